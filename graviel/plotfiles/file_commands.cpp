@@ -7,8 +7,12 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/dialogs/format_dialogs.h"
 #include "graviel/dialogs/frame_dialogs.h"
+#include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/links/links_state.h"
+#include "graviel/links/program_runner.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/plot/y_scales.h"
 #include "graviel/plotfiles/data_writers.h"
 #include "graviel/plotfiles/plot_files.h"
 #include "graviel/shell/dispatcher.h"
@@ -18,6 +22,7 @@
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
 #include "graviel/shell/settings.h"
+#include "platform/core/environment.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {
@@ -90,6 +95,39 @@ void save_peaks(bool prn) {
   save_as_PRN = false;
 }
 
+// Command 709: the features of a PRF template applied to the plot shown.
+void open_template() {
+  log_line("> Open PRF template");
+  const std::optional<std::string> chosen =
+      push_kit::Open_File_Dialog("Select a PRF template file (.TPL)", "PRF template|*.TPL", data_directory);
+  if (!chosen) return;
+  scroll_name.TPL = *chosen;
+  std::string bare;
+  get_name_directory(*chosen, bare, data_directory);
+  scroll_name.selected = *chosen;
+  log_line(" PRF template file:" + trim(*chosen));
+  const std::string keep = current_file_name;
+  current_file_name = *chosen;
+  lecture_fichier_gvz("TPL");
+  current_file_name = keep;
+  if (!Lecture_ok) {
+    report_gvz_error(*chosen);
+    Lecture_ok = Npat > 0;
+    return;
+  }
+  if (scale_Y.SQRT) sqrt_y_scale("plot");
+  else if (scale_Y.LOG) log_y_scale("plot");
+  dessin();
+}
+
+// A program of the suite: in the program's folder when it is there, else by its name.
+void run_suite_program(const char* log, const std::string& name) {
+  log_line(log);
+  const std::string folder = trim(graviel_path_name);
+  const std::string in_folder = folder + path_separator() + trim(name);
+  start_arguments({!folder.empty() && platform::file_exists(in_folder) ? in_folder : trim(name)}, false);
+}
+
 }  // namespace
 
 void report_gvz_error(const std::string& name) {
@@ -147,6 +185,28 @@ const std::vector<std::pair<int, std::function<void()>>>& file_cases() {
        }},
       {134, [] { create_bmp_file(""); }},
       {217, excluded_colour_command},
+      {708,
+       [] {
+         log_line("> Save as PRF template");
+         save_as_gvz("PRF_template");
+       }},
+      {709, open_template},
+      {800, open_reflections_file},
+      {915,
+       [] {
+         log_line("> Edit the WDICVOL04.ini file");
+         if (!trim(wdicvol04_file_setup).empty()) edition_fichier(trim(wdicvol04_file_setup));
+       }},
+      {916,
+       [] {
+         log_line("> Edit the WTREOR90.ini file");
+         if (!trim(wtreor90_file_setup).empty()) edition_fichier(trim(wtreor90_file_setup));
+       }},
+      {927, [] { run_suite_program("> Run Scribon program", scribon); }},
+      {928, [] { run_suite_program("> Run Gvalsum program", gvalsum); }},
+      {929, [] { run_suite_program("> Run Ombrel program", ombrel); }},
+      {2021, [] { run_suite_program("> Launch Tavrel toolbar", "quorbar"); }},
+      {2022, [] { run_suite_program("> Launch Selvane program", "selvane"); }},
       {402, [] { save_peaks(false); }},
       {403, [] { save_peaks(true); }},
       {406,

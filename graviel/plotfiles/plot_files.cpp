@@ -29,6 +29,7 @@ namespace {
 
 constexpr int Gvz_Unit = 36;
 constexpr const char* Header = "# GVZ plot file created by Graviel";
+constexpr const char* Template_Header = "# PRF template file created by Graviel";
 // The position lines of the four placed texts, in this order: X, Y, main, file name.
 const std::array<std::string, 4> Position_Labels = {
     "#      X LEGEND POSITION AND ROTATION:     ", "#      Y LEGEND POSITION AND ROTATION:     ",
@@ -149,8 +150,9 @@ bool has_prefix(const std::string& line, const std::string& prefix) {
   return line.compare(0, prefix.size(), prefix) == 0;
 }
 
-Gvz_Plot parse(std::istream& in) {
+Gvz_Plot parse(std::istream& in, bool tpl) {
   Gvz_Plot g;
+  const std::string header_text = tpl ? Template_Header : Header;
   std::string line;
   int n = 0;
   bool header = false;
@@ -158,7 +160,8 @@ Gvz_Plot parse(std::istream& in) {
     ++n;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!header) {
-      if (trim(line) != Header) throw Parse_Error{n, "not a Graviel plot file"};
+      if (trim(line) != header_text)
+        throw Parse_Error{n, tpl ? "not a PRF template file" : "not a Graviel plot file"};
       header = true;
       continue;
     }
@@ -212,6 +215,7 @@ Gvz_Plot parse(std::istream& in) {
       g.patterns = integer(w[1], n, "pattern count", 0, MaxCourbes);
       g.pattern.assign(static_cast<std::size_t>(g.patterns), Gvz_Pattern{});
     } else if (key == "FILE") {
+      if (tpl) throw Parse_Error{n, "a template names no data file"};
       const auto w = words_of(line, 2, &rest);
       need(w, 2, n, "FILE");
       const int format = integer(w[1], n, "format number", -10, 999);
@@ -301,12 +305,14 @@ Gvz_Plot parse(std::istream& in) {
       throw Parse_Error{n, "unknown keyword " + (head.empty() ? line : head[0])};
     }
   }
-  if (!header) throw Parse_Error{std::max(n, 1), "not a Graviel plot file"};
+  if (!header) throw Parse_Error{std::max(n, 1), tpl ? "not a PRF template file" : "not a Graviel plot file"};
   if (!g.ended) throw Parse_Error{n + 1, "the file ends before END"};
   if (g.patterns < 0) throw Parse_Error{n, "no PATTERNS line"};
-  if (g.patterns > 0 && g.files.empty()) throw Parse_Error{n, "patterns without a FILE line"};
+  if (!tpl && g.patterns > 0 && g.files.empty()) throw Parse_Error{n, "patterns without a FILE line"};
   return g;
 }
+
+void apply_style(const Gvz_Plot& g);
 
 void apply(const Gvz_Plot& g) {
   fichier_gvz = true;
@@ -337,7 +343,6 @@ void apply(const Gvz_Plot& g) {
     const Gvz_Pattern& q = g.pattern[static_cast<std::size_t>(p - 1)];
     trace_pattern(p) = q.shown ? 1 : 0;
     if (q.has_features) pattern(p) = q.features;
-    if (q.has_prf) PRF_pattern(p) = q.prf_features;
   }
   nb_pattern_to_plot = 0;
   for (int p = 1; p <= std::min(Npat, MaxCourbes); ++p) nb_pattern_to_plot += trace_pattern(p) ? 1 : 0;
@@ -350,13 +355,35 @@ void apply(const Gvz_Plot& g) {
       r.color = l.color;
       r.text = l.text;
     }
+  }
+  legend_PRF_filename.write = legend_filename.write;
+  apply_style(g);
+  if (g.zoom) {
+    zoom_Xmin = g.zoom_box[0];
+    zoom_Xmax = g.zoom_box[1];
+    zoom_Ymin = g.zoom_box[2];
+    zoom_Ymax = g.zoom_box[3];
+    zoom = true;
+  } else {
+    zoom = false;
+  }
+  Lecture_ok = Npat > 0 || g.patterns == 0;
+}
+
+// What a template carries as well: the profile features, the places of the texts, the fonts,
+// the graduations, the frame and the colours.
+void apply_style(const Gvz_Plot& g) {
+  for (int p = 1; p <= std::min(g.patterns, MaxCourbes); ++p)
+    if (g.pattern[static_cast<std::size_t>(p - 1)].has_prf) PRF_pattern(p) = g.pattern[static_cast<std::size_t>(p - 1)].prf_features;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const Gvz_Legend& l = g.legends[k];
+    Legend_Record& r = *legend_of(static_cast<int>(k));
     if (l.placed) {
       r.position_X = l.x;
       r.position_Y = l.y;
       r.rotation = l.angle;
     }
   }
-  legend_PRF_filename.write = legend_filename.write;
   if (g.graduations) {
     x_nb_grad = (*g.graduations)[0];
     y_nb_grad = (*g.graduations)[1];
@@ -393,16 +420,6 @@ void apply(const Gvz_Plot& g) {
     frame_color = (*g.colors)[3];
     excluded_region_color = (*g.colors)[4];
   }
-  if (g.zoom) {
-    zoom_Xmin = g.zoom_box[0];
-    zoom_Xmax = g.zoom_box[1];
-    zoom_Ymin = g.zoom_box[2];
-    zoom_Ymax = g.zoom_box[3];
-    zoom = true;
-  } else {
-    zoom = false;
-  }
-  Lecture_ok = Npat > 0 || g.patterns == 0;
 }
 
 void report(const std::string& text) {
@@ -417,12 +434,73 @@ void report(const std::string& text) {
 
 std::string last_gvz_path() { return trim(graviel_path_name) + path_separator() + "last.gvz"; }
 
-bool write_gvz_file(const std::string& path) {
-  if (file_units::open(Gvz_Unit, path, file_units::Mode::Replace) != file_units::IO_OK) {
+namespace {
+
+void line(const std::string& t) { file_units::write_line(Gvz_Unit, t); }
+
+// The lines a template shares with the plot file, after the legend texts.
+void write_style_lines() {
+  for (int k = 0; k < 4; ++k) {
+    const Legend_Record& r = *legend_of(k);
+    line(Position_Labels[static_cast<std::size_t>(k)] + " " + fixfmt::F(r.position_X, 6, 3) + " " +
+         fixfmt::F(r.position_Y, 6, 3) + " " + fixfmt::F(r.rotation, 5, 1));
+  }
+  line(Graduations_Label + fixfmt::I(x_nb_grad, 3) + fixfmt::I(y_nb_grad, 3) + fixfmt::I(x_minor_intervals, 3) +
+       fixfmt::I(Y_tics_number, 3));
+  line("AUTO_GRADUATIONS " + yn(grad_auto_X) + " " + yn(grad_auto_Y));
+  std::string frame = Frame_Label + fixfmt::F(frame_width_set, 5, 2);
+  for (int v : {frame_line_thickness, x_tick_width, y_tick_width, x_minor_width, y_minor_width, x_tick_length,
+                y_tick_length, x_minor_length, y_minor_length})
+    frame += "  " + fixfmt::I(v, 3);
+  line(frame);
+  write_text_fonts("gvz", Gvz_Unit);
+  line("COLORS " + std::to_string(back_screen_color) + " " + std::to_string(back_text_color) + " " +
+       std::to_string(back_plot_color) + " " + std::to_string(frame_color) + " " +
+       std::to_string(excluded_region_color));
+  line("END");
+}
+
+bool open_for_writing(const std::string& path) {
+  if (file_units::open(Gvz_Unit, path, file_units::Mode::Replace) == file_units::IO_OK) return true;
+  report(" => Error writing file: " + path + " (" + file_units::failure_reason() + ")");
+  return false;
+}
+
+bool close_written(const std::string& path) {
+  if (file_units::close(Gvz_Unit) != file_units::IO_OK) {
     report(" => Error writing file: " + path + " (" + file_units::failure_reason() + ")");
     return false;
   }
-  const auto line = [](const std::string& t) { file_units::write_line(Gvz_Unit, t); };
+  last_gvz_written = path;
+  return true;
+}
+
+// The PRF template: the features of the profile plot's patterns and the style lines.
+bool write_template_file(const std::string& path) {
+  if (!open_for_writing(path)) return false;
+  line(Template_Header);
+  const int n = std::min(Npat, MaxCourbes);
+  line("PATTERNS " + std::to_string(n));
+  for (int p = 1; p <= n; ++p) line("PRF_PATTERN " + std::to_string(p) + features_text(PRF_pattern(p)));
+  write_style_lines();
+  return close_written(path);
+}
+
+// A name chosen by the user, with ending added when it has no extension.
+std::optional<std::string> ask(const std::string& title, const std::string& filter, const std::string& ending) {
+  const std::optional<std::string> chosen = push_kit::Save_File_Dialog(title, filter, data_directory);
+  if (!chosen || trim(*chosen).empty()) return std::nullopt;
+  std::string name = trim(*chosen);
+  const std::size_t sep = name.find_last_of("\\/");
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) name += ending;
+  return name;
+}
+
+}  // namespace
+
+bool write_gvz_file(const std::string& path) {
+  if (!open_for_writing(path)) return false;
   line(Header);
   const int n = std::min(Npat + sup, MaxCourbes);
   line("PATTERNS " + std::to_string(std::min(Npat, MaxCourbes)));
@@ -450,30 +528,8 @@ bool write_gvz_file(const std::string& path) {
     line("LEGEND " + std::string(Legend_Kinds[static_cast<std::size_t>(k)]) + " " + yn(r.write) + " " +
          std::to_string(r.color) + " " + r.text);
   }
-  for (int k = 0; k < 4; ++k) {
-    const Legend_Record& r = *legend_of(k);
-    line(Position_Labels[static_cast<std::size_t>(k)] + " " + fixfmt::F(r.position_X, 6, 3) + " " +
-         fixfmt::F(r.position_Y, 6, 3) + " " + fixfmt::F(r.rotation, 5, 1));
-  }
-  line(Graduations_Label + fixfmt::I(x_nb_grad, 3) + fixfmt::I(y_nb_grad, 3) + fixfmt::I(x_minor_intervals, 3) +
-       fixfmt::I(Y_tics_number, 3));
-  line("AUTO_GRADUATIONS " + yn(grad_auto_X) + " " + yn(grad_auto_Y));
-  std::string frame = Frame_Label + fixfmt::F(frame_width_set, 5, 2);
-  for (int v : {frame_line_thickness, x_tick_width, y_tick_width, x_minor_width, y_minor_width, x_tick_length,
-                y_tick_length, x_minor_length, y_minor_length})
-    frame += "  " + fixfmt::I(v, 3);
-  line(frame);
-  write_text_fonts("gvz", Gvz_Unit);
-  line("COLORS " + std::to_string(back_screen_color) + " " + std::to_string(back_text_color) + " " +
-       std::to_string(back_plot_color) + " " + std::to_string(frame_color) + " " +
-       std::to_string(excluded_region_color));
-  line("END");
-  if (file_units::close(Gvz_Unit) != file_units::IO_OK) {
-    report(" => Error writing file: " + path + " (" + file_units::failure_reason() + ")");
-    return false;
-  }
-  last_gvz_written = path;
-  return true;
+  write_style_lines();
+  return close_written(path);
 }
 
 void save_as_gvz(const std::string& kind) {
@@ -483,24 +539,22 @@ void save_as_gvz(const std::string& kind) {
     if (Npat > 0 && !trim(graviel_path_name).empty()) write_gvz_file(last_gvz_path());
     return;
   }
-  if (k != "save") return;
+  if (k != "save" && k != "prf_template") return;
   if (Npat < 1) {
     warning_no_file();
     return;
   }
-  const std::optional<std::string> chosen =
-      push_kit::Save_File_Dialog("Save as a Graviel graphic file", "Graviel graphic file|*.gvz", data_directory);
-  if (!chosen) return;
-  std::string name = *chosen;
-  const std::size_t sep = name.find_last_of("\\/");
-  const std::size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) name += ".gvz";
-  if (write_gvz_file(name)) scroll_name.gvz = name;
+  if (k == "prf_template") {
+    if (const auto name = ask("Save as PRF template", "PRF template|*.TPL", ".TPL")) write_template_file(*name);
+    return;
+  }
+  if (const auto name = ask("Save as a Graviel graphic file", "Graviel graphic file|*.gvz", ".gvz"))
+    if (write_gvz_file(*name)) scroll_name.gvz = *name;
 }
 
 namespace {
 
-bool parse_file(const std::string& name, Gvz_Plot& g) {
+bool parse_file(const std::string& name, Gvz_Plot& g, bool tpl = false) {
   gvz_error_line = 0;
   gvz_error_text.clear();
   std::ifstream in(name, std::ios::binary);
@@ -509,7 +563,7 @@ bool parse_file(const std::string& name, Gvz_Plot& g) {
     return false;
   }
   try {
-    g = parse(in);
+    g = parse(in, tpl);
   } catch (const Parse_Error& e) {
     gvz_error_line = e.line;
     gvz_error_text = e.text;
@@ -529,10 +583,16 @@ void lecture_fichier_gvz(const std::string& kind, bool reset_first) {
   Lecture_ok = false;
   gvz_error_line = 0;
   gvz_error_text.clear();
-  if (u_case(trim(kind)) != "GVZ") return;
+  const std::string k = u_case(trim(kind));
+  if (k != "GVZ" && k != "TPL") return;
   const std::string name = trim(current_file_name);
   Gvz_Plot g;
-  if (!parse_file(name, g)) return;
+  if (!parse_file(name, g, k == "TPL")) return;
+  if (k == "TPL") {  // the features of the plot shown, without reading or resetting anything
+    apply_style(g);
+    Lecture_ok = true;
+    return;
+  }
   if (reset_first) reinitialisation();
   apply(g);
   current_file_name = name;

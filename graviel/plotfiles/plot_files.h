@@ -18,6 +18,8 @@
 //   # X AND Y GRADUATIONS:  four integers   # FRAME FEATURES:  width and nine integers
 //   # TEXT FONTS: and its font lines        COLORS screen text plot frame excluded
 //   END
+// A PRF template (.TPL, headed "# PRF template file created by Graviel") holds the PRF_PATTERN
+// features, the position, graduation, frame and font lines and the colours: no data file.
 #pragma once
 
 #include <string>
@@ -31,13 +33,14 @@ inline std::string last_gvz_written;  // the plot file written last (blank: none
 
 // The plot file of the word "last": last.gvz in the program's folder (graviel_path_name).
 std::string last_gvz_path();
-// Writes the plot file: "save" asks for the name, "last" writes last.gvz in the program's
+// Writes the plot file: "save" asks for the name, "PRF_template" asks for the name of a template, "last" writes last.gvz in the program's
 // folder without asking (nothing when the program has no folder, as for graviel.dir). The file replaces an earlier
 // one only once it is complete; a write error is reported and the earlier file stays.
 void save_as_gvz(const std::string& kind);
 // Writes the plot file to path without asking; false (and a message) when it cannot be written.
 bool write_gvz_file(const std::string& path);
-// Reads the plot file current_file_name ("GVZ") and applies it: the file is checked whole
+// Reads the plot file current_file_name ("GVZ") and applies it, or ("TPL") applies the template's
+// features to the plot shown: the file is checked whole
 // first, so that a damaged one changes nothing (Lecture_ok false, gvz_error_line set); then the
 // program is reset when reset_first is set, its data files are re-read and its features applied.
 void lecture_fichier_gvz(const std::string& kind, bool reset_first = false);

@@ -317,6 +317,62 @@ TEST(Plot_Files, A_Failed_Write_Keeps_The_Earlier_File) {
   EXPECT_TRUE(graviel_test::fs::is_directory(dir / "taken.gvz"));
 }
 
+TEST(Plot_Files, A_Prf_Template_Carries_The_Features_To_Another_Plot) {
+  const path dir = graviel_test::scratch("gvztpl");
+  begin(Script().file((dir / "style").string()).file((dir / "style.TPL").string()));
+  load_two(dir);
+  PRF_pattern(1) = Curve_Features{255, 5, 2.5, 1, 3};
+  legend_X.position_X = 0.444;
+  frame_width_set = 0.6;
+  rw_control(708);
+  ASSERT_TRUE(graviel_test::fs::exists(dir / "style.TPL"));
+  EXPECT_EQ(text_of(dir / "style.TPL").rfind("# PRF template file created by Graviel\n", 0), 0u);
+  // Another plot takes the features; its data stay.
+  PRF_pattern(1) = Curve_Features{};
+  legend_X.position_X = 0.9;
+  frame_width_set = 0.7;
+  Y(2, 1) = 555.0;
+  rw_control(709);
+  EXPECT_EQ(PRF_pattern(1).color, 255);
+  EXPECT_EQ(PRF_pattern(1).pen_width, 3);
+  EXPECT_NEAR(legend_X.position_X, 0.444, 1e-9);
+  EXPECT_NEAR(frame_width_set, 0.6, 1e-9);
+  EXPECT_EQ(Npat, 2);
+  EXPECT_EQ(Y(2, 1), 555.0);
+  // A plot file is no template, and a template names no data file.
+  graviel_test::write_file(dir / "bad.TPL", "# PRF template file created by Graviel\nPATTERNS 1\nFILE 1 a.xy\nEND\n");
+  begin(Script().file((dir / "My.gvz").string()).file((dir / "My.gvz").string()).box().file((dir / "bad.TPL").string()).box());
+  load_two(dir);
+  rw_control(126);
+  rw_control(709);
+  rw_control(709);
+  EXPECT_EQ(graviel_test::box_texts(),
+            (std::vector<std::string>{"! Error reading the My.gvz file ! (line 1: not a PRF template file)",
+                                      "! Error reading the bad.TPL file ! (line 3: a template names no data file)"}));
+}
+
+TEST(Plot_Files, Wired_Commands_Start_Their_Programs_And_Dialogs) {
+  const path dir = graviel_test::scratch("wired");
+  begin(Script().cancel_file());
+  wdicvol04_file_setup = (dir / "wdicvol04.ini").string();
+  wtreor90_file_setup.clear();
+  graviel_path_name.clear();
+  rw_control(800);  // the reflection file's selector, cancelled
+  rw_control(915);
+  rw_control(916);  // no file: nothing
+  rw_control(927);
+  rw_control(2021);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  const auto started = platform::Scripted.of("process");
+  ASSERT_EQ(started.size(), 3u);
+  EXPECT_EQ(started[0].argv.back(), (dir / "wdicvol04.ini").string());
+  EXPECT_EQ(started[1].argv, std::vector<std::string>{"scribon"});
+  EXPECT_EQ(started[2].argv, std::vector<std::string>{"quorbar"});
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  EXPECT_EQ(platform::Scripted.of("file-dialog").size(), 1u);
+  wdicvol04_file_setup.clear();
+}
+
 // ---- Writers and exports of the File menu ----
 
 TEST(File_Writers, Xy_In_A_Range_And_Instrm0_On_A_Grid_Read_Back) {
