@@ -11,7 +11,9 @@
 #include "graviel/import/raw_readers.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
+#include "graviel/plot/info_windows.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/plot/x_space.h"
 #include "graviel/plot/y_scales.h"
 #include "graviel/plotfiles/data_writers.h"
 #include "graviel/plotfiles/plot_files.h"
@@ -22,6 +24,7 @@
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
 #include "graviel/shell/settings.h"
+#include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/push_kit/push_kit.h"
 
@@ -36,36 +39,85 @@ void box(const std::string& text) {
   info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
 }
 
-// Commands 105 and 108: a microstructure file of Tavrel (.MIC) or of Graviel (.IPC), shown as
-// the Williamson-Hall or size-strain plot chosen in the dialog.
-void open_tvmic_kind(bool ipc) {
-  log_line(ipc ? "> Open a .IPC file (created by Graviel)" : "> Open a .MIC file (created by Tavrel)");
-  if (!WHP_plot && !ASS_plot) reinitialisation();
-  const int kind = ipc ? 4 : 1;
-  const std::string filter = MIC_file.extent(1) >= kind
-                                 ? trim(MIC_file(kind).type) + "|" + trim(MIC_file(kind).extension)
-                                 : (ipc ? "IPC file|*.ipc" : "MIC file|*.mic");
-  plot_linear_fit = false;
-  const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
-      ipc ? "Select a .IPC file (created by Graviel)" : "Select a .MIC file (created by Tavrel)", filter,
-      data_directory);
+void warn(const std::string& text, const std::string& logged) {
+  box(text);
+  if (log_file) {
+    write_log_file(logged);
+    write_log_file(" ");
+  }
+}
+
+}  // namespace
+
+void read_in_2theta(const std::function<void()>& read) {
+  // Read in the raw space and the linear scale, then shown again in the space and scale in force
+  // (whether or not the reading succeeded).
+  const int space = X_space;
+  if (space >= 2 && space <= 5) transf_x_space(x_space_name(space), "2theta");
+  read_with_linear_y(read);
+  const bool ok = Lecture_ok;
+  if (space >= 2 && space <= 5) transf_x_space("2theta", x_space_name(space));
+  Lecture_ok = ok;
+}
+
+void open_raw_data_file() {
+  log_line("> Open a raw data file:");
+  if (file_type.MIC || TV_Xtal || file_type.RIETVELD || file_type.multi_scans) reinitialisation();
+  if (PAN_file.XRDML) reinitialisation();
+  std::string filter;
+  for (;;) {  // until a raw format that suits the loaded data is chosen, or the chooser is cancelled
+    if (Npat >= MaxCourbes) {
+      const std::string t = "!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!";
+      info_box = push_kit::Message_Box(t, "Graviel Warning!", platform::Buttons_OK, platform::Icon_Exclamation);
+      if (log_file) {
+        write_log_file(" => WARNING: " + t);
+        write_log_file(" ");
+      }
+      return;
+    }
+    sup_file = Npat + 2 != MaxCourbes;
+    Num_file_format = 0;
+    dialog_box_format_raw_data(filter);
+    if (Num_file_format == 0) return;
+    if (Npat == 0) break;
+    if (data_tof) {
+      warn("! Constant wavelength data cannot be mixed with time of flight data: please reset !",
+           " => ! Constant wavelength data cannot be mixed with time of flight data: please reset !");
+    } else if (irf_plot || fwhm_plot) {
+      warn("! Diffraction data can not be mixed with a IRF file: please Reset !",
+           " => ! Diffraction data can not be mixed with a IRF file: please Reset !");
+    } else {
+      break;
+    }
+  }
+  const std::optional<std::string> chosen = push_kit::Open_File_Dialog("Select a data file:", filter, data_directory);
   if (!chosen) return;
   std::string bare;
   get_name_directory(*chosen, bare, data_directory);
   current_file_name = *chosen;
-  (ipc ? scroll_name.IPC : scroll_name.mic) = *chosen;
   scroll_name.selected = *chosen;
-  Num_file_format = ipc ? MIC_format.IPC : MIC_format.TVMIC;
-  tvmic_dialog_box();
-  if (!click_on_ok) return;
-  lecture_mic_file();
-  if (!Lecture_ok) return;
-  file_type.MIC = true;
+  scroll_name.raw = *chosen;
+  if (Num_file_format >= 51 && Num_file_format - 50 <= graviel_raw_data_file.extent(1))
+    log_line("          format:    " + trim(graviel_raw_data_file(Num_file_format - 50).type));
+  log_line("          file name: " + trim(current_file_name));
+  if (Num_file_format == 57) file_type.SC_9W6 = true;
+  read_in_2theta(lecture_fichier);
+  if (!Lecture_ok) {
+    Lecture_ok = Npat > 0;  // the patterns loaded before stay
+    modification_menus();
+    return;
+  }
+  file_type.RAW = true;
   dessin();
+  if (file_infos_window != 0 && platform::window(file_infos_window)) display_file_infos();
+  if (Num_file_format == file_format.UXD_multi || Num_file_format == file_format.XRDML_multi)
+    update_menu_item(123, 0);
   sup = 0;
   peak_search = background_search = false;
   modification_menus();
 }
+
+namespace {
 
 void save_gvz_command() {
   log_line("> Save current plot as a Graviel file: " + trim(scroll_name.gvz));
@@ -166,8 +218,7 @@ void open_gvz_file() {
 
 const std::vector<std::pair<int, std::function<void()>>>& file_cases() {
   static const std::vector<std::pair<int, std::function<void()>>> cases = {
-      {105, [] { open_tvmic_kind(false); }},
-      {108, [] { open_tvmic_kind(true); }},
+      {102, open_raw_data_file},
       {112, open_gvz_file},
       {117, save_sup_command},
       {121, save_as_xy_interactive},

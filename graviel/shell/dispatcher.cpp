@@ -462,7 +462,7 @@ void open_pattern_file() {
   scroll_name.pattern = *chosen;
   log_line("          format:    " + trim(ft.type));
   log_line("          file name: " + trim(current_file_name));
-  read_with_linear_y(lecture_fichier);
+  read_in_2theta(lecture_fichier);
   if (!Lecture_ok) {
     // The patterns loaded before stay as they were.
     Lecture_ok = Npat > 0;
@@ -472,6 +472,7 @@ void open_pattern_file() {
   file_type.RIETVELD = false;
   if (multi_column && Npat <= 80) dialog_box_select_files();  // the columns to draw
   dessin();
+  if (file_infos_window != 0 && platform::window(file_infos_window)) display_file_infos();
   sup = 0;
   peak_search = background_search = false;
   modification_menus();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graviel/calc/calc_state.h"
+#include "graviel/dialogs/format_dialogs.h"
 #include "graviel/dialogs/saving_dialogs.h"
 #include "graviel/plot/point_picking.h"
 #include "graviel/plot/text_fonts.h"
@@ -371,6 +372,35 @@ TEST(Plot_Files, Wired_Commands_Start_Their_Programs_And_Dialogs) {
   EXPECT_TRUE(graviel_test::box_texts().empty());
   EXPECT_EQ(platform::Scripted.of("file-dialog").size(), 1u);
   wdicvol04_file_setup.clear();
+}
+
+// Raw data opened while the plot is in d space: read in 2theta, shown in d like the rest.
+TEST(Plot_Files, Raw_Data_Join_The_Plot_In_Its_X_Space) {
+  const path dir = graviel_test::scratch("rawopen");
+  graviel_test::write_file(dir / "scan.uxd", "_WL1=1.5406\n_START=20\n_STEPSIZE=0.5\n_STEPTIME=1.0\n_COUNTS\n100 200 300 400\n");
+  Script s;
+  s.dialog(Raw_Format_Dialog, {{108, "1"}}, OK).file((dir / "scan.uxd").string()).dialog(0, {}, OK);  // the reader asks counts or CPS
+  // With time-of-flight data: refused, the chooser again, then cancelled.
+  s.dialog(Raw_Format_Dialog, {{108, "1"}}, OK).box().dialog(Raw_Format_Dialog, {}, 2);
+  begin(s);
+  load_two(dir);
+  rw_control(504);
+  ASSERT_EQ(X_space, 3);
+  const double lambda = longueur_d_onde(1);
+  rw_control(102);
+  ASSERT_EQ(Npat, 1);  // the multiscan reader takes the store for its scans
+  EXPECT_TRUE(file_type.RAW);
+  EXPECT_EQ(X_space, 3);
+  const double d = lambda / (2.0 * std::sin(21.0 * 3.14159265358979323846 / 360.0));  // 21 degrees 2theta
+  EXPECT_NEAR(X(3, 1), d, 1e-4);  // in d, not 21 degrees
+  EXPECT_NEAR(Y(3, 1), 300.0, 1e-9);
+  data_tof = true;
+  rw_control(102);
+  EXPECT_EQ(Npat, 1);
+  EXPECT_EQ(graviel_test::box_texts(),
+            std::vector<std::string>{"! Constant wavelength data cannot be mixed with time of flight data: please reset !"});
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  data_tof = false;
 }
 
 // ---- Writers and exports of the File menu ----
