@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "graviel/calc/calc_state.h"
 #include "graviel/dialogs/frame_dialogs.h"
@@ -197,6 +198,61 @@ void save_as_sup_file(int p) {
     file_units::write_line(unit, title.substr(0, 256));
     for (int i = 1; i <= nombre_de_points(p); ++i)
       file_units::write_line(unit, fixfmt::F(X(i, p), 14, 5) + " " + fixfmt::F(Y(i, p), 16, 4));
+  });
+}
+
+void save_as_xyy_file() {
+  const int n = std::min(Npat + sup, MaxCourbes);
+  if (n < 1) return warning_no_file();
+  std::vector<int> flags(static_cast<std::size_t>(n), 0);
+  save_colonnes_yy_dialog_box(flags);
+  if (!click_on_ok) return;
+  const std::optional<std::string> name = ask_name("Save data as XYY file", "XYY file|*.xyy", ".xyy");
+  if (!name) return;
+  // A column per pattern (and its sigma column); each pattern's points on lines of their own.
+  struct Column {
+    int p;
+    bool sig;
+  };
+  std::vector<Column> columns;
+  for (int p = 1; p <= n; ++p) {
+    if (!flags[static_cast<std::size_t>(p - 1)]) continue;
+    const int c = sigY.extent(2) > 1 ? p : 1;
+    const bool sig = !sigma.empty() && c <= sigma.extent(1) && sigma(c) && !sigY.empty() && c <= sigY.extent(2);
+    columns.push_back({p, sig});
+  }
+  const auto title = [](int p) {
+    std::string t = trim(data_file(p).title);
+    if (t.empty()) {
+      std::string folder;
+      get_name_directory(trim(data_file(p).name), t, folder);
+    }
+    if (t.empty()) t = "pattern " + std::to_string(p);
+    return t.substr(0, 11);  // room for "sig(" and ")" in a field of 16
+  };
+  const auto number = [](double v) { return trim(fixfmt::F(v, 15, 5)); };
+  write_file(*name, [&](int unit) {
+    file_units::write_line(unit, "! XYY file created by Graviel");
+    file_units::write_line(unit, "! " + std::to_string(columns.size()) + " patterns");
+    std::string head = "!" + trim(legend_X.text).substr(0, 15);
+    for (const Column& c : columns) {
+      head += "\t" + title(c.p);
+      if (c.sig) head += "\tsig(" + title(c.p) + ")";
+    }
+    file_units::write_line(unit, head);
+    std::size_t at = 0;
+    for (const Column& c : columns) {
+      const std::size_t before = at;
+      at += c.sig ? 2 : 1;
+      const int sc = sigY.extent(2) > 1 ? c.p : 1;
+      for (int i = 1; i <= nombre_de_points(c.p); ++i) {
+        std::string row = number(X(i, c.p));
+        for (std::size_t k = 0; k < before; ++k) row += "\t";
+        row += "\t" + number(Y(i, c.p));
+        if (c.sig) row += "\t" + number(i <= sigY.extent(1) ? sigY(i, sc) : 0.0);
+        file_units::write_line(unit, row);
+      }
+    }
   });
 }
 

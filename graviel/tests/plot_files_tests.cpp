@@ -10,6 +10,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/dialogs/format_dialogs.h"
 #include "graviel/dialogs/saving_dialogs.h"
+#include "graviel/import/raw_readers.h"
 #include "graviel/plot/point_picking.h"
 #include "graviel/plot/text_fonts.h"
 #include "graviel/plotfiles/data_writers.h"
@@ -441,7 +442,32 @@ TEST(File_Writers, Xy_In_A_Range_And_Instrm0_On_A_Grid_Read_Back) {
   }
 }
 
-TEST(File_Writers, Command_File_Saves_As_Instrm0_And_Normalises) {
+TEST(File_Writers, Xyy_Holds_The_Ticked_Patterns_In_Their_Columns) {
+  const path dir = graviel_test::scratch("xyyout");
+  begin(Script().dialog(Save_Columns_YY_Dialog, {}, OK).file((dir / "both").string()));
+  load_two(dir);
+  for (int i = 1; i <= nombre_de_points(2); ++i) X(i, 2) += 0.25;  // the second pattern on its own X
+  rw_control(120);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  begin(Script());
+  current_file_name = (dir / "both.xyy").string();
+  Num_file_format = file_format.XYY;
+  lecture_fichier_xyy();
+  ASSERT_TRUE(Lecture_ok);
+  ASSERT_EQ(Npat, 2);
+  ASSERT_EQ(nombre_de_points(1), 41);
+  ASSERT_EQ(nombre_de_points(2), 41);
+  EXPECT_EQ(data_file(1).title, "a.xy");
+  for (int i : {1, 17, 41}) {
+    const double x = 20.0 + 0.5 * (i - 1);
+    EXPECT_NEAR(X(i, 1), x, 1e-5);
+    EXPECT_NEAR(Y(i, 1), peak(x), 1e-5);
+    EXPECT_NEAR(X(i, 2), x + 0.25, 1e-5);
+    EXPECT_NEAR(Y(i, 2), slope(x), 1e-5);
+  }
+}
+
+TEST(File_Writers, Command_File_Saves_As_Instrm0_And_Normalises_Scans) {
   const path dir = graviel_test::scratch("cmdinstrm");
   write_xy(dir / "r.xy", 10.0, 1.0, 11, slope);
   graviel_test::write_file(dir / "i.cmd", "FILE " + (dir / "r.xy").string() + " 1\nSAVE_AS_INSTRM_0\n");
@@ -454,6 +480,19 @@ TEST(File_Writers, Command_File_Saves_As_Instrm0_And_Normalises) {
   ASSERT_TRUE(Lecture_ok);
   ASSERT_EQ(nombre_de_points(1), 11);
   EXPECT_NEAR(Y(11, 1), slope(20.0), 1e-3);
+  // Two UXD scans normalised to one counting time: the merged file beside the data, the scans kept.
+  graviel_test::write_file(dir / "ms.uxd", "; scan\n_START=10\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n10\n40\n90\n"
+                                           "; scan\n_START=11\n_STEPSIZE=0.5\n_STEPTIME=3\n_COUNTS\n30\n120\n300\n");
+  graviel_test::write_file(dir / "n.cmd", "FILE " + (dir / "ms.uxd").string() + " 56\nNORM_UXD\n");
+  begin(Script());
+  cps_asked = true;
+  cps_display = false;
+  ASSERT_TRUE(run_command_file((dir / "n.cmd").string()));
+  EXPECT_EQ(Npat, 2);
+  std::istringstream merged(text_of(dir / "ms_INSTRM10.dat"));
+  int points = 0;
+  for (std::string l; std::getline(merged, l);) points += !l.empty() && l[0] != '!';
+  EXPECT_EQ(points, 5);  // x = 11 in both scans gives one line
 }
 
 TEST(File_Writers, Exports_Write_Postscript_And_Hpgl_Of_The_Plot) {
