@@ -490,6 +490,7 @@ void open_rietveld_file() {
   const std::optional<std::string> chosen = push_kit::Open_File_Dialog("Select a Rietveld file:", filter, data_directory);
   if (!chosen) {
     prof_fit_type = Prof_Fit_Switches{};
+    modification_menus();
     return;
   }
   std::string bare;
@@ -508,6 +509,11 @@ void open_rietveld_file() {
   sup = 0;
   peak_search = background_search = false;
   modification_menus();
+  // A powder CIF with several diffractograms: the previous/next buttons step through them.
+  if (Lecture_ok && prof_fit_type.CIF && (multi_pattern || n_refinement_prf > 1)) {
+    PRF_buttons = false;
+    modif_toolbar("prf");
+  }
 }
 
 }  // namespace graviel

@@ -18,6 +18,7 @@
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/command_file.h"
 #include "graviel/shell/command_line.h"
+#include "graviel/shell/option_dialogs.h"
 #include "graviel/shell/startup.h"
 #include "graviel_fixture.h"
 
@@ -402,6 +403,32 @@ TEST(Plot_Files, Raw_Data_Join_The_Plot_In_Its_X_Space) {
             std::vector<std::string>{"! Constant wavelength data cannot be mixed with time of flight data: please reset !"});
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   data_tof = false;
+}
+
+// A powder CIF of three diffractograms opened from the File menu: the previous/next buttons are
+// shown and step through them.
+TEST(Plot_Files, A_Several_Diffractogram_Cif_Shows_Its_Browse_Buttons) {
+  const path dir = graviel_test::scratch("cifopen");
+  std::ostringstream o;
+  o << "data_global\n_pd_block_diffractogram_id\n a\n b\n c\n\n";
+  for (int k = 1; k <= 3; ++k) {
+    o << "data_" << k << "\n_pd_block_id profile" << k << "\n_diffrn_radiation_wavelength 1.5406\nloop_\n"
+      << "_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n_pd_calc_intensity_total\n";
+    for (int i = 0; i < 5; ++i) o << 10 + i << " " << 100 * k + i << " " << 100 * k << "\n";
+    o << "\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_d_spacing\n1 0 " << k << " 2.0\n\n";
+  }
+  graviel_test::write_file(dir / "m.cif", o.str());
+  begin(Script().dialog(0, {}, OK).file((dir / "m.cif").string()));
+  refinement_prf_mode = false;
+  my_PRF_default_format = 105;
+  rw_control(103);
+  ASSERT_TRUE(Lecture_ok);
+  EXPECT_TRUE(PRF_buttons);
+  EXPECT_EQ(Y(1, 1), 100.0);
+  rw_control(2016);
+  EXPECT_EQ(Y(1, 1), 200.0);
+  my_PRF_default_format = 101;
+  refinement_prf_mode = false;
 }
 
 // ---- Writers and exports of the File menu ----
