@@ -201,6 +201,40 @@ void save_as_sup_file(int p) {
   });
 }
 
+void save_as_multi_file() {
+  const int n = std::min(Npat + sup, MaxCourbes);
+  if (n < 1) return warning_no_file();
+  std::vector<int> x_flags(static_cast<std::size_t>(n), 0), y_flags(static_cast<std::size_t>(n), 0);
+  save_colonnes_dialog_box(x_flags, y_flags);
+  if (!click_on_ok) return;
+  const std::optional<std::string> name = ask_name("Save data as multicolumns file", "Multicolumns file|*.XYN", ".XYN");
+  if (!name) return;
+  // The columns in pattern order, X before Y; a pattern with fewer points leaves its fields blank.
+  struct Column {
+    int p;
+    bool x;
+  };
+  std::vector<Column> columns;
+  int rows = 0;
+  for (int p = 1; p <= n; ++p) {
+    const std::size_t k = static_cast<std::size_t>(p - 1);
+    if (x_flags[k]) columns.push_back({p, true});
+    if (y_flags[k]) columns.push_back({p, false});
+    if (x_flags[k] || y_flags[k]) rows = std::max(rows, nombre_de_points(p));
+  }
+  write_file(*name, [&](int unit) {
+    std::string head = "!";
+    for (const Column& c : columns) head += (c.x ? " X(" : " Y(") + std::to_string(c.p) + ")";
+    file_units::write_line(unit, head);
+    for (int i = 1; i <= rows; ++i) {
+      std::string row;
+      for (const Column& c : columns)
+        row += i <= nombre_de_points(c.p) ? fixfmt::F(c.x ? X(i, c.p) : Y(i, c.p), 16, 5) : std::string(16, ' ');
+      file_units::write_line(unit, fixfmt::trim_right(row));
+    }
+  });
+}
+
 void save_as_xyy_file() {
   const int n = std::min(Npat + sup, MaxCourbes);
   if (n < 1) return warning_no_file();

@@ -20,6 +20,9 @@ void save_as_xy_interactive();
 // range, step and layout asked, except in mode "CMD", which writes NAME_INSTRM0.dat beside the
 // data file over the whole range of the pattern. False when nothing was written.
 bool save_as_instrm_0_file(const std::string& mode);
+// The X and Y columns ticked in the column dialog as a multicolumn .XYN file (fields of 16
+// characters; a pattern with fewer points leaves its fields blank).
+void save_as_multi_file();
 // The patterns ticked in the column dialog as an XYY file: the column titles, then each pattern's
 // points with X in the first column and Y (and its sigma) in the pattern's own column.
 void save_as_xyy_file();

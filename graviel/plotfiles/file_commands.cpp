@@ -221,6 +221,7 @@ const std::vector<std::pair<int, std::function<void()>>>& file_cases() {
       {102, open_raw_data_file},
       {112, open_gvz_file},
       {117, save_sup_command},
+      {119, save_as_multi_file},
       {120, save_as_xyy_file},
       {121, save_as_xy_interactive},
       {122, [] { save_as_instrm_0_file(""); }},

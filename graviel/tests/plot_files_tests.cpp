@@ -494,6 +494,34 @@ TEST(File_Writers, Xyy_Holds_The_Ticked_Patterns_In_Their_Columns) {
   }
 }
 
+TEST(File_Writers, Multicolumns_Hold_The_Ticked_Columns) {
+  const path dir = graviel_test::scratch("xynout");
+  // Pattern 2 gives no X column: X1, Y1, Y2 on each line.
+  begin(Script().dialog(Save_Columns_Dialog, {{106, "0"}}, OK).file((dir / "cols").string()));
+  load_two(dir);
+  for (int i = 1; i <= nombre_de_points(2); ++i) Y(i, 2) = -Y(i, 2);
+  nombre_de_points(2) = 40;  // one point fewer: its last field stays blank
+  rw_control(119);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  std::istringstream in(text_of(dir / "cols.XYN"));
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "! X(1) Y(1) Y(2)");
+  std::vector<std::vector<double>> rows;
+  while (std::getline(in, line)) {
+    std::istringstream f(line);
+    std::vector<double> v;
+    for (double d; f >> d;) v.push_back(d);
+    rows.push_back(v);
+  }
+  ASSERT_EQ(rows.size(), 41u);
+  ASSERT_EQ(rows[6].size(), 3u);
+  EXPECT_NEAR(rows[6][0], 23.0, 1e-5);
+  EXPECT_NEAR(rows[6][1], peak(23.0), 1e-5);
+  EXPECT_NEAR(rows[6][2], -slope(23.0), 1e-5);
+  EXPECT_EQ(rows[40].size(), 2u);
+}
+
 TEST(File_Writers, Command_File_Saves_As_Instrm0_And_Normalises_Scans) {
   const path dir = graviel_test::scratch("cmdinstrm");
   write_xy(dir / "r.xy", 10.0, 1.0, 11, slope);
