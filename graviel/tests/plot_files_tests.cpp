@@ -569,6 +569,39 @@ TEST(File_Writers, Exports_Write_Postscript_And_Hpgl_Of_The_Plot) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+TEST(File_Writers, Bitmap_Export_And_The_Calculated_Curve) {
+  const path dir = graviel_test::scratch("bmpsup");
+  begin(Script().file((dir / "pic").string()).box().file((dir / "sup").string()));
+  load_two(dir);
+  // The bitmap is the main window as drawn; the scripted backend renders nothing, so the
+  // request is recorded and the failure reported.
+  rw_control(134);
+  const auto shots = platform::Scripted.of("screenshot");
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].detail, "0 " + (dir / "pic.bmp").string());
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{" => Error writing file: " + (dir / "pic.bmp").string()});
+  // A calculated curve after the loaded patterns: "save Sup file" writes it with its comment.
+  nombre_de_points(3) = 2;
+  X(1, 3) = 20.0, Y(1, 3) = 5.0;
+  X(2, 3) = 20.5, Y(2, 3) = -7.25;
+  sup = 1;
+  sup_comment = "! difference of a.xy and b.xy";
+  rw_control(117);
+  std::istringstream in(text_of(dir / "sup.xy"));
+  std::string head;
+  std::getline(in, head);
+  EXPECT_EQ(head, sup_comment);
+  double x, y;
+  ASSERT_TRUE(in >> x >> y >> x >> y);
+  EXPECT_DOUBLE_EQ(x, 20.5);
+  EXPECT_DOUBLE_EQ(y, -7.25);
+  // Nothing calculated and two patterns drawn: nothing.
+  sup = 0;
+  rw_control(117);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  sup_comment.clear();
+}
+
 TEST(File_Writers, Point_And_Peak_Commands_Refuse_Or_Save) {
   const path dir = graviel_test::scratch("points");
   begin(Script().box().box().file((dir / "peaks").string()));
