@@ -1,6 +1,6 @@
-// Fuzz target of the plotting program's plot-file (.gvz) reader: the input is the plot file,
-// checked whole as the reader does before it applies anything. Any file must be accepted or
-// refused with a line number within the file, never a crash.
+// Fuzz target of the plotting program's plot-file (.gvz) and plot-state file (.gvl) readers: the
+// input is read as both, checked whole as the readers do before anything is applied. Any file
+// must be accepted or refused with a line number within the file, never a crash.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -19,6 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool ok = gvz_file_valid(path);
   if (!ok && (gvz_error_line < 0 || static_cast<std::size_t>(gvz_error_line) > lines + 1)) __builtin_trap();
   if (ok && gvz_error_line != 0) __builtin_trap();
+  gvz_error_line = 0;
+  current_file_name = path;
+  lecture_fichier_gvl();
+  if (!Lecture_ok && (gvz_error_line < 0 || static_cast<std::size_t>(gvz_error_line) > lines + 1)) __builtin_trap();
   std::remove(path.c_str());
   return 0;
 }

@@ -219,12 +219,18 @@ void open_gvz_file() {
 const std::vector<std::pair<int, std::function<void()>>>& file_cases() {
   static const std::vector<std::pair<int, std::function<void()>>> cases = {
       {102, open_raw_data_file},
+      {111, open_gvl_file},
       {112, open_gvz_file},
       {117, save_sup_command},
       {119, save_as_multi_file},
       {120, save_as_xyy_file},
       {121, save_as_xy_interactive},
       {122, [] { save_as_instrm_0_file(""); }},
+      {125,
+       [] {
+         log_line("> Save current plot as a Graviel file: " + trim(scroll_name.gvl));
+         save_as_gvl();
+       }},
       {126, save_gvz_command},
       {132,
        [] {

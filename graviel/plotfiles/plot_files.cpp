@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "graviel/calc/conversions.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/text_fonts.h"
 #include "graviel/plot/x_space.h"
@@ -17,6 +18,7 @@
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
 #include "graviel/shell/settings.h"
 #include "lib/text/file_units.h"
@@ -596,6 +598,257 @@ void lecture_fichier_gvz(const std::string& kind, bool reset_first) {
   if (reset_first) reinitialisation();
   apply(g);
   current_file_name = name;
+}
+
+}  // namespace graviel
+
+// ---- Plot-state files (.gvl) ----
+
+namespace graviel {
+namespace {
+
+constexpr const char* Gvl_Header = "[GVL plot state file created by Graviel]";
+const std::array<std::string, 4> Gvl_Position_Labels = {"   X legend:     ", "   Y legend:     ",
+                                                        " main title:     ", "files names:     "};
+const std::string Gvl_Graduations = "[X and Y graduations]: ";
+const std::string Gvl_Frame = "[Frame features]:          ";
+// The font lines of write_text_fonts("gvl"), in the order of the texts they belong to.
+const std::array<std::string, 8> Gvl_Font_Labels = {" main title   :", " X legend     :", " Y legend     :",
+                                                    " X graduations:", " Y graduations:", " file name    :",
+                                                    " (hkl) indices:", " dialog boxes :"};
+
+struct Gvl_State {
+  std::string kind = "PATTERNS";
+  std::vector<std::pair<int, std::string>> files;
+  double totals[4] = {0, 0, 0, 0};
+  std::string legend;
+  std::optional<std::array<int, 4>> colors;
+  Gvz_Plot style;  // positions, graduations, frame, fonts
+};
+Gvl_State pending;
+
+std::string after_label(const std::string& line, const std::string& label) {
+  return line.size() > label.size() ? line.substr(label.size()) : "";
+}
+
+Gvl_State parse_gvl(std::istream& in) {
+  Gvl_State g;
+  std::string line;
+  int n = 0;
+  int files_left = -1;
+  bool ended = false;
+  while (std::getline(in, line)) {
+    ++n;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    message_line = line;
+    if (n == 1) {
+      if (trim(line) != Gvl_Header) throw Parse_Error{n, "not a Graviel plot-state file"};
+      continue;
+    }
+    if (files_left > 0) {
+      std::string rest;
+      const auto w = words_of(line, 1, &rest);
+      need(w, 1, n, "a file line");
+      const int format = integer(w[0], n, "format number", -10, 999);
+      int ok = 0;
+      test_format(format, ok);
+      if (ok == 0 || format == file_format.gvz || trim(rest).empty()) throw Parse_Error{n, "bad file line"};
+      g.files.emplace_back(format, trim(rest));
+      --files_left;
+      continue;
+    }
+    if (trim(line).empty()) continue;
+    bool matched = false;
+    for (std::size_t k = 0; k < 4 && !matched; ++k)
+      if (has_prefix(line, Gvl_Position_Labels[k])) {
+        Gvz_Legend& l = g.style.legends[k];
+        bool ok = true;
+        read_legende_position_line(":" + after_label(line, Gvl_Position_Labels[k]), l.x, l.y, l.angle, ok);
+        if (!ok || !std::isfinite(l.x) || !std::isfinite(l.y) || !std::isfinite(l.angle))
+          throw Parse_Error{n, "bad legend position"};
+        l.placed = matched = true;
+      }
+    for (std::size_t k = 0; k < Gvl_Font_Labels.size() && !matched; ++k)
+      if (has_prefix(line, Gvl_Font_Labels[k])) {
+        Text_Font f;
+        f.face.clear();
+        read_font_params(line, f);
+        if (f.face.empty() || f.size <= 0 || f.size > 500) throw Parse_Error{n, "bad font line"};
+        g.style.fonts[k] = f;
+        matched = true;
+      }
+    if (matched) continue;
+    const std::string key = line.substr(0, line.find(':') == std::string::npos ? line.size() : line.find(':') + 1);
+    const std::string value = line.find(':') == std::string::npos ? "" : line.substr(line.find(':') + 1);
+    if (key == "[Kind]:") {
+      g.kind = u_case(trim(adjustl(value)));
+      if (g.kind != "PATTERNS" && g.kind != "RIETVELD" && g.kind != "MIC") throw Parse_Error{n, "bad kind " + g.kind};
+    } else if (key == "[Files]:") {
+      const auto w = words_of(value, 1);
+      need(w, 1, n, "[Files]:");
+      files_left = integer(w[0], n, "file count", 0, MaxCourbes);
+    } else if (key == "[Shifts and offsets]:") {
+      const auto w = words_of(value, 4);
+      need(w, 4, n, "[Shifts and offsets]:");
+      for (int k = 0; k < 4; ++k) g.totals[k] = real(w[static_cast<std::size_t>(k)], n, "shift or offset");
+    } else if (key == "[Legend]:") {
+      g.legend = value.size() > 1 ? value.substr(1) : "";
+    } else if (key == "[Colors]:") {
+      const auto w = words_of(value, 4);
+      need(w, 4, n, "[Colors]:");
+      std::array<int, 4> c{};
+      for (int k = 0; k < 4; ++k) c[k] = integer(w[static_cast<std::size_t>(k)], n, "colour", -1, 0xFFFFFF);
+      g.colors = c;
+    } else if (key == "[X and Y graduations]:") {
+      const auto w = words_of(value, 4);
+      need(w, 4, n, "graduations");
+      std::array<int, 4> v{};
+      for (int k = 0; k < 4; ++k) v[k] = integer(w[static_cast<std::size_t>(k)], n, "graduation count", 0, 999);
+      g.style.graduations = v;
+    } else if (key == "[Frame features]:") {
+      const auto w = words_of(value, 10);
+      need(w, 10, n, "frame features");
+      const double width = real(w[0], n, "frame width");
+      if (width < 0.2 || width > 0.8) throw Parse_Error{n, "frame width outside 0.2-0.8"};
+      g.style.frame = width;
+      for (int k = 0; k < 9; ++k)
+        g.style.frame_features[static_cast<std::size_t>(k)] = integer(w[static_cast<std::size_t>(k) + 1], n, "frame feature", 0, 9);
+    } else if (key == "[TEXT FONTS]:") {
+      // the column titles of the font lines
+    } else if (trim(line) == "[End]") {
+      ended = true;
+      break;
+    } else {
+      throw Parse_Error{n, "unknown line"};
+    }
+  }
+  if (n == 0) throw Parse_Error{1, "not a Graviel plot-state file"};
+  if (files_left > 0) throw Parse_Error{n + 1, "fewer file lines than [Files]: gives"};
+  if (!ended) {
+    message_line.clear();
+    throw Parse_Error{n + 1, "the file ends before [End]"};
+  }
+  message_line.clear();
+  return g;
+}
+
+}  // namespace
+
+bool write_gvl_file(const std::string& path) {
+  if (!open_for_writing(path)) return false;
+  line(Gvl_Header);
+  line(std::string("[Kind]: ") + (file_type.RIETVELD ? "RIETVELD" : file_type.MIC ? "MIC" : "PATTERNS"));
+  std::vector<std::pair<int, std::string>> files;
+  for (int p = 1; p <= std::min(Npat, MaxCourbes); ++p) {
+    const std::string name = trim(data_file(p).name);
+    if (name.empty() || (!files.empty() && files.back().second == name && files.back().first == data_file(p).format))
+      continue;
+    files.emplace_back(data_file(p).format, name);
+  }
+  line("[Files]: " + std::to_string(files.size()));
+  for (const auto& [format, name] : files) line(std::to_string(format) + " " + name);
+  line("[Shifts and offsets]: " + real_text(total_shift_x) + " " + real_text(total_shift_y) + " " +
+       real_text(total_offset_x) + " " + real_text(total_offset_y));
+  line("[Legend]: " + legend_main.text);
+  line("[Colors]: " + std::to_string(back_screen_color) + " " + std::to_string(back_text_color) + " " +
+       std::to_string(back_plot_color) + " " + std::to_string(frame_color));
+  line(Gvl_Graduations + fixfmt::I(x_nb_grad, 3) + fixfmt::I(y_nb_grad, 3) + fixfmt::I(x_minor_intervals, 3) +
+       fixfmt::I(Y_tics_number, 3));
+  std::string frame = Gvl_Frame + fixfmt::F(frame_width_set, 5, 2);
+  for (int v : {frame_line_thickness, x_tick_width, y_tick_width, x_minor_width, y_minor_width, x_tick_length,
+                y_tick_length, x_minor_length, y_minor_length})
+    frame += "  " + fixfmt::I(v, 3);
+  line(frame);
+  for (int k = 0; k < 4; ++k) {
+    const Legend_Record& r = *legend_of(k);
+    line(Gvl_Position_Labels[static_cast<std::size_t>(k)] + " " + fixfmt::F(r.position_X, 6, 3) + " " +
+         fixfmt::F(r.position_Y, 6, 3) + " " + fixfmt::F(r.rotation, 5, 1));
+  }
+  write_text_fonts("gvl", Gvz_Unit);
+  line("[End]");
+  return close_written(path);
+}
+
+void save_as_gvl() {
+  if (Npat < 1) return warning_no_file();
+  if (const auto name = ask("Save as a Graviel file", "Graviel file|*.gvl", ".gvl"))
+    if (write_gvl_file(*name)) scroll_name.gvl = *name;
+}
+
+void lecture_fichier_gvl() {
+  Lecture_ok = false;
+  message_line.clear();
+  std::ifstream in(trim(current_file_name), std::ios::binary);
+  if (!in) return;
+  try {
+    pending = parse_gvl(in);
+  } catch (const Parse_Error& e) {
+    gvz_error_line = e.line;
+    gvz_error_text = e.text;
+    return;
+  }
+  Lecture_ok = true;
+}
+
+void open_gvl_file() {
+  if (log_file) write_log_file("> Open a Graviel file:");
+  const std::optional<std::string> chosen =
+      push_kit::Open_File_Dialog("Select a template file:", "Graviel file|*.gvl", data_directory);
+  if (!chosen) return;
+  if (log_file) {
+    write_log_file(" ");
+    write_log_file("file name: " + *chosen);
+  }
+  const std::string keep = current_file_name;
+  current_file_name = *chosen;
+  gvz_error_line = 0;
+  // The file is checked whole before the reset, so that a damaged one leaves the plot shown.
+  lecture_fichier_gvl();
+  if (!Lecture_ok) {
+    current_file_name = keep;
+    std::string bare = *chosen, folder;
+    get_name_directory(*chosen, bare, folder);
+    std::string text = "! Error reading the " + bare + " file: " + trim(message_line) + " line !";
+    if (gvz_error_line > 0) text += " (line " + std::to_string(gvz_error_line) + ": " + gvz_error_text + ")";
+    info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+    Lecture_ok = Npat > 0;
+    return;
+  }
+  const Gvl_State g = pending;
+  reinitialisation();
+  scroll_name.gvl = *chosen;
+  fichier_gvl = true;
+  for (const auto& [format, name] : g.files) {
+    current_file_name = name;
+    int error = 0;
+    lecture_fichier_cmd(format, error);
+    if (!Lecture_ok || error != 0) break;
+  }
+  if (Lecture_ok && Npat > 0) {
+    if (nb_pattern_to_plot == 1) num_file_on_screen = 1;
+    if (std::fabs(g.totals[0]) > 1.0E-6) shift_calc("X", g.totals[0]);
+    if (std::fabs(g.totals[1]) > 1.0E-6) shift_calc("Y", g.totals[1]);
+    const int p = num_file_on_screen >= 1 ? num_file_on_screen : 1;
+    if (std::fabs(g.totals[2]) > 1.0E-6) offset_calc("X", g.totals[2], p);
+    if (std::fabs(g.totals[3]) > 1.0E-6) offset_calc("Y", g.totals[3], p);
+    total_shift_x = g.totals[0];
+    total_shift_y = g.totals[1];
+    total_offset_x = g.totals[2];
+    total_offset_y = g.totals[3];
+    gvl_legende = g.legend;
+    if (!trim(gvl_legende).empty()) legend_main.text = gvl_legende;
+    apply_style(g.style);
+    if (g.colors) {
+      back_screen_color = (*g.colors)[0];
+      back_text_color = (*g.colors)[1];
+      back_plot_color = (*g.colors)[2];
+      frame_color = (*g.colors)[3];
+    }
+    dessin();
+    modification_menus();
+  }
+  fichier_gvl = false;
+  fichier_tampon = false;
 }
 
 }  // namespace graviel

@@ -49,3 +49,32 @@ void lecture_fichier_gvz(const std::string& kind, bool reset_first = false);
 bool gvz_file_valid(const std::string& name);
 
 }  // namespace graviel
+
+namespace graviel {
+
+// The plot-state file (.gvl): a list of the data files with their format numbers and the kind
+// of plot, the total shifts and offsets, the main legend, the screen colours, the graduation,
+// frame, legend-position and font lines. Layout, one item a line:
+//   [GVL plot state file created by Graviel]
+//   [Kind]: PATTERNS|RIETVELD|MIC
+//   [Files]: n        then n lines "format name"
+//   [Shifts and offsets]: total_shift_x total_shift_y total_offset_x total_offset_y
+//   [Legend]: text    [Colors]: screen text plot frame
+//   [X and Y graduations]: (4I3)   [Frame features]: (F5.2, 9(2X, I3))
+//   "   X legend:     ", "   Y legend:     ", " main title:     ", "files names:     " x y angle
+//   [TEXT FONTS]: and its font lines      [End]
+inline bool fichier_gvl = false;   // a plot-state file is being loaded
+inline std::string message_line;  // the line of the last plot-state file that could not be read
+
+// Asks for a name and writes the plot-state file of the plot shown.
+void save_as_gvl();
+// Writes the plot-state file to path without asking; false (and a message) when it cannot be.
+bool write_gvl_file(const std::string& path);
+// Reads the plot-state file current_file_name into the file list (data_file, nb_pattern_to_plot),
+// the kind (file_type.RIETVELD, file_type.MIC), the totals, gvl_legende and the style; a damaged
+// file sets Lecture_ok false and message_line to its offending line, and changes nothing.
+void lecture_fichier_gvl();
+// Command 111: a plot-state file chosen by the user, its files read again and its state applied.
+void open_gvl_file();
+
+}  // namespace graviel

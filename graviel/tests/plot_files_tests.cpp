@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graviel/calc/calc_state.h"
+#include "graviel/calc/conversions.h"
 #include "graviel/dialogs/format_dialogs.h"
 #include "graviel/dialogs/saving_dialogs.h"
 #include "graviel/import/raw_readers.h"
@@ -429,6 +430,42 @@ TEST(Plot_Files, A_Several_Diffractogram_Cif_Shows_Its_Browse_Buttons) {
   EXPECT_EQ(Y(1, 1), 200.0);
   my_PRF_default_format = 101;
   refinement_prf_mode = false;
+}
+
+TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
+  const path dir = graviel_test::scratch("gvl");
+  begin(Script().file((dir / "state").string()).file((dir / "state.gvl").string()));
+  load_two(dir);
+  shift_calc("Y", 10.0);  // pattern 2 raised by 10, as the stacking leaves it
+  total_shift_y = 10.0;
+  total_shift_x = 0.5E-6;  // too small to apply
+  legend_main.text = "two scans";
+  legend_Y.position_X = 0.071;
+  frame_width_set = 0.65;
+  rw_control(125);
+  ASSERT_TRUE(graviel_test::fs::exists(dir / "state.gvl"));
+  begin(Script().file((dir / "state.gvl").string()));
+  rw_control(111);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  ASSERT_EQ(Npat, 2);
+  EXPECT_NEAR(Y(3, 1), peak(21.0), 1e-9);
+  EXPECT_NEAR(Y(3, 2), slope(21.0) + 10.0, 1e-9);
+  EXPECT_NEAR(X(3, 2), 21.0, 1e-12);
+  EXPECT_EQ(legend_main.text, "two scans");
+  EXPECT_NEAR(legend_Y.position_X, 0.071, 1e-9);
+  EXPECT_NEAR(frame_width_set, 0.65, 1e-9);
+  EXPECT_DOUBLE_EQ(total_shift_y, 10.0);
+  // A damaged one names its line and leaves the plot.
+  std::string text = text_of(dir / "state.gvl");
+  text.replace(text.find("[Shifts and offsets]: "), 22, "[Shifts and offsets]: x ");
+  graviel_test::write_file(dir / "bad.gvl", text);
+  begin(Script().file((dir / "bad.gvl").string()).box());
+  load_two(dir);
+  rw_control(111);
+  ASSERT_EQ(graviel_test::box_texts().size(), 1u);
+  EXPECT_EQ(graviel_test::box_texts()[0].rfind("! Error reading the bad.gvl file: [Shifts and offsets]: x ", 0), 0u);
+  EXPECT_NE(graviel_test::box_texts()[0].find("(line 6: bad shift or offset \"x\")"), std::string::npos);
+  EXPECT_EQ(Npat, 2);
 }
 
 // ---- Writers and exports of the File menu ----
