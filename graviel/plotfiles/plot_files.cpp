@@ -24,6 +24,7 @@
 #include "lib/text/file_units.h"
 #include "lib/text/fixed_format.h"
 #include "platform/core/backend.h"
+#include "platform/core/environment.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {
@@ -79,6 +80,7 @@ struct Gvz_Legend {
 struct Gvz_Plot {
   int patterns = -1;
   std::vector<std::pair<int, std::string>> files;
+  std::vector<int> file_lines;  // the line of each FILE
   std::vector<Gvz_Pattern> pattern;
   int selected = 0, x_space = 1, y_scale = 0;
   bool zoom = false;
@@ -227,6 +229,7 @@ Gvz_Plot parse(std::istream& in, bool tpl) {
       if (ok == 0 || format == file_format.gvz) throw Parse_Error{n, "bad format number " + w[1]};
       if (trim(rest).empty()) throw Parse_Error{n, "FILE without a file name"};
       g.files.emplace_back(format, rest);
+      g.file_lines.push_back(n);
     } else if (key == "PATTERN" || key == "PRF_PATTERN") {
       const bool prf = key == "PRF_PATTERN";
       const auto w = words_of(line, prf ? 7 : 8);
@@ -590,6 +593,13 @@ void lecture_fichier_gvz(const std::string& kind, bool reset_first) {
   const std::string name = trim(current_file_name);
   Gvz_Plot g;
   if (!parse_file(name, g, k == "TPL")) return;
+  // A data file that is gone is refused before anything changes.
+  for (std::size_t f = 0; f < g.files.size(); ++f)
+    if (!platform::file_exists(trim(g.files[f].second))) {
+      gvz_error_line = g.file_lines[f];
+      gvz_error_text = "the data file " + trim(g.files[f].second) + " does not exist";
+      return;
+    }
   if (k == "TPL") {  // the features of the plot shown, without reading or resetting anything
     apply_style(g);
     Lecture_ok = true;
@@ -620,6 +630,7 @@ const std::array<std::string, 8> Gvl_Font_Labels = {" main title   :", " X legen
 struct Gvl_State {
   std::string kind = "PATTERNS";
   std::vector<std::pair<int, std::string>> files;
+  std::vector<std::pair<int, std::string>> file_lines;  // line number and text of each file line
   double totals[4] = {0, 0, 0, 0};
   std::string legend;
   std::optional<std::array<int, 4>> colors;
@@ -654,6 +665,7 @@ Gvl_State parse_gvl(std::istream& in) {
       test_format(format, ok);
       if (ok == 0 || format == file_format.gvz || trim(rest).empty()) throw Parse_Error{n, "bad file line"};
       g.files.emplace_back(format, trim(rest));
+      g.file_lines.emplace_back(n, line);
       --files_left;
       continue;
     }
@@ -787,6 +799,14 @@ void lecture_fichier_gvl() {
     gvz_error_text = e.text;
     return;
   }
+  // A data file that is gone is refused before anything changes.
+  for (std::size_t f = 0; f < pending.files.size(); ++f)
+    if (!platform::file_exists(pending.files[f].second)) {
+      gvz_error_line = pending.file_lines[f].first;
+      message_line = pending.file_lines[f].second;
+      gvz_error_text = "the data file " + pending.files[f].second + " does not exist";
+      return;
+    }
   Lecture_ok = true;
 }
 

@@ -208,6 +208,8 @@ TEST(Plot_Files, Damaged_Plot_Files_Name_The_Line_And_Keep_The_Plot) {
       {with(2, "FILE 77 " + (dir / "a.xy").string()), 3, "bad format number 77"},
       {with(2, "FILE -1 " + (dir / "good.gvz").string()), 3, "bad format number -1"},  // no plot file in a plot file
       {with(2, "FILE 1"), 3, "FILE without a file name"},
+      {with(2, "FILE 1 " + (dir / "gone.xy").string()), 3,
+       "the data file " + (dir / "gone.xy").string() + " does not exist"},
       {with(4, "PATTERN 1 Y 0 0"), 5, "PATTERN needs 7 values"},
       {with(4, "PATTERN 3 Y 0 0 0 0 0 0"), 5, "pattern number beyond PATTERNS"},
       {with(4, "PATTERN 1 Y nan 0 0 0 0 0"), 5, "bad colour \"nan\""},
@@ -465,6 +467,17 @@ TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(graviel_test::box_texts()[0].rfind("! Error reading the bad.gvl file: [Shifts and offsets]: x ", 0), 0u);
   EXPECT_NE(graviel_test::box_texts()[0].find("(line 6: bad shift or offset \"x\")"), std::string::npos);
+  EXPECT_EQ(Npat, 2);
+  // A data file that is gone: refused before the reset.
+  text = text_of(dir / "state.gvl");
+  text.replace(text.find("b.xy"), 4, "gone.xy");
+  graviel_test::write_file(dir / "gone.gvl", text);
+  begin(Script().file((dir / "gone.gvl").string()).box());
+  load_two(dir);
+  rw_control(111);
+  ASSERT_EQ(graviel_test::box_texts().size(), 1u);
+  EXPECT_NE(graviel_test::box_texts()[0].find("(line 5: the data file " + (dir / "gone.xy").string() + " does not exist)"),
+            std::string::npos);
   EXPECT_EQ(Npat, 2);
 }
 
