@@ -15,6 +15,8 @@
 #include "graviel/import/data_import.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/x_space.h"
+#include "graviel/plotfiles/data_writers.h"
+#include "graviel/import/raw_readers.h"
 #include "graviel/shell/calc_dialogs.h"
 #include "graviel/shell/command_line.h"
 #include "graviel/shell/dispatcher.h"
@@ -186,6 +188,14 @@ const std::map<std::string, Action>& keywords() {
     t["SAVE_AS_XY"] = [](Run& run, const Command&) {
       if (needs_file() && save_as_xy_file("CMD", "", 1.0).empty()) run.stop = true;
     };
+    t["SAVE_AS_INSTRM_0"] = [](Run& run, const Command&) {
+      if (needs_file() && !save_as_instrm_0_file("CMD")) run.stop = true;
+    };
+    for (const char* k : {"NORM_UXD", "UXD_NORMA", "NORMALISATION_UXD", "UXD_NORM", "UXD_NORMALISATION", "NORM_XRDML",
+                          "XRDML_NORMA", "NORMALISATION_XRDML", "XRDML_NORM", "XRDML_NORMALISATION"})
+      t[k] = [](Run&, const Command&) {
+        if (needs_file()) constant_time_normalization("CMD");
+      };
     t["RESET"] = [](Run&, const Command&) { reinitialisation(); };
     t["PLOT"] = [](Run& run, const Command& c) {
       if (!needs_file()) return;

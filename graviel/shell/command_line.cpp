@@ -4,6 +4,8 @@
 #include "graviel/shell/command_file.h"
 
 #include "graviel/import/data_import.h"
+#include "graviel/plotfiles/file_commands.h"
+#include "graviel/plotfiles/plot_files.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/dispatcher.h"
@@ -149,8 +151,8 @@ void lecture_fichier_cmd(int number, int& error) {
     return;
   }
   if (number == -1) {
-    message("! Plot files (.gvz) are not read by this version of Graviel !", "Graviel message:");
-    Lecture_ok = false;
+    lecture_fichier_gvz("GVZ");
+    if (!Lecture_ok) report_gvz_error(current_file_name);
     return;
   }
   if (number > 204 || number < -2) {
@@ -204,7 +206,7 @@ void ligne_commande() {
     const std::string lowered = l_case(current_file_name);
     if (lowered.rfind("last", 0) == 0) {
       number = file_format.gvz;
-      current_file_name = trim(graviel_path_name) + path_separator() + "last.gvz";
+      current_file_name = last_gvz_path();
       data_directory = graviel_path_name;
       scroll_name.gvz = current_file_name;
     } else if (lowered.size() >= 4 && lowered.substr(lowered.size() - 4) == ".cmd") {

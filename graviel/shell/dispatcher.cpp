@@ -32,6 +32,9 @@
 #include "graviel/plot/reflection_lists.h"
 #include "graviel/plot/y_scales.h"
 #include "graviel/plot/zoom_dialog.h"
+#include "graviel/plotfiles/data_writers.h"
+#include "graviel/plotfiles/file_commands.h"
+#include "graviel/plotfiles/plot_files.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/tools/cell_tools.h"
 #include "graviel/tools/crystallinity.h"
@@ -183,6 +186,8 @@ const std::map<int, std::function<void()>>& cases() {
       {127,
        [] {
          log_line("> Reset all the arrays and initialize parameters");
+         save_background_points();
+         save_selected_points();
          reinitialisation();
          allocate_tmp_arrays();
        }},
@@ -335,6 +340,7 @@ const std::map<int, std::function<void()>>& cases() {
     for (const auto& [id, run] : calculation_cases()) table.emplace(id, run);
     for (const auto& [id, run] : view_cases()) table.emplace(id, run);
     for (const auto& [id, run] : text_cases()) table.emplace(id, run);
+    for (const auto& [id, run] : file_cases()) table.emplace(id, run);
     return true;
   }();
   (void)merged;
@@ -378,7 +384,11 @@ void shutdown_check() {
       return;
     }
   }
+  // Pending points are offered before they are lost; the plot is kept as last.gvz.
+  if (BG_num != 0) save_background_points();
+  if (selected_points_number != 0) save_selected_points();
   quit_housekeeping();
+  if (Npat != 0) save_as_gvz("last");
   push_kit::Quit_Loop();
 }
 
@@ -455,7 +465,7 @@ void open_pattern_file() {
   scroll_name.pattern = *chosen;
   log_line("          format:    " + trim(ft.type));
   log_line("          file name: " + trim(current_file_name));
-  read_with_linear_y(lecture_fichier);
+  read_in_2theta(lecture_fichier);
   if (!Lecture_ok) {
     // The patterns loaded before stay as they were.
     Lecture_ok = Npat > 0;
@@ -465,6 +475,7 @@ void open_pattern_file() {
   file_type.RIETVELD = false;
   if (multi_column && Npat <= 80) dialog_box_select_files();  // the columns to draw
   dessin();
+  if (file_infos_window != 0 && platform::window(file_infos_window)) display_file_infos();
   sup = 0;
   peak_search = background_search = false;
   modification_menus();
@@ -482,6 +493,7 @@ void open_rietveld_file() {
   const std::optional<std::string> chosen = push_kit::Open_File_Dialog("Select a Rietveld file:", filter, data_directory);
   if (!chosen) {
     prof_fit_type = Prof_Fit_Switches{};
+    modification_menus();
     return;
   }
   std::string bare;
@@ -500,6 +512,11 @@ void open_rietveld_file() {
   sup = 0;
   peak_search = background_search = false;
   modification_menus();
+  // A powder CIF with several diffractograms: the previous/next buttons step through them.
+  if (Lecture_ok && prof_fit_type.CIF && (multi_pattern || n_refinement_prf > 1)) {
+    PRF_buttons = false;
+    modif_toolbar("prf");
+  }
 }
 
 }  // namespace graviel

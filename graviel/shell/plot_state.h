@@ -112,7 +112,7 @@ inline BAXS_File_Switches BAXS_file;
 // Last file chosen per kind.
 struct Scroll_Names {
   std::string pattern, selected, raw, rietveld, mic, WHP, ASS, IPC, XYY, buf, gvl, gvz,
-      INSTRM, background;
+      INSTRM, background, TPL;
   std::string pdf, ps, bmp, hgl, cif;  // the remembered files of the viewers
 };
 inline Scroll_Names scroll_name;

@@ -18,6 +18,8 @@
 #include "graviel/import/data_import.h"
 #include "graviel/plot/identification.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/plotfiles/data_writers.h"
+#include "graviel/plotfiles/plot_files.h"
 #include "graviel/shell/command_line.h"
 #include "graviel/shell/dispatcher.h"
 #include "graviel/shell/graviel_params.h"
@@ -264,6 +266,44 @@ bool shoot_fit(const fs::path& out) {
 
 }  // namespace
 
+// The PbSO4 X-ray plot in d space kept in a plot file, exported as a bitmap and as PostScript,
+// then shown again from the plot file after a reset.
+bool shoot_plot_file(const fs::path& prf, const fs::path& out) {
+  using namespace graviel;
+  reinitialisation();
+  current_file_name = prf.string();
+  int error = 0;
+  lecture_fichier_cmd(101, error);
+  if (!Lecture_ok) return false;
+  dessin();
+  rw_control(504);
+  platform::qt_process_events();
+  const fs::path gvz = out / "graviel_pbso4.gvz", bmp = out / "graviel_pbso4_export.bmp";
+  bool ok = write_gvz_file(gvz.string());
+  create_bmp_file(bmp.string());
+  data_directory = out.string() + "/";
+  create_postscript_file("CMD");
+  std::ifstream b(bmp, std::ios::binary), ps(out / "graviel_eps.EPS", std::ios::binary);
+  char magic[2] = {0, 0};
+  b.read(magic, 2);
+  std::string head;
+  std::getline(ps, head);
+  const bool exported = magic[0] == 'B' && magic[1] == 'M' && head.rfind("%!PS-Adobe", 0) == 0;
+  std::printf("exports %s (%s), %s: %s\n", bmp.c_str(), magic[0] == 'B' ? "BM" : "?", (out / "graviel_eps.EPS").c_str(),
+              exported ? "written" : "missing");
+  reinitialisation();
+  current_file_name = gvz.string();
+  lecture_fichier_gvz("GVZ");
+  dessin();
+  platform::qt_process_events();
+  const std::string png = (out / "graviel_gvz_reloaded.png").string();
+  ok = ok && Lecture_ok && X_space == 3 && platform::save_screenshot(0, png);
+  const int red = ok ? platform::png_colour_count(png, platform::rgb(255, 0, 0)) : 0;
+  std::printf("screenshot %s: red %d pixels, X space %d\n", png.c_str(), red, X_space);
+  rw_control(502);
+  return ok && exported && red > 50;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: graviel_smoke <folder for the screenshots>\n");
@@ -295,5 +335,6 @@ int main(int argc, char** argv) {
   ok = shoot_resolution(out) && ok;
   ok = shoot_series(out) && ok;
   ok = shoot_fit(out) && ok;
+  ok = shoot_plot_file(xray / "pbso4.prf", out) && ok;
   return ok ? 0 : 1;
 }

@@ -1,0 +1,28 @@
+// Fuzz target of the plotting program's plot-file (.gvz) and plot-state file (.gvl) readers: the
+// input is read as both, checked whole as the readers do before anything is applied. Any file
+// must be accepted or refused with a line number within the file, never a crash.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "fuzz_graviel_support.h"
+#include "graviel/plotfiles/plot_files.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace graviel;
+  if (size > 16384) return 0;
+  static bool ready = (fuzz_graviel::set_up(), true);
+  (void)ready;
+  const std::string path = fuzz_graviel::write_input("fuzz_graviel_gvz", ".gvz", data, size);
+  std::size_t lines = 1;
+  for (std::size_t k = 0; k < size; ++k) lines += data[k] == '\n' ? 1 : 0;
+  const bool ok = gvz_file_valid(path);
+  if (!ok && (gvz_error_line < 0 || static_cast<std::size_t>(gvz_error_line) > lines + 1)) __builtin_trap();
+  if (ok && gvz_error_line != 0) __builtin_trap();
+  gvz_error_line = 0;
+  current_file_name = path;
+  lecture_fichier_gvl();
+  if (!Lecture_ok && (gvz_error_line < 0 || static_cast<std::size_t>(gvz_error_line) > lines + 1)) __builtin_trap();
+  std::remove(path.c_str());
+  return 0;
+}

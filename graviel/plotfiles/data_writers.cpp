@@ -1,0 +1,359 @@
+// The writers of the File menu and of the point and peak commands (data_writers.h).
+#include "graviel/plotfiles/data_writers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/dialogs/frame_dialogs.h"
+#include "graviel/dialogs/saving_dialogs.h"
+#include "graviel/links/viewers.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/plot/point_picking.h"
+#include "graviel/shell/command_file.h"
+#include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/shell/startup.h"
+#include "lib/text/file_units.h"
+#include "lib/text/fixed_format.h"
+#include "platform/core/backend.h"
+#include "platform/core/hardcopy.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+constexpr int Writer_Unit = 37;
+
+void message(const std::string& text) {
+  info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+  if (log_file) {
+    write_log_file(" => " + text);
+    write_log_file(" ");
+  }
+}
+
+// Writes the lines that body gives through a temporary file renamed into place; false (and
+// the message) when the file cannot be written.
+bool write_file(const std::string& name, const std::function<void(int)>& body) {
+  if (file_units::open(Writer_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
+    message(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")");
+    return false;
+  }
+  body(Writer_Unit);
+  if (file_units::close(Writer_Unit) != file_units::IO_OK) {
+    message(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")");
+    return false;
+  }
+  last_written_file = name;
+  return true;
+}
+
+int current_pattern() {
+  if (num_file_on_screen >= 1 && num_file_on_screen <= std::min(Npat + sup, MaxCourbes)) return num_file_on_screen;
+  return Npat >= 1 && Npat <= MaxCourbes ? Npat : 0;
+}
+
+// The name the user gives (with ending added when it has no extension), nullopt on Cancel.
+std::optional<std::string> ask_name(const std::string& title, const std::string& filter, const std::string& ending) {
+  std::optional<std::string> chosen = push_kit::Save_File_Dialog(title, filter, data_directory);
+  if (!chosen || trim(*chosen).empty()) return std::nullopt;
+  std::string name = trim(*chosen);
+  const std::size_t sep = name.find_last_of("\\/");
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) name += ending;
+  return name;
+}
+
+// The range of pattern q (the extrema the limit dialogs start from).
+void pattern_range(int q) {
+  Xmini = 1.0E30;
+  Xmaxi = -1.0E30;
+  for (int i = 1; i <= nombre_de_points(q); ++i) Xmini = std::min(Xmini, X(i, q)), Xmaxi = std::max(Xmaxi, X(i, q));
+}
+
+// Y of pattern q at x, linearly between its points (the nearest end outside them).
+double y_at(int q, double x) {
+  const int n = nombre_de_points(q);
+  if (n < 1) return 0.0;
+  if (x <= X(1, q)) return Y(1, q);
+  for (int i = 2; i <= n; ++i)
+    if (x <= X(i, q)) {
+      const double dx = X(i, q) - X(i - 1, q);
+      return dx == 0.0 ? Y(i, q) : Y(i - 1, q) + (Y(i, q) - Y(i - 1, q)) * (x - X(i - 1, q)) / dx;
+    }
+  return Y(n, q);
+}
+
+void write_pairs(int unit, const ksx::Array<double, 1>& xs, const ksx::Array<double, 1>& ys, int n) {
+  for (int i = 1; i <= n && i <= xs.extent(1) && i <= ys.extent(1); ++i)
+    file_units::write_line(unit, fixfmt::F(xs(i), 14, 5) + " " + fixfmt::F(ys(i), 16, 4));
+}
+
+// Offers to save n points before they are lost.
+void offer_points(const char* what, const ksx::Array<double, 1>& xs, const ksx::Array<double, 1>& ys, int n,
+                  const std::string& ending) {
+  if (n <= 0) return;
+  info_box = push_kit::Message_Box(std::string("Save the ") + what + " points?", "Graviel message: ",
+                                   platform::Buttons_Yes_No, platform::Icon_Question);
+  if (info_box != platform::Answer_Yes) return;
+  const std::optional<std::string> name =
+      ask_name(std::string("Save the ") + what + " points", std::string("Points file|*") + ending, ending);
+  if (!name) return;
+  write_file(*name, [&](int unit) {
+    file_units::write_line(unit, std::string("! ") + what + " points: " + std::to_string(n));
+    write_pairs(unit, xs, ys, n);
+  });
+}
+
+bool picture(platform::Hardcopy_Format format, const std::string& path, bool landscape) {
+  if (!platform::window(0)) rw_main();
+  dessin();
+  platform::Hardcopy_Request r;
+  r.format = format;
+  r.landscape = landscape;
+  r.path = path;
+  if (!platform::hardcopy(0, r)) {
+    message(" => Error writing file: " + path);
+    return false;
+  }
+  last_written_file = path;
+  return true;
+}
+
+}  // namespace
+
+void save_as_xy_interactive() {
+  const int q = current_pattern();
+  if (q < 1) return warning_no_file();
+  pattern_range(q);
+  int header = 1;
+  dialog_box_2theta_limits_xy(header);
+  if (!click_on_ok) return;
+  const std::optional<std::string> name = ask_name("Save data as XY file", "XY file|*.xy", ".xy");
+  if (!name) return;
+  write_file(*name, [&](int unit) {
+    if (header == 1) file_units::write_line(unit, ("! " + trim(data_file(q).name)).substr(0, 256));
+    for (int i = 1; i <= nombre_de_points(q); ++i)
+      if (X(i, q) >= Theta_ini - 1.0E-9 && X(i, q) <= Theta_fin + 1.0E-9)
+        file_units::write_line(unit, fixfmt::F(X(i, q), 14, 5) + " " + fixfmt::F(Y(i, q), 16, 4));
+  });
+}
+
+bool save_as_instrm_0_file(const std::string& mode) {
+  const int q = current_pattern();
+  if (q < 1 || nombre_de_points(q) < 1) {
+    if (trim(mode) != "CMD") warning_no_file();
+    return false;
+  }
+  pattern_range(q);
+  int layout = 1;
+  std::string name;
+  if (trim(mode) == "CMD") {
+    Theta_ini = Xmini;
+    Theta_fin = Xmaxi;
+    Theta_step = nombre_de_points(q) > 1 ? (Xmaxi - Xmini) / (nombre_de_points(q) - 1) : 0.0;
+    name = command_output_name("_INSTRM0.dat");
+  } else {
+    dialog_box_2theta_limits(layout);
+    if (!click_on_ok) return false;
+    const std::optional<std::string> chosen =
+        ask_name("Save data as INSTRM_0 file", "INSTRM_0 file|*.dat", "_INSTRM0.dat");
+    if (!chosen) return false;
+    name = *chosen;
+  }
+  // The grid: one point when the step is 0 or the range empty.
+  int n = 1;
+  if (Theta_step > 0.0 && Theta_fin > Theta_ini) n = static_cast<int>(std::floor((Theta_fin - Theta_ini) / Theta_step + 1.0E-6)) + 1;
+  const double end = Theta_ini + (n - 1) * Theta_step;
+  return write_file(name, [&](int unit) {
+    std::string head = fixfmt::F(Theta_ini, 12, 6) + fixfmt::F(Theta_step, 12, 6) + fixfmt::F(end, 12, 6);
+    if (layout == 1) head += "  " + trim(data_file(q).name);
+    file_units::write_line(unit, head);
+    const int per_line = layout == 1 ? 10 : 1;
+    std::string row;
+    for (int i = 0; i < n; ++i) {
+      row += fixfmt::F(y_at(q, Theta_ini + i * Theta_step), 12, 3);
+      if ((i + 1) % per_line == 0 || i + 1 == n) {
+        file_units::write_line(unit, row);
+        row.clear();
+      }
+    }
+  });
+}
+
+void save_as_sup_file(int p) {
+  if (p < 1 || p > MaxCourbes || nombre_de_points(p) < 1) return;
+  const std::optional<std::string> name = ask_name("Save the calculated pattern", "XY file|*.xy", ".xy");
+  if (!name) return;
+  write_file(*name, [&](int unit) {
+    std::string title = trim(sup_comment);
+    if (title.empty()) title = "! " + trim(data_file(p).name);
+    file_units::write_line(unit, title.substr(0, 256));
+    for (int i = 1; i <= nombre_de_points(p); ++i)
+      file_units::write_line(unit, fixfmt::F(X(i, p), 14, 5) + " " + fixfmt::F(Y(i, p), 16, 4));
+  });
+}
+
+void save_as_multi_file() {
+  const int n = std::min(Npat + sup, MaxCourbes);
+  if (n < 1) return warning_no_file();
+  std::vector<int> x_flags(static_cast<std::size_t>(n), 0), y_flags(static_cast<std::size_t>(n), 0);
+  save_colonnes_dialog_box(x_flags, y_flags);
+  if (!click_on_ok) return;
+  const std::optional<std::string> name = ask_name("Save data as multicolumns file", "Multicolumns file|*.XYN", ".XYN");
+  if (!name) return;
+  // The columns in pattern order, X before Y; a pattern with fewer points leaves its fields blank.
+  struct Column {
+    int p;
+    bool x;
+  };
+  std::vector<Column> columns;
+  int rows = 0;
+  for (int p = 1; p <= n; ++p) {
+    const std::size_t k = static_cast<std::size_t>(p - 1);
+    if (x_flags[k]) columns.push_back({p, true});
+    if (y_flags[k]) columns.push_back({p, false});
+    if (x_flags[k] || y_flags[k]) rows = std::max(rows, nombre_de_points(p));
+  }
+  write_file(*name, [&](int unit) {
+    std::string head = "!";
+    for (const Column& c : columns) head += (c.x ? " X(" : " Y(") + std::to_string(c.p) + ")";
+    file_units::write_line(unit, head);
+    for (int i = 1; i <= rows; ++i) {
+      std::string row;
+      for (const Column& c : columns)
+        row += i <= nombre_de_points(c.p) ? fixfmt::F(c.x ? X(i, c.p) : Y(i, c.p), 16, 5) : std::string(16, ' ');
+      file_units::write_line(unit, fixfmt::trim_right(row));
+    }
+  });
+}
+
+void save_as_xyy_file() {
+  const int n = std::min(Npat + sup, MaxCourbes);
+  if (n < 1) return warning_no_file();
+  std::vector<int> flags(static_cast<std::size_t>(n), 0);
+  save_colonnes_yy_dialog_box(flags);
+  if (!click_on_ok) return;
+  const std::optional<std::string> name = ask_name("Save data as XYY file", "XYY file|*.xyy", ".xyy");
+  if (!name) return;
+  // A column per pattern (and its sigma column); each pattern's points on lines of their own.
+  struct Column {
+    int p;
+    bool sig;
+  };
+  std::vector<Column> columns;
+  for (int p = 1; p <= n; ++p) {
+    if (!flags[static_cast<std::size_t>(p - 1)]) continue;
+    const int c = sigY.extent(2) > 1 ? p : 1;
+    const bool sig = !sigma.empty() && c <= sigma.extent(1) && sigma(c) && !sigY.empty() && c <= sigY.extent(2);
+    columns.push_back({p, sig});
+  }
+  const auto title = [](int p) {
+    std::string t = trim(data_file(p).title);
+    if (t.empty()) {
+      std::string folder;
+      get_name_directory(trim(data_file(p).name), t, folder);
+    }
+    if (t.empty()) t = "pattern " + std::to_string(p);
+    return t.substr(0, 11);  // room for "sig(" and ")" in a field of 16
+  };
+  const auto number = [](double v) { return trim(fixfmt::F(v, 15, 5)); };
+  write_file(*name, [&](int unit) {
+    file_units::write_line(unit, "! XYY file created by Graviel");
+    file_units::write_line(unit, "! " + std::to_string(columns.size()) + " patterns");
+    std::string head = "!" + trim(legend_X.text).substr(0, 15);
+    for (const Column& c : columns) {
+      head += "\t" + title(c.p);
+      if (c.sig) head += "\tsig(" + title(c.p) + ")";
+    }
+    file_units::write_line(unit, head);
+    std::size_t at = 0;
+    for (const Column& c : columns) {
+      const std::size_t before = at;
+      at += c.sig ? 2 : 1;
+      const int sc = sigY.extent(2) > 1 ? c.p : 1;
+      for (int i = 1; i <= nombre_de_points(c.p); ++i) {
+        std::string row = number(X(i, c.p));
+        for (std::size_t k = 0; k < before; ++k) row += "\t";
+        row += "\t" + number(Y(i, c.p));
+        if (c.sig) row += "\t" + number(i <= sigY.extent(1) ? sigY(i, sc) : 0.0);
+        file_units::write_line(unit, row);
+      }
+    }
+  });
+}
+
+void save_background_points() { offer_points("background", background_X, background_Y, BG_num, ".bgr"); }
+
+void save_selected_points() {
+  offer_points("selected", select_point_X, select_point_Y, selected_points_number, ".sel");
+}
+
+void save_peak_search_results() {
+  const int n = std::min({nb_peaks, position_pic.extent(1), intensite_pic.extent(1)});
+  if (n <= 0) return;
+  const std::optional<std::string> name = save_as_PRN ? ask_name("Save peaks as .PRN file", "PRN file|*.prn", ".prn")
+                                                      : ask_name("Save peaks", "Peaks file|*.pks", ".pks");
+  if (!name) return;
+  write_file(*name, [&](int unit) {
+    if (!save_as_PRN) file_units::write_line(unit, "! peak_position   peak_intensity   background");
+    for (int k = 1; k <= n; ++k) {
+      std::string row = fixfmt::F(position_pic(k), 15, 5) + fixfmt::F(intensite_pic(k), 15, 5);
+      if (!save_as_PRN && k <= background_pic.extent(1)) row += fixfmt::F(background_pic(k), 15, 5);
+      file_units::write_line(unit, row);
+    }
+  });
+}
+
+void create_postscript_file(const std::string& name) {
+  if (Npat < 1) return warning_no_file();
+  std::string path = trim(name);
+  const bool cmd = path == "CMD";
+  if (cmd) {
+    path = trim(data_directory) + "graviel_eps.EPS";
+  } else if (path.empty()) {
+    const std::optional<std::string> chosen = ask_name("Export as PostScript file", "PostScript file|*.eps", ".eps");
+    if (!chosen) return;
+    path = *chosen;
+  }
+  if (!picture(platform::Hardcopy_Format::PostScript, path, orientation_paysage)) return;
+  scroll_name.ps = path;
+  current_file_name = path;
+  if (!cmd && !run_graviel_by_command_file) launch_appli("PS");
+}
+
+void create_hpgl_file() {
+  if (Npat < 1) return warning_no_file();
+  const std::optional<std::string> chosen = ask_name("Export as HPGL file", "HPGL file|*.hgl", ".hgl");
+  if (!chosen) return;
+  if (!picture(platform::Hardcopy_Format::HPGL, *chosen, true)) return;
+  scroll_name.hgl = *chosen;
+  current_file_name = *chosen;
+  launch_appli("HGL");
+}
+
+void create_bmp_file(const std::string& name) {
+  if (Npat < 1) return warning_no_file();
+  std::string path = trim(name);
+  const bool given = !path.empty();
+  if (path == "CMD") {
+    path = trim(data_directory) + "graviel_bmp.BMP";
+  } else if (path.empty()) {
+    const std::optional<std::string> chosen = ask_name("Export as BMP file", "Bitmap file|*.bmp", ".bmp");
+    if (!chosen) return;
+    path = *chosen;
+  }
+  if (!picture(platform::Hardcopy_Format::PNG, path, true)) return;
+  scroll_name.bmp = path;
+  current_file_name = path;
+  if (!given) launch_appli("BMP");
+}
+
+}  // namespace graviel

@@ -1,0 +1,287 @@
+// The File-menu command group of plot files, writers and exports (file_commands.h).
+#include "graviel/plotfiles/file_commands.h"
+
+#include <optional>
+#include <string>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/dialogs/format_dialogs.h"
+#include "graviel/dialogs/frame_dialogs.h"
+#include "graviel/import/pattern_readers.h"
+#include "graviel/import/raw_readers.h"
+#include "graviel/links/links_state.h"
+#include "graviel/links/program_runner.h"
+#include "graviel/plot/info_windows.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/plot/x_space.h"
+#include "graviel/plot/y_scales.h"
+#include "graviel/plotfiles/data_writers.h"
+#include "graviel/plotfiles/plot_files.h"
+#include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/shell/settings.h"
+#include "platform/core/backend.h"
+#include "platform/core/environment.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+void log_line(const std::string& t) {
+  if (log_file) write_log_file(t);
+}
+
+void box(const std::string& text) {
+  info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+}
+
+void warn(const std::string& text, const std::string& logged) {
+  box(text);
+  if (log_file) {
+    write_log_file(logged);
+    write_log_file(" ");
+  }
+}
+
+}  // namespace
+
+void read_in_2theta(const std::function<void()>& read) {
+  // Read in the raw space and the linear scale, then shown again in the space and scale in force
+  // (whether or not the reading succeeded).
+  const int space = X_space;
+  if (space >= 2 && space <= 5) transf_x_space(x_space_name(space), "2theta");
+  read_with_linear_y(read);
+  const bool ok = Lecture_ok;
+  if (space >= 2 && space <= 5) transf_x_space("2theta", x_space_name(space));
+  Lecture_ok = ok;
+}
+
+void open_raw_data_file() {
+  log_line("> Open a raw data file:");
+  if (file_type.MIC || TV_Xtal || file_type.RIETVELD || file_type.multi_scans) reinitialisation();
+  if (PAN_file.XRDML) reinitialisation();
+  std::string filter;
+  for (;;) {  // until a raw format that suits the loaded data is chosen, or the chooser is cancelled
+    if (Npat >= MaxCourbes) {
+      const std::string t = "!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!";
+      info_box = push_kit::Message_Box(t, "Graviel Warning!", platform::Buttons_OK, platform::Icon_Exclamation);
+      if (log_file) {
+        write_log_file(" => WARNING: " + t);
+        write_log_file(" ");
+      }
+      return;
+    }
+    sup_file = Npat + 2 != MaxCourbes;
+    Num_file_format = 0;
+    dialog_box_format_raw_data(filter);
+    if (Num_file_format == 0) return;
+    if (Npat == 0) break;
+    if (data_tof) {
+      warn("! Constant wavelength data cannot be mixed with time of flight data: please reset !",
+           " => ! Constant wavelength data cannot be mixed with time of flight data: please reset !");
+    } else if (irf_plot || fwhm_plot) {
+      warn("! Diffraction data can not be mixed with a IRF file: please Reset !",
+           " => ! Diffraction data can not be mixed with a IRF file: please Reset !");
+    } else {
+      break;
+    }
+  }
+  const std::optional<std::string> chosen = push_kit::Open_File_Dialog("Select a data file:", filter, data_directory);
+  if (!chosen) return;
+  std::string bare;
+  get_name_directory(*chosen, bare, data_directory);
+  current_file_name = *chosen;
+  scroll_name.selected = *chosen;
+  scroll_name.raw = *chosen;
+  if (Num_file_format >= 51 && Num_file_format - 50 <= graviel_raw_data_file.extent(1))
+    log_line("          format:    " + trim(graviel_raw_data_file(Num_file_format - 50).type));
+  log_line("          file name: " + trim(current_file_name));
+  if (Num_file_format == 57) file_type.SC_9W6 = true;
+  read_in_2theta(lecture_fichier);
+  if (!Lecture_ok) {
+    Lecture_ok = Npat > 0;  // the patterns loaded before stay
+    modification_menus();
+    return;
+  }
+  file_type.RAW = true;
+  dessin();
+  if (file_infos_window != 0 && platform::window(file_infos_window)) display_file_infos();
+  if (Num_file_format == file_format.UXD_multi || Num_file_format == file_format.XRDML_multi)
+    update_menu_item(123, 0);
+  sup = 0;
+  peak_search = background_search = false;
+  modification_menus();
+}
+
+namespace {
+
+void save_gvz_command() {
+  log_line("> Save current plot as a Graviel file: " + trim(scroll_name.gvz));
+  save_as_gvz("save");
+}
+
+void save_sup_command() {
+  if (sup == 1) save_as_sup_file(Npat + sup);
+  else if (nb_pattern_to_plot == 1) save_as_sup_file(num_file_on_screen);
+}
+
+void excluded_colour_command() {
+  log_line("> Select color for the excluded regions:");
+  const int c = push_kit::choose_color("Select color for excluded regions:", excluded_region_color);
+  if (c < 0) return;
+  excluded_region_color = c;
+  if (Npat > 0) dessin();
+}
+
+void save_peaks(bool prn) {
+  save_as_PRN = prn;
+  if (peak_search) {
+    log_line(prn ? "> Save results of automatic peak search in a .PRN file :"
+                 : "> Save results of automatic peak search :");
+    save_peak_search_results();
+  }
+  save_as_PRN = false;
+}
+
+// Command 709: the features of a PRF template applied to the plot shown.
+void open_template() {
+  log_line("> Open PRF template");
+  const std::optional<std::string> chosen =
+      push_kit::Open_File_Dialog("Select a PRF template file (.TPL)", "PRF template|*.TPL", data_directory);
+  if (!chosen) return;
+  scroll_name.TPL = *chosen;
+  std::string bare;
+  get_name_directory(*chosen, bare, data_directory);
+  scroll_name.selected = *chosen;
+  log_line(" PRF template file:" + trim(*chosen));
+  const std::string keep = current_file_name;
+  current_file_name = *chosen;
+  lecture_fichier_gvz("TPL");
+  current_file_name = keep;
+  if (!Lecture_ok) {
+    report_gvz_error(*chosen);
+    Lecture_ok = Npat > 0;
+    return;
+  }
+  if (scale_Y.SQRT) sqrt_y_scale("plot");
+  else if (scale_Y.LOG) log_y_scale("plot");
+  dessin();
+}
+
+// A program of the suite: in the program's folder when it is there, else by its name.
+void run_suite_program(const char* log, const std::string& name) {
+  log_line(log);
+  const std::string folder = trim(graviel_path_name);
+  const std::string in_folder = folder + path_separator() + trim(name);
+  start_arguments({!folder.empty() && platform::file_exists(in_folder) ? in_folder : trim(name)}, false);
+}
+
+}  // namespace
+
+void report_gvz_error(const std::string& name) {
+  std::string bare = trim(name), folder;
+  get_name_directory(trim(name), bare, folder);
+  std::string text = "! Error reading the " + bare + " file ! ";
+  if (gvz_error_line > 0) text += "(line " + std::to_string(gvz_error_line) + ": " + gvz_error_text + ")";
+  else if (!gvz_error_text.empty()) text += "(" + gvz_error_text + ")";
+  box(text);
+}
+
+void open_gvz_file() {
+  log_line("> Open a Graviel graphic file:");
+  const std::optional<std::string> chosen =
+      push_kit::Open_File_Dialog("Select a file:", "Graviel graphic file|*.gvz", data_directory);
+  if (!chosen) return;
+  log_line(" ");
+  log_line("file name: " + *chosen);
+  const std::string keep_name = current_file_name;
+  current_file_name = *chosen;
+  // The file is checked whole before the reset, so that a damaged one leaves the plot shown.
+  lecture_fichier_gvz("GVZ", true);
+  if (!Lecture_ok) {
+    if (gvz_error_line > 0 || !gvz_error_text.empty()) current_file_name = keep_name;
+    report_gvz_error(*chosen);
+    fichier_gvz = fichier_gvz_comm = false;
+    return;
+  }
+  std::string bare;
+  get_name_directory(*chosen, bare, data_directory);
+  scroll_name.gvz = *chosen;
+  Num_file_format = file_format.gvz;
+  dessin();
+  modification_menus();
+}
+
+const std::vector<std::pair<int, std::function<void()>>>& file_cases() {
+  static const std::vector<std::pair<int, std::function<void()>>> cases = {
+      {102, open_raw_data_file},
+      {111, open_gvl_file},
+      {112, open_gvz_file},
+      {117, save_sup_command},
+      {119, save_as_multi_file},
+      {120, save_as_xyy_file},
+      {121, save_as_xy_interactive},
+      {122, [] { save_as_instrm_0_file(""); }},
+      {125,
+       [] {
+         log_line("> Save current plot as a Graviel file: " + trim(scroll_name.gvl));
+         save_as_gvl();
+       }},
+      {126, save_gvz_command},
+      {132,
+       [] {
+         orientation_box();
+         create_postscript_file("");
+       }},
+      {133,
+       [] {
+         orientation_box();
+         create_hpgl_file();
+       }},
+      {134, [] { create_bmp_file(""); }},
+      {217, excluded_colour_command},
+      {708,
+       [] {
+         log_line("> Save as PRF template");
+         save_as_gvz("PRF_template");
+       }},
+      {709, open_template},
+      {800, open_reflections_file},
+      {915,
+       [] {
+         log_line("> Edit the WDICVOL04.ini file");
+         if (!trim(wdicvol04_file_setup).empty()) edition_fichier(trim(wdicvol04_file_setup));
+       }},
+      {916,
+       [] {
+         log_line("> Edit the WTREOR90.ini file");
+         if (!trim(wtreor90_file_setup).empty()) edition_fichier(trim(wtreor90_file_setup));
+       }},
+      {927, [] { run_suite_program("> Run Scribon program", scribon); }},
+      {928, [] { run_suite_program("> Run Gvalsum program", gvalsum); }},
+      {929, [] { run_suite_program("> Run Ombrel program", ombrel); }},
+      {2021, [] { run_suite_program("> Launch Tavrel toolbar", "quorbar"); }},
+      {2022, [] { run_suite_program("> Launch Selvane program", "selvane"); }},
+      {402, [] { save_peaks(false); }},
+      {403, [] { save_peaks(true); }},
+      {406,
+       [] {
+         log_line("> Save background points");
+         if (BG_num == 0) box("!No selected background points !");
+         else save_background_points();
+       }},
+      {408,
+       [] {
+         log_line("> Save selected points");
+         if (selected_points_number == 0) box("!No selected points !");
+         else save_selected_points();
+       }},
+  };
+  return cases;
+}
+
+}  // namespace graviel

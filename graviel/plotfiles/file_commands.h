@@ -1,0 +1,27 @@
+// The commands of the File menu that open and save plot files, save data, points and peaks and
+// export the picture, with the few point, peak and colour commands of other menus that write
+// through the same routines.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace graviel {
+
+// The dispatcher cases of these commands: command number and routine.
+const std::vector<std::pair<int, std::function<void()>>>& file_cases();
+// Command 112: a plot file chosen by the user; a damaged file is reported with its line and the
+// plot shown before stays.
+void open_gvz_file();
+// Command 102: a raw data file in one of the raw formats, read in the raw space and linear
+// scale and shown in those in force.
+void open_raw_data_file();
+// Runs read with the patterns brought back to the raw X space and the linear Y scale, then
+// returns them to the space and scale in force; Lecture_ok tells the reading's success.
+void read_in_2theta(const std::function<void()>& read);
+// The message of a plot file that could not be read, naming the file (without folder) and line.
+void report_gvz_error(const std::string& name);
+
+}  // namespace graviel

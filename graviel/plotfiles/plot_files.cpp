@@ -1,0 +1,874 @@
+// The plot file (plot_files.h).
+#include "graviel/plotfiles/plot_files.h"
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "graviel/calc/conversions.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/plot/text_fonts.h"
+#include "graviel/plot/x_space.h"
+#include "graviel/plot/y_scales.h"
+#include "graviel/shell/command_line.h"
+#include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/shell/settings.h"
+#include "lib/text/file_units.h"
+#include "lib/text/fixed_format.h"
+#include "platform/core/backend.h"
+#include "platform/core/environment.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+constexpr int Gvz_Unit = 36;
+constexpr const char* Header = "# GVZ plot file created by Graviel";
+constexpr const char* Template_Header = "# PRF template file created by Graviel";
+// The position lines of the four placed texts, in this order: X, Y, main, file name.
+const std::array<std::string, 4> Position_Labels = {
+    "#      X LEGEND POSITION AND ROTATION:     ", "#      Y LEGEND POSITION AND ROTATION:     ",
+    "#   MAIN LEGEND POSITION AND ROTATION:     ", "#      FILENAME POSITION AND ROTATION:     "};
+const std::string Graduations_Label = "# X AND Y GRADUATIONS: ";
+const std::string Frame_Label = "# FRAME FEATURES:          ";
+const std::array<const char*, 4> Legend_Kinds = {"X", "Y", "MAIN", "FILENAME"};
+// The font lines of write_text_fonts("gvz"), in the order of the placed texts they belong to.
+const std::array<std::string, 8> Font_Labels = {"#    MAIN TITLE:", "#      X LEGEND:", "#      Y LEGEND:",
+                                                "# X GRADUATIONS:", "# Y GRADUATIONS:", "#     FILE NAME:",
+                                                "# (hkl) INDICES:", "#  DIALOG BOXES:"};
+
+Legend_Record* legend_of(int k) {
+  Legend_Record* records[4] = {&legend_X, &legend_Y, &legend_main, &legend_filename};
+  return records[k];
+}
+
+std::string yn(bool b) { return b ? "Y" : "N"; }
+
+std::string features_text(const Curve_Features& f) {
+  return fixfmt::I(f.color, 10) + fixfmt::I(f.type, 4) + " " + fixfmt::F(f.size, 8, 3) + fixfmt::I(f.style, 4) +
+         fixfmt::I(f.pen_width, 4);
+}
+
+std::string real_text(double v) {
+  std::ostringstream s;
+  s.precision(10);
+  s << v;
+  return s.str();
+}
+
+// What a plot file holds, read whole before anything is applied.
+struct Gvz_Pattern {
+  bool shown = true;
+  Curve_Features features, prf_features;
+  bool has_features = false, has_prf = false;
+};
+struct Gvz_Legend {
+  bool set = false, write = false;
+  int color = 0;
+  std::string text;
+  bool placed = false;
+  double x = 0, y = 0, angle = 0;
+};
+struct Gvz_Plot {
+  int patterns = -1;
+  std::vector<std::pair<int, std::string>> files;
+  std::vector<int> file_lines;  // the line of each FILE
+  std::vector<Gvz_Pattern> pattern;
+  int selected = 0, x_space = 1, y_scale = 0;
+  bool zoom = false;
+  double zoom_box[4] = {0, 0, 0, 0};
+  std::array<Gvz_Legend, 4> legends;
+  std::optional<std::array<int, 4>> graduations;
+  bool auto_graduations[2] = {true, true}, has_auto_graduations = false;
+  std::optional<double> frame;
+  std::array<int, 9> frame_features{};
+  std::array<std::optional<Text_Font>, 8> fonts;
+  std::optional<std::array<int, 5>> colors;
+  bool ended = false;
+};
+
+struct Parse_Error {
+  int line;
+  std::string text;
+};
+
+// The words of a line after its keyword; the text field (the rest of the line after n_fields
+// words) goes into rest.
+std::vector<std::string> words_of(const std::string& line, std::size_t n_fields, std::string* rest = nullptr) {
+  std::vector<std::string> w;
+  std::size_t i = 0;
+  const auto skip = [&] {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  };
+  for (std::size_t k = 0; k < n_fields; ++k) {
+    skip();
+    const std::size_t from = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (from == i) break;
+    w.push_back(line.substr(from, i - from));
+  }
+  if (rest) {
+    if (i < line.size()) ++i;  // the one blank before the text
+    *rest = i < line.size() ? line.substr(i) : "";
+    while (!rest->empty() && (rest->back() == ' ' || rest->back() == '\r')) rest->pop_back();
+  }
+  return w;
+}
+
+int integer(const std::string& w, int line, const char* what, int lo, int hi) {
+  const std::optional<double> v = read_real(w);
+  if (!v || !std::isfinite(*v) || *v != std::floor(*v) || *v < lo || *v > hi)
+    throw Parse_Error{line, std::string("bad ") + what + " \"" + w + "\""};
+  return static_cast<int>(*v);
+}
+
+double real(const std::string& w, int line, const char* what) {
+  const std::optional<double> v = read_real(w);
+  if (!v || !std::isfinite(*v)) throw Parse_Error{line, std::string("bad ") + what + " \"" + w + "\""};
+  return *v;
+}
+
+void need(const std::vector<std::string>& w, std::size_t n, int line, const char* keyword) {
+  if (w.size() < n) throw Parse_Error{line, std::string(keyword) + " needs " + std::to_string(n - 1) + " values"};
+}
+
+Curve_Features features_from(const std::vector<std::string>& w, std::size_t at, int line) {
+  Curve_Features f;
+  f.color = integer(w[at], line, "colour", -1, 0xFFFFFF);
+  f.type = integer(w[at + 1], line, "marker", 0, 99);
+  f.size = real(w[at + 2], line, "marker size");
+  f.style = integer(w[at + 3], line, "line style", 0, 99);
+  f.pen_width = integer(w[at + 4], line, "pen width", 0, 99);
+  return f;
+}
+
+bool has_prefix(const std::string& line, const std::string& prefix) {
+  return line.compare(0, prefix.size(), prefix) == 0;
+}
+
+Gvz_Plot parse(std::istream& in, bool tpl) {
+  Gvz_Plot g;
+  const std::string header_text = tpl ? Template_Header : Header;
+  std::string line;
+  int n = 0;
+  bool header = false;
+  while (std::getline(in, line)) {
+    ++n;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!header) {
+      if (trim(line) != header_text)
+        throw Parse_Error{n, tpl ? "not a PRF template file" : "not a Graviel plot file"};
+      header = true;
+      continue;
+    }
+    if (trim(line).empty()) continue;
+    if (line[0] == '#') {
+      bool matched = false;
+      for (std::size_t k = 0; k < Position_Labels.size() && !matched; ++k)
+        if (has_prefix(line, trim(Position_Labels[k]))) {
+          bool ok = true;
+          Gvz_Legend& l = g.legends[k];
+          read_legende_position_line(line, l.x, l.y, l.angle, ok);
+          if (!ok || !std::isfinite(l.x) || !std::isfinite(l.y) || !std::isfinite(l.angle))
+            throw Parse_Error{n, "bad legend position"};
+          l.placed = matched = true;
+        }
+      if (!matched && has_prefix(line, trim(Graduations_Label))) {
+        const auto w = words_of(line.substr(line.find(':') + 1), 4);
+        need(w, 4, n, "graduations");
+        std::array<int, 4> v{};
+        for (int k = 0; k < 4; ++k) v[k] = integer(w[k], n, "graduation count", 0, 999);
+        g.graduations = v;
+        matched = true;
+      }
+      if (!matched && has_prefix(line, trim(Frame_Label))) {
+        const auto w = words_of(line.substr(line.find(':') + 1), 10);
+        need(w, 10, n, "frame features");
+        const double width = real(w[0], n, "frame width");
+        if (width < 0.2 || width > 0.8) throw Parse_Error{n, "frame width outside 0.2-0.8"};
+        g.frame = width;
+        for (int k = 0; k < 9; ++k) g.frame_features[k] = integer(w[k + 1], n, "frame feature", 0, 9);
+        matched = true;
+      }
+      for (std::size_t k = 0; k < Font_Labels.size() && !matched; ++k)
+        if (has_prefix(line, Font_Labels[k])) {
+          Text_Font f;
+          f.face.clear();
+          read_font_params(line, f);
+          if (f.face.empty() || f.size <= 0 || f.size > 500) throw Parse_Error{n, "bad font line"};
+          g.fonts[k] = f;
+          matched = true;
+        }
+      continue;  // any other "#" line is a comment
+    }
+    std::string rest;
+    const std::vector<std::string> head = words_of(line, 1);
+    const std::string key = u_case(head.empty() ? "" : head[0]);
+    if (key == "PATTERNS") {
+      const auto w = words_of(line, 2);
+      need(w, 2, n, "PATTERNS");
+      if (g.patterns >= 0) throw Parse_Error{n, "PATTERNS given twice"};
+      g.patterns = integer(w[1], n, "pattern count", 0, MaxCourbes);
+      g.pattern.assign(static_cast<std::size_t>(g.patterns), Gvz_Pattern{});
+    } else if (key == "FILE") {
+      if (tpl) throw Parse_Error{n, "a template names no data file"};
+      const auto w = words_of(line, 2, &rest);
+      need(w, 2, n, "FILE");
+      const int format = integer(w[1], n, "format number", -10, 999);
+      int ok = 0;
+      test_format(format, ok);
+      // A plot file names data files only: another plot file would be read without end.
+      if (ok == 0 || format == file_format.gvz) throw Parse_Error{n, "bad format number " + w[1]};
+      if (trim(rest).empty()) throw Parse_Error{n, "FILE without a file name"};
+      g.files.emplace_back(format, rest);
+      g.file_lines.push_back(n);
+    } else if (key == "PATTERN" || key == "PRF_PATTERN") {
+      const bool prf = key == "PRF_PATTERN";
+      const auto w = words_of(line, prf ? 7 : 8);
+      need(w, prf ? 7 : 8, n, key.c_str());
+      if (g.patterns < 0) throw Parse_Error{n, key + " before PATTERNS"};
+      const int k = integer(w[1], n, "pattern number", 1, MaxCourbes);
+      if (k > g.patterns) throw Parse_Error{n, "pattern number beyond PATTERNS"};
+      Gvz_Pattern& p = g.pattern[static_cast<std::size_t>(k - 1)];
+      if (prf) {
+        p.prf_features = features_from(w, 2, n);
+        p.has_prf = true;
+      } else {
+        const std::string s = u_case(w[2]);
+        if (s != "Y" && s != "N") throw Parse_Error{n, "shown must be Y or N"};
+        p.shown = s == "Y";
+        p.features = features_from(w, 3, n);
+        p.has_features = true;
+      }
+    } else if (key == "AUTO_GRADUATIONS") {
+      const auto w = words_of(line, 3);
+      need(w, 3, n, "AUTO_GRADUATIONS");
+      for (int k = 0; k < 2; ++k) {
+        const std::string s = u_case(w[static_cast<std::size_t>(k) + 1]);
+        if (s != "Y" && s != "N") throw Parse_Error{n, "automatic graduations must be Y or N"};
+        g.auto_graduations[k] = s == "Y";
+      }
+      g.has_auto_graduations = true;
+    } else if (key == "SELECTED") {
+      const auto w = words_of(line, 2);
+      need(w, 2, n, "SELECTED");
+      g.selected = integer(w[1], n, "selected pattern", 0, MaxCourbes);
+    } else if (key == "X_SPACE") {
+      const auto w = words_of(line, 2);
+      need(w, 2, n, "X_SPACE");
+      g.x_space = integer(w[1], n, "X space", 1, 5);
+    } else if (key == "Y_SCALE") {
+      const auto w = words_of(line, 2);
+      need(w, 2, n, "Y_SCALE");
+      const std::string s = u_case(w[1]);
+      const char* names[] = {"LINEAR", "LOG", "SQRT", "Y_Q2"};
+      g.y_scale = -1;
+      for (int k = 0; k < 4; ++k)
+        if (s == names[k]) g.y_scale = k;
+      if (g.y_scale < 0) throw Parse_Error{n, "bad Y scale " + w[1]};
+    } else if (key == "ZOOM") {
+      const auto w = words_of(line, 6);
+      need(w, 6, n, "ZOOM");
+      const std::string s = u_case(w[1]);
+      if (s != "Y" && s != "N") throw Parse_Error{n, "zoom must be Y or N"};
+      g.zoom = s == "Y";
+      for (int k = 0; k < 4; ++k) g.zoom_box[k] = real(w[static_cast<std::size_t>(k) + 2], n, "zoom limit");
+      if (g.zoom && (g.zoom_box[0] >= g.zoom_box[1] || g.zoom_box[2] >= g.zoom_box[3]))
+        throw Parse_Error{n, "empty zoom window"};
+    } else if (key == "LEGEND") {
+      const auto w = words_of(line, 4, &rest);
+      need(w, 4, n, "LEGEND");
+      int k = -1;
+      for (int j = 0; j < 4; ++j)
+        if (u_case(w[1]) == Legend_Kinds[static_cast<std::size_t>(j)]) k = j;
+      if (k < 0) throw Parse_Error{n, "bad legend kind " + w[1]};
+      const std::string s = u_case(w[2]);
+      if (s != "Y" && s != "N") throw Parse_Error{n, "written must be Y or N"};
+      Gvz_Legend& l = g.legends[static_cast<std::size_t>(k)];
+      l.set = true;
+      l.write = s == "Y";
+      l.color = integer(w[3], n, "colour", -1, 0xFFFFFF);
+      l.text = rest;
+    } else if (key == "COLORS") {
+      const auto w = words_of(line, 6);
+      need(w, 6, n, "COLORS");
+      std::array<int, 5> c{};
+      for (int k = 0; k < 5; ++k) c[k] = integer(w[static_cast<std::size_t>(k) + 1], n, "colour", -1, 0xFFFFFF);
+      g.colors = c;
+    } else if (key == "END") {
+      g.ended = true;
+      break;
+    } else {
+      throw Parse_Error{n, "unknown keyword " + (head.empty() ? line : head[0])};
+    }
+  }
+  if (!header) throw Parse_Error{std::max(n, 1), tpl ? "not a PRF template file" : "not a Graviel plot file"};
+  if (!g.ended) throw Parse_Error{n + 1, "the file ends before END"};
+  if (g.patterns < 0) throw Parse_Error{n, "no PATTERNS line"};
+  if (!tpl && g.patterns > 0 && g.files.empty()) throw Parse_Error{n, "patterns without a FILE line"};
+  return g;
+}
+
+void apply_style(const Gvz_Plot& g);
+
+void apply(const Gvz_Plot& g) {
+  fichier_gvz = true;
+  for (const auto& [format, name] : g.files) {
+    current_file_name = name;
+    int error = 0;
+    lecture_fichier_cmd(format, error);
+    if (!Lecture_ok || error != 0) {
+      Lecture_ok = false;
+      fichier_gvz = false;
+      return;
+    }
+  }
+  scroll_name.selected = current_file_name;
+  // Space and scale first, while every pattern read is drawn (the conversions act on those).
+  if (g.x_space != 1) {
+    transf_x_space("2theta", x_space_name(g.x_space));
+    if (x_space_chain_done) X_space = g.x_space;
+  }
+  switch (g.y_scale) {
+    case 1: log_y_scale("no_plot"); break;
+    case 2: sqrt_y_scale("no_plot"); break;
+    case 3: y_q2_scale("no_plot"); break;
+    default: break;
+  }
+  const int n = std::min(g.patterns, std::min(Npat, MaxCourbes));
+  for (int p = 1; p <= n; ++p) {
+    const Gvz_Pattern& q = g.pattern[static_cast<std::size_t>(p - 1)];
+    trace_pattern(p) = q.shown ? 1 : 0;
+    if (q.has_features) pattern(p) = q.features;
+  }
+  nb_pattern_to_plot = 0;
+  for (int p = 1; p <= std::min(Npat, MaxCourbes); ++p) nb_pattern_to_plot += trace_pattern(p) ? 1 : 0;
+  if (g.selected >= 1 && g.selected <= Npat) num_file_on_screen = g.selected;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const Gvz_Legend& l = g.legends[k];
+    Legend_Record& r = *legend_of(static_cast<int>(k));
+    if (l.set) {
+      r.write = l.write;
+      r.color = l.color;
+      r.text = l.text;
+    }
+  }
+  legend_PRF_filename.write = legend_filename.write;
+  apply_style(g);
+  if (g.zoom) {
+    zoom_Xmin = g.zoom_box[0];
+    zoom_Xmax = g.zoom_box[1];
+    zoom_Ymin = g.zoom_box[2];
+    zoom_Ymax = g.zoom_box[3];
+    zoom = true;
+  } else {
+    zoom = false;
+  }
+  Lecture_ok = Npat > 0 || g.patterns == 0;
+}
+
+// What a template carries as well: the profile features, the places of the texts, the fonts,
+// the graduations, the frame and the colours.
+void apply_style(const Gvz_Plot& g) {
+  for (int p = 1; p <= std::min(g.patterns, MaxCourbes); ++p)
+    if (g.pattern[static_cast<std::size_t>(p - 1)].has_prf) PRF_pattern(p) = g.pattern[static_cast<std::size_t>(p - 1)].prf_features;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const Gvz_Legend& l = g.legends[k];
+    Legend_Record& r = *legend_of(static_cast<int>(k));
+    if (l.placed) {
+      r.position_X = l.x;
+      r.position_Y = l.y;
+      r.rotation = l.angle;
+    }
+  }
+  if (g.graduations) {
+    x_nb_grad = (*g.graduations)[0];
+    y_nb_grad = (*g.graduations)[1];
+    x_minor_intervals = (*g.graduations)[2];
+    Y_tics_number = (*g.graduations)[3];
+  }
+  if (g.has_auto_graduations) {
+    grad_auto_X = g.auto_graduations[0];
+    grad_auto_Y = g.auto_graduations[1];
+  }
+  if (g.frame) {
+    frame_width_set = *g.frame;
+    int* fe[9] = {&frame_line_thickness, &x_tick_width, &y_tick_width, &x_minor_width, &y_minor_width,
+                  &x_tick_length, &y_tick_length, &x_minor_length, &y_minor_length};
+    for (int k = 0; k < 9; ++k) *fe[k] = g.frame_features[static_cast<std::size_t>(k)];
+  }
+  Text_Font* fonts[8] = {&legend_main.font, &legend_X.font, &legend_Y.font, &grad_X.font,
+                         &grad_Y.font, &legend_filename.font, &indices_hkl.font, &dialog_box_font};
+  for (std::size_t k = 0; k < 8; ++k) {
+    if (!g.fonts[k]) continue;
+    // "Symbol" on the X legend's line marks the Greek 2theta legend: the face drawn stays.
+    if (k == 1 && g.fonts[k]->face == "Symbol") {
+      Text_Font f = *g.fonts[k];
+      f.face = legend_X.font.face;
+      *fonts[k] = f;
+      continue;
+    }
+    *fonts[k] = *g.fonts[k];
+  }
+  if (g.colors) {
+    back_screen_color = (*g.colors)[0];
+    back_text_color = (*g.colors)[1];
+    back_plot_color = (*g.colors)[2];
+    frame_color = (*g.colors)[3];
+    excluded_region_color = (*g.colors)[4];
+  }
+}
+
+void report(const std::string& text) {
+  info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+  if (log_file) {
+    write_log_file(" => " + text);
+    write_log_file(" ");
+  }
+}
+
+}  // namespace
+
+std::string last_gvz_path() { return trim(graviel_path_name) + path_separator() + "last.gvz"; }
+
+namespace {
+
+void line(const std::string& t) { file_units::write_line(Gvz_Unit, t); }
+
+// The lines a template shares with the plot file, after the legend texts.
+void write_style_lines() {
+  for (int k = 0; k < 4; ++k) {
+    const Legend_Record& r = *legend_of(k);
+    line(Position_Labels[static_cast<std::size_t>(k)] + " " + fixfmt::F(r.position_X, 6, 3) + " " +
+         fixfmt::F(r.position_Y, 6, 3) + " " + fixfmt::F(r.rotation, 5, 1));
+  }
+  line(Graduations_Label + fixfmt::I(x_nb_grad, 3) + fixfmt::I(y_nb_grad, 3) + fixfmt::I(x_minor_intervals, 3) +
+       fixfmt::I(Y_tics_number, 3));
+  line("AUTO_GRADUATIONS " + yn(grad_auto_X) + " " + yn(grad_auto_Y));
+  std::string frame = Frame_Label + fixfmt::F(frame_width_set, 5, 2);
+  for (int v : {frame_line_thickness, x_tick_width, y_tick_width, x_minor_width, y_minor_width, x_tick_length,
+                y_tick_length, x_minor_length, y_minor_length})
+    frame += "  " + fixfmt::I(v, 3);
+  line(frame);
+  write_text_fonts("gvz", Gvz_Unit);
+  line("COLORS " + std::to_string(back_screen_color) + " " + std::to_string(back_text_color) + " " +
+       std::to_string(back_plot_color) + " " + std::to_string(frame_color) + " " +
+       std::to_string(excluded_region_color));
+  line("END");
+}
+
+bool open_for_writing(const std::string& path) {
+  if (file_units::open(Gvz_Unit, path, file_units::Mode::Replace) == file_units::IO_OK) return true;
+  report(" => Error writing file: " + path + " (" + file_units::failure_reason() + ")");
+  return false;
+}
+
+bool close_written(const std::string& path) {
+  if (file_units::close(Gvz_Unit) != file_units::IO_OK) {
+    report(" => Error writing file: " + path + " (" + file_units::failure_reason() + ")");
+    return false;
+  }
+  last_gvz_written = path;
+  return true;
+}
+
+// The PRF template: the features of the profile plot's patterns and the style lines.
+bool write_template_file(const std::string& path) {
+  if (!open_for_writing(path)) return false;
+  line(Template_Header);
+  const int n = std::min(Npat, MaxCourbes);
+  line("PATTERNS " + std::to_string(n));
+  for (int p = 1; p <= n; ++p) line("PRF_PATTERN " + std::to_string(p) + features_text(PRF_pattern(p)));
+  write_style_lines();
+  return close_written(path);
+}
+
+// A name chosen by the user, with ending added when it has no extension.
+std::optional<std::string> ask(const std::string& title, const std::string& filter, const std::string& ending) {
+  const std::optional<std::string> chosen = push_kit::Save_File_Dialog(title, filter, data_directory);
+  if (!chosen || trim(*chosen).empty()) return std::nullopt;
+  std::string name = trim(*chosen);
+  const std::size_t sep = name.find_last_of("\\/");
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) name += ending;
+  return name;
+}
+
+}  // namespace
+
+bool write_gvz_file(const std::string& path) {
+  if (!open_for_writing(path)) return false;
+  line(Header);
+  const int n = std::min(Npat + sup, MaxCourbes);
+  line("PATTERNS " + std::to_string(std::min(Npat, MaxCourbes)));
+  // One FILE line per read: consecutive patterns of one file and format came from one reading.
+  std::string last_name;
+  int last_format = 0;
+  for (int p = 1; p <= std::min(Npat, MaxCourbes); ++p) {
+    const std::string name = trim(data_file(p).name);
+    if (name.empty() || (name == last_name && data_file(p).format == last_format)) continue;
+    line("FILE " + std::to_string(data_file(p).format) + " " + name);
+    last_name = name;
+    last_format = data_file(p).format;
+  }
+  for (int p = 1; p <= std::min(Npat, n); ++p) {
+    line("PATTERN " + std::to_string(p) + " " + yn(trace_pattern(p)) + features_text(pattern(p)));
+    line("PRF_PATTERN " + std::to_string(p) + features_text(PRF_pattern(p)));
+  }
+  line("SELECTED " + std::to_string(num_file_on_screen));
+  line("X_SPACE " + std::to_string(X_space));
+  line(std::string("Y_SCALE ") + (scale_Y.LOG ? "LOG" : scale_Y.SQRT ? "SQRT" : scale_Y.Y_Q2 ? "Y_Q2" : "LINEAR"));
+  line("ZOOM " + yn(zoom || focus) + " " + real_text(zoom_Xmin) + " " + real_text(zoom_Xmax) + " " +
+       real_text(zoom_Ymin) + " " + real_text(zoom_Ymax));
+  for (int k = 0; k < 4; ++k) {
+    const Legend_Record& r = *legend_of(k);
+    line("LEGEND " + std::string(Legend_Kinds[static_cast<std::size_t>(k)]) + " " + yn(r.write) + " " +
+         std::to_string(r.color) + " " + r.text);
+  }
+  write_style_lines();
+  return close_written(path);
+}
+
+void save_as_gvz(const std::string& kind) {
+  const std::string k = l_case(trim(kind));
+  if (k == "last") {
+    // Kept in the program's folder only, like graviel.dir: without one nothing is written.
+    if (Npat > 0 && !trim(graviel_path_name).empty()) write_gvz_file(last_gvz_path());
+    return;
+  }
+  if (k != "save" && k != "prf_template") return;
+  if (Npat < 1) {
+    warning_no_file();
+    return;
+  }
+  if (k == "prf_template") {
+    if (const auto name = ask("Save as PRF template", "PRF template|*.TPL", ".TPL")) write_template_file(*name);
+    return;
+  }
+  if (const auto name = ask("Save as a Graviel graphic file", "Graviel graphic file|*.gvz", ".gvz"))
+    if (write_gvz_file(*name)) scroll_name.gvz = *name;
+}
+
+namespace {
+
+bool parse_file(const std::string& name, Gvz_Plot& g, bool tpl = false) {
+  gvz_error_line = 0;
+  gvz_error_text.clear();
+  std::ifstream in(name, std::ios::binary);
+  if (!in) {
+    gvz_error_text = "the file cannot be opened";
+    return false;
+  }
+  try {
+    g = parse(in, tpl);
+  } catch (const Parse_Error& e) {
+    gvz_error_line = e.line;
+    gvz_error_text = e.text;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool gvz_file_valid(const std::string& name) {
+  Gvz_Plot g;
+  return parse_file(trim(name), g);
+}
+
+void lecture_fichier_gvz(const std::string& kind, bool reset_first) {
+  Lecture_ok = false;
+  gvz_error_line = 0;
+  gvz_error_text.clear();
+  const std::string k = u_case(trim(kind));
+  if (k != "GVZ" && k != "TPL") return;
+  const std::string name = trim(current_file_name);
+  Gvz_Plot g;
+  if (!parse_file(name, g, k == "TPL")) return;
+  // A data file that is gone is refused before anything changes.
+  for (std::size_t f = 0; f < g.files.size(); ++f)
+    if (!platform::file_exists(trim(g.files[f].second))) {
+      gvz_error_line = g.file_lines[f];
+      gvz_error_text = "the data file " + trim(g.files[f].second) + " does not exist";
+      return;
+    }
+  if (k == "TPL") {  // the features of the plot shown, without reading or resetting anything
+    apply_style(g);
+    Lecture_ok = true;
+    return;
+  }
+  if (reset_first) reinitialisation();
+  apply(g);
+  current_file_name = name;
+}
+
+}  // namespace graviel
+
+// ---- Plot-state files (.gvl) ----
+
+namespace graviel {
+namespace {
+
+constexpr const char* Gvl_Header = "[GVL plot state file created by Graviel]";
+const std::array<std::string, 4> Gvl_Position_Labels = {"   X legend:     ", "   Y legend:     ",
+                                                        " main title:     ", "files names:     "};
+const std::string Gvl_Graduations = "[X and Y graduations]: ";
+const std::string Gvl_Frame = "[Frame features]:          ";
+// The font lines of write_text_fonts("gvl"), in the order of the texts they belong to.
+const std::array<std::string, 8> Gvl_Font_Labels = {" main title   :", " X legend     :", " Y legend     :",
+                                                    " X graduations:", " Y graduations:", " file name    :",
+                                                    " (hkl) indices:", " dialog boxes :"};
+
+struct Gvl_State {
+  std::string kind = "PATTERNS";
+  std::vector<std::pair<int, std::string>> files;
+  std::vector<std::pair<int, std::string>> file_lines;  // line number and text of each file line
+  double totals[4] = {0, 0, 0, 0};
+  std::string legend;
+  std::optional<std::array<int, 4>> colors;
+  Gvz_Plot style;  // positions, graduations, frame, fonts
+};
+Gvl_State pending;
+
+std::string after_label(const std::string& line, const std::string& label) {
+  return line.size() > label.size() ? line.substr(label.size()) : "";
+}
+
+Gvl_State parse_gvl(std::istream& in) {
+  Gvl_State g;
+  std::string line;
+  int n = 0;
+  int files_left = -1;
+  bool ended = false;
+  while (std::getline(in, line)) {
+    ++n;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    message_line = line;
+    if (n == 1) {
+      if (trim(line) != Gvl_Header) throw Parse_Error{n, "not a Graviel plot-state file"};
+      continue;
+    }
+    if (files_left > 0) {
+      std::string rest;
+      const auto w = words_of(line, 1, &rest);
+      need(w, 1, n, "a file line");
+      const int format = integer(w[0], n, "format number", -10, 999);
+      int ok = 0;
+      test_format(format, ok);
+      if (ok == 0 || format == file_format.gvz || trim(rest).empty()) throw Parse_Error{n, "bad file line"};
+      g.files.emplace_back(format, trim(rest));
+      g.file_lines.emplace_back(n, line);
+      --files_left;
+      continue;
+    }
+    if (trim(line).empty()) continue;
+    bool matched = false;
+    for (std::size_t k = 0; k < 4 && !matched; ++k)
+      if (has_prefix(line, Gvl_Position_Labels[k])) {
+        Gvz_Legend& l = g.style.legends[k];
+        bool ok = true;
+        read_legende_position_line(":" + after_label(line, Gvl_Position_Labels[k]), l.x, l.y, l.angle, ok);
+        if (!ok || !std::isfinite(l.x) || !std::isfinite(l.y) || !std::isfinite(l.angle))
+          throw Parse_Error{n, "bad legend position"};
+        l.placed = matched = true;
+      }
+    for (std::size_t k = 0; k < Gvl_Font_Labels.size() && !matched; ++k)
+      if (has_prefix(line, Gvl_Font_Labels[k])) {
+        Text_Font f;
+        f.face.clear();
+        read_font_params(line, f);
+        if (f.face.empty() || f.size <= 0 || f.size > 500) throw Parse_Error{n, "bad font line"};
+        g.style.fonts[k] = f;
+        matched = true;
+      }
+    if (matched) continue;
+    const std::string key = line.substr(0, line.find(':') == std::string::npos ? line.size() : line.find(':') + 1);
+    const std::string value = line.find(':') == std::string::npos ? "" : line.substr(line.find(':') + 1);
+    if (key == "[Kind]:") {
+      g.kind = u_case(trim(adjustl(value)));
+      if (g.kind != "PATTERNS" && g.kind != "RIETVELD" && g.kind != "MIC") throw Parse_Error{n, "bad kind " + g.kind};
+    } else if (key == "[Files]:") {
+      const auto w = words_of(value, 1);
+      need(w, 1, n, "[Files]:");
+      files_left = integer(w[0], n, "file count", 0, MaxCourbes);
+    } else if (key == "[Shifts and offsets]:") {
+      const auto w = words_of(value, 4);
+      need(w, 4, n, "[Shifts and offsets]:");
+      for (int k = 0; k < 4; ++k) g.totals[k] = real(w[static_cast<std::size_t>(k)], n, "shift or offset");
+    } else if (key == "[Legend]:") {
+      g.legend = value.size() > 1 ? value.substr(1) : "";
+    } else if (key == "[Colors]:") {
+      const auto w = words_of(value, 4);
+      need(w, 4, n, "[Colors]:");
+      std::array<int, 4> c{};
+      for (int k = 0; k < 4; ++k) c[k] = integer(w[static_cast<std::size_t>(k)], n, "colour", -1, 0xFFFFFF);
+      g.colors = c;
+    } else if (key == "[X and Y graduations]:") {
+      const auto w = words_of(value, 4);
+      need(w, 4, n, "graduations");
+      std::array<int, 4> v{};
+      for (int k = 0; k < 4; ++k) v[k] = integer(w[static_cast<std::size_t>(k)], n, "graduation count", 0, 999);
+      g.style.graduations = v;
+    } else if (key == "[Frame features]:") {
+      const auto w = words_of(value, 10);
+      need(w, 10, n, "frame features");
+      const double width = real(w[0], n, "frame width");
+      if (width < 0.2 || width > 0.8) throw Parse_Error{n, "frame width outside 0.2-0.8"};
+      g.style.frame = width;
+      for (int k = 0; k < 9; ++k)
+        g.style.frame_features[static_cast<std::size_t>(k)] = integer(w[static_cast<std::size_t>(k) + 1], n, "frame feature", 0, 9);
+    } else if (key == "[TEXT FONTS]:") {
+      // the column titles of the font lines
+    } else if (trim(line) == "[End]") {
+      ended = true;
+      break;
+    } else {
+      throw Parse_Error{n, "unknown line"};
+    }
+  }
+  if (n == 0) throw Parse_Error{1, "not a Graviel plot-state file"};
+  if (files_left > 0) throw Parse_Error{n + 1, "fewer file lines than [Files]: gives"};
+  if (!ended) {
+    message_line.clear();
+    throw Parse_Error{n + 1, "the file ends before [End]"};
+  }
+  message_line.clear();
+  return g;
+}
+
+}  // namespace
+
+bool write_gvl_file(const std::string& path) {
+  if (!open_for_writing(path)) return false;
+  line(Gvl_Header);
+  line(std::string("[Kind]: ") + (file_type.RIETVELD ? "RIETVELD" : file_type.MIC ? "MIC" : "PATTERNS"));
+  std::vector<std::pair<int, std::string>> files;
+  for (int p = 1; p <= std::min(Npat, MaxCourbes); ++p) {
+    const std::string name = trim(data_file(p).name);
+    if (name.empty() || (!files.empty() && files.back().second == name && files.back().first == data_file(p).format))
+      continue;
+    files.emplace_back(data_file(p).format, name);
+  }
+  line("[Files]: " + std::to_string(files.size()));
+  for (const auto& [format, name] : files) line(std::to_string(format) + " " + name);
+  line("[Shifts and offsets]: " + real_text(total_shift_x) + " " + real_text(total_shift_y) + " " +
+       real_text(total_offset_x) + " " + real_text(total_offset_y));
+  line("[Legend]: " + legend_main.text);
+  line("[Colors]: " + std::to_string(back_screen_color) + " " + std::to_string(back_text_color) + " " +
+       std::to_string(back_plot_color) + " " + std::to_string(frame_color));
+  line(Gvl_Graduations + fixfmt::I(x_nb_grad, 3) + fixfmt::I(y_nb_grad, 3) + fixfmt::I(x_minor_intervals, 3) +
+       fixfmt::I(Y_tics_number, 3));
+  std::string frame = Gvl_Frame + fixfmt::F(frame_width_set, 5, 2);
+  for (int v : {frame_line_thickness, x_tick_width, y_tick_width, x_minor_width, y_minor_width, x_tick_length,
+                y_tick_length, x_minor_length, y_minor_length})
+    frame += "  " + fixfmt::I(v, 3);
+  line(frame);
+  for (int k = 0; k < 4; ++k) {
+    const Legend_Record& r = *legend_of(k);
+    line(Gvl_Position_Labels[static_cast<std::size_t>(k)] + " " + fixfmt::F(r.position_X, 6, 3) + " " +
+         fixfmt::F(r.position_Y, 6, 3) + " " + fixfmt::F(r.rotation, 5, 1));
+  }
+  write_text_fonts("gvl", Gvz_Unit);
+  line("[End]");
+  return close_written(path);
+}
+
+void save_as_gvl() {
+  if (Npat < 1) return warning_no_file();
+  if (const auto name = ask("Save as a Graviel file", "Graviel file|*.gvl", ".gvl"))
+    if (write_gvl_file(*name)) scroll_name.gvl = *name;
+}
+
+void lecture_fichier_gvl() {
+  Lecture_ok = false;
+  message_line.clear();
+  std::ifstream in(trim(current_file_name), std::ios::binary);
+  if (!in) return;
+  try {
+    pending = parse_gvl(in);
+  } catch (const Parse_Error& e) {
+    gvz_error_line = e.line;
+    gvz_error_text = e.text;
+    return;
+  }
+  // A data file that is gone is refused before anything changes.
+  for (std::size_t f = 0; f < pending.files.size(); ++f)
+    if (!platform::file_exists(pending.files[f].second)) {
+      gvz_error_line = pending.file_lines[f].first;
+      message_line = pending.file_lines[f].second;
+      gvz_error_text = "the data file " + pending.files[f].second + " does not exist";
+      return;
+    }
+  Lecture_ok = true;
+}
+
+void open_gvl_file() {
+  if (log_file) write_log_file("> Open a Graviel file:");
+  const std::optional<std::string> chosen =
+      push_kit::Open_File_Dialog("Select a template file:", "Graviel file|*.gvl", data_directory);
+  if (!chosen) return;
+  if (log_file) {
+    write_log_file(" ");
+    write_log_file("file name: " + *chosen);
+  }
+  const std::string keep = current_file_name;
+  current_file_name = *chosen;
+  gvz_error_line = 0;
+  // The file is checked whole before the reset, so that a damaged one leaves the plot shown.
+  lecture_fichier_gvl();
+  if (!Lecture_ok) {
+    current_file_name = keep;
+    std::string bare = *chosen, folder;
+    get_name_directory(*chosen, bare, folder);
+    std::string text = "! Error reading the " + bare + " file: " + trim(message_line) + " line !";
+    if (gvz_error_line > 0) text += " (line " + std::to_string(gvz_error_line) + ": " + gvz_error_text + ")";
+    info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+    Lecture_ok = Npat > 0;
+    return;
+  }
+  const Gvl_State g = pending;
+  reinitialisation();
+  scroll_name.gvl = *chosen;
+  fichier_gvl = true;
+  for (const auto& [format, name] : g.files) {
+    current_file_name = name;
+    int error = 0;
+    lecture_fichier_cmd(format, error);
+    if (!Lecture_ok || error != 0) break;
+  }
+  if (Lecture_ok && Npat > 0) {
+    if (nb_pattern_to_plot == 1) num_file_on_screen = 1;
+    if (std::fabs(g.totals[0]) > 1.0E-6) shift_calc("X", g.totals[0]);
+    if (std::fabs(g.totals[1]) > 1.0E-6) shift_calc("Y", g.totals[1]);
+    const int p = num_file_on_screen >= 1 ? num_file_on_screen : 1;
+    if (std::fabs(g.totals[2]) > 1.0E-6) offset_calc("X", g.totals[2], p);
+    if (std::fabs(g.totals[3]) > 1.0E-6) offset_calc("Y", g.totals[3], p);
+    total_shift_x = g.totals[0];
+    total_shift_y = g.totals[1];
+    total_offset_x = g.totals[2];
+    total_offset_y = g.totals[3];
+    gvl_legende = g.legend;
+    if (!trim(gvl_legende).empty()) legend_main.text = gvl_legende;
+    apply_style(g.style);
+    if (g.colors) {
+      back_screen_color = (*g.colors)[0];
+      back_text_color = (*g.colors)[1];
+      back_plot_color = (*g.colors)[2];
+      frame_color = (*g.colors)[3];
+    }
+    dessin();
+    modification_menus();
+  }
+  fichier_gvl = false;
+  fichier_tampon = false;
+}
+
+}  // namespace graviel

@@ -1,0 +1,689 @@
+// Plot files (.gvz) saved and read back, the quit check's last plot and pending points, and the
+// File-menu writers and exports, driven by command files, the dispatcher and the scripted
+// backend; the files written are read back with the program's own readers.
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/calc/conversions.h"
+#include "graviel/dialogs/format_dialogs.h"
+#include "graviel/dialogs/saving_dialogs.h"
+#include "graviel/import/raw_readers.h"
+#include "graviel/plot/point_picking.h"
+#include "graviel/plot/text_fonts.h"
+#include "graviel/plotfiles/data_writers.h"
+#include "graviel/plotfiles/plot_files.h"
+#include "graviel/shell/calc_commands.h"
+#include "graviel/shell/command_file.h"
+#include "graviel/shell/command_line.h"
+#include "graviel/shell/option_dialogs.h"
+#include "graviel/shell/startup.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+using graviel_test::fs::path;
+using platform::Script;
+
+constexpr int OK = 1;
+
+double peak(double x) { return 100.0 + 50.0 * std::exp(-(x - 30.0) * (x - 30.0)); }
+double slope(double x) { return 10.0 + 0.5 * x; }
+
+void write_xy(const path& p, double x0, double dx, int n, double (*f)(double)) {
+  std::ostringstream t;
+  t.precision(17);
+  for (int i = 0; i < n; ++i) t << x0 + i * dx << " " << f(x0 + i * dx) << "\n";
+  graviel_test::write_file(p, t.str());
+}
+
+std::string text_of(const path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void begin(Script s) {
+  graviel_test::start(std::move(s), 6, 400);
+  install_calc_services();
+  X_space = 1;
+  data_2theta = true;
+  data_tof = data_energy = false;
+  Npat = sup = 0;
+  current_file_name.clear();
+  graviel_path_name.clear();
+  BG_num = selected_points_number = nb_peaks = 0;
+  peak_search = false;
+  skip_exit_message = true;
+  zoom = focus = false;
+}
+
+// Two XY patterns loaded by a command file.
+void load_two(const path& dir) {
+  write_xy(dir / "a.xy", 20.0, 0.5, 41, peak);
+  write_xy(dir / "b.xy", 20.0, 0.5, 41, slope);
+  graviel_test::write_file(dir / "load.cmd", "FILE " + (dir / "a.xy").string() + " 1\nFILE 1 " +
+                                                 (dir / "b.xy").string() + "\n");
+  ASSERT_TRUE(run_command_file((dir / "load.cmd").string()));
+  run_Graviel_by_command_line = run_graviel_by_command_file = false;  // the plot goes on interactively
+  ASSERT_EQ(Npat, 2);
+}
+
+// What a plot file should bring back.
+struct Plot_State {
+  int npat, selected, x_space;
+  bool log_scale, zoomed, shown2;
+  double zx0, zx1, zy0, zy1, x5;
+  int color1, style2, pen2, marker1, ngrad, frame_thickness;
+  double size1, frame;
+  std::string main_text, x_text;
+  bool main_write;
+  int main_color;
+  double main_x, y_angle;
+  Text_Font title_font;
+  int excluded_colour;
+};
+
+Plot_State snapshot() {
+  return Plot_State{Npat, num_file_on_screen, X_space, scale_Y.LOG, zoom, trace_pattern(2) != 0,
+                    zoom_Xmin, zoom_Xmax, zoom_Ymin, zoom_Ymax, X(5, 1), pattern(1).color, pattern(2).style,
+                    pattern(2).pen_width, pattern(1).type, x_nb_grad, frame_line_thickness, pattern(1).size,
+                    frame_width_set, legend_main.text, legend_X.text, legend_main.write, legend_main.color,
+                    legend_main.position_X, legend_Y.rotation, legend_main.font, excluded_region_color};
+}
+
+void expect_same(const Plot_State& a, const Plot_State& b) {
+  EXPECT_EQ(a.npat, b.npat);
+  EXPECT_EQ(a.selected, b.selected);
+  EXPECT_EQ(a.x_space, b.x_space);
+  EXPECT_EQ(a.log_scale, b.log_scale);
+  EXPECT_EQ(a.zoomed, b.zoomed);
+  EXPECT_EQ(a.shown2, b.shown2);
+  EXPECT_NEAR(a.zx0, b.zx0, 1e-9);
+  EXPECT_NEAR(a.zx1, b.zx1, 1e-9);
+  EXPECT_NEAR(a.zy0, b.zy0, 1e-9);
+  EXPECT_NEAR(a.zy1, b.zy1, 1e-9);
+  EXPECT_NEAR(a.x5, b.x5, 1e-12);
+  EXPECT_EQ(a.color1, b.color1);
+  EXPECT_EQ(a.style2, b.style2);
+  EXPECT_EQ(a.pen2, b.pen2);
+  EXPECT_EQ(a.marker1, b.marker1);
+  EXPECT_NEAR(a.size1, b.size1, 1e-3);
+  EXPECT_EQ(a.ngrad, b.ngrad);
+  EXPECT_EQ(a.frame_thickness, b.frame_thickness);
+  EXPECT_NEAR(a.frame, b.frame, 1e-9);
+  EXPECT_EQ(a.main_text, b.main_text);
+  EXPECT_EQ(a.x_text, b.x_text);
+  EXPECT_EQ(a.main_write, b.main_write);
+  EXPECT_EQ(a.main_color, b.main_color);
+  EXPECT_NEAR(a.main_x, b.main_x, 1e-3);
+  EXPECT_NEAR(a.y_angle, b.y_angle, 1e-1);
+  EXPECT_EQ(a.title_font.face, b.title_font.face);
+  EXPECT_EQ(a.title_font.size, b.title_font.size);
+  EXPECT_EQ(a.title_font.bold, b.title_font.bold);
+  EXPECT_EQ(a.excluded_colour, b.excluded_colour);
+}
+
+TEST(Plot_Files, A_Saved_Plot_Reads_Back_To_The_Same_State) {
+  const path dir = graviel_test::scratch("gvzround");
+  const path plot = dir / "My plot";  // no extension: ".gvz" is added
+  begin(Script().file(plot.string()).file((dir / "My plot.gvz").string()));
+  load_two(dir);
+  // The user's changes: d space, log scale, pattern 2 hidden, features, legends, zoom, frame.
+  rw_control(504);
+  ASSERT_EQ(X_space, 3);
+  rw_control(303);
+  ASSERT_TRUE(scale_Y.LOG);
+  trace_pattern(2) = 0;
+  num_file_on_screen = 1;
+  pattern(1) = Curve_Features{255, 3, 1.5, 0, 2};
+  pattern(2) = Curve_Features{65280, 0, 0.0, 2, 3};
+  legend_main.text = "PbSO4, run 12";
+  legend_main.write = true;
+  legend_main.color = 16711680;
+  legend_main.position_X = 0.321;
+  legend_Y.rotation = 85.0;
+  legend_main.font = Text_Font{"Courier New", 14, false, false, false, true};
+  grad_auto_X = false;
+  x_nb_grad = 7;
+  frame_line_thickness = 5;
+  frame_width_set = 0.55;
+  excluded_region_color = 1234567;
+  zoom_Xmin = 2.1, zoom_Xmax = 3.3, zoom_Ymin = 1.9, zoom_Ymax = 2.2;
+  zoom = true;
+  const Plot_State saved = snapshot();
+  rw_control(126);
+  ASSERT_TRUE(graviel_test::fs::exists(dir / "My plot.gvz"));
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+
+  // A fresh program reads it through File > open .Gvz file ...
+  begin(Script().file((dir / "My plot.gvz").string()));
+  rw_control(112);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  expect_same(snapshot(), saved);
+  EXPECT_TRUE(fichier_gvz);
+  // ... and through a command file's FILE line with the plot-file number.
+  graviel_test::write_file(dir / "plot.cmd", "FILE \"" + (dir / "My plot.gvz").string() + "\" -1\n");
+  begin(Script());
+  ASSERT_TRUE(run_command_file((dir / "plot.cmd").string()));
+  // FILE then selects the last pattern and its X range, as after any file.
+  Plot_State expected = saved;
+  expected.selected = 2;
+  expected.zx0 = X(41, 2);  // d falls as 2theta rises
+  expected.zx1 = X(1, 2);
+  expect_same(snapshot(), expected);
+}
+
+TEST(Plot_Files, Damaged_Plot_Files_Name_The_Line_And_Keep_The_Plot) {
+  const path dir = graviel_test::scratch("gvzbad");
+  begin(Script());
+  load_two(dir);
+  ASSERT_TRUE(write_gvz_file((dir / "good.gvz").string()));
+  const std::string good = text_of(dir / "good.gvz");
+  // Line 2 holds PATTERNS, line 3 the first FILE line.
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(good);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+  }
+  ASSERT_GE(lines.size(), 6u);
+  const auto with = [&](std::size_t at, const std::string& replacement) {
+    std::string t;
+    for (std::size_t k = 0; k < lines.size(); ++k) t += (k == at ? replacement : lines[k]) + "\n";
+    return t;
+  };
+  std::string no_end = good.substr(0, good.rfind("END"));
+  struct Case {
+    std::string text;
+    int line;
+    std::string what;
+  } cases[] = {
+      {"a plot\n" + good, 1, "not a Graviel plot file"},
+      {with(1, "PATTERNS 99"), 2, "bad pattern count \"99\""},
+      {with(2, "FILE 77 " + (dir / "a.xy").string()), 3, "bad format number 77"},
+      {with(2, "FILE -1 " + (dir / "good.gvz").string()), 3, "bad format number -1"},  // no plot file in a plot file
+      {with(2, "FILE 1"), 3, "FILE without a file name"},
+      {with(2, "FILE 1 " + (dir / "gone.xy").string()), 3,
+       "the data file " + (dir / "gone.xy").string() + " does not exist"},
+      {with(4, "PATTERN 1 Y 0 0"), 5, "PATTERN needs 7 values"},
+      {with(4, "PATTERN 3 Y 0 0 0 0 0 0"), 5, "pattern number beyond PATTERNS"},
+      {with(4, "PATTERN 1 Y nan 0 0 0 0 0"), 5, "bad colour \"nan\""},
+      {with(4, "ZOOM Y 3 2 1 4"), 5, "empty zoom window"},
+      {with(4, "Y_SCALE CUBIC"), 5, "bad Y scale CUBIC"},
+      {with(4, "BANANA 1"), 5, "unknown keyword BANANA"},
+      {no_end, static_cast<int>(lines.size()), "the file ends before END"},
+  };
+  for (const Case& c : cases) {
+    graviel_test::write_file(dir / "bad.gvz", c.text);
+    begin(Script().file((dir / "bad.gvz").string()).box());
+    load_two(dir);
+    Y(3, 1) = 777.0;  // a mark that a reset or reload would lose
+    rw_control(112);
+    ASSERT_EQ(graviel_test::box_texts().size(), 1u) << c.what;
+    EXPECT_EQ(graviel_test::box_texts()[0], "! Error reading the bad.gvz file ! (line " + std::to_string(c.line) +
+                                                ": " + c.what + ")");
+    EXPECT_EQ(Npat, 2) << c.what;
+    EXPECT_EQ(Y(3, 1), 777.0) << c.what;
+  }
+}
+
+TEST(Plot_Files, Quit_Offers_The_Points_And_Keeps_The_Plot_As_Last) {
+  const path dir = graviel_test::scratch("gvzquit");
+  // Background points pending: offered (Yes, a file), then the plot written as last.gvz.
+  begin(Script().box(platform::Answer_Yes).file((dir / "bg").string()));
+  load_two(dir);
+  graviel_path_name = dir.string();
+  background_X = ksx::Array<double, 1>(3);
+  background_Y = ksx::Array<double, 1>(3);
+  for (int k = 1; k <= 3; ++k) background_X(k) = 20.0 + 5.0 * k, background_Y(k) = 100.0 + k;
+  BG_num = 3;
+  pattern(2).color = 4242;
+  shutdown_check();
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Save the background points?"});
+  // The points file read back as an XY file.
+  begin(Script());
+  Num_file_format = 1;
+  current_file_name = (dir / "bg.bgr").string();
+  lecture_fichier();
+  ASSERT_TRUE(Lecture_ok);
+  ASSERT_EQ(nombre_de_points(1), 3);
+  EXPECT_NEAR(X(2, 1), 30.0, 1e-5);
+  EXPECT_NEAR(Y(3, 1), 103.0, 1e-4);
+  // The command-line word "last" loads last.gvz from the program's folder.
+  begin(Script());
+  graviel_path_name = dir.string();
+  current_file_name = (dir / "last.gvz").string();
+  int error = 0;
+  lecture_fichier_cmd(file_format.gvz, error);
+  EXPECT_TRUE(Lecture_ok);
+  EXPECT_EQ(Npat, 2);
+  EXPECT_EQ(pattern(2).color, 4242);
+  EXPECT_NEAR(Y(1, 1), peak(20.0), 1e-9);
+
+  // Nothing loaded: no last.gvz; the points refused (No) are not written.
+  graviel_test::fs::remove(dir / "last.gvz");
+  begin(Script().box(platform::Answer_No));
+  graviel_path_name = dir.string();
+  background_X = ksx::Array<double, 1>(1);
+  background_Y = ksx::Array<double, 1>(1);
+  BG_num = 1;
+  shutdown_check();
+  EXPECT_FALSE(graviel_test::fs::exists(dir / "last.gvz"));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  // Answering No to the quit question writes nothing and offers nothing.
+  begin(Script().box(platform::Answer_No));
+  load_two(dir);
+  graviel_path_name = dir.string();
+  skip_exit_message = false;
+  BG_num = 1;
+  shutdown_check();
+  EXPECT_FALSE(graviel_test::fs::exists(dir / "last.gvz"));
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Do you really want to quit Graviel?"});
+}
+
+// The main routine twice: a data file shown and closed (Yes), then the word "last".
+TEST(Plot_Files, The_Word_Last_Shows_The_Plot_Closed_Before) {
+  const path dir = graviel_test::scratch("gvzlast");
+  write_xy(dir / "Scan1.xy", 20.0, 0.5, 41, peak);
+  const auto run = [&](const std::vector<std::string>& args) {
+    ::setenv("GRAVIEL", dir.string().c_str(), 1);
+    BG_num = selected_points_number = 0;
+    platform::use_scripted_backend(
+        Script().event(platform::Event{platform::Event_Close_Request}).box(platform::Answer_Yes));
+    platform::Resources = platform::Resource_Set{};
+    EXPECT_TRUE(platform::load_program_resources("graviel.res"));
+    EXPECT_EQ(graviel_main(args), 0);
+  };
+  run({(dir / "Scan1.xy").string()});
+  ASSERT_TRUE(graviel_test::fs::exists(dir / "last.gvz"));
+  run({"LAST"});
+  EXPECT_TRUE(run_Graviel_by_command_line);
+  EXPECT_EQ(Npat, 1);
+  EXPECT_NEAR(Y(21, 1), peak(30.0), 1e-9);
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Do you really want to quit Graviel?"});
+  ::unsetenv("GRAVIEL");
+  run_Graviel_by_command_line = false;
+}
+
+TEST(Plot_Files, A_Failed_Write_Keeps_The_Earlier_File) {
+  const path dir = graviel_test::scratch("gvzfail");
+  begin(Script().box());
+  load_two(dir);
+  // A folder where the file should be: the write fails and is reported.
+  graviel_test::fs::create_directories(dir / "taken.gvz");
+  EXPECT_FALSE(write_gvz_file((dir / "taken.gvz").string()));
+  ASSERT_EQ(graviel_test::box_texts().size(), 1u);
+  EXPECT_EQ(graviel_test::box_texts()[0].rfind(" => Error writing file: " + (dir / "taken.gvz").string() + " (", 0),
+            0u);
+  EXPECT_TRUE(graviel_test::fs::is_directory(dir / "taken.gvz"));
+}
+
+TEST(Plot_Files, A_Prf_Template_Carries_The_Features_To_Another_Plot) {
+  const path dir = graviel_test::scratch("gvztpl");
+  begin(Script().file((dir / "style").string()).file((dir / "style.TPL").string()));
+  load_two(dir);
+  PRF_pattern(1) = Curve_Features{255, 5, 2.5, 1, 3};
+  legend_X.position_X = 0.444;
+  frame_width_set = 0.6;
+  rw_control(708);
+  ASSERT_TRUE(graviel_test::fs::exists(dir / "style.TPL"));
+  EXPECT_EQ(text_of(dir / "style.TPL").rfind("# PRF template file created by Graviel\n", 0), 0u);
+  // Another plot takes the features; its data stay.
+  PRF_pattern(1) = Curve_Features{};
+  legend_X.position_X = 0.9;
+  frame_width_set = 0.7;
+  Y(2, 1) = 555.0;
+  rw_control(709);
+  EXPECT_EQ(PRF_pattern(1).color, 255);
+  EXPECT_EQ(PRF_pattern(1).pen_width, 3);
+  EXPECT_NEAR(legend_X.position_X, 0.444, 1e-9);
+  EXPECT_NEAR(frame_width_set, 0.6, 1e-9);
+  EXPECT_EQ(Npat, 2);
+  EXPECT_EQ(Y(2, 1), 555.0);
+  // A plot file is no template, and a template names no data file.
+  graviel_test::write_file(dir / "bad.TPL", "# PRF template file created by Graviel\nPATTERNS 1\nFILE 1 a.xy\nEND\n");
+  begin(Script().file((dir / "My.gvz").string()).file((dir / "My.gvz").string()).box().file((dir / "bad.TPL").string()).box());
+  load_two(dir);
+  rw_control(126);
+  rw_control(709);
+  rw_control(709);
+  EXPECT_EQ(graviel_test::box_texts(),
+            (std::vector<std::string>{"! Error reading the My.gvz file ! (line 1: not a PRF template file)",
+                                      "! Error reading the bad.TPL file ! (line 3: a template names no data file)"}));
+}
+
+TEST(Plot_Files, Wired_Commands_Start_Their_Programs_And_Dialogs) {
+  const path dir = graviel_test::scratch("wired");
+  begin(Script().cancel_file());
+  wdicvol04_file_setup = (dir / "wdicvol04.ini").string();
+  wtreor90_file_setup.clear();
+  graviel_path_name.clear();
+  rw_control(800);  // the reflection file's selector, cancelled
+  rw_control(915);
+  rw_control(916);  // no file: nothing
+  rw_control(927);
+  rw_control(2021);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  const auto started = platform::Scripted.of("process");
+  ASSERT_EQ(started.size(), 3u);
+  EXPECT_EQ(started[0].argv.back(), (dir / "wdicvol04.ini").string());
+  EXPECT_EQ(started[1].argv, std::vector<std::string>{"scribon"});
+  EXPECT_EQ(started[2].argv, std::vector<std::string>{"quorbar"});
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  EXPECT_EQ(platform::Scripted.of("file-dialog").size(), 1u);
+  wdicvol04_file_setup.clear();
+}
+
+// Raw data opened while the plot is in d space: read in 2theta, shown in d like the rest.
+TEST(Plot_Files, Raw_Data_Join_The_Plot_In_Its_X_Space) {
+  const path dir = graviel_test::scratch("rawopen");
+  graviel_test::write_file(dir / "scan.uxd", "_WL1=1.5406\n_START=20\n_STEPSIZE=0.5\n_STEPTIME=1.0\n_COUNTS\n100 200 300 400\n");
+  Script s;
+  s.dialog(Raw_Format_Dialog, {{108, "1"}}, OK).file((dir / "scan.uxd").string()).dialog(0, {}, OK);  // the reader asks counts or CPS
+  // With time-of-flight data: refused, the chooser again, then cancelled.
+  s.dialog(Raw_Format_Dialog, {{108, "1"}}, OK).box().dialog(Raw_Format_Dialog, {}, 2);
+  begin(s);
+  load_two(dir);
+  rw_control(504);
+  ASSERT_EQ(X_space, 3);
+  const double lambda = longueur_d_onde(1);
+  rw_control(102);
+  ASSERT_EQ(Npat, 1);  // the multiscan reader takes the store for its scans
+  EXPECT_TRUE(file_type.RAW);
+  EXPECT_EQ(X_space, 3);
+  const double d = lambda / (2.0 * std::sin(21.0 * 3.14159265358979323846 / 360.0));  // 21 degrees 2theta
+  EXPECT_NEAR(X(3, 1), d, 1e-4);  // in d, not 21 degrees
+  EXPECT_NEAR(Y(3, 1), 300.0, 1e-9);
+  data_tof = true;
+  rw_control(102);
+  EXPECT_EQ(Npat, 1);
+  EXPECT_EQ(graviel_test::box_texts(),
+            std::vector<std::string>{"! Constant wavelength data cannot be mixed with time of flight data: please reset !"});
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  data_tof = false;
+}
+
+// A powder CIF of three diffractograms opened from the File menu: the previous/next buttons are
+// shown and step through them.
+TEST(Plot_Files, A_Several_Diffractogram_Cif_Shows_Its_Browse_Buttons) {
+  const path dir = graviel_test::scratch("cifopen");
+  std::ostringstream o;
+  o << "data_global\n_pd_block_diffractogram_id\n a\n b\n c\n\n";
+  for (int k = 1; k <= 3; ++k) {
+    o << "data_" << k << "\n_pd_block_id profile" << k << "\n_diffrn_radiation_wavelength 1.5406\nloop_\n"
+      << "_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n_pd_calc_intensity_total\n";
+    for (int i = 0; i < 5; ++i) o << 10 + i << " " << 100 * k + i << " " << 100 * k << "\n";
+    o << "\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_d_spacing\n1 0 " << k << " 2.0\n\n";
+  }
+  graviel_test::write_file(dir / "m.cif", o.str());
+  begin(Script().dialog(0, {}, OK).file((dir / "m.cif").string()));
+  refinement_prf_mode = false;
+  my_PRF_default_format = 105;
+  rw_control(103);
+  ASSERT_TRUE(Lecture_ok);
+  EXPECT_TRUE(PRF_buttons);
+  EXPECT_EQ(Y(1, 1), 100.0);
+  rw_control(2016);
+  EXPECT_EQ(Y(1, 1), 200.0);
+  my_PRF_default_format = 101;
+  refinement_prf_mode = false;
+}
+
+TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
+  const path dir = graviel_test::scratch("gvl");
+  begin(Script().file((dir / "state").string()).file((dir / "state.gvl").string()));
+  load_two(dir);
+  shift_calc("Y", 10.0);  // pattern 2 raised by 10, as the stacking leaves it
+  total_shift_y = 10.0;
+  total_shift_x = 0.5E-6;  // too small to apply
+  legend_main.text = "two scans";
+  legend_Y.position_X = 0.071;
+  frame_width_set = 0.65;
+  rw_control(125);
+  ASSERT_TRUE(graviel_test::fs::exists(dir / "state.gvl"));
+  begin(Script().file((dir / "state.gvl").string()));
+  rw_control(111);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  ASSERT_EQ(Npat, 2);
+  EXPECT_NEAR(Y(3, 1), peak(21.0), 1e-9);
+  EXPECT_NEAR(Y(3, 2), slope(21.0) + 10.0, 1e-9);
+  EXPECT_NEAR(X(3, 2), 21.0, 1e-12);
+  EXPECT_EQ(legend_main.text, "two scans");
+  EXPECT_NEAR(legend_Y.position_X, 0.071, 1e-9);
+  EXPECT_NEAR(frame_width_set, 0.65, 1e-9);
+  EXPECT_DOUBLE_EQ(total_shift_y, 10.0);
+  // A damaged one names its line and leaves the plot.
+  std::string text = text_of(dir / "state.gvl");
+  text.replace(text.find("[Shifts and offsets]: "), 22, "[Shifts and offsets]: x ");
+  graviel_test::write_file(dir / "bad.gvl", text);
+  begin(Script().file((dir / "bad.gvl").string()).box());
+  load_two(dir);
+  rw_control(111);
+  ASSERT_EQ(graviel_test::box_texts().size(), 1u);
+  EXPECT_EQ(graviel_test::box_texts()[0].rfind("! Error reading the bad.gvl file: [Shifts and offsets]: x ", 0), 0u);
+  EXPECT_NE(graviel_test::box_texts()[0].find("(line 6: bad shift or offset \"x\")"), std::string::npos);
+  EXPECT_EQ(Npat, 2);
+  // A data file that is gone: refused before the reset.
+  text = text_of(dir / "state.gvl");
+  text.replace(text.find("b.xy"), 4, "gone.xy");
+  graviel_test::write_file(dir / "gone.gvl", text);
+  begin(Script().file((dir / "gone.gvl").string()).box());
+  load_two(dir);
+  rw_control(111);
+  ASSERT_EQ(graviel_test::box_texts().size(), 1u);
+  EXPECT_NE(graviel_test::box_texts()[0].find("(line 5: the data file " + (dir / "gone.xy").string() + " does not exist)"),
+            std::string::npos);
+  EXPECT_EQ(Npat, 2);
+}
+
+// ---- Writers and exports of the File menu ----
+
+TEST(File_Writers, Xy_In_A_Range_And_Instrm0_On_A_Grid_Read_Back) {
+  const path dir = graviel_test::scratch("writers");
+  Script s;
+  s.dialog(Limits_XY_Dialog, {{102, "25"}, {104, "30"}, {105, "1"}}, OK).file((dir / "part").string());
+  s.dialog(Limits_Instrm0_Dialog, {{102, "21"}, {104, "29"}, {106, "0.2"}}, OK).file((dir / "grid").string());
+  begin(s);
+  load_two(dir);
+  num_file_on_screen = 1;
+  rw_control(121);
+  rw_control(122);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  // The XY file: the points from 25 to 30, read back by the XY reader.
+  begin(Script());
+  Num_file_format = 1;
+  current_file_name = (dir / "part.xy").string();
+  lecture_fichier();
+  ASSERT_TRUE(Lecture_ok);
+  ASSERT_EQ(nombre_de_points(1), 11);
+  EXPECT_NEAR(X(1, 1), 25.0, 1e-5);
+  EXPECT_NEAR(Y(11, 1), peak(30.0), 1e-4);
+  // The INSTRM_0 file: 41 values from 21 to 29 by 0.2, between the 0.5 steps of the data.
+  begin(Script());
+  Num_file_format = 2;
+  current_file_name = (dir / "grid_INSTRM0.dat").string();
+  lecture_fichier();
+  ASSERT_TRUE(Lecture_ok);
+  ASSERT_EQ(nombre_de_points(1), 41);
+  for (int i : {1, 2, 18, 41}) {
+    const double x = 21.0 + 0.2 * (i - 1);
+    const double x0 = 20.0 + 0.5 * std::floor((x - 20.0) / 0.5 + 1e-9);
+    const double expected = peak(x0) + (peak(x0 + 0.5) - peak(x0)) * (x - x0) / 0.5;
+    EXPECT_NEAR(X(i, 1), x, 1e-6) << i;
+    EXPECT_NEAR(Y(i, 1), expected, 2e-3) << i;
+  }
+}
+
+TEST(File_Writers, Xyy_Holds_The_Ticked_Patterns_In_Their_Columns) {
+  const path dir = graviel_test::scratch("xyyout");
+  begin(Script().dialog(Save_Columns_YY_Dialog, {}, OK).file((dir / "both").string()));
+  load_two(dir);
+  for (int i = 1; i <= nombre_de_points(2); ++i) X(i, 2) += 0.25;  // the second pattern on its own X
+  rw_control(120);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  begin(Script());
+  current_file_name = (dir / "both.xyy").string();
+  Num_file_format = file_format.XYY;
+  lecture_fichier_xyy();
+  ASSERT_TRUE(Lecture_ok);
+  ASSERT_EQ(Npat, 2);
+  ASSERT_EQ(nombre_de_points(1), 41);
+  ASSERT_EQ(nombre_de_points(2), 41);
+  EXPECT_EQ(data_file(1).title, "a.xy");
+  for (int i : {1, 17, 41}) {
+    const double x = 20.0 + 0.5 * (i - 1);
+    EXPECT_NEAR(X(i, 1), x, 1e-5);
+    EXPECT_NEAR(Y(i, 1), peak(x), 1e-5);
+    EXPECT_NEAR(X(i, 2), x + 0.25, 1e-5);
+    EXPECT_NEAR(Y(i, 2), slope(x), 1e-5);
+  }
+}
+
+TEST(File_Writers, Multicolumns_Hold_The_Ticked_Columns) {
+  const path dir = graviel_test::scratch("xynout");
+  // Pattern 2 gives no X column: X1, Y1, Y2 on each line.
+  begin(Script().dialog(Save_Columns_Dialog, {{106, "0"}}, OK).file((dir / "cols").string()));
+  load_two(dir);
+  for (int i = 1; i <= nombre_de_points(2); ++i) Y(i, 2) = -Y(i, 2);
+  nombre_de_points(2) = 40;  // one point fewer: its last field stays blank
+  rw_control(119);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  std::istringstream in(text_of(dir / "cols.XYN"));
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "! X(1) Y(1) Y(2)");
+  std::vector<std::vector<double>> rows;
+  while (std::getline(in, line)) {
+    std::istringstream f(line);
+    std::vector<double> v;
+    for (double d; f >> d;) v.push_back(d);
+    rows.push_back(v);
+  }
+  ASSERT_EQ(rows.size(), 41u);
+  ASSERT_EQ(rows[6].size(), 3u);
+  EXPECT_NEAR(rows[6][0], 23.0, 1e-5);
+  EXPECT_NEAR(rows[6][1], peak(23.0), 1e-5);
+  EXPECT_NEAR(rows[6][2], -slope(23.0), 1e-5);
+  EXPECT_EQ(rows[40].size(), 2u);
+}
+
+TEST(File_Writers, Command_File_Saves_As_Instrm0_And_Normalises_Scans) {
+  const path dir = graviel_test::scratch("cmdinstrm");
+  write_xy(dir / "r.xy", 10.0, 1.0, 11, slope);
+  graviel_test::write_file(dir / "i.cmd", "FILE " + (dir / "r.xy").string() + " 1\nSAVE_AS_INSTRM_0\n");
+  begin(Script());
+  ASSERT_TRUE(run_command_file((dir / "i.cmd").string()));
+  begin(Script());
+  Num_file_format = 2;
+  current_file_name = (dir / "r_INSTRM0.dat").string();
+  lecture_fichier();
+  ASSERT_TRUE(Lecture_ok);
+  ASSERT_EQ(nombre_de_points(1), 11);
+  EXPECT_NEAR(Y(11, 1), slope(20.0), 1e-3);
+  // Two UXD scans normalised to one counting time: the merged file beside the data, the scans kept.
+  graviel_test::write_file(dir / "ms.uxd", "; scan\n_START=10\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n10\n40\n90\n"
+                                           "; scan\n_START=11\n_STEPSIZE=0.5\n_STEPTIME=3\n_COUNTS\n30\n120\n300\n");
+  graviel_test::write_file(dir / "n.cmd", "FILE " + (dir / "ms.uxd").string() + " 56\nNORM_UXD\n");
+  begin(Script());
+  cps_asked = true;
+  cps_display = false;
+  ASSERT_TRUE(run_command_file((dir / "n.cmd").string()));
+  EXPECT_EQ(Npat, 2);
+  std::istringstream merged(text_of(dir / "ms_INSTRM10.dat"));
+  int points = 0;
+  for (std::string l; std::getline(merged, l);) points += !l.empty() && l[0] != '!';
+  EXPECT_EQ(points, 5);  // x = 11 in both scans gives one line
+}
+
+TEST(File_Writers, Exports_Write_Postscript_And_Hpgl_Of_The_Plot) {
+  const path dir = graviel_test::scratch("exports");
+  Script s;
+  s.dialog(0, {}, OK).file((dir / "plot").string()).dialog(0, {}, 2);  // orientation, name, no viewer
+  s.dialog(0, {}, OK).file((dir / "plot.hgl").string()).dialog(0, {}, 2);
+  begin(s);
+  load_two(dir);
+  rw_control(132);
+  rw_control(133);
+  const std::string ps = text_of(dir / "plot.eps");
+  EXPECT_EQ(ps.rfind("%!PS-Adobe", 0), 0u);
+  EXPECT_NE(ps.find("showpage"), std::string::npos);
+  EXPECT_EQ(scroll_name.ps, (dir / "plot.eps").string());
+  const std::string hpgl = text_of(dir / "plot.hgl");
+  EXPECT_EQ(hpgl.rfind("IN;", 0), 0u);
+  EXPECT_NE(hpgl.find("PD"), std::string::npos);  // the curves are drawn
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+TEST(File_Writers, Bitmap_Export_And_The_Calculated_Curve) {
+  const path dir = graviel_test::scratch("bmpsup");
+  begin(Script().file((dir / "pic").string()).box().file((dir / "sup").string()));
+  load_two(dir);
+  // The bitmap is the main window as drawn; the scripted backend renders nothing, so the
+  // request is recorded and the failure reported.
+  rw_control(134);
+  const auto shots = platform::Scripted.of("screenshot");
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].detail, "0 " + (dir / "pic.bmp").string());
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{" => Error writing file: " + (dir / "pic.bmp").string()});
+  // A calculated curve after the loaded patterns: "save Sup file" writes it with its comment.
+  nombre_de_points(3) = 2;
+  X(1, 3) = 20.0, Y(1, 3) = 5.0;
+  X(2, 3) = 20.5, Y(2, 3) = -7.25;
+  sup = 1;
+  sup_comment = "! difference of a.xy and b.xy";
+  rw_control(117);
+  std::istringstream in(text_of(dir / "sup.xy"));
+  std::string head;
+  std::getline(in, head);
+  EXPECT_EQ(head, sup_comment);
+  double x, y;
+  ASSERT_TRUE(in >> x >> y >> x >> y);
+  EXPECT_DOUBLE_EQ(x, 20.5);
+  EXPECT_DOUBLE_EQ(y, -7.25);
+  // Nothing calculated and two patterns drawn: nothing.
+  sup = 0;
+  rw_control(117);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  sup_comment.clear();
+}
+
+TEST(File_Writers, Point_And_Peak_Commands_Refuse_Or_Save) {
+  const path dir = graviel_test::scratch("points");
+  begin(Script().box().box().file((dir / "peaks").string()));
+  rw_control(406);
+  rw_control(408);
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"!No selected background points !", "!No selected points !"}));
+  rw_control(402);  // no peak search shown: nothing
+  peak_search = true;
+  nb_peaks = 2;
+  position_pic = ksx::Array<double, 1>(2);
+  intensite_pic = ksx::Array<double, 1>(2);
+  background_pic = ksx::Array<double, 1>(2);
+  position_pic(1) = 21.5, intensite_pic(1) = 300, background_pic(1) = 10;
+  position_pic(2) = 35.25, intensite_pic(2) = 120, background_pic(2) = 12;
+  rw_control(402);
+  std::istringstream in(text_of(dir / "peaks.pks"));
+  std::string head;
+  std::getline(in, head);
+  double p, i, b;
+  ASSERT_TRUE(in >> p >> i >> b);
+  EXPECT_DOUBLE_EQ(p, 21.5);
+  ASSERT_TRUE(in >> p >> i >> b);
+  EXPECT_DOUBLE_EQ(p, 35.25);
+  EXPECT_DOUBLE_EQ(b, 12.0);
+}
+
+TEST(File_Writers, Excluded_Region_Colour_Is_Chosen) {
+  begin(Script().colour(4567).cancel_colour());
+  rw_control(217);
+  EXPECT_EQ(excluded_region_color, 4567);
+  rw_control(217);
+  EXPECT_EQ(excluded_region_color, 4567);
+}
+
+}  // namespace
