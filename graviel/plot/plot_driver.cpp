@@ -21,6 +21,7 @@
 #include "graviel/shell/settings.h"
 #include "graviel/shell/view_commands.h"
 #include "platform/core/backend.h"
+#include "platform/push_kit/push_kit.h"
 
 namespace graviel {
 namespace {
@@ -536,6 +537,19 @@ void get_position_curseur(const std::string& axis, double fraction, double& resu
     result = (fraction - frame_left) / coef_gr_X + first_X;
   else if (axis[0] == 'Y')
     result = (frame_bottom - fraction) / coef_gr_Y + first_y;
+}
+
+void modif_curseur_type(double fx, double fy) {
+  if (std::fabs(fx - frame_left) < Critere_x || std::fabs(fx - frame_right) < Critere_x) {
+    if (!modif_curseur) push_kit::Set_Cursor(push_kit::Cursor::Resize_West_East);
+    modif_curseur = true;
+  } else if (std::fabs(fy - frame_top) < critere_y || std::fabs(fy - frame_bottom) < critere_y) {
+    if (!modif_curseur) push_kit::Set_Cursor(push_kit::Cursor::Resize_North_South);
+    modif_curseur = true;
+  } else if (modif_curseur) {
+    push_kit::Set_Cursor(push_kit::Cursor::Arrow);
+    modif_curseur = false;
+  }
 }
 
 void affichage_coordonnees(double fx, double fy) {

@@ -61,7 +61,16 @@ void Set_Status_Fields(const std::vector<int>& widths, const std::vector<int>& s
 void Set_Status_Field(int field, const std::string& text) { set_status_text(0, field, text); }
 
 void Set_Cursor(Cursor c) {
-  set_cursor_shape(c == Cursor::Cross ? Cursor_Cross : c == Cursor::Resize ? Cursor_Drag : c == Cursor::Busy ? Cursor_Busy : Cursor_Arrow);
+  int shape = Cursor_Arrow;
+  switch (c) {
+    case Cursor::Cross: shape = Cursor_Cross; break;
+    case Cursor::Resize: shape = Cursor_Drag; break;
+    case Cursor::Busy: shape = Cursor_Busy; break;
+    case Cursor::Resize_West_East: shape = Cursor_Size_West_East; break;
+    case Cursor::Resize_North_South: shape = Cursor_Size_North_South; break;
+    case Cursor::Arrow: break;
+  }
+  set_cursor_shape(shape);
 }
 
 void Popup_Menu(int window, int menu, double x, double y) { show_popup_menu(window, menu, Point{x, y}); }

@@ -79,7 +79,8 @@ bool Write_Hpgl_File(const std::string& path);
 void Set_Status_Fields(const std::vector<int>& widths, const std::vector<int>& styles = {});
 void Set_Status_Field(int field, const std::string& text);
 // The standard cursors of this kit.
-enum class Cursor { Arrow, Cross, Resize, Busy };
+// Resize_West_East and Resize_North_South: the edge-resize cursors.
+enum class Cursor { Arrow, Cross, Resize, Busy, Resize_West_East, Resize_North_South };
 void Set_Cursor(Cursor c);
 // Opens menu resource menu as a pop-up menu next to x, y (the window's drawing units); the item
 // chosen reaches the dispatcher as a menu command.

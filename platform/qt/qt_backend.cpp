@@ -554,6 +554,8 @@ void show_cursor(int shape) {
     case Cursor_Busy: QApplication::setOverrideCursor(Qt::WaitCursor); break;
     case Cursor_Cross: QApplication::setOverrideCursor(Qt::CrossCursor); break;
     case Cursor_Drag: QApplication::setOverrideCursor(Qt::SizeAllCursor); break;
+    case Cursor_Size_West_East: QApplication::setOverrideCursor(Qt::SizeHorCursor); break;
+    case Cursor_Size_North_South: QApplication::setOverrideCursor(Qt::SizeVerCursor); break;
     default: break;
   }
   qt_process_events();

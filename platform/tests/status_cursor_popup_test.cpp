@@ -238,5 +238,7 @@ TEST(PushKitParts, PopupChoiceReachesTheDispatcherStatusFieldsAndCursors) {
   push_kit::Set_Cursor(push_kit::Cursor::Resize);
   push_kit::Set_Cursor(push_kit::Cursor::Busy);
   push_kit::Set_Cursor(push_kit::Cursor::Arrow);
-  EXPECT_EQ(details("cursor"), (std::vector<std::string>{"3", "6", "1", "0"}));
+  push_kit::Set_Cursor(push_kit::Cursor::Resize_West_East);
+  push_kit::Set_Cursor(push_kit::Cursor::Resize_North_South);
+  EXPECT_EQ(details("cursor"), (std::vector<std::string>{"3", "6", "1", "0", "9", "10"}));
 }
