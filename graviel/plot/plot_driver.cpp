@@ -10,6 +10,7 @@
 #include "graviel/calc/measurements.h"
 #include "graviel/import/data_import.h"
 #include "graviel/plot/identification.h"
+#include "graviel/plot/legends.h"
 #include "graviel/plot/locked_cursor.h"
 #include "graviel/plot/point_picking.h"
 #include "graviel/plot/reflection_lists.h"
@@ -303,9 +304,6 @@ void draw_frame_and_graduations(platform::Drawing& d) {
     }
   }
   d.line_width = 1;
-  // Axis legends.
-  text_centred(d, 0.5 * (l + r), b - 0.075, x_label.empty() ? legend_2theta : x_label);
-  d.text(0.01, t + 0.008, cp1252_to_utf8(y_label.empty() ? legend_intensity : y_label));
 }
 
 }  // namespace
@@ -766,12 +764,9 @@ void dessin() {
   if (Npat >= 1 && (show_hkl || write_position || show_peak_d)) display_reflexion_text(d);
   draw_frame_and_graduations(d);
   if (Npat >= 1) trace_auxiliary_lines(d);
-  // Title: the pattern's title or file name.
-  if (Npat >= 1 && legend_filename.write) {
-    set_text_style(d, back_text_color < 0 ? 0 : back_text_color);
-    const std::string title = trim(data_title).empty() ? trim(data_file(1).name) : trim(data_title);
-    d.text(frame_left, 1.0 - frame_top + 0.045, cp1252_to_utf8(title.substr(0, 100)));
-  }
+  // The legends and the main title, then the file names when they are switched on.
+  display_legendes(d);
+  if (Npat >= 1 && legend_filename.write) display_file_name(d);
   if (centroide && Npat >= 1) calcul_centroide(0);  // the centroid of the displayed points
   platform::changed(0, platform::Change::Drawing);
 }
