@@ -343,6 +343,7 @@ const std::map<int, std::function<void()>>& cases() {
       {116, display_file_infos},
       {1138, text_about_graviel},
       {1004, [] { get_spg_info("PCR"); }},
+      {1005, [] { get_spg_info(""); }},
       {1007, uc_volume},
       {1008, [] { log_line("> Molecular weight calculation"); molecular_weight(); }},
       {627, crystallinity_procedure},
