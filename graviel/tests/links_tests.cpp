@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "graviel_fixture.h"
+#include "platform/push_kit/push_kit.h"
 #include "graviel/links/dialog_builder.h"
 #include "graviel/links/edit_files.h"
 #include "graviel/links/links_state.h"
@@ -124,6 +125,49 @@ TEST_F(Links, StatusAndStopRequestFileIsSharedWithTheRefinementProgram) {
   EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box)->fields[0].text, "Processing data for plot. Please wait ...");
   close_reading_data_box();
   EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box), nullptr);
+}
+
+// The stop box's button asks the stop from the program's message loop; the stop question waits
+// for the status to leave "running" (YES asks the stop, NO ends the wait); the waiting box ends
+// with the refinement's end or its button and closes every stop box.
+TEST_F(Links, StopBoxesOfferTheStopAndWaitForTheEnd) {
+  constexpr int Yes = 103, No = 104;
+  platform::Script s;
+  s.push(Stop_Box, Stop_Button).event(platform::Event{platform::Event_Close_Request});  // the stop box
+  s.timer(Status_Poll_Timer).push(Stop_Question_Box, Yes);                              // the question: YES
+  s.push(Stop_Question_Box, No);                                                        // the question: NO
+  s.timer(Status_Poll_Timer).push(Wait_Box, Continue_Button);                           // waiting, then the button
+  begin("stop_boxes", std::move(s));
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  write_file(dir / "tavrel.tmp", "TAVREL STOP REQUIRED\n");  // a request left by an earlier run
+  stop_dialog_box();
+  EXPECT_EQ(lines_of(dir / "tavrel.tmp"), (std::vector<std::string>{"WAITING COMMAND"}));
+  ASSERT_NE(platform::loaded_dialog(Stop_Box), nullptr);
+  EXPECT_EQ(platform::find_field(*platform::loaded_dialog(Stop_Box), Stop_Button)->text, "Stop Tavrel refinement");
+  push_kit::Set_Dialog_Handler([](const platform::Event& e) { stop_box_button(e.dialog, e.value); });
+  push_kit::Run_Message_Loop();
+  push_kit::Set_Dialog_Handler(nullptr);
+  EXPECT_EQ(lines_of(dir / "tavrel.tmp"), (std::vector<std::string>{"TAVREL STOP REQUIRED"}));
+  EXPECT_EQ(platform::loaded_dialog(Stop_Box), nullptr);
+
+  stop_refinement_dialog_box();
+  EXPECT_EQ(lines_of(dir / "tavrel.tmp"), (std::vector<std::string>{"TAVREL STOP REQUIRED"}));
+  EXPECT_EQ(platform::loaded_dialog(Stop_Question_Box), nullptr);
+  stop_refinement_dialog_box();
+  EXPECT_EQ(lines_of(dir / "tavrel.tmp"), (std::vector<std::string>{"WAITING COMMAND"}));  // NO: no stop
+  EXPECT_EQ(platform::loaded_dialog(Stop_Question_Box), nullptr);
+
+  stop_dialog_box();
+  waiting_box();  // "running" through one reading, then the button
+  EXPECT_EQ(platform::loaded_dialog(Wait_Box), nullptr);
+  EXPECT_EQ(platform::loaded_dialog(Stop_Box), nullptr);
+  // The refinement has ended: the wait ends at once, asking nothing.
+  write_file(dir / "tavrel.tmp", "NORMAL END OF TAVREL\n");
+  waiting_box();
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(platform::loaded_dialog(Wait_Box), nullptr);
+  fs::current_path(old);
 }
 
 // The real refinement program on the PbSO4 example: started with its argument vector in the

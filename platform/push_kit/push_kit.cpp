@@ -10,6 +10,7 @@ using namespace platform;
 namespace {
 Dispatcher dispatcher;
 Mouse_Handler mouse_handler;
+Dialog_Handler dialog_handler;
 bool quit = false;
 }  // namespace
 
@@ -25,6 +26,7 @@ void Open_Main_Window(const std::string& title, int width, int height, int menu_
 
 void Set_Dispatcher(Dispatcher d) { dispatcher = std::move(d); }
 void Set_Mouse_Handler(Mouse_Handler h) { mouse_handler = std::move(h); }
+void Set_Dialog_Handler(Dialog_Handler h) { dialog_handler = std::move(h); }
 
 void Run_Message_Loop(std::optional<int> close_command) {
   quit = false;
@@ -36,6 +38,8 @@ void Run_Message_Loop(std::optional<int> close_command) {
       if (dispatcher) dispatcher(e.value);
     } else if (e.type == Event_Mouse_Down || e.type == Event_Mouse_Up || e.type == Event_Mouse_Move) {
       if (mouse_handler) mouse_handler(e);
+    } else if (e.type == Event_Push_Button || e.type == Event_Field_Changed) {
+      if (dialog_handler) dialog_handler(e);
     } else if (e.type == Event_Close_Request) {
       if (close_command && dispatcher)
         dispatcher(*close_command);

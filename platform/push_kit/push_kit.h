@@ -25,6 +25,10 @@ void Quit_Loop();
 // are dropped); the event carries the window and the position in its drawing units.
 using Mouse_Handler = std::function<void(const platform::Event& e)>;
 void Set_Mouse_Handler(Mouse_Handler h);
+// The push buttons and field changes of dialogs left open beside the program (modeless and
+// semi-modeless) go to this handler (none: they are dropped); the event names the dialog.
+using Dialog_Handler = std::function<void(const platform::Event& e)>;
+void Set_Dialog_Handler(Dialog_Handler h);
 
 void Set_Status_Text(const std::string& text);
 void Check_Menu_Item(int command, bool checked);
