@@ -9,6 +9,7 @@
 #include "graviel/dialogs/selection_dialogs.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/data_import.h"
+#include "graviel/import/hklrama.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/links/edit_files.h"
 #include "graviel/links/index_inputs.h"
@@ -325,6 +326,9 @@ const std::map<int, std::function<void()>>& cases() {
       {2014, [] { TVSEQ_hkl_shown || TVSEQ_mic_shown ? plot_following_hkl(1) : affichage_reflexion_suivante(); }},
       {2018, [] { if (TVSEQ_dist_shown) plot_next_dist(-1); }},
       {2019, [] { if (TVSEQ_dist_shown) plot_next_dist(1); }},
+      {2031, [] { hklrama("rewind"); }},
+      {2032, [] { hklrama("stop"); }},
+      {2033, [] { hklrama("forward"); }},
       {2020,
        [] {
          log_line("> Launch Vistrel for structure visualisation");

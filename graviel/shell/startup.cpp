@@ -3,6 +3,7 @@
 #include "graviel/shell/command_file.h"
 #include "graviel/shell/startup.h"
 
+#include "graviel/import/hklrama.h"
 #include "graviel/links/stop_file.h"
 
 #include <chrono>
@@ -200,7 +201,9 @@ int rw_main() {
   });
   push_kit::Set_Mouse_Handler(main_window_mouse);
   push_kit::Set_Dialog_Handler([](const platform::Event& e) {
-    if (e.type == platform::Event_Push_Button) stop_box_button(e.dialog, e.value);
+    if (e.type != platform::Event_Push_Button) return;
+    stop_box_button(e.dialog, e.value);
+    if (e.dialog == Hklrama_Box && e.value == Hklrama_Stop_Button) proc_stop_hklrama();
   });
   install_calc_services();
   set_status_bar();
