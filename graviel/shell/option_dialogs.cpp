@@ -58,8 +58,8 @@ int list_choice(int dialog, const std::string& title, const std::string& label,
 }  // namespace
 
 void dialog_box_format(std::string& filter) {
-  static int last = 0;  // the default at the first showing, then the last choice
-  if (last == 0) last = my_PAT_default_format >= 1 && my_PAT_default_format <= 16 ? my_PAT_default_format : 1;
+  // The default at the first showing, then the last choice (kept in the default).
+  int last = my_PAT_default_format >= 1 && my_PAT_default_format <= 16 ? my_PAT_default_format : 1;
   if (help_files) graviel_ins_text("the data files format:", "1.2  open ", 22, 10);
   const int place =
       list_choice(Pattern_Format_Dialog, "Format of the data file", "Format of data file:", graviel_data_file, 16, last);
@@ -68,13 +68,12 @@ void dialog_box_format(std::string& filter) {
     Num_file_format = 0;  // the filter stays as it was
     return;
   }
-  Num_file_format = place;
+  Num_file_format = my_PAT_default_format = place;
   filter = filter_of(graviel_data_file(place));
 }
 
 void select_rietveld_format(std::string& filter) {
-  static int last = 0;
-  if (last == 0) last = my_PRF_default_format >= 100 && my_PRF_default_format <= 106 ? my_PRF_default_format - 99 : 2;
+  int last = my_PRF_default_format >= 100 && my_PRF_default_format <= 106 ? my_PRF_default_format - 99 : 2;
   click_on_ok = false;
   const int place = list_choice(Result_Format_Dialog, "Format of Rietveld data file",
                                 "Format of Rietveld/profile data file:", prof_fit_file, 7, last);
@@ -83,7 +82,7 @@ void select_rietveld_format(std::string& filter) {
     return;
   }
   click_on_ok = true;
-  Num_file_format = 99 + place;
+  Num_file_format = my_PRF_default_format = 99 + place;
   // The kind of the file is switched on; none is switched off here (the reset before a load
   // clears them).
   switch (Num_file_format) {

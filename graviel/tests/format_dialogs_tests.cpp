@@ -75,6 +75,8 @@ TEST(Format_Dialogs, PatternAndProfileChoosersGiveTheFormatAndItsFilter) {
   s.dialog(Pattern, {{103, "0"}, {111, "1"}}, OK);  // entry 9
   s.dialog(Pattern, {}, OK);
   graviel_test::start(std::move(s));
+  my_PAT_default_format = 1;
+  my_PRF_default_format = 101;
   graviel_data_file(9).type = " 9. My UXD files";  // a caption of the settings file
   prof_fit_type = Prof_Fit_Switches{};
   prof_fit_type.Tavrel = true;  // left on: the chooser turns none off
@@ -102,6 +104,8 @@ TEST(Format_Dialogs, PatternAndProfileChoosersGiveTheFormatAndItsFilter) {
   dialog_box_format(filter);  // OK on what is shown: the last choice again
   EXPECT_EQ(Num_file_format, 9);
   prof_fit_type = Prof_Fit_Switches{};
+  my_PAT_default_format = 1;  // the start-up defaults back for the tests that follow
+  my_PRF_default_format = 101;
 }
 
 }  // namespace
