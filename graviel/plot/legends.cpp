@@ -13,6 +13,7 @@
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
+#include "platform/core/backend.h"
 
 namespace graviel {
 namespace {
@@ -91,7 +92,12 @@ void display_legendes(platform::Drawing& d) {
   if (!trim(legend_main.text).empty()) {
     use_font(d, legend_main.font, legend_main.rotation, legend_main.color);
     if (legend_main.position_X < 0.0) {
-      d.justify = 1;  // centred in the window
+      // Centred in the window; a title wider than the window is drawn smaller so that it fits.
+      const platform::Window* w = platform::window(0);
+      const double aspect = w && w->width > 0 && w->height > 0 ? static_cast<double>(w->height) / w->width : 0.8;
+      const double wide = 0.55 * d.char_height * aspect * static_cast<double>(trim(legend_main.text).size());
+      if (wide > 0.96) d.char_height *= 0.96 / wide;
+      d.justify = 1;
       d.text(0.5, up(legend_main.position_Y), cp1252_to_utf8(trim(legend_main.text)));
     } else {
       d.text(legend_main.position_X, up(legend_main.position_Y), cp1252_to_utf8(trim(legend_main.text)));

@@ -87,6 +87,14 @@ TEST(GravielLegends, YLegendTurnedAndTitleCentredOrPlaced) {
   EXPECT_DOUBLE_EQ(title->points[0].x, 0.5);
   EXPECT_DOUBLE_EQ(title->points[0].y, 0.95);
   EXPECT_EQ(title->colour, 0xFF);
+  // A centred title wider than the window is drawn smaller, so that it fits.
+  const double height = title->char_height;
+  legend_main.text = std::string(150, 'W');
+  dessin();
+  ASSERT_NE(text_of(legend_main.text), nullptr);
+  EXPECT_LT(text_of(legend_main.text)->char_height, height);
+  EXPECT_LE(0.55 * text_of(legend_main.text)->char_height * 0.8 * 150, 0.96 + 1e-12);
+  legend_main.text = "PbSO4 at 300 K";
   legend_main.position_X = 0.0;  // at the left edge
   dessin();
   title = text_of("PbSO4 at 300 K");
@@ -98,7 +106,9 @@ TEST(GravielLegends, YLegendTurnedAndTitleCentredOrPlaced) {
   legend_main.text.clear();
   dessin();
   for (const Primitive& p : platform::window(0)->drawing.primitives)
-    if (p.kind == Primitive_Kind::Text && p.text != "Counts") EXPECT_EQ(p.angle, 0.0) << p.text;
+    if (p.kind == Primitive_Kind::Text && p.text != "Counts") {
+      EXPECT_EQ(p.angle, 0.0) << p.text;
+    }
   EXPECT_EQ(text_of("PbSO4 at 300 K"), nullptr);
 }
 
