@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "graviel/links/dialog_builder.h"
+#include "graviel/plot/help_texts.h"
+#include "graviel/shell/text_commands.h"
+#include "platform/core/backend.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
@@ -37,6 +40,7 @@ void dialog_box_format_raw_data(std::string& filter) {
   static int last = 0;  // the radio shown chosen: the default at the first call, then the last OK
   const int count = std::min(N_Raw_Formats, static_cast<int>(graviel_raw_data_file.extent(1)));
   if (last == 0) last = default_raw_format >= 51 && default_raw_format <= 50 + count ? default_raw_format - 50 : 6;
+  if (help_files) graviel_ins_text("the raw data files format:", "1.2  open ", 26, 10);
   Dialog_In_Code d(Raw_Format_Dialog, "      Format of the raw data file      ", 200);
   d.add(1, Field_Kind::Label, "Format of raw data file:", 5, 5, 190).font_bold = true;
   d.add(2, Field_Kind::Group, "", 5, 16, 190);
@@ -45,6 +49,7 @@ void dialog_box_format_raw_data(std::string& filter) {
         k == last;
   d.finish(21 + 11 * count + 10);
   const int k = radio_choice(Raw_Format_Dialog, 3, count);
+  if (Graviel_ins_window != 0 && platform::window(Graviel_ins_window)) platform::close_window(Graviel_ins_window);
   if (k == 0) {
     Num_file_format = 0;
     return;

@@ -1,6 +1,12 @@
 // Editing files and the indexing-program runs (edit_files.h).
 #include "graviel/links/edit_files.h"
 
+#include "graviel/import/pattern_readers.h"
+
+#include "graviel/shell/text_commands.h"
+
+#include "graviel/plot/help_texts.h"
+
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
 #include "graviel/shell/dispatcher.h"
@@ -67,6 +73,14 @@ void edit_file(const std::string& kind) {
   for (const Edit_Kind& k : kinds)
     if (kind == k.kind) row = &k;
   if (!row) return;
+  // The help text of the kind first, when help texts are on.
+  if (help_files) {
+    if (kind == "*.pcr") tavrel_ins_affichage();
+    else if (kind == "*.pik") graviel_ins_text("2. From a .PIK file", "3. Handling mode.", 19, 17);
+    else if (kind == "*.dic") windic_ins_affichage();
+    else if (kind == "*.inp") treor_ins_affichage();
+    else if (kind == "*.sat") nimrax_ins_affichage();
+  }
   const std::string def = *last_of(kind);
   // "*.*" lets a new name be typed: the save dialog offers to create the file.
   const std::optional<std::string> chosen = kind == "*.*"
@@ -81,8 +95,11 @@ void edit_file(const std::string& kind) {
   }
   const auto dot = bare.rfind('.');
   const std::string ext = dot == std::string::npos ? std::string() : l_case(bare.substr(dot));
-  if (ext == ".pcr") file_name.PCR = *chosen;
-  else if (ext == ".dic") file_name.DIC = *chosen;
+  if (ext == ".pcr") {
+    // The control file's cell, wavelength and space group, before the editor opens.
+    file_name.PCR = *chosen;
+    for (const char* key : {"CELL", "WAVE", "SPACE_GROUP"}) read_pcr_file(*chosen, key);
+  } else if (ext == ".dic") file_name.DIC = *chosen;
   else if (ext == ".inp") file_name.TREOR = *chosen;
   else if (ext == ".ito") file_name.ITO = *chosen;
   else if (ext == ".pik") file_name.PIK = *chosen;

@@ -18,6 +18,8 @@
 #include "graviel/shell/plot_state.h"
 #include "lib/text/fixed_format.h"
 #include "platform/core/backend.h"
+#include "platform/core/resources.h"
+#include "platform/push_kit/push_kit.h"
 
 namespace graviel {
 namespace {
@@ -50,6 +52,13 @@ std::string k_label(const Reflection_Record& h) {
 int tick_colour() { return PRF_pattern(4).color < 0 ? 0 : PRF_pattern(4).color; }
 int derived_colour(int source) { return source == Red ? Blue : Red; }
 
+// The window's size in pixels (the main window's as opened; a usual size when unknown).
+double pixels(bool across) {
+  const platform::Window* w = platform::window(0);
+  const int n = w ? (across ? w->width : w->height) : 0;
+  return n > 0 ? n : (across ? 800.0 : 600.0);
+}
+
 // Window fractions (from the top) to the main window's drawing units (y upwards).
 void marker(platform::Drawing& d, double x, double y, int colour) {
   double fx = 0, fy = 0;
@@ -71,6 +80,23 @@ void affichage_info_reflexions(const std::string& line, int length) {
   if (!w) return;
   w->text += cp1252_to_utf8(line.substr(0, static_cast<std::size_t>(std::max(0, length)))) + "\n";
   platform::changed(hkl_info_window, platform::Change::Text);
+}
+
+void open_plot_popup(double fx, double fy, bool below) {
+  if (popup_item_count <= 0) return;
+  platform::Menu menu;
+  menu.id = Plot_Popup_Menu;
+  for (int k = 1; k <= popup_item_count && k <= static_cast<int>(plot_popup_menu.size()); ++k) {
+    platform::Menu_Item item;
+    item.id = Plot_Popup_Menu + k;
+    item.text = cp1252_to_utf8(plot_popup_menu[static_cast<std::size_t>(k - 1)]);
+    menu.items.push_back(std::move(item));
+  }
+  platform::Resources.menus[Plot_Popup_Menu] = std::move(menu);
+  // Drawing units of the main window: x from the left, y from the bottom.
+  const double x = below ? fx : fx + 10.0 / pixels(true);
+  const double y = below ? 1.0 - fy - 60.0 / pixels(false) : 1.0 - fy;
+  push_kit::Popup_Menu(0, Plot_Popup_Menu, x, y);
 }
 
 void affichage_hkl(const std::string& mode, int& count, double fx, double fy) {
@@ -111,6 +137,7 @@ void affichage_hkl(const std::string& mode, int& count, double fx, double fy) {
   }
   if (click) popup_item_count = count;
   if (count == 0 || !room) return;
+  const bool pop = click;
   nombre_de_points(derived) = count;
   sup = 1;
   platform::Window* w = platform::window(0);
@@ -136,6 +163,7 @@ void affichage_hkl(const std::string& mode, int& count, double fx, double fy) {
   }
   tmp_integer = std::min(count, tmp_X.extent(1));
   platform::changed(0, platform::Change::Drawing);
+  if (pop) open_plot_popup(fx, fy, true);
 }
 
 namespace {
@@ -163,16 +191,21 @@ void derived_point(int n, double x, double y, const Curve_Features& style) {
   sup = 1;
 }
 
-// The derived pattern holds n points: drawn, named, and the drawing redone in forward order.
-void show_derived(int n, const std::string& name) {
+// The derived pattern holds n points: drawn, named, the reflection buttons shown, the drawing
+// redone in forward order and the pop-up list opened beside the pointer (fx, fy). Without a
+// free slot nothing is built and no list opens.
+void show_derived(int n, const std::string& name, double fx, double fy) {
   const int derived = Npat + 1;
   if (sup_file == 0 || derived > MaxCourbes) return;
   nombre_de_points(derived) = std::min(n, X.extent(1));
   trace_pattern(derived) = 1;
   data_file(derived).title = name;
   if (n == 0) return;
+  hkl_buttons = false;  // the reflection-list buttons come up (the switch shows them)
+  modif_toolbar("hkl     ");
   plot_in_positive_order = true;
   dessin();
+  open_plot_popup(fx, fy, false);
 }
 
 // A single-crystal result: points of pattern 1 under the pointer (both axes in the square
@@ -194,7 +227,7 @@ void single_crystal_points(double fx, double fy, bool square) {
   }
   popup_item_count = count;
   selected_tics_file = Npat + 1;
-  show_derived(count, "selected_(hkl) ");
+  show_derived(count, "selected_(hkl) ", fx, fy);
 }
 
 bool multiple_of(const Reflection_Record& a, const Reflection_Record& b, int m) {
@@ -250,7 +283,7 @@ void microstructure_points(double fx, double fy) {
     list(j0, fixfmt::X(5) + " << 1/n = " + fixfmt::I(m0, 1));
   }
   popup_item_count = count;
-  show_derived(derived, "selected_(hkl) ");
+  show_derived(derived, "selected_(hkl) ", fx, fy);
 }
 
 // A profile-fit result: the fitted peaks (pattern 5) under the pointer, listed with the

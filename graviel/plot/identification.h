@@ -24,6 +24,12 @@ void affichage_info_reflexions_cvx(const std::string& line, int length = 128);
 // ---- Pop-up list of the last click ----
 inline int popup_item_count = 0;
 inline std::vector<std::string> plot_popup_menu;
+// The pop-up menu of the plot: its resource number; entry k carries the number
+// Plot_Popup_Menu + k, which the dispatcher passes over (the entries only show what was named).
+inline constexpr int Plot_Popup_Menu = 30300;
+// Opens the entries of the last click as the plot's pop-up menu, 10 pixels right of the pointer
+// (fx, fy in window fractions) or, below, 60 pixels under it; nothing when the list is empty.
+void open_plot_popup(double fx, double fy, bool below);
 
 // ---- Markers highlighted last (shared with the locked cursor) ----
 inline int tmp_integer = 0;

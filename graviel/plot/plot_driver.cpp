@@ -10,6 +10,7 @@
 #include "graviel/calc/measurements.h"
 #include "graviel/import/data_import.h"
 #include "graviel/plot/identification.h"
+#include "graviel/plot/legends.h"
 #include "graviel/plot/locked_cursor.h"
 #include "graviel/plot/point_picking.h"
 #include "graviel/plot/reflection_lists.h"
@@ -21,6 +22,7 @@
 #include "graviel/shell/settings.h"
 #include "graviel/shell/view_commands.h"
 #include "platform/core/backend.h"
+#include "platform/push_kit/push_kit.h"
 
 namespace graviel {
 namespace {
@@ -302,9 +304,6 @@ void draw_frame_and_graduations(platform::Drawing& d) {
     }
   }
   d.line_width = 1;
-  // Axis legends.
-  text_centred(d, 0.5 * (l + r), b - 0.075, x_label.empty() ? legend_2theta : x_label);
-  d.text(0.01, t + 0.008, cp1252_to_utf8(y_label.empty() ? legend_intensity : y_label));
 }
 
 }  // namespace
@@ -538,6 +537,19 @@ void get_position_curseur(const std::string& axis, double fraction, double& resu
     result = (frame_bottom - fraction) / coef_gr_Y + first_y;
 }
 
+void modif_curseur_type(double fx, double fy) {
+  if (std::fabs(fx - frame_left) < Critere_x || std::fabs(fx - frame_right) < Critere_x) {
+    if (!modif_curseur) push_kit::Set_Cursor(push_kit::Cursor::Resize_West_East);
+    modif_curseur = true;
+  } else if (std::fabs(fy - frame_top) < critere_y || std::fabs(fy - frame_bottom) < critere_y) {
+    if (!modif_curseur) push_kit::Set_Cursor(push_kit::Cursor::Resize_North_South);
+    modif_curseur = true;
+  } else if (modif_curseur) {
+    push_kit::Set_Cursor(push_kit::Cursor::Arrow);
+    modif_curseur = false;
+  }
+}
+
 void affichage_coordonnees(double fx, double fy) {
   double x = 0, y = 0;
   get_position_curseur("X", fx, x);
@@ -752,12 +764,9 @@ void dessin() {
   if (Npat >= 1 && (show_hkl || write_position || show_peak_d)) display_reflexion_text(d);
   draw_frame_and_graduations(d);
   if (Npat >= 1) trace_auxiliary_lines(d);
-  // Title: the pattern's title or file name.
-  if (Npat >= 1 && legend_filename.write) {
-    set_text_style(d, back_text_color < 0 ? 0 : back_text_color);
-    const std::string title = trim(data_title).empty() ? trim(data_file(1).name) : trim(data_title);
-    d.text(frame_left, 1.0 - frame_top + 0.045, cp1252_to_utf8(title.substr(0, 100)));
-  }
+  // The legends and the main title, then the file names when they are switched on.
+  display_legendes(d);
+  if (Npat >= 1 && legend_filename.write) display_file_name(d);
   if (centroide && Npat >= 1) calcul_centroide(0);  // the centroid of the displayed points
   platform::changed(0, platform::Change::Drawing);
 }

@@ -73,6 +73,11 @@ void init_grad();
 void get_coord_pixel(const std::string& axis, double value, double& result, int length = 1);
 void get_position_curseur(const std::string& axis, double fraction, double& result, int length = 1);
 void affichage_coordonnees(double fx, double fy);
+// Frame-edge cursor feedback (fx, fy in window fractions): the west-east resize cursor within
+// Critere_x of the left or right edge, else the north-south one within critere_y of the top or
+// bottom edge, else the arrow again when a resize cursor was shown (modif_curseur).
+inline bool modif_curseur = false;
+void modif_curseur_type(double fx, double fy);
 // The default pointer: event code, pointer (fractions) and, for a drag, its rectangle in
 // fractions (left <= right, top <= bottom).
 void mouse_zoom(int event, double fx, double fy, double left = 0, double top = 0, double right = 0,

@@ -4,10 +4,12 @@
 #include <functional>
 #include <map>
 
+#include "graviel/dialogs/format_dialogs.h"
 #include "graviel/dialogs/plot_dialogs.h"
 #include "graviel/dialogs/selection_dialogs.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/data_import.h"
+#include "graviel/import/hklrama.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/links/edit_files.h"
 #include "graviel/links/index_inputs.h"
@@ -98,30 +100,49 @@ void select_files_command() {
     log_line(trim(data_file(p).name) + (trace_pattern(p) ? ": Y" : ": N"));
 }
 
-// A Williamson-Hall or average size-strain file (format 202 or 203) in place of what is shown
-// (unless a plot of the same kind is shown already).
-void open_mic_kind(bool whp) {
-  log_line(whp ? "> Open a WHP file:" : "> Open a ASS file:");
-  if (whp ? !WHP_plot : !ASS_plot) reinitialisation();
-  const int kind = whp ? 2 : 3;
-  const std::string filter =
-      MIC_file.extent(1) >= kind ? trim(MIC_file(kind).type) + "|" + trim(MIC_file(kind).extension)
-                                 : (whp ? "WHP file|*.whp" : "ASS file|*.ass");
-  if (whp) plot_linear_fit = false;
-  std::string& seed = whp ? scroll_name.WHP : scroll_name.ASS;
-  const std::optional<std::string> chosen =
-      push_kit::Open_File_Dialog(whp ? "Select a WHP file:" : "Select a ASS file:", filter, data_directory);
+// A microstructure file of kind 1 to 4 (Tavrel's .MIC, WHP, ASS, Graviel's .IPC; formats 201 to
+// 204) in place of what is shown, unless a plot of the same kind is shown already (for .MIC and
+// .IPC files: any WHP or ASS plot). The .MIC and .IPC files ask which plot to draw.
+void open_mic_kind(int kind) {
+  struct Kind {
+    const char* log;
+    const char* title;
+    const char* filter;
+  };
+  static const Kind kinds[] = {
+      {"> Open a .MIC file (created by Tavrel)", "Select a .MIC file (created by Tavrel)", "TV_MIC file|*.mic"},
+      {"> Open a WHP file:", "Select a WHP file:", "WHP file|*.whp"},
+      {"> Open a ASS file:", "Select a ASS file:", "ASS file|*.ass"},
+      {"> Open a .IPC file (created by Graviel)", "Select a .IPC file (created by Graviel)", "IPC file|*.ipc"}};
+  const Kind& k = kinds[kind - 1];
+  const bool whp = kind == 2, ass = kind == 3, asks = kind == 1 || kind == 4;
+  log_line(k.log);
+  const bool same = asks ? (WHP_plot || ASS_plot) : whp ? WHP_plot : ASS_plot;
+  if (!same) reinitialisation();
+  const std::string filter = MIC_file.extent(1) >= kind
+                                 ? trim(MIC_file(kind).type) + "|" + trim(MIC_file(kind).extension)
+                                 : k.filter;
+  if (!ass) plot_linear_fit = false;
+  std::string& seed = kind == 1 ? scroll_name.mic : whp ? scroll_name.WHP : ass ? scroll_name.ASS : scroll_name.IPC;
+  const std::optional<std::string> chosen = push_kit::Open_File_Dialog(k.title, filter, data_directory);
   if (!chosen) return;
   std::string bare;
   get_name_directory(*chosen, bare, data_directory);
   current_file_name = *chosen;
   seed = *chosen;
   scroll_name.selected = *chosen;
-  Num_file_format = whp ? MIC_format.WHP : MIC_format.ASS;
+  const int formats[] = {MIC_format.TVMIC, MIC_format.WHP, MIC_format.ASS, MIC_format.IPC};
+  Num_file_format = formats[kind - 1];
+  if (asks) {
+    tvmic_dialog_box();  // sets WHP_plot or ASS_plot
+    if (!click_on_ok) return;
+  }
   lecture_mic_file();
   if (!Lecture_ok) return;
-  WHP_plot = whp;
-  ASS_plot = !whp;
+  if (!asks) {
+    WHP_plot = whp;
+    ASS_plot = !whp;
+  }
   file_type.MIC = true;
   dessin();
   sup = 0;
@@ -167,8 +188,10 @@ const std::map<int, std::function<void()>>& cases() {
   static std::map<int, std::function<void()>> table = {
       {101, open_pattern_file},
       {103, open_rietveld_file},
-      {106, [] { open_mic_kind(true); }},
-      {107, [] { open_mic_kind(false); }},
+      {105, [] { open_mic_kind(1); }},
+      {106, [] { open_mic_kind(2); }},
+      {107, [] { open_mic_kind(3); }},
+      {108, [] { open_mic_kind(4); }},
       {109, open_xyy_file},
       {110, open_buffer_file},
       {207, [] { plot_3d_options("-"); dessin(); }},
@@ -311,6 +334,9 @@ const std::map<int, std::function<void()>>& cases() {
       {2014, [] { TVSEQ_hkl_shown || TVSEQ_mic_shown ? plot_following_hkl(1) : affichage_reflexion_suivante(); }},
       {2018, [] { if (TVSEQ_dist_shown) plot_next_dist(-1); }},
       {2019, [] { if (TVSEQ_dist_shown) plot_next_dist(1); }},
+      {2031, [] { hklrama("rewind"); }},
+      {2032, [] { hklrama("stop"); }},
+      {2033, [] { hklrama("forward"); }},
       {2020,
        [] {
          log_line("> Launch Vistrel for structure visualisation");
@@ -329,6 +355,7 @@ const std::map<int, std::function<void()>>& cases() {
       {116, display_file_infos},
       {1138, text_about_graviel},
       {1004, [] { get_spg_info("PCR"); }},
+      {1005, [] { get_spg_info(""); }},
       {1007, uc_volume},
       {1008, [] { log_line("> Molecular weight calculation"); molecular_weight(); }},
       {627, crystallinity_procedure},

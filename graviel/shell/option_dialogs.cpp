@@ -1,9 +1,15 @@
 // The format choosers (option_dialogs.h).
 #include "graviel/shell/option_dialogs.h"
 
+#include <algorithm>
+
+#include "graviel/links/dialog_builder.h"
+#include "graviel/plot/help_texts.h"
 #include "graviel/shell/graviel_params.h"
+#include "graviel/shell/text_commands.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
+#include "platform/core/backend.h"
 #include "platform/pull_kit/pull_kit.h"
 
 namespace graviel {
@@ -11,31 +17,55 @@ namespace {
 
 constexpr int Pattern_Format_Dialog = 3520;
 constexpr int Result_Format_Dialog = 3522;
-constexpr int First_Radio = 103;
-
-// Shows the chooser with the radio of place default_place on; the place chosen, 0 on Cancel.
-int choose(int dialog, int default_place) {
-  if (!pull_kit::WDialogLoad(dialog)) return 0;
-  pull_kit::WDialogSelect(dialog);
-  pull_kit::WDialogPutRadioButton(First_Radio + default_place - 1);
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  int place = 0;
-  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1) pull_kit::WDialogGetRadioButton(First_Radio, place);
-  pull_kit::WDialogUnload(dialog);
-  return place;
-}
 
 std::string filter_of(const File_Type_Entry& e) { return trim(adjustl(e.type)) + "|" + trim(e.extension); }
+
+// The help-text window shown before a chooser, closed after it.
+void close_help_text_window() {
+  if (Graviel_ins_window != 0 && platform::window(Graviel_ins_window)) platform::close_window(Graviel_ins_window);
+  Graviel_ins_window = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A list chooser built in code (once a run: the radios keep the last choice): a bold label, a
+// group box and one radio per entry, captioned as the settings give it; the place chosen (from
+// 1), 0 when the dialog was not closed with OK.
+int list_choice(int dialog, const std::string& title, const std::string& label,
+                const ksx::Array<File_Type_Entry, 1>& entries, int count, int& last) {
+  count = std::min(count, static_cast<int>(entries.extent(1)));
+  Dialog_In_Code d(dialog, "      " + title + "      ", 200);
+  d.add(1, platform::Field_Kind::Label, label, 5, 5, 190).font_bold = true;
+  d.add(2, platform::Field_Kind::Group, "", 5, 16, 190).height = 11 * count + 8;
+  for (int k = 1; k <= count; ++k)
+    d.add(2 + k, platform::Field_Kind::Radio, trim(entries(k).type), 10, 21 + 11 * (k - 1), 180, 1).int_value =
+        k == last;
+  d.finish(21 + 11 * count + 10);
+  if (!pull_kit::WDialogLoad(dialog)) return 0;
+  pull_kit::WDialogSelect(dialog);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  int chosen = 0;
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1)
+    for (int k = 1; k <= count && chosen == 0; ++k)
+      if (get_on(2 + k)) chosen = k;
+  pull_kit::WDialogUnload(dialog);
+  if (chosen != 0) last = chosen;
+  return chosen;
+}
 
 }  // namespace
 
 void dialog_box_format(std::string& filter) {
-  const int place = choose(Pattern_Format_Dialog, my_PAT_default_format >= 1 && my_PAT_default_format <= 16
-                                                       ? my_PAT_default_format
-                                                       : 1);
-  if (place < 1 || place > 16) {
-    Num_file_format = 0;
-    filter.clear();
+  // The default at the first showing, then the last choice (kept in the default).
+  int last = my_PAT_default_format >= 1 && my_PAT_default_format <= 16 ? my_PAT_default_format : 1;
+  if (help_files) graviel_ins_text("the data files format:", "1.2  open ", 22, 10);
+  const int place =
+      list_choice(Pattern_Format_Dialog, "Format of the data file", "Format of data file:", graviel_data_file, 16, last);
+  close_help_text_window();
+  if (place == 0) {
+    Num_file_format = 0;  // the filter stays as it was
     return;
   }
   Num_file_format = my_PAT_default_format = place;
@@ -43,15 +73,18 @@ void dialog_box_format(std::string& filter) {
 }
 
 void select_rietveld_format(std::string& filter) {
-  const int def = my_PRF_default_format >= 100 && my_PRF_default_format <= 106 ? my_PRF_default_format : 101;
-  const int place = choose(Result_Format_Dialog, def - 99);
-  click_on_ok = place >= 1 && place <= 7;
-  if (!click_on_ok) {
-    filter.clear();
+  int last = my_PRF_default_format >= 100 && my_PRF_default_format <= 106 ? my_PRF_default_format - 99 : 2;
+  click_on_ok = false;
+  const int place = list_choice(Result_Format_Dialog, "Format of Rietveld data file",
+                                "Format of Rietveld/profile data file:", prof_fit_file, 7, last);
+  if (place == 0) {
+    Num_file_format = 0;
     return;
   }
+  click_on_ok = true;
   Num_file_format = my_PRF_default_format = 99 + place;
-  prof_fit_type = Prof_Fit_Switches{};
+  // The kind of the file is switched on; none is switched off here (the reset before a load
+  // clears them).
   switch (Num_file_format) {
     case 100: prof_fit_type.Corvek = true; break;
     case 101: prof_fit_type.Tavrel = true; break;

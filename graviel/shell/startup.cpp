@@ -3,6 +3,9 @@
 #include "graviel/shell/command_file.h"
 #include "graviel/shell/startup.h"
 
+#include "graviel/import/hklrama.h"
+#include "graviel/links/stop_file.h"
+
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -197,6 +200,11 @@ int rw_main() {
     if (!rw_control(id) && id == Exit_Command) shutdown_check();
   });
   push_kit::Set_Mouse_Handler(main_window_mouse);
+  push_kit::Set_Dialog_Handler([](const platform::Event& e) {
+    if (e.type != platform::Event_Push_Button) return;
+    stop_box_button(e.dialog, e.value);
+    if (e.dialog == Hklrama_Box && e.value == Hklrama_Stop_Button) proc_stop_hklrama();
+  });
   install_calc_services();
   set_status_bar();
   redefinition_menus();

@@ -109,6 +109,8 @@ bool shoot(const fs::path& prf, const fs::path& out, const std::string& name) {
     get_coord_pixel("X", X(k, 4), fx);
     get_coord_pixel("Y", Y(k, 4), fy);
     sup_file = 1;
+    // The click opens the pop-up list of what it names: pictured, then closed.
+    platform::qt_close_next_popup((out / (name + "_reflection_popup.png")).string());
     mouse_zoom(Mouse_Left_Click, fx, fy);
     platform::qt_process_events();
     std::printf("%s: %d reflection(s) under the click\n", name.c_str(), popup_item_count);
@@ -200,6 +202,34 @@ bool shoot_series(const fs::path& out) {
   const int bar_pixels = ok ? pen_pixels(bars, pattern(1).color < 0 ? 0 : pattern(1).color) : 0;
   std::printf("screenshot %s: %d pixels of the pattern's pen\n", bars.c_str(), bar_pixels);
   ok = ok && bar_pixels > 200;
+  rw_control(213);
+
+  // Two segments with error bars under a main title, the turned Y legend and the file-name list
+  // with each pattern's sample.
+  reinitialisation();
+  for (int k = 1; k <= 2; ++k) {
+    Npat = k - 1;
+    current_file_name = write_segment(out, "scan" + std::to_string(k) + ".xy", 330, 60, 0.6 + 0.4 * k).string();
+    Num_file_format = 1;
+    lecture_fichier();
+    if (!Lecture_ok) return false;
+    sigma(k) = 1;
+  }
+  // The sigmas of counting statistics, in the pattern's own column where the store keeps one per
+  // pattern (else the one column holds the first pattern's).
+  for (int k = 1; k <= std::min(2, sigY.extent(2)); ++k)
+    for (int i = 1; i <= nombre_de_points(k) && i <= sigY.extent(1); ++i)
+      sigY(i, k) = 3.0 * std::sqrt(std::max(1.0, Y(i, k)));
+  legend_main.text = "PbSO4, two scans with counting errors";
+  legend_Y.text = "Counts";
+  legend_filename.write = true;
+  rw_control(213);
+  platform::qt_process_events();
+  const std::string legends = (out / "graviel_legends_error_bars.png").string();
+  const bool shot = platform::save_screenshot(0, legends);
+  const int second = shot ? pen_pixels(legends, pattern(2).color < 0 ? 0 : pattern(2).color) : 0;
+  std::printf("screenshot %s: %d pixels of the second pattern's pen\n", legends.c_str(), second);
+  ok = ok && shot && second > 200;
   rw_control(213);
 
   reinitialisation();

@@ -81,4 +81,45 @@ TEST(GravielCellTools, TheControlFilesSpaceGroupGoesToSgOut) {
   pcr_space_group = {};
 }
 
+// The interactive tool (1005): "P 21/c", then "225", then an empty line show two descriptions in
+// turn, close both windows and leave no sg.out behind; a cancelled entry ends the tool with the
+// windows kept.
+TEST(GravielCellTools, TypedSymbolsAreDescribedOneAfterTheOther) {
+  constexpr int OK = 1, Cancel = 2, Sg = 3106;
+  platform::Script s;
+  s.dialog(Sg, {{102, "P 21/c"}}, OK).dialog(Sg, {{102, " 225"}}, OK).dialog(Sg, {{102, ""}}, OK);
+  s.dialog(Sg, {{102, "P m m m"}}, OK).dialog(Sg, {}, Cancel);
+  graviel_test::start(std::move(s));
+  const fs::path here = fs::current_path(), dir = graviel_test::scratch("sg_typed");
+  fs::current_path(dir);
+  sg_info_window = sg_prompt_window = 0;
+  // The texts of the description windows as they open.
+  std::vector<std::string> shown;
+  const auto opened = platform::backend().window_opened;
+  platform::backend().window_opened = [&](const platform::Window& w) {
+    if (opened) opened(w);
+    if (w.title == "Space group infos (sg.out):" && !w.text.empty()) shown.push_back(w.text);
+  };
+  ASSERT_TRUE(rw_control(1005));
+  EXPECT_FALSE(fs::exists(dir / "sg.out"));
+  EXPECT_EQ(sg_prompt_window, 0);
+  EXPECT_EQ(sg_info_window, 0);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[0].find("Number of Space group:  14"), std::string::npos);
+  EXPECT_NE(shown[1].find("Number of Space group: 225"), std::string::npos) << shown[1].substr(0, 300);
+
+  // Cancelled after one description: the tool ends, the windows stay, sg.out is removed.
+  ASSERT_TRUE(rw_control(1005));
+  platform::backend().window_opened = opened;
+  fs::current_path(here);
+  EXPECT_FALSE(fs::exists(dir / "sg.out"));
+  ASSERT_NE(platform::window(sg_info_window), nullptr);
+  EXPECT_NE(platform::window(sg_info_window)->text.find("P m m m"), std::string::npos);
+  const std::vector<std::string> prompt = graviel_test::lines_of(sg_prompt_window);
+  ASSERT_GE(prompt.size(), 6u);
+  EXPECT_EQ(prompt[1], "            Space group program");
+  EXPECT_EQ(prompt[5], "   > Please enter space group (H-M, Hall, number): [exit=CR]");
+  EXPECT_EQ(prompt[6], "P m m m");
+}
+
 }  // namespace

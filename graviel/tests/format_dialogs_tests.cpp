@@ -1,6 +1,7 @@
 // The raw-data format choice and the microstructure-plot question through the scripted backend.
 #include "graviel/dialogs/format_dialogs.h"
 #include "graviel/shell/menu_state.h"
+#include "graviel/shell/option_dialogs.h"
 #include "graviel/shell/settings.h"
 #include "graviel_fixture.h"
 
@@ -54,6 +55,57 @@ TEST(Format_Dialogs, MicrostructurePlotsAreNotMixed) {
   EXPECT_FALSE(click_on_ok);
   EXPECT_EQ(field(Microstructure_Plot_Dialog, 102).int_value, 1);  // built once: the last choice shown
   WHP_plot = false;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace graviel;
+using platform::Script;
+
+// The pattern and profile choosers built in code: the captions of the format list, the choice
+// giving the format number, its filter and (for profiles) the kind of file; the next showing
+// shows the last choice; Cancel gives format 0 and leaves the filter as it was.
+TEST(Format_Dialogs, PatternAndProfileChoosersGiveTheFormatAndItsFilter) {
+  constexpr int OK = 1, Cancel = 2, Pattern = 3520, Profile = 3522;
+  Script s;
+  s.dialog(Profile, {{103, "0"}, {104, "0"}, {105, "0"}, {106, "0"}, {107, "1"}, {108, "0"}, {109, "0"}}, OK);
+  s.dialog(Profile, {}, Cancel);
+  s.dialog(Pattern, {{103, "0"}, {111, "1"}}, OK);  // entry 9
+  s.dialog(Pattern, {}, OK);
+  graviel_test::start(std::move(s));
+  my_PAT_default_format = 1;
+  my_PRF_default_format = 101;
+  graviel_data_file(9).type = " 9. My UXD files";  // a caption of the settings file
+  prof_fit_type = Prof_Fit_Switches{};
+  prof_fit_type.Tavrel = true;  // left on: the chooser turns none off
+  std::string filter;
+  select_rietveld_format(filter);
+  EXPECT_TRUE(click_on_ok);
+  EXPECT_EQ(Num_file_format, 104);
+  EXPECT_TRUE(prof_fit_type.Vavude);
+  EXPECT_TRUE(prof_fit_type.Tavrel);
+  EXPECT_EQ(filter, "104: Vavude GRA file|*.GRA");
+  const platform::Dialog_Store& shown = platform::Resources.dialogs.at(Profile);
+  EXPECT_EQ(shown.caption, "      Format of Rietveld data file      ");
+  EXPECT_EQ(shown.field(101)->text, "Format of Rietveld/profile data file:");
+  EXPECT_EQ(shown.field(109)->text, "106: XND profile file");
+  select_rietveld_format(filter);
+  EXPECT_FALSE(click_on_ok);
+  EXPECT_EQ(Num_file_format, 0);
+  EXPECT_EQ(filter, "104: Vavude GRA file|*.GRA");  // unchanged
+  EXPECT_EQ(platform::Resources.dialogs.at(Profile).field(107)->int_value, 1);  // the last choice shown
+
+  dialog_box_format(filter);
+  EXPECT_EQ(Num_file_format, 9);
+  EXPECT_EQ(filter, "9. My UXD files|*.UXD;*.DQL");
+  EXPECT_EQ(platform::Resources.dialogs.at(Pattern).field(111)->text, " 9. My UXD files");
+  dialog_box_format(filter);  // OK on what is shown: the last choice again
+  EXPECT_EQ(Num_file_format, 9);
+  prof_fit_type = Prof_Fit_Switches{};
+  my_PAT_default_format = 1;  // the start-up defaults back for the tests that follow
+  my_PRF_default_format = 101;
 }
 
 }  // namespace

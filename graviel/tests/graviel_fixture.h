@@ -15,6 +15,7 @@
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/links/sequential_hkl.h"
+#include "graviel/plot/peak_editing.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/plot_series_state.h"
 #include "graviel/plot/reflection_lists.h"
@@ -87,6 +88,10 @@ inline void start(platform::Script script, int max_patterns = 6, int max_points 
   draw_vert_line = draw_horiz_line = false;
   lines_3d = false;
   lines3D_step = 0;
+  // No pointer mode of an earlier test is in force: the default pointer takes the mouse.
+  create_Background = select_points = integration = add_peaks = remove_peaks = false;
+  modif_curseur = false;
+  platform::Events = platform::Event_Queue{};  // no event an earlier test left queued
   common_color = 0;
   deallocate_arrays();
   MaxCourbes = max_patterns;

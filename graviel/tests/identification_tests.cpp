@@ -137,7 +137,8 @@ TEST(GravielIdentification, ClickNamesTheTicksUnderThePointer) {
   const fs::path prf = refine_pbso4(refl);
   ASSERT_GT(refl.size(), 20u);
   // Narrow enough for the K-alpha doublets to come apart: a tick alone within twice the tolerance.
-  show(prf, refl[0].x - 0.5, 1.5);
+  // Each click that names ticks opens the pop-up list of them (the first entry is chosen once).
+  show(prf, refl[0].x - 0.5, 1.5, platform::Script().popup(Plot_Popup_Menu + 1).popup(0));
   ASSERT_EQ(nombre_de_points(4), static_cast<int>(refl.size()));
   const int alone = lone_tick(refl, Critere_x / coef_gr_X);
   ASSERT_GT(alone, 0);
@@ -173,6 +174,24 @@ TEST(GravielIdentification, ClickNamesTheTicksUnderThePointer) {
   EXPECT_EQ(lines[2], expected_line(pair + 1, refl[static_cast<std::size_t>(pair)]));
   EXPECT_EQ(popup_item_count, 2);
   EXPECT_EQ(nombre_de_points(5), 2);
+  // Two lists opened, each 60 pixels below its click, with one entry per tick.
+  const std::vector<platform::Record> pops = platform::Scripted.of("popup-menu");
+  ASSERT_EQ(pops.size(), 2u);
+  EXPECT_EQ(pops[0].detail.substr(0, 8), "0 " + std::to_string(Plot_Popup_Menu) + " ");
+  ASSERT_EQ(platform::Resources.menus[Plot_Popup_Menu].items.size(), 2u);
+  EXPECT_EQ(platform::Resources.menus[Plot_Popup_Menu].items[1].text, trim(lines[2]));
+  {
+    std::istringstream at(pops[1].detail.substr(pops[1].detail.find(' ', 2) + 1));
+    double x = 0, y = 0;
+    char comma = 0;
+    at >> x >> comma >> y;
+    EXPECT_NEAR(x, frac_x(mid), 1e-5);  // as the record prints it
+    EXPECT_NEAR(y, 1.0 - tick_y - 60.0 / 600.0, 1e-5);
+  }
+  // A chosen entry only shows what was named: the dispatcher passes over it.
+  const std::size_t boxes = graviel_test::box_texts().size();
+  EXPECT_FALSE(rw_control(Plot_Popup_Menu + 1));
+  EXPECT_EQ(graviel_test::box_texts().size(), boxes);
 
   // Above the tick row nothing is named; the window keeps its lines.
   click(frac_x(mid), tick_y - 3 * critere_y);
@@ -318,7 +337,7 @@ std::vector<std::string> info_lines() {
 // multiple (4 0 0), then from the third point down the other multiples of the fundamental
 // (1 0 0), which is listed last.
 TEST(GravielIdentificationBranches, MicrostructureReflectionsWithHarmonics) {
-  graviel_test::start(platform::Script());
+  graviel_test::start(platform::Script().popup(0));
   Npat = nb_pattern_to_plot = num_file_on_screen = 1;
   file_type.MIC = true;
   hkl_columns = true;
@@ -358,13 +377,23 @@ TEST(GravielIdentificationBranches, MicrostructureReflectionsWithHarmonics) {
   EXPECT_DOUBLE_EQ(X(1, 2), 0.2);
   EXPECT_DOUBLE_EQ(X(4, 2), 0.1);
   EXPECT_EQ(pattern(2).color, 0xFF);
+  // The list of the clicked reflection opens 10 pixels right of the pointer, and the reflection
+  // buttons come up.
+  const std::vector<platform::Record> pops = platform::Scripted.of("popup-menu");
+  ASSERT_EQ(pops.size(), 1u);
+  char at[64];
+  std::snprintf(at, sizeof at, " %g,%g", fx + 10.0 / 800.0, 1.0 - fy);
+  EXPECT_EQ(pops[0].detail, "0 " + std::to_string(Plot_Popup_Menu) + at + " none");
+  ASSERT_EQ(platform::Resources.menus[Plot_Popup_Menu].items.size(), 1u);
+  EXPECT_EQ(platform::Resources.menus[Plot_Popup_Menu].items[0].text, trim(lines[0]));
+  EXPECT_TRUE(hkl_buttons);
   file_type.MIC = hkl_columns = false;
 }
 
 // The square F2 plot of a single-crystal result: points under the pointer in both axes; a click
 // away from every point names nothing and builds no derived pattern.
 TEST(GravielIdentificationBranches, SingleCrystalSquarePlot) {
-  graviel_test::start(platform::Script());
+  graviel_test::start(platform::Script().popup(0));
   Npat = nb_pattern_to_plot = 1;
   single_crystal_prf = plot_f2calc_f2obs = true;
   Lecture_ok = true;
@@ -395,7 +424,41 @@ TEST(GravielIdentificationBranches, SingleCrystalSquarePlot) {
   identification_click(fx, fy);
   EXPECT_EQ(popup_item_count, 0);
   EXPECT_EQ(nombre_de_points(2), 0);
+  EXPECT_EQ(platform::Scripted.of("popup-menu").size(), 1u);  // no list for an empty click
   single_crystal_prf = plot_f2calc_f2obs = false;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace graviel;
+
+// The frame-edge cursor: west-east on the left and right edges, north-south on the top and
+// bottom edges, the arrow again inside; a resize cursor stays until the pointer leaves the edges.
+TEST(GravielPointer, FrameEdgesShowResizeCursors) {
+  graviel_test::start(platform::Script());
+  Npat = nb_pattern_to_plot = 1;
+  Lecture_ok = true;
+  nombre_de_points(1) = 2;
+  trace_pattern(1) = 1;
+  X(1, 1) = 10.0;
+  X(2, 1) = 20.0;
+  Y(1, 1) = 1.0;
+  Y(2, 1) = 2.0;
+  dessin();
+  modif_curseur = false;
+  const double mid_x = 0.5 * (frame_left + frame_right), mid_y = 0.5 * (frame_top + frame_bottom);
+  modif_curseur_type(frame_left + 0.9 * Critere_x, mid_y);
+  modif_curseur_type(frame_right, frame_top);  // still on an edge: no new cursor
+  modif_curseur_type(mid_x, mid_y);
+  modif_curseur_type(mid_x, mid_y);  // the arrow once
+  modif_curseur_type(mid_x, frame_bottom - 0.9 * critere_y);
+  modif_curseur_type(frame_left + 1.1 * Critere_x, frame_top + 1.1 * critere_y);
+  std::vector<std::string> shapes;
+  for (const platform::Record& r : platform::Scripted.of("cursor")) shapes.push_back(r.detail);
+  EXPECT_EQ(shapes, (std::vector<std::string>{"9", "0", "10", "0"}));
+  EXPECT_FALSE(modif_curseur);
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 #include <sstream>
 
 #include "graviel_fixture.h"
+#include "platform/push_kit/push_kit.h"
 #include "graviel/links/dialog_builder.h"
+#include "graviel/plot/help_texts.h"
+#include "graviel/calc/hkl_generation.h"
+#include "graviel/shell/text_commands.h"
 #include "graviel/links/edit_files.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
@@ -124,6 +128,49 @@ TEST_F(Links, StatusAndStopRequestFileIsSharedWithTheRefinementProgram) {
   EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box)->fields[0].text, "Processing data for plot. Please wait ...");
   close_reading_data_box();
   EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box), nullptr);
+}
+
+// The stop box's button asks the stop from the program's message loop; the stop question waits
+// for the status to leave "running" (YES asks the stop, NO ends the wait); the waiting box ends
+// with the refinement's end or its button and closes every stop box.
+TEST_F(Links, StopBoxesOfferTheStopAndWaitForTheEnd) {
+  constexpr int Yes = 103, No = 104;
+  platform::Script s;
+  s.push(Stop_Box, Stop_Button).event(platform::Event{platform::Event_Close_Request});  // the stop box
+  s.timer(Status_Poll_Timer).push(Stop_Question_Box, Yes);                              // the question: YES
+  s.push(Stop_Question_Box, No);                                                        // the question: NO
+  s.timer(Status_Poll_Timer).push(Wait_Box, Continue_Button);                           // waiting, then the button
+  begin("stop_boxes", std::move(s));
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  write_file(dir / "tavrel.tmp", "TAVREL STOP REQUIRED\n");  // a request left by an earlier run
+  stop_dialog_box();
+  EXPECT_EQ(lines_of(dir / "tavrel.tmp"), (std::vector<std::string>{"WAITING COMMAND"}));
+  ASSERT_NE(platform::loaded_dialog(Stop_Box), nullptr);
+  EXPECT_EQ(platform::find_field(*platform::loaded_dialog(Stop_Box), Stop_Button)->text, "Stop Tavrel refinement");
+  push_kit::Set_Dialog_Handler([](const platform::Event& e) { stop_box_button(e.dialog, e.value); });
+  push_kit::Run_Message_Loop();
+  push_kit::Set_Dialog_Handler(nullptr);
+  EXPECT_EQ(lines_of(dir / "tavrel.tmp"), (std::vector<std::string>{"TAVREL STOP REQUIRED"}));
+  EXPECT_EQ(platform::loaded_dialog(Stop_Box), nullptr);
+
+  stop_refinement_dialog_box();
+  EXPECT_EQ(lines_of(dir / "tavrel.tmp"), (std::vector<std::string>{"TAVREL STOP REQUIRED"}));
+  EXPECT_EQ(platform::loaded_dialog(Stop_Question_Box), nullptr);
+  stop_refinement_dialog_box();
+  EXPECT_EQ(lines_of(dir / "tavrel.tmp"), (std::vector<std::string>{"WAITING COMMAND"}));  // NO: no stop
+  EXPECT_EQ(platform::loaded_dialog(Stop_Question_Box), nullptr);
+
+  stop_dialog_box();
+  waiting_box();  // "running" through one reading, then the button
+  EXPECT_EQ(platform::loaded_dialog(Wait_Box), nullptr);
+  EXPECT_EQ(platform::loaded_dialog(Stop_Box), nullptr);
+  // The refinement has ended: the wait ends at once, asking nothing.
+  write_file(dir / "tavrel.tmp", "NORMAL END OF TAVREL\n");
+  waiting_box();
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(platform::loaded_dialog(Wait_Box), nullptr);
+  fs::current_path(old);
 }
 
 // The real refinement program on the PbSO4 example: started with its argument vector in the
@@ -279,6 +326,41 @@ TEST_F(Links, EditFilesAndRunTheIndexingPrograms) {
   EXPECT_EQ(runs[4].argv, (std::vector<std::string>{"nimrax"}));
   EXPECT_EQ(lines_of(dir / "ito_inp.dat"), (std::vector<std::string>{"ito input"}));
   EXPECT_TRUE(graviel_test::box_texts().empty());
+}
+
+// Editing a control file with help texts on: the control-file help is shown before the file is
+// chosen, and the chosen file's cell, wavelength and space group are read before the editor opens.
+TEST_F(Links, EditingAControlFileShowsItsHelpAndReadsItsCell) {
+  begin("edit_pcr", platform::Script{});
+  fs::create_directories(dir / "suite" / "docs");
+  write_file(dir / "suite" / "docs" / "tavrel.ins", "The control file, line by line\n");
+  ::setenv("TAVREL", (dir / "suite").c_str(), 1);
+  write_file(dir / "lab6.pcr", "COMM LaB6\n"
+                               "! lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz\n"
+                               " 1.540560 1.544390  0.50000   40.000 15.0000  0.7998  0.0000  180.00    0.0000\n"
+                               "P m -3 m                 <--Space group symbol\n"
+                               "!     a          b         c        alpha      beta       gamma\n"
+                               "   4.156920   4.156920   4.156920  90.000000  90.000000  90.000000\n");
+  platform::Scripted.script = platform::Script{}.file((dir / "lab6.pcr").string());
+  platform::Scripted.next = 0;
+  help_files = true;
+  hkl_generation_parameters = {};
+  edit_file("*.pcr");
+  help_files = false;
+  ::unsetenv("TAVREL");
+  EXPECT_EQ(file_name.PCR, (dir / "lab6.pcr").string());
+  EXPECT_DOUBLE_EQ(hkl_generation_parameters.hkl_cell[0], 4.15692);
+  EXPECT_DOUBLE_EQ(hkl_generation_parameters.hkl_cell[5], 90.0);
+  EXPECT_DOUBLE_EQ(hkl_generation_parameters.hkl_wavelength, 1.54056);
+  EXPECT_EQ(hkl_generation_parameters.hkl_sg_symbol, "P m -3 m");
+  // The help window, then the file dialog, then the editor.
+  std::vector<std::string> order;
+  for (const platform::Record& r : platform::Scripted.records)
+    if ((r.kind == "window" && r.detail.find("Tavrel user's guide") != std::string::npos) ||
+        r.kind == "file-dialog" || r.kind == "process")
+      order.push_back(r.kind);
+  EXPECT_EQ(order, (std::vector<std::string>{"window", "file-dialog", "process"}));
+  EXPECT_NE(platform::window(tavrel_ins_window), nullptr);
 }
 
 // User programs: a console program asks its file arguments and is recorded in the batch file;

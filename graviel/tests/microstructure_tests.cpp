@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "graviel/dialogs/format_dialogs.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel_fixture.h"
 
@@ -134,6 +135,47 @@ TEST(GravielMicrostructure, IpcFilesAndBadFiles) {
     EXPECT_EQ(Npat, 2);
     EXPECT_DOUBLE_EQ(X(2, 1), 0.4);
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+// Opening the refinement program's .mic file (105) and the profile fit's .IPC file (108): the
+// file is chosen, the plot kind asked, and the points loaded as that kind; the kind cannot change
+// while points are shown, and a cancelled question loads nothing.
+TEST(GravielMicrostructure, MicAndIpcCommandsAskThePlotKind) {
+  constexpr int OK = 1, Cancel = 2;
+  const auto dir = graviel_test::scratch("mic_commands");
+  graviel_test::write_file(dir / "a.mic", mic_file());
+  graviel_test::write_file(dir / "b.ipc", "! fit\n20 0.3 0.1 0.1 0.1 0.1 0.1 0.1 0.1 0.1 0.1 0.1 0.1 0.004 0.1 0.1 0.1 0.1 0.1\n");
+  platform::Script s;
+  s.file((dir / "a.mic").string()).dialog(Microstructure_Plot_Dialog, {{101, "0"}, {102, "1"}}, OK);
+  s.file((dir / "a.mic").string()).dialog(Microstructure_Plot_Dialog, {{101, "1"}, {102, "0"}}, OK).box();
+  s.file((dir / "b.ipc").string()).dialog(Microstructure_Plot_Dialog, {}, Cancel);
+  graviel_test::start(std::move(s), 6, 200);
+  WHP_plot = ASS_plot = false;
+  ASSERT_TRUE(rw_control(105));
+  EXPECT_EQ(Num_file_format, 201);
+  ASSERT_EQ(Npat, 1);
+  EXPECT_TRUE(ASS_plot && !WHP_plot && file_type.MIC);
+  EXPECT_NEAR(X(1, 1), 0.0031 / (0.25 * 0.25), 1e-12);  // beta* / d*2 of the first reflection
+  EXPECT_EQ(scroll_name.mic, (dir / "a.mic").string());
+  // A Williamson-Hall plot asked while the ASS points are shown: refused, nothing added.
+  ASSERT_TRUE(rw_control(105));
+  EXPECT_EQ(graviel_test::box_texts().back(), "WHP and ASS plots can not be mixed: please Reset !!");
+  EXPECT_EQ(Npat, 1);
+  EXPECT_TRUE(ASS_plot);
+  // The .IPC file with the question cancelled: chosen, not read.
+  ASSERT_TRUE(rw_control(108));
+  EXPECT_EQ(Num_file_format, 204);
+  EXPECT_EQ(scroll_name.IPC, (dir / "b.ipc").string());
+  EXPECT_EQ(Npat, 1);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  WHP_plot = ASS_plot = false;
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST(GravielPlot, FrameAndCurveOfOnePattern) {
   EXPECT_GE(segments, 20);
   EXPECT_NE(std::find(labels.begin(), labels.end(), "10"), labels.end());
   EXPECT_NE(std::find(labels.begin(), labels.end(), "30"), labels.end());
-  EXPECT_NE(std::find(labels.begin(), labels.end(), "2 Theta (deg.)"), labels.end());
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "2\xCE\xB8 (\xC2\xB0)"), labels.end());  // the 2theta legend
 }
 
 TEST(GravielPlot, BoxZoomReadOutAndUnzoom) {
@@ -233,7 +233,9 @@ TEST(GravielPlot, RietveldPlotHasTicksBelowTheDifference) {
   EXPECT_DOUBLE_EQ(Y(3, 4), lo - 2.0 * range / 20.0);
   // The difference curve lies under both rows: offset lo - (1 x 2 + 1) x range x 0.2.
   EXPECT_DOUBLE_EQ(Y(1, 3), 10.0 - 12.0 + lo - 3.0 * range * 0.2);
+  legend_filename.write = false;  // the file list's samples would add lines of the tick colour
   dessin();
+  legend_filename.write = true;
   // Tick marks are drawn in the colour of the reflection features, one per reflection.
   int ticks = 0;
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives)

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <sstream>
 
+#include "graviel/import/hklrama.h"
 #include "graviel/import/raw_readers.h"
+#include "platform/core/dialogs.h"
 #include "graviel_fixture.h"
 #include "graviel/shell/macros.h"
 
@@ -151,6 +153,54 @@ TEST(GravielScans, NumberedFilesAndBadScans) {
     EXPECT_EQ(MaxCourbes, 6);
     EXPECT_DOUBLE_EQ(X(1, before), 30.0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+// The automatic sequence: through numbered files it shows one after the other and ends at the
+// first missing file; in a file of several scans it keeps stepping until the Stop button; "stop"
+// only sets the step to 0.
+TEST(GravielScans, HklramaStepsUntilStopOrTheLastFile) {
+  platform::Script s;
+  s.timer(Hklrama_Timer).timer(Hklrama_Timer).timer(Hklrama_Timer);  // s.002, s.003, then none
+  s.timer(Hklrama_Timer).push(Hklrama_Box, Hklrama_Stop_Button);     // one step back, then Stop
+  start(std::move(s));
+  const auto dir = graviel_test::scratch("hklrama");
+  const double r[3] = {2, 0, 0};
+  for (int k = 1; k <= 3; ++k) {
+    char name[8];
+    std::snprintf(name, sizeof name, "s.%03d", k);
+    graviel_test::write_file(dir / name, block(1, r, {std::to_string(1000 * k) + " 0 0 0 4"}));
+  }
+  ASSERT_TRUE(load(dir / "s.001"));
+  ASSERT_TRUE(rw_control(2033));
+  EXPECT_EQ(trim(current_file_name), (dir / "s.003").string());
+  EXPECT_DOUBLE_EQ(X(1, 1), 30.0);
+  EXPECT_EQ(hklrama_step, 1);
+  EXPECT_EQ(platform::loaded_dialog(Hklrama_Box), nullptr);  // the Stop box is gone at the end
+  const std::vector<platform::Record> shown = platform::Scripted.of("dialog-show");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().detail.substr(0, 4), std::to_string(Hklrama_Box));
+
+  const double r1[3] = {1, 0, 0}, r2[3] = {0, 1, 0}, r3[3] = {0, 0, 1};
+  graviel_test::write_file(dir / "multi.dat", block(1, r1, {"1000 0 0 0 4"}) + block(1, r2, {"2000 0 0 0 4"}) +
+                                                  block(1, r3, {"3000 0 0 0 4"}));
+  ASSERT_TRUE(load(dir / "multi.dat"));
+  ASSERT_TRUE(reuse_slot);
+  num_file_on_screen = 3;
+  ASSERT_TRUE(rw_control(2031));  // back to scan 2, a pause, scan 1, then Stop in the pause
+  EXPECT_EQ(num_file_on_screen, 1);
+  EXPECT_TRUE(hklrama_stop);
+  EXPECT_EQ(platform::loaded_dialog(Hklrama_Box), nullptr);
+  ASSERT_TRUE(rw_control(2032));
+  EXPECT_EQ(hklrama_step, 0);
+  EXPECT_EQ(num_file_on_screen, 1);
+  EXPECT_EQ(platform::Scripted.remaining(), 20u);  // only the boxes the start-up offered are left
 }
 
 }  // namespace

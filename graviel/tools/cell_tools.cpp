@@ -3,6 +3,7 @@
 #include "graviel/tools/cell_tools.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -22,6 +23,7 @@ namespace graviel {
 namespace {
 
 constexpr int Cell_Dialog = 3107;
+constexpr int Sg_Dialog = 3106;
 constexpr int Sg_Unit = 77;
 constexpr double Pi = 3.14159265358979323846;
 
@@ -82,22 +84,88 @@ void uc_volume() {
   info_box = push_kit::Message_Box(t, "", platform::Buttons_OK, platform::Icon_Information);
 }
 
-void get_spg_info(const std::string& which) {
-  if (trim(which) != "PCR" || pcr_space_group.Number == 0) return;
+namespace {
+
+// The description of group g (full listing, then the reflection conditions) into sg.out; false
+// after a write error, which is reported.
+bool write_sg_out(const KSX_Crystallographic_Symmetry::SpaceGroup_Type& g) {
   const std::string name = "sg.out";
   if (file_units::open(Sg_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
     info_box = push_kit::Message_Box(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")",
                                      "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
-    return;
+    return false;
   }
-  KSX_Crystallographic_Symmetry::write_spacegroup(pcr_space_group, Sg_Unit, true);
-  KSX_Reflections_Utilities::search_extinctions_iunit(pcr_space_group, Sg_Unit);
+  KSX_Crystallographic_Symmetry::write_spacegroup(g, Sg_Unit, true);
+  KSX_Reflections_Utilities::search_extinctions_iunit(g, Sg_Unit);
   if (file_units::close(Sg_Unit) != file_units::IO_OK) {
     info_box = push_kit::Message_Box(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")",
                                      "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+    return false;
+  }
+  return true;
+}
+
+void prompt_line(const std::string& line) {
+  if (platform::Window* w = platform::window(sg_prompt_window)) {
+    w->text += line + "\n";
+    platform::changed(sg_prompt_window, platform::Change::Text);
+  }
+}
+
+void close_if_open(int& handle) {
+  if (handle != 0 && platform::window(handle) != nullptr) platform::close_window(handle);
+  handle = 0;
+}
+
+}  // namespace
+
+bool select_sg(std::string& symbol) {
+  if (!pull_kit::WDialogLoad(Sg_Dialog)) return false;
+  pull_kit::WDialogSelect(Sg_Dialog);
+  pull_kit::WDialogPutString(102, "");
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
+  std::string text;
+  pull_kit::WDialogGetString(102, text);
+  pull_kit::WDialogUnload(Sg_Dialog);
+  if (!ok) return false;
+  symbol = trim(adjustl(text));
+  if (symbol.size() > 128) symbol.resize(128);
+  return true;
+}
+
+void get_spg_info(const std::string& which) {
+  if (trim(which) == "PCR") {
+    if (pcr_space_group.Number == 0) return;
+    if (!write_sg_out(pcr_space_group)) return;
+    replace_file_window(sg_info_window, "PCR space group infos:", "sg.out", 800, 500);
     return;
   }
-  replace_file_window(sg_info_window, "PCR space group infos:", name, 800, 500);
+  // The interactive tool: each typed symbol described in turn until an empty line.
+  close_if_open(sg_prompt_window);
+  sg_prompt_window = text_window("Space group infos (sg.out):", "", 800, 200);
+  for (const char* l : {"     -----------------------------------------------", "            Space group program",
+                        "       (Kestrix library / THK - DSN 2003)",
+                        "     -----------------------------------------------"})
+    prompt_line(l);
+  for (;;) {
+    prompt_line("");
+    prompt_line("   > Please enter space group (H-M, Hall, number): [exit=CR]");
+    std::string typed;
+    if (!select_sg(typed)) break;  // no line could be read: the windows stay
+    prompt_line(typed);
+    if (trim(typed).empty()) {
+      close_if_open(sg_prompt_window);
+      close_if_open(sg_info_window);
+      break;
+    }
+    KSX_Crystallographic_Symmetry::SpaceGroup_Type g;
+    KSX_Crystallographic_Symmetry::Set_SpaceGroup(typed.substr(0, 20), g);
+    if (!write_sg_out(g)) break;
+    replace_file_window(sg_info_window, "Space group infos (sg.out):", "sg.out", 800, 500);
+  }
+  std::error_code ec;
+  std::filesystem::remove("sg.out", ec);
 }
 
 }  // namespace graviel

@@ -3,6 +3,8 @@
 // crystallographic library to sg.out and shown in a text window.
 #pragma once
 
+#include <string>
+
 #include "symmetry/ksx_crystallographic_symmetry.h"
 
 namespace graviel {
@@ -10,13 +12,18 @@ namespace graviel {
 // The space group of the control file read last (defined when its number is nonzero).
 inline KSX_Crystallographic_Symmetry::SpaceGroup_Type pcr_space_group;
 inline int sg_info_window = 0;
+inline int sg_prompt_window = 0;  // the interactive tool's prompt window
 
 // The cell dialog; valid is 1 when six values of at least 1.0e-6 were read.
 void get_unit_cell_parameters(int& valid);
 // The volume of unit_cell from its six values.
 void volume_calculation();
 void uc_volume();
-// "PCR": the control file's space group; its description goes to sg.out and a window.
+// The typed space-group symbol (H-M, Hall or number), trimmed; false when cancelled.
+bool select_sg(std::string& symbol);
+// "PCR": the control file's space group; its description goes to sg.out and a window. An empty
+// text: the interactive tool, which reads one symbol after another (through select_sg) and shows
+// each description until an empty line, then removes sg.out.
 void get_spg_info(const std::string& which);
 
 }  // namespace graviel

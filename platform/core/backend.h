@@ -73,6 +73,9 @@ inline constexpr int Cursor_Arrow = 0;
 inline constexpr int Cursor_Busy = 1;
 inline constexpr int Cursor_Cross = 3;
 inline constexpr int Cursor_Drag = 6;
+// The west-east and north-south resize cursors (the edges of a frame).
+inline constexpr int Cursor_Size_West_East = 9;
+inline constexpr int Cursor_Size_North_South = 10;
 
 // What changed in a window's model.
 enum class Change { Text, Drawing, Plot, Menu, Status };

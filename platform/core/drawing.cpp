@@ -58,6 +58,7 @@ void Drawing::text(double x, double y, const std::string& s) {
   Primitive p = make(*this, Primitive_Kind::Text, {{x, y}});
   p.text = s;
   p.justify = justify;
+  p.angle = text_angle;
   primitives.push_back(std::move(p));
 }
 

@@ -33,6 +33,8 @@ struct Primitive {
   bool background = false;  // the fill of a clear over the whole pane (clear_to)
   // A text's horizontal alignment on its anchor: 0 left, 1 centred, 2 right.
   int justify = 0;
+  // A text's angle in degrees, counter-clockwise about its anchor.
+  double angle = 0;
 };
 
 struct Drawing {
@@ -44,6 +46,7 @@ struct Drawing {
   double line_width = 1;
   int line_style = 0;  // the dash of what is drawn next (as Primitive::line_style)
   int justify = 0;     // the alignment of texts drawn next (as Primitive::justify)
+  double text_angle = 0;  // the angle of texts drawn next (as Primitive::angle)
   Point pen;  // current point of move_to / line_to
   std::vector<Primitive> primitives;
   // Bitmaps and images: the graphics area (fractions of the pane, x from the left, y from the

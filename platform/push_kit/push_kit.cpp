@@ -10,6 +10,7 @@ using namespace platform;
 namespace {
 Dispatcher dispatcher;
 Mouse_Handler mouse_handler;
+Dialog_Handler dialog_handler;
 bool quit = false;
 }  // namespace
 
@@ -25,6 +26,7 @@ void Open_Main_Window(const std::string& title, int width, int height, int menu_
 
 void Set_Dispatcher(Dispatcher d) { dispatcher = std::move(d); }
 void Set_Mouse_Handler(Mouse_Handler h) { mouse_handler = std::move(h); }
+void Set_Dialog_Handler(Dialog_Handler h) { dialog_handler = std::move(h); }
 
 void Run_Message_Loop(std::optional<int> close_command) {
   quit = false;
@@ -36,6 +38,8 @@ void Run_Message_Loop(std::optional<int> close_command) {
       if (dispatcher) dispatcher(e.value);
     } else if (e.type == Event_Mouse_Down || e.type == Event_Mouse_Up || e.type == Event_Mouse_Move) {
       if (mouse_handler) mouse_handler(e);
+    } else if (e.type == Event_Push_Button || e.type == Event_Field_Changed) {
+      if (dialog_handler) dialog_handler(e);
     } else if (e.type == Event_Close_Request) {
       if (close_command && dispatcher)
         dispatcher(*close_command);
@@ -61,7 +65,16 @@ void Set_Status_Fields(const std::vector<int>& widths, const std::vector<int>& s
 void Set_Status_Field(int field, const std::string& text) { set_status_text(0, field, text); }
 
 void Set_Cursor(Cursor c) {
-  set_cursor_shape(c == Cursor::Cross ? Cursor_Cross : c == Cursor::Resize ? Cursor_Drag : c == Cursor::Busy ? Cursor_Busy : Cursor_Arrow);
+  int shape = Cursor_Arrow;
+  switch (c) {
+    case Cursor::Cross: shape = Cursor_Cross; break;
+    case Cursor::Resize: shape = Cursor_Drag; break;
+    case Cursor::Busy: shape = Cursor_Busy; break;
+    case Cursor::Resize_West_East: shape = Cursor_Size_West_East; break;
+    case Cursor::Resize_North_South: shape = Cursor_Size_North_South; break;
+    case Cursor::Arrow: break;
+  }
+  set_cursor_shape(shape);
 }
 
 void Popup_Menu(int window, int menu, double x, double y) { show_popup_menu(window, menu, Point{x, y}); }

@@ -25,6 +25,10 @@ void Quit_Loop();
 // are dropped); the event carries the window and the position in its drawing units.
 using Mouse_Handler = std::function<void(const platform::Event& e)>;
 void Set_Mouse_Handler(Mouse_Handler h);
+// The push buttons and field changes of dialogs left open beside the program (modeless and
+// semi-modeless) go to this handler (none: they are dropped); the event names the dialog.
+using Dialog_Handler = std::function<void(const platform::Event& e)>;
+void Set_Dialog_Handler(Dialog_Handler h);
 
 void Set_Status_Text(const std::string& text);
 void Check_Menu_Item(int command, bool checked);
@@ -79,7 +83,8 @@ bool Write_Hpgl_File(const std::string& path);
 void Set_Status_Fields(const std::vector<int>& widths, const std::vector<int>& styles = {});
 void Set_Status_Field(int field, const std::string& text);
 // The standard cursors of this kit.
-enum class Cursor { Arrow, Cross, Resize, Busy };
+// Resize_West_East and Resize_North_South: the edge-resize cursors.
+enum class Cursor { Arrow, Cross, Resize, Busy, Resize_West_East, Resize_North_South };
 void Set_Cursor(Cursor c);
 // Opens menu resource menu as a pop-up menu next to x, y (the window's drawing units); the item
 // chosen reaches the dispatcher as a menu command.

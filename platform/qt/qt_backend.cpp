@@ -34,6 +34,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTextCursor>
+#include <QTimer>
 #include <map>
 #include <memory>
 #include <qcustomplot.h>
@@ -106,8 +107,19 @@ void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fill
         const QString t = QString::fromStdString(pr.text);
         QPointF at = map(pr.points[0]);
         // A centred or right-aligned text moves back by half or all of its width.
-        if (pr.justify == 1 || pr.justify == 2) at.rx() -= QFontMetricsF(font).horizontalAdvance(t) / (pr.justify == 1 ? 2 : 1);
-        p.drawText(at, t);
+        const double shift = pr.justify == 1 || pr.justify == 2
+                                 ? QFontMetricsF(font).horizontalAdvance(t) / (pr.justify == 1 ? 2 : 1)
+                                 : 0.0;
+        if (pr.angle != 0) {  // turned about its anchor (counter-clockwise on the screen)
+          p.save();
+          p.translate(at);
+          p.rotate(-pr.angle);
+          p.drawText(QPointF(-shift, 0), t);
+          p.restore();
+        } else {
+          at.rx() -= shift;
+          p.drawText(at, t);
+        }
         break;
       }
       case Primitive_Kind::Clear:
@@ -558,6 +570,8 @@ void show_cursor(int shape) {
     case Cursor_Busy: QApplication::setOverrideCursor(Qt::WaitCursor); break;
     case Cursor_Cross: QApplication::setOverrideCursor(Qt::CrossCursor); break;
     case Cursor_Drag: QApplication::setOverrideCursor(Qt::SizeAllCursor); break;
+    case Cursor_Size_West_East: QApplication::setOverrideCursor(Qt::SizeHorCursor); break;
+    case Cursor_Size_North_South: QApplication::setOverrideCursor(Qt::SizeVerCursor); break;
     default: break;
   }
   qt_process_events();
@@ -614,6 +628,21 @@ std::pair<int, int> gl_size(int handle) {
 }
 
 }  // namespace
+
+void qt_close_next_popup(const std::string& png_path) {
+  auto* timer = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, tries, png_path] {
+    QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu && ++*tries < 200) return;  // polled for ten seconds at most
+    timer->stop();
+    timer->deleteLater();
+    if (!menu) return;
+    if (!png_path.empty()) write_image_file(menu->grab().toImage(), png_path);
+    menu->close();
+  });
+  timer->start(50);
+}
 
 int png_colour_count(const std::string& png_path, int rgb, int tolerance) {
   QImage image;

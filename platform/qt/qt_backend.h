@@ -22,4 +22,8 @@ bool qt_save_dialog_screenshot(int dialog_id, const std::string& png_path);
 // by their colours with it.
 int png_colour_count(const std::string& png_path, int rgb, int tolerance = 40);
 
+// Screenshot tests: the next pop-up menu shown within a few seconds is closed without a choice as
+// soon as it is up, a PNG image of it written first when png_path is given. Returns at once.
+void qt_close_next_popup(const std::string& png_path = "");
+
 }  // namespace platform

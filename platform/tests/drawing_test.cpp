@@ -35,6 +35,13 @@ TEST(Drawing, RecordsPrimitivesWithTheCurrentAttributes) {
   EXPECT_EQ(d.primitives[1].kind, Primitive_Kind::Rectangle);
   EXPECT_EQ(d.primitives[3].colour, 16711680);
   EXPECT_DOUBLE_EQ(d.primitives[3].points[0].x, 0.5);
+  // A text takes the angle set before it; later texts keep it until it is set back.
+  d.text_angle = 90;
+  d.text(0.1, 0.5, "up");
+  d.text_angle = 0;
+  d.text(0.2, 0.5, "along");
+  EXPECT_EQ(d.primitives[4].angle, 90);
+  EXPECT_EQ(d.primitives[5].angle, 0);
   d.clear();
   ASSERT_EQ(d.primitives.size(), 1u);
   EXPECT_EQ(d.primitives[0].kind, Primitive_Kind::Clear);

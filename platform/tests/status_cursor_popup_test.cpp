@@ -238,5 +238,42 @@ TEST(PushKitParts, PopupChoiceReachesTheDispatcherStatusFieldsAndCursors) {
   push_kit::Set_Cursor(push_kit::Cursor::Resize);
   push_kit::Set_Cursor(push_kit::Cursor::Busy);
   push_kit::Set_Cursor(push_kit::Cursor::Arrow);
-  EXPECT_EQ(details("cursor"), (std::vector<std::string>{"3", "6", "1", "0"}));
+  push_kit::Set_Cursor(push_kit::Cursor::Resize_West_East);
+  push_kit::Set_Cursor(push_kit::Cursor::Resize_North_South);
+  EXPECT_EQ(details("cursor"), (std::vector<std::string>{"3", "6", "1", "0", "9", "10"}));
+}
+
+namespace {
+
+const char* Box_Resources = R"(
+dialog 700 "" size 120 30
+  button 3 "Stop" at 10 8 size 100 14
+end
+)";
+
+}  // namespace
+
+// A modeless dialog's push button reaches the push-kit program's dialog handler from the message
+// loop, beside the menu commands; without a handler it is dropped.
+TEST(PushKitParts, ModelessDialogButtonsReachTheDialogHandler) {
+  Script script;
+  script.push(700, 3).menu(41).push(700, 3).event(Event{Event_Close_Request});
+  start(script);
+  ASSERT_TRUE(parse_resources(Box_Resources, "box.res", Resources)) << Resource_Error_Text;
+  push_kit::Open_Main_Window("Plot", 800, 600, 0);
+  ASSERT_TRUE(WDialogLoad(700));
+  WDialogSelect(700);
+  WDialogShow(-1, -1, 0, Modeless);
+  std::vector<std::pair<int, int>> pressed;
+  std::vector<int> commands;
+  push_kit::Set_Dispatcher([&](int command) {
+    commands.push_back(command);
+    push_kit::Set_Dialog_Handler(nullptr);  // from here on the buttons are dropped
+  });
+  push_kit::Set_Dialog_Handler([&](const Event& e) {
+    if (e.type == Event_Push_Button) pressed.push_back({e.dialog, e.value});
+  });
+  push_kit::Run_Message_Loop();
+  EXPECT_EQ(pressed, (std::vector<std::pair<int, int>>{{700, 3}}));
+  EXPECT_EQ(commands, std::vector<int>{41});
 }

@@ -1,0 +1,76 @@
+// The automatic sequence of single-crystal scans (hklrama.h).
+#include "graviel/import/hklrama.h"
+
+#include <algorithm>
+
+#include "graviel/import/raw_readers.h"
+#include "graviel/links/dialog_builder.h"
+#include "platform/core/dialogs.h"
+#include "platform/core/events.h"
+#include "platform/pull_kit/pull_kit.h"
+
+namespace graviel {
+namespace {
+
+void close_stop_box() {
+  if (platform::loaded_dialog(Hklrama_Box)) pull_kit::WDialogUnload(Hklrama_Box);
+}
+
+void open_stop_box() {
+  close_stop_box();
+  Dialog_In_Code d(Hklrama_Box, "", 120);
+  platform::Field& b = d.add(Hklrama_Stop_Button - 100, platform::Field_Kind::Button, "Stop HKLrama", 10, 5, 100);
+  b.height = 14;
+  d.store.height = 25;
+  platform::unload_dialog(Hklrama_Box);
+  platform::Resources.dialogs[Hklrama_Box] = d.store;
+  if (!pull_kit::WDialogLoad(Hklrama_Box)) return;
+  pull_kit::WDialogSelect(Hklrama_Box);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modeless);
+}
+
+// The pause between two scans; the Stop button stays usable meanwhile (other commands wait).
+void pause_for_stop() {
+  pull_kit::WMessageTimer(std::max(1, static_cast<int>(hklrama_seconds * 1000.0)), Hklrama_Timer, 0);
+  for (;;) {
+    int type = 0;
+    pull_kit::Win_Message m;
+    pull_kit::WMessage(type, m);
+    if (type == platform::Event_Timer && m.value == Hklrama_Timer) return;
+    if ((type == platform::Event_Push_Button && m.dialog == Hklrama_Box && m.value == Hklrama_Stop_Button) ||
+        (type == platform::Event_Close_Request && (m.win == Hklrama_Box || m.dialog == Hklrama_Box))) {
+      proc_stop_hklrama();
+      break;
+    }
+  }
+  pull_kit::WMessageTimer(0, Hklrama_Timer);
+}
+
+}  // namespace
+
+void hklrama(const std::string& command) {
+  hklrama_stop = false;
+  if (command == "stop") {
+    hklrama_step = 0;
+    return;
+  }
+  if (command == "rewind") hklrama_step = -1;
+  if (command == "forward") hklrama_step = 1;
+  int at_end = 0;
+  bool first = true;
+  do {
+    plot_another_hkl(hklrama_step, at_end);
+    if (first) open_stop_box();
+    first = false;
+    if (hklrama_stop) break;
+    pause_for_stop();
+  } while (at_end != 1 && !hklrama_stop);
+  close_stop_box();
+}
+
+void proc_stop_hklrama() {
+  close_stop_box();
+  hklrama_stop = true;
+}
+
+}  // namespace graviel

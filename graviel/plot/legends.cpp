@@ -1,0 +1,173 @@
+// The legends and the file-name list of the plot (legends.h).
+#include "graviel/plot/legends.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/dialogs/appearance_dialogs.h"
+#include "graviel/import/data_import.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/plot/text_fonts.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "platform/core/backend.h"
+
+namespace graviel {
+namespace {
+
+constexpr double Base_Height = 0.022;  // the text height of a 10-point font (window fractions)
+
+// Drawing units (y up) of a place given from the top of the window.
+double up(double y_from_top) { return 1.0 - y_from_top; }
+
+void use_font(platform::Drawing& d, const Text_Font& f, double angle, int colour) {
+  d.char_height = Base_Height * std::clamp(f.size, 4, 72) / 10.0;
+  d.text_angle = angle;
+  d.colour = colour < 0 ? 0 : colour;
+  d.justify = 0;
+}
+
+// The symbol font's Greek letters at the Latin places q, l, m.
+std::string greek(const std::string& latin) {
+  std::string out;
+  for (char c : latin) {
+    if (c == 'q') out += "\xCE\xB8";       // theta
+    else if (c == 'l') out += "\xCE\xBB";  // lambda
+    else if (c == 'm') out += "\xC2\xB5";  // mu
+    else out += cp1252_to_utf8(std::string(1, c));
+  }
+  return out;
+}
+
+// The text counts as the standard legend when its trimmed length matches the legend's start.
+bool is_standard(const std::string& text, const std::string& standard) {
+  const std::string t = trim(text);
+  return standard.compare(0, t.size(), t) == 0 && t.size() <= standard.size();
+}
+
+// The X legend as its pieces: (text, Greek) in order.
+std::vector<std::pair<std::string, bool>> x_legend_pieces(const std::string& text) {
+  if (is_standard(text, "2 Theta (deg.)")) return {{"2q (\xB0)", true}};
+  if (is_standard(text, "t.o.f. (microsec.)")) return {{"t.o.f. (", false}, {"m ", true}, {"sec.)", false}};
+  if (is_standard(text, "sinTheta / lambda (\xC5-1)"))
+    return {{"sin", false}, {"q ", true}, {"/", false}, {"l", true}, {" (\xC5-1)", false}};
+  return {{trim(text), false}};
+}
+
+// The Rietveld formats whose first four patterns take the profile features.
+bool profile_features(int p) {
+  const auto& t = prof_fit_type;
+  return (p <= 4 && (t.Tavrel || t.JANA2000_2006 || t.Rietan2000 || t.CIF || (t.XND && XND_hkl_exist))) ||
+         (p <= 4 && t.Vavude) || (p <= 3 && t.XND && !XND_hkl_exist);
+}
+
+bool rietveld_shown() { return file_type.RIETVELD; }
+bool cvx_shown() { return file_type.CVX || file_type.Corvek; }
+
+// The bare name of the profile file shown (blank when none was read).
+std::string prf_reduit() {
+  if (!rietveld_shown() || data_file.extent(1) < 1) return "";
+  return std::filesystem::path(trim(data_file(1).name)).filename().string();
+}
+
+}  // namespace
+
+void display_legendes(platform::Drawing& d) {
+  if (!trim(legend_X.text).empty()) {
+    use_font(d, legend_X.font, legend_X.rotation, legend_X.color);
+    // The pieces follow one another: drawn as one text, the Greek ones turned into Greek letters
+    // unless the legend has a font of its own.
+    std::string s;
+    for (const auto& [piece, is_greek] : x_legend_pieces(legend_X.text))
+      s += is_greek && !modif_font ? greek(piece) : cp1252_to_utf8(piece);
+    d.text(legend_X.position_X, up(legend_X.position_Y), s);
+  }
+  if (!trim(legend_Y.text).empty()) {
+    use_font(d, legend_Y.font, legend_Y.rotation, legend_Y.color);
+    d.text(legend_Y.position_X, up(legend_Y.position_Y), cp1252_to_utf8(trim(legend_Y.text)));
+  }
+  if (!trim(legend_main.text).empty()) {
+    use_font(d, legend_main.font, legend_main.rotation, legend_main.color);
+    if (legend_main.position_X < 0.0) {
+      // Centred in the window; a title wider than the window is drawn smaller so that it fits.
+      const platform::Window* w = platform::window(0);
+      const double aspect = w && w->width > 0 && w->height > 0 ? static_cast<double>(w->height) / w->width : 0.8;
+      const double wide = 0.55 * d.char_height * aspect * static_cast<double>(trim(legend_main.text).size());
+      if (wide > 0.96) d.char_height *= 0.96 / wide;
+      d.justify = 1;
+      d.text(0.5, up(legend_main.position_Y), cp1252_to_utf8(trim(legend_main.text)));
+    } else {
+      d.text(legend_main.position_X, up(legend_main.position_Y), cp1252_to_utf8(trim(legend_main.text)));
+    }
+  }
+  d.justify = 0;
+  d.text_angle = 0;
+}
+
+void display_file_name(platform::Drawing& d) {
+  const Legend_Record& lab = legend_filename;
+  const std::string heading = prf_reduit();
+  if (!heading.empty() && (rietveld_shown() || cvx_shown())) {
+    use_font(d, lab.font, lab.rotation, rietveld_shown() ? legend_main.color : 0);
+    d.text(lab.position_X - 0.025, up(lab.position_Y - 0.035), cp1252_to_utf8(heading + ":"));
+  }
+  int k = -1;
+  const int n_all = std::min(Npat + sup, MaxCourbes);
+  for (int p = first_file; p >= 1 && p <= n_all; p += step_file) {
+    if (p > trace_pattern.extent(1) || !trace_pattern(p)) continue;
+    ++k;
+    const double x = lab.position_X, y = lab.position_Y + 0.035 * k;
+    // The pattern's label (the profile curves' Yobs, Ycalc, ...; a derived pattern's name), else
+    // its file name without the folder.
+    std::string name = p <= data_file.extent(1) ? trim(data_file(p).title) : "";
+    if (name.empty() && p <= data_file.extent(1))
+      name = std::filesystem::path(trim(data_file(p).name)).filename().string();
+    if (trim(name) == "_" || trim(name).empty()) continue;  // an empty row: the next name still moves down
+    // The colour of the name.
+    const Curve_Features* colour_from = nullptr;
+    if (rietveld_shown() && profile_features(p)) colour_from = &PRF_pattern(p);
+    else if (p <= 5 && cvx_shown()) colour_from = &CVX_pattern(p);
+    else if (file_type.MIC) colour_from = &MIC_pattern(p);
+    else if (sup != 0 || modif_pattern_color) colour_from = &pattern(p);
+    else colour_from = &set_pattern(p);
+    use_font(d, lab.font, lab.rotation, colour_from->color);
+    d.text(x, up(y), cp1252_to_utf8(trim(name)));
+    // The sample: the marker 0.04 left of the name and 0.015 lower, with a short line for the
+    // line styles 1 to 3.
+    Curve_Features r;
+    if (p <= 5 && cvx_shown()) {
+      r = CVX_pattern(p);
+    } else if (rietveld_shown() && profile_features(p)) {
+      r = PRF_pattern(p);
+    } else if (file_type.MIC) {
+      r = MIC_pattern(p);
+    } else {
+      const Curve_Features& cur = pattern(p);
+      const Curve_Features& set = set_pattern(p);
+      const bool marker = sup != 0 || modif_pattern_marker;
+      r.type = marker ? cur.type : set.type;
+      r.size = marker ? cur.size : set.size;
+      r.style = marker ? cur.style : set.style;
+      r.color = sup != 0 || modif_pattern_color ? cur.color : set.color;
+      r.pen_width = modif_pattern_pen_width ? cur.pen_width : set.pen_width;
+    }
+    const double sx = x - 0.04, sy = up(y - 0.015);
+    d.colour = r.color < 0 ? 0 : r.color;
+    d.line_width = std::max(1, r.pen_width);
+    d.line_style = 0;
+    d.move_to(sx, sy);
+    trace_symbole(d, r.type, r.size, r.color);
+    if (r.style >= 1 && r.style <= 3) {
+      d.line_style = r.style == 1 ? 0 : r.style == 2 ? 1 : 2;
+      d.line(sx - 0.015, sy, sx + 0.015, sy);
+      d.line_style = 0;
+    }
+    d.line_width = 1;
+  }
+  d.text_angle = 0;
+}
+
+}  // namespace graviel

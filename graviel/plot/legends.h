@@ -1,0 +1,19 @@
+// The placed texts of the plot, drawn on every redraw: the X legend (its standard 2theta,
+// time-of-flight and sinTheta/lambda forms with Greek letters), the Y legend, the main title, and
+// the list of the drawn patterns' file names, each with a sample of the pattern's line and marker.
+#pragma once
+
+#include "platform/core/drawing.h"
+
+namespace graviel {
+
+// Set once the user picked a font for the X legend: its Greek pieces are then drawn in that
+// font as the letters typed (q, l, m) instead of the symbol font's Greek letters.
+inline bool modif_font = false;
+
+// The X legend, the Y legend and the main title (blank texts draw nothing).
+void display_legendes(platform::Drawing& d);
+// The heading (the profile file's name) and one row per drawn pattern, in the drawing order.
+void display_file_name(platform::Drawing& d);
+
+}  // namespace graviel

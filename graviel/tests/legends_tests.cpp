@@ -1,0 +1,185 @@
+// The legends, the main title and the file-name list as the redraw draws them: the texts, their
+// places (fractions of the window from the top) and angles, the Greek forms of the standard X
+// legends, and the samples of each pattern's marker and line beside its name.
+#include <algorithm>
+#include <cmath>
+
+#include "graviel/dialogs/appearance_dialogs.h"
+#include "graviel/plot/legends.h"
+#include "graviel/plot/text_fonts.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+using platform::Primitive;
+using platform::Primitive_Kind;
+
+// Three patterns of three points; the texts of the last drawing.
+void three_patterns() {
+  graviel_test::start(platform::Script());
+  Npat = nb_pattern_to_plot = 3;
+  Lecture_ok = true;
+  for (int p = 1; p <= 3; ++p) {
+    nombre_de_points(p) = 3;
+    trace_pattern(p) = 1;
+    for (int i = 1; i <= 3; ++i) X(i, p) = 10.0 * i, Y(i, p) = p * i;
+    data_file(p).name = "/data/run" + std::to_string(p) + ".xy";
+    data_file(p).title.clear();
+  }
+  prof_fit_type = Prof_Fit_Switches{};
+  modif_pattern_color = modif_pattern_marker = modif_pattern_pen_width = false;
+  modif_font = false;
+  legend_filename.write = true;
+}
+
+const Primitive* text_of(const std::string& t) {
+  for (const Primitive& p : platform::window(0)->drawing.primitives)
+    if (p.kind == Primitive_Kind::Text && p.text == t) return &p;
+  return nullptr;
+}
+
+TEST(GravielLegends, StandardXLegendsTakeTheirGreekForms) {
+  struct Case {
+    const char* typed;
+    bool own_font;
+    const char* drawn;
+  };
+  const Case cases[] = {
+      {"2 Theta (deg.)", false, "2\xCE\xB8 (\xC2\xB0)"},
+      {"2 Theta", false, "2\xCE\xB8 (\xC2\xB0)"},  // a shortened standard legend counts as it
+      {"2 Theta (deg.)", true, "2q (\xC2\xB0)"},    // the legend's own font: the letters as typed
+      {"t.o.f. (microsec.)", false, "t.o.f. (\xC2\xB5 sec.)"},
+      {"sinTheta / lambda (\xC5-1)", false, "sin\xCE\xB8 /\xCE\xBB (\xC3\x85-1)"},
+      {"2 Thetas", false, "2 Thetas"},  // longer than the standard legend: drawn as typed
+      {"Q (1/A)", false, "Q (1/A)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    three_patterns();
+    legend_X.text = c.typed;
+    modif_font = c.own_font;
+    dessin();
+    const Primitive* t = text_of(c.drawn);
+    ASSERT_NE(t, nullptr);
+    EXPECT_DOUBLE_EQ(t->points[0].x, legend_X.position_X);
+    EXPECT_DOUBLE_EQ(t->points[0].y, 1.0 - legend_X.position_Y);
+  }
+  modif_font = false;
+}
+
+TEST(GravielLegends, YLegendTurnedAndTitleCentredOrPlaced) {
+  three_patterns();
+  legend_Y = placed_legend(0.05, 0.5, 90.0);
+  legend_Y.text = "Counts";
+  legend_main = placed_legend(-1.0, 0.05, 0.0);
+  legend_main.text = "PbSO4 at 300 K";
+  legend_main.color = 0xFF;
+  dessin();
+  const Primitive* y = text_of("Counts");
+  ASSERT_NE(y, nullptr);
+  EXPECT_EQ(y->angle, 90.0);
+  EXPECT_DOUBLE_EQ(y->points[0].x, 0.05);
+  EXPECT_DOUBLE_EQ(y->points[0].y, 0.5);
+  const Primitive* title = text_of("PbSO4 at 300 K");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->justify, 1);  // centred whatever the window's width
+  EXPECT_DOUBLE_EQ(title->points[0].x, 0.5);
+  EXPECT_DOUBLE_EQ(title->points[0].y, 0.95);
+  EXPECT_EQ(title->colour, 0xFF);
+  // A centred title wider than the window is drawn smaller, so that it fits.
+  const double height = title->char_height;
+  legend_main.text = std::string(150, 'W');
+  dessin();
+  ASSERT_NE(text_of(legend_main.text), nullptr);
+  EXPECT_LT(text_of(legend_main.text)->char_height, height);
+  EXPECT_LE(0.55 * text_of(legend_main.text)->char_height * 0.8 * 150, 0.96 + 1e-12);
+  legend_main.text = "PbSO4 at 300 K";
+  legend_main.position_X = 0.0;  // at the left edge
+  dessin();
+  title = text_of("PbSO4 at 300 K");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->justify, 0);
+  EXPECT_DOUBLE_EQ(title->points[0].x, 0.0);
+  EXPECT_EQ(text_of("Counts")->angle, 90.0);
+  // Blank texts draw nothing; the angle does not leak into the graduations.
+  legend_main.text.clear();
+  dessin();
+  for (const Primitive& p : platform::window(0)->drawing.primitives)
+    if (p.kind == Primitive_Kind::Text && p.text != "Counts") {
+      EXPECT_EQ(p.angle, 0.0) << p.text;
+    }
+  EXPECT_EQ(text_of("PbSO4 at 300 K"), nullptr);
+}
+
+TEST(GravielLegends, FileNamesListedWithTheirSamples) {
+  three_patterns();
+  legend_filename = placed_legend(0.7, 0.25, 0.0);
+  legend_filename.write = true;
+  data_file(2).title = "_";  // an empty row: the third name still moves down two rows
+  for (int p = 1; p <= 3; ++p) {
+    set_pattern(p) = Curve_Features{0x00FF00 + p, 2, 3.0, p == 3 ? 2 : 0, 1};
+    pattern(p) = Curve_Features{0xFF0000 + p, 4, 3.0, 0, 1};
+  }
+  dessin();
+  const Primitive* first = text_of("run1.xy");
+  const Primitive* third = text_of("run3.xy");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(text_of("_"), nullptr);
+  EXPECT_DOUBLE_EQ(first->points[0].x, 0.7);
+  EXPECT_DOUBLE_EQ(first->points[0].y, 1.0 - 0.25);
+  EXPECT_NEAR(third->points[0].y, 1.0 - (0.25 + 2 * 0.035), 1e-12);
+  EXPECT_EQ(first->colour, set_pattern(1).color);  // no appearance changed: the settings' colours
+  // The third pattern's sample: a cross at 0.04 left and 0.015 lower, and a dashed line across it.
+  const double sx = 0.7 - 0.04, sy = 1.0 - (0.25 + 2 * 0.035 - 0.015);
+  int cross = 0, dashed = 0;
+  for (const Primitive& p : platform::window(0)->drawing.primitives) {
+    if (p.kind != Primitive_Kind::Line || p.colour != set_pattern(3).color) continue;
+    if (p.line_style == 1 && std::fabs(p.points[0].x - (sx - 0.015)) < 1e-12 &&
+        std::fabs(p.points[1].x - (sx + 0.015)) < 1e-12 && std::fabs(p.points[0].y - sy) < 1e-12)
+      ++dashed;
+    else if (std::fabs(0.5 * (p.points[0].x + p.points[1].x) - sx) < 1e-9 &&
+             std::fabs(0.5 * (p.points[0].y + p.points[1].y) - sy) < 1e-9)
+      ++cross;
+  }
+  EXPECT_EQ(dashed, 1);
+  EXPECT_EQ(cross, 2);  // marker 2: the two diagonals
+  // Colours changed by the user: the working features give the names' colours.
+  modif_pattern_color = true;
+  dessin();
+  EXPECT_EQ(text_of("run1.xy")->colour, pattern(1).color);
+  modif_pattern_color = false;
+  // Switched off: no names.
+  legend_filename.write = false;
+  dessin();
+  EXPECT_EQ(text_of("run1.xy"), nullptr);
+  legend_filename.write = true;
+}
+
+TEST(GravielLegends, ProfileFileHeadsTheListOfItsCurves) {
+  three_patterns();
+  file_type.RIETVELD = true;
+  prof_fit_type.Tavrel = true;
+  const char* labels[] = {"Yobs", "Ycalc", "Yobs-Ycalc"};
+  for (int p = 1; p <= 3; ++p) {
+    data_file(p).name = "/work/pbso4.prf";
+    data_file(p).title = labels[p - 1];
+  }
+  legend_filename = placed_legend(0.7, 0.25, 0.0);
+  legend_filename.write = true;
+  legend_main.color = 0x808080;
+  dessin();
+  const Primitive* head = text_of("pbso4.prf:");
+  ASSERT_NE(head, nullptr);
+  EXPECT_NEAR(head->points[0].x, 0.675, 1e-12);
+  EXPECT_NEAR(head->points[0].y, 1.0 - 0.215, 1e-12);
+  EXPECT_EQ(head->colour, 0x808080);
+  const Primitive* calc = text_of("Ycalc");
+  ASSERT_NE(calc, nullptr);
+  EXPECT_EQ(calc->colour, PRF_pattern(2).color < 0 ? 0 : PRF_pattern(2).color);
+  file_type.RIETVELD = false;
+  prof_fit_type.Tavrel = false;
+}
+
+}  // namespace
