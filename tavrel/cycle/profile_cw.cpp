@@ -881,7 +881,10 @@ struct Window_Pass {
   int last_point = 0;  // the last point taken from the ring
   int done = 0;        // the reflections added to the ring (1..done)
   std::size_t R = 0;   // ring length (a power of two), columns by point number modulo R
-  std::vector<double> D;  // (np + 1) rows of R: row 0 the Bragg sum, row j the derivative j
+  // The distance between rows: R and one cache line, so that the rows of one column do not
+  // all fall in the same few sets of the cache.
+  std::size_t RS = 0;
+  std::vector<double> D;  // (np + 1) rows of RS: row 0 the Bragg sum, row j the derivative j
   std::vector<int> tag;   // the point whose sums a column holds (0: none, the column is zero)
   // Per overlap slot, the reflection added from it (0: none) and the last point of its window.
   std::vector<int> slot_k, slot_end;
@@ -919,28 +922,33 @@ void window_reset() {
   std::fill(w.slot_k.begin(), w.slot_k.end(), 0);
 }
 
+// The padding of the ring's rows (one cache line of doubles).
+constexpr std::size_t ring_row_pad = 8;
+
 // Makes the ring hold at least `len` points ahead of point `from` (the columns of points from
 // `from` on move to their places in the longer ring).
 void window_grow(std::size_t len, int from) {
   Window_Pass& w = window_pass;
   const std::size_t rows = static_cast<std::size_t>(w.np) + 1;
-  if (w.R >= len && w.D.size() == rows * w.R) return;
+  if (w.R >= len && w.D.size() == rows * w.RS) return;
   std::size_t R = std::max<std::size_t>(w.R, 256);
   while (R < len) R *= 2;
-  std::vector<double> D(rows * R, 0.0);
+  const std::size_t RS = R + ring_row_pad;
+  std::vector<double> D(rows * RS, 0.0);
   std::vector<int> tag(R, 0);
-  if (w.D.size() == rows * w.R) {
+  if (w.D.size() == rows * w.RS) {
     for (std::size_t c = 0; c < w.R; ++c) {
       const int p = w.tag[c];
       if (p < from || p <= 0) continue;
       const std::size_t c2 = static_cast<std::size_t>(p) & (R - 1);
       tag[c2] = p;
-      for (std::size_t j = 0; j < rows; ++j) D[j * R + c2] = w.D[j * w.R + c];
+      for (std::size_t j = 0; j < rows; ++j) D[j * RS + c2] = w.D[j * w.RS + c];
     }
   }
   w.D.swap(D);
   w.tag.swap(tag);
   w.R = R;
+  w.RS = RS;
 }
 
 // Four doubles from p into x, and from x to p.
@@ -1102,7 +1110,7 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
   fc[C_Asb] = r.asym ? w.asb.data() : zero;
   fc[C_Width] = fc[C_GSize] = fc[C_Strain] = w.width2.data();
   fc[C_Shape1] = fc[C_PX] = fc[C_LorStr] = w.eta_f.data();
-  const std::size_t R = w.R, mask = R - 1;
+  const std::size_t R = w.R, RS = w.RS, mask = R - 1;
   double* const D = w.D.data();
   const std::size_t rows = static_cast<std::size_t>(w.np) + 1;
   // Runs of included points that stay within one stretch of the ring.
@@ -1123,7 +1131,7 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
       int& t = tag[len];
       if (t == p) continue;
       if (t != 0)
-        for (std::size_t j = 0; j < rows; ++j) D[j * R + c0 + len] = 0.0;
+        for (std::size_t j = 0; j < rows; ++j) D[j * RS + c0 + len] = 0.0;
       t = p;
     }
     const std::size_t b = a + len;
@@ -1135,9 +1143,9 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
       // Two entries at a time share the loads of the values.
       std::size_t m = 0;
       for (; m + 1 < m_end; m += 2)
-        axpy2(D + static_cast<std::size_t>(ri[m]) * R + c0, D + static_cast<std::size_t>(ri[m + 1]) * R + c0,
+        axpy2(D + static_cast<std::size_t>(ri[m]) * RS + c0, D + static_cast<std::size_t>(ri[m + 1]) * RS + c0,
               w.V.data() + a, rv[m], rv[m + 1], len);
-      if (m < m_end) axpy1(D + static_cast<std::size_t>(ri[m]) * R + c0, w.V.data() + a, rv[m], len);
+      if (m < m_end) axpy1(D + static_cast<std::size_t>(ri[m]) * RS + c0, w.V.data() + a, rv[m], len);
     }
     {
       const int* const ri = row.other_index.data();
@@ -1145,7 +1153,7 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
       const unsigned char* const cl = row.other_class.data();
       const std::size_t m_end = row.other_index.size();
       for (std::size_t m = 0; m < m_end; ++m)
-        axpy_f(D + static_cast<std::size_t>(ri[m]) * R + c0, w.V.data() + a, fc[cl[m]] + a, rv[m], len);
+        axpy_f(D + static_cast<std::size_t>(ri[m]) * RS + c0, w.V.data() + a, fc[cl[m]] + a, rv[m], len);
     }
     a = b;
   }
@@ -1166,11 +1174,12 @@ bool window_point(int i, int n, double x, int k1, int k2, double* deriv, double&
   if (w.n == 0) {
     w.n = n;
     // The ring of the last pass, cleared, when it has the rows of this one.
-    if (w.np == NP && w.R > 0 && w.D.size() == (static_cast<std::size_t>(NP) + 1) * w.R) {
+    if (w.np == NP && w.R > 0 && w.D.size() == (static_cast<std::size_t>(NP) + 1) * w.RS) {
       std::fill(w.D.begin(), w.D.end(), 0.0);
     } else {
       w.np = NP;
       w.R = 0;
+      w.RS = 0;
       w.D.clear();
       window_grow(256, 0);
     }
@@ -1235,11 +1244,11 @@ bool window_point(int i, int n, double x, int k1, int k2, double* deriv, double&
   // The sums are taken and the column left zero for a later point.
   w.tag[col] = 0;
   double* q = w.D.data() + col;
-  const std::size_t R = w.R;
+  const std::size_t RS = w.RS;
   bragg = *q;
   *q = 0.0;
   for (int j = 1; j <= NP; ++j) {
-    q += R;
+    q += RS;
     deriv[j] = *q;
     *q = 0.0;
   }
