@@ -195,13 +195,33 @@ void phase_pattern(int n, int ph, bool print) {
       if (gauss.size() < m) gauss.resize(m), asym_e.resize(m), sq.resize(m), zs.resize(m);
       const bool asym = c.Asym_On;
       const double inv_H = 1.0 / H, W2 = W * W;
-      for (std::size_t q = 0; q < m; ++q) {
-        const std::size_t j = static_cast<std::size_t>(i1 - 1) + q;
-        const double z = (tx0[j] - Pp) * inv_H;
-        zs[q] = z;
-        sq[q] = z * z;
-        gauss[q] = -pv_shape::four_ln2 * sq[q];
-        asym_e[q] = -sq[q];
+      {
+        // Four points at a time (the same operations as one by one).
+        const double* __restrict const tw = tx0 + (i1 - 1);
+        double *__restrict const zq = zs.data(), *__restrict const sqq = sq.data();
+        double *__restrict const gq = gauss.data(), *__restrict const eq = asym_e.data();
+        typedef double v4d __attribute__((vector_size(32)));
+        std::size_t q = 0;
+        for (; q + 4 <= m; q += 4) {
+          v4d t;
+          __builtin_memcpy(&t, tw + q, sizeof t);
+          const v4d z = (t - Pp) * inv_H;
+          const v4d z2 = z * z;
+          const v4d g = -pv_shape::four_ln2 * z2;
+          const v4d e = -z2;
+          __builtin_memcpy(zq + q, &z, sizeof z);
+          __builtin_memcpy(sqq + q, &z2, sizeof z2);
+          __builtin_memcpy(gq + q, &g, sizeof g);
+          __builtin_memcpy(eq + q, &e, sizeof e);
+        }
+        for (; q < m; ++q) {
+          const double z = (tw[q] - Pp) * inv_H;
+          const double z2 = z * z;
+          zq[q] = z;
+          sqq[q] = z2;
+          gq[q] = -pv_shape::four_ln2 * z2;
+          eq[q] = -z2;
+        }
       }
       fast_exp_n(gauss.data(), gauss.data(), m);
       if (asym) fast_exp_n(asym_e.data(), asym_e.data(), m);
