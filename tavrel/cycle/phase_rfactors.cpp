@@ -223,10 +223,18 @@ void phase_pattern(int n, int ph, bool print) {
           eq[q] = -z2;
         }
       }
-      fast_exp_n(gauss.data(), gauss.data(), m);
-      if (asym) fast_exp_n(asym_e.data(), asym_e.data(), m);
       using namespace pv_shape;
       const double g_val = (1.0 - eta) * gauss_norm * inv_H, l_val = eta * two_over_pi * inv_H;
+      {
+        // Where the Gaussian term is too small to change a bit of the value (at both ends of
+        // a window with a Lorentzian part), a zero stands for its exponential.
+        const double cut = negligible_gauss_x2(g_val, l_val, 1, W2);
+        std::size_t a0 = 0, a1 = m;
+        while (a0 < m && sq[a0] > cut) gauss[a0++] = 0.0;
+        while (a1 > a0 && sq[a1 - 1] > cut) gauss[--a1] = 0.0;
+        fast_exp_n(gauss.data() + a0, gauss.data() + a0, a1 - a0);
+      }
+      if (asym) fast_exp_n(asym_e.data(), asym_e.data(), m);
       const double a_fa = asy1 / tanth + asy3 / tan2th, a_fb = asy2 / tanth + asy4 / tan2th;
       // The point terms p = step Omega A_f of the whole window (the same operations at every
       // point, so taken apart from the sums), into gauss; then the sums in the point order

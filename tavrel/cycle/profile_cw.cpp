@@ -1033,8 +1033,23 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
   for (auto* v : {&w.ga, &w.ea, &w.V, &w.width2, &w.pos, &w.cell, &w.asa, &w.asb, &w.eta_f})
     if (v->size() < L4) v->resize(L4);
   if (w.ones.size() < L4) w.ones.assign(L4, 1.0), w.zeros.assign(L4, 0.0);
-  for (std::size_t a = 0; a < L4; ++a) w.ga[a] = -pv_shape::four_ln2 * w.x2[a];
-  fast_exp_n(w.ga.data(), w.ga.data(), L4);
+  // The Gaussian factors: where they are too small to change a bit of the sums they join
+  // (the value, its x^2 derivative and its eta derivative), at both ends of a window with a
+  // Lorentzian part, a zero stands for them.
+  {
+    using namespace pv_shape;
+    const double cut = std::max({negligible_gauss_x2(r.g_val, r.l_val, 1, r.W2),
+                                 negligible_gauss_x2(r.g_der, r.l_der, 2, r.W2),
+                                 negligible_gauss_x2(gauss_norm, two_over_pi, 1, r.W2)});
+    const double* const x2 = w.x2.data();
+    double* const ga = w.ga.data();
+    std::size_t a0 = 0, a1 = L;
+    while (a0 < L && x2[a0] > cut) ga[a0++] = 0.0;
+    while (a1 > a0 && x2[a1 - 1] > cut) ga[--a1] = 0.0;
+    for (std::size_t a = a0; a < a1; ++a) ga[a] = -four_ln2 * x2[a];
+    for (std::size_t a = L; a < L4; ++a) ga[a] = 1.0;  // the padding (x^2 = 0)
+    fast_exp_n(ga + a0, ga + a0, a1 - a0);
+  }
   if (r.asym) {
     for (std::size_t a = 0; a < L4; ++a) w.ea[a] = -w.x2[a];
     fast_exp_n(w.ea.data(), w.ea.data(), L4);
