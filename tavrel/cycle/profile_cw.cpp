@@ -647,18 +647,28 @@ const Ring_Row& split_row(int s, int ph, int n, const std::vector<unsigned char>
   r.plain_index.resize(nm), r.plain_value.resize(nm), r.plain_runs.resize(nm + 1);
   r.other_index.resize(nm), r.other_value.resize(nm), r.other_class.resize(nm);
   std::size_t np = 0, no = 0, nr = 0;
+  // Every entry written to both parts and kept in the one of its class (no branch to
+  // mispredict).
+  int* const pi = r.plain_index.data();
+  double* const pv = r.plain_value.data();
+  std::size_t* const pr = r.plain_runs.data();
+  int* const oi = r.other_index.data();
+  double* const ov = r.other_value.data();
+  unsigned char* const oc = r.other_class.data();
   for (std::size_t m = 0; m < nm; ++m) {
     const int j = r.index[m];
+    const double v = r.value[m];
     const unsigned char c = cls[static_cast<std::size_t>(j)];
-    if (c == C_Int) {
-      if (np == 0 || r.plain_index[np - 1] + 1 != j) r.plain_runs[nr++] = np;
-      r.plain_index[np] = j;
-      r.plain_value[np++] = r.value[m];
-    } else {
-      r.other_index[no] = j;
-      r.other_value[no] = r.value[m];
-      r.other_class[no++] = c;
-    }
+    const bool plain = c == C_Int;
+    pr[nr] = np;
+    nr += plain && (np == 0 || pi[np - 1] + 1 != j);
+    pi[np] = j;
+    pv[np] = v;
+    np += plain;
+    oi[no] = j;
+    ov[no] = v;
+    oc[no] = c;
+    no += !plain;
   }
   r.plain_runs[nr++] = np;
   r.plain_index.resize(np), r.plain_value.resize(np), r.plain_runs.resize(nr);
@@ -999,16 +1009,38 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
   unsigned char* const inc = w.inc.data();
   double *const dl = w.dl.data(), *const zs = w.z.data(), *const sq = w.x2.data();
   const double* const tx = &TXV(1, n) - 1;  // tx[p] is TXV(p, n)
+  const double inv_H = r.inv_H, W2 = r.W2;
   for (int p = i0; p <= npts; ++p) {
+    if (pb >= pa) {
+      // Inside the window every point is kept up to the first beyond it: four at a time
+      // while none of them is.
+      for (; p + 3 <= npts; p += 4) {
+        v4d xv;
+        __builtin_memcpy(&xv, tx + p, sizeof xv);
+        const v4d dv = xv - P;
+        const v4d zv = dv * inv_H;
+        const v4d sv = zv * zv;
+        const v4i beyond = (sv > W2) & (xv > P);
+        if ((beyond[0] | beyond[1] | beyond[2] | beyond[3]) != 0) break;
+        const auto q = static_cast<std::size_t>(p - pa);
+        __builtin_memcpy(dl + q, &dv, sizeof dv);
+        __builtin_memcpy(zs + q, &zv, sizeof zv);
+        __builtin_memcpy(sq + q, &sv, sizeof sv);
+        for (int l = 0; l < 4; ++l)
+          inc[q + l] = !(sv[l] > W2) && k >= kf[p + l] && k <= kl[p + l];
+        pb = p + 3;
+      }
+      if (p > npts) break;
+    }
     const double x = tx[p];
     const double d = x - P;
-    const double zz = d * r.inv_H;
+    const double zz = d * inv_H;
     const double xx = zz * zz;
-    if (xx > r.W2) {
+    if (xx > W2) {
       if (x > P) break;
       if (pb < pa) continue;
     }
-    const bool in = !(xx > r.W2) && k >= kf[p] && k <= kl[p];
+    const bool in = !(xx > W2) && k >= kf[p] && k <= kl[p];
     if (pb < pa) {
       if (!in) continue;
       pa = p, pb = p - 1;
