@@ -209,10 +209,12 @@ void phase_pattern(int n, int ph, bool print) {
           const v4d z2 = z * z;
           const v4d g = -pv_shape::four_ln2 * z2;
           const v4d e = -z2;
-          __builtin_memcpy(zq + q, &z, sizeof z);
           __builtin_memcpy(sqq + q, &z2, sizeof z2);
           __builtin_memcpy(gq + q, &g, sizeof g);
-          __builtin_memcpy(eq + q, &e, sizeof e);
+          if (asym) {  // z and exp(-z^2) serve the asymmetry alone
+            __builtin_memcpy(zq + q, &z, sizeof z);
+            __builtin_memcpy(eq + q, &e, sizeof e);
+          }
         }
         for (; q < m; ++q) {
           const double z = (tw[q] - Pp) * inv_H;

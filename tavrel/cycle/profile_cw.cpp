@@ -391,7 +391,7 @@ __attribute__((target_clones("avx2", "default"))) void add_block_points4(
 void block_add(Normal_Block& nb, const double* dz, std::size_t n, double ww, double r) {
   if (nb.pending < 3) {
     const int q = nb.pending++;
-    nb.pend_dz[q].assign(dz, dz + n);
+    if (dz != nb.pend_dz[q].data()) nb.pend_dz[q].assign(dz, dz + n);
     nb.pend_ww[q] = ww;
     nb.pend_r[q] = r;
     return;
@@ -401,6 +401,16 @@ void block_add(Normal_Block& nb, const double* dz, std::size_t n, double ww, dou
   const double r4[4] = {nb.pend_r[0], nb.pend_r[1], nb.pend_r[2], r};
   add_block_points4(nb.c.data(), nb.v.data(), d, w4, r4, n);
   nb.pending = 0;
+}
+
+// Where the next point's derivatives for the open block go (n of them): the place of a point
+// held back, or the scratch dz when three are held back; block_add then takes them from there
+// without a copy.
+double* block_place(Normal_Block& nb, double* dz, std::size_t n) {
+  if (nb.pending == 3) return dz;
+  std::vector<double>& v = nb.pend_dz[nb.pending];
+  if (v.size() != n) v.resize(n);
+  return v.data();
 }
 
 // The points held back added in their order.
@@ -1705,8 +1715,9 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
       same_nonzeros(deriv + 1, nb0.mask.data(), static_cast<std::size_t>(NP))) {
     // The point has the open block's non-zero derivatives: they go to it directly.
     const std::size_t nb_n = nb0.nz.size();
-    for (std::size_t a = 0; a < nb_n; ++a) dz[a] = deriv[nb0.nz[a]];
-    block_add(nb0, dz, nb_n, ww, r);
+    double* const to = block_place(nb0, dz, nb_n);
+    for (std::size_t a = 0; a < nb_n; ++a) to[a] = deriv[nb0.nz[a]];
+    block_add(nb0, to, nb_n, ww, r);
     return i;
   }
   // Written at every number and kept only when non-zero (no branch to mispredict).
