@@ -54,6 +54,33 @@ template <int U>
 __attribute__((target_clones("avx2", "default"))) void fast_exp_n(const double* x, double* y,
                                                                    std::size_t n) {
   std::size_t a = 0;
+  // Thirty-two or sixteen at a time where all are inside: eight or four independent chains
+  // hide the latency of the polynomial.
+  for (; a + 32 <= n; a += 32) {
+    v4i ok = {-1, -1, -1, -1};
+    for (std::size_t q = 0; q < 32; q += 4) {
+      v4d xv;
+      std::memcpy(&xv, x + a + q, sizeof xv);
+      ok &= (xv > fast_exp_detail::lower) & (xv < fast_exp_detail::upper);
+    }
+    if ((ok[0] & ok[1] & ok[2] & ok[3]) != 0) {
+      exp_vectors<8>(x + a, y + a);
+    } else {
+      for (std::size_t q = 0; q < 32; q += 4) exp_four(x + a + q, y + a + q);
+    }
+  }
+  for (; a + 16 <= n; a += 16) {
+    v4d x0, x1, x2, x3;
+    std::memcpy(&x0, x + a, sizeof x0);
+    std::memcpy(&x1, x + a + 4, sizeof x1);
+    std::memcpy(&x2, x + a + 8, sizeof x2);
+    std::memcpy(&x3, x + a + 12, sizeof x3);
+    if (all_inside(x0) && all_inside(x1) && all_inside(x2) && all_inside(x3)) {
+      exp_vectors<4>(x + a, y + a);
+    } else {
+      for (std::size_t q = 0; q < 16; q += 4) exp_four(x + a + q, y + a + q);
+    }
+  }
   for (; a + 8 <= n; a += 8) {
     v4d x0, x1;
     std::memcpy(&x0, x + a, sizeof x0);

@@ -195,18 +195,48 @@ void phase_pattern(int n, int ph, bool print) {
       if (gauss.size() < m) gauss.resize(m), asym_e.resize(m), sq.resize(m), zs.resize(m);
       const bool asym = c.Asym_On;
       const double inv_H = 1.0 / H, W2 = W * W;
-      for (std::size_t q = 0; q < m; ++q) {
-        const std::size_t j = static_cast<std::size_t>(i1 - 1) + q;
-        const double z = (tx0[j] - Pp) * inv_H;
-        zs[q] = z;
-        sq[q] = z * z;
-        gauss[q] = -pv_shape::four_ln2 * sq[q];
-        asym_e[q] = -sq[q];
+      {
+        // Four points at a time (the same operations as one by one).
+        const double* __restrict const tw = tx0 + (i1 - 1);
+        double *__restrict const zq = zs.data(), *__restrict const sqq = sq.data();
+        double *__restrict const gq = gauss.data(), *__restrict const eq = asym_e.data();
+        typedef double v4d __attribute__((vector_size(32)));
+        std::size_t q = 0;
+        for (; q + 4 <= m; q += 4) {
+          v4d t;
+          __builtin_memcpy(&t, tw + q, sizeof t);
+          const v4d z = (t - Pp) * inv_H;
+          const v4d z2 = z * z;
+          const v4d g = -pv_shape::four_ln2 * z2;
+          const v4d e = -z2;
+          __builtin_memcpy(sqq + q, &z2, sizeof z2);
+          __builtin_memcpy(gq + q, &g, sizeof g);
+          if (asym) {  // z and exp(-z^2) serve the asymmetry alone
+            __builtin_memcpy(zq + q, &z, sizeof z);
+            __builtin_memcpy(eq + q, &e, sizeof e);
+          }
+        }
+        for (; q < m; ++q) {
+          const double z = (tw[q] - Pp) * inv_H;
+          const double z2 = z * z;
+          zq[q] = z;
+          sqq[q] = z2;
+          gq[q] = -pv_shape::four_ln2 * z2;
+          eq[q] = -z2;
+        }
       }
-      fast_exp_n(gauss.data(), gauss.data(), m);
-      if (asym) fast_exp_n(asym_e.data(), asym_e.data(), m);
       using namespace pv_shape;
       const double g_val = (1.0 - eta) * gauss_norm * inv_H, l_val = eta * two_over_pi * inv_H;
+      {
+        // Where the Gaussian term is too small to change a bit of the value (at both ends of
+        // a window with a Lorentzian part), a zero stands for its exponential.
+        const double cut = negligible_gauss_x2(g_val, l_val, 1, W2);
+        std::size_t a0 = 0, a1 = m;
+        while (a0 < m && sq[a0] > cut) gauss[a0++] = 0.0;
+        while (a1 > a0 && sq[a1 - 1] > cut) gauss[--a1] = 0.0;
+        fast_exp_n(gauss.data() + a0, gauss.data() + a0, a1 - a0);
+      }
+      if (asym) fast_exp_n(asym_e.data(), asym_e.data(), m);
       const double a_fa = asy1 / tanth + asy3 / tan2th, a_fb = asy2 / tanth + asy4 / tan2th;
       // The point terms p = step Omega A_f of the whole window (the same operations at every
       // point, so taken apart from the sums), into gauss; then the sums in the point order

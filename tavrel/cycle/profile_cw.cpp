@@ -391,7 +391,7 @@ __attribute__((target_clones("avx2", "default"))) void add_block_points4(
 void block_add(Normal_Block& nb, const double* dz, std::size_t n, double ww, double r) {
   if (nb.pending < 3) {
     const int q = nb.pending++;
-    nb.pend_dz[q].assign(dz, dz + n);
+    if (dz != nb.pend_dz[q].data()) nb.pend_dz[q].assign(dz, dz + n);
     nb.pend_ww[q] = ww;
     nb.pend_r[q] = r;
     return;
@@ -401,6 +401,16 @@ void block_add(Normal_Block& nb, const double* dz, std::size_t n, double ww, dou
   const double r4[4] = {nb.pend_r[0], nb.pend_r[1], nb.pend_r[2], r};
   add_block_points4(nb.c.data(), nb.v.data(), d, w4, r4, n);
   nb.pending = 0;
+}
+
+// Where the next point's derivatives for the open block go (n of them): the place of a point
+// held back, or the scratch dz when three are held back; block_add then takes them from there
+// without a copy.
+double* block_place(Normal_Block& nb, double* dz, std::size_t n) {
+  if (nb.pending == 3) return dz;
+  std::vector<double>& v = nb.pend_dz[nb.pending];
+  if (v.size() != n) v.resize(n);
+  return v.data();
 }
 
 // The points held back added in their order.
@@ -647,18 +657,28 @@ const Ring_Row& split_row(int s, int ph, int n, const std::vector<unsigned char>
   r.plain_index.resize(nm), r.plain_value.resize(nm), r.plain_runs.resize(nm + 1);
   r.other_index.resize(nm), r.other_value.resize(nm), r.other_class.resize(nm);
   std::size_t np = 0, no = 0, nr = 0;
+  // Every entry written to both parts and kept in the one of its class (no branch to
+  // mispredict).
+  int* const pi = r.plain_index.data();
+  double* const pv = r.plain_value.data();
+  std::size_t* const pr = r.plain_runs.data();
+  int* const oi = r.other_index.data();
+  double* const ov = r.other_value.data();
+  unsigned char* const oc = r.other_class.data();
   for (std::size_t m = 0; m < nm; ++m) {
     const int j = r.index[m];
+    const double v = r.value[m];
     const unsigned char c = cls[static_cast<std::size_t>(j)];
-    if (c == C_Int) {
-      if (np == 0 || r.plain_index[np - 1] + 1 != j) r.plain_runs[nr++] = np;
-      r.plain_index[np] = j;
-      r.plain_value[np++] = r.value[m];
-    } else {
-      r.other_index[no] = j;
-      r.other_value[no] = r.value[m];
-      r.other_class[no++] = c;
-    }
+    const bool plain = c == C_Int;
+    pr[nr] = np;
+    nr += plain && (np == 0 || pi[np - 1] + 1 != j);
+    pi[np] = j;
+    pv[np] = v;
+    np += plain;
+    oi[no] = j;
+    ov[no] = v;
+    oc[no] = c;
+    no += !plain;
   }
   r.plain_runs[nr++] = np;
   r.plain_index.resize(np), r.plain_value.resize(np), r.plain_runs.resize(nr);
@@ -881,7 +901,10 @@ struct Window_Pass {
   int last_point = 0;  // the last point taken from the ring
   int done = 0;        // the reflections added to the ring (1..done)
   std::size_t R = 0;   // ring length (a power of two), columns by point number modulo R
-  std::vector<double> D;  // (np + 1) rows of R: row 0 the Bragg sum, row j the derivative j
+  // The distance between rows: R and one cache line, so that the rows of one column do not
+  // all fall in the same few sets of the cache.
+  std::size_t RS = 0;
+  std::vector<double> D;  // (np + 1) rows of RS: row 0 the Bragg sum, row j the derivative j
   std::vector<int> tag;   // the point whose sums a column holds (0: none, the column is zero)
   // Per overlap slot, the reflection added from it (0: none) and the last point of its window.
   std::vector<int> slot_k, slot_end;
@@ -919,28 +942,33 @@ void window_reset() {
   std::fill(w.slot_k.begin(), w.slot_k.end(), 0);
 }
 
+// The padding of the ring's rows (one cache line of doubles).
+constexpr std::size_t ring_row_pad = 8;
+
 // Makes the ring hold at least `len` points ahead of point `from` (the columns of points from
 // `from` on move to their places in the longer ring).
 void window_grow(std::size_t len, int from) {
   Window_Pass& w = window_pass;
   const std::size_t rows = static_cast<std::size_t>(w.np) + 1;
-  if (w.R >= len && w.D.size() == rows * w.R) return;
+  if (w.R >= len && w.D.size() == rows * w.RS) return;
   std::size_t R = std::max<std::size_t>(w.R, 256);
   while (R < len) R *= 2;
-  std::vector<double> D(rows * R, 0.0);
+  const std::size_t RS = R + ring_row_pad;
+  std::vector<double> D(rows * RS, 0.0);
   std::vector<int> tag(R, 0);
-  if (w.D.size() == rows * w.R) {
+  if (w.D.size() == rows * w.RS) {
     for (std::size_t c = 0; c < w.R; ++c) {
       const int p = w.tag[c];
       if (p < from || p <= 0) continue;
       const std::size_t c2 = static_cast<std::size_t>(p) & (R - 1);
       tag[c2] = p;
-      for (std::size_t j = 0; j < rows; ++j) D[j * R + c2] = w.D[j * w.R + c];
+      for (std::size_t j = 0; j < rows; ++j) D[j * RS + c2] = w.D[j * w.RS + c];
     }
   }
   w.D.swap(D);
   w.tag.swap(tag);
   w.R = R;
+  w.RS = RS;
 }
 
 // Four doubles from p into x, and from x to p.
@@ -991,16 +1019,38 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
   unsigned char* const inc = w.inc.data();
   double *const dl = w.dl.data(), *const zs = w.z.data(), *const sq = w.x2.data();
   const double* const tx = &TXV(1, n) - 1;  // tx[p] is TXV(p, n)
+  const double inv_H = r.inv_H, W2 = r.W2;
   for (int p = i0; p <= npts; ++p) {
+    if (pb >= pa) {
+      // Inside the window every point is kept up to the first beyond it: four at a time
+      // while none of them is.
+      for (; p + 3 <= npts; p += 4) {
+        v4d xv;
+        __builtin_memcpy(&xv, tx + p, sizeof xv);
+        const v4d dv = xv - P;
+        const v4d zv = dv * inv_H;
+        const v4d sv = zv * zv;
+        const v4i beyond = (sv > W2) & (xv > P);
+        if ((beyond[0] | beyond[1] | beyond[2] | beyond[3]) != 0) break;
+        const auto q = static_cast<std::size_t>(p - pa);
+        __builtin_memcpy(dl + q, &dv, sizeof dv);
+        __builtin_memcpy(zs + q, &zv, sizeof zv);
+        __builtin_memcpy(sq + q, &sv, sizeof sv);
+        for (int l = 0; l < 4; ++l)
+          inc[q + l] = !(sv[l] > W2) && k >= kf[p + l] && k <= kl[p + l];
+        pb = p + 3;
+      }
+      if (p > npts) break;
+    }
     const double x = tx[p];
     const double d = x - P;
-    const double zz = d * r.inv_H;
+    const double zz = d * inv_H;
     const double xx = zz * zz;
-    if (xx > r.W2) {
+    if (xx > W2) {
       if (x > P) break;
       if (pb < pa) continue;
     }
-    const bool in = !(xx > r.W2) && k >= kf[p] && k <= kl[p];
+    const bool in = !(xx > W2) && k >= kf[p] && k <= kl[p];
     if (pb < pa) {
       if (!in) continue;
       pa = p, pb = p - 1;
@@ -1025,8 +1075,23 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
   for (auto* v : {&w.ga, &w.ea, &w.V, &w.width2, &w.pos, &w.cell, &w.asa, &w.asb, &w.eta_f})
     if (v->size() < L4) v->resize(L4);
   if (w.ones.size() < L4) w.ones.assign(L4, 1.0), w.zeros.assign(L4, 0.0);
-  for (std::size_t a = 0; a < L4; ++a) w.ga[a] = -pv_shape::four_ln2 * w.x2[a];
-  fast_exp_n(w.ga.data(), w.ga.data(), L4);
+  // The Gaussian factors: where they are too small to change a bit of the sums they join
+  // (the value, its x^2 derivative and its eta derivative), at both ends of a window with a
+  // Lorentzian part, a zero stands for them.
+  {
+    using namespace pv_shape;
+    const double cut = std::max({negligible_gauss_x2(r.g_val, r.l_val, 1, r.W2),
+                                 negligible_gauss_x2(r.g_der, r.l_der, 2, r.W2),
+                                 negligible_gauss_x2(gauss_norm, two_over_pi, 1, r.W2)});
+    const double* const x2 = w.x2.data();
+    double* const ga = w.ga.data();
+    std::size_t a0 = 0, a1 = L;
+    while (a0 < L && x2[a0] > cut) ga[a0++] = 0.0;
+    while (a1 > a0 && x2[a1 - 1] > cut) ga[--a1] = 0.0;
+    for (std::size_t a = a0; a < a1; ++a) ga[a] = -four_ln2 * x2[a];
+    for (std::size_t a = L; a < L4; ++a) ga[a] = 1.0;  // the padding (x^2 = 0)
+    fast_exp_n(ga + a0, ga + a0, a1 - a0);
+  }
   if (r.asym) {
     for (std::size_t a = 0; a < L4; ++a) w.ea[a] = -w.x2[a];
     fast_exp_n(w.ea.data(), w.ea.data(), L4);
@@ -1102,7 +1167,7 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
   fc[C_Asb] = r.asym ? w.asb.data() : zero;
   fc[C_Width] = fc[C_GSize] = fc[C_Strain] = w.width2.data();
   fc[C_Shape1] = fc[C_PX] = fc[C_LorStr] = w.eta_f.data();
-  const std::size_t R = w.R, mask = R - 1;
+  const std::size_t R = w.R, RS = w.RS, mask = R - 1;
   double* const D = w.D.data();
   const std::size_t rows = static_cast<std::size_t>(w.np) + 1;
   // Runs of included points that stay within one stretch of the ring.
@@ -1123,7 +1188,7 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
       int& t = tag[len];
       if (t == p) continue;
       if (t != 0)
-        for (std::size_t j = 0; j < rows; ++j) D[j * R + c0 + len] = 0.0;
+        for (std::size_t j = 0; j < rows; ++j) D[j * RS + c0 + len] = 0.0;
       t = p;
     }
     const std::size_t b = a + len;
@@ -1135,9 +1200,9 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
       // Two entries at a time share the loads of the values.
       std::size_t m = 0;
       for (; m + 1 < m_end; m += 2)
-        axpy2(D + static_cast<std::size_t>(ri[m]) * R + c0, D + static_cast<std::size_t>(ri[m + 1]) * R + c0,
+        axpy2(D + static_cast<std::size_t>(ri[m]) * RS + c0, D + static_cast<std::size_t>(ri[m + 1]) * RS + c0,
               w.V.data() + a, rv[m], rv[m + 1], len);
-      if (m < m_end) axpy1(D + static_cast<std::size_t>(ri[m]) * R + c0, w.V.data() + a, rv[m], len);
+      if (m < m_end) axpy1(D + static_cast<std::size_t>(ri[m]) * RS + c0, w.V.data() + a, rv[m], len);
     }
     {
       const int* const ri = row.other_index.data();
@@ -1145,7 +1210,7 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
       const unsigned char* const cl = row.other_class.data();
       const std::size_t m_end = row.other_index.size();
       for (std::size_t m = 0; m < m_end; ++m)
-        axpy_f(D + static_cast<std::size_t>(ri[m]) * R + c0, w.V.data() + a, fc[cl[m]] + a, rv[m], len);
+        axpy_f(D + static_cast<std::size_t>(ri[m]) * RS + c0, w.V.data() + a, fc[cl[m]] + a, rv[m], len);
     }
     a = b;
   }
@@ -1166,11 +1231,12 @@ bool window_point(int i, int n, double x, int k1, int k2, double* deriv, double&
   if (w.n == 0) {
     w.n = n;
     // The ring of the last pass, cleared, when it has the rows of this one.
-    if (w.np == NP && w.R > 0 && w.D.size() == (static_cast<std::size_t>(NP) + 1) * w.R) {
+    if (w.np == NP && w.R > 0 && w.D.size() == (static_cast<std::size_t>(NP) + 1) * w.RS) {
       std::fill(w.D.begin(), w.D.end(), 0.0);
     } else {
       w.np = NP;
       w.R = 0;
+      w.RS = 0;
       w.D.clear();
       window_grow(256, 0);
     }
@@ -1235,11 +1301,11 @@ bool window_point(int i, int n, double x, int k1, int k2, double* deriv, double&
   // The sums are taken and the column left zero for a later point.
   w.tag[col] = 0;
   double* q = w.D.data() + col;
-  const std::size_t R = w.R;
+  const std::size_t RS = w.RS;
   bragg = *q;
   *q = 0.0;
   for (int j = 1; j <= NP; ++j) {
-    q += R;
+    q += RS;
     deriv[j] = *q;
     *q = 0.0;
   }
@@ -1649,8 +1715,9 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
       same_nonzeros(deriv + 1, nb0.mask.data(), static_cast<std::size_t>(NP))) {
     // The point has the open block's non-zero derivatives: they go to it directly.
     const std::size_t nb_n = nb0.nz.size();
-    for (std::size_t a = 0; a < nb_n; ++a) dz[a] = deriv[nb0.nz[a]];
-    block_add(nb0, dz, nb_n, ww, r);
+    double* const to = block_place(nb0, dz, nb_n);
+    for (std::size_t a = 0; a < nb_n; ++a) to[a] = deriv[nb0.nz[a]];
+    block_add(nb0, to, nb_n, ww, r);
     return i;
   }
   // Written at every number and kept only when non-zero (no branch to mispredict).

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -129,6 +130,16 @@ inline constexpr double four_ln2 = 4.0 * std::numbers::ln2;
 // 2 sqrt(ln 2 / pi): height of the Gaussian of unit area and unit FWHM.
 inline const double gauss_norm = 2.0 * std::sqrt(std::numbers::ln2 / std::numbers::pi);
 inline constexpr double two_over_pi = 2.0 / std::numbers::pi;  // height of the unit Lorentzian
+// The x^2 beyond which the Gaussian term c_g exp(-4 ln2 x^2) is below 2^-64 of the Lorentzian
+// term c_l lz^m (lz = 1 / (1 + 4 x^2), x^2 <= W2): adding the one to the other then changes no
+// bit of the sum, so that a zero may stand for the exponential there. Infinite where the
+// Lorentzian term is zero or the ratio is not finite.
+inline double negligible_gauss_x2(double c_g, double c_l, int m, double W2) {
+  const double ratio = std::abs(c_g / c_l);
+  if (!std::isfinite(ratio)) return std::numeric_limits<double>::infinity();
+  if (ratio == 0.0) return 0.0;
+  return 0.25 * (64.0 + std::log2(ratio) + m * std::log2(1.0 + 4.0 * W2));
+}
 }  // namespace pv_shape
 // The Gaussian factor exp(-4 ln2 x2) itself, for callers that take it once per point.
 inline double pv_gauss(double x2) { return fast_exp(-pv_shape::four_ln2 * x2); }

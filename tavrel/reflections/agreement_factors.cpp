@@ -134,14 +134,22 @@ void Calc_Berar_Factor(int p, int cycle, int final_code) {
   const int n = NPTS(p);
   const std::vector<char> keep = kept_points(p);
   Sums all, bragg;
+  // Each kept point's background and weight, and whether it has Bragg contributions, for the
+  // correlation factor below.
+  std::vector<double> back(static_cast<std::size_t>(n) + 1), weight(static_cast<std::size_t>(n) + 1);
+  std::vector<char> has_bragg(static_cast<std::size_t>(n) + 1);
   for (int i = 1; i <= n; ++i) {
-    if (!keep[static_cast<std::size_t>(i)]) continue;
+    const auto u = static_cast<std::size_t>(i);
+    if (!keep[u]) continue;
     const double b = Get_Background(i, p);
     const double yc = b + YC(i, p);
     const double w = Point_Weight(i, p, yc);
+    back[u] = b;
+    weight[u] = w;
+    has_bragg[u] = bragg_point(i, p);
     const Point_Terms t = point_terms(Y(i, p), yc, b, w);
     add_point(all, t);
-    if (bragg_point(i, p)) add_point(bragg, t);
+    if (has_bragg[u]) add_point(bragg, t);
   }
   store(st.All, all);
   store(st.Bragg, bragg);
@@ -151,11 +159,12 @@ void Calc_Berar_Factor(int p, int cycle, int final_code) {
     double dprev = 0.0, vprev = 1.0, A = 0.0, B = 0.0;
     bool run = false;
     for (int i = 2; i <= n; ++i) {
-      if (!keep[static_cast<std::size_t>(i)] || !bragg_point(i, p)) continue;
-      const double w = Point_Weight(i, p, Get_Background(i, p) + YC(i, p));
+      const auto u = static_cast<std::size_t>(i);
+      if (!keep[u] || !has_bragg[u]) continue;
+      const double w = weight[u];
       if (!(w > 0.0)) continue;
       const double var = 1.0 / w;
-      const double d = Y(i, p) - Get_Background(i, p) - YC(i, p);
+      const double d = Y(i, p) - back[u] - YC(i, p);
       if (dprev * d > 0.0) {
         if (!run) {
           B += A * A;

@@ -639,10 +639,14 @@ TEST(FastExp, WithinOneUlpAndTheSameBitsInEveryForm) {
   EXPECT_EQ(fast_exp(-inf), 0.0);
   EXPECT_EQ(fast_exp(inf), inf);
   EXPECT_TRUE(std::isnan(fast_exp(std::numeric_limits<double>::quiet_NaN())));
-  // Lengths 1 to 19 from every start: vector bodies, mixed vectors and filled-up tails.
+  // Every length from every start: vector bodies of 4 to 32, mixed vectors and filled-up tails;
+  // an argument outside the range once within 40 in-range ones and at the ends of a block.
   std::vector<double> mixed = {-3.2, -700.5, 0.1, -inf, -177.4, 12.0, -0.0, 750.0, -64.0, -1e-9,
                                std::numeric_limits<double>::quiet_NaN(), -9.9, -20.0, 3.0, -45.0,
                                -0.7, -300.0, -2.5, -6.0};
+  for (int q = 0; q < 40; ++q) mixed.push_back(-0.37 * q);
+  mixed.push_back(-800.0);
+  for (int q = 0; q < 33; ++q) mixed.push_back(0.11 * q - 2.0);
   for (std::size_t start = 0; start < mixed.size(); ++start)
     for (std::size_t n = 1; start + n <= mixed.size(); ++n) {
       std::vector<double> y(n);

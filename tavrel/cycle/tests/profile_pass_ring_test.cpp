@@ -35,6 +35,7 @@ struct Ring_Case {
   double low = 0.0, high = 0.0;  // an excluded region when high > low
   int restore_point = 0;     // the point before which the row of its first reflection is stored again
   double zero_after = 0.0;   // the zero moved after the overlap table was made
+  double eta = 0.4;          // the Lorentzian fraction
 };
 
 // Reflections k = 1..n of set widths and intensities spread over 16 to 44 degrees, one phase of
@@ -55,7 +56,7 @@ void ring_model(const Ring_Case& c) {
     Y(i, 1) = 100.0 + 30.0 * std::sin(0.3 * i);
   }
   auto& V = Phase_Pattern_Params.Value;
-  V(1, Slot_Shape1, 1) = 0.4;
+  V(1, Slot_Shape1, 1) = c.eta;
   V(1, Slot_Asy1, 1) = c.asy1;
   V(1, Slot_Asy2, 1) = 0.02;
   V(1, Slot_Asy3, 1) = 0.01;
@@ -151,6 +152,10 @@ TEST(ProfilePassRing, GivesThePointByPointResults) {
       {"asymmetry at its floor", 12, 0.4, 3.0, 0.0, 0.0, 0},
       {"row stored again inside its window", 12, 0.3, 0.05, 0.0, 0.0, 700},
       {"peaks moved beyond the overlap table", 12, 0.15, 0.05, 0.0, 0.0, 0, 0.4},
+      // Gaussian factors too small to count at the ends of each window, none of them, all.
+      {"Gaussian only", 12, 0.3, 0.05, 0.0, 0.0, 0, 0.0, 0.0},
+      {"Lorentzian only", 12, 0.3, 0.05, 0.0, 0.0, 0, 0.0, 1.0},
+      {"a trace of Lorentzian", 12, 0.3, 0.05, 0.0, 0.0, 0, 0.0, 1.0e-12},
   };
   for (const Ring_Case& c : cases) {
     SCOPED_TRACE(c.name);
