@@ -317,7 +317,7 @@ void fitted_peaks(double fx, double fy) {
     derived_point(count, X(k, 5), Y(k, 5), style);
   }
   popup_item_count = count;
-  show_derived(count, "selected_(hkl) ");
+  show_derived(count, "selected_(hkl) ", fx, fy);
 }
 
 }  // namespace
