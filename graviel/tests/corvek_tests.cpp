@@ -288,7 +288,7 @@ TEST_F(Corvek, DamagedPikFilesNameTheFileAndLine) {
 
 TEST_F(Corvek, MouseSelectionAsksTheDiffractometerThenFits) {
   // The preset first in the list (U 0.008, V -0.008, W 0.009) is the resolution of the data.
-  begin(Script().dialog(Diffractometer_Dialog, {}, 1), "cwmouse");
+  begin(Script().dialog(Diffractometer_Dialog, {}, 1).popup(0), "cwmouse");
   const Cw_Peak peak{30.0, 5000.0};
   const double u = 0.008, v_ = -0.008, w = 0.009;
   std::mt19937 gen(5);
