@@ -83,8 +83,8 @@ void ShowProfile_Config() {
 void Play_Profiles() {
   if (nperfiles < 1) return;
   const std::vector<bool> saved_shown = Shown_Profiles;
-  const auto saved_styles = Prefs.styles;
-  for (std::size_t r = 1; r < Prefs.styles.size(); ++r) Prefs.styles[r] = Prefs.styles[0];
+  const auto saved_styles = DisplayPreferences.ProfileStyles;
+  for (std::size_t r = 1; r < DisplayPreferences.ProfileStyles.size(); ++r) DisplayPreferences.ProfileStyles[r] = DisplayPreferences.ProfileStyles[0];
   const int id = 147;
   pk::WDialogLoad(id);
   pk::WDialogSelect(id);
@@ -176,7 +176,7 @@ void Play_Profiles() {
   pk::WMessageTimer(0, 1);
   pk::WDialogUnload(id);
   Shown_Profiles = saved_shown;
-  Prefs.styles = saved_styles;
+  DisplayPreferences.ProfileStyles = saved_styles;
 }
 
 bool Run_Display_Command(int command) {

@@ -8,8 +8,7 @@
 
 namespace graviel2006 {
 
-inline Preferences Working_Prefs;
-inline int Working_Fill_Count = 20;
+inline Display_Preferences Working_Prefs;
 
 void Preferences_Dialog(std::optional<int> owner = std::nullopt);
 void Fill_Preferences_Dialog();

@@ -35,7 +35,7 @@ void follow_folder(const std::string& path) {
 }
 
 std::string program_path(const std::string& name) {
-  const std::string suite = trim(Suite_Directory);
+  const std::string suite = trim(SuiteDir);
   return suite.empty() ? trim(name) : suite + Path_Separator + trim(name);
 }
 
@@ -44,10 +44,10 @@ std::string program_path(const std::string& name) {
 std::string Suite_Program_Path(const std::string& name) { return program_path(name); }
 
 std::vector<std::string> Refinement_Command(const std::string& code, const std::string& data_word) {
-  const std::string program = trim(Refinement_Program_Name);
+  const std::string program = trim(SuiteExeName);
   const bool windowed = (!program.empty() && program[0] == 'w') || program.rfind("tavrelw", 0) == 0;
   std::vector<std::string> argv;
-  if (!windowed) argv = words(Console_Prefix);
+  if (!windowed) argv = words(ConsolePrefix);
   argv.push_back(program_path(program));
   argv.push_back(trim(code));
   if (!trim(data_word).empty()) argv.push_back(trim(data_word));
@@ -186,7 +186,7 @@ void Sequential_Refinement_Setup(std::string& answer, int& status, std::string& 
 }
 
 std::vector<std::string> Sequential_Command(const std::string& answer) {
-  std::vector<std::string> argv{program_path(Refinement_Program_Name)};
+  std::vector<std::string> argv{program_path(SuiteExeName)};
   for (const std::string& w : words(answer)) argv.push_back(w);
   return argv;
 }

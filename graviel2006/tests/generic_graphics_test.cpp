@@ -263,9 +263,9 @@ TEST(GenericPlot, CurvesTakeTheLineStyleWidthAndMarkerOfTheirRow) {
     for (int i = 1; i <= 3; ++i) g.X[g.index(i, j)] = i, g.Y[g.index(i, j)] = i * j;
   }
   const int a = platform::rgb(1, 2, 3), b = platform::rgb(4, 5, 6), c = platform::rgb(7, 8, 9), d = platform::rgb(9, 9, 1);
-  Prefs.styles[0] = {a, 2, 3, a, 1, 5};   // dashed, pitch 3, no marker
-  Prefs.styles[1] = {b, -1, 1, c, 2, 5};  // "-None-" line, circles
-  Prefs.styles[2] = {d, 1, 2, d, 1, 5};   // dotted, pitch 2, marker kind "-none-"
+  DisplayPreferences.ProfileStyles[0] = {a, 2, 3, a, 1, 5};   // dashed, pitch 3, no marker
+  DisplayPreferences.ProfileStyles[1] = {b, -1, 1, c, 2, 5};  // "-None-" line, circles
+  DisplayPreferences.ProfileStyles[2] = {d, 1, 2, d, 1, 5};   // dotted, pitch 2, marker kind "-none-"
   g.marker[1] = g.marker[2] = true;
   g.legend[0] = true;
   Draw_XY_Plot();
