@@ -219,7 +219,9 @@ double Rubber_X = 0, Rubber_Y = 0;
 void Draw_QuickView_Excluded(double x1, double ylow, double x2, double yhigh) {
   if (!DisplayPreferences.QuickViewShowExcl) return;
   const Map m{x1, x2, ylow, yhigh};
-  pk::IGrColour(DisplayPreferences.QuickViewForeColour);
+  // The regions take the foreground colour, which the record keeps as their colour.
+  DisplayPreferences.QuickViewExclColour = DisplayPreferences.QuickViewForeColour;
+  pk::IGrColour(DisplayPreferences.QuickViewExclColour);
   pk::IGrFillPattern(1);
   for (int r = 0; r < QuickViewRecord.nexcl; ++r) {
     const double a = std::max(x1, QuickViewRecord.excl_low[static_cast<std::size_t>(r)]);

@@ -171,6 +171,32 @@ TEST(ProfilePlot, CurvesTakeTheLineStyleAndPitchOfTheirRow) {
   }
 }
 
+TEST(ProfilePlot, ARowWithoutALineStillDrawsItsMarkers) {
+  const int line = platform::rgb(1, 2, 3), marker = platform::rgb(4, 5, 6);
+  const struct {
+    int marker_type;
+    bool circles;
+  } cases[] = {{2, true}, {1, false}};  // "circle", "-none-"
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.marker_type);
+    Session session("no_line");
+    add_profile(1, 10.0, 0.5, 21, ramp);
+    Profile_Style& row = DisplayPreferences.ProfileStyles[0];
+    row.LineStyle = -1, row.LineColour = line, row.MarkerColour = marker, row.MatchColour = false;
+    row.MarkerType = c.marker_type;
+    DisplayPreferences.LegendPos = 1;  // no legend, whose key line takes the line colour
+    Plot_ReMake();
+    int lines = 0, circles = 0;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
+      lines += pr.kind == platform::Primitive_Kind::Line && pr.colour == line;
+      circles += pr.kind == platform::Primitive_Kind::Circle && pr.colour == marker;
+    }
+    EXPECT_EQ(lines, 0);
+    if (c.circles) EXPECT_GE(circles, 21);
+    else EXPECT_EQ(circles, 0);
+  }
+}
+
 TEST(ProfilePlot, TitleAndLabelsStandAtTheirPositionCodes) {
   Session session("labels");
   add_profile(1, 10.0, 0.5, 21, flat);
