@@ -11,6 +11,7 @@
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/file_units.h"
+#include "text/file_names.h"
 
 namespace graviel2006 {
 namespace {
@@ -76,7 +77,7 @@ void about_box() {
 
 std::string Companion_File(const std::string& ending) {
   const std::string pcr = trim(Current_Control_File);
-  const auto dot = pcr.rfind('.');
+  const auto dot = file_names::last_dot(pcr);
   if (pcr.empty() || dot == std::string::npos) return {};
   const std::string f = pcr.substr(0, dot) + ending;
   std::error_code ec;

@@ -10,6 +10,7 @@
 #include "graviel2006/startup/startup.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
+#include "text/file_names.h"
 
 namespace fs = std::filesystem;
 
@@ -82,9 +83,8 @@ void Run_Refinement(int& status) {
   follow_folder(pcr);
   const bool no_data = Control_File_Needs_No_Data(pcr);
   std::string code = pcr;
-  const auto dot = pcr.rfind('.');
-  const auto sep = pcr.rfind(Path_Separator);
-  if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) {
+  const auto dot = file_names::last_dot(pcr);
+  if (dot != std::string::npos) {
     const std::string ext = pcr.substr(dot);
     code = pcr.substr(0, dot);
     if (ext.find("new") != std::string::npos || ext.find("NEW") != std::string::npos)
@@ -150,7 +150,7 @@ void Sequential_Refinement_Setup(std::string& answer, int& status, std::string& 
       pull_kit::WSelectFile("Input PCR File (*.pcr)|*.pcr|", 0, name, "Select PCR file");
       if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) {
         follow_folder(name);
-        const auto dot = name.rfind('.');
+        const auto dot = file_names::last_dot(name);
         pull_kit::WDialogSelect(151);
         pull_kit::WDialogPutString(1326, dot == std::string::npos ? name : name.substr(0, dot));
       }

@@ -13,6 +13,7 @@
 #include "graviel2006/startup/startup.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "text/file_names.h"
 
 namespace graviel2006 {
 namespace {
@@ -265,7 +266,7 @@ void Redraw_Generic_Plot() {
 namespace {
 
 std::string extension_of(const std::string& name) {
-  const auto dot = name.rfind('.');
+  const auto dot = file_names::last_dot(name);
   return dot == std::string::npos ? std::string() : lower(name.substr(dot, 4));
 }
 
@@ -301,7 +302,7 @@ void Export_Generic_Plot(const std::string& format) {
   pk::WSelectFile("Graphic Plot File|*.ps; *.emf|", 0, name, "Export Graphics Files", true);
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1 || trim(name).empty()) return;
   name = trim(name);
-  const auto dot = name.rfind('.');
+  const auto dot = file_names::last_dot(name);
   name = dot == std::string::npos ? name + "." + format : name.substr(0, dot + 1) + format;
   if (format == "ps") {
     pk::IGrHardCopySelect(1, 2);

@@ -40,6 +40,7 @@
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/file_units.h"
+#include "text/file_names.h"
 
 namespace fs = std::filesystem;
 
@@ -259,7 +260,7 @@ void Start_Program(const std::vector<std::string>& args) {
   Plot_Empty();
   if (Command_Line_File.empty()) return;
   change_dir(start);
-  const auto dot = Command_Line_File.rfind('.');
+  const auto dot = file_names::last_dot(Command_Line_File);
   if (dot == std::string::npos) {
     pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, "ERROR: Unkown Data File format",
                           "Graviel-2006");

@@ -231,6 +231,19 @@ TEST(GenericMode, OpensTheBannerReadsAFileAndLeavesByExit) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+TEST(GenericMode, ExportInADottedFolderTakesTheFormatAsExtension) {
+  const auto base = std::filesystem::temp_directory_path() / ("graviel2006_generic_export_" + std::to_string(::getpid()));
+  Session session("generic_export", platform::Script{}
+                                        .event(platform::Event{platform::Event_Menu, 40195, 1})
+                                        .file((base / "run.2" / "plot").string())
+                                        .event(platform::Event{platform::Event_Menu, 40205, 1}));
+  ASSERT_EQ(session.dir, base);
+  std::filesystem::create_directories(base / "run.2");
+  Generic_Graphics_Main();
+  EXPECT_EQ(read_file(base / "run.2" / "plot.ps").substr(0, 4), "%!PS");
+  EXPECT_FALSE(std::filesystem::exists(base / "run.ps"));  // what the folder's dot would give
+}
+
 TEST(GenericMode, PreferencesOpenOverTheWindowAndDrawingComesBack) {
   Session session("generic_prefs", platform::Script{}
                                        .event(platform::Event{platform::Event_Menu, 40206, 1})

@@ -31,6 +31,15 @@ TEST(Launches, CompanionFilesAndTheSuitePrograms) {
   EXPECT_EQ(Launch_Arguments(40117), (Argv{"/opt/suite/scribon"}));
   Current_Control_File = (folder / "job").string();  // no extension: no companion
   EXPECT_EQ(Companion_File(".inp"), "");
+  // In a folder with a dot: the control file's own name gives the companion's.
+  const auto dotted = session.dir / "run.2";
+  std::filesystem::create_directories(dotted);
+  write_file(session.dir / "run.inp", "x\n");  // what the folder's dot would point at
+  write_file(dotted / "job.inp", "x\n");
+  Current_Control_File = (dotted / "job").string();
+  EXPECT_EQ(Companion_File(".inp"), "");
+  Current_Control_File = (dotted / "job.pcr").string();
+  EXPECT_EQ(Companion_File(".inp"), (dotted / "job.inp").string());
   // Harvel takes the console only for a name with a blank.
   ConsolePrefix = "xterm -e";
   EXPECT_EQ(Launch_Arguments(40197, "/data/a.inp"), (Argv{"/opt/suite/Harvel", "-fil", "/data/a.inp"}));

@@ -445,8 +445,15 @@ TEST(StartUp, CommandLineOpensByExtension) {
   EXPECT_EQ(Plot_Mode, "single");
   Reset_Program_State();
   Start_Program({"nodot"});  // the warning again, then the refusal
-  const auto boxes = platform::Scripted.of("box");
+  auto boxes = platform::Scripted.of("box");
   ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(boxes.back().box.text, "ERROR: Unkown Data File format");
+  // A dot in a folder's name is no extension either.
+  Reset_Program_State();
+  platform::Scripted.script.box().box();
+  Start_Program({"run.2/nodot"});
+  boxes = platform::Scripted.of("box");
+  ASSERT_GE(boxes.size(), 4u);
   EXPECT_EQ(boxes.back().box.text, "ERROR: Unkown Data File format");
 }
 

@@ -252,6 +252,18 @@ TEST(RefinementLaunch, SequentialSeriesFromTheDialogAnswers) {
   Sequential_Refinement_Setup(answer, status, message);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(message, "Cancelled");
+
+  // The code of a control file chosen in a folder with a dot: only the file's own extension goes.
+  const auto dotted = session.dir / "run.2";
+  std::filesystem::create_directories(dotted);
+  for (const char* chosen : {"job.pcr", "job"}) {
+    SCOPED_TRACE(chosen);
+    write_file(dotted / chosen, "x\n");
+    platform::Scripted.script.push(151, 1400).file((dotted / chosen).string()).change(151, 1407, "run.dat").push(151, 1);
+    Sequential_Refinement_Setup(answer, status, message);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(answer.substr(0, answer.find(" run.dat")), "cyc " + (dotted / "job").string());
+  }
 }
 
 }  // namespace
