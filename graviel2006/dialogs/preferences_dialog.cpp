@@ -254,28 +254,7 @@ void Set_Palette_A() {
   repaint_contour_swatches();
 }
 
-void Fill_Preferences_Dialog() {
-  Working_Prefs = DisplayPreferences;
-  pk::WDialogSelect(118);
-  for (const Env_Field& e : env_fields()) pk::WDialogPutString(e.field, *e.value);
-  pk::WDialogPutCheckBox(1235, AlwaysSaveContext ? 1 : 0);
-  pk::WDialogPutCheckBox(1236, UseInternalEditor ? 1 : 0);
-  pk::WDialogFieldState(1233, UseInternalEditor ? 0 : 1);
-  pk::WDialogFieldState(1238, UseInternalEditor ? 0 : 1);
-  pk::WDialogSelect(116);
-  for (std::size_t r = 0; r < 12; ++r) {
-    auto& row = Working_Prefs.ProfileStyles[r];
-    pk::WDialogPutMenu(Rows[r].style, Styles5, 5, std::clamp(row.LineStyle + 2, 1, 5));
-    pk::WDialogPutMenu(Rows[r].pitch, Pitches, 5, std::clamp(row.LinePitch, 1, 5));
-    pk::WDialogFieldState(Rows[r].pitch, row.LineStyle == -1 ? 0 : 1);
-    pk::WDialogPutMenu(Rows[r].marker, Markers6, 6, std::clamp(row.MarkerType, 1, 6));
-    pk::WDialogPutInteger(Rows[r].size, row.MarkerSize);
-    const bool match = Working_Prefs.ProfileStyles[r].MatchColour;
-    pk::WDialogPutCheckBox(Rows[r].match, match ? 1 : 0);
-    pk::WDialogFieldState(Rows[r].marker_button, match ? 0 : 1);
-    if (match) row.MarkerColour = row.LineColour;
-  }
-  pk::WDialogPutOption(1189, 1), pk::WDialogPutOption(1190, 1), pk::WDialogPutOption(1193, 1);
+void PutFieldSubD_Pref_PRF() {
   pk::WDialogSelect(117);
   if (PRF_Loaded) {
     const int pr = ProfilePRFactive;
@@ -307,6 +286,31 @@ void Fill_Preferences_Dialog() {
   pk::WDialogPutCheckBox(1395, Working_Prefs.ExclIgnoreSides ? 1 : 0);
   pk::WDialogPutCheckBox(1397, Working_Prefs.HideNegative ? 1 : 0);
   pk::WDialogFieldState(1398, Working_Prefs.ExclMatchFore ? 0 : 1);
+}
+
+void Fill_Preferences_Dialog() {
+  Working_Prefs = DisplayPreferences;
+  pk::WDialogSelect(118);
+  for (const Env_Field& e : env_fields()) pk::WDialogPutString(e.field, *e.value);
+  pk::WDialogPutCheckBox(1235, AlwaysSaveContext ? 1 : 0);
+  pk::WDialogPutCheckBox(1236, UseInternalEditor ? 1 : 0);
+  pk::WDialogFieldState(1233, UseInternalEditor ? 0 : 1);
+  pk::WDialogFieldState(1238, UseInternalEditor ? 0 : 1);
+  pk::WDialogSelect(116);
+  for (std::size_t r = 0; r < 12; ++r) {
+    auto& row = Working_Prefs.ProfileStyles[r];
+    pk::WDialogPutMenu(Rows[r].style, Styles5, 5, std::clamp(row.LineStyle + 2, 1, 5));
+    pk::WDialogPutMenu(Rows[r].pitch, Pitches, 5, std::clamp(row.LinePitch, 1, 5));
+    pk::WDialogFieldState(Rows[r].pitch, row.LineStyle == -1 ? 0 : 1);
+    pk::WDialogPutMenu(Rows[r].marker, Markers6, 6, std::clamp(row.MarkerType, 1, 6));
+    pk::WDialogPutInteger(Rows[r].size, row.MarkerSize);
+    const bool match = Working_Prefs.ProfileStyles[r].MatchColour;
+    pk::WDialogPutCheckBox(Rows[r].match, match ? 1 : 0);
+    pk::WDialogFieldState(Rows[r].marker_button, match ? 0 : 1);
+    if (match) row.MarkerColour = row.LineColour;
+  }
+  pk::WDialogPutOption(1189, 1), pk::WDialogPutOption(1190, 1), pk::WDialogPutOption(1193, 1);
+  PutFieldSubD_Pref_PRF();
   pk::WDialogSelect(111);
   for (const Text_Item& t : text_items()) {
     if (t.pos != 0) pk::WDialogPutOption(t.pos, std::max(1, *t.position));
