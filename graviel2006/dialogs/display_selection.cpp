@@ -84,7 +84,8 @@ void Play_Profiles() {
   if (nperfiles < 1) return;
   const std::vector<bool> saved_shown = Shown_Profiles;
   const auto saved_styles = DisplayPreferences.ProfileStyles;
-  for (std::size_t r = 1; r < DisplayPreferences.ProfileStyles.size(); ++r) DisplayPreferences.ProfileStyles[r] = DisplayPreferences.ProfileStyles[0];
+  auto& rows = DisplayPreferences.ProfileStyles;
+  for (std::size_t r = 1; r < rows.size(); ++r) rows[r] = rows[0];
   const int id = 147;
   pk::WDialogLoad(id);
   pk::WDialogSelect(id);

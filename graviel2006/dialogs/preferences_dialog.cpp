@@ -246,8 +246,9 @@ void Set_Palette_A() {
   std::vector<C> p20(p16.begin(), p16.begin() + 13);
   for (const C& c : std::vector<C>{{255, 0, 137}, {100, 0, 115}, {255, 0, 0}, {170, 0, 153}, {255, 0, 137}, {100, 0, 115}, {255, 0, 0}})
     p20.push_back(c);
-  const std::vector<C>* table = Working_Prefs.FillColourCount == 4 ? &p4 : Working_Prefs.FillColourCount == 8 ? &p8 : Working_Prefs.FillColourCount == 12 ? &p12
-                              : Working_Prefs.FillColourCount == 16 ? &p16 : Working_Prefs.FillColourCount == 20 ? &p20 : nullptr;
+  const int count = Working_Prefs.FillColourCount;
+  const std::vector<C>* table = count == 4 ? &p4 : count == 8 ? &p8 : count == 12 ? &p12
+                              : count == 16 ? &p16 : count == 20 ? &p20 : nullptr;
   if (table)
     for (std::size_t k = 0; k < table->size(); ++k)
       Working_Prefs.FillColours[k] = rgb((*table)[k][0], (*table)[k][1], (*table)[k][2]);
@@ -384,13 +385,19 @@ void Pref_Field_Changed(int field, int current_field) {
     case 1190:
       pk::WDialogSelect(116), pk::WDialogGetOption(1190, v);
       if (v == 1) return;
-      for (std::size_t r = 0; r < 12; ++r) Working_Prefs.ProfileStyles[r].LinePitch = v - 1, pk::WDialogPutMenu(Rows[r].pitch, Pitches, 5, v - 1);
+      for (std::size_t r = 0; r < 12; ++r) {
+        Working_Prefs.ProfileStyles[r].LinePitch = v - 1;
+        pk::WDialogPutMenu(Rows[r].pitch, Pitches, 5, v - 1);
+      }
       pk::WDialogPutOption(1190, 1);
       return;
     case 1193:
       pk::WDialogSelect(116), pk::WDialogGetOption(1193, v);
       if (v == 1) return;
-      for (std::size_t r = 0; r < 12; ++r) Working_Prefs.ProfileStyles[r].MarkerType = v - 1, pk::WDialogPutMenu(Rows[r].marker, Markers8, 8, v - 1);
+      for (std::size_t r = 0; r < 12; ++r) {
+        Working_Prefs.ProfileStyles[r].MarkerType = v - 1;
+        pk::WDialogPutMenu(Rows[r].marker, Markers8, 8, v - 1);
+      }
       pk::WDialogPutOption(1193, 1);
       return;
     case 1442:
@@ -497,7 +504,8 @@ void Pref_Button_Pressed(int button) {
     return;
   }
   if (button == 1071 || button == 1072) {
-    if (pick_colour(button == 1071 ? Working_Prefs.QuickViewBackColour : Working_Prefs.QuickViewForeColour)) repaint_quick_view_swatches();
+    int& c = button == 1071 ? Working_Prefs.QuickViewBackColour : Working_Prefs.QuickViewForeColour;
+    if (pick_colour(c)) repaint_quick_view_swatches();
     return;
   }
   for (const Env_Field& e : env_fields()) {

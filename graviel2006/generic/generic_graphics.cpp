@@ -54,17 +54,22 @@ void clear_target() {
 void common_text_block(const Frame& f) {
   pk::IPgPlotArea(f.x0, f.y0, f.x1, f.y1);
   pk::IPgArea(f.xmin, f.ymin, f.xmax, f.ymax);
-  text_setting(DisplayPreferences.TitleColour, DisplayPreferences.TitleFont, DisplayPreferences.TitleStyle, DisplayPreferences.TitleSize, 0.5);
+  text_setting(DisplayPreferences.TitleColour, DisplayPreferences.TitleFont, DisplayPreferences.TitleStyle,
+               DisplayPreferences.TitleSize, 0.5);
   pk::IPgTitle(trim(Generic.title), "C");
-  text_setting(DisplayPreferences.LabelXColour, DisplayPreferences.LabelXFont, DisplayPreferences.LabelXStyle, DisplayPreferences.LabelXSize, 0.7);
+  text_setting(DisplayPreferences.LabelXColour, DisplayPreferences.LabelXFont, DisplayPreferences.LabelXStyle,
+               DisplayPreferences.LabelXSize, 0.7);
   pk::IPgXLabel(trim(Generic.legend_x));
-  text_setting(DisplayPreferences.LabelYColour, DisplayPreferences.LabelYFont, DisplayPreferences.LabelYStyle, DisplayPreferences.LabelYSize, 0.8);
+  text_setting(DisplayPreferences.LabelYColour, DisplayPreferences.LabelYFont, DisplayPreferences.LabelYStyle,
+               DisplayPreferences.LabelYSize, 0.8);
   pk::IPgYLabel(trim(Generic.legend_y));
   pk::IGrColour(0);
   pk::IPgBorder();
-  text_setting(DisplayPreferences.ScaleXColour, DisplayPreferences.ScaleXFont, DisplayPreferences.ScaleXStyle, DisplayPreferences.ScaleXSize, 1.0);
+  text_setting(DisplayPreferences.ScaleXColour, DisplayPreferences.ScaleXFont, DisplayPreferences.ScaleXStyle,
+               DisplayPreferences.ScaleXSize, 1.0);
   pk::IPgXScale("NT");
-  text_setting(DisplayPreferences.ScaleYColour, DisplayPreferences.ScaleYFont, DisplayPreferences.ScaleYStyle, DisplayPreferences.ScaleYSize, 1.0);
+  text_setting(DisplayPreferences.ScaleYColour, DisplayPreferences.ScaleYFont, DisplayPreferences.ScaleYStyle,
+               DisplayPreferences.ScaleYSize, 1.0);
   pk::IPgYScale("NT");
 }
 
@@ -78,7 +83,8 @@ void legend_box(const std::vector<int>& colours, bool lines = false) {
   std::vector<std::string> names;
   for (int j = 1; j <= n; ++j) names.push_back(trim(Generic.curve_name[u(j - 1)]));
   static const int styles[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
-  pk::WGrTextFont(100 + std::clamp(DisplayPreferences.LegendFont, 1, 4), styles[std::clamp(DisplayPreferences.LegendStyle, 1, 9) - 1],
+  pk::WGrTextFont(100 + std::clamp(DisplayPreferences.LegendFont, 1, 4),
+                  styles[std::clamp(DisplayPreferences.LegendStyle, 1, 9) - 1],
                   std::max(1, DisplayPreferences.LegendSize) / 1000.0, 2.0 * std::max(1, DisplayPreferences.LegendSize) / 1000.0);
   // The box right of the frame: a sample line in each curve's colour and its name.
   pk::IGrColour(0);
@@ -202,10 +208,12 @@ void Draw_Polar_Plot() {
   double rmax = g.X.empty() ? std::numeric_limits<double>::lowest() : *std::max_element(g.X.begin(), g.X.end());
   if (!(rmax > 0)) rmax = 1;
   pk::IPgPlotArea(0.1, 0.1, 0.8, 0.8);
-  text_setting(DisplayPreferences.TitleColour, DisplayPreferences.TitleFont, DisplayPreferences.TitleStyle, DisplayPreferences.TitleSize, 0.5);
+  text_setting(DisplayPreferences.TitleColour, DisplayPreferences.TitleFont, DisplayPreferences.TitleStyle,
+               DisplayPreferences.TitleSize, 0.5);
   pk::IPgTitle(trim(g.title), "C");
   pk::IPgUnitsPolar(rmax);
-  text_setting(DisplayPreferences.ScaleXColour, DisplayPreferences.ScaleXFont, DisplayPreferences.ScaleXStyle, DisplayPreferences.ScaleXSize, 1.0);
+  text_setting(DisplayPreferences.ScaleXColour, DisplayPreferences.ScaleXFont, DisplayPreferences.ScaleXStyle,
+               DisplayPreferences.ScaleXSize, 1.0);
   pk::IGrColour(DisplayPreferences.LabelXColour);
   pk::IPgPolarFrame();
   pk::IPgPolarScale("NT");
@@ -225,7 +233,8 @@ void Draw_Pie_Chart() {
   auto& g = Generic;
   if (g.drawable_curves() < 1) return;
   pk::IPgPlotArea(0.2, 0.2, 0.8, 0.8);
-  text_setting(DisplayPreferences.TitleColour, DisplayPreferences.TitleFont, DisplayPreferences.TitleStyle, DisplayPreferences.TitleSize, 0.5);
+  text_setting(DisplayPreferences.TitleColour, DisplayPreferences.TitleFont, DisplayPreferences.TitleStyle,
+               DisplayPreferences.TitleSize, 0.5);
   pk::IPgTitle(trim(g.title), "C");
   const int n1 = g.drawable_points(1);
   std::vector<double> v;

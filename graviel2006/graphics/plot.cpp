@@ -347,13 +347,15 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
   if (n >= 2) title = DisplayPreferences.Title2DMulti;
   const int title_pos = DisplayPreferences.TitlePos;
   if (title_pos != 1) {
-    text_setting(DisplayPreferences.TitleColour, DisplayPreferences.TitleFont, DisplayPreferences.TitleStyle, DisplayPreferences.TitleSize);
+    text_setting(DisplayPreferences.TitleColour, DisplayPreferences.TitleFont, DisplayPreferences.TitleStyle,
+                 DisplayPreferences.TitleSize);
     pk::IGrCharJustify(position_code(title_pos));
     pk::IGrCharOut(position_x(title_pos), 700, trim(title));
     pk::IGrCharJustify("L");
   }
   // Scales.
-  text_setting(DisplayPreferences.ScaleYColour, DisplayPreferences.ScaleYFont, DisplayPreferences.ScaleYStyle, DisplayPreferences.ScaleYSize);
+  text_setting(DisplayPreferences.ScaleYColour, DisplayPreferences.ScaleYFont, DisplayPreferences.ScaleYStyle,
+               DisplayPreferences.ScaleYSize);
   const double sx = nice_step(xmax - xmin, 8), sy = nice_step(ymax - ymin, 6);
   double hide_below = -1;
   if (PRF_Loaded && DisplayPreferences.HideNegative && m.py(0.0) > Area_Y0) hide_below = 0.0;
@@ -365,7 +367,8 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
     pk::IGrCharOut(Area_X0 - 10, py - 6, number_text(v, sy));
     pk::IGrCharJustify("L");
   }
-  text_setting(DisplayPreferences.ScaleXColour, DisplayPreferences.ScaleXFont, DisplayPreferences.ScaleXStyle, DisplayPreferences.ScaleXSize);
+  text_setting(DisplayPreferences.ScaleXColour, DisplayPreferences.ScaleXFont, DisplayPreferences.ScaleXStyle,
+               DisplayPreferences.ScaleXSize);
   for (double v = std::ceil(xmin / sx) * sx; v <= xmax + 1e-9 * sx; v += sx) {
     const double px = m.px(v);
     pk::IGrMoveTo(px, Area_Y0), pk::IGrLineTo(px, Area_Y0 + 10);
@@ -374,11 +377,13 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
   }
   pk::IGrCharJustify("L");
   if (DisplayPreferences.LabelYPos != 1) {
-    text_setting(DisplayPreferences.LabelYColour, DisplayPreferences.LabelYFont, DisplayPreferences.LabelYStyle, DisplayPreferences.LabelYSize);
+    text_setting(DisplayPreferences.LabelYColour, DisplayPreferences.LabelYFont, DisplayPreferences.LabelYStyle,
+                 DisplayPreferences.LabelYSize);
     y_label(DisplayPreferences.LabelYPos, trim(Y_Axis_Label), DisplayPreferences.LabelYSize);
   }
   if (DisplayPreferences.LabelXPos != 1) {
-    text_setting(DisplayPreferences.LabelXColour, DisplayPreferences.LabelXFont, DisplayPreferences.LabelXStyle, DisplayPreferences.LabelXSize);
+    text_setting(DisplayPreferences.LabelXColour, DisplayPreferences.LabelXFont, DisplayPreferences.LabelXStyle,
+                 DisplayPreferences.LabelXSize);
     pk::IGrCharJustify(position_code(DisplayPreferences.LabelXPos));
     pk::IGrCharOut(position_x(DisplayPreferences.LabelXPos), 45, trim(X_Axis_Label));
     pk::IGrCharJustify("L");
@@ -398,12 +403,14 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
         Plain_Line();
       }
     };
-    if (PRF_Curve_Switches[0]) prf_curve(p.ycalc, DisplayPreferences.YcalcColour, DisplayPreferences.YcalcStyle, DisplayPreferences.YcalcPitch, DisplayPreferences.YcalcMarker, DisplayPreferences.YcalcMarkerSize);
+    if (PRF_Curve_Switches[0]) prf_curve(p.ycalc, DisplayPreferences.YcalcColour, DisplayPreferences.YcalcStyle,
+        DisplayPreferences.YcalcPitch, DisplayPreferences.YcalcMarker, DisplayPreferences.YcalcMarkerSize);
     if (PRF_Curve_Switches[1]) {
       std::vector<double> d(static_cast<std::size_t>(np));
       for (int k = 0; k < np; ++k)
         d[static_cast<std::size_t>(k)] = Limits.diff_baseline - p.ycalc[static_cast<std::size_t>(k)] + p.y[static_cast<std::size_t>(k)];
-      prf_curve(d, DisplayPreferences.YdifColour, DisplayPreferences.YdifStyle, DisplayPreferences.YdifPitch, DisplayPreferences.YdifMarker, DisplayPreferences.YdifMarkerSize);
+      prf_curve(d, DisplayPreferences.YdifColour, DisplayPreferences.YdifStyle, DisplayPreferences.YdifPitch,
+                DisplayPreferences.YdifMarker, DisplayPreferences.YdifMarkerSize);
     }
     pk::IGrColour(DisplayPreferences.ReflColour);
     pk::IGrLineWidth(std::clamp(DisplayPreferences.ReflPitch, 1, 5));
@@ -434,7 +441,8 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
   if (lp != 1 && nperfiles <= 32) {
     const double lx = lp == 2 ? 216 : lp == 3 ? 840 : 1044;
     static const int styles[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
-    pk::WGrTextFont(100 + std::clamp(DisplayPreferences.LegendFont, 1, 4), styles[std::clamp(DisplayPreferences.LegendStyle, 1, 9) - 1],
+    pk::WGrTextFont(100 + std::clamp(DisplayPreferences.LegendFont, 1, 4),
+                    styles[std::clamp(DisplayPreferences.LegendStyle, 1, 9) - 1],
                     DisplayPreferences.LegendSize / 1000.0, 2.0 * DisplayPreferences.LegendSize / 1000.0);
     for (int i = 1; i <= n; ++i) {
       const double ly = (0.8 - 0.02 * (i - 1)) * 800.0;

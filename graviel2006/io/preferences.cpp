@@ -87,7 +87,8 @@ std::vector<Line> layout() {
   l.push_back({51, "(i10)", {&p.Graph3DBackColour}, "", "Error reading graphic 3D preferences values"});
   l.push_back({52, "", {}, "<-- Graph 3D Surface Preferences -->", ""});
   l.push_back({53, "", {&p.SurfaceTitle}, "", "", 50});
-  l.push_back({54, "(4i10)", {&p.SurfaceBackColour, &p.SurfaceLatticeColour, &p.SurfaceMinZColour, &p.SurfaceMaxZColour}, "", ""});
+  l.push_back({54, "(4i10)", {&p.SurfaceBackColour, &p.SurfaceLatticeColour, &p.SurfaceMinZColour,
+              &p.SurfaceMaxZColour}, "", ""});
   l.push_back({55, "(i10)", {&p.SurfaceType}, "", "Error reading graphic 3D Surface preferences values"});
   l.push_back({56, "", {}, "<-- QuickView PRF Preferences -->", ""});
   l.push_back({57, "(2i10)", {&p.QuickViewBackColour, &p.QuickViewForeColour}, "", ""});

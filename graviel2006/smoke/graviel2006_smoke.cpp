@@ -204,7 +204,8 @@ int main(int argc, char** argv) {
   int status = 1;
   Read_GDF_File((run / "cell.gdf").string(), status);
   ok = status == 0 && ok;
-  DisplayPreferences.ProfileStyles[1].LineStyle = 2, DisplayPreferences.ProfileStyles[1].LinePitch = 3;  // the cooling curve dashed, three pixels wide
+  DisplayPreferences.ProfileStyles[1].LineStyle = 2,
+      DisplayPreferences.ProfileStyles[1].LinePitch = 3;  // the cooling curve dashed, three pixels wide
   Redraw_Generic_Plot();
   ok = shot(out, "graviel2006_generic.png", DisplayPreferences.ProfileStyles[0].LineColour, 100, Generic_Window) && ok;
   // The detector viewer on a 128 x 128 frame with two spots of a synthetic numor.

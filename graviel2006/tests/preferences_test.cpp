@@ -66,7 +66,8 @@ TEST(PreferencesFile, WrittenAndReadBackGivesTheSameValues) {
 
 TEST(PreferencesFile, OlderFilesAndDamagedFiles) {
   Session session("prefs_damaged");
-  DisplayPreferences.ProfileStyles[0].LineColour = 11, DisplayPreferences.ProfileStyles[3].LineColour = 44, DisplayPreferences.ProfileStyles[6].LineColour = 77;
+  DisplayPreferences.ProfileStyles[0].LineColour = 11, DisplayPreferences.ProfileStyles[3].LineColour = 44,
+      DisplayPreferences.ProfileStyles[6].LineColour = 77;
   bool error = false;
   std::string message;
   Write_Preferences(error, message, "global");
