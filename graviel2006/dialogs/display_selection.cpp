@@ -83,8 +83,9 @@ void ShowProfile_Config() {
 void Play_Profiles() {
   if (nperfiles < 1) return;
   const std::vector<bool> saved_shown = Shown_Profiles;
-  const auto saved_styles = Prefs.styles;
-  for (std::size_t r = 1; r < Prefs.styles.size(); ++r) Prefs.styles[r] = Prefs.styles[0];
+  const auto saved_styles = DisplayPreferences.ProfileStyles;
+  auto& rows = DisplayPreferences.ProfileStyles;
+  for (std::size_t r = 1; r < rows.size(); ++r) rows[r] = rows[0];
   const int id = 147;
   pk::WDialogLoad(id);
   pk::WDialogSelect(id);
@@ -176,7 +177,7 @@ void Play_Profiles() {
   pk::WMessageTimer(0, 1);
   pk::WDialogUnload(id);
   Shown_Profiles = saved_shown;
-  Prefs.styles = saved_styles;
+  DisplayPreferences.ProfileStyles = saved_styles;
 }
 
 bool Run_Display_Command(int command) {

@@ -11,6 +11,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
+#include "text/file_names.h"
 
 namespace graviel2006 {
 
@@ -197,7 +198,7 @@ std::string choose_output(const std::string& filter, const std::string& title, c
 std::string default_name(const std::string& ext) {
   const auto* p = first_profile();
   std::string n = p ? trim(p->display.name) : std::string();
-  const auto dot = n.rfind('.');
+  const auto dot = file_names::last_dot(n);
   return (dot == std::string::npos ? n : n.substr(0, dot)) + ext;
 }
 

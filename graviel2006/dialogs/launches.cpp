@@ -11,6 +11,7 @@
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/file_units.h"
+#include "text/file_names.h"
 
 namespace graviel2006 {
 namespace {
@@ -30,7 +31,7 @@ std::vector<std::string> with_file(std::vector<std::string> argv, const std::str
 std::vector<std::string> suite(int entry) { return {Suite_Program_Path(Helper_Programs[static_cast<std::size_t>(entry - 1)])}; }
 
 std::string document(const std::string& name) {
-  return trim(Suite_Directory) + Path_Separator + "docs" + Path_Separator + name;
+  return trim(SuiteDir) + Path_Separator + "docs" + Path_Separator + name;
 }
 
 void start(const std::vector<std::string>& argv, bool wait = false) {
@@ -76,7 +77,7 @@ void about_box() {
 
 std::string Companion_File(const std::string& ending) {
   const std::string pcr = trim(Current_Control_File);
-  const auto dot = pcr.rfind('.');
+  const auto dot = file_names::last_dot(pcr);
   if (pcr.empty() || dot == std::string::npos) return {};
   const std::string f = pcr.substr(0, dot) + ending;
   std::error_code ec;
@@ -92,35 +93,35 @@ std::vector<std::string> Launch_Arguments(int command, const std::string& file) 
     case 40108: return with_file(suite(3), Companion_File("1.vzm"));
     case 40128: return words(Console_Command);
     case 40132: return words(Explorer_Command);
-    case 40107: return words(Text_Editor);
-    case 40104: return with_file(words(Text_Editor), Current_Control_File);
+    case 40107: return words(EditorCommand);
+    case 40104: return with_file(words(EditorCommand), Current_Control_File);
     case 40188: return with_file(suite(7), file);
     case 40193: return with_file(suite(9), file);
     case 40192: return with_file(suite(11), "ito_inp.dat");
     case 40178: {
-      std::vector<std::string> argv = words(Console_Prefix);
+      std::vector<std::string> argv = words(ConsolePrefix);
       for (const auto& w : with_file(suite(8), file)) argv.push_back(w);
       return argv;
     }
     case 40197: {
       // A console only for a file whose name holds a blank, as the program was always started.
-      std::vector<std::string> argv = trim(file).find(' ') != std::string::npos ? words(Console_Prefix)
+      std::vector<std::string> argv = trim(file).find(' ') != std::string::npos ? words(ConsolePrefix)
                                                                                 : std::vector<std::string>{};
       argv.push_back(suite(10)[0]);
       argv.push_back("-fil");
       argv.push_back(trim(file));
       return argv;
     }
-    case 40082: return with_file(words(Text_Editor), document("tavrel.ins"));
-    case 40085: return with_file(words(Prefs.pdf_reader), document("Tavrel_Manual.pdf"));
-    case 40084: return with_file(words(Prefs.web_navigator), document("tv_frame.htm"));
-    case 40086: return with_file(words(Prefs.pdf_reader), document("Manual_Vistrel.pdf"));
-    case 40076: return with_file(words(Text_Editor), document("graviel-2006_news.txt"));
-    case 40121: return with_file(words(Text_Editor), document("tavrelc.inf"));
-    case 40156: return with_file(words(Prefs.web_navigator), document("Tavrel_News.htm"));
-    case 40130: return with_file(words(Prefs.web_navigator), Home_Page_Url);
+    case 40082: return with_file(words(EditorCommand), document("tavrel.ins"));
+    case 40085: return with_file(words(PdfReaderCommand), document("Tavrel_Manual.pdf"));
+    case 40084: return with_file(words(BrowserCommand), document("tv_frame.htm"));
+    case 40086: return with_file(words(PdfReaderCommand), document("Manual_Vistrel.pdf"));
+    case 40076: return with_file(words(EditorCommand), document("graviel-2006_news.txt"));
+    case 40121: return with_file(words(EditorCommand), document("tavrelc.inf"));
+    case 40156: return with_file(words(BrowserCommand), document("Tavrel_News.htm"));
+    case 40130: return with_file(words(BrowserCommand), Home_Page_Url);
     case 40080:
-    case 40079: return with_file(words(Prefs.web_navigator), Download_Url);
+    case 40079: return with_file(words(BrowserCommand), Download_Url);
     default: return {};
   }
 }
@@ -132,11 +133,11 @@ bool Launch_Command(int command) {
       start(Launch_Arguments(command));
       return true;
     case 40107:
-      if (Prefs.internal_editor) open_internal_editor("");
+      if (UseInternalEditor) open_internal_editor("");
       else start(Launch_Arguments(command));
       return true;
     case 40104:
-      if (Prefs.internal_editor) open_internal_editor(Current_Control_File);
+      if (UseInternalEditor) open_internal_editor(Current_Control_File);
       else start(Launch_Arguments(command));
       return true;
     case 40018: about_box(); return true;
@@ -194,7 +195,7 @@ void Offer_Indexing_Run(const std::string& format, const std::string& file) {
       input = "ito_inp.dat";
     }
     // The bare program name, found through the search path.
-    std::vector<std::string> argv = format == "drevinFormat" ? words(Console_Prefix) : std::vector<std::string>{};
+    std::vector<std::string> argv = format == "drevinFormat" ? words(ConsolePrefix) : std::vector<std::string>{};
     argv.push_back(trim(Helper_Programs[static_cast<std::size_t>(o.entry - 1)]));
     argv.push_back(input);
     start(argv, o.wait);

@@ -24,8 +24,11 @@ int rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 
 std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(s.size(), n)); }
 
-int Working_Frame_Back = 0;
-bool Working_Ignore_Sides = false;
+// The four colours of the contour tab, in the order of their buttons and swatches.
+int& contour_colour(Display_Preferences& p, int k) {
+  return k == 0 ? p.ContourBackColour : k == 1 ? p.ContourForeColour : k == 2 ? p.ContourMinZColour : p.ContourMaxZColour;
+}
+
 
 // Style rows of the "Profiles Data" tab: line colour button/swatch, style, pitch, marker colour
 // button/swatch, marker, size, Match box.
@@ -57,22 +60,22 @@ struct Colour_Button {
   int* colour;
 };
 std::vector<Colour_Button> colour_buttons() {
-  Preferences& w = Working_Prefs;
-  return {{1059, 1057, 111, &Working_Frame_Back},       {1060, 1058, 111, &w.graph_foreground},
-          {1078, 1077, 111, &w.title_labels[0][0]},     {1084, 1083, 111, &w.title_labels[1][0]},
-          {1090, 1292, 111, &w.title_labels[2][0]},     {1096, 1095, 111, &w.scales[0][0]},
-          {1102, 1101, 111, &w.scales[1][0]},           {1074, 1073, 112, &w.graph3d_background},
-          {1065, 1061, 114, &w.surface_colours[0]},     {1066, 1062, 114, &w.surface_colours[1]},
-          {1067, 1063, 114, &w.surface_colours[2]},     {1068, 1064, 114, &w.surface_colours[3]},
-          {1255, 1251, 117, &w.prf_curves[0][0]},       {1254, 1250, 117, &w.prf_curves[1][0]},
-          {1256, 1252, 117, &w.prf_ticks[0]},           {1398, 1399, 117, &w.exclude_colour}};
+  Display_Preferences& w = Working_Prefs;
+  return {{1059, 1057, 111, &w.FrameBackColour},      {1060, 1058, 111, &w.FrameForeColour},
+          {1078, 1077, 111, &w.TitleColour},          {1084, 1083, 111, &w.LabelXColour},
+          {1090, 1292, 111, &w.LabelYColour},         {1096, 1095, 111, &w.ScaleXColour},
+          {1102, 1101, 111, &w.ScaleYColour},         {1074, 1073, 112, &w.Graph3DBackColour},
+          {1065, 1061, 114, &w.SurfaceBackColour},    {1066, 1062, 114, &w.SurfaceLatticeColour},
+          {1067, 1063, 114, &w.SurfaceMinZColour},    {1068, 1064, 114, &w.SurfaceMaxZColour},
+          {1255, 1251, 117, &w.YcalcColour},          {1254, 1250, 117, &w.YdifColour},
+          {1256, 1252, 117, &w.ReflColour},           {1398, 1399, 117, &w.ExclColour}};
 }
 
 void repaint_rows() {
   pk::WDialogSelect(116);
   for (std::size_t r = 0; r < 12; ++r) {
-    pk::WDialogColour(Rows[r].line_swatch, 0, Working_Prefs.styles[r][0]);
-    pk::WDialogColour(Rows[r].marker_swatch, 0, Working_Prefs.styles[r][3]);
+    pk::WDialogColour(Rows[r].line_swatch, 0, Working_Prefs.ProfileStyles[r].LineColour);
+    pk::WDialogColour(Rows[r].marker_swatch, 0, Working_Prefs.ProfileStyles[r].MarkerColour);
   }
 }
 
@@ -87,12 +90,15 @@ void repaint_colour_buttons() {
 // two labels and the two scales (position 0: no control), and where each value lives.
 struct Text_Item {
   int pos, font, style, size;
-  std::array<int, 5>* values;  // colour, position, font, style, size
+  int *position, *font_choice, *style_choice, *size_value;  // position is null without a control
 };
 std::vector<Text_Item> text_items() {
-  return {{1080, 1079, 1081, 1088, &Prefs.title_labels[0]}, {1085, 1086, 1087, 1296, &Prefs.title_labels[1]},
-          {1091, 1092, 1093, 1298, &Prefs.title_labels[2]}, {0, 1294, 1099, 1100, &Prefs.scales[0]},
-          {0, 1104, 1105, 1304, &Prefs.scales[1]}};
+  Display_Preferences& d = DisplayPreferences;
+  return {{1080, 1079, 1081, 1088, &d.TitlePos, &d.TitleFont, &d.TitleStyle, &d.TitleSize},
+          {1085, 1086, 1087, 1296, &d.LabelXPos, &d.LabelXFont, &d.LabelXStyle, &d.LabelXSize},
+          {1091, 1092, 1093, 1298, &d.LabelYPos, &d.LabelYFont, &d.LabelYStyle, &d.LabelYSize},
+          {0, 1294, 1099, 1100, nullptr, &d.ScaleXFont, &d.ScaleXStyle, &d.ScaleXSize},
+          {0, 1104, 1105, 1304, nullptr, &d.ScaleYFont, &d.ScaleYStyle, &d.ScaleYSize}};
 }
 
 // The environment texts: edit field, selector button, the setting and its width.
@@ -106,35 +112,35 @@ struct Env_Field {
 
 std::vector<Env_Field> env_fields() {
   const char* program = "Select web navigator program";
-  return {{1232, 1237, &Suite_Directory, 512, true, "Select Tavrel Directory"},
-          {1563, 1564, &Refinement_Program_Name, 30, false, "Select Tavrel Executable file"},
-          {1233, 1238, &Text_Editor, 200, false, "Select text editor program"},
-          {1234, 1239, &Prefs.web_navigator, 200, false, program},
-          {1387, 1388, &Prefs.pdf_reader, 200, false, program},
-          {1389, 1390, &Prefs.cif_viewer, 200, false, program},
-          {1391, 1392, &Prefs.ps_viewer, 200, false, program},
-          {1645, 1646, &Prefs.compression_tool, 200, false, "Select Compression program"},
-          {1576, 0, &Console_Prefix, 30, false, ""}};
+  return {{1232, 1237, &SuiteDir, 512, true, "Select Tavrel Directory"},
+          {1563, 1564, &SuiteExeName, 30, false, "Select Tavrel Executable file"},
+          {1233, 1238, &EditorCommand, 200, false, "Select text editor program"},
+          {1234, 1239, &BrowserCommand, 200, false, program},
+          {1387, 1388, &PdfReaderCommand, 200, false, program},
+          {1389, 1390, &CifViewerCommand, 200, false, program},
+          {1391, 1392, &PsViewerCommand, 200, false, program},
+          {1645, 1646, &CompressionCommand, 200, false, "Select Compression program"},
+          {1576, 0, &ConsolePrefix, 30, false, ""}};
 }
 
 void fill_buttons_state() {
   pk::WDialogSelect(125);
-  for (int k = 5; k <= 20; ++k) pk::WDialogFieldState(1463 + k, Working_Fill_Count > ((k - 1) / 4) * 4 ? 1 : 0);
+  for (int k = 5; k <= 20; ++k) pk::WDialogFieldState(1463 + k, Working_Prefs.FillColourCount > ((k - 1) / 4) * 4 ? 1 : 0);
 }
 
 void repaint_contour_swatches() {
   pk::WDialogSelect(125);
-  for (int k = 0; k < 4; ++k) pk::WDialogColour(1273 + k, 0, Working_Prefs.contour_colours[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < 4; ++k) pk::WDialogColour(1273 + k, 0, contour_colour(Working_Prefs, k));
   for (int k = 1; k <= 20; ++k) {
-    const bool shown = k <= 4 || Working_Fill_Count > ((k - 1) / 4) * 4;
-    pk::WDialogColour(1443 + k, 0, shown ? Working_Prefs.level_colours[static_cast<std::size_t>(k - 1)] : rgb(192, 192, 192));
+    const bool shown = k <= 4 || Working_Prefs.FillColourCount > ((k - 1) / 4) * 4;
+    pk::WDialogColour(1443 + k, 0, shown ? Working_Prefs.FillColours[static_cast<std::size_t>(k - 1)] : rgb(192, 192, 192));
   }
 }
 
 void repaint_quick_view_swatches() {
   pk::WDialogSelect(113);
-  pk::WDialogColour(1069, 0, Working_Prefs.quick_view_colours[0]);
-  pk::WDialogColour(1070, 0, Working_Prefs.quick_view_colours[1]);
+  pk::WDialogColour(1069, 0, Working_Prefs.QuickViewBackColour);
+  pk::WDialogColour(1070, 0, Working_Prefs.QuickViewForeColour);
 }
 
 bool pick_colour(int& colour) {
@@ -148,58 +154,70 @@ bool pick_colour(int& colour) {
 void apply() {
   pk::WDialogSelect(116);
   for (std::size_t r = 0; r < 12; ++r) {
-    pk::WDialogGetOption(Rows[r].marker, Working_Prefs.styles[r][4]);
-    pk::WDialogGetInteger(Rows[r].size, Working_Prefs.styles[r][5]);
+    pk::WDialogGetOption(Rows[r].marker, Working_Prefs.ProfileStyles[r].MarkerType);
+    pk::WDialogGetInteger(Rows[r].size, Working_Prefs.ProfileStyles[r].MarkerSize);
   }
-  Prefs.styles = Working_Prefs.styles;
-  Prefs.style_match = Working_Prefs.style_match;
+  DisplayPreferences.ProfileStyles = Working_Prefs.ProfileStyles;
   pk::WDialogSelect(111);
   for (const Text_Item& t : text_items()) {
-    if (t.pos != 0) pk::WDialogGetOption(t.pos, (*t.values)[1]);
-    pk::WDialogGetOption(t.font, (*t.values)[2]);
-    pk::WDialogGetOption(t.style, (*t.values)[3]);
-    pk::WDialogGetInteger(t.size, (*t.values)[4]);
+    if (t.pos != 0) pk::WDialogGetOption(t.pos, *t.position);
+    pk::WDialogGetOption(t.font, *t.font_choice);
+    pk::WDialogGetOption(t.style, *t.style_choice);
+    pk::WDialogGetInteger(t.size, *t.size_value);
   }
-  pk::WDialogGetOption(1302, Prefs.legend[0]);
-  pk::WDialogGetOption(1303, Prefs.legend[1]);
-  pk::WDialogGetOption(1295, Prefs.legend[2]);
-  pk::WDialogGetInteger(1297, Prefs.legend[3]);
-  for (int k = 0; k < 3; ++k) Prefs.title_labels[static_cast<std::size_t>(k)][0] = Working_Prefs.title_labels[static_cast<std::size_t>(k)][0];
-  for (int k = 0; k < 2; ++k) Prefs.scales[static_cast<std::size_t>(k)][0] = Working_Prefs.scales[static_cast<std::size_t>(k)][0];
-  Graph_Prefs.background_colour = Working_Frame_Back;
-  Prefs.graph_foreground = Working_Prefs.graph_foreground;
+  pk::WDialogGetOption(1302, DisplayPreferences.LegendPos);
+  pk::WDialogGetOption(1303, DisplayPreferences.LegendFont);
+  pk::WDialogGetOption(1295, DisplayPreferences.LegendStyle);
+  pk::WDialogGetInteger(1297, DisplayPreferences.LegendSize);
+  DisplayPreferences.TitleColour = Working_Prefs.TitleColour;
+  DisplayPreferences.LabelXColour = Working_Prefs.LabelXColour;
+  DisplayPreferences.LabelYColour = Working_Prefs.LabelYColour;
+  DisplayPreferences.ScaleXColour = Working_Prefs.ScaleXColour;
+  DisplayPreferences.ScaleYColour = Working_Prefs.ScaleYColour;
+  DisplayPreferences.FrameBackColour = Working_Prefs.FrameBackColour;
+  DisplayPreferences.FrameForeColour = Working_Prefs.FrameForeColour;
   pk::WDialogSelect(117);
-  pk::WDialogGetOption(1244, Working_Prefs.prf_curves[0][3]);
-  pk::WDialogGetInteger(1194, Working_Prefs.prf_curves[0][4]);
-  pk::WDialogGetOption(1247, Working_Prefs.prf_curves[1][3]);
-  pk::WDialogGetInteger(1245, Working_Prefs.prf_curves[1][4]);
-  Prefs.prf_curves = Working_Prefs.prf_curves;
-  Prefs.prf_ticks = Working_Prefs.prf_ticks;
-  Prefs.live_reflection_search = Working_Prefs.live_reflection_search;
+  pk::WDialogGetOption(1244, Working_Prefs.YcalcMarker);
+  pk::WDialogGetInteger(1194, Working_Prefs.YcalcMarkerSize);
+  pk::WDialogGetOption(1247, Working_Prefs.YdifMarker);
+  pk::WDialogGetInteger(1245, Working_Prefs.YdifMarkerSize);
+  for (auto field : {&Display_Preferences::YcalcColour, &Display_Preferences::YcalcStyle, &Display_Preferences::YcalcPitch,
+                     &Display_Preferences::YcalcMarker, &Display_Preferences::YcalcMarkerSize, &Display_Preferences::YdifColour,
+                     &Display_Preferences::YdifStyle, &Display_Preferences::YdifPitch, &Display_Preferences::YdifMarker,
+                     &Display_Preferences::YdifMarkerSize, &Display_Preferences::ReflColour, &Display_Preferences::ReflPitch})
+    DisplayPreferences.*field = Working_Prefs.*field;
+  DisplayPreferences.LiveReflections = Working_Prefs.LiveReflections;
   int v = 0;
-  pk::WDialogGetCheckBox(1394, v), Prefs.show_excluded = v != 0;
-  Prefs.exclude_colour = Working_Prefs.exclude_colour;
-  pk::WDialogGetCheckBox(1396, v), Prefs.match_foreground = v != 0;
-  pk::WDialogGetCheckBox(1395, v), Graph_Prefs.ignore_excluded_at_sides = v != 0;
-  pk::WDialogGetCheckBox(1397, v), Prefs.hide_negative = v != 0;
-  Prefs.graph3d_background = Working_Prefs.graph3d_background;
-  Prefs.surface_colours = Working_Prefs.surface_colours;
-  Prefs.surface_type = Working_Prefs.surface_type;
-  Prefs.quick_view_colours = Working_Prefs.quick_view_colours;
+  pk::WDialogGetCheckBox(1394, v), DisplayPreferences.ShowExclRegions = v != 0;
+  DisplayPreferences.ExclColour = Working_Prefs.ExclColour;
+  pk::WDialogGetCheckBox(1396, v), DisplayPreferences.ExclMatchFore = v != 0;
+  pk::WDialogGetCheckBox(1395, v), DisplayPreferences.ExclIgnoreSides = v != 0;
+  pk::WDialogGetCheckBox(1397, v), DisplayPreferences.HideNegative = v != 0;
+  DisplayPreferences.Graph3DBackColour = Working_Prefs.Graph3DBackColour;
+  DisplayPreferences.SurfaceBackColour = Working_Prefs.SurfaceBackColour;
+  DisplayPreferences.SurfaceLatticeColour = Working_Prefs.SurfaceLatticeColour;
+  DisplayPreferences.SurfaceMinZColour = Working_Prefs.SurfaceMinZColour;
+  DisplayPreferences.SurfaceMaxZColour = Working_Prefs.SurfaceMaxZColour;
+  DisplayPreferences.SurfaceType = Working_Prefs.SurfaceType;
+  DisplayPreferences.QuickViewBackColour = Working_Prefs.QuickViewBackColour;
+  DisplayPreferences.QuickViewForeColour = Working_Prefs.QuickViewForeColour;
   pk::WDialogSelect(111);
-  pk::WDialogGetString(1283, Prefs.multi_title);
-  pk::WDialogGetString(1301, Prefs.single_title);
+  pk::WDialogGetString(1283, DisplayPreferences.Title2DMulti);
+  pk::WDialogGetString(1301, DisplayPreferences.Title2DSingle);
   pk::WDialogSelect(112);
-  pk::WDialogGetString(1284, Prefs.graph3d_title);
+  pk::WDialogGetString(1284, DisplayPreferences.Graph3DTitle);
   pk::WDialogSelect(114);
-  pk::WDialogGetString(1287, Prefs.surface_title);
+  pk::WDialogGetString(1287, DisplayPreferences.SurfaceTitle);
   pk::WDialogSelect(125);
-  pk::WDialogGetString(1286, Prefs.contour_title);
-  Prefs.contour_colours = Working_Prefs.contour_colours;
-  Prefs.contour_type = Working_Prefs.contour_type;
-  Prefs.level_colours = Working_Prefs.level_colours;
-  Graph_Prefs.contour_levels = Working_Fill_Count;
-  pk::WDialogGetInteger(1484, Prefs.contour_granularity);
+  pk::WDialogGetString(1286, DisplayPreferences.ContourTitle);
+  DisplayPreferences.ContourBackColour = Working_Prefs.ContourBackColour;
+  DisplayPreferences.ContourForeColour = Working_Prefs.ContourForeColour;
+  DisplayPreferences.ContourMinZColour = Working_Prefs.ContourMinZColour;
+  DisplayPreferences.ContourMaxZColour = Working_Prefs.ContourMaxZColour;
+  DisplayPreferences.ContourType = Working_Prefs.ContourType;
+  DisplayPreferences.FillColours = Working_Prefs.FillColours;
+  DisplayPreferences.FillColourCount = Working_Prefs.FillColourCount;
+  pk::WDialogGetInteger(1484, DisplayPreferences.ContourLevels);
   pk::WDialogSelect(118);
   for (const Env_Field& e : env_fields()) {
     std::string v;
@@ -228,38 +246,16 @@ void Set_Palette_A() {
   std::vector<C> p20(p16.begin(), p16.begin() + 13);
   for (const C& c : std::vector<C>{{255, 0, 137}, {100, 0, 115}, {255, 0, 0}, {170, 0, 153}, {255, 0, 137}, {100, 0, 115}, {255, 0, 0}})
     p20.push_back(c);
-  const std::vector<C>* table = Working_Fill_Count == 4 ? &p4 : Working_Fill_Count == 8 ? &p8 : Working_Fill_Count == 12 ? &p12
-                              : Working_Fill_Count == 16 ? &p16 : Working_Fill_Count == 20 ? &p20 : nullptr;
+  const int count = Working_Prefs.FillColourCount;
+  const std::vector<C>* table = count == 4 ? &p4 : count == 8 ? &p8 : count == 12 ? &p12
+                              : count == 16 ? &p16 : count == 20 ? &p20 : nullptr;
   if (table)
     for (std::size_t k = 0; k < table->size(); ++k)
-      Working_Prefs.level_colours[k] = rgb((*table)[k][0], (*table)[k][1], (*table)[k][2]);
+      Working_Prefs.FillColours[k] = rgb((*table)[k][0], (*table)[k][1], (*table)[k][2]);
   repaint_contour_swatches();
 }
 
-void Fill_Preferences_Dialog() {
-  Working_Prefs = Prefs;
-  pk::WDialogSelect(118);
-  for (const Env_Field& e : env_fields()) pk::WDialogPutString(e.field, *e.value);
-  pk::WDialogPutCheckBox(1235, Prefs.always_save_context ? 1 : 0);
-  pk::WDialogPutCheckBox(1236, Prefs.internal_editor ? 1 : 0);
-  pk::WDialogFieldState(1233, Prefs.internal_editor ? 0 : 1);
-  pk::WDialogFieldState(1238, Prefs.internal_editor ? 0 : 1);
-  Working_Frame_Back = Graph_Prefs.background_colour;
-  Working_Ignore_Sides = Graph_Prefs.ignore_excluded_at_sides;
-  pk::WDialogSelect(116);
-  for (std::size_t r = 0; r < 12; ++r) {
-    auto& row = Working_Prefs.styles[r];
-    pk::WDialogPutMenu(Rows[r].style, Styles5, 5, std::clamp(row[1] + 2, 1, 5));
-    pk::WDialogPutMenu(Rows[r].pitch, Pitches, 5, std::clamp(row[2], 1, 5));
-    pk::WDialogFieldState(Rows[r].pitch, row[1] == -1 ? 0 : 1);
-    pk::WDialogPutMenu(Rows[r].marker, Markers6, 6, std::clamp(row[4], 1, 6));
-    pk::WDialogPutInteger(Rows[r].size, row[5]);
-    const bool match = Working_Prefs.style_match[r];
-    pk::WDialogPutCheckBox(Rows[r].match, match ? 1 : 0);
-    pk::WDialogFieldState(Rows[r].marker_button, match ? 0 : 1);
-    if (match) row[3] = row[0];
-  }
-  pk::WDialogPutOption(1189, 1), pk::WDialogPutOption(1190, 1), pk::WDialogPutOption(1193, 1);
+void PutFieldSubD_Pref_PRF() {
   pk::WDialogSelect(117);
   if (PRF_Loaded) {
     const int pr = ProfilePRFactive;
@@ -275,53 +271,78 @@ void Fill_Preferences_Dialog() {
     pk::WDialogPutString(1241, "--- No file PRF loaded --");
     pk::WDialogPutString(1240, "---");
   }
-  const auto& pc = Working_Prefs.prf_curves;
-  pk::WDialogPutOption(1243, std::clamp(pc[0][1] + 1, 1, 4));
-  pk::WDialogPutOption(1242, std::clamp(pc[0][2], 1, 5));
-  pk::WDialogPutOption(1244, std::clamp(pc[0][3], 1, 8));
-  pk::WDialogPutInteger(1194, pc[0][4]);
-  pk::WDialogPutOption(1249, std::clamp(pc[1][1] + 1, 1, 4));
-  pk::WDialogPutOption(1248, std::clamp(pc[1][2], 1, 5));
-  pk::WDialogPutOption(1247, std::clamp(pc[1][3], 1, 8));
-  pk::WDialogPutInteger(1245, pc[1][4]);
-  pk::WDialogPutOption(1253, std::clamp(Working_Prefs.prf_ticks[1], 1, 5));
-  pk::WDialogPutCheckBox(1260, Working_Prefs.live_reflection_search ? 1 : 0);
-  pk::WDialogPutCheckBox(1394, Working_Prefs.show_excluded ? 1 : 0);
-  pk::WDialogPutCheckBox(1396, Working_Prefs.match_foreground ? 1 : 0);
-  pk::WDialogPutCheckBox(1395, Working_Ignore_Sides ? 1 : 0);
-  pk::WDialogPutCheckBox(1397, Working_Prefs.hide_negative ? 1 : 0);
-  pk::WDialogFieldState(1398, Working_Prefs.match_foreground ? 0 : 1);
+  const Display_Preferences& w = Working_Prefs;
+  pk::WDialogPutOption(1243, std::clamp(w.YcalcStyle + 1, 1, 4));
+  pk::WDialogPutOption(1242, std::clamp(w.YcalcPitch, 1, 5));
+  pk::WDialogPutOption(1244, std::clamp(w.YcalcMarker, 1, 8));
+  pk::WDialogPutInteger(1194, w.YcalcMarkerSize);
+  pk::WDialogPutOption(1249, std::clamp(w.YdifStyle + 1, 1, 4));
+  pk::WDialogPutOption(1248, std::clamp(w.YdifPitch, 1, 5));
+  pk::WDialogPutOption(1247, std::clamp(w.YdifMarker, 1, 8));
+  pk::WDialogPutInteger(1245, w.YdifMarkerSize);
+  pk::WDialogPutOption(1253, std::clamp(Working_Prefs.ReflPitch, 1, 5));
+  pk::WDialogPutCheckBox(1260, Working_Prefs.LiveReflections ? 1 : 0);
+  pk::WDialogPutCheckBox(1394, Working_Prefs.ShowExclRegions ? 1 : 0);
+  pk::WDialogPutCheckBox(1396, Working_Prefs.ExclMatchFore ? 1 : 0);
+  pk::WDialogPutCheckBox(1395, Working_Prefs.ExclIgnoreSides ? 1 : 0);
+  pk::WDialogPutCheckBox(1397, Working_Prefs.HideNegative ? 1 : 0);
+  pk::WDialogFieldState(1398, Working_Prefs.ExclMatchFore ? 0 : 1);
+}
+
+void Fill_Preferences_Dialog() {
+  Working_Prefs = DisplayPreferences;
+  pk::WDialogSelect(118);
+  for (const Env_Field& e : env_fields()) pk::WDialogPutString(e.field, *e.value);
+  pk::WDialogPutCheckBox(1235, AlwaysSaveContext ? 1 : 0);
+  pk::WDialogPutCheckBox(1236, UseInternalEditor ? 1 : 0);
+  pk::WDialogFieldState(1233, UseInternalEditor ? 0 : 1);
+  pk::WDialogFieldState(1238, UseInternalEditor ? 0 : 1);
+  pk::WDialogSelect(116);
+  for (std::size_t r = 0; r < 12; ++r) {
+    auto& row = Working_Prefs.ProfileStyles[r];
+    pk::WDialogPutMenu(Rows[r].style, Styles5, 5, std::clamp(row.LineStyle + 2, 1, 5));
+    pk::WDialogPutMenu(Rows[r].pitch, Pitches, 5, std::clamp(row.LinePitch, 1, 5));
+    pk::WDialogFieldState(Rows[r].pitch, row.LineStyle == -1 ? 0 : 1);
+    pk::WDialogPutMenu(Rows[r].marker, Markers6, 6, std::clamp(row.MarkerType, 1, 6));
+    pk::WDialogPutInteger(Rows[r].size, row.MarkerSize);
+    const bool match = Working_Prefs.ProfileStyles[r].MatchColour;
+    pk::WDialogPutCheckBox(Rows[r].match, match ? 1 : 0);
+    pk::WDialogFieldState(Rows[r].marker_button, match ? 0 : 1);
+    if (match) row.MarkerColour = row.LineColour;
+  }
+  pk::WDialogPutOption(1189, 1), pk::WDialogPutOption(1190, 1), pk::WDialogPutOption(1193, 1);
+  PutFieldSubD_Pref_PRF();
   pk::WDialogSelect(111);
   for (const Text_Item& t : text_items()) {
-    if (t.pos != 0) pk::WDialogPutOption(t.pos, std::max(1, (*t.values)[1]));
-    pk::WDialogPutOption(t.font, std::max(1, (*t.values)[2]));
-    pk::WDialogPutOption(t.style, std::max(1, (*t.values)[3]));
-    pk::WDialogPutInteger(t.size, (*t.values)[4]);
+    if (t.pos != 0) pk::WDialogPutOption(t.pos, std::max(1, *t.position));
+    pk::WDialogPutOption(t.font, std::max(1, *t.font_choice));
+    pk::WDialogPutOption(t.style, std::max(1, *t.style_choice));
+    pk::WDialogPutInteger(t.size, *t.size_value);
   }
-  pk::WDialogPutOption(1302, std::max(1, Prefs.legend[0]));
-  pk::WDialogPutOption(1303, std::max(1, Prefs.legend[1]));
-  pk::WDialogPutOption(1295, std::max(1, Prefs.legend[2]));
-  pk::WDialogPutInteger(1297, Prefs.legend[3]);
+  pk::WDialogPutOption(1302, std::max(1, DisplayPreferences.LegendPos));
+  pk::WDialogPutOption(1303, std::max(1, DisplayPreferences.LegendFont));
+  pk::WDialogPutOption(1295, std::max(1, DisplayPreferences.LegendStyle));
+  pk::WDialogPutInteger(1297, DisplayPreferences.LegendSize);
   pk::WDialogSelect(114);
-  pk::WDialogPutOption(1222, std::clamp(Prefs.surface_type, 1, 4));
+  pk::WDialogPutOption(1222, std::clamp(DisplayPreferences.SurfaceType, 1, 4));
   repaint_rows();
   repaint_colour_buttons();
   pk::WDialogSelect(111);
-  pk::WDialogPutString(1283, Prefs.multi_title);
-  pk::WDialogPutString(1301, Prefs.single_title);
+  pk::WDialogPutString(1283, DisplayPreferences.Title2DMulti);
+  pk::WDialogPutString(1301, DisplayPreferences.Title2DSingle);
   pk::WDialogFieldState(1098, 0);
   pk::WDialogFieldState(1103, 0);
   pk::WDialogSelect(112);
-  pk::WDialogPutString(1284, Prefs.graph3d_title);
+  pk::WDialogPutString(1284, DisplayPreferences.Graph3DTitle);
   pk::WDialogSelect(114);
-  pk::WDialogPutString(1287, Prefs.surface_title);
+  pk::WDialogPutString(1287, DisplayPreferences.SurfaceTitle);
   pk::WDialogSelect(125);
-  pk::WDialogPutString(1286, cut(Prefs.contour_title, 120));
-  pk::WDialogPutOption(1281, std::clamp(Prefs.contour_type, 1, 5));
-  Prefs.contour_granularity = std::clamp(Prefs.contour_granularity, 3, 50);
-  pk::WDialogPutInteger(1484, Prefs.contour_granularity);
-  Working_Fill_Count = std::clamp(Graph_Prefs.contour_levels, 4, 20) / 4 * 4;
-  pk::WDialogPutOption(1442, Working_Fill_Count / 4);
+  pk::WDialogPutString(1286, cut(DisplayPreferences.ContourTitle, 120));
+  pk::WDialogPutOption(1281, std::clamp(DisplayPreferences.ContourType, 1, 5));
+  DisplayPreferences.ContourLevels = std::clamp(DisplayPreferences.ContourLevels, 3, 50);
+  pk::WDialogPutInteger(1484, DisplayPreferences.ContourLevels);
+  Working_Prefs.FillColourCount = std::clamp(DisplayPreferences.FillColourCount, 4, 20) / 4 * 4;
+  pk::WDialogPutOption(1442, Working_Prefs.FillColourCount / 4);
   fill_buttons_state();
   repaint_contour_swatches();
   repaint_quick_view_swatches();
@@ -331,29 +352,29 @@ void Pref_Field_Changed(int field, int current_field) {
   if (field != current_field) return;
   int v = 0;
   switch (field) {
-    case 1235: pk::WDialogSelect(118), pk::WDialogGetCheckBox(1235, v), Prefs.always_save_context = v != 0; return;
+    case 1235: pk::WDialogSelect(118), pk::WDialogGetCheckBox(1235, v), AlwaysSaveContext = v != 0; return;
     case 1236:
-      pk::WDialogSelect(118), pk::WDialogGetCheckBox(1236, v), Prefs.internal_editor = v != 0;
+      pk::WDialogSelect(118), pk::WDialogGetCheckBox(1236, v), UseInternalEditor = v != 0;
       pk::WDialogFieldState(1233, v ? 0 : 1), pk::WDialogFieldState(1238, v ? 0 : 1);
       return;
-    case 1281: pk::WDialogSelect(125), pk::WDialogGetOption(1281, Working_Prefs.contour_type); return;
-    case 1222: pk::WDialogSelect(114), pk::WDialogGetOption(1222, Working_Prefs.surface_type), repaint_colour_buttons(); return;
-    case 1243: pk::WDialogSelect(117), pk::WDialogGetOption(1243, v), Working_Prefs.prf_curves[0][1] = v - 1; return;
-    case 1242: pk::WDialogSelect(117), pk::WDialogGetOption(1242, Working_Prefs.prf_curves[0][2]); return;
-    case 1249: pk::WDialogSelect(117), pk::WDialogGetOption(1249, v), Working_Prefs.prf_curves[1][1] = v - 1; return;
-    case 1248: pk::WDialogSelect(117), pk::WDialogGetOption(1248, Working_Prefs.prf_curves[1][2]); return;
-    case 1253: pk::WDialogSelect(117), pk::WDialogGetOption(1253, Working_Prefs.prf_ticks[1]); return;
-    case 1260: pk::WDialogSelect(117), pk::WDialogGetCheckBox(1260, v), Working_Prefs.live_reflection_search = v != 0; return;
+    case 1281: pk::WDialogSelect(125), pk::WDialogGetOption(1281, Working_Prefs.ContourType); return;
+    case 1222: pk::WDialogSelect(114), pk::WDialogGetOption(1222, Working_Prefs.SurfaceType), repaint_colour_buttons(); return;
+    case 1243: pk::WDialogSelect(117), pk::WDialogGetOption(1243, v), Working_Prefs.YcalcStyle = v - 1; return;
+    case 1242: pk::WDialogSelect(117), pk::WDialogGetOption(1242, Working_Prefs.YcalcPitch); return;
+    case 1249: pk::WDialogSelect(117), pk::WDialogGetOption(1249, v), Working_Prefs.YdifStyle = v - 1; return;
+    case 1248: pk::WDialogSelect(117), pk::WDialogGetOption(1248, Working_Prefs.YdifPitch); return;
+    case 1253: pk::WDialogSelect(117), pk::WDialogGetOption(1253, Working_Prefs.ReflPitch); return;
+    case 1260: pk::WDialogSelect(117), pk::WDialogGetCheckBox(1260, v), Working_Prefs.LiveReflections = v != 0; return;
     case 1396:
       pk::WDialogSelect(117), pk::WDialogGetCheckBox(1396, v);
       pk::WDialogFieldState(1398, v ? 0 : 1);
-      if (v) Working_Prefs.exclude_colour = Working_Prefs.graph_foreground, repaint_colour_buttons();
+      if (v) Working_Prefs.ExclColour = Working_Prefs.FrameForeColour, repaint_colour_buttons();
       return;
     case 1189: {
       pk::WDialogSelect(116), pk::WDialogGetOption(1189, v);
       if (v == 1) return;
       for (std::size_t r = 0; r < 12; ++r) {
-        Working_Prefs.styles[r][1] = v - 3;
+        Working_Prefs.ProfileStyles[r].LineStyle = v - 3;
         pk::WDialogPutMenu(Rows[r].style, Styles6, 6, v - 1);
         pk::WDialogFieldState(Rows[r].pitch, v == 2 ? 0 : 1);
       }
@@ -364,17 +385,23 @@ void Pref_Field_Changed(int field, int current_field) {
     case 1190:
       pk::WDialogSelect(116), pk::WDialogGetOption(1190, v);
       if (v == 1) return;
-      for (std::size_t r = 0; r < 12; ++r) Working_Prefs.styles[r][2] = v - 1, pk::WDialogPutMenu(Rows[r].pitch, Pitches, 5, v - 1);
+      for (std::size_t r = 0; r < 12; ++r) {
+        Working_Prefs.ProfileStyles[r].LinePitch = v - 1;
+        pk::WDialogPutMenu(Rows[r].pitch, Pitches, 5, v - 1);
+      }
       pk::WDialogPutOption(1190, 1);
       return;
     case 1193:
       pk::WDialogSelect(116), pk::WDialogGetOption(1193, v);
       if (v == 1) return;
-      for (std::size_t r = 0; r < 12; ++r) Working_Prefs.styles[r][4] = v - 1, pk::WDialogPutMenu(Rows[r].marker, Markers8, 8, v - 1);
+      for (std::size_t r = 0; r < 12; ++r) {
+        Working_Prefs.ProfileStyles[r].MarkerType = v - 1;
+        pk::WDialogPutMenu(Rows[r].marker, Markers8, 8, v - 1);
+      }
       pk::WDialogPutOption(1193, 1);
       return;
     case 1442:
-      pk::WDialogSelect(125), pk::WDialogGetOption(1442, v), Working_Fill_Count = 4 * v;
+      pk::WDialogSelect(125), pk::WDialogGetOption(1442, v), Working_Prefs.FillColourCount = 4 * v;
       fill_buttons_state(), repaint_contour_swatches();
       return;
     default: break;
@@ -383,15 +410,15 @@ void Pref_Field_Changed(int field, int current_field) {
     pk::WDialogSelect(116);
     if (field == Rows[r].style) {
       pk::WDialogGetOption(field, v);
-      Working_Prefs.styles[r][1] = v - 2;
+      Working_Prefs.ProfileStyles[r].LineStyle = v - 2;
       pk::WDialogFieldState(Rows[r].pitch, v == 1 ? 0 : 1);
     } else if (field == Rows[r].pitch) {
-      pk::WDialogGetOption(field, Working_Prefs.styles[r][2]);
+      pk::WDialogGetOption(field, Working_Prefs.ProfileStyles[r].LinePitch);
     } else if (field == Rows[r].match) {
       pk::WDialogGetCheckBox(field, v);
-      Working_Prefs.style_match[r] = v != 0;
+      Working_Prefs.ProfileStyles[r].MatchColour = v != 0;
       pk::WDialogFieldState(Rows[r].marker_button, v ? 0 : 1);
-      if (v) Working_Prefs.styles[r][3] = Working_Prefs.styles[r][0];
+      if (v) Working_Prefs.ProfileStyles[r].MarkerColour = Working_Prefs.ProfileStyles[r].LineColour;
       repaint_rows();
     }
   }
@@ -420,7 +447,7 @@ void Pref_Button_Pressed(int button) {
       pk::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1,
                       "ERROR: Reading local preferences file.\r" + trim(message) + "The preferences default will be restore",
                       "Loading preferences file");
-      Set_Preference_Defaults();
+      Set_Default_Preferences();
     }
     Fill_Preferences_Dialog();
     if (nperfiles > 0) Plot_Redraw();
@@ -428,28 +455,28 @@ void Pref_Button_Pressed(int button) {
   }
   if (button == 1506) return Set_Palette_A();
   for (std::size_t r = 0; r < 12; ++r) {
-    auto& row = Working_Prefs.styles[r];
+    auto& row = Working_Prefs.ProfileStyles[r];
     if (button == Rows[r].line_button) {
-      if (pick_colour(row[0])) {
-        if (Working_Prefs.style_match[r]) row[3] = row[0];
+      if (pick_colour(row.LineColour)) {
+        if (Working_Prefs.ProfileStyles[r].MatchColour) row.MarkerColour = row.LineColour;
         repaint_rows();
       }
       return;
     }
     if (button == Rows[r].marker_button) {
-      if (pick_colour(row[3])) repaint_rows();
+      if (pick_colour(row.MarkerColour)) repaint_rows();
       return;
     }
   }
   if (button == 1188 || button == 1192) {
-    int c = Working_Prefs.styles[0][button == 1188 ? 0 : 3];
+    int c = button == 1188 ? Working_Prefs.ProfileStyles[0].LineColour : Working_Prefs.ProfileStyles[0].MarkerColour;
     const bool chosen = pick_colour(c);
     for (std::size_t r = 0; chosen && r < 12; ++r) {
       if (button == 1188) {
-        Working_Prefs.styles[r][0] = c;
-        if (Working_Prefs.style_match[r]) Working_Prefs.styles[r][3] = c;
-      } else if (!Working_Prefs.style_match[r]) {
-        Working_Prefs.styles[r][3] = c;
+        Working_Prefs.ProfileStyles[r].LineColour = c;
+        if (Working_Prefs.ProfileStyles[r].MatchColour) Working_Prefs.ProfileStyles[r].MarkerColour = c;
+      } else if (!Working_Prefs.ProfileStyles[r].MatchColour) {
+        Working_Prefs.ProfileStyles[r].MarkerColour = c;
       }
     }
     if (chosen || button == 1188) repaint_rows();
@@ -462,22 +489,23 @@ void Pref_Button_Pressed(int button) {
         int v = 0;
         pk::WDialogSelect(117);
         pk::WDialogGetCheckBox(1396, v);
-        if (v) Working_Prefs.exclude_colour = Working_Prefs.graph_foreground;
+        if (v) Working_Prefs.ExclColour = Working_Prefs.FrameForeColour;
       }
       repaint_colour_buttons();
     }
     return;
   }
   if (button >= 1464 && button <= 1483) {
-    if (pick_colour(Working_Prefs.level_colours[static_cast<std::size_t>(button - 1464)])) repaint_contour_swatches();
+    if (pick_colour(Working_Prefs.FillColours[static_cast<std::size_t>(button - 1464)])) repaint_contour_swatches();
     return;
   }
   if (button >= 1277 && button <= 1280) {
-    if (pick_colour(Working_Prefs.contour_colours[static_cast<std::size_t>(button - 1277)])) repaint_contour_swatches();
+    if (pick_colour(contour_colour(Working_Prefs, button - 1277))) repaint_contour_swatches();
     return;
   }
   if (button == 1071 || button == 1072) {
-    if (pick_colour(Working_Prefs.quick_view_colours[button == 1071 ? 0 : 1])) repaint_quick_view_swatches();
+    int& c = button == 1071 ? Working_Prefs.QuickViewBackColour : Working_Prefs.QuickViewForeColour;
+    if (pick_colour(c)) repaint_quick_view_swatches();
     return;
   }
   for (const Env_Field& e : env_fields()) {

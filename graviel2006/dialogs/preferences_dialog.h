@@ -8,11 +8,12 @@
 
 namespace graviel2006 {
 
-inline Preferences Working_Prefs;
-inline int Working_Fill_Count = 20;
+inline Display_Preferences Working_Prefs;
 
 void Preferences_Dialog(std::optional<int> owner = std::nullopt);
 void Fill_Preferences_Dialog();
+// The "Profile PRF" tab from the working copy, with the PRF profile the plot shows.
+void PutFieldSubD_Pref_PRF();
 void Pref_Field_Changed(int field, int current_field);
 void Pref_Button_Pressed(int button);
 // The standard fill colours of the working copy for its colour count.

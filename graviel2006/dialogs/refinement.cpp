@@ -10,6 +10,7 @@
 #include "graviel2006/startup/startup.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
+#include "text/file_names.h"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +36,7 @@ void follow_folder(const std::string& path) {
 }
 
 std::string program_path(const std::string& name) {
-  const std::string suite = trim(Suite_Directory);
+  const std::string suite = trim(SuiteDir);
   return suite.empty() ? trim(name) : suite + Path_Separator + trim(name);
 }
 
@@ -44,10 +45,10 @@ std::string program_path(const std::string& name) {
 std::string Suite_Program_Path(const std::string& name) { return program_path(name); }
 
 std::vector<std::string> Refinement_Command(const std::string& code, const std::string& data_word) {
-  const std::string program = trim(Refinement_Program_Name);
+  const std::string program = trim(SuiteExeName);
   const bool windowed = (!program.empty() && program[0] == 'w') || program.rfind("tavrelw", 0) == 0;
   std::vector<std::string> argv;
-  if (!windowed) argv = words(Console_Prefix);
+  if (!windowed) argv = words(ConsolePrefix);
   argv.push_back(program_path(program));
   argv.push_back(trim(code));
   if (!trim(data_word).empty()) argv.push_back(trim(data_word));
@@ -82,9 +83,8 @@ void Run_Refinement(int& status) {
   follow_folder(pcr);
   const bool no_data = Control_File_Needs_No_Data(pcr);
   std::string code = pcr;
-  const auto dot = pcr.rfind('.');
-  const auto sep = pcr.rfind(Path_Separator);
-  if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) {
+  const auto dot = file_names::last_dot(pcr);
+  if (dot != std::string::npos) {
     const std::string ext = pcr.substr(dot);
     code = pcr.substr(0, dot);
     if (ext.find("new") != std::string::npos || ext.find("NEW") != std::string::npos)
@@ -150,7 +150,7 @@ void Sequential_Refinement_Setup(std::string& answer, int& status, std::string& 
       pull_kit::WSelectFile("Input PCR File (*.pcr)|*.pcr|", 0, name, "Select PCR file");
       if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) {
         follow_folder(name);
-        const auto dot = name.rfind('.');
+        const auto dot = file_names::last_dot(name);
         pull_kit::WDialogSelect(151);
         pull_kit::WDialogPutString(1326, dot == std::string::npos ? name : name.substr(0, dot));
       }
@@ -186,7 +186,7 @@ void Sequential_Refinement_Setup(std::string& answer, int& status, std::string& 
 }
 
 std::vector<std::string> Sequential_Command(const std::string& answer) {
-  std::vector<std::string> argv{program_path(Refinement_Program_Name)};
+  std::vector<std::string> argv{program_path(SuiteExeName)};
   for (const std::string& w : words(answer)) argv.push_back(w);
   return argv;
 }

@@ -1,6 +1,7 @@
 #include "graviel2006/dialogs/treatments.h"
 #include "graviel2006/dialogs/dialog_messages.h"
 #include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/io/preferences.h"
 
 #include <algorithm>
 #include <limits>
@@ -523,7 +524,7 @@ void Run_Treatment_Command(int command) {
     case Cmd::Insert_Excluded:
       Add_Excluded_Region(0, 0, status, message);
       show();
-      if (status == 0) Graph_Prefs.ignore_excluded_at_sides ? remake() : Plot_Redraw();
+      if (status == 0) DisplayPreferences.ExclIgnoreSides ? remake() : Plot_Redraw();
       break;
     case Cmd::Delete:
       Delete_Profiles();

@@ -13,6 +13,7 @@
 #include "graviel2006/startup/startup.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "text/file_names.h"
 
 namespace graviel2006 {
 namespace {
@@ -21,13 +22,14 @@ namespace pk = pull_kit;
 
 std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
-const std::array<int, 6>& style_of(int curve) { return Prefs.styles[u((curve - 1) % 12)]; }
+const Profile_Style& style_of(int curve) { return Profile_Style_Of(curve); }
 
-void text_setting(const std::array<int, 5>& t, double factor) {
+// A text item's colour, font choice (1..4), style choice (1..9) and size, scaled by factor.
+void text_setting(int colour, int font, int style, int size_setting, double factor) {
   static const int styles[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
-  pk::IGrColour(t[0]);
-  const double size = std::max(1, t[4]) / 1000.0 * factor;
-  pk::WGrTextFont(100 + std::clamp(t[2], 1, 4), styles[std::clamp(t[3], 1, 9) - 1], size, 2.0 * size);
+  pk::IGrColour(colour);
+  const double size = std::max(1, size_setting) / 1000.0 * factor;
+  pk::WGrTextFont(100 + std::clamp(font, 1, 4), styles[std::clamp(style, 1, 9) - 1], size, 2.0 * size);
 }
 
 // The frame of a plot in the window's units (0..1) and the data range it shows.
@@ -52,17 +54,22 @@ void clear_target() {
 void common_text_block(const Frame& f) {
   pk::IPgPlotArea(f.x0, f.y0, f.x1, f.y1);
   pk::IPgArea(f.xmin, f.ymin, f.xmax, f.ymax);
-  text_setting(Prefs.title_labels[0], 0.5);
+  text_setting(DisplayPreferences.TitleColour, DisplayPreferences.TitleFont, DisplayPreferences.TitleStyle,
+               DisplayPreferences.TitleSize, 0.5);
   pk::IPgTitle(trim(Generic.title), "C");
-  text_setting(Prefs.title_labels[1], 0.7);
+  text_setting(DisplayPreferences.LabelXColour, DisplayPreferences.LabelXFont, DisplayPreferences.LabelXStyle,
+               DisplayPreferences.LabelXSize, 0.7);
   pk::IPgXLabel(trim(Generic.legend_x));
-  text_setting(Prefs.title_labels[2], 0.8);
+  text_setting(DisplayPreferences.LabelYColour, DisplayPreferences.LabelYFont, DisplayPreferences.LabelYStyle,
+               DisplayPreferences.LabelYSize, 0.8);
   pk::IPgYLabel(trim(Generic.legend_y));
   pk::IGrColour(0);
   pk::IPgBorder();
-  text_setting(Prefs.scales[0], 1.0);
+  text_setting(DisplayPreferences.ScaleXColour, DisplayPreferences.ScaleXFont, DisplayPreferences.ScaleXStyle,
+               DisplayPreferences.ScaleXSize, 1.0);
   pk::IPgXScale("NT");
-  text_setting(Prefs.scales[1], 1.0);
+  text_setting(DisplayPreferences.ScaleYColour, DisplayPreferences.ScaleYFont, DisplayPreferences.ScaleYStyle,
+               DisplayPreferences.ScaleYSize, 1.0);
   pk::IPgYScale("NT");
 }
 
@@ -76,8 +83,9 @@ void legend_box(const std::vector<int>& colours, bool lines = false) {
   std::vector<std::string> names;
   for (int j = 1; j <= n; ++j) names.push_back(trim(Generic.curve_name[u(j - 1)]));
   static const int styles[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
-  pk::WGrTextFont(100 + std::clamp(Prefs.legend[1], 1, 4), styles[std::clamp(Prefs.legend[2], 1, 9) - 1],
-                  std::max(1, Prefs.legend[3]) / 1000.0, 2.0 * std::max(1, Prefs.legend[3]) / 1000.0);
+  pk::WGrTextFont(100 + std::clamp(DisplayPreferences.LegendFont, 1, 4),
+                  styles[std::clamp(DisplayPreferences.LegendStyle, 1, 9) - 1],
+                  std::max(1, DisplayPreferences.LegendSize) / 1000.0, 2.0 * std::max(1, DisplayPreferences.LegendSize) / 1000.0);
   // The box right of the frame: a sample line in each curve's colour and its name.
   pk::IGrColour(0);
   pk::IGrFillPattern(0);
@@ -86,8 +94,8 @@ void legend_box(const std::vector<int>& colours, bool lines = false) {
   for (int j = 1; j <= n; ++j) {
     const double y = 0.84 - row * (j - 0.5);
     pk::IGrColour(colours[u(j - 1)]);
-    if (lines) Profile_Line_Style(style_of(j)[1], style_of(j)[2]);
-    if (!lines || style_of(j)[1] >= 0) pk::IGrMoveTo(0.86, y), pk::IGrLineTo(0.885, y);
+    if (lines) Profile_Line_Style(style_of(j).LineStyle, style_of(j).LinePitch);
+    if (!lines || style_of(j).LineStyle >= 0) pk::IGrMoveTo(0.86, y), pk::IGrLineTo(0.885, y);
     Plain_Line();
     pk::IGrColour(0);
     pk::IGrCharOut(0.89, y - 0.008, names[u(j - 1)]);
@@ -139,25 +147,25 @@ void Draw_XY_Plot() {
   std::vector<int> colours;
   for (int j = 1; j <= n; ++j) {
     const auto& s = style_of(j);
-    colours.push_back(s[0]);
+    colours.push_back(s.LineColour);
     const int np = g.drawable_points(j);
     // The line in the row's style and pitch (style -1 "-None-" draws none); markers of the
     // row's kind ("-none-" draws none), a scatter curve at least circles so that it shows.
-    if (!g.scatter[u(j - 1)] && np >= 1 && s[1] >= 0) {
-      pk::IGrColour(s[0]);
-      Profile_Line_Style(s[1], s[2]);
+    if (!g.scatter[u(j - 1)] && np >= 1 && s.LineStyle >= 0) {
+      pk::IGrColour(s.LineColour);
+      Profile_Line_Style(s.LineStyle, s.LinePitch);
       pk::IGrMoveTo(f.px(g.x(1, j)), f.py(g.y(1, j)));
       for (int i = 2; i <= np; ++i) pk::IGrLineTo(f.px(g.x(i, j)), f.py(g.y(i, j)));
       Plain_Line();
     }
-    const int kind = g.scatter[u(j - 1)] ? std::max(2, s[4]) : g.marker[u(j - 1)] ? s[4] : 1;
+    const int kind = g.scatter[u(j - 1)] ? std::max(2, s.MarkerType) : g.marker[u(j - 1)] ? s.MarkerType : 1;
     if (kind > 1) {
-      pk::IGrColour(s[3]);
+      pk::IGrColour(s.MarkerColour);
       for (int i = 1; i <= np; ++i) marker_at(f.px(g.x(i, j)), f.py(g.y(i, j)), kind);
     }
     if (g.errbar[u(j - 1)]) {
-      pk::IGrLineWidth(std::clamp(s[2], 1, 5));
-      pk::IGrColour(s[0]);
+      pk::IGrLineWidth(std::clamp(s.LinePitch, 1, 5));
+      pk::IGrColour(s.LineColour);
       for (int i = 1; i <= np; ++i) {
         pk::IGrMoveTo(f.px(g.x(i, j)), f.py(g.y(i, j) - g.e(i, j) / 2));
         pk::IGrLineTo(f.px(g.x(i, j)), f.py(g.y(i, j) + g.e(i, j) / 2));
@@ -184,8 +192,8 @@ void Draw_Histogram_Plot() {
   common_text_block(f);
   std::vector<int> colours;
   for (int j = 1; j <= n; ++j) {
-    colours.push_back(style_of(j)[0]);
-    pk::IPgStyle(j, 4, 0, 0, style_of(j)[0], 0);
+    colours.push_back(style_of(j).LineColour);
+    pk::IPgStyle(j, 4, 0, 0, style_of(j).LineColour, 0);
     std::vector<double> v;
     for (int i = 1; i <= g.drawable_points(j); ++i) v.push_back(g.y(i, j));
     pk::IPgHistogram(j, v);
@@ -200,17 +208,19 @@ void Draw_Polar_Plot() {
   double rmax = g.X.empty() ? std::numeric_limits<double>::lowest() : *std::max_element(g.X.begin(), g.X.end());
   if (!(rmax > 0)) rmax = 1;
   pk::IPgPlotArea(0.1, 0.1, 0.8, 0.8);
-  text_setting(Prefs.title_labels[0], 0.5);
+  text_setting(DisplayPreferences.TitleColour, DisplayPreferences.TitleFont, DisplayPreferences.TitleStyle,
+               DisplayPreferences.TitleSize, 0.5);
   pk::IPgTitle(trim(g.title), "C");
   pk::IPgUnitsPolar(rmax);
-  text_setting(Prefs.scales[0], 1.0);
-  pk::IGrColour(Prefs.title_labels[1][0]);
+  text_setting(DisplayPreferences.ScaleXColour, DisplayPreferences.ScaleXFont, DisplayPreferences.ScaleXStyle,
+               DisplayPreferences.ScaleXSize, 1.0);
+  pk::IGrColour(DisplayPreferences.LabelXColour);
   pk::IPgPolarFrame();
   pk::IPgPolarScale("NT");
   std::vector<int> colours;
   for (int j = 1; j <= n; ++j) {
-    colours.push_back(style_of(j)[3]);
-    pk::IPgStyle(j, 0, 0, 0, style_of(j)[3], 0);
+    colours.push_back(style_of(j).MarkerColour);
+    pk::IPgStyle(j, 0, 0, 0, style_of(j).MarkerColour, 0);
     std::vector<double> r, a;
     for (int i = 1; i <= g.drawable_points(j); ++i) r.push_back(g.x(i, j)), a.push_back(g.y(i, j));
     pk::IPgPolarPlot(j, r, a);
@@ -223,13 +233,14 @@ void Draw_Pie_Chart() {
   auto& g = Generic;
   if (g.drawable_curves() < 1) return;
   pk::IPgPlotArea(0.2, 0.2, 0.8, 0.8);
-  text_setting(Prefs.title_labels[0], 0.5);
+  text_setting(DisplayPreferences.TitleColour, DisplayPreferences.TitleFont, DisplayPreferences.TitleStyle,
+               DisplayPreferences.TitleSize, 0.5);
   pk::IPgTitle(trim(g.title), "C");
   const int n1 = g.drawable_points(1);
   std::vector<double> v;
   for (int i = 1; i <= n1; ++i) {
     v.push_back(g.y(i, 1));
-    pk::IPgStyle(i, 4, 0, 0, style_of(i)[0], 0);  // each segment in the colour of its style row
+    pk::IPgStyle(i, 4, 0, 0, style_of(i).LineColour, 0);  // each segment in the colour of its style row
   }
   pk::IPgPieChart(v, 90);
   bool any = false;
@@ -264,7 +275,7 @@ void Redraw_Generic_Plot() {
 namespace {
 
 std::string extension_of(const std::string& name) {
-  const auto dot = name.rfind('.');
+  const auto dot = file_names::last_dot(name);
   return dot == std::string::npos ? std::string() : lower(name.substr(dot, 4));
 }
 
@@ -300,7 +311,7 @@ void Export_Generic_Plot(const std::string& format) {
   pk::WSelectFile("Graphic Plot File|*.ps; *.emf|", 0, name, "Export Graphics Files", true);
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1 || trim(name).empty()) return;
   name = trim(name);
-  const auto dot = name.rfind('.');
+  const auto dot = file_names::last_dot(name);
   name = dot == std::string::npos ? name + "." + format : name.substr(0, dot + 1) + format;
   if (format == "ps") {
     pk::IGrHardCopySelect(1, 2);

@@ -374,45 +374,45 @@ void Plot_Detector_Frame(double x_from, double x_to, double y_from, double y_to)
   pk::IGrSelect(pk::Target_Bitmap, Image_Bitmap);
   pk::IGrArea(0, 0, 1, 1);
   pk::IGrUnits(0, 0, 1200, 800);
-  pk::IGrColour(Prefs.contour_colours[0]);
+  pk::IGrColour(DisplayPreferences.ContourBackColour);
   pk::IGrFillPattern(1);
   pk::IGrRectangle(0, 0, 1200, 800);
-  pk::IGrColour(Prefs.contour_colours[1]);
+  pk::IGrColour(DisplayPreferences.ContourForeColour);
   pk::IGrRectangle(X0, Y0, X1, Y1);
   pk::IGrFillPattern(0);
   pk::IPgPlotArea(X0 / 1200, Y0 / 800, X1 / 1200, Y1 / 800);
   pk::IPgArea(x_from, y_from, x_to, y_to);
-  const int type = Prefs.contour_type;
+  const int type = DisplayPreferences.ContourType;
   if (type == 1 || type == 2) {
     pk::IPgNewPlot(8, 10, nc, nr);
-    pk::IPgStyle(1, 0, 0, 0, Prefs.contour_colours[2], 0);
-    pk::IPgStyle(2, 0, 0, 0, Prefs.contour_colours[3], 0);
+    pk::IPgStyle(1, 0, 0, 0, DisplayPreferences.ContourMinZColour, 0);
+    pk::IPgStyle(2, 0, 0, 0, DisplayPreferences.ContourMaxZColour, 0);
     for (int k = 3; k <= 10; ++k) pk::IPgStyle(k, 0, 0, 0, 0, 0);
     std::vector<double> levels;
     for (int k = 1; k <= 10; ++k) levels.push_back(zmin + zr * k / 11.0);
     pk::IPgContourPlot(block, nc, nr, levels);
   } else if (type == 3 || type == 4) {
     pk::IPgNewPlot(8, 2, nc, nr);
-    pk::IPgStyle(1, 4, 3, 3, Prefs.contour_colours[2], 0);
-    pk::IPgStyle(2, 4, 3, 3, Prefs.contour_colours[3], 0);
+    pk::IPgStyle(1, 4, 3, 3, DisplayPreferences.ContourMinZColour, 0);
+    pk::IPgStyle(2, 4, 3, 3, DisplayPreferences.ContourMaxZColour, 0);
     std::vector<double> levels;
     for (int k = 0; k < 16; ++k) levels.push_back(zmin + zr * k / 16.0);
     pk::IPgContourPlotF(block, nc, nr, levels);
   } else if (type == 5) {
-    Prefs.contour_granularity = std::clamp(Prefs.contour_granularity, 3, 50);
-    const int n = std::clamp(Graph_Prefs.contour_levels, 4, 20) / 4 * 4;
-    Graph_Prefs.contour_levels = n;
+    DisplayPreferences.ContourLevels = std::clamp(DisplayPreferences.ContourLevels, 3, 50);
+    const int n = std::clamp(DisplayPreferences.FillColourCount, 4, 20) / 4 * 4;
+    DisplayPreferences.FillColourCount = n;
     pk::IPgNewPlot(8, n, nc, nr);
     std::vector<double> levels;
     std::vector<std::string> labels;
     for (int m = 1; m <= n; ++m) {
-      pk::IPgStyle(m, 4, 0, 0, Prefs.level_colours[static_cast<std::size_t>(m - 1)], 0);
+      pk::IPgStyle(m, 4, 0, 0, DisplayPreferences.FillColours[static_cast<std::size_t>(m - 1)], 0);
       levels.push_back(zmin + m * zr / n);
       const std::string num = std::to_string(m);
       labels.push_back(m == 1 ? "1 Min" : m == n ? num + " Max" : num);
     }
     pk::IPgContourPlotF(block, nc, nr, levels);
-    pk::IGrColour(Prefs.scales[1][0]);
+    pk::IGrColour(DisplayPreferences.ScaleYColour);
     pk::IPgKeyAll(labels, 1030, Y0, 1190, Y1);
   }
   pk::IGrColour(0);
@@ -421,9 +421,9 @@ void Plot_Detector_Frame(double x_from, double x_to, double y_from, double y_to)
   pk::IPgXLabel(!s.Recip_Space ? "X-Horizontal PIXEL" : !s.View_L && !s.View_K ? " K-(r.l.u.)" : " H-(r.l.u.)");
   pk::IPgYLabel(!s.Recip_Space ? "Y-Vertical PIXEL" : s.View_L ? " K-(r.l.u.)" : " L-(r.l.u.)");
   // The viewer's title is the contour title of the preferences.
-  Prefs.contour_title = s.Plot_Title.substr(0, std::min<std::size_t>(s.Plot_Title.size(), 120));
-  const int pos = Prefs.title_labels[0][1];
-  if (pos != 1) pk::IPgTitle(Prefs.contour_title, pos == 2 ? "L" : pos == 4 ? "R" : "C");
+  DisplayPreferences.ContourTitle = s.Plot_Title.substr(0, std::min<std::size_t>(s.Plot_Title.size(), 120));
+  const int pos = DisplayPreferences.TitlePos;
+  if (pos != 1) pk::IPgTitle(DisplayPreferences.ContourTitle, pos == 2 ? "L" : pos == 4 ? "R" : "C");
   pk::IPgBorder();
   pk::IPgPlotArea(0, 0, 1, 1);
   pk::IGrArea(0, 0, 1, 1);

@@ -283,7 +283,7 @@ void Mouse_Click_Plot(int kind, int button, double gx, double gy) {
       rubber_rectangle(c.ax, c.ay, c.bx, c.by);
       return;
     }
-    if (Prefs.live_reflection_search && PRF_Loaded && PRF_Curve_Switches[2]) {
+    if (DisplayPreferences.LiveReflections && PRF_Loaded && PRF_Curve_Switches[2]) {
       bool changed = false, removed = false;
       Search_PRF_Refl(x, y, changed, removed, c.hits);
       if (removed) Plot_Repaint();
@@ -320,7 +320,7 @@ void Mouse_Click_Plot(int kind, int button, double gx, double gy) {
   Limits.view_xmin = Limits.drawn_xmin, Limits.view_xmax = Limits.drawn_xmax;
   Limits.view_ymin = Limits.drawn_ymin, Limits.view_ymax = Limits.drawn_ymax;
   if (Plot_Mode == "single" || Plot_Mode == "multi") {
-    if (!Prefs.live_reflection_search)
+    if (!DisplayPreferences.LiveReflections)
       Plot_Repaint();
     else if (PRF_Loaded && PRF_Curve_Switches[2])
       Show_Reflections_In_Clipboard(c.hits);
@@ -419,7 +419,7 @@ void MouseMovement_SelExclReg(int kind, int button, double gx, double gy) {
       if (status != 0 && trim(message) != "Cancelled") Show_Error_Box(message);
     }
     if (Plot_Mode == "single" || Plot_Mode == "multi") {
-      Graph_Prefs.ignore_excluded_at_sides ? Plot_ReMake() : Plot_Redraw();
+      DisplayPreferences.ExclIgnoreSides ? Plot_ReMake() : Plot_Redraw();
     } else {
       Fault("Fault /lgrav_win_root/MouseMovement_SelExclReg/028 mode invalid for this subroutine");
     }

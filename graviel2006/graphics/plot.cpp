@@ -26,7 +26,7 @@ constexpr double Area_X0 = 180, Area_X1 = 1020, Area_Y0 = 120, Area_Y1 = 680;
 
 
 // Line colour of the profile style rows; profile i uses row ((i - 1) mod 12) + 1.
-int profile_colour(int i) { return Prefs.styles[static_cast<std::size_t>((i - 1) % 12)][0]; }
+int profile_colour(int i) { return Profile_Style_Of(i).LineColour; }
 
 // A new off-screen picture of the window's size, made the drawing target in page units.
 void begin_picture() {
@@ -129,7 +129,7 @@ void tick_table(double band) {
 
 }  // namespace
 
-void Set_MultiFile_Titles() { Set_Preference_Defaults(); }
+void Set_MultiFile_Titles() { Set_Default_Preferences(); }
 
 void Calc_Global_XRange() {
   double lo = std::numeric_limits<float>::max(), hi = -std::numeric_limits<float>::max();
@@ -139,7 +139,7 @@ void Calc_Global_XRange() {
     lo = std::min(lo, p.x.front());
     hi = std::max(hi, p.x[static_cast<std::size_t>(p.npts - 1)]);
   }
-  if (Graph_Prefs.ignore_excluded_at_sides) {
+  if (DisplayPreferences.ExclIgnoreSides) {
     double clo = std::numeric_limits<float>::max(), chi = -std::numeric_limits<float>::max();
     for (int i = 1; i <= nperfiles; ++i) {
       const Profile_Slot& s = Slot(i);
@@ -255,12 +255,12 @@ void markers(const Mapping& m, const std::vector<double>& x, const std::vector<d
 // The set of one profile or of a part of it: markers, then the line unless its style is -None-
 // or the profile is a single-crystal one.
 void profile_set(const Mapping& m, const std::vector<double>& x, const std::vector<double>& y, int n,
-                 const std::array<int, 6>& style, bool mono, std::optional<int> colour = std::nullopt) {
-  pk::IGrColour(colour.value_or(style[3]));
-  markers(m, x, y, n, style[4], style[5]);
-  if (style[1] >= 0 && !mono) {
-    pk::IGrColour(colour.value_or(style[0]));
-    Profile_Line_Style(style[1], style[2]);
+                 const Profile_Style& style, bool mono, std::optional<int> colour = std::nullopt) {
+  pk::IGrColour(colour.value_or(style.MarkerColour));
+  markers(m, x, y, n, style.MarkerType, style.MarkerSize);
+  if (style.LineStyle >= 0 && !mono) {
+    pk::IGrColour(colour.value_or(style.LineColour));
+    Profile_Line_Style(style.LineStyle, style.LinePitch);
     curve(m, x, y, n);
     Plain_Line();
   }
@@ -287,10 +287,11 @@ void y_label(int position, const std::string& text, int size) {
   pk::IGrCharJustify("L");
 }
 
-void text_setting(const std::array<int, 5>& t) {
-  pk::IGrColour(t[0]);
+// A text item's colour, font choice (1..4), style choice (1..9) and size.
+void text_setting(int colour, int font, int style, int size) {
+  pk::IGrColour(colour);
   static const int styles[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
-  pk::WGrTextFont(100 + std::clamp(t[2], 1, 4), styles[std::clamp(t[3], 1, 9) - 1], t[4] / 1000.0, 2.0 * t[4] / 1000.0);
+  pk::WGrTextFont(100 + std::clamp(font, 1, 4), styles[std::clamp(style, 1, 9) - 1], size / 1000.0, 2.0 * size / 1000.0);
 }
 
 }  // namespace
@@ -300,8 +301,8 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
   if (PRF_Loaded && ProfilePRFactive > n) Fault("Fault /lgrav_graphics/plot_graph2d/035");
   begin_picture();
   Limits.drawn_xmin = xmin, Limits.drawn_xmax = xmax, Limits.drawn_ymin = ymin, Limits.drawn_ymax = ymax;
-  fill_page(Graph_Prefs.background_colour);
-  pk::IGrColour(Prefs.graph_foreground);
+  fill_page(DisplayPreferences.FrameBackColour);
+  pk::IGrColour(DisplayPreferences.FrameForeColour);
   pk::IGrFillPattern(1);
   pk::IGrRectangle(Area_X0, Area_Y0, Area_X1, Area_Y1);
   pk::IGrFillPattern(0);
@@ -312,12 +313,12 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
     if (!Shown_Profiles[static_cast<std::size_t>(i - 1)]) continue;
     const Profile_Slot& s = Slot(i);
     const Diffraction_Pattern& p = s.pattern;
-    const std::array<int, 6>& style = Prefs.styles[static_cast<std::size_t>((i - 1) % 12)];
+    const Profile_Style& style = Profile_Style_Of(i);
     const int np = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
     const bool mono = trim(s.display.kind.substr(0, std::min<std::size_t>(s.display.kind.size(), 10))) == "MONO";
     profile_set(m, p.x, p.y, np, style, mono);
     if (mono && p.sigma.size() >= static_cast<std::size_t>(np)) {
-      pk::IGrColour(style[0]);
+      pk::IGrColour(style.LineColour);
       for (int k = 0; k < np; ++k) {
         const double x = p.x[static_cast<std::size_t>(k)], y = p.y[static_cast<std::size_t>(k)], e = p.sigma[static_cast<std::size_t>(k)];
         if (x < xmin || x > xmax) continue;
@@ -325,7 +326,7 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
         pk::IGrLineTo(m.px(x), clip(m.py(y + e), Area_Y0, Area_Y1));
       }
     }
-    if (!Prefs.show_excluded || np < 1) continue;
+    if (!DisplayPreferences.ShowExclRegions || np < 1) continue;
     for (int j = 0; j < s.display.nexcl; ++j) {
       const double lo = s.display.excl_low[static_cast<std::size_t>(j)], hi = s.display.excl_high[static_cast<std::size_t>(j)];
       if (!(lo <= hi && lo < xmax && hi > xmin && lo <= p.x[static_cast<std::size_t>(np - 1)] && p.x[0] <= hi)) continue;
@@ -336,26 +337,28 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
         if (p.x[static_cast<std::size_t>(k)] >= lo && p.x[static_cast<std::size_t>(k)] <= hi) i2 = k;
       if (i1 < 0 || i2 - i1 + 1 < 2) continue;
       const std::vector<double> xs(p.x.begin() + i1, p.x.begin() + i2 + 1), ys(p.y.begin() + i1, p.y.begin() + i2 + 1);
-      profile_set(m, xs, ys, i2 - i1 + 1, style, mono, Prefs.exclude_colour);
+      profile_set(m, xs, ys, i2 - i1 + 1, style, mono, DisplayPreferences.ExclColour);
     }
   }
   // Title: the pattern title of profile n cut before "CELL:", or the titles of the preferences.
   std::string title = n >= 1 ? Slot(n).pattern.title : std::string();
   if (title.find("CELL:") != std::string::npos) title = title.substr(0, title.find("CELL:"));
-  if (n < 2 && trim(Prefs.single_title).size() >= 5) title = Prefs.single_title;
-  if (n >= 2) title = Prefs.multi_title;
-  const std::array<int, 5>& ts = Prefs.title_labels[0];
-  if (ts[1] != 1) {
-    text_setting(ts);
-    pk::IGrCharJustify(position_code(ts[1]));
-    pk::IGrCharOut(position_x(ts[1]), 700, trim(title));
+  if (n < 2 && trim(DisplayPreferences.Title2DSingle).size() >= 5) title = DisplayPreferences.Title2DSingle;
+  if (n >= 2) title = DisplayPreferences.Title2DMulti;
+  const int title_pos = DisplayPreferences.TitlePos;
+  if (title_pos != 1) {
+    text_setting(DisplayPreferences.TitleColour, DisplayPreferences.TitleFont, DisplayPreferences.TitleStyle,
+                 DisplayPreferences.TitleSize);
+    pk::IGrCharJustify(position_code(title_pos));
+    pk::IGrCharOut(position_x(title_pos), 700, trim(title));
     pk::IGrCharJustify("L");
   }
   // Scales.
-  text_setting(Prefs.scales[1]);
+  text_setting(DisplayPreferences.ScaleYColour, DisplayPreferences.ScaleYFont, DisplayPreferences.ScaleYStyle,
+               DisplayPreferences.ScaleYSize);
   const double sx = nice_step(xmax - xmin, 8), sy = nice_step(ymax - ymin, 6);
   double hide_below = -1;
-  if (PRF_Loaded && Prefs.hide_negative && m.py(0.0) > Area_Y0) hide_below = 0.0;
+  if (PRF_Loaded && DisplayPreferences.HideNegative && m.py(0.0) > Area_Y0) hide_below = 0.0;
   for (double v = std::ceil(ymin / sy) * sy; v <= ymax + 1e-9 * sy; v += sy) {
     const double py = m.py(v);
     pk::IGrMoveTo(Area_X0, py), pk::IGrLineTo(Area_X0 + 10, py);
@@ -364,7 +367,8 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
     pk::IGrCharOut(Area_X0 - 10, py - 6, number_text(v, sy));
     pk::IGrCharJustify("L");
   }
-  text_setting(Prefs.scales[0]);
+  text_setting(DisplayPreferences.ScaleXColour, DisplayPreferences.ScaleXFont, DisplayPreferences.ScaleXStyle,
+               DisplayPreferences.ScaleXSize);
   for (double v = std::ceil(xmin / sx) * sx; v <= xmax + 1e-9 * sx; v += sx) {
     const double px = m.px(v);
     pk::IGrMoveTo(px, Area_Y0), pk::IGrLineTo(px, Area_Y0 + 10);
@@ -372,14 +376,16 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
     pk::IGrCharOut(px, Area_Y0 - 30, number_text(v, sx));
   }
   pk::IGrCharJustify("L");
-  if (Prefs.title_labels[2][1] != 1) {
-    text_setting(Prefs.title_labels[2]);
-    y_label(Prefs.title_labels[2][1], trim(Y_Axis_Label), Prefs.title_labels[2][4]);
+  if (DisplayPreferences.LabelYPos != 1) {
+    text_setting(DisplayPreferences.LabelYColour, DisplayPreferences.LabelYFont, DisplayPreferences.LabelYStyle,
+                 DisplayPreferences.LabelYSize);
+    y_label(DisplayPreferences.LabelYPos, trim(Y_Axis_Label), DisplayPreferences.LabelYSize);
   }
-  if (Prefs.title_labels[1][1] != 1) {
-    text_setting(Prefs.title_labels[1]);
-    pk::IGrCharJustify(position_code(Prefs.title_labels[1][1]));
-    pk::IGrCharOut(position_x(Prefs.title_labels[1][1]), 45, trim(X_Axis_Label));
+  if (DisplayPreferences.LabelXPos != 1) {
+    text_setting(DisplayPreferences.LabelXColour, DisplayPreferences.LabelXFont, DisplayPreferences.LabelXStyle,
+                 DisplayPreferences.LabelXSize);
+    pk::IGrCharJustify(position_code(DisplayPreferences.LabelXPos));
+    pk::IGrCharOut(position_x(DisplayPreferences.LabelXPos), 45, trim(X_Axis_Label));
     pk::IGrCharJustify("L");
   }
   if (PRF_Loaded) {
@@ -387,25 +393,27 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
     const Diffraction_Pattern& p = s.pattern;
     const int np = std::min<int>(p.npts, static_cast<int>(std::min({p.x.size(), p.y.size(), p.ycalc.size()})));
     const bool mono = trim(s.display.kind.substr(0, std::min<std::size_t>(s.display.kind.size(), 10))) == "MONO";
-    auto prf_curve = [&](const std::vector<double>& y, const std::array<int, 5>& c) {
-      pk::IGrColour(c[0]);
+    auto prf_curve = [&](const std::vector<double>& y, int colour, int style, int pitch, int marker, int marker_size) {
+      pk::IGrColour(colour);
       if (mono) {
-        markers(m, p.x, y, np, c[3], c[4]);
+        markers(m, p.x, y, np, marker, marker_size);
       } else {
-        Profile_Line_Style(c[1], c[2]);
+        Profile_Line_Style(style, pitch);
         curve(m, p.x, y, np);
         Plain_Line();
       }
     };
-    if (PRF_Curve_Switches[0]) prf_curve(p.ycalc, Prefs.prf_curves[0]);
+    if (PRF_Curve_Switches[0]) prf_curve(p.ycalc, DisplayPreferences.YcalcColour, DisplayPreferences.YcalcStyle,
+        DisplayPreferences.YcalcPitch, DisplayPreferences.YcalcMarker, DisplayPreferences.YcalcMarkerSize);
     if (PRF_Curve_Switches[1]) {
       std::vector<double> d(static_cast<std::size_t>(np));
       for (int k = 0; k < np; ++k)
         d[static_cast<std::size_t>(k)] = Limits.diff_baseline - p.ycalc[static_cast<std::size_t>(k)] + p.y[static_cast<std::size_t>(k)];
-      prf_curve(d, Prefs.prf_curves[1]);
+      prf_curve(d, DisplayPreferences.YdifColour, DisplayPreferences.YdifStyle, DisplayPreferences.YdifPitch,
+                DisplayPreferences.YdifMarker, DisplayPreferences.YdifMarkerSize);
     }
-    pk::IGrColour(Prefs.prf_ticks[0]);
-    pk::IGrLineWidth(std::clamp(Prefs.prf_ticks[1], 1, 5));
+    pk::IGrColour(DisplayPreferences.ReflColour);
+    pk::IGrLineWidth(std::clamp(DisplayPreferences.ReflPitch, 1, 5));
     if (PRF_Curve_Switches[2] && s.display.nphases >= 1)
       for (int r = 0; r < s.display.nrefl; ++r) {
         const double x = s.display.ref_pos[static_cast<std::size_t>(r)];
@@ -429,12 +437,13 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
   pk::IGrColour(0);
   pk::IGrRectangle(Area_X0, Area_Y0, Area_X1, Area_Y1);
   // Legend: every profile, shown or not, when there are at most 32.
-  const int lp = Prefs.legend[0];
+  const int lp = DisplayPreferences.LegendPos;
   if (lp != 1 && nperfiles <= 32) {
     const double lx = lp == 2 ? 216 : lp == 3 ? 840 : 1044;
     static const int styles[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
-    pk::WGrTextFont(100 + std::clamp(Prefs.legend[1], 1, 4), styles[std::clamp(Prefs.legend[2], 1, 9) - 1],
-                    Prefs.legend[3] / 1000.0, 2.0 * Prefs.legend[3] / 1000.0);
+    pk::WGrTextFont(100 + std::clamp(DisplayPreferences.LegendFont, 1, 4),
+                    styles[std::clamp(DisplayPreferences.LegendStyle, 1, 9) - 1],
+                    DisplayPreferences.LegendSize / 1000.0, 2.0 * DisplayPreferences.LegendSize / 1000.0);
     for (int i = 1; i <= n; ++i) {
       const double ly = (0.8 - 0.02 * (i - 1)) * 800.0;
       pk::IGrColour(profile_colour(i));
@@ -557,40 +566,40 @@ int Prepare_Graph2DContour(double xmin, double xmax, int first, int last, std::s
 void Plot_Graph2DContour() {
   Limits.first_profile = static_cast<int>(Grid.y.empty() ? 1 : Grid.y.front());
   begin_picture();
-  fill_page(Prefs.contour_colours[0]);
-  pk::IGrColour(Prefs.contour_colours[1]);
+  fill_page(DisplayPreferences.ContourBackColour);
+  pk::IGrColour(DisplayPreferences.ContourForeColour);
   pk::IGrFillPattern(1);
   pk::IGrRectangle(Area_X0, Area_Y0, Area_X1, Area_Y1);
   pk::IGrFillPattern(0);
   pk::IPgPlotArea(Area_X0 / Page_W, Area_Y0 / Page_H, Area_X1 / Page_W, Area_Y1 / Page_H);
   pk::IPgArea(Grid.xmin, Grid.ymin, Grid.xmax, Grid.ymax);
   const double zr = Grid.zmax - Grid.zmin;
-  const int type = Prefs.contour_type;
+  const int type = DisplayPreferences.ContourType;
   if (type == 1 || type == 2) {
     // Ten contour lines inside the intensity range.
     pk::IPgNewPlot(8, 10, Grid.nx, Grid.ny);
-    pk::IPgStyle(1, 0, 0, 0, Prefs.contour_colours[2], 0);
-    pk::IPgStyle(2, 0, 0, 0, Prefs.contour_colours[3], 0);
+    pk::IPgStyle(1, 0, 0, 0, DisplayPreferences.ContourMinZColour, 0);
+    pk::IPgStyle(2, 0, 0, 0, DisplayPreferences.ContourMaxZColour, 0);
     std::vector<double> levels;
     for (int k = 1; k <= 10; ++k) levels.push_back(Grid.zmin + zr * k / 11.0);
     pk::IPgContourPlot(Grid.z, Grid.nx, Grid.ny, levels);
   } else if (type == 3 || type == 4) {
     // Sixteen bands from the lowest value, coloured from the minimum-Z to the maximum-Z colour.
     pk::IPgNewPlot(8, 2, Grid.nx, Grid.ny);
-    pk::IPgStyle(1, 4, 3, 3, Prefs.contour_colours[2], 0);
-    pk::IPgStyle(2, 4, 3, 3, Prefs.contour_colours[3], 0);
+    pk::IPgStyle(1, 4, 3, 3, DisplayPreferences.ContourMinZColour, 0);
+    pk::IPgStyle(2, 4, 3, 3, DisplayPreferences.ContourMaxZColour, 0);
     std::vector<double> levels;
     for (int k = 0; k < 16; ++k) levels.push_back(Grid.zmin + zr * k / 16.0);
     pk::IPgContourPlotF(Grid.z, Grid.nx, Grid.ny, levels);
   } else if (type == 5) {
-    Prefs.contour_granularity = std::clamp(Prefs.contour_granularity, 3, 50);
-    const int n = std::clamp(Graph_Prefs.contour_levels, 4, 20) / 4 * 4;
-    Graph_Prefs.contour_levels = n;
+    DisplayPreferences.ContourLevels = std::clamp(DisplayPreferences.ContourLevels, 3, 50);
+    const int n = std::clamp(DisplayPreferences.FillColourCount, 4, 20) / 4 * 4;
+    DisplayPreferences.FillColourCount = n;
     pk::IPgNewPlot(8, n, Grid.nx, Grid.ny);
     std::vector<double> levels;
     std::vector<std::string> labels;
     for (int m = 1; m <= n; ++m) {
-      pk::IPgStyle(m, 4, 0, 0, Prefs.level_colours[static_cast<std::size_t>(m - 1)], 0);
+      pk::IPgStyle(m, 4, 0, 0, DisplayPreferences.FillColours[static_cast<std::size_t>(m - 1)], 0);
       levels.push_back(Grid.zmin + m * zr / n);
       const std::string num = trim(fixfmt::I(m, 3));
       labels.push_back(m == 1 ? "1 Min" : m == n ? num + " Max" : num);
@@ -603,7 +612,7 @@ void Plot_Graph2DContour() {
   pk::IPgYScale("TN");
   pk::IPgXLabel(X_Axis_Label);
   pk::IPgYLabel(Grid.by_temperature ? "Temperature" : "Pattern");
-  pk::IPgTitle(Prefs.contour_title, "C");
+  pk::IPgTitle(DisplayPreferences.ContourTitle, "C");
   pk::IPgBorder();
   pk::IPgPlotArea(0, 0, 1, 1);
   end_picture();
@@ -611,7 +620,7 @@ void Plot_Graph2DContour() {
 
 void Plot_Graph3D() {
   begin_picture();
-  fill_page(Prefs.graph3d_background);
+  fill_page(DisplayPreferences.Graph3DBackColour);
   int u = std::numeric_limits<int>::max();
   for (int i = 1; i <= nperfiles; ++i) u = std::min(u, Slot(i).pattern.npts);
   if (nperfiles < 1 || u < 1) {
@@ -628,7 +637,7 @@ void Plot_Graph3D() {
                 Limits.data_ymax > Limits.data_ymin ? Limits.data_ymax : Limits.data_ymin + 1.0);
   pk::IGrColour(0);
   pk::WGrTextFont(101, 0, 0.013333, 0.04);
-  pk::IGrCharOut(Area_X0, 760, Prefs.graph3d_title);
+  pk::IGrCharOut(Area_X0, 760, DisplayPreferences.Graph3DTitle);
   // The axis titles, the frame and the scales of the scattering and intensity axes (the profile
   // axis has none), in a smaller size than the title so that the intensity title's column of
   // letters fits beside its axis.
@@ -664,20 +673,20 @@ void Turn_3D_View(double dx, double dy) {
 
 void Plot_Graph3DSurf() {
   begin_picture();
-  fill_page(Prefs.surface_colours[0]);
+  fill_page(DisplayPreferences.SurfaceBackColour);
   pk::IPgPlotArea(Area_X0 / Page_W, Area_Y0 / Page_H, Area_X1 / Page_W, Area_Y1 / Page_H);
   pk::IPgNewPlot(8, 2, Grid.nx, Grid.ny);
   // The surface type: 1 graduated colours with shading, 2 one colour with shading, 3 graduated
   // colours, 4 "Variable" (eight steps of colour), 5 the lattice alone.
-  switch (Prefs.surface_type) {
+  switch (DisplayPreferences.SurfaceType) {
     case 2: pk::IPgSurfaceFill(pk::Surface_Fill_Uniform, true); break;
     case 3: pk::IPgSurfaceFill(pk::Surface_Fill_Graduated, false); break;
     case 4: pk::IPgSurfaceFill(pk::Surface_Fill_Banded, false); break;
     case 5: pk::IPgSurfaceFill(pk::Surface_Fill_Mesh, false); break;
     default: pk::IPgSurfaceFill(pk::Surface_Fill_Graduated, true); break;
   }
-  pk::IPgStyle(1, 1, 0, 0, Prefs.surface_colours[2], 0);
-  pk::IPgStyle(2, 1, 0, 0, Prefs.surface_colours[3], 0);
+  pk::IPgStyle(1, 1, 0, 0, DisplayPreferences.SurfaceMinZColour, 0);
+  pk::IPgStyle(2, 1, 0, 0, DisplayPreferences.SurfaceMaxZColour, 0);
   pk::IPgElevation(std::clamp(View_Elevation, 0.0, 45.0));
   pk::IPgAzimuth(View_Rotation < 0 ? 360.0 + View_Rotation : View_Rotation);
   // The shading greys fill the floor and the back walls of the frame.
@@ -687,7 +696,7 @@ void Plot_Graph3DSurf() {
   pk::IPgArea3D(Grid.xmin, Grid.ymin, Grid.zmin, Grid.xmax, Grid.ymax, Grid.zmax > Grid.zmin ? Grid.zmax : Grid.zmin + 1.0);
   pk::IGrColour(0);
   pk::IPgFrame3D();
-  pk::IGrColour(Prefs.surface_colours[1]);  // the lattice
+  pk::IGrColour(DisplayPreferences.SurfaceLatticeColour);  // the lattice
   // The surface of a coarser grid (one facet per cell stays readable on the screen); each
   // column keeps the highest value of the columns it stands for, so no peak is lost.
   const int step = std::max(1, Grid.nx / 120);
@@ -705,7 +714,7 @@ void Plot_Graph3DSurf() {
   // Title in blue (Times Roman), scales (Courier), then the axis titles in black.
   pk::IGrColour(platform::rgb(0, 0, 255));
   pk::WGrTextFont(103, 0, 0.02, 0.04);
-  pk::IGrCharOut(Area_X0, 760, Prefs.surface_title);
+  pk::IGrCharOut(Area_X0, 760, DisplayPreferences.SurfaceTitle);
   pk::IGrColour(0);
   pk::WGrTextFont(101, 0, 0.015, 0.03);
   pk::IPgScale3D('X', "TN");
@@ -714,7 +723,7 @@ void Plot_Graph3DSurf() {
   pk::WGrTextFont(101, 0, 0.02, 0.04);
   pk::IPgLabel3D('X', trim(X_Axis_Label), " ");
   // The profile axis by the y-label position code: 1 none, the "Vert" codes (2, 5, 8) a column.
-  const int code = Prefs.title_labels[2][1];
+  const int code = DisplayPreferences.LabelYPos;
   if (code != 1) pk::IPgLabel3D('Y', Grid.by_temperature ? "Temperature" : "Pattern", code == 2 || code == 5 || code == 8 ? "V" : "");
   pk::IPgLabel3D('Z', "Intensity (arb. units)", "T");
   pk::WGrTextFont(101, 0);

@@ -217,9 +217,11 @@ double Rubber_X = 0, Rubber_Y = 0;
 }  // namespace
 
 void Draw_QuickView_Excluded(double x1, double ylow, double x2, double yhigh) {
-  if (!Prefs.quick_view_show_excluded) return;
+  if (!DisplayPreferences.QuickViewShowExcl) return;
   const Map m{x1, x2, ylow, yhigh};
-  pk::IGrColour(Prefs.quick_view_colours[1]);
+  // The regions take the foreground colour, which the record keeps as their colour.
+  DisplayPreferences.QuickViewExclColour = DisplayPreferences.QuickViewForeColour;
+  pk::IGrColour(DisplayPreferences.QuickViewExclColour);
   pk::IGrFillPattern(1);
   for (int r = 0; r < QuickViewRecord.nexcl; ++r) {
     const double a = std::max(x1, QuickViewRecord.excl_low[static_cast<std::size_t>(r)]);
@@ -237,9 +239,9 @@ void Plot_QuickView_Profile(double x1, double x2, double ylow, double yhigh) {
   const Profile_Display_Record& r = QuickViewRecord;
   const double off = p.ymin - 0.14 * (p.ymax - p.ymin);
   pk::IGrFillPattern(1);
-  pk::IGrColour(Prefs.quick_view_colours[0]);
+  pk::IGrColour(DisplayPreferences.QuickViewBackColour);
   pk::IGrRectangle(0, 0, Page_W, Page_H);
-  pk::IGrColour(Prefs.quick_view_colours[1]);
+  pk::IGrColour(DisplayPreferences.QuickViewForeColour);
   pk::IGrRectangle(A_X0, A_Y0, A_X1, A_Y1);
   pk::IGrFillPattern(0);
   if (!(x2 > x1) || !(yhigh > ylow)) {
@@ -249,16 +251,16 @@ void Plot_QuickView_Profile(double x1, double x2, double ylow, double yhigh) {
   const Map m{x1, x2, ylow, yhigh};
   const int n = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
   const bool mono = trim(r.kind.substr(0, std::min<std::size_t>(r.kind.size(), 10))) == "MONO";
-  pk::IGrColour(Prefs.styles[0][3]);
+  pk::IGrColour(DisplayPreferences.ProfileStyles[0].MarkerColour);
   markers(m, p.x, p.y, n);
-  if (!mono) pk::IGrColour(Prefs.styles[0][0]), line(m, p.x, p.y, n);
+  if (!mono) pk::IGrColour(DisplayPreferences.ProfileStyles[0].LineColour), line(m, p.x, p.y, n);
   if (p.ycalc.size() >= static_cast<std::size_t>(n)) {
-    pk::IGrColour(Prefs.prf_curves[0][0]);
+    pk::IGrColour(DisplayPreferences.YcalcColour);
     if (mono) markers(m, p.x, p.ycalc, n);
     else line(m, p.x, p.ycalc, n);
     std::vector<double> d(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) d[static_cast<std::size_t>(i)] = off + p.y[static_cast<std::size_t>(i)] - p.ycalc[static_cast<std::size_t>(i)];
-    pk::IGrColour(mono ? Prefs.prf_curves[1][0] : Blue);
+    pk::IGrColour(mono ? DisplayPreferences.YdifColour : Blue);
     if (mono) markers(m, p.x, d, n);
     else line(m, p.x, d, n);
   }
@@ -279,10 +281,10 @@ void Plot_QuickView_Profile(double x1, double x2, double ylow, double yhigh) {
   Draw_QuickView_Excluded(x1, ylow, x2, yhigh);
   pk::IGrColour(Black);
   pk::IGrRectangle(A_X0, A_Y0, A_X1, A_Y1);
-  pk::IGrColour(Prefs.title_labels[0][0]);
+  pk::IGrColour(DisplayPreferences.TitleColour);
   pk::WGrTextFont(101, 0, 0.012, 0.03);
   pk::IGrCharOut(A_X0, A_Y1 + 30, trim(p.title));
-  pk::IGrColour(Prefs.title_labels[1][0]);
+  pk::IGrColour(DisplayPreferences.LabelXColour);
   pk::WGrTextFont(101, 0, 0.01, 0.025);
   char buf[64];
   for (int t = 0; t <= 4; ++t) {
@@ -302,7 +304,7 @@ void Plot_QuickView_Profile(double x1, double x2, double ylow, double yhigh) {
 
 void Clear_QuickView_Window() {
   new_bitmap();
-  pk::IGrColour(Prefs.quick_view_colours[0]);
+  pk::IGrColour(DisplayPreferences.QuickViewBackColour);
   pk::IGrFillPattern(1);
   pk::IGrRectangle(0, 0, Page_W, Page_H);
   pk::IGrFillPattern(0);

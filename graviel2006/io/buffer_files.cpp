@@ -94,7 +94,7 @@ void Load_Buffer_File(const std::string& name_in) {
       if (t[0] == '!' || t[0] == '#') continue;
       if (t.compare(0, 7, "COMMENT") == 0 || t.compare(0, 5, "TITLE") == 0) {
         const std::size_t from = t[0] == 'C' ? 8 : 6;
-        Prefs.multi_title = trim(t.size() > from ? t.substr(from, 50) : std::string());
+        DisplayPreferences.Title2DMulti = trim(t.size() > from ? t.substr(from, 50) : std::string());
         continue;
       }
       header = false;

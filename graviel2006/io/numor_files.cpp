@@ -52,7 +52,7 @@ bool uncompress(std::string& path, std::string& name) {
   std::error_code ec;
   const fs::path here = fs::current_path(ec);
   fs::current_path(tmp, ec);
-  std::vector<std::string> argv = words(Prefs.compression_tool);
+  std::vector<std::string> argv = words(CompressionCommand);
   argv.push_back(trim(name));
   pk::IOsCommand(argv, true, true);
   const auto z = name.rfind(".Z");

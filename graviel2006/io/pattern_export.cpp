@@ -13,6 +13,7 @@
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
+#include "text/file_names.h"
 
 namespace graviel2006 {
 
@@ -25,7 +26,7 @@ std::string choose_file(const std::string& filter, const std::string& ext, const
   pull_kit::WSelectFile(filter, 0, name, "Export Pattern File", true);
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(name).empty()) return std::string();
   name = trim(name);
-  if (name.find('.') == std::string::npos) name += ext;
+  if (!file_names::has_dot(name)) name += ext;
   std::error_code ec;
   if (std::filesystem::exists(name, ec) && !Ask_Yes_No("The file exist,\rDo you want overwrite it?", box_title))
     return std::string();

@@ -28,13 +28,8 @@ struct Line {
   std::size_t length = 0; // the text value's length
 };
 
-template <std::size_t N>
-void add_all(std::vector<Ref>& out, std::array<int, N>& a) {
-  for (int& v : a) out.emplace_back(&v);
-}
-
 std::vector<Line> layout() {
-  Preferences& p = Prefs;
+  Display_Preferences& p = DisplayPreferences;
   std::vector<Line> l;
   static std::string header2;
   header2 = trim(Program_Title) + " " + trim(Version_Text) + " " + trim(Date_Text);
@@ -44,80 +39,61 @@ std::vector<Line> layout() {
   l.push_back({4, "(2i5,2i10,l3)", {&Window_Width, &Window_Height, &Empty_Background_Colour, &Empty_Text_Colour, &Confirm_Exit}, "",
                "Error reading main window preferences values"});
   l.push_back({5, "", {}, "<-- Environment Preferences -->", "Error reading title section environment"});
-  l.push_back({6, "(2l3)", {&p.always_save_context, &p.internal_editor}, "", ""});
-  l.push_back({7, "", {&Suite_Directory}, "", "", 512});
-  l.push_back({8, "", {&Text_Editor}, "", "", 200});
-  l.push_back({9, "", {&p.web_navigator}, "", "", 200});
-  l.push_back({10, "", {&p.pdf_reader}, "", "", 200});
-  l.push_back({11, "", {&p.cif_viewer}, "", "", 200});
-  l.push_back({12, "", {&p.ps_viewer}, "", "", 200});
-  l.push_back({13, "", {&p.compression_tool}, "", "Error reading enviroment preferences values", 200});
-  l.push_back({14, "", {&Refinement_Program_Name}, "", "Error reading enviroment preferences values", 30});
-  l.push_back({15, "", {&Console_Prefix}, "", "Error reading enviroment preferences values", 30});
+  l.push_back({6, "(2l3)", {&AlwaysSaveContext, &UseInternalEditor}, "", ""});
+  l.push_back({7, "", {&SuiteDir}, "", "", 512});
+  l.push_back({8, "", {&EditorCommand}, "", "", 200});
+  l.push_back({9, "", {&BrowserCommand}, "", "", 200});
+  l.push_back({10, "", {&PdfReaderCommand}, "", "", 200});
+  l.push_back({11, "", {&CifViewerCommand}, "", "", 200});
+  l.push_back({12, "", {&PsViewerCommand}, "", "", 200});
+  l.push_back({13, "", {&CompressionCommand}, "", "Error reading enviroment preferences values", 200});
+  l.push_back({14, "", {&SuiteExeName}, "", "Error reading enviroment preferences values", 30});
+  l.push_back({15, "", {&ConsolePrefix}, "", "Error reading enviroment preferences values", 30});
   l.push_back({16, "", {}, "<-- Profile Data Preferences -->", "Error reading title section profiles data"});
   for (int k = 0; k < 12; ++k) {
-    std::vector<Ref> r;
-    add_all(r, p.styles[static_cast<std::size_t>(k)]);
-    r.emplace_back(&p.style_match[static_cast<std::size_t>(k)]);
-    l.push_back({17 + k, "(6i10,l3)", r, "", "Error reading setting of profiles data"});
+    Profile_Style& r = p.ProfileStyles[static_cast<std::size_t>(k)];
+    l.push_back({17 + k, "(6i10,l3)",
+                 {&r.LineColour, &r.LineStyle, &r.LinePitch, &r.MarkerColour, &r.MarkerType, &r.MarkerSize, &r.MatchColour}, "",
+                 "Error reading setting of profiles data"});
   }
   l.push_back({29, "", {}, "<-- Graph 2D Preferences -->", "Error reading title section graphic 2D"});
-  l.push_back({30, "", {&p.single_title}, "", "", 50});
-  l.push_back({31, "", {&p.multi_title}, "", "", 50});
-  l.push_back({32, "(3i10,l3)", {&Graph_Prefs.background_colour, &p.graph_foreground, &p.exclude_colour, &p.show_excluded}, "", ""});
-  for (int k = 0; k < 3; ++k) {
-    std::vector<Ref> r;
-    add_all(r, p.title_labels[static_cast<std::size_t>(k)]);
-    l.push_back({33 + k, "(5i10)", r, "", ""});
-  }
-  {
-    std::vector<Ref> r;
-    add_all(r, p.legend);
-    l.push_back({36, "(4i10)", r, "", ""});
-  }
-  for (int k = 0; k < 2; ++k) {
-    std::vector<Ref> r;
-    add_all(r, p.scales[static_cast<std::size_t>(k)]);
-    l.push_back({37 + k, "(5i10)", r, "", k == 1 ? "Error reading graphic 2D preferences values" : ""});
-  }
+  l.push_back({30, "", {&p.Title2DSingle}, "", "", 50});
+  l.push_back({31, "", {&p.Title2DMulti}, "", "", 50});
+  l.push_back({32, "(3i10,l3)", {&p.FrameBackColour, &p.FrameForeColour, &p.ExclColour, &p.ShowExclRegions}, "", ""});
+  l.push_back({33, "(5i10)", {&p.TitleColour, &p.TitlePos, &p.TitleFont, &p.TitleStyle, &p.TitleSize}, "", ""});
+  l.push_back({34, "(5i10)", {&p.LabelXColour, &p.LabelXPos, &p.LabelXFont, &p.LabelXStyle, &p.LabelXSize}, "", ""});
+  l.push_back({35, "(5i10)", {&p.LabelYColour, &p.LabelYPos, &p.LabelYFont, &p.LabelYStyle, &p.LabelYSize}, "", ""});
+  l.push_back({36, "(4i10)", {&p.LegendPos, &p.LegendFont, &p.LegendStyle, &p.LegendSize}, "", ""});
+  l.push_back({37, "(5i10)", {&p.ScaleXColour, &p.ScaleXFormat, &p.ScaleXFont, &p.ScaleXStyle, &p.ScaleXSize}, "", ""});
+  l.push_back({38, "(5i10)", {&p.ScaleYColour, &p.ScaleYFormat, &p.ScaleYFont, &p.ScaleYStyle, &p.ScaleYSize}, "",
+               "Error reading graphic 2D preferences values"});
   l.push_back({39, "", {}, "<-- Preferences Profile PRF-->", ""});
-  for (int k = 0; k < 2; ++k) {
-    std::vector<Ref> r;
-    add_all(r, p.prf_curves[static_cast<std::size_t>(k)]);
-    l.push_back({40 + k, "(5i10)", r, "", ""});
-  }
-  l.push_back({42, "(2i10,l3)", {&p.prf_ticks[0], &p.prf_ticks[1], &p.live_reflection_search}, "", ""});
-  l.push_back({43, "(i10,4l3)",
-               {&p.exclude_colour, &p.show_excluded, &Graph_Prefs.ignore_excluded_at_sides, &p.match_foreground, &p.hide_negative},
-               "", "Error reading PRF preferences values"});
+  l.push_back({40, "(5i10)", {&p.YcalcColour, &p.YcalcStyle, &p.YcalcPitch, &p.YcalcMarker, &p.YcalcMarkerSize}, "", ""});
+  l.push_back({41, "(5i10)", {&p.YdifColour, &p.YdifStyle, &p.YdifPitch, &p.YdifMarker, &p.YdifMarkerSize}, "", ""});
+  l.push_back({42, "(2i10,l3)", {&p.ReflColour, &p.ReflPitch, &p.LiveReflections}, "", ""});
+  l.push_back({43, "(i10,4l3)", {&p.ExclColour, &p.ShowExclRegions, &p.ExclIgnoreSides, &p.ExclMatchFore, &p.HideNegative}, "",
+               "Error reading PRF preferences values"});
   l.push_back({44, "", {}, "<-- Graph 2D Contour Preferences -->", ""});
-  l.push_back({45, "", {&p.contour_title}, "", "", 120});
+  l.push_back({45, "", {&p.ContourTitle}, "", "", 120});
+  l.push_back({46, "(4i10)", {&p.ContourBackColour, &p.ContourForeColour, &p.ContourMinZColour, &p.ContourMaxZColour}, "", ""});
+  l.push_back({47, "(3i10)", {&p.ContourType, &p.FillColourCount, &p.ContourLevels}, "", ""});
   {
     std::vector<Ref> r;
-    add_all(r, p.contour_colours);
-    l.push_back({46, "(4i10)", r, "", ""});
-  }
-  l.push_back({47, "(3i10)", {&p.contour_type, &Graph_Prefs.contour_levels, &p.contour_granularity}, "", ""});
-  {
-    std::vector<Ref> r;
-    add_all(r, p.level_colours);
+    for (int& c : p.FillColours) r.emplace_back(&c);
     l.push_back({48, "(20i10)", r, "", "Error reading graphic 2D contour preferences values"});
   }
   l.push_back({49, "", {}, "<-- Graph 3D Preferences -->", ""});
-  l.push_back({50, "", {&p.graph3d_title}, "", "", 50});
-  l.push_back({51, "(i10)", {&p.graph3d_background}, "", "Error reading graphic 3D preferences values"});
+  l.push_back({50, "", {&p.Graph3DTitle}, "", "", 50});
+  l.push_back({51, "(i10)", {&p.Graph3DBackColour}, "", "Error reading graphic 3D preferences values"});
   l.push_back({52, "", {}, "<-- Graph 3D Surface Preferences -->", ""});
-  l.push_back({53, "", {&p.surface_title}, "", "", 50});
-  {
-    std::vector<Ref> r;
-    add_all(r, p.surface_colours);
-    l.push_back({54, "(4i10)", r, "", ""});
-  }
-  l.push_back({55, "(i10)", {&p.surface_type}, "", "Error reading graphic 3D Surface preferences values"});
+  l.push_back({53, "", {&p.SurfaceTitle}, "", "", 50});
+  l.push_back({54, "(4i10)", {&p.SurfaceBackColour, &p.SurfaceLatticeColour, &p.SurfaceMinZColour,
+              &p.SurfaceMaxZColour}, "", ""});
+  l.push_back({55, "(i10)", {&p.SurfaceType}, "", "Error reading graphic 3D Surface preferences values"});
   l.push_back({56, "", {}, "<-- QuickView PRF Preferences -->", ""});
-  l.push_back({57, "(2i10)", {&p.quick_view_colours[0], &p.quick_view_colours[1]}, "", ""});
-  l.push_back({58, "(l3)", {&p.quick_view_show_excluded}, "", ""});
-  l.push_back({59, "(i10)", {&p.quick_view_exclude_colour}, "", "Error reading QuickView preferences values"});
+  l.push_back({57, "(2i10)", {&p.QuickViewBackColour, &p.QuickViewForeColour}, "", ""});
+  l.push_back({58, "(l3)", {&p.QuickViewShowExcl}, "", ""});
+  l.push_back({59, "(i10)", {&p.QuickViewExclColour}, "", "Error reading QuickView preferences values"});
   return l;
 }
 
@@ -156,37 +132,22 @@ bool parse(const Line& line, const std::string& text) {
 
 }  // namespace
 
-void Set_Preference_Defaults() {
-  Preferences& p = Prefs;
-  const std::string web = p.web_navigator, pdf = p.pdf_reader, cif = p.cif_viewer, ps = p.ps_viewer,
-                    zip = p.compression_tool;
-  p = Preferences{};
-  p.web_navigator = web, p.pdf_reader = pdf, p.cif_viewer = cif, p.ps_viewer = ps, p.compression_tool = zip;
+void Set_Default_Preferences() {
+  Display_Preferences& p = DisplayPreferences;
+  p = Display_Preferences{};
   const int colours[6] = {rgb(255, 0, 0), rgb(0, 0, 255), rgb(255, 255, 0), rgb(0, 255, 0), rgb(255, 0, 255), rgb(0, 255, 255)};
-  for (int k = 0; k < 12; ++k) {
-    const int c = colours[k % 6];
-    p.styles[static_cast<std::size_t>(k)] = {c, 0, 1, c, 2, 5};
-    p.style_match[static_cast<std::size_t>(k)] = true;
+  for (std::size_t k = 0; k < 12; ++k) {
+    Profile_Style& r = p.ProfileStyles[k];
+    r = Profile_Style{};
+    r.LineColour = r.MarkerColour = colours[k % 6];
   }
-  Graph_Prefs = Graph_Preferences{};
-  Graph_Prefs.background_colour = rgb(150, 200, 150);
-  p.graph_foreground = rgb(235, 235, 235);
-  p.exclude_colour = rgb(192, 192, 192);
-  p.title_labels = {{{rgb(128, 0, 64), 3, 1, 1, 20}, {rgb(0, 64, 128), 3, 1, 1, 15}, {rgb(0, 64, 128), 7, 1, 1, 15}}};
-  p.legend = {3, 1, 1, 10};
-  p.scales = {{{0, 0, 1, 1, 12}, {0, 0, 1, 1, 12}}};
-  p.prf_curves = {{{0, 0, 1, 2, 5}, {rgb(0, 0, 255), 0, 1, 2, 5}}};
-  p.prf_ticks = {rgb(0, 128, 0), 1};
-  p.contour_colours = {rgb(214, 214, 214), rgb(255, 255, 202), rgb(50, 50, 235), rgb(235, 50, 50)};
-  const int levels[20][3] = {{0, 0, 191},     {0, 0, 251},     {23, 23, 255},  {62, 62, 255},  {31, 131, 184},
-                             {78, 176, 214},  {128, 128, 255}, {3, 222, 222},  {103, 254, 213}, {10, 245, 169},
-                             {10, 245, 128},  {16, 248, 33},   {135, 222, 18}, {199, 247, 53}, {234, 234, 0},
-                             {255, 255, 0},   {255, 62, 62},   {255, 60, 60},  {255, 0, 0},    {223, 0, 0}};
-  for (int k = 0; k < 20; ++k) p.level_colours[static_cast<std::size_t>(k)] = rgb(levels[k][0], levels[k][1], levels[k][2]);
-  p.graph3d_background = rgb(220, 200, 253);
-  p.surface_colours = {rgb(193, 193, 132), rgb(198, 255, 198), rgb(128, 0, 0), rgb(255, 255, 0)};
-  p.quick_view_colours = {rgb(164, 202, 246), rgb(255, 255, 255)};
-  p.quick_view_exclude_colour = rgb(192, 192, 192);
+  const int fill[20][3] = {{0, 0, 191},     {0, 0, 251},     {23, 23, 255},  {62, 62, 255},  {31, 131, 184},
+                           {78, 176, 214},  {128, 128, 255}, {3, 222, 222},  {103, 254, 213}, {10, 245, 169},
+                           {10, 245, 128},  {16, 248, 33},   {135, 222, 18}, {199, 247, 53}, {234, 234, 0},
+                           {255, 255, 0},   {255, 62, 62},   {255, 60, 60},  {255, 0, 0},    {223, 0, 0}};
+  for (std::size_t k = 0; k < 20; ++k) p.FillColours[k] = rgb(fill[k][0], fill[k][1], fill[k][2]);
+  AlwaysSaveContext = false;
+  UseInternalEditor = true;
 }
 
 std::string Preferences_Path() {

@@ -13,6 +13,7 @@
 #include "platform/core/environment.h"
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "text/file_names.h"
 
 namespace graviel2006 {
 namespace {
@@ -57,7 +58,7 @@ void Open_Recent_File(const std::string& name) {
     Show_Error_Box("Bad name: len_trim=0");
     return;
   }
-  const auto dot = n.rfind('.');
+  const auto dot = file_names::last_dot(n);
   if (dot == std::string::npos) {
     Show_Error_Box("Bad name: without extension");
     return;

@@ -122,10 +122,10 @@ int main(int argc, char** argv) {
   ok = Prepare_Graph2DContour(Limits.view_xmin, Limits.view_xmax, 1, nperfiles, message) == 0 && ok;
   Set_Menus_Graph2DContour();
   Plot_Graph2DContour();
-  ok = shot(out, "graviel2006_contour.png", Prefs.contour_colours[2], 500) && ok;  // the lowest line
-  Prefs.contour_type = 5;  // filled bands at the preference's levels, with their key
+  ok = shot(out, "graviel2006_contour.png", DisplayPreferences.ContourMinZColour, 500) && ok;  // the lowest line
+  DisplayPreferences.ContourType = 5;  // filled bands at the preference's levels, with their key
   Plot_Graph2DContour();
-  ok = shot(out, "graviel2006_contour_filled.png", Prefs.level_colours[0], 1000) && ok;
+  ok = shot(out, "graviel2006_contour_filled.png", DisplayPreferences.FillColours[0], 1000) && ok;
   Set_Menus_Graph3D();
   View_Rotation = -35.0;  // as after a drag of the mouse
   Plot_Graph3D();
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
   Set_Menus_Graph3DSurf();
   View_Rotation = 30.0;
   Plot_Graph3DSurf();
-  ok = shot(out, "graviel2006_3d_surface.png", Prefs.surface_colours[2], 1000) && ok;
+  ok = shot(out, "graviel2006_3d_surface.png", DisplayPreferences.SurfaceMinZColour, 1000) && ok;
   // The other surface types: one colour shaded, graduated colours, eight steps, the lattice
   // alone (each frame's back wall in its lightest shading grey).
   const struct {
@@ -142,11 +142,11 @@ int main(int argc, char** argv) {
   } surfaces[] = {{2, "graviel2006_3d_surface_uniform.png"}, {3, "graviel2006_3d_surface_graduated.png"},
                   {4, "graviel2006_3d_surface_variable.png"}, {5, "graviel2006_3d_surface_lattice.png"}};
   for (const auto& s : surfaces) {
-    Prefs.surface_type = s.type;
+    DisplayPreferences.SurfaceType = s.type;
     Plot_Graph3DSurf();
     ok = shot(out, s.name, platform::rgb(192, 192, 192), 500) && ok;
   }
-  Prefs.surface_type = 1;
+  DisplayPreferences.SurfaceType = 1;
   // The automatic peak search on the first pattern of the series: its peaks marked over the plot.
   Set_Menus_Single();
   Search_Result found;
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
   Open_Prf_File((run / "job.prf").string());
   Plot_ReMake();
   ok = nperfiles == 1 && PRF_Loaded && ok;
-  ok = shot(out, "graviel2006_prf.png", Prefs.prf_ticks[0], 50) && ok;  // the reflection ticks
+  ok = shot(out, "graviel2006_prf.png", DisplayPreferences.ReflColour, 50) && ok;  // the reflection ticks
   // The generic-graphics window: two curves of a generic data file, one with error bars, and
   // their legend.
   {
@@ -204,9 +204,10 @@ int main(int argc, char** argv) {
   int status = 1;
   Read_GDF_File((run / "cell.gdf").string(), status);
   ok = status == 0 && ok;
-  Prefs.styles[1][1] = 2, Prefs.styles[1][2] = 3;  // the cooling curve dashed, three pixels wide
+  DisplayPreferences.ProfileStyles[1].LineStyle = 2,
+      DisplayPreferences.ProfileStyles[1].LinePitch = 3;  // the cooling curve dashed, three pixels wide
   Redraw_Generic_Plot();
-  ok = shot(out, "graviel2006_generic.png", Prefs.styles[0][0], 100, Generic_Window) && ok;
+  ok = shot(out, "graviel2006_generic.png", DisplayPreferences.ProfileStyles[0].LineColour, 100, Generic_Window) && ok;
   // The detector viewer on a 128 x 128 frame with two spots of a synthetic numor.
   {
     Detector_Viewer_State& v = Viewer;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 #include "graviel2006/graphics/reflection_generator.h"
+#include "graviel2006/io/preferences.h"
 
 #include "platform/core/backend.h"
 #include "platform/pull_kit/pull_kit.h"
@@ -95,7 +96,7 @@ void Reset_Program_State() {
   Recent_Files = {"-", "-", "-", "-", "-"};
   Status_Parts = {};
   Limits = Plot_Limits{};
-  Graph_Prefs = Graph_Preferences{};
+  Set_Default_Preferences();
   View_Rotation = 0.0;
   View_Elevation = 22.0;
   Window_Width = 800;

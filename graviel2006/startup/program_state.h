@@ -98,7 +98,7 @@ inline std::string Date_Text = "June 2013";
 inline std::string Program_Subtitle_1 = "a Powder Diffraction graphic tool";
 inline std::string Program_Subtitle_2 = "for Windows, Linux and MacOS";
 inline std::string Start_Directory;
-inline std::string Suite_Directory;
+inline std::string SuiteDir;
 inline std::string Settings_Directory;
 inline std::string Last_Directory;
 inline std::string Current_Control_File;
@@ -107,9 +107,19 @@ inline std::string Preferences_File_Name = "wgrav050.set";
 inline std::string Recent_File_Name = "graviel.mlf";
 inline std::array<std::string, 5> Recent_Files{"-", "-", "-", "-", "-"};
 inline std::array<std::string, 11> Helper_Programs;
-inline std::string Refinement_Program_Name = "tavrelw";
-inline std::string Console_Prefix = "xterm -e";
-inline std::string Text_Editor = "gedit";
+// Environment settings, edited on the preferences dialog's "Environment" tab and kept in the
+// preferences file: the suite's folder (SuiteDir above), the refinement program's executable,
+// the outside programs started from the menus and the prefix of console programs.
+inline std::string SuiteExeName = "tavrelw";
+inline bool AlwaysSaveContext = false;  // kept in the file and the dialog only
+inline bool UseInternalEditor = true;   // text files open in the program's own editor window
+inline std::string EditorCommand = "gedit";
+inline std::string BrowserCommand = "firefox";
+inline std::string PdfReaderCommand = "acroread";
+inline std::string CifViewerCommand;  // kept in the file and the dialog only
+inline std::string PsViewerCommand;   // kept in the file and the dialog only
+inline std::string CompressionCommand = "gzip";  // decompresses compressed numor files
+inline std::string ConsolePrefix = "xterm -e";
 inline int Empty_Background_Colour = 130 + 256 * 200 + 65536 * 130;
 inline int Empty_Text_Colour = 65536 * 255;
 inline bool Confirm_Exit = true;
@@ -133,15 +143,6 @@ struct Plot_Limits {
 };
 inline Plot_Limits Limits;
 
-// Display preferences the plots use (defaults of the preferences file).
-struct Graph_Preferences {
-  bool ignore_excluded_at_sides = false;
-  double multi_y_offset = 0.0;     // fraction of the y range between curves of the multi plot
-  int contour_levels = 20;
-  int background_colour = 255 + 256 * 255 + 65536 * 255;
-  int frame_colour = 0;
-};
-inline Graph_Preferences Graph_Prefs;
 inline double View_Rotation = 0.0, View_Elevation = 22.0;
 
 // Puts the whole program state back to its start (tests and a fresh start).

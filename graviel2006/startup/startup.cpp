@@ -40,6 +40,7 @@
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/file_units.h"
+#include "text/file_names.h"
 
 namespace fs = std::filesystem;
 
@@ -101,11 +102,11 @@ void init_configure() {
   OS_Tag = "LINU";
 #endif
   Path_Separator = '/';
-  Text_Editor = OS_Tag == "MACO" ? "bbedit" : "gedit";
-  Console_Prefix = OS_Tag == "MACO" ? "xterm" : "xterm -e";
+  EditorCommand = OS_Tag == "MACO" ? "bbedit" : "gedit";
+  ConsolePrefix = OS_Tag == "MACO" ? "xterm" : "xterm -e";
   Helper_Programs = {"tavrelw", "scribon", "vistrel", "gvalsum", "gmodalix", "ombrel",
                      "dicvol06", "drevin", "treor90", "Harvel", "ito15"};
-  Refinement_Program_Name = Helper_Programs[0];
+  SuiteExeName = Helper_Programs[0];
   Start_Directory = current_dir();
   // "wgrav" + the digit before the last "." of the version text + the two after it.
   const auto dot = Version_Text.rfind('.');
@@ -116,13 +117,13 @@ void init_configure() {
 }
 
 void Read_Configuration() {
-  if (!is_dir(Suite_Directory)) {
+  if (!is_dir(SuiteDir)) {
     const char* t = std::getenv("TAVREL");
-    Suite_Directory = t ? t : "";
-    if (!is_dir(Suite_Directory)) {
+    SuiteDir = t ? t : "";
+    if (!is_dir(SuiteDir)) {
       pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1, "Tavrel path not found...",
                             "Warning");
-      Suite_Directory.clear();
+      SuiteDir.clear();
     }
   }
   const char* home = std::getenv("HOME");
@@ -132,8 +133,8 @@ void Read_Configuration() {
   Current_Control_File.clear();
   Last_Data_File.clear();
   Last_Directory.clear();
-  if (Suite_Directory.empty()) return;
-  while (Suite_Directory.size() > 1 && Suite_Directory.back() == Path_Separator) Suite_Directory.pop_back();
+  if (SuiteDir.empty()) return;
+  while (SuiteDir.size() > 1 && SuiteDir.back() == Path_Separator) SuiteDir.pop_back();
   while (Settings_Directory.size() > 1 && Settings_Directory.back() == Path_Separator) Settings_Directory.pop_back();
   const std::string sd = Settings_Directory + Path_Separator;
   if (fs::exists(sd + "quorbar.set", ec)) {
@@ -259,7 +260,7 @@ void Start_Program(const std::vector<std::string>& args) {
   Plot_Empty();
   if (Command_Line_File.empty()) return;
   change_dir(start);
-  const auto dot = Command_Line_File.rfind('.');
+  const auto dot = file_names::last_dot(Command_Line_File);
   if (dot == std::string::npos) {
     pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, "ERROR: Unkown Data File format",
                           "Graviel-2006");

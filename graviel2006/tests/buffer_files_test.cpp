@@ -55,7 +55,7 @@ TEST(BufferFiles, BareNamesHeadersBlankLinesAndBadFiles) {
   EXPECT_EQ(nperfiles, 2);  // the blank line ends the list
   EXPECT_EQ(Slot(1).display.name, "a.xys");
   EXPECT_EQ(Slot(1).display.folder, "");
-  EXPECT_EQ(Prefs.multi_title, "Heating run");
+  EXPECT_EQ(DisplayPreferences.Title2DMulti, "Heating run");
 
   // A listed file that cannot be read: its message, the profiles loaded before stay.
   write_file(session.dir / "bad.xys", "Title\n10.0 100 10\n10.1 abc 10\n");

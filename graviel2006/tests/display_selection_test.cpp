@@ -63,12 +63,12 @@ TEST(DisplaySelection, PlayerRepeatsOrStopsAndRestoresWhatWasShown) {
                               .push(147, 1351));
   load(2);
   Shown_Profiles[1] = false;
-  Prefs.styles[1][0] = 4242;
+  DisplayPreferences.ProfileStyles[1].LineColour = 4242;
   Play_Profiles();
   EXPECT_EQ(frames(), (std::vector<int>{1, 2, 1, 2, 2}));
   EXPECT_TRUE(Shown_Profiles[0]);
   EXPECT_FALSE(Shown_Profiles[1]);
-  EXPECT_EQ(Prefs.styles[1][0], 4242);
+  EXPECT_EQ(DisplayPreferences.ProfileStyles[1].LineColour, 4242);
   std::vector<std::string> starts;
   for (const auto& r : platform::Scripted.of("timer"))
     if (r.detail.rfind("start", 0) == 0) starts.push_back(r.detail);

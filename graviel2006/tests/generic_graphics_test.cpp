@@ -231,6 +231,19 @@ TEST(GenericMode, OpensTheBannerReadsAFileAndLeavesByExit) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+TEST(GenericMode, ExportInADottedFolderTakesTheFormatAsExtension) {
+  const auto base = std::filesystem::temp_directory_path() / ("graviel2006_generic_export_" + std::to_string(::getpid()));
+  Session session("generic_export", platform::Script{}
+                                        .event(platform::Event{platform::Event_Menu, 40195, 1})
+                                        .file((base / "run.2" / "plot").string())
+                                        .event(platform::Event{platform::Event_Menu, 40205, 1}));
+  ASSERT_EQ(session.dir, base);
+  std::filesystem::create_directories(base / "run.2");
+  Generic_Graphics_Main();
+  EXPECT_EQ(read_file(base / "run.2" / "plot.ps").substr(0, 4), "%!PS");
+  EXPECT_FALSE(std::filesystem::exists(base / "run.ps"));  // what the folder's dot would give
+}
+
 TEST(GenericMode, PreferencesOpenOverTheWindowAndDrawingComesBack) {
   Session session("generic_prefs", platform::Script{}
                                        .event(platform::Event{platform::Event_Menu, 40206, 1})
@@ -263,9 +276,9 @@ TEST(GenericPlot, CurvesTakeTheLineStyleWidthAndMarkerOfTheirRow) {
     for (int i = 1; i <= 3; ++i) g.X[g.index(i, j)] = i, g.Y[g.index(i, j)] = i * j;
   }
   const int a = platform::rgb(1, 2, 3), b = platform::rgb(4, 5, 6), c = platform::rgb(7, 8, 9), d = platform::rgb(9, 9, 1);
-  Prefs.styles[0] = {a, 2, 3, a, 1, 5};   // dashed, pitch 3, no marker
-  Prefs.styles[1] = {b, -1, 1, c, 2, 5};  // "-None-" line, circles
-  Prefs.styles[2] = {d, 1, 2, d, 1, 5};   // dotted, pitch 2, marker kind "-none-"
+  DisplayPreferences.ProfileStyles[0] = {a, 2, 3, a, 1, 5};   // dashed, pitch 3, no marker
+  DisplayPreferences.ProfileStyles[1] = {b, -1, 1, c, 2, 5};  // "-None-" line, circles
+  DisplayPreferences.ProfileStyles[2] = {d, 1, 2, d, 1, 5};   // dotted, pitch 2, marker kind "-none-"
   g.marker[1] = g.marker[2] = true;
   g.legend[0] = true;
   Draw_XY_Plot();

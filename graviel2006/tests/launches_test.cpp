@@ -18,7 +18,7 @@ std::vector<Argv> processes() {
 TEST(Launches, CompanionFilesAndTheSuitePrograms) {
   Session session("launch");
   init_configure();
-  Suite_Directory = "/opt/suite";
+  SuiteDir = "/opt/suite";
   const auto folder = session.dir / "my runs";
   std::filesystem::create_directories(folder);
   write_file(folder / "job.inp", "x\n");
@@ -31,20 +31,29 @@ TEST(Launches, CompanionFilesAndTheSuitePrograms) {
   EXPECT_EQ(Launch_Arguments(40117), (Argv{"/opt/suite/scribon"}));
   Current_Control_File = (folder / "job").string();  // no extension: no companion
   EXPECT_EQ(Companion_File(".inp"), "");
+  // In a folder with a dot: the control file's own name gives the companion's.
+  const auto dotted = session.dir / "run.2";
+  std::filesystem::create_directories(dotted);
+  write_file(session.dir / "run.inp", "x\n");  // what the folder's dot would point at
+  write_file(dotted / "job.inp", "x\n");
+  Current_Control_File = (dotted / "job").string();
+  EXPECT_EQ(Companion_File(".inp"), "");
+  Current_Control_File = (dotted / "job.pcr").string();
+  EXPECT_EQ(Companion_File(".inp"), (dotted / "job.inp").string());
   // Harvel takes the console only for a name with a blank.
-  Console_Prefix = "xterm -e";
+  ConsolePrefix = "xterm -e";
   EXPECT_EQ(Launch_Arguments(40197, "/data/a.inp"), (Argv{"/opt/suite/Harvel", "-fil", "/data/a.inp"}));
   EXPECT_EQ(Launch_Arguments(40197, "/my data/a.inp"),
             (Argv{"xterm", "-e", "/opt/suite/Harvel", "-fil", "/my data/a.inp"}));
   EXPECT_EQ(Launch_Arguments(40178, "/my data/x.sat"), (Argv{"xterm", "-e", "/opt/suite/drevin", "/my data/x.sat"}));
-  Suite_Directory = "/opt/suite";
+  SuiteDir = "/opt/suite";
   EXPECT_EQ(Launch_Arguments(40085)[1], "/opt/suite/docs/Tavrel_Manual.pdf");
 }
 
 TEST(Launches, ItoRunsOnItsFixedInputAndTheSelectorCanBeCancelled) {
   Session session("launch_ito", platform::Script{}.cancel_file().file("").box(platform::Answer_Yes));
   init_configure();
-  Suite_Directory.clear();
+  SuiteDir.clear();
   const auto chosen = write_file(session.dir / "peaks.ito", "ito input\n");
   platform::Scripted.script.steps[1].path = chosen.string();
   EXPECT_TRUE(Launch_Command(40192));  // cancelled: nothing starts
@@ -53,7 +62,7 @@ TEST(Launches, ItoRunsOnItsFixedInputAndTheSelectorCanBeCancelled) {
   EXPECT_EQ(processes(), (std::vector<Argv>{{"ito15", "ito_inp.dat"}}));
   EXPECT_EQ(read_file(session.dir / "ito_inp.dat"), "ito input\n");
   // After a DICVOL file was written: the bare program name, on Yes.
-  Suite_Directory = "/opt/suite";
+  SuiteDir = "/opt/suite";
   Offer_Indexing_Run("DicvolFormat", "/w/peaks.dic");
   EXPECT_EQ(processes().back(), (Argv{"dicvol06", "/w/peaks.dic"}));
   EXPECT_EQ(platform::Scripted.remaining(), 0u);

@@ -77,7 +77,7 @@ TEST(Numors, ARangeOfCompressedNumorsIsUnpackedReadAndCleanedUp) {
   }
   setenv("TMP", tmp.c_str(), 1);
   unsetenv("TEMP");
-  Prefs.compression_tool = "gzip -d -f";
+  CompressionCommand = "gzip -d -f";
   platform::Scripted.run_processes = true;
   platform::Scripted.script.change(182, 1659, data.string())
       .change(182, 1661, "1")

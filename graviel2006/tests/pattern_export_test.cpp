@@ -64,6 +64,19 @@ TEST(PatternExport, FreeFormatAndXysReadBackByTheLibrary) {
 
 // An uneven step is resampled on the even grid from xmin to xmax; the decimals follow the
 // largest value; fewer than two points are refused.
+TEST(PatternExport, ANameInADottedFolderStillGetsTheExtension) {
+  Session session("export_dotted", platform::Script{}.file("run.2/free").file("v1.0/points.xy"), false);
+  std::filesystem::create_directories("run.2");
+  std::filesystem::create_directories("v1.0");
+  load_profiles();
+  Write_Free_Pattern();
+  Write_XYS_Pattern();
+  EXPECT_TRUE(session.errors().empty());
+  EXPECT_TRUE(std::filesystem::exists("run.2/free.dat"));
+  EXPECT_FALSE(std::filesystem::exists("run.2/free"));
+  EXPECT_TRUE(std::filesystem::exists("v1.0/points.xy"));  // a name with its own dot is kept
+}
+
 TEST(PatternExport, ResamplingDecimalsAndRefusal) {
   Session session("export_grid", platform::Script{}.file("grid.dat").file("big.dat").file("one.dat").box(), false);
   load_profiles();

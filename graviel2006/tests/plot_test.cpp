@@ -57,7 +57,7 @@ TEST(PlotAssembly, LimitsFollowTheDataWithAFivePercentMargin) {
   EXPECT_DOUBLE_EQ(Limits.view_ymax, 80.0 + 1.0);
 
   // Excluded regions at the sides cut the range when the preference asks for it.
-  Graph_Prefs.ignore_excluded_at_sides = true;
+  DisplayPreferences.ExclIgnoreSides = true;
   Slot(2).display.nexcl = 1;
   Slot(2).display.excl_low[0] = 0.0, Slot(2).display.excl_high[0] = 9.0;
   Calc_Global_XRange();
@@ -123,10 +123,10 @@ TEST(ProfilePlot, TitlesLegendAndExcludedRegions) {
   Plot_ReMake();
   EXPECT_TRUE(has(texts(), "PbSO4 run"));  // the pattern title before "CELL:"
   EXPECT_TRUE(has(texts(), "p1"));         // its legend entry
-  Prefs.single_title = "My own title";
+  DisplayPreferences.Title2DSingle = "My own title";
   Plot_Redraw();
   EXPECT_TRUE(has(texts(), "My own title"));
-  Prefs.single_title = "Four";             // four characters or fewer: the pattern title again
+  DisplayPreferences.Title2DSingle = "Four";             // four characters or fewer: the pattern title again
   Plot_Redraw();
   EXPECT_TRUE(has(texts(), "PbSO4 run"));
 
@@ -136,7 +136,7 @@ TEST(ProfilePlot, TitlesLegendAndExcludedRegions) {
   Plot_Redraw();
   int grey = 0;
   for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
-    grey += pr.colour == Prefs.exclude_colour && pr.kind == platform::Primitive_Kind::Circle;
+    grey += pr.colour == DisplayPreferences.ExclColour && pr.kind == platform::Primitive_Kind::Circle;
   EXPECT_EQ(grey, 5);  // the markers of x = 12, 12.5, 13, 13.5, 14
 
   // Thirty-three profiles: the multi title and no legend.
@@ -157,8 +157,8 @@ TEST(ProfilePlot, CurvesTakeTheLineStyleAndPitchOfTheirRow) {
     SCOPED_TRACE(c.style);
     Session session("styles");
     add_profile(1, 10.0, 0.5, 21, ramp);
-    Prefs.styles[0][1] = c.style, Prefs.styles[0][2] = c.pitch;
-    Prefs.styles[0][0] = platform::rgb(1, 2, 3);
+    DisplayPreferences.ProfileStyles[0].LineStyle = c.style, DisplayPreferences.ProfileStyles[0].LinePitch = c.pitch;
+    DisplayPreferences.ProfileStyles[0].LineColour = platform::rgb(1, 2, 3);
     Plot_ReMake();
     int curve = 0, other = 0;
     for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
@@ -168,6 +168,32 @@ TEST(ProfilePlot, CurvesTakeTheLineStyleAndPitchOfTheirRow) {
     }
     EXPECT_GE(curve, 10);   // the profile's segments
     EXPECT_EQ(other, 0);    // frame, ticks and legend stay plain
+  }
+}
+
+TEST(ProfilePlot, ARowWithoutALineStillDrawsItsMarkers) {
+  const int line = platform::rgb(1, 2, 3), marker = platform::rgb(4, 5, 6);
+  const struct {
+    int marker_type;
+    bool circles;
+  } cases[] = {{2, true}, {1, false}};  // "circle", "-none-"
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.marker_type);
+    Session session("no_line");
+    add_profile(1, 10.0, 0.5, 21, ramp);
+    Profile_Style& row = DisplayPreferences.ProfileStyles[0];
+    row.LineStyle = -1, row.LineColour = line, row.MarkerColour = marker, row.MatchColour = false;
+    row.MarkerType = c.marker_type;
+    DisplayPreferences.LegendPos = 1;  // no legend, whose key line takes the line colour
+    Plot_ReMake();
+    int lines = 0, circles = 0;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
+      lines += pr.kind == platform::Primitive_Kind::Line && pr.colour == line;
+      circles += pr.kind == platform::Primitive_Kind::Circle && pr.colour == marker;
+    }
+    EXPECT_EQ(lines, 0);
+    if (c.circles) EXPECT_GE(circles, 21);
+    else EXPECT_EQ(circles, 0);
   }
 }
 
@@ -184,7 +210,7 @@ TEST(ProfilePlot, TitleAndLabelsStandAtTheirPositionCodes) {
   };
   // Title and x label: 2 left, 3 centre, 4 right of the plot area.
   for (const auto& [position, justify] : std::vector<std::pair<int, int>>{{2, 0}, {3, 1}, {4, 2}}) {
-    Prefs.title_labels[0][1] = Prefs.title_labels[1][1] = position;
+    DisplayPreferences.TitlePos = DisplayPreferences.LabelXPos = position;
     Plot_ReMake();
     EXPECT_EQ(text("Aligned title").justify, justify) << position;
     EXPECT_EQ(text("2theta").justify, justify) << position;
@@ -194,7 +220,7 @@ TEST(ProfilePlot, TitleAndLabelsStandAtTheirPositionCodes) {
   // bottom (B); the numbers of the y scale end at the frame.
   std::map<char, double> middle;
   for (const auto& [position, where] : std::vector<std::pair<int, char>>{{2, 'T'}, {7, 'C'}, {10, 'B'}}) {
-    Prefs.title_labels[2][1] = position;
+    DisplayPreferences.LabelYPos = position;
     Plot_ReMake();
     const platform::Primitive c = text("C"), t = text("t"), s = text("s");
     ASSERT_FALSE(c.points.empty()) << position;
@@ -305,7 +331,7 @@ TEST(ThreeDimensionalViews, CurvesOfTheShortestLengthWithAxisTitlesAndScales) {
   std::map<int, int> segments;
   for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
     if (pr.kind == platform::Primitive_Kind::Line) ++segments[pr.colour];
-  for (int i = 1; i <= 3; ++i) EXPECT_EQ(segments[Prefs.styles[static_cast<std::size_t>(i - 1)][0]], 799) << i;
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(segments[DisplayPreferences.ProfileStyles[static_cast<std::size_t>(i - 1)].LineColour], 799) << i;
   const auto t = texts();
   EXPECT_TRUE(has(t, "Patterns"));
   EXPECT_TRUE(has(t, "2Theta"));
@@ -317,7 +343,7 @@ TEST(ThreeDimensionalViews, CurvesOfTheShortestLengthWithAxisTitlesAndScales) {
   EXPECT_FALSE(has(t, "0.5"));  // a graduation of the profile axis 0 .. 2
 
   // Thirteen profiles: profile 13 takes the colour of style row 1 again.
-  for (int r = 0; r < 12; ++r) Prefs.styles[static_cast<std::size_t>(r)][0] = platform::rgb(10 + r, 20, 30);
+  for (int r = 0; r < 12; ++r) DisplayPreferences.ProfileStyles[static_cast<std::size_t>(r)].LineColour = platform::rgb(10 + r, 20, 30);
   for (int k = 4; k <= 13; ++k) add_profile(k, 10.0, 0.01, 900, ramp);
   ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40027));  // back to the 2-D plot, then remade
   Plot_ReMake();
@@ -337,11 +363,11 @@ TEST(ThreeDimensionalViews, SurfaceTypesTitleWallsAndTheProfileAxisTitle) {
   }
   Plot_ReMake();
   const int low = platform::rgb(128, 0, 0), high = platform::rgb(255, 255, 0);
-  Prefs.surface_colours[2] = low, Prefs.surface_colours[3] = high;
+  DisplayPreferences.SurfaceMinZColour = low, DisplayPreferences.SurfaceMaxZColour = high;
   std::map<int, std::set<int>> facet_colours;
   std::map<int, int> facets;
   for (int type = 1; type <= 5; ++type) {
-    Prefs.surface_type = type;
+    DisplayPreferences.SurfaceType = type;
     ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40125));
     const auto polygons = filled_polygons();
     ASSERT_GE(polygons.size(), 3u);
@@ -382,7 +408,7 @@ TEST(ThreeDimensionalViews, SurfaceTypesTitleWallsAndTheProfileAxisTitle) {
     bool word, column;
   } codes[] = {{1, false, false}, {7, true, false}, {2, false, true}};
   for (const auto& c : codes) {
-    Prefs.title_labels[2][1] = c.code;
+    DisplayPreferences.LabelYPos = c.code;
     ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40125));
     EXPECT_EQ(has(texts(), "Pattern"), c.word) << c.code;
     EXPECT_EQ(has(texts(), "P"), c.column) << c.code;
@@ -419,8 +445,15 @@ TEST(StartUp, CommandLineOpensByExtension) {
   EXPECT_EQ(Plot_Mode, "single");
   Reset_Program_State();
   Start_Program({"nodot"});  // the warning again, then the refusal
-  const auto boxes = platform::Scripted.of("box");
+  auto boxes = platform::Scripted.of("box");
   ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(boxes.back().box.text, "ERROR: Unkown Data File format");
+  // A dot in a folder's name is no extension either.
+  Reset_Program_State();
+  platform::Scripted.script.box().box();
+  Start_Program({"run.2/nodot"});
+  boxes = platform::Scripted.of("box");
+  ASSERT_GE(boxes.size(), 4u);
   EXPECT_EQ(boxes.back().box.text, "ERROR: Unkown Data File format");
 }
 

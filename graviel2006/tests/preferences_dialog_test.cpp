@@ -16,27 +16,27 @@ TEST(PreferencesDialog, ApplySavesAndTheFileReadsBack) {
                                       .push(115, 1)
                                       .push(115, 1076)
                                       .push(115, 2));
-  Set_Preference_Defaults();
-  Prefs.internal_editor = true;
+  Set_Default_Preferences();
+  UseInternalEditor = true;
   Preferences_Dialog();
-  EXPECT_EQ(Prefs.web_navigator, "mybrowser --new");
-  EXPECT_FALSE(Prefs.internal_editor);  // the check box acts at once
-  EXPECT_EQ(Graph_Prefs.contour_levels, 8);
-  EXPECT_EQ(Prefs.contour_title, "Series map");
+  EXPECT_EQ(BrowserCommand, "mybrowser --new");
+  EXPECT_FALSE(UseInternalEditor);  // the check box acts at once
+  EXPECT_EQ(DisplayPreferences.FillColourCount, 8);
+  EXPECT_EQ(DisplayPreferences.ContourTitle, "Series map");
   const std::array<int, 3> second = {255, 255, 0};
-  EXPECT_EQ(Prefs.level_colours[1], second[0] + 256 * second[1] + 65536 * second[2]);
-  EXPECT_EQ(Prefs.level_colours[7], 255);
+  EXPECT_EQ(DisplayPreferences.FillColours[1], second[0] + 256 * second[1] + 65536 * second[2]);
+  EXPECT_EQ(DisplayPreferences.FillColours[7], 255);
   // The file written is read back to the same values.
-  const Preferences saved = Prefs;
-  Set_Preference_Defaults();
-  Graph_Prefs.contour_levels = 20;
+  const Display_Preferences saved = DisplayPreferences;
+  Set_Default_Preferences();
+  DisplayPreferences.FillColourCount = 20;
   bool error = true;
   std::string message;
   Read_Preferences(Preferences_Path(), error, message);
   ASSERT_FALSE(error) << message;
-  EXPECT_EQ(Prefs.web_navigator, "mybrowser --new");
-  EXPECT_EQ(Prefs.level_colours, saved.level_colours);
-  EXPECT_EQ(Graph_Prefs.contour_levels, 8);
+  EXPECT_EQ(BrowserCommand, "mybrowser --new");
+  EXPECT_EQ(DisplayPreferences.FillColours, saved.FillColours);
+  EXPECT_EQ(DisplayPreferences.FillColourCount, 8);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
@@ -58,18 +58,18 @@ TEST(PreferencesDialog, StyleRowsAllLineAndMatchedMarkerColours) {
                                     .change(117, 1397, "0")       // show negative values
                                     .push(115, 1)
                                     .push(115, 2));
-  Set_Preference_Defaults();
-  const int row2_marker = Prefs.styles[1][3];
+  Set_Default_Preferences();
+  const int row2_marker = DisplayPreferences.ProfileStyles[1].MarkerColour;
   Preferences_Dialog();
-  EXPECT_EQ(Prefs.styles[1][1], -1);
+  EXPECT_EQ(DisplayPreferences.ProfileStyles[1].LineStyle, -1);
   for (std::size_t r = 0; r < 12; ++r) {
-    EXPECT_EQ(Prefs.styles[r][4], 3) << r;  // the entry after "-none-" and "circle"
-    EXPECT_EQ(Prefs.styles[r][0], green) << r;
+    EXPECT_EQ(DisplayPreferences.ProfileStyles[r].MarkerType, 3) << r;  // the entry after "-none-" and "circle"
+    EXPECT_EQ(DisplayPreferences.ProfileStyles[r].LineColour, green) << r;
   }
-  EXPECT_EQ(Prefs.styles[0][3], green);      // matched: follows the line colour
-  EXPECT_EQ(Prefs.styles[1][3], row2_marker);  // not matched: keeps its own
-  EXPECT_EQ(Prefs.styles[0][5], 9);
-  EXPECT_FALSE(Prefs.hide_negative);
+  EXPECT_EQ(DisplayPreferences.ProfileStyles[0].MarkerColour, green);      // matched: follows the line colour
+  EXPECT_EQ(DisplayPreferences.ProfileStyles[1].MarkerColour, row2_marker);  // not matched: keeps its own
+  EXPECT_EQ(DisplayPreferences.ProfileStyles[0].MarkerSize, 9);
+  EXPECT_FALSE(DisplayPreferences.HideNegative);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 

@@ -22,14 +22,14 @@ std::string joined(const std::vector<std::string>& l, std::size_t from, std::siz
 TEST(PreferencesFile, WrittenAndReadBackGivesTheSameValues) {
   Session session("prefs_round");
   Window_Width = 1000, Window_Height = 700, Confirm_Exit = false;
-  Prefs.styles[4] = {123456, 2, 3, 654321, 7, 12};
-  Prefs.style_match[4] = false;
-  Graph_Prefs.ignore_excluded_at_sides = true;
-  Graph_Prefs.contour_levels = 12;
-  Prefs.multi_title = "My series";
-  Prefs.level_colours[19] = 42;
-  Refinement_Program_Name = "tavrelc";
-  Console_Prefix = "konsole -e";
+  DisplayPreferences.ProfileStyles[4] = {123456, 2, 3, 654321, 7, 12};
+  DisplayPreferences.ProfileStyles[4].MatchColour = false;
+  DisplayPreferences.ExclIgnoreSides = true;
+  DisplayPreferences.FillColourCount = 12;
+  DisplayPreferences.Title2DMulti = "My series";
+  DisplayPreferences.FillColours[19] = 42;
+  SuiteExeName = "tavrelc";
+  ConsolePrefix = "konsole -e";
   bool error = false;
   std::string message;
   Write_Preferences(error, message, "global");
@@ -41,10 +41,10 @@ TEST(PreferencesFile, WrittenAndReadBackGivesTheSameValues) {
   EXPECT_EQ(l[3], " 1000  700   8571010  16711680  F");
   EXPECT_EQ(l[20], "    123456         2         3    654321         7        12  F");
 
-  const Preferences written = Prefs;
+  const Display_Preferences written = DisplayPreferences;
   Window_Width = 800, Window_Height = 500, Confirm_Exit = true;
-  Refinement_Program_Name = "tavrelw";
-  Console_Prefix = "xterm -e";
+  SuiteExeName = "tavrelw";
+  ConsolePrefix = "xterm -e";
   Set_MultiFile_Titles();
   error = true;
   Read_Preferences(Preferences_Path(), error, message);
@@ -52,14 +52,13 @@ TEST(PreferencesFile, WrittenAndReadBackGivesTheSameValues) {
   EXPECT_EQ(Window_Width, 1000);
   EXPECT_EQ(Window_Height, 700);
   EXPECT_FALSE(Confirm_Exit);
-  EXPECT_EQ(Prefs.styles, written.styles);
-  EXPECT_EQ(Prefs.style_match, written.style_match);
-  EXPECT_EQ(Prefs.multi_title, "My series");
-  EXPECT_EQ(Prefs.level_colours, written.level_colours);
-  EXPECT_TRUE(Graph_Prefs.ignore_excluded_at_sides);
-  EXPECT_EQ(Graph_Prefs.contour_levels, 12);
-  EXPECT_EQ(Refinement_Program_Name, "tavrelc");
-  EXPECT_EQ(Console_Prefix, "konsole -e");
+  EXPECT_EQ(DisplayPreferences.ProfileStyles, written.ProfileStyles);
+  EXPECT_EQ(DisplayPreferences.Title2DMulti, "My series");
+  EXPECT_EQ(DisplayPreferences.FillColours, written.FillColours);
+  EXPECT_TRUE(DisplayPreferences.ExclIgnoreSides);
+  EXPECT_EQ(DisplayPreferences.FillColourCount, 12);
+  EXPECT_EQ(SuiteExeName, "tavrelc");
+  EXPECT_EQ(ConsolePrefix, "konsole -e");
   // Written again, the file is the same.
   Write_Preferences(error, message, "global");
   EXPECT_EQ(read_file(Preferences_Path()), text);
@@ -67,7 +66,8 @@ TEST(PreferencesFile, WrittenAndReadBackGivesTheSameValues) {
 
 TEST(PreferencesFile, OlderFilesAndDamagedFiles) {
   Session session("prefs_damaged");
-  Prefs.styles[0][0] = 11, Prefs.styles[3][0] = 44, Prefs.styles[6][0] = 77;
+  DisplayPreferences.ProfileStyles[0].LineColour = 11, DisplayPreferences.ProfileStyles[3].LineColour = 44,
+      DisplayPreferences.ProfileStyles[6].LineColour = 77;
   bool error = false;
   std::string message;
   Write_Preferences(error, message, "global");
@@ -77,11 +77,11 @@ TEST(PreferencesFile, OlderFilesAndDamagedFiles) {
   // Without lines 14 and 15: the two values keep theirs and the rest reads.
   write_file(path, joined(l, 0, 13) + joined(l, 15, 59));
   Set_MultiFile_Titles();
-  Refinement_Program_Name = "tavrelw";
+  SuiteExeName = "tavrelw";
   Read_Preferences(path, error, message);
   EXPECT_FALSE(error) << message;
-  EXPECT_EQ(Refinement_Program_Name, "tavrelw");
-  EXPECT_EQ(Prefs.styles[6][0], 77);
+  EXPECT_EQ(SuiteExeName, "tavrelw");
+  EXPECT_EQ(DisplayPreferences.ProfileStyles[6].LineColour, 77);
 
   // Cut after line 20: rows 1 to 4 come from the file, the later ones keep what they held.
   write_file(path, joined(l, 0, 20));
@@ -89,8 +89,8 @@ TEST(PreferencesFile, OlderFilesAndDamagedFiles) {
   Read_Preferences(path, error, message);
   EXPECT_TRUE(error);
   EXPECT_EQ(message, "Error reading setting of profiles data");
-  EXPECT_EQ(Prefs.styles[3][0], 44);
-  EXPECT_EQ(Prefs.styles[6][0], 255);  // the default red of row 7
+  EXPECT_EQ(DisplayPreferences.ProfileStyles[3].LineColour, 44);
+  EXPECT_EQ(DisplayPreferences.ProfileStyles[6].LineColour, 255);  // the default red of row 7
 
   const struct {
     const char* what;
@@ -126,7 +126,7 @@ TEST(PreferencesFile, StartUpReportsADamagedFileAndUsesTheDefaults) {
   EXPECT_EQ(boxes[0].box.text,
             "ERROR: loading preferences file.\rError reading main window preferences values\rDefault preferences will be used");
   EXPECT_EQ(Window_Width, 640);
-  EXPECT_EQ(Prefs.styles[0][0], 255);
+  EXPECT_EQ(DisplayPreferences.ProfileStyles[0].LineColour, 255);
   EXPECT_EQ(Plot_Mode, "none");
   EXPECT_EQ(nperfiles, 0);
 }

@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "graviel2006/graphics/quick_view.h"
+#include "graviel2006/io/preferences.h"
 #include "graviel2006_test_support.h"
+#include "platform/core/bitmaps.h"
 #include "platform/core/toolbar.h"
 #include "text/fixed_format.h"
 
@@ -29,6 +31,39 @@ void write_prf(const std::filesystem::path& file, double centre) {
     out << fixfmt::F(centre + r, 12, 4) << tab << std::string(8, ' ') << tab << std::string(8, ' ') << tab
         << std::string(8, ' ') << tab << std::string(8, ' ')
         << fixfmt::write("(a,i8,a,3i3,a,2i3)", tab, -r * m, tab + "(", 1, r, 0, ")" + tab, 0, 0) << "\n";
+}
+
+TEST(QuickView, ExcludedRegionsTakeTheForegroundColourAsTheirOwn) {
+  const std::string folder = (std::filesystem::temp_directory_path() / ("graviel2006_qvx_" + std::to_string(::getpid()))).string();
+  Session session("qvx", platform::Script{}.file(folder));
+  std::filesystem::create_directories(folder);
+  write_prf(std::filesystem::path(folder) / "a.prf", 15.0);
+  Open_QuickView_Window();
+  QuickViewOpen = true;
+  ihand_winqvprf(platform::Event_Menu, 40127, 0, 0);
+  ASSERT_EQ(QuickViewCount, 1);
+  const int fore = platform::rgb(7, 8, 9);
+  DisplayPreferences.QuickViewForeColour = fore;
+  DisplayPreferences.QuickViewExclColour = platform::rgb(1, 1, 1);
+  QuickViewRecord.nexcl = 1;
+  QuickViewRecord.excl_low[0] = 12.0, QuickViewRecord.excl_high[0] = 14.0;
+  auto filled = [&] {
+    int n = 0;
+    auto count = [&](const platform::Drawing& d) {
+      for (const platform::Primitive& pr : d.primitives) n += pr.kind == platform::Primitive_Kind::Rectangle && pr.colour == fore;
+    };
+    for (const auto& [id, w] : platform::Windows) count(w.drawing);
+    for (const auto& [id, b] : platform::Bitmaps) count(b.drawing);
+    return n;
+  };
+  const auto& f = QuickViewFullLimits;
+  DisplayPreferences.QuickViewShowExcl = false;
+  Plot_QuickView_Profile(f[0], f[1], f[2], f[3]);
+  EXPECT_EQ(DisplayPreferences.QuickViewExclColour, platform::rgb(1, 1, 1));  // nothing drawn, nothing set
+  DisplayPreferences.QuickViewShowExcl = true;
+  Plot_QuickView_Profile(f[0], f[1], f[2], f[3]);
+  EXPECT_EQ(DisplayPreferences.QuickViewExclColour, fore);
+  EXPECT_GE(filled(), 1);
 }
 
 TEST(QuickView, FolderLeafingZoomAndHandingToTheMainWindow) {

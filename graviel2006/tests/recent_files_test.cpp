@@ -36,15 +36,16 @@ TEST(RecentFiles, OrderFileAndMenuEntries) {
 }
 
 TEST(RecentFiles, ReopeningByExtension) {
-  Session session("reopen", platform::Script{}.box().box().box());
+  Session session("reopen", platform::Script{}.box().box().box().box());
   write_file(session.dir / "run.xys", "Series\n10 100 10\n10.5 200 14\n11 150 12\n");
   Recent_Files[0] = (session.dir / "run.xys").string();
   ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40038));
   EXPECT_EQ(nperfiles, 1);
   EXPECT_EQ(Plot_Mode, "single");
-  for (const char* name : {"run.xye", "noext", "run.Dat"}) Open_Recent_File(name);
+  // The dot of a folder ("run.2/noext") is no extension.
+  for (const char* name : {"run.xye", "noext", "run.Dat", "run.2/noext"}) Open_Recent_File(name);
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Unknown file extension", "Bad name: without extension",
-                                                        "Unknown file extension"}));
+                                                        "Unknown file extension", "Bad name: without extension"}));
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ using Argv = std::vector<std::string>;
 TEST(RefinementLaunch, ArgumentVectorOfEachBuild) {
   Session session("argv", {}, false);
   init_configure();
-  Suite_Directory = "/opt/suite";
-  Console_Prefix = "xterm -e";
+  SuiteDir = "/opt/suite";
+  ConsolePrefix = "xterm -e";
   const struct {
     const char* program;
     const char* code;
@@ -36,7 +36,7 @@ TEST(RefinementLaunch, ArgumentVectorOfEachBuild) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
-    Refinement_Program_Name = c.program;
+    SuiteExeName = c.program;
     EXPECT_EQ(Refinement_Command(c.code, c.data), c.argv);
   }
 }
@@ -86,8 +86,8 @@ TEST(RefinementLaunch, RealRunIsWaitedForAndItsPrfReadBack) {
   pcr.replace(pcr.find(flags), flags.size(), "   0   0   1   0   0   0   0   0   0   3  12");
   write_file(session.dir / "pbso4.pcr", pcr);
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "PBSO4.XRA", session.dir / "PBSO4.XRA");
-  Suite_Directory = (session.dir / "suite").string();
-  Refinement_Program_Name = "tavrelw";
+  SuiteDir = (session.dir / "suite").string();
+  SuiteExeName = "tavrelw";
   platform::Scripted.run_processes = true;
   platform::Scripted.script.file((session.dir / "pbso4.pcr").string()).file((session.dir / "PBSO4.XRA").string());
   fs::current_path(fs::temp_directory_path());
@@ -238,7 +238,7 @@ TEST(RefinementLaunch, SequentialSeriesFromTheDialogAnswers) {
                                     .change(151, 1402, "20")
                                     .change(151, 1403, "1")
                                     .push(151, 1));
-  Suite_Directory = "/opt/suite";
+  SuiteDir = "/opt/suite";
   std::string answer, message;
   int status = -1;
   Sequential_Refinement_Setup(answer, status, message);
@@ -252,6 +252,18 @@ TEST(RefinementLaunch, SequentialSeriesFromTheDialogAnswers) {
   Sequential_Refinement_Setup(answer, status, message);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(message, "Cancelled");
+
+  // The code of a control file chosen in a folder with a dot: only the file's own extension goes.
+  const auto dotted = session.dir / "run.2";
+  std::filesystem::create_directories(dotted);
+  for (const char* chosen : {"job.pcr", "job"}) {
+    SCOPED_TRACE(chosen);
+    write_file(dotted / chosen, "x\n");
+    platform::Scripted.script.push(151, 1400).file((dotted / chosen).string()).change(151, 1407, "run.dat").push(151, 1);
+    Sequential_Refinement_Setup(answer, status, message);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(answer.substr(0, answer.find(" run.dat")), "cyc " + (dotted / "job").string());
+  }
 }
 
 }  // namespace
