@@ -66,15 +66,7 @@ void open_raw_data_file() {
   if (PAN_file.XRDML) reinitialisation();
   std::string filter;
   for (;;) {  // until a raw format that suits the loaded data is chosen, or the chooser is cancelled
-    if (Npat >= MaxCourbes) {
-      const std::string t = "!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!";
-      info_box = push_kit::Message_Box(t, "Graviel Warning!", platform::Buttons_OK, platform::Icon_Exclamation);
-      if (log_file) {
-        write_log_file(" => WARNING: " + t);
-        write_log_file(" ");
-      }
-      return;
-    }
+    if (store_is_full()) return;
     sup_file = Npat + 2 != MaxCourbes;
     Num_file_format = 0;
     dialog_box_format_raw_data(filter);

@@ -443,19 +443,22 @@ void reinitialisation() {
   effacer_ecran();
 }
 
+bool store_is_full() {
+  if (Npat < MaxCourbes) return false;
+  const std::string t = "!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!";
+  info_box = push_kit::Message_Box(t, "Graviel Warning!", platform::Buttons_OK, platform::Icon_Exclamation);
+  if (log_file) {
+    write_log_file(" => WARNING: " + t);
+    write_log_file(" ");
+  }
+  return true;
+}
+
 void open_pattern_file() {
   log_line("> Open a data file:");
   if (file_type.MIC || TV_Xtal) reinitialisation();
   if (file_type.UXD || data_single_crystal) reinitialisation();
-  if (Npat >= MaxCourbes) {
-    const std::string t = "!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!";
-    info_box = push_kit::Message_Box(t, "Graviel Warning!", platform::Buttons_OK, platform::Icon_Exclamation);
-    if (log_file) {
-      write_log_file(" => WARNING: " + t);
-      write_log_file(" ");
-    }
-    return;
-  }
+  if (store_is_full()) return;
   sup_file = Npat + 2 != MaxCourbes;
   std::string filter;
   for (;;) {  // until a format that suits the loaded data is chosen, or the chooser is cancelled

@@ -23,6 +23,8 @@ void shutdown_check();
 void reinitialisation();
 
 // ---- File commands ----
+// True, after a warning box naming Max_Patterns, when every pattern slot is taken.
+bool store_is_full();
 void open_pattern_file();   // 101
 void open_rietveld_file();  // 103
 void open_buffer_file();    // 110
