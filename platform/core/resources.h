@@ -63,6 +63,7 @@ struct Dialog_Store {
   std::vector<Field> fields;
   int owner = 0;  // the window it belongs to (WDialogLoadOwner; 0 the program's)
   int pane = 0;   // the window whose left pane it fills (WDialogShowInPane; 0 none)
+  bool main_bar = false;  // a bar across the top of the main window (WDialogShowInMainWindow)
   // Where a modeless dialog was last asked to appear on the screen (pixels; -1 the toolkit's
   // own placement).
   int screen_x = -1, screen_y = -1;

@@ -263,6 +263,7 @@ void WDialogShow(int x, int y, int, int type) {
     if (Open_Dialogs.count(d->id)) return;
     d->screen_x = x >= 0 && y >= 0 ? x : -1;
     d->screen_y = x >= 0 && y >= 0 ? y : -1;
+    d->main_bar = false;
     Open_Dialogs[d->id] = type;
     if (backend().show_dialog) backend().show_dialog(*d, type);
     return;
@@ -1416,6 +1417,18 @@ void WDialogShowInPane(int window_handle) {
   if (!d || Open_Dialogs.count(d->id)) return;
   const Window* w = window(window_handle);
   d->pane = w && w->kind == Window_Kind::Child ? window_handle : 0;
+  d->main_bar = false;
+  Open_Dialogs[d->id] = Modeless;
+  if (backend().show_dialog) backend().show_dialog(*d, Modeless);
+}
+
+void WDialogShowInMainWindow() {
+  Dialog_Store* d = Current_Dialog();
+  if (!d || Open_Dialogs.count(d->id)) return;
+  const Window* w = window(0);
+  d->pane = 0;
+  d->main_bar = w && w->kind == Window_Kind::Main;
+  d->screen_x = d->screen_y = -1;
   Open_Dialogs[d->id] = Modeless;
   if (backend().show_dialog) backend().show_dialog(*d, Modeless);
 }

@@ -443,4 +443,9 @@ bool WDialogLoadOwner(int id, int owner);
 // beside the window's own drawing; a window that is not open: beside the program, as WDialogShow.
 void WDialogShowInPane(int window);
 
+// Shows the selected dialog modeless as a bar across the top of the main window, above the
+// window's own drawing (its OpenGL view, say); no main window open: beside the program, as
+// WDialogShow.
+void WDialogShowInMainWindow();
+
 }  // namespace pull_kit

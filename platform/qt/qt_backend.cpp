@@ -438,7 +438,10 @@ void window_opened(const Window& w) {
     auto main = views.find(w.parent);
     if (main == views.end() || !main->second.splitter) return;
     View& m = main->second;
-    if (m.stack && m.splitter->indexOf(m.stack) >= 0 && m.splitter->count() == 1) m.stack->hide();
+    bool alone = true;  // no pane yet beside the main window's own view (a dialog bar aside)
+    for (int i = 0; i < m.splitter->count(); ++i)
+      if (QWidget* x = m.splitter->widget(i); x != m.stack && qobject_cast<QStackedWidget*>(x)) alone = false;
+    if (m.stack && m.splitter->indexOf(m.stack) >= 0 && alone) m.stack->hide();
     build_view(v, w.handle, m.splitter);
     m.splitter->addWidget(v.stack);
     v.top = v.stack;
@@ -751,6 +754,20 @@ bool qt_parts::dock_left(int handle, QWidget* pane) {
   v.side->insertWidget(0, pane);
   v.side->setStretchFactor(0, 0);
   v.side->setStretchFactor(1, 1);
+  return true;
+}
+
+bool qt_parts::dock_top(QWidget* bar) {
+  auto it = views.find(0);
+  const Window* w = window(0);
+  if (it == views.end() || !w || w->kind != Window_Kind::Main || !it->second.splitter) return false;
+  QSplitter* s = it->second.splitter;
+  // The bar keeps its own height; the views below it take the rest.
+  bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  s->insertWidget(0, bar);
+  s->setCollapsible(0, false);
+  s->setStretchFactor(0, 0);
+  for (int i = 1; i < s->count(); ++i) s->setStretchFactor(i, 1);
   return true;
 }
 

@@ -521,6 +521,9 @@ void show_dialog(Dialog_Store& d, int) {
   if (d.pane) {
     dlg->setWindowFlags(Qt::Widget);
     if (!dock_left(d.pane, dlg)) dlg->setWindowFlags(Qt::Dialog);
+  } else if (d.main_bar) {
+    dlg->setWindowFlags(Qt::Widget);
+    if (!dock_top(dlg)) dlg->setWindowFlags(Qt::Dialog);
   }
   if (d.screen_x >= 0 && d.screen_y >= 0) dlg->move(d.screen_x, d.screen_y);
   dlg->show();

@@ -15,6 +15,8 @@ namespace platform::qt_parts {
 QWidget* top_widget(int handle);
 // Puts w as a pane at the left of child window handle's view; false when it has no such window.
 bool dock_left(int handle, QWidget* w);
+// Puts w across the top of the main window, above its view; false when no main window is open.
+bool dock_top(QWidget* w);
 
 // Builds the tool bars of window anew from Window_Toolbars.
 void show_toolbars(int window);

@@ -439,7 +439,7 @@ void install_dialog_events(Backend& b) {
   b.show_dialog = [](Dialog_Store& d, int mode) {
     record("dialog-show", std::to_string(d.id) + " " + d.caption + (mode == Dialog_Modeless ? " modeless" : " semi-modeless") +
                               (d.owner ? " owner " + std::to_string(d.owner) : "") +
-                              (d.pane ? " pane " + std::to_string(d.pane) : ""));
+                              (d.pane ? " pane " + std::to_string(d.pane) : "") + (d.main_bar ? " main window" : ""));
   };
   b.dialog_closed = [](int id) { record("dialog-close", std::to_string(id)); };
   b.dialog_changed = [](const Dialog_Store& d) {

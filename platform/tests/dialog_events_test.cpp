@@ -367,3 +367,28 @@ TEST(DialogMessages, ADialogShownInAPaneOfAChildWindowSendsItsMessagesAsBefore) 
   WDialogShowInPane(0);
   EXPECT_EQ(details("dialog-show").back(), "110 Admin. Excluded Regions modeless");
 }
+
+TEST(DialogMessages, ADialogShownAsTheMainWindowsBarSendsItsMessagesAsBefore) {
+  // No main window yet: beside the program, as WDialogShow.
+  start(Script{}.push(326, 1));
+  ASSERT_TRUE(WDialogLoad(326));
+  WDialogShowInMainWindow();
+  EXPECT_EQ(details("dialog-show"), std::vector<std::string>{"326 Output Options modeless"});
+  WDialogUnload(326);
+  WindowOpen("Main", 600, 400);
+  ASSERT_TRUE(WDialogLoad(326));
+  WDialogShowInMainWindow();
+  WDialogShowInMainWindow();  // shown again while open: stays as it is
+  EXPECT_EQ(details("dialog-show").back(), "326 Output Options modeless main window");
+  EXPECT_EQ(details("dialog-show").size(), 2u);
+  int type = 0;
+  Win_Message m;
+  WMessage(type, m);
+  EXPECT_EQ(type, Event_Push_Button);
+  EXPECT_EQ(m.dialog, 326);
+  EXPECT_EQ(m.value, 1);
+  // Shown the ordinary way after being hidden, it is a separate dialog again.
+  WDialogHide();
+  WDialogShow(-1, -1, 0, Modeless);
+  EXPECT_EQ(details("dialog-show").back(), "326 Output Options modeless");
+}

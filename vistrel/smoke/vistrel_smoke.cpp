@@ -167,19 +167,22 @@ TEST(VistrelScreens, SplashViewBarAndToolBarPictures) {
   EXPECT_GT(platform::png_colour_count(splash, platform::rgb(0xF0, 0xC0, 0x20), 40), 100);
   EXPECT_GT(platform::png_colour_count(splash, platform::rgb(0xE0, 0x30, 0x20), 40), 300);
   WDialogHide();
-  // The view bar: the pictures of the mouse modes and of re-centring in place of their texts.
+  // The view bar, a part of the main window above the drawing: the pictures of the mouse modes
+  // and of re-centring in place of their texts.
   WDialogLoad(101);
   WDialogSelect(101);
-  WDialogShow(-1, -1, 0, Modeless);
+  WDialogShowInMainWindow();
   platform::qt_process_events();
   const std::string bar = folder + "/vistrel_view_bar.png";
   ASSERT_TRUE(platform::qt_save_dialog_screenshot(101, bar));
   EXPECT_GT(platform::png_colour_count(bar, platform::rgb(0x10, 0x40, 0xD0), 40), 10);  // the blue rotation arrow
-  // The main window's two tool bars with their pictures: the red crosses of the hide buttons.
+  // The main window holds the view bar (its blue arrow) under its two tool bars with their
+  // pictures (the red crosses of the hide buttons).
   platform::qt_process_events();
   const std::string bars = folder + "/vistrel_toolbars.png";
   ASSERT_TRUE(platform::save_screenshot(0, bars));
   EXPECT_GT(platform::png_colour_count(bars, platform::rgb(0xD0, 0x10, 0x10), 40), 50);
+  EXPECT_GT(platform::png_colour_count(bars, platform::rgb(0x10, 0x40, 0xD0), 40), 10);
   WDialogHide();
 }
 

@@ -233,7 +233,7 @@ TEST(ViewerShell, SplashScreenAndThePicturesOfTheButtons) {
     if (r.kind == "dialog-show" || r.kind == "dialog-close" || r.kind == "wait") order.push_back(r.kind + " " + r.detail);
   ASSERT_GE(order.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 4),
-            (std::vector<std::string>{"dialog-show 119  modeless", "wait 200", "dialog-close 119", "dialog-show 101  modeless"}));
+            (std::vector<std::string>{"dialog-show 119  modeless", "wait 200", "dialog-close 119", "dialog-show 101  modeless main window"}));
   // Centred for a 483 x 427 picture on the 1280 x 1024 screen, 42 pixels lower.
   const platform::Dialog_Store* splash = platform::loaded_dialog(119);
   ASSERT_NE(splash, nullptr);

@@ -244,10 +244,10 @@ int Main_Viewer(const std::vector<std::string>& args) {
                         pull_kit::Modeless);
   pull_kit::IOsWait(200);
   pull_kit::WDialogHide();
-  // The view bar beside the drawing: mouse mode, re-centring, the file name.
+  // The view bar in the main window, above the drawing: mouse mode, re-centring, the file name.
   pull_kit::WDialogLoad(101);
   pull_kit::WDialogSelect(101);
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modeless);
+  pull_kit::WDialogShowInMainWindow();
   pull_kit::WDialogPutString(1006, Current_File);
   mouse_mode = 1;
   Pan_X = Pan_Y = 0;

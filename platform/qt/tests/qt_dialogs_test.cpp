@@ -212,6 +212,30 @@ TEST(QtDialogs, ADialogInAPaneIsAPartOfItsWindowLeftOfTheView) {
   WindowCloseChild(child);
 }
 
+TEST(QtDialogs, ADialogAsTheMainWindowsBarSitsAboveItsViewAndKeepsItsHeight) {
+  start();
+  WindowOpen("Main", 700, 900);
+  ASSERT_TRUE(WDialogLoad(110));
+  WDialogShowInMainWindow();
+  QWidget* dlg = qt_parts::dialog_widget(110);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_FALSE(dlg->isWindow());
+  EXPECT_EQ(dlg->window(), qt_parts::top_widget(0));
+  auto* split = qobject_cast<QSplitter*>(dlg->parentWidget());
+  ASSERT_NE(split, nullptr);
+  EXPECT_EQ(split->orientation(), Qt::Vertical);
+  EXPECT_EQ(split->indexOf(dlg), 0);
+  ASSERT_EQ(split->count(), 2);
+  qt_process_events();
+  // The window's own view below takes the room the bar leaves.
+  EXPECT_GE(split->widget(1)->geometry().top(), dlg->geometry().bottom());
+  EXPECT_GT(split->widget(1)->height(), 0);
+  EXPECT_GE(dlg->height(), dlg->minimumSizeHint().height());
+  WDialogUnload(110);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(split->count(), 1);
+}
+
 TEST(QtDialogs, PictureClicksAndTheScreenPositionOfAModelessDialog) {
   start();
   ASSERT_TRUE(WDialogLoad(101));
