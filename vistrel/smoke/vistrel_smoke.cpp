@@ -153,7 +153,7 @@ TEST(VistrelScreens, RockSaltEditedThroughTheDialogs) {
 TEST(VistrelScreens, SplashViewBarAndToolBarPictures) {
   platform::Resources = {};
   ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
-  WindowOpen("Vistrel Ver-2.0", 640, 200, 30001);
+  WindowOpen("Vistrel Ver-2.0", 640, 480, 30001);
   WMenu(30001);
   WMenuToolbar(30102, 1);
   WMenuToolbar(30101, 2);
@@ -183,6 +183,29 @@ TEST(VistrelScreens, SplashViewBarAndToolBarPictures) {
   ASSERT_TRUE(platform::save_screenshot(0, bars));
   EXPECT_GT(platform::png_colour_count(bars, platform::rgb(0xD0, 0x10, 0x10), 40), 50);
   EXPECT_GT(platform::png_colour_count(bars, platform::rgb(0x10, 0x40, 0xD0), 40), 10);
+  // The scene drawn into the window's own view, below the bar.
+  WglSelect(Gl_Window, 0);
+  vistrel::Render_Scene(vistrel::Quat_From_Angle_Axis(20, {1, 1, 0}), 640, 380);
+  platform::qt_process_events();
+  const std::string whole = folder + "/vistrel_window.png";
+  ASSERT_TRUE(platform::save_screenshot(0, whole));
+  // The bar's blue rotation arrow (at the left, under the tool bars), and the green chlorine
+  // atoms below it.
+  const QImage shot(QString::fromStdString(whole));
+  int arrow_bottom = -1;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < 60; ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (std::abs(c.red() - 0x10) <= 40 && std::abs(c.green() - 0x40) <= 40 && std::abs(c.blue() - 0xD0) <= 40) arrow_bottom = y;
+    }
+  int green_below = 0;
+  for (int y = arrow_bottom + 1; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c.green() > 150 && c.red() < 90 && c.blue() < 90) ++green_below;
+    }
+  EXPECT_GT(arrow_bottom, 40);
+  EXPECT_GT(green_below, 1000);
   WDialogHide();
 }
 
