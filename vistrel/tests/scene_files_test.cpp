@@ -61,13 +61,9 @@ class PbSO4Scene : public ::testing::Test {
   static inline fs::path dir;
 };
 
-TEST_F(PbSO4Scene, AtomsHoldTheirEquivalentPositionsAndTheirCopiesInTheBox) {
-  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "pbso41.vzm").string()));
-  EXPECT_TRUE(vistrel::Read_Messages.empty());
-  ASSERT_TRUE(vistrel::Cell);
-  EXPECT_NEAR(vistrel::Cell->lengths[0], 8.473827, 1e-6);
-  EXPECT_TRUE(vistrel::Cell->multiple);
-  EXPECT_EQ(vistrel::Space_Group->Multiplicity, 8);
+// The five sites of PbSO4 as read: each with its P n m a orbit (worked out here), its copies in
+// the default box -0.15 .. 1.15 and the colour of its element.
+void expect_pnma_sites() {
   const std::map<std::string, std::size_t> multiplicity = {{"Pb", 4}, {"S", 4}, {"O1", 4}, {"O2", 4}, {"O3", 8}};
   ASSERT_EQ(vistrel::Atoms.size(), multiplicity.size());
   for (const vistrel::Atom_Node& a : vistrel::Atoms) {
@@ -90,6 +86,31 @@ TEST_F(PbSO4Scene, AtomsHoldTheirEquivalentPositionsAndTheirCopiesInTheBox) {
     EXPECT_TRUE(a.colour_from_element);
     EXPECT_EQ(a.colour, vistrel::Element_Colour(a.element));
   }
+}
+
+TEST_F(PbSO4Scene, AtomsHoldTheirEquivalentPositionsAndTheirCopiesInTheBox) {
+  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "pbso41.vzm").string()));
+  EXPECT_TRUE(vistrel::Read_Messages.empty());
+  ASSERT_TRUE(vistrel::Cell);
+  EXPECT_NEAR(vistrel::Cell->lengths[0], 8.473827, 1e-6);
+  EXPECT_TRUE(vistrel::Cell->multiple);
+  EXPECT_EQ(vistrel::Space_Group->Multiplicity, 8);
+  expect_pnma_sites();
+}
+
+// The neutron example's file (its own refined cell and an O1 written with x < 0) gives the same
+// sites.
+TEST(PbSO4NeutronScene, FileOfTheNeutronRunHoldsTheOrbitsOfItsSites) {
+  const fs::path dir = scratch("vistrel_pbso4n");
+  ASSERT_TRUE(prepare_example(dir, "pbso4_neutron", "pbso4n.pcr", "PBSO4.CWN"));
+  const Run_Result run = run_program(dir, {"pbso4n", "PBSO4.CWN"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "pbso4n1.vzm").string()));
+  EXPECT_TRUE(vistrel::Read_Messages.empty());
+  ASSERT_TRUE(vistrel::Cell);
+  EXPECT_NEAR(vistrel::Cell->lengths[1], 5.39, 0.01);
+  EXPECT_EQ(vistrel::Space_Group->Multiplicity, 8);
+  expect_pnma_sites();
 }
 
 TEST_F(PbSO4Scene, ConnectionRuleFindsTheSulphateBonds) {
