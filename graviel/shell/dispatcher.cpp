@@ -37,6 +37,7 @@
 #include "graviel/plotfiles/data_writers.h"
 #include "graviel/plotfiles/file_commands.h"
 #include "graviel/plotfiles/plot_files.h"
+#include "graviel/plotfiles/single_scans.h"
 #include "graviel/settings/settings_writer.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/tools/cell_tools.h"
@@ -206,6 +207,7 @@ const std::map<int, std::function<void()>>& cases() {
       {511, [] { save_as_mic_file(); log_line(" > Save data as a ASS file"); }},
       {115, view_file},
       {128, load_setting_file},
+      {123, [] { save_as_single_scans(); }},
       {129, [] { log_line("> Save current settings in the Graviel.set file"); save_graviel_setup(); }},
       {130, print_plot},
       {127,
