@@ -20,6 +20,7 @@
 #include "graviel/links/sequential_run.h"
 #include "graviel/links/system_applications.h"
 #include "graviel/links/tavrel_run.h"
+#include "graviel/links/tools_commands.h"
 #include "graviel/links/user_programs.h"
 #include "graviel/links/viewers.h"
 #include "graviel/plot/plot_driver.h"
@@ -322,6 +323,8 @@ const std::map<int, std::function<void()>>& cases() {
       {1136, [] { launch_browser(web_site_address(4)); }},
       {1137, [] { launch_browser(web_site_address(5)); }},
       {942, [] { select_exe_file_to_run("exe"); }},
+      {901, [] { log_line(" Open a DOS window: "); open_dos_window(); }},
+      {1001, [] { log_line("> Create a buffer a list of particular extension files in the current folder"); create_buffer_file(); }},
       {1002, [] { select_exe_file_to_run("bat"); }},
       {1003, [] { select_exe_file_to_run("cmd"); }},
       {918,
