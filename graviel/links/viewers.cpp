@@ -130,6 +130,21 @@ void run_pdf_reader(const std::string& name) {
   start_viewer(system_PDF_reader, current_file_name);
 }
 
+void edit_user_guide(const std::string& name) {
+  const std::string file = tavrel_getenv ? docs(name) : name;
+  if (!platform::file_exists(file)) return message(trim(file) + " doesn't exist !");
+  edition_fichier(file);
+}
+
+void get_environment_variables() {
+  auto value = [](const char* var) {
+    const std::string v = trim(platform::environment_variable(var));
+    return v.empty() ? std::string("not defined") : v;
+  };
+  info_box = push_kit::Message_Box("TAVREL  = " + value("TAVREL") + "\nGRAVIEL = " + value("GRAVIEL"), "Graviel",
+                                   platform::Buttons_OK, platform::Icon_Information);
+}
+
 void run_viewer(const std::string& kind) {
   struct Row {
     const char* kind;

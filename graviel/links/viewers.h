@@ -15,6 +15,12 @@ void run_bmp_viewer();
 void run_hgl_viewer();
 // A manual of the suite's documentation (or tutorials) folder.
 void run_pdf_reader(const std::string& name);
+// A text guide of the suite's documentation folder (name alone without TAVREL) in the text
+// editor; a missing guide is reported.
+void edit_user_guide(const std::string& name);
+// Shows the values of TAVREL and GRAVIEL ("not defined" for a missing one) in a box titled
+// "Graviel".
+void get_environment_variables();
 // kind "PDF", "POSTSCRIPT", "BITMAP", "HGL" or "CIF" (commands 944-948).
 void run_viewer(const std::string& kind);
 // A page key of the suite or an address.

@@ -20,6 +20,7 @@
 #include "graviel/links/sequential_run.h"
 #include "graviel/links/system_applications.h"
 #include "graviel/links/tavrel_run.h"
+#include "graviel/links/tools_commands.h"
 #include "graviel/links/user_programs.h"
 #include "graviel/links/viewers.h"
 #include "graviel/plot/plot_driver.h"
@@ -37,6 +38,8 @@
 #include "graviel/plotfiles/data_writers.h"
 #include "graviel/plotfiles/file_commands.h"
 #include "graviel/plotfiles/plot_files.h"
+#include "graviel/plotfiles/single_scans.h"
+#include "graviel/settings/settings_writer.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/tools/cell_tools.h"
 #include "graviel/tools/crystallinity.h"
@@ -205,6 +208,8 @@ const std::map<int, std::function<void()>>& cases() {
       {511, [] { save_as_mic_file(); log_line(" > Save data as a ASS file"); }},
       {115, view_file},
       {128, load_setting_file},
+      {123, [] { save_as_single_scans(); }},
+      {129, [] { log_line("> Save current settings in the Graviel.set file"); save_graviel_setup(); }},
       {130, print_plot},
       {127,
        [] {
@@ -284,6 +289,17 @@ const std::map<int, std::function<void()>>& cases() {
       {946, [] { log_line("> Run Bitmap viewer."); scroll_name.bmp.clear(); run_viewer("BITMAP"); }},
       {947, [] { log_line("> Run HGL viewer."); scroll_name.hgl.clear(); run_viewer("HGL"); }},
       {948, [] { log_line("> Run CIF viewer."); scroll_name.cif.clear(); run_viewer("CIF"); }},
+      {1101, [] { log_line("> Edit Graviel user's guide (Graviel.ins file)"); edit_user_guide("graviel.ins"); }},
+      {1103, [] { log_line("> Edit TAVREL user's guide (TAVREL.ins file)"); edit_user_guide("tavrel.ins"); }},
+      {1108, [] { log_line("> Edit DICVOL user's guide (WDICVOL04.ins file)"); edit_user_guide("wdicvol04.ins"); }},
+      {1109, [] { log_line("> Edit TREOR user's guide (TREOR.ins file)"); edit_user_guide("treor.ins"); }},
+      {1110, [] { log_line("> Edit ITO user's guide (ITO.ins file)"); edit_user_guide("ito.ins"); }},
+      {1111, [] { log_line("> Edit Nimrax user's guide (Nimrax.inf file)"); edit_user_guide("Nimrax.inf"); }},
+      {1113, [] { log_line("> Edit Modalix user's guide (Modalix.inf file)"); edit_user_guide("Modalix.inf"); }},
+      {1115, [] { log_line("> Edit Sorvik user's guide (Sorvik.inf file)"); edit_user_guide("Sorvik.inf"); }},
+      {1117, [] { log_line("> Display Graviel news (Graviel.new file)"); edit_user_guide("graviel.new"); }},
+      {1119, [] { log_line("> Display Tavrel news (tavrelc.inf)"); edit_user_guide("tavrelc.inf"); }},
+      {1123, [] { log_line("> Display Graviel and TAVREL environment variables)"); get_environment_variables(); }},
       {1102, [] { log_line("> Display the Graviel.PDF user's guide"); run_pdf_reader("graviel.pdf"); }},
       {1104, [] { log_line("> Display TAVREL_manual.PDF file"); run_pdf_reader("tavrel_manual.pdf"); }},
       {1106, [] { log_line("> Display TOF_tavrel.pdf file"); run_pdf_reader("TOF_tavrel.pdf"); }},
@@ -307,6 +323,8 @@ const std::map<int, std::function<void()>>& cases() {
       {1136, [] { launch_browser(web_site_address(4)); }},
       {1137, [] { launch_browser(web_site_address(5)); }},
       {942, [] { select_exe_file_to_run("exe"); }},
+      {901, [] { log_line(" Open a DOS window: "); open_dos_window(); }},
+      {1001, [] { log_line("> Create a buffer a list of particular extension files in the current folder"); create_buffer_file(); }},
       {1002, [] { select_exe_file_to_run("bat"); }},
       {1003, [] { select_exe_file_to_run("cmd"); }},
       {918,
@@ -324,6 +342,7 @@ const std::map<int, std::function<void()>>& cases() {
        [] {
          log_line("> Define applications for Graviel.");
          define_system_applications();
+         if (click_on_ok) save_graviel_setup();
        }},
       // The hkl buttons step the sequential hkl curves when those are shown, else the
       // reflections of the profile.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <sstream>
 
+#include "graviel/calc/calc_state.h"
 #include "graviel/calc/resolution.h"
 #include "graviel/calc/resolution_file.h"
 #include "graviel/import/data_import.h"
@@ -190,6 +191,30 @@ void read_graviel_set(bool report) {
       }
     }
   }
+  // Peak-search and background thresholds: reals after the title, on one line or continued on
+  // the next.
+  {
+    auto reals = [&](const std::string& title, int n, std::vector<double>& v) {
+      if (!section(f, in, title)) return false;
+      std::string text;
+      for (int k = 0; k < 2 && next(in, line); ++k) text += " " + line;
+      const std::vector<std::string> items = free_items(text);
+      if (static_cast<int>(items.size()) < n) return false;
+      v.clear();
+      for (int k = 0; k < n; ++k) {
+        const std::optional<double> r = read_real(items[static_cast<std::size_t>(k)]);
+        if (!r) return false;
+        v.push_back(*r);
+      }
+      return true;
+    };
+    std::vector<double> v;
+    peak_critere = 0.02;
+    shoulder_critere = 2.0;
+    if (reals("PEAK SEARCH DETECTION THRESHOLDS", 2, v)) peak_critere = v[0], shoulder_critere = v[1];
+    background_critere = 0.05;
+    if (reals("BACKGROUND THRESHOLD", 1, v)) background_critere = v[0];
+  }
   // Pattern curve styles.
   {
     int read = 0;
@@ -307,7 +332,8 @@ void read_graviel_set(bool report) {
   {
     frame_width_set = 0.7;
     std::vector<double> v;
-    if (section(f, in, "FRAME WIDTH [0.2-0.8]") && next(in, line) && read_numbers(line, 1, v) && v[0] >= 0.2 &&
+    // The writer's title has round brackets, older files square ones.
+    if ((section(f, in, "FRAME WIDTH [0.2-0.8]") || section(f, in, "FRAME WIDTH (0.2-0.8)")) && next(in, line) && read_numbers(line, 1, v) && v[0] >= 0.2 &&
         v[0] <= 0.8)
       frame_width_set = v[0];
     int fe[9] = {3, 3, 3, 1, 1, 4, 4, 3, 3};

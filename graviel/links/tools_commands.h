@@ -1,0 +1,22 @@
+// Two commands of the Tools and external-applications menus: a buffer file listing the files of
+// one extension in the working folder, and a terminal window opened there.
+#pragma once
+
+#include <string>
+
+namespace graviel {
+
+inline constexpr int Buffer_Extension_Dialog = 3491;
+
+// Asks for an extension, writes buffer_EXT.buf in data_directory listing the files of that
+// extension there (names sorted, the extension compared without regard to case), then asks
+// "Edit buffer file ?" (the answer goes to info_box) and opens it in the editor on Yes. A
+// folder without such files or a write error is reported and nothing is written. Returns the
+// buffer file written (blank: none).
+std::string create_buffer_file();
+
+// Opens a terminal window (x-terminal-emulator) in data_directory, started with an argument
+// vector.
+void open_dos_window();
+
+}  // namespace graviel

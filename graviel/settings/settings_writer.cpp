@@ -1,0 +1,339 @@
+// Writer of the settings file graviel.set (settings_writer.h).
+#include "graviel/settings/settings_writer.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/calc/resolution.h"
+#include "graviel/calc/resolution_file.h"
+#include "graviel/import/data_import.h"
+#include "graviel/links/links_state.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/plot/text_fonts.h"
+#include "graviel/settings/settings_suite.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/shell/settings.h"
+#include "graviel/shell/startup.h"
+#include "lib/text/file_units.h"
+#include "platform/core/environment.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+constexpr int Setup_Unit = 38;
+// Stands in the line list where the font block is written.
+const std::string Fonts_Marker = "\x01fonts";
+
+// The sections of the file in their order. Made: written from the current settings (an earlier
+// copy is dropped). Kept: copied from the earlier file, made only when it has none. Copied: only
+// copied. Old: an older title of a made section, dropped.
+enum class Kind { Made, Kept, Copied, Old };
+struct Section {
+  const char* key;    // upper-case text that identifies the title line
+  const char* title;  // title line written
+  Kind kind;
+};
+const Section Sections[] = {
+    {"MAIN WINDOW POSITION AND SIZE", "[MAIN WINDOW POSITION AND SIZE]", Kind::Made},
+    {"DIMENSIONS OF ARRAYS", "[DIMENSIONS OF ARRAYS]", Kind::Made},
+    {"[OPTIONS]", "[OPTIONS]", Kind::Made},
+    {"LOG FILE", "", Kind::Old},
+    {"SIGMA ARRAYS", "", Kind::Old},
+    {"SHIFT AND OFFSET", "[SHIFT AND OFFSET]", Kind::Made},
+    {"PEAK SEARCH DETECTION THRESHOLDS", "[PEAK SEARCH DETECTION THRESHOLDS]", Kind::Made},
+    {"BACKGROUND THRESHOLD", "[BACKGROUND THRESHOLD]", Kind::Made},
+    {"RUN PROGRAMS", "[RUN PROGRAMS]", Kind::Made},
+    {"SYSTEM APPLICATIONS", "[SYSTEM APPLICATIONS]", Kind::Made},
+    {"WEB SITES", "[WEB SITES]", Kind::Made},
+    {"AFTER TAVREL RUN", "[AFTER TAVREL RUN]", Kind::Made},
+    {"EDIT FILES", "", Kind::Copied},
+    {"PATTERNS PLOT OPTIONS", "[PATTERNS PLOT OPTIONS]", Kind::Made},
+    {"PLOT OPTIONS SETTINGS", "", Kind::Old},
+    {"PRF PLOT OPTIONS", "[PRF PLOT OPTIONS]", Kind::Made},
+    {"PRF FILE OPTIONS", "", Kind::Old},
+    {"CVX PLOT OPTIONS", "", Kind::Copied},
+    {"[GRID", "[GRID]", Kind::Made},
+    {"GRADUATIONS", "[GRADUATIONS]", Kind::Made},
+    {"TEXT COLORS", "[TEXT COLORS]", Kind::Made},
+    {"TEXT FONTS", "", Kind::Made},
+    {"LEGENDS POSITIONS AND ROTATION", "[LEGENDS POSITIONS AND ROTATION]", Kind::Made},
+    {"FRAME WIDTH", "[FRAME WIDTH (0.2-0.8)]", Kind::Made},
+    {"FRAME FEATURES", "[FRAME FEATURES]", Kind::Made},
+    {"MY WAVELENGTHS", "[MY WAVELENGTHS (A)]", Kind::Made},
+    {"MY X-RAYS WAVELENGTHS", "", Kind::Old},
+    {"MY RESOLUTION PARAMETERS", "[MY RESOLUTION PARAMETERS (U,V,W,X,Y,Z)]", Kind::Made},
+    {"MY IRF FILE", "[MY IRF FILE (IRESO  IRF file name)]", Kind::Made},
+    {"DETERMINATION OF INTRINSIC PROFILE COMPONENTS", "", Kind::Copied},
+    {"DATA FILES EXTENSIONS", "", Kind::Copied},
+    {"MY DEFAULT FORMATS", "", Kind::Copied},
+    {"COMMAND LINE DEFAULT FORMATS", "[MY COMMAND LINE DEFAULT FORMATS (.dat, .uxd, .prf)]", Kind::Made},
+    {"DEFAULT COMMAND LINE VALUES FOR SINGLE CRYSTAL", "", Kind::Copied},
+    {"BACKGROUND SCREEN", "[BACKGROUND SCREEN]", Kind::Made},
+    {"EXCLUDED REGION COLOR", "[EXCLUDED REGION COLOR]", Kind::Kept},
+};
+constexpr int N_Sections = static_cast<int>(sizeof Sections / sizeof Sections[0]);
+
+// A section of the earlier file: its title line and the lines up to the next title.
+struct Old_Section {
+  int id = -1;  // index into Sections, -1 for a section the program does not know
+  std::vector<std::string> lines;
+};
+
+bool is_title(const std::string& line) {
+  const std::string l = adjustl(line);
+  return !l.empty() && l[0] == '[';
+}
+
+int section_id(const std::string& title) {
+  std::string t = title;
+  upper_case(t);
+  for (int k = 0; k < N_Sections; ++k)
+    if (t.find(Sections[k].key) != std::string::npos) return k;
+  return -1;
+}
+
+std::vector<Old_Section> old_sections(const std::string& name) {
+  std::vector<Old_Section> out;
+  std::ifstream in(name, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (is_title(line)) out.push_back({section_id(line), {}});
+    if (!out.empty()) out.back().lines.push_back(line);  // the lines before the first title: the old box
+  }
+  return out;
+}
+
+std::string num(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  return buf;
+}
+std::string num(int v) { return std::to_string(v); }
+
+std::string colour_text(int c) {
+  if (c < 0) return num(c);  // the kit's default colour
+  std::string s;
+  get_rgb_color(c, s);
+  return s;
+}
+
+std::string yes_no(bool b) { return b ? "y" : "n"; }
+
+void curve_entries(std::vector<std::string>& out, const ksx::Array<Curve_Features, 1>& a, int n) {
+  out.push_back("! n     color             marker    size    style    pen_width");
+  for (int k = 1; k <= n && k <= a.extent(1); ++k) {
+    const Curve_Features& f = a(k);
+    out.push_back("  " + num(k) + "  " + colour_text(f.color) + "  " + num(f.type) + "  " + num(f.size) + "  " +
+                  num(f.style) + "  " + num(f.pen_width));
+  }
+}
+
+// The body of made section id (without its title).
+std::vector<std::string> made_body(int id) {
+  std::vector<std::string> o;
+  const std::string key = Sections[id].key;
+  if (key == "MAIN WINDOW POSITION AND SIZE") {
+    o.push_back("  " + num(window_left) + "  " + num(window_top) + "  " + num(window_width) + "  " +
+                num(window_height));
+  } else if (key == "DIMENSIONS OF ARRAYS") {
+    o.push_back("Max_Patterns = " + num(MaxCourbes) + "   ! maximum number of patterns");
+    o.push_back("Max_Points   = " + num(MaxPoints) + "   ! maximum number of points per pattern");
+    o.push_back("Max_Refl     = " + num(MaxRefl) + "   ! maximum number of reflections");
+  } else if (key == "[OPTIONS]") {
+    const std::pair<const char*, bool> items[] = {
+        {"write_log_file", log_file},         {"help_file", help_file},
+        {"sigma_arrays", keep_sigmas},        {"skip_exit_message", skip_exit_message},
+        {"pcr_history", pcr_history},         {"locked_cursor", locked_cursor},
+        {"follow_quorbar_folder", follow_quorbar_folder}, {"peak_search_write_d", peak_search_write_d},
+        {"peak_search_write_2t", peak_search_write_2t}};
+    for (const auto& [name, on] : items) o.push_back(std::string(name) + " = " + yes_no(on));
+  } else if (key == "SHIFT AND OFFSET") {
+    o.push_back("shift_x = " + num(shift_x));
+    o.push_back("shift_y = " + num(shift_y));
+    o.push_back("offset_x = " + num(offset_x));
+    o.push_back("offset_y = " + num(offset_y));
+    o.push_back("prf_tics = " + num(tics_shift) + "  " + num(tics_interval));
+    o.push_back("shift_prf_diff = " + num(prf_diff_shift));
+  } else if (key == "PEAK SEARCH DETECTION THRESHOLDS") {
+    o.push_back("  " + num(peak_critere) + "  " + num(shoulder_critere));
+  } else if (key == "BACKGROUND THRESHOLD") {
+    o.push_back("  " + num(background_critere));
+  } else if (key == "RUN PROGRAMS") {
+    // The standard programs in the order of their numbers, so that the numbers read back alike.
+    struct Entry {
+      const char* key;
+      const std::string* path;
+      int position;
+    };
+    std::vector<Entry> e = {{"TAVREL", &Tavrel, num_tavrel},        {"TV_CONSOLE", &tv_console, num_tv_console},
+                            {"EDITOR", &my_editor, num_edit},       {"DICVOL", &dicvol, num_dicvol},
+                            {"NIMRAX", &nimrax, num_nimrax},        {"TREOR", &treor, num_treor},
+                            {"ITO", &ito, num_ito},                 {"SCRIBON", &scribon, num_scribon}};
+    std::stable_sort(e.begin(), e.end(), [](const Entry& a, const Entry& b) { return a.position < b.position; });
+    // In capitals, as the reader takes the whole line.
+    auto kind = [](int i) { return i >= 1 && i <= version.extent(1) ? u_case(trim(version(i))) : std::string(); };
+    for (const Entry& x : e) {
+      std::string l = std::string(x.key) + " = \"" + trim(*x.path) + "\" !";
+      const std::string k = kind(x.position);
+      if (!k.empty()) l += " ! " + k;
+      o.push_back(l);
+    }
+    for (int k = 1; k <= n_user_programs && k <= user_progr_name.extent(1); ++k)
+      o.push_back(trim(user_progr_name(k)) + " = \"" + trim(user_progr(k)) + "\" ! " + trim(user_progr_help(k)) +
+                  " ! " + kind(9 + k));
+  } else if (key == "SYSTEM APPLICATIONS") {
+    const std::pair<const char*, const std::string*> apps[] = {
+        {"BROWSER", &system_browser},     {"POSTSCRIPTVIEWER", &system_PS_viewer}, {"PDFREADER", &system_PDF_reader},
+        {"BMPVIEWER", &system_BMP_viewer}, {"HGLVIEWER", &system_HGL_viewer},      {"CIFVIEWER", &system_CIF_viewer}};
+    for (const auto& [name, path] : apps) o.push_back(std::string(name) + " = " + trim(*path));
+  } else if (key == "WEB SITES") {
+    for (int k = 1; k <= n_web_sites && k <= web_site_name.extent(1); ++k) {
+      std::string l = trim(web_site_name(k)) + " = " + trim(web_site_address(k));
+      if (!trim(web_site_comment(k)).empty()) l += " ! " + trim(web_site_comment(k));
+      o.push_back(l);
+    }
+  } else if (key == "AFTER TAVREL RUN") {
+    std::string l;
+    if (!plot_prf) l += " NO_PLOT_PRF";
+    if (edit_scribon) {
+      l += " EDIT_SCRIBON";
+    } else {
+      if (edit_pcr) l += " EDIT_PCR";
+      if (edit_new) l += " EDIT_NEW";
+    }
+    if (draw_vzm) l += " DRAW_VZM";
+    o.push_back(l.empty() ? " PLOT_PRF" : l);
+  } else if (key == "PATTERNS PLOT OPTIONS") {
+    curve_entries(o, set_pattern, set_pattern.extent(1));
+  } else if (key == "PRF PLOT OPTIONS") {
+    curve_entries(o, set_PRF_pattern, 4);
+  } else if (key == "[GRID") {
+    o.push_back("  " + num(grille_X ? 1 : 0) + "  " + num(grille_Y ? 1 : 0));
+  } else if (key == "GRADUATIONS") {
+    o.push_back("  " + num(x_nb_grad) + "  " + num(y_nb_grad) + "  " + num(x_minor_intervals) + "  " +
+                num(Y_tics_number));
+  } else if (key == "TEXT COLORS") {
+    const std::pair<const char*, int> c[] = {{" main title   : ", legend_main.color}, {" X legend     : ", legend_X.color},
+                                             {" Y legend     : ", legend_Y.color},    {" X graduations: ", grad_X.color},
+                                             {" Y graduations: ", grad_Y.color},      {" (hkl) indices: ", indices_hkl.color}};
+    for (const auto& [label, colour] : c) o.push_back(label + colour_text(colour));
+  } else if (key == "TEXT FONTS") {
+    o.push_back(Fonts_Marker);
+  } else if (key == "LEGENDS POSITIONS AND ROTATION") {
+    const std::pair<const char*, const Legend_Record*> p[] = {{" X legend  : ", &legend_X},
+                                                              {" Y legend  : ", &legend_Y},
+                                                              {" main title: ", &legend_main},
+                                                              {" file name : ", &legend_filename}};
+    for (const auto& [label, r] : p)
+      o.push_back(label + num(r->position_X) + "  " + num(r->position_Y) + "  " + num(r->rotation));
+  } else if (key == "FRAME WIDTH") {
+    o.push_back("  " + num(frame_width_set));
+  } else if (key == "FRAME FEATURES") {
+    const int v[9] = {frame_line_thickness, x_tick_width,  y_tick_width,   x_minor_width, y_minor_width,
+                      x_tick_length,        y_tick_length, x_minor_length, y_minor_length};
+    std::string l;
+    for (int x : v) l += "  " + num(x);
+    o.push_back(l);
+  } else if (key == "MY WAVELENGTHS") {
+    o.push_back("  " + num(default_wavelength) + "  " + num(lambda2_default) + "  " + num(lambda_ratio));
+  } else if (key == "MY RESOLUTION PARAMETERS") {
+    // Four values give IRESO -2 on reading, six IRESO 1; a resolution file read after them sets
+    // IRESO itself.
+    if (resolution_given) {
+      const bool four = irf_file_name.empty() ? IRESO == -2 : my_X == 0.0 && my_Y == 0.0;
+      std::string l = "  " + num(my_U) + "  " + num(my_V) + "  " + num(my_W);
+      l += four ? "  " + num(my_Z) : "  " + num(my_X) + "  " + num(my_Y) + "  " + num(my_Z);
+      o.push_back(l);
+    }
+  } else if (key == "MY IRF FILE") {
+    if (!trim(irf_file_name).empty()) o.push_back("  " + num(IRESO) + "  " + trim(irf_file_name));
+  } else if (key == "COMMAND LINE DEFAULT FORMATS") {
+    o.push_back("  " + num(my_cmd_line_default_format_dat) + "  " + num(my_cmd_line_default_format_uxd) + "  " +
+                num(my_cmd_line_default_format_prf));
+  } else if (key == "BACKGROUND SCREEN") {
+    o.push_back(" screen      : " + colour_text(back_screen_color));
+    o.push_back(" text        : " + colour_text(back_text_color));
+    o.push_back(" plot        : " + colour_text(back_plot_color));
+    o.push_back(" frame       : " + colour_text(frame_color));
+  } else if (key == "EXCLUDED REGION COLOR") {
+    o.push_back(colour_text(excluded_region_color));
+  }
+  return o;
+}
+
+std::vector<std::string> file_lines(const std::vector<Old_Section>& old) {
+  std::vector<std::string> out = {"!**************************************************",
+                                  "!*                                                *",
+                                  "!*     Settings of the plotting program Graviel    *",
+                                  "!*                                                *",
+                                  "!**************************************************"};
+  auto copy = [&](const Old_Section& s) {
+    out.push_back("");
+    out.insert(out.end(), s.lines.begin(), s.lines.end());
+    while (!out.empty() && trim(out.back()).empty()) out.pop_back();
+  };
+  for (int id = 0; id < N_Sections; ++id) {
+    const Section& s = Sections[id];
+    bool copied = false;
+    if (s.kind == Kind::Copied || s.kind == Kind::Kept)
+      for (const Old_Section& o : old)
+        if (o.id == id) {
+          copy(o);
+          copied = true;
+        }
+    if (s.kind == Kind::Made || (s.kind == Kind::Kept && !copied)) {
+      if (std::string(s.key) == "DIMENSIONS OF ARRAYS" && MaxCourbes <= 0) {
+        for (const Old_Section& o : old)
+          if (o.id == id) copy(o);
+        continue;
+      }
+      if (std::string(s.key) != "TEXT FONTS") {
+        out.push_back("");
+        out.push_back(s.title);
+      }
+      const std::vector<std::string> body = made_body(id);
+      out.insert(out.end(), body.begin(), body.end());
+    }
+  }
+  for (const Old_Section& o : old)
+    if (o.id < 0) copy(o);
+  out.push_back("");
+  return out;
+}
+
+}  // namespace
+
+bool save_graviel_setup(bool report) {
+  const std::string name = trim(graviel_file_setup);
+  if (name.empty()) return false;
+  const std::vector<Old_Section> old = platform::file_exists(name) ? old_sections(name) : std::vector<Old_Section>{};
+  const std::vector<std::string> lines = file_lines(old);
+  auto fail = [&] {
+    push_kit::Message_Box(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")",
+                          "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
+    return false;
+  };
+  if (file_units::open(Setup_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) return fail();
+  for (const std::string& l : lines) {
+    if (l == Fonts_Marker) {
+      write_text_fonts("set", Setup_Unit);
+      continue;
+    }
+    file_units::write_line(Setup_Unit, l);
+  }
+  if (file_units::close(Setup_Unit) != file_units::IO_OK) return fail();
+  if (report)
+    info_box = push_kit::Message_Box(" Current settings saved in " + name, "Graviel message:", platform::Buttons_OK,
+                                     platform::Icon_Information);
+  return true;
+}
+
+}  // namespace graviel

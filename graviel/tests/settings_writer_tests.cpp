@@ -1,0 +1,226 @@
+// The settings writer: a file read, saved and read again gives the same settings; the sections
+// the program does not read back are kept as they stood; a write failure keeps what was there.
+#include <fstream>
+#include <sstream>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/calc/resolution.h"
+#include "graviel/calc/resolution_file.h"
+#include "graviel/links/links_state.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/settings/settings_suite.h"
+#include "graviel/settings/settings_writer.h"
+#include "graviel/shell/dispatcher.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/settings.h"
+#include "graviel/shell/startup.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Every setting the reader sets, as one comparable text.
+std::string snapshot() {
+  std::ostringstream s;
+  s.precision(12);
+  s << window_left << ' ' << window_top << ' ' << window_width << ' ' << window_height << '\n'
+    << log_file << help_file << keep_sigmas << skip_exit_message << pcr_history << locked_cursor
+    << follow_quorbar_folder << peak_search_write_d << peak_search_write_2t << '\n'
+    << shift_x << ' ' << shift_y << ' ' << offset_x << ' ' << offset_y << ' ' << tics_shift << ' ' << tics_interval
+    << ' ' << prf_diff_shift << '\n'
+    << peak_critere << ' ' << shoulder_critere << ' ' << background_critere << '\n';
+  auto curves = [&](const ksx::Array<Curve_Features, 1>& a) {
+    for (int k = 1; k <= a.extent(1); ++k)
+      s << a(k).color << ',' << a(k).type << ',' << a(k).size << ',' << a(k).style << ',' << a(k).pen_width << ' ';
+    s << '\n';
+  };
+  curves(set_pattern);
+  curves(set_PRF_pattern);
+  s << my_cmd_line_default_format_dat << ' ' << my_cmd_line_default_format_uxd << ' '
+    << my_cmd_line_default_format_prf << '\n'
+    << back_screen_color << ' ' << back_text_color << ' ' << back_plot_color << ' ' << frame_color << '\n'
+    << frame_width_set << ' ' << frame_line_thickness << x_tick_width << y_tick_width << x_minor_width << y_minor_width
+    << x_tick_length << y_tick_length << x_minor_length << y_minor_length << ' ' << x_nb_grad << ' ' << y_nb_grad
+    << ' ' << x_minor_intervals << ' ' << Y_tics_number << ' ' << grille_X << grille_Y << '\n'
+    << default_wavelength << ' ' << lambda2_default << ' ' << lambda_ratio << '\n'
+    << resolution_given << ' ' << IRESO << ' ' << my_U << ' ' << my_V << ' ' << my_W << ' ' << my_X << ' ' << my_Y
+    << ' ' << my_Z << ' ' << irf_file_name << '\n';
+  for (const Legend_Record* r : {&legend_main, &legend_X, &legend_Y, &legend_filename})
+    s << r->color << ' ' << r->position_X << ' ' << r->position_Y << ' ' << r->rotation << ' ' << r->font.face << ' '
+      << r->font.size << r->font.italic << r->font.bold << '\n';
+  s << grad_X.color << ' ' << grad_Y.color << ' ' << indices_hkl.color << ' ' << grad_X.font.face
+    << indices_hkl.font.size << dialog_box_font.face << '\n';
+  s << Tavrel << ' ' << num_tavrel << ' ' << my_editor << ' ' << num_edit << ' ' << dicvol << ' ' << num_dicvol << ' '
+    << scribon << ' ' << num_scribon << ' ' << gvalsum << ' ' << num_gvalsum << ' ' << n_user_programs << '\n';
+  // The reader upper-cases the program lines, so a default kind text comes back in capitals.
+  for (int k = 1; k <= N_Programs; ++k) s << u_case(version(k)) << '|';
+  for (int k = 1; k <= n_user_programs; ++k)
+    s << user_progr_name(k) << '|' << user_progr(k) << '|' << user_progr_help(k) << '|' << tavrel_progr(k) << '\n';
+  s << system_browser << '|' << system_PDF_reader << '|' << system_CIF_viewer << '\n' << n_web_sites << '\n';
+  for (int k = 1; k <= n_web_sites; ++k)
+    s << web_site_name(k) << '|' << web_site_address(k) << '|' << web_site_comment(k) << '\n';
+  s << plot_prf << edit_pcr << edit_new << edit_scribon << draw_vzm << '\n';
+  return s.str();
+}
+
+struct Settings_Writer : ::testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    graviel_test::start(platform::Script());
+    dir = graviel_test::scratch("settings_writer");
+    graviel_path_name = dir.string();
+    graviel_file_setup = (dir / "graviel.set").string();
+  }
+  // Starts again with a script that answers n message boxes.
+  void restart(int boxes) {
+    platform::Script script;
+    for (int k = 0; k < boxes; ++k) script.box();
+    graviel_test::start(script);
+    graviel_path_name = dir.string();
+    graviel_file_setup = (dir / "graviel.set").string();
+  }
+  void TearDown() override {
+    graviel_path_name.clear();
+    graviel_file_setup.clear();
+  }
+};
+
+// A user's file with a value other than the default in every section, old titles, a section the
+// program copies and one it does not know.
+const char* const User_File =
+    "! my own header\n"
+    "[MAIN WINDOW POSITION AND SIZE]\n  0.15  0.2  0.7  0.65\n\n"
+    "[DIMENSIONS OF ARRAYS]\nMax_Patterns = 6 !\nMax_Points = 200 !\nMax_Refl = 100 !\n\n"
+    "[LOG FILE]\nn\n\n"
+    "[OPTIONS]\nwrite_log_file = y\nsigma_arrays = y\npcr_history = y\npeak_search_write_d = y\n\n"
+    "[SHIFT AND OFFSET]\nshift_x = 0.5\nshift_y = 12.25\noffset_x = -0.1\noffset_y = 3\nprf_tics = 15 2\n"
+    "shift_prf_diff = 0.3\n\n"
+    "[PEAK SEARCH DETECTION THRESHOLDS]\n  0.035\n  1.5\n"
+    "[BACKGROUND THRESHOLD]\n  0.08\n\n"
+    "[RUN PROGRAMS]\nTAVREL = \"/opt/tv/tavrel\" ! ! DOS version\nEDITOR = \"gedit\" ! ! Windows version\n"
+    "MYTOOL = \"/usr/bin/mytool\" ! tavrel helper ! DOS version\n\n"
+    "[SYSTEM APPLICATIONS]\nBROWSER = firefox\nPDFREADER = evince\n\n"
+    "[WEB SITES]\nhome = http://example.org/x ! my page\n\n"
+    "[AFTER TAVREL RUN]\nNO_PLOT_PRF EDIT_PCR DRAW_VZM\n\n"
+    "[EDIT FILES]\n*.abc  ABC files\n\n"
+    "[PATTERNS PLOT OPTIONS]\n! header\n 1 RGB( 10, 20, 30) 3 2.5 1 2\n 2 255 5 1.0 0 1\n\n"
+    "[PRF PLOT OPTIONS]\n! header\n 1 RGB(1,2,3) 4 1.5 0 1\n 2 0 1 0 1 1\n 3 255 1 0 1 2\n 4 32768 8 2.5 0 1\n\n"
+    "[GRID]\n 1 0\n\n"
+    "[GRADUATIONS]\n 4 6 2 3\n\n"
+    "[TEXT COLORS]\n main : RGB(255,0,0)\n x : 255\n y : RGB(0,128,0)\n gx : 0\n gy : 0\n hkl : RGB(0,0,255)\n\n"
+    "[LEGENDS POSITIONS AND ROTATION]\n x: 0.5 0.9 0\n y: 0.04 0.45 90\n main: 0.3 0.03 0\n file: 0.72 0.2 0\n\n"
+    "[FRAME WIDTH [0.2-0.8]]\n 0.55\n\n"
+    "[FRAME FEATURES]\n 2 3 3 1 1 5 5 2 2\n\n"
+    "[MY X-Rays WAVELENGTHS (A)]\n 0.70926 0.71354 0.5\n\n"
+    "[MY RESOLUTION PARAMETERS (U,V,W,X,Y,Z)]\n! U V W X Y Z\n 0.01 -0.02 0.03 0.001 0.002 0.0005\n\n"
+    "[MY COMMAND LINE DEFAULT FORMATS (.dat, .uxd, .prf)]\n 3 57 102\n\n"
+    "[BACKGROUND SCREEN]\n screen: RGB(10,20,30)\n text: 255\n plot: RGB(250,250,250)\n frame: 0\n\n"
+    "[MY PRIVATE NOTES]\nkeep = me\n  as I wrote it\n";
+
+TEST_F(Settings_Writer, ReadSaveReadKeepsEverySetting) {
+  graviel_test::write_file(dir / "graviel.set", User_File);
+  read_graviel_set(false);
+  // Checks that the file's values were taken, so that the round trip is not one of defaults.
+  ASSERT_DOUBLE_EQ(shift_y, 12.25);
+  ASSERT_DOUBLE_EQ(peak_critere, 0.035);
+  ASSERT_DOUBLE_EQ(shoulder_critere, 1.5);
+  ASSERT_DOUBLE_EQ(background_critere, 0.08);
+  ASSERT_DOUBLE_EQ(frame_width_set, 0.55);
+  ASSERT_DOUBLE_EQ(default_wavelength, 0.70926);
+  ASSERT_EQ(IRESO, 1);
+  ASSERT_EQ(n_user_programs, 1);
+  ASSERT_TRUE(log_file);
+  const std::string before = snapshot();
+
+  ASSERT_TRUE(save_graviel_setup(false));
+  const std::string saved = slurp(dir / "graviel.set");
+  read_graviel_set(false);
+  EXPECT_EQ(snapshot(), before) << saved;
+
+  // Saved a second time, the file does not change.
+  ASSERT_TRUE(save_graviel_setup(false));
+  EXPECT_EQ(slurp(dir / "graviel.set"), saved);
+
+  // The sections the program does not read back stand as they were; older titles and the old
+  // header are gone, and no temporary file is left.
+  EXPECT_NE(saved.find("[EDIT FILES]\n*.abc  ABC files\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("[MY PRIVATE NOTES]\nkeep = me\n  as I wrote it\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("[LOG FILE]"), std::string::npos);
+  EXPECT_EQ(saved.find("X-Rays"), std::string::npos);
+  EXPECT_EQ(saved.find("my own header"), std::string::npos);
+  EXPECT_EQ(saved.rfind("!*****", 0), 0u);
+  EXPECT_NE(saved.find("[MY WAVELENGTHS (A)]"), std::string::npos);
+  EXPECT_NE(saved.find("[FRAME WIDTH (0.2-0.8)]"), std::string::npos);
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 1);
+}
+
+// The resolution parameters in their four-value form and the resolution file with its IRESO come
+// back alike, and the array dimensions are read back by the start-up.
+TEST_F(Settings_Writer, ResolutionAndDimensionsReadBack) {
+  const fs::path irf = dir / "my.irf";
+  graviel_test::write_file(irf, "! irf\n");
+  graviel_test::write_file(dir / "graviel.set",
+                           "[MY RESOLUTION PARAMETERS]\n 0.1 0.2 0.3 0.04\n\n[MY IRF FILE]\n 4 " + irf.string() + "\n");
+  read_graviel_set(false);
+  ASSERT_EQ(IRESO, 4);
+  ASSERT_DOUBLE_EQ(my_Z, 0.04);
+  const std::string before = snapshot();
+  MaxCourbes = 9;
+  MaxPoints = 1234;
+  MaxRefl = 77;
+  ASSERT_TRUE(save_graviel_setup(false));
+  read_graviel_set(false);
+  EXPECT_EQ(snapshot(), before) << slurp(dir / "graviel.set");
+  MaxCourbes = MaxPoints = MaxRefl = 0;
+  get_dimensions_arrays();
+  EXPECT_EQ(MaxCourbes, 9);
+  EXPECT_EQ(MaxPoints, 1234);
+  EXPECT_EQ(MaxRefl, 77);
+  MaxCourbes = 6;
+  MaxPoints = 200;
+  MaxRefl = 100;
+}
+
+// Without a settings file the defaults are saved and read back unchanged; the menu command
+// writes the file and confirms.
+TEST_F(Settings_Writer, CommandSavesDefaults) {
+  restart(1);
+  read_graviel_set(false);
+  const std::string before = snapshot();
+  rw_control(129);
+  ASSERT_TRUE(fs::exists(dir / "graviel.set"));
+  read_graviel_set(false);
+  EXPECT_EQ(snapshot(), before) << slurp(dir / "graviel.set");
+  const std::vector<std::string> boxes = graviel_test::box_texts();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_NE(boxes.back().find("saved"), std::string::npos);
+}
+
+// A file that cannot be written: the error names it and the thing in its place stays.
+TEST_F(Settings_Writer, WriteErrorKeepsTheEarlierFile) {
+  const fs::path blocked = dir / "blocked.set";
+  restart(1);
+  fs::create_directories(blocked / "inside");
+  graviel_file_setup = blocked.string();
+  EXPECT_FALSE(save_graviel_setup(false));
+  EXPECT_TRUE(fs::is_directory(blocked / "inside"));
+  const std::vector<std::string> boxes = graviel_test::box_texts();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().rfind(" => Error writing file: " + blocked.string() + " (", 0), 0u) << boxes.back();
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 1);
+}
+
+}  // namespace

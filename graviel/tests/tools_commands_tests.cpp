@@ -1,0 +1,65 @@
+// The buffer file of the working folder, read back by the buffer reader, and the terminal window
+// started with an argument vector.
+#include "graviel/import/data_import.h"
+#include "graviel/links/dialog_builder.h"
+#include "graviel/links/links_state.h"
+#include "graviel/links/tools_commands.h"
+#include "graviel/shell/dispatcher.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+struct Buffer_And_Terminal : ::testing::Test {
+  fs::path dir;
+  void begin(platform::Script script) {
+    graviel_test::start(std::move(script));
+    dir = graviel_test::scratch("tools_commands");
+    data_directory = dir.string() + "/";
+    my_editor = "myedit";
+  }
+  void TearDown() override {
+    data_directory.clear();
+    my_editor = "notepad";
+  }
+};
+
+TEST_F(Buffer_And_Terminal, BufferListsTheFilesOfTheExtensionAndReadsBack) {
+  begin(platform::Script().dialog(Buffer_Extension_Dialog, {{item(2), ".DAT"}}, 1).box(platform::Answer_Yes));
+  for (const char* n : {"b.dat", "A.DAT", "c.xy", "a1.dat"}) graviel_test::write_file(dir / n, "1 2\n");
+  fs::create_directories(dir / "sub.dat");  // a folder is no file to list
+  rw_control(1001);
+  const fs::path buf = dir / "buffer_DAT.buf";
+  ASSERT_TRUE(fs::exists(buf));
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Edit buffer file ?"}));
+  const std::vector<platform::Record> runs = platform::Scripted.of("process");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"myedit", buf.string()}));
+  current_file_name = buf.string();
+  lecture_fichier_tampon();
+  ASSERT_TRUE(Lecture_ok);
+  ASSERT_EQ(nb_pattern_to_plot, 3);
+  EXPECT_EQ(data_file(1).name, (dir / "A.DAT").string());
+  EXPECT_EQ(data_file(2).name, (dir / "a1.dat").string());
+  EXPECT_EQ(data_file(3).name, (dir / "b.dat").string());
+}
+
+TEST_F(Buffer_And_Terminal, NoFileOfTheExtensionWritesNothing) {
+  begin(platform::Script().dialog(Buffer_Extension_Dialog, {{item(2), "pcr"}}, 1).box());
+  graviel_test::write_file(dir / "x.dat", "1 2\n");
+  EXPECT_EQ(create_buffer_file(), "");
+  EXPECT_FALSE(fs::exists(dir / "buffer_pcr.buf"));
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{" No *.pcr file in " + dir.string() + "/"}));
+}
+
+TEST_F(Buffer_And_Terminal, TerminalStartsWithAnArgumentVector) {
+  begin(platform::Script());
+  rw_control(901);
+  const std::vector<platform::Record> runs = platform::Scripted.of("process");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"x-terminal-emulator"}));
+}
+
+}  // namespace
