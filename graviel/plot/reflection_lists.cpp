@@ -170,14 +170,25 @@ void display_reflexion_text(platform::Drawing& d) {
 
 void liste_hkl() {
   const std::string name = "bragg.hkl";
-  const int j = 4;
+  const bool xtal = TV_Xtal || single_crystal_prf;
+  const int j = xtal ? 1 : 4;
   if (Npat < j) return;
   if (!open_list(name)) return;
+  auto v = [](double x) { return fixfmt::X(1) + fixfmt::F(x, 12, 4); };
   for (int i = 1; i <= nombre_de_points(j); ++i) {
     if (!listed(X(i, j))) continue;
     const Reflection_Record& h = i <= H_ref.extent(1) ? H_ref(i) : Reflection_Record{};
-    put(fixfmt::X(1) + fixfmt::I(i, 6) + fixfmt::X(1) + fixfmt::F(X(i, j), 12, 4) + fixfmt::X(3) +
-        fixfmt::pad(h.hkl, 24) + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) + fixfmt::X(4) + k_text(h));
+    const std::string tail =
+        fixfmt::X(3) + fixfmt::pad(h.hkl, 24) + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) + fixfmt::X(4) + k_text(h);
+    const std::string number = fixfmt::X(1) + fixfmt::I(i, 6);
+    if (!xtal)
+      put(number + v(X(i, j)) + tail);
+    else if (plot_flipping_ratio)
+      put(fixfmt::X(2) + v(X(i, 1)) + v(Y(i, 1)) + v(Npat >= 2 ? Y(i, 2) : 0.0) + tail);
+    else if (plot_intensity_stl)
+      put(number + v(X(i, 1)) + v(Y(i, 1)) + v(Npat >= 2 ? Y(i, 2) : 0.0) + tail);
+    else
+      put(number + v(X(i, 1)) + v(Y(i, 1)) + tail);
   }
   if (!close_list(name)) return;
   static const char* const header[] = {
@@ -186,7 +197,14 @@ void liste_hkl() {
       " number  d (\xC5)              ( h k l)             phase    kx  ky  kz",
       " number  sinTheta/lambda    ( h k l)             phase    kx  ky  kz",
       " number  1/d (\xC5-1)          ( h k l)             phase    kx  ky  kz"};
-  replace_file_window(bragg_hkl_window, header[X_space >= 1 && X_space <= 5 ? X_space - 1 : 0], name, 700, 350);
+  std::string title = header[X_space >= 1 && X_space <= 5 ? X_space - 1 : 0];
+  if (xtal && plot_flipping_ratio)
+    title = " number   R+/-_obs     R+/-_calc ( h k l)       phase    kx  ky  kz";
+  else if (xtal && plot_intensity_stl)
+    title = " number   sinTheta/lambda       F2obs        F2calc    ( h k l)       phase    kx  ky  kz";
+  else if (xtal)
+    title = " number   F2obs        F2calc    ( h k l)       phase    kx  ky  kz";
+  replace_file_window(bragg_hkl_window, title, name, 700, 350);
 }
 
 void display_liste_reflexions() {
