@@ -10,6 +10,7 @@
 #include "graviel/plot/reflection_lists.h"
 #include "graviel/shell/macros.h"
 #include "graviel_fixture.h"
+#include "lib/text/fixed_format.h"
 #include "platform/core/environment.h"
 
 namespace {
@@ -373,6 +374,38 @@ TEST(GravielReflectionLists, SingleCrystalListsHaveTheirOwnColumns) {
     EXPECT_EQ(platform::window(bragg_hkl_window)->title, c.title);
   }
   single_crystal_prf = plot_intensity_stl = plot_flipping_ratio = false;
+}
+
+// The labels of a microstructure plot go to the points of the pattern shown, at their own
+// heights (a powder pattern's labels take the height of the observed curve instead).
+TEST(GravielReflectionLists, MicrostructureLabelsSitOnTheirPoints) {
+  graviel_test::start(platform::Script(), 6, 50, 10);
+  file_type.MIC = true;
+  Npat = nb_pattern_to_plot = 2;
+  num_file_on_screen = 2;
+  nombre_de_points(1) = 2, nombre_de_points(2) = 2;
+  X(1, 1) = 0.2, X(2, 1) = 0.6, Y(1, 1) = Y(2, 1) = 900.0;  // pattern 1 is not the one shown
+  X(1, 2) = 0.3, X(2, 2) = 0.7, Y(1, 2) = 1.0, Y(2, 2) = 3.0;
+  write_position = true, show_hkl = false;
+  X_space = 2;
+  first_X = 0.0, coef_gr_X = 1.0, frame_left = 0.1, frame_right = 0.9;
+  first_y = 0.0, coef_gr_Y = 0.2, frame_bottom = 0.85, frame_top = 0.1;
+  platform::Drawing d;
+  display_reflexion_text(d);
+  std::vector<const platform::Primitive*> texts;
+  for (const auto& p : d.primitives)
+    if (p.kind == platform::Primitive_Kind::Text) texts.push_back(&p);
+  ASSERT_EQ(texts.size(), 2u);
+  for (int i = 1; i <= 2; ++i) {
+    const platform::Primitive& t = *texts[static_cast<std::size_t>(i - 1)];
+    EXPECT_EQ(t.text, trim(adjustl(fixfmt::F(X(i, 2), 12, 4))));
+    EXPECT_NEAR(t.points[0].x, X(i, 2) + 0.1 - 0.01, 1e-9);
+    EXPECT_NEAR(t.points[0].y, 1.0 - (0.85 - 0.2 * Y(i, 2) - 0.025), 1e-9);
+  }
+  EXPECT_EQ(Y(1, 2), 1.0);  // the heights of the points are kept
+  EXPECT_EQ(Y(2, 2), 3.0);
+  file_type.MIC = write_position = false;
+  X_space = 1;
 }
 
 }  // namespace
