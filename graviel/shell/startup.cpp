@@ -189,6 +189,7 @@ void write_log_header() {
 
 int rw_main() {
   general_status_bar();
+  push_kit::Set_Cursor(push_kit::Cursor::Arrow);  // the standard arrow is the current cursor
   const auto [sw, sh] = platform::backend().screen_size ? platform::backend().screen_size()
                                                          : std::pair<int, int>{1280, 1024};
   if (!platform::window(0)) {

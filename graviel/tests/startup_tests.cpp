@@ -151,6 +151,26 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   log_file = false;
 }
 
+// The main window starts with the arrow cursor and its empty screen in the settings' background
+// colour (by default red 166, green 202, blue 240).
+TEST(GravielStartup, MainWindowStartsWithTheArrowAndTheBackgroundColour) {
+  graviel_test::start(platform::Script());
+  platform::set_cursor_shape(platform::Cursor_Cross);
+  run_Graviel_by_command_line = true;  // the window without its loop
+  rw_main();
+  run_Graviel_by_command_line = false;
+  EXPECT_EQ(platform::Cursor_Shape, platform::Cursor_Arrow);
+  EXPECT_EQ(back_screen_color, platform::rgb(166, 202, 240));
+  const platform::Window* w = platform::window(0);
+  ASSERT_NE(w, nullptr);
+  const auto& p = w->drawing.primitives;
+  ASSERT_GE(p.size(), 2u);
+  EXPECT_EQ(p[0].kind, platform::Primitive_Kind::Clear);
+  EXPECT_TRUE(p[1].background);
+  EXPECT_TRUE(p[1].filled);
+  EXPECT_EQ(p[1].colour, platform::rgb(166, 202, 240));
+}
+
 TEST(GravielStartup, MainWindowWritesTheLogHeaderWhenTheLogIsOn) {
   for (bool on : {false, true}) {
     graviel_test::start(platform::Script());
