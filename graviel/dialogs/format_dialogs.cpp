@@ -3,7 +3,11 @@
 
 #include <algorithm>
 
+#include "graviel/import/data_import.h"
+#include "graviel/import/pattern_readers.h"
+#include "graviel/import/raw_readers.h"
 #include "graviel/links/dialog_builder.h"
+#include "graviel/shell/log_status.h"
 #include "graviel/plot/help_texts.h"
 #include "graviel/shell/text_commands.h"
 #include "platform/core/backend.h"
@@ -34,7 +38,77 @@ int radio_choice(int id, int first, int count) {
   return chosen;
 }
 
+// Two radio buttons in a column, the first chosen, OK and Cancel: 1 or 2, 0 when not closed
+// with OK. Built again at every call.
+int two_choice_question(int id, const std::string& title, const std::string& first, const std::string& second) {
+  Dialog_In_Code d(id, title, 150);
+  d.add(1, Field_Kind::Radio, first, 10, 5, 130, 1).int_value = 1;
+  d.add(2, Field_Kind::Radio, second, 10, 16, 130, 1).int_value = 0;
+  d.finish(35);
+  return radio_choice(id, 1, 2);
+}
+
+void refuse_gsas_kind(const std::string& text, const std::string& log_text) {
+  info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+  if (log_file) {
+    write_log_file(log_text);
+    write_log_file(" ");
+  }
+  Lecture_ok = false;
+}
+
 }  // namespace
+
+bool instrm11_data_type(int& choice) {
+  click_on_ok = true;
+  if (silent_mode()) {  // command-line runs take normalised data without asking
+    choice = 1;
+    return true;
+  }
+  const int k = two_choice_question(Instrm11_Dialog, "INSTRM = 11 data file:", "normalised data", "raw un-normalised data");
+  click_on_ok = k != 0;
+  if (k != 0) choice = k == 1 ? 1 : 0;
+  return click_on_ok;
+}
+
+bool dialog_box_cps(bool& per_second) {
+  const int k = two_choice_question(Cps_Dialog, ".UXD data:", "Countings", "Counts per second");
+  click_on_ok = k != 0;
+  if (k != 0) per_second = k == 2;
+  return click_on_ok;
+}
+
+bool dialog_box_2theta_tof() {
+  static int last = 1;  // built once: the last choice is shown again
+  bool tof = gsas_x_kind == -1;
+  if (!silent_mode()) {
+    Dialog_In_Code d(Gsas_Kind_Dialog, "      Type of GSAS data       ", 150);
+    d.add(1, Field_Kind::Radio, "Constant Wavelength data", 10, 5, 130, 1).int_value = last == 1;
+    d.add(2, Field_Kind::Radio, "Time of flight data", 10, 16, 130, 1).int_value = last == 2;
+    d.finish(35);
+    auto& fields = platform::Resources.dialogs[Gsas_Kind_Dialog].fields;  // an OK button only
+    fields.erase(std::remove_if(fields.begin(), fields.end(), [](const platform::Field& f) { return f.id == 2; }),
+                 fields.end());
+    const int k = radio_choice(Gsas_Kind_Dialog, 1, 2);
+    if (k == 0) return Lecture_ok;  // left without OK: nothing changes
+    last = k;
+    tof = k == 2;
+  }
+  if (!tof && Npat != 1 && data_tof) {
+    refuse_gsas_kind("! Constant wavelength data can not be midex with time of flight data !",
+                     " => ! Constant wavelength data cannot be mixed with time of flight data !");
+    return false;
+  }
+  if (tof && Npat != 1 && !data_tof) {
+    refuse_gsas_kind("! Time of flight data cannot be mixed with constant wavelength data ! ",
+                     " => ! Time of flight data cannot be mixed with constant wavelength data !");
+    return false;
+  }
+  data_tof = tof;
+  data_2theta = !tof;
+  data_energy = false;
+  return true;
+}
 
 void dialog_box_format_raw_data(std::string& filter) {
   static int last = 0;  // the radio shown chosen: the default at the first call, then the last OK

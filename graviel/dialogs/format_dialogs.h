@@ -8,6 +8,8 @@
 namespace graviel {
 
 inline constexpr int Raw_Format_Dialog = 3771, Microstructure_Plot_Dialog = 3772;
+// The kind-of-data questions the readers ask (pattern_readers.h, raw_readers.h).
+inline constexpr int Instrm11_Dialog = 3523, Cps_Dialog = 3524, Gsas_Kind_Dialog = 3525;
 
 // Built at the first call with default_raw_format chosen; later calls show the last choice. On
 // OK: Num_file_format 51 to 58 and filter "caption|patterns"; else Num_file_format 0 and the

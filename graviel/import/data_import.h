@@ -71,6 +71,8 @@ void lecture_fichier();
 void lecture_lignes_commentaires(std::ifstream& unit, const std::string& file_name);
 void increase_maxpoints(int n);
 void definition_legendes();
+// Pattern 1 back from the copies kept at its load: points, sigmas, name, units, title.
+void harvel_file_features();
 // Reads one line of the unit (its end of line removed); sets ier (0, -1 at the end) and counts
 // the lines of data_unit in data_line.
 bool read_line(std::ifstream& unit, std::string& line, std::size_t max_length = 512);

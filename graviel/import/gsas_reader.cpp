@@ -15,8 +15,6 @@ using readers::fixed_groups;
 using readers::Free_Numbers;
 using readers::next_line;
 
-constexpr int Gsas_Kind_Dialog = 3525;
-
 void gsas_box(const std::string& text, const std::string& log_text) {
   info_box = push_kit::Message_Box(text, "Graviel message: GSAS data", platform::Buttons_OK,
                                    platform::Icon_Exclamation);
@@ -40,29 +38,6 @@ void close_earlier_bank(int p) {
 
 }  // namespace
 
-bool dialog_box_2theta_tof() {
-  bool tof = gsas_x_kind == -1;
-  if (!silent_mode()) {
-    if (!pull_kit::WDialogLoad(Gsas_Kind_Dialog)) return false;
-    pull_kit::WDialogSelect(Gsas_Kind_Dialog);
-    pull_kit::WDialogPutRadioButton(tof ? 102 : 101);
-    pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-    int place = tof ? 2 : 1;
-    if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1) pull_kit::WDialogGetRadioButton(101, place);
-    pull_kit::WDialogUnload(Gsas_Kind_Dialog);
-    tof = place == 2;
-  }
-  const int kind = tof ? -1 : 1;
-  if (gsas_x_kind != 0 && kind != gsas_x_kind && Npat > 1) {
-    info_box = push_kit::Message_Box("! Constant wavelength data cannot be mixed with time of flight data !",
-                                     "Graviel message: GSAS data", platform::Buttons_OK, platform::Icon_Exclamation);
-    return false;
-  }
-  data_tof = tof;
-  data_2theta = !tof;
-  data_energy = false;
-  return true;
-}
 
 void read_gsas() {
   const std::string name = file_name();

@@ -22,7 +22,6 @@ using readers::Free_Numbers;
 using readers::next_line;
 using readers::report;
 
-constexpr int Instrm11_Dialog = 3523;
 constexpr double Store_Eps = 1.0E-6;
 
 const std::string Range_Message = " Error reading the \"2Theta_min step 2Theta_max\" line";
@@ -154,21 +153,6 @@ void counter_sigmas(int p, int n, const std::vector<double>& counters, const std
 
 }  // namespace
 
-bool instrm11_data_type(int& choice) {
-  choice = 1;
-  if (silent_mode()) return true;
-  if (!pull_kit::WDialogLoad(Instrm11_Dialog)) return false;
-  pull_kit::WDialogSelect(Instrm11_Dialog);
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
-  if (ok) {
-    int place = 1;
-    pull_kit::WDialogGetRadioButton(101, place);
-    choice = place == 2 ? 0 : 1;
-  }
-  pull_kit::WDialogUnload(Instrm11_Dialog);
-  return ok;
-}
 
 void lecture_fichier_instrm0() {
   const int p = Npat;

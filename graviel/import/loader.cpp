@@ -1,4 +1,5 @@
 // Loading one data file into the next pattern slot (data_import.h).
+#include <algorithm>
 #include <cmath>
 
 #include "graviel/import/data_import.h"
@@ -297,6 +298,31 @@ void lecture_fichier() {
     for (int i = 1; i <= nombre_de_points(Npat) && i <= sigY.extent(1); ++i) sigY(i, Npat) = sigY(i, 1);
     for (int i = 1; i <= sigY.extent(1) && i <= tmp_sigY.extent(1); ++i) sigY(i, 1) = tmp_sigY(i);
   }
+}
+
+// Puts pattern 1 back from the copies taken when it was loaded (a profile fit borrows the store).
+void harvel_file_features() {
+  Npat = 1;
+  if (!file_type.SC_9W6) num_file_on_screen = 1;
+  nb_pattern_to_plot = num_file_on_screen;
+  const int n = std::min(reference_npts, std::min(X.extent(1), tmp_X.extent(1)));
+  nombre_de_points(1) = n;
+  for (int i = 1; i <= n; ++i) {
+    X(i, 1) = tmp_X(i);
+    Y(i, 1) = tmp_Y(i);
+    if (sigY.extent(1) >= i && sigY.extent(2) >= 1) sigY(i, 1) = tmp_sigY(i);
+  }
+  Lecture_ok = true;
+  data_file(1).name = reference_name;
+  std::string bare, folder;
+  get_name_directory(reference_name, bare, folder);
+  data_file(1).title = bare;
+  data_2theta = reference_2theta;
+  data_tof = reference_tof;
+  X_space = 1;
+  raw_data_loaded = true;
+  definition_legendes();
+  data_title = reference_title;
 }
 
 }  // namespace graviel

@@ -18,7 +18,6 @@ namespace {
 
 constexpr double Store_Eps = 1.0E-6;
 constexpr double Sigma_Floor = 1.0E-5;
-constexpr int Cps_Dialog = 3524;
 
 double floor_sigma(double s) { return s <= Sigma_Floor ? 1.0 : s; }
 
@@ -319,18 +318,6 @@ bool uxd_scan(int slot, bool single) {
 
 }  // namespace
 
-bool dialog_box_cps(bool& per_second) {
-  if (!pull_kit::WDialogLoad(Cps_Dialog)) return false;
-  pull_kit::WDialogSelect(Cps_Dialog);
-  pull_kit::WDialogPutRadioButton(per_second ? 102 : 101);
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  int place = 0;
-  const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
-  if (ok) pull_kit::WDialogGetRadioButton(101, place);
-  pull_kit::WDialogUnload(Cps_Dialog);
-  if (ok) per_second = place == 2;
-  return ok;
-}
 
 void data_socabim(const std::string& mode) {
   const bool multi = mode.substr(0, 5) == "multi";

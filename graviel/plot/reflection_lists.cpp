@@ -96,9 +96,20 @@ std::string phase_label(int i, int j, double lambda) {
 
 void display_reflexion_text(platform::Drawing& d) {
   const double lambda = shown_wavelength();
-  const bool prf = rietveld_prf();
-  int j = prf ? 4 : peaks_search_on ? Npat : file_type.CVX ? 5 : nb_pattern_to_plot + 1;
+  const bool prf = rietveld_prf() && !reflexion_file;
+  // Refinement, Jana, Rietan and CIF profiles draw their reflections as pattern 4; a
+  // microstructure plot labels the points of the pattern shown, at their own heights.
+  const bool mic = file_type.MIC;
+  const bool profile = !reflexion_file && (rietveld_prf() || (file_type.RIETVELD && Npat >= 4 &&
+                                                               (prof_fit_type.JANA2000_2006 ||
+                                                                prof_fit_type.Rietan2000 || prof_fit_type.CIF)));
+  int j = mic           ? num_file_on_screen
+          : profile     ? 4
+          : peaks_search_on ? Npat
+          : file_type.CVX   ? 5
+                            : nb_pattern_to_plot + 1;
   if (j < 1 || j > MaxCourbes) return;
+  const bool records = profile || mic;  // the reflection records describe pattern j
   auto indices_on = [](int p) {
     return p >= 1 && p <= write_indices_reflexion.extent(1) && write_indices_reflexion(p) != 0;
   };
@@ -107,8 +118,8 @@ void display_reflexion_text(platform::Drawing& d) {
   d.colour = hkl_colour;
   d.char_height = 0.02;
   for (int i = 1; i <= nombre_de_points(j); ++i) {
-    const Reflection_Record h = prf && i <= H_ref.extent(1) ? H_ref(i) : Reflection_Record{};
-    if (prf && h.i_wave == 2) continue;
+    const Reflection_Record h = records && i <= H_ref.extent(1) ? H_ref(i) : Reflection_Record{};
+    if (h.i_wave == 2) continue;
     if (prf && !indices_on(h.i_phase) && !write_position) continue;
     if (skip > 0) {
       --skip;
@@ -117,24 +128,27 @@ void display_reflexion_text(platform::Drawing& d) {
     if (n_excluded > 0 && excluded(X(i, j))) continue;
     const double x = (X(i, j) - first_X) * coef_gr_X + frame_left;
     if (x < frame_left || x > frame_right) continue;
-    int m = n1 + 1;
-    for (int k = 2; k <= n1; ++k)
-      if (X(k, 1) > X(i, j)) {
-        m = k;
-        break;
-      }
-    double top = -std::numeric_limits<double>::max();
-    auto consider = [&](int k, int p) {
-      if (k >= 1 && k <= n1 && p <= Npat) top = std::max(top, Y(k, p));
-    };
-    consider(m, 1);
-    consider(m, 2);
-    consider(m - 1, 1);
-    consider(m - 2, 1);
-    if (top == -std::numeric_limits<double>::max()) top = Y(i, j);
-    if (show_hkl || write_position) Y(i, j) = top;
-    double y = frame_bottom - (top - first_y) * coef_gr_Y;
-    if (y < frame_top) y = 1.2 * frame_top;
+    double y = frame_bottom - (Y(i, j) - first_y) * coef_gr_Y;
+    if (!mic) {
+      int m = n1 + 1;
+      for (int k = 2; k <= n1; ++k)
+        if (X(k, 1) > X(i, j)) {
+          m = k;
+          break;
+        }
+      double top = -std::numeric_limits<double>::max();
+      auto consider = [&](int k, int p) {
+        if (k >= 1 && k <= n1 && p <= Npat) top = std::max(top, Y(k, p));
+      };
+      consider(m, 1);
+      consider(m, 2);
+      consider(m - 1, 1);
+      consider(m - 2, 1);
+      if (top == -std::numeric_limits<double>::max()) top = Y(i, j);
+      if (show_hkl || write_position) Y(i, j) = top;
+      y = frame_bottom - (top - first_y) * coef_gr_Y;
+      if (y < frame_top) y = 1.2 * frame_top;
+    }
     std::string label;
     const bool raw_space = lambda >= eps && X_space == 1;
     if (!show_hkl) {
@@ -151,13 +165,14 @@ void display_reflexion_text(platform::Drawing& d) {
     } else {
       label = trim(h.hkl);
       for (int k = i + 1; k <= nombre_de_points(j); ++k) {
-        const int pk = prf && k <= H_ref.extent(1) ? H_ref(k).i_phase : 0;
+        const int pk = records && k <= H_ref.extent(1) ? H_ref(k).i_phase : 0;
         if (std::fabs(X(k, j) - X(i, j)) < 1.0e-5 && indices_on(pk)) {
           label = trim(label) + "  " + trim(H_ref(k).hkl);
           ++skip;
         }
       }
-      if (prf && h.i_vk != 0) label += " + k" + std::to_string(h.i_vk);
+      if (profile && h.i_vk != 0) label += " + k" + std::to_string(h.i_vk);
+      if (!prf && !reflexion_file && !indices_on(h.i_phase)) label.clear();
       if (write_position) {
         const std::string second = raw_space ? phase_label(i, j, lambda) : fixfmt::F(X(i, j), 12, 4);
         label = trim(label) + "  " + trim(adjustl(second));
@@ -170,14 +185,25 @@ void display_reflexion_text(platform::Drawing& d) {
 
 void liste_hkl() {
   const std::string name = "bragg.hkl";
-  const int j = 4;
+  const bool xtal = TV_Xtal || single_crystal_prf;
+  const int j = xtal ? 1 : 4;
   if (Npat < j) return;
   if (!open_list(name)) return;
+  auto v = [](double x) { return fixfmt::X(1) + fixfmt::F(x, 12, 4); };
   for (int i = 1; i <= nombre_de_points(j); ++i) {
     if (!listed(X(i, j))) continue;
     const Reflection_Record& h = i <= H_ref.extent(1) ? H_ref(i) : Reflection_Record{};
-    put(fixfmt::X(1) + fixfmt::I(i, 6) + fixfmt::X(1) + fixfmt::F(X(i, j), 12, 4) + fixfmt::X(3) +
-        fixfmt::pad(h.hkl, 24) + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) + fixfmt::X(4) + k_text(h));
+    const std::string tail =
+        fixfmt::X(3) + fixfmt::pad(h.hkl, 24) + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) + fixfmt::X(4) + k_text(h);
+    const std::string number = fixfmt::X(1) + fixfmt::I(i, 6);
+    if (!xtal)
+      put(number + v(X(i, j)) + tail);
+    else if (plot_flipping_ratio)
+      put(fixfmt::X(2) + v(X(i, 1)) + v(Y(i, 1)) + v(Npat >= 2 ? Y(i, 2) : 0.0) + tail);
+    else if (plot_intensity_stl)
+      put(number + v(X(i, 1)) + v(Y(i, 1)) + v(Npat >= 2 ? Y(i, 2) : 0.0) + tail);
+    else
+      put(number + v(X(i, 1)) + v(Y(i, 1)) + tail);
   }
   if (!close_list(name)) return;
   static const char* const header[] = {
@@ -186,7 +212,14 @@ void liste_hkl() {
       " number  d (\xC5)              ( h k l)             phase    kx  ky  kz",
       " number  sinTheta/lambda    ( h k l)             phase    kx  ky  kz",
       " number  1/d (\xC5-1)          ( h k l)             phase    kx  ky  kz"};
-  replace_file_window(bragg_hkl_window, header[X_space >= 1 && X_space <= 5 ? X_space - 1 : 0], name, 700, 350);
+  std::string title = header[X_space >= 1 && X_space <= 5 ? X_space - 1 : 0];
+  if (xtal && plot_flipping_ratio)
+    title = " number   R+/-_obs     R+/-_calc ( h k l)       phase    kx  ky  kz";
+  else if (xtal && plot_intensity_stl)
+    title = " number   sinTheta/lambda       F2obs        F2calc    ( h k l)       phase    kx  ky  kz";
+  else if (xtal)
+    title = " number   F2obs        F2calc    ( h k l)       phase    kx  ky  kz";
+  replace_file_window(bragg_hkl_window, title, name, 700, 350);
 }
 
 void display_liste_reflexions() {

@@ -235,7 +235,11 @@ void effacer_ecran() {
   modif_toolbar("prf");
   modif_toolbar("dist");
   if (platform::Window* w = platform::window(0)) {
-    w->drawing.clear();
+    // The empty window shows the background screen colour of the settings.
+    if (back_screen_color >= 0)
+      w->drawing.clear_to(back_screen_color);
+    else
+      w->drawing.clear();
     w->plot.reset();
     platform::changed(0, platform::Change::Drawing);
   }

@@ -4,6 +4,7 @@
 #include "graviel/shell/startup.h"
 
 #include "graviel/import/hklrama.h"
+#include "graviel/links/links_state.h"
 #include "graviel/links/stop_file.h"
 
 #include <chrono>
@@ -185,10 +186,45 @@ void write_log_header() {
   write_log_file(" ");
 }
 
+std::string setting_text(const ksx::Array<std::string, 1>& a, int k) { return k <= a.extent(1) ? trim(a(k)) : ""; }
+
 }  // namespace
+
+void settings_menu_texts() {
+  auto menu = platform::Resources.menus.find(Main_Menu);
+  if (menu != platform::Resources.menus.end()) {
+    auto set = [&](int id, const std::string& text, const std::string& status) {
+      if (platform::Menu_Item* m = menu->second.item(id)) m->text = text, m->status = status;
+    };
+    for (int k = 1; k <= 4; ++k)
+      set(909 + k, setting_text(user_file_extension, k), "Edit " + setting_text(user_file_name, k));
+    for (int k = 1; k <= 12; ++k)
+      set(929 + k, setting_text(user_progr_name, k), setting_text(user_progr_help, k));
+    for (int k = 1; k <= 5; ++k)
+      set(1132 + k, setting_text(web_site_name, k), "Link to the " + setting_text(web_site_comment, k));
+    if (platform::Menu_Item* m = menu->second.item(917)) m->status = "Run " + trim(Tavrel) + " Rietveld program";
+    if (platform::Menu_Item* m = menu->second.item(1124)) m->checked = help_file;
+  }
+  auto bar = platform::Resources.toolbars.find(Powder_Toolbar);
+  if (bar == platform::Resources.toolbars.end()) return;
+  // The profile-file tips follow the default profile format when the bar is defined.
+  std::string open_prf, previous_prf, next_prf;
+  if (default_profile_format == 101 || default_profile_format == 102) {
+    const std::string kind = default_profile_format == 101 ? "Tavrel" : "Jana2000/Jana2006";
+    open_prf = "Open a " + kind + " .PRF file";
+    previous_prf = "Display previous " + kind + " .PRF file present in folder";
+    next_prf = "Display next " + kind + " .PRF file present in folder";
+  }
+  const std::pair<int, std::string> tips[] = {
+      {917, "Run " + trim(Tavrel) + " Rietveld program"}, {2017, open_prf}, {2015, previous_prf}, {2016, next_prf}};
+  for (const auto& [command, tip] : tips)
+    if (platform::Toolbar_Button* b = bar->second.button(command)) b->tip = tip;
+}
 
 int rw_main() {
   general_status_bar();
+  if (!platform::window(0)) settings_menu_texts();
+  push_kit::Set_Cursor(push_kit::Cursor::Arrow);  // the standard arrow is the current cursor
   const auto [sw, sh] = platform::backend().screen_size ? platform::backend().screen_size()
                                                          : std::pair<int, int>{1280, 1024};
   if (!platform::window(0)) {

@@ -26,6 +26,10 @@ void get_dimensions_arrays();
 // The working folder from the launcher's settings (quorbar.set in the TAVREL folder, line
 // "LastDirectory ="); nothing changes when the file or the line is missing.
 void get_quorbar_working_directory();
+// The menu entries and tool-bar tips whose texts come from the settings: the user files, user
+// programs and web links, the refinement program's name, the help-files check and the
+// profile-file buttons of the default profile format.
+void settings_menu_texts();
 // Builds the main window (menus, status bar, tool bar, log header) and, unless the command line
 // drives the program, runs the message loop.
 int rw_main();

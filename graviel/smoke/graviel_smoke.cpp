@@ -359,7 +359,17 @@ int main(int argc, char** argv) {
   start_up();
   run_Graviel_by_command_line = true;  // the window without its loop
   rw_main();
-  bool ok = shoot(xray / "pbso4.prf", out, "graviel_pbso4_xray");
+  // The start screen: the introduction on the settings' background colour.
+  platform::qt_process_events();
+  const std::string start_png = (out / "graviel_start.png").string();
+  bool ok = platform::save_screenshot(0, start_png);
+  const int background = ok ? platform::png_colour_count(start_png, back_screen_color) : 0;
+  std::printf("screenshot %s: background %d pixels\n", start_png.c_str(), background);
+  if (background == 0) {
+    std::fprintf(stderr, "the start screen does not show the background colour\n");
+    ok = false;
+  }
+  ok = shoot(xray / "pbso4.prf", out, "graviel_pbso4_xray") && ok;
   ok = shoot(neutron / "pbso4n.prf", out, "graviel_pbso4_neutron") && ok;
   ok = shoot(tof / "mnotoffit.prf", out, "graviel_mno_tof") && ok;
   ok = shoot_resolution(out) && ok;

@@ -1,5 +1,7 @@
 // The raw-data format choice and the microstructure-plot question through the scripted backend.
 #include "graviel/dialogs/format_dialogs.h"
+#include "graviel/import/pattern_readers.h"
+#include "graviel/import/raw_readers.h"
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/option_dialogs.h"
 #include "graviel/shell/settings.h"
@@ -106,6 +108,72 @@ TEST(Format_Dialogs, PatternAndProfileChoosersGiveTheFormatAndItsFilter) {
   prof_fit_type = Prof_Fit_Switches{};
   my_PAT_default_format = 1;  // the start-up defaults back for the tests that follow
   my_PRF_default_format = 101;
+}
+
+// The INSTRM = 11 and .UXD questions start from their first button at every showing; Cancel
+// leaves the argument as it was.
+TEST(Format_Dialogs, TwoChoiceQuestionsStartFromTheFirstButton) {
+  Script s;
+  s.dialog(Instrm11_Dialog, {{101, "0"}, {102, "1"}}, OK);
+  s.dialog(Instrm11_Dialog, {}, OK);
+  s.dialog(Instrm11_Dialog, {}, Cancel);
+  s.dialog(Cps_Dialog, {{101, "0"}, {102, "1"}}, OK);
+  s.dialog(Cps_Dialog, {}, OK);
+  s.dialog(Cps_Dialog, {{101, "0"}, {102, "1"}}, Cancel);
+  graviel_test::start(std::move(s));
+  int normalised = 5;
+  EXPECT_TRUE(instrm11_data_type(normalised));
+  EXPECT_TRUE(click_on_ok);
+  EXPECT_EQ(normalised, 0);  // raw counts
+  EXPECT_EQ(platform::Resources.dialogs.at(Instrm11_Dialog).caption, "INSTRM = 11 data file:");
+  EXPECT_EQ(field(Instrm11_Dialog, 102).text, "raw un-normalised data");
+  EXPECT_TRUE(instrm11_data_type(normalised));
+  EXPECT_EQ(field(Instrm11_Dialog, 101).int_value, 1);  // rebuilt: the first button again
+  EXPECT_EQ(normalised, 1);
+  EXPECT_FALSE(instrm11_data_type(normalised));
+  EXPECT_FALSE(click_on_ok);
+  EXPECT_EQ(normalised, 1);
+
+  bool per_second = false;
+  EXPECT_TRUE(dialog_box_cps(per_second));
+  EXPECT_TRUE(per_second);
+  EXPECT_EQ(platform::Resources.dialogs.at(Cps_Dialog).caption, ".UXD data:");
+  EXPECT_TRUE(dialog_box_cps(per_second));
+  EXPECT_EQ(field(Cps_Dialog, 101).int_value, 1);
+  EXPECT_FALSE(per_second);  // countings
+  EXPECT_FALSE(dialog_box_cps(per_second));
+  EXPECT_FALSE(click_on_ok);
+  EXPECT_FALSE(per_second);
+}
+
+// The GSAS question has OK only, keeps its last choice and refuses a second pattern of the
+// other kind, in both directions.
+TEST(Format_Dialogs, GsasKindRefusesMixedPatterns) {
+  Script s;
+  s.dialog(Gsas_Kind_Dialog, {{101, "0"}, {102, "1"}}, OK);          // first pattern: time of flight
+  s.dialog(Gsas_Kind_Dialog, {{101, "1"}, {102, "0"}}, OK).box();    // a second, constant wavelength
+  s.dialog(Gsas_Kind_Dialog, {{101, "0"}, {102, "1"}}, OK).box();    // time of flight after 2theta data
+  graviel_test::start(std::move(s));
+  Npat = 1, data_tof = false, Lecture_ok = true;
+  EXPECT_TRUE(dialog_box_2theta_tof());
+  EXPECT_EQ(platform::Resources.dialogs.at(Gsas_Kind_Dialog).caption, "      Type of GSAS data       ");
+  EXPECT_EQ(platform::Resources.dialogs.at(Gsas_Kind_Dialog).field(2), nullptr);  // no Cancel
+  EXPECT_TRUE(data_tof);
+  EXPECT_FALSE(data_2theta);
+
+  Npat = 2;
+  EXPECT_FALSE(dialog_box_2theta_tof());
+  EXPECT_EQ(field(Gsas_Kind_Dialog, 102).int_value, 1);  // built once: the last choice shown
+  EXPECT_FALSE(Lecture_ok);
+  EXPECT_TRUE(data_tof);  // unchanged
+
+  Lecture_ok = true, data_tof = false, data_2theta = true;
+  EXPECT_FALSE(dialog_box_2theta_tof());
+  EXPECT_FALSE(Lecture_ok);
+  EXPECT_FALSE(data_tof);
+  EXPECT_EQ(graviel_test::box_texts(),
+            (std::vector<std::string>{"! Constant wavelength data can not be midex with time of flight data !",
+                                      "! Time of flight data cannot be mixed with constant wavelength data ! "}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "graviel/plot/reflection_lists.h"
 #include "graviel/shell/macros.h"
 #include "graviel_fixture.h"
+#include "lib/text/fixed_format.h"
 #include "platform/core/environment.h"
 
 namespace {
@@ -316,6 +317,95 @@ TEST(GravielReflectionLists, TheReflectionsInsideTheWindowGoToBothLists) {
     EXPECT_NEAR(v[5], 2.0 * std::sin(theta) / lambda, 1e-5);
   }
   EXPECT_EQ(graviel_test::box_texts().back(), "! Position list is stored in the \"reflections_positions.lst\" file");
+}
+
+// A single-crystal file lists pattern 1 inside the X window: F2obs and F2calc, sinTheta/lambda
+// with both intensities, or the flipping ratios without the reflection number.
+TEST(GravielReflectionLists, SingleCrystalListsHaveTheirOwnColumns) {
+  struct Case {
+    bool stl, flipping;
+    std::size_t values;
+    bool numbered;
+    std::string title;
+  };
+  const Case cases[] = {
+      {false, false, 2, true, " number   F2obs        F2calc    ( h k l)       phase    kx  ky  kz"},
+      {true, false, 3, true, " number   sinTheta/lambda       F2obs        F2calc    ( h k l)       phase    kx  ky  kz"},
+      {false, true, 3, false, " number   R+/-_obs     R+/-_calc ( h k l)       phase    kx  ky  kz"},
+  };
+  const auto dir = graviel_test::scratch("sc_bragg");
+  for (const Case& c : cases) {
+    graviel_test::start(platform::Script(), 6, 50, 10);
+    single_crystal_prf = true;
+    plot_intensity_stl = c.stl, plot_flipping_ratio = c.flipping;
+    Npat = nb_pattern_to_plot = 2;
+    const double x[] = {0.1, 0.25, 0.4}, y1[] = {10.5, 20.25, 30.0}, y2[] = {11.0, 19.5, 31.125};
+    nombre_de_points(1) = nombre_de_points(2) = 3;
+    for (int i = 1; i <= 3; ++i) {
+      X(i, 1) = X(i, 2) = x[i - 1], Y(i, 1) = y1[i - 1], Y(i, 2) = y2[i - 1];
+      H_ref(i).hkl = "(  " + std::to_string(i) + "  0  0)";
+      H_ref(i).i_phase = 1;
+    }
+    first_X = 0.2, last_X = 0.5;  // the first reflection lies outside
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    liste_hkl();
+    fs::current_path(here);
+    const std::vector<std::string> lines = file_lines(dir / "bragg.hkl");
+    ASSERT_EQ(lines.size(), 2u) << c.title;
+    for (int n = 0; n < 2; ++n) {
+      const int i = n + 2;
+      const std::string& l = lines[static_cast<std::size_t>(n)];
+      const std::size_t at = l.find('(');
+      ASSERT_NE(at, std::string::npos);
+      std::vector<double> v = numbers(l.substr(0, at));
+      if (c.numbered) {
+        ASSERT_FALSE(v.empty());
+        EXPECT_EQ(v.front(), i);
+        v.erase(v.begin());
+      }
+      std::vector<double> want = {x[i - 1], y1[i - 1]};
+      if (c.values == 3) want.push_back(y2[i - 1]);
+      ASSERT_EQ(v.size(), want.size()) << l;
+      for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(v[k], want[k], 5e-5) << l;
+      EXPECT_EQ(l.substr(at, 11), H_ref(i).hkl);
+      EXPECT_EQ(numbers(l.substr(at + 24)).front(), 1.0);  // the phase
+    }
+    EXPECT_EQ(platform::window(bragg_hkl_window)->title, c.title);
+  }
+  single_crystal_prf = plot_intensity_stl = plot_flipping_ratio = false;
+}
+
+// The labels of a microstructure plot go to the points of the pattern shown, at their own
+// heights (a powder pattern's labels take the height of the observed curve instead).
+TEST(GravielReflectionLists, MicrostructureLabelsSitOnTheirPoints) {
+  graviel_test::start(platform::Script(), 6, 50, 10);
+  file_type.MIC = true;
+  Npat = nb_pattern_to_plot = 2;
+  num_file_on_screen = 2;
+  nombre_de_points(1) = 2, nombre_de_points(2) = 2;
+  X(1, 1) = 0.2, X(2, 1) = 0.6, Y(1, 1) = Y(2, 1) = 900.0;  // pattern 1 is not the one shown
+  X(1, 2) = 0.3, X(2, 2) = 0.7, Y(1, 2) = 1.0, Y(2, 2) = 3.0;
+  write_position = true, show_hkl = false;
+  X_space = 2;
+  first_X = 0.0, coef_gr_X = 1.0, frame_left = 0.1, frame_right = 0.9;
+  first_y = 0.0, coef_gr_Y = 0.2, frame_bottom = 0.85, frame_top = 0.1;
+  platform::Drawing d;
+  display_reflexion_text(d);
+  std::vector<const platform::Primitive*> texts;
+  for (const auto& p : d.primitives)
+    if (p.kind == platform::Primitive_Kind::Text) texts.push_back(&p);
+  ASSERT_EQ(texts.size(), 2u);
+  for (int i = 1; i <= 2; ++i) {
+    const platform::Primitive& t = *texts[static_cast<std::size_t>(i - 1)];
+    EXPECT_EQ(t.text, trim(adjustl(fixfmt::F(X(i, 2), 12, 4))));
+    EXPECT_NEAR(t.points[0].x, X(i, 2) + 0.1 - 0.01, 1e-9);
+    EXPECT_NEAR(t.points[0].y, 1.0 - (0.85 - 0.2 * Y(i, 2) - 0.025), 1e-9);
+  }
+  EXPECT_EQ(Y(1, 2), 1.0);  // the heights of the points are kept
+  EXPECT_EQ(Y(2, 2), 3.0);
+  file_type.MIC = write_position = false;
+  X_space = 1;
 }
 
 }  // namespace

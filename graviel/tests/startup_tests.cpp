@@ -2,6 +2,9 @@
 // and the main routine with a profile file on its command line.
 #include "graviel/shell/command_line.h"
 #include "graviel/shell/macros.h"
+#include "graviel/links/links_state.h"
+#include "graviel/shell/settings.h"
+#include "graviel/shell/graviel_params.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -149,6 +152,69 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   EXPECT_EQ(my_cmd_line_default_format_uxd, 56);
   EXPECT_EQ(my_cmd_line_default_format_prf, 104);
   log_file = false;
+}
+
+// Menu entries and tool-bar tips whose texts come from the settings, defined whatever they hold.
+TEST(GravielStartup, SettingsGiveTheirMenuTextsAndToolbarTips) {
+  struct Case {
+    int format;
+    std::string open, previous, next;
+  };
+  const Case cases[] = {
+      {101, "Open a Tavrel .PRF file", "Display previous Tavrel .PRF file present in folder",
+       "Display next Tavrel .PRF file present in folder"},
+      {102, "Open a Jana2000/Jana2006 .PRF file", "Display previous Jana2000/Jana2006 .PRF file present in folder",
+       "Display next Jana2000/Jana2006 .PRF file present in folder"},
+      {105, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    graviel_test::start(platform::Script());
+    user_file_extension(1) = "PCR   ", user_file_name(1) = "the pcr file   ";
+    user_progr_name(2) = "MyProg  ", user_progr_help(2) = "Runs my program  ";
+    web_site_name(5) = "Site ", web_site_comment(5) = "site of the suite  ";
+    Tavrel = "tavrelw  ";
+    help_file = true;
+    default_profile_format = c.format;
+    settings_menu_texts();
+    platform::Menu& m = platform::Resources.menus.at(Main_Menu);
+    EXPECT_EQ(m.item(910)->text, "PCR");
+    EXPECT_EQ(m.item(910)->status, "Edit the pcr file");
+    EXPECT_EQ(m.item(913)->text, "");  // a blank setting: an empty caption
+    EXPECT_EQ(m.item(931)->text, "MyProg");
+    EXPECT_EQ(m.item(931)->status, "Runs my program");
+    EXPECT_EQ(m.item(1137)->text, "Site");
+    EXPECT_EQ(m.item(1137)->status, "Link to the site of the suite");
+    EXPECT_EQ(m.item(917)->status, "Run tavrelw Rietveld program");
+    EXPECT_TRUE(m.item(1124)->checked);
+    platform::Toolbar& bar = platform::Resources.toolbars.at(Powder_Toolbar);
+    EXPECT_EQ(bar.button(917)->tip, "Run tavrelw Rietveld program");
+    EXPECT_EQ(bar.button(2017)->tip, c.open) << c.format;
+    EXPECT_EQ(bar.button(2015)->tip, c.previous) << c.format;
+    EXPECT_EQ(bar.button(2016)->tip, c.next) << c.format;
+  }
+  help_file = false;
+  default_profile_format = 101;
+  Tavrel = "tavrelw";
+}
+
+// The main window starts with the arrow cursor and its empty screen in the settings' background
+// colour (by default red 166, green 202, blue 240).
+TEST(GravielStartup, MainWindowStartsWithTheArrowAndTheBackgroundColour) {
+  graviel_test::start(platform::Script());
+  platform::set_cursor_shape(platform::Cursor_Cross);
+  run_Graviel_by_command_line = true;  // the window without its loop
+  rw_main();
+  run_Graviel_by_command_line = false;
+  EXPECT_EQ(platform::Cursor_Shape, platform::Cursor_Arrow);
+  EXPECT_EQ(back_screen_color, platform::rgb(166, 202, 240));
+  const platform::Window* w = platform::window(0);
+  ASSERT_NE(w, nullptr);
+  const auto& p = w->drawing.primitives;
+  ASSERT_GE(p.size(), 2u);
+  EXPECT_EQ(p[0].kind, platform::Primitive_Kind::Clear);
+  EXPECT_TRUE(p[1].background);
+  EXPECT_TRUE(p[1].filled);
+  EXPECT_EQ(p[1].colour, platform::rgb(166, 202, 240));
 }
 
 TEST(GravielStartup, MainWindowWritesTheLogHeaderWhenTheLogIsOn) {

@@ -243,3 +243,43 @@ TEST(GravielXY, OpenPatternCommandLoadsAndDraws) {
 }
 
 }  // namespace
+
+// A profile fit borrows the store; pattern 1 comes back from the copies its load kept.
+TEST(GravielXY, PatternOneIsPutBackAfterTheStoreWasBorrowed) {
+  graviel_test::start(platform::Script());
+  const auto dir = graviel_test::scratch("xy_back");
+  graviel_test::write_file(dir / "first.xy", "10.0 100 4\n10.5 144 5\n11.0 81 6\n");
+  data_title = "PbSO4 run";
+  ASSERT_TRUE(load(dir / "first.xy"));
+  graviel_test::write_file(dir / "second.xy", "30.0 7\n30.5 8\n");
+  ASSERT_TRUE(load(dir / "second.xy"));
+  // What a fit leaves: other points in slot 1, a TOF axis, another title and X space.
+  nombre_de_points(1) = 2;
+  X(1, 1) = 5000.0, Y(1, 1) = 1.0, sigY(1, 1) = 9.0;
+  data_2theta = false, data_tof = true;
+  data_file(1).name = "fit.cvx", data_file(1).title = "fit.cvx";
+  data_title = "fit";
+  X_space = 3;
+  Lecture_ok = raw_data_loaded = false;
+
+  harvel_file_features();
+  EXPECT_TRUE(Lecture_ok);
+  EXPECT_TRUE(raw_data_loaded);
+  EXPECT_EQ(Npat, 1);
+  EXPECT_EQ(num_file_on_screen, 1);
+  EXPECT_EQ(nb_pattern_to_plot, 1);
+  ASSERT_EQ(nombre_de_points(1), 3);
+  const double x[] = {10.0, 10.5, 11.0}, y[] = {100.0, 144.0, 81.0}, s[] = {4.0, 5.0, 6.0};
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(X(i, 1), x[i - 1]);
+    EXPECT_EQ(Y(i, 1), y[i - 1]);
+    EXPECT_EQ(sigY(i, 1), s[i - 1]);
+  }
+  EXPECT_EQ(data_file(1).name, (dir / "first.xy").string());
+  EXPECT_EQ(data_file(1).title, "first.xy");
+  EXPECT_TRUE(data_2theta);
+  EXPECT_FALSE(data_tof);
+  EXPECT_EQ(x_label, "2 Theta (deg.)");
+  EXPECT_EQ(X_space, 1);
+  EXPECT_EQ(data_title, "PbSO4 run");
+}
