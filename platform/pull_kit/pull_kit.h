@@ -236,10 +236,10 @@ void IPgYLabel(const std::string& text);
 void IPgXUserScale(const std::vector<double>& values);
 void IPgYUserScale(const std::vector<double>& values);
 // Right after a surface map (no new plot, IPgArea or IPgPlotArea since), the scales and titles
-// run along its cube: x and y on the floor's edges
-// nearer to the viewer, and IPgZScale / IPgZLabel the vertical axis (the range of IPgUnitsZ,
-// else the grid's own) at the floor corner farthest left; before any surface these two draw
-// nothing.
+// run along its cube as the 3-D frame's do (IPgScale3D, IPgLabel3D), each scale with its edge:
+// x and y on the floor's edges nearer to the viewer, and IPgZScale / IPgZLabel the vertical axis
+// (the range of IPgUnitsZ, else the grid's own) at the floor corner farthest left; before any
+// surface these two draw nothing.
 void IPgZScale(const std::string& options);
 void IPgZLabel(const std::string& text);
 void IPgTitle(const std::string& text, const std::string& position = "C");
