@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -352,6 +353,8 @@ void IGrCharJustify(const std::string& justify) {
   const char c = justify.empty() ? 'L' : static_cast<char>(std::toupper(static_cast<unsigned char>(justify[0])));
   target().justify = c == 'C' ? 1 : c == 'R' ? 2 : 0;
 }
+
+void IGrCharRotate(double degrees) { target().text_angle = std::isfinite(degrees) ? degrees : 0; }
 
 void IGrClear() {
   target().clear();

@@ -118,6 +118,8 @@ void IGrLineWidth(double width);
 // Horizontal alignment of the texts drawn next on their anchor: "L" (or blank) left, "C"
 // centred, "R" right; only the first letter counts, in either case.
 void IGrCharJustify(const std::string& justify);
+// Angle of the texts drawn next, in degrees counter-clockwise about their anchor (0 level).
+void IGrCharRotate(double degrees);
 // Clears the whole current window: its drawing and its plot.
 void IGrClear();
 // Presentation graphics: shows plot in the current window; what is drawn afterwards lies on
