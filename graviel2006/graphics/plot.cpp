@@ -729,9 +729,10 @@ void Plot_Graph3DSurf() {
   pk::IPgScale3D('Z', "TN");
   pk::WGrTextFont(101, 0, 0.02, 0.04);
   pk::IPgLabel3D('X', trim(X_Axis_Label), " ");
-  // The profile axis by the y-label position code: 1 none, the "Vert" codes (2, 5, 8) a column.
-  const int code = Prefs.title_labels[2][1];
-  if (code != 1) pk::IPgLabel3D('Y', Grid.by_temperature ? "Temperature" : "Pattern", code == 2 || code == 5 || code == 8 ? "V" : "");
+  // The profile axis by the y-label position code: 1 none, the "Vert" codes (2, 5, 8) a column,
+  // the "Rot-" codes (3, 6, 9) turned clockwise, the "Rot+" codes (4, 7, 10) counter-clockwise.
+  const int code = std::clamp(Prefs.title_labels[2][1], 1, 10);
+  if (code != 1) pk::IPgLabel3D('Y', Grid.by_temperature ? "Temperature" : "Pattern", code % 3 == 2 ? "V" : code % 3 == 0 ? "R" : "9");
   pk::IPgLabel3D('Z', "Intensity (arb. units)", "T");
   pk::WGrTextFont(101, 0);
   end_picture();

@@ -411,12 +411,15 @@ TEST(ThreeDimensionalViews, SurfaceTypesTitleWallsAndTheProfileAxisTitle) {
   const struct {
     int code;
     bool word, column;
-  } codes[] = {{1, false, false}, {7, true, false}, {2, false, true}};
+    double angle;
+  } codes[] = {{1, false, false, 0}, {7, true, false, 90}, {9, true, false, -90}, {2, false, true, 0}};
   for (const auto& c : codes) {
     Prefs.title_labels[2][1] = c.code;
     ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40125));
     EXPECT_EQ(has(texts(), "Pattern"), c.word) << c.code;
     EXPECT_EQ(has(texts(), "P"), c.column) << c.code;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+      if (pr.text == "Pattern") EXPECT_EQ(pr.angle, c.angle) << c.code;
   }
 }
 

@@ -287,13 +287,14 @@ std::vector<Primitive> scale3d_primitives(const Map_Box& box, const Range_3D& ra
 
 std::vector<Primitive> label3d_primitives(const Map_Box& box, const Range_3D& range, const Surface_View& view, int axis,
                                           const std::string& text, bool vertical, double char_height,
-                                          const std::vector<double>& values) {
+                                          const std::vector<double>& values, double angle) {
   std::vector<Primitive> out;
   if (axis < 0 || axis > 2 || text.empty()) return out;
   const Axis_Edge e = axis_edge(box, range, view, axis);
   const double size = box_size(box), tick = 0.015 * size;
   const double h = char_height > 0 ? char_height : 0.03 * size, w = 0.6 * h;
-  if (axis == 2 && !vertical) {
+  const bool turned = !vertical && angle != 0;
+  if (axis == 2 && !vertical && !turned) {
     // Above the top of the vertical axis.
     Primitive t = label(e.b.x, e.b.y + 1.5 * h, text, 0);
     t.justify = 1;
@@ -304,9 +305,20 @@ std::vector<Primitive> label3d_primitives(const Map_Box& box, const Range_3D& ra
   std::size_t longest = 1;
   for (double v : edge_values(e, values)) longest = std::max(longest, number(v).size());
   const double numbers = 2.5 * tick + std::abs(e.out.x) * w * static_cast<double>(longest) + std::abs(e.out.y) * 1.5 * h;
-  const double own = vertical ? w : std::abs(e.out.y) * h;
+  const double own = vertical ? w
+                     : turned   ? std::abs(e.out.x) * h + std::abs(e.out.y) * 0.5 * w * static_cast<double>(text.size())
+                                : std::abs(e.out.y) * h;
   const double gap = numbers + own + 0.8 * h;
   const Point mid{0.5 * (e.a.x + e.b.x) + gap * e.out.x, 0.5 * (e.a.y + e.b.y) + gap * e.out.y};
+  if (turned) {
+    // Centred on its place, the middle of its letters (not its base line) on it.
+    const double a = angle * Pi / 180;
+    Primitive t = label(mid.x + 0.35 * h * std::sin(a), mid.y - 0.35 * h * std::cos(a), text, 0);
+    t.justify = 1;
+    t.angle = angle;
+    out.push_back(t);
+    return out;
+  }
   if (!vertical) {
     Primitive t = label(mid.x, mid.y, text, 0);
     t.justify = justify_for(e.out);

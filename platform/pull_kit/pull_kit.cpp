@@ -1404,9 +1404,10 @@ void IPgScale3D(char axis, const std::string& options) {
 
 void IPgLabel3D(char axis, const std::string& text, const std::string& options) {
   const bool vertical = options.find_first_of("Vv") != std::string::npos;
+  const double angle = options.find_first_of("Rr") != std::string::npos ? -90 : options.find('9') != std::string::npos ? 90 : 0;
   const Drawing& d = target();
   add_texts_in_font(label3d_primitives(plot_box(d), maps.range, view_3d(), axis_of(axis), text, vertical,
-                                       d.char_height * std::abs(d.y1 - d.y0)));
+                                       d.char_height * std::abs(d.y1 - d.y0), {}, angle));
 }
 
 void IPgSurfaceFill(int fill, bool lit) {

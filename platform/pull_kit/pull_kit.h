@@ -422,7 +422,8 @@ void IOsWait(int hundredths);
 // floor edge nearest the eye, 'Y' along the nearest floor edge across it, 'Z' up the vertical
 // edge at the floor corner farthest to the left. Scale options: "T" ticks, "N" numbers at round
 // graduations; a title stands beyond the numbers, label option "V" writes it as a column of its
-// characters, and a 'Z' title without "V" stands above the top of its axis.
+// characters, "R" turned a quarter clockwise, "9" a quarter counter-clockwise, and a 'Z' title
+// without any of them stands above the top of its axis.
 void IPgScale3D(char axis, const std::string& options);
 void IPgLabel3D(char axis, const std::string& text, const std::string& options = "");
 // The facets of the next surfaces: graduated from the low to the high set colour by height, all

@@ -211,6 +211,16 @@ TEST(Charts, ThreeDimensionalScalesStandOnTheEdgesNearestTheEye) {
   }
   EXPECT_LT(title[0].points[0].x, z[0].points[0].x);
   EXPECT_EQ(label3d_primitives(Box, range, view, 0, "2theta", false).at(0).text, "2theta");
+  // Turned a quarter: one text beyond the numbers, centred on the middle of the axis.
+  for (double angle : {90.0, -90.0}) {
+    const auto turned = label3d_primitives(Box, range, view, 2, "I (a u)", false, 0, {}, angle);
+    ASSERT_EQ(turned.size(), 1u);
+    EXPECT_EQ(turned[0].angle, angle);
+    EXPECT_EQ(turned[0].justify, 1);
+    EXPECT_LT(turned[0].points[0].x, z[0].points[0].x);
+    const double mid = 0.5 * (project_3d(Box, range, view, 0, 0, 0).y + project_3d(Box, range, view, 0, 0, 5).y);
+    EXPECT_NEAR(turned[0].points[0].y, mid, 1e-9);
+  }
   // The walls: floor and two back walls filled in their colours.
   const auto walls = walls3d_primitives(Box, range, view, rgb(128, 128, 128), rgb(160, 160, 160), rgb(192, 192, 192));
   ASSERT_EQ(walls.size(), 3u);
