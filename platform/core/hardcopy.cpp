@@ -232,8 +232,9 @@ std::string svg_text(const Drawing& d, int width, int height) {
              "\"" + paint + "/>\n";
         break;
       case Primitive_Kind::Text:
-        s += "<text x=\"" + px(p.points[0].x) + "\" y=\"" + py(p.points[0].y) +
-             "\"" + (p.justify == 1 ? " text-anchor=\"middle\"" : p.justify == 2 ? " text-anchor=\"end\"" : "") +
+        s += "<text x=\"" + px(p.points[0].x) + "\" y=\"" + py(p.points[0].y) + "\"" +
+             (p.angle != 0 ? " transform=\"rotate(" + num(-p.angle) + " " + px(p.points[0].x) + " " + py(p.points[0].y) + ")\"" : "") +
+             (p.justify == 1 ? " text-anchor=\"middle\"" : p.justify == 2 ? " text-anchor=\"end\"" : "") +
              " font-family=\"Helvetica, Arial, sans-serif\" font-size=\"12\" fill=\"" + c + "\">" + xml_escape(p.text) +
              "</text>\n";
         break;
