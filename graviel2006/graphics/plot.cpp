@@ -271,16 +271,32 @@ void profile_set(const Mapping& m, const std::vector<double>& x, const std::vect
 std::string position_code(int position) { return position == 2 ? "L" : position == 4 ? "R" : "C"; }
 double position_x(int position) { return position == 2 ? Area_X0 : position == 4 ? Area_X1 : 0.5 * (Area_X0 + Area_X1); }
 
-// The y label at its two-letter position code ("TV" .. "B9" for positions 2 to 10): the first
-// letter puts it above the plot area, beside its middle or beside its bottom; the second asks
-// for vertical or rotated writing, which the kit's horizontal texts give as a column of
-// characters, one under the other, in the left margin.
+// The y label at its two-letter position code ("TV" .. "B9" for positions 2 to 10) in the left
+// margin: the first letter puts it above the plot area, beside its middle or beside its bottom;
+// the second writes it vertical (a column of its characters, one under the other), rotated -
+// (turned a quarter clockwise, read downwards) or rotated + (a quarter counter-clockwise, read
+// upwards).
 void y_label(int position, const std::string& text, int size) {
   static const char* const codes[10] = {"--", "TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9"};
-  const char where = codes[std::clamp(position, 1, 10) - 1][0];
+  const char* const code = codes[std::clamp(position, 1, 10) - 1];
+  const char where = code[0], how = code[1];
   const double step = 2.0 * size / 1000.0 * 800.0;  // the character height in page units
+  const double middle = 0.5 * (Area_Y0 + Area_Y1);
+  if (how == 'R' || how == '9') {
+    // One text along the margin, its start (read downwards) or its end (read upwards) at the
+    // top, centred on the middle, or its end or start at the bottom of the plot area; the line
+    // of its letters' middle on the column's place.
+    const bool down = how == 'R';
+    const char* const justify = where == 'C' ? "C" : (where == 'T') == down ? "L" : "R";
+    pk::IGrCharRotate(down ? -90 : 90);
+    pk::IGrCharJustify(justify);
+    pk::IGrCharOut(40 + (down ? -0.35 : 0.35) * step, where == 'T' ? 700 : where == 'B' ? Area_Y0 : middle, text);
+    pk::IGrCharRotate(0);
+    pk::IGrCharJustify("L");
+    return;
+  }
   const double length = step * static_cast<double>(text.size());
-  const double top = where == 'T' ? 700 : where == 'B' ? Area_Y0 + length : 0.5 * (Area_Y0 + Area_Y1) + 0.5 * length;
+  const double top = where == 'T' ? 700 : where == 'B' ? Area_Y0 + length : middle + 0.5 * length;
   pk::IGrCharJustify("C");
   for (std::size_t k = 0; k < text.size(); ++k)
     if (text[k] != ' ') pk::IGrCharOut(40, top - step * static_cast<double>(k + 1), std::string(1, text[k]));
@@ -722,9 +738,10 @@ void Plot_Graph3DSurf() {
   pk::IPgScale3D('Z', "TN");
   pk::WGrTextFont(101, 0, 0.02, 0.04);
   pk::IPgLabel3D('X', trim(X_Axis_Label), " ");
-  // The profile axis by the y-label position code: 1 none, the "Vert" codes (2, 5, 8) a column.
-  const int code = DisplayPreferences.LabelYPos;
-  if (code != 1) pk::IPgLabel3D('Y', Grid.by_temperature ? "Temperature" : "Pattern", code == 2 || code == 5 || code == 8 ? "V" : "");
+  // The profile axis by the y-label position code: 1 none, the "Vert" codes (2, 5, 8) a column,
+  // the "Rot-" codes (3, 6, 9) turned clockwise, the "Rot+" codes (4, 7, 10) counter-clockwise.
+  const int code = std::clamp(DisplayPreferences.LabelYPos, 1, 10);
+  if (code != 1) pk::IPgLabel3D('Y', Grid.by_temperature ? "Temperature" : "Pattern", code % 3 == 2 ? "V" : code % 3 == 0 ? "R" : "9");
   pk::IPgLabel3D('Z', "Intensity (arb. units)", "T");
   pk::WGrTextFont(101, 0);
   end_picture();

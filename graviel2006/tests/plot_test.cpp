@@ -216,10 +216,11 @@ TEST(ProfilePlot, TitleAndLabelsStandAtTheirPositionCodes) {
     EXPECT_EQ(text("2theta").justify, justify) << position;
   }
   EXPECT_GT(text("Aligned title").points.at(0).x, text("2theta").points.at(0).x - 1e-9);
-  // The y label: a column of its letters, above the area (T), beside its middle (C) or its
-  // bottom (B); the numbers of the y scale end at the frame.
+  // The y label vertical: a column of its letters, above the area (T), beside its middle (C) or
+  // its bottom (B).
   std::map<char, double> middle;
-  for (const auto& [position, where] : std::vector<std::pair<int, char>>{{2, 'T'}, {7, 'C'}, {10, 'B'}}) {
+  double column_x = 0;
+  for (const auto& [position, where] : std::vector<std::pair<int, char>>{{2, 'T'}, {5, 'C'}, {8, 'B'}}) {
     DisplayPreferences.LabelYPos = position;
     Plot_ReMake();
     const platform::Primitive c = text("C"), t = text("t"), s = text("s");
@@ -227,10 +228,40 @@ TEST(ProfilePlot, TitleAndLabelsStandAtTheirPositionCodes) {
     EXPECT_DOUBLE_EQ(c.points[0].x, s.points[0].x);
     EXPECT_GT(c.points[0].y, t.points[0].y);
     EXPECT_GT(t.points[0].y, s.points[0].y);
+    EXPECT_EQ(c.angle, 0) << position;
+    column_x = c.points[0].x;
     middle[where] = t.points[0].y;
   }
   EXPECT_GT(middle['T'], middle['C']);
   EXPECT_GT(middle['C'], middle['B']);
+  // Rotated - (read downwards) and rotated + (read upwards): the label as one text turned a
+  // quarter, starting or ending at the top, centred on the middle, ending or starting at the
+  // bottom, where the column stands; the texts after it stand level again.
+  const struct {
+    int position;
+    double angle;
+    int justify;
+    char where;
+  } rotated[] = {{3, -90, 0, 'T'}, {4, 90, 2, 'T'}, {6, -90, 1, 'C'}, {7, 90, 1, 'C'}, {9, -90, 2, 'B'}, {10, 90, 0, 'B'}};
+  std::map<char, double> anchor;
+  for (const auto& r : rotated) {
+    DisplayPreferences.LabelYPos = r.position;
+    Plot_ReMake();
+    const platform::Primitive l = text("Cts");
+    ASSERT_FALSE(l.points.empty()) << r.position;
+    EXPECT_TRUE(text("C").points.empty()) << r.position;
+    EXPECT_EQ(l.angle, r.angle) << r.position;
+    EXPECT_EQ(l.justify, r.justify) << r.position;
+    // Its baseline beside the column's place, on the side that puts its letters over it.
+    EXPECT_NEAR(l.points[0].x, column_x, 20) << r.position;
+    if (r.angle < 0) EXPECT_LT(l.points[0].x, column_x) << r.position;
+    else EXPECT_GT(l.points[0].x, column_x) << r.position;
+    EXPECT_EQ(text("2theta").angle, 0) << r.position;
+    if (anchor.count(r.where)) EXPECT_DOUBLE_EQ(anchor[r.where], l.points[0].y) << r.position;
+    anchor[r.where] = l.points[0].y;
+  }
+  EXPECT_GT(anchor['T'], anchor['C']);
+  EXPECT_GT(anchor['C'], anchor['B']);
   int right = 0;  // the title and the x label at position 4, and the y-scale numbers
   for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
     right += pr.kind == platform::Primitive_Kind::Text && pr.justify == 2;
@@ -406,12 +437,15 @@ TEST(ThreeDimensionalViews, SurfaceTypesTitleWallsAndTheProfileAxisTitle) {
   const struct {
     int code;
     bool word, column;
-  } codes[] = {{1, false, false}, {7, true, false}, {2, false, true}};
+    double angle;
+  } codes[] = {{1, false, false, 0}, {7, true, false, 90}, {9, true, false, -90}, {2, false, true, 0}};
   for (const auto& c : codes) {
     DisplayPreferences.LabelYPos = c.code;
     ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40125));
     EXPECT_EQ(has(texts(), "Pattern"), c.word) << c.code;
     EXPECT_EQ(has(texts(), "P"), c.column) << c.code;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+      if (pr.text == "Pattern") EXPECT_EQ(pr.angle, c.angle) << c.code;
   }
 }
 

@@ -134,17 +134,17 @@ std::vector<Primitive> pie_primitives(const Map_Box& box, const std::vector<doub
 }
 
 Point project_3d(const Map_Box& box, const Range_3D& g, const Surface_View& view, double x, double y, double z) {
-  double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
-  for (int k = 0; k < 8; ++k) {
-    const Point p = project_unit_point(k & 1 ? 0.5 : -0.5, k & 2 ? 0.5 : -0.5, k & 4 ? 0.5 : -0.5, view);
-    xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x), ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
-  }
-  const double bw = box.x1 - box.x0, bh = box.y1 - box.y0;
-  const double s = std::min(xmax > xmin ? std::abs(bw) / (xmax - xmin) : 1, ymax > ymin ? std::abs(bh) / (ymax - ymin) : 1);
   auto unit = [](double v, double lo, double hi) { return hi != lo ? (v - lo) / (hi - lo) - 0.5 : 0; };
-  const Point p = project_unit_point(unit(x, g.x_min, g.x_max), unit(y, g.y_min, g.y_max), unit(z, g.z_min, g.z_max), view);
-  return {0.5 * (box.x0 + box.x1) + (bw < 0 ? -s : s) * (p.x - 0.5 * (xmin + xmax)),
-          0.5 * (box.y0 + box.y1) + (bh < 0 ? -s : s) * (p.y - 0.5 * (ymin + ymax))};
+  return cube_fit(box, view).at(unit(x, g.x_min, g.x_max), unit(y, g.y_min, g.y_max), unit(z, g.z_min, g.z_max), view);
+}
+
+Range_3D surface_range(const Map_Plot& m) {
+  Range_3D r{m.grid.x_min, m.grid.x_max, m.grid.y_min, m.grid.y_max, m.z_min, m.z_max};
+  if (!(r.z_max > r.z_min) && m.grid.valid()) {
+    const auto [lo, hi] = std::minmax_element(m.grid.z.begin(), m.grid.z.begin() + static_cast<std::ptrdiff_t>(m.grid.nx) * m.grid.ny);
+    r.z_min = *lo, r.z_max = *hi;
+  }
+  return r;
 }
 
 std::vector<Primitive> line3d_primitives(const Map_Box& box, const Range_3D& range, const Surface_View& view,
@@ -218,7 +218,7 @@ Axis_Edge axis_edge(const Map_Box& box, const Range_3D& g, const Surface_View& v
     double left = 1e300;
     for (int k = 0; k < 4; ++k) {
       const Point c = p(k & 1, k >> 1, g.z_min);
-      if (c.x < left) left = c.x, ci = k & 1, cj = k >> 1;
+      if (c.x < left - 1e-12) left = c.x, ci = k & 1, cj = k >> 1;
     }
     e.a = p(ci, cj, g.z_min), e.b = p(ci, cj, g.z_max);
     e.lo = g.z_min, e.hi = g.z_max;
@@ -250,13 +250,30 @@ std::vector<Primitive> walls3d_primitives(const Map_Box& box, const Range_3D& g,
           shape(Primitive_Kind::Polygon, {p(fx, 0, g.z_min), p(fx, 0, g.z_max), p(fx, 1, g.z_max), p(fx, 1, g.z_min)}, wall_colour_y, true)};
 }
 
+namespace {
+
+// The graduations of an edge: the given values inside its range (empty: round graduations).
+std::vector<double> edge_values(const Axis_Edge& e, const std::vector<double>& values) {
+  const double lo = std::min(e.lo, e.hi), hi = std::max(e.lo, e.hi);
+  if (values.empty()) return round_graduations(lo, hi);
+  std::vector<double> out;
+  const double slack = 1e-9 * (hi - lo);
+  for (double v : values)
+    if (v >= lo - slack && v <= hi + slack) out.push_back(v);
+  return out;
+}
+
+}  // namespace
+
 std::vector<Primitive> scale3d_primitives(const Map_Box& box, const Range_3D& range, const Surface_View& view, int axis,
-                                          bool ticks, bool numbers) {
+                                          bool ticks, bool numbers, const std::vector<double>& values, bool edge) {
   std::vector<Primitive> out;
   if (axis < 0 || axis > 2) return out;
   const Axis_Edge e = axis_edge(box, range, view, axis);
+  if (!(e.hi != e.lo)) return out;
+  if (edge) out.push_back(shape(Primitive_Kind::Line, {e.a, e.b}, 0, false));
   const double tick = 0.015 * box_size(box);
-  for (double v : round_graduations(std::min(e.lo, e.hi), std::max(e.lo, e.hi))) {
+  for (double v : edge_values(e, values)) {
     const Point p = e.at(v);
     if (ticks) out.push_back(shape(Primitive_Kind::Line, {p, {p.x + tick * e.out.x, p.y + tick * e.out.y}}, 0, false));
     if (numbers) {
@@ -269,13 +286,15 @@ std::vector<Primitive> scale3d_primitives(const Map_Box& box, const Range_3D& ra
 }
 
 std::vector<Primitive> label3d_primitives(const Map_Box& box, const Range_3D& range, const Surface_View& view, int axis,
-                                          const std::string& text, bool vertical, double char_height) {
+                                          const std::string& text, bool vertical, double char_height,
+                                          const std::vector<double>& values, double angle) {
   std::vector<Primitive> out;
   if (axis < 0 || axis > 2 || text.empty()) return out;
   const Axis_Edge e = axis_edge(box, range, view, axis);
   const double size = box_size(box), tick = 0.015 * size;
   const double h = char_height > 0 ? char_height : 0.03 * size, w = 0.6 * h;
-  if (axis == 2 && !vertical) {
+  const bool turned = !vertical && angle != 0;
+  if (axis == 2 && !vertical && !turned) {
     // Above the top of the vertical axis.
     Primitive t = label(e.b.x, e.b.y + 1.5 * h, text, 0);
     t.justify = 1;
@@ -284,11 +303,22 @@ std::vector<Primitive> label3d_primitives(const Map_Box& box, const Range_3D& ra
   }
   // Beyond the widest number of the axis: its extent in the outward direction, and a gap.
   std::size_t longest = 1;
-  for (double v : round_graduations(std::min(e.lo, e.hi), std::max(e.lo, e.hi))) longest = std::max(longest, number(v).size());
+  for (double v : edge_values(e, values)) longest = std::max(longest, number(v).size());
   const double numbers = 2.5 * tick + std::abs(e.out.x) * w * static_cast<double>(longest) + std::abs(e.out.y) * 1.5 * h;
-  const double own = vertical ? w : std::abs(e.out.y) * h;
+  const double own = vertical ? w
+                     : turned   ? std::abs(e.out.x) * h + std::abs(e.out.y) * 0.5 * w * static_cast<double>(text.size())
+                                : std::abs(e.out.y) * h;
   const double gap = numbers + own + 0.8 * h;
   const Point mid{0.5 * (e.a.x + e.b.x) + gap * e.out.x, 0.5 * (e.a.y + e.b.y) + gap * e.out.y};
+  if (turned) {
+    // Centred on its place, the middle of its letters (not its base line) on it.
+    const double a = angle * Pi / 180;
+    Primitive t = label(mid.x + 0.35 * h * std::sin(a), mid.y - 0.35 * h * std::cos(a), text, 0);
+    t.justify = 1;
+    t.angle = angle;
+    out.push_back(t);
+    return out;
+  }
   if (!vertical) {
     Primitive t = label(mid.x, mid.y, text, 0);
     t.justify = justify_for(e.out);

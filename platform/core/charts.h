@@ -40,6 +40,9 @@ struct Range_3D {
   double x_min = 0, x_max = 1, y_min = 0, y_max = 1, z_min = 0, z_max = 1;
 };
 Point project_3d(const Map_Box& box, const Range_3D& range, const Surface_View& view, double x, double y, double z);
+// The range of a surface map's cube: the grid's x and y, the vertical range shown (equal values:
+// the grid's own), so that the frame's scales and titles run along the cube of the surface.
+Range_3D surface_range(const Map_Plot& map);
 // A polyline through the points.
 std::vector<Primitive> line3d_primitives(const Map_Box& box, const Range_3D& range, const Surface_View& view,
                                          const std::vector<double>& x, const std::vector<double>& y,
@@ -55,14 +58,20 @@ std::vector<Primitive> walls3d_primitives(const Map_Box& box, const Range_3D& ra
 // Graduations and titles of the frame's axes: axis 0 (x) along the floor edge nearest the eye at
 // constant y, axis 1 (y) along the nearest floor edge at constant x, axis 2 (z) up the vertical
 // edge at the floor corner farthest to the left of the page. Ticks point away from the cube, the
-// numbers (round graduations of the axis range) stand beyond them, aligned on their side.
+// numbers stand beyond them, aligned on their side, at the given values (empty: round
+// graduations of the axis range; values outside it are left out); edge: the axis edge itself
+// too, for a cube drawn without its frame. Nothing for an axis of no extent.
 std::vector<Primitive> scale3d_primitives(const Map_Box& box, const Range_3D& range, const Surface_View& view, int axis,
-                                          bool ticks, bool numbers);
+                                          bool ticks, bool numbers, const std::vector<double>& values = {},
+                                          bool edge = false);
 // The title of an axis beyond its numbers (texts char_height high in the box's units, 0: 3 % of
-// the box), centred on its edge; vertical: a column of its characters, one under the other.
-// The z title not vertical stands above the top of its axis.
+// the box; values: the graduations of its scale, as above), centred on its edge; vertical: a
+// column of its characters, one under the other; else angle (degrees counter-clockwise, not 0):
+// one text turned by it. The z title neither vertical nor turned stands above the top of its
+// axis.
 std::vector<Primitive> label3d_primitives(const Map_Box& box, const Range_3D& range, const Surface_View& view, int axis,
-                                          const std::string& text, bool vertical, double char_height = 0);
+                                          const std::string& text, bool vertical, double char_height = 0,
+                                          const std::vector<double>& values = {}, double angle = 0);
 
 // A legend: one row per entry from the top of box, a sample and the label beside it.
 enum class Key_Sample { Line, Marker, Swatch };

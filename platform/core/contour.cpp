@@ -190,20 +190,22 @@ std::vector<Surface_Facet> project_surface(const Grid_Map& g, double z_min, doub
   return out;
 }
 
-Surface_Fit surface_fit(const Map_Plot& m) {
+Surface_Fit cube_fit(const Map_Box& box, const Surface_View& view) {
   double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
   for (int k = 0; k < 8; ++k) {
-    const Point p = project_unit_point(k & 1 ? 0.5 : -0.5, k & 2 ? 0.5 : -0.5, k & 4 ? 0.5 : -0.5, m.view);
+    const Point p = project_unit_point(k & 1 ? 0.5 : -0.5, k & 2 ? 0.5 : -0.5, k & 4 ? 0.5 : -0.5, view);
     xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x), ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
   }
-  const double bw = m.box.x1 - m.box.x0, bh = m.box.y1 - m.box.y0;
+  const double bw = box.x1 - box.x0, bh = box.y1 - box.y0;
   const double s = std::min(xmax > xmin ? std::abs(bw) / (xmax - xmin) : 1, ymax > ymin ? std::abs(bh) / (ymax - ymin) : 1);
   Surface_Fit f;
   f.sx = bw < 0 ? -s : s, f.sy = bh < 0 ? -s : s;
-  f.cx = 0.5 * (m.box.x0 + m.box.x1), f.cy = 0.5 * (m.box.y0 + m.box.y1);
+  f.cx = 0.5 * (box.x0 + box.x1), f.cy = 0.5 * (box.y0 + box.y1);
   f.mx = 0.5 * (xmin + xmax), f.my = 0.5 * (ymin + ymax);
   return f;
 }
+
+Surface_Fit surface_fit(const Map_Plot& m) { return cube_fit(m.box, m.view); }
 
 std::vector<double> even_levels(double lo, double hi, int n) {
   std::vector<double> out;
@@ -363,125 +365,6 @@ std::vector<double> round_graduations(double lo, double hi, int about) {
   const double eps = step * 1e-9;
   for (double k = std::ceil((lo - eps) / step); k * step <= hi + eps; k += 1) out.push_back(std::abs(k * step) < eps ? 0 : k * step);
   return out;
-}
-
-namespace {
-
-std::string graduation_text(double v) {
-  char buf[32];
-  if (v == std::round(v) && std::abs(v) < 1e15) std::snprintf(buf, sizeof buf, "%.0f", v);
-  else std::snprintf(buf, sizeof buf, "%g", v);
-  return buf;
-}
-
-// The placing of a surface axis in the unit cube: the cube point of the fraction t (0..1) along
-// the axis, and the unit direction pointing away from the cube there.
-struct Surface_Axis {
-  double u0 = -0.5, v0 = -0.5;  // the floor edge (x: v0, y: u0) or corner (vertical) it runs on
-  std::array<double, 3> point(int axis, double t) const {
-    if (axis == 0) return {t - 0.5, v0, -0.5};
-    if (axis == 1) return {u0, t - 0.5, -0.5};
-    return {u0, v0, t - 0.5};
-  }
-};
-
-Surface_Axis place_surface_axis(const Map_Plot& m, int axis) {
-  Surface_Axis a;
-  auto depth = [&](double u, double v) {
-    double d = 0;
-    project_unit_point(u, v, -0.5, m.view, &d);
-    return d;
-  };
-  if (axis == 0) a.v0 = depth(0, -0.5) <= depth(0, 0.5) ? -0.5 : 0.5;
-  else if (axis == 1) a.u0 = depth(-0.5, 0) <= depth(0.5, 0) ? -0.5 : 0.5;
-  else {
-    double left = 1e300;
-    for (double u : {-0.5, 0.5})
-      for (double v : {-0.5, 0.5}) {
-        const double x = surface_fit(m).at(u, v, -0.5, m.view).x;
-        if (x < left - 1e-12) left = x, a.u0 = u, a.v0 = v;
-      }
-  }
-  return a;
-}
-
-// The axis range of a surface: x and y of the grid, the vertical range shown.
-std::pair<double, double> surface_axis_range(const Map_Plot& m, int axis) {
-  if (axis == 0) return {m.grid.x_min, m.grid.x_max};
-  if (axis == 1) return {m.grid.y_min, m.grid.y_max};
-  double lo = m.z_min, hi = m.z_max;
-  if (!(hi > lo) && m.grid.valid()) {
-    const auto [a, b] = std::minmax_element(m.grid.z.begin(), m.grid.z.begin() + static_cast<std::ptrdiff_t>(m.grid.nx) * m.grid.ny);
-    lo = *a, hi = *b;
-  }
-  return {lo, hi};
-}
-
-// A point offset from the cube point p, away from the cube: on the floor outwards from the
-// edge (x and y axes), to the left in the picture for the vertical axis; d in units of the
-// cube's edge.
-Point surface_outside(const Map_Plot& m, const Surface_Fit& fit, int axis, const Surface_Axis& a,
-                      const std::array<double, 3>& p, double d) {
-  if (axis == 0) return fit.at(p[0], p[1] + (a.v0 < 0 ? -d : d), p[2], m.view);
-  if (axis == 1) return fit.at(p[0] + (a.u0 < 0 ? -d : d), p[1], p[2], m.view);
-  const Point q = fit.at(p[0], p[1], p[2], m.view);
-  return {q.x - d * std::abs(fit.sx), q.y};
-}
-
-}  // namespace
-
-std::vector<Primitive> surface_scale_primitives(const Map_Plot& m, int axis, bool ticks, bool numbers,
-                                                const std::vector<double>& values) {
-  std::vector<Primitive> out;
-  if (axis < 0 || axis > 2) return out;
-  const auto [lo, hi] = surface_axis_range(m, axis);
-  if (!(hi != lo)) return out;
-  const Surface_Fit fit = surface_fit(m);
-  const Surface_Axis a = place_surface_axis(m, axis);
-  Primitive edge;
-  edge.kind = Primitive_Kind::Line;
-  const auto p0 = a.point(axis, 0), p1 = a.point(axis, 1);
-  edge.points = {fit.at(p0[0], p0[1], p0[2], m.view), fit.at(p1[0], p1[1], p1[2], m.view)};
-  out.push_back(edge);
-  const std::vector<double> at = values.empty() ? round_graduations(lo, hi) : values;
-  for (double v : at) {
-    const double t = (v - lo) / (hi - lo);
-    if (t < -1e-9 || t > 1 + 1e-9) continue;
-    const auto p = a.point(axis, t);
-    const Point base = fit.at(p[0], p[1], p[2], m.view);
-    if (ticks) {
-      Primitive tk;
-      tk.kind = Primitive_Kind::Line;
-      tk.points = {base, surface_outside(m, fit, axis, a, p, 0.03)};
-      out.push_back(tk);
-    }
-    if (numbers) {
-      Primitive tx;
-      tx.kind = Primitive_Kind::Text;
-      tx.text = graduation_text(v);
-      tx.points = {surface_outside(m, fit, axis, a, p, axis == 2 ? 0.06 : 0.1)};
-      tx.justify = axis == 2 ? 2 : 1;
-      out.push_back(tx);
-    }
-  }
-  return out;
-}
-
-Primitive surface_title_primitive(const Map_Plot& m, int axis, const std::string& text) {
-  Primitive t;
-  t.kind = Primitive_Kind::Text;
-  t.text = text;
-  t.justify = 1;
-  const Surface_Fit fit = surface_fit(m);
-  const Surface_Axis a = place_surface_axis(m, std::clamp(axis, 0, 2));
-  if (axis == 2) {
-    const auto top = a.point(2, 1);
-    const Point q = fit.at(top[0], top[1], top[2], m.view);
-    t.points = {{q.x, q.y + 0.06 * std::abs(fit.sy)}};
-  } else {
-    t.points = {surface_outside(m, fit, std::clamp(axis, 0, 1), a, a.point(std::clamp(axis, 0, 1), 0.5), 0.25)};
-  }
-  return t;
 }
 
 std::vector<Primitive> scale_primitives(const Map_Box& box, double lo, double hi, bool x_axis, bool ticks, bool numbers,

@@ -136,17 +136,8 @@ struct Surface_Fit {
   // A point of the unit cube (each coordinate -0.5..0.5) in the box.
   Point at(double u, double v, double w, const Surface_View& view) const { return to_box(project_unit_point(u, v, w, view)); }
 };
+Surface_Fit cube_fit(const Map_Box& box, const Surface_View& view);
 Surface_Fit surface_fit(const Map_Plot& map);
-
-// The scale of one axis of a surface map (0 x, 1 y along the floor, 2 the vertical): the cube
-// edge it runs along, ticks pointing away from the cube and the values beside them, at the given
-// values (empty: round graduations of the axis range; values outside it are left out). The x
-// axis lies on the floor's edge nearer to the viewer of the two that run along x, the y axis
-// likewise; the vertical axis stands at the floor corner farthest left in the picture.
-std::vector<Primitive> surface_scale_primitives(const Map_Plot& map, int axis, bool ticks, bool numbers,
-                                                const std::vector<double>& values = {});
-// The title of a surface axis: beyond the middle of the x or y axis, above the vertical one.
-Primitive surface_title_primitive(const Map_Plot& map, int axis, const std::string& text);
 
 // A numbered scale along the lower edge (x_axis) or the left edge of box for data values lo..hi
 // across it: ticks pointing into the box and the values outside it, at the given values (empty:

@@ -232,8 +232,9 @@ std::string svg_text(const Drawing& d, int width, int height) {
              "\"" + paint + "/>\n";
         break;
       case Primitive_Kind::Text:
-        s += "<text x=\"" + px(p.points[0].x) + "\" y=\"" + py(p.points[0].y) +
-             "\"" + (p.justify == 1 ? " text-anchor=\"middle\"" : p.justify == 2 ? " text-anchor=\"end\"" : "") +
+        s += "<text x=\"" + px(p.points[0].x) + "\" y=\"" + py(p.points[0].y) + "\"" +
+             (p.angle != 0 ? " transform=\"rotate(" + num(-p.angle) + " " + px(p.points[0].x) + " " + py(p.points[0].y) + ")\"" : "") +
+             (p.justify == 1 ? " text-anchor=\"middle\"" : p.justify == 2 ? " text-anchor=\"end\"" : "") +
              " font-family=\"Helvetica, Arial, sans-serif\" font-size=\"12\" fill=\"" + c + "\">" + xml_escape(p.text) +
              "</text>\n";
         break;
@@ -309,11 +310,15 @@ std::string hpgl_text(const Drawing& d, const Hpgl_Page& page) {
         // The label ends at ETX: it and other control characters cannot stand inside it.
         for (char c : p.text)
           if (static_cast<unsigned char>(c) >= 0x20) text += c;
-        // Label origin: left (1), centre (4) or right (7) of the anchor, on the base line.
+        // Label origin: left (1), centre (4) or right (7) of the anchor, on the base line; a
+        // turned text in its direction (run, rise), level again after it.
+        const double a = p.angle * 3.14159265358979323846 / 180;
+        const std::string turn = p.angle != 0 ? ";DI" + num(std::cos(a), "%.4f") + "," + num(std::sin(a), "%.4f") : "";
         if (p.justify == 1 || p.justify == 2)
-          s += "PU" + xy(p.points[0]) + (p.justify == 1 ? ";LO4" : ";LO7") + ";LB" + text + "\x03;LO1;\n";
+          s += "PU" + xy(p.points[0]) + turn + (p.justify == 1 ? ";LO4" : ";LO7") + ";LB" + text + "\x03;LO1;" +
+               (turn.empty() ? "" : "DI1,0;") + "\n";
         else
-          s += "PU" + xy(p.points[0]) + ";LB" + text + "\x03;\n";
+          s += "PU" + xy(p.points[0]) + turn + ";LB" + text + "\x03;" + (turn.empty() ? "" : "DI1,0;") + "\n";
         break;
       }
       case Primitive_Kind::Clear:

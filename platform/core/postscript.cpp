@@ -71,10 +71,14 @@ std::string postscript_text(const Drawing& d, const Page_Box& box) {
         s += "newpath " + px(p.points[0].x) + " " + py(p.points[0].y) + " " + num(p.radius * sx) + " 0 360 arc " + paint;
         break;
       case Primitive_Kind::Text:
-        // A centred or right-aligned text moves back by half or all of its width.
-        s += px(p.points[0].x) + " " + py(p.points[0].y) + " moveto " + ps_string(p.text) +
+        // A centred or right-aligned text moves back by half or all of its width; a turned one
+        // is written in axes turned about its anchor.
+        s += (p.angle != 0 ? "gsave " + px(p.points[0].x) + " " + py(p.points[0].y) + " translate " + num(p.angle) +
+                                 " rotate 0 0 moveto "
+                           : px(p.points[0].x) + " " + py(p.points[0].y) + " moveto ") +
+             ps_string(p.text) +
              (p.justify == 1 ? " dup stringwidth pop 2 div neg 0 rmoveto" : p.justify == 2 ? " dup stringwidth pop neg 0 rmoveto" : "") +
-             " show\n";
+             (p.angle != 0 ? " show grestore\n" : " show\n");
         break;
       case Primitive_Kind::Clear:
       case Primitive_Kind::Image:  // images are shown on the screen only

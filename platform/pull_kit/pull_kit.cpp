@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -353,6 +354,8 @@ void IGrCharJustify(const std::string& justify) {
   const char c = justify.empty() ? 'L' : static_cast<char>(std::toupper(static_cast<unsigned char>(justify[0])));
   target().justify = c == 'C' ? 1 : c == 'R' ? 2 : 0;
 }
+
+void IGrCharRotate(double degrees) { target().text_angle = std::isfinite(degrees) ? degrees : 0; }
 
 void IGrClear() {
   target().clear();
@@ -801,6 +804,16 @@ bool after_surface() {
   return maps.surface_scales && maps.last && maps.chart == 0 && maps.last->kind == Map_Kind::Surface;
 }
 bool has(const std::string& options, const char* letters) { return options.find_first_of(letters) != std::string::npos; }
+// The scale and the title of an axis along the last surface's cube, with its edge (a surface
+// has no frame of its own), by the 3-D frame's primitives.
+void surface_scale(int axis, bool ticks, bool numbers, const std::vector<double>& values) {
+  const Map_Plot& m = *maps.last;
+  add_in_colour(scale3d_primitives(m.box, surface_range(m), m.view, axis, ticks, numbers, values, true));
+}
+void surface_title(int axis, const std::string& text, const std::vector<double>& values) {
+  const Map_Plot& m = *maps.last;
+  add_in_colour(label3d_primitives(m.box, surface_range(m), m.view, axis, text, false, 0, values));
+}
 }  // namespace
 
 void IPgXUserScale(const std::vector<double>& values) { maps.x_values = values; }
@@ -808,27 +821,27 @@ void IPgYUserScale(const std::vector<double>& values) { maps.y_values = values; 
 
 void IPgXScale(const std::string& options) {
   const bool ticks = has(options, "Tt"), numbers = has(options, "Nn");
-  if (after_surface()) add_in_colour(surface_scale_primitives(*maps.last, 0, ticks, numbers, maps.x_values));
+  if (after_surface()) surface_scale(0, ticks, numbers, maps.x_values);
   else add_in_colour(scale_primitives(plot_box(target()), maps.x_min, maps.x_max, true, ticks, numbers, maps.x_values));
 }
 
 void IPgYScale(const std::string& options) {
   const bool ticks = has(options, "Tt"), numbers = has(options, "Nn");
-  if (after_surface()) add_in_colour(surface_scale_primitives(*maps.last, 1, ticks, numbers, maps.y_values));
+  if (after_surface()) surface_scale(1, ticks, numbers, maps.y_values);
   else add_in_colour(scale_primitives(plot_box(target()), maps.y_min, maps.y_max, false, ticks, numbers, maps.y_values));
 }
 
 void IPgZScale(const std::string& options) {
-  if (after_surface()) add_in_colour(surface_scale_primitives(*maps.last, 2, has(options, "Tt"), has(options, "Nn")));
+  if (after_surface()) surface_scale(2, has(options, "Tt"), has(options, "Nn"), {});
 }
 
 void IPgZLabel(const std::string& text) {
-  if (after_surface()) add_in_colour({surface_title_primitive(*maps.last, 2, text)});
+  if (after_surface()) surface_title(2, text, {});
 }
 
 void IPgXLabel(const std::string& text) {
   if (after_surface()) {
-    add_in_colour({surface_title_primitive(*maps.last, 0, text)});
+    surface_title(0, text, maps.x_values);
     return;
   }
   const Map_Box b = plot_box(target());
@@ -838,7 +851,7 @@ void IPgXLabel(const std::string& text) {
 
 void IPgYLabel(const std::string& text) {
   if (after_surface()) {
-    add_in_colour({surface_title_primitive(*maps.last, 1, text)});
+    surface_title(1, text, maps.y_values);
     return;
   }
   const Map_Box b = plot_box(target());
@@ -1392,9 +1405,10 @@ void IPgScale3D(char axis, const std::string& options) {
 
 void IPgLabel3D(char axis, const std::string& text, const std::string& options) {
   const bool vertical = options.find_first_of("Vv") != std::string::npos;
+  const double angle = options.find_first_of("Rr") != std::string::npos ? -90 : options.find('9') != std::string::npos ? 90 : 0;
   const Drawing& d = target();
   add_texts_in_font(label3d_primitives(plot_box(d), maps.range, view_3d(), axis_of(axis), text, vertical,
-                                       d.char_height * std::abs(d.y1 - d.y0)));
+                                       d.char_height * std::abs(d.y1 - d.y0), {}, angle));
 }
 
 void IPgSurfaceFill(int fill, bool lit) {

@@ -118,6 +118,8 @@ void IGrLineWidth(double width);
 // Horizontal alignment of the texts drawn next on their anchor: "L" (or blank) left, "C"
 // centred, "R" right; only the first letter counts, in either case.
 void IGrCharJustify(const std::string& justify);
+// Angle of the texts drawn next, in degrees counter-clockwise about their anchor (0 level).
+void IGrCharRotate(double degrees);
 // Clears the whole current window: its drawing and its plot.
 void IGrClear();
 // Presentation graphics: shows plot in the current window; what is drawn afterwards lies on
@@ -236,10 +238,10 @@ void IPgYLabel(const std::string& text);
 void IPgXUserScale(const std::vector<double>& values);
 void IPgYUserScale(const std::vector<double>& values);
 // Right after a surface map (no new plot, IPgArea or IPgPlotArea since), the scales and titles
-// run along its cube: x and y on the floor's edges
-// nearer to the viewer, and IPgZScale / IPgZLabel the vertical axis (the range of IPgUnitsZ,
-// else the grid's own) at the floor corner farthest left; before any surface these two draw
-// nothing.
+// run along its cube as the 3-D frame's do (IPgScale3D, IPgLabel3D), each scale with its edge:
+// x and y on the floor's edges nearer to the viewer, and IPgZScale / IPgZLabel the vertical axis
+// (the range of IPgUnitsZ, else the grid's own) at the floor corner farthest left; before any
+// surface these two draw nothing.
 void IPgZScale(const std::string& options);
 void IPgZLabel(const std::string& text);
 void IPgTitle(const std::string& text, const std::string& position = "C");
@@ -420,7 +422,8 @@ void IOsWait(int hundredths);
 // floor edge nearest the eye, 'Y' along the nearest floor edge across it, 'Z' up the vertical
 // edge at the floor corner farthest to the left. Scale options: "T" ticks, "N" numbers at round
 // graduations; a title stands beyond the numbers, label option "V" writes it as a column of its
-// characters, and a 'Z' title without "V" stands above the top of its axis.
+// characters, "R" turned a quarter clockwise, "9" a quarter counter-clockwise, and a 'Z' title
+// without any of them stands above the top of its axis.
 void IPgScale3D(char axis, const std::string& options);
 void IPgLabel3D(char axis, const std::string& text, const std::string& options = "");
 // The facets of the next surfaces: graduated from the low to the high set colour by height, all

@@ -211,11 +211,69 @@ TEST(Charts, ThreeDimensionalScalesStandOnTheEdgesNearestTheEye) {
   }
   EXPECT_LT(title[0].points[0].x, z[0].points[0].x);
   EXPECT_EQ(label3d_primitives(Box, range, view, 0, "2theta", false).at(0).text, "2theta");
+  // Turned a quarter: one text beyond the numbers, centred on the middle of the axis.
+  for (double angle : {90.0, -90.0}) {
+    const auto turned = label3d_primitives(Box, range, view, 2, "I (a u)", false, 0, {}, angle);
+    ASSERT_EQ(turned.size(), 1u);
+    EXPECT_EQ(turned[0].angle, angle);
+    EXPECT_EQ(turned[0].justify, 1);
+    EXPECT_LT(turned[0].points[0].x, z[0].points[0].x);
+    const double mid = 0.5 * (project_3d(Box, range, view, 0, 0, 0).y + project_3d(Box, range, view, 0, 0, 5).y);
+    EXPECT_NEAR(turned[0].points[0].y, mid, 1e-9);
+  }
   // The walls: floor and two back walls filled in their colours.
   const auto walls = walls3d_primitives(Box, range, view, rgb(128, 128, 128), rgb(160, 160, 160), rgb(192, 192, 192));
   ASSERT_EQ(walls.size(), 3u);
   EXPECT_TRUE(walls[0].filled && walls[1].filled && walls[2].filled);
   EXPECT_EQ(walls[2].colour, rgb(192, 192, 192));
+}
+
+TEST(Charts, ASurfacesScalesAndTitlesStandWhereTheFramesDo) {
+  // The same cube asked for in the two ways: after a surface map and through the 3-D frame.
+  use_scripted_backend(Script{});
+  pull_kit::Reset_Kit();
+  pull_kit::WindowOpen("cube", 400, 300);
+  pull_kit::IGrUnits(0, 0, 1200, 800);
+  const auto& prims = Windows.at(0).drawing.primitives;
+  auto drawn = [&](auto&& draw) {
+    const std::size_t from = prims.size();
+    draw();
+    return std::vector<Primitive>(prims.begin() + static_cast<std::ptrdiff_t>(from), prims.end());
+  };
+  for (double azimuth : {40.0, 150.0, 250.0, 320.0}) {
+    pull_kit::IPgNewPlot(8, 2, 4, 3);
+    pull_kit::IPgArea(0, 0, 3, 2);
+    pull_kit::IPgUnitsZ(0, 30);
+    pull_kit::IPgElevation(30);
+    pull_kit::IPgAzimuth(azimuth);
+    pull_kit::IPgArea3D(0, 0, 0, 3, 2, 30);
+    pull_kit::IPgSurfacePlot({0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 30}, 4, 3);
+    const std::vector<std::vector<Primitive>> surface = {
+        drawn([] { pull_kit::IPgXScale("TN"); }), drawn([] { pull_kit::IPgYScale("TN"); }),
+        drawn([] { pull_kit::IPgZScale("TN"); }), drawn([] { pull_kit::IPgXLabel("x"); }),
+        drawn([] { pull_kit::IPgYLabel("y"); }),  drawn([] { pull_kit::IPgZLabel("z"); })};
+    const std::vector<std::vector<Primitive>> frame = {
+        drawn([] { pull_kit::IPgScale3D('X', "TN"); }), drawn([] { pull_kit::IPgScale3D('Y', "TN"); }),
+        drawn([] { pull_kit::IPgScale3D('Z', "TN"); }), drawn([] { pull_kit::IPgLabel3D('X', "x"); }),
+        drawn([] { pull_kit::IPgLabel3D('Y', "y"); }),  drawn([] { pull_kit::IPgLabel3D('Z', "z"); })};
+    for (std::size_t k = 0; k < surface.size(); ++k) {
+      // A surface's scale draws its edge first (a surface has no frame); the rest is the frame's.
+      const std::size_t skip = k < 3 ? 1 : 0;
+      ASSERT_EQ(surface[k].size(), frame[k].size() + skip) << azimuth << " " << k;
+      for (std::size_t j = 0; j < frame[k].size(); ++j) {
+        const Primitive &a = surface[k][j + skip], &b = frame[k][j];
+        EXPECT_EQ(a.text, b.text);
+        EXPECT_EQ(a.justify, b.justify);
+        for (std::size_t q = 0; q < b.points.size(); ++q) {
+          EXPECT_NEAR(a.points[q].x, b.points[q].x, 1e-9) << azimuth << " " << k << " " << j;
+          EXPECT_NEAR(a.points[q].y, b.points[q].y, 1e-9) << azimuth << " " << k << " " << j;
+        }
+      }
+    }
+  }
+  // An axis of no extent has no scale.
+  pull_kit::IPgArea3D(1, 0, 0, 1, 2, 30);
+  EXPECT_TRUE(drawn([] { pull_kit::IPgScale3D('X', "TN"); }).empty());
 }
 
 TEST(Charts, SurfaceFillsAndTheLightAtTheEye) {

@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <unistd.h>
 
+#include "platform/core/hardcopy.h"
 #include "platform/core/postscript.h"
 #include "platform/scripted/scripted_backend.h"
 
@@ -65,6 +67,34 @@ TEST(PostScript, ScalesUnitsOntoThePageAndLeavesOutXorDrawing) {
   EXPECT_NE(ps.find("0.000 0.502 0.000 setrgbcolor"), std::string::npos);
   EXPECT_NE(ps.find("50.000 25.000 moveto (chi2 \\(a\\) \\\\ b) show"), std::string::npos);
   EXPECT_NE(ps.find("showpage\n%%EOF"), std::string::npos);
+}
+
+TEST(PostScript, TurnedTextsAreTurnedOnThePageAndInSvg) {
+  Drawing d;
+  d.set_units(0, 0, 10, 5);
+  d.justify = 1;
+  d.text_angle = 90;
+  d.text(5, 2.5, "up");
+  d.text_angle = 0;
+  d.text(2, 1, "level");
+  Page_Box box;
+  box.left = 0, box.bottom = 0, box.width = 100, box.height = 50, box.landscape = false;
+  const std::string ps = postscript_text(d, box);
+  // Axes turned about the anchor, the text centred along its own direction there.
+  EXPECT_NE(ps.find("gsave 50.000 25.000 translate 90.000 rotate 0 0 moveto (up) dup stringwidth pop 2 div neg 0 rmoveto "
+                    "show grestore"),
+            std::string::npos);
+  EXPECT_NE(ps.find("20.000 10.000 moveto (level) dup stringwidth pop 2 div neg 0 rmoveto show\n"), std::string::npos);
+  // SVG's y runs down: a counter-clockwise turn is a negative rotation about the text's own anchor.
+  const std::string svg = svg_text(d, 100, 50);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(svg, m, std::regex(R"re(<text x="([-0-9.]+)" y="([-0-9.]+)" transform="rotate\(([-0-9.]+) ([-0-9.]+) ([-0-9.]+)\)"[^>]*>up<)re")));
+  EXPECT_DOUBLE_EQ(std::stod(m[3].str()), -90);
+  EXPECT_EQ(m[4].str(), m[1].str());
+  EXPECT_EQ(m[5].str(), m[2].str());
+  EXPECT_DOUBLE_EQ(std::stod(m[1].str()), 50);
+  EXPECT_DOUBLE_EQ(std::stod(m[2].str()), 25);
+  EXPECT_TRUE(std::regex_search(svg, std::regex(R"re(<text x="20(\.0+)?" y="40(\.0+)?" text-anchor="middle"[^>]*>level<)re")));
 }
 
 TEST(PostScript, FileReplacesAnOldOneAndIsRecorded) {

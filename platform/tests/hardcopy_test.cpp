@@ -172,6 +172,15 @@ TEST(Hardcopy, HpglUsesPlotterUnitsPensAndLabels) {
                                              "PD5540,0,5540,7600", "PM2", "FP", "PU", "SP1", "PU5540,3800",
                                              "LB2\xce\xb8 (deg)", "LT2", "PU0,3800", "PD5540,3800", "PU", "SP0"};
   EXPECT_EQ(c, expected);
+  // A turned text: its direction (run, rise) before the label, level again after it.
+  Drawing turned = d;
+  turned.primitives.clear();
+  turned.text_angle = 90;
+  turned.text(1, 0.5, "up");
+  const std::vector<std::string> t = hpgl_commands(hpgl_text(turned));
+  const std::vector<std::string> tail = {"PU5540,3800", "DI0.0000,1.0000", "LBup", "DI1,0"};
+  ASSERT_GE(t.size(), tail.size());
+  EXPECT_EQ(std::vector<std::string>(t.end() - static_cast<std::ptrdiff_t>(tail.size()) - 2, t.end() - 2), tail);
   EXPECT_EQ(hpgl_pen(rgb(0, 200, 200)), 7);
   EXPECT_EQ(hpgl_pen(rgb(255, 255, 255)), 0);
 

@@ -343,19 +343,26 @@ TEST(Maps, SurfaceScalesRunAlongTheFrontEdgesOfItsCube) {
       if (prims[k].kind == Primitive_Kind::Text) out.push_back(&prims[k]);
     return out;
   };
-  // x along the nearer floor edge (v = -0.5), numbers a tenth of the edge in front of it; a
-  // graduation outside the range is left out.
+  // x along the nearer floor edge (v = -0.5), drawn with the scale, each number centred just
+  // below the point of its value; a graduation outside the range is left out.
   std::size_t from = Windows.at(0).drawing.primitives.size();
   pull_kit::IPgXUserScale({0, 1.5, 3, 4});
   pull_kit::IPgXScale("TN");
+  const Primitive& edge = Windows.at(0).drawing.primitives.at(from);
+  ASSERT_EQ(edge.kind, Primitive_Kind::Line);
+  EXPECT_NEAR(edge.points[0].x, at(-0.5, -0.5, -0.5).x, 1e-9);
+  EXPECT_NEAR(edge.points[0].y, at(-0.5, -0.5, -0.5).y, 1e-9);
+  EXPECT_NEAR(edge.points[1].x, at(0.5, -0.5, -0.5).x, 1e-9);
   auto t = texts(from);
   ASSERT_EQ(t.size(), 3u);
   const char* labels[] = {"0", "1.5", "3"};
   for (int k = 0; k < 3; ++k) {
-    const Point p = at(k * 0.5 - 0.5, -0.6, -0.5);
+    const Point p = at(k * 0.5 - 0.5, -0.5, -0.5);
     EXPECT_EQ(t[k]->text, labels[k]);
     EXPECT_NEAR(t[k]->points[0].x, p.x, 1e-9);
-    EXPECT_NEAR(t[k]->points[0].y, p.y, 1e-9);
+    EXPECT_LT(t[k]->points[0].y, p.y);
+    EXPECT_GT(t[k]->points[0].y, p.y - 0.1 * s);
+    EXPECT_EQ(t[k]->justify, 1);
   }
   // The vertical axis at the leftmost floor corner, from 0 to 3 (the IPgUnitsZ range), its
   // numbers right-aligned left of it; its title above the top.
@@ -381,8 +388,10 @@ TEST(Maps, SurfaceScalesRunAlongTheFrontEdgesOfItsCube) {
   t = texts(from);
   ASSERT_EQ(t.size(), 3u);
   // At azimuth 180 the point (u, v, w) lies at (-u, w cos 30 - v sin 30): the edge v = +0.5.
+  const double near_y = 400 + s * (-0.5 * std::cos(e) - 0.5 * std::sin(e));
   EXPECT_NEAR(t[0]->points[0].x, 600 + s * 0.5, 1e-9);
-  EXPECT_NEAR(t[0]->points[0].y, 400 + s * (-0.5 * std::cos(e) - 0.6 * std::sin(e)), 1e-9);
+  EXPECT_LT(t[0]->points[0].y, near_y);
+  EXPECT_GT(t[0]->points[0].y, near_y - 0.1 * s);
   // A plot area or data range set after the surface is a new picture: flat scales again.
   pull_kit::IPgArea(0, 0, 3, 2);
   from = Windows.at(0).drawing.primitives.size();
