@@ -88,7 +88,7 @@ void run_progr(int n) {
   const auto slash = path.rfind(path_separator());
   const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const int number = n + 9;
+  const int number = user_program_entry(n);
   const char kind = adjustl(version(number)).empty() ? ' ' : adjustl(version(number))[0];
   const std::string name = u_case(adjustl(user_progr_name(n)));
 

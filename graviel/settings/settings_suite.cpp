@@ -124,11 +124,12 @@ void read_programs(const std::string& text, bool file_found) {
       const int id = standard_key(key);
       if (id >= 0) {
         // Positions beyond the table (a key repeated many times) are not taken.
-        if (counter >= N_Programs) continue;
+        // A repeated key keeps the program's first position, so that the standard programs
+        // stay at 1..10 and never share a kind text with a user program.
         const Standard_Program& s = Standard_Programs[id];
         std::string& path = *s.path;
+        if (!seen[id]) *s.position = ++counter;
         seen[id] = true;
-        *s.position = ++counter;
         if (!trim(value).empty()) path = cut(remove_car(adjustl(value), "\""), 256);
         path = trim(adjustl(path));
         if (two) version(*s.position) = clean(l.substr(r + 1));
@@ -150,14 +151,14 @@ void read_programs(const std::string& text, bool file_found) {
       } else {
         user_progr_help(k) = clean(between(l, q, r));
         tavrel_progr(k) = l_case(user_progr_help(k)).rfind("tavrel", 0) == 0 ? 1 : 0;
-        version(9 + k) = clean(l.substr(r + 1));
+        version(user_program_entry(k)) = clean(l.substr(r + 1));
       }
       lower_case(user_progr(k));
-      classify(9 + k, user_progr(k));
+      classify(user_program_entry(k), user_progr(k));
     }
   }
   for (int id = 0; id < N_Standard_Programs; ++id) {
-    if (seen[id] || counter >= N_Programs) continue;
+    if (seen[id]) continue;
     const Standard_Program& s = Standard_Programs[id];
     *s.position = ++counter;
     *s.path = s.default_path;
@@ -167,7 +168,7 @@ void read_programs(const std::string& text, bool file_found) {
     user_progr_name(k).clear();
     user_progr(k).clear();
     user_progr_help(k).clear();
-    version(9 + k).clear();
+    version(user_program_entry(k)).clear();
   }
 }
 

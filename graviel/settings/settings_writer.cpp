@@ -188,7 +188,7 @@ std::vector<std::string> made_body(int id) {
     }
     for (int k = 1; k <= n_user_programs && k <= user_progr_name.extent(1); ++k)
       o.push_back(trim(user_progr_name(k)) + " = \"" + trim(user_progr(k)) + "\" ! " + trim(user_progr_help(k)) +
-                  " ! " + kind(9 + k));
+                  " ! " + kind(user_program_entry(k)));
   } else if (key == "SYSTEM APPLICATIONS") {
     const std::pair<const char*, const std::string*> apps[] = {
         {"BROWSER", &system_browser},     {"POSTSCRIPTVIEWER", &system_PS_viewer}, {"PDFREADER", &system_PDF_reader},

@@ -132,8 +132,11 @@ inline constexpr int N_Pattern_Formats = 16;
 inline constexpr int N_Raw_Formats = 8;
 inline constexpr int N_Profile_Formats = 7;
 inline constexpr int N_MIC_Formats = 4;
-inline constexpr int N_Programs = 21;
+// Kind texts: the ten standard programs at 1..10, user program k at 10 + k (user_program_entry).
+inline constexpr int N_Standard_Entries = 10;
+inline constexpr int N_Programs = 22;
 inline constexpr int N_User_Programs = 12;
+inline constexpr int user_program_entry(int k) { return N_Standard_Entries + k; }
 inline constexpr int N_Web_Sites = 5;
 inline constexpr int N_User_Files = 4;
 inline constexpr int N_Excluded_Regions = 100;

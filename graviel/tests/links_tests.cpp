@@ -375,8 +375,8 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
   write_file(dir / "b.cal", "2\n");
   user_progr(1) = "/opt/tools/sumit";
   user_progr_name(1) = "SUMIT";
-  version(10) = "DOS version (2)";
-  nb_dos_arg(10) = 2;
+  version(user_program_entry(1)) = "DOS version (2)";
+  nb_dos_arg(user_program_entry(1)) = 2;
   platform::Scripted.script = platform::Script{}.file((dir / "a.dat").string()).file((dir / "b.cal").string());
   platform::Scripted.next = 0;
   run_progr(1);
@@ -399,8 +399,8 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
   // McMaille with all reflection files but tri.hkl.
   user_progr(2) = "/opt/mcm/mcmaille";
   user_progr_name(2) = "McMaille";
-  version(11) = "DOS version";
-  nb_dos_arg(11) = 0;
+  version(user_program_entry(2)) = "DOS version";
+  nb_dos_arg(user_program_entry(2)) = 0;
   for (const char* f : {"cub.hkl", "hex.hkl", "mon.hkl", "ort.hkl", "rho.hkl", "tet.hkl"}) write_file(dir / f, "\n");
   platform::Scripted.script = platform::Script{}.box();
   platform::Scripted.next = 0;
@@ -418,8 +418,8 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
   fs::rename(prog, dir / "w_addet");
   user_progr(3) = (dir / "w_addet").string();
   user_progr_name(3) = "Add detectors";
-  version(12) = "Windows version";
-  nb_dos_arg(12) = 0;
+  version(user_program_entry(3)) = "Windows version";
+  nb_dos_arg(user_program_entry(3)) = 0;
   platform::Scripted.script = platform::Script{};
   platform::Scripted.next = 0;
   platform::Scripted.records.clear();

@@ -128,7 +128,7 @@ TEST_F(Settings_Suite, ProgramTable) {
   EXPECT_EQ(user_progr_name(2), "EDITORS");
   EXPECT_EQ(user_progr_help(2), "TAVREL BUILD");
   EXPECT_EQ(tavrel_progr(2), 1);
-  EXPECT_EQ(version(11), "Windows version");
+  EXPECT_EQ(version(user_program_entry(2)), "Windows version");
   EXPECT_EQ(user_progr_help(3), "TAVREL HELP");
   EXPECT_EQ(tavrel_progr(3), 0);  // one "!" only
   EXPECT_EQ(user_progr_name(4), "NAMED");
@@ -151,12 +151,20 @@ TEST_F(Settings_Suite, TwelveUserProgramsAtMost) {
   EXPECT_EQ(user_progr_name(12), "P12");
   EXPECT_EQ(user_progr(12), "p12.exe");
   EXPECT_EQ(user_progr_help(1), "HELP");
-  // A key repeated past the size of the table takes no further position.
+  // A repeated key keeps its first position (the last path read wins), so the standard programs
+  // stay at 1..10.
   std::string repeated = "[RUN PROGRAMS]\n";
   for (int k = 1; k <= 30; ++k) repeated += "TAVREL = t" + std::to_string(k) + " ! x\n";
   read(repeated);
-  EXPECT_EQ(num_tavrel, N_Programs);
-  EXPECT_EQ(Tavrel, "t21");
+  EXPECT_EQ(num_tavrel, 1);
+  EXPECT_EQ(Tavrel, "t30");
+  EXPECT_EQ(num_ombrel, 10);
+  // User program 1's kind and the tenth standard program's (ombrel) are kept apart.
+  read("[RUN PROGRAMS]\nMine = c:\\m\\mine.exe ! my tool ! dos version (1)\n");
+  EXPECT_EQ(num_ombrel, 10);
+  EXPECT_EQ(version(num_ombrel), "Windows version");
+  EXPECT_EQ(version(user_program_entry(1)), "DOS VERSION (1)");
+  EXPECT_EQ(nb_dos_arg(user_program_entry(1)), 1);
 }
 
 TEST_F(Settings_Suite, WebSitesAndAfterRun) {

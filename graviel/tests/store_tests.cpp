@@ -42,7 +42,7 @@ TEST(GravielStore, ArraysHaveTheirExtentsAndStartAtZero) {
   EXPECT_EQ(H_ref.extent(1), 6000);
   EXPECT_EQ(vecteur_k.extent(1), 16);
   EXPECT_EQ(vecteur_k.extent(2), 64);
-  EXPECT_EQ(version.extent(1), 21);
+  EXPECT_EQ(version.extent(1), 22);  // ten standard programs and twelve user programs
   EXPECT_EQ(user_progr.extent(1), 12);
   EXPECT_EQ(web_site_address.extent(1), 5);
   EXPECT_EQ(user_file_name.extent(1), 4);
