@@ -262,6 +262,20 @@ void Add_Conn_Rule(const std::string& el1, const std::string& el2, double dmin, 
 
 void Free_Bond_Rules() { Bond_Rules.clear(); }
 
+void Free_Polyhedra() { Polyhedron_Rules.clear(); }
+
+void Set_Magnetic_Symmetry(const std::string& lattice, const std::vector<Vec3>& k_vectors,
+                           const std::vector<std::string>& symm,
+                           const std::vector<std::vector<std::string>>& msym) {
+  Mag_Symmetry = Magnetic_Symmetry{lattice, k_vectors, symm, msym};
+}
+
+void Free_Magnetic_Symmetry() { Mag_Symmetry.reset(); }
+
+void Add_Magnetic_Atom(const Magnetic_Atom& atom) { Magnetic_Atoms.push_back(atom); }
+
+void Free_Magnetic_Atoms() { Magnetic_Atoms.clear(); }
+
 std::vector<Bond_Group> Gather_Centre_Bonds(const std::string& label, bool& found) {
   found = false;
   std::vector<Bond_Group> groups;

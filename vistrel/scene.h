@@ -159,6 +159,7 @@ bool Build_Polyhedra(const std::string& label, const std::optional<RGBA>& colour
                      const Vec3& edge_colour, double edge_width, std::vector<Polyhedron_Centre>& centres);
 void Add_Polyhedron(const std::string& label, bool hidden, const std::optional<RGBA>& colour, bool edges,
                     const Vec3& edge_colour, double edge_width);
+void Free_Polyhedra();
 
 // ---- Magnetic block (as read) ----
 struct Skp_Record {
@@ -187,6 +188,14 @@ struct Magnetic_Symmetry {
 inline std::optional<Magnetic_Symmetry> Mag_Symmetry;
 inline std::vector<Magnetic_Atom> Magnetic_Atoms;
 void Set_Magnetic_Atoms_Hidden(bool flag);
+// Replaces the whole magnetic-symmetry record; msym[s] holds the MSYM texts of SYMM s.
+void Set_Magnetic_Symmetry(const std::string& lattice, const std::vector<Vec3>& k_vectors,
+                           const std::vector<std::string>& symm,
+                           const std::vector<std::vector<std::string>>& msym);
+void Free_Magnetic_Symmetry();
+// Appends the magnetic atom at the tail of the list.
+void Add_Magnetic_Atom(const Magnetic_Atom& atom);
+void Free_Magnetic_Atoms();
 
 // ---- Reader ----
 // Reads a .vzm or KXF file into the scene; view is replaced by the file's orientation when
@@ -197,6 +206,8 @@ bool Read_Vst_File(const std::string& name, Quaternion* view = nullptr);
 inline std::vector<std::string> Read_Messages;
 
 Quaternion Quat_Multiply(const Quaternion& a, const Quaternion& b);
+// The 4 x 4 rotation matrix of the unit quaternion q, stored column by column.
+std::array<double, 16> Quat_To_Matrix(const Quaternion& q);
 Quaternion Quat_From_Angle_Axis(double angle_degrees, const Vec3& axis);
 
 }  // namespace vistrel
@@ -246,6 +257,9 @@ void List_Magnetic_Structure(int unit);
 // centre, and swaps the buffers.
 void Render_Scene(const Quaternion& view, int width, int height);
 
+// The drawing state of the render pass (depth test, normalised normals, lighting).
+void Init_GL_State();
+
 // The display lists of the render pass: every atom, bond rule, polyhedron rule and magnetic atom
 // owns a list compiled from its data (again only when that data, the box or the cell changed),
 // and each kind has a master list calling the lists of its visible objects in list order.
@@ -257,6 +271,11 @@ struct Kind_Display_Lists {
   int compiled = 0, master_compiled = 0;  // compilations so far
 };
 Kind_Display_Lists Display_Lists(List_Kind kind);
+// Each compiles the master list of its kind again from the lists of the visible objects.
+void Rebuild_Atom_Master_List();
+void Rebuild_Bond_Master_List();
+void Rebuild_Polyhedra_Master_List();
+void Rebuild_Magnetic_Master_List();
 
 }  // namespace vistrel
 

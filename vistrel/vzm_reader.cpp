@@ -74,6 +74,14 @@ Quaternion Quat_Multiply(const Quaternion& a, const Quaternion& b) {
           a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0]};
 }
 
+std::array<double, 16> Quat_To_Matrix(const Quaternion& q) {
+  const double w = q[0], x = q[1], y = q[2], z = q[3];
+  return {1 - 2 * (y * y + z * z), 2 * (x * y + w * z),     2 * (x * z - w * y),     0,
+          2 * (x * y - w * z),     1 - 2 * (x * x + z * z), 2 * (y * z + w * x),     0,
+          2 * (x * z + w * y),     2 * (y * z - w * x),     1 - 2 * (x * x + y * y), 0,
+          0,                       0,                       0,                       1};
+}
+
 Quaternion Quat_From_Angle_Axis(double angle_degrees, const Vec3& axis) {
   const double n = Vec3_Norm(axis);
   if (n < 1e-8) return {1.0, 0.0, 0.0, 0.0};
@@ -97,9 +105,9 @@ bool Read_Vst_File(const std::string& name, Quaternion* view) {
   Reset_Box_Limits();
   Free_Atoms();
   Free_Bond_Rules();
-  Magnetic_Atoms.clear();
-  Polyhedron_Rules.clear();
-  Mag_Symmetry.reset();
+  Free_Magnetic_Atoms();
+  Free_Polyhedra();
+  Free_Magnetic_Symmetry();
   if (view != nullptr) *view = {1.0, 0.0, 0.0, 0.0};
 
   std::vector<std::string> lines;
@@ -362,7 +370,7 @@ bool Read_Vst_File(const std::string& name, Quaternion* view) {
       continue;
     }
     if (has("MATOM")) {
-      if (!matom_seen) Mag_Symmetry = mag;
+      if (!matom_seen) Set_Magnetic_Symmetry(mag.lattice, mag.k_vectors, mag.symm, mag.msym);
       matom_seen = true;
       Field_Reader f{line, after("MATOM")};
       current = Magnetic_Atom{};
@@ -404,7 +412,7 @@ bool Read_Vst_File(const std::string& name, Quaternion* view) {
       current.group = group_flag;
       current.envelope_colour = envelope_colour;
       current.radius = radius;
-      Magnetic_Atoms.push_back(current);
+      Add_Magnetic_Atom(current);
       group_flag = false;
       scale = 1.0;
       skp_expected = false;

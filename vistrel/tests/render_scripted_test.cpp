@@ -361,3 +361,66 @@ TEST(RenderPass, MomentArrowsCallTheSharedArrowCentredOrFromTheSite) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rotation by angle (radians) about the unit axis n applied to v (Rodrigues' formula).
+vistrel::Vec3 rodrigues(const vistrel::Vec3& n, double angle, const vistrel::Vec3& v) {
+  const double c = std::cos(angle), s = std::sin(angle);
+  const double d = n[0] * v[0] + n[1] * v[1] + n[2] * v[2];
+  const vistrel::Vec3 x{n[1] * v[2] - n[2] * v[1], n[2] * v[0] - n[0] * v[2], n[0] * v[1] - n[1] * v[0]};
+  vistrel::Vec3 r{};
+  for (int i = 0; i < 3; ++i) r[i] = v[i] * c + x[i] * s + n[i] * d * (1 - c);
+  return r;
+}
+
+TEST(ViewRotation, QuaternionMatrixTurnsVectorsAsTheRotationDoes) {
+  const vistrel::Vec3 n = vistrel::Vec3_Normalize({1.0, -2.0, 0.5});
+  const double angle = 0.7;
+  const vistrel::Quaternion q{std::cos(angle / 2), n[0] * std::sin(angle / 2), n[1] * std::sin(angle / 2),
+                              n[2] * std::sin(angle / 2)};
+  const auto m = vistrel::Quat_To_Matrix(q);
+  for (const vistrel::Vec3& v : {vistrel::Vec3{1, 0, 0}, vistrel::Vec3{0.3, 2.0, -1.1}}) {
+    const vistrel::Vec3 want = rodrigues(n, angle, v);
+    for (int i = 0; i < 3; ++i)  // column order: element (row i, column j) at 4 j + i
+      EXPECT_NEAR(m[i] * v[0] + m[4 + i] * v[1] + m[8 + i] * v[2], want[i], 1e-12);
+  }
+  EXPECT_DOUBLE_EQ(m[3] + m[7] + m[11] + m[12] + m[13] + m[14], 0.0);
+  EXPECT_DOUBLE_EQ(m[15], 1.0);
+}
+
+TEST(ViewRotation, RenderPassTurnsTheSceneByTheViewQuaternionAndMasterListsRebuild) {
+  platform::use_scripted_backend(platform::Script{});
+  Reset_Kit();
+  Reset_Gl_Kit();
+  const std::string path = ::testing::TempDir() + "turned.vzm";
+  std::ofstream(path) << "CELL 6 6 6 90 90 90\nSPACEG P 1\nATOM C1 C 0.5 0.5 0.5\nATOM O1 O 0.75 0.5 0.5\n";
+  ASSERT_TRUE(vistrel::Read_Vst_File(path));
+  vistrel::Axes->hidden = true;
+  int bmp = 0;
+  WBitmapCreate(bmp, 400, 300);
+  WglSelect(Gl_Bitmap, bmp);
+  // A quarter turn about z takes O1, 1.5 A along x from the box centre, to 1.5 A along y.
+  const double h = std::sqrt(0.5);
+  vistrel::Render_Scene({h, 0, 0, h}, 400, 300);
+  const platform::Bitmap* b = platform::find_bitmap(bmp);
+  ASSERT_NE(b, nullptr);
+  std::vector<platform::Vec3> spheres;
+  for (const platform::Gl_Item& i : b->scene.items(platform::Gl.lists))
+    if (i.op->kind == platform::Gl_Op_Kind::Sphere) spheres.push_back(i.centre());
+  ASSERT_EQ(spheres.size(), 2u);
+  EXPECT_NEAR(spheres[1].x, 0.0, 1e-9);
+  EXPECT_NEAR(spheres[1].y, 1.5, 1e-9);
+
+  // A hidden atom leaves the master list once it is compiled again.
+  const auto before = vistrel::Display_Lists(vistrel::List_Kind::Atoms);
+  ASSERT_EQ(before.master_calls.size(), 2u);
+  vistrel::Atoms[0].hidden = true;
+  vistrel::Rebuild_Atom_Master_List();
+  const auto after = vistrel::Display_Lists(vistrel::List_Kind::Atoms);
+  EXPECT_EQ(after.master_calls, std::vector<int>{before.objects[1]});
+  EXPECT_EQ(after.master_compiled, before.master_compiled + 1);
+  WBitmapDestroy(bmp);
+}
+
+}  // namespace

@@ -90,43 +90,55 @@ void draw_axes() {
 int built_sphere = 0, built_bond = 0, built_arrow = 0;
 std::array<double, 4> built_arrow_shape{};
 
+// The shared sphere of the atoms.
+void Build_Atom_Sphere_List() {
+  if (sphere_list == 0 || !WglIsList(sphere_list)) sphere_list = WglGenLists(1);
+  WglNewList(sphere_list, Gl_Compile);
+  WglSphere(0.3, Graphics.sphere_slices, Graphics.sphere_slices);
+  WglEndList();
+  built_sphere = Graphics.sphere_slices;
+}
+
+// The shared unit cylinder of the bonds.
+void Build_Bond_Cylinder_List() {
+  if (cylinder_list == 0 || !WglIsList(cylinder_list)) cylinder_list = WglGenLists(1);
+  WglNewList(cylinder_list, Gl_Compile);
+  WglCylinder(1.0, 1.0, 1.0, Graphics.bond_slices, 1);
+  WglEndList();
+  built_bond = Graphics.bond_slices;
+}
+
+// The moment arrow: total length 1 along +x from the arrow offset (-0.5: centred on the site;
+// 0 with ARROW_DISP: starting at it), a closed shaft and a head.
+void Build_Moment_Arrow_List() {
+  if (arrow_list == 0 || !WglIsList(arrow_list)) arrow_list = WglGenLists(1);
+  WglNewList(arrow_list, Gl_Compile);
+  const int slices = Graphics.arrow_slices, stacks = 1;
+  WglPushMatrix();
+  WglTranslate(Arrow_Displacement, 0, 0);
+  WglPushMatrix();
+  WglRotate(90, 0, 1, 0);
+  WglDisk(0.0, Graphics.shaft_radius, slices, stacks, true);
+  WglCylinder(Graphics.shaft_radius, Graphics.shaft_radius, Graphics.shaft_length, slices, stacks);
+  WglTranslate(0, 0, Graphics.shaft_length);
+  WglDisk(0.0, Graphics.head_radius, slices, stacks, true);
+  WglCylinder(Graphics.head_radius, 0.005, 1.0 - Graphics.shaft_length, slices, stacks);
+  WglPopMatrix();
+  WglPopMatrix();
+  WglEndList();
+  built_arrow = Graphics.arrow_slices;
+  built_arrow_shape = {Arrow_Displacement, Graphics.shaft_length, Graphics.shaft_radius, Graphics.head_radius};
+}
+
+// Each shared list compiled again when it is missing or its resolution or shape changed.
 void ensure_lists() {
-  if (sphere_list == 0 || !WglIsList(sphere_list) || built_sphere != Graphics.sphere_slices) {
-    if (sphere_list == 0 || !WglIsList(sphere_list)) sphere_list = WglGenLists(1);
-    WglNewList(sphere_list, Gl_Compile);
-    WglSphere(0.3, Graphics.sphere_slices, Graphics.sphere_slices);
-    WglEndList();
-    built_sphere = Graphics.sphere_slices;
-  }
-  if (cylinder_list == 0 || !WglIsList(cylinder_list) || built_bond != Graphics.bond_slices) {
-    if (cylinder_list == 0 || !WglIsList(cylinder_list)) cylinder_list = WglGenLists(1);
-    WglNewList(cylinder_list, Gl_Compile);
-    WglCylinder(1.0, 1.0, 1.0, Graphics.bond_slices, 1);
-    WglEndList();
-    built_bond = Graphics.bond_slices;
-  }
-  // The moment arrow: total length 1 along +x from the arrow offset (-0.5: centred on the site;
-  // 0 with ARROW_DISP: starting at it), a closed shaft and a head.
+  if (sphere_list == 0 || !WglIsList(sphere_list) || built_sphere != Graphics.sphere_slices)
+    Build_Atom_Sphere_List();
+  if (cylinder_list == 0 || !WglIsList(cylinder_list) || built_bond != Graphics.bond_slices)
+    Build_Bond_Cylinder_List();
   const std::array<double, 4> arrow{Arrow_Displacement, Graphics.shaft_length, Graphics.shaft_radius, Graphics.head_radius};
-  if (arrow_list == 0 || !WglIsList(arrow_list) || built_arrow != Graphics.arrow_slices || built_arrow_shape != arrow) {
-    if (arrow_list == 0 || !WglIsList(arrow_list)) arrow_list = WglGenLists(1);
-    WglNewList(arrow_list, Gl_Compile);
-    const int slices = Graphics.arrow_slices, stacks = 1;
-    WglPushMatrix();
-    WglTranslate(Arrow_Displacement, 0, 0);
-    WglPushMatrix();
-    WglRotate(90, 0, 1, 0);
-    WglDisk(0.0, Graphics.shaft_radius, slices, stacks, true);
-    WglCylinder(Graphics.shaft_radius, Graphics.shaft_radius, Graphics.shaft_length, slices, stacks);
-    WglTranslate(0, 0, Graphics.shaft_length);
-    WglDisk(0.0, Graphics.head_radius, slices, stacks, true);
-    WglCylinder(Graphics.head_radius, 0.005, 1.0 - Graphics.shaft_length, slices, stacks);
-    WglPopMatrix();
-    WglPopMatrix();
-    WglEndList();
-    built_arrow = Graphics.arrow_slices;
-    built_arrow_shape = arrow;
-  }
+  if (arrow_list == 0 || !WglIsList(arrow_list) || built_arrow != Graphics.arrow_slices || built_arrow_shape != arrow)
+    Build_Moment_Arrow_List();
 }
 
 std::array<int, 6> cell_range() {
@@ -231,7 +243,7 @@ void sync_kind(Kind_Lists& k, const std::vector<Object>& objects, const Signatur
 
 // ---- Cell and axes: compiled when the cell or the axes change, called every frame ----
 
-void build_axis_arrow_list() {
+void Build_Axis_Arrow_List() {
   if (axis_arrow_list != 0 && WglIsList(axis_arrow_list)) return;
   compile(axis_arrow_list, axis_arrow);
 }
@@ -279,7 +291,7 @@ void draw_cell() {
 
 void draw_axes_list() {
   if (!Cell || !Axes || Molecule_Mode) return;
-  build_axis_arrow_list();
+  Build_Axis_Arrow_List();
   Signature s;
   for (const Vec3& c : Cell->M) s.add(c);
   s.add(Cell->lengths);
@@ -298,7 +310,7 @@ void draw_axes_list() {
 
 // ---- The object lists ----
 
-void build_atom(const Atom_Node& a) {
+void Build_Atom_List(const Atom_Node& a) {
   material(a.colour);
   for (const Vec3& s : Atom_Sites_In_Box(a)) {
     const Vec3 p = Frac_To_Cart(s);
@@ -318,7 +330,7 @@ void sign_atom(const Atom_Node& a, Signature& s) {
 }
 
 // Each bond drawn where both ends lie in the box, half in the colour of each end.
-void build_bond_rule(const Bond_Rule& r) {
+void Build_Bond_List(const Bond_Rule& r) {
   const auto range = cell_range();
   for (const Bond_Group& g : r.groups)
     for (const Bond& bond : g.bonds) {
@@ -352,8 +364,37 @@ void sign_bond_rule(const Bond_Rule& r, Signature& s) {
   }
 }
 
+// The faces of a hull as lit triangles with their normals and, with edges on, the edges between
+// faces that are not coplanar as unlit lines; only drawing calls, no matrix is changed.
+void Draw_Hull_Faces(const Hull_Result& hull, const RGBA& face_colour, bool edges, const Vec3& edge_colour,
+                     double edge_width) {
+  material(face_colour);
+  for (const auto& f : hull.faces) {
+    const Vec3 n = Vec3_Cross_sp({f[1][0] - f[0][0], f[1][1] - f[0][1], f[1][2] - f[0][2]},
+                                 {f[2][0] - f[1][0], f[2][1] - f[1][1], f[2][2] - f[1][2]});
+    WglBegin(Gl_Primitive::Triangles);
+    for (const Vec3& v : f) {
+      WglNormal(n[0], n[1], n[2]);
+      WglVertex(v[0], v[1], v[2]);
+    }
+    WglEnd();
+  }
+  if (edges) {
+    WglPushAttrib(platform::Gl_Lighting_Bit | platform::Gl_Line_Bit | platform::Gl_Current_Bit |
+                  platform::Gl_Enable_Bit);
+    WglDisable(platform::Gl_Lighting);
+    WglLineWidth(edge_width);
+    WglColour(edge_colour[0], edge_colour[1], edge_colour[2], 1.0);
+    WglBegin(Gl_Primitive::Lines);
+    for (const auto& e : hull.edges)
+      for (const Vec3& v : e) WglVertex(v[0], v[1], v[2]);
+    WglEnd();
+    WglPopAttrib();
+  }
+}
+
 // The polyhedra of a rule around every central position inside the box.
-void build_polyhedron_rule(const Polyhedron_Rule& r) {
+void Build_Polyhedron_List(const Polyhedron_Rule& r) {
   const auto range = cell_range();
   WglEnable(platform::Gl_Blend);
   for (const Polyhedron_Centre& c : r.centres)
@@ -366,29 +407,7 @@ void build_polyhedron_rule(const Polyhedron_Rule& r) {
             const Vec3 shift = Frac_To_Cart({double(t1), double(t2), double(t3)});
             WglPushMatrix();
             WglTranslate(shift[0], shift[1], shift[2]);
-            material(c.face_colour);
-            for (const auto& f : c.hulls[ip].faces) {
-              const Vec3 n = Vec3_Cross_sp({f[1][0] - f[0][0], f[1][1] - f[0][1], f[1][2] - f[0][2]},
-                                           {f[2][0] - f[1][0], f[2][1] - f[1][1], f[2][2] - f[1][2]});
-              WglBegin(Gl_Primitive::Triangles);
-              for (const Vec3& v : f) {
-                WglNormal(n[0], n[1], n[2]);
-                WglVertex(v[0], v[1], v[2]);
-              }
-              WglEnd();
-            }
-            if (c.edges) {
-              WglPushAttrib(platform::Gl_Lighting_Bit | platform::Gl_Line_Bit | platform::Gl_Current_Bit |
-                            platform::Gl_Enable_Bit);
-              WglDisable(platform::Gl_Lighting);
-              WglLineWidth(c.edge_width);
-              WglColour(c.edge_colour[0], c.edge_colour[1], c.edge_colour[2], 1.0);
-              WglBegin(Gl_Primitive::Lines);
-              for (const auto& e : c.hulls[ip].edges)
-                for (const Vec3& v : e) WglVertex(v[0], v[1], v[2]);
-              WglEnd();
-              WglPopAttrib();
-            }
+            Draw_Hull_Faces(c.hulls[ip], c.face_colour, c.edges, c.edge_colour, c.edge_width);
             WglPopMatrix();
           }
   WglDisable(platform::Gl_Blend);
@@ -415,7 +434,7 @@ void sign_polyhedron_rule(const Polyhedron_Rule& r, Signature& s) {
 
 // Moments: arrows centred on their sites (shaft and head), one Bohr magneton 0.5 A long at
 // scale 1, with the envelope of a grouped moment.
-void build_magnetic_atom(const Magnetic_Atom& m) {
+void Build_Magnetic_Atom_Lists(const Magnetic_Atom& m) {
   for (const Moment_Site& s : Magnetic_Moments(m)) {
     const Vec3 p = Frac_To_Cart(s.site);
     const double f = 0.25 * m.scale;
@@ -504,7 +523,48 @@ void sign_magnetic_atom(const Magnetic_Atom& m, Signature& s) {
   s.add(m.radius);
 }
 
+// The master list of a kind compiled again from the lists of its visible objects.
+template <class Object>
+void rebuild_master(Kind_Lists& k, const std::vector<Object>& objects) {
+  std::vector<int> calls;
+  for (std::size_t i = 0; i < objects.size() && i < k.objects.size(); ++i)
+    if (!objects[i].hidden && k.objects[i].list != 0) calls.push_back(k.objects[i].list);
+  compile(k.master, [&] {
+    for (int c : calls) WglCallList(c);
+  });
+  k.master_calls = std::move(calls);
+  ++k.master_compiled;
+}
+
+// The render-pass steps of each kind: lists brought up to date, then the master list called.
+void Draw_Atoms() { sync_kind(atom_lists, Atoms, scene_signature(), sign_atom, Build_Atom_List); }
+
+void Draw_Bonds() { sync_kind(bond_lists, Bond_Rules, scene_signature(), sign_bond_rule, Build_Bond_List); }
+
+void Draw_Polyhedra() {
+  sync_kind(polyhedron_lists, Polyhedron_Rules, scene_signature(), sign_polyhedron_rule, Build_Polyhedron_List);
+}
+
+void Draw_Magnetic_Atoms() {
+  Signature magnetic = scene_signature();
+  magnetic.bytes += magnetic_scene_signature().bytes;
+  sync_kind(moment_lists, Magnetic_Atoms, magnetic, sign_magnetic_atom, Build_Magnetic_Atom_Lists);
+}
+
 }  // namespace
+
+void Rebuild_Atom_Master_List() { rebuild_master(atom_lists, Atoms); }
+void Rebuild_Bond_Master_List() { rebuild_master(bond_lists, Bond_Rules); }
+void Rebuild_Polyhedra_Master_List() { rebuild_master(polyhedron_lists, Polyhedron_Rules); }
+void Rebuild_Magnetic_Master_List() { rebuild_master(moment_lists, Magnetic_Atoms); }
+
+// The drawing state: depth test, normalised normals, lighting with light 0.
+void Init_GL_State() {
+  WglEnable(platform::Gl_Depth_Test);
+  WglEnable(platform::Gl_Normalize);
+  WglEnable(platform::Gl_Lighting);
+  WglEnable(platform::Gl_Light0);
+}
 
 Kind_Display_Lists Display_Lists(List_Kind kind) {
   const Kind_Lists& k = kind == List_Kind::Atoms     ? atom_lists
@@ -541,10 +601,7 @@ void Render_Scene(const Quaternion& view, int width, int height) {
   const double z = Zoom_Factor > 0 ? Zoom_Factor : 1.0;
   WglOrtho(-z * extent, z * extent, -z * extent, z * extent, -10 * z * extent, 10 * z * extent);
   WglClear();
-  WglEnable(platform::Gl_Depth_Test);
-  WglEnable(platform::Gl_Normalize);
-  WglEnable(platform::Gl_Lighting);
-  WglEnable(platform::Gl_Light0);
+  Init_GL_State();
   WglLoadIdentity();
   WglLight(0, platform::Gl_Light_Param::Ambient, {0.25, 0.25, 0.25, 1});
   const Vec3& ld = Graphics.light_diffuse;
@@ -554,21 +611,15 @@ void Render_Scene(const Quaternion& view, int width, int height) {
   const Vec3& sp = Graphics.specular;
   WglMaterial(Gl_Face::Front, Gl_Material_Param::Specular, {sp[0], sp[1], sp[2], 1});
   WglMaterial(Gl_Face::Front, Gl_Material_Param::Shininess, double(Graphics.shininess));
-  double angle = 0.0;
-  Vec3 axis{};
-  Quat_To_Angle_Axis(view, angle, axis);
-  if (std::abs(angle) > 1e-9 && Vec3_Norm(axis) > 1e-12) WglRotate(angle, axis[0], axis[1], axis[2]);
+  WglMultMatrix(Quat_To_Matrix(view));
   WglTranslate(-centre[0], -centre[1], -centre[2]);
 
   draw_cell();
   draw_axes_list();
-  const Signature scene = scene_signature();
-  sync_kind(atom_lists, Atoms, scene, sign_atom, build_atom);
-  sync_kind(bond_lists, Bond_Rules, scene, sign_bond_rule, build_bond_rule);
-  sync_kind(polyhedron_lists, Polyhedron_Rules, scene, sign_polyhedron_rule, build_polyhedron_rule);
-  Signature magnetic = scene;
-  magnetic.bytes += magnetic_scene_signature().bytes;
-  sync_kind(moment_lists, Magnetic_Atoms, magnetic, sign_magnetic_atom, build_magnetic_atom);
+  Draw_Atoms();
+  Draw_Bonds();
+  Draw_Magnetic_Atoms();
+  Draw_Polyhedra();
   WglSwapBuffers();
   Box_Changed = Cell_Changed = false;
 }

@@ -293,9 +293,9 @@ int Main_Viewer(const std::vector<std::string>& args) {
             Reset_Space_Group();
             Free_Atoms();
             Free_Bond_Rules();
-            Polyhedron_Rules.clear();
-            Magnetic_Atoms.clear();
-            Mag_Symmetry.reset();
+            Free_Polyhedra();
+            Free_Magnetic_Atoms();
+            Free_Magnetic_Symmetry();
             editor_window = 0;
             Refresh_Dialogs();
             break;
