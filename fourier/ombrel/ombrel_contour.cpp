@@ -62,7 +62,7 @@ void Reset_Plot_Parameters_Start() {
   View = Map_View{};
   Iso.iso_level = 1.5;
   Iso.iso_box_set = false;
-  Iso.mesh.clear();
+  Iso.Iso_Mesh.clear();
   Companion.present = false;
   Reset_Drawing_Area();
 }
@@ -293,6 +293,14 @@ void Draw_Atom_Overlay(const Section_Geometry& g) {
   }
 }
 
+void Draw_Contour_Legend() {
+  const int n = std::clamp(Levels.n_levels, 1, 20);
+  pk::IPgTitle(fixfmt::trimmed(Job.title), "L");
+  pk::IGrArea(0, 0, 1, 1);
+  pk::IGrUnits(0, 0, 1, 1);
+  pk::IPgKeyAll(std::vector<std::string>(Levels.labels.begin(), Levels.labels.begin() + n), 0.85, 0.1, 0.98, 0.9);
+}
+
 void Draw_Map_Contours() {
   // Off-screen picture, cleared.
   pk::IGrSelect(pk::Target_Bitmap, Plot.bitmap);
@@ -414,12 +422,7 @@ void Draw_Map_Contours() {
     }
   }
   pk::IGrFillPattern(0, 2, 3);
-  if (Levels.legends) {
-    pk::IPgTitle(fixfmt::trimmed(Job.title), "L");
-    pk::IGrArea(0, 0, 1, 1);
-    pk::IGrUnits(0, 0, 1, 1);
-    pk::IPgKeyAll(std::vector<std::string>(Levels.labels.begin(), Levels.labels.begin() + n), 0.85, 0.1, 0.98, 0.9);
-  }
+  if (Levels.legends) Draw_Contour_Legend();
   pk::WGrTextFont(101, 0);
   pk::IGrSelect(pk::Target_Window, 0);
   pk::WBitmapPut(Plot.bitmap);

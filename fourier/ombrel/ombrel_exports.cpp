@@ -95,6 +95,10 @@ void Print_Map_Plot() {
   hardcopy(10, static_cast<int>(std::lround(w * r)), static_cast<int>(std::lround(h * r)), " ");
 }
 
+void Export_Map_Wmf() { Export_Map_Picture(11, "wmf"); }
+
+void Export_Map_Ps() { Export_Map_Picture(2, "ps"); }
+
 void Export_Map_Asc() {
   const std::string name = choose("asc");
   if (name.empty()) return;

@@ -27,10 +27,6 @@ void fail(const std::string& text) {
   Shell.error_flag = true;
 }
 
-char mode_of(const std::string& mode) {
-  return mode.empty() ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(mode[0])));
-}
-
 void state(int field, bool on) { pk::WDialogFieldState(field, on ? 1 : 0); }
 
 std::string start_folder() {
@@ -65,9 +61,13 @@ void atom_grid(int n) {
 
 }  // namespace
 
+char Input_Page_Mode(const std::string& mode) {
+  return mode.empty() ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(mode[0])));
+}
+
 void Data_Files_Page(const std::string& mode) {
   pk::WDialogSelect(102);
-  switch (mode_of(mode)) {
+  switch (Input_Page_Mode(mode)) {
     case 'i':
       for (int f : {1028, 1078, 1049}) pk::WDialogPutString(f, "");
       pk::WDialogPutCheckBox(1063, 0);
@@ -102,7 +102,7 @@ void Data_Files_Page(const std::string& mode) {
 void Cell_Page(const std::string& mode) {
   pk::WDialogSelect(103);
   constexpr std::array<int, 6> fields = {1008, 1009, 1010, 1011, 1012, 1013};
-  switch (mode_of(mode)) {
+  switch (Input_Page_Mode(mode)) {
     case 'i':
       for (int f : fields) pk::WDialogClearField(f);
       Job.cell_given = false;
@@ -132,7 +132,7 @@ void Space_Group_Page(const std::string& mode, int changed) {
     pk::WDialogPutOption(1017, pos);
     pk::WDialogPutOption(1018, pos);
   };
-  switch (mode_of(mode)) {
+  switch (Input_Page_Mode(mode)) {
     case 'i':
       load_group_lists();
       pk::WDialogPutRadioButton(1021);
@@ -210,7 +210,7 @@ void Space_Group_Page(const std::string& mode, int changed) {
 void Fourier_Page(const std::string& mode, int changed) {
   pk::WDialogSelect(106);
   auto grid_fields = [](bool on) { state(1025, on), state(1026, on), state(1027, on); };
-  switch (mode_of(mode)) {
+  switch (Input_Page_Mode(mode)) {
     case 'i':
       pk::WDialogPutOption(1016, 1);
       pk::WDialogPutRadioButton(1019);
@@ -260,7 +260,7 @@ void Atoms_Page(const std::string& mode, int changed) {
   auto set = [](bool file, bool count, bool grid) {
     state(1006, file), state(1271, file), state(1268, count), state(1007, grid);
   };
-  switch (mode_of(mode)) {
+  switch (Input_Page_Mode(mode)) {
     case 'i': set(false, false, false); break;
     case 'b': {
       std::string name = start_folder();
@@ -354,7 +354,7 @@ void Reflections_Page(const std::string& mode) {
     for (int f : columns) state(f, on);
     for (int f : limits) state(f, on);
   };
-  switch (mode_of(mode)) {
+  switch (Input_Page_Mode(mode)) {
     case 'i': enable(false); break;
     case 'b': {
       std::string name = start_folder();
@@ -393,7 +393,7 @@ void Reflections_Page(const std::string& mode) {
 
 void Peaks_Page(const std::string& mode, int changed) {
   pk::WDialogSelect(109);
-  switch (mode_of(mode)) {
+  switch (Input_Page_Mode(mode)) {
     case 'i': state(1030, false); break;
     case 'm':
       if (changed == 1031) {
@@ -429,7 +429,7 @@ void Peaks_Page(const std::string& mode, int changed) {
 void Output_Page(const std::string& mode, int changed) {
   pk::WDialogSelect(105);
   auto fields = [](bool on) { state(1119, on), state(1122, on), state(1126, on); };
-  switch (mode_of(mode)) {
+  switch (Input_Page_Mode(mode)) {
     case 'i': fields(false); break;
     case 'm':
       if (changed == 1118) {

@@ -16,6 +16,8 @@ void New_Fourier_Input();
 
 // The pages, each in one mode (only the first letter counts, in any case): init, write, read,
 // modify (with the field that changed) or button.
+// The mode's letter in lower case ('i', 'w', 'r', 'm', 'b'), a blank for an empty mode.
+char Input_Page_Mode(const std::string& mode);
 void Data_Files_Page(const std::string& mode);
 void Cell_Page(const std::string& mode);
 void Space_Group_Page(const std::string& mode, int changed = 0);

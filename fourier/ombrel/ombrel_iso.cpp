@@ -23,13 +23,13 @@ namespace pk = pull_kit;
 namespace {
 
 void set_extents_from_mesh(double margin) {
-  if (Iso.mesh.empty()) {
+  if (Iso.Iso_Mesh.empty()) {
     Iso.umin = Iso.wmin = -1;
     Iso.umax = Iso.wmax = 1;
     return;
   }
-  double xlo = Iso.mesh[0][0], xhi = xlo, ylo = Iso.mesh[0][1], yhi = ylo;
-  for (const auto& v : Iso.mesh) {
+  double xlo = Iso.Iso_Mesh[0][0], xhi = xlo, ylo = Iso.Iso_Mesh[0][1], yhi = ylo;
+  for (const auto& v : Iso.Iso_Mesh) {
     xlo = std::min(xlo, v[0]), xhi = std::max(xhi, v[0]);
     ylo = std::min(ylo, v[1]), yhi = std::max(yhi, v[1]);
   }
@@ -40,7 +40,7 @@ void set_extents_from_mesh(double margin) {
 // The mesh of the unit-cell map at the absolute level, inside the box when one is given, in
 // fractional coordinates.
 void build_mesh(const std::optional<std::array<double, 6>>& box) {
-  Iso.mesh.clear();
+  Iso.Iso_Mesh.clear();
   const Fourier_Map& m = Map;
   if (m.n1 < 1 || m.n2 < 1 || m.n3 < 1 || m.cell_map.empty()) return;
   KSX_Density_Maps::Map_Type rho(m.n1, m.n2, m.n3);
@@ -53,8 +53,8 @@ void build_mesh(const std::optional<std::array<double, 6>>& box) {
   ksx::Array<double, 2> points(4, KSX_Density_Maps::Max_Mesh_Points);
   KSX_Density_Maps::Calc_Isosurface_Mesh(rho, {m.n1, m.n2, m.n3}, 1, {level}, "TT", counts, points, box);
   const int n = counts.empty() ? 0 : counts[0];
-  Iso.mesh.reserve(static_cast<std::size_t>(n));
-  for (int c = 1; c <= n; ++c) Iso.mesh.push_back({points(1, c), points(2, c), points(3, c), points(4, c)});
+  Iso.Iso_Mesh.reserve(static_cast<std::size_t>(n));
+  for (int c = 1; c <= n; ++c) Iso.Iso_Mesh.push_back({points(1, c), points(2, c), points(3, c), points(4, c)});
 }
 
 void extents_of(const std::vector<std::array<double, 3>>& pts, double margin) {
@@ -127,18 +127,18 @@ void Centre_Companion_Structure() {
 
 void Prepare_Iso_Mesh(bool with_box) {
   build_mesh(with_box ? std::optional<std::array<double, 6>>(Iso.iso_box) : std::nullopt);
-  for (auto& v : Iso.mesh) {
+  for (auto& v : Iso.Iso_Mesh) {
     const auto c = Frac_To_Cart({v[0], v[1], v[2]});
     v[0] = c[0], v[1] = c[1], v[2] = c[2];
   }
   // The centre of an empty mesh stays where it was; a companion structure keeps its own.
-  if (!Iso.mesh.empty() && !Companion.present) {
+  if (!Iso.Iso_Mesh.empty() && !Companion.present) {
     std::array<double, 3> sum{};
-    for (const auto& v : Iso.mesh)
+    for (const auto& v : Iso.Iso_Mesh)
       for (std::size_t k = 0; k < 3; ++k) sum[k] += v[k];
-    for (std::size_t k = 0; k < 3; ++k) Iso.iso_centre[k] = sum[k] / static_cast<double>(Iso.mesh.size());
+    for (std::size_t k = 0; k < 3; ++k) Iso.iso_centre[k] = sum[k] / static_cast<double>(Iso.Iso_Mesh.size());
   }
-  for (auto& v : Iso.mesh)
+  for (auto& v : Iso.Iso_Mesh)
     for (std::size_t k = 0; k < 3; ++k) v[k] -= Iso.iso_centre[k];
   if (!Iso.iso_box_set && !Companion.present) set_extents_from_mesh(0.2);
 }
@@ -169,7 +169,7 @@ void Rotate_Isosurface_Scene() {
       const double x = v[0], y = v[1], z = v[2];
       for (std::size_t k = 0; k < 3; ++k) v[k] = x * a[0][k] + y * a[1][k] + z * a[2][k];
     }
-  for (auto& v : Iso.mesh) {
+  for (auto& v : Iso.Iso_Mesh) {
     const double x = v[0], y = v[1], z = v[2];
     for (std::size_t k = 0; k < 3; ++k) v[k] = x * a[0][k] + y * a[1][k] + z * a[2][k];
   }
@@ -262,21 +262,21 @@ void Draw_Isosurface_Scene() {
     }
   }
   double zlo = 0, zhi = 0;
-  if (!Iso.mesh.empty()) {
-    zlo = zhi = Iso.mesh[0][2];
-    for (const auto& v : Iso.mesh) zlo = std::min(zlo, v[2]), zhi = std::max(zhi, v[2]);
+  if (!Iso.Iso_Mesh.empty()) {
+    zlo = zhi = Iso.Iso_Mesh[0][2];
+    for (const auto& v : Iso.Iso_Mesh) zlo = std::min(zlo, v[2]), zhi = std::max(zhi, v[2]);
   }
-  const std::size_t n = Iso.mesh.size();
+  const std::size_t n = Iso.Iso_Mesh.size();
   auto poly = [&](std::size_t first, std::size_t count) {
     std::vector<double> x, y;
-    for (std::size_t k = first; k < first + count; ++k) x.push_back(Iso.mesh[k][0]), y.push_back(Iso.mesh[k][1]);
+    for (std::size_t k = first; k < first + count; ++k) x.push_back(Iso.Iso_Mesh[k][0]), y.push_back(Iso.Iso_Mesh[k][1]);
     pk::IGrPolygonComplex(x, y);
   };
   pk::IGrFillPattern(4, 0, 0);
   std::size_t i = 0;
   while (i < n) {
-    pk::IGrColourN(Depth_Colour(Iso.mesh[i][2], zlo, zhi));
-    const long code = std::lround(Iso.mesh[i][3]);
+    pk::IGrColourN(Depth_Colour(Iso.Iso_Mesh[i][2], zlo, zhi));
+    const long code = std::lround(Iso.Iso_Mesh[i][3]);
     static const std::array<std::size_t, 7> used = {1, 3, 4, 7, 10, 4, 7};
     const std::size_t take = code >= 1 && code <= 6 ? used[static_cast<std::size_t>(code)] : 1;
     if (i + take > n) break;
@@ -287,13 +287,13 @@ void Draw_Isosurface_Scene() {
       case 4: poly(i, 3), poly(i + 3, 3), poly(i + 6, 4); break;
       case 5:
         poly(i, 3);
-        pk::IGrMoveTo(Iso.mesh[i + 2][0], Iso.mesh[i + 2][1]);
-        pk::IGrLineTo(Iso.mesh[i + 3][0], Iso.mesh[i + 3][1]);
+        pk::IGrMoveTo(Iso.Iso_Mesh[i + 2][0], Iso.Iso_Mesh[i + 2][1]);
+        pk::IGrLineTo(Iso.Iso_Mesh[i + 3][0], Iso.Iso_Mesh[i + 3][1]);
         break;
       case 6:
         poly(i, 3), poly(i + 3, 3);
-        pk::IGrMoveTo(Iso.mesh[i + 5][0], Iso.mesh[i + 5][1]);
-        pk::IGrLineTo(Iso.mesh[i + 6][0], Iso.mesh[i + 6][1]);
+        pk::IGrMoveTo(Iso.Iso_Mesh[i + 5][0], Iso.Iso_Mesh[i + 5][1]);
+        pk::IGrLineTo(Iso.Iso_Mesh[i + 6][0], Iso.Iso_Mesh[i + 6][1]);
         break;
       default: break;
     }

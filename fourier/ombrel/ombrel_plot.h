@@ -71,7 +71,7 @@ struct Section_Geometry {
 // centre, box, the view axes carried along by the rotations and the plot extents.
 struct Iso_State {
   double iso_level = 1.5;
-  std::vector<std::array<double, 4>> mesh;
+  std::vector<std::array<double, 4>> Iso_Mesh;
   std::array<double, 3> iso_centre{};
   std::array<double, 6> iso_box{};
   bool iso_box_set = false;
@@ -120,6 +120,8 @@ void Compute_Levels(double& lo, double& hi);
 
 // Redraws: the contour kinds 1 to 3 and the iso-surface.
 void Draw_Map_Contours();
+// The map title and the key of the contour levels at the right of the drawable.
+void Draw_Contour_Legend();
 void Draw_Isosurface_Scene();
 void Redraw_Plot();
 std::string Section_Status_Text();
@@ -138,6 +140,13 @@ void Step_Layer(int step);
 void Show_All_Layers();
 void Set_Plot_Kind(int kind);
 void Toggle_Legends();
+void Toggle_Pointer();
+void Choose_Background_Colour();
+// The mouse messages of the plot window: the pressed button and where; its release; a move
+// (the pointer read-out in the kinds 1 and 2, the rotation of the view in the kinds 3 and 4).
+void Mouse_Button_Down(int button, double x, double y);
+void Mouse_Button_Up();
+void Track_Map_Pointer(double x, double y);
 void Reset_Plot_Parameters();
 void Map_Limits_Dialog();
 void Contour_Levels_Dialog();
@@ -165,6 +174,8 @@ void Iso_Limits_Dialog_Run();
 // Exports: the file names after the extension rule, and the four commands.
 std::string Export_Name(const std::string& chosen, const std::string& ext);
 void Export_Map_Picture(int driver, const std::string& ext);
+void Export_Map_Wmf();
+void Export_Map_Ps();
 void Print_Map_Plot();
 void Export_Map_Asc();
 

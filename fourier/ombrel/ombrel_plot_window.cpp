@@ -120,7 +120,7 @@ void drag(double x, double y) {
   if (Plot.Plot_Kind != 4 || Plot.button == 0) return;
   const double ax = 45 * dx / std::max(Iso.umax - Iso.umin, Eps), ay = 45 * dy / std::max(Iso.wmax - Iso.wmin, Eps);
   auto turn = [](std::array<double, 3> (*rot)(const std::array<double, 3>&, double), double a) {
-    for (auto& v : Iso.mesh) {
+    for (auto& v : Iso.Iso_Mesh) {
       const auto r = rot({v[0], v[1], v[2]}, a);
       v[0] = r[0], v[1] = r[1], v[2] = r[2];
     }
@@ -134,7 +134,7 @@ void drag(double x, double y) {
   } else {
     if (dx != 0) turn(Rotate_About_Z, -ax);
     if (dy != 0) {
-      for (auto& v : Iso.mesh)
+      for (auto& v : Iso.Iso_Mesh)
         for (int k = 0; k < 3; ++k) v[static_cast<std::size_t>(k)] *= dy > 0 ? 1.05 : 0.95;
       if (Companion.present)
         for (auto& p : Companion.cart_pos)
@@ -172,6 +172,28 @@ void Open_Plot_Window() {
   Redraw_Plot();
 }
 
+void Choose_Background_Colour() { choose_colour(Plot.background_colour, 0); }
+
+void Toggle_Pointer() {
+  Plot.pointer_mode = !Plot.pointer_mode;
+  check(Plot_Cmd::Pointer, Plot.pointer_mode);
+  if (!Plot.overlay) enable(Plot_Cmd::Contour_3D, !Plot.pointer_mode);
+  mouse_messages(Plot.pointer_mode);
+  pk::WCursorShape(Plot.pointer_mode ? platform::Cursor_Cross : platform::Cursor_Arrow);
+}
+
+void Mouse_Button_Down(int button, double x, double y) {
+  Plot.button = button;
+  Plot.last_x = x, Plot.last_y = y;
+}
+
+void Mouse_Button_Up() { Plot.button = 0; }
+
+void Track_Map_Pointer(double x, double y) {
+  if (Plot.Plot_Kind >= 3) drag(x, y);
+  else if (Plot.pointer_mode) track_pointer(x, y);
+}
+
 void Close_Plot_Window() {
   Plot.atoms_expanded = false;
   if (Plot.bitmap != 0) pk::WBitmapDestroy(Plot.bitmap);
@@ -190,16 +212,10 @@ void Close_Plot_Window() {
 
 bool Plot_Command(int id) {
   switch (id) {
-    case Plot_Cmd::Background: choose_colour(Plot.background_colour, 0); break;
+    case Plot_Cmd::Background: Choose_Background_Colour(); break;
     case Plot_Cmd::Foreground: choose_colour(Plot.foreground_colour, 120); break;
     case Plot_Cmd::Show_All: Show_All_Layers(); break;
-    case Plot_Cmd::Pointer:
-      Plot.pointer_mode = !Plot.pointer_mode;
-      check(Plot_Cmd::Pointer, Plot.pointer_mode);
-      if (!Plot.overlay) enable(Plot_Cmd::Contour_3D, !Plot.pointer_mode);
-      mouse_messages(Plot.pointer_mode);
-      pk::WCursorShape(Plot.pointer_mode ? platform::Cursor_Cross : platform::Cursor_Arrow);
-      break;
+    case Plot_Cmd::Pointer: Toggle_Pointer(); break;
     case Plot_Cmd::Atoms:
       if (Plot.overlay) {
         Plot.overlay = false;
@@ -224,8 +240,8 @@ bool Plot_Command(int id) {
     case Plot_Cmd::Layer_Up: Step_Layer(1); break;
     case Plot_Cmd::Layer_Down: Step_Layer(-1); break;
     case Plot_Cmd::Print: Print_Map_Plot(); break;
-    case Plot_Cmd::Metafile: Export_Map_Picture(11, "wmf"); break;
-    case Plot_Cmd::Postscript: Export_Map_Picture(2, "ps"); break;
+    case Plot_Cmd::Metafile: Export_Map_Wmf(); break;
+    case Plot_Cmd::Postscript: Export_Map_Ps(); break;
     case Plot_Cmd::Ascii: Export_Map_Asc(); break;
     case Plot_Cmd::Reset: Reset_Plot_Parameters(); break;
     case Plot_Cmd::Levels:
@@ -251,13 +267,11 @@ void Plot_Map_Window() {
     if (type == platform::Event_Menu) {
       if (!Plot_Command(m.value)) break;
     } else if (type == platform::Event_Mouse_Down) {
-      Plot.button = m.value;
-      Plot.last_x = m.x, Plot.last_y = m.y;
+      Mouse_Button_Down(m.value, m.x, m.y);
     } else if (type == platform::Event_Mouse_Up) {
-      Plot.button = 0;
+      Mouse_Button_Up();
     } else if (type == platform::Event_Mouse_Move) {
-      if (Plot.Plot_Kind >= 3) drag(m.x, m.y);
-      else if (Plot.pointer_mode) track_pointer(m.x, m.y);
+      Track_Map_Pointer(m.x, m.y);
     } else if (type == platform::Event_Expose || type == platform::Event_Resize) {
       new_bitmap();
       Redraw_Plot();

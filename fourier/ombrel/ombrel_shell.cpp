@@ -159,6 +159,8 @@ void Exit_Sequence() {
   Set_Ombrel_Last_Directory("write");
 }
 
+void Save_Fourier_Input() { Write_Fourier_Input(); }
+
 bool Menu_Command(int id) {
   switch (id) {
     case Cmd::Open:
@@ -172,7 +174,7 @@ bool Menu_Command(int id) {
       Plot_Map_Window();
       if (Shell.os_kind == "UNIX") Draw_Start_Screen();
       break;
-    case Cmd::Save: Write_Fourier_Input(); break;
+    case Cmd::Save: Save_Fourier_Input(); break;
     case Cmd::New: New_Fourier_Input(); break;
     case Cmd::Title: Edit_Input_Page(-1); break;
     case Cmd::Data_Files: Edit_Input_Page(102); break;

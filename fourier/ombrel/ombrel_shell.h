@@ -45,6 +45,8 @@ void Show_About();
 std::string Help_File_Name(bool check_suite_dir = true);
 void Show_Help(bool check_suite_dir = true);
 void Print_Fourier_File();
+// File/Save: the job written to its input file.
+void Save_Fourier_Input();
 void Save_Menu_States();
 void Restore_Menu_States();
 void Set_Menu_Item(int id, bool enabled);

@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   Set_Plot_Kind(3);
   if (!shot("ombrel_pbso4_surface.png")) return 1;
   Show_Isosurface();
-  if (Iso.mesh.empty()) {
+  if (Iso.Iso_Mesh.empty()) {
     std::fprintf(stderr, "the iso-surface of the PbSO4 map is empty\n");
     return 1;
   }

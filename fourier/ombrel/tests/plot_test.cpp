@@ -274,36 +274,36 @@ TEST_F(Plot_Test, IsoSurfaceOfASphericalFieldLiesOnTheSphereAndEnclosesItsVolume
   Open_Plot_Window();
   Show_Isosurface();
   ASSERT_EQ(Plot.Plot_Kind, 4);
-  ASSERT_GT(Iso.mesh.size(), 100u);
+  ASSERT_GT(Iso.Iso_Mesh.size(), 100u);
   const double r = 1.5 * std::sqrt(2 * std::log(2.0)), h = 10.0 / 40;
   // Vertices centred on their mean: the sphere's centre (5, 5, 5) less iso_centre.
   std::array<double, 3> c{};
   for (std::size_t k = 0; k < 3; ++k) c[k] = 5.0 - Iso.iso_centre[k];
   EXPECT_NEAR(Iso.iso_centre[0], 5, 0.01);
-  for (const auto& v : Iso.mesh) EXPECT_NEAR(std::hypot(v[0] - c[0], v[1] - c[1], v[2] - c[2]), r, h);
+  for (const auto& v : Iso.Iso_Mesh) EXPECT_NEAR(std::hypot(v[0] - c[0], v[1] - c[1], v[2] - c[2]), r, h);
   // Volume by the divergence theorem over the figures, each turned outwards.
   static const int used[7] = {1, 3, 4, 7, 10, 4, 7};
   static const std::vector<std::vector<int>> polys[7] = {
       {}, {{0, 1, 2}}, {{0, 1, 2, 3}}, {{0, 1, 2}, {3, 4, 5, 6}}, {{0, 1, 2}, {3, 4, 5}, {6, 7, 8, 9}}, {{0, 1, 2}}, {{0, 1, 2}, {3, 4, 5}}};
   double volume = 0;
   std::size_t figures = 0;
-  for (std::size_t i = 0; i < Iso.mesh.size();) {
-    const int code = static_cast<int>(std::lround(Iso.mesh[i][3]));
+  for (std::size_t i = 0; i < Iso.Iso_Mesh.size();) {
+    const int code = static_cast<int>(std::lround(Iso.Iso_Mesh[i][3]));
     ASSERT_TRUE(code >= 1 && code <= 6);
     ++figures;
     for (const auto& poly : polys[code]) {
       std::array<double, 3> area{}, centroid{};
-      const auto& o = Iso.mesh[i + static_cast<std::size_t>(poly[0])];
+      const auto& o = Iso.Iso_Mesh[i + static_cast<std::size_t>(poly[0])];
       for (std::size_t k = 1; k + 1 < poly.size(); ++k) {
-        const auto& a = Iso.mesh[i + static_cast<std::size_t>(poly[k])];
-        const auto& b = Iso.mesh[i + static_cast<std::size_t>(poly[k + 1])];
+        const auto& a = Iso.Iso_Mesh[i + static_cast<std::size_t>(poly[k])];
+        const auto& b = Iso.Iso_Mesh[i + static_cast<std::size_t>(poly[k + 1])];
         const std::array<double, 3> u{a[0] - o[0], a[1] - o[1], a[2] - o[2]}, w{b[0] - o[0], b[1] - o[1], b[2] - o[2]};
         area[0] += 0.5 * (u[1] * w[2] - u[2] * w[1]);
         area[1] += 0.5 * (u[2] * w[0] - u[0] * w[2]);
         area[2] += 0.5 * (u[0] * w[1] - u[1] * w[0]);
       }
       for (int k : poly)
-        for (std::size_t a = 0; a < 3; ++a) centroid[a] += (Iso.mesh[i + static_cast<std::size_t>(k)][a] - c[a]) / poly.size();
+        for (std::size_t a = 0; a < 3; ++a) centroid[a] += (Iso.Iso_Mesh[i + static_cast<std::size_t>(k)][a] - c[a]) / poly.size();
       volume += std::fabs(centroid[0] * area[0] + centroid[1] * area[1] + centroid[2] * area[2]) / 3;
     }
     i += static_cast<std::size_t>(used[code]);
@@ -763,8 +763,8 @@ TEST_F(Plot_Test, CompanionStructureIsCentredAndDrawnWithTheSurfaceAndTurnsWithI
   EXPECT_NEAR(Iso.umax, 2.0 / 3 + 0.2, 1e-9);
   // The mesh keeps the structure's centre: its vertices still lie on the sphere about (5, 5, 5).
   const double r = 1.5 * std::sqrt(2 * std::log(2.0));
-  ASSERT_GT(Iso.mesh.size(), 100u);
-  for (const auto& v : Iso.mesh)
+  ASSERT_GT(Iso.Iso_Mesh.size(), 100u);
+  for (const auto& v : Iso.Iso_Mesh)
     EXPECT_NEAR(std::hypot(v[0] + Iso.iso_centre[0] - 5, v[1] + Iso.iso_centre[1] - 5, v[2] + Iso.iso_centre[2] - 5), r, 0.5);
   // Bonds go from each atom to its partners that are not lower: 1-2 and 1-3 (same height), not 2-1.
   int bonds = 0;
@@ -772,21 +772,21 @@ TEST_F(Plot_Test, CompanionStructureIsCentredAndDrawnWithTheSurfaceAndTurnsWithI
     if (p.kind == platform::Primitive_Kind::Line && p.colour == Colours.palette[120]) ++bonds;
   EXPECT_GE(bonds, 2);
   // The same level again rebuilds nothing; a new level rebuilds the mesh.
-  const std::size_t vertices = Iso.mesh.size();
-  Iso.mesh.pop_back();
+  const std::size_t vertices = Iso.Iso_Mesh.size();
+  Iso.Iso_Mesh.pop_back();
   Plot_Command(Plot_Cmd::Levels);
-  EXPECT_EQ(Iso.mesh.size(), vertices - 1);
+  EXPECT_EQ(Iso.Iso_Mesh.size(), vertices - 1);
   Iso.iso_level = 0.4;
   Plot_Command(Plot_Cmd::Levels);
   EXPECT_EQ(Iso.iso_level, 0.5);
-  EXPECT_EQ(Iso.mesh.size(), vertices);
+  EXPECT_EQ(Iso.Iso_Mesh.size(), vertices);
   // A drag with the left button turns the atoms and the mesh together about y.
   const auto atom = Companion.cart_pos[1];
-  const auto vertex = Iso.mesh[0];
+  const auto vertex = Iso.Iso_Mesh[0];
   const double apart = std::hypot(atom[0] - vertex[0], atom[1] - vertex[1], atom[2] - vertex[2]);
   Plot_Map_Window();
   const auto atom2 = Companion.cart_pos[1];
-  const auto vertex2 = Iso.mesh[0];
+  const auto vertex2 = Iso.Iso_Mesh[0];
   EXPECT_GT(std::fabs(atom2[0] - atom[0]), 0.01);
   EXPECT_NEAR(atom2[1], atom[1], 1e-12);
   EXPECT_NEAR(std::hypot(atom2[0], atom2[2]), std::hypot(atom[0], atom[2]), 1e-9);
@@ -855,7 +855,7 @@ TEST_F(Plot_Test, WindowEventsColoursDragsPointerPrintAndMetafile) {
   EXPECT_NEAR(Iso.iso_box[0], 0.35, 1e-12);
   EXPECT_NEAR(Iso.iso_box[1], 0.65, 1e-12);
   EXPECT_TRUE(Iso.iso_box_set);
-  EXPECT_FALSE(Iso.mesh.empty());
+  EXPECT_FALSE(Iso.Iso_Mesh.empty());
 }
 
 TEST_F(Plot_Test, AtomOverlayLimitsAndReset) {
