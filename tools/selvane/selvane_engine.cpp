@@ -136,31 +136,6 @@ void keep(Reflection_List& L, std::array<int, 3> h, double I, double s, double t
   L.max_intensity = std::max(L.max_intensity, I);
 }
 
-// Leaves the stream at the first line after the header block of the reflection loop.
-void cif_reflection_items(std::ifstream& in, bool& cosines) {
-  cosines = false;
-  std::string line;
-  bool found = false;
-  while (std::getline(in, line))
-    if (line.rfind("_refln_F_squared_sigma", 0) == 0) {
-      found = true;
-      break;
-    }
-  if (!found) return;  // every line consumed: empty list
-  std::streampos pos = in.tellg();
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] != '_') {
-      in.clear();
-      in.seekg(pos);
-      return;
-    }
-    std::string t = rtrim(line);
-    if (t == "_refln_nonius_diffracted_cos_cstar" || t == "_nonius_refln_diffracted_cos_cstar")
-      cosines = true;
-    pos = in.tellg();
-  }
-}
-
 }  // namespace
 
 void Read_Selvane_Kxf() {
@@ -220,17 +195,14 @@ void Read_Selvane_Kxf() {
   if (p != std::string::npos) S.reflection_file = S.reflection_file.substr(p + 1);
 }
 
-std::string Read_CIF_Header_Items(const std::string& filename, const std::string& mode) {
-  std::ifstream in(filename);
-  const std::string m = lower(mode);
-  const std::string item = m == "symmetry" ? "_symmetry_cell_setting" : "_diffrn_radiation_wavelength";
-  std::string line, value;
-  bool found_line = false;
-  while (std::getline(in, line)) {
+void Read_CIF_Item_Value(std::istream& in, const std::string& item, std::string& value, bool& found) {
+  value.clear();
+  in.clear();
+  in.seekg(0);
+  for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     line = trim(line.substr(0, 256));
     if (line.compare(0, item.size(), item) == 0) {
-      found_line = true;
       value = trim(line.substr(item.size()).substr(0, 64));
       break;
     }
@@ -238,8 +210,19 @@ std::string Read_CIF_Header_Items(const std::string& filename, const std::string
   if (!value.empty() && value[0] == '?') value.clear();
   if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
     value = value.substr(1, value.size() - 2);
-  if (m != "symmetry" && value.empty() && found_line) {
-    // The wavelength in a loop: its identifier on the next line, then a data line.
+  found = !value.empty();
+}
+
+std::string Read_CIF_Header_Items(const std::string& filename, const std::string& mode) {
+  std::ifstream in(filename);
+  const std::string m = lower(mode);
+  const std::string item = m == "symmetry" ? "_symmetry_cell_setting" : "_diffrn_radiation_wavelength";
+  std::string line, value;
+  bool found = false;
+  Read_CIF_Item_Value(in, item, value, found);
+  if (m != "symmetry" && !found) {
+    // The wavelength in a loop: its identifier on the next line, then a data line (nothing to
+    // read when the file has no such item).
     if (std::getline(in, line)) {
       line = lower(trim(line.substr(0, 64)));
       if (line.compare(0, 31, "_diffrn_radiation_wavelength_id") == 0 && std::getline(in, line)) {
@@ -249,6 +232,32 @@ std::string Read_CIF_Header_Items(const std::string& filename, const std::string
     }
   }
   return value;
+}
+
+void Read_CIF_Reflection_Items(std::istream& in, bool& cosines) {
+  in.clear();
+  in.seekg(0);
+  cosines = false;
+  std::string line;
+  bool found = false;
+  while (std::getline(in, line))
+    if (line.rfind("_refln_F_squared_sigma", 0) == 0) {
+      found = true;
+      break;
+    }
+  if (!found) return;  // every line consumed: empty list
+  std::streampos pos = in.tellg();
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] != '_') {
+      in.clear();
+      in.seekg(pos);
+      return;
+    }
+    std::string t = rtrim(line);
+    if (t == "_refln_nonius_diffracted_cos_cstar" || t == "_nonius_refln_diffracted_cos_cstar")
+      cosines = true;
+    pos = in.tellg();
+  }
 }
 
 bool Read_Reflections(const std::string& filename, Reflection_List& L) {
@@ -300,7 +309,7 @@ bool Read_Reflections(const std::string& filename, Reflection_List& L) {
     }
   } else if (S.format == 2) {
     bool cosines = false;
-    cif_reflection_items(in, cosines);
+    Read_CIF_Reflection_Items(in, cosines);
     int d = cosines ? 5 : 2;
     while (std::getline(in, line)) {
       std::array<int, 3> h{};

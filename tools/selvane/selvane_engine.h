@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,14 @@ bool Read_Reflections(const std::string& filename, Reflection_List& list);
 // "wave" the wavelength (also from a loop of the wavelength and its identifier). Blank when the
 // item is missing, blank or "?".
 std::string Read_CIF_Header_Items(const std::string& filename, const std::string& mode);
+// The search of one header item from the start of an open CIF: value is the text after the item
+// name on the first line that begins with it (64 characters, quotes removed); found is false and
+// value blank when there is no such line or its value is blank or begins with "?".
+void Read_CIF_Item_Value(std::istream& in, const std::string& item, std::string& value, bool& found);
+// Rewinds an open CIF and leaves it at the first line after the header block of the reflection
+// loop (every line read when it has none); cosines tells whether the loop holds the diffracted
+// beam's cosines.
+void Read_CIF_Reflection_Items(std::istream& in, bool& cosines);
 
 // Outcome of a selection run.
 enum class Run_Outcome { Done, Missing_File, Too_Few_Reflections, Bad_Count, Write_Error, No_Wavelength };

@@ -94,12 +94,16 @@ void Group_From_Generators() {
   build("", &gens, static_cast<int>(gens.size()));
 }
 
+void Get_SymSymbol_Text(const std::string& text, std::string& symbol) {
+  CS::symmetry_symbol_xyz(text, symbol, 60);
+}
+
 void Show_Operator_Symbol() {
   const int n = shown_operators();
   std::string out;
   for (int i = 0; i < n; ++i) {
     std::string sym;
-    CS::symmetry_symbol_xyz(Current_Group.Op_Texts[i], sym);
+    Get_SymSymbol_Text(Current_Group.Op_Texts[i], sym);
     char num[8];
     std::snprintf(num, sizeof num, "%4d", i + 1);
     std::string line = "Symm. Operator" + std::string(num) + ":";

@@ -16,6 +16,8 @@ inline KSX_Crystallographic_Symmetry::SpaceGroup_Type Current_Group = [] {
 
 void Go_Space_Group();
 void Group_From_Generators();
+// The symbol of the symmetry element of an operator text such as "x,y,z" (60 characters at most).
+void Get_SymSymbol_Text(const std::string& text, std::string& symbol);
 void Show_Operator_Symbol();
 void Show_Wyckoff_Positions();
 void Show_Systematic_Extinctions();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -347,6 +348,51 @@ TEST_F(SelvaneRun, PowderRankingByDistinctPositions) {
   auto rep = lines("job.spg");
   EXPECT_TRUE(has(rep, "Hall Symbol         Merit "));
   EXPECT_TRUE(has(rep, "  Good?"));
+}
+
+TEST(SelvaneCif, ItemValueFromTheStartOfTheOpenFile) {
+  const struct {
+    const char* text;
+    const char* value;
+    bool found;
+  } cases[] = {{"_symmetry_cell_setting   orthorhombic\n", "orthorhombic", true},
+               {"_symmetry_cell_setting 'monoclinic'\n", "monoclinic", true},
+               {"_symmetry_cell_setting ?\n", "", false},
+               {"_symmetry_cell_setting\n", "", false},
+               {"data_x\n_cell_length_a 5\n", "", false}};
+  for (const auto& c : cases) {
+    std::istringstream in(std::string("data_x\n") + c.text);
+    std::string line;
+    while (std::getline(in, line)) {}  // read to the end first: the lookup starts again at the top
+    std::string value = "old";
+    bool found = !c.found;
+    Selvane::Read_CIF_Item_Value(in, "_symmetry_cell_setting", value, found);
+    EXPECT_EQ(value, c.value) << c.text;
+    EXPECT_EQ(found, c.found) << c.text;
+  }
+}
+
+TEST(SelvaneCif, ReflectionItemsLeaveTheFileAtTheFirstDataLine) {
+  const struct {
+    const char* text;
+    bool cosines;
+    const char* next;  // the next line read, "" at the end of the file
+  } cases[] = {
+      {"loop_\n_refln_index_h\n_refln_F_squared_sigma\n_refln_x\n   1   0   0\n", false, "   1   0   0"},
+      {"loop_\n_refln_F_squared_sigma\n_refln_nonius_diffracted_cos_cstar\n   2   0   0\n", true, "   2   0   0"},
+      {"loop_\n_refln_F_squared_sigma\n_refln_nonius_diffracted_cos_cstar_x\n   3   0   0\n", false, "   3   0   0"},
+      {"loop_\n_refln_index_h\n   1   0   0\n", false, ""}};
+  for (const auto& c : cases) {
+    std::istringstream in(std::string("data_x\n") + c.text);
+    std::string line;
+    std::getline(in, line);
+    bool cosines = !c.cosines;
+    Selvane::Read_CIF_Reflection_Items(in, cosines);
+    EXPECT_EQ(cosines, c.cosines) << c.text;
+    line.clear();
+    std::getline(in, line);
+    EXPECT_EQ(line, c.next) << c.text;
+  }
 }
 
 }  // namespace

@@ -147,4 +147,20 @@ TEST_F(SymcalcDialog, WyckoffAndExtinctionLists) {
   EXPECT_FALSE(text(1036).empty());
 }
 
+TEST(SymcalcSymbols, SymbolOfTheElementOfAnOperatorText) {
+  const struct {
+    const char* op;
+    const char* symbol;
+  } cases[] = {{"x,y,z", "1"},
+               {"-x,-y,-z", "-1 0,0,0"},
+               {"x,-y,z", "m x,0,z"},
+               {"-x,y+1/2,-z", "2 (0,1/2,0) 0,y,0"}};
+  for (const auto& c : cases) {
+    std::string sym;
+    Symcalc::Get_SymSymbol_Text(c.op, sym);
+    EXPECT_EQ(sym.substr(0, sym.find_last_not_of(' ') + 1), c.symbol) << c.op;
+    EXPECT_LE(sym.size(), 60u);
+  }
+}
+
 }  // namespace
