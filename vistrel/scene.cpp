@@ -77,6 +77,31 @@ Vec3 Frac_To_Cart(const Vec3& v) {
   return r;
 }
 
+std::vector<Vec3> Frac_To_Cart_Array(const std::vector<Vec3>& v) {
+  std::vector<Vec3> out;
+  out.reserve(v.size());
+  for (const Vec3& p : v) out.push_back(Frac_To_Cart(p));
+  return out;
+}
+
+Vec3 Lattice_To_Cart(int i, int j, int k) { return Frac_To_Cart({double(i), double(j), double(k)}); }
+
+std::array<Vec3, 6> Box_Crossing_Points(const Vec3& p, const Vec3& flags) {
+  std::array<Vec3, 6> out{};
+  Ensure_Box();
+  for (int n = 0; n < 3; ++n) {
+    if (flags[n] == 0.0) continue;
+    out[2 * n] = out[2 * n + 1] = p;
+    out[2 * n][n] = (*Box)[2 * n];
+    out[2 * n + 1][n] = (*Box)[2 * n + 1];
+  }
+  return out;
+}
+
+void Ensure_Box() {
+  if (!Box) Reset_Box_Limits();
+}
+
 bool Inside_Box(const Vec3& p) {
   if (!Box) Reset_Box_Limits();
   const auto& b = *Box;
@@ -264,6 +289,10 @@ void Free_Bond_Rules() { Bond_Rules.clear(); }
 
 void Free_Polyhedra() { Polyhedron_Rules.clear(); }
 
+void Delete_Polyhedron(int n) {
+  if (n >= 1 && n <= static_cast<int>(Polyhedron_Rules.size())) Polyhedron_Rules.erase(Polyhedron_Rules.begin() + (n - 1));
+}
+
 void Set_Magnetic_Symmetry(const std::string& lattice, const std::vector<Vec3>& k_vectors,
                            const std::vector<std::string>& symm,
                            const std::vector<std::vector<std::string>>& msym) {
@@ -275,6 +304,10 @@ void Free_Magnetic_Symmetry() { Mag_Symmetry.reset(); }
 void Add_Magnetic_Atom(const Magnetic_Atom& atom) { Magnetic_Atoms.push_back(atom); }
 
 void Free_Magnetic_Atoms() { Magnetic_Atoms.clear(); }
+
+void Delete_Magnetic_Atom(int n) {
+  if (n >= 1 && n <= static_cast<int>(Magnetic_Atoms.size())) Magnetic_Atoms.erase(Magnetic_Atoms.begin() + (n - 1));
+}
 
 std::vector<Bond_Group> Gather_Centre_Bonds(const std::string& label, bool& found) {
   found = false;
@@ -322,9 +355,7 @@ bool Build_Polyhedra(const std::string& label, const std::optional<RGBA>& colour
       // Every position keeps the vertex count of the first one (the bonds of equivalent
       // positions are equivalent); a position with fewer vertices keeps those it has.
       if (static_cast<int>(found_vertices.size()) > c.nvert) found_vertices.resize(c.nvert);
-      std::vector<Vec3> cart;
-      for (const Vec3& v : found_vertices) cart.push_back(Frac_To_Cart(v));
-      c.hulls.push_back(chull3D(cart));
+      c.hulls.push_back(chull3D(Frac_To_Cart_Array(found_vertices)));
       c.vertices.push_back(std::move(found_vertices));
       success = !c.vertices.back().empty();
     }

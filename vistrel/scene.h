@@ -64,6 +64,14 @@ void Set_Viewer_Space_Group(const std::string& symbol, const std::vector<std::st
                             std::optional<int> n = std::nullopt);
 void Reset_Space_Group();
 Vec3 Frac_To_Cart(const Vec3& v);
+std::vector<Vec3> Frac_To_Cart_Array(const std::vector<Vec3>& v);
+// The lattice translation (i, j, k) in Cartesian coordinates ((i, j, k) without a cell).
+Vec3 Lattice_To_Cart(int i, int j, int k);
+// The two points where the line through p parallel to each axis whose flag is non-zero meets
+// the box limits, in elements 2 n and 2 n + 1 for axis n; zero for the other axes.
+std::array<Vec3, 6> Box_Crossing_Points(const Vec3& p, const Vec3& flags);
+// The default box when no box limits are held.
+void Ensure_Box();
 bool Inside_Box(const Vec3& p);
 
 // ---- Atoms ----
@@ -160,6 +168,8 @@ bool Build_Polyhedra(const std::string& label, const std::optional<RGBA>& colour
 void Add_Polyhedron(const std::string& label, bool hidden, const std::optional<RGBA>& colour, bool edges,
                     const Vec3& edge_colour, double edge_width);
 void Free_Polyhedra();
+// Removes polyhedron rule n (1-based); nothing when n is past the end.
+void Delete_Polyhedron(int n);
 
 // ---- Magnetic block (as read) ----
 struct Skp_Record {
@@ -196,6 +206,8 @@ void Free_Magnetic_Symmetry();
 // Appends the magnetic atom at the tail of the list.
 void Add_Magnetic_Atom(const Magnetic_Atom& atom);
 void Free_Magnetic_Atoms();
+// Removes magnetic atom n (1-based); nothing when n is past the end.
+void Delete_Magnetic_Atom(int n);
 
 // ---- Reader ----
 // Reads a .vzm or KXF file into the scene; view is replaced by the file's orientation when
@@ -276,6 +288,11 @@ void Rebuild_Atom_Master_List();
 void Rebuild_Bond_Master_List();
 void Rebuild_Polyhedra_Master_List();
 void Rebuild_Magnetic_Master_List();
+// Each compiles the list of every object of its kind again.
+void Rebuild_All_Atom_Lists();
+void Rebuild_Bond_Lists();
+void Rebuild_All_Polyhedra();
+void Rebuild_Magnetic_Lists();
 
 }  // namespace vistrel
 

@@ -423,4 +423,58 @@ TEST(ViewRotation, RenderPassTurnsTheSceneByTheViewQuaternionAndMasterListsRebui
   WBitmapDestroy(bmp);
 }
 
+TEST(SceneHelpers, BoxCrossingsAndDeletionsByPosition) {
+  vistrel::Set_Box_Limits(-0.5, 1.5, 0.0, 2.0, 0.25, 0.75);
+  const auto c = vistrel::Box_Crossing_Points({0.1, 0.2, 0.3}, {1, 0, 2});
+  const vistrel::Vec3 want[6] = {{-0.5, 0.2, 0.3}, {1.5, 0.2, 0.3}, {0, 0, 0}, {0, 0, 0}, {0.1, 0.2, 0.25}, {0.1, 0.2, 0.75}};
+  for (int n = 0; n < 6; ++n) EXPECT_EQ(c[n], want[n]) << n;
+  vistrel::Set_Cell({2, 3, 4}, {90, 90, 90});
+  const vistrel::Vec3 t = vistrel::Lattice_To_Cart(1, -1, 2);
+  EXPECT_NEAR(t[0], 2, 1e-4);
+  EXPECT_NEAR(t[1], -3, 1e-4);
+  EXPECT_NEAR(t[2], 8, 1e-4);
+
+  vistrel::Free_Magnetic_Atoms();
+  for (const char* l : {"M1", "M2", "M3"}) {
+    vistrel::Magnetic_Atom m;
+    m.label = l;
+    vistrel::Add_Magnetic_Atom(m);
+  }
+  vistrel::Delete_Magnetic_Atom(4);  // past the end: nothing
+  vistrel::Delete_Magnetic_Atom(0);
+  vistrel::Delete_Magnetic_Atom(2);
+  ASSERT_EQ(vistrel::Magnetic_Atoms.size(), 2u);
+  EXPECT_EQ(vistrel::Magnetic_Atoms[0].label, "M1");
+  EXPECT_EQ(vistrel::Magnetic_Atoms[1].label, "M3");
+  vistrel::Free_Polyhedra();
+  vistrel::Polyhedron_Rules.resize(2);
+  vistrel::Polyhedron_Rules[1].label = "S1";
+  vistrel::Delete_Polyhedron(1);
+  ASSERT_EQ(vistrel::Polyhedron_Rules.size(), 1u);
+  EXPECT_EQ(vistrel::Polyhedron_Rules[0].label, "S1");
+  vistrel::Free_Polyhedra();
+  vistrel::Free_Magnetic_Atoms();
+}
+
+TEST(ViewRotation, EveryAtomListCompiledAgainOnRequest) {
+  platform::use_scripted_backend(platform::Script{});
+  Reset_Kit();
+  Reset_Gl_Kit();
+  const std::string path = ::testing::TempDir() + "rebuild.vzm";
+  std::ofstream(path) << "CELL 6 6 6 90 90 90\nSPACEG P 1\nATOM C1 C 0.5 0.5 0.5\nATOM O1 O 0.75 0.5 0.5\n";
+  ASSERT_TRUE(vistrel::Read_Vst_File(path));
+  int bmp = 0;
+  WBitmapCreate(bmp, 200, 200);
+  WglSelect(Gl_Bitmap, bmp);
+  vistrel::Render_Scene({1, 0, 0, 0}, 200, 200);
+  const auto before = vistrel::Display_Lists(vistrel::List_Kind::Atoms);
+  vistrel::Rebuild_All_Atom_Lists();
+  const auto after = vistrel::Display_Lists(vistrel::List_Kind::Atoms);
+  EXPECT_EQ(after.compiled, before.compiled + 2);
+  EXPECT_EQ(after.objects, before.objects);  // the same list names, compiled again
+  vistrel::Render_Scene({1, 0, 0, 0}, 200, 200);  // nothing changed since: nothing compiled
+  EXPECT_EQ(vistrel::Display_Lists(vistrel::List_Kind::Atoms).compiled, after.compiled);
+  WBitmapDestroy(bmp);
+}
+
 }  // namespace

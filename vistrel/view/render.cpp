@@ -55,7 +55,7 @@ void axis_arrow() {
 // The axes a (red), b (green), c (blue) from the origin of their list, each as long as the axes
 // length along its cell direction, with its letter at the end; the arrows call the shared axis
 // arrow list.
-void draw_axes() {
+void axes_body() {
   const double L = Axes->length;
   const RGBA colours[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
   const char* letters[3] = {"a", "b", "c"};
@@ -248,7 +248,7 @@ void Build_Axis_Arrow_List() {
   compile(axis_arrow_list, axis_arrow);
 }
 
-void draw_cell() {
+void Draw_Cell() {
   if (!Cell || Molecule_Mode) return;
   Signature s;
   for (const Vec3& c : Cell->M) s.add(c);
@@ -289,7 +289,7 @@ void draw_cell() {
   WglEnable(platform::Gl_Lighting);
 }
 
-void draw_axes_list() {
+void Draw_Axes() {
   if (!Cell || !Axes || Molecule_Mode) return;
   Build_Axis_Arrow_List();
   Signature s;
@@ -297,7 +297,7 @@ void draw_axes_list() {
   s.add(Cell->lengths);
   s.add(Axes->length);
   if (axes_list == 0 || !WglIsList(axes_list) || !(s == axes_built_from)) {
-    compile(axes_list, draw_axes);
+    compile(axes_list, axes_body);
     axes_built_from = std::move(s);
   }
   if (Axes->hidden) return;
@@ -524,6 +524,20 @@ void sign_magnetic_atom(const Magnetic_Atom& m, Signature& s) {
 }
 
 // The master list of a kind compiled again from the lists of its visible objects.
+// Every object list of a kind compiled again.
+template <class Object, class Sign, class Build>
+void rebuild_all(Kind_Lists& k, const std::vector<Object>& objects, const Signature& scene, Sign sign, Build build) {
+  k.objects.resize(std::max(k.objects.size(), objects.size()));
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    Object_List& o = k.objects[i];
+    Signature s = scene;
+    sign(objects[i], s);
+    compile(o.list, [&] { build(objects[i]); });
+    o.built_from = std::move(s);
+    ++k.compiled;
+  }
+}
+
 template <class Object>
 void rebuild_master(Kind_Lists& k, const std::vector<Object>& objects) {
   std::vector<int> calls;
@@ -557,6 +571,17 @@ void Rebuild_Atom_Master_List() { rebuild_master(atom_lists, Atoms); }
 void Rebuild_Bond_Master_List() { rebuild_master(bond_lists, Bond_Rules); }
 void Rebuild_Polyhedra_Master_List() { rebuild_master(polyhedron_lists, Polyhedron_Rules); }
 void Rebuild_Magnetic_Master_List() { rebuild_master(moment_lists, Magnetic_Atoms); }
+
+void Rebuild_All_Atom_Lists() { rebuild_all(atom_lists, Atoms, scene_signature(), sign_atom, Build_Atom_List); }
+void Rebuild_Bond_Lists() { rebuild_all(bond_lists, Bond_Rules, scene_signature(), sign_bond_rule, Build_Bond_List); }
+void Rebuild_All_Polyhedra() {
+  rebuild_all(polyhedron_lists, Polyhedron_Rules, scene_signature(), sign_polyhedron_rule, Build_Polyhedron_List);
+}
+void Rebuild_Magnetic_Lists() {
+  Signature magnetic = scene_signature();
+  magnetic.bytes += magnetic_scene_signature().bytes;
+  rebuild_all(moment_lists, Magnetic_Atoms, magnetic, sign_magnetic_atom, Build_Magnetic_Atom_Lists);
+}
 
 // The drawing state: depth test, normalised normals, lighting with light 0.
 void Init_GL_State() {
@@ -614,8 +639,8 @@ void Render_Scene(const Quaternion& view, int width, int height) {
   WglMultMatrix(Quat_To_Matrix(view));
   WglTranslate(-centre[0], -centre[1], -centre[2]);
 
-  draw_cell();
-  draw_axes_list();
+  Draw_Cell();
+  Draw_Axes();
   Draw_Atoms();
   Draw_Bonds();
   Draw_Magnetic_Atoms();
