@@ -232,6 +232,12 @@ namespace vistrel {
 inline bool Save_Error = false;
 inline std::string Save_Message;
 void Write_Vst_File(const std::string& name, const Quaternion& view);
+// The groups of lines of the file, each on the open unit: ATOM lines, BOND and CONN lines, the
+// magnetic block between its braces (always written) and POLY lines.
+void Write_Atom_Records(int unit);
+void Write_Bond_Records(int unit);
+void Write_Magnetic_Block(int unit);
+void Write_Poly_Records(int unit);
 // Angle in degrees and axis of a rotation quaternion (the axis unchanged for a null rotation).
 void Quat_To_Angle_Axis(const Quaternion& q, double& angle, Vec3& axis);
 

@@ -34,6 +34,69 @@ void Quat_To_Angle_Axis(const Quaternion& q, double& angle, Vec3& axis) {
     axis = {q[1] / s, q[2] / s, q[3] / s};
 }
 
+void Write_Atom_Records(int unit) {
+  auto line = [unit](const std::string& s) { file_units::write_line(unit, s); };
+  for (const Atom_Node& a : Atoms) {
+    std::string s = "ATOM " + pad(a.label, 10) + pad(a.element, 2);
+    for (double v : a.xyz) s += F(v, 9, 5);
+    if (!a.colour_from_element) s += " COLOR" + rgba(a.colour, 6, 3);
+    line(s + " RADIUS" + F(a.radius, 6, 3) + hidden_text(a.hidden));
+  }
+}
+
+void Write_Bond_Records(int unit) {
+  auto line = [unit](const std::string& s) { file_units::write_line(unit, s); };
+  for (const Bond_Rule& r : Bond_Rules) {
+    std::string s = (r.by_element ? "CONN " : "BOND ") + pad(r.name1, 10) + pad(r.name2, 10);
+    if (r.colour)
+      s += F(r.dmin, 7, 3) + F(r.dmax, 7, 3) + " RADIUS" + F(r.radius, 7, 3) + " COLOR" + rgba(*r.colour, 6, 3);
+    else
+      s += F(r.dmin, 6, 3) + F(r.dmax, 6, 3) + " RADIUS" + F(r.radius, 6, 3);
+    line(s + hidden_text(r.hidden));
+  }
+}
+
+void Write_Magnetic_Block(int unit) {
+  auto line = [unit](const std::string& s) { file_units::write_line(unit, s); };
+  line("{");
+  if (Mag_Symmetry) {
+    if (!Mag_Symmetry->lattice.empty()) line("LATTICE " + pad(Mag_Symmetry->lattice, 1));
+    for (const Vec3& k : Mag_Symmetry->k_vectors) line("K " + F(k[0], 8, 4) + F(k[1], 8, 4) + F(k[2], 8, 4));
+    bool any_msym = false;
+    for (const auto& m : Mag_Symmetry->msym) any_msym = any_msym || !m.empty();
+    if (!Mag_Symmetry->symm.empty() && any_msym)
+      for (std::size_t i = 0; i < Mag_Symmetry->symm.size(); ++i) {
+        line("SYMM " + pad(Mag_Symmetry->symm[i], 80));
+        if (i < Mag_Symmetry->msym.size())
+          for (const std::string& m : Mag_Symmetry->msym[i]) line(pad(m, 80));
+      }
+  }
+  for (const Magnetic_Atom& m : Magnetic_Atoms) {
+    std::string s = "MATOM " + pad(m.label, 10) + pad(m.type, 2);
+    for (double v : m.xyz) s += F(v, 9, 5);
+    s += " SCALE " + F(m.scale, 5, 2) + (m.group ? " GROUP" : std::string(6, ' '));
+    if (m.envelope) {
+      s += " ENVELOP ENVELOPCOL " + rgba(m.envelope_colour.value_or(RGBA{}), 5, 2);
+      if (m.edges) s += " EDGE EDGECOL " + rgba(m.edge_colour, 5, 2) + " RADIUS " + F(m.radius, 5, 2);
+    }
+    line(s + hidden_text(false));
+    for (const Skp_Record& r : m.skp) {
+      std::string k = "SKP " + fixfmt::I(r.ik, 3) + fixfmt::I(r.is, 3);
+      for (const Vec3& part : r.parts)
+        for (double v : part) k += F(v, 9, 3);
+      line(k + F(r.phase, 9, 3) + " COLOR " + rgba(r.colour, 6, 3));
+    }
+  }
+  line("}");
+}
+
+void Write_Poly_Records(int unit) {
+  auto line = [unit](const std::string& s) { file_units::write_line(unit, s); };
+  for (const Polyhedron_Rule& r : Polyhedron_Rules)
+    for (const Polyhedron_Centre& c : r.centres)
+      line("POLY " + pad(r.label, 10) + " COLOR" + rgba(c.face_colour, 6, 3) + hidden_text(r.hidden));
+}
+
 void Write_Vst_File(const std::string& name, const Quaternion& view) {
   const std::string path = fixfmt::trimmed(name);
   if (file_units::unit_of(path) >= 0) {
@@ -80,53 +143,10 @@ void Write_Vst_File(const std::string& name, const Quaternion& view) {
       }
     }
   }
-  for (const Atom_Node& a : Atoms) {
-    std::string s = "ATOM " + pad(a.label, 10) + pad(a.element, 2);
-    for (double v : a.xyz) s += F(v, 9, 5);
-    if (!a.colour_from_element) s += " COLOR" + rgba(a.colour, 6, 3);
-    line(s + " RADIUS" + F(a.radius, 6, 3) + hidden_text(a.hidden));
-  }
-  for (const Bond_Rule& r : Bond_Rules) {
-    std::string s = (r.by_element ? "CONN " : "BOND ") + pad(r.name1, 10) + pad(r.name2, 10);
-    if (r.colour)
-      s += F(r.dmin, 7, 3) + F(r.dmax, 7, 3) + " RADIUS" + F(r.radius, 7, 3) + " COLOR" + rgba(*r.colour, 6, 3);
-    else
-      s += F(r.dmin, 6, 3) + F(r.dmax, 6, 3) + " RADIUS" + F(r.radius, 6, 3);
-    line(s + hidden_text(r.hidden));
-  }
-  line("{");
-  if (Mag_Symmetry) {
-    if (!Mag_Symmetry->lattice.empty()) line("LATTICE " + pad(Mag_Symmetry->lattice, 1));
-    for (const Vec3& k : Mag_Symmetry->k_vectors) line("K " + F(k[0], 8, 4) + F(k[1], 8, 4) + F(k[2], 8, 4));
-    bool any_msym = false;
-    for (const auto& m : Mag_Symmetry->msym) any_msym = any_msym || !m.empty();
-    if (!Mag_Symmetry->symm.empty() && any_msym)
-      for (std::size_t i = 0; i < Mag_Symmetry->symm.size(); ++i) {
-        line("SYMM " + pad(Mag_Symmetry->symm[i], 80));
-        if (i < Mag_Symmetry->msym.size())
-          for (const std::string& m : Mag_Symmetry->msym[i]) line(pad(m, 80));
-      }
-  }
-  for (const Magnetic_Atom& m : Magnetic_Atoms) {
-    std::string s = "MATOM " + pad(m.label, 10) + pad(m.type, 2);
-    for (double v : m.xyz) s += F(v, 9, 5);
-    s += " SCALE " + F(m.scale, 5, 2) + (m.group ? " GROUP" : std::string(6, ' '));
-    if (m.envelope) {
-      s += " ENVELOP ENVELOPCOL " + rgba(m.envelope_colour.value_or(RGBA{}), 5, 2);
-      if (m.edges) s += " EDGE EDGECOL " + rgba(m.edge_colour, 5, 2) + " RADIUS " + F(m.radius, 5, 2);
-    }
-    line(s + hidden_text(false));
-    for (const Skp_Record& r : m.skp) {
-      std::string k = "SKP " + fixfmt::I(r.ik, 3) + fixfmt::I(r.is, 3);
-      for (const Vec3& part : r.parts)
-        for (double v : part) k += F(v, 9, 3);
-      line(k + F(r.phase, 9, 3) + " COLOR " + rgba(r.colour, 6, 3));
-    }
-  }
-  line("}");
-  for (const Polyhedron_Rule& r : Polyhedron_Rules)
-    for (const Polyhedron_Centre& c : r.centres)
-      line("POLY " + pad(r.label, 10) + " COLOR" + rgba(c.face_colour, 6, 3) + hidden_text(r.hidden));
+  Write_Atom_Records(vzm_unit);
+  Write_Bond_Records(vzm_unit);
+  Write_Magnetic_Block(vzm_unit);
+  Write_Poly_Records(vzm_unit);
   if (file_units::close(vzm_unit) != file_units::IO_OK) {
     Save_Error = true;
     Save_Message = (" => Error writing file: " + path + " (" + file_units::failure_reason() + ")").substr(0, 150);
