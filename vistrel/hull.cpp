@@ -58,6 +58,50 @@ bool Hull_Insert_Point(const std::vector<Vec3>& points, int v, std::vector<std::
   return true;
 }
 
+// The two back-to-back triangles on the first three consecutive points (cyclically) that are
+// not collinear, those points marked processed; start is the first point off their plane (the
+// first corner when all points are coplanar, recorded in h). False when all are collinear.
+bool Hull_Initial_Faces(const std::vector<Vec3>& points, std::vector<std::array<int, 3>>& faces,
+                        std::vector<bool>& processed, int& start, Hull_Result& h) {
+  const int n = static_cast<int>(points.size());
+  int a = 0;
+  while (Hull_Collinear_Test(points[a], points[(a + 1) % n], points[(a + 2) % n])) {
+    a = (a + 1) % n;
+    if (a == 0) {
+      h.error = true;
+      h.message = "All points are colinear.";
+      return false;
+    }
+  }
+  const int b = (a + 1) % n, c = (b + 1) % n;
+  processed[a] = processed[b] = processed[c] = true;
+  faces = {{a, b, c}, {c, b, a}};
+  // The first point added is the first one off the plane of the triangle.
+  start = a;
+  int d = (c + 1) % n;
+  while (std::abs(Hull_Signed_Volume(points[a], points[b], points[c], points[d])) <= 1e-5) {
+    d = (d + 1) % n;
+    if (d == a) break;
+  }
+  if (d == a)
+    h.message = "The Hull is coplanar.";
+  else
+    start = d;
+  return true;
+}
+
+// Every point not yet processed added in turn from start on.
+void Hull_Grow(const std::vector<Vec3>& points, int start, std::vector<bool>& processed,
+               std::vector<std::array<int, 3>>& faces) {
+  const int n = static_cast<int>(points.size());
+  for (int k = 0; k < n; ++k) {
+    const int v = (start + k) % n;
+    if (processed[v]) continue;
+    processed[v] = true;
+    Hull_Insert_Point(points, v, faces);
+  }
+}
+
 }  // namespace
 
 Hull_Result chull3D(const std::vector<Vec3>& points) {
@@ -68,37 +112,11 @@ Hull_Result chull3D(const std::vector<Vec3>& points) {
     h.message = " At least 4 points are required for 3D convex Hull";
     return h;
   }
-  // Initial triangle: the first three consecutive points (cyclically) that are not collinear.
-  int a = 0;
-  while (Hull_Collinear_Test(points[a], points[(a + 1) % n], points[(a + 2) % n])) {
-    a = (a + 1) % n;
-    if (a == 0) {
-      h.error = true;
-      h.message = "All points are colinear.";
-      return h;
-    }
-  }
-  const int b = (a + 1) % n, c = (b + 1) % n;
   std::vector<bool> processed(n, false);
-  processed[a] = processed[b] = processed[c] = true;
-  std::vector<std::array<int, 3>> faces{{a, b, c}, {c, b, a}};
-  // The first point added is the first one off the plane of the triangle.
-  int start = a;
-  int d = (c + 1) % n;
-  while (std::abs(Hull_Signed_Volume(points[a], points[b], points[c], points[d])) <= 1e-5) {
-    d = (d + 1) % n;
-    if (d == a) break;
-  }
-  if (d == a)
-    h.message = "The Hull is coplanar.";
-  else
-    start = d;
-  for (int k = 0; k < n; ++k) {
-    const int v = (start + k) % n;
-    if (processed[v]) continue;
-    processed[v] = true;
-    Hull_Insert_Point(points, v, faces);
-  }
+  std::vector<std::array<int, 3>> faces;
+  int start = 0;
+  if (!Hull_Initial_Faces(points, faces, processed, start, h)) return h;
+  Hull_Grow(points, start, processed, faces);
   for (const auto& f : faces) h.faces.push_back({points[f[0]], points[f[1]], points[f[2]]});
   // Edges between faces that are not coplanar.
   std::map<std::pair<int, int>, std::size_t> edge_face;
