@@ -141,6 +141,9 @@ void Show_All_Layers();
 void Set_Plot_Kind(int kind);
 void Toggle_Legends();
 void Toggle_Pointer();
+void Toggle_Atom_Overlay();
+// A new bitmap of the window's size and a redraw.
+void Redraw_After_Resize();
 void Choose_Background_Colour();
 // The mouse messages of the plot window: the pressed button and where; its release; a move
 // (the pointer read-out in the kinds 1 and 2, the rotation of the view in the kinds 3 and 4).

@@ -182,6 +182,25 @@ void Toggle_Pointer() {
   pk::WCursorShape(Plot.pointer_mode ? platform::Cursor_Cross : platform::Cursor_Arrow);
 }
 
+void Toggle_Atom_Overlay() {
+  if (Plot.overlay) {
+    Plot.overlay = false;
+  } else {
+    pk::WMessageBox(platform::Buttons_Yes_No, platform::Icon_Question, 1, "Do you want plot also Peaks? ",
+                    "Showing Peaks");
+    Plot.overlay_peaks = pk::WInfoDialog(pk::Exit_Button) == 1;
+    Plot.overlay = true;
+  }
+  check(Plot_Cmd::Atoms, Plot.overlay);
+  if (!Plot.pointer_mode) enable(Plot_Cmd::Contour_3D, !Plot.overlay);
+  Redraw_Plot();
+}
+
+void Redraw_After_Resize() {
+  new_bitmap();
+  Redraw_Plot();
+}
+
 void Mouse_Button_Down(int button, double x, double y) {
   Plot.button = button;
   Plot.last_x = x, Plot.last_y = y;
@@ -216,19 +235,7 @@ bool Plot_Command(int id) {
     case Plot_Cmd::Foreground: choose_colour(Plot.foreground_colour, 120); break;
     case Plot_Cmd::Show_All: Show_All_Layers(); break;
     case Plot_Cmd::Pointer: Toggle_Pointer(); break;
-    case Plot_Cmd::Atoms:
-      if (Plot.overlay) {
-        Plot.overlay = false;
-      } else {
-        pk::WMessageBox(platform::Buttons_Yes_No, platform::Icon_Question, 1, "Do you want plot also Peaks? ",
-                        "Showing Peaks");
-        Plot.overlay_peaks = pk::WInfoDialog(pk::Exit_Button) == 1;
-        Plot.overlay = true;
-      }
-      check(Plot_Cmd::Atoms, Plot.overlay);
-      if (!Plot.pointer_mode) enable(Plot_Cmd::Contour_3D, !Plot.overlay);
-      Redraw_Plot();
-      break;
+    case Plot_Cmd::Atoms: Toggle_Atom_Overlay(); break;
     case Plot_Cmd::Exit: return false;
     case Plot_Cmd::Next_View: Next_View_Direction(); break;
     case Plot_Cmd::Limits:
@@ -273,8 +280,7 @@ void Plot_Map_Window() {
     } else if (type == platform::Event_Mouse_Move) {
       Track_Map_Pointer(m.x, m.y);
     } else if (type == platform::Event_Expose || type == platform::Event_Resize) {
-      new_bitmap();
-      Redraw_Plot();
+      Redraw_After_Resize();
     } else if (type == platform::Event_Close_Request) {
       if (m.win == 0) break;
       if (Shell.listing_window >= 0) pk::WindowCloseChild(Shell.listing_window);
