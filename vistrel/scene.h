@@ -277,6 +277,10 @@ void Render_Scene(const Quaternion& view, int width, int height);
 
 // The drawing state of the render pass (depth test, normalised normals, lighting).
 void Init_GL_State();
+// The rotation matrix R of the view (column order), rebuilt from the view quaternion by each
+// render pass; Init_View_Matrices makes it the identity.
+inline std::array<double, 16> View_Rotation{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+void Init_View_Matrices();
 
 // The display lists of the render pass: every atom, bond rule, polyhedron rule and magnetic atom
 // owns a list compiled from its data (again only when that data, the box or the cell changed),

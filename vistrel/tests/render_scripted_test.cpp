@@ -411,6 +411,9 @@ TEST(ViewRotation, RenderPassTurnsTheSceneByTheViewQuaternionAndMasterListsRebui
   ASSERT_EQ(spheres.size(), 2u);
   EXPECT_NEAR(spheres[1].x, 0.0, 1e-9);
   EXPECT_NEAR(spheres[1].y, 1.5, 1e-9);
+  EXPECT_NEAR(vistrel::View_Rotation[1], 1.0, 1e-12);  // x turned onto y: column 1 is (0, 1, 0)
+  vistrel::Init_View_Matrices();
+  EXPECT_EQ(vistrel::View_Rotation, (std::array<double, 16>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
 
   // A hidden atom leaves the master list once it is compiled again.
   const auto before = vistrel::Display_Lists(vistrel::List_Kind::Atoms);

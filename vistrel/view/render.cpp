@@ -583,6 +583,8 @@ void Rebuild_Magnetic_Lists() {
   rebuild_all(moment_lists, Magnetic_Atoms, magnetic, sign_magnetic_atom, Build_Magnetic_Atom_Lists);
 }
 
+void Init_View_Matrices() { View_Rotation = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
+
 // The drawing state: depth test, normalised normals, lighting with light 0.
 void Init_GL_State() {
   WglEnable(platform::Gl_Depth_Test);
@@ -636,7 +638,8 @@ void Render_Scene(const Quaternion& view, int width, int height) {
   const Vec3& sp = Graphics.specular;
   WglMaterial(Gl_Face::Front, Gl_Material_Param::Specular, {sp[0], sp[1], sp[2], 1});
   WglMaterial(Gl_Face::Front, Gl_Material_Param::Shininess, double(Graphics.shininess));
-  WglMultMatrix(Quat_To_Matrix(view));
+  View_Rotation = Quat_To_Matrix(view);
+  WglMultMatrix(View_Rotation);
   WglTranslate(-centre[0], -centre[1], -centre[2]);
 
   Draw_Cell();
