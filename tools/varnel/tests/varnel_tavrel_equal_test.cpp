@@ -129,10 +129,10 @@ struct Comparison {
 };
 
 // varnel's pattern and the refinement program's of the same job with the peak base wdt, compared
-// over the points above 1e-3 of the maximum.
-// varnel's window of a peak starts at the last point at or below 2theta - factor x H, the
-// refinement program's at the first point within Wdt x H: the term of that one point (when it lies
-// outside) is added to the refinement program's values before they are compared.
+// over the points above 1e-3 of the maximum. With left_point: varnel's window of a peak starts at
+// the last point at or below 2theta - factor x H, the refinement program's at the first point
+// within Wdt x H, so the term of that one point (when it lies outside) is added to the refinement
+// program's values before they are compared.
 Comparison compare(const Varnel_Job& job, double wdt, const std::string& tag, bool left_point = false) {
   const fs::path dir = fs::path(testing::TempDir()) / ("varnel_equal_" + tag + std::to_string(::getpid()));
   fs::remove_all(dir);
