@@ -23,13 +23,13 @@ using namespace tavrel;
 
 // Fe3+ coefficients (A a B b C c D) of <j0> and of <j2>/s^2, typed in from the literature.
 constexpr std::array<double, 7> Fe3_j0 = {0.3972, 13.2442, 0.6295, 4.9034, -0.0314, 0.3496, 0.0044};
-constexpr std::array<double, 7> Fe3_j2 = {1.3602, 11.998, 1.5188, 5.003, 0.4705, 1.991, 0.0038};
+constexpr std::array<double, 7> Fe3_j2 = {1.3602, 11.9980, 1.5188, 5.0030, 0.4705, 1.9910, 0.0038};
 
 double gauss3(const std::array<double, 7>& c, double s2) {
   return c[0] * std::exp(-c[1] * s2) + c[2] * std::exp(-c[3] * s2) + c[4] * std::exp(-c[5] * s2) + c[6];
 }
 
-TEST(MagneticSpecies, MpolAtomsTakeTheRadialIntegralsOfTheirIon) {
+TEST(MagneticIons, MpolAtomsTakeTheRadialIntegralsOfTheirIon) {
   Init_Run_Globals();
   Phase_Flags_Type& f = Phase_Flags(1);
   f.Jbt = 1;
