@@ -2,10 +2,12 @@
 // incidences computed here) and the drawing of Draw_Hull_Faces as the scripted backend records it.
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <set>
 
 #include <gtest/gtest.h>
 
+#include "platform/core/bitmaps.h"
 #include "platform/core/gl_scene.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
@@ -281,6 +283,55 @@ TEST(HullDrawing, NothingForTooFewPointsOrAWrongExtentAndBothSidesOfTheSquare) {
   // The corner (0, 1, 0) is not drawn.
   for (const platform::Gl_Item& t : square.triangles)
     for (const platform::Vec3& v : t.vertices()) EXPECT_FALSE(v.x == 0 && v.y == 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The edges of the polyhedra drawn in a frame, in the frame's coordinates.
+std::vector<std::vector<platform::Vec3>> polyhedron_edges(int bmp) {
+  vistrel::Render_Scene({1, 0, 0, 0}, 400, 300);
+  const platform::Bitmap* b = platform::find_bitmap(bmp);
+  std::vector<std::vector<platform::Vec3>> out;
+  if (!b) return out;
+  for (const platform::Gl_Item& i : b->scene.items(platform::Gl.lists))
+    if (i.op->kind == platform::Gl_Op_Kind::Shape && i.op->primitive == platform::Gl_Primitive::Lines &&
+        i.attr.line_width == 2.0)
+      out.push_back(i.vertices());
+  return out;
+}
+
+TEST(HullDrawing, APolyhedronFollowsTheCellItIsDrawnIn) {
+  platform::use_scripted_backend(platform::Script{});
+  pull_kit::Reset_Kit();
+  pull_kit::Reset_Gl_Kit();
+  const std::string path = ::testing::TempDir() + "hull_cell.vzm";
+  // Four oxygen atoms round a carbon atom, 1.2 A away in the 6 A cell.
+  std::ofstream(path) << "CELL 6 6 6 90 90 90\nSPACEG P 1\nATOM C1 C 0.5 0.5 0.5\n"
+                         "ATOM O1 O 0.7 0.5 0.5\nATOM O2 O 0.5 0.7 0.5\nATOM O3 O 0.5 0.5 0.7\nATOM O4 O 0.4 0.4 0.4\n"
+                         "CONN C O 1.0 1.6\nPOLY C1 EDGE RADIUS 2\n";
+  ASSERT_TRUE(vistrel::Read_Vst_File(path));
+  vistrel::Axes->hidden = true;
+  vistrel::Cell->hidden = true;
+  int bmp = 0;
+  pull_kit::WBitmapCreate(bmp, 400, 300);
+  pull_kit::WglSelect(pull_kit::Gl_Bitmap, bmp);
+  const auto before = polyhedron_edges(bmp);
+  ASSERT_EQ(before.size(), 6u);  // the tetrahedron's edges
+  // Twice the cell: every vertex twice as far from the box centre, where the carbon atom sits.
+  vistrel::Set_Cell({12, 12, 12}, {90, 90, 90});
+  const auto after = polyhedron_edges(bmp);
+  ASSERT_EQ(after.size(), 6u);
+  for (std::size_t k = 0; k < 6; ++k)
+    for (int j = 0; j < 2; ++j) {
+      EXPECT_NEAR(after[k][j].x, 2 * before[k][j].x, 1e-5);
+      EXPECT_NEAR(after[k][j].y, 2 * before[k][j].y, 1e-5);
+      EXPECT_NEAR(after[k][j].z, 2 * before[k][j].z, 1e-5);
+    }
+  vistrel::Axes->hidden = false;
+  vistrel::Cell->hidden = false;
+  pull_kit::WBitmapDestroy(bmp);
 }
 
 }  // namespace
