@@ -254,8 +254,8 @@ bool Hull_Insert_Point(Hull_Vertex* p) {
     p->on_hull = false;
     return false;
   }
-  // The cone's new edges join the end of the cycle and are walked too; by then each has both
-  // faces, none of them visible.
+  // The cone's new edges join the end of the cycle, where the walk may still meet them: their
+  // faces are cone faces, never visible, so they are neither deleted nor border edges.
   Hull_Edge* e = Hull_Edges;
   do {
     Hull_Edge* next = e->next;
