@@ -1,136 +1,380 @@
 // Convex hull of a small point set, grown point by point from two back-to-back triangles: every
-// point that sees part of the hull replaces the faces it sees by a cone from their horizon.
-#include <cmath>
-#include <map>
+// point that sees part of the hull replaces the faces it sees by a cone from their horizon. The
+// hull lives in the module's three circular lists; all arithmetic is in 32-bit reals.
+#include "vistrel/hull.h"
 
-#include "vistrel/scene.h"
+#include <cmath>
+#include <memory>
+#include <vector>
 
 namespace vistrel {
 
 namespace {
 
-double Hull_Signed_Volume(const Vec3& v0, const Vec3& v1, const Vec3& v2, const Vec3& p) {
-  const Vec3 a{v0[0] - p[0], v0[1] - p[1], v0[2] - p[2]};
-  const Vec3 b{v1[0] - p[0], v1[1] - p[1], v1[2] - p[2]};
-  const Vec3 c{v2[0] - p[0], v2[1] - p[1], v2[2] - p[2]};
-  return a[0] * (b[1] * c[2] - b[2] * c[1]) + a[1] * (b[2] * c[0] - b[0] * c[2]) + a[2] * (b[0] * c[1] - b[1] * c[0]);
-}
+// Every record of the current hull, released when the next hull starts: records removed from a
+// list may still be referred to until the insertion that removed them is cleaned up.
+std::vector<std::unique_ptr<Hull_Vertex>> vertex_records;
+std::vector<std::unique_ptr<Hull_Edge>> edge_records;
+std::vector<std::unique_ptr<Hull_Face>> face_records;
 
-bool Hull_Collinear_Test(const Vec3& a, const Vec3& b, const Vec3& c) {
-  const Vec3 u{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-  const Vec3 w{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-  return std::abs(u[1] * w[2] - u[2] * w[1]) < 1e-4 && std::abs(u[2] * w[0] - u[0] * w[2]) < 1e-4 &&
-         std::abs(u[0] * w[1] - u[1] * w[0]) < 1e-4;
-}
-
-Vec3 face_normal(const std::vector<Vec3>& p, const std::array<int, 3>& f) {
-  const Vec3 a{p[f[1]][0] - p[f[0]][0], p[f[1]][1] - p[f[0]][1], p[f[1]][2] - p[f[0]][2]};
-  const Vec3 b{p[f[2]][0] - p[f[1]][0], p[f[2]][1] - p[f[1]][1], p[f[2]][2] - p[f[1]][2]};
-  return Vec3_Cross_sp(a, b);
-}
-
-// Adds point v to the hull held as faces: the faces that v sees are replaced by a cone from their
-// horizon to v. Returns false when v sees no face (it lies inside or on the hull).
-bool Hull_Insert_Point(const std::vector<Vec3>& points, int v, std::vector<std::array<int, 3>>& faces) {
-  std::vector<bool> visible(faces.size());
-  bool any = false;
-  for (std::size_t f = 0; f < faces.size(); ++f) {
-    visible[f] = Hull_Signed_Volume(points[faces[f][0]], points[faces[f][1]], points[faces[f][2]], points[v]) < 0.0;
-    any = any || visible[f];
+template <class T>
+void add_record(T*& head, T* r) {
+  if (head) {
+    r->next = head;
+    r->previous = head->previous;
+    head->previous = r;
+    r->previous->next = r;
+  } else {
+    head = r;
+    r->next = r->previous = r;
   }
-  if (!any) return false;
-  // Directed edges of the faces that stay: a visible face's edge whose twin is among them is
-  // on the horizon; the cone face on it keeps the visible face's orientation.
-  std::map<std::pair<int, int>, bool> kept_edges;
-  for (std::size_t f = 0; f < faces.size(); ++f)
-    if (!visible[f])
-      for (int e = 0; e < 3; ++e) kept_edges[{faces[f][e], faces[f][(e + 1) % 3]}] = true;
-  std::vector<std::array<int, 3>> next;
-  for (std::size_t f = 0; f < faces.size(); ++f)
-    if (!visible[f]) next.push_back(faces[f]);
-  for (std::size_t f = 0; f < faces.size(); ++f)
-    if (visible[f])
-      for (int e = 0; e < 3; ++e) {
-        const int p = faces[f][e], q = faces[f][(e + 1) % 3];
-        if (kept_edges.count({q, p})) next.push_back({p, q, v});
-      }
-  faces = std::move(next);
-  return true;
 }
 
-// The two back-to-back triangles on the first three consecutive points (cyclically) that are
-// not collinear, those points marked processed; start is the first point off their plane (the
-// first corner when all points are coplanar, recorded in h). False when all are collinear.
-bool Hull_Initial_Faces(const std::vector<Vec3>& points, std::vector<std::array<int, 3>>& faces,
-                        std::vector<bool>& processed, int& start, Hull_Result& h) {
-  const int n = static_cast<int>(points.size());
-  int a = 0;
-  while (Hull_Collinear_Test(points[a], points[(a + 1) % n], points[(a + 2) % n])) {
-    a = (a + 1) % n;
-    if (a == 0) {
-      h.error = true;
-      h.message = "All points are colinear.";
-      return false;
-    }
-  }
-  const int b = (a + 1) % n, c = (b + 1) % n;
-  processed[a] = processed[b] = processed[c] = true;
-  faces = {{a, b, c}, {c, b, a}};
-  // The first point added is the first one off the plane of the triangle.
-  start = a;
-  int d = (c + 1) % n;
-  while (std::abs(Hull_Signed_Volume(points[a], points[b], points[c], points[d])) <= 1e-5) {
-    d = (d + 1) % n;
-    if (d == a) break;
-  }
-  if (d == a)
-    h.message = "The Hull is coplanar.";
-  else
-    start = d;
-  return true;
+template <class T>
+void remove_record(T*& head, T* r) {
+  if (head == r) head = r->next == r ? nullptr : r->next;
+  r->previous->next = r->next;
+  r->next->previous = r->previous;
+  r->next = r->previous = nullptr;
 }
 
-// Every point not yet processed added in turn from start on.
-void Hull_Grow(const std::vector<Vec3>& points, int start, std::vector<bool>& processed,
-               std::vector<std::array<int, 3>>& faces) {
-  const int n = static_cast<int>(points.size());
-  for (int k = 0; k < n; ++k) {
-    const int v = (start + k) % n;
-    if (processed[v]) continue;
-    processed[v] = true;
-    Hull_Insert_Point(points, v, faces);
+// Removes every record of list head for which remove holds: first while the head itself is
+// removed, then over the rest of the cycle.
+// unlink: the kind's own removal, which clears the references to the record.
+template <class T, class F>
+void purge_list(T*& head, F&& remove, void (*unlink)(T*)) {
+  while (head && remove(head)) unlink(head);
+  if (!head) return;
+  T* r = head->next;
+  while (r != head) {
+    T* next = r->next;
+    if (remove(r)) unlink(r);
+    r = next;
   }
 }
 
 }  // namespace
 
+Hull_Vertex* Hull_New_Vertex() { return vertex_records.emplace_back(std::make_unique<Hull_Vertex>()).get(); }
+Hull_Edge* Hull_New_Edge() { return edge_records.emplace_back(std::make_unique<Hull_Edge>()).get(); }
+Hull_Face* Hull_New_Face() { return face_records.emplace_back(std::make_unique<Hull_Face>()).get(); }
+
+void Hull_Add_Vertex(Hull_Vertex* v) { add_record(Hull_Vertices, v); }
+void Hull_Add_Edge(Hull_Edge* e) { add_record(Hull_Edges, e); }
+void Hull_Add_Face(Hull_Face* f) { add_record(Hull_Faces, f); }
+
+void Hull_Remove_Vertex(Hull_Vertex* v) { remove_record(Hull_Vertices, v); }
+
+void Hull_Remove_Edge(Hull_Edge* e) {
+  for (Hull_Face* f : e->adjacent_faces)
+    if (f)
+      for (Hull_Edge*& fe : f->edges)
+        if (fe == e) fe = nullptr;
+  remove_record(Hull_Edges, e);
+}
+
+void Hull_Remove_Face(Hull_Face* f) {
+  for (Hull_Edge* e : f->edges)
+    if (e)
+      for (Hull_Face*& ef : e->adjacent_faces)
+        if (ef == f) ef = nullptr;
+  remove_record(Hull_Faces, f);
+}
+
+void Free_Hull() {
+  while (Hull_Edges) {
+    Hull_Edges->delete_flag = true;
+    Hull_Remove_Edge(Hull_Edges);
+  }
+  while (Hull_Faces) Hull_Remove_Face(Hull_Faces);
+  while (Hull_Vertices) Hull_Remove_Vertex(Hull_Vertices);
+  vertex_records.clear();
+  edge_records.clear();
+  face_records.clear();
+}
+
+void Hull_Read_Points(const ksx::Array<float, 2>& points) {
+  Hull_Error = false;
+  Hull_Error_Text = "No error in chull3D";
+  const int n = points.extent(2);
+  const bool three = points.extent(1) == 3;
+  if (!three) {
+    Hull_Error = true;
+    Hull_Error_Text = " Points not of dimension 3";
+  }
+  if (n < 4) {
+    Hull_Error = true;
+    Hull_Error_Text = " At least 4 points are required for 3D convex Hull";
+  }
+  // Points of another first extent have no three coordinates to copy.
+  if (!three) return;
+  const int i0 = points.lbound(1), j0 = points.lbound(2);
+  for (int j = 0; j < n; ++j) {
+    Hull_Vertex* v = Hull_New_Vertex();
+    v->x = points(i0, j0 + j);
+    v->y = points(i0 + 1, j0 + j);
+    v->z = points(i0 + 2, j0 + j);
+    v->number = j + 1;
+    Hull_Add_Vertex(v);
+  }
+}
+
+float Hull_Signed_Volume(const Hull_Face* f, const Hull_Vertex* p) {
+  const Hull_Vertex *v0 = f->vertices[0], *v1 = f->vertices[1], *v2 = f->vertices[2];
+  const float ax = v0->x - p->x, ay = v0->y - p->y, az = v0->z - p->z;
+  const float bx = v1->x - p->x, by = v1->y - p->y, bz = v1->z - p->z;
+  const float cx = v2->x - p->x, cy = v2->y - p->y, cz = v2->z - p->z;
+  return ax * (by * cz - bz * cy) + ay * (bz * cx - bx * cz) + az * (bx * cy - by * cx);
+}
+
+bool Hull_Collinear_Test(const Hull_Vertex* a, const Hull_Vertex* b, const Hull_Vertex* c) {
+  const float ux = b->x - a->x, uy = b->y - a->y, uz = b->z - a->z;
+  const float wx = c->x - a->x, wy = c->y - a->y, wz = c->z - a->z;
+  return std::fabs(uy * wz - uz * wy) < 1e-4f && std::fabs(uz * wx - ux * wz) < 1e-4f &&
+         std::fabs(ux * wy - uy * wx) < 1e-4f;
+}
+
+Hull_Face* Hull_New_Triangle(Hull_Vertex* a, Hull_Vertex* b, Hull_Vertex* c, Hull_Face* fold) {
+  Hull_Edge *e0, *e1, *e2;
+  if (!fold) {
+    e0 = Hull_New_Edge();
+    e1 = Hull_New_Edge();
+    e2 = Hull_New_Edge();
+    Hull_Add_Edge(e0);
+    Hull_Add_Edge(e1);
+    Hull_Add_Edge(e2);
+  } else {
+    e0 = fold->edges[2];
+    e1 = fold->edges[1];
+    e2 = fold->edges[0];
+  }
+  e0->end_points = {a, b};
+  e1->end_points = {b, c};
+  e2->end_points = {c, a};
+  Hull_Face* f = Hull_New_Face();
+  Hull_Add_Face(f);
+  f->edges = {e0, e1, e2};
+  f->vertices = {a, b, c};
+  e0->adjacent_faces[0] = e1->adjacent_faces[0] = e2->adjacent_faces[0] = f;
+  return f;
+}
+
+bool Hull_Initial_Faces() {
+  Hull_Vertex* a = Hull_Vertices;
+  while (Hull_Collinear_Test(a, a->next, a->next->next)) {
+    a = a->next;
+    if (a == Hull_Vertices) {
+      Hull_Error = true;
+      Hull_Error_Text = "All points are colinear.";
+      return false;
+    }
+  }
+  Hull_Vertex* b = a->next;
+  Hull_Vertex* c = b->next;
+  a->processed = b->processed = c->processed = true;
+  Hull_Face* f0 = Hull_New_Triangle(a, b, c, nullptr);
+  Hull_Face* f1 = Hull_New_Triangle(c, b, a, f0);
+  for (Hull_Edge* e : f0->edges) e->adjacent_faces[1] = f1;
+  for (Hull_Edge* e : f1->edges) e->adjacent_faces[1] = f0;
+  // The first point off the plane of the triangles is the first one added.
+  Hull_Vertex* d = c->next;
+  while (std::fabs(Hull_Signed_Volume(f0, d)) <= 1e-5f) {
+    d = d->next;
+    if (d == a) {
+      Hull_Error = true;
+      Hull_Error_Text = "The Hull is coplanar.";
+      return true;
+    }
+  }
+  Hull_Vertices = d;
+  return true;
+}
+
+void Hull_Orient_Face(Hull_Face* f, Hull_Edge* e, Hull_Vertex* p) {
+  Hull_Face* fv = e->adjacent_faces[0] && e->adjacent_faces[0]->visible ? e->adjacent_faces[0] : e->adjacent_faces[1];
+  int i = 0;
+  while (fv->vertices[i] != e->end_points[0]) ++i;
+  if (fv->vertices[(i + 1) % 3] == e->end_points[1]) {
+    f->vertices = {e->end_points[0], e->end_points[1], p};
+    Hull_Swap(f->edges[1], f->edges[2]);
+  } else {
+    f->vertices = {e->end_points[1], e->end_points[0], p};
+  }
+}
+
+Hull_Face* Hull_Border_Face(Hull_Edge* e, Hull_Vertex* p) {
+  std::array<Hull_Edge*, 2> side{};
+  for (int i = 0; i < 2; ++i) {
+    side[i] = e->end_points[i]->duplicate;
+    if (!side[i]) {
+      side[i] = Hull_New_Edge();
+      Hull_Add_Edge(side[i]);
+      side[i]->end_points = {e->end_points[i], p};
+      e->end_points[i]->duplicate = side[i];
+    }
+  }
+  Hull_Face* f = Hull_New_Face();
+  Hull_Add_Face(f);
+  f->edges = {e, side[0], side[1]};
+  Hull_Orient_Face(f, e, p);
+  for (Hull_Edge* s : side) {
+    if (!s->adjacent_faces[0])
+      s->adjacent_faces[0] = f;
+    else if (!s->adjacent_faces[1])
+      s->adjacent_faces[1] = f;
+  }
+  return f;
+}
+
+bool Hull_Insert_Point(Hull_Vertex* p) {
+  bool any = false, all = true;
+  Hull_Face* front = nullptr;  // the face p lies most in front of
+  float least = 0.0f;
+  if (Hull_Faces) {
+    Hull_Face* f = Hull_Faces;
+    do {
+      const float vol = Hull_Signed_Volume(f, p);
+      if (vol < 0.0f) f->visible = any = true;
+      all = all && f->visible;
+      if (vol < least) least = vol, front = f;
+      f = f->next;
+    } while (f != Hull_Faces);
+  }
+  // No point sees every face of a hull with a volume: this one lies on the plane of a flat hull
+  // and its rounded volumes are negative on both sides. Removing every face would leave no hull;
+  // it sees the face it lies most in front of, which a cone replaces as for any point.
+  if (any && all) {
+    Hull_Face* f = Hull_Faces;
+    do {
+      f->visible = f == front;
+      f = f->next;
+    } while (f != Hull_Faces);
+  }
+  if (!any) {
+    p->on_hull = false;
+    return false;
+  }
+  // The cone's new edges join the end of the cycle, where the walk may still meet them: their
+  // faces are cone faces, never visible, so they are neither deleted nor border edges.
+  Hull_Edge* e = Hull_Edges;
+  do {
+    Hull_Edge* next = e->next;
+    Hull_Face *f0 = e->adjacent_faces[0], *f1 = e->adjacent_faces[1];
+    const bool v0 = f0 && f0->visible, v1 = f1 && f1->visible;
+    if (f0 && f1 && v0 && v1)
+      e->delete_flag = true;
+    else if (v0 || v1)
+      e->new_face = Hull_Border_Face(e, p);
+    e = next;
+  } while (e != Hull_Edges);
+  return true;
+}
+
+void Hull_Purge_Edges() {
+  if (!Hull_Edges) return;
+  Hull_Edge* e = Hull_Edges;
+  do {
+    if (e->new_face) {
+      if (e->adjacent_faces[0] && e->adjacent_faces[0]->visible)
+        e->adjacent_faces[0] = e->new_face;
+      else
+        e->adjacent_faces[1] = e->new_face;
+      e->new_face = nullptr;
+    }
+    e = e->next;
+  } while (e != Hull_Edges);
+  purge_list(Hull_Edges, [](const Hull_Edge* r) { return r->delete_flag; }, Hull_Remove_Edge);
+}
+
+void Hull_Purge_Faces() {
+  purge_list(Hull_Faces, [](const Hull_Face* r) { return r->visible; }, Hull_Remove_Face);
+}
+
+void Hull_Purge_Vertices(Hull_Vertex*& pending) {
+  if (Hull_Edges) {
+    Hull_Edge* e = Hull_Edges;
+    do {
+      e->end_points[0]->on_hull = e->end_points[1]->on_hull = true;
+      e = e->next;
+    } while (e != Hull_Edges);
+  }
+  purge_list(Hull_Vertices, [&pending](Hull_Vertex* v) {
+    if (!v->processed || v->on_hull) return false;
+    if (v == pending) pending = v->next;
+    return true;
+  }, Hull_Remove_Vertex);
+  if (!Hull_Vertices) return;
+  Hull_Vertex* v = Hull_Vertices;
+  do {
+    v->duplicate = nullptr;
+    v->on_hull = false;
+    v = v->next;
+  } while (v != Hull_Vertices);
+}
+
+void Hull_Purge(Hull_Vertex*& pending) {
+  Hull_Purge_Edges();
+  Hull_Purge_Faces();
+  Hull_Purge_Vertices(pending);
+}
+
+void Hull_Grow() {
+  Hull_Vertex* v = Hull_Vertices;
+  if (!v) return;
+  do {
+    Hull_Vertex* next = v->next;
+    if (!v->processed) {
+      v->processed = true;
+      Hull_Insert_Point(v);
+      Hull_Purge(next);
+    }
+    v = next;
+  } while (Hull_Vertices && v != Hull_Vertices);
+}
+
+bool hull_build(const ksx::Array<float, 2>& points) {
+  Free_Hull();
+  Hull_Read_Points(points);
+  if (Hull_Error) return false;
+  if (!Hull_Initial_Faces()) return false;
+  Hull_Grow();
+  return true;
+}
+
+Vec3 hull_face_normal(const Hull_Face* f) {
+  const Hull_Vertex *v0 = f->vertices[0], *v1 = f->vertices[1], *v2 = f->vertices[2];
+  const Vec3 n = Vec3_Cross_sp({v1->x - v0->x, v1->y - v0->y, v1->z - v0->z}, {v2->x - v1->x, v2->y - v1->y, v2->z - v1->z});
+  return {static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2])};
+}
+
+bool hull_edge_between_planes(const Hull_Edge* e) {
+  if (!e->adjacent_faces[0] || !e->adjacent_faces[1]) return false;
+  const Vec3 n0 = Vec3_Normalize(hull_face_normal(e->adjacent_faces[0]));
+  const Vec3 n1 = Vec3_Normalize(hull_face_normal(e->adjacent_faces[1]));
+  return std::fabs(n0[0] - n1[0]) > 0.01 || std::fabs(n0[1] - n1[1]) > 0.01 || std::fabs(n0[2] - n1[2]) > 0.01;
+}
+
 Hull_Result chull3D(const std::vector<Vec3>& points) {
   Hull_Result h;
-  const int n = static_cast<int>(points.size());
-  if (n < 4) {
-    h.error = true;
-    h.message = " At least 4 points are required for 3D convex Hull";
-    return h;
-  }
-  std::vector<bool> processed(n, false);
-  std::vector<std::array<int, 3>> faces;
-  int start = 0;
-  if (!Hull_Initial_Faces(points, faces, processed, start, h)) return h;
-  Hull_Grow(points, start, processed, faces);
-  for (const auto& f : faces) h.faces.push_back({points[f[0]], points[f[1]], points[f[2]]});
-  // Edges between faces that are not coplanar.
-  std::map<std::pair<int, int>, std::size_t> edge_face;
-  for (std::size_t f = 0; f < faces.size(); ++f)
-    for (int e = 0; e < 3; ++e) edge_face[{faces[f][e], faces[f][(e + 1) % 3]}] = f;
-  for (const auto& [edge, f] : edge_face) {
-    if (edge.first > edge.second) continue;
-    const auto twin = edge_face.find({edge.second, edge.first});
-    if (twin == edge_face.end()) continue;
-    const Vec3 n1 = Vec3_Normalize(face_normal(points, faces[f]));
-    const Vec3 n2 = Vec3_Normalize(face_normal(points, faces[twin->second]));
-    if (std::abs(n1[0] - n2[0]) > 0.01 || std::abs(n1[1] - n2[1]) > 0.01 || std::abs(n1[2] - n2[2]) > 0.01)
-      h.edges.push_back({points[edge.first], points[edge.second]});
-  }
+  ksx::Array<float, 2> a(3, static_cast<int>(points.size()));
+  for (std::size_t j = 0; j < points.size(); ++j)
+    for (int i = 0; i < 3; ++i) a(i + 1, j + 1) = static_cast<float>(points[j][i]);
+  h.error = !hull_build(a);
+  h.message = Hull_Error_Text;
+  if (h.error) return h;
+  // The caller's own coordinates of the hull's vertices.
+  const auto at = [&points](const Hull_Vertex* v) { return points[v->number - 1]; };
+  if (!Hull_Faces) return h;
+  Hull_Face* f = Hull_Faces;
+  do {
+    h.faces.push_back({at(f->vertices[0]), at(f->vertices[1]), at(f->vertices[2])});
+    f = f->next;
+  } while (f != Hull_Faces);
+  Hull_Edge* e = Hull_Edges;
+  do {
+    if (hull_edge_between_planes(e)) h.edges.push_back({at(e->end_points[0]), at(e->end_points[1])});
+    e = e->next;
+  } while (e != Hull_Edges);
   return h;
 }
 

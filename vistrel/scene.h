@@ -137,7 +137,9 @@ std::vector<Bond_Group> Gather_Centre_Bonds(const std::string& label, bool& foun
 
 // ---- Convex hull ----
 // The faces of the hull (vertices counter-clockwise seen from outside, Cartesian) and the edges
-// between faces that are not coplanar. error and message as recorded by the construction.
+// between faces that are not coplanar, as the hull module builds them (vistrel/hull.h). error:
+// the construction stopped with no hull; message: the module's message (a coplanar set is
+// recorded there and still gives its flat hull).
 struct Hull_Result {
   std::vector<std::array<Vec3, 3>> faces;
   std::vector<std::array<Vec3, 2>> edges;

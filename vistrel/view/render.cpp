@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/pull_kit/pull_kit_gl.h"
+#include "vistrel/hull.h"
 #include "vistrel/scene.h"
 
 namespace vistrel {
@@ -364,41 +365,53 @@ void sign_bond_rule(const Bond_Rule& r, Signature& s) {
   }
 }
 
-// The faces of a hull as lit triangles with their normals and, with edges on, the edges between
-// faces that are not coplanar as unlit lines; only drawing calls, no matrix is changed.
-void Draw_Hull_Faces(const Hull_Result& hull, const RGBA& face_colour, bool edges, const Vec3& edge_colour,
+}  // namespace
+
+void Draw_Hull_Faces(const ksx::Array<float, 2>& points, const RGBA& face_colour, bool edges, const Vec3& edge_colour,
                      double edge_width) {
-  material(face_colour);
-  for (const auto& f : hull.faces) {
-    const Vec3 n = Vec3_Cross_sp({f[1][0] - f[0][0], f[1][1] - f[0][1], f[1][2] - f[0][2]},
-                                 {f[2][0] - f[1][0], f[2][1] - f[1][1], f[2][2] - f[1][2]});
+  if (!hull_build(points) || !Hull_Faces) return;
+  Hull_Face* f = Hull_Faces;
+  do {
+    const Vec3 n = hull_face_normal(f);
+    material(face_colour);
     WglBegin(Gl_Primitive::Triangles);
-    for (const Vec3& v : f) {
-      WglNormal(n[0], n[1], n[2]);
-      WglVertex(v[0], v[1], v[2]);
+    WglNormal(n[0], n[1], n[2]);
+    for (const Hull_Vertex* v : f->vertices) WglVertex(v->x, v->y, v->z);
+    WglEnd();
+    f = f->next;
+  } while (f != Hull_Faces);
+  if (!edges) return;
+  // The mask of the lighting capability's own value: it holds the lighting group, so the pop
+  // turns lighting back on.
+  WglPushAttrib(0x0B50);
+  WglDisable(platform::Gl_Lighting);
+  WglLineWidth(edge_width);
+  WglColour(edge_colour[0], edge_colour[1], edge_colour[2]);
+  Hull_Edge* e = Hull_Edges;
+  do {
+    if (hull_edge_between_planes(e)) {
+      WglBegin(Gl_Primitive::Lines);
+      for (const Hull_Vertex* v : e->end_points) WglVertex(v->x, v->y, v->z);
+      WglEnd();
     }
-    WglEnd();
-  }
-  if (edges) {
-    WglPushAttrib(platform::Gl_Lighting_Bit | platform::Gl_Line_Bit | platform::Gl_Current_Bit |
-                  platform::Gl_Enable_Bit);
-    WglDisable(platform::Gl_Lighting);
-    WglLineWidth(edge_width);
-    WglColour(edge_colour[0], edge_colour[1], edge_colour[2], 1.0);
-    WglBegin(Gl_Primitive::Lines);
-    for (const auto& e : hull.edges)
-      for (const Vec3& v : e) WglVertex(v[0], v[1], v[2]);
-    WglEnd();
-    WglPopAttrib();
-  }
+    e = e->next;
+  } while (e != Hull_Edges);
+  WglPopAttrib();
 }
 
-// The polyhedra of a rule around every central position inside the box.
+namespace {
+
+// The polyhedra of a rule around every central position inside the box, each the hull of its
+// vertices in the current cell.
 void Build_Polyhedron_List(const Polyhedron_Rule& r) {
   const auto range = cell_range();
   WglEnable(platform::Gl_Blend);
   for (const Polyhedron_Centre& c : r.centres)
-    for (std::size_t ip = 0; ip < c.positions.size() && ip < c.hulls.size(); ++ip)
+    for (std::size_t ip = 0; ip < c.positions.size() && ip < c.vertices.size(); ++ip) {
+      const std::vector<Vec3> cart = Frac_To_Cart_Array(c.vertices[ip]);
+      ksx::Array<float, 2> points(3, static_cast<int>(cart.size()));
+      for (std::size_t j = 0; j < cart.size(); ++j)
+        for (int i = 0; i < 3; ++i) points(i + 1, j + 1) = static_cast<float>(cart[j][i]);
       for (int t1 = range[0]; t1 <= range[1]; ++t1)
         for (int t2 = range[2]; t2 <= range[3]; ++t2)
           for (int t3 = range[4]; t3 <= range[5]; ++t3) {
@@ -407,9 +420,10 @@ void Build_Polyhedron_List(const Polyhedron_Rule& r) {
             const Vec3 shift = Frac_To_Cart({double(t1), double(t2), double(t3)});
             WglPushMatrix();
             WglTranslate(shift[0], shift[1], shift[2]);
-            Draw_Hull_Faces(c.hulls[ip], c.face_colour, c.edges, c.edge_colour, c.edge_width);
+            Draw_Hull_Faces(points, c.face_colour, c.edges, c.edge_colour, c.edge_width);
             WglPopMatrix();
           }
+    }
   WglDisable(platform::Gl_Blend);
 }
 
@@ -421,6 +435,10 @@ void sign_polyhedron_rule(const Polyhedron_Rule& r, Signature& s) {
     s.add(c.edges);
     s.add(static_cast<int>(c.positions.size()));
     for (const Vec3& p : c.positions) s.add(p);
+    for (const std::vector<Vec3>& vs : c.vertices) {
+      s.add(static_cast<int>(vs.size()));
+      for (const Vec3& v : vs) s.add(v);
+    }
     for (const Hull_Result& h : c.hulls) {
       s.add(static_cast<int>(h.faces.size()));
       for (const auto& f : h.faces)
