@@ -209,6 +209,23 @@ void compile(int& list, const std::function<void()>& body) {
   WglEndList();
 }
 
+// The list of one object of a kind compiled again, with the signature it was built from.
+template <class Object, class Build>
+void compile_object(Kind_Lists& k, Object_List& o, const Object& object, Signature s, Build build) {
+  compile(o.list, [&] { build(object); });
+  o.built_from = std::move(s);
+  ++k.compiled;
+}
+
+// The master list of a kind compiled again to call these lists.
+void compile_master(Kind_Lists& k, std::vector<int> calls) {
+  compile(k.master, [&] {
+    for (int c : calls) WglCallList(c);
+  });
+  k.master_calls = std::move(calls);
+  ++k.master_compiled;
+}
+
 // Brings the lists of a kind up to date with its objects and calls the master list: lists of
 // objects no longer present are deleted, the lists of changed objects compiled again, and the
 // master list compiled again when the visible lists differ from those it calls.
@@ -224,20 +241,11 @@ void sync_kind(Kind_Lists& k, const std::vector<Object>& objects, const Signatur
     Object_List& o = k.objects[i];
     Signature s = scene;
     sign(objects[i], s);
-    if (o.list == 0 || !WglIsList(o.list) || !(s == o.built_from)) {
-      compile(o.list, [&] { build(objects[i]); });
-      o.built_from = std::move(s);
-      ++k.compiled;
-    }
+    if (o.list == 0 || !WglIsList(o.list) || !(s == o.built_from))
+      compile_object(k, o, objects[i], std::move(s), build);
     if (!objects[i].hidden) calls.push_back(o.list);
   }
-  if (k.master == 0 || !WglIsList(k.master) || calls != k.master_calls) {
-    compile(k.master, [&] {
-      for (int c : calls) WglCallList(c);
-    });
-    k.master_calls = std::move(calls);
-    ++k.master_compiled;
-  }
+  if (k.master == 0 || !WglIsList(k.master) || calls != k.master_calls) compile_master(k, std::move(calls));
   WglCallList(k.master);
 }
 
@@ -486,10 +494,10 @@ void Build_Magnetic_Atom_Lists(const Magnetic_Atom& m) {
   }
 }
 
-// A moment list depends on its atom and the magnetic symmetry (the arrows' shape is the shared
-// arrow list's).
+// A moment list depends on its atom, the scene and the magnetic symmetry (the arrows' shape is
+// the shared arrow list's).
 Signature magnetic_scene_signature() {
-  Signature s;
+  Signature s = scene_signature();
   s.add(Mag_Symmetry.has_value());
   if (Mag_Symmetry) {
     s.add(Mag_Symmetry->lattice);
@@ -523,31 +531,24 @@ void sign_magnetic_atom(const Magnetic_Atom& m, Signature& s) {
   s.add(m.radius);
 }
 
-// The master list of a kind compiled again from the lists of its visible objects.
 // Every object list of a kind compiled again.
 template <class Object, class Sign, class Build>
 void rebuild_all(Kind_Lists& k, const std::vector<Object>& objects, const Signature& scene, Sign sign, Build build) {
   k.objects.resize(std::max(k.objects.size(), objects.size()));
   for (std::size_t i = 0; i < objects.size(); ++i) {
-    Object_List& o = k.objects[i];
     Signature s = scene;
     sign(objects[i], s);
-    compile(o.list, [&] { build(objects[i]); });
-    o.built_from = std::move(s);
-    ++k.compiled;
+    compile_object(k, k.objects[i], objects[i], std::move(s), build);
   }
 }
 
+// The master list of a kind compiled again from the lists of its visible objects.
 template <class Object>
 void rebuild_master(Kind_Lists& k, const std::vector<Object>& objects) {
   std::vector<int> calls;
   for (std::size_t i = 0; i < objects.size() && i < k.objects.size(); ++i)
     if (!objects[i].hidden && k.objects[i].list != 0) calls.push_back(k.objects[i].list);
-  compile(k.master, [&] {
-    for (int c : calls) WglCallList(c);
-  });
-  k.master_calls = std::move(calls);
-  ++k.master_compiled;
+  compile_master(k, std::move(calls));
 }
 
 // The render-pass steps of each kind: lists brought up to date, then the master list called.
@@ -560,9 +561,7 @@ void Draw_Polyhedra() {
 }
 
 void Draw_Magnetic_Atoms() {
-  Signature magnetic = scene_signature();
-  magnetic.bytes += magnetic_scene_signature().bytes;
-  sync_kind(moment_lists, Magnetic_Atoms, magnetic, sign_magnetic_atom, Build_Magnetic_Atom_Lists);
+  sync_kind(moment_lists, Magnetic_Atoms, magnetic_scene_signature(), sign_magnetic_atom, Build_Magnetic_Atom_Lists);
 }
 
 }  // namespace
@@ -578,9 +577,7 @@ void Rebuild_All_Polyhedra() {
   rebuild_all(polyhedron_lists, Polyhedron_Rules, scene_signature(), sign_polyhedron_rule, Build_Polyhedron_List);
 }
 void Rebuild_Magnetic_Lists() {
-  Signature magnetic = scene_signature();
-  magnetic.bytes += magnetic_scene_signature().bytes;
-  rebuild_all(moment_lists, Magnetic_Atoms, magnetic, sign_magnetic_atom, Build_Magnetic_Atom_Lists);
+  rebuild_all(moment_lists, Magnetic_Atoms, magnetic_scene_signature(), sign_magnetic_atom, Build_Magnetic_Atom_Lists);
 }
 
 void Init_View_Matrices() { View_Rotation = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
