@@ -133,9 +133,18 @@ std::vector<Primitive> pie_primitives(const Map_Box& box, const std::vector<doub
   return out;
 }
 
-Point project_3d(const Map_Box& box, const Range_3D& g, const Surface_View& view, double x, double y, double z) {
+namespace {
+
+// A data point of range g on the page, the cube fitted into its box once for many points.
+Point project_fitted(const Surface_Fit& fit, const Range_3D& g, const Surface_View& view, double x, double y, double z) {
   auto unit = [](double v, double lo, double hi) { return hi != lo ? (v - lo) / (hi - lo) - 0.5 : 0; };
-  return cube_fit(box, view).at(unit(x, g.x_min, g.x_max), unit(y, g.y_min, g.y_max), unit(z, g.z_min, g.z_max), view);
+  return fit.at(unit(x, g.x_min, g.x_max), unit(y, g.y_min, g.y_max), unit(z, g.z_min, g.z_max), view);
+}
+
+}  // namespace
+
+Point project_3d(const Map_Box& box, const Range_3D& g, const Surface_View& view, double x, double y, double z) {
+  return project_fitted(cube_fit(box, view), g, view, x, y, z);
 }
 
 Range_3D surface_range(const Map_Plot& m) {
@@ -150,8 +159,10 @@ Range_3D surface_range(const Map_Plot& m) {
 std::vector<Primitive> line3d_primitives(const Map_Box& box, const Range_3D& range, const Surface_View& view,
                                          const std::vector<double>& x, const std::vector<double>& y,
                                          const std::vector<double>& z, int colour) {
+  const Surface_Fit fit = cube_fit(box, view);
   std::vector<Point> pts;
-  for (std::size_t i = 0; i < std::min({x.size(), y.size(), z.size()}); ++i) pts.push_back(project_3d(box, range, view, x[i], y[i], z[i]));
+  for (std::size_t i = 0; i < std::min({x.size(), y.size(), z.size()}); ++i)
+    pts.push_back(project_fitted(fit, range, view, x[i], y[i], z[i]));
   std::vector<Primitive> out;
   add_polyline(out, pts, colour);
   return out;
@@ -176,14 +187,15 @@ void far_corner(const Surface_View& view, int& fx, int& fy) {
   }
 }
 
-// The page point of the frame at x index i, y index j and height z.
+// The page points of the frame of range g: p(i, j, z) at x index i, y index j (0 low end, 1 high
+// end) and height z, or any data point.
 struct Frame_Point {
-  const Map_Box& box;
   const Range_3D& g;
   const Surface_View& view;
-  Point operator()(int i, int j, double z) const {
-    return project_3d(box, g, view, i ? g.x_max : g.x_min, j ? g.y_max : g.y_min, z);
-  }
+  Surface_Fit fit;
+  Frame_Point(const Map_Box& box, const Range_3D& g, const Surface_View& view) : g(g), view(view), fit(cube_fit(box, view)) {}
+  Point operator()(int i, int j, double z) const { return data(i ? g.x_max : g.x_min, j ? g.y_max : g.y_min, z); }
+  Point data(double x, double y, double z) const { return project_fitted(fit, g, view, x, y, z); }
 };
 
 }  // namespace
@@ -191,7 +203,7 @@ struct Frame_Point {
 std::vector<Primitive> axes3d_primitives(const Map_Box& box, const Range_3D& g, const Surface_View& view) {
   int fx = 0, fy = 0;
   far_corner(view, fx, fy);
-  const Frame_Point p{box, g, view};
+  const Frame_Point p(box, g, view);
   std::vector<Primitive> out;
   add_polyline(out, {p(0, 0, g.z_min), p(1, 0, g.z_min), p(1, 1, g.z_min), p(0, 1, g.z_min), p(0, 0, g.z_min)}, 0);
   add_polyline(out, {p(0, fy, g.z_min), p(0, fy, g.z_max), p(1, fy, g.z_max), p(1, fy, g.z_min)}, 0);
@@ -215,9 +227,9 @@ struct Axis_Edge {
 
 Axis_Edge axis_edge(const Map_Box& box, const Range_3D& g, const Surface_View& view, int axis) {
   auto depth = [&](int i, int j) { return floor_depth(view, i, j); };
-  const Frame_Point p{box, g, view};
+  const Frame_Point p(box, g, view);
   Axis_Edge e;
-  const Point centre = project_3d(box, g, view, 0.5 * (g.x_min + g.x_max), 0.5 * (g.y_min + g.y_max), g.z_min);
+  const Point centre = p.data(0.5 * (g.x_min + g.x_max), 0.5 * (g.y_min + g.y_max), g.z_min);
   auto away = [&](Point mid) {
     Point d{mid.x - centre.x, mid.y - centre.y};
     const double n = std::hypot(d.x, d.y);
@@ -257,7 +269,7 @@ std::vector<Primitive> walls3d_primitives(const Map_Box& box, const Range_3D& g,
                                           int floor_colour, int wall_colour_x, int wall_colour_y) {
   int fx = 0, fy = 0;
   far_corner(view, fx, fy);
-  const Frame_Point p{box, g, view};
+  const Frame_Point p(box, g, view);
   return {shape(Primitive_Kind::Polygon, {p(0, 0, g.z_min), p(1, 0, g.z_min), p(1, 1, g.z_min), p(0, 1, g.z_min)}, floor_colour, true),
           shape(Primitive_Kind::Polygon, {p(0, fy, g.z_min), p(0, fy, g.z_max), p(1, fy, g.z_max), p(1, fy, g.z_min)}, wall_colour_x, true),
           shape(Primitive_Kind::Polygon, {p(fx, 0, g.z_min), p(fx, 0, g.z_max), p(fx, 1, g.z_max), p(fx, 1, g.z_min)}, wall_colour_y, true)};
