@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <array>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "graviel2006/graphics/plot.h"
@@ -151,6 +152,12 @@ bool pick_colour(int& colour) {
   return true;
 }
 
+// The settings that the dialog keeps in the working copy (colours its pickers chose, values read
+// into it), taken over.
+void take_working(std::initializer_list<int Display_Preferences::*> fields) {
+  for (auto field : fields) DisplayPreferences.*field = Working_Prefs.*field;
+}
+
 void apply() {
   pk::WDialogSelect(116);
   for (std::size_t r = 0; r < 12; ++r) {
@@ -169,23 +176,21 @@ void apply() {
   pk::WDialogGetOption(1303, DisplayPreferences.LegendFont);
   pk::WDialogGetOption(1295, DisplayPreferences.LegendStyle);
   pk::WDialogGetInteger(1297, DisplayPreferences.LegendSize);
-  DisplayPreferences.TitleColour = Working_Prefs.TitleColour;
-  DisplayPreferences.LabelXColour = Working_Prefs.LabelXColour;
-  DisplayPreferences.LabelYColour = Working_Prefs.LabelYColour;
-  DisplayPreferences.ScaleXColour = Working_Prefs.ScaleXColour;
-  DisplayPreferences.ScaleYColour = Working_Prefs.ScaleYColour;
-  DisplayPreferences.FrameBackColour = Working_Prefs.FrameBackColour;
-  DisplayPreferences.FrameForeColour = Working_Prefs.FrameForeColour;
+  take_working({&Display_Preferences::TitleColour, &Display_Preferences::LabelXColour,
+                &Display_Preferences::LabelYColour, &Display_Preferences::ScaleXColour,
+                &Display_Preferences::ScaleYColour, &Display_Preferences::FrameBackColour,
+                &Display_Preferences::FrameForeColour});
   pk::WDialogSelect(117);
   pk::WDialogGetOption(1244, Working_Prefs.YcalcMarker);
   pk::WDialogGetInteger(1194, Working_Prefs.YcalcMarkerSize);
   pk::WDialogGetOption(1247, Working_Prefs.YdifMarker);
   pk::WDialogGetInteger(1245, Working_Prefs.YdifMarkerSize);
-  for (auto field : {&Display_Preferences::YcalcColour, &Display_Preferences::YcalcStyle, &Display_Preferences::YcalcPitch,
-                     &Display_Preferences::YcalcMarker, &Display_Preferences::YcalcMarkerSize, &Display_Preferences::YdifColour,
-                     &Display_Preferences::YdifStyle, &Display_Preferences::YdifPitch, &Display_Preferences::YdifMarker,
-                     &Display_Preferences::YdifMarkerSize, &Display_Preferences::ReflColour, &Display_Preferences::ReflPitch})
-    DisplayPreferences.*field = Working_Prefs.*field;
+  take_working({&Display_Preferences::YcalcColour, &Display_Preferences::YcalcStyle,
+                &Display_Preferences::YcalcPitch, &Display_Preferences::YcalcMarker,
+                &Display_Preferences::YcalcMarkerSize, &Display_Preferences::YdifColour,
+                &Display_Preferences::YdifStyle, &Display_Preferences::YdifPitch, &Display_Preferences::YdifMarker,
+                &Display_Preferences::YdifMarkerSize, &Display_Preferences::ReflColour,
+                &Display_Preferences::ReflPitch});
   DisplayPreferences.LiveReflections = Working_Prefs.LiveReflections;
   int v = 0;
   pk::WDialogGetCheckBox(1394, v), DisplayPreferences.ShowExclRegions = v != 0;
@@ -193,14 +198,10 @@ void apply() {
   pk::WDialogGetCheckBox(1396, v), DisplayPreferences.ExclMatchFore = v != 0;
   pk::WDialogGetCheckBox(1395, v), DisplayPreferences.ExclIgnoreSides = v != 0;
   pk::WDialogGetCheckBox(1397, v), DisplayPreferences.HideNegative = v != 0;
-  DisplayPreferences.Graph3DBackColour = Working_Prefs.Graph3DBackColour;
-  DisplayPreferences.SurfaceBackColour = Working_Prefs.SurfaceBackColour;
-  DisplayPreferences.SurfaceLatticeColour = Working_Prefs.SurfaceLatticeColour;
-  DisplayPreferences.SurfaceMinZColour = Working_Prefs.SurfaceMinZColour;
-  DisplayPreferences.SurfaceMaxZColour = Working_Prefs.SurfaceMaxZColour;
-  DisplayPreferences.SurfaceType = Working_Prefs.SurfaceType;
-  DisplayPreferences.QuickViewBackColour = Working_Prefs.QuickViewBackColour;
-  DisplayPreferences.QuickViewForeColour = Working_Prefs.QuickViewForeColour;
+  take_working({&Display_Preferences::Graph3DBackColour, &Display_Preferences::SurfaceBackColour,
+                &Display_Preferences::SurfaceLatticeColour, &Display_Preferences::SurfaceMinZColour,
+                &Display_Preferences::SurfaceMaxZColour, &Display_Preferences::SurfaceType,
+                &Display_Preferences::QuickViewBackColour, &Display_Preferences::QuickViewForeColour});
   pk::WDialogSelect(111);
   pk::WDialogGetString(1283, DisplayPreferences.Title2DMulti);
   pk::WDialogGetString(1301, DisplayPreferences.Title2DSingle);
@@ -210,11 +211,9 @@ void apply() {
   pk::WDialogGetString(1287, DisplayPreferences.SurfaceTitle);
   pk::WDialogSelect(125);
   pk::WDialogGetString(1286, DisplayPreferences.ContourTitle);
-  DisplayPreferences.ContourBackColour = Working_Prefs.ContourBackColour;
-  DisplayPreferences.ContourForeColour = Working_Prefs.ContourForeColour;
-  DisplayPreferences.ContourMinZColour = Working_Prefs.ContourMinZColour;
-  DisplayPreferences.ContourMaxZColour = Working_Prefs.ContourMaxZColour;
-  DisplayPreferences.ContourType = Working_Prefs.ContourType;
+  take_working({&Display_Preferences::ContourBackColour, &Display_Preferences::ContourForeColour,
+                &Display_Preferences::ContourMinZColour, &Display_Preferences::ContourMaxZColour,
+                &Display_Preferences::ContourType});
   DisplayPreferences.FillColours = Working_Prefs.FillColours;
   DisplayPreferences.FillColourCount = Working_Prefs.FillColourCount;
   pk::WDialogGetInteger(1484, DisplayPreferences.ContourLevels);

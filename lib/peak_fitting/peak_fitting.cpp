@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "refine_support/ksx_powderprofiles_finger.h"
 #include "refine_support/tof_profiles.h"
@@ -29,7 +30,7 @@ struct Component {
 
 struct CW_Model_State {
   std::vector<double> full;
-  int np = 0, nb = 2, first_peak = 12;
+  int first_peak = 12;
   int doublet = 1;
   std::array<double, 2> bx{};
   std::vector<Component> ka1, ka2;
@@ -51,13 +52,96 @@ void component_widths(Component& c, double theta, double U, double V, double W, 
   c.wf[3] = Z > 1e-6 ? 1.0 / std::cos(theta) : 0.0;
 }
 
-
 void w(int u, const std::string& s) { file_units::write_line(u, s); }
+
+// Calls f(record, k) for each used record of the peak table, k counting them from 0.
+template <class F>
+void each_used_peak(F f) {
+  int k = 0;
+  for (int r = 0; r < Fit_Settings.peak_count && r < Max_Fit_Peaks; ++r)
+    if (Fit_Peak_Table[r].use > 0) f(Fit_Peak_Table[r], k++);
+}
 
 int refined_count() {
   int nref = 0;
   for (int k = 0; k < Fit_State.np; ++k) nref += Fit_State.code[k] != 0;
   return nref;
+}
+
+// Names the vector of a model: its global values, nb background heights, then npk peaks of
+// per_peak.size() values each, numbered from 1.
+void name_vector(std::initializer_list<const char*> globals, int nb,
+                 std::initializer_list<const char*> per_peak, int npk) {
+  for (auto& n : Fit_State.nampar) n.clear();
+  const int ng = static_cast<int>(globals.size()), nv = static_cast<int>(per_peak.size());
+  int i = 0;
+  for (const char* g : globals) Fit_State.nampar[i++] = g;
+  for (int j = 1; j <= nb; ++j) Fit_State.nampar[ng - 1 + j] = "background_" + name_number(j);
+  for (int k = 1; k <= npk; ++k) {
+    int m = 0;
+    for (const char* name : per_peak) {
+      const int idx = ng + nb + nv * (k - 1) + m++;
+      if (idx < LSQ::Lsq_Max_Par) Fit_State.nampar[idx] = name + name_number(k);
+    }
+  }
+}
+
+// The full vector of a model evaluation: the free values at the refined places, the vector's
+// own values elsewhere.
+void expand_values(std::vector<double>& p, int np, const std::vector<double>& values) {
+  p.assign(np, 0.0);
+  std::size_t j = 0;
+  for (int k = 0; k < np; ++k)
+    p[k] = Fit_State.code[k] != 0 && j < values.size() ? values[j++] : Fit_State.pv[k];
+}
+
+// The derivatives of the refined values, in vector order, out of those of the full vector.
+void pack_derivatives(const std::vector<double>& d, std::vector<double>& derivatives) {
+  derivatives.clear();
+  for (int k = 0; k < Fit_State.np; ++k)
+    if (Fit_State.code[k] != 0) derivatives.push_back(d[k]);
+}
+
+// Where x stands between the two background points (0 at the first, 1 at the second).
+double background_fraction(const std::array<double, 2>& bx, double x) {
+  return bx[1] != bx[0] ? (x - bx[0]) / (bx[1] - bx[0]) : 0.0;
+}
+
+// The heading of a listing: the banner of program, the title, and the range of the scattering
+// variable (its two ends formatted by the caller), the peaks, background points and cycles.
+void write_listing_head(int u, const std::string& program, const std::string& subtitle,
+                        const std::string& title, const std::string& variable,
+                        const std::string& x1, const std::string& x2, int npk) {
+  w(u, "            ------------------------------------ ");
+  w(u, "                  --- PROGRAM: " + program + " ---");
+  w(u, subtitle);
+  w(u, "                 (version 4.0 April - 2009) ");
+  w(u, "            ------------------------------------ ");
+  w(u, "");
+  w(u, " => TITLE: " + title);
+  w(u, "");
+  w(u, " => " + variable + " range, peaks and cycles read ");
+  w(u, " => " + fixfmt::pad(variable + "(init)", 16) + ": " + x1);
+  w(u, " => " + fixfmt::pad(variable + "(fin )", 16) + ": " + x2);
+  w(u, " => Number of peaks : " + I(npk, 5));
+  w(u, " => Number of background points : " + I(2, 5));
+  w(u, " => Number of cycles: " + I(Fit_Settings.cycles, 5));
+}
+
+// The two background points of a listing, their heights and flags at value first on.
+void write_listing_background(int u, int first) {
+  w(u, " => Background parameters");
+  w(u, "      Scatt. Variable     Background  Flag");
+  for (int j = 0; j < 2; ++j)
+    w(u, F(Fit_Settings.background[j].x, 18, 4) + F(Fit_State.pv[first + j], 18, 4) +
+             I(Fit_State.code[first + j], 4));
+}
+
+// The closing lines of a listing: the count of refined values.
+void write_listing_total(int u) {
+  w(u, "");
+  w(u, " => Total number of refined parameters: " + I(refined_count(), 4));
+  w(u, "");
 }
 
 using Model = void (*)(int, double, double&, const std::vector<double>&, std::vector<double>*);
@@ -94,7 +178,7 @@ void Reset_Peak_Fit_Table() {
 
 int Used_Peak_Count() {
   int npk = 0;
-  for (int r = 0; r < Fit_Settings.peak_count && r < Max_Fit_Peaks; ++r) npk += Fit_Peak_Table[r].use > 0;
+  each_used_peak([&](const Fit_Peak_Record&, int) { ++npk; });
   return npk;
 }
 
@@ -116,17 +200,9 @@ Fit_Work Work_Points(const std::vector<double>& x, const std::vector<double>& y,
 namespace cw_diffraction_pv {
 
 void set_nampar(int nb, int npk) {
-  for (auto& n : Fit_State.nampar) n.clear();
-  const char* globals[9] = {"Ka2/Ka1-ratio", "Asym-1(S_L)", "Asym-2(D_L)", "U-Caglioti",
-                            "V-Caglioti",    "W-Caglioti",  "Z-parameter", "Eta0-PV", "X-PV"};
-  for (int i = 0; i < 9; ++i) Fit_State.nampar[i] = globals[i];
-  for (int j = 1; j <= nb; ++j) Fit_State.nampar[8 + j] = "background_" + name_number(j);
-  const char* per_peak[4] = {"Bragg_Pos_", "Intensity_", "Shf_Gamma_", "Shf_EtaPV_"};
-  for (int k = 1; k <= npk; ++k)
-    for (int m = 0; m < 4; ++m) {
-      const int idx = 9 + nb + 4 * (k - 1) + m;
-      if (idx < LSQ::Lsq_Max_Par) Fit_State.nampar[idx] = per_peak[m] + name_number(k);
-    }
+  name_vector({"Ka2/Ka1-ratio", "Asym-1(S_L)", "Asym-2(D_L)", "U-Caglioti", "V-Caglioti",
+               "W-Caglioti", "Z-parameter", "Eta0-PV", "X-PV"},
+              nb, {"Bragg_Pos_", "Intensity_", "Shf_Gamma_", "Shf_EtaPV_"}, npk);
 }
 
 void Lay_CW_Vector() {
@@ -139,14 +215,12 @@ void Lay_CW_Vector() {
   for (int j = 0; j < 2; ++j)
     v.pv[9 + j] = s.background[j].y, v.code[9 + j] = s.background_flags[j];
   int npk = 0;
-  for (int r = 0; r < s.peak_count; ++r) {
-    const auto& p = Fit_Peak_Table[r];
-    if (p.use <= 0) continue;
-    const int idx = 11 + 4 * npk;
+  each_used_peak([&](const Fit_Peak_Record& p, int k) {
+    const int idx = 11 + 4 * k;
     const double vals[4] = {p.position, p.height, p.width, p.eta_shift};
     for (int m = 0; m < 4; ++m) v.pv[idx + m] = vals[m], v.code[idx + m] = p.refine[m];
-    ++npk;
-  }
+    npk = k + 1;
+  });
   v.np = 11 + 4 * npk;
   Fit_Lambda_Ratio = s.lambda1 != 0.0 ? s.lambda2 / s.lambda1 : 1.0;
   set_nampar(2, npk);
@@ -158,11 +232,7 @@ void Fit_CW_Model(int i, double x, double& y, const std::vector<double>& values,
   auto& p = cw.full;
   const int npk = (np - cw.first_peak + 1) / 4;
   if (i == 1 || static_cast<int>(p.size()) != np) {
-    p.assign(np, 0.0);
-    std::size_t j = 0;
-    for (int k = 0; k < np; ++k)
-      p[k] = Fit_State.code[k] != 0 && j < values.size() ? values[j++] : Fit_State.pv[k];
-    cw.np = np;
+    expand_values(p, np, values);
     const double R = p[0], f = 1.0 / (1.0 + R);
     const double U = p[3], V = p[4], W = p[5], Z = p[6], eta0 = p[7], X = p[8];
     cw.ka1.assign(npk, {});
@@ -189,9 +259,7 @@ void Fit_CW_Model(int i, double x, double& y, const std::vector<double>& values,
   const double R = p[0], f = 1.0 / (1.0 + R);
   const double S_L = p[1], D_L = p[2];
   // Background between the two points.
-  const double x1 = cw.bx[0], x2 = cw.bx[1];
-  const double s = x2 != x1 ? (x - x1) / (x2 - x1) : 0.0;
-  const int nbv = cw.first_peak - 10;  // background heights at values 10 .. 9 + nb
+  const double s = background_fraction(cw.bx, x);
   y = p[9] + s * (p[10] - p[9]);
   std::vector<double> d(derivatives ? np : 0, 0.0);
   double sum_all = 0.0, sum_ka2 = 0.0;
@@ -228,19 +296,14 @@ void Fit_CW_Model(int i, double x, double& y, const std::vector<double>& values,
     if (R != 0.0) d[0] = sum_ka2 / R - sum_all * f;
     d[9] = 1.0 - s;
     d[10] = s;
-    (void)nbv;
-    derivatives->clear();
-    for (int k = 0; k < np; ++k)
-      if (Fit_State.code[k] != 0) derivatives->push_back(d[k]);
+    pack_derivatives(d, *derivatives);
   }
 }
-
 
 void Prepare_CW_Run() {
   start_run();
   const int npk = Used_Peak_Count();
   cw.doublet = 1;
-  cw.nb = 2;
   cw.first_peak = 12;
   cw.bx = {Fit_Settings.background[0].x, Fit_Settings.background[1].x};
   Fit_State.np = 2 + 4 * npk + 9;
@@ -268,16 +331,13 @@ void Store_CW_Results() {
   s.ratio = v[0], s.S_L = v[1], s.D_L = v[2];
   for (int j = 0; j < 6; ++j) s.profile[j] = v[3 + j];
   s.background[0].y = v[9], s.background[1].y = v[10];
-  int k = 0;
-  for (int r = 0; r < s.peak_count; ++r) {
-    auto& p = Fit_Peak_Table[r];
-    if (p.use <= 0) continue;
-    const int b = 11 + 4 * k++;
+  each_used_peak([&](Fit_Peak_Record& p, int k) {
+    const int b = 11 + 4 * k;
     p.position = v[b];
     p.height = v[b + 1] / (1.6064467 * v[b + 2]);
     p.width = v[b + 2];
     p.eta_shift = v[b + 3];
-  }
+  });
 }
 
 void Write_CW_Listing(int u, const std::string& title, const std::string& subtitle, int npk) {
@@ -285,20 +345,8 @@ void Write_CW_Listing(int u, const std::string& title, const std::string& subtit
   const auto& v = Fit_State;
   w(u, " ");
   w(u, " ");
-  w(u, "            ------------------------------------ ");
-  w(u, "                  --- PROGRAM: Corvek ---");
-  w(u, subtitle);
-  w(u, "                 (version 4.0 April - 2009) ");
-  w(u, "            ------------------------------------ ");
-  w(u, "");
-  w(u, " => TITLE: " + title);
-  w(u, "");
-  w(u, " => 2Theta range, peaks and cycles read ");
-  w(u, " => 2Theta(init)    : " + F(s.background[0].x, 12, 6));
-  w(u, " => 2Theta(fin )    : " + F(s.background[1].x, 12, 6));
-  w(u, " => Number of peaks : " + I(npk, 5));
-  w(u, " => Number of background points : " + I(2, 5));
-  w(u, " => Number of cycles: " + I(s.cycles, 5));
+  write_listing_head(u, "Corvek", subtitle, title, "2Theta", F(s.background[0].x, 12, 6),
+                     F(s.background[1].x, 12, 6), npk);
   w(u, " => Wave (A)               :" + F(s.lambda1, 14, 6) + F(s.lambda2, 14, 6));
   w(u, "");
   w(u, " => Global parameters                 Flag");
@@ -316,10 +364,7 @@ void Write_CW_Listing(int u, const std::string& title, const std::string& subtit
                            " => Parameter Eta0         :", " => Parameter  X           :"};
   for (int j = 0; j < 6; ++j) w(u, labels[j] + F(v.pv[3 + j], 14, 6) + I(v.code[3 + j], 3));
   w(u, "");
-  w(u, " => Background parameters");
-  w(u, "      Scatt. Variable     Background  Flag");
-  for (int j = 0; j < 2; ++j)
-    w(u, F(s.background[j].x, 18, 4) + F(v.pv[9 + j], 18, 4) + I(v.code[9 + j], 4));
+  write_listing_background(u, 9);
   w(u, "");
   w(u, "      Position      Intensity      D-Gamma         D-Eta          Flags");
   w(u, "");
@@ -329,11 +374,7 @@ void Write_CW_Listing(int u, const std::string& title, const std::string& subtit
              F(v.pv[b + 3], 14, 6) + fixfmt::X(5) + I(v.code[b], 3) + I(v.code[b + 1], 3) +
              I(v.code[b + 2], 3) + I(v.code[b + 3], 3));
   }
-  int nref = 0;
-  for (int k = 0; k < v.np; ++k) nref += v.code[k] != 0;
-  w(u, "");
-  w(u, " => Total number of refined parameters: " + I(nref, 4));
-  w(u, "");
+  write_listing_total(u);
 }
 
 }  // namespace cw_diffraction_pv
@@ -346,21 +387,18 @@ struct TOF_Model_State {
   std::array<double, 2> bx{};
   std::vector<std::array<double, 4>> var;  // per peak: sigma2, and the factors d^4, d^2, 1
 } tof;
+
+// The FWHM of the Gaussian part of peak k (0-based) with its sigma shift.
+double gauss_fwhm(int k, double sigma_shift) {
+  return 2.35482 * std::sqrt(std::abs(tof.var[k][0] + sigma_shift));
+}
 }  // namespace
 
 void set_nampar(int nb, int npk) {
-  for (auto& n : Fit_State.nampar) n.clear();
-  const char* globals[6] = {"Global-alpha", "Global-beta",  "Global-Sig-2",
-                            "Global-Sig-1", "Global-Sig-0", "Global-eta"};
-  for (int i = 0; i < 6; ++i) Fit_State.nampar[i] = globals[i];
-  for (int j = 1; j <= nb; ++j) Fit_State.nampar[5 + j] = "background_" + name_number(j);
-  const char* per_peak[6] = {"TOF___Pos_", "Intensity_", "Shf_Sigma_",
-                             "Shf_Alpha_", "Shf__Beta_", "Shf___Eta_"};
-  for (int k = 1; k <= npk; ++k)
-    for (int m = 0; m < 6; ++m) {
-      const int idx = 6 + nb + 6 * (k - 1) + m;
-      if (idx < LSQ::Lsq_Max_Par) Fit_State.nampar[idx] = per_peak[m] + name_number(k);
-    }
+  name_vector({"Global-alpha", "Global-beta", "Global-Sig-2", "Global-Sig-1", "Global-Sig-0",
+               "Global-eta"},
+              nb, {"TOF___Pos_", "Intensity_", "Shf_Sigma_", "Shf_Alpha_", "Shf__Beta_", "Shf___Eta_"},
+              npk);
 }
 
 void Lay_TOF_Vector() {
@@ -370,15 +408,13 @@ void Lay_TOF_Vector() {
   for (int j = 0; j < 2; ++j)
     v.pv[6 + j] = s.background[j].y, v.code[6 + j] = s.background_flags[j];
   int npk = 0;
-  for (int r = 0; r < s.peak_count; ++r) {
-    const auto& p = Fit_Peak_Table[r];
-    if (p.use <= 0) continue;
-    const int idx = 8 + 6 * npk;
+  each_used_peak([&](const Fit_Peak_Record& p, int k) {
+    const int idx = 8 + 6 * k;
     const double vals[6] = {p.position,    p.height,     p.width,
                             p.alpha_shift, p.beta_shift, p.eta_shift};
     for (int m = 0; m < 6; ++m) v.pv[idx + m] = vals[m], v.code[idx + m] = p.refine[m];
-    ++npk;
-  }
+    npk = k + 1;
+  });
   v.np = 8 + 6 * npk;
   set_nampar(2, npk);
 }
@@ -389,10 +425,7 @@ void Fit_TOF_Model(int i, double x, double& y, const std::vector<double>& values
   const int npk = (np - 8) / 6;
   auto& p = tof.full;
   if (i == 1 || static_cast<int>(p.size()) != np) {
-    p.assign(np, 0.0);
-    std::size_t j = 0;
-    for (int k = 0; k < np; ++k)
-      p[k] = Fit_State.code[k] != 0 && j < values.size() ? values[j++] : Fit_State.pv[k];
+    expand_values(p, np, values);
     bool lorentz = std::abs(p[5]) > 1e-5 || Fit_State.code[5] == 1;
     tof.var.assign(npk, {});
     for (int k = 0; k < npk; ++k) {
@@ -406,8 +439,7 @@ void Fit_TOF_Model(int i, double x, double& y, const std::vector<double>& values
     }
     tof_profiles::with_lorentzian = lorentz;
   }
-  const double x1 = tof.bx[0], x2 = tof.bx[1];
-  const double s = x2 != x1 ? (x - x1) / (x2 - x1) : 0.0;
+  const double s = background_fraction(tof.bx, x);
   y = p[6] + s * (p[7] - p[6]);
   std::vector<double> d(derivatives ? np : 0, 0.0);
   for (int k = 0; k < npk; ++k) {
@@ -415,7 +447,7 @@ void Fit_TOF_Model(int i, double x, double& y, const std::vector<double>& values
     const double P = p[b], I0 = p[b + 1];
     const double dt = x - P;
     const double alpha = p[0] + p[b + 3], beta = p[1] + p[b + 4];
-    const double h = 2.35482 * std::sqrt(std::abs(tof.var[k][0] + p[b + 2]));
+    const double h = gauss_fwhm(k, p[b + 2]);
     const double r = dt <= 0.0 ? alpha : beta;
     if (!(std::abs(dt) <= 15.0 * (1.3862944 / r + h))) continue;
     const double eta = p[5] + p[b + 5];
@@ -439,12 +471,9 @@ void Fit_TOF_Model(int i, double x, double& y, const std::vector<double>& values
   if (derivatives) {
     d[6] = 1.0 - s;
     d[7] = s;
-    derivatives->clear();
-    for (int k = 0; k < np; ++k)
-      if (Fit_State.code[k] != 0) derivatives->push_back(d[k]);
+    pack_derivatives(d, *derivatives);
   }
 }
-
 
 void Prepare_TOF_Run() {
   start_run();
@@ -462,7 +491,7 @@ void Peak_Shape(int k, double& fwhm, double& eta) {
   if (k < 0 || k >= static_cast<int>(tof.var.size())) return;
   const auto& v = Fit_State.pv;
   const int b = 8 + 6 * k;
-  fwhm = 2.35482 * std::sqrt(std::abs(tof.var[k][0] + v[b + 2]));
+  fwhm = gauss_fwhm(k, v[b + 2]);
   eta = v[5] + v[b + 5];
 }
 
@@ -471,48 +500,30 @@ void Store_TOF_Results() {
   const auto& v = Fit_State.pv;
   for (int j = 0; j < 6; ++j) s.profile[j] = v[j];
   s.background[0].y = v[6], s.background[1].y = v[7];
-  int k = 0;
-  for (int r = 0; r < s.peak_count; ++r) {
-    auto& p = Fit_Peak_Table[r];
-    if (p.use <= 0) continue;
-    const int b = 8 + 6 * k++;
+  each_used_peak([&](Fit_Peak_Record& p, int k) {
+    const int b = 8 + 6 * k;
     p.position = v[b];
     p.height = v[b + 1];
     p.width = v[b + 2];
     p.alpha_shift = v[b + 3];
     p.beta_shift = v[b + 4];
     p.eta_shift = v[b + 5];
-  }
+  });
 }
 
 void Write_TOF_Listing(int u, const std::string& title, const std::string& subtitle, int npk) {
   const auto& s = Fit_Settings;
   const auto& v = Fit_State;
   w(u, " ");
-  w(u, "            ------------------------------------ ");
-  w(u, "                  --- PROGRAM: Corvek-TOF ---");
-  w(u, subtitle);
-  w(u, "                 (version 4.0 April - 2009) ");
-  w(u, "            ------------------------------------ ");
-  w(u, "");
-  w(u, " => TITLE: " + title);
-  w(u, "");
-  w(u, " => TOF range, peaks and cycles read ");
-  w(u, " => TOF(init)       : " + F(s.background[0].x, 14, 3));
-  w(u, " => TOF(fin )       : " + F(s.background[1].x, 14, 3));
-  w(u, " => Number of peaks : " + I(npk, 5));
-  w(u, " => Number of background points : " + I(2, 5));
-  w(u, " => Number of cycles: " + I(s.cycles, 5));
+  write_listing_head(u, "Corvek-TOF", subtitle, title, "TOF", F(s.background[0].x, 14, 3),
+                     F(s.background[1].x, 14, 3), npk);
   w(u, "");
   w(u, " => Global parameters          Flag");
   const char* labels[6] = {" => Global-Alpha", " => Global-Beta ", " => Sig-2       ",
                            " => Sig-1       ", " => Sig-0       ", " => Global-Eta  "};
   for (int j = 0; j < 6; ++j) w(u, labels[j] + F(v.pv[j], 14, 6) + I(v.code[j], 3));
   w(u, "");
-  w(u, " => Background parameters");
-  w(u, "      Scatt. Variable     Background  Flag");
-  for (int j = 0; j < 2; ++j)
-    w(u, F(s.background[j].x, 18, 4) + F(v.pv[6 + j], 18, 4) + I(v.code[6 + j], 4));
+  write_listing_background(u, 6);
   w(u, "");
   w(u, "    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags");
   w(u, "");
@@ -524,13 +535,8 @@ void Write_TOF_Listing(int u, const std::string& title, const std::string& subti
     for (int m = 0; m < 6; ++m) line += I(v.code[b + m], 2);
     w(u, line);
   }
-  int nref = 0;
-  for (int k = 0; k < v.np; ++k) nref += v.code[k] != 0;
-  w(u, "");
-  w(u, " => Total number of refined parameters: " + I(nref, 4));
-  w(u, "");
+  write_listing_total(u);
 }
-
 
 }  // namespace tof_diffraction
 

@@ -133,9 +133,18 @@ std::vector<Primitive> pie_primitives(const Map_Box& box, const std::vector<doub
   return out;
 }
 
-Point project_3d(const Map_Box& box, const Range_3D& g, const Surface_View& view, double x, double y, double z) {
+namespace {
+
+// A data point of range g on the page, the cube fitted into its box once for many points.
+Point project_fitted(const Surface_Fit& fit, const Range_3D& g, const Surface_View& view, double x, double y, double z) {
   auto unit = [](double v, double lo, double hi) { return hi != lo ? (v - lo) / (hi - lo) - 0.5 : 0; };
-  return cube_fit(box, view).at(unit(x, g.x_min, g.x_max), unit(y, g.y_min, g.y_max), unit(z, g.z_min, g.z_max), view);
+  return fit.at(unit(x, g.x_min, g.x_max), unit(y, g.y_min, g.y_max), unit(z, g.z_min, g.z_max), view);
+}
+
+}  // namespace
+
+Point project_3d(const Map_Box& box, const Range_3D& g, const Surface_View& view, double x, double y, double z) {
+  return project_fitted(cube_fit(box, view), g, view, x, y, z);
 }
 
 Range_3D surface_range(const Map_Plot& m) {
@@ -150,24 +159,51 @@ Range_3D surface_range(const Map_Plot& m) {
 std::vector<Primitive> line3d_primitives(const Map_Box& box, const Range_3D& range, const Surface_View& view,
                                          const std::vector<double>& x, const std::vector<double>& y,
                                          const std::vector<double>& z, int colour) {
+  const Surface_Fit fit = cube_fit(box, view);
   std::vector<Point> pts;
-  for (std::size_t i = 0; i < std::min({x.size(), y.size(), z.size()}); ++i) pts.push_back(project_3d(box, range, view, x[i], y[i], z[i]));
+  for (std::size_t i = 0; i < std::min({x.size(), y.size(), z.size()}); ++i)
+    pts.push_back(project_fitted(fit, range, view, x[i], y[i], z[i]));
   std::vector<Primitive> out;
   add_polyline(out, pts, colour);
   return out;
 }
 
-std::vector<Primitive> axes3d_primitives(const Map_Box& box, const Range_3D& g, const Surface_View& view) {
-  // The corner of the floor farthest from the eye carries the two back walls.
+namespace {
+
+// The depth of the floor corner at x index i and y index j (0 low end, 1 high end).
+double floor_depth(const Surface_View& view, int i, int j) {
+  double d = 0;
+  project_unit_point(i ? 0.5 : -0.5, j ? 0.5 : -0.5, -0.5, view, &d);
+  return d;
+}
+
+// The floor corner farthest from the eye, which carries the two back walls.
+void far_corner(const Surface_View& view, int& fx, int& fy) {
   double far_depth = -1e300;
-  int fx = 0, fy = 0;
+  fx = fy = 0;
   for (int k = 0; k < 4; ++k) {
-    double d = 0;
-    project_unit_point(k & 1 ? 0.5 : -0.5, k & 2 ? 0.5 : -0.5, -0.5, view, &d);
+    const double d = floor_depth(view, k & 1, (k >> 1) & 1);
     if (d > far_depth) far_depth = d, fx = k & 1, fy = (k >> 1) & 1;
   }
-  const double xs[2] = {g.x_min, g.x_max}, ys[2] = {g.y_min, g.y_max};
-  auto p = [&](int i, int j, double z) { return project_3d(box, g, view, xs[i], ys[j], z); };
+}
+
+// The page points of the frame of range g: p(i, j, z) at x index i, y index j (0 low end, 1 high
+// end) and height z, or any data point.
+struct Frame_Point {
+  const Range_3D& g;
+  const Surface_View& view;
+  Surface_Fit fit;
+  Frame_Point(const Map_Box& box, const Range_3D& g, const Surface_View& view) : g(g), view(view), fit(cube_fit(box, view)) {}
+  Point operator()(int i, int j, double z) const { return data(i ? g.x_max : g.x_min, j ? g.y_max : g.y_min, z); }
+  Point data(double x, double y, double z) const { return project_fitted(fit, g, view, x, y, z); }
+};
+
+}  // namespace
+
+std::vector<Primitive> axes3d_primitives(const Map_Box& box, const Range_3D& g, const Surface_View& view) {
+  int fx = 0, fy = 0;
+  far_corner(view, fx, fy);
+  const Frame_Point p(box, g, view);
   std::vector<Primitive> out;
   add_polyline(out, {p(0, 0, g.z_min), p(1, 0, g.z_min), p(1, 1, g.z_min), p(0, 1, g.z_min), p(0, 0, g.z_min)}, 0);
   add_polyline(out, {p(0, fy, g.z_min), p(0, fy, g.z_max), p(1, fy, g.z_max), p(1, fy, g.z_min)}, 0);
@@ -190,15 +226,10 @@ struct Axis_Edge {
 };
 
 Axis_Edge axis_edge(const Map_Box& box, const Range_3D& g, const Surface_View& view, int axis) {
-  const double xs[2] = {g.x_min, g.x_max}, ys[2] = {g.y_min, g.y_max};
-  auto depth = [&](int i, int j) {
-    double d = 0;
-    project_unit_point(i ? 0.5 : -0.5, j ? 0.5 : -0.5, -0.5, view, &d);
-    return d;
-  };
-  auto p = [&](int i, int j, double z) { return project_3d(box, g, view, xs[i], ys[j], z); };
+  auto depth = [&](int i, int j) { return floor_depth(view, i, j); };
+  const Frame_Point p(box, g, view);
   Axis_Edge e;
-  const Point centre = project_3d(box, g, view, 0.5 * (g.x_min + g.x_max), 0.5 * (g.y_min + g.y_max), g.z_min);
+  const Point centre = p.data(0.5 * (g.x_min + g.x_max), 0.5 * (g.y_min + g.y_max), g.z_min);
   auto away = [&](Point mid) {
     Point d{mid.x - centre.x, mid.y - centre.y};
     const double n = std::hypot(d.x, d.y);
@@ -236,15 +267,9 @@ int justify_for(const Point& out) { return out.x < -0.4 ? 2 : out.x > 0.4 ? 0 : 
 
 std::vector<Primitive> walls3d_primitives(const Map_Box& box, const Range_3D& g, const Surface_View& view,
                                           int floor_colour, int wall_colour_x, int wall_colour_y) {
-  double far_depth = -1e300;
   int fx = 0, fy = 0;
-  for (int k = 0; k < 4; ++k) {
-    double d = 0;
-    project_unit_point(k & 1 ? 0.5 : -0.5, k & 2 ? 0.5 : -0.5, -0.5, view, &d);
-    if (d > far_depth) far_depth = d, fx = k & 1, fy = (k >> 1) & 1;
-  }
-  const double xs[2] = {g.x_min, g.x_max}, ys[2] = {g.y_min, g.y_max};
-  auto p = [&](int i, int j, double z) { return project_3d(box, g, view, xs[i], ys[j], z); };
+  far_corner(view, fx, fy);
+  const Frame_Point p(box, g, view);
   return {shape(Primitive_Kind::Polygon, {p(0, 0, g.z_min), p(1, 0, g.z_min), p(1, 1, g.z_min), p(0, 1, g.z_min)}, floor_colour, true),
           shape(Primitive_Kind::Polygon, {p(0, fy, g.z_min), p(0, fy, g.z_max), p(1, fy, g.z_max), p(1, fy, g.z_min)}, wall_colour_x, true),
           shape(Primitive_Kind::Polygon, {p(fx, 0, g.z_min), p(fx, 0, g.z_max), p(fx, 1, g.z_max), p(fx, 1, g.z_min)}, wall_colour_y, true)};

@@ -16,22 +16,42 @@ namespace {
 
 using namespace pull_kit;
 
-TEST(RenderPass, AtomsBondsAndPolyhedraInTheRecordedFrame) {
+// A fresh scripted kit and the scene of the file text, written as name in the test folder, read
+// into it.
+bool read_scene(const std::string& name, const std::string& text) {
   platform::use_scripted_backend(platform::Script{});
   Reset_Kit();
   Reset_Gl_Kit();
-  const std::string path = ::testing::TempDir() + "render.vzm";
-  // A carbon atom in the middle of the cell and four oxygen atoms round it at 1.5 A.
-  std::ofstream(path) << "CELL 6 6 6 90 90 90\nSPACEG P 1\nATOM C1 C 0.5 0.5 0.5\n"
-                         "ATOM O1 O 0.75 0.5 0.5\nATOM O2 O 0.5 0.75 0.5\nATOM O3 O 0.5 0.5 0.75\nATOM O4 O 0.4 0.4 0.4\n"
-                         "CONN C O 1.0 1.6\nPOLY C1 EDGE\n";
-  ASSERT_TRUE(vistrel::Read_Vst_File(path));
-  vistrel::Axes->hidden = true;  // the axes' own cylinders are counted in the next test
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream(path) << text;
+  return vistrel::Read_Vst_File(path);
+}
+
+// A bitmap of the kit selected for the render pass, destroyed with the frame.
+struct Frame {
   int bmp = 0;
-  WBitmapCreate(bmp, 400, 300);
-  WglSelect(Gl_Bitmap, bmp);
+  Frame(int width, int height) {
+    WBitmapCreate(bmp, width, height);
+    WglSelect(Gl_Bitmap, bmp);
+  }
+  ~Frame() { WBitmapDestroy(bmp); }
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
+};
+
+// A carbon atom in the middle of the cell and four oxygen atoms round it at 1.5 A, bonded, with
+// the polyhedron of the oxygen atoms round the carbon.
+const char* const tetrahedron_scene =
+    "CELL 6 6 6 90 90 90\nSPACEG P 1\nATOM C1 C 0.5 0.5 0.5\n"
+    "ATOM O1 O 0.75 0.5 0.5\nATOM O2 O 0.5 0.75 0.5\nATOM O3 O 0.5 0.5 0.75\nATOM O4 O 0.4 0.4 0.4\n"
+    "CONN C O 1.0 1.6\nPOLY C1 EDGE\n";
+
+TEST(RenderPass, AtomsBondsAndPolyhedraInTheRecordedFrame) {
+  ASSERT_TRUE(read_scene("render.vzm", tetrahedron_scene));
+  vistrel::Axes->hidden = true;  // the axes' own cylinders are counted in the next test
+  const Frame frame(400, 300);
   vistrel::Render_Scene({1, 0, 0, 0}, 400, 300);
-  const platform::Bitmap* b = platform::find_bitmap(bmp);
+  const platform::Bitmap* b = platform::find_bitmap(frame.bmp);
   ASSERT_NE(b, nullptr);
   const auto items = b->scene.items(platform::Gl.lists);
   std::vector<platform::Vec3> spheres;
@@ -48,23 +68,15 @@ TEST(RenderPass, AtomsBondsAndPolyhedraInTheRecordedFrame) {
   EXPECT_NEAR(spheres[1].y, 0.0, 1e-9);
   EXPECT_EQ(cylinders, 4 * 2);  // four bonds, each in two halves
   EXPECT_EQ(triangles, 4);      // the tetrahedron of the four oxygen atoms
-  WBitmapDestroy(bmp);
 }
 
 TEST(RenderPass, AxesAlongTheCellDirectionsFromTheirPosition) {
-  platform::use_scripted_backend(platform::Script{});
-  Reset_Kit();
-  Reset_Gl_Kit();
-  const std::string path = ::testing::TempDir() + "axes.vzm";
-  std::ofstream(path) << "CELL 5 6 7 90 90 120\nSPACEG P 1\n";
-  ASSERT_TRUE(vistrel::Read_Vst_File(path));
+  ASSERT_TRUE(read_scene("axes.vzm", "CELL 5 6 7 90 90 120\nSPACEG P 1\n"));
   ASSERT_TRUE(vistrel::Axes.has_value());
   vistrel::Axes->hidden = false;  // the record lives on from file to file
-  int bmp = 0;
-  WBitmapCreate(bmp, 400, 300);
-  WglSelect(Gl_Bitmap, bmp);
+  const Frame frame(400, 300);
   vistrel::Render_Scene({1, 0, 0, 0}, 400, 300);
-  const platform::Bitmap* b = platform::find_bitmap(bmp);
+  const platform::Bitmap* b = platform::find_bitmap(frame.bmp);
   ASSERT_NE(b, nullptr);
   // Each shaft (radius 0.07) runs from the axes' origin; its frame's z = 1 is the arrow's tip,
   // 2 A along the cell direction: a along x, b at gamma = 120 degrees from it, c along z.
@@ -95,27 +107,20 @@ TEST(RenderPass, AxesAlongTheCellDirectionsFromTheirPosition) {
   int cylinders = 0;
   for (const platform::Gl_Item& i : b->scene.items(platform::Gl.lists)) cylinders += i.op->kind == platform::Gl_Op_Kind::Cylinder;
   EXPECT_EQ(cylinders, 0);
-  WBitmapDestroy(bmp);
 }
 
 TEST(RenderPass, MomentEnvelopeIsTheCurveOfTheTip) {
-  platform::use_scripted_backend(platform::Script{});
-  Reset_Kit();
-  Reset_Gl_Kit();
-  const std::string path = ::testing::TempDir() + "envelope.vzm";
   // A helix in the ab plane: S = (2, 2i, 0), so the moment turns on a circle of 2 magnetons.
-  std::ofstream(path) << "CELL 5 5 5 90 90 90\nSPACEG P 1\n{\nLATTICE P\nK 0 0 0.25\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+  ASSERT_TRUE(read_scene("envelope.vzm",
+                         "CELL 5 5 5 90 90 90\nSPACEG P 1\n{\nLATTICE P\nK 0 0 0.25\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
                          "MATOM M1 Fe 0.5 0.5 0.5 GROUP ENVELOP EDGE EDGECOL 1 0 0 RADIUS 2\n"
-                         "SKP 1 1 2 0 0 0 2 0 0\n}\n";
-  ASSERT_TRUE(vistrel::Read_Vst_File(path));
+                         "SKP 1 1 2 0 0 0 2 0 0\n}\n"));
   ASSERT_EQ(vistrel::Magnetic_Atoms.size(), 1u);
   ASSERT_TRUE(vistrel::Magnetic_Atoms[0].envelope);
   vistrel::Axes->hidden = true;
-  int bmp = 0;
-  WBitmapCreate(bmp, 400, 300);
-  WglSelect(Gl_Bitmap, bmp);
+  const Frame frame(400, 300);
   vistrel::Render_Scene({1, 0, 0, 0}, 400, 300);
-  const platform::Bitmap* b = platform::find_bitmap(bmp);
+  const platform::Bitmap* b = platform::find_bitmap(frame.bmp);
   ASSERT_NE(b, nullptr);
   std::vector<platform::Vec3> fan, edge;
   for (const platform::Gl_Item& i : b->scene.items(platform::Gl.lists)) {
@@ -136,7 +141,6 @@ TEST(RenderPass, MomentEnvelopeIsTheCurveOfTheTip) {
     EXPECT_NEAR(edge[j].x, fan[j + 1].x, 1e-12);
   }
   vistrel::Axes->hidden = false;
-  WBitmapDestroy(bmp);
 }
 
 // The spheres of the frame last swapped into bitmap bmp.
@@ -150,18 +154,9 @@ int frame_spheres(int bmp) {
 
 TEST(RenderPass, ObjectListsAreCompiledOnlyWhenTheirObjectOrTheBoxChanges) {
   using vistrel::List_Kind;
-  platform::use_scripted_backend(platform::Script{});
-  Reset_Kit();
-  Reset_Gl_Kit();
-  const std::string path = ::testing::TempDir() + "lists.vzm";
-  std::ofstream(path) << "CELL 6 6 6 90 90 90\nSPACEG P 1\nATOM C1 C 0.5 0.5 0.5\n"
-                         "ATOM O1 O 0.75 0.5 0.5\nATOM O2 O 0.5 0.75 0.5\nATOM O3 O 0.5 0.5 0.75\nATOM O4 O 0.4 0.4 0.4\n"
-                         "CONN C O 1.0 1.6\nPOLY C1 EDGE\n";
-  ASSERT_TRUE(vistrel::Read_Vst_File(path));
+  ASSERT_TRUE(read_scene("lists.vzm", tetrahedron_scene));
   vistrel::Axes->hidden = true;
-  int bmp = 0;
-  WBitmapCreate(bmp, 400, 300);
-  WglSelect(Gl_Bitmap, bmp);
+  const Frame frame(400, 300);
   auto render = [&] { vistrel::Render_Scene({1, 0, 0, 0}, 400, 300); };
   render();
   auto atoms = vistrel::Display_Lists(List_Kind::Atoms);
@@ -182,7 +177,7 @@ TEST(RenderPass, ObjectListsAreCompiledOnlyWhenTheirObjectOrTheBoxChanges) {
   EXPECT_EQ(atoms.compiled, compiled);
   EXPECT_EQ(atoms.master_compiled, masters);
   EXPECT_EQ(vistrel::Display_Lists(List_Kind::Bonds).compiled, bonds0.compiled);
-  EXPECT_EQ(frame_spheres(bmp), 5);
+  EXPECT_EQ(frame_spheres(frame.bmp), 5);
 
   // Hiding an atom changes only the master list; a new radius recompiles that atom's list alone.
   vistrel::Atom_Edit hide;
@@ -193,7 +188,7 @@ TEST(RenderPass, ObjectListsAreCompiledOnlyWhenTheirObjectOrTheBoxChanges) {
   EXPECT_EQ(atoms.compiled, compiled);
   EXPECT_EQ(atoms.master_compiled, masters + 1);
   EXPECT_EQ(atoms.master_calls, (std::vector<int>{atoms.objects[0], atoms.objects[2], atoms.objects[3], atoms.objects[4]}));
-  EXPECT_EQ(frame_spheres(bmp), 4);
+  EXPECT_EQ(frame_spheres(frame.bmp), 4);
   vistrel::Atom_Edit grow;
   grow.radius = 2.0;
   vistrel::Set_Atom(1, grow);
@@ -216,7 +211,7 @@ TEST(RenderPass, ObjectListsAreCompiledOnlyWhenTheirObjectOrTheBoxChanges) {
   EXPECT_EQ(vistrel::Display_Lists(List_Kind::Atoms).compiled, compiled + 1 + 5);
   EXPECT_EQ(vistrel::Display_Lists(List_Kind::Bonds).compiled, bonds0.compiled + 1);
   EXPECT_EQ(vistrel::Display_Lists(List_Kind::Polyhedra).compiled, polys0.compiled + 1);
-  EXPECT_EQ(frame_spheres(bmp), 4 * 8);
+  EXPECT_EQ(frame_spheres(frame.bmp), 4 * 8);
 
   // A deleted atom's list is released with it.
   const int last = vistrel::Display_Lists(List_Kind::Atoms).objects.back();
@@ -225,30 +220,22 @@ TEST(RenderPass, ObjectListsAreCompiledOnlyWhenTheirObjectOrTheBoxChanges) {
   atoms = vistrel::Display_Lists(List_Kind::Atoms);
   EXPECT_EQ(atoms.objects.size(), 4u);
   EXPECT_FALSE(WglIsList(last));
-  EXPECT_EQ(frame_spheres(bmp), 3 * 8);
+  EXPECT_EQ(frame_spheres(frame.bmp), 3 * 8);
   vistrel::Axes->hidden = false;
-  WBitmapDestroy(bmp);
 }
 
 TEST(RenderPass, CellEdgesAreOneListCalledAtEveryCellOfTheBox) {
-  platform::use_scripted_backend(platform::Script{});
-  Reset_Kit();
-  Reset_Gl_Kit();
-  const std::string path = ::testing::TempDir() + "cells.vzm";
-  std::ofstream(path) << "CELL 4 5 6 90 90 90\nSPACEG P 1\n";
-  ASSERT_TRUE(vistrel::Read_Vst_File(path));
+  ASSERT_TRUE(read_scene("cells.vzm", "CELL 4 5 6 90 90 90\nSPACEG P 1\n"));
   vistrel::Axes->hidden = true;
   vistrel::Cell->hidden = false;
   vistrel::Cell->multiple = true;
-  int bmp = 0;
-  WBitmapCreate(bmp, 400, 300);
-  WglSelect(Gl_Bitmap, bmp);
+  const Frame frame(400, 300);
   // The default box holds one whole cell; limits 0..2 on every axis hold eight.
   const std::pair<double, int> cases[] = {{1.15, 1}, {2.0, 8}};
   for (const auto& [top, cells] : cases) {
     if (top == 2.0) vistrel::Set_Box_Limits(0, 2, 0, 2, 0, 2);
     vistrel::Render_Scene({1, 0, 0, 0}, 400, 300);
-    const platform::Bitmap* b = platform::find_bitmap(bmp);
+    const platform::Bitmap* b = platform::find_bitmap(frame.bmp);
     ASSERT_NE(b, nullptr);
     std::set<int> lists;
     int edge_sets = 0;
@@ -264,20 +251,11 @@ TEST(RenderPass, CellEdgesAreOneListCalledAtEveryCellOfTheBox) {
   }
   vistrel::Cell->multiple = false;
   vistrel::Axes->hidden = false;
-  WBitmapDestroy(bmp);
 }
 
-}  // namespace
-
-namespace {
 
 TEST(RenderPass, SquareViewportAndTheExtentOfTheBox) {
-  platform::use_scripted_backend(platform::Script{});
-  Reset_Kit();
-  Reset_Gl_Kit();
-  const std::string path = ::testing::TempDir() + "extent.vzm";
-  std::ofstream(path) << "CELL 10 10 10 90 90 90\nSPACEG P 1\n";
-  ASSERT_TRUE(vistrel::Read_Vst_File(path));
+  ASSERT_TRUE(read_scene("extent.vzm", "CELL 10 10 10 90 90 90\nSPACEG P 1\n"));
   vistrel::Pan_X = vistrel::Pan_Y = 0;
   vistrel::Zoom_Factor = 1.0;
   // A 10 A cube in the default box: extent 1.3 x 10; the field's longer side makes the square
@@ -306,30 +284,20 @@ TEST(RenderPass, SquareViewportAndTheExtentOfTheBox) {
   vistrel::Zoom_Factor = 1.0;
 }
 
-}  // namespace
-
-namespace {
 
 TEST(RenderPass, MomentArrowsCallTheSharedArrowCentredOrFromTheSite) {
   // A moment of 2 magnetons along a at the box centre: an arrow 1 A long (0.5 A per magneton),
   // from -0.5 to +0.5 of its length about the site, or from the site with ARROW_DISP.
   const std::pair<const char*, double> cases[] = {{"", -0.5}, {"ARROW_DISP\n", 0.0}};
   for (const auto& [keyword, start] : cases) {
-    platform::use_scripted_backend(platform::Script{});
-    Reset_Kit();
-    Reset_Gl_Kit();
-    const std::string path = ::testing::TempDir() + "arrow.vzm";
-    std::ofstream(path) << "CELL 5 5 5 90 90 90\nSPACEG P 1\n" << keyword
-                        << "{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM M1 Fe 0.5 0.5 0.5 SCALE 1.0\n"
-                           "SKP 1 1 2 0 0 0 0 0 0\n}\n";
-    ASSERT_TRUE(vistrel::Read_Vst_File(path));
+    ASSERT_TRUE(read_scene("arrow.vzm", std::string("CELL 5 5 5 90 90 90\nSPACEG P 1\n") + keyword +
+                                            "{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+                                            "MATOM M1 Fe 0.5 0.5 0.5 SCALE 1.0\nSKP 1 1 2 0 0 0 0 0 0\n}\n"));
     vistrel::Axes->hidden = true;
     vistrel::Cell->hidden = true;
-    int bmp = 0;
-    WBitmapCreate(bmp, 400, 300);
-    WglSelect(Gl_Bitmap, bmp);
+    const Frame frame(400, 300);
     vistrel::Render_Scene({1, 0, 0, 0}, 400, 300);
-    const platform::Bitmap* b = platform::find_bitmap(bmp);
+    const platform::Bitmap* b = platform::find_bitmap(frame.bmp);
     ASSERT_NE(b, nullptr);
     std::vector<const platform::Gl_Item*> cylinders;
     int disks = 0;
@@ -356,13 +324,9 @@ TEST(RenderPass, MomentArrowsCallTheSharedArrowCentredOrFromTheSite) {
     EXPECT_NEAR(cylinders[0]->op->v[0], 0.07, 1e-12);
     vistrel::Axes->hidden = false;
     vistrel::Cell->hidden = false;
-    WBitmapDestroy(bmp);
   }
 }
 
-}  // namespace
-
-namespace {
 
 // The rotation by angle (radians) about the unit axis n applied to v (Rodrigues' formula).
 vistrel::Vec3 rodrigues(const vistrel::Vec3& n, double angle, const vistrel::Vec3& v) {
@@ -390,20 +354,13 @@ TEST(ViewRotation, QuaternionMatrixTurnsVectorsAsTheRotationDoes) {
 }
 
 TEST(ViewRotation, RenderPassTurnsTheSceneByTheViewQuaternionAndMasterListsRebuild) {
-  platform::use_scripted_backend(platform::Script{});
-  Reset_Kit();
-  Reset_Gl_Kit();
-  const std::string path = ::testing::TempDir() + "turned.vzm";
-  std::ofstream(path) << "CELL 6 6 6 90 90 90\nSPACEG P 1\nATOM C1 C 0.5 0.5 0.5\nATOM O1 O 0.75 0.5 0.5\n";
-  ASSERT_TRUE(vistrel::Read_Vst_File(path));
+  ASSERT_TRUE(read_scene("turned.vzm", "CELL 6 6 6 90 90 90\nSPACEG P 1\nATOM C1 C 0.5 0.5 0.5\nATOM O1 O 0.75 0.5 0.5\n"));
   vistrel::Axes->hidden = true;
-  int bmp = 0;
-  WBitmapCreate(bmp, 400, 300);
-  WglSelect(Gl_Bitmap, bmp);
+  const Frame frame(400, 300);
   // A quarter turn about z takes O1, 1.5 A along x from the box centre, to 1.5 A along y.
   const double h = std::sqrt(0.5);
   vistrel::Render_Scene({h, 0, 0, h}, 400, 300);
-  const platform::Bitmap* b = platform::find_bitmap(bmp);
+  const platform::Bitmap* b = platform::find_bitmap(frame.bmp);
   ASSERT_NE(b, nullptr);
   std::vector<platform::Vec3> spheres;
   for (const platform::Gl_Item& i : b->scene.items(platform::Gl.lists))
@@ -423,7 +380,6 @@ TEST(ViewRotation, RenderPassTurnsTheSceneByTheViewQuaternionAndMasterListsRebui
   const auto after = vistrel::Display_Lists(vistrel::List_Kind::Atoms);
   EXPECT_EQ(after.master_calls, std::vector<int>{before.objects[1]});
   EXPECT_EQ(after.master_compiled, before.master_compiled + 1);
-  WBitmapDestroy(bmp);
 }
 
 TEST(SceneHelpers, BoxCrossingsAndDeletionsByPosition) {
@@ -460,15 +416,8 @@ TEST(SceneHelpers, BoxCrossingsAndDeletionsByPosition) {
 }
 
 TEST(ViewRotation, EveryAtomListCompiledAgainOnRequest) {
-  platform::use_scripted_backend(platform::Script{});
-  Reset_Kit();
-  Reset_Gl_Kit();
-  const std::string path = ::testing::TempDir() + "rebuild.vzm";
-  std::ofstream(path) << "CELL 6 6 6 90 90 90\nSPACEG P 1\nATOM C1 C 0.5 0.5 0.5\nATOM O1 O 0.75 0.5 0.5\n";
-  ASSERT_TRUE(vistrel::Read_Vst_File(path));
-  int bmp = 0;
-  WBitmapCreate(bmp, 200, 200);
-  WglSelect(Gl_Bitmap, bmp);
+  ASSERT_TRUE(read_scene("rebuild.vzm", "CELL 6 6 6 90 90 90\nSPACEG P 1\nATOM C1 C 0.5 0.5 0.5\nATOM O1 O 0.75 0.5 0.5\n"));
+  const Frame frame(200, 200);
   vistrel::Render_Scene({1, 0, 0, 0}, 200, 200);
   const auto before = vistrel::Display_Lists(vistrel::List_Kind::Atoms);
   vistrel::Rebuild_All_Atom_Lists();
@@ -477,7 +426,6 @@ TEST(ViewRotation, EveryAtomListCompiledAgainOnRequest) {
   EXPECT_EQ(after.objects, before.objects);  // the same list names, compiled again
   vistrel::Render_Scene({1, 0, 0, 0}, 200, 200);  // nothing changed since: nothing compiled
   EXPECT_EQ(vistrel::Display_Lists(vistrel::List_Kind::Atoms).compiled, after.compiled);
-  WBitmapDestroy(bmp);
 }
 
 }  // namespace

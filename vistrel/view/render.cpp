@@ -22,6 +22,17 @@ using platform::Gl_Primitive;
 int sphere_list = 0, cylinder_list = 0, arrow_list = 0;
 int axis_arrow_list = 0;
 
+// A list name that is not (or no longer) a list of the layer.
+bool missing(int list) { return list == 0 || !WglIsList(list); }
+
+// Compiles list (a new name when it has none) from what body draws.
+void compile(int& list, const std::function<void()>& body) {
+  if (missing(list)) list = WglGenLists(1);
+  WglNewList(list, Gl_Compile);
+  body();
+  WglEndList();
+}
+
 void material(const RGBA& c) {
   WglMaterial(Gl_Face::Front_And_Back, Gl_Material_Param::Ambient_And_Diffuse, {c[0], c[1], c[2], c[3]});
 }
@@ -93,52 +104,45 @@ std::array<double, 4> built_arrow_shape{};
 
 // The shared sphere of the atoms.
 void Build_Atom_Sphere_List() {
-  if (sphere_list == 0 || !WglIsList(sphere_list)) sphere_list = WglGenLists(1);
-  WglNewList(sphere_list, Gl_Compile);
-  WglSphere(0.3, Graphics.sphere_slices, Graphics.sphere_slices);
-  WglEndList();
+  compile(sphere_list, [] { WglSphere(0.3, Graphics.sphere_slices, Graphics.sphere_slices); });
   built_sphere = Graphics.sphere_slices;
 }
 
 // The shared unit cylinder of the bonds.
 void Build_Bond_Cylinder_List() {
-  if (cylinder_list == 0 || !WglIsList(cylinder_list)) cylinder_list = WglGenLists(1);
-  WglNewList(cylinder_list, Gl_Compile);
-  WglCylinder(1.0, 1.0, 1.0, Graphics.bond_slices, 1);
-  WglEndList();
+  compile(cylinder_list, [] { WglCylinder(1.0, 1.0, 1.0, Graphics.bond_slices, 1); });
   built_bond = Graphics.bond_slices;
 }
 
 // The moment arrow: total length 1 along +x from the arrow offset (-0.5: centred on the site;
 // 0 with ARROW_DISP: starting at it), a closed shaft and a head.
 void Build_Moment_Arrow_List() {
-  if (arrow_list == 0 || !WglIsList(arrow_list)) arrow_list = WglGenLists(1);
-  WglNewList(arrow_list, Gl_Compile);
-  const int slices = Graphics.arrow_slices, stacks = 1;
-  WglPushMatrix();
-  WglTranslate(Arrow_Displacement, 0, 0);
-  WglPushMatrix();
-  WglRotate(90, 0, 1, 0);
-  WglDisk(0.0, Graphics.shaft_radius, slices, stacks, true);
-  WglCylinder(Graphics.shaft_radius, Graphics.shaft_radius, Graphics.shaft_length, slices, stacks);
-  WglTranslate(0, 0, Graphics.shaft_length);
-  WglDisk(0.0, Graphics.head_radius, slices, stacks, true);
-  WglCylinder(Graphics.head_radius, 0.005, 1.0 - Graphics.shaft_length, slices, stacks);
-  WglPopMatrix();
-  WglPopMatrix();
-  WglEndList();
+  compile(arrow_list, [] {
+    const int slices = Graphics.arrow_slices, stacks = 1;
+    WglPushMatrix();
+    WglTranslate(Arrow_Displacement, 0, 0);
+    WglPushMatrix();
+    WglRotate(90, 0, 1, 0);
+    WglDisk(0.0, Graphics.shaft_radius, slices, stacks, true);
+    WglCylinder(Graphics.shaft_radius, Graphics.shaft_radius, Graphics.shaft_length, slices, stacks);
+    WglTranslate(0, 0, Graphics.shaft_length);
+    WglDisk(0.0, Graphics.head_radius, slices, stacks, true);
+    WglCylinder(Graphics.head_radius, 0.005, 1.0 - Graphics.shaft_length, slices, stacks);
+    WglPopMatrix();
+    WglPopMatrix();
+  });
   built_arrow = Graphics.arrow_slices;
   built_arrow_shape = {Arrow_Displacement, Graphics.shaft_length, Graphics.shaft_radius, Graphics.head_radius};
 }
 
 // Each shared list compiled again when it is missing or its resolution or shape changed.
 void ensure_lists() {
-  if (sphere_list == 0 || !WglIsList(sphere_list) || built_sphere != Graphics.sphere_slices)
+  if (missing(sphere_list) || built_sphere != Graphics.sphere_slices)
     Build_Atom_Sphere_List();
-  if (cylinder_list == 0 || !WglIsList(cylinder_list) || built_bond != Graphics.bond_slices)
+  if (missing(cylinder_list) || built_bond != Graphics.bond_slices)
     Build_Bond_Cylinder_List();
   const std::array<double, 4> arrow{Arrow_Displacement, Graphics.shaft_length, Graphics.shaft_radius, Graphics.head_radius};
-  if (arrow_list == 0 || !WglIsList(arrow_list) || built_arrow != Graphics.arrow_slices || built_arrow_shape != arrow)
+  if (missing(arrow_list) || built_arrow != Graphics.arrow_slices || built_arrow_shape != arrow)
     Build_Moment_Arrow_List();
 }
 
@@ -203,11 +207,21 @@ void forget_lists() {
   sphere_list = cylinder_list = arrow_list = 0;
 }
 
-void compile(int& list, const std::function<void()>& body) {
-  if (list == 0 || !WglIsList(list)) list = WglGenLists(1);
-  WglNewList(list, Gl_Compile);
-  body();
-  WglEndList();
+// The list of one object of a kind compiled again, with the signature it was built from.
+template <class Object, class Build>
+void compile_object(Kind_Lists& k, Object_List& o, const Object& object, Signature s, Build build) {
+  compile(o.list, [&] { build(object); });
+  o.built_from = std::move(s);
+  ++k.compiled;
+}
+
+// The master list of a kind compiled again to call these lists.
+void compile_master(Kind_Lists& k, std::vector<int> calls) {
+  compile(k.master, [&] {
+    for (int c : calls) WglCallList(c);
+  });
+  k.master_calls = std::move(calls);
+  ++k.master_compiled;
 }
 
 // Brings the lists of a kind up to date with its objects and calls the master list: lists of
@@ -216,7 +230,7 @@ void compile(int& list, const std::function<void()>& body) {
 template <class Object, class Sign, class Build>
 void sync_kind(Kind_Lists& k, const std::vector<Object>& objects, const Signature& scene, Sign sign, Build build) {
   while (k.objects.size() > objects.size()) {
-    if (k.objects.back().list != 0 && WglIsList(k.objects.back().list)) WglDeleteLists(k.objects.back().list, 1);
+    if (!missing(k.objects.back().list)) WglDeleteLists(k.objects.back().list, 1);
     k.objects.pop_back();
   }
   k.objects.resize(objects.size());
@@ -225,27 +239,18 @@ void sync_kind(Kind_Lists& k, const std::vector<Object>& objects, const Signatur
     Object_List& o = k.objects[i];
     Signature s = scene;
     sign(objects[i], s);
-    if (o.list == 0 || !WglIsList(o.list) || !(s == o.built_from)) {
-      compile(o.list, [&] { build(objects[i]); });
-      o.built_from = std::move(s);
-      ++k.compiled;
-    }
+    if (missing(o.list) || !(s == o.built_from))
+      compile_object(k, o, objects[i], std::move(s), build);
     if (!objects[i].hidden) calls.push_back(o.list);
   }
-  if (k.master == 0 || !WglIsList(k.master) || calls != k.master_calls) {
-    compile(k.master, [&] {
-      for (int c : calls) WglCallList(c);
-    });
-    k.master_calls = std::move(calls);
-    ++k.master_compiled;
-  }
+  if (missing(k.master) || calls != k.master_calls) compile_master(k, std::move(calls));
   WglCallList(k.master);
 }
 
 // ---- Cell and axes: compiled when the cell or the axes change, called every frame ----
 
 void Build_Axis_Arrow_List() {
-  if (axis_arrow_list != 0 && WglIsList(axis_arrow_list)) return;
+  if (!missing(axis_arrow_list)) return;
   compile(axis_arrow_list, axis_arrow);
 }
 
@@ -253,7 +258,7 @@ void Draw_Cell() {
   if (!Cell || Molecule_Mode) return;
   Signature s;
   for (const Vec3& c : Cell->M) s.add(c);
-  if (cell_list == 0 || !WglIsList(cell_list) || !(s == cell_built_from)) {
+  if (missing(cell_list) || !(s == cell_built_from)) {
     compile(cell_list, [] {
       const int edges[12][2] = {{0, 1}, {0, 2}, {0, 4}, {1, 3}, {1, 5}, {2, 3}, {2, 6}, {4, 5}, {4, 6}, {3, 7}, {5, 7}, {6, 7}};
       WglBegin(Gl_Primitive::Lines);
@@ -281,7 +286,7 @@ void Draw_Cell() {
   for (int i = cells[0]; i <= cells[1]; ++i)
     for (int j = cells[2]; j <= cells[3]; ++j)
       for (int k = cells[4]; k <= cells[5]; ++k) {
-        const Vec3 t = Frac_To_Cart({double(i), double(j), double(k)});
+        const Vec3 t = Lattice_To_Cart(i, j, k);
         WglPushMatrix();
         WglTranslate(t[0], t[1], t[2]);
         WglCallList(cell_list);
@@ -297,7 +302,7 @@ void Draw_Axes() {
   for (const Vec3& c : Cell->M) s.add(c);
   s.add(Cell->lengths);
   s.add(Axes->length);
-  if (axes_list == 0 || !WglIsList(axes_list) || !(s == axes_built_from)) {
+  if (missing(axes_list) || !(s == axes_built_from)) {
     compile(axes_list, axes_body);
     axes_built_from = std::move(s);
   }
@@ -417,7 +422,7 @@ void Build_Polyhedron_List(const Polyhedron_Rule& r) {
           for (int t3 = range[4]; t3 <= range[5]; ++t3) {
             const Vec3& P = c.positions[ip];
             if (!Inside_Box({P[0] + t1, P[1] + t2, P[2] + t3})) continue;
-            const Vec3 shift = Frac_To_Cart({double(t1), double(t2), double(t3)});
+            const Vec3 shift = Lattice_To_Cart(t1, t2, t3);
             WglPushMatrix();
             WglTranslate(shift[0], shift[1], shift[2]);
             Draw_Hull_Faces(points, c.face_colour, c.edges, c.edge_colour, c.edge_width);
@@ -504,10 +509,10 @@ void Build_Magnetic_Atom_Lists(const Magnetic_Atom& m) {
   }
 }
 
-// A moment list depends on its atom and the magnetic symmetry (the arrows' shape is the shared
-// arrow list's).
+// A moment list depends on its atom, the scene and the magnetic symmetry (the arrows' shape is
+// the shared arrow list's).
 Signature magnetic_scene_signature() {
-  Signature s;
+  Signature s = scene_signature();
   s.add(Mag_Symmetry.has_value());
   if (Mag_Symmetry) {
     s.add(Mag_Symmetry->lattice);
@@ -541,31 +546,24 @@ void sign_magnetic_atom(const Magnetic_Atom& m, Signature& s) {
   s.add(m.radius);
 }
 
-// The master list of a kind compiled again from the lists of its visible objects.
 // Every object list of a kind compiled again.
 template <class Object, class Sign, class Build>
 void rebuild_all(Kind_Lists& k, const std::vector<Object>& objects, const Signature& scene, Sign sign, Build build) {
   k.objects.resize(std::max(k.objects.size(), objects.size()));
   for (std::size_t i = 0; i < objects.size(); ++i) {
-    Object_List& o = k.objects[i];
     Signature s = scene;
     sign(objects[i], s);
-    compile(o.list, [&] { build(objects[i]); });
-    o.built_from = std::move(s);
-    ++k.compiled;
+    compile_object(k, k.objects[i], objects[i], std::move(s), build);
   }
 }
 
+// The master list of a kind compiled again from the lists of its visible objects.
 template <class Object>
 void rebuild_master(Kind_Lists& k, const std::vector<Object>& objects) {
   std::vector<int> calls;
   for (std::size_t i = 0; i < objects.size() && i < k.objects.size(); ++i)
     if (!objects[i].hidden && k.objects[i].list != 0) calls.push_back(k.objects[i].list);
-  compile(k.master, [&] {
-    for (int c : calls) WglCallList(c);
-  });
-  k.master_calls = std::move(calls);
-  ++k.master_compiled;
+  compile_master(k, std::move(calls));
 }
 
 // The render-pass steps of each kind: lists brought up to date, then the master list called.
@@ -578,9 +576,7 @@ void Draw_Polyhedra() {
 }
 
 void Draw_Magnetic_Atoms() {
-  Signature magnetic = scene_signature();
-  magnetic.bytes += magnetic_scene_signature().bytes;
-  sync_kind(moment_lists, Magnetic_Atoms, magnetic, sign_magnetic_atom, Build_Magnetic_Atom_Lists);
+  sync_kind(moment_lists, Magnetic_Atoms, magnetic_scene_signature(), sign_magnetic_atom, Build_Magnetic_Atom_Lists);
 }
 
 }  // namespace
@@ -596,9 +592,7 @@ void Rebuild_All_Polyhedra() {
   rebuild_all(polyhedron_lists, Polyhedron_Rules, scene_signature(), sign_polyhedron_rule, Build_Polyhedron_List);
 }
 void Rebuild_Magnetic_Lists() {
-  Signature magnetic = scene_signature();
-  magnetic.bytes += magnetic_scene_signature().bytes;
-  rebuild_all(moment_lists, Magnetic_Atoms, magnetic, sign_magnetic_atom, Build_Magnetic_Atom_Lists);
+  rebuild_all(moment_lists, Magnetic_Atoms, magnetic_scene_signature(), sign_magnetic_atom, Build_Magnetic_Atom_Lists);
 }
 
 void Init_View_Matrices() { View_Rotation = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
@@ -626,7 +620,7 @@ Kind_Display_Lists Display_Lists(List_Kind kind) {
 }
 
 void Render_Scene(const Quaternion& view, int width, int height) {
-  if (!Box) Reset_Box_Limits();
+  Ensure_Box();
   // The shared sphere list is never deleted by the program: its loss means the layer's lists
   // were all dropped, and the cached names are forgotten with them.
   if (sphere_list != 0 && !WglIsList(sphere_list)) forget_lists();

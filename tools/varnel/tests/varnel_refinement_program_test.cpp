@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 
+#include "tools/varnel/tests/pbso4_structure.h"
 #include "tools/varnel/varnel.h"
 
 #ifdef TAVREL_EXE
@@ -69,21 +70,10 @@ TEST(VarnelRefinementProgram, PbSO4PatternIsTheRefinementProgramsUpToAScale) {
 
   Varnel_Data d;
   Set_Start_Values(d.job);
-  KSX_Crystal_Metrics::set_crystal_cell({8.48, 5.398, 6.958}, {90, 90, 90}, d.cell);
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", d.spg);
-  struct A { const char* lab; const char* chem; std::array<double, 3> x; double occ; };
-  const A sites[] = {{"Pb", "Pb", {0.1879, 0.25, 0.1673}, 0.5}, {"S", "S", {0.0633, 0.25, 0.6842}, 0.5},
-                     {"O1", "O", {0.9083, 0.25, 0.5958}, 0.5},  {"O2", "O", {0.1943, 0.25, 0.5433}, 0.5},
-                     {"O3", "O", {0.0810, 0.0265, 0.8089}, 1.0}};
-  KSX_Atoms::Init_Atom_List(5, d.atoms);
-  for (int i = 0; i < 5; ++i) {
-    auto& a = d.atoms.Atom[i];
-    a.Label = sites[i].lab;
-    a.Chem_Symbol = a.Species = sites[i].chem;
-    a.X = sites[i].x;
-    a.Occ = sites[i].occ;
-    a.Biso = 0.78957;
-  }
+  const Site sites[] = {{"Pb", "Pb", {0.1879, 0.25, 0.1673}, 0.5}, {"S", "S", {0.0633, 0.25, 0.6842}, 0.5},
+                        {"O1", "O", {0.9083, 0.25, 0.5958}, 0.5},  {"O2", "O", {0.1943, 0.25, 0.5433}, 0.5},
+                        {"O3", "O", {0.0810, 0.0265, 0.8089}, 1.0}};
+  set_pbso4_structure(d, sites, 0.78957);
   auto& j = d.job;
   j.lambda = 1.909;
   j.u = 0.12;

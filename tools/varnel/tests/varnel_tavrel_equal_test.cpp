@@ -21,6 +21,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/main_program.h"
+#include "tools/varnel/tests/pbso4_structure.h"
 #include "tools/varnel/varnel.h"
 
 namespace fs = std::filesystem;
@@ -30,13 +31,11 @@ namespace {
 
 constexpr double Deg = 57.29577951308232;
 
-struct Site { const char* lab; const char* chem; std::array<double, 3> x; double occ; };
 // The example's structure (examples/pbso4_xray).
 const Site Sites[] = {{"Pb", "PB", {0.1882, 0.25, 0.1670}, 0.5}, {"S", "S", {0.0630, 0.25, 0.6860}, 0.5},
                       {"O1", "O", {-0.0950, 0.25, 0.6000}, 0.5}, {"O2", "O", {0.1810, 0.25, 0.5430}, 0.5},
                       {"O3", "O", {0.0850, 0.0260, 0.8060}, 1.0}};
 constexpr double Biso = 0.78957;
-constexpr std::array<double, 3> Abc = {8.48, 5.398, 6.958};
 
 // The job both programs calculate.
 Varnel_Job pbso4_job() {
@@ -105,7 +104,8 @@ std::string control_file(const Varnel_Job& j, double scale, double wdt) {
        fmt(" %.12e", k / j.ls) + fmt(" %.12e", (k / j.gs) * (k / j.gs)) + "   0.000000    0\n";
   s += "       0.00       0.00       0.00       0.00       0.00      0.000      0.000\n";
   s += "!     a          b         c        alpha      beta       gamma      #Cell Info\n";
-  s += fmt(" %.6f", Abc[0]) + fmt(" %.6f", Abc[1]) + fmt(" %.6f", Abc[2]) + "  90.000000  90.000000  90.000000\n";
+  s += fmt(" %.6f", Pbso4_Cell[0]) + fmt(" %.6f", Pbso4_Cell[1]) + fmt(" %.6f", Pbso4_Cell[2]) +
+       "  90.000000  90.000000  90.000000\n";
   s += "        0.00       0.00       0.00    0.00000    0.00000    0.00000\n";
   s += "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n";
   s += "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n";
@@ -139,17 +139,7 @@ Comparison compare(const Varnel_Job& job, double wdt, const std::string& tag, bo
   fs::create_directories(dir);
   Varnel_Data d;
   d.job = job;
-  KSX_Crystal_Metrics::set_crystal_cell(Abc, {90, 90, 90}, d.cell);
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", d.spg);
-  KSX_Atoms::Init_Atom_List(5, d.atoms);
-  for (int i = 0; i < 5; ++i) {
-    auto& a = d.atoms.Atom[i];
-    a.Label = Sites[i].lab;
-    a.Chem_Symbol = a.Species = Sites[i].chem;
-    a.X = Sites[i].x;
-    a.Occ = Sites[i].occ;
-    a.Biso = Biso;
-  }
+  set_pbso4_structure(d, Sites, Biso);
   d.powfile = (dir / "pbso4.dat").string();
   d.code = (dir / "pbso4").string();
   Calc_Powder_Pattern(d, 1);
