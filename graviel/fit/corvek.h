@@ -63,6 +63,9 @@ void cwl_corvek_procedure(const std::string& text, int mode);
 // The same for time-of-flight data (commands 612 and 615).
 void tof_corvek_procedure();
 
+// The start of the fit's peak selection by mouse (612 without peaks to start from): the other
+// pointer modes off, no point taken, the prompt in the status bar, the plot drawn again.
+void start_mouse_selection();
 // Mouse handlers of the fit's peak selection (installed while corvek_calcul is set): a left
 // click takes the left background point, the next ones the peaks (their tops), a right click the
 // right background point, ends the selection and fits.
