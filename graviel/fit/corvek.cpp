@@ -222,11 +222,9 @@ std::string write_cvx(const std::string& name, const Pik_Header& h, const std::s
   double top = 0.0;
   for (double y : work.y) top = std::max(top, y);
   const double posr = -0.05 * top;
-  const int u = free_unit();
-  if (u < 0 || file_units::open(u, name, file_units::Mode::Replace) != file_units::IO_OK)
-    return " => Error writing file: " + name + " (" + file_units::failure_reason() + ")";
   const int n = work.size(), m = std::min(static_cast<int>(peaks.size()), n);
-  auto w = [u](const std::string& s) { file_units::write_line(u, s); };
+  std::vector<std::string> lines;
+  auto w = [&lines](const std::string& s) { lines.push_back(s); };
   // The reload reads the data file and its format after the ":" of the first two lines; the
   // profile reader takes line 1 as the title and does not use lines 2 to 4.
   w("Data file : " + data);
@@ -249,9 +247,7 @@ std::string write_cvx(const std::string& name, const Pik_Header& h, const std::s
     }
     w(line);
   }
-  if (file_units::close(u) != file_units::IO_OK)
-    return " => Error writing file: " + name + " (" + file_units::failure_reason() + ")";
-  return "";
+  return write_fit_file(name, lines);
 }
 
 // Shows the CVX file of the fit in place of the patterns.
@@ -473,6 +469,16 @@ void corvek_click(bool tof, int event, double fx, double fy) {
 }
 
 }  // namespace
+
+std::string write_fit_file(const std::string& name, const std::vector<std::string>& lines) {
+  const int u = free_unit();
+  if (u < 0 || file_units::open(u, name, file_units::Mode::Replace) != file_units::IO_OK)
+    return " => Error writing file: " + name + " (" + file_units::failure_reason() + ")";
+  for (const std::string& line : lines) file_units::write_line(u, line);
+  if (file_units::close(u) != file_units::IO_OK)
+    return " => Error writing file: " + name + " (" + file_units::failure_reason() + ")";
+  return "";
+}
 
 void start_mouse_selection() {
   create_Background = integration = select_points = false;

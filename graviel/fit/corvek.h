@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace graviel {
 
@@ -55,6 +56,9 @@ std::string Read_PIK_File(const std::string& name, Pik_Header& header);
 // Writes the fit settings and table in the .PIK layout through a temporary file; "" or the
 // message " => Error writing file: NAME (reason)".
 std::string Write_PIK_File(const std::string& name, const Pik_Header& header);
+// Writes the lines to name through a temporary file renamed into place; "" or the message
+// " => Error writing file: NAME (reason)".
+std::string write_fit_file(const std::string& name, const std::vector<std::string>& lines);
 
 // The constant-wavelength fit (commands 612 and 614): with fit_from_pik from a chosen .PIK/.NEW
 // file, with peak_search from the peaks found, with corvek_again from the last fit's values,
