@@ -59,6 +59,25 @@ void refuse_gsas_kind(const std::string& text, const std::string& log_text) {
 
 }  // namespace
 
+int list_choice(int dialog, const std::string& title, const std::string& label,
+                const ksx::Array<File_Type_Entry, 1>& entries, int count, int& last) {
+  count = std::min(count, static_cast<int>(entries.extent(1)));
+  Dialog_In_Code d(dialog, "      " + title + "      ", 200);
+  d.add(1, Field_Kind::Label, label, 5, 5, 190).font_bold = true;
+  d.add(2, Field_Kind::Group, "", 5, 16, 190).height = 11 * count + 8;  // round the radios
+  for (int k = 1; k <= count; ++k)
+    d.add(2 + k, Field_Kind::Radio, trim(entries(k).type), 10, 21 + 11 * (k - 1), 180, 1).int_value = k == last;
+  d.finish(21 + 11 * count + 10);
+  const int chosen = radio_choice(dialog, 3, count);
+  if (chosen != 0) last = chosen;
+  return chosen;
+}
+
+void close_help_text_window() {
+  if (Graviel_ins_window != 0 && platform::window(Graviel_ins_window)) platform::close_window(Graviel_ins_window);
+  Graviel_ins_window = 0;
+}
+
 bool instrm11_data_type(int& choice) {
   click_on_ok = true;
   if (silent_mode()) {  // command-line runs take normalised data without asking
@@ -115,20 +134,13 @@ void dialog_box_format_raw_data(std::string& filter) {
   const int count = std::min(N_Raw_Formats, static_cast<int>(graviel_raw_data_file.extent(1)));
   if (last == 0) last = default_raw_format >= 51 && default_raw_format <= 50 + count ? default_raw_format - 50 : 6;
   if (help_files) graviel_ins_text("the raw data files format:", "1.2  open ", 26, 10);
-  Dialog_In_Code d(Raw_Format_Dialog, "      Format of the raw data file      ", 200);
-  d.add(1, Field_Kind::Label, "Format of raw data file:", 5, 5, 190).font_bold = true;
-  d.add(2, Field_Kind::Group, "", 5, 16, 190);
-  for (int k = 1; k <= count; ++k)
-    d.add(2 + k, Field_Kind::Radio, trim(graviel_raw_data_file(k).type), 10, 21 + 11 * (k - 1), 180, 1).int_value =
-        k == last;
-  d.finish(21 + 11 * count + 10);
-  const int k = radio_choice(Raw_Format_Dialog, 3, count);
-  if (Graviel_ins_window != 0 && platform::window(Graviel_ins_window)) platform::close_window(Graviel_ins_window);
+  const int k = list_choice(Raw_Format_Dialog, "Format of the raw data file", "Format of raw data file:",
+                            graviel_raw_data_file, count, last);
+  close_help_text_window();
   if (k == 0) {
     Num_file_format = 0;
     return;
   }
-  last = k;
   Num_file_format = 50 + k;
   filter = trim(adjustl(graviel_raw_data_file(k).type)) + "|" + trim(graviel_raw_data_file(k).extension);
 }

@@ -5,11 +5,21 @@
 
 #include <string>
 
+#include "graviel/shell/graviel_params.h"
+
 namespace graviel {
 
 inline constexpr int Raw_Format_Dialog = 3771, Microstructure_Plot_Dialog = 3772;
 // The kind-of-data questions the readers ask (pattern_readers.h, raw_readers.h).
 inline constexpr int Instrm11_Dialog = 3523, Cps_Dialog = 3524, Gsas_Kind_Dialog = 3525;
+
+// A list chooser built in code: a bold label, a group box and one radio per entry (the first
+// count), captioned as the settings give it, the radio of place last chosen; the place chosen
+// (from 1, kept in last), 0 when the dialog was not closed with OK.
+int list_choice(int dialog, const std::string& title, const std::string& label,
+                const ksx::Array<File_Type_Entry, 1>& entries, int count, int& last);
+// The help-text window shown before a chooser, closed after it.
+void close_help_text_window();
 
 // Built at the first call with default_raw_format chosen; later calls show the last choice. On
 // OK: Num_file_format 51 to 58 and filter "caption|patterns"; else Num_file_format 0 and the

@@ -15,6 +15,7 @@
 #include "graviel/import/pattern_readers.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/calc_commands.h"
+#include "graviel/shell/dispatcher.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -81,9 +82,6 @@ double background_at(double x) {
   return b[1].x != b[0].x ? b[0].y + (x - b[0].x) * (b[1].y - b[0].y) / (b[1].x - b[0].x) : b[0].y;
 }
 
-// Start values of picked or searched peaks: their heights above the background become
-// integrated intensities of the resolution's width; the per-peak position, intensity, width and
-// eta are refined, the backgrounds too.
 // The width of the peak of pattern p at x read from the points where the counts fall below half
 // the net height on either side; 0 when a side is not found.
 double half_height_width(int p, double x, double net) {
@@ -98,17 +96,27 @@ double half_height_width(int p, double x, double net) {
   return X(hi, p) - X(lo, p);
 }
 
+// Start values of picked or searched peaks: their heights above the background become
+// integrated intensities of the resolution's width; the per-peak position, intensity, width and
+// eta are refined, the backgrounds too, with the profile held, for at least 30 cycles.
+void hold_profile_refine_background(PF::Peak_Fit_Settings& s) {
+  s.profile_flags = {0, 0, 0, 0, 0, 0};
+  s.background_flags = {1, 1};
+  s.cycles = std::max(s.cycles, 30);
+}
+
+// The height of a peak above the background line, at least 1.
+double net_height(const PF::Fit_Peak_Record& k) { return std::max(k.height - background_at(k.position), 1.0); }
+
 // The resolution's width, or the width read from the data when that lies within a factor 4 of it:
 // the FWHM shift starts at the difference.
 void cw_start_values(int p) {
   auto& s = PF::Fit_Settings;
   s.profile = {fit_parameter(4), fit_parameter(5), fit_parameter(6), fit_parameter(7), 0.5, 0.0};
-  s.profile_flags = {0, 0, 0, 0, 0, 0};
-  s.background_flags = {1, 1};
-  s.cycles = std::max(s.cycles, 30);
+  hold_profile_refine_background(s);
   for (int r = 0; r < s.peak_count; ++r) {
     PF::Fit_Peak_Record& k = PF::Fit_Peak_Table[r];
-    const double net = std::max(k.height - background_at(k.position), 1.0);
+    const double net = net_height(k);
     const double resolution = caglioti_fwhm(k.position), seen = half_height_width(p, k.position, net);
     const double H = seen > 0.25 * resolution && seen < 4.0 * resolution ? seen : resolution;
     k.height = net * H * 1.3171 * (1.0 + s.ratio);
@@ -124,12 +132,10 @@ void tof_start_values() {
   const Irf_Tof_Fit& t = irf_tof_fit;
   s.d_to_tof = t.Dtt1;
   s.profile = {v.Alpha0 > 0.0 ? v.Alpha0 : 0.1, v.Beta0 > 0.0 ? v.Beta0 : 0.05, t.Sig2, t.Sig1, t.Sig0, 0.0};
-  s.profile_flags = {0, 0, 0, 0, 0, 0};
-  s.background_flags = {1, 1};
-  s.cycles = std::max(s.cycles, 30);
+  hold_profile_refine_background(s);
   for (int r = 0; r < s.peak_count; ++r) {
     PF::Fit_Peak_Record& k = PF::Fit_Peak_Table[r];
-    const double net = std::max(k.height - background_at(k.position), 1.0);
+    const double net = net_height(k);
     const double d = s.d_to_tof > 0.0 ? k.position / s.d_to_tof : 0.0;
     const double var = std::max((s.profile[2] * d * d + s.profile[3]) * d * d + s.profile[4], 1.0);
     k.height = net * (2.5066 * std::sqrt(var) + 1.0 / s.profile[0] + 1.0 / s.profile[1]);
@@ -216,11 +222,9 @@ std::string write_cvx(const std::string& name, const Pik_Header& h, const std::s
   double top = 0.0;
   for (double y : work.y) top = std::max(top, y);
   const double posr = -0.05 * top;
-  const int u = free_unit();
-  if (u < 0 || file_units::open(u, name, file_units::Mode::Replace) != file_units::IO_OK)
-    return " => Error writing file: " + name + " (" + file_units::failure_reason() + ")";
   const int n = work.size(), m = std::min(static_cast<int>(peaks.size()), n);
-  auto w = [u](const std::string& s) { file_units::write_line(u, s); };
+  std::vector<std::string> lines;
+  auto w = [&lines](const std::string& s) { lines.push_back(s); };
   // The reload reads the data file and its format after the ":" of the first two lines; the
   // profile reader takes line 1 as the title and does not use lines 2 to 4.
   w("Data file : " + data);
@@ -243,9 +247,7 @@ std::string write_cvx(const std::string& name, const Pik_Header& h, const std::s
     }
     w(line);
   }
-  if (file_units::close(u) != file_units::IO_OK)
-    return " => Error writing file: " + name + " (" + file_units::failure_reason() + ")";
-  return "";
+  return write_fit_file(name, lines);
 }
 
 // Shows the CVX file of the fit in place of the patterns.
@@ -339,20 +341,6 @@ std::string data_path(const std::string& pik, const std::string& data) {
   return (std::filesystem::path(pik).parent_path() / d).string();
 }
 
-// The peak selection by mouse (command 612 without peaks to start from).
-void start_mouse_selection() {
-  create_Background = integration = select_points = false;
-  selected_points_number = BG_num = npeak = 0;
-  corvek_calcul = true;
-  corvek_selected_point = 0;
-  PF::Reset_Peak_Fit_Table();
-  new_status();
-  set_status_item(1, "Mouse: Left: select left background / Right: Valid & exit");
-  modification_menus();
-  dessin();
-  update_menu_item(125, Item_Greyed);
-}
-
 void corvek_procedure(bool tof) {
   Pik_Header h;
   std::string base, data;
@@ -407,6 +395,7 @@ void corvek_procedure(bool tof) {
       if (peak_search) {
         if (!start_from_peak_search()) return;
       } else if (corvek_selected_point < 2 || PF::Fit_Settings.peak_count < 1 || !PF::Fit_Settings.background[1].defined) {
+        PF::Reset_Peak_Fit_Table();
         start_mouse_selection();
         return;
       }
@@ -481,6 +470,28 @@ void corvek_click(bool tof, int event, double fx, double fy) {
 
 }  // namespace
 
+std::string write_fit_file(const std::string& name, const std::vector<std::string>& lines) {
+  const int u = free_unit();
+  if (u < 0 || file_units::open(u, name, file_units::Mode::Replace) != file_units::IO_OK)
+    return " => Error writing file: " + name + " (" + file_units::failure_reason() + ")";
+  for (const std::string& line : lines) file_units::write_line(u, line);
+  if (file_units::close(u) != file_units::IO_OK)
+    return " => Error writing file: " + name + " (" + file_units::failure_reason() + ")";
+  return "";
+}
+
+void start_mouse_selection() {
+  create_Background = integration = select_points = false;
+  selected_points_number = BG_num = npeak = 0;
+  corvek_calcul = true;
+  corvek_selected_point = 0;
+  new_status();
+  set_status_item(1, "Mouse: Left: select left background / Right: Valid & exit");
+  modification_menus();
+  dessin();
+  update_menu_item(125, Item_Greyed);
+}
+
 void cwl_corvek_procedure(const std::string& text, int mode) {
   (void)text;
   (void)mode;
@@ -492,12 +503,6 @@ void tof_corvek_procedure() { corvek_procedure(true); }
 void cwl_corvek_proc(int event, double fx, double fy) { corvek_click(false, event, fx, fy); }
 
 void tof_corvek_proc(int event, double fx, double fy) { corvek_click(true, event, fx, fy); }
-
-}  // namespace graviel
-
-#include "graviel/shell/dispatcher.h"
-
-namespace graviel {
 
 void fit_from_pik_command(bool tof) {
   log_line("> Profile fitting from a PIK file:");

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace graviel {
 
@@ -55,6 +56,9 @@ std::string Read_PIK_File(const std::string& name, Pik_Header& header);
 // Writes the fit settings and table in the .PIK layout through a temporary file; "" or the
 // message " => Error writing file: NAME (reason)".
 std::string Write_PIK_File(const std::string& name, const Pik_Header& header);
+// Writes the lines to name through a temporary file renamed into place; "" or the message
+// " => Error writing file: NAME (reason)".
+std::string write_fit_file(const std::string& name, const std::vector<std::string>& lines);
 
 // The constant-wavelength fit (commands 612 and 614): with fit_from_pik from a chosen .PIK/.NEW
 // file, with peak_search from the peaks found, with corvek_again from the last fit's values,
@@ -63,6 +67,9 @@ void cwl_corvek_procedure(const std::string& text, int mode);
 // The same for time-of-flight data (commands 612 and 615).
 void tof_corvek_procedure();
 
+// The start of the fit's peak selection by mouse (612 without peaks to start from): the other
+// pointer modes off, no point taken, the prompt in the status bar, the plot drawn again.
+void start_mouse_selection();
 // Mouse handlers of the fit's peak selection (installed while corvek_calcul is set): a left
 // click takes the left background point, the next ones the peaks (their tops), a right click the
 // right background point, ends the selection and fits.

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "graviel/fit/corvek.h"
-#include "lib/text/file_units.h"
 #include "lib/text/fixed_format.h"
 #include "peak_fitting/ksx_peak_fitting.h"
 
@@ -189,17 +188,7 @@ std::string Write_PIK_File(const std::string& name, const Pik_Header& header) {
     for (int m = 0; m < (header.tof ? 6 : 4); ++m) line += I(k.refine[m], 2);
     l.push_back(line);
   }
-  const int u = [] {
-    for (int unit = 10; unit < 500; ++unit)
-      if (!file_units::is_connected(unit)) return unit;
-    return -1;
-  }();
-  if (u < 0 || file_units::open(u, name, file_units::Mode::Replace) != file_units::IO_OK)
-    return " => Error writing file: " + name + " (" + file_units::failure_reason() + ")";
-  for (const std::string& line : l) file_units::write_line(u, line);
-  if (file_units::close(u) != file_units::IO_OK)
-    return " => Error writing file: " + name + " (" + file_units::failure_reason() + ")";
-  return "";
+  return write_fit_file(name, l);
 }
 
 }  // namespace graviel

@@ -12,21 +12,14 @@
 namespace graviel {
 namespace {
 
-void close_stop_box() {
-  if (platform::loaded_dialog(Hklrama_Box)) pull_kit::WDialogUnload(Hklrama_Box);
-}
+void close_stop_box() { close_if_loaded(Hklrama_Box); }
 
 void open_stop_box() {
   close_stop_box();
   Dialog_In_Code d(Hklrama_Box, "", 120);
   platform::Field& b = d.add(Hklrama_Stop_Button - 100, platform::Field_Kind::Button, "Stop HKLrama", 10, 5, 100);
   b.height = 14;
-  d.store.height = 25;
-  platform::unload_dialog(Hklrama_Box);
-  platform::Resources.dialogs[Hklrama_Box] = d.store;
-  if (!pull_kit::WDialogLoad(Hklrama_Box)) return;
-  pull_kit::WDialogSelect(Hklrama_Box);
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modeless);
+  d.show_modeless(25);
 }
 
 // The pause between two scans; the Stop button stays usable meanwhile (other commands wait).

@@ -51,6 +51,19 @@ void Dialog_In_Code::finish(int y, const std::string& second) {
   platform::Resources.dialogs[store.id] = store;
 }
 
+void Dialog_In_Code::show_modeless(int height) {
+  store.height = height;
+  platform::unload_dialog(store.id);
+  platform::Resources.dialogs[store.id] = store;
+  if (!pull_kit::WDialogLoad(store.id)) return;
+  pull_kit::WDialogSelect(store.id);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modeless);
+}
+
+void close_if_loaded(int id) {
+  if (platform::loaded_dialog(id)) pull_kit::WDialogUnload(id);
+}
+
 std::string number_text(double v) {
   std::string s;
   transf_variable_text_formate(v, s);

@@ -18,7 +18,13 @@ struct Dialog_In_Code {
                        int group = 0);
   // OK and Cancel at y; registers the dialog in the program's resources (replacing an earlier one).
   void finish(int y, const std::string& second = "Cancel");
+  // A box without OK and Cancel: registered with the height given (replacing an earlier one) and
+  // shown beside the program (modeless).
+  void show_modeless(int height);
 };
+
+// Unloads dialog id when it is loaded.
+void close_if_loaded(int id);
 
 // The field id of item n.
 constexpr int item(int n) { return 100 + n; }

@@ -28,15 +28,10 @@ void lecture_tavrel_tmp(int& status) {
 
 namespace {
 
-
-void close_box(int id) {
-  if (platform::loaded_dialog(id)) pull_kit::WDialogUnload(id);
-}
-
 // A box of one row: a text (none when blank) and the buttons given, shown beside the program.
 void show_box(int id, const std::string& caption, const std::string& text,
               const std::vector<std::pair<int, std::string>>& buttons) {
-  close_box(id);
+  close_if_loaded(id);
   Dialog_In_Code d(id, caption, 200);
   int y = 5;
   if (!text.empty()) {
@@ -50,12 +45,7 @@ void show_box(int id, const std::string& caption, const std::string& text,
     b.height = 14;
     x += w + 20;
   }
-  d.store.height = y + 20;
-  platform::unload_dialog(id);
-  platform::Resources.dialogs[id] = d.store;
-  if (!pull_kit::WDialogLoad(id)) return;
-  pull_kit::WDialogSelect(id);
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modeless);
+  d.show_modeless(y + 20);
 }
 
 // Reads the status file every status_poll_milliseconds while box is open, until it no longer
@@ -86,8 +76,8 @@ bool wait_for_status(int box, const std::function<bool(int button)>& button_ends
 
 bool stop_refinement() {
   platform::write_text_file(tavrel_tmp_path(), "TAVREL STOP REQUIRED\n");
-  close_box(Stop_Box);
-  close_box(Wait_Box);
+  close_if_loaded(Stop_Box);
+  close_if_loaded(Wait_Box);
   return false;
 }
 
@@ -104,7 +94,7 @@ void stop_refinement_dialog_box() {
     if (button == Yes) stop_refinement();  // the status then ends the wait
     return button == No;                   // NO leaves the refinement running and the wait ends
   });
-  close_box(Stop_Question_Box);
+  close_if_loaded(Stop_Question_Box);
 }
 
 void waiting_box() {
@@ -114,9 +104,9 @@ void waiting_box() {
 }
 
 void waiting_proc() {
-  close_box(Stop_Box);
-  close_box(Stop_Question_Box);
-  close_box(Wait_Box);
+  close_if_loaded(Stop_Box);
+  close_if_loaded(Stop_Question_Box);
+  close_if_loaded(Wait_Box);
 }
 
 void stop_box_button(int dialog, int button) {
@@ -125,9 +115,7 @@ void stop_box_button(int dialog, int button) {
 
 void write_waiting_command() { platform::write_text_file(tavrel_tmp_path(), "WAITING COMMAND\n"); }
 
-void close_reading_data_box() {
-  if (platform::loaded_dialog(Reading_Data_Box)) pull_kit::WDialogUnload(Reading_Data_Box);
-}
+void close_reading_data_box() { close_if_loaded(Reading_Data_Box); }
 
 void create_reading_data_box(const std::string& mode) {
   close_reading_data_box();
@@ -136,12 +124,7 @@ void create_reading_data_box(const std::string& mode) {
                                                             : "Reading and process the data";
   Dialog_In_Code d(Reading_Data_Box, trim(current_file_name) + ":", 200);
   d.add(1, platform::Field_Kind::Label, text, 5, 5, 190);
-  d.store.height = 25;
-  platform::unload_dialog(Reading_Data_Box);
-  platform::Resources.dialogs[Reading_Data_Box] = d.store;
-  if (!pull_kit::WDialogLoad(Reading_Data_Box)) return;
-  pull_kit::WDialogSelect(Reading_Data_Box);
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modeless);
+  d.show_modeless(25);
 }
 
 }  // namespace graviel

@@ -69,17 +69,22 @@ void marker(platform::Drawing& d, double x, double y, int colour) {
   trace_symbole(d, PRF_pattern(4).type, PRF_pattern(4).size, colour);
 }
 
+// Adds the first length characters of line to the text window of handle, opened with title
+// when it is not open.
+void add_info_line(int& handle, const std::string& title, const std::string& line, int length) {
+  if (handle == 0 || platform::window(handle) == nullptr) handle = text_window(title, "", 700, 150);
+  platform::Window* w = platform::window(handle);
+  if (!w) return;
+  w->text += cp1252_to_utf8(line.substr(0, static_cast<std::size_t>(std::max(0, length)))) + "\n";
+  platform::changed(handle, platform::Change::Text);
+}
+
 }  // namespace
 
 bool rietveld_prf() { return file_type.RIETVELD && (prof_fit_type.Tavrel || prf_loaded) && Npat >= 4; }
 
 void affichage_info_reflexions(const std::string& line, int length) {
-  if (hkl_info_window == 0 || platform::window(hkl_info_window) == nullptr)
-    hkl_info_window = text_window(cp1252_to_utf8(trim(reflection_header())), "", 700, 150);
-  platform::Window* w = platform::window(hkl_info_window);
-  if (!w) return;
-  w->text += cp1252_to_utf8(line.substr(0, static_cast<std::size_t>(std::max(0, length)))) + "\n";
-  platform::changed(hkl_info_window, platform::Change::Text);
+  add_info_line(hkl_info_window, cp1252_to_utf8(trim(reflection_header())), line, length);
 }
 
 void open_plot_popup(double fx, double fy, bool below) {
@@ -323,15 +328,10 @@ void fitted_peaks(double fx, double fy) {
 }  // namespace
 
 void affichage_info_reflexions_cvx(const std::string& line, int length) {
-  if (cvx_info_window == 0 || platform::window(cvx_info_window) == nullptr)
-    cvx_info_window = text_window(
-        cp1252_to_utf8(" number  Bragg position     Integr_int.     FWHM(\xB0)        Eta         HG(\xB0)        HL(\xB0)"
-                       "     betaG(\xB0)     betaL(\xB0)      beta(\xB0)"),
-        "", 700, 150);
-  platform::Window* w = platform::window(cvx_info_window);
-  if (!w) return;
-  w->text += cp1252_to_utf8(line.substr(0, static_cast<std::size_t>(std::max(0, length)))) + "\n";
-  platform::changed(cvx_info_window, platform::Change::Text);
+  add_info_line(cvx_info_window,
+                cp1252_to_utf8(" number  Bragg position     Integr_int.     FWHM(\xB0)        Eta         HG(\xB0)"
+                               "        HL(\xB0)     betaG(\xB0)     betaL(\xB0)      beta(\xB0)"),
+                line, length);
 }
 
 void identification_click(double fx, double fy) {

@@ -20,6 +20,7 @@
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
 #include "graviel/shell/startup.h"
+#include "lib/text/file_names.h"
 #include "lib/text/file_units.h"
 #include "lib/text/fixed_format.h"
 #include "platform/core/backend.h"
@@ -58,17 +59,6 @@ bool write_file(const std::string& name, const std::function<void(int)>& body) {
 int current_pattern() {
   if (num_file_on_screen >= 1 && num_file_on_screen <= std::min(Npat + sup, MaxCourbes)) return num_file_on_screen;
   return Npat >= 1 && Npat <= MaxCourbes ? Npat : 0;
-}
-
-// The name the user gives (with ending added when it has no extension), nullopt on Cancel.
-std::optional<std::string> ask_name(const std::string& title, const std::string& filter, const std::string& ending) {
-  std::optional<std::string> chosen = push_kit::Save_File_Dialog(title, filter, data_directory);
-  if (!chosen || trim(*chosen).empty()) return std::nullopt;
-  std::string name = trim(*chosen);
-  const std::size_t sep = name.find_last_of("\\/");
-  const std::size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) name += ending;
-  return name;
 }
 
 // The range of pattern q (the extrema the limit dialogs start from).
@@ -128,6 +118,14 @@ bool picture(platform::Hardcopy_Format format, const std::string& path, bool lan
 }
 
 }  // namespace
+
+std::optional<std::string> ask_name(const std::string& title, const std::string& filter, const std::string& ending) {
+  const std::optional<std::string> chosen = push_kit::Save_File_Dialog(title, filter, data_directory);
+  if (!chosen || trim(*chosen).empty()) return std::nullopt;
+  std::string name = trim(*chosen);
+  if (!file_names::has_dot(name)) name += ending;
+  return name;
+}
 
 void save_as_xy_interactive() {
   const int q = current_pattern();

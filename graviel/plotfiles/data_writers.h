@@ -6,6 +6,7 @@
 // (reason)") and the earlier file stays.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace graviel {
@@ -13,6 +14,9 @@ namespace graviel {
 inline bool save_as_PRN = false;  // the peak list is written in the .PRN form
 inline std::string last_written_file;  // the file the last writer of this unit wrote (blank: none)
 
+// The name the user gives in the save chooser of the data folder (with ending added when it has
+// no extension); nothing on Cancel or a blank name.
+std::optional<std::string> ask_name(const std::string& title, const std::string& filter, const std::string& ending);
 // The current pattern between the limits asked (header or not) as X, Y columns: mode blank asks
 // the range and the name; "CMD" writes beside the data file without asking (command_file.h).
 void save_as_xy_interactive();

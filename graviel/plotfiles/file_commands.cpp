@@ -82,12 +82,8 @@ void open_raw_data_file() {
       break;
     }
   }
-  const std::optional<std::string> chosen = push_kit::Open_File_Dialog("Select a data file:", filter, data_directory);
+  const std::optional<std::string> chosen = choose_data_file("Select a data file:", filter);
   if (!chosen) return;
-  std::string bare;
-  get_name_directory(*chosen, bare, data_directory);
-  current_file_name = *chosen;
-  scroll_name.selected = *chosen;
   scroll_name.raw = *chosen;
   if (Num_file_format >= 51 && Num_file_format - 50 <= graviel_raw_data_file.extent(1))
     log_line("          format:    " + trim(graviel_raw_data_file(Num_file_format - 50).type));

@@ -13,6 +13,7 @@
 #include "graviel/plot/text_fonts.h"
 #include "graviel/plot/x_space.h"
 #include "graviel/plot/y_scales.h"
+#include "graviel/plotfiles/data_writers.h"
 #include "graviel/shell/command_line.h"
 #include "graviel/shell/dispatcher.h"
 #include "graviel/shell/graviel_params.h"
@@ -491,17 +492,6 @@ bool write_template_file(const std::string& path) {
   return close_written(path);
 }
 
-// A name chosen by the user, with ending added when it has no extension.
-std::optional<std::string> ask(const std::string& title, const std::string& filter, const std::string& ending) {
-  const std::optional<std::string> chosen = push_kit::Save_File_Dialog(title, filter, data_directory);
-  if (!chosen || trim(*chosen).empty()) return std::nullopt;
-  std::string name = trim(*chosen);
-  const std::size_t sep = name.find_last_of("\\/");
-  const std::size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) name += ending;
-  return name;
-}
-
 }  // namespace
 
 bool write_gvz_file(const std::string& path) {
@@ -550,10 +540,10 @@ void save_as_gvz(const std::string& kind) {
     return;
   }
   if (k == "prf_template") {
-    if (const auto name = ask("Save as PRF template", "PRF template|*.TPL", ".TPL")) write_template_file(*name);
+    if (const auto name = ask_name("Save as PRF template", "PRF template|*.TPL", ".TPL")) write_template_file(*name);
     return;
   }
-  if (const auto name = ask("Save as a Graviel graphic file", "Graviel graphic file|*.gvz", ".gvz"))
+  if (const auto name = ask_name("Save as a Graviel graphic file", "Graviel graphic file|*.gvz", ".gvz"))
     if (write_gvz_file(*name)) scroll_name.gvz = *name;
 }
 
@@ -783,7 +773,7 @@ bool write_gvl_file(const std::string& path) {
 
 void save_as_gvl() {
   if (Npat < 1) return warning_no_file();
-  if (const auto name = ask("Save as a Graviel file", "Graviel file|*.gvl", ".gvl"))
+  if (const auto name = ask_name("Save as a Graviel file", "Graviel file|*.gvl", ".gvl"))
     if (write_gvl_file(*name)) scroll_name.gvl = *name;
 }
 

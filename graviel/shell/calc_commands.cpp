@@ -129,16 +129,7 @@ void profile_fitting_command() {
     corvek_again = false;
     return;
   }
-  // The peaks of the fit are picked with the mouse.
-  create_Background = integration = select_points = false;
-  selected_points_number = BG_num = npeak = 0;
-  corvek_calcul = true;
-  new_status();
-  set_status_item(1, "Mouse: Left: select left background / Right: Valid & exit");
-  modification_menus();
-  corvek_selected_point = 0;
-  dessin();
-  update_menu_item(125, Item_Greyed);
+  start_mouse_selection();  // the peaks of the fit are picked with the mouse
 }
 
 // ---- Result text windows by name ----

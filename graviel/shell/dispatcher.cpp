@@ -127,13 +127,9 @@ void open_mic_kind(int kind) {
                                  : k.filter;
   if (!ass) plot_linear_fit = false;
   std::string& seed = kind == 1 ? scroll_name.mic : whp ? scroll_name.WHP : ass ? scroll_name.ASS : scroll_name.IPC;
-  const std::optional<std::string> chosen = push_kit::Open_File_Dialog(k.title, filter, data_directory);
+  const std::optional<std::string> chosen = choose_data_file(k.title, filter);
   if (!chosen) return;
-  std::string bare;
-  get_name_directory(*chosen, bare, data_directory);
-  current_file_name = *chosen;
   seed = *chosen;
-  scroll_name.selected = *chosen;
   const int formats[] = {MIC_format.TVMIC, MIC_format.WHP, MIC_format.ASS, MIC_format.IPC};
   Num_file_format = formats[kind - 1];
   if (asks) {
@@ -156,14 +152,9 @@ void open_mic_kind(int kind) {
 void open_xyy_file() {
   log_line("> Open a XYY file:");
   reinitialisation();
-  const std::optional<std::string> chosen =
-      push_kit::Open_File_Dialog("Select a XYY multicolumns  file:", "XYY file|*.xyy", data_directory);
+  const std::optional<std::string> chosen = choose_data_file("Select a XYY multicolumns  file:", "XYY file|*.xyy");
   if (!chosen) return;
-  std::string bare;
-  get_name_directory(*chosen, bare, data_directory);
-  current_file_name = *chosen;
   scroll_name.XYY = *chosen;
-  scroll_name.selected = *chosen;
   log_line("Multicolumns XYY file name: " + *chosen);
   Num_file_format = file_format.XYY;
   lecture_fichier_xyy();
@@ -473,6 +464,16 @@ bool store_is_full() {
   return true;
 }
 
+std::optional<std::string> choose_data_file(const std::string& title, const std::string& filter) {
+  const std::optional<std::string> chosen = push_kit::Open_File_Dialog(title, filter, data_directory);
+  if (!chosen) return std::nullopt;
+  std::string bare;
+  get_name_directory(*chosen, bare, data_directory);
+  current_file_name = *chosen;
+  scroll_name.selected = *chosen;
+  return chosen;
+}
+
 void open_pattern_file() {
   log_line("> Open a data file:");
   if (file_type.MIC || TV_Xtal) reinitialisation();
@@ -505,12 +506,8 @@ void open_pattern_file() {
   }
   const File_Type_Entry& ft = graviel_data_file(Num_file_format);
   if (trim(scroll_name.pattern).empty()) scroll_name.pattern = ft.extension;
-  const std::optional<std::string> chosen = push_kit::Open_File_Dialog("Select a data file:", filter, data_directory);
+  const std::optional<std::string> chosen = choose_data_file("Select a data file:", filter);
   if (!chosen) return;
-  std::string bare;
-  get_name_directory(*chosen, bare, data_directory);
-  current_file_name = *chosen;
-  scroll_name.selected = *chosen;
   scroll_name.pattern = *chosen;
   log_line("          format:    " + trim(ft.type));
   log_line("          file name: " + trim(current_file_name));
@@ -539,17 +536,13 @@ void open_rietveld_file() {
     modification_menus();
     return;
   }
-  const std::optional<std::string> chosen = push_kit::Open_File_Dialog("Select a Rietveld file:", filter, data_directory);
+  const std::optional<std::string> chosen = choose_data_file("Select a Rietveld file:", filter);
   if (!chosen) {
     prof_fit_type = Prof_Fit_Switches{};
     modification_menus();
     return;
   }
-  std::string bare;
-  get_name_directory(*chosen, bare, data_directory);
-  current_file_name = *chosen;
   scroll_name.rietveld = *chosen;
-  scroll_name.selected = *chosen;
   file_type.RIETVELD = true;
   lecture_rietveld_file();
   if (Lecture_ok) {

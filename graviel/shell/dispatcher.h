@@ -3,6 +3,7 @@
 // implemented"), and the kit's own numbers (bit 16384) are left to the kit.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace graviel {
@@ -25,6 +26,9 @@ void reinitialisation();
 // ---- File commands ----
 // True, after a warning box naming Max_Patterns, when every pattern slot is taken.
 bool store_is_full();
+// The file picked in the open chooser of the data folder: its folder becomes the data folder and
+// it the current and the selected file. Nothing when the chooser is cancelled.
+std::optional<std::string> choose_data_file(const std::string& title, const std::string& filter);
 void open_pattern_file();   // 101
 void open_rietveld_file();  // 103
 void open_buffer_file();    // 110

@@ -1,9 +1,7 @@
 // The format choosers (option_dialogs.h).
 #include "graviel/shell/option_dialogs.h"
 
-#include <algorithm>
-
-#include "graviel/links/dialog_builder.h"
+#include "graviel/dialogs/format_dialogs.h"
 #include "graviel/plot/help_texts.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/text_commands.h"
@@ -19,41 +17,6 @@ constexpr int Pattern_Format_Dialog = 3520;
 constexpr int Result_Format_Dialog = 3522;
 
 std::string filter_of(const File_Type_Entry& e) { return trim(adjustl(e.type)) + "|" + trim(e.extension); }
-
-// The help-text window shown before a chooser, closed after it.
-void close_help_text_window() {
-  if (Graviel_ins_window != 0 && platform::window(Graviel_ins_window)) platform::close_window(Graviel_ins_window);
-  Graviel_ins_window = 0;
-}
-
-}  // namespace
-
-namespace {
-
-// A list chooser built in code (once a run: the radios keep the last choice): a bold label, a
-// group box and one radio per entry, captioned as the settings give it; the place chosen (from
-// 1), 0 when the dialog was not closed with OK.
-int list_choice(int dialog, const std::string& title, const std::string& label,
-                const ksx::Array<File_Type_Entry, 1>& entries, int count, int& last) {
-  count = std::min(count, static_cast<int>(entries.extent(1)));
-  Dialog_In_Code d(dialog, "      " + title + "      ", 200);
-  d.add(1, platform::Field_Kind::Label, label, 5, 5, 190).font_bold = true;
-  d.add(2, platform::Field_Kind::Group, "", 5, 16, 190).height = 11 * count + 8;
-  for (int k = 1; k <= count; ++k)
-    d.add(2 + k, platform::Field_Kind::Radio, trim(entries(k).type), 10, 21 + 11 * (k - 1), 180, 1).int_value =
-        k == last;
-  d.finish(21 + 11 * count + 10);
-  if (!pull_kit::WDialogLoad(dialog)) return 0;
-  pull_kit::WDialogSelect(dialog);
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  int chosen = 0;
-  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1)
-    for (int k = 1; k <= count && chosen == 0; ++k)
-      if (get_on(2 + k)) chosen = k;
-  pull_kit::WDialogUnload(dialog);
-  if (chosen != 0) last = chosen;
-  return chosen;
-}
 
 }  // namespace
 

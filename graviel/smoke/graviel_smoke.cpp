@@ -164,14 +164,20 @@ bool shoot_resolution(const fs::path& out) {
   return blue > 50 && red > 50 && green > 50;
 }
 
-// Segments of the PbSO4 X-ray counts as XY files: n points of 0.05 degrees from start.
-fs::path write_segment(const fs::path& dir, const std::string& name, int skip, int n, double scale) {
+// The first n counts of the PbSO4 X-ray data (after its two header lines).
+std::vector<double> pbso4_counts(std::size_t n) {
   std::ifstream in(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "PBSO4.XRA");
   std::string l;
   std::getline(in, l);
   std::getline(in, l);
   std::vector<double> c;
-  for (double v; static_cast<int>(c.size()) < skip + n && in >> v;) c.push_back(v);
+  for (double v; c.size() < n && in >> v;) c.push_back(v);
+  return c;
+}
+
+// Segments of the PbSO4 X-ray counts as XY files: n points of 0.05 degrees from start.
+fs::path write_segment(const fs::path& dir, const std::string& name, int skip, int n, double scale) {
+  const std::vector<double> c = pbso4_counts(static_cast<std::size_t>(skip + n));
   const fs::path f = dir / name;
   std::ofstream out(f);
   for (int i = skip; i < static_cast<int>(c.size()); ++i) out << 10.0 + 0.05 * i << " " << scale * c[static_cast<std::size_t>(i)] << "\n";
@@ -258,12 +264,7 @@ bool shoot_fit(const fs::path& out) {
   reinitialisation();
   {
     // The counts of 64 to 66 degrees at the file's own step of 0.025 degrees.
-    std::ifstream in(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "PBSO4.XRA");
-    std::string l;
-    std::getline(in, l);
-    std::getline(in, l);
-    std::vector<double> c;
-    for (double v; c.size() < 2241 && in >> v;) c.push_back(v);
+    const std::vector<double> c = pbso4_counts(2241);
     std::ofstream xy(out / "fit_segment.xy");
     for (std::size_t i = 2160; i < c.size(); ++i) xy << 10.0 + 0.025 * static_cast<double>(i) << " " << c[i] << "\n";
   }

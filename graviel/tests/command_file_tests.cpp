@@ -12,11 +12,13 @@
 #include "graviel/shell/command_line.h"
 #include "graviel/shell/startup.h"
 #include "graviel_fixture.h"
+#include "graviel_samples.h"
 
 namespace {
 
 using namespace graviel;
 using graviel_test::fs::path;
+using graviel_test::peak;
 using platform::Script;
 
 constexpr double pi = 3.14159265358979323846;
@@ -39,19 +41,11 @@ std::vector<Point> sample(double x0, double dx, int n, double (*f)(double)) {
   return v;
 }
 
-double peak(double x) { return 100.0 + 50.0 * std::exp(-(x - 30.0) * (x - 30.0)); }
 double line(double x) { return 10.0 + 0.5 * x; }
 
 void begin(Script s) {
-  graviel_test::start(std::move(s), 6, 400);
-  install_calc_services();
-  X_space = 1;
-  data_2theta = true;
-  data_tof = data_energy = false;
+  graviel_test::start_for_commands(std::move(s));
   wl = coef_p1 = 0;
-  Npat = 0;
-  sup = 0;
-  current_file_name.clear();
   run_Graviel_by_command_line = false;
 }
 

@@ -52,6 +52,21 @@ struct Corvek : ::testing::Test {
     Ask_Continue_Corvek = nullptr;
     fs::current_path(here);
   }
+  // The points as pattern 1, the one shown, read from file of the test's folder.
+  void show_pattern(const std::vector<std::pair<double, double>>& pts, const std::string& file) {
+    int n = 0;
+    for (const auto& [x, y] : pts) {
+      ++n;
+      X(n, 1) = x;
+      Y(n, 1) = y;
+    }
+    nombre_de_points(1) = n;
+    trace_pattern(1) = 1;
+    data_file(1).name = (dir / file).string();
+    Npat = nb_pattern_to_plot = num_file_on_screen = 1;
+    sup = 0;
+    sup_file = 1;
+  }
 };
 
 double pseudo_voigt(double dx, double H, double eta) {
@@ -180,16 +195,23 @@ double back_to_back(double dt, double alpha, double beta, double s2) {
   return n * (std::exp(u) * std::erfc(y) + std::exp(v) * std::erfc(z));
 }
 
-TEST_F(Corvek, TimeOfFlightPeakFromAPikFile) {
-  begin(Script().file("tof.pik"), "tofpik");
-  const double P = 20000.0, I0 = 60000.0, alpha = 0.2, beta = 0.05, s2 = 36.0, bg = 20.0;
-  std::mt19937 gen(11);
+// Counts of one time-of-flight peak (at Tof_P, of intensity Tof_I0, alpha 0.2, beta 0.05,
+// variance 36) on a background of 20, every 2 from 19800 to 20300, with Poisson noise.
+constexpr double Tof_P = 20000.0, Tof_I0 = 60000.0;
+std::vector<std::pair<double, double>> tof_pattern(unsigned seed) {
+  std::mt19937 gen(seed);
   std::vector<std::pair<double, double>> pts;
   for (double t = 19800.0; t <= 20300.0; t += 2.0) {
-    std::poisson_distribution<int> d(bg + I0 * back_to_back(t - P, alpha, beta, s2));
+    std::poisson_distribution<int> d(20.0 + Tof_I0 * back_to_back(t - Tof_P, 0.2, 0.05, 36.0));
     pts.push_back({t, static_cast<double>(d(gen))});
   }
-  write_xy(dir / "tof.xy", pts);
+  return pts;
+}
+
+TEST_F(Corvek, TimeOfFlightPeakFromAPikFile) {
+  begin(Script().file("tof.pik"), "tofpik");
+  const double P = Tof_P, I0 = Tof_I0, s2 = 36.0;
+  write_xy(dir / "tof.xy", tof_pattern(11));
   graviel_test::write_file(dir / "tof.pik",
                            "TITLE tof\nDATA tof.xy\nFORMAT 1\nJOB TOF\nCYCLES 60\nD2TOF 5000\n"
                            "PROFILE 0.2 0 0.05 0 0 0 0 0 36 0 0 0\nBACKGROUND 19810 20 1 20290 20 1\n"
@@ -214,21 +236,8 @@ TEST_F(Corvek, TimeOfFlightPeakFromAPikFile) {
 TEST_F(Corvek, TimeOfFlightMouseSelectionReadsTheResolutionFile) {
   begin(Script().dialog(Diffractometer_Dialog, {}, 1).file("tof.irf"), "tofmouse");
   graviel_test::write_file(dir / "tof.irf", "TOF bank\nD2TOF 5000\nSIGMA 0 0 36\nALFBE 0.2 0.05 0 0\nEND\n");
-  const double P = 20000.0, I0 = 60000.0;
-  std::mt19937 gen(13);
-  int n = 0;
-  for (double t = 19800.0; t <= 20300.0; t += 2.0) {
-    std::poisson_distribution<int> d(20.0 + I0 * back_to_back(t - P, 0.2, 0.05, 36.0));
-    ++n;
-    X(n, 1) = t;
-    Y(n, 1) = d(gen);
-  }
-  nombre_de_points(1) = n;
-  trace_pattern(1) = 1;
-  data_file(1).name = (dir / "bank.dat").string();
-  Npat = nb_pattern_to_plot = num_file_on_screen = 1;
-  sup = 0;
-  sup_file = 1;
+  const double P = Tof_P, I0 = Tof_I0;
+  show_pattern(tof_pattern(13), "bank.dat");
   data_tof = true;
   data_2theta = false;
   Lecture_ok = true;
@@ -292,26 +301,17 @@ TEST_F(Corvek, MouseSelectionAsksTheDiffractometerThenFits) {
   const Cw_Peak peak{30.0, 5000.0};
   const double u = 0.008, v_ = -0.008, w = 0.009;
   std::mt19937 gen(5);
-  Npat = nb_pattern_to_plot = num_file_on_screen = 1;
-  int n = 0;
+  std::vector<std::pair<double, double>> pts;
   for (double x = 29.3; x <= 30.8; x += 0.01) {
-    const double th = x / 2.0 * Pi / 180.0;
-    (void)th;
     const double t1 = 30.0 / 2.0 * Pi / 180.0;
     const double p2 = 2.0 * std::asin(L2 / L1 * std::sin(t1)) * 180.0 / Pi;
     const double mu = 40.0 + peak.intensity / 1.5 * pseudo_voigt(x - 30.0, caglioti(u, v_, w, 30.0), Eta) +
                       peak.intensity * 0.5 / 1.5 * pseudo_voigt(x - p2, caglioti(u, v_, w, p2), Eta);
     std::poisson_distribution<int> d(mu);
-    ++n;
-    X(n, 1) = x;
-    Y(n, 1) = d(gen);
+    pts.push_back({x, static_cast<double>(d(gen))});
   }
-  nombre_de_points(1) = n;
-  trace_pattern(1) = 1;
-  data_file(1).name = (dir / "sample.dat").string();
+  show_pattern(pts, "sample.dat");
   data_file(1).title = "sample.dat";
-  sup = 0;
-  sup_file = 1;
   alpha1 = L1, alpha2 = L2, ratio_I = 0.5;
   Lecture_ok = true;
   dessin();
@@ -369,21 +369,14 @@ TEST_F(Corvek, PeakSearchPeaksAreFittedAtOnce) {
   };
   const Peak peaks[] = {{20.0, 4000.0, 0.2}, {24.0, 3000.0, 0.22}};
   std::mt19937 gen(3);
-  int n = 0;
+  std::vector<std::pair<double, double>> pts;
   for (double x = 17.0; x <= 27.0 + 1e-9; x += 0.02) {
     double mu = 100.0 + 0.5 * x;
     for (const Peak& p : peaks) mu += p.height * std::exp(-4.0 * std::log(2.0) * (x - p.position) * (x - p.position) / (p.fwhm * p.fwhm));
     std::poisson_distribution<int> d(mu);
-    ++n;
-    X(n, 1) = x;
-    Y(n, 1) = d(gen);
+    pts.push_back({x, static_cast<double>(d(gen))});
   }
-  nombre_de_points(1) = n;
-  trace_pattern(1) = 1;
-  data_file(1).name = (dir / "search.dat").string();
-  Npat = nb_pattern_to_plot = num_file_on_screen = 1;
-  sup = 0;
-  sup_file = 1;
+  show_pattern(pts, "search.dat");
   doublet_type = 1;
   borne_inf_x = 17.0;
   borne_sup_x = 27.0;

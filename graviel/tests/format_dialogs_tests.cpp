@@ -26,6 +26,12 @@ TEST(Format_Dialogs, RawFormatStartsAtTheDefaultThenShowsTheLastChoice) {
   dialog_box_format_raw_data(filter);
   EXPECT_EQ(field(Raw_Format_Dialog, 108).text, "56. UXD multiscans (Socabim)");
   EXPECT_EQ(field(Raw_Format_Dialog, 108).int_value, 1);  // the default chosen at the first showing
+  const platform::Field& group = field(Raw_Format_Dialog, 102);
+  for (int id = 103; id <= 110; ++id) {  // the group box surrounds every radio
+    const platform::Field& radio = field(Raw_Format_Dialog, id);
+    EXPECT_GE(radio.y, group.y) << id;
+    EXPECT_LE(radio.y + radio.height, group.y + group.height) << id;
+  }
   EXPECT_EQ(Num_file_format, 58);
   EXPECT_EQ(filter, "58. XRDML multiscans (Panalytical)|*.XRDML");
   dialog_box_format_raw_data(filter);

@@ -1,10 +1,10 @@
 // Multiscan UXD data brought to one counting time per step: the merged file read back and its
 // values compared with counts normalised here.
 #include <cmath>
-#include <sstream>
 
 #include "graviel/import/raw_readers.h"
 #include "graviel_fixture.h"
+#include "graviel_samples.h"
 
 namespace {
 
@@ -18,23 +18,14 @@ std::vector<std::string> lines_of(const fs::path& p) {
   return v;
 }
 
-std::string scan(double start, double time, const std::vector<double>& counts) {
-  std::ostringstream o;
-  o << "; scan\n_START=" << start << "\n_STEPSIZE=0.5\n_STEPTIME=" << time << "\n_COUNTS\n";
-  for (double c : counts) o << c << "\n";
-  return o.str();
-}
+using graviel_test::uxd_scan;
 
 TEST(GravielNormalisation, TwoScansToTheMeanCountingTime) {
-  platform::Script script;
-  for (int i = 0; i < 6; ++i) script.box();
-  graviel_test::start(std::move(script));
-  cps_asked = true;
-  cps_display = false;
+  graviel_test::start_for_multiscans(6);
   const auto dir = graviel_test::scratch("norm");
   // Scans of 3 points, 1 s and 3 s a step; the second starts on the last x of the first.
   const std::vector<double> a = {10.0, 40.0, 90.0}, b = {30.0, 120.0, 300.0};
-  graviel_test::write_file(dir / "ms.uxd", scan(10.0, 1.0, a) + scan(11.0, 3.0, b));
+  graviel_test::write_file(dir / "ms.uxd", uxd_scan(10.0, 1.0, a) + uxd_scan(11.0, 3.0, b));
   current_file_name = (dir / "ms.uxd").string();
   Num_file_format = file_format.UXD_multi;
   lecture_fichier();

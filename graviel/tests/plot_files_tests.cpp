@@ -22,16 +22,17 @@
 #include "graviel/shell/option_dialogs.h"
 #include "graviel/shell/startup.h"
 #include "graviel_fixture.h"
+#include "graviel_samples.h"
 
 namespace {
 
 using namespace graviel;
 using graviel_test::fs::path;
+using graviel_test::peak;
 using platform::Script;
 
 constexpr int OK = 1;
 
-double peak(double x) { return 100.0 + 50.0 * std::exp(-(x - 30.0) * (x - 30.0)); }
 double slope(double x) { return 10.0 + 0.5 * x; }
 
 void write_xy(const path& p, double x0, double dx, int n, double (*f)(double)) {
@@ -49,18 +50,21 @@ std::string text_of(const path& p) {
 }
 
 void begin(Script s) {
-  graviel_test::start(std::move(s), 6, 400);
-  install_calc_services();
-  X_space = 1;
-  data_2theta = true;
-  data_tof = data_energy = false;
-  Npat = sup = 0;
-  current_file_name.clear();
+  graviel_test::start_for_commands(std::move(s));
   graviel_path_name.clear();
   BG_num = selected_points_number = nb_peaks = 0;
   peak_search = false;
   skip_exit_message = true;
   zoom = focus = false;
+}
+
+// The file read by the reader of format into a fresh state; true when it was read.
+bool read_again(const path& file, int format) {
+  begin(Script());
+  Num_file_format = format;
+  current_file_name = file.string();
+  lecture_fichier();
+  return Lecture_ok;
 }
 
 // Two XY patterns loaded by a command file.
@@ -246,11 +250,7 @@ TEST(Plot_Files, Quit_Offers_The_Points_And_Keeps_The_Plot_As_Last) {
   shutdown_check();
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Save the background points?"});
   // The points file read back as an XY file.
-  begin(Script());
-  Num_file_format = 1;
-  current_file_name = (dir / "bg.bgr").string();
-  lecture_fichier();
-  ASSERT_TRUE(Lecture_ok);
+  ASSERT_TRUE(read_again(dir / "bg.bgr", 1));
   ASSERT_EQ(nombre_de_points(1), 3);
   EXPECT_NEAR(X(2, 1), 30.0, 1e-5);
   EXPECT_NEAR(Y(3, 1), 103.0, 1e-4);
@@ -412,15 +412,7 @@ TEST(Plot_Files, Raw_Data_Join_The_Plot_In_Its_X_Space) {
 // shown and step through them.
 TEST(Plot_Files, A_Several_Diffractogram_Cif_Shows_Its_Browse_Buttons) {
   const path dir = graviel_test::scratch("cifopen");
-  std::ostringstream o;
-  o << "data_global\n_pd_block_diffractogram_id\n a\n b\n c\n\n";
-  for (int k = 1; k <= 3; ++k) {
-    o << "data_" << k << "\n_pd_block_id profile" << k << "\n_diffrn_radiation_wavelength 1.5406\nloop_\n"
-      << "_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n_pd_calc_intensity_total\n";
-    for (int i = 0; i < 5; ++i) o << 10 + i << " " << 100 * k + i << " " << 100 * k << "\n";
-    o << "\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_d_spacing\n1 0 " << k << " 2.0\n\n";
-  }
-  graviel_test::write_file(dir / "m.cif", o.str());
+  graviel_test::write_file(dir / "m.cif", graviel_test::three_profile_cif());
   begin(Script().dialog(0, {}, OK).file((dir / "m.cif").string()));
   refinement_prf_mode = false;
   my_PRF_default_format = 105;
@@ -495,20 +487,12 @@ TEST(File_Writers, Xy_In_A_Range_And_Instrm0_On_A_Grid_Read_Back) {
   rw_control(122);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   // The XY file: the points from 25 to 30, read back by the XY reader.
-  begin(Script());
-  Num_file_format = 1;
-  current_file_name = (dir / "part.xy").string();
-  lecture_fichier();
-  ASSERT_TRUE(Lecture_ok);
+  ASSERT_TRUE(read_again(dir / "part.xy", 1));
   ASSERT_EQ(nombre_de_points(1), 11);
   EXPECT_NEAR(X(1, 1), 25.0, 1e-5);
   EXPECT_NEAR(Y(11, 1), peak(30.0), 1e-4);
   // The INSTRM_0 file: 41 values from 21 to 29 by 0.2, between the 0.5 steps of the data.
-  begin(Script());
-  Num_file_format = 2;
-  current_file_name = (dir / "grid_INSTRM0.dat").string();
-  lecture_fichier();
-  ASSERT_TRUE(Lecture_ok);
+  ASSERT_TRUE(read_again(dir / "grid_INSTRM0.dat", 2));
   ASSERT_EQ(nombre_de_points(1), 41);
   for (int i : {1, 2, 18, 41}) {
     const double x = 21.0 + 0.2 * (i - 1);
@@ -578,11 +562,7 @@ TEST(File_Writers, Command_File_Saves_As_Instrm0_And_Normalises_Scans) {
   graviel_test::write_file(dir / "i.cmd", "FILE " + (dir / "r.xy").string() + " 1\nSAVE_AS_INSTRM_0\n");
   begin(Script());
   ASSERT_TRUE(run_command_file((dir / "i.cmd").string()));
-  begin(Script());
-  Num_file_format = 2;
-  current_file_name = (dir / "r_INSTRM0.dat").string();
-  lecture_fichier();
-  ASSERT_TRUE(Lecture_ok);
+  ASSERT_TRUE(read_again(dir / "r_INSTRM0.dat", 2));
   ASSERT_EQ(nombre_de_points(1), 11);
   EXPECT_NEAR(Y(11, 1), slope(20.0), 1e-3);
   // Two UXD scans normalised to one counting time: the merged file beside the data, the scans kept.

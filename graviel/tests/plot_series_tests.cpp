@@ -8,6 +8,7 @@
 #include "graviel/links/links_state.h"
 #include "graviel/shell/view_commands.h"
 #include "graviel_fixture.h"
+#include "graviel_samples.h"
 
 namespace {
 
@@ -236,18 +237,7 @@ namespace {
 using namespace graviel;
 namespace fs = std::filesystem;
 
-// A powder CIF with three diffractograms; profile k has observed counts 100 k + i.
-std::string three_profile_cif() {
-  std::ostringstream o;
-  o << "data_global\n_pd_block_diffractogram_id\n a\n b\n c\n\n";
-  for (int k = 1; k <= 3; ++k) {
-    o << "data_" << k << "\n_pd_block_id profile" << k << "\n_diffrn_radiation_wavelength 1.5406\nloop_\n"
-      << "_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n_pd_calc_intensity_total\n";
-    for (int i = 0; i < 5; ++i) o << 10 + i << " " << 100 * k + i << " " << 100 * k << "\n";
-    o << "\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_d_spacing\n1 0 " << k << " 2.0\n\n";
-  }
-  return o.str();
-}
+using graviel_test::three_profile_cif;
 
 // The zero line of the difference curve runs between its first and last drawn points; the
 // user's horizontal and vertical lines run from the frame's left and bottom edges.

@@ -1,22 +1,18 @@
 // The scans of a multiscan UXD file saved one file each: every file read back by the X, Y
 // reader gives the counts of its scan.
-#include <sstream>
 
 #include "graviel/import/raw_readers.h"
 #include "graviel/shell/dispatcher.h"
 #include "graviel_fixture.h"
+#include "graviel_samples.h"
 
 namespace {
 
 using namespace graviel;
 namespace fs = std::filesystem;
 
-std::string scan(double start, const std::vector<double>& counts) {
-  std::ostringstream o;
-  o << "; scan\n_START=" << start << "\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n";
-  for (double c : counts) o << c << "\n";
-  return o.str();
-}
+// A scan of one second a step.
+std::string scan(double start, const std::vector<double>& counts) { return graviel_test::uxd_scan(start, 1.0, counts); }
 
 void load(const fs::path& file, int format) {
   current_file_name = file.string();
@@ -25,11 +21,7 @@ void load(const fs::path& file, int format) {
 }
 
 TEST(GravielSingleScans, EachScanReadsBackAsItsOwnPattern) {
-  platform::Script script;
-  for (int i = 0; i < 8; ++i) script.box();
-  graviel_test::start(std::move(script));
-  cps_asked = true;
-  cps_display = false;
+  graviel_test::start_for_multiscans(8);
   const fs::path dir = graviel_test::scratch("single_scans");
   const std::vector<std::vector<double>> counts = {{10.0, 40.0, 90.0}, {30.0, 120.0, 300.0, 7.0}, {5.0, 6.0}};
   const double starts[3] = {10.0, 20.0, 31.5};
@@ -62,11 +54,7 @@ TEST(GravielSingleScans, EachScanReadsBackAsItsOwnPattern) {
 // A scan file that cannot be written: the error names it, what stands there stays and no later
 // scan is written.
 TEST(GravielSingleScans, WriteErrorStopsAtTheFailingScan) {
-  platform::Script script;
-  for (int i = 0; i < 6; ++i) script.box();
-  graviel_test::start(std::move(script));
-  cps_asked = true;
-  cps_display = false;
+  graviel_test::start_for_multiscans(6);
   const fs::path dir = graviel_test::scratch("single_scans_error");
   graviel_test::write_file(dir / "ms.uxd", scan(10.0, {1.0, 2.0}) + scan(20.0, {3.0, 4.0}));
   load(dir / "ms.uxd", file_format.UXD_multi);

@@ -1,0 +1,62 @@
+// Sample inputs and start-ups shared by several of the plotting program's test files: a peak on a
+// flat background, a powder CIF of three diffractograms, the scans of a multiscan UXD file, and
+// the program started for command files or for multiscan data.
+#pragma once
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "graviel/shell/calc_commands.h"
+#include "graviel_fixture.h"
+
+namespace graviel_test {
+
+// A Gaussian peak of height 50 at 30 on a background of 100.
+inline double peak(double x) { return 100.0 + 50.0 * std::exp(-(x - 30.0) * (x - 30.0)); }
+
+// A powder CIF with three diffractograms; profile k has observed counts 100 k + i.
+inline std::string three_profile_cif() {
+  std::ostringstream o;
+  o << "data_global\n_pd_block_diffractogram_id\n a\n b\n c\n\n";
+  for (int k = 1; k <= 3; ++k) {
+    o << "data_" << k << "\n_pd_block_id profile" << k << "\n_diffrn_radiation_wavelength 1.5406\nloop_\n"
+      << "_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n_pd_calc_intensity_total\n";
+    for (int i = 0; i < 5; ++i) o << 10 + i << " " << 100 * k + i << " " << 100 * k << "\n";
+    o << "\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_d_spacing\n1 0 " << k << " 2.0\n\n";
+  }
+  return o.str();
+}
+
+// One scan of a multiscan UXD file: steps of 0.5 from start, time seconds a step.
+inline std::string uxd_scan(double start, double time, const std::vector<double>& counts) {
+  std::ostringstream o;
+  o << "; scan\n_START=" << start << "\n_STEPSIZE=0.5\n_STEPTIME=" << time << "\n_COUNTS\n";
+  for (double c : counts) o << c << "\n";
+  return o.str();
+}
+
+// The program started with boxes message boxes answered, counts per second asked and not shown.
+inline void start_for_multiscans(int boxes) {
+  platform::Script script;
+  for (int i = 0; i < boxes; ++i) script.box();
+  start(std::move(script));
+  graviel::cps_asked = true;
+  graviel::cps_display = false;
+}
+
+// The program started for command files: the calculation services, an empty store of 2theta
+// data and no current file.
+inline void start_for_commands(platform::Script s) {
+  using namespace graviel;
+  start(std::move(s), 6, 400);
+  install_calc_services();
+  X_space = 1;
+  data_2theta = true;
+  data_tof = data_energy = false;
+  Npat = sup = 0;
+  current_file_name.clear();
+}
+
+}  // namespace graviel_test
