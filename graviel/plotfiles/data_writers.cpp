@@ -32,10 +32,11 @@ namespace {
 
 constexpr int Writer_Unit = 37;
 
+// The texts start with their " => " already; the log takes them as the box shows them.
 void message(const std::string& text) {
   info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
   if (log_file) {
-    write_log_file(" => " + text);
+    write_log_file(text);
     write_log_file(" ");
   }
 }

@@ -604,12 +604,17 @@ TEST(File_Writers, Bitmap_Export_And_The_Calculated_Curve) {
   begin(Script().file((dir / "pic").string()).box().file((dir / "sup").string()));
   load_two(dir);
   // The bitmap is the main window as drawn; the scripted backend renders nothing, so the
-  // request is recorded and the failure reported.
+  // request is recorded and the failure reported, in the log once marked.
+  log_file = true;
+  log_file_name = (dir / "graviel.log").string();
   rw_control(134);
+  log_file = false;
   const auto shots = platform::Scripted.of("screenshot");
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_EQ(shots[0].detail, "0 " + (dir / "pic.bmp").string());
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{" => Error writing file: " + (dir / "pic.bmp").string()});
+  const std::string log = text_of(dir / "graviel.log");
+  EXPECT_EQ(log, " => Error writing file: " + (dir / "pic.bmp").string() + "\n \n");
   // A calculated curve after the loaded patterns: "save Sup file" writes it with its comment.
   nombre_de_points(3) = 2;
   X(1, 3) = 20.0, Y(1, 3) = 5.0;
