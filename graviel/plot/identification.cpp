@@ -80,6 +80,7 @@ void affichage_info_reflexions(const std::string& line, int length) {
   if (!w) return;
   w->text += cp1252_to_utf8(line.substr(0, static_cast<std::size_t>(std::max(0, length)))) + "\n";
   platform::changed(hkl_info_window, platform::Change::Text);
+  push_kit::Set_Foreground(hkl_info_window);
 }
 
 void open_plot_popup(double fx, double fy, bool below) {
