@@ -147,6 +147,7 @@ void constant_time_normalization(const std::string& origin) {
     w.height = 350;
     w.text = report;
     normalisation_window = platform::open_window(w);
+    push_kit::Set_Window_Icon(normalisation_window, "graviel_icon");
     platform::changed(normalisation_window, platform::Change::Text);
   }
   if (from_cmd) return;

@@ -85,6 +85,7 @@ bool rietveld_prf() { return file_type.RIETVELD && (prof_fit_type.Tavrel || prf_
 
 void affichage_info_reflexions(const std::string& line, int length) {
   add_info_line(hkl_info_window, cp1252_to_utf8(trim(reflection_header())), line, length);
+  push_kit::Set_Foreground(hkl_info_window);
 }
 
 void open_plot_popup(double fx, double fy, bool below) {

@@ -12,6 +12,7 @@
 #include "graviel/shell/plot_state.h"
 #include "lib/text/fixed_format.h"
 #include "platform/core/backend.h"
+#include "platform/push_kit/push_kit.h"
 
 namespace graviel {
 namespace {
@@ -132,6 +133,7 @@ void display_file_infos() {
     }
     add_line(file_infos_window, line, 256);
   }
+  push_kit::Set_Foreground(file_infos_window);
 }
 
 }  // namespace graviel

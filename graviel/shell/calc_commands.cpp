@@ -105,6 +105,7 @@ void x_space_case(int id, const char* line) {
 void profile_fitting_command() {
   if (help_files) {
     graviel_ins_text("6.9 Profile fitting", "6.10 Reload", 19, 11);
+    push_kit::Set_Foreground(0);  // the main window back in front of the guide's text
   }
   log_line("> Fit calculation");
   trace_sigma = false;

@@ -20,6 +20,7 @@ int text_window(const std::string& title, const std::string& text, int width, in
   w.height = height;
   w.text = text;
   const int h = platform::open_window(w);
+  push_kit::Set_Window_Icon(h, "graviel_icon");
   if (!text.empty()) platform::changed(h, platform::Change::Text);
   return h;
 }
@@ -54,6 +55,7 @@ void write_log_file(const std::string& text) {
     if (w) w->text += cp1252_to_utf8(l) + "\n";
   }
   if (w) platform::changed(log_file_window, platform::Change::Text);
+  push_kit::Set_Foreground(log_file_window);
 }
 
 namespace {

@@ -232,6 +232,7 @@ int rw_main() {
                                static_cast<int>(sh * window_height), Main_Menu);
     push_kit::Show_Toolbar(Powder_Toolbar, 1);
   }
+  push_kit::Set_Window_Icon(0, "graviel_icon");
   push_kit::Set_Dispatcher([](int id) {
     if (!rw_control(id) && id == Exit_Command) shutdown_check();
   });

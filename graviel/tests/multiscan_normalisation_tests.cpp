@@ -41,6 +41,8 @@ TEST(GravielNormalisation, TwoScansToTheMeanCountingTime) {
   EXPECT_NE(std::find(l.begin(), l.end(), "! total number of points     :        6"), l.end());
   EXPECT_NE(std::find(l.begin(), l.end(), "! total counting time (hours):      0.0"), l.end());
   EXPECT_EQ(Npat, 2);
+  ASSERT_NE(platform::window(normalisation_window), nullptr);  // the report, with the program icon
+  EXPECT_EQ(platform::window(normalisation_window)->icon, "graviel_icon");
   // T = (3*1 + 3*3) / 6 = 2 s; each count times T over its own time, sigma T sqrt(count) / time.
   const double T = 2.0;
   struct P {

@@ -624,11 +624,24 @@ void Plot_Graph2DContour() {
     pk::IPgKeyAll(labels, 1030, Area_Y0, 1190, Area_Y1);
   }
   pk::IGrColour(0);
+  pk::IPgTitle(DisplayPreferences.ContourTitle, "C");
   pk::IPgXScale("TN");
   pk::IPgYScale("TN");
-  pk::IPgXLabel(X_Axis_Label);
-  pk::IPgYLabel(Grid.by_temperature ? "Temperature" : "Pattern");
-  pk::IPgTitle(DisplayPreferences.ContourTitle, "C");
+  // The axis labels by their position codes, as on the curve plot: x justified under the plot
+  // area, the profile axis along the left margin (a column, or turned either way).
+  if (DisplayPreferences.LabelXPos != 1) {
+    text_setting(DisplayPreferences.LabelXColour, DisplayPreferences.LabelXFont, DisplayPreferences.LabelXStyle,
+                 DisplayPreferences.LabelXSize);
+    pk::IGrCharJustify(position_code(DisplayPreferences.LabelXPos));
+    pk::IGrCharOut(position_x(DisplayPreferences.LabelXPos), 45, trim(X_Axis_Label));
+    pk::IGrCharJustify("L");
+  }
+  if (DisplayPreferences.LabelYPos != 1) {
+    text_setting(DisplayPreferences.LabelYColour, DisplayPreferences.LabelYFont, DisplayPreferences.LabelYStyle,
+                 DisplayPreferences.LabelYSize);
+    y_label(DisplayPreferences.LabelYPos, Grid.by_temperature ? "Temperature" : "Pattern", DisplayPreferences.LabelYSize);
+  }
+  pk::IGrColour(0);
   pk::IPgBorder();
   pk::IPgPlotArea(0, 0, 1, 1);
   end_picture();
@@ -733,6 +746,9 @@ void Plot_Graph3DSurf() {
   pk::IGrCharOut(Area_X0, 760, DisplayPreferences.SurfaceTitle);
   pk::IGrColour(0);
   pk::WGrTextFont(101, 0, 0.015, 0.03);
+  // The numbers of the x scale slant down to the right, those of the y scale up.
+  pk::IPgScaleAngle3D('X', -30);
+  pk::IPgScaleAngle3D('Y', 30);
   pk::IPgScale3D('X', "TN");
   pk::IPgScale3D('Y', "TN");
   pk::IPgScale3D('Z', "TN");

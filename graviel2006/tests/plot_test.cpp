@@ -1,9 +1,13 @@
 // Plot assembly: limits from the loaded profiles, the band of a calculated pattern, the states of
 // each plot mode, the contour grid against an interpolation done here, and the start-up command
 // line.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/preferences.h"
@@ -321,6 +325,82 @@ TEST(ContourMap, GridOfTheProfilesInsideTheWindowAndItsProfileAxis) {
   xspace = "d-space";
   EXPECT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), -1);
   EXPECT_EQ(message, "Graphic type not permitted in present xspace");
+}
+
+// The axis labels of the contour map at each position code stand as those of the curve plot do
+// (the same anchor, turn and alignment), in place of the presentation-graphics label.
+TEST(ContourMap, AxisLabelsStandAsOnTheCurvePlot) {
+  Session session("contour_labels");
+  for (int k = 1; k <= 4; ++k) add_profile(k, 10.0, 1.0, 20, ramp);  // equal temperatures: "Pattern"
+  X_Axis_Label = "2theta";
+  Y_Axis_Label = "Pattern";
+  std::string message;
+  ASSERT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), 0) << message;
+  ASSERT_FALSE(Grid.by_temperature);
+  struct Placed {
+    std::string text;
+    double x, y, angle;
+    int justify;
+    bool operator==(const Placed&) const = default;
+  };
+  // The label's texts: the word, or the letters of its column, left of the y-scale numbers; and
+  // the x label.
+  auto labels = [] {
+    std::vector<Placed> out;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
+      if (pr.kind != platform::Primitive_Kind::Text || pr.points.empty()) continue;
+      const bool letters = !pr.text.empty() && std::all_of(pr.text.begin(), pr.text.end(), ::isalpha);
+      if ((letters && pr.points[0].x < 120) || pr.text == "2theta")
+        out.push_back({pr.text, pr.points[0].x, pr.points[0].y, pr.angle, pr.justify});
+    }
+    // In the order of their places (the two plots draw the labels in their own order).
+    std::sort(out.begin(), out.end(), [](const Placed& a, const Placed& b) { return std::tie(a.y, a.x, a.text) < std::tie(b.y, b.x, b.text); });
+    return out;
+  };
+  for (int code = 1; code <= 10; ++code) {
+    DisplayPreferences.LabelYPos = code;
+    DisplayPreferences.LabelXPos = code <= 4 ? code : 3;
+    Plot_ReMake();  // the curve plot
+    const std::vector<Placed> curve = labels();
+    Plot_Graph2DContour();
+    const std::vector<Placed> contour = labels();
+    EXPECT_EQ(contour, curve) << code;
+    const std::size_t words = std::count_if(contour.begin(), contour.end(), [](const Placed& p) { return p.text == "Pattern"; });
+    const std::size_t columns = std::count_if(contour.begin(), contour.end(), [](const Placed& p) { return p.text == "P"; });
+    EXPECT_EQ(words, code == 3 || code == 4 || code == 6 || code == 7 || code == 9 || code == 10 ? 1u : 0u) << code;
+    EXPECT_EQ(columns, code == 2 || code == 5 || code == 8 ? 1u : 0u) << code;
+  }
+}
+
+// The surface's x-scale numbers slant at -30 degrees and its y-scale numbers at +30; the
+// intensity numbers stay level, and the next 3-D curve view is level again.
+TEST(ThreeDimensionalViews, SurfaceScaleNumbersSlantByTheirAxis) {
+  Session session("surface_angles");
+  for (int k = 1; k <= 5; ++k) add_profile(k, 10.0, 0.5, 21, ramp);
+  Plot_ReMake();
+  auto numbers = [] {
+    std::map<double, std::vector<double>> by_angle;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
+      if (pr.kind != platform::Primitive_Kind::Text) continue;
+      char* end = nullptr;
+      const double v = std::strtod(pr.text.c_str(), &end);
+      if (!pr.text.empty() && end && *end == '\0') by_angle[pr.angle].push_back(v);
+    }
+    return by_angle;
+  };
+  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40125));
+  auto by_angle = numbers();
+  ASSERT_GE(by_angle[-30].size(), 2u);
+  ASSERT_GE(by_angle[30].size(), 2u);
+  ASSERT_GE(by_angle[0].size(), 2u);
+  for (double v : by_angle[-30]) EXPECT_TRUE(v >= Grid.xmin && v <= Grid.xmax) << v;  // the scattering axis
+  for (double v : by_angle[30]) EXPECT_TRUE(v >= 1 && v <= 5) << v;                   // the pattern numbers
+  for (double v : by_angle[0]) EXPECT_TRUE(v >= Grid.zmin - 1e-9 && v <= Grid.zmax + 1e-9) << v;
+  EXPECT_EQ(by_angle.size(), 3u);
+  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40028));
+  by_angle = numbers();
+  EXPECT_EQ(by_angle.size(), 1u);
+  EXPECT_GE(by_angle[0].size(), 2u);
 }
 
 TEST(ThreeDimensionalViews, ADragTurnsTheViewWithinItsLimits) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/core/images.h"
 #include "text/file_units.h"
 
 namespace platform {
@@ -74,6 +75,21 @@ bool show_popup_menu(int handle, int menu, Point at) {
   Window* w = window(handle);
   if (!w || !Resources.menus.count(menu) || !backend().popup_menu) return false;
   if (std::optional<int> item = backend().popup_menu(*w, menu, at)) Events.push(Event{Event_Menu, *item, handle});
+  return true;
+}
+
+bool set_window_icon(int handle, const std::string& icon) {
+  Window* w = window(handle);
+  if (!w || !find_icon_resource(icon)) return false;
+  w->icon = icon;
+  if (backend().window_icon_changed) backend().window_icon_changed(*w);
+  return true;
+}
+
+bool raise_window(int handle) {
+  Window* w = window(handle);
+  if (!w) return false;
+  if (backend().window_raised) backend().window_raised(*w);
   return true;
 }
 

@@ -98,6 +98,7 @@ struct Window {
   // A status bar divided into parts (set_status_parts); empty: the one-line status above.
   std::vector<Status_Part> status_parts;
   bool on_top = false;    // the window stays above the other windows
+  std::string icon;       // its icon resource (set_window_icon); empty: the program's first icon
   Drawing drawing;        // what was drawn into it
   std::optional<Plot> plot;
   // OpenGL views: the scene shown when OpenGL output goes to this window.
@@ -189,6 +190,9 @@ struct Backend {
   // A timed wait of the program (hundredths of a second) during which the windows stay shown
   // and painted; no message is taken from the queue.
   std::function<void(int hundredths)> timed_wait;
+  // Window icons, windows brought to the front.
+  std::function<void(const Window&)> window_icon_changed;  // Window::icon was set
+  std::function<void(const Window&)> window_raised;        // shown above the other windows
 };
 
 // The active backend; a program or test installs one before the first window call.
@@ -212,6 +216,13 @@ void set_cursor_shape(int shape);
 // Shows a menu resource as a pop-up menu over a window at x, y; a choice is queued as a menu
 // event (as a choice of the menu bar). False when there is no such window or menu.
 bool show_popup_menu(int handle, int menu, Point at);
+
+// Shows icon resource icon (a name or number of the resources' icons) as the window's icon;
+// false, and the window keeps its icon, when there is no such window or icon.
+bool set_window_icon(int handle, const std::string& icon);
+// Brings a window to the front of the program's windows and gives it the focus (a pane: the
+// window it lies in); false when there is no such window.
+bool raise_window(int handle);
 
 // Saves a picture of a window as a PNG file (false when the backend cannot).
 bool save_screenshot(int handle, const std::string& png_path);

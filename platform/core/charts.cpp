@@ -291,7 +291,8 @@ std::vector<double> edge_values(const Axis_Edge& e, const std::vector<double>& v
 }  // namespace
 
 std::vector<Primitive> scale3d_primitives(const Map_Box& box, const Range_3D& range, const Surface_View& view, int axis,
-                                          bool ticks, bool numbers, const std::vector<double>& values, bool edge) {
+                                          bool ticks, bool numbers, const std::vector<double>& values, bool edge,
+                                          double angle) {
   std::vector<Primitive> out;
   if (axis < 0 || axis > 2) return out;
   const Axis_Edge e = axis_edge(box, range, view, axis);
@@ -304,6 +305,12 @@ std::vector<Primitive> scale3d_primitives(const Map_Box& box, const Range_3D& ra
     if (numbers) {
       Primitive t = label(p.x + 2.5 * tick * e.out.x, p.y + 2.5 * tick * e.out.y - (e.out.y < -0.4 ? 1.5 * tick : 0), number(v), 0);
       t.justify = justify_for(e.out);
+      if (angle != 0) {
+        // The end of a turned number nearer the cube at its anchor, unless it runs along the edge.
+        const double a = angle * Pi / 180, along = std::cos(a) * e.out.x + std::sin(a) * e.out.y;
+        if (std::abs(along) > 0.1) t.justify = along > 0 ? 0 : 2;
+        t.angle = angle;
+      }
       out.push_back(t);
     }
   }

@@ -60,10 +60,12 @@ std::vector<Primitive> walls3d_primitives(const Map_Box& box, const Range_3D& ra
 // edge at the floor corner farthest to the left of the page. Ticks point away from the cube, the
 // numbers stand beyond them, aligned on their side, at the given values (empty: round
 // graduations of the axis range; values outside it are left out); edge: the axis edge itself
-// too, for a cube drawn without its frame. Nothing for an axis of no extent.
+// too, for a cube drawn without its frame. Nothing for an axis of no extent. angle (degrees
+// counter-clockwise, 0 level) turns each number about its anchor; a turned number starts at its
+// anchor and runs away from the cube (it ends there when its direction points towards the cube).
 std::vector<Primitive> scale3d_primitives(const Map_Box& box, const Range_3D& range, const Surface_View& view, int axis,
                                           bool ticks, bool numbers, const std::vector<double>& values = {},
-                                          bool edge = false);
+                                          bool edge = false, double angle = 0);
 // The title of an axis beyond its numbers (texts char_height high in the box's units, 0: 3 % of
 // the box; values: the graduations of its scale, as above), centred on its edge; vertical: a
 // column of its characters, one under the other; else angle (degrees counter-clockwise, not 0):

@@ -1,6 +1,7 @@
 #include "platform/core/images.h"
 
 #include "platform/core/resources.h"
+#include "text/ksx_string_utilities.h"
 
 namespace platform {
 
@@ -21,6 +22,11 @@ std::optional<Standard_Image> standard_image(const std::string& word) {
 const Image_Source* find_bitmap_resource(int id) {
   auto it = Resources.bitmaps.find(id);
   return it == Resources.bitmaps.end() || !it->second.defined() ? nullptr : &it->second;
+}
+
+const Image_Source* find_icon_resource(const std::string& name) {
+  auto it = Resources.icons.find(KSX_String_Utilities::l_case(name));
+  return it == Resources.icons.end() || !it->second.defined() ? nullptr : &it->second;
 }
 
 }  // namespace platform

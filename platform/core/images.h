@@ -22,5 +22,8 @@ std::optional<Standard_Image> standard_image(const std::string& word);
 
 // Bitmap resource id of the program's resources; nullptr when it has no definition.
 const Image_Source* find_bitmap_resource(int id);
+// Icon resource of the program's resources by its name or number (names without regard to
+// case); nullptr when it has no definition.
+const Image_Source* find_icon_resource(const std::string& name);
 
 }  // namespace platform

@@ -595,6 +595,8 @@ struct Map_State {
   int surface_fill = 0;
   bool surface_lit = false;
   std::optional<std::array<int, 3>> walls;
+  // The angles of the numbers of the x, y and z scales of the 3-D frame (IPgScaleAngle3D).
+  std::array<double, 3> scale_angles{};
 };
 
 struct Hardcopy_State {
@@ -753,6 +755,7 @@ void IPgNewPlot(int /*kind*/, int sets, int nx, int /*ny*/) {
   maps.slots = std::clamp(nx, 0, 1 << 20);
   maps.styles.assign(static_cast<std::size_t>(maps.sets), Set_Style{});
   maps.surface_fill = Surface_Fill_Graduated, maps.surface_lit = false, maps.walls.reset();
+  maps.scale_angles = {};
   maps.x_values.clear();
   maps.y_values.clear();
   maps.surface_scales = false;
@@ -808,7 +811,8 @@ bool has(const std::string& options, const char* letters) { return options.find_
 // has no frame of its own), by the 3-D frame's primitives.
 void surface_scale(int axis, bool ticks, bool numbers, const std::vector<double>& values) {
   const Map_Plot& m = *maps.last;
-  add_in_colour(scale3d_primitives(m.box, surface_range(m), m.view, axis, ticks, numbers, values, true));
+  add_in_colour(scale3d_primitives(m.box, surface_range(m), m.view, axis, ticks, numbers, values, true,
+                                   maps.scale_angles[static_cast<std::size_t>(axis)]));
 }
 void surface_title(int axis, const std::string& text, const std::vector<double>& values) {
   const Map_Plot& m = *maps.last;
@@ -1400,7 +1404,13 @@ int axis_of(char axis) { return axis == 'X' || axis == 'x' ? 0 : axis == 'Y' || 
 
 void IPgScale3D(char axis, const std::string& options) {
   const bool ticks = options.find_first_of("Tt") != std::string::npos, numbers = options.find_first_of("Nn") != std::string::npos;
-  add_texts_in_font(scale3d_primitives(plot_box(target()), maps.range, view_3d(), axis_of(axis), ticks, numbers));
+  const int a = axis_of(axis);
+  add_texts_in_font(scale3d_primitives(plot_box(target()), maps.range, view_3d(), a, ticks, numbers, {}, false,
+                                       a < 0 ? 0.0 : maps.scale_angles[static_cast<std::size_t>(a)]));
+}
+
+void IPgScaleAngle3D(char axis, double angle) {
+  if (const int a = axis_of(axis); a >= 0) maps.scale_angles[static_cast<std::size_t>(a)] = std::isfinite(angle) ? angle : 0.0;
 }
 
 void IPgLabel3D(char axis, const std::string& text, const std::string& options) {

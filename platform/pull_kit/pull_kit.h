@@ -425,6 +425,9 @@ void IOsWait(int hundredths);
 // characters, "R" turned a quarter clockwise, "9" a quarter counter-clockwise, and a 'Z' title
 // without any of them stands above the top of its axis.
 void IPgScale3D(char axis, const std::string& options);
+// The angle (degrees counter-clockwise, 0 level) of the numbers of axis 'X', 'Y' or 'Z' of the
+// next 3-D scales (IPgScale3D, and the scales along a surface's cube), until IPgNewPlot.
+void IPgScaleAngle3D(char axis, double angle);
 void IPgLabel3D(char axis, const std::string& text, const std::string& options = "");
 // The facets of the next surfaces: graduated from the low to the high set colour by height, all
 // in the low colour, in eight steps, or no fill (the mesh alone); lit darkens each facet by the

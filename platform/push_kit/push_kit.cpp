@@ -79,6 +79,9 @@ void Set_Cursor(Cursor c) {
 
 void Popup_Menu(int window, int menu, double x, double y) { show_popup_menu(window, menu, Point{x, y}); }
 
+bool Set_Window_Icon(int window, const std::string& icon) { return set_window_icon(window, icon); }
+bool Set_Foreground(int window) { return raise_window(window); }
+
 void Check_Menu_Item(int command, bool checked) { set_menu_state(command, Menu_State::Checked, checked); }
 void Grey_Menu_Item(int command, bool greyed) { set_menu_state(command, Menu_State::Greyed, greyed); }
 

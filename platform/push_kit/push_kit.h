@@ -90,4 +90,12 @@ void Set_Cursor(Cursor c);
 // chosen reaches the dispatcher as a menu command.
 void Popup_Menu(int window, int menu, double x, double y);
 
+// Window icons, windows brought to the front.
+
+// Shows the program's icon resource icon (by its name, e.g. "graviel_icon") as the window's
+// icon; false, and the window keeps its icon, when there is no such window or icon.
+bool Set_Window_Icon(int window, const std::string& icon);
+// Brings the window to the front and gives it the focus; false when it does not exist.
+bool Set_Foreground(int window);
+
 }  // namespace push_kit

@@ -403,6 +403,25 @@ void update_view(const Window& w, Change what) {
   }
 }
 
+// A window's own icon resource on its top-level widget (a pane: the window it lies in).
+void show_window_icon(const Window& w) {
+  auto it = views.find(w.handle);
+  const Image_Source* src = find_icon_resource(w.icon);
+  if (it == views.end() || !it->second.top || !src) return;
+  if (const QPixmap icon = image_pixmap(*src, QSize(32, 32)); !icon.isNull()) it->second.top->window()->setWindowIcon(QIcon(icon));
+}
+
+// A window brought to the front: shown (also when minimised), raised and given the focus.
+void raise_view(const Window& w) {
+  auto it = views.find(w.handle);
+  if (it == views.end() || !it->second.top) return;
+  QWidget* top = it->second.top->window();
+  if (top->isMinimized()) top->showNormal();
+  else top->show();
+  top->raise();
+  top->activateWindow();
+}
+
 void window_opened(const Window& w) {
   // The program's icon (the first of its icon resources) on its windows.
   if (!Resources.icons.empty())
@@ -453,6 +472,7 @@ void window_opened(const Window& w) {
   }
   update_view(w, Change::Text);
   qt_parts::show_toolbars(w.handle);
+  if (!w.icon.empty()) show_window_icon(w);
 }
 
 void window_closed(int handle) {
@@ -684,6 +704,8 @@ void use_qt_backend(int& argc, char** argv) {
   b.wait_event = wait_event;
   b.status_part_changed = show_status_parts;
   b.cursor_changed = show_cursor;
+  b.window_icon_changed = show_window_icon;
+  b.window_raised = raise_view;
   b.timed_wait = [](int hundredths) {
     // The windows keep painting while the program waits; what the user does stays queued.
     QElapsedTimer clock;

@@ -194,6 +194,10 @@ std::string describe(const Primitive& p) {
     s += b;
   }
   if (p.kind == Primitive_Kind::Text && p.justify != 0) s += p.justify == 1 ? " centred" : " right";
+  if (p.kind == Primitive_Kind::Text && p.angle != 0) {
+    std::snprintf(b, sizeof b, " angle=%g", p.angle);
+    s += b;
+  }
   return s;
 }
 
@@ -495,6 +499,7 @@ void use_scripted_backend(Script script) {
   b.window_opened = [](const Window& w) {
     record("window", std::to_string(w.handle) + " " + w.title);
     if (w.on_top) record("on-top", std::to_string(w.handle));
+    if (!w.icon.empty()) record("icon", std::to_string(w.handle) + " " + w.icon);
   };
   b.window_closed = [](int h) { record("close", std::to_string(h)); };
   b.window_changed = [](const Window& w, Change what) {
@@ -647,6 +652,10 @@ void use_scripted_backend(Script script) {
     record("hardcopy-3d", std::to_string(w.handle) + " facets=" + std::to_string(facets) + " lines=" + std::to_string(lines) +
                               " texts=" + std::to_string(texts));
   };
+
+  // Window icons and windows brought to the front.
+  b.window_icon_changed = [](const Window& w) { record("icon", std::to_string(w.handle) + " " + w.icon); };
+  b.window_raised = [](const Window& w) { record("front", std::to_string(w.handle)); };
 
   install_dialog_events(b);
   set_backend(std::move(b));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/core/resources.h"
@@ -85,6 +86,12 @@ TEST(GravielResources, PowderAndSingleCrystalToolbars) {
   EXPECT_EQ(single.buttons[10].command, 612);
   EXPECT_EQ(single.buttons[12].command, 2013);
   EXPECT_EQ(single.buttons[18].command, 16385);
+}
+
+TEST(GravielResources, TheProgramIcon) {
+  Resource_Set set = load_graviel();
+  ASSERT_EQ(set.icons.count("graviel_icon"), 1u);
+  EXPECT_TRUE(std::filesystem::exists(set.icons.at("graviel_icon").file)) << set.icons.at("graviel_icon").file;
 }
 
 TEST(GravielResources, DialogTitlesAndFields) {

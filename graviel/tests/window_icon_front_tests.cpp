@@ -1,0 +1,105 @@
+// The program icon on the main window and the text windows, and the windows that come to the
+// front when they get a line (the log, the reflection window, the table of the patterns) or after
+// the guide's text of the profile fit.
+#include <algorithm>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/plot/help_texts.h"
+#include "graviel/plot/identification.h"
+#include "graviel/plot/info_windows.h"
+#include "graviel/plot/point_picking.h"
+#include "graviel/shell/calc_commands.h"
+#include "graviel/shell/text_commands.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+
+std::vector<std::string> details(const std::string& kind) {
+  std::vector<std::string> out;
+  for (const platform::Record& r : platform::Scripted.of(kind)) out.push_back(r.detail);
+  return out;
+}
+
+bool has_record(const std::string& kind, const std::string& detail) {
+  const std::vector<std::string> d = details(kind);
+  return std::find(d.begin(), d.end(), detail) != d.end();
+}
+
+std::string last_front() {
+  const std::vector<std::string> f = details("front");
+  return f.empty() ? "" : f.back();
+}
+
+TEST(GravielWindowIcon, TheMainWindowAndEveryTextWindowCarryTheProgramIcon) {
+  graviel_test::start(platform::Script());
+  run_Graviel_by_command_line = true;  // the window without its loop
+  rw_main();
+  run_Graviel_by_command_line = false;
+  EXPECT_EQ(platform::window(0)->icon, "graviel_icon");
+  log_file_name = (graviel_test::scratch("icon") / "graviel.log").string();
+  log_file_window = hkl_info_window = background_window = 0;
+  write_log_file("> a command");
+  affichage_info_reflexions("  1  0  0   10.000", 18);
+  BG_num = 0;
+  peaks_search_on = false;
+  write_background_window(0);
+  for (int h : {log_file_window, hkl_info_window, background_window}) {
+    ASSERT_NE(platform::window(h), nullptr);
+    EXPECT_EQ(platform::window(h)->icon, "graviel_icon") << h;
+    EXPECT_TRUE(has_record("icon", std::to_string(h) + " graviel_icon")) << h;
+  }
+}
+
+TEST(GravielWindowIcon, WindowsThatComeToTheFront) {
+  graviel_test::start(platform::Script());
+  log_file_name = (graviel_test::scratch("front") / "graviel.log").string();
+  log_file_window = hkl_info_window = file_infos_window = 0;
+  // Each line of the log brings its window forward, also when the window is made again after
+  // the user closed it.
+  write_log_file("first");
+  EXPECT_EQ(last_front(), std::to_string(log_file_window));
+  platform::close_window(log_file_window);
+  write_log_file("second");
+  EXPECT_EQ(last_front(), std::to_string(log_file_window));
+  // The reflection window, made or kept, after its line.
+  affichage_info_reflexions("  1  0  0", 9);
+  const int reflections = hkl_info_window;
+  EXPECT_EQ(last_front(), std::to_string(reflections));
+  write_log_file("third");
+  affichage_info_reflexions("  2  0  0", 9);
+  EXPECT_EQ(hkl_info_window, reflections);
+  EXPECT_EQ(last_front(), std::to_string(reflections));
+  // The table of the loaded patterns after its lines.
+  Npat = 0;
+  display_file_infos();
+  EXPECT_EQ(last_front(), std::to_string(file_infos_window));
+}
+
+TEST(GravielWindowIcon, TheProfileFitPutsTheMainWindowBeforeItsGuideText) {
+  graviel_test::start(platform::Script());
+  const graviel_test::fs::path dir = graviel_test::scratch("fit_guide");
+  graviel_test::fs::create_directories(dir / "docs");
+  graviel_test::write_file(dir / "docs" / "graviel.ins", "6.9 Profile fitting\n  pick the peaks\n6.10 Reload\n");
+  graviel_path_name = dir.string();
+  install_calc_services();
+  X_space = 1;
+  data_2theta = true;
+  for (bool help : {false, true}) {
+    help_files = help;
+    platform::Scripted.records.clear();
+    ASSERT_TRUE(rw_control(612));
+    EXPECT_EQ(details("front"), help ? std::vector<std::string>{"0"} : std::vector<std::string>{}) << help;
+    corvek_calcul = false;
+  }
+  help_files = false;
+  // The guide's window was opened before the main window came forward.
+  const auto& r = platform::Scripted.records;
+  const auto guide = std::find_if(r.begin(), r.end(), [](const platform::Record& x) { return x.kind == "window"; });
+  const auto front = std::find_if(r.begin(), r.end(), [](const platform::Record& x) { return x.kind == "front"; });
+  ASSERT_NE(guide, r.end());
+  EXPECT_LT(guide - r.begin(), front - r.begin());
+}
+
+}  // namespace

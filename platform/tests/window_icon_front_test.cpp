@@ -1,0 +1,70 @@
+// Window icons from the icon resources and windows brought to the front, through the scripted
+// backend and the command-dispatching kit.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/backend.h"
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/push_kit/push_kit.h"
+#include "platform/scripted/scripted_backend.h"
+
+using namespace platform;
+
+namespace {
+
+std::vector<std::string> details(const std::string& kind) {
+  std::vector<std::string> out;
+  for (const Record& r : Scripted.of(kind)) out.push_back(r.detail);
+  return out;
+}
+
+int text_window(const std::string& title, const std::string& icon = "") {
+  Window w;
+  w.kind = Window_Kind::Child;
+  w.title = title;
+  w.editor = true;
+  w.icon = icon;
+  return open_window(w);
+}
+
+TEST(WindowIcons, AnIconResourceByNameOnTheMainAndTextWindows) {
+  use_scripted_backend(Script{});
+  pull_kit::Reset_Kit();
+  Resources = {};
+  Resources.icons["main_icon"] = Image_Source{"icons/main.png"};
+  Resources.icons["7"] = Image_Source{"", Standard_Image::Open};
+  push_kit::Open_Main_Window("Main", 600, 400, 0);
+  const int log = text_window("Log file:");
+  EXPECT_TRUE(push_kit::Set_Window_Icon(0, "Main_Icon"));  // names without regard to case
+  EXPECT_TRUE(push_kit::Set_Window_Icon(log, "main_icon"));
+  EXPECT_TRUE(push_kit::Set_Window_Icon(log, "7"));
+  EXPECT_EQ(details("icon"), (std::vector<std::string>{"0 Main_Icon", std::to_string(log) + " main_icon",
+                                                       std::to_string(log) + " 7"}));
+  // No such icon, or no such window: nothing changes.
+  EXPECT_FALSE(push_kit::Set_Window_Icon(log, "other_icon"));
+  EXPECT_FALSE(push_kit::Set_Window_Icon(log + 5, "main_icon"));
+  EXPECT_EQ(window(log)->icon, "7");
+  EXPECT_EQ(details("icon").size(), 3u);
+  // A window opened with its icon shows it from the start.
+  const int list = text_window("List:", "main_icon");
+  EXPECT_EQ(details("icon").back(), std::to_string(list) + " main_icon");
+}
+
+TEST(WindowIcons, BringingAWindowToTheFront) {
+  use_scripted_backend(Script{});
+  pull_kit::Reset_Kit();
+  Resources = {};
+  push_kit::Open_Main_Window("Main", 600, 400, 0);
+  const int a = text_window("A"), b = text_window("B");
+  EXPECT_TRUE(push_kit::Set_Foreground(a));
+  EXPECT_TRUE(push_kit::Set_Foreground(0));
+  EXPECT_TRUE(push_kit::Set_Foreground(b));
+  close_window(b);
+  EXPECT_FALSE(push_kit::Set_Foreground(b));  // closed: nothing to bring forward
+  EXPECT_EQ(details("front"), (std::vector<std::string>{std::to_string(a), "0", std::to_string(b)}));
+}
+
+}  // namespace
