@@ -755,9 +755,14 @@ void Plot_Graph3DSurf() {
   pk::WGrTextFont(101, 0, 0.02, 0.04);
   pk::IPgLabel3D('X', trim(X_Axis_Label), " ");
   // The profile axis by the y-label position code: 1 none, the "Vert" codes (2, 5, 8) a column,
-  // the "Rot-" codes (3, 6, 9) turned clockwise, the "Rot+" codes (4, 7, 10) counter-clockwise.
+  // the "Rot-" codes (3, 6, 9) turned clockwise, the "Rot+" codes (4, 7, 10) counter-clockwise;
+  // the Top codes (2-4) by the axis's high end, the Centre codes (5-7) by its middle, the Bottom
+  // codes (8-10) by its low end.
   const int code = std::clamp(DisplayPreferences.LabelYPos, 1, 10);
-  if (code != 1) pk::IPgLabel3D('Y', Grid.by_temperature ? "Temperature" : "Pattern", code % 3 == 2 ? "V" : code % 3 == 0 ? "R" : "9");
+  const double along = code <= 4 ? 0.85 : code <= 7 ? 0.5 : 0.15;
+  if (code != 1)
+    pk::IPgLabel3D('Y', Grid.by_temperature ? "Temperature" : "Pattern", code % 3 == 2 ? "V" : code % 3 == 0 ? "R" : "9",
+                   along);
   pk::IPgLabel3D('Z', "Intensity (arb. units)", "T");
   pk::WGrTextFont(101, 0);
   end_picture();

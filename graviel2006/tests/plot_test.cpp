@@ -527,6 +527,19 @@ TEST(ThreeDimensionalViews, SurfaceTypesTitleWallsAndTheProfileAxisTitle) {
     for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
       if (pr.text == "Pattern") EXPECT_EQ(pr.angle, c.angle) << c.code;
   }
+  // The Top, Centre and Bottom codes of one turn place the title by the axis's high end, its
+  // middle and its low end: three distinct places on one line, the centre halfway.
+  std::vector<platform::Point> places;
+  for (int code : {3, 6, 9}) {
+    DisplayPreferences.LabelYPos = code;
+    ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40125));
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+      if (pr.text == "Pattern") places.push_back(pr.points[0]);
+  }
+  ASSERT_EQ(places.size(), 3u);
+  EXPECT_GT(std::hypot(places[0].x - places[2].x, places[0].y - places[2].y), 0.05);
+  EXPECT_NEAR(places[1].x, 0.5 * (places[0].x + places[2].x), 1e-9);
+  EXPECT_NEAR(places[1].y, 0.5 * (places[0].y + places[2].y), 1e-9);
 }
 
 TEST(StartUp, CommandLineFileAndWindowSize) {

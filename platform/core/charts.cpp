@@ -319,7 +319,7 @@ std::vector<Primitive> scale3d_primitives(const Map_Box& box, const Range_3D& ra
 
 std::vector<Primitive> label3d_primitives(const Map_Box& box, const Range_3D& range, const Surface_View& view, int axis,
                                           const std::string& text, bool vertical, double char_height,
-                                          const std::vector<double>& values, double angle) {
+                                          const std::vector<double>& values, double angle, double along) {
   std::vector<Primitive> out;
   if (axis < 0 || axis > 2 || text.empty()) return out;
   const Axis_Edge e = axis_edge(box, range, view, axis);
@@ -341,7 +341,8 @@ std::vector<Primitive> label3d_primitives(const Map_Box& box, const Range_3D& ra
                      : turned   ? std::abs(e.out.x) * h + std::abs(e.out.y) * 0.5 * w * static_cast<double>(text.size())
                                 : std::abs(e.out.y) * h;
   const double gap = numbers + own + 0.8 * h;
-  const Point mid{0.5 * (e.a.x + e.b.x) + gap * e.out.x, 0.5 * (e.a.y + e.b.y) + gap * e.out.y};
+  const double t = std::clamp(along, 0.0, 1.0);
+  const Point mid{e.a.x + t * (e.b.x - e.a.x) + gap * e.out.x, e.a.y + t * (e.b.y - e.a.y) + gap * e.out.y};
   if (turned) {
     // Centred on its place, the middle of its letters (not its base line) on it.
     const double a = angle * Pi / 180;

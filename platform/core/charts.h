@@ -67,13 +67,14 @@ std::vector<Primitive> scale3d_primitives(const Map_Box& box, const Range_3D& ra
                                           bool ticks, bool numbers, const std::vector<double>& values = {},
                                           bool edge = false, double angle = 0);
 // The title of an axis beyond its numbers (texts char_height high in the box's units, 0: 3 % of
-// the box; values: the graduations of its scale, as above), centred on its edge; vertical: a
-// column of its characters, one under the other; else angle (degrees counter-clockwise, not 0):
-// one text turned by it. The z title neither vertical nor turned stands above the top of its
-// axis.
+// the box; values: the graduations of its scale, as above), centred on its edge at the fraction
+// along of it from its lowest value; vertical: a column of its characters, one under the other;
+// else angle (degrees counter-clockwise, not 0): one text turned by it. The z title neither
+// vertical nor turned stands above the top of its axis.
 std::vector<Primitive> label3d_primitives(const Map_Box& box, const Range_3D& range, const Surface_View& view, int axis,
                                           const std::string& text, bool vertical, double char_height = 0,
-                                          const std::vector<double>& values = {}, double angle = 0);
+                                          const std::vector<double>& values = {}, double angle = 0,
+                                          double along = 0.5);
 
 // A legend: one row per entry from the top of box, a sample and the label beside it.
 enum class Key_Sample { Line, Marker, Swatch };

@@ -1413,12 +1413,12 @@ void IPgScaleAngle3D(char axis, double angle) {
   if (const int a = axis_of(axis); a >= 0) maps.scale_angles[static_cast<std::size_t>(a)] = std::isfinite(angle) ? angle : 0.0;
 }
 
-void IPgLabel3D(char axis, const std::string& text, const std::string& options) {
+void IPgLabel3D(char axis, const std::string& text, const std::string& options, double along) {
   const bool vertical = options.find_first_of("Vv") != std::string::npos;
   const double angle = options.find_first_of("Rr") != std::string::npos ? -90 : options.find('9') != std::string::npos ? 90 : 0;
   const Drawing& d = target();
   add_texts_in_font(label3d_primitives(plot_box(d), maps.range, view_3d(), axis_of(axis), text, vertical,
-                                       d.char_height * std::abs(d.y1 - d.y0), {}, angle));
+                                       d.char_height * std::abs(d.y1 - d.y0), {}, angle, along));
 }
 
 void IPgSurfaceFill(int fill, bool lit) {

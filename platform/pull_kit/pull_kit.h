@@ -423,12 +423,13 @@ void IOsWait(int hundredths);
 // edge at the floor corner farthest to the left. Scale options: "T" ticks, "N" numbers at round
 // graduations; a title stands beyond the numbers, label option "V" writes it as a column of its
 // characters, "R" turned a quarter clockwise, "9" a quarter counter-clockwise, and a 'Z' title
-// without any of them stands above the top of its axis.
+// without any of them stands above the top of its axis; along: where a title stands beside its
+// axis, the fraction of the axis from its lowest value (0.5, its middle).
 void IPgScale3D(char axis, const std::string& options);
 // The angle (degrees counter-clockwise, 0 level) of the numbers of axis 'X', 'Y' or 'Z' of the
 // next 3-D scales (IPgScale3D, and the scales along a surface's cube), until IPgNewPlot.
 void IPgScaleAngle3D(char axis, double angle);
-void IPgLabel3D(char axis, const std::string& text, const std::string& options = "");
+void IPgLabel3D(char axis, const std::string& text, const std::string& options = "", double along = 0.5);
 // The facets of the next surfaces: graduated from the low to the high set colour by height, all
 // in the low colour, in eight steps, or no fill (the mesh alone); lit darkens each facet by the
 // angle between its normal and a light halfway between the line of sight and the vertical. IPgNewPlot puts back graduated and unlit.

@@ -220,6 +220,16 @@ TEST(Charts, ThreeDimensionalScalesStandOnTheEdgesNearestTheEye) {
     EXPECT_LT(turned[0].points[0].x, z[0].points[0].x);
     const double mid = 0.5 * (project_3d(Box, range, view, 0, 0, 0).y + project_3d(Box, range, view, 0, 0, 5).y);
     EXPECT_NEAR(turned[0].points[0].y, mid, 1e-9);
+    // Placed along its axis: from the low end to the high end the title moves as the axis does.
+    const auto low = label3d_primitives(Box, range, view, 2, "I (a u)", false, 0, {}, angle, 0.0);
+    const auto high = label3d_primitives(Box, range, view, 2, "I (a u)", false, 0, {}, angle, 1.0);
+    ASSERT_EQ(low.size(), 1u);
+    ASSERT_EQ(high.size(), 1u);
+    EXPECT_NEAR(high[0].points[0].y - low[0].points[0].y,
+                project_3d(Box, range, view, 0, 0, 5).y - project_3d(Box, range, view, 0, 0, 0).y, 1e-9);
+    EXPECT_NEAR(high[0].points[0].x - low[0].points[0].x,
+                project_3d(Box, range, view, 0, 0, 5).x - project_3d(Box, range, view, 0, 0, 0).x, 1e-9);
+    EXPECT_NEAR(0.5 * (low[0].points[0].y + high[0].points[0].y), turned[0].points[0].y, 1e-9);
   }
   // The walls: floor and two back walls filled in their colours.
   const auto walls = walls3d_primitives(Box, range, view, rgb(128, 128, 128), rgb(160, 160, 160), rgb(192, 192, 192));
