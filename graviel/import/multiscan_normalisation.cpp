@@ -8,6 +8,7 @@
 #include "graviel/import/reader_support.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/plot/text_windows.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
@@ -148,6 +149,7 @@ void constant_time_normalization(const std::string& origin) {
     w.text = report;
     normalisation_window = platform::open_window(w);
     platform::changed(normalisation_window, platform::Change::Text);
+    attach_drag_proc(normalisation_window);
   }
   if (from_cmd) return;
 
