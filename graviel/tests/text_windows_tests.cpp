@@ -228,6 +228,16 @@ TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
     }
   EXPECT_EQ(labels, (std::vector<std::string>{"first peak", "second one", "third"}));
   show_hkl = false;
+
+  // A data file read into the pattern's place takes its texts away.
+  graviel_test::write_file(dir / "d.xy", "10 1\n20 2\n30 3\n");
+  fichier_tampon = true;
+  current_file_name = (dir / "d.xy").string();
+  Num_file_format = 1;
+  lecture_fichier();
+  fichier_tampon = false;
+  EXPECT_FALSE(fichier_gvz_comm);
+  EXPECT_EQ(special_pat, 0);
 }
 
 TEST(GravielTextWindows, DamagedTextBlocksNameTheLine) {
