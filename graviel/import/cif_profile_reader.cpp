@@ -319,6 +319,7 @@ void lecture_fichier_cif_profile() {
         h.F2_obs = *f2m;
         h.F2_calc = *f2c;
         h.F_phase = *phc;
+        h.k_components = {0.0, 0.0, 0.0};  // the reflection loop has no propagation-vector columns
         rows = std::max(rows, *phase);
         if (data_2theta) {
           if (!wavelength_known) {

@@ -6,6 +6,7 @@
 #include "graviel/import/reader_support.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/plotfiles/plot_files.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -187,6 +188,10 @@ void lecture_fichier() {
     return;
   }
   multi_column = false;
+  if (slot == special_pat) {  // a plot file's pattern with one text per point is overwritten
+    fichier_gvz_comm = false;
+    special_pat = 0;
+  }
   data_file(slot).format = Num_file_format;
   data_file(slot).name = name;
   data_file(slot).title.clear();

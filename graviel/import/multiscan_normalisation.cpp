@@ -8,6 +8,7 @@
 #include "graviel/import/reader_support.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/plot/text_windows.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
@@ -149,6 +150,7 @@ void constant_time_normalization(const std::string& origin) {
     normalisation_window = platform::open_window(w);
     push_kit::Set_Window_Icon(normalisation_window, "graviel_icon");
     platform::changed(normalisation_window, platform::Change::Text);
+    attach_drag_proc(normalisation_window);
   }
   if (from_cmd) return;
 

@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
+#include "graviel/calc/calc_state.h"
+#include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -116,6 +119,39 @@ void treor_ins_affichage() {
 }
 void nimrax_ins_affichage() {
   graviel_document(nimrax_ins_window, "nimrax.ins", "Nimrax user's guide: ", "Graviel message");
+}
+
+void graviel_set() {
+  close_if_open(graviel_set_window);
+  const std::string path = trim(graviel_file_setup);
+  if (!path.empty() && std::filesystem::exists(path)) {
+    view(graviel_set_window, path, "Graviel.set: ", "Graviel message:");
+    return;
+  }
+  message("Graviel setting file (graviel.set) does not exist. Default parameters values will be used",
+          "Graviel message:");
+  // The limits in force, drawn in black one line below the other.
+  const std::vector<std::string> lines = {
+      "!",
+      "! dimensions of arrays",
+      " Max_Patterns = " + fixfmt::I(MaxCourbes, 6) + "! max. number of patterns",
+      " Max_Points   = " + fixfmt::I(MaxPoints, 6) + "! max. number of data points",
+      " Max_Refl     = " + fixfmt::I(MaxRefl, 6) + "! max. number of Bragg reflexions",
+      std::string("! Sigma arrays: ") + (sigma_arrays ? "Y" : "N"),
+      "!"};
+  platform::Window w;
+  w.kind = platform::Window_Kind::Child;
+  w.title = "Graviel settings:";
+  w.width = 600;
+  w.height = 450;
+  graviel_set_window = platform::open_window(w);
+  platform::Window* shown = platform::window(graviel_set_window);
+  if (!shown) return;
+  platform::Drawing& d = shown->drawing;
+  d.colour = 0;
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    d.text(0.02, 0.95 - 0.05 * static_cast<double>(k), fixfmt::pad(lines[k], 80));
+  platform::changed(graviel_set_window, platform::Change::Drawing);
 }
 
 void text_about_graviel() {

@@ -20,6 +20,11 @@ void tavrel_ins_affichage();
 void windic_ins_affichage();
 void treor_ins_affichage();
 void nimrax_ins_affichage();
+// Command 1122 "Settings": the settings file in a text window titled "Graviel.set: " + its
+// path; when it is missing, a message and the limits in force (the arrays' dimensions and
+// whether the sigma arrays are kept) drawn in a window titled "Graviel settings:".
+inline int graviel_set_window = 0;
+void graviel_set();
 void text_about_graviel();
 
 }  // namespace graviel

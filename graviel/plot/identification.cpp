@@ -11,6 +11,7 @@
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/plotfiles/plot_files.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -33,6 +34,20 @@ bool in_excluded(double x) {
 }
 
 std::string reflection_header() {
+  if (fichier_gvz_comm && special_pat >= 1) return " number    Bragg_position   comment";
+  // Jana, Rietan and powder-CIF profiles: no propagation-vector columns.
+  if (prof_fit_type.JANA2000_2006 || prof_fit_type.Rietan2000 || prof_fit_type.CIF) {
+    static const char* const header[] = {" number  Bragg position     (h k l)       phase",
+                                         " number  Q (\xC5-1)            (h k l)       phase",
+                                         " number  d (\xC5)              (h k l)       phase",
+                                         " number  sinTheta/lambda    (h k l)       phase",
+                                         " number  1/d (\xC5-1)          (h k l)       phase"};
+    std::string h = header[X_space >= 2 && X_space <= 5 ? X_space - 1 : 0];
+    if (prof_fit_type.JANA2000_2006) h += "     wave_id";
+    if (prof_fit_type.CIF && nombre_de_points.extent(1) >= 4 && nombre_de_points(4) > 0)
+      h += "     F2_obs     F2_calc     F_phase";
+    return h;
+  }
   switch (X_space) {
     case 2: return " number  Q (\xC5-1)            (h k l)       phase    kx  ky  kz";
     case 3: return " number  d (\xC5)              (h k l)       phase    kx  ky  kz";
@@ -81,6 +96,12 @@ void add_info_line(int& handle, const std::string& title, const std::string& lin
 
 }  // namespace
 
+std::string k_columns(const Reflection_Record& h) {
+  std::string t;
+  for (double v : h.k_components) t += fixfmt::F(v, 10, 5);
+  return t;
+}
+
 bool rietveld_prf() { return file_type.RIETVELD && (prof_fit_type.Tavrel || prf_loaded) && Npat >= 4; }
 
 void affichage_info_reflexions(const std::string& line, int length) {
@@ -121,9 +142,11 @@ void affichage_hkl(const std::string& mode, int& count, double fx, double fy) {
     const Reflection_Record& h = k <= H_ref.extent(1) ? H_ref(k) : Reflection_Record{};
     if (count == 1) first_phase = h.i_phase;
     if (click) {
+      // A powder CIF gives the components of the propagation vector in place of the wavelength.
       const std::string line = fixfmt::X(1) + fixfmt::I(k, 6) + fixfmt::X(1) + fixfmt::F(X(k, 4), 12, 4) +
                                fixfmt::X(3) + trim(h.hkl) + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) +
-                               fixfmt::X(4) + k_label(h) + fixfmt::I(h.i_wave, 3);
+                               fixfmt::X(4) + k_label(h) +
+                               (prof_fit_type.CIF ? k_columns(h) : fixfmt::I(h.i_wave, 3));
       affichage_info_reflexions(line, 128);
       if (static_cast<int>(plot_popup_menu.size()) < count) plot_popup_menu.resize(static_cast<std::size_t>(count));
       plot_popup_menu[static_cast<std::size_t>(count - 1)] = trim(line);
@@ -326,6 +349,27 @@ void fitted_peaks(double fx, double fy) {
   show_derived(count, "selected_(hkl) ", fx, fy);
 }
 
+// A plot file's pattern with one text per point: its points under the pointer (both axes).
+void labelled_points(double fx, double fy) {
+  const int p = special_pat;
+  const int n = std::min(nombre_de_points(p), H_ref.extent(1));
+  const Curve_Features& source = pattern(p);
+  Curve_Features style{derived_colour(source.color), source.type, source.size, source.style, 1};
+  if (TV_Xtal || single_crystal_prf) style = Curve_Features{Red, 5, source.size, 0, 1};
+  int count = 0;
+  for (int k = 1; k <= n; ++k) {
+    if (!under(k, p, fx, fy, true)) continue;
+    ++count;
+    const std::string line =
+        fixfmt::X(1) + fixfmt::I(k, 6) + fixfmt::X(1) + fixfmt::F(X(k, p), 12, 4) + fixfmt::X(3) + trim(H_ref(k).hkl);
+    affichage_info_reflexions(line, static_cast<int>(trim(line).size()));
+    popup_entry(count, line);
+    derived_point(count, X(k, p), Y(k, p), style);
+  }
+  popup_item_count = count;
+  show_derived(count, "selected_point ", fx, fy);
+}
+
 }  // namespace
 
 void affichage_info_reflexions_cvx(const std::string& line, int length) {
@@ -336,7 +380,10 @@ void affichage_info_reflexions_cvx(const std::string& line, int length) {
 }
 
 void identification_click(double fx, double fy) {
-  const bool ticks = trace_pattern.extent(1) >= 4 && trace_pattern(4) && rietveld_prf();
+  // Reflection ticks of a refinement, Jana, Rietan or powder-CIF profile.
+  const bool profile = rietveld_prf() || (file_type.RIETVELD && Npat >= 4 &&
+                                          (prof_fit_type.JANA2000_2006 || prof_fit_type.Rietan2000 || prof_fit_type.CIF));
+  const bool ticks = trace_pattern.extent(1) >= 4 && trace_pattern(4) && profile;
   const bool crystal = TV_Xtal || single_crystal_prf;
   if (ticks && !crystal) {
     int count = 0;
@@ -349,6 +396,8 @@ void identification_click(double fx, double fy) {
     fitted_peaks(fx, fy);
   } else if (nb_pattern_to_plot == 1 && file_type.MIC && hkl_columns) {
     microstructure_points(fx, fy);
+  } else if (fichier_gvz_comm && special_pat >= 1 && special_pat <= std::min(Npat, MaxCourbes)) {
+    labelled_points(fx, fy);
   }
 }
 

@@ -9,6 +9,11 @@
 
 namespace graviel {
 
+struct Reflection_Record;
+// The components kx, ky, kz of a reflection's propagation vector, each in 10 columns with 5
+// decimals (the powder-CIF lists).
+std::string k_columns(const Reflection_Record& h);
+
 // A refinement's profile plot is shown (observed, calculated, difference, reflection ticks).
 bool rietveld_prf();
 

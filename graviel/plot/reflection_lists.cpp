@@ -12,6 +12,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/plot/identification.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/plotfiles/plot_files.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -100,6 +101,7 @@ void display_reflexion_text(platform::Drawing& d) {
   // Refinement, Jana, Rietan and CIF profiles draw their reflections as pattern 4; a
   // microstructure plot labels the points of the pattern shown, at their own heights.
   const bool mic = file_type.MIC;
+  const bool labelled = fichier_gvz_comm && special_pat >= 1;  // a plot file's texts per point
   const bool profile = !reflexion_file && (rietveld_prf() || (file_type.RIETVELD && Npat >= 4 &&
                                                                (prof_fit_type.JANA2000_2006 ||
                                                                 prof_fit_type.Rietan2000 || prof_fit_type.CIF)));
@@ -107,9 +109,10 @@ void display_reflexion_text(platform::Drawing& d) {
           : profile     ? 4
           : peaks_search_on ? Npat
           : file_type.CVX   ? 5
+          : labelled        ? special_pat
                             : nb_pattern_to_plot + 1;
   if (j < 1 || j > MaxCourbes) return;
-  const bool records = profile || mic;  // the reflection records describe pattern j
+  const bool records = profile || mic || (labelled && j == special_pat);  // the reflection records describe pattern j
   auto indices_on = [](int p) {
     return p >= 1 && p <= write_indices_reflexion.extent(1) && write_indices_reflexion(p) != 0;
   };
@@ -129,7 +132,7 @@ void display_reflexion_text(platform::Drawing& d) {
     const double x = (X(i, j) - first_X) * coef_gr_X + frame_left;
     if (x < frame_left || x > frame_right) continue;
     double y = frame_bottom - (Y(i, j) - first_y) * coef_gr_Y;
-    if (!mic) {
+    if (!mic && !labelled) {
       int m = n1 + 1;
       for (int k = 2; k <= n1; ++k)
         if (X(k, 1) > X(i, j)) {
@@ -196,7 +199,9 @@ void liste_hkl() {
     const std::string tail =
         fixfmt::X(3) + fixfmt::pad(h.hkl, 24) + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) + fixfmt::X(4) + k_text(h);
     const std::string number = fixfmt::X(1) + fixfmt::I(i, 6);
-    if (!xtal)
+    if (!xtal && prof_fit_type.CIF)
+      put(number + v(X(i, j)) + tail + k_columns(h));
+    else if (!xtal)
       put(number + v(X(i, j)) + tail);
     else if (plot_flipping_ratio)
       put(fixfmt::X(2) + v(X(i, 1)) + v(Y(i, 1)) + v(Npat >= 2 ? Y(i, 2) : 0.0) + tail);

@@ -94,6 +94,13 @@ struct Gvz_Plot {
   std::array<std::optional<Text_Font>, 8> fonts;
   std::optional<std::array<int, 5>> colors;
   bool ended = false;
+  // The pattern with one text per point ("DATA: X Y TEXT").
+  struct Labelled_Point {
+    double x = 0, y = 0;
+    std::string text;
+  };
+  std::vector<Labelled_Point> labelled;
+  bool has_labelled = false;
 };
 
 struct Parse_Error {
@@ -304,6 +311,23 @@ Gvz_Plot parse(std::istream& in, bool tpl) {
       std::array<int, 5> c{};
       for (int k = 0; k < 5; ++k) c[k] = integer(w[static_cast<std::size_t>(k) + 1], n, "colour", -1, 0xFFFFFF);
       g.colors = c;
+    } else if (key == "DATA:") {
+      const auto w = words_of(line, 5);
+      if (w.size() < 4 || u_case(w[1]) != "X" || u_case(w[2]) != "Y" || u_case(w[3]) != "TEXT")
+        throw Parse_Error{n, "DATA: must be followed by X Y TEXT"};
+      if (tpl) throw Parse_Error{n, "a template holds no data"};
+      if (g.has_labelled) throw Parse_Error{n, "DATA: X Y TEXT given twice"};
+      need(w, 5, n, "DATA: X Y TEXT");
+      const int count = integer(w[4], n, "point count", 1, std::min(MaxPoints, MaxRefl));
+      g.has_labelled = true;
+      for (int k = 0; k < count; ++k) {
+        if (!std::getline(in, line)) throw Parse_Error{n + 1, "the file ends before the " + std::to_string(count) + " points of DATA: X Y TEXT"};
+        ++n;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto p = words_of(line, 2, &rest);
+        if (p.size() < 2) throw Parse_Error{n, "a labelled point needs X and Y"};
+        g.labelled.push_back({real(p[0], n, "X"), real(p[1], n, "Y"), rest});
+      }
     } else if (key == "END") {
       g.ended = true;
       break;
@@ -314,14 +338,45 @@ Gvz_Plot parse(std::istream& in, bool tpl) {
   if (!header) throw Parse_Error{std::max(n, 1), tpl ? "not a PRF template file" : "not a Graviel plot file"};
   if (!g.ended) throw Parse_Error{n + 1, "the file ends before END"};
   if (g.patterns < 0) throw Parse_Error{n, "no PATTERNS line"};
-  if (!tpl && g.patterns > 0 && g.files.empty()) throw Parse_Error{n, "patterns without a FILE line"};
+  if (!tpl && g.patterns > 0 && g.files.empty() && !g.has_labelled) throw Parse_Error{n, "patterns without a FILE line"};
   return g;
 }
 
 void apply_style(const Gvz_Plot& g);
 
+// The labelled pattern after the patterns read from the files: its points, and its texts in
+// the reflection records. False (the reason in gvz_error_text) when the store has no room.
+bool add_labelled_pattern(const Gvz_Plot& g) {
+  const int p = Npat + 1;
+  const int n = static_cast<int>(g.labelled.size());
+  if (p > MaxCourbes || n > X.extent(1) || n > H_ref.extent(1)) {
+    gvz_error_text = "no room for the DATA: X Y TEXT pattern (" + std::to_string(n) + " points, pattern " +
+                     std::to_string(p) + ")";
+    return false;
+  }
+  for (int i = 1; i <= n; ++i) {
+    const auto& q = g.labelled[static_cast<std::size_t>(i - 1)];
+    X(i, p) = q.x;
+    Y(i, p) = q.y;
+    H_ref(i) = Reflection_Record{};
+    H_ref(i).hkl = q.text;
+    H_ref(i).i_phase = 1;  // labelled as the reflections of phase 1 are
+  }
+  nombre_de_points(p) = n;
+  trace_pattern(p) = 1;
+  data_file(p) = File_Record{};
+  data_file(p).title = "DATA: X Y TEXT";
+  if (p > 1) longueur_d_onde(p) = longueur_d_onde(1);
+  Npat = p;
+  special_pat = p;
+  fichier_gvz_comm = true;
+  return true;
+}
+
 void apply(const Gvz_Plot& g) {
   fichier_gvz = true;
+  fichier_gvz_comm = false;
+  special_pat = 0;
   for (const auto& [format, name] : g.files) {
     current_file_name = name;
     int error = 0;
@@ -343,6 +398,12 @@ void apply(const Gvz_Plot& g) {
     case 2: sqrt_y_scale("no_plot"); break;
     case 3: y_q2_scale("no_plot"); break;
     default: break;
+  }
+  // Written in the X space and Y scale of the file: added after they are applied.
+  if (g.has_labelled && !add_labelled_pattern(g)) {
+    Lecture_ok = false;
+    fichier_gvz = false;
+    return;
   }
   const int n = std::min(g.patterns, std::min(Npat, MaxCourbes));
   for (int p = 1; p <= n; ++p) {
@@ -512,6 +573,13 @@ bool write_gvz_file(const std::string& path) {
   for (int p = 1; p <= std::min(Npat, n); ++p) {
     line("PATTERN " + std::to_string(p) + " " + yn(trace_pattern(p)) + features_text(pattern(p)));
     line("PRF_PATTERN " + std::to_string(p) + features_text(PRF_pattern(p)));
+  }
+  // The pattern with one text per point, the last one, in the X space and Y scale shown.
+  if (fichier_gvz_comm && special_pat >= 1 && special_pat == std::min(Npat, MaxCourbes)) {
+    const int m = std::min(nombre_de_points(special_pat), H_ref.extent(1));
+    line("DATA: X Y TEXT " + std::to_string(m));
+    for (int i = 1; i <= m; ++i)
+      line(real_text(X(i, special_pat)) + " " + real_text(Y(i, special_pat)) + " " + trim(H_ref(i).hkl));
   }
   line("SELECTED " + std::to_string(num_file_on_screen));
   line("X_SPACE " + std::to_string(X_space));

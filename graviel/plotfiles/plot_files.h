@@ -17,6 +17,9 @@
 //   AUTO_GRADUATIONS Y|N Y|N            automatic graduations on X and Y
 //   # X AND Y GRADUATIONS:  four integers   # FRAME FEATURES:  width and nine integers
 //   # TEXT FONTS: and its font lines        COLORS screen text plot frame excluded
+//   DATA: X Y TEXT n                    a pattern of n points with one text each, given by the n
+//   x y text                            lines that follow, in the X space of the file; it comes
+//                                       after the patterns of the files
 //   END
 // A PRF template (.TPL, headed "# PRF template file created by Graviel") holds the PRF_PATTERN
 // features, the position, graduation, frame and font lines and the colours: no data file.
@@ -27,6 +30,9 @@
 namespace graviel {
 
 inline bool fichier_gvz = false, fichier_gvz_comm = false;  // a plot file is being / was loaded
+// The pattern of the last plot file that carries one text per point (its "DATA: X Y TEXT" block;
+// the texts are in the reflection records): set with fichier_gvz_comm, 0 when none.
+inline int special_pat = 0;
 inline int gvz_error_line = 0;       // line of the last plot file that could not be read (0: none)
 inline std::string gvz_error_text;   // what was wrong on it
 inline std::string last_gvz_written;  // the plot file written last (blank: none)

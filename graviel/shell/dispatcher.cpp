@@ -291,6 +291,7 @@ const std::map<int, std::function<void()>>& cases() {
       {1117, [] { log_line("> Display Graviel news (Graviel.new file)"); edit_user_guide("graviel.new"); }},
       {1119, [] { log_line("> Display Tavrel news (tavrelc.inf)"); edit_user_guide("tavrelc.inf"); }},
       {1123, [] { log_line("> Display Graviel and TAVREL environment variables)"); get_environment_variables(); }},
+      {1122, [] { log_line("> Display Graviel settings (Graviel.set file)"); graviel_set(); }},
       {1102, [] { log_line("> Display the Graviel.PDF user's guide"); run_pdf_reader("graviel.pdf"); }},
       {1104, [] { log_line("> Display TAVREL_manual.PDF file"); run_pdf_reader("tavrel_manual.pdf"); }},
       {1106, [] { log_line("> Display TOF_tavrel.pdf file"); run_pdf_reader("TOF_tavrel.pdf"); }},

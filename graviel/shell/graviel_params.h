@@ -15,6 +15,7 @@
 // init_param). Every content is lost at each re-creation.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "math/ksx_array.h"
@@ -64,6 +65,7 @@ struct Reflection_Record {
   double F2_obs = 0.0;
   double F2_calc = 0.0;
   double F_phase = 0.0;
+  std::array<double, 3> k_components{};  // kx, ky, kz of the reflection's propagation vector
 };
 
 // ---- Limits ----

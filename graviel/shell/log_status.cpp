@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "graviel/plot/text_windows.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
 #include "platform/core/backend.h"
@@ -22,6 +23,7 @@ int text_window(const std::string& title, const std::string& text, int width, in
   const int h = platform::open_window(w);
   push_kit::Set_Window_Icon(h, "graviel_icon");
   if (!text.empty()) platform::changed(h, platform::Change::Text);
+  attach_drag_proc(h);  // marked text goes to the clipboard
   return h;
 }
 

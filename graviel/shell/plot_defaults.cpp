@@ -3,6 +3,7 @@
 #include "graviel/import/raw_readers.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/plotfiles/plot_files.h"
 #include "graviel/shell/plot_state.h"
 #include "graviel/shell/startup.h"
 
@@ -83,6 +84,8 @@ void init_param() {
   ier = info_box = 0;
   click_on_ok = false;
   sup = sup_file = 0;
+  fichier_gvz_comm = false;  // no pattern with one text per point
+  special_pat = 0;
   log_file = false;
   multi_pattern = false;
   multi_pat = index_prf = 0;

@@ -16,7 +16,9 @@
 #include "graviel/calc/resolution.h"
 #include "graviel/dialogs/resolution_dialogs.h"
 #include "graviel/import/data_import.h"
+#include "graviel/plot/help_texts.h"
 #include "graviel/plot/identification.h"
+#include "graviel/plot/text_windows.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plotfiles/data_writers.h"
 #include "graviel/plotfiles/plot_files.h"
@@ -29,6 +31,7 @@
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/core/resources.h"
+#include "platform/core/text_marks.h"
 #include "platform/qt/qt_backend.h"
 
 namespace fs = std::filesystem;
@@ -335,6 +338,40 @@ bool shoot_plot_file(const fs::path& prf, const fs::path& out) {
   return ok && exported && red > 50;
 }
 
+// The settings viewer (command 1122) with a line marked in it, shown as the selection; the text
+// windows' handler then copies the mark to the clipboard and clears it.
+bool shoot_marked_settings(const fs::path& out) {
+  using namespace graviel;
+  const fs::path set = out / "graviel_settings_view.set";
+  {
+    std::ofstream f(set);
+    f << "[DIMENSIONS OF ARRAYS]\nMax_Patterns =     12 ! max. number of patterns\n"
+         "Max_Points   =  20000 ! max. number of data points\n";
+  }
+  const std::string keep = graviel_file_setup;
+  graviel_file_setup = set.string();
+  rw_control(1122);
+  graviel_file_setup = keep;
+  const int h = graviel_set_window;
+  const platform::Window* w = platform::window(h);
+  if (!w) return false;
+  const std::string marked = "Max_Patterns =     12";
+  const std::size_t at = w->text.find(marked);
+  platform::set_text_mark(h, at, at + marked.size());
+  platform::qt_process_events();
+  const std::string png = (out / "graviel_settings_marked.png").string();
+  const bool shot = platform::save_screenshot(h, png);
+  platform::Event e;
+  e.type = platform::Event_Text_Marked;
+  e.window = h;
+  drag_proc(e);
+  const bool copied = platform::clipboard_text() == marked && !platform::window(h)->mark;
+  std::printf("screenshot %s: %s; clipboard \"%s\"\n", png.c_str(), shot ? "saved" : "missing",
+              platform::clipboard_text().c_str());
+  platform::close_window(h);
+  return shot && copied;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: graviel_smoke <folder for the screenshots>\n");
@@ -377,5 +414,6 @@ int main(int argc, char** argv) {
   ok = shoot_series(out) && ok;
   ok = shoot_fit(out) && ok;
   ok = shoot_plot_file(xray / "pbso4.prf", out) && ok;
+  ok = shoot_marked_settings(out) && ok;
   return ok ? 0 : 1;
 }

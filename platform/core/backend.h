@@ -77,6 +77,11 @@ inline constexpr int Cursor_Drag = 6;
 inline constexpr int Cursor_Size_West_East = 9;
 inline constexpr int Cursor_Size_North_South = 10;
 
+// Text marked by the user in a text window: bytes from..to (to excluded) of its text.
+struct Text_Mark {
+  std::size_t from = 0, to = 0;
+};
+
 // What changed in a window's model.
 enum class Change { Text, Drawing, Plot, Menu, Status };
 
@@ -94,6 +99,9 @@ struct Window {
   int editor_font = 0;
   int editor_option = 0;
   std::string text;       // the editor's text
+  std::optional<Text_Mark> mark;  // the text the user marked in it (text_marks.h)
+  // Where the kits route the window's text-mark events (Event_Text_Marked); none: dropped.
+  std::function<void(const Event&)> mark_handler;
   std::string status;     // status-bar text of a main window
   // A status bar divided into parts (set_status_parts); empty: the one-line status above.
   std::vector<Status_Part> status_parts;
@@ -129,6 +137,11 @@ struct Backend {
   // Ends the program after a fatal error (does not return).
   std::function<void(int status)> stop_program;
   std::function<bool(int handle, const std::string& png_path)> save_screenshot;
+  // Text marks and the clipboard (text_marks.h): the mark of a text window was set or cleared
+  // by the program; the clipboard's text is replaced or read.
+  std::function<void(const Window&)> mark_changed;
+  std::function<void(const std::string& text)> set_clipboard;
+  std::function<std::string()> clipboard;
 
   // Tool bars, grids, colour and font selectors, help pages, timers.
   // The tool bars of a window (Window_Toolbars) changed.

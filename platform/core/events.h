@@ -26,6 +26,9 @@ inline constexpr int Event_Timer = 12;
 // 3 right), dialog and field the picture, x and y the place as fractions of the field (y up).
 // Always delivered, as push buttons are; a number of ours that no program relies on.
 inline constexpr int Event_Picture_Click = 13;
+// The user finished marking text in a text window (window the window; its mark is set, see
+// text_marks.h). A number of ours, like the one above.
+inline constexpr int Event_Text_Marked = 14;
 
 struct Event {
   int type = 0;

@@ -27,6 +27,9 @@ void Open_Main_Window(const std::string& title, int width, int height, int menu_
 void Set_Dispatcher(Dispatcher d) { dispatcher = std::move(d); }
 void Set_Mouse_Handler(Mouse_Handler h) { mouse_handler = std::move(h); }
 void Set_Dialog_Handler(Dialog_Handler h) { dialog_handler = std::move(h); }
+void Set_Text_Mark_Handler(int handle, Text_Mark_Handler h) {
+  if (Window* w = window(handle)) w->mark_handler = std::move(h);
+}
 
 void Run_Message_Loop(std::optional<int> close_command) {
   quit = false;
@@ -40,6 +43,9 @@ void Run_Message_Loop(std::optional<int> close_command) {
       if (mouse_handler) mouse_handler(e);
     } else if (e.type == Event_Push_Button || e.type == Event_Field_Changed) {
       if (dialog_handler) dialog_handler(e);
+    } else if (e.type == Event_Text_Marked) {
+      // A copy: the handler may close the window.
+      if (const Window* w = window(e.window); w && w->mark_handler) Text_Mark_Handler(w->mark_handler)(e);
     } else if (e.type == Event_Close_Request) {
       if (close_command && dispatcher)
         dispatcher(*close_command);

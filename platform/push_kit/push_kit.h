@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/text_marks.h"
 
 namespace push_kit {
 
@@ -29,6 +30,13 @@ void Set_Mouse_Handler(Mouse_Handler h);
 // semi-modeless) go to this handler (none: they are dropped); the event names the dialog.
 using Dialog_Handler = std::function<void(const platform::Event& e)>;
 void Set_Dialog_Handler(Dialog_Handler h);
+// The end of a text-mark drag over text window (Event_Text_Marked, the window's mark set) goes
+// to handler, which usually copies the marked text and clears the mark; none: dropped. The
+// handler goes with the window when it closes.
+using Text_Mark_Handler = std::function<void(const platform::Event& e)>;
+void Set_Text_Mark_Handler(int window, Text_Mark_Handler h);
+using platform::cancel_drag_mark;
+using platform::copy_to_clipboard;
 
 void Set_Status_Text(const std::string& text);
 void Check_Menu_Item(int command, bool checked);

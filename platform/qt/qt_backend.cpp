@@ -265,6 +265,7 @@ void build_view(View& v, int handle, QWidget* parent) {
   v.text = new QPlainTextEdit(v.stack);
   v.text->setReadOnly(true);
   v.text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  qt_parts::watch_text_marks(handle, v.text);
   v.drawing = new Drawing_View(handle, v.stack);
   v.plot = new Plot_View(handle, v.stack);
   v.plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
@@ -723,6 +724,7 @@ void use_qt_backend(int& argc, char** argv) {
   };
   b.start_process = spawn_process;
   b.save_screenshot = grab_window;
+  qt_parts::install_text_marks(b);
   // Tool bars, grids, selectors, help pages, timers.
   b.toolbars_changed = qt_parts::show_toolbars;
   b.select_colour = qt_parts::select_colour;

@@ -6,6 +6,7 @@
 
 #include "platform/core/backend.h"
 
+class QPlainTextEdit;
 class QTableWidget;
 class QWidget;
 
@@ -17,6 +18,12 @@ QWidget* top_widget(int handle);
 bool dock_left(int handle, QWidget* w);
 // Puts w across the top of the main window, above its view; false when no main window is open.
 bool dock_top(QWidget* w);
+
+// Text marks (qt_text_marks.cpp): the end of a left-button drag that leaves text selected in
+// the text view of window handle sets the window's mark and queues Event_Text_Marked; the
+// program's marks are shown as the view's selection; the clipboard is the system's.
+void watch_text_marks(int handle, QPlainTextEdit* view);
+void install_text_marks(Backend& b);
 
 // Builds the tool bars of window anew from Window_Toolbars.
 void show_toolbars(int window);

@@ -121,6 +121,7 @@ const char* step_name(Step_Kind k) {
     case Step_Kind::Font: return "a font selector";
     case Step_Kind::Dialog_Event: return "a dialog event";
     case Step_Kind::Popup: return "a pop-up menu";
+    case Step_Kind::Text_Mark: return "a text mark";
   }
   return "?";
 }
@@ -336,6 +337,15 @@ Script& Script::switch_tab(int dialog, int tab, int page) {
 Script& Script::pick_node(int dialog, int tree, int node) {
   return dialog_event(*this, Dialog_Action::Pick, dialog, tree, node);
 }
+Script& Script::mark_text(const std::string& title, const std::string& marked) {
+  Script_Step s;
+  s.kind = Step_Kind::Text_Mark;
+  s.window_title = title;
+  s.value = marked;
+  steps.push_back(std::move(s));
+  return *this;
+}
+
 Script& Script::click_picture(int dialog, int picture, int button) {
   return dialog_event(*this, Dialog_Action::Click, dialog, picture, button);
 }
@@ -425,6 +435,39 @@ void apply_dialog_event(const Script_Step& st) {
       break;
     }
   }
+}
+
+// Text marks: the scripted user marks text when the program waits with nothing queued.
+void install_text_marks(Backend& b) {
+  b.wait_event = [wait = b.wait_event]() {
+    Scripted_State& s = Scripted;
+    if (Events.empty() && s.next < s.script.steps.size() && s.script.steps[s.next].kind == Step_Kind::Text_Mark) {
+      const Script_Step& st = s.script.steps[s.next++];
+      Window* w = nullptr;
+      for (auto& [h, win] : Windows)
+        if (win.title == st.window_title) w = &win;
+      if (!w) throw Script_Error("no text window titled \"" + st.window_title + "\" to mark text in");
+      const std::size_t at = w->text.find(st.value);
+      if (st.value.empty() || at == std::string::npos)
+        throw Script_Error("text window \"" + st.window_title + "\" does not hold \"" + st.value + "\"");
+      w->mark = Text_Mark{at, at + st.value.size()};
+      record("text-mark", std::to_string(w->handle) + " \"" + st.value + "\"");
+      Event e;
+      e.type = Event_Text_Marked;
+      e.window = w->handle;
+      Events.push(e);
+    }
+    return wait();
+  };
+  b.mark_changed = [](const Window& w) {
+    record("text-mark", std::to_string(w.handle) + (w.mark ? " \"" + w.text.substr(w.mark->from, w.mark->to - w.mark->from) + "\""
+                                                           : std::string(" cleared")));
+  };
+  b.set_clipboard = [](const std::string& text) {
+    Scripted.clipboard = text;
+    record("clipboard", text);
+  };
+  b.clipboard = []() { return Scripted.clipboard; };
 }
 
 void install_dialog_events(Backend& b) {
@@ -657,6 +700,7 @@ void use_scripted_backend(Script script) {
   b.window_icon_changed = [](const Window& w) { record("icon", std::to_string(w.handle) + " " + w.icon); };
   b.window_raised = [](const Window& w) { record("front", std::to_string(w.handle)); };
 
+  install_text_marks(b);
   install_dialog_events(b);
   set_backend(std::move(b));
 }

@@ -27,7 +27,8 @@ enum class Step_Kind {
   Box, File, Dialog, Event,
   Colour, Font,  // colour and font selectors
   Dialog_Event,  // what the user does in a dialog left open beside the program
-  Popup          // the choice in a pop-up menu
+  Popup,         // the choice in a pop-up menu
+  Text_Mark      // text marked in a text window
 };
 
 // Dialog events: a push button, a value typed into a field, the focus moved between fields,
@@ -52,7 +53,8 @@ struct Script_Step {
   int field = 0;       // the button, field, grid, tab control or tree
   int to = 0;          // focus: the field entered; tab: the page; pick: the node
   int column = 0, row = 0;
-  std::string value;   // change, cell: what is typed in
+  std::string value;   // change, cell: what is typed in; text mark: the text marked
+  std::string window_title;  // text mark: the title of the text window
 };
 
 struct Script {
@@ -91,6 +93,10 @@ struct Script {
   // A click of button (1 left, 3 right) in the middle of picture field: fails unless the
   // dialog has that picture enabled.
   Script& click_picture(int dialog, int picture, int button = 1);
+  // The user marks text in the text window titled title (the last opened of that title): the
+  // first place where its text holds marked. When the program next waits, the window's mark is
+  // set and Event_Text_Marked comes for it; fails unless such a window holds that text.
+  Script& mark_text(const std::string& title, const std::string& marked);
 };
 
 // One thing the program did: kind is "box", "file-dialog", "dialog", "field", "window",
@@ -111,7 +117,9 @@ struct Script {
 // nothing is written) and "field-draw" (a dialog field's drawing changed: dialog/field and the
 // last primitive). Hardcopy of 3-D views adds "hardcopy-3d" (the page of a 3-D hardcopy: the
 // window and the counts of filled facets, lines and texts on it); "screenshot" is an image of
-// a window asked for (the window and the path; nothing is written).
+// a window asked for (the window and the path; nothing is written). Text marks add
+// "text-mark" (the window and the marked text in quotes, or "cleared") and "clipboard" (the
+// text put on the clipboard).
 struct Record {
   std::string kind;
   std::string detail;
@@ -127,6 +135,7 @@ struct Scripted_State {
   std::pair<int, int> screen{1280, 1024};
   // OpenGL views: the pixel size every view reports.
   std::pair<int, int> gl_size{600, 400};
+  std::string clipboard;  // the clipboard's text
   std::size_t remaining() const { return script.steps.size() - next; }
   // The records of one kind, in order.
   std::vector<Record> of(const std::string& kind) const;
