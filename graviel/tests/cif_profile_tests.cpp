@@ -4,6 +4,7 @@
 
 #include "graviel/import/raw_readers.h"
 #include "graviel_fixture.h"
+#include "graviel_samples.h"
 
 namespace {
 
@@ -22,14 +23,7 @@ std::vector<double> pbso4(std::size_t n) {
   return v;
 }
 
-bool load_cif(const fs::path& p) {
-  current_file_name = p.string();
-  Num_file_format = 105;
-  prof_fit_type = Prof_Fit_Switches{};
-  prof_fit_type.CIF = true;
-  lecture_rietveld_file();
-  return Lecture_ok;
-}
+using graviel_test::load_cif;
 
 void start() {
   platform::Script s;

@@ -1,17 +1,29 @@
 // Sample inputs and start-ups shared by several of the plotting program's test files: a peak on a
 // flat background, a powder CIF of three diffractograms, the scans of a multiscan UXD file, and
-// the program started for command files or for multiscan data.
+// the program started for command files or for multiscan data, a powder CIF loaded as a profile.
 #pragma once
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "graviel/import/raw_readers.h"
 #include "graviel/shell/calc_commands.h"
 #include "graviel_fixture.h"
 
 namespace graviel_test {
+
+// The powder CIF at p read as a Rietveld profile (format 105); whether it loaded.
+inline bool load_cif(const std::filesystem::path& p) {
+  graviel::current_file_name = p.string();
+  graviel::Num_file_format = 105;
+  graviel::prof_fit_type = graviel::Prof_Fit_Switches{};
+  graviel::prof_fit_type.CIF = true;
+  graviel::lecture_rietveld_file();
+  return graviel::Lecture_ok;
+}
 
 // A Gaussian peak of height 50 at 30 on a background of 100.
 inline double peak(double x) { return 100.0 + 50.0 * std::exp(-(x - 30.0) * (x - 30.0)); }

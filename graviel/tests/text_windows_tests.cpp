@@ -12,6 +12,7 @@
 #include "graviel/shell/command_file.h"
 #include "graviel/shell/macros.h"
 #include "graviel_fixture.h"
+#include "graviel_samples.h"
 #include "platform/core/text_marks.h"
 
 namespace {
@@ -91,14 +92,7 @@ TEST(GravielTextWindows, SettingsViewerShowsTheFileOrTheLimits) {
 
 // ---- Powder CIF: the propagation-vector columns ----
 
-bool load_cif(const fs::path& p) {
-  current_file_name = p.string();
-  Num_file_format = 105;
-  prof_fit_type = Prof_Fit_Switches{};
-  prof_fit_type.CIF = true;
-  lecture_rietveld_file();
-  return Lecture_ok;
-}
+using graviel_test::load_cif;
 
 TEST(GravielTextWindows, PowderCifListsCarryThePropagationVectorColumns) {
   graviel_test::start(platform::Script().popup(0), 6, 400, 100);

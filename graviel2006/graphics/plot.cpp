@@ -310,6 +310,23 @@ void text_setting(int colour, int font, int style, int size) {
   pk::WGrTextFont(100 + std::clamp(font, 1, 4), styles[std::clamp(style, 1, 9) - 1], size / 1000.0, 2.0 * size / 1000.0);
 }
 
+// The axis labels of the 2-D plots in their text settings, each at its position code (1: none).
+void x_axis_label() {
+  if (DisplayPreferences.LabelXPos == 1) return;
+  text_setting(DisplayPreferences.LabelXColour, DisplayPreferences.LabelXFont, DisplayPreferences.LabelXStyle,
+               DisplayPreferences.LabelXSize);
+  pk::IGrCharJustify(position_code(DisplayPreferences.LabelXPos));
+  pk::IGrCharOut(position_x(DisplayPreferences.LabelXPos), 45, trim(X_Axis_Label));
+  pk::IGrCharJustify("L");
+}
+
+void y_axis_label(const std::string& text) {
+  if (DisplayPreferences.LabelYPos == 1) return;
+  text_setting(DisplayPreferences.LabelYColour, DisplayPreferences.LabelYFont, DisplayPreferences.LabelYStyle,
+               DisplayPreferences.LabelYSize);
+  y_label(DisplayPreferences.LabelYPos, text, DisplayPreferences.LabelYSize);
+}
+
 }  // namespace
 
 void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
@@ -392,18 +409,8 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
     pk::IGrCharOut(px, Area_Y0 - 30, number_text(v, sx));
   }
   pk::IGrCharJustify("L");
-  if (DisplayPreferences.LabelYPos != 1) {
-    text_setting(DisplayPreferences.LabelYColour, DisplayPreferences.LabelYFont, DisplayPreferences.LabelYStyle,
-                 DisplayPreferences.LabelYSize);
-    y_label(DisplayPreferences.LabelYPos, trim(Y_Axis_Label), DisplayPreferences.LabelYSize);
-  }
-  if (DisplayPreferences.LabelXPos != 1) {
-    text_setting(DisplayPreferences.LabelXColour, DisplayPreferences.LabelXFont, DisplayPreferences.LabelXStyle,
-                 DisplayPreferences.LabelXSize);
-    pk::IGrCharJustify(position_code(DisplayPreferences.LabelXPos));
-    pk::IGrCharOut(position_x(DisplayPreferences.LabelXPos), 45, trim(X_Axis_Label));
-    pk::IGrCharJustify("L");
-  }
+  y_axis_label(trim(Y_Axis_Label));
+  x_axis_label();
   if (PRF_Loaded) {
     const Profile_Slot& s = Slot(ProfilePRFactive);
     const Diffraction_Pattern& p = s.pattern;
@@ -629,18 +636,8 @@ void Plot_Graph2DContour() {
   pk::IPgYScale("TN");
   // The axis labels by their position codes, as on the curve plot: x justified under the plot
   // area, the profile axis along the left margin (a column, or turned either way).
-  if (DisplayPreferences.LabelXPos != 1) {
-    text_setting(DisplayPreferences.LabelXColour, DisplayPreferences.LabelXFont, DisplayPreferences.LabelXStyle,
-                 DisplayPreferences.LabelXSize);
-    pk::IGrCharJustify(position_code(DisplayPreferences.LabelXPos));
-    pk::IGrCharOut(position_x(DisplayPreferences.LabelXPos), 45, trim(X_Axis_Label));
-    pk::IGrCharJustify("L");
-  }
-  if (DisplayPreferences.LabelYPos != 1) {
-    text_setting(DisplayPreferences.LabelYColour, DisplayPreferences.LabelYFont, DisplayPreferences.LabelYStyle,
-                 DisplayPreferences.LabelYSize);
-    y_label(DisplayPreferences.LabelYPos, Grid.by_temperature ? "Temperature" : "Pattern", DisplayPreferences.LabelYSize);
-  }
+  x_axis_label();
+  y_axis_label(Grid.by_temperature ? "Temperature" : "Pattern");
   pk::IGrColour(0);
   pk::IPgBorder();
   pk::IPgPlotArea(0, 0, 1, 1);

@@ -19,35 +19,30 @@ std::map<int, QPointer<QPlainTextEdit>> text_views;
 
 // The view shows the model's text without its carriage returns, counted in UTF-16 units: the
 // byte of the model's text at view position pos, and back.
+// One step over the model's text: a carriage return (no unit of the view) or one UTF-8 character
+// (one UTF-16 unit, two beyond the basic plane).
+void step_over(const std::string& t, std::size_t& i, int& units) {
+  const unsigned char c = static_cast<unsigned char>(t[i]);
+  if (c == '\r') {
+    ++i;
+    return;
+  }
+  const int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+  units += n == 4 ? 2 : 1;
+  i += static_cast<std::size_t>(n);
+}
+
 std::size_t model_offset(const std::string& t, int pos) {
   std::size_t i = 0;
   int units = 0;
-  while (i < t.size() && units < pos) {
-    const unsigned char c = static_cast<unsigned char>(t[i]);
-    if (c == '\r') {
-      ++i;
-      continue;
-    }
-    const int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    units += n == 4 ? 2 : 1;
-    i += static_cast<std::size_t>(n);
-  }
+  while (i < t.size() && units < pos) step_over(t, i, units);
   return std::min(i, t.size());
 }
 
 int view_position(const std::string& t, std::size_t offset) {
-  int units = 0;
   std::size_t i = 0;
-  while (i < t.size() && i < offset) {
-    const unsigned char c = static_cast<unsigned char>(t[i]);
-    if (c == '\r') {
-      ++i;
-      continue;
-    }
-    const int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    units += n == 4 ? 2 : 1;
-    i += static_cast<std::size_t>(n);
-  }
+  int units = 0;
+  while (i < t.size() && i < offset) step_over(t, i, units);
   return units;
 }
 
