@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graviel/calc/calc_state.h"
+#include "graviel/calc/resolution_file.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
@@ -19,6 +20,7 @@
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/plot_series_state.h"
 #include "graviel/plot/reflection_lists.h"
+#include "graviel/shell/calc_commands.h"
 #include "graviel/shell/dispatcher.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
@@ -70,6 +72,9 @@ inline void start(platform::Script script, int max_patterns = 6, int max_points 
   mean_counters = 1.0;
   cvx_peaks.clear();
   tof_loaded = false;
+  irf_tof_fit = Irf_Tof_Fit{};  // no resolution file read yet: a time-of-flight fit asks for one
+  fit_file_name.clear();  // no fit yet: the reload reads the current pattern's file
+  fit_file_format = 0;
   raw_data_loaded = multi_column = user_legends = false;
   single_crystal_prf = plot_intensity_stl = plot_f2calc_f2obs = plot_flipping_ratio = fwhm_plot = irf_plot = false;
   result_file_loaded = prf_loaded = fit_profile_loaded = cvx_loaded = jana_loaded = pat_loaded = gra_loaded =
