@@ -1,5 +1,6 @@
 // Start values of the plot state (init_param) and the copy of the settings file's curve
 // features into the working ones (definition_couleurs).
+#include "graviel/calc/calc_state.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/plot/plot_driver.h"
@@ -106,6 +107,8 @@ void init_param() {
   X_line_down = X_line_up = Y_line_left = Y_line_right = true;
   nb_iter = common_pen_width = peak_search_job = 1;
   peak_search = background_search = false;
+  // No points picked and no peaks found yet: the quit check and the save commands offer none.
+  selected_points_number = BG_num = npeak = 0;
   Xmini = Ymini = zoom_Xmin = zoom_Ymin = user_zoom_xmin = user_zoom_ymin = 1.0E9;
   Xmaxi = Ymaxi = zoom_Xmax = zoom_Ymax = user_zoom_xmax = user_zoom_ymax = max_sigY = -1.0E9;
   delta_x = delta_y = delta_x_zoom = delta_y_zoom = -1.0;

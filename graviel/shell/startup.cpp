@@ -261,11 +261,26 @@ void start_up() {
   install_calc_services();  // a command file runs before the main window exists
 }
 
+namespace {
+
+// One argument as an item of the command-line text, which is read in free format: an argument
+// holding a blank, a tab, a comma or a quote is quoted, so that a file name such as
+// "my run/PbSO4 a.prf" stays one item. A name holding both kinds of quote cannot be quoted and
+// goes as it is.
+std::string command_line_item(const std::string& arg) {
+  if (arg.find_first_of(" \t,'\"") == std::string::npos) return arg;
+  if (arg.find('"') == std::string::npos) return '"' + arg + '"';
+  if (arg.find('\'') == std::string::npos) return '\'' + arg + '\'';
+  return arg;
+}
+
+}  // namespace
+
 int graviel_main(const std::vector<std::string>& args) {
   try {
     start_up();
     command_line_text.clear();
-    for (std::size_t i = 0; i < args.size(); ++i) command_line_text += (i ? " " : "") + args[i];
+    for (std::size_t i = 0; i < args.size(); ++i) command_line_text += (i ? " " : "") + command_line_item(args[i]);
     ligne_commande();
     if (!run_Graviel_by_command_line) rw_main();
   } catch (const Program_Stop&) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "graviel/calc/calc_state.h"
+#include "graviel/calc/resolution_file.h"
+#include "graviel/dialogs/saving_dialogs.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
@@ -19,6 +21,7 @@
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/plot_series_state.h"
 #include "graviel/plot/reflection_lists.h"
+#include "graviel/shell/calc_commands.h"
 #include "graviel/shell/dispatcher.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
@@ -70,6 +73,10 @@ inline void start(platform::Script script, int max_patterns = 6, int max_points 
   mean_counters = 1.0;
   cvx_peaks.clear();
   tof_loaded = false;
+  irf_tof_fit = Irf_Tof_Fit{};  // no resolution file read yet: a time-of-flight fit asks for one
+  fit_file_name.clear();  // no fit yet: the reload reads the current pattern's file
+  fit_file_format = 0;
+  nb_item_multi = 0;  // the column dialogs are built afresh, their ticks from the drawn patterns
   raw_data_loaded = multi_column = user_legends = false;
   single_crystal_prf = plot_intensity_stl = plot_f2calc_f2obs = plot_flipping_ratio = fwhm_plot = irf_plot = false;
   result_file_loaded = prf_loaded = fit_profile_loaded = cvx_loaded = jana_loaded = pat_loaded = gra_loaded =
@@ -79,7 +86,10 @@ inline void start(platform::Script script, int max_patterns = 6, int max_points 
   show_hkl = write_position = show_peak_d = false;
   step_time = 0.0;
   TVSEQ_list = {};
-  TVSEQ_hkl_shown = false;
+  TVSEQ_hkl_shown = TVSEQ_mic_shown = false;
+  // The step scan of the last reader: a start above 180 would make the next load time of flight.
+  x_start = x_end = x_step = 0.0;
+  n_phases = 0;
   mic_reflection = 0;
   SEQ_first_numor = SEQ_last_numor = -1;
   total_shift_x = total_shift_y = total_offset_x = total_offset_y = 0.0;

@@ -356,3 +356,63 @@ TEST(GravielCommandLine, ProfileFileOnTheCommandLineIsPlotted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The main routine with the given arguments, closed at once (Yes to the quit question).
+int run_main(const fs::path& dir, const std::vector<std::string>& args) {
+  ::setenv("GRAVIEL", dir.string().c_str(), 1);
+  platform::use_scripted_backend(platform::Script().event(platform::Event{platform::Event_Close_Request}).box(
+      platform::Answer_Yes));
+  platform::Resources = platform::Resource_Set{};
+  EXPECT_TRUE(platform::load_program_resources("graviel.res"));
+  return graviel_main(args);
+}
+
+}  // namespace
+
+// Arguments holding blanks, commas or quotes each stay one item of the command line, and the
+// file is opened by the name as spelt (mixed case on a case-sensitive file system).
+TEST(GravielCommandLine, FileNamesWithBlanksAndCaseAreOneItem) {
+  Env_Guard g;
+  const fs::path dir = graviel_test::scratch("cmdline_names");
+  const fs::path run = dir / "my run";
+  fs::create_directories(run);
+  const std::string plain = (run / "PbSO4 a.xy").string();
+  const std::string comma = (run / "Scan,2.xy").string();
+  const std::string quote = (run / "it's B.xy").string();
+  graviel_test::write_file(plain, "10.0 100\n10.5 250\n11.0 400\n");
+  graviel_test::write_file(comma, "20.0 7\n20.5 9\n");
+  graviel_test::write_file(quote, "30.0 1\n30.5 2\n31.0 3\n31.5 4\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+    int points;
+    double y2;
+  };
+  const Case cases[] = {
+      {{plain}, plain, 3, 250.0},
+      {{"1", plain}, plain, 3, 250.0},
+      {{plain, "1", "1"}, plain, 3, 250.0},
+      {{comma}, comma, 2, 9.0},
+      {{"1", quote}, quote, 4, 2.0},
+  };
+  for (const Case& c : cases) {
+    const std::string label = c.args.back();
+    EXPECT_EQ(run_main(dir, c.args), 0) << label;
+    EXPECT_TRUE(run_Graviel_by_command_line) << label;
+    EXPECT_EQ(current_file_name, c.file) << label;
+    ASSERT_EQ(Npat, 1) << label;
+    ASSERT_EQ(nombre_de_points(1), c.points) << label;
+    EXPECT_DOUBLE_EQ(Y(2, 1), c.y2) << label;
+    EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Do you really want to quit Graviel?"}) << label;
+  }
+  // A command file in such a folder, its extension in capitals, runs and stops the program.
+  const fs::path cmd = run / "Run A.CMD";
+  graviel_test::write_file(cmd, "FILE \"" + plain + "\" 1\nMULTIPLY_Y 2\nSAVE_AS_XY\n");
+  run_graviel_by_command_file = false;
+  EXPECT_EQ(run_main(dir, {cmd.string()}), 0);
+  EXPECT_TRUE(run_graviel_by_command_file);
+  EXPECT_TRUE(fs::exists(run / "PbSO4 a_gvl.xy"));
+  run_graviel_by_command_file = run_Graviel_by_command_line = false;
+}

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "graviel/plot/point_picking.h"
 #include "graviel/shell/text_commands.h"
 #include "graviel_fixture.h"
 
@@ -110,6 +111,31 @@ TEST(Reset, Writes_The_Working_Folder_And_Keeps_It) {
     EXPECT_EQ(Npat, 0);
   }
   graviel_path_name.clear();
+}
+
+// The points picked before a reset are offered once, by the Reset command; after it the quit
+// check has none left to offer.
+TEST(Reset, Forgets_The_Picked_Points) {
+  const fs::path dir = graviel_test::scratch("resetpoints");
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  graviel_test::start(Script().box(platform::Answer_No).box(platform::Answer_No).box(platform::Answer_Yes));
+  skip_exit_message = false;
+  graviel_path_name.clear();
+  background_X = background_Y = ksx::Array<double, 1>(2);
+  select_point_X = select_point_Y = ksx::Array<double, 1>(3);
+  BG_num = 2;
+  selected_points_number = 3;
+  npeak = 3;
+  ASSERT_TRUE(rw_control(127));
+  EXPECT_EQ(BG_num, 0);
+  EXPECT_EQ(selected_points_number, 0);
+  EXPECT_EQ(npeak, 0);
+  shutdown_check();
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Save the background points?",
+                                                                 "Save the selected points?",
+                                                                 "Do you really want to quit Graviel?"}));
+  fs::current_path(here);
 }
 
 TEST(Quit_Check, No_Keeps_Everything_Yes_Writes_The_Last_Folder) {
