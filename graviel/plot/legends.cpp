@@ -65,7 +65,6 @@ bool profile_features(int p) {
 }
 
 bool rietveld_shown() { return file_type.RIETVELD; }
-bool cvx_shown() { return file_type.CVX || file_type.Corvek; }
 
 // The bare name of the profile file shown (blank when none was read).
 std::string prf_reduit() {
@@ -74,6 +73,8 @@ std::string prf_reduit() {
 }
 
 }  // namespace
+
+bool cvx_shown() { return file_type.CVX || file_type.Corvek; }
 
 void display_legendes(platform::Drawing& d) {
   if (!trim(legend_X.text).empty()) {

@@ -11,6 +11,10 @@ namespace graviel {
 // font as the letters typed (q, l, m) instead of the symbol font's Greek letters.
 inline bool modif_font = false;
 
+// A peak-fitting result is shown (a CVX file or the last fit): its five curves take the
+// peak-fitting plot's features.
+bool cvx_shown();
+
 // The X legend, the Y legend and the main title (blank texts draw nothing).
 void display_legendes(platform::Drawing& d);
 // The heading (the profile file's name) and one row per drawn pattern, in the drawing order.

@@ -754,8 +754,13 @@ void dessin() {
     premier_point = dernier_point = 0;
     for (int p = first_file; order_has(p); p += step_file) {
       if (p < 1 || p > MaxCourbes || !trace_pattern(p)) continue;
-      // A Rietveld plot takes the profile features: observed, calculated, difference, ticks.
-      const Curve_Features& f = rietveld_plot() && p <= 4 ? PRF_pattern(p) : pattern(p);
+      // The features of the plot's kind, as its legend shows them: a peak-fitting plot's five
+      // curves, a Rietveld plot's observed, calculated, difference and ticks, a microstructure
+      // plot's points.
+      const Curve_Features& f = p <= 5 && cvx_shown()       ? CVX_pattern(p)
+                                : rietveld_plot() && p <= 4 ? PRF_pattern(p)
+                                : file_type.MIC             ? MIC_pattern(p)
+                                                            : pattern(p);
       trace_pattern_curve(d, p, f);
     }
     if (lines_3d) trace_3dlines(d);

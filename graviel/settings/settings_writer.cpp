@@ -58,7 +58,8 @@ const Section Sections[] = {
     {"PLOT OPTIONS SETTINGS", "", Kind::Old},
     {"PRF PLOT OPTIONS", "[PRF PLOT OPTIONS]", Kind::Made},
     {"PRF FILE OPTIONS", "", Kind::Old},
-    {"CVX PLOT OPTIONS", "", Kind::Copied},
+    {"CVX PLOT OPTIONS", "[CVX PLOT OPTIONS]", Kind::Made},
+    {"CVX FILE OPTIONS", "", Kind::Old},
     {"[GRID", "[GRID]", Kind::Made},
     {"GRADUATIONS", "[GRADUATIONS]", Kind::Made},
     {"TEXT COLORS", "[TEXT COLORS]", Kind::Made},
@@ -215,6 +216,8 @@ std::vector<std::string> made_body(int id) {
     curve_entries(o, set_pattern, set_pattern.extent(1));
   } else if (key == "PRF PLOT OPTIONS") {
     curve_entries(o, set_PRF_pattern, 4);
+  } else if (key == "CVX PLOT OPTIONS") {
+    curve_entries(o, set_CVX_pattern, 5);
   } else if (key == "[GRID") {
     o.push_back("  " + num(grille_X ? 1 : 0) + "  " + num(grille_Y ? 1 : 0));
   } else if (key == "GRADUATIONS") {

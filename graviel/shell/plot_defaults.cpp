@@ -158,7 +158,9 @@ void definition_couleurs() {
     pattern(k) = set_pattern(k);
   for (int k = 1; k <= 4 && k <= PRF_pattern.extent(1) && k <= set_PRF_pattern.extent(1); ++k)
     PRF_pattern(k) = set_PRF_pattern(k);
-  for (int k = 1; k <= 4 && k <= CVX_pattern.extent(1) && k <= set_CVX_pattern.extent(1); ++k)
+  // All five records of a peak-fitting plot: the fifth (its reflection positions) is read with
+  // the others and would otherwise never be drawn with what the settings give.
+  for (int k = 1; k <= 5 && k <= CVX_pattern.extent(1) && k <= set_CVX_pattern.extent(1); ++k)
     CVX_pattern(k) = set_CVX_pattern(k);
   for (int k = 1; k <= MIC_pattern.extent(1) && k <= set_MIC_pattern.extent(1); ++k)
     MIC_pattern(k) = set_MIC_pattern(k);

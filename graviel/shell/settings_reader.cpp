@@ -3,6 +3,8 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/resolution.h"
@@ -87,12 +89,17 @@ bool style_entry(const std::string& line, Curve_Features& f) {
   return true;
 }
 
-void default_prf_styles() {
-  const Curve_Features d[4] = {{platform::rgb(255, 0, 0), 4, 1.5, 0, 1},
-                               {platform::rgb(0, 0, 0), 1, 0.0, 1, 1},
-                               {platform::rgb(0, 0, 255), 1, 0.0, 1, 1},
-                               {platform::rgb(0, 128, 0), 8, 2.5, 0, 1}};
-  for (int k = 1; k <= 4 && k <= set_PRF_pattern.extent(1); ++k) set_PRF_pattern(k) = d[k - 1];
+// A section of curve styles under its older or its present title: the line after the title
+// skipped, then one entry line per record; a failure anywhere gives every record its default.
+void read_styles(const Settings_File& f, std::istringstream& in, const std::string& old_title,
+                 const std::string& title, ksx::Array<Curve_Features, 1>& styles,
+                 const std::vector<Curve_Features>& defaults) {
+  std::vector<Curve_Features> c(defaults.size());
+  std::string line;
+  bool ok = (section(f, in, old_title) || section(f, in, title)) && next(in, line);
+  for (std::size_t k = 0; k < c.size() && ok; ++k) ok = next(in, line) && style_entry(line, c[k]);
+  const std::vector<Curve_Features>& taken = ok ? c : defaults;
+  for (int k = 1; k <= static_cast<int>(taken.size()) && k <= styles.extent(1); ++k) styles(k) = taken[k - 1];
 }
 
 }  // namespace
@@ -228,19 +235,18 @@ void read_graviel_set(bool report) {
     }
     for (int k = read + 1; k <= set_pattern.extent(1); ++k) set_pattern(k) = {table_colour(k), 4, 1.5, 1, 1};
   }
-  // Profile-plot styles.
-  {
-    bool ok = section(f, in, "PRF FILE OPTIONS") || section(f, in, "PRF PLOT OPTIONS");
-    if (ok && next(in, line)) {
-      Curve_Features c[4];
-      for (int k = 0; k < 4 && ok; ++k) ok = next(in, line) && style_entry(line, c[k]);
-      if (ok)
-        for (int k = 1; k <= 4 && k <= set_PRF_pattern.extent(1); ++k) set_PRF_pattern(k) = c[k - 1];
-    } else {
-      ok = false;
-    }
-    if (!ok) default_prf_styles();
-  }
+  // Profile-plot and peak-fitting-plot styles.
+  read_styles(f, in, "PRF FILE OPTIONS", "PRF PLOT OPTIONS", set_PRF_pattern,
+              {{platform::rgb(255, 0, 0), 4, 1.5, 0, 1},
+               {platform::rgb(0, 0, 0), 1, 0.0, 1, 1},
+               {platform::rgb(0, 0, 255), 1, 0.0, 1, 1},
+               {platform::rgb(0, 128, 0), 8, 2.5, 0, 1}});
+  read_styles(f, in, "CVX FILE OPTIONS", "CVX PLOT OPTIONS", set_CVX_pattern,
+              {{platform::rgb(255, 0, 0), 4, 1.5, 0, 1},
+               {platform::rgb(0, 0, 0), 1, 0.0, 1, 1},
+               {platform::rgb(0, 0, 255), 1, 0.0, 1, 1},
+               {platform::rgb(0, 0, 0), 1, 0.0, 1, 1},
+               {platform::rgb(0, 128, 0), 8, 2.5, 0, 1}});
   for (int k = 1; k <= set_MIC_pattern.extent(1); ++k) set_MIC_pattern(k) = {table_colour(k), 5, 2.5, 0, 1};
   // File types of the pattern formats (the filters of the open dialogs).
   {

@@ -45,6 +45,7 @@ std::string snapshot() {
   };
   curves(set_pattern);
   curves(set_PRF_pattern);
+  curves(set_CVX_pattern);
   s << my_cmd_line_default_format_dat << ' ' << my_cmd_line_default_format_uxd << ' '
     << my_cmd_line_default_format_prf << '\n'
     << back_screen_color << ' ' << back_text_color << ' ' << back_plot_color << ' ' << frame_color << '\n'
@@ -114,6 +115,8 @@ const char* const User_File =
     "[EDIT FILES]\n*.abc  ABC files\n\n"
     "[PATTERNS PLOT OPTIONS]\n! header\n 1 RGB( 10, 20, 30) 3 2.5 1 2\n 2 255 5 1.0 0 1\n\n"
     "[PRF PLOT OPTIONS]\n! header\n 1 RGB(1,2,3) 4 1.5 0 1\n 2 0 1 0 1 1\n 3 255 1 0 1 2\n 4 32768 8 2.5 0 1\n\n"
+    "[CVX PLOT OPTIONS]\n! header\n 1 RGB(9,8,7) 3 1.25 0 1\n 2 0 1 0 2 1\n 3 255 1 0 1 3\n 4 0 1 0 1 1\n"
+    " 5 32768 6 2.0 0 2\n\n"
     "[GRID]\n 1 0\n\n"
     "[GRADUATIONS]\n 4 6 2 3\n\n"
     "[TEXT COLORS]\n main : RGB(255,0,0)\n x : 255\n y : RGB(0,128,0)\n gx : 0\n gy : 0\n hkl : RGB(0,0,255)\n\n"
@@ -137,6 +140,8 @@ TEST_F(Settings_Writer, ReadSaveReadKeepsEverySetting) {
   ASSERT_DOUBLE_EQ(frame_width_set, 0.55);
   ASSERT_DOUBLE_EQ(default_wavelength, 0.70926);
   ASSERT_EQ(IRESO, 1);
+  ASSERT_EQ(set_CVX_pattern(1).color, platform::rgb(9, 8, 7));
+  ASSERT_DOUBLE_EQ(set_CVX_pattern(5).size, 2.0);
   ASSERT_EQ(n_user_programs, 1);
   ASSERT_TRUE(log_file);
   const std::string before = snapshot();

@@ -95,6 +95,11 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   EXPECT_EQ(set_pattern(1).size, 1.5);
   EXPECT_EQ(pattern(2).color, 255);       // table colour 2: red
   EXPECT_EQ(PRF_pattern(4).type, 8);
+  // The peak-fitting plot's five curves, the fifth included.
+  EXPECT_EQ(CVX_pattern(1).color, platform::rgb(255, 0, 0));
+  EXPECT_EQ(CVX_pattern(4).style, 1);
+  EXPECT_EQ(CVX_pattern(5).color, platform::rgb(0, 128, 0));
+  EXPECT_EQ(CVX_pattern(5).type, 8);
   EXPECT_EQ(my_cmd_line_default_format_dat, 1);
   EXPECT_EQ(my_cmd_line_default_format_uxd, 56);
   EXPECT_EQ(my_cmd_line_default_format_prf, 101);
@@ -140,6 +145,19 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   EXPECT_EQ(y_nb_grad, 6);
   EXPECT_FALSE(grille_X);
   EXPECT_TRUE(grille_Y);
+  // Peak-fitting-plot styles under the older title; one bad entry gives all five their defaults.
+  const std::string cvx = "[CVX FILE OPTIONS]\n! n color marker size style pen\n 1 RGB(1,2,3) 2 1.0 1 1\n 2 0 1 0 1 1\n";
+  graviel_test::write_file(dir / "graviel.set", cvx + " 3 255 1 0 1 1\n 4 0 1 0 1 1\n 5 255 3 2.0 0 2\n");
+  read_graviel_set(false);
+  definition_couleurs();
+  EXPECT_EQ(CVX_pattern(1).color, platform::rgb(1, 2, 3));
+  EXPECT_EQ(CVX_pattern(5).type, 3);
+  EXPECT_EQ(CVX_pattern(5).pen_width, 2);
+  graviel_test::write_file(dir / "graviel.set", cvx + " 3 255 1 0 1 1\n bad\n 5 255 3 2.0 0 2\n");
+  read_graviel_set(false);
+  definition_couleurs();
+  EXPECT_EQ(CVX_pattern(1).color, platform::rgb(255, 0, 0));
+  EXPECT_EQ(CVX_pattern(5).type, 8);
   graviel_file_setup.clear();
   read_graviel_set(false);
   EXPECT_TRUE(grad_auto_X);
