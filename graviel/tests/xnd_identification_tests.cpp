@@ -8,6 +8,7 @@
 
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/conversions.h"
+#include "graviel/dialogs/appearance_dialogs.h"
 #include "graviel/plot/identification.h"
 #include "graviel/shell/macros.h"
 #include "graviel_fixture.h"
@@ -114,6 +115,19 @@ TEST(GravielXndProfile, ClickOnATickNamesItsPhaseAndWavelength) {
   // One tick row per phase, the second below the first.
   EXPECT_EQ(Y(1, 4), Y(3, 4));
   EXPECT_LT(Y(2, 4), Y(1, 4));
+
+  // The file-name list names slot 4 in the profile colours, as for a refinement's reflections.
+  PRF_pattern(4).color = 0x123456;
+  set_pattern(4).color = 0x654321;
+  sup = 0;
+  modif_pattern_color = false;
+  legend_filename.write = true;
+  dessin();
+  const platform::Primitive* bragg = nullptr;
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Text && p.text == "Bragg_position") bragg = &p;
+  ASSERT_NE(bragg, nullptr);
+  EXPECT_EQ(bragg->colour, 0x123456);
 
   // The lone tick of phase 1.
   click(frac_x(32.5), frac_y(Y(3, 4)));
