@@ -54,7 +54,7 @@ void replace_file_window(int& handle, const std::string& title, const std::strin
 void write_log_file(const std::string& text) {
   std::ofstream file(log_file_name, std::ios::app | std::ios::binary);
   if (log_file_window == 0 || platform::window(log_file_window) == nullptr)
-    log_file_window = text_window("Log file:", "", Screen_Place{});
+    log_file_window = text_window("Log file:", "", Screen_Place{}, true);  // courier
   std::vector<std::string> lines;
   const std::string t = trim(text);
   if (t.empty())

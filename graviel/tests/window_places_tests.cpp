@@ -8,6 +8,7 @@
 #include "graviel/plot/identification.h"
 #include "graviel/plot/info_windows.h"
 #include "graviel/shell/calc_commands.h"
+#include "graviel/shell/log_status.h"
 #include "graviel/shell/plot_state.h"
 #include "graviel_fixture.h"
 
@@ -43,6 +44,9 @@ TEST(GravielWindowPlaces, TextWindowsStandAtTheirScreenFractions) {
       {"file information", [] { display_file_infos(); return file_infos_window; }, 100, 0, 800, 120, true},
       {"centroid results (placed by the calculation)",
        [] { calc_services.open_text_window("centroid", "c", 0.5, 0.0, 0.5, 0.3, true); return newest(); }, 500, 0, 500, 240, false},
+      {"log window, in the usual place",
+       [&] { log_file_name = (dir / "graviel.log").string(); log_file_window = 0; write_log_file("a line");
+             return log_file_window; }, 200, 40, 600, 280, true},
       {"results written before any place was given",
        [] { calc_services.write_text_window("unplaced", "a line", 0); return newest(); }, 200, 40, 600, 280, false},
   };
