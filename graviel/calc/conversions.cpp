@@ -336,7 +336,8 @@ void position_y3y4() {
   if (MaxCourbes >= 3)
     for (int i = 1; i <= n; ++i) Y(i, 3) = Y(i, 1) - Y(i, 2) + decalage_difference;
   if (MaxCourbes < 4) return;
-  if ((!TV_Xtal && !rietveld_gra) || (rietveld_xnd && XND_hkl_exist)) {
+  // Slot 4 of a GRA file or of an XND file without reflections holds the fourth column.
+  if ((!TV_Xtal && !rietveld_gra && !rietveld_xnd) || (rietveld_xnd && XND_hkl_exist)) {
     for (int k = 1; k <= nombre_de_points(4) && k <= H_ref.extent(1); ++k) {
       const int ph = H_ref(k).i_phase;
       Y(k, 4) = ph == 1 ? ymin - range / tics_shift : ymin - tics_interval * ph * range / tics_shift;

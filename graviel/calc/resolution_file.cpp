@@ -354,7 +354,7 @@ void write_irf_info() {
   }
   std::string text;
   for (const std::string& s : l) text += cp1252_to_utf8(line_of(s)) + "\n";
-  IRF_IRESO_window = text_window(" Instrumental Resolution Function:  ", text, 600, 350);
+  IRF_IRESO_window = text_window(" Instrumental Resolution Function:  ", text, Screen_Place{0.2, 0.05, 0.6, 0.35});
 }
 
 void select_irf_file(const std::string& tag) {

@@ -10,6 +10,7 @@
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/text_windows.h"
 #include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
@@ -138,20 +139,9 @@ void constant_time_normalization(const std::string& origin) {
     readers::box(" => Error writing file: " + out_path + " (" + file_units::failure_reason() + ")", "Graviel message:");
     return;
   }
-  {
-    platform::Window w;
-    w.kind = platform::Window_Kind::Child;
-    w.title = uxd ? " Constant time normalization of UXD data:  " : " Constant time normalization of XRDML data:  ";
-    w.editor = true;
-    w.editor_font = 1;  // monospaced
-    w.width = 700;
-    w.height = 350;
-    w.text = report;
-    normalisation_window = platform::open_window(w);
-    push_kit::Set_Window_Icon(normalisation_window, "graviel_icon");
-    platform::changed(normalisation_window, platform::Change::Text);
-    attach_drag_proc(normalisation_window);
-  }
+  normalisation_window =
+      text_window(uxd ? " Constant time normalization of UXD data:  " : " Constant time normalization of XRDML data:  ",
+                  report, Screen_Place{0.2, 0.05, 0.6, 0.35}, true);
   if (from_cmd) return;
 
   readers::box(trim(" >> The " + out_name + " file has been created. "), "Graviel message:");

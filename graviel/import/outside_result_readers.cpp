@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "graviel/calc/calc_state.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
 
@@ -353,6 +354,9 @@ void lecture_fichier_xnd() {
     if (!Lecture_ok) return;
   }
   xnd_loaded = true;
+  // Ticks with their reflections, or the fourth column in slot 4 (then no tick rows are laid out).
+  rietveld_xnd = true;
+  XND_hkl_exist = xnd_reflections;
   finish_result_plot();
 }
 
@@ -378,6 +382,7 @@ void read_outside_result_file(int fmt, int& after) {
       pat_loaded = true;
       break;
     case 104:
+      rietveld_gra = true;
       lecture_fichier_vavude_gra();
       gra_loaded = true;
       break;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "graviel/calc/calc_state.h"
 #include "graviel/calc/conversions.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/reader_support.h"
@@ -154,7 +155,8 @@ void place_difference_and_ticks() {
   const double range = hi - lo;
   difference_offset = lo - (tics_interval * n_phases + 1.0) * range * 0.2;
   for (int i = 1; i <= n; ++i) Y(i, 3) = Y(i, 1) - Y(i, 2) + difference_offset;
-  if ((xnd_loaded && xnd_reflections) || (!single_crystal_prf && !gra_loaded)) {
+  // Slot 4 of a GRA file or of an XND file without reflections holds the fourth column.
+  if ((xnd_loaded && xnd_reflections) || (!single_crystal_prf && !gra_loaded && !xnd_loaded)) {
     for (int j = 1; j <= nombre_de_points(4); ++j) {
       const int row = H_ref(j).i_phase;
       Y(j, 4) = row == 1 ? lo - range / tics_shift : lo - tics_interval * row * range / tics_shift;
@@ -733,6 +735,9 @@ void lecture_rietveld_file() {
     Lecture_ok = false;
     return;
   }
+  // The kind of the file read before does not carry over to this one.
+  gra_loaded = xnd_loaded = xnd_reflections = false;
+  rietveld_gra = rietveld_xnd = XND_hkl_exist = false;
   int advanced = 0;
   if (!fichier_tampon) {
     ++nb_pattern_to_plot;

@@ -29,8 +29,14 @@ void message(const std::string& text, const std::string& title) {
   info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
 }
 
-int open_text(const std::string& title, const std::string& text) {
-  return text_window(cp1252_to_utf8(title), cp1252_to_utf8(text), 700, 450);
+// Places of the viewers as fractions of the screen.
+const Screen_Place guide_place{0.4, 0.05, 0.57, 0.6};       // guide and news texts
+const Screen_Place section_place{0.4, 0.05, 0.57, 0.4};     // sections and the refinement guide
+const Screen_Place program_guide_place{0.4, 0.0, 0.57, 0.4};  // guides of the indexing programs
+const Screen_Place settings_place{0.5, 0.05, 0.47, 0.5};
+
+int open_text(const std::string& title, const std::string& text, const Screen_Place& place) {
+  return text_window(cp1252_to_utf8(title), cp1252_to_utf8(text), place);
 }
 
 void close_if_open(int& handle) {
@@ -40,7 +46,8 @@ void close_if_open(int& handle) {
 
 // Shows the file in a window (replacing the previous one) or says that it is missing; with an
 // empty missing_title a missing file is passed over silently.
-void view(int& handle, const std::string& path, const std::string& title, const std::string& missing_title) {
+void view(int& handle, const std::string& path, const std::string& title, const std::string& missing_title,
+          const Screen_Place& place) {
   close_if_open(handle);
   if (!std::filesystem::exists(path)) {
     if (!missing_title.empty()) message(trim(path) + " does not exist ", missing_title);
@@ -49,14 +56,14 @@ void view(int& handle, const std::string& path, const std::string& title, const 
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
-  handle = open_text(title + path, text.str());
+  handle = open_text(title + path, text.str(), place);
 }
 
 // A document of the docs folder of the GRAVIEL folder; nothing when that folder is not known.
 void graviel_document(int& handle, const std::string& document, const std::string& title,
-                      const std::string& missing_title) {
+                      const std::string& missing_title, const Screen_Place& place) {
   if (trim(graviel_path_name).empty()) return;
-  view(handle, docs_path(graviel_path_name, document), title, missing_title);
+  view(handle, docs_path(graviel_path_name, document), title, missing_title, place);
 }
 
 }  // namespace
@@ -92,15 +99,15 @@ void graviel_ins_text(const std::string& start_key, const std::string& end_key, 
       text += trim(line) + "\n";
     }
   }
-  Graviel_ins_window = open_text("Graviel.ins: " + path, text);
+  Graviel_ins_window = open_text("Graviel.ins: " + path, text, section_place);
 }
 
-void graviel_ins() { graviel_document(Graviel_ins_window, "graviel.ins", "Graviel.ins: ", ""); }
-void graviel_news() { graviel_document(graviel_news_window, "graviel.new", "Graviel.new: ", "Graviel message:"); }
+void graviel_ins() { graviel_document(Graviel_ins_window, "graviel.ins", "Graviel.ins: ", "", guide_place); }
+void graviel_news() { graviel_document(graviel_news_window, "graviel.new", "Graviel.new: ", "Graviel message:", guide_place); }
 
 void tavrel_news() {
   if (trim(tavrel_path_name).empty()) return;
-  view(tavrel_news_window, docs_path(tavrel_path_name, "tavrelc.inf"), "Tavrel.new: ", "Graviel message:");
+  view(tavrel_news_window, docs_path(tavrel_path_name, "tavrelc.inf"), "Tavrel.new: ", "Graviel message:", guide_place);
 }
 
 void tavrel_ins_affichage() {
@@ -108,24 +115,24 @@ void tavrel_ins_affichage() {
   std::string folder = v ? trim(v) : "";
   if (!folder.empty() && folder.back() == path_separator()) folder.pop_back();
   const std::string path = folder.empty() ? std::string("tavrel.ins") : docs_path(folder, "tavrel.ins");
-  view(tavrel_ins_window, path, "Tavrel user's guide: ", "Graviel message:");
+  view(tavrel_ins_window, path, "Tavrel user's guide: ", "Graviel message:", section_place);
 }
 
 void windic_ins_affichage() {
-  graviel_document(windic_ins_window, "wdicvol04.ins", "WinDICVOL04 user's guide: ", "Graviel message:");
+  graviel_document(windic_ins_window, "wdicvol04.ins", "WinDICVOL04 user's guide: ", "Graviel message:", program_guide_place);
 }
 void treor_ins_affichage() {
-  graviel_document(treor_ins_window, "treor.ins", "WinTREOR90 user's guide: ", "Graviel message");
+  graviel_document(treor_ins_window, "treor.ins", "WinTREOR90 user's guide: ", "Graviel message", program_guide_place);
 }
 void nimrax_ins_affichage() {
-  graviel_document(nimrax_ins_window, "nimrax.ins", "Nimrax user's guide: ", "Graviel message");
+  graviel_document(nimrax_ins_window, "nimrax.ins", "Nimrax user's guide: ", "Graviel message", program_guide_place);
 }
 
 void graviel_set() {
   close_if_open(graviel_set_window);
   const std::string path = trim(graviel_file_setup);
   if (!path.empty() && std::filesystem::exists(path)) {
-    view(graviel_set_window, path, "Graviel.set: ", "Graviel message:");
+    view(graviel_set_window, path, "Graviel.set: ", "Graviel message:", settings_place);
     return;
   }
   message("Graviel setting file (graviel.set) does not exist. Default parameters values will be used",
@@ -142,8 +149,7 @@ void graviel_set() {
   platform::Window w;
   w.kind = platform::Window_Kind::Child;
   w.title = "Graviel settings:";
-  w.width = 600;
-  w.height = 450;
+  place_window(w, settings_place);
   graviel_set_window = platform::open_window(w);
   platform::Window* shown = platform::window(graviel_set_window);
   if (!shown) return;

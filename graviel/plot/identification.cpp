@@ -35,6 +35,15 @@ bool in_excluded(double x) {
 
 std::string reflection_header() {
   if (fichier_gvz_comm && special_pat >= 1) return " number    Bragg_position   comment";
+  // XND profiles with reflections: phase and wavelength component.
+  if (rietveld_xnd && XND_hkl_exist) {
+    static const char* const header[] = {" number  Bragg position     (h k l)       phase      wave_id",
+                                         " number  Q (\xC5-1)            (h k l)       phase      wave_id",
+                                         " number  d (\xC5)              (h k l)       phase      wave_id",
+                                         " number  sinTheta/lambda    (h k l)       phase      wave_id",
+                                         " number  1/d (\xC5-1)          (h k l)       phase      wave_id"};
+    return header[X_space >= 2 && X_space <= 5 ? X_space - 1 : 0];
+  }
   // Jana, Rietan and powder-CIF profiles: no propagation-vector columns.
   if (prof_fit_type.JANA2000_2006 || prof_fit_type.Rietan2000 || prof_fit_type.CIF) {
     static const char* const header[] = {" number  Bragg position     (h k l)       phase",
@@ -87,7 +96,7 @@ void marker(platform::Drawing& d, double x, double y, int colour) {
 // Adds the first length characters of line to the text window of handle, opened with title
 // when it is not open.
 void add_info_line(int& handle, const std::string& title, const std::string& line, int length) {
-  if (handle == 0 || platform::window(handle) == nullptr) handle = text_window(title, "", 700, 150);
+  if (handle == 0 || platform::window(handle) == nullptr) handle = text_window(title, "", Screen_Place{0.4, 0.0, 0.57, 0.15}, true);
   platform::Window* w = platform::window(handle);
   if (!w) return;
   w->text += cp1252_to_utf8(line.substr(0, static_cast<std::size_t>(std::max(0, length)))) + "\n";
@@ -142,11 +151,15 @@ void affichage_hkl(const std::string& mode, int& count, double fx, double fy) {
     const Reflection_Record& h = k <= H_ref.extent(1) ? H_ref(k) : Reflection_Record{};
     if (count == 1) first_phase = h.i_phase;
     if (click) {
-      // A powder CIF gives the components of the propagation vector in place of the wavelength.
-      const std::string line = fixfmt::X(1) + fixfmt::I(k, 6) + fixfmt::X(1) + fixfmt::F(X(k, 4), 12, 4) +
-                               fixfmt::X(3) + trim(h.hkl) + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) +
-                               fixfmt::X(4) + k_label(h) +
-                               (prof_fit_type.CIF ? k_columns(h) : fixfmt::I(h.i_wave, 3));
+      // A powder CIF gives the components of the propagation vector in place of the wavelength;
+      // an XND reflection has no propagation vector, only its phase and wavelength component.
+      const std::string head = fixfmt::X(1) + fixfmt::I(k, 6) + fixfmt::X(1) + fixfmt::F(X(k, 4), 12, 4) +
+                               fixfmt::X(3) + trim(h.hkl);
+      const std::string line =
+          rietveld_xnd && XND_hkl_exist
+              ? head + fixfmt::X(2) + fixfmt::I(h.i_phase, 3) + fixfmt::X(2) + fixfmt::I(h.i_wave, 3)
+              : head + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) + fixfmt::X(4) + k_label(h) +
+                    (prof_fit_type.CIF ? k_columns(h) : fixfmt::I(h.i_wave, 3));
       affichage_info_reflexions(line, 128);
       if (static_cast<int>(plot_popup_menu.size()) < count) plot_popup_menu.resize(static_cast<std::size_t>(count));
       plot_popup_menu[static_cast<std::size_t>(count - 1)] = trim(line);
@@ -380,9 +393,11 @@ void affichage_info_reflexions_cvx(const std::string& line, int length) {
 }
 
 void identification_click(double fx, double fy) {
-  // Reflection ticks of a refinement, Jana, Rietan or powder-CIF profile.
+  // Reflection ticks of a refinement, Jana, Rietan or powder-CIF profile, or of an XND profile
+  // with its reflection file.
   const bool profile = rietveld_prf() || (file_type.RIETVELD && Npat >= 4 &&
-                                          (prof_fit_type.JANA2000_2006 || prof_fit_type.Rietan2000 || prof_fit_type.CIF));
+                                          (prof_fit_type.JANA2000_2006 || prof_fit_type.Rietan2000 ||
+                                           prof_fit_type.CIF || (rietveld_xnd && XND_hkl_exist)));
   const bool ticks = trace_pattern.extent(1) >= 4 && trace_pattern(4) && profile;
   const bool crystal = TV_Xtal || single_crystal_prf;
   if (ticks && !crystal) {

@@ -20,7 +20,11 @@ namespace {
 using fixfmt::F;
 using fixfmt::I;
 
-int create(const std::string& title, int width, int height) { return text_window(title, "", width, height); }
+const Screen_Place beside_plot{0.6, 0.05, 0.4, 0.3};  // background points and results
+
+int create(const std::string& title, const Screen_Place& place = beside_plot, bool monospaced = false) {
+  return text_window(title, "", place, monospaced);
+}
 
 void close_if_open(int& handle) {
   if (handle != 0 && platform::window(handle) != nullptr) platform::close_window(handle);
@@ -41,7 +45,7 @@ std::string sp(int n) { return fixfmt::X(n); }
 void write_background_window(int n) {
   if (peaks_search_on) return;
   close_if_open(background_window);
-  background_window = create("Background points:", 400, 300);
+  background_window = create("Background points:");
   add_line(background_window, " ", 128);
   add_line(background_window, "!         background_position   background_value", 128);
   for (int j = 1; j <= n && j <= background_X.extent(1); ++j)
@@ -52,7 +56,7 @@ void write_background_window(int n) {
 
 void write_peaks_window(int n) {
   if (peaks_window == 0 || platform::window(peaks_window) == nullptr)
-    peaks_window = create("Automatic peaks search results:", 400, 300);
+    peaks_window = create("Automatic peaks search results:");
   add_line(peaks_window, " ", 128);
   add_line(peaks_window, "! peak    peak_position   peak_intensity   background", 128);
   for (int k = 1; k <= n && k <= position_pic.extent(1); ++k)
@@ -64,7 +68,7 @@ void write_peaks_window(int n) {
 
 void write_selected_points_window(int n) {
   if (peaks_window == 0 || platform::window(peaks_window) == nullptr)
-    peaks_window = create("Points selection:", 400, 300);
+    peaks_window = create("Points selection:");
   add_line(peaks_window, " ", 128);
   add_line(peaks_window, "! peak    peak_position   peak_intensity", 128);
   for (int k = 1; k <= n && k <= select_point_X.extent(1); ++k)
@@ -99,7 +103,7 @@ void display_file_infos() {
     else if (data_energy)
       title = en[s];
   }
-  file_infos_window = create(title, 900, 150);
+  file_infos_window = create(title, Screen_Place{0.1, 0.0, 0.8, 0.15}, true);
   add_line(file_infos_window,
            sp(6) + "File_name" + sp(5) + "data_format" + sp(13) + "points" + sp(11) + "Ymin" + sp(13) + "Ymax" + sp(13) +
                "Xmin" + sp(13) + "Xmax",

@@ -33,8 +33,11 @@ bool inside_frame(double fx, double fy, double& x, double& y) {
   return x >= first_X && x <= last_X && y >= first_y && y <= last_y;
 }
 
+// The point lists stand at the right edge of the screen, the selected points' a little lower.
 void append_line(int& handle, const std::string& title, const std::string& line) {
-  if (handle == 0 || platform::window(handle) == nullptr) handle = text_window(title, "", 320, 250);
+  const double top = title == "Selected points:" ? 0.02 : 0.0;
+  if (handle == 0 || platform::window(handle) == nullptr)
+    handle = text_window(title, "", Screen_Place{0.75, top, 0.25, 0.3});
   platform::Window* w = platform::window(handle);
   if (!w) return;
   w->text += line.substr(0, 128) + "\n";

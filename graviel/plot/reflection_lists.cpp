@@ -224,7 +224,7 @@ void liste_hkl() {
     title = " number   sinTheta/lambda       F2obs        F2calc    ( h k l)       phase    kx  ky  kz";
   else if (xtal)
     title = " number   F2obs        F2calc    ( h k l)       phase    kx  ky  kz";
-  replace_file_window(bragg_hkl_window, title, name, 700, 350);
+  replace_file_window(bragg_hkl_window, title, name, Screen_Place{0.4, 0.05, 0.57, 0.35});
 }
 
 void display_liste_reflexions() {
@@ -278,7 +278,7 @@ void display_liste_reflexions() {
     }
   }
   if (!close_list(name)) return;
-  replace_file_window(positions_list_window, "Reflections positions list:", name, 800, 450);
+  replace_file_window(positions_list_window, "Reflections positions list:", name, Screen_Place{0.3, 0.05, 0.65, 0.45});
   message("! Position list is stored in the \"" + name + "\" file");
 }
 

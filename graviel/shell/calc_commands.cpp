@@ -139,15 +139,17 @@ std::map<std::string, int>& text_windows() {
   return w;
 }
 
-void open_text_window(const std::string& name, const std::string& title, double, double, double, double,
-                      bool replace) {
+void open_text_window(const std::string& name, const std::string& title, double left, double top, double width,
+                      double height, bool replace) {
   auto& w = text_windows();
   const auto it = w.find(name);
   if (it != w.end() && platform::window(it->second)) {
     if (!replace) return;
     platform::close_window(it->second);
   }
-  w[name] = text_window(cp1252_to_utf8(title), "", 600, 400);
+  // A window written before it was placed takes the usual place.
+  const Screen_Place place = width > 0.0 && height > 0.0 ? Screen_Place{left, top, width, height} : Screen_Place{};
+  w[name] = text_window(cp1252_to_utf8(title), "", place);
 }
 
 void write_text_window(const std::string& name, const std::string& line, int) {
@@ -186,8 +188,9 @@ void close_results_window() {
   w.erase(it);
 }
 
-int show_file_window(const std::string& title, const std::string& path, double, double, double, double) {
-  return text_window(cp1252_to_utf8(title), file_window_text(path), 700, 500);
+int show_file_window(const std::string& title, const std::string& path, double left, double top, double width,
+                     double height) {
+  return text_window(cp1252_to_utf8(title), file_window_text(path), Screen_Place{left, top, width, height});
 }
 
 // ---- Drawing on the plot, in the data units of the last redraw ----

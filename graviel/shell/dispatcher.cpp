@@ -628,7 +628,7 @@ void view_file() {
   const std::optional<std::string> chosen = push_kit::Open_File_Dialog("Select a file:", "", data_directory);
   if (!chosen) return;
   log_line("file name: " + *chosen);
-  text_window(*chosen, file_window_text(*chosen), 700, 500);
+  text_window(*chosen, file_window_text(*chosen), Screen_Place{}, true);  // courier
 }
 
 void load_setting_file() {

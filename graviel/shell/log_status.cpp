@@ -1,6 +1,8 @@
 // Log window and file, status-bar layouts (log_status.h).
 #include "graviel/shell/log_status.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -12,13 +14,23 @@
 
 namespace graviel {
 
-int text_window(const std::string& title, const std::string& text, int width, int height) {
+void place_window(platform::Window& w, const Screen_Place& place) {
+  const auto [sw, sh] = platform::backend().screen_size ? platform::backend().screen_size()
+                                                         : std::pair<int, int>{1280, 1024};
+  auto pixels = [](double fraction, int screen) { return static_cast<int>(std::lround(fraction * screen)); };
+  w.x = std::max(0, pixels(place.left, sw));
+  w.y = std::max(0, pixels(place.top, sh));
+  w.width = std::max(1, pixels(place.width, sw));
+  w.height = std::max(1, pixels(place.height, sh));
+}
+
+int text_window(const std::string& title, const std::string& text, const Screen_Place& place, bool monospaced) {
   platform::Window w;
   w.kind = platform::Window_Kind::Child;
   w.title = title;
   w.editor = true;
-  w.width = width;
-  w.height = height;
+  if (monospaced) w.editor_font = 1;
+  place_window(w, place);
   w.text = text;
   const int h = platform::open_window(w);
   push_kit::Set_Window_Icon(h, "graviel_icon");
@@ -34,15 +46,15 @@ std::string file_window_text(const std::string& name) {
   return cp1252_to_utf8(text.str());
 }
 
-void replace_file_window(int& handle, const std::string& title, const std::string& name, int width, int height) {
+void replace_file_window(int& handle, const std::string& title, const std::string& name, const Screen_Place& place) {
   if (handle != 0 && platform::window(handle) != nullptr) platform::close_window(handle);
-  handle = text_window(cp1252_to_utf8(title), file_window_text(name), width, height);
+  handle = text_window(cp1252_to_utf8(title), file_window_text(name), place);
 }
 
 void write_log_file(const std::string& text) {
   std::ofstream file(log_file_name, std::ios::app | std::ios::binary);
   if (log_file_window == 0 || platform::window(log_file_window) == nullptr)
-    log_file_window = text_window("Log file:", "", 600, 300);
+    log_file_window = text_window("Log file:", "", Screen_Place{}, true);  // courier
   std::vector<std::string> lines;
   const std::string t = trim(text);
   if (t.empty())

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+struct Window;
+}
+
 namespace graviel {
 
 inline int log_file_window = 0;  // handle of the log window; 0 until the first line
@@ -20,13 +24,23 @@ inline std::vector<Status_Item> status_items;
 // empty line; a blank text writes one blank).
 void write_log_file(const std::string& text);
 
-// Opens a text window (a child editor window) titled title holding text, width by height
-// pixels; its handle.
-int text_window(const std::string& title, const std::string& text, int width, int height);
+// A window's place as fractions of the screen: its left and top edges, its width and height.
+// The default serves the windows whose place nothing fixes.
+struct Screen_Place {
+  double left = 0.2, top = 0.05, width = 0.6, height = 0.35;
+};
+
+// Sets the window's position and size in pixels from place, by the screen's size.
+void place_window(platform::Window& w, const Screen_Place& place);
+
+// Opens a text window (a child editor window) titled title holding text at place, in the
+// monospaced font when asked; its handle.
+int text_window(const std::string& title, const std::string& text, const Screen_Place& place,
+                bool monospaced = false);
 // The contents of file name, read as Windows-1252, for a text window ("" when unreadable).
 std::string file_window_text(const std::string& name);
 // Shows file name in a text window of its own, replacing the one of handle when open.
-void replace_file_window(int& handle, const std::string& title, const std::string& name, int width, int height);
+void replace_file_window(int& handle, const std::string& title, const std::string& name, const Screen_Place& place);
 void general_status_bar();
 void new_status();
 void clear_status();

@@ -43,6 +43,16 @@ TEST(GravielNormalisation, TwoScansToTheMeanCountingTime) {
   EXPECT_EQ(Npat, 2);
   ASSERT_NE(platform::window(normalisation_window), nullptr);  // the report, with the program icon
   EXPECT_EQ(platform::window(normalisation_window)->icon, "graviel_icon");
+  {
+    // 0.2 from the left, 0.05 from the top, 0.6 wide and 0.35 high of the scripted screen.
+    const platform::Window& w = *platform::window(normalisation_window);
+    const auto [sw, sh] = platform::Scripted.screen;
+    EXPECT_EQ(w.x, static_cast<int>(std::lround(0.2 * sw)));
+    EXPECT_EQ(w.y, static_cast<int>(std::lround(0.05 * sh)));
+    EXPECT_EQ(w.width, static_cast<int>(std::lround(0.6 * sw)));
+    EXPECT_EQ(w.height, static_cast<int>(std::lround(0.35 * sh)));
+    EXPECT_EQ(w.editor_font, 1);  // monospaced
+  }
   // T = (3*1 + 3*3) / 6 = 2 s; each count times T over its own time, sigma T sqrt(count) / time.
   const double T = 2.0;
   struct P {

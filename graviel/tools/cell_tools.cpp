@@ -138,12 +138,12 @@ void get_spg_info(const std::string& which) {
   if (trim(which) == "PCR") {
     if (pcr_space_group.Number == 0) return;
     if (!write_sg_out(pcr_space_group)) return;
-    replace_file_window(sg_info_window, "PCR space group infos:", "sg.out", 800, 500);
+    replace_file_window(sg_info_window, "PCR space group infos:", "sg.out", Screen_Place{0.15, 0.05, 0.7, 0.6});
     return;
   }
   // The interactive tool: each typed symbol described in turn until an empty line.
   close_if_open(sg_prompt_window);
-  sg_prompt_window = text_window("Space group infos (sg.out):", "", 800, 200);
+  sg_prompt_window = text_window("Space group infos (sg.out):", "", Screen_Place{0.15, 0.01, 0.7, 0.24});
   for (const char* l : {"     -----------------------------------------------", "            Space group program",
                         "       (Kestrix library / THK - DSN 2003)",
                         "     -----------------------------------------------"})
@@ -162,7 +162,7 @@ void get_spg_info(const std::string& which) {
     KSX_Crystallographic_Symmetry::SpaceGroup_Type g;
     KSX_Crystallographic_Symmetry::Set_SpaceGroup(typed.substr(0, 20), g);
     if (!write_sg_out(g)) break;
-    replace_file_window(sg_info_window, "Space group infos (sg.out):", "sg.out", 800, 500);
+    replace_file_window(sg_info_window, "Space group infos (sg.out):", "sg.out", Screen_Place{0.15, 0.25, 0.7, 0.6});
   }
   std::error_code ec;
   std::filesystem::remove("sg.out", ec);

@@ -125,7 +125,7 @@ void molecular_weight() {
   mw_formula.clear();
   definition_data();
   close_window();
-  mw_window = text_window("Molecular weight calculation:", "", 640, 410);
+  mw_window = text_window("Molecular weight calculation:", "", Screen_Place{0.25, 0.01, 0.5, 0.4});
   write_line(Dashes);
   write_line("            Molecular weight calculation");
   write_line(Dashes);

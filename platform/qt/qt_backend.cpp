@@ -446,6 +446,7 @@ void window_opened(const Window& w) {
     auto* cw = new Child_Window(w.handle);
     cw->setWindowTitle(title);
     cw->resize(w.width > 0 ? w.width : 600, w.height > 0 ? w.height : 400);
+    if (w.x >= 0 && w.y >= 0) cw->move(w.x, w.y);  // placed by the program
     auto* layout = new QVBoxLayout(cw);
     layout->setContentsMargins(0, 0, 0, 0);
     build_view(v, w.handle, cw);

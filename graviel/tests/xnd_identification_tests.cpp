@@ -1,0 +1,203 @@
+// An XND profile with its reflection file, both written here in their layouts: the reader marks
+// the plot as an XND profile with reflections, the ticks are laid out by phase, and a click on a
+// tick names it in the reflection window and the pop-up list with its phase and wavelength
+// component. Without the reflection file slot 4 is the file's fourth column and nothing is named.
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/calc/conversions.h"
+#include "graviel/dialogs/appearance_dialogs.h"
+#include "graviel/plot/identification.h"
+#include "graviel/shell/macros.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+struct Tick {
+  int phase_index;  // as the file counts it, from 0
+  int h, k, l, wave;
+  double x;
+};
+
+const Tick ticks[] = {{0, 1, 1, 1, 1, 25.0}, {1, 2, 0, 0, 2, 25.0}, {0, 2, 2, 0, 1, 32.5}};
+
+std::string hkl_file() {
+  std::string t = "XND reflections\n  phase  h  k  l  wave  position\n";
+  for (const Tick& r : ticks) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%6s%1d %3d%3d%3d  %1d %8.4f\n", "", r.phase_index, r.h, r.k, r.l, r.wave, r.x);
+    t += b;
+  }
+  return t;
+}
+
+// 201 points from 20 to 40 degrees: a peak over a flat background; four columns when the fourth
+// (a background) is wanted.
+std::string profile_file(bool fourth) {
+  std::string t = "# XND test sample\n";
+  for (int i = 0; i <= 200; ++i) {
+    const double x = 20.0 + 0.1 * i, obs = 100.0 + 900.0 * std::exp(-std::pow((x - 25.0) / 0.3, 2));
+    char b[96];
+    std::snprintf(b, sizeof b, fourth ? "%.2f %.3f %.3f %.1f\n" : "%.2f %.3f %.3f\n", x, obs, obs - 5.0, 90.0 + 0.01 * i);
+    t += b;
+  }
+  return t;
+}
+
+bool load_xnd(const fs::path& p) {
+  file_type.RIETVELD = true;
+  prof_fit_type = Prof_Fit_Switches{};
+  prof_fit_type.XND = true;
+  current_file_name = p.string();
+  Num_file_format = 106;
+  run_Graviel_by_command_line = true;
+  lecture_rietveld_file();
+  run_Graviel_by_command_line = false;
+  if (!Lecture_ok) return false;
+  sup_file = 1;
+  hkl_info_window = 0;
+  tmp_integer = 0;
+  plot_popup_menu.clear();
+  popup_item_count = 0;
+  dessin();
+  zoom = true;
+  zoom_Xmin = 20.0;
+  zoom_Xmax = 40.0;
+  dessin();
+  return true;
+}
+
+double frac_x(double x) { return frame_left + (x - first_X) * coef_gr_X; }
+double frac_y(double y) { return frame_bottom - (y - first_y) * coef_gr_Y; }
+
+void click(double fx, double fy) {
+  for (int type : {platform::Event_Mouse_Down, platform::Event_Mouse_Up}) {
+    platform::Event e;
+    e.type = type;
+    e.value = 1;
+    e.x = fx;
+    e.y = 1.0 - fy;
+    main_window_mouse(e);
+  }
+}
+
+std::vector<std::string> window_lines() {
+  std::vector<std::string> v;
+  const platform::Window* w = platform::window(hkl_info_window);
+  if (!w) return v;
+  std::istringstream in(w->text);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+// The line of reflection n (from 1): number, position, indices, phase and wavelength component.
+std::string expected_line(int n) {
+  const Tick& r = ticks[n - 1];
+  char b[128];
+  std::snprintf(b, sizeof b, " %6d %12.4f   (%3d%3d%3d)  %3d  %3d", n, r.x, r.h, r.k, r.l, r.phase_index + 1, r.wave);
+  return b;
+}
+
+TEST(GravielXndProfile, ClickOnATickNamesItsPhaseAndWavelength) {
+  graviel_test::start(platform::Script().popup(0).popup(0).popup(0).popup(0), 8, 300, 10);
+  const fs::path dir = graviel_test::scratch("xnd_ticks");
+  graviel_test::write_file(dir / "s.PLG", profile_file(false));
+  graviel_test::write_file(dir / "s.hkl", hkl_file());
+  ASSERT_TRUE(load_xnd(dir / "s.PLG")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().back());
+  EXPECT_TRUE(rietveld_xnd);
+  EXPECT_TRUE(XND_hkl_exist);
+  ASSERT_EQ(nombre_de_points(4), 3);
+  // One tick row per phase, the second below the first.
+  EXPECT_EQ(Y(1, 4), Y(3, 4));
+  EXPECT_LT(Y(2, 4), Y(1, 4));
+
+  // The file-name list names slot 4 in the profile colours, as for a refinement's reflections.
+  PRF_pattern(4).color = 0x123456;
+  set_pattern(4).color = 0x654321;
+  sup = 0;
+  modif_pattern_color = false;
+  legend_filename.write = true;
+  dessin();
+  const platform::Primitive* bragg = nullptr;
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Text && p.text == "Bragg_position") bragg = &p;
+  ASSERT_NE(bragg, nullptr);
+  EXPECT_EQ(bragg->colour, 0x123456);
+
+  // The lone tick of phase 1.
+  click(frac_x(32.5), frac_y(Y(3, 4)));
+  std::vector<std::string> lines = window_lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], expected_line(3));
+  EXPECT_EQ(platform::window(hkl_info_window)->title,
+            " number  Bragg position     (h k l)       phase      wave_id");
+  EXPECT_EQ(popup_item_count, 1);
+  ASSERT_EQ(plot_popup_menu.size(), 1u);
+  EXPECT_EQ(plot_popup_menu[0], trim(lines[0]));
+  EXPECT_EQ(nombre_de_points(5), 1);  // the derived pattern holds the tick
+  EXPECT_EQ(X(1, 5), 32.5);
+
+  // Two phases' reflections at one position, each in its phase's row: a click on a row names the
+  // reflection of that row only.
+  click(frac_x(25.0), frac_y(Y(2, 4)));
+  lines = window_lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], expected_line(2));
+  click(frac_x(25.0), frac_y(Y(1, 4)));
+  lines = window_lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2], expected_line(1));
+  EXPECT_EQ(plot_popup_menu[0], trim(lines[2]));
+  EXPECT_EQ(platform::Scripted.of("popup-menu").size(), 3u);
+
+  // A reflection window opened in d space carries the d header.
+  platform::close_window(hkl_info_window);
+  X_space = 3;
+  click(frac_x(32.5), frac_y(Y(3, 4)));
+  X_space = 1;
+  ASSERT_NE(platform::window(hkl_info_window), nullptr);
+  EXPECT_EQ(platform::window(hkl_info_window)->title,
+            cp1252_to_utf8(" number  d (\xC5)              (h k l)       phase      wave_id"));
+}
+
+TEST(GravielXndProfile, WithoutReflectionsTheFourthColumnStaysAndNothingIsNamed) {
+  graviel_test::start(platform::Script(), 8, 300, 10);
+  const fs::path dir = graviel_test::scratch("xnd_plain");
+  graviel_test::write_file(dir / "b.PLG", profile_file(true));
+  ASSERT_TRUE(load_xnd(dir / "b.PLG"));
+  EXPECT_TRUE(rietveld_xnd);
+  EXPECT_FALSE(XND_hkl_exist);
+  ASSERT_EQ(nombre_de_points(4), 201);
+  EXPECT_DOUBLE_EQ(Y(51, 4), 90.5);  // the fourth column, not tick heights
+  position_y3y4();                   // as the tick-shift dialog lays the plot out again
+  EXPECT_DOUBLE_EQ(Y(51, 4), 90.5);
+  click(frac_x(X(51, 4)), frac_y(Y(51, 4)));
+  EXPECT_EQ(popup_item_count, 0);
+  EXPECT_EQ(hkl_info_window, 0);  // no reflection window was opened
+
+  // The next file read is not taken for an XND file: a GRA file's fourth column stays too.
+  std::string g;
+  for (int i = 0; i < 20; ++i) g += std::to_string(10.0 + 0.1 * i) + " 100 90 7\n";
+  graviel_test::write_file(dir / "v.gra", g);
+  prof_fit_type = Prof_Fit_Switches{};
+  prof_fit_type.Vavude = true;
+  current_file_name = (dir / "v.gra").string();
+  Num_file_format = 104;
+  Npat = nb_pattern_to_plot = 0;
+  run_Graviel_by_command_line = true;
+  lecture_rietveld_file();
+  run_Graviel_by_command_line = false;
+  ASSERT_TRUE(Lecture_ok);
+  EXPECT_FALSE(rietveld_xnd);
+  EXPECT_FALSE(XND_hkl_exist);
+  EXPECT_TRUE(rietveld_gra);
+  position_y3y4();
+  EXPECT_EQ(Y(5, 4), 7.0);
+}
+
+}  // namespace
