@@ -1,8 +1,12 @@
 // A buffer file of the working folder and a terminal window there (tools_commands.h).
 #include "graviel/links/tools_commands.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "graviel/links/dialog_builder.h"
@@ -79,5 +83,32 @@ std::string create_buffer_file() {
 }
 
 void open_dos_window() { start_arguments({"x-terminal-emulator"}, false); }
+
+void open_file_manager() {
+  const std::string dir = trim(data_directory);
+  start_arguments({"xdg-open", dir.empty() ? std::string(".") : dir}, false);
+}
+
+void run_calculator() {
+  static const char* const calculators[] = {"gnome-calculator", "kcalc", "galculator", "mate-calc", "xcalc"};
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "";
+  for (const char* name : calculators) {
+    std::size_t from = 0;
+    while (from <= folders.size()) {
+      const std::size_t to = std::min(folders.find(':', from), folders.size());
+      const std::string folder = folders.substr(from, to - from);
+      std::error_code ec;
+      const std::filesystem::path p = std::filesystem::path(folder.empty() ? "." : folder) / name;
+      if (std::filesystem::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0) {
+        start_arguments({name}, false);
+        return;
+      }
+      from = to + 1;
+    }
+  }
+  info_box = push_kit::Message_Box("No calculator program found (gnome-calculator, kcalc, galculator, mate-calc, xcalc)",
+                                   "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
+}
 
 }  // namespace graviel

@@ -19,4 +19,11 @@ std::string create_buffer_file();
 // vector.
 void open_dos_window();
 
+// Opens data_directory in the desktop's file manager (xdg-open with the folder).
+void open_file_manager();
+
+// Starts the first desktop calculator found on the search path (gnome-calculator, kcalc,
+// galculator, mate-calc, xcalc); none found is a message naming them.
+void run_calculator();
+
 }  // namespace graviel

@@ -316,6 +316,8 @@ const std::map<int, std::function<void()>>& cases() {
       {1137, [] { launch_browser(web_site_address(5)); }},
       {942, [] { select_exe_file_to_run("exe"); }},
       {901, [] { log_line(" Open a DOS window: "); open_dos_window(); }},
+      {902, [] { log_line(" Run Windows Explorer in the current directory"); open_file_manager(); }},
+      {949, [] { log_line("> Run the Windows calculator."); run_calculator(); }},
       {1001, [] { log_line("> Create a buffer a list of particular extension files in the current folder"); create_buffer_file(); }},
       {1002, [] { select_exe_file_to_run("bat"); }},
       {1003, [] { select_exe_file_to_run("cmd"); }},

@@ -62,4 +62,31 @@ TEST_F(Buffer_And_Terminal, TerminalStartsWithAnArgumentVector) {
   EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"x-terminal-emulator"}));
 }
 
+// The file manager opens the working folder; the calculator is the first one on the search path,
+// and none there is a message (nothing started).
+TEST_F(Buffer_And_Terminal, FileManagerAndCalculatorStartWithArgumentVectors) {
+  begin(platform::Script().box());
+  data_directory = dir.string();
+  rw_control(902);
+  const fs::path bin = dir / "bin", other = dir / "other";
+  fs::create_directories(bin);
+  fs::create_directories(other);
+  graviel_test::write_file(bin / "galculator", "#!/bin/sh\n");
+  fs::permissions(bin / "galculator", fs::perms::owner_all);
+  graviel_test::write_file(other / "xcalc", "not executable\n");
+  const char* old = std::getenv("PATH");
+  const std::string saved = old ? old : "";
+  setenv("PATH", (other.string() + ":" + bin.string()).c_str(), 1);
+  rw_control(949);
+  setenv("PATH", other.string().c_str(), 1);
+  rw_control(949);
+  setenv("PATH", saved.c_str(), 1);
+  const std::vector<platform::Record> runs = platform::Scripted.of("process");
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"xdg-open", dir.string()}));
+  EXPECT_EQ(runs[1].argv, (std::vector<std::string>{"galculator"}));
+  EXPECT_EQ(graviel_test::box_texts(),
+            (std::vector<std::string>{"No calculator program found (gnome-calculator, kcalc, galculator, mate-calc, xcalc)"}));
+}
+
 }  // namespace
