@@ -118,14 +118,7 @@ int lone_tick(const std::vector<Reflection>& refl, double tol) {
   return 0;
 }
 
-std::vector<std::string> window_lines() {
-  std::vector<std::string> v;
-  const platform::Window* w = platform::window(hkl_info_window);
-  if (!w) return v;
-  std::istringstream in(w->text);
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
+std::vector<std::string> window_lines() { return graviel_test::lines_of(hkl_info_window); }
 
 std::string expected_line(int k, const Reflection& r) {
   char buf[160];

@@ -86,14 +86,7 @@ void click(double fx, double fy) {
   }
 }
 
-std::vector<std::string> window_lines() {
-  std::vector<std::string> v;
-  const platform::Window* w = platform::window(hkl_info_window);
-  if (!w) return v;
-  std::istringstream in(w->text);
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
+std::vector<std::string> window_lines() { return graviel_test::lines_of(hkl_info_window); }
 
 // The line of reflection n (from 1): number, position, indices, phase and wavelength component.
 std::string expected_line(int n) {
