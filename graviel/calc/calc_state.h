@@ -114,9 +114,10 @@ struct Calc_Services {
   std::function<void()> modification_menus;
   std::function<void()> calcul_extrema;
   // Result text windows by name: open (closing an earlier one of that name when replace is
-  // set; screen fractions) and add a line in a colour (RGB, red in the low byte).
+  // set; screen fractions; monospaced: in courier) and add a line in a colour (RGB, red in the
+  // low byte).
   std::function<void(const std::string& window, const std::string& title, double left, double top,
-                     double width, double height, bool replace)>
+                     double width, double height, bool replace, bool monospaced)>
       open_text_window;
   std::function<void(const std::string& window, const std::string& line, int colour)>
       write_text_window;

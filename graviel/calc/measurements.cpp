@@ -18,8 +18,8 @@ namespace {
 constexpr int black = 0, red = 255, green = 65280;
 
 void open_window(const std::string& w, const std::string& title, double l, double t, double wd,
-                 double h, bool replace) {
-  if (calc_services.open_text_window) calc_services.open_text_window(w, title, l, t, wd, h, replace);
+                 double h, bool replace, bool monospaced = false) {
+  if (calc_services.open_text_window) calc_services.open_text_window(w, title, l, t, wd, h, replace, monospaced);
 }
 
 void window_line(const std::string& w, const std::string& line, int colour) {
@@ -235,7 +235,7 @@ bool line_fit(const std::vector<double>& x, const std::vector<double>& y,
 
 void affichage_info_linear_fit(double intercept, double slope, double chi2) {
   const int q = num_file_on_screen;
-  open_window("linear_fit", "", 0.2, 0.0, 0.6, 0.3, false);
+  open_window("linear_fit", "", 0.2, 0.0, 0.6, 0.3, false, true);  // in courier
   std::vector<std::string> lines{" ",
                                  " Microstructural data: linear fit",
                                  " --------------------------------",

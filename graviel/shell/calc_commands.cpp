@@ -140,7 +140,7 @@ std::map<std::string, int>& text_windows() {
 }
 
 void open_text_window(const std::string& name, const std::string& title, double left, double top, double width,
-                      double height, bool replace) {
+                      double height, bool replace, bool monospaced) {
   auto& w = text_windows();
   const auto it = w.find(name);
   if (it != w.end() && platform::window(it->second)) {
@@ -149,12 +149,12 @@ void open_text_window(const std::string& name, const std::string& title, double 
   }
   // A window written before it was placed takes the usual place.
   const Screen_Place place = width > 0.0 && height > 0.0 ? Screen_Place{left, top, width, height} : Screen_Place{};
-  w[name] = text_window(cp1252_to_utf8(title), "", place);
+  w[name] = text_window(cp1252_to_utf8(title), "", place, monospaced);
 }
 
 void write_text_window(const std::string& name, const std::string& line, int) {
   auto& w = text_windows();
-  if (!w.count(name) || !platform::window(w[name])) open_text_window(name, name, 0, 0, 0, 0, false);
+  if (!w.count(name) || !platform::window(w[name])) open_text_window(name, name, 0, 0, 0, 0, false, false);
   const int h = w[name];
   if (platform::Window* win = platform::window(h)) {
     win->text += cp1252_to_utf8(line) + "\n";
@@ -167,14 +167,14 @@ const char* Results_Window = "search results";
 void write_results_line(const std::string& line) { write_text_window(Results_Window, line, 0); }
 
 void write_background_window(int nb_bg) {
-  open_text_window(Results_Window, "Background points", 0.6, 0.05, 0.35, 0.5, true);
+  open_text_window(Results_Window, "Background points", 0.6, 0.05, 0.35, 0.5, true, false);
   write_results_line("    X              Y");
   for (int i = 1; i <= nb_bg && i <= background_X.extent(1); ++i)
     write_results_line(fixfmt::F(background_X(i), 14, 4) + " " + fixfmt::F(background_Y(i), 14, 2));
 }
 
 void write_peaks_window(int nb) {
-  open_text_window(Results_Window, "Peaks found", 0.6, 0.05, 0.35, 0.5, true);
+  open_text_window(Results_Window, "Peaks found", 0.6, 0.05, 0.35, 0.5, true, false);
   write_results_line("    Position       Intensity");
   for (int i = 1; i <= nb && i <= position_pic.extent(1); ++i)
     write_results_line(fixfmt::F(position_pic(i), 14, 4) + " " + fixfmt::F(intensite_pic(i), 14, 2));

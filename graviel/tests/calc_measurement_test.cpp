@@ -24,11 +24,13 @@ using calc_test::Store;
 
 struct GravielMeasurements : Store {
   std::map<std::string, std::vector<std::pair<std::string, int>>> windows;
+  std::map<std::string, bool> monospaced;
   void SetUp() override {
     Store::SetUp();
     calc_services.open_text_window = [this](const std::string& w, const std::string&, double, double,
-                                            double, double, bool replace) {
+                                            double, double, bool replace, bool courier) {
       if (replace) windows[w].clear();
+      monospaced[w] = courier;
     };
     calc_services.write_text_window = [this](const std::string& w, const std::string& l, int c) {
       windows[w].emplace_back(l, c);
@@ -151,6 +153,7 @@ TEST_F(GravielMeasurements, LinearFitOfTheChosenPoints) {
   EXPECT_EQ(line("linear_fit", 8), "      a =    2.00000");
   EXPECT_EQ(line("linear_fit", 9), "      b =    1.00000");
   EXPECT_EQ(line("linear_fit", 11), "   Chi2 =   0.000000");
+  EXPECT_TRUE(monospaced["linear_fit"]);  // the results window is in courier
   EXPECT_EQ(nombre_de_points(2), 4);
   for (int i = 1; i <= 4; ++i) {
     EXPECT_EQ(X(i, 2), i - 1.0);

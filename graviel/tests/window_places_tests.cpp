@@ -43,7 +43,7 @@ TEST(GravielWindowPlaces, TextWindowsStandAtTheirScreenFractions) {
       {"background points", [] { peaks_search_on = false; write_background_window(0); return background_window; }, 600, 40, 400, 240, false},
       {"file information", [] { display_file_infos(); return file_infos_window; }, 100, 0, 800, 120, true},
       {"centroid results (placed by the calculation)",
-       [] { calc_services.open_text_window("centroid", "c", 0.5, 0.0, 0.5, 0.3, true); return newest(); }, 500, 0, 500, 240, false},
+       [] { calc_services.open_text_window("centroid", "c", 0.5, 0.0, 0.5, 0.3, true, false); return newest(); }, 500, 0, 500, 240, false},
       {"log window, in the usual place",
        [&] { log_file_name = (dir / "graviel.log").string(); log_file_window = 0; write_log_file("a line");
              return log_file_window; }, 200, 40, 600, 280, true},
