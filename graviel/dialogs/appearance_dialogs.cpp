@@ -2,6 +2,7 @@
 #include "graviel/dialogs/appearance_dialogs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "graviel/links/dialog_builder.h"
@@ -208,7 +209,7 @@ void dialog_box_3dlines_step() {
   click_on_ok = false;
   if (!ok) return;
   click_on_ok = true;
-  if (!typed || *typed != static_cast<int>(*typed)) return;
+  if (!typed || !(std::abs(*typed) < 1e9) || *typed != std::trunc(*typed)) return;  // a whole number an int holds
   lines3D_step = std::max(0, static_cast<int>(*typed));
   lines_3d = lines3D_step > 0;
   if (lines3D_step > n - 1) lines3D_step = std::max(0, n - 1);

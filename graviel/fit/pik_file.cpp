@@ -76,7 +76,9 @@ std::string Read_PIK_File(const std::string& name, Pik_Header& header) {
       if (rest.empty()) return bad("no data-file name");
       header.data_file = rest;
     } else if (key == "FORMAT") {
-      if (!numbers(rest, 1, v) || v[0] != static_cast<int>(v[0])) return bad("the data format is not an integer");
+      // Whole and within an int before it is turned into one.
+      if (!numbers(rest, 1, v) || !(std::abs(v[0]) < 1e9) || v[0] != std::trunc(v[0]))
+        return bad("the data format is not an integer");
       header.format = static_cast<int>(v[0]);
     } else if (key == "JOB") {
       const std::string job = upper(rest);
