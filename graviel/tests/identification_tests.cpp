@@ -10,6 +10,7 @@
 #include "graviel/plot/reflection_lists.h"
 #include "graviel/shell/macros.h"
 #include "graviel_fixture.h"
+#include "identification_support.h"
 #include "lib/text/fixed_format.h"
 #include "platform/core/environment.h"
 
@@ -74,40 +75,16 @@ void zoom_to(double x0, double width) {
 // The program with the profile file shown, zoomed on 2theta x0 .. x0 + width.
 void show(const fs::path& prf, double x0, double width, platform::Script script = {}) {
   graviel_test::start(std::move(script), 8, 100, 10);
-  file_type.RIETVELD = true;
   prof_fit_type.Tavrel = true;
-  current_file_name = prf.string();
-  Num_file_format = 101;
-  run_Graviel_by_command_line = true;
-  lecture_rietveld_file();
-  run_Graviel_by_command_line = false;
-  ASSERT_TRUE(Lecture_ok);
-  sup_file = 1;
-  hkl_info_window = 0;
-  tmp_integer = 0;
-  plot_popup_menu.clear();
-  popup_item_count = 0;
-  dessin();
+  ASSERT_TRUE(graviel_test::show_for_clicks(prf, 101));
   zoom_to(x0, width);
 }
 
-// Window fractions (from the top) of a data point, by the frame's mapping.
-double frac_x(double x) { return frame_left + (x - first_X) * coef_gr_X; }
-double frac_y(double y) { return frame_bottom - (y - first_y) * coef_gr_Y; }
-
-void mouse(int type, double fx, double fy, int button = 1) {
-  platform::Event e;
-  e.type = type;
-  e.value = button;
-  e.x = fx;
-  e.y = 1.0 - fy;
-  main_window_mouse(e);
-}
-
-void click(double fx, double fy) {
-  mouse(platform::Event_Mouse_Down, fx, fy);
-  mouse(platform::Event_Mouse_Up, fx, fy);
-}
+using graviel_test::click;
+using graviel_test::frac_x;
+using graviel_test::frac_y;
+using graviel_test::mouse;
+using graviel_test::window_lines;
 
 // The first tick (from 1) inside the frame with no other within twice the tolerance, 0 when none.
 int lone_tick(const std::vector<Reflection>& refl, double tol) {
@@ -118,7 +95,6 @@ int lone_tick(const std::vector<Reflection>& refl, double tol) {
   return 0;
 }
 
-std::vector<std::string> window_lines() { return graviel_test::lines_of(hkl_info_window); }
 
 std::string expected_line(int k, const Reflection& r) {
   char buf[160];

@@ -12,6 +12,7 @@
 #include "graviel/plot/identification.h"
 #include "graviel/shell/macros.h"
 #include "graviel_fixture.h"
+#include "identification_support.h"
 
 namespace {
 
@@ -50,21 +51,9 @@ std::string profile_file(bool fourth) {
 }
 
 bool load_xnd(const fs::path& p) {
-  file_type.RIETVELD = true;
   prof_fit_type = Prof_Fit_Switches{};
   prof_fit_type.XND = true;
-  current_file_name = p.string();
-  Num_file_format = 106;
-  run_Graviel_by_command_line = true;
-  lecture_rietveld_file();
-  run_Graviel_by_command_line = false;
-  if (!Lecture_ok) return false;
-  sup_file = 1;
-  hkl_info_window = 0;
-  tmp_integer = 0;
-  plot_popup_menu.clear();
-  popup_item_count = 0;
-  dessin();
+  if (!graviel_test::show_for_clicks(p, 106)) return false;
   zoom = true;
   zoom_Xmin = 20.0;
   zoom_Xmax = 40.0;
@@ -72,21 +61,10 @@ bool load_xnd(const fs::path& p) {
   return true;
 }
 
-double frac_x(double x) { return frame_left + (x - first_X) * coef_gr_X; }
-double frac_y(double y) { return frame_bottom - (y - first_y) * coef_gr_Y; }
-
-void click(double fx, double fy) {
-  for (int type : {platform::Event_Mouse_Down, platform::Event_Mouse_Up}) {
-    platform::Event e;
-    e.type = type;
-    e.value = 1;
-    e.x = fx;
-    e.y = 1.0 - fy;
-    main_window_mouse(e);
-  }
-}
-
-std::vector<std::string> window_lines() { return graviel_test::lines_of(hkl_info_window); }
+using graviel_test::click;
+using graviel_test::frac_x;
+using graviel_test::frac_y;
+using graviel_test::window_lines;
 
 // The line of reflection n (from 1): number, position, indices, phase and wavelength component.
 std::string expected_line(int n) {
