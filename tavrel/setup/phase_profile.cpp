@@ -220,6 +220,22 @@ static void Setup_SXtal_Simulation(int ph) {
   Gen_SXtal_Reflections(Run_Dimensions.MaxREFLX, ph, UB_Given ? &Phase_UB(ph) : nullptr);
 }
 
+// The column of the anomalous-dispersion table for the phase in pattern p. X-ray and electron
+// intensities of a single crystal or of peak clusters were measured at the wavelength of their
+// own data line, which need not be the pattern's: the first tabulated wavelength (Cr, Fe, Cu, Mo,
+// Ag) below that wavelength + 0.1 A, Ag below them all. Laue patterns keep the pattern's column.
+static int anomalous_index(int ph, int p) {
+  constexpr double T[5] = {2.28962, 1.93597, 1.54051, 0.70926, 0.556363};
+  const int jtyp = std::abs(Jtyp(ph, p));
+  if (!(jtyp == 0 || jtyp == 2 || jtyp == 4) || Uni(p) == 10) return std::min(Anom_Index(p), 5);
+  if (!(std::abs(Irf(ph, p)) == 4 || Cry == 4)) return std::min(Anom_Index(p), 5);
+  const double lambda = Int_Stats(ph, p).Lambda;
+  if (!(lambda > 0.0)) return std::min(Anom_Index(p), 5);
+  for (int k = 0; k < 5; ++k)
+    if (T[k] < lambda + 0.1) return k + 1;
+  return 5;
+}
+
 void Prepare_Phase_Reflections(int ph) {
   const Phase_Flags_Type& f = Phase_Flags(ph);
   for (int p = 1; p <= Num_Patterns; ++p) {
@@ -283,9 +299,9 @@ void Prepare_Phase_Reflections(int ph) {
     }
     if (Range_Th1(p) <= 0.0 || Range_Th1(p) < t1) Range_Th1(p) = t1;
     if (Range_Th2(p) <= 0.0 || Range_Th2(p) > t2) Range_Th2(p) = t2;
-    const int index = Anom_Index(p);
+    const int index = anomalous_index(ph, p);
     if (!(std::abs(f.Jbt) == 3 || (std::abs(f.Jbt) == 2 && f.Nat == 0)))
-      Set_Scattering_Tables(p, ph, f.Nat, std::abs(Nsc(p)), std::min(index, 5), std::abs(Jtyp(ph, p)));
+      Set_Scattering_Tables(p, ph, f.Nat, std::abs(Nsc(p)), index, std::abs(Jtyp(ph, p)));
     list_initial_form_factors(p, ph);
     int last = 0;
     for (int q = 1; q <= ph; ++q) last += Phase_Refl_Count(q, p);

@@ -203,6 +203,35 @@ TEST_F(Setup_Job, ReflectionsOfThePhaseGetMultiplicityInTheirLorentzFactor) {
             " Illegal IRF value ");
 }
 
+// X-ray intensities of a single crystal take f' and f'' of the wavelength of their own data
+// line, whatever the pattern's wavelength (Cu here): Mo and Cr against the library's table.
+TEST_F(Setup_Job, IntegratedXrayDataTakeAnomalousTermsAtTheirOwnWavelength) {
+  const struct {
+    double lambda;
+    int column;
+  } cases[] = {{0.7093, 4}, {2.2896, 1}, {1.5406, 3}};
+  KSX_Scattering_Tables::Init_Anomalous_Table();
+  const auto& pb = (*KSX_Scattering_Tables::Anomalous_Table)[82 - 1];
+  for (const auto& c : cases) {
+    Cry = 4;
+    Job(1) = 2;
+    Irf(1, 1) = 4;
+    Jtyp(1, 1) = 0;
+    Phase_Flags(1).Jbt = 0;
+    Lambda1(1) = 1.54056;
+    Anom_Index(1) = 3;
+    Thmin(1) = 5.0;
+    Thmax(1) = 30.0;
+    SX_Lambda = c.lambda;
+    setup::Prepare_Phase_Reflections(1);
+    const int k = Atom_Species(1, 1, 1);
+    ASSERT_GT(k, 0) << c.lambda;
+    EXPECT_NEAR(Dfp(k, 1), pb.f_prime[c.column - 1], 1e-6) << c.lambda;
+    EXPECT_NEAR(Dfpp(k, 1), pb.f_double_prime[c.column - 1], 1e-6) << c.lambda;
+  }
+  Cry = 0;
+}
+
 // A phase whose intensities come from the user's reflection list (Irf = 2) has it read into
 // the pattern's list, with the multiplicities then in the Lorentz factors; Irf = -2 and -3 name
 // no line layout and are refused.
