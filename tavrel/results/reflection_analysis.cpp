@@ -9,6 +9,7 @@
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/cycle/reflection_codes.h"
 #include "tavrel/dimensions.h"
+#include "tavrel/exports/calculated_pattern.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
@@ -285,18 +286,22 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
     if (Ioc(u) == 0) continue;
     if (before % 60 == 0) write_table_heading(table, uni);
     const double eta = shape_value(S, u, code, r, P);
+    // A time-of-flight reflection is listed at its peak, where the plot files put its tick (the
+    // stored value lacks the zero and the d^2 term); its Gaussian width is kept as a variance
+    // and listed as the FWHM the HwG heading names, in simulations as in refinements.
+    const double pos = uni == 1 ? Prf_Reflection_Position(u, r) : P;
     std::string line;
     if (table.Columns == 0) {
-      line = fixfmt::write(table.Format, sums.Count, c.Type, c.H, c.K, c.L, MLT(r, u), H, eta, P, Icalc, Iobs, sig,
+      line = fixfmt::write(table.Format, sums.Count, c.Type, c.H, c.K, c.L, MLT(r, u), H, eta, pos, Icalc, Iobs, sig,
                            FF(r, u), d, CORR(r, u));
     } else {
       double hwg = HALFG(r, u);
-      if (uni == 1 && refinement) hwg = std::sqrt(std::fabs(5.545177 * HALFG(r, u)));
+      if (uni == 1) hwg = std::sqrt(std::fabs(5.545177 * HALFG(r, u)));
       if (table.Columns == 1)
-        line = fixfmt::write(table.Format, sums.Count, c.Type, c.H, c.K, c.L, MLT(r, u), H, P, Icalc, Iobs, sig, hwg,
+        line = fixfmt::write(table.Format, sums.Count, c.Type, c.H, c.K, c.L, MLT(r, u), H, pos, Icalc, Iobs, sig, hwg,
                              HALFL(r, u), eta, d, CORR(r, u));
       else
-        line = fixfmt::write(table.Format, sums.Count, c.Type, c.H, c.K, c.L, MLT(r, u), H, P, Icalc, Iobs, sig, hwg,
+        line = fixfmt::write(table.Format, sums.Count, c.Type, c.H, c.K, c.L, MLT(r, u), H, pos, Icalc, Iobs, sig, hwg,
                              HALFL(r, u), eta, d, REFS(r, 5, u), REFS(r, 6, u));
     }
     Put_Lines(Unit::Listing, line);

@@ -10,6 +10,7 @@
 #include "tavrel/codes/code_places.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/dimensions.h"
+#include "tavrel/exports/calculated_pattern.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
@@ -333,9 +334,14 @@ void Write_Reflection_List(int p, int ph, int first, int last) {
     std::string row = " " + I(n, 4) + I(code, 4) + "   " + I(h, 4) + I(k, 4) + I(l, 4);
     if (vectors) row += pv7 ? I(IHKL(n, p), 5) + I(MLT(n, p), 6) : I(IHKL(n, p), 6) + I(MLT(n, p), 5);
     else row += I(MLT(n, p), 6);
-    row += F(REFS(n, 1, p), 12, 3) + F(REFS(n, 2, p), 12, 3) + F(REFS(n, 3, p), 14, 4);
+    // Time of flight: the peak position, as the plot files place it, and the FWHM of the
+    // Gaussian width that is held as a variance.
+    const bool tof = Uni(p) == 1;
+    const double pos = tof ? Prf_Reflection_Position(p, n) : REFS(n, 2, p);
+    row += F(REFS(n, 1, p), 12, 3) + F(pos, 12, 3) + F(REFS(n, 3, p), 14, 4);
     if (pv7) {
-      row += F(HALFL(n, p), 8, 3) + F(HALFG(n, p), 8, 3) + F(GAM(n, p), 8, 3);
+      const double hg = tof ? std::sqrt(std::fabs(5.545177 * HALFG(n, p))) : HALFG(n, p);
+      row += F(HALFL(n, p), 8, 3) + F(hg, 8, 3) + F(GAM(n, p), 8, 3);
     } else {
       for (int c = 4; c <= 6; ++c) row += F(REFS(n, c, p), 14, 4);
     }
