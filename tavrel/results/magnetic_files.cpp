@@ -84,9 +84,12 @@ void write_mstf_file(int n, int ph) {
     Write_Message_Stop(" => Error writing the file: " + name + " (" + file_units::failure_reason() + ")", true);
 }
 
+// A line of the magnetic reflection list: the coinciding reflections merged into it with their
+// summed multiplicity, their summed F2 (for RF2) and the multiplicity-weighted sums of F2 that
+// give the F2 of one reflection of the line.
 struct Entry {
   int refl = 0, mult = 0;
-  double pos = 0.0, fcalc = 0.0, fobs = 0.0;
+  double pos = 0.0, fcalc = 0.0, fobs = 0.0, mfcalc = 0.0, mfobs = 0.0;
   bool excluded = false;
 };
 
@@ -114,12 +117,14 @@ void Write_Mstf(int p, int n, int ph) {
   // Merging of coinciding reflections of equal intensity.
   std::vector<Entry> entries;
   Entry cur;
-  int count = 0;
   for (std::size_t k = 0; k < kept.size(); ++k) {
     const int i = kept[k];
+    const double obs = BSFA.size() > 0 ? BSFA(i, p) : 0.0;
     cur.fcalc += FF(i, p);
-    cur.fobs += BSFA.size() > 0 ? BSFA(i, p) : 0.0;
-    ++count;
+    cur.fobs += obs;
+    cur.mult += MLT(i, p);
+    cur.mfcalc += MLT(i, p) * FF(i, p);
+    cur.mfobs += MLT(i, p) * obs;
     bool closes = true;
     if (k + 1 < kept.size()) {
       const int j = kept[k + 1];
@@ -128,7 +133,6 @@ void Write_Mstf(int p, int n, int ph) {
     }
     if (!closes) continue;
     cur.refl = i;
-    cur.mult = MLT(i, p) * count;
     cur.pos = REFS(i, 2, p);
     const double x = cur.pos + Pattern_Params.Value(Slot_Zero, p);
     cur.excluded = x >= Thmax(p) || x <= Thmin(p);
@@ -136,7 +140,6 @@ void Write_Mstf(int p, int n, int ph) {
       if (x >= LowT(r, p) && x <= HighT(r, p)) cur.excluded = true;
     entries.push_back(cur);
     cur = Entry{};
-    count = 0;
   }
   double num = 0.0, den = 0.0;
   for (const Entry& e : entries)
@@ -160,14 +163,16 @@ void Write_Mstf(int p, int n, int ph) {
   }
   for (const Entry& e : entries) {
     const Refl_Code_Fields c = Decode_Refl_Code(IREFS(e.refl, p));
+    // The F2 of one reflection, so that Mult*F2 sums over the file to that of the reflections.
+    const double fobs = e.mult != 0 ? e.mfobs / e.mult : e.fobs, fcalc = e.mult != 0 ? e.mfcalc / e.mult : e.fcalc;
     const std::string remark = e.excluded ? "Excluded from RF2" : std::string(17, ' ');
     const double d = REFS(e.refl, 4, 1);
     if (nvk > 0) {
       const std::array<double, 3> h = real_indices(ph, e.refl, p, c);
       Put_Lines(unit, fixfmt::write("(4I4,I5,2F14.3,2X,3F8.4,F12.5,3X,A)", c.H, c.K, c.L, IHKL(e.refl, p), e.mult,
-                                    e.fobs, e.fcalc, std::vector<double>(h.begin(), h.end()), d, remark));
+                                    fobs, fcalc, std::vector<double>(h.begin(), h.end()), d, remark));
     } else {
-      Put_Lines(unit, fixfmt::write("(3I4,I5,2F14.3,F12.5,3X,A)", c.H, c.K, c.L, e.mult, e.fobs, e.fcalc, d, remark));
+      Put_Lines(unit, fixfmt::write("(3I4,I5,2F14.3,F12.5,3X,A)", c.H, c.K, c.L, e.mult, fobs, fcalc, d, remark));
     }
   }
   Close_Run_File(unit);

@@ -80,14 +80,44 @@ TEST(MagneticFiles, ReflectionListMergesExcludesAndGivesRF2) {
   EXPECT_EQ(l[1], expected.str());
   EXPECT_EQ(l[2], "   h   k   k  Mult       F2(obs)      F2(calc)     d-spacing");
   // Within a position the reflections go by decreasing F2: the merged entry keeps the indices
-  // of its last reflection, (100), and twice the multiplicity; (110) comes before (001).
+  // of its last reflection, (100), the summed multiplicity and the F2 of one reflection, so
+  // that Mult*F2 is that of the two; (110) comes before (001).
   EXPECT_EQ(l[3].substr(0, 17), "   1   0   0    4");
-  EXPECT_NE(l[3].find("185.000"), std::string::npos) << l[3];
-  EXPECT_NE(l[3].find("200.090"), std::string::npos) << l[3];
+  EXPECT_EQ(l[3].substr(17, 28), "        92.500       100.045") << l[3];
   EXPECT_EQ(l[4].substr(0, 17), "   1   1   0    2");
   EXPECT_EQ(l[5].substr(0, 17), "   0   0   1    2");
   EXPECT_NE(l[6].find("Excluded from RF2"), std::string::npos) << l[6];
   EXPECT_EQ(l[5].find("Excluded"), std::string::npos);
+}
+
+// Merged reflections of unequal multiplicities: the line's F2 is their multiplicity-weighted
+// mean, so that the sum of Mult*F2 over the file is that over the reflections, observed and
+// calculated alike.
+TEST(MagneticFiles, MergedLinesKeepTheSumOfMultTimesF2) {
+  model({{1, 0, 0, 20.0, 8.70, 8.0},
+         {0, 2, 0, 20.0002, 8.705, 9.0},
+         {0, 0, 2, 20.0004, 8.702, 7.0},
+         {1, 1, 1, 30.0, 3.0, 2.5}});
+  MLT(2, 1) = 4;
+  MLT(3, 1) = 1;
+  Write_Mstf(1, 4, 1);
+  const std::vector<std::string> l = lines_of("job1.hkl");
+  ASSERT_EQ(l.size(), 5u);
+  double obs = 0.0, calc = 0.0;
+  int mult = 0;
+  for (std::size_t k = 3; k < l.size(); ++k) {
+    std::istringstream in(l[k]);
+    int h, kk, ll, m;
+    double fo, fc;
+    in >> h >> kk >> ll >> m >> fo >> fc;
+    mult += m;
+    obs += m * fo;
+    calc += m * fc;
+  }
+  EXPECT_EQ(l[3].substr(0, 17), "   1   0   0    7") << l[3];
+  EXPECT_EQ(mult, 9);
+  EXPECT_NEAR(obs, 2 * 8.0 + 4 * 9.0 + 7.0 + 2 * 2.5, 0.01);
+  EXPECT_NEAR(calc, 2 * 8.70 + 4 * 8.705 + 8.702 + 2 * 3.0, 0.01);
 }
 
 TEST(MagneticFiles, NothingLeftForRF2GivesZero) {
