@@ -1,0 +1,113 @@
+// Whole-program tests of what the listing reports: the anomalous-dispersion terms that X-ray
+// single-crystal jobs take at their own wavelength, and the time-of-flight reflection lists
+// with the peak positions of the plot files and the Gaussian FWHM.
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_test_support.h"
+#include "reflections/ksx_scattering_tables.h"
+
+namespace {
+
+using namespace program_tests;
+
+std::vector<double> numbers_in(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<double> v;
+  for (double x; in >> x;) v.push_back(x);
+  return v;
+}
+
+// f' and f'' of the listing's line of the X-ray species code (the last two values of the line).
+std::pair<double, double> listed_anomalous_terms(const std::string& listing, const std::string& code) {
+  for (const std::string& l : lines_of(listing))
+    if (l.rfind(" " + code + " ", 0) == 0) {
+      const std::vector<double> v = numbers_in(l.substr(code.size() + 1));
+      if (v.size() == 13) return {v[11], v[12]};
+    }
+  ADD_FAILURE() << "no scattering line of " << code;
+  return {0.0, 0.0};
+}
+
+// The single-crystal example as an X-ray job (Job 0) at the wavelength lambda (F8.4): the
+// simulation writes the intensities, the refinement (Cry 1) reads them back with the wavelength
+// of their header. Both list f' and f'' of Pb at that wavelength, whatever the pattern's.
+TEST(AnomalousProgram, SingleCrystalXrayJobsTakeTheirWavelengthsColumn) {
+  KSX_Scattering_Tables::Init_Anomalous_Table();
+  const auto& pb = (*KSX_Scattering_Tables::Anomalous_Table)[82 - 1];
+  const struct {
+    const char* lambda;
+    int column;
+  } cases[] = {{"  0.7093", 4}, {"  2.2896", 1}};
+  const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_single_crystal";
+  for (const auto& c : cases) {
+    const fs::path dir = scratch("anomalous_sx");
+    std::string sim = read_file(example / "pbso4sx.pcr");
+    sim = replace_start(sim, "   1   0   1   0   0", "   0   0   1   0   0");
+    sim = replace_start(sim, "  0.8000", c.lambda);
+    write_text(dir / "pbso4sx.pcr", sim);
+    std::string fit = read_file(example / "pbso4sxfit.pcr");
+    fit = replace_start(fit, "   1   0   1   0   0", "   0   0   1   0   0");
+    fit = replace_start(fit, " 15  0.10", "  1  0.10");
+    write_text(dir / "pbso4sxfit.pcr", fit);
+
+    const Run_Result s = run_program(dir, {"pbso4sx"});
+    ASSERT_EQ(s.status, 0) << s.output;
+    const Run_Result r = run_program(dir, {"pbso4sxfit", "pbso4sx"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const char* out : {"pbso4sx.out", "pbso4sxfit.out"}) {
+      const auto [fp, fpp] = listed_anomalous_terms(read_file(dir / out), "PB  ");
+      EXPECT_NEAR(fp, pb.f_prime[c.column - 1], 5e-5) << out << " at" << c.lambda;
+      EXPECT_NEAR(fpp, pb.f_double_prime[c.column - 1], 5e-5) << out << " at" << c.lambda;
+    }
+    fs::remove_all(dir);
+  }
+}
+
+// The time-of-flight example simulated without Lorentzian broadening (Gam-1 0), so that the
+// peak's FWHM is its Gaussian FWHM, with the set-up reflection list (Ls1 1). Both reflection
+// lists of the listing give a reflection at Zero + Dtt1 d + Dtt2 d^2 (Zero 10, Dtt1 7000,
+// Dtt2 -1.5), where the plot files put its tick, and the final one gives HwG = Hw.
+TEST(TofListsProgram, ReflectionListsGivePeakPositionsAndGaussianFwhm) {
+  const fs::path dir = scratch("tof_lists");
+  std::string pcr = read_file(fs::path(KSX_EXAMPLES_DIR) / "tof_simulation" / "tofsim.pcr");
+  pcr = replace_start(pcr, "   0   0   1   0   0   0   0   0   0   1", "   0   0   1   0   0   1   0   0   0   1");
+  pcr = replace_start(pcr, "   0.000000   3.000000   0.000000", "   0.000000   0.000000   0.000000");
+  write_text(dir / "tofsim.pcr", pcr);
+  const Run_Result r = run_program(dir, {"tofsim"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::vector<std::string> lines = lines_of(read_file(dir / "tofsim.out"));
+  const auto peak = [](double d) { return 10.0 + 7000.0 * d - 1.5 * d * d; };
+  int setup_rows = 0, final_rows = 0;
+  enum { None, Setup, Final } table = None;
+  for (const std::string& l : lines) {
+    if (l.find("Code    H   K   L   Mult       Hw     2theta/TOF       L-factor") != std::string::npos) {
+      table = Setup;
+      continue;
+    }
+    if (l.find("Code     H   K   L  Mult     Hw     2theta/TOF") != std::string::npos) {
+      table = Final;
+      continue;
+    }
+    const std::vector<double> v = numbers_in(l);
+    if (table == Setup && v.size() == 12) {
+      // No, Code, H, K, L, Mult, Hw, TOF, L-factor, d (F14.4), alpha, beta
+      EXPECT_NEAR(v[7], peak(v[9]), 0.5) << l;
+      ++setup_rows;
+    } else if (table == Final && v.size() == 17) {
+      // No, Code, H, K, L, Mult, Hw, TOF, Icalc, Iobs, Sigma, HwG, HwL, ETA, d, alpha, beta
+      EXPECT_NEAR(v[7], peak(v[14]), 0.01) << l;
+      EXPECT_NEAR(v[11], v[6], 0.002) << l;
+      ++final_rows;
+    } else if (!l.empty() && v.empty()) {
+      table = None;
+    }
+  }
+  EXPECT_GT(setup_rows, 100);
+  EXPECT_GT(final_rows, 100);
+  fs::remove_all(dir);
+}
+
+}  // namespace
