@@ -44,6 +44,9 @@ void model(const std::vector<Refl>& refl) {
   LowT(1, 1) = 49.0;
   HighT(1, 1) = 51.0;
   Phase_Name(1) = "Fe magnetic";
+  // No structure-factor file unless a test asks for it (and none left by an earlier one).
+  Save_Mag_Strf(1) = 0;
+  std::filesystem::remove("job_ph1.mstf");
   KSX_Crystal_Metrics::set_crystal_cell({5.0, 6.0, 7.0}, {90.0, 90.0, 90.0}, Phase_Cells(1));
   for (std::size_t r = 0; r < refl.size(); ++r) {
     const int i = static_cast<int>(r) + 1;

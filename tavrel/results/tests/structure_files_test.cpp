@@ -124,6 +124,7 @@ TEST(StructureFiles, SharedSitesEnvelopesAndTimeReversalPairs) {
   Small_Model m(10, 1);
   Space_Group_Symbol(1) = "P 2/m";
   set_cell(1, {5.0, 6.0, 7.0}, {90.0, 100.0, 90.0});
+  Sym_Lines(1).clear();
   Phase_Flags(1).Nat = 3;
   Phase_Flags(1).Jbt = 1;
   Phase_Flags(1).Nvk = 0;
