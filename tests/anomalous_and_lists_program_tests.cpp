@@ -1,6 +1,8 @@
-// Whole-program tests of what the listing reports: the anomalous-dispersion terms that X-ray
-// single-crystal jobs take at their own wavelength, and the time-of-flight reflection lists
-// with the peak positions of the plot files and the Gaussian FWHM.
+// Whole-program tests of what the listing and the reflection files report: the
+// anomalous-dispersion terms that X-ray single-crystal jobs take at their own wavelength, the
+// time-of-flight reflection lists with the peak positions of the plot files and the Gaussian
+// FWHM, and the F2 of one reflection on the merged lines of the magnetic reflection file.
+#include <array>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -107,6 +109,58 @@ TEST(TofListsProgram, ReflectionListsGivePeakPositionsAndGaussianFwhm) {
   }
   EXPECT_GT(setup_rows, 100);
   EXPECT_GT(final_rows, 100);
+  fs::remove_all(dir);
+}
+
+// The MnO simulation's magnetic phase with SAVE_MAG_STRF: every line of the magnetic reflection
+// file, merged or not, gives the F2 of one of its reflections, |M_perp|^2 of the reflection with
+// its scattering vector in the structure-factor file; merged lines (equal d and F2) sum the
+// multiplicities of their reflections.
+TEST(MagneticFileProgram, MergedLinesGiveTheF2OfOneReflection) {
+  const fs::path dir = scratch("mno_merged_lines");
+  std::string text = read_file(fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic" / "mnosim.pcr");
+  const std::size_t at = text.find("MnO magnetic\n");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + 13, "COMMANDS\nSAVE_MAG_STRF\nEND COMMANDS\n");
+  write_text(dir / "mnosim.pcr", text);
+  const Run_Result sim = run_program(dir, {"mnosim"});
+  ASSERT_EQ(sim.status, 0) << sim.output;
+  // |M_perp|^2 by scattering vector.
+  std::vector<std::pair<std::array<double, 3>, double>> perp;
+  const std::vector<std::string> mstf = lines_of(read_file(dir / "mnosim_ph2.mstf"));
+  for (std::size_t i = 5; i < mstf.size(); ++i) {
+    const std::vector<double> v = numbers_in(mstf[i]);
+    ASSERT_EQ(v.size(), 20u) << mstf[i];
+    double p2 = 0.0;
+    for (int k = 13; k < 19; ++k) p2 += v[k] * v[k];
+    perp.push_back({{v[4], v[5], v[6]}, p2});
+  }
+  const std::vector<std::string> list = lines_of(read_file(dir / "mnosim2.hkl"));
+  int lines = 0, merged = 0;
+  for (std::size_t i = 6; i < list.size(); ++i) {
+    const std::vector<double> e = numbers_in(list[i]);
+    ASSERT_GE(e.size(), 11u) << list[i];
+    int found = 0;
+    double p2 = 0.0;
+    for (const auto& [q, v] : perp)
+      if (std::abs(q[0] - e[7]) < 1e-4 && std::abs(q[1] - e[8]) < 1e-4 && std::abs(q[2] - e[9]) < 1e-4) {
+        ++found;
+        p2 = v;
+      }
+    ASSERT_EQ(found, 1) << list[i];
+    EXPECT_NEAR(e[6], p2, 2e-3 * p2 + 0.001) << list[i];
+    EXPECT_NEAR(e[5], e[6], 0.002) << list[i];  // a simulation: observed = calculated
+    // The reflections of the structure-factor file at this line's d and F2.
+    int mates = 0;
+    for (std::size_t j = 5; j < mstf.size(); ++j) {
+      const std::vector<double> v = numbers_in(mstf[j]);
+      if (std::abs(v[19] - e[10]) < 2e-5 && std::abs(perp[j - 5].second - p2) < 1e-3 * p2) ++mates;
+    }
+    if (mates > 1) ++merged;
+    ++lines;
+  }
+  EXPECT_GT(lines, 30);
+  EXPECT_GT(merged, 0);
   fs::remove_all(dir);
 }
 
