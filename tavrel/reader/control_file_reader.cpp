@@ -119,7 +119,7 @@ void split_name(const std::string& text, std::string& name, std::string& ext) {
     return;
   }
   name = text.substr(0, dot);
-  ext = text.substr(dot, 6);
+  ext = text.substr(dot);
 }
 
 std::string i3(int v) { return fixfmt::I(v, 3); }
@@ -764,7 +764,7 @@ bool read_all(std::optional<int> reader_switch) {
       Write_Message("                           (yy.uxd, or yy.acq)  ");
       Write_Message("                 (<cr> =" + pcr::Trim(File_Names(0)) + "): ");
       std::string answer;
-      Read_Console_Line(answer, 512);
+      Read_Console_Line(answer, std::string::npos);
       answer = pcr::Trim(answer);
       if (answer.empty()) {
         File_Names(1) = pcr::Trim(File_Names(0));
