@@ -66,6 +66,25 @@ TEST(NamesAndLimits, FreeFormatHeaderWithThminAboveThmaxNamesTheFileAndLine) {
   fs::remove_all(dir);
 }
 
+TEST(NamesAndLimits, CalculatedPatternWithThminAboveThmaxNamesTheControlFileLine) {
+  const fs::path dir = scratch("limits_simulation");
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_simulation" / "pbso4sim.pcr", dir / "pbso4sim.pcr");
+  // Thmin and Thmax of the cycle line swapped.
+  const std::string cycle = "  1  0.10  1.00  1.00  1.00  1.00  ";
+  write_text(dir / "pbso4sim.pcr", replace_start(read_file(dir / "pbso4sim.pcr"), cycle + "   10.0000   0.050000   155.9000",
+                                                 cycle + "  155.9000   0.050000    10.0000"));
+  const std::string before = read_file(dir / "pbso4sim.pcr");
+  const Run_Result run = run_program(dir, {"pbso4sim"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find(" The range Thmin Step Thmax of pattern   1 gives no point (Thmax is below Thmin)"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("pbso4sim.pcr  line: 12"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Unexpected failure"), std::string::npos) << run.output;
+  EXPECT_EQ(read_file(dir / "pbso4sim.pcr"), before);
+  fs::remove_all(dir);
+}
+
 TEST(NamesAndLimits, APatternTooLargeForTheRunNamesTheDimensionItNeeds) {
   const fs::path dir = scratch("limits_capacity");
   if (!xray_example(dir, "pbso4.pcr", "PBSO4.XRA")) GTEST_SKIP() << "PBSO4.XRA is not available";

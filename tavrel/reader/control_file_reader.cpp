@@ -550,6 +550,16 @@ bool read_cycle_lines() {
       take_range(p, g, 0);
     }
   }
+  // A calculated pattern takes its points from this range: one that gives none stops here.
+  for (int p = 1; p <= Num_Patterns; ++p) {
+    const bool calculated = std::abs(Job(p)) > 1 && Job(p) != 4;
+    if (!calculated || Uni(p) == 10 || !(Step(p) > 0.0)) continue;
+    if ((Thmax(p) - Thmin(p)) / Step(p) + 1.5 < 1.0) {
+      pcr::Content_Error({" The range Thmin Step Thmax of pattern " + i3(p) +
+                          " gives no point (Thmax is below Thmin)"});
+      return false;
+    }
+  }
   if (Eps < 0.001) Eps = 0.01;
   if (NCY < 2) NCY = 1;
   return true;
