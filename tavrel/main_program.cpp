@@ -73,7 +73,7 @@ void main_body(const std::vector<std::string>& args) {
     }
     std::string rest;
     const std::vector<std::string> words = Split_Words(Command_Line, 2, &rest);
-    File_Names(0) = Strip_Extension(words.at(0));
+    File_Names(0) = Control_File_Code(words.at(0));
     const std::string data = words.size() > 1 ? words[1] : std::string();
     if (data.empty()) {
       File_Names(1) = File_Names(0);
@@ -111,7 +111,7 @@ void main_body(const std::vector<std::string>& args) {
       write_banner();
       Write_Prompt("  ==> Give the code of the files (xx for xx.pcr): ");
       std::string code;
-      Read_Console_Line(code, 512);
+      Read_Console_Line(code, std::string::npos);
       File_Names(0) = fixfmt::trimmed(code);
       if (File_Names(0).empty()) Write_Message_Stop("  No input file has been provided! ", true);
       File_Names(1).clear();
@@ -161,11 +161,10 @@ void main_body(const std::vector<std::string>& args) {
 std::string Join_Command_Line(const std::vector<std::string>& args) {
   std::string line;
   for (const std::string& raw : args) {
-    std::string arg = fixfmt::trimmed(raw.substr(0, 512));
+    std::string arg = fixfmt::trimmed(raw);
     if (arg.find(' ') != std::string::npos) arg = "\"" + arg + "\"";
     line = trim_left(fixfmt::trimmed(line) + " " + arg);
   }
-  if (line.size() > 256) line.resize(256);
   return line;
 }
 
@@ -198,8 +197,16 @@ std::string Strip_Extension(const std::string& word, std::string* ext) {
     if (ext) ext->clear();
     return word;
   }
-  if (ext) *ext = word.substr(dot, 6);
+  if (ext) *ext = word.substr(dot);
   return word.substr(0, dot);
+}
+
+std::string Control_File_Code(const std::string& word) {
+  const std::size_t n = word.size();
+  if (n > 4 && file_names::last_dot(word) == n - 4 &&
+      KSX_String_Utilities::l_case(word.substr(n - 4)) == ".pcr")
+    return word.substr(0, n - 4);
+  return word;
 }
 
 int Main_Console(const std::vector<std::string>& args) {

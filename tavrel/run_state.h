@@ -9,11 +9,11 @@
 
 namespace tavrel {
 
-// The joined command-line words (256 characters); after parsing, what is left of it.
+// The joined command-line words (uncut); after parsing, what is left of it.
 inline std::string Command_Line;
 // File_Names(0) the code (the control file's name without extension); File_Names(n), n >= 1,
-// the data file of pattern n without its extension (512 characters each). Data_Ext(n) is that
-// file's extension with its dot (6 characters), blank when none was given. Elements 2..NPATT
+// the data file of pattern n without its extension. Data_Ext(n) is that file's whole extension
+// with its dot, blank when none was given. Elements 2..NPATT
 // are set by the control-file reader.
 inline ksx::Array<std::string, 1> File_Names(ksx::Bounds{0, NPATT});
 inline ksx::Array<std::string, 1> Data_Ext(NPATT);

@@ -46,7 +46,7 @@ void split_data_word(const std::string& word, std::string& stem) {
     Data_Ext(1) = ".dat";
   } else {
     stem = word.substr(0, dot);
-    Data_Ext(1) = word.substr(dot, 6);
+    Data_Ext(1) = word.substr(dot);
   }
 }
 
@@ -162,11 +162,11 @@ int Run_Sequential(const std::string& line) {
   } else {
     std::string answer;
     Write_Prompt("  ==> Code of the starting *.pcr file (xx for xx.pcr): ");
-    Read_Console_Line(answer, 256);
+    Read_Console_Line(answer, std::string::npos);
     File_Names(0) = fixfmt::trimmed(answer);
     screen("  ==> Give the code of data files (yy for yynnn.dat,uxd,acq)  ");
     Write_Prompt("                               (<cr> =" + fixfmt::pad(fixfmt::trimmed(File_Names(0)), std::max<std::size_t>(17, fixfmt::trimmed(File_Names(0)).size())) + "): ");
-    Read_Console_Line(answer, 256);
+    Read_Console_Line(answer, std::string::npos);
     answer = fixfmt::trimmed(answer);
     split_data_word(answer.empty() ? fixfmt::trimmed(File_Names(0)) : answer, data_code);
     Write_Prompt("  ==> Number of the starting *.dat file: ");

@@ -42,6 +42,7 @@ void Read_Free_Format_Pattern(int p) {
       if (!read_free_ints(column_range(line, 5, 41), counts) ||
           !data_file::reals(column_range(line, 47, 90), range))
         stop("the BANK line does not give the bank number, the point count, Thmin and Step");
+      if (counts[1] < 1) stop("the BANK line gives no point");
       Bank_Number = counts[0];
       NPTS(p) = counts[1];
       Thmin(p) = range[0];
@@ -62,6 +63,7 @@ void Read_Free_Format_Pattern(int p) {
         Tsample(p) = data_file::reals(std::string_view(line).substr(key + 5), t) ? t[0] : 0.0;
       }
       const long long n = points_on_step(Thmin(p), Step(p), Thmax(p), 1.5);
+      if (n < 1) stop("the header line Thmin Step Thmax gives no point (Thmax is below Thmin)");
       data_file::check_point_limit(n);
       NPTS(p) = static_cast<int>(n);
       break;

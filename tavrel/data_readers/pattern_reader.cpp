@@ -1,6 +1,7 @@
 #include "tavrel/data_readers/pattern_reader.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "tavrel/control_data/control_data.h"
@@ -132,8 +133,15 @@ void Read_Pattern_Data(int p) {
   if (Data_File_Open == 0) {
     data_file::reset_input();
     KSX_String_Utilities::init_findfmt();
+    const bool ext_given = !fixfmt::trimmed(Data_Ext(p)).empty();
+    const std::string given = joined_name(p);
     Open_Run_File(5, p, 0);
-    if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+    if (Run_Error) {
+      // A name given with its extension is the file meant: say that it is not there.
+      std::error_code ec;
+      if (ext_given && !std::filesystem::exists(given, ec)) Write_Message(" => The data file " + given + " does not exist");
+      Write_Message_Stop(Run_Error_Text, true);
+    }
     GSAS_BINTYP.clear();
     GSAS_COEFFS.fill(0.0);
   }

@@ -119,7 +119,7 @@ void split_name(const std::string& text, std::string& name, std::string& ext) {
     return;
   }
   name = text.substr(0, dot);
-  ext = text.substr(dot, 6);
+  ext = text.substr(dot);
 }
 
 std::string i3(int v) { return fixfmt::I(v, 3); }
@@ -550,6 +550,16 @@ bool read_cycle_lines() {
       take_range(p, g, 0);
     }
   }
+  // A calculated pattern takes its points from this range: one that gives none stops here.
+  for (int p = 1; p <= Num_Patterns; ++p) {
+    const bool calculated = std::abs(Job(p)) > 1 && Job(p) != 4;
+    if (!calculated || Uni(p) == 10 || !(Step(p) > 0.0)) continue;
+    if ((Thmax(p) - Thmin(p)) / Step(p) + 1.5 < 1.0) {
+      pcr::Content_Error({" The range Thmin Step Thmax of pattern " + i3(p) +
+                          " gives no point (Thmax is below Thmin)"});
+      return false;
+    }
+  }
   if (Eps < 0.001) Eps = 0.01;
   if (NCY < 2) NCY = 1;
   return true;
@@ -764,7 +774,7 @@ bool read_all(std::optional<int> reader_switch) {
       Write_Message("                           (yy.uxd, or yy.acq)  ");
       Write_Message("                 (<cr> =" + pcr::Trim(File_Names(0)) + "): ");
       std::string answer;
-      Read_Console_Line(answer, 512);
+      Read_Console_Line(answer, std::string::npos);
       answer = pcr::Trim(answer);
       if (answer.empty()) {
         File_Names(1) = pcr::Trim(File_Names(0));

@@ -333,6 +333,7 @@ void Read_Pcr_Phase(int p, int& nat) {
   symbol = fixfmt::trimmed(symbol);
   for (std::size_t k; (k = symbol.find("  ")) != std::string::npos;) symbol.erase(k, 1);
   const int ajbt = std::abs(ph.Jbt);
+  if (ajbt == 3) Apply_Hkl_File_Space_Group(p, symbol);
   if (ajbt == 2) {
     Ias = 1;
     if (Dum == 0) Dum = 1;

@@ -2,12 +2,15 @@
 // magnetic domains, the cell content of the run, and the reflection files of FILE_HKL lines.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string_view>
 #include <vector>
 
 #include "reflections/ksx_scattering_tables.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/messages.h"
 #include "tavrel/reader/control_file_reader.h"
 #include "tavrel/reader/pcr_input.h"
 #include "tavrel/reader/reader_data.h"
@@ -186,6 +189,37 @@ void Apply_Hkl_File_Commands(int p) {
       return;
     }
     File_Hkl_Names(p, pat) = name;
+  }
+}
+
+std::string Hkl_File_Header(const std::string& name, const std::string& checking) {
+  std::error_code ec;
+  std::ifstream in;
+  if (std::filesystem::is_regular_file(name, ec)) in.open(name);
+  if (!in.is_open()) Write_Message_Stop(" => Error opening the file " + name + " when checking " + checking, true);
+  std::string line;
+  for (int k = 1; k <= 2; ++k)
+    if (!std::getline(in, line)) return {};
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line.substr(0, 512);
+}
+
+void Apply_Hkl_File_Space_Group(int p, std::string& symbol) {
+  // The symbol without the word that marks a Hall symbol: the files hold it without that word.
+  std::string own = pcr::Trim(symbol);
+  if (KSX_String_Utilities::u_case(own.substr(0, 4)) == "HALL") own = pcr::Trim(own.substr(4));
+  for (int i = 1; i <= Num_Patterns; ++i) {
+    const std::string name = pcr::Trim(File_Hkl_Names(p, i));
+    if (name.empty()) continue;
+    const std::string line = Hkl_File_Header(name, "space group");
+    const std::size_t colon = line.find(':');
+    if (colon == npos) continue;
+    const std::size_t semi = line.find(';', colon + 1);
+    if (semi == npos) continue;
+    std::string theirs = pcr::Trim(line.substr(colon + 1, semi - colon - 1));
+    for (std::size_t k; (k = theirs.find("  ")) != npos;) theirs.erase(k, 1);
+    // Another group, also one whose symbol holds this one ("P 21" and "P 2"), is the file's.
+    if (!theirs.empty() && theirs != own) symbol = own = theirs.substr(0, 20);
   }
 }
 

@@ -217,6 +217,7 @@ bool read_cell_lines(int p, int n) {
   }
   const std::size_t hash = f.Line.find('#');
   if (hash != std::string::npos && n == 1) Cell_Info(p) = f.Line.substr(hash, 80);
+  if (std::abs(Phase_Flags(p).Jbt) == 3) Apply_Hkl_File_Cell(p, n);
   // Missing fields read as 0: a cell without edges or angles cannot be set up.
   if (val(6) <= 0.0 || val(7) <= 0.0 || val(8) <= 0.0 || val(9) <= 0.0 || val(10) <= 0.0 ||
       val(11) <= 0.0 || val(9) >= 180.0 || val(10) >= 180.0 || val(11) >= 180.0) {
@@ -228,6 +229,27 @@ bool read_cell_lines(int p, int n) {
   for (int k = 0; k < 6; ++k) code(6 + k) = pcr::Code_Word(f.f(k));
   return true;
 }
+
+}  // namespace
+
+void Apply_Hkl_File_Cell(int p, int n) {
+  const std::string name = pcr::Trim(File_Hkl_Names(p, n));
+  if (name.empty()) return;
+  const std::string line = Hkl_File_Header(name, "cell parameters");
+  const std::size_t at = line.find("CELL:");
+  if (at == std::string::npos) return;
+  std::vector<double> cell;
+  if (pcr::Read_Reals(std::string_view(line).substr(at + 5), 6, cell) != 6) return;
+  double diff = 0.0;
+  for (int k = 0; k < 6; ++k) diff += std::abs(cell[k] - Phase_Pattern_Params.Value(p, 6 + k, n));
+  if (!(diff > 4.0)) return;
+  for (int k = 0; k < 6; ++k) {
+    Phase_Pattern_Params.Value(p, 6 + k, n) = cell[k];
+    Cell_Constants(p, k + 1, n) = cell[k];
+  }
+}
+
+namespace {
 
 // Rows 1 to 7 of the powder form.
 bool read_powder_head(int p, int n) {

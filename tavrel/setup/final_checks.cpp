@@ -202,8 +202,14 @@ void Check_Capacities() {
       if (std::abs(Phase_Flags(ph).Jbt) == 2 && Irf(ph, p) != 2) Irf(ph, p) = 2;
     }
     if (calculated_pattern(p)) continue;
-    if (static_cast<long long>(Run_Dimensions.MaxPOINT) - reflections <= NPTS(p))
+    if (static_cast<long long>(Run_Dimensions.MaxPOINT) - reflections <= NPTS(p)) {
+      // Which limit, and the value of tavrel.dim that the pattern needs.
+      Write_Message(" => Pattern " + std::to_string(p) + ": " + std::to_string(NPTS(p)) + " points and " +
+                    std::to_string(reflections) + " reflections need MaxPOINT = " +
+                    std::to_string(NPTS(p) + reflections + 1) + " or more in tavrel.dim (it is " +
+                    std::to_string(Run_Dimensions.MaxPOINT) + ")");
       Write_Message_Stop(" Too many reflections or too many points! ", true);
+    }
   }
 }
 

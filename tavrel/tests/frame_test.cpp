@@ -24,7 +24,9 @@ using testing::write_file;
 TEST(CommandLine, JoiningQuotesArgumentsWithBlanks) {
   EXPECT_EQ(Join_Command_Line({"abc", "my data.dat"}), "abc \"my data.dat\"");
   EXPECT_EQ(Join_Command_Line({}), "");
-  EXPECT_EQ(Join_Command_Line({std::string(300, 'x')}).size(), 256u);
+  // A long path is not cut.
+  const std::string deep = "/data/" + std::string(300, 'x') + "/pbso4";
+  EXPECT_EQ(Join_Command_Line({deep, "scan.dat"}), deep + " scan.dat");
   std::string rest;
   const auto words = Split_Words("\"my code\" \"my data.dat\"  mylog  lprompt", 2, &rest);
   ASSERT_EQ(words.size(), 2u);
@@ -43,7 +45,7 @@ TEST(CommandLine, ExtensionsAreCutAtTheLastDotOfTheFileName) {
       {"a.b.pcr", "a.b", ".pcr"},
       {"abc", "abc", ""},
       {"data.xrdml", "data", ".xrdml"},
-      {"data.verylong", "data", ".veryl"},
+      {"data.verylong", "data", ".verylong"},
       {"../runs/abc", "../runs/abc", ""},         // no dot in the file name itself
       {"C:\\my.dir\\abc", "C:\\my.dir\\abc", ""},
       {"/tmp/my.dir/abc.pcr", "/tmp/my.dir/abc", ".pcr"},
@@ -53,6 +55,18 @@ TEST(CommandLine, ExtensionsAreCutAtTheLastDotOfTheFileName) {
     EXPECT_EQ(Strip_Extension(c.word, &ext), c.stem) << c.word;
     EXPECT_EQ(ext, c.ext) << c.word;
   }
+}
+
+TEST(CommandLine, TheCodeIsTheWordWithoutAPcrSuffixOnly) {
+  const struct {
+    const char* word;
+    const char* code;
+  } cases[] = {
+      {"abc.pcr", "abc"},           {"abc.PCR", "abc"},           {"a.b.pcr", "a.b"},
+      {"pbso4.v2", "pbso4.v2"},     {"abc", "abc"},               {"abc.pcrx", "abc.pcrx"},
+      {"run.2/abc", "run.2/abc"},   {"/tmp/my.dir/abc.pcr", "/tmp/my.dir/abc"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Control_File_Code(c.word), c.code) << c.word;
 }
 
 TEST(CommandLine, HostTagAndBanner) {
@@ -293,7 +307,8 @@ INSTANTIATE_TEST_SUITE_P(
         Seq_Case{"plain", {"yy1.dat", "yy2.dat", "yy3.dat"}, "abc yy 1 3", {"yy1.dat"}, 0},
         Seq_Case{"descending", {"yy3.xye", "yy4.xye", "yy5.xye"}, "abc yy.xye 5 3 y n y n n n", {"yy5.xye"}, 0},
         Seq_Case{"zero_filled", {"yy0007.dat", "yy0010.dat"}, "abc yy 7 12", {"yy0007.dat"}, 0},
-        Seq_Case{"start_count", {"yy1.dat"}, "abc yy 1 1 nnnnnn 25", {"yy1.dat"}, 25}),
+        Seq_Case{"start_count", {"yy1.dat"}, "abc yy 1 1 nnnnnn 25", {"yy1.dat"}, 25},
+        Seq_Case{"long_extension", {"yy1.intensity"}, "abc yy.intensity 1 1", {"yy1.intensity"}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SequentialMode, CommandLineErrorsAndUnusableNumbering) {

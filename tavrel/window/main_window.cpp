@@ -8,6 +8,7 @@
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "tavrel/main_program.h"
 #include "tavrel/messages.h"
 #include "tavrel/program_hooks.h"
 #include "tavrel/run_state.h"
@@ -130,14 +131,9 @@ void command_line_start(const std::vector<std::string>& args) {
   const std::string path = (!word.empty() && word[0] == Dir_Separator) ? word : fixfmt::trimmed(Start_Folder) + word;
   std::string name, folder;
   Split_Path(path, name, folder);
-  File_Names(0) = name;
+  File_Names(0) = Control_File_Code(name);
   Start_Folder = folder;
   if (!folder.empty()) pull_kit::IOsDirChange(folder);
-  const auto dot = name.find_last_of('.');
-  if (dot != std::string::npos) {
-    const std::string ext = name.substr(dot + 1, 3);
-    if (ext == "pcr" || ext == "PCR" || ext == "Pcr" || ext == "PCr") File_Names(0) = name.substr(0, dot);
-  }
   const std::string code = fixfmt::trimmed(File_Names(0));
   if (!scan_control_file(code)) {
     std::string stem, ext;
@@ -149,7 +145,7 @@ void command_line_start(const std::vector<std::string>& args) {
       const auto ddot = file_names::last_dot(d);
       if (ddot != std::string::npos) {
         stem = d.substr(0, ddot);
-        ext = d.substr(ddot, 6);
+        ext = d.substr(ddot);
       } else {
         stem = d;
         ext = ".dat";

@@ -155,10 +155,10 @@ void Run_Window(std::string& command) {
     }
     const auto dot = file_names::last_dot(data_name);
     if (dot != std::string::npos) {
-      data_code = data_name.substr(0, std::min<std::size_t>(dot, 256));
-      ext = data_name.substr(dot, 6);
+      data_code = data_name.substr(0, dot);
+      ext = data_name.substr(dot);
     } else {
-      data_code = data_name.substr(0, 256);
+      data_code = data_name;
       ext = ".dat";
     }
     text = drop_word(text);
@@ -181,7 +181,7 @@ void Run_Window(std::string& command) {
   } else {
     o = Get_Sequential_Options();
     File_Names(0) = o.Control_Code;
-    data_code = o.Data_Code.substr(0, 256);
+    data_code = o.Data_Code;
     ext = o.Extension.empty() ? ".dat" : o.Extension;
   }
   const std::string R = fixfmt::trimmed(File_Names(0));
@@ -223,7 +223,7 @@ void Run_Window(std::string& command) {
   const int m = std::min(o.First, o.Last);
   int digits = 9;
   Get_Int_Format(m, &digits);
-  if (!ext.empty() && ext[0] != '.') ext = ("." + fixfmt::trimmed(ext)).substr(0, 6);
+  if (!ext.empty() && ext[0] != '.') ext = "." + fixfmt::trimmed(ext);
   const std::string m_text = fixfmt::I(m, digits);
   File_Names(1) = fixfmt::trimmed(data_code) + m_text;
   Data_Ext(1) = ext;

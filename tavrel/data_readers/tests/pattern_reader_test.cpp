@@ -305,6 +305,13 @@ TEST_F(PatternReader, BadDataFilesStopWithTheirMessages) {
       {"free format: counts missing", 0, "10 1 14\n1 2 3\n", Intensity_Error, "end of file after 3 of 5 values"},
       {"free format: not a count", 0, "10 1 12\n1 two 3\n", Intensity_Error, "\"two\" is not a number"},
       {"free format: negative step", 0, "12 -1 10\n1 2 3\n", Intensity_Error, "zero or negative"},
+      // Ranges that give no point at all stop at their header line.
+      {"free format: Thmin above Thmax", 0, "20 0.02 10\n1 2 3\n", Intensity_Error,
+       "data.dat, line 1: the header line Thmin Step Thmax gives no point"},
+      {"free format: BANK line without points", 0, "BANK" + fixfmt::pad(" 1  0", 37) + "     5.0 0.5\n1 2\n",
+       Intensity_Error, "data.dat, line 1: the BANK line gives no point"},
+      {"free format: BANK line with a negative count", 0, "BANK" + fixfmt::pad(" 1 -4", 37) + "     5.0 0.5\n1 2\n",
+       Intensity_Error, "data.dat, line 1: the BANK line gives no point"},
       {"x, y, sigma: sigma missing", 10, "1\n2\n3\n4\n5\n6\n10 20 1\n11 30\n", " Program interrupted",
        " Error reading a profile DATA file:"},
       {"x, y, sigma: one point", 10, "1\n2\n3\n4\n5\n6\n10 20 1\n", Intensity_Error, "fewer than two"},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <stdexcept>
 #include <sstream>
@@ -282,7 +283,10 @@ std::vector<Case> cases() {
   c.push_back({"reflection_file",
                head() + "PbSO4 from intensities\nCOMMANDS\nFILE_HKL  pbso4.hkl\nEND COMMANDS\n" +
                    phase_line("   0   0   0 0.0 0.0 1.0   3   0   0   0   0     1213.04   0   7   0") +
-                   "P n m a\n" + profile() + range_line});
+                   "P n m a\n" + profile() + range_line,
+               {{"pbso4.hkl", ">Phase no.:   1 PbSO4 from inten      3 reflections\n"
+                              "!  SPGR: P n m a;  CELL:      8.48000     5.39800     6.95800    90.00000    90.00000    90.00000\n"
+                              "   1   0   1    2   100.0   1.0\n"}}});
   // Additional scattering factors given as coefficients after (x, f) pairs.
   c.push_back({"scattering_factors",
                head("   0   7   1   0   1   1   0   0   0   0   0   0   0   0   0   0   0   0   1",
@@ -736,9 +740,70 @@ TEST_F(BlockValues, ReflectionFileCommands) {
   if (HasFatalFailure()) return;
   EXPECT_EQ(File_Hkl_Names(1, 1), "pbso4.hkl");  // without a number: pattern 1
   Deallocate_Global_Arrays();
+  tavrel::testing::write_file("last.hkl", "");
   read(replaced(case_named("reflection_file").text, "FILE_HKL  pbso4.hkl", "FILE_HKL 1 other.hkl\nFILE_HKL 1 last.hkl"));
   ASSERT_EQ(Pcr_Error, 0);
   EXPECT_EQ(File_Hkl_Names(1, 1), "last.hkl");
+}
+
+// The reflection file of a phase whose intensities it gives names the space group and the cell
+// of its header; they replace those of the control file when they differ.
+TEST_F(BlockValues, ReflectionFileHeaderGivesSpaceGroupAndCell) {
+  const std::string cell = "     8.48000     5.39800     6.95800    90.00000    90.00000    90.00000";
+  struct Row {
+    std::string symbol_line;  // the control file's space-group line
+    std::string header;       // second line of the reflection file
+    std::string symbol;       // symbol of the phase after reading
+    double a, gamma;          // cell after reading
+  };
+  const std::vector<Row> rows{
+      {"P n m a", "!  SPGR: P n m a;  CELL:      8.48000     5.39800     6.95800    90.00000    90.00000    90.00000",
+       "P n m a", 8.48, 90.0},
+      // Another group, also one whose symbol holds the control file's.
+      {"P 21", "!  SPGR: P 21 21 21;  CELL: " + cell, "P 21 21 21", 8.48, 90.0},
+      {"P 2", "!  SPGR: P 21;  CELL: " + cell, "P 21", 8.48, 90.0},
+      // A Hall symbol is written into the file without its word.
+      {"HALL -P 2ac 2n", "!  SPGR: -P 2ac 2n;  CELL: " + cell, "-P 2ac 2n", 8.48, 90.0},
+      // The cell differs by more than 4 in all: the file's wins; by 4 or less it does not.
+      {"P n m a", "!  SPGR: P n m a;  CELL:  10.0 5.398 6.958 90.0 90.0 93.0", "P n m a", 10.0, 93.0},
+      {"P n m a", "!  SPGR: P n m a;  CELL:  9.0 5.398 6.958 90.0 90.0 93.0", "P n m a", 8.48, 90.0},
+      // Without the marks nothing is taken.
+      {"P n m a", "! P 21 21 21  10.0 5.398 6.958 90.0 90.0 93.0", "P n m a", 8.48, 90.0},
+      {"P n m a", "!  SPGR: P 21 21 21;  CELL:  10.0 5.398", "P 21 21 21", 8.48, 90.0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.header);
+    Deallocate_Global_Arrays();
+    tavrel::testing::write_file("pbso4.hkl", ">Phase no.:   1 PbSO4\n" + r.header + "\n   1   0   1    2   100.0   1.0\n");
+    read(replaced(case_named("reflection_file").text, "P n m a\n", r.symbol_line + "\n"));
+    ASSERT_EQ(Pcr_Error, 0) << (Pcr_Messages.empty() ? "" : Pcr_Messages[0]);
+    EXPECT_EQ(Space_Group_Symbol(1), r.symbol);
+    EXPECT_DOUBLE_EQ(Cell_Constants(1, 1, 1), r.a);
+    EXPECT_DOUBLE_EQ(Cell_Constants(1, 6, 1), r.gamma);
+    EXPECT_DOUBLE_EQ(Phase_Cells(1).cell_len[0], r.a);  // the cell set up from them
+  }
+}
+
+TEST_F(BlockValues, ReflectionFileThatCannotBeOpenedStops) {
+  const auto stop_text = [](const std::function<void()>& f) -> std::string {
+    try {
+      f();
+    } catch (const Program_Stop& s) {
+      return s.Text;
+    }
+    return "no stop";
+  };
+  EXPECT_EQ(stop_text([&] { read(replaced(case_named("reflection_file").text, "pbso4.hkl", "absent.hkl")); }),
+            " => Error opening the file absent.hkl when checking space group");
+  file_units::close(Pcr_Unit);  // the stop leaves it to the program's end
+  // The cell is checked against the file of each pattern as its block is read: a file gone
+  // since the space group was checked stops there.
+  Deallocate_Global_Arrays();
+  read_case("reflection_file");
+  if (HasFatalFailure()) return;
+  std::filesystem::remove("pbso4.hkl");
+  EXPECT_EQ(stop_text([] { Apply_Hkl_File_Cell(1, 1); }),
+            " => Error opening the file pbso4.hkl when checking cell parameters");
 }
 
 TEST_F(BlockValues, SpecialReflectionsAndProfilePoints) {

@@ -71,6 +71,8 @@ TEST_F(Setup_Job, PointsAndReflectionsAgainstTheCapacity) {
   EXPECT_EQ(stop_of([] { setup::Check_Capacities(); }), "");
   NPTS(1) = 4096 - 100;
   EXPECT_EQ(stop_of([] { setup::Check_Capacities(); }), " Too many reflections or too many points! ");
+  // The message before the stop names the limit and the value the dimension file needs.
+  EXPECT_TRUE(console_.has_line(" => Pattern 1: 3996 points and 100 reflections need MaxPOINT = 4097 or more in tavrel.dim (it is 4096)"));
 }
 
 TEST_F(Setup_Job, CalculationModes) {

@@ -241,6 +241,14 @@ TEST(MainWindow, SequentialSeriesWithoutItsFirstFileShowsTheNameBox) {
   EXPECT_TRUE(std::ifstream("ctl.log").good());
 }
 
+TEST(MainWindow, SequentialSeriesKeepsTheWholeExtensionOfItsDataFiles) {
+  Session s("seq_long_extension", Script{}.box());
+  write("ctl.pcr", Single);
+  Start_Window({"seq", "ctl", "scan.intensity", "5", "7"});
+  EXPECT_NE(platform::Windows[Text_Pane].text.find("Initial file name: scan5.intensity"), std::string::npos)
+      << platform::Windows[Text_Pane].text;
+}
+
 TEST(MainWindow, LastFolderFileGivesTheStartFolder) {
   Session s("last_folder", Script{});
   fs::create_directories("work");

@@ -1,0 +1,114 @@
+// Whole-program tests of the names a run is given (taken as they are written) and of the limits
+// of its data (a header that gives no point, a pattern too large for the run's dimensions).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "program_test_support.h"
+
+namespace {
+
+using namespace program_tests;
+namespace fs = std::filesystem;
+
+// The X-ray example in dir under the given names of its control and data files.
+bool xray_example(const fs::path& dir, const std::string& pcr, const std::string& data) {
+  if (!prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA")) return false;
+  if (pcr != "pbso4.pcr") fs::rename(dir / "pbso4.pcr", dir / pcr);
+  if (data != "PBSO4.XRA") fs::rename(dir / "PBSO4.XRA", dir / data);
+  return true;
+}
+
+TEST(NamesAndLimits, ControlAndDataFilesAreOpenedByTheNamesGiven) {
+  const fs::path dir = scratch("names_given");
+  if (!xray_example(dir, "pbso4.v2.pcr", "scan.intensity")) GTEST_SKIP() << "PBSO4.XRA is not available";
+  // Only a ".pcr" suffix is dropped from the code; the data file keeps its whole extension.
+  const Run_Result run = run_program(dir, {"pbso4.v2", "scan.intensity"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(fs::exists(dir / "pbso4.v2.sum")) << run.output;
+
+  // A data file named with its extension that is not there is named in the message.
+  const Run_Result missing = run_program(dir, {"pbso4.v2.pcr", "scan.intensity2"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.output.find(" => The data file scan.intensity2 does not exist"), std::string::npos) << missing.output;
+  fs::remove_all(dir);
+}
+
+TEST(NamesAndLimits, ADeepPathReachesTheProgramWhole) {
+  const fs::path dir = scratch("names_deep");
+  fs::path deep = dir;
+  for (int k = 0; k < 6; ++k) deep /= "folder_of_a_long_name_" + std::string(40, char('a' + k));
+  fs::create_directories(deep);
+  if (!xray_example(deep, "pbso4.pcr", "PBSO4.XRA")) GTEST_SKIP() << "PBSO4.XRA is not available";
+  ASSERT_GT((deep / "pbso4").string().size(), 300u);
+  const Run_Result run = run_program(dir, {(deep / "pbso4").string(), (deep / "PBSO4.XRA").string()});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(fs::exists(deep / "pbso4.sum")) << run.output;
+  fs::remove_all(dir);
+}
+
+TEST(NamesAndLimits, FreeFormatHeaderWithThminAboveThmaxNamesTheFileAndLine) {
+  const fs::path dir = scratch("limits_header");
+  if (!xray_example(dir, "pbso4.pcr", "PBSO4.XRA")) GTEST_SKIP() << "PBSO4.XRA is not available";
+  // Ins 0: counts on a constant step after the header line Thmin Step Thmax.
+  const std::string global = "   0   0   1   0   0   0   0   0   0   1  12   0";
+  std::string line = global;
+  line.replace(global.size() - 8, 4, "   0");
+  write_text(dir / "pbso4.pcr", replace_start(read_file(dir / "pbso4.pcr"), global, line));
+  write_text(dir / "bad.dat", "! a comment\n 120.0 0.02 10.0\n 1 2 3\n");
+  const Run_Result run = run_program(dir, {"pbso4", "bad.dat"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("bad.dat, line 2: the header line Thmin Step Thmax gives no point"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("Unexpected failure"), std::string::npos) << run.output;
+  fs::remove_all(dir);
+}
+
+TEST(NamesAndLimits, CalculatedPatternWithThminAboveThmaxNamesTheControlFileLine) {
+  const fs::path dir = scratch("limits_simulation");
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_simulation" / "pbso4sim.pcr", dir / "pbso4sim.pcr");
+  // Thmin and Thmax of the cycle line swapped.
+  const std::string cycle = "  1  0.10  1.00  1.00  1.00  1.00  ";
+  write_text(dir / "pbso4sim.pcr", replace_start(read_file(dir / "pbso4sim.pcr"), cycle + "   10.0000   0.050000   155.9000",
+                                                 cycle + "  155.9000   0.050000    10.0000"));
+  const std::string before = read_file(dir / "pbso4sim.pcr");
+  const Run_Result run = run_program(dir, {"pbso4sim"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find(" The range Thmin Step Thmax of pattern   1 gives no point (Thmax is below Thmin)"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("pbso4sim.pcr  line: 12"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Unexpected failure"), std::string::npos) << run.output;
+  EXPECT_EQ(read_file(dir / "pbso4sim.pcr"), before);
+  fs::remove_all(dir);
+}
+
+TEST(NamesAndLimits, APatternTooLargeForTheRunNamesTheDimensionItNeeds) {
+  const fs::path dir = scratch("limits_capacity");
+  if (!xray_example(dir, "pbso4.pcr", "PBSO4.XRA")) GTEST_SKIP() << "PBSO4.XRA is not available";
+  // Room for the points of the pattern but not for its reflections as well.
+  write_text(dir / "tavrel.dim",
+             "MaxPOINT  =  6100     ! points\nMaxREFLX  = 20000     ! reflections\n"
+             "MaxPARAM  =   500     ! parameters\nMaxOVERL  =  2024     ! overlap\n");
+  const Run_Result run = run_program(dir, {"pbso4", "PBSO4.XRA"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("Too many reflections or too many points!"), std::string::npos) << run.output;
+  const std::smatch m = [&] {
+    std::smatch r;
+    std::regex_search(run.output, r,
+                      std::regex(R"( => Pattern 1: (\d+) points and (\d+) reflections need MaxPOINT = (\d+) or more in tavrel\.dim \(it is 6100\))"));
+    return r;
+  }();
+  ASSERT_FALSE(m.empty()) << run.output;
+  EXPECT_EQ(std::stol(m[3]), std::stol(m[1]) + std::stol(m[2]) + 1);
+  // With that value the job runs.
+  write_text(dir / "tavrel.dim", "MaxPOINT  = " + std::string(m[3]) + "     ! points\nMaxREFLX  = 20000     ! r\n"
+                                  "MaxPARAM  =   500     ! p\nMaxOVERL  =  2024     ! o\n");
+  const Run_Result again = run_program(dir, {"pbso4", "PBSO4.XRA"});
+  EXPECT_EQ(again.status, 0) << again.output;
+  fs::remove_all(dir);
+}
+
+}  // namespace
