@@ -397,11 +397,13 @@ void Diagonalize_HERM(const ksx::Matrix<std::complex<double>>& A, int n,
 }
 
 void tred1(ksx::Matrix<double>& a, int n, std::vector<double>& d, std::vector<double>& e) {
+  init_err_mathgen();
   tred_checked(a, n, d, e, false,
                " tred1: Error in dimension of input matrix: a(m,m) with m < n ");
 }
 
 void tred2(ksx::Matrix<double>& a, int n, std::vector<double>& d, std::vector<double>& e) {
+  init_err_mathgen();
   tred_checked(a, n, d, e, true,
                " tred2: Error in dimension of input matrix: a(m,m) with m < n ");
 }
@@ -428,6 +430,7 @@ void TQLI2(std::vector<double>& d, std::vector<double>& e, int n, ksx::Matrix<do
 }
 
 void eigsrt(std::vector<double>& d, ksx::Matrix<double>& v, int n, int io) {
+  init_err_mathgen();
   if (n <= 0) return;
   if (shorter(d, n) || (io == 1 && smaller(v, n))) {
     set_error(" eigsrt: Error in dimension of input vector or matrix: fewer than n elements ");
