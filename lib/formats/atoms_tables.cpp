@@ -287,6 +287,7 @@ void Save_Bin_Atom_List(const Xtal_Atom_List_Type& Atoms, int Lun) {
 }
 
 void Load_Bin_Atom_List(Xtal_Atom_List_Type& Atoms, int Lun, bool& ok) {
+  init_err_atoms();
   ok = true;
   std::int32_t count = 0;
   if (file_units::read_i32(Lun, count) != file_units::IO_OK) {

@@ -215,7 +215,7 @@ void Write_Symmetry_Distances(int Lun, double Dmax, const Cell_Type& Cell,
 // by Alloc_Coord_Table for this list) with every neighbour within Dmax of every atom, over all
 // SpG.Multiplicity operators and whole-cell translations. At most Maxcoor neighbours (and no
 // more than Coord_Max) are kept per atom: further ones are dropped and set the error state
-// with " => Too many distances around atom: " and the label; the state is not cleared.
+// with " => Too many distances around atom: " and the label; the state is cleared first.
 void Set_Coordination_Tables(int Maxcoor, double Dmax, const Cell_Type& Cell,
                              const SpaceGroup_Type& SpG, const Xtal_Atom_List_Type& A);
 // The same after atom Moved (1..N) alone has moved: recomputes it and every atom that was or

@@ -213,8 +213,8 @@ void Read_Shx_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
 // Cell, space group and atoms of phase Phase (1 when absent) of the first N lines of a refinement
 // control file, found by the comment markers and keywords its writer puts in every phase block.
 // Frame goes to set_crystal_cell unchanged (the setter's default when absent). Atoms is always
-// reset first; Cell and SpG change only when their lines are read. Failures set Input_Error; the
-// reader never clears it. Phases beyond the 20th are not located; a Phase outside the phases
+// reset first; Cell and SpG change only when their lines are read. Failures set Input_Error,
+// which the reader clears first. Phases beyond the 20th are not located; a Phase outside the phases
 // located, a phase without cell or group line and fewer atoms than announced are errors too
 // (the rest of the phase is still read; on an atom error the list keeps the atoms read whole).
 // A group symbol that does not build is the space-group error; the atoms are then not read.
@@ -276,7 +276,7 @@ void Write_KXF_Atoms(const Xtal_Atom_List_Type& Atoms, std::optional<int> Lun = 
 // block of Job (0 PATT, 1 TREF, 2 least squares with the atoms, other codes none), HKLF 4, END.
 // A group whose inversion centre is off the origin ends the file after ZERR with an error line.
 // The file is written through a temporary file and closed; a failure to open or write it sets
-// Input_Error (the state is not cleared on success).
+// Input_Error (the state is cleared first).
 void Write_Shx_Ins(const std::string& File_Name, int Job, const std::string& Title,
                    double Lambda, int Z, const Cell_Type& Cell, const SpaceGroup_Type& SpG,
                    const Xtal_Atom_List_Type& Atoms);
@@ -286,7 +286,7 @@ void Write_Shx_Ins(const std::string& File_Name, int Job, const std::string& Tit
 // ---- CIF powder-profile writer and structure-report form ----
 // Both write through a temporary file renamed into place, on the unit that already holds the
 // file (closed first) or else unit 61, and close the file. A failure to open or write it sets
-// Input_Error (the state is not cleared on success).
+// Input_Error (the state is cleared first).
 
 // The empty frame of a powder-profile block (18 lines); Block_Id 0 writes no identifier.
 void Write_Cif_Profile_Block(const std::string& File_Name, int Block_Id);

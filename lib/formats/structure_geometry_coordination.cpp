@@ -79,6 +79,7 @@ void neighbours_of(const Search& s, int i) {
 
 void Set_Coordination_Tables(int Maxcoor, double Dmax, const Cell_Type& Cell,
                              const SpaceGroup_Type& SpG, const Xtal_Atom_List_Type& A) {
+  Reset_Geometry_Error();
   try {
     const Search s = make_search(Maxcoor, Dmax, Cell, SpG, A);
     for (int i = 1; i <= s.n; ++i) neighbours_of(s, i);
@@ -90,6 +91,7 @@ void Set_Coordination_Tables(int Maxcoor, double Dmax, const Cell_Type& Cell,
 
 void Update_Coordination_Tables(int Moved, int Maxcoor, double Dmax, const Cell_Type& Cell,
                                 const SpaceGroup_Type& SpG, const Xtal_Atom_List_Type& A) {
+  Reset_Geometry_Error();
   try {
     const Search s = make_search(Maxcoor, Dmax, Cell, SpG, A);
     const int m = Moved;

@@ -63,6 +63,7 @@ void set_error(const char* text) {
 
 void Get_PhiTheChi(const Mat3& M, double& Phi, double& Theta, double& Chi,
                    const std::optional<std::string>& Code) {
+  Reset_Geometry_Error();
   if (!is_orthogonal(M)) {
     set_error(" Error in Get_PhiTheChi ... the input matrix is not orthogonal! ");
     return;
@@ -91,6 +92,7 @@ void Get_PhiTheChi(const Mat3& M, double& Phi, double& Theta, double& Chi,
 
 void Get_OmegaChiPhi(const Mat3& M, double& Omega, double& Chi, double& Phi,
                      const std::optional<std::string>& Code) {
+  Reset_Geometry_Error();
   if (!is_orthogonal(M)) {
     set_error(" Error in Get_OmegaChiPhi ... the input matrix is not orthogonal! ");
     return;
@@ -119,6 +121,7 @@ void Get_OmegaChiPhi(const Mat3& M, double& Omega, double& Chi, double& Phi,
 void Get_Molecule_Frame_Angles(const Vec3& x1, const Vec3& x2, const Vec3& x3, const Mat3& T,
                                double& Phi, double& Theta, double& Chi, Mat3* R,
                                const std::optional<std::string>& Code) {
+  Reset_Geometry_Error();
   const Vec3 e1 = unit_or_null(mat_vec(T, sub(x1, x3)));
   const Vec3 w = unit_or_null(mat_vec(T, sub(x2, x3)));
   const Vec3 e3 = unit_or_null(cross_product_dp(e1, w));

@@ -42,6 +42,7 @@ void Free_Coord_Table() {
 }
 
 void Alloc_Coord_Table(const Xtal_Atom_List_Type& Atoms, int Multip, double Dmax, int& Max) {
+  Reset_Geometry_Error();
   Free_Coord_Table();
   const int n = atoms_held(Atoms);
   // Computed wide and bounded, so that a large limit cannot overflow the capacity.

@@ -80,6 +80,7 @@ void Init_Err_Input() {
 }
 
 void Read_File_Lines(const std::string& Filename, File_Lines_Type& Lines) {
+  Init_Err_Input();
   Lines.Line = std::vector<std::string>{};
   Lines.N_Lines = 0;
   const std::string name = fixfmt::trimmed(Filename);

@@ -31,6 +31,7 @@ void Read_KXF_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
                         SpaceGroup_Type& SpG, Xtal_Atom_List_Type& Atoms,
                         std::optional<std::string> CarType, std::optional<int> Phase,
                         Job_Description_Type* Job) {
+  Init_Err_Input();
   if (Job) *Job = Job_Description_Type{};
   KSX_Atoms::Free_Atom_List(Atoms);
   Atoms.N_Atoms = 0;

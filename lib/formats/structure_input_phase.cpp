@@ -142,6 +142,7 @@ std::string range_text(int phase, int first, int last) {
 void Read_Pcr_Structure(const std::vector<std::string>& Lines, int N, Cell_Type& Cell,
                         SpaceGroup_Type& SpG, Xtal_Atom_List_Type& Atoms,
                         std::optional<std::string> Frame, std::optional<int> Phase) {
+  Init_Err_Input();
   KSX_Atoms::Free_Atom_List(Atoms);
   Atoms = Xtal_Atom_List_Type{};
   // Never look beyond the lines actually held.

@@ -43,6 +43,7 @@ int lattice_number(std::string_view letter) {
 void Write_Shx_Ins(const std::string& File_Name, int Job, const std::string& Title,
                    double Lambda, int Z, const Cell_Type& Cell, const SpaceGroup_Type& SpG,
                    const Xtal_Atom_List_Type& Atoms) {
+  Init_Err_Input();
   std::vector<std::string> lines;
   lines.push_back("TITL " + fixfmt::trimmed(Title));
 

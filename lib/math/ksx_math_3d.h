@@ -75,8 +75,8 @@ double determ_a_r(const std::array<std::array<double, 3>, 3>& a);
 // ---- Inverses ----
 // Adjugate over determinant. When |det| does not exceed the smallest positive normal number of
 // the precision the result is the zero matrix and Math3D_Error is set with the message
-// "Singular matrix: the inverse is set to zero"; a successful call leaves the error state as it
-// was (matrix_inverse gives a diagnosis of its own).
+// "Singular matrix: the inverse is set to zero"; the error state is cleared first
+// (matrix_inverse gives a diagnosis of its own).
 std::array<std::array<float, 3>, 3> invert_sp(const std::array<std::array<float, 3>, 3>& a);
 std::array<std::array<double, 3>, 3> invert_dp(const std::array<std::array<double, 3>, 3>& a);
 

@@ -186,10 +186,12 @@ double determ_a_r(const std::array<std::array<double, 3>, 3>& a) {
 // ---- Inverses ----
 
 std::array<std::array<float, 3>, 3> invert_sp(const std::array<std::array<float, 3>, 3>& a) {
+  init_err_math3d();
   return invert(a);
 }
 
 std::array<std::array<double, 3>, 3> invert_dp(const std::array<std::array<double, 3>, 3>& a) {
+  init_err_math3d();
   return invert(a);
 }
 

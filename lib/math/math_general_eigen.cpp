@@ -16,7 +16,10 @@ namespace KSX_Math_General {
 using namespace detail;
 namespace {
 
-// Iterations allowed for one eigenvalue.
+// Iterations that every eigenvalue may take. Beyond them an eigenvalue may go on while the
+// iterations of the whole call stay within this many per eigenvalue: on a graded matrix (large
+// elements at the bottom) the first eigenvalues take a number of sweeps that grows with the
+// order, although the whole decomposition needs fewer than two per eigenvalue.
 constexpr int max_iterations = 40;
 
 // Vector view addressed from 1.
@@ -113,6 +116,8 @@ void tqli_kernel(vec_view d, vec_view e, int n, const col_view<double>* z, const
   if (n <= 0) return;
   for (int i = 2; i <= n; ++i) e(i - 1) = e(i);
   e(n) = 0.0;
+  const long long budget = static_cast<long long>(max_iterations) * n;
+  long long total = 0;  // iterations of this call
   for (int l = 1; l <= n; ++l) {
     int iter = 0;
     for (;;) {
@@ -124,11 +129,12 @@ void tqli_kernel(vec_view d, vec_view e, int n, const col_view<double>* z, const
         if ((std::fabs(e(m)) + dd) - dd == 0.0) break;
       }
       if (m == l) break;
-      if (iter == max_iterations) {
+      if (iter >= max_iterations && total >= budget) {
         set_error(message);
         break;
       }
       ++iter;
+      ++total;
       double g = (d(l + 1) - d(l)) / (2.0 * e(l));
       double r = std::sqrt(g * g + 1.0);
       g = d(m) - d(l) + e(l) / (g >= 0.0 ? g + r : g - r);
@@ -391,11 +397,13 @@ void Diagonalize_HERM(const ksx::Matrix<std::complex<double>>& A, int n,
 }
 
 void tred1(ksx::Matrix<double>& a, int n, std::vector<double>& d, std::vector<double>& e) {
+  init_err_mathgen();
   tred_checked(a, n, d, e, false,
                " tred1: Error in dimension of input matrix: a(m,m) with m < n ");
 }
 
 void tred2(ksx::Matrix<double>& a, int n, std::vector<double>& d, std::vector<double>& e) {
+  init_err_mathgen();
   tred_checked(a, n, d, e, true,
                " tred2: Error in dimension of input matrix: a(m,m) with m < n ");
 }
@@ -422,6 +430,7 @@ void TQLI2(std::vector<double>& d, std::vector<double>& e, int n, ksx::Matrix<do
 }
 
 void eigsrt(std::vector<double>& d, ksx::Matrix<double>& v, int n, int io) {
+  init_err_mathgen();
   if (n <= 0) return;
   if (shorter(d, n) || (io == 1 && smaller(v, n))) {
     set_error(" eigsrt: Error in dimension of input vector or matrix: fewer than n elements ");

@@ -115,6 +115,7 @@ double determinant_of(ksx::Matrix<double>& m, int n) {
 }  // namespace
 
 void lu_decomp(ksx::Matrix<double>& a, double& d, bool& singular) {
+  init_err_mathgen();
   const int n = a.extent(1);
   if (a.extent(2) < n) {
     d = 1.0;
@@ -126,6 +127,7 @@ void lu_decomp(ksx::Matrix<double>& a, double& d, bool& singular) {
 }
 
 void lu_decomp(ksx::Matrix<double>& a, double& d, bool& singular, std::vector<int>& indx) {
+  init_err_mathgen();
   const int n = a.extent(1);
   if (a.extent(2) < n) {
     d = 1.0;
@@ -139,6 +141,7 @@ void lu_decomp(ksx::Matrix<double>& a, double& d, bool& singular, std::vector<in
 
 void lu_backsub(const ksx::Matrix<double>& a, const std::vector<int>& indx,
                 std::vector<double>& b) {
+  init_err_mathgen();
   const int n = a.extent(1);
   bool fits = a.extent(2) >= n && indx.size() >= static_cast<std::size_t>(n) &&
               b.size() >= static_cast<std::size_t>(n);
@@ -152,6 +155,7 @@ void lu_backsub(const ksx::Matrix<double>& a, const std::vector<int>& indx,
 }
 
 void determinant_r(const ksx::Matrix<double>& A, int n, double& determ) {
+  init_err_mathgen();
   n = std::max(n, 0);
   if (n > A.extent(1) || n > A.extent(2)) {
     determ = 0.0;
@@ -167,6 +171,7 @@ void determinant_r(const ksx::Matrix<double>& A, int n, double& determ) {
 }
 
 void determinant_c(const ksx::Matrix<std::complex<double>>& A, int n, double& determ) {
+  init_err_mathgen();
   n = std::max(n, 0);
   if (n > A.extent(1) || n > A.extent(2)) {
     determ = 0.0;
@@ -301,15 +306,18 @@ bool gauss_jordan(col_view<double> a, int n) {
 }  // namespace
 
 void invert_matrix(const ksx::Matrix<double>& a, ksx::Matrix<double>& b, bool& singular) {
+  init_err_mathgen();
   invert_kernel(a, b, singular, nullptr);
 }
 
 void invert_matrix(const ksx::Matrix<double>& a, ksx::Matrix<double>& b, bool& singular,
                    std::vector<int>& perm) {
+  init_err_mathgen();
   invert_kernel(a, b, singular, &perm);
 }
 
 void matinv(ksx::Matrix<double>& a, int n, bool& singular) {
+  init_err_mathgen();
   singular = false;
   if (n <= 0) return;
   if (n > a.extent(1) || n > a.extent(2)) {
@@ -333,11 +341,13 @@ void matinv(ksx::Matrix<double>& a, int n, bool& singular) {
 }
 
 void matinv(ksx::Matrix<double>& a, int n) {
+  init_err_mathgen();
   bool singular = false;
   matinv(a, n, singular);
 }
 
 void in_sort(const std::vector<int>& id, int n, const std::vector<int>& p, std::vector<int>& q) {
+  init_err_mathgen();
   if (n <= 0) return;
   bool fits = p.size() >= static_cast<std::size_t>(n);
   for (int i = 0; fits && i < n; ++i)

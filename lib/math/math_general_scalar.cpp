@@ -459,6 +459,7 @@ double bessj(int n, double x) {
 // ---- Integer arithmetic ----
 
 int factorial(int n) {
+  init_err_mathgen();
   const long long m = std::llabs(static_cast<long long>(n));
   if (m > 12) {
     set_error(" Factorial too large for an integer in factorial (|n| > 12)");
@@ -470,6 +471,7 @@ int factorial(int n) {
 }
 
 int pgcd(int a, int b) {
+  init_err_mathgen();
   // Euclid on the magnitudes; a zero argument gives the other one, so nothing divides by zero.
   long long u = std::max(std::llabs(static_cast<long long>(a)), std::llabs(static_cast<long long>(b)));
   long long v = std::min(std::llabs(static_cast<long long>(a)), std::llabs(static_cast<long long>(b)));
@@ -489,6 +491,7 @@ int pgcd(int a, int b) {
 }
 
 int ppcm(int a, int b) {
+  init_err_mathgen();
   // Worked on the magnitudes in a wide integer, so that negative arguments give the positive
   // least common multiple and a large result is reported instead of wrapping.
   long long u = std::max(std::llabs(static_cast<long long>(a)), std::llabs(static_cast<long long>(b)));
@@ -548,18 +551,22 @@ bool zbelongm(const std::array<std::array<double, 3>, 3>& m) {
 }
 
 bool equal_vector_i(const std::vector<int>& a, const std::vector<int>& b, int n) {
+  init_err_mathgen();
   if (!length_ok(std::min(a.size(), b.size()), n, "equal_vector_i")) return false;
   return equal_elements(a.data(), b.data(), n);
 }
 bool equal_vector_i(const std::array<int, 3>& a, const std::array<int, 3>& b, int n) {
+  init_err_mathgen();
   if (!length_ok(3, n, "equal_vector_i")) return false;
   return equal_elements(a.data(), b.data(), n);
 }
 bool equal_vector_r(const std::vector<double>& a, const std::vector<double>& b, int n) {
+  init_err_mathgen();
   if (!length_ok(std::min(a.size(), b.size()), n, "equal_vector_r")) return false;
   return equal_elements(a.data(), b.data(), n);
 }
 bool equal_vector_r(const std::array<double, 3>& a, const std::array<double, 3>& b, int n) {
+  init_err_mathgen();
   if (!length_ok(3, n, "equal_vector_r")) return false;
   return equal_elements(a.data(), b.data(), n);
 }
@@ -604,64 +611,79 @@ bool equal_matrix_array(const std::array<std::array<T, 3>, 3>& a,
 }  // namespace
 
 bool equal_matrix_i(const ksx::Matrix<int>& a, const ksx::Matrix<int>& b, int n) {
+  init_err_mathgen();
   return equal_matrix_impl(a, b, n, "equal_matrix_i");
 }
 bool equal_matrix_i(const std::array<std::array<int, 3>, 3>& a,
                     const std::array<std::array<int, 3>, 3>& b, int n) {
+  init_err_mathgen();
   return equal_matrix_array(a, b, n, "equal_matrix_i");
 }
 bool equal_matrix_r(const ksx::Matrix<double>& a, const ksx::Matrix<double>& b, int n) {
+  init_err_mathgen();
   return equal_matrix_impl(a, b, n, "equal_matrix_r");
 }
 bool equal_matrix_r(const std::array<std::array<double, 3>, 3>& a,
                     const std::array<std::array<double, 3>, 3>& b, int n) {
+  init_err_mathgen();
   return equal_matrix_array(a, b, n, "equal_matrix_r");
 }
 
 bool co_linear_i(const std::vector<int>& a, const std::vector<int>& b, int n) {
+  init_err_mathgen();
   if (!length_ok(std::min(a.size(), b.size()), n, "co_linear_i")) return false;
   return co_linear_impl(a.data(), b.data(), n);
 }
 bool co_linear_i(const std::array<int, 3>& a, const std::array<int, 3>& b, int n) {
+  init_err_mathgen();
   if (!length_ok(3, n, "co_linear_i")) return false;
   return co_linear_impl(a.data(), b.data(), n);
 }
 bool co_linear_r(const std::vector<double>& a, const std::vector<double>& b, int n) {
+  init_err_mathgen();
   if (!length_ok(std::min(a.size(), b.size()), n, "co_linear_r")) return false;
   return co_linear_impl(a.data(), b.data(), n);
 }
 bool co_linear_r(const std::array<double, 3>& a, const std::array<double, 3>& b, int n) {
+  init_err_mathgen();
   if (!length_ok(3, n, "co_linear_r")) return false;
   return co_linear_impl(a.data(), b.data(), n);
 }
 bool co_linear_c(const std::vector<std::complex<double>>& a,
                  const std::vector<std::complex<double>>& b, int n) {
+  init_err_mathgen();
   if (!length_ok(std::min(a.size(), b.size()), n, "co_linear_c")) return false;
   return co_linear_impl(a.data(), b.data(), n);
 }
 bool co_linear_c(const std::array<std::complex<double>, 3>& a,
                  const std::array<std::complex<double>, 3>& b, int n) {
+  init_err_mathgen();
   if (!length_ok(3, n, "co_linear_c")) return false;
   return co_linear_impl(a.data(), b.data(), n);
 }
 
 bool in_limits_int(int n, const ksx::Matrix<int>& limits, const std::vector<int>& x) {
+  init_err_mathgen();
   return in_limits_impl(n, limits, x, "in_limits_int");
 }
 bool in_limits_sp(int n, const ksx::Matrix<float>& limits, const std::vector<float>& x) {
+  init_err_mathgen();
   return in_limits_impl(n, limits, x, "in_limits_sp");
 }
 bool in_limits_dp(int n, const ksx::Matrix<double>& limits, const std::vector<double>& x) {
+  init_err_mathgen();
   return in_limits_impl(n, limits, x, "in_limits_dp");
 }
 
 // ---- Norms and products ----
 
 double euclidean_norm(int n, const std::vector<double>& x) {
+  init_err_mathgen();
   if (!length_ok(x.size(), n, "euclidean_norm")) return 0.0;
   return euclidean_norm_impl(n, x.data());
 }
 double euclidean_norm(int n, const std::array<double, 3>& x) {
+  init_err_mathgen();
   if (!length_ok(3, n, "euclidean_norm")) return 0.0;
   return euclidean_norm_impl(n, x.data());
 }
@@ -715,14 +737,20 @@ int imaxloc_r(const std::vector<double>& arr) { return extreme_loc(arr, true); }
 int iminloc_i(const std::vector<int>& arr) { return extreme_loc(arr, false); }
 int iminloc_r(const std::vector<double>& arr) { return extreme_loc(arr, false); }
 
-int locate_i(const std::vector<int>& xx, int n, int x) { return locate_impl(xx, n, x, "locate_i"); }
+int locate_i(const std::vector<int>& xx, int n, int x) {
+  init_err_mathgen();
+  return locate_impl(xx, n, x, "locate_i");
+}
 int locate_r(const std::vector<double>& xx, int n, double x) {
+  init_err_mathgen();
   return locate_impl(xx, n, x, "locate_r");
 }
 int locate_ib(const std::vector<int>& xx, int x) {
+  init_err_mathgen();
   return locate_impl(xx, static_cast<int>(std::min<std::size_t>(xx.size(), kIntMax)), x, "locate_ib");
 }
 int locate_rb(const std::vector<double>& xx, double x) {
+  init_err_mathgen();
   return locate_impl(xx, static_cast<int>(std::min<std::size_t>(xx.size(), kIntMax)), x, "locate_rb");
 }
 

@@ -8,6 +8,7 @@ namespace KSX_Math_General {
 
 void points_in_line2d(const std::array<double, 2>& p, const std::array<double, 2>& q, int N,
                       ksx::Matrix<double>& P) {
+  init_err_mathgen();
   constexpr double tol = 1.0e-4;
   P.fill(0.0);
   if (N < 2) return;

@@ -271,6 +271,7 @@ void partition(std::vector<std::string>& arr, int& marker) {
 
 void spline(const std::vector<double>& x, const std::vector<double>& y, int n, double yp1,
             double ypn, std::vector<double>& y2) {
+  init_err_mathgen();
   if (!prepare_derivatives(x, y, n, y2, "spline")) return;
   double y2_first = 0.0;
   double u_first = 0.0;
@@ -290,6 +291,7 @@ void spline(const std::vector<double>& x, const std::vector<double>& y, int n, d
 
 void splint(const std::vector<double>& xa, const std::vector<double>& ya,
             const std::vector<double>& y2a, int n, double x, double& y) {
+  init_err_mathgen();
   y = 0.0;
   if (n <= 0) return;
   if (!length_ok(std::min({xa.size(), ya.size(), y2a.size()}), n, "splint")) return;
@@ -298,12 +300,14 @@ void splint(const std::vector<double>& xa, const std::vector<double>& ya,
 
 void second_derivative(const std::vector<double>& x, const std::vector<double>& y, int n,
                        std::vector<double>& d2y) {
+  init_err_mathgen();
   if (!prepare_derivatives(x, y, n, d2y, "second_derivative")) return;
   spline_recurrence(x, y, n, -0.5, 0.0, 0.5, 0.0, d2y);
 }
 
 void first_derivative(const std::vector<double>& x, const std::vector<double>& y, int n,
                       const std::vector<double>& d2y, std::vector<double>& d1y) {
+  init_err_mathgen();
   if (n > 0 && !length_ok(d2y.size(), n, "first_derivative")) return;
   if (!prepare_derivatives(x, y, n, d1y, "first_derivative")) return;
   for (int i = 1; i <= n; ++i) {
@@ -320,6 +324,7 @@ void first_derivative(const std::vector<double>& x, const std::vector<double>& y
 }
 
 void smoothingvec(std::vector<double>& y, int n, int niter) {
+  init_err_mathgen();
   if (niter < 1 || n <= 0) return;
   if (!length_ok(y.size(), n, "smoothingvec")) return;
   if (n < kSmoothMin) return;
@@ -331,6 +336,7 @@ void smoothingvec(std::vector<double>& y, int n, int niter) {
 }
 
 void smoothingvec(const std::vector<double>& y, int n, int niter, std::vector<double>& ys) {
+  init_err_mathgen();
   if (niter < 1 || n <= 0) return;
   if (!length_ok(y.size(), n, "smoothingvec")) return;
   if (ys.size() < static_cast<std::size_t>(n)) ys.resize(static_cast<std::size_t>(n));
@@ -346,15 +352,29 @@ void swap_i(int& a, int& b) { std::swap(a, b); }
 void swap_r(double& a, double& b) { std::swap(a, b); }
 void swap_c(std::complex<double>& a, std::complex<double>& b) { std::swap(a, b); }
 
-void swap_iv(std::vector<int>& a, std::vector<int>& b) { swap_vectors(a, b, "swap_iv"); }
-void swap_rv(std::vector<double>& a, std::vector<double>& b) { swap_vectors(a, b, "swap_rv"); }
+void swap_iv(std::vector<int>& a, std::vector<int>& b) {
+  init_err_mathgen();
+  swap_vectors(a, b, "swap_iv");
+}
+void swap_rv(std::vector<double>& a, std::vector<double>& b) {
+  init_err_mathgen();
+  swap_vectors(a, b, "swap_rv");
+}
 void swap_cv(std::vector<std::complex<double>>& a, std::vector<std::complex<double>>& b) {
+  init_err_mathgen();
   swap_vectors(a, b, "swap_cv");
 }
 
-void swap_im(ksx::Matrix<int>& a, ksx::Matrix<int>& b) { swap_matrices(a, b, "swap_im"); }
-void swap_rm(ksx::Matrix<double>& a, ksx::Matrix<double>& b) { swap_matrices(a, b, "swap_rm"); }
+void swap_im(ksx::Matrix<int>& a, ksx::Matrix<int>& b) {
+  init_err_mathgen();
+  swap_matrices(a, b, "swap_im");
+}
+void swap_rm(ksx::Matrix<double>& a, ksx::Matrix<double>& b) {
+  init_err_mathgen();
+  swap_matrices(a, b, "swap_rm");
+}
 void swap_cm(ksx::Matrix<std::complex<double>>& a, ksx::Matrix<std::complex<double>>& b) {
+  init_err_mathgen();
   swap_matrices(a, b, "swap_cm");
 }
 
@@ -363,6 +383,7 @@ void masked_swap_r(double& a, double& b, bool mask) {
 }
 
 void masked_swap_rv(std::vector<double>& a, std::vector<double>& b, const std::vector<bool>& mask) {
+  init_err_mathgen();
   if (a.size() != b.size() || a.size() != mask.size()) {
     set_error(" Arguments of different shapes in masked_swap_rv");
     return;
@@ -372,6 +393,7 @@ void masked_swap_rv(std::vector<double>& a, std::vector<double>& b, const std::v
 }
 
 void masked_swap_rm(ksx::Matrix<double>& a, ksx::Matrix<double>& b, const ksx::Matrix<char>& mask) {
+  init_err_mathgen();
   if (!same_shape(a, b) || a.extent(1) != mask.extent(1) || a.extent(2) != mask.extent(2)) {
     set_error(" Arguments of different shapes in masked_swap_rm");
     return;

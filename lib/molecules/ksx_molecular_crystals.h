@@ -14,8 +14,8 @@
 // coordinate letter (upper case only) and atom count are tested; the work is done on a full
 // copy, which then becomes the output, or replaces the input when no output is given. An
 // N_Atoms beyond the length of any per-atom array is refused. A failure sets Molecule_Error
-// and leaves the input unchanged. The conversions never clear the
-// error state: a caller that tests it after a call clears it before the call.
+// and leaves the input unchanged. Each conversion clears the error state first, so that it
+// reports the outcome of that call.
 #pragma once
 
 #include <array>

@@ -24,7 +24,15 @@ void two_step(Molecule_Type& Molecule, Molecule_Type* Out, char source, const st
     set_error("Error in " + name + ": Intermediate procedure fail (I)!");
     return;
   }
+  // Each step clears the error state when it starts: a failure of the first step that is not
+  // tested stays reported after the second.
+  const bool first_failed = Molecule_Error;
+  const std::string first_text = Molecule_Error_Text;
   second(work);
+  if (first_failed && !Molecule_Error) {
+    Molecule_Error = true;
+    Molecule_Error_Text = first_text;
+  }
   if (tested && Molecule_Error) {
     set_error("Error in " + name + ": Intermediate procedure fail (II)!");
     return;
@@ -36,6 +44,7 @@ void two_step(Molecule_Type& Molecule, Molecule_Type* Out, char source, const st
 
 void Zmatrix_to_Fractional(Molecule_Type& Molecule, const Cell_Type& Cell,
                            Molecule_Type* Molecule_Out) {
+  Reset_Molecule_Error();
   two_step(
       Molecule, Molecule_Out, 'Z', "Zmatrix_to_Fractional",
       "Error in Zmatrix_to_Fractional: the input molecule is not in Zmatrix coordinates",
@@ -46,6 +55,7 @@ void Zmatrix_to_Fractional(Molecule_Type& Molecule, const Cell_Type& Cell,
 
 void Spherical_to_Fractional(Molecule_Type& Molecule, const Cell_Type& Cell,
                              Molecule_Type* Molecule_Out) {
+  Reset_Molecule_Error();
   two_step(
       Molecule, Molecule_Out, 'S', "Spherical_to_Fractional",
       "Error in Spherical_to_Fractional: the input molecule is not in Spherical coordinates",
@@ -55,6 +65,7 @@ void Spherical_to_Fractional(Molecule_Type& Molecule, const Cell_Type& Cell,
 }
 
 void Zmatrix_to_Spherical(Molecule_Type& Molecule, Molecule_Type* Molecule_Out) {
+  Reset_Molecule_Error();
   two_step(
       Molecule, Molecule_Out, 'Z', "Zmatrix_to_Spherical",
       "Error in Zmatrix_to_Spherical: the input molecule is not in Zmatrix coordinates",
@@ -65,6 +76,7 @@ void Zmatrix_to_Spherical(Molecule_Type& Molecule, Molecule_Type* Molecule_Out) 
 
 void Fractional_to_Spherical(Molecule_Type& Molecule, const Cell_Type& Cell,
                              Molecule_Type* Molecule_Out) {
+  Reset_Molecule_Error();
   two_step(
       Molecule, Molecule_Out, 'F', "Fractional_to_Spherical",
       "Error in Fractional_to_Spherical: the input molecule is not in Fractional coordinates",
@@ -75,6 +87,7 @@ void Fractional_to_Spherical(Molecule_Type& Molecule, const Cell_Type& Cell,
 
 void Fractional_to_Zmatrix(Molecule_Type& Molecule, const Cell_Type& Cell,
                            Molecule_Type* Molecule_Out) {
+  Reset_Molecule_Error();
   two_step(
       Molecule, Molecule_Out, 'F', "Fractional_to_Zmatrix",
       "Error in Fractional_to_Zmatrix: the input molecule is not in Fractional coordinates",

@@ -17,6 +17,12 @@ std::vector<int> free_indices(const Lsq_State& vs);
 // Inverts the leading n x n block of Lsq_Correlation in place (the working factors of a failed
 // inversion are left in it); true when singular.
 bool invert_correlation_block(int n);
+// Clears the module's error state at the start of a fit.
+inline void clear_error() {
+  Lsq_Error = false;
+  Lsq_Error_Text.clear();
+}
+
 void write(int lun, const std::string& line);
 // Turns Lsq_Correlation (inverse of the scaled curvature matrix) into correlations in per cent
 // and lists the pairs above corrmax, then the final parameter list, as both families do.

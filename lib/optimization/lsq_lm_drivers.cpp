@@ -170,6 +170,7 @@ void Allocate_Lsq_Matrices() {
 
 void lm_der(const Lmder_Fcn& model, int m, Lsq_Conditions& c, Lsq_State& vs, double& chi2, bool,
             std::string& infout, std::vector<double>* residuals) {
+  detail::clear_error();
   auto eval = [&](std::vector<double>& x, std::vector<double>& fvec, ksx::Matrix<double>& fjac) {
     int iflag = 1;
     model(m, c.npvar, x, fvec, fjac, iflag);
@@ -186,6 +187,7 @@ void lm_der(const Lmder_Fcn& model, int m, Lsq_Conditions& c, Lsq_State& vs, dou
 
 void lm_dif(const Lmdif_Fcn& model, int m, Lsq_Conditions& c, Lsq_State& vs, double& chi2,
             std::string& infout, std::vector<double>* residuals) {
+  detail::clear_error();
   auto eval = [&](std::vector<double>& x, std::vector<double>& fvec, ksx::Matrix<double>&) {
     int iflag = 1;
     model(m, c.npvar, x, fvec, iflag);

@@ -188,6 +188,7 @@ void curfit_v1(const Marquardt_Model_V1& model, const std::vector<double>& x,
                const std::vector<double>& y, std::vector<double>& w, int nobs,
                const Lsq_Conditions& c, std::vector<double>& values, std::vector<double>& sigmas,
                double& lambda, std::vector<double>& yc, double& chi2, int& ifail, int& ntrials) {
+  detail::clear_error();
   const int n = c.npvar;
   ifail = 0;
   ntrials = 0;
@@ -247,6 +248,7 @@ void curfit_v1(const Marquardt_Model_V1& model, const std::vector<double>& x,
 
 void curfit_v2(const Marquardt_Model_V2& model, Lsq_Data& d, const Lsq_Conditions& c,
                Lsq_State& vs, double& lambda, double& chi2, int& ifail, int& ntrials) {
+  detail::clear_error();
   const int n = c.npvar;
   const int nobs = d.nobs;
   ifail = 0;
@@ -325,6 +327,7 @@ void marquardt_fit_v1(const Marquardt_Model_V1& model, const std::vector<double>
                       const std::vector<double>& y, std::vector<double>& w,
                       std::vector<double>& yc, int nobs, Lsq_Conditions& c, Lsq_State& vs,
                       int lun, double& chi2, std::vector<std::string>* text) {
+  detail::clear_error();
   c.reached = false;
   Allocate_Lsq_Matrices();
   fit_vectors(nobs, w, yc);
@@ -407,6 +410,7 @@ void marquardt_fit_v1(const Marquardt_Model_V1& model, const std::vector<double>
 
 void marquardt_fit_v2(const Marquardt_Model_V2& model, Lsq_Data& d, Lsq_Conditions& c,
                       Lsq_State& vs, int lun, double& chi2, std::vector<std::string>* text) {
+  detail::clear_error();
   c.reached = false;
   Allocate_Lsq_Matrices();
   const int nobs = d.nobs;

@@ -110,6 +110,7 @@ Matrix3 setting_of(const Diffractometer_Type& d) {
 }  // namespace
 
 void Set_Current_Orientation(double wave, const Matrix3& ub, const std::optional<Matrix3>& setting) {
+  Reset_Instrm_Data_Error();
   Matrix3 u = ub;
   if (setting) {
     Current_Orientation.setting = *setting;
@@ -132,6 +133,7 @@ void Set_Current_Orientation(double wave, const Matrix3& ub, const std::optional
 }
 
 void Read_Current_Instrm(std::string_view file_name) {
+  Reset_Instrm_Data_Error();
   const std::string file = fixfmt::trimmed(file_name);
   std::vector<std::string> lines;
   if (!read_all(file, lines)) {
@@ -326,6 +328,7 @@ void Set_Default_Instrm(std::optional<bool> laue, std::optional<std::array<doubl
 }
 
 void Update_Current_Instrm_File(std::string_view file_name, const Matrix3& ub, double wave) {
+  Reset_Instrm_Data_Error();
   const std::string file = fixfmt::trimmed(file_name);
   if (!Current_Instrm_Set) {
     detail::set_error(" Current Instrument not set! (call subroutine: Read_Current_Instrm) ");

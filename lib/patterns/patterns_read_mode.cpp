@@ -186,9 +186,17 @@ void Read_Pattern_ISIS(int unit, std::vector<Diffraction_Pattern>& patterns, int
   }
   npat = banks;
   if (banks == 0) return;
+  // A bank without points is reported, and the reading goes on with the others: the report of
+  // the last such bank stands after the later allocations.
+  std::string bank_error;
   for (int k = 0; k < npat; ++k) {
     Allocate_Diffraction_Pattern(patterns[static_cast<std::size_t>(k)], std::max(counts[static_cast<std::size_t>(k)], 0));
-    if (Pattern_Error) Pattern_Error_File = in.file();
+    if (Pattern_Error) bank_error = Pattern_Error_Text;
+  }
+  if (!bank_error.empty()) {
+    Pattern_Error = true;
+    Pattern_Error_Text = bank_error;
+    Pattern_Error_File = in.file();
   }
   // Header: title, intensity factor, RALF marker of the first bank line.
   bool ralf = false;

@@ -18,6 +18,12 @@ void free_array(std::vector<T>& a) {
 }  // namespace
 
 void Allocate_Diffraction_Pattern(Diffraction_Pattern& pattern, std::optional<int> npts) {
+  // The error of an earlier call does not stand for this one; a value refused by the reader
+  // that called it is its own record and stays.
+  Pattern_Error = false;
+  Pattern_Error_Text.clear();
+  Pattern_Error_File.clear();
+  Pattern_Error_Line = 0;
   if (npts) pattern.npts = *npts;
   const int n = pattern.npts;
   if (n <= 0) {

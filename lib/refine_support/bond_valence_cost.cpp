@@ -84,6 +84,7 @@ bool cost_pass(Bvs_Atom_List_Type& A, Like_Term kind, double& Sa, double& Sc, do
 }  // namespace
 
 void Cost_BVS(Bvs_Atom_List_Type& A, double& Cost, double* Rep, std::optional<int> Cform) {
+  Reset_Bvs_Error();
   double Sa = 0.0, Sc = 0.0, like = 0.0;
   Cost = 0.0;
   if (Rep) *Rep = 0.0;
@@ -96,6 +97,7 @@ void Cost_BVS(Bvs_Atom_List_Type& A, double& Cost, double* Rep, std::optional<in
 }
 
 void Cost_BVS_Coulomb(Bvs_Atom_List_Type& A, double& Cost, double& Energy) {
+  Reset_Bvs_Error();
   double Sa = 0.0, Sc = 0.0, like = 0.0;
   Cost = 0.0;
   Energy = 0.0;

@@ -40,6 +40,7 @@ void translation_range(double u, double r, int& lo, int& hi) {
 void Calc_Bvs_Map(Bvs_Atom_List_Type& A, const SpaceGroup_Type& SpG, const Cell_Type& Cell,
                   const std::string& Filecode, int Na, int Nb, int Nc, const std::string& Probe,
                   double Drmax) {
+  Reset_Bvs_Error();
   if (A.Num_Atoms < 1 || Na < 1 || Nb < 1 || Nc < 1) return;
   if (!detail::check_atom_array(A)) return;
   const int n = A.Num_Atoms;

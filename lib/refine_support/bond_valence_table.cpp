@@ -138,13 +138,18 @@ void Bvs_Param_Table_Init() {
 
 void Free_Bvs_Param_Table() { Bvs_Param_Table.reset(); }
 
-void Set_Bvs_Table(Bvs_Atom_List_Type& A) { build_tables(A, nullptr, nullptr); }
+void Set_Bvs_Table(Bvs_Atom_List_Type& A) {
+  Reset_Bvs_Error();
+  build_tables(A, nullptr, nullptr);
+}
 
 void Set_Bvs_Table(Bvs_Atom_List_Type& A, int N, const std::vector<std::string>& Lines) {
+  Reset_Bvs_Error();
   build_tables(A, &N, &Lines);
 }
 
 void Set_Bvs_Pair_Params(Bvs_Atom_List_Type& A, int N, const std::vector<std::string>& Lines) {
+  Reset_Bvs_Error();
   const int n = std::min(N, static_cast<int>(Lines.size()));
   for (int l = 0; l < n; ++l) {
     std::vector<std::string> words(5);

@@ -53,7 +53,8 @@ struct Refl_Short_Type {
   double stl = 0.0;
 };
 
-// Module error state (text at most 150 characters), cleared only by init_err_refl.
+// Module error state (text at most 150 characters), cleared by init_err_refl and at the start
+// of every routine that can set it.
 inline bool Refl_Error = false;
 inline std::string Refl_Error_Text;
 

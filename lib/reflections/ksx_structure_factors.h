@@ -52,7 +52,8 @@ inline std::optional<std::vector<double>> Species_Z;        // (N_Species) atomi
 // True once some set-up has ended without error; never reset.
 inline bool SF_Initialized = false;
 
-// Module error state (text at most 150 characters); every set-up clears the flag.
+// Module error state (text at most 150 characters): every set-up clears the flag, every other
+// routine that can fail clears the flag and its text first.
 inline bool SFac_Error = false;
 inline std::string SFac_Error_Text;
 

@@ -286,21 +286,25 @@ void init_ref_cond() {
 }
 
 void integral_conditions(const SpaceGroup_Type& Grp, std::optional<int> Lun) {
+  init_err_refl();
   if (!Lun || !table_ready()) return;
   write_lines(*Lun, integral_lines(Grp));
 }
 
 void glide_planes_conditions(const SpaceGroup_Type& Grp, std::optional<int> Lun) {
+  init_err_refl();
   if (!Lun || !table_ready()) return;
   write_lines(*Lun, glide_lines(Grp));
 }
 
 void screw_axis_conditions(const SpaceGroup_Type& Grp, std::optional<int> Lun) {
+  init_err_refl();
   if (!Lun || !table_ready()) return;
   write_lines(*Lun, screw_lines(Grp));
 }
 
 void search_extinctions_iunit(const SpaceGroup_Type& Grp, int Lun) {
+  init_err_refl();
   ensure_ready();
   integral_conditions(Grp, Lun);
   glide_planes_conditions(Grp, Lun);
@@ -309,6 +313,7 @@ void search_extinctions_iunit(const SpaceGroup_Type& Grp, int Lun) {
 
 void search_extinctions_file(const SpaceGroup_Type& Grp, int& NLines, std::vector<std::string>& Lines,
                              std::optional<std::size_t> Line_Length) {
+  init_err_refl();
   NLines = 0;
   for (auto& l : Lines) l.clear();
   ensure_ready();

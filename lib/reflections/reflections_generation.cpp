@@ -212,6 +212,7 @@ void hkl_gen_sxtal_reflection(const Cell_Type& Cell, const SpaceGroup_Type& Grp,
                               double s_max, int& count, std::span<Refl_Short_Type> Reflex,
                               std::optional<std::array<int, 3>> order,
                               std::optional<std::array<std::array<int, 2>, 3>> limits) {
+  init_err_refl();
   count = 0;
   const bool ok = sxtal_scan(Cell, Grp, s_min, s_max, order, limits, [&](const V3& h, int m, double s) {
     if (static_cast<std::size_t>(count) >= Reflex.size()) return false;
@@ -225,6 +226,7 @@ void hkl_gen_sxtal_list(const Cell_Type& Cell, const SpaceGroup_Type& Grp, doubl
                         double s_max, int& count, Refl_List_Type& Reflex,
                         std::optional<std::array<int, 3>> order,
                         std::optional<std::array<std::array<int, 2>, 3>> limits) {
+  init_err_refl();
   count = 0;
   init_reflist(Reflex);
   // Capacity: the default box around the sphere, which holds every reflection inside it.

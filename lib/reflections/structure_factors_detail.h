@@ -37,6 +37,12 @@ inline int op_count(const SpaceGroup_Type& Grp) {
   return std::clamp(Grp.Num_Ops, 0, 192);
 }
 
+// Clears the error state (flag and message) at the start of a routine that can fail.
+inline void clear_error() {
+  SFac_Error = false;
+  SFac_Error_Text.clear();
+}
+
 inline void set_error(std::string text) {
   SFac_Error = true;
   if (text.size() > 150) text.resize(150);

@@ -88,6 +88,7 @@ void fill_th(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm, int n
 }  // namespace detail
 
 void Fill_TH_Table(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm) {
+  detail::clear_error();
   if (!detail::lists_consistent(&Reflex, &Atm)) return;
   const int nref = detail::refl_count(Reflex);
   const int n = detail::atom_count(Atm);
@@ -99,6 +100,7 @@ void Fill_TH_Table(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm)
 }
 
 void Fill_AB_Tables(int n, const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp) {
+  detail::clear_error();
   if (!detail::lists_consistent(nullptr, &Atm)) return;
   const int natoms = detail::atom_count(Atm);
   const int nops = detail::op_count(Grp);
@@ -117,6 +119,7 @@ void Fill_AB_Tables(int n, const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type
 void Calc_Listed_SF(std::string_view Mode, std::string_view Rad, int nn, double sn,
                     const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp, double& sf2,
                     std::vector<double>* deriv, std::complex<double>* fc) {
+  detail::clear_error();
   sf2 = 0.0;
   if (fc) *fc = {0.0, 0.0};
   if (!detail::lists_consistent(nullptr, &Atm)) return;
@@ -153,6 +156,7 @@ void Calc_Listed_SF(std::string_view Mode, std::string_view Rad, int nn, double 
 }
 
 void Sum_SF_Xray(Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm, int Centre) {
+  detail::clear_error();
   int n = 0, nref = 0;
   if (!kernel_tables_fit(Reflex, Atm, n, nref)) return;
   for (int r = 1; r <= nref; ++r) {
@@ -180,6 +184,7 @@ void Sum_SF_Xray(Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm, int Cen
 }
 
 void Sum_SF_Neutron(Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm, int Centre) {
+  detail::clear_error();
   int n = 0, nref = 0;
   if (!kernel_tables_fit(Reflex, Atm, n, nref)) return;
   const double* b = AFP->data();
@@ -224,6 +229,7 @@ void run_kernel(char kernel, Refl_List_Type& Reflex, const Xtal_Atom_List_Type& 
 void Calc_Structure_Factors(const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
                             Refl_List_Type& Reflex, std::optional<std::string_view> Mode,
                             std::optional<double> Lambda) {
+  detail::clear_error();
   if (!SF_Initialized) {
     Setup_SF_Tables(Reflex, Atm, Grp, Mode, Lambda);
     if (SFac_Error) return;
@@ -245,6 +251,7 @@ void Update_Structure_Factors(Refl_List_Type& Reflex, const Xtal_Atom_List_Type&
                               const SpaceGroup_Type& Grp, const std::vector<int>& List, int NList,
                               std::optional<std::string_view> partyp,
                               std::optional<std::string_view> Mode) {
+  detail::clear_error();
   std::string selector = "CO";
   if (partyp) {
     std::string_view p = *partyp;
@@ -287,6 +294,7 @@ void Update_Structure_Factors(Refl_List_Type& Reflex, const Xtal_Atom_List_Type&
 }
 
 void Write_SF_List(int Lun, const Refl_List_Type& Reflex, std::optional<std::string_view> Mode) {
+  detail::clear_error();
   if (!detail::lists_consistent(&Reflex, nullptr)) return;
   auto put = [Lun](std::string_view s) { file_units::write_line(Lun, s); };
   std::string title = "    LIST OF REFLECTIONS AND STRUCTURE FACTORS(X-RAYS)";

@@ -153,6 +153,7 @@ void Set_Electron_AF0(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& A
 void Fill_SF_Tables(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,
                     const SpaceGroup_Type& Grp, std::optional<std::string_view> Mode,
                     std::optional<double> Lambda, std::optional<int> Lun) {
+  detail::clear_error();
   const std::string mode = detail::mode3(Mode);
   const int n = detail::atom_count(Atm);
   const int nref = detail::refl_count(Reflex);
@@ -237,6 +238,7 @@ void Setup_SF_Tables_TH(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type&
 }
 
 void Fill_HR_HTR_Tables(const Refl_List_Type& Reflex, const SpaceGroup_Type& Grp) {
+  detail::clear_error();
   const int nref = detail::refl_count(Reflex);
   const int nops = detail::op_count(Grp);
   if (!HR || !HTR || HR->extent(1) != nops || HR->extent(2) != nref || HTR->extent(1) != nops ||

@@ -200,8 +200,8 @@ void get_centring_vectors(int& L, std::span<std::array<double, 3>> Latc);
 bool is_new_op(const SymOp_Type& Op, int n, std::span<const SymOp_Type> List);
 
 // Crystal system (1 triclinic .. 7 cubic) and family letter (a m o t h c) of n rotations or
-// operator texts (a reduced set, or a full list holding the inversion). Does not clear the
-// error state; on an error both outputs are left unchanged.
+// operator texts (a reduced set, or a full list holding the inversion). Clears the error state
+// first; on an error both outputs are left unchanged.
 void get_crystal_system_r_op(int n, std::span<const std::array<std::array<int, 3>, 3>> R,
                              int& Index, std::string& Letter);
 void get_crystal_system_r_st(int n, std::span<const std::string> Texts, int& Index,
@@ -281,7 +281,7 @@ void get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, int& Num_Ops,
 // translations and inversions are taken out, Letter_Text the lattice letter.
 // Letter_Text_Length is the length of the caller's letter field (0: no room for the letter).
 // A lattice translation that the generators imply without stating it joins the lattice.
-// Sets, but does not clear, the error state.
+// Clears the error state first.
 void get_so_from_gener(int& System, int& Centric, int& Lattice, int& N,
                        std::span<std::array<std::array<int, 3>, 3>> Rot,
                        std::span<std::array<double, 3>> Tr, std::string& Lattice_Symbol,
@@ -356,8 +356,8 @@ void get_suborbits(const std::array<double, 3>& X, const SpaceGroup_Type& SpG,
 // begin with "-" and the field has room); when the symbol is that of a tabulated setting (the
 // centring translates of the operators and tabulated origin shifts are tried), Number,
 // HM_Symbol, Laue, Point_Group, Info and Asym_Unit are taken from the setting. The table of
-// settings must be loaded (Set_SpaceGroup loads it). Hall receives the symbol. Does not clear
-// the error state; " Error in generators" when no symbol can be written.
+// settings must be loaded (Set_SpaceGroup loads it). Hall receives the symbol. Clears the
+// error state first; " Error in generators" when no symbol can be written.
 void get_hallsymb_from_gener(SpaceGroup_Type& SpG, std::string* Hall = nullptr);
 
 // Magnetic operator text such as "msym u,-v,w,-1" or "-w,u,v, 1": Rot the action on the moment

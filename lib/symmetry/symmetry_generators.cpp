@@ -537,6 +537,7 @@ bool gener_pass(std::vector<Mat3i>& rot, std::vector<Vec3>& tr, int& Centric, in
 void get_so_from_gener(int& System, int& Centric, int& Lattice, int& N, std::span<Mat3i> Rot,
                        std::span<Vec3> Tr, std::string& Lattice_Symbol, Vec3& Centre, int& Num_Gen,
                        std::string& Letter_Text, std::size_t Letter_Text_Length) {
+  init_err_symm();
   // 1. Start values.
   System = 0;
   Centric = 1;
@@ -593,7 +594,7 @@ void get_so_from_gener(int& System, int& Centric, int& Lattice, int& N, std::spa
     Tr[k] = {gener_table[k].tr[0] / 12.0, gener_table[k].tr[1] / 12.0, gener_table[k].tr[2] / 12.0};
   }
   std::string family = " ";
-  get_crystal_system_r_op(N, std::span<const Mat3i>(Rot.data(), N), System, family);
+  detail::crystal_system_of(N, std::span<const Mat3i>(Rot.data(), N), System, family);
   Lattice_Symbol = family.substr(0, 1) + std::string(1, letter);
 }
 
@@ -656,7 +657,7 @@ void get_so_from_fix(int& System, int& Centric, int& Lattice, int N, std::span<c
   // 5. Crystal system, from one rotation of each pair R, -R of the list.
   const std::vector<Mat3i> reduced = one_of_each_pair(n, Rot);
   std::string family = " ";
-  get_crystal_system_r_op(static_cast<int>(reduced.size()), reduced, System, family);
+  detail::crystal_system_of(static_cast<int>(reduced.size()), reduced, System, family);
   Lattice_Symbol = family.substr(0, 1) + std::string(1, letter);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "symmetry/ksx_crystallographic_symmetry.h"
+#include "symmetry/symmetry_detail.h"
 #include "text/ksx_string_utilities.h"
 
 namespace KSX_Crystallographic_Symmetry {
@@ -402,7 +403,7 @@ void get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, int& Num_Ops,
                        hall_table[k].tr[2] / 12.0};
   }
   std::string family = " ";
-  get_crystal_system_r_op(n, std::span<const Mat3i>(Rotations.data(), n), System_Num, family);
+  detail::crystal_system_of(n, std::span<const Mat3i>(Rotations.data(), n), System_Num, family);
   Lattice_Symbol = family.substr(0, 1) + std::string(1, letter);
   latsym(std::string(1, letter));
 }

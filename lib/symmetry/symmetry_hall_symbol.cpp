@@ -9,6 +9,7 @@
 
 #include "math/ksx_math_3d.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
+#include "symmetry/symmetry_detail.h"
 #include "symmetry/ksx_symmetry_tables.h"
 
 namespace KSX_Crystallographic_Symmetry {
@@ -508,7 +509,9 @@ bool origin_shift_of(const std::string& hall, Vec3i& v, std::string& part) {
 
 }  // namespace
 
-void get_hallsymb_from_gener(SpaceGroup_Type& SpG, std::string* Hall) {
+namespace {
+
+void hallsymb_work(SpaceGroup_Type& SpG, std::string* Hall) {
   const int n = SpG.Num_Ops;
   if (n < 0 || n > max_work_ops) {
     Symm_Error = true;
@@ -633,6 +636,15 @@ void get_hallsymb_from_gener(SpaceGroup_Type& SpG, std::string* Hall) {
     }
   }
   if (Hall) *Hall = trim_right(symbol);
+}
+
+}  // namespace
+
+void detail::hallsymb_of(SpaceGroup_Type& SpG, std::string* Hall) { hallsymb_work(SpG, Hall); }
+
+void get_hallsymb_from_gener(SpaceGroup_Type& SpG, std::string* Hall) {
+  init_err_symm();
+  hallsymb_work(SpG, Hall);
 }
 
 }  // namespace KSX_Crystallographic_Symmetry

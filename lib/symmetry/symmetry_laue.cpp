@@ -456,7 +456,7 @@ void get_laue_pg(const SpaceGroup_Type& SpG, std::string& Laue, std::string& PG)
   }
 }
 
-void get_crystal_system_r_op(int n, std::span<const Rot3> R, int& Index, std::string& Letter) {
+void detail::crystal_system_of(int n, std::span<const Rot3> R, int& Index, std::string& Letter) {
   const int count_ops = std::min<long long>(n, static_cast<long long>(R.size()));
   for (int k = 0; k < count_ops; ++k) {
     const int type = axes_rotation(R[k]);
@@ -501,6 +501,11 @@ void get_crystal_system_r_op(int n, std::span<const Rot3> R, int& Index, std::st
     Index = 1;
     Letter = "a";
   }
+}
+
+void get_crystal_system_r_op(int n, std::span<const Rot3> R, int& Index, std::string& Letter) {
+  init_err_symm();
+  detail::crystal_system_of(n, R, Index, Letter);
 }
 
 void get_crystal_system_r_st(int n, std::span<const std::string> Texts, int& Index,

@@ -10,6 +10,7 @@
 #include "math/ksx_math_3d.h"
 #include "math/ksx_math_general.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
+#include "symmetry/symmetry_detail.h"
 #include "symmetry/ksx_symmetry_tables.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
@@ -404,7 +405,7 @@ void similar_transf_sg(const std::array<std::array<double, 3>, 3>& Mat,
   for (std::size_t k = 0; k < gens.size(); ++k) read_xsym(gens[k], 1, rots[k]);
   int code = 0;
   std::string family;
-  get_crystal_system_r_op(static_cast<int>(rots.size()), rots, code, family);
+  detail::crystal_system_of(static_cast<int>(rots.size()), rots, code, family);
   const window w2 = second_window(code, lattice);
   std::vector<std::string> kept;
   for (const auto& g : gens)
@@ -444,7 +445,7 @@ void similar_transf_sg(const std::array<std::array<double, 3>, 3>& Mat,
   }
 
   std::string hall;
-  get_hallsymb_from_gener(SpGn, &hall);
+  detail::hallsymb_of(SpGn, &hall);
   std::string hm = "From(" + old_symbol + ")";
   if (Latt) hm = "From(" + old_symbol + ") Lat:" + std::string(*Latt);
   SpGn.HM_Symbol = cut(hm, hm_length);

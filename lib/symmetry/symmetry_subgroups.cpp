@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "symmetry/ksx_crystallographic_symmetry.h"
+#include "symmetry/symmetry_detail.h"
 #include "text/ksx_string_utilities.h"
 
 namespace KSX_Crystallographic_Symmetry {
@@ -74,7 +75,7 @@ void get_t_subgroups(const SpaceGroup_Type& SpG, std::vector<SpaceGroup_Type>& S
     if (g.Multiplicity == 0) return true;
     for (int j = 0; j < Nsg; ++j)
       if (same_group(g, SubG[static_cast<std::size_t>(j)])) return true;
-    get_hallsymb_from_gener(g);
+    detail::hallsymb_of(g, nullptr);
     ++Nsg;
     is_new = true;
     return true;

@@ -115,6 +115,7 @@ void get_logunit(int& lun) {
 }
 
 void number_lines(std::string_view filename, int& n, std::optional<std::string_view> start_text) {
+  init_err_string();
   n = 0;
   const std::string path(trim_right(filename));
   if (!file_exists(path)) return;

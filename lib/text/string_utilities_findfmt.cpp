@@ -372,6 +372,7 @@ void FindFMT(int Lun, std::string& aLine, std::string_view FMTfields, std::strin
 }
 
 void NumCol_from_NumFmt(std::string_view Str, int& n_col) {
+  init_err_string();
   auto illegal = [&] {
     n_col = 0;
     String_Error = true;

@@ -72,23 +72,9 @@ std::string unsigned_field(double v, bool two_digits) {
   return field;
 }
 
-}  // namespace
-
-void get_fraction_1dig(double v, std::string& fraction) { fraction = fraction_field(v, false); }
-
-void get_fraction_2dig(double v, std::string& fraction) { fraction = fraction_field(v, true); }
-
-void frac_trans_1dig(const std::array<double, 3>& t, std::string& Thx) {
-  Thx = "(" + unsigned_field(t[0], false) + "," + unsigned_field(t[1], false) + "," +
-        unsigned_field(t[2], false) + ")";
-}
-
-void frac_trans_2dig(const std::array<double, 3>& t, std::string& Thx) {
-  Thx = pack_string("(" + unsigned_field(t[0], true) + "," + unsigned_field(t[1], true) +
-                       "," + unsigned_field(t[2], true) + ")");
-}
-
-double read_fract(std::string_view str) {
+// The workers below only set the error state, so that one call of a public routine reports a
+// failure of any of its parts.
+double fract_value(std::string_view str) {
   const std::string_view text = trim_right(str);
   if (text.empty() || text == "+") return 1.0;
   if (text == "-") return -1.0;
@@ -118,7 +104,7 @@ double read_fract(std::string_view str) {
   return value;
 }
 
-void get_num_string(std::string_view str, std::array<double, 3>& v, std::string_view code) {
+void num_string(std::string_view str, std::array<double, 3>& v, std::string_view code) {
   // First position (1-based) of each code character in the text, 0 when absent.
   std::array<std::size_t, 3> pos{};
   for (std::size_t j = 0; j < 3; ++j) {
@@ -144,9 +130,35 @@ void get_num_string(std::string_view str, std::array<double, 3>& v, std::string_
       if (pos[j] > previous && (next == 3 || pos[j] < pos[next])) next = j;
     }
     if (next == 3) break;
-    v[next] = read_fract(str.substr(previous, pos[next] - 1 - previous));
+    v[next] = fract_value(str.substr(previous, pos[next] - 1 - previous));
     previous = pos[next];
   }
+}
+
+}  // namespace
+
+void get_fraction_1dig(double v, std::string& fraction) { fraction = fraction_field(v, false); }
+
+void get_fraction_2dig(double v, std::string& fraction) { fraction = fraction_field(v, true); }
+
+void frac_trans_1dig(const std::array<double, 3>& t, std::string& Thx) {
+  Thx = "(" + unsigned_field(t[0], false) + "," + unsigned_field(t[1], false) + "," +
+        unsigned_field(t[2], false) + ")";
+}
+
+void frac_trans_2dig(const std::array<double, 3>& t, std::string& Thx) {
+  Thx = pack_string("(" + unsigned_field(t[0], true) + "," + unsigned_field(t[1], true) +
+                       "," + unsigned_field(t[2], true) + ")");
+}
+
+double read_fract(std::string_view str) {
+  init_err_string();
+  return fract_value(str);
+}
+
+void get_num_string(std::string_view str, std::array<double, 3>& v, std::string_view code) {
+  init_err_string();
+  num_string(str, v, code);
 }
 
 void get_mat_from_symb(std::string_view symb, std::array<std::array<double, 3>, 3>& mat,
@@ -161,7 +173,8 @@ void get_mat_from_symb(std::string_view symb, std::array<std::array<double, 3>, 
     if (last > first) component[1] = pack_string(symb.substr(first + 1, last - first - 1));
     component[2] = pack_string(symb.substr(last + 1));
   }
-  for (std::size_t k = 0; k < 3; ++k) get_num_string(component[k], mat[k], code);
+  init_err_string();
+  for (std::size_t k = 0; k < 3; ++k) num_string(component[k], mat[k], code);
 }
 
 }  // namespace KSX_String_Utilities

@@ -276,6 +276,7 @@ void Calc_Powder_Pattern(Varnel_Data& d, unsigned seed) {
       double sf2 = 0.0;
       std::complex<double> fc;
       SF::Calc_Single_SF("P", rad, rf.hkl, rf.stl * rf.stl, d.work_atoms, grp, sf2, nullptr, &fc);
+      if (SF::SFac_Error) break;
       rf.fcalc = std::sqrt(sf2);
       rf.f_real = fc.real();
       rf.f_imag = fc.imag();

@@ -133,10 +133,6 @@ TEST_F(EulerAngles, OrthogonalityTest) {
   Get_OmegaChiPhi(undefined, om, c2, p2, "D");
   EXPECT_TRUE(Geometry_Error);
   EXPECT_EQ(om, 1);
-
-  // The routines do not clear an earlier error.
-  Get_OmegaChiPhi(kIdentity, om, c2, p2, "D");
-  EXPECT_TRUE(Geometry_Error);
 }
 
 TEST_F(EulerAngles, OmegaChiPhiOfFourCircleOrientations) {

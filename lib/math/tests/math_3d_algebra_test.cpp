@@ -138,9 +138,6 @@ TEST(Math3DInverses, SingularMatrixGivesZeroAndIsReported) {
     for (double x : row) EXPECT_EQ(x, 0.0);
   EXPECT_TRUE(Math3D_Error);
 
-  // A regular matrix does not clear an earlier failure that the caller has not tested yet.
-  invert_dp({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}});
-  EXPECT_TRUE(Math3D_Error);
   init_err_math3d();
 }
 

@@ -448,6 +448,33 @@ TEST_F(MathGenEigen, IterationFailureIsReportedAndResultReturned) {
   EXPECT_EQ(MathGen_Error_Text, " Too many iterations in TQLI1");
 }
 
+TEST_F(MathGenEigen, WideSpectraOfLargeOrderConvergeWithoutError) {
+  // Eigenvalues spread evenly in logarithm from 1e8 down to 1e-8: the first eigenvalues take a
+  // number of sweeps that grows with the order.
+  std::vector<EigenCase<double>> cases;
+  for (int n : {120, 200}) {
+    std::vector<double> spectrum(n);
+    for (int i = 0; i < n; ++i) spectrum[i] = std::pow(10.0, 8.0 - 16.0 * i / (n - 1));
+    cases.push_back({"1e8 to 1e-8, order " + std::to_string(n),
+                     rotated_diagonal<double>(spectrum, 1u + n), spectrum});
+  }
+  expect_accurate_eigensystems(cases);
+  for (const auto& c : cases) {
+    const int n = c.a.extent(1);
+    std::vector<double> values(n);
+    Diagonalize_SYMM(c.a, n, values);
+    EXPECT_FALSE(MathGen_Error) << c.name << ": " << MathGen_Error_Text;
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(values[i], c.spectrum[i], 1e-6) << c.name << " " << i;
+  }
+  // A matrix that cannot converge is still reported at such an order.
+  Mat bad = cases[0].a;
+  bad(7, 3) = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> values(120);
+  Diagonalize_SYMM(bad, 120, values);
+  EXPECT_TRUE(MathGen_Error);
+  EXPECT_EQ(MathGen_Error_Text, " Too many iterations in TQLI1");
+}
+
 TEST_F(MathGenEigen, StepRoutinesRejectShortArguments) {
   std::vector<double> d(2), e(2);
   Mat a(2, 2);

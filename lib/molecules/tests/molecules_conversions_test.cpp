@@ -125,14 +125,14 @@ TEST(ConversionFrame, RefusalsLeaveTheInputAndEmptyTheOutput) {
   }
 }
 
-TEST(ConversionFrame, OutputIsAnIndependentCopyAndTheErrorStateIsSticky) {
+TEST(ConversionFrame, OutputIsAnIndependentCopyAndAnEarlierErrorIsCleared) {
   mc::Molecule_Type s = molecule("S", {{"A", "C", {2, 90, 0}}, {"B", "C", {1, 0, 0}}, {"C", "C", {1, 90, 90}}});
   mc::Molecule_Type out;
   mc::Molecule_Error = true;
   mc::Molecule_Error_Text = "earlier";
   mc::Spherical_to_Cartesian(s, &out);
-  EXPECT_TRUE(mc::Molecule_Error);
-  EXPECT_EQ(mc::Molecule_Error_Text, "earlier");
+  EXPECT_FALSE(mc::Molecule_Error);
+  EXPECT_EQ(mc::Molecule_Error_Text, "");
   EXPECT_EQ(s.Coordinates_Type, "S");
   EXPECT_EQ(out.Coordinates_Type, "C");
   out.Atom_Coord[0][0] = 99;
@@ -278,9 +278,9 @@ TEST(TwoStepConversions, StepFailuresReplaceTheMessage) {
   mc::Spherical_to_Fractional(s, c, &out);
   EXPECT_EQ(mc::Molecule_Error_Text, "Error in Spherical_to_Fractional: Intermediate procedure fail (II)!");
   EXPECT_EQ(out.N_Atoms, 0);
-  // A flag already set stops after the first step.
+  // The failure of the call before does not stop this one after its first step.
   mc::Spherical_to_Fractional(s, c, &out);
-  EXPECT_EQ(mc::Molecule_Error_Text, "Error in Spherical_to_Fractional: Intermediate procedure fail (I)!");
+  EXPECT_EQ(mc::Molecule_Error_Text, "Error in Spherical_to_Fractional: Intermediate procedure fail (II)!");
   // Z-matrix to fractional delivers the Cartesian molecule with the step's own message.
   mc::Molecule_Type z = molecule("Z", {{"A", "C", {0, 0, 0}}, {"B", "C", {1.5, 0, 0}}});
   mc::Reset_Molecule_Error();
@@ -296,6 +296,60 @@ TEST(TwoStepConversions, StepFailuresReplaceTheMessage) {
   mc::Fractional_to_Zmatrix(f, c, &out);
   EXPECT_EQ(mc::Molecule_Error_Text, "Error in Fractional_to_Zmatrix: Intermediate procedure fail (II)!");
   EXPECT_EQ(out.N_Atoms, 0);
+}
+
+// Each routine reports the outcome of its own call: a success after a failure reports no error.
+TEST(MoleculeErrorState, ASuccessAfterAFailureReportsNoError) {
+  const mc::Cell_Type c = cell({10, 10, 10});
+  const mc::Molecule_Type cart =
+      molecule("C", {{"A", "C", {0, 0, 0}}, {"B", "C", {1.5, 0, 0}}, {"D", "C", {1.5, 1.5, 0}}});
+  const mc::Molecule_Type sph = molecule("S", {{"A", "C", {1, 90, 0}}});
+  const mc::Molecule_Type zmat = molecule("Z", {{"A", "C", {0, 0, 0}}, {"B", "C", {1.5, 0, 0}}});
+  mc::Molecule_Type placed = molecule("F", {{"A", "C", {0, 0, 0}}, {"B", "C", {0.15, 0, 0}}});
+  placed.In_Crystal = true;
+  struct Call {
+    std::string name;
+    std::function<void()> fail, succeed;
+  };
+  const auto on = [](mc::Molecule_Type m, const auto& convert) { convert(m); };
+  const std::vector<Call> calls = {
+      {"Spherical_to_Cartesian", [&] { on(cart, [](auto& m) { mc::Spherical_to_Cartesian(m); }); },
+       [&] { on(sph, [](auto& m) { mc::Spherical_to_Cartesian(m); }); }},
+      {"Cartesian_to_Spherical", [&] { on(sph, [](auto& m) { mc::Cartesian_to_Spherical(m); }); },
+       [&] { on(cart, [](auto& m) { mc::Cartesian_to_Spherical(m); }); }},
+      {"Zmatrix_to_Cartesian", [&] { on(cart, [](auto& m) { mc::Zmatrix_to_Cartesian(m); }); },
+       [&] { on(zmat, [](auto& m) { mc::Zmatrix_to_Cartesian(m); }); }},
+      {"Cartesian_to_Zmatrix", [&] { on(sph, [](auto& m) { mc::Cartesian_to_Zmatrix(m); }); },
+       [&] { on(cart, [](auto& m) { mc::Cartesian_to_Zmatrix(m); }); }},
+      {"Fractional_to_Cartesian",
+       [&] { on(cart, [&](auto& m) { mc::Fractional_to_Cartesian(m, c); }); },
+       [&] { on(placed, [&](auto& m) { mc::Fractional_to_Cartesian(m, c); }); }},
+      {"Spherical_to_Fractional",
+       [&] { on(cart, [&](auto& m) { mc::Spherical_to_Fractional(m, c); }); },
+       [&] {
+         mc::Molecule_Type m = sph;
+         m.In_Crystal = true;
+         mc::Spherical_to_Fractional(m, c);
+       }},
+      {"Molecule_To_Atom_List",
+       [&] {
+         mc::Xtal_Atom_List_Type atoms;
+         mc::Molecule_To_Atom_List(cart, atoms, std::string("F"));
+       },
+       [&] {
+         mc::Xtal_Atom_List_Type atoms;
+         mc::Molecule_To_Atom_List(placed, atoms, std::string("F"), &c);
+       }},
+  };
+  for (const Call& call : calls) {
+    mc::Reset_Molecule_Error();
+    call.fail();
+    EXPECT_TRUE(mc::Molecule_Error) << call.name << " did not fail";
+    call.succeed();
+    EXPECT_FALSE(mc::Molecule_Error) << call.name << ": " << mc::Molecule_Error_Text;
+    EXPECT_EQ(mc::Molecule_Error_Text, "") << call.name;
+  }
+  mc::Reset_Molecule_Error();
 }
 
 }  // namespace

@@ -141,10 +141,11 @@ TEST(AtomLists, MolecularCrystalListsFreeAtomsThenPlacedMolecules) {
   EXPECT_EQ(list.Atom[1].Label, "F2");
   EXPECT_EQ(list.Atom[4].X, (Vec3{0.7, 0.5, 0.5}));
   EXPECT_EQ(list.Atom[6].X, (Vec3{0.6, 0.5, 0.5}));
-  // An error state already set counts as a failure of the first conversion.
+  // An error state left by an earlier call is not a failure of this one.
   mc::Molecule_Error = true;
   mc::Molcrys_To_Atom_List(x, list);
-  EXPECT_EQ(list.N_Atoms, 2);
+  EXPECT_FALSE(mc::Molecule_Error);
+  EXPECT_EQ(list.N_Atoms, 7);
 }
 
 TEST(Formulas, ElementsInTableOrderWithTheirCounts) {

@@ -101,11 +101,11 @@ TEST(CartesianToZmatrix, MessagesInTheOrderOfTheChecks) {
   mc::Cartesian_to_Zmatrix(m);
   EXPECT_EQ(mc::Molecule_Error_Text, "Error in Cartesian_to_Zmatrix: the connectivity is wrong for atom: C5");
 
-  // A flag left by an earlier failure counts against the connectivity step.
+  // A flag left by an earlier failure does not count against the connectivity step.
   m = methane_like();
   mc::Molecule_Error = true;
   mc::Cartesian_to_Zmatrix(m);
-  EXPECT_EQ(mc::Molecule_Error_Text, "Error in Cartesian_to_Zmatrix: the connectivity is wrong");
+  EXPECT_FALSE(mc::Molecule_Error) << mc::Molecule_Error_Text;
 
   // A placed molecule without a cell needs its first atom at the origin.
   for (double x : {0.003, 0.0032}) {

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "lsq_test_support.h"
 #include "optimization/ksx_optimization_lsq.h"
@@ -285,3 +289,53 @@ TEST(MarquardtFit, CycleTrialLimitsAndFinalListing) {
   EXPECT_EQ(file[0], "!        X             Y-obs          Y-calc           Sigma");
   EXPECT_EQ(file[3], "          3.0000         30.0000         30.0000          2.0000");
 }
+
+// A fit reports the outcome of its own call: a converging fit after a singular one reports no
+// error.
+TEST(MarquardtFit, ASuccessAfterAFailureReportsNoError) {
+  Peak p;
+  LSQ::Marquardt_Model_V1 blind = [](int, double t, double& yc, const std::vector<double>& v,
+                                     std::vector<double>* d) {
+    yc = v[0] * t;
+    if (d) (*d)[0] = t, (*d)[1] = 0.0;
+  };
+  LSQ::Marquardt_Model_V2 blind2 = [](int, double t, double& yc, LSQ::Lsq_State& st,
+                                      std::optional<bool> want) {
+    yc = st.pv[0] * t;
+    if (want) st.dpv[0] = t, st.dpv[1] = 0.0;
+  };
+  struct Call {
+    std::string name;
+    std::function<void()> fail, succeed;
+  };
+  double chi2 = 0;
+  const auto v1 = [&](const LSQ::Marquardt_Model_V1& model, LSQ::Lsq_State s) {
+    LSQ::Lsq_Conditions c;
+    c.icyc = 5;
+    Listing out("marq_state_v1");
+    LSQ::marquardt_fit_v1(model, p.x, p.y, p.w, p.yc, p.nobs, c, s, out.unit(), chi2);
+  };
+  const auto v2 = [&](const LSQ::Marquardt_Model_V2& model, LSQ::Lsq_State s) {
+    LSQ::Lsq_Conditions c;
+    c.icyc = 5;
+    LSQ::Lsq_Data d;
+    d.nobs = p.nobs, d.x = p.x, d.y = p.y, d.sw = p.w, d.yc.assign(p.nobs, 0.0);
+    Listing out("marq_state_v2");
+    LSQ::marquardt_fit_v2(model, d, c, s, out.unit(), chi2);
+  };
+  const auto ghost = [] { return lsq_support::state({1.0, 1.0}, {1, 1}, {"Slope", "Ghost"}); };
+  const std::vector<Call> calls = {
+      {"marquardt_fit_v1", [&] { v1(blind, ghost()); }, [&] { v1(model_v1, start_state()); }},
+      {"marquardt_fit_v2", [&] { v2(blind2, ghost()); }, [&] { v2(model_v2, start_state()); }},
+  };
+  for (const Call& c : calls) {
+    LSQ::Lsq_Error = false;
+    c.fail();
+    EXPECT_TRUE(LSQ::Lsq_Error) << c.name << " did not fail";
+    c.succeed();
+    EXPECT_FALSE(LSQ::Lsq_Error) << c.name << ": " << LSQ::Lsq_Error_Text;
+    EXPECT_EQ(LSQ::Lsq_Error_Text, "") << c.name;
+  }
+  LSQ::Lsq_Error = false;
+}
+

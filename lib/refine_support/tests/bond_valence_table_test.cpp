@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -249,6 +250,53 @@ TEST(BondValenceTable, EntriesAreRowsOfTheSourceTable) {
       ++checked;
     }
   EXPECT_GT(checked, 1200);
+  Free_Bvs_Param_Table();
+}
+
+// Each routine of the module reports the outcome of its own call: a success after a failure
+// reports no error.
+TEST(BondValenceErrorState, ASuccessAfterAFailureReportsNoError) {
+  struct Call {
+    std::string name;
+    std::function<void()> fail, succeed;
+  };
+  const std::vector<std::string> good_pair = {"AG+4 O-2 2.0 0.40"}, bad_pair = {"AG+4 2.0"};
+  const std::vector<Call> calls = {
+      {"Set_Bvs_Species",
+       [] {
+         auto A = config({{"Fe", 3.0}, {"O", -2.0}});
+         A.Atom[0].Charge = 0.0;
+         Set_Bvs_Species(A);
+       },
+       [] { config({{"Fe", 3.0}, {"O", -2.0}}); }},
+      {"Set_Bvs_Table",
+       [] {
+         auto A = config({{"Ag", 4.0}, {"O", -2.0}});
+         Set_Bvs_Table(A);
+       },
+       [] {
+         auto A = config({{"Fe", 3.0}, {"O", -2.0}});
+         Set_Bvs_Table(A);
+       }},
+      {"Set_Bvs_Pair_Params",
+       [&] {
+         auto A = config({{"Ag", 4.0}, {"O", -2.0}});
+         Set_Bvs_Pair_Params(A, 1, bad_pair);
+       },
+       [&] {
+         auto A = config({{"Ag", 4.0}, {"O", -2.0}});
+         Set_Bvs_Pair_Params(A, 1, good_pair);
+       }},
+  };
+  for (const Call& c : calls) {
+    Reset_Bvs_Error();
+    c.fail();
+    EXPECT_TRUE(Bvs_Error) << c.name << " did not fail";
+    c.succeed();
+    EXPECT_FALSE(Bvs_Error) << c.name << ": " << Bvs_Error_Text;
+    EXPECT_EQ(Bvs_Error_Text, "") << c.name;
+  }
+  Reset_Bvs_Error();
   Free_Bvs_Param_Table();
 }
 

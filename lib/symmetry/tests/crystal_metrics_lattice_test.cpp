@@ -404,13 +404,6 @@ TEST(CrystalMetricsFamily, ContradictoryConstantsFail) {
     EXPECT_EQ(s, "");
     EXPECT_EQ(y, "");
   }
-  // Success does not reset an error set before.
-  const Cell_Type cubic = make_cell({5, 5, 5}, {90, 90, 90});
-  Crys_Error = true;
-  std::string f, s, y;
-  get_cryst_family(cubic, f, s, y);
-  EXPECT_TRUE(Crys_Error);
-  EXPECT_EQ(f, "Cubic");
 }
 
 // ---- Lattice-plane basis ----

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "math/ksx_math_general.h"
@@ -120,12 +121,6 @@ TEST_F(FractionTest, ReadFractErrors) {
     EXPECT_TRUE(su::String_Error) << text;
     EXPECT_EQ(su::String_Error_Text, " The provided symbol is illegal: " + part) << text;
   }
-  // The readers set the error state but never clear it.
-  su::String_Error = true;
-  su::String_Error_Text = "earlier";
-  EXPECT_EQ(su::read_fract("1/4"), 0.25);
-  EXPECT_TRUE(su::String_Error);
-  EXPECT_EQ(su::String_Error_Text, "earlier");
 }
 
 TEST_F(FractionTest, ComponentCoefficients) {
@@ -188,6 +183,41 @@ TEST_F(FractionTest, MatrixFromSymbol) {
   su::get_mat_from_symb("a,b,x,c", m, "abc");
   EXPECT_EQ(m, (Mat{Row{1, 0, 0}, Row{0, 1, 0}, Row{0, 0, 1}}));
   EXPECT_FALSE(su::String_Error);
+}
+
+// Each call reports its own outcome: a success after a failure reports no error, while a failed
+// part of one call is reported whatever the later parts of the same call give.
+TEST_F(FractionTest, EachCallReportsItsOwnOutcome) {
+  std::array<double, 3> v{};
+  Mat m{};
+  int n = 0;
+  struct Call {
+    std::string name;
+    std::function<void()> fail, succeed;
+  };
+  const Call calls[] = {
+      {"read_fract", [] { su::read_fract("x"); }, [] { su::read_fract("1/2"); }},
+      {"get_num_string", [&] { su::get_num_string("xa+b", v, "abc"); },
+       [&] { su::get_num_string("2a-b", v, "abc"); }},
+      {"get_mat_from_symb", [&] { su::get_mat_from_symb("xa,b,c", m, "abc"); },
+       [&] { su::get_mat_from_symb("a-b,a+b,c", m, "abc"); }},
+      {"NumCol_from_NumFmt", [&] { su::NumCol_from_NumFmt("(A10)", n); },
+       [&] { su::NumCol_from_NumFmt("(3F10.4)", n); }},
+  };
+  for (const Call& c : calls) {
+    c.fail();
+    EXPECT_TRUE(su::String_Error) << c.name << " did not fail";
+    c.succeed();
+    EXPECT_FALSE(su::String_Error) << c.name << ": " << su::String_Error_Text;
+    EXPECT_EQ(su::String_Error_Text, "") << c.name;
+  }
+  EXPECT_EQ(m[0], (Row{1, -1, 0}));
+  // The first component fails, the two after it are read.
+  su::get_mat_from_symb("xa,b,c", m, "abc");
+  EXPECT_TRUE(su::String_Error);
+  EXPECT_EQ(su::String_Error_Text, " The provided symbol is illegal: x");
+  su::get_num_string("xa+b", v, "abc");
+  EXPECT_TRUE(su::String_Error);
 }
 
 }  // namespace

@@ -1,0 +1,138 @@
+// The error states of the mathematics modules describe the last call: a routine that succeeds
+// after a failed call reports no error.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "math/ksx_math_3d.h"
+#include "math/ksx_math_general.h"
+
+namespace {
+
+namespace mg = KSX_Math_General;
+namespace m3 = KSX_Math_3D;
+using Mat = ksx::Matrix<double>;
+
+struct Call {
+  std::string name;
+  std::function<void()> fail;
+  std::function<void()> succeed;
+};
+
+Mat identity(int n) {
+  Mat a(n, n);
+  for (int i = 1; i <= n; ++i) a(i, i) = 1.0;
+  return a;
+}
+
+TEST(MathGenErrorState, ASuccessAfterAFailureReportsNoError) {
+  const std::vector<double> x{1, 2, 3, 4}, y{1, 4, 9, 16}, two{1, 2};
+  const std::vector<int> i2{1, 2}, i3{1, 2, 3};
+  const std::vector<Call> calls = {
+      {"factorial", [] { mg::factorial(13); }, [] { mg::factorial(5); }},
+      {"pgcd", [] { mg::pgcd(INT_MIN, 0); }, [] { mg::pgcd(12, 18); }},
+      {"equal_vector_i", [&] { mg::equal_vector_i(i2, i2, 3); }, [&] { mg::equal_vector_i(i2, i2, 2); }},
+      {"co_linear_r", [&] { mg::co_linear_r(two, two, 3); }, [&] { mg::co_linear_r(two, two, 2); }},
+      {"euclidean_norm", [&] { mg::euclidean_norm(5, x); }, [&] { mg::euclidean_norm(4, x); }},
+      {"equal_matrix_r", [] { mg::equal_matrix_r(identity(2), identity(2), 3); },
+       [] { mg::equal_matrix_r(identity(2), identity(2), 2); }},
+      {"locate_r", [&] { mg::locate_r(x, 5, 2.5); }, [&] { mg::locate_r(x, 4, 2.5); }},
+      {"swap_iv",
+       [&] {
+         std::vector<int> a = i2, b = i3;
+         mg::swap_iv(a, b);
+       },
+       [&] {
+         std::vector<int> a = i2, b = i2;
+         mg::swap_iv(a, b);
+       }},
+      {"spline",
+       [&] {
+         std::vector<double> y2;
+         mg::spline(x, y, 5, 0.0, 0.0, y2);
+       },
+       [&] {
+         std::vector<double> y2;
+         mg::spline(x, y, 4, 0.0, 0.0, y2);
+       }},
+      {"determinant_r",
+       [] {
+         double d = 0;
+         mg::determinant_r(identity(2), 3, d);
+       },
+       [] {
+         double d = 0;
+         mg::determinant_r(identity(2), 2, d);
+       }},
+      {"matinv",
+       [] {
+         Mat a = identity(2);
+         mg::matinv(a, 3);
+       },
+       [] {
+         Mat a = identity(2);
+         mg::matinv(a, 2);
+       }},
+      {"lu_decomp",
+       [] {
+         Mat a(3, 2);
+         double d = 0;
+         bool singular = false;
+         mg::lu_decomp(a, d, singular);
+       },
+       [] {
+         Mat a = identity(3);
+         double d = 0;
+         bool singular = false;
+         mg::lu_decomp(a, d, singular);
+       }},
+      {"tred2",
+       [] {
+         Mat a = identity(2);
+         std::vector<double> d(2), e(2);
+         mg::tred2(a, 3, d, e);
+       },
+       [] {
+         Mat a = identity(2);
+         std::vector<double> d(2), e(2);
+         mg::tred2(a, 2, d, e);
+       }},
+      {"eigsrt",
+       [] {
+         std::vector<double> d(2);
+         Mat v;
+         mg::eigsrt(d, v, 3, 0);
+       },
+       [] {
+         std::vector<double> d{1, 2};
+         Mat v;
+         mg::eigsrt(d, v, 2, 0);
+       }},
+  };
+  for (const Call& c : calls) {
+    mg::init_err_mathgen();
+    c.fail();
+    EXPECT_TRUE(mg::MathGen_Error) << c.name << " did not fail";
+    c.succeed();
+    EXPECT_FALSE(mg::MathGen_Error) << c.name << ": " << mg::MathGen_Error_Text;
+    EXPECT_EQ(mg::MathGen_Error_Text, "") << c.name;
+  }
+  mg::init_err_mathgen();
+}
+
+TEST(Math3DErrorState, ARegularInverseAfterASingularOneReportsNoError) {
+  m3::init_err_math3d();
+  m3::invert_dp({{{1, 2, 3}, {2, 4, 6}, {0, 1, 4}}});
+  ASSERT_TRUE(m3::Math3D_Error);
+  const auto inv = m3::invert_dp({{{2, 0, 0}, {0, 4, 0}, {0, 0, 8}}});
+  EXPECT_FALSE(m3::Math3D_Error);
+  EXPECT_EQ(m3::Math3D_Error_Text, "");
+  EXPECT_EQ(inv[1][1], 0.25);
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// The error states of the pattern and instrument modules describe the last call: a routine that
+// succeeds after a failed call reports no error.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pattern_test_support.h"
+#include "patterns/ksx_diffraction_patterns.h"
+#include "patterns/ksx_instrm_data.h"
+
+namespace {
+
+namespace dp = KSX_Diffraction_Patterns;
+namespace id = KSX_Instrm_Data;
+
+struct Call {
+  std::string name;
+  std::function<void()> fail;
+  std::function<void()> succeed;
+};
+
+void expect_each_call_clears(const std::vector<Call>& calls, const bool& flag,
+                             const std::string& text) {
+  for (const Call& c : calls) {
+    c.fail();
+    EXPECT_TRUE(flag) << c.name << " did not fail";
+    c.succeed();
+    EXPECT_FALSE(flag) << c.name << ": " << text;
+    EXPECT_EQ(text, "") << c.name;
+  }
+}
+
+TEST(PatternErrorState, ASuccessAfterAFailureReportsNoError) {
+  dp::Diffraction_Pattern p;
+  const std::vector<Call> calls = {
+      {"Allocate_Diffraction_Pattern", [&] { dp::Allocate_Diffraction_Pattern(p, 0); },
+       [&] { dp::Allocate_Diffraction_Pattern(p, 5); }},
+  };
+  dp::Reset_Pattern_Error();
+  expect_each_call_clears(calls, dp::Pattern_Error, dp::Pattern_Error_Text);
+  EXPECT_EQ(p.npts, 5);
+  dp::Reset_Pattern_Error();
+}
+
+TEST(InstrumentErrorState, ASuccessAfterAFailureReportsNoError) {
+  const id::Matrix3 singular{{{1, 0, 0}, {0, 0, 0}, {0, 0, 1}}};
+  const id::Matrix3 unit{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const std::string bad = pattern_tests::write_file("state_bad.geo", "ANG_LIMITS\n x 1 2 3\n");
+  const std::string good =
+      pattern_tests::write_file("state_good.geo", "WAVE 1.5\nUBMAT\n1 0 0\n0 1 0\n0 0 1\n");
+  const std::vector<Call> calls = {
+      {"Set_Current_Orientation", [&] { id::Set_Current_Orientation(1.5, singular); },
+       [&] { id::Set_Current_Orientation(1.5, unit); }},
+      {"Read_Current_Instrm", [&] { id::Read_Current_Instrm(bad); },
+       [&] { id::Read_Current_Instrm(good); }},
+  };
+  id::Reset_Instrm_Data_Error();
+  expect_each_call_clears(calls, id::Instrm_Data_Error, id::Instrm_Data_Error_Text);
+  id::Reset_Instrm_Data_Error();
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The error states of the symmetry and cell modules describe the last call: a routine that
+// succeeds after a failed call reports no error.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "symmetry/ksx_crystal_metrics.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "text/fixed_format.h"
+
+namespace {
+
+namespace sym = KSX_Crystallographic_Symmetry;
+namespace cm = KSX_Crystal_Metrics;
+using Rot = std::array<std::array<int, 3>, 3>;
+
+struct Call {
+  std::string name;
+  std::function<void()> fail;
+  std::function<void()> succeed;
+};
+
+void expect_each_call_clears(const std::vector<Call>& calls, const bool& flag,
+                             const std::string& text) {
+  for (const Call& c : calls) {
+    c.fail();
+    EXPECT_TRUE(flag) << c.name << " did not fail";
+    c.succeed();
+    EXPECT_FALSE(flag) << c.name << ": " << text;
+    EXPECT_EQ(fixfmt::trimmed(text), "") << c.name;
+  }
+}
+
+TEST(SymmetryErrorState, ASuccessAfterAFailureReportsNoError) {
+  sym::SpaceGroup_Type p4, broken, monoclinic;
+  sym::Set_SpaceGroup("P 4", p4);
+  sym::Set_SpaceGroup("P 21/c", monoclinic);
+  broken = p4;
+  broken.Ops[1].Translation = {0.1, 0, 0};  // no longer closed
+  const Rot identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const Rot singular{};
+  const std::vector<Call> calls = {
+      {"get_crystal_system_r_op",
+       [&] {
+         int index = 0;
+         std::string letter;
+         sym::get_crystal_system_r_op(1, std::span<const Rot>(&singular, 1), index, letter);
+       },
+       [&] {
+         int index = 0;
+         std::string letter;
+         sym::get_crystal_system_r_op(1, std::span<const Rot>(&identity, 1), index, letter);
+       }},
+      {"set_spg_mult_table",
+       [&] {
+         ksx::Matrix<int> table(4, 4);
+         sym::set_spg_mult_table(broken, table);
+       },
+       [&] {
+         ksx::Matrix<int> table(4, 4);
+         sym::set_spg_mult_table(p4, table);
+       }},
+      {"get_hallsymb_from_gener",
+       [&] {
+         sym::SpaceGroup_Type g = monoclinic;
+         g.Num_Ops = -1;
+         sym::get_hallsymb_from_gener(g);
+       },
+       [&] {
+         sym::SpaceGroup_Type g = monoclinic;
+         sym::get_hallsymb_from_gener(g);
+       }},
+      {"get_so_from_gener",
+       [] {
+         std::vector<Rot> rot(2);
+         std::vector<std::array<double, 3>> tr(2);
+         int system = 0, centric = 0, lattice = 0, n = 1, ngen = 0;
+         std::string symbol, letter;
+         std::array<double, 3> centre{};
+         sym::get_so_from_gener(system, centric, lattice, n, rot, tr, symbol, centre, ngen,
+                                letter);
+       },
+       [&] {
+         std::vector<Rot> rot(24, identity);
+         std::vector<std::array<double, 3>> tr(24);
+         rot[0] = {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}};
+         tr[0] = {0, 0.5, 0};
+         int system = 0, centric = 0, lattice = 0, n = 1, ngen = 0;
+         std::string symbol, letter;
+         std::array<double, 3> centre{};
+         sym::get_so_from_gener(system, centric, lattice, n, rot, tr, symbol, centre, ngen,
+                                letter);
+       }},
+  };
+  sym::init_err_symm();
+  expect_each_call_clears(calls, sym::Symm_Error, sym::Symm_Error_Text);
+  sym::init_err_symm();
+}
+
+TEST(CrystalMetricsErrorState, ASuccessAfterAFailureReportsNoError) {
+  const auto cell = [](const std::array<double, 3>& len, const std::array<double, 3>& ang) {
+    cm::Cell_Type c;
+    cm::set_crystal_cell(len, ang, c);
+    return c;
+  };
+  const cm::Cell_Type contradictory = cell({5, 5, 6}, {80, 85, 95});
+  const cm::Cell_Type cubic = cell({5, 5, 5}, {90, 90, 90});
+  const std::vector<Call> calls = {
+      {"get_cryst_family",
+       [&] {
+         std::string f, s, y;
+         cm::get_cryst_family(contradictory, f, s, y);
+       },
+       [&] {
+         std::string f, s, y;
+         cm::get_cryst_family(cubic, f, s, y);
+       }},
+      {"niggli_cell_vect", [] { cm::niggli_cell_vect({1, 0, 0}, {2, 0, 0}, {0, 0, 1}); },
+       [] { cm::niggli_cell_vect({1, 0, 0}, {0, 2, 0}, {0, 0, 3}); }},
+  };
+  cm::init_err_crys();
+  expect_each_call_clears(calls, cm::Crys_Error, cm::Crys_Error_Text);
+  cm::init_err_crys();
+}
+
+}  // namespace
