@@ -1,5 +1,7 @@
 // The data-reduction run: control file or questions, reading, sorting, the listing head, the
 // space group and propagation vector, averaging, statistics, the .int file and the summary.
+#include <unistd.h>
+
 #include <cmath>
 
 #include "math/ksx_math_general.h"
@@ -305,11 +307,15 @@ int Main_Sorvik(const std::vector<std::string>& args) {
   Screen("           Output  file: " + c + ".out");
   Screen("           Reflex  file: " + c + ".int");
   Screen("           Reject  file: " + c + ".rej");
-  file_units::write_text(Screen_Unit, " " + std::string("  => Press <cr> to finish ...."));
-  file_units::write_line(Screen_Unit, "");
-  file_units::flush(Screen_Unit);
-  std::string key;
-  file_units::read_line(Keyboard_Unit, key);
+  // The pause keeps a console window open for a user who answered the questions; a job given by
+  // its code or answers that come from no terminal (a script, a pipe) never wait for a key.
+  if (run.opt.control_file.empty() && Keyboard_Unit == file_units::Stdin_Unit && ::isatty(STDIN_FILENO)) {
+    file_units::write_text(Screen_Unit, " " + std::string("  => Press <cr> to finish ...."));
+    file_units::write_line(Screen_Unit, "");
+    file_units::flush(Screen_Unit);
+    std::string key;
+    file_units::read_line(Keyboard_Unit, key);
+  }
   return 0;
 }
 
