@@ -49,7 +49,8 @@ void powder_list(const Run_Data& run) {
   for (int j = 0; j < g.m; ++j) {
     const auto H = RU::get_hequiv_asu(nint3(run.refl.hkl[g.first[j]]), run.spg);
     const int p = RU::hkl_multi(H, run.spg, run.opt.friedel);
-    const double F = std::sqrt(g.mean[j]);
+    // A structure-factor amplitude needs a positive mean: weak ones keep the old floor 0.0001.
+    const double F = std::sqrt(std::max(g.mean[j], 0.0001));
     put(Int_Unit, fixfmt::write("(3i4,i6,2f14.4)", H, p, F, g.sigma[j] * 0.5 / F));
   }
 }
@@ -104,7 +105,8 @@ void satellites(Run_Data& run) {
       ss += g.sigma[i];
       sd += std::fabs(g.mean[j] - g.mean[i]);
     }
-    const double Id = nd * si / nq, sgd = nd * ss / nq, Rd = sd * nd / nq * 100.0 / Id;
+    const double Id = nd * si / nq, sgd = nd * ss / nq;
+    const double Rd = Id != 0.0 ? sd * nd / nq * 100.0 / std::fabs(Id) : 0.0;
     ++sets;
     if (sxd(run)) {
       put(Int_Unit, sxd_line(run, g.group_hkl[j], &g.star_index[j], Id, sgd, e, g.dubious[j]));

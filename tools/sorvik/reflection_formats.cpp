@@ -76,11 +76,9 @@ void add_reflection(Run_Data& run, Reader& rd, int num, Vec3 h, double inten, do
     const double x = o.wavelength * KSX_Reflections_Utilities::hs_r(h, o.cell);
     key = x > 1.0 ? 180.0 : 2.0 * KSX_Math_General::asind_dp(x);
   }
-  if (first_floor) {
-    inten = std::max(inten, 0.0001);
-    if (sig < 0.00001) sig = std::sqrt(std::fabs(inten));
-  }
-  if (inten <= 0.0) inten = 0.001;
+  // The intensity is kept as measured (a weak reflection may be negative): only a missing sigma
+  // is replaced, so that equivalents average to what was measured.
+  if (first_floor && sig < 0.00001) sig = std::sqrt(std::fabs(inten));
   if (sig <= 0.0) sig = 0.004;
   if (run.refl.n >= Max_Reflections)
     stop({" => Too many reflections in file: " + o.input_file + " (at most " +
@@ -169,9 +167,7 @@ void read_sxd(Run_Data& run, Reader& rd) {
       for (int m = 0; m < 3; ++m) h[m] += t.sxd_kvectors[ivk - 1][m];
     }
     if (o.trans_given) h = detail::mat_vec(o.trans, h);
-    in = std::max(in, 0.0001);
     if (sg < 0.00001) sg = std::sqrt(std::fabs(in));
-    if (in <= 0.0) in = 0.001;
     if (sg <= 0.0) sg = 0.004;
     if (t.n >= Max_Reflections)
       stop({" => Too many reflections in file: " + o.input_file + " (at most " + std::to_string(Max_Reflections) +

@@ -153,6 +153,13 @@ void build_group(const std::string& symbol, CS::SpaceGroup_Type& g, const Reduct
   }
 }
 
+// A value with two decimals in 6 columns, or in as many more as it needs (never asterisks).
+std::string wide_f2(double v) {
+  std::string t = fixfmt::F(v, 6, 2);
+  for (int w = 7; t.find('*') != std::string::npos && w <= 40; ++w) t = fixfmt::F(v, w, 2);
+  return t;
+}
+
 void summary(const Run_Data& run) {
   const Agreement& a = run.stats;
   std::vector<std::string> lines = {
@@ -161,9 +168,9 @@ void summary(const Run_Data& run) {
       fixfmt::write("(a,i6)", " => Number of valid independent   reflections: ", run.groups.m),
       fixfmt::write("(a,i6)", " => Number of obs. with equival.  reflections: ", a.n_equiv),
       fixfmt::write("(a,i6)", " => Number of rejected (absences) reflections: ", run.groups.rejected),
-      fixfmt::write("(a,f6.2)", " => R-internal for equivalent reflections (%): ", a.r_int),
-      fixfmt::write("(a,f6.2)", " => R-weighted for equivalent reflections (%): ", a.r_w),
-      fixfmt::write("(a,f6.2)", " => Average sigma for equivalent reflections : ", a.avg_sigma)};
+      " => R-internal for equivalent reflections (%): " + wide_f2(a.r_int),
+      " => R-weighted for equivalent reflections (%): " + wide_f2(a.r_w),
+      " => Average sigma for equivalent reflections : " + wide_f2(a.avg_sigma)};
   for (const auto& l : lines) put(Out_Unit, l);
   for (const auto& l : lines) Screen(l);
   if (run.opt.twin && !run.opt.kvec_given && !run.opt.powder) {

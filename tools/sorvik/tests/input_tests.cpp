@@ -54,19 +54,19 @@ struct Read_Case {
 TEST(SorvikFormats, LayoutsReindexingAndFloors) {
   const char* cell = "CELL 5 5 5 90 90 90\nWAVE 1.0\n";
   const std::vector<Read_Case> cases = {
-      {"shelx-like, zero line ends, floors", 0, cell,
+      {"shelx-like, zero line ends, negative kept, sigma from it", 0, cell,
        "   1   2   3  -3.00   0.00\n   2   0   0 100.00   5.00\n   0   0   0   1.00   1.00\n   3   0   0  10.00   1.00\n",
-       {{1, 2, 3, 0.0001, 0.01}, {2, 0, 0, 100, 5}}},
+       {{1, 2, 3, -3, std::sqrt(3.0)}, {2, 0, 0, 100, 5}}},
       {"free list, integer test", 1, cell, "0.4999 0 0 10 1\n1.004 2 3 20 2\n1 2 0.5 30 3\n",
        {{1, 2, 3, 20, 2}}},
       {"free list with a propagation vector", 1, "CELL 5 5 5 90 90 90\nWAVE 1.0\nKVEC 0 0 0.5\n", "1 2 0.5 30 3\n",
        {{1, 2, 0.5, 30, 3}}},
       {"halving matrix, no test after it", 1, "CELL 5 5 5 90 90 90\nWAVE 1.0\nTRANS 0.5 0 0 0 1 0 0 0 1\n",
        "2 0 0 10 1\n1 0 0 20 2\n", {{1, 0, 0, 10, 1}, {0.5, 0, 0, 20, 2}}},
-      {"column file, numor 0 ends, floors", 4, "",
+      {"column file, numor 0 ends, zero kept, sigma floor", 4, "",
        "     1   1   0   0      0.00     -1.00   10.00    5.00    0.00    0.00\n"
        "     0   2   0   0     10.00      1.00   20.00    5.00    0.00    0.00\n",
-       {{1, 0, 0, 0.001, 0.004}}},
+       {{1, 0, 0, 0, 0.004}}},
       {"real-index column file, second layout", 5, "",
        "    12  1.000  2.000  3.000    100.00      5.00   20.00    0.00    0.00    0.00\n", {{1, 2, 3, 100, 5}}},
       {"real-index column file, first layout", 5, "", "    12  1.00  2.00  3.00     100   5   20.00    0.00    0.00    0.00\n",
