@@ -114,6 +114,11 @@ void listing_head(Run_Data& run) {
     for (int k = 0; k < run.refl.n; ++k) {
       run.refl.intensity[k] *= o.scale;
       run.refl.sigma[k] *= o.scale;
+      const double s = run.refl.sigma[k];
+      if (!Value_Can_Be_Averaged(run.refl.intensity[k]) || !Value_Can_Be_Averaged(s) || !std::isfinite(1.0 / (s * s)))
+        stop({" => The SCALE factor of file: " + o.control_file +
+                  " makes an intensity or its sigma too large or too small to be averaged",
+              " => Reflection: " + fixfmt::write("(3f8.3)", run.refl.hkl[k])});
     }
   }
   if (run.refl.real_indices) {
@@ -277,6 +282,11 @@ void run_steps(Run_Data& run, const std::vector<std::string>& args) {
                     ? "  No      hr      kr      lr    NEqv   Ini   Fin     <Inten>      Sigma      h   k   l   iv       Numor    2Theta"
                     : "      No   h   k   l  NEqv   Ini   Fin     <Inten>       Sigma       Numor    2Theta");
   Average_Equivalents(run);
+  // The .int file is read by the refinement program: it never gets a number that is not finite.
+  for (int j = 0; j < run.groups.m; ++j)
+    if (!std::isfinite(run.groups.mean[j]) || !std::isfinite(run.groups.sigma[j]))
+      stop({" => The average of the reflection " + fixfmt::write("(3f8.3)", run.refl.hkl[run.groups.first[j]]) +
+            " is not a finite number"});
   run.stats = Agreement_Statistics(run.refl, run.groups);
   Write_Int_File(run);
   summary(run);
