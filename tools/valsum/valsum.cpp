@@ -172,6 +172,26 @@ bool build_bvs_atoms(Job& J, bool& built) {
 int line_of(const std::string& file, const std::vector<std::string>& keys);
 std::string where(const std::string& file, int line);
 
+// Listing and console lines for the pairs whose internal-table parameters were replaced by a
+// BVPAR line (the values used and the table's values with their source).
+void report_given_pairs(const Bvs_Atom_List_Type& A, const ksx::Matrix<double>& d0,
+                        const ksx::Matrix<double>& b0, const ksx::Matrix<int>& ref) {
+  using namespace KSX_Bond_Valence;
+  for (int i = 1; i <= A.N_Cations; ++i)
+    for (int j = A.N_Cations + 1; j <= A.N_Spec; ++j) {
+      if (ref(i, j) == 0 || Table_ref(i, j) != 0) continue;
+      const int r = ref(i, j) < static_cast<int>(Bvs_References.size()) ? ref(i, j) : 0;
+      const std::string line =
+          " => BVPAR parameters used for " + fixfmt::trimmed(A.Species[i - 1]) + " - " +
+          fixfmt::trimmed(A.Species[j - 1]) + ": d0=" + fixfmt::F(Table_d0(i, j), 6, 3) + " B0=" +
+          fixfmt::F(Table_b(i, j), 6, 3) + " instead of the internal table's d0=" + fixfmt::F(d0(i, j), 6, 3) +
+          " B0=" + fixfmt::F(b0(i, j), 6, 3) + " (" + fixfmt::trimmed(Bvs_References[r]) + ")";
+      put(Lst, line);
+      put(Con, line);
+    }
+  put(Lst, "");
+}
+
 // Steps after the listing is open; returns the exit status.
 int run_listing(Job& J) {
   using namespace KSX_Bond_Valence;
@@ -261,10 +281,19 @@ int run_listing(Job& J) {
     put(Lst, "\n => Bond-Valence calculations imposible: ionic charges must be provided!");
   } else {
     if (!build_bvs_atoms(J, built)) return 1;
-    if (J.Bvpar_Given)
+    if (J.Bvpar_Given) {
+      // The table fills the pairs it knows, the BVPAR lines those of other cations; then the
+      // given lines are applied over all pairs, so that a given pair wins over the table.
       Set_Bvs_Table(J.Bvs_Atoms, J.N_Bvpar, J.Bvpar_Lines);
-    else
+      if (!Bvs_Error) {
+        const ksx::Matrix<double> d0 = Table_d0, b0 = Table_b;
+        const ksx::Matrix<int> ref = Table_ref;
+        Set_Bvs_Pair_Params(J.Bvs_Atoms, J.N_Bvpar, J.Bvpar_Lines);
+        if (!Bvs_Error) report_given_pairs(J.Bvs_Atoms, d0, b0, ref);
+      }
+    } else {
       Set_Bvs_Table(J.Bvs_Atoms);
+    }
     if (Bvs_Error) {
       const std::string mess = "    Setting Table: " + fixfmt::trimmed(Bvs_Error_Text);
       put(Con, "\n" + mess);
@@ -273,7 +302,10 @@ int run_listing(Job& J) {
       put(Lst, " => PROGRAM VALSUM finished in error!");
       return 1;
     }
-    Calc_BVS(J.Bvs_Atoms, Lst, fixfmt::pad(J.Job_Code, 256));
+    if (J.Bvpar_Given)
+      Calc_BVS(J.Bvs_Atoms, Lst, J.N_Bvpar, J.Bvpar_Lines, fixfmt::pad(J.Job_Code, 256));
+    else
+      Calc_BVS(J.Bvs_Atoms, Lst, fixfmt::pad(J.Job_Code, 256));
     sums_written = true;
     if (J.Map_Wanted && !Bvs_Error)
       Calc_Bvs_Map(J.Bvs_Atoms, J.SpG, J.Cell, code, J.Map_Grid[0], J.Map_Grid[1], J.Map_Grid[2],

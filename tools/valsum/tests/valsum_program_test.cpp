@@ -307,6 +307,28 @@ TEST(ValsumProgram, ToleranceWidensTheBondsCounted) {
   }
 }
 
+TEST(ValsumProgram, GivenParametersWinOverTheInternalTable) {
+  // Ca+2 - F-1 is tabulated (1.842, 0.37); a BVPAR line for the pair is what the sums use, and
+  // the listing tells which parameters replaced which.
+  const double d = 5.4625 * std::sqrt(3.0) / 4;
+  const struct {
+    const char* keywords;
+    double d0, b0;
+  } cases[] = {{"", 1.842, 0.37}, {"BVPAR CA+2 F-1 2.0 0.42\n", 2.0, 0.42}, {"BVPAR CA+2 F-1 1.9\n", 1.9, 0.37}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keywords);
+    const fs::path dir = scratch("bvpar");
+    write_file(dir / "f.kxf", fluorite_kxf(c.keywords));
+    const Run_Result r = run_tool(VALSUM_EXE, dir, {"f"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NEAR(summary_sums(dir / "f_sum.bvs").at("Ca1"), 8 * std::exp((c.d0 - d) / c.b0), 0.002);
+    const std::string listing = read_file(dir / "f.bvs");
+    const bool given = *c.keywords != 0;
+    EXPECT_EQ(listing.find(" => BVPAR parameters used for CA+2 - F-1: d0=") != std::string::npos, given) << listing;
+    EXPECT_EQ(r.output.find("instead of the internal table's d0= 1.842 B0= 0.370") != std::string::npos, given);
+  }
+}
+
 TEST(ValsumProgram, DistanceLimitBeyondTheTableOfNeighboursEndsInError) {
   const fs::path dir = scratch("dmax");
   write_file(dir / "f.kxf", fluorite_kxf("DMAX 1000 0\n"));
