@@ -367,12 +367,36 @@ namespace {
 // thousandth of a b c (the readers accept any numbers; a flat or impossible cell would make the
 // neighbour search run without end).
 bool possible_cell(const KSX_Crystal_Metrics::Cell_Type& c) {
+  // Constants beyond the real range, or so large that the volume or the metrics overflow.
+  if (!std::isfinite(c.cell_volume) || !(c.rcell_volume > 0.0) || !std::isfinite(c.rcell_volume)) return false;
+  for (const auto* m : {&c.GD, &c.GR, &c.Cr_Orth_cel, &c.Orth_Cr_cel})
+    for (const auto& row : *m)
+      for (double v : row)
+        if (!std::isfinite(v)) return false;
   for (int i = 0; i < 3; ++i)
     if (!(c.cell_len[i] > 0.0) || !(c.cell_ang[i] > 0.0 && c.cell_ang[i] < 180.0)) return false;
   const double d2r = std::acos(-1.0) / 180.0;
   const double ca = std::cos(c.cell_ang[0] * d2r), cb = std::cos(c.cell_ang[1] * d2r), cg = std::cos(c.cell_ang[2] * d2r);
   const double D = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
   return D >= 1.0e-6;
+}
+
+// The first ATOM line of the KXF lines whose atom the reader did not keep (a coordinate that is
+// no number) or whose coordinates are beyond any use: larger than 1e9 cells a fractional
+// coordinate no longer holds the position to a millionth of the cell. 0 when all are fine.
+int bad_atom_line(const KSX_Structure_Input::File_Lines_Type& lines, const KSX_Atoms::Xtal_Atom_List_Type& atoms) {
+  for (int n = 0; n < lines.N_Lines && n < static_cast<int>(lines.Line.size()); ++n) {
+    const auto w = free_words(KSX_String_Utilities::u_case(fixfmt::trimmed(lines.Line[n])));
+    if (w.empty() || w[0] != "ATOM") continue;
+    bool usable = false;
+    for (int i = 0; i < atoms.N_Atoms && !usable && w.size() >= 2; ++i) {
+      if (KSX_String_Utilities::u_case(fixfmt::trimmed(atoms.Atom[i].Label)) != w[1].substr(0, 10)) continue;
+      usable = true;
+      for (double x : atoms.Atom[i].X) usable = usable && std::isfinite(x) && std::fabs(x) <= 1e9;
+    }
+    if (!usable) return n + 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -387,7 +411,12 @@ int Main_Valsum(const std::vector<std::string>& args) {
   if (args.empty()) {
     put(Con, " => Code of the file xx.kxf(cif) (give xx): ");
     std::string line;
-    if (fu::read_line(fu::Stdin_Unit, line) != fu::IO_OK) line.clear();
+    if (fu::read_line(fu::Stdin_Unit, line) != fu::IO_OK) {
+      // End of input is no answer: the run did not happen.
+      put(Con, " => No code given: end of input");
+      put(Con, "\n => PROGRAM VALSUM finished in error!");
+      return 1;
+    }
     J.Job_Code = fixfmt::trimmed(line.substr(0, std::min<std::size_t>(line.size(), 256)));
     // Leading blanks are not part of a code.
     J.Job_Code.erase(0, J.Job_Code.find_first_not_of(' '));
@@ -415,12 +444,18 @@ int Main_Valsum(const std::vector<std::string>& args) {
     problem = fixfmt::trimmed(SI::Input_Error_Text);
     const auto keys = keys_of(problem, J.Is_Cif);
     line = keys.size() ? line_of(input, keys) : 0;
+    // An atom the reader could not read: the line of that atom rather than the first ATOM line.
+    if (!J.Is_Cif && keys.size() && keys[0] == "ATOM")
+      if (const int n = bad_atom_line(J.Kxf_Lines, J.Atoms); n > 0) line = n;
   } else if (J.SpG.Num_Ops <= 0) {
     problem = " => The space group of the file is missing or not understood";
     line = J.Is_Cif ? line_of(input, {"_symmetry_space_group", "_space_group"})
                     : line_of(input, {"SPGR", "SPACEG"});
   } else if (J.Atoms.N_Atoms <= 0) {
     problem = " => No atoms have been found in the file";
+  } else if (const int n = J.Is_Cif ? 0 : bad_atom_line(J.Kxf_Lines, J.Atoms); n > 0) {
+    problem = " => The atom of this line cannot be read: label, species and three coordinates within 1e9 are needed";
+    line = n;
   } else if (!possible_cell(J.Cell)) {
     problem = " => The cell of the file is not a possible cell (lengths, angles or volume)";
     line = J.Is_Cif ? line_of(input, {"_cell_length_a", "_cell_angle_alpha"}) : line_of(input, {"CELL"});

@@ -377,6 +377,16 @@ TEST(ValsumProgram, BadInputNamesTheFileAndKeepsTheEarlierListing) {
        " => File: group.kxf, line 2"},
       {"flat", "TITLE t\nCELL 5.4625 5.4625 5.4625 9 99 0\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n",
        " => File: flat.kxf, line 2"},
+      {"huge", "TITLE t\nCELL 5.4625 5.4625 1e400 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n",
+       " => File: huge.kxf, line 2"},
+      {"overflow", "TITLE t\nCELL 1e308 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n",
+       " => The cell of the file is not a possible cell (lengths, angles or volume)\n => File: overflow.kxf, line 2"},
+      {"word", "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\nATOM F1 F1- abc 0.25 0.25\n",
+       " => File: word.kxf, line 4"},
+      {"far", "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 1e30 0 0\nATOM F1 F1- 0.25 0.25 0.25\n",
+       " => The atom of this line cannot be read: label, species and three coordinates within 1e9 are needed\n"
+       " => File: far.kxf, line 3"},
+      {"empty", "", " => File: empty.kxf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -386,8 +396,14 @@ TEST(ValsumProgram, BadInputNamesTheFileAndKeepsTheEarlierListing) {
     const Run_Result r = run_tool(VALSUM_EXE, dir, {c.name});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Normal End"), std::string::npos);
     EXPECT_EQ(read_file(dir / (std::string(c.name) + ".bvs")), "earlier listing\n");
   }
+  // End of input where the code is asked for: an error, not a run that ended well.
+  const fs::path dir = scratch("eof");
+  const Run_Result r = run_tool(VALSUM_EXE, dir, {}, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find(" => No code given: end of input"), std::string::npos) << r.output;
 }
 
 }  // namespace
