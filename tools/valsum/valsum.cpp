@@ -203,12 +203,9 @@ int run_listing(Job& J) {
       const std::string reason = fu::failure_reason();
       put(Con, " => Error writing file: KXF_file.kxf" + (reason.empty() ? "" : " (" + reason + ")"));
     } else {
+      // Moved into place with the listing at the end of a run that went well.
       put(Kxf, "Title  KXF-file generated from CIF file: " + code + ".cif");
       KSX_Structure_Input::Write_KXF(Kxf, J.Cell, J.SpG, J.Atoms);
-      if (close_file(Kxf, "KXF_file.kxf")) {
-        put(Con, " => A KXF-file has been generated from CIF -> KXF_file.kxf");
-        put(Con, "    This file may be used to add instructions for VALSUM");
-      }
     }
   } else {
     put(Lst, " => Content of the input file: \n");
@@ -476,10 +473,25 @@ int Main_Valsum(const std::vector<std::string>& args) {
   banner(Lst, 20);
   put(Lst, " ");
   put(Lst, "");
-  const int status = run_listing(J);
-  const bool written = close_file(Lst, listing);
+  int status = run_listing(J);
+  // A run that failed leaves the earlier listing and KXF file as they were; its messages are on
+  // the console.
+  if (status != 0) {
+    fu::close(Lst, false);
+    if (fu::is_connected(Kxf)) fu::close(Kxf, false);
+  } else {
+    if (!close_file(Lst, listing)) status = 1;
+    if (fu::is_connected(Kxf)) {
+      if (status == 0 && close_file(Kxf, "KXF_file.kxf")) {
+        put(Con, " => A KXF-file has been generated from CIF -> KXF_file.kxf");
+        put(Con, "    This file may be used to add instructions for VALSUM");
+      } else if (status != 0) {
+        fu::close(Kxf, false);
+      }
+    }
+  }
   KSX_Bond_Valence::Free_Bvs_Atom_List(J.Bvs_Atoms);
-  return written ? status : 1;
+  return status;
 }
 
 }  // namespace valsum

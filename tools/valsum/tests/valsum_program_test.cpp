@@ -342,6 +342,26 @@ TEST(ValsumProgram, DistanceLimitBeyondTheTableOfNeighboursEndsInError) {
   EXPECT_FALSE(fs::exists(dir / "f_sum.bvs"));
 }
 
+TEST(ValsumProgram, RunFailingAfterItsListingOpenedKeepsTheEarlierResults) {
+  const struct {
+    const char* keywords;
+    const char* message;
+  } cases[] = {{"DMAX 1000 0\n", "is too large for the table of neighbours"},
+               {"BVPAR SI+4 F-1 1.6 0.37\n", "    Setting Table: The given Cation or Anion cannot be found in the atom list"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keywords);
+    const fs::path dir = scratch("late_error");
+    write_file(dir / "f.kxf", fluorite_kxf(c.keywords));
+    for (const char* f : {"f.bvs", "f_sum.bvs", "f.map"}) write_file(dir / f, "earlier result\n");
+    const Run_Result r = run_tool(VALSUM_EXE, dir, {"f"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    for (const char* f : {"f.bvs", "f_sum.bvs", "f.map"}) EXPECT_EQ(read_file(dir / f), "earlier result\n") << f;
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
+}
+
 TEST(ValsumProgram, PromptedCodeAndBlankAnswer) {
   const fs::path dir = scratch("prompt");
   write_file(dir / "f.kxf", fluorite_kxf(""));
