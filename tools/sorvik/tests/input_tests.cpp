@@ -165,6 +165,8 @@ TEST(SorvikBadInput, ClearMessageFailureStatusAndEarlierResultsKept) {
       {"infinite intensity in a column file", "T\nINPFIL b.hkl\nOUTFIL res\nHKL_T 4\nSPGR P 1\n",
        "     1   1   0   0  Infinity     10.00   10.00    0.00    0.00    0.00\n",
        {" => Error reading the reflection file: b.hkl, line: 1"}},
+      {"average too large for the .int file", head + "SPGR P 1\n", "1 0 0 10 1\n0 1 0 2e10 1\n0 0 1 10 1\n",
+       {" => A value does not fit its field in the file: res.int"}},
       {"scale factor that overflows", head + "SPGR P 1\nSCALE 1e300\n", good,
        {" => The SCALE factor of file: b.red makes an intensity or its sigma too large or too small to be averaged"}},
       {"a folder as reflection file", "T\nINPFIL .\nOUTFIL res\nSPGR P 1\n" + std::string("CELL 5 5 5 90 90 90\nWAVE 1\n"), good,
