@@ -1,4 +1,6 @@
 // The drevin program: file names, the report file, the input, the search and the CPU time.
+#include <unistd.h>
+
 #include <ctime>
 #include <string>
 #include <vector>
@@ -84,11 +86,15 @@ int Main_Drevin(const std::vector<std::string>& args) {
       status = 1;
     }
   }
-  put(Con, "");
-  fu::write_text(Con, " => Press <enter> to finish ");
-  put(Con, "");
-  std::string line;
-  fu::read_line(fu::Stdin_Unit, line);
+  // The pause keeps a console window open for a user who typed the names; a job given on the
+  // command line or input that is no terminal (a script, a pipe) never waits for a key.
+  if (arg.find_first_not_of(' ') == std::string::npos && ::isatty(STDIN_FILENO)) {
+    put(Con, "");
+    fu::write_text(Con, " => Press <enter> to finish ");
+    put(Con, "");
+    std::string line;
+    fu::read_line(fu::Stdin_Unit, line);
+  }
   return status;
 }
 

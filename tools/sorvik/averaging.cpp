@@ -106,7 +106,8 @@ void Average_Equivalents(Run_Data& run) {
     int dub = 0;
     double var = 0.0, s2 = 0.0, s1 = 0.0;
     for (int k : members) {
-      if (std::fabs(mean - r.intensity[k]) / mean > o.warn) dub = 1;
+      // Relative to the size of the mean, which may be negative or zero for weak reflections.
+      if (std::fabs(mean - r.intensity[k]) > o.warn * std::fabs(mean)) dub = 1;
       var += (1.0 / (r.sigma[k] * r.sigma[k])) / sw * (r.intensity[k] - mean) * (r.intensity[k] - mean);
       s2 += r.sigma[k] * r.sigma[k];
       s1 += r.sigma[k];
@@ -146,14 +147,15 @@ Agreement Agreement_Statistics(const Reflection_Table& r, const Group_Table& g) 
       const double d = g.mean[j] - r.intensity[k];
       const double s2 = r.sigma[k] * r.sigma[k];
       sum_d += std::fabs(d);
-      sum_i += r.intensity[k];
+      sum_i += std::fabs(r.intensity[k]);
       num_w += W * d * d / s2;
       den_w += W * r.intensity[k] * r.intensity[k] / s2;
       ++a.n_equiv;
     }
   }
-  a.r_int = 100.0 * sum_d / std::max(1.0, sum_i);
-  a.r_w = 100.0 * std::sqrt(num_w / std::max(1.0, den_w));
+  // Ratios of sums of the same dimension: the factors do not change with the intensity scale.
+  a.r_int = sum_i > 0.0 ? 100.0 * sum_d / sum_i : 0.0;
+  a.r_w = den_w > 0.0 ? 100.0 * std::sqrt(num_w / den_w) : 0.0;
   a.avg_sigma = g.m > 0 ? g.sum_sigma / g.m : 0.0;
   return a;
 }

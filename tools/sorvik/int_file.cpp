@@ -17,6 +17,16 @@ namespace RU = KSX_Reflections_Utilities;
 
 bool sxd(const Run_Data& run) { return run.opt.hkl_type == 7; }
 
+// A line of numbers of the .int file: a value too large for its field (written as asterisks)
+// would make the file unreadable for the refinement program, so the run stops instead.
+// Only the first checked columns are tested (the rest may be a note for the reader).
+void put_values(const Run_Data& run, const std::string& line, std::size_t checked = std::string::npos) {
+  if (line.substr(0, checked).find('*') != std::string::npos)
+    detail::stop({" => A value does not fit its field in the file: " + run.opt.output_code + ".int",
+                  " => Line: " + fixfmt::trimmed(line)});
+  put(Int_Unit, line);
+}
+
 // The layout of the Laue file's data lines with the dubious text appended.
 std::string sxd_layout(const Run_Data& run) {
   std::string l = fixfmt::trimmed(run.refl.sxd_layout);
@@ -49,8 +59,9 @@ void powder_list(const Run_Data& run) {
   for (int j = 0; j < g.m; ++j) {
     const auto H = RU::get_hequiv_asu(nint3(run.refl.hkl[g.first[j]]), run.spg);
     const int p = RU::hkl_multi(H, run.spg, run.opt.friedel);
-    const double F = std::sqrt(g.mean[j]);
-    put(Int_Unit, fixfmt::write("(3i4,i6,2f14.4)", H, p, F, g.sigma[j] * 0.5 / F));
+    // A structure-factor amplitude needs a positive mean: weak ones keep the old floor 0.0001.
+    const double F = std::sqrt(std::max(g.mean[j], 0.0001));
+    put_values(run, fixfmt::write("(3i4,i6,2f14.4)", H, p, F, g.sigma[j] * 0.5 / F));
   }
 }
 
@@ -60,15 +71,15 @@ void satellites(Run_Data& run) {
   head(run, "(3i4,i5,2F14.4,i5,4f8.2)", run.opt.hkl_type == 8 ? "   2   0" : "   0   0");
   const int nk = run.gk.Num_Star;
   if (!run.opt.domain_average) {
-    put(Int_Unit, fixfmt::write("(i6,a)", nk, "  ! Number of Propagation vectors (star_k)"));
-    for (int l = 1; l <= nk; ++l) put(Int_Unit, fixfmt::write("(i4,3f10.4)", l, run.gk.Star_K[l - 1]));
+    put_values(run, fixfmt::write("(i6,a)", nk, "  ! Number of Propagation vectors (star_k)"));
+    for (int l = 1; l <= nk; ++l) put_values(run, fixfmt::write("(i4,3f10.4)", l, run.gk.Star_K[l - 1]));
     for (int j = 0; j < g.m; ++j) {
       const int e = g.first[j];
       if (sxd(run)) {
-        put(Int_Unit, sxd_line(run, g.group_hkl[j], &g.star_index[j], g.mean[j], g.sigma[j], e, g.dubious[j]));
+        put_values(run, sxd_line(run, g.group_hkl[j], &g.star_index[j], g.mean[j], g.sigma[j], e, g.dubious[j]));
         continue;
       }
-      put(Int_Unit, fixfmt::write("(3i4,i5,2f14.4,i5,4f8.2,a)", g.group_hkl[j], g.star_index[j],
+      put_values(run, fixfmt::write("(3i4,i5,2f14.4,i5,4f8.2,a)", g.group_hkl[j], g.star_index[j],
                                   g.mean[j], g.sigma[j], 1, r.sort_key[e], r.angle2[e],
                                   r.angle3[e], r.angle4[e], Dubious_Text(g.dubious[j])));
     }
@@ -77,13 +88,13 @@ void satellites(Run_Data& run) {
   const auto& k1 = run.gk.Star_K[0];
   int nd = nk;
   if (run.gk.K_Equiv_Minus_K) {
-    put(Int_Unit, fixfmt::write("(i6,a)", 1, "  ! Number of Propagation vectors (Domain averaged for all k in the star)"));
-    put(Int_Unit, fixfmt::write("(i4,3f10.4)", 1, k1));
+    put_values(run, fixfmt::write("(i6,a)", 1, "  ! Number of Propagation vectors (Domain averaged for all k in the star)"));
+    put_values(run, fixfmt::write("(i4,3f10.4)", 1, k1));
   } else {
     if (!sxd(run)) {
-      put(Int_Unit, fixfmt::write("(i6,a)", 2, "  ! Number of Propagation vectors (Domain averaged: only k,-k)"));
-      put(Int_Unit, fixfmt::write("(i4,3f10.4)", 1, k1));
-      put(Int_Unit, fixfmt::write("(i4,3f10.4)", 2, Vec3{-k1[0], -k1[1], -k1[2]}));
+      put_values(run, fixfmt::write("(i6,a)", 2, "  ! Number of Propagation vectors (Domain averaged: only k,-k)"));
+      put_values(run, fixfmt::write("(i4,3f10.4)", 1, k1));
+      put_values(run, fixfmt::write("(i4,3f10.4)", 2, Vec3{-k1[0], -k1[1], -k1[2]}));
     }
     nd = nk / 2;
   }
@@ -104,15 +115,17 @@ void satellites(Run_Data& run) {
       ss += g.sigma[i];
       sd += std::fabs(g.mean[j] - g.mean[i]);
     }
-    const double Id = nd * si / nq, sgd = nd * ss / nq, Rd = sd * nd / nq * 100.0 / Id;
+    const double Id = nd * si / nq, sgd = nd * ss / nq;
+    const double Rd = Id != 0.0 ? sd * nd / nq * 100.0 / std::fabs(Id) : 0.0;
     ++sets;
     if (sxd(run)) {
-      put(Int_Unit, sxd_line(run, g.group_hkl[j], &g.star_index[j], Id, sgd, e, g.dubious[j]));
+      put_values(run, sxd_line(run, g.group_hkl[j], &g.star_index[j], Id, sgd, e, g.dubious[j]));
       continue;
     }
-    put(Int_Unit, fixfmt::write("(3i4,i5,2f14.4,i5,4f8.2,5x,f8.2,i5,a)", g.group_hkl[j], g.star_index[j],
+    put_values(run, fixfmt::write("(3i4,i5,2f14.4,i5,4f8.2,5x,f8.2,i5,a)", g.group_hkl[j], g.star_index[j],
                                 Id, sgd, 1, r.sort_key[e], r.angle2[e], r.angle3[e], r.angle4[e], Rd,
-                                nq, Dubious_Text(g.dubious[j])));
+                                nq, Dubious_Text(g.dubious[j])),
+               82);  // the spread of the domains (f8.2) after the data is a note
   }
   Screen(fixfmt::write("(a,i6)", " => Number of domain-averaged reflections    : ", sets));
 }
@@ -146,8 +159,8 @@ void twinned(Run_Data& run) {
     if (d >= 0) {
       for (int i = nd - 1; i > d; --i)
         if (flag[i] == 1)
-          put(Int_Unit, fixfmt::write("(3i4,2f14.4,i5)", nint3(dh[i]), -1.0, 0.0, i + 1));
-      put(Int_Unit, fixfmt::write("(3i4,2f14.4,i5,4f8.2,a)", nint3(dh[d]), g.mean[j], g.sigma[j], d + 1,
+          put_values(run, fixfmt::write("(3i4,2f14.4,i5)", nint3(dh[i]), -1.0, 0.0, i + 1));
+      put_values(run, fixfmt::write("(3i4,2f14.4,i5,4f8.2,a)", nint3(dh[d]), g.mean[j], g.sigma[j], d + 1,
                                   ang, Dubious_Text(g.dubious[j])));
       continue;
     }
@@ -182,17 +195,17 @@ void standard(const Run_Data& run) {
     const int e = g.first[j];
     const auto H = nint3(r.hkl[e]);
     if (sxd(run)) {
-      put(Int_Unit, sxd_line(run, H, nullptr, g.mean[j], g.sigma[j], e, g.dubious[j]));
+      put_values(run, sxd_line(run, H, nullptr, g.mean[j], g.sigma[j], e, g.dubious[j]));
     } else if (flip) {
       // The normal-beam angles are taken as the program has always passed them: the column
       // listed as omega in the place of gamma, the one listed as gamma in the place of omega.
       const auto z = Calc_Z1_Normal_Beam(run.opt.wavelength, r.angle4[e], r.angle2[e], r.angle3[e]);
       const double len = std::sqrt(z[0] * z[0] + z[1] * z[1] + z[2] * z[2]);
       const double cz = len > 0.0 ? z[2] / len : 0.0;
-      put(Int_Unit, fixfmt::write("(3i4,2f10.6,i5,f8.5,3f8.2,a)", H, g.mean[j], g.sigma[j], 1,
+      put_values(run, fixfmt::write("(3i4,2f10.6,i5,f8.5,3f8.2,a)", H, g.mean[j], g.sigma[j], 1,
                                   1.0 - cz * cz, 0.0, 0.0, 0.0, Dubious_Text(g.dubious[j])));
     } else {
-      put(Int_Unit, fixfmt::write("(3i4,2f14.4,i5,4f8.2,a)", RU::get_hequiv_asu(H, run.spg), g.mean[j],
+      put_values(run, fixfmt::write("(3i4,2f14.4,i5,4f8.2,a)", RU::get_hequiv_asu(H, run.spg), g.mean[j],
                                   g.sigma[j], 1, r.sort_key[e], r.angle2[e], r.angle3[e], r.angle4[e],
                                   Dubious_Text(g.dubious[j])));
     }

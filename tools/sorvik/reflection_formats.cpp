@@ -26,6 +26,15 @@ struct Reader {
     run.refl.last_line = line;
     return true;
   }
+  // Refuses an intensity or sigma that is not finite or too large (or a sigma too small) for
+  // the weights and sums of the averaging to stay finite.
+  // The sigma is tested after its floors.
+  void check_values(double inten, double sig) {
+    if (!Value_Can_Be_Averaged(inten) || !Value_Can_Be_Averaged(sig) || !std::isfinite(1.0 / (sig * sig)))
+      stop({" => Error reading the reflection file: " + run.opt.input_file + ", line: " + std::to_string(lineno),
+            " => Last read line: " + fixfmt::trimmed(run.refl.last_line),
+            " => The intensity or its sigma is not a finite number of a size that can be averaged"});
+  }
   [[noreturn]] void bad(const std::string& line) {
     stop({" => Error reading the reflection file: " + run.opt.input_file + ", line: " +
               std::to_string(lineno),
@@ -76,12 +85,11 @@ void add_reflection(Run_Data& run, Reader& rd, int num, Vec3 h, double inten, do
     const double x = o.wavelength * KSX_Reflections_Utilities::hs_r(h, o.cell);
     key = x > 1.0 ? 180.0 : 2.0 * KSX_Math_General::asind_dp(x);
   }
-  if (first_floor) {
-    inten = std::max(inten, 0.0001);
-    if (sig < 0.00001) sig = std::sqrt(std::fabs(inten));
-  }
-  if (inten <= 0.0) inten = 0.001;
+  // The intensity is kept as measured (a weak reflection may be negative): only a missing sigma
+  // is replaced, so that equivalents average to what was measured.
+  if (first_floor && sig < 0.00001) sig = std::sqrt(std::fabs(inten));
   if (sig <= 0.0) sig = 0.004;
+  rd.check_values(inten, sig);
   if (run.refl.n >= Max_Reflections)
     stop({" => Too many reflections in file: " + o.input_file + " (at most " +
           std::to_string(Max_Reflections) + "), line: " + std::to_string(rd.lineno)});
@@ -169,10 +177,9 @@ void read_sxd(Run_Data& run, Reader& rd) {
       for (int m = 0; m < 3; ++m) h[m] += t.sxd_kvectors[ivk - 1][m];
     }
     if (o.trans_given) h = detail::mat_vec(o.trans, h);
-    in = std::max(in, 0.0001);
     if (sg < 0.00001) sg = std::sqrt(std::fabs(in));
-    if (in <= 0.0) in = 0.001;
     if (sg <= 0.0) sg = 0.004;
+    rd.check_values(in, sg);
     if (t.n >= Max_Reflections)
       stop({" => Too many reflections in file: " + o.input_file + " (at most " + std::to_string(Max_Reflections) +
             "), line: " + std::to_string(rd.lineno)});
@@ -187,6 +194,8 @@ void read_sxd(Run_Data& run, Reader& rd) {
 }
 
 }  // namespace
+
+bool Value_Can_Be_Averaged(double v) { return std::isfinite(v) && std::fabs(v) <= Max_Value; }
 
 void Read_Reflections(Run_Data& run) {
   Reduction_Options& o = run.opt;

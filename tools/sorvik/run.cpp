@@ -1,5 +1,7 @@
 // The data-reduction run: control file or questions, reading, sorting, the listing head, the
 // space group and propagation vector, averaging, statistics, the .int file and the summary.
+#include <unistd.h>
+
 #include <cmath>
 
 #include "math/ksx_math_general.h"
@@ -112,6 +114,11 @@ void listing_head(Run_Data& run) {
     for (int k = 0; k < run.refl.n; ++k) {
       run.refl.intensity[k] *= o.scale;
       run.refl.sigma[k] *= o.scale;
+      const double s = run.refl.sigma[k];
+      if (!Value_Can_Be_Averaged(run.refl.intensity[k]) || !Value_Can_Be_Averaged(s) || !std::isfinite(1.0 / (s * s)))
+        stop({" => The SCALE factor of file: " + o.control_file +
+                  " makes an intensity or its sigma too large or too small to be averaged",
+              " => Reflection: " + fixfmt::write("(3f8.3)", run.refl.hkl[k])});
     }
   }
   if (run.refl.real_indices) {
@@ -151,6 +158,13 @@ void build_group(const std::string& symbol, CS::SpaceGroup_Type& g, const Reduct
   }
 }
 
+// A value with two decimals in 6 columns, or in as many more as it needs (never asterisks).
+std::string wide_f2(double v) {
+  std::string t = fixfmt::F(v, 6, 2);
+  for (int w = 7; t.find('*') != std::string::npos && w <= 40; ++w) t = fixfmt::F(v, w, 2);
+  return t;
+}
+
 void summary(const Run_Data& run) {
   const Agreement& a = run.stats;
   std::vector<std::string> lines = {
@@ -159,9 +173,9 @@ void summary(const Run_Data& run) {
       fixfmt::write("(a,i6)", " => Number of valid independent   reflections: ", run.groups.m),
       fixfmt::write("(a,i6)", " => Number of obs. with equival.  reflections: ", a.n_equiv),
       fixfmt::write("(a,i6)", " => Number of rejected (absences) reflections: ", run.groups.rejected),
-      fixfmt::write("(a,f6.2)", " => R-internal for equivalent reflections (%): ", a.r_int),
-      fixfmt::write("(a,f6.2)", " => R-weighted for equivalent reflections (%): ", a.r_w),
-      fixfmt::write("(a,f6.2)", " => Average sigma for equivalent reflections : ", a.avg_sigma)};
+      " => R-internal for equivalent reflections (%): " + wide_f2(a.r_int),
+      " => R-weighted for equivalent reflections (%): " + wide_f2(a.r_w),
+      " => Average sigma for equivalent reflections : " + wide_f2(a.avg_sigma)};
   for (const auto& l : lines) put(Out_Unit, l);
   for (const auto& l : lines) Screen(l);
   if (run.opt.twin && !run.opt.kvec_given && !run.opt.powder) {
@@ -268,6 +282,11 @@ void run_steps(Run_Data& run, const std::vector<std::string>& args) {
                     ? "  No      hr      kr      lr    NEqv   Ini   Fin     <Inten>      Sigma      h   k   l   iv       Numor    2Theta"
                     : "      No   h   k   l  NEqv   Ini   Fin     <Inten>       Sigma       Numor    2Theta");
   Average_Equivalents(run);
+  // The .int file is read by the refinement program: it never gets a number that is not finite.
+  for (int j = 0; j < run.groups.m; ++j)
+    if (!std::isfinite(run.groups.mean[j]) || !std::isfinite(run.groups.sigma[j]))
+      stop({" => The average of the reflection " + fixfmt::write("(3f8.3)", run.refl.hkl[run.groups.first[j]]) +
+            " is not a finite number"});
   run.stats = Agreement_Statistics(run.refl, run.groups);
   Write_Int_File(run);
   summary(run);
@@ -305,11 +324,15 @@ int Main_Sorvik(const std::vector<std::string>& args) {
   Screen("           Output  file: " + c + ".out");
   Screen("           Reflex  file: " + c + ".int");
   Screen("           Reject  file: " + c + ".rej");
-  file_units::write_text(Screen_Unit, " " + std::string("  => Press <cr> to finish ...."));
-  file_units::write_line(Screen_Unit, "");
-  file_units::flush(Screen_Unit);
-  std::string key;
-  file_units::read_line(Keyboard_Unit, key);
+  // The pause keeps a console window open for a user who answered the questions; a job given by
+  // its code or answers that come from no terminal (a script, a pipe) never wait for a key.
+  if (run.opt.control_file.empty() && Keyboard_Unit == file_units::Stdin_Unit && ::isatty(STDIN_FILENO)) {
+    file_units::write_text(Screen_Unit, " " + std::string("  => Press <cr> to finish ...."));
+    file_units::write_line(Screen_Unit, "");
+    file_units::flush(Screen_Unit);
+    std::string key;
+    file_units::read_line(Keyboard_Unit, key);
+  }
   return 0;
 }
 

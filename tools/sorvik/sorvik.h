@@ -23,6 +23,8 @@ using Mat3 = std::array<std::array<double, 3>, 3>;
 using Vec3 = std::array<double, 3>;
 
 inline constexpr int Max_Reflections = 400000;
+// Largest intensity or sigma accepted: squares and sums of up to Max_Reflections of them stay finite.
+inline constexpr double Max_Value = 1e20;
 
 // Units of the run.
 inline int Screen_Unit = 6;
@@ -121,6 +123,8 @@ bool Ask(const std::string& prompt, std::string& answer, bool same_line = false)
 
 // Reads the control file into opt; stops the run on a missing file or an unreadable value.
 void Read_Reduction_Control(const std::string& name, Run_Data& run);
+// True for a finite value of magnitude at most Max_Value.
+bool Value_Can_Be_Averaged(double v);
 // Reads the open reflection file by opt.hkl_type.
 void Read_Reflections(Run_Data& run);
 // Groups, averages and rejects absences, writing the detailed listing and the reject lines.

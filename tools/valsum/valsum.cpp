@@ -172,6 +172,26 @@ bool build_bvs_atoms(Job& J, bool& built) {
 int line_of(const std::string& file, const std::vector<std::string>& keys);
 std::string where(const std::string& file, int line);
 
+// Listing and console lines for the pairs whose internal-table parameters were replaced by a
+// BVPAR line (the values used and the table's values with their source).
+void report_given_pairs(const Bvs_Atom_List_Type& A, const ksx::Matrix<double>& d0,
+                        const ksx::Matrix<double>& b0, const ksx::Matrix<int>& ref) {
+  using namespace KSX_Bond_Valence;
+  for (int i = 1; i <= A.N_Cations; ++i)
+    for (int j = A.N_Cations + 1; j <= A.N_Spec; ++j) {
+      if (ref(i, j) == 0 || Table_ref(i, j) != 0) continue;
+      const int r = ref(i, j) < static_cast<int>(Bvs_References.size()) ? ref(i, j) : 0;
+      const std::string line =
+          " => BVPAR parameters used for " + fixfmt::trimmed(A.Species[i - 1]) + " - " +
+          fixfmt::trimmed(A.Species[j - 1]) + ": d0=" + fixfmt::F(Table_d0(i, j), 6, 3) + " B0=" +
+          fixfmt::F(Table_b(i, j), 6, 3) + " instead of the internal table's d0=" + fixfmt::F(d0(i, j), 6, 3) +
+          " B0=" + fixfmt::F(b0(i, j), 6, 3) + " (" + fixfmt::trimmed(Bvs_References[r]) + ")";
+      put(Lst, line);
+      put(Con, line);
+    }
+  put(Lst, "");
+}
+
 // Steps after the listing is open; returns the exit status.
 int run_listing(Job& J) {
   using namespace KSX_Bond_Valence;
@@ -183,12 +203,9 @@ int run_listing(Job& J) {
       const std::string reason = fu::failure_reason();
       put(Con, " => Error writing file: KXF_file.kxf" + (reason.empty() ? "" : " (" + reason + ")"));
     } else {
+      // Moved into place with the listing at the end of a run that went well.
       put(Kxf, "Title  KXF-file generated from CIF file: " + code + ".cif");
       KSX_Structure_Input::Write_KXF(Kxf, J.Cell, J.SpG, J.Atoms);
-      if (close_file(Kxf, "KXF_file.kxf")) {
-        put(Con, " => A KXF-file has been generated from CIF -> KXF_file.kxf");
-        put(Con, "    This file may be used to add instructions for VALSUM");
-      }
     }
   } else {
     put(Lst, " => Content of the input file: \n");
@@ -261,10 +278,19 @@ int run_listing(Job& J) {
     put(Lst, "\n => Bond-Valence calculations imposible: ionic charges must be provided!");
   } else {
     if (!build_bvs_atoms(J, built)) return 1;
-    if (J.Bvpar_Given)
+    if (J.Bvpar_Given) {
+      // The table fills the pairs it knows, the BVPAR lines those of other cations; then the
+      // given lines are applied over all pairs, so that a given pair wins over the table.
       Set_Bvs_Table(J.Bvs_Atoms, J.N_Bvpar, J.Bvpar_Lines);
-    else
+      if (!Bvs_Error) {
+        const ksx::Matrix<double> d0 = Table_d0, b0 = Table_b;
+        const ksx::Matrix<int> ref = Table_ref;
+        Set_Bvs_Pair_Params(J.Bvs_Atoms, J.N_Bvpar, J.Bvpar_Lines);
+        if (!Bvs_Error) report_given_pairs(J.Bvs_Atoms, d0, b0, ref);
+      }
+    } else {
       Set_Bvs_Table(J.Bvs_Atoms);
+    }
     if (Bvs_Error) {
       const std::string mess = "    Setting Table: " + fixfmt::trimmed(Bvs_Error_Text);
       put(Con, "\n" + mess);
@@ -273,7 +299,10 @@ int run_listing(Job& J) {
       put(Lst, " => PROGRAM VALSUM finished in error!");
       return 1;
     }
-    Calc_BVS(J.Bvs_Atoms, Lst, fixfmt::pad(J.Job_Code, 256));
+    if (J.Bvpar_Given)
+      Calc_BVS(J.Bvs_Atoms, Lst, J.N_Bvpar, J.Bvpar_Lines, fixfmt::pad(J.Job_Code, 256));
+    else
+      Calc_BVS(J.Bvs_Atoms, Lst, fixfmt::pad(J.Job_Code, 256));
     sums_written = true;
     if (J.Map_Wanted && !Bvs_Error)
       Calc_Bvs_Map(J.Bvs_Atoms, J.SpG, J.Cell, code, J.Map_Grid[0], J.Map_Grid[1], J.Map_Grid[2],
@@ -335,12 +364,36 @@ namespace {
 // thousandth of a b c (the readers accept any numbers; a flat or impossible cell would make the
 // neighbour search run without end).
 bool possible_cell(const KSX_Crystal_Metrics::Cell_Type& c) {
+  // Constants beyond the real range, or so large that the volume or the metrics overflow.
+  if (!std::isfinite(c.cell_volume) || !(c.rcell_volume > 0.0) || !std::isfinite(c.rcell_volume)) return false;
+  for (const auto* m : {&c.GD, &c.GR, &c.Cr_Orth_cel, &c.Orth_Cr_cel})
+    for (const auto& row : *m)
+      for (double v : row)
+        if (!std::isfinite(v)) return false;
   for (int i = 0; i < 3; ++i)
     if (!(c.cell_len[i] > 0.0) || !(c.cell_ang[i] > 0.0 && c.cell_ang[i] < 180.0)) return false;
   const double d2r = std::acos(-1.0) / 180.0;
   const double ca = std::cos(c.cell_ang[0] * d2r), cb = std::cos(c.cell_ang[1] * d2r), cg = std::cos(c.cell_ang[2] * d2r);
   const double D = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
   return D >= 1.0e-6;
+}
+
+// The first ATOM line of the KXF lines whose atom the reader did not keep (a coordinate that is
+// no number) or whose coordinates are beyond any use: larger than 1e9 cells a fractional
+// coordinate no longer holds the position to a millionth of the cell. 0 when all are fine.
+int bad_atom_line(const KSX_Structure_Input::File_Lines_Type& lines, const KSX_Atoms::Xtal_Atom_List_Type& atoms) {
+  for (int n = 0; n < lines.N_Lines && n < static_cast<int>(lines.Line.size()); ++n) {
+    const auto w = free_words(KSX_String_Utilities::u_case(fixfmt::trimmed(lines.Line[n])));
+    if (w.empty() || w[0] != "ATOM") continue;
+    bool usable = false;
+    for (int i = 0; i < atoms.N_Atoms && !usable && w.size() >= 2; ++i) {
+      if (KSX_String_Utilities::u_case(fixfmt::trimmed(atoms.Atom[i].Label)) != w[1].substr(0, 10)) continue;
+      usable = true;
+      for (double x : atoms.Atom[i].X) usable = usable && std::isfinite(x) && std::fabs(x) <= 1e9;
+    }
+    if (!usable) return n + 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -355,7 +408,12 @@ int Main_Valsum(const std::vector<std::string>& args) {
   if (args.empty()) {
     put(Con, " => Code of the file xx.kxf(cif) (give xx): ");
     std::string line;
-    if (fu::read_line(fu::Stdin_Unit, line) != fu::IO_OK) line.clear();
+    if (fu::read_line(fu::Stdin_Unit, line) != fu::IO_OK) {
+      // End of input is no answer: the run did not happen.
+      put(Con, " => No code given: end of input");
+      put(Con, "\n => PROGRAM VALSUM finished in error!");
+      return 1;
+    }
     J.Job_Code = fixfmt::trimmed(line.substr(0, std::min<std::size_t>(line.size(), 256)));
     // Leading blanks are not part of a code.
     J.Job_Code.erase(0, J.Job_Code.find_first_not_of(' '));
@@ -383,12 +441,18 @@ int Main_Valsum(const std::vector<std::string>& args) {
     problem = fixfmt::trimmed(SI::Input_Error_Text);
     const auto keys = keys_of(problem, J.Is_Cif);
     line = keys.size() ? line_of(input, keys) : 0;
+    // An atom the reader could not read: the line of that atom rather than the first ATOM line.
+    if (!J.Is_Cif && keys.size() && keys[0] == "ATOM")
+      if (const int n = bad_atom_line(J.Kxf_Lines, J.Atoms); n > 0) line = n;
   } else if (J.SpG.Num_Ops <= 0) {
     problem = " => The space group of the file is missing or not understood";
     line = J.Is_Cif ? line_of(input, {"_symmetry_space_group", "_space_group"})
                     : line_of(input, {"SPGR", "SPACEG"});
   } else if (J.Atoms.N_Atoms <= 0) {
     problem = " => No atoms have been found in the file";
+  } else if (const int n = J.Is_Cif ? 0 : bad_atom_line(J.Kxf_Lines, J.Atoms); n > 0) {
+    problem = " => The atom of this line cannot be read: label, species and three coordinates within 1e9 are needed";
+    line = n;
   } else if (!possible_cell(J.Cell)) {
     problem = " => The cell of the file is not a possible cell (lengths, angles or volume)";
     line = J.Is_Cif ? line_of(input, {"_cell_length_a", "_cell_angle_alpha"}) : line_of(input, {"CELL"});
@@ -409,10 +473,25 @@ int Main_Valsum(const std::vector<std::string>& args) {
   banner(Lst, 20);
   put(Lst, " ");
   put(Lst, "");
-  const int status = run_listing(J);
-  const bool written = close_file(Lst, listing);
+  int status = run_listing(J);
+  // A run that failed leaves the earlier listing and KXF file as they were; its messages are on
+  // the console.
+  if (status != 0) {
+    fu::close(Lst, false);
+    if (fu::is_connected(Kxf)) fu::close(Kxf, false);
+  } else {
+    if (!close_file(Lst, listing)) status = 1;
+    if (fu::is_connected(Kxf)) {
+      if (status == 0 && close_file(Kxf, "KXF_file.kxf")) {
+        put(Con, " => A KXF-file has been generated from CIF -> KXF_file.kxf");
+        put(Con, "    This file may be used to add instructions for VALSUM");
+      } else if (status != 0) {
+        fu::close(Kxf, false);
+      }
+    }
+  }
   KSX_Bond_Valence::Free_Bvs_Atom_List(J.Bvs_Atoms);
-  return written ? status : 1;
+  return status;
 }
 
 }  // namespace valsum

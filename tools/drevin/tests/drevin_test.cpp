@@ -299,7 +299,9 @@ TEST(DrevinProgram, FileNamesFromTheArgumentOrThePrompts) {
   EXPECT_NE(r.output.find(" => Name of the  input file: "), std::string::npos);
   EXPECT_NE(r.output.find(" => Name of the output file: "), std::string::npos);
   EXPECT_TRUE(fs::exists(dir / "drevin.kup"));
-  EXPECT_NE(r.output.find(" => Press <enter> to finish "), std::string::npos);
+  // Names answered from a pipe, or a job on the command line: no pause at the end.
+  EXPECT_EQ(r.output.find("Press <enter>"), std::string::npos);
+  EXPECT_EQ(run_tool(DREVIN_EXE, dir, {"drevin.kxf"}).output.find("Press <enter>"), std::string::npos);
 }
 
 }  // namespace

@@ -67,6 +67,10 @@ TEST(SorvikAveraging, KnownGroups) {
        {{20, 100, 10, false}, {20.25, 100, 10, false}, {80, 10, 1, false}}, 0},
       {"equivalents 0.15 degrees apart", "P -1", "", {{1, 0, 0, 100, 10, 20}, {-1, 0, 0, 140, 10, 20.15}, Filler},
        {{20, 120, 20, false}, {80, 10, 1, false}}, 0},
+      {"a negative intensity averaged as measured", "P 1", "",
+       {{1, 2, 3, -50, 10, 20}, {1, 2, 3, 150, 10, 20}, Filler}, {{20, 50, 100, true}, {80, 10, 1, false}}, 0},
+      {"a negative mean, spread within warn of its size", "P 1", "",
+       {{1, 2, 3, -100, 10, 20}, {1, 2, 3, -140, 10, 20}, Filler}, {{20, -120, 20, false}, {80, 10, 1, false}}, 0},
       {"absences rejected", "P 21/c", "",
        {{0, 1, 0, 100, 10, 10}, {1, 0, 2, 30, 3, 12}, {0, 3, 0, 50, 5, 14}, {0, 2, 0, 60, 6, 15}, {1, 1, 1, 10, 1, 80}},
        {{12, 30, 3, false}, {15, 60, 6, false}, {80, 10, 1, false}}, 2},
@@ -89,6 +93,22 @@ TEST(SorvikAveraging, KnownGroups) {
     }
     EXPECT_EQ(lines_of(read_file(dir / "kk.rej")).size(), static_cast<std::size_t>(c.rejected));
     EXPECT_EQ(value_after(r.screen, " => Number of rejected (absences) reflections: "), c.rejected);
+  }
+}
+
+TEST(SorvikAveraging, AgreementFactorsDoNotDependOnTheIntensityScale) {
+  // 95 and 105 (sigma 10) around 100: R-internal 5 %, R-weighted sqrt(50 / 20050); the group
+  // sigma 10 and the filler's 1 give the average sigma 5.5, all times the scale.
+  for (const double scale : {0.001, 1.0, 1000.0}) {
+    SCOPED_TRACE(scale);
+    const fs::path dir = scratch("scale");
+    write_file(dir / "r.col", col_file({{1, 2, 3, 95, 10, 20}, {1, 2, 3, 105, 10, 20}, Filler}));
+    write_file(dir / "k.red", "TITLE t\nINPFIL r.col\nOUTFIL kk\nHKL_T 4\nSPGR P 1\nSCALE " + std::to_string(scale) + "\n");
+    const Run_Result r = run_sorvik(dir, {"k"});
+    ASSERT_EQ(r.status, 0) << r.screen;
+    EXPECT_NEAR(value_after(r.screen, " => R-internal for equivalent reflections (%): "), 5.0, 0.005);
+    EXPECT_NEAR(value_after(r.screen, " => R-weighted for equivalent reflections (%): "), 100 * std::sqrt(50.0 / 20050), 0.005);
+    EXPECT_NEAR(value_after(r.screen, " => Average sigma for equivalent reflections : "), 5.5 * scale, 0.005) << r.screen;
   }
 }
 

@@ -60,4 +60,22 @@ TEST(SorvikProgram, MissingControlFileStopsBeforeAnyOutput) {
   EXPECT_FALSE(fs::exists(dir / "nothing.out"));
 }
 
+
+TEST(SorvikProgram, NoPauseForAJobOrForAnswersFromAPipe) {
+  // Answers from a script or pipe, or a job named by its code: the program ends without waiting.
+  const fs::path dir = scratch("no_pause");
+  write_file(dir / "r.col",
+             "     1   1   0   0    100.00     10.00   10.00    0.00    0.00    0.00\n"
+             "     2   0   1   0    100.00     10.00   12.00    0.00    0.00    0.00\n"
+             "     3   0   0   1    100.00     10.00   14.00    0.00    0.00    0.00\n");
+  write_file(dir / "j.red", "TITLE job\nINPFIL r.col\nOUTFIL jj\nHKL_T 4\nSPGR P -1\n");
+  for (const bool job : {true, false}) {
+    SCOPED_TRACE(job ? "job given by its code" : "answers from a pipe");
+    const Run_Result r = job ? run_exe(dir, SORVIK_EXE, {"j"}) : run_exe(dir, SORVIK_EXE, {}, "r.col\nqq\nn\nn\n4\nP -1\n");
+    ASSERT_EQ(r.status, 0) << r.screen;
+    EXPECT_NE(r.screen.find(" => Program finished O.K.!, look in output files!"), std::string::npos);
+    EXPECT_EQ(r.screen.find("Press <cr>"), std::string::npos) << r.screen;
+  }
+}
+
 }  // namespace

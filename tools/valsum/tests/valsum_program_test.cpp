@@ -307,6 +307,28 @@ TEST(ValsumProgram, ToleranceWidensTheBondsCounted) {
   }
 }
 
+TEST(ValsumProgram, GivenParametersWinOverTheInternalTable) {
+  // Ca+2 - F-1 is tabulated (1.842, 0.37); a BVPAR line for the pair is what the sums use, and
+  // the listing tells which parameters replaced which.
+  const double d = 5.4625 * std::sqrt(3.0) / 4;
+  const struct {
+    const char* keywords;
+    double d0, b0;
+  } cases[] = {{"", 1.842, 0.37}, {"BVPAR CA+2 F-1 2.0 0.42\n", 2.0, 0.42}, {"BVPAR CA+2 F-1 1.9\n", 1.9, 0.37}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keywords);
+    const fs::path dir = scratch("bvpar");
+    write_file(dir / "f.kxf", fluorite_kxf(c.keywords));
+    const Run_Result r = run_tool(VALSUM_EXE, dir, {"f"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NEAR(summary_sums(dir / "f_sum.bvs").at("Ca1"), 8 * std::exp((c.d0 - d) / c.b0), 0.002);
+    const std::string listing = read_file(dir / "f.bvs");
+    const bool given = *c.keywords != 0;
+    EXPECT_EQ(listing.find(" => BVPAR parameters used for CA+2 - F-1: d0=") != std::string::npos, given) << listing;
+    EXPECT_EQ(r.output.find("instead of the internal table's d0= 1.842 B0= 0.370") != std::string::npos, given);
+  }
+}
+
 TEST(ValsumProgram, DistanceLimitBeyondTheTableOfNeighboursEndsInError) {
   const fs::path dir = scratch("dmax");
   write_file(dir / "f.kxf", fluorite_kxf("DMAX 1000 0\n"));
@@ -318,6 +340,26 @@ TEST(ValsumProgram, DistanceLimitBeyondTheTableOfNeighboursEndsInError) {
       << r.output;
   EXPECT_EQ(read_file(dir / "f.bvs").find("Normal End"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "f_sum.bvs"));
+}
+
+TEST(ValsumProgram, RunFailingAfterItsListingOpenedKeepsTheEarlierResults) {
+  const struct {
+    const char* keywords;
+    const char* message;
+  } cases[] = {{"DMAX 1000 0\n", "is too large for the table of neighbours"},
+               {"BVPAR SI+4 F-1 1.6 0.37\n", "    Setting Table: The given Cation or Anion cannot be found in the atom list"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keywords);
+    const fs::path dir = scratch("late_error");
+    write_file(dir / "f.kxf", fluorite_kxf(c.keywords));
+    for (const char* f : {"f.bvs", "f_sum.bvs", "f.map"}) write_file(dir / f, "earlier result\n");
+    const Run_Result r = run_tool(VALSUM_EXE, dir, {"f"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    for (const char* f : {"f.bvs", "f_sum.bvs", "f.map"}) EXPECT_EQ(read_file(dir / f), "earlier result\n") << f;
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
 }
 
 TEST(ValsumProgram, PromptedCodeAndBlankAnswer) {
@@ -355,6 +397,16 @@ TEST(ValsumProgram, BadInputNamesTheFileAndKeepsTheEarlierListing) {
        " => File: group.kxf, line 2"},
       {"flat", "TITLE t\nCELL 5.4625 5.4625 5.4625 9 99 0\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n",
        " => File: flat.kxf, line 2"},
+      {"huge", "TITLE t\nCELL 5.4625 5.4625 1e400 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n",
+       " => File: huge.kxf, line 2"},
+      {"overflow", "TITLE t\nCELL 1e308 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n",
+       " => The cell of the file is not a possible cell (lengths, angles or volume)\n => File: overflow.kxf, line 2"},
+      {"word", "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\nATOM F1 F1- abc 0.25 0.25\n",
+       " => File: word.kxf, line 4"},
+      {"far", "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 1e30 0 0\nATOM F1 F1- 0.25 0.25 0.25\n",
+       " => The atom of this line cannot be read: label, species and three coordinates within 1e9 are needed\n"
+       " => File: far.kxf, line 3"},
+      {"empty", "", " => File: empty.kxf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -364,8 +416,14 @@ TEST(ValsumProgram, BadInputNamesTheFileAndKeepsTheEarlierListing) {
     const Run_Result r = run_tool(VALSUM_EXE, dir, {c.name});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Normal End"), std::string::npos);
     EXPECT_EQ(read_file(dir / (std::string(c.name) + ".bvs")), "earlier listing\n");
   }
+  // End of input where the code is asked for: an error, not a run that ended well.
+  const fs::path dir = scratch("eof");
+  const Run_Result r = run_tool(VALSUM_EXE, dir, {}, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find(" => No code given: end of input"), std::string::npos) << r.output;
 }
 
 }  // namespace
