@@ -74,8 +74,7 @@ void Write_Map_Binary() {
     KSX_Atoms::Set_Peak_List(R.cell, R.atoms, R.npeaks_found, m, R.spg, combined);
     KSX_Atoms::Save_Bin_Atom_List(combined, u);
   }
-  if (fu::close(u) != fu::IO_OK)
-    Step_Error("Error writing file: " + R.bin_file + " (" + fu::failure_reason() + ")");
+  // Moved into place with the other results when the run has succeeded (Close_Fourier_Files).
 }
 
 }  // namespace fourier

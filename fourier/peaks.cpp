@@ -40,9 +40,8 @@ void Write_Map_Peaks() {
     Step_Error("Opening the Peaks Information File: " + R.peaks_file);
     return;
   }
+  // The table stays in its temporary file until the run has succeeded (Close_Fourier_Files).
   Write_Peaks_Table(Peaks_Unit);
-  if (fu::close(Peaks_Unit) != fu::IO_OK)
-    Step_Error("Error writing file: " + R.peaks_file + " (" + fu::failure_reason() + ")");
 }
 
 void Write_Peaks_Table(int unit) {

@@ -498,7 +498,35 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
       write_text(d / "known.inp", s.replace(at, from.size(), to));
     };
   };
+  // The field of reflection line `line` (counted from 1 in the file) that holds Fo.
+  const auto set_fo = [](int line, const std::string& value) {
+    return [line, value](const fs::path& d) {
+      std::string s = read_file(d / "known.fou");
+      std::size_t at = 0;
+      for (int i = 1; i < line; ++i) at = s.find('\n', at) + 1;
+      char field[32];
+      std::snprintf(field, sizeof field, " %15s", value.c_str());
+      write_text(d / "known.fou", s.replace(at + 12, 16, field));
+    };
+  };
+  const auto both = [](std::function<void(const fs::path&)> a, std::function<void(const fs::path&)> b) {
+    return [a, b](const fs::path& d) { a(d), b(d); };
+  };
   const std::vector<Case> cases = {
+      {"empty input", [](const fs::path& d) { write_text(d / "known.inp", ""); }, "You must provide cell parameters",
+       "In file known.inp"},
+      {"input is a directory", [](const fs::path& d) { fs::remove(d / "known.inp"), fs::create_directory(d / "known.inp"); },
+       "Input Control File does not exist", "known.inp"},
+      {"reflection file is a directory", [](const fs::path& d) { fs::remove(d / "known.fou"), fs::create_directory(d / "known.fou"); },
+       "Opening the HKL - F's Data File: known.fou", "In file known.inp, line 9"},
+      {"empty reflection file", [](const fs::path& d) { write_text(d / "known.fou", ""); },
+       "No reflections read from the Reflections File", "In file known.fou"},
+      {"non-finite amplitude", set_fo(5, "nan"), "In the Reflections File...", "In file known.fou, line 5"},
+      {"infinite amplitude", set_fo(5, "inf"), "In the Reflections File...", "In file known.fou, line 5"},
+      {"amplitude beyond single precision", set_fo(5, "1e300"), "In the Reflections File...", "In file known.fou, line 5"},
+      {"Patterson map beyond single precision", both(set_fo(5, "1e25"), edit_inp("fourier fobs", "fourier patt fosq")),
+       "Density values beyond the range of the map (single precision)", "In file known.fou"},
+      {"non-finite cell", edit_inp("cell 5.0000", "cell nan"), "Cell Parameters in Input File", "In file known.inp, line 3"},
       {"missing input", [](const fs::path& d) { fs::remove(d / "known.inp"); }, "Input Control File does not exist", "known.inp"},
       {"missing reflection file", [](const fs::path& d) { fs::remove(d / "known.fou"); },
        "Opening the HKL - F's Data File: known.fou", "In file known.inp, line 9"},
@@ -530,14 +558,15 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
     write_text(dir / "known.inp", inp);
     ASSERT_EQ(run_fourier(dir, {"known"}).status, 0);
     std::map<std::string, std::string> before;
-    for (const char* f : {"known.bin", "known.pks", "known.vts", "known.pdb"}) before[f] = read_file(dir / f);
+    for (const char* f : {"known.fout", "known.bin", "known.pks", "known.vts", "known.pdb"}) before[f] = read_file(dir / f);
     c.spoil(dir);
     const Run_Result r = run_fourier(dir, {"known"});
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find(" => Message Error: " + c.message), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(c.where), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("Fourier Program finished in Error"), std::string::npos) << r.output;
     for (const auto& [f, text] : before) EXPECT_EQ(read_file(dir / f), text) << f;
+    for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
     fs::remove_all(dir);
   }
 }
@@ -678,20 +707,25 @@ TEST(FourierProgram, ListingsOfFailedAndGoodRuns) {
   EXPECT_NE(std::find(good.begin(), good.end(), " !****  " + std::string(63, 'q') + "  ****!"), good.end());
   EXPECT_NE(std::find(good.begin(), good.end(), "       Fourier Program finished OK"), good.end());
 
+  // The failed run keeps the good run's listing; its message, the banner and the closing lines
+  // with a blank title go to the console.
+  const std::string good_text = read_file(dir / "known.fout");
   write_text(dir / "known.inp", "title a failed run\nxyz\n");
   const Run_Result r = run_fourier(dir, {"known"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find(" => In file known.inp, line 2: xyz"), std::string::npos) << r.output;
-  const std::vector<std::string> bad = lines_of(read_file(dir / "known.fout"));
-  ASSERT_EQ(bad.size(), 26u);
+  EXPECT_EQ(read_file(dir / "known.fout"), good_text);
+  const std::vector<std::string> bad = lines_of(r.output);
+  const auto at = std::find(bad.begin(), bad.end(), " => Message Error: Unknown command name: xyz");
+  ASSERT_NE(at, bad.end()) << r.output;
+  ASSERT_GE(bad.end() - at, 20);
   const std::string star = " !" + std::string(75, '*') + "!";
-  EXPECT_EQ(bad[0], star);
-  EXPECT_EQ(bad[7], " => Message Error: Unknown command name: xyz");
-  EXPECT_EQ(bad[9], star);
-  EXPECT_EQ(bad[14], star);
-  EXPECT_EQ(bad[19], "       Fourier Program finished in Error");
-  EXPECT_EQ(bad[22], " !****  " + std::string(63, ' ') + "  ****!");
-  EXPECT_EQ(bad[25], star);
+  EXPECT_EQ(at[1], " => In file known.inp, line 2: xyz");
+  EXPECT_EQ(at[2], star);
+  EXPECT_EQ(at[7], star);
+  EXPECT_EQ(at[12], "       Fourier Program finished in Error");
+  EXPECT_EQ(at[14], star);
+  EXPECT_EQ(at[15], " !****  " + std::string(63, ' ') + "  ****!");
+  EXPECT_EQ(at[18], star);
   fs::remove_all(dir);
 }
 

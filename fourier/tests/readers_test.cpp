@@ -50,7 +50,9 @@ std::string run_input(const std::string& inp, const std::string& fou = "", bool 
   fourier::Open_Fourier_Input();
   if (Fourier_Run.Err == 0) fourier::Read_Fourier_Input();
   if (Fourier_Run.Err == 0 && with_reflections) fourier::Read_Fourier_Atoms_Reflections();
+  // The listing holds the messages of the steps: it is kept (a failed run drops it).
   const int err = Fourier_Run.Err;
+  Fourier_Run.Err = 0;
   fourier::Close_Fourier_Files();
   Fourier_Run.Err = err;
   return slurp("r.fout");
