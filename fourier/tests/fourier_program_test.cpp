@@ -730,3 +730,111 @@ TEST(FourierProgram, ListingsOfFailedAndGoodRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Grid maxima of the whole cell (not lower than any of the 26 neighbours, above 0), highest
+// first, one per site: a maximum within 0.3 A of an image of a higher one under the rotations
+// of the group and their inverses (the Patterson symmetry, no glide or screw translations)
+// with the centring and lattice translations is the same peak.
+std::vector<double> whole_cell_maxima(const Map_File& m) {
+  struct Max {
+    double v;
+    std::array<double, 3> x;
+  };
+  std::vector<Max> all;
+  const auto at = [&](int i, int j, int k) {
+    return m.at((i + m.n[0]) % m.n[0], (j + m.n[1]) % m.n[1], (k + m.n[2]) % m.n[2]);
+  };
+  for (int i = 0; i < m.n[0]; ++i)
+    for (int j = 0; j < m.n[1]; ++j)
+      for (int k = 0; k < m.n[2]; ++k) {
+        const float v = at(i, j, k);
+        bool top = v > 0.0f;
+        for (int a = -1; a <= 1 && top; ++a)
+          for (int b = -1; b <= 1 && top; ++b)
+            for (int c = -1; c <= 1 && top; ++c) top = at(i + a, j + b, k + c) <= v;
+        if (top) all.push_back({v, {double(i) / m.n[0], double(j) / m.n[1], double(k) / m.n[2]}});
+      }
+  std::stable_sort(all.begin(), all.end(), [](const Max& a, const Max& b) { return a.v > b.v; });
+  std::vector<Max> kept;
+  const auto& ops = m.spg.Ops;
+  for (const Max& c : all) {
+    bool same = false;
+    for (const Max& p : kept)
+      for (int o = 0; o < m.spg.Multiplicity && !same; ++o)
+        for (int s : {1, -1})
+          for (int t = 0; t < std::max(m.spg.Num_Lattice, 1) && !same; ++t) {
+            std::array<double, 3> d{};
+            for (int q = 0; q < 3; ++q) {
+              double y = m.spg.Lattice_Trans[static_cast<std::size_t>(t)][q];
+              for (int r = 0; r < 3; ++r) y += s * ops[static_cast<std::size_t>(o)].Rotation[q][r] * p.x[r];
+              d[q] = c.x[q] - y - std::round(c.x[q] - y);
+            }
+            double len2 = 0.0;
+            for (int q = 0; q < 3; ++q)
+              for (int r = 0; r < 3; ++r) len2 += d[q] * m.cell.GD[q][r] * d[r];
+            same = std::sqrt(len2) < 0.3;
+          }
+    if (!same) kept.push_back(c);
+  }
+  std::vector<double> heights;
+  for (const Max& p : kept) heights.push_back(p.v);
+  return heights;
+}
+
+// The peaks of the PbSO4 Patterson map are the highest maxima of the whole cell in the
+// Patterson symmetry (P m m m: those at y = 1/2 included), listed by height; a scan of the
+// calculated map lists its maxima and no holes.
+TEST(FourierProgram, PeakSearchOfPattersonAndCalculatedMaps) {
+  const fs::path dir = scratch("fourier_peak_search");
+  for (const auto& e : fs::directory_iterator(fs::path(KSX_EXAMPLES_DIR) / "pbso4_fourier"))
+    fs::copy_file(e.path(), dir / e.path().filename());
+  std::string patt = read_file(dir / "pbso4_patt.inp");
+  patt.replace(patt.find("Scan   6"), 8, "Scan   12");
+  write_text(dir / "pbso4_patt.inp", patt);
+  ASSERT_EQ(run_fourier(dir, {"pbso4_patt"}).status, 0);
+  const Map_File m = read_map(dir / "pbso4_patt.bin");
+  const std::vector<std::array<double, 5>> peaks = read_peaks(dir / "pbso4_patt.pks");
+  const std::vector<double> want = whole_cell_maxima(m);
+  ASSERT_EQ(peaks.size(), 12u);
+  ASSERT_GE(want.size(), 12u);
+  for (std::size_t p = 0; p < peaks.size(); ++p) {
+    EXPECT_NEAR(peaks[p][4], want[p], 6e-5) << "peak " << p + 1;
+    if (p > 0) {
+      EXPECT_GE(peaks[p - 1][4], peaks[p][4]) << "peak " << p + 1;
+    }
+  }
+  EXPECT_TRUE(std::any_of(peaks.begin(), peaks.end(), [](const auto& p) { return std::abs(p[1] - 0.5) < 1e-3; }));
+  // The same in the monoclinic P 1 21/c 1 (Patterson symmetry P 1 2/m 1).
+  {
+    const fs::path mono = dir / "mono";
+    fs::create_directories(mono);
+    (void)prepare_known(mono, "patt fosq", "h k l fo fc phase", 0.0, 1.0);
+    std::string inp = read_file(mono / "known.inp");
+    inp.replace(inp.find("grid 8 8 8"), 10, "grid 16 16 16\nscan 8");
+    write_text(mono / "known.inp", inp);
+    ASSERT_EQ(run_fourier(mono, {"known"}).status, 0);
+    const std::vector<std::array<double, 5>> got = read_peaks(mono / "known.pks");
+    const std::vector<double> best = whole_cell_maxima(read_map(mono / "known.bin"));
+    ASSERT_EQ(got.size(), std::min<std::size_t>(8, best.size()));
+    for (std::size_t p = 0; p < got.size(); ++p) EXPECT_NEAR(got[p][4], best[p], 6e-5) << "peak " << p + 1;
+  }
+
+  std::string fcal = read_file(dir / "pbso4.inp");
+  fcal.replace(fcal.find("Fourier Fobs"), 12, "Fourier Fcal");
+  fcal.replace(fcal.find("Scan"), 4, "Scan 30 !");
+  write_text(dir / "fcal.inp", fcal);
+  ASSERT_EQ(run_fourier(dir, {"fcal"}).status, 0);
+  const std::vector<std::array<double, 5>> fc = read_peaks(dir / "fcal.pks");
+  ASSERT_EQ(fc.size(), 30u);
+  for (std::size_t p = 0; p < fc.size(); ++p) {
+    EXPECT_GT(fc[p][4], 0.0) << "peak " << p + 1;
+    if (p > 0) {
+      EXPECT_GE(fc[p - 1][4], fc[p][4]) << "peak " << p + 1;
+    }
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
