@@ -49,7 +49,8 @@ void Calc_Density_FFT() {
   Set_Synthesis_Coefficients();
   const double points = static_cast<double>(n[0]) * n[1] * n[2];
   if (points > 268435456.0) {  // more than 2^28 points (6 GB with the transform)
-    Step_Error("Allocating memory for RHO array");
+    Step_Error("Allocating memory for RHO array", "Grid of the map in " + R.input_file + ": " + std::to_string(n[0]) + " " +
+                                                      std::to_string(n[1]) + " " + std::to_string(n[2]) + " points");
     return;
   }
   ksx::Array<KSX_FFT::Complex, 3> grid;
