@@ -111,14 +111,17 @@ void Write_Map_Peaks() {
   const auto height = [absolute](double v) { return absolute ? std::abs(v) : v; };
   const auto scaled = [top](double v) { return top > 0.0 ? std::lround(std::abs(v) * 1000.0 / top) : 0L; };
   std::vector<std::array<double, 4>> list;
-  for (int wanted = R.npeaks;; wanted = static_cast<int>(std::min(2.0 * wanted, points))) {
+  // The widening stops at four times the peaks wanted (and 64 more): a map whose maxima crowd
+  // into one band beyond that is listed from what was found.
+  const double widest = std::min(points, 4.0 * R.npeaks + 64.0);
+  for (int wanted = R.npeaks;; wanted = static_cast<int>(std::min(2.0 * wanted, widest))) {
     ksx::Array<double, 2> found(4, std::max(wanted, 1));
     int n = wanted;
     KSX_Density_Maps::Search_Density_Peaks(R.rho, group, R.cell, n, found, absolute);
     list.clear();
     for (int p = 1; p <= n; ++p) list.push_back({found(1, p), found(2, p), found(3, p), found(4, p)});
     std::stable_sort(list.begin(), list.end(), [&](const auto& a, const auto& b) { return height(a[3]) > height(b[3]); });
-    if (n < wanted || wanted >= points) break;
+    if (n < wanted || wanted >= widest) break;
     const long last_band = 10 * ((scaled(found(4, n)) - 1) / 10);  // the sweep the search stopped in
     if (scaled(list[static_cast<std::size_t>(R.npeaks - 1)][3]) > last_band + 10) break;
   }
