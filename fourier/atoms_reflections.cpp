@@ -138,7 +138,11 @@ void read_reflections() {
       phase = r.fobs >= 0.0 ? 0.0 : 180.0;
       r.fcalc = r.fobs = std::abs(r.fobs);
     }
-    if (!std::isfinite(phase) || std::abs(phase) > 1.0e6 || !std::isfinite(r.fobs) || !std::isfinite(r.fcalc)) {
+    // Every value must be finite and fit the single precision of the map and its binary file.
+    bool values_ok = std::isfinite(phase) && std::abs(phase) <= 1.0e6;
+    for (double x : {r.fobs, r.fcalc, r.sfobs, r.f_real, r.f_imag})
+      values_ok = values_ok && std::isfinite(x) && std::abs(x) <= std::numeric_limits<float>::max();
+    if (!values_ok) {
       Step_Error("In the Reflections File...", where);
       break;
     }
@@ -233,8 +237,18 @@ void Read_Fourier_Atoms_Reflections() {
       if (2 * m[k] >= R.grid[k]) compute = true;
     if (compute) Console_Info_Message("Modifying your Grid dimensions: Grid > 2 H max", R.listing_unit);
   }
+  const std::array<int, 3> asked = R.grid;
   for (int k = 0; k < 3; ++k)
     R.grid[k] = compute ? axis_size(R.cell.cell_len[k], m[k]) : raise_power_of_two(R.grid[k]);
+  // The transform's grid is raised to powers of two: a grid that differs from the one asked for
+  // is said, in the listing and on the console.
+  if (R.grid_given && R.grid != asked) {
+    const std::string text = "Grid used for the map: " + std::to_string(R.grid[0]) + " " + std::to_string(R.grid[1]) + " " +
+                             std::to_string(R.grid[2]) + " (asked for " + std::to_string(asked[0]) + " " +
+                             std::to_string(asked[1]) + " " + std::to_string(asked[2]) + ")";
+    Console_Info_Message(text, R.listing_unit);
+    if (R.listing_unit > 0) Console_Info_Message(text);
+  }
   R.Err = err;
   if (R.Err == 0 && R.refl.empty()) {
     Step_Error("No reflections read from the Reflections File", "In file " + R.hkl_file);

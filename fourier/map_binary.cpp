@@ -1,5 +1,9 @@
 // The binary map file: the structure, the settings of the run, the grid and density values and,
 // after a peak search that found peaks, the atoms merged with the peaks.
+#include <bit>
+#include <cstdint>
+#include <vector>
+
 #include "fourier/run_driver.h"
 #include "fourier/run_state.h"
 #include "fourier/units.h"
@@ -17,6 +21,12 @@ void text(int unit, const std::string& s, std::size_t n) {
 }
 
 void real(int unit, double v) { fu::write_f32(unit, static_cast<float>(v)); }
+
+// Appends the 4 little-endian bytes of v.
+void put_f32(std::vector<unsigned char>& bytes, float v) {
+  const std::uint32_t b = std::bit_cast<std::uint32_t>(v);
+  for (int s = 0; s < 32; s += 8) bytes.push_back(static_cast<unsigned char>(b >> s));
+}
 
 }  // namespace
 
@@ -57,13 +67,16 @@ void Write_Map_Binary() {
   for (double v : R.steps) real(u, v);
   real(u, R.rho_mean);
   real(u, R.rho_sigma);
+  // The density plane by plane of the first index, each plane encoded into one block of bytes.
   const int n1 = R.rho.extent(1), n2 = R.rho.extent(2), n3 = R.rho.extent(3);
-  std::vector<float> row(static_cast<std::size_t>(std::max(n3, 0)));
-  for (int i = 1; i <= n1; ++i)
-    for (int j = 1; j <= n2; ++j) {
-      for (int k = 1; k <= n3; ++k) row[static_cast<std::size_t>(k - 1)] = static_cast<float>(R.rho(i, j, k));
-      for (float v : row) fu::write_f32(u, v);
-    }
+  std::vector<unsigned char> plane;
+  plane.reserve(4 * static_cast<std::size_t>(std::max(n2, 0)) * static_cast<std::size_t>(std::max(n3, 0)));
+  for (int i = 1; i <= n1; ++i) {
+    plane.clear();
+    for (int j = 1; j <= n2; ++j)
+      for (int k = 1; k <= n3; ++k) put_f32(plane, static_cast<float>(R.rho(i, j, k)));
+    fu::write_bytes(u, plane.data(), plane.size());
+  }
   if (R.npeaks_found > 0) {
     ksx::Array<double, 2> m(4, R.npeaks_found);
     for (int p = 1; p <= R.npeaks_found; ++p) {
@@ -74,8 +87,7 @@ void Write_Map_Binary() {
     KSX_Atoms::Set_Peak_List(R.cell, R.atoms, R.npeaks_found, m, R.spg, combined);
     KSX_Atoms::Save_Bin_Atom_List(combined, u);
   }
-  if (fu::close(u) != fu::IO_OK)
-    Step_Error("Error writing file: " + R.bin_file + " (" + fu::failure_reason() + ")");
+  // Moved into place with the other results when the run has succeeded (Close_Fourier_Files).
 }
 
 }  // namespace fourier

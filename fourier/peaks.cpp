@@ -1,6 +1,8 @@
 // Peak search of the map, the occupancy of each peak's site, and the peak table of the peaks
 // file and the listing.
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "fourier/run_driver.h"
 #include "fourier/run_state.h"
@@ -12,7 +14,74 @@
 namespace fourier {
 
 namespace {
+
 namespace fu = file_units;
+namespace CS = KSX_Crystallographic_Symmetry;
+using Rot = std::array<std::array<int, 3>, 3>;
+
+int det(const Rot& r) {
+  return r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) - r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+         r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+}
+
+Rot negated(Rot r) {
+  for (auto& row : r)
+    for (int& v : row) v = -v;
+  return r;
+}
+
+// The symmetry of a Patterson map: the rotations of the group with the inversion added, without
+// glide and screw translations, each with the centring translations of the lattice. Its search
+// box halves every axis that the diagonal operators can turn over independently of the axes
+// already halved, so that every position has an image inside it.
+CS::SpaceGroup_Type patterson_group(const CS::SpaceGroup_Type& G) {
+  std::vector<Rot> proper;
+  const int m = std::clamp(G.Multiplicity, 1, static_cast<int>(G.Ops.size()));
+  for (int n = 0; n < m; ++n) {
+    const Rot r = det(G.Ops[static_cast<std::size_t>(n)].Rotation) < 0 ? negated(G.Ops[static_cast<std::size_t>(n)].Rotation)
+                                                                         : G.Ops[static_cast<std::size_t>(n)].Rotation;
+    if (std::find(proper.begin(), proper.end(), r) == proper.end()) proper.push_back(r);
+  }
+  CS::SpaceGroup_Type P = G;
+  const int nl = std::max(G.Num_Lattice, 1);
+  const int np = static_cast<int>(proper.size());
+  const int total = std::min(2 * np * nl, static_cast<int>(P.Ops.size()));
+  for (int k = 0; k < total; ++k) {
+    const int c = k / (2 * np), s = (k / np) % 2, p = k % np;
+    CS::SymOp_Type& o = P.Ops[static_cast<std::size_t>(k)];
+    o.Rotation = s == 0 ? proper[static_cast<std::size_t>(p)] : negated(proper[static_cast<std::size_t>(p)]);
+    o.Translation = G.Num_Lattice > 0 ? G.Lattice_Trans[static_cast<std::size_t>(c)] : std::array<double, 3>{};
+  }
+  P.Num_Ops = np;
+  P.Multiplicity = total;
+  P.Centred = 2;
+  P.Centre_Coord = {0.0, 0.0, 0.0};
+  P.Wyckoff = {};
+  P.Op_Texts.fill("?");
+  // Sign patterns of the diagonal rotations.
+  std::vector<std::array<int, 3>> signs;
+  for (int k = 0; k < 2 * np; ++k) {
+    const Rot& r = P.Ops[static_cast<std::size_t>(k)].Rotation;
+    if (r[0][1] == 0 && r[0][2] == 0 && r[1][0] == 0 && r[1][2] == 0 && r[2][0] == 0 && r[2][1] == 0)
+      signs.push_back({r[0][0], r[1][1], r[2][2]});
+  }
+  std::vector<int> halved;
+  for (int q = 0; q < 3; ++q) {
+    std::vector<int> axes = halved;
+    axes.push_back(q);
+    std::vector<int> patterns;
+    for (const auto& sg : signs) {
+      int code = 0;
+      for (int a : axes) code = 2 * code + (sg[static_cast<std::size_t>(a)] < 0 ? 1 : 0);
+      if (std::find(patterns.begin(), patterns.end(), code) == patterns.end()) patterns.push_back(code);
+    }
+    if (static_cast<int>(patterns.size()) == (1 << axes.size())) halved.push_back(q);
+  }
+  for (int q = 0; q < 3; ++q) P.Asym_Unit[static_cast<std::size_t>(q)] = {0.0, 1.0};
+  for (int q : halved) P.Asym_Unit[static_cast<std::size_t>(q)] = {0.0, 0.5};
+  return P;
+}
+
 }  // namespace
 
 void Write_Map_Peaks() {
@@ -27,22 +96,49 @@ void Write_Map_Peaks() {
   // No map has more peaks than grid points: the table is never made larger.
   const double points = static_cast<double>(R.rho.extent(1)) * R.rho.extent(2) * R.rho.extent(3);
   if (R.npeaks > points) R.npeaks = static_cast<int>(points);
-  ksx::Array<double, 2> found(4, std::max(R.npeaks, 1));
-  int n = R.npeaks;
-  KSX_Density_Maps::Search_Density_Peaks(R.rho, R.spg, R.cell, n, found, true);
+  // A Patterson map has the symmetry of its Patterson group, not that of the space group; the
+  // holes of a difference map are searched with its peaks, those of other maps are not.
+  const bool patterson = R.kind == 4 || R.kind == 5;
+  const CS::SpaceGroup_Type group = patterson ? patterson_group(R.spg) : R.spg;
+  const bool absolute = R.kind == 3;
+  // The search lists its peaks in bands of 1 % of the map's largest magnitude. Peaks are sorted
+  // by height, and the search is widened until the band it stopped in lies below the last
+  // peak wanted, so that no higher peak of that band is missing.
+  double top = 0.0;
+  for (int k = 1; k <= R.rho.extent(3); ++k)
+    for (int j = 1; j <= R.rho.extent(2); ++j)
+      for (int i = 1; i <= R.rho.extent(1); ++i) top = std::max(top, std::abs(R.rho(i, j, k)));
+  const auto height = [absolute](double v) { return absolute ? std::abs(v) : v; };
+  const auto scaled = [top](double v) { return top > 0.0 ? std::lround(std::abs(v) * 1000.0 / top) : 0L; };
+  std::vector<std::array<double, 4>> list;
+  // The widening stops at four times the peaks wanted (and 64 more): a map whose maxima crowd
+  // into one band beyond that is listed from what was found.
+  const double widest = std::min(points, 4.0 * R.npeaks + 64.0);
+  for (int wanted = R.npeaks;; wanted = static_cast<int>(std::min(2.0 * wanted, widest))) {
+    ksx::Array<double, 2> found(4, std::max(wanted, 1));
+    int n = wanted;
+    KSX_Density_Maps::Search_Density_Peaks(R.rho, group, R.cell, n, found, absolute);
+    list.clear();
+    for (int p = 1; p <= n; ++p) list.push_back({found(1, p), found(2, p), found(3, p), found(4, p)});
+    std::stable_sort(list.begin(), list.end(), [&](const auto& a, const auto& b) { return height(a[3]) > height(b[3]); });
+    if (n < wanted || wanted >= widest) break;
+    const long last_band = 10 * ((scaled(found(4, n)) - 1) / 10);  // the sweep the search stopped in
+    if (scaled(list[static_cast<std::size_t>(R.npeaks - 1)][3]) > last_band + 10) break;
+  }
+  if (static_cast<int>(list.size()) > R.npeaks) list.resize(static_cast<std::size_t>(R.npeaks));
+  const int n = static_cast<int>(list.size());
   R.npeaks_found = n;
   R.npeaks = n;
-  for (int p = 1; p <= n; ++p) {
-    const std::array<double, 3> x{found(1, p), found(2, p), found(3, p)};
-    R.peaks.push_back({x[0], x[1], x[2], KSX_Crystallographic_Symmetry::get_occ_site(x, R.spg), found(4, p)});
+  for (const auto& q : list) {
+    const std::array<double, 3> x{q[0], q[1], q[2]};
+    R.peaks.push_back({x[0], x[1], x[2], CS::get_occ_site(x, group), q[3]});
   }
   if (fu::open(Peaks_Unit, R.peaks_file, fu::Mode::Replace) != fu::IO_OK) {
     Step_Error("Opening the Peaks Information File: " + R.peaks_file);
     return;
   }
+  // The table stays in its temporary file until the run has succeeded (Close_Fourier_Files).
   Write_Peaks_Table(Peaks_Unit);
-  if (fu::close(Peaks_Unit) != fu::IO_OK)
-    Step_Error("Error writing file: " + R.peaks_file + " (" + fu::failure_reason() + ")");
 }
 
 void Write_Peaks_Table(int unit) {

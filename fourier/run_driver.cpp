@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "fourier/run_state.h"
+#include "fourier/units.h"
 #include "refine_support/ksx_console_messages.h"
 #include "refine_support/ksx_grid_writers.h"
 #include "text/file_names.h"
@@ -161,15 +162,23 @@ void Free_Fourier_Arrays() {
 
 void Close_Fourier_Files() {
   Fourier_Run_Type& R = Fourier_Run;
-  for (int* unit : {&R.input_unit, &R.hkl_unit, &R.atom_unit, &R.listing_unit}) {
-    if (*unit <= 0) continue;
-    const std::string name = fu::name_of(*unit);
-    if (fu::close(*unit) != fu::IO_OK) {
+  for (int* unit : {&R.input_unit, &R.hkl_unit, &R.atom_unit}) {
+    if (*unit > 0) fu::close(*unit);
+    *unit = 0;
+  }
+  // The results (peaks file, binary map file, listing) are written through temporary files. A
+  // run that failed drops them, so that the files of an earlier run stay as they were; a run that
+  // succeeded moves them into place, the listing last.
+  const bool keep = R.Err == 0;
+  for (int unit : {static_cast<int>(Peaks_Unit), static_cast<int>(Bin_Unit), R.listing_unit}) {
+    if (unit <= 0 || !fu::is_connected(unit)) continue;
+    const std::string name = fu::name_of(unit);
+    if (fu::close(unit, keep) != fu::IO_OK && keep) {
       Console_Error_Message("Error writing file: " + name + " (" + fu::failure_reason() + ")");
       R.Err = -1;
     }
-    *unit = 0;
   }
+  R.listing_unit = 0;
 }
 
 int Positive_Modulo(int a, int b) {
@@ -198,24 +207,24 @@ int Main_Fourier(const std::vector<std::string>& args) {
   if (R.scan_given) step(Write_Map_Peaks);
   if (R.Err == 0) Write_Fourier_Listing(R.listing_unit);
   if (R.bin_given) step(Write_Map_Binary);
-  const int err = R.Err;
-  // The exports of the density and the structure; a run that computed no map leaves the files
-  // of an earlier run in place.
-  if (R.rho_done) {
-    const int out = R.listing_unit > 0 ? R.listing_unit : fu::Stdout_Unit;
+  // The exports of the density and the structure, made by a run that succeeded; a failed run
+  // leaves the files of an earlier run in place.
+  if (R.Err == 0 && R.rho_done) {
     KSX_Grid_Writers::Grid_Writers_Error = false;
     KSX_Grid_Writers::Write_Density_Vts(R.rho, R.cell, R.limits[0], R.limits[1], R.limits[2], R.limits[3],
                                         R.limits[4], R.limits[5], R.code);
-    if (KSX_Grid_Writers::Grid_Writers_Error) Console_Error_Message(KSX_Grid_Writers::Grid_Writers_Error_Text, out);
+    if (KSX_Grid_Writers::Grid_Writers_Error) Step_Error(KSX_Grid_Writers::Grid_Writers_Error_Text);
     KSX_Grid_Writers::Grid_Writers_Error = false;
     KSX_Grid_Writers::Write_Structure_Pdb(R.cell, R.spg, R.atoms, R.code);
-    if (KSX_Grid_Writers::Grid_Writers_Error) Console_Error_Message(KSX_Grid_Writers::Grid_Writers_Error_Text, out);
+    if (KSX_Grid_Writers::Grid_Writers_Error) Step_Error(KSX_Grid_Writers::Grid_Writers_Error_Text);
   }
-  R.Err = err;
   Free_Fourier_Arrays();
   R.cpu_end = cpu_seconds();
-  Write_Fourier_Closing(R.listing_unit > 0 ? R.listing_unit : fu::Stdout_Unit);
-  if (R.Err != 0 && R.listing_unit > 0) Console_Info_Message("Fourier Program finished in Error (see " + R.listing_file + ")");
+  if (R.listing_unit > 0) Write_Fourier_Closing(R.listing_unit);
+  // A failed run's listing is dropped with its other results: its closing lines go to the console.
+  if (R.Err != 0 || R.listing_unit <= 0) Write_Fourier_Closing(fu::Stdout_Unit);
+  if (R.Err != 0)
+    Console_Info_Message("Fourier Program finished in Error: no result is written, the files of an earlier run are kept");
   Close_Fourier_Files();
   return R.Err == 0 ? 0 : 1;
 }

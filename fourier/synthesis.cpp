@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <new>
 
 #include "fourier/ksx_fft.h"
@@ -48,7 +49,8 @@ void Calc_Density_FFT() {
   Set_Synthesis_Coefficients();
   const double points = static_cast<double>(n[0]) * n[1] * n[2];
   if (points > 268435456.0) {  // more than 2^28 points (6 GB with the transform)
-    Step_Error("Allocating memory for RHO array");
+    Step_Error("Allocating memory for RHO array", "Grid of the map in " + R.input_file + ": " + std::to_string(n[0]) + " " +
+                                                      std::to_string(n[1]) + " " + std::to_string(n[2]) + " points");
     return;
   }
   ksx::Array<KSX_FFT::Complex, 3> grid;
@@ -95,7 +97,17 @@ void Calc_Density_FFT() {
   const KSX_FFT::Complex* t = grid.data();
   double* rho = R.rho.data();
   const std::size_t total = static_cast<std::size_t>(n[0]) * n[1] * n[2];
-  for (std::size_t i = 0; i < total; ++i) rho[i] = (points * t[i].real() + R.f000 / V) * R.scale;
+  bool finite = true;
+  for (std::size_t i = 0; i < total; ++i) {
+    rho[i] = (points * t[i].real() + R.f000 / V) * R.scale;
+    finite = finite && std::abs(rho[i]) <= std::numeric_limits<float>::max();
+  }
+  // The map and its files hold single-precision values: a map beyond them is no result.
+  if (!finite) {
+    R.rho = ksx::Array<double, 3>();
+    Step_Error("Density values beyond the range of the map (single precision)", "In file " + R.hkl_file);
+    return;
+  }
   statistics();
   R.rho_done = true;
 }

@@ -498,7 +498,39 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
       write_text(d / "known.inp", s.replace(at, from.size(), to));
     };
   };
+  // The field of reflection line `line` (counted from 1 in the file) that holds Fo.
+  const auto set_fo = [](int line, const std::string& value) {
+    return [line, value](const fs::path& d) {
+      std::string s = read_file(d / "known.fou");
+      std::size_t at = 0;
+      for (int i = 1; i < line; ++i) at = s.find('\n', at) + 1;
+      char field[32];
+      std::snprintf(field, sizeof field, " %15s", value.c_str());
+      write_text(d / "known.fou", s.replace(at + 12, 16, field));
+    };
+  };
+  const auto both = [](std::function<void(const fs::path&)> a, std::function<void(const fs::path&)> b) {
+    return [a, b](const fs::path& d) { a(d), b(d); };
+  };
   const std::vector<Case> cases = {
+      {"empty input", [](const fs::path& d) { write_text(d / "known.inp", ""); }, "You must provide cell parameters",
+       "In file known.inp"},
+      {"input is a directory", [](const fs::path& d) { fs::remove(d / "known.inp"), fs::create_directory(d / "known.inp"); },
+       "Input Control File does not exist", "known.inp"},
+      {"reflection file is a directory", [](const fs::path& d) { fs::remove(d / "known.fou"), fs::create_directory(d / "known.fou"); },
+       "Opening the HKL - F's Data File: known.fou", "In file known.inp, line 9"},
+      {"empty reflection file", [](const fs::path& d) { write_text(d / "known.fou", ""); },
+       "No reflections read from the Reflections File", "In file known.fou"},
+      {"non-finite amplitude", set_fo(5, "nan"), "In the Reflections File...", "In file known.fou, line 5"},
+      {"infinite amplitude", set_fo(5, "inf"), "In the Reflections File...", "In file known.fou, line 5"},
+      {"amplitude beyond single precision", set_fo(5, "1e300"), "In the Reflections File...", "In file known.fou, line 5"},
+      {"Patterson map beyond single precision", both(set_fo(5, "1e25"), edit_inp("fourier fobs", "fourier patt fosq")),
+       "Density values beyond the range of the map (single precision)", "In file known.fou"},
+      {"grid beyond the transform", edit_inp("grid 8 8 8", "grid 2000000 8 8"), "Grid dimensions out of range for the FFT",
+       "In file known.inp"},
+      {"grid beyond memory", edit_inp("grid 8 8 8", "grid 65536 65536 64"), "Allocating memory for RHO array",
+       "Grid of the map in known.inp: 65536 65536 64 points"},
+      {"non-finite cell", edit_inp("cell 5.0000", "cell nan"), "Cell Parameters in Input File", "In file known.inp, line 3"},
       {"missing input", [](const fs::path& d) { fs::remove(d / "known.inp"); }, "Input Control File does not exist", "known.inp"},
       {"missing reflection file", [](const fs::path& d) { fs::remove(d / "known.fou"); },
        "Opening the HKL - F's Data File: known.fou", "In file known.inp, line 9"},
@@ -530,14 +562,15 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
     write_text(dir / "known.inp", inp);
     ASSERT_EQ(run_fourier(dir, {"known"}).status, 0);
     std::map<std::string, std::string> before;
-    for (const char* f : {"known.bin", "known.pks", "known.vts", "known.pdb"}) before[f] = read_file(dir / f);
+    for (const char* f : {"known.fout", "known.bin", "known.pks", "known.vts", "known.pdb"}) before[f] = read_file(dir / f);
     c.spoil(dir);
     const Run_Result r = run_fourier(dir, {"known"});
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find(" => Message Error: " + c.message), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(c.where), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("Fourier Program finished in Error"), std::string::npos) << r.output;
     for (const auto& [f, text] : before) EXPECT_EQ(read_file(dir / f), text) << f;
+    for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
     fs::remove_all(dir);
   }
 }
@@ -678,20 +711,133 @@ TEST(FourierProgram, ListingsOfFailedAndGoodRuns) {
   EXPECT_NE(std::find(good.begin(), good.end(), " !****  " + std::string(63, 'q') + "  ****!"), good.end());
   EXPECT_NE(std::find(good.begin(), good.end(), "       Fourier Program finished OK"), good.end());
 
+  // The failed run keeps the good run's listing; its message, the banner and the closing lines
+  // with a blank title go to the console.
+  const std::string good_text = read_file(dir / "known.fout");
   write_text(dir / "known.inp", "title a failed run\nxyz\n");
   const Run_Result r = run_fourier(dir, {"known"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find(" => In file known.inp, line 2: xyz"), std::string::npos) << r.output;
-  const std::vector<std::string> bad = lines_of(read_file(dir / "known.fout"));
-  ASSERT_EQ(bad.size(), 26u);
+  EXPECT_EQ(read_file(dir / "known.fout"), good_text);
+  const std::vector<std::string> bad = lines_of(r.output);
+  const auto at = std::find(bad.begin(), bad.end(), " => Message Error: Unknown command name: xyz");
+  ASSERT_NE(at, bad.end()) << r.output;
+  ASSERT_GE(bad.end() - at, 20);
   const std::string star = " !" + std::string(75, '*') + "!";
-  EXPECT_EQ(bad[0], star);
-  EXPECT_EQ(bad[7], " => Message Error: Unknown command name: xyz");
-  EXPECT_EQ(bad[9], star);
-  EXPECT_EQ(bad[14], star);
-  EXPECT_EQ(bad[19], "       Fourier Program finished in Error");
-  EXPECT_EQ(bad[22], " !****  " + std::string(63, ' ') + "  ****!");
-  EXPECT_EQ(bad[25], star);
+  EXPECT_EQ(at[1], " => In file known.inp, line 2: xyz");
+  EXPECT_EQ(at[2], star);
+  EXPECT_EQ(at[7], star);
+  EXPECT_EQ(at[12], "       Fourier Program finished in Error");
+  EXPECT_EQ(at[14], star);
+  EXPECT_EQ(at[15], " !****  " + std::string(63, ' ') + "  ****!");
+  EXPECT_EQ(at[18], star);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// Grid maxima of the whole cell (not lower than any of the 26 neighbours, above 0), highest
+// first, one per site: a maximum within 0.3 A of an image of a higher one under the rotations
+// of the group and their inverses (the Patterson symmetry, no glide or screw translations)
+// with the centring and lattice translations is the same peak.
+std::vector<double> whole_cell_maxima(const Map_File& m) {
+  struct Max {
+    double v;
+    std::array<double, 3> x;
+  };
+  std::vector<Max> all;
+  const auto at = [&](int i, int j, int k) {
+    return m.at((i + m.n[0]) % m.n[0], (j + m.n[1]) % m.n[1], (k + m.n[2]) % m.n[2]);
+  };
+  for (int i = 0; i < m.n[0]; ++i)
+    for (int j = 0; j < m.n[1]; ++j)
+      for (int k = 0; k < m.n[2]; ++k) {
+        const float v = at(i, j, k);
+        bool top = v > 0.0f;
+        for (int a = -1; a <= 1 && top; ++a)
+          for (int b = -1; b <= 1 && top; ++b)
+            for (int c = -1; c <= 1 && top; ++c) top = at(i + a, j + b, k + c) <= v;
+        if (top) all.push_back({v, {double(i) / m.n[0], double(j) / m.n[1], double(k) / m.n[2]}});
+      }
+  std::stable_sort(all.begin(), all.end(), [](const Max& a, const Max& b) { return a.v > b.v; });
+  std::vector<Max> kept;
+  const auto& ops = m.spg.Ops;
+  for (const Max& c : all) {
+    bool same = false;
+    for (const Max& p : kept)
+      for (int o = 0; o < m.spg.Multiplicity && !same; ++o)
+        for (int s : {1, -1})
+          for (int t = 0; t < std::max(m.spg.Num_Lattice, 1) && !same; ++t) {
+            std::array<double, 3> d{};
+            for (int q = 0; q < 3; ++q) {
+              double y = m.spg.Lattice_Trans[static_cast<std::size_t>(t)][q];
+              for (int r = 0; r < 3; ++r) y += s * ops[static_cast<std::size_t>(o)].Rotation[q][r] * p.x[r];
+              d[q] = c.x[q] - y - std::round(c.x[q] - y);
+            }
+            double len2 = 0.0;
+            for (int q = 0; q < 3; ++q)
+              for (int r = 0; r < 3; ++r) len2 += d[q] * m.cell.GD[q][r] * d[r];
+            same = std::sqrt(len2) < 0.3;
+          }
+    if (!same) kept.push_back(c);
+  }
+  std::vector<double> heights;
+  for (const Max& p : kept) heights.push_back(p.v);
+  return heights;
+}
+
+// The peaks of the PbSO4 Patterson map are the highest maxima of the whole cell in the
+// Patterson symmetry (P m m m: those at y = 1/2 included), listed by height; a scan of the
+// calculated map lists its maxima and no holes.
+TEST(FourierProgram, PeakSearchOfPattersonAndCalculatedMaps) {
+  const fs::path dir = scratch("fourier_peak_search");
+  for (const auto& e : fs::directory_iterator(fs::path(KSX_EXAMPLES_DIR) / "pbso4_fourier"))
+    fs::copy_file(e.path(), dir / e.path().filename());
+  std::string patt = read_file(dir / "pbso4_patt.inp");
+  patt.replace(patt.find("Scan   6"), 8, "Scan   12");
+  write_text(dir / "pbso4_patt.inp", patt);
+  ASSERT_EQ(run_fourier(dir, {"pbso4_patt"}).status, 0);
+  const Map_File m = read_map(dir / "pbso4_patt.bin");
+  const std::vector<std::array<double, 5>> peaks = read_peaks(dir / "pbso4_patt.pks");
+  const std::vector<double> want = whole_cell_maxima(m);
+  ASSERT_EQ(peaks.size(), 12u);
+  ASSERT_GE(want.size(), 12u);
+  for (std::size_t p = 0; p < peaks.size(); ++p) {
+    EXPECT_NEAR(peaks[p][4], want[p], 6e-5) << "peak " << p + 1;
+    if (p > 0) {
+      EXPECT_GE(peaks[p - 1][4], peaks[p][4]) << "peak " << p + 1;
+    }
+  }
+  EXPECT_TRUE(std::any_of(peaks.begin(), peaks.end(), [](const auto& p) { return std::abs(p[1] - 0.5) < 1e-3; }));
+  // The same in the monoclinic P 1 21/c 1 (Patterson symmetry P 1 2/m 1).
+  {
+    const fs::path mono = dir / "mono";
+    fs::create_directories(mono);
+    (void)prepare_known(mono, "patt fosq", "h k l fo fc phase", 0.0, 1.0);
+    std::string inp = read_file(mono / "known.inp");
+    inp.replace(inp.find("grid 8 8 8"), 10, "grid 16 16 16\nscan 8");
+    write_text(mono / "known.inp", inp);
+    ASSERT_EQ(run_fourier(mono, {"known"}).status, 0);
+    const std::vector<std::array<double, 5>> got = read_peaks(mono / "known.pks");
+    const std::vector<double> best = whole_cell_maxima(read_map(mono / "known.bin"));
+    ASSERT_EQ(got.size(), std::min<std::size_t>(8, best.size()));
+    for (std::size_t p = 0; p < got.size(); ++p) EXPECT_NEAR(got[p][4], best[p], 6e-5) << "peak " << p + 1;
+  }
+
+  std::string fcal = read_file(dir / "pbso4.inp");
+  fcal.replace(fcal.find("Fourier Fobs"), 12, "Fourier Fcal");
+  fcal.replace(fcal.find("Scan"), 4, "Scan 30 !");
+  write_text(dir / "fcal.inp", fcal);
+  ASSERT_EQ(run_fourier(dir, {"fcal"}).status, 0);
+  const std::vector<std::array<double, 5>> fc = read_peaks(dir / "fcal.pks");
+  ASSERT_EQ(fc.size(), 30u);
+  for (std::size_t p = 0; p < fc.size(); ++p) {
+    EXPECT_GT(fc[p][4], 0.0) << "peak " << p + 1;
+    if (p > 0) {
+      EXPECT_GE(fc[p - 1][4], fc[p][4]) << "peak " << p + 1;
+    }
+  }
   fs::remove_all(dir);
 }
 

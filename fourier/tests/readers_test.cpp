@@ -50,7 +50,9 @@ std::string run_input(const std::string& inp, const std::string& fou = "", bool 
   fourier::Open_Fourier_Input();
   if (Fourier_Run.Err == 0) fourier::Read_Fourier_Input();
   if (Fourier_Run.Err == 0 && with_reflections) fourier::Read_Fourier_Atoms_Reflections();
+  // The listing holds the messages of the steps: it is kept (a failed run drops it).
   const int err = Fourier_Run.Err;
+  Fourier_Run.Err = 0;
   fourier::Close_Fourier_Files();
   Fourier_Run.Err = err;
   return slurp("r.fout");
@@ -167,8 +169,14 @@ TEST(FourierReaders, ReflectionFileRangesAndGrid) {
   const std::string modified = run_input(base + "grid 20 40 40\n", wide, true);
   EXPECT_EQ(R.grid, (std::array<int, 3>{64, 32, 32}));
   EXPECT_NE(modified.find(" => Modifying your Grid dimensions: Grid > 2 H max"), std::string::npos);
-  run_input(base + "grid 30 33 9\n", wide, true);
+  // A grid other than the one asked for is said, with both.
+  EXPECT_NE(modified.find(" => Grid used for the map: 64 32 32 (asked for 20 40 40)"), std::string::npos) << modified;
+  const std::string raised = run_input(base + "grid 30 33 9\n", wide, true);
   EXPECT_EQ(R.grid, (std::array<int, 3>{32, 64, 16}));
+  EXPECT_NE(raised.find(" => Grid used for the map: 32 64 16 (asked for 30 33 9)"), std::string::npos) << raised;
+  const std::string kept = run_input(base + "grid 32 64 16\n", wide, true);
+  EXPECT_EQ(R.grid, (std::array<int, 3>{32, 64, 16}));
+  EXPECT_EQ(kept.find("Grid used"), std::string::npos) << kept;
 
   // Limits: a sigma factor alone keeps the list's range; given limits are tightened to it.
   run_input(base + "refl sigm 2\n", " 1 0 0 1 1 0\n 4 0 0 1 1 0\n", true);

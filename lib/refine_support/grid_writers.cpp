@@ -1,6 +1,7 @@
 #include "refine_support/ksx_grid_writers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -43,6 +44,17 @@ void finish(int lun, bool ok, const std::string& path) {
     return;
   }
   if (file_units::close(lun, true) != 0) set_error(" Error writing the file: " + path);
+}
+
+// Writes the values as 4-byte little-endian reals in one block.
+bool write_f32_block(int lun, const std::vector<float>& values) {
+  std::vector<unsigned char> bytes;
+  bytes.reserve(4 * values.size());
+  for (float v : values) {
+    const std::uint32_t b = std::bit_cast<std::uint32_t>(v);
+    for (int s = 0; s < 32; s += 8) bytes.push_back(static_cast<unsigned char>(b >> s));
+  }
+  return file_units::write_bytes(lun, bytes.data(), bytes.size()) == 0;
 }
 
 }  // namespace
@@ -114,21 +126,27 @@ void Write_Density_Vts(const ksx::Array<double, 3>& rho, const KSX_Crystal_Metri
   const float dx = nx > 0 ? static_cast<float>((x2 - x1) / nx) : 0.0f;
   const float dy = ny > 0 ? static_cast<float>((y2 - y1) / ny) : 0.0f;
   const float dz = nz > 0 ? static_cast<float>((z2 - z1) / nz) : 0.0f;
-  for (int iz = 1; iz <= nz && ok; ++iz)
-    for (int iy = 1; iy <= ny && ok; ++iy)
-      for (int ix = 1; ix <= nx && ok; ++ix) {
+  // Points and values are written a plane of constant z at a time.
+  std::vector<float> block;
+  for (int iz = 1; iz <= nz && ok; ++iz) {
+    block.clear();
+    for (int iy = 1; iy <= ny; ++iy)
+      for (int ix = 1; ix <= nx; ++ix) {
         const std::array<float, 3> f{fx1 + static_cast<float>(ix - 1) * dx,
                                      fy1 + static_cast<float>(iy - 1) * dy,
                                      fz1 + static_cast<float>(iz - 1) * dz};
-        for (int i = 0; i < 3; ++i) {
-          const float c = m[i][0] * f[0] + m[i][1] * f[1] + m[i][2] * f[2];
-          ok = ok && file_units::write_f32(lun, c) == 0;
-        }
+        for (int i = 0; i < 3; ++i) block.push_back(m[i][0] * f[0] + m[i][1] * f[1] + m[i][2] * f[2]);
       }
+    ok = write_f32_block(lun, block);
+  }
   ok = ok && file_units::write_i32(lun, static_cast<std::int32_t>(4 * n)) == 0;
   const double* v = rho.data();
-  for (long long i = 0; i < n && ok; ++i)
-    ok = file_units::write_f32(lun, static_cast<float>(v[i])) == 0;
+  const long long plane = static_cast<long long>(nx) * ny;
+  for (long long i = 0; i < n && ok; i += plane) {
+    block.clear();
+    for (long long k = i; k < std::min(n, i + plane); ++k) block.push_back(static_cast<float>(v[k]));
+    ok = write_f32_block(lun, block);
+  }
   ok = ok && file_units::write_bytes(lun, "\n", 1) == 0;
   line("</AppendedData>");
   line("</VTKFile>");
