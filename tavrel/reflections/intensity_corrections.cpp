@@ -47,7 +47,9 @@ void Follow_Cell_LP(int i, int pattern, int phase, double v, double sin_theta, d
     LP_Held_V = ksx::Array<double, 2>(FF.extent(1), FF.extent(2));
     LP_Held_R = ksx::Array<double, 2>(FF.extent(1), FF.extent(2));
   }
-  if (i < 1 || i > LP_Held.extent(1) || p < 1 || p > LP_Held.extent(2)) return;
+  if (i < 1 || i > LP_Held.extent(1) || p < 1 || p > LP_Held.extent(2) || i > REFS.extent(1) ||
+      p > REFS.extent(3))
+    return;
   double& held = LP_Held(i, p);
   double& held_v = LP_Held_V(i, p);
   double& held_r = LP_Held_R(i, p);
