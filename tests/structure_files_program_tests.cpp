@@ -271,7 +271,9 @@ TEST(StructureFilesProgram, PbSO4DistanceReportAgainstDistancesAndBondValencesCo
       got.erase(std::unique(got.begin(), got.end(), [](double x, double y) { return y - x < 2e-4; }), got.end());
       want.erase(std::unique(want.begin(), want.end(), [](double x, double y) { return y - x < 2e-4; }), want.end());
       ASSERT_EQ(got.size(), want.size());
-      for (std::size_t i = 0; i < got.size(); ++i, ++compared) EXPECT_NEAR(got[i], want[i], 2e-4);
+      // The report reads the coordinates as the structure file writes them, rounded to their
+      // standard deviations (0.0648(3) for 0.06483(27)): up to 0.5e-4 of the cell along an axis.
+      for (std::size_t i = 0; i < got.size(); ++i, ++compared) EXPECT_NEAR(got[i], want[i], 1e-3);
     }
   EXPECT_GT(compared, 10);
 

@@ -308,6 +308,7 @@ void Calc_Rfactors_Int(int p, int ph, int mode, int cycle, double& chi2) {
   const double rf = 100.0 * ratio(sdf, Sum_F_Obs(ph, p));
   const double rf2 = 100.0 * ratio(sdi, Sum_F2_Obs(ph, p));
   R_Bragg(ph, p) = rf2;
+  Phase_Bragg_R(ph, p) = rf2;
   chi2 = Chi2_Int(ph, p);
   double rf2_m = 0, rf2w_m = 0, rf_m = 0, rf2_s = 0, rf2w_s = 0, rf_s = 0;
   if (pf.Nvk != 0) {

@@ -13,6 +13,7 @@
 #include "tavrel/cycle/normal_equations.h"
 #include "tavrel/cycle/other_data_kinds.h"
 #include "tavrel/reflections/integrated_data.h"
+#include "tavrel/reflections/intensity_corrections.h"
 #include "tavrel/cycle/overlaps.h"
 #include "tavrel/cycle/profile_cw.h"
 #include "tavrel/cycle/refl_cw.h"
@@ -40,6 +41,17 @@ using Refl_Routine = void (*)(int, int, bool&, bool&);
 using Point_Routine = int (*)(int, int, double);
 
 bool pattern_used(int p) { return Pattern_Flag(p) != 0; }
+
+// Whether a cell of a phase in pattern p is refined: its reflections then move from cycle to
+// cycle, and the points each one reaches are found again.
+bool cell_refined(int p) {
+  for (int ph = 1; ph <= Nph; ++ph) {
+    if (Contributes(ph, p) == 0) continue;
+    for (int slot = 6; slot <= 11; ++slot)
+      if (Phase_Pattern_Params.Num(ph, slot, p) > 0) return true;
+  }
+  return false;
+}
 
 // The routines of a pattern by its x unit and calculation mode; false when none.
 bool routines(int p, Refl_Routine& refl, Point_Routine& point) {
@@ -212,6 +224,7 @@ void Calc_Pattern_CW(int pattern, bool& neg_gauss, bool& neg_lorentz) {
 void Refine_LSQ(int& abnormal_end) {
   const int P = Nref_Par;
   Run_First_Chi2 = 0.0;  // a job run again in the same process starts from the same state
+  Forget_Held_LP();      // the intensity factors of the lists are those of the present cell
   Background_Filter_Change.fill(0.0);
   // A phase in profile matching at fixed scale (the set-up turned the least-squares switch
   // off) makes the refinement converge on chi2 instead of the shifts.
@@ -271,7 +284,7 @@ void Refine_LSQ(int& abnormal_end) {
     if (Cry == 0) {
       for (int p = 1; p <= Num_Patterns; ++p) {
         if (!pattern_used(p) || Int(p) != 0) continue;
-        if (Ias == 1 || n == 1) Order_Overlaps(p, NPTS(p));
+        if (Ias == 1 || n == 1 || cell_refined(p)) Order_Overlaps(p, NPTS(p));
       }
       for (int p = 1; p <= Num_Patterns; ++p) {
         if (!pattern_used(p) || Int(p) != 0) continue;

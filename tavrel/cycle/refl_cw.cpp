@@ -111,6 +111,7 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   const double pos = shift_sp + shift + theta * two_deg;
   REFS(i, 2, p) = pos;
   REFS(i, 4, p) = 1.0 / std::sqrt(s2);
+  Follow_Cell_LP(i, p, ph, sin2, sinth, costh, theta * two_deg + shift, rc.wave);
   const bool asym = pos <= AsyLim(p);
 
   double HG2 = W + GGI(i, p) + dHG2_sp + par(Slot_GauSiz) / cos2 + T * T + (Vv + Up * tanth) * tanth;

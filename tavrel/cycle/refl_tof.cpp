@@ -221,6 +221,7 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   // 7.-11. Position, alpha and beta by the profile code. The position of codes 7, 9 and 13
   // lacks Zero, Zero_i and Dtt2 d^2, which the profile adds; that of code 10 is complete.
   double alpha = 0.0, beta = 0.0, nf = 0.0, Fx = 0.0, Wc = 0.0, xc = 0.0;
+  double lp_x = dtt1 * d;  // the position term of the Lorentz factor, as the list has it
   if (npr == 10) {
     Wc = gp(ts::Width) + Wcross_Shf(p);
     xc = gp(ts::Xcross) + Xcross_Shf(p);
@@ -232,6 +233,7 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
     alpha = 1.0 / ((a0t - a1t / d) * (1.0 - nf) + (a0 + a1 * d) * nf);
     beta = 1.0 / ((b0t - b1t / d) * (1.0 - nf) + (b0 + b1 * d) * nf);
     Fx = 0.5 * (Te - Tt) * tof_profiles::derfccp(u);
+    lp_x = nf * Te + (1.0 - nf) * Tt;
   } else if (npr == 9 || npr == 13 || npr == 7) {
     if (npr == 9) {
       alpha = a0 + a1 / d + ALFI(i, p);
@@ -243,6 +245,7 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
     REFS(i, 2, p) = shift + SL_I(i, p) + shift_sp + dtt1 * d;
   }
   REFS(i, 4, p) = d;
+  Follow_Cell_LP(i, p, ph, d, 0.0, 0.0, lp_x, rc.wave);
   REFS(i, 5, p) = alpha;
   REFS(i, 6, p) = beta;
 
@@ -402,6 +405,7 @@ void Calc_Refl_ED(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   const double pos = shift + E0;
   REFS(i, 2, p) = pos;
   REFS(i, 4, p) = 1.0 / s;
+  Follow_Cell_LP(i, p, ph, 1.0 / s, 0.0, 0.0, E0, rc.wave);
 
   const double HG2 = GGI(i, p) + par(Slot_W) + par(Slot_GauSiz) + par(Slot_V) * E0 + (par(Slot_U) + SG) * E0 * E0;
   if (HG2 < 0.0) {

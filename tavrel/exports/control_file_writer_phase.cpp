@@ -6,6 +6,7 @@
 
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
 #include "tavrel/exports/control_file_writer_detail.h"
 
 namespace tavrel::control_writer {
@@ -158,8 +159,9 @@ void write_phase_head(Out& out, Context& ctx, int ph) {
   out.put(sep);
   for (int p = 1; p <= Num_Patterns; ++p)
     if (IPAT(p) != 0 && Contributes(ph, p) != 0)
+      // The phase's Bragg R as the run last stored it (the final tables are not filled yet).
       out.put(Line("!  Data for PHASE number: ").i(ph, 3).a("  ==> Current R_Bragg for Pattern#").i(p, 3)
-                  .a(": ").f(R_Bragg(ph, p), 8, 2));
+                  .a(": ").f(Phase_Bragg_R(ph, p), 8, 2));
   out.put(sep);
   ctx.layer = {1.0, 1.0, 1.0};
   if (Layer_Axis(ph) >= 1 && Layer_Axis(ph) <= 3)

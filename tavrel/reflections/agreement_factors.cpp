@@ -203,6 +203,9 @@ void Finish_Agreement_Factors(int p) {
 
 void Write_Agreement_Factors(int p, bool to_listing, bool to_summary, int cycle,
                              const ksx::Array<std::string, 1>& kind_texts) {
+  // Only a profile has these factors: a pattern of integrated intensities (or a run on
+  // integrated data) has its own agreement factors and no points to sum.
+  if (Cry != 0 || Int(p) != 0) return;
   Agreement_Stats_Type& st = Agreement_Stats(p);
   const auto sum = [&](const std::string& l) {
     if (to_summary) file_units::write_line(summary_unit, l);

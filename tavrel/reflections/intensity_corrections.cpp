@@ -31,6 +31,40 @@ double apply_corrections(int pattern, double x, double value) {
 
 }  // namespace
 
+void Forget_Held_LP(int pattern, int first, int last) {
+  if (LP_Held.size() == 0 || pattern < 1 || pattern > LP_Held.extent(2)) return;
+  for (int r = std::max(first, 1); r <= std::min(last, LP_Held.extent(1)); ++r)
+    LP_Held(r, pattern) = LP_Held_V(r, pattern) = LP_Held_R(r, pattern) = 0.0;
+}
+
+void Forget_Held_LP() { LP_Held = LP_Held_V = LP_Held_R = ksx::Array<double, 2>(); }
+
+void Follow_Cell_LP(int i, int pattern, int phase, double v, double sin_theta, double cos_theta,
+                    double x, int wave) {
+  const int p = pattern;
+  if (LP_Held.extent(1) != FF.extent(1) || LP_Held.extent(2) != FF.extent(2)) {
+    LP_Held = ksx::Array<double, 2>(FF.extent(1), FF.extent(2));
+    LP_Held_V = ksx::Array<double, 2>(FF.extent(1), FF.extent(2));
+    LP_Held_R = ksx::Array<double, 2>(FF.extent(1), FF.extent(2));
+  }
+  if (i < 1 || i > LP_Held.extent(1) || p < 1 || p > LP_Held.extent(2) || i > REFS.extent(1) ||
+      p > REFS.extent(3))
+    return;
+  double& held = LP_Held(i, p);
+  double& held_v = LP_Held_V(i, p);
+  double& held_r = LP_Held_R(i, p);
+  double& factor = REFS(i, 3, p);
+  const bool known = held != 0.0 && held_r == factor;
+  if (known && held_v == v) return;
+  double lp = 0.0;
+  Calc_LP_Absorption(phase, p, v, sin_theta, cos_theta, x, lp, wave);
+  if (!std::isfinite(lp) || lp == 0.0) return;
+  if (known) factor *= lp / held;
+  held = lp;
+  held_v = v;
+  held_r = factor;
+}
+
 void Calc_LP_Absorption(int phase, int pattern, double v, double sin_theta, double cos_theta,
                         double x, double& F_LP, int wave) {
   const int p = pattern;

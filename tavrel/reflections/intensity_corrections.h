@@ -10,6 +10,8 @@
 
 #include <array>
 
+#include "math/ksx_array.h"
+
 namespace tavrel {
 
 using Metric_Type = std::array<std::array<double, 3>, 3>;
@@ -18,6 +20,24 @@ using Metric_Type = std::array<std::array<double, 3>, 3>;
 // the pattern); wave the wavelength index.
 void Calc_LP_Absorption(int phase, int pattern, double v, double sin_theta, double cos_theta,
                         double x, double& F_LP, int wave);
+
+// The factor F_LP that REFS(i,3,p) holds for each reflection, the scattering variable v it was
+// computed at and the value of REFS(i,3,p) it was left with (0: not known, e.g. after the list
+// was made). Sized like FF on first use and reordered with the other reflection arrays.
+inline ksx::Array<double, 2> LP_Held, LP_Held_V, LP_Held_R;
+
+// Forgets the factors held for reflections first..last of pattern p (a list was made there),
+// or for every reflection (a refinement starts).
+void Forget_Held_LP(int pattern, int first, int last);
+void Forget_Held_LP();
+
+// Keeps REFS(i,3,p) at the Lorentz-polarisation factor of the reflection's present geometry: when
+// v (sin^2(theta) for 2theta data, d otherwise) has moved since the factor held was computed (the
+// cell or the wavelength is refined), REFS(i,3,p) is rescaled by the new factor over the old.
+// The first call after the list was made (or after REFS(i,3,p) was set anew) only records the
+// factor at the present geometry. The derivatives of the cycle take the factor as fixed.
+void Follow_Cell_LP(int i, int pattern, int phase, double v, double sin_theta, double cos_theta,
+                    double x, int wave);
 
 // Each multiplies V by CORR(n, pattern) after storing it; with deriv != 0 (and parameters
 // refined) DERIV(1..Nref_Par) is multiplied by CORR and the correction's own derivatives are

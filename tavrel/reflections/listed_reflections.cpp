@@ -137,6 +137,7 @@ void setup_listed_reflection(const Listed_Reflection_Line& line, int pattern, in
     // The stored position leaves out the zero and displacement terms, as for generated lists.
     REFS(n, 2, p) = main;
     REFS(n, 3, p) = FLP * layer;
+    Forget_Held_LP(p, n, n);
     REFS(n, 4, p) = uni == 0 ? sin2 : d;
     // Structure-factor data of the line.
     const double scale = Phase_Pattern_Params.Value(f, Slot_Scale, p);

@@ -415,6 +415,7 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
       Initial_Widths(p, f, n, w, main, tant, cost, d, D, S, L, nf, pos);
       REFS(n, 2, p) = main;
       REFS(n, 3, p) = LP * mom_mult * g;
+      Forget_Held_LP(p, n, n);
       REFS(n, 4, p) = uni == 0 ? sin2 : d;
       // 10. Starting intensities of phases whose intensities are free.
       if (jbt == 2) {

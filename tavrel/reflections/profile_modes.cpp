@@ -113,6 +113,7 @@ void Calc_Peak_FWHM(int i, int p, bool& neg_gauss, bool& neg_lorentz) {
   const double pos = shift_sp + shift + theta * two_deg;
   REFS(i, 2, p) = pos;
   REFS(i, 4, p) = 1.0 / std::sqrt(s2);
+  Follow_Cell_LP(i, p, ph, sin2, sinth, costh, theta * two_deg + shift, rc.wave);
   const bool asym = pos <= AsyLim(p);
 
   const double HG2 = W + GGI(i, p) + dHG2_sp + par(Slot_GauSiz) / cos2 + T * T + (Vv + Up * tanth) * tanth;

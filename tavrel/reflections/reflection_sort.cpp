@@ -8,6 +8,7 @@
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
+#include "tavrel/reflections/intensity_corrections.h"
 #include "tavrel/reflections/reflection_lists.h"
 
 namespace tavrel {
@@ -61,6 +62,8 @@ void Sort_Reflections(int pattern, int maxreflx, int mode) {
   for (auto* a : {&FF, &FHASEN, &HALFL, &HALFG, &GAM, &GGI, &CCI, &ALFI, &BETI, &SL_I, &DL_I, &ASFA,
                   &BSFA, &FOBS, &SIGM, &CORR})
     reorder(*a, p, first, perm);
+  if (LP_Held.extent(1) == FF.extent(1) && LP_Held.extent(2) == FF.extent(2))
+    for (auto* a : {&LP_Held, &LP_Held_V, &LP_Held_R}) reorder(*a, p, first, perm);
   if (REFS.size() != 0) {
     std::vector<double> tmp(static_cast<std::size_t>(m));
     for (int c = 1; c <= 6; ++c) {

@@ -16,6 +16,9 @@ inline ksx::Array<double, 2> R_Bragg(NPHT, NPATT), Chi2_Intens(NPHT, NPATT), Sum
     R_F(NPHT, NPATT);
 // Weight fraction (per cent) and its standard deviation per phase, for the last pattern done.
 inline ksx::Array<double, 1> Weight_Fraction(NPHT), Weight_Fraction_Sd(NPHT);
+// Mass of the content of each phase's cell in atomic mass units, from the chemical content of
+// the set-up (0 for a phase without one); the summary gives the density of the refined cell.
+inline ksx::Array<double, 1> Phase_Cell_Mass(NPHT);
 // Largest observed value of each pattern, taken before a simulation replaces Y.
 inline ksx::Array<double, 1> Observed_Max(NPATT);
 

@@ -44,6 +44,7 @@
 #include "tavrel/run_state.h"
 #include "tavrel/structure_factors/multipole_densities.h"
 #include "text/file_units.h"
+#include "text/fixed_format.h"
 
 namespace tavrel {
 
@@ -86,6 +87,29 @@ void write_control_file(bool save_permission, int sy, int sd) {
   }
   if (Run_Error) Job_Abnormal_End = true;
   Run_Error = false;  // reported by the writer: the files opened after it are tested afresh
+}
+
+// The density of each phase with a chemical content, from the refined cell of the first pattern
+// it contributes to (the starting cell where no pattern holds one), to the summary.
+void write_densities(int patterns) {
+  constexpr double Deg = M_PI / 180.0;
+  for (int k = 1; k <= Nph; ++k) {
+    if (Phase_Skip(k) || !(Phase_Cell_Mass(k) > 0.0)) continue;
+    int p = 1;
+    for (int q = 1; q <= patterns; ++q)
+      if (in_use(q) && Contributes(k, q) != 0) {
+        p = q;
+        break;
+      }
+    const double a = Phase_Cell_Value(k, 1, p), b = Phase_Cell_Value(k, 2, p), c = Phase_Cell_Value(k, 3, p);
+    const double ca = std::cos(Phase_Cell_Value(k, 4, p) * Deg), cb = std::cos(Phase_Cell_Value(k, 5, p) * Deg),
+                 cg = std::cos(Phase_Cell_Value(k, 6, p) * Deg);
+    const double q = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
+    const double volume = q > 0.0 ? a * b * c * std::sqrt(q) : 0.0;
+    const double rho = volume > 0.0 ? Phase_Cell_Mass(k) * 1.66058 / volume : 0.0;
+    file_units::write_line(Unit::Summary, " => The density (volumic mass) of phase" + fixfmt::I(k, 2) + " is: " +
+                                              fixfmt::F(rho, 8, 3) + " g/cm3");
+  }
 }
 
 int reflection_count(int p) {
@@ -276,6 +300,7 @@ void Write_Final_Results(int /*max_phases*/) {
     Tof_Resolution_Bank_End(u);
   }
 
+  write_densities(patterns);
   Close_Tof_Resolution_File();
   Close_Reflection_Files();
   if (Cry == 0)

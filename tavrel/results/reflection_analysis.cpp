@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/cycle/reflection_codes.h"
 #include "tavrel/dimensions.h"
@@ -316,6 +317,7 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
   }
   // Divided by the sums themselves, so normalised intensities give true percentages.
   R_Bragg(S, u) = 100.0 * sums.dI / sums.Iobs;
+  Phase_Bragg_R(S, u) = R_Bragg(S, u);
   R_F(S, u) = 100.0 * sums.dF / (std::fabs(sums.Fobs) < 1.0e-6 ? 1.0 : sums.Fobs);
   Sum_Iobs(S, u) = sums.Iobs;
   Chi2_Intens(S, u) = sums.Chi2;

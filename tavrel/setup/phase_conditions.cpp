@@ -15,6 +15,7 @@
 #include "refine_support/ksx_powderprofiles_finger.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/messages.h"
+#include "tavrel/results/final_output_data.h"
 #include "tavrel/setup/setup_data.h"
 #include "tavrel/setup/setup_stages.h"
 #include "tavrel/setup_listings/symmetry_listing.h"
@@ -88,6 +89,7 @@ std::string codes_line(int a) {
 
 void Write_Atom_Table(int ph) {
   const Phase_Flags_Type& f = Phase_Flags(ph);
+  Phase_Cell_Mass(ph) = 0.0;
   if (std::abs(f.Jbt) == 3 || (std::abs(f.Jbt) == 2 && f.Nat == 0)) return;
   const int before = code_places::atoms_before(ph);
   const int last = std::min(before + f.Nat, NATS);
@@ -257,7 +259,8 @@ void Write_Chemical_Content(int ph) {
   const double volume = Phase_Cells(ph).cell_volume;
   const double rho = volume > 0.0 ? mass * 1.66058 / volume : 0.0;
   out(" => The density (volumic mass) of the compound is: " + F(rho, 8, 3) + " g/cm3");
-  sum(" => The density (volumic mass) of phase" + I(ph, 2) + " is: " + F(rho, 8, 3) + " g/cm3");
+  // The summary gives the density of the refined cell at the end of the run.
+  Phase_Cell_Mass(ph) = mass;
 }
 
 }  // namespace tavrel::setup

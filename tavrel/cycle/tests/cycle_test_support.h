@@ -13,12 +13,16 @@
 #include "tavrel/cycle/refl_cw.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
+#include "tavrel/reflections/intensity_corrections.h"
 #include "tavrel/messages.h"
 
 namespace tavrel::cycle_testing {
 
 // One pass of the cycle over pattern 1 for the model as it stands: YC and BK of every point.
 inline void calc_pattern() {
+  // The model's intensity factors as it sets them: the derivatives of a cycle take them as
+  // fixed (between cycles they follow the cell), and so does every value computed here.
+  Forget_Held_LP();
   Set_Background_Flags(1);
   // Positions and widths of the list before the ordering, as the list generation gives them.
   int nr = 0;

@@ -66,6 +66,7 @@ void crystal_model(int ext_model, int domains = 0, bool half_lambda = false) {
   Job(1) = 1;
   Uni(1) = 0;
   Iwg(1) = 0;
+  Int_Stats(1, 1) = Integrated_Stats_Type{};  // no data kind or sums of another test
   Phase_Flags_Type& pf = Phase_Flags(1);
   pf.Jbt = 0;
   pf.Ext_Model = ext_model;

@@ -19,6 +19,7 @@
 #include "tavrel/cycle/tests/cycle_test_support.h"
 #include "tavrel/cycle/tof_ed_rows.h"
 #include "tavrel/global_arrays.h"
+#include "tavrel/reflections/intensity_corrections.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/reader_data.h"
 
@@ -101,6 +102,9 @@ void tof_ed_model(int uni, int code) {
 
 // The cycle's pass over pattern 1 for the model as it stands.
 void calc_pattern() {
+  // The model's intensity factors as it sets them: the derivatives of a cycle take them as
+  // fixed (between cycles they follow the cell), and so does every value computed here.
+  Forget_Held_LP();
   Set_Background_Flags(1);
   bool g = false, l = false;
   for (int k = 1; k <= 4; ++k) {

@@ -13,6 +13,7 @@
 #include "tavrel/exports/cif_files.h"
 #include "tavrel/exports/tests/writer_fixtures.h"
 #include "tavrel/setup/setup_data.h"
+#include "tavrel/structure_factors/scattering_tables.h"
 #include "tavrel/tests/test_support.h"
 
 namespace tavrel {
@@ -54,6 +55,7 @@ void hexagonal_phase(int ph, int first_atom) {
   Atom_Params.Value(a, Slot_Biso) = 0.6;
   Atom_Params.Value(a, Slot_Occ) = 2.0 / 24.0;
   Atom_Mult(a) = 2;
+  Atom_Species(a, 1, 1) = 0;  // no scattering species (another test may have set one)
   Occ_Scale(ph) = 1.0;
 }
 

@@ -45,6 +45,7 @@ void fresh_run(int maxreflx = 3000) {
   Run_Dimensions.MaxPOINT = 100;
   Run_Dimensions.MaxPARAM = 20;
   Run_Dimensions.MaxOVERL = 50;
+  Deallocate_Global_Arrays();  // arrays of these sizes, not those another test left
   Allocate_Global_Arrays();
 }
 

@@ -122,6 +122,7 @@ TEST(StructureFiles, ConeMomentKeepsItsLengthInAMonoclinicCell) {
 TEST(StructureFiles, SharedSitesEnvelopesAndTimeReversalPairs) {
   Scratch_Folder dir("struct_general");
   Small_Model m(10, 1);
+  Sym_Lines(1).clear();  // the operators come from the space group, not from stored lines
   Space_Group_Symbol(1) = "P 2/m";
   set_cell(1, {5.0, 6.0, 7.0}, {90.0, 100.0, 90.0});
   Sym_Lines(1).clear();

@@ -49,7 +49,7 @@ TEST(StructureViewer, NuclearPhaseFile) {
   Small_Model m(10, 1);
   set_pbso4(1, 0);
   Phase_Name(1) = "PbSO4 anglesite ROTAX 0 0 1 BKG WHITE";
-  Cell_Info(1) = "";
+  Cell_Info(1) = "";  // no display text of the cell: the default one
   const auto l = write_phase(1, 0, 0);
   ASSERT_EQ(l.size(), 10u);
   EXPECT_EQ(l[0], "!   FILE for Vistrel: generated automatically by Tavrel ");

@@ -6,6 +6,7 @@
 
 #include "reflections/ksx_scattering_tables.h"
 #include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/results/final_output_data.h"
 #include "tavrel/setup/tests/setup_fixture.h"
 #include "tavrel/structure_factors/multipole_form_factors.h"
 #include "tavrel/structure_factors/scattering_tables.h"
@@ -43,8 +44,8 @@ TEST_F(Setup_Job, ChemicalContentAtzAndDensityOfPbSO4) {
   EXPECT_NEAR(ATZ(1), mass, 1e-9);
   EXPECT_TRUE(has_line(" => The suggested value of ATZ is" + fixfmt::F(mass, 14, 2)));
   EXPECT_TRUE(has_line(" => The density (volumic mass) of the compound is: " + fixfmt::F(rho, 8, 3) + " g/cm3"));
-  EXPECT_TRUE(has_line(" => The density (volumic mass) of phase 1 is: " + fixfmt::F(rho, 8, 3) + " g/cm3",
-                       Unit::Summary));
+  // The summary gets the density of the refined cell at the end of the run, from this mass.
+  EXPECT_NEAR(Phase_Cell_Mass(1), mass, 1e-9);
   EXPECT_TRUE(has_line("       4.0000 PB   +   4.0000 S    +   4.0000 O    +   4.0000 O    +   8.0000 O"));
   EXPECT_TRUE(has_line("      -> Atom: PB  ,  Chemical element: PB  Atomic Mass: " + fixfmt::F(pb, 10, 4)));
 }
