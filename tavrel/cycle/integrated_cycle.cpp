@@ -571,7 +571,7 @@ void Write_Simulated_Int(int phase, int pattern) {
   Close_Run_File(Unit::Hkl_Input);
   const std::string name = trimmed(File_Names(0)) + ".int";
   if (file_units::open(Unit::Hkl_Input, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    Write_Message(" => Error opening file: " + name);
+    Write_Message(" => Error opening file: " + name + Failure_Reason_Text());
     return;
   }
   const int u = Unit::Hkl_Input;

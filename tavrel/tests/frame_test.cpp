@@ -71,7 +71,7 @@ TEST(MainProgram, MissingControlFileStopsBeforeTheListingExists) {
   write_file("abc.out", "previous listing\n");
   Captured_Console con;
   EXPECT_NE(Main_Console({"abc.pcr", "data.xrdml", "lprompt"}), 0);
-  EXPECT_TRUE(con.has_line(" => Error opening file: abc.pcr Unit: 1"));
+  EXPECT_TRUE(con.has_line(" => Error opening file: abc.pcr Unit: 1 (No such file or directory)"));
   EXPECT_EQ(File_Names(0), "abc");
   EXPECT_EQ(File_Names(1), "data");
   EXPECT_EQ(Data_Ext(1), ".xrdml");
@@ -179,7 +179,7 @@ TEST_F(FileNaming, DataFileExtensionsAreTriedInOrder) {
   Open_Run_File(5, 1, 1);
   EXPECT_TRUE(Run_Error);
   EXPECT_EQ(Run_Error_Text,
-            " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=run5 Unit: 4");
+            " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=run5 Unit: 4 (No such file or directory)");
 }
 
 TEST_F(FileNaming, FallbacksAppendAndErrors) {
@@ -196,8 +196,12 @@ TEST_F(FileNaming, FallbacksAppendAndErrors) {
   EXPECT_EQ(Run_Error_Text, " => Illegal option nopf:0");
   Run_Error = false;
   Open_Run_File(12, 1, 1);
-  EXPECT_EQ(Run_Error_Text, " => Error opening a BAC-file: abc.bac   - or - run5.bac");
+  EXPECT_EQ(Run_Error_Text, " => Error opening a BAC-file: abc.bac   - or - run5.bac (No such file or directory)");
   Run_File_Name = "abc.sum";
+  Run_File_Reason = "Permission denied";
+  Open_File_Error(8);
+  EXPECT_EQ(Run_Error_Text, " => Error opening file: abc.sum Unit: 8 (Permission denied)");
+  Run_File_Reason.clear();
   Open_File_Error(8);
   EXPECT_EQ(Run_Error_Text, " => Error opening file: abc.sum Unit: 8");
 }
