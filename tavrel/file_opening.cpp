@@ -55,7 +55,9 @@ bool try_open(int unit, const std::string& name, Mode mode) {
   Run_File_Name = name;
   Run_File_Reason.clear();
   Run_File_Unit = unit;
-  if (file_units::is_connected(unit)) Close_Run_File(unit);
+  // A file still open on the unit is closed as a result of the job: its failure is reported and
+  // ends the job with the failure status, and does not stop the file opened now.
+  if (file_units::is_connected(unit)) Close_Result_File(unit);
   if (mode == Mode::Read) {
     Run_File_Reason = not_a_file_reason(name);
     if (!Run_File_Reason.empty()) return false;
