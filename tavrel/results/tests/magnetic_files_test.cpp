@@ -64,6 +64,7 @@ TEST(MagneticFiles, ReflectionListMergesExcludesAndGivesRF2) {
          {1, 1, 0, 30.0005, 100.2, 100.0},  // 0.2 %: not merged
          {1, 0, 1, 50.0, 40.0, 10.0},       // in the excluded region
          {0, 1, 1, 55.0, 0.0005, 0.0}});    // below 0.001: left out
+  Save_Mag_Strf(1) = 0;  // no structure-factor file
   Write_Mstf(1, 6, 1);
   EXPECT_FALSE(std::filesystem::exists("job_ph1.mstf"));
   const std::vector<std::string> l = lines_of("job1.hkl");
