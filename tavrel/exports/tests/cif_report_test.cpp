@@ -13,6 +13,7 @@
 #include "tavrel/exports/cif_files.h"
 #include "tavrel/exports/tests/writer_fixtures.h"
 #include "tavrel/setup/setup_data.h"
+#include "tavrel/structure_factors/scattering_tables.h"
 #include "tavrel/tests/test_support.h"
 
 namespace tavrel {
@@ -59,6 +60,7 @@ void hexagonal_phase(int ph, int first_atom) {
 
 TEST(CifReport, HexagonalCellTitleAndBlockNames) {
   testing::reset_model();
+  Atom_Species.fill(0);  // no scattering species, whatever a job before this one read
   Scratch_Folder dir("cif_report_hexagonal");
   Title = "COMM hexagonal test";
   Num_Patterns = 1;
