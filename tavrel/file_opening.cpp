@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <system_error>
 #include <vector>
 
 #include "tavrel/control_data/control_data.h"
@@ -35,21 +36,42 @@ std::string code() { return trim(File_Names(0)); }
 std::string data_name(int n) { return (n >= 1 && n <= NPATT) ? trim(File_Names(n)) : code(); }
 std::string phase_text(int k) { return std::to_string(k < 0 ? -k : k); }
 
-bool exists(const std::string& path) {
+std::string system_reason(int error) { return std::system_category().message(error); }
+
+// Why path cannot be read as a file: blank when it is a regular file, else the system's reason
+// (a missing file, a folder, or what stopped the look-up).
+std::string not_a_file_reason(const std::string& path) {
   std::error_code ec;
-  return fs::is_regular_file(path, ec);
+  const fs::file_status st = fs::status(path, ec);
+  if (st.type() == fs::file_type::regular) return {};
+  if (st.type() == fs::file_type::directory) return system_reason(EISDIR);
+  if (ec) return ec.message();
+  if (!fs::exists(st)) return system_reason(ENOENT);
+  return "not a regular file";
 }
 
-// Opens name on unit in mode; records the unit. False on failure.
+// Opens name on unit in mode; records the unit. False on failure, with Run_File_Reason set.
 bool try_open(int unit, const std::string& name, Mode mode) {
   Run_File_Name = name;
+  Run_File_Reason.clear();
   Run_File_Unit = unit;
-  if (file_units::is_connected(unit)) Close_Run_File(unit);
-  if (mode == Mode::Read && !exists(name)) return false;
-  if (file_units::open(unit, name, mode) != file_units::IO_OK) return false;
+  // A file still open on the unit is closed as a result of the job: its failure is reported and
+  // ends the job with the failure status, and does not stop the file opened now.
+  if (file_units::is_connected(unit)) Close_Result_File(unit);
+  if (mode == Mode::Read) {
+    Run_File_Reason = not_a_file_reason(name);
+    if (!Run_File_Reason.empty()) return false;
+  }
+  if (file_units::open(unit, name, mode) != file_units::IO_OK) {
+    Run_File_Reason = file_units::failure_reason();
+    return false;
+  }
   open_units()[unit] = (mode == Mode::Replace);
   return true;
 }
+
+// " (<reason>)" for the reason of the name tried last; blank when it has none.
+std::string reason_text() { return Run_File_Reason.empty() ? std::string() : " (" + Run_File_Reason + ")"; }
 
 // Tries the names in order; reports the last failure through Open_File_Error.
 void open_first(int unit, const std::vector<std::string>& names, Mode mode) {
@@ -100,7 +122,7 @@ std::string Pattern_Suffix(int pattern) {
 }
 
 void Open_File_Error(int unit) {
-  set_error(" => Error opening file: " + trim(Run_File_Name) + " Unit:" + fixfmt::I(unit, 2));
+  set_error(" => Error opening file: " + trim(Run_File_Name) + " Unit:" + fixfmt::I(unit, 2) + reason_text());
 }
 
 void Open_Run_File(int option, int n, int k) {
@@ -112,7 +134,7 @@ void Open_Run_File(int option, int n, int k) {
       // Point files of Ppl 2 to 4, written through a temporary file.
       if (!try_open(Unit::Background, c + sfx + ".bac", Mode::Replace) &&
           !try_open(Unit::Background, data_name(n) + ".bac", Mode::Replace))
-        set_error(" => Error opening a BAC-file: " + data_name(n) + ".bac");
+        set_error(" => Error opening a BAC-file: " + data_name(n) + ".bac" + reason_text());
       return;
     case -1:
       open_first(Unit::Control, {c + ".new"}, Mode::Read);
@@ -141,7 +163,7 @@ void Open_Run_File(int option, int n, int k) {
       tried.push_back(d);  // the name as given, which may be no file at all (/dev/null)
       if (const std::string why = why_not_opened(tried); !why.empty()) return set_error(why);
       set_error(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" + d +
-                " Unit:" + fixfmt::I(Unit::Data, 2));
+                " Unit:" + fixfmt::I(Unit::Data, 2) + reason_text());
       return;
     }
     case 6: {
@@ -155,7 +177,7 @@ void Open_Run_File(int option, int n, int k) {
         if (try_open(Unit::Hkl_Input, name, Mode::Read)) return;
       }
       set_error(" => Error opening a (hkl)-file: " + c + ph + ".hkl" + "," + "hkl" + ph + ".hkl" + "," + d + sfx +
-                ".int" + " Unit:" + fixfmt::I(Unit::Hkl_Input, 2));
+                ".int" + " Unit:" + fixfmt::I(Unit::Hkl_Input, 2) + reason_text());
       return;
     }
     case 7:
@@ -174,13 +196,13 @@ void Open_Run_File(int option, int n, int k) {
       const std::string other = data_name(n) + ".bac";
       if (try_open(Unit::Background, own, Mode::Read)) return;
       if (try_open(Unit::Background, other, Mode::Read)) return;
-      set_error(" => Error opening a BAC-file: " + c + sfx + ".bac   - or - " + other);
+      set_error(" => Error opening a BAC-file: " + c + sfx + ".bac   - or - " + other + reason_text());
       return;
     }
     case 13: {
       const std::string name = (n >= 1 && n <= NPATT) ? Res_File_Names(n) : std::string();
       if (!try_open(Unit::Resolution, name, Mode::Read))
-        set_error("Error opening Instrumental Resolution File: " + trim(name));
+        set_error("Error opening Instrumental Resolution File: " + trim(name) + reason_text());
       return;
     }
     case 14:
@@ -233,11 +255,23 @@ std::string Failure_Reason_Text() {
   return reason.empty() ? std::string() : " (" + reason + ")";
 }
 
+std::string Read_Failure_Reason_Text(const std::string& path) {
+  std::string reason = not_a_file_reason(path);
+  if (reason.empty()) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0)
+      ::close(fd);
+    else
+      reason = system_reason(errno);
+  }
+  return reason.empty() ? std::string() : " (" + reason + ")";
+}
+
 int Open_Result_File(const std::string& name) {
   int unit = 0;
   KSX_String_Utilities::get_logunit(unit);
   if (unit >= 0 && file_units::open(unit, name, Mode::Replace) == file_units::IO_OK) return unit;
-  Write_Message(" => Error opening file: " + name + " (" + file_units::failure_reason() + ")");
+  Write_Message(" => Error opening file: " + name + Failure_Reason_Text());
   Job_Abnormal_End = true;
   return -1;
 }

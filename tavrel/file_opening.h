@@ -38,6 +38,7 @@ inline constexpr int Control = 1, Rpa = 2, Sym = 3, Data = 4, Listing = 7, Summa
 }
 
 inline std::string Run_File_Name;     // the name tried last (512 characters)
+inline std::string Run_File_Reason;   // the system's reason why it could not be opened, or blank
 inline int Run_File_Unit = 0;         // the unit of the option being served
 inline bool Pattern_Suffix_On = false;  // set by option 1000; cleared at the start of a job
 inline bool Hkl_Generic_Input = false;  // option 6 found the reflections under another name
@@ -48,7 +49,8 @@ void Open_Run_File(int option, int pattern, int phase);
 // an older file of that name when it is closed, kept with the units of the options so that a
 // stop drops it. False when it cannot be opened (Run_File_Name holds the name).
 bool Open_Replace_File(int unit, const std::string& name);
-// " => Error opening file: <name> Unit:<I2>" into Run_Error_Text; Run_Error := true.
+// " => Error opening file: <name> Unit:<I2> (<reason>)" into Run_Error_Text, the reason
+// Run_File_Reason (left out when blank); Run_Error := true.
 void Open_File_Error(int unit);
 
 // The pattern suffix: "" when the suffix is off, "_" for n <= 0, else "_<n>".
@@ -68,6 +70,9 @@ bool Close_Run_File(int unit);
 // " (<reason>)", the system's reason for the last failed open or close of a file unit; blank
 // when it has none.
 std::string Failure_Reason_Text();
+// " (<reason>)", the system's reason why the file at path cannot be opened for reading (it is
+// missing, a folder, or its open fails); blank when it can be.
+std::string Read_Failure_Reason_Text(const std::string& path);
 // Opens a result file of the job on a free unit, to replace an older file of that name when it
 // is closed. -1 when it cannot be opened: " => Error opening file: <name> (<reason>)" is then
 // written and the job ends with the failure status (Job_Abnormal_End).

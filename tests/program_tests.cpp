@@ -35,7 +35,7 @@ TEST(TavrelProgram, WithoutControlFileEndsWithTheMessageAndFailureStatus) {
   const fs::path dir = scratch("no_pcr");
   const Run_Result missing = run_program(dir, {"abc"});
   EXPECT_NE(missing.status, 0);
-  EXPECT_NE(missing.output.find(" => Error opening file: abc.pcr Unit: 1"), std::string::npos) << missing.output;
+  EXPECT_NE(missing.output.find(" => Error opening file: abc.pcr Unit: 1 (No such file or directory)"), std::string::npos) << missing.output;
   EXPECT_FALSE(fs::exists(dir / "abc.out"));
 
   const Run_Result none = run_program(dir, {});

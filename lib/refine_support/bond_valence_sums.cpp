@@ -33,6 +33,12 @@ long long iround(double v) {
 
 void put(int lun, std::string_view text) { file_units::write_line(lun, text); }
 
+// " (<reason>)", the system's reason for the last failed open or close of a unit; blank without.
+std::string reason() {
+  const std::string r = file_units::failure_reason();
+  return r.empty() ? std::string() : " (" + r + ")";
+}
+
 const std::string Dashes48(48, '-');
 const std::string Dashes67(67, '-');
 
@@ -106,7 +112,7 @@ void run_calc_bvs(Bvs_Atom_List_Type& A, int Lun, const int* N,
   bool sum_open = lus > 0 && file_units::open(lus, name, file_units::Mode::Replace) == 0;
   if (!sum_open && !saved_error) {
     Bvs_Error = true;
-    Bvs_Error_Text = (" The summary file cannot be written: " + name).substr(0, 150);
+    Bvs_Error_Text = (" The summary file cannot be written: " + name + (lus > 0 ? reason() : std::string())).substr(0, 150);
   }
   if (sum_open) {
     put(lus, "  Subroutine Calc_BVS (KSX library, bond-valence module of the crystallography"
@@ -252,7 +258,7 @@ void run_calc_bvs(Bvs_Atom_List_Type& A, int Lun, const int* N,
   file_units::flush(Lun);
   if (sum_open && file_units::close(lus) != 0 && !Bvs_Error) {
     Bvs_Error = true;
-    Bvs_Error_Text = (" The summary file cannot be written: " + name).substr(0, 150);
+    Bvs_Error_Text = (" The summary file cannot be written: " + name + reason()).substr(0, 150);
   }
   // An error of the parameter lines is the one reported.
   if (saved_error) {

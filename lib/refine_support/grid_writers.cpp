@@ -25,12 +25,18 @@ void set_error(const std::string& text) {
   Grid_Writers_Error_Text = text.substr(0, 150);
 }
 
+// " (<reason>)", the system's reason for the last failed open or close of a unit; blank without.
+std::string reason() {
+  const std::string r = file_units::failure_reason();
+  return r.empty() ? std::string() : " (" + r + ")";
+}
+
 // Opens path for replacement on a free unit; reports the failure and returns -1.
 int open_replace(const std::string& path, file_units::Access access) {
   int lun = 0;
   KSX_String_Utilities::get_logunit(lun);
   if (lun <= 0 || file_units::open(lun, path, file_units::Mode::Replace, access) != 0) {
-    set_error(" Error opening the file: " + path);
+    set_error(" Error opening the file: " + path + (lun <= 0 ? std::string() : reason()));
     return -1;
   }
   return lun;
@@ -40,10 +46,10 @@ int open_replace(const std::string& path, file_units::Access access) {
 void finish(int lun, bool ok, const std::string& path) {
   if (!ok) {
     file_units::close(lun, false);
-    set_error(" Error writing the file: " + path);
+    set_error(" Error writing the file: " + path + reason());  // the reason of the failed write
     return;
   }
-  if (file_units::close(lun, true) != 0) set_error(" Error writing the file: " + path);
+  if (file_units::close(lun, true) != 0) set_error(" Error writing the file: " + path + reason());
 }
 
 // Writes the values as 4-byte little-endian reals in one block.

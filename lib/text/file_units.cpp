@@ -1,6 +1,7 @@
 #include "text/file_units.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 namespace file_units {
@@ -101,6 +103,33 @@ void remove_temporaries_and_stop(int sig) {
   ::raise(sig);  // delivered when the handler returns: the process ends by the signal
 }
 
+// Holds SIGINT, SIGTERM and SIGHUP back while it lives: a temporary file is created and
+// registered for the signal handlers (or unregistered and renamed or removed) in one step, so
+// that a signal never finds a temporary that the handlers do not know of. A signal that comes
+// in the meantime is delivered when the block ends.
+class Signals_Held {
+ public:
+  Signals_Held() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
+    const int saved = errno;
+    held_ = pthread_sigmask(SIG_BLOCK, &set, &old_) == 0;
+    errno = saved;
+  }
+  ~Signals_Held() {
+    const int saved = errno;
+    if (held_) pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    errno = saved;
+  }
+  Signals_Held(const Signals_Held&) = delete;
+  Signals_Held& operator=(const Signals_Held&) = delete;
+
+ private:
+  sigset_t old_;
+  bool held_ = false;
+};
+
 // Creates "<path>.tmpN" for the first N whose name is free, exclusively, so that two runs of
 // one job never write into the same temporary. Its name, or blank with errno set.
 std::string create_temporary(const std::string& path) {
@@ -141,7 +170,9 @@ int open(int unit, const std::string& path, Mode mode, Access access) {
     case Mode::Append: om |= std::ios::out | std::ios::app; break;
   }
   std::string target = path;
+  std::optional<Signals_Held> held;  // from the creation of a temporary to its registration
   if (mode == Mode::Replace) {
+    held.emplace();
     u->temp_path = create_temporary(path);
     if (u->temp_path.empty()) {
       failure_text = reason_of(errno);
@@ -179,6 +210,7 @@ int close(int unit, bool keep) {
   }
   std::error_code ec;
   if (u.mode == Mode::Replace) {
+    const Signals_Held held;  // from its unregistration to its rename or removal
     forget_temporary(u.signal_slot);
     if (keep && status == IO_OK) {
       fs::rename(u.temp_path, u.path, ec);

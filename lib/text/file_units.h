@@ -57,7 +57,9 @@ std::string failure_reason();
 
 // Installs handlers of SIGINT, SIGTERM and SIGHUP that delete the temporary files of the Replace
 // units still open and then end the process by the same signal, so that its status shows it. A
-// signal that the process ignores stays ignored.
+// signal that the process ignores stays ignored. open() and close() hold these signals back
+// while a temporary file is created and made known to the handlers, or moved into place and
+// forgotten, so that no signal finds a temporary file that the handlers do not know of.
 void remove_temporaries_on_signals();
 
 // Closes every unit that open() connected (a Replace unit is kept).

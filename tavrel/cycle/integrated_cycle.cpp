@@ -571,7 +571,7 @@ void Write_Simulated_Int(int phase, int pattern) {
   Close_Run_File(Unit::Hkl_Input);
   const std::string name = trimmed(File_Names(0)) + ".int";
   if (file_units::open(Unit::Hkl_Input, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    Write_Message(" => Error opening file: " + name);
+    Write_Message(" => Error opening file: " + name + Failure_Reason_Text());
     return;
   }
   const int u = Unit::Hkl_Input;
@@ -848,7 +848,7 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
     if (Fou(p) == 5 && Cry != 0 && n == Nph && file_units::is_connected(Unit::Fou)) {
       for (const std::string& l : Merge_Reflections(Fourier_Merge_Lines, 1)) put(Unit::Fou, l);
       Fourier_Merge_Lines.clear();
-      Close_Run_File(Unit::Fou);
+      Close_Result_File(Unit::Fou);
     }
     if (flip && Hkl(p) == 2 && file_units::is_connected(Unit::Hkl)) Close_Result_File(Unit::Hkl);
     if (bad_open) Close_Result_File(77);

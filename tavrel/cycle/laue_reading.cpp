@@ -16,6 +16,7 @@
 #include "tavrel/cycle/other_data_kinds.h"
 #include "tavrel/cycle/laue_data.h"
 #include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/reader_data.h"
@@ -152,7 +153,7 @@ void Read_Laue_Intensities(int p, int ph) {
     for (int set = 1; set <= Laue_Sets(p) && set <= static_cast<int>(names.size()); ++set) {
       const std::string name = names[static_cast<std::size_t>(set - 1)];
       std::ifstream in(name);
-      if (!in) file_error(name, 0, "The file cannot be opened");
+      if (!in) file_error(name, 0, "The file cannot be opened" + Read_Failure_Reason_Text(name));
       Write_Message(" => Reading Laue intensities from file " + name);
       std::string line;
       int lineno = 1;
@@ -414,7 +415,7 @@ namespace {
 void read_histogram_spectrum(int p) {
   const std::string name = Histogram_File_Name(p);
   std::ifstream in(name);
-  if (!in) file_error(name, 0, "The file of the incident spectrum cannot be opened");
+  if (!in) file_error(name, 0, "The file of the incident spectrum cannot be opened" + Read_Failure_Reason_Text(name));
   std::string line;
   int lineno = 0, n = 0;
   const int cap = std::min(Spectrum_Lambda.ubound(1), Run_Dimensions.MaxPOINT);

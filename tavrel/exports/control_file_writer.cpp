@@ -307,10 +307,10 @@ void Write_Control_File(int& Iscale, int& Idif) {
   if (Pcr == 1) {
     if (file_units::is_connected(unit)) Close_Run_File(unit);
     if (file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK)
-      return set_write_error("Error opening file: " + name);
+      return set_write_error("Error opening file: " + name + Failure_Reason_Text());
   } else {
     Open_Run_File(16, 0, 0);
-    if (Run_Error) return set_write_error("Error opening file: " + name);
+    if (Run_Error) return set_write_error("Error opening file: " + name + (Run_File_Reason.empty() ? std::string() : " (" + Run_File_Reason + ")"));
   }
   std::vector<std::string> lines;
   try {

@@ -96,6 +96,7 @@ int Open_Own_Result_File(const std::string& name, int unit, file_units::Access a
   if (unit == 0) KSX_String_Utilities::get_logunit(unit);
   Run_File_Name = name;
   if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace, access) != file_units::IO_OK) {
+    Run_File_Reason = unit < 0 ? std::string() : file_units::failure_reason();
     Open_File_Error(unit < 0 ? 0 : unit);
     Write_Message_Stop(Run_Error_Text, true);
   }

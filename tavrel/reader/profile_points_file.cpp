@@ -9,6 +9,7 @@
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
 #include "tavrel/reader/control_file_reader.h"
 #include "tavrel/reader/pcr_input.h"
 #include "tavrel/reader/reader_data.h"
@@ -36,7 +37,7 @@ void Read_Spr_File(int n) {
   const std::string name = has_ext ? stored : stored + ".spr";
   std::ifstream in(name);
   if (!in) {
-    pcr::Content_Error({" Error reading the profile intensity file: " + stored + ".spr"});
+    pcr::Content_Error({" Error reading the profile intensity file: " + stored + ".spr" + Read_Failure_Reason_Text(name)});
     return;
   }
   int line_no = 0;

@@ -131,7 +131,7 @@ std::vector<std::string> Merge_Reflections(const std::vector<std::string>& lines
   const bool friedel = Job(1) != 0;
   std::vector<int> order;
   if (file_units::open(Mrg_Unit, code() + ".mrg", file_units::Mode::Replace) != file_units::IO_OK) {
-    Write_Message(" => Error opening file: " + code() + ".mrg");
+    Write_Message(" => Error opening file: " + code() + ".mrg" + Failure_Reason_Text());
     return lines;
   }
   put(Mrg_Unit, " DATA REDUCTION FILE ");
@@ -206,7 +206,7 @@ void Write_Merged_Int(int pattern, int phase, double& rf) {
   Close_Run_File(Unit::Hkl_Input);
   if (file_units::open(Unit::Hkl_Input, base + "_merged.int", file_units::Mode::Replace) != file_units::IO_OK ||
       file_units::open(Mrg_Unit, base + ".mrg", file_units::Mode::Replace) != file_units::IO_OK) {
-    Write_Message(" => Error opening the merged-intensity files " + base);
+    Write_Message(" => Error opening the merged-intensity files " + base + Failure_Reason_Text());
     return;
   }
   const int u = Unit::Hkl_Input;

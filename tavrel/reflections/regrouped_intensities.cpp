@@ -71,7 +71,7 @@ void Write_Pow_Cdr(int p, int m, const std::vector<int>& refl, std::vector<doubl
   // Files and headers.
   if (std::abs(jvi) == 12) {
     if (file_units::open(unit, code + ".pow", file_units::Mode::Replace) != 0) {
-      Write_Message(" => Error opening file: " + code + ".pow");
+      Write_Message(" => Error opening file: " + code + ".pow" + Failure_Reason_Text());
       unit = 0;
     }
     write_cdr(p, code);

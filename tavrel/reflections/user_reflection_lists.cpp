@@ -166,7 +166,7 @@ void Read_Hkl_List(int pattern, int maxreflx, int phase) {
   if (!given.empty()) {
     in.name = given;
     if (file_units::open(Unit::Hkl_Input, given, file_units::Mode::Read) != file_units::IO_OK)
-      Write_Message_Stop(" => Error opening the file " + given, true);
+      Write_Message_Stop(" => Error opening the file " + given + Read_Failure_Reason_Text(given), true);
     listing(" => Reflections file name: " + given);
   } else {
     Run_Error = false;

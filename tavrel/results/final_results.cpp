@@ -284,6 +284,7 @@ void Write_Final_Results(int /*max_phases*/) {
       if (Prf(u) == 6) Write_Plot_File_3(u, nrefl, bg_min(u), y_max(u));
       if (Prf(u) == 7) Write_Grace_File(u, nrefl, y_max(u), NPTS(u));
       if (Prf(u) == 1 || Prf(u) == 2 || Prf(u) == 3 || Prf(u) == -3) {
+        Run_Error = false;
         Open_Run_File(11, u, 1);
         if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
         if (Prf(u) == 1)

@@ -80,8 +80,7 @@ void write_mstf_file(int n, int ph) {
     put(fixfmt::write("(4I4,2X,3F9.4,6F12.5,2X,6F12.5,2X,F12.5)", c.H, c.K, c.L, nu,
                       std::vector<double>(h.begin(), h.end()), re, im, pre, pim, d));
   }
-  if (file_units::close(Mstf_Unit) != file_units::IO_OK)
-    Write_Message_Stop(" => Error writing the file: " + name + " (" + file_units::failure_reason() + ")", true);
+  Close_Result_File(Mstf_Unit);
 }
 
 // A line of the magnetic reflection list: the coinciding reflections merged into it with their
@@ -175,7 +174,7 @@ void Write_Mstf(int p, int n, int ph) {
       Put_Lines(unit, fixfmt::write("(3I4,I5,2F14.3,F12.5,3X,A)", c.H, c.K, c.L, e.mult, fobs, fcalc, d, remark));
     }
   }
-  Close_Run_File(unit);
+  Close_Result_File(unit);
 }
 
 void Write_Moment_Fourier(int p, int ph, int A) {

@@ -103,7 +103,7 @@ void Apply_Point_Factors(int u) {
   const int unit = Unit::Data;
   if (file_units::is_connected(unit)) file_units::close(unit, true);
   if (file_units::open(unit, name, file_units::Mode::Read) != file_units::IO_OK) {
-    Write_Message_Stop(" => Error opening the file of per-point factors: " + name, true);
+    Write_Message_Stop(" => Error opening the file of per-point factors: " + name + Read_Failure_Reason_Text(name), true);
     return;
   }
   std::string line;

@@ -52,7 +52,7 @@ void Write_Phase_Reflection_Line(int u, int S, int r, double value, double sigma
 }
 
 void Close_Phase_Reflection_File() {
-  if (file_units::is_connected(Unit::Hkl_Phase)) Close_Run_File(Unit::Hkl_Phase);
+  if (file_units::is_connected(Unit::Hkl_Phase)) Close_Result_File(Unit::Hkl_Phase);
 }
 
 }  // namespace tavrel

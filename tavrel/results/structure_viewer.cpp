@@ -548,7 +548,7 @@ void Write_Structure_Files() {
         } else {
           const std::string name = code + std::to_string(k) + ".vzm";
           if (file_units::open(130 + k, name, file_units::Mode::Replace) != file_units::IO_OK)
-            Write_Message_Stop(" => Error opening file: " + name, true);
+            Write_Message_Stop(" => Error opening file: " + name + Failure_Reason_Text(), true);
           opened(k) = 1;
           Write_Phase_Vst(k, offset, 130 + k, (jbt == 1 || jbt == 5) ? -1 : jbt == 10 ? -10 : 0);
         }

@@ -194,8 +194,9 @@ void Read_Additional_Backgrounds(int p) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(name, ec) ||
         file_units::open(unit, name, file_units::Mode::Read) != file_units::IO_OK) {
-      Write_Message(" Error opening the file: " + name);
-      Write_Message_Stop(" Error opening additional background file: " + name, true);
+      const std::string reason = Read_Failure_Reason_Text(name);
+      Write_Message(" Error opening the file: " + name + reason);
+      Write_Message_Stop(" Error opening additional background file: " + name + reason, true);
     }
     std::string line;
     if (Ins(p) == 10) {
@@ -277,8 +278,9 @@ void Write_Integrated_Pattern(int p) {
       std::error_code ec;
       if (!std::filesystem::is_regular_file(name, ec) ||
           file_units::open(unit, name, file_units::Mode::Read) != file_units::IO_OK) {
-        Write_Message(" => The histogram file of the incident spectrum cannot be opened: " + name);
-        Write_Message_Stop(" Error opening the histogram file: " + name, true);
+        const std::string reason = Read_Failure_Reason_Text(name);
+        Write_Message(" => The histogram file of the incident spectrum cannot be opened: " + name + reason);
+        Write_Message_Stop(" Error opening the histogram file: " + name + reason, true);
       }
       for (std::string l; file_units::read_line(unit, l) == file_units::IO_OK;) lines.push_back(l);
       file_units::close(unit);

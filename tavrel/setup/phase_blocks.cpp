@@ -201,8 +201,9 @@ void Write_Magnetic_Domains(int ph, int p) {
   if (file_units::is_connected(Mdom_Unit)) file_units::close(Mdom_Unit);
   const std::string name = trimmed(File_Names(0)) + "_mdom.hkl";
   if (file_units::open(Mdom_Unit, name, file_units::Mode::Write) != file_units::IO_OK) {
-    Write_Message(" => Error opening file: " + name);
-    Write_Message_Stop(" => Error opening file: " + name, true);
+    const std::string reason = Failure_Reason_Text();
+    Write_Message(" => Error opening file: " + name + reason);
+    Write_Message_Stop(" => Error opening file: " + name + reason, true);
   }
   auto md = [](const std::string& l) { file_units::write_line(Mdom_Unit, fixfmt::trim_right(l)); };
   md(" => Contributions to the square of Magnetic interaction vector of Magnetic Domains for phase:" + I(ph, 2));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <system_error>
+
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/main_program.h"
@@ -85,7 +87,7 @@ TEST(MainProgram, MissingControlFileStopsBeforeTheListingExists) {
   write_file("abc.out", "previous listing\n");
   Captured_Console con;
   EXPECT_NE(Main_Console({"abc.pcr", "data.xrdml", "lprompt"}), 0);
-  EXPECT_TRUE(con.has_line(" => Error opening file: abc.pcr Unit: 1"));
+  EXPECT_TRUE(con.has_line(" => Error opening file: abc.pcr Unit: 1 (No such file or directory)"));
   EXPECT_EQ(File_Names(0), "abc");
   EXPECT_EQ(File_Names(1), "data");
   EXPECT_EQ(Data_Ext(1), ".xrdml");
@@ -193,7 +195,7 @@ TEST_F(FileNaming, DataFileExtensionsAreTriedInOrder) {
   Open_Run_File(5, 1, 1);
   EXPECT_TRUE(Run_Error);
   EXPECT_EQ(Run_Error_Text,
-            " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=run5 Unit: 4");
+            " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=run5 Unit: 4 (No such file or directory)");
 }
 
 TEST_F(FileNaming, FallbacksAppendAndErrors) {
@@ -210,10 +212,58 @@ TEST_F(FileNaming, FallbacksAppendAndErrors) {
   EXPECT_EQ(Run_Error_Text, " => Illegal option nopf:0");
   Run_Error = false;
   Open_Run_File(12, 1, 1);
-  EXPECT_EQ(Run_Error_Text, " => Error opening a BAC-file: abc.bac   - or - run5.bac");
+  EXPECT_EQ(Run_Error_Text, " => Error opening a BAC-file: abc.bac   - or - run5.bac (No such file or directory)");
   Run_File_Name = "abc.sum";
+  Run_File_Reason = "Permission denied";
+  Open_File_Error(8);
+  EXPECT_EQ(Run_Error_Text, " => Error opening file: abc.sum Unit: 8 (Permission denied)");
+  Run_File_Reason.clear();
   Open_File_Error(8);
   EXPECT_EQ(Run_Error_Text, " => Error opening file: abc.sum Unit: 8");
+}
+
+// A file that cannot be opened is named with the system's reason: a folder in place of the file
+// to read, a missing file, an output file in a folder that does not exist.
+TEST_F(FileNaming, OpenFailuresGiveTheSystemsReason) {
+  Scratch_Folder dir("naming_reasons");
+  std::filesystem::create_directory("abc.pcr");
+  const struct {
+    const char* code;
+    int option;
+    std::string text;
+  } cases[] = {
+      {"abc", 1, " => Error opening file: abc.pcr Unit: 1 (" + std::system_category().message(EISDIR) + ")"},
+      {"abc", -1, " => Error opening file: abc.new Unit: 1 (" + std::system_category().message(ENOENT) + ")"},
+      {"no_dir/abc", 2, " => Error opening file: no_dir/abc.out Unit: 7 (" + std::system_category().message(ENOENT) + ")"},
+      {"abc", 13, "Error opening Instrumental Resolution File: run5.irf (" + std::system_category().message(ENOENT) + ")"},
+  };
+  Res_File_Names(1) = "run5.irf";
+  for (const auto& c : cases) {
+    File_Names(0) = c.code;
+    Run_Error = false;
+    Open_Run_File(c.option, 1, 1);
+    EXPECT_TRUE(Run_Error) << c.text;
+    EXPECT_EQ(Run_Error_Text, c.text);
+  }
+  Res_File_Names(1).clear();
+}
+
+// A result file still open on a unit that is opened again is closed as a result of the job: a
+// failure to move it into place is reported and marks the job failed, and the file opened now is
+// not taken for a failure.
+TEST_F(FileNaming, ReopenedUnitReportsTheFileItClosesWithoutFailingTheOpen) {
+  Scratch_Folder dir("naming_reopen");
+  std::filesystem::create_directory("abc2.hkl");
+  Captured_Console con;
+  Job_Abnormal_End = false;
+  opened(10, 1, 2);
+  Run_Error = false;
+  Open_Run_File(10, 1, 3);
+  EXPECT_FALSE(Run_Error) << Run_Error_Text;
+  EXPECT_TRUE(con.has_line(" => Error replacing file: abc2.hkl (" + std::system_category().message(EISDIR) + ")"));
+  EXPECT_TRUE(Job_Abnormal_End);
+  Job_Abnormal_End = false;
+  EXPECT_TRUE(std::filesystem::is_directory("abc2.hkl"));
 }
 
 TEST_F(FileNaming, DiscardKeepsTheOlderFile) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <tuple>
 #include <vector>
 
@@ -262,7 +263,8 @@ TEST_F(BondValenceSums, FailedSummaryWriteKeepsTheEarlierFile) {
   std::signal(SIGXFSZ, old_handler);
   file_units::close(79);
   EXPECT_TRUE(Bvs_Error);
-  EXPECT_EQ(Bvs_Error_Text, " The summary file cannot be written: " + code + "_sum.bvs");
+  EXPECT_EQ(Bvs_Error_Text, (" The summary file cannot be written: " + code + "_sum.bvs (" +
+                            std::system_category().message(EFBIG) + ")").substr(0, 150));
   EXPECT_EQ(read_lines(code + "_sum.bvs"), before);
   int files = 0;
   for (const auto& e : fs::directory_iterator(dir_)) files += e.path().filename() != "listing.out";

@@ -2,15 +2,50 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdarg>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 #include <vector>
+
+// The system calls that create a temporary file and move it into place, as this test binary
+// sees them: with Signal_On_Temporary set, the process raises that signal on itself right after
+// it has created a temporary file (".tmpN") and right before it moves one into place, the
+// moments between which a signal used to find a temporary that its handlers did not know of.
+namespace {
+volatile std::sig_atomic_t Signal_On_Temporary = 0;
+bool temporary_name(const char* path) { return path != nullptr && std::strstr(path, ".tmp") != nullptr; }
+}  // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  const int fd = static_cast<int>(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+  if (fd >= 0 && (flags & O_CREAT) != 0 && Signal_On_Temporary != 0 && temporary_name(path)) {
+    const int saved = errno;
+    ::raise(Signal_On_Temporary);
+    errno = saved;
+  }
+  return fd;
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+  if (Signal_On_Temporary != 0 && temporary_name(from)) ::raise(Signal_On_Temporary);
+  return static_cast<int>(::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
+}
 
 namespace {
 
@@ -179,6 +214,37 @@ TEST_F(FileUnits, InterruptOrTerminationRemovesTheTemporaryFiles) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
     EXPECT_EQ(names(), std::vector<std::string>{"a.txt"});
+  }
+}
+
+// A signal at the moment a temporary file has just been created, or at the moment it is about
+// to be moved into place, still ends the process without leaving the temporary file behind.
+TEST_F(FileUnits, SignalWhileATemporaryIsCreatedOrRenamedLeavesNoTemporary) {
+  struct Case {
+    const char* when;
+    bool at_rename;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {{"creation", false, {"a.txt"}}, {"rename", true, {"a.txt"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    { std::ofstream(path("a.txt")) << "old\n"; }
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      remove_temporaries_on_signals();
+      if (!c.at_rename) Signal_On_Temporary = SIGTERM;
+      if (open(30, path("a.txt"), Mode::Replace) != IO_OK || write_line(30, "new") != IO_OK) _exit(2);
+      Signal_On_Temporary = SIGTERM;
+      file_units::close(30);
+      _exit(3);  // the signal did not end the process
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(names(), c.left);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
   }
 }
 

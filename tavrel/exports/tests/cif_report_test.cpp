@@ -61,6 +61,7 @@ void hexagonal_phase(int ph, int first_atom) {
 
 TEST(CifReport, HexagonalCellTitleAndBlockNames) {
   testing::reset_model();
+  Atom_Species.fill(0);  // no scattering species, whatever a job before this one read
   Scratch_Folder dir("cif_report_hexagonal");
   Title = "COMM hexagonal test";
   Num_Patterns = 1;

@@ -828,7 +828,7 @@ TEST_F(ControlFileOutput, FailureNamesTheFileAndKeepsTheOldOne) {
   Pcr = 1;
   Write_Control_File(iscale, idif);
   EXPECT_TRUE(Run_Error);
-  EXPECT_EQ(Run_Error_Text, "Error opening file: no_such_folder/pbso4x.pcr");
+  EXPECT_EQ(Run_Error_Text, "Error opening file: no_such_folder/pbso4x.pcr (No such file or directory)");
 }
 
 // Round trip: the file written from a job's model, read back, gives the same model.

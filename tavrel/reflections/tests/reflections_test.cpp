@@ -604,7 +604,7 @@ TEST_F(UserReflectionList, BadFilesStopNamingFileAndLine) {
   EXPECT_TRUE(listed("    3  Too many reflections"));
   EXPECT_TRUE(console.has_line(" => Too many reflections       3"));
   File_Hkl_Names(1, 1) = "missing.hkl";
-  EXPECT_EQ(read(""), " => Error opening the file missing.hkl");
+  EXPECT_EQ(read(""), " => Error opening the file missing.hkl (No such file or directory)");
 }
 
 }  // namespace

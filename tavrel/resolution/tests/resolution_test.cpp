@@ -258,7 +258,7 @@ TEST_F(Resolution, UnreadableFilesStopOrReportTheirError) {
   use(1, "absent.irf", 1);
   EXPECT_EQ(stop_of(1), "");
   EXPECT_TRUE(Run_Error);
-  EXPECT_EQ(Run_Error_Text, "Error opening Instrumental Resolution File: absent.irf");
+  EXPECT_EQ(Run_Error_Text, "Error opening Instrumental Resolution File: absent.irf (No such file or directory)");
   Run_Error = false;
   EXPECT_EQ(stop_of(51), "");
   EXPECT_TRUE(Run_Error);

@@ -48,6 +48,7 @@ TEST(StructureViewer, NuclearPhaseFile) {
   Scratch_Folder dir("vzm_nuclear");
   Small_Model m(10, 1);
   set_pbso4(1, 0);
+  Cell_Info(1).clear();  // the standard cell line
   Phase_Name(1) = "PbSO4 anglesite ROTAX 0 0 1 BKG WHITE";
   Cell_Info(1) = "";  // no display text of the cell: the default one
   const auto l = write_phase(1, 0, 0);

@@ -242,7 +242,7 @@ TEST_F(Setup_Job, BackgroundFilesAndAdditionalProfiles) {
             " Error reading background profile in the file: pbso4_2.bac");
   std::filesystem::remove("first.bac");
   EXPECT_EQ(stop_of([] { setup::Read_Additional_Backgrounds(1); }),
-            " Error opening additional background file: first.bac");
+            " Error opening additional background file: first.bac (No such file or directory)");
 }
 
 TEST_F(Setup_Job, IntegratedPatternSpectrumModels) {
