@@ -16,6 +16,7 @@ namespace Modalix {
 namespace {
 
 namespace sym = KSX_Crystallographic_Symmetry;
+constexpr double K_Component_Limit = 10.0;
 using KSX_Math_General::set_epsg;
 using KSX_Math_General::zbelongv;
 using KSX_Math_General::modulo_lat;
@@ -58,6 +59,23 @@ bool read_numbers(std::string_view s, std::size_t n, std::vector<double>& v) {
     if (!fixfmt::parse_free_real(w[i], v[i]) || !std::isfinite(v[i])) return false;
   return true;
 }
+
+// The Hall symbol of a Hermann-Mauguin symbol of the library's settings table (a full symbol such
+// as "P 1 21/c 1", compared case-blind); blank when the table does not hold it.
+std::string tabulated_hall_symbol(const std::string& symbol) {
+  KSX_Symmetry_Tables::set_spgr_info();
+  const std::string key = KSX_String_Utilities::u_case(fixfmt::trimmed(symbol));
+  for (const auto& row : *KSX_Symmetry_Tables::Spgr_Info)
+    if (row.hm_symbol == key) return row.hall_symbol;
+  return {};
+}
+
+// Hall symbol of the last SPGR symbol when the settings table, not the table of standard
+// generators, knows it; that group is then built from it.
+std::string Table_Hall;
+
+// The SPGR text read as a Hall symbol.
+const std::string& hall_text() { return Table_Hall.empty() ? Spg_Symbol : Table_Hall; }
 
 [[noreturn]] void input_error(int line_no, std::string_view what, const std::string& line) {
   const std::string msg = " => Error in the input file: " + Input_File + ", line " +
@@ -255,9 +273,11 @@ void subl_block(int i, int line_no) {
     for (int j = 0; j < n; ++j) {
       if (marked[j]) continue;
       const auto& xj = Site_Atom_Pos[si][j];
-      out(Bsr_Unit, " => The atom at (" + fixfmt::F(xj[0], 8, 4) + fixfmt::F(xj[1], 8, 4) +
-                        fixfmt::F(xj[2], 8, 4) + ") does not belong to the same sublattice as that of (" +
-                        fixfmt::F(x1[0], 8, 4) + fixfmt::F(x1[1], 8, 4) + fixfmt::F(x1[2], 8, 4) + ")");
+      const std::string m = " => The atom at (" + fixfmt::F(xj[0], 8, 4) + fixfmt::F(xj[1], 8, 4) +
+                            fixfmt::F(xj[2], 8, 4) + ") does not belong to the same sublattice as that of (" +
+                            fixfmt::F(x1[0], 8, 4) + fixfmt::F(x1[1], 8, 4) + fixfmt::F(x1[2], 8, 4) + ")";
+      out(Bsr_Unit, m);
+      console(m);  // the report of a failed run is discarded
     }
     console(" => The atoms of SUBL block at line " + std::to_string(line_no) + " of " + Input_File +
             " are not one orbit of the little group");
@@ -337,7 +357,7 @@ void little_group_block(std::size_t& i) {
 
 // The space group of a given little group: the SPGR text read as a Hall symbol.
 void Read_Little_Group_Irreps(int spgr_line) {
-  sym::Set_SpaceGroup(Spg_Symbol, Spg, nullptr, std::nullopt, "HAL");
+  sym::Set_SpaceGroup(hall_text(), Spg, nullptr, std::nullopt, "HAL");
   if (sym::Symm_Error || Spg.Num_Ops < 1)
     input_error(spgr_line, "the space group \"" + fixfmt::trimmed(Spg_Symbol) +
                                "\" is not a Hall symbol (needed with LITTLE_GROUP)",
@@ -372,6 +392,11 @@ void kvec_line(const std::string& line, int line_no, int spgr_line, int gen_line
   std::vector<double> v;
   const std::string rest = line.size() > 5 ? line.substr(5) : std::string();
   if (!read_numbers(rest, 3, v)) input_error(line_no, "KVEC needs three numbers kx ky kz", line);
+  // A component is a fraction of a reciprocal axis; beyond 10 in size it is a slip of the pen
+  // (and no longer fits the listings).
+  for (double c : v)
+    if (std::fabs(c) >= K_Component_Limit)
+      input_error(line_no, "KVEC components must be smaller than 10 in size", line);
   for (int i = 0; i < 3; ++i) {
     const double a = std::fabs(v[i]);
     for (double t : Frac_Values) {
@@ -397,7 +422,7 @@ void kvec_line(const std::string& line, int line_no, int spgr_line, int gen_line
     sym::init_err_symm();
     int group_line = spgr_line;
     if (!Gen_Known) {
-      sym::Set_SpaceGroup(Spg_Symbol, Spg, nullptr, std::nullopt, "HAL");
+      sym::Set_SpaceGroup(hall_text(), Spg, nullptr, std::nullopt, "HAL");
     } else if (!Spg_Given) {
       group_line = gen_line;
       std::vector<std::string> gens;
@@ -420,7 +445,7 @@ void kvec_line(const std::string& line, int line_no, int spgr_line, int gen_line
                   group_line >= 1 ? Input_Lines[group_line - 1] : line);
     // The irreps by Zak's procedure, from the space group as the job names it.
     if (!Gen_Known)
-      Calc_Little_Group_Irreps(Bsr_Unit, Kvec, 0, Bz_Label, Spg_Symbol, 0, false, nullptr);
+      Calc_Little_Group_Irreps(Bsr_Unit, Kvec, 0, Bz_Label, hall_text(), 0, false, nullptr);
     else if (!Spg_Given)
       Calc_Little_Group_Irreps(Bsr_Unit, Kvec, 0, Bz_Label, Gen_Text, 0, true, nullptr);
     else
@@ -501,6 +526,7 @@ void Read_Modalix_Input(int n_lines) {
   out(Bsr_Unit, " ");
 
   Input_Lines.clear();
+  Table_Hall.clear();
   for (int i = 0; i < n_lines; ++i) {
     std::string line;
     if (file_units::read_line(Input_Unit, line) != file_units::IO_OK) break;
@@ -531,6 +557,7 @@ void Read_Modalix_Input(int n_lines) {
       out(Bsr_Unit, " => Symbol of the space group: " + Spg_Symbol);
       Spg_Given = true;
       Gen_Known = false;
+      Table_Hall.clear();
       std::string gen = Gen_Text;
       KSX_Symmetry_Tables::get_generators(Spg_Symbol, gen, 120);
       if (!KSX_Symmetry_Tables::Spg_Tables_Error) {
@@ -538,6 +565,9 @@ void Read_Modalix_Input(int n_lines) {
         out(Bsr_Unit, " => The given space group " + Spg_Symbol + " is standard, IT generators will be used ");
         out(Bsr_Unit, " => List of space group generators: " + Gen_Text);
         Gen_Known = true;
+      } else if (Table_Hall = tabulated_hall_symbol(Spg_Symbol); !Table_Hall.empty()) {
+        out(Bsr_Unit, " => The given space group " + Spg_Symbol + " is tabulated, its Hall symbol " + Table_Hall +
+                          " will be used ");
       }
     } else if (key == "GEN") {
       Gen_Text = columns(line, 6, 130).substr(0, 120);

@@ -117,6 +117,10 @@ void run(const std::vector<std::string>& args) {
     std::string line;
     while (file_units::read_line(Input_Unit, line) == file_units::IO_OK) ++N_Input_Lines;
     file_units::rewind(Input_Unit);
+    if (N_Input_Lines == 0) {
+      console(" => Error in the input file: " + Input_File + ": the file is empty");
+      throw Run_Stop{1};
+    }
   }
   Bsr_File = code + ".bsr";
   for (const auto& [unit, name] : {std::pair{Bsr_Unit, Bsr_File}, std::pair{Tv_Unit, code + ".tv"}}) {
@@ -154,11 +158,13 @@ void run(const std::vector<std::string>& args) {
   console(" => Normal End ... Results in file: " + Bsr_File);
 }
 
-// Closes the report and the block file; a failed write keeps the earlier files. A run that
-// stopped on an error keeps its report (which says why) but not its block file, so that the
-// block of an earlier good run stays in place.
+// Closes the report and the block file. A run that stopped on an error, or whose writes failed,
+// discards both new files, so that the report and block of an earlier run stay as they were; the
+// console has told why.
 int close_outputs(int status) {
-  if (status != 0 && file_units::is_connected(Tv_Unit)) file_units::close(Tv_Unit, false);
+  if (status != 0)
+    for (const int unit : {Bsr_Unit, Tv_Unit})
+      if (file_units::is_connected(unit)) file_units::close(unit, false);
   for (const auto& [unit, name] : {std::pair{Bsr_Unit, Bsr_File}, std::pair{Tv_Unit, File_Code + ".tv"}}) {
     if (!file_units::is_connected(unit)) continue;
     if (write_failed || file_units::close(unit) != file_units::IO_OK) {

@@ -89,10 +89,15 @@ void Check_Site_Sublattice(int s) {
   out(Bsr_Unit, "");
   out(Bsr_Unit, "");
   out(Bsr_Unit, " Fatal error: analysis for site " + fixfmt::I(s, 2));
+  // The report of a failed run is discarded: the console carries the reason.
+  console(" Fatal error: analysis for site " + fixfmt::I(s, 2));
   for (int j = 0; j < na; ++j)
-    if (!found[j])
-      out(Bsr_Unit, " => The atom at (" + pos_text(Site_Atom_Pos[si][j]) +
-                        ") does not belong to the same sublattice as that of (" + pos_text(x1) + ")");
+    if (!found[j]) {
+      const std::string m = " => The atom at (" + pos_text(Site_Atom_Pos[si][j]) +
+                            ") does not belong to the same sublattice as that of (" + pos_text(x1) + ")";
+      out(Bsr_Unit, m);
+      console(m);
+    }
   console(" => The program has finished with errors!");
   throw Run_Stop{1};
 }

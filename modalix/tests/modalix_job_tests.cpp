@@ -354,12 +354,13 @@ TEST(ModalixInput, StandardFormOfOperatorsAndSeitzSymbols) {
   EXPECT_EQ(Modalix::Build_Seitz_Symbol("x,y,z", "  1            ->  h1", intl), "{1|000}");
 }
 
-// A failing run leaves the block file of an earlier run as it was.
-TEST(ModalixInput, FailedRunKeepsEarlierBlockFile) {
+// A failing run leaves the report and the block file of an earlier run as they were.
+TEST(ModalixInput, FailedRunKeepsEarlierFiles) {
   const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_test_bad_k_letters");
   testing::internal::CaptureStdout();
   run_job("bad_k_letters", "TITLE t\nSPGR  P -1\nKVEC 0.5 0 0  X\nBASIR AXIAL\nATOM Fe Fe 0.1 0.2 0.3\n");
   const std::string good = read_file(dir / "job.tv");
+  const std::string good_report = read_file(dir / "job.bsr");
   ASSERT_NE(good.find("BASR"), std::string::npos);
   std::ofstream(dir / "job.smb") << "TITLE t\nSPGR  P -1\nKVEC 0.5 a 0  X\n";
   const fs::path here = fs::current_path();
@@ -369,7 +370,7 @@ TEST(ModalixInput, FailedRunKeepsEarlierBlockFile) {
   testing::internal::GetCapturedStdout();
   EXPECT_NE(status, 0);
   EXPECT_EQ(read_file(dir / "job.tv"), good);
-  EXPECT_NE(read_file(dir / "job.bsr").find("KVEC needs three numbers"), std::string::npos);
+  EXPECT_EQ(read_file(dir / "job.bsr"), good_report);
 }
 
 // A missing input file, and an input without KVEC: the run says so and fails.
@@ -386,8 +387,10 @@ TEST(ModalixInput, MissingInputOrNoKvecFails) {
   const std::string console = testing::internal::GetCapturedStdout();
   EXPECT_NE(status, 0);
   EXPECT_NE(console.find("Error opening the input file of code: nothere"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "nothere.bsr"));
   EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.bsr.find("no KVEC keyword given"), std::string::npos);
+  EXPECT_NE(console.find("no KVEC keyword given"), std::string::npos);
+  EXPECT_TRUE(r.bsr.empty()) << "a failed run writes no report";
 }
 
 // The code may carry an extension and a comment; k components snap to simple fractions and

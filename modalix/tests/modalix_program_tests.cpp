@@ -168,4 +168,69 @@ TEST(ModalixProgram, ExampleWithComputedIrreps) {
   EXPECT_EQ(blocks, 1);
 }
 
+// Bad input ends the run with a message naming the file and, where it has one, the line; the
+// status is 1 and the report and block of an earlier run are left as they were.
+TEST(ModalixProgram, BadInputFailsAndKeepsEarlierFiles) {
+  struct Bad {
+    const char* name;
+    const char* input;  // nullptr: no input file; "<dir>": job.smb is a directory
+    std::string message;
+  };
+  const std::vector<Bad> table = {
+      {"missing", nullptr, "  => Error opening the input file of code: job"},
+      {"directory", "<dir>", "  => Error opening the input file of code: job"},
+      {"empty", "", " => Error in the input file: job.smb: the file is empty"},
+      {"no_kvec", "TITLE t\nSPGR  P 21/m\n", " => Calculation of IRreps omitted ... no KVEC keyword given!"},
+      {"non_numeric", "TITLE t\nSPGR  P 21/m\nKVEC 0 a 0  Z\n", "job.smb, line 3: KVEC needs three numbers"},
+      {"truncated", "TITLE t\nSPGR  P 21/m\nKVEC 0 0.5\n", "job.smb, line 3: KVEC needs three numbers"},
+      {"not_finite", "TITLE t\nSPGR  P 21/m\nKVEC 0 nan 0  Z\n", "job.smb, line 3: KVEC needs three numbers"},
+      {"overflow", "TITLE t\nSPGR  P 21/m\nKVEC 0 1e400 0  Z\n", "job.smb, line 3: KVEC needs three numbers"},
+      {"huge", "TITLE t\nSPGR  P 21/m\nKVEC 1e300 0.5 0  Z\n", "job.smb, line 3: KVEC components must be smaller than 10"},
+      {"ten", "TITLE t\nSPGR  P 21/m\nKVEC 0 -10 0  Z\n", "job.smb, line 3: KVEC components must be smaller than 10"},
+      {"short_atom", "TITLE t\nSPGR  P 21/m\nKVEC 0 0.5 0  Z\nATOM Mn Mn 0.1\n", "job.smb, line 4: ATOM needs"},
+      {"block_cut", "TITLE t\nSPGR  -P 2yb\nLITTLE_GROUP 2 1 1\nOp       x,y,z\n", "job.smb, line 4: LITTLE_GROUP block ends"},
+  };
+  for (const auto& b : table) {
+    const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_bad_" + b.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "job.bsr") << "earlier report\n";
+    std::ofstream(dir / "job.tv") << "earlier block\n";
+    if (b.input && std::string(b.input) == "<dir>")
+      fs::create_directories(dir / "job.smb");
+    else if (b.input)
+      std::ofstream(dir / "job.smb") << b.input;
+    const auto r = run_modalix(dir, {"job"});
+    EXPECT_EQ(r.status, 1) << b.name << "\n" << r.output;
+    EXPECT_NE(r.output.find(b.message), std::string::npos) << b.name << "\n" << r.output;
+    EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << b.name;
+    EXPECT_EQ(lines_of(dir / "job.bsr"), std::vector<std::string>{"earlier report"}) << b.name;
+    EXPECT_EQ(lines_of(dir / "job.tv"), std::vector<std::string>{"earlier block"}) << b.name;
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << b.name << " left " << e.path();
+  }
+}
+
+// Full Hermann-Mauguin symbols of the settings table name their group; the run is the same as
+// with the short symbol.
+TEST(ModalixProgram, FullHermannMauguinSymbol) {
+  const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_full_hm");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  auto decomposition = [&](const std::string& symbol) {
+    std::ofstream(dir / "job.smb") << "TITLE t\nSPGR  " << symbol
+                                   << "\nKVEC 0 0.5 0  Z\nBASIR AXIAL\nATOM Mn Mn 0.1 0.2 0.3\n";
+    const auto r = run_modalix(dir, {"job"});
+    EXPECT_EQ(r.status, 0) << symbol << "\n" << r.output;
+    std::vector<std::string> g;
+    for (const auto& l : lines_of(dir / "job.bsr"))
+      if (l.rfind(" -> GAMMA(", 0) == 0) g.push_back(l);
+    return g;
+  };
+  const auto short_form = decomposition("P 21/c");
+  ASSERT_FALSE(short_form.empty());
+  EXPECT_EQ(decomposition("P 1 21/c 1"), short_form);
+  EXPECT_EQ(decomposition("p 1 21/c 1"), short_form);
+}
+
 }  // namespace

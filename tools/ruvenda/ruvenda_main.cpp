@@ -1,6 +1,8 @@
 // The ruvenda program: file names, the molecules, frame points and cell of the input, the
 // console listing and the report.
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -48,6 +50,70 @@ bool read_reals(const std::string& text, std::size_t n, std::vector<double>& v) 
   for (std::size_t i = 0; i < n; ++i)
     if (!fixfmt::parse_free_real(w[i], v[i])) return false;
   return true;
+}
+
+// Input that cannot be converted: the message names the file and the line.
+struct Input_Error {
+  int line;
+  std::string what;
+};
+
+// Coordinates, frame points and cell values beyond this size are slips of the pen; their
+// products would overflow the conversions.
+constexpr double Value_Limit = 1.0e4;
+
+bool sensible(double v) { return std::isfinite(v) && std::fabs(v) <= Value_Limit; }
+
+std::vector<std::string> blank_words(const std::string& text) {
+  std::vector<std::string> w;
+  std::string cur;
+  for (char c : text + " ") {
+    if (c == ' ' || c == '\t') {
+      if (!cur.empty()) w.push_back(cur), cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  return w;
+}
+
+// The atom lines of a molecule block that the reader took from lines header .. last: each must
+// be an atom line (not the next keyword) with three numbers of a sensible size after the label
+// and the species. The reader itself takes missing or unreadable coordinates as zeros.
+void check_atom_lines(const std::vector<std::string>& lines, int header, int last, const Molecule_Type& m) {
+  int at = header;
+  auto next = [&]() {
+    while (++at <= last) {
+      const std::string l = left_adjusted(lines[at - 1]);
+      if (l.empty() || l[0] != '!') return true;
+    }
+    return false;
+  };
+  const std::string name = fixfmt::trimmed(m.Molecule_Name);
+  const std::string head = lower(left_adjusted(lines[header - 1]));
+  if (head.rfind("molex", 0) == 0) {
+    int skip = 2;
+    for (std::size_t c = 0; c < 3; ++c)
+      if (c < m.Thermal_Type.size() && m.Thermal_Type[c] == "TLS"[c]) skip += 2;
+    for (int k = 0; k < skip; ++k) next();
+  }
+  for (int i = 1; i <= m.N_Atoms; ++i) {
+    if (!next()) return;
+    std::string text = left_adjusted(lines[at - 1]);
+    if (const auto bang = text.find('!'); bang != std::string::npos) text.resize(bang);
+    auto w = blank_words(text);
+    const std::string first = w.empty() ? "" : lower(w[0]);
+    if (w.empty() || first.rfind("xyz_frame", 0) == 0 || first.rfind("mole", 0) == 0 || first.rfind("cel", 0) == 0)
+      throw Input_Error{at, "the block of molecule " + name + " ends before its " + std::to_string(m.N_Atoms) +
+                                " atoms"};
+    const bool vary = w.size() > 1 && lower(w.back()).rfind("vary", 0) == 0;
+    if (vary) w.pop_back();
+    double v = 0;
+    for (std::size_t j = 2; j < 5; ++j)
+      if (j >= w.size() || !fixfmt::parse_free_real(w[j], v) || !sensible(v))
+        throw Input_Error{at, "atom " + w[0] + " needs three coordinates, numbers no larger than 1e4 in size"};
+    if (vary) next();
+  }
 }
 
 std::string ask(const std::string& prompt) {
@@ -101,6 +167,9 @@ void read_molecules(Ruvenda_State& R, const std::vector<std::string>& lines) {
       --R.N_Molecules;
       break;
     }
+    int header = next;
+    while (header < start && lower(left_adjusted(lines[header - 1])).rfind("mole", 0) != 0) ++header;
+    check_atom_lines(lines, header, start, R.Molecules[R.N_Molecules - 1]);
     // Lines after the block up to the next one: an XYZ_Frame line gives its frame.
     int k = start + 1;
     for (; k <= nlines; ++k) {
@@ -108,6 +177,8 @@ void read_molecules(Ruvenda_State& R, const std::vector<std::string>& lines) {
       if (l.rfind("xyz_frame", 0) == 0) {
         std::vector<double> v;
         if (read_reals(l.size() > 9 ? l.substr(9) : "", 9, v)) {
+          if (!std::all_of(v.begin(), v.end(), sensible))
+            throw Input_Error{k, "XYZ_Frame points must be numbers no larger than 1e4 in size"};
           const int m = R.N_Molecules - 1;
           R.P1[m] = {v[0], v[1], v[2]};
           R.P2[m] = {v[3], v[4], v[5]};
@@ -123,15 +194,20 @@ void read_molecules(Ruvenda_State& R, const std::vector<std::string>& lines) {
     next = k;
   }
   MC::Reset_Molecule_Error();
-  for (const std::string& line : lines) {
+  // A CELL line that cannot give a cell is an error: the run would go on without one, or with
+  // the cell of an earlier line, and convert the molecules wrongly.
+  for (int n = 1; n <= nlines; ++n) {
+    const std::string& line = lines[n - 1];
     const std::string l = lower(left_adjusted(line.substr(0, std::min<std::size_t>(line.size(), 132))));
     if (l.rfind("cel", 0) != 0) continue;
     std::vector<double> v;
-    if (!read_reals(l.size() > 4 ? l.substr(4) : "", 6, v)) continue;
+    if (!read_reals(l.size() > 4 ? l.substr(4) : "", 6, v) || !std::all_of(v.begin(), v.end(), sensible))
+      throw Input_Error{n, "CELL needs a b c alpha beta gamma, numbers no larger than 1e4 in size"};
     KSX_Crystal_Metrics::Crys_Error = false;
     KSX_Crystal_Metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, R.Cell,
                                           std::string("A"));
-    if (KSX_Crystal_Metrics::Crys_Error) break;
+    if (KSX_Crystal_Metrics::Crys_Error)
+      throw Input_Error{n, "the cell is refused: " + fixfmt::trimmed(left_adjusted(KSX_Crystal_Metrics::Crys_Error_Text))};
     R.Cell_Given = true;
   }
 }
@@ -149,6 +225,11 @@ int Main_Ruvenda(const std::vector<std::string>& args) {
   get_file_names(R, args);
   bool report_open = false;
   if (!R.No_Input) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(R.Input_Name, ec)) {
+      put(Con, " => Error opening file: " + R.Input_Name + " (Is a directory)");
+      return 1;
+    }
     std::ifstream in(R.Input_Name);
     if (!in) {
       put(Con, " => Error opening file: " + R.Input_Name + " (the file cannot be read)");
@@ -164,7 +245,15 @@ int Main_Ruvenda(const std::vector<std::string>& args) {
       return 1;
     }
     report_open = true;
-    read_molecules(R, lines);
+    try {
+      read_molecules(R, lines);
+    } catch (const Input_Error& e) {
+      put(Con, " => Error in the input file: " + R.Input_Name + ", line " + std::to_string(e.line) + ": " + e.what);
+      put(Con, "    " + fixfmt::trimmed(left_adjusted(lines[e.line - 1])));
+      // The report of an earlier run stays as it was.
+      fu::close(Report_Unit, false);
+      return 1;
+    }
   }
   if (R.N_Molecules == 0) {
     put(Con, " => No molecule is loaded!... program interrupted!");

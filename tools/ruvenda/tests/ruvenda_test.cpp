@@ -285,11 +285,36 @@ TEST(RuvendaProgram, BadInputIsReportedAndTheEarlierReportStays) {
       {{"bad"}, "CELL 10 10 10 90 90 90\n", "  Error in read_molecule: "},
       {{"bad"}, "MOLE x water F\nO1 O 0 0 0\n", "Error reading the number of atoms in a molecule"},
       {{"bad"}, "MOLE 2 water Q\nO1 O 0 0 0\n", "Coordinates Type for Molecule Unknown!"},
+      {{"bad"}, "", " => File: bad.kxf"},
+      {{"bad"}, "<dir>", " => Error opening file: bad.kxf (Is a directory)"},
+      {{"bad"}, "CELL abc 10 10 90 90 90\nMOLE 3 water F\nO1 O 0.1 0.2 0.3\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n",
+       " => Error in the input file: bad.kxf, line 1: CELL needs a b c alpha beta gamma"},
+      {{"bad"}, "CELL 1e400 10 10 90 90 90\nMOLE 3 water F\nO1 O 0.1 0.2 0.3\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n",
+       " => Error in the input file: bad.kxf, line 1: CELL needs a b c alpha beta gamma"},
+      {{"bad"}, "CELL 0 10 10 90 90 90\nMOLE 3 water F\nO1 O 0.1 0.2 0.3\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n",
+       " => Error in the input file: bad.kxf, line 1: the cell is refused: Bad cell parameters"},
+      {{"bad"}, "CELL 10 10 10 90 90 90\nMOLE 3 water F\nO1 O 1e308 0.2 0.3\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n"
+                "XYZ_FRAME 0 0 1  1 0 0  0 0 0\n",
+       " => Error in the input file: bad.kxf, line 3: atom O1 needs three coordinates"},
+      {{"bad"}, "CELL 10 10 10 90 90 90\nMOLE 3 water F\nO1 O 0.1 0.2 0.3\n! a comment\nH1 H 0.19 abc 0.31\n"
+                "H2 H 0.12 0.28 0.27\n",
+       " => Error in the input file: bad.kxf, line 5: atom H1 needs three coordinates"},
+      {{"bad"}, "CELL 10 10 10 90 90 90\nMOLE 3 water F\nO1 O 0.1 0.2 0.3\nH1 H 0.19 0.21\nH2 H 0.12 0.28 0.27\n",
+       " => Error in the input file: bad.kxf, line 4: atom H1 needs three coordinates"},
+      {{"bad"}, "CELL 10 10 10 90 90 90\nMOLE 3 water F\nO1 O 0.1 0.2 0.3\nH1 H 0.19 0.21 0.31\n"
+                "XYZ_FRAME 0 0 1  1 0 0  0 0 0\n",
+       " => Error in the input file: bad.kxf, line 5: the block of molecule water ends before its 3 atoms"},
+      {{"bad"}, "CELL 10 10 10 90 90 90\nMOLE 3 water F\nO1 O 0.1 0.2 0.3\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n"
+                "XYZ_FRAME 0 0 1  1 0 1e5  0 0 0\n",
+       " => Error in the input file: bad.kxf, line 6: XYZ_Frame points must be numbers"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     const fs::path dir = scratch("bad");
-    if (c.content) write_file(dir / "bad.kxf", c.content);
+    if (c.content && std::string(c.content) == "<dir>")
+      fs::create_directories(dir / "bad.kxf");
+    else if (c.content)
+      write_file(dir / "bad.kxf", c.content);
     write_file(dir / "bad.tpcr", "earlier report\n");
     const Run_Result r = run_tool(RUVENDA_EXE, dir, c.args);
     EXPECT_EQ(r.status, 1);
