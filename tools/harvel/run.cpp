@@ -257,6 +257,8 @@ Command_Result run_command(const std::string& command) {
     if (!Write_HKL_Binary_Map(status, sx, ns)) res.failed = true;
     return res;
   }
+  // The numors of the selection that could not be fetched or read.
+  std::vector<int> unread;
   for (int num = first; num <= last; num += o.step) {
     if (!selected(num)) continue;
     const std::string name = digits(num, 6);
@@ -264,6 +266,7 @@ Command_Result run_command(const std::string& command) {
     const std::string read_from = fetch(num, unpacked);
     if (read_from.empty()) {
       res.failed = true;
+      unread.push_back(num);
       continue;
     }
     std::error_code ec;
@@ -281,6 +284,7 @@ Command_Result run_command(const std::string& command) {
     if (ID::Instrm_Data_Error) {
       error(ID::Instrm_Data_Error_Message());
       res.failed = true;
+      unread.push_back(num);
       continue;
     }
     ++nread;
@@ -288,6 +292,14 @@ Command_Result run_command(const std::string& command) {
     if (unpacked && !here) std::filesystem::remove(name, ec);
   }
   if (o.info) return finish_info(res.failed);
+  // A sum without one of its numors would be written under the full range (and with -add N
+  // every later block would shift), so nothing is added then and earlier files stay as they were.
+  if (o.add && !unread.empty()) {
+    error(" No numors added: the numor " + digits(unread[0], 6) + " of the selection could not be read" +
+          (unread.size() > 1 ? " (and " + std::to_string(unread.size() - 1) + " more)" : std::string()) +
+          "; no file is written");
+    return {false, true};
+  }
   // Groups, numbered from 1 (0 none).
   std::vector<int> group(nread, 0);
   int ngroups = 0;

@@ -255,19 +255,13 @@ namespace {
 
 using namespace numor_layouts;
 
-TEST(HarvelRun, QB3NumorsAddedAndATruncatedOneReported) {
+TEST(HarvelRun, QB3NumorsAddedAndATruncatedOneKeepsTheEarlierSum) {
   const fs::path dir = scratch("qb3");
   fs::create_directories(dir / "data");
-  write_lines(dir / "data" / "102576", qb3_numor(102576));
-  write_lines(dir / "data" / "102578", qb3_numor(102578));
-  auto cut = qb3_numor(102580);
-  cut.resize(cut.size() - 20);
-  write_lines(dir / "data" / "102580", cut);
-  const Run_Result r = run_harvel(dir, split("-ins QB3 -num 102576 102580 2 -add -nor 45000 -fmt 2 -cod b -dir " +
-                                             (dir / "data").string()));
-  // The truncated numor is reported and the run fails, but the two good ones are added.
-  EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.screen.find("102580"), std::string::npos) << r.screen;  // the message names the file
+  for (int n : {102576, 102578, 102580}) write_lines(dir / "data" / numor_name(n), qb3_numor(n));
+  const auto args = split("-ins QB3 -num 102576 102580 2 -add -nor 45000 -fmt 2 -cod b -dir " + (dir / "data").string());
+  const Run_Result r = run_harvel(dir, args);
+  ASSERT_EQ(r.status, 0) << r.screen;
   const std::string dat = read_file(dir / "b_0001.dat");
   ASSERT_FALSE(dat.empty()) << r.screen;
   std::istringstream in(dat);
@@ -275,7 +269,7 @@ TEST(HarvelRun, QB3NumorsAddedAndATruncatedOneReported) {
   std::getline(in, title);
   std::getline(in, kind);
   std::getline(in, head);
-  EXPECT_NE(title.find("Numors added from  102576 to  102578"), std::string::npos) << title;
+  EXPECT_NE(title.find("Numors added from  102576 to  102580"), std::string::npos) << title;
   EXPECT_NE(kind.find("Wavelength (angstroms):    1.59400"), std::string::npos) << kind;
   int npts = 0;
   double ts, tset, nmon, mon, x0, step, x1;
@@ -283,13 +277,30 @@ TEST(HarvelRun, QB3NumorsAddedAndATruncatedOneReported) {
   in >> npts >> ts >> tset >> var >> nmon >> mon >> x0 >> step >> x1;
   EXPECT_EQ(npts, 400);
   EXPECT_DOUBLE_EQ(nmon, 45000.0);
-  EXPECT_DOUBLE_EQ(mon, 180000.0);
+  EXPECT_DOUBLE_EQ(mon, 270000.0);
   EXPECT_NEAR(x0, 10.5, 1e-5);
-  // Counts k + k at a summed monitor of 180000, normalised to 45000: k / 2.
+  // Counts 3k at a summed monitor of 270000, normalised to 45000: k / 2.
   for (int k = 1; k <= 400; ++k) {
     double y = 0;
     in >> y;
     ASSERT_NEAR(y, k / 2.0, 0.005) << k;
+  }
+  // A damaged or missing numor of the sum: reported by name, the run fails and the sum of the
+  // earlier run stays (a two-numor sum would carry the full range in its title).
+  for (const bool missing : {false, true}) {
+    SCOPED_TRACE(missing);
+    auto cut = qb3_numor(102578);
+    cut.resize(cut.size() - 20);
+    if (missing)
+      fs::remove(dir / "data" / "102578");
+    else
+      write_lines(dir / "data" / "102578", cut);
+    const Run_Result bad = run_harvel(dir, args);
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.screen.find("102578"), std::string::npos) << bad.screen;
+    EXPECT_NE(bad.screen.find("No numors added: the numor 102578 of the selection could not be read; no file is written"),
+              std::string::npos) << bad.screen;
+    EXPECT_EQ(read_file(dir / "b_0001.dat"), dat);
   }
 }
 
