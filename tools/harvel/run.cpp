@@ -339,6 +339,12 @@ Command_Result run_command(const std::string& command) {
   } else if (o.add_block >= 1) {
     ngroups = nread / o.add_block;
     for (int i = 0; i < ngroups * o.add_block; ++i) group[i] = i / o.add_block + 1;
+    // The numors of an incomplete last block are not added: said, and the run fails.
+    if (const int left = nread - ngroups * o.add_block; left > 0) {
+      error("-add N " + std::to_string(o.add_block) + ": the last " + std::to_string(left) + " numor(s), from " +
+            digits(list[ngroups * o.add_block].numor, 6) + ", make no full block and are not added");
+      res.failed = true;
+    }
   } else {
     for (int i = 0; i < nread; ++i) group[i] = 1;
     ngroups = nread > 0 ? 1 : 0;
@@ -458,7 +464,11 @@ int Main_Harvel(const std::vector<std::string>& args) {
       return finish(1);
     }
     if (!std::filesystem::exists(file, ec)) {
-      error(" File with instructions to run the program not found!");
+      error(" File with instructions to run the program not found! (" + file + ")");
+      return finish(1);
+    }
+    if (std::filesystem::is_directory(file, ec)) {
+      error(" Problems when try to open the file with instructions to run the program! (" + file + " is a directory)");
       return finish(1);
     }
     if (file_units::open(Instructions_Unit, file, file_units::Mode::Read) != file_units::IO_OK) {
@@ -474,7 +484,7 @@ int Main_Harvel(const std::vector<std::string>& args) {
       std::string line;
       if (file_units::read_line(Instructions_Unit, line) != file_units::IO_OK) {
         if (first_command) {
-          error(" Problems reading the instructions to run the program!");
+          error(" Problems reading the instructions to run the program! (" + file + " is empty or unreadable)");
           file_units::close(Instructions_Unit);
           return finish(1);
         }
@@ -488,6 +498,7 @@ int Main_Harvel(const std::vector<std::string>& args) {
         break;
       }
       const Command_Result r = run_command(line.substr(line.find_first_not_of(' ')));
+      if (r.failed) screen(" => The command failed in line " + std::to_string(count) + " of " + file);
       failed = failed || r.failed;
       if (r.stop) {
         file_units::close(Instructions_Unit);
