@@ -199,12 +199,14 @@ Command_Result run_command(const std::string& command) {
     std::vector<ID::SXTAL_Numor_Type> sx;
     ID::Alloc_SXTAL_Numors((last - first) / o.step + 1, 0, 0, 0, sx);
     int ns = 0;
+    std::vector<int> unread;
     for (int num = first; num <= last; num += o.step) {
       if (!selected(num)) continue;
       bool unpacked = false;
       const std::string from = fetch(num, unpacked);
       if (from.empty()) {
         res.failed = true;
+        unread.push_back(num);
         continue;
       }
       ID::Instrm_Data_Error = false;
@@ -227,6 +229,7 @@ Command_Result run_command(const std::string& command) {
       if (ID::Instrm_Data_Error) {
         error(ID::Instrm_Data_Error_Message());
         res.failed = true;
+        unread.push_back(num);
         continue;
       }
       ++ns;
@@ -235,6 +238,13 @@ Command_Result run_command(const std::string& command) {
     }
     if (o.info) return finish_info(res.failed);
     screen(" => CPU-time for copying-reading data: " + seconds_since(t0) + " seconds");
+    // The map is named by its first and last numor: one without a numor between them is not built.
+    if (!unread.empty()) {
+      error(" No map built: the numor " + digits(unread[0], 6) + " of the selection could not be read" +
+            (unread.size() > 1 ? " (and " + std::to_string(unread.size() - 1) + " more)" : std::string()) +
+            "; no file is written");
+      return {false, true};
+    }
     if (ns < 1) return {false, true};
     KSX_Console_Messages::Console_Info_Message("Now we have to construct I(qh,qk,ql)", Screen_Unit);
     ID::Matrix3 ub = sx[0].ub;
