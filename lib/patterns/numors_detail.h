@@ -14,6 +14,9 @@ namespace KSX_Instrm_Data::detail {
 void set_error(std::string_view text);
 // The numor file being read, named with every error set while it is current.
 inline std::string current_file;
+// The first value of a block that was no finite number, kept across the later blocks of the
+// numor (each block read clears the error state), so that the numor reader still reports it.
+inline std::string damaged_value_text;
 struct File_Scope {
   explicit File_Scope(std::string_view path) { current_file = std::string(path); }
   ~File_Scope() { current_file.clear(); }

@@ -232,6 +232,7 @@ void Read_Numor_QH1(std::string_view filename, SXTAL_Numor_Type& num) {
 void Read_SXTAL_Numor(std::string_view filevar, std::string_view instrm, SXTAL_Numor_Type& num,
                       std::optional<bool> info, const std::vector<int>* frames) {
   Reset_Instrm_Data_Error();
+  detail::damaged_value_text.clear();
   if (fixfmt::trimmed(filevar).empty() || fixfmt::trimmed(instrm).empty()) return;
   const std::string key = detail::instrument_key(instrm);
   const std::string path = fixfmt::trimmed(filevar);
@@ -254,6 +255,10 @@ void Read_SXTAL_Numor(std::string_view filevar, std::string_view instrm, SXTAL_N
     detail::set_error(" Not Implemented for the SXTAL Instrument name: " + fixfmt::trimmed(instrm));
   }
   if (header) Header_Only = false;
+  if (!Instrm_Data_Error && !detail::damaged_value_text.empty()) {
+    detail::set_error(detail::damaged_value_text);
+    Instrm_Data_Error_File = path;
+  }
 }
 
 }  // namespace KSX_Instrm_Data

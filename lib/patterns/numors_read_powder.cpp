@@ -447,6 +447,7 @@ void Read_Powder_Numor(std::string_view filevar, std::string_view instrm, Powder
                        std::optional<bool> info) {
   num = Powder_Numor_Type{};
   Reset_Instrm_Data_Error();
+  detail::damaged_value_text.clear();
   if (fixfmt::trimmed(filevar).empty() || fixfmt::trimmed(instrm).empty()) return;
   const std::string key = detail::instrument_key(instrm);
   const std::string path = fixfmt::trimmed(filevar);
@@ -477,6 +478,10 @@ void Read_Powder_Numor(std::string_view filevar, std::string_view instrm, Powder
     detail::set_error(" Not Implemented for the Powder Instrument name: " + fixfmt::trimmed(instrm));
   }
   if (header) Header_Only = false;
+  if (!Instrm_Data_Error && !detail::damaged_value_text.empty()) {
+    detail::set_error(detail::damaged_value_text);
+    Instrm_Data_Error_File = file;
+  }
 }
 
 }  // namespace KSX_Instrm_Data

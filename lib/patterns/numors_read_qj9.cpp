@@ -147,6 +147,14 @@ void Read_Numor_QJ9(std::string_view filename, SXTAL_Numor_Type& num, const std:
     detail::set_error("Problem reading Counts in the Frame: " + detail::frame_text(num.frame_list[0]));
     return;
   }
+  // Every count and frame value takes at least one character of the file: a header announcing
+  // more of them than the file has characters is damaged (and would allocate far beyond it).
+  std::error_code ec;
+  const auto bytes = static_cast<long double>(std::filesystem::file_size(path, ec));
+  if (ec || static_cast<long double>(pixels) * m > bytes || static_cast<long double>(rows) * m > bytes) {
+    detail::set_error(" The numor " + path + " announces more frames or counts than the file holds");
+    return;
+  }
   num.counts = ksx::Array<double, 2>(pixels, m);
   num.frame_values = ksx::Array<double, 2>(rows, m);
   for (int i = 1; i <= m; ++i) {

@@ -176,8 +176,16 @@ bool read_values_block(const std::vector<std::string>& lines, int first, int las
     std::vector<fixfmt::Target> targets;
     fixfmt::detail::add_target(targets, got);
     // A real value that is not finite (an infinity or NaN) is refused with its line.
-    if (fixfmt::read_finite_values(line_at(lines, l), fmt, targets) == fixfmt::Read_Not_Finite) {
+    const int st = fixfmt::read_finite_values(line_at(lines, l), fmt, targets);
+    if (st == fixfmt::Read_Not_Finite) {
       detail::set_error(" A value of the block at line " + std::to_string(l) + " is not a finite number");
+      if (detail::damaged_value_text.empty()) detail::damaged_value_text = Instrm_Data_Error_Text;
+      return false;
+    }
+    // A field that is no number (a count "1x0") would leave this and every later value at zero.
+    if (st == fixfmt::Read_Bad_Integer || st == fixfmt::Read_Bad_Real) {
+      detail::set_error(" A value of the block at line " + std::to_string(l) + " is not a number");
+      if (detail::damaged_value_text.empty()) detail::damaged_value_text = Instrm_Data_Error_Text;
       return false;
     }
     std::copy(got.begin(), got.end(), values.begin() + pos);

@@ -19,6 +19,22 @@ namespace fu = file_units;
 constexpr int Con = fu::Stdout_Unit;
 constexpr int Max_Obs = 80;
 constexpr std::size_t Line_Length = 132;
+// Limits of what a search can mean: a cell of at most 1000 angstroms, k components within
+// +-3 (a larger k is equivalent to one within for every centring) and a grid of at most
+// 1e8 points (12 times the default 201^3).
+constexpr double Max_Cell_Length = 1000.0;
+constexpr double Max_K = 3.0;
+constexpr long long Max_Grid_Points = 100000000;
+
+bool cell_usable(const std::vector<double>& c) {
+  for (int i = 0; i < 3; ++i)
+    if (!(c[i] > 0.0 && c[i] <= Max_Cell_Length)) return false;
+  constexpr double rad = 0.017453292;
+  for (int i = 3; i < 6; ++i)
+    if (!(c[i] > 0.0 && c[i] < 180.0)) return false;
+  const double ca = std::cos(c[3] * rad), cb = std::cos(c[4] * rad), cg = std::cos(c[5] * rad);
+  return 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg > 1.0e-6;
+}
 
 void put(int lun, const std::string& text) { fu::write_line(lun, text); }
 
@@ -245,7 +261,11 @@ bool Read_Drevin_Input(const std::string& Name) {
       if (q != std::string::npos) {
         const std::string codes = "PRFICAB";
         const std::size_t c = codes.find(args[q]);
-        if (c != std::string::npos) D.Lattice_Code = static_cast<int>(c) + 1;
+        // Another letter names no centring: taking the earlier one would search the wrong lattice.
+        if (c == std::string::npos)
+          return fail(" => Unknown lattice letter " + args.substr(q, 1) + " in SPGR (P, R, F, I, C, A or B expected)",
+                      name, lineno);
+        D.Lattice_Code = static_cast<int>(c) + 1;
       }
     } else if (key == "LONG-OUTPUT") {
       D.Output_Mode = Output_Mode_Type::LONG;
@@ -276,6 +296,10 @@ bool Read_Drevin_Input(const std::string& Name) {
       }
     } else if (key == "CELL") {
       if (!read_reals(args, 6, v)) return fail(" => Error reading the cell parameters", name, lineno);
+      if (!cell_usable(v))
+        return fail(" => The cell lengths must be above 0 and at most " + std::to_string(int(Max_Cell_Length)) +
+                        " angstroms, and the angles those of a cell",
+                    name, lineno);
       std::copy(v.begin(), v.end(), D.Cell.begin());
       cell_read = true;
     } else if (key == "HARMONIC") {
@@ -284,10 +308,19 @@ bool Read_Drevin_Input(const std::string& Name) {
     } else if (key == "K_RANGE") {
       if (!read_reals(args, 6, v))
         return fail(" => Error reading the k-vectors range values", name, lineno);
+      // A k beyond is the same search as one within (shifted by a parent vector).
+      for (double x : v)
+        if (std::fabs(x) > Max_K)
+          return fail(" => The k-vectors range values must be from -3 to 3", name, lineno);
       std::copy(v.begin(), v.end(), D.K_Range.begin());
     } else if (key == "K_DIV") {
       if (!read_ints(args, 3, iv) || *std::min_element(iv.begin(), iv.end()) < 0)
         return fail(" => Error reading number of divisions of k-vector ranges", name, lineno);
+      const long double points = (iv[0] + 1.0L) * (iv[1] + 1.0L) * (iv[2] + 1.0L);
+      if (points > Max_Grid_Points)
+        return fail(" => The divisions K_DIV give more than " + std::to_string(Max_Grid_Points) +
+                        " points of the k grid",
+                    name, lineno);
       std::copy(iv.begin(), iv.end(), D.K_Div.begin());
     } else if (key == "2THETA_LIST" || key == "D*_LIST" || key == "Q_LIST" || key == "D_LIST" ||
                key == "TOF_LIST") {

@@ -19,6 +19,9 @@ inline int Keyboard_Unit = 5;
 inline constexpr int Instructions_Unit = 51, Buf_Unit = 52;
 
 // The archiver run on compressed numors, as an argument vector (the numor path is appended).
+// The most numors one command selects (numor files are named by six digits).
+inline constexpr int Max_Numors = 1000000;
+
 inline std::vector<std::string> Archiver_Command = {"7z", "e", "-y"};
 
 struct Harvel_Options {

@@ -170,6 +170,12 @@ int Read_Harvel_Options(const std::string& command) {
       for (int k = 0; k < o.n_blocks; ++k)
         if (o.blocks[k][0] < 1 || o.blocks[k][1] < 1) return refuse("Numors numbers are not valid!");
       if (o.step < 1) return refuse("Numors numbers are not valid!");
+      // The run holds a record for every numor the selection can visit.
+      int lo = o.blocks[0][0], hi = o.blocks[0][1];
+      for (int k = 0; k < o.n_blocks; ++k) lo = std::min(lo, o.blocks[k][0]), hi = std::max(hi, o.blocks[k][1]);
+      if ((static_cast<long long>(hi) - lo) / o.step + 1 > Max_Numors)
+        return refuse("-num: the numors from " + std::to_string(lo) + " to " + std::to_string(hi) + " are more than " +
+                      std::to_string(Max_Numors) + ", the most one command reads");
     } else if (key == "-dir") {
       std::string d = unquote(arg);
       if (!d.empty() && d.back() != '/') d += '/';
@@ -200,9 +206,12 @@ int Read_Harvel_Options(const std::string& command) {
         const int n = numbers(arg.substr(1), v);
         if (c == 't' || c == 'T') {
           if (n != 1) return refuse("The correct format for 'add' is: -add T dT ");
+          if (!std::isfinite(v[0])) return refuse("-add T: the temperature window " + left(arg.substr(1)) + " is not a finite number");
           o.dT = std::max(v[0], 0.01);
         } else if (c == 'n' || c == 'N') {
           if (n != 1) return refuse("The correct format for 'add' is: -add N n ");
+          if (v[0] > Max_Numors) return refuse("-add N: blocks of " + left(arg.substr(1)) + " numors are more than the " +
+                                               std::to_string(Max_Numors) + " one command reads");
           o.add_block = std::max(to_int(v[0]), 1);
         } else {
           return refuse("The correct format for 'add' is: -add T dT  or -add N n");
@@ -217,6 +226,8 @@ int Read_Harvel_Options(const std::string& command) {
       if (count != 1 || !all_numbers) return refuse("Code not valid for Output Format!");
       o.format_given = true;
       o.format = to_int(v[0]);
+      // Another code would name no layout and write no file.
+      if (v[0] != 0 && v[0] != 1 && v[0] != 2) return refuse("Code not valid for Output Format!");
     } else if (key == "-yc") {
       if (count != 2) return refuse("");
       o.year = to_int(v[0]);
@@ -233,6 +244,7 @@ int Read_Harvel_Options(const std::string& command) {
       o.code = c;
     } else if (key == "-nor") {
       if (count != 1 || !all_numbers) return refuse("A value for Monitor normalization shoulb be given!");
+      if (!std::isfinite(v[0])) return refuse("-nor: the monitor value " + arg + " is not a finite number");
       o.monitor = v[0];
     } else if (key == "-per") {
       if (count != 1 || !all_numbers)

@@ -199,12 +199,14 @@ Command_Result run_command(const std::string& command) {
     std::vector<ID::SXTAL_Numor_Type> sx;
     ID::Alloc_SXTAL_Numors((last - first) / o.step + 1, 0, 0, 0, sx);
     int ns = 0;
+    std::vector<int> unread;
     for (int num = first; num <= last; num += o.step) {
       if (!selected(num)) continue;
       bool unpacked = false;
       const std::string from = fetch(num, unpacked);
       if (from.empty()) {
         res.failed = true;
+        unread.push_back(num);
         continue;
       }
       ID::Instrm_Data_Error = false;
@@ -227,6 +229,7 @@ Command_Result run_command(const std::string& command) {
       if (ID::Instrm_Data_Error) {
         error(ID::Instrm_Data_Error_Message());
         res.failed = true;
+        unread.push_back(num);
         continue;
       }
       ++ns;
@@ -235,6 +238,13 @@ Command_Result run_command(const std::string& command) {
     }
     if (o.info) return finish_info(res.failed);
     screen(" => CPU-time for copying-reading data: " + seconds_since(t0) + " seconds");
+    // The map is named by its first and last numor: one without a numor between them is not built.
+    if (!unread.empty()) {
+      error(" No map built: the numor " + digits(unread[0], 6) + " of the selection could not be read" +
+            (unread.size() > 1 ? " (and " + std::to_string(unread.size() - 1) + " more)" : std::string()) +
+            "; no file is written");
+      return {false, true};
+    }
     if (ns < 1) return {false, true};
     KSX_Console_Messages::Console_Info_Message("Now we have to construct I(qh,qk,ql)", Screen_Unit);
     ID::Matrix3 ub = sx[0].ub;
@@ -257,6 +267,8 @@ Command_Result run_command(const std::string& command) {
     if (!Write_HKL_Binary_Map(status, sx, ns)) res.failed = true;
     return res;
   }
+  // The numors of the selection that could not be fetched or read.
+  std::vector<int> unread;
   for (int num = first; num <= last; num += o.step) {
     if (!selected(num)) continue;
     const std::string name = digits(num, 6);
@@ -264,6 +276,7 @@ Command_Result run_command(const std::string& command) {
     const std::string read_from = fetch(num, unpacked);
     if (read_from.empty()) {
       res.failed = true;
+      unread.push_back(num);
       continue;
     }
     std::error_code ec;
@@ -281,6 +294,7 @@ Command_Result run_command(const std::string& command) {
     if (ID::Instrm_Data_Error) {
       error(ID::Instrm_Data_Error_Message());
       res.failed = true;
+      unread.push_back(num);
       continue;
     }
     ++nread;
@@ -288,6 +302,14 @@ Command_Result run_command(const std::string& command) {
     if (unpacked && !here) std::filesystem::remove(name, ec);
   }
   if (o.info) return finish_info(res.failed);
+  // A sum without one of its numors would be written under the full range (and with -add N
+  // every later block would shift), so nothing is added then and earlier files stay as they were.
+  if (o.add && !unread.empty()) {
+    error(" No numors added: the numor " + digits(unread[0], 6) + " of the selection could not be read" +
+          (unread.size() > 1 ? " (and " + std::to_string(unread.size() - 1) + " more)" : std::string()) +
+          "; no file is written");
+    return {false, true};
+  }
   // Groups, numbered from 1 (0 none).
   std::vector<int> group(nread, 0);
   int ngroups = 0;
@@ -327,6 +349,12 @@ Command_Result run_command(const std::string& command) {
   } else if (o.add_block >= 1) {
     ngroups = nread / o.add_block;
     for (int i = 0; i < ngroups * o.add_block; ++i) group[i] = i / o.add_block + 1;
+    // The numors of an incomplete last block are not added: said, and the run fails.
+    if (const int left = nread - ngroups * o.add_block; left > 0) {
+      error("-add N " + std::to_string(o.add_block) + ": the last " + std::to_string(left) + " numor(s), from " +
+            digits(list[ngroups * o.add_block].numor, 6) + ", make no full block and are not added");
+      res.failed = true;
+    }
   } else {
     for (int i = 0; i < nread; ++i) group[i] = 1;
     ngroups = nread > 0 ? 1 : 0;
@@ -446,7 +474,11 @@ int Main_Harvel(const std::vector<std::string>& args) {
       return finish(1);
     }
     if (!std::filesystem::exists(file, ec)) {
-      error(" File with instructions to run the program not found!");
+      error(" File with instructions to run the program not found! (" + file + ")");
+      return finish(1);
+    }
+    if (std::filesystem::is_directory(file, ec)) {
+      error(" Problems when try to open the file with instructions to run the program! (" + file + " is a directory)");
       return finish(1);
     }
     if (file_units::open(Instructions_Unit, file, file_units::Mode::Read) != file_units::IO_OK) {
@@ -462,7 +494,7 @@ int Main_Harvel(const std::vector<std::string>& args) {
       std::string line;
       if (file_units::read_line(Instructions_Unit, line) != file_units::IO_OK) {
         if (first_command) {
-          error(" Problems reading the instructions to run the program!");
+          error(" Problems reading the instructions to run the program! (" + file + " is empty or unreadable)");
           file_units::close(Instructions_Unit);
           return finish(1);
         }
@@ -476,6 +508,7 @@ int Main_Harvel(const std::vector<std::string>& args) {
         break;
       }
       const Command_Result r = run_command(line.substr(line.find_first_not_of(' ')));
+      if (r.failed) screen(" => The command failed in line " + std::to_string(count) + " of " + file);
       failed = failed || r.failed;
       if (r.stop) {
         file_units::close(Instructions_Unit);

@@ -135,6 +135,13 @@ TEST(DrevinSearch, BestCandidateIsTheVectorOfTheSatellites) {
       ASSERT_TRUE(row >> h >> kk >> l >> n >> dcal >> dobs >> tcal >> tobs >> diff) << line;
       EXPECT_EQ(n, 1);
       EXPECT_NEAR(dcal, ds[i], 1.5e-4);
+      // The listed reflection plus k is the satellite.
+      const auto rs = reciprocal(c.cell);
+      const double x[] = {h + c.k[0], kk + c.k[1], l + c.k[2]};
+      Vec3 q{};
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) q[b] += x[a] * rs[a][b];
+      EXPECT_NEAR(std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]), dcal, 1.5e-4) << line;
       EXPECT_NEAR(diff, 0.0, 0.02);
     }
     if (std::string(c.settings).find("K_COMMENSURATE") != std::string::npos) {
@@ -237,9 +244,8 @@ TEST(DrevinInput, KeywordsAndListConversions) {
   EXPECT_DOUBLE_EQ(D.Obs.Position[1], 6000.0);
   EXPECT_NEAR(D.Obs.Error[1], 20.0 / 6000.0, 1e-12);
 
-  // A d* list before CWTOL is converted with the initial wavelength; an unknown lattice letter
-  // keeps the code.
-  ASSERT_FALSE(read_input("SPGR Z\nCELL 5 5 5 90 90 90\nD*_LIST 1\n0.5\nCWTOL 2.0 0.1\n"));
+  // A d* list before CWTOL is converted with the initial wavelength.
+  ASSERT_FALSE(read_input("CELL 5 5 5 90 90 90\nD*_LIST 1\n0.5\nCWTOL 2.0 0.1\n"));
   EXPECT_EQ(D.Lattice_Code, 1);
   EXPECT_NEAR(D.Obs.Position[0], 2 * std::asin(0.25) * 180 / M_PI, 1e-5);
   EXPECT_DOUBLE_EQ(D.Lambda, 2.0);
@@ -268,6 +274,19 @@ TEST(DrevinProgram, BadInputNamesTheFileAndLineAndKeepsTheEarlierReport) {
       {"CELL 5 5 5 90 90 90\nCWTOL lambda\n", " => File: bad.sat, line 2"},
       {"2THETA_LIST 2\n10.0\n20.0\n", " => No unit cell parameters have been provided!"},
       {"CELL 5 5 5 90 90 90\n", " => No list of satellite peak positions has been provided!"},
+      {"SPGR X 9/q\nCELL 5 5 5 90 90 90\n",
+       " => Unknown lattice letter X in SPGR (P, R, F, I, C, A or B expected)\n => File: bad.sat, line 1"},
+      {"CELL 5 5 5 90 90 90\nK_DIV 1000000000 1 1\n",
+       " => The divisions K_DIV give more than 100000000 points of the k grid\n => File: bad.sat, line 2"},
+      {"CELL 5 5 5 90 90 90\nK_DIV 1000 1000 1000\n", "more than 100000000 points"},
+      {"CELL 1e30 5 5 90 90 90\n", " => The cell lengths must be above 0 and at most 1000 angstroms, and the angles those of a cell\n => File: bad.sat, line 1"},
+      {"CELL 5 5 -5 90 90 90\n", "The cell lengths must be above 0"},
+      {"CELL 5 5 5 90 90 200\n", "The cell lengths must be above 0"},
+      {"CELL 5 5 5 120 120 120\n", "The cell lengths must be above 0"},  // a flat cell
+      {"CELL 5 5 5 90 90 nan\n", " => Error reading the cell parameters"},
+      {"CELL 5 5 5 90 90 90\nK_RANGE -1e30 1 0 1 0 1\n",
+       " => The k-vectors range values must be from -3 to 3\n => File: bad.sat, line 2"},
+      {"CELL 5 5 5 90 90 90\nK_RANGE 0 1 0 1 0 inf\n", " => Error reading the k-vectors range values"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
@@ -353,6 +372,29 @@ TEST(DrevinSearch, EqualRFactorsAmongSpecialVectors) {
   EXPECT_EQ(ks[2], (Vec3{0, 0, 0.5}));
   EXPECT_NE(report.find(" => A probable solution is the special kvector ks =(  0.0000  0.0000  0.5000)"),
             std::string::npos);
+}
+
+TEST(DrevinSearch, ASpecialVectorMetAgainOnTheGridIsListedOnce) {
+  const Cell cell{5.2, 6.1, 7.3, 90, 104.5, 90};
+  const fs::path dir = scratch("twice");
+  write_file(dir / "t.sat", "CELL 5.2 6.1 7.3 90 104.5 90\nCWTOL 1.5406 0.02\nNSOL 5\nK_RANGE 0 0.5 0 0 0 0.5\n"
+                            "K_DIV 10 1 10\n" +
+                                two_theta_list(satellite_dstars(cell, {0.5, 0, 0.5}, 10, false), 1.5406));
+  ASSERT_EQ(run_tool(DREVIN_EXE, dir, {"t.sat"}).status, 0);
+  const std::string report = read_file(dir / "t.kup");
+  const std::string head = "       Kx          Ky          Kz         R-factor \n";
+  const auto p = report.find(head);
+  ASSERT_NE(p, std::string::npos);
+  std::istringstream in(report.substr(p + head.size()));
+  int listed = 0;
+  for (std::string line; std::getline(in, line) && !line.empty();) {
+    std::istringstream row(line);
+    Vec3 k{};
+    double R = 0;
+    ASSERT_TRUE(row >> k[0] >> k[1] >> k[2] >> R) << line;
+    if (std::fabs(k[0] - 0.5) < 1e-6 && std::fabs(k[1]) < 1e-6 && std::fabs(k[2] - 0.5) < 1e-6) ++listed;
+  }
+  EXPECT_EQ(listed, 1) << report.substr(p);
 }
 
 }  // namespace

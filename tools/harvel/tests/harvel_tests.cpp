@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -73,9 +74,7 @@ TEST(HarvelOptions, CommandsAcceptedAndRefused) {
   EXPECT_DOUBLE_EQ(harvel::Options.dT, 0.01);
   EXPECT_EQ(harvel::Options.add_block, 1);  // kept from the command before
   ASSERT_EQ(harvel::Read_Harvel_Options("-ins QK5 -num 1 2 7 9 20 30" + d), 0);
-  EXPECT_EQ(harvel::Options.n_blocks, 3);  // A numor number beyond the integer range is held at its end.
-  ASSERT_EQ(harvel::Read_Harvel_Options("-ins QK5 -num 100 2e10" + d), 0);
-  EXPECT_EQ(harvel::Options.blocks[0], (std::array<int, 2>{100, 2147483647}));
+  EXPECT_EQ(harvel::Options.n_blocks, 3);
 }
 
 TEST(HarvelRun, BlocksOfNumorsAddedWithMonitorNormalisation) {
@@ -84,8 +83,11 @@ TEST(HarvelRun, BlocksOfNumorsAddedWithMonitorNormalisation) {
   write_numors(dir / "data", 1001, 1007);
   const Run_Result r = run_harvel(dir, split("-ins QK5 -num 1001 1007 -dir " + (dir / "data").string() +
                                              " -add N 3 -nor 250000 -cod run"));
-  ASSERT_EQ(r.status, 0) << r.screen;
-  // Seven numors in blocks of three: two files, the incomplete block is not written.
+  // Seven numors in blocks of three: two files; the incomplete block is not written, which is
+  // said, and the run fails.
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.screen.find("-add N 3: the last 1 numor(s), from 001007, make no full block and are not added"),
+            std::string::npos) << r.screen;
   EXPECT_TRUE(fs::exists(dir / "run_0001.xys"));
   EXPECT_TRUE(fs::exists(dir / "run_0002.xys"));
   EXPECT_FALSE(fs::exists(dir / "run_0003.xys"));
@@ -255,19 +257,13 @@ namespace {
 
 using namespace numor_layouts;
 
-TEST(HarvelRun, QB3NumorsAddedAndATruncatedOneReported) {
+TEST(HarvelRun, QB3NumorsAddedAndATruncatedOneKeepsTheEarlierSum) {
   const fs::path dir = scratch("qb3");
   fs::create_directories(dir / "data");
-  write_lines(dir / "data" / "102576", qb3_numor(102576));
-  write_lines(dir / "data" / "102578", qb3_numor(102578));
-  auto cut = qb3_numor(102580);
-  cut.resize(cut.size() - 20);
-  write_lines(dir / "data" / "102580", cut);
-  const Run_Result r = run_harvel(dir, split("-ins QB3 -num 102576 102580 2 -add -nor 45000 -fmt 2 -cod b -dir " +
-                                             (dir / "data").string()));
-  // The truncated numor is reported and the run fails, but the two good ones are added.
-  EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.screen.find("102580"), std::string::npos) << r.screen;  // the message names the file
+  for (int n : {102576, 102578, 102580}) write_lines(dir / "data" / numor_name(n), qb3_numor(n));
+  const auto args = split("-ins QB3 -num 102576 102580 2 -add -nor 45000 -fmt 2 -cod b -dir " + (dir / "data").string());
+  const Run_Result r = run_harvel(dir, args);
+  ASSERT_EQ(r.status, 0) << r.screen;
   const std::string dat = read_file(dir / "b_0001.dat");
   ASSERT_FALSE(dat.empty()) << r.screen;
   std::istringstream in(dat);
@@ -275,7 +271,7 @@ TEST(HarvelRun, QB3NumorsAddedAndATruncatedOneReported) {
   std::getline(in, title);
   std::getline(in, kind);
   std::getline(in, head);
-  EXPECT_NE(title.find("Numors added from  102576 to  102578"), std::string::npos) << title;
+  EXPECT_NE(title.find("Numors added from  102576 to  102580"), std::string::npos) << title;
   EXPECT_NE(kind.find("Wavelength (angstroms):    1.59400"), std::string::npos) << kind;
   int npts = 0;
   double ts, tset, nmon, mon, x0, step, x1;
@@ -283,13 +279,30 @@ TEST(HarvelRun, QB3NumorsAddedAndATruncatedOneReported) {
   in >> npts >> ts >> tset >> var >> nmon >> mon >> x0 >> step >> x1;
   EXPECT_EQ(npts, 400);
   EXPECT_DOUBLE_EQ(nmon, 45000.0);
-  EXPECT_DOUBLE_EQ(mon, 180000.0);
+  EXPECT_DOUBLE_EQ(mon, 270000.0);
   EXPECT_NEAR(x0, 10.5, 1e-5);
-  // Counts k + k at a summed monitor of 180000, normalised to 45000: k / 2.
+  // Counts 3k at a summed monitor of 270000, normalised to 45000: k / 2.
   for (int k = 1; k <= 400; ++k) {
     double y = 0;
     in >> y;
     ASSERT_NEAR(y, k / 2.0, 0.005) << k;
+  }
+  // A damaged or missing numor of the sum: reported by name, the run fails and the sum of the
+  // earlier run stays (a two-numor sum would carry the full range in its title).
+  for (const bool missing : {false, true}) {
+    SCOPED_TRACE(missing);
+    auto cut = qb3_numor(102578);
+    cut.resize(cut.size() - 20);
+    if (missing)
+      fs::remove(dir / "data" / "102578");
+    else
+      write_lines(dir / "data" / "102578", cut);
+    const Run_Result bad = run_harvel(dir, args);
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.screen.find("102578"), std::string::npos) << bad.screen;
+    EXPECT_NE(bad.screen.find("No numors added: the numor 102578 of the selection could not be read; no file is written"),
+              std::string::npos) << bad.screen;
+    EXPECT_EQ(read_file(dir / "b_0001.dat"), dat);
   }
 }
 
@@ -337,6 +350,117 @@ TEST(HarvelRun, OneDetectorOfQD2) {
             std::string::npos)
       << other.screen;
   EXPECT_FALSE(fs::exists(dir / "q_000322.xys"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace numor_layouts;
+
+// Bad input of every kind: the message names the numor file (and its line) or the option, the
+// run fails with status 1 and the sum of an earlier good run is left as it was.
+TEST(HarvelRun, BadInputIsRefusedByNameAndKeepsTheEarlierFiles) {
+  const fs::path dir = scratch("bad_input");
+  const fs::path data = dir / "data";
+  const std::string d = " -dir " + data.string();
+  auto good_numors = [&] {
+    fs::remove_all(data);
+    fs::create_directories(data);
+    for (int n = 1001; n <= 1003; ++n) write_lines(data / numor_name(n), qk5_numor(n));
+  };
+  good_numors();
+  const std::string sum = "-ins QK5 -num 1001 1003 -add -cod run" + d;
+  ASSERT_EQ(run_harvel(dir, split(sum)).status, 0);
+  const std::string earlier = read_file(dir / "run_0001.xys");
+  ASSERT_FALSE(earlier.empty());
+  std::ofstream(dir / "empty.txt").close();
+  fs::create_directories(dir / "folder.txt");
+  // Numor 1002 rewritten: text replaced in its first line holding what, or the lines cut.
+  auto edit = [&](const std::string& what, const std::string& by) {
+    auto lines = qk5_numor(1002);
+    for (auto& l : lines)
+      if (const auto p = l.find(what); p != std::string::npos) {
+        l.replace(p, what.size(), by);
+        break;
+      }
+    write_lines(data / "001002", lines);
+  };
+  struct Case {
+    std::string name, command, message;
+    std::function<void()> damage;
+  };
+  const std::vector<Case> cases = {
+      {"a count that is no number", sum, "is not a number (file " + (data / "001002").string(),
+       [&] { edit("        12        13", "        12       1x0"); }},
+      {"a monitor that is not finite", sum, "is not a finite number (file " + (data / "001002").string(),
+       [&] { edit("  0.12500000E+06", "           1e400"); }},
+      {"a missing numor", sum, "The Numor " + (data / "001002").string() + " doesn't exist",
+       [&] { fs::remove(data / "001002"); }},
+      {"an empty numor", sum, "001002", [&] { std::ofstream(data / "001002").close(); }},
+      {"a truncated numor", sum, "001002",
+       [&] {
+         auto lines = qk5_numor(1002);
+         lines.resize(lines.size() / 2);
+         write_lines(data / "001002", lines);
+       }},
+      {"a numor that is a directory", sum, "001002",
+       [&] {
+         fs::remove(data / "001002");
+         fs::create_directories(data / "001002");
+       }},
+      {"a range too large to hold", "-ins QK5 -num 1 2000000000 -add -cod run" + d,
+       "-num: the numors from 1 to 2000000000 are more than 1000000, the most one command reads", [] {}},
+      {"a numor beyond the integer range", "-ins QK5 -num 1001 99999999999 -add -cod run" + d,
+       "-num: the numors from 1001 to 2147483647 are more than 1000000", [] {}},
+      {"an unknown format code", sum + " -fmt 7", "Code not valid for Output Format!", [] {}},
+      {"a huge block of numors", sum.substr(0, sum.find(" -add")) + " -add N 99999999999 -cod run" + d,
+       "-add N: blocks of 99999999999 numors are more than the 1000000 one command reads", [] {}},
+      {"a block larger than the numors", "-ins QK5 -num 1001 1003 -add N 5 -cod run" + d,
+       "-add N 5: the last 3 numor(s), from 001001, make no full block and are not added", [] {}},
+      {"a monitor value that is not finite", sum + " -nor 1e400", "-nor", [] {}},
+      {"a temperature window that is not finite", "-ins QK5 -num 1001 1003 -add T nan -cod run" + d, "-add T", [] {}},
+      {"a missing instructions file", "-fil nofile.txt",
+       " File with instructions to run the program not found! (nofile.txt)", [] {}},
+      {"an empty instructions file", "-fil empty.txt", "(empty.txt is empty or unreadable)", [] {}},
+      {"an instructions file that is a directory", "-fil folder.txt", "(folder.txt is a directory)", [] {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    good_numors();
+    c.damage();
+    const Run_Result r = run_harvel(dir, split(c.command));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.screen.find(c.message), std::string::npos) << r.screen;
+    EXPECT_TRUE(read_file(dir / "run_0001.xys") == earlier) << "run_0001.xys was replaced";
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+  }
+  // A refused command of an instructions file is named by its line.
+  std::ofstream(dir / "commands.txt") << sum << "\n" << sum << " -fmt 7\n";
+  const Run_Result r = run_harvel(dir, split("-fil commands.txt"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.screen.find(" => The command failed in line 2 of commands.txt"), std::string::npos) << r.screen;
+}
+
+// A QJ9 numor whose header announces far more counts than the file holds is refused before
+// anything is allocated for them.
+TEST(HarvelRun, DamagedQJ9NumorRefusedBeforeItsFramesAreRead) {
+  const fs::path dir = scratch("qj9_damaged");
+  fs::create_directories(dir / "data");
+  Sxtal_Numor s;
+  s.instrument = "QJ9";
+  s.numor = 301;
+  s.n_pixels = 163840;  // the frames hold 4 counts each
+  s.omegas = {10.0, 10.1};
+  s.counts = {{7, 7, 7, 7}, {7, 7, 7, 7}};
+  write_sxtal(dir / "data", s);
+  const Run_Result r = run_harvel(dir, split("-ins QJ9 -num 301 -dir " + (dir / "data").string()));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.screen.find(" The numor " + (dir / "data" / "000301").string() +
+                          " announces more frames or counts than the file holds"),
+            std::string::npos)
+      << r.screen;
 }
 
 }  // namespace

@@ -260,3 +260,38 @@ TEST(HarvelMap, ALongListOfQJ9NumorsLeavesTheUnitsForTheMap) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace harvel_tests;
+
+TEST(HarvelMap, AnUnreadNumorKeepsTheEarlierMap) {
+  const fs::path dir = scratch("map_unread");
+  fs::create_directories(dir / "data");
+  Sxtal_Numor s;
+  s.instrument = "QJ9";
+  s.angles = {0, 0, 0, 40.0, 0};
+  s.ub = {{{0.2, 0, 0}, {0, 0.2, 0}, {0, 0, 0.2}}};
+  s.hmin = {-5, -5, -5};
+  s.hmax = {5, 5, 5};
+  s.counts = {{7, 7, 7, 7}};
+  for (int n = 301; n <= 303; ++n) {
+    s.numor = n;
+    s.omegas = {10.0 + 0.1 * (n - 301)};
+    write_sxtal(dir / "data", s);
+  }
+  const auto args = split("-ins QJ9 -num 301 303 -dir " + (dir / "data").string());
+  const std::string answers = "-1 -1 -1\n1 1 1\n4 4 4\n\n";
+  ASSERT_EQ(run_harvel(dir, args, answers).status, 0);
+  const std::string map = read_file(dir / "Z_hkl_000301_000303.bin");
+  ASSERT_FALSE(map.empty());
+  numor_layouts::write_lines(dir / "data" / "000302", {"damaged"});
+  const Run_Result r = run_harvel(dir, args, answers);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.screen.find(" No map built: the numor 000302 of the selection could not be read; no file is written"),
+            std::string::npos)
+      << r.screen;
+  EXPECT_TRUE(read_file(dir / "Z_hkl_000301_000303.bin") == map);
+}
+
+}  // namespace
