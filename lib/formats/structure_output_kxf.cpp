@@ -17,6 +17,27 @@ namespace {
 namespace su = KSX_String_Utilities;
 namespace cm = KSX_Crystal_Metrics;
 
+// The symbol written on the space-group line. A group without a tabulated number (built from
+// operators) has no symbol the reader can build it from: its Hall symbol, derived from its
+// operators, is written instead, so that the file keeps the symmetry.
+std::string spgr_symbol(const SpaceGroup_Type& SpG) {
+  if (SpG.Number > 0 || SpG.Multiplicity <= 0) return SpG.HM_Symbol;
+  namespace cs = KSX_Crystallographic_Symmetry;
+  SpaceGroup_Type g = SpG;
+  const bool was = cs::Symm_Error;
+  const std::string was_text = cs::Symm_Error_Text;
+  std::string hall;
+  cs::get_hallsymb_from_gener(g, &hall);
+  const bool ok = !cs::Symm_Error;
+  cs::Symm_Error = was;
+  cs::Symm_Error_Text = was_text;
+  hall = fixfmt::trimmed(hall);
+  const auto b = hall.find_first_not_of(' ');
+  if (b != std::string::npos) hall = hall.substr(b);
+  if (!ok || hall.empty() || hall.size() > 20) return SpG.HM_Symbol;
+  return ok && g.Number > 0 ? g.HM_Symbol : hall;
+}
+
 // Room given to setnum_std; every text it writes fits, the fields below cut nothing shorter.
 constexpr int Value_Room = 40;
 
@@ -121,7 +142,7 @@ void Write_KXF(int Lun, const Cell_Type& Cell, const SpaceGroup_Type& SpG,
   for (int k = 0; k < 3; ++k) cell += value_field(Cell.cell_len[k], Cell.cell_len_std[k], 12);
   for (int k = 0; k < 3; ++k) cell += value_field(Cell.cell_ang[k], Cell.cell_ang_std[k], 12);
   put(Lun, cell);
-  put(Lun, "Spgr  " + fixfmt::pad(SpG.HM_Symbol, 20));
+  put(Lun, "Spgr  " + fixfmt::pad(spgr_symbol(SpG), 20));
   if (Title && !title_first) put(Lun, "TITLE " + fixfmt::trimmed(*Title));
   put_atom_block(Lun, Atoms, &Cell);
 }
