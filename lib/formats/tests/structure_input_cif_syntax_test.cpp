@@ -261,3 +261,60 @@ TEST(StructureInputCifSyntax, LongLinesAreReadWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Chalcopyrite-like I -4 2 d (No. 122) as a database writes it: its symbol with a setting mark
+// and the full operator loop.
+std::vector<std::string> i42d(const std::string& symbol_line) {
+  std::vector<std::string> l = {"data_icsd", "_cell_length_a 5.289", "_cell_length_b 5.289",
+                                "_cell_length_c 10.423", "_cell_angle_alpha 90",
+                                "_cell_angle_beta 90", "_cell_angle_gamma 90"};
+  if (!symbol_line.empty()) l.push_back(symbol_line);
+  l.insert(l.end(), {"loop_", "_space_group_symop_id", "_space_group_symop_operation_xyz"});
+  const std::vector<std::string> ops = {
+      "x,y,z",           "-x,-y,z",           "y,-x,-z",           "-y,x,-z",
+      "-x+1/2,y,-z+3/4", "x+1/2,-y,-z+3/4",   "-y+1/2,-x,z+3/4",   "y+1/2,x,z+3/4",
+      "x+1/2,y+1/2,z+1/2", "-x+1/2,-y+1/2,z+1/2", "y+1/2,-x+1/2,-z+1/2", "-y+1/2,x+1/2,-z+1/2",
+      "-x,y+1/2,-z+1/4", "x,-y+1/2,-z+1/4",   "-y,-x+1/2,z+1/4",   "y,x+1/2,z+1/4"};
+  for (std::size_t i = 0; i < ops.size(); ++i)
+    l.push_back(std::to_string(i + 1) + " '" + ops[i] + "'");
+  l.insert(l.end(), {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
+                     "_atom_site_fract_z", "Cu1 0 0 0", "Fe1 0 0 0.5", "S1 0.25 0.25 0.125"});
+  return l;
+}
+
+}  // namespace
+
+TEST(StructureInputCifSyntax, GroupOfTheOperatorsOnlyGetsItsTabulatedSetting) {
+  const std::string kxf = formats_test::temp_path("ksx_cif_syntax", "i42d.kxf");
+  for (const std::string symbol :
+       {std::string(), std::string("_symmetry_space_group_name_H-M 'I -4 2 d S'"),
+        std::string("_space_group_name_H-M_alt 'I -4 2 d S'"),
+        std::string("_symmetry_space_group_name_H-M 'I 4 2 d Q'")}) {
+    SCOPED_TRACE(symbol);
+    const Structure s = read_cif(i42d(symbol));
+    ASSERT_FALSE(si::Input_Error) << si::Input_Error_Text;
+    EXPECT_EQ(s.spg.Number, 122);
+    EXPECT_EQ(s.spg.Multiplicity, 16);
+    ASSERT_EQ(s.atoms.N_Atoms, 3);
+    EXPECT_EQ(s.atoms.Atom[0].Mult, 4);
+    EXPECT_EQ(s.atoms.Atom[2].Mult, 8);
+    // The KXF file keeps the symmetry: its space-group line builds the same group.
+    ASSERT_EQ(file_units::open(61, kxf, file_units::Mode::Replace), file_units::IO_OK);
+    si::Write_KXF(61, s.cell, s.spg, s.atoms);
+    ASSERT_EQ(file_units::close(61), file_units::IO_OK);
+    Structure back;
+    si::File_Lines_Type fl;
+    si::Init_Err_Input();
+    si::Read_File_Lines(kxf, fl);
+    si::Read_KXF_Structure(fl.Line, fl.N_Lines, back.cell, back.spg, back.atoms);
+    EXPECT_FALSE(si::Input_Error) << si::Input_Error_Text;
+    EXPECT_EQ(back.spg.Number, 122);
+    EXPECT_EQ(back.spg.Multiplicity, 16);
+    bool spgr = false;
+    for (const auto& l : fl.Line) spgr = spgr || l.rfind("Spgr  I -4 2 d", 0) == 0;
+    EXPECT_TRUE(spgr);
+  }
+  fs::remove(kxf);
+}
