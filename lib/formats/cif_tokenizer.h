@@ -72,6 +72,13 @@ void build_block(const Cif_Tokens& tok, std::size_t begin, std::size_t end, Cif_
 bool find_item(const std::vector<std::string>& lines, int first, int last, std::string_view item,
                int& hit, std::string& value);
 
+// The text of a value token, blank for "?" and "." and an absent value.
+std::string value_text(const Cif_Token* t);
+// The first value of name: its item value, else the value of its column in a loop's first row.
+const Cif_Token* first_value(const Cif_Block& b, std::string_view name, int* tag_line = nullptr);
+// Line of the first token after token index i of the block; 0 when the block ends first.
+int line_after(const Cif_Block& b, std::size_t i);
+
 bool equal_nocase(std::string_view a, std::string_view b);
 // Whether a value is CIF's unknown "?" or inapplicable "." (unquoted only).
 bool is_null(const Cif_Token& t);

@@ -23,13 +23,6 @@ struct Cif_Text {
 };
 void read_range(const std::vector<std::string>& lines, int first, int last, Cif_Text& text);
 
-// The text of a value token, blank for "?" and "." and an absent value.
-std::string value_text(const Cif_Token* t);
-// The first value of name: its item value, else the value of its column in a loop's first row.
-const Cif_Token* first_value(const Cif_Block& b, std::string_view name, int* tag_line = nullptr);
-// Line of the first token after token index i of the block; 0 when the block ends first.
-int line_after(const Cif_Block& b, std::size_t i);
-
 // Readers of a block; each returns what the item reader of the same name returns.
 // status[k]: 0 read, 1 absent, 2 present but no single number (cell item k).
 void block_cell(const Cif_Block& b, std::array<double, 6>& cell, std::array<double, 6>* std,
