@@ -192,8 +192,8 @@ std::vector<std::string> generating_subset(const std::vector<std::string>& texts
 
 // A group built from operators gets the number and symbol of its tabulated setting: the
 // setting whose group holds the same operators (modulo whole cells). The group is then built
-// again from that symbol, so that it is complete as a group built from its symbol is. A group
-// in no tabulated setting stays as it is (number 0).
+// again from that setting's symbol, so that it is complete as a group built from its symbol is.
+// A group in no tabulated setting (another origin, say) stays as it is (number 0).
 void identify_setting(SpaceGroup_Type& SpG) {
   if (SpG.Number > 0) return;
   SpaceGroup_Type named = SpG;
@@ -209,7 +209,7 @@ void identify_setting(SpaceGroup_Type& SpG) {
   for (std::size_t i = 0; same && i < m; ++i)
     same = holds(rebuilt.Ops.data(), m, SpG.Ops[i]);
   cs::init_err_symm();
-  SpG = same ? std::move(rebuilt) : std::move(named);
+  if (same) SpG = std::move(rebuilt);
 }
 
 }  // namespace
