@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "formats/cif_tokenizer.h"
 #include "formats/ksx_structure_input.h"
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
@@ -241,10 +242,23 @@ std::string read_cif(const std::vector<std::string>& lines, const std::string& f
   s.Title = trim(title);
   n = 1;
   inp::Get_Cif_Cell(lines, n, last, s.Cell);
-  // Without the six items the item reader leaves its defaults, which are no cell.
+  // Without the six items the item reader leaves its defaults, which are no cell. An item counts
+  // only as a CIF data name with a number, not as a text in a comment or a quoted value.
+  int first_hit = 0;  // the line of the first cell item found, named when another is missing
+  bool all = true;
   for (const char* item : {"_cell_length_a", "_cell_length_b", "_cell_length_c", "_cell_angle_alpha",
-                           "_cell_angle_beta", "_cell_angle_gamma"})
-    if (line_of(lines, item) == 0) return "Cannot read Cell parameters!\r" + where(file, line_of(lines, "_cell_"));
+                           "_cell_angle_beta", "_cell_angle_gamma"}) {
+    int hit = 0;
+    std::string value;
+    if (!inp::cif_detail::find_item(lines, 1, last, item, hit, value)) {
+      all = false;
+      continue;
+    }
+    if (first_hit == 0 || hit < first_hit) first_hit = hit;
+    if (value.empty() || value == "?" || value == ".")
+      return "Cannot read Cell parameters!\r" + where(file, hit);
+  }
+  if (!all) return "Cannot read Cell parameters!\r" + where(file, first_hit);
   if (!sound_cell(s.Cell)) return "Cannot read Cell parameters!\r" + where(file, line_of(lines, "_cell_length_a"));
   const met::Cell_Type cell = cell_record(s.Cell);
   sym::SpaceGroup_Type g;

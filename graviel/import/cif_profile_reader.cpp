@@ -1,11 +1,12 @@
-// Powder profiles of CIF files (raw_readers.h). Items are recognised by name, as the first token
-// of a line or the start of a loop header line; quoted texts, text fields and save frames are
-// not interpreted. The file is taken whole into memory so that the loops can be found by stepping
-// back to their "loop_" line; the data unit is left after the last line read.
+// Powder profiles of CIF files (raw_readers.h). The file is taken whole into memory and read as
+// CIF tokens (comments, quoted strings, text fields, values on the lines after their names, loop
+// rows over several lines); the data unit is left after the last line read.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "formats/cif_tokenizer.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/conversions.h"
 #include "graviel/import/data_import.h"
@@ -57,14 +58,7 @@ void error_at(int line_no, const std::string& message) {
   gestion_des_erreurs(trim(current_file_name), message + " (line " + std::to_string(line_no) + ")");
 }
 
-std::string first_token(const std::string& l) {
-  const std::size_t e = l.find(' ');
-  return e == std::string::npos ? l : l.substr(0, e);
-}
-
-bool begins(const std::string& l, const char* name, std::size_t n) {
-  return l.size() >= n && l.compare(0, n, name, n) == 0;
-}
+namespace cd = KSX_Structure_Input::cif_detail;
 
 // The value of a CIF number: the part before "(" when it carries its uncertainty.
 std::optional<double> cif_number(std::string t) {
@@ -73,37 +67,27 @@ std::optional<double> cif_number(std::string t) {
   return read_real(trim(t));
 }
 
-// Steps back to the "loop_" line before the current one and leaves the text on the line after it.
-bool back_to_loop(Cif_Text& t) {
-  std::size_t k = t.next;
-  while (k > 0) {
-    --k;
-    if (adjustl(t.lines[k]).rfind("loop_", 0) == 0) {
-      t.next = k + 1;
-      return true;
-    }
+// A loop of the token list: names [first_tag, first_value), values [first_value, end).
+struct Loop {
+  std::size_t first_tag = 0, first_value = 0, end = 0;
+  std::size_t n_tags() const { return first_value - first_tag; }
+  // 1-based column of a name (case-blind), 0 when absent.
+  int column(const std::vector<cd::Cif_Token>& k, std::string_view name) const {
+    for (std::size_t i = first_tag; i < first_value; ++i)
+      if (cd::equal_nocase(k[i].text, name)) return static_cast<int>(i - first_tag) + 1;
+    return 0;
   }
-  return false;
-}
+};
 
-// Fields of a loop row (blank-separated, at most 9 texts of 16 characters).
-std::vector<std::string> row_fields(const std::string& l, int columns) {
-  std::vector<std::string> f;
-  std::size_t i = 0;
-  while (static_cast<int>(f.size()) < columns) {
-    while (i < l.size() && l[i] == ' ') ++i;
-    if (i >= l.size()) break;
-    std::size_t e = l.find(' ', i);
-    if (e == std::string::npos) e = l.size();
-    f.push_back(l.substr(i, std::min<std::size_t>(e - i, 16)));
-    i = e;
-  }
-  return f;
-}
-
-// A row that is not data: another item, a new loop or data block.
-bool ends_loop(const std::string& l) {
-  return !l.empty() && (l[0] == '_' || l.rfind("loop_", 0) == 0 || l.rfind("data_", 0) == 0);
+Loop loop_at(const std::vector<cd::Cif_Token>& k, std::size_t i) {
+  Loop l;
+  l.first_tag = i + 1;
+  std::size_t j = l.first_tag;
+  while (j < k.size() && k[j].kind == cd::Cif_Kind::Tag) ++j;
+  l.first_value = j;
+  while (j < k.size() && k[j].kind == cd::Cif_Kind::Value) ++j;
+  l.end = j;
+  return l;
 }
 
 std::string hkl_label(const std::string& h, const std::string& k, const std::string& l, bool& ok) {
@@ -128,23 +112,36 @@ void lecture_fichier_cif_profile_nb_pattern() {
   reopen_data_unit(trim(current_file_name));
   cif_pattern_index = 0;
   n_refinement_prf = 0;
-  Cif_Text t = whole_file();
-  std::string l;
-  bool found = false;
-  while (t.get(l)) {
-    l = adjustl(l);
-    const std::size_t p = l.find("_pd_block_diffractogram_id");
-    if (p != std::string::npos && (p + 26 >= l.size() || l[p + 26] == ' ')) {
-      found = true;
+  const Cif_Text t = whole_file();
+  cd::Cif_Tokens tok;
+  cd::tokenize(t.lines, 1, static_cast<int>(t.lines.size()), tok);
+  const auto& k = tok.tokens;
+  // The list of diffractograms: a loop column, or the item's value and the values after it.
+  int last = 0;
+  for (std::size_t i = 0; i < k.size(); ++i) {
+    if (k[i].kind == cd::Cif_Kind::Loop) {
+      const Loop l = loop_at(k, i);
+      const int c = l.column(k, "_pd_block_diffractogram_id");
+      if (c == 0) continue;
+      const std::size_t n = l.n_tags();
+      for (std::size_t r = 0; r < (l.end - l.first_value) / n; ++r) {
+        ++n_refinement_prf;
+        last = k[l.first_value + r * n + static_cast<std::size_t>(c - 1)].line;
+      }
+      break;
+    }
+    if (k[i].kind == cd::Cif_Kind::Tag && cd::equal_nocase(k[i].text, "_pd_block_diffractogram_id")) {
+      for (std::size_t v = i + 1; v < k.size() && k[v].kind == cd::Cif_Kind::Value; ++v) {
+        ++n_refinement_prf;
+        last = k[v].line;
+      }
       break;
     }
   }
-  if (found)
-    while (t.get(l) && !trim(l).empty()) ++n_refinement_prf;
   if (n_refinement_prf > 1) {
     refinement_prf_mode = true;
     prf_index = 1;
-    position_unit(t.line_no());
+    position_unit(last);
   } else {
     position_unit(0);
   }
@@ -152,103 +149,99 @@ void lecture_fichier_cif_profile_nb_pattern() {
 }
 
 void lecture_fichier_cif_profile() {
-  Cif_Text t = whole_file();
-  t.next = static_cast<std::size_t>(std::max(0, data_line));
-  if (t.next > t.lines.size()) t.next = t.lines.size();
-  int c_x = 0, c_d = 0, c_obs = 0, c_calc = 0;
-  int r_h = 0, r_k = 0, r_l = 0, r_d = 0, r_phase = 0, r_f2m = 0, r_f2c = 0, r_phc = 0;
+  const Cif_Text t = whole_file();
+  const int n_lines = static_cast<int>(t.lines.size());
+  const int from = std::clamp(data_line, 0, n_lines);  // lines already read
+  cd::Cif_Tokens tok;
+  cd::tokenize(t.lines, from + 1, n_lines, tok);
+  const auto& k = tok.tokens;
   bool block_id = false;
   int npts = 0;
+  int last = from;  // the line read last
   Lecture_ok = true;
-  std::string l;
-  auto value_of = [&](const std::string& line, const std::string& token, const std::string& message,
-                      std::string& v) {
-    v = trim(adjustl(line.substr(token.size())));
-    if (!v.empty()) return true;
-    if (!t.get(v)) {
-      error_at(t.line_no(), message);
-      return false;
-    }
-    v = trim(adjustl(v));
-    return true;
-  };
-  bool done = false;
-  while (!done && t.get(l)) {
-    l = adjustl(l);
-    if (trim(l).empty()) continue;
-    const std::string token = first_token(l);
-    if (token == "_pd_block_id") {
-      std::string v;
-      if (!value_of(l, token, "Error reading CIF file: _pd_block_id", v)) return;
-      data_title = v;
-      block_id = true;
-    } else if (token == "_diffrn_radiation_wavelength") {
-      std::string v;
-      if (!value_of(l, token, "Error reading CIF file: _diffrn_radiation_walength", v)) return;
-      const std::vector<std::string> items = free_items(v);
-      const std::optional<double> w = items.empty() ? std::nullopt : cif_number(items[0]);
-      if (!w) {
-        error_at(t.line_no(), "Error reading CIF file: _diffrn_radiation_walength");
-        return;
-      }
-      for (int k = 1; k <= 4 && k <= longueur_d_onde.extent(1); ++k) longueur_d_onde(k) = *w;
-      wavelength_known = true;
-    } else if (token == "_pd_proc_2theta_corrected") {
+  auto text_of = [&](std::size_t i) { return std::string(k[i].text); };
+  auto is_value = [&](std::size_t i) { return i < k.size() && k[i].kind == cd::Cif_Kind::Value; };
+  // The kind of abscissa that a name announces.
+  auto abscissa = [&](std::string_view name) {
+    if (cd::equal_nocase(name, "_pd_proc_2theta_corrected")) {
       data_2theta = true;
       data_tof = data_energy = false;
       x_label = legend_2theta;
       X_space = 1;
-    } else if (token == "_pd_meas_time_of_flight" || token == "_pd_proc_d_spacing") {
+    } else if (cd::equal_nocase(name, "_pd_meas_time_of_flight") || cd::equal_nocase(name, "_pd_proc_d_spacing")) {
       data_tof = true;
       data_2theta = data_energy = false;
       x_label = legend_tof;
       X_space = 1;
-    } else if (token == "_pd_calc_intensity_total") {
-      if (refinement_prf_mode) ++cif_pattern_index;
-      if (!back_to_loop(t)) {
-        error_at(t.line_no(), "Error reading CIF file");
-        return;
-      }
-      c_x = c_d = c_obs = c_calc = 0;
-      int col = 0;
-      while (t.get(l)) {
-        l = adjustl(l);
-        if (l.rfind("_pd_", 0) != 0) {
-          --t.next;
-          break;
+    }
+  };
+  bool done = false;
+  std::size_t i = 0;
+  while (!done && i < k.size()) {
+    if (k[i].kind == cd::Cif_Kind::Tag) {
+      const std::string_view name = k[i].text;
+      const bool has_value = is_value(i + 1);
+      last = k[has_value ? i + 1 : i].line;
+      if (cd::equal_nocase(name, "_pd_block_id")) {
+        if (!has_value) {
+          error_at(last, "Error reading CIF file: _pd_block_id");
+          return;
         }
-        ++col;
-        if (begins(l, "_pd_proc_2theta_corrected", 25) || begins(l, "_pd_meas_time_of_flight", 23)) c_x = col;
-        else if (begins(l, "_pd_proc_d_spacing", 18)) c_d = col;
-        else if (begins(l, "_pd_calc_intensity_total", 24)) c_calc = col;
-        else if (begins(l, "_pd_proc_intensity_total", 24) || begins(l, "_pd_meas_intensity_total", 24)) c_obs = col;
+        data_title = trim(text_of(i + 1));
+        block_id = true;
+      } else if (cd::equal_nocase(name, "_diffrn_radiation_wavelength")) {
+        const std::optional<double> w = has_value && !cd::is_null(k[i + 1]) ? cif_number(text_of(i + 1)) : std::nullopt;
+        if (!w) {
+          error_at(last, "Error reading CIF file: _diffrn_radiation_walength");
+          return;
+        }
+        for (int j = 1; j <= 4 && j <= longueur_d_onde.extent(1); ++j) longueur_d_onde(j) = *w;
+        wavelength_known = true;
+      } else if (cd::equal_nocase(name, "_pd_calc_intensity_total") || cd::equal_nocase(name, "_refln_d_spacing")) {
+        error_at(last, "Error reading CIF file");  // a column name outside its loop
+        return;
+      } else {
+        abscissa(name);
       }
+      i += has_value ? 2 : 1;
+      continue;
+    }
+    if (k[i].kind != cd::Cif_Kind::Loop) {
+      ++i;
+      continue;
+    }
+    const Loop l = loop_at(k, i);
+    const std::size_t n = l.n_tags();
+    last = k[l.end > l.first_tag ? l.end - 1 : i].line;
+    i = l.end;
+    if (n == 0) continue;
+    for (std::size_t j = l.first_tag; j < l.first_value; ++j) abscissa(k[j].text);
+    const std::size_t rows = (l.end - l.first_value) / n;
+    const bool short_row = (l.end - l.first_value) % n != 0;
+    auto field = [&](std::size_t r, int c) { return l.first_value + r * n + static_cast<std::size_t>(c - 1); };
+    if (l.column(k, "_pd_calc_intensity_total") != 0) {
+      if (refinement_prf_mode) ++cif_pattern_index;
+      int c_x = l.column(k, "_pd_proc_2theta_corrected");
+      if (c_x == 0) c_x = l.column(k, "_pd_meas_time_of_flight");
+      const int c_d = l.column(k, "_pd_proc_d_spacing");
+      const int c_calc = l.column(k, "_pd_calc_intensity_total");
+      int c_obs = l.column(k, "_pd_proc_intensity_total");
+      if (c_obs == 0) c_obs = l.column(k, "_pd_meas_intensity_total");
       const char* msg = "Error reading X, Yobs and Ycalc data in CIF file";
-      if (!c_x || !c_obs || !c_calc) {
-        error_at(t.line_no(), msg);
+      if (!c_x || !c_obs || !c_calc || short_row) {
+        error_at(short_row ? last : k[l.first_tag].line, msg);
         return;
       }
       npts = 0;
-      while (t.get(l)) {
-        l = adjustl(l);
-        if (l.rfind("_pd_proc_number_of_points", 0) == 0 || l.rfind("_pd_meas_number_of_points", 0) == 0) break;
-        if (trim(l).empty()) {
-          if (npts > 0) break;
-          continue;
-        }
-        if (ends_loop(l)) {
-          --t.next;
-          break;
-        }
-        const std::vector<std::string> f = row_fields(l, col);
-        bool dot = false;
-        for (const std::string& s : f) dot = dot || s == ".";
+      for (std::size_t r = 0; r < rows; ++r) {
+        bool dot = false;  // a row with an inapplicable value is not a point
+        for (std::size_t c = 0; c < n; ++c) dot = dot || (!k[field(r, 1) + c].quoted && k[field(r, 1) + c].text == ".");
         if (dot) continue;
-        auto field = [&](int c) { return c >= 1 && c <= static_cast<int>(f.size()) ? cif_number(f[static_cast<std::size_t>(c - 1)]) : std::nullopt; };
-        const auto x = field(c_x), yo = field(c_obs), yc = field(c_calc);
-        const auto d = c_d ? field(c_d) : std::optional<double>(0.0);
+        const auto x = cif_number(text_of(field(r, c_x))), yo = cif_number(text_of(field(r, c_obs))),
+                   yc = cif_number(text_of(field(r, c_calc)));
+        const auto d = c_d ? cif_number(text_of(field(r, c_d))) : std::optional<double>(0.0);
         if (!x || !yo || !yc || !d) {
-          error_at(t.line_no(), msg);
+          error_at(k[field(r, 1)].line, msg);
           return;
         }
         if (npts >= MaxPoints) {
@@ -261,52 +254,28 @@ void lecture_fichier_cif_profile() {
         Y(npts, 1) = *yo;
         Y(npts, 2) = *yc;
       }
-      for (int k = 1; k <= 3; ++k) nombre_de_points(k) = npts;
+      for (int j = 1; j <= 3; ++j) nombre_de_points(j) = npts;
       nombre_de_points(4) = 0;
-    } else if (token == "_refln_d_spacing") {
-      if (!back_to_loop(t)) {
-        error_at(t.line_no(), "Error reading CIF file");
-        return;
-      }
-      int col = 0;
-      while (t.get(l)) {
-        l = adjustl(l);
-        if (l.empty() || l[0] != '_') {
-          --t.next;
-          break;
-        }
-        ++col;
-        if (begins(l, "_refln_index_h", 14)) r_h = col;
-        else if (begins(l, "_refln_index_k", 14)) r_k = col;
-        else if (begins(l, "_refln_index_l", 14)) r_l = col;
-        else if (begins(l, "_refln_d_spacing", 16)) r_d = col;
-        else if (begins(l, "_pd_refln_phase_id", 18)) r_phase = col;
-        else if (begins(l, "_refln_F_squared_meas", 21)) r_f2m = col;
-        else if (begins(l, "_refln_F_squared_calc", 21)) r_f2c = col;
-        else if (begins(l, "_refln_phase_calc", 17)) r_phc = col;
-      }
+    } else if (l.column(k, "_refln_d_spacing") != 0) {
+      const int r_h = l.column(k, "_refln_index_h"), r_k = l.column(k, "_refln_index_k"),
+                r_l = l.column(k, "_refln_index_l"), r_d = l.column(k, "_refln_d_spacing"),
+                r_phase = l.column(k, "_pd_refln_phase_id"), r_f2m = l.column(k, "_refln_F_squared_meas"),
+                r_f2c = l.column(k, "_refln_F_squared_calc"), r_phc = l.column(k, "_refln_phase_calc");
       const char* msg = "Error reading reflections in CIF file";
-      if (!r_h || !r_k || !r_l || !r_d) {
-        error_at(t.line_no(), msg);
+      if (!r_h || !r_k || !r_l || !r_d || short_row) {
+        error_at(short_row ? last : k[l.first_tag].line, msg);
         return;
       }
-      int nref = 0, rows = 0;
-      while (t.get(l)) {
-        l = adjustl(l);
-        if (trim(l).empty() || l.rfind("_reflns_number_total", 0) == 0) break;
-        if (ends_loop(l)) {
-          --t.next;
-          break;
-        }
-        const std::vector<std::string> f = row_fields(l, col);
-        auto text = [&](int c) { return c >= 1 && c <= static_cast<int>(f.size()) ? f[static_cast<std::size_t>(c - 1)] : std::string(); };
+      int nref = 0, n_rows = 0;
+      for (std::size_t r = 0; r < rows; ++r) {
+        auto text = [&](int c) { return text_of(field(r, c)); };
         auto number = [&](int c, double dflt) { return c ? cif_number(text(c)) : std::optional<double>(dflt); };
         bool ok = false;
         const std::string label = hkl_label(text(r_h), text(r_k), text(r_l), ok);
         const auto d = number(r_d, 0.0), f2m = number(r_f2m, 0.0), f2c = number(r_f2c, 0.0), phc = number(r_phc, 0.0);
         const auto phase = r_phase ? read_int(text(r_phase)) : std::optional<int>(1);
         if (!ok || !d || !f2m || !f2c || !phc || !phase) {
-          error_at(t.line_no(), msg);
+          error_at(k[field(r, 1)].line, msg);
           return;
         }
         if (nref >= MaxRefl || nref >= MaxPoints) {
@@ -320,7 +289,7 @@ void lecture_fichier_cif_profile() {
         h.F2_calc = *f2c;
         h.F_phase = *phc;
         h.k_components = {0.0, 0.0, 0.0};  // the reflection loop has no propagation-vector columns
-        rows = std::max(rows, *phase);
+        n_rows = std::max(n_rows, *phase);
         if (data_2theta) {
           if (!wavelength_known) {
             readers::box("Wavelength is missing in the CIF file.", "Graviel message: CIF file:");
@@ -335,7 +304,7 @@ void lecture_fichier_cif_profile() {
         }
       }
       nombre_de_points(4) = nref;
-      n_phases = NPHASE = rows;
+      n_phases = NPHASE = n_rows;
       if (data_tof) {
         reference_npts = nref;
         nombre_de_points(4) = 0;
@@ -343,20 +312,21 @@ void lecture_fichier_cif_profile() {
       done = true;
     }
   }
-  position_unit(t.line_no());
+  if (!done) last = n_lines;
+  position_unit(last);
   if (!block_id) {
     readers::box("'_pd_block_id' not detected: No profile data included in the CIF file !!", "Graviel message: CIF file");
     Lecture_ok = false;
     return;
   }
   if (nombre_de_points(1) < 1 || npts < 1) {
-    error_at(t.line_no(), "Error reading X, Yobs and Ycalc data in CIF file");
+    error_at(last, "Error reading X, Yobs and Ycalc data in CIF file");
     return;
   }
   x_plot_min = X(1, 1);
   x_plot_max = X(nombre_de_points(1), 1);
   position_y3y4();
-  data_line = static_cast<int>(t.next);  // the next profile is read from here
+  data_line = last;  // the next profile is read from here
 }
 
 void passage_tof_d_cif() {

@@ -113,6 +113,48 @@ TEST(GravielCIF, TimeOfFlightSwapsToDSpacingAndBack) {
   EXPECT_DOUBLE_EQ(tmp_X(5), 1.08);
 }
 
+// The same profile in the layouts CIF allows: names in comments and text fields are not items,
+// a value may stand on the line after its name, and a loop row may run over several lines.
+TEST(GravielCIF, ProfileReadAsCifTokens) {
+  start();
+  const auto dir = graviel_test::scratch("cif_tokens");
+  const std::string text =
+      "# _pd_block_id wrong _diffrn_radiation_wavelength 9.9\n"
+      "data_p\n"
+      "_publ_section_comment\n"
+      ";\n"
+      "loop_\n"
+      "_pd_calc_intensity_total\n"
+      "_refln_d_spacing 1.0\n"
+      ";\n"
+      "_pd_block_id\n"
+      "'Pb S O4|two words'\n"
+      "_diffrn_radiation_wavelength\n"
+      "  1.5406(1)  # Cu\n"
+      "loop_\n"
+      "_pd_proc_2theta_corrected _pd_proc_intensity_total\n"
+      "# _pd_meas_time_of_flight\n"
+      "_pd_calc_intensity_total\n"
+      "10.0 100 99\n"
+      "10.1\n"
+      "  101 100 10.2 102 101\n"
+      "loop_ _refln_index_h _refln_index_k _refln_index_l _refln_d_spacing\n"
+      "1 0 1 2.0 -2 1\n"
+      "0 1.5\n";
+  graviel_test::write_file(dir / "tokens.cif", text);
+  ASSERT_TRUE(load_cif(dir / "tokens.cif"));
+  EXPECT_EQ(data_title, "Pb S O4|two words");
+  EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.5406);
+  EXPECT_TRUE(data_2theta);
+  ASSERT_EQ(nombre_de_points(1), 3);
+  EXPECT_DOUBLE_EQ(X(2, 1), 10.1);
+  EXPECT_DOUBLE_EQ(Y(2, 1), 101.0);
+  EXPECT_DOUBLE_EQ(Y(3, 2), 101.0);
+  ASSERT_EQ(nombre_de_points(4), 2);
+  EXPECT_EQ(H_ref(2).hkl, "(  -2   1   0)");
+  EXPECT_NEAR(X(2, 4), 2.0 * std::asin(1.5406 / 3.0) * 180.0 / Pi, 1e-9);
+}
+
 TEST(GravielCIF, BadFilesAreRefusedWithTheirLine) {
   start();
   const auto dir = graviel_test::scratch("cif_bad");

@@ -1,5 +1,6 @@
-// CIF item readers: one data item (or the operator loop) of a CIF held as lines, returned in a
-// plain form. Absent or unreadable items leave their defaults; nothing sets an error state.
+// CIF item readers: one data item (or the operator loop) of a CIF held as lines, read as CIF
+// tokens and returned in a plain form. Absent or unreadable items leave their defaults; nothing
+// sets an error state.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -34,16 +35,6 @@ std::string trimmed(const std::string& s) {
 namespace {
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Position of the first occurrence of key in text without regard to case; npos when none.
-std::size_t find_nocase(std::string_view text, std::string_view key) {
-  if (key.empty()) return 0;
-  const char lo = lower(key[0]), up = upper(key[0]);
-  for (std::size_t p = 0; p + key.size() <= text.size(); ++p)
-    if ((text[p] == lo || text[p] == up) && starts_with_nocase(text.substr(p), key)) return p;
-  return std::string_view::npos;
-}
 
 }  // namespace
 
@@ -54,84 +45,145 @@ bool starts_with_nocase(std::string_view text, std::string_view head) {
   return true;
 }
 
+void read_range(const std::vector<std::string>& lines, int first, int last, Cif_Text& text) {
+  tokenize(lines, first, last, text.tok);
+  build_block(text.tok, 0, text.tok.tokens.size(), text.block);
+}
+
+std::string value_text(const Cif_Token* t) {
+  if (!t || is_null(*t)) return {};
+  return std::string(stripped_view(t->text));
+}
+
+const Cif_Token* first_value(const Cif_Block& b, std::string_view name, int* tag_line) {
+  if (const Cif_Token* v = b.value_of(name, tag_line)) return v;
+  std::size_t column = 0;
+  const Cif_Loop* loop = b.loop_of(name, column);
+  if (!loop) return nullptr;
+  if (tag_line) *tag_line = b.token(loop->first_tag + column).line;
+  return loop->rows() > 0 ? &b.token(loop->first_value + column) : nullptr;
+}
+
+int line_after(const Cif_Block& b, std::size_t i) { return i + 1 < b.end ? b.token(i + 1).line : 0; }
+
 bool find_item(const std::vector<std::string>& lines, int first, int last, std::string_view item,
                int& hit, std::string& value) {
   value.clear();
-  const int end = std::min(last, static_cast<int>(lines.size()));
-  for (int i = std::max(first, 1); i <= end; ++i) {
-    const std::string_view line = left_view(lines[i - 1]);
-    if (line.empty() || line[0] == '!') continue;
-    const auto pos = find_nocase(line, item);
-    if (pos == std::string_view::npos) continue;
-    const auto blank = line.find(' ', pos);
-    if (blank != std::string_view::npos) value.assign(stripped_view(line.substr(blank)));
-    hit = i;
-    return true;
-  }
-  return false;
-}
-
-bool quote_pair(const std::string& value, std::string& inner, bool singles_only) {
-  for (char q : {'\'', '"'}) {
-    const auto p = value.find(q);
-    const auto r = value.rfind(q);
-    if (p != std::string::npos && r != std::string::npos && r > p) {
-      inner = value.substr(p + 1, r - p - 1);
-      return true;
-    }
-    if (singles_only) break;
-  }
-  return false;
-}
-
-std::string next_line_value(const std::vector<std::string>& lines, int hit) {
-  if (hit < 1 || hit >= static_cast<int>(lines.size())) return {};
-  return trimmed(left_adjusted(lines[hit]));
-}
-
-// Symbol of a Hermann-Mauguin or Hall item: quoted text, or (CIF allows it) the unquoted value
-// up to a comment. Placeholders and values that are no value (the next item, a loop) give blank.
-std::string symbol_value(std::string value) {
-  value = trimmed(left_adjusted(value));
-  if (value == "?" || value == "#") return {};
-  std::string inner;
-  if (quote_pair(value, inner, false)) return inner;
-  if (value.empty() || value[0] == '_' || value[0] == '#' || value[0] == ';' || value == "." ||
-      starts_with_nocase(value, "loop_") || starts_with_nocase(value, "data_"))
-    return {};
-  const auto comment = value.find(" #");
-  if (comment != std::string::npos) value = trimmed(value.substr(0, comment));
-  return value;
-}
-
-// Symbol item read with the next-line rule; start moves to the item's line when it is found.
-bool read_symbol_item(const std::vector<std::string>& lines, int& start, int last,
-                      std::string_view item, std::string& symbol) {
-  int hit = start;
-  std::string value;
-  symbol.clear();
-  if (!find_item(lines, start, last, item, hit, value)) return false;
-  start = hit;
-  if (value.empty()) value = next_line_value(lines, hit);
-  symbol = symbol_value(value);
+  Cif_Text text;
+  read_range(lines, first, last, text);
+  int line = 0;
+  const Cif_Token* v = first_value(text.block, item, &line);
+  if (line == 0) return false;
+  hit = line;
+  if (v) value.assign(v->text);
   return true;
 }
 
-// Operators of one loop row: the quoted text, else every word with a comma in it (unquoted
-// operators, several of them on a line in a one-column loop).
-std::vector<std::string> operators_of_row(const std::string& row) {
-  std::string op;
-  if (quote_pair(row, op, false)) return {op};
+namespace {
+
+// The text of a symbol value: its first line, without surrounding blanks; blank for "?" or ".".
+// An unquoted item value takes the words after it on its line (P n m a without quotes).
+std::string symbol_text(const Cif_Block& b, std::string_view name, int* line) {
+  const Cif_Token* t = b.value_of(name, line);
+  std::string s;
+  if (t) s = is_null(*t) ? std::string() : b.words_text(t);
+  else s = value_text(first_value(b, name, line));
+  const auto nl = s.find('\n');
+  if (nl != std::string::npos) s = trimmed(s.substr(0, nl));
+  for (char& c : s)
+    if (c == '\t') c = ' ';
+  return trimmed(left_adjusted(s));
+}
+
+// The symbol under the first of two names that gives one; line the line of that name.
+std::string symbol_of_names(const Cif_Block& b, std::string_view name1, std::string_view name2,
+                            int* line) {
+  for (const std::string_view name : {name1, name2}) {
+    int at = 0;
+    std::string s = symbol_text(b, name, &at);
+    if (!s.empty()) {
+      if (line) *line = at;
+      return s;
+    }
+  }
+  return {};
+}
+
+// A cell number: the value with its standard deviation, when the value is one number.
+bool cell_number(std::string_view text, double& v, double& s) {
+  std::vector<double> vv, ss;
+  int n = 0;
+  KSX_String_Utilities::getnum_std(text, vv, ss, n);
+  if (n != 1) return false;
+  v = vv[0];
+  s = ss[0];
+  return true;
+}
+
+}  // namespace
+
+const std::array<const char*, 6> Cell_Items = {"_cell_length_a",    "_cell_length_b",
+                                               "_cell_length_c",    "_cell_angle_alpha",
+                                               "_cell_angle_beta",  "_cell_angle_gamma"};
+
+void block_cell(const Cif_Block& b, std::array<double, 6>& cell, std::array<double, 6>* std,
+                std::array<int, 6>* status, std::array<int, 6>* lines) {
+  cell = {1.0, 1.0, 1.0, 90.0, 90.0, 90.0};
+  if (std) std->fill(0.0);
+  for (int k = 0; k < 6; ++k) {
+    int at = 0;
+    const Cif_Token* t = first_value(b, Cell_Items[k], &at);
+    double v = 0.0, s = 0.0;
+    int st = at == 0 ? 1 : 2;
+    // One number only: an item followed by further numbers on its line is no cell constant.
+    const bool one = t && (b.value_of(Cell_Items[k]) != t ||
+                           b.words_of(static_cast<std::size_t>(t - b.tok->tokens.data())) == 1);
+    if (t && one && !is_null(*t) && cell_number(t->text, v, s)) {
+      cell[k] = v;
+      if (std) (*std)[k] = s;
+      st = 0;
+    }
+    if (status) (*status)[k] = st;
+    if (lines) (*lines)[k] = at;
+  }
+}
+
+std::string block_hm(const Cif_Block& b, int* line) {
+  std::string s =
+      symbol_of_names(b, "_symmetry_space_group_name_H-M", "_space_group_name_H-M_alt", line);
+  return s.empty() ? s : hm_suffix(s);
+}
+
+std::string block_hall(const Cif_Block& b, int* line) {
+  return symbol_of_names(b, "_symmetry_space_group_name_Hall", "_space_group_name_Hall", line);
+}
+
+std::vector<std::string> block_symm(const Cif_Block& b, int* line, int* after) {
   std::vector<std::string> ops;
-  std::size_t p = 0;
-  while (p < row.size()) {
-    const auto b = row.find_first_not_of(' ', p);
-    if (b == std::string::npos) break;
-    auto e = row.find(' ', b);
-    if (e == std::string::npos) e = row.size();
-    const std::string word = row.substr(b, e - b);
-    if (word.find(',') != std::string::npos) ops.push_back(word);
-    p = e;
+  if (line) *line = 0;
+  if (after) *after = 0;
+  for (const std::string_view name :
+       {std::string_view("_symmetry_equiv_pos_as_xyz"), std::string_view("_space_group_symop_operation_xyz")}) {
+    std::size_t column = 0;
+    if (const Cif_Loop* loop = b.loop_of(name, column)) {
+      if (line) *line = b.token(loop->first_tag + column).line;
+      for (std::size_t r = 0; r < loop->rows(); ++r) {
+        const std::string op = value_text(&b.token(loop->first_value + r * loop->n_tags + column));
+        if (!op.empty()) ops.push_back(op);
+      }
+      const std::size_t last = loop->n_values > 0 ? loop->first_value + loop->n_values - 1
+                                                  : loop->first_tag + loop->n_tags - 1;
+      if (after) *after = line_after(b, last);
+      return ops;
+    }
+    int at = 0;
+    if (const Cif_Token* v = b.value_of(name, &at)) {
+      if (line) *line = at;
+      const std::string op = value_text(v);
+      if (!op.empty()) ops.push_back(op);
+      if (after) *after = line_after(b, static_cast<std::size_t>(v - b.tok->tokens.data()));
+      return ops;
+    }
   }
   return ops;
 }
@@ -166,38 +218,26 @@ using namespace cif_detail;
 
 void Get_Cif_Cell(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
                   std::array<double, 6>& Cell, std::array<double, 6>* Std) {
-  static constexpr std::array<const char*, 6> items = {
-      "_cell_length_a", "_cell_length_b", "_cell_length_c",
-      "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
-  Cell = {1.0, 1.0, 1.0, 90.0, 90.0, 90.0};
-  if (Std) Std->fill(0.0);
-  const int start = N_Ini;
-  for (int k = 0; k < 6; ++k) {
-    N_Ini = start;
-    std::vector<double> v, s;
-    int n = 0;
-    su::read_key_valuestd(Lines, N_Ini, N_End, items[k], v, s, n);
-    if (n == 1) {
-      Cell[k] = v[0];
-      if (Std) (*Std)[k] = s[0];
-    }
-  }
+  Cif_Text text;
+  read_range(Lines, N_Ini, N_End, text);
+  std::array<int, 6> at{};
+  block_cell(text.block, Cell, Std, nullptr, &at);
+  if (at[5] != 0) N_Ini = at[5];
 }
 
 void Get_Cif_Chem_Name(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
                        std::string& ChemName) {
-  ChemName.clear();
-  int hit = N_Ini;
-  std::string value;
-  if (!find_item(Lines, N_Ini, N_End, "_chemical_name_common", hit, value) || value.empty()) {
-    int hit2 = N_Ini;
-    if (find_item(Lines, N_Ini, N_End, "_chemical_name_systematic", hit2, value)) hit = hit2;
+  Cif_Text text;
+  read_range(Lines, N_Ini, N_End, text);
+  for (const char* name : {"_chemical_name_common", "_chemical_name_systematic"}) {
+    int at = 0;
+    ChemName = value_text(first_value(text.block, name, &at));
+    if (ChemName == "?") ChemName.clear();  // a text field holding only "?"
+    if (!ChemName.empty()) {
+      N_Ini = at;
+      return;
+    }
   }
-  if (value.empty()) return;
-  N_Ini = hit;
-  if (value == "; ?" || value == "#") return;
-  std::string inner;
-  ChemName = quote_pair(value, inner, false) ? inner : value;
 }
 
 void Get_Cif_Formula(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
@@ -206,15 +246,19 @@ void Get_Cif_Formula(const std::vector<std::string>& Lines, int& N_Ini, int N_En
   N_Elem_Type = 0;
   for (auto& e : Elem_Type) e.clear();
   if (N_Elem) std::fill(N_Elem->begin(), N_Elem->end(), 0.0);
-  int hit = N_Ini;
-  std::string value;
-  if (!find_item(Lines, N_Ini, N_End, "_chemical_formula_sum", hit, value)) return;
-  N_Ini = hit;
-  if (value.empty()) value = next_line_value(Lines, hit);
-  value = left_adjusted(value);
-  if (value.empty() || value[0] == '?') return;
-  std::string inner;
-  if (!quote_pair(value, inner, true)) return;
+  Cif_Text text;
+  read_range(Lines, N_Ini, N_End, text);
+  int at = 0;
+  const Cif_Token* t = first_value(text.block, "_chemical_formula_sum", &at);
+  if (at == 0) return;
+  N_Ini = at;
+  // A formula is a quoted list of element symbols with counts; an unquoted word is none.
+  if (!t || !t->quoted) return;
+  std::string inner(t->text);
+  for (char& c : inner)
+    if (c == '\n' || c == '\t' || c == '\r') c = ' ';
+  inner = trimmed(left_adjusted(inner));
+  if (inner.empty() || inner[0] == '?') return;
   std::vector<std::string> words(15);
   int nw = 0;
   su::getword(inner, words, nw);
@@ -260,99 +304,83 @@ void Get_Cif_Formula(const std::vector<std::string>& Lines, int& N_Ini, int N_En
 
 void Get_Cif_Hall(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
                   std::string& Spgr_Hall) {
-  const int start = N_Ini;
-  read_symbol_item(Lines, N_Ini, N_End, "_symmetry_space_group_name_Hall", Spgr_Hall);
-  if (Spgr_Hall.empty()) {
-    int again = start;
-    if (read_symbol_item(Lines, again, N_End, "_space_group_name_Hall", Spgr_Hall) &&
-        !Spgr_Hall.empty())
-      N_Ini = again;
-  }
+  Cif_Text text;
+  read_range(Lines, N_Ini, N_End, text);
+  int at = 0;
+  Spgr_Hall = block_hall(text.block, &at);
+  if (at != 0) N_Ini = at;
 }
 
 void Get_Cif_HM(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
                 std::string& Spgr_Hm) {
-  const int start = N_Ini;
-  read_symbol_item(Lines, N_Ini, N_End, "_symmetry_space_group_name_H-M", Spgr_Hm);
-  if (Spgr_Hm.empty()) {
-    int again = start;
-    if (read_symbol_item(Lines, again, N_End, "_space_group_name_H-M_alt", Spgr_Hm) &&
-        !Spgr_Hm.empty())
-      N_Ini = again;
-  }
-  if (!Spgr_Hm.empty()) Spgr_Hm = hm_suffix(Spgr_Hm);
+  Cif_Text text;
+  read_range(Lines, N_Ini, N_End, text);
+  int at = 0;
+  Spgr_Hm = block_hm(text.block, &at);
+  if (at != 0) N_Ini = at;
 }
 
 void Get_Cif_Wave(const std::vector<std::string>& Lines, int& N_Ini, int N_End, double& Wave) {
   Wave = 0.71073;
-  std::vector<double> v;
-  std::vector<int> iv;
+  Cif_Text text;
+  read_range(Lines, N_Ini, N_End, text);
+  int at = 0;
+  const std::string v = value_text(first_value(text.block, "_diffrn_radiation_wavelength", &at));
+  if (at != 0) N_Ini = at;
+  std::vector<double> vv, ss;
   int n = 0;
-  su::read_key_value(Lines, N_Ini, N_End, "_diffrn_radiation_wavelength", v, iv, n);
-  if (n == 1) Wave = v[0];
+  if (!v.empty()) su::getnum_std(v, vv, ss, n);
+  if (n == 1) Wave = vv[0];
 }
 
 void Get_Cif_Symm(const std::vector<std::string>& Lines, int& N_Ini, int N_End, int& N_Oper,
                   std::vector<std::string>& Oper_Symm) {
   N_Oper = 0;
   for (auto& op : Oper_Symm) op.clear();
-  int hit = N_Ini;
-  std::string value;
-  if (!find_item(Lines, N_Ini, N_End, "_symmetry_equiv_pos_as_xyz", hit, value)) {
-    hit = N_Ini;
-    if (!find_item(Lines, N_Ini, N_End, "_space_group_symop_operation_xyz", hit, value)) return;
-  }
-  N_Ini = hit;
+  Cif_Text text;
+  read_range(Lines, N_Ini, N_End, text);
+  int at = 0, after = 0;
+  const std::vector<std::string> ops = block_symm(text.block, &at, &after);
+  if (at == 0) return;
+  N_Ini = after != 0 ? after : at;
   const int room = static_cast<int>(Oper_Symm.size());
-  auto store = [&](const std::string& op) {
-    if (N_Oper < room) Oper_Symm[N_Oper++] = trimmed(left_adjusted(op));
-  };
-  value = left_adjusted(value);
-  if (!value.empty() && value[0] != '#' && value[0] != '?')
-    for (const auto& op : operators_of_row(value)) store(op);
-
-  // The loop rows: up to a blank line, or to the next item, loop or data block once rows began.
-  const int end = std::min(N_End, static_cast<int>(Lines.size()));
-  bool rows = false;
-  for (int i = hit + 1; i <= end; ++i) {
-    const std::string line = trimmed(left_adjusted(Lines[i - 1]));
-    if (line.empty()) {
-      N_Ini = i + 1;
-      return;
-    }
-    if (line[0] == '#' || line[0] == '?') continue;
-    if (starts_with_nocase(line, "loop_") || starts_with_nocase(line, "data_") ||
-        (line[0] == '_' && rows)) {
-      N_Ini = i;
-      return;
-    }
-    if (line[0] == '_') continue;  // further column names of the same loop
-    rows = true;
-    for (const auto& op : operators_of_row(line)) store(op);
-  }
+  for (const auto& op : ops)
+    if (N_Oper < room) Oper_Symm[N_Oper++] = op;
 }
 
 void Get_Cif_Title(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
                    std::string& Title) {
   Title.clear();
-  int hit = N_Ini;
-  std::string value;
-  if (!find_item(Lines, N_Ini, N_End, "_publ_section_title", hit, value)) return;
-  N_Ini = hit;
-  if (value.empty()) value = next_line_value(Lines, hit);
-  if (value == "; ?" || value == "#") return;
-  if (value.size() <= 3 && hit + 1 < static_cast<int>(Lines.size()))
-    value = trimmed(left_adjusted(Lines[hit + 1]));
-  std::string inner;
-  Title = quote_pair(value, inner, false) ? inner : value;
+  Cif_Text text;
+  read_range(Lines, N_Ini, N_End, text);
+  int at = 0;
+  const std::string v = value_text(first_value(text.block, "_publ_section_title", &at));
+  if (at == 0) return;
+  N_Ini = at;
+  // The lines of a text field become one line, blank-separated.
+  std::string one;
+  std::size_t p = 0;
+  while (p <= v.size()) {
+    auto e = v.find('\n', p);
+    if (e == std::string::npos) e = v.size();
+    const std::string part = trimmed(left_adjusted(v.substr(p, e - p)));
+    if (!part.empty()) one += (one.empty() ? "" : " ") + part;
+    p = e + 1;
+  }
+  Title = one == "?" ? std::string() : one;
 }
 
 void Get_Cif_Z(const std::vector<std::string>& Lines, int& N_Ini, int N_End, int& Z) {
   Z = 0;
-  std::vector<double> v;
+  Cif_Text text;
+  read_range(Lines, N_Ini, N_End, text);
+  int at = 0;
+  const std::string v = value_text(first_value(text.block, "_cell_formula_units_Z", &at));
+  if (at != 0) N_Ini = at;
+  std::vector<double> vv;
   std::vector<int> iv;
   int n = 0;
-  su::read_key_value(Lines, N_Ini, N_End, "_cell_formula_units_Z", v, iv, n);
+  if (!v.empty()) su::GETNUM(v, vv, iv, n);
   if (n == 1) Z = iv[0];
 }
 

@@ -31,11 +31,6 @@ void set_error(const std::string& text) {
   Input_Error_Text = text.substr(0, 150);
 }
 
-// First word of a left-adjusted line, lower-cased.
-std::string first_word_lower(std::string_view line) {
-  return su::l_case(line.substr(0, line.find(' ')));
-}
-
 // Numbers of words, with the value arrays of the number reader kept from word to word.
 struct Number_Reader {
   std::vector<double> v, s;
@@ -57,82 +52,20 @@ std::string symbol_of(const std::string& word) {
   return word.substr(0, std::min<std::size_t>(2, word.size()));
 }
 
-// Loop rows from first to end: each call hands back the words of one complete row (at least
-// need words; a row may run over several lines). Comment and "?" lines are dropped; a blank
-// line, an item, "loop_" or "data_" ends the loop. line_no is the next line to read, or the line
-// that ended the loop.
-struct Row_Reader {
-  const std::vector<std::string>& lines;
-  int line_no;
-  int end;
-  int need;
-  std::size_t capacity;
-  std::string pending;
-  bool ended = false;
-
-  bool next(std::vector<std::string>& words) {
-    while (!ended && line_no <= end) {
-      // pending is kept without leading and trailing blanks.
-      const std::string_view line = stripped_view(lines[line_no - 1]);
-      if (pending.empty()) {
-        pending.assign(line);
-      } else if (!line.empty()) {
-        pending += ' ';
-        pending += line;
-      }
-      if (!pending.empty() && (pending[0] == '#' || pending[0] == '?')) {
-        pending.clear();
-        ++line_no;
-        continue;
-      }
-      if (pending.empty() || pending[0] == '_' || starts_with_nocase(pending, "loop_") ||
-          starts_with_nocase(pending, "data_")) {
-        ended = true;
-        return false;
-      }
-      // Words beyond those of this row read as blank.
-      words.resize(capacity);
-      int count = 0;
-      su::getword(pending, words, count);
-      for (std::size_t k = static_cast<std::size_t>(std::max(count, 0)); k < words.size(); ++k)
-        words[k].clear();
-      ++line_no;
-      if (count < need) continue;
-      pending.clear();
-      return true;
-    }
-    ended = true;
-    return false;
+// The 1-based columns (0 absent) of names in a loop.
+std::vector<int> columns_of(const Cif_Block& b, const Cif_Loop& loop,
+                            const std::vector<std::string_view>& names) {
+  std::vector<int> col(names.size(), 0);
+  for (std::size_t k = 0; k < loop.n_tags; ++k) {
+    const std::string_view tag = b.token(loop.first_tag + k).text;
+    for (std::size_t j = 0; j < names.size(); ++j)
+      if (col[j] == 0 && equal_nocase(tag, names[j])) col[j] = static_cast<int>(k) + 1;
   }
-};
+  return col;
+}
 
-// Header of a loop from line `from`: column numbers (1-based, 0 absent) of the names, in the
-// order given; lines beginning with one of the counted prefixes are columns too. Returns the
-// first line after the header and the number of columns.
-int read_header(const std::vector<std::string>& lines, int from, int end,
-                const std::vector<std::string>& names, const std::vector<std::string>& counted,
-                std::vector<int>& column, int& n_columns) {
-  column.assign(names.size(), 0);
-  n_columns = 0;
-  int i = from;
-  for (; i <= end; ++i) {
-    const std::string_view line = left_view(lines[i - 1]);
-    const std::string word = first_word_lower(line);
-    bool is_column = false;
-    for (std::size_t k = 0; k < names.size(); ++k) {
-      if (word == su::l_case(names[k])) {
-        if (column[k] == 0) column[k] = n_columns + 1;
-        is_column = true;
-        break;
-      }
-    }
-    if (!is_column)
-      for (const auto& c : counted)
-        if (starts_with_nocase(line, c)) is_column = true;
-    if (!is_column) break;
-    ++n_columns;
-  }
-  return i;
+void set_error_at(const std::string& what, int line) {
+  set_error(what + " (line " + std::to_string(line) + ")");
 }
 
 // An atom label as stored: the first 10 characters of the word, without trailing blanks.
@@ -257,61 +190,77 @@ std::vector<std::string> generating_subset(const std::vector<std::string>& texts
   return kept_texts;
 }
 
+// A group built from operators gets the number and symbol of its tabulated setting: the
+// setting whose group holds the same operators (modulo whole cells). The group is then built
+// again from that setting's symbol, so that it is complete as a group built from its symbol is.
+// A group in no tabulated setting (another origin, say) stays as it is (number 0).
+void identify_setting(SpaceGroup_Type& SpG) {
+  if (SpG.Number > 0) return;
+  SpaceGroup_Type named = SpG;
+  cs::get_hallsymb_from_gener(named);
+  const bool found = !cs::Symm_Error && named.Number > 0;
+  cs::init_err_symm();
+  if (!found) return;
+  SpaceGroup_Type rebuilt;
+  cs::Set_SpaceGroup(named.Hall_Symbol, rebuilt);
+  const auto m = static_cast<std::size_t>(
+      std::clamp(SpG.Multiplicity, 0, static_cast<int>(SpG.Ops.size())));
+  bool same = !cs::Symm_Error && rebuilt.Multiplicity == SpG.Multiplicity;
+  for (std::size_t i = 0; same && i < m; ++i)
+    same = holds(rebuilt.Ops.data(), m, SpG.Ops[i]);
+  cs::init_err_symm();
+  if (same) SpG = std::move(rebuilt);
+}
+
 }  // namespace
 
-void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End, int& N_Atoms,
-                   Xtal_Atom_List_Type& Atoms) {
+namespace {
+
+// The atom-site and anisotropic loops of a block into Atoms; after is the line of the first token
+// after the atom-site loop (0 when none follows).
+void block_atoms(const Cif_Block& b, int& after, int& N_Atoms, Xtal_Atom_List_Type& Atoms) {
   KSX_Atoms::Free_Atom_List(Atoms);
   Atoms.N_Atoms = 0;
   N_Atoms = 0;
-  const int range_start = std::max(N_Ini, 1);
-  const int end = std::min(N_End, static_cast<int>(Lines.size()));
-  std::vector<Xtal_Atom_Type> read;
-
-  // The atom-site loop: its first column name opens a line (the anisotropic loop may come first).
-  int first = 0;
-  for (int i = range_start; i <= end; ++i) {
-    const std::string_view line = left_view(Lines[i - 1]);
-    if (starts_with_nocase(line, "_atom_site_") && !starts_with_nocase(line, "_atom_site_aniso_")) {
-      first = i;
-      break;
-    }
-  }
-  if (first == 0) {
+  after = 0;
+  std::size_t column = 0;
+  const Cif_Loop* sites = b.loop_of("_atom_site_fract_x", column);
+  if (!sites) {
     set_error(" Error reading atoms");
     return;
   }
-  N_Ini = first;
   enum { Lab, Typ, Xc, Yc, Zc, Occ, Uiso, Biso };
-  std::vector<int> col;
-  int n_columns = 0;
-  const int data = read_header(Lines, first, end,
-                               {"_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x",
-                                "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_occupancy",
-                                "_atom_site_U_iso_or_equiv", "_atom_site_B_iso_or_equiv"},
-                               {"_atom_site_", "_oxford_atom_site_"}, col, n_columns);
-  if (col[Xc] == 0 || col[Yc] == 0 || col[Zc] == 0) {
+  const std::vector<int> col = columns_of(
+      b, *sites,
+      {"_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
+       "_atom_site_fract_z", "_atom_site_occupancy", "_atom_site_U_iso_or_equiv",
+       "_atom_site_B_iso_or_equiv"});
+  if (col[Yc] == 0 || col[Zc] == 0) {
     set_error(" Error reading atoms");
     return;
   }
-  // A row is complete once it reaches the rightmost column that is read.
-  const int need = *std::max_element(col.begin(), col.end());
-  const std::size_t capacity = std::max<std::size_t>(Min_Words, n_columns);
-  Row_Reader rows{Lines, data, end, need, capacity, {}};
-  std::vector<std::string> w;
-  const std::string none;
-  auto word = [&](int c) -> const std::string& {
-    return c >= 1 && c <= static_cast<int>(w.size()) ? w[c - 1] : none;
-  };
+  if (sites->n_values % sites->n_tags != 0) {
+    set_error_at(" Error reading atoms: the last row of the atom-site loop is incomplete",
+                 b.token(sites->first_tag).line);
+    return;
+  }
+  std::vector<Xtal_Atom_Type> read;
+  read.reserve(sites->rows());
   Number_Reader numbers;
-  while (rows.next(w)) {
+  std::size_t row = 0;
+  auto word = [&](int c) -> std::string_view {
+    if (c == 0) return {};
+    const Cif_Token& t = b.token(sites->first_value + row * sites->n_tags + (c - 1));
+    return is_null(t) ? std::string_view("?") : t.text;
+  };
+  for (; row < sites->rows(); ++row) {
     Xtal_Atom_Type atom;  // the record's defaults
     atom.Label = label_of(word(col[Lab]));
     if (col[Typ] == 0) {
       atom.Chem_Symbol = symbol_of(atom.Label);
       atom.Species = atom.Chem_Symbol;
     } else {
-      const std::string& t = word(col[Typ]);
+      const std::string t(word(col[Typ]));
       atom.Species = t.substr(0, std::min<std::size_t>(4, t.size()));
       atom.Chem_Symbol = symbol_of(t);
     }
@@ -336,17 +285,14 @@ void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
     atom.U_Kind = "u_ij";
     read.push_back(std::move(atom));
   }
-  const int after_sites = rows.line_no;
+  const std::size_t last_site = sites->n_values > 0 ? sites->first_value + sites->n_values - 1
+                                                    : sites->first_tag + sites->n_tags - 1;
+  after = line_after(b, last_site);
 
-  // The anisotropic loop, wherever it stands in the range: U, B or beta columns.
-  int aniso = 0;
-  for (int i = range_start; i <= end; ++i)
-    if (starts_with_nocase(left_view(Lines[i - 1]), "_atom_site_aniso_")) {
-      aniso = i;
-      break;
-    }
-  if (aniso != 0 && !read.empty()) {
-    const std::vector<std::string> names = {
+  // The anisotropic loop, wherever it stands in the block: U, B or beta columns.
+  const Cif_Loop* aniso = b.loop_of("_atom_site_aniso_label", column);
+  if (aniso && !read.empty()) {
+    const std::vector<std::string_view> names = {
         "_atom_site_aniso_label",
         "_atom_site_aniso_U_11", "_atom_site_aniso_U_22", "_atom_site_aniso_U_33",
         "_atom_site_aniso_U_12", "_atom_site_aniso_U_13", "_atom_site_aniso_U_23",
@@ -354,29 +300,31 @@ void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
         "_atom_site_aniso_B_12", "_atom_site_aniso_B_13", "_atom_site_aniso_B_23",
         "_atom_site_aniso_beta_11", "_atom_site_aniso_beta_22", "_atom_site_aniso_beta_33",
         "_atom_site_aniso_beta_12", "_atom_site_aniso_beta_13", "_atom_site_aniso_beta_23"};
-    int n_cols = 0;
-    const int adata = read_header(Lines, aniso, end, names, {"_atom_site_aniso"}, col, n_cols);
+    const std::vector<int> acol = columns_of(b, *aniso, names);
     // The first complete set of six columns: U, else B, else beta.
     int set = -1;
     for (int s = 0; s < 3 && set < 0; ++s) {
       bool all = true;
-      for (int k = 1; k <= 6; ++k) all = all && col[6 * s + k] != 0;
+      for (int k = 1; k <= 6; ++k) all = all && acol[6 * s + k] != 0;
       if (all) set = s;
     }
-    if (col[0] != 0 && set >= 0) {
+    if (aniso->n_values % aniso->n_tags != 0) {
+      set_error_at(" Error reading atoms: the last row of the anisotropic loop is incomplete",
+                   b.token(aniso->first_tag).line);
+      return;
+    }
+    if (set >= 0) {
       static constexpr std::array<const char*, 3> kinds = {"u_ij", "b_ij", "beta"};
-      std::vector<int> use = {col[0]};
-      for (int k = 1; k <= 6; ++k) use.push_back(col[6 * set + k]);
-      const int aneed = *std::max_element(use.begin(), use.end());
-      Row_Reader arows{Lines, adata, end, std::max(aneed, 7),
-                       std::max<std::size_t>(Min_Words, n_cols), {}};
       Label_Index index(read);
-      while (arows.next(w)) {
-        const int found = index.find(word(use[0]));
+      for (std::size_t r = 0; r < aniso->rows(); ++r) {
+        auto aword = [&](int c) -> std::string_view {
+          return b.token(aniso->first_value + r * aniso->n_tags + (c - 1)).text;
+        };
+        const int found = index.find(aword(acol[0]));
         if (found < 0) continue;
         Xtal_Atom_Type& atom = read[found];
         for (int k = 0; k < 6; ++k)
-          atom.U[k] = numbers.value_of(word(use[k + 1]), &atom.U_Sigma[k]);
+          atom.U[k] = numbers.value_of(aword(acol[6 * set + k + 1]), &atom.U_Sigma[k]);
         atom.Thermal_Type = "aniso";
         atom.U_Kind = kinds[set];
         atom.Biso = 0.0;
@@ -384,7 +332,6 @@ void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
       }
     }
   }
-  N_Ini = after_sites;
 
   if (!read.empty()) {
     N_Atoms = static_cast<int>(read.size());
@@ -393,58 +340,88 @@ void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
   }
 }
 
+}  // namespace
+
+void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End, int& N_Atoms,
+                   Xtal_Atom_List_Type& Atoms) {
+  Init_Err_Input();
+  Cif_Text text;
+  read_range(Lines, N_Ini, N_End, text);
+  int after = 0;
+  block_atoms(text.block, after, N_Atoms, Atoms);
+  if (Input_Error) return;
+  N_Ini = after != 0 ? after : std::min(N_End, static_cast<int>(Lines.size())) + 1;
+}
+
 void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell_Type& Cell,
                         SpaceGroup_Type& SpG, Xtal_Atom_List_Type& Atoms,
                         std::optional<std::string> CarType, std::optional<int> Phase) {
+  Init_Err_Input();
   KSX_Atoms::Free_Atom_List(Atoms);
   Atoms.N_Atoms = 0;
   const int n = std::max(0, std::min(N_Lines, static_cast<int>(Lines.size())));
+  // The tokens are scratch storage of the reader, kept from call to call so that a large file
+  // does not allocate them again; they are not used after the reader returns.
+  static Cif_Tokens tok;
+  tokenize(Lines, 1, n, tok);
+  const auto& t = tok.tokens;
 
-  // Block table: entry k (1-based) the first line of block k, entry k+1 its end.
-  std::array<int, Max_Phases + 2> block{};
-  block.fill(n);
-  block[1] = 1;
-  int first = 0;
-  for (int i = 1; i <= n; ++i) {
-    const std::string_view line = left_view(Lines[i - 1]);
-    if (starts_with_nocase(line, "data_") && !starts_with_nocase(line, "data_global")) {
-      first = i;
-      break;
+  // Data blocks: from the first "data_" word that is not "data_global", every "data_" word
+  // starts a block; without one the whole text is one block.
+  std::vector<std::size_t> starts;  // token index of each block's "data_" word
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i].kind != Cif_Kind::Data) continue;
+    if (starts.empty() && starts_with_nocase(t[i].text, "data_global")) continue;
+    if (starts.size() >= static_cast<std::size_t>(Max_Phases)) {
+      set_error(" => Too many phases in this file ");
+      return;
     }
+    starts.push_back(i);
   }
-  int n_blocks = 1;
-  if (first != 0) {
-    n_blocks = 0;
-    for (int i = first; i <= n; ++i) {
-      if (!starts_with_nocase(left_view(Lines[i - 1]), "data_")) continue;
-      if (++n_blocks > Max_Phases) {
-        set_error(" => Too many phases in this file ");
-        return;
-      }
-      block[n_blocks] = i;
-    }
-  }
+  const int n_blocks = starts.empty() ? 1 : static_cast<int>(starts.size());
   const int k = Phase ? *Phase : 1;
-  int b_ini = n, b_end = n;  // a phase beyond the blocks: the last line only
-  if (k >= 1 && k <= Max_Phases) {
-    b_ini = block[k];
-    b_end = block[k + 1];
+  if (k < 1 || k > n_blocks) {
+    set_error(" => Phase " + std::to_string(k) + " not found: the file holds " +
+              std::to_string(n_blocks) + " data block" + (n_blocks == 1 ? "" : "s"));
+    return;
+  }
+  const std::size_t b_begin = starts.empty() ? 0 : starts[k - 1] + 1;
+  const std::size_t b_end = k < static_cast<int>(starts.size()) ? starts[k] : t.size();
+  Cif_Block b;
+  build_block(tok, b_begin, b_end, b);
+  const int first_line = starts.empty() ? 1 : t[starts[k - 1]].line;
+  const int end_line = b_end < t.size() ? t[b_end].line : n;
+  if (tok.fault_line >= first_line && tok.fault_line <= end_line) {
+    set_error_at(" => CIF syntax error: " + tok.fault, tok.fault_line);
+    return;
+  }
+  if (b.fault_line != 0) {
+    set_error_at(" => CIF syntax error: " + b.fault, b.fault_line);
+    return;
   }
 
-  // Cell.
+  // Cell: every item must give one number.
   std::array<double, 6> c{}, s{};
-  int start = b_ini;
-  Get_Cif_Cell(Lines, start, b_end, c, &s);
-  if (Input_Error) return;
+  std::array<int, 6> status{}, at{};
+  block_cell(b, c, &s, &status, &at);
+  for (int i = 0; i < 6; ++i) {
+    if (status[i] == 1) {
+      set_error(std::string(" => No ") + Cell_Items[i] + " in this CIF block");
+      return;
+    }
+    if (status[i] == 2) {
+      set_error_at(std::string(" => ") + Cell_Items[i] + " is not a number", at[i]);
+      return;
+    }
+  }
   KSX_Crystal_Metrics::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, Cell,
                                         CarType ? *CarType : std::string("A"),
                                         std::array<double, 3>{s[0], s[1], s[2]},
                                         std::array<double, 3>{s[3], s[4], s[5]});
 
   // Atoms.
-  start = b_ini;
-  int n_atoms = 0;
-  Get_Cif_Atoms(Lines, start, b_end, n_atoms, Atoms);
+  int n_atoms = 0, after = 0;
+  block_atoms(b, after, n_atoms, Atoms);
   if (Input_Error) return;
 
   // Space group: Hermann-Mauguin symbol, else Hall symbol, else the operators as generators.
@@ -452,12 +429,9 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
   // lists operators, a symbol's group is taken only when it holds them all (modulo whole cells);
   // otherwise the symbol's other origin choices are tried, then the operators themselves, so
   // that the group is in the setting of the listed operators.
-  std::vector<std::string> ops(Max_Ops);
-  int n_ops = 0;
-  start = b_ini;
-  Get_Cif_Symm(Lines, start, b_end, n_ops, ops);
-  n_ops = std::clamp(n_ops, 0, Max_Ops);
-  ops.resize(n_ops);
+  std::vector<std::string> ops = block_symm(b, nullptr, nullptr);
+  if (ops.size() > static_cast<std::size_t>(Max_Ops)) ops.resize(Max_Ops);
+  const int n_ops = static_cast<int>(ops.size());
   for (auto& op : ops)
     if (op.size() > 60) op.resize(60);
   std::vector<cs::SymOp_Type> listed;
@@ -491,8 +465,7 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
       first_built = std::move(g);
     }
   };
-  start = b_ini;
-  Get_Cif_HM(Lines, start, b_end, symbol);
+  symbol = block_hm(b, nullptr);
   if (symbol.size() > 20) symbol.resize(20);
   const bool have_hm = !symbol.empty();
   const bool hm_built_disagrees = [&] {
@@ -512,8 +485,7 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
     for (const auto& other : others)
       if (other != symbol) try_symbol(other, false);
   }
-  start = b_ini;
-  Get_Cif_Hall(Lines, start, b_end, symbol);
+  symbol = block_hall(b, nullptr);
   if (symbol.size() > 20) symbol.resize(20);
   const bool have_hall = !symbol.empty();
   try_symbol(symbol, true);
@@ -526,8 +498,12 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
       std::vector<std::string> gens = generating_subset(ops, listed, listed_read);
       cs::init_err_symm();
       cs::Set_SpaceGroup("", SpG, &gens, static_cast<int>(gens.size()), "GEN");
-      if (cs::Symm_Error) failure = "operators: " + cs::Symm_Error_Text;
-      else built = true;
+      if (cs::Symm_Error) {
+        failure = "operators: " + cs::Symm_Error_Text;
+      } else {
+        built = true;
+        identify_setting(SpG);
+      }
     }
   }
   if (!built && first_built) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/cif_tokenizer.h"
 #include "formats/ksx_structure_input.h"
 #include "formats/structure_input_pcr_detail.h"
 #include "text/file_names.h"
@@ -20,6 +21,7 @@ namespace pd = pcr_detail;
 
 constexpr std::size_t Dispatch_Width = 132;
 constexpr std::size_t Cif_Width = 150;
+constexpr std::size_t Cif_Line_Width = 2048;
 constexpr std::size_t Pcr_Width = 80;
 
 void set_error(const std::string& text) {
@@ -107,17 +109,19 @@ void Read_Xtal_Structure_File(const std::string& File_Name, Cell_Type& Cell, Spa
     set_error("The file " + name + " contains nothing");
     return;
   }
+  std::string key = "   ";
+  if (Mode) key = su::l_case(std::string_view(*Mode).substr(0, std::min<std::size_t>(3, Mode->size())));
+  // A CIF line may hold 2048 characters; cut shorter, a loop row would lose its last values.
   std::vector<std::string> lines;
-  if (!file_lines(name, n, Dispatch_Width, lines)) return;
+  if (!file_lines(name, n, key == "cif" ? Cif_Line_Width : Dispatch_Width, lines)) return;
   if (File_List) {
     File_List->N_Lines = n;
     File_List->Line = lines;
   }
 
-  std::string key = "   ";
-  if (Mode) key = su::l_case(std::string_view(*Mode).substr(0, std::min<std::size_t>(3, Mode->size())));
   if (key == "cif") {
     Read_Cif_Structure(lines, n, Cell, SpG, Atoms, Frame, Phase);
+    if (Input_Error) set_error(Input_Error_Text + " in " + name);
   } else if (key == "pcr") {
     Read_Pcr_Structure(lines, n, Cell, SpG, Atoms, Frame, Phase);
   } else if (key == "shx") {
@@ -153,11 +157,14 @@ void Locate_Cif_Phases(const std::string& File_Name, int& N_Phases,
   if (!listing_lines(File_Name, N_Phases, Phase_Names, Phase_Lines, Cif_Width, name, lines)) return;
   const int n = static_cast<int>(lines.size());
   const int room = room_of(Phase_Names, Phase_Lines);
-  for (int i = 1; i <= n; ++i) {
-    const std::string line = left_adjusted(lines[i - 1]);
-    if (line.empty() || line[0] == '#' || line.find("data_global") != std::string::npos ||
-        line.compare(0, 5, "data_") != 0)
+  // Data block headers read as CIF tokens: a "data_" inside a comment, a quoted string or a
+  // text field starts no block.
+  cif_detail::Cif_Tokens tok;
+  cif_detail::tokenize(lines, 1, n, tok);
+  for (const auto& t : tok.tokens) {
+    if (t.kind != cif_detail::Cif_Kind::Data || t.text.find("data_global") != std::string_view::npos)
       continue;
+    const int i = t.line;
     if (N_Phases == room) {
       // The blocks found so far keep their listing; the last one ends where the next begins.
       if (N_Phases > 0) last_line(Phase_Lines, N_Phases) = i - 1;
@@ -166,7 +173,7 @@ void Locate_Cif_Phases(const std::string& File_Name, int& N_Phases,
     }
     ++N_Phases;
     first_line(Phase_Lines, N_Phases) = i;
-    Phase_Names[N_Phases - 1] = fixfmt::trimmed(line.substr(5));
+    Phase_Names[N_Phases - 1] = std::string(t.text.substr(5));
     if (N_Phases > 1) last_line(Phase_Lines, N_Phases - 1) = i - 1;
   }
   if (N_Phases > 0) last_line(Phase_Lines, N_Phases) = n;

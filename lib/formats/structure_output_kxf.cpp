@@ -1,5 +1,6 @@
 // KXF writer: a structure (cell, space group, atoms) as the lines of a KXF file, and the atom
 // block alone. The caller owns the unit: nothing here opens, rewinds or closes it.
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -16,6 +17,39 @@ namespace {
 
 namespace su = KSX_String_Utilities;
 namespace cm = KSX_Crystal_Metrics;
+
+// The symbol written on the space-group line. A group without a tabulated number (built from
+// operators) has no symbol the reader can build it from: the Hall symbol derived from its
+// operators is written instead when the group it builds has the same operators (modulo whole
+// cells), so that the file keeps the symmetry.
+std::string spgr_symbol(const SpaceGroup_Type& SpG) {
+  namespace cs = KSX_Crystallographic_Symmetry;
+  if (SpG.Number > 0 || SpG.Multiplicity <= 0) return SpG.HM_Symbol;
+  const bool was = cs::Symm_Error;
+  const std::string was_text = cs::Symm_Error_Text;
+  SpaceGroup_Type g = SpG;
+  std::string hall;
+  cs::get_hallsymb_from_gener(g, &hall);
+  bool ok = !cs::Symm_Error;
+  hall = fixfmt::trimmed(hall);
+  if (const auto b = hall.find_first_not_of(' '); b != std::string::npos) hall = hall.substr(b);
+  ok = ok && !hall.empty() && hall.size() <= 20;
+  SpaceGroup_Type rebuilt;
+  if (ok) {
+    cs::init_err_symm();
+    cs::Set_SpaceGroup(hall, rebuilt);
+    ok = !cs::Symm_Error && rebuilt.Multiplicity == SpG.Multiplicity;
+  }
+  const int m = std::min<int>(SpG.Multiplicity, static_cast<int>(SpG.Ops.size()));
+  for (int i = 0; ok && i < m; ++i) {
+    bool found = false;
+    for (int j = 0; !found && j < m; ++j) found = cs::equiv_symop(rebuilt.Ops[j], SpG.Ops[i], "P");
+    ok = found;
+  }
+  cs::Symm_Error = was;
+  cs::Symm_Error_Text = was_text;
+  return ok ? hall : SpG.HM_Symbol;
+}
 
 // Room given to setnum_std; every text it writes fits, the fields below cut nothing shorter.
 constexpr int Value_Room = 40;
@@ -121,7 +155,7 @@ void Write_KXF(int Lun, const Cell_Type& Cell, const SpaceGroup_Type& SpG,
   for (int k = 0; k < 3; ++k) cell += value_field(Cell.cell_len[k], Cell.cell_len_std[k], 12);
   for (int k = 0; k < 3; ++k) cell += value_field(Cell.cell_ang[k], Cell.cell_ang_std[k], 12);
   put(Lun, cell);
-  put(Lun, "Spgr  " + fixfmt::pad(SpG.HM_Symbol, 20));
+  put(Lun, "Spgr  " + fixfmt::pad(spgr_symbol(SpG), 20));
   if (Title && !title_first) put(Lun, "TITLE " + fixfmt::trimmed(*Title));
   put_atom_block(Lun, Atoms, &Cell);
 }

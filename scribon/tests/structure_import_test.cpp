@@ -448,6 +448,11 @@ TEST(StructureImport, BadFilesLeaveTheDataHeld) {
        "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'X 9 9'\n",
        "Cannot set up the space group \"X 9 9\"", 8},
       {Cmd::Cif_Pcr, "nocell.cif", "data_x\n_symmetry_space_group_name_H-M 'P 1'\n", "Cannot read Cell parameters!", 0},
+      // Cell items named in a comment and a text field are no cell items.
+      {Cmd::Cif_Pcr, "comment.cif",
+       "data_x\n# _cell_length_b 5 _cell_length_c 5 _cell_angle_alpha 90\n_publ_section_title\n;\n"
+       "_cell_angle_beta 90 _cell_angle_gamma 90\n;\n_cell_length_a 5\n_symmetry_space_group_name_H-M 'P 1'\n",
+       "Cannot read Cell parameters!", 7},
       {Cmd::Ins_Pcr, "nocell.ins", "TITL x\nLATT 1\nSFAC C\nC1 1 0 0 0 11 0.02\nEND\n", "Cannot read Cell parameters!", 0},
       {Cmd::Cif_Pcr, "empty.cif", "", "No lines could be read", 0},
       {Cmd::Ins_Pcr, "sfac.ins", "TITL x\nCELL 1.5 5 5 5 90 90 90\nSFAC C\nUNIT 1\nC1 1 0 0 0 11 0.02\nQ1 4 0.5 0.5 0.5 11 0.02\nEND\n",

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "formats/cif_tokenizer.h"
 #include "math/ksx_math_general.h"
 #include "reflections/ksx_reflections_utilities.h"
 #include "symmetry/ksx_crystal_metrics.h"
@@ -196,20 +197,20 @@ void Read_Selvane_Kxf() {
 }
 
 void Read_CIF_Item_Value(std::istream& in, const std::string& item, std::string& value, bool& found) {
+  namespace cd = KSX_Structure_Input::cif_detail;
   value.clear();
   in.clear();
   in.seekg(0);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    line = trim(line.substr(0, 256));
-    if (line.compare(0, item.size(), item) == 0) {
-      value = trim(line.substr(item.size()).substr(0, 64));
-      break;
-    }
-  }
-  if (!value.empty() && value[0] == '?') value.clear();
-  if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
-    value = value.substr(1, value.size() - 2);
+  // The file read as CIF: the item's value wherever it stands (on its line or the next, as a
+  // loop's first row), never a text in a comment or a text field.
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  in.clear();
+  cd::Cif_Tokens tok;
+  cd::tokenize(lines, 1, static_cast<int>(lines.size()), tok);
+  cd::Cif_Block block;
+  cd::build_block(tok, 0, tok.tokens.size(), block);
+  value = cd::value_text(cd::first_value(block, item)).substr(0, 64);
   found = !value.empty();
 }
 
@@ -217,20 +218,9 @@ std::string Read_CIF_Header_Items(const std::string& filename, const std::string
   std::ifstream in(filename);
   const std::string m = lower(mode);
   const std::string item = m == "symmetry" ? "_symmetry_cell_setting" : "_diffrn_radiation_wavelength";
-  std::string line, value;
+  std::string value;
   bool found = false;
-  Read_CIF_Item_Value(in, item, value, found);
-  if (m != "symmetry" && !found) {
-    // The wavelength in a loop: its identifier on the next line, then a data line (nothing to
-    // read when the file has no such item).
-    if (std::getline(in, line)) {
-      line = lower(trim(line.substr(0, 64)));
-      if (line.compare(0, 31, "_diffrn_radiation_wavelength_id") == 0 && std::getline(in, line)) {
-        auto w = words(line);
-        if (!w.empty()) value = w[0];
-      }
-    }
-  }
+  Read_CIF_Item_Value(in, item, value, found);  // a wavelength loop gives its first row
   return value;
 }
 

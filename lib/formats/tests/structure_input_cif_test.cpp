@@ -228,7 +228,8 @@ TEST(StructureInputCifFixtures, ModernNamesUnquotedSymbolsAndBColumns) {
 
 TEST(StructureInputCifFixtures, BlocksRowsAndErrors) {
   const std::vector<std::string> block = {
-      "_cell_length_a 4.0", "_symmetry_space_group_name_H-M 'P 1'", "loop_", "_atom_site_label",
+      "_cell_length_a 4.0", "_cell_length_b 4.1", "_cell_length_c 4.2", "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 90", 
+      "_symmetry_space_group_name_H-M 'P 1'", "loop_", "_atom_site_label",
       "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_U_iso_or_equiv",
       "Fe2 0.1", "0.2 0.3 0.01",  // a row over two lines
       "# a comment between rows", "C1011 0 0 0 0.02", "C1012 0.5 0.5 0.5 0.02",
@@ -245,7 +246,7 @@ TEST(StructureInputCifFixtures, BlocksRowsAndErrors) {
   Structure s = read_cif(lines);
   EXPECT_FALSE(si::Input_Error) << si::Input_Error_Text;
   EXPECT_DOUBLE_EQ(s.cell.cell_len[0], 4.0);
-  EXPECT_DOUBLE_EQ(s.cell.cell_len[1], 1.0);  // absent item: default
+  EXPECT_DOUBLE_EQ(s.cell.cell_len[1], 4.1);
   ASSERT_EQ(s.atoms.N_Atoms, 3);
   EXPECT_EQ(s.atoms.Atom[0].Label, "Fe2");
   EXPECT_EQ(s.atoms.Atom[0].Chem_Symbol, "Fe");
@@ -258,7 +259,8 @@ TEST(StructureInputCifFixtures, BlocksRowsAndErrors) {
   EXPECT_EQ(s.atoms.N_Atoms, 3);
   for (int phase : {0, 3, 99}) {
     read_cif(lines, phase);
-    EXPECT_EQ(si::Input_Error_Text, " Error reading atoms") << phase;
+    EXPECT_EQ(si::Input_Error_Text, " => Phase " + std::to_string(phase) +
+                                        " not found: the file holds 2 data blocks");
   }
 
   // No data_ line at all: one block from line 1.
@@ -270,8 +272,15 @@ TEST(StructureInputCifFixtures, BlocksRowsAndErrors) {
   read_cif(many);
   EXPECT_EQ(si::Input_Error_Text, " => Too many phases in this file ");
 
-  read_cif(without(block, {"_fract_y"}));
+  auto no_y = block;
+  std::replace(no_y.begin(), no_y.end(), std::string("_atom_site_fract_y"),
+               std::string("_atom_site_other_y"));
+  read_cif(no_y);
   EXPECT_EQ(si::Input_Error_Text, " Error reading atoms");
+  // Without the column name the rows no longer fill the loop.
+  read_cif(without(block, {"_fract_y"}));
+  EXPECT_EQ(si::Input_Error_Text,
+            " => CIF syntax error: loop_ whose values do not fill its last row (line 8)");
 
   s = read_cif(without(block, {"_H-M"}));
   EXPECT_EQ(si::Input_Error_Text, " => No Space Group/No Symmetry information in this file ");
@@ -279,14 +288,14 @@ TEST(StructureInputCifFixtures, BlocksRowsAndErrors) {
   EXPECT_DOUBLE_EQ(s.cell.cell_len[0], 4.0);
 
   auto bad = block;
-  bad[1] = "_symmetry_space_group_name_H-M 'Q 9'";
+  bad[6] = "_symmetry_space_group_name_H-M 'Q 9'";
   read_cif(bad);
   EXPECT_TRUE(si::Input_Error);
   EXPECT_EQ(si::Input_Error_Text.rfind(" => Space group not built from Q 9", 0), 0u) << si::Input_Error_Text;
 
   // Empty input and truncated lines never read past the lines held.
   read_cif({});
-  EXPECT_EQ(si::Input_Error_Text, " Error reading atoms");
+  EXPECT_EQ(si::Input_Error_Text, " => No _cell_length_a in this CIF block");
   si::Cell_Type cell;
   si::SpaceGroup_Type spg;
   si::Xtal_Atom_List_Type atoms;
@@ -466,7 +475,8 @@ TEST(StructureInputCifFixtures, SymbolCheckedAgainstTheListedOperators) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> lines = {
-        "data_t", "_cell_length_a 4.0", "_symmetry_space_group_name_H-M '" + c.symbol + "'",
+        "data_t", "_cell_length_a 4.0", "_cell_length_b 4.1", "_cell_length_c 4.2", "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 90", 
+        "_symmetry_space_group_name_H-M '" + c.symbol + "'",
         "loop_", "_symmetry_equiv_pos_as_xyz"};
     for (const auto& op : c.ops) lines.push_back("'" + op + "'");
     for (const char* l : {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
@@ -488,6 +498,7 @@ TEST(StructureInputCifFixtures, SymbolCheckedAgainstTheListedOperators) {
 TEST(StructureInputCifFixtures, OperatorOfInfiniteOrderInTheList) {
   const std::vector<std::string> lines = {
       "data_bad", "_cell_length_a 5.1", "_cell_length_b 6.2", "_cell_length_c 7.3",
+      "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 90",
       "loop_", "_space_group_symop_operation_xyz", "'x, y, z'", "'7x, y+1/2, -z+1/2'",
       "'-x, -y, -z'", "loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
       "_atom_site_fract_z", "O1 0.1 0.2 0.3"};
@@ -503,7 +514,7 @@ TEST(StructureInputCifFixtures, OperatorOfInfiniteOrderInTheList) {
 // stands at 0 there, and its multiplicity comes from a finite position.
 TEST(StructureInputCifFixtures, CoordinateBeyondTheRangeOfReals) {
   const std::vector<std::string> lines = {
-      "data_inf", "_cell_length_a 5", "_symmetry_space_group_name_H-M 'P -1'", "loop_",
+      "data_inf", "_cell_length_a 5", "_cell_length_b 4.1", "_cell_length_c 4.2", "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 90", "_symmetry_space_group_name_H-M 'P -1'", "loop_",
       "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
       "O1 1e999 0.5 0.5", "O2 0.1 -1e999(3) 0.3"};
   const Structure s = read_cif(lines);

@@ -322,3 +322,23 @@ TEST(StructureOutputKxf, AtomsGoToStandardOutputWithoutUnit) {
   std::cout.flush();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "!  No atoms ...\n");
 }
+
+// A group built from operators in no tabulated setting (P 2 with its origin at 1/4, 0, 0) has no
+// number: the space-group line holds a symbol the reader builds the same operators from.
+TEST(StructureOutputKxf, GroupWithoutNumberKeepsItsOperators) {
+  std::vector<std::string> gens = {"-x+1/2,y,-z"};
+  sy::SpaceGroup_Type spg;
+  sy::init_err_symm();
+  sy::Set_SpaceGroup("", spg, &gens, 1, "GEN");
+  ASSERT_FALSE(sy::Symm_Error) << sy::Symm_Error_Text;
+  ASSERT_EQ(spg.Number, 0);
+  const auto cell = formats_test::cell({5, 6, 7}, {90, 100, 90});
+  const Read_Back r =
+      write_and_read("shifted.kxf", cell, spg, list_of({atom("C1", "C", {0.1, 0.2, 0.3})}));
+  EXPECT_FALSE(si::Input_Error) << si::Input_Error_Text;
+  ASSERT_EQ(r.spg.Multiplicity, 2) << r.lines[3];
+  sy::SymOp_Type op;
+  sy::read_xsym("-x+1/2,y,-z", 1, op.Rotation, op.Translation);
+  EXPECT_TRUE(sy::equiv_symop(r.spg.Ops[0], op, "P") || sy::equiv_symop(r.spg.Ops[1], op, "P"))
+      << r.lines[3];
+}

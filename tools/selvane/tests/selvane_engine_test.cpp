@@ -359,7 +359,12 @@ TEST(SelvaneCif, ItemValueFromTheStartOfTheOpenFile) {
                {"_symmetry_cell_setting 'monoclinic'\n", "monoclinic", true},
                {"_symmetry_cell_setting ?\n", "", false},
                {"_symmetry_cell_setting\n", "", false},
-               {"data_x\n_cell_length_a 5\n", "", false}};
+               {"data_x\n_cell_length_a 5\n", "", false},
+               // Read as CIF: a comment or a text field naming the item is not the item, and
+               // the value may stand on the next line.
+               {"# _symmetry_cell_setting cubic\n_symmetry_cell_setting\n  tetragonal\n", "tetragonal", true},
+               {"_publ_section_comment\n;\n_symmetry_cell_setting cubic\n;\n_symmetry_cell_setting 'trigonal'\n",
+                "trigonal", true}};
   for (const auto& c : cases) {
     std::istringstream in(std::string("data_x\n") + c.text);
     std::string line;

@@ -252,6 +252,34 @@ TEST(ValsumProgram, CifInputListsDistancesAndWritesAKxfFileThatRunsAgain) {
   EXPECT_TRUE(temporaries(dir).empty());
 }
 
+// A CIF whose symbol the tables lack (a setting mark they do not know) but which lists its
+// operators: the KXF file written from it keeps the group, by its symbol.
+TEST(ValsumProgram, KxfFileFromACifWithOperatorsKeepsTheGroup) {
+  const fs::path dir = scratch("cif_operators");
+  std::string text =
+      "data_chalcopyrite\n_cell_length_a 5.289\n_cell_length_b 5.289\n_cell_length_c 10.423\n"
+      "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+      "_symmetry_space_group_name_H-M 'I -4 2 d Q'\nloop_\n_symmetry_equiv_pos_id\n"
+      "_symmetry_equiv_pos_as_xyz\n";
+  const char* ops[] = {"x,y,z", "-x,-y,z", "y,-x,-z", "-y,x,-z", "-x+1/2,y,-z+3/4", "x+1/2,-y,-z+3/4",
+                       "-y+1/2,-x,z+3/4", "y+1/2,x,z+3/4", "x+1/2,y+1/2,z+1/2", "-x+1/2,-y+1/2,z+1/2",
+                       "y+1/2,-x+1/2,-z+1/2", "-y+1/2,x+1/2,-z+1/2", "-x,y+1/2,-z+1/4", "x,-y+1/2,-z+1/4",
+                       "-y,-x+1/2,z+1/4", "y,x+1/2,z+1/4"};
+  for (int i = 0; i < 16; ++i) text += std::to_string(i + 1) + " '" + ops[i] + "'\n";
+  text += "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+          "_atom_site_fract_z\nCu1 Cu1+ 0 0 0\nFe1 Fe3+ 0 0 0.5\nS1 S2- 0.2574 0.25 0.125\n";
+  write_file(dir / "cufes2.cif", text);
+  const Run_Result r = run_tool(VALSUM_EXE, dir, {"cufes2", "ignored"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string kxf_text = read_file(dir / "KXF_file.kxf");
+  EXPECT_NE(kxf_text.find("\nSpgr  I -4 2 d"), std::string::npos) << kxf_text;
+  const Structure kxf = read_structure(dir / "KXF_file.kxf", "KXF");
+  EXPECT_EQ(kxf.spg.Number, 122);
+  EXPECT_EQ(kxf.spg.Multiplicity, 16);
+  ASSERT_EQ(kxf.atoms.N_Atoms, 3);
+  EXPECT_EQ(kxf.atoms.Atom[2].Mult, 8);
+}
+
 // A small KXF structure: fluorite with its charges in the species, and keyword lines.
 std::string fluorite_kxf(const std::string& keywords) {
   return "TITLE fluorite\nCELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\n"
