@@ -92,7 +92,7 @@ TEST_F(PbSO4Scene, AtomsHoldTheirEquivalentPositionsAndTheirCopiesInTheBox) {
   ASSERT_TRUE(vistrel::Read_Vst_File((dir / "pbso41.vzm").string()));
   EXPECT_TRUE(vistrel::Read_Messages.empty());
   ASSERT_TRUE(vistrel::Cell);
-  EXPECT_NEAR(vistrel::Cell->lengths[0], 8.473827, 1e-6);
+  EXPECT_NEAR(vistrel::Cell->lengths[0], 8.473882, 1e-6);  // the refined a of the X-ray example
   EXPECT_TRUE(vistrel::Cell->multiple);
   EXPECT_EQ(vistrel::Space_Group->Multiplicity, 8);
   expect_pnma_sites();
