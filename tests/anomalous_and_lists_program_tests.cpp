@@ -118,11 +118,7 @@ TEST(TofListsProgram, ReflectionListsGivePeakPositionsAndGaussianFwhm) {
 // multiplicities of their reflections.
 TEST(MagneticFileProgram, MergedLinesGiveTheF2OfOneReflection) {
   const fs::path dir = scratch("mno_merged_lines");
-  std::string text = read_file(fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic" / "mnosim.pcr");
-  const std::size_t at = text.find("MnO magnetic\n");
-  ASSERT_NE(at, std::string::npos);
-  text.insert(at + 13, "COMMANDS\nSAVE_MAG_STRF\nEND COMMANDS\n");
-  write_text(dir / "mnosim.pcr", text);
+  ASSERT_TRUE(write_mno_simulation_saving_structure_factors(dir));
   const Run_Result sim = run_program(dir, {"mnosim"});
   ASSERT_EQ(sim.status, 0) << sim.output;
   // |M_perp|^2 by scattering vector.

@@ -101,17 +101,6 @@ TEST(CellFollowingProgram, TofScaleDoesNotDependOnTheStartingCell) {
   fs::remove_all(dir);
 }
 
-// The global chi2 of every cycle, in order, from the console.
-std::vector<double> global_chi2(const std::string& console) {
-  std::vector<double> chi2;
-  const std::regex r(R"(Global user-weigthed Chi2 \(Bragg contrib\.\):\s*([0-9.E+-]+))");
-  for (const std::string& l : lines_of(console)) {
-    std::smatch m;
-    if (std::regex_search(l, m, r)) chi2.push_back(std::stod(m[1]));
-  }
-  return chi2;
-}
-
 struct Continuation_Case {
   const char* name;
   const char* example;

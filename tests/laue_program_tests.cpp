@@ -138,14 +138,6 @@ fs::path example_dir() { return fs::path(KSX_EXAMPLES_DIR) / "pbso4_laue"; }
 // The number of data lines of a list (its title excluded).
 int data_lines(const std::string& list) { return static_cast<int>(lines_of(list).size()) - 1; }
 
-// The run's chi2 after each cycle, from the console.
-std::vector<double> global_chi2(const std::string& console) {
-  std::vector<double> v;
-  for (const std::string& l : lines_of(console))
-    if (l.find("Global user-weigthed Chi2 (Bragg contrib.):") != std::string::npos) v.push_back(numbers_of(l).back());
-  return v;
-}
-
 // The job of the example in a fresh folder, with the list made here.
 fs::path prepare_job(const std::string& name, const std::string& list) {
   const fs::path dir = laue_scratch(name);

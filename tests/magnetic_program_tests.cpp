@@ -86,11 +86,7 @@ TEST(MagneticProgram, MnOExampleReturnsToTheMomentInEveryDescription) {
 // list. The merged reflection list with its RF2 goes to <code>2.hkl.
 TEST(MagneticProgram, StructureFactorFileAndReflectionList) {
   const fs::path dir = scratch("mno_mstf");
-  std::string text = read_file(fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic" / "mnosim.pcr");
-  const std::size_t at = text.find("MnO magnetic\n");
-  ASSERT_NE(at, std::string::npos);
-  text.insert(at + 13, "COMMANDS\nSAVE_MAG_STRF\nEND COMMANDS\n");
-  write_text(dir / "mnosim.pcr", text);
+  ASSERT_TRUE(write_mno_simulation_saving_structure_factors(dir));
   const Run_Result sim = run_program(dir, {"mnosim"});
   ASSERT_EQ(sim.status, 0) << sim.output;
   ASSERT_TRUE(fs::exists(dir / "mnosim_ph2.mstf"));

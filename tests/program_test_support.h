@@ -103,6 +103,17 @@ inline std::string replace_start(std::string text, const std::string& start, con
 }
 
 inline void write_text(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// The MnO example's simulation with SAVE_MAG_STRF, written as dir/mnosim.pcr, so that its magnetic
+// phase also writes its structure-factor file; false when the example lacks its title line.
+inline bool write_mno_simulation_saving_structure_factors(const fs::path& dir) {
+  std::string text = read_file(fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic" / "mnosim.pcr");
+  const std::size_t at = text.find("MnO magnetic\n");
+  if (at == std::string::npos) return false;
+  text.insert(at + 13, "COMMANDS\nSAVE_MAG_STRF\nEND COMMANDS\n");
+  write_text(dir / "mnosim.pcr", text);
+  return true;
+}
 // Coordinates and Biso of an atom with their standard deviations (0 for a fixed value).
 struct Refined_Atom {
   double x = 0.0, y = 0.0, z = 0.0, b = 0.0;
@@ -223,6 +234,17 @@ inline std::map<std::string, Final_Value> final_values(const std::string& listin
 inline std::vector<double> cycle_chi2(const std::string& console) {
   std::vector<double> chi2;
   const std::regex r(R"(=> R-Factors:.*Chi2:\s*([0-9.E+-]+))");
+  for (const std::string& l : lines_of(console)) {
+    std::smatch m;
+    if (std::regex_search(l, m, r)) chi2.push_back(std::stod(m[1]));
+  }
+  return chi2;
+}
+
+// The global chi2 of every cycle (all patterns), in order, from the console.
+inline std::vector<double> global_chi2(const std::string& console) {
+  std::vector<double> chi2;
+  const std::regex r(R"(Global user-weigthed Chi2 \(Bragg contrib\.\):\s*([0-9.E+-]+))");
   for (const std::string& l : lines_of(console)) {
     std::smatch m;
     if (std::regex_search(l, m, r)) chi2.push_back(std::stod(m[1]));

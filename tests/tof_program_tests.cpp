@@ -107,17 +107,6 @@ void write_pcr_flag(const fs::path& pcr) {
 // The job run with Pcr = 1, then again from the control file it wrote: the second run starts
 // where the first ended (its first cycle's chi2 is the first run's last), which is far from
 // where the first started.
-// The global chi2 of every cycle (all patterns), in order.
-std::vector<double> global_chi2(const std::string& console) {
-  std::vector<double> chi2;
-  const std::regex r(R"(Global user-weigthed Chi2 \(Bragg contrib\.\):\s*([0-9.E+-]+))");
-  for (const std::string& l : lines_of(console)) {
-    std::smatch m;
-    if (std::regex_search(l, m, r)) chi2.push_back(std::stod(m[1]));
-  }
-  return chi2;
-}
-
 void expect_continuation(const fs::path& dir, const std::vector<std::string>& args,
                          const std::string& first_console) {
   const std::vector<double> before = global_chi2(first_console);

@@ -17,6 +17,7 @@
 #include "formats/tests/formats_test_support.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
+#include "text/tests/error_state_checks.h"
 
 namespace {
 
@@ -26,22 +27,8 @@ namespace at = KSX_Atoms;
 namespace fs = std::filesystem;
 using Mat3 = std::array<std::array<double, 3>, 3>;
 
-struct Call {
-  std::string name;
-  std::function<void()> fail;
-  std::function<void()> succeed;
-};
-
-void expect_each_call_clears(const std::vector<Call>& calls, const bool& flag,
-                             const std::string& text) {
-  for (const Call& c : calls) {
-    c.fail();
-    EXPECT_TRUE(flag) << c.name << " did not fail";
-    c.succeed();
-    EXPECT_FALSE(flag) << c.name << ": " << text;
-    EXPECT_EQ(fixfmt::trimmed(text), "") << c.name;
-  }
-}
+using error_state_test::Call;
+using error_state_test::expect_each_call_clears;
 
 struct Structure {
   si::Cell_Type cell;

@@ -9,28 +9,15 @@
 #include "pattern_test_support.h"
 #include "patterns/ksx_diffraction_patterns.h"
 #include "patterns/ksx_instrm_data.h"
+#include "text/tests/error_state_checks.h"
 
 namespace {
 
 namespace dp = KSX_Diffraction_Patterns;
 namespace id = KSX_Instrm_Data;
 
-struct Call {
-  std::string name;
-  std::function<void()> fail;
-  std::function<void()> succeed;
-};
-
-void expect_each_call_clears(const std::vector<Call>& calls, const bool& flag,
-                             const std::string& text) {
-  for (const Call& c : calls) {
-    c.fail();
-    EXPECT_TRUE(flag) << c.name << " did not fail";
-    c.succeed();
-    EXPECT_FALSE(flag) << c.name << ": " << text;
-    EXPECT_EQ(text, "") << c.name;
-  }
-}
+using error_state_test::Call;
+using error_state_test::expect_each_call_clears;
 
 TEST(PatternErrorState, ASuccessAfterAFailureReportsNoError) {
   dp::Diffraction_Pattern p;

@@ -10,6 +10,7 @@
 
 #include "reflections/tests/reflections_test_support.h"
 #include "reflections/tests/structure_factors_test_support.h"
+#include "text/tests/error_state_checks.h"
 
 namespace {
 
@@ -19,22 +20,8 @@ using refl_test::capture;
 using refl_test::cell;
 using refl_test::group;
 
-struct Call {
-  std::string name;
-  std::function<void()> fail;
-  std::function<void()> succeed;
-};
-
-void expect_each_call_clears(const std::vector<Call>& calls, const bool& flag,
-                             const std::string& text) {
-  for (const Call& c : calls) {
-    c.fail();
-    EXPECT_TRUE(flag) << c.name << " did not fail";
-    c.succeed();
-    EXPECT_FALSE(flag) << c.name << ": " << text;
-    EXPECT_EQ(text, "") << c.name;
-  }
-}
+using error_state_test::Call;
+using error_state_test::expect_each_call_clears;
 
 TEST(ReflectionsErrorState, ASuccessAfterAFailureReportsNoError) {
   const auto c = cell({4, 4, 4});

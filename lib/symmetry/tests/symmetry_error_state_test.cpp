@@ -11,6 +11,7 @@
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "text/fixed_format.h"
+#include "text/tests/error_state_checks.h"
 
 namespace {
 
@@ -18,22 +19,8 @@ namespace sym = KSX_Crystallographic_Symmetry;
 namespace cm = KSX_Crystal_Metrics;
 using Rot = std::array<std::array<int, 3>, 3>;
 
-struct Call {
-  std::string name;
-  std::function<void()> fail;
-  std::function<void()> succeed;
-};
-
-void expect_each_call_clears(const std::vector<Call>& calls, const bool& flag,
-                             const std::string& text) {
-  for (const Call& c : calls) {
-    c.fail();
-    EXPECT_TRUE(flag) << c.name << " did not fail";
-    c.succeed();
-    EXPECT_FALSE(flag) << c.name << ": " << text;
-    EXPECT_EQ(fixfmt::trimmed(text), "") << c.name;
-  }
-}
+using error_state_test::Call;
+using error_state_test::expect_each_call_clears;
 
 TEST(SymmetryErrorState, ASuccessAfterAFailureReportsNoError) {
   sym::SpaceGroup_Type p4, broken, monoclinic;
