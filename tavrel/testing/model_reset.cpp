@@ -1,0 +1,25 @@
+// The reset of the program-wide model data that the refinement program's test fixtures call
+// (declared in tavrel/tests/test_support.h).
+#include <string>
+
+#include "tavrel/control_data/control_reset.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/structure_factors/scattering_tables.h"
+#include "tavrel/tests/test_support.h"
+
+namespace tavrel::testing {
+
+void Reset_Model_State() {
+  Init_Run_Globals();
+  Reset_Reader_Data();
+  N_Species.fill(0);
+  Species_Code.fill(std::string());
+  Dfp.fill(0.0);
+  Dfpp.fill(0.0);
+  Form_Values.fill(0.0);
+  Form_S.fill(0.0);
+  Form_Points.fill(0);
+  Atom_Species.fill(0);
+}
+
+}  // namespace tavrel::testing
