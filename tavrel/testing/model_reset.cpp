@@ -3,6 +3,7 @@
 // block, which the run set-up also fills.
 #include <string>
 
+#include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_reset.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/reflections/integrated_data.h"
@@ -13,6 +14,8 @@ namespace tavrel::testing {
 
 void Reset_Model_State() {
   Init_Run_Globals();
+  // The third value of a phase line outlives the reset of a job; a fresh process has it 0.
+  for (Phase_Flags_Type& f : Phase_Flags) f.Ang = 0;
   Reset_Reader_Data();
   N_Species.fill(0);
   Species_Code.fill(std::string());
