@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
+#include <utility>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -16,12 +16,31 @@ namespace tavrel {
 
 namespace {
 
+// Index ranges of an array, one per dimension.
+using Shape = std::vector<ksx::Bounds>;
+
+std::int64_t count_of(const Shape& s) {
+  std::int64_t n = 1;
+  for (const ksx::Bounds& b : s) n *= std::max(b.hi - b.lo + 1, 0);
+  return n;
+}
+
+bool same_shape(const Shape& a, const Shape& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    const int ea = std::max(a[k].hi - a[k].lo + 1, 0), eb = std::max(b[k].hi - b[k].lo + 1, 0);
+    if (ea != eb || (ea > 0 && a[k].lo != b[k].lo)) return false;
+  }
+  return true;
+}
+
 struct Entry {
   const char* name;
   const char* label;  // name used by the release report
   std::int64_t elem_bytes;
-  std::function<std::int64_t()> count;
-  std::function<void()> create;
+  std::function<Shape()> shape;                 // the shape the job's dimensions give
+  std::function<void(const Shape&)> create;     // allocates (zero-filled) with that shape
+  std::function<Shape()> current;               // the shape held now
   std::function<void()> release;
   std::function<void()> clear;  // empty: not cleared by the reset
   bool allocated = false;
@@ -37,15 +56,25 @@ int R() { return nn(Run_Dimensions.MaxREFLX); }
 int P() { return nn(Run_Dimensions.MaxPOINT); }
 int N() { return nn(Num_Patterns); }
 
+template <class T, int Rank, std::size_t... K>
+ksx::Array<T, Rank> make_array(const Shape& s, std::index_sequence<K...>) {
+  return ksx::Array<T, Rank>(s[K]...);
+}
+
 template <class T, int Rank>
 Entry entry(const char* name, const char* label, ksx::Array<T, Rank>& a, std::int64_t elem_bytes,
-            std::function<ksx::Array<T, Rank>()> make, bool cleared, T zero = T{}) {
+            std::function<Shape()> shape, bool cleared, T zero = T{}) {
   Entry e;
   e.name = name;
   e.label = label;
   e.elem_bytes = elem_bytes;
-  auto shape = std::make_shared<std::function<ksx::Array<T, Rank>()>>(make);
-  e.create = [&a, shape] { a = (*shape)(); };
+  e.shape = std::move(shape);
+  e.create = [&a](const Shape& s) { a = make_array<T, Rank>(s, std::make_index_sequence<Rank>{}); };
+  e.current = [&a] {
+    Shape s;
+    for (int d = 1; d <= Rank; ++d) s.push_back({a.lbound(d), a.ubound(d)});
+    return s;
+  };
   e.release = [&a] { a = ksx::Array<T, Rank>(); };
   if (cleared) e.clear = [&a, zero] { a.fill(zero); };
   return e;
@@ -53,55 +82,49 @@ Entry entry(const char* name, const char* label, ksx::Array<T, Rank>& a, std::in
 
 using A1 = ksx::Bounds;
 
+// Dimension 1..hi.
+ksx::Bounds to(int hi) { return {1, hi}; }
+
 std::vector<Entry>& table() {
   static std::vector<Entry> t;
   if (!t.empty()) return t;
-  auto add = [](Entry e, std::function<std::int64_t()> count) {
-    e.count = std::move(count);
-    t.push_back(std::move(e));
-  };
-  auto m1 = [] { return static_cast<std::int64_t>(M()); };
-  auto m0 = [] { return static_cast<std::int64_t>(M()) + 1; };
-  auto rn = [] { return static_cast<std::int64_t>(R()) * N(); };
-  auto pn = [] { return static_cast<std::int64_t>(P()) * N(); };
+  auto add = [](Entry e) { t.push_back(std::move(e)); };
+  auto m1 = [] { return Shape{to(M())}; };
+  auto m0 = [] { return Shape{A1{0, M()}}; };
+  auto o1 = [] { return Shape{to(O())}; };
+  auto rn = [] { return Shape{to(R()), to(N())}; };
+  auto pn = [] { return Shape{to(P()), to(N())}; };
   // Parameter block.
-  add(entry<std::string, 1>("NAMPAR", "NAMPAR", NAMPAR, 20, [] { return ksx::Array<std::string, 1>(M()); }, true), m1);
-  add(entry<int, 1>("ILI", "ILI", ILI, 4, [] { return ksx::Array<int, 1>(M()); }, true), m1);
-  add(entry<int, 1>("NUMPAR", "NUMPAR", NUMPAR, 4, [] { return ksx::Array<int, 1>(M()); }, true), m1);
-  add(entry<int, 1>("JPOUT", "JPOUT", JPOUT, 4, [] { return ksx::Array<int, 1>(M()); }, true), m1);
-  add(entry<int, 1>("IANA", "IANA", IANA, 4, [] { return ksx::Array<int, 1>(M()); }, true), m1);
-  add(entry<double, 1>("SHF", "SHF", SHF, 8, [] { return ksx::Array<double, 1>(M()); }, true), m1);
-  add(entry<double, 1>("VLIM1", "VLM1", VLIM1, 8, [] { return ksx::Array<double, 1>(M()); }, true), m1);
-  add(entry<double, 1>("VLIM2", "VLM2", VLIM2, 8, [] { return ksx::Array<double, 1>(M()); }, true), m1);
-  add(entry<int, 1>("VL_Ch", "VL_ch", VL_Ch, 4, [] { return ksx::Array<int, 1>(M()); }, true), m1);
-  add(entry<double, 1>("DERIV", "DERIV", DERIV, 8, [] { return ksx::Array<double, 1>(M()); }, true), m1);
-  add(entry<double, 1>("VX", "VX", VX, 8, [] { return ksx::Array<double, 1>(M()); }, true), m1);
-  add(entry<double, 1>("DVX", "DVX", DVX, 8, [] { return ksx::Array<double, 1>(M()); }, true), m1);
-  add(entry<double, 1>("VALX", "VALX", VALX, 8, [] { return ksx::Array<double, 1>(A1{0, M()}); }, true), m0);
-  add(entry<double, 1>("SVALX", "SVALX", SVALX, 8, [] { return ksx::Array<double, 1>(A1{0, M()}); }, true), m0);
-  add(entry<double, 2>("RJAC", "RJAC", RJAC, 8, [] { return ksx::Array<double, 2>(M(), M()); }, true),
-      [] { return static_cast<std::int64_t>(M()) * M(); });
+  add(entry<std::string, 1>("NAMPAR", "NAMPAR", NAMPAR, 20, m1, true));
+  add(entry<int, 1>("ILI", "ILI", ILI, 4, m1, true));
+  add(entry<int, 1>("NUMPAR", "NUMPAR", NUMPAR, 4, m1, true));
+  add(entry<int, 1>("JPOUT", "JPOUT", JPOUT, 4, m1, true));
+  add(entry<int, 1>("IANA", "IANA", IANA, 4, m1, true));
+  add(entry<double, 1>("SHF", "SHF", SHF, 8, m1, true));
+  add(entry<double, 1>("VLIM1", "VLM1", VLIM1, 8, m1, true));
+  add(entry<double, 1>("VLIM2", "VLM2", VLIM2, 8, m1, true));
+  add(entry<int, 1>("VL_Ch", "VL_ch", VL_Ch, 4, m1, true));
+  add(entry<double, 1>("DERIV", "DERIV", DERIV, 8, m1, true));
+  add(entry<double, 1>("VX", "VX", VX, 8, m1, true));
+  add(entry<double, 1>("DVX", "DVX", DVX, 8, m1, true));
+  add(entry<double, 1>("VALX", "VALX", VALX, 8, m0, true));
+  add(entry<double, 1>("SVALX", "SVALX", SVALX, 8, m0, true));
+  add(entry<double, 2>("RJAC", "RJAC", RJAC, 8, [] { return Shape{to(M()), to(M())}; }, true));
   // Overlap block and solutions (not cleared by the reset).
-  auto o1 = [] { return static_cast<std::int64_t>(O()); };
-  add(entry<double, 1>("TANN", "TANN", TANN, 8, [] { return ksx::Array<double, 1>(O()); }, false), o1);
-  add(entry<double, 1>("TANN2", "TANN2", TANN2, 8, [] { return ksx::Array<double, 1>(O()); }, false), o1);
-  add(entry<double, 1>("HSS", "HSS", HSS, 8, [] { return ksx::Array<double, 1>(O()); }, false), o1);
-  add(entry<double, 2>("DERSTO", "DERSTO", DERSTO, 8, [] { return ksx::Array<double, 2>(O(), M()); }, false),
-      [] { return static_cast<std::int64_t>(O()) * M(); });
-  add(entry<double, 2>("SOLUC", "SOLUC", SOLUC, 8, [] { return ksx::Array<double, 2>(M(), 10); }, false),
-      [] { return static_cast<std::int64_t>(M()) * 10; });
+  add(entry<double, 1>("TANN", "TANN", TANN, 8, o1, false));
+  add(entry<double, 1>("TANN2", "TANN2", TANN2, 8, o1, false));
+  add(entry<double, 1>("HSS", "HSS", HSS, 8, o1, false));
+  add(entry<double, 2>("DERSTO", "DERSTO", DERSTO, 8, [] { return Shape{to(O()), to(M())}; }, false));
+  add(entry<double, 2>("SOLUC", "SOLUC", SOLUC, 8, [] { return Shape{to(M()), to(10)}; }, false));
   // Reflection block.
-  add(entry<int, 2>("SPEC_REF", "spec_ref", SPEC_REF, 4, [] { return ksx::Array<int, 2>(R(), N()); }, false), rn);
-  add(entry<int, 2>("IREFS", "IREFS", IREFS, 4, [] { return ksx::Array<int, 2>(R(), N()); }, true), rn);
-  add(entry<Extra_SX_Info, 2>("extraSXinfo", "extraSXinfo", extraSXinfo, 15 * 8,
-                              [] { return ksx::Array<Extra_SX_Info, 2>(R(), N()); }, true), rn);
-  add(entry<Wght_Record, 1>("WGHT", "WGHT", WGHT, 4 + 6 * 8, [] { return ksx::Array<Wght_Record, 1>(N()); }, false),
-      [] { return static_cast<std::int64_t>(N()); });
-  add(entry<int, 2>("MLT", "MLT", MLT, 4, [] { return ksx::Array<int, 2>(R(), N()); }, true), rn);
-  add(entry<int, 2>("ICOD", "ICOD", ICOD, 4, [] { return ksx::Array<int, 2>(R(), N()); }, true), rn);
-  add(entry<int, 2>("IHKL", "IHKL", IHKL, 4, [] { return ksx::Array<int, 2>(R(), N()); }, true), rn);
-  add(entry<char, 2>("Code_ph", "code_ph", Code_ph, 1, [] { return ksx::Array<char, 2>(R(), 50); }, true, '\0'),
-      [] { return static_cast<std::int64_t>(R()) * 50; });
+  add(entry<int, 2>("SPEC_REF", "spec_ref", SPEC_REF, 4, rn, false));
+  add(entry<int, 2>("IREFS", "IREFS", IREFS, 4, rn, true));
+  add(entry<Extra_SX_Info, 2>("extraSXinfo", "extraSXinfo", extraSXinfo, 15 * 8, rn, true));
+  add(entry<Wght_Record, 1>("WGHT", "WGHT", WGHT, 4 + 6 * 8, [] { return Shape{to(N())}; }, false));
+  add(entry<int, 2>("MLT", "MLT", MLT, 4, rn, true));
+  add(entry<int, 2>("ICOD", "ICOD", ICOD, 4, rn, true));
+  add(entry<int, 2>("IHKL", "IHKL", IHKL, 4, rn, true));
+  add(entry<char, 2>("Code_ph", "code_ph", Code_ph, 1, [] { return Shape{to(R()), to(50)}; }, true, '\0'));
   struct Real2 {
     const char* name;
     const char* label;
@@ -115,22 +138,17 @@ std::vector<Entry>& table() {
                          {"DL_I", "DL_I", &DL_I}, {"ASFA", "ASFA", &ASFA},
                          {"BSFA", "BSFA", &BSFA}, {"FOBS", "FOBS", &FOBS},
                          {"SIGM", "SIGM", &SIGM}, {"CORR", "CORR", &CORR}};
-  for (const Real2& r : reals)
-    add(entry<double, 2>(r.name, r.label, *r.a, 8, [] { return ksx::Array<double, 2>(R(), N()); }, true), rn);
-  add(entry<double, 3>("REFS", "REFS", REFS, 8, [] { return ksx::Array<double, 3>(R(), 6, N()); }, true),
-      [] { return static_cast<std::int64_t>(R()) * 6 * N(); });
-  add(entry<std::complex<double>, 2>("Mhv", "Mhv", Mhv, 16,
-                                     [] { return ksx::Array<std::complex<double>, 2>(3, R()); }, true),
-      [] { return static_cast<std::int64_t>(3) * R(); });
+  for (const Real2& r : reals) add(entry<double, 2>(r.name, r.label, *r.a, 8, rn, true));
+  add(entry<double, 3>("REFS", "REFS", REFS, 8, [] { return Shape{to(R()), to(6), to(N())}; }, true));
+  add(entry<std::complex<double>, 2>("Mhv", "Mhv", Mhv, 16, [] { return Shape{to(3), to(R())}; }, true));
   // Point block.
-  add(entry<double, 2>("TXV", "TXV", TXV, 8, [] { return ksx::Array<double, 2>(P(), N()); }, true), pn);
-  add(entry<double, 2>("Y", "Y", Y, 8, [] { return ksx::Array<double, 2>(P(), N()); }, true), pn);
-  add(entry<double, 2>("VAR", "VAR", VAR, 8, [] { return ksx::Array<double, 2>(P(), std::max(N(), 2)); }, true),
-      [] { return static_cast<std::int64_t>(P()) * std::max(N(), 2); });
-  add(entry<double, 2>("YC", "YC", YC, 8, [] { return ksx::Array<double, 2>(P(), N()); }, true), pn);
-  add(entry<double, 2>("BK", "BK", BK, 8, [] { return ksx::Array<double, 2>(P(), N()); }, true), pn);
-  add(entry<int, 2>("KR", "KR", KR, 4, [] { return ksx::Array<int, 2>(P(), N()); }, true), pn);
-  add(entry<int, 2>("IWW", "IWW", IWW, 4, [] { return ksx::Array<int, 2>(P(), N()); }, true), pn);
+  add(entry<double, 2>("TXV", "TXV", TXV, 8, pn, true));
+  add(entry<double, 2>("Y", "Y", Y, 8, pn, true));
+  add(entry<double, 2>("VAR", "VAR", VAR, 8, [] { return Shape{to(P()), to(std::max(N(), 2))}; }, true));
+  add(entry<double, 2>("YC", "YC", YC, 8, pn, true));
+  add(entry<double, 2>("BK", "BK", BK, 8, pn, true));
+  add(entry<int, 2>("KR", "KR", KR, 4, pn, true));
+  add(entry<int, 2>("IWW", "IWW", IWW, 4, pn, true));
   return t;
 }
 
@@ -140,14 +158,14 @@ Entry* find(const std::string& name) {
   return nullptr;
 }
 
-// Allocates one entry, or reports the failure and stops.
-void allocate(Entry& e, const char* report_name) {
-  const std::int64_t bytes = e.count() * e.elem_bytes;
+// Allocates one entry with the given shape, or reports the failure and stops.
+void allocate(Entry& e, const char* report_name, const Shape& shape) {
+  const std::int64_t bytes = count_of(shape) * e.elem_bytes;
   const bool over = Memory_Limit > 0 && Allocated_Memory + bytes > Memory_Limit;
   bool ok = !over;
   if (ok) {
     try {
-      e.create();
+      e.create(shape);
     } catch (const std::bad_alloc&) {
       ok = false;
     } catch (const std::length_error&) {
@@ -170,9 +188,16 @@ void release(Entry& e) {
 
 }  // namespace
 
+// An array already allocated with the shape of the present dimensions is kept as it is; one of
+// another shape (the dimensions or the number of patterns changed since) is allocated afresh,
+// so that no array is smaller than the indices the job will use.
 void Allocate_Global_Arrays() {
-  for (Entry& e : table())
-    if (!e.allocated) allocate(e, e.name);
+  for (Entry& e : table()) {
+    const Shape wanted = e.shape();
+    if (e.allocated && same_shape(e.current(), wanted)) continue;
+    release(e);
+    allocate(e, e.name, wanted);
+  }
 }
 
 void Deallocate_Global_Arrays() {
@@ -187,13 +212,7 @@ void Allocate_SimAnneal_Profile() {
   release(y);
   // Two columns at least, one per pattern when there are more: the pattern readers fill one
   // column per pattern.
-  const int cols = std::max(N(), 2);
-  y.count = [cols] { return static_cast<std::int64_t>(P()) * cols; };
-  y.create = [cols] { Y = ksx::Array<double, 2>(P(), cols); };
-  allocate(y, "Y_SimAnneal");
-  // The next job's allocation takes the ordinary shape again.
-  y.count = [] { return static_cast<std::int64_t>(P()) * N(); };
-  y.create = [] { Y = ksx::Array<double, 2>(P(), N()); };
+  allocate(y, "Y_SimAnneal", Shape{to(P()), to(std::max(N(), 2))});
 }
 
 void Allocation_Error(const std::string& name, std::int64_t memory) {

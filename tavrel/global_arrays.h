@@ -3,7 +3,9 @@
 //
 // Lifecycle per job (driven by the control-file reader): Deallocate_Global_Arrays, then
 // Read_Dimension_File, then Allocate_Global_Arrays; Allocate_SimAnneal_Profile reshapes Y for
-// the simulated annealing. Nothing keeps a shape from one job to the next. An array that is not
+// the simulated annealing. Nothing keeps a shape from one job to the next: called while arrays
+// are allocated, Allocate_Global_Arrays keeps those whose shape the present dimensions still give
+// and allocates the others afresh (zero-filled, WGHT at its starting value). An array that is not
 // allocated is empty (size 0); use Global_Array_Allocated(name) to tell "not allocated" from
 // "allocated with no element" (for instance the parameter arrays when MaxPARAM is 0).
 //

@@ -193,6 +193,53 @@ TEST_F(GlobalArrays, SecondJobStartsFromZeroWithItsOwnShapes) {
   EXPECT_EQ(TXV.extent(2), 1);
 }
 
+// Allocating again without a release in between (the windowed editor and the tests do) must
+// follow the new dimensions: growing arrays are reallocated, so the last element can be written.
+TEST_F(GlobalArrays, AllocatingAgainFollowsChangedDimensions) {
+  struct Case {
+    Run_Dimensions_Type first, second;
+    int patterns_first, patterns_second;
+  };
+  const Case cases[] = {
+      {{100, 20, 5, 5}, {4000, 3000, 40, 30}, 1, 1},  // larger dimensions
+      {{4000, 3000, 40, 30}, {100, 20, 5, 5}, 1, 1},  // smaller dimensions
+      {{100, 20, 5, 5}, {100, 20, 5, 5}, 1, 3},       // more patterns
+  };
+  for (const Case& c : cases) {
+    Deallocate_Global_Arrays();
+    Run_Dimensions = c.second;
+    Num_Patterns = c.patterns_second;
+    Allocate_Global_Arrays();
+    const std::int64_t fresh = Allocated_Memory;
+    Deallocate_Global_Arrays();
+    Run_Dimensions = c.first;
+    Num_Patterns = c.patterns_first;
+    Allocate_Global_Arrays();
+    REFS(REFS.ubound(1), 6, Num_Patterns) = 1.0;
+    Run_Dimensions = c.second;
+    Num_Patterns = c.patterns_second;
+    Allocate_Global_Arrays();
+    const int p = c.second.MaxPOINT, r = c.second.MaxREFLX, m = c.second.MaxPARAM, n = Num_Patterns;
+    ASSERT_EQ(REFS.extent(1), r);
+    ASSERT_EQ(REFS.extent(3), n);
+    ASSERT_EQ(Y.extent(1), p);
+    ASSERT_EQ(WGHT.size(), static_cast<std::size_t>(n));
+    REFS(r, 6, n) = 2.0;
+    FF(r, n) = 2.0;
+    IREFS(r, n) = 2;
+    Mhv(3, r) = 2.0;
+    Code_ph(r, 50) = 'x';
+    Y(p, n) = 2.0;
+    VAR(p, std::max(n, 2)) = 2.0;
+    IWW(p, n) = 2;
+    RJAC(m, m) = 2.0;
+    VALX(m) = 2.0;
+    DERSTO(c.second.MaxOVERL, m) = 2.0;
+    EXPECT_DOUBLE_EQ(WGHT(n).Coeff[0], 0.2);
+    EXPECT_EQ(Allocated_Memory, fresh);
+  }
+}
+
 TEST_F(GlobalArrays, NoParametersLeavesIndexZeroOnly) {
   Run_Dimensions = {10, 10, 0, 5};
   Allocate_Global_Arrays();

@@ -34,6 +34,13 @@ class Scratch_Folder {
   std::filesystem::path dir_;
 };
 
+// Puts back the program-wide data that a test builds its model on, as a job starts them: the
+// run's data blocks, the control-file reader's own data and the scattering tables (set by the
+// run set-up, which a test that builds its model by hand does not call). Fixtures that set up a
+// model call it first, so that no test sees what an earlier test of the same process left.
+// (tavrel/testing/model_reset.cpp, linked into every test program of the refinement program)
+void Reset_Model_State();
+
 // The lines of a text.
 inline std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;

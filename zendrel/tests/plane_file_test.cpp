@@ -7,14 +7,12 @@
 
 #include "zendrel/zendrel_param.h"
 #include "zendrel/zendrel_proc.h"
+#include "zendrel/tests/zendrel_scripted_fixture.h"
 
 namespace {
 
 std::string read_text(const std::string& text) {
-  zendrel::Num_ED_Planes = 0;
-  zendrel::ED_Planes = {};
-  zendrel::Camera_Constant = 1.0;
-  zendrel::Angular_Tol = 0.5;
+  zendrel_test::reset_kept_state();
   std::istringstream in(text);
   testing::internal::CaptureStdout();
   zendrel::READ_INPUT_ED(in);

@@ -9,6 +9,7 @@
 
 #include "zendrel/zendrel_param.h"
 #include "zendrel/zendrel_proc.h"
+#include "zendrel/tests/zendrel_scripted_fixture.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ TEST(PlanePoints, ReferenceAngleBoxAndRotation) {
 }
 
 TEST(PlanePoints, CellFromATiltSeriesOfAKnownCell) {
+  zendrel_test::reset_kept_state();
   // Orthorhombic 4.2 x 5.6 x 7.3: three zone planes sharing a*, written as a plane file.
   const double as = 1 / 4.2, bs = 1 / 5.6, cs = 1 / 7.3;
   const double w3 = std::atan2(cs, 2 * bs) * 180 / M_PI;

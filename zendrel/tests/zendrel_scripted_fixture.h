@@ -31,8 +31,23 @@ inline std::filesystem::path fresh_home(const std::string& prefix) {
   return home;
 }
 
+// Puts back what the program's start (START_LOOP) does not reset: the error flag and the plane
+// file's table and settings. The scripted tests start from it; a test that reads a plane file
+// without starting the program calls it first.
+inline void reset_kept_state() {
+  zendrel::Error_Flag = false;
+  zendrel::Num_ED_Planes = 0;
+  zendrel::ED_Planes = {};
+  zendrel::ED_Plane_Labels = {};
+  zendrel::Camera_Constant = 1.0;
+  zendrel::Recip_Length_Tol = 0.002;
+  zendrel::Angular_Tol = 0.5;
+  zendrel::Max_Unindexed = 0;
+}
+
 // The scripted backend with script, the kit reset, the program's resources and an 800x600 view.
 inline void install_scripted(platform::Script script) {
+  reset_kept_state();
   platform::use_scripted_backend(std::move(script));
   pull_kit::Reset_Kit();
   platform::Resources = platform::Resource_Set{};

@@ -34,6 +34,7 @@ struct Input_File_Test : ::testing::Test {
     for (const char* f : {"pbso4.inp", "pbso4.fou"})
       fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_fourier" / f, dir / f, fs::copy_options::overwrite_existing);
     fs::current_path(dir);
+    begin(platform::Script{});  // no message box or record left by an earlier test
   }
   void TearDown() override { fs::current_path(start); }
   void begin(platform::Script script) {

@@ -4,6 +4,7 @@
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_reset.h"
+#include "tavrel/cycle/profile_cw.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
 
@@ -26,6 +27,9 @@ inline void one_pattern_model(const Pattern_Model& m) {
   Run_Dimensions = m.dims;
   Deallocate_Global_Arrays();
   Allocate_Global_Arrays();
+  // No derivative row or class table of an earlier model's parameters.
+  Invalidate_Param_Classes();
+  for (int s = 1; s <= Run_Dimensions.MaxOVERL; ++s) Store_Ring_Row(s);
   Nph = 1;
   Pattern_Flag(1) = 1;
   Pattern_Weight(1) = 1.0;

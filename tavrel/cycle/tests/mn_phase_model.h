@@ -22,6 +22,7 @@
 #include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/setup/setup_data.h"
 #include "tavrel/structure_factors/magnetic_kernel.h"
+#include "tavrel/tests/test_support.h"
 
 namespace tavrel {
 void Set_Scattering_Tables(int pattern, int phase, int nat, int nsc, int wave_index, int jtyp);
@@ -39,7 +40,7 @@ inline void mn_atoms(int jbt, int isy, int hel, int nsym, const char* group);
 
 inline void mn_phase(int jbt, int isy, int hel, int nsym, const char* group) {
   Num_Patterns = 1;
-  Init_Run_Globals();
+  tavrel::testing::Reset_Model_State();
   Init_Reflection_Lists();
   Run_Dimensions = Run_Dimensions_Type{2000, 1500, 40, 1500};
   Deallocate_Global_Arrays();

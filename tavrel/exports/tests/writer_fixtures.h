@@ -12,6 +12,7 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/run_state.h"
+#include "tavrel/tests/test_support.h"
 
 namespace tavrel::testing {
 
@@ -21,8 +22,7 @@ inline void reset_model() {
   Num_Patterns = 1;
   Deallocate_Global_Arrays();
   Allocate_Global_Arrays();
-  Init_Run_Globals();
-  Reset_Reader_Data();
+  Reset_Model_State();
   for (Phase_Flags_Type& f : Phase_Flags) f.Ang = 0;  // not reset with the rest: the file sets it
   Codes_Decoded = false;
   Single_Layout = false;

@@ -25,7 +25,7 @@ class Listing : public ::testing::Test {
     IPAT(1) = 1;
     Deallocate_Global_Arrays();
     Allocate_Global_Arrays();
-    Init_Run_Globals();
+    testing::Reset_Model_State();
     Refined_Count = Nref_Par = 10;
     file_units::open(Unit::Listing, "t.out", file_units::Mode::Write);
     file_units::open(Unit::Summary, "t.sum", file_units::Mode::Write);

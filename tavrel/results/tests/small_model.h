@@ -13,6 +13,7 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/results/final_output_data.h"
 #include "tavrel/run_state.h"
+#include "tavrel/tests/test_support.h"
 
 namespace tavrel::testing {
 
@@ -37,7 +38,7 @@ struct Small_Model {
     IPAT(1) = 1;
     Deallocate_Global_Arrays();
     Allocate_Global_Arrays();
-    Init_Run_Globals();
+    Reset_Model_State();
     File_Names(0) = "job";
     File_Names(1) = "data";
     Title = "PbSO4 small model";

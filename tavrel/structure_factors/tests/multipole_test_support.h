@@ -13,6 +13,7 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/structure_factors/multipole_form_factors.h"
 #include "tavrel/structure_factors/scattering_tables.h"
+#include "tavrel/tests/test_support.h"
 
 namespace multipole_tests {
 
@@ -47,7 +48,7 @@ inline std::array<double, 3> mul(const Mat3& m, const std::array<double, 3>& v) 
 // in the given group.
 inline void reset_phase(std::array<double, 3> edges, const std::string& group = "P 1",
                         std::array<double, 3> angles = {90, 90, 90}) {
-  Init_Run_Globals();
+  tavrel::testing::Reset_Model_State();
   KSX_Crystal_Metrics::set_crystal_cell(edges, angles, Phase_Cells(1));
   KSX_Crystallographic_Symmetry::Set_SpaceGroup(group, Phase_Space_Groups(1));
   Local_Frame_Count = 0;

@@ -1,0 +1,39 @@
+// The reset of the program-wide model data that the refinement program's test fixtures call
+// (declared in tavrel/tests/test_support.h): besides the blocks named there, the integrated-data
+// block, which the run set-up also fills.
+#include <string>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/control_data/control_reset.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/reflections/integrated_data.h"
+#include "tavrel/structure_factors/scattering_tables.h"
+#include "tavrel/tests/test_support.h"
+
+namespace tavrel::testing {
+
+void Reset_Model_State() {
+  Init_Run_Globals();
+  // The third value of a phase line outlives the reset of a job; a fresh process has it 0.
+  for (Phase_Flags_Type& f : Phase_Flags) f.Ang = 0;
+  Reset_Reader_Data();
+  N_Species.fill(0);
+  Species_Code.fill(std::string());
+  Dfp.fill(0.0);
+  Dfpp.fill(0.0);
+  Form_Values.fill(0.0);
+  Form_S.fill(0.0);
+  Form_Points.fill(0);
+  Atom_Species.fill(0);
+  // The integrated-data block (statistics and kind of each phase's data, UB matrices).
+  Int_Stats.fill(Integrated_Stats_Type{});
+  Phase_UB.fill({});
+  Phase_UB_Flag.fill(0);
+  Flip_Nuclear_Flag = 0;
+  Extra_SX_Text.clear();
+  Max_Dif_Sig = 0.0;
+  Pending_Warning_Text.clear();
+  Pending_Warning_Flag = false;
+}
+
+}  // namespace tavrel::testing
