@@ -200,6 +200,9 @@ std::array<int, 7> File_Stamp(const std::string& path) {
 
 void Control_Data_Defaults() {
   tavrel::Init_Run_Globals();
+  // The reader's per-job switches too (a pattern's MORE, VARY/FIX lines ...): a new job must not
+  // take them over from the job held before.
+  tavrel::Reset_Reader_Data();
   tavrel::Nph = 1;
   tavrel::Pcr = 1;
   tavrel::Run_Error = false;

@@ -426,6 +426,23 @@ TEST(StructureImport, CifAtomsTakeTheControlFileConventions) {
   EXPECT_EQ(Editor_State.File_Code, (dir / "t").string());
 }
 
+// A CIF imported after a job whose pattern had the background-profile and microabsorption
+// blocks (MORE 3) starts from the defaults: the new control file reads back.
+TEST(StructureImport, ImportAfterAnotherJobTakesNoSwitchOfThatJob) {
+  const fs::path dir = scratch("cif_after_job");
+  write_file(dir / "t.cif",
+             "data_t\n_cell_length_a 4.0\n_cell_length_b 4.0\n_cell_length_c 5.0\n"
+             "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+             "_symmetry_space_group_name_H-M 'P 4/m m m'\n"
+             "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+             "O1 0.0 0.5 0.3\n");
+  Session s(dir, platform::Script{}.file((dir / "t.cif").string()).push(Template, 2));
+  tavrel::Pattern_More(1) = 3;  // left by the job held before
+  Menu_Command(Cmd::Cif_Pcr);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{});
+  EXPECT_EQ(tavrel::Phase_Flags(1).Nat, 1);
+}
+
 // A file that cannot be imported is reported with its name (and the line where one is at
 // fault) and leaves the data held, their code and the working folder as they were.
 TEST(StructureImport, BadFilesLeaveTheDataHeld) {
