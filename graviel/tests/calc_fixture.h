@@ -9,6 +9,7 @@
 
 #include "graviel/calc/calc_state.h"
 #include "graviel/shell/graviel_params.h"
+#include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
 
 namespace calc_test {
@@ -36,6 +37,11 @@ struct Store : ::testing::Test {
     graviel::shoulder_critere = 2.0;
     graviel::background_critere = 0.05;
     graviel::log_file = false;
+    // No result file read: the kind flags and tick-row placement of a profile file start unset.
+    graviel::TV_Xtal = graviel::rietveld_gra = graviel::rietveld_xnd = graviel::XND_hkl_exist = false;
+    graviel::prf_diff_shift = 0.1875;
+    graviel::tics_shift = 20.0;
+    graviel::tics_interval = 1.0;
   }
   void TearDown() override {
     graviel::calc_services = {};

@@ -334,6 +334,9 @@ TEST(SymmetryCodes, OriginAndSettingTexts) {
 
 class SymmetryOperatorLine : public ::testing::Test {
  protected:
+  // The line writer checks rotations against the cubic or the hexagonal table, whichever the group
+  // built last asks for: each test starts from the cubic one.
+  void SetUp() override { Work_Hexagonal = false; }
   void TearDown() override { Work_Hexagonal = false; }
 
   std::vector<std::string> lines_of(const std::vector<std::pair<std::string, bool>>& ops,
