@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "platform/core/backend.h"
@@ -173,6 +174,37 @@ Process_Result spawn_process(const Process_Request& request) {
     r.exit_status = 128 + WTERMSIG(status);
   }
   return r;
+}
+
+namespace {
+
+bool executable_file(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
+}
+
+std::string running_program_folder() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.parent_path().string();
+}
+
+}  // namespace
+
+std::string suite_program(const std::string& name, const std::optional<std::string>& program_folder) {
+  if (name.empty() || name.find('/') != std::string::npos) return name;
+  const std::string folder = program_folder ? *program_folder : running_program_folder();
+  if (!folder.empty() && executable_file(fs::path(folder) / name)) return (fs::path(folder) / name).string();
+  return name;
+}
+
+bool suite_program_found(const std::string& name, const std::optional<std::string>& program_folder) {
+  const std::string p = suite_program(name, program_folder);
+  if (p.find('/') != std::string::npos) return executable_file(p);
+  std::istringstream path(environment_variable("PATH"));
+  for (std::string dir; std::getline(path, dir, ':');)
+    if (executable_file(fs::path(dir.empty() ? "." : dir) / p)) return true;
+  return false;
 }
 
 std::string find_resource_file(const std::string& name) {

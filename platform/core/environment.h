@@ -48,6 +48,15 @@ Process_Result run_process(const Process_Request& request);
 // The real start, used by the backends.
 Process_Result spawn_process(const Process_Request& request);
 
+// The suite's own program of that name: the file beside the running program when it is there
+// and executable, else the name itself (then looked up on PATH when started). A name with a
+// folder is returned unchanged. program_folder, when given, stands for the running program's.
+std::string suite_program(const std::string& name,
+                          const std::optional<std::string>& program_folder = std::nullopt);
+// Whether a suite program can be found: beside the running program or on PATH.
+bool suite_program_found(const std::string& name,
+                         const std::optional<std::string>& program_folder = std::nullopt);
+
 // The path of a resource file: $KSX_RESOURCES/name, else the resources/ folder beside the
 // program or one level above it, else the source tree's resources/ folder.
 std::string find_resource_file(const std::string& name);

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/core/environment.h"
 #include "platform/scripted/scripted_backend.h"
@@ -78,5 +79,32 @@ TEST(Environment, FilesAndFolders) {
   EXPECT_FALSE(change_folder((dir / "none").string()));
   EXPECT_EQ(os_info().separator, '/');
   EXPECT_EQ(environment_variable("KSX_SURELY_UNSET_VARIABLE"), "");
+  fs::remove_all(dir);
+}
+
+TEST(Environment, SuiteProgramsAreFoundBesideTheRunningProgramOrOnThePath) {
+  const fs::path dir = fs::temp_directory_path() / ("ksx_suite_" + std::to_string(::getpid()));
+  const fs::path beside = dir / "bin", on_path = dir / "path";
+  fs::create_directories(beside);
+  fs::create_directories(on_path);
+  auto program = [](const fs::path& p, bool executable) {
+    std::ofstream(p) << "#!/bin/sh\n";
+    fs::permissions(p, executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+  };
+  program(beside / "gvalsum", true);
+  program(beside / "plain", false);
+  program(on_path / "selvane", true);
+  const std::string folder = beside.string();
+  const std::string old_path = environment_variable("PATH");
+  setenv("PATH", on_path.c_str(), 1);
+  EXPECT_EQ(suite_program("gvalsum", folder), (beside / "gvalsum").string());
+  EXPECT_EQ(suite_program("selvane", folder), "selvane");  // left to the search path
+  EXPECT_EQ(suite_program("plain", folder), "plain");      // not executable: not taken
+  EXPECT_EQ(suite_program("/opt/x/gvalsum", folder), "/opt/x/gvalsum");
+  EXPECT_TRUE(suite_program_found("gvalsum", folder));
+  EXPECT_TRUE(suite_program_found("selvane", folder));
+  EXPECT_FALSE(suite_program_found("plain", folder));
+  EXPECT_FALSE(suite_program_found("ksx-no-such-program", folder));
+  setenv("PATH", old_path.c_str(), 1);
   fs::remove_all(dir);
 }

@@ -37,6 +37,11 @@ std::string trim_right(const std::string& s) {
 bool blank(const std::string& s) { return trim_right(s).empty(); }
 std::string sep() { return std::string(1, State.separator); }
 bool exists(const std::string& name) { return platform::file_exists(name); }
+// Only a regular file is read: a FIFO or a device given that name would block the start.
+bool regular_file(const std::string& name) {
+  std::error_code ec;
+  return fs::is_regular_file(name, ec);
+}
 
 // Writes text into part (from 1) of the main window's eight-part status bar.
 void set_status_part(int part, const std::string& text) { pull_kit::WindowOutStatusBar(part, text); }
@@ -96,7 +101,7 @@ void Read_Quorbar_Settings() {
   if (State.os_tag == "WIND") {
     s.browser = "C:\\Program Files\\Mozilla Firefox\\firefox.exe";
   } else if (State.os_tag == "LINU") {
-    s.browser = "firefox";
+    s.browser = "xdg-open";  // the desktop's own browser
     s.prefix = "xterm -e";
   } else {
     s.editor = "open";
@@ -104,7 +109,8 @@ void Read_Quorbar_Settings() {
     s.prefix = "xterm -e";
   }
   State.settings_path = Settings_File_Path(false);
-  std::ifstream in(State.settings_path);
+  std::ifstream in;
+  if (regular_file(State.settings_path)) in.open(State.settings_path);
   std::string raw;
   while (in && std::getline(in, raw)) {
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
@@ -116,7 +122,11 @@ void Read_Quorbar_Settings() {
     if (key == "Prefi") { if (!value.empty()) s.prefix = value; }
     else if (key == "Behav") { if (!value.empty()) s.behaviour = value.substr(0, 10); }
     else if (key == "Edito") s.editor = value;
-    else if (key == "Tavre") s.refinement = value;
+    else if (key == "Tavre") {
+      // Earlier launchers stored "wtavrel", a name the suite does not build: its windowed
+      // refinement build is "tavrelw".
+      s.refinement = value == "wtavrel" ? "tavrelw" : value;
+    }
     else if (key == "Gravi") s.plotting = value;
     else if (key == "Brows") { if (!value.empty()) s.browser = value; }
     else if (key == "PDFVi") s.pdf_viewer = value;
@@ -466,8 +476,8 @@ std::vector<std::string> Split_Words(const std::string& text) {
   return words;
 }
 
-std::vector<std::string> Suite_Command(const std::string& program, const std::string& argument,
-                                       bool with_prefix) {
+std::vector<std::string> Suite_Command(const std::string& program,
+                                       const std::vector<std::string>& arguments, bool with_prefix) {
   std::vector<std::string> argv;
   if (blank(program)) return argv;
   if (with_prefix) argv = Split_Words(State.settings.prefix);
@@ -478,17 +488,34 @@ std::vector<std::string> Suite_Command(const std::string& program, const std::st
   } else {
     argv.push_back(p);
   }
-  for (const std::string& w : Split_Words(argument)) argv.push_back(w);
+  for (const std::string& a : arguments)
+    if (!a.empty()) argv.push_back(a);
   return argv;
 }
 
-void Run_Suite_Program(const std::string& program, const std::string& argument, bool with_prefix) {
-  std::vector<std::string> argv = Suite_Command(program, argument, with_prefix);
+std::vector<std::string> Suite_Command(const std::string& program, const std::string& argument,
+                                       bool with_prefix) {
+  return Suite_Command(program, Split_Words(argument), with_prefix);
+}
+
+void Run_Suite_Program(const std::string& program, const std::vector<std::string>& arguments,
+                       bool with_prefix) {
+  std::vector<std::string> argv = Suite_Command(program, arguments, with_prefix);
   if (argv.empty()) return;
   platform::Process_Result r = IOsCommand(argv, false, false);
   if (!r.started)
     Show_Error_Box("Program " + argv[0] + " could not be started" +
                    (r.error.empty() ? std::string() : " (" + r.error + ")"));
+}
+
+bool Windowed_Refinement(const std::string& program) {
+  const std::string p = trim_right(trim_left(program));
+  if (p.empty()) return false;
+  if (p[0] == 'w' || p[0] == 'W') return true;
+  std::size_t slash = p.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+  if (!name.empty() && name.back() == '"') name.pop_back();
+  return name == "tavrelw" || name == "tavrelw.exe";
 }
 
 std::string First_Existing(const std::vector<std::string>& names) {
@@ -509,7 +536,7 @@ void Edit_Text_File(const std::string& file) {
     WEditFile(trim_right(file), 39, 0);
     return;
   }
-  Run_Suite_Program(editor, "\"" + trim_right(file) + "\"");
+  Run_Suite_Program(editor, {trim_right(file)});
 }
 
 void Open_Web_Page(const std::string& address) {
@@ -521,6 +548,7 @@ void Open_Web_Page(const std::string& address) {
 }
 
 bool Control_File_Needs_Data(const std::string& pcr_path) {
+  if (!regular_file(pcr_path)) return true;
   std::ifstream in(pcr_path);
   std::string line;
   for (int n = 0; n < 5 && std::getline(in, line);) {
@@ -540,20 +568,24 @@ bool Control_File_Needs_Data(const std::string& pcr_path) {
 }
 
 void Run_Refinement_Program() {
-  const std::string program = trim_right(State.settings.refinement);
-  if (program.empty()) return;
-  const bool windowed = program[0] == 'w' || program[0] == 'W';
+  const std::string setting = trim_right(State.settings.refinement);
+  if (setting.empty()) return;
+  const bool windowed = Windowed_Refinement(setting);
+  // The suite's own build is taken from beside the launcher when it is there.
+  const std::string program = setting.find('"') != std::string::npos ? setting : platform::suite_program(setting);
   const std::string& c = State.code;
   auto refresh = [] { Update_File_Type_Menu(); };
   if (blank(c)) {
-    Run_Suite_Program(program, "", !windowed);
+    Run_Suite_Program(program, {}, !windowed);
     return refresh();
   }
   if (!exists(c + ".pcr")) {
     Run_Suite_Program(program);
     return refresh();
   }
-  const std::string own = windowed ? "\"" + c + "\"" : c + " " + c + " lprompt";
+  // Each name is one argument, whatever blanks it holds.
+  const std::vector<std::string> own =
+      windowed ? std::vector<std::string>{c} : std::vector<std::string>{c, c, "lprompt"};
   bool data = !First_Existing({c + ".dat", c + ".uxd", c + ".udf", c + ".csv", c + ".xrdml",
                                c + ".int"}).empty();
   if (data || !Control_File_Needs_Data(c + ".pcr")) {
@@ -567,8 +599,8 @@ void Run_Refinement_Program() {
   std::size_t p = name.find_last_of(State.separator);
   if (p != std::string::npos) IOsDirChange(name.substr(0, p + 1));
   State.data_file = p == std::string::npos ? name : name.substr(p + 1);
-  const std::string arg = windowed ? "\"" + c + "\" \"" + State.data_file + "\""
-                                   : c + " \"" + State.data_file + "\" lprompt";
+  const std::vector<std::string> arg = windowed ? std::vector<std::string>{c, State.data_file}
+                                                : std::vector<std::string>{c, State.data_file, "lprompt"};
   Run_Suite_Program(program, arg, !windowed);
   refresh();
 }
@@ -678,7 +710,8 @@ void Read_Dimension_Lines(const std::string& path, std::vector<std::string>& lin
                           Dimension_Values& values) {
   values = Dimension_Values{};
   lines.clear();
-  std::ifstream in(path);
+  std::ifstream in;
+  if (regular_file(path)) in.open(path);
   std::string line;
   while (in && lines.size() < 34 && std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -800,7 +833,7 @@ namespace {
 void start_with(const std::string& program, const std::vector<std::string>& candidates,
                 bool prefix, bool refresh) {
   std::string arg = blank(State.code) ? "" : First_Existing(candidates);
-  Run_Suite_Program(program, arg, prefix);
+  Run_Suite_Program(platform::suite_program(program), {arg}, prefix);
   if (refresh) Update_File_Type_Menu();
 }
 
@@ -814,7 +847,7 @@ void start_plotting(const std::string& program, std::vector<std::string> extra,
     arg = First_Existing(names);
     if (arg.empty()) Show_Error_Box(message);
   }
-  Run_Suite_Program(program, arg);
+  Run_Suite_Program(platform::suite_program(program), {arg});
 }
 
 void about() {
@@ -863,7 +896,7 @@ void Quorbar_Dispatch(int id) {
       Show_Info_Box("This program is no longer started from the toolbar: start it from its own folder.");
       break;
     case 40006: start_with("gsorvik", {c + ".red"}, false, true); break;
-    case 40007: Run_Suite_Program("selvane"); break;
+    case 40007: Run_Suite_Program(platform::suite_program("selvane")); break;
     case 40101: start_with("gvalsum", {c + ".kxf"}, false, true); break;
     case 40102: start_with(win ? "wdicvol06" : "dicvol06", {c + ".dic"}, !win, true); break;
     case 40103: start_with("scribon", {c + ".pcr"}, false, false); break;
@@ -871,8 +904,8 @@ void Quorbar_Dispatch(int id) {
     case 40105: start_with("ombrel", {c + ".inp", c + ".bin"}, false, false); break;
     case 40107: start_with("vistrel", {c + ".vzm", c + "1.vzm", c + ".kxf"}, false, false); break;
     case 40108:
-      if (!win) Show_Info_Box("Sorry, this version of Graviel is not running under Linux/MacOS!");
-      else start_plotting("graviel", {}, "Sorry, good file for Graviel not found!");
+      // The suite's classic plotting program runs on every system it is built for.
+      start_plotting("graviel", {}, "Sorry, good file for Graviel not found!");
       break;
     case 40109: start_with(win ? "wtreor90" : "treor90", {c + ".inp"}, !win, true); break;
     case 40110: start_with("gmodalix", {c + ".smb"}, false, true); break;

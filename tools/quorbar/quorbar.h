@@ -16,7 +16,7 @@ struct Quorbar_Tool {
 
 struct Quorbar_Settings {
   std::string editor;
-  std::string refinement = "wtavrel";
+  std::string refinement = "tavrelw";
   std::string plotting = "graviel";
   std::string browser;
   std::string pdf_viewer;
@@ -87,11 +87,17 @@ const std::vector<File_Type>& File_Types();
 // Starting programs. Words of a configured text: blanks separate, double quotes group.
 std::vector<std::string> Split_Words(const std::string& text);
 // Builds the argument vector of a start: the prefix words when asked, the program (its double
-// quotes removed) and the argument words; empty for a blank program.
+// quotes removed) and the arguments, each one word whatever blanks it holds; empty for a blank
+// program. The text form splits a configured argument text into words.
+std::vector<std::string> Suite_Command(const std::string& program,
+                                       const std::vector<std::string>& arguments, bool with_prefix);
 std::vector<std::string> Suite_Command(const std::string& program, const std::string& argument,
                                        bool with_prefix);
-void Run_Suite_Program(const std::string& program, const std::string& argument = "",
+void Run_Suite_Program(const std::string& program, const std::vector<std::string>& arguments = {},
                        bool with_prefix = false);
+// Whether the refinement-program setting names the windowed build: a name beginning with "w"
+// or "W", or the suite's own windowed build "tavrelw".
+bool Windowed_Refinement(const std::string& program);
 void Edit_Text_File(const std::string& file);
 void Open_Web_Page(const std::string& address);
 void Run_Script_Dialog();

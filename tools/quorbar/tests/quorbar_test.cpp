@@ -2,6 +2,7 @@
 // program starts (their argument vectors), the dimension file as the refinement program reads
 // it, and the event loop's ends.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -102,7 +103,7 @@ TEST(QuorbarSettings, WrittenFileReadsBackWithTheFolderOfTheMoment) {
   EXPECT_EQ(r.editor, before.editor);
   EXPECT_EQ(r.refinement, "tavrel");
   EXPECT_EQ(r.plotting, "graviel");
-  EXPECT_EQ(r.browser, "firefox");
+  EXPECT_EQ(r.browser, "xdg-open");
   EXPECT_EQ(r.pdf_viewer, "evince");
   EXPECT_EQ(r.behaviour, "onTop");
   EXPECT_EQ(r.prefix, "konsole -e");
@@ -134,7 +135,7 @@ TEST(QuorbarSettings, KeyLinesAndToolLines) {
   Read_Quorbar_Settings();
   const Quorbar_Settings& q = State.settings;
   EXPECT_EQ(q.editor, "");
-  EXPECT_EQ(q.browser, "firefox");
+  EXPECT_EQ(q.browser, "xdg-open");
   EXPECT_EQ(q.prefix, "xterm -e");
   EXPECT_EQ(q.pdf_viewer, "okular");
   EXPECT_EQ(q.ps_viewer, "");
@@ -145,6 +146,30 @@ TEST(QuorbarSettings, KeyLinesAndToolLines) {
   EXPECT_EQ(q.tools[1].path, "/opt/a-rather-long-tool-path/run");
   EXPECT_EQ(q.tools[1].label, "/opt/a-rather-long-t");
   EXPECT_EQ(q.tools[3].path, "d");
+}
+
+TEST(QuorbarSettings, DefaultsNameTheSuitesOwnProgramsAndAFifoDoesNotBlock) {
+  Session s("defaults");
+  EXPECT_EQ(State.settings.refinement, "tavrelw");
+  EXPECT_EQ(State.settings.browser, "xdg-open");
+  // A settings file of an earlier launcher names a refinement build the suite does not have.
+  fs::create_directories(s.dir / ".tvs");
+  write_file(s.settings(), "  Tavrel = wtavrel\n  Editor = ed\n");
+  Read_Quorbar_Settings();
+  EXPECT_EQ(State.settings.refinement, "tavrelw");
+  EXPECT_EQ(State.settings.editor, "ed");
+  // A FIFO in place of the settings or dimension file is not opened (it would wait for a writer).
+  fs::remove(s.settings());
+  ASSERT_EQ(::mkfifo(s.settings().c_str(), 0600), 0);
+  Read_Quorbar_Settings();
+  EXPECT_EQ(State.settings.editor, "");
+  ASSERT_EQ(::mkfifo((s.dir / "tavrel.dim").c_str(), 0600), 0);
+  std::vector<std::string> lines;
+  Dimension_Values v;
+  Read_Dimension_Lines((s.dir / "tavrel.dim").string(), lines, v);
+  EXPECT_EQ(v.max_point, 50000);
+  ASSERT_EQ(::mkfifo((s.dir / "abc.pcr").c_str(), 0600), 0);
+  EXPECT_TRUE(Control_File_Needs_Data((s.dir / "abc.pcr").string()));
 }
 
 TEST(QuorbarSettings, DialogClosesUpToolRowsAndKeepsBrowsedValuesOnCancel) {
@@ -281,15 +306,20 @@ TEST(QuorbarPrograms, ArgumentVectorsOfTheProgramCommands) {
     Quorbar_Dispatch(c.id);
     EXPECT_EQ(processes(), std::vector<Argv>{c.argv}) << c.id;
   }
-  // Without the profile file the classic program is refused on this system, the newer one
-  // takes the xy file.
+  // Without the profile file the classic program is told it and started without argument, the
+  // newer one takes the xy file.
   fs::remove(s.dir / "abc_1.prf");
   platform::Script one_box;
   one_box.box();
   platform::use_scripted_backend(one_box);
   Quorbar_Dispatch(40108);
-  EXPECT_TRUE(processes().empty());
-  EXPECT_EQ(box_texts(), std::vector<std::string>{"Sorry, this version of Graviel is not running under Linux/MacOS!"});
+  EXPECT_EQ(processes(), (std::vector<Argv>{{"graviel"}}));
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"Sorry, good file for Graviel not found!"});
+  write_file(s.dir / "abc.prf", "x\n");
+  platform::use_scripted_backend({});
+  Quorbar_Dispatch(40108);
+  EXPECT_EQ(processes(), (std::vector<Argv>{{"graviel", "abc.prf"}}));
+  fs::remove(s.dir / "abc.prf");
   platform::use_scripted_backend({});
   Quorbar_Dispatch(40111);
   EXPECT_EQ(processes(), (std::vector<Argv>{{"graviel-2006", "abc.xy"}}));
@@ -325,6 +355,8 @@ TEST(QuorbarPrograms, RefinementProgramAndItsDataFile) {
       {"wtavrel", "COMM\n!Job Npr\n  -3  5\n", false, {"wtavrel", "abc"}, false},
       {"wtavrel", "COMM\n!Job Npr\n   1  5\n", false, {"wtavrel", "abc", "abc.xy"}, true},
       {"tavrel", "COMM\n!Job Npr\n  x\n", false, {"xterm", "-e", "tavrel", "abc", "abc.xy", "lprompt"}, true},
+      {"tavrelw", "COMM x\n", true, {"tavrelw", "abc"}, false},
+      {"/opt/suite/tavrelw", "COMM x\n", true, {"/opt/suite/tavrelw", "abc"}, false},
   };
   for (const Case& c : cases) {
     write_file(s.dir / "abc.pcr", c.pcr);
@@ -339,6 +371,9 @@ TEST(QuorbarPrograms, RefinementProgramAndItsDataFile) {
     EXPECT_EQ(platform::Scripted.of("file-dialog").size(), c.asks ? 1u : 0u);
   }
   // Cancelled data file: nothing starts; no control file: no argument and no prefix.
+  State.settings.refinement = "tavrel";
+  write_file(s.dir / "abc.pcr", "COMM\n!Job Npr\n   1  5\n");
+  fs::remove(s.dir / "abc.dat");
   platform::Script cancel;
   cancel.cancel_file();
   platform::use_scripted_backend(cancel);
@@ -348,6 +383,28 @@ TEST(QuorbarPrograms, RefinementProgramAndItsDataFile) {
   platform::use_scripted_backend({});
   Quorbar_Dispatch(40104);
   EXPECT_EQ(processes(), std::vector<Argv>{{"tavrel"}});
+
+  // Names with blanks stay one argument each, for both builds and the chosen data file.
+  State.code = "my job";
+  write_file(s.dir / "my job.pcr", "COMM\n!Job Npr\n   1  5\n");
+  for (const std::string program : {"tavrel", "tavrelw"}) {
+    State.settings.refinement = program;
+    platform::Script script;
+    script.file((s.dir / "my data.xy").string());
+    platform::use_scripted_backend(script);
+    Quorbar_Dispatch(40104);
+    const Argv want = program == "tavrel" ? Argv{"xterm", "-e", "tavrel", "my job", "my data.xy", "lprompt"}
+                                          : Argv{"tavrelw", "my job", "my data.xy"};
+    EXPECT_EQ(processes(), std::vector<Argv>{want});
+  }
+  write_file(s.dir / "my job.dat", "x\n");
+  State.settings.refinement = "tavrel";
+  platform::use_scripted_backend({});
+  Quorbar_Dispatch(40104);
+  EXPECT_EQ(processes(), (std::vector<Argv>{{"xterm", "-e", "tavrel", "my job", "my job", "lprompt"}}));
+  platform::use_scripted_backend({});
+  Quorbar_Dispatch(40103);
+  EXPECT_EQ(processes(), (std::vector<Argv>{{"scribon", "my job.pcr"}}));
 }
 
 TEST(QuorbarPrograms, EditorWindowOpensOnceAndManualsHaveTheirFolders) {
