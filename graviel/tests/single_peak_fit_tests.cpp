@@ -103,6 +103,7 @@ struct Single_Peak_Fit : ::testing::Test {
   void show(Script script, const std::vector<std::pair<double, double>>& pts, const fs::path& dir) {
     graviel_test::start(std::move(script), 6, 400);
     clear_fit_state();
+    zoom = false;
     X_space = 1;
     data_2theta = true;
     data_tof = false;
@@ -120,6 +121,7 @@ struct Single_Peak_Fit : ::testing::Test {
   }
   void TearDown() override {
     Ask_Continue_Corvek = nullptr;
+    zoom = false;
     fs::current_path(here);
   }
 };
@@ -220,6 +222,25 @@ TEST_F(Single_Peak_Fit, Command_File_Failures_End_The_Run) {
 }  // namespace
 
 namespace {
+
+// Zoomed in on one peak, the menu command fits that peak, not the taller one outside the view.
+TEST_F(Single_Peak_Fit, Menu_Command_Fits_The_Zoomed_Range_Only) {
+  const fs::path dir = graviel_test::scratch("spfit_zoom");
+  fs::current_path(dir);
+  const Peak p{40.0, 5000.0, 0.12, 0.4};
+  auto pts = simulate(p, 39.0, 42.5);
+  for (auto& [x, y] : pts) y += 20000.0 * pseudo_voigt(x - 42.0, 0.1, 0.0);
+  show(Script(), pts, dir);
+  zoom = true;
+  zoom_Xmin = 39.0;
+  zoom_Xmax = 41.0;
+  calcul_yextrema_range();
+  dessin();
+  ASSERT_TRUE(rw_control(616));
+  ASSERT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts().front();
+  ASSERT_EQ(cvx_peaks.size(), 1u);
+  expect_fitted(p, X(1, 5), cvx_peaks[0].intensity, cvx_peaks[0].fwhm, cvx_peaks[0].eta);
+}
 
 // A doublet is fitted on a 2theta scale only: in the d-spacing space the menu command says so.
 TEST_F(Single_Peak_Fit, Menu_Doublet_Outside_2Theta_Space_Is_Refused) {
