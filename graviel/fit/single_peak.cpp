@@ -12,7 +12,6 @@
 
 #include "graviel/fit/corvek.h"
 #include "graviel/plot/plot_driver.h"
-#include "graviel/shell/calc_commands.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
