@@ -267,8 +267,10 @@ void show_cvx(const std::string& name) {
   modification_menus();
 }
 
-// Fits pattern p with the settings and table laid before; the files go to base.*.
-bool run_fit(bool tof, const Pik_Header& h, const std::string& data, const std::string& base, int p) {
+}  // namespace
+
+std::string run_peak_fit(bool tof, const Pik_Header& h, const std::string& data, const std::string& base, int p,
+                         bool batch) {
   std::vector<double> x, y, var;
   pattern_points(p, x, y, var);
   if (tof)
@@ -277,33 +279,25 @@ bool run_fit(bool tof, const Pik_Header& h, const std::string& data, const std::
     PF::cw_diffraction_pv::Lay_CW_Vector(), PF::cw_diffraction_pv::Prepare_CW_Run();
   const auto& s = PF::Fit_Settings;
   PF::Fit_Work work = PF::Work_Points(x, y, var, static_cast<int>(x.size()), s.background[0].x, s.background[1].x);
-  if (work.size() == 0) {
-    message("No point of the pattern lies inside the fitted range!");
-    return false;
-  }
-  if (tof && s.d_to_tof == 0.0) {
-    message("The d to TOF coefficient is 0: type it or load an IRF file!");
-    return false;
-  }
+  if (work.size() == 0) return "No point of the pattern lies inside the fitted range!";
+  if (tof && s.d_to_tof == 0.0) return "The d to TOF coefficient is 0: type it or load an IRF file!";
   const int npk = PF::Used_Peak_Count();
   fit_out_file = base + "_pf.out";
   const int lun = free_unit();
-  if (lun < 0 || file_units::open(lun, fit_out_file, file_units::Mode::Replace) != file_units::IO_OK) {
-    message(" => Error writing file: " + fit_out_file + " (" + file_units::failure_reason() + ")");
-    return false;
-  }
+  if (lun < 0 || file_units::open(lun, fit_out_file, file_units::Mode::Replace) != file_units::IO_OK)
+    return " => Error writing file: " + fit_out_file + " (" + file_units::failure_reason() + ")";
   const std::string subtitle = "              (peak fitting of graviel)";
+  // A batch run never waits on a question: a fit that has not converged ends with its cycles.
+  const std::function<bool()> go_on = batch ? std::function<bool()>() : std::function<bool()>(ask_continue);
   if (tof) {
     PF::tof_diffraction::Write_TOF_Listing(lun, h.title, subtitle, npk);
-    PF::tof_diffraction::Run_TOF_Cycles(work, lun, ask_continue);
+    PF::tof_diffraction::Run_TOF_Cycles(work, lun, go_on);
   } else {
     PF::cw_diffraction_pv::Write_CW_Listing(lun, h.title, subtitle, npk);
-    PF::cw_diffraction_pv::Run_CW_Cycles(work, lun, ask_continue);
+    PF::cw_diffraction_pv::Run_CW_Cycles(work, lun, go_on);
   }
-  if (file_units::close(lun) != file_units::IO_OK) {
-    message(" => Error writing file: " + fit_out_file + " (" + file_units::failure_reason() + ")");
-    return false;
-  }
+  if (file_units::close(lun) != file_units::IO_OK)
+    return " => Error writing file: " + fit_out_file + " (" + file_units::failure_reason() + ")";
   std::vector<Fitted_Peak> peaks;
   const auto& v = PF::Fit_State.pv;
   for (int k = 0; k < npk; ++k) {
@@ -325,13 +319,19 @@ bool run_fit(bool tof, const Pik_Header& h, const std::string& data, const std::
     PF::cw_diffraction_pv::Store_CW_Results();
   fit_new_file = base + ".NEW";
   if (error.empty()) error = Write_PIK_File(fit_new_file, h);
-  if (!error.empty()) {
-    message(error);
-    return false;
-  }
+  if (!error.empty()) return error;
   log_line(" => Profile fitting: " + fit_cvx_file + " (chi2:" + F(PF::Fit_Chi2, 12, 4) + ")");
-  show_cvx(fit_cvx_file);
-  return true;
+  if (!batch) show_cvx(fit_cvx_file);
+  return "";
+}
+
+namespace {
+
+// Fits pattern p with the settings and table laid before; the files go to base.*.
+bool run_fit(bool tof, const Pik_Header& h, const std::string& data, const std::string& base, int p) {
+  const std::string error = run_peak_fit(tof, h, data, base, p, false);
+  if (!error.empty()) message(error);
+  return error.empty();
 }
 
 // A data file named in a .PIK file: as written, else beside the .PIK file.

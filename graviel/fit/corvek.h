@@ -67,6 +67,19 @@ void cwl_corvek_procedure(const std::string& text, int mode);
 // The same for time-of-flight data (commands 612 and 615).
 void tof_corvek_procedure();
 
+// Fits pattern p with the settings and peak table laid before and writes base_pf.out, base.CVX
+// and base.NEW; the CVX file is then shown. A batch run asks nothing (a fit that has not
+// converged ends with its cycles) and keeps the patterns shown. "" or the message of the failure.
+std::string run_peak_fit(bool tof, const Pik_Header& h, const std::string& data, const std::string& base, int p,
+                         bool batch);
+
+// The automatic fit of one peak (kind "") or of one K-alpha1/K-alpha2 doublet of an anode ("CU",
+// "MO", "CO", "FE": the two wavelengths of the anode, the intensity ratio 0.5) in the displayed X
+// range of the current pattern, its result shown; a failure is shown in a box. The command-mode
+// kinds "CMD", "CMD_CU", "CMD_MO", "CMD_CO", "CMD_FE" fit between zoom_Xmin and zoom_Xmax, show no
+// box and keep the patterns. "" or the message of the failure.
+std::string fit_single_peak_procedure(const std::string& kind);
+
 // The start of the fit's peak selection by mouse (612 without peaks to start from): the other
 // pointer modes off, no point taken, the prompt in the status bar, the plot drawn again.
 void start_mouse_selection();

@@ -493,6 +493,11 @@ const std::vector<std::pair<int, std::function<void()>>>& calculation_cases() {
       {611, integration_command},
       {612, profile_fitting_command},
       {613, reload_data_file},
+      {616, [] { log_line("> Automatic fit of a single peak:"); fit_single_peak_procedure(""); }},
+      {617, [] { log_line("> Automatic fit of a cupper Kalpha doublet:"); fit_single_peak_procedure("CU"); }},
+      {618, [] { log_line("> Automatic fit of a molybenum Kalpha doublet:"); fit_single_peak_procedure("MO"); }},
+      {619, [] { log_line("> Automatic fit of a cobalt Kalpha doublet:"); fit_single_peak_procedure("CO"); }},
+      {620, [] { log_line("> Automatic fit of a iron Kalpha doublet:"); fit_single_peak_procedure("FE"); }},
       {621,
        [] {
          log_line("> Background points selection:");

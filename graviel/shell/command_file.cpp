@@ -12,6 +12,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/conversions.h"
 #include "graviel/calc/pattern_arithmetic.h"
+#include "graviel/fit/corvek.h"
 #include "graviel/import/data_import.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/x_space.h"
@@ -229,6 +230,16 @@ const std::map<std::string, Action>& keywords() {
     };
     t["MULTIPLY_X"] = [](Run&, const Command& c) { multiply(c, true); };
     t["MULTIPLY_Y"] = [](Run&, const Command& c) { multiply(c, false); };
+    // The automatic fits of one peak or one K-alpha doublet, between the limits given or kept.
+    for (const auto& [k, tag] : {std::pair<const char*, const char*>{"FIT_SINGLE_PEAK", "CMD"},
+                                 {"FIT_SINGLE_DOUBLET_CU", "CMD_CU"}, {"FIT_SINGLE_DOUBLET_MO", "CMD_MO"},
+                                 {"FIT_SINGLE_DOUBLET_CO", "CMD_CO"}, {"FIT_SINGLE_DOUBLET_FE", "CMD_FE"}})
+      t[k] = [kind = std::string(tag)](Run& run, const Command& c) {
+        if (!needs_file()) return;
+        limits_from(c);
+        const std::string error = fit_single_peak_procedure(kind);
+        if (!error.empty()) run.fail(error, "Graviel message:");
+      };
     t["WAVE"] = [](Run&, const Command& c) {
       if (Npat < 1) return;
       double w = 1.5406;
