@@ -82,7 +82,8 @@ void open_main_window(const std::string& title, int dialog) {
   PK::WindowOpen(title, 0, 0, 30001);
   PK::WMenuToolbar(30101);
   PK::WDialogLoad(dialog);
-  PK::WDialogShow(-1, -1, 0, PK::Modeless);
+  // The form is a part of the main window, under its menu and tool bar, not a window over them.
+  PK::WDialogShowInMainWindow();
 }
 
 void show_text_file(const std::string& file, const std::string& title, int dialog) {

@@ -102,6 +102,16 @@ TEST_F(GvalsumWindow, RunStartsValsumOnTheCodeAndShowsItsListing) {
   EXPECT_TRUE(told);
 }
 
+// The form is shown as the main window's client area, under its menu and tool bar (the shared
+// main window of the front-ends), not as a window of its own in front of them.
+TEST_F(GvalsumWindow, FormIsTheClientAreaUnderTheMenu) {
+  run(Script{});
+  const auto shown = of("dialog-show");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("101 ", 0), 0u) << shown[0];
+  EXPECT_NE(shown[0].find(" main window"), std::string::npos) << shown[0];
+}
+
 TEST_F(GvalsumWindow, CountFieldsSizeAndLabelTheGrids) {
   run(Script{}
           .change(101, 1020, "4")
