@@ -237,6 +237,25 @@ TEST_F(SelvaneRun, MissingReflectionFileWritesNoReport) {
   EXPECT_FALSE(fs::exists("job.spg"));
 }
 
+// A powder list's first reflection is good only when it stands clear of its neighbour, as the
+// others must of theirs.
+TEST_F(SelvaneRun, PowderFirstReflectionIsJudgedByItsNeighbour) {
+  for (const auto& [second, good] : std::vector<std::pair<std::string, int>>{{"10.05", 0}, {"15.00", 1}}) {
+    SCOPED_TRACE(second);
+    Recorder rec;
+    auto& S = Selvane::Selvane_Settings;
+    S.powder = true;
+    S.reflection_file = "pow.int";
+    S.wavelength = 1.5406;
+    write("pow.int", "Pattern Lambda: 1.5406\n8\n1 0 0 1 100. 1. 10. 0.1\n1 1 0 1 100. 1. " + second +
+                         " 0.1\n1 1 1 1 100. 1. 20. 0.1\n2 0 0 1 100. 1. 25. 0.1\n2 1 0 1 100. 1. 30. 0.1\n"
+                         "2 1 1 1 100. 1. 35. 0.1\n2 2 0 1 100. 1. 38. 0.1\n2 2 1 1 100. 1. 39. 0.1\n");
+    Selvane::Select_Space_Groups();
+    EXPECT_TRUE(has(lines("job.spg"),
+                    "       1   0   0    100.0000      1.0000     10.0000      0.1000   " + std::to_string(good)));
+  }
+}
+
 TEST_F(SelvaneRun, PowderListStopsAtTheAngleLimit) {
   Recorder rec;
   auto& S = Selvane::Selvane_Settings;
