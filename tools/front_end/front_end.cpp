@@ -2,6 +2,8 @@
 #include "tools/front_end/front_end.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "platform/core/environment.h"
 #include "platform/core/events.h"
@@ -20,6 +22,54 @@ bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::strin
 
 std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
 
+std::string merge_job_lines(const std::vector<Keyed_Line>& file_lines,
+                            const std::vector<Keyed_Line>& written_as_read,
+                            const std::vector<Keyed_Line>& written_now) {
+  std::string out;
+  auto put = [&out](const std::string& s) { out += s + "\n"; };
+  if (file_lines.empty()) {
+    for (const Keyed_Line& l : written_now) put(l.text);
+    return out;
+  }
+  std::map<std::string, std::vector<std::string>> before, now;
+  std::vector<std::string> order;
+  for (const Keyed_Line& l : written_as_read)
+    if (!l.key.empty()) before[l.key].push_back(l.text);
+  for (const Keyed_Line& l : written_now) {
+    if (l.key.empty()) continue;
+    if (!now.count(l.key) && std::find(order.begin(), order.end(), l.key) == order.end()) order.push_back(l.key);
+    now[l.key].push_back(l.text);
+  }
+  for (const auto& [key, lines] : before) {
+    (void)lines;
+    if (std::find(order.begin(), order.end(), key) == order.end()) order.push_back(key);
+  }
+  auto edited = [&](const std::string& key) {
+    const auto b = before.find(key);
+    const auto n = now.find(key);
+    const std::vector<std::string> none;
+    return (b == before.end() ? none : b->second) != (n == now.end() ? none : n->second);
+  };
+  std::set<std::string> in_file, placed;
+  for (const Keyed_Line& l : file_lines) {
+    if (l.key.empty() || !edited(l.key)) {
+      put(l.text);
+      in_file.insert(l.key);
+      continue;
+    }
+    in_file.insert(l.key);
+    if (!placed.insert(l.key).second) continue;
+    if (const auto n = now.find(l.key); n != now.end())
+      for (const std::string& t : n->second) put(t);
+  }
+  for (const std::string& key : order) {
+    if (in_file.count(key) || !edited(key)) continue;
+    if (const auto n = now.find(key); n != now.end())
+      for (const std::string& t : n->second) put(t);
+  }
+  return out;
+}
+
 bool get_text(int field, std::string& into, std::size_t width) {
   PK::InfoError(1);
   std::string v;
@@ -32,7 +82,8 @@ void open_main_window(const std::string& title, int dialog) {
   PK::WindowOpen(title, 0, 0, 30001);
   PK::WMenuToolbar(30101);
   PK::WDialogLoad(dialog);
-  PK::WDialogShow(-1, -1, 0, PK::Modeless);
+  // The form is a part of the main window, under its menu and tool bar, not a window over them.
+  PK::WDialogShowInMainWindow();
 }
 
 void show_text_file(const std::string& file, const std::string& title, int dialog) {

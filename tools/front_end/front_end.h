@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace front_end {
 
@@ -16,12 +17,29 @@ bool blank(const std::string& s);
 // The first n characters of s (all of it when shorter).
 std::string cut(const std::string& s, std::size_t n);
 
+// A line of a job file with the key of the job's item it holds: "" for a line the front-end does
+// not edit (comments, instructions it does not know, blocks of the program it leaves alone).
+struct Keyed_Line {
+  std::string key;
+  std::string text;
+};
+
+// The text a front-end writes back over a job file it read: every line of the file as it was,
+// except the lines of the items that were edited. written_as_read are the lines the front-end
+// writes for the job as it was read, written_now those for the job now (key "" marks lines of
+// its own template, such as comments, used only when there is no file). An edited item's new
+// lines take the place of its first line in the file and its other lines go; an edited item the
+// file did not hold is added at the end. With no file lines, written_now is the text.
+std::string merge_job_lines(const std::vector<Keyed_Line>& file_lines,
+                            const std::vector<Keyed_Line>& written_as_read,
+                            const std::vector<Keyed_Line>& written_now);
+
 // Reads text field `field` of the current dialog, cut to width; true when the kit reports an
 // error for the read.
 bool get_text(int field, std::string& into, std::size_t width);
 
 // The main window titled title with menu 30001 and tool bar 30101, and dialog `dialog` loaded and
-// shown modeless in it.
+// shown modeless as its client area, under the menu and the tool bar.
 void open_main_window(const std::string& title, int dialog);
 
 // file in the kit's text editor, in a child window titled title (800 x 600). The editor is modal

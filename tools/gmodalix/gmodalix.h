@@ -4,6 +4,9 @@
 
 #include <array>
 #include <string>
+#include <vector>
+
+#include "tools/front_end/front_end.h"
 
 namespace gmodalix {
 
@@ -27,11 +30,16 @@ struct Gmodalix_Job {
   int atom_count = 0;  // 0 to 10
   std::array<Gmodalix_Atom, 10> atoms{};
   int check_failed = 0;
+  // The file as read, each line with the item it holds, and the lines the job as read would be
+  // written as: what is written back keeps every line of the file that was not edited.
+  std::vector<front_end::Keyed_Line> file_lines;
+  std::vector<front_end::Keyed_Line> written_as_read;
 };
 
 // Reads FILE_PATH.smb into the job; returns the message to show ("" when none).
 std::string Read_Modalix_Smb(Gmodalix_Job& job);
-// The file's text as written on Save and Run.
+// The file's text as written on Save and Run: the file read with the edited items written anew,
+// or the front-end's own layout for a new job.
 std::string Modalix_Smb_Text(const Gmodalix_Job& job);
 // Writes CODE.smb (temporary file renamed into place); on failure returns
 // " => Error writing file: NAME" and the earlier file stays.

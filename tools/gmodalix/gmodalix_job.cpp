@@ -65,11 +65,20 @@ std::string group_of(const std::string& label) {
   return u == std::string::npos ? std::string() : label.substr(0, u);
 }
 
-}  // namespace
+// The item of a line by its keyword: SPGR and GEN are the space group, ATOM and SUBL the atoms.
+std::string item_of(const std::string& raw) {
+  const std::string kw = KSX_String_Utilities::u_case(left(ltrim(raw), 4));
+  if (kw == "TITL" || kw == "KVEC" || kw == "BASI" || kw == "ATOM") return kw;
+  if (kw == "SPGR" || kw == "GEN ") return "SPGR";
+  if (kw == "SUBL") return "ATOM";
+  return {};
+}
 
-std::string Modalix_Smb_Text(const Gmodalix_Job& job) {
-  std::string t;
-  auto put = [&t](const std::string& s) { t += s + "\n"; };
+// The lines written for the job, each with its item (atoms and sublattice blocks are one item).
+std::vector<front_end::Keyed_Line> smb_lines(const Gmodalix_Job& job) {
+  std::vector<front_end::Keyed_Line> t;
+  auto put = [&t](const std::string& s) { t.push_back({item_of(s), s}); };
+  auto put_position = [&t](const std::string& s) { t.push_back({"ATOM", s}); };
   put("TITLE " + rtrim(job.title));
   if (job.space_group.find(',') != std::string::npos)
     put("GEN  " + rtrim(job.space_group));
@@ -94,11 +103,17 @@ std::string Modalix_Smb_Text(const Gmodalix_Job& job) {
       char count[16];
       std::snprintf(count, sizeof count, "%6d", j - i);
       put("SUBL " + left(g, 4) + count);
-      for (int k = i; k < j; ++k) put("At   " + xyz(job.atoms[k]));
+      for (int k = i; k < j; ++k) put_position("At   " + xyz(job.atoms[k]));
       i = j;
     }
   }
   return t;
+}
+
+}  // namespace
+
+std::string Modalix_Smb_Text(const Gmodalix_Job& job) {
+  return front_end::merge_job_lines(job.file_lines, job.written_as_read, smb_lines(job));
 }
 
 std::string Write_Modalix_Smb(const Gmodalix_Job& job) {
@@ -111,22 +126,29 @@ std::string Read_Modalix_Smb(Gmodalix_Job& job) {
   if (rtrim(job.file_path).empty()) return {};
   const std::string name = rtrim(job.file_path) + ".smb";
   if (!platform::file_exists(name)) return "File not exists";
-  std::ifstream in(name);
+  std::ifstream in(name, std::ios::binary);
+  job.file_lines.clear();
+  for (std::string raw; std::getline(in, raw);) job.file_lines.push_back({item_of(raw), raw});
   job.atom_count = 0;
   auto add_atom = [&job](const std::string& label, double x, double y, double z) {
     // The list holds ten atoms: further atoms of the file are dropped.
     if (job.atom_count >= 10) return;
     job.atoms[job.atom_count++] = Gmodalix_Atom{label.substr(0, std::min<std::size_t>(label.size(), 4)), x, y, z};
   };
-  std::string raw;
-  while (std::getline(in, raw)) {
+  const std::size_t n_lines = job.file_lines.size();
+  for (std::size_t li = 0; li < n_lines; ++li) {
+    std::string raw = job.file_lines[li].text;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     if (raw.size() > 80) raw.resize(80);
     std::string line = ltrim(raw);
     const std::string kw = KSX_String_Utilities::u_case(left(line, 4));
     if (kw == "TITL") {
-      cut_word(line);
-      job.title = rtrim(line);
+      // The title is the field's 80 characters, from the whole line (not only its first 80).
+      std::string whole = job.file_lines[li].text;
+      if (!whole.empty() && whole.back() == '\r') whole.pop_back();
+      whole = ltrim(whole);
+      cut_word(whole);
+      job.title = rtrim(whole.substr(0, std::min<std::size_t>(whole.size(), 80)));
     } else if (kw == "SPGR" || kw == "GEN ") {
       cut_word(line);
       job.space_group = rtrim(line);
@@ -156,8 +178,10 @@ std::string Read_Modalix_Smb(Gmodalix_Job& job) {
       const std::vector<double> v = numbers(line);
       const int m = v.empty() ? 0 : static_cast<int>(v[0]);
       for (int i = 1; i <= m; ++i) {
-        std::string pos;
-        if (!std::getline(in, pos)) break;
+        if (++li >= n_lines) break;
+        // The position lines belong to the block.
+        job.file_lines[li].key = "ATOM";
+        std::string pos = job.file_lines[li].text;
         if (pos.size() > 80) pos.resize(80);
         const std::vector<double> x = numbers(pos.size() > 4 ? pos.substr(4) : std::string());
         // A position line without three numbers gives no atom.
@@ -166,6 +190,7 @@ std::string Read_Modalix_Smb(Gmodalix_Job& job) {
       }
     }
   }
+  job.written_as_read = smb_lines(job);
   return {};
 }
 

@@ -7,6 +7,11 @@
 #include <array>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <unistd.h>
 
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
@@ -114,14 +119,128 @@ void twin_states(bool on) {
   PK::WDialogFieldState(1043, 1);
 }
 
+// The last n lines of a text that are not blank.
+std::vector<std::string> last_lines(const std::string& text, std::size_t n) {
+  std::vector<std::string> lines;
+  std::size_t p = 0;
+  while (p < text.size()) {
+    std::size_t q = text.find('\n', p);
+    if (q == std::string::npos) q = text.size();
+    std::string l = rtrim(text.substr(p, q - p));
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (!blank(l)) lines.push_back(l);
+    p = q + 1;
+  }
+  if (lines.size() > n) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(n));
+  return lines;
+}
+
+// What the dialog holds, field by field, as the user sees it.
+std::string dialog_contents() {
+  PK::WDialogSelect(Dlg);
+  std::string all, t;
+  for (int f : {1004, 1002, 1006, 1008, 1011, 1019, 1021, 1027, 1034, 1032, 1042, 1043}) {
+    PK::WDialogGetString(f, t);
+    all += t + '\x1f';
+  }
+  for (int f : {1024, 1017, 1022, 1025}) {
+    int v = 0;
+    PK::WDialogGetCheckBox(f, v);
+    all += std::to_string(v) + '\x1f';
+  }
+  for (int f : {1014, 1030}) {
+    int v = 0;
+    PK::WDialogGetOption(f, v);
+    all += std::to_string(v) + '\x1f';
+  }
+  for (int f : {1016, 1045}) {
+    double v = 0;
+    PK::WDialogGetReal(f, v);
+    all += std::to_string(v) + '\x1f';
+  }
+  int n = 0;
+  PK::WDialogGetInteger(1037, n);
+  all += std::to_string(n) + '\x1f';
+  for (int r = 1; r <= std::clamp(n, 0, 24); ++r) {
+    PK::WGridGetCellString(1038, 1, r, t);
+    all += t + '\x1f';
+  }
+  return all;
+}
+
+// The dialog as last filled from or saved to the control file.
+std::string Saved_Dialog;
+void remember_dialog() { Saved_Dialog = dialog_contents(); }
+
+// When the dialog differs from the control file sorvik will read (the code followed by ".red"),
+// the user chooses to save first (Yes), to run the saved file (No) or not to run (Cancel).
+// False when nothing is to run.
+bool save_before_run() {
+  const std::string red = rtrim(Input.code) + ".red";
+  PK::WDialogSelect(Dlg);
+  std::string typed_code;
+  PK::WDialogGetString(1004, typed_code);
+  const bool same_file = rtrim(cut(typed_code, 40)) == rtrim(Input.code) && platform::file_exists(red);
+  if (same_file && dialog_contents() == Saved_Dialog) return true;
+  Check_Sorvik_Dialog();
+  if (Status != 0) {
+    Status = 0;
+    return false;
+  }
+  const std::string file = rtrim(Input.code) + ".red";
+  PK::WMessageBox(platform::Buttons_Yes_No_Cancel, platform::Icon_Question, 1,
+                  "The dialog holds changes that are not saved in " + file +
+                      ".\nSave them before Sorvik runs on that file?",
+                  "Run Sorvik");
+  const int answer = PK::WInfoDialog(PK::Exit_Button);
+  if (answer == platform::Answer_Cancel) return false;
+  if (answer == platform::Answer_No) return true;
+  Input.file_name = file;
+  if (const std::string msg = Write_Sorvik_Red(Input); !msg.empty()) {
+    MW::Show_Error_Box(msg);
+    return false;
+  }
+  remember_dialog();
+  PK::WMenuSetState(40006, 1, 1);
+  return true;
+}
+
 void run_sorvik() {
-  if (blank(Input.code)) {
+  PK::WDialogSelect(Dlg);
+  std::string typed_code;
+  PK::WDialogGetString(1004, typed_code);
+  if (blank(Input.code) && blank(typed_code)) {
     MW::Show_Info_Box("The input file passed to Sorvik program was empty!");
     return;
   }
-  // sorvik runs in a console of its own, which it keeps open at its end; the front-end waits.
-  const platform::Process_Result r = PK::IOsCommand({"sorvik", rtrim(Input.code)}, false, true);
-  if (!r.started) MW::Show_Error_Box("Program sorvik could not be started");
+  if (!save_before_run()) return;
+  // sorvik runs to its end (given its code it never waits for a key); the front-end waits and
+  // keeps what it says, to show it when the run fails.
+  const std::string said =
+      (std::filesystem::temp_directory_path() / ("gsorvik-" + std::to_string(::getpid()) + ".txt")).string();
+  platform::Process_Request req;
+  req.argv = {"sorvik", rtrim(Input.code)};
+  req.wait = true;
+  req.output_file = said;
+  const platform::Process_Result r = platform::run_process(req);
+  std::string text;
+  {
+    std::ifstream in(said);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::error_code ec;
+  std::filesystem::remove(said, ec);
+  if (!r.started) {
+    MW::Show_Error_Box("Program sorvik could not be started");
+    return;
+  }
+  if (r.exit_status != 0) {
+    // The listing of an earlier run is not shown as if it were this one's.
+    std::string msg = "Sorvik stopped with an error; no new output file was written:";
+    for (const std::string& l : last_lines(text, 2)) msg += "\n" + l;
+    MW::Show_Error_Box(msg);
+    return;
+  }
   View_Sorvik_File("out", rtrim(Input.output_code) + ".out");
 }
 
@@ -313,6 +432,7 @@ void Gsorvik_Menu(int id) {
       Clear_Sorvik_Data(Input);
       file_items(false, false, false);
       Put_Sorvik_Dialog();
+      remember_dialog();
       break;
     case 40003: {
       Clear_Sorvik_Data(Input);
@@ -323,6 +443,7 @@ void Gsorvik_Menu(int id) {
       Read_Sorvik_Red();
       if (Status == 0) {
         Put_Sorvik_Dialog();
+        remember_dialog();
         file_items(true, true, true);
       } else {
         file_items(false, false, false);
@@ -337,6 +458,7 @@ void Gsorvik_Menu(int id) {
       if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || blank(name)) break;
       take_apart(name);
       Write_Sorvik_Red();
+      if (Status == 0) remember_dialog();
       break;
     }
     case 40006:
@@ -442,6 +564,7 @@ int Main_Gsorvik(const std::vector<std::string>& args) {
     file_items(true, true, true);
   }
   Put_Sorvik_Dialog();
+  remember_dialog();
   front_end::run_event_loop([](int type, int value, int value2) {
     if (type == platform::Event_Menu) {
       Gsorvik_Menu(value);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/front_end/front_end.h"
+
 namespace gvalsum {
 
 struct Gvalsum_Job {
@@ -27,6 +29,10 @@ struct Gvalsum_Job {
   std::vector<std::string> parameter_strings;
   int parameters_given = 0;
   int check_failed = 0;
+  // The job file as read, each line with the item it holds, and the lines the job as read would
+  // be written as: what is written back keeps every line of the file that was not edited.
+  std::vector<front_end::Keyed_Line> file_lines;
+  std::vector<front_end::Keyed_Line> written_as_read;
 };
 
 // Blanks the job; the map flag keeps its state.
@@ -45,7 +51,8 @@ void Get_Gvalsum_Argument(Gvalsum_Job& job, const std::string& argument, char se
 // Returns the message to show ("" when none).
 std::string Read_Valsum_Kxf(Gvalsum_Job& job);
 
-// The job file's text as written on Save and Run.
+// The job file's text as written on Save and Run: the file read with the edited items written
+// anew, or the front-end's own layout for a new job.
 std::string Valsum_Kxf_Text(const Gvalsum_Job& job);
 // Writes CODE.kxf in the current folder (temporary file renamed into place); on failure returns
 // " => Error writing file: NAME" and the earlier file stays.

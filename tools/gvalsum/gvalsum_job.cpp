@@ -2,6 +2,7 @@
 #include "tools/gvalsum/gvalsum.h"
 
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include "formats/ksx_structure_input.h"
@@ -55,6 +56,43 @@ bool read_numbers(const std::string& text, double* v, int n) {
   return true;
 }
 
+// The item a line of a job file holds, by its keyword as the reader takes it ("" for others).
+std::string item_of(const std::string& line) {
+  std::string t = line;
+  if (!t.empty() && t.back() == '\r') t.pop_back();
+  const auto b = t.find_first_not_of(' ');
+  const std::string kw = padded(KSX_String_Utilities::u_case(b == std::string::npos ? std::string() : t.substr(b)), 4);
+  for (const char* k : {"TITL", "CELL", "SPGR", "ATOM", "BVPA", "DMAX", "TOL ", "DIST", "REST", "MAP "})
+    if (kw == k) return rtrim(kw);
+  return {};
+}
+
+// The lines written for the job, each with its item; comments of the layout have none.
+std::vector<front_end::Keyed_Line> kxf_lines(const Gvalsum_Job& job) {
+  std::vector<front_end::Keyed_Line> v;
+  auto put = [&v](const char* key, const std::string& s) { v.push_back({key, s}); };
+  put("TITL", "Title " + rtrim(job.title));
+  put("", "!   Unit cell parameters:  a, b, c, Alpha, Beta, Gamma");
+  put("CELL", "Cell  " + rtrim(job.cell));
+  put("", "!     Space Group");
+  put("SPGR", "Spgr  " + rtrim(job.space_group));
+  const int na = std::min<int>(job.atom_count, static_cast<int>(job.atom_strings.size()));
+  if (job.atom_count >= 1) {
+    put("", "!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
+    for (int i = 0; i < na; ++i) put("ATOM", "Atom " + rtrim(job.atom_strings[i]));
+  }
+  put("", "!   Valsum instructions ");
+  if (job.distances) put("DIST", "DISTANCE ");
+  if (job.restraints) put("REST", "RESTRAINTS ");
+  if (job.map) put("MAP", "MAP " + rtrim(job.map_text));
+  const int np = std::min<int>(job.parameter_count, static_cast<int>(job.parameter_strings.size()));
+  if (job.parameters_given && job.parameter_count >= 1)
+    for (int i = 0; i < np; ++i) put("BVPA", "BVPARM " + rtrim(job.parameter_strings[i]));
+  put("DMAX", "DMAX " + padded(job.dmax_text, 130));
+  put("TOL", "TOL  " + padded(job.tolerance_text, 130));
+  return v;
+}
+
 }  // namespace
 
 void Reset_Gvalsum_Job(Gvalsum_Job& job) {
@@ -87,6 +125,11 @@ std::string Read_Valsum_Kxf(Gvalsum_Job& job) {
   if (rtrim(job.file_path).empty()) return {};
   if (!platform::file_exists(rtrim(job.file_path) + ".kxf"))
     return "Operation Cancelled: File does not exist";
+  job.file_lines.clear();
+  {
+    std::ifstream in(rtrim(job.code) + ".kxf", std::ios::binary);
+    for (std::string raw; std::getline(in, raw);) job.file_lines.push_back({item_of(raw), raw});
+  }
 
   si::Cell_Type cell;
   si::SpaceGroup_Type spg;
@@ -98,6 +141,7 @@ std::string Read_Valsum_Kxf(Gvalsum_Job& job) {
   if (si::Input_Error || atoms.N_Atoms <= 0) {
     job.atom_count = std::max(atoms.N_Atoms, 0);
     job.atom_strings.assign(job.atom_count, std::string());
+    job.written_as_read = kxf_lines(job);
     const std::string msg = rtrim(si::Input_Error_Text);
     return msg.empty() ? "The number of atoms is zero!, Check the CIF file " : msg;
   }
@@ -153,32 +197,12 @@ std::string Read_Valsum_Kxf(Gvalsum_Job& job) {
     }
   }
   if (job.parameter_count != 0) job.parameters_given = 1;
+  job.written_as_read = kxf_lines(job);
   return {};
 }
 
 std::string Valsum_Kxf_Text(const Gvalsum_Job& job) {
-  std::string t;
-  auto put = [&t](const std::string& s) { t += s + "\n"; };
-  put("Title " + rtrim(job.title));
-  put("!   Unit cell parameters:  a, b, c, Alpha, Beta, Gamma");
-  put("Cell  " + rtrim(job.cell));
-  put("!     Space Group");
-  put("Spgr  " + rtrim(job.space_group));
-  const int na = std::min<int>(job.atom_count, static_cast<int>(job.atom_strings.size()));
-  if (job.atom_count >= 1) {
-    put("!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
-    for (int i = 0; i < na; ++i) put("Atom " + rtrim(job.atom_strings[i]));
-  }
-  put("!   Valsum instructions ");
-  if (job.distances) put("DISTANCE ");
-  if (job.restraints) put("RESTRAINTS ");
-  if (job.map) put("MAP " + rtrim(job.map_text));
-  const int np = std::min<int>(job.parameter_count, static_cast<int>(job.parameter_strings.size()));
-  if (job.parameters_given && job.parameter_count >= 1)
-    for (int i = 0; i < np; ++i) put("BVPARM " + rtrim(job.parameter_strings[i]));
-  put("DMAX " + padded(job.dmax_text, 130));
-  put("TOL  " + padded(job.tolerance_text, 130));
-  return t;
+  return front_end::merge_job_lines(job.file_lines, job.written_as_read, kxf_lines(job));
 }
 
 std::string Write_Valsum_Kxf(const Gvalsum_Job& job) {

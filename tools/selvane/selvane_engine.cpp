@@ -420,10 +420,16 @@ Run_Outcome Select_Space_Groups() {
   auto hkl_txt = [&](int i) {
     return "    " + ifmt(4, L.hkl[i][0]) + ifmt(4, L.hkl[i][1]) + ifmt(4, L.hkl[i][2]);
   };
-  if (L.count > 0) L.good[0] = 1;
+  // Every reflection is judged by the same test, the first of the file too, so that the order
+  // of the file does not change the result.
   if (S.powder) {
     rep.push_back("       h   k   l   Intensity       Sigma      2theta       FWHM  Good?");
-    if (L.count > 0) ngood = 1;
+    // The first reflection has a neighbour on one side only: it is good when it stands clear of it.
+    if (L.count == 1 ||
+        (L.count > 1 && L.two_theta[1] - S.dfwhm * (L.fwhm[0] + L.fwhm[1]) / 2.0 > L.two_theta[0])) {
+      L.good[0] = 1;
+      ngood = 1;
+    }
     for (int i = 1; i < L.count - 1; ++i) {
       double d = S.dfwhm * (L.fwhm[i - 1] + L.fwhm[i] + L.fwhm[i + 1]) / 3.0;
       if (L.two_theta[i] - d > L.two_theta[i - 1] && L.two_theta[i + 1] - d > L.two_theta[i]) {

@@ -235,11 +235,17 @@ bool Handle_Event(int type, int value, int value2) {
   return true;
 }
 
-int Main_Symmetry_Calculator() {
+void Open_Symmetry_Calculator_Window() {
   PK::WindowOpen("Symmetry Calculator", 0, 0);
   PK::WDialogLoad(Dlg);
-  PK::WDialogShow(20, 125, 0, PK::Modeless);
+  // The form is the window's client area: closing the window (its frame or Alt+F4) ends the
+  // program, and no second, empty window stands behind it.
+  PK::WDialogShowInMainWindow();
   PK::WMessageEnable(platform::Event_Field_Changed, 1);
+}
+
+int Main_Symmetry_Calculator() {
+  Open_Symmetry_Calculator_Window();
   for (;;) {
     int type = 0;
     PK::Win_Message m;

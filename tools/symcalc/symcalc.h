@@ -25,6 +25,8 @@ void Show_Space_Group_Info();
 void Show_Atom_Orbit();
 // Handles one dialog event; false on a close request.
 bool Handle_Event(int type, int value, int value2);
+// The main window with dialog 102 as its client area, and field-change events on.
+void Open_Symmetry_Calculator_Window();
 int Main_Symmetry_Calculator();
 
 }  // namespace Symcalc

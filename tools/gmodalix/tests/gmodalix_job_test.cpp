@@ -104,6 +104,48 @@ TEST_F(GmodalixJob, WrittenFileReadsBackToTheSameJob) {
   EXPECT_NE(plain.find("ATOM Mn_1 Mn_1  0.10000  0.20000  0.30000\n"), std::string::npos);
 }
 
+// Both examples written back without edits are the user's files; an edited atom rewrites only
+// the atom line, and the little-group block, the comments and the long title stay.
+TEST_F(GmodalixJob, WrittenBackFileKeepsEveryLineThatWasNotEdited) {
+  for (const char* name : {"mnp21m", "mnp21m_auto"}) {
+    SCOPED_TRACE(name);
+    const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "mn_p21m_modalix" / (std::string(name) + ".smb");
+    const std::string original = read_file(example);
+    fs::copy_file(example, dir_ / "in.smb", fs::copy_options::overwrite_existing);
+    Gmodalix_Job job;
+    job.file_path = "in";
+    ASSERT_EQ(gmodalix::Read_Modalix_Smb(job), "");
+    EXPECT_EQ("TITLE " + job.title, original.substr(0, original.find('\n')));
+    job.code = "out";
+    ASSERT_EQ(gmodalix::Write_Modalix_Smb(job), "");
+    EXPECT_EQ(read_file(dir_ / "out.smb"), original);
+
+    job.atoms[0].x = 0.15;
+    ASSERT_EQ(gmodalix::Write_Modalix_Smb(job), "");
+    std::string expected = original;
+    const auto atom = expected.find("ATOM Mn Mn 0.10000  0.20000  0.30000\n");
+    ASSERT_NE(atom, std::string::npos);
+    expected.replace(atom, 37, "ATOM Mn   Mn    0.15000  0.20000  0.30000\n");
+    EXPECT_EQ(read_file(dir_ / "out.smb"), expected);
+  }
+}
+
+// Switching to sublattices replaces the ATOM lines by the block with its position lines; an edit
+// of the block replaces the block and its position lines together.
+TEST_F(GmodalixJob, SublatticeBlockIsRewrittenWithItsPositionLines) {
+  std::ofstream(dir_ / "s.smb") << ("TITLE s\n! kept\nSPGR P 1\nSUBL Mn 2\nAt 0.1 0.2 0.3\nAt 0.4 0.5 0.6\nVERBOSE\n");
+  Gmodalix_Job job;
+  job.file_path = "s";
+  ASSERT_EQ(gmodalix::Read_Modalix_Smb(job), "");
+  ASSERT_EQ(job.atom_count, 2);
+  job.code = "s";
+  job.atoms[1].z = 0.7;
+  ASSERT_EQ(gmodalix::Write_Modalix_Smb(job), "");
+  EXPECT_EQ(read_file(dir_ / "s.smb"),
+            "TITLE s\n! kept\nSPGR P 1\nSUBL Mn       2\nAt     0.10000  0.20000  0.30000\n"
+            "At     0.40000  0.50000  0.70000\nVERBOSE\n");
+}
+
 TEST_F(GmodalixJob, MissingFileIsReported) {
   Gmodalix_Job job;
   job.file_path = "none";

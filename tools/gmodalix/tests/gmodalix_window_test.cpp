@@ -88,6 +88,26 @@ TEST_F(GmodalixWindow, RunStartsModalixOnTheCodeAndShowsItsReport) {
             2);
 }
 
+// Run on the example with an edited atom writes the user's file back with that edit only, so
+// modalix still reads the given little group instead of building one.
+TEST_F(GmodalixWindow, RunKeepsTheLittleGroupOfTheExample) {
+  const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "mn_p21m_modalix" / "mnp21m.smb";
+  fs::copy_file(example, dir_ / "mnp21m.smb");
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (fs::path(MODALIX_EXE).parent_path().string() + ":" + old_path).c_str(), 1);
+  run(Script{}.change_cell(101, 1013, 2, 1, "0.15").menu(40002).event(close_child()), {"mnp21m.smb"}, true);
+  setenv("PATH", old_path.c_str(), 1);
+  std::ifstream ex(example);
+  std::string expected((std::istreambuf_iterator<char>(ex)), {});
+  expected.replace(expected.find("ATOM Mn Mn 0.10000"), 36, "ATOM Mn   Mn    0.15000  0.20000  0.30000");
+  std::ifstream smb(dir_ / "mnp21m.smb");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(smb)), {}), expected);
+  std::ifstream bsr(dir_ / "mnp21m.bsr");
+  const std::string report((std::istreambuf_iterator<char>(bsr)), {});
+  EXPECT_NE(report.find("LIST OF READ LITTLE GROUP OPERATORS AND IRREPS"), std::string::npos);
+  EXPECT_EQ(report.find("COSET REPRESENTATIVES"), std::string::npos);
+}
+
 TEST_F(GmodalixWindow, EmptyKVectorCellFailsTheCheckAndRunsNothing) {
   Script s = typed("kbad");
   s.change_cell(101, 1007, 2, 1, "").menu(40002).box();

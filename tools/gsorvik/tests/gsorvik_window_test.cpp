@@ -3,6 +3,8 @@
 // listing, and the field changes set up the twin fields and the domain grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -24,8 +26,8 @@ namespace {
 class GsorvikWindow : public tool_tests::Window_Test {
  protected:
   GsorvikWindow() : Window_Test("gsorvik_window_", "gsorvik.res") {}
-  static void run(Script s, std::vector<std::string> args = {}) {
-    start_script(std::move(s));
+  static void run(Script s, std::vector<std::string> args = {}, bool processes = false) {
+    start_script(std::move(s), processes);
     gsorvik::Main_Gsorvik(args);
     PK::WDialogSelect(102);
   }
@@ -112,12 +114,74 @@ TEST_F(GsorvikWindow, ArgumentIsReadAndRunStartsSorvikOnTheCode) {
 }
 
 // Save checks the dialog first: a cell with five numbers is refused and nothing is written.
+// Save and Run check the dialog first: a cell with five numbers is refused, nothing is written
+// and nothing runs.
 TEST_F(GsorvikWindow, BadCellFailsTheCheckAndNothingIsWritten) {
   run(Script{}.change(102, 1004, "c").change(102, 1006, "1 2 3 90 90").menu(40005).box().menu(40008).box());
   EXPECT_EQ(boxes(), (std::vector<std::string>{"Bad Cell Parameters were introduced!",
-                                                "The file .out does not exist!"}));
+                                                "Bad Cell Parameters were introduced!"}));
   EXPECT_TRUE(platform::Scripted.of("file-dialog").empty());
+  EXPECT_TRUE(platform::Scripted.of("process").empty());
   EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+// Run with edits not saved asks first: Yes saves them into the code's control file and runs it,
+// No runs the file as saved, Cancel runs nothing; the file changes only on Yes.
+TEST_F(GsorvikWindow, RunAsksWhetherToSaveTheEditsFirst) {
+  const fs::path ex = fs::path(KSX_EXAMPLES_DIR) / "sorvik_pbso4_reduction";
+  struct Case {
+    int answer;
+    bool runs;
+    bool saved;
+  };
+  for (const Case c : {Case{platform::Answer_Yes, true, true}, Case{platform::Answer_No, true, false},
+                       Case{platform::Answer_Cancel, false, false}}) {
+    SCOPED_TRACE(c.answer);
+    fs::copy_file(ex / "pbso4.red", dir_ / "pbso4.red", fs::copy_options::overwrite_existing);
+    Script s;
+    s.change(102, 1008, "P 21 21 21").menu(40008).box(c.answer);
+    if (c.runs) s.box();
+    run(s, {(dir_ / "pbso4.red").string()});
+    const auto shown = boxes();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown[0].find("not saved in pbso4.red"), std::string::npos) << shown[0];
+    EXPECT_EQ(platform::Scripted.of("process").size(), c.runs ? 1u : 0u);
+    std::ifstream in(dir_ / "pbso4.red");
+    const std::string red((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(red.find("P 21 21 21") != std::string::npos, c.saved) << red;
+  }
+  // Without edits Run asks nothing.
+  fs::copy_file(ex / "pbso4.red", dir_ / "pbso4.red", fs::copy_options::overwrite_existing);
+  run(Script{}.menu(40008).box(), {(dir_ / "pbso4.red").string()});
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"The file pbso4red.out does not exist!"}));
+}
+
+// A run that sorvik stops (a space group it cannot build) shows sorvik's own message with the
+// file and line in the window, and not the listing of the run before.
+TEST_F(GsorvikWindow, FailedRunShowsSorviksErrorAndNotTheEarlierListing) {
+  const fs::path ex = fs::path(KSX_EXAMPLES_DIR) / "sorvik_pbso4_reduction";
+  for (const char* f : {"pbso4.red", "pbso4_measured.hkl"}) fs::copy_file(ex / f, dir_ / f);
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (fs::path(SORVIK_EXE).parent_path().string() + ":" + old_path).c_str(), 1);
+  run(Script{}
+          .menu(40008)
+          .event(close_child())
+          .change(102, 1008, "P 9 9")
+          .menu(40008)
+          .box(platform::Answer_Yes)
+          .box(),
+      {(dir_ / "pbso4.red").string()}, true);
+  setenv("PATH", old_path.c_str(), 1);
+  ASSERT_EQ(platform::Scripted.of("process").size(), 2u);
+  const auto windows = of("window");
+  EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
+                          [](const std::string& w) { return w.find("Sorvik Text Editor") != std::string::npos; }),
+            1);
+  const auto shown = boxes();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[1].find("Sorvik stopped with an error"), std::string::npos) << shown[1];
+  EXPECT_NE(shown[1].find("\"P 9 9\" cannot be built"), std::string::npos) << shown[1];
+  EXPECT_NE(shown[1].find("In file: pbso4.red, line: 5"), std::string::npos) << shown[1];
 }
 
 // Average K-domains needs three numbers in the K-vector field; the domain count enables and

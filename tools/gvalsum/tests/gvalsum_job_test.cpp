@@ -64,35 +64,40 @@ TEST_F(GvalsumJob, ReadsKeywordsFromTheUpperCaseKeyLine) {
   EXPECT_EQ(job.map_text, "");
 }
 
-TEST_F(GvalsumJob, WrittenJobReadsBackAndDropsUneditedInstructions) {
-  write("j.kxf", std::string("Title Fluorite\n") + kStructure +
-                     "DISTANCES\nVDIST\nMAP 16 16 16 F-1 3.0\nDMAX 3.0 2.8\nTOL 12\n");
+TEST_F(GvalsumJob, WrittenBackFileKeepsEveryLineThatWasNotEdited) {
+  const std::string original = std::string("Title Fluorite\n! cell first\n") + kStructure +
+                               "DISTANCES\nVDIST\nMAP 16 16 16 F-1 3.0\nDMAX 3.0 2.8\nTOL 12\n";
+  write("j.kxf", original);
   Gvalsum_Job job = read("j");
   job.code = "k";
   ASSERT_EQ(gvalsum::Write_Valsum_Kxf(job), "");
+  EXPECT_EQ(read_file(dir_ / "k.kxf"), original);
+
+  // Edits rewrite their own lines in place; an instruction switched off goes, a new one is added.
+  job.title = "Fluorite edited";
+  job.atom_strings[1] = "F1 F1- 0.25 0.25 0.25 0.80 0.0416667";
+  job.distances = 0;
+  job.restraints = 1;
+  job.tolerance_text = "   15.00";
+  ASSERT_EQ(gvalsum::Write_Valsum_Kxf(job), "");
   const std::string text = read_file(dir_ / "k.kxf");
-  EXPECT_EQ(text.find("VDIST"), std::string::npos);
-  std::istringstream lines(text);
-  std::string line, last, before_last;
-  while (std::getline(lines, line)) {
-    before_last = last;
-    last = line;
-  }
-  EXPECT_EQ(before_last.size(), 135u);
-  EXPECT_EQ(last.size(), 135u);
-  EXPECT_EQ(before_last.substr(0, 17), "DMAX  3.000 2.800");
-  EXPECT_EQ(last.substr(0, 13), "TOL    12.000");
+  EXPECT_EQ(text.substr(0, text.find("Atom")),
+            "Title Fluorite edited\n! cell first\nCELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\n");
+  EXPECT_NE(text.find("Atom Ca1   Ca2+    0.00   0.00   0.00   0.50  0.0208333\n"
+                      "Atom F1 F1- 0.25 0.25 0.25 0.80 0.0416667\nVDIST\nMAP 16 16 16 F-1 3.0\nDMAX 3.0 2.8\nTOL     15.00"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("DISTANCES"), std::string::npos);
+  EXPECT_NE(text.find("\nRESTRAINTS \n"), std::string::npos);
 
   const Gvalsum_Job back = read("k");
-  EXPECT_EQ(back.title, job.title);
-  EXPECT_EQ(back.space_group, job.space_group);
-  EXPECT_EQ(back.cell, job.cell);
+  EXPECT_EQ(back.title, "Fluorite edited");
   EXPECT_EQ(back.atom_strings, job.atom_strings);
-  EXPECT_EQ(back.distances, 1);
-  EXPECT_EQ(back.map, 1);
+  EXPECT_EQ(back.distances, 0);
+  EXPECT_EQ(back.restraints, 1);
   EXPECT_EQ(back.map_text, "16 16 16 F-1 3.0");
-  EXPECT_EQ(back.dmax_text, job.dmax_text);
-  EXPECT_EQ(back.tolerance_text, job.tolerance_text);
+  EXPECT_EQ(back.dmax_text, " 3.000 2.800");
+  EXPECT_EQ(back.tolerance_text, "  15.000");
 
   // The structure part is read by the library's own reader to the same structure.
   KSX_Structure_Input::Cell_Type cell;
@@ -102,6 +107,24 @@ TEST_F(GvalsumJob, WrittenJobReadsBackAndDropsUneditedInstructions) {
   KSX_Structure_Input::Read_Xtal_Structure_File("k.kxf", cell, spg, atoms, std::string("KXF"));
   EXPECT_FALSE(KSX_Structure_Input::Input_Error) << KSX_Structure_Input::Input_Error_Text;
   EXPECT_EQ(atoms.N_Atoms, 2);
+}
+
+TEST_F(GvalsumJob, NewJobIsWrittenInTheFrontEndsLayout) {
+  Gvalsum_Job job;
+  job.code = "n";
+  job.title = "New";
+  job.cell = "5 5 5 90 90 90";
+  job.space_group = "P m -3 m";
+  job.atom_count = 1;
+  job.atom_strings = {"Ca1 Ca2+ 0 0 0 0.5 1"};
+  ASSERT_EQ(gvalsum::Write_Valsum_Kxf(job), "");
+  const std::string text = read_file(dir_ / "n.kxf");
+  EXPECT_EQ(text.substr(0, text.find("!  Atom")),
+            "Title New\n!   Unit cell parameters:  a, b, c, Alpha, Beta, Gamma\nCell  5 5 5 90 90 90\n"
+            "!     Space Group\nSpgr  P m -3 m\n");
+  const auto tol = text.find("TOL     20.00");
+  ASSERT_NE(tol, std::string::npos);
+  EXPECT_EQ(text.find('\n', tol) - tol, 135u);
 }
 
 TEST_F(GvalsumJob, NoAtomsWritesNoAtomLines) {

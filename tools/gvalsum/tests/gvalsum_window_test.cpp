@@ -66,7 +66,7 @@ TEST_F(GvalsumWindow, TypedJobIsSavedAndReadsBack) {
   EXPECT_EQ(back.dmax_text, " 3.200 0.000");
 }
 
-// Open reads a job file into the dialog; Run writes it, starts valsum with the code (argument
+// Open reads a job file into the dialog; Run writes it back with the edits, starts valsum with the code (argument
 // vector, hidden, waiting) and shows CODE.bvs, which holds the Ca sum of fluorite.
 TEST_F(GvalsumWindow, RunStartsValsumOnTheCodeAndShowsItsListing) {
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "valsum_fluorite" / "fluorite.kxf", dir_ / "fluorite.kxf");
@@ -85,6 +85,14 @@ TEST_F(GvalsumWindow, RunStartsValsumOnTheCodeAndShowsItsListing) {
   std::ifstream in(dir_ / "fluorite.bvs");
   std::string bvs((std::istreambuf_iterator<char>(in)), {});
   EXPECT_NE(bvs.find("1.94"), std::string::npos);
+  // The job file is the user's file with only the edit (the map switched off): VDIST and the
+  // comment stay, so the listing keeps its polyhedra distortion.
+  std::ifstream ex(fs::path(KSX_EXAMPLES_DIR) / "valsum_fluorite" / "fluorite.kxf");
+  std::string expected((std::istreambuf_iterator<char>(ex)), {});
+  expected.erase(expected.find("MAP "));
+  std::ifstream kxf(dir_ / "fluorite.kxf");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kxf)), {}), expected);
+  EXPECT_NE(bvs.find("Distortion for Coordination Polyhedra"), std::string::npos);
   // The running dialog was shown while valsum ran and the status bar told it.
   bool shown = false;
   for (const auto& d : of("dialog-show")) shown = shown || d.rfind("105 ", 0) == 0;
@@ -92,6 +100,16 @@ TEST_F(GvalsumWindow, RunStartsValsumOnTheCodeAndShowsItsListing) {
   bool told = false;
   for (const auto& st : of("status")) told = told || st.find("Valsum Program is running...") != std::string::npos;
   EXPECT_TRUE(told);
+}
+
+// The form is shown as the main window's client area, under its menu and tool bar (the shared
+// main window of the front-ends), not as a window of its own in front of them.
+TEST_F(GvalsumWindow, FormIsTheClientAreaUnderTheMenu) {
+  run(Script{});
+  const auto shown = of("dialog-show");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("101 ", 0), 0u) << shown[0];
+  EXPECT_NE(shown[0].find(" main window"), std::string::npos) << shown[0];
 }
 
 TEST_F(GvalsumWindow, CountFieldsSizeAndLabelTheGrids) {

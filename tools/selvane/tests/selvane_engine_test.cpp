@@ -165,15 +165,58 @@ TEST_F(SelvaneRun, ThresholdDecidesRejectionAndEqualityNeitherCountsNorRejects) 
   EXPECT_EQ(Selvane::Last_Listed.size(), 13u);
 }
 
-TEST_F(SelvaneRun, WeakFirstReflectionIsFlaggedGoodButNotCounted) {
+// The first reflection of the file is judged as every other: a weak one is not good.
+TEST_F(SelvaneRun, WeakFirstReflectionIsNotGood) {
   Recorder rec;
   write("refl.hkl",
         "   1   0   0    1.00    1.00\n   2   0   0  100.00    1.00\n   0   2   0  100.00    1.00\n"
         "   0   0   2  100.00    1.00\n   1   1   0  100.00    1.00\n   1   0   1  100.00    1.00\n");
   ASSERT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Done);
   auto rep = lines("job.spg");
-  EXPECT_TRUE(has(rep, "       1   0   0      1.0000      1.0000   1"));
+  EXPECT_TRUE(has(rep, "       1   0   0      1.0000      1.0000   0"));
   EXPECT_TRUE(has(rep, " => Number of good reflections  :     5"));
+}
+
+// The shipped example (complete simulated P n m a data with a weak, insignificant 0 0 1) gives
+// P n m a first, and the same list whatever the order of the file: 0 0 1 first, last, or the
+// whole file reversed.
+TEST_F(SelvaneRun, ExampleGivesPnmaFirstInAnyOrderOfTheFile) {
+  const fs::path ex = fs::path(KSX_EXAMPLES_DIR) / "selvane_pbso4";
+  fs::copy_file(ex / "pbso4.kxf", "pbso4.kxf");
+  std::vector<std::string> file = lines((ex / "pbso4_sim.hkl").string());
+  const auto weak = std::find_if(file.begin(), file.end(),
+                                 [](const std::string& l) { return l.rfind("   0   0   1", 0) == 0; });
+  ASSERT_NE(weak, file.end());
+  const std::string weak_line = *weak;
+  file.erase(weak);
+  std::vector<std::string> reversed(file.rbegin(), file.rend());
+  reversed.insert(reversed.begin() + static_cast<std::ptrdiff_t>(reversed.size() / 2), weak_line);
+  std::vector<std::string> first = file, last = file;
+  first.insert(first.begin(), weak_line);
+  last.push_back(weak_line);
+
+  std::vector<std::vector<std::string>> lists;
+  for (const auto* order : {&first, &last, &reversed}) {
+    std::ofstream out("pbso4_sim.hkl");
+    for (const auto& l : *order) out << l << "\n";
+    out.close();
+    Recorder rec;
+    Selvane::Selvane_Settings = {};
+    Selvane::Selvane_Settings.argument = "pbso4.kxf";
+    Selvane::Read_Selvane_Kxf();
+    ASSERT_EQ(Selvane::Selvane_Settings.error, 0);
+    Selvane::Selvane_Settings.code = "job";
+    ASSERT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Done);
+    ASSERT_FALSE(Selvane::Last_Listed.empty());
+    EXPECT_EQ(Selvane::Last_Listed[0].number, 62);
+    EXPECT_EQ(Selvane::Last_Listed[0].absences, 44);
+    std::vector<std::string> listed;
+    for (const auto& g : Selvane::Last_Listed)
+      listed.push_back(std::to_string(g.number) + " " + g.hall + " " + std::to_string(g.absences));
+    lists.push_back(listed);
+  }
+  EXPECT_EQ(lists[1], lists[0]);
+  EXPECT_EQ(lists[2], lists[0]);
 }
 
 TEST_F(SelvaneRun, TooFewGoodReflectionsStopsAndTheReportEndsAfterTheList) {
@@ -192,6 +235,25 @@ TEST_F(SelvaneRun, MissingReflectionFileWritesNoReport) {
   EXPECT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Missing_File);
   EXPECT_EQ(rec.errors, std::vector<std::string>{"Sorry, not found the reflection file refl.hkl"});
   EXPECT_FALSE(fs::exists("job.spg"));
+}
+
+// A powder list's first reflection is good only when it stands clear of its neighbour, as the
+// others must of theirs.
+TEST_F(SelvaneRun, PowderFirstReflectionIsJudgedByItsNeighbour) {
+  for (const auto& [second, good] : std::vector<std::pair<std::string, int>>{{"10.05", 0}, {"15.00", 1}}) {
+    SCOPED_TRACE(second);
+    Recorder rec;
+    auto& S = Selvane::Selvane_Settings;
+    S.powder = true;
+    S.reflection_file = "pow.int";
+    S.wavelength = 1.5406;
+    write("pow.int", "Pattern Lambda: 1.5406\n8\n1 0 0 1 100. 1. 10. 0.1\n1 1 0 1 100. 1. " + second +
+                         " 0.1\n1 1 1 1 100. 1. 20. 0.1\n2 0 0 1 100. 1. 25. 0.1\n2 1 0 1 100. 1. 30. 0.1\n"
+                         "2 1 1 1 100. 1. 35. 0.1\n2 2 0 1 100. 1. 38. 0.1\n2 2 1 1 100. 1. 39. 0.1\n");
+    Selvane::Select_Space_Groups();
+    EXPECT_TRUE(has(lines("job.spg"),
+                    "       1   0   0    100.0000      1.0000     10.0000      0.1000   " + std::to_string(good)));
+  }
 }
 
 TEST_F(SelvaneRun, PowderListStopsAtTheAngleLimit) {

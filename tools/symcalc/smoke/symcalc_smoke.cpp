@@ -21,9 +21,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", platform::Resource_Error_Text.c_str());
     return 1;
   }
-  pull_kit::WindowOpen("Symmetry Calculator", 0, 0);
-  pull_kit::WDialogLoad(102);
-  pull_kit::WDialogShow(20, 125, 0, pull_kit::Modeless);
+  Symcalc::Open_Symmetry_Calculator_Window();
   pull_kit::WDialogPutString(1008, "P 21/c");
   Symcalc::Go_Space_Group();
   Symcalc::Show_Operator_Symbol();

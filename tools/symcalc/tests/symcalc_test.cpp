@@ -33,10 +33,7 @@ class SymcalcDialog : public ::testing::Test {
     PK::Reset_Kit();
     Symcalc::Current_Group = {};
     Symcalc::Current_Group.Number = 0;
-    PK::WindowOpen("Symmetry Calculator", 0, 0);
-    PK::WDialogLoad(102);
-    PK::WDialogShow(20, 125, 0, PK::Modeless);
-    PK::WMessageEnable(platform::Event_Field_Changed, 1);
+    Symcalc::Open_Symmetry_Calculator_Window();
     for (;;) {
       int type = 0;
       PK::Win_Message m;
@@ -69,6 +66,21 @@ class SymcalcDialog : public ::testing::Test {
     return v;
   }
 };
+
+// The form is the main window's client area, so the window's close request (its frame, Alt+F4)
+// is the one that ends the program; no other window is opened.
+TEST_F(SymcalcDialog, FormIsTheClientAreaOfTheOneWindow) {
+  run(Script{});
+  std::vector<std::string> shown, windows;
+  for (auto& r : platform::Scripted.records) {
+    if (r.kind == "dialog-show") shown.push_back(r.detail);
+    if (r.kind == "window") windows.push_back(r.detail);
+  }
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("102 ", 0), 0u) << shown[0];
+  EXPECT_NE(shown[0].find(" main window"), std::string::npos) << shown[0];
+  EXPECT_EQ(windows.size(), 1u);
+}
 
 TEST_F(SymcalcDialog, GoShowsTheGroupAndTheFullOrReducedOperatorList) {
   run(Script{}.change(102, 1008, "P 21/c").push(102, 1009).push(102, 1006));

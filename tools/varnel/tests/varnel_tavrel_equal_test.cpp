@@ -1,6 +1,6 @@
 // The PbSO4 X-ray pattern of varnel against the refinement program's own calculation of the same
 // model, run in this process: an X-ray calculation job without noise, one wavelength, no
-// asymmetry, no polarisation (monochromator term 0), the Thompson-Cox-Hastings pseudo-Voigt with
+// asymmetry, the polarisation 1 + cos^2 2theta (monochromator term 1), the Thompson-Cox-Hastings pseudo-Voigt with
 // the same U V W X, the Lorentzian size as Y / cos(theta) and the Gaussian size as
 // GauSiz / cos^2(theta), scale 1/V, no background and the peak base of varnel's window.
 //
@@ -74,7 +74,7 @@ std::string control_file(const Varnel_Job& j, double scale, double wdt) {
   s += "   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n";
   s += "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n";
   s += fmt(" %.6f", j.lambda) + fmt(" %.6f", j.lambda) + "  0.00000   70.000" + fmt(" %8.3f", wdt) +
-       "  0.0000  0.0000    0.00    0.0000  0.0000\n";
+       "  1.0000  0.0000    0.00    0.0000  0.0000\n";
   s += "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
   s += "  1  0.10  1.00  1.00  1.00  1.00" + fmt(" %11.4f", j.thmin) + fmt(" %10.6f", j.step) +
        fmt(" %10.4f", j.thmax) + "   0.000   0.000\n";
@@ -165,7 +165,9 @@ Comparison compare(const Varnel_Job& job, double wdt, const std::string& tag, bo
     const double edge = tth - pk.half_range * pk.fwhm;
     const int j = static_cast<int>(std::floor((edge - job.thmin) / job.step + 1e-9));
     if (j < 0 || j >= n || !(d.pattern.x[j] < edge)) continue;
-    const double weight = rf.mult * d.cell.rcell_volume * rf.fcalc * rf.fcalc * 0.5 / (cost * sint * sint);
+    const double cos2t = 1.0 - 2.0 * sint * sint;
+    const double weight =
+        rf.mult * d.cell.rcell_volume * rf.fcalc * rf.fcalc * 0.5 * (1.0 + cos2t * cos2t) / (cost * sint * sint);
     ref[j] += weight * Pseudo_Voigt_Value(d.pattern.x[j] - tth, {pk.fwhm, pk.eta});
   }
   double top = 0.0, sm = 0.0, st = 0.0;

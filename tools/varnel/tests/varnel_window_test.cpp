@@ -4,6 +4,9 @@
 // states follow the commands.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <sstream>
+
 #include <filesystem>
 #include <fstream>
 
@@ -212,6 +215,37 @@ TEST_F(VarnelWindow, ShippedExampleOpensAndCalculates) {
   for (int i = 0; i < p.npts; ++i)
     if (p.ycalc[i] > p.ycalc[top]) top = i;
   EXPECT_NEAR(10.0 + 0.02 * top, 31.70, 0.1);
+
+  // The X-ray lines carry the Lorentz-polarisation factor: the areas of 220, 222, 420 and 422
+  // against 200 are those of rock salt with Cu K-alpha1 (without the polarisation 420 came out
+  // 65 % too strong).
+  auto area = [&p](int h, int k, int l) {
+    const double tth = 2 * std::asin(1.54056 * std::sqrt(h * h + k * k + l * l) / (2 * 5.6402)) * 180 / M_PI;
+    double a = 0;
+    for (int i = 0; i < p.npts; ++i)
+      if (std::abs(p.x[i] - tth) < 0.6) a += p.ycalc[i] * 0.02;
+    return a;
+  };
+  const double a200 = area(2, 0, 0);
+  struct Line {
+    int h, k, l;
+    double relative;
+  };
+  for (const Line& line : {Line{2, 2, 0, 62}, Line{2, 2, 2, 19}, Line{4, 2, 0, 20}, Line{4, 2, 2, 14}})
+    EXPECT_NEAR(100 * area(line.h, line.k, line.l) / a200, line.relative, 1.5) << line.h << line.k << line.l;
+
+  // The report holds the reflection list that the example's README promises.
+  std::ifstream rep(dir_ / "nacl.powder");
+  const std::string report((std::istreambuf_iterator<char>(rep)), {});
+  EXPECT_NE(report.find(" => CALCULATION OF X-RAY POWDER DIFFRACTION PATTERN"), std::string::npos);
+  std::istringstream lines(report);
+  bool listed = false;
+  for (std::string l; std::getline(lines, l);) {
+    std::istringstream w(l);
+    int h = -1, k = -1, m = -1;
+    if (w >> h >> k >> m && h == 4 && k == 2 && m == 0) listed = true;
+  }
+  EXPECT_TRUE(listed) << report;
 }
 
 }  // namespace
