@@ -41,8 +41,16 @@ std::string drop_word(const std::string& text) {
 
 void log_line(const std::string& line) { file_units::write_line(Log_Unit, line); }
 
-void keep_copy(const std::string& from, const std::string& to) {
-  if (exists(from)) pull_kit::IOsCopyFile(from, to);
+// Keeps a result file under its numbered name when the run wrote it. A copy that fails is
+// named in the log and in the pane (the next run replaces the source); false then.
+bool keep_copy(const std::string& from, const std::string& to) {
+  if (!exists(from) || pull_kit::IOsCopyFile(from, to)) return true;
+  const std::string line = " => Error copying file: " + from + " to " + to;
+  log_line(line);
+  Message_Unit = Screen_Unit;
+  Write_Message(line);
+  Message_Unit = Log_Unit;
+  return false;
 }
 
 // One complete run; its open files are closed (kept) afterwards.
@@ -294,17 +302,21 @@ bool Run_Window(std::string& command, bool clear_plot) {
     Message_Unit = Log_Unit;
     pull_kit::IOsDeleteFile(R + ".out");
     pull_kit::IOsDeleteFile(R + ".sum");
-    if (o.Save_Prf) keep_copy(R + ".prf", D + ".prf");
+    bool kept = true;
+    const auto keep = [&kept](const std::string& from, const std::string& to) { kept = keep_copy(from, to) && kept; };
+    if (o.Save_Prf) keep(R + ".prf", D + ".prf");
     for (int i = 1; i <= Nph; ++i) {
       const std::string p = std::to_string(i);
-      if (o.Save_Hkl) keep_copy(R + p + ".hkl", D + "_" + p + ".hkl");
+      if (o.Save_Hkl) keep(R + p + ".hkl", D + "_" + p + ".hkl");
       if (o.Save_Mic) {
-        keep_copy(R + p + ".mic", D + "_" + p + ".mic");
-        keep_copy(R + "_strain_" + p + ".str", D + "_strain_" + p + ".str");
-        keep_copy(R + "_size_" + p + ".siz", D + "_size_" + p + ".siz");
+        keep(R + p + ".mic", D + "_" + p + ".mic");
+        keep(R + "_strain_" + p + ".str", D + "_strain_" + p + ".str");
+        keep(R + "_size_" + p + ".siz", D + "_size_" + p + ".siz");
       }
-      if (o.Save_Dis) keep_copy(R + "_" + p + ".dis", D + "_" + p + ".dis");
+      if (o.Save_Dis) keep(R + "_" + p + ".dis", D + "_" + p + ".dis");
     }
+    // A file whose results were not all kept counts as failed.
+    if (!kept && !failed) ++failed_count;
     log_line(std::string(80, '-'));
   }
   Message_Unit = Screen_Unit;

@@ -413,6 +413,27 @@ TEST(WindowedRefinement, SequentialSeriesMarksFailedJobs) {
   fs::remove_all(dir);
 }
 
+// A result file of the series that cannot be kept (its numbered name is taken by a folder) is
+// named in the pane, and the series does not end as normal.
+TEST(WindowedRefinement, SequentialSeriesNamesAResultFileItCouldNotKeep) {
+  const fs::path dir = scratch("pbso4_seq_copy");
+  if (!prepare_example(dir)) GTEST_SKIP() << "PBSO4.XRA is not available";
+  fs::copy_file(dir / "PBSO4.XRA", dir / "scan1.XRA");
+  fs::copy_file(dir / "pbso4.pcr", dir / "seq.pcr");
+  fs::create_directories(dir / "scan1.prf");
+  Window_Session s(dir, Script{}.dialog(101, {{1007, "seq"}, {1009, "scan"}, {1011, "XRA"}, {1014, "1"},
+                                              {1015, "1"}, {1017, "1"}}, 1));
+  Start_Window({});
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Sequential}));
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
+  const std::string pane = s.pane_text();
+  EXPECT_NE(pane.find(" => Error copying file: seq.prf to scan1.prf"), std::string::npos) << pane;
+  EXPECT_NE(read_file(dir / "seq.log").find(" => Error copying file: seq.prf to scan1.prf"), std::string::npos);
+  EXPECT_NE(pane.find("=> Abnormal end...Details in seq.log file"), std::string::npos) << pane;
+  EXPECT_EQ(pane.find("=> Normal end"), std::string::npos) << pane;
+  s.remove_folder = true;
+}
+
 // The example with Ls2 = -4 in its output line, so that the stop-request file is polled.
 void ask_for_polls(const fs::path& pcr) {
   std::string text = read_file(pcr);
