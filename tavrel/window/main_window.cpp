@@ -1,6 +1,7 @@
 #include "tavrel/window/main_window.h"
 
 #include <cmath>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "tavrel/file_opening.h"
 #include "tavrel/main_program.h"
 #include "tavrel/messages.h"
 #include "tavrel/program_hooks.h"
@@ -75,13 +77,18 @@ void rewrite_last_folder() {
   fs::rename(tmp, path, ec);
 }
 
-// A run started from a handler: a fatal stop shows its box and ends the program.
+// A run started from a handler: a stop that ends the run shows its box, and the window stays
+// with the job. The next run starts its plot from the full range.
 template <class F>
 void guarded(F&& run) {
   try {
     run();
   } catch (const Program_Stop& stop) {
-    Window_Fatal_Stop(stop);
+    Window_Run_Stop(stop);
+    Plot_Reset_Pending = true;
+  } catch (const std::exception& e) {
+    Window_Run_Stop(Program_Stop{std::string(" => Unexpected failure: ") + e.what(), Exit_Failure});
+    Plot_Reset_Pending = true;
   }
 }
 
@@ -90,7 +97,7 @@ void guarded(F&& run) {
 bool scan_control_file(const std::string& code) {
   std::ifstream in(code + ".pcr");
   if (!in) {
-    Error_Message_Box("! Error opening the " + code + ".pcr" + " file !");
+    Error_Message_Box("! Error opening the " + code + ".pcr" + " file !" + Read_Failure_Reason_Text(code + ".pcr"));
     return false;
   }
   std::string line;
@@ -128,7 +135,8 @@ void command_line_start(const std::vector<std::string>& args) {
   }
   const std::string word = unquote(word1);
   // A relative name is taken from the start folder; an absolute one as it is.
-  const std::string path = (!word.empty() && word[0] == Dir_Separator) ? word : fixfmt::trimmed(Start_Folder) + word;
+  const std::string origin = fixfmt::trimmed(Start_Folder);
+  const std::string path = (!word.empty() && word[0] == Dir_Separator) ? word : origin + word;
   std::string name, folder;
   Split_Path(path, name, folder);
   File_Names(0) = Control_File_Code(name);
@@ -150,7 +158,14 @@ void command_line_start(const std::vector<std::string>& args) {
         stem = d;
         ext = ".dat";
       }
-      found = !stem.empty() && (exists(stem + ext) || exists(stem + ".int"));
+      const auto present = [&ext](const std::string& s) { return exists(s + ext) || exists(s + ".int"); };
+      found = !stem.empty() && present(stem);
+      // A relative name not found beside the control file is the one the user meant from the
+      // folder the program was started in.
+      if (!found && !stem.empty() && stem[0] != Dir_Separator && origin != folder && present(origin + stem)) {
+        stem = origin + stem;
+        found = true;
+      }
       File_Names(1) = stem;
       Data_Ext(1) = ext;
     }
@@ -165,9 +180,11 @@ void command_line_start(const std::vector<std::string>& args) {
   guarded(Run_Command);
 }
 
+// keep: a start without arguments, whose start folder is line 1 of the file; otherwise the
+// start folder (the working folder) stays and the file is emptied.
 void open_last_folder_file(bool keep) {
   const std::string& path = Main_State.Last_Folder_Path;
-  Start_Folder.clear();
+  if (keep) Start_Folder.clear();
   if (keep && exists(path)) {
     std::ifstream in(path);
     std::string line;
@@ -197,6 +214,14 @@ double Read_Shorten_Factor(const std::string& dim_path) {
     return (value >> f) ? f : 0.7;
   }
   return 0.7;
+}
+
+void Start_Editor() {
+  const std::string code = fixfmt::trimmed(File_Names(0));
+  if (code.empty()) return;
+  const std::string editor = Editor_Program();
+  const platform::Process_Result r = pull_kit::IOsCommand({editor, code + ".pcr"}, false, false);
+  if (!r.started) Error_Message_Box("! Error starting the editor: " + r.error + " !");
 }
 
 std::string Editor_Program() {
@@ -265,16 +290,18 @@ bool Handle_Event(const platform::Event& e) {
         case Item_Load:
           if (Seq_Mode == 0) {
             if (Select_Run_Files()) break;
+            S.Files_Loaded = true;
             guarded(Run_Command);
           } else {
             Sequential_Command.clear();
-            guarded([] { Run_Window(Sequential_Command); });
+            bool chosen = false;
+            guarded([&chosen] { chosen = Run_Window(Sequential_Command); });
+            // A cancelled dialog loads nothing.
+            if (chosen) S.Files_Loaded = true;
           }
-          S.Files_Loaded = true;
           break;
         case Item_Edit:
-          if (S.Files_Loaded)
-            pull_kit::IOsCommand({Editor_Program(), fixfmt::trimmed(File_Names(0)) + ".pcr"}, false, false);
+          if (S.Files_Loaded) Start_Editor();
           break;
         case Item_Sequential: set_mode(1); break;
         case Item_Normal: set_mode(0); break;

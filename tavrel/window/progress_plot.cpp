@@ -59,6 +59,47 @@ platform::Curve curve(const char* name, int colour, platform::Curve_Style style,
   return c;
 }
 
+// The legend: one row per curve (the base line of integrated data excepted), with a sample of
+// its colour and style, in a framed white box at the upper right of the plot frame. Drawn over
+// the plot in the pane's drawing units, so that every backend and writer shows it.
+void draw_legend(const platform::Plot& plot) {
+  constexpr double Row = 0.055, Right = Frame_High - 0.005, Top = Frame_High - 0.005, Width = 0.13;
+  std::vector<const platform::Curve*> rows;
+  for (const platform::Curve& c : plot.curves)
+    if (c.name != "Zero") rows.push_back(&c);
+  if (rows.empty()) return;
+  const double left = Right - Width, bottom = Top - Row * static_cast<double>(rows.size()) - 0.02;
+  pull_kit::IGrPlotMode(0);
+  pull_kit::IGrLineWidth(1);
+  pull_kit::IGrColour(platform::rgb(255, 255, 255));
+  pull_kit::IGrFillPattern(1);
+  pull_kit::IGrRectangle(left, bottom, Right, Top);
+  pull_kit::IGrColour(Black);
+  pull_kit::IGrFillPattern(0);
+  pull_kit::IGrRectangle(left, bottom, Right, Top);
+  pull_kit::WGrTextFont(0, 0, std::nullopt, 0.04);
+  pull_kit::IGrCharJustify("L");
+  double y = Top - 0.01 - Row / 2;
+  for (const platform::Curve* c : rows) {
+    pull_kit::IGrColour(c->colour);
+    const double x0 = left + 0.01, x1 = left + 0.045;
+    if (c->style == platform::Curve_Style::Points) {
+      pull_kit::IGrFillPattern(1);
+      pull_kit::IGrCircle((x0 + x1) / 2, y, 0.004);
+      pull_kit::IGrFillPattern(0);
+    } else if (c->name == "Bragg") {
+      pull_kit::IGrMoveTo((x0 + x1) / 2, y - Row / 3);
+      pull_kit::IGrLineTo((x0 + x1) / 2, y + Row / 3);
+    } else {
+      pull_kit::IGrMoveTo(x0, y);
+      pull_kit::IGrLineTo(x1, y);
+    }
+    pull_kit::IGrColour(Black);
+    pull_kit::IGrCharOut(x1 + 0.01, y - 0.012, c->name);
+    y -= Row;
+  }
+}
+
 }  // namespace
 
 int Plotted_Pattern() {
@@ -130,7 +171,10 @@ void Pane_To_Data(double px, double py, double& x, double& y) {
 }
 
 std::string Progress_Title(int w) {
-  const std::string file = fixfmt::trimmed(File_Names(w)) + fixfmt::trimmed(Data_Ext(w));
+  // The data file by its name: a folder it was chosen from is not repeated in the title.
+  std::string file = fixfmt::trimmed(File_Names(w)) + fixfmt::trimmed(Data_Ext(w));
+  const auto sep = file.find_last_of(Dir_Separator);
+  if (sep != std::string::npos) file.erase(0, sep + 1);
   const double chi2 = Agreement_Stats(w).All.Chi2;
   std::string t;
   if (Cry == 3) {
@@ -241,7 +285,9 @@ void Draw_Progress_Plot(std::optional<int> after_run) {
 
   pull_kit::WindowSelect(Plot_Pane);
   pull_kit::IGrClear();
+  pull_kit::IGrUnits(0.0, 0.0, 1.0, 1.0);
   pull_kit::IPgPlot(plot);
+  draw_legend(plot);
   Plot_Bitmap = std::move(plot);
   if (Show_Drawing_Now) Show_Drawing_Now();
 }

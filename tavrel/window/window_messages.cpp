@@ -20,8 +20,9 @@ void Install_Window_Messages() {
   Message_Style = Message_Form::Window;
   // A stop message that does not stop shows its box and the run goes on.
   Stop_Message_Output = [](const std::string& text) { Stop_Warning_Box(text); };
+  // A line for a unit that is not open reaches the pane, never the program's standard output.
   Message_Output = [](const std::string& line) {
-    if (Message_Unit == Screen_Unit) {
+    if (Message_Unit == Screen_Unit || !file_units::is_connected(Message_Unit)) {
       Append_Output_Line(line);
     } else {
       Write_To_Message_Unit(line);
@@ -47,12 +48,12 @@ void Stop_Warning_Box(const std::string& text) {
   pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, fixfmt::trimmed(text), "Stop/Warning Box");
 }
 
-void Window_Fatal_Stop(const Program_Stop& stop) {
+void Window_Run_Stop(const Program_Stop& stop) {
   Stop_Warning_Box(stop.Text);
+  Message_Unit = Screen_Unit;
   for (const std::string& failure : Discard_Run_Files()) Write_Message(failure);
   if (file_units::is_connected(Log_Unit)) file_units::close(Log_Unit);
-  Message_Unit = Screen_Unit;
-  platform::stop_program(stop.Exit_Status);
+  Write_Message(stop.Text);
 }
 
 void Set_Blank_Char(std::string& answer) { answer.clear(); }

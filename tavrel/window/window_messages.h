@@ -21,7 +21,7 @@ void Append_Output_Line(const std::string& text);
 
 // Binds the message seam and the keyboard question of the refinement code to the window
 // forms: window-form lines (" =>", G12.4 reals) to the text pane while Message_Unit is the
-// screen, else to that unit; a stop message that does not stop to Stop_Warning_Box; a blank
+// screen or a unit that is not open, else to that unit; a stop message that does not stop to Stop_Warning_Box; a blank
 // answer to every question (Set_Blank_Char).
 void Install_Window_Messages();
 
@@ -32,9 +32,11 @@ void Error_Message_Box(const std::string& text, std::optional<std::string> title
 // Modal box titled "Stop/Warning Box" with the stop icon and one OK button.
 void Stop_Warning_Box(const std::string& text);
 
-// The windowed form of a fatal stop: the box with the stop's text, the run's open files
-// dropped, then the end of the program with the stop's exit status.
-[[noreturn]] void Window_Fatal_Stop(const Program_Stop& stop);
+// The windowed form of a stop that ends a run: the box with the stop's text, the run's open
+// files dropped (the older files of their names stay), the log of a series closed, and the
+// text as the last line of the pane. The program goes on: the window keeps the job, so that
+// it can be edited and run again.
+void Window_Run_Stop(const Program_Stop& stop);
 
 // Sets answer to blank: the window form of a keyboard question.
 void Set_Blank_Char(std::string& answer);

@@ -41,8 +41,16 @@ std::string drop_word(const std::string& text) {
 
 void log_line(const std::string& line) { file_units::write_line(Log_Unit, line); }
 
-void keep_copy(const std::string& from, const std::string& to) {
-  if (exists(from)) pull_kit::IOsCopyFile(from, to);
+// Keeps a result file under its numbered name when the run wrote it. A copy that fails is
+// named in the log and in the pane (the next run replaces the source); false then.
+bool keep_copy(const std::string& from, const std::string& to) {
+  if (!exists(from) || pull_kit::IOsCopyFile(from, to)) return true;
+  const std::string line = " => Error copying file: " + from + " to " + to;
+  log_line(line);
+  Message_Unit = Screen_Unit;
+  Write_Message(line);
+  Message_Unit = Log_Unit;
+  return false;
 }
 
 // One complete run; its open files are closed (kept) afterwards.
@@ -77,11 +85,12 @@ void Write_Window_Banner() {
 }
 
 void Run_Command() {
-  pull_kit::WindowSelect(Plot_Pane);
-  pull_kit::IGrClear();
   if (Seq_Mode != 0) {
-    Run_Window(Sequential_Command);
+    // The plot of the previous run stays until a series really starts.
+    Run_Window(Sequential_Command, true);
   } else {
+    pull_kit::WindowSelect(Plot_Pane);
+    pull_kit::IGrClear();
     Write_Window_Banner();
     Processed_Count = 0;
     one_run(1);
@@ -112,7 +121,7 @@ Sequential_Options Get_Sequential_Options() {
   pull_kit::WDialogUnload(101);
   o.Control_Code = fixfmt::trimmed(trim_left(o.Control_Code));
   o.Data_Code = fixfmt::trimmed(trim_left(o.Data_Code));
-  o.Extension = fixfmt::trimmed(trim_left(o.Extension)).substr(0, 6);
+  o.Extension = fixfmt::trimmed(trim_left(o.Extension));
   return o;
 }
 
@@ -128,21 +137,19 @@ std::string Chi2_Line(const std::string& file, double chi2) {
   return fixfmt::trimmed(line);
 }
 
-void Run_Window(std::string& command) {
-  File_Names(0).clear();
-  Data_Ext(1).clear();
-  Processed_Count = 0;
-  Message_Unit = Screen_Unit;
+bool Run_Window(std::string& command, bool clear_plot) {
+  // The choices are read first: a cancelled dialog or a faulty command text leaves the job,
+  // the count and the plot of the previous run as they were.
   const std::string copy = command;
   Sequential_Options o;
   std::string data_code, ext;
+  int start_count = 0;
   if (!fixfmt::trimmed(command).empty()) {
     std::string text = trim_left(fixfmt::trimmed(command));
     command = text;
     if (text.find(' ') == std::string::npos) command_error(command);
-    File_Names(0) = text.substr(0, text.find(' '));
-    o.Control_Code = File_Names(0);
-    pull_kit::IOsCopyFile(File_Names(0) + ".pcr", File_Names(0) + "_init_save.pcr");
+    o.Control_Code = text.substr(0, text.find(' '));
+    pull_kit::IOsCopyFile(o.Control_Code + ".pcr", o.Control_Code + "_init_save.pcr");
     text = drop_word(text);
     command = text;
     if (text.find(' ') == std::string::npos) command_error(command);
@@ -172,7 +179,7 @@ void Run_Window(std::string& command) {
       if (!text.empty()) {
         std::istringstream in(text);
         int start = 0;
-        Processed_Count = (in >> start) ? start : 0;
+        start_count = (in >> start) ? start : 0;
       }
     } else {
       text.clear();
@@ -180,18 +187,30 @@ void Run_Window(std::string& command) {
     command = text;
   } else {
     o = Get_Sequential_Options();
-    File_Names(0) = o.Control_Code;
     data_code = o.Data_Code;
     ext = o.Extension.empty() ? ".dat" : o.Extension;
   }
-  const std::string R = fixfmt::trimmed(File_Names(0));
-  if (R.empty()) return;
+  const std::string R = fixfmt::trimmed(o.Control_Code);
+  if (R.empty()) return false;
+
+  if (clear_plot) {
+    pull_kit::WindowSelect(Plot_Pane);
+    pull_kit::IGrClear();
+  }
+  File_Names(0) = R;
+  Data_Ext(1).clear();
+  Processed_Count = start_count;
+  Message_Unit = Screen_Unit;
   const int step = o.Last >= o.First ? 1 : -1;
 
-  // The log of the series, started afresh.
-  Message_Unit = Log_Unit;
+  // The log of the series, started afresh. Without it the runs' messages would be lost (the
+  // listings are deleted after each run): the series does not start.
   if (file_units::is_connected(Log_Unit)) file_units::close(Log_Unit);
-  file_units::open(Log_Unit, R + ".log", file_units::Mode::Write);
+  if (file_units::open(Log_Unit, R + ".log", file_units::Mode::Write) != file_units::IO_OK) {
+    Error_Message_Box("! Error opening the " + R + ".log file !" + Failure_Reason_Text());
+    return true;
+  }
+  Message_Unit = Log_Unit;
   log_line("");
   log_line("");
   for (const char* l : {"   **********************************************************",
@@ -244,7 +263,7 @@ void Run_Window(std::string& command) {
       Write_Message("  Command line: " + fixfmt::trimmed(copy));
       Write_Message("  Initial file name: " + fixfmt::trimmed(File_Names(1)) + ext);
       Error_Message_Box("Abnormal end... Illegal format of data files' names!: " + fixfmt::trimmed(padded));
-      return;
+      return true;
     }
   }
   Write_Message("    ");
@@ -283,17 +302,21 @@ void Run_Window(std::string& command) {
     Message_Unit = Log_Unit;
     pull_kit::IOsDeleteFile(R + ".out");
     pull_kit::IOsDeleteFile(R + ".sum");
-    if (o.Save_Prf) keep_copy(R + ".prf", D + ".prf");
+    bool kept = true;
+    const auto keep = [&kept](const std::string& from, const std::string& to) { kept = keep_copy(from, to) && kept; };
+    if (o.Save_Prf) keep(R + ".prf", D + ".prf");
     for (int i = 1; i <= Nph; ++i) {
       const std::string p = std::to_string(i);
-      if (o.Save_Hkl) keep_copy(R + p + ".hkl", D + "_" + p + ".hkl");
+      if (o.Save_Hkl) keep(R + p + ".hkl", D + "_" + p + ".hkl");
       if (o.Save_Mic) {
-        keep_copy(R + p + ".mic", D + "_" + p + ".mic");
-        keep_copy(R + "_strain_" + p + ".str", D + "_strain_" + p + ".str");
-        keep_copy(R + "_size_" + p + ".siz", D + "_size_" + p + ".siz");
+        keep(R + p + ".mic", D + "_" + p + ".mic");
+        keep(R + "_strain_" + p + ".str", D + "_strain_" + p + ".str");
+        keep(R + "_size_" + p + ".siz", D + "_size_" + p + ".siz");
       }
-      if (o.Save_Dis) keep_copy(R + "_" + p + ".dis", D + "_" + p + ".dis");
+      if (o.Save_Dis) keep(R + "_" + p + ".dis", D + "_" + p + ".dis");
     }
+    // A file whose results were not all kept counts as failed.
+    if (!kept && !failed) ++failed_count;
     log_line(std::string(80, '-'));
   }
   Message_Unit = Screen_Unit;
@@ -309,6 +332,7 @@ void Run_Window(std::string& command) {
       Write_Message(" => Normal end...Details in " + R + ".log file");
     }
   }
+  return true;
 }
 
 }  // namespace tavrel::window

@@ -158,6 +158,42 @@ TEST(ProgressPlot, IntegratedDataAndAxisLabels) {
   }
 }
 
+// The names of the legend's rows with the colour of the sample drawn just before each.
+std::vector<std::pair<std::string, int>> legend_rows() {
+  std::vector<std::pair<std::string, int>> rows;
+  int sample = -1;
+  for (const platform::Primitive& p : platform::Windows[Plot_Pane].drawing.primitives) {
+    if (p.kind == platform::Primitive_Kind::Text) {
+      rows.emplace_back(p.text, sample);
+    } else if (p.kind != platform::Primitive_Kind::Rectangle) {
+      sample = p.colour;
+    }
+  }
+  return rows;
+}
+
+TEST(ProgressPlot, ALegendNamesEachCurveWithItsColour) {
+  Session s("plot_legend", Script{});
+  Start_Window({});
+  small_pattern();
+  int one = 1;
+  tavrel::Show_Progress(one);
+  const std::vector<std::pair<std::string, int>> profile = {{"Yobs", platform::rgb(255, 0, 0)},
+                                                           {"Ycal", platform::rgb(0, 0, 0)},
+                                                           {"Yobs-Ycal", platform::rgb(0, 0, 255)},
+                                                           {"Bragg", platform::rgb(0, 128, 0)}};
+  EXPECT_EQ(legend_rows(), profile);
+  // Drawn again with the plot (a zoom, a resize): one legend, not one over the other.
+  Set_Plot_Area();
+  Draw_Progress_Plot(1);
+  EXPECT_EQ(legend_rows(), profile);
+  // Integrated data: no reflection rows and no row for the base line.
+  Int(1) = 1;
+  Draw_Progress_Plot(1);
+  const std::vector<std::pair<std::string, int>> integrated(profile.begin(), profile.begin() + 3);
+  EXPECT_EQ(legend_rows(), integrated);
+}
+
 void write(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
 
 const char* const Single = "title\n!Job Npr\n   0   5\n";
@@ -214,6 +250,14 @@ TEST(RunFiles, DataFileDialogAndCancels) {
     EXPECT_FALSE(Main_State.Files_Loaded);
     EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
     EXPECT_TRUE(platform::Scripted.of("process").empty());
+    // The same in sequential mode: the options dialog cancelled.
+    platform::use_scripted_backend(Script{}.dialog(101, {}, 2));
+    EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Sequential}));
+    EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_FALSE(Main_State.Files_Loaded);
+    EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
+    EXPECT_TRUE(platform::Scripted.of("process").empty());
   }
   {
     Session s("files_unreadable", Script{}.file("x.pcr").box().cancel_file());
@@ -221,15 +265,80 @@ TEST(RunFiles, DataFileDialogAndCancels) {
     EXPECT_TRUE(Select_Run_Files());
     EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "! Error reading the x.pcr file !");
   }
+  {
+    // A control file that cannot be opened is named with the system's reason.
+    Session s("files_missing", Script{}.file("gone.pcr").box().box().cancel_file());
+    EXPECT_TRUE(Select_Run_Files());
+    EXPECT_EQ(platform::Scripted.of("box").at(0).box.text, "! error opening the gone.pcr file ! (No such file or directory)");
+  }
+}
+
+// The data-file dialog opens in the control file's folder and offers the X-ray files and all
+// files; the chosen file keeps its whole extension, and one of another folder its folder, while
+// the working folder and Start_Folder stay the control file's.
+TEST(RunFiles, TheDataFileIsChosenFromTheControlFilesFolder) {
+  struct Case {
+    const char* chosen;  // relative to the scratch folder
+    const char* stem;    // "" + folder: the scratch folder's path before it
+    bool with_folder;
+    const char* ext;
+  } cases[] = {
+      {"ctl/scan.xrdml2", "scan", false, ".xrdml2"},
+      {"other/run 7.XRA", "other/run 7", true, ".XRA"},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = fs::current_path() / "tavrelw_files_folders";
+    Session s("files_folders", Script{}.file((dir / "ctl" / "x.pcr").string()).file((dir / c.chosen).string()));
+    fs::create_directories("ctl");
+    fs::create_directories("other");
+    write("ctl/x.pcr", Single);
+    write(c.chosen, "1\n");
+    std::vector<platform::File_Request> asked;
+    auto inner = platform::backend().select_file;
+    platform::backend().select_file = [&](const platform::File_Request& r) {
+      asked.push_back(r);
+      return inner(r);
+    };
+    EXPECT_FALSE(Select_Run_Files()) << c.chosen;
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].name, (s.dir / "ctl").string() + "/");
+    EXPECT_NE(asked[1].filter.find("*.XRA"), std::string::npos);
+    EXPECT_NE(asked[1].filter.find("|All files|*|"), std::string::npos);
+    EXPECT_EQ(File_Names(0), "x");
+    EXPECT_EQ(File_Names(1), c.with_folder ? (s.dir / c.stem).string() : std::string(c.stem)) << c.chosen;
+    EXPECT_EQ(Data_Ext(1), c.ext) << c.chosen;
+    EXPECT_EQ(Start_Folder, (s.dir / "ctl").string() + "/");
+    EXPECT_EQ(fs::current_path(), s.dir / "ctl");
+  }
+}
+
+TEST(MainWindow, EditPcrNamesAnEditorThatCannotStart) {
+  Session s("editor", Script{}.box());
+  Start_Window({});
+  // Nothing to edit yet: nothing is started, even when the window counts files as loaded.
+  Main_State.Files_Loaded = true;
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
+  EXPECT_TRUE(platform::Scripted.of("process").empty());
+  File_Names(0) = "x";
+  setenv("TAVREL_EDITOR", "no-such-editor-of-tavrelw", 1);
+  platform::Scripted.run_processes = true;
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
+  platform::Scripted.run_processes = false;
+  unsetenv("TAVREL_EDITOR");
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, "! Error starting the editor: cannot start no-such-editor-of-tavrelw: No such file or directory !");
 }
 
 TEST(MainWindow, CommandLineErrorsOfASequentialStart) {
   Session s("seq_error", Script{}.box());
-  // "seq ctl": no data-file word; the line goes to the pane, then the stop box.
-  EXPECT_THROW(Start_Window({"SEQ", "ctl"}), platform::Scripted_Stop);
+  // "seq ctl": no data-file word; the line goes to the pane, then the stop box, and the
+  // window stays.
+  EXPECT_NO_THROW(Start_Window({"SEQ", "ctl"}));
   EXPECT_EQ(Seq_Mode, 1);
   EXPECT_NE(platform::Windows[Text_Pane].text.find("  ==> Error in command line! cmd_line=ctl"), std::string::npos);
   EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "Tavrel stopped!");
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Normal}));
 }
 
 TEST(MainWindow, SequentialSeriesWithoutItsFirstFileShowsTheNameBox) {
@@ -242,11 +351,24 @@ TEST(MainWindow, SequentialSeriesWithoutItsFirstFileShowsTheNameBox) {
 }
 
 TEST(MainWindow, SequentialSeriesKeepsTheWholeExtensionOfItsDataFiles) {
-  Session s("seq_long_extension", Script{}.box());
-  write("ctl.pcr", Single);
-  Start_Window({"seq", "ctl", "scan.intensity", "5", "7"});
-  EXPECT_NE(platform::Windows[Text_Pane].text.find("Initial file name: scan5.intensity"), std::string::npos)
-      << platform::Windows[Text_Pane].text;
+  {
+    Session s("seq_long_extension", Script{}.box());
+    write("ctl.pcr", Single);
+    Start_Window({"seq", "ctl", "scan.intensity", "5", "7"});
+    EXPECT_NE(platform::Windows[Text_Pane].text.find("Initial file name: scan5.intensity"), std::string::npos)
+        << platform::Windows[Text_Pane].text;
+  }
+  {
+    // The same extension typed into the options dialog.
+    Session s("seq_long_extension_dialog",
+              Script{}.dialog(101, {{1007, "ctl"}, {1009, "scan"}, {1011, "intensity"}, {1014, "5"}, {1015, "7"}}, 1).box());
+    write("ctl.pcr", Single);
+    Start_Window({});
+    EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Sequential}));
+    EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
+    EXPECT_NE(platform::Windows[Text_Pane].text.find("Initial file name: scan5.intensity"), std::string::npos)
+        << platform::Windows[Text_Pane].text;
+  }
 }
 
 TEST(MainWindow, LastFolderFileGivesTheStartFolder) {

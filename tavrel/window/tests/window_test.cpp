@@ -28,6 +28,7 @@
 #include "tavrel/window/window_run.h"
 #include "tavrel/window/window_state.h"
 #include "text/file_units.h"
+#include "text/fixed_format.h"
 #include "tavrel/window/tests/window_test_support.h"
 
 namespace fs = std::filesystem;
@@ -73,9 +74,22 @@ TEST(WindowMessages, LinesReachThePaneOrTheLogAndBoxesCarryTheirTitles) {
   tavrel::Read_Console_Line(answer);
   EXPECT_EQ(answer, "");
 
+  // A line for a unit that is not open reaches the pane, not the program's standard output.
+  tavrel::Message_Unit = tavrel::Log_Unit;
+  tavrel::Write_Message(" the log is closed");
+  tavrel::Message_Unit = tavrel::Screen_Unit;
+  EXPECT_NE(s.pane_text().find(" => the log is closed\r\n"), std::string::npos) << s.pane_text();
+
   Error_Message_Box("! Error opening the x.pcr file !");
   Error_Message_Box("text", std::string(90, 'T'));
-  EXPECT_THROW(Window_Fatal_Stop(tavrel::Program_Stop{" Program interrupted", 1}), platform::Scripted_Stop);
+  // A stop that ends a run shows its box and its text as the pane's last line; the program
+  // goes on, with its messages on the pane again.
+  tavrel::Message_Unit = tavrel::Log_Unit;
+  file_units::open(tavrel::Log_Unit, "x.log", file_units::Mode::Write);
+  EXPECT_NO_THROW(Window_Run_Stop(tavrel::Program_Stop{" Program interrupted", 1}));
+  EXPECT_EQ(tavrel::Message_Unit, tavrel::Screen_Unit);
+  EXPECT_FALSE(file_units::is_connected(tavrel::Log_Unit));
+  EXPECT_TRUE(s.pane_text().ends_with(" => Program interrupted\r\n")) << s.pane_text();
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[0].box.title, "Error Message");
@@ -399,6 +413,27 @@ TEST(WindowedRefinement, SequentialSeriesMarksFailedJobs) {
   fs::remove_all(dir);
 }
 
+// A result file of the series that cannot be kept (its numbered name is taken by a folder) is
+// named in the pane, and the series does not end as normal.
+TEST(WindowedRefinement, SequentialSeriesNamesAResultFileItCouldNotKeep) {
+  const fs::path dir = scratch("pbso4_seq_copy");
+  if (!prepare_example(dir)) GTEST_SKIP() << "PBSO4.XRA is not available";
+  fs::copy_file(dir / "PBSO4.XRA", dir / "scan1.XRA");
+  fs::copy_file(dir / "pbso4.pcr", dir / "seq.pcr");
+  fs::create_directories(dir / "scan1.prf");
+  Window_Session s(dir, Script{}.dialog(101, {{1007, "seq"}, {1009, "scan"}, {1011, "XRA"}, {1014, "1"},
+                                              {1015, "1"}, {1017, "1"}}, 1));
+  Start_Window({});
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Sequential}));
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
+  const std::string pane = s.pane_text();
+  EXPECT_NE(pane.find(" => Error copying file: seq.prf to scan1.prf"), std::string::npos) << pane;
+  EXPECT_NE(read_file(dir / "seq.log").find(" => Error copying file: seq.prf to scan1.prf"), std::string::npos);
+  EXPECT_NE(pane.find("=> Abnormal end...Details in seq.log file"), std::string::npos) << pane;
+  EXPECT_EQ(pane.find("=> Normal end"), std::string::npos) << pane;
+  s.remove_folder = true;
+}
+
 // The example with Ls2 = -4 in its output line, so that the stop-request file is polled.
 void ask_for_polls(const fs::path& pcr) {
   std::string text = read_file(pcr);
@@ -446,16 +481,143 @@ TEST(WindowedRefinement, StopRequestFilePolledAfterEachCycle) {
   fs::remove_all(dir);
 }
 
-TEST(WindowedRefinement, MissingControlFileEndsWithTheStopBox) {
-  const fs::path dir = scratch("missing");
-  Window_Session s(dir, Script{}.box().cancel_file().box());
-  // Started with a code whose control file is missing: the error box, then the run's stop.
-  EXPECT_THROW(Start_Window({"nothing"}), platform::Scripted_Stop);
+// A run that stops (here: a control file cut short) shows its box and leaves the window with
+// the job: the file mended, "Run" refines it.
+TEST(WindowedRefinement, ARunThatStopsLeavesTheWindowWithItsJob) {
+  const fs::path dir = scratch("pbso4_stop");
+  if (!prepare_example(dir)) GTEST_SKIP() << "PBSO4.XRA is not available";
+  const std::string good = read_file(dir / "pbso4.pcr");
+  std::ofstream(dir / "pbso4.pcr") << good.substr(0, good.size() / 3);
+  Window_Session s(dir, Script{}.box());
+  EXPECT_NO_THROW(Start_Window({"pbso4", "PBSO4.XRA"}));
   const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.title, "Stop/Warning Box");
+  EXPECT_TRUE(s.pane_text().ends_with(fixfmt::trimmed(boxes[0].box.text) + "\r\n")) << s.pane_text();
+  EXPECT_EQ(tavrel::File_Names(0), "pbso4");
+  EXPECT_EQ(tavrel::Data_Ext(1), ".XRA");
+  EXPECT_EQ(tavrel::Message_Unit, tavrel::Screen_Unit);
+
+  std::ofstream(dir / "pbso4.pcr") << good;
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Run}));
+  EXPECT_NE(s.pane_text().find("Convergence reached at this CYCLE"), std::string::npos);
+  ASSERT_TRUE(platform::Windows[Plot_Pane].plot.has_value());
+  EXPECT_EQ(platform::Windows[Plot_Pane].plot->curves.size(), 4u);
+  EXPECT_EQ(platform::Scripted.of("box").size(), 1u);
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
+  EXPECT_EQ(platform::Scripted.of("process").at(0).argv, (std::vector<std::string>{"scribon", "pbso4.pcr"}));
+  s.remove_folder = true;
+}
+
+// Mode > Sequential, Run, Cancel: no series, so the plot of the last run and its job stay; back
+// in normal mode, "Run" and "Edit PCR" work on that job.
+TEST(WindowedRefinement, ACancelledSeriesKeepsThePlotAndTheJob) {
+  const fs::path dir = scratch("pbso4_seq_cancel");
+  if (!prepare_example(dir)) GTEST_SKIP() << "PBSO4.XRA is not available";
+  Window_Session s(dir, Script{}.dialog(101, {}, 2));
+  Start_Window({"pbso4", "PBSO4.XRA"});
+  ASSERT_TRUE(platform::Windows[Plot_Pane].plot.has_value());
+  const std::string title = platform::Windows[Plot_Pane].plot->title;
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Sequential}));
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Run}));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  ASSERT_TRUE(platform::Windows[Plot_Pane].plot.has_value());
+  EXPECT_EQ(platform::Windows[Plot_Pane].plot->title, title);
+  EXPECT_EQ(tavrel::File_Names(0), "pbso4");
+  EXPECT_EQ(tavrel::File_Names(1), "PBSO4");
+  EXPECT_EQ(tavrel::Data_Ext(1), ".XRA");
+  EXPECT_FALSE(fs::exists(dir / "pbso4.log"));
+
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
+  EXPECT_EQ(platform::Scripted.of("process").at(0).argv, (std::vector<std::string>{"scribon", "pbso4.pcr"}));
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Normal}));
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Run}));
+  EXPECT_EQ(count_of(s.pane_text(), "Convergence reached at this CYCLE"), 2);
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+  s.remove_folder = true;
+}
+
+// The control file in one folder, its data file in another: the data-file dialog opens beside
+// the control file, offers the X-ray files and all files, and the data file keeps its folder in
+// its name, so that the working folder stays the control file's and the run finds both. A data
+// word given relative to the start folder is found from there too.
+TEST(WindowedRefinement, ADataFileFromAnotherFolderLeavesTheControlFileFound) {
+  const fs::path dir = scratch("pbso4_folders");
+  if (!prepare_example(dir)) GTEST_SKIP() << "PBSO4.XRA is not available";
+  fs::create_directories(dir / "job");
+  fs::create_directories(dir / "data");
+  fs::rename(dir / "pbso4.pcr", dir / "job" / "pbso4.pcr");
+  fs::rename(dir / "PBSO4.XRA", dir / "data" / "PBSO4.XRA");
+  const std::string good = read_file(dir / "job" / "pbso4.pcr");
+  {
+    Window_Session s(dir, Script{}.file((dir / "data" / "PBSO4.XRA").string()));
+    std::vector<platform::File_Request> asked;
+    auto inner = platform::backend().select_file;
+    platform::backend().select_file = [&](const platform::File_Request& r) {
+      asked.push_back(r);
+      return inner(r);
+    };
+    Start_Window({(dir / "job" / "pbso4.pcr").string()});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].name, (dir / "job").string() + "/");
+    EXPECT_NE(asked[0].filter.find("*.XRA"), std::string::npos) << asked[0].filter;
+    EXPECT_NE(asked[0].filter.find("|All files|*|"), std::string::npos) << asked[0].filter;
+    EXPECT_EQ(tavrel::File_Names(1), (dir / "data" / "PBSO4").string());
+    EXPECT_EQ(tavrel::Data_Ext(1), ".XRA");
+    EXPECT_EQ(fs::current_path(), dir / "job");
+    EXPECT_EQ(Start_Folder, (dir / "job").string() + "/");
+    EXPECT_TRUE(platform::Scripted.of("box").empty()) << platform::Scripted.of("box").at(0).box.text;
+    EXPECT_NE(s.pane_text().find("Convergence reached at this CYCLE"), std::string::npos) << s.pane_text();
+    ASSERT_TRUE(platform::Windows[Plot_Pane].plot.has_value());
+    const std::string title = platform::Windows[Plot_Pane].plot->title;
+    EXPECT_TRUE(title.ends_with(" PBSO4.XRA")) << title;
+  }
+  {
+    std::ofstream(dir / "job" / "pbso4.pcr") << good;
+    Window_Session s(dir, Script{});
+    Start_Window({"job/pbso4.pcr", "data/PBSO4.XRA"});
+    EXPECT_EQ(tavrel::File_Names(1), (dir / "data" / "PBSO4").string());
+    EXPECT_TRUE(platform::Scripted.of("box").empty());
+    EXPECT_NE(s.pane_text().find("Convergence reached at this CYCLE"), std::string::npos) << s.pane_text();
+    s.remove_folder = true;
+  }
+}
+
+// A series whose log cannot be written does not run: its details would be lost.
+TEST(WindowedRefinement, ASeriesWithoutItsLogDoesNotRun) {
+  const fs::path dir = scratch("seq_no_log");
+  std::ofstream(dir / "ctl.pcr") << "title\n!Job\n   0   5\n";
+  std::ofstream(dir / "scan1.dat") << "1\n";
+  fs::create_directories(dir / "ctl.log");
+  Window_Session s(dir, Script{}.box());
+  EXPECT_NO_THROW(Start_Window({"seq", "ctl", "scan.dat", "1", "1"}));
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, "! Error opening the ctl.log file ! (Is a directory)");
+  EXPECT_EQ(s.pane_text().find("Tavrel processing"), std::string::npos) << s.pane_text();
+  EXPECT_EQ(tavrel::Message_Unit, tavrel::Screen_Unit);
+  s.remove_folder = true;
+}
+
+TEST(WindowedRefinement, MissingControlFileShowsItsBoxesAndTheWindowStays) {
+  const fs::path dir = scratch("missing");
+  Window_Session s(dir, Script{}.box().cancel_file().box().box());
+  // Started with a code whose control file is missing: the error box with the system's
+  // reason, then the run's stop; the window stays with the job, which "Run" tries again.
+  EXPECT_NO_THROW(Start_Window({"nothing"}));
+  auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].box.text, "! Error opening the nothing.pcr file !");
+  EXPECT_EQ(boxes[0].box.text, "! Error opening the nothing.pcr file ! (No such file or directory)");
   EXPECT_EQ(boxes[1].box.title, "Stop/Warning Box");
   EXPECT_NE(boxes[1].box.text.find("nothing.pcr"), std::string::npos) << boxes[1].box.text;
+  EXPECT_TRUE(Main_State.Files_Loaded);
+  EXPECT_EQ(tavrel::File_Names(0), "nothing");
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Run}));
+  boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[2].box.text, boxes[1].box.text);
+  EXPECT_EQ(count_of(s.pane_text(), "nothing.pcr"), 2) << s.pane_text();
+  s.remove_folder = true;
 }
 
 }  // namespace
