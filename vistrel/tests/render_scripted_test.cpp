@@ -328,6 +328,39 @@ TEST(RenderPass, MomentArrowsCallTheSharedArrowCentredOrFromTheSite) {
 }
 
 
+// Two Fourier terms of one atom, 2 magnetons along a and 4 along b: without GROUP each term has
+// its own arrow along its own moment; with GROUP one arrow shows their sum.
+TEST(RenderPass, MomentArrowPerFourierTermUnlessGrouped) {
+  const std::pair<const char*, std::vector<platform::Vec3>> cases[] = {
+      {"", {{1.0, 0, 0}, {0, 2.0, 0}}}, {" GROUP", {{1.0, 2.0, 0}}}};
+  for (const auto& [flag, tips] : cases) {
+    ASSERT_TRUE(read_scene("terms.vzm", std::string("CELL 5 5 5 90 90 90\nSPACEG P 1\nARROW_DISP\n"
+                                                    "{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+                                                    "MATOM M1 Fe 0.5 0.5 0.5 SCALE 1.0") +
+                                            flag + "\nSKP 1 1 2 0 0 0 0 0 0\nSKP 1 1 0 4 0 0 0 0 0\n}\n"));
+    vistrel::Axes->hidden = true;
+    vistrel::Cell->hidden = true;
+    const Frame frame(400, 300);
+    vistrel::Render_Scene({1, 0, 0, 0}, 400, 300);
+    const platform::Bitmap* b = platform::find_bitmap(frame.bmp);
+    ASSERT_NE(b, nullptr);
+    // The tip of every arrow head (its cone's end), relative to the site at the box centre.
+    std::vector<platform::Vec3> found;
+    const auto items = b->scene.items(platform::Gl.lists);
+    for (const platform::Gl_Item& i : items)
+      if (i.op->kind == platform::Gl_Op_Kind::Cylinder && i.op->v[1] < 0.01) found.push_back(i.matrix.point({0, 0, i.op->v[2]}));
+    ASSERT_EQ(found.size(), tips.size()) << flag;
+    for (std::size_t k = 0; k < tips.size(); ++k) {
+      EXPECT_NEAR(found[k].x, tips[k].x, 1e-5) << flag << " arrow " << k;
+      EXPECT_NEAR(found[k].y, tips[k].y, 1e-5) << flag << " arrow " << k;
+      EXPECT_NEAR(found[k].z, 0.0, 1e-5) << flag << " arrow " << k;
+    }
+    vistrel::Axes->hidden = false;
+    vistrel::Cell->hidden = false;
+  }
+}
+
+
 // The rotation by angle (radians) about the unit axis n applied to v (Rodrigues' formula).
 vistrel::Vec3 rodrigues(const vistrel::Vec3& n, double angle, const vistrel::Vec3& v) {
   const double c = std::cos(angle), s = std::sin(angle);
