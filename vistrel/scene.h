@@ -380,6 +380,8 @@ namespace vistrel {
 // ---- Mouse geometry of the view: trackball, zoom and pan ----
 inline int Pan_X = 0, Pan_Y = 0;  // pixels
 inline double Zoom_Factor = 1.0;  // a larger factor widens the projection
+// Half the shown width of the shorter side of the field, in largest box edges at zoom factor 1.
+inline constexpr double View_Fill = 0.6;
 // The point of the virtual trackball under the pixel (x, y) of a width x height area (y down).
 Vec3 Trackball_Point(int x, int y, int width, int height);
 // The rotation turning p0 into p1 on the trackball, 112.5 degrees per unit of their distance.

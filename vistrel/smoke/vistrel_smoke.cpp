@@ -211,6 +211,26 @@ TEST(VistrelScreens, SplashViewBarAndToolBarPictures) {
   WDialogHide();
 }
 
+// The drawing area spans the main window under the view bar, however much wider than the bar
+// the window is.
+TEST(VistrelScreens, DrawingAreaSpansTheWindow) {
+  platform::Resources = {};
+  ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
+  WindowOpen("Vistrel Ver-2.0", 1100, 700, 30001);
+  WMenu(30001);
+  vistrel::Load_Dialogs();
+  WDialogLoad(101);
+  WDialogSelect(101);
+  WDialogShowInMainWindow();
+  WDialogPutString(1006, "wide.vzm");  // a change of the bar keeps it across the window
+  WglSelect(Gl_Window, 0);
+  vistrel::Render_Scene({1, 0, 0, 0}, 1100, 600);
+  for (int i = 0; i < 5; ++i) platform::qt_process_events();
+  EXPECT_GE(WglInfo(1), 1050);
+  EXPECT_GT(WglInfo(2), 300);
+  WDialogHide();
+}
+
 // Without an OpenGL context (the offscreen platform) the window opens and its drawing area says
 // why it shows no scene, and the program goes on taking events instead of crashing.
 TEST(VistrelWithoutOpenGl, DrawingAreaShowsAMessage) {

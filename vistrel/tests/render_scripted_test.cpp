@@ -254,32 +254,34 @@ TEST(RenderPass, CellEdgesAreOneListCalledAtEveryCellOfTheBox) {
 }
 
 
-TEST(RenderPass, SquareViewportAndTheExtentOfTheBox) {
+TEST(RenderPass, ViewportIsTheFieldAndTheBoxFillsItsShorterSide) {
   ASSERT_TRUE(read_scene("extent.vzm", "CELL 10 10 10 90 90 90\nSPACEG P 1\n"));
   vistrel::Pan_X = vistrel::Pan_Y = 0;
   vistrel::Zoom_Factor = 1.0;
-  // A 10 A cube in the default box: extent 1.3 x 10; the field's longer side makes the square
-  // viewport, centred vertically when the field is wider than high (and so not when higher).
+  // A 10 A cube in the default box: extent 1.3 x 10. The viewport is the whole field, wide or
+  // high; 0.6 of the extent each way spans the shorter side, the longer one in proportion.
   struct Case {
     int width, height;
-    std::array<int, 4> viewport;
+    double right, top;
   };
-  for (const Case& c : {Case{600, 400, {0, -100, 600, 600}}, Case{400, 600, {0, -100, 600, 600}}}) {
+  for (const Case& c : {Case{600, 400, 11.7, 7.8}, Case{400, 600, 7.8, 11.7}, Case{500, 500, 7.8, 7.8}}) {
     vistrel::Render_Scene({1, 0, 0, 0}, c.width, c.height);
     const platform::Camera& cam = platform::Gl.camera;
-    EXPECT_EQ((std::array<int, 4>{cam.vx, cam.vy, cam.vw, cam.vh}), c.viewport) << c.width;
-    EXPECT_NEAR(cam.left, -13, 1e-9);
-    EXPECT_NEAR(cam.right, 13, 1e-9);
-    EXPECT_NEAR(cam.top, 13, 1e-9);
+    EXPECT_EQ((std::array<int, 4>{cam.vx, cam.vy, cam.vw, cam.vh}), (std::array<int, 4>{0, 0, c.width, c.height}))
+        << c.width;
+    EXPECT_NEAR(cam.left, -c.right, 1e-9) << c.width;
+    EXPECT_NEAR(cam.right, c.right, 1e-9) << c.width;
+    EXPECT_NEAR(cam.top, c.top, 1e-9) << c.width;
+    EXPECT_NEAR(cam.bottom, -c.top, 1e-9) << c.width;
     EXPECT_NEAR(cam.near, -130, 1e-9);
   }
-  // A pan moves the viewport; a zoom of 2 widens the box twice.
+  // A pan moves the viewport; a zoom of 2 widens the shown region twice.
   vistrel::Pan_View(0, 0, 30, 20);
   vistrel::Zoom_Factor = 2.0;
   vistrel::Render_Scene({1, 0, 0, 0}, 600, 400);
   EXPECT_EQ(platform::Gl.camera.vx, 30);
-  EXPECT_EQ(platform::Gl.camera.vy, -120);
-  EXPECT_NEAR(platform::Gl.camera.right, 26, 1e-9);
+  EXPECT_EQ(platform::Gl.camera.vy, -20);
+  EXPECT_NEAR(platform::Gl.camera.right, 23.4, 1e-9);
   vistrel::Pan_X = vistrel::Pan_Y = 0;
   vistrel::Zoom_Factor = 1.0;
 }

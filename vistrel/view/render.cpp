@@ -650,12 +650,15 @@ void Render_Scene(const Quaternion& view, int width, int height) {
   double extent = std::max({(b[1] - b[0]) * edge[0], (b[3] - b[2]) * edge[1], (b[5] - b[4]) * edge[2]});
   if (!(extent > 0)) extent = 1.0;
   WglClearColour(Background[0], Background[1], Background[2], Background[3]);
-  // A square viewport on the longer side of the field, centred vertically when the field is
-  // wider than high, moved by the pan; the zoom factor widens the projection.
-  const int side = std::max(width, height);
-  WglViewport(Pan_X, (std::min(width, height) - side) / 2 + Pan_Y, side, side);
+  // The viewport is the whole field, moved by the pan. The box fills the shorter side of the
+  // field (0.6 of its largest edge each way from the centre, so that the cell stays whole when it
+  // is turned) and the longer side shows more of the scene; the zoom factor widens the projection.
+  const int w = std::max(width, 1), h = std::max(height, 1);
+  WglViewport(Pan_X, Pan_Y, w, h);
   const double z = Zoom_Factor > 0 ? Zoom_Factor : 1.0;
-  WglOrtho(-z * extent, z * extent, -z * extent, z * extent, -10 * z * extent, 10 * z * extent);
+  const double half = z * View_Fill * extent;
+  const double half_x = w >= h ? half * w / h : half, half_y = w >= h ? half : half * h / w;
+  WglOrtho(-half_x, half_x, -half_y, half_y, -10 * z * extent, 10 * z * extent);
   WglClear();
   Init_GL_State();
   WglLoadIdentity();
