@@ -1,6 +1,7 @@
 // The viewer's dialogs: set from the scene, and every control that acts edits the scene.
 #include "vistrel/view/dialogs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -188,6 +189,41 @@ void insert_bond() {
   Refresh_Bond_Tabs();
 }
 
+// Apply: the selected rule replaced, in its place, by the values of both tabs (its own colour
+// from the track bars when "User defined" is selected); with "-New bond-" selected, Insert.
+void apply_bond() {
+  std::string text;
+  WDialogSelect(112);
+  const int n = list_choice(1139, &text);
+  if (trimmed(text) == "-New bond-") {
+    insert_bond();
+    return;
+  }
+  if (n < 1 || n > static_cast<int>(Bond_Rules.size())) return;
+  WDialogSelect(116);
+  const double radius = get_real(1156);
+  int shown = 0, own = 0;
+  WDialogGetCheckBox(1154, shown);
+  WDialogGetRadioButton(1157, own);  // 2: "User defined"
+  std::optional<RGBA> colour;
+  if (own == 2) colour = RGBA{get_int(1163) / 100.0, get_int(1164) / 100.0, get_int(1165) / 100.0, get_int(1166) / 100.0};
+  WDialogSelect(115);
+  const std::string name1 = get_string(1168), name2 = get_string(1169);
+  const double dmin = get_real(1149), dmax = get_real(1150);
+  int kind = 0;
+  WDialogGetRadioButton(1144, kind);
+  Delete_Bond_Rule(n);
+  if (kind == 1)
+    Add_Conn_Rule(name1, name2, dmin, dmax, radius, shown == 0, colour);
+  else
+    Add_Bond_Rule(name1, name2, dmin, dmax, radius, shown == 0, colour);
+  std::rotate(Bond_Rules.begin() + (n - 1), Bond_Rules.end() - 1, Bond_Rules.end());
+  put_bond_list();
+  WDialogSelect(112);
+  WDialogPutMenu(1139, Bond_Rule_Names(), static_cast<int>(Bond_Rules.size()) + 1, n);
+  Refresh_Bond_Tabs();
+}
+
 bool k_vectors_held() { return Mag_Symmetry && !Mag_Symmetry->k_vectors.empty(); }
 
 void insert_k_vector() {
@@ -348,6 +384,15 @@ void On_Field_Changed(int dialog, int field, bool& continuous) {
     case 112:
       if (field == 1139) Refresh_Bond_Tabs();
       break;
+    case 116:
+      // The colour bars of a bond follow its colour choice; Apply takes them.
+      if (field == 1157 || field == 1158) {
+        int own = 0;
+        WDialogSelect(116);
+        WDialogGetRadioButton(1157, own);  // 2: "User defined"
+        states(Bond_Colour_Controls, own == 2 ? Field_On : Field_Off);
+      }
+      break;
     case 114: {
       const int n = selected_atom();
       WDialogSelect(114);
@@ -439,6 +484,7 @@ void On_Push_Button(int dialog, int button, bool& continuous) {
       break;
     }
     case 1142: insert_bond(); break;
+    case 1170: apply_bond(); break;
     case 1140: {
       WDialogSelect(112);
       const int n = list_choice(1139);
