@@ -372,6 +372,37 @@ TEST(ViewerDialogs, BondApplyEditsTheSelectedRule) {
   EXPECT_EQ(pull_kit::WInfoField(1170, 1), 1) << "the Apply button is there";
 }
 
+// The text fields show the scene's texts without the blanks of their fixed lengths: an oxygen
+// atom, a CONN rule of one-letter symbols, the new-rule defaults and the group's symbols.
+TEST(ViewerDialogs, TextFieldsHoldNoPaddingBlanks) {
+  const std::string in = write_file("dialog_padding.vzm",
+                                    "CELL 4 4 4 90 90 90\nSPACEG P m -3 m\nATOM O1 O 0 0 0\nATOM Na1 Na 0.5 0.5 0.5\n"
+                                    "CONN O Na 1.0 2.5\n");
+  platform::Script s;
+  s.menu(40015).change(107, 1069, "1").menu(40016).change(112, 1139, "1").menu(40007);
+  run_viewer(s, in);
+  auto text = [](int dialog, int field) {
+    std::string t;
+    pull_kit::WDialogSelect(dialog);
+    pull_kit::WDialogGetString(field, t);
+    return t;
+  };
+  EXPECT_EQ(text(109, 1080), "O1");
+  EXPECT_EQ(text(109, 1081), "O");
+  EXPECT_EQ(text(115, 1168), "O");
+  EXPECT_EQ(text(115, 1169), "Na");
+  for (int f : {1008, 1061, 1057, 1059}) {
+    const std::string t = text(102, f);
+    EXPECT_FALSE(t.empty()) << f;
+    EXPECT_NE(t.back(), ' ') << f << ": \"" << t << "\"";
+  }
+  // "-New bond-" offers its default names without blanks.
+  platform::Script fresh;
+  fresh.menu(40016).change(112, 1139, "2").menu(40007);
+  run_viewer(fresh, in);
+  EXPECT_EQ(text(115, 1168), "???");
+}
+
 TEST(ViewerDialogs, ColourBarsOnlyAfterUserDefined) {
   const std::string in = write_file("dialog_bars.vzm", Rock_Salt);
   // With "From table" the bars are disabled: the script cannot move them.

@@ -83,15 +83,17 @@ void put_symmetry() {
     char label[8];
     std::snprintf(label, sizeof label, "%3d", i);
     WGridLabelRow(1012, i, label);
-    WGridPutCellString(1012, 1, i, g.Op_Texts[i - 1].substr(0, 40));
+    WGridPutCellString(1012, 1, i, trimmed(g.Op_Texts[i - 1].substr(0, 40)));
   }
   WDialogFieldState(1012, Field_Off);
   WDialogPutRadioButton(1009);
   const std::string hm = g.HM_Symbol.substr(0, 20), hall = g.Hall_Symbol.substr(0, 16);
-  WDialogPutString(1008, trimmed(hm).empty() ? hall : hm);
-  WDialogPutString(1061, hm);
-  WDialogPutString(1057, hall);
-  WDialogPutString(1059, g.Crystal_System.substr(0, 12));
+  // The fields show the texts without the blanks of their fixed lengths, so that what a user
+  // types at their end is kept.
+  WDialogPutString(1008, trimmed(hm).empty() ? trimmed(hall) : trimmed(hm));
+  WDialogPutString(1061, trimmed(hm));
+  WDialogPutString(1057, trimmed(hall));
+  WDialogPutString(1059, trimmed(g.Crystal_System.substr(0, 12)));
 }
 
 // The symbol field or the generators grid enabled, by the radio button chosen.
@@ -322,8 +324,8 @@ void Refresh_Dialogs() {
 void Refresh_Atom_Tabs() {
   const Atom_Info a = Get_Atom(selected_atom());
   WDialogSelect(109);
-  WDialogPutString(1080, a.label);
-  WDialogPutString(1081, a.element);
+  WDialogPutString(1080, trimmed(a.label));
+  WDialogPutString(1081, trimmed(a.element));
   WDialogPutReal(1082, a.xyz[0]);
   WDialogPutReal(1083, a.xyz[1]);
   WDialogPutReal(1084, a.xyz[2]);
@@ -342,8 +344,8 @@ void Refresh_Bond_Tabs() {
   const Bond_Rule_Info r = Get_Bond_Rule(list_choice(1139));
   WDialogSelect(115);
   WDialogPutRadioButton(r.by_element ? 1144 : 1145);
-  WDialogPutString(1168, r.name1);
-  WDialogPutString(1169, r.name2);
+  WDialogPutString(1168, trimmed(r.name1));
+  WDialogPutString(1169, trimmed(r.name2));
   WDialogPutReal(1149, r.dmin);
   WDialogPutReal(1150, r.dmax);
   WDialogSelect(116);
