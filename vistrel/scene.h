@@ -124,8 +124,12 @@ struct Bond_Rule {
   bool hidden = false;
   std::optional<RGBA> colour;
   std::vector<Bond_Group> groups;
+  bool by_default = false;  // made for a file that gives no rule of its own; not written back
 };
 inline std::vector<Bond_Rule> Bond_Rules;
+// For a structure without bond rules: one CONN rule for every pair of its elements that has
+// bonds from 0.5 A to 1.15 times the sum of the two elements' radii, marked as default rules.
+void Add_Default_Bond_Rules();
 void Add_Bond_Rule(const std::string& label1, const std::string& label2, double dmin, double dmax,
                    double radius, bool hidden, const std::optional<RGBA>& colour);
 void Add_Conn_Rule(const std::string& el1, const std::string& el2, double dmin, double dmax,
@@ -380,6 +384,8 @@ namespace vistrel {
 // ---- Mouse geometry of the view: trackball, zoom and pan ----
 inline int Pan_X = 0, Pan_Y = 0;  // pixels
 inline double Zoom_Factor = 1.0;  // a larger factor widens the projection
+// Half the shown width of the shorter side of the field, in largest box edges at zoom factor 1.
+inline constexpr double View_Fill = 0.6;
 // The point of the virtual trackball under the pixel (x, y) of a width x height area (y down).
 Vec3 Trackball_Point(int x, int y, int width, int height);
 // The rotation turning p0 into p1 on the trackball, 112.5 degrees per unit of their distance.

@@ -420,6 +420,9 @@ bool Read_Vst_File(const std::string& name, Quaternion* view) {
     }
   }
   if (Molecule_Mode) Set_Box_Limits(bounds[0], bounds[1], bounds[2], bounds[3], bounds[4], bounds[5]);
+  // A file without bond rules (as the refinement program writes them, or a KXF file) shows the
+  // bonds of the default rules.
+  if (Bond_Rules.empty()) Add_Default_Bond_Rules();
   return true;
 }
 

@@ -47,6 +47,7 @@ void Write_Atom_Records(int unit) {
 void Write_Bond_Records(int unit) {
   auto line = [unit](const std::string& s) { file_units::write_line(unit, s); };
   for (const Bond_Rule& r : Bond_Rules) {
+    if (r.by_default) continue;  // the reader makes them again for a file without rules
     std::string s = (r.by_element ? "CONN " : "BOND ") + pad(r.name1, 10) + pad(r.name2, 10);
     if (r.colour)
       s += F(r.dmin, 7, 3) + F(r.dmax, 7, 3) + " RADIUS" + F(r.radius, 7, 3) + " COLOR" + rgba(*r.colour, 6, 3);

@@ -475,7 +475,15 @@ void new_dialog(QDialog& dlg, const Dialog_Store& d) {
   if (d.owner)
     if (QWidget* owner = top_widget(d.owner); owner && dlg.parentWidget() != owner) dlg.setParent(owner, Qt::Dialog);
   dlg.setWindowTitle(QString::fromStdString(d.caption));
-  dlg.setFixedSize(int(d.width * Unit_X), int(d.height * Unit_Y));
+  // A bar across the main window keeps its height and its controls' places but spans the
+  // window's width, so that the views below it are not held to the bar's width.
+  if (d.main_bar) {
+    dlg.setFixedHeight(int(d.height * Unit_Y));
+    dlg.setMinimumWidth(int(d.width * Unit_X));
+    dlg.setMaximumWidth(QWIDGETSIZE_MAX);
+  } else {
+    dlg.setFixedSize(int(d.width * Unit_X), int(d.height * Unit_Y));
+  }
 }
 
 // The focus went from one field to another of the same open dialog: a field-changed message

@@ -10,6 +10,7 @@
 #include <QOpenGLFunctions_1_1>
 #include <QOpenGLVersionFunctionsFactory>
 #include <QOpenGLWidget>
+#include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QWheelEvent>
@@ -278,10 +279,20 @@ class Gl_View : public QOpenGLWidget {
 
 }  // namespace
 
-QWidget* make_gl_view(int handle, QWidget* parent) { return new Gl_View(handle, parent); }
+// Where no OpenGL context can be made (a display without OpenGL, the offscreen platform), an
+// OpenGL widget would bring the window down at its first paint: the view says so instead.
+QWidget* make_gl_view(int handle, QWidget* parent) {
+  if (offscreen.ready()) return new Gl_View(handle, parent);
+  auto* note = new QLabel(QString::fromStdString(Gl_Unavailable_Text), parent);
+  note->setObjectName("gl_unavailable");
+  note->setAlignment(Qt::AlignCenter);
+  note->setWordWrap(true);
+  return note;
+}
 
 void show_gl_frame(QWidget* view, const Gl_Scene& scene) {
-  auto* v = static_cast<Gl_View*>(view);
+  auto* v = dynamic_cast<Gl_View*>(view);
+  if (!v) return;
   v->scene = scene;
   v->update();
 }

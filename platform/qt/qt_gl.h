@@ -11,7 +11,11 @@ class QWidget;
 
 namespace platform {
 
-// A view for window handle that reports mouse actions, wheel steps and resizes as events.
+// The text a view shows in place of the scene where no OpenGL context can be made.
+inline const std::string Gl_Unavailable_Text =
+    "OpenGL is not available on this display: the 3-D view cannot be drawn.";
+// A view for window handle that reports mouse actions, wheel steps and resizes as events; where
+// no OpenGL context can be made, a plain view showing Gl_Unavailable_Text.
 QWidget* make_gl_view(int handle, QWidget* parent);
 void show_gl_frame(QWidget* view, const Gl_Scene& scene);
 std::pair<int, int> gl_view_pixels(const QWidget* view);

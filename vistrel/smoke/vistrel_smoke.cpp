@@ -1,6 +1,8 @@
 // Screenshots of the viewer's render pass under a virtual display: PbSO4 with its SO4 tetrahedra
 // and the magnetic structure of MnO, from the structure files the refinement program writes.
+#include <QApplication>
 #include <QImage>
+#include <QLabel>
 
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
@@ -119,7 +121,9 @@ TEST(VistrelScreens, RockSaltEditedThroughTheDialogs) {
   WDialogPutReal(1017, 2.15);
   vistrel::On_Field_Changed(103, 1017, continuous);
   WDialogSelect(112);
-  WDialogPutMenu(1139, vistrel::Bond_Rule_Names(), 1, 1);  // "-New bond-"
+  const std::vector<std::string> bond_names = vistrel::Bond_Rule_Names();  // the default Na-Cl rule first
+  const int new_bond = static_cast<int>(bond_names.size());
+  WDialogPutMenu(1139, bond_names, new_bond, new_bond);  // "-New bond-"
   vistrel::On_Field_Changed(112, 1139, continuous);
   WDialogSelect(115);
   WDialogPutString(1168, "Na");
@@ -129,7 +133,8 @@ TEST(VistrelScreens, RockSaltEditedThroughTheDialogs) {
   WDialogSelect(116);
   WDialogPutReal(1156, 0.8);
   vistrel::On_Push_Button(112, 1142, continuous);
-  ASSERT_EQ(vistrel::Bond_Rules.size(), 1u);
+  ASSERT_EQ(vistrel::Bond_Rules.size(), 2u);
+  EXPECT_FALSE(vistrel::Bond_Rules[1].by_default);
   ASSERT_FALSE(vistrel::Atoms[1].colour_from_element);
   const vistrel::Quaternion view = vistrel::Quat_Multiply(vistrel::Quat_From_Angle_Axis(-20, {1, 0, 0}),
                                                           vistrel::Quat_From_Angle_Axis(25, {0, 1, 0}));
@@ -209,12 +214,69 @@ TEST(VistrelScreens, SplashViewBarAndToolBarPictures) {
   WDialogHide();
 }
 
+// The drawing area spans the main window under the view bar, however much wider than the bar
+// the window is.
+TEST(VistrelScreens, DrawingAreaSpansTheWindow) {
+  platform::Resources = {};
+  ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
+  WindowOpen("Vistrel Ver-2.0", 1100, 700, 30001);
+  WMenu(30001);
+  vistrel::Load_Dialogs();
+  WDialogLoad(101);
+  WDialogSelect(101);
+  WDialogShowInMainWindow();
+  WDialogPutString(1006, "wide.vzm");  // a change of the bar keeps it across the window
+  WglSelect(Gl_Window, 0);
+  vistrel::Render_Scene({1, 0, 0, 0}, 1100, 600);
+  for (int i = 0; i < 5; ++i) platform::qt_process_events();
+  EXPECT_GE(WglInfo(1), 1050);
+  EXPECT_GT(WglInfo(2), 300);
+  WDialogHide();
+}
+
+// Without an OpenGL context (the offscreen platform) the window opens and its drawing area says
+// why it shows no scene, and the program goes on taking events instead of crashing.
+TEST(VistrelWithoutOpenGl, DrawingAreaShowsAMessage) {
+  if (platform::gl_context_available()) GTEST_SKIP() << "an OpenGL context can be made here";
+  platform::Resources = {};
+  ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
+  WindowOpen("Vistrel Ver-2.0", 640, 480, 30001);
+  WMenu(30001);
+  vistrel::Load_Dialogs();
+  WDialogLoad(101);
+  WDialogSelect(101);
+  WDialogShowInMainWindow();
+  WglSelect(Gl_Window, 0);
+  vistrel::Render_Scene({1, 0, 0, 0}, 640, 380);
+  for (int i = 0; i < 5; ++i) platform::qt_process_events();
+  int shown = 0;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (QLabel* l : top->findChildren<QLabel*>("gl_unavailable"))
+      if (l->isVisible() && l->text().toStdString() == platform::Gl_Unavailable_Text) ++shown;
+  EXPECT_EQ(shown, 1);
+  vistrel::Render_Scene({1, 0, 0, 0}, 640, 380);
+  platform::qt_process_events();
+  EXPECT_TRUE(platform::save_screenshot(0, folder + "/vistrel_without_gl.png"));
+}
+
 }  // namespace
 
+// vistrel_smoke [folder for the images] [--without-gl]: with --without-gl only the test of a
+// display without OpenGL runs, and its result is the exit status.
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  if (argc > 1) folder = argv[1];
+  bool without_gl = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--without-gl")
+      without_gl = true;
+    else
+      folder = argv[i];
+  }
   platform::use_qt_backend(argc, argv);
+  if (without_gl) {
+    GTEST_FLAG_SET(filter, "VistrelWithoutOpenGl.*");
+    return RUN_ALL_TESTS();
+  }
   if (!platform::gl_context_available()) {
     std::printf("no OpenGL context with the fixed-function pipeline can be made here; screenshots skipped\n");
     return 77;

@@ -124,8 +124,11 @@ TEST(ViewerDialogs, AtomsAndBondsEditedAndSavedReadBack) {
       .change(109, 1083, "0.25")
       .change(109, 1084, "0.25")
       .push(107, 1070)
-      // A CONN rule Na-Cl from 2 to 3 A and a BOND rule K1-Cl1 from 1.5 to 2 A.
+      // The default Na-Cl rule of a file without rules deleted, then a CONN rule Na-Cl from 2
+      // to 3 A and a BOND rule K1-Cl1 from 1.5 to 2 A.
       .menu(40016)
+      .change(112, 1139, "1")
+      .push(112, 1140)
       .change(112, 1139, "1")
       .change(115, 1168, "Na")
       .change(115, 1169, "Cl")
@@ -330,6 +333,77 @@ TEST(ViewerDialogs, DeletesColourResetsAndDisplayCommands) {
   EXPECT_TRUE(vistrel::Bond_Rules.empty());
   ASSERT_TRUE(vistrel::Cell.has_value());
   EXPECT_NEAR(vistrel::Cell->lengths[0], 4.2, 1e-4);
+}
+
+// Apply replaces the selected rule in its place by the tabs' values (distances, radius, shown,
+// a colour of its own once "User defined" enables the bars); with "-New bond-" it inserts.
+TEST(ViewerDialogs, BondApplyEditsTheSelectedRule) {
+  const std::string in = write_file("dialog_apply.vzm", std::string(Rock_Salt) + "CONN Na Cl 0.0 1.0\nCONN Cl Cl 3.0 4.5\n");
+  platform::Script s;
+  s.menu(40016)
+      .change(112, 1139, "1")
+      .change(115, 1150, "3.0")
+      .change(116, 1156, "0.4")
+      .change(116, 1158, "1")
+      .change(116, 1163, "10")
+      .change(116, 1164, "20")
+      .change(116, 1165, "30")
+      .change(116, 1166, "100")
+      .push(112, 1170)
+      .change(112, 1139, "3")  // "-New bond-"
+      .change(115, 1168, "Na")
+      .change(115, 1169, "Na")
+      .change(115, 1149, "3.0")
+      .change(115, 1150, "4.5")
+      .push(112, 1170)
+      .menu(40007);
+  run_viewer(s, in);
+  ASSERT_EQ(vistrel::Bond_Rules.size(), 3u);
+  const vistrel::Bond_Rule& r = vistrel::Bond_Rules[0];
+  EXPECT_EQ(r.name1, "Na");
+  EXPECT_DOUBLE_EQ(r.dmax, 3.0);
+  EXPECT_DOUBLE_EQ(r.radius, 0.4);
+  EXPECT_FALSE(r.hidden);
+  ASSERT_TRUE(r.colour.has_value());
+  const vistrel::RGBA own{0.1, 0.2, 0.3, 1.0};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR((*r.colour)[i], own[i], 1e-12);
+  EXPECT_EQ(bonds_of(r), bonds_by_brute_force(Na_Sites, Cl_Sites, 4.2, 0.0, 3.0));
+  EXPECT_GT(bonds_of(r), 0);
+  EXPECT_EQ(vistrel::Bond_Rules[1].name1, "Cl");  // the other rule keeps its place
+  EXPECT_EQ(vistrel::Bond_Rules[2].name2, "Na");
+  pull_kit::WDialogSelect(112);
+  EXPECT_EQ(pull_kit::WInfoField(1170, 1), 1) << "the Apply button is there";
+}
+
+// The text fields show the scene's texts without the blanks of their fixed lengths: an oxygen
+// atom, a CONN rule of one-letter symbols, the new-rule defaults and the group's symbols.
+TEST(ViewerDialogs, TextFieldsHoldNoPaddingBlanks) {
+  const std::string in = write_file("dialog_padding.vzm",
+                                    "CELL 4 4 4 90 90 90\nSPACEG P m -3 m\nATOM O1 O 0 0 0\nATOM Na1 Na 0.5 0.5 0.5\n"
+                                    "CONN O Na 1.0 2.5\n");
+  platform::Script s;
+  s.menu(40015).change(107, 1069, "1").menu(40016).change(112, 1139, "1").menu(40007);
+  run_viewer(s, in);
+  auto text = [](int dialog, int field) {
+    std::string t;
+    pull_kit::WDialogSelect(dialog);
+    pull_kit::WDialogGetString(field, t);
+    return t;
+  };
+  EXPECT_EQ(text(109, 1080), "O1");
+  EXPECT_EQ(text(109, 1081), "O");
+  EXPECT_EQ(text(115, 1168), "O");
+  EXPECT_EQ(text(115, 1169), "Na");
+  for (int f : {1008, 1061, 1057, 1059}) {
+    const std::string t = text(102, f);
+    EXPECT_FALSE(t.empty()) << f;
+    EXPECT_NE(t.back(), ' ') << f << ": \"" << t << "\"";
+  }
+  // "-New bond-" offers its default names without blanks.
+  platform::Script fresh;
+  fresh.menu(40016).change(112, 1139, "2").menu(40007);
+  run_viewer(fresh, in);
+  EXPECT_EQ(text(115, 1168), "???");
 }
 
 TEST(ViewerDialogs, ColourBarsOnlyAfterUserDefined) {

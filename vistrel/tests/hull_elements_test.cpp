@@ -78,16 +78,25 @@ TEST(ElementDefaults, ColoursAndRadiiByTheirSymbolForms) {
     vistrel::RGBA colour;
     double radius;
   };
-  const Case cases[] = {{"H", {0.8, 0.8, 0.8, 1.0}, 0.37},   {"Fe", {0.62, 0.31, 0.01, 1.0}, 0.75},
-                        {"FE", {0.62, 0.31, 0.01, 1.0}, 0.75}, {"fe", {0.5, 0.5, 0.5, 1.0}, 1.0},
-                        {"h", {0.5, 0.5, 0.5, 1.0}, 1.0},      {"Ne", {0.5, 0.5, 0.5, 1.0}, 0.38},
-                        {"Au", {0.55, 0.45, 0.59, 1.0}, 1.0},  {"RB", {0.55, 0.05, 0.59, 1.0}, 1.7},
-                        {"Rn", {0.35, 0.35, 0.59, 1.0}, 1.2},  {"Xx", {0.5, 0.5, 0.5, 1.0}, 1.0}};
+  const Case cases[] = {{"H", {0.8, 0.8, 0.8, 1.0}, 0.31},   {"Fe", {0.62, 0.31, 0.01, 1.0}, 1.32},
+                        {"FE", {0.62, 0.31, 0.01, 1.0}, 1.32}, {"fe", {0.5, 0.5, 0.5, 1.0}, 1.0},
+                        {"h", {0.5, 0.5, 0.5, 1.0}, 1.0},      {"Ne", {0.5, 0.5, 0.5, 1.0}, 0.58},
+                        {"Au", {0.55, 0.45, 0.59, 1.0}, 1.36}, {"RB", {0.55, 0.05, 0.59, 1.0}, 2.2},
+                        {"Rn", {0.35, 0.35, 0.59, 1.0}, 1.5},  {"Xx", {0.5, 0.5, 0.5, 1.0}, 1.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.symbol);
     EXPECT_EQ(vistrel::Element_Colour(c.symbol), c.colour);
     EXPECT_DOUBLE_EQ(vistrel::Element_Radius(c.symbol), c.radius);
   }
+}
+
+// The radii compare as the atoms do, anions included: in lead sulphate the S and O atoms are
+// smaller than Pb, chlorine smaller than potassium, and a period grows smaller from its alkali.
+TEST(ElementDefaults, RadiiCompareAsTheElementsDo) {
+  const std::pair<const char*, const char*> smaller_larger[] = {
+      {"S", "Pb"}, {"O", "Pb"}, {"O", "S"}, {"Cl", "K"}, {"Se", "Sr"}, {"I", "Cs"}, {"Te", "Ba"}, {"F", "Na"}, {"Si", "Na"}};
+  for (const auto& [small, large] : smaller_larger)
+    EXPECT_LT(vistrel::Element_Radius(small), vistrel::Element_Radius(large)) << small << " against " << large;
 }
 
 TEST(VectorHelpers, SphericalAnglesOfTheAxes) {
@@ -123,7 +132,7 @@ TEST(VzmReader, KeywordsAnywhereCommentsAndModifiers) {
   EXPECT_DOUBLE_EQ(vistrel::Atoms[0].radius, 1.3);
   EXPECT_EQ(vistrel::Atoms[0].colour, (vistrel::RGBA{1, 0, 0, 1}));
   EXPECT_FALSE(vistrel::Atoms[0].colour_from_element);
-  EXPECT_DOUBLE_EQ(vistrel::Atoms[1].radius, 0.75);
+  EXPECT_DOUBLE_EQ(vistrel::Atoms[1].radius, vistrel::Element_Radius("Fe"));
   EXPECT_TRUE(vistrel::Atoms[1].colour_from_element);
   EXPECT_EQ(vistrel::Atoms[2].label, "Mn1");  // a MATOM outside the block is an ordinary atom
 }

@@ -254,32 +254,34 @@ TEST(RenderPass, CellEdgesAreOneListCalledAtEveryCellOfTheBox) {
 }
 
 
-TEST(RenderPass, SquareViewportAndTheExtentOfTheBox) {
+TEST(RenderPass, ViewportIsTheFieldAndTheBoxFillsItsShorterSide) {
   ASSERT_TRUE(read_scene("extent.vzm", "CELL 10 10 10 90 90 90\nSPACEG P 1\n"));
   vistrel::Pan_X = vistrel::Pan_Y = 0;
   vistrel::Zoom_Factor = 1.0;
-  // A 10 A cube in the default box: extent 1.3 x 10; the field's longer side makes the square
-  // viewport, centred vertically when the field is wider than high (and so not when higher).
+  // A 10 A cube in the default box: extent 1.3 x 10. The viewport is the whole field, wide or
+  // high; 0.6 of the extent each way spans the shorter side, the longer one in proportion.
   struct Case {
     int width, height;
-    std::array<int, 4> viewport;
+    double right, top;
   };
-  for (const Case& c : {Case{600, 400, {0, -100, 600, 600}}, Case{400, 600, {0, -100, 600, 600}}}) {
+  for (const Case& c : {Case{600, 400, 11.7, 7.8}, Case{400, 600, 7.8, 11.7}, Case{500, 500, 7.8, 7.8}}) {
     vistrel::Render_Scene({1, 0, 0, 0}, c.width, c.height);
     const platform::Camera& cam = platform::Gl.camera;
-    EXPECT_EQ((std::array<int, 4>{cam.vx, cam.vy, cam.vw, cam.vh}), c.viewport) << c.width;
-    EXPECT_NEAR(cam.left, -13, 1e-9);
-    EXPECT_NEAR(cam.right, 13, 1e-9);
-    EXPECT_NEAR(cam.top, 13, 1e-9);
+    EXPECT_EQ((std::array<int, 4>{cam.vx, cam.vy, cam.vw, cam.vh}), (std::array<int, 4>{0, 0, c.width, c.height}))
+        << c.width;
+    EXPECT_NEAR(cam.left, -c.right, 1e-9) << c.width;
+    EXPECT_NEAR(cam.right, c.right, 1e-9) << c.width;
+    EXPECT_NEAR(cam.top, c.top, 1e-9) << c.width;
+    EXPECT_NEAR(cam.bottom, -c.top, 1e-9) << c.width;
     EXPECT_NEAR(cam.near, -130, 1e-9);
   }
-  // A pan moves the viewport; a zoom of 2 widens the box twice.
+  // A pan moves the viewport; a zoom of 2 widens the shown region twice.
   vistrel::Pan_View(0, 0, 30, 20);
   vistrel::Zoom_Factor = 2.0;
   vistrel::Render_Scene({1, 0, 0, 0}, 600, 400);
   EXPECT_EQ(platform::Gl.camera.vx, 30);
-  EXPECT_EQ(platform::Gl.camera.vy, -120);
-  EXPECT_NEAR(platform::Gl.camera.right, 26, 1e-9);
+  EXPECT_EQ(platform::Gl.camera.vy, -20);
+  EXPECT_NEAR(platform::Gl.camera.right, 23.4, 1e-9);
   vistrel::Pan_X = vistrel::Pan_Y = 0;
   vistrel::Zoom_Factor = 1.0;
 }
@@ -322,6 +324,39 @@ TEST(RenderPass, MomentArrowsCallTheSharedArrowCentredOrFromTheSite) {
     }
     // The shaft keeps its radius however long the arrow is.
     EXPECT_NEAR(cylinders[0]->op->v[0], 0.07, 1e-12);
+    vistrel::Axes->hidden = false;
+    vistrel::Cell->hidden = false;
+  }
+}
+
+
+// Two Fourier terms of one atom, 2 magnetons along a and 4 along b: without GROUP each term has
+// its own arrow along its own moment; with GROUP one arrow shows their sum.
+TEST(RenderPass, MomentArrowPerFourierTermUnlessGrouped) {
+  const std::pair<const char*, std::vector<platform::Vec3>> cases[] = {
+      {"", {{1.0, 0, 0}, {0, 2.0, 0}}}, {" GROUP", {{1.0, 2.0, 0}}}};
+  for (const auto& [flag, tips] : cases) {
+    ASSERT_TRUE(read_scene("terms.vzm", std::string("CELL 5 5 5 90 90 90\nSPACEG P 1\nARROW_DISP\n"
+                                                    "{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+                                                    "MATOM M1 Fe 0.5 0.5 0.5 SCALE 1.0") +
+                                            flag + "\nSKP 1 1 2 0 0 0 0 0 0\nSKP 1 1 0 4 0 0 0 0 0\n}\n"));
+    vistrel::Axes->hidden = true;
+    vistrel::Cell->hidden = true;
+    const Frame frame(400, 300);
+    vistrel::Render_Scene({1, 0, 0, 0}, 400, 300);
+    const platform::Bitmap* b = platform::find_bitmap(frame.bmp);
+    ASSERT_NE(b, nullptr);
+    // The tip of every arrow head (its cone's end), relative to the site at the box centre.
+    std::vector<platform::Vec3> found;
+    const auto items = b->scene.items(platform::Gl.lists);
+    for (const platform::Gl_Item& i : items)
+      if (i.op->kind == platform::Gl_Op_Kind::Cylinder && i.op->v[1] < 0.01) found.push_back(i.matrix.point({0, 0, i.op->v[2]}));
+    ASSERT_EQ(found.size(), tips.size()) << flag;
+    for (std::size_t k = 0; k < tips.size(); ++k) {
+      EXPECT_NEAR(found[k].x, tips[k].x, 1e-5) << flag << " arrow " << k;
+      EXPECT_NEAR(found[k].y, tips[k].y, 1e-5) << flag << " arrow " << k;
+      EXPECT_NEAR(found[k].z, 0.0, 1e-5) << flag << " arrow " << k;
+    }
     vistrel::Axes->hidden = false;
     vistrel::Cell->hidden = false;
   }

@@ -113,6 +113,36 @@ TEST(PbSO4NeutronScene, FileOfTheNeutronRunHoldsTheOrbitsOfItsSites) {
   expect_pnma_sites();
 }
 
+// The refinement program's file holds no bond rule: the default rules show the sulphate's S-O
+// bonds only (Pb-O at 2.6 A and more lies beyond 1.15 times the sum of the radii), are not
+// written back, and a file with a rule of its own gets no default rule.
+TEST_F(PbSO4Scene, DefaultRulesShowTheSulphateBondsOfAFileWithoutRules) {
+  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "pbso41.vzm").string()));
+  ASSERT_EQ(vistrel::Bond_Rules.size(), 1u);
+  const vistrel::Bond_Rule& r = vistrel::Bond_Rules[0];
+  EXPECT_TRUE(r.by_default);
+  EXPECT_TRUE(r.by_element);
+  EXPECT_EQ(r.name1 + "-" + r.name2, "S-O");
+  std::vector<double> lengths;
+  for (const vistrel::Bond_Group& g : r.groups)
+    for (const vistrel::Bond& b : g.bonds)
+      if (!(b.start == Vec3{} && b.end == Vec3{})) {
+        Vec3 d{};
+        for (int i = 0; i < 3; ++i) d[i] = (b.end[i] - b.start[i]) * vistrel::Cell->lengths[i];
+        lengths.push_back(vistrel::Vec3_Norm(d));
+      }
+  ASSERT_FALSE(lengths.empty());
+  for (double l : lengths) EXPECT_NEAR(l, 1.47, 0.06);
+  const fs::path out = dir / "defaults_saved.vzm";
+  vistrel::Write_Vst_File(out.string(), {1, 0, 0, 0});
+  const std::string saved = read_file(out);
+  EXPECT_EQ(saved.find("CONN"), std::string::npos) << saved;
+  write_text(dir / "own_rule.vzm", read_file(dir / "pbso41.vzm") + "BOND Pb O3 2.0 2.8\n");
+  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "own_rule.vzm").string()));
+  ASSERT_EQ(vistrel::Bond_Rules.size(), 1u);
+  EXPECT_FALSE(vistrel::Bond_Rules[0].by_default);
+}
+
 TEST_F(PbSO4Scene, ConnectionRuleFindsTheSulphateBonds) {
   std::string text = read_file(dir / "pbso41.vzm");
   text += "CONN S O 1.3 1.7 RADIUS 0.4\nBOND Pb O3 2.0 2.8\n";

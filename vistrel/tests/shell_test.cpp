@@ -49,8 +49,10 @@ TEST(ViewerShell, OpensSavesAndExitsFromTheMenu) {
   ASSERT_GE(frames.size(), 2u);
   // Each atom and its inverse image, the images at x = 0.1 and 0.9 also at 1.1 and -0.1 (inside
   // the box -0.15 .. 1.15): four spheres per atom;
-  // the cell drawn once, and the three axes (shaft and head, two disks, a letter each).
-  EXPECT_NE(frames.back().detail.find("8 spheres, 6 cylinders, 6 disks, 1 lines, 3 texts"), std::string::npos)
+  // the cell drawn once, and the three axes (shaft and head, two disks, a letter each); the
+  // file has no bond rule, so the default rules show the Fe-O bond (1.5 A) of the four pairs
+  // inside the box, each in two halves.
+  EXPECT_NE(frames.back().detail.find("8 spheres, 14 cylinders, 6 disks, 1 lines, 3 texts"), std::string::npos)
       << frames.back().detail;
   // The listing of a scene without magnetic atoms, and the bitmap asked for at the view's size.
   EXPECT_NE(platform::Scripted.of("window").back().detail.find("Vistrel Magnetic list"), std::string::npos);
@@ -86,12 +88,14 @@ void run(platform::Script script) {
 
 TEST(ViewerShell, MouseModesOfTheViewBar) {
   using platform::Event_Mouse_Down, platform::Event_Mouse_Move, platform::Event_Mouse_Up;
-  // Rotate: from the centre of the 900 x 700 area 90 pixels to the right, the trackball point
-  // goes from (0, 0, 1) to (0.2, 0, sqrt(0.96)); a turn about y by 112.5 degrees per unit of
-  // their distance.
+  // Rotate: from the centre of the drawing area the view reports (600 x 400) 60 pixels to the
+  // right, the trackball point goes from (0, 0, 1) to (0.2, 0, sqrt(0.96)); a turn about y by
+  // 112.5 degrees per unit of their distance. The frames fill that area.
   platform::Script rotate;
-  rotate.event(mouse(Event_Mouse_Down, 450, 350)).event(mouse(Event_Mouse_Move, 540, 350)).event(mouse(Event_Mouse_Up, 540, 350)).menu(40007);
+  rotate.event(mouse(Event_Mouse_Down, 300, 200)).event(mouse(Event_Mouse_Move, 360, 200)).event(mouse(Event_Mouse_Up, 360, 200)).menu(40007);
   run(rotate);
+  const platform::Camera& cam = platform::Gl.camera;
+  EXPECT_EQ((std::array<int, 4>{cam.vx, cam.vy, cam.vw, cam.vh}), (std::array<int, 4>{0, 0, 600, 400}));
   const double t = std::hypot(0.2, 1.0 - std::sqrt(0.96));
   const double half = t * 112.5 / 2 * M_PI / 180;
   EXPECT_NEAR(vistrel::View[0], std::cos(half), 1e-5);
@@ -145,8 +149,8 @@ TEST(ViewerShell, EditorWindowReloadAndChildCloses) {
   s.menu(40121).menu(40121)  // one editor window at a time
       .event(close_child)    // closes the editor, not the program
       .menu(40121)
-      .event(mouse(platform::Event_Mouse_Down, 450, 350)).event(mouse(platform::Event_Mouse_Move, 540, 350))
-      .event(mouse(platform::Event_Mouse_Up, 540, 350))
+      .event(mouse(platform::Event_Mouse_Down, 300, 200)).event(mouse(platform::Event_Mouse_Move, 360, 200))
+      .event(mouse(platform::Event_Mouse_Up, 360, 200))
       .menu(40118)  // Reload keeps the orientation turned by the mouse
       .menu(40007);
   platform::use_scripted_backend(s);
@@ -163,7 +167,7 @@ TEST(ViewerShell, EditorWindowReloadAndChildCloses) {
     if (r.detail.find("Edition of file: " + in) != std::string::npos) ++editors;
   EXPECT_EQ(editors, 2);
   const vistrel::Quaternion turned = vistrel::Quat_Multiply(
-      vistrel::Trackball_Rotation({0, 0, 1}, vistrel::Trackball_Point(540, 350, 900, 700)), from_file);
+      vistrel::Trackball_Rotation({0, 0, 1}, vistrel::Trackball_Point(360, 200, 600, 400)), from_file);
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(vistrel::View[i], turned[i], 1e-12);
   EXPECT_EQ(vistrel::Atoms.size(), 1u);
 }

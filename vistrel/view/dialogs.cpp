@@ -1,6 +1,7 @@
 // The viewer's dialogs: set from the scene, and every control that acts edits the scene.
 #include "vistrel/view/dialogs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -82,15 +83,17 @@ void put_symmetry() {
     char label[8];
     std::snprintf(label, sizeof label, "%3d", i);
     WGridLabelRow(1012, i, label);
-    WGridPutCellString(1012, 1, i, g.Op_Texts[i - 1].substr(0, 40));
+    WGridPutCellString(1012, 1, i, trimmed(g.Op_Texts[i - 1].substr(0, 40)));
   }
   WDialogFieldState(1012, Field_Off);
   WDialogPutRadioButton(1009);
   const std::string hm = g.HM_Symbol.substr(0, 20), hall = g.Hall_Symbol.substr(0, 16);
-  WDialogPutString(1008, trimmed(hm).empty() ? hall : hm);
-  WDialogPutString(1061, hm);
-  WDialogPutString(1057, hall);
-  WDialogPutString(1059, g.Crystal_System.substr(0, 12));
+  // The fields show the texts without the blanks of their fixed lengths, so that what a user
+  // types at their end is kept.
+  WDialogPutString(1008, trimmed(hm).empty() ? trimmed(hall) : trimmed(hm));
+  WDialogPutString(1061, trimmed(hm));
+  WDialogPutString(1057, trimmed(hall));
+  WDialogPutString(1059, trimmed(g.Crystal_System.substr(0, 12)));
 }
 
 // The symbol field or the generators grid enabled, by the radio button chosen.
@@ -185,6 +188,41 @@ void insert_bond() {
   else
     Add_Bond_Rule(name1, name2, dmin, dmax, radius, shown == 0, std::nullopt);
   put_bond_list();
+  Refresh_Bond_Tabs();
+}
+
+// Apply: the selected rule replaced, in its place, by the values of both tabs (its own colour
+// from the track bars when "User defined" is selected); with "-New bond-" selected, Insert.
+void apply_bond() {
+  std::string text;
+  WDialogSelect(112);
+  const int n = list_choice(1139, &text);
+  if (trimmed(text) == "-New bond-") {
+    insert_bond();
+    return;
+  }
+  if (n < 1 || n > static_cast<int>(Bond_Rules.size())) return;
+  WDialogSelect(116);
+  const double radius = get_real(1156);
+  int shown = 0, own = 0;
+  WDialogGetCheckBox(1154, shown);
+  WDialogGetRadioButton(1157, own);  // 2: "User defined"
+  std::optional<RGBA> colour;
+  if (own == 2) colour = RGBA{get_int(1163) / 100.0, get_int(1164) / 100.0, get_int(1165) / 100.0, get_int(1166) / 100.0};
+  WDialogSelect(115);
+  const std::string name1 = get_string(1168), name2 = get_string(1169);
+  const double dmin = get_real(1149), dmax = get_real(1150);
+  int kind = 0;
+  WDialogGetRadioButton(1144, kind);
+  Delete_Bond_Rule(n);
+  if (kind == 1)
+    Add_Conn_Rule(name1, name2, dmin, dmax, radius, shown == 0, colour);
+  else
+    Add_Bond_Rule(name1, name2, dmin, dmax, radius, shown == 0, colour);
+  std::rotate(Bond_Rules.begin() + (n - 1), Bond_Rules.end() - 1, Bond_Rules.end());
+  put_bond_list();
+  WDialogSelect(112);
+  WDialogPutMenu(1139, Bond_Rule_Names(), static_cast<int>(Bond_Rules.size()) + 1, n);
   Refresh_Bond_Tabs();
 }
 
@@ -286,8 +324,8 @@ void Refresh_Dialogs() {
 void Refresh_Atom_Tabs() {
   const Atom_Info a = Get_Atom(selected_atom());
   WDialogSelect(109);
-  WDialogPutString(1080, a.label);
-  WDialogPutString(1081, a.element);
+  WDialogPutString(1080, trimmed(a.label));
+  WDialogPutString(1081, trimmed(a.element));
   WDialogPutReal(1082, a.xyz[0]);
   WDialogPutReal(1083, a.xyz[1]);
   WDialogPutReal(1084, a.xyz[2]);
@@ -306,8 +344,8 @@ void Refresh_Bond_Tabs() {
   const Bond_Rule_Info r = Get_Bond_Rule(list_choice(1139));
   WDialogSelect(115);
   WDialogPutRadioButton(r.by_element ? 1144 : 1145);
-  WDialogPutString(1168, r.name1);
-  WDialogPutString(1169, r.name2);
+  WDialogPutString(1168, trimmed(r.name1));
+  WDialogPutString(1169, trimmed(r.name2));
   WDialogPutReal(1149, r.dmin);
   WDialogPutReal(1150, r.dmax);
   WDialogSelect(116);
@@ -347,6 +385,15 @@ void On_Field_Changed(int dialog, int field, bool& continuous) {
       break;
     case 112:
       if (field == 1139) Refresh_Bond_Tabs();
+      break;
+    case 116:
+      // The colour bars of a bond follow its colour choice; Apply takes them.
+      if (field == 1157 || field == 1158) {
+        int own = 0;
+        WDialogSelect(116);
+        WDialogGetRadioButton(1157, own);  // 2: "User defined"
+        states(Bond_Colour_Controls, own == 2 ? Field_On : Field_Off);
+      }
       break;
     case 114: {
       const int n = selected_atom();
@@ -439,6 +486,7 @@ void On_Push_Button(int dialog, int button, bool& continuous) {
       break;
     }
     case 1142: insert_bond(); break;
+    case 1170: apply_bond(); break;
     case 1140: {
       WDialogSelect(112);
       const int n = list_choice(1139);

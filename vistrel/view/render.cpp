@@ -456,12 +456,16 @@ void sign_polyhedron_rule(const Polyhedron_Rule& r, Signature& s) {
 }
 
 // Moments: arrows centred on their sites (shaft and head), one Bohr magneton 0.5 A long at
-// scale 1, with the envelope of a grouped moment.
+// scale 1: one arrow for the sum of the terms with the envelope of a grouped moment, else one
+// arrow per Fourier term.
 void Build_Magnetic_Atom_Lists(const Magnetic_Atom& m) {
+  // Unit vectors along a, b, c (Cartesian), which turn a term's moment into the frame.
+  std::array<Vec3, 3> unit{Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}};
+  if (Cell)
+    for (int i = 0; i < 3; ++i) unit[i] = Vec3_Normalize(Cell->M[i]);
   for (const Moment_Site& s : Magnetic_Moments(m)) {
     const Vec3 p = Frac_To_Cart(s.site);
     const double f = 0.25 * m.scale;
-    const Vec3 half{f * s.moment[0], f * s.moment[1], f * s.moment[2]};
     // The envelope: a fan from the site over the curve of the tip, and its edge.
     if (m.envelope && m.group && !s.envelope.empty()) {
       const RGBA fill = m.envelope_colour.value_or(RGBA{s.colour[0], s.colour[1], s.colour[2], 0.5});
@@ -487,18 +491,31 @@ void Build_Magnetic_Atom_Lists(const Magnetic_Atom& m) {
       }
       WglPopMatrix();
     }
-    // The shared moment arrow turned onto the moment and stretched to its length (0.5 A per
+    // The shared moment arrow turned onto a moment and stretched to its length (0.5 A per
     // magneton at scale 1); a moment of 1e-4 or less draws no arrow.
-    const Vec3 a = Vec3_Spherical_Angles({2 * half[0], 2 * half[1], 2 * half[2]});
-    if (a[0] > 1e-4) {
+    auto arrow = [&](const Vec3& moment, const RGBA& colour) {
+      const Vec3 a = Vec3_Spherical_Angles({2 * f * moment[0], 2 * f * moment[1], 2 * f * moment[2]});
+      if (a[0] <= 1e-4) return;
       WglPushMatrix();
       WglTranslate(p[0], p[1], p[2]);
       WglRotate(a[1], 0, 0, 1);
       WglRotate(-a[2], 0, 1, 0);
       WglScale(a[0], 1, 1);
-      material(s.colour);
+      material(colour);
       WglCallList(arrow_list);
       WglPopMatrix();
+    };
+    if (m.group || s.terms.size() != m.skp.size()) {
+      // One arrow for the sum of the terms, in the colour of the first.
+      arrow(s.moment, s.colour);
+    } else {
+      // One arrow per Fourier term, each in its own colour.
+      for (std::size_t r = 0; r < s.terms.size(); ++r) {
+        Vec3 cart{};
+        for (int i = 0; i < 3; ++i)
+          for (int c = 0; c < 3; ++c) cart[c] += s.terms[r][i] * unit[i][c];
+        arrow(cart, m.skp[r].colour);
+      }
     }
     material(s.colour);
     WglPushMatrix();
@@ -633,12 +650,15 @@ void Render_Scene(const Quaternion& view, int width, int height) {
   double extent = std::max({(b[1] - b[0]) * edge[0], (b[3] - b[2]) * edge[1], (b[5] - b[4]) * edge[2]});
   if (!(extent > 0)) extent = 1.0;
   WglClearColour(Background[0], Background[1], Background[2], Background[3]);
-  // A square viewport on the longer side of the field, centred vertically when the field is
-  // wider than high, moved by the pan; the zoom factor widens the projection.
-  const int side = std::max(width, height);
-  WglViewport(Pan_X, (std::min(width, height) - side) / 2 + Pan_Y, side, side);
+  // The viewport is the whole field, moved by the pan. The box fills the shorter side of the
+  // field (0.6 of its largest edge each way from the centre, so that the cell stays whole when it
+  // is turned) and the longer side shows more of the scene; the zoom factor widens the projection.
+  const int w = std::max(width, 1), h = std::max(height, 1);
+  WglViewport(Pan_X, Pan_Y, w, h);
   const double z = Zoom_Factor > 0 ? Zoom_Factor : 1.0;
-  WglOrtho(-z * extent, z * extent, -z * extent, z * extent, -10 * z * extent, 10 * z * extent);
+  const double half = z * View_Fill * extent;
+  const double half_x = w >= h ? half * w / h : half, half_y = w >= h ? half : half * h / w;
+  WglOrtho(-half_x, half_x, -half_y, half_y, -10 * z * extent, 10 * z * extent);
   WglClear();
   Init_GL_State();
   WglLoadIdentity();

@@ -110,9 +110,21 @@ std::string upper(std::string s) {
   return s;
 }
 
-void redraw() {
+// The drawing area's size in pixels, read again at every expose and resize; the window's size
+// until its view reports one.
+int area_width = Width, area_height = Height;
+
+void read_area_size() {
   pull_kit::WglSelect(pull_kit::Gl_Window, 0);
-  Render_Scene(View, Width, Height);
+  const int w = pull_kit::WglInfo(1), h = pull_kit::WglInfo(2);
+  if (w > 0 && h > 0) area_width = w, area_height = h;
+}
+
+// Every frame takes the area's size as the view reports it then, so that a frame drawn before
+// the window was laid out is followed by one that fills it.
+void redraw() {
+  read_area_size();
+  Render_Scene(View, area_width, area_height);
 }
 
 int editor_window = 0;  // the child window editing the structure file, 0 none
@@ -257,6 +269,7 @@ int Main_Viewer(const std::vector<std::string>& args) {
   pull_kit::WMessageEnable(platform::Event_Mouse_Up, 1);
   bool continuous = false;
   if (!Current_File.empty()) open_file(Current_File);
+  area_width = Width, area_height = Height;
   redraw();
   for (;;) {
     int type = 0;
@@ -355,7 +368,7 @@ int Main_Viewer(const std::vector<std::string>& args) {
         drag_button = m.value;
         last_x = m.x;
         last_y = m.y;
-        last_point = Trackball_Point(static_cast<int>(m.x), static_cast<int>(m.y), Width, Height);
+        last_point = Trackball_Point(static_cast<int>(m.x), static_cast<int>(m.y), area_width, area_height);
         break;
       case platform::Event_Mouse_Move:
         if (dragging) {
@@ -368,7 +381,7 @@ int Main_Viewer(const std::vector<std::string>& args) {
             last_x = m.x;
             last_y = m.y;
           } else {
-            const Vec3 p = Trackball_Point(static_cast<int>(m.x), static_cast<int>(m.y), Width, Height);
+            const Vec3 p = Trackball_Point(static_cast<int>(m.x), static_cast<int>(m.y), area_width, area_height);
             View = Quat_Multiply(Trackball_Rotation(last_point, p), View);
             last_point = p;
           }
