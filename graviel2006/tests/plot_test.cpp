@@ -13,6 +13,7 @@
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/io/prf_file.h"
 #include "graviel2006_test_support.h"
+#include "platform/core/environment.h"
 #include "platform/core/events.h"
 
 namespace graviel2006::testing {
@@ -567,21 +568,84 @@ TEST(StartUp, CommandLineOpensByExtension) {
   Session session("cmd_open", platform::Script{}.box().box().box(), false);
   setenv("TAVREL", session.dir.c_str(), 1);
   write_file(session.dir / "pattern.xys", "Series\n10 100 10\n10.5 200 14\n11 150 12\n");
-  Start_Program({(session.dir / "pattern.xys").string()});  // the no-preferences warning: box 1
+  Start_Program({(session.dir / "pattern.xys").string()});
   EXPECT_EQ(nperfiles, 1);
   EXPECT_EQ(Plot_Mode, "single");
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
   Reset_Program_State();
-  Start_Program({"nodot"});  // the warning again, then the refusal
+  Start_Program({"nodot"});
   auto boxes = platform::Scripted.of("box");
-  ASSERT_GE(boxes.size(), 2u);
+  ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes.back().box.text, "ERROR: Unkown Data File format");
   // A dot in a folder's name is no extension either.
   Reset_Program_State();
-  platform::Scripted.script.box().box();
   Start_Program({"run.2/nodot"});
   boxes = platform::Scripted.of("box");
-  ASSERT_GE(boxes.size(), 4u);
+  ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes.back().box.text, "ERROR: Unkown Data File format");
+}
+
+// The text in part 1 of the main window's status bar.
+std::string status_text() {
+  const auto& parts = platform::Windows.at(0).status_parts;
+  return parts.empty() ? std::string() : parts[0].text;
+}
+
+TEST(StartUp, NeedsNoEnvironmentVariableAndShowsNoBox) {
+  Session session("no_env", {}, false);
+  namespace fs = std::filesystem;
+  const std::string old_path = platform::environment_variable("PATH");
+  // A suite folder found on PATH; a first start without preferences: no box at all.
+  fs::create_directories(session.dir / "bin");
+  write_file(session.dir / "bin" / "tavrelw", "#!/bin/sh\n");
+  fs::permissions(session.dir / "bin" / "tavrelw", fs::perms::owner_all);
+  fs::create_directories(session.dir / "work");
+  fs::create_directories(session.dir / ".tvs");
+  write_file(session.dir / ".tvs" / "graviel.dir", (session.dir / "work").string() + "\n");
+  setenv("PATH", ("/nowhere::" + (session.dir / "bin").string()).c_str(), 1);
+  Start_Program({});
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+  EXPECT_EQ(SuiteDir, (session.dir / "bin").string());
+  // The settings folder's files count without the variable too.
+  EXPECT_EQ(fs::current_path(), session.dir / "work");
+  EXPECT_EQ(platform::Windows.count(0), 1u);
+  EXPECT_EQ(status_text(), "");
+
+  // Nothing anywhere: the window still opens, and tells why in its status bar; the settings
+  // folder is made on this first start.
+  Reset_Program_State();
+  SuiteDir.clear();  // as a new run starts
+  fs::remove_all(session.dir / ".tvs");
+  setenv("PATH", (session.dir / "work").string().c_str(), 1);
+  Start_Program({});
+  setenv("PATH", old_path.c_str(), 1);
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+  EXPECT_EQ(SuiteDir, "");
+  EXPECT_TRUE(fs::is_directory(session.dir / ".tvs"));
+  EXPECT_EQ(status_text(), "Tavrel path not found...");
+}
+
+TEST(StartUp, SuiteFolderBesideTheProgramOrOnThePath) {
+  Session session("suite_folder", {}, false);
+  namespace fs = std::filesystem;
+  init_configure();
+  for (const char* d : {"beside", "plain", "onpath", "empty"}) fs::create_directories(session.dir / d);
+  for (const auto& [folder, name] : {std::pair{"beside", "tavrel"}, {"onpath", "tavrelw"}}) {
+    write_file(session.dir / folder / name, "#!/bin/sh\n");
+    fs::permissions(session.dir / folder / name, fs::perms::owner_all);
+  }
+  write_file(session.dir / "plain" / "tavrelw", "not a program\n");  // not executable
+  const std::string d = session.dir.string();
+  struct Case {
+    std::string program_folder, path, found;
+  } cases[] = {
+      {d + "/beside", d + "/onpath", d + "/beside"},
+      {d + "/empty", d + "/plain:" + d + "/onpath", d + "/onpath"},
+      {d + "/empty", "::" + d + "/onpath:", d + "/onpath"},
+      {"", d + "/plain", ""},
+      {d + "/empty", "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(find_suite_folder(c.program_folder, c.path), c.found) << c.path;
 }
 
 TEST(StartUp, SettingsFilesOfTheSuiteFolderAndTheExitCommand) {
