@@ -731,16 +731,8 @@ void MouseMovement_Graph3D(int kind, int, double gx, double gy) {
   } else if (kind == Released) {
     releases(false), v.dragging = false;
   } else if (kind == Moved && v.dragging) {
-    if (gx > v.px) {
-      if (View_Rotation < 180) View_Rotation += 1;
-    } else if (View_Rotation > -180) {
-      View_Rotation -= 1;
-    }
-    if (gy > v.py) {
-      if (View_Elevation < 45) View_Elevation += 1;
-    } else if (View_Elevation > 0) {
-      View_Elevation -= 1;
-    }
+    // By the distance moved, so the view follows the pointer however often moves arrive.
+    Turn_3D_View(gx - v.px, gy - v.py);
     Set_Status(3, " Rotation : " + trim_right(fixfmt::F(View_Rotation, 8, 2)));
     Set_Status(4, " Elevation : " + trim_right(fixfmt::F(View_Elevation, 8, 2)));
     v.px = gx, v.py = gy;

@@ -693,8 +693,9 @@ void Plot_Graph3D() {
 }
 
 void Turn_3D_View(double dx, double dy) {
-  View_Rotation = std::clamp(View_Rotation + (dx > 0 ? 1.0 : -1.0), -180.0, 180.0);
-  View_Elevation = std::clamp(View_Elevation + (dy > 0 ? 1.0 : -1.0), 0.0, 45.0);
+  constexpr double Degrees_Per_Unit = 0.3;
+  View_Rotation = std::clamp(View_Rotation + Degrees_Per_Unit * dx, -180.0, 180.0);
+  View_Elevation = std::clamp(View_Elevation + Degrees_Per_Unit * dy, 0.0, 45.0);
 }
 
 void Plot_Graph3DSurf() {

@@ -328,7 +328,7 @@ bool run_graph(int command) {
   }
   if (command == Cmd::Graph_3D) {
     Set_Menus_Graph3D();
-    View_Rotation = 0.0, View_Elevation = 22.0;
+    View_Rotation = Graph3D_Rotation, View_Elevation = Graph3D_Elevation;
     Plot_Graph3D();
     return true;
   }
@@ -348,7 +348,7 @@ bool run_graph(int command) {
     Plot_Graph2DContour();
   } else {
     Set_Menus_Graph3DSurf();
-    View_Rotation = 0.0, View_Elevation = 22.0;
+    View_Rotation = Graph3DSurf_Rotation, View_Elevation = Graph3D_Elevation;
     Plot_Graph3DSurf();
   }
   return true;

@@ -241,15 +241,23 @@ TEST(MouseModes, ContourRectangleSelectsTheRoundedRowsAndTheXRange) {
   EXPECT_GT(Grid.xmax, 39.8);
 }
 
-TEST(MouseModes, DraggingUpInThe3DViewRaisesTheElevationAndTurnsLeft) {
+TEST(MouseModes, The3DViewFollowsTheDistanceDraggedHoweverOftenMovesArrive) {
   Session session("mouse_3d");
   load_profiles(4);
   ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40028));
+  const double rotation = View_Rotation, elevation = View_Elevation;
+  // Straight up in many small moves: the elevation rises, the rotation stays.
   Ihand_WinRoot(Event_Mouse_Down, 1, 500, 300);
-  for (int i = 1; i <= 5; ++i) Ihand_WinRoot(Event_Mouse_Move, 0, 500, 300 + i);
-  EXPECT_DOUBLE_EQ(View_Elevation, 27);
-  EXPECT_DOUBLE_EQ(View_Rotation, -5);  // an unchanged x counts as a move to the left
-  EXPECT_EQ(Status_Parts[3], " Elevation :    27.00");
+  for (int i = 1; i <= 50; ++i) Ihand_WinRoot(Event_Mouse_Move, 0, 500, 300 + i);
+  Ihand_WinRoot(Event_Mouse_Up, 1, 500, 350);
+  EXPECT_NEAR(View_Elevation, elevation + 15, 1e-9);
+  EXPECT_DOUBLE_EQ(View_Rotation, rotation);
+  EXPECT_EQ(Status_Parts[3], " Elevation :    37.00");  // from 22
+  // Back down and 100 units right in one move turns as far as in a hundred moves.
+  Ihand_WinRoot(Event_Mouse_Down, 1, 500, 350);
+  Ihand_WinRoot(Event_Mouse_Move, 0, 600, 300);
+  EXPECT_NEAR(View_Rotation, rotation + 30, 1e-9);
+  EXPECT_NEAR(View_Elevation, elevation, 1e-9);
 }
 
 }  // namespace
