@@ -328,6 +328,63 @@ TEST(ContourMap, GridOfTheProfilesInsideTheWindowAndItsProfileAxis) {
   EXPECT_EQ(message, "Graphic type not permitted in present xspace");
 }
 
+// Every contour line carries its value where it runs; the key of the filled map gives values.
+TEST(ContourMap, LinesAndKeyAreLabelledWithTheirValues) {
+  Session session("contour_values");
+  for (int k = 1; k <= 4; ++k) add_profile(k, 10.0, 1.0, 20, ramp);  // z = 10 x: lines at x = z / 10
+  std::string message;
+  ASSERT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), 0) << message;
+  Set_Menus_Graph2DContour();
+  auto numbers = [](double x0, double x1) {
+    std::vector<std::pair<double, double>> out;  // (value, where in data x)
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
+      if (pr.kind != platform::Primitive_Kind::Text || pr.points.empty()) continue;
+      if (pr.points[0].x < x0 || pr.points[0].x > x1 || pr.points[0].y < 120 || pr.points[0].y > 680) continue;
+      char* end = nullptr;
+      const double v = std::strtod(pr.text.c_str(), &end);
+      if (end == pr.text.c_str()) continue;
+      out.push_back({v, Grid.xmin + (pr.points[0].x - 180) / 840 * (Grid.xmax - Grid.xmin)});
+    }
+    return out;
+  };
+  DisplayPreferences.ContourType = 1;
+  Plot_Graph2DContour();
+  const auto on_lines = numbers(181, 1019);
+  ASSERT_EQ(on_lines.size(), 10u);
+  for (int k = 1; k <= 10; ++k) {
+    const double level = 110 + 90.0 * k / 11;
+    EXPECT_NEAR(on_lines[static_cast<std::size_t>(k - 1)].first, level, 0.051);
+    EXPECT_NEAR(on_lines[static_cast<std::size_t>(k - 1)].second, level / 10, 0.01);  // on its line
+  }
+  // All ten lines inside one cell (a step between 14 and 15): the labels that are written do
+  // not cover each other.
+  for (int k = 1; k <= 4; ++k) add_profile(k, 10.0, 1.0, 20, [](double x) { return x + (x >= 15 ? 1000.0 : 0.0); });
+  ASSERT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), 0) << message;
+  Plot_Graph2DContour();
+  std::vector<platform::Primitive> texts;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Text && !pr.points.empty() && pr.points[0].x > 180 && pr.points[0].x < 1020 &&
+        pr.points[0].y > 120 && pr.points[0].y < 680)
+      texts.push_back(pr);
+  ASSERT_FALSE(texts.empty());
+  for (std::size_t a = 0; a < texts.size(); ++a)
+    for (std::size_t b = a + 1; b < texts.size(); ++b) {
+      const double w = 0.5 * 9.6 * static_cast<double>(texts[a].text.size() + texts[b].text.size());
+      EXPECT_TRUE(std::fabs(texts[a].points[0].x - texts[b].points[0].x) >= w ||
+                  std::fabs(texts[a].points[0].y - texts[b].points[0].y) >= 16)
+          << texts[a].text << " and " << texts[b].text;
+    }
+  for (int k = 1; k <= 4; ++k) add_profile(k, 10.0, 1.0, 20, ramp);
+  ASSERT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), 0) << message;
+  DisplayPreferences.ContourType = 5;
+  DisplayPreferences.FillColourCount = 8;
+  Plot_Graph2DContour();
+  auto key = numbers(1030, 1200);
+  ASSERT_EQ(key.size(), 8u);
+  std::sort(key.begin(), key.end());
+  for (int m = 1; m <= 8; ++m) EXPECT_NEAR(key[static_cast<std::size_t>(m - 1)].first, 110 + 90.0 * m / 8, 0.051);
+}
+
 // The axis labels of the contour map at each position code stand as those of the curve plot do
 // (the same anchor, turn and alignment), in place of the presentation-graphics label.
 TEST(ContourMap, AxisLabelsStandAsOnTheCurvePlot) {
