@@ -740,12 +740,12 @@ void Plot_Graph3D() {
   pk::WGrTextFont(101, 0, 0.013333, 0.04);
   pk::IGrCharOut(Area_X0, 760, DisplayPreferences.Graph3DTitle);
   // The axis titles, the frame and the scales of the scattering and intensity axes (the profile
-  // axis has none), in a smaller size than the title so that the intensity title's column of
-  // letters fits beside its axis.
+  // axis has none), in a smaller size than the title. The intensity title stands above its axis:
+  // beside it, it would lie where the profile axis and its title run in most views.
   pk::WGrTextFont(101, 0, 0.01, 0.025);
   pk::IPgLabel3D('Y', "Patterns");
   pk::IPgLabel3D('X', trim(X_Axis_Label));
-  pk::IPgLabel3D('Z', "Intensity (arb. units)", "V");
+  pk::IPgLabel3D('Z', "Intensity (arb. units)");
   pk::IPgFrame3D();
   pk::IPgScale3D('X', "NT");
   pk::IPgScale3D('Z', "NT");
