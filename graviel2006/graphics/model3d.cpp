@@ -397,9 +397,19 @@ void Model3D_Redraw() {
   pk::WglSwapBuffers();
 }
 
+double Model3D_Fit_Distance(int width, int height) {
+  const double W = 3 * Model3D.Model_Scale[0], H = 2.5 * Model3D.Model_Scale[1], D = 2 * Model3D.Model_Scale[2];
+  // The sphere round the surface and its rods (which stand out to 0.55 of the width and depth).
+  const double radius = 0.5 * std::sqrt(1.21 * W * W + H * H + 1.21 * D * D);
+  const double aspect = height > 0 ? std::min(1.0, static_cast<double>(width) / height) : 1.0;
+  const double half_view = std::tan(15.0 * 3.14159265358979323846 / 180.0) * aspect;
+  return std::clamp(std::round(radius / half_view), 2.0, 30.0);
+}
+
 void Model3D_Open() {
   Model3D_State& m = Model3D;
-  pk::WindowOpenChild(m.Model3D_Handle, pk::Child_Window{trim(Program_Title) + " " + trim(Version_Text), -1, -1, 800, 600});
+  constexpr int Width = 800, Height = 600;
+  pk::WindowOpenChild(m.Model3D_Handle, pk::Child_Window{trim(Program_Title) + " " + trim(Version_Text), -1, -1, Width, Height});
   pk::WindowSelect(m.Model3D_Handle);
   pk::WMenu(30002);
   pk::WMenuSetState(40051, 1, 0);
@@ -408,8 +418,8 @@ void Model3D_Open() {
   pk::WglSelect(pk::Gl_Window, m.Model3D_Handle);
   set_render(4);
   m.Light_Elevation = 45, m.Light_Rotation = 0, m.Light_Distance = 12;
-  m.View_Elevation = 22.5, m.View_Rotation = -45, m.View_Distance = 20;
   m.Model_Scale = {1, 1, 1};
+  m.View_Elevation = 22.5, m.View_Rotation = -45, m.View_Distance = Model3D_Fit_Distance(Width, Height);
   recompute();
   Model3D_LowPass();
   Model3D_Build();

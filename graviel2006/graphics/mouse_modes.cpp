@@ -10,6 +10,7 @@
 #include "graviel2006/io/background_points.h"
 #include "graviel2006/dialogs/treatments.h"
 #include "graviel2006/graphics/plot.h"
+#include "graviel2006/graphics/reflection_generator.h"
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/startup.h"
@@ -83,6 +84,24 @@ void Draw_Peak_Marks(const Reflection_Hits& hits) {
   }
 }
 
+// Magenta lines of the generated reflections hit, from the bottom of the window up to their
+// marks.
+void Draw_Background_Marks(const Reflection_Hits& hits) {
+  if (hits.count < 1) return;
+  pk::IGrPlotMode(0);
+  pk::IGrColour(255 + 65536 * 255);
+  pk::IGrLineWidth(3);
+  for (int k = 0; k < hits.count; ++k) {
+    const int r = hits.index[u(k)];
+    if (r < 1 || r > static_cast<int>(GenRefl.size())) continue;
+    const GenReflType& g = GenRefl[u(r - 1)];
+    const double gx = Data_To_Graphics_X(g.x);
+    rubber_line(gx, std::clamp(Data_To_Graphics_Y(Limits.view_ymin), Y0, Y1), gx,
+                std::clamp(Data_To_Graphics_Y(g.y), Y0, Y1));
+  }
+  pk::IGrLineWidth(1);
+}
+
 void Draw_Marks_Legend(double gx, double gy, int count, int width, const std::vector<std::string>& labels) {
   pk::IGrPlotMode(0);
   pk::IGrColour(255 + 256 * 255 + 65536 * 255);
@@ -101,7 +120,8 @@ struct Click_State {
   double ax = 0, ay = 0, bx = 0, by = 0;
   double last_x = 0, last_y = 0;
   bool last_inside = false;
-  Reflection_Hits hits;
+  Reflection_Hits hits;      // reflections of the calculated profile under the cursor
+  Reflection_Hits gen_hits;  // generated reflections under the cursor
 } Click;
 
 struct Hint_State {
@@ -298,6 +318,23 @@ void Mouse_Click_Plot(int kind, int button, double gx, double gy) {
         Plot_Repaint();
         Draw_Peak_Marks(c.hits);
         Draw_Marks_Legend(gx, gy, c.hits.count, 30, labels);
+      }
+    }
+    // The generated reflections of the HKL generation window under the cursor. Their numbers
+    // are kept apart from the calculated profile's, which a click copies to the clipboard.
+    if (HKLGenShown && NGenRefl >= 1) {
+      std::vector<double> gen_x, gen_y;
+      for (int r = 0; r < NGenRefl && r < static_cast<int>(GenRefl.size()); ++r)
+        gen_x.push_back(GenRefl[u(r)].x), gen_y.push_back(GenRefl[u(r)].y);
+      bool changed = false, removed = false;
+      Search_HKLGen_Refl(x, y, gen_x, gen_y, changed, removed, c.gen_hits);
+      if (removed) Plot_Repaint();
+      if (changed) {
+        std::vector<std::string> labels;
+        for (int k = 0; k < c.gen_hits.count; ++k) labels.push_back(GenRefl[u(c.gen_hits.index[u(k)] - 1)].label);
+        Plot_Repaint();
+        Draw_Background_Marks(c.gen_hits);
+        Draw_Marks_Legend(gx, gy, c.gen_hits.count, 12, labels);
       }
     }
     return;
@@ -694,16 +731,8 @@ void MouseMovement_Graph3D(int kind, int, double gx, double gy) {
   } else if (kind == Released) {
     releases(false), v.dragging = false;
   } else if (kind == Moved && v.dragging) {
-    if (gx > v.px) {
-      if (View_Rotation < 180) View_Rotation += 1;
-    } else if (View_Rotation > -180) {
-      View_Rotation -= 1;
-    }
-    if (gy > v.py) {
-      if (View_Elevation < 45) View_Elevation += 1;
-    } else if (View_Elevation > 0) {
-      View_Elevation -= 1;
-    }
+    // By the distance moved, so the view follows the pointer however often moves arrive.
+    Turn_3D_View(gx - v.px, gy - v.py);
     Set_Status(3, " Rotation : " + trim_right(fixfmt::F(View_Rotation, 8, 2)));
     Set_Status(4, " Elevation : " + trim_right(fixfmt::F(View_Elevation, 8, 2)));
     v.px = gx, v.py = gy;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
 
@@ -12,6 +13,7 @@
 #include "graviel2006/startup/menu_states.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/startup.h"
+#include "platform/core/contour.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "text/fixed_format.h"
@@ -586,6 +588,71 @@ int Prepare_Graph2DContour(double xmin, double xmax, int first, int last, std::s
   return 0;
 }
 
+namespace {
+
+// A level's value as its label: four significant digits, no exponent for intensities.
+std::string level_text(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, std::fabs(v) >= 1e6 || (v != 0 && std::fabs(v) < 1e-3) ? "%.3e" : "%.4g", v);
+  return b;
+}
+
+// Each contour line's value written on it, at the piece of the line nearest to a place that
+// moves diagonally across the map from level to level; a label that would cover one already
+// written moves along its line to the next free place (none free: that level goes unlabelled).
+void label_contour_lines(const std::vector<double>& levels) {
+  platform::Grid_Map map;
+  map.nx = Grid.nx, map.ny = Grid.ny, map.z = Grid.z;
+  map.x_min = Grid.xmin, map.x_max = Grid.xmax, map.y_min = Grid.ymin, map.y_max = Grid.ymax;
+  if (!map.valid() || !(Grid.xmax > Grid.xmin) || !(Grid.ymax > Grid.ymin)) return;
+  const auto segments = platform::contour_segments(map, levels);
+  const int n = static_cast<int>(levels.size());
+  constexpr double Char_W = 0.008 * Page_W, Char_H = 0.02 * Page_H;
+  auto page_x = [](double x) { return Area_X0 + (x - Grid.xmin) / (Grid.xmax - Grid.xmin) * (Area_X1 - Area_X0); };
+  auto page_y = [](double y) { return Area_Y0 + (y - Grid.ymin) / (Grid.ymax - Grid.ymin) * (Area_Y1 - Area_Y0); };
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  std::vector<Box> placed;
+  pk::IGrColour(0);
+  pk::WGrTextFont(101, 0, 0.008, 0.02);
+  pk::IGrCharJustify("C");
+  for (int k = 0; k < n; ++k) {
+    const std::string text = level_text(levels[static_cast<std::size_t>(k)]);
+    const double tx = page_x(Grid.xmin + (Grid.xmax - Grid.xmin) * (k + 0.5) / n);
+    const double ty = page_y(Grid.ymin + (Grid.ymax - Grid.ymin) * (k + 0.5) / n);
+    std::vector<std::pair<double, platform::Point>> places;
+    for (const auto& sg : segments) {
+      if (sg.level != k) continue;
+      const platform::Point m{page_x(0.5 * (sg.a.x + sg.b.x)), page_y(0.5 * (sg.a.y + sg.b.y))};
+      places.push_back({std::hypot(m.x - tx, m.y - ty), m});
+    }
+    std::sort(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const double half_w = 0.5 * Char_W * static_cast<double>(text.size()) + 2;
+    for (const auto& [d, m] : places) {
+      const Box b{m.x - half_w, m.y - 0.5 * Char_H, m.x + half_w, m.y + 0.5 * Char_H};
+      if (b.x0 < Area_X0 || b.x1 > Area_X1 || b.y0 < Area_Y0 || b.y1 > Area_Y1) continue;
+      const bool covers = std::any_of(placed.begin(), placed.end(), [&](const Box& o) {
+        return b.x0 < o.x1 && o.x0 < b.x1 && b.y0 < o.y1 && o.y0 < b.y1;
+      });
+      if (covers) continue;
+      placed.push_back(b);
+      // On a patch of the map's own colour, so that the lines under it do not hide it.
+      pk::IGrColour(DisplayPreferences.ContourForeColour);
+      pk::IGrFillPattern(1);
+      pk::IGrRectangle(b.x0, b.y0, b.x1, b.y1);
+      pk::IGrFillPattern(0);
+      pk::IGrColour(0);
+      pk::IGrCharOut(m.x, m.y - 0.3 * Char_H, text);
+      break;
+    }
+  }
+  pk::IGrCharJustify("L");
+  pk::WGrTextFont(101, 0);
+}
+
+}  // namespace
+
 void Plot_Graph2DContour() {
   Limits.first_profile = static_cast<int>(Grid.y.empty() ? 1 : Grid.y.front());
   begin_picture();
@@ -606,6 +673,7 @@ void Plot_Graph2DContour() {
     std::vector<double> levels;
     for (int k = 1; k <= 10; ++k) levels.push_back(Grid.zmin + zr * k / 11.0);
     pk::IPgContourPlot(Grid.z, Grid.nx, Grid.ny, levels);
+    label_contour_lines(levels);
   } else if (type == 3 || type == 4) {
     // Sixteen bands from the lowest value, coloured from the minimum-Z to the maximum-Z colour.
     pk::IPgNewPlot(8, 2, Grid.nx, Grid.ny);
@@ -614,6 +682,11 @@ void Plot_Graph2DContour() {
     std::vector<double> levels;
     for (int k = 0; k < 16; ++k) levels.push_back(Grid.zmin + zr * k / 16.0);
     pk::IPgContourPlotF(Grid.z, Grid.nx, Grid.ny, levels);
+    // The key gives each band's lower bound.
+    std::vector<std::string> labels;
+    for (double v : levels) labels.push_back(level_text(v));
+    pk::IGrColour(0);
+    pk::IPgKeyAll(labels, 1030, Area_Y0, 1190, Area_Y1);
   } else if (type == 5) {
     DisplayPreferences.ContourLevels = std::clamp(DisplayPreferences.ContourLevels, 3, 50);
     const int n = std::clamp(DisplayPreferences.FillColourCount, 4, 20) / 4 * 4;
@@ -624,10 +697,12 @@ void Plot_Graph2DContour() {
     for (int m = 1; m <= n; ++m) {
       pk::IPgStyle(m, 4, 0, 0, DisplayPreferences.FillColours[static_cast<std::size_t>(m - 1)], 0);
       levels.push_back(Grid.zmin + m * zr / n);
-      const std::string num = trim(fixfmt::I(m, 3));
-      labels.push_back(m == 1 ? "1 Min" : m == n ? num + " Max" : num);
+      // The key gives each band's lower bound, the first and last marked as the ends.
+      const std::string value = level_text(levels.back());
+      labels.push_back(m == 1 ? value + " Min" : m == n ? value + " Max" : value);
     }
     pk::IPgContourPlotF(Grid.z, Grid.nx, Grid.ny, levels);
+    pk::IGrColour(0);
     pk::IPgKeyAll(labels, 1030, Area_Y0, 1190, Area_Y1);
   }
   pk::IGrColour(0);
@@ -665,12 +740,12 @@ void Plot_Graph3D() {
   pk::WGrTextFont(101, 0, 0.013333, 0.04);
   pk::IGrCharOut(Area_X0, 760, DisplayPreferences.Graph3DTitle);
   // The axis titles, the frame and the scales of the scattering and intensity axes (the profile
-  // axis has none), in a smaller size than the title so that the intensity title's column of
-  // letters fits beside its axis.
+  // axis has none), in a smaller size than the title. The intensity title stands above its axis:
+  // beside it, it would lie where the profile axis and its title run in most views.
   pk::WGrTextFont(101, 0, 0.01, 0.025);
   pk::IPgLabel3D('Y', "Patterns");
   pk::IPgLabel3D('X', trim(X_Axis_Label));
-  pk::IPgLabel3D('Z', "Intensity (arb. units)", "V");
+  pk::IPgLabel3D('Z', "Intensity (arb. units)");
   pk::IPgFrame3D();
   pk::IPgScale3D('X', "NT");
   pk::IPgScale3D('Z', "NT");
@@ -693,8 +768,9 @@ void Plot_Graph3D() {
 }
 
 void Turn_3D_View(double dx, double dy) {
-  View_Rotation = std::clamp(View_Rotation + (dx > 0 ? 1.0 : -1.0), -180.0, 180.0);
-  View_Elevation = std::clamp(View_Elevation + (dy > 0 ? 1.0 : -1.0), 0.0, 45.0);
+  constexpr double Degrees_Per_Unit = 0.3;
+  View_Rotation = std::clamp(View_Rotation + Degrees_Per_Unit * dx, -180.0, 180.0);
+  View_Elevation = std::clamp(View_Elevation + Degrees_Per_Unit * dy, 0.0, 45.0);
 }
 
 void Plot_Graph3DSurf() {

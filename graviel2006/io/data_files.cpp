@@ -135,20 +135,20 @@ void Open_Data_Files(const std::string& names) {
   std::string list = names;
   if (trim(list).empty()) {
     pull_kit::WSelectFile(
-        "Input Data File |*.dat;*.xy;*.xys;*.xye;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;*.gsa;*.gss|", 1, list,
+        "Input Data File |*.dat;*.xy;*.xys;*.xye;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;*.gsa;*.gss|",
+        platform::Select_Multiple_Files, list,
         "Select data files to open");
     if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
   }
   while (!list.empty() && list.back() == '\0') list.pop_back();
-  list = list.substr(0, std::min<std::size_t>(list.size(), 600));
   std::string folder;
   std::vector<std::string> files;
   const auto nul = list.find('\0');
+  if (nul == std::string::npos) list = list.substr(0, std::min<std::size_t>(list.size(), 600));
   if (nul != std::string::npos) {
-    // Multiple selection: folder NUL name NUL name ...
+    // Multiple selection: folder NUL name NUL name ...; every name chosen is kept whole.
     folder = list.substr(0, nul);
     std::string rest = list.substr(nul + 1);
-    rest = rest.substr(0, std::min<std::size_t>(rest.size(), 200));
     std::size_t start = 0;
     for (;;) {
       const auto e = rest.find('\0', start);

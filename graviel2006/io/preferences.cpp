@@ -7,6 +7,9 @@
 #include <variant>
 #include <vector>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "graviel2006/startup/program_state.h"
 #include "platform/core/environment.h"
 #include "text/fixed_format.h"
@@ -150,9 +153,16 @@ void Set_Default_Preferences() {
   UseInternalEditor = true;
 }
 
-std::string Preferences_Path() {
+std::string home_folder() {
   const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + Path_Separator + ".tvs" + Path_Separator + Preferences_File_Name;
+  if (home && *home) return home;
+  // Without HOME the account's own home folder.
+  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return std::string();
+}
+
+std::string Preferences_Path() {
+  return home_folder() + Path_Separator + ".tvs" + Path_Separator + Preferences_File_Name;
 }
 
 void Write_Preferences(bool& error, std::string& message, const std::string&) {

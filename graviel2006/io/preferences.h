@@ -90,5 +90,7 @@ void Read_Preferences(const std::string& path, bool& error, std::string& message
 void Write_Preferences(bool& error, std::string& message, const std::string& mode);
 // Where the global copy lives.
 std::string Preferences_Path();
+// The user's home folder: $HOME, else the account's home folder.
+std::string home_folder();
 
 }  // namespace graviel2006

@@ -127,11 +127,11 @@ int main(int argc, char** argv) {
   Plot_Graph2DContour();
   ok = shot(out, "graviel2006_contour_filled.png", DisplayPreferences.FillColours[0], 1000) && ok;
   Set_Menus_Graph3D();
-  View_Rotation = -35.0;  // as after a drag of the mouse
+  View_Rotation = Graph3D_Rotation, View_Elevation = Graph3D_Elevation;  // the view the menu opens with
   Plot_Graph3D();
   ok = shot(out, "graviel2006_3d_curves.png", 255, 100) && ok;
   Set_Menus_Graph3DSurf();
-  View_Rotation = 30.0;
+  View_Rotation = Graph3DSurf_Rotation, View_Elevation = Graph3D_Elevation;  // the view the menu opens with
   Plot_Graph3DSurf();
   ok = shot(out, "graviel2006_3d_surface.png", DisplayPreferences.SurfaceMinZColour, 1000) && ok;
   // The other surface types: one colour shaded, graduated colours, eight steps, the lattice

@@ -127,6 +127,9 @@ inline std::array<std::string, 5> Status_Parts;
 
 void init_configure();
 void Read_Configuration();
+// The first of program_folder and the folders of search_path (a PATH value) that holds the
+// refinement program; blank when none does.
+std::string find_suite_folder(const std::string& program_folder, const std::string& search_path);
 // Sets one part (1..5) of the main window's status bar.
 void Set_Status(int part, const std::string& text);
 

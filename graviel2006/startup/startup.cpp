@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iostream>
 
+#include <unistd.h>
+
 #include "graviel2006/dialogs/display_selection.h"
 #include "graviel2006/dialogs/peak_commands.h"
 #include "graviel2006/dialogs/calculation_commands.h"
@@ -116,24 +118,60 @@ void init_configure() {
   Recent_Files = {"-", "-", "-", "-", "-"};
 }
 
+std::string find_suite_folder(const std::string& program_folder, const std::string& search_path) {
+  std::vector<std::string> names{trim(SuiteExeName), "tavrelw", "tavrel"};
+  auto holds_suite = [&](const std::string& folder) {
+    if (!is_dir(folder)) return false;
+    std::error_code ec;
+    for (const std::string& name : names) {
+      const fs::path p = fs::path(folder) / name;
+      if (!name.empty() && fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0) return true;
+    }
+    return false;
+  };
+  if (holds_suite(program_folder)) return program_folder;
+  std::size_t start = 0;
+  while (start <= search_path.size()) {
+    const std::size_t colon = std::min(search_path.find(':', start), search_path.size());
+    const std::string folder = search_path.substr(start, colon - start);
+    if (!folder.empty() && holds_suite(folder)) return folder;
+    start = colon + 1;
+  }
+  return std::string();
+}
+
+namespace {
+
+// Held from the configuration until the window can show it in its status bar.
+std::string Suite_Folder_Warning;
+
+std::string running_program_folder() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.parent_path().string();
+}
+
+}  // namespace
+
 void Read_Configuration() {
+  // The suite's folder: the one given, else $TAVREL, else where its programs are (beside this
+  // program or on PATH). Only when none holds them is the user told, without stopping the start.
+  Suite_Folder_Warning.clear();
   if (!is_dir(SuiteDir)) {
-    const char* t = std::getenv("TAVREL");
-    SuiteDir = t ? t : "";
+    SuiteDir = platform::environment_variable("TAVREL");
+    if (!is_dir(SuiteDir)) SuiteDir = find_suite_folder(running_program_folder(), platform::environment_variable("PATH"));
     if (!is_dir(SuiteDir)) {
-      pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1, "Tavrel path not found...",
-                            "Warning");
+      Suite_Folder_Warning = "Tavrel path not found...";
       SuiteDir.clear();
     }
   }
-  const char* home = std::getenv("HOME");
-  Settings_Directory = std::string(home ? home : "") + Path_Separator + ".tvs";
+  Settings_Directory = home_folder() + Path_Separator + ".tvs";
   std::error_code ec;
   if (!is_dir(Settings_Directory)) fs::create_directories(Settings_Directory, ec);
   Current_Control_File.clear();
   Last_Data_File.clear();
   Last_Directory.clear();
-  if (SuiteDir.empty()) return;
+  // The settings files live in the settings folder, which needs no suite folder.
   while (SuiteDir.size() > 1 && SuiteDir.back() == Path_Separator) SuiteDir.pop_back();
   while (Settings_Directory.size() > 1 && Settings_Directory.back() == Path_Separator) Settings_Directory.pop_back();
   const std::string sd = Settings_Directory + Path_Separator;
@@ -245,11 +283,8 @@ void Start_Program(const std::vector<std::string>& args) {
   Open_Main_Window();
   Read_Recent_Files();
   Update_Recent_Files();
-  if (!Preferences_Found)
-    pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1,
-                          "WARNING: No preferences file.\rDefault preferences will be used\r"
-                          "Go to <Options> menu, click on <Preferences>\rand then on <Save global preferences>",
-                          "Loading preferences file");
+  // No preferences file is the first start: the defaults hold, with no box before any work.
+  if (!Suite_Folder_Warning.empty()) pull_kit::WindowOutStatusBar(1, Suite_Folder_Warning);
   if (prefs_error)
     pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1,
                           "ERROR: loading preferences file.\r" + trim(prefs_message) + "\rDefault preferences will be used",
@@ -293,7 +328,7 @@ bool run_graph(int command) {
   }
   if (command == Cmd::Graph_3D) {
     Set_Menus_Graph3D();
-    View_Rotation = 0.0, View_Elevation = 22.0;
+    View_Rotation = Graph3D_Rotation, View_Elevation = Graph3D_Elevation;
     Plot_Graph3D();
     return true;
   }
@@ -313,7 +348,7 @@ bool run_graph(int command) {
     Plot_Graph2DContour();
   } else {
     Set_Menus_Graph3DSurf();
-    View_Rotation = 0.0, View_Elevation = 22.0;
+    View_Rotation = Graph3DSurf_Rotation, View_Elevation = Graph3D_Elevation;
     Plot_Graph3DSurf();
   }
   return true;

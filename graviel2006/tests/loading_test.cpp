@@ -94,6 +94,25 @@ TEST(OpeningDataFiles, MultipleSelectionLoadsInReverseOrder) {
   EXPECT_TRUE(Multi_File_Set_Loaded);
 }
 
+TEST(OpeningDataFiles, TheSelectorTakesSeveralFilesAndKeepsEveryName) {
+  const std::string dir = (std::filesystem::temp_directory_path() / ("graviel2006_several_" + std::to_string(::getpid()))).string();
+  // Twelve names of 30 characters: far more than 200 characters of names in all.
+  std::string answer = dir + '\0';
+  for (int k = 1; k <= 12; ++k) answer += "temperature_series_run_" + std::to_string(100 + k) + ".xys" + '\0';
+  Session session("several", platform::Script{}.file(answer));
+  ASSERT_EQ(session.dir.string(), dir);
+  for (int k = 1; k <= 12; ++k)
+    write_file(session.dir / ("temperature_series_run_" + std::to_string(100 + k) + ".xys"), pl::xysigma(pl::peak_source()));
+  Open_Data_Files("");
+  const auto asked = platform::Scripted.of("file-dialog");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].detail.rfind("Select data files to open (several files) -> ", 0), 0u);
+  EXPECT_TRUE(session.errors().empty());
+  ASSERT_EQ(nperfiles, 12);
+  EXPECT_EQ(Slot(1).display.name, "temperature_series_run_112.xys");
+  EXPECT_EQ(Slot(12).display.name, "temperature_series_run_101.xys");
+}
+
 // Bad files: each gives one error box that names the file (and the line where the reader knows
 // it); the profiles loaded before stay as they were.
 TEST(OpeningDataFiles, BadFilesAreRefusedAndTheLoadedProfilesStay) {

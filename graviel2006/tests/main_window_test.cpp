@@ -148,13 +148,13 @@ TEST(MainWindow, NumorFolderIsTakenOnceFromTheCurrentDirectory) {
 }
 
 
-TEST(MainWindow, Graph3DAlwaysStartsAtRotationZeroAndElevation22) {
+TEST(MainWindow, Graph3DAlwaysStartsTurnedAtElevation22) {
   Session session("graph3d");
   load_two();
   View_Rotation = 40, View_Elevation = 5;
   Ihand_WinRoot(platform::Event_Menu, Cmd::Graph_3D);
   EXPECT_EQ(Plot_Mode, "graph3d");
-  EXPECT_EQ(View_Rotation, 0.0);
+  EXPECT_EQ(View_Rotation, -35.0);
   EXPECT_EQ(View_Elevation, 22.0);
 }
 

@@ -111,7 +111,7 @@ TEST(Model3DWindow, DragWheelAnimationAndScale) {
   Model3D_Event(platform::Event_Mouse_Up, 1, w, 0, 0);
   Model3D_Event(platform::Event_Mouse_Move, 0, w, 0, 0);
   EXPECT_DOUBLE_EQ(m.View_Rotation, 135);
-  for (int k = 0; k < 15; ++k) Model3D_Event(platform::Event_Mouse_Down, 4, w, 0, 0);
+  for (int k = 0; k < 25; ++k) Model3D_Event(platform::Event_Mouse_Down, 4, w, 0, 0);
   EXPECT_DOUBLE_EQ(m.View_Distance, 30);
   EXPECT_EQ(m.View_Track[2], 30);
   // The observer follows the angles: y = d sin(e).
@@ -146,6 +146,30 @@ TEST(Model3DWindow, DragWheelAnimationAndScale) {
 namespace graviel2006::testing {
 namespace {
 
+// Opened, the model with its rods fills much of its window and lies wholly inside it.
+TEST(Model3DControls, TheModelOpensSizedToItsWindow) {
+  Session session("model_size");
+  pull_kit::Reset_Gl_Kit();
+  make_grid(12, 4);
+  Model3D = Model3D_State{};
+  Model3D_Open();
+  const auto& scene = platform::Windows.at(Model3D.Model3D_Handle).gl;
+  ASSERT_TRUE(scene.has_value());
+  double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+  for (const platform::Vec3& v : pull_kit::Model_3D().vertices) {
+    const auto p = scene->camera.project(v, 800, 600);
+    ASSERT_TRUE(p.has_value());
+    x0 = std::min(x0, p->x), x1 = std::max(x1, p->x), y0 = std::min(y0, p->y), y1 = std::max(y1, p->y);
+  }
+  EXPECT_GE(x0, 0);
+  EXPECT_LE(x1, 800);
+  EXPECT_GE(y0, 0);
+  EXPECT_LE(y1, 600);
+  EXPECT_GT(std::max((x1 - x0) / 800, (y1 - y0) / 600), 0.6);
+  pull_kit::WglSelect(pull_kit::Gl_Release);
+  pull_kit::WindowCloseChild(Model3D.Model3D_Handle);
+}
+
 TEST(Model3DControls, ViewAndLightDialogsMoveTheAnglesAndShowThePositions) {
   Session session("model_controls", platform::Script{}
                                         .change(123, 1263, "89")
@@ -157,9 +181,9 @@ TEST(Model3DControls, ViewAndLightDialogsMoveTheAnglesAndShowThePositions) {
   make_grid(12, 4);
   Model3D = Model3D_State{};
   Model3D_Open();
-  // At the start: the observer at (-13.07, 7.65, 13.07), the light at (0, 8.49, 8.49).
-  EXPECT_EQ(Position_Text(Model3D.View_Position[0]), "  -13.07");
-  EXPECT_EQ(Position_Text(Model3D.View_Position[1]), "    7.65");
+  // At the start: the observer at (-5.88, 3.44, 5.88) (distance 9), the light at (0, 8.49, 8.49).
+  EXPECT_EQ(Position_Text(Model3D.View_Position[0]), "   -5.88");
+  EXPECT_EQ(Position_Text(Model3D.View_Position[1]), "    3.44");
   EXPECT_EQ(Position_Text(Model3D.Light_Position[2]), "    8.49");
   EXPECT_EQ(Position_Text(12), "   12.00");
   View_Control_Dialog();

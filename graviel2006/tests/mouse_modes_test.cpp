@@ -6,6 +6,7 @@
 #include "graviel2006/dialogs/treatments.h"
 #include "graviel2006/fitting/peak_fit.h"
 #include "graviel2006/graphics/mouse_modes.h"
+#include "graviel2006/graphics/reflection_generator.h"
 #include "graviel2006/io/background_points.h"
 #include "graviel2006_test_support.h"
 
@@ -240,15 +241,23 @@ TEST(MouseModes, ContourRectangleSelectsTheRoundedRowsAndTheXRange) {
   EXPECT_GT(Grid.xmax, 39.8);
 }
 
-TEST(MouseModes, DraggingUpInThe3DViewRaisesTheElevationAndTurnsLeft) {
+TEST(MouseModes, The3DViewFollowsTheDistanceDraggedHoweverOftenMovesArrive) {
   Session session("mouse_3d");
   load_profiles(4);
   ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40028));
+  const double rotation = View_Rotation, elevation = View_Elevation;
+  // Straight up in many small moves: the elevation rises, the rotation stays.
   Ihand_WinRoot(Event_Mouse_Down, 1, 500, 300);
-  for (int i = 1; i <= 5; ++i) Ihand_WinRoot(Event_Mouse_Move, 0, 500, 300 + i);
-  EXPECT_DOUBLE_EQ(View_Elevation, 27);
-  EXPECT_DOUBLE_EQ(View_Rotation, -5);  // an unchanged x counts as a move to the left
-  EXPECT_EQ(Status_Parts[3], " Elevation :    27.00");
+  for (int i = 1; i <= 50; ++i) Ihand_WinRoot(Event_Mouse_Move, 0, 500, 300 + i);
+  Ihand_WinRoot(Event_Mouse_Up, 1, 500, 350);
+  EXPECT_NEAR(View_Elevation, elevation + 15, 1e-9);
+  EXPECT_DOUBLE_EQ(View_Rotation, rotation);
+  EXPECT_EQ(Status_Parts[3], " Elevation :    37.00");  // from 22
+  // Back down and 100 units right in one move turns as far as in a hundred moves.
+  Ihand_WinRoot(Event_Mouse_Down, 1, 500, 350);
+  Ihand_WinRoot(Event_Mouse_Move, 0, 600, 300);
+  EXPECT_NEAR(View_Rotation, rotation + 30, 1e-9);
+  EXPECT_NEAR(View_Elevation, elevation, 1e-9);
 }
 
 }  // namespace
@@ -306,6 +315,40 @@ TEST(ReflectionHints, GeneratedReflectionsAreHitBelowTheirMarksOnly) {
   Search_HKLGen_Refl(20.2, 100, gx, gy, changed, removed, hits);  // 40 within the tolerance: the first 28
   EXPECT_EQ(hits.count, 28);
   EXPECT_EQ(hits.index[27], 28);
+}
+
+TEST(ReflectionHints, TheCursorBelowAGeneratedReflectionMarksAndLabelsIt) {
+  Session session("hints_gen_plot");
+  load_profiles(1);
+  GenRefl = {{25, 500, " 1 0 0"}, {30, 900, " 1 1 0"}};
+  NGenRefl = 2, HKLGenShown = true;
+  auto move_to = [](double x, double y) {
+    Ihand_WinRoot(Event_Mouse_Move, 0, Data_To_Graphics_X(x), Data_To_Graphics_Y(y));
+  };
+  // What the window shows beyond the plot: magenta lines at x and the legend's texts.
+  auto hint = [] {
+    std::vector<double> lines;
+    std::vector<std::string> texts;
+    for (const platform::Primitive& p : platform::Windows.at(0).drawing.primitives) {
+      if (p.kind == platform::Primitive_Kind::Line && p.colour == 255 + 65536 * 255 && p.line_width == 3)
+        lines.push_back(Graphics_To_Data_X(p.points[0].x));
+      if (p.kind == platform::Primitive_Kind::Text && p.text.find(" 1 ") == 0) texts.push_back(p.text);
+    }
+    return std::pair{lines, texts};
+  };
+  move_to(30, 1000);  // above the mark: nothing
+  EXPECT_TRUE(hint().first.empty());
+  move_to(30, 400);
+  auto [lines, texts] = hint();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NEAR(lines[0], 30, 1e-9);
+  EXPECT_EQ(texts, std::vector<std::string>{" 1 1 0"});
+  move_to(35, 400);  // away: the hint goes
+  EXPECT_TRUE(hint().first.empty());
+  EXPECT_TRUE(hint().second.empty());
+  move_to(25, 100);
+  EXPECT_EQ(hint().second, std::vector<std::string>{" 1 0 0"});
+  HKLGenShown = false;
 }
 
 TEST(ReflectionHints, TheClipboardListsTheNewestBlockOnTop) {

@@ -13,6 +13,7 @@
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/io/prf_file.h"
 #include "graviel2006_test_support.h"
+#include "platform/core/environment.h"
 #include "platform/core/events.h"
 
 namespace graviel2006::testing {
@@ -327,6 +328,63 @@ TEST(ContourMap, GridOfTheProfilesInsideTheWindowAndItsProfileAxis) {
   EXPECT_EQ(message, "Graphic type not permitted in present xspace");
 }
 
+// Every contour line carries its value where it runs; the key of the filled map gives values.
+TEST(ContourMap, LinesAndKeyAreLabelledWithTheirValues) {
+  Session session("contour_values");
+  for (int k = 1; k <= 4; ++k) add_profile(k, 10.0, 1.0, 20, ramp);  // z = 10 x: lines at x = z / 10
+  std::string message;
+  ASSERT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), 0) << message;
+  Set_Menus_Graph2DContour();
+  auto numbers = [](double x0, double x1) {
+    std::vector<std::pair<double, double>> out;  // (value, where in data x)
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
+      if (pr.kind != platform::Primitive_Kind::Text || pr.points.empty()) continue;
+      if (pr.points[0].x < x0 || pr.points[0].x > x1 || pr.points[0].y < 120 || pr.points[0].y > 680) continue;
+      char* end = nullptr;
+      const double v = std::strtod(pr.text.c_str(), &end);
+      if (end == pr.text.c_str()) continue;
+      out.push_back({v, Grid.xmin + (pr.points[0].x - 180) / 840 * (Grid.xmax - Grid.xmin)});
+    }
+    return out;
+  };
+  DisplayPreferences.ContourType = 1;
+  Plot_Graph2DContour();
+  const auto on_lines = numbers(181, 1019);
+  ASSERT_EQ(on_lines.size(), 10u);
+  for (int k = 1; k <= 10; ++k) {
+    const double level = 110 + 90.0 * k / 11;
+    EXPECT_NEAR(on_lines[static_cast<std::size_t>(k - 1)].first, level, 0.051);
+    EXPECT_NEAR(on_lines[static_cast<std::size_t>(k - 1)].second, level / 10, 0.01);  // on its line
+  }
+  // All ten lines inside one cell (a step between 14 and 15): the labels that are written do
+  // not cover each other.
+  for (int k = 1; k <= 4; ++k) add_profile(k, 10.0, 1.0, 20, [](double x) { return x + (x >= 15 ? 1000.0 : 0.0); });
+  ASSERT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), 0) << message;
+  Plot_Graph2DContour();
+  std::vector<platform::Primitive> texts;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Text && !pr.points.empty() && pr.points[0].x > 180 && pr.points[0].x < 1020 &&
+        pr.points[0].y > 120 && pr.points[0].y < 680)
+      texts.push_back(pr);
+  ASSERT_FALSE(texts.empty());
+  for (std::size_t a = 0; a < texts.size(); ++a)
+    for (std::size_t b = a + 1; b < texts.size(); ++b) {
+      const double w = 0.5 * 9.6 * static_cast<double>(texts[a].text.size() + texts[b].text.size());
+      EXPECT_TRUE(std::fabs(texts[a].points[0].x - texts[b].points[0].x) >= w ||
+                  std::fabs(texts[a].points[0].y - texts[b].points[0].y) >= 16)
+          << texts[a].text << " and " << texts[b].text;
+    }
+  for (int k = 1; k <= 4; ++k) add_profile(k, 10.0, 1.0, 20, ramp);
+  ASSERT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), 0) << message;
+  DisplayPreferences.ContourType = 5;
+  DisplayPreferences.FillColourCount = 8;
+  Plot_Graph2DContour();
+  auto key = numbers(1030, 1200);
+  ASSERT_EQ(key.size(), 8u);
+  std::sort(key.begin(), key.end());
+  for (int m = 1; m <= 8; ++m) EXPECT_NEAR(key[static_cast<std::size_t>(m - 1)].first, 110 + 90.0 * m / 8, 0.051);
+}
+
 // The axis labels of the contour map at each position code stand as those of the curve plot do
 // (the same anchor, turn and alignment), in place of the presentation-graphics label.
 TEST(ContourMap, AxisLabelsStandAsOnTheCurvePlot) {
@@ -409,17 +467,17 @@ TEST(ThreeDimensionalViews, ADragTurnsTheViewWithinItsLimits) {
   Plot_ReMake();
   ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40028));
   EXPECT_EQ(Plot_Mode, "graph3d");
-  EXPECT_DOUBLE_EQ(View_Rotation, 0.0);
+  EXPECT_DOUBLE_EQ(View_Rotation, -35.0);
   EXPECT_DOUBLE_EQ(View_Elevation, 22.0);
   Ihand_WinRoot(platform::Event_Mouse_Down, 0, 100, 100);
-  for (int i = 1; i <= 30; ++i) Ihand_WinRoot(platform::Event_Mouse_Move, 0, 100 - i, 100 + i);
-  EXPECT_DOUBLE_EQ(View_Rotation, -30.0);
+  for (int i = 1; i <= 100; ++i) Ihand_WinRoot(platform::Event_Mouse_Move, 0, 100 - i, 100 + i);
+  EXPECT_NEAR(View_Rotation, -65.0, 1e-9);  // 0.3 degree a unit
   EXPECT_DOUBLE_EQ(View_Elevation, 45.0);  // 22 + 30, held at 45
-  EXPECT_EQ(Status_Parts[2], " Rotation :   -30.00");
-  Ihand_WinRoot(platform::Event_Mouse_Up, 0, 70, 130);  // the release ends the drag
-  Ihand_WinRoot(platform::Event_Mouse_Move, 0, 200, 200);
-  EXPECT_DOUBLE_EQ(View_Rotation, -30.0);
-  for (int i = 0; i < 400; ++i) Turn_3D_View(-1, -1);
+  EXPECT_EQ(Status_Parts[2], " Rotation :   -65.00");
+  Ihand_WinRoot(platform::Event_Mouse_Up, 0, 0, 200);  // the release ends the drag
+  Ihand_WinRoot(platform::Event_Mouse_Move, 0, 300, 300);
+  EXPECT_NEAR(View_Rotation, -65.0, 1e-9);
+  Turn_3D_View(-2000, -2000);
   EXPECT_DOUBLE_EQ(View_Rotation, -180.0);
   EXPECT_DOUBLE_EQ(View_Elevation, 0.0);
 }
@@ -429,6 +487,42 @@ std::vector<platform::Primitive> filled_polygons() {
   for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
     if (pr.kind == platform::Primitive_Kind::Polygon && pr.filled) out.push_back(pr);
   return out;
+}
+
+// In every view the intensity title and the profile axis's title stand apart.
+TEST(ThreeDimensionalViews, TheAxisTitlesOfTheCurvesDoNotCoverEachOther) {
+  Session session("graph3d_titles");
+  for (int k = 1; k <= 20; ++k) add_profile(k, 10.0, 0.1, 200, ramp);
+  X_Axis_Label = "2theta (deg)";
+  Plot_ReMake();
+  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40028));
+  // The box of a text at 12 by 20 page units a character (the size of the axis titles).
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  auto box_of = [](const platform::Primitive& p) {
+    const double w = 12.0 * static_cast<double>(p.text.size());
+    const double x = p.justify == 1 ? p.points[0].x - w / 2 : p.justify == 2 ? p.points[0].x - w : p.points[0].x;
+    if (p.angle != 0) return Box{p.points[0].x - 20, p.points[0].y - w, p.points[0].x + 20, p.points[0].y + w};
+    return Box{x, p.points[0].y, x + w, p.points[0].y + 20};
+  };
+  for (double rotation : {-180.0, -90.0, -35.0, 0.0, 35.0, 90.0, 150.0}) {
+    View_Rotation = rotation;
+    Plot_Graph3D();
+    std::vector<Box> intensity, patterns;
+    for (const platform::Primitive& p : platform::Windows.at(0).drawing.primitives) {
+      if (p.kind != platform::Primitive_Kind::Text || p.points.empty()) continue;
+      if (p.text == "Patterns") patterns.push_back(box_of(p));
+      // The title, whole or as the letters of a column.
+      if (p.text == "Intensity (arb. units)" || (p.text.size() == 1 && p.text != " ")) intensity.push_back(box_of(p));
+    }
+    ASSERT_EQ(patterns.size(), 1u) << rotation;
+    ASSERT_FALSE(intensity.empty()) << rotation;
+    for (const Box& b : intensity) {
+      const Box& a = patterns[0];
+      EXPECT_FALSE(a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1) << "rotation " << rotation;
+    }
+  }
 }
 
 TEST(ThreeDimensionalViews, CurvesOfTheShortestLengthWithAxisTitlesAndScales) {
@@ -447,9 +541,9 @@ TEST(ThreeDimensionalViews, CurvesOfTheShortestLengthWithAxisTitlesAndScales) {
   EXPECT_TRUE(has(t, "Patterns"));
   EXPECT_TRUE(has(t, "2Theta"));
   EXPECT_TRUE(has(t, "Plot 3D multi file"));
-  // The intensity title as a column of its letters; numbers on the scattering axis (10 .. 18)
-  // and the intensity axis, none on the profile axis.
-  EXPECT_EQ(std::count(t.begin(), t.end(), "n"), 3);  // "Intensity (arb. units)"
+  // The intensity title; numbers on the scattering axis (10 .. 18) and the intensity axis, none
+  // on the profile axis.
+  EXPECT_TRUE(has(t, "Intensity (arb. units)"));
   EXPECT_TRUE(has(t, "12") && has(t, "14"));
   EXPECT_FALSE(has(t, "0.5"));  // a graduation of the profile axis 0 .. 2
 
@@ -567,21 +661,84 @@ TEST(StartUp, CommandLineOpensByExtension) {
   Session session("cmd_open", platform::Script{}.box().box().box(), false);
   setenv("TAVREL", session.dir.c_str(), 1);
   write_file(session.dir / "pattern.xys", "Series\n10 100 10\n10.5 200 14\n11 150 12\n");
-  Start_Program({(session.dir / "pattern.xys").string()});  // the no-preferences warning: box 1
+  Start_Program({(session.dir / "pattern.xys").string()});
   EXPECT_EQ(nperfiles, 1);
   EXPECT_EQ(Plot_Mode, "single");
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
   Reset_Program_State();
-  Start_Program({"nodot"});  // the warning again, then the refusal
+  Start_Program({"nodot"});
   auto boxes = platform::Scripted.of("box");
-  ASSERT_GE(boxes.size(), 2u);
+  ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes.back().box.text, "ERROR: Unkown Data File format");
   // A dot in a folder's name is no extension either.
   Reset_Program_State();
-  platform::Scripted.script.box().box();
   Start_Program({"run.2/nodot"});
   boxes = platform::Scripted.of("box");
-  ASSERT_GE(boxes.size(), 4u);
+  ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes.back().box.text, "ERROR: Unkown Data File format");
+}
+
+// The text in part 1 of the main window's status bar.
+std::string status_text() {
+  const auto& parts = platform::Windows.at(0).status_parts;
+  return parts.empty() ? std::string() : parts[0].text;
+}
+
+TEST(StartUp, NeedsNoEnvironmentVariableAndShowsNoBox) {
+  Session session("no_env", {}, false);
+  namespace fs = std::filesystem;
+  const std::string old_path = platform::environment_variable("PATH");
+  // A suite folder found on PATH; a first start without preferences: no box at all.
+  fs::create_directories(session.dir / "bin");
+  write_file(session.dir / "bin" / "tavrelw", "#!/bin/sh\n");
+  fs::permissions(session.dir / "bin" / "tavrelw", fs::perms::owner_all);
+  fs::create_directories(session.dir / "work");
+  fs::create_directories(session.dir / ".tvs");
+  write_file(session.dir / ".tvs" / "graviel.dir", (session.dir / "work").string() + "\n");
+  setenv("PATH", ("/nowhere::" + (session.dir / "bin").string()).c_str(), 1);
+  Start_Program({});
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+  EXPECT_EQ(SuiteDir, (session.dir / "bin").string());
+  // The settings folder's files count without the variable too.
+  EXPECT_EQ(fs::current_path(), session.dir / "work");
+  EXPECT_EQ(platform::Windows.count(0), 1u);
+  EXPECT_EQ(status_text(), "");
+
+  // Nothing anywhere: the window still opens, and tells why in its status bar; the settings
+  // folder is made on this first start.
+  Reset_Program_State();
+  SuiteDir.clear();  // as a new run starts
+  fs::remove_all(session.dir / ".tvs");
+  setenv("PATH", (session.dir / "work").string().c_str(), 1);
+  Start_Program({});
+  setenv("PATH", old_path.c_str(), 1);
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+  EXPECT_EQ(SuiteDir, "");
+  EXPECT_TRUE(fs::is_directory(session.dir / ".tvs"));
+  EXPECT_EQ(status_text(), "Tavrel path not found...");
+}
+
+TEST(StartUp, SuiteFolderBesideTheProgramOrOnThePath) {
+  Session session("suite_folder", {}, false);
+  namespace fs = std::filesystem;
+  init_configure();
+  for (const char* d : {"beside", "plain", "onpath", "empty"}) fs::create_directories(session.dir / d);
+  for (const auto& [folder, name] : {std::pair{"beside", "tavrel"}, {"onpath", "tavrelw"}}) {
+    write_file(session.dir / folder / name, "#!/bin/sh\n");
+    fs::permissions(session.dir / folder / name, fs::perms::owner_all);
+  }
+  write_file(session.dir / "plain" / "tavrelw", "not a program\n");  // not executable
+  const std::string d = session.dir.string();
+  struct Case {
+    std::string program_folder, path, found;
+  } cases[] = {
+      {d + "/beside", d + "/onpath", d + "/beside"},
+      {d + "/empty", d + "/plain:" + d + "/onpath", d + "/onpath"},
+      {d + "/empty", "::" + d + "/onpath:", d + "/onpath"},
+      {"", d + "/plain", ""},
+      {d + "/empty", "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(find_suite_folder(c.program_folder, c.path), c.found) << c.path;
 }
 
 TEST(StartUp, SettingsFilesOfTheSuiteFolderAndTheExitCommand) {

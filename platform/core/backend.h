@@ -49,6 +49,10 @@ struct Box_Request {
   std::string title;
 };
 
+// File_Request flags: an open selector that takes several files; two or more come back as the
+// folder, a NUL, then the names each followed by a NUL.
+inline constexpr int Select_Multiple_Files = 4;
+
 struct File_Request {
   std::string filter;  // "Name|pattern;pattern|..."
   int flags = 0;

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -543,7 +544,15 @@ std::optional<std::string> select_file(const File_Request& r) {
     chosen = QFileDialog::getExistingDirectory(nullptr, title, start);
   else if (r.save)
     chosen = QFileDialog::getSaveFileName(nullptr, title, start, qt_filter(r.filter));
-  else
+  else if (r.flags & Select_Multiple_Files) {
+    const QStringList files = QFileDialog::getOpenFileNames(nullptr, title, start, qt_filter(r.filter));
+    if (files.size() == 1) chosen = files[0];
+    if (files.size() > 1) {
+      std::string list = QFileInfo(files[0]).absolutePath().toStdString() + '\0';
+      for (const QString& f : files) list += QFileInfo(f).fileName().toStdString() + '\0';
+      return list;
+    }
+  } else
     chosen = QFileDialog::getOpenFileName(nullptr, title, start, qt_filter(r.filter));
   if (chosen.isEmpty()) return std::nullopt;
   return chosen.toStdString();

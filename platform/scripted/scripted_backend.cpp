@@ -513,7 +513,8 @@ void use_scripted_backend(Script script) {
   };
   b.select_file = [](const File_Request& r) -> std::optional<std::string> {
     Script_Step& step = take(Step_Kind::File, "\"" + r.title + "\"");
-    record("file-dialog", r.title + " -> " + step.path.value_or("(cancelled)"));
+    record("file-dialog", r.title + ((r.flags & Select_Multiple_Files) ? " (several files)" : "") + " -> " +
+                              step.path.value_or("(cancelled)"));
     return step.path;
   };
   b.run_dialog = [](Dialog_Store& d) {
