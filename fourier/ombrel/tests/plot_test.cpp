@@ -19,6 +19,7 @@
 #include "platform/core/bitmaps.h"
 #include "platform/core/contour.h"
 #include "platform/core/resources.h"
+#include "platform/core/toolbar.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
 #include "symmetry/ksx_crystal_metrics.h"
@@ -894,3 +895,69 @@ TEST_F(Plot_Test, AtomOverlayLimitsAndReset) {
 }
 
 }  // namespace
+
+TEST_F(Plot_Test, MainMenuStaysWithTheMapAndItsCommandsWorkThere) {
+  begin(platform::Script{}
+            .menu(Cmd::About)
+            .dialog(About_Dialog, {}, 1)
+            .tool(Plot_Cmd::Layer_Up)
+            .menu(Cmd::Quit));
+  load_map(Two_Peaks, 40, 32, 12);
+  View.layer_z = 3;
+  Plot_Map_Window();
+  // About ran inside the plot, which went on (the layer step after it); Quit left the plot
+  // and waits for the main loop, which ends the program with it.
+  ASSERT_FALSE(platform::Scripted.of("dialog").empty());
+  EXPECT_EQ(platform::Scripted.of("dialog")[0].detail.rfind(std::to_string(About_Dialog) + " ", 0), 0u);
+  EXPECT_EQ(View.layer_z, 4);
+  EXPECT_EQ(Shell.pending_command, Cmd::Quit);
+  EXPECT_EQ(Run_Ombrel_Loop(), 0);
+  EXPECT_EQ(Shell.pending_command, 0);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  // The menu bar was never taken away.
+  for (const auto& r : platform::Scripted.of("menu")) EXPECT_NE(r.detail, "0 0");
+  EXPECT_EQ(platform::Windows.at(0).menu, Main_Menu);
+}
+
+TEST_F(Plot_Test, LayerButtonsHaveKeysWhileTheMapIsShown) {
+  begin();
+  load_map(Two_Peaks, 40, 32, 12);
+  Open_Plot_Window();
+  EXPECT_EQ(platform::Windows.at(0).menu, Main_Menu);
+  platform::Toolbar& bar = platform::Window_Toolbars.at(0).at(1);
+  ASSERT_EQ(bar.id, Plot_Toolbar_1);
+  ASSERT_NE(bar.button(Plot_Cmd::Layer_Up), nullptr);
+  ASSERT_NE(bar.button(Plot_Cmd::Layer_Down), nullptr);
+  EXPECT_EQ(bar.button(Plot_Cmd::Layer_Up)->key, "PgUp");
+  EXPECT_EQ(bar.button(Plot_Cmd::Layer_Down)->key, "PgDown");
+  Close_Plot_Window();
+}
+
+TEST_F(Plot_Test, ContourLinesCarryTheValuesOfTheirLevels) {
+  begin();
+  load_map(Two_Peaks, 40, 32, 12);
+  View.layer_z = 7;
+  Levels.n_levels = 5;
+  Open_Plot_Window();
+  Draw_Map_Contours();
+  std::map<int, int> labelled;
+  for (const auto& p : window_primitives()) {
+    if (p.kind != platform::Primitive_Kind::Text) continue;
+    const int level = level_of(p.colour);
+    if (level == 0) continue;
+    ++labelled[level];
+    const std::string value = fixfmt::F(Levels.levels[static_cast<std::size_t>(level - 1)], 10, 3);
+    EXPECT_EQ(p.text, value.substr(value.find_first_not_of(' ')));
+  }
+  // Every level of the section's two peaks has its value on its lines, at most twice.
+  EXPECT_EQ(labelled.size(), 5u);
+  for (const auto& [level, count] : labelled) EXPECT_LE(count, 2) << level;
+  // Filled bands carry no texts of their own.
+  Set_Plot_Kind(2);
+  for (const auto& p : window_primitives()) {
+    if (p.kind == platform::Primitive_Kind::Text) {
+      EXPECT_EQ(level_of(p.colour), 0);
+    }
+  }
+  Close_Plot_Window();
+}
