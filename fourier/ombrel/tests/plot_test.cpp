@@ -961,3 +961,67 @@ TEST_F(Plot_Test, ContourLinesCarryTheValuesOfTheirLevels) {
   }
   Close_Plot_Window();
 }
+
+TEST_F(Plot_Test, IsoSurfaceIsShadedFrontLastAndDrawnWithTheCellAndItsAxes) {
+  begin();
+  const Field ball{{10, 5, 8}, {{{0.5, 0.5, 0.5}, 1.0, 1.2}}};
+  load_map(ball, 40, 20, 32);
+  Map.rho_mean = 0, Map.rho_sigma = 1;
+  Iso.iso_level = 0.5;
+  Open_Plot_Window();
+  Show_Isosurface();
+  ASSERT_GT(Iso.Iso_Mesh.size(), 100u);
+  const int red = platform::rgb(255, 60, 60), green = platform::rgb(60, 220, 60);
+  struct Seen {
+    std::vector<std::pair<platform::Point, int>> faces;  // centroid, green channel
+    double a = 0, b = 0;                                  // lengths of the a and b axes drawn
+    std::string names;
+  };
+  auto look = [&] {
+    Seen s;
+    for (const auto& p : window_primitives()) {
+      if (p.kind == platform::Primitive_Kind::Polygon && p.filled) {
+        platform::Point c{0, 0};
+        for (const auto& q : p.points) c.x += q.x / p.points.size(), c.y += q.y / p.points.size();
+        s.faces.push_back({c, (p.colour >> 8) & 255});
+      } else if (p.kind == platform::Primitive_Kind::Line && (p.colour == red || p.colour == green)) {
+        const double len = std::hypot(p.points[1].x - p.points[0].x, p.points[1].y - p.points[0].y);
+        (p.colour == red ? s.a : s.b) = len;
+      } else if (p.kind == platform::Primitive_Kind::Text) {
+        s.names += p.text;
+      }
+    }
+    return s;
+  };
+  const Seen first = look();
+  EXPECT_EQ(first.names, "abc");
+  // The axes at the cell's own proportions (a = 2 b), whatever the window's shape.
+  ASSERT_GT(first.b, 0);
+  EXPECT_NEAR(first.a / first.b, 2.0, 1e-6);
+  // Faces are shaded: those seen face-on in the middle of the ball are brighter than those at
+  // its rim, and the last face painted over the middle is the front one, the brightest there.
+  platform::Point mid{0, 0};
+  for (const auto& [c, g] : first.faces) mid.x += c.x / first.faces.size(), mid.y += c.y / first.faces.size();
+  double rim = 0;
+  for (const auto& [c, g] : first.faces) rim = std::max(rim, std::hypot(c.x - mid.x, c.y - mid.y));
+  double inner = 0, outer = 0;
+  int n_inner = 0, n_outer = 0, brightest = 0, last = -1;
+  for (const auto& [c, g] : first.faces) {
+    const double r = std::hypot(c.x - mid.x, c.y - mid.y);
+    if (r < 0.3 * rim) inner += g, ++n_inner, brightest = std::max(brightest, g), last = g;
+    if (r > 0.9 * rim) outer += g, ++n_outer;
+  }
+  ASSERT_GT(n_inner, 0);
+  ASSERT_GT(n_outer, 0);
+  EXPECT_GT(inner / n_inner, outer / n_outer + 40);
+  EXPECT_EQ(last, brightest);
+  // A drag turning the scene by 60 degrees about the vertical turns the cell with the surface:
+  // its a axis is seen at half its length.
+  const double turn = (Iso.umax - Iso.umin) * 60.0 / 45.0;
+  Mouse_Button_Down(1, 0, 0);
+  Track_Map_Pointer(turn, 0);
+  Mouse_Button_Up();
+  const Seen turned = look();
+  EXPECT_NEAR(turned.a / turned.b, 1.0, 1e-6);
+  Close_Plot_Window();
+}
