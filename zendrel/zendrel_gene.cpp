@@ -102,7 +102,15 @@ void LOAD_JOB() {
     if (reflection_count() >= 1) {
       Show_Points_3D = true;
       check(Cmd::Observed, true);
-      check(Cmd::I_Obs, true);
+      // A list without observed intensities (made from the structure) shows its calculated
+      // ones: all-zero observed values would give every spot the smallest size.
+      bool observed = false;
+      for (int r = 0; r < reflection_count(); ++r)
+        if ((*Reflections.refl)[static_cast<std::size_t>(r)].fobs != 0.0) observed = true;
+      Intensity_Kind = observed ? 0 : 1;
+      check(Cmd::I_Obs, observed);
+      check(Cmd::I_Calc, !observed);
+      check(Cmd::I_Diff, false);
     }
     DRAW_PLOT();
     return;

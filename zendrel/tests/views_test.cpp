@@ -776,3 +776,34 @@ TEST_F(Views, CellsOfKnownLatticesFoundFromTheirPlaneFilesThroughTheProgram) {
     EXPECT_EQ(out.compare(out.find("Cell-Type: ", first) + 11, std::string(lat.type).size(), lat.type), 0) << out;
   }
 }
+
+TEST_F(Views, SpotsOfAJustOpenedJobShowTheIntensitiesItHas) {
+  // Rock salt without measured intensities: File > Open shows the calculated ones, the
+  // strongest spot at the full symbol size. A job with an observed list keeps I_Obs.
+  write_file(data / "obs.kxf", "TITLE Rock salt, measured\nCELL 5.6402 5.6402 5.6402 90 90 90\nSPGR F m -3 m\n"
+                               "D_MIN 0.9\nHKLFIL obs.hkl\n");
+  write_file(data / "obs.hkl", "2 0 0 100 1\n2 2 0 60 1\n4 0 0 30 1\n4 2 0 5 1\n");
+  const int strongest_colour = platform::rgb(255, 60, 60);  // the colour of class 18 of 18
+  for (const char* job : {"nacl.kxf", "obs.kxf"}) {
+    SCOPED_TRACE(job);
+    begin(platform::Script{}.menu(Cmd::Open).file((data / job).string()));
+    testing::internal::CaptureStdout();
+    run_events();
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(View_2D_On);
+    const bool measured = std::string(job) == "obs.kxf";
+    EXPECT_EQ(Intensity_Kind, measured ? 0 : 1);
+    EXPECT_EQ(Item_Checked(Cmd::I_Obs), measured);
+    EXPECT_EQ(Item_Checked(Cmd::I_Calc), !measured);
+    double largest = 0;
+    int strongest = 0;
+    for (const auto& p : platform::Windows[0].drawing.primitives)
+      if (p.kind == platform::Primitive_Kind::Circle && p.filled && p.colour != White) {
+        largest = std::max(largest, p.radius);
+        if (p.colour == strongest_colour) ++strongest;
+      }
+    EXPECT_NEAR(largest, 0.5 * Symbol_Size * Plot_Scale, 1e-9);
+    EXPECT_GE(strongest, measured ? 1 : 4);  // (2 0 0) measured; its four equivalents calculated
+    fs::current_path(home);
+  }
+}
