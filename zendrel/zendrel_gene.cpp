@@ -81,6 +81,24 @@ void open_file() {
 
 }  // namespace
 
+void Determine_Cell_In_Window(bool& ok) {
+  SEARCH_SHORTEST_VECTORS(ok);
+  // The listing in the "Info Window", one line at a time, after a heading of its own.
+  std::string text = Cell_Search_Listing;
+  KSX_Message_Window::Append_Info_Window(" => Unit-cell determination from the shortest reciprocal vectors");
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    KSX_Message_Window::Append_Info_Window(text.substr(start, end - start));
+    start = end + 1;
+  }
+  if (!ok) {
+    KSX_Message_Window::Show_Error_Box(" Problem! The unit cell has not been determined! ");
+    return;
+  }
+  WRITE_CELL_STATUSBAR(Current_Cell);
+}
+
 void LOAD_JOB() {
   READ_INPUT_FILE();
   if (Error_Flag) return;
@@ -322,7 +340,7 @@ void EVENTO_MENU(int id) {
       break;
     case Cmd::Determine_Cell: {
       bool ok = false;
-      SEARCH_SHORTEST_VECTORS(ok);
+      Determine_Cell_In_Window(ok);
       break;
     }
     case Cmd::View_A:

@@ -17,6 +17,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
 #include "symmetry/ksx_crystal_metrics.h"
+#include "text/fixed_format.h"
 #include "zendrel/zendrel_init.h"
 #include "zendrel/zendrel_param.h"
 #include "zendrel/zendrel_plot.h"
@@ -806,4 +807,34 @@ TEST_F(Views, SpotsOfAJustOpenedJobShowTheIntensitiesItHas) {
     EXPECT_GE(strongest, measured ? 1 : 4);  // (2 0 0) measured; its four equivalents calculated
     fs::current_path(home);
   }
+}
+
+TEST_F(Views, CellSearchShowsItsListingAndItsFailureInTheWindow) {
+  // The tilt series: the listing in the "Info Window", the cell found in the status bar.
+  begin(platform::Script{}.box());
+  open("tilt.kxf");
+  testing::internal::CaptureStdout();
+  EVENTO_MENU(Cmd::Determine_Cell);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(KSX_Message_Window::Info_Window_State.Open);
+  const std::string shown = platform::Windows.at(KSX_Message_Window::Info_Window_State.Handle).text;
+  EXPECT_NE(shown.find("Cell-Type: Orthorhombic"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" => There are "), std::string::npos);
+  EXPECT_NE(out.find("Cell-Type: Orthorhombic"), std::string::npos);  // standard output keeps it too
+  EXPECT_TRUE(boxes().empty());
+  std::vector<double> found;
+  for (double v : Current_Cell.cell_len) found.push_back(v);
+  std::sort(found.begin(), found.end());
+  EXPECT_NEAR(found[0], 4.2, 0.01);
+  EXPECT_NE(part(2).find(fixfmt::F(Current_Cell.cell_len[0], 12, 4)), std::string::npos) << part(2);
+
+  // Rock salt's plane view has no points to search: the box says so and the listing shows why.
+  EVENTO_MENU(Cmd::Close);
+  open("nacl.kxf");
+  testing::internal::CaptureStdout();
+  EVENTO_MENU(Cmd::Determine_Cell);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(boxes(), std::vector<std::string>{" Problem! The unit cell has not been determined! "});
+  const std::string again = platform::Windows.at(KSX_Message_Window::Info_Window_State.Handle).text;
+  EXPECT_NE(again.find(" => A total of    0 different cells has been found"), std::string::npos) << again;
 }
