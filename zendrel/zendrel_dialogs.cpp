@@ -535,11 +535,8 @@ void EVENTO_PUSHBUTTON(int dialog, int button) {
     }
   } else if (button == 1066) {
     bool ok = false;
-    SEARCH_SHORTEST_VECTORS(ok);
-    if (!ok) {
-      KSX_Message_Window::Show_Error_Box(" Problem! The unit cell has not been determined! ");
-      return;
-    }
+    Determine_Cell_In_Window(ok);
+    if (!ok) return;
     PK::WDialogSelect(112);
     for (int i = 0; i < std::min(Num_ED_Planes, Max_ED_Planes); ++i) {
       const ED_Plane_Type& p = ED_Planes[static_cast<std::size_t>(i)];

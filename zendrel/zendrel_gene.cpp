@@ -81,6 +81,24 @@ void open_file() {
 
 }  // namespace
 
+void Determine_Cell_In_Window(bool& ok) {
+  SEARCH_SHORTEST_VECTORS(ok);
+  // The listing in the "Info Window", one line at a time, after a heading of its own.
+  std::string text = Cell_Search_Listing;
+  KSX_Message_Window::Append_Info_Window(" => Unit-cell determination from the shortest reciprocal vectors");
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    KSX_Message_Window::Append_Info_Window(text.substr(start, end - start));
+    start = end + 1;
+  }
+  if (!ok) {
+    KSX_Message_Window::Show_Error_Box(" Problem! The unit cell has not been determined! ");
+    return;
+  }
+  WRITE_CELL_STATUSBAR(Current_Cell);
+}
+
 void LOAD_JOB() {
   READ_INPUT_FILE();
   if (Error_Flag) return;
@@ -102,7 +120,15 @@ void LOAD_JOB() {
     if (reflection_count() >= 1) {
       Show_Points_3D = true;
       check(Cmd::Observed, true);
-      check(Cmd::I_Obs, true);
+      // A list without observed intensities (made from the structure) shows its calculated
+      // ones: all-zero observed values would give every spot the smallest size.
+      bool observed = false;
+      for (int r = 0; r < reflection_count(); ++r)
+        if ((*Reflections.refl)[static_cast<std::size_t>(r)].fobs != 0.0) observed = true;
+      Intensity_Kind = observed ? 0 : 1;
+      check(Cmd::I_Obs, observed);
+      check(Cmd::I_Calc, !observed);
+      check(Cmd::I_Diff, false);
     }
     DRAW_PLOT();
     return;
@@ -314,7 +340,7 @@ void EVENTO_MENU(int id) {
       break;
     case Cmd::Determine_Cell: {
       bool ok = false;
-      SEARCH_SHORTEST_VECTORS(ok);
+      Determine_Cell_In_Window(ok);
       break;
     }
     case Cmd::View_A:

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <iostream>
+#include <sstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -214,11 +215,26 @@ void GET_CELL_FROM_3REFLECTIONS(double /*r0*/, double r12, double r3, double ang
   trans = product(t, tn);
 }
 
+namespace {
+
+// The listing of one cell search: kept for the window and written to standard output, flushed,
+// when the search returns, whichever way it ends.
+struct Search_Listing {
+  std::ostringstream out;
+  ~Search_Listing() {
+    Cell_Search_Listing = out.str();
+    std::cout << Cell_Search_Listing << std::flush;
+  }
+};
+
+}  // namespace
+
 void SEARCH_SHORTEST_VECTORS(bool& ok) {
   using fixfmt::F;
   using fixfmt::I;
   ok = false;
-  std::ostream& out = std::cout;
+  Search_Listing listing;
+  std::ostream& out = listing.out;
 
   // Length bound; in electron-diffraction mode with no plane no vector is taken.
   double s_max = Dmin > 0.0 ? 1.0 / Dmin : 0.0;

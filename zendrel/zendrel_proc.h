@@ -49,6 +49,11 @@ void GEN_CARTESIAN_ED(std::array<ED_Plane_Type, Max_ED_Planes>& planes, int n_pl
 // the candidate cells on standard output, adopts the best as Current_Cell and re-indexes every
 // point (and, in electron-diffraction mode, the planes). ok is true only when a cell was kept.
 void SEARCH_SHORTEST_VECTORS(bool& ok);
+// The listing of the last cell search, as written to standard output.
+inline std::string Cell_Search_Listing;
+// Runs the cell search for a command of the window: its listing goes to the "Info Window" too,
+// the cell found to the status bar, and a search that keeps no cell says so in a box.
+void Determine_Cell_In_Window(bool& ok);
 
 // Estimated reflections of the plane spanned by u1 and u2 within d_min into Plane_Refl_List (stl
 // the d-spacing) and Plane_Refl_XY (u1 along +x); Error_Flag with a box when none can be.

@@ -353,6 +353,8 @@ void Draw_Map_Contours() {
     pk::IPgNewPlot(8, n, nh, nv);
     for (int i = 1; i <= n; ++i)
       pk::IPgStyle(i, Colours.level_style[static_cast<std::size_t>(i - 1)].line_type, 0, 0, colour_of(i), 0);
+    // Each level's lines carry its value, so the picture reads without the legend.
+    pk::IPgContourLabels(std::vector<std::string>(Levels.labels.begin(), Levels.labels.begin() + n));
   } else if (kind == 2) {
     pk::IPgNewPlot(8, n, nh, nv);
     for (int i = 1; i <= n; ++i) pk::IPgStyle(i, 4, 3, 3, colour_of(i), colour_of(i));

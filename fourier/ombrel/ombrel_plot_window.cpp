@@ -134,6 +134,7 @@ void drag(double x, double y) {
   } else {
     if (dx != 0) turn(Rotate_About_Z, -ax);
     if (dy != 0) {
+      Iso.zoom *= dy > 0 ? 1.05 : 0.95;
       for (auto& v : Iso.Iso_Mesh)
         for (int k = 0; k < 3; ++k) v[static_cast<std::size_t>(k)] *= dy > 0 ? 1.05 : 0.95;
       if (Companion.present)
@@ -142,6 +143,29 @@ void drag(double x, double y) {
     }
   }
   Draw_Isosurface_Scene();
+}
+
+// Commands of the main menu, which stays in the window while the map is shown.
+bool is_main_command(int id) {
+  switch (id) {
+    case Cmd::New: case Cmd::Open: case Cmd::Save: case Cmd::Print_File: case Cmd::Exit: case Cmd::Title:
+    case Cmd::Data_Files: case Cmd::Cell: case Cmd::Space_Group: case Cmd::Atoms: case Cmd::List_Info:
+    case Cmd::Procedure: case Cmd::Reflections: case Cmd::Scan_Peaks: case Cmd::Fourier_Program:
+    case Cmd::Output_Fourier: case Cmd::Plot: case Cmd::Help: case Cmd::About: case Cmd::Quit: return true;
+    default: return false;
+  }
+}
+
+// Runs a main-menu command that leaves the map as it is (help, about, listing, printing, saving,
+// Plot itself); false for one that needs the plot left first (a new job, an edit, a run, exit).
+bool main_command_in_plot(int id) {
+  switch (id) {
+    case Cmd::Plot: return true;
+    case Cmd::Save: case Cmd::Print_File: case Cmd::Output_Fourier: case Cmd::Help: case Cmd::About:
+      Menu_Command(id);
+      return true;
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -154,8 +178,9 @@ void Redraw_Plot() {
 void Open_Plot_Window() {
   pk::WindowSelect(0);
   Save_Menu_States();
+  // The main menu stays in the window while the map is shown; only its toolbar makes way for
+  // the plot's two.
   pk::WMenuToolbar(0, 1);
-  pk::WMenu(0);
   set_title(("Graphic Fourier Program: " + fixfmt::pad(Job.title, 80)).substr(0, 105));
   pk::WMenuToolbar(Plot_Toolbar_1, 1);
   pk::WMenuToolbar(Plot_Toolbar_2, 2);
@@ -220,7 +245,6 @@ void Close_Plot_Window() {
   pk::WCursorShape(platform::Cursor_Arrow);
   pk::WMenuToolbar(0, 2);
   pk::WMenuToolbar(0, 1);
-  pk::WMenu(Main_Menu);
   pk::WMenuToolbar(Main_Toolbar);
   Restore_Menu_States();
   set_title("Graphic Fourier Program");
@@ -272,6 +296,11 @@ void Plot_Map_Window() {
     pk::Win_Message m;
     pk::WMessage(type, m);
     if (type == platform::Event_Menu) {
+      if (is_main_command(m.value)) {
+        if (main_command_in_plot(m.value)) continue;
+        Shell.pending_command = m.value;
+        break;
+      }
       if (!Plot_Command(m.value)) break;
     } else if (type == platform::Event_Mouse_Down) {
       Mouse_Button_Down(m.value, m.x, m.y);

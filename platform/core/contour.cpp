@@ -242,6 +242,39 @@ double facet_light(const Grid_Map& g, const Surface_Facet& f, double zlo, double
 }
 }  // namespace
 
+std::vector<std::pair<std::size_t, int>> contour_label_places(const std::vector<Contour_Segment>& segments,
+                                                              const std::vector<std::string>& labels, const Map_Box& box) {
+  std::vector<std::pair<std::size_t, int>> places;
+  const double w = std::fabs(box.x1 - box.x0), h = std::fabs(box.y1 - box.y0);
+  const double spacing = std::min(w, h) / 12, mx = 0.05 * w, my = 0.05 * h;
+  const double bx0 = std::min(box.x0, box.x1) + mx, bx1 = std::max(box.x0, box.x1) - mx;
+  const double by0 = std::min(box.y0, box.y1) + my, by1 = std::max(box.y0, box.y1) - my;
+  std::vector<Point> placed;
+  auto mid = [&](std::size_t k) {
+    const Contour_Segment& s = segments[k];
+    return Point{(s.a.x + s.b.x) / 2, (s.a.y + s.b.y) / 2};
+  };
+  // One place for every labelled level first, then a second one for each where there is room.
+  for (int round = 0; round < 2; ++round)
+    for (int level = 0; level < static_cast<int>(labels.size()); ++level) {
+      if (labels[static_cast<std::size_t>(level)].find_first_not_of(' ') == std::string::npos) continue;
+      std::size_t best = segments.size();
+      double best_distance = -1;
+      for (std::size_t k = 0; k < segments.size(); ++k) {
+        if (segments[k].level != level) continue;
+        const Point p = mid(k);
+        if (p.x < bx0 || p.x > bx1 || p.y < by0 || p.y > by1) continue;
+        double nearest = std::numeric_limits<double>::max();
+        for (const Point& q : placed) nearest = std::min(nearest, std::hypot(p.x - q.x, p.y - q.y));
+        if (nearest > best_distance) best_distance = nearest, best = k;
+      }
+      if (best == segments.size() || best_distance < spacing) continue;
+      placed.push_back(mid(best));
+      places.emplace_back(best, level);
+    }
+  return places;
+}
+
 std::vector<Primitive> map_primitives(const Map_Plot& m) {
   std::vector<Primitive> out;
   const Grid_Map& g = m.grid;
@@ -253,18 +286,35 @@ std::vector<Primitive> map_primitives(const Map_Plot& m) {
   for (const Level_Style& l : m.levels) values.push_back(l.value);
 
   switch (m.kind) {
-    case Map_Kind::Lines:
-      for (const Contour_Segment& s : contour_segments(g, values)) {
+    case Map_Kind::Lines: {
+      std::vector<Contour_Segment> segments = contour_segments(g, values);
+      for (Contour_Segment& s : segments) {
+        s.a = to_box(s.a), s.b = to_box(s.b);
         const Level_Style& st = m.levels[s.level];
         Primitive p;
         p.kind = Primitive_Kind::Line;
-        p.points = {to_box(s.a), to_box(s.b)};
+        p.points = {s.a, s.b};
         p.colour = st.colour;
         p.line_width = st.width;
         p.line_style = st.line_style;
         out.push_back(std::move(p));
       }
+      // The labels of the levels, centred on their places, over the lines.
+      for (const auto& [k, level] : contour_label_places(segments, m.labels, m.box)) {
+        if (level >= static_cast<int>(m.levels.size())) continue;
+        const Level_Style& st = m.levels[static_cast<std::size_t>(level)];
+        const std::string& label = m.labels[static_cast<std::size_t>(level)];
+        const std::size_t a = label.find_first_not_of(' '), b = label.find_last_not_of(' ');
+        Primitive t;
+        t.kind = Primitive_Kind::Text;
+        t.points = {{(segments[k].a.x + segments[k].b.x) / 2, (segments[k].a.y + segments[k].b.y) / 2}};
+        t.text = label.substr(a, b - a + 1);
+        t.colour = st.colour;
+        t.justify = 1;
+        out.push_back(std::move(t));
+      }
       break;
+    }
     case Map_Kind::Filled:
       for (Band_Polygon& b : filled_bands(g, values)) {
         Primitive p;

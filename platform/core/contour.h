@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/drawing.h"
@@ -72,12 +73,24 @@ struct Map_Plot {
   // lit: each facet's colour darkened by the angle between its normal and a light halfway
   // between the line of sight and the vertical, so the shape reads in one colour too.
   bool lit = false;
+  // Contour lines: label k (the value of level k, say) is written on the lines of level k in its
+  // colour; a blank label or a level past the list has none.
+  std::vector<std::string> labels;
 };
 
 struct Contour_Segment {
   Point a, b;
   int level = 0;  // index into the levels
 };
+
+// Where the labels of the levels go on contour lines (already in the box's units): one place
+// for each labelled level in turn, then a second one for each, every place the midpoint of one
+// of the level's segments that lies inside the box less a margin of 5 % and is farthest from
+// the labels placed before; a place closer than a twelfth of the box's smaller side to another
+// label is not taken, so labels never pile up where the lines crowd. Returns (segment index,
+// level) pairs in placing order.
+std::vector<std::pair<std::size_t, int>> contour_label_places(const std::vector<Contour_Segment>& segments,
+                                                              const std::vector<std::string>& labels, const Map_Box& box);
 
 // Contour lines by marching squares over the grid's cells. A corner lies above a level when its
 // value is at least the level; a cell edge whose ends lie on different sides is cut where the

@@ -380,6 +380,9 @@ struct Parser {
         if (!standard_word(words, i, b.standard)) return false;
       } else if (a == "tip" && has_text) {
         b.tip = words[++i].text;
+      } else if (a == "key" && has_text) {
+        b.key = words[++i].text;
+        if (b.key.empty()) return fail("empty key of tool bar button " + words[1].text);
       } else if (a == "checked") {
         b.checked = true;
       } else if (a == "greyed") {

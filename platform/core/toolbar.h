@@ -19,6 +19,7 @@ struct Toolbar_Button {
   bool checked = false;
   bool greyed = false;
   bool hidden = false;
+  std::string key;      // keyboard shortcut, as "PgUp" (the kit's key-sequence text); blank none
   int bitmap_id = 0;    // "bitmap N": bitmap resource N (0 none)
   Standard_Image standard = Standard_Image::None;  // "standard X": a standard tool-bar image
   bool separator() const { return command == 0; }

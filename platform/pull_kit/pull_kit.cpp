@@ -597,6 +597,9 @@ struct Map_State {
   std::optional<std::array<int, 3>> walls;
   // The angles of the numbers of the x, y and z scales of the 3-D frame (IPgScaleAngle3D).
   std::array<double, 3> scale_angles{};
+  // Texts written on the lines of the next contour-line plots, one per level as given
+  // (IPgContourLabels); a new plot clears them.
+  std::vector<std::string> labels;
 };
 
 struct Hardcopy_State {
@@ -661,6 +664,10 @@ void draw_map(Map_Kind kind, const std::vector<double>& z, int nx, int ny, const
   m.grid.z.assign(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(nx) * ny);
   m.grid.x_min = maps.x_min, m.grid.x_max = maps.x_max, m.grid.y_min = maps.y_min, m.grid.y_max = maps.y_max;
   std::vector<double> sorted = levels;
+  // The labels follow their levels into ascending order.
+  std::vector<std::pair<double, std::string>> labelled;
+  if (kind == Map_Kind::Lines)
+    for (std::size_t k = 0; k < levels.size() && k < maps.labels.size(); ++k) labelled.emplace_back(levels[k], maps.labels[k]);
   if (sorted.empty()) {
     const auto [lo, hi] = std::minmax_element(m.grid.z.begin(), m.grid.z.end());
     if (kind == Map_Kind::Filled) {
@@ -685,6 +692,15 @@ void draw_map(Map_Kind kind, const std::vector<double>& z, int nx, int ny, const
       st.colour = own ? maps.styles[l].colour : default_colour(static_cast<int>(l));
     }
     if (own) st.line_style = line_style_of(maps.styles[l].line_type);
+    if (!labelled.empty()) {
+      m.labels.emplace_back();
+      for (auto it = labelled.begin(); it != labelled.end(); ++it)
+        if (it->first == st.value) {
+          m.labels.back() = it->second;
+          labelled.erase(it);
+          break;
+        }
+    }
     m.levels.push_back(st);
   }
   Drawing& d = target();
@@ -759,7 +775,10 @@ void IPgNewPlot(int /*kind*/, int sets, int nx, int /*ny*/) {
   maps.x_values.clear();
   maps.y_values.clear();
   maps.surface_scales = false;
+  maps.labels.clear();
 }
+
+void IPgContourLabels(const std::vector<std::string>& labels) { maps.labels = labels; }
 
 void IPgStyle(int set, int line_type, int /*second*/, int /*third*/, int colour, int /*colour2*/) {
   if (set < 1 || set > Max_Sets) return;

@@ -250,6 +250,10 @@ void IPgTitle(const std::string& text, const std::string& position = "C");
 // A key of the levels of the last map drawn, in the box x0..x1, y0..y1 of the drawing units:
 // a sample of each level (highest at the top) and its label.
 void IPgKeyAll(const std::vector<std::string>& labels, double x0, double y0, double x1, double y1);
+// Labels of the levels of the contour-line plots that follow (until the next IPgNewPlot): label
+// k is written on the lines of level k of the levels given to IPgContourPlot, in its colour, at
+// up to two places apart from the other labels (blank: that level has none).
+void IPgContourLabels(const std::vector<std::string>& labels);
 
 // Hardcopy of the current window. Drivers: 1 HPGL, 2 PostScript, 3 SVG, 6 bitmap (BMP, PCX or
 // PNG by the file's extension, PNG for any other), 8 DXF, 9 CGM, 10 the printer (a PDF file where

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QIcon>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QTextBrowser>
 #include <QTimer>
@@ -50,6 +51,11 @@ QToolBar* build_toolbar(const Toolbar& bar, int position, int window) {
     a->setChecked(b.checked);
     a->setEnabled(!b.greyed);
     a->setVisible(!b.hidden);
+    // A key of the button works while its bar is shown, wherever the focus is in the window.
+    if (!b.key.empty()) {
+      a->setShortcut(QKeySequence(QString::fromStdString(b.key)));
+      a->setShortcutContext(Qt::WindowShortcut);
+    }
     const int command = b.command;
     QObject::connect(a, &QAction::triggered, [command, window] { Events.push(Event{Event_Menu, command, window}); });
   }

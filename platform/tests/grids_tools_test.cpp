@@ -22,7 +22,7 @@ strings
 end
 toolbar 30101 size 24 24
   button 40006 "New" bitmap "new.png"
-  button 40007 "Open" tip "Open a file"
+  button 40007 "Open" tip "Open a file" key "Ctrl+O"
   separator
   button 40005 "Exit"
 end
@@ -63,6 +63,8 @@ TEST(GridResources, ColumnsAndToolBarsFromTheResourceFile) {
   ASSERT_EQ(t.buttons.size(), 4u);
   EXPECT_EQ(t.buttons[0].bitmap, "new.png");
   EXPECT_EQ(t.buttons[1].tip, "Open a file");
+  EXPECT_EQ(t.buttons[1].key, "Ctrl+O");
+  EXPECT_TRUE(t.buttons[0].key.empty());
   EXPECT_TRUE(t.buttons[2].separator());
 
   const struct {
@@ -75,6 +77,7 @@ TEST(GridResources, ColumnsAndToolBarsFromTheResourceFile) {
       {"toolbar 5\n  button 40001\nend\n", "bad.res:2: button 40001 has neither a text nor a bitmap"},
       {"toolbar 5\n  knob 40001 \"A\"\nend\n", "bad.res:2: unknown tool bar line \"knob\""},
       {"toolbar 5\n  button 4 \"A\" bold\nend\n", "bad.res:2: unexpected \"bold\" in a tool bar button"},
+      {"toolbar 5\n  button 4 \"A\" key \"\"\nend\n", "bad.res:2: empty key of tool bar button 4"},
       {"toolbar 5\nend\ntoolbar 5\nend\n", "bad.res:3: toolbar 5 defined twice"},
       {"toolbar 5\n  button 4 \"A\"\n", "bad.res:1: block not closed by \"end\""},
   };

@@ -269,6 +269,63 @@ TEST(Maps, AutomaticLevelsAndTheKeyOfTheLastMap) {
   EXPECT_GT(prims.back().points[0].y, 680);
 }
 
+TEST(Maps, ContourLabelsSitOnTheirOwnLinesApartAndInsideTheBox) {
+  // Rings of radius 1 and 1.5 about the centre of a 4 x 4 grid drawn into a 400 x 400 box:
+  // radius r lies 100 r units from the box's centre (300, 300).
+  Map_Plot m;
+  m.grid = grid_of(41, 41, -2, 2, -2, 2, [](double x, double y) { return std::hypot(x, y); });
+  m.box = {100, 100, 500, 500};
+  m.levels = {{1.0, rgb(200, 0, 0), Line_Solid, 1}, {1.25, rgb(0, 200, 0), Line_Solid, 1}, {1.5, rgb(0, 0, 200), Line_Solid, 1}};
+  m.labels = {" 1.000 ", ""};  // the middle level blank, the last past the list
+  std::vector<Point> places;
+  for (const Primitive& p : map_primitives(m)) {
+    if (p.kind != Primitive_Kind::Text) continue;
+    EXPECT_EQ(p.text, "1.000");
+    EXPECT_EQ(p.colour, rgb(200, 0, 0));
+    EXPECT_NEAR(std::hypot(p.points[0].x - 300, p.points[0].y - 300), 100, 1.0);
+    places.push_back(p.points[0]);
+  }
+  ASSERT_EQ(places.size(), 2u);
+  EXPECT_GE(std::hypot(places[0].x - places[1].x, places[0].y - places[1].y), 400.0 / 12);
+
+  // A ring that lies mostly outside the box less its margin gets labels only inside it.
+  m.labels = {"", "", "1.5"};
+  m.grid = grid_of(41, 41, -1.6, 1.6, -1.6, 1.6, [](double x, double y) { return std::hypot(x, y); });
+  int inside = 0;
+  for (const Primitive& p : map_primitives(m))
+    if (p.kind == Primitive_Kind::Text) {
+      ++inside;
+      EXPECT_GE(p.points[0].x, 120);
+      EXPECT_LE(p.points[0].x, 480);
+      EXPECT_GE(p.points[0].y, 120);
+      EXPECT_LE(p.points[0].y, 480);
+    }
+  EXPECT_GE(inside, 1);
+
+  // Through the kit: the labels follow their levels into ascending order, and a new plot
+  // clears them.
+  use_scripted_backend(Script{});
+  pull_kit::Reset_Kit();
+  pull_kit::WindowOpen("maps", 400, 300);
+  pull_kit::IGrUnits(0, 0, 400, 400);
+  const Grid_Map cone = grid_of(41, 41, -2, 2, -2, 2, [](double x, double y) { return std::hypot(x, y); });
+  pull_kit::IPgNewPlot(8, 2, 41, 41);
+  pull_kit::IPgArea(-2, -2, 2, 2);
+  pull_kit::IPgContourLabels({"outer", "inner"});
+  pull_kit::IPgContourPlot(cone.z, 41, 41, {1.5, 0.75});
+  std::map<std::string, int> seen;
+  for (const Primitive& p : Windows.at(0).drawing.primitives)
+    if (p.kind == Primitive_Kind::Text) {
+      ++seen[p.text];
+      EXPECT_NEAR(std::hypot(p.points[0].x - 200, p.points[0].y - 200), p.text == "inner" ? 75 : 150, 1.0) << p.text;
+    }
+  EXPECT_EQ(seen.size(), 2u);
+  pull_kit::IGrClear();
+  pull_kit::IPgNewPlot(8, 2, 41, 41);
+  pull_kit::IPgContourPlot(cone.z, 41, 41, {1.5, 0.75});
+  for (const Primitive& p : Windows.at(0).drawing.primitives) EXPECT_NE(p.kind, Primitive_Kind::Text);
+}
+
 TEST(Maps, GraduationsAndScalesOfThePlotArea) {
   EXPECT_EQ(round_graduations(0, 10), (std::vector<double>{0, 2, 4, 6, 8, 10}));
   const std::vector<double> g = round_graduations(0.13, 0.87);

@@ -17,6 +17,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
 #include "symmetry/ksx_crystal_metrics.h"
+#include "text/fixed_format.h"
 #include "zendrel/zendrel_init.h"
 #include "zendrel/zendrel_param.h"
 #include "zendrel/zendrel_plot.h"
@@ -775,4 +776,65 @@ TEST_F(Views, CellsOfKnownLatticesFoundFromTheirPlaneFilesThroughTheProgram) {
     ASSERT_NE(first, std::string::npos) << out;
     EXPECT_EQ(out.compare(out.find("Cell-Type: ", first) + 11, std::string(lat.type).size(), lat.type), 0) << out;
   }
+}
+
+TEST_F(Views, SpotsOfAJustOpenedJobShowTheIntensitiesItHas) {
+  // Rock salt without measured intensities: File > Open shows the calculated ones, the
+  // strongest spot at the full symbol size. A job with an observed list keeps I_Obs.
+  write_file(data / "obs.kxf", "TITLE Rock salt, measured\nCELL 5.6402 5.6402 5.6402 90 90 90\nSPGR F m -3 m\n"
+                               "D_MIN 0.9\nHKLFIL obs.hkl\n");
+  write_file(data / "obs.hkl", "2 0 0 100 1\n2 2 0 60 1\n4 0 0 30 1\n4 2 0 5 1\n");
+  const int strongest_colour = platform::rgb(255, 60, 60);  // the colour of class 18 of 18
+  for (const char* job : {"nacl.kxf", "obs.kxf"}) {
+    SCOPED_TRACE(job);
+    begin(platform::Script{}.menu(Cmd::Open).file((data / job).string()));
+    testing::internal::CaptureStdout();
+    run_events();
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(View_2D_On);
+    const bool measured = std::string(job) == "obs.kxf";
+    EXPECT_EQ(Intensity_Kind, measured ? 0 : 1);
+    EXPECT_EQ(Item_Checked(Cmd::I_Obs), measured);
+    EXPECT_EQ(Item_Checked(Cmd::I_Calc), !measured);
+    double largest = 0;
+    int strongest = 0;
+    for (const auto& p : platform::Windows[0].drawing.primitives)
+      if (p.kind == platform::Primitive_Kind::Circle && p.filled && p.colour != White) {
+        largest = std::max(largest, p.radius);
+        if (p.colour == strongest_colour) ++strongest;
+      }
+    EXPECT_NEAR(largest, 0.5 * Symbol_Size * Plot_Scale, 1e-9);
+    EXPECT_GE(strongest, measured ? 1 : 4);  // (2 0 0) measured; its four equivalents calculated
+    fs::current_path(home);
+  }
+}
+
+TEST_F(Views, CellSearchShowsItsListingAndItsFailureInTheWindow) {
+  // The tilt series: the listing in the "Info Window", the cell found in the status bar.
+  begin(platform::Script{}.box());
+  open("tilt.kxf");
+  testing::internal::CaptureStdout();
+  EVENTO_MENU(Cmd::Determine_Cell);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(KSX_Message_Window::Info_Window_State.Open);
+  const std::string shown = platform::Windows.at(KSX_Message_Window::Info_Window_State.Handle).text;
+  EXPECT_NE(shown.find("Cell-Type: Orthorhombic"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" => There are "), std::string::npos);
+  EXPECT_NE(out.find("Cell-Type: Orthorhombic"), std::string::npos);  // standard output keeps it too
+  EXPECT_TRUE(boxes().empty());
+  std::vector<double> found;
+  for (double v : Current_Cell.cell_len) found.push_back(v);
+  std::sort(found.begin(), found.end());
+  EXPECT_NEAR(found[0], 4.2, 0.01);
+  EXPECT_NE(part(2).find(fixfmt::F(Current_Cell.cell_len[0], 12, 4)), std::string::npos) << part(2);
+
+  // Rock salt's plane view has no points to search: the box says so and the listing shows why.
+  EVENTO_MENU(Cmd::Close);
+  open("nacl.kxf");
+  testing::internal::CaptureStdout();
+  EVENTO_MENU(Cmd::Determine_Cell);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(boxes(), std::vector<std::string>{" Problem! The unit cell has not been determined! "});
+  const std::string again = platform::Windows.at(KSX_Message_Window::Info_Window_State.Handle).text;
+  EXPECT_NE(again.find(" => A total of    0 different cells has been found"), std::string::npos) << again;
 }

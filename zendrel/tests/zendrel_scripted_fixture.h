@@ -13,6 +13,7 @@
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
+#include "text/window/ksx_message_window.h"
 #include "zendrel/zendrel_init.h"
 #include "zendrel/zendrel_param.h"
 #include "zendrel/zendrel_proc.h"
@@ -43,6 +44,7 @@ inline void reset_kept_state() {
   zendrel::Recip_Length_Tol = 0.002;
   zendrel::Angular_Tol = 0.5;
   zendrel::Max_Unindexed = 0;
+  KSX_Message_Window::Info_Window_State = {};
 }
 
 // The scripted backend with script, the kit reset, the program's resources and an 800x600 view.

@@ -19,6 +19,7 @@
 #include "platform/core/bitmaps.h"
 #include "platform/core/contour.h"
 #include "platform/core/resources.h"
+#include "platform/core/toolbar.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
 #include "symmetry/ksx_crystal_metrics.h"
@@ -894,3 +895,133 @@ TEST_F(Plot_Test, AtomOverlayLimitsAndReset) {
 }
 
 }  // namespace
+
+TEST_F(Plot_Test, MainMenuStaysWithTheMapAndItsCommandsWorkThere) {
+  begin(platform::Script{}
+            .menu(Cmd::About)
+            .dialog(About_Dialog, {}, 1)
+            .tool(Plot_Cmd::Layer_Up)
+            .menu(Cmd::Quit));
+  load_map(Two_Peaks, 40, 32, 12);
+  View.layer_z = 3;
+  Plot_Map_Window();
+  // About ran inside the plot, which went on (the layer step after it); Quit left the plot
+  // and waits for the main loop, which ends the program with it.
+  ASSERT_FALSE(platform::Scripted.of("dialog").empty());
+  EXPECT_EQ(platform::Scripted.of("dialog")[0].detail.rfind(std::to_string(About_Dialog) + " ", 0), 0u);
+  EXPECT_EQ(View.layer_z, 4);
+  EXPECT_EQ(Shell.pending_command, Cmd::Quit);
+  EXPECT_EQ(Run_Ombrel_Loop(), 0);
+  EXPECT_EQ(Shell.pending_command, 0);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  // The menu bar was never taken away.
+  for (const auto& r : platform::Scripted.of("menu")) EXPECT_NE(r.detail, "0 0");
+  EXPECT_EQ(platform::Windows.at(0).menu, Main_Menu);
+}
+
+TEST_F(Plot_Test, LayerButtonsHaveKeysWhileTheMapIsShown) {
+  begin();
+  load_map(Two_Peaks, 40, 32, 12);
+  Open_Plot_Window();
+  EXPECT_EQ(platform::Windows.at(0).menu, Main_Menu);
+  platform::Toolbar& bar = platform::Window_Toolbars.at(0).at(1);
+  ASSERT_EQ(bar.id, Plot_Toolbar_1);
+  ASSERT_NE(bar.button(Plot_Cmd::Layer_Up), nullptr);
+  ASSERT_NE(bar.button(Plot_Cmd::Layer_Down), nullptr);
+  EXPECT_EQ(bar.button(Plot_Cmd::Layer_Up)->key, "PgUp");
+  EXPECT_EQ(bar.button(Plot_Cmd::Layer_Down)->key, "PgDown");
+  Close_Plot_Window();
+}
+
+TEST_F(Plot_Test, ContourLinesCarryTheValuesOfTheirLevels) {
+  begin();
+  load_map(Two_Peaks, 40, 32, 12);
+  View.layer_z = 7;
+  Levels.n_levels = 5;
+  Open_Plot_Window();
+  Draw_Map_Contours();
+  std::map<int, int> labelled;
+  for (const auto& p : window_primitives()) {
+    if (p.kind != platform::Primitive_Kind::Text) continue;
+    const int level = level_of(p.colour);
+    if (level == 0) continue;
+    ++labelled[level];
+    const std::string value = fixfmt::F(Levels.levels[static_cast<std::size_t>(level - 1)], 10, 3);
+    EXPECT_EQ(p.text, value.substr(value.find_first_not_of(' ')));
+  }
+  // Every level of the section's two peaks has its value on its lines, at most twice.
+  EXPECT_EQ(labelled.size(), 5u);
+  for (const auto& [level, count] : labelled) EXPECT_LE(count, 2) << level;
+  // Filled bands carry no texts of their own.
+  Set_Plot_Kind(2);
+  for (const auto& p : window_primitives()) {
+    if (p.kind == platform::Primitive_Kind::Text) {
+      EXPECT_EQ(level_of(p.colour), 0);
+    }
+  }
+  Close_Plot_Window();
+}
+
+TEST_F(Plot_Test, IsoSurfaceIsShadedFrontLastAndDrawnWithTheCellAndItsAxes) {
+  begin();
+  const Field ball{{10, 5, 8}, {{{0.5, 0.5, 0.5}, 1.0, 1.2}}};
+  load_map(ball, 40, 20, 32);
+  Map.rho_mean = 0, Map.rho_sigma = 1;
+  Iso.iso_level = 0.5;
+  Open_Plot_Window();
+  Show_Isosurface();
+  ASSERT_GT(Iso.Iso_Mesh.size(), 100u);
+  const int red = platform::rgb(255, 60, 60), green = platform::rgb(60, 220, 60);
+  struct Seen {
+    std::vector<std::pair<platform::Point, int>> faces;  // centroid, green channel
+    double a = 0, b = 0;                                  // lengths of the a and b axes drawn
+    std::string names;
+  };
+  auto look = [&] {
+    Seen s;
+    for (const auto& p : window_primitives()) {
+      if (p.kind == platform::Primitive_Kind::Polygon && p.filled) {
+        platform::Point c{0, 0};
+        for (const auto& q : p.points) c.x += q.x / p.points.size(), c.y += q.y / p.points.size();
+        s.faces.push_back({c, (p.colour >> 8) & 255});
+      } else if (p.kind == platform::Primitive_Kind::Line && (p.colour == red || p.colour == green)) {
+        const double len = std::hypot(p.points[1].x - p.points[0].x, p.points[1].y - p.points[0].y);
+        (p.colour == red ? s.a : s.b) = len;
+      } else if (p.kind == platform::Primitive_Kind::Text) {
+        s.names += p.text;
+      }
+    }
+    return s;
+  };
+  const Seen first = look();
+  EXPECT_EQ(first.names, "abc");
+  // The axes at the cell's own proportions (a = 2 b), whatever the window's shape.
+  ASSERT_GT(first.b, 0);
+  EXPECT_NEAR(first.a / first.b, 2.0, 1e-6);
+  // Faces are shaded: those seen face-on in the middle of the ball are brighter than those at
+  // its rim, and the last face painted over the middle is the front one, the brightest there.
+  platform::Point mid{0, 0};
+  for (const auto& [c, g] : first.faces) mid.x += c.x / first.faces.size(), mid.y += c.y / first.faces.size();
+  double rim = 0;
+  for (const auto& [c, g] : first.faces) rim = std::max(rim, std::hypot(c.x - mid.x, c.y - mid.y));
+  double inner = 0, outer = 0;
+  int n_inner = 0, n_outer = 0, brightest = 0, last = -1;
+  for (const auto& [c, g] : first.faces) {
+    const double r = std::hypot(c.x - mid.x, c.y - mid.y);
+    if (r < 0.3 * rim) inner += g, ++n_inner, brightest = std::max(brightest, g), last = g;
+    if (r > 0.9 * rim) outer += g, ++n_outer;
+  }
+  ASSERT_GT(n_inner, 0);
+  ASSERT_GT(n_outer, 0);
+  EXPECT_GT(inner / n_inner, outer / n_outer + 40);
+  EXPECT_EQ(last, brightest);
+  // A drag turning the scene by 60 degrees about the vertical turns the cell with the surface:
+  // its a axis is seen at half its length.
+  const double turn = (Iso.umax - Iso.umin) * 60.0 / 45.0;
+  Mouse_Button_Down(1, 0, 0);
+  Track_Map_Pointer(turn, 0);
+  Mouse_Button_Up();
+  const Seen turned = look();
+  EXPECT_NEAR(turned.a / turned.b, 1.0, 1e-6);
+  Close_Plot_Window();
+}

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <QKeySequence>
 #include <QToolBar>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +28,7 @@ strings
 end
 toolbar 30101 size 24 24
   button 40006 "New"
-  button 40007 "Open" tip "Open a file"
+  button 40007 "Open" tip "Open a file" key "PgUp"
   separator
   button 40005 "Exit"
 end
@@ -57,6 +58,9 @@ TEST(QtToolbar, BuiltWithItsButtonsAndAClickSendsTheCommand) {
   EXPECT_EQ(texts, (QStringList{"New", "Open", "|", "Exit"}));
   EXPECT_EQ(bar->findChild<QAction*>("tool_40006")->toolTip(), "New Data");
   EXPECT_EQ(bar->findChild<QAction*>("tool_40007")->toolTip(), "Open a file");
+  // A button's key clicks it while its bar is shown.
+  EXPECT_EQ(bar->findChild<QAction*>("tool_40007")->shortcut(), QKeySequence(Qt::Key_PageUp));
+  EXPECT_TRUE(bar->findChild<QAction*>("tool_40006")->shortcut().isEmpty());
 
   // A greyed button is disabled in the rebuilt bar.
   pull_kit::WMenuSetState(40005, 1, 0);
