@@ -116,7 +116,8 @@ TEST_F(GsorvikWindow, ArgumentIsReadAndRunStartsSorvikOnTheCode) {
   EXPECT_EQ(boxes(), (std::vector<std::string>{"The file pbso4red.out does not exist!"}));
 }
 
-// Every example's control file opened and saved again is the file the user had: byte for byte
+// Every example's control file, and a hand-written one with a title longer than the field and
+// lines the dialog does not show, opened and saved again is the file the user had: byte for byte
 // without edits, and with only the edited item's line changed, in its place, after one edit.
 TEST_F(GsorvikWindow, SavedExampleIsTheFileReadPlusTheEdit) {
   struct Case {
@@ -130,15 +131,23 @@ TEST_F(GsorvikWindow, SavedExampleIsTheFileReadPlusTheEdit) {
       {1008, "P 21 21 21", "SPGR", "SPGR P 21 21 21"},
       {1002, "Another title", "TITLE", "TITLE Another title"},
   };
-  int files = 0;
-  for (const auto& e : fs::recursive_directory_iterator(KSX_EXAMPLES_DIR)) {
-    if (e.path().extension() != ".red") continue;
-    ++files;
-    const std::string original = tool_tests::read_file(e.path());
+  std::vector<fs::path> files;
+  for (const auto& e : fs::recursive_directory_iterator(KSX_EXAMPLES_DIR))
+    if (e.path().extension() == ".red") files.push_back(e.path());
+  EXPECT_FALSE(files.empty());
+  fs::create_directories(dir_ / "own");
+  std::ofstream(dir_ / "own" / "long.red")
+      << "TITLE PbSO4 at 300 K, second crystal from the same batch, equivalents measured twice "
+         "with 0.8 Angstrom neutrons\n"
+         "INPFIL m.hkl\nOUTFIL longred\n! the run of the night\nHKL_T 1\nSPGR P n m a\n"
+         "CELL 8.48 5.398 6.958 90 90 90\nWAVE 0.8\nWARN 0.3\nEPSIL 0.02\n";
+  files.push_back(dir_ / "own" / "long.red");
+  for (const fs::path& file : files) {
+    const std::string original = tool_tests::read_file(file);
     for (const Case& c : cases) {
-      SCOPED_TRACE(e.path().string() + " " + c.keyword);
-      const fs::path red = dir_ / e.path().filename();
-      fs::copy_file(e.path(), red, fs::copy_options::overwrite_existing);
+      SCOPED_TRACE(file.string() + " " + c.keyword);
+      const fs::path red = dir_ / file.filename();
+      fs::copy_file(file, red, fs::copy_options::overwrite_existing);
       Script s;
       if (c.field != 0) s.change(102, c.field, c.value);
       s.menu(40005).file(red.string());
@@ -154,7 +163,6 @@ TEST_F(GsorvikWindow, SavedExampleIsTheFileReadPlusTheEdit) {
       EXPECT_EQ(tool_tests::read_file(red), expected);
     }
   }
-  EXPECT_GT(files, 0);
 }
 
 // Save checks the dialog first: a cell with five numbers is refused and nothing is written.
