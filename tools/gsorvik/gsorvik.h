@@ -4,6 +4,9 @@
 
 #include <array>
 #include <string>
+#include <vector>
+
+#include "tools/front_end/front_end.h"
 
 namespace gsorvik {
 
@@ -45,15 +48,25 @@ struct Sorvik_Input {
   Mat9 ub_trf{};
   int n_domains = 0;
   std::array<Mat9, 24> domains{};
+  // Lines of the twin block that the front-end does not hold (comments, TWIN_rot, others); they
+  // go back into the block, before TWIN_end, when the block is written anew.
+  std::vector<std::string> twin_other_lines;
+  // The control file as read, each line with the item it holds, and the lines the record as read
+  // is written as: Save keeps every line whose item was not edited (none for a new file).
+  std::vector<front_end::Keyed_Line> file_lines;
+  std::vector<front_end::Keyed_Line> written_as_read;
 };
 
 void Clear_Sorvik_Data(Sorvik_Input& in);
-// Reads in.file_name into in (not reset first); returns the error message ("" when it read).
+// Reads in.file_name into in (not reset first) and keeps its lines; returns the error message
+// ("" when it read).
 std::string Read_Sorvik_Red(Sorvik_Input& in);
-// The control file's text as written on Save.
+// The control file's text as written on Save: the file read with only the edited items rewritten,
+// or the front-end's own layout when no file was read.
 std::string Sorvik_Red_Text(const Sorvik_Input& in);
-// Writes in.file_name (temporary file renamed into place); returns the error message.
-std::string Write_Sorvik_Red(const Sorvik_Input& in);
+// Writes in.file_name (temporary file renamed into place); returns the error message. What was
+// written becomes the file as read, and the output code follows its OUTFIL line.
+std::string Write_Sorvik_Red(Sorvik_Input& in);
 // Starts program with the control file's code as its one argument (argument vector, no shell), in the
 // current folder, and waits; returns why it could not start.
 std::string Run_Sorvik(const Sorvik_Input& in, const std::string& program);

@@ -1,6 +1,7 @@
 // The control file of a data-reduction run: reader and writer of the front-end.
 #include "tools/gsorvik/gsorvik.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -49,32 +50,67 @@ std::string nine(const Mat9& m) {
   return s;
 }
 
-}  // namespace
-
-void Clear_Sorvik_Data(Sorvik_Input& in) {
-  const std::string file = in.file_name;
-  in = Sorvik_Input{};
-  in.file_name = file;
+// A line as the reader takes it: without its carriage return, cut to 132 characters.
+std::string clean(std::string raw) {
+  if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+  if (raw.size() > 132) raw.resize(132);
+  return raw;
 }
 
-std::string Read_Sorvik_Red(Sorvik_Input& in) {
-  if (!platform::file_exists(in.file_name)) return "Cannot Found the Input Sorvik File!";
-  std::ifstream f(in.file_name);
-  if (!f) return "Open procedure was impossible for the Input Sorvik File!";
-  std::string raw;
-  while (std::getline(f, raw)) {
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    if (raw.size() > 132) raw.resize(132);
-    const std::string line = ltrim(raw);
-    if (line.empty() || line[0] == '!') continue;
-    const std::string key = KSX_String_Utilities::u_case(line.substr(0, std::min<std::size_t>(5, line.size())));
+// The first five characters, upper case, of a left-adjusted line the reader looks at ("" for a
+// comment or a blank line); "KVEC " and "TWIN " also stand for the bare keyword.
+std::string keyword_of(const std::string& line) {
+  if (line.empty() || line[0] == '!') return {};
+  std::string key = KSX_String_Utilities::u_case(line.substr(0, std::min<std::size_t>(5, line.size())));
+  if ((key == "KVEC" || key == "TWIN") && line.size() == 4) key += ' ';
+  return key;
+}
+
+const char* const Items[] = {"TITLE", "INPFI", "OUTFI", "KVEC ", "TRANS", "SCALE", "SPGR ", "EPSIL",
+                             "NFRDL", "CELL ", "WAVE ", "HKL_T", "POWDE", "DOMAI"};
+const char* const Twin_Items[] = {"TWIN_nam", "TWIN_typ", "TWIN_trf", "TWIN_mat",
+                                  "TWIN_ubm", "TWIN_mac", "TWIN_spg"};
+
+// Each line of a control file with the item it holds: the keyword of an item the front-end
+// writes, "TWIN" for every line from a TWIN line to its TWIN_end, "" for the others (comments,
+// WARN, anything the front-end does not know), which are always written back as they were.
+std::vector<front_end::Keyed_Line> keyed_lines(const std::vector<std::string>& raws) {
+  std::vector<front_end::Keyed_Line> out;
+  bool in_twin = false;
+  for (const std::string& raw : raws) {
+    const std::string line = ltrim(clean(raw));
+    std::string key;
+    if (in_twin) {
+      key = "TWIN";
+      if (line.compare(0, 8, "TWIN_end") == 0) in_twin = false;
+    } else {
+      const std::string kw = keyword_of(line);
+      if (kw == "TWIN ") {
+        key = "TWIN";
+        in_twin = true;
+      } else {
+        for (const char* k : Items)
+          if (kw == k) key = k;
+      }
+    }
+    out.push_back({key, raw});
+  }
+  return out;
+}
+
+// Sets in from the lines of a control file; the error message, "" when it read.
+std::string read_items(Sorvik_Input& in, const std::vector<std::string>& raws) {
+  for (std::size_t li = 0; li < raws.size(); ++li) {
+    const std::string line = ltrim(clean(raws[li]));
+    const std::string key = keyword_of(line);
+    if (key.empty()) continue;
     if (key == "TITLE") {
       in.title = rtrim(ltrim(from(line, 6)));
     } else if (key == "INPFI") {
       in.reflection_file = after_blank(line);
     } else if (key == "OUTFI") {
       in.output_code = after_blank(line);
-    } else if (key == "KVEC " || (key == "KVEC" && line.size() == 4)) {
+    } else if (key == "KVEC ") {
       if (!read_n(from(line, 6), in.kvec.data(), 3)) return "Error reading the propagation vector!";
       in.kvec_given = true;
     } else if (key == "TRANS") {
@@ -99,15 +135,18 @@ std::string Read_Sorvik_Red(Sorvik_Input& in) {
       in.powder = true;
     } else if (key == "DOMAI") {
       in.domain_average = true;
-    } else if (key == "TWIN " || (key == "TWIN" && line.size() == 4)) {
+    } else if (key == "TWIN ") {
       in.n_domains = 0;
-      std::string t;
-      while (std::getline(f, t)) {
-        if (!t.empty() && t.back() == '\r') t.pop_back();
-        if (t.size() > 132) t.resize(132);
-        t = ltrim(t);
-        if (t.empty() || t[0] == '!' || t[0] == '#') continue;
+      in.twin_other_lines.clear();
+      while (++li < raws.size()) {
+        const std::string t = ltrim(clean(raws[li]));
         const std::string item = t.substr(0, std::min<std::size_t>(8, t.size()));
+        if (item == "TWIN_end") break;
+        if (t.empty() || t[0] == '!' || t[0] == '#' ||
+            std::find(std::begin(Twin_Items), std::end(Twin_Items), item) == std::end(Twin_Items)) {
+          in.twin_other_lines.push_back(raws[li]);
+          continue;
+        }
         std::string value = from(t, 9);
         const auto bang = value.find('!');
         if (bang != std::string::npos) value.resize(bang);
@@ -135,8 +174,6 @@ std::string Read_Sorvik_Red(Sorvik_Input& in) {
         } else if (item == "TWIN_spg") {
           in.domain_group = value;
           in.domain_group_given = true;
-        } else if (item == "TWIN_end") {
-          break;
         }
       }
       in.twin = true;
@@ -145,51 +182,88 @@ std::string Read_Sorvik_Red(Sorvik_Input& in) {
   return {};
 }
 
-std::string Sorvik_Red_Text(const Sorvik_Input& in) {
-  std::string t;
-  auto put = [&t](const std::string& s) { t += s + "\n"; };
-  put("TITLE " + rtrim(in.title));
-  put("INPFIL " + rtrim(in.reflection_file));
-  put("OUTFIL " + rtrim(in.code));
+// The lines the front-end writes for in, in its own order, each with its item.
+std::vector<front_end::Keyed_Line> red_lines(const Sorvik_Input& in) {
+  std::vector<front_end::Keyed_Line> v;
+  auto put = [&v](const char* key, const std::string& s) { v.push_back({key, s}); };
+  put("TITLE", "TITLE " + rtrim(in.title));
+  put("INPFI", "INPFIL " + rtrim(in.reflection_file));
+  put("OUTFI", "OUTFIL " + rtrim(in.code));
   if (in.cell_given) {
     std::string c = "CELL ";
     for (int i = 0; i < 6; ++i) c += num(in.cell[i], i < 3 ? 6 : 4);
-    put(rtrim(c));
+    put("CELL ", rtrim(c));
   }
-  if (!rtrim(in.space_group).empty()) put("SPGR " + rtrim(in.space_group));
-  if (in.wave_given) put("WAVE " + num(in.wavelength, 5));
+  if (!rtrim(in.space_group).empty()) put("SPGR ", "SPGR " + rtrim(in.space_group));
+  if (in.wave_given) put("WAVE ", "WAVE " + num(in.wavelength, 5));
   char fc[16];
   std::snprintf(fc, sizeof fc, "%4d", in.format_code);
-  put(std::string("HKL_T ") + fc);
-  if (in.trans_given) put("TRANSF " + nine(in.trans));
-  if (!in.friedel) put("NFRDL ");
+  put("HKL_T", std::string("HKL_T ") + fc);
+  if (in.trans_given) put("TRANS", "TRANSF " + nine(in.trans));
+  if (!in.friedel) put("NFRDL", "NFRDL ");
   if (in.scale_given) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%12.4G", in.scale);
-    put(std::string("SCALE ") + buf);
+    put("SCALE", std::string("SCALE ") + buf);
   }
-  if (in.powder) put("POWDER ");
-  if (in.tol_given) put("EPSIL " + num(in.tolerance, 4));
-  if (in.kvec_given) put("KVEC " + num(in.kvec[0], 4) + num(in.kvec[1], 4) + num(in.kvec[2], 4));
-  if (in.domain_average) put("DOMAIN ");
+  if (in.powder) put("POWDE", "POWDER ");
+  if (in.tol_given) put("EPSIL", "EPSIL " + num(in.tolerance, 4));
+  if (in.kvec_given) put("KVEC ", "KVEC " + num(in.kvec[0], 4) + num(in.kvec[1], 4) + num(in.kvec[2], 4));
+  if (in.domain_average) put("DOMAI", "DOMAIN ");
   if (in.twin) {
-    put("TWIN ");
-    put("TWIN_nam " + rtrim(in.twin_name));
+    put("TWIN", "TWIN ");
+    put("TWIN", "TWIN_nam " + rtrim(in.twin_name));
     std::snprintf(fc, sizeof fc, "%4d", in.twin_type);
-    put(std::string("TWIN_typ ") + fc);
-    if (in.ub_trf_given) put("TWIN_trf " + nine(in.ub_trf));
-    for (int n = 0; n < std::min(in.n_domains, 24); ++n) put("TWIN_mat " + nine(in.domains[n]));
-    if (in.ub_given) put("TWIN_ubm " + nine(in.ub));
-    put("TWIN_mac " + rtrim(in.diffractometer));
-    if (in.domain_group_given) put("TWIN_spg " + rtrim(in.domain_group));
-    put("TWIN_end ");
+    put("TWIN", std::string("TWIN_typ ") + fc);
+    if (in.ub_trf_given) put("TWIN", "TWIN_trf " + nine(in.ub_trf));
+    for (int n = 0; n < std::min(in.n_domains, 24); ++n) put("TWIN", "TWIN_mat " + nine(in.domains[n]));
+    if (in.ub_given) put("TWIN", "TWIN_ubm " + nine(in.ub));
+    put("TWIN", "TWIN_mac " + rtrim(in.diffractometer));
+    if (in.domain_group_given) put("TWIN", "TWIN_spg " + rtrim(in.domain_group));
+    for (const std::string& l : in.twin_other_lines) put("TWIN", l);
+    put("TWIN", "TWIN_end ");
   }
-  return t;
+  return v;
 }
 
-std::string Write_Sorvik_Red(const Sorvik_Input& in) {
-  if (!platform::write_text_file(in.file_name, Sorvik_Red_Text(in)))
+}  // namespace
+
+void Clear_Sorvik_Data(Sorvik_Input& in) {
+  const std::string file = in.file_name;
+  in = Sorvik_Input{};
+  in.file_name = file;
+}
+
+std::string Read_Sorvik_Red(Sorvik_Input& in) {
+  if (!platform::file_exists(in.file_name)) return "Cannot Found the Input Sorvik File!";
+  std::ifstream f(in.file_name, std::ios::binary);
+  if (!f) return "Open procedure was impossible for the Input Sorvik File!";
+  std::vector<std::string> raws;
+  for (std::string raw; std::getline(f, raw);) raws.push_back(raw);
+  in.file_lines = keyed_lines(raws);
+  in.twin_other_lines.clear();
+  const std::string msg = read_items(in, raws);
+  in.written_as_read = red_lines(in);
+  return msg;
+}
+
+std::string Sorvik_Red_Text(const Sorvik_Input& in) {
+  return front_end::merge_job_lines(in.file_lines, in.written_as_read, red_lines(in));
+}
+
+std::string Write_Sorvik_Red(Sorvik_Input& in) {
+  const std::string text = Sorvik_Red_Text(in);
+  if (!platform::write_text_file(in.file_name, text))
     return "Save procedure was impossible for the Input Sorvik File!";
+  // The file now holds what was written: the next save starts from it, and sorvik names its
+  // output files after its last OUTFIL line.
+  std::vector<std::string> raws;
+  std::istringstream lines(text);
+  for (std::string raw; std::getline(lines, raw);) raws.push_back(raw);
+  in.file_lines = keyed_lines(raws);
+  in.written_as_read = red_lines(in);
+  for (const front_end::Keyed_Line& l : in.file_lines)
+    if (l.key == "OUTFI") in.output_code = after_blank(ltrim(clean(l.text)));
   return {};
 }
 

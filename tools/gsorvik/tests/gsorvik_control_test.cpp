@@ -20,10 +20,11 @@ using tool_tests::read_file;
 class GsorvikControl : public tool_tests::Folder_Test {
  protected:
   GsorvikControl() : Folder_Test("gsorvik_") {}
-  Sorvik_Input read_text(const std::string& text, std::string* msg = nullptr) {
+  Sorvik_Input read_text(const std::string& text, std::string* msg = nullptr, const std::string& code = "") {
     std::ofstream("in.red") << text;
     Sorvik_Input in;
     in.file_name = "in.red";
+    in.code = code;
     const std::string m = gsorvik::Read_Sorvik_Red(in);
     if (msg) *msg = m;
     return in;
@@ -94,8 +95,8 @@ TEST_F(GsorvikControl, ReadErrorsAreReported) {
   EXPECT_EQ(gsorvik::Read_Sorvik_Red(in), "Cannot Found the Input Sorvik File!");
 }
 
-// What the front-end writes is what sorvik's reader takes, twin items included; OUTFIL comes from
-// the code and WARN is not written.
+// What the front-end writes is what sorvik's reader takes, twin items included; OUTFIL follows a
+// new code and the WARN line it does not hold is kept.
 TEST_F(GsorvikControl, WrittenFileIsReadBySorvik) {
   Sorvik_Input in = read_text(
       "TITLE PbSO4\nINPFIL m.hkl\nOUTFIL old\nHKL_T 1\nSPGR P n m a\n"
@@ -106,7 +107,7 @@ TEST_F(GsorvikControl, WrittenFileIsReadBySorvik) {
   in.file_name = "out.red";
   ASSERT_EQ(gsorvik::Write_Sorvik_Red(in), "");
   const std::string text = read_file(dir_ / "out.red");
-  EXPECT_EQ(text.find("WARN"), std::string::npos);
+  EXPECT_NE(text.find("\nWARN 0.4\n"), std::string::npos);
   EXPECT_NE(text.find("OUTFIL newcode\n"), std::string::npos);
 
   sorvik::Run_Data run;
@@ -136,6 +137,66 @@ TEST_F(GsorvikControl, WrittenFileIsReadBySorvik) {
   EXPECT_EQ(back.diffractometer, "D19");
   EXPECT_EQ(back.domains[1], in.domains[1]);
   EXPECT_FLOAT_EQ(back.scale, 2.5f);
+}
+
+// A hand-written file keeps its comments, the lines the front-end does not know (WARN, a
+// TWIN_rot domain, a comment in the twin block) and its own spelling when saved; an edited item
+// is rewritten in its place and an item the file did not have is added at the end.
+TEST_F(GsorvikControl, SavedFileKeepsEveryLineThatWasNotEdited) {
+  const std::string file =
+      "title   PbSO4 crystal 2\r\n"
+      "inpfil m.hkl\r\n"
+      "outfil pbso4red\r\n"
+      "! PbSO4, second crystal\r\n"
+      "hkl_t 1\r\n"
+      "spgr  P n m a\r\n"
+      "cell 8.48 5.398 6.958 90 90 90\r\n"
+      "wave 0.8\r\n"
+      "warn 0.3\r\n"
+      "FUTURE option the front-end does not know\r\n"
+      "TWIN\r\n"
+      "TWIN_nam two domains\r\n"
+      "! the second domain is given by its axis and angle\r\n"
+      "TWIN_typ 1\r\n"
+      "TWIN_mat 1 0 0 0 1 0 0 0 1\r\n"
+      "TWIN_rot 0 0 1 180\r\n"
+      "TWIN_end\r\n"
+      "! end\r\n";
+  // Read as the window reads it: the code is the file's name, pbso4.red.
+  Sorvik_Input in = read_text(file, nullptr, "pbso4");
+  EXPECT_EQ(gsorvik::Sorvik_Red_Text(in), file);
+
+  // One edit: only its line changes, in its place.
+  in.space_group = "P 21 21 21";
+  std::string edited = file;
+  edited.replace(edited.find("spgr  P n m a\r"), 14, "SPGR P 21 21 21");
+  EXPECT_EQ(gsorvik::Sorvik_Red_Text(in), edited);
+
+  // A new item goes at the end; an edited twin block is written anew with the lines it does not
+  // hold kept inside it, so sorvik still reads two domains.
+  in.scale_given = true;
+  in.scale = 2;
+  in.twin_name = "renamed";
+  in.file_name = "out.red";
+  ASSERT_EQ(gsorvik::Write_Sorvik_Red(in), "");
+  const std::string text = read_file(dir_ / "out.red");
+  EXPECT_EQ(text.substr(0, text.find("TWIN \n")), edited.substr(0, edited.find("TWIN\r\n"))) << text;
+  EXPECT_NE(text.find("TWIN_nam renamed\n"), std::string::npos) << text;
+  EXPECT_LT(text.find("TWIN_rot 0 0 1 180"), text.find("TWIN_end"));
+  EXPECT_NE(text.find("TWIN_end \n! end\r\nSCALE            2\n"), std::string::npos) << text;
+  sorvik::Run_Data run;
+  sorvik::Read_Reduction_Control("out.red", run);
+  EXPECT_EQ(run.opt.output_code, "pbso4red");
+  EXPECT_NEAR(run.opt.warn, 0.3, 1e-6);
+  EXPECT_NEAR(run.opt.scale, 2.0, 1e-6);
+  EXPECT_EQ(run.opt.spgr_symbol, "P 21 21 21");
+  EXPECT_TRUE(run.twin.read_ok) << run.twin.error;
+  EXPECT_EQ(run.twin.n_domains, 2);
+  EXPECT_EQ(in.output_code, "pbso4red");
+
+  // Saved again without edits, the file written is kept as it is.
+  ASSERT_EQ(gsorvik::Write_Sorvik_Red(in), "");
+  EXPECT_EQ(read_file(dir_ / "out.red"), text);
 }
 
 // The example saved again by the front-end runs through sorvik to its integrated-intensity file.

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "platform/core/dialogs.h"
 #include "platform/core/events.h"
@@ -15,6 +17,7 @@
 #include "platform/scripted/scripted_backend.h"
 #include "tools/gsorvik/gsorvik_window.h"
 #include "tools/sorvik/sorvik.h"
+#include "tools/testing/tool_run.h"
 #include "tools/testing/window_test.h"
 
 namespace fs = std::filesystem;
@@ -113,6 +116,55 @@ TEST_F(GsorvikWindow, ArgumentIsReadAndRunStartsSorvikOnTheCode) {
   EXPECT_EQ(boxes(), (std::vector<std::string>{"The file pbso4red.out does not exist!"}));
 }
 
+// Every example's control file, and a hand-written one with a title longer than the field and
+// lines the dialog does not show, opened and saved again is the file the user had: byte for byte
+// without edits, and with only the edited item's line changed, in its place, after one edit.
+TEST_F(GsorvikWindow, SavedExampleIsTheFileReadPlusTheEdit) {
+  struct Case {
+    int field;
+    const char* value;
+    const char* keyword;  // of the one line that changes ("" for none)
+    const char* line;
+  };
+  const Case cases[] = {
+      {0, "", "", ""},
+      {1008, "P 21 21 21", "SPGR", "SPGR P 21 21 21"},
+      {1002, "Another title", "TITLE", "TITLE Another title"},
+  };
+  std::vector<fs::path> files;
+  for (const auto& e : fs::recursive_directory_iterator(KSX_EXAMPLES_DIR))
+    if (e.path().extension() == ".red") files.push_back(e.path());
+  EXPECT_FALSE(files.empty());
+  fs::create_directories(dir_ / "own");
+  std::ofstream(dir_ / "own" / "long.red")
+      << "TITLE PbSO4 at 300 K, second crystal from the same batch, equivalents measured twice "
+         "with 0.8 Angstrom neutrons\n"
+         "INPFIL m.hkl\nOUTFIL longred\n! the run of the night\nHKL_T 1\nSPGR P n m a\n"
+         "CELL 8.48 5.398 6.958 90 90 90\nWAVE 0.8\nWARN 0.3\nEPSIL 0.02\n";
+  files.push_back(dir_ / "own" / "long.red");
+  for (const fs::path& file : files) {
+    const std::string original = tool_tests::read_file(file);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(file.string() + " " + c.keyword);
+      const fs::path red = dir_ / file.filename();
+      fs::copy_file(file, red, fs::copy_options::overwrite_existing);
+      Script s;
+      if (c.field != 0) s.change(102, c.field, c.value);
+      s.menu(40005).file(red.string());
+      run(s, {red.string()});
+      EXPECT_TRUE(boxes().empty());
+      std::string expected;
+      std::istringstream lines(original);
+      for (std::string l; std::getline(lines, l);) {
+        const auto b = l.find_first_not_of(' ');
+        const bool edited = *c.keyword && b != std::string::npos && l.compare(b, std::strlen(c.keyword), c.keyword) == 0;
+        expected += (edited ? std::string(c.line) : l) + "\n";
+      }
+      EXPECT_EQ(tool_tests::read_file(red), expected);
+    }
+  }
+}
+
 // Save checks the dialog first: a cell with five numbers is refused and nothing is written.
 // Save and Run check the dialog first: a cell with five numbers is refused, nothing is written
 // and nothing runs.
@@ -181,7 +233,8 @@ TEST_F(GsorvikWindow, FailedRunShowsSorviksErrorAndNotTheEarlierListing) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_NE(shown[1].find("Sorvik stopped with an error"), std::string::npos) << shown[1];
   EXPECT_NE(shown[1].find("\"P 9 9\" cannot be built"), std::string::npos) << shown[1];
-  EXPECT_NE(shown[1].find("In file: pbso4.red, line: 5"), std::string::npos) << shown[1];
+  // The edited SPGR line keeps its place, after the example's comment line.
+  EXPECT_NE(shown[1].find("In file: pbso4.red, line: 6"), std::string::npos) << shown[1];
 }
 
 // Average K-domains needs three numbers in the K-vector field; the domain count enables and
