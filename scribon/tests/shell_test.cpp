@@ -198,6 +198,21 @@ TEST(EditorSettings, AnUnreadableLineIsReportedAndTheDefaultsApply) {
   EXPECT_EQ(Editor_State.Tavrel, "tavrel");
 }
 
+// A settings file that is a named pipe is not read (it would block the start): the editor says
+// so and starts with its defaults.
+TEST(EditorSettings, ASettingsFileThatIsAPipeIsNotRead) {
+  const fs::path dir = scratch("settings_fifo");
+  Session s(dir, platform::Script{}.box());
+  fs::remove(settings_file());
+  fs::create_directories(settings_file().parent_path());
+  ASSERT_EQ(::mkfifo(settings_file().c_str(), 0600), 0);
+  Start_Editor({});
+  fs::remove(settings_file());
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_NE(box_texts()[0].find(settings_file().string() + " (not a regular file)"), std::string::npos) << box_texts()[0];
+  EXPECT_EQ(Editor_State.Tavrel, "tavrel");
+}
+
 // The settings folder cannot be made (a file of its name): the exit still ends the program and
 // says which file was not written.
 TEST(EditorSettings, AFailedWriteIsReportedAndTheExitGoesOn) {
