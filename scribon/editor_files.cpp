@@ -29,6 +29,40 @@
 
 namespace scribon {
 
+// What the header comments of file say that the reader leaves to the run, so that a save
+// writes them back: the data file named there (the run is given it on its command line) and
+// whether a global Chi2 is given at all (none is written when the file had none).
+void take_header_comments(const std::string& file) {
+  const auto strip = [](const std::string& t) {
+    const auto a = t.find_first_not_of(" \t\r");
+    return a == std::string::npos ? std::string() : t.substr(a, t.find_last_not_of(" \t\r") - a + 1);
+  };
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  std::getline(in, line);  // the title
+  bool chi2 = false;
+  while (std::getline(in, line)) {
+    const std::string l = strip(line.substr(0, 132));
+    if (l.empty() || l[0] != '!') break;
+    if (l.find("Current global Chi2") != std::string::npos) chi2 = true;
+    const auto at = l.find("DAT-file:");
+    if (at == std::string::npos || !tavrel::Single_Layout || !fixfmt::trimmed(tavrel::File_Names(1)).empty()) continue;
+    std::string name = l.substr(at + 9);
+    name = strip(name.substr(0, name.find(',')));
+    if (name.empty()) continue;
+    const auto dot = name.find_last_of('.');
+    const auto sep = name.find_last_of("/\\");
+    if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) {
+      tavrel::File_Names(1) = fixfmt::trimmed(name.substr(0, dot));
+      tavrel::Data_Ext(1) = fixfmt::trimmed(name.substr(dot)).substr(0, 6);
+    } else {
+      tavrel::File_Names(1) = name;
+      tavrel::Data_Ext(1).clear();
+    }
+  }
+  if (!chi2) tavrel::Global_Chi2 = 0.0;
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -114,7 +148,9 @@ std::string read_code(const std::string& code) {
   tavrel::Run_Error = false;
   tavrel::Open_Run_File(1, 0, 0);
   if (tavrel::Run_Error) return fixfmt::trimmed(tavrel::Run_Error_Text).substr(0, 512);
-  return read_open_file();
+  const std::string failure = read_open_file();
+  if (failure.empty()) take_header_comments(code + ".pcr");
+  return failure;
 }
 
 // What a successful read is followed by.
@@ -282,7 +318,7 @@ void Open_Control_File() {
       Control_Data_Defaults();
       if (file_units::open(tavrel::Pcr_Unit, tmp, file_units::Mode::Read) == file_units::IO_OK) {
         tavrel::File_Names(0) = kept_code;
-        read_open_file();
+        if (read_open_file().empty()) take_header_comments(tmp);
         tavrel::Decode_Codes();
         tavrel::Encode_Codes();
       }
