@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/core/backend.h"
+#include "platform/core/dialogs.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "scribon/dialog_support.h"
@@ -475,11 +476,26 @@ void show_file(const std::string& file) {
     spec.title = "External Scribon Text Editor";
     pull_kit::WindowOpenChild(handle, spec);
     pull_kit::WEditFile(file, 0, 0);
+    // The other windows stay usable while the file is shown: their commands are carried out
+    // here; the end of the program (Exit, closing the main window) closes the viewer first and
+    // goes on in the main loop.
     for (;;) {
       int type = 0;
       pull_kit::Win_Message m;
       pull_kit::WMessage(type, m);
-      if (type == platform::Event_Close_Request) break;
+      if (type == platform::Event_Close_Request && m.win == handle) break;
+      const bool ends = (type == platform::Event_Close_Request) || (type == platform::Event_Menu && m.value == Cmd::Exit);
+      if (ends) {
+        platform::Event again;
+        again.type = type;
+        again.value = m.value;
+        again.window = m.win;
+        platform::post_event(again);
+        break;
+      }
+      pull_kit::WindowSelect(0);
+      if (type == platform::Event_Menu) Menu_Command(m.value);
+      else if (type == platform::Event_Push_Button) Push_Button(m.value);
     }
     pull_kit::WindowCloseChild(handle);
     pull_kit::WindowSelect(0);

@@ -319,7 +319,7 @@ TEST(EditorFiles, AFileChangedOnDiskIsOfferedForReload) {
 TEST(EditorFiles, ViewingTheUnsavedDataLeavesNoFile) {
   const fs::path dir = scratch("view");
   copy_example(dir);
-  Session s(dir, platform::Script{}.event(platform::Event{platform::Event_Close_Request, 0}));
+  Session s(dir, platform::Script{}.event(platform::Event{platform::Event_Close_Request, 0, 1}));  // the viewer's
   Start_Editor({"pbso4"});
   tavrel::Title = "Shown, not saved";
   View_Unsaved_Control_File();
@@ -329,6 +329,20 @@ TEST(EditorFiles, ViewingTheUnsavedDataLeavesNoFile) {
   for (const auto& [h, w] : platform::Windows)
     if (w.title == "External Scribon Text Editor") shown = true;
   EXPECT_FALSE(shown);  // closed again
+}
+
+// While the built-in viewer shows a file, the main window's commands are carried out, and Exit
+// closes the viewer and ends the program.
+TEST(EditorFiles, TheViewerLeavesTheOtherWindowsUsable) {
+  const fs::path dir = scratch("view_other");
+  copy_example(dir);
+  Session s(dir, platform::Script{}.menu(Cmd::View_Pcr).menu(Cmd::Save).menu(Cmd::Exit));
+  Start_Editor({"pbso4"});
+  tavrel::Title = "Saved while viewing";
+  EXPECT_EQ(Run_Editor_Loop(), 0);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(read_file(dir / "pbso4.pcr").substr(0, 19), "Saved while viewing");
+  for (const auto& [h, w] : platform::Windows) EXPECT_NE(w.title, "External Scribon Text Editor");
 }
 
 namespace {
