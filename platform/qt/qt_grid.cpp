@@ -1,10 +1,13 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "platform/qt/qt_parts.h"
 
@@ -147,14 +150,47 @@ void show_headings(QTableWidget* t, const Field& f) {
 
 }  // namespace
 
+namespace {
+
+// Keeps the columns of a table at the widths of their headings and values, the room left over
+// shared out among them, whenever the table's view changes size.
+struct Column_Fitter : QObject {
+  QTableWidget* table;
+  std::vector<int> content;  // the widths the headings and values need
+  explicit Column_Fitter(QTableWidget* t) : QObject(t), table(t) {
+    setObjectName("column_fitter");
+    t->installEventFilter(this);
+    t->viewport()->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize || e->type() == QEvent::Show) fit();
+    return false;
+  }
+  void fit() {
+    const int n = static_cast<int>(content.size());
+    if (n == 0) return;
+    int total = 0;
+    for (int w : content) total += w;
+    const int extra = std::max(0, table->viewport()->width() - total);
+    for (int c = 0; c < n; ++c)
+      table->setColumnWidth(c, content[static_cast<std::size_t>(c)] + extra / n + (c < extra % n ? 1 : 0));
+  }
+};
+
+}  // namespace
+
 void size_grid_columns(QTableWidget* t) {
-  // Each column as wide as its heading and its values (choice boxes included); the last one
-  // takes the room left, so that a grid of few columns has no blank band at its right.
+  // Each column as wide as its heading and its values (choice boxes included), so that no
+  // column is cut or padded to a fixed width; what the table has beyond them is shared out.
   QHeaderView* h = t->horizontalHeader();
   h->setStretchLastSection(false);
   h->setMinimumSectionSize(24);
   t->resizeColumnsToContents();
-  h->setStretchLastSection(true);
+  auto* fitter = t->findChild<Column_Fitter*>("column_fitter", Qt::FindDirectChildrenOnly);
+  if (!fitter) fitter = new Column_Fitter(t);
+  fitter->content.clear();
+  for (int c = 0; c < t->columnCount(); ++c) fitter->content.push_back(t->columnWidth(c));
+  fitter->fit();
 }
 
 QTableWidget* make_grid(const Field& f, QWidget* parent) {

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -223,13 +224,13 @@ TEST(QtGrid, ColumnsAreSizedToTheirHeadingsAndValues) {
   ASSERT_NE(t, nullptr);
   const QFontMetrics fm(t->font());
   EXPECT_GE(t->columnWidth(0), fm.horizontalAdvance("A rather long atom label"));
-  EXPECT_LT(t->columnWidth(3), 60);  // a check column with a blank heading stays narrow
+  EXPECT_LT(t->columnWidth(3), t->columnWidth(0));  // a check column with a blank heading stays narrower
   auto* kind = t->findChild<QComboBox*>("cell_5_1");
   ASSERT_NE(kind, nullptr);
   EXPECT_GE(t->columnWidth(4), kind->sizeHint().width());
   int total = 0;
   for (int c = 0; c < t->columnCount(); ++c) total += t->columnWidth(c);
-  EXPECT_GE(total, t->viewport()->width());
+  EXPECT_GE(total, t->viewport()->width()) << t->width() << " " << t->verticalScrollBar()->isVisible();
   pull_kit::WDialogUnload(167);
 }
 
