@@ -477,15 +477,14 @@ void show_file(const std::string& file) {
     pull_kit::WindowOpenChild(handle, spec);
     pull_kit::WEditFile(file, 0, 0);
     // The other windows stay usable while the file is shown: their commands are carried out
-    // here; the end of the program (Exit, closing the main window) closes the viewer first and
-    // goes on in the main loop.
+    // here. A close request (of any window) closes the viewer; Exit closes it and goes on in
+    // the main loop.
     for (;;) {
       int type = 0;
       pull_kit::Win_Message m;
       pull_kit::WMessage(type, m);
-      if (type == platform::Event_Close_Request && m.win == handle) break;
-      const bool ends = (type == platform::Event_Close_Request) || (type == platform::Event_Menu && m.value == Cmd::Exit);
-      if (ends) {
+      if (type == platform::Event_Close_Request) break;
+      if (type == platform::Event_Menu && (m.value == Cmd::Exit || m.value == Cmd::Exit_Bar)) {
         platform::Event again;
         again.type = type;
         again.value = m.value;
