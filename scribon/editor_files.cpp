@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/core/backend.h"
+#include "platform/core/dialogs.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "scribon/dialog_support.h"
@@ -28,6 +29,40 @@
 #include "text/fixed_format.h"
 
 namespace scribon {
+
+// What the header comments of file say that the reader leaves to the run, so that a save
+// writes them back: the data file named there (the run is given it on its command line) and
+// whether a global Chi2 is given at all (none is written when the file had none).
+void take_header_comments(const std::string& file) {
+  const auto strip = [](const std::string& t) {
+    const auto a = t.find_first_not_of(" \t\r");
+    return a == std::string::npos ? std::string() : t.substr(a, t.find_last_not_of(" \t\r") - a + 1);
+  };
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  std::getline(in, line);  // the title
+  bool chi2 = false;
+  while (std::getline(in, line)) {
+    const std::string l = strip(line.substr(0, 132));
+    if (l.empty() || l[0] != '!') break;
+    if (l.find("Current global Chi2") != std::string::npos) chi2 = true;
+    const auto at = l.find("DAT-file:");
+    if (at == std::string::npos || !tavrel::Single_Layout || !fixfmt::trimmed(tavrel::File_Names(1)).empty()) continue;
+    std::string name = l.substr(at + 9);
+    name = strip(name.substr(0, name.find(',')));
+    if (name.empty()) continue;
+    const auto dot = name.find_last_of('.');
+    const auto sep = name.find_last_of("/\\");
+    if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) {
+      tavrel::File_Names(1) = fixfmt::trimmed(name.substr(0, dot));
+      tavrel::Data_Ext(1) = fixfmt::trimmed(name.substr(dot)).substr(0, 6);
+    } else {
+      tavrel::File_Names(1) = name;
+      tavrel::Data_Ext(1).clear();
+    }
+  }
+  if (!chi2) tavrel::Global_Chi2 = 0.0;
+}
 
 namespace {
 
@@ -114,7 +149,9 @@ std::string read_code(const std::string& code) {
   tavrel::Run_Error = false;
   tavrel::Open_Run_File(1, 0, 0);
   if (tavrel::Run_Error) return fixfmt::trimmed(tavrel::Run_Error_Text).substr(0, 512);
-  return read_open_file();
+  const std::string failure = read_open_file();
+  if (failure.empty()) take_header_comments(code + ".pcr");
+  return failure;
 }
 
 // What a successful read is followed by.
@@ -282,7 +319,7 @@ void Open_Control_File() {
       Control_Data_Defaults();
       if (file_units::open(tavrel::Pcr_Unit, tmp, file_units::Mode::Read) == file_units::IO_OK) {
         tavrel::File_Names(0) = kept_code;
-        read_open_file();
+        if (read_open_file().empty()) take_header_comments(tmp);
         tavrel::Decode_Codes();
         tavrel::Encode_Codes();
       }
@@ -439,11 +476,25 @@ void show_file(const std::string& file) {
     spec.title = "External Scribon Text Editor";
     pull_kit::WindowOpenChild(handle, spec);
     pull_kit::WEditFile(file, 0, 0);
+    // The other windows stay usable while the file is shown: their commands are carried out
+    // here. A close request (of any window) closes the viewer; Exit closes it and goes on in
+    // the main loop.
     for (;;) {
       int type = 0;
       pull_kit::Win_Message m;
       pull_kit::WMessage(type, m);
       if (type == platform::Event_Close_Request) break;
+      if (type == platform::Event_Menu && (m.value == Cmd::Exit || m.value == Cmd::Exit_Bar)) {
+        platform::Event again;
+        again.type = type;
+        again.value = m.value;
+        again.window = m.win;
+        platform::post_event(again);
+        break;
+      }
+      pull_kit::WindowSelect(0);
+      if (type == platform::Event_Menu) Menu_Command(m.value);
+      else if (type == platform::Event_Push_Button) Push_Button(m.value);
     }
     pull_kit::WindowCloseChild(handle);
     pull_kit::WindowSelect(0);

@@ -4,6 +4,7 @@
 // started through a shell.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
@@ -20,12 +21,6 @@ namespace scribon {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The path cut before its last "." (unchanged when it has none).
-std::string cut_extension(const std::string& path) {
-  const auto dot = path.find_last_of('.');
-  return dot == std::string::npos ? path : path.substr(0, dot);
-}
 
 std::string folder_part(const std::string& path) {
   const auto sep = path.find_last_of(Editor_State.Dir_Sep);
@@ -45,6 +40,21 @@ bool same_folder(const std::string& a, const std::string& b) {
 }
 
 bool exists(const std::string& path) { return platform::file_exists(path); }
+
+// The last lines a run printed (where its result or its error is), one box line each.
+std::string output_tail(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) {
+    while (!l.empty() && (l.back() == '\r' || l.back() == ' ')) l.pop_back();
+    if (!l.empty()) lines.push_back(l.substr(0, 132));
+  }
+  const std::size_t keep = 15;
+  std::string text;
+  for (std::size_t k = lines.size() > keep ? lines.size() - keep : 0; k < lines.size(); ++k)
+    text += (text.empty() ? "" : "\r") + lines[k];
+  return text;
+}
 
 }  // namespace
 
@@ -80,7 +90,8 @@ void Run_Tavrel() {
     if (!found && std::abs(tavrel::Job(1)) <= 1) {
       std::string chosen;
       pull_kit::WSelectFile("Tavrel Data File|*.dat;*.int;*.csv|", 0, chosen, "Tavrel Files (DAT, INT, etc)");
-      if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) data = cut_extension(chosen);
+      // The whole name: the refinement program takes the extension as the data file's format.
+      if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) data = chosen;
     }
   }
 
@@ -92,7 +103,35 @@ void Run_Tavrel() {
   if (program.empty()) program = Default_Tavrel();
   std::vector<std::string> argv = {program, name_part(run)};
   if (!data.empty()) argv.push_back(data);
-  if (!Start_Program(argv, true, run_folder)) return;
+  // What the run prints is shown in the window when it ends, its errors above all: without a
+  // terminal it would be lost.
+  std::error_code ec;
+  const fs::path output = fs::absolute(fs::path(run_folder.empty() ? "." : run_folder) /
+                                       ("." + name_part(run) + ".run-output"), ec);
+  platform::Process_Request r;
+  r.argv = argv;
+  r.wait = true;
+  r.folder = run_folder;
+  r.output_file = output.string();
+  const platform::Process_Result res = platform::run_process(r);
+  const std::string report = output_tail(output);
+  fs::remove(output, ec);
+  if (!res.started) {
+    std::string reason = res.error;
+    if (const auto colon = reason.rfind(": "); colon != std::string::npos) reason = reason.substr(colon + 2);
+    dialog_support::error_box(" => The program " + argv[0] + " could not be started" +
+                              (reason.empty() ? std::string() : " (" + reason + ")"));
+    return;
+  }
+  if (res.exit_status != 0) {
+    // A failed run leaves nothing worth reading back.
+    dialog_support::error_box(" => The run of " + argv[0] + " on " + name_part(run) + ".pcr failed" +
+                              (res.exit_status > 0 ? " (exit status " + std::to_string(res.exit_status) + ")" : "") +
+                              (report.empty() ? std::string() : "\r" + report));
+    return;
+  }
+  if (!report.empty())
+    pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Information, 1, report, "Tavrel: " + name_part(run));
 
   pull_kit::WMessageBox(platform::Buttons_Yes_No, platform::Icon_Question, 1, "Re-load PCR File?", "");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == platform::Answer_Yes) Open_Control_File();

@@ -134,6 +134,11 @@ void Read_Settings() {
   std::error_code ec;
   if (!fs::exists(name, ec)) {
     Editor_State.Tavrel = Default_Tavrel();
+  } else if (!fs::is_regular_file(name, ec)) {
+    // A pipe or a device would block the start (or never end): only a plain file is read.
+    Editor_State.Tavrel = Default_Tavrel();
+    dialog_support::error_box(" => Error opening file: " + name +
+                              " (not a regular file)\r The editor starts with its default settings.");
   } else {
     std::string failure;
     if (!read_file(name, failure)) {

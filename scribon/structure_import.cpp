@@ -407,6 +407,7 @@ std::string read_from_text(const std::string& text) {
   tavrel::Editor_Reading = false;
   tavrel::Editor_Beta_Codes = false;
   file_units::close(tavrel::Pcr_Unit);
+  if (failure.empty() && !tavrel::Run_Error && tavrel::Pcr_Error == 0) take_header_comments(tmp);
   platform::delete_file(tmp);
   if (failure.empty() && tavrel::Run_Error) failure = fixfmt::trimmed(tavrel::Run_Error_Text);
   if (failure.empty() && tavrel::Pcr_Error != 0)

@@ -244,6 +244,13 @@ void connect_grid(QTableWidget* t, int dialog, int field) {
 void rebuild_grid(int dialog, Field& f) {
   auto& w = widgets_of[dialog][f.id];
   QWidget* old = w;
+  // A change of cells or states is shown in the table the user works in: building it anew
+  // would close the editor of the cell being typed into.
+  if (auto* shown = qobject_cast<QTableWidget*>(old); shown && update_grid(shown, f)) {
+    shown->setEnabled(f.state == Field_Enabled || f.state == Field_Read_Only);
+    shown->setVisible(f.state != Field_Hidden);
+    return;
+  }
   auto* t = make_grid(f, old->parentWidget());
   t->setGeometry(old->geometry());
   t->setObjectName(old->objectName());

@@ -1,10 +1,13 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "platform/qt/qt_parts.h"
 
@@ -64,57 +67,173 @@ struct Number_Cell_Editor : QStyledItemDelegate {
 
 }  // namespace
 
+namespace {
+
+// What a table built for f is made of: its size, the kinds and choices of its columns, their
+// number editors and which cells hold a choice box. A table of the same shape is updated in
+// place; any other is built anew.
+QString grid_shape(const Field& f) {
+  const int rows = grid_rows(f), columns = grid_columns(f);
+  QString s = QString("%1x%2").arg(rows).arg(columns);
+  for (const Grid_Column& col : f.grid.columns) {
+    s += QString("|%1:%2:%3:%4:%5:%6")
+             .arg(int(col.kind))
+             .arg(col.low ? *col.low : -1e300)
+             .arg(col.high ? *col.high : 1e300)
+             .arg(col.step)
+             .arg(int(col.spin))
+             .arg(col.items.size());
+    for (const std::string& i : col.items) s += QString::fromStdString(i) + ";";
+  }
+  s += "|";
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c)
+      if (f.grid.columns[c].kind == Cell_Kind::Option) s += grid_state_of(f, c + 1, r + 1) == Field_Hidden ? '0' : '1';
+  return s;
+}
+
+Qt::ItemFlags item_flags(const Grid_Column& col, int state) {
+  if (state == Field_Hidden) return Qt::NoItemFlags;
+  Qt::ItemFlags flags = Qt::ItemIsSelectable;
+  if (state == Field_Enabled || state == Field_Read_Only) flags |= Qt::ItemIsEnabled;
+  if (state == Field_Enabled) flags |= col.kind == Cell_Kind::Check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+  return flags;
+}
+
+// Brings item in line with the cell; only what differs is set, so that an editor open on the
+// cell and the user's place in the table stay.
+void show_cell(QTableWidgetItem* item, const Field& f, int r, int c) {
+  const Grid_Column& col = f.grid.columns[c];
+  const int state = grid_state_of(f, c + 1, r + 1);
+  const Cell_Style& style = f.grid.styles[r][c];
+  const Qt::ItemFlags flags = item_flags(col, state);
+  if (item->flags() != flags) item->setFlags(flags);
+  if (state == Field_Hidden) {
+    if (!item->text().isEmpty()) item->setText(QString());
+    if (item->data(Qt::CheckStateRole).isValid()) item->setData(Qt::CheckStateRole, QVariant());
+    return;
+  }
+  if (col.kind == Cell_Kind::Check) {
+    const Qt::CheckState check = cell_integer(f.cells[r][c]).value_or(0) != 0 ? Qt::Checked : Qt::Unchecked;
+    if (!item->data(Qt::CheckStateRole).isValid() || item->checkState() != check) item->setCheckState(check);
+  } else {
+    const QString text = QString::fromStdString(f.cells[r][c]);
+    if (item->text() != text) item->setText(text);
+  }
+  const QBrush fore = style.fore >= 0 ? QBrush(cell_colour(style.fore)) : QBrush();
+  const QBrush back = style.back >= 0 ? QBrush(cell_colour(style.back)) : QBrush();
+  if (item->foreground() != fore) item->setForeground(fore);
+  if (item->background() != back) item->setBackground(back);
+}
+
+void show_option(QComboBox* box, const Field& f, int r, int c) {
+  const int index = cell_integer(f.cells[r][c]).value_or(0) - 1;
+  if (box->currentIndex() != index) box->setCurrentIndex(index);
+  const bool enabled = grid_state_of(f, c + 1, r + 1) == Field_Enabled;
+  if (box->isEnabled() != enabled) box->setEnabled(enabled);
+}
+
+void show_headings(QTableWidget* t, const Field& f) {
+  for (int c = 0; c < grid_columns(f); ++c) {
+    const QString label = QString::fromStdString(f.grid.columns[c].label);
+    QTableWidgetItem* h = t->horizontalHeaderItem(c);
+    if (!h) t->setHorizontalHeaderItem(c, new QTableWidgetItem(label));
+    else if (h->text() != label) h->setText(label);
+  }
+  for (int r = 0; r < grid_rows(f); ++r) {
+    const QString label = QString::fromStdString(f.grid.row_labels[r]);
+    QTableWidgetItem* h = t->verticalHeaderItem(r);
+    if (h && h->text() != label) h->setText(label);
+    else if (!h && !label.isEmpty()) t->setVerticalHeaderItem(r, new QTableWidgetItem(label));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Keeps the columns of a table at the widths of their headings and values, the room left over
+// shared out among them, whenever the table's view changes size.
+struct Column_Fitter : QObject {
+  QTableWidget* table;
+  std::vector<int> content;  // the widths the headings and values need
+  explicit Column_Fitter(QTableWidget* t) : QObject(t), table(t) {
+    setObjectName("column_fitter");
+    t->installEventFilter(this);
+    t->viewport()->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize || e->type() == QEvent::Show) fit();
+    return false;
+  }
+  void fit() {
+    const int n = static_cast<int>(content.size());
+    if (n == 0) return;
+    int total = 0;
+    for (int w : content) total += w;
+    const int extra = std::max(0, table->viewport()->width() - total);
+    for (int c = 0; c < n; ++c)
+      table->setColumnWidth(c, content[static_cast<std::size_t>(c)] + extra / n + (c < extra % n ? 1 : 0));
+  }
+};
+
+}  // namespace
+
+void size_grid_columns(QTableWidget* t) {
+  // Each column as wide as its heading and its values (choice boxes included), so that no
+  // column is cut or padded to a fixed width; what the table has beyond them is shared out.
+  QHeaderView* h = t->horizontalHeader();
+  h->setStretchLastSection(false);
+  h->setMinimumSectionSize(24);
+  t->resizeColumnsToContents();
+  auto* fitter = t->findChild<Column_Fitter*>("column_fitter", Qt::FindDirectChildrenOnly);
+  if (!fitter) fitter = new Column_Fitter(t);
+  fitter->content.clear();
+  for (int c = 0; c < t->columnCount(); ++c) fitter->content.push_back(t->columnWidth(c));
+  fitter->fit();
+}
+
 QTableWidget* make_grid(const Field& f, QWidget* parent) {
   const int rows = grid_rows(f), columns = grid_columns(f);
   auto* t = new QTableWidget(rows, columns, parent);
   for (int c = 0; c < columns; ++c) {
     const Grid_Column& col = f.grid.columns[c];
-    t->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromStdString(col.label)));
     const bool number = col.kind == Cell_Kind::Integer || col.kind == Cell_Kind::Real;
     if (number && (col.low || col.high || col.step > 0 || col.spin))
       t->setItemDelegateForColumn(c, new Number_Cell_Editor(col, t));
   }
-  for (int r = 0; r < rows; ++r)
-    if (!f.grid.row_labels[r].empty())
-      t->setVerticalHeaderItem(r, new QTableWidgetItem(QString::fromStdString(f.grid.row_labels[r])));
+  show_headings(t, f);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < columns; ++c) {
       const Grid_Column& col = f.grid.columns[c];
-      const std::string& text = f.cells[r][c];
-      const int state = grid_state_of(f, c + 1, r + 1);
-      const Cell_Style& style = f.grid.styles[r][c];
-      if (state == Field_Hidden) {
-        auto* item = new QTableWidgetItem;
-        item->setFlags(Qt::NoItemFlags);
-        t->setItem(r, c, item);
-        continue;
-      }
-      if (col.kind == Cell_Kind::Option) {
+      if (col.kind == Cell_Kind::Option && grid_state_of(f, c + 1, r + 1) != Field_Hidden) {
         auto* box = new QComboBox;
         for (const std::string& i : col.items) box->addItem(QString::fromStdString(i));
-        box->setCurrentIndex(cell_integer(text).value_or(0) - 1);
-        box->setEnabled(state == Field_Enabled);
         box->setObjectName(cell_name(c + 1, r + 1));
+        show_option(box, f, r, c);
         t->setCellWidget(r, c, box);
         continue;
       }
       auto* item = new QTableWidgetItem;
-      Qt::ItemFlags flags = Qt::ItemIsSelectable;
-      if (state == Field_Enabled || state == Field_Read_Only) flags |= Qt::ItemIsEnabled;
-      if (col.kind == Cell_Kind::Check) {
-        if (state == Field_Enabled) flags |= Qt::ItemIsUserCheckable;
-        item->setCheckState(cell_integer(text).value_or(0) != 0 ? Qt::Checked : Qt::Unchecked);
-      } else {
-        item->setText(QString::fromStdString(text));
-        if (state == Field_Enabled) flags |= Qt::ItemIsEditable;
-      }
-      item->setFlags(flags);
-      if (style.fore >= 0) item->setForeground(cell_colour(style.fore));
-      if (style.back >= 0) item->setBackground(cell_colour(style.back));
+      show_cell(item, f, r, c);
       t->setItem(r, c, item);
     }
   }
+  t->setProperty("grid_shape", grid_shape(f));
+  size_grid_columns(t);
   return t;
+}
+
+bool update_grid(QTableWidget* t, const Field& f) {
+  if (t->property("grid_shape").toString() != grid_shape(f)) return false;
+  const QSignalBlocker quiet(t);
+  show_headings(t, f);
+  for (int r = 0; r < grid_rows(f); ++r)
+    for (int c = 0; c < grid_columns(f); ++c) {
+      if (auto* box = qobject_cast<QComboBox*>(t->cellWidget(r, c))) show_option(box, f, r, c);
+      else if (QTableWidgetItem* item = t->item(r, c)) show_cell(item, f, r, c);
+    }
+  return true;
 }
 
 void read_grid(const QTableWidget* t, Field& f) {

@@ -32,6 +32,12 @@ void show_toolbars(int window);
 // what the user set in it back into the field.
 QTableWidget* make_grid(const Field& f, QWidget* parent);
 void read_grid(const QTableWidget* table, Field& f);
+// Brings a table made by make_grid in line with the field in place (cells, states, colours,
+// headings), keeping an open editor and the current cell; false when the field's rows, columns
+// or column kinds changed, so that the table is to be built anew.
+bool update_grid(QTableWidget* table, const Field& f);
+// Sizes the columns of a table to their headings and values.
+void size_grid_columns(QTableWidget* table);
 
 std::optional<int> select_colour(const Colour_Request& r);
 std::optional<Font_Choice> select_font(const Font_Request& r);

@@ -117,6 +117,18 @@ int main(int argc, char** argv) {
   std::printf("atoms dialog %s: %d rows, first atom %s, %d dark pixels\n", atoms_png.c_str(), rows,
               first_label.c_str(), atom_dark);
   pull_kit::WDialogUnload(174);
+
+  // The resolution-file form: its one-row grids show every column and their row.
+  pull_kit::WDialogLoad(305);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
+  platform::qt_process_events();
+  const std::string irf_png = (out / "scribon_irf_form.png").string();
+  if (!platform::qt_save_dialog_screenshot(305, irf_png)) {
+    std::fprintf(stderr, "could not save %s\n", irf_png.c_str());
+    return 1;
+  }
+  std::printf("resolution-file form %s\n", irf_png.c_str());
+  pull_kit::WDialogUnload(305);
   const bool atoms = rows == tavrel::Phase_Flags(1).Nat && first_label == "Pb" && atom_dark > 200;
   return read && shots && atoms && dark > 200 ? 0 : 1;
 }

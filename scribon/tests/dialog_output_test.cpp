@@ -31,6 +31,7 @@ using platform::Script;
 void edit_and_reread(const fs::path& dir, Script script) {
   copy_example(dir);
   std::ofstream(dir / "pbso4.dat") << "";
+  std::ofstream(dir / "PBSO4.XRA") << "";  // the data file its header comment names
   {
     Session s(dir, std::move(script));
     Start_Editor({"pbso4"});
@@ -82,7 +83,7 @@ TEST(OutputDialog, EditsReachTheFileTheRefinementProgramReads) {
          EXPECT_DOUBLE_EQ(Range_Th2(1), 60.0);
        }},
       {"plot on screen over a range",
-       ok(Script{}.change_cell(352, 1526, 2, 1, "15").change_cell(352, 1526, 3, 1, "45")),
+       ok(Script{}.change_cell(352, 1526, 1, 1, "1").change_cell(352, 1526, 2, 1, "15").change_cell(352, 1526, 3, 1, "45")),
        [] {
          EXPECT_EQ(Ls2(1), 4);
          EXPECT_DOUBLE_EQ(Range_Th1(1), 15.0);
@@ -123,7 +124,8 @@ TEST(OutputDialog, EditsReachTheFileTheRefinementProgramReads) {
       {"the multi-pattern layout", ok(Script{}.change(326, 1299, "0")),
        [] {
          EXPECT_FALSE(Single_Layout);
-         EXPECT_EQ(File_Names(1), "pbso4");
+         EXPECT_EQ(File_Names(1), "PBSO4");
+         EXPECT_EQ(Data_Ext(1), ".XRA");
        }},
       {"cancel keeps everything",
        Script{}.change(326, 1019, "1").change_cell(332, 1514, 1, 1, "1").change(326, 1299, "0").push(326, 2),

@@ -89,7 +89,7 @@ TEST(EditorReadingFiles, ExcludedRegionLimit) {
             "          Number of excl. regions/pattern:   31\r  Maximum number of excl. regions/pattern:   30");
 }
 
-// A file without an NPATT line is read without a question, its data file not named; in the
+// A file without an NPATT line is read without a question, its data file the header comment's; in the
 // multi-pattern layout a name without extension takes ".dat" when that file exists, and the
 // message of a missing one names the ".int" file.
 TEST(EditorReadingFiles, DataFileNames) {
@@ -101,7 +101,9 @@ TEST(EditorReadingFiles, DataFileNames) {
   Session s(dir, platform::Script{}.box());
   Start_Editor({"pbso4"});
   ASSERT_TRUE(box_texts().empty());
-  EXPECT_EQ(tavrel::File_Names(1), "");
+  // The data file is the one the header comment names (the reader leaves it to the run).
+  EXPECT_EQ(tavrel::File_Names(1), "PBSO4");
+  EXPECT_EQ(tavrel::Data_Ext(1), ".XRA");
   EXPECT_TRUE(tavrel::Single_Layout);
   Editor_State.File_Code = "two";
   Open_Control_File();

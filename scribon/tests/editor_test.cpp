@@ -36,6 +36,22 @@ bool menu_enabled(int item) {
   return it != nullptr && !it->greyed;
 }
 
+// The model as the editor holds it, with what the run's reader leaves out: the data file of the
+// header comment, the plot ranges and whether a global Chi2 is given.
+struct Editor_Model {
+  tavrel::testing::Model_Snapshot snapshot;
+  std::vector<std::string> extras;
+};
+
+Editor_Model editor_model() {
+  Editor_Model m{numbered_snapshot(), {}};
+  m.extras.push_back("data " + tavrel::File_Names(1) + tavrel::Data_Ext(1));
+  m.extras.push_back("chi2 " + std::to_string(tavrel::Global_Chi2));
+  for (int p = 1; p <= tavrel::Num_Patterns; ++p)
+    m.extras.push_back("range " + std::to_string(tavrel::Range_Th1(p)) + " " + std::to_string(tavrel::Range_Th2(p)));
+  return m;
+}
+
 }  // namespace
 
 // Every example: opened from the command line, saved, and the saved file read by the refinement
@@ -54,10 +70,12 @@ TEST(EditorFiles, EveryExampleOpensAndSavesToTheSameModel) {
     const tavrel::testing::Model_Snapshot original = numbered_snapshot();
     fs::current_path(dir.parent_path());
     std::string saved;
+    Editor_Model opened;
     {
       Session s(dir);
       Start_Editor({name});
       ASSERT_TRUE(Session::boxes().empty()) << Session::boxes()[0].box.text;
+      opened = editor_model();
       EXPECT_EQ(Editor_State.File_Code, example.stem().string());
       EXPECT_FALSE(Model_Changed());
       EXPECT_TRUE(menu_enabled(Cmd::Save));
@@ -75,6 +93,24 @@ TEST(EditorFiles, EveryExampleOpensAndSavesToTheSameModel) {
     EXPECT_EQ(tavrel::testing::compare_snapshots(original, numbered_snapshot(), 2e-4),
               std::vector<std::string>{});
     fs::current_path(dir.parent_path());
+    {
+      // The editor reads from the saved file what it read from the original (the switches the
+      // run sets for itself, such as Ls2, are not taken over).
+      Session s(dir);
+      Start_Editor({name});
+      ASSERT_TRUE(Session::boxes().empty()) << Session::boxes()[0].box.text;
+      const Editor_Model again = editor_model();
+      EXPECT_EQ(tavrel::testing::compare_snapshots(opened.snapshot, again.snapshot, 2e-4), std::vector<std::string>{})
+          << saved;
+      EXPECT_EQ(opened.extras, again.extras);
+    }
+    // What the header comment says of the data file and the absence of a Chi2 stay as they were.
+    const std::string text = read_file(example);
+    const auto dat = text.find("DAT-file: ");
+    if (dat != std::string::npos && text[dat + 10] != ',') {
+      EXPECT_NE(saved.find(text.substr(dat, text.find(',', dat) - dat)), std::string::npos) << saved;
+    }
+    EXPECT_EQ(saved.find("Current global Chi2") != std::string::npos, text.find("Current global Chi2") != std::string::npos);
     tavrel::Deallocate_Global_Arrays();
   }
 }
@@ -283,7 +319,7 @@ TEST(EditorFiles, AFileChangedOnDiskIsOfferedForReload) {
 TEST(EditorFiles, ViewingTheUnsavedDataLeavesNoFile) {
   const fs::path dir = scratch("view");
   copy_example(dir);
-  Session s(dir, platform::Script{}.event(platform::Event{platform::Event_Close_Request, 0}));
+  Session s(dir, platform::Script{}.event(platform::Event{platform::Event_Close_Request, 0, 1}));  // the viewer's
   Start_Editor({"pbso4"});
   tavrel::Title = "Shown, not saved";
   View_Unsaved_Control_File();
@@ -293,6 +329,20 @@ TEST(EditorFiles, ViewingTheUnsavedDataLeavesNoFile) {
   for (const auto& [h, w] : platform::Windows)
     if (w.title == "External Scribon Text Editor") shown = true;
   EXPECT_FALSE(shown);  // closed again
+}
+
+// While the built-in viewer shows a file, the main window's commands are carried out, and Exit
+// closes the viewer and ends the program.
+TEST(EditorFiles, TheViewerLeavesTheOtherWindowsUsable) {
+  const fs::path dir = scratch("view_other");
+  copy_example(dir);
+  Session s(dir, platform::Script{}.menu(Cmd::View_Pcr).menu(Cmd::Save).menu(Cmd::Exit));
+  Start_Editor({"pbso4"});
+  tavrel::Title = "Saved while viewing";
+  EXPECT_EQ(Run_Editor_Loop(), 0);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(read_file(dir / "pbso4.pcr").substr(0, 19), "Saved while viewing");
+  for (const auto& [h, w] : platform::Windows) EXPECT_NE(w.title, "External Scribon Text Editor");
 }
 
 namespace {

@@ -198,6 +198,21 @@ TEST(EditorSettings, AnUnreadableLineIsReportedAndTheDefaultsApply) {
   EXPECT_EQ(Editor_State.Tavrel, "tavrel");
 }
 
+// A settings file that is a named pipe is not read (it would block the start): the editor says
+// so and starts with its defaults.
+TEST(EditorSettings, ASettingsFileThatIsAPipeIsNotRead) {
+  const fs::path dir = scratch("settings_fifo");
+  Session s(dir, platform::Script{}.box());
+  fs::remove(settings_file());
+  fs::create_directories(settings_file().parent_path());
+  ASSERT_EQ(::mkfifo(settings_file().c_str(), 0600), 0);
+  Start_Editor({});
+  fs::remove(settings_file());
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_NE(box_texts()[0].find(settings_file().string() + " (not a regular file)"), std::string::npos) << box_texts()[0];
+  EXPECT_EQ(Editor_State.Tavrel, "tavrel");
+}
+
 // The settings folder cannot be made (a file of its name): the exit still ends the program and
 // says which file was not written.
 TEST(EditorSettings, AFailedWriteIsReportedAndTheExitGoesOn) {
@@ -264,7 +279,7 @@ TEST(EditorRun, TheRefinementProgramRunsAndItsControlFileIsReloaded) {
   tavrel::Title = "Edited before the run";
   Menu_Command(Cmd::Tavrel);
   EXPECT_EQ(lines_of(dir / "args.txt"),
-            (std::vector<std::string>{"my run", (dir / "data folder" / "pat").string()}));
+            (std::vector<std::string>{"my run", (dir / "data folder" / "pat.xy").string()}));
   ASSERT_EQ(processes().size(), 1u);
   EXPECT_EQ(processes()[0][0], program.string());
   EXPECT_EQ(lines_of(dir / "seen.pcr").at(0), "Edited before the run");
@@ -294,7 +309,7 @@ TEST(EditorRun, DataFileQuestionAndDecliningTheReload) {
   Start_Editor({"x"});
   const std::string title = tavrel::Title;
   Run_Tavrel();
-  EXPECT_EQ(lines_of(dir / "args.txt"), (std::vector<std::string>{"x", "pat"}));
+  EXPECT_EQ(lines_of(dir / "args.txt"), (std::vector<std::string>{"x", "pat.dat"}));
   EXPECT_EQ(tavrel::Title, title);
   External_Change_Check();
   EXPECT_EQ(box_texts().size(), 2u);
@@ -304,6 +319,33 @@ TEST(EditorRun, DataFileQuestionAndDecliningTheReload) {
   Run_Tavrel();
   EXPECT_EQ(lines_of(dir / "args.txt"), (std::vector<std::string>{"x"}));
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+// A run that fails shows in the window what the program printed, with no reload question; a
+// run that ends well shows its last lines before the question. No output file is left.
+TEST(EditorRun, WhatTheRunPrintsIsShownAndAFailureAsksNoReload) {
+  const fs::path dir = scratch("run_output");
+  copy_pbso4(dir);
+  write_file(dir / "pbso4.dat", "");
+  const fs::path program = dir / "tavrel stand-in";
+  write_file(program, "#!/bin/sh\necho ' Starting the run'\nif [ -f fail ]; then echo ' => Error opening file: PBSO4'; exit 1; fi\n"
+                      "echo ' => Normal end, final calculations and writing...'\n");
+  ::chmod(program.c_str(), 0755);
+  write_file(settings_file(), "  Tavrel = " + program.string() + "\n");
+  Session s(dir, platform::Script{}.box().box().box(platform::Answer_No), true);
+  Start_Editor({"pbso4"});
+  write_file(dir / "fail", "");
+  Run_Tavrel();
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_NE(box_texts()[0].find("failed (exit status 1)"), std::string::npos) << box_texts()[0];
+  EXPECT_NE(box_texts()[0].find(" => Error opening file: PBSO4"), std::string::npos) << box_texts()[0];
+  fs::remove(dir / "fail");
+  Run_Tavrel();
+  ASSERT_EQ(box_texts().size(), 3u);
+  EXPECT_NE(box_texts()[1].find(" => Normal end"), std::string::npos) << box_texts()[1];
+  EXPECT_EQ(box_texts()[2], "Re-load PCR File?");
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find("run-output"), std::string::npos) << e.path();
 }
 
 // A refinement program that does not exist is a clear message, and no reload question follows.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/exports/control_file_writer.h"
 #include "tavrel/exports/control_file_writer_detail.h"
 #include "tavrel/global_arrays.h"
 
@@ -118,7 +119,8 @@ void linear_restraints(Out& out) {
 void pattern_closing(Out& out, const Context& ctx) {
   // The reader reads a range line for each pattern by its own Ls2.
   for (int p = 1; p <= Num_Patterns; ++p)
-    if (Rpa == 2 || std::abs(Ls2(p)) == 4) {
+    if (Rpa == 2 || std::abs(Ls2(p)) == 4 ||
+        (Editor_Writing && Ls2(p) == 0 && (Range_Th1(p) != 0.0 || Range_Th2(p) != 0.0))) {
       out.put(Line("!  2Th1/TOF1    2Th2/TOF2  Pattern #").i(p, 2));
       out.put(Line().f(Range_Th1(p), 12, 3).f(Range_Th2(p), 12, 3).i(Pattern_Number, 8));
     }

@@ -669,7 +669,10 @@ bool read_scattering_factors() {
 void read_range_lines() {
   std::string line;
   for (int p = 1; p <= Num_Patterns; ++p) {
-    if (!(Rpa == 2 || std::abs(Ls2(p)) == 4)) continue;
+    // The editor keeps a range line that the file holds for a pattern of Ls2 0 as well (the run
+    // skips it), so that a save writes it back.
+    const bool kept_only = Editor_Reading && Ls2(p) == 0 && Rpa != 2;
+    if (!(Rpa == 2 || std::abs(Ls2(p)) == 4 || kept_only)) continue;
     bool got = false;
     while (pcr::Read_Line(line)) {
       pcr::Debug_Echo(pcr::Trim(line));
@@ -681,6 +684,10 @@ void read_range_lines() {
     if (!got) return;
     std::vector<double> v;
     const int n = pcr::Read_Reals(line, 3, v);
+    if (kept_only && n < 3) {
+      pcr::Step_Back();
+      return;
+    }
     if (n >= 1) Plot_Range(1, p) = v[0];
     if (n >= 2) Plot_Range(2, p) = v[1];
     if (n >= 3 && std::abs(v[2]) < 1.0e9) Plot_Pattern = static_cast<int>(v[2]);
@@ -834,7 +841,8 @@ bool read_all(std::optional<int> reader_switch) {
   }
   if (Plot_Pattern == 0) Plot_Pattern = 1;
   if (Plot_Pattern < 1 || Plot_Pattern > Num_Patterns) Plot_Pattern = 1;
-  if (Ls2(Plot_Pattern) == 0) Ls2(Plot_Pattern) = 4;
+  // The run plots the pattern at each cycle; the editor keeps the file's switch.
+  if (Ls2(Plot_Pattern) == 0 && !Editor_Reading) Ls2(Plot_Pattern) = 4;
   // The range lines are also the plot range that the set-up and the writer use.
   for (int p = 1; p <= Num_Patterns; ++p) {
     Range_Th1(p) = Plot_Range(1, p);

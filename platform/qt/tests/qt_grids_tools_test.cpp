@@ -4,6 +4,10 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -158,6 +162,79 @@ TEST(QtGrid, AGridDisabledAtLoadCanBeEnabledAgain) {
       if (t->isVisible()) shown = t;
   ASSERT_NE(shown, nullptr);
   EXPECT_FALSE(shown->isEnabled());
+  pull_kit::WDialogUnload(167);
+}
+
+namespace {
+
+QTableWidget* shown_grid(int id) {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (auto* t : top->findChildren<QTableWidget*>(QString("field_%1").arg(id)))
+      if (t->isVisible()) return t;
+  return nullptr;
+}
+
+}  // namespace
+
+// A program that answers each move of the user by changing cells (their states, values) must
+// not close the editor of the cell being typed into: the typed text reaches the store.
+TEST(QtGrid, ProgramChangesWhileACellIsEditedKeepTheEditor) {
+  start();
+  ASSERT_TRUE(pull_kit::WDialogLoad(167));
+  pull_kit::WGridPutCellString(1353, 1, 1, "Fe1");
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modeless);
+  qt_process_events();
+  QTableWidget* t = shown_grid(1353);
+  ASSERT_NE(t, nullptr);
+  t->setCurrentCell(0, 0);
+  t->editItem(t->item(0, 0));
+  qt_process_events();
+  auto* editor = qobject_cast<QLineEdit*>(t->indexWidget(t->model()->index(0, 0)));
+  ASSERT_NE(editor, nullptr);
+  editor->setText("Fe2");
+  // What a program does on the move: other cells change state, value and colour.
+  pull_kit::WGridStateCell(1353, 3, 2, Field_Disabled);
+  pull_kit::WGridPutCellReal(1353, 3, 1, 0.5, "(f10.5)");
+  pull_kit::WGridColourCell(1353, 2, 1, rgb(255, 0, 0), -1);
+  qt_process_events();
+  ASSERT_EQ(shown_grid(1353), t);
+  EXPECT_EQ(qobject_cast<QLineEdit*>(t->indexWidget(t->model()->index(0, 0))), editor);
+  EXPECT_EQ(t->item(0, 2)->text(), "0.50000");
+  EXPECT_FALSE(t->item(1, 2)->flags() & Qt::ItemIsEnabled);
+  EXPECT_EQ(t->item(0, 1)->foreground().color(), QColor(255, 0, 0));
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(editor, &enter);
+  qt_process_events();
+  std::string label;
+  pull_kit::WGridGetCellString(1353, 1, 1, label);
+  EXPECT_EQ(label, "Fe2");
+  // A change of the rows still gives a table of the new size.
+  pull_kit::WGridRows(1353, 4);
+  qt_process_events();
+  ASSERT_NE(shown_grid(1353), nullptr);
+  EXPECT_EQ(shown_grid(1353)->rowCount(), 4);
+  pull_kit::WDialogUnload(167);
+}
+
+// Columns are as wide as their headings and values, and the table has no blank band at the
+// right: the columns fill its width.
+TEST(QtGrid, ColumnsAreSizedToTheirHeadingsAndValues) {
+  start();
+  ASSERT_TRUE(pull_kit::WDialogLoad(167));
+  pull_kit::WGridPutCellString(1353, 1, 1, "A rather long atom label");
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modeless);
+  qt_process_events();
+  QTableWidget* t = shown_grid(1353);
+  ASSERT_NE(t, nullptr);
+  const QFontMetrics fm(t->font());
+  EXPECT_GE(t->columnWidth(0), fm.horizontalAdvance("A rather long atom label"));
+  EXPECT_LT(t->columnWidth(3), t->columnWidth(0));  // a check column with a blank heading stays narrower
+  auto* kind = t->findChild<QComboBox*>("cell_5_1");
+  ASSERT_NE(kind, nullptr);
+  EXPECT_GE(t->columnWidth(4), kind->sizeHint().width());
+  int total = 0;
+  for (int c = 0; c < t->columnCount(); ++c) total += t->columnWidth(c);
+  EXPECT_GE(total, t->viewport()->width()) << t->width() << " " << t->verticalScrollBar()->isVisible();
   pull_kit::WDialogUnload(167);
 }
 
