@@ -467,11 +467,18 @@ void graduations_automatiques(double xmin, double xmax, double& step, int& n, do
     e = static_cast<int>(std::trunc(std::log10(step)));
     ++k;
   }
+  // A round step: 1, 2 or 5 times a power of ten, the smallest not below a tenth of the range;
+  // the first graduation is a multiple of the step, so that 0 is one when it lies in the range.
   const double p = std::pow(10.0, e);
-  double g = std::trunc(step / p);
-  if (std::fabs(step / p - g) > eps) g += 1.0;
-  step = p * g;
-  first = p * std::floor(xmin / p);
+  const double g = step / p;
+  double m = 10.0;
+  for (const double c : {1.0, 2.0, 5.0})
+    if (g <= c + eps) {
+      m = c;
+      break;
+    }
+  step = p * m;
+  first = step * std::floor(xmin / step + eps);
   n = static_cast<int>(std::ceil((xmax - first) / step - eps));
   if (n < 1) n = 1;
   last = first + n * step;
