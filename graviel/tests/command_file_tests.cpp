@@ -120,9 +120,13 @@ TEST(Command_File, Conversions_With_And_Without_To_Agree) {
   }
 }
 
+// A command file runs unattended: its messages go to standard error with the file and the line,
+// never into a box, and an error ends the run as failed.
 TEST(Command_File, Errors_Name_The_File_And_Line_And_Keep_The_Patterns) {
   const path dir = graviel_test::scratch("cmderr");
   write_xy(dir / "a.xy", sample(10.0, 1.0, 5, line));
+  write_xy(dir / "long.xy", sample(10.0, 0.01, 450, line));  // above the 400 points of the store
+  graviel_test::write_file(dir / "bad.xy", "10 1\n11 x\n12 3\n");
   const std::string load = "FILE " + (dir / "a.xy").string() + " 1\n";
   const std::string cmd = (dir / "bad.cmd").string();
   struct Case {
@@ -138,31 +142,43 @@ TEST(Command_File, Errors_Name_The_File_And_Line_And_Keep_The_Patterns) {
       {"SUBSTRACT a b 14", "! Wrong format (#14) for SUBSTRACT routine !"},
       {"SUBSTRACT a b 1 x", " ! Error reading 'REMOVE_FILES' argument in " + cmd + " !"},
       {"SHIFT_X 1 2 3 4 5 6 7 8 9 10 11", " Too much arguments in the commandSHIFT_X !!"},
+      {"SHIFT_Z 1", " ! Unknown keyword in the command file: SHIFT_Z !"},
+      {"FILE " + (dir / "bad.xy").string() + " 1", ""},   // the reader's own message
+      {"FILE " + (dir / "long.xy").string() + " 1", ""},  // more points than the store holds
   };
   for (const Case& c : cases) {
     graviel_test::write_file(dir / "bad.cmd", load + c.second_line + "\nMULTIPLY_Y 3\n");
-    begin(Script().box());
-    run_command_file(cmd);
-    const auto boxes = graviel_test::box_texts();
-    ASSERT_EQ(boxes.size(), 1u) << c.second_line;
-    EXPECT_EQ(boxes[0], c.message + " (" + cmd + ", line 2)");
-    ASSERT_EQ(Npat, 1) << c.second_line;
+    begin(Script());  // a box would fail the test: the script answers none
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(run_command_file(cmd)) << c.second_line;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(command_file_ok);
+    const std::string where = " (" + cmd + ", line 2)";
+    if (!c.message.empty()) {
+      EXPECT_NE(err.find("graviel: " + c.message + where + "\n"), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err.rfind("graviel: ", 0), 0u) << err;
+      EXPECT_NE(err.find(where + "\n"), std::string::npos) << err;
+    }
+    ASSERT_GE(Npat, 1) << c.second_line;
     EXPECT_DOUBLE_EQ(Y(1, 1), line(10.0)) << "the run ended at line 2";
   }
 }
 
-TEST(Command_File, Empty_Line_Ends_And_Unknown_Keywords_Are_Skipped) {
+TEST(Command_File, Empty_Line_Ends_And_Comments_Are_Skipped) {
   const path dir = graviel_test::scratch("cmdempty");
   write_xy(dir / "a.xy", sample(10.0, 1.0, 5, line));
   graviel_test::write_file(dir / "e.cmd", "FILE " + (dir / "a.xy").string() +
                                               " 1\n! a comment\nSHIFT_X 0\nMULTIPLY_X 2\n\nMULTIPLY_X 5\n");
   begin(Script());
-  run_command_file((dir / "e.cmd").string());
+  EXPECT_TRUE(run_command_file((dir / "e.cmd").string()));
   EXPECT_DOUBLE_EQ(X(1, 1), 20.0);  // shifted by nothing, doubled once
-  begin(Script().box());
-  run_command_file((dir / "missing.cmd").string());
-  ASSERT_EQ(graviel_test::box_texts().size(), 1u);
-  EXPECT_EQ(graviel_test::box_texts()[0], "! " + (dir / "missing.cmd").string() + " command file does not exist !");
+  begin(Script());
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(run_command_file((dir / "missing.cmd").string()));
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string missing = (dir / "missing.cmd").string();
+  EXPECT_EQ(err, "graviel: ! " + missing + " command file does not exist ! (" + missing + ")\n");
 }
 
 TEST(Command_File, Shift_Staggers_The_Later_Patterns) {
@@ -186,19 +202,25 @@ TEST(Command_File, Named_On_The_Command_Line_Runs_And_Stops) {
   struct Case {
     std::string file;
     int status;
-    size_t boxes;
+    bool home;  // a home folder for the settings folder, else none: start-up has its message
   };
-  // One box more than the file's own: start-up tells that GRAVIEL is not set.
-  for (const Case& c : {Case{"ok.cmd", 0, 1}, Case{"bad.cmd", 1, 2}}) {
-    platform::use_scripted_backend(Script().box().box());
+  // No box at all, from the start-up on; the start-up's message goes to standard error too.
+  for (const Case& c : {Case{"ok.cmd", 0, true}, Case{"bad.cmd", 1, true}, Case{"ok.cmd", 0, false}}) {
+    platform::use_scripted_backend(Script());
     platform::Resources = platform::Resource_Set{};
     ASSERT_TRUE(platform::load_program_resources("graviel.res"));
     ::unsetenv("GRAVIEL");
     ::unsetenv("TAVREL");
+    if (c.home) ::setenv("HOME", (dir / "home").c_str(), 1); else ::unsetenv("HOME");
     run_graviel_by_command_file = false;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(graviel_main({(dir / c.file).string()}), c.status) << c.file;
-    EXPECT_EQ(graviel_test::box_texts().size(), c.boxes) << c.file;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(graviel_test::box_texts().empty()) << c.file;
+    EXPECT_EQ(err.find("environment variable has not been set") != std::string::npos, !c.home) << err;
+    if (c.status != 0) EXPECT_NE(err.find("does not exist"), std::string::npos) << err;
     EXPECT_EQ(platform::window(0), nullptr) << "no window in command mode";
+    ::unsetenv("HOME");
   }
   const auto back = read_back(dir / "m_gvl.xy");
   ASSERT_EQ(back.size(), 5u);
