@@ -14,7 +14,7 @@ void batch_message(const std::string& text) {
   std::string where;
   if (!trim(batch_file).empty())
     where = " (" + trim(batch_file) + (batch_line > 0 ? ", line " + std::to_string(batch_line) : "") + ")";
-  std::string t = trim(text);
+  std::string t = trim(adjustl(text));
   for (char& c : t)
     if (c == '\n' || c == '\r') c = ' ';
   std::cerr << "graviel: " << t << where << std::endl;

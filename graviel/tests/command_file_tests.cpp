@@ -1,5 +1,12 @@
 // Command files written by the tests: loading, converting, shifting, subtracting and writing
 // without dialogs; the results are read back with the program's XY reader.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -18,6 +25,7 @@ namespace {
 
 using namespace graviel;
 using graviel_test::fs::path;
+namespace fs = std::filesystem;
 using graviel_test::peak;
 using platform::Script;
 
@@ -155,7 +163,8 @@ TEST(Command_File, Errors_Name_The_File_And_Line_And_Keep_The_Patterns) {
     EXPECT_FALSE(command_file_ok);
     const std::string where = " (" + cmd + ", line 2)";
     if (!c.message.empty()) {
-      EXPECT_NE(err.find("graviel: " + c.message + where + "\n"), std::string::npos) << err;
+      const std::string text = c.message.substr(c.message.find_first_not_of(' '));
+      EXPECT_NE(err.find("graviel: " + text + where + "\n"), std::string::npos) << err;
     } else {
       EXPECT_EQ(err.rfind("graviel: ", 0), 0u) << err;
       EXPECT_NE(err.find(where + "\n"), std::string::npos) << err;
@@ -239,6 +248,66 @@ TEST(Command_File, Postscript_Export_Writes_The_Plot) {
   std::string first;
   std::getline(in, first);
   EXPECT_EQ(first.rfind("%!PS", 0), 0u) << first;
+}
+
+// The program itself on a command file, without a display and without any variable of the
+// suite: it never waits, and its status and standard error tell how the run went.
+TEST(Command_File, Runs_Unattended_Without_A_Display) {
+  const path dir = graviel_test::scratch("cmdexe");
+  write_xy(dir / "a.xy", sample(10.0, 1.0, 5, line));
+  graviel_test::write_file(dir / "ok.cmd", "FILE a.xy 1\nMULTIPLY_Y 2\nSAVE_AS_XY\nEPS\nPLOT\n");
+  graviel_test::write_file(dir / "bad.cmd", "FILE a.xy 1\nFILE gone.xy 1\nSAVE_AS_XY\n");
+  fs::create_directories(dir / "home");
+  struct Case {
+    std::string file;
+    int status;
+    std::string error;  // a line of standard error, or blank
+  };
+  for (const Case& c : {Case{"ok.cmd", 0, ""},
+                        Case{"bad.cmd", 1, "graviel: ==> gone.xy does not exist in the current directory (bad.cmd, line 2)"}}) {
+    fs::remove(dir / "a_gvl.xy");
+    std::vector<std::string> env = {"HOME=" + (dir / "home").string(), "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string exe = GRAVIEL_EXE, arg = c.file;
+    char* argv[] = {exe.data(), arg.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string err_file = (dir / "err.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const path old = fs::current_path();
+    fs::current_path(dir);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    fs::current_path(old);
+    posix_spawn_file_actions_destroy(&actions);
+    // A run that waits for a user is killed after a minute and fails the test.
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 600 && !ended; ++i) {
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      if (!ended) usleep(100000);
+    }
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended) << c.file << " waited for a user";
+    ASSERT_TRUE(WIFEXITED(status)) << c.file;
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.file;
+    std::ifstream in(err_file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    if (c.error.empty()) {
+      EXPECT_TRUE(fs::exists(dir / "a_gvl.xy"));
+      EXPECT_TRUE(fs::exists(dir / "a.eps"));
+    } else {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), c.error), lines.end()) << c.file;
+      EXPECT_FALSE(fs::exists(dir / "a_gvl.xy")) << "the run ended at the error";
+    }
+  }
 }
 
 }  // namespace
