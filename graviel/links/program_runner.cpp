@@ -125,7 +125,7 @@ void get_dos_arguments(int number, std::string& line, std::array<std::string, 3>
     }
   }
   line = trim(line);
-  for (int i = 0; i < count; ++i) line += (i == 0 ? "  " : " ") + args[i];
+  for (int i = 0; i < count; ++i) line += (i == 0 ? "  " : " ") + quoted(args[i]);
 }
 
 bool start_console_line(const std::string& line, bool wait) {

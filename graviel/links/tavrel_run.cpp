@@ -30,6 +30,8 @@ void message(const std::string& text) {
 
 bool is_shortcut() { return Tavrel.find(".lnk") != std::string::npos; }
 
+std::string in_quotes(const std::string& s) { return "\"" + trim(s) + "\""; }
+
 // A file's path: bare names live in the working folder.
 std::string in_folder(const std::string& name) {
   if (name.empty() || name[0] == path_separator() || (name.size() > 1 && name[1] == ':')) return name;
@@ -286,9 +288,9 @@ void run_tavrel() {
   // 9. History.
   if (pcr_history) append_history(code, file_name.PCR);
 
-  // 10. The run, waited for.
-  std::string line = "\"" + trim(Tavrel) + "\" " + code + " " + data_arg;
-  line = trim(line);
+  // 10. The run, waited for. Each name is quoted, so that a name with blanks stays one argument.
+  std::string line = in_quotes(Tavrel) + " " + in_quotes(code);
+  if (!trim(data_arg).empty()) line += " " + in_quotes(data_arg);
   const bool console = !version.empty() && num_tavrel >= 1 && num_tavrel <= N_Programs &&
                        adjustl(version(num_tavrel)).rfind("D", 0) == 0;
   if (console) {

@@ -279,6 +279,28 @@ TEST_F(Links, RunTavrelFindsTheDataFileAndTheRunCode) {
   }
 }
 
+// Names with blanks stay one argument each, for the console kind (through its batch file) too.
+TEST_F(Links, RunTavrelKeepsNamesWithBlanksWhole) {
+  for (const bool console : {false, true}) {
+    begin("blanks", platform::Script{});
+    write_file(dir / "my run.pcr", "t\n 0 1\n");
+    write_file(dir / "my run.dat", "x\n");
+    platform::Scripted.script = platform::Script{}.file((dir / "my run.pcr").string());
+    platform::Scripted.next = 0;
+    plot_prf = false;
+    ::setenv("TAVREL", (dir / "nosuite").c_str(), 1);
+    read_tavrel_environment();
+    Tavrel = "/opt/my tools/tavrelw";
+    version(num_tavrel) = console ? "DOS version" : "Windows version";
+    nb_dos_arg(num_tavrel) = 0;
+    run_tavrel();
+    const std::vector<platform::Record> runs = platform::Scripted.of("process");
+    ASSERT_EQ(runs.size(), 1u) << console;
+    EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"/opt/my tools/tavrelw", "my run", "my run.dat"})) << console;
+    version(num_tavrel) = "Windows version";
+  }
+}
+
 TEST_F(Links, RunTavrelWithoutTavrelRunsButCannotPlot) {
   begin("notavrel", platform::Script{});
   platform::Scripted.script = platform::Script{}.box().file((dir / "lab6.pcr").string()).box();
@@ -387,7 +409,7 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
   ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
   EXPECT_EQ(platform::Scripted.of("process")[0].argv, (std::vector<std::string>{"/opt/tools/sumit", "a.dat", "b.cal"}));
   EXPECT_EQ(lines_of(dir / "gv" / "gvl_temp.bat"),
-            (std::vector<std::string>{"cd " + dir.string(), "\"/opt/tools/sumit\"  a.dat b.cal"}));
+            (std::vector<std::string>{"cd " + dir.string(), "\"/opt/tools/sumit\"  \"a.dat\" \"b.cal\""}));
 
   // A cancelled argument of a console program starts nothing.
   platform::Scripted.script = platform::Script{}.cancel_file();
@@ -532,7 +554,7 @@ TEST_F(Links, SequentialRunGathersTheResultsOfTheSeries) {
             (std::vector<std::string>{prog.string(), "cyc", "lab6", "ab.dat", "1", "3", "n", "y", "n", "n"}));
   EXPECT_EQ(lines_of(dir / "args.txt"), (std::vector<std::string>{"cyc lab6 ab.dat 1 3 n y n n"}));
   EXPECT_EQ(lines_of(dir / "SEQ_lab6.bat"),
-            (std::vector<std::string>{"\"" + prog.string() + "\" seq lab6 ab.dat        1        3 n y n n"}));
+            (std::vector<std::string>{"\"" + prog.string() + "\" seq \"lab6\" \"ab.dat\"        1        3 n y n n"}));
   EXPECT_EQ(lines_of(dir / "lab6_final.pcr"), (std::vector<std::string>{"changed"}));
   EXPECT_EQ(lines_of(dir / "lab6.pcr"), (std::vector<std::string>{"title", " 0 1"}));
   // The list file describes the last phase found, for the files that have a result.
