@@ -144,6 +144,14 @@ void start_by_kind(int number, std::string line) {
   }
 }
 
+std::string default_text_editor() {
+  for (const char* var : {"VISUAL", "EDITOR"}) {
+    const std::string v = trim(adjustl(platform::environment_variable(var)));
+    if (!v.empty()) return v;
+  }
+  return "xdg-open";
+}
+
 void edition_fichier(const std::string& file) { start_by_kind(num_edit, quoted(my_editor) + " " + quoted(file)); }
 
 void execute(int number, const std::string& program, const std::string& file) {

@@ -315,6 +315,25 @@ TEST_F(Links, RunTavrelWithoutTavrelRunsButCannotPlot) {
                                       "No TAVREL environment variable defined : PRF file cannot be displayed !"}));
 }
 
+// A settings file without an editor takes the user's $VISUAL, else $EDITOR, else the desktop's
+// opener.
+TEST_F(Links, TheDefaultEditorIsTheUsers) {
+  struct Case {
+    const char *visual, *editor, *expected;
+  };
+  for (const Case& c : {Case{"gvim", "vi", "gvim"}, Case{nullptr, "kate", "kate"}, Case{"", "", "xdg-open"},
+                        Case{nullptr, nullptr, "xdg-open"}}) {
+    begin("editor", platform::Script{});
+    for (const auto& [var, value] : {std::pair{"VISUAL", c.visual}, std::pair{"EDITOR", c.editor}})
+      if (value) ::setenv(var, value, 1); else ::unsetenv(var);
+    graviel_file_setup = (dir / "absent.set").string();
+    read_graviel_set(false);
+    EXPECT_EQ(my_editor, c.expected);
+    ::unsetenv("VISUAL");
+    ::unsetenv("EDITOR");
+  }
+}
+
 // Editing and the indexing runs: the chosen file becomes the default of its kind, the editor
 // and the programs get argument vectors.
 TEST_F(Links, EditFilesAndRunTheIndexingPrograms) {
@@ -341,9 +360,9 @@ TEST_F(Links, EditFilesAndRunTheIndexingPrograms) {
   calcul_nimrax();
   const std::vector<platform::Record> runs = platform::Scripted.of("process");
   ASSERT_EQ(runs.size(), 5u);
-  EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"notepad", (dir / "run2.dic").string()}));
+  EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"xdg-open", (dir / "run2.dic").string()}));
   EXPECT_EQ(runs[1].argv, (std::vector<std::string>{"wdicvol06", (dir / "run2.dic").string()}));
-  EXPECT_EQ(runs[2].argv, (std::vector<std::string>{"notepad", (dir / "new file.txt").string()}));
+  EXPECT_EQ(runs[2].argv, (std::vector<std::string>{"xdg-open", (dir / "new file.txt").string()}));
   EXPECT_EQ(runs[3].argv, (std::vector<std::string>{"wito15"}));
   EXPECT_EQ(runs[4].argv, (std::vector<std::string>{"nimrax"}));
   EXPECT_EQ(lines_of(dir / "ito_inp.dat"), (std::vector<std::string>{"ito input"}));
@@ -724,7 +743,7 @@ TEST_F(Links, SystemApplicationsDialog) {
   EXPECT_EQ(system_browser, "/opt/web/firefox");
   EXPECT_EQ(system_HGL_viewer, "/opt/hgl/view");
   EXPECT_EQ(system_CIF_viewer, "");  // an emptied field stores a blank setting
-  EXPECT_EQ(my_editor, "notepad");
+  EXPECT_EQ(my_editor, "xdg-open");
 }
 
 // A distance line of a report in its raw columns: "(" in 16, the labels in 17-21 and 25-29,
