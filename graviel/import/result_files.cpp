@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "graviel/links/stop_file.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/conversions.h"
 #include "graviel/import/data_import.h"
@@ -739,6 +740,7 @@ void lecture_rietveld_file() {
     Lecture_ok = false;
     return;
   }
+  const Reading_Box reading;
   // The kind of the file read before does not carry over to this one.
   gra_loaded = xnd_loaded = xnd_reflections = false;
   rietveld_gra = rietveld_xnd = XND_hkl_exist = false;

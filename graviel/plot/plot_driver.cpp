@@ -1,4 +1,5 @@
 // Drawing of the main window and the default pointer (plot_driver.h).
+#include "graviel/links/stop_file.h"
 #include "graviel/plot/plot_driver.h"
 
 #include <algorithm>
@@ -781,6 +782,7 @@ void dessin() {
   if (Npat >= 1 && legend_filename.write) display_file_name(d);
   if (centroide && Npat >= 1) calcul_centroide(0);  // the centroid of the displayed points
   platform::changed(0, platform::Change::Drawing);
+  close_reading_data_box();  // the data are drawn: the reading box has done its part
 }
 
 }  // namespace graviel

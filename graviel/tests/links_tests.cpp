@@ -130,6 +130,37 @@ TEST_F(Links, StatusAndStopRequestFileIsSharedWithTheRefinementProgram) {
   EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box), nullptr);
 }
 
+// The reading box follows a load of the user's: "read", then "process" until the drawing; a
+// failed load closes it; a command line or command file shows none.
+TEST_F(Links, ReadingBoxAccompaniesInteractiveLoadsOnly) {
+  for (const bool silent : {false, true}) {
+    begin("reading", platform::Script{}.box());
+    write_file(dir / "a.xy", "10 1\n11 2\n12 3\n");
+    write_file(dir / "bad.xy", "10 1\n11 x\n12 3\n");
+    run_Graviel_by_command_line = silent;
+    Num_file_format = 1;
+    current_file_name = (dir / "a.xy").string();
+    lecture_fichier();
+    ASSERT_TRUE(Lecture_ok);
+    const std::size_t shown = platform::Scripted.of("dialog-show").size();
+    if (silent) {
+      EXPECT_EQ(shown, 0u);
+      EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box), nullptr);
+    } else {
+      EXPECT_EQ(shown, 2u);
+      ASSERT_NE(platform::loaded_dialog(Reading_Data_Box), nullptr);
+      EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box)->fields[0].text, "Processing data for plot. Please wait ...");
+    }
+    dessin();
+    EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box), nullptr);
+    current_file_name = (dir / "bad.xy").string();
+    lecture_fichier();
+    EXPECT_FALSE(Lecture_ok);
+    EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box), nullptr) << "a failed load leaves no box";
+    run_Graviel_by_command_line = false;
+  }
+}
+
 // The stop box's button asks the stop from the program's message loop; the stop question waits
 // for the status to leave "running" (YES asks the stop, NO ends the wait); the waiting box ends
 // with the refinement's end or its button and closes every stop box.
