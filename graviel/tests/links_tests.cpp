@@ -524,8 +524,19 @@ TEST_F(Links, ChosenCommandFileStartsANewPlottingProgram) {
   platform::Scripted.next = 0;
   select_exe_file_to_run("cmd");
   ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
-  EXPECT_EQ(platform::Scripted.of("process")[0].argv, (std::vector<std::string>{"graviel", (dir / "run.cmd").string()}));
+  // The plotting program beside the running one (the test program lies beside it).
+  EXPECT_EQ(platform::Scripted.of("process")[0].argv,
+            (std::vector<std::string>{GRAVIEL_EXE, (dir / "run.cmd").string()}));
   EXPECT_EQ(fichier_reduit, "run.cmd");
+}
+
+// The suite's programs are found beside the running program, other names are left to PATH and
+// paths are kept.
+TEST(CommandLine, SuiteProgramsAreFoundBesideTheRunningOne) {
+  EXPECT_EQ(suite_program("graviel"), GRAVIEL_EXE);
+  EXPECT_EQ(suite_program("xdg-open"), "xdg-open");
+  EXPECT_EQ(suite_program("/opt/x/graviel"), "/opt/x/graviel");
+  EXPECT_EQ(suite_program("graviel.cpp"), "graviel.cpp");  // no such file beside the program
 }
 
 // Viewers and the browser: quoted and unquoted settings, the remembered files, the CIF file of
