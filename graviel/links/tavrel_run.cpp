@@ -305,7 +305,15 @@ void run_tavrel() {
   bool plot_failed = false;
   if (plot_prf) {
     if (tavrel_getenv) {
-      get_dernier_fichier_pcr();
+      if (platform::file_exists(trim(tavrel_dir))) {
+        get_dernier_fichier_pcr();
+      } else {
+        // No last-run file in the suite's folder: the profile file of this run, beside its
+        // control file.
+        const std::string stem = in_folder(code) + (multi_NPAT > 1 && multi_pattern ? "_1" : "");
+        current_file_name = platform::file_exists(stem + ".PRF") ? stem + ".PRF" : stem + ".prf";
+        Lecture_ok = true;
+      }
       if (Lecture_ok) trace_dernier_fichier_prf();
       plot_failed = !Lecture_ok;
     } else {
