@@ -1,4 +1,5 @@
 // The plotting program: graviel [FILE [FORMAT [PATTERN]]] | [FORMAT FILE [PATTERN]] | last.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -7,8 +8,11 @@
 #include "platform/qt/qt_backend.h"
 
 int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  // A command file needs no display: without one its windows are drawn off screen.
+  if (graviel::names_command_file(args) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   platform::use_qt_backend(argc, argv);
   if (!platform::load_program_resources("graviel.res")) return 1;
-  std::vector<std::string> args(argv + 1, argv + argc);
   return graviel::graviel_main(args);
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graviel/links/stop_file.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/import/pattern_readers.h"
@@ -196,6 +197,7 @@ void lecture_fichier() {
   data_file(slot).name = name;
   data_file(slot).title.clear();
   Lecture_ok = true;
+  const Reading_Box reading;
 
   lecture_lignes_commentaires(data_unit, name);
   if (!Lecture_ok) {

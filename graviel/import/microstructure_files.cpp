@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "graviel/links/stop_file.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/reader_support.h"
@@ -172,6 +173,7 @@ void lecture_mic_file() {
     Lecture_ok = false;
     return;
   }
+  const Reading_Box reading;
   if (!fichier_tampon) {
     ++Npat;
     ++nb_pattern_to_plot;

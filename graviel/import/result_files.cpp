@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "graviel/links/stop_file.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/conversions.h"
 #include "graviel/import/data_import.h"
@@ -99,8 +100,12 @@ std::string hkl_text(int h, int k, int l) {
   return buf;
 }
 
+// The title line of a profile file is kept to 256 characters: the refinement program writes the
+// title, the cell and the space group on it, which together pass 128 characters.
+constexpr std::size_t Title_Length = 256;
+
 std::string cut_title(std::string line) {
-  if (line.size() > 128) line.resize(128);
+  if (line.size() > Title_Length) line.resize(Title_Length);
   if (exclude_cell_from_title) {
     const std::size_t c = line.find("CELL");
     if (c != std::string::npos) line.resize(c);
@@ -199,7 +204,7 @@ void lecture_fichier_prf_3() {
   const std::string name = trim(current_file_name);
   reopen_data_unit(name);
   std::string line;
-  read_line(data_unit, line, 128);
+  read_line(data_unit, line, static_cast<int>(Title_Length));
   gestion_des_erreurs(name, std::string("Error reading Title"));
   if (!Lecture_ok) return;
   data_title = cut_title(line);
@@ -418,7 +423,7 @@ void lecture_fichier_prf() {
     return;
   }
   std::string line;
-  read_line(data_unit, line, 128);
+  read_line(data_unit, line, static_cast<int>(Title_Length));
   gestion_des_erreurs(name, std::string("Error reading first line !"));
   if (!Lecture_ok) return;
   line = cut_title(line);
@@ -735,6 +740,7 @@ void lecture_rietveld_file() {
     Lecture_ok = false;
     return;
   }
+  const Reading_Box reading;
   // The kind of the file read before does not carry over to this one.
   gra_loaded = xnd_loaded = xnd_reflections = false;
   rietveld_gra = rietveld_xnd = XND_hkl_exist = false;

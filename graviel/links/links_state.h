@@ -7,9 +7,13 @@
 
 namespace graviel {
 
+// The text editor of a settings file that names none: $VISUAL, else $EDITOR, else the
+// desktop's opener xdg-open.
+std::string default_text_editor();
+
 // Paths of the program table (defaults for a settings file without them) and their numbers.
 inline std::string Tavrel = "tavrelw";
-inline std::string my_editor = "notepad";
+inline std::string my_editor = "xdg-open";  // the settings give $VISUAL or $EDITOR when set
 inline std::string scribon = "scribon";
 inline std::string dicvol = "wdicvol06", treor = "wtreor90", ito = "wito15", nimrax = "nimrax";
 inline std::string tv_console = "tavrelc", gvalsum = "gvalsum", ombrel = "ombrel";

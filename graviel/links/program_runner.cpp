@@ -1,6 +1,10 @@
 // Starting outside programs through the process runner (program_runner.h).
 #include "graviel/links/program_runner.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "graviel/links/links_state.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
@@ -18,7 +22,7 @@ char kind_letter(int number) {
   return v.empty() ? ' ' : v[0];
 }
 
-std::string quoted(const std::string& s) { return "\"" + trim(s) + "\""; }
+std::string quoted_word(const std::string& s) { return "\"" + trim(s) + "\""; }
 
 }  // namespace
 
@@ -49,6 +53,7 @@ namespace {
 bool run_arguments(const std::vector<std::string>& argv, bool wait, const std::string& shown) {
   platform::Process_Request r;
   r.argv = argv;
+  if (!r.argv.empty()) r.argv[0] = suite_program(r.argv[0]);
   r.wait = wait;
   r.folder = trim(data_directory);
   platform::Process_Result res;
@@ -64,6 +69,16 @@ bool run_arguments(const std::vector<std::string>& argv, bool wait, const std::s
 }
 
 }  // namespace
+
+std::string suite_program(const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return name;
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return name;
+  const std::filesystem::path beside = exe.parent_path() / name;
+  if (std::filesystem::is_regular_file(beside, ec) && ::access(beside.c_str(), X_OK) == 0) return beside.string();
+  return name;
+}
 
 bool start_command_line(const std::string& line, bool wait) {
   return run_arguments(split_command_line(line), wait, line);
@@ -125,7 +140,7 @@ void get_dos_arguments(int number, std::string& line, std::array<std::string, 3>
     }
   }
   line = trim(line);
-  for (int i = 0; i < count; ++i) line += (i == 0 ? "  " : " ") + args[i];
+  for (int i = 0; i < count; ++i) line += (i == 0 ? "  " : " ") + quoted_word(args[i]);
 }
 
 bool start_console_line(const std::string& line, bool wait) {
@@ -144,11 +159,19 @@ void start_by_kind(int number, std::string line) {
   }
 }
 
-void edition_fichier(const std::string& file) { start_by_kind(num_edit, quoted(my_editor) + " " + quoted(file)); }
+std::string default_text_editor() {
+  for (const char* var : {"VISUAL", "EDITOR"}) {
+    const std::string v = trim(adjustl(platform::environment_variable(var)));
+    if (!v.empty()) return v;
+  }
+  return "xdg-open";
+}
+
+void edition_fichier(const std::string& file) { start_by_kind(num_edit, quoted_word(my_editor) + " " + quoted_word(file)); }
 
 void execute(int number, const std::string& program, const std::string& file) {
-  std::string line = quoted(program);
-  if (!trim(file).empty()) line += " " + quoted(file);
+  std::string line = quoted_word(program);
+  if (!trim(file).empty()) line += " " + quoted_word(file);
   start_by_kind(number, line);
 }
 

@@ -10,6 +10,9 @@
 
 namespace graviel {
 
+// The program to start for a bare name: the suite's program of that name beside the running
+// one, else the name itself, which the process runner looks up on PATH. Paths stay as given.
+std::string suite_program(const std::string& name);
 // The words of a command line: blank-separated, a double-quoted stretch is part of one word.
 std::vector<std::string> split_command_line(const std::string& line);
 // Starts the command line in data_directory (waiting for its end when wait); false when it

@@ -231,13 +231,15 @@ void run_tv_seq() {
       return;
     }
 
-  const std::string tail = " " + trim(SEQ_dat_code) + trim(SEQ_dat_extension) + " " + fx::I(SEQ_first_numor, 8) + " " +
-                           fx::I(SEQ_last_numor, 8) + " " + prf + " " + hkl + " " + mic + " " + dis;
-  const std::string quoted = "\"" + trim(Tavrel) + "\"";
-  const std::string line = quoted + " cyc " + root + tail;
+  // The names are quoted in the command and the script, so that a name with blanks stays one word.
+  auto q = [](const std::string& s) { return "\"" + trim(s) + "\""; };
+  const std::string tail = " " + q(trim(SEQ_dat_code) + trim(SEQ_dat_extension)) + " " + fx::I(SEQ_first_numor, 8) +
+                           " " + fx::I(SEQ_last_numor, 8) + " " + prf + " " + hkl + " " + mic + " " + dis;
+  const std::string quoted = q(Tavrel);
+  const std::string line = quoted + " cyc " + q(root) + tail;
   if (SEQ_create_script) {
     SEQ_script_file = "SEQ_" + root + ".bat";
-    if (platform::write_text_file(in_folder(SEQ_script_file), quoted + " seq " + root + tail + "\n"))
+    if (platform::write_text_file(in_folder(SEQ_script_file), quoted + " seq " + q(root) + tail + "\n"))
       message(SEQ_script_file + " script file has been created.", Seq_Title);
     else
       message(" => Error writing file: " + in_folder(SEQ_script_file));

@@ -1,6 +1,8 @@
 // The status reader and the stop request of tavrel.tmp (stop_file.h).
 #include "graviel/links/stop_file.h"
 
+#include "graviel/import/data_import.h"
+
 #include <functional>
 #include <vector>
 
@@ -119,12 +121,22 @@ void close_reading_data_box() { close_if_loaded(Reading_Data_Box); }
 
 void create_reading_data_box(const std::string& mode) {
   close_reading_data_box();
+  if (silent_mode()) return;  // a command line or command file has nobody to tell
   const std::string text = mode.substr(0, 4) == "read"      ? "Graviel is reading the data"
                            : mode.substr(0, 7) == "process" ? "Processing data for plot. Please wait ..."
                                                             : "Reading and process the data";
   Dialog_In_Code d(Reading_Data_Box, trim(current_file_name) + ":", 200);
   d.add(1, platform::Field_Kind::Label, text, 5, 5, 190);
   d.show_modeless(25);
+}
+
+Reading_Box::Reading_Box() { create_reading_data_box("read"); }
+
+Reading_Box::~Reading_Box() {
+  if (Lecture_ok)
+    create_reading_data_box("process");
+  else
+    close_reading_data_box();
 }
 
 }  // namespace graviel

@@ -46,6 +46,14 @@ inline constexpr int Status_Poll_Timer = 16384 + 8191;
 // "process" ("Processing data for plot. Please wait ...") or any other ("Reading and process
 // the data"), titled with the current file and ":". It replaces an earlier one.
 void create_reading_data_box(const std::string& mode);
+// The reading box around one load of a reader, in interactive runs only: "read" while the file
+// is read, then "process" until the drawing closes it; a load that fails closes it at once.
+struct Reading_Box {
+  Reading_Box();
+  ~Reading_Box();
+  Reading_Box(const Reading_Box&) = delete;
+  Reading_Box& operator=(const Reading_Box&) = delete;
+};
 // Closes the reading-data box when it is open.
 void close_reading_data_box();
 

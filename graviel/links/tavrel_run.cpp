@@ -30,6 +30,8 @@ void message(const std::string& text) {
 
 bool is_shortcut() { return Tavrel.find(".lnk") != std::string::npos; }
 
+std::string in_quotes(const std::string& s) { return "\"" + trim(s) + "\""; }
+
 // A file's path: bare names live in the working folder.
 std::string in_folder(const std::string& name) {
   if (name.empty() || name[0] == path_separator() || (name.size() > 1 && name[1] == ':')) return name;
@@ -286,9 +288,9 @@ void run_tavrel() {
   // 9. History.
   if (pcr_history) append_history(code, file_name.PCR);
 
-  // 10. The run, waited for.
-  std::string line = "\"" + trim(Tavrel) + "\" " + code + " " + data_arg;
-  line = trim(line);
+  // 10. The run, waited for. Each name is quoted, so that a name with blanks stays one argument.
+  std::string line = in_quotes(Tavrel) + " " + in_quotes(code);
+  if (!trim(data_arg).empty()) line += " " + in_quotes(data_arg);
   const bool console = !version.empty() && num_tavrel >= 1 && num_tavrel <= N_Programs &&
                        adjustl(version(num_tavrel)).rfind("D", 0) == 0;
   if (console) {
@@ -303,7 +305,15 @@ void run_tavrel() {
   bool plot_failed = false;
   if (plot_prf) {
     if (tavrel_getenv) {
-      get_dernier_fichier_pcr();
+      if (platform::file_exists(trim(tavrel_dir))) {
+        get_dernier_fichier_pcr();
+      } else {
+        // No last-run file in the suite's folder: the profile file of this run, beside its
+        // control file.
+        const std::string stem = in_folder(code) + (multi_NPAT > 1 && multi_pattern ? "_1" : "");
+        current_file_name = platform::file_exists(stem + ".PRF") ? stem + ".PRF" : stem + ".prf";
+        Lecture_ok = true;
+      }
       if (Lecture_ok) trace_dernier_fichier_prf();
       plot_failed = !Lecture_ok;
     } else {

@@ -1,4 +1,5 @@
 // Drawing of the main window and the default pointer (plot_driver.h).
+#include "graviel/links/stop_file.h"
 #include "graviel/plot/plot_driver.h"
 
 #include <algorithm>
@@ -467,11 +468,18 @@ void graduations_automatiques(double xmin, double xmax, double& step, int& n, do
     e = static_cast<int>(std::trunc(std::log10(step)));
     ++k;
   }
+  // A round step: 1, 2 or 5 times a power of ten, the smallest not below a tenth of the range;
+  // the first graduation is a multiple of the step, so that 0 is one when it lies in the range.
   const double p = std::pow(10.0, e);
-  double g = std::trunc(step / p);
-  if (std::fabs(step / p - g) > eps) g += 1.0;
-  step = p * g;
-  first = p * std::floor(xmin / p);
+  const double g = step / p;
+  double m = 10.0;
+  for (const double c : {1.0, 2.0, 5.0})
+    if (g <= c + eps) {
+      m = c;
+      break;
+    }
+  step = p * m;
+  first = step * std::floor(xmin / step + eps);
   n = static_cast<int>(std::ceil((xmax - first) / step - eps));
   if (n < 1) n = 1;
   last = first + n * step;
@@ -774,6 +782,7 @@ void dessin() {
   if (Npat >= 1 && legend_filename.write) display_file_name(d);
   if (centroide && Npat >= 1) calcul_centroide(0);  // the centroid of the displayed points
   platform::changed(0, platform::Change::Drawing);
+  close_reading_data_box();  // the data are drawn: the reading box has done its part
 }
 
 }  // namespace graviel

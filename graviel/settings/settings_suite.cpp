@@ -81,7 +81,7 @@ struct Standard_Program {
 const Standard_Program Standard_Programs[N_Standard_Programs] = {
     {&Tavrel, &num_tavrel, "tavrelw", "Windows version"},
     {&tv_console, &num_tv_console, "tavrelc", "DOS version"},
-    {&my_editor, &num_edit, "notepad", "Windows version"},
+    {&my_editor, &num_edit, nullptr, "Windows version"},  // the desktop's editor
     {&dicvol, &num_dicvol, "wdicvol06", "Windows version"},
     {&nimrax, &num_nimrax, "nimrax", "Windows version"},
     {&treor, &num_treor, "wtreor90", "Windows version"},
@@ -161,7 +161,7 @@ void read_programs(const std::string& text, bool file_found) {
     if (seen[id]) continue;
     const Standard_Program& s = Standard_Programs[id];
     *s.position = ++counter;
-    *s.path = s.default_path;
+    *s.path = s.default_path ? std::string(s.default_path) : default_text_editor();
     version(*s.position) = s.default_kind;
   }
   for (int k = n_user_programs + 1; k <= N_User_Programs; ++k) {

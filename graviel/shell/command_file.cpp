@@ -18,6 +18,7 @@
 #include "graviel/plot/x_space.h"
 #include "graviel/plotfiles/data_writers.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/shell/batch_mode.h"
 #include "graviel/shell/calc_dialogs.h"
 #include "graviel/shell/command_line.h"
 #include "graviel/shell/dispatcher.h"
@@ -55,9 +56,9 @@ struct Run {
   int line_number = 0;
   bool loaded = false;
   bool stop = false;
-  // Ends the run with a message that names the command file and the line.
+  // Ends the run with a message; the unattended mode adds the command file and the line.
   void fail(const std::string& text, const std::string& title) {
-    message(text + " (" + trim(file) + ", line " + std::to_string(line_number) + ")", title);
+    message(text, title);
     stop = true;
   }
 };
@@ -78,8 +79,13 @@ bool load(Run& run, int number) {
   int error = 0;
   lecture_fichier_cmd(number, error);
   if (Lecture_ok) run.loaded = true;
-  if (error != 0) {
+  if (error != 0 || batch_error) {
     run.stop = true;
+    return false;
+  }
+  // A file that could not be read ends the run: the later commands would work on nothing.
+  if (!Lecture_ok) {
+    run.fail(" ! " + trim(current_file_name) + " could not be read !", "Graviel message:");
     return false;
   }
   return true;
@@ -309,6 +315,10 @@ std::string save_as_xy_file(const std::string& mode, const std::string& tag, dou
 bool run_command_file(const std::string& name) {
   run_Graviel_by_command_line = run_graviel_by_command_file = true;
   command_file_ok = false;
+  const Batch_Mode unattended;
+  batch_error = false;
+  batch_file = name;
+  batch_line = 0;
   if (!platform::file_exists(trim(name))) {
     message("! " + trim(name) + " command file does not exist !", "Graviel message:");
     return false;
@@ -318,7 +328,7 @@ bool run_command_file(const std::string& name) {
   run.file = name;
   std::string line;
   while (!run.stop && std::getline(in, line)) {
-    ++run.line_number;
+    batch_line = ++run.line_number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::vector<std::string> items = free_items(line);
     if (items.empty()) break;  // an empty line ends the file
@@ -334,9 +344,13 @@ bool run_command_file(const std::string& name) {
     Lecture_ok = run.loaded;
     const auto& table = keywords();
     const auto it = table.find(c.keyword);
-    if (it != table.end()) it->second(run, c);  // other keywords (and "!" comments) are skipped
+    if (it != table.end())
+      it->second(run, c);
+    else if (c.keyword[0] != '!')  // "!" starts a comment
+      run.fail(" ! Unknown keyword in the command file: " + trim(c.keyword) + " !", "Graviel message:");
+    if (batch_error) run.stop = true;  // a command's own warning or error ends the run
   }
-  command_file_ok = !run.stop;
+  command_file_ok = !run.stop && !batch_error;
   return command_file_ok;
 }
 

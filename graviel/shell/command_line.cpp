@@ -1,6 +1,7 @@
 // The command line (command_line.h).
 #include "graviel/shell/command_line.h"
 
+#include "graviel/shell/batch_mode.h"
 #include "graviel/shell/command_file.h"
 
 #include "graviel/import/data_import.h"
@@ -183,6 +184,11 @@ void plot_from_cmd(bool ok) {
   sup = 0;
   peak_search = background_search = false;
   modification_menus();
+  // A command file run without a display draws its plot but has nobody to work in the window.
+  if (run_graviel_by_command_file && headless_display()) {
+    batch_message("PLOT: no display, the window is not shown");
+    return;
+  }
   push_kit::Run_Message_Loop(Exit_Command);
 }
 

@@ -389,7 +389,7 @@ const std::map<int, std::function<void()>>& cases() {
 
 }  // namespace
 
-bool realwin_knows_command(int id) { return (id & 16384) != 0; }
+bool is_kit_command(int id) { return (id & 16384) != 0; }
 
 bool command_has_case(int id) { return cases().count(id) != 0; }
 
@@ -405,7 +405,7 @@ bool rw_control(int id) {
     }
     break;
   }
-  if (realwin_knows_command(id)) return false;
+  if (is_kit_command(id)) return false;
   info_box = push_kit::Message_Box("Command not yet implemented", "Graviel message: ", platform::Buttons_OK,
                                    platform::Icon_Information);
   if (log_file) {

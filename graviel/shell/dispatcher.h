@@ -13,7 +13,9 @@ inline std::string texte;  // scratch text of the cases
 
 // True when the program handled the command, false when the kit applies its own default.
 bool rw_control(int id);
-bool realwin_knows_command(int id);
+// True for the windowing kit's own command numbers (the bit of value 16384 set): the kit
+// handles them.
+bool is_kit_command(int id);
 // True when the dispatcher has a case of its own for command id.
 bool command_has_case(int id);
 // The close check of the main window: asks "Do you really want to quit Graviel?" and ends the

@@ -63,6 +63,8 @@ void init_param() {
   cps_asked = cps_display = false;  // the UXD counts question is asked again
   read_tavrel_environment();
   graviel_path_name = platform::environment_variable("GRAVIEL");
+  // As at start-up: without GRAVIEL the TAVREL folder, or else the settings folder.
+  if (fixfmt::trimmed(graviel_path_name).empty()) graviel_path_name = tavrel_path_name;
   if (!fixfmt::trimmed(graviel_path_name).empty()) {
     graviel_getenv = true;
     graviel_path_name = drop_final_separator(graviel_path_name);

@@ -1,4 +1,5 @@
 // Start-up of the plotting program (startup.h).
+#include "graviel/shell/batch_mode.h"
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/command_file.h"
 #include "graviel/shell/startup.h"
@@ -9,7 +10,9 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/command_line.h"
@@ -33,8 +36,19 @@ std::string drop_final_separator(const std::string& folder) {
   return f;
 }
 
+std::string settings_folder() {
+  const std::string home = drop_final_separator(platform::environment_variable("HOME"));
+  if (home.empty()) return "";
+  const std::filesystem::path folder = std::filesystem::path(home) / ".tvs";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return std::filesystem::is_directory(folder, ec) ? folder.string() : std::string();
+}
+
 void read_tavrel_environment() {
   tavrel_path_name = platform::environment_variable("TAVREL");
+  // Without the variable the suite's settings folder takes its place.
+  if (fixfmt::trimmed(tavrel_path_name).empty()) tavrel_path_name = settings_folder();
   if (!fixfmt::trimmed(tavrel_path_name).empty()) {
     tavrel_getenv = true;
     tavrel_path_name = drop_final_separator(tavrel_path_name);
@@ -56,6 +70,7 @@ void read_dimensions() {
     graviel_path_name = tavrel_path_name;
     graviel_getenv = true;
   } else {
+    // Neither a variable nor a settings folder (no home folder, or one that cannot be written).
     graviel_path_name.clear();
     graviel_getenv = false;
     info_box = push_kit::Message_Box(
@@ -276,7 +291,21 @@ std::string command_line_item(const std::string& arg) {
 
 }  // namespace
 
+bool names_command_file(const std::vector<std::string>& args) {
+  if (args.size() != 1) return false;
+  const std::string a = l_case(trim(args[0]));
+  return a.size() >= 4 && a.compare(a.size() - 4, 4, ".cmd") == 0;
+}
+
 int graviel_main(const std::vector<std::string>& args) {
+  // A command file runs unattended from the first step of the start-up on.
+  std::optional<Batch_Mode> unattended;
+  if (names_command_file(args)) {
+    unattended.emplace();
+    batch_error = false;
+    batch_file = args[0];
+    batch_line = 0;
+  }
   try {
     start_up();
     command_line_text.clear();

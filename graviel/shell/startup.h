@@ -17,7 +17,11 @@ inline constexpr int Exit_Command = 16385;
 // The command line as the program received it (items joined by blanks).
 inline std::string command_line_text;
 
-// Reads TAVREL into tavrel_path_name (final separator dropped), tavrel_getenv and tavrel_dir.
+// The suite's settings folder, $HOME/.tvs, created when missing; blank when there is no home
+// folder or the folder cannot be created.
+std::string settings_folder();
+// Reads TAVREL into tavrel_path_name (final separator dropped), tavrel_getenv and tavrel_dir;
+// without the variable the settings folder is used.
 void read_tavrel_environment();
 // The text trimmed and without one final folder separator ("\" or "/").
 std::string drop_final_separator(const std::string& folder);
@@ -33,6 +37,8 @@ void settings_menu_texts();
 // Builds the main window (menus, status bar, tool bar, log header) and, unless the command line
 // drives the program, runs the message loop.
 int rw_main();
+// True when the arguments are one command file (a name ending in ".cmd", in any case).
+bool names_command_file(const std::vector<std::string>& args);
 // The main routine: returns the exit status (a stop of the program gives 1).
 int graviel_main(const std::vector<std::string>& args);
 // The start-up steps up to the command line (folders, arrays, defaults, settings, colours).

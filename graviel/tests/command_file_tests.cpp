@@ -1,5 +1,12 @@
 // Command files written by the tests: loading, converting, shifting, subtracting and writing
 // without dialogs; the results are read back with the program's XY reader.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -18,6 +25,7 @@ namespace {
 
 using namespace graviel;
 using graviel_test::fs::path;
+namespace fs = std::filesystem;
 using graviel_test::peak;
 using platform::Script;
 
@@ -120,9 +128,13 @@ TEST(Command_File, Conversions_With_And_Without_To_Agree) {
   }
 }
 
+// A command file runs unattended: its messages go to standard error with the file and the line,
+// never into a box, and an error ends the run as failed.
 TEST(Command_File, Errors_Name_The_File_And_Line_And_Keep_The_Patterns) {
   const path dir = graviel_test::scratch("cmderr");
   write_xy(dir / "a.xy", sample(10.0, 1.0, 5, line));
+  write_xy(dir / "long.xy", sample(10.0, 0.01, 450, line));  // above the 400 points of the store
+  graviel_test::write_file(dir / "bad.xy", "10 1\n11 x\n12 3\n");
   const std::string load = "FILE " + (dir / "a.xy").string() + " 1\n";
   const std::string cmd = (dir / "bad.cmd").string();
   struct Case {
@@ -138,31 +150,44 @@ TEST(Command_File, Errors_Name_The_File_And_Line_And_Keep_The_Patterns) {
       {"SUBSTRACT a b 14", "! Wrong format (#14) for SUBSTRACT routine !"},
       {"SUBSTRACT a b 1 x", " ! Error reading 'REMOVE_FILES' argument in " + cmd + " !"},
       {"SHIFT_X 1 2 3 4 5 6 7 8 9 10 11", " Too much arguments in the commandSHIFT_X !!"},
+      {"SHIFT_Z 1", " ! Unknown keyword in the command file: SHIFT_Z !"},
+      {"FILE " + (dir / "bad.xy").string() + " 1", ""},   // the reader's own message
+      {"FILE " + (dir / "long.xy").string() + " 1", ""},  // more points than the store holds
   };
   for (const Case& c : cases) {
     graviel_test::write_file(dir / "bad.cmd", load + c.second_line + "\nMULTIPLY_Y 3\n");
-    begin(Script().box());
-    run_command_file(cmd);
-    const auto boxes = graviel_test::box_texts();
-    ASSERT_EQ(boxes.size(), 1u) << c.second_line;
-    EXPECT_EQ(boxes[0], c.message + " (" + cmd + ", line 2)");
-    ASSERT_EQ(Npat, 1) << c.second_line;
+    begin(Script());  // a box would fail the test: the script answers none
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(run_command_file(cmd)) << c.second_line;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(command_file_ok);
+    const std::string where = " (" + cmd + ", line 2)";
+    if (!c.message.empty()) {
+      const std::string text = c.message.substr(c.message.find_first_not_of(' '));
+      EXPECT_NE(err.find("graviel: " + text + where + "\n"), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err.rfind("graviel: ", 0), 0u) << err;
+      EXPECT_NE(err.find(where + "\n"), std::string::npos) << err;
+    }
+    ASSERT_GE(Npat, 1) << c.second_line;
     EXPECT_DOUBLE_EQ(Y(1, 1), line(10.0)) << "the run ended at line 2";
   }
 }
 
-TEST(Command_File, Empty_Line_Ends_And_Unknown_Keywords_Are_Skipped) {
+TEST(Command_File, Empty_Line_Ends_And_Comments_Are_Skipped) {
   const path dir = graviel_test::scratch("cmdempty");
   write_xy(dir / "a.xy", sample(10.0, 1.0, 5, line));
   graviel_test::write_file(dir / "e.cmd", "FILE " + (dir / "a.xy").string() +
                                               " 1\n! a comment\nSHIFT_X 0\nMULTIPLY_X 2\n\nMULTIPLY_X 5\n");
   begin(Script());
-  run_command_file((dir / "e.cmd").string());
+  EXPECT_TRUE(run_command_file((dir / "e.cmd").string()));
   EXPECT_DOUBLE_EQ(X(1, 1), 20.0);  // shifted by nothing, doubled once
-  begin(Script().box());
-  run_command_file((dir / "missing.cmd").string());
-  ASSERT_EQ(graviel_test::box_texts().size(), 1u);
-  EXPECT_EQ(graviel_test::box_texts()[0], "! " + (dir / "missing.cmd").string() + " command file does not exist !");
+  begin(Script());
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(run_command_file((dir / "missing.cmd").string()));
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string missing = (dir / "missing.cmd").string();
+  EXPECT_EQ(err, "graviel: ! " + missing + " command file does not exist ! (" + missing + ")\n");
 }
 
 TEST(Command_File, Shift_Staggers_The_Later_Patterns) {
@@ -186,19 +211,25 @@ TEST(Command_File, Named_On_The_Command_Line_Runs_And_Stops) {
   struct Case {
     std::string file;
     int status;
-    size_t boxes;
+    bool home;  // a home folder for the settings folder, else none: start-up has its message
   };
-  // One box more than the file's own: start-up tells that GRAVIEL is not set.
-  for (const Case& c : {Case{"ok.cmd", 0, 1}, Case{"bad.cmd", 1, 2}}) {
-    platform::use_scripted_backend(Script().box().box());
+  // No box at all, from the start-up on; the start-up's message goes to standard error too.
+  for (const Case& c : {Case{"ok.cmd", 0, true}, Case{"bad.cmd", 1, true}, Case{"ok.cmd", 0, false}}) {
+    platform::use_scripted_backend(Script());
     platform::Resources = platform::Resource_Set{};
     ASSERT_TRUE(platform::load_program_resources("graviel.res"));
     ::unsetenv("GRAVIEL");
     ::unsetenv("TAVREL");
+    if (c.home) ::setenv("HOME", (dir / "home").c_str(), 1); else ::unsetenv("HOME");
     run_graviel_by_command_file = false;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(graviel_main({(dir / c.file).string()}), c.status) << c.file;
-    EXPECT_EQ(graviel_test::box_texts().size(), c.boxes) << c.file;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(graviel_test::box_texts().empty()) << c.file;
+    EXPECT_EQ(err.find("environment variable has not been set") != std::string::npos, !c.home) << err;
+    if (c.status != 0) EXPECT_NE(err.find("does not exist"), std::string::npos) << err;
     EXPECT_EQ(platform::window(0), nullptr) << "no window in command mode";
+    ::unsetenv("HOME");
   }
   const auto back = read_back(dir / "m_gvl.xy");
   ASSERT_EQ(back.size(), 5u);
@@ -217,6 +248,66 @@ TEST(Command_File, Postscript_Export_Writes_The_Plot) {
   std::string first;
   std::getline(in, first);
   EXPECT_EQ(first.rfind("%!PS", 0), 0u) << first;
+}
+
+// The program itself on a command file, without a display and without any variable of the
+// suite: it never waits, and its status and standard error tell how the run went.
+TEST(Command_File, Runs_Unattended_Without_A_Display) {
+  const path dir = graviel_test::scratch("cmdexe");
+  write_xy(dir / "a.xy", sample(10.0, 1.0, 5, line));
+  graviel_test::write_file(dir / "ok.cmd", "FILE a.xy 1\nMULTIPLY_Y 2\nSAVE_AS_XY\nEPS\nPLOT\n");
+  graviel_test::write_file(dir / "bad.cmd", "FILE a.xy 1\nFILE gone.xy 1\nSAVE_AS_XY\n");
+  fs::create_directories(dir / "home");
+  struct Case {
+    std::string file;
+    int status;
+    std::string error;  // a line of standard error, or blank
+  };
+  for (const Case& c : {Case{"ok.cmd", 0, ""},
+                        Case{"bad.cmd", 1, "graviel: ==> gone.xy does not exist in the current directory (bad.cmd, line 2)"}}) {
+    fs::remove(dir / "a_gvl.xy");
+    std::vector<std::string> env = {"HOME=" + (dir / "home").string(), "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string exe = GRAVIEL_EXE, arg = c.file;
+    char* argv[] = {exe.data(), arg.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string err_file = (dir / "err.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const path old = fs::current_path();
+    fs::current_path(dir);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    fs::current_path(old);
+    posix_spawn_file_actions_destroy(&actions);
+    // A run that waits for a user is killed after a minute and fails the test.
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 600 && !ended; ++i) {
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      if (!ended) usleep(100000);
+    }
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended) << c.file << " waited for a user";
+    ASSERT_TRUE(WIFEXITED(status)) << c.file;
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.file;
+    std::ifstream in(err_file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    if (c.error.empty()) {
+      EXPECT_TRUE(fs::exists(dir / "a_gvl.xy"));
+      EXPECT_TRUE(fs::exists(dir / "a.eps"));
+    } else {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), c.error), lines.end()) << c.file;
+      EXPECT_FALSE(fs::exists(dir / "a_gvl.xy")) << "the run ended at the error";
+    }
+  }
 }
 
 }  // namespace

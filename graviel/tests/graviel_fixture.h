@@ -59,6 +59,9 @@ inline void start(platform::Script script, int max_patterns = 6, int max_points 
   ASSERT_TRUE(platform::load_program_resources("graviel.res")) << platform::Resource_Error_Text;
   ::unsetenv("GRAVIEL");
   ::unsetenv("TAVREL");
+  ::unsetenv("HOME");  // no settings folder either, unless a test gives one
+  ::unsetenv("VISUAL");  // the desktop's opener is the editor, unless a test names one
+  ::unsetenv("EDITOR");
   // State that the commands of an earlier test leave behind and the start-up below does not set
   // again, back at its first values.
   run_Graviel_by_command_line = run_graviel_by_command_file = fichier_tampon = false;

@@ -130,6 +130,37 @@ TEST_F(Links, StatusAndStopRequestFileIsSharedWithTheRefinementProgram) {
   EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box), nullptr);
 }
 
+// The reading box follows a load of the user's: "read", then "process" until the drawing; a
+// failed load closes it; a command line or command file shows none.
+TEST_F(Links, ReadingBoxAccompaniesInteractiveLoadsOnly) {
+  for (const bool silent : {false, true}) {
+    begin("reading", platform::Script{}.box());
+    write_file(dir / "a.xy", "10 1\n11 2\n12 3\n");
+    write_file(dir / "bad.xy", "10 1\n11 x\n12 3\n");
+    run_Graviel_by_command_line = silent;
+    Num_file_format = 1;
+    current_file_name = (dir / "a.xy").string();
+    lecture_fichier();
+    ASSERT_TRUE(Lecture_ok);
+    const std::size_t shown = platform::Scripted.of("dialog-show").size();
+    if (silent) {
+      EXPECT_EQ(shown, 0u);
+      EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box), nullptr);
+    } else {
+      EXPECT_EQ(shown, 2u);
+      ASSERT_NE(platform::loaded_dialog(Reading_Data_Box), nullptr);
+      EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box)->fields[0].text, "Processing data for plot. Please wait ...");
+    }
+    dessin();
+    EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box), nullptr);
+    current_file_name = (dir / "bad.xy").string();
+    lecture_fichier();
+    EXPECT_FALSE(Lecture_ok);
+    EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box), nullptr) << "a failed load leaves no box";
+    run_Graviel_by_command_line = false;
+  }
+}
+
 // The stop box's button asks the stop from the program's message loop; the stop question waits
 // for the status to leave "running" (YES asks the stop, NO ends the wait); the waiting box ends
 // with the refinement's end or its button and closes every stop box.
@@ -225,6 +256,30 @@ TEST_F(Links, RunTavrelRefinesTheExampleAndPlotsItsProfileFile) {
   EXPECT_FALSE(platform::Scripted.of("plot").empty() && platform::Scripted.of("draw").empty());
 }
 
+// Without TAVREL the settings folder stands in for the suite's: the run asks nothing and its own
+// profile file is drawn.
+TEST_F(Links, RunTavrelWithTheSettingsFolderPlotsTheRunsProfileFile) {
+  const fs::path src = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray";
+  begin("run_home", platform::Script{});
+  fs::copy_file(src / "pbso4.pcr", dir / "pbso4.pcr");
+  fs::copy_file(src / "PBSO4.XRA", dir / "PBSO4.XRA");
+  fs::create_directories(dir / "home");
+  ::setenv("HOME", (dir / "home").c_str(), 1);
+  read_tavrel_environment();
+  platform::Scripted.script = platform::Script{}.file((dir / "pbso4.pcr").string()).file((dir / "PBSO4.XRA").string());
+  platform::Scripted.next = 0;
+  Tavrel = TAVREL_EXE;
+  platform::Scripted.run_processes = true;
+  run_tavrel();
+  ::unsetenv("HOME");
+  EXPECT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts()[0];
+  ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
+  EXPECT_TRUE(Lecture_ok);
+  EXPECT_EQ(current_file_name, (dir / "pbso4.prf").string());
+  EXPECT_EQ(Npat, 4);
+  EXPECT_FALSE(fs::exists(dir / "home" / ".tvs" / "tavrel.dir")) << "the last-run file is not created";
+}
+
 // Recorded starts: what the run gives the program for small control files.
 TEST_F(Links, RunTavrelFindsTheDataFileAndTheRunCode) {
   struct Case {
@@ -279,6 +334,28 @@ TEST_F(Links, RunTavrelFindsTheDataFileAndTheRunCode) {
   }
 }
 
+// Names with blanks stay one argument each, for the console kind (through its batch file) too.
+TEST_F(Links, RunTavrelKeepsNamesWithBlanksWhole) {
+  for (const bool console : {false, true}) {
+    begin("blanks", platform::Script{});
+    write_file(dir / "my run.pcr", "t\n 0 1\n");
+    write_file(dir / "my run.dat", "x\n");
+    platform::Scripted.script = platform::Script{}.file((dir / "my run.pcr").string());
+    platform::Scripted.next = 0;
+    plot_prf = false;
+    ::setenv("TAVREL", (dir / "nosuite").c_str(), 1);
+    read_tavrel_environment();
+    Tavrel = "/opt/my tools/tavrelw";
+    version(num_tavrel) = console ? "DOS version" : "Windows version";
+    nb_dos_arg(num_tavrel) = 0;
+    run_tavrel();
+    const std::vector<platform::Record> runs = platform::Scripted.of("process");
+    ASSERT_EQ(runs.size(), 1u) << console;
+    EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"/opt/my tools/tavrelw", "my run", "my run.dat"})) << console;
+    version(num_tavrel) = "Windows version";
+  }
+}
+
 TEST_F(Links, RunTavrelWithoutTavrelRunsButCannotPlot) {
   begin("notavrel", platform::Script{});
   platform::Scripted.script = platform::Script{}.box().file((dir / "lab6.pcr").string()).box();
@@ -291,6 +368,25 @@ TEST_F(Links, RunTavrelWithoutTavrelRunsButCannotPlot) {
   EXPECT_EQ(graviel_test::box_texts(),
             (std::vector<std::string>{"No TAVREL environment variable has been defined: ",
                                       "No TAVREL environment variable defined : PRF file cannot be displayed !"}));
+}
+
+// A settings file without an editor takes the user's $VISUAL, else $EDITOR, else the desktop's
+// opener.
+TEST_F(Links, TheDefaultEditorIsTheUsers) {
+  struct Case {
+    const char *visual, *editor, *expected;
+  };
+  for (const Case& c : {Case{"gvim", "vi", "gvim"}, Case{nullptr, "kate", "kate"}, Case{"", "", "xdg-open"},
+                        Case{nullptr, nullptr, "xdg-open"}}) {
+    begin("editor", platform::Script{});
+    for (const auto& [var, value] : {std::pair{"VISUAL", c.visual}, std::pair{"EDITOR", c.editor}})
+      if (value) ::setenv(var, value, 1); else ::unsetenv(var);
+    graviel_file_setup = (dir / "absent.set").string();
+    read_graviel_set(false);
+    EXPECT_EQ(my_editor, c.expected);
+    ::unsetenv("VISUAL");
+    ::unsetenv("EDITOR");
+  }
 }
 
 // Editing and the indexing runs: the chosen file becomes the default of its kind, the editor
@@ -319,9 +415,9 @@ TEST_F(Links, EditFilesAndRunTheIndexingPrograms) {
   calcul_nimrax();
   const std::vector<platform::Record> runs = platform::Scripted.of("process");
   ASSERT_EQ(runs.size(), 5u);
-  EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"notepad", (dir / "run2.dic").string()}));
+  EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"xdg-open", (dir / "run2.dic").string()}));
   EXPECT_EQ(runs[1].argv, (std::vector<std::string>{"wdicvol06", (dir / "run2.dic").string()}));
-  EXPECT_EQ(runs[2].argv, (std::vector<std::string>{"notepad", (dir / "new file.txt").string()}));
+  EXPECT_EQ(runs[2].argv, (std::vector<std::string>{"xdg-open", (dir / "new file.txt").string()}));
   EXPECT_EQ(runs[3].argv, (std::vector<std::string>{"wito15"}));
   EXPECT_EQ(runs[4].argv, (std::vector<std::string>{"nimrax"}));
   EXPECT_EQ(lines_of(dir / "ito_inp.dat"), (std::vector<std::string>{"ito input"}));
@@ -387,7 +483,7 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
   ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
   EXPECT_EQ(platform::Scripted.of("process")[0].argv, (std::vector<std::string>{"/opt/tools/sumit", "a.dat", "b.cal"}));
   EXPECT_EQ(lines_of(dir / "gv" / "gvl_temp.bat"),
-            (std::vector<std::string>{"cd " + dir.string(), "\"/opt/tools/sumit\"  a.dat b.cal"}));
+            (std::vector<std::string>{"cd " + dir.string(), "\"/opt/tools/sumit\"  \"a.dat\" \"b.cal\""}));
 
   // A cancelled argument of a console program starts nothing.
   platform::Scripted.script = platform::Script{}.cancel_file();
@@ -452,8 +548,19 @@ TEST_F(Links, ChosenCommandFileStartsANewPlottingProgram) {
   platform::Scripted.next = 0;
   select_exe_file_to_run("cmd");
   ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
-  EXPECT_EQ(platform::Scripted.of("process")[0].argv, (std::vector<std::string>{"graviel", (dir / "run.cmd").string()}));
+  // The plotting program beside the running one (the test program lies beside it).
+  EXPECT_EQ(platform::Scripted.of("process")[0].argv,
+            (std::vector<std::string>{GRAVIEL_EXE, (dir / "run.cmd").string()}));
   EXPECT_EQ(fichier_reduit, "run.cmd");
+}
+
+// The suite's programs are found beside the running program, other names are left to PATH and
+// paths are kept.
+TEST(CommandLine, SuiteProgramsAreFoundBesideTheRunningOne) {
+  EXPECT_EQ(suite_program("graviel"), GRAVIEL_EXE);
+  EXPECT_EQ(suite_program("xdg-open"), "xdg-open");
+  EXPECT_EQ(suite_program("/opt/x/graviel"), "/opt/x/graviel");
+  EXPECT_EQ(suite_program("graviel.cpp"), "graviel.cpp");  // no such file beside the program
 }
 
 // Viewers and the browser: quoted and unquoted settings, the remembered files, the CIF file of
@@ -532,7 +639,7 @@ TEST_F(Links, SequentialRunGathersTheResultsOfTheSeries) {
             (std::vector<std::string>{prog.string(), "cyc", "lab6", "ab.dat", "1", "3", "n", "y", "n", "n"}));
   EXPECT_EQ(lines_of(dir / "args.txt"), (std::vector<std::string>{"cyc lab6 ab.dat 1 3 n y n n"}));
   EXPECT_EQ(lines_of(dir / "SEQ_lab6.bat"),
-            (std::vector<std::string>{"\"" + prog.string() + "\" seq lab6 ab.dat        1        3 n y n n"}));
+            (std::vector<std::string>{"\"" + prog.string() + "\" seq \"lab6\" \"ab.dat\"        1        3 n y n n"}));
   EXPECT_EQ(lines_of(dir / "lab6_final.pcr"), (std::vector<std::string>{"changed"}));
   EXPECT_EQ(lines_of(dir / "lab6.pcr"), (std::vector<std::string>{"title", " 0 1"}));
   // The list file describes the last phase found, for the files that have a result.
@@ -702,7 +809,7 @@ TEST_F(Links, SystemApplicationsDialog) {
   EXPECT_EQ(system_browser, "/opt/web/firefox");
   EXPECT_EQ(system_HGL_viewer, "/opt/hgl/view");
   EXPECT_EQ(system_CIF_viewer, "");  // an emptied field stores a blank setting
-  EXPECT_EQ(my_editor, "notepad");
+  EXPECT_EQ(my_editor, "xdg-open");
 }
 
 // A distance line of a report in its raw columns: "(" in 16, the labels in 17-21 and 25-29,

@@ -5,6 +5,7 @@
 
 #include "graviel_fixture.h"
 #include "platform/core/environment.h"
+#include "text/fixed_format.h"
 
 namespace {
 
@@ -107,6 +108,10 @@ TEST(GravielPrf, BlockLayoutOfTheXrayRefinement) {
 
   graviel_test::start(platform::Script(), 6, 100, 10);  // the reader makes room itself
   ASSERT_TRUE(load_prf(prf));
+  // The title line is kept whole: title, cell and, past column 128, the space group.
+  ASSERT_GT(fixfmt::trimmed(L[0]).size(), 128u);
+  EXPECT_EQ(fixfmt::trimmed(data_title), fixfmt::trimmed(L[0]));
+  EXPECT_NE(data_title.find("SPGR: P n m a"), std::string::npos) << data_title;
   EXPECT_EQ(Npat, 4);
   EXPECT_EQ(data_file(1).title, "Yobs");
   EXPECT_EQ(data_file(2).title, "Ycalc");

@@ -1,5 +1,6 @@
 // 9W6 single-crystal scan files written here: one pattern per scan, stepping through the scans
 // of one file or through numbered files.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -184,8 +185,10 @@ TEST(GravielScans, HklramaStepsUntilStopOrTheLastFile) {
   EXPECT_EQ(hklrama_step, 1);
   EXPECT_EQ(platform::loaded_dialog(Hklrama_Box), nullptr);  // the Stop box is gone at the end
   const std::vector<platform::Record> shown = platform::Scripted.of("dialog-show");
-  ASSERT_FALSE(shown.empty());
-  EXPECT_EQ(shown.back().detail.substr(0, 4), std::to_string(Hklrama_Box));
+  // The Stop box was shown (the readers' reading box comes and goes with each file).
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const platform::Record& r) {
+    return r.detail.substr(0, 4) == std::to_string(Hklrama_Box);
+  }));
 
   const double r1[3] = {1, 0, 0}, r2[3] = {0, 1, 0}, r3[3] = {0, 0, 1};
   graviel_test::write_file(dir / "multi.dat", block(1, r1, {"1000 0 0 0 4"}) + block(1, r2, {"2000 0 0 0 4"}) +

@@ -16,6 +16,7 @@ struct Env_Guard {
   ~Env_Guard() {
     ::unsetenv("GRAVIEL");
     ::unsetenv("TAVREL");
+    ::unsetenv("HOME");
   }
 };
 
@@ -63,12 +64,38 @@ TEST(GravielStartup, FoldersSettingsPathAndArrayLimits) {
   EXPECT_TRUE(graviel_getenv);
   EXPECT_TRUE(platform::Scripted.of("box").empty());
   ::unsetenv("TAVREL");
-  platform::use_scripted_backend(platform::Script().box());
+  // Neither variable: the settings folder of the home folder, created on first use, holds the
+  // settings, the log and the last-run file; nothing is asked.
+  const fs::path home = dir / "home";
+  fs::create_directories(home);
+  ::setenv("HOME", home.string().c_str(), 1);
+  platform::use_scripted_backend(platform::Script());
   read_dimensions();
-  EXPECT_FALSE(graviel_getenv);
-  ASSERT_EQ(platform::Scripted.of("box").size(), 1u);
-  EXPECT_EQ(platform::Scripted.of("box")[0].box.title, "Graviel message:");
-  EXPECT_EQ(graviel_file_setup, "graviel.set");
+  init_param();
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+  EXPECT_TRUE(fs::is_directory(home / ".tvs"));
+  EXPECT_TRUE(graviel_getenv);
+  EXPECT_EQ(graviel_path_name, (home / ".tvs").string());
+  EXPECT_EQ(tavrel_dir, (home / ".tvs" / "tavrel.dir").string());
+  EXPECT_EQ(graviel_file_setup, (home / ".tvs" / "graviel.set").string());
+  EXPECT_EQ(log_file_name, (home / ".tvs" / "graviel.log").string());
+  // Only where no folder can be found (no home folder, or one where none can be made) the
+  // message tells what to set.
+  for (const bool with_home : {false, true}) {
+    if (with_home) {
+      graviel_test::write_file(dir / "plain", "a file, not a folder\n");
+      ::setenv("HOME", (dir / "plain").string().c_str(), 1);
+    } else {
+      ::unsetenv("HOME");
+    }
+    platform::use_scripted_backend(platform::Script().box());
+    read_dimensions();
+    EXPECT_FALSE(graviel_getenv);
+    ASSERT_EQ(platform::Scripted.of("box").size(), 1u);
+    EXPECT_EQ(platform::Scripted.of("box")[0].box.title, "Graviel message:");
+    EXPECT_EQ(graviel_file_setup, "graviel.set");
+  }
+  ::unsetenv("HOME");
 }
 
 TEST(GravielStartup, LauncherFolder) {

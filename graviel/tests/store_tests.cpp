@@ -127,6 +127,8 @@ TEST(GravielDefaults, InitParamGivesTheStartState) {
   scale_Y.linear = false;
   scale_Y.LOG = true;
   ::unsetenv("GRAVIEL");
+  ::unsetenv("TAVREL");
+  ::unsetenv("HOME");
   init_param();
   EXPECT_EQ(X(3, 2), 7.0);  // the points are not touched
   EXPECT_EQ(nombre_de_points(2), 0);
@@ -172,13 +174,18 @@ TEST(GravielDefaults, LogFileFollowsGravielOnlyWithOneSeparator) {
   EXPECT_EQ(graviel_path_name, "/opt/graviel");
   EXPECT_EQ(log_file_name, "/opt/graviel" + sep + "graviel.log");
   EXPECT_EQ(tavrel_path_name, "/opt/tavrel");
-  // TAVREL alone gives no program folder here.
+  // TAVREL alone is the program folder too, as at start-up.
   ::unsetenv("GRAVIEL");
   init_param();
+  EXPECT_EQ(graviel_path_name, "/opt/tavrel");
+  EXPECT_TRUE(graviel_getenv);
+  EXPECT_EQ(log_file_name, "/opt/tavrel" + sep + "graviel.log");
+  ::unsetenv("TAVREL");
+  ::unsetenv("HOME");
+  init_param();  // no variable and no settings folder: the current folder
   EXPECT_TRUE(graviel_path_name.empty());
   EXPECT_FALSE(graviel_getenv);
   EXPECT_EQ(log_file_name, "graviel.log");
-  ::unsetenv("TAVREL");
 }
 
 TEST(GravielDefaults, DefinitionCouleursRestoresTheSettingsFeatures) {

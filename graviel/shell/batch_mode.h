@@ -1,0 +1,41 @@
+// Command-file mode runs unattended: no box, dialog or file selector waits for a user. Every
+// message goes to standard error (and the log, when it is on) with the command file and the
+// line being run; a warning or an error marks the run as failed.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/core/backend.h"
+
+namespace graviel {
+
+// The command file being run and its line (0 before the first line, or at start-up).
+inline std::string batch_file;
+inline int batch_line = 0;
+// Set by a message with a warning or stop icon, a dialog or a file selector while unattended.
+inline bool batch_error = false;
+
+// While it lives, the backend's boxes, dialogs and file selectors are answered here; the
+// previous answers come back at its end.
+class Batch_Mode {
+ public:
+  Batch_Mode();
+  ~Batch_Mode();
+  Batch_Mode(const Batch_Mode&) = delete;
+  Batch_Mode& operator=(const Batch_Mode&) = delete;
+
+ private:
+  std::function<int(const platform::Box_Request&)> message_box_;
+  std::function<std::optional<std::string>(const platform::File_Request&)> select_file_;
+  std::function<int(platform::Dialog_Store&)> run_dialog_;
+  std::function<void(platform::Dialog_Store&, int)> show_dialog_;
+};
+
+// Writes one message of the unattended run: "graviel: TEXT (FILE, line N)".
+void batch_message(const std::string& text);
+// True when the windows are drawn off screen (no display to show them on).
+bool headless_display();
+
+}  // namespace graviel
