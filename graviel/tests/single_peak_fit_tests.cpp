@@ -206,13 +206,15 @@ TEST_F(Single_Peak_Fit, Command_File_Failures_End_The_Run) {
     fs::remove(dir / "scan.CVX");
     graviel_test::write_file(dir / "bad.cmd",
                              "FILE " + (dir / "scan.xy").string() + " 1\n" + f.lines + "\nMULTIPLY_Y 3\n");
-    graviel_test::start_for_commands(Script().box());
+    graviel_test::start_for_commands(Script());
     clear_fit_state();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(run_command_file(cmd));
-    const auto boxes = graviel_test::box_texts();
-    ASSERT_EQ(boxes.size(), 1u);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(graviel_test::box_texts().empty()) << "a command file shows no box";
     const int line = 2 + static_cast<int>(std::count(f.lines.begin(), f.lines.end(), '\n'));
-    EXPECT_EQ(boxes[0], f.message + " (" + cmd + ", line " + std::to_string(line) + ")");
+    EXPECT_NE(err.find("graviel: " + f.message + " (" + cmd + ", line " + std::to_string(line) + ")\n"),
+              std::string::npos) << err;
     EXPECT_FALSE(fs::exists(dir / "scan.CVX"));
     ASSERT_EQ(Npat, 1);
     EXPECT_DOUBLE_EQ(Y(1, 1), pts[0].second) << "the run ended at the fit";
