@@ -118,6 +118,7 @@ TEST(EditorFiles, EveryExampleOpensAndSavesToTheSameModel) {
 TEST(EditorStart, WindowMenusAndStatusWithoutAFile) {
   const fs::path dir = scratch("start");
   Session s(dir, platform::Script{}.menu(Cmd::Exit));
+  tavrel::Num_Patterns = 1;  // as a fresh process has it, whatever job an earlier test read
   Start_Editor({});
   EXPECT_EQ(Status_Parts[0], " ");
   EXPECT_EQ(Status_Parts[1], "Profiles:  1");
