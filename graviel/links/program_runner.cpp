@@ -1,10 +1,6 @@
 // Starting outside programs through the process runner (program_runner.h).
 #include "graviel/links/program_runner.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "graviel/links/links_state.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
@@ -70,15 +66,7 @@ bool run_arguments(const std::vector<std::string>& argv, bool wait, const std::s
 
 }  // namespace
 
-std::string suite_program(const std::string& name) {
-  if (name.empty() || name.find('/') != std::string::npos) return name;
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return name;
-  const std::filesystem::path beside = exe.parent_path() / name;
-  if (std::filesystem::is_regular_file(beside, ec) && ::access(beside.c_str(), X_OK) == 0) return beside.string();
-  return name;
-}
+std::string suite_program(const std::string& name) { return platform::suite_program(name); }
 
 bool start_command_line(const std::string& line, bool wait) {
   return run_arguments(split_command_line(line), wait, line);
@@ -159,13 +147,7 @@ void start_by_kind(int number, std::string line) {
   }
 }
 
-std::string default_text_editor() {
-  for (const char* var : {"VISUAL", "EDITOR"}) {
-    const std::string v = trim(adjustl(platform::environment_variable(var)));
-    if (!v.empty()) return v;
-  }
-  return "xdg-open";
-}
+std::string default_text_editor() { return platform::desktop_text_editor(); }
 
 void edition_fichier(const std::string& file) { start_by_kind(num_edit, quoted_word(my_editor) + " " + quoted_word(file)); }
 

@@ -113,9 +113,9 @@ inline std::array<std::string, 11> Helper_Programs;
 inline std::string SuiteExeName = "tavrelw";
 inline bool AlwaysSaveContext = false;  // kept in the file and the dialog only
 inline bool UseInternalEditor = true;   // text files open in the program's own editor window
-inline std::string EditorCommand = "gedit";
-inline std::string BrowserCommand = "firefox";
-inline std::string PdfReaderCommand = "acroread";
+inline std::string EditorCommand = "xdg-open";
+inline std::string BrowserCommand = "xdg-open";
+inline std::string PdfReaderCommand = "xdg-open";
 inline std::string CifViewerCommand;  // kept in the file and the dialog only
 inline std::string PsViewerCommand;   // kept in the file and the dialog only
 inline std::string CompressionCommand = "gzip";  // decompresses compressed numor files

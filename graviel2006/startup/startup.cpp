@@ -104,7 +104,9 @@ void init_configure() {
   OS_Tag = "LINU";
 #endif
   Path_Separator = '/';
-  EditorCommand = OS_Tag == "MACO" ? "bbedit" : "gedit";
+  // The desktop's own programs: its text editor ($VISUAL, $EDITOR) and its opener for pages.
+  EditorCommand = OS_Tag == "MACO" ? "bbedit" : platform::desktop_text_editor();
+  BrowserCommand = PdfReaderCommand = OS_Tag == "MACO" ? "open" : "xdg-open";
   ConsolePrefix = OS_Tag == "MACO" ? "xterm" : "xterm -e";
   Helper_Programs = {"tavrelw", "scribon", "vistrel", "gvalsum", "gmodalix", "ombrel",
                      "dicvol06", "drevin", "treor90", "Harvel", "ito15"};

@@ -68,5 +68,18 @@ TEST(Launches, ItoRunsOnItsFixedInputAndTheSelectorCanBeCancelled) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// Without settings, pages, manuals and text files open in the desktop's own programs.
+TEST(Launches, DefaultsAreTheDesktopsOwnPrograms) {
+  Session session("launch_desktop");
+  const std::string visual = platform::environment_variable("VISUAL");
+  setenv("VISUAL", "kate", 1);
+  init_configure();
+  SuiteDir = "/opt/suite";
+  EXPECT_EQ(EditorCommand, "kate");
+  EXPECT_EQ(Launch_Arguments(40156), (Argv{"xdg-open", "/opt/suite/docs/Tavrel_News.htm"}));
+  EXPECT_EQ(Launch_Arguments(40085), (Argv{"xdg-open", "/opt/suite/docs/Tavrel_Manual.pdf"}));
+  if (visual.empty()) unsetenv("VISUAL"); else setenv("VISUAL", visual.c_str(), 1);
+}
+
 }  // namespace
 }  // namespace graviel2006::testing

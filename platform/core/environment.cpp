@@ -207,6 +207,15 @@ bool suite_program_found(const std::string& name, const std::optional<std::strin
   return false;
 }
 
+std::string desktop_text_editor() {
+  for (const char* var : {"VISUAL", "EDITOR"}) {
+    std::string v = environment_variable(var);
+    const std::size_t a = v.find_first_not_of(' '), b = v.find_last_not_of(' ');
+    if (a != std::string::npos) return v.substr(a, b - a + 1);
+  }
+  return "xdg-open";
+}
+
 std::string find_resource_file(const std::string& name) {
   std::error_code ec;
   const std::string env = environment_variable("KSX_RESOURCES");

@@ -57,6 +57,9 @@ std::string suite_program(const std::string& name,
 bool suite_program_found(const std::string& name,
                          const std::optional<std::string>& program_folder = std::nullopt);
 
+// The desktop's text editor: $VISUAL, else $EDITOR, else the desktop's opener xdg-open.
+std::string desktop_text_editor();
+
 // The path of a resource file: $KSX_RESOURCES/name, else the resources/ folder beside the
 // program or one level above it, else the source tree's resources/ folder.
 std::string find_resource_file(const std::string& name);

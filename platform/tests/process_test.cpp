@@ -108,3 +108,17 @@ TEST(Environment, SuiteProgramsAreFoundBesideTheRunningProgramOrOnThePath) {
   setenv("PATH", old_path.c_str(), 1);
   fs::remove_all(dir);
 }
+
+TEST(Environment, TheDesktopsTextEditorIsVisualThenEditorThenTheOpener) {
+  const std::string visual = environment_variable("VISUAL"), editor = environment_variable("EDITOR");
+  struct Case { const char* visual; const char* editor; const char* want; };
+  const Case cases[] = {{"gvim", "vi", "gvim"}, {nullptr, " kate ", "kate"}, {"  ", nullptr, "xdg-open"},
+                        {nullptr, nullptr, "xdg-open"}};
+  for (const Case& c : cases) {
+    if (c.visual) setenv("VISUAL", c.visual, 1); else unsetenv("VISUAL");
+    if (c.editor) setenv("EDITOR", c.editor, 1); else unsetenv("EDITOR");
+    EXPECT_EQ(desktop_text_editor(), c.want);
+  }
+  if (visual.empty()) unsetenv("VISUAL"); else setenv("VISUAL", visual.c_str(), 1);
+  if (editor.empty()) unsetenv("EDITOR"); else setenv("EDITOR", editor.c_str(), 1);
+}
