@@ -1,6 +1,7 @@
 #include "text/fixed_format.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -701,39 +702,65 @@ namespace {
 
 enum class Free_Real { OK, Not_Number, Not_Finite };
 
+bool equal_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (upper(a[k]) != b[k]) return false;
+  return true;
+}
+
+// Checks the grammar in place and converts a copy of at most a few dozen characters (the exponent
+// letter made an 'e'), so that no item allocates.
 Free_Real free_real(std::string_view t, double& v) {
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  std::string s;
   std::size_t i = 0;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) s += t[i++];
-  std::string word;
-  for (std::size_t k = i; k < t.size(); ++k) word += upper(t[k]);
-  if (word == "INF" || word == "INFINITY" || word == "NAN") return Free_Real::Not_Finite;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  const std::string_view word = t.substr(i);
+  if (equal_nocase(word, "INF") || equal_nocase(word, "INFINITY") || equal_nocase(word, "NAN"))
+    return Free_Real::Not_Finite;
   int digits = 0;
-  while (i < t.size() && digit(t[i])) s += t[i++], ++digits;
+  while (i < t.size() && digit(t[i])) ++i, ++digits;
   if (i < t.size() && t[i] == '.') {
-    s += t[i++];
-    while (i < t.size() && digit(t[i])) s += t[i++], ++digits;
+    ++i;
+    while (i < t.size() && digit(t[i])) ++i, ++digits;
   }
   if (digits == 0) return Free_Real::Not_Number;
+  const std::size_t mantissa_end = i;
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
-    s += 'e';
     ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) s += t[i++];
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
     int exponent_digits = 0;
-    while (i < t.size() && digit(t[i])) s += t[i++], ++exponent_digits;
+    while (i < t.size() && digit(t[i])) ++i, ++exponent_digits;
     if (exponent_digits == 0) return Free_Real::Not_Number;
   }
   if (i != t.size()) return Free_Real::Not_Number;
-  const double r = std::strtod(s.c_str(), nullptr);
+  const std::size_t first = negative || t[0] == '+' ? 1 : 0;
+  char small[64];
+  std::string large;
+  char* buf = small;
+  const std::size_t n = t.size() - first;
+  if (n + 1 > sizeof small) {
+    large.resize(n + 1);
+    buf = large.data();
+  }
+  for (std::size_t k = 0; k < n; ++k) buf[k] = t[first + k];
+  if (mantissa_end < t.size()) buf[mantissa_end - first] = 'e';
+  buf[n] = '\0';
+  double r = 0.0;
+  const auto [end, ec] = std::from_chars(buf, buf + n, r);
+  if (ec == std::errc::result_out_of_range || end != buf + n) r = std::strtod(buf, nullptr);  // under- or overflow
   if (!std::isfinite(r)) return Free_Real::Not_Finite;
-  v = r;
+  v = negative ? -r : r;
   return Free_Real::OK;
 }
 
 }  // namespace
 
 bool parse_free_real(std::string_view t, double& v) { return free_real(t, v) == Free_Real::OK; }
+
+bool read_real_field(std::string_view field, int decimals, double& v) { return read_real(field, decimals, v); }
+bool read_integer_field(std::string_view field, long long& v) { return read_integer(field, v); }
 
 bool is_non_finite_real(std::string_view token) {
   double v = 0.0;

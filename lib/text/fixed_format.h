@@ -114,6 +114,12 @@ bool parse_free_real(std::string_view token, double& v);
 // Readers of data tell such a value from text that is no number at all.
 bool is_non_finite_real(std::string_view token);
 
+// One field of a fixed-column record, read as read() reads an F (real, decimals implied decimal
+// digits when the field has no point) or I field: blanks are ignored and a blank field is 0.
+// False when the field holds no number of its kind.
+bool read_real_field(std::string_view field, int decimals, double& v);
+bool read_integer_field(std::string_view field, long long& v);
+
 // One target of read().
 using Target = std::variant<int*, long long*, double*, float*, std::string*, bool*>;
 

@@ -1,0 +1,195 @@
+// The parsers of the pattern file layouts, shared by every program of the suite. A parser reads
+// one layout from a source of lines and returns what the file holds: the points as written
+// (x, y, the standard deviations or counter numbers when the file has them), the header values
+// it declares (wavelengths, counting time, temperature, title) and, on a fault, the line and the
+// kind of the fault. It opens no file, keeps no state between calls and applies no program's
+// policy: the sigma rule, point limits, messages and dialogs belong to each program's adapter.
+//
+// This header holds the shared pieces: the line sources, the result and fault records, and the
+// item and fixed-field scanners. Each family of layouts declares its parsers in its own header
+// (ksx_layout_<family>.h).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace KSX_Pattern_Layouts {
+
+// ---------------------------------------------------------------------------------------------
+// Line sources
+
+// Lines of a data file read one after another, with one line of step back. A line is given
+// without its line end; a carriage return before the line feed is dropped.
+class Line_Source {
+ public:
+  virtual ~Line_Source() = default;
+  // The next line; false at the end of the file. The view holds until the next call.
+  virtual bool next(std::string_view& line) = 0;
+  // The last line read is read again by the next call of next() (once).
+  virtual void back() = 0;
+  // The number of the line read last, counted from 1 (0 before the first line).
+  virtual int line_number() const = 0;
+  // The file's name as opened, for messages.
+  virtual const std::string& file() const = 0;
+};
+
+// The whole text of a file held in memory (the fast source, and the one a program uses when it
+// has read lines itself before the layout starts).
+class Buffer_Source final : public Line_Source {
+ public:
+  Buffer_Source() = default;
+  // The text, whose first line is line lines_before + 1 of the file.
+  Buffer_Source(std::string text, std::string file, int lines_before = 0);
+
+  bool next(std::string_view& line) override;
+  void back() override;
+  int line_number() const override { return line_; }
+  const std::string& file() const override { return file_; }
+
+  // Back to the first line.
+  void rewind();
+  // The whole text (a layout that is a document, such as XML, parses it at once).
+  const std::string& text() const { return text_; }
+  // The line of the file (counted as line_number() counts) that holds the byte at offset of text().
+  int line_at(std::size_t offset) const;
+
+ private:
+  std::string text_;
+  std::string file_;
+  int lines_before_ = 0;
+  std::size_t pos_ = 0;       // start of the next line
+  std::size_t last_pos_ = 0;  // start of the line read last
+  int line_ = 0;
+  bool can_back_ = false;
+};
+
+// Reads the whole file at path into a source; false with the system's reason when it cannot be
+// read (missing, not a regular file, a read failure).
+bool load_file(const std::string& path, Buffer_Source& source, std::string& reason);
+
+// The lines of a unit opened through file_units, from where it stands, each cut to width
+// characters (a layout with a record length).
+class Unit_Source final : public Line_Source {
+ public:
+  explicit Unit_Source(int unit, std::size_t width = std::string::npos);
+  bool next(std::string_view& line) override;
+  void back() override;
+  int line_number() const override { return line_; }
+  const std::string& file() const override { return file_; }
+
+ private:
+  int unit_;
+  std::size_t width_;
+  std::string file_;
+  std::string last_;
+  int line_ = 0;
+  bool have_last_ = false;
+  bool pushed_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Results
+
+enum class Failure_Code {
+  None,
+  End_Of_File,      // the file ends before the layout is complete (key: what was awaited)
+  Missing_Key,      // a keyword or element the layout needs is not there (key: its name)
+  Bad_Value,        // a field or item holds no number of its kind (key: the field)
+  Not_Finite,       // a value is an infinity or a NaN (key: the item as written, when free-format)
+  Bad_Step,         // the step is zero, negative or does not fit the range
+  Count_Mismatch,   // the points read differ from the count the header announces
+  Too_Few_Points,   // fewer points than the layout needs
+  Unknown_Type,     // a data type or layout word the parser does not know (key: the word)
+  Bad_Layout,       // the file is not in this layout at all
+};
+
+// Why a parser stopped: the kind, the line of the file (0 when not tied to a line), the keyword or
+// field concerned and one neutral sentence for a program that has no text of its own for it.
+struct Layout_Failure {
+  Failure_Code code = Failure_Code::None;
+  int line = 0;
+  std::string key;
+  std::string detail;
+  explicit operator bool() const { return code != Failure_Code::None; }
+};
+
+enum class X_Kind { Two_Theta, Time_Of_Flight, Energy, Other };
+
+// What one pattern of a file holds, as written. Optional header values are empty when the file
+// does not give them.
+struct Layout_Result {
+  std::vector<double> x;
+  std::vector<double> y;
+  std::vector<double> esd;       // standard deviations as written; empty when the file has none
+  std::vector<double> counters;  // counter (detector) numbers of each point; empty when none
+
+  bool constant_step = false;    // x = xmin + i * step, as declared by the header
+  double xmin = 0.0, step = 0.0, xmax = 0.0;
+  X_Kind x_kind = X_Kind::Two_Theta;
+
+  std::optional<double> wavelength1, wavelength2, ratio21;
+  std::optional<double> count_time;  // counting time per step (or the common counting time)
+  bool per_second = false;           // y is a rate (counts per second), not counts
+  std::optional<double> monitor;
+  std::optional<double> t_sample, t_setting;
+
+  std::string title;
+  int bank = 0;
+  int numor = 0;
+  std::vector<std::string> header;  // text lines before the data, as read
+  std::vector<std::string> notes;   // neutral facts a program may list (e.g. "6 text lines")
+
+  Layout_Failure failure;
+  bool ok() const { return !failure; }
+  std::size_t points() const { return y.size(); }
+};
+
+// Sets the failure of result (at line) and returns false, for `return fail(...)`.
+bool fail(Layout_Result& result, Failure_Code code, int line, std::string key = {}, std::string detail = {});
+bool fail(Layout_Failure& failure, Failure_Code code, int line, std::string key = {}, std::string detail = {});
+
+// ---------------------------------------------------------------------------------------------
+// Scanning items and fields
+
+enum class Scan { OK, Not_Number, Not_Finite };
+
+// A whole item as a free-format real: an optional sign, digits with an optional decimal point (at
+// least one digit), an optional exponent E, e, D or d with an optional sign and at least one digit.
+// An infinity or NaN by name, or a number beyond the range, is Not_Finite; anything else that
+// does not fit is Not_Number. The same rules as fixfmt::parse_free_real, without allocation.
+Scan scan_real(std::string_view item, double& value);
+// A whole item as an integer (optional sign, digits, within the int range).
+bool scan_int(std::string_view item, int& value);
+
+// The next item of rest (items are separated by blanks, tabs, commas and carriage returns);
+// rest is left after it. False when rest holds no more items.
+bool next_item(std::string_view& rest, std::string_view& item);
+
+// The reals of a line read in order into values until the line or values end.
+struct Items_Read {
+  std::size_t count = 0;        // values read
+  Scan status = Scan::OK;       // of the item that stopped the read (OK when none did)
+  std::string_view bad;         // that item
+};
+Items_Read scan_reals(std::string_view line, std::span<double> values);
+
+// Whether the line holds at least n items and its first n are all reals.
+bool starts_with_reals(std::string_view line, std::size_t n);
+
+// A fixed-column real field (column counted from 1, width characters, the last decimals digits
+// implied decimals when the field has no decimal point), read as a Fortran F field: blanks are
+// ignored, a blank field or one past the end of the line is 0.
+Scan fixed_real(std::string_view line, std::size_t column, std::size_t width, int decimals, double& value);
+// A fixed-column integer field, read the same way (blank is 0).
+bool fixed_int(std::string_view line, std::size_t column, std::size_t width, long long& value);
+
+// The text without leading and trailing blanks and tabs.
+std::string_view trimmed(std::string_view s);
+// Whether s starts with prefix, letters compared without case.
+bool starts_with_nocase(std::string_view s, std::string_view prefix);
+
+}  // namespace KSX_Pattern_Layouts

@@ -1,0 +1,138 @@
+// The line sources and scanners of the layout parsers: lines with CR/LF and a missing last line
+// end, the step back, line numbers after lines read before, items and fixed fields as the
+// Fortran-style readers take them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "patterns/ksx_pattern_layouts.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+#include "text/ksx_string_utilities.h"
+
+namespace {
+
+namespace pl = KSX_Pattern_Layouts;
+
+std::vector<std::string> all_lines(pl::Line_Source& s) {
+  std::vector<std::string> out;
+  std::string_view l;
+  while (s.next(l)) out.emplace_back(l);
+  return out;
+}
+
+TEST(LayoutInput, BufferLinesStepBackAndLineNumbers) {
+  pl::Buffer_Source s("a\r\nb\n\nlast", "f.dat", 3);
+  std::string_view l;
+  ASSERT_TRUE(s.next(l));
+  EXPECT_EQ(l, "a");
+  EXPECT_EQ(s.line_number(), 4);
+  ASSERT_TRUE(s.next(l));
+  EXPECT_EQ(l, "b");
+  s.back();
+  s.back();  // one line of step back only
+  EXPECT_EQ(s.line_number(), 4);
+  ASSERT_TRUE(s.next(l));
+  EXPECT_EQ(l, "b");
+  ASSERT_TRUE(s.next(l));
+  EXPECT_EQ(l, "");
+  ASSERT_TRUE(s.next(l));
+  EXPECT_EQ(l, "last");
+  EXPECT_EQ(s.line_number(), 7);
+  EXPECT_FALSE(s.next(l));
+  EXPECT_EQ(s.line_at(0), 4);
+  EXPECT_EQ(s.line_at(s.text().find("last")), 7);
+  s.rewind();
+  EXPECT_EQ(all_lines(s), (std::vector<std::string>{"a", "b", "", "last"}));
+  EXPECT_EQ(s.file(), "f.dat");
+}
+
+TEST(LayoutInput, UnitSourceReadsLikeTheBufferAndLoadNamesWhyItFails) {
+  const auto dir = std::filesystem::temp_directory_path() / "layout_input_test";
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "lines.dat").string();
+  std::ofstream(path, std::ios::binary) << "one\r\n two  \nthree-that-is-long\n";
+  pl::Buffer_Source b;
+  std::string reason;
+  ASSERT_TRUE(pl::load_file(path, b, reason));
+  int unit = 0;
+  KSX_String_Utilities::get_logunit(unit);
+  ASSERT_EQ(file_units::open(unit, path, file_units::Mode::Read), file_units::IO_OK);
+  pl::Unit_Source u(unit, 5);
+  EXPECT_EQ(all_lines(b), (std::vector<std::string>{"one", " two  ", "three-that-is-long"}));
+  EXPECT_EQ(all_lines(u), (std::vector<std::string>{"one", " two ", "three"}));
+  EXPECT_EQ(u.line_number(), 3);
+  file_units::rewind(unit);
+  file_units::close(unit);
+  EXPECT_FALSE(pl::load_file((dir / "missing.dat").string(), b, reason));
+  EXPECT_EQ(reason, "no such file");
+  EXPECT_FALSE(pl::load_file(dir.string(), b, reason));
+  EXPECT_EQ(reason, "not a regular file");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(LayoutInput, ItemsAreReadAsTheFreeFormatReadersReadThem) {
+  struct Row {
+    const char* item;
+    pl::Scan scan;
+    double value;
+  };
+  const Row rows[] = {
+      {"12", pl::Scan::OK, 12.0},         {"-1.5", pl::Scan::OK, -1.5},     {"+.5", pl::Scan::OK, 0.5},
+      {"3.", pl::Scan::OK, 3.0},          {"1.25D2", pl::Scan::OK, 125.0},  {"2e-3", pl::Scan::OK, 0.002},
+      {"1e-400", pl::Scan::OK, 0.0},      {"1e999", pl::Scan::Not_Finite, 0}, {"-Inf", pl::Scan::Not_Finite, 0},
+      {"nan", pl::Scan::Not_Finite, 0},   {"1e", pl::Scan::Not_Number, 0}, {"0x10", pl::Scan::Not_Number, 0},
+      {".", pl::Scan::Not_Number, 0},     {"1.2.3", pl::Scan::Not_Number, 0}, {"abc", pl::Scan::Not_Number, 0},
+  };
+  for (const Row& r : rows) {
+    double v = -7.0;
+    EXPECT_EQ(pl::scan_real(r.item, v), r.scan) << r.item;
+    if (r.scan == pl::Scan::OK) {
+      EXPECT_DOUBLE_EQ(v, r.value) << r.item;
+    }
+    double w = 0.0;
+    EXPECT_EQ(fixfmt::parse_free_real(r.item, w), r.scan == pl::Scan::OK) << r.item;
+  }
+  double values[4] = {};
+  auto read = pl::scan_reals(" 1,2\t3 ", values);
+  EXPECT_EQ(read.count, 3u);
+  EXPECT_EQ(read.status, pl::Scan::OK);
+  read = pl::scan_reals("1 2 NaN 4", values);
+  EXPECT_EQ(read.count, 2u);
+  EXPECT_EQ(read.status, pl::Scan::Not_Finite);
+  EXPECT_EQ(read.bad, "NaN");
+  EXPECT_TRUE(pl::starts_with_reals("10.0 0.02 80 title", 3));
+  EXPECT_FALSE(pl::starts_with_reals("10.0 0.02", 3));
+  EXPECT_FALSE(pl::starts_with_reals("BANK 1 2", 1));
+  int n = 0;
+  EXPECT_TRUE(pl::scan_int("-42", n));
+  EXPECT_EQ(n, -42);
+  EXPECT_FALSE(pl::scan_int("4.2", n));
+  EXPECT_FALSE(pl::scan_int("99999999999", n));
+}
+
+TEST(LayoutInput, FixedFieldsReadAsFortranFFields) {
+  double v = -1.0;
+  EXPECT_EQ(pl::fixed_real(" 1 2345678", 1, 4, 0, v), pl::Scan::OK);
+  EXPECT_DOUBLE_EQ(v, 12.0);  // blanks ignored
+  EXPECT_EQ(pl::fixed_real("  1234", 1, 6, 2, v), pl::Scan::OK);
+  EXPECT_DOUBLE_EQ(v, 12.34);  // implied decimals
+  EXPECT_EQ(pl::fixed_real("  12.5", 1, 6, 2, v), pl::Scan::OK);
+  EXPECT_DOUBLE_EQ(v, 12.5);  // a written point wins
+  EXPECT_EQ(pl::fixed_real("abc", 10, 5, 0, v), pl::Scan::OK);
+  EXPECT_DOUBLE_EQ(v, 0.0);  // past the end of the line
+  EXPECT_EQ(pl::fixed_real("  x1", 1, 4, 0, v), pl::Scan::Not_Number);
+  EXPECT_EQ(pl::fixed_real(" 1e999", 1, 6, 0, v), pl::Scan::Not_Finite);
+  long long i = 0;
+  EXPECT_TRUE(pl::fixed_int(" 7 12", 1, 2, i));
+  EXPECT_EQ(i, 7);
+  EXPECT_TRUE(pl::fixed_int(" 7 12", 3, 3, i));
+  EXPECT_EQ(i, 12);
+  EXPECT_FALSE(pl::fixed_int(" 7.5", 1, 4, i));
+  EXPECT_EQ(pl::trimmed("  a b \t"), "a b");
+  EXPECT_TRUE(pl::starts_with_nocase("Bank 1", "BANK"));
+}
+
+}  // namespace
