@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "graviel/import/pattern_readers.h"
+#include "graviel/import/reader_support.h"
 #include "graviel_fixture.h"
 #include "patterns/tests/layout_cases.h"
 
@@ -87,5 +88,33 @@ std::string case_name(const ::testing::TestParamInfo<Case>& info) {
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LayoutTable);
 INSTANTIATE_TEST_SUITE_P(Cases, LayoutTable, ::testing::ValuesIn(layout_cases::all_cases()), case_name);
+
+}  // namespace
+
+namespace {
+
+// The shared parsers read the rest of the data file on from the line the loader read last, with
+// the file's own line numbers.
+TEST(GravielLayoutSource, RestOfTheDataFileCountsOnFromTheLinesReadBefore) {
+  graviel_test::start(answering());
+  const auto dir = graviel_test::scratch("layout_source");
+  graviel_test::write_file(dir / "rest.dat", "! comment\n\n10 0.1 11\n1 2 3\n");
+  current_file_name = (dir / "rest.dat").string();
+  ASSERT_TRUE(graviel::reopen_data_unit(current_file_name));
+  std::string line;
+  ASSERT_TRUE(graviel::read_line(data_unit, line));
+  ASSERT_TRUE(graviel::read_line(data_unit, line));
+  auto source = graviel::readers::rest_of_data_unit();
+  EXPECT_EQ(source.file(), current_file_name);
+  std::string_view l;
+  ASSERT_TRUE(source.next(l));
+  EXPECT_EQ(l, "10 0.1 11");
+  EXPECT_EQ(source.line_number(), 3);
+  ASSERT_TRUE(source.next(l));
+  EXPECT_EQ(source.line_number(), 4);
+  graviel::readers::fail_at(source.line_number(), "Error reading intensities");
+  EXPECT_NE(boxes().find("Error reading intensities (line 4)"), std::string::npos) << boxes();
+  data_unit.close();
+}
 
 }  // namespace

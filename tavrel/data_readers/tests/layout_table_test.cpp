@@ -8,10 +8,13 @@
 #include "patterns/tests/layout_cases.h"
 #include "reader_test_fixture.h"
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/data_readers/data_file_support.h"
 #include "tavrel/data_readers/pattern_reader.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/run_state.h"
 #include "tavrel/tests/test_support.h"
+#include "text/file_units.h"
+#include "text/ksx_string_utilities.h"
 
 namespace tavrel {
 namespace {
@@ -84,6 +87,45 @@ std::string case_name(const ::testing::TestParamInfo<Case>& info) {
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LayoutTable);
 INSTANTIATE_TEST_SUITE_P(Cases, LayoutTable, ::testing::ValuesIn(layout_cases::all_cases()), case_name);
+
+}  // namespace
+}  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+class FormatSourceTest : public testing::Pattern_Test {
+ protected:
+  FormatSourceTest() : Pattern_Test("source_") {}
+};
+
+// A parser reading through the data file's source leaves the file where it stopped: the line it
+// gave back is the next one the program reads, with the same line numbers.
+TEST_F(FormatSourceTest, ParsersReadOnFromWhereTheDataFileStands) {
+  testing::write_file("kept.dat", "one\r\ntwo\nthree\nfour\n");
+  ASSERT_EQ(file_units::open(Unit::Data, "kept.dat", file_units::Mode::Read), file_units::IO_OK);
+  data_file::reset_input();
+  KSX_String_Utilities::FindFMT_Line_Number = 0;
+  std::string line;
+  ASSERT_TRUE(data_file::next_line(line));
+  data_file::Data_File_Source source;
+  EXPECT_EQ(source.file(), "kept.dat");
+  std::string_view l;
+  ASSERT_TRUE(source.next(l));
+  EXPECT_EQ(l, "two");
+  ASSERT_TRUE(source.next(l));
+  EXPECT_EQ(l, "three");
+  EXPECT_EQ(source.line_number(), 3);
+  source.back();
+  EXPECT_EQ(source.line_number(), 2);
+  ASSERT_TRUE(data_file::next_line(line));
+  EXPECT_EQ(line, "three");
+  EXPECT_EQ(data_file::line_number(), 3);
+  ASSERT_TRUE(source.next(l));
+  EXPECT_EQ(l, "four");
+  EXPECT_FALSE(source.next(l));
+  data_file::reset_input();
+}
 
 }  // namespace
 }  // namespace tavrel
