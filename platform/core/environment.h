@@ -34,6 +34,9 @@ struct Process_Request {
   std::optional<double> timeout_seconds;  // with wait: kill the process when it runs longer
   std::string folder;             // working folder (blank: the current one)
   std::string output_file;        // standard output written into this file, replaced (blank: inherited)
+  // With wait: standard output and standard error kept, in the order written, in the result's
+  // output (this takes the place of output_file).
+  bool capture_output = false;
 };
 
 struct Process_Result {
@@ -41,12 +44,17 @@ struct Process_Result {
   int exit_status = -1;   // when it waited and the process ended by itself
   bool timed_out = false; // killed on time-out
   std::string error;      // why it did not start
+  std::string output;     // what it wrote, when the request captured it
 };
 
 // Starts the process through the backend (which the scripted one records).
 Process_Result run_process(const Process_Request& request);
 // The real start, used by the backends.
 Process_Result spawn_process(const Process_Request& request);
+
+// The last n lines of a program's output that are not blank, each without its trailing blanks
+// and carriage return, in their order.
+std::vector<std::string> last_lines(const std::string& text, std::size_t n);
 
 // The suite's own program of that name: the file beside the running program when it is there
 // and executable, else the name itself (then looked up on PATH when started). A name with a

@@ -45,6 +45,33 @@ TEST(Process, ExitStatusTimeOutAndMissingProgram) {
   EXPECT_FALSE(spawn_process(r).started);
 }
 
+// Both streams are kept together in the order written, also from a process killed on time-out;
+// the last lines leave out blank ones and trailing blanks and carriage returns.
+TEST(Process, CapturedOutputKeepsBothStreamsAndItsLastLines) {
+  Process_Request r;
+  r.argv = {"sh", "-c", "echo one; echo two >&2; printf 'three  \\r\\n\\n  \\n\\r\\nfour'; exit 3"};
+  r.capture_output = true;
+  const Process_Result res = spawn_process(r);
+  EXPECT_EQ(res.exit_status, 3);
+  EXPECT_EQ(res.output, "one\ntwo\nthree  \r\n\n  \n\r\nfour");
+  EXPECT_EQ(last_lines(res.output, 2), (std::vector<std::string>{"three", "four"}));
+  EXPECT_EQ(last_lines(res.output, 15), (std::vector<std::string>{"one", "two", "three", "four"}));
+  EXPECT_TRUE(last_lines("", 3).empty());
+  EXPECT_TRUE(last_lines(" \n\r\n", 3).empty());
+
+  r.argv = {"sh", "-c", "echo early; exec sleep 5"};
+  r.timeout_seconds = 0.5;
+  const Process_Result slow = spawn_process(r);
+  EXPECT_TRUE(slow.timed_out);
+  EXPECT_EQ(slow.output, "early\n");
+
+  // Without capture nothing is kept.
+  r.argv = {"true"};
+  r.capture_output = false;
+  r.timeout_seconds.reset();
+  EXPECT_EQ(spawn_process(r).output, "");
+}
+
 TEST(Process, ScriptedBackendRecordsStartsAndRunsNothingUnlessAsked) {
   use_scripted_backend(Script{});
   Process_Request r;
