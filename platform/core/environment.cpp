@@ -254,12 +254,27 @@ std::string suite_program(const std::string& name, const std::optional<std::stri
 }
 
 bool suite_program_found(const std::string& name, const std::optional<std::string>& program_folder) {
-  const std::string p = suite_program(name, program_folder);
-  if (p.find('/') != std::string::npos) return executable_file(p);
-  std::istringstream path(environment_variable("PATH"));
+  return !suite_program_path({name}, program_folder).empty();
+}
+
+std::string suite_program_path(const std::vector<std::string>& names, const std::optional<std::string>& program_folder,
+                               const std::optional<std::string>& search_path) {
+  auto held = [&](const fs::path& folder) {
+    for (const std::string& name : names) {
+      if (name.empty()) continue;
+      const fs::path p = name.find('/') != std::string::npos ? fs::path(name) : folder / name;
+      std::error_code ec;
+      if (executable_file(p)) return fs::absolute(p, ec).lexically_normal().string();
+    }
+    return std::string();
+  };
+  const std::string beside = program_folder ? *program_folder : running_program_folder();
+  if (!beside.empty())
+    if (std::string p = held(beside); !p.empty()) return p;
+  std::istringstream path(search_path ? *search_path : environment_variable("PATH"));
   for (std::string dir; std::getline(path, dir, ':');)
-    if (executable_file(fs::path(dir.empty() ? "." : dir) / p)) return true;
-  return false;
+    if (std::string p = held(dir.empty() ? "." : dir); !p.empty()) return p;
+  return std::string();
 }
 
 std::string desktop_text_editor() {

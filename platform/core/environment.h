@@ -64,6 +64,14 @@ std::string suite_program(const std::string& name,
 // Whether a suite program can be found: beside the running program or on PATH.
 bool suite_program_found(const std::string& name,
                          const std::optional<std::string>& program_folder = std::nullopt);
+// Where the first of the folder beside the running program (program_folder, when given) and the
+// folders of search_path (a PATH value; not given: $PATH; an empty entry: the current folder)
+// that holds one of the named programs, executable, has it: the absolute path of the program
+// found, the names tried in their order in each folder; blank when no folder holds one. A name
+// with a folder is taken as it is.
+std::string suite_program_path(const std::vector<std::string>& names,
+                               const std::optional<std::string>& program_folder = std::nullopt,
+                               const std::optional<std::string>& search_path = std::nullopt);
 
 // The desktop's text editor: $VISUAL, else $EDITOR, else the desktop's opener xdg-open.
 std::string desktop_text_editor();

@@ -136,6 +136,38 @@ TEST(Environment, SuiteProgramsAreFoundBesideTheRunningProgramOrOnThePath) {
   fs::remove_all(dir);
 }
 
+// Several names: the first folder that holds any of them wins (beside the program, then the
+// search path in its order), and the path found is absolute, also from a relative entry.
+TEST(Environment, TheFirstFolderHoldingOneOfSeveralProgramsGivesItsPath) {
+  const fs::path dir = fs::temp_directory_path() / ("ksx_suite_path_" + std::to_string(::getpid()));
+  for (const char* d : {"beside", "first", "second", "empty"}) fs::create_directories(dir / d);
+  auto program = [](const fs::path& p, bool executable) {
+    std::ofstream(p) << "#!/bin/sh\n";
+    fs::permissions(p, executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+  };
+  program(dir / "beside" / "tavrel", true);
+  program(dir / "first" / "tavrel", true);
+  program(dir / "first" / "tavrelw", false);  // not executable: not taken
+  program(dir / "second" / "tavrelw", true);
+  const std::string d = dir.string();
+  const std::vector<std::string> names = {"tavrelw", "tavrel"};
+  struct Case {
+    std::string beside, path, found;
+  } cases[] = {
+      {d + "/beside", d + "/second", d + "/beside/tavrel"},    // beside before the path, whatever the name
+      {d + "/empty", d + "/first:" + d + "/second", d + "/first/tavrel"},  // the folder's order before the names'
+      {d + "/empty", "::" + d + "/second:", d + "/second/tavrelw"},
+      {"", d + "/empty", ""},
+      {d + "/empty", "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(suite_program_path(names, c.beside, c.path), c.found) << c.path;
+  const std::string here = current_folder();
+  ASSERT_TRUE(change_folder(d));
+  EXPECT_EQ(suite_program_path(names, d + "/empty", "second"), d + "/second/tavrelw");
+  ASSERT_TRUE(change_folder(here));
+  fs::remove_all(dir);
+}
+
 TEST(Environment, TheDesktopsTextEditorIsVisualThenEditorThenTheOpener) {
   const std::string visual = environment_variable("VISUAL"), editor = environment_variable("EDITOR");
   struct Case { const char* visual; const char* editor; const char* want; };
