@@ -168,7 +168,7 @@ Process_Result spawn_process(const Process_Request& request) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   }
-  if (!request.output_file.empty())
+  if (!request.output_file.empty() && captured < 0)
     posix_spawn_file_actions_addopen(&actions, 1, request.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (captured >= 0) {
     posix_spawn_file_actions_adddup2(&actions, captured, 1);

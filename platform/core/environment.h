@@ -35,7 +35,7 @@ struct Process_Request {
   std::string folder;             // working folder (blank: the current one)
   std::string output_file;        // standard output written into this file, replaced (blank: inherited)
   // With wait: standard output and standard error kept, in the order written, in the result's
-  // output (this takes the place of output_file).
+  // output; output_file is then left alone.
   bool capture_output = false;
 };
 

@@ -65,6 +65,17 @@ TEST(Process, CapturedOutputKeepsBothStreamsAndItsLastLines) {
   EXPECT_TRUE(slow.timed_out);
   EXPECT_EQ(slow.output, "early\n");
 
+  // A file named for standard output is left as it was while the output is captured.
+  const fs::path kept = fs::temp_directory_path() / ("ksx_kept_" + std::to_string(::getpid()));
+  std::ofstream(kept) << "earlier\n";
+  r.argv = {"echo", "now"};
+  r.timeout_seconds.reset();
+  r.output_file = kept.string();
+  EXPECT_EQ(spawn_process(r).output, "now\n");
+  EXPECT_EQ(fs::file_size(kept), 8u);
+  fs::remove(kept);
+  r.output_file.clear();
+
   // Without capture nothing is kept.
   r.argv = {"true"};
   r.capture_output = false;
