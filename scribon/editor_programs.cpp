@@ -42,17 +42,9 @@ bool same_folder(const std::string& a, const std::string& b) {
 bool exists(const std::string& path) { return platform::file_exists(path); }
 
 // The last lines a run printed (where its result or its error is), one box line each.
-std::string output_tail(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) {
-    while (!l.empty() && (l.back() == '\r' || l.back() == ' ')) l.pop_back();
-    if (!l.empty()) lines.push_back(l.substr(0, 132));
-  }
-  const std::size_t keep = 15;
+std::string output_tail(const std::string& output) {
   std::string text;
-  for (std::size_t k = lines.size() > keep ? lines.size() - keep : 0; k < lines.size(); ++k)
-    text += (text.empty() ? "" : "\r") + lines[k];
+  for (const std::string& l : platform::last_lines(output, 15)) text += (text.empty() ? "" : "\r") + l.substr(0, 132);
   return text;
 }
 
@@ -103,19 +95,15 @@ void Run_Tavrel() {
   if (program.empty()) program = Default_Tavrel();
   std::vector<std::string> argv = {program, name_part(run)};
   if (!data.empty()) argv.push_back(data);
-  // What the run prints is shown in the window when it ends, its errors above all: without a
-  // terminal it would be lost.
-  std::error_code ec;
-  const fs::path output = fs::absolute(fs::path(run_folder.empty() ? "." : run_folder) /
-                                       ("." + name_part(run) + ".run-output"), ec);
+  // What the run prints, on either stream, is shown in the window when it ends, its errors above
+  // all: without a terminal it would be lost.
   platform::Process_Request r;
   r.argv = argv;
   r.wait = true;
   r.folder = run_folder;
-  r.output_file = output.string();
+  r.capture_output = true;
   const platform::Process_Result res = platform::run_process(r);
-  const std::string report = output_tail(output);
-  fs::remove(output, ec);
+  const std::string report = output_tail(res.output);
   if (!res.started) {
     std::string reason = res.error;
     if (const auto colon = reason.rfind(": "); colon != std::string::npos) reason = reason.substr(colon + 2);

@@ -134,12 +134,9 @@ void Read_Settings() {
   std::error_code ec;
   if (!fs::exists(name, ec)) {
     Editor_State.Tavrel = Default_Tavrel();
-  } else if (!fs::is_regular_file(name, ec)) {
-    // A pipe or a device would block the start (or never end): only a plain file is read.
-    Editor_State.Tavrel = Default_Tavrel();
-    dialog_support::error_box(" => Error opening file: " + name +
-                              " (not a regular file)\r The editor starts with its default settings.");
   } else {
+    // A pipe or a device in its place is not opened (it would block the start): the file
+    // service refuses it as not a regular file.
     std::string failure;
     if (!read_file(name, failure)) {
       // What was read of a damaged file is dropped: the editor starts with its defaults.

@@ -597,60 +597,6 @@ std::string level_text(double v) {
   return b;
 }
 
-// Each contour line's value written on it, at the piece of the line nearest to a place that
-// moves diagonally across the map from level to level; a label that would cover one already
-// written moves along its line to the next free place (none free: that level goes unlabelled).
-void label_contour_lines(const std::vector<double>& levels) {
-  platform::Grid_Map map;
-  map.nx = Grid.nx, map.ny = Grid.ny, map.z = Grid.z;
-  map.x_min = Grid.xmin, map.x_max = Grid.xmax, map.y_min = Grid.ymin, map.y_max = Grid.ymax;
-  if (!map.valid() || !(Grid.xmax > Grid.xmin) || !(Grid.ymax > Grid.ymin)) return;
-  const auto segments = platform::contour_segments(map, levels);
-  const int n = static_cast<int>(levels.size());
-  constexpr double Char_W = 0.008 * Page_W, Char_H = 0.02 * Page_H;
-  auto page_x = [](double x) { return Area_X0 + (x - Grid.xmin) / (Grid.xmax - Grid.xmin) * (Area_X1 - Area_X0); };
-  auto page_y = [](double y) { return Area_Y0 + (y - Grid.ymin) / (Grid.ymax - Grid.ymin) * (Area_Y1 - Area_Y0); };
-  struct Box {
-    double x0, y0, x1, y1;
-  };
-  std::vector<Box> placed;
-  pk::IGrColour(0);
-  pk::WGrTextFont(101, 0, 0.008, 0.02);
-  pk::IGrCharJustify("C");
-  for (int k = 0; k < n; ++k) {
-    const std::string text = level_text(levels[static_cast<std::size_t>(k)]);
-    const double tx = page_x(Grid.xmin + (Grid.xmax - Grid.xmin) * (k + 0.5) / n);
-    const double ty = page_y(Grid.ymin + (Grid.ymax - Grid.ymin) * (k + 0.5) / n);
-    std::vector<std::pair<double, platform::Point>> places;
-    for (const auto& sg : segments) {
-      if (sg.level != k) continue;
-      const platform::Point m{page_x(0.5 * (sg.a.x + sg.b.x)), page_y(0.5 * (sg.a.y + sg.b.y))};
-      places.push_back({std::hypot(m.x - tx, m.y - ty), m});
-    }
-    std::sort(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    const double half_w = 0.5 * Char_W * static_cast<double>(text.size()) + 2;
-    for (const auto& [d, m] : places) {
-      const Box b{m.x - half_w, m.y - 0.5 * Char_H, m.x + half_w, m.y + 0.5 * Char_H};
-      if (b.x0 < Area_X0 || b.x1 > Area_X1 || b.y0 < Area_Y0 || b.y1 > Area_Y1) continue;
-      const bool covers = std::any_of(placed.begin(), placed.end(), [&](const Box& o) {
-        return b.x0 < o.x1 && o.x0 < b.x1 && b.y0 < o.y1 && o.y0 < b.y1;
-      });
-      if (covers) continue;
-      placed.push_back(b);
-      // On a patch of the map's own colour, so that the lines under it do not hide it.
-      pk::IGrColour(DisplayPreferences.ContourForeColour);
-      pk::IGrFillPattern(1);
-      pk::IGrRectangle(b.x0, b.y0, b.x1, b.y1);
-      pk::IGrFillPattern(0);
-      pk::IGrColour(0);
-      pk::IGrCharOut(m.x, m.y - 0.3 * Char_H, text);
-      break;
-    }
-  }
-  pk::IGrCharJustify("L");
-  pk::WGrTextFont(101, 0);
-}
-
 }  // namespace
 
 void Plot_Graph2DContour() {
@@ -672,8 +618,19 @@ void Plot_Graph2DContour() {
     pk::IPgStyle(2, 0, 0, 0, DisplayPreferences.ContourMaxZColour, 0);
     std::vector<double> levels;
     for (int k = 1; k <= 10; ++k) levels.push_back(Grid.zmin + zr * k / 11.0);
+    // Each line's value written on it, in black on a patch of the map's own colour so that the
+    // lines under it do not hide it; the labels' boxes never cover each other.
+    std::vector<std::string> values;
+    for (double v : levels) values.push_back(level_text(v));
+    platform::Contour_Label_Style style;
+    style.places_per_level = 1;
+    style.boxes = true;
+    style.text_colour = 0;
+    style.patch_colour = DisplayPreferences.ContourForeColour;
+    pk::IPgContourLabels(values, style);
+    pk::WGrTextFont(101, 0, 0.008, 0.02);
     pk::IPgContourPlot(Grid.z, Grid.nx, Grid.ny, levels);
-    label_contour_lines(levels);
+    pk::WGrTextFont(101, 0);
   } else if (type == 3 || type == 4) {
     // Sixteen bands from the lowest value, coloured from the minimum-Z to the maximum-Z colour.
     pk::IPgNewPlot(8, 2, Grid.nx, Grid.ny);

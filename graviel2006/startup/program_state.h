@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,9 +128,11 @@ inline std::array<std::string, 5> Status_Parts;
 
 void init_configure();
 void Read_Configuration();
-// The first of program_folder and the folders of search_path (a PATH value) that holds the
-// refinement program; blank when none does.
-std::string find_suite_folder(const std::string& program_folder, const std::string& search_path);
+// The first of the running program's folder (program_folder, when given) and the folders of
+// search_path (a PATH value; not given: $PATH) that holds the refinement program; blank when
+// none does.
+std::string find_suite_folder(const std::optional<std::string>& program_folder = std::nullopt,
+                              const std::optional<std::string>& search_path = std::nullopt);
 // Sets one part (1..5) of the main window's status bar.
 void Set_Status(int part, const std::string& text);
 

@@ -120,38 +120,17 @@ void init_configure() {
   Recent_Files = {"-", "-", "-", "-", "-"};
 }
 
-std::string find_suite_folder(const std::string& program_folder, const std::string& search_path) {
-  std::vector<std::string> names{trim(SuiteExeName), "tavrelw", "tavrel"};
-  auto holds_suite = [&](const std::string& folder) {
-    if (!is_dir(folder)) return false;
-    std::error_code ec;
-    for (const std::string& name : names) {
-      const fs::path p = fs::path(folder) / name;
-      if (!name.empty() && fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0) return true;
-    }
-    return false;
-  };
-  if (holds_suite(program_folder)) return program_folder;
-  std::size_t start = 0;
-  while (start <= search_path.size()) {
-    const std::size_t colon = std::min(search_path.find(':', start), search_path.size());
-    const std::string folder = search_path.substr(start, colon - start);
-    if (!folder.empty() && holds_suite(folder)) return folder;
-    start = colon + 1;
-  }
-  return std::string();
+std::string find_suite_folder(const std::optional<std::string>& program_folder,
+                              const std::optional<std::string>& search_path) {
+  const std::string found =
+      platform::suite_program_path({trim(SuiteExeName), "tavrelw", "tavrel"}, program_folder, search_path);
+  return found.empty() ? std::string() : fs::path(found).parent_path().string();
 }
 
 namespace {
 
 // Held from the configuration until the window can show it in its status bar.
 std::string Suite_Folder_Warning;
-
-std::string running_program_folder() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : exe.parent_path().string();
-}
 
 }  // namespace
 
@@ -161,7 +140,7 @@ void Read_Configuration() {
   Suite_Folder_Warning.clear();
   if (!is_dir(SuiteDir)) {
     SuiteDir = platform::environment_variable("TAVREL");
-    if (!is_dir(SuiteDir)) SuiteDir = find_suite_folder(running_program_folder(), platform::environment_variable("PATH"));
+    if (!is_dir(SuiteDir)) SuiteDir = find_suite_folder();
     if (!is_dir(SuiteDir)) {
       Suite_Folder_Warning = "Tavrel path not found...";
       SuiteDir.clear();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -162,6 +163,13 @@ int open(int unit, const std::string& path, Mode mode, Access access) {
   u->path = path;
   u->mode = mode;
   u->access = access;
+  if (mode == Mode::Read) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+      failure_text = "not a regular file";
+      return IO_Open_Failed;
+    }
+  }
   std::ios::openmode om = std::ios::binary;  // line ends are handled here, not by the stream
   switch (mode) {
     case Mode::Read: om |= std::ios::in; break;

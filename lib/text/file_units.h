@@ -42,7 +42,9 @@ enum class Mode {
 
 enum class Access { Sequential, Stream };  // Stream: unformatted bytes
 
-// Connects unit to path. Fails with IO_Unit_In_Use when the unit is already connected.
+// Connects unit to path. Fails with IO_Unit_In_Use when the unit is already connected. For
+// reading, a FIFO, a device or a socket is refused (IO_Open_Failed, failure_reason() "not a
+// regular file"): it could wait for a writer or never end.
 int open(int unit, const std::string& path, Mode mode, Access access = Access::Sequential);
 
 // Disconnects unit; a Replace unit is renamed into place when keep is true, deleted otherwise.

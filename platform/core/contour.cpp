@@ -242,34 +242,60 @@ double facet_light(const Grid_Map& g, const Surface_Facet& f, double zlo, double
 }
 }  // namespace
 
+namespace {
+// A label's text without its leading and trailing blanks.
+std::string label_text(const std::string& label) {
+  const std::size_t a = label.find_first_not_of(' '), b = label.find_last_not_of(' ');
+  return a == std::string::npos ? std::string() : label.substr(a, b - a + 1);
+}
+}  // namespace
+
+Map_Box contour_label_box(const std::string& text, Point place, const Contour_Label_Style& style) {
+  const double half_w = 0.5 * style.char_width * static_cast<double>(label_text(text).size()) + style.char_height / 8;
+  const double half_h = 0.5 * style.char_height;
+  return {place.x - half_w, place.y - half_h, place.x + half_w, place.y + half_h};
+}
+
 std::vector<std::pair<std::size_t, int>> contour_label_places(const std::vector<Contour_Segment>& segments,
-                                                              const std::vector<std::string>& labels, const Map_Box& box) {
+                                                              const std::vector<std::string>& labels, const Map_Box& box,
+                                                              const Contour_Label_Style& style) {
   std::vector<std::pair<std::size_t, int>> places;
   const double w = std::fabs(box.x1 - box.x0), h = std::fabs(box.y1 - box.y0);
-  const double spacing = std::min(w, h) / 12, mx = 0.05 * w, my = 0.05 * h;
+  const double spacing = std::min(w, h) / 12, mx = style.boxes ? 0 : 0.05 * w, my = style.boxes ? 0 : 0.05 * h;
   const double bx0 = std::min(box.x0, box.x1) + mx, bx1 = std::max(box.x0, box.x1) - mx;
   const double by0 = std::min(box.y0, box.y1) + my, by1 = std::max(box.y0, box.y1) - my;
   std::vector<Point> placed;
+  std::vector<Map_Box> taken;  // with boxes: the boxes of the labels placed
   auto mid = [&](std::size_t k) {
     const Contour_Segment& s = segments[k];
     return Point{(s.a.x + s.b.x) / 2, (s.a.y + s.b.y) / 2};
   };
+  auto fits = [&](const std::string& label, Point p) {
+    if (!style.boxes) return !(p.x < bx0 || p.x > bx1 || p.y < by0 || p.y > by1);
+    const Map_Box b = contour_label_box(label, p, style);
+    if (b.x0 < bx0 || b.x1 > bx1 || b.y0 < by0 || b.y1 > by1) return false;
+    for (const Map_Box& o : taken)
+      if (b.x0 < o.x1 && o.x0 < b.x1 && b.y0 < o.y1 && o.y0 < b.y1) return false;
+    return true;
+  };
   // One place for every labelled level first, then a second one for each where there is room.
-  for (int round = 0; round < 2; ++round)
+  for (int round = 0; round < std::clamp(style.places_per_level, 0, 2); ++round)
     for (int level = 0; level < static_cast<int>(labels.size()); ++level) {
-      if (labels[static_cast<std::size_t>(level)].find_first_not_of(' ') == std::string::npos) continue;
+      const std::string& label = labels[static_cast<std::size_t>(level)];
+      if (label.find_first_not_of(' ') == std::string::npos) continue;
       std::size_t best = segments.size();
       double best_distance = -1;
       for (std::size_t k = 0; k < segments.size(); ++k) {
         if (segments[k].level != level) continue;
         const Point p = mid(k);
-        if (p.x < bx0 || p.x > bx1 || p.y < by0 || p.y > by1) continue;
+        if (!fits(label, p)) continue;
         double nearest = std::numeric_limits<double>::max();
         for (const Point& q : placed) nearest = std::min(nearest, std::hypot(p.x - q.x, p.y - q.y));
         if (nearest > best_distance) best_distance = nearest, best = k;
       }
-      if (best == segments.size() || best_distance < spacing) continue;
+      if (best == segments.size() || (!style.boxes && best_distance < spacing)) continue;
       placed.push_back(mid(best));
+      if (style.boxes) taken.push_back(contour_label_box(label, mid(best), style));
       places.emplace_back(best, level);
     }
   return places;
@@ -299,18 +325,32 @@ std::vector<Primitive> map_primitives(const Map_Plot& m) {
         p.line_style = st.line_style;
         out.push_back(std::move(p));
       }
-      // The labels of the levels, centred on their places, over the lines.
-      for (const auto& [k, level] : contour_label_places(segments, m.labels, m.box)) {
+      // The labels of the levels, centred on their places, over the lines (each on its patch).
+      const Contour_Label_Style& ls = m.label_style;
+      for (const auto& [k, level] : contour_label_places(segments, m.labels, m.box, ls)) {
         if (level >= static_cast<int>(m.levels.size())) continue;
         const Level_Style& st = m.levels[static_cast<std::size_t>(level)];
         const std::string& label = m.labels[static_cast<std::size_t>(level)];
-        const std::size_t a = label.find_first_not_of(' '), b = label.find_last_not_of(' ');
+        const Point place{(segments[k].a.x + segments[k].b.x) / 2, (segments[k].a.y + segments[k].b.y) / 2};
+        if (ls.patch_colour) {
+          const Map_Box b = contour_label_box(label, place, ls);
+          Primitive r;
+          r.kind = Primitive_Kind::Rectangle;
+          r.points = {{b.x0, b.y0}, {b.x1, b.y1}};
+          r.colour = *ls.patch_colour;
+          r.filled = true;
+          r.font_family = ls.font_family;
+          r.char_height = ls.text_height;
+          out.push_back(std::move(r));
+        }
         Primitive t;
         t.kind = Primitive_Kind::Text;
-        t.points = {{(segments[k].a.x + segments[k].b.x) / 2, (segments[k].a.y + segments[k].b.y) / 2}};
-        t.text = label.substr(a, b - a + 1);
-        t.colour = st.colour;
+        t.points = {{place.x, ls.boxes ? place.y - 0.3 * ls.char_height : place.y}};
+        t.text = label_text(label);
+        t.colour = ls.text_colour ? *ls.text_colour : st.colour;
         t.justify = 1;
+        t.font_family = ls.font_family;
+        t.char_height = ls.text_height;
         out.push_back(std::move(t));
       }
       break;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,22 @@ struct Map_Box {
 // height, all in the low colour, or in eight steps from the low to the high colour.
 enum class Surface_Fill { Graduated, Uniform, Banded };
 
+// How the labels of contour lines are placed and written.
+struct Contour_Label_Style {
+  int places_per_level = 2;  // at most this many places for each labelled level (1 or 2)
+  // boxes: each label has a box of its text's width (char_width a character, with an eighth of
+  // char_height to spare on either side) and one character's height (char_height), in the box's
+  // units, centred on its place; a place is taken only when its box lies inside the map's box
+  // and off the boxes of the labels placed before (this replaces the margin and the spacing of
+  // the places), and the text is lowered to sit in the middle of its box.
+  bool boxes = false;
+  double char_width = 0, char_height = 0;
+  int font_family = 0;       // the texts' font and height (as Primitive::font_family, char_height)
+  double text_height = 0;
+  std::optional<int> text_colour;   // the texts' colour; not given: their level's
+  std::optional<int> patch_colour;  // a filled rectangle of this colour behind each text, its box
+};
+
 struct Map_Plot {
   Map_Kind kind = Map_Kind::Lines;
   Grid_Map grid;
@@ -76,6 +93,7 @@ struct Map_Plot {
   // Contour lines: label k (the value of level k, say) is written on the lines of level k in its
   // colour; a blank label or a level past the list has none.
   std::vector<std::string> labels;
+  Contour_Label_Style label_style;
 };
 
 struct Contour_Segment {
@@ -84,13 +102,17 @@ struct Contour_Segment {
 };
 
 // Where the labels of the levels go on contour lines (already in the box's units): one place
-// for each labelled level in turn, then a second one for each, every place the midpoint of one
-// of the level's segments that lies inside the box less a margin of 5 % and is farthest from
-// the labels placed before; a place closer than a twelfth of the box's smaller side to another
-// label is not taken, so labels never pile up where the lines crowd. Returns (segment index,
-// level) pairs in placing order.
+// for each labelled level in turn, then (with two places per level) a second one for each,
+// every place the midpoint of one of the level's segments that lies inside the box less a
+// margin of 5 % and is farthest from the labels placed before; a place closer than a twelfth of
+// the box's smaller side to another label is not taken, so labels never pile up where the lines
+// crowd. With boxes, the labels' boxes decide instead, as the style tells. Returns (segment
+// index, level) pairs in placing order.
 std::vector<std::pair<std::size_t, int>> contour_label_places(const std::vector<Contour_Segment>& segments,
-                                                              const std::vector<std::string>& labels, const Map_Box& box);
+                                                              const std::vector<std::string>& labels, const Map_Box& box,
+                                                              const Contour_Label_Style& style = {});
+// The box of a label of that text centred on place (boxes of the style).
+Map_Box contour_label_box(const std::string& text, Point place, const Contour_Label_Style& style);
 
 // Contour lines by marching squares over the grid's cells. A corner lies above a level when its
 // value is at least the level; a cell edge whose ends lie on different sides is cut where the

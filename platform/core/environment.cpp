@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +78,22 @@ void reap_detached() {
   detached.swap(running);
 }
 
+// All that a captured process wrote into fd (none: blank).
+std::string read_captured(int fd) {
+  std::string text;
+  if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0) return text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 bool copy_file(const std::string& from, const std::string& to) {
@@ -127,6 +144,23 @@ Process_Result spawn_process(const Process_Request& request) {
   for (const std::string& a : request.argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
 
+  // Captured output goes into an anonymous file that both streams share, so their lines keep
+  // the order in which they were written; it is read back when the process has ended.
+  int captured = -1;
+  if (request.capture_output && request.wait) {
+    captured = ::memfd_create("process-output", MFD_CLOEXEC);
+    if (captured < 0) {
+      r.error = std::string("cannot keep the output of ") + request.argv[0] + ": " + std::strerror(errno);
+      return r;
+    }
+  }
+  struct Close_Captured {
+    int& fd;
+    ~Close_Captured() {
+      if (fd >= 0) ::close(fd);
+    }
+  } close_captured{captured};
+
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (request.hidden) {
@@ -134,8 +168,12 @@ Process_Result spawn_process(const Process_Request& request) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   }
-  if (!request.output_file.empty())
+  if (!request.output_file.empty() && captured < 0)
     posix_spawn_file_actions_addopen(&actions, 1, request.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (captured >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, captured, 1);
+    posix_spawn_file_actions_adddup2(&actions, captured, 2);
+  }
   if (!request.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, request.folder.c_str());
   pid_t pid = 0;
   const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
@@ -164,16 +202,33 @@ Process_Result spawn_process(const Process_Request& request) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &status, 0);
       r.timed_out = true;
+      r.output = read_captured(captured);
       return r;
     }
     if (request.timeout_seconds) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  r.output = read_captured(captured);
   if (WIFEXITED(status)) {
     r.exit_status = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
     r.exit_status = 128 + WTERMSIG(status);
   }
   return r;
+}
+
+std::vector<std::string> last_lines(const std::string& text, std::size_t n) {
+  std::vector<std::string> lines;
+  std::size_t p = 0;
+  while (p < text.size()) {
+    std::size_t q = text.find('\n', p);
+    if (q == std::string::npos) q = text.size();
+    std::string l = text.substr(p, q - p);
+    while (!l.empty() && (l.back() == ' ' || l.back() == '\r')) l.pop_back();
+    if (!l.empty()) lines.push_back(std::move(l));
+    p = q + 1;
+  }
+  if (lines.size() > n) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(n));
+  return lines;
 }
 
 namespace {
@@ -199,12 +254,27 @@ std::string suite_program(const std::string& name, const std::optional<std::stri
 }
 
 bool suite_program_found(const std::string& name, const std::optional<std::string>& program_folder) {
-  const std::string p = suite_program(name, program_folder);
-  if (p.find('/') != std::string::npos) return executable_file(p);
-  std::istringstream path(environment_variable("PATH"));
+  return !suite_program_path({name}, program_folder).empty();
+}
+
+std::string suite_program_path(const std::vector<std::string>& names, const std::optional<std::string>& program_folder,
+                               const std::optional<std::string>& search_path) {
+  auto held = [&](const fs::path& folder) {
+    for (const std::string& name : names) {
+      if (name.empty()) continue;
+      const fs::path p = name.find('/') != std::string::npos ? fs::path(name) : folder / name;
+      std::error_code ec;
+      if (executable_file(p)) return fs::absolute(p, ec).lexically_normal().string();
+    }
+    return std::string();
+  };
+  const std::string beside = program_folder ? *program_folder : running_program_folder();
+  if (!beside.empty())
+    if (std::string p = held(beside); !p.empty()) return p;
+  std::istringstream path(search_path ? *search_path : environment_variable("PATH"));
   for (std::string dir; std::getline(path, dir, ':');)
-    if (executable_file(fs::path(dir.empty() ? "." : dir) / p)) return true;
-  return false;
+    if (std::string p = held(dir.empty() ? "." : dir); !p.empty()) return p;
+  return std::string();
 }
 
 std::string desktop_text_editor() {

@@ -34,6 +34,9 @@ struct Process_Request {
   std::optional<double> timeout_seconds;  // with wait: kill the process when it runs longer
   std::string folder;             // working folder (blank: the current one)
   std::string output_file;        // standard output written into this file, replaced (blank: inherited)
+  // With wait: standard output and standard error kept, in the order written, in the result's
+  // output; output_file is then left alone.
+  bool capture_output = false;
 };
 
 struct Process_Result {
@@ -41,12 +44,17 @@ struct Process_Result {
   int exit_status = -1;   // when it waited and the process ended by itself
   bool timed_out = false; // killed on time-out
   std::string error;      // why it did not start
+  std::string output;     // what it wrote, when the request captured it
 };
 
 // Starts the process through the backend (which the scripted one records).
 Process_Result run_process(const Process_Request& request);
 // The real start, used by the backends.
 Process_Result spawn_process(const Process_Request& request);
+
+// The last n lines of a program's output that are not blank, each without its trailing blanks
+// and carriage return, in their order.
+std::vector<std::string> last_lines(const std::string& text, std::size_t n);
 
 // The suite's own program of that name: the file beside the running program when it is there
 // and executable, else the name itself (then looked up on PATH when started). A name with a
@@ -56,6 +64,14 @@ std::string suite_program(const std::string& name,
 // Whether a suite program can be found: beside the running program or on PATH.
 bool suite_program_found(const std::string& name,
                          const std::optional<std::string>& program_folder = std::nullopt);
+// Where the first of the folder beside the running program (program_folder, when given) and the
+// folders of search_path (a PATH value; not given: $PATH; an empty entry: the current folder)
+// that holds one of the named programs, executable, has it: the absolute path of the program
+// found, the names tried in their order in each folder; blank when no folder holds one. A name
+// with a folder is taken as it is.
+std::string suite_program_path(const std::vector<std::string>& names,
+                               const std::optional<std::string>& program_folder = std::nullopt,
+                               const std::optional<std::string>& search_path = std::nullopt);
 
 // The desktop's text editor: $VISUAL, else $EDITOR, else the desktop's opener xdg-open.
 std::string desktop_text_editor();

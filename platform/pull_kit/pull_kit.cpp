@@ -600,6 +600,7 @@ struct Map_State {
   // Texts written on the lines of the next contour-line plots, one per level as given
   // (IPgContourLabels); a new plot clears them.
   std::vector<std::string> labels;
+  Contour_Label_Style label_style;
 };
 
 struct Hardcopy_State {
@@ -705,6 +706,17 @@ void draw_map(Map_Kind kind, const std::vector<double>& z, int nx, int ny, const
   }
   Drawing& d = target();
   m.box = plot_box(d);
+  m.label_style = maps.label_style;
+  if (m.label_style.boxes) {
+    // The current text font: its width a fraction of the graphics area's, its height of the pane's.
+    double ax0, ay0, ax1, ay1;
+    d.area_in_pane(ax0, ay0, ax1, ay1);
+    Contour_Label_Style& ls = m.label_style;
+    ls.font_family = d.font_family;
+    ls.text_height = d.char_height;
+    if (ls.char_width <= 0) ls.char_width = d.char_width * (ax1 - ax0);
+    if (ls.char_height <= 0) ls.char_height = d.char_height * (d.y1 - d.y0);
+  }
   m.z_min = maps.z_min, m.z_max = maps.z_max;
   m.view = maps.view;
   if (kind == Map_Kind::Surface) {
@@ -776,9 +788,13 @@ void IPgNewPlot(int /*kind*/, int sets, int nx, int /*ny*/) {
   maps.y_values.clear();
   maps.surface_scales = false;
   maps.labels.clear();
+  maps.label_style = Contour_Label_Style{};
 }
 
-void IPgContourLabels(const std::vector<std::string>& labels) { maps.labels = labels; }
+void IPgContourLabels(const std::vector<std::string>& labels, const platform::Contour_Label_Style& style) {
+  maps.labels = labels;
+  maps.label_style = style;
+}
 
 void IPgStyle(int set, int line_type, int /*second*/, int /*third*/, int colour, int /*colour2*/) {
   if (set < 1 || set > Max_Sets) return;

@@ -252,8 +252,10 @@ void IPgTitle(const std::string& text, const std::string& position = "C");
 void IPgKeyAll(const std::vector<std::string>& labels, double x0, double y0, double x1, double y1);
 // Labels of the levels of the contour-line plots that follow (until the next IPgNewPlot): label
 // k is written on the lines of level k of the levels given to IPgContourPlot, in its colour, at
-// up to two places apart from the other labels (blank: that level has none).
-void IPgContourLabels(const std::vector<std::string>& labels);
+// up to two places apart from the other labels (blank: that level has none). A style changes
+// that (one place per level, boxes kept apart, a patch behind each, one colour); with boxes, the
+// sizes and the font are those of the current text font (WGrTextFont) when the plot is drawn.
+void IPgContourLabels(const std::vector<std::string>& labels, const platform::Contour_Label_Style& style = {});
 
 // Hardcopy of the current window. Drivers: 1 HPGL, 2 PostScript, 3 SVG, 6 bitmap (BMP, PCX or
 // PNG by the file's extension, PNG for any other), 8 DXF, 9 CGM, 10 the printer (a PDF file where

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -324,6 +325,98 @@ TEST(Maps, ContourLabelsSitOnTheirOwnLinesApartAndInsideTheBox) {
   pull_kit::IPgNewPlot(8, 2, 41, 41);
   pull_kit::IPgContourPlot(cone.z, 41, 41, {1.5, 0.75});
   for (const Primitive& p : Windows.at(0).drawing.primitives) EXPECT_NE(p.kind, Primitive_Kind::Text);
+}
+
+// With boxes, one place per level and a patch: each label sits on a filled patch of its box,
+// in the one colour given, lowered to the box's middle; no two boxes overlap, none leaves the
+// box of the map, also where ten lines crowd into one column of cells.
+TEST(Maps, BoxedContourLabelsOnPatchesNeverCoverEachOther) {
+  Contour_Label_Style style;
+  style.places_per_level = 1;
+  style.boxes = true;
+  style.char_width = 10, style.char_height = 16;
+  style.text_colour = rgb(0, 0, 0);
+  style.patch_colour = rgb(250, 250, 200);
+  struct Case {
+    const char* name;
+    Grid_Map grid;
+    std::size_t at_least;  // labels placed
+  } cases[] = {
+      // Lines x = v / 10 across the map: every level has room.
+      {"spread", grid_of(10, 4, 11, 20, 0, 3, [](double x, double) { return 10 * x; }), 10},
+      // A step between x = 14 and 15: all ten lines in one column of cells.
+      {"crowded", grid_of(10, 4, 11, 20, 0, 3, [](double x, double) { return x + (x >= 15 ? 1000.0 : 0.0); }), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Map_Plot m;
+    m.grid = c.grid;
+    m.box = {180, 120, 1020, 680};
+    m.label_style = style;
+    const auto [lo, hi] = std::minmax_element(m.grid.z.begin(), m.grid.z.end());
+    for (int k = 1; k <= 10; ++k) {
+      const double v = *lo + (*hi - *lo) * k / 11;
+      m.levels.push_back({v, rgb(0, 0, 255), Line_Solid, 1});
+      m.labels.push_back(std::to_string(static_cast<int>(v)));
+    }
+    const std::vector<Primitive> prims = map_primitives(m);
+    std::vector<Map_Box> boxes;
+    std::map<std::string, int> per_label;
+    for (std::size_t i = 0; i < prims.size(); ++i) {
+      if (prims[i].kind != Primitive_Kind::Text) continue;
+      ++per_label[prims[i].text];
+      EXPECT_EQ(prims[i].colour, rgb(0, 0, 0));
+      ASSERT_GE(i, 1u);
+      const Primitive& patch = prims[i - 1];  // drawn just before its text
+      ASSERT_EQ(patch.kind, Primitive_Kind::Rectangle);
+      EXPECT_TRUE(patch.filled);
+      EXPECT_EQ(patch.colour, rgb(250, 250, 200));
+      const Map_Box b{patch.points[0].x, patch.points[0].y, patch.points[1].x, patch.points[1].y};
+      EXPECT_NEAR(b.x1 - b.x0, 10.0 * prims[i].text.size() + 4, 1e-9);
+      EXPECT_NEAR(b.y1 - b.y0, 16, 1e-9);
+      EXPECT_NEAR(prims[i].points[0].x, (b.x0 + b.x1) / 2, 1e-9);
+      EXPECT_NEAR(prims[i].points[0].y, (b.y0 + b.y1) / 2 - 0.3 * 16, 1e-9);
+      EXPECT_TRUE(b.x0 >= 180 && b.x1 <= 1020 && b.y0 >= 120 && b.y1 <= 680);
+      for (const Map_Box& o : boxes)
+        EXPECT_FALSE(b.x0 < o.x1 && o.x0 < b.x1 && b.y0 < o.y1 && o.y0 < b.y1) << prims[i].text;
+      boxes.push_back(b);
+    }
+    EXPECT_GE(boxes.size(), c.at_least);
+    for (const auto& [text, n] : per_label) EXPECT_EQ(n, 1) << text;
+  }
+
+  // Through the kit: the boxes take the current text font's size, the texts its font; a new
+  // plot goes back to the plain labels.
+  use_scripted_backend(Script{});
+  pull_kit::Reset_Kit();
+  pull_kit::WindowOpen("maps", 400, 300);
+  pull_kit::IGrUnits(0, 0, 1000, 500);
+  const Grid_Map cone = grid_of(41, 41, -2, 2, -2, 2, [](double x, double y) { return std::hypot(x, y); });
+  pull_kit::IPgNewPlot(8, 2, 41, 41);
+  pull_kit::IPgArea(-2, -2, 2, 2);
+  Contour_Label_Style kit_style;
+  kit_style.boxes = true;
+  kit_style.patch_colour = rgb(1, 2, 3);
+  pull_kit::IPgContourLabels({"outer", "inner"}, kit_style);
+  pull_kit::WGrTextFont(101, 0, 0.01, 0.04);
+  pull_kit::IPgContourPlot(cone.z, 41, 41, {1.5, 0.75});
+  int texts = 0;
+  const std::vector<Primitive>& drawn = Windows.at(0).drawing.primitives;
+  for (std::size_t i = 1; i < drawn.size(); ++i)
+    if (drawn[i].kind == Primitive_Kind::Text) {
+      ++texts;
+      EXPECT_EQ(drawn[i].font_family, 101);
+      EXPECT_NEAR(drawn[i].char_height, 0.04, 1e-12);
+      ASSERT_EQ(drawn[i - 1].kind, Primitive_Kind::Rectangle);
+      EXPECT_NEAR(drawn[i - 1].points[1].x - drawn[i - 1].points[0].x, 10.0 * 5 + 20.0 / 8 * 2, 1e-9);
+      EXPECT_NEAR(drawn[i - 1].points[1].y - drawn[i - 1].points[0].y, 20, 1e-9);
+    }
+  EXPECT_EQ(texts, 4);  // two places for each level
+  pull_kit::IGrClear();
+  pull_kit::IPgNewPlot(8, 2, 41, 41);
+  pull_kit::IPgContourLabels({"outer", "inner"});
+  pull_kit::IPgContourPlot(cone.z, 41, 41, {1.5, 0.75});
+  for (const Primitive& p : Windows.at(0).drawing.primitives) EXPECT_NE(p.kind, Primitive_Kind::Rectangle);
 }
 
 TEST(Maps, GraduationsAndScalesOfThePlotArea) {

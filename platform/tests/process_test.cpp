@@ -45,6 +45,44 @@ TEST(Process, ExitStatusTimeOutAndMissingProgram) {
   EXPECT_FALSE(spawn_process(r).started);
 }
 
+// Both streams are kept together in the order written, also from a process killed on time-out;
+// the last lines leave out blank ones and trailing blanks and carriage returns.
+TEST(Process, CapturedOutputKeepsBothStreamsAndItsLastLines) {
+  Process_Request r;
+  r.argv = {"sh", "-c", "echo one; echo two >&2; printf 'three  \\r\\n\\n  \\n\\r\\nfour'; exit 3"};
+  r.capture_output = true;
+  const Process_Result res = spawn_process(r);
+  EXPECT_EQ(res.exit_status, 3);
+  EXPECT_EQ(res.output, "one\ntwo\nthree  \r\n\n  \n\r\nfour");
+  EXPECT_EQ(last_lines(res.output, 2), (std::vector<std::string>{"three", "four"}));
+  EXPECT_EQ(last_lines(res.output, 15), (std::vector<std::string>{"one", "two", "three", "four"}));
+  EXPECT_TRUE(last_lines("", 3).empty());
+  EXPECT_TRUE(last_lines(" \n\r\n", 3).empty());
+
+  r.argv = {"sh", "-c", "echo early; exec sleep 5"};
+  r.timeout_seconds = 0.5;
+  const Process_Result slow = spawn_process(r);
+  EXPECT_TRUE(slow.timed_out);
+  EXPECT_EQ(slow.output, "early\n");
+
+  // A file named for standard output is left as it was while the output is captured.
+  const fs::path kept = fs::temp_directory_path() / ("ksx_kept_" + std::to_string(::getpid()));
+  std::ofstream(kept) << "earlier\n";
+  r.argv = {"echo", "now"};
+  r.timeout_seconds.reset();
+  r.output_file = kept.string();
+  EXPECT_EQ(spawn_process(r).output, "now\n");
+  EXPECT_EQ(fs::file_size(kept), 8u);
+  fs::remove(kept);
+  r.output_file.clear();
+
+  // Without capture nothing is kept.
+  r.argv = {"true"};
+  r.capture_output = false;
+  r.timeout_seconds.reset();
+  EXPECT_EQ(spawn_process(r).output, "");
+}
+
 TEST(Process, ScriptedBackendRecordsStartsAndRunsNothingUnlessAsked) {
   use_scripted_backend(Script{});
   Process_Request r;
@@ -106,6 +144,38 @@ TEST(Environment, SuiteProgramsAreFoundBesideTheRunningProgramOrOnThePath) {
   EXPECT_FALSE(suite_program_found("plain", folder));
   EXPECT_FALSE(suite_program_found("ksx-no-such-program", folder));
   setenv("PATH", old_path.c_str(), 1);
+  fs::remove_all(dir);
+}
+
+// Several names: the first folder that holds any of them wins (beside the program, then the
+// search path in its order), and the path found is absolute, also from a relative entry.
+TEST(Environment, TheFirstFolderHoldingOneOfSeveralProgramsGivesItsPath) {
+  const fs::path dir = fs::temp_directory_path() / ("ksx_suite_path_" + std::to_string(::getpid()));
+  for (const char* d : {"beside", "first", "second", "empty"}) fs::create_directories(dir / d);
+  auto program = [](const fs::path& p, bool executable) {
+    std::ofstream(p) << "#!/bin/sh\n";
+    fs::permissions(p, executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+  };
+  program(dir / "beside" / "tavrel", true);
+  program(dir / "first" / "tavrel", true);
+  program(dir / "first" / "tavrelw", false);  // not executable: not taken
+  program(dir / "second" / "tavrelw", true);
+  const std::string d = dir.string();
+  const std::vector<std::string> names = {"tavrelw", "tavrel"};
+  struct Case {
+    std::string beside, path, found;
+  } cases[] = {
+      {d + "/beside", d + "/second", d + "/beside/tavrel"},    // beside before the path, whatever the name
+      {d + "/empty", d + "/first:" + d + "/second", d + "/first/tavrel"},  // the folder's order before the names'
+      {d + "/empty", "::" + d + "/second:", d + "/second/tavrelw"},
+      {"", d + "/empty", ""},
+      {d + "/empty", "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(suite_program_path(names, c.beside, c.path), c.found) << c.path;
+  const std::string here = current_folder();
+  ASSERT_TRUE(change_folder(d));
+  EXPECT_EQ(suite_program_path(names, d + "/empty", "second"), d + "/second/tavrelw");
+  ASSERT_TRUE(change_folder(here));
   fs::remove_all(dir);
 }
 

@@ -348,6 +348,24 @@ TEST(EditorRun, WhatTheRunPrintsIsShownAndAFailureAsksNoReload) {
     EXPECT_EQ(e.path().filename().string().find("run-output"), std::string::npos) << e.path();
 }
 
+// What the run writes on its standard error is shown too, in its place among the lines it
+// printed.
+TEST(EditorRun, WhatTheRunWritesOnStandardErrorIsShown) {
+  const fs::path dir = scratch("run_stderr");
+  copy_pbso4(dir);
+  write_file(dir / "pbso4.dat", "");
+  const fs::path program = dir / "tavrel stand-in";
+  write_file(program, "#!/bin/sh\necho ' Starting the run'\necho ' => Error opening file: PBSO4' >&2\necho ' Stopped'\nexit 1\n");
+  ::chmod(program.c_str(), 0755);
+  write_file(settings_file(), "  Tavrel = " + program.string() + "\n");
+  Session s(dir, platform::Script{}.box(), true);
+  Start_Editor({"pbso4"});
+  Run_Tavrel();
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_NE(box_texts()[0].find(" Starting the run\r => Error opening file: PBSO4\r Stopped"), std::string::npos)
+      << box_texts()[0];
+}
+
 // A refinement program that does not exist is a clear message, and no reload question follows.
 TEST(EditorRun, AMissingProgramIsReported) {
   const fs::path dir = scratch("run_missing");

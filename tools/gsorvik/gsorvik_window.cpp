@@ -119,22 +119,6 @@ void twin_states(bool on) {
   PK::WDialogFieldState(1043, 1);
 }
 
-// The last n lines of a text that are not blank.
-std::vector<std::string> last_lines(const std::string& text, std::size_t n) {
-  std::vector<std::string> lines;
-  std::size_t p = 0;
-  while (p < text.size()) {
-    std::size_t q = text.find('\n', p);
-    if (q == std::string::npos) q = text.size();
-    std::string l = rtrim(text.substr(p, q - p));
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    if (!blank(l)) lines.push_back(l);
-    p = q + 1;
-  }
-  if (lines.size() > n) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(n));
-  return lines;
-}
-
 // What the dialog holds, field by field, as the user sees it.
 std::string dialog_contents() {
   PK::WDialogSelect(Dlg);
@@ -216,20 +200,11 @@ void run_sorvik() {
   if (!save_before_run()) return;
   // sorvik runs to its end (given its code it never waits for a key); the front-end waits and
   // keeps what it says, to show it when the run fails.
-  const std::string said =
-      (std::filesystem::temp_directory_path() / ("gsorvik-" + std::to_string(::getpid()) + ".txt")).string();
   platform::Process_Request req;
   req.argv = {"sorvik", rtrim(Input.code)};
   req.wait = true;
-  req.output_file = said;
+  req.capture_output = true;
   const platform::Process_Result r = platform::run_process(req);
-  std::string text;
-  {
-    std::ifstream in(said);
-    text.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  std::error_code ec;
-  std::filesystem::remove(said, ec);
   if (!r.started) {
     MW::Show_Error_Box("Program sorvik could not be started");
     return;
@@ -237,7 +212,7 @@ void run_sorvik() {
   if (r.exit_status != 0) {
     // The listing of an earlier run is not shown as if it were this one's.
     std::string msg = "Sorvik stopped with an error; no new output file was written:";
-    for (const std::string& l : last_lines(text, 2)) msg += "\n" + l;
+    for (const std::string& l : platform::last_lines(r.output, 2)) msg += "\n" + l;
     MW::Show_Error_Box(msg);
     return;
   }

@@ -37,10 +37,18 @@ std::string trim_right(const std::string& s) {
 bool blank(const std::string& s) { return trim_right(s).empty(); }
 std::string sep() { return std::string(1, State.separator); }
 bool exists(const std::string& name) { return platform::file_exists(name); }
-// Only a regular file is read: a FIFO or a device given that name would block the start.
-bool regular_file(const std::string& name) {
-  std::error_code ec;
-  return fs::is_regular_file(name, ec);
+// The first lines of a text file (at most limit), without their line ends; empty when it cannot
+// be opened, which the file service refuses also for a FIFO or a device that would block the
+// start.
+std::vector<std::string> read_lines(const std::string& path, std::size_t limit = std::string::npos) {
+  std::vector<std::string> lines;
+  int unit = -1;
+  KSX_String_Utilities::get_logunit(unit);
+  if (unit < 0 || file_units::open(unit, path, file_units::Mode::Read) != file_units::IO_OK) return lines;
+  std::string line;
+  while (lines.size() < limit && file_units::read_line(unit, line) == file_units::IO_OK) lines.push_back(line);
+  file_units::close(unit);
+  return lines;
 }
 
 // Writes text into part (from 1) of the main window's eight-part status bar.
@@ -109,10 +117,7 @@ void Read_Quorbar_Settings() {
     s.prefix = "xterm -e";
   }
   State.settings_path = Settings_File_Path(false);
-  std::ifstream in;
-  if (regular_file(State.settings_path)) in.open(State.settings_path);
-  std::string raw;
-  while (in && std::getline(in, raw)) {
+  for (std::string raw : read_lines(State.settings_path)) {
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     std::string line = trim_left(raw.substr(0, 250));
     if (line.empty() || line[0] == '!') continue;
@@ -548,17 +553,16 @@ void Open_Web_Page(const std::string& address) {
 }
 
 bool Control_File_Needs_Data(const std::string& pcr_path) {
-  if (!regular_file(pcr_path)) return true;
-  std::ifstream in(pcr_path);
-  std::string line;
-  for (int n = 0; n < 5 && std::getline(in, line);) {
+  // Five lines are looked at, and the line after each "!Job" line among them.
+  const std::vector<std::string> lines = read_lines(pcr_path, 10);
+  std::size_t at = 0;
+  for (int n = 0; n < 5 && at < lines.size();) {
     ++n;
-    std::string head = line.substr(0, 20);
+    std::string head = lines[at++].substr(0, 20);
     if (head.find("NPATT") != std::string::npos) return false;
     if (head.find("!Job") != std::string::npos) {
-      std::string next;
-      if (!std::getline(in, next)) break;
-      std::istringstream is(next);
+      if (at >= lines.size()) break;
+      std::istringstream is(lines[at++]);
       double job = 0;
       // A line that does not begin with a number is taken as asking for a data file.
       if (is >> job && std::abs(job) > 1) return false;
@@ -710,13 +714,7 @@ void Read_Dimension_Lines(const std::string& path, std::vector<std::string>& lin
                           Dimension_Values& values) {
   values = Dimension_Values{};
   lines.clear();
-  std::ifstream in;
-  if (regular_file(path)) in.open(path);
-  std::string line;
-  while (in && lines.size() < 34 && std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line.substr(0, 512));
-  }
+  for (std::string& line : read_lines(path, 34)) lines.push_back(line.substr(0, 512));
   if (lines.size() < 4) {
     lines.assign(std::begin(Dimension_Template), std::end(Dimension_Template));
     return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,6 +108,30 @@ TEST_F(FileUnits, OpenFailuresAreReported) {
   std::string line;
   EXPECT_EQ(read_line(21, line), IO_Wrong_Mode);
   EXPECT_TRUE(is_connected(Stdin_Unit));
+}
+
+// A FIFO or a device is not opened for reading (a FIFO would wait for a writer, a device may
+// never end); writing to a device, reading a folder or a link to a plain file are as before.
+TEST_F(FileUnits, ReadingRefusesWhatIsNotARegularFile) {
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  fs::create_symlink(path("pipe"), path("to_pipe"));
+  for (const std::string& name : {path("pipe"), path("to_pipe"), std::string("/dev/null")}) {
+    EXPECT_EQ(open(24, name, Mode::Read), IO_Open_Failed) << name;
+    EXPECT_EQ(failure_reason(), "not a regular file") << name;
+    EXPECT_FALSE(is_connected(24)) << name;
+  }
+  { std::ofstream(path("plain.txt")) << "text\n"; }
+  fs::create_symlink(path("plain.txt"), path("to_plain"));
+  ASSERT_EQ(open(24, path("to_plain"), Mode::Read), IO_OK);
+  std::string line;
+  EXPECT_EQ(read_line(24, line), IO_OK);
+  EXPECT_EQ(line, "text");
+  EXPECT_EQ(file_units::close(24), IO_OK);
+  ASSERT_EQ(open(24, "/dev/null", Mode::Write), IO_OK);
+  EXPECT_EQ(file_units::close(24), IO_OK);
+  fs::create_directory(path("folder"));
+  EXPECT_EQ(open(24, path("folder"), Mode::Read), IO_OK);
+  EXPECT_EQ(file_units::close(24), IO_OK);
 }
 
 TEST_F(FileUnits, ReplaceKeepsTheOldFileUntilClose) {
