@@ -165,7 +165,8 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
       if (line.find('=') != std::string_view::npos) {
         do {
           if (!source_.next(line)) {
-            fail(f, Failure_Code::End_Of_File, source_.line_number(), "data", "the file ends after the data keyword");
+            fail(f, Failure_Code::End_Of_File, source_.line_number(), "column names",
+                 "the file ends after the data keyword");
             return stop();
           }
         } while (blank(line));

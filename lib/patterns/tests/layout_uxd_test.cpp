@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "layout_cases.h"
+#include "patterns/ksx_diffraction_patterns.h"
 #include "patterns/ksx_layout_uxd.h"
+#include "pattern_test_support.h"
 
 namespace {
 
@@ -107,6 +109,7 @@ TEST(LayoutUxd, FaultsNameTheirLine) {
       {"empty file", "", pl::Failure_Code::End_Of_File, 0, "_COUNTS"},
       {"nothing after the data keyword", "_STEPSIZE=1\n_COUNTS\n\n", pl::Failure_Code::End_Of_File, 3, "data"},
       {"column names and no data", "_COUNTS=1\n2THETA;CPS\n", pl::Failure_Code::End_Of_File, 2, "data"},
+      {"no column names", "_COUNTS=1\n\n", pl::Failure_Code::End_Of_File, 2, "column names"},
       {"start not a number", "_START = ten\n_COUNTS\n1\n", pl::Failure_Code::Bad_Value, 1, "_START"},
       {"zero step", "_STEPSIZE = 0\n_COUNTS\n1 2\n", pl::Failure_Code::Bad_Step, 1, "_STEPSIZE"},
       {"step count not whole", "_STEPCOUNT=2.5\n_COUNTS\n1 2\n", pl::Failure_Code::Bad_Value, 1, "_STEPCOUNT"},
@@ -173,6 +176,49 @@ TEST(LayoutUxd, ScansOfAFileOneAfterAnother) {
   ASSERT_TRUE(e.next(s));
   EXPECT_FALSE(e.next(s));
   EXPECT_TRUE(s.pattern.ok());
+}
+
+// The library's reader of the layout: every value of the file is kept, and a damaged file is
+// refused with its file and line where it used to give a plausible pattern.
+TEST(LayoutUxd, LibraryReaderKeepsEveryValueAndRefusesDamage) {
+  namespace dp = KSX_Diffraction_Patterns;
+  auto read = [](const std::string& name, const std::string& text) {
+    dp::Diffraction_Pattern p;
+    dp::Read_Diffraction_Pattern(pattern_tests::write_file(name, text), p, "SOCABIM");
+    return p;
+  };
+  dp::Diffraction_Pattern p = read("more.uxd", "_2THETA=10\n_STEPSIZE=0.5\n_STEPCOUNT=2\n_COUNTS\n1 2 3\n");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 3);
+  EXPECT_DOUBLE_EQ(p.y[2], 3.0);
+  EXPECT_DOUBLE_EQ(p.xmax, 11.0);
+  // A per-second block without a step time is weighted as one second.
+  p = read("cps.uxd", "_2THETA=10\n_STEPSIZE=0.5\n_CPS\n4 9\n");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_DOUBLE_EQ(p.sigma[1], 9.0);
+
+  struct Row {
+    const char* name;
+    std::string text;
+    int line;
+    const char* words;
+  } rows[] = {
+      {"short.uxd", "_2THETA=10\n_STEPSIZE=0.5\n_STEPCOUNT=5\n_COUNTS\n1 2 3\n", 5,
+       "_STEPCOUNT announces 5 points, the data block holds 3"},
+      {"start.uxd", "_2THETA=ten\n_STEPSIZE=0.5\n_COUNTS\n1 2 3\n", 1, "not a number"},
+      {"step.uxd", "_2THETA=10\n_STEPSIZE=-0.5\n_COUNTS\n1 2 3\n", 2, "zero or negative"},
+      {"nan.uxd", "_2THETA=10\n_STEPSIZE=0.5\n_COUNTS\n1 2\n3 NaN\n", 5, "not a finite number: NaN"},
+      {"none.uxd", "_2THETA=10\n_STEPSIZE=0.5\n_COUNTS\nno counts\n", 4, "check your instr parameter"},
+      {"header.uxd", "_2THETA=10\n", 1, "check your mode parameter"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    read(r.name, r.text);
+    ASSERT_TRUE(dp::Pattern_Error);
+    EXPECT_NE(dp::Pattern_Error_Text.find(r.words), std::string::npos) << dp::Pattern_Error_Text;
+    EXPECT_EQ(dp::Pattern_Error_Line, r.line);
+    EXPECT_NE(dp::Pattern_Error_File.find(r.name), std::string::npos);
+  }
 }
 
 }  // namespace
