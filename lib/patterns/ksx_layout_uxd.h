@@ -21,7 +21,8 @@ enum class Uxd_End { End_Of_File, Comment_Line, Other_Line };
 // One scan. pattern.y holds the intensities as written (rates for the per-second blocks, with
 // pattern.per_second set); pattern.x is empty: the points lie on the grid of the declared start
 // and step (the 2-theta column of the 2THETA blocks is not used). pattern.count_time is the step
-// time, pattern.t_sample the temperature, pattern.title the text after "_SAMPLE=" as written.
+// time, pattern.t_sample the temperature, pattern.title the text after "_SAMPLE=" as written,
+// pattern.header the lines of the scan's header read up to its data keyword (that line included).
 struct Uxd_Scan {
   Layout_Result pattern;
   Uxd_Block block = Uxd_Block::Counts;

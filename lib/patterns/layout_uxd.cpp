@@ -129,6 +129,7 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
   scan = carried_;
   scan.step_count.reset();
   scan.pattern.y.clear();
+  scan.pattern.header.clear();
   scan.pattern.failure = {};
   Layout_Result& r = scan.pattern;
   Layout_Failure& f = r.failure;
@@ -150,6 +151,7 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
       fail(f, Failure_Code::End_Of_File, source_.line_number(), "_COUNTS", "the file ends before the data keyword");
       return false;
     }
+    r.header.emplace_back(line);
     if (blank(line)) continue;
     const int at = source_.line_number();
     if (line[0] != ';') seen = true;
@@ -291,6 +293,7 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
   carried_ = scan;
   carried_.pattern.y.clear();
   carried_.pattern.y.shrink_to_fit();
+  carried_.pattern.header.clear();
   return true;
 }
 
