@@ -11,6 +11,12 @@ namespace layout_cases {
 inline std::vector<Case> uxd_cases() {
   std::vector<Case> cases;
   auto counts_point = [](int i, double x, double y) { return Point{i, x, y, std::sqrt(y)}; };
+  auto read_by_every_program = [](Case& c) {
+    c.lib_mode = "SOCABIM";
+    c.tavrel_ins = 9;
+    c.graviel_format = 9;
+    c.graviel2006_mode = "SOCABIM";
+  };
 
   // Counts, four a line, right-aligned in blanks; the start given by _2THETA.
   {
@@ -38,10 +44,7 @@ inline std::vector<Case> uxd_cases() {
     c.name = "uxd_counts";
     c.file_name = "quartz.uxd";
     c.text = head + rows[0] + rows[1] + rows[2];
-    c.lib_mode = "SOCABIM";
-    c.tavrel_ins = 9;
-    c.graviel_format = 9;
-    c.graviel2006_mode = "SOCABIM";
+    read_by_every_program(c);
     c.npts = 10;
     c.points = {counts_point(0, 10.0, 125.0), counts_point(5, 10.1, 166.0), counts_point(9, 10.18, 121.0)};
     c.wavelength1 = 1.5406;
@@ -69,10 +72,7 @@ inline std::vector<Case> uxd_cases() {
     c.name = "uxd_2theta_counts_tab";
     c.file_name = "tab.uxd";
     c.text = head + "20.000\t400\n20.050\t441\n20.100\t484\n20.150\t529\n20.200\t576\n";
-    c.lib_mode = "SOCABIM";
-    c.tavrel_ins = 9;
-    c.graviel_format = 9;
-    c.graviel2006_mode = "SOCABIM";
+    read_by_every_program(c);
     c.npts = 5;
     c.points = {counts_point(0, 20.0, 400.0), counts_point(2, 20.1, 484.0), counts_point(4, 20.2, 576.0)};
     c.wavelength1 = 1.54056;
@@ -87,10 +87,7 @@ inline std::vector<Case> uxd_cases() {
     c.name = "uxd_counts_semicolons";
     c.file_name = "semi.uxd";
     c.text = "_START=5.0\n_STEPSIZE=0.5\n_STEPTIME=1.0\n_STEPCOUNT=5\n_COUNTS\n100;121;144\n169;196\n";
-    c.lib_mode = "SOCABIM";
-    c.tavrel_ins = 9;
-    c.graviel_format = 9;
-    c.graviel2006_mode = "SOCABIM";
+    read_by_every_program(c);
     c.npts = 5;
     c.points = {counts_point(0, 5.0, 100.0), counts_point(2, 6.0, 144.0), counts_point(4, 7.0, 196.0)};
     c.count_time = 1.0;
