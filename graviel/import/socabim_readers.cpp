@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <string_view>
 
 #include "patterns/ksx_layout_uxd.h"
 
@@ -31,40 +30,6 @@ std::string after_equals(const std::string& line) {
   return eq == std::string::npos ? std::string() : line.substr(eq + 1);
 }
 
-// The lines of the data unit from where the loader left it, counted in data_line so that the
-// lines it passed over before keep their numbers.
-class Data_Unit_Source final : public pl::Line_Source {
- public:
-  Data_Unit_Source() : file_(readers::file_name()) {}
-  bool next(std::string_view& line) override {
-    mark_ = data_unit.tellg();
-    mark_line_ = data_line;
-    can_back_ = read_line(data_unit, last_, 512);
-    if (!can_back_) {
-      data_line = mark_line_;
-      return false;
-    }
-    line = last_;
-    return true;
-  }
-  void back() override {
-    if (!can_back_) return;
-    data_unit.clear();
-    data_unit.seekg(mark_);
-    data_line = mark_line_;
-    can_back_ = false;
-  }
-  int line_number() const override { return data_line; }
-  const std::string& file() const override { return file_; }
-
- private:
-  std::string file_;
-  std::string last_;
-  std::streampos mark_{};
-  int mark_line_ = 0;
-  bool can_back_ = false;
-};
-
 void max_patterns_warning() {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%3d", MaxCourbes);
@@ -80,20 +45,20 @@ void max_patterns_warning() {
 // The box of a fault of the UXD parser, naming the file and the line.
 void report_failure(const pl::Layout_Failure& f) {
   using C = pl::Failure_Code;
-  data_line = f.line;
   switch (f.code) {
     case C::End_Of_File:
-      if (f.key == "data") return readers::fail_at("");
+      if (f.key == "data") return readers::fail_at(f.line, "");
+      data_line = f.line;
       return readers::erroneous_format();
     case C::Bad_Value:
     case C::Bad_Step:
-      return readers::fail_at("Error reading the \"" + f.key + "\" value");
+      return readers::fail_at(f.line, "Error reading the \"" + f.key + "\" value");
     case C::Not_Finite:
-      return readers::fail_at(" >>  \"" + f.key + "\" is not a finite number");
+      return readers::fail_at(f.line, " >>  \"" + f.key + "\" is not a finite number");
     case C::Too_Few_Points:
-      return readers::fail_at(" >>  no count after the data keyword");
+      return readers::fail_at(f.line, " >>  no count after the data keyword");
     default:
-      return readers::fail_at(f.detail);
+      return readers::fail_at(f.line, f.detail);
   }
 }
 
@@ -214,7 +179,7 @@ bool store_scan(int slot, const pl::Uxd_Scan& scan, bool single) {
 void data_socabim(const std::string& mode) {
   const bool multi = mode.substr(0, 5) == "multi";
   Lecture_ok = true;
-  Data_Unit_Source source;
+  pl::Buffer_Source source = readers::rest_of_data_unit();
   pl::Uxd_Scans scans(source);
   pl::Uxd_Scan scan;
   if (!multi) {

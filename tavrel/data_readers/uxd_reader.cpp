@@ -17,30 +17,6 @@ namespace pl = KSX_Pattern_Layouts;
 
 constexpr const char* Uxd_Error = " Error on Socabim UXD Intensity file, check your instr parameter! ";
 
-// The lines of the open data file as the layout parsers read them: through the data file's own
-// line count and step back, so that the file stays where the parser leaves it.
-class Data_File_Source final : public pl::Line_Source {
- public:
-  Data_File_Source() : file_(data_file::file_name()) {}
-  bool next(std::string_view& line) override {
-    have_ = data_file::next_line(last_);
-    if (have_) line = last_;
-    return have_;
-  }
-  void back() override {
-    if (!have_) return;
-    data_file::push_back(last_);
-    have_ = false;
-  }
-  int line_number() const override { return data_file::line_number(); }
-  const std::string& file() const override { return file_; }
-
- private:
-  std::string file_;
-  std::string last_;
-  bool have_ = false;
-};
-
 // Stops the run on a fault of the parser, with the file and the line.
 [[noreturn]] void stop_on(const pl::Layout_Failure& f) {
   using C = pl::Failure_Code;
@@ -84,7 +60,7 @@ void Read_UXD_Data(int p) {
   data_file::listing(" => Reading intensity in a UXD file, the heading of the file is written below:");
   data_file::listing(" ");
 
-  Data_File_Source source;
+  data_file::Data_File_Source source;
   const pl::Uxd_Scan scan = pl::read_uxd(source);
   const pl::Layout_Result& r = scan.pattern;
   for (const std::string& line : r.header) data_file::listing("    " + line);

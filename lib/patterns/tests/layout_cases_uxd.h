@@ -15,7 +15,7 @@ inline std::vector<Case> uxd_cases() {
     c.lib_mode = "SOCABIM";
     c.tavrel_ins = 9;
     c.graviel_format = 9;
-    c.graviel2006_mode = "SOCABIM";
+    c.graviel2006_format = 8;  // SOCABIM
   };
 
   // Counts, four a line, right-aligned in blanks; the start given by _2THETA.
