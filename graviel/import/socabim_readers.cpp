@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "patterns/ksx_layout_uxd.h"
+
 #include "graviel/import/data_import.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/import/raw_readers.h"
@@ -16,43 +18,17 @@
 namespace graviel {
 namespace {
 
+namespace pl = KSX_Pattern_Layouts;
+
 constexpr double Store_Eps = 1.0E-6;
 constexpr double Sigma_Floor = 1.0E-5;
 
 double floor_sigma(double s) { return s <= Sigma_Floor ? 1.0 : s; }
 
-// Position of the data unit before a line, to read that line again.
-struct Mark {
-  std::streampos pos;
-  int line;
-};
-Mark mark() { return {data_unit.tellg(), data_line}; }
-void back_to(const Mark& m) {
-  data_unit.clear();
-  data_unit.seekg(m.pos);
-  data_line = m.line;
-}
-
 std::string after_equals(const std::string& line) {
   const std::size_t eq = line.find('=');
   return eq == std::string::npos ? std::string() : line.substr(eq + 1);
 }
-
-// A keyword's number; true when the text is blank (nothing read) or reads as a number.
-bool keyword_number(const std::string& line, const std::string& keyword, double& value) {
-  const std::string text = trim(after_equals(line));
-  if (text.empty()) return true;
-  const std::vector<std::string> items = free_items(text);
-  const std::optional<double> v = items.empty() ? std::nullopt : read_real(items[0]);
-  if (!v) {
-    readers::fail_at("Error reading the \"" + keyword + "\" value");
-    return false;
-  }
-  value = *v;
-  return true;
-}
-
-enum class Block { Counts, Cps, Theta_Counts, Theta_Cps };
 
 void max_patterns_warning() {
   char buf[64];
@@ -66,105 +42,72 @@ void max_patterns_warning() {
   open_request = false;
 }
 
-std::string six(int n) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%6d", n);
-  return buf;
+// The box of a fault of the UXD parser, naming the file and the line.
+void report_failure(const pl::Layout_Failure& f) {
+  using C = pl::Failure_Code;
+  switch (f.code) {
+    case C::End_Of_File:
+      if (f.key == "data") return readers::fail_at(f.line, "");
+      data_line = f.line;
+      return readers::erroneous_format();
+    case C::Bad_Value:
+    case C::Bad_Step:
+      return readers::fail_at(f.line, "Error reading the \"" + f.key + "\" value");
+    case C::Not_Finite:
+      return readers::fail_at(f.line, " >>  \"" + f.key + "\" is not a finite number");
+    case C::Too_Few_Points:
+      return readers::fail_at(f.line, " >>  no count after the data keyword");
+    default:
+      return readers::fail_at(f.line, f.detail);
+  }
 }
 
 // One scan of a UXD file into the slot; false when the load fails.
-bool uxd_scan(int slot, bool single) {
-  Block block = Block::Counts;
-  std::string line, keyword;
-  // Header loop, up to the data keyword.
-  for (;;) {
-    if (!read_line(data_unit, line, 512)) {
-      readers::erroneous_format();
+bool store_scan(int slot, const pl::Uxd_Scan& scan, bool single) {
+  const pl::Layout_Result& r = scan.pattern;
+  // Faults of the header are reported before the unit question, faults of the data after it.
+  const bool header_fault = !r.ok() && (scan.block_line == 0 || r.failure.line <= scan.block_line);
+  if (header_fault) {
+    report_failure(r.failure);
+    return false;
+  }
+  if (!scan.drive.empty()) {
+    const std::string& v = scan.drive;
+    if (v.rfind("COUPLED", 0) == 0) {
+      x_label = legend_2theta;
+      X_space = 1;
+      data_2theta = true;
+    } else if (v.rfind("PHI", 0) == 0) {
+      x_label = legend_phi;
+      X_space = 8;
+      data_2theta = false;
+      user_legends = true;
+      data_single_crystal = true;
+    } else if (v.rfind("OMEGA", 0) == 0) {
+      x_label = legend_omega;
+      X_space = 6;
+      data_2theta = false;
+      user_legends = true;
+      data_single_crystal = true;
+    }
+  }
+  if (scan.has_date) work_text = scan.date_measured;
+  if (scan.has_title) data_title = r.title;
+  // Start, step and step time keep their values from an earlier scan or file that gave them.
+  if (scan.has_start) x_start = r.xmin;
+  if (scan.has_step) step_size(slot) = x_step = r.step;
+  if (r.count_time) Moniteur(slot) = step_time = *r.count_time;
+  if (r.wavelength1) longueur_d_onde(slot) = *r.wavelength1;
+  if (r.t_sample) temperature(slot) = *r.t_sample;
+  if (scan.step_count) {
+    if (*scan.step_count > MaxPoints) {
+      nombre_de_points(slot) = MaxPoints;
+      increase_maxpoints(MaxPoints);
       return false;
     }
-    if (trim(line).empty()) continue;
-    auto starts = [&](const char* k) { return line.rfind(k, 0) == 0; };
-    if (starts("_DRIVE")) {
-      if (line.find('=') == std::string::npos) continue;
-      const std::vector<std::string> items = free_items(after_equals(line));
-      std::string v = items.empty() ? std::string() : adjustl(items[0]);
-      if (!v.empty() && v.front() == '\'') v.erase(0, 1);
-      if (!v.empty() && v.back() == '\'') v.pop_back();
-      if (v.rfind("COUPLED", 0) == 0) {
-        x_label = legend_2theta;
-        X_space = 1;
-        data_2theta = true;
-      } else if (v.rfind("PHI", 0) == 0) {
-        x_label = legend_phi;
-        X_space = 8;
-        data_2theta = false;
-        user_legends = true;
-        data_single_crystal = true;
-      } else if (v.rfind("OMEGA", 0) == 0) {
-        x_label = legend_omega;
-        X_space = 6;
-        data_2theta = false;
-        user_legends = true;
-        data_single_crystal = true;
-      }
-    } else if (starts("_DATEMEASURED")) {
-      work_text = after_equals(line);
-    } else if (starts("_COUNTS")) {
-      block = Block::Counts;
-      keyword = "_COUNTS";
-      break;
-    } else if (starts("_CPS")) {
-      block = Block::Cps;
-      keyword = "_CPS";
-      break;
-    } else if (starts("_2THETACOUNTS")) {
-      block = Block::Theta_Counts;
-      keyword = "_2THETACOUNTS";
-      break;
-    } else if (starts("_2THETACPS")) {
-      block = Block::Theta_Cps;
-      keyword = "_2THETACPS";
-      break;
-    } else if (starts("_SAMPLE=")) {
-      data_title = after_equals(line);
-    } else if (starts("_START")) {
-      if (!keyword_number(line, "_START", x_start)) return false;
-    } else if (starts("_STEPSIZE")) {
-      if (!keyword_number(line, "_STEPSIZE", x_step)) return false;
-      if (!trim(after_equals(line)).empty()) step_size(slot) = x_step;
-    } else if (starts("_STEPTIME")) {
-      if (!keyword_number(line, "_STEPTIME", step_time)) return false;
-      if (!trim(after_equals(line)).empty()) Moniteur(slot) = step_time;
-    } else if (starts("_STEPCOUNT")) {
-      double v = nombre_de_points(slot);
-      if (!keyword_number(line, "_STEPCOUNT", v)) return false;
-      if (!(v <= MaxPoints)) {  // above, or not a number
-        nombre_de_points(slot) = MaxPoints;
-        increase_maxpoints(MaxPoints);
-        return false;
-      }
-      nombre_de_points(slot) = v < 0 ? 0 : static_cast<int>(v);
-    } else if (starts("_WL1")) {
-      double v = longueur_d_onde(slot);
-      if (!keyword_number(line, "_WL1", v)) return false;
-      longueur_d_onde(slot) = v;
-    } else if (starts("_TEMPERATURE")) {
-      double v = temperature(slot);
-      if (!keyword_number(line, "_TEMPERATURE", v)) return false;
-      temperature(slot) = v;
-    }
+    nombre_de_points(slot) = static_cast<int>(*scan.step_count);
   }
-  const bool theta = block == Block::Theta_Counts || block == Block::Theta_Cps;
-  // A data keyword with a value is followed by one line that is not data.
-  if (block != Block::Cps && line.find('=') != std::string::npos) {
-    for (;;) {
-      if (!read_line(data_unit, line, 512)) {
-        readers::erroneous_format();
-        return false;
-      }
-      if (!trim(line).empty()) break;
-    }
-  }
+
   // Counts or counts per second, asked once a run.
   if (silent_mode()) {
     cps_asked = true;
@@ -177,126 +120,37 @@ bool uxd_scan(int slot, bool single) {
     cps_display = per_second;
     cps_asked = true;
   }
-  if (cps_display && step_time < Store_Eps) {
+  // Rates shown, or rates turned into counts, need the step time.
+  if ((cps_display || r.per_second) && step_time < Store_Eps) {
     readers::box(" \"STEP_TIME\" item not defined in the .UXD file !", "Graviel message: " + readers::file_name());
     Lecture_ok = false;
     return false;
   }
-  // The separator and the field count of the first data line.
-  const Mark first = mark();
-  if (!read_line(data_unit, line, 512)) {
-    gestion_des_erreurs(readers::file_name(), at_line(""));
-    nombre_de_points(slot) = 0;
-    return Lecture_ok;
+  if (!r.ok()) {
+    report_failure(r.failure);
+    return false;
   }
-  char sep = 0;
-  if (line.find('\t') != std::string::npos)
-    sep = '\t';
-  else if (line.find(';') != std::string::npos)
-    sep = ';';
-  else if (line.find(',') != std::string::npos)
-    sep = ',';
-  int k = 0;
-  if (sep)
-    for (char c : line) k += c == sep;
-  back_to(first);
+  if (single && scan.end == pl::Uxd_End::Comment_Line)
+    readers::box(" ! Only the first scan of this multiple scan file can be displayed  !",
+        "Graviel message: " + readers::file_name());
 
-  int n = 0;
-  bool ok = true;
-  auto store = [&](double v) {
-    if (n >= MaxPoints) return false;
-    Y(++n, slot) = v;
-    return true;
-  };
-  bool full = false;
-  while (!full && read_line(data_unit, line, 512)) {
-    if (trim(line).empty()) continue;
-    if (line[0] == ';') {
-      if (single)
-        readers::box(" ! Only the first scan of this multiple scan file can be displayed  !",
-            "Graviel message: " + readers::file_name());
-      break;
-    }
-    if (!sep) {
-      std::vector<std::string> items = free_items(line);
-      std::size_t from = 0;
-      if (theta) {
-        if (items.empty() || !read_real(items[0])) {
-          readers::fail_at(" >> " + six(n));
-          ok = false;
-          break;
-        }
-        from = 1;
-      }
-      for (std::size_t j = from; j < items.size(); ++j) {
-        const std::optional<double> v = read_real(items[j]);
-        if (!v) {
-          readers::fail_at(" >>  " + trim(line));
-          ok = false;
-          break;
-        }
-        if (!store(*v)) {
-          full = true;
-          break;
-        }
-      }
-      if (!ok) break;
-    } else {
-      std::string rest = line;
-      if (theta) {
-        const std::size_t p = rest.find(sep);
-        if (p == std::string::npos || !read_real(trim(adjustl(rest.substr(0, p))))) {
-          readers::fail_at("");
-          ok = false;
-          break;
-        }
-        rest.erase(0, p + 1);
-      }
-      for (int j = 0; j < k; ++j) {
-        const std::size_t p = rest.find(sep);
-        if (p == std::string::npos) break;
-        const std::optional<double> v = read_real(trim(adjustl(rest.substr(0, p))));
-        if (!v) {
-          readers::fail_at("n = " + six(n + 1));
-          ok = false;
-          break;
-        }
-        if (!store(*v)) {
-          full = true;
-          break;
-        }
-        rest.erase(0, p + 1);
-      }
-      if (!ok || full) break;
-      const std::vector<std::string> items = free_items(rest);
-      const std::optional<double> v = items.empty() ? std::nullopt : read_real(items[0]);
-      if (!v) {
-        readers::fail_at(six(n + 1));
-        ok = false;
-        break;
-      }
-      if (!store(*v)) full = true;
-    }
-    if (n >= MaxPoints) full = true;
-  }
-  if (full) {
-    increase_maxpoints(MaxPoints);
-    ok = false;
-  }
+  // No value is stored beyond MaxPoints; a scan that reaches it fails the load.
+  const bool full = static_cast<long long>(r.points()) >= MaxPoints;
+  const int n = static_cast<int>(std::min<std::size_t>(r.points(), static_cast<std::size_t>(std::max(MaxPoints, 0))));
   // Abscissae from the header, counts and sigmas in the unit shown.
   nombre_de_points(slot) = n;
   const double t = step_time;
-  const bool cps_block = block == Block::Cps || block == Block::Theta_Cps;
   double xmin = std::numeric_limits<float>::max(), xmax = -xmin, ymin = xmin, ymax = -xmin;
-  double r = 0.0;
-  for (int i = 1; i <= n; ++i, r += 1.0) {
-    X(i, slot) = x_start + r * x_step;
+  double x = 0.0;
+  for (int i = 1; i <= n; ++i, x += 1.0) {
+    X(i, slot) = x_start + x * x_step;
     double& y = Y(i, slot);
+    y = r.y[static_cast<std::size_t>(i - 1)];
     double s;
     if (!cps_display) {
-      if (cps_block) y *= t;
+      if (r.per_second) y *= t;
       s = std::sqrt(std::fabs(y));
-    } else if (!cps_block) {
+    } else if (!r.per_second) {
       y /= t;
       s = std::sqrt(std::fabs(y) * t) / t;
     } else {
@@ -312,8 +166,11 @@ bool uxd_scan(int slot, bool single) {
   Xmax(slot) = xmax;
   Ymin(slot) = ymin;
   Ymax(slot) = ymax;
-  if (!ok) Lecture_ok = false;
-  return ok;
+  if (full) {
+    increase_maxpoints(MaxPoints);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -322,24 +179,28 @@ bool uxd_scan(int slot, bool single) {
 void data_socabim(const std::string& mode) {
   const bool multi = mode.substr(0, 5) == "multi";
   Lecture_ok = true;
+  pl::Buffer_Source source = readers::rest_of_data_unit();
+  pl::Uxd_Scans scans(source);
+  pl::Uxd_Scan scan;
   if (!multi) {
-    uxd_scan(Npat, true);
+    scans.next(scan);
+    if (!store_scan(Npat, scan, true)) Lecture_ok = false;
     return;
   }
   Npat = 0;
-  std::string line;
   for (;;) {
-    const Mark m = mark();
-    if (!read_line(data_unit, line, 512)) break;
-    back_to(m);
+    const bool got = scans.next(scan);
+    if (!got && scan.pattern.ok()) break;  // no further scan
     ++Npat;
     if (Npat >= MaxCourbes) {
       --Npat;
       max_patterns_warning();
       break;
     }
-    // A scan heading line (";") ends the scan before it and is passed over by the header loop.
-    if (!uxd_scan(Npat, false)) return;
+    if (!store_scan(Npat, scan, false)) {
+      Lecture_ok = false;
+      return;
+    }
   }
   nb_pattern_to_plot = Npat;
   Lecture_ok = true;

@@ -325,7 +325,7 @@ TEST(GravielRawReaders, BadFilesNameFileAndLineAndKeepLoadedPatterns) {
     const char* words;  // in the box text
   } cases[] = {
       {"nodata.uxd", 9, "_START=1\n_STEPSIZE=1\n", "Erroneous format"},
-      {"badcount.uxd", 9, "_START=1\n_STEPSIZE=1\n_COUNTS\n1 2\n3 x\n", "line 5"},
+      {"badcount.uxd", 9, "_START=1\n_STEPSIZE=1\n_COUNTS\n1 2\n3 nan\n", "line 5"},
       {"badstart.uxd", 9, "_START=abc\n_COUNTS\n1\n", "line 1"},
       {"full.uxd", 9, long_uxd, "NPTS = 50"},
       {"multi.uxd", 56, "_START=1\n_STEPSIZE=1\n_COUNTS\n1 2\n;\n_START=1\n_COUNTS\n1 q\n", "line 8"},

@@ -4,6 +4,7 @@
 
 #include "math/ksx_math_general.h"
 #include "patterns/ksx_diffraction_patterns.h"
+#include "patterns/ksx_layout_uxd.h"
 #include "patterns/patterns_detail.h"
 #include "text/file_units.h"
 #include "text/ksx_string_utilities.h"
@@ -13,20 +14,30 @@ namespace KSX_Diffraction_Patterns {
 namespace {
 
 namespace su = KSX_String_Utilities;
+namespace pl = KSX_Pattern_Layouts;
 using detail::Line_Input;
 
 constexpr const char* Mode_Msg = " Error on Socabim UXD Intensity file, check your mode parameter!";
 constexpr const char* Instr_Msg = " Error on Socabim UXD Intensity file, check your instr parameter!";
 
-bool starts(const std::string& l, std::string_view key) { return l.compare(0, key.size(), key) == 0; }
 bool blank(const std::string& l) { return fixfmt::trim_right(l).empty(); }
 
-// The number after the first "=" of a header line; false when there is none or it is blank.
-bool header_value(const std::string& l, double& v) {
-  const std::size_t eq = l.find('=');
-  if (eq == std::string::npos) return false;
-  const auto items = detail::free_items(l.substr(eq + 1));
-  return !items.empty() && detail::parse_real(items[0], v);
+// The module error for a fault of the UXD parser, at its line.
+void set_uxd_error(const pl::Layout_Failure& f, const std::string& file) {
+  using C = pl::Failure_Code;
+  switch (f.code) {
+    case C::Not_Finite:
+      return detail::refuse_non_finite(f.key, file, f.line);
+    case C::End_Of_File:
+      // The header or the column-name line after its data keyword ends the file: a wrong mode.
+      return detail::set_error(f.key == "data" ? Instr_Msg : Mode_Msg, file, f.line);
+    case C::Bad_Value:
+    case C::Bad_Step:
+    case C::Count_Mismatch:
+      return detail::set_error(" Error on Socabim UXD Intensity file: " + f.detail, file, f.line);
+    default:
+      return detail::set_error(Instr_Msg, file, f.line);
+  }
 }
 
 }  // namespace
@@ -34,140 +45,40 @@ bool header_value(const std::string& l, double& v) {
 void Read_Pattern_Socabim(int unit, Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
   pattern.t_sample = pattern.t_setting = pattern.extra_value = pattern.monitor = 0.0;
-  Line_Input in(unit, 132);
-  std::string line;
-  enum Kind { Counts, Cps, Theta_Counts, Theta_Cps };
-  Kind kind = Counts;
-  double step_time = 1.0;  // a rate without a step time is taken per second
-  for (;;) {
-    if (!in.next(line)) return in.fail(Mode_Msg);
-    if (blank(line)) continue;
-    bool data = true;
-    if (starts(line, "_COUNTS")) kind = Counts;
-    else if (starts(line, "_CPS")) kind = Cps;
-    else if (starts(line, "_2THETACOUNTS")) kind = Theta_Counts;
-    else if (starts(line, "_2THETACPS")) kind = Theta_Cps;
-    else data = false;
-    if (data) {
-      if (line.find('=') != std::string::npos && !in.next(line)) return in.fail(Mode_Msg);
-      break;
-    }
-    double v = 0.0;
-    // Header values that are absent or not numbers leave their field as it was.
-    if (starts(line, "_2THETA") || starts(line, "_START")) {
-      if (header_value(line, v)) pattern.xmin = v;
-    } else if (starts(line, "_STEPSIZE")) {
-      if (header_value(line, v)) pattern.step = v;
-    } else if (starts(line, "_STEPTIME")) {
-      if (header_value(line, v)) step_time = v;
-    } else if (starts(line, "_STEPCOUNT")) {
-      if (header_value(line, v)) pattern.npts = detail::int_part(v);
-    } else if (starts(line, "_WL1")) {
-      if (header_value(line, v)) pattern.wavelength1 = v;
-    } else if (starts(line, "_WL2")) {
-      if (header_value(line, v)) pattern.wavelength2 = v;
-    } else if (starts(line, "_WLRATIO")) {
-      if (header_value(line, v)) pattern.ratio21 = v;
-    }
+  pl::Unit_Source source(unit);
+  const pl::Uxd_Scan scan = pl::read_uxd(source);
+  const pl::Layout_Result& r = scan.pattern;
+  if (!r.ok()) return set_uxd_error(r.failure, source.file());
+  // Header values that are absent leave their field as it was.
+  if (scan.has_start) pattern.xmin = r.xmin;
+  if (scan.has_step) pattern.step = r.step;
+  if (r.wavelength1) pattern.wavelength1 = *r.wavelength1;
+  if (r.wavelength2) pattern.wavelength2 = *r.wavelength2;
+  if (r.ratio21) pattern.ratio21 = *r.ratio21;
+  // The capacity: the step count, or the grid up to 160 degrees; never fewer than the points read.
+  const int n = static_cast<int>(std::min<std::size_t>(r.points(), static_cast<std::size_t>(Max_Pattern_Points) + 1));
+  long long capacity = scan.step_count ? *scan.step_count : 0;
+  if (capacity <= 0) {
+    if (pattern.step > 1e-6) capacity = detail::nint((160.0 - pattern.xmin) / pattern.step + 1.0);
+    if (capacity <= 0 && !(pattern.step > 1e-6))
+      return detail::set_error(" Error in Intensity file, Number of points negative or zero!", source.file(),
+                               scan.block_line);
   }
-  if (pattern.npts <= 0) {
-    if (pattern.step > 1e-6) pattern.npts = detail::nint((160.0 - pattern.xmin) / pattern.step + 1.0);
-    if (pattern.npts <= 0) return in.fail(" Error in Intensity file, Number of points negative or zero!");
+  pattern.npts = static_cast<int>(std::min<long long>(std::max<long long>(capacity, n), Max_Pattern_Points + 1LL));
+  Allocate_Diffraction_Pattern(pattern);
+  if (Pattern_Error) {
+    Pattern_Error_File = source.file();
+    Pattern_Error_Line = scan.last_data_line;
+    return;
   }
-  while (blank(line))
-    if (!in.next(line)) return in.fail(Instr_Msg);
-  if (kind != Cps && line.find('=') != std::string::npos) {
-    do {
-      if (!in.next(line)) return in.fail(Instr_Msg);
-    } while (blank(line));
-  }
-  if (!detail::allocate_at(pattern, in)) return;
-  do {
-    if (!in.next(line)) return in.fail(Instr_Msg);
-  } while (blank(line));
-  const bool theta = kind == Theta_Counts || kind == Theta_Cps;
-  char sep = ' ';
-  if (line.find('\t') != std::string::npos) sep = '\t';
-  else if (line.find(';') != std::string::npos) sep = ';';
-  else if (line.find(',') != std::string::npos) sep = ',';
-  std::vector<std::string> words(30);
-  int nsep = 0;
-  if (sep != ' ') {
-    nsep = static_cast<int>(std::count(line.begin(), line.end(), sep));
-  } else {
-    int nw = 0;
-    su::getword(line, words, nw);
-    su::String_Error = false;
-    if (nw < 1) return in.fail(Instr_Msg);
-  }
-  in.back();
-
-  const int cap = static_cast<int>(pattern.y.size());
-  int k = 0;
-  auto store = [&](double v) {
-    // Values beyond the allocated capacity are dropped.
-    if (k < cap) pattern.y[static_cast<std::size_t>(k)] = v;
-    ++k;
-  };
-  bool more = true;
-  while (more && in.next(line)) {
-    if (blank(line)) continue;
-    if (sep == ' ') {
-      auto items = detail::free_items(line);
-      // Items are blank-separated; commas cannot occur here (the first line had none).
-      if (items.empty()) return in.fail(Instr_Msg);
-      std::size_t first = 0;
-      bool ok = true;
-      double v = 0.0;
-      if (theta) {
-        ok = detail::parse_real(items[0], v);
-        first = 1;
-      }
-      std::vector<double> vals;
-      for (std::size_t i = first; ok && i < items.size(); ++i) {
-        ok = detail::parse_real(items[i], v);
-        if (ok) vals.push_back(v);
-      }
-      if (!ok) {
-        // The line is not counted, and the last value before it is dropped.
-        k = std::max(k - 1, 0);
-        more = false;
-      } else {
-        for (double x : vals) store(x);
-      }
-    } else {
-      std::string rest = line;
-      double v = 0.0;
-      if (theta) {
-        const std::size_t p = rest.find(sep);
-        const auto items = detail::free_items(rest.substr(0, p));
-        if (items.size() != 1 || !detail::parse_real(items[0], v)) break;
-        rest = p == std::string::npos ? std::string() : rest.substr(p + 1);
-      }
-      for (int s = 0; s < nsep; ++s) {
-        const std::size_t p = rest.find(sep);
-        if (p == std::string::npos) break;
-        const auto items = detail::free_items(rest.substr(0, p));
-        if (items.size() != 1 || !detail::parse_real(items[0], v)) break;
-        store(v);
-        rest = rest.substr(p + 1);
-      }
-      const auto items = detail::free_items(rest);
-      if (items.empty() || !detail::parse_real(items[0], v)) {
-        ++k;
-        k = std::min(k, cap);
-        more = false;
-      } else {
-        store(v);
-      }
-    }
-  }
-  pattern.npts = std::min(k, cap);
+  pattern.npts = n;
   pattern.xmax = pattern.xmin + (pattern.npts - 1) * pattern.step;
-  const bool cps = kind == Cps || kind == Theta_Cps;
-  for (int i = 0; i < pattern.npts; ++i) {
-    pattern.sigma[i] = cps ? (step_time != 0.0 ? std::abs(pattern.y[i]) / step_time : std::abs(pattern.y[i]))
-                           : pattern.y[i];
+  // A rate without a step time is taken per second.
+  const double step_time = r.count_time ? *r.count_time : 1.0;
+  for (int i = 0; i < n; ++i) {
+    const double y = r.y[static_cast<std::size_t>(i)];
+    pattern.y[i] = y;
+    pattern.sigma[i] = r.per_second ? (step_time != 0.0 ? std::abs(y) / step_time : std::abs(y)) : y;
     pattern.x[i] = pattern.xmin + i * pattern.step;
   }
   detail::set_y_extremes(pattern);

@@ -329,9 +329,9 @@ TEST(FormatRules, SocabimData) {
   p = read_text("c.uxd", "_2THETA=10\n_STEPSIZE=0.02\n_COUNTS\n1;2;3\n4;5\n6;7;8\n", "SOCABIM");
   EXPECT_EQ(p.npts, 8);
   EXPECT_DOUBLE_EQ(p.y[7], 8.0);
-  // A line of text ends blank-separated data and drops the value before it.
+  // A line of text ends blank-separated data; every value before it stays.
   p = read_text("d.uxd", "_2THETA=10\n_STEPSIZE=0.02\n_COUNTS\n1 2 3\n4 5 6\nend of data\n", "SOCABIM");
-  EXPECT_EQ(p.npts, 5);
+  EXPECT_EQ(p.npts, 6);
   // An empty _2THETA value leaves xmin alone; a lower-case keyword is not one.
   p = read_text("e.uxd", "_2THETA=\n_stepsize=5\n_STEPSIZE=0.5\n_COUNTS\n1 2\n", "SOCABIM");
   EXPECT_DOUBLE_EQ(p.xmin, 0.0);

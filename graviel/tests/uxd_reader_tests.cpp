@@ -1,0 +1,72 @@
+// The plotting program's UXD loads: the start keys and header values every program reads alike,
+// the wavelength of the file's header in every range, and damaged files refused with the line.
+#include <string>
+
+#include "graviel/import/raw_readers.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+
+bool load_uxd(const std::filesystem::path& path, int format) {
+  current_file_name = path.string();
+  Num_file_format = format;
+  lecture_fichier();
+  return Lecture_ok;
+}
+
+void start_uxd() {
+  platform::Script script;
+  for (int i = 0; i < 20; ++i) script.box();
+  graviel_test::start(std::move(script), 6, 400);
+  cps_asked = true;
+  cps_display = false;
+  step_time = 0.0;
+  x_start = x_step = 0.0;
+}
+
+TEST(GravielUxdLayout, StartKeysRangesAndDamage) {
+  start_uxd();
+  const auto dir = graviel_test::scratch("uxd_layout");
+  // _2THETA= as the diffractometer software writes it.
+  graviel_test::write_file(dir / "theta.uxd", "_2THETA=12.5\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n4 9 16\n");
+  ASSERT_TRUE(load_uxd(dir / "theta.uxd", 9));
+  ASSERT_EQ(nombre_de_points(Npat), 3);
+  EXPECT_DOUBLE_EQ(X(1, Npat), 12.5);
+  EXPECT_DOUBLE_EQ(X(3, Npat), 13.5);
+
+  // The wavelength of the file's header holds for each range.
+  graviel_test::write_file(dir / "ranges.uxd",
+                           "_WL1=1.5406\n; (Data for Range number 1)\n_START=10\n_STEPSIZE=1\n_STEPTIME=1\n_COUNTS\n1 2\n"
+                           "; (Data for Range number 2)\n_START=20\n_COUNTS\n3 4\n");
+  ASSERT_TRUE(load_uxd(dir / "ranges.uxd", 56));
+  ASSERT_EQ(Npat, 2);
+  EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.5406);
+  EXPECT_DOUBLE_EQ(longueur_d_onde(2), 1.5406);
+  EXPECT_DOUBLE_EQ(X(2, 2), 21.0);
+
+  struct Row {
+    const char* name;
+    std::string text;
+    const char* words;
+  } rows[] = {
+      {"short.uxd", "_START=1\n_STEPSIZE=1\n_STEPTIME=1\n_STEPCOUNT=5\n_COUNTS\n1 2\n3\n",
+       "_STEPCOUNT announces 5 points, the data block holds 3 (line 7)"},
+      {"step.uxd", "_START=1\n_STEPSIZE=0\n_STEPTIME=1\n_COUNTS\n1 2\n", "Error reading the \"_STEPSIZE\" value (line 2)"},
+      // Rates shown as counts need the step time too.
+      {"rates.uxd", "_START=1\n_STEPSIZE=1\n_CPS\n1 2\n", " \"STEP_TIME\" item not defined in the .UXD file !"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    step_time = 0.0;
+    graviel_test::write_file(dir / r.name, r.text);
+    const std::size_t boxes = graviel_test::box_texts().size();
+    EXPECT_FALSE(load_uxd(dir / r.name, 9));
+    const auto texts = graviel_test::box_texts();
+    ASSERT_GT(texts.size(), boxes);
+    EXPECT_NE(texts.back().find(r.words), std::string::npos) << texts.back();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// The Bruker/Socabim UXD layout: a header of keyword lines ("_START=10.0", "_STEPSIZE=0.02", ...)
+// closed by a data keyword (_COUNTS, _CPS, _2THETACOUNTS, _2THETACPS), then the intensities,
+// separated by blanks, tabs, semicolons or commas. A file may hold several scans (ranges), each
+// with its own header; keyword values of the file's first lines (the wavelengths, the sample) and
+// of earlier scans hold for the scans after them until a scan gives its own.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "patterns/ksx_pattern_layouts.h"
+
+namespace KSX_Pattern_Layouts {
+
+enum class Uxd_Block { Counts, Cps, Theta_Counts, Theta_Cps };
+
+// What ended a scan's data: the end of the file, a comment line (";", the heading of the next
+// scan) or another line that holds no intensities (left to be read again).
+enum class Uxd_End { End_Of_File, Comment_Line, Other_Line };
+
+// One scan. pattern.y holds the intensities as written (rates for the per-second blocks, with
+// pattern.per_second set); pattern.x is empty: the points lie on the grid of the declared start
+// and step (the 2-theta column of the 2THETA blocks is not used). pattern.count_time is the step
+// time, pattern.t_sample the temperature, pattern.title the text after "_SAMPLE=" as written,
+// pattern.header the lines of the scan's header read up to its data keyword (that line included).
+struct Uxd_Scan {
+  Layout_Result pattern;
+  Uxd_Block block = Uxd_Block::Counts;
+  bool has_start = false;               // _2THETA or _START given (pattern.xmin)
+  bool has_step = false;                // _STEPSIZE given (pattern.step)
+  std::optional<long long> step_count;  // _STEPCOUNT of this scan
+  std::string drive;                    // the _DRIVE value without its quotes
+  std::string date_measured;            // the text after "_DATEMEASURED=" as written
+  bool has_title = false;               // _SAMPLE given
+  bool has_date = false;                // _DATEMEASURED given
+  int block_line = 0;                   // line of the data keyword
+  int last_data_line = 0;               // line of the last intensity
+  Uxd_End end = Uxd_End::End_Of_File;
+};
+
+// The scans of a file one after another, from where the source stands.
+class Uxd_Scans {
+ public:
+  explicit Uxd_Scans(Line_Source& source) : source_(source) {}
+  // The next scan; false when the file holds no further scan (scan.pattern.ok()) or on a fault
+  // (scan.pattern.failure set). The source is left at the line after the scan's data.
+  bool next(Uxd_Scan& scan);
+
+ private:
+  Line_Source& source_;
+  Uxd_Scan carried_;  // header values that hold for the next scan
+  bool started_ = false;
+  bool at_end_ = false;
+};
+
+// The first scan of a file (a fault, the end of the file in its header included, is in the
+// result's failure).
+Uxd_Scan read_uxd(Line_Source& source);
+
+}  // namespace KSX_Pattern_Layouts

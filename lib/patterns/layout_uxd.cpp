@@ -1,0 +1,307 @@
+// The UXD layout (ksx_layout_uxd.h).
+#include <string_view>
+
+#include "patterns/ksx_layout_uxd.h"
+
+namespace KSX_Pattern_Layouts {
+
+namespace {
+
+bool starts(std::string_view line, std::string_view key) { return line.substr(0, key.size()) == key; }
+bool blank(std::string_view line) { return trimmed(line).empty(); }
+
+std::string_view after_equals(std::string_view line) {
+  const std::size_t eq = line.find('=');
+  return eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1);
+}
+
+// A text keyword: the keyword, then blanks and "=" (so that "_SAMPLE" is not "_SAMPLENAME").
+bool text_keyword(std::string_view line, std::string_view key) {
+  return starts(line, key) && trimmed(line.substr(key.size())).substr(0, 1) == "=";
+}
+
+// The number of a keyword line: the first item after its "=". Empty when the line has no "=" or
+// nothing after it (the line is then passed over); a failure for an item that is no number.
+bool keyword_value(std::string_view line, std::string_view key, int at, std::optional<double>& value,
+                   Layout_Failure& failure) {
+  value.reset();
+  std::string_view rest = after_equals(line), item;
+  if (!next_item(rest, item)) return true;
+  double v = 0.0;
+  switch (scan_real(item, v)) {
+    case Scan::OK:
+      value = v;
+      return true;
+    case Scan::Not_Finite:
+      return fail(failure, Failure_Code::Not_Finite, at, std::string(item), "a value is not a finite number");
+    case Scan::Not_Number:
+      break;
+  }
+  return fail(failure, Failure_Code::Bad_Value, at, std::string(key), "the value of the keyword is not a number");
+}
+
+// How the data lines are split, from the first of them.
+struct Data_Layout {
+  char sep = 0;           // tab, ';' or ','; 0 for blanks
+  std::size_t seps = 0;   // separators on the first data line
+  bool theta = false;     // a 2-theta value leads each line
+};
+
+enum class Line_Read { Values, End, Fault };
+
+// One intensity field of a separated line: its first item.
+Scan field_value(std::string_view field, double& v, std::string_view& item) {
+  if (!next_item(field, item)) return Scan::Not_Number;
+  return scan_real(item, v);
+}
+
+// The intensities of one data line appended to y. End: the line holds no intensities of the
+// layout (values of the line before the unreadable field stay, as the separated layout reads
+// field by field).
+Line_Read read_data_line(std::string_view line, const Data_Layout& d, std::vector<double>& y, int at,
+                         Layout_Failure& failure) {
+  std::string_view item;
+  double v = 0.0;
+  auto not_finite = [&] {
+    fail(failure, Failure_Code::Not_Finite, at, std::string(item), "a value is not a finite number");
+    return Line_Read::Fault;
+  };
+  if (!d.sep) {
+    // Blank-separated: the whole line must read, or it ends the data.
+    const std::size_t before = y.size();
+    std::string_view rest = line;
+    bool first = true;
+    while (next_item(rest, item)) {
+      const Scan s = scan_real(item, v);
+      if (s == Scan::Not_Finite) return not_finite();
+      if (s == Scan::Not_Number) {
+        y.resize(before);
+        return Line_Read::End;
+      }
+      if (!(first && d.theta)) y.push_back(v);
+      first = false;
+    }
+    return Line_Read::Values;
+  }
+  std::string_view rest = line;
+  auto take_field = [&](std::string_view& field) {
+    const std::size_t at_sep = rest.find(d.sep);
+    if (at_sep == std::string_view::npos) return false;
+    field = rest.substr(0, at_sep);
+    rest.remove_prefix(at_sep + 1);
+    return true;
+  };
+  std::string_view field;
+  if (d.theta) {
+    if (!take_field(field)) return Line_Read::End;
+    const Scan s = field_value(field, v, item);
+    if (s == Scan::Not_Finite) return not_finite();
+    if (s == Scan::Not_Number) return Line_Read::End;
+  }
+  // At most as many fields as the first line had separators, then the rest of the line; a
+  // separator closing the line leaves an empty last field, which holds no value.
+  const std::size_t bounded = d.theta ? d.seps - 1 : d.seps;
+  bool any = false;
+  for (std::size_t k = 0; k < bounded && take_field(field); ++k) {
+    const Scan s = field_value(field, v, item);
+    if (s == Scan::Not_Finite) return not_finite();
+    if (s == Scan::Not_Number) return Line_Read::End;
+    y.push_back(v);
+    any = true;
+  }
+  if (any && blank(rest)) return Line_Read::Values;
+  const Scan s = field_value(rest, v, item);
+  if (s == Scan::Not_Finite) return not_finite();
+  if (s == Scan::Not_Number) return Line_Read::End;
+  y.push_back(v);
+  return Line_Read::Values;
+}
+
+}  // namespace
+
+bool Uxd_Scans::next(Uxd_Scan& scan) {
+  if (at_end_) {
+    scan = Uxd_Scan{};
+    return false;
+  }
+  const bool first_scan = !started_;
+  started_ = true;
+  scan = carried_;
+  scan.step_count.reset();
+  scan.pattern.y.clear();
+  scan.pattern.header.clear();
+  scan.pattern.failure = {};
+  Layout_Result& r = scan.pattern;
+  Layout_Failure& f = r.failure;
+  auto stop = [&] {
+    at_end_ = true;
+    return false;
+  };
+
+  // Header, up to the data keyword.
+  std::string_view line;
+  bool seen = false;  // a line other than blanks and comments
+  for (;;) {
+    if (!source_.next(line)) {
+      at_end_ = true;
+      if (!first_scan && !seen) {
+        scan = Uxd_Scan{};
+        return false;
+      }
+      fail(f, Failure_Code::End_Of_File, source_.line_number(), "_COUNTS", "the file ends before the data keyword");
+      return false;
+    }
+    r.header.emplace_back(line);
+    if (blank(line)) continue;
+    const int at = source_.line_number();
+    if (line[0] != ';') seen = true;
+    bool is_block = true;
+    if (starts(line, "_COUNTS")) scan.block = Uxd_Block::Counts;
+    else if (starts(line, "_CPS")) scan.block = Uxd_Block::Cps;
+    else if (starts(line, "_2THETACOUNTS")) scan.block = Uxd_Block::Theta_Counts;
+    else if (starts(line, "_2THETACPS")) scan.block = Uxd_Block::Theta_Cps;
+    else is_block = false;
+    if (is_block) {
+      scan.block_line = at;
+      // A data keyword with a value is followed by one line that is not data (column names).
+      if (line.find('=') != std::string_view::npos) {
+        do {
+          if (!source_.next(line)) {
+            fail(f, Failure_Code::End_Of_File, source_.line_number(), "column names",
+                 "the file ends after the data keyword");
+            return stop();
+          }
+        } while (blank(line));
+      }
+      break;
+    }
+    std::optional<double> v;
+    auto number = [&](std::string_view key) { return keyword_value(line, key, at, v, f); };
+    if (starts(line, "_2THETA") || starts(line, "_START") || starts(line, "2THETA ")) {
+      if (!number(starts(line, "_START") ? "_START" : "_2THETA")) return stop();
+      if (v) r.xmin = *v, scan.has_start = true;
+    } else if (starts(line, "_STEPSIZE")) {
+      if (!number("_STEPSIZE")) return stop();
+      if (v) {
+        if (!(*v > 0.0)) {
+          fail(f, Failure_Code::Bad_Step, at, "_STEPSIZE", "the step is zero or negative");
+          return stop();
+        }
+        r.step = *v, scan.has_step = true;
+      }
+    } else if (starts(line, "_STEPTIME")) {
+      if (!number("_STEPTIME")) return stop();
+      if (v) r.count_time = *v;
+    } else if (starts(line, "_STEPCOUNT")) {
+      if (!number("_STEPCOUNT")) return stop();
+      if (v) {
+        if (*v < 0.0 || *v > 1e15 || *v != static_cast<double>(static_cast<long long>(*v))) {
+          fail(f, Failure_Code::Bad_Value, at, "_STEPCOUNT", "the step count is not a whole number of points");
+          return stop();
+        }
+        scan.step_count = static_cast<long long>(*v);
+      }
+    } else if (starts(line, "_WL1")) {
+      if (!number("_WL1")) return stop();
+      if (v) r.wavelength1 = v;
+    } else if (starts(line, "_WL2")) {
+      if (!number("_WL2")) return stop();
+      if (v) r.wavelength2 = v;
+    } else if (starts(line, "_WLRATIO")) {
+      if (!number("_WLRATIO")) return stop();
+      if (v) r.ratio21 = v;
+    } else if (starts(line, "_TEMPERATURE")) {
+      if (!number("_TEMPERATURE")) return stop();
+      if (v) r.t_sample = v;
+    } else if (text_keyword(line, "_SAMPLE")) {
+      r.title = std::string(after_equals(line));
+      scan.has_title = true;
+    } else if (text_keyword(line, "_DATEMEASURED")) {
+      scan.date_measured = std::string(after_equals(line));
+      scan.has_date = true;
+    } else if (text_keyword(line, "_DRIVE")) {
+      std::string_view rest = after_equals(line), item;
+      if (next_item(rest, item)) {
+        if (!item.empty() && item.front() == '\'') item.remove_prefix(1);
+        if (!item.empty() && item.back() == '\'') item.remove_suffix(1);
+      }
+      scan.drive = std::string(item);
+    }
+  }
+  r.per_second = scan.block == Uxd_Block::Cps || scan.block == Uxd_Block::Theta_Cps;
+  r.constant_step = true;
+
+  // The first data line decides the layout.
+  Data_Layout d;
+  d.theta = scan.block == Uxd_Block::Theta_Counts || scan.block == Uxd_Block::Theta_Cps;
+  do {
+    if (!source_.next(line)) {
+      fail(f, Failure_Code::End_Of_File, source_.line_number(), "data", "the file ends before the first data line");
+      return stop();
+    }
+  } while (blank(line));
+  for (char c : {'\t', ';', ','})
+    if (line.find(c) != std::string_view::npos) {
+      d.sep = c;
+      break;
+    }
+  if (d.sep)
+    for (char c : line) d.seps += c == d.sep;
+  source_.back();
+
+  // The data, up to the end of the file or the first line that holds no intensities.
+  int ended_at = 0;
+  for (;;) {
+    if (!source_.next(line)) {
+      scan.end = Uxd_End::End_Of_File;
+      at_end_ = true;
+      ended_at = source_.line_number();
+      break;
+    }
+    if (blank(line)) continue;
+    const int at = source_.line_number();
+    if (line[0] == ';') {
+      scan.end = Uxd_End::Comment_Line;
+      ended_at = at;
+      source_.back();
+      break;
+    }
+    const std::size_t before = r.y.size();
+    const Line_Read got = read_data_line(line, d, r.y, at, f);
+    if (got == Line_Read::Fault) return stop();
+    if (r.y.size() > before) scan.last_data_line = at;
+    if (got == Line_Read::End) {
+      scan.end = Uxd_End::Other_Line;
+      ended_at = at;
+      source_.back();
+      break;
+    }
+  }
+  if (r.y.empty()) {
+    fail(f, Failure_Code::Too_Few_Points, ended_at, "data", "the data block holds no intensity");
+    return stop();
+  }
+  if (scan.step_count && static_cast<std::size_t>(*scan.step_count) > r.y.size()) {
+    fail(f, Failure_Code::Count_Mismatch, scan.last_data_line, "_STEPCOUNT",
+         "_STEPCOUNT announces " + std::to_string(*scan.step_count) + " points, the data block holds " +
+             std::to_string(r.y.size()));
+    return stop();
+  }
+  r.xmax = r.xmin + static_cast<double>(r.y.size() - 1) * r.step;
+
+  // What holds for the next scan.
+  carried_ = scan;
+  carried_.pattern.y.clear();
+  carried_.pattern.y.shrink_to_fit();
+  carried_.pattern.header.clear();
+  return true;
+}
+
+Uxd_Scan read_uxd(Line_Source& source) {
+  Uxd_Scans scans(source);
+  Uxd_Scan scan;
+  scans.next(scan);
+  return scan;
+}
+
+}  // namespace KSX_Pattern_Layouts
