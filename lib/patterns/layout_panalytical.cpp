@@ -1,0 +1,364 @@
+// The PANalytical text exports UDF, CSV and JCP: one parser each (ksx_layout_panalytical.h).
+#include <array>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "patterns/ksx_layout_panalytical.h"
+
+namespace KSX_Pattern_Layouts {
+
+namespace {
+
+bool starts(std::string_view line, std::string_view key) { return line.substr(0, key.size()) == key; }
+
+// The first item of text as a real. An empty text is "not given" (false, result untouched); text
+// that is no finite number fails the result at line, naming key.
+bool first_value(std::string_view text, double& value, Layout_Result& r, int line, std::string_view key,
+                 bool& given) {
+  given = false;
+  std::string_view item;
+  if (!next_item(text, item)) return true;
+  const Scan s = scan_real(item, value);
+  if (s == Scan::Not_Finite) return fail(r, Failure_Code::Not_Finite, line, std::string(item), std::string(key));
+  if (s != Scan::OK) return fail(r, Failure_Code::Bad_Value, line, std::string(key), "not a number: " + std::string(item));
+  given = true;
+  return true;
+}
+
+// A value that must be there: empty text fails too.
+bool needed_value(std::string_view text, double& value, Layout_Result& r, int line, std::string_view key) {
+  bool given = false;
+  if (!first_value(text, value, r, line, key, given)) return false;
+  if (!given) return fail(r, Failure_Code::Bad_Value, line, std::string(key), "no value");
+  return true;
+}
+
+// An optional header value kept in an optional field.
+bool optional_value(std::string_view text, std::optional<double>& field, Layout_Result& r, int line,
+                    std::string_view key) {
+  double v = 0.0;
+  bool given = false;
+  if (!first_value(text, v, r, line, key, given)) return false;
+  if (given) field = v;
+  return true;
+}
+
+// ---- UDF ----
+
+// The value part of a UDF key line "Key,value[,value],/": the text after the key, without the
+// closing "/" and the comma before it.
+std::string_view udf_value(std::string_view line, std::string_view key) {
+  std::string_view v = trimmed(line.substr(key.size()));
+  if (!v.empty() && v.back() == '/') v = trimmed(v.substr(0, v.size() - 1));
+  if (!v.empty() && v.back() == ',') v = trimmed(v.substr(0, v.size() - 1));
+  return v;
+}
+
+}  // namespace
+
+Layout_Result parse_udf(Line_Source& in) {
+  Layout_Result r;
+  r.constant_step = true;
+  std::string_view line;
+  bool have_range = false, have_step = false;
+  int step_line = 0;
+  for (;;) {
+    if (!in.next(line)) {
+      fail(r, Failure_Code::End_Of_File, in.line_number(), "RawScan", "the file ends within its header");
+      return r;
+    }
+    if (starts(line, "RawScan")) break;
+    r.header.emplace_back(line);
+    const int n = in.line_number();
+    bool ok = true;
+    if (starts(line, "SampleIdent,")) {
+      r.title = std::string(udf_value(line, "SampleIdent,"));
+    } else if (starts(line, "LabdaAlpha1,")) {
+      ok = optional_value(udf_value(line, "LabdaAlpha1,"), r.wavelength1, r, n, "LabdaAlpha1");
+    } else if (starts(line, "LabdaAlpha2,")) {
+      ok = optional_value(udf_value(line, "LabdaAlpha2,"), r.wavelength2, r, n, "LabdaAlpha2");
+    } else if (starts(line, "RatioAlpha21,")) {
+      ok = optional_value(udf_value(line, "RatioAlpha21,"), r.ratio21, r, n, "RatioAlpha21");
+    } else if (starts(line, "DataAngleRange,")) {
+      const std::string_view v = udf_value(line, "DataAngleRange,");
+      const std::size_t comma = v.find(',');
+      if (comma == std::string_view::npos) {
+        fail(r, Failure_Code::Bad_Value, n, "DataAngleRange", "not two angles");
+        return r;
+      }
+      ok = needed_value(v.substr(0, comma), r.xmin, r, n, "DataAngleRange") &&
+           needed_value(v.substr(comma + 1), r.xmax, r, n, "DataAngleRange");
+      have_range = true;
+    } else if (starts(line, "ScanStepSize,")) {
+      ok = needed_value(udf_value(line, "ScanStepSize,"), r.step, r, n, "ScanStepSize");
+      have_step = true;
+      step_line = n;
+    }
+    if (!ok) return r;
+  }
+  const int raw_line = in.line_number();
+  if (!have_range) {
+    fail(r, Failure_Code::Missing_Key, raw_line, "DataAngleRange", "the header has no DataAngleRange line");
+    return r;
+  }
+  if (!have_step) {
+    fail(r, Failure_Code::Missing_Key, raw_line, "ScanStepSize", "the header has no ScanStepSize line");
+    return r;
+  }
+  // One point per step from the start of the range, the last one rounded to the nearest step.
+  const double want = std::trunc((r.xmax - r.xmin) / r.step + 1.5);
+  if (!(r.step != 0.0) || !std::isfinite(want) || want < 1.0) {
+    fail(r, Failure_Code::Bad_Step, step_line, "ScanStepSize", "the angle range and the step give no point");
+    return r;
+  }
+  // The counts, separated by commas and blanks over as many lines as they take, closed by "/".
+  bool closed = false;
+  while (!closed && static_cast<double>(r.y.size()) < want) {
+    if (!in.next(line)) break;
+    std::string_view rest = line, item;
+    while (static_cast<double>(r.y.size()) < want && next_item(rest, item)) {
+      if (item.back() == '/') {
+        closed = true;
+        item.remove_suffix(1);
+        if (item.empty()) break;
+      }
+      double v = 0.0;
+      const Scan s = scan_real(item, v);
+      if (s == Scan::Not_Finite) {
+        fail(r, Failure_Code::Not_Finite, in.line_number(), std::string(item), "RawScan");
+        return r;
+      }
+      if (s != Scan::OK) {
+        fail(r, Failure_Code::Bad_Value, in.line_number(), "RawScan", "not a count: " + std::string(item));
+        return r;
+      }
+      r.y.push_back(v);
+      if (closed) break;
+    }
+  }
+  if (static_cast<double>(r.y.size()) < want) {
+    fail(r, Failure_Code::Count_Mismatch, in.line_number(), "RawScan",
+         "the angle range and the step give " + std::to_string(static_cast<long long>(want)) +
+             " points, the file holds " + std::to_string(r.y.size()));
+    return r;
+  }
+  r.x.resize(r.y.size());
+  for (std::size_t i = 0; i < r.x.size(); ++i) r.x[i] = r.xmin + static_cast<double>(i) * r.step;
+  return r;
+}
+
+// ---- CSV ----
+
+namespace {
+
+enum class Point_Read { Point, Not_Point, Not_Finite };
+
+// A scan point: an angle and an intensity, separated by a comma or by blanks.
+Point_Read scan_point(std::string_view line, double& x, double& y, std::string_view& bad) {
+  std::array<double, 2> v{};
+  const Items_Read got = scan_reals(line, v);
+  if (got.count == 2) {
+    x = v[0];
+    y = v[1];
+    return Point_Read::Point;
+  }
+  bad = got.bad;
+  return got.status == Scan::Not_Finite ? Point_Read::Not_Finite : Point_Read::Not_Point;
+}
+
+// The value of a CSV key line: the text after the comma that follows the key.
+std::string_view csv_value(std::string_view line, std::string_view key) {
+  const std::size_t comma = line.find(',', key.size());
+  return comma == std::string_view::npos ? std::string_view{} : trimmed(line.substr(comma + 1));
+}
+
+}  // namespace
+
+Layout_Result parse_csv(Line_Source& in) {
+  Layout_Result r;
+  std::string_view line, bad;
+  double x = 0.0, y = 0.0;
+  // A file that starts with a scan point has no header: every line is a point.
+  const bool headerless = in.next(line) && scan_point(line, x, y, bad) == Point_Read::Point;
+  if (in.line_number() > 0) in.back();
+  long long declared = -1;  // "No. of points"; without it the points run to the end of the file
+  while (!headerless) {
+    if (!in.next(line)) {
+      fail(r, Failure_Code::End_Of_File, in.line_number(), "[Scan points]", "the file ends within its header");
+      return r;
+    }
+    if (starts(line, "[Scan points]")) break;
+    r.header.emplace_back(line);
+    const int n = in.line_number();
+    bool ok = true;
+    if (starts(line, "Title 1")) {
+      r.title = std::string(csv_value(line, "Title 1"));
+    } else if (starts(line, "K-Alpha1 wavelength")) {
+      ok = optional_value(csv_value(line, "K-Alpha1 wavelength"), r.wavelength1, r, n, "K-Alpha1 wavelength");
+    } else if (starts(line, "K-Alpha2 wavelength")) {
+      ok = optional_value(csv_value(line, "K-Alpha2 wavelength"), r.wavelength2, r, n, "K-Alpha2 wavelength");
+    } else if (starts(line, "Ratio K-Alpha2/K-Alpha1")) {
+      ok = optional_value(csv_value(line, "Ratio K-Alpha2/K-Alpha1"), r.ratio21, r, n, "Ratio K-Alpha2/K-Alpha1");
+    } else if (starts(line, "Data angle range")) {
+      std::array<double, 2> v{};
+      const Items_Read got = scan_reals(csv_value(line, "Data angle range"), v);
+      if (got.count < 2) {
+        fail(r, got.status == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value, n,
+             got.status == Scan::Not_Finite ? std::string(got.bad) : "Data angle range", "not two angles");
+        return r;
+      }
+      r.xmin = v[0];
+      r.xmax = v[1];
+    } else if (starts(line, "Scan step size")) {
+      ok = needed_value(csv_value(line, "Scan step size"), r.step, r, n, "Scan step size");
+      if (ok && !(r.step > 0.0)) {
+        fail(r, Failure_Code::Bad_Step, n, "Scan step size", "the step is zero or negative");
+        return r;
+      }
+    } else if (starts(line, "No. of points")) {
+      std::string_view rest = csv_value(line, "No. of points"), item;
+      int count = 0;
+      if (!next_item(rest, item) || !scan_int(item, count) || count < 0) {
+        fail(r, Failure_Code::Bad_Value, n, "No. of points", "not a count of points");
+        return r;
+      }
+      declared = count;
+    }
+    if (!ok) return r;
+  }
+  // The column heading.
+  if (!headerless && !in.next(line)) line = {};
+  while (declared < 0 || static_cast<long long>(r.y.size()) < declared) {
+    if (!in.next(line)) {
+      if (declared < 0) break;
+      fail(r, Failure_Code::Count_Mismatch, in.line_number(), "No. of points",
+           "\"No. of points\" announces " + std::to_string(declared) + " points, the file holds " +
+               std::to_string(r.y.size()));
+      return r;
+    }
+    if (declared < 0 && trimmed(line).empty()) break;
+    const Point_Read p = scan_point(line, x, y, bad);
+    if (p == Point_Read::Not_Finite) {
+      fail(r, Failure_Code::Not_Finite, in.line_number(), std::string(bad), "scan point");
+      return r;
+    }
+    if (p != Point_Read::Point) {
+      fail(r, Failure_Code::Bad_Value, in.line_number(), "scan point", "a scan point is not an angle and an intensity");
+      return r;
+    }
+    r.x.push_back(x);
+    r.y.push_back(y);
+  }
+  const std::size_t n = r.y.size();
+  if (n < (headerless ? 2u : 1u)) {
+    fail(r, Failure_Code::Too_Few_Points, in.line_number(), {},
+         n == 0 ? "the file holds no scan point" : "the file holds a single scan point");
+    return r;
+  }
+  if (headerless) {
+    r.xmin = r.x.front();
+    r.xmax = r.x.back();
+    r.step = (r.xmax - r.xmin) / static_cast<double>(n - 1);
+  }
+  return r;
+}
+
+// ---- JCP ----
+
+Layout_Result parse_jcp(Line_Source& in) {
+  Layout_Result r;
+  std::string_view line;
+  long long declared = -1;
+  bool have_step = false, data = false;
+  for (;;) {
+    if (!in.next(line)) {
+      fail(r, Failure_Code::End_Of_File, in.line_number(), "## END=", "the file ends before its ## END= line");
+      return r;
+    }
+    const int n = in.line_number();
+    if (starts(line, "## END=")) break;
+    if (data) continue;  // what follows the data block changes nothing
+    bool ok = true;
+    auto value = [&](std::string_view key, double& field) {
+      return needed_value(line.substr(key.size()), field, r, n, key);
+    };
+    auto optional = [&](std::string_view key, std::optional<double>& field) {
+      double v = 0.0;
+      if (!value(key, v)) return false;
+      field = v;
+      return true;
+    };
+    if (!starts(line, "## XYDATA= X++<Y..Y>")) r.header.emplace_back(line);
+    if (starts(line, "## TITLE=")) {
+      r.title = std::string(trimmed(line.substr(9)));
+    } else if (starts(line, "##$WAVELENGTH ALPHA1=")) {
+      ok = optional("##$WAVELENGTH ALPHA1=", r.wavelength1);
+    } else if (starts(line, "##$WAVELENGTH ALPHA2=")) {
+      ok = optional("##$WAVELENGTH ALPHA2=", r.wavelength2);
+    } else if (starts(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
+      ok = optional("##$INTENSITY RATIO ALPHA2/ALPHA1=", r.ratio21);
+    } else if (starts(line, "## FIRSTX=")) {
+      ok = value("## FIRSTX=", r.xmin);
+    } else if (starts(line, "## LASTX= ")) {
+      ok = value("## LASTX= ", r.xmax);
+    } else if (starts(line, "## DELTAX=")) {
+      ok = value("## DELTAX=", r.step);
+      have_step = ok;
+    } else if (starts(line, "## NPOINTS=")) {
+      std::string_view rest = line.substr(11), item;
+      int count = 0;
+      if (!next_item(rest, item) || !scan_int(item, count) || count < 1) {
+        fail(r, Failure_Code::Bad_Value, n, "## NPOINTS=", "not a count of points");
+        return r;
+      }
+      declared = count;
+    } else if (starts(line, "## XYDATA= X++<Y..Y>")) {
+      if (declared < 0) {
+        fail(r, Failure_Code::Missing_Key, n, "## NPOINTS=", "the data block comes before the ## NPOINTS= line");
+        return r;
+      }
+      if (!have_step || !(r.step != 0.0)) {
+        fail(r, Failure_Code::Bad_Step, n, "## DELTAX=", "the data block has no step");
+        return r;
+      }
+      // Lines of one x (columns 1-9) and five intensities (11 columns each from column 11); the
+      // line's x is that of its first intensity. The last line may hold fewer than five.
+      r.x.reserve(static_cast<std::size_t>(declared));
+      r.y.reserve(static_cast<std::size_t>(declared));
+      while (static_cast<long long>(r.y.size()) < declared) {
+        if (!in.next(line)) {
+          fail(r, Failure_Code::End_Of_File, in.line_number(), "## XYDATA=",
+               "the file ends within the data block");
+          return r;
+        }
+        auto field = [&](std::size_t column, std::size_t width, double& v) {
+          const Scan s = trimmed(line.substr(std::min(line.size(), column - 1), width)).empty()
+                             ? Scan::Not_Number
+                             : fixed_real(line, column, width, 0, v);
+          if (s == Scan::OK) return true;
+          fail(r, s == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value, in.line_number(),
+               "## XYDATA=", "a data line does not hold its x and intensities");
+          return false;
+        };
+        double x0 = 0.0;
+        if (!field(1, 9, x0)) return r;
+        for (int j = 0; j < 5 && static_cast<long long>(r.y.size()) < declared; ++j) {
+          double v = 0.0;
+          if (!field(11 + 11 * static_cast<std::size_t>(j), 11, v)) return r;
+          r.x.push_back(x0 + j * r.step);
+          r.y.push_back(v);
+        }
+      }
+      data = true;
+    }
+    if (!ok) return r;
+  }
+  if (!data) {
+    fail(r, Failure_Code::Missing_Key, in.line_number(), "## XYDATA=", "the file has no ## XYDATA= block");
+    return r;
+  }
+  return r;
+}
+
+}  // namespace KSX_Pattern_Layouts
