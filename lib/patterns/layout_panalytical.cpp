@@ -318,12 +318,9 @@ Layout_Result parse_jcp(Line_Source& in) {
         fail(r, Failure_Code::Missing_Key, n, "## NPOINTS=", "the data block comes before the ## NPOINTS= line");
         return r;
       }
-      if (!have_step || !(r.step != 0.0)) {
-        fail(r, Failure_Code::Bad_Step, n, "## DELTAX=", "the data block has no step");
-        return r;
-      }
-      // Lines of one x (columns 1-9) and five intensities (11 columns each from column 11); the
-      // line's x is that of its first intensity. The last line may hold fewer than five.
+      // Lines of one x (columns 1-9, f9.3) and five intensities (f11.3 from column 11); the
+      // line's x is that of its first intensity, the others a step apart, so the step must be
+      // there once a line holds a second point. The last line may hold fewer than five.
       r.x.reserve(static_cast<std::size_t>(declared));
       r.y.reserve(static_cast<std::size_t>(declared));
       while (static_cast<long long>(r.y.size()) < declared) {
@@ -335,10 +332,10 @@ Layout_Result parse_jcp(Line_Source& in) {
         auto field = [&](std::size_t column, std::size_t width, double& v) {
           const Scan s = trimmed(line.substr(std::min(line.size(), column - 1), width)).empty()
                              ? Scan::Not_Number
-                             : fixed_real(line, column, width, 0, v);
+                             : fixed_real(line, column, width, 3, v);
           if (s == Scan::OK) return true;
-          fail(r, s == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value, in.line_number(),
-               "## XYDATA=", "a data line does not hold its x and intensities");
+          if (s == Scan::Not_Finite) fail(r, Failure_Code::Not_Finite, in.line_number(), {}, "## XYDATA=");
+          else fail(r, Failure_Code::Bad_Value, in.line_number(), "## XYDATA=", "a data line does not hold its x and intensities");
           return false;
         };
         double x0 = 0.0;
@@ -346,6 +343,10 @@ Layout_Result parse_jcp(Line_Source& in) {
         for (int j = 0; j < 5 && static_cast<long long>(r.y.size()) < declared; ++j) {
           double v = 0.0;
           if (!field(11 + 11 * static_cast<std::size_t>(j), 11, v)) return r;
+          if (j == 1 && (!have_step || !(r.step != 0.0))) {
+            fail(r, Failure_Code::Bad_Step, in.line_number(), "## DELTAX=", "the data block has no step");
+            return r;
+          }
           r.x.push_back(x0 + j * r.step);
           r.y.push_back(v);
         }

@@ -140,12 +140,14 @@ TEST(LayoutPanalytical, CsvWithoutCountRunsToTheEndOrABlankLine) {
 
 TEST(LayoutPanalytical, JcpBlockNeedsItsCountAndStepAndIgnoresWhatFollows) {
   const std::string head = "## TITLE= Quartz \n## DELTAX=0.5\n## NPOINTS=3\n## XYDATA= X++<Y..Y>\n";
-  // Counts written without a decimal point are whole counts.
-  const pl::Layout_Result r = parse("a.jcp", head + "   10.000        100        200        300\n## NPOINTS=9\n## END=\n");
+  // The fields are f11.3: a count written without a decimal point has three implied decimals.
+  const pl::Layout_Result r = parse("a.jcp", head + "   10.000      100.0        200     300.00\n## NPOINTS=9\n## END=\n");
   ASSERT_TRUE(r.ok()) << r.failure.detail;
   EXPECT_EQ(r.title, "Quartz");
   ASSERT_EQ(r.points(), 3u);
   EXPECT_EQ(r.x[2], 11.0);
+  EXPECT_EQ(r.y[0], 100.0);
+  EXPECT_DOUBLE_EQ(r.y[1], 0.2);
   EXPECT_EQ(r.y[2], 300.0);
 
   struct Bad {
@@ -154,7 +156,7 @@ TEST(LayoutPanalytical, JcpBlockNeedsItsCountAndStepAndIgnoresWhatFollows) {
     int line;
   } cases[] = {
       {"## DELTAX=0.5\n## XYDATA= X++<Y..Y>\n", pl::Failure_Code::Missing_Key, 2},
-      {"## NPOINTS=2\n## XYDATA= X++<Y..Y>\n", pl::Failure_Code::Bad_Step, 2},
+      {"## NPOINTS=2\n## XYDATA= X++<Y..Y>\n   10.000      1.000      2.000\n", pl::Failure_Code::Bad_Step, 3},
       {"## NPOINTS=2\n## DELTAX=0.5\n## END=\n", pl::Failure_Code::Missing_Key, 3},
       {"## NPOINTS=0\n", pl::Failure_Code::Bad_Value, 1},
       {"##$WAVELENGTH ALPHA1=\n", pl::Failure_Code::Bad_Value, 1},
