@@ -57,8 +57,8 @@ std::string_view udf_value(std::string_view line, std::string_view key) {
 
 }  // namespace
 
-Layout_Result parse_udf(Line_Source& in) {
-  Layout_Result r;
+Panalytical_Scan parse_udf(Line_Source& in) {
+  Panalytical_Scan r;
   r.constant_step = true;
   std::string_view line;
   bool have_range = false, have_step = false;
@@ -90,9 +90,12 @@ Layout_Result parse_udf(Line_Source& in) {
       ok = needed_value(v.substr(0, comma), r.xmin, r, n, "DataAngleRange") &&
            needed_value(v.substr(comma + 1), r.xmax, r, n, "DataAngleRange");
       have_range = true;
+      r.first_x = r.xmin;
+      r.last_x = r.xmax;
     } else if (starts(line, "ScanStepSize,")) {
       ok = needed_value(udf_value(line, "ScanStepSize,"), r.step, r, n, "ScanStepSize");
       have_step = true;
+      r.step_size = r.step;
       step_line = n;
     }
     if (!ok) return r;
@@ -112,6 +115,7 @@ Layout_Result parse_udf(Line_Source& in) {
     fail(r, Failure_Code::Bad_Step, step_line, "ScanStepSize", "the angle range and the step give no point");
     return r;
   }
+  r.declared_points = static_cast<long long>(want);
   // The counts, separated by commas and blanks over as many lines as they take, closed by "/".
   bool closed = false;
   while (!closed && static_cast<double>(r.y.size()) < want) {
@@ -175,8 +179,8 @@ std::string_view csv_value(std::string_view line, std::string_view key) {
 
 }  // namespace
 
-Layout_Result parse_csv(Line_Source& in) {
-  Layout_Result r;
+Panalytical_Scan parse_csv(Line_Source& in) {
+  Panalytical_Scan r;
   std::string_view line, bad;
   double x = 0.0, y = 0.0;
   // A file that starts with a scan point has no header: every line is a point.
@@ -208,14 +212,15 @@ Layout_Result parse_csv(Line_Source& in) {
              got.status == Scan::Not_Finite ? std::string(got.bad) : "Data angle range", "not two angles");
         return r;
       }
-      r.xmin = v[0];
-      r.xmax = v[1];
+      r.first_x = r.xmin = v[0];
+      r.last_x = r.xmax = v[1];
     } else if (starts(line, "Scan step size")) {
       ok = needed_value(csv_value(line, "Scan step size"), r.step, r, n, "Scan step size");
       if (ok && !(r.step > 0.0)) {
         fail(r, Failure_Code::Bad_Step, n, "Scan step size", "the step is zero or negative");
         return r;
       }
+      if (ok) r.step_size = r.step;
     } else if (starts(line, "No. of points")) {
       std::string_view rest = csv_value(line, "No. of points"), item;
       int count = 0;
@@ -223,7 +228,7 @@ Layout_Result parse_csv(Line_Source& in) {
         fail(r, Failure_Code::Bad_Value, n, "No. of points", "not a count of points");
         return r;
       }
-      declared = count;
+      r.declared_points = declared = count;
     }
     if (!ok) return r;
   }
@@ -257,6 +262,7 @@ Layout_Result parse_csv(Line_Source& in) {
     return r;
   }
   if (headerless) {
+    r.headerless = true;
     r.xmin = r.x.front();
     r.xmax = r.x.back();
     r.step = (r.xmax - r.xmin) / static_cast<double>(n - 1);
@@ -266,8 +272,8 @@ Layout_Result parse_csv(Line_Source& in) {
 
 // ---- JCP ----
 
-Layout_Result parse_jcp(Line_Source& in) {
-  Layout_Result r;
+Panalytical_Scan parse_jcp(Line_Source& in) {
+  Panalytical_Scan r;
   std::string_view line;
   long long declared = -1;
   bool have_step = false, data = false;
@@ -300,11 +306,14 @@ Layout_Result parse_jcp(Line_Source& in) {
       ok = optional("##$INTENSITY RATIO ALPHA2/ALPHA1=", r.ratio21);
     } else if (starts(line, "## FIRSTX=")) {
       ok = value("## FIRSTX=", r.xmin);
+      r.first_x = r.xmin;
     } else if (starts(line, "## LASTX= ")) {
       ok = value("## LASTX= ", r.xmax);
+      r.last_x = r.xmax;
     } else if (starts(line, "## DELTAX=")) {
       ok = value("## DELTAX=", r.step);
       have_step = ok;
+      r.step_size = r.step;
     } else if (starts(line, "## NPOINTS=")) {
       std::string_view rest = line.substr(11), item;
       int count = 0;
@@ -312,7 +321,7 @@ Layout_Result parse_jcp(Line_Source& in) {
         fail(r, Failure_Code::Bad_Value, n, "## NPOINTS=", "not a count of points");
         return r;
       }
-      declared = count;
+      r.declared_points = declared = count;
     } else if (starts(line, "## XYDATA= X++<Y..Y>")) {
       if (declared < 0) {
         fail(r, Failure_Code::Missing_Key, n, "## NPOINTS=", "the data block comes before the ## NPOINTS= line");
@@ -330,9 +339,10 @@ Layout_Result parse_jcp(Line_Source& in) {
           return r;
         }
         auto field = [&](std::size_t column, std::size_t width, double& v) {
-          const Scan s = trimmed(line.substr(std::min(line.size(), column - 1), width)).empty()
-                             ? Scan::Not_Number
-                             : fixed_real(line, column, width, 3, v);
+          const std::string_view text = trimmed(line.substr(std::min(line.size(), column - 1), width));
+          Scan s = text.empty() ? Scan::Not_Number : fixed_real(line, column, width, 3, v);
+          double named = 0.0;  // an infinity or NaN by name
+          if (s == Scan::Not_Number && scan_real(text, named) == Scan::Not_Finite) s = Scan::Not_Finite;
           if (s == Scan::OK) return true;
           if (s == Scan::Not_Finite) fail(r, Failure_Code::Not_Finite, in.line_number(), {}, "## XYDATA=");
           else fail(r, Failure_Code::Bad_Value, in.line_number(), "## XYDATA=", "a data line does not hold its x and intensities");
