@@ -64,35 +64,6 @@ namespace {
 
 namespace pl = KSX_Pattern_Layouts;
 
-// The data unit as a source of lines for the parsers, from where the loader left it; its lines
-// are counted in data_line as every reader's are.
-class Data_Unit_Source final : public pl::Line_Source {
- public:
-  Data_Unit_Source() : file_(readers::file_name()) {}
-  bool next(std::string_view& line) override {
-    if (pushed_) {
-      pushed_ = false;
-      ++data_line;
-    } else if (!read_line(data_unit, line_, std::string::npos)) {
-      --data_line;  // no line was read
-      return false;
-    }
-    line = line_;
-    return true;
-  }
-  void back() override {
-    pushed_ = true;
-    --data_line;
-  }
-  int line_number() const override { return data_line; }
-  const std::string& file() const override { return file_; }
-
- private:
-  std::string file_;
-  std::string line_;
-  bool pushed_ = false;
-};
-
 // The error box of a fault: message and the line the parser names.
 void fail_at_line(const std::string& message, int line) {
   ier = 1;
@@ -173,19 +144,19 @@ const std::string& csv_text(const pl::Layout_Failure& f) {
 }  // namespace
 
 void data_panalytical_udf() {
-  Data_Unit_Source in;
+  auto in = readers::rest_of_data_unit();
   keep_scan(pl::parse_udf(in), Npat, udf_text, "SampleIdent,");
 }
 
 void data_panalytical_jcp() {
   // The reader sees the file from its first line (the loader passed its "##" lines as comments).
   reopen_data_unit(readers::file_name());
-  Data_Unit_Source in;
+  auto in = readers::rest_of_data_unit();
   keep_scan(pl::parse_jcp(in), Npat, jcp_text, "## TITLE=");
 }
 
 void data_panalytical_csv() {
-  Data_Unit_Source in;
+  auto in = readers::rest_of_data_unit();
   keep_scan(pl::parse_csv(in), Npat, csv_text, "Title 1");
 }
 

@@ -21,25 +21,6 @@ namespace pl = KSX_Pattern_Layouts;
 using data_file::listing;
 using pl::Failure_Code;
 
-// The open data file as a source of lines for the parsers: its line count and its one line of
-// push-back are those of the other readers of the run.
-class Data_File_Source final : public pl::Line_Source {
- public:
-  Data_File_Source() : file_(data_file::file_name()) {}
-  bool next(std::string_view& line) override {
-    if (!data_file::next_line(line_)) return false;
-    line = line_;
-    return true;
-  }
-  void back() override { data_file::push_back(line_); }
-  int line_number() const override { return data_file::line_number(); }
-  const std::string& file() const override { return file_; }
-
- private:
-  std::string file_;
-  std::string line_;
-};
-
 bool has_key(const pl::Panalytical_Scan& r, std::string_view key) {
   return std::any_of(r.header.begin(), r.header.end(),
                      [key](const std::string& l) { return l.compare(0, key.size(), key) == 0; });
@@ -98,7 +79,7 @@ void Read_JCP_Data(int p) {
   listing(" ");
   listing(" => Reading a profile DATA file in format: PANalytical-JCP");
   Constant_Step(p) = 0;
-  Data_File_Source in;
+  data_file::Data_File_Source in;
   const pl::Panalytical_Scan r = pl::parse_jcp(in);
   if (!r.ok()) {
     stop_for(r, "## END=", " Error reading a profile JCP-DATA file: end of file!", [&r](const pl::Layout_Failure& f) {
@@ -128,7 +109,7 @@ void Read_UDF_Data(int p) {
   listing(" ");
   listing(" => Reading a profile DATA file in format: PANalytical-UDF");
   Constant_Step(p) = 1;
-  Data_File_Source in;
+  data_file::Data_File_Source in;
   const pl::Panalytical_Scan r = pl::parse_udf(in);
   if (!r.ok()) {
     stop_for(r, "RawScan", " Error reading a profile UDF-DATA file: end of file!", [](const pl::Layout_Failure& f) {
@@ -156,7 +137,7 @@ void Read_CSV_Data(int p) {
   listing(" ");
   listing(" => Reading a profile DATA file in format: Philips_Xcelerator (csv)");
   Constant_Step(p) = 0;
-  Data_File_Source in;
+  data_file::Data_File_Source in;
   const pl::Panalytical_Scan r = pl::parse_csv(in);
   if (!r.ok()) {
     stop_for(r, "[Scan points]", " Error reading a profile CSV-DATA file: end of file!", [](const pl::Layout_Failure& f) {

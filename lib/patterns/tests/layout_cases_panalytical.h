@@ -20,7 +20,7 @@ inline std::vector<Case> panalytical_cases() {
     c.lib_mode = "PANALYTICAL";
     c.tavrel_ins = 13;
     c.graviel_format = 13;
-    c.graviel2006_mode = "PANALYTICAL";
+    c.graviel2006_format = 12;  // PANALYTICAL
     c.npts = 12;
     return c;
   };
