@@ -44,6 +44,39 @@ bool optional_value(std::string_view text, std::optional<double>& field, Layout_
   return true;
 }
 
+// The next line of a header that ends at a line starting with end_key: Line (kept in the
+// result's header), End at that line, or Failed at the end of the file.
+enum class Header_Line { Line, End, Failed };
+Header_Line next_header_line(Line_Source& in, Layout_Result& r, std::string_view end_key, std::string_view& line) {
+  if (!in.next(line)) {
+    fail(r, Failure_Code::End_Of_File, in.line_number(), std::string(end_key), "the file ends within its header");
+    return Header_Line::Failed;
+  }
+  if (starts(line, end_key)) return Header_Line::End;
+  r.header.emplace_back(line);
+  return Header_Line::Line;
+}
+
+// The wavelength keys of a header (K-Alpha1, K-Alpha2, their ratio) as the layout writes them,
+// each with the name a fault gives it.
+struct Wavelength_Keys {
+  std::string_view key[3];
+  std::string_view name[3];
+};
+
+// Whether the line is one of the wavelength keys; ok is false when its value is refused. value
+// gives the value part of the line after the key.
+bool wavelength_line(std::string_view line, const Wavelength_Keys& keys, std::string_view (*value)(std::string_view, std::string_view),
+                     Layout_Result& r, int n, bool& ok) {
+  std::optional<double>* fields[3] = {&r.wavelength1, &r.wavelength2, &r.ratio21};
+  for (int k = 0; k < 3; ++k) {
+    if (!starts(line, keys.key[k])) continue;
+    ok = optional_value(value(line, keys.key[k]), *fields[k], r, n, keys.name[k]);
+    return true;
+  }
+  return false;
+}
+
 // ---- UDF ----
 
 // The value part of a UDF key line "Key,value[,value],/": the text after the key, without the
@@ -63,23 +96,17 @@ Panalytical_Scan parse_udf(Line_Source& in) {
   std::string_view line;
   bool have_range = false, have_step = false;
   int step_line = 0;
+  static constexpr Wavelength_Keys keys{{"LabdaAlpha1,", "LabdaAlpha2,", "RatioAlpha21,"},
+                                        {"LabdaAlpha1", "LabdaAlpha2", "RatioAlpha21"}};
   for (;;) {
-    if (!in.next(line)) {
-      fail(r, Failure_Code::End_Of_File, in.line_number(), "RawScan", "the file ends within its header");
-      return r;
-    }
-    if (starts(line, "RawScan")) break;
-    r.header.emplace_back(line);
+    const Header_Line got = next_header_line(in, r, "RawScan", line);
+    if (got == Header_Line::Failed) return r;
+    if (got == Header_Line::End) break;
     const int n = in.line_number();
     bool ok = true;
     if (starts(line, "SampleIdent,")) {
       r.title = std::string(udf_value(line, "SampleIdent,"));
-    } else if (starts(line, "LabdaAlpha1,")) {
-      ok = optional_value(udf_value(line, "LabdaAlpha1,"), r.wavelength1, r, n, "LabdaAlpha1");
-    } else if (starts(line, "LabdaAlpha2,")) {
-      ok = optional_value(udf_value(line, "LabdaAlpha2,"), r.wavelength2, r, n, "LabdaAlpha2");
-    } else if (starts(line, "RatioAlpha21,")) {
-      ok = optional_value(udf_value(line, "RatioAlpha21,"), r.ratio21, r, n, "RatioAlpha21");
+    } else if (wavelength_line(line, keys, udf_value, r, n, ok)) {
     } else if (starts(line, "DataAngleRange,")) {
       const std::string_view v = udf_value(line, "DataAngleRange,");
       const std::size_t comma = v.find(',');
@@ -187,23 +214,17 @@ Panalytical_Scan parse_csv(Line_Source& in) {
   const bool headerless = in.next(line) && scan_point(line, x, y, bad) == Point_Read::Point;
   if (in.line_number() > 0) in.back();
   long long declared = -1;  // "No. of points"; without it the points run to the end of the file
+  static constexpr Wavelength_Keys keys{{"K-Alpha1 wavelength", "K-Alpha2 wavelength", "Ratio K-Alpha2/K-Alpha1"},
+                                        {"K-Alpha1 wavelength", "K-Alpha2 wavelength", "Ratio K-Alpha2/K-Alpha1"}};
   while (!headerless) {
-    if (!in.next(line)) {
-      fail(r, Failure_Code::End_Of_File, in.line_number(), "[Scan points]", "the file ends within its header");
-      return r;
-    }
-    if (starts(line, "[Scan points]")) break;
-    r.header.emplace_back(line);
+    const Header_Line got = next_header_line(in, r, "[Scan points]", line);
+    if (got == Header_Line::Failed) return r;
+    if (got == Header_Line::End) break;
     const int n = in.line_number();
     bool ok = true;
     if (starts(line, "Title 1")) {
       r.title = std::string(csv_value(line, "Title 1"));
-    } else if (starts(line, "K-Alpha1 wavelength")) {
-      ok = optional_value(csv_value(line, "K-Alpha1 wavelength"), r.wavelength1, r, n, "K-Alpha1 wavelength");
-    } else if (starts(line, "K-Alpha2 wavelength")) {
-      ok = optional_value(csv_value(line, "K-Alpha2 wavelength"), r.wavelength2, r, n, "K-Alpha2 wavelength");
-    } else if (starts(line, "Ratio K-Alpha2/K-Alpha1")) {
-      ok = optional_value(csv_value(line, "Ratio K-Alpha2/K-Alpha1"), r.ratio21, r, n, "Ratio K-Alpha2/K-Alpha1");
+    } else if (wavelength_line(line, keys, csv_value, r, n, ok)) {
     } else if (starts(line, "Data angle range")) {
       std::array<double, 2> v{};
       const Items_Read got = scan_reals(csv_value(line, "Data angle range"), v);
