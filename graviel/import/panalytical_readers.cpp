@@ -1,10 +1,10 @@
 // PANalytical exports (UDF, JCP, CSV, XRDML) and the old Philips files (raw_readers.h).
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <limits>
 
 #include "graviel/import/data_import.h"
+#include "patterns/ksx_layout_panalytical.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/shell/graviel_params.h"
@@ -17,27 +17,6 @@ namespace graviel {
 namespace {
 
 constexpr std::size_t Intensities_Length = 256000;
-
-// Columns from (1-based) to to (inclusive) of the line; empty when the range is empty.
-std::string columns(const std::string& line, int from, int to) {
-  if (to < from || from > static_cast<int>(line.size())) return std::string();
-  return line.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1));
-}
-
-int trimmed_length(const std::string& line) {
-  const std::size_t last = line.find_last_not_of(" \t");
-  return last == std::string::npos ? 0 : static_cast<int>(last + 1);
-}
-
-bool number_of(const std::string& text, double& value, const std::string& message) {
-  std::vector<double> v;
-  if (!read_numbers(text, 1, v)) {
-    readers::fail_at(message);
-    return false;
-  }
-  value = v[0];
-  return true;
-}
 
 // A header point count; false (the load fails) when it is above the store's capacity.
 bool set_point_count(int slot, double count) {
@@ -52,36 +31,6 @@ bool set_point_count(int slot, double count) {
 
 void sigmas_of(int slot) {
   for (int i = 1; i <= nombre_de_points(slot); ++i) sigY(i, 1) = readers::counts_sigma(Y(i, slot));
-}
-
-// One keyword of a keyword reader: its text, the first column of its value, and what is done.
-struct Keyword {
-  const char* text;
-  std::function<bool(const std::string& line, int n)> act;  // false ends the load
-};
-
-// Reads lines and acts on the first keyword each begins with; done() tells when the data are read.
-void keyword_loop(const std::vector<Keyword>& keys, const bool& done) {
-  std::string line;
-  while (!done) {
-    if (!read_line(data_unit, line, 132)) {
-      if (ier > 0) {
-        gestion_des_erreurs(readers::file_name(), at_line("Error reading the file"));
-        return;
-      }
-      readers::erroneous_format();
-      return;
-    }
-    const int n = trimmed_length(line);
-    for (const Keyword& k : keys) {
-      if (line.rfind(k.text, 0) != 0) continue;
-      if (!k.act(line, n)) {
-        Lecture_ok = false;
-        return;
-      }
-      break;
-    }
-  }
 }
 
 void max_patterns_warning() {
@@ -111,200 +60,104 @@ bool between(const std::string& line, const std::string& open, const std::string
 
 }  // namespace
 
-void data_panalytical_udf() {
-  const int slot = Npat;
-  bool done = false;
+namespace {
+
+namespace pl = KSX_Pattern_Layouts;
+
+// The error box of a fault: message and the line the parser names.
+void fail_at_line(const std::string& message, int line) {
+  ier = 1;
+  gestion_des_erreurs(readers::file_name(), message + " (line " + std::to_string(line) + ")");
+}
+
+// A scan the parser read into the slot: points, deviations of counts, title, wavelengths and the
+// range; false (the load fails) on a fault, with its box, or when the store is too small.
+bool keep_scan(const pl::Panalytical_Scan& r, int slot, const std::string& (*message)(const pl::Layout_Failure&),
+               std::string_view title_key) {
+  if (!r.ok()) {
+    const std::string& text = message(r.failure);
+    if (text.empty()) readers::report("! Erroneous format ! (line " + std::to_string(r.failure.line) + ")",
+                                      " => ! Erroneous format !");
+    else fail_at_line(text, r.failure.line);
+    Lecture_ok = false;
+    return false;
+  }
+  for (const std::string& l : r.header)
+    if (l.compare(0, title_key.size(), title_key) == 0) data_title = r.title;
+  if (r.wavelength1) longueur_d_onde(slot) = lambda1 = *r.wavelength1;
+  if (r.wavelength2) lambda2 = *r.wavelength2;
+  if (r.ratio21) lambda_ratio = *r.ratio21;
+  // The range as the header gives it (a headerless CSV file: its first and last points).
+  if (r.first_x || r.headerless) x_start = r.xmin;
+  if (r.last_x || r.headerless) x_end = r.xmax;
+  if (r.step_size || r.headerless) x_step = r.step;
+  if (!set_point_count(slot, static_cast<double>(r.points()))) {
+    Lecture_ok = false;
+    return false;
+  }
+  for (int i = 1; i <= nombre_de_points(slot); ++i) {
+    X(i, slot) = r.x[static_cast<std::size_t>(i - 1)];
+    Y(i, slot) = r.y[static_cast<std::size_t>(i - 1)];
+  }
+  sigmas_of(slot);
   Lecture_ok = true;
-  const std::vector<Keyword> keys = {
-      {"SampleIdent,", [&](const std::string& l, int n) { data_title = columns(l, 13, n - 2); return true; }},
-      {"LabdaAlpha1,",
-       [&](const std::string& l, int n) {
-         if (!number_of(columns(l, 23, n - 2), lambda1, "Error reading the \"LabdaAlpha1\" value")) return false;
-         longueur_d_onde(slot) = lambda1;
-         return true;
-       }},
-      {"LabdaAlpha2,",
-       [&](const std::string& l, int n) {
-         return number_of(columns(l, 23, n - 2), lambda2, "Error reading the \"LabdaAlpha2\" value");
-       }},
-      {"RatioAlpha21,",
-       [&](const std::string& l, int n) {
-         return number_of(columns(l, 14, n - 2), lambda_ratio, "Error reading the \"RatioAlpha21\" value");
-       }},
-      {"DataAngleRange,",
-       [&](const std::string& l, int n) {
-         const std::string v = columns(l, 16, n - 2);
-         const std::size_t c = v.find(',');
-         if (c == std::string::npos) {
-           readers::fail_at("Error reading the \"DataAngleRange\" line");
-           return false;
-         }
-         return number_of(v.substr(0, c), x_start, "Error reading the \"2Thmin\" value") &&
-                number_of(v.substr(c + 1), x_end, "Error reading the \"2Thmax\" value");
-       }},
-      {"ScanStepSize,",
-       [&](const std::string& l, int n) {
-         if (!number_of(columns(l, 14, n - 2), x_step, "Error reading the \"ScanStepSize\" value")) return false;
-         if (std::fabs(x_step) < 1.0E-12) {
-           readers::fail_at("Error reading the \"ScanStepSize\" value");
-           return false;
-         }
-         return set_point_count(slot, std::trunc((x_end - x_start) / x_step + 1.5));
-       }},
-      {"RawScan",
-       [&](const std::string&, int) {
-         const int total = nombre_de_points(slot);
-         int i = 0;
-         std::string line;
-         while (i < total) {
-           if (!read_line(data_unit, line, 132)) {
-             readers::erroneous_format();
-             return false;
-           }
-           const int on_line = std::min(8, total - i);
-           for (int j = 0; j < on_line; ++j) {
-             std::vector<double> v;
-             if (!read_numbers(remove_car(columns(line, 1 + 9 * j, 8 + 9 * j), ","), 1, v)) {
-               readers::fail_at("Error reading the counts");
-               return false;
-             }
-             Y(++i, slot) = v[0];
-           }
-         }
-         double r = 0.0;
-         for (int k = 1; k <= total; ++k, r += 1.0) X(k, slot) = x_start + r * x_step;
-         sigmas_of(slot);
-         done = true;
-         return true;
-       }},
-  };
-  keyword_loop(keys, done);
+  return true;
+}
+
+// The box texts of the faults; empty: "! Erroneous format !".
+const std::string& no_text() {
+  static const std::string none;
+  return none;
+}
+
+const std::string& udf_text(const pl::Layout_Failure& f) {
+  static std::string text;
+  using C = pl::Failure_Code;
+  if (f.key == "RawScan" && (f.code == C::Bad_Value || f.code == C::Not_Finite)) return text = "Error reading the counts";
+  if (f.code == C::Not_Finite && !f.detail.empty()) return text = "Error reading the \"" + f.detail + "\" value";
+  if (f.code == C::Bad_Value && f.key == "DataAngleRange") return text = "Error reading the \"DataAngleRange\" line";
+  if (f.code == C::Bad_Value || f.code == C::Bad_Step) return text = "Error reading the \"" + f.key + "\" value";
+  return no_text();
+}
+
+// "## LASTX= " is named without its blank.
+std::string key_name(const std::string& key) { return trim(key); }
+
+const std::string& jcp_text(const pl::Layout_Failure& f) {
+  static std::string text;
+  using C = pl::Failure_Code;
+  if (f.code == C::Not_Finite) return text = "Error reading the \"" + key_name(f.detail) + "\" line";
+  if (f.code == C::Bad_Value || f.code == C::Bad_Step) return text = "Error reading the \"" + key_name(f.key) + "\" line";
+  return no_text();
+}
+
+const std::string& csv_text(const pl::Layout_Failure& f) {
+  static std::string text;
+  using C = pl::Failure_Code;
+  const std::string& key = f.code == C::Not_Finite ? f.detail : f.key;
+  if ((f.code == C::Bad_Value || f.code == C::Not_Finite) && key == "scan point") return text = "Error reading the scan points";
+  if (f.code == C::Bad_Value || f.code == C::Not_Finite || f.code == C::Bad_Step)
+    return text = "Error reading the \"" + key + "\" line";
+  return no_text();
+}
+
+}  // namespace
+
+void data_panalytical_udf() {
+  auto in = readers::rest_of_data_unit();
+  keep_scan(pl::parse_udf(in), Npat, udf_text, "SampleIdent,");
 }
 
 void data_panalytical_jcp() {
-  const int slot = Npat;
-  // The reader sees the file from its first line.
+  // The reader sees the file from its first line (the loader passed its "##" lines as comments).
   reopen_data_unit(readers::file_name());
-  bool done = false;
-  Lecture_ok = true;
-  auto value = [&](const std::string& l, int from, int n, double& target, const char* key) {
-    return number_of(columns(l, from, n), target, std::string("Error reading the \"") + key + "\" line");
-  };
-  const std::vector<Keyword> keys = {
-      {"## END=",
-       [&](const std::string&, int) {
-         sigmas_of(slot);
-         done = true;
-         return true;
-       }},
-      {"## TITLE=", [&](const std::string& l, int n) { data_title = columns(l, 10, n); return true; }},
-      {"##$WAVELENGTH ALPHA1=",
-       [&](const std::string& l, int n) {
-         if (!value(l, 22, n, lambda1, "##$WAVELENGTH ALPHA1=")) return false;
-         longueur_d_onde(slot) = lambda1;
-         return true;
-       }},
-      {"##$WAVELENGTH ALPHA2=", [&](const std::string& l, int n) { return value(l, 22, n, lambda2, "##$WAVELENGTH ALPHA2="); }},
-      {"##$INTENSITY RATIO ALPHA2/ALPHA1=",
-       [&](const std::string& l, int n) { return value(l, 34, n, lambda_ratio, "##$INTENSITY RATIO ALPHA2/ALPHA1="); }},
-      {"## FIRSTX=", [&](const std::string& l, int n) { return value(l, 11, n, x_start, "## FIRSTX="); }},
-      {"## LASTX= ", [&](const std::string& l, int n) { return value(l, 11, n, x_end, "## LASTX="); }},
-      {"## DELTAX=", [&](const std::string& l, int n) { return value(l, 11, n, x_step, "## DELTAX="); }},
-      {"## NPOINTS=",
-       [&](const std::string& l, int n) {
-         double count = 0.0;
-         return value(l, 12, n, count, "## NPOINTS=") && set_point_count(slot, count);
-       }},
-      {"## XYDATA= X++<Y..Y>",
-       [&](const std::string&, int) {
-         // Lines of one x and five counts; the count kept is the header's, none stored past it.
-         const int total = nombre_de_points(slot);
-         std::string line;
-         for (int k = 1;; k += 5) {
-           if (!read_line(data_unit, line, 132)) {
-             readers::erroneous_format();
-             return false;
-           }
-           double x = 0.0;
-           if (!number_of(columns(line, 1, 9), x, "Error reading the \"## XYDATA=\" line")) return false;
-           for (int j = 0; j < 5; ++j) {
-             double y = 0.0;
-             if (k + j > total) break;
-             if (!number_of(columns(line, 11 + 11 * j, 21 + 11 * j), y, "Error reading the \"## XYDATA=\" line"))
-               return false;
-             X(k + j, slot) = x + j * x_step;
-             Y(k + j, slot) = y;
-           }
-           if (k + 5 > total) break;
-         }
-         Lecture_ok = true;
-         return true;
-       }},
-  };
-  keyword_loop(keys, done);
+  auto in = readers::rest_of_data_unit();
+  keep_scan(pl::parse_jcp(in), Npat, jcp_text, "## TITLE=");
 }
 
 void data_panalytical_csv() {
-  const int slot = Npat;
-  bool done = false;
-  Lecture_ok = true;
-  auto value = [&](const std::string& l, int from, int n, double& target, const char* key) {
-    return number_of(columns(l, from, n), target, std::string("Error reading the \"") + key + "\" line");
-  };
-  const std::vector<Keyword> keys = {
-      {"Title 1", [&](const std::string& l, int n) { data_title = columns(l, 9, n); return true; }},
-      {"K-Alpha1 wavelength",
-       [&](const std::string& l, int n) {
-         if (!value(l, 21, n, lambda1, "K-Alpha1 wavelength")) return false;
-         longueur_d_onde(slot) = lambda1;
-         return true;
-       }},
-      {"K-Alpha2 wavelength", [&](const std::string& l, int n) { return value(l, 21, n, lambda2, "K-Alpha2 wavelength"); }},
-      {"Ratio K-Alpha2/K-Alpha1",
-       [&](const std::string& l, int n) { return value(l, 25, n, lambda_ratio, "Ratio K-Alpha2/K-Alpha1"); }},
-      {"Data angle range",
-       [&](const std::string& l, int n) {
-         std::vector<double> v;
-         if (!read_numbers(columns(l, 18, n), 2, v)) {
-           readers::fail_at("Error reading the \"Data angle range\" line");
-           return false;
-         }
-         x_start = v[0];
-         x_end = v[1];
-         return true;
-       }},
-      {"Scan step size", [&](const std::string& l, int n) { return value(l, 16, n, x_step, "Scan step size"); }},
-      {"No. of points",
-       [&](const std::string& l, int n) {
-         double count = 0.0;
-         return value(l, 15, n, count, "No. of points") && set_point_count(slot, count);
-       }},
-      {"[Scan points]",
-       [&](const std::string&, int) {
-         std::string line;
-         if (!read_line(data_unit, line, 132)) {
-           readers::erroneous_format();
-           return false;
-         }
-         for (int k = 1; k <= nombre_de_points(slot); ++k) {
-           if (!read_line(data_unit, line, 132)) {
-             readers::erroneous_format();
-             return false;
-           }
-           std::vector<double> v;
-           if (!read_numbers(line, 2, v)) {
-             readers::fail_at("Error reading the scan points");
-             return false;
-           }
-           X(k, slot) = v[0];
-           Y(k, slot) = v[1];
-         }
-         sigmas_of(slot);
-         done = true;
-         return true;
-       }},
-  };
-  keyword_loop(keys, done);
+  auto in = readers::rest_of_data_unit();
+  keep_scan(pl::parse_csv(in), Npat, csv_text, "Title 1");
 }
 
 void data_panalytical_xrdml(const std::string& mode) {

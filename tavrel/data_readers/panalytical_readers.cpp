@@ -1,12 +1,12 @@
-// The PANalytical text formats JCP, UDF and CSV.
+// The PANalytical text formats JCP, UDF and CSV: the shared parsers read the kept-open data
+// file; here are the run's arrays, its listing and its stops.
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "patterns/ksx_layout_panalytical.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/data_readers/data_file_support.h"
-#include "tavrel/data_readers/free_format_input.h"
 #include "tavrel/data_readers/panalytical_readers.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
@@ -17,15 +17,23 @@ namespace tavrel {
 
 namespace {
 
+namespace pl = KSX_Pattern_Layouts;
 using data_file::listing;
-using Targets = std::vector<fixfmt::Target>;
+using pl::Failure_Code;
 
-bool starts(std::string_view line, std::string_view key) { return line.substr(0, key.size()) == key; }
+bool has_key(const pl::Panalytical_Scan& r, std::string_view key) {
+  return std::any_of(r.header.begin(), r.header.end(),
+                     [key](const std::string& l) { return l.compare(0, key.size(), key) == 0; });
+}
 
-// The columns first .. L - cut of the line, L its last non-blank column.
-std::string_view value_columns(std::string_view line, std::size_t first, std::size_t cut = 0) {
-  const std::size_t last = fixfmt::trim_right(line).size();
-  return last >= first + cut ? column_range(line, first, last - cut) : std::string_view{};
+void list_value(const char* label, const std::optional<double>& v) {
+  if (v) listing(std::string(label) + fixfmt::F(*v, 10, 5));
+}
+
+void list_wavelengths(const pl::Panalytical_Scan& r) {
+  list_value(" -> K-Alpha1 wavelength: ", r.wavelength1);
+  list_value(" -> K-Alpha2 wavelength: ", r.wavelength2);
+  list_value(" -> Ratio K-Alpha2/K-Alpha1: ", r.ratio21);
 }
 
 // The end of the file where the header goes on: the format's message, then the stop.
@@ -34,27 +42,33 @@ std::string_view value_columns(std::string_view line, std::size_t first, std::si
   data_file::stop("the file ends within its header", " Program interrupted");
 }
 
-// Variances of counts: the count, or 1 for a count at or below 1e-5.
-void count_variances(int p) {
-  for (int i = 1; i <= NPTS(p); ++i) VAR(i, p) = Y(i, p) > 1.0e-5 ? Y(i, p) : 1.0;
+// Stops at the line of the parser's fault: the end of the header as the format's message, a value
+// that is not finite by its item, any other with what(failure).
+template <class What>
+[[noreturn]] void stop_for(const pl::Panalytical_Scan& r, std::string_view header_key, const char* eof_message,
+                           What what) {
+  const pl::Layout_Failure& f = r.failure;
+  if (f.code == Failure_Code::End_Of_File && f.key == header_key) header_end(eof_message);
+  data_file::stop_at(f.line, what(f));
 }
 
-void list_wavelength(const char* label, std::string_view text) {
-  double v = 0.0;
-  if (data_file::first_real(text, v)) listing(std::string(label) + fixfmt::F(v, 10, 5));
+std::string not_finite(const pl::Layout_Failure& f, std::string_view what = {}) {
+  const std::string head = what.empty() ? std::string() : std::string(what) + ": ";
+  return f.key.empty() ? head + "a value is not a finite number (an infinity or NaN)"
+                       : head + "\"" + f.key + "\" is not a finite number";
 }
 
-// A CSV scan point: x and intensity before and after the first comma, or blank-separated in a
-// line without a comma.
-bool scan_point(std::string_view line, std::vector<double>& xy) {
-  const std::size_t comma = line.find(',');
-  if (comma == std::string_view::npos) return data_file::reals(line, xy);
-  std::vector<double> one(1);
-  if (!data_file::reals(line.substr(0, comma), one)) return false;
-  xy[0] = one[0];
-  if (!data_file::reals(line.substr(comma + 1), one)) return false;
-  xy[1] = one[0];
-  return true;
+// The points into the run's arrays, with the variances of counts: the count, or 1 for a count
+// at or below 1e-5.
+void keep_points(const pl::Panalytical_Scan& r, int p) {
+  const long long n = static_cast<long long>(r.points());
+  data_file::check_point_limit(n);
+  NPTS(p) = static_cast<int>(n);
+  for (int i = 1; i <= NPTS(p); ++i) {
+    TXV(i, p) = r.x[static_cast<std::size_t>(i - 1)];
+    Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
+    VAR(i, p) = Y(i, p) > 1.0e-5 ? Y(i, p) : 1.0;
+  }
 }
 
 }  // namespace
@@ -65,57 +79,28 @@ void Read_JCP_Data(int p) {
   listing(" ");
   listing(" => Reading a profile DATA file in format: PANalytical-JCP");
   Constant_Step(p) = 0;
-  bool npoints_given = false;
-  std::string line;
-  for (;;) {
-    if (!data_file::next_line(line)) header_end(" Error reading a profile JCP-DATA file: end of file!");
-    if (starts(line, "## END=")) break;
-    if (starts(line, "## TITLE=")) {
-      listing(" -> Title: " + fixfmt::trimmed(column_range(line, 10, 132)));
-    } else if (starts(line, "##$WAVELENGTH ALPHA1=")) {
-      list_wavelength(" -> K-Alpha1 wavelength: ", value_columns(line, 22));
-    } else if (starts(line, "##$WAVELENGTH ALPHA2=")) {
-      list_wavelength(" -> K-Alpha2 wavelength: ", value_columns(line, 22));
-    } else if (starts(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
-      list_wavelength(" -> Ratio K-Alpha2/K-Alpha1: ", value_columns(line, 34));
-    } else if (starts(line, "## FIRSTX=")) {
-      data_file::first_real(value_columns(line, 11), Thmin(p));
-      listing(" -> Initial angle: " + fixfmt::F(Thmin(p), 10, 5));
-    } else if (starts(line, "## LASTX= ")) {
-      data_file::first_real(value_columns(line, 11), Thmax(p));
-      listing(" -> Final   angle: " + fixfmt::F(Thmax(p), 10, 5));
-    } else if (starts(line, "## DELTAX=")) {
-      data_file::first_real(value_columns(line, 11), Step(p));
-      listing(" -> Scan step size: " + fixfmt::F(Step(p), 10, 6));
-    } else if (starts(line, "## NPOINTS=")) {
-      int n = NPTS(p);
-      if (first_free_int(value_columns(line, 12), n)) {
-        data_file::check_point_limit(n);
-        NPTS(p) = n;
-        npoints_given = true;
-      }
-      listing(" -> No. of points: " + fixfmt::I(NPTS(p), 5));
-    } else if (starts(line, "## XYDATA= X++<Y..Y>")) {
-      // Five intensities a line, the line's x being that of its first; every stated point is
-      // kept (the last line may hold fewer than five of them).
-      if (!npoints_given) data_file::stop("the data block comes before the ## NPOINTS= line");
-      if (NPTS(p) < 1) data_file::stop("## NPOINTS= gives no point");
-      data_file::check_step(Step(p), "the ## DELTAX= line");
-      const int n = NPTS(p);
-      std::vector<double> v(6);
-      Targets t;
-      for (double& x : v) t.emplace_back(&x);
-      for (int first = 1; first <= n; first += 5) {
-        data_file::read_fixed_line("(f9.3,1x,5f11.3)", t,
-                                   "the data line of point " + std::to_string(first) + " of " + std::to_string(n));
-        for (int j = 0; j < 5 && first + j <= n; ++j) {
-          TXV(first + j, p) = v[0] + j * Step(p);
-          Y(first + j, p) = v[static_cast<std::size_t>(j) + 1];
-        }
-      }
-    }
+  data_file::Data_File_Source in;
+  const pl::Panalytical_Scan r = pl::parse_jcp(in);
+  if (!r.ok()) {
+    stop_for(r, "## END=", " Error reading a profile JCP-DATA file: end of file!", [&r](const pl::Layout_Failure& f) {
+      const bool data_line = f.key == "## XYDATA=" || (f.code == Failure_Code::Not_Finite && f.detail == "## XYDATA=");
+      if (!data_line) return f.code == Failure_Code::Not_Finite ? not_finite(f) : f.detail;
+      // A data line: named by its first point.
+      const long long first = static_cast<long long>(r.points()) / 5 * 5 + 1;
+      const std::string what = "the data line of point " + std::to_string(first) + " of " +
+                               std::to_string(r.declared_points.value_or(0));
+      if (f.code == Failure_Code::Not_Finite) return not_finite(f, what);
+      if (f.code == Failure_Code::End_Of_File) return what + ": the file ends here";
+      return what + ": a field cannot be read as a number";
+    });
   }
-  count_variances(p);
+  if (has_key(r, "## TITLE=")) listing(" -> Title: " + r.title);
+  list_wavelengths(r);
+  if (r.first_x) listing(" -> Initial angle: " + fixfmt::F(Thmin(p) = *r.first_x, 10, 5));
+  if (r.last_x) listing(" -> Final   angle: " + fixfmt::F(Thmax(p) = *r.last_x, 10, 5));
+  if (r.step_size) listing(" -> Scan step size: " + fixfmt::F(Step(p) = *r.step_size, 10, 6));
+  listing(" -> No. of points: " + fixfmt::I(r.points(), 5));
+  keep_points(r, p);
 }
 
 // ---- UDF ----
@@ -124,42 +109,26 @@ void Read_UDF_Data(int p) {
   listing(" ");
   listing(" => Reading a profile DATA file in format: PANalytical-UDF");
   Constant_Step(p) = 1;
-  bool step_given = false;
-  std::string line;
-  for (;;) {
-    if (!data_file::next_line(line)) header_end(" Error reading a profile UDF-DATA file: end of file!");
-    if (starts(line, "RawScan")) break;
-    if (starts(line, "SampleIdent,")) {
-      listing(" -> Sample Identification: " + fixfmt::trimmed(column_range(line, 13, 132)));
-    } else if (starts(line, "LabdaAlpha1,")) {
-      list_wavelength(" -> K-Alpha1 wavelength: ", value_columns(line, 23, 2));
-    } else if (starts(line, "LabdaAlpha2,")) {
-      list_wavelength(" -> K-Alpha2 wavelength: ", value_columns(line, 23, 2));
-    } else if (starts(line, "RatioAlpha21,")) {
-      list_wavelength(" -> Ratio K-Alpha2/K-Alpha1: ", value_columns(line, 14, 2));
-    } else if (starts(line, "DataAngleRange,")) {
-      const std::string_view work = value_columns(line, 16, 2);
-      const std::size_t comma = work.find(',');
-      data_file::first_real(work.substr(0, comma), Thmin(p));
-      if (comma != std::string_view::npos) data_file::first_real(work.substr(comma + 1), Thmax(p));
-      listing(" -> Data angle range: " + fixfmt::F(Thmin(p), 10, 5) + fixfmt::F(Thmax(p), 10, 5));
-    } else if (starts(line, "ScanStepSize,")) {
-      data_file::first_real(value_columns(line, 14, 2), Step(p));
-      listing(" -> Scan step size: " + fixfmt::F(Step(p), 10, 6));
-      data_file::check_step(Step(p), "the ScanStepSize line");
-      const long long n = data_file::points_on_step(Thmin(p), Step(p), Thmax(p), 1.2);
-      listing(" -> No. of points: " + fixfmt::I(n, 5));
-      if (n < 1) data_file::stop("the angle range and the step give no point");
-      data_file::check_point_limit(n);
-      NPTS(p) = static_cast<int>(n);
-      step_given = true;
-    }
+  data_file::Data_File_Source in;
+  const pl::Panalytical_Scan r = pl::parse_udf(in);
+  if (!r.ok()) {
+    stop_for(r, "RawScan", " Error reading a profile UDF-DATA file: end of file!", [](const pl::Layout_Failure& f) {
+      if (f.code == Failure_Code::Not_Finite) return not_finite(f, "the counts");
+      if (f.key == "RawScan")
+        return "the counts: " + (f.code == Failure_Code::Bad_Value ? std::string("a field cannot be read as a number") : f.detail);
+      if (f.code == Failure_Code::Bad_Value) return "the " + f.key + " line: " + f.detail;
+      return f.detail;
+    });
   }
-  if (!step_given) data_file::stop("the header has no ScanStepSize line");
-  data_file::read_fixed_records(NPTS(p), 8, "f8.0,1x", [p](int i, Targets& t) { t.emplace_back(&Y(i, p)); },
-                                "the counts");
-  count_variances(p);
-  for (int i = 1; i <= NPTS(p); ++i) TXV(i, p) = Thmin(p) + (i - 1) * Step(p);
+  if (has_key(r, "SampleIdent,")) listing(" -> Sample Identification: " + r.title);
+  list_wavelengths(r);
+  Thmin(p) = r.xmin;
+  Thmax(p) = r.xmax;
+  Step(p) = r.step;
+  listing(" -> Data angle range: " + fixfmt::F(Thmin(p), 10, 5) + fixfmt::F(Thmax(p), 10, 5));
+  listing(" -> Scan step size: " + fixfmt::F(Step(p), 10, 6));
+  listing(" -> No. of points: " + fixfmt::I(r.points(), 5));
+  keep_points(r, p);
 }
 
 // ---- CSV ----
@@ -168,78 +137,30 @@ void Read_CSV_Data(int p) {
   listing(" ");
   listing(" => Reading a profile DATA file in format: Philips_Xcelerator (csv)");
   Constant_Step(p) = 0;
-  long long declared = -1;  // "No. of points"; without it the data run to the end of the file
-  std::string line;
-  // The value of a key line: the text after the comma that follows the key.
-  auto value = [&line](std::string_view key) {
-    const std::size_t comma = line.find(',', key.size());
-    return comma == std::string::npos ? std::string_view{} : value_columns(line, comma + 2);
-  };
-  // A file that starts with a scan point has no header: every line is a point.
-  std::vector<double> xy(2);
-  const bool got = data_file::next_line(line);
-  const bool headerless = got && scan_point(line, xy);
-  if (got) data_file::push_back(line);
-  for (; !headerless;) {
-    if (!data_file::next_line(line)) header_end(" Error reading a profile CSV-DATA file: end of file!");
-    if (starts(line, "[Scan points]")) break;
-    if (starts(line, "Title 1")) {
-      listing(" -> Title of data file: " + fixfmt::trimmed(value("Title 1")));
-    } else if (starts(line, "K-Alpha1 wavelength")) {
-      list_wavelength(" -> K-Alpha1 wavelength: ", value("K-Alpha1 wavelength"));
-    } else if (starts(line, "K-Alpha2 wavelength")) {
-      list_wavelength(" -> K-Alpha2 wavelength: ", value("K-Alpha2 wavelength"));
-    } else if (starts(line, "Ratio K-Alpha2/K-Alpha1")) {
-      list_wavelength(" -> Ratio K-Alpha2/K-Alpha1: ", value("Ratio K-Alpha2/K-Alpha1"));
-    } else if (starts(line, "Data angle range")) {
-      std::vector<double> r(2);
-      if (!data_file::reals(value("Data angle range"), r)) data_file::stop("the data angle range is not two numbers");
-      Thmin(p) = r[0];
-      Thmax(p) = r[1];
-      listing(" -> Data angle range: " + fixfmt::F(Thmin(p), 10, 5) + fixfmt::F(Thmax(p), 10, 5));
-    } else if (starts(line, "Scan step size")) {
-      if (data_file::first_real(value("Scan step size"), Step(p))) data_file::check_step(Step(p), "the scan step size");
-      listing(" -> Scan step size: " + fixfmt::F(Step(p), 10, 6));
-    } else if (starts(line, "No. of points")) {
-      int n = 0;
-      if (first_free_int(value("No. of points"), n)) {
-        data_file::check_point_limit(n);
-        declared = n;
-        NPTS(p) = n;
-      }
-      listing(" -> No. of points: " + fixfmt::I(NPTS(p), 5));
-    }
+  data_file::Data_File_Source in;
+  const pl::Panalytical_Scan r = pl::parse_csv(in);
+  if (!r.ok()) {
+    stop_for(r, "[Scan points]", " Error reading a profile CSV-DATA file: end of file!", [](const pl::Layout_Failure& f) {
+      if (f.code == Failure_Code::Not_Finite) return not_finite(f);
+      if (f.code == Failure_Code::Bad_Value && f.key != "scan point") return "the " + f.key + " line: " + f.detail;
+      return f.detail;
+    });
   }
-  // The column heading.
-  if (!headerless && !data_file::next_line(line)) {
-    if (declared > 0) data_file::stop("the file ends before its scan points");
-    return;
+  if (has_key(r, "Title 1")) listing(" -> Title of data file: " + r.title);
+  list_wavelengths(r);
+  if (r.first_x) {
+    Thmin(p) = *r.first_x;
+    Thmax(p) = *r.last_x;
+    listing(" -> Data angle range: " + fixfmt::F(Thmin(p), 10, 5) + fixfmt::F(Thmax(p), 10, 5));
   }
-  const int max_point = Run_Dimensions.MaxPOINT;
-  int n = 0;
-  while (declared < 0 || n < declared) {
-    if (!data_file::next_line(line)) {
-      if (declared < 0) break;
-      data_file::stop("\"No. of points\" announces " + std::to_string(declared) + " points, the file holds " +
-                      std::to_string(n));
-    }
-    if (declared < 0 && fixfmt::trim_right(line).empty()) break;
-    std::vector<double> xy(2);
-    if (!scan_point(line, xy)) data_file::stop("a scan point is not an angle and an intensity");
-    if (n + 1 > max_point) data_file::check_point_limit(n + 1);
-    ++n;
-    TXV(n, p) = xy[0];
-    Y(n, p) = xy[1];
+  if (r.step_size) listing(" -> Scan step size: " + fixfmt::F(Step(p) = *r.step_size, 10, 6));
+  if (r.declared_points) listing(" -> No. of points: " + fixfmt::I(*r.declared_points, 5));
+  keep_points(r, p);
+  if (r.headerless) {  // the grid of the first and last points
+    Thmin(p) = r.xmin;
+    Thmax(p) = r.xmax;
+    Step(p) = r.step;
   }
-  if (n < 1) data_file::stop("the file holds no scan point");
-  NPTS(p) = n;
-  if (headerless) {
-    if (n < 2) data_file::stop("the file holds a single scan point");
-    Thmin(p) = TXV(1, p);
-    Thmax(p) = TXV(n, p);
-    Step(p) = (Thmax(p) - Thmin(p)) / (n - 1);
-  }
-  count_variances(p);
 }
 
 }  // namespace tavrel

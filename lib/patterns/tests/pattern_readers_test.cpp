@@ -2,6 +2,8 @@
 // the format edge cases that change the points, and errors that name the file and line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <tuple>
 
@@ -444,17 +446,22 @@ TEST(FormatRules, ValuesThatAreNotFiniteAreRefusedAtTheirLine) {
 }
 
 TEST(FormatRules, PanalyticalDetails) {
-  // CSV: a data line that holds no numbers ends the points.
+  // CSV: the title is the text after the key's comma; a data line that holds no numbers before
+  // the announced count is refused at its line.
   const auto s = pl::peak_source(30);
   const std::string csv = pl::csv(s);
-  std::string lines = csv.substr(0, csv.find("Angle,Intensity\n") + 16);
-  for (int i = 0; i < 30; ++i) lines += i == 20 ? "two words\n" : fixfmt::trimmed(fixfmt::F(s.x(i), 10, 3)) + " " + fixfmt::trimmed(fixfmt::F(s.y[i], 10, 0)) + "\n";
-  auto p = read_text("c.csv", lines, "PANALYTICAL");
+  auto p = read_text("c.csv", csv, "PANALYTICAL");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
-  EXPECT_EQ(p.npts, 20);
-  EXPECT_EQ(p.title, ",Test pattern");
+  EXPECT_EQ(p.npts, 30);
+  EXPECT_EQ(p.title, "Test pattern");
   EXPECT_DOUBLE_EQ(p.wavelength1, 1.5406);
   EXPECT_DOUBLE_EQ(p.ratio21, 0.5);
+  std::string lines = csv.substr(0, csv.find("Angle,Intensity\n") + 16);
+  const int words_line = static_cast<int>(std::count(lines.begin(), lines.end(), '\n')) + 21;
+  for (int i = 0; i < 30; ++i) lines += i == 20 ? "two words\n" : fixfmt::trimmed(fixfmt::F(s.x(i), 10, 3)) + " " + fixfmt::trimmed(fixfmt::F(s.y[i], 10, 0)) + "\n";
+  read_text("c.csv", lines, "PANALYTICAL");
+  EXPECT_TRUE(dp::Pattern_Error);
+  EXPECT_EQ(dp::Pattern_Error_Line, words_line);
   // JCP: an intensity written without a decimal point has three implied decimals; "## LASTX="
   // needs a blank after the equals sign.
   p = read_text("j.jcp", "t\n## LASTX=20\n## DELTAX= 1\n## NPOINTS= 2\n## XYDATA= X++<Y..Y>\n   10.000      12345      2.000\n## END=\n",

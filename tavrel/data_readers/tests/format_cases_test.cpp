@@ -145,14 +145,16 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          EXPECT_DOUBLE_EQ(TXV(3, 1), 3.0);
          EXPECT_DOUBLE_EQ(VAR(2, 1), 1.0);
        }},
-      {"UDF: ScanStepSize before DataAngleRange takes the control file's limits", 13, ".udf",
+      {"UDF: the count comes from the file's range and step, whatever the order of their lines", 13, ".udf",
        "ScanStepSize, 1.0,/\nDataAngleRange,   5.0,  9.0,/\nRawScan\n" + [] {
          std::string s;
          for (int i = 1; i <= 48; ++i) s += fmt("%8d", i) + (i % 8 ? " " : "\n");
          return s;
        }(),
        [] {
-         EXPECT_EQ(NPTS(1), 48);  // (50 - 3) / 1 + 1.2
+         EXPECT_EQ(NPTS(1), 5);  // (9 - 5) / 1 + 1.5; the counts past them are not read
+         EXPECT_DOUBLE_EQ(TXV(5, 1), 9.0);
+         EXPECT_DOUBLE_EQ(Y(5, 1), 5.0);
        }},
       {"CSV: a blank-separated point and a zero intensity", 13, ".csv",
        "[Scan points]\nAngle,Intensity\n10.0 0\n10.5,4\n",

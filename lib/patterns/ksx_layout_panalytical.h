@@ -1,0 +1,36 @@
+// Parsers of the PANalytical text exports:
+//   UDF  - "Key,value[,value],/" header lines, then "RawScan" and the counts of a constant step,
+//          separated by commas and closed by "/";
+//   CSV  - "Key,value" header lines closed by "[Scan points]" and a column heading, then one
+//          "x,y" point a line; or, without any header, x,y points from the first line;
+//   JCP  - a JCAMP-type "##" header and an X++(Y..Y) block of one x and five counts a line.
+// Each returns the values as written (no sigma, no point limit); see ksx_pattern_layouts.h.
+#pragma once
+
+#include "patterns/ksx_pattern_layouts.h"
+
+namespace KSX_Pattern_Layouts {
+
+// A scan with what its header declares, where it does (a program may keep its own value of a
+// range or step the file does not give).
+struct Panalytical_Scan : Layout_Result {
+  std::optional<double> first_x, last_x, step_size;
+  // "No. of points", "## NPOINTS=", or for UDF the count from the range and the step.
+  std::optional<long long> declared_points;
+  bool headerless = false;  // a CSV file of points only
+};
+
+// The counts of a UDF scan: one point per step from the angle range's start, trunc(range / step
+// + 1.5) of them. title is the SampleIdent value; header holds the lines before "RawScan".
+Panalytical_Scan parse_udf(Line_Source& in);
+
+// A CSV scan with or without its header. A declared "No. of points" must be met; without it the
+// points run to the end of the file or to a blank line. title is the "Title 1" value. A
+// headerless file gives its first and last x as xmin and xmax and their mean spacing as step.
+Panalytical_Scan parse_csv(Line_Source& in);
+
+// A JCP scan: the "## NPOINTS=" count of points, x of each = the line's x + j * "## DELTAX=".
+// title is the "## TITLE=" value; header holds the lines before the data.
+Panalytical_Scan parse_jcp(Line_Source& in);
+
+}  // namespace KSX_Pattern_Layouts

@@ -1,0 +1,396 @@
+// The PANalytical text exports UDF, CSV and JCP: one parser each (ksx_layout_panalytical.h).
+#include <array>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "patterns/ksx_layout_panalytical.h"
+
+namespace KSX_Pattern_Layouts {
+
+namespace {
+
+bool starts(std::string_view line, std::string_view key) { return line.substr(0, key.size()) == key; }
+
+// The first item of text as a real. An empty text is "not given" (false, result untouched); text
+// that is no finite number fails the result at line, naming key.
+bool first_value(std::string_view text, double& value, Layout_Result& r, int line, std::string_view key,
+                 bool& given) {
+  given = false;
+  std::string_view item;
+  if (!next_item(text, item)) return true;
+  const Scan s = scan_real(item, value);
+  if (s == Scan::Not_Finite) return fail(r, Failure_Code::Not_Finite, line, std::string(item), std::string(key));
+  if (s != Scan::OK) return fail(r, Failure_Code::Bad_Value, line, std::string(key), "not a number: " + std::string(item));
+  given = true;
+  return true;
+}
+
+// A value that must be there: empty text fails too.
+bool needed_value(std::string_view text, double& value, Layout_Result& r, int line, std::string_view key) {
+  bool given = false;
+  if (!first_value(text, value, r, line, key, given)) return false;
+  if (!given) return fail(r, Failure_Code::Bad_Value, line, std::string(key), "no value");
+  return true;
+}
+
+// An optional header value kept in an optional field.
+bool optional_value(std::string_view text, std::optional<double>& field, Layout_Result& r, int line,
+                    std::string_view key) {
+  double v = 0.0;
+  bool given = false;
+  if (!first_value(text, v, r, line, key, given)) return false;
+  if (given) field = v;
+  return true;
+}
+
+// The next line of a header that ends at a line starting with end_key: Line (kept in the
+// result's header), End at that line, or Failed at the end of the file.
+enum class Header_Line { Line, End, Failed };
+Header_Line next_header_line(Line_Source& in, Layout_Result& r, std::string_view end_key, std::string_view& line) {
+  if (!in.next(line)) {
+    fail(r, Failure_Code::End_Of_File, in.line_number(), std::string(end_key), "the file ends within its header");
+    return Header_Line::Failed;
+  }
+  if (starts(line, end_key)) return Header_Line::End;
+  r.header.emplace_back(line);
+  return Header_Line::Line;
+}
+
+// The wavelength keys of a header (K-Alpha1, K-Alpha2, their ratio) as the layout writes them,
+// each with the name a fault gives it.
+struct Wavelength_Keys {
+  std::string_view key[3];
+  std::string_view name[3];
+};
+
+// Whether the line is one of the wavelength keys; ok is false when its value is refused. value
+// gives the value part of the line after the key.
+bool wavelength_line(std::string_view line, const Wavelength_Keys& keys, std::string_view (*value)(std::string_view, std::string_view),
+                     Layout_Result& r, int n, bool& ok) {
+  std::optional<double>* fields[3] = {&r.wavelength1, &r.wavelength2, &r.ratio21};
+  for (int k = 0; k < 3; ++k) {
+    if (!starts(line, keys.key[k])) continue;
+    ok = optional_value(value(line, keys.key[k]), *fields[k], r, n, keys.name[k]);
+    return true;
+  }
+  return false;
+}
+
+// ---- UDF ----
+
+// The value part of a UDF key line "Key,value[,value],/": the text after the key, without the
+// closing "/" and the comma before it.
+std::string_view udf_value(std::string_view line, std::string_view key) {
+  std::string_view v = trimmed(line.substr(key.size()));
+  if (!v.empty() && v.back() == '/') v = trimmed(v.substr(0, v.size() - 1));
+  if (!v.empty() && v.back() == ',') v = trimmed(v.substr(0, v.size() - 1));
+  return v;
+}
+
+}  // namespace
+
+Panalytical_Scan parse_udf(Line_Source& in) {
+  Panalytical_Scan r;
+  r.constant_step = true;
+  std::string_view line;
+  bool have_range = false, have_step = false;
+  int step_line = 0;
+  static constexpr Wavelength_Keys keys{{"LabdaAlpha1,", "LabdaAlpha2,", "RatioAlpha21,"},
+                                        {"LabdaAlpha1", "LabdaAlpha2", "RatioAlpha21"}};
+  for (;;) {
+    const Header_Line got = next_header_line(in, r, "RawScan", line);
+    if (got == Header_Line::Failed) return r;
+    if (got == Header_Line::End) break;
+    const int n = in.line_number();
+    bool ok = true;
+    if (starts(line, "SampleIdent,")) {
+      r.title = std::string(udf_value(line, "SampleIdent,"));
+    } else if (wavelength_line(line, keys, udf_value, r, n, ok)) {
+    } else if (starts(line, "DataAngleRange,")) {
+      const std::string_view v = udf_value(line, "DataAngleRange,");
+      const std::size_t comma = v.find(',');
+      if (comma == std::string_view::npos) {
+        fail(r, Failure_Code::Bad_Value, n, "DataAngleRange", "not two angles");
+        return r;
+      }
+      ok = needed_value(v.substr(0, comma), r.xmin, r, n, "DataAngleRange") &&
+           needed_value(v.substr(comma + 1), r.xmax, r, n, "DataAngleRange");
+      have_range = true;
+      r.first_x = r.xmin;
+      r.last_x = r.xmax;
+    } else if (starts(line, "ScanStepSize,")) {
+      ok = needed_value(udf_value(line, "ScanStepSize,"), r.step, r, n, "ScanStepSize");
+      have_step = true;
+      r.step_size = r.step;
+      step_line = n;
+    }
+    if (!ok) return r;
+  }
+  const int raw_line = in.line_number();
+  if (!have_range) {
+    fail(r, Failure_Code::Missing_Key, raw_line, "DataAngleRange", "the header has no DataAngleRange line");
+    return r;
+  }
+  if (!have_step) {
+    fail(r, Failure_Code::Missing_Key, raw_line, "ScanStepSize", "the header has no ScanStepSize line");
+    return r;
+  }
+  // One point per step from the start of the range, the last one rounded to the nearest step.
+  const double want = std::trunc((r.xmax - r.xmin) / r.step + 1.5);
+  if (!(r.step != 0.0) || !std::isfinite(want) || want < 1.0) {
+    fail(r, Failure_Code::Bad_Step, step_line, "ScanStepSize", "the angle range and the step give no point");
+    return r;
+  }
+  r.declared_points = static_cast<long long>(want);
+  // The counts, separated by commas and blanks over as many lines as they take, closed by "/".
+  bool closed = false;
+  while (!closed && static_cast<double>(r.y.size()) < want) {
+    if (!in.next(line)) break;
+    std::string_view rest = line, item;
+    while (static_cast<double>(r.y.size()) < want && next_item(rest, item)) {
+      if (item.back() == '/') {
+        closed = true;
+        item.remove_suffix(1);
+        if (item.empty()) break;
+      }
+      double v = 0.0;
+      const Scan s = scan_real(item, v);
+      if (s == Scan::Not_Finite) {
+        fail(r, Failure_Code::Not_Finite, in.line_number(), std::string(item), "RawScan");
+        return r;
+      }
+      if (s != Scan::OK) {
+        fail(r, Failure_Code::Bad_Value, in.line_number(), "RawScan", "not a count: " + std::string(item));
+        return r;
+      }
+      r.y.push_back(v);
+      if (closed) break;
+    }
+  }
+  if (static_cast<double>(r.y.size()) < want) {
+    fail(r, Failure_Code::Count_Mismatch, in.line_number(), "RawScan",
+         "the angle range and the step give " + std::to_string(static_cast<long long>(want)) +
+             " points, the file holds " + std::to_string(r.y.size()));
+    return r;
+  }
+  r.x.resize(r.y.size());
+  for (std::size_t i = 0; i < r.x.size(); ++i) r.x[i] = r.xmin + static_cast<double>(i) * r.step;
+  return r;
+}
+
+// ---- CSV ----
+
+namespace {
+
+enum class Point_Read { Point, Not_Point, Not_Finite };
+
+// A scan point: an angle and an intensity, separated by a comma or by blanks.
+Point_Read scan_point(std::string_view line, double& x, double& y, std::string_view& bad) {
+  std::array<double, 2> v{};
+  const Items_Read got = scan_reals(line, v);
+  if (got.count == 2) {
+    x = v[0];
+    y = v[1];
+    return Point_Read::Point;
+  }
+  bad = got.bad;
+  return got.status == Scan::Not_Finite ? Point_Read::Not_Finite : Point_Read::Not_Point;
+}
+
+// The value of a CSV key line: the text after the comma that follows the key.
+std::string_view csv_value(std::string_view line, std::string_view key) {
+  const std::size_t comma = line.find(',', key.size());
+  return comma == std::string_view::npos ? std::string_view{} : trimmed(line.substr(comma + 1));
+}
+
+}  // namespace
+
+Panalytical_Scan parse_csv(Line_Source& in) {
+  Panalytical_Scan r;
+  std::string_view line, bad;
+  double x = 0.0, y = 0.0;
+  // A file that starts with a scan point has no header: every line is a point.
+  const bool headerless = in.next(line) && scan_point(line, x, y, bad) == Point_Read::Point;
+  if (in.line_number() > 0) in.back();
+  long long declared = -1;  // "No. of points"; without it the points run to the end of the file
+  static constexpr Wavelength_Keys keys{{"K-Alpha1 wavelength", "K-Alpha2 wavelength", "Ratio K-Alpha2/K-Alpha1"},
+                                        {"K-Alpha1 wavelength", "K-Alpha2 wavelength", "Ratio K-Alpha2/K-Alpha1"}};
+  while (!headerless) {
+    const Header_Line got = next_header_line(in, r, "[Scan points]", line);
+    if (got == Header_Line::Failed) return r;
+    if (got == Header_Line::End) break;
+    const int n = in.line_number();
+    bool ok = true;
+    if (starts(line, "Title 1")) {
+      r.title = std::string(csv_value(line, "Title 1"));
+    } else if (wavelength_line(line, keys, csv_value, r, n, ok)) {
+    } else if (starts(line, "Data angle range")) {
+      std::array<double, 2> v{};
+      const Items_Read got = scan_reals(csv_value(line, "Data angle range"), v);
+      if (got.count < 2) {
+        fail(r, got.status == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value, n,
+             got.status == Scan::Not_Finite ? std::string(got.bad) : "Data angle range", "not two angles");
+        return r;
+      }
+      r.first_x = r.xmin = v[0];
+      r.last_x = r.xmax = v[1];
+    } else if (starts(line, "Scan step size")) {
+      ok = needed_value(csv_value(line, "Scan step size"), r.step, r, n, "Scan step size");
+      if (ok && !(r.step > 0.0)) {
+        fail(r, Failure_Code::Bad_Step, n, "Scan step size", "the step is zero or negative");
+        return r;
+      }
+      if (ok) r.step_size = r.step;
+    } else if (starts(line, "No. of points")) {
+      std::string_view rest = csv_value(line, "No. of points"), item;
+      int count = 0;
+      if (!next_item(rest, item) || !scan_int(item, count) || count < 0) {
+        fail(r, Failure_Code::Bad_Value, n, "No. of points", "not a count of points");
+        return r;
+      }
+      r.declared_points = declared = count;
+    }
+    if (!ok) return r;
+  }
+  // The column heading.
+  if (!headerless && !in.next(line)) line = {};
+  while (declared < 0 || static_cast<long long>(r.y.size()) < declared) {
+    if (!in.next(line)) {
+      if (declared < 0) break;
+      fail(r, Failure_Code::Count_Mismatch, in.line_number(), "No. of points",
+           "\"No. of points\" announces " + std::to_string(declared) + " points, the file holds " +
+               std::to_string(r.y.size()));
+      return r;
+    }
+    if (declared < 0 && trimmed(line).empty()) break;
+    const Point_Read p = scan_point(line, x, y, bad);
+    if (p == Point_Read::Not_Finite) {
+      fail(r, Failure_Code::Not_Finite, in.line_number(), std::string(bad), "scan point");
+      return r;
+    }
+    if (p != Point_Read::Point) {
+      fail(r, Failure_Code::Bad_Value, in.line_number(), "scan point", "a scan point is not an angle and an intensity");
+      return r;
+    }
+    r.x.push_back(x);
+    r.y.push_back(y);
+  }
+  const std::size_t n = r.y.size();
+  if (n < (headerless ? 2u : 1u)) {
+    fail(r, Failure_Code::Too_Few_Points, in.line_number(), {},
+         n == 0 ? "the file holds no scan point" : "the file holds a single scan point");
+    return r;
+  }
+  if (headerless) {
+    r.headerless = true;
+    r.xmin = r.x.front();
+    r.xmax = r.x.back();
+    r.step = (r.xmax - r.xmin) / static_cast<double>(n - 1);
+  }
+  return r;
+}
+
+// ---- JCP ----
+
+Panalytical_Scan parse_jcp(Line_Source& in) {
+  Panalytical_Scan r;
+  std::string_view line;
+  long long declared = -1;
+  bool have_step = false, data = false;
+  for (;;) {
+    if (!in.next(line)) {
+      fail(r, Failure_Code::End_Of_File, in.line_number(), "## END=", "the file ends before its ## END= line");
+      return r;
+    }
+    const int n = in.line_number();
+    if (starts(line, "## END=")) break;
+    if (data) continue;  // what follows the data block changes nothing
+    bool ok = true;
+    auto value = [&](std::string_view key, double& field) {
+      return needed_value(line.substr(key.size()), field, r, n, key);
+    };
+    auto optional = [&](std::string_view key, std::optional<double>& field) {
+      double v = 0.0;
+      if (!value(key, v)) return false;
+      field = v;
+      return true;
+    };
+    if (!starts(line, "## XYDATA= X++<Y..Y>")) r.header.emplace_back(line);
+    if (starts(line, "## TITLE=")) {
+      r.title = std::string(trimmed(line.substr(9)));
+    } else if (starts(line, "##$WAVELENGTH ALPHA1=")) {
+      ok = optional("##$WAVELENGTH ALPHA1=", r.wavelength1);
+    } else if (starts(line, "##$WAVELENGTH ALPHA2=")) {
+      ok = optional("##$WAVELENGTH ALPHA2=", r.wavelength2);
+    } else if (starts(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
+      ok = optional("##$INTENSITY RATIO ALPHA2/ALPHA1=", r.ratio21);
+    } else if (starts(line, "## FIRSTX=")) {
+      ok = value("## FIRSTX=", r.xmin);
+      r.first_x = r.xmin;
+    } else if (starts(line, "## LASTX= ")) {
+      ok = value("## LASTX= ", r.xmax);
+      r.last_x = r.xmax;
+    } else if (starts(line, "## DELTAX=")) {
+      ok = value("## DELTAX=", r.step);
+      have_step = ok;
+      r.step_size = r.step;
+    } else if (starts(line, "## NPOINTS=")) {
+      std::string_view rest = line.substr(11), item;
+      int count = 0;
+      if (!next_item(rest, item) || !scan_int(item, count) || count < 1) {
+        fail(r, Failure_Code::Bad_Value, n, "## NPOINTS=", "not a count of points");
+        return r;
+      }
+      r.declared_points = declared = count;
+    } else if (starts(line, "## XYDATA= X++<Y..Y>")) {
+      if (declared < 0) {
+        fail(r, Failure_Code::Missing_Key, n, "## NPOINTS=", "the data block comes before the ## NPOINTS= line");
+        return r;
+      }
+      // Lines of one x (columns 1-9, f9.3) and five intensities (f11.3 from column 11); the
+      // line's x is that of its first intensity, the others a step apart, so the step must be
+      // there once a line holds a second point. The last line may hold fewer than five.
+      r.x.reserve(static_cast<std::size_t>(declared));
+      r.y.reserve(static_cast<std::size_t>(declared));
+      while (static_cast<long long>(r.y.size()) < declared) {
+        if (!in.next(line)) {
+          fail(r, Failure_Code::End_Of_File, in.line_number(), "## XYDATA=",
+               "the file ends within the data block");
+          return r;
+        }
+        auto field = [&](std::size_t column, std::size_t width, double& v) {
+          const std::string_view text = trimmed(line.substr(std::min(line.size(), column - 1), width));
+          Scan s = text.empty() ? Scan::Not_Number : fixed_real(line, column, width, 3, v);
+          double named = 0.0;  // an infinity or NaN by name
+          if (s == Scan::Not_Number && scan_real(text, named) == Scan::Not_Finite) s = Scan::Not_Finite;
+          if (s == Scan::OK) return true;
+          if (s == Scan::Not_Finite) fail(r, Failure_Code::Not_Finite, in.line_number(), {}, "## XYDATA=");
+          else fail(r, Failure_Code::Bad_Value, in.line_number(), "## XYDATA=", "a data line does not hold its x and intensities");
+          return false;
+        };
+        double x0 = 0.0;
+        if (!field(1, 9, x0)) return r;
+        for (int j = 0; j < 5 && static_cast<long long>(r.y.size()) < declared; ++j) {
+          double v = 0.0;
+          if (!field(11 + 11 * static_cast<std::size_t>(j), 11, v)) return r;
+          if (j == 1 && (!have_step || !(r.step != 0.0))) {
+            fail(r, Failure_Code::Bad_Step, in.line_number(), "## DELTAX=", "the data block has no step");
+            return r;
+          }
+          r.x.push_back(x0 + j * r.step);
+          r.y.push_back(v);
+        }
+      }
+      data = true;
+    }
+    if (!ok) return r;
+  }
+  if (!data) {
+    fail(r, Failure_Code::Missing_Key, in.line_number(), "## XYDATA=", "the file has no ## XYDATA= block");
+    return r;
+  }
+  return r;
+}
+
+}  // namespace KSX_Pattern_Layouts
