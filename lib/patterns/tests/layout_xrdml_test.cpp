@@ -6,11 +6,14 @@
 #include <cmath>
 
 #include "layout_cases.h"
+#include "pattern_test_support.h"
+#include "patterns/ksx_diffraction_patterns.h"
 #include "patterns/ksx_layout_xrdml.h"
 
 namespace {
 
 namespace pl = KSX_Pattern_Layouts;
+namespace dp = KSX_Diffraction_Patterns;
 
 double sigma_of(const pl::Xrdml_Scan& s, std::size_t i) {
   const double c = s.counted(i);
@@ -139,6 +142,35 @@ TEST(LayoutXrdml, AttenuationAppliesToCountsOnly) {
   // Counts in another unit are not the scan's counts.
   pl::Buffer_Source cps(dp + "<counts unit=\"cps\">4 9</counts></dataPoints></xrdMeasurements>", "3.xrdml");
   EXPECT_EQ(pl::read_xrdml(cps).result.failure.code, pl::Failure_Code::Missing_Key);
+}
+
+// The library's reader keeps variances: an attenuated count c with factor a has variance c a^2;
+// it keeps the common counting time, and a damaged scan is told at the case's line.
+TEST(LayoutXrdml, LibraryRecordOfTheCases) {
+  for (const layout_cases::Case& c : layout_cases::xrdml_cases()) {
+    SCOPED_TRACE(c.name);
+    const std::string path = pattern_tests::write_file("lib_" + c.file_name, c.text);
+    dp::Diffraction_Pattern p;
+    dp::Read_Diffraction_Pattern(path, p, c.lib_mode);
+    ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+    ASSERT_EQ(p.npts, c.npts);
+    for (const layout_cases::Point& pt : c.points) {
+      const auto i = static_cast<std::size_t>(pt.index);
+      EXPECT_NEAR(p.x[i], pt.x, 1e-9);
+      EXPECT_DOUBLE_EQ(p.y[i], pt.y);
+      EXPECT_NEAR(p.sigma[i], pt.sigma * pt.sigma, 1e-6);
+    }
+    EXPECT_DOUBLE_EQ(p.wavelength1, c.wavelength1.value_or(0.0));
+    EXPECT_DOUBLE_EQ(p.count_time, c.count_time.value_or(0.0));
+    for (const layout_cases::Damaged& d : c.damaged) {
+      SCOPED_TRACE(d.name);
+      const std::string bad = pattern_tests::write_file("lib_bad_" + c.file_name, d.text);
+      dp::Read_Diffraction_Pattern(bad, p, c.lib_mode);
+      EXPECT_TRUE(dp::Pattern_Error);
+      EXPECT_EQ(dp::Pattern_Error_File, bad);
+      EXPECT_EQ(dp::Pattern_Error_Line, d.line);
+    }
+  }
 }
 
 }  // namespace
