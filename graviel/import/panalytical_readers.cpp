@@ -281,4 +281,76 @@ void data_panalytical_csv() {
   keyword_loop(keys, done);
 }
 
+void data_old_philips() {
+  const int first = Npat;
+  int last_scan = 0, last_slot = first;
+  std::string line;
+  Lecture_ok = false;
+  // The next item; 1 read, 0 end of the file, -1 not a number (the load fails).
+  auto item = [&](double& v, const char* what) {
+    for (;;) {
+      if (!read_line(data_unit, line, 512)) return 0;
+      if (!trim(line).empty()) break;
+    }
+    std::vector<double> got;
+    if (!read_numbers(line, 1, got)) {
+      readers::fail_at(std::string("Error reading the ") + what);
+      return -1;
+    }
+    v = got[0];
+    return 1;
+  };
+  for (;;) {
+    double m = 0.0, s = 0.0, monitor = 0.0, a = 0.0, b = 0.0;
+    int r = item(m, "number of steps");
+    if (r == 0) break;
+    if (r < 0) return;
+    if ((r = item(s, "scan number")) <= 0 || (r = item(monitor, "counting time")) <= 0 ||
+        (r = item(a, "start angle")) <= 0 || (r = item(b, "end angle")) <= 0) {
+      if (r == 0) break;
+      return;
+    }
+    if (!(s >= 1 && s <= MaxCourbes) || first + static_cast<int>(s) - 1 > MaxCourbes) {
+      readers::fail_at("Error reading the scan number");
+      Lecture_ok = false;
+      return;
+    }
+    if (!(m >= 0 && m + 1 <= MaxPoints)) {
+      increase_maxpoints(MaxPoints);
+      return;
+    }
+    const int npts = static_cast<int>(m) + 1;
+    const int slot = first + static_cast<int>(s) - 1;
+    nombre_de_points(slot) = npts;
+    Moniteur(slot) = monitor;
+    x_start = a * 0.1;
+    x_end = b * 0.1;
+    x_step = (x_end - x_start) / (npts - 1.5);
+    double c = 0.0;
+    for (int i = 1; i <= npts; ++i, c += 1.0) {
+      X(i, slot) = x_start + c * x_step;
+      double y = 0.0;
+      r = item(y, "counts");
+      if (r < 0) return;
+      if (r == 0) {
+        nombre_de_points(slot) = i - 1;
+        break;
+      }
+      Y(i, slot) = y;
+      sigY(i, 1) = readers::counts_sigma(y);
+    }
+    last_scan = static_cast<int>(s);
+    last_slot = slot;
+    Lecture_ok = true;
+    if (r == 0) break;
+  }
+  if (last_scan == 0) {
+    readers::box(at_line("! Erroneous format !"), "Graviel message: " + readers::file_name());
+    return;
+  }
+  philips_multiscan = last_scan != 1;
+  Npat = last_slot;
+  if (Npat > nb_pattern_to_plot) nb_pattern_to_plot = Npat;
+}
+
 }  // namespace graviel
