@@ -20,7 +20,7 @@ namespace {
 void max_patterns_warning() {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%3d", MaxCourbes);
-  const std::string text = std::string("!! Max_Patterns = ") + buf + "in Graviel.set !!";
+  const std::string text = std::string("!! Max_Patterns = ") + buf + " in Graviel.set !!";
   info_box = push_kit::Message_Box(text, "Graviel warning:", platform::Buttons_OK, platform::Icon_Exclamation);
   if (log_file) {
     write_log_file(" => WARNING: " + text);

@@ -86,6 +86,17 @@ inline std::string listed(const std::string& list) {
          "</xrdMeasurements>\n";
 }
 
+// Every program reads XRDML by its extension under its PANalytical entry.
+inline Case read_by_every_program(const std::string& name) {
+  Case c;
+  c.name = name;
+  c.lib_mode = "PANALYTICAL";
+  c.tavrel_ins = 13;
+  c.graviel_format = 13;
+  c.graviel2006_mode = "PANALYTICAL";
+  return c;
+}
+
 }  // namespace xrdml_text
 
 inline std::vector<Case> xrdml_cases() {
@@ -94,14 +105,9 @@ inline std::vector<Case> xrdml_cases() {
 
   // 1.x: nine intensities over two lines, step 0.01 degrees, sigma sqrt(y).
   {
-    Case c;
-    c.name = "XRDML 1.x intensities";
+    Case c = read_by_every_program("XRDML 1.x intensities");
     c.file_name = "scan_v1.xrdml";
     c.text = v1("\t\t\t\t<intensities unit=\"counts\">400 441 484 529 576\r\n 625 676 729 784</intensities>\r\n");
-    c.lib_mode = "PANALYTICAL";
-    c.tavrel_ins = 13;
-    c.graviel_format = 13;
-    c.graviel2006_mode = "PANALYTICAL";
     c.npts = 9;
     c.points = {{0, 10.01, 400.0, 20.0}, {4, 10.05, 576.0, 24.0}, {8, 10.09, 784.0, 28.0}};
     c.wavelength1 = 1.5405980;
@@ -124,14 +130,9 @@ inline std::vector<Case> xrdml_cases() {
   // 2.x: prefixed names, counts scaled by the attenuation factors (sigma a sqrt(c)), wavelengths
   // given ratio first.
   {
-    Case c;
-    c.name = "XRDML 2.x counts with attenuation";
+    Case c = read_by_every_program("XRDML 2.x counts with attenuation");
     c.file_name = "scan_v2.xrdml";
     c.text = v2("        <xrd:counts unit=\"counts\">16 25 36 49 64</xrd:counts>\n");
-    c.lib_mode = "PANALYTICAL";
-    c.tavrel_ins = 13;
-    c.graviel_format = 13;
-    c.graviel2006_mode = "PANALYTICAL";
     c.npts = 5;
     c.points = {{0, 20.0, 16.0, 4.0}, {2, 20.05, 36.0 * 100.5, 6.0 * 100.5}, {4, 20.1, 64.0, 8.0}};
     c.wavelength1 = 1.7889960;
@@ -147,14 +148,9 @@ inline std::vector<Case> xrdml_cases() {
 
   // Listed positions, no wavelength and no counting time; a zero count.
   {
-    Case c;
-    c.name = "XRDML listed positions";
+    Case c = read_by_every_program("XRDML listed positions");
     c.file_name = "scan_list.xrdml";
     c.text = listed("5.00 5.02 5.05 5.09");
-    c.lib_mode = "PANALYTICAL";
-    c.tavrel_ins = 13;
-    c.graviel_format = 13;
-    c.graviel2006_mode = "PANALYTICAL";
     c.npts = 4;
     c.points = {{0, 5.0, 100.0, 10.0}, {2, 5.05, 400.0, 20.0}, {3, 5.09, 900.0, 30.0}};
     c.damaged = {
