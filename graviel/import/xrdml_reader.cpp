@@ -1,6 +1,5 @@
 // PANalytical XRDML exports, one scan or every scan of the file (raw_readers.h).
 #include <cstdio>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,8 +36,7 @@ void data_panalytical_xrdml(const std::string& mode) {
   if (multi) Npat = 0;
   Lecture_ok = false;
   // The rest of the file from where the comment lines end; lines count on from them.
-  std::string text((std::istreambuf_iterator<char>(data_unit)), std::istreambuf_iterator<char>());
-  pl::Buffer_Source source(std::move(text), readers::file_name(), data_line);
+  pl::Buffer_Source source = readers::rest_of_data_unit();
   std::vector<pl::Xrdml_Scan> scans;
   if (multi) scans = pl::read_xrdml_scans(source);
   else scans.push_back(pl::read_xrdml(source));
@@ -47,7 +45,7 @@ void data_panalytical_xrdml(const std::string& mode) {
   for (const pl::Xrdml_Scan& scan : scans) {
     const pl::Layout_Result& r = scan.result;
     if (!r.ok()) {
-      data_line = r.failure.line;
+      data_line = r.failure.line;  // the line the messages name
       const std::string& key = r.failure.key;
       switch (r.failure.code) {
         case pl::Failure_Code::Bad_Layout:

@@ -20,24 +20,6 @@ namespace pl = KSX_Pattern_Layouts;
 constexpr const char* Prefix = " Error reading a profile XRDML-DATA file: ";
 constexpr const char* Interrupted = " Program interrupted";
 
-// The lines of the open data file, for the layout parsers.
-class Data_File_Source final : public pl::Line_Source {
- public:
-  Data_File_Source() : name_(data_file::file_name()) {}
-  bool next(std::string_view& line) override {
-    if (!data_file::next_line(last_)) return false;
-    line = last_;
-    return true;
-  }
-  void back() override { data_file::push_back(last_); }
-  int line_number() const override { return data_file::line_number(); }
-  const std::string& file() const override { return name_; }
-
- private:
-  std::string name_;
-  std::string last_;
-};
-
 // The message of the XRDML reader, then the file, the line and what was wrong.
 [[noreturn]] void xrdml_stop(const pl::Layout_Failure& f, const std::string& message, const std::string& what) {
   Write_Message(Prefix + message);
@@ -76,7 +58,7 @@ class Data_File_Source final : public pl::Line_Source {
 }  // namespace
 
 void Read_XRDML_Data(int p) {
-  Data_File_Source source;
+  data_file::Data_File_Source source;
   const pl::Xrdml_Scan scan = pl::read_xrdml(source);
   const pl::Layout_Result& r = scan.result;
   if (r.failure.code == pl::Failure_Code::Too_Few_Points || r.ok())

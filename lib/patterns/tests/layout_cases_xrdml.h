@@ -93,7 +93,7 @@ inline Case read_by_every_program(const std::string& name) {
   c.lib_mode = "PANALYTICAL";
   c.tavrel_ins = 13;
   c.graviel_format = 13;
-  c.graviel2006_mode = "PANALYTICAL";
+  c.graviel2006_format = 12;  // PANalytical
   return c;
 }
 
