@@ -3,6 +3,7 @@
 // file and a fault is told at the line of the item concerned. The counts are scanned straight
 // from the element text.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -20,13 +21,18 @@ struct Document {
   std::string text;
   int first_line = 1;
   int last_line = 0;  // the file's last line, for what is missing
+  bool converted = false;  // parsed from a copy in UTF-8 (the file is in another encoding)
 
+  // The line of a character of the text; 0 for one outside it (a document in another encoding
+  // than UTF-8 is converted by the parser into a buffer of its own, whose lines are not known).
   int line_of(const char* p) const {
-    const auto end = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(p - text.data(), 0, static_cast<std::ptrdiff_t>(text.size())));
-    return first_line + static_cast<int>(std::count(text.data(), text.data() + end, '\n'));
+    const auto at = reinterpret_cast<std::uintptr_t>(p), begin = reinterpret_cast<std::uintptr_t>(text.data());
+    if (converted || at < begin || at > begin + text.size()) return 0;
+    return first_line + static_cast<int>(std::count(text.data(), text.data() + (at - begin), '\n'));
   }
   int line_of(const pugi::xml_node& node) const {
     const std::ptrdiff_t at = node.offset_debug();
+    if (converted) return 0;
     return at < 0 ? last_line : line_of(text.data() + at);
   }
 };
@@ -227,6 +233,7 @@ std::vector<Xrdml_Scan> read(Line_Source& source, bool first_only) {
   };
   pugi::xml_document xml;
   const pugi::xml_parse_result parsed = xml.load_buffer_inplace(doc.text.data(), doc.text.size(), pugi::parse_minimal);
+  doc.converted = parsed.encoding != pugi::encoding_utf8;
   if (!parsed)
     return refuse(Failure_Code::Bad_Layout, doc.line_of(doc.text.data() + parsed.offset), "",
                   std::string("not well-formed XML: ") + parsed.description());

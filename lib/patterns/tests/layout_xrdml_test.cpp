@@ -144,6 +144,33 @@ TEST(LayoutXrdml, AttenuationAppliesToCountsOnly) {
   EXPECT_EQ(pl::read_xrdml(cps).result.failure.code, pl::Failure_Code::Missing_Key);
 }
 
+// A document with a byte-order mark is read; one in UTF-16 too, its faults then without a line.
+TEST(LayoutXrdml, ByteOrderMarkAndUtf16) {
+  const std::string body = "<a><dataPoints><positions axis=\"2Theta\"><startPosition>1</startPosition>"
+                           "<endPosition>2</endPosition></positions>\n<intensities unit=\"counts\">3 4</intensities>"
+                           "</dataPoints></a>\n";
+  pl::Buffer_Source utf8("\xEF\xBB\xBF" + body, "8.xrdml");
+  const pl::Xrdml_Scan a = pl::read_xrdml(utf8);
+  ASSERT_TRUE(a.result.ok()) << a.result.failure.detail;
+  EXPECT_EQ(a.result.y, (std::vector<double>{3, 4}));
+
+  auto utf16 = [](const std::string& ascii) {
+    std::string u = "\xFF\xFE";
+    for (char ch : ascii) u += std::string{ch, '\0'};
+    return u;
+  };
+  pl::Buffer_Source wide(utf16(body), "16.xrdml");
+  const pl::Xrdml_Scan b = pl::read_xrdml(wide);
+  ASSERT_TRUE(b.result.ok()) << b.result.failure.detail;
+  EXPECT_EQ(b.result.y, (std::vector<double>{3, 4}));
+  std::string bad = body;
+  bad.replace(bad.find("3 4"), 3, "3 x");
+  pl::Buffer_Source wide_bad(utf16(bad), "16.xrdml");
+  const pl::Xrdml_Scan c = pl::read_xrdml(wide_bad);
+  EXPECT_EQ(c.result.failure.code, pl::Failure_Code::Bad_Value);
+  EXPECT_EQ(c.result.failure.line, 0);
+}
+
 // The library's reader keeps variances: an attenuated count c with factor a has variance c a^2;
 // it keeps the common counting time, and a damaged scan is told at the case's line.
 TEST(LayoutXrdml, LibraryRecordOfTheCases) {
