@@ -1,1 +1,0 @@
-"/opt/my tools/tavrelw" "my run" "my run.dat"
