@@ -48,6 +48,21 @@ void bad_header_values(const std::vector<pl::Layout_Failure>& bad) {
   if (!bad.empty()) Lecture_ok = true;
 }
 
+// The box of a CPI header fault.
+void cpi_header_failure(const pl::Layout_Failure& failure) {
+  static const std::pair<const char*, const char*> messages[] = {
+      {"comment", ": line 1 (comment)"},     {"2Theta_min", ": line 2 (2Theta_min)"},
+      {"2Theta_max", ": line3 (2Theta_max"}, {"2theta_step", ": line 4 (2theta_step)"},
+      {"target", ": line 5 (target)"},       {"wavelength", ": line 6 (wavelength)"}};
+  if (failure.key == "SCANDATA") return fail_at(failure.line, "No \"SCANDATA\" line before the end of the file");
+  for (const auto& [key, message] : messages)
+    if (failure.key == key)
+      return fail_at(failure.line, failure.code == pl::Failure_Code::End_Of_File
+                                       ? std::string(message) + ": the file ends here"
+                                       : std::string(message));
+  fail_at(failure.line, failure.key);
+}
+
 }  // namespace
 
 void data_cpi() {
@@ -55,26 +70,15 @@ void data_cpi() {
   pl::Buffer_Source source = readers::rest_of_data_unit();
   pl::Cpi_Header h;
   pl::Layout_Failure failure;
-  if (!pl::read_cpi_header(source, h, failure)) {
-    static const std::pair<const char*, const char*> messages[] = {
-        {"comment", ": line 1 (comment)"},     {"2Theta_min", ": line 2 (2Theta_min)"},
-        {"2Theta_max", ": line3 (2Theta_max"}, {"2theta_step", ": line 4 (2theta_step)"},
-        {"target", ": line 5 (target)"},       {"wavelength", ": line 6 (wavelength)"}};
-    if (failure.key == "SCANDATA") return fail_at(failure.line, "No \"SCANDATA\" line before the end of the file");
-    for (const auto& [key, message] : messages)
-      if (failure.key == key)
-        return fail_at(failure.line, failure.code == pl::Failure_Code::End_Of_File
-                                         ? std::string(message) + ": the file ends here"
-                                         : std::string(message));
-    return fail_at(failure.line, failure.key);
-  }
+  if (!pl::read_cpi_header(source, pl::Cpi_Part::Range, h, failure)) return cpi_header_failure(failure);
   x_start = h.xmin;
   x_end = h.xmax;
-  x_step = h.step;
   if (x_start >= x_end) {
     report("! THmin <= THmax !", " => Problem: ! THmin <= THmax !");
     return;
   }
+  if (!pl::read_cpi_header(source, pl::Cpi_Part::Step, h, failure)) return cpi_header_failure(failure);
+  x_step = h.step;
   const long count = readers::points_of_range(x_start, x_step, x_end);
   if (count > MaxPoints) {
     nombre_de_points(p) = MaxPoints;
@@ -86,6 +90,7 @@ void data_cpi() {
     return;
   }
   const int n = static_cast<int>(count);
+  if (!pl::read_cpi_header(source, pl::Cpi_Part::Rest, h, failure)) return cpi_header_failure(failure);
   longueur_d_onde(p) = h.wavelength;
   std::vector<double> y;
   if (!pl::read_cpi_counts(source, static_cast<std::size_t>(n), y, failure)) {

@@ -24,9 +24,13 @@ namespace KSX_Pattern_Layouts {
 struct Cpi_Header {
   double xmin = 0.0, xmax = 0.0, step = 0.0, wavelength = 0.0;
 };
+// The header is read in three parts, so that a caller checks the range before the step is read
+// and the point count before the rest: the comment and the range (lines 1 to 3), the step (line
+// 4), then the target, the wavelength and the lines up to SCANDATA.
+enum class Cpi_Part { Range, Step, Rest };
 // Failure keys: the header line ("comment", "2Theta_min", "2Theta_max", "2theta_step", "target",
 // "wavelength") or "SCANDATA" when no such line comes before the end.
-bool read_cpi_header(Line_Source& source, Cpi_Header& header, Layout_Failure& failure);
+bool read_cpi_header(Line_Source& source, Cpi_Part part, Cpi_Header& header, Layout_Failure& failure);
 // The n counts after the SCANDATA line (the first number of each line). On the file's end the
 // failure's key is the number of the point missing.
 bool read_cpi_counts(Line_Source& source, std::size_t n, std::vector<double>& y, Layout_Failure& failure);

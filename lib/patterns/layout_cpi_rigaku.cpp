@@ -1,5 +1,6 @@
 // The CPI and Rigaku text layouts.
 #include <algorithm>
+#include <vector>
 
 #include "patterns/ksx_layout_cpi_rigaku.h"
 
@@ -40,18 +41,21 @@ bool comment_or_blank(std::string_view line) {
 
 }  // namespace
 
-bool read_cpi_header(Line_Source& source, Cpi_Header& header, Layout_Failure& failure) {
+bool read_cpi_header(Line_Source& source, Cpi_Part part, Cpi_Header& header, Layout_Failure& failure) {
   struct Field {
     const char* key;
     double* value;
   };
-  const Field fields[] = {{"comment", nullptr},    {"2Theta_min", &header.xmin}, {"2Theta_max", &header.xmax},
-                          {"2theta_step", &header.step}, {"target", nullptr},   {"wavelength", &header.wavelength}};
+  const std::vector<Field> fields =
+      part == Cpi_Part::Range ? std::vector<Field>{{"comment", nullptr}, {"2Theta_min", &header.xmin}, {"2Theta_max", &header.xmax}}
+      : part == Cpi_Part::Step ? std::vector<Field>{{"2theta_step", &header.step}}
+                               : std::vector<Field>{{"target", nullptr}, {"wavelength", &header.wavelength}};
   std::string_view line;
   for (const Field& f : fields) {
     if (!source.next(line)) return ends(source, failure, f.key);
     if (f.value && !first_number(line, *f.value)) return fail(failure, Failure_Code::Bad_Value, source.line_number(), f.key);
   }
+  if (part != Cpi_Part::Rest) return true;
   for (;;) {
     if (!source.next(line)) return ends(source, failure, "SCANDATA");
     if (line.substr(0, 8) == "SCANDATA") return true;

@@ -11,7 +11,9 @@ TEST(CpiLayout, HeaderCountsAndFaults) {
   pl::Buffer_Source good("comment\n10.0\n10.4\n0.2\nCu\n1.5406\nother\nSCANDATA\n100\n 200 x\n300\n", "a.cpi", 2);
   pl::Cpi_Header h;
   pl::Layout_Failure f;
-  ASSERT_TRUE(pl::read_cpi_header(good, h, f));
+  ASSERT_TRUE(pl::read_cpi_header(good, pl::Cpi_Part::Range, h, f));
+  ASSERT_TRUE(pl::read_cpi_header(good, pl::Cpi_Part::Step, h, f));
+  ASSERT_TRUE(pl::read_cpi_header(good, pl::Cpi_Part::Rest, h, f));
   EXPECT_DOUBLE_EQ(h.xmin, 10.0);
   EXPECT_DOUBLE_EQ(h.step, 0.2);
   EXPECT_DOUBLE_EQ(h.wavelength, 1.5406);
@@ -37,7 +39,9 @@ TEST(CpiLayout, HeaderCountsAndFaults) {
     SCOPED_TRACE(r.text);
     pl::Buffer_Source s(r.text, "b.cpi");
     pl::Layout_Failure failure;
-    const bool ok = pl::read_cpi_header(s, h, failure) && pl::read_cpi_counts(s, r.n, y, failure);
+    const bool ok = pl::read_cpi_header(s, pl::Cpi_Part::Range, h, failure) &&
+                    pl::read_cpi_header(s, pl::Cpi_Part::Step, h, failure) &&
+                    pl::read_cpi_header(s, pl::Cpi_Part::Rest, h, failure) && pl::read_cpi_counts(s, r.n, y, failure);
     EXPECT_FALSE(ok);
     EXPECT_EQ(failure.code, r.code);
     EXPECT_EQ(failure.line, r.line);
