@@ -66,7 +66,7 @@ void Read_XRDML_Data(int p) {
   if (!r.ok()) stop_on(r.failure);
   const int n = static_cast<int>(r.points());
   NPTS(p) = n;
-  Constant_Step(p) = r.constant_step ? Constant_Step(p) : 0;
+  if (!r.constant_step) Constant_Step(p) = 0;  // listed positions
   Thmin(p) = r.xmin;
   Thmax(p) = r.xmax;
   Step(p) = r.step;
