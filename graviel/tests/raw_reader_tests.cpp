@@ -335,7 +335,7 @@ TEST(GravielRawReaders, BadFilesNameFileAndLineAndKeepLoadedPatterns) {
       {"a.xrdml", 58, "<kAlpha1 unit=\"A\">1.54</kAlpha1>\n<startPosition>1</startPosition>\n<endPosition>2</endPosition>\n"
                       "<commonCountingTime>1</commonCountingTime>\n<intensities unit=\"counts\">1 2\n",
        "Erroneous format"},
-      {"b.xrdml", 13, "<xrdMeasurements>\n</xrdMeasurements>\n", "kAlpha1"},
+      {"b.xrdml", 13, "<xrdMeasurements>\n</xrdMeasurements>\n", "\"<startPosition>\" string has not been found  (line 2)"},
       {"philips", 13, "3\n1\n1.0\n100\n130\nabc\n", "line 6"},
       {"a.raw", 13, "1 2\n", "Extension and data file format not compatible"},
   };

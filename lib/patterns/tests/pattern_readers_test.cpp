@@ -483,11 +483,13 @@ TEST(FormatRules, PanalyticalDetails) {
   EXPECT_EQ(p.npts, 30);
   EXPECT_DOUBLE_EQ(p.y[29], s.y[29]);
   EXPECT_DOUBLE_EQ(p.wavelength2, 1.544426);
-  // XRDML: a kAlpha2 that does not follow kAlpha1 is not the wavelength pair.
+  // XRDML: the wavelengths are found by name, also where another element stands between them.
   std::string x = pl::xrdml(s);
   x.replace(x.find("   <kAlpha2"), 0, "   <other/>\n");
-  read_text("x.xrdml", x, "PANALYTICAL");
-  EXPECT_EQ(dp::Pattern_Error_Text, " Error reading a profile XRDML-DATA file: end of file");
+  p = read_text("x.xrdml", x, "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_DOUBLE_EQ(p.wavelength1, 1.540598);
+  EXPECT_DOUBLE_EQ(p.wavelength2, 1.544426);
   read_text("y.xrdml", "<a><b>", "PANALYTICAL");
   EXPECT_EQ(dp::Pattern_Error_Text, " Error reading a profile XRDML-DATA file: end of file");
   EXPECT_EQ(dp::Pattern_Error_Line, 1);

@@ -1,0 +1,109 @@
+// PANalytical XRDML exports, one scan or every scan of the file (raw_readers.h).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "graviel/import/data_import.h"
+#include "graviel/import/reader_support.h"
+#include "graviel/import/raw_readers.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "patterns/ksx_layout_xrdml.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+void max_patterns_warning() {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%3d", MaxCourbes);
+  const std::string text = std::string("!! Max_Patterns = ") + buf + " in Graviel.set !!";
+  info_box = push_kit::Message_Box(text, "Graviel warning:", platform::Buttons_OK, platform::Icon_Exclamation);
+  if (log_file) {
+    write_log_file(" => WARNING: " + text);
+    write_log_file("");
+  }
+  open_request = false;
+}
+
+}  // namespace
+
+void data_panalytical_xrdml(const std::string& mode) {
+  namespace pl = KSX_Pattern_Layouts;
+  const bool multi = mode.substr(0, 5) == "multi";
+  if (multi) Npat = 0;
+  Lecture_ok = false;
+  // The rest of the file from where the comment lines end; lines count on from them.
+  pl::Buffer_Source source = readers::rest_of_data_unit();
+  std::vector<pl::Xrdml_Scan> scans;
+  if (multi) scans = pl::read_xrdml_scans(source);
+  else scans.push_back(pl::read_xrdml(source));
+  data_line = source.line_number();
+
+  for (const pl::Xrdml_Scan& scan : scans) {
+    const pl::Layout_Result& r = scan.result;
+    if (!r.ok()) {
+      data_line = r.failure.line;  // the line the messages name
+      const std::string& key = r.failure.key;
+      switch (r.failure.code) {
+        case pl::Failure_Code::Bad_Layout:
+        case pl::Failure_Code::Too_Few_Points:
+          readers::box(at_line("! Erroneous format !"), "Graviel message: " + readers::file_name());
+          break;
+        case pl::Failure_Code::Missing_Key:
+          readers::fail_at(key == "intensities" ? " \"<intensities unit=\"counts\">\" string has not been found "
+                           : key == "positions"  ? " \"<startPosition>\" string has not been found "
+                                                 : " \"<" + key + ">\" string has not been found ");
+          break;
+        case pl::Failure_Code::Not_Finite:
+          readers::fail_at("Error reading the \"" + r.failure.detail.substr(1, r.failure.detail.find('>') - 1) + "\" value");
+          break;
+        default:
+          readers::fail_at("Error reading the \"" + key + "\" value");
+      }
+      Lecture_ok = false;
+      return;
+    }
+    if (multi) {
+      ++Npat;
+      if (Npat == MaxCourbes) {
+        --Npat;
+        max_patterns_warning();
+        break;
+      }
+    }
+    const int slot = Npat;
+    const int count = static_cast<int>(r.points());
+    if (count > MaxPoints) {
+      nombre_de_points(slot) = MaxPoints;
+      increase_maxpoints(count);
+      Lecture_ok = false;
+      return;
+    }
+    x_start = r.xmin;
+    x_end = r.xmax;
+    x_step = r.step;
+    nombre_de_points(slot) = count;
+    step_size(slot) = x_step;
+    Xmin(slot) = x_start;
+    Xmax(slot) = x_end;
+    for (int i = 1; i <= count; ++i) {
+      const auto k = static_cast<std::size_t>(i - 1);
+      X(i, slot) = r.x[k];
+      Y(i, slot) = r.y[k];
+      sigY(i, 1) = readers::counts_sigma(scan.counted(k)) * scan.factor(k);
+    }
+    Ymin(slot) = Y(1, slot);
+    Ymax(slot) = Y(count, slot);
+    lambda1 = r.wavelength1.value_or(0.0);
+    lambda2 = r.wavelength2.value_or(0.0);
+    longueur_d_onde(slot) = lambda1;
+    if (r.count_time) Moniteur(slot) = *r.count_time;
+    Lecture_ok = true;
+  }
+  if (multi) nb_pattern_to_plot = Npat;
+}
+
+}  // namespace graviel
