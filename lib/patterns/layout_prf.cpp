@@ -155,13 +155,28 @@ void blocks(Line_Source& in, Profile_Result& r) {
   const int nrefl = total(r.reflections_per_phase);
   if (!fixed_block(in, r.npts_declared, 8, 7, 8, r.yobs, r, "observed")) return;
   if (!fixed_block(in, r.npts_declared, 8, 7, 8, r.ycalc, r, "calculated")) return;
-  // Codes: eight a line in fields of 10, or of 12 when a code fills ten columns: read as items.
+  // Codes: eight a line in fields of 10, or of 12 when a code fills ten columns: read as items,
+  // and a line whose codes run together by its fields of 10.
   std::vector<int> codes;
-  if (nrefl == 0) {
+  do {
     if (!in.next(line)) return (void)stop(r, Failure_Code::End_Of_File, in.line_number(), "codes");
-  } else if (!free_counts(in, static_cast<std::size_t>(nrefl), codes, r, "codes")) {
-    return;
-  }
+    const std::size_t before = codes.size();
+    std::string_view rest = line, item;
+    bool items = true;
+    while (items && static_cast<int>(codes.size()) < nrefl && next_item(rest, item)) {
+      int v = 0;
+      items = scan_int(item, v);
+      if (items) codes.push_back(v);
+    }
+    if (!items) {
+      codes.resize(before);
+      for (std::size_t c = 0; c < 8 && static_cast<int>(codes.size()) < nrefl; ++c) {
+        int v = 0;
+        if (!int_at(line, 1 + 10 * c, 10, v)) return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "codes");
+        codes.push_back(v);
+      }
+    }
+  } while (static_cast<int>(codes.size()) < nrefl);
   std::vector<double> positions;
   if (!fixed_block(in, nrefl, 10, 8, 8, positions, r, "positions")) return;
   if (!in.next(line)) return (void)stop(r, Failure_Code::End_Of_File, in.line_number(), "excluded count");
@@ -275,7 +290,27 @@ void columns(std::string_view second, Line_Source& in, Profile_Result& r) {
 }
 
 // One reflection a line: sin(theta)/lambda, observed, calculated, sigma and difference/sigma in
-// fields of 12, h, k, l in fields of 4, then the vector index and a free text.
+// fields of 12, h, k, l in fields of 4, then the vector index and a free text. The values are
+// read as items; a line whose fields run together is read by its columns.
+bool crystal_items(std::string_view line, double (&v)[5], Prf_Reflection& f) {
+  std::string_view rest = line, item;
+  for (double& x : v)
+    if (!next_item(rest, item) || scan_real(item, x) != Scan::OK) return false;
+  for (int* n : {&f.h, &f.k, &f.l})
+    if (!next_item(rest, item) || !scan_int(item, *n)) return false;
+  if (next_item(rest, item) && !scan_int(item, f.vk)) f.vk = 0;
+  return true;
+}
+
+bool crystal_columns(std::string_view line, double (&v)[5], Prf_Reflection& f) {
+  if (line.size() < 72) return false;
+  for (std::size_t c = 0; c < 5; ++c)
+    if (fixed_real(line, 1 + 12 * c, 12, c == 0 ? 5 : 2, v[c]) != Scan::OK) return false;
+  if (!int_at(line, 61, 4, f.h) || !int_at(line, 65, 4, f.k) || !int_at(line, 69, 4, f.l)) return false;
+  if (!int_at(line, 73, 5, f.vk)) f.vk = 0;
+  return true;
+}
+
 void single_crystal(Line_Source& in, Profile_Result& r) {
   r.layout = Prf_Layout::Single_Crystal;
   r.nphases = 1;
@@ -284,12 +319,9 @@ void single_crystal(Line_Source& in, Profile_Result& r) {
     if (trimmed(line).empty()) continue;
     double v[5] = {};
     Prf_Reflection f;
-    bool ok = true;
-    for (std::size_t c = 0; c < 5 && ok; ++c) ok = fixed_real(line, 1 + 12 * c, 12, c == 0 ? 5 : 2, v[c]) == Scan::OK;
-    ok = ok && int_at(line, 61, 4, f.h) && int_at(line, 65, 4, f.k) && int_at(line, 69, 4, f.l);
-    if (!ok) return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "reflection");
+    if (!crystal_items(line, v, f) && !crystal_columns(line, v, f))
+      return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "reflection");
     f.position = v[0];
-    int_at(line, 73, 5, f.vk);  // a text in that place leaves vk 0
     f.text = line.size() > 72 ? std::string(line.substr(72, 64)) : std::string();
     f.phase = 1;
     r.x.push_back(v[0]), r.yobs.push_back(v[1]), r.ycalc.push_back(v[2]), r.sigma.push_back(v[3]);
