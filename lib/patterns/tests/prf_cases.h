@@ -243,4 +243,64 @@ inline std::vector<Case> all() {
   return {columns_plus3(), columns_minus3_tof(), columns_no_phase(), blocks_energy(), igor_waves(), single_crystal()};
 }
 
+// ---------------------------------------------------------------------------------------------
+// Raw multi-counter step scans (.7W4)
+
+struct Counter_Point {
+  int counter = 1;  // from 1
+  int index = 0;    // from 0
+  double x = 0.0, y = 0.0;
+};
+
+struct Counter_Case {
+  std::string name;
+  std::string text;
+  int counters = 0;
+  int npts = 0;
+  double wavelength = 0.0;
+  std::vector<Counter_Point> points;
+  std::vector<Damaged> damaged;  // line: the line every program names
+};
+
+namespace detail {
+
+// A scan of n counters: twelve header lines, then records of the angle, the counts and the
+// temperature; records of more than ten counters run over a second line.
+inline std::string counter_scan(int n, int records, bool with_efficiencies, std::vector<Counter_Point>* points) {
+  std::string t = "7W4 scan 1234  run of 28-12-26\n POWDER  lambda : 1.2255  A\n sample: PbSO4\n";
+  for (int j = 1; j <= 50; ++j) t += with_efficiencies ? fmt("%7.3f", 0.95 + 0.002 * j) : std::string();
+  t += with_efficiencies ? "\n" : " efficiencies not measured\n";
+  for (int j = 1; j <= n; ++j) t += fmt("%7.3f", 0.25 * (j - 1));
+  t += "\n alpha1 10'\n monitor 100000\n omega 0.0\n T sample 295.0\n owner nobody\n ----\n 2Theta_#1 counts...\n";
+  for (int r = 0; r < records; ++r) {
+    const double angle = 10.0 + 0.1 * r;
+    t += fmt("%8.3f", angle);
+    for (int j = 1; j <= n; ++j) {
+      const double count = 100.0 * j + r;
+      t += fmt("%8.0f", count);
+      if (j == 10) t += "\n";
+      if (points && (r == 0 || r == records - 1) && (j == 1 || j == n || j == 7))
+        points->push_back({j, r, angle - 0.25 * (j - 1), count});
+    }
+    t += fmt("%8.2f\n", 295.0 + r);
+  }
+  return t;
+}
+
+}  // namespace detail
+
+inline std::vector<Counter_Case> counter_cases() {
+  using namespace detail;
+  Counter_Case twenty{"twenty counters", "", 20, 4, 1.2255, {}, {}};
+  twenty.text = counter_scan(20, 4, false, &twenty.points) + "  10.400     101     202\n";  // a record cut short
+  Counter_Case fifty{"fifty counters", "", 50, 3, 1.2255, {}, {}};
+  fifty.text = counter_scan(50, 3, true, &fifty.points);
+  const std::string whole = counter_scan(20, 2, false, nullptr);
+  twenty.damaged = {
+      {"ends after line 6", join(lines(whole), 6), 7},
+      {"ten shifts", with_line(whole, 5, "  0.000  0.250  0.500  0.750  1.000  1.250  1.500  1.750  2.000  2.250"), 5},
+  };
+  return {twenty, fifty};
+}
+
 }  // namespace prf_cases
