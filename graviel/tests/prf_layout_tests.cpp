@@ -1,5 +1,5 @@
-// The profile result files both plotting programs must read alike, read here through this
-// program's loader: the points, reflections and axis of each layout, and damaged files refused
+// The profile result files and multi-counter scans both plotting programs must read alike, read
+// here through this program's loader: the points, reflections and axis of each layout, and damaged files refused
 // with the file and the line named.
 #include "graviel_fixture.h"
 #include "patterns/tests/prf_cases.h"
@@ -73,6 +73,45 @@ TEST(GravielPrfLayouts, DamagedFilesNameTheFileAndTheLine) {
             << boxes.front().box.text;
       }
     }
+}
+
+bool load_scan(const fs::path& p) {
+  current_file_name = p.string();
+  Num_file_format = 52;
+  lecture_fichier();
+  return Lecture_ok;
+}
+
+TEST(GravielPrfLayouts, MultiCounterScansGiveTheCaseResult) {
+  const fs::path dir = graviel_test::scratch("counter_layouts_table");
+  for (const prf_cases::Counter_Case& c : prf_cases::counter_cases()) {
+    SCOPED_TRACE(c.name);
+    graviel_test::write_file(dir / "case.7w4", c.text);
+    platform::Script script;
+    for (int i = 0; i < 5; ++i) script.box();
+    graviel_test::start(std::move(script), 80, 1000);
+    ASSERT_TRUE(load_scan(dir / "case.7w4"));
+    ASSERT_EQ(Npat, c.counters);
+    EXPECT_DOUBLE_EQ(longueur_d_onde(1), c.wavelength);
+    for (int k = 1; k <= c.counters; ++k) ASSERT_EQ(nombre_de_points(k), c.npts) << k;
+    for (const auto& q : c.points) {
+      EXPECT_NEAR(X(q.index + 1, q.counter), q.x, 1e-9) << q.counter;
+      EXPECT_DOUBLE_EQ(Y(q.index + 1, q.counter), q.y) << q.counter;
+    }
+    for (const prf_cases::Damaged& d : c.damaged) {
+      SCOPED_TRACE(d.name);
+      graviel_test::write_file(dir / "broken.7w4", d.text);
+      platform::Script boxes;
+      for (int i = 0; i < 5; ++i) boxes.box();
+      graviel_test::start(std::move(boxes), 80, 1000);
+      EXPECT_FALSE(load_scan(dir / "broken.7w4"));
+      const auto shown = platform::Scripted.of("box");
+      ASSERT_FALSE(shown.empty());
+      EXPECT_NE(shown.front().box.title.find("broken.7w4"), std::string::npos) << shown.front().box.title;
+      EXPECT_NE(shown.front().box.text.find("(line " + std::to_string(d.line) + ")"), std::string::npos)
+          << shown.front().box.text;
+    }
+  }
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// The profile result files both plotting programs must read alike, read here through this
-// program's reader: the points, reflections and axis of each layout, and damaged files refused
+// The profile result files and multi-counter scans both plotting programs must read alike, read
+// here through this program's readers: the points, reflections and axis of each layout, and damaged files refused
 // with the file and the line named.
 #include <cmath>
 
 #include "graviel2006/io/prf_file.h"
+#include "graviel2006/io/raw_scan.h"
 #include "graviel2006_test_support.h"
 #include "patterns/tests/prf_cases.h"
 
@@ -67,6 +68,42 @@ TEST(PrfLayouts, DamagedFilesNameTheFileAndTheLine) {
       EXPECT_NE(message.find("broken.prf"), std::string::npos) << message;
       EXPECT_NE(message.find("line " + std::to_string(d.line) + ")"), std::string::npos) << message;
     }
+}
+
+TEST(PrfLayouts, MultiCounterScansGiveTheCaseResult) {
+  Session session("counter_layouts_table", {}, false);
+  Raw_Efficiency_Flag = false;  // the counts as written
+  for (const prf_cases::Counter_Case& c : prf_cases::counter_cases()) {
+    SCOPED_TRACE(c.name);
+    write_file(session.dir / "case.7w4", c.text);
+    int detectors = 50, profiles = 0;
+    bool error = true;
+    std::string message;
+    Read_Raw_Multidetector((session.dir / "case.7w4").string(), detectors, profiles, error, message);
+    ASSERT_FALSE(error) << message;
+    ASSERT_EQ(detectors, c.counters);
+    ASSERT_EQ(profiles, c.counters);
+    for (int j = 1; j <= c.counters; ++j) {
+      ASSERT_EQ(Slot(j).pattern.npts, c.npts) << j;
+      EXPECT_DOUBLE_EQ(Slot(j).pattern.wavelength1, c.wavelength);
+    }
+    for (const auto& q : c.points) {
+      const Diffraction_Pattern& p = Slot(q.counter).pattern;
+      EXPECT_NEAR(p.x[static_cast<std::size_t>(q.index)], q.x, 1e-9) << q.counter;
+      EXPECT_DOUBLE_EQ(p.y[static_cast<std::size_t>(q.index)], q.y) << q.counter;
+    }
+    for (const prf_cases::Damaged& d : c.damaged) {
+      SCOPED_TRACE(d.name);
+      write_file(session.dir / "broken.7w4", d.text);
+      int n = 50, count = 0;
+      bool failed = false;
+      std::string text;
+      Read_Raw_Multidetector((session.dir / "broken.7w4").string(), n, count, failed, text);
+      EXPECT_TRUE(failed);
+      EXPECT_EQ(count, 0);
+      EXPECT_NE(text.find("line #" + std::to_string(d.line)), std::string::npos) << text;
+    }
+  }
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ Multicounter_Scan read_multicounter_scan(Line_Source& in) {
   std::string_view line;
   for (int k = 1; k <= Header_Lines; ++k) {
     if (!in.next(line)) {
-      fail(s.failure, Failure_Code::End_Of_File, k, "header");
+      fail(s.failure, Failure_Code::End_Of_File, in.line_number() + 1, "header");
       return s;
     }
     line = line.substr(0, std::min(line.size(), Header_Width));
