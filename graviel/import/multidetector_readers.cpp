@@ -1,7 +1,6 @@
 // Raw step scans of multi-detector powder diffractometers (raw_readers.h).
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -123,17 +122,11 @@ void read_7w4(int& n_counters) {
   Lecture_ok = false;
   // The scan starts where the unit stands (after the comment lines), its lines counted on from there.
   const int before = data_line;
-  pl::Buffer_Source source(std::string(std::istreambuf_iterator<char>(data_unit), {}), readers::file_name(), before);
+  pl::Buffer_Source source = readers::rest_of_data_unit();
   const pl::Multicounter_Scan scan = pl::read_multicounter_scan(source);
   if (!scan.ok()) {
-    data_line = scan.failure.line;
-    const int k = std::clamp(scan.failure.line - before, 1, 12);
-    if (scan.failure.key == "shifts") {
-      readers::fail_at(labels[4]);
-    } else {
-      ier = 1;
-      gestion_des_erreurs(readers::file_name(), at_line(labels[k - 1]));
-    }
+    const int k = scan.failure.key == "shifts" ? 5 : std::clamp(scan.failure.line - before, 1, 12);
+    readers::fail_at(scan.failure.line, labels[k - 1]);
     return;
   }
   data_line = source.line_number();
