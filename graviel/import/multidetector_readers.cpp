@@ -1,6 +1,7 @@
 // Raw step scans of multi-detector powder diffractometers (raw_readers.h).
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "graviel/import/data_import.h"
@@ -10,6 +11,7 @@
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
+#include "patterns/ksx_layout_multicounter.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {
@@ -112,62 +114,41 @@ void data_esrf_multi_analysers() {
 }
 
 void read_7w4(int& n_counters) {
+  namespace pl = KSX_Pattern_Layouts;
   static const char* const labels[12] = {" line #1", " line #2", " line #3", " line #4: detectors efficiency",
                                          " line #5: detectors shift", " line #6: alpha1 divergency",
                                          " line #7: monitor", " line #8: omega", " line #9: sample temperature",
                                          " line #10: sample owner", " line #11: separator", " line 12: 2Theta_#1"};
   Lecture_ok = false;
-  std::string line;
-  std::vector<double> shift;
-  for (int k = 0; k < 12; ++k) {
-    if (!read_line(data_unit, line, 400)) {
-      ier = 1;
-      gestion_des_erreurs(readers::file_name(), at_line(labels[k]));
-      return;
-    }
-    if (k == 1 && line.find("lambda :") != std::string::npos) {
-      std::vector<double> w;
-      if (read_numbers(line.substr(line.find(':') + 1), 1, w))
-        for (int p = 1; p <= MaxCourbes; ++p) longueur_d_onde(p) = w[0];
-    }
-    if (k == 4) {
-      std::vector<std::string> items = free_items(line);
-      for (const std::string& s : items) {
-        const std::optional<double> v = read_real(s);
-        if (!v) break;
-        shift.push_back(*v);
-      }
-    }
-  }
-  n_counters = shift.size() >= 50 ? 50 : 20;
-  if (static_cast<int>(shift.size()) < n_counters) {
-    readers::fail_at(labels[4]);
+  // The scan starts where the unit stands (after the comment lines), its lines counted on from there.
+  const int before = data_line;
+  pl::Buffer_Source source = readers::rest_of_data_unit();
+  const pl::Multicounter_Scan scan = pl::read_multicounter_scan(source);
+  if (!scan.ok()) {
+    const int k = scan.failure.key == "shifts" ? 5 : std::clamp(scan.failure.line - before, 1, 12);
+    readers::fail_at(scan.failure.line, labels[k - 1]);
     return;
   }
+  data_line = source.line_number();
+  const std::optional<double> wavelength = scan.counters.front().wavelength1;
+  if (wavelength)
+    for (int p = 1; p <= MaxCourbes; ++p) longueur_d_onde(p) = *wavelength;
+  n_counters = scan.counter_count;
   if (n_counters > MaxCourbes) {
     readers::box(at_line("!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!"),
         "Graviel message: " + readers::file_name());
     return;
   }
-  Free_Reader in;
-  int records = 0;
-  std::vector<double> v;
-  for (;;) {
-    in.next_record();
-    if (!in.read(n_counters + 2, v)) {
-      if (in.eof) break;
-      continue;  // a record that does not read adds nothing
+  // Every complete record is a step; the first record that does not read whole ends the scan.
+  const int npts = static_cast<int>(std::min<std::size_t>(scan.angles.size(), static_cast<std::size_t>(MaxPoints)));
+  for (int k = 1; k <= n_counters; ++k) {
+    const pl::Layout_Result& c = scan.counters[static_cast<std::size_t>(k - 1)];
+    for (int i = 1; i <= npts; ++i) {
+      X(i, k) = c.x[static_cast<std::size_t>(i - 1)];
+      Y(i, k) = c.y[static_cast<std::size_t>(i - 1)];
     }
-    // The last record read is not part of the patterns (N records give N - 1 points).
-    const int i = ++records;
-    if (i > MaxPoints) continue;
-    for (int k = 1; k <= n_counters; ++k) {
-      X(i, k) = v[0] - shift[static_cast<std::size_t>(k - 1)];
-      Y(i, k) = v[static_cast<std::size_t>(k)];
-    }
+    nombre_de_points(k) = npts;
   }
-  const int npts = std::max(0, std::min(records - 1, MaxPoints));
-  for (int k = 1; k <= n_counters; ++k) nombre_de_points(k) = npts;
   legend_filename.write = false;
   Lecture_ok = true;
 }

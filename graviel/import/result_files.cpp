@@ -16,6 +16,7 @@
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
+#include "patterns/ksx_layout_prf.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {
@@ -66,14 +67,6 @@ bool room_in_file(const std::string& name, long long npts, int min_bytes) {
   ier = 1;
   gestion_des_erreurs(name, at_line("The file is too short for its " + std::to_string(npts) + " points"));
   return false;
-}
-
-// End of the file inside a list of points or reflections: reported with the line.
-bool ended(const std::string& name) {
-  if (ier >= 0) return false;
-  ier = 1;
-  gestion_des_erreurs(name, at_line("Unexpected end of file"));
-  return true;
 }
 
 // The abscissa of the file brought to the plotted scale with the instrument constants: the
@@ -200,219 +193,225 @@ void dir_prf_files() {
   modif_toolbar("prf");
 }
 
-void lecture_fichier_prf_3() {
-  const std::string name = trim(current_file_name);
-  reopen_data_unit(name);
-  std::string line;
-  read_line(data_unit, line, static_cast<int>(Title_Length));
-  gestion_des_erreurs(name, std::string("Error reading Title"));
-  if (!Lecture_ok) return;
-  data_title = cut_title(line);
-  read_line(data_unit, line, 512);
-  gestion_des_erreurs(name, std::string("Error reading second line !"));
-  if (!Lecture_ok) return;
-  int nf = 0;
-  nombre_de_colonnes(line, nf);
-  if (!Lecture_ok) return;
-  if (nf != 7 && nf != 8) {
-    Lecture_ok = false;
-    return;
-  }
-  const int nph = field_int(line, 1, 3);
-  const int npts = field_int(line, 4, 7);
-  const double lambda1 = field_real(line, 11, 12);
-  const double lambda2 = field_real(line, 23, 12);
-  GLB1 = field_real(line, 35, 12);
-  GLB8 = field_real(line, 47, 12);
-  GLB9 = field_real(line, 59, 12);
-  if (nf == 7) {
-    data_2theta = GLB8 <= 10.0;
-    data_tof = !data_2theta;
-    data_energy = false;
-  } else {
-    const int code = field_int(line, 71, 5);
-    if (code >= 0 && code <= 2) {
-      data_2theta = code == 0;
-      data_tof = code == 1;
-      data_energy = code == 2;
-    }
-  }
-  if (nph < 1 || nph > 16 || npts < 1) {
-    ier = 1;
-    gestion_des_erreurs(name, std::string(nf == 7 ? "Error reading NPHASE,NPTS,LAMDA1,LAMDA2, GLB1,GLB8,GLB9"
-                                                  : "Error reading NPHASE,NPTS,LAMDA1,LAMDA2, GLB1,GLB8,GLB9, space code"));
-    return;
-  }
-  n_phases = nph;
-  if (!room_in_file(name, npts, 40) || !make_room(npts, 0)) return;
-  keep_x_constants(lambda1);
-  // Counts: NREF(1..n), NVK(1..n), Nex, in free format over as many lines as they need.
-  auto read_counts = [&](int count, std::vector<double>& out) {
-    out.clear();
-    std::string l;
-    while (static_cast<int>(out.size()) < count) {
-      if (!read_line(data_unit, l, 512)) return false;
-      for (const std::string& item : free_items(l)) {
-        const std::optional<double> v = read_real(item);
-        // Counts: finite numbers in the range of an integer, else the line does not read.
-        if (!v || !std::isfinite(*v) || std::fabs(*v) > 1.0e9) return false;
-        out.push_back(*v);
-      }
-    }
-    return true;
-  };
-  std::vector<int> nref(17, 0), nvk(17, 0);
-  const char* count_err = "Error reading num. of reflections & Propagation vectors";
-  std::vector<double> v;
-  if (nph <= 8) {
-    if (!read_counts(2 * nph + 1, v)) {
-      ier = 1;
-      gestion_des_erreurs(name, std::string(count_err));
-      return;
-    }
-    for (int k = 1; k <= nph; ++k) {
-      nref[k] = static_cast<int>(v[k - 1]);
-      nvk[k] = static_cast<int>(v[nph + k - 1]);
-    }
-    n_excluded = static_cast<int>(v[2 * nph]);
-  } else {
-    if (!read_counts(16, v)) {
-      ier = 1;
-      gestion_des_erreurs(name, std::string(count_err));
-      return;
-    }
-    for (int k = 1; k <= 8; ++k) {
-      nref[k] = static_cast<int>(v[k - 1]);
-      nvk[k] = static_cast<int>(v[8 + k - 1]);
-    }
-    const int m = nph - 8;
-    if (!read_counts(2 * m + 1, v)) {
-      ier = 1;
-      gestion_des_erreurs(name, std::string(count_err));
-      return;
-    }
-    for (int k = 1; k <= m; ++k) {
-      nref[8 + k] = static_cast<int>(v[k - 1]);
-      nvk[8 + k] = static_cast<int>(v[m + k - 1]);
-    }
-    n_excluded = static_cast<int>(v[2 * m]);
-  }
-  int nreft = 0, nkt = 0;
-  bool negative = false;
-  for (int k = 1; k <= nph; ++k) {
-    negative = negative || nref[k] < 0 || nvk[k] < 0;
-    nreft += nref[k];
-    nkt += nvk[k];
-  }
-  if (negative || nreft < 0 || n_excluded < 0 || n_excluded > ALOW.extent(1)) {
-    ier = 1;
-    gestion_des_erreurs(name, std::string(count_err));
-    return;
-  }
-  // Slot 4 holds one point per reflection: X and Y must have room for them too.
-  if (!room_in_file(name, static_cast<long long>(npts) + nreft / 2, 40)) return;
-  if (!make_room(std::max(npts, nreft), nreft)) return;
-  if (nkt != 0) {
-    for (int p = 1; p <= nph; ++p)
-      for (int k = 1; k <= nvk[p]; ++k) {
-        read_line(data_unit, line, 128);
-        gestion_des_erreurs(name, std::string("Error reading propagation vectors"));
-        if (!Lecture_ok) return;
-        if (p <= vecteur_k.extent(1) && k <= vecteur_k.extent(2))
-          vecteur_k(p, k) = "[" + line.substr(0, std::min<std::size_t>(30, line.size())) + "]";
-      }
-  }
-  for (int r = 1; r <= n_excluded; ++r) {
-    read_line(data_unit, line, 512);
-    std::vector<double> lim;
-    if (ier > 0 || !read_numbers(line, 2, lim)) ier = 1;
-    gestion_des_erreurs(name, std::string("Error reading excluded regions"));
-    if (!Lecture_ok) return;
-    ALOW(r) = corrected_x(lim[0]);
-    AHIGH(r) = corrected_x(lim[1]);
-  }
-  read_line(data_unit, line, 512);
-  gestion_des_erreurs(name, std::string("Error reading comment line !"));
-  if (!Lecture_ok) return;
-  const int len = static_cast<int>(trim(line).size());
-  auto point = [&](int i, const std::string& l) {
-    const double x = corrected_x(field_real(l, 1, 12));
+namespace {
+
+namespace pl = KSX_Pattern_Layouts;
+
+// A refusal of the file at the line where the parser stopped.
+void refuse(const std::string& name, int line, const std::string& text) {
+  ier = 1;
+  data_line = line;
+  gestion_des_erreurs(name, at_line(text));
+}
+
+void set_x_kind(pl::X_Kind kind) {
+  if (kind == pl::X_Kind::Other) return;  // an x code this program does not know: kept as it was
+  data_2theta = kind == pl::X_Kind::Two_Theta;
+  data_tof = kind == pl::X_Kind::Time_Of_Flight;
+  data_energy = kind == pl::X_Kind::Energy;
+}
+
+int total_reflections(const pl::Profile_Result& r) {
+  long long n = 0;
+  for (int c : r.reflections_per_phase) n += c;
+  return static_cast<int>(std::min<long long>(n, 2000000000LL));
+}
+
+// The file ends inside its points or reflections (or is whole).
+bool ends_in_lists(const pl::Profile_Result& r) {
+  const std::string& k = r.failure.key;
+  return !r.failure || (r.failure.code == pl::Failure_Code::End_Of_File &&
+                        (k == "points" || k == "reflections" || k == "observed" || k == "calculated" || k == "codes" ||
+                         k == "positions"));
+}
+
+void keep_vectors(const pl::Profile_Result& r) {
+  std::size_t n = 0;
+  for (int p = 1; p <= r.nphases; ++p)
+    for (int k = 1; k <= r.vectors_per_phase[static_cast<std::size_t>(p - 1)] && n < r.vector_lines.size(); ++k, ++n)
+      if (p <= vecteur_k.extent(1) && k <= vecteur_k.extent(2))
+        vecteur_k(p, k) = "[" + r.vector_lines[n].substr(0, std::min<std::size_t>(30, r.vector_lines[n].size())) + "]";
+}
+
+void keep_points(const pl::Profile_Result& r, bool correct) {
+  const int npts = static_cast<int>(r.x.size());
+  for (int i = 1; i <= npts; ++i) {
+    const auto u = static_cast<std::size_t>(i - 1);
+    const double x = correct ? corrected_x(r.x[u]) : r.x[u];
     X(i, 1) = X(i, 2) = X(i, 3) = x;
-    Y(i, 1) = field_real(l, 14, 8);
-    Y(i, 2) = field_real(l, 23, 8);
-  };
-  std::vector<double> heights(static_cast<std::size_t>(nreft) + 1, 0.0);
-  if (len == 46) {
-    for (int i = 1; i <= npts; ++i) {
-      read_line(data_unit, line, 512);
-      if (ended(name)) return;
-      point(i, line);
-    }
-    for (int j = 1; j <= nreft; ++j) {
-      read_line(data_unit, line, 512);
-      if (ended(name)) return;
-      Reflection_Record& h = H_ref(j);
-      X(j, 4) = corrected_x(field_real(line, 1, 12));
-      heights[static_cast<std::size_t>(j)] = field_real(line, 50, 8);
-      h.hkl = hkl_text(field_int(line, 60, 3), field_int(line, 63, 3), field_int(line, 66, 3));
-      h.i_vk = field_int(line, 71, 3);
-      h.i_wave = field_int(line, 74, 3);
-      if (h.i_wave <= 1)
-        h.wave = lambda1;
-      else if (h.i_wave == 2)
-        h.wave = lambda2;
-    }
-  } else if (len == 52) {
-    const int both = std::min(npts, nreft);
-    for (int i = 1; i <= both; ++i) {
-      read_line(data_unit, line, 512);
-      if (ended(name)) return;
-      point(i, line);
-      Reflection_Record& h = H_ref(i);
-      X(i, 4) = corrected_x(field_real(line, 50, 12));
-      heights[static_cast<std::size_t>(i)] = field_real(line, 63, 8);
-      h.hkl = hkl_text(field_int(line, 73, 3), field_int(line, 76, 3), field_int(line, 79, 3));
-      h.i_vk = field_int(line, 84, 3);
-    }
-    for (int i = both + 1; i <= npts; ++i) {
-      read_line(data_unit, line, 512);
-      if (ended(name)) return;
-      point(i, line);
-    }
-  }
-  if (len != 46 && len != 52) {
-    // No layout has such column titles: the curves would hold nothing read.
-    ier = 1;
-    gestion_des_erreurs(name, at_line("Error reading comment line !"));
-    return;
+    Y(i, 1) = r.yobs[u];
+    Y(i, 2) = r.ycalc[u];
   }
   nombre_de_points(1) = nombre_de_points(2) = nombre_de_points(3) = npts;
-  nombre_de_points(4) = nreft;
+  nombre_de_points(4) = static_cast<int>(r.reflections.size());
+}
+
+// The column layouts (+3 and -3): reflections in rows from their tick heights.
+void columns_into_store(const std::string& name, const pl::Profile_Result& r) {
+  const bool seven = r.columns == 7;
+  const std::string header_text = seven ? "Error reading NPHASE,NPTS,LAMDA1,LAMDA2, GLB1,GLB8,GLB9"
+                                        : "Error reading NPHASE,NPTS,LAMDA1,LAMDA2, GLB1,GLB8,GLB9, space code";
+  const std::string count_err = "Error reading num. of reflections & Propagation vectors";
+  const pl::Layout_Failure& f = r.failure;
+  if (f.key == "line 2") {
+    if (f.code == pl::Failure_Code::Bad_Layout) {
+      Lecture_ok = false;  // neither 7 nor 8 items: the entry's message only
+      return;
+    }
+    return refuse(name, f.line, header_text);
+  }
+  if (f.key == "npts" || f.key == "phases") return refuse(name, f.line, header_text);
+  GLB1 = r.zero, GLB8 = r.c1, GLB9 = r.c2;
+  set_x_kind(r.x_kind);
+  // A file that ends inside its lists and is far too short for what its header announces is
+  // refused at the header (before any room is made); other faults at their own line.
+  data_line = 2;
+  if (ends_in_lists(r) && !room_in_file(name, r.npts_declared, 40)) return;
+  if (f.key == "counts") return refuse(name, f.line, count_err);
+  if (r.excluded_declared > ALOW.extent(1)) return refuse(name, 3, count_err);
+  const int nreft = total_reflections(r);
+  // Slot 4 holds one point per reflection: X and Y must have room for them too.
+  if (ends_in_lists(r) && !room_in_file(name, static_cast<long long>(r.npts_declared) + nreft / 2, 40)) return;
+  if (!f && !make_room(std::max(r.npts_declared, nreft), nreft)) return;
+  n_phases = r.nphases;
+  keep_x_constants(r.lambda1);
+  if (f.key == "vectors") return refuse(name, f.line, "Error reading propagation vectors");
+  if (f.key == "excluded") return refuse(name, f.line, "Error reading excluded regions");
+  if (f.key == "heading") return refuse(name, f.line, "Error reading comment line !");
+  if (f) {
+    if (f.code == pl::Failure_Code::End_Of_File) return refuse(name, f.line, "Unexpected end of file");
+    return refuse(name, f.line, f.key == "points" ? "Error reading a profile point" : "Error reading a reflection");
+  }
+  keep_vectors(r);
+  n_excluded = static_cast<int>(r.excluded.size());
+  for (int e = 1; e <= n_excluded; ++e) {
+    ALOW(e) = corrected_x(r.excluded[static_cast<std::size_t>(e - 1)][0]);
+    AHIGH(e) = corrected_x(r.excluded[static_cast<std::size_t>(e - 1)][1]);
+  }
+  keep_points(r, true);
+  const bool plus3 = r.layout == pl::Prf_Layout::Columns_Plus3;
+  const int nrefl = static_cast<int>(r.reflections.size());
+  for (int j = 1; j <= nrefl; ++j) {
+    const pl::Prf_Reflection& g = r.reflections[static_cast<std::size_t>(j - 1)];
+    Reflection_Record& h = H_ref(j);
+    X(j, 4) = corrected_x(g.position);
+    h.hkl = hkl_text(g.h, g.k, g.l);
+    h.i_vk = g.vk;
+    if (plus3) {
+      h.i_wave = g.wave;
+      if (h.i_wave <= 1)
+        h.wave = r.lambda1;
+      else if (h.i_wave == 2)
+        h.wave = r.lambda2;
+    }
+  }
   // Rows from the tick heights: distinct heights, ordered from the highest (row 1).
   std::vector<double> list;
-  for (int j = 1; j <= nreft; ++j) {
-    const double hgt = heights[static_cast<std::size_t>(j)];
+  for (const pl::Prf_Reflection& g : r.reflections) {
     bool known = false;
     for (double d : list)
-      if (std::fabs(d - hgt) <= 1.0E-6) known = true;
-    if (!known && list.size() < 16) list.push_back(hgt);
+      if (std::fabs(d - g.marker) <= 1.0E-6) known = true;
+    if (!known && list.size() < 16) list.push_back(g.marker);
   }
   std::vector<double> ordered;
   std::vector<double> rest = list;
-  for (int k = 1; k <= nph && !rest.empty(); ++k) {
-    const std::size_t lim = std::min<std::size_t>(rest.size(), static_cast<std::size_t>(nph));
+  for (int k = 1; k <= r.nphases && !rest.empty(); ++k) {
+    const std::size_t lim = std::min<std::size_t>(rest.size(), static_cast<std::size_t>(r.nphases));
     std::size_t best = 0;
     for (std::size_t q = 1; q < lim; ++q)
       if (rest[q] > rest[best]) best = q;
     ordered.push_back(rest[best]);
     rest.erase(rest.begin() + static_cast<long>(best));
   }
-  for (int j = 1; j <= nreft; ++j) {
+  for (int j = 1; j <= nrefl; ++j)
     for (std::size_t k = 0; k < ordered.size(); ++k)
-      if (std::fabs(ordered[k] - heights[static_cast<std::size_t>(j)]) <= 0.1)
+      if (std::fabs(ordered[k] - r.reflections[static_cast<std::size_t>(j - 1)].marker) <= 0.1)
         H_ref(j).i_phase = static_cast<int>(k) + 1;
-  }
 }
+
+// The older block layout: points on the header's step, phases from the packed codes.
+void blocks_into_store(const std::string& name, const pl::Profile_Result& r) {
+  const pl::Layout_Failure& f = r.failure;
+  if (f.key == "header") return refuse(name, f.line, "Error reading: THMAX,THMIN,STEP,IVERS");
+  x_end = r.thmax, x_start = r.thmin, x_step = r.step;
+  if (f.key == "line 2" || f.key == "phases" || f.key == "npts")
+    return refuse(name, f.line, "Error reading: Nphase, NPTS, Lambda1, ....");
+  GLB1 = r.zero, GLB8 = r.c1, GLB9 = r.c2;
+  data_2theta = r.x_kind != pl::X_Kind::Time_Of_Flight && r.x_kind != pl::X_Kind::Energy;
+  data_tof = r.x_kind == pl::X_Kind::Time_Of_Flight;
+  data_energy = r.x_kind == pl::X_Kind::Energy;
+  data_line = 4;  // the line that announces the points
+  if (ends_in_lists(r) && !room_in_file(name, r.npts_declared, 16)) return;
+  if (f.key == "counts") return refuse(name, f.line, "Error reading reflexions and K numbers for each phase");
+  const int nreft = total_reflections(r);
+  if (ends_in_lists(r) && !room_in_file(name, static_cast<long long>(r.npts_declared) + nreft, 16)) return;
+  if (!f && !make_room(std::max(r.npts_declared, nreft), nreft)) return;
+  n_phases = r.nphases;
+  keep_x_constants(r.lambda1);
+  if (f) {
+    if (f.key == "observed") return refuse(name, f.line, "Error reading observed pattern: scale factor problem ?");
+    if (f.key == "calculated") return refuse(name, f.line, "Error reading calculated pattern: scale factor problem ?");
+    if (f.key == "excluded count" || f.key == "excluded")
+      return refuse(name, f.line, f.key == "excluded" ? "Error reading excluded regions" : "Error reading number of excluded regions");
+    if (f.key == "vectors") return refuse(name, f.line, "Error reading propagation vectors");
+    if (f.key == "vector indices") return refuse(name, f.line, "Error reading indicators of propagation vectors");
+    return refuse(name, f.line, f.code == pl::Failure_Code::End_Of_File ? "Unexpected end of file" : "Error reading reflection codes");
+  }
+  if (r.excluded_declared > ALOW.extent(1)) return refuse(name, f.line, "Error reading number of excluded regions");
+  n_excluded = static_cast<int>(r.excluded.size());
+  for (int e = 1; e <= n_excluded; ++e) {
+    ALOW(e) = corrected_x(r.excluded[static_cast<std::size_t>(e - 1)][0]);
+    AHIGH(e) = corrected_x(r.excluded[static_cast<std::size_t>(e - 1)][1]);
+  }
+  const int nrefl = static_cast<int>(r.reflections.size());
+  for (int j = 1; j <= nrefl; ++j) {
+    const pl::Prf_Reflection& g = r.reflections[static_cast<std::size_t>(j - 1)];
+    Reflection_Record& h = H_ref(j);
+    h.code = g.code;
+    h.i_phase = g.phase;
+    h.i_wave = g.wave;
+    if (h.i_wave == 1) h.wave = r.lambda1;
+    if (h.i_wave == 2) h.wave = r.lambda2;
+    h.hkl = hkl_text(g.h, g.k, g.l);
+    h.i_vk = g.vk;
+    X(j, 4) = g.position;
+  }
+  keep_vectors(r);
+  keep_points(r, true);
+}
+
+// The text waves for IGOR: values as written, the phase of each reflection from its block.
+void igor_into_store(const std::string& name, const pl::Profile_Result& r) {
+  n_phases = 0;
+  n_excluded = 0;
+  nombre_de_points(4) = 0;
+  if (r.missing_begin_line != 0) info_erroneous_format();  // the line in its place is dropped
+  const pl::Layout_Failure& f = r.failure;
+  if (f.key == "IGOR") {
+    info_erroneous_format();
+    return;
+  }
+  if (f.key == "BEGIN") return refuse(name, f.line, "Error reading IGOR line !");
+  if (f) return refuse(name, f.line, "Error reading \"" + f.key + "\" line !");
+  const int npts = static_cast<int>(r.x.size()), nrefl = static_cast<int>(r.reflections.size());
+  if (!make_room(std::max(npts, nrefl), nrefl)) return;
+  n_phases = r.nphases;
+  for (std::size_t e = 0; e < r.excluded.size() && static_cast<int>(e) < ALOW.extent(1); ++e) {
+    ALOW(static_cast<int>(e) + 1) = r.excluded[e][0];
+    AHIGH(static_cast<int>(e) + 1) = r.excluded[e][1];
+  }
+  n_excluded = std::min(r.excluded_declared, ALOW.extent(1));
+  keep_points(r, false);
+  for (int j = 1; j <= nrefl; ++j) {
+    X(j, 4) = r.reflections[static_cast<std::size_t>(j - 1)].position;
+    H_ref(j).i_phase = r.reflections[static_cast<std::size_t>(j - 1)].phase;
+    H_ref(j).hkl = "(  ?  ?  ?)";
+  }
+  set_x_kind(r.x_kind);
+  Lecture_ok = true;
+}
+
+}  // namespace
 
 void lecture_fichier_prf() {
   const std::string name = trim(current_file_name);
@@ -422,30 +421,36 @@ void lecture_fichier_prf() {
     log_warning(" => !! Max_Patterns has to be greater than 4 in Graviel.set !!");
     return;
   }
-  std::string line;
-  read_line(data_unit, line, static_cast<int>(Title_Length));
-  gestion_des_erreurs(name, std::string("Error reading first line !"));
-  if (!Lecture_ok) return;
-  line = cut_title(line);
+  pl::Buffer_Source source;
+  std::string reason;
+  if (!pl::load_file(name, source, reason)) {
+    ier = 1;
+    data_line = 1;
+    gestion_des_erreurs(name, at_line("Error reading first line !"));
+    return;
+  }
+  const pl::Profile_Result r = pl::read_profile_result(source);
+  Lecture_ok = true;
+  ier = 0;
+  if (r.failure.key == "title") return refuse(name, r.failure.line, "Error reading first line !");
   std::string failure;
-  if (line.rfind("IGOR", 0) == 0) {
-    lecture_fichier_prf2();
+  if (r.layout == pl::Prf_Layout::Igor_Waves) {
+    igor_into_store(name, r);
     if (!Lecture_ok) return;
   } else {
-    data_title = line;
-    read_line(data_unit, line, 512);
-    gestion_des_erreurs(name, std::string("Error reading second line !"));
-    if (!Lecture_ok) return;
-    if (line.rfind("3111", 0) == 0) {
-      lecture_fichier_prf_1();
+    data_title = cut_title(r.title);
+    if (r.failure.key == "line 2" && r.failure.code == pl::Failure_Code::End_Of_File)
+      return refuse(name, r.failure.line, "Error reading second line !");
+    if (r.layout == pl::Prf_Layout::Blocks) {
+      blocks_into_store(name, r);
       failure = "PRF file (IPL2 = 1)";
-    } else if (line.rfind(" Sinthet/lamb", 0) == 0) {
+    } else if (r.layout == pl::Prf_Layout::Single_Crystal) {
       single_crystal_prf = true;
       lecture_fichier_prf_cristal();
       if (!dialog_ok) return;  // the plot type was not chosen: no message
       failure = "PRF file (crystal DATA)";
     } else {
-      lecture_fichier_prf_3();
+      columns_into_store(name, r);
       failure = "PRF file (IPL2=+/- 3)";
     }
     if (!Lecture_ok) {
@@ -462,275 +467,6 @@ void lecture_fichier_prf() {
     }
   }
   place_difference_and_ticks();
-}
-
-void lecture_fichier_prf_1() {
-  const std::string name = trim(current_file_name);
-  std::string line;
-  read_line(data_unit, line, 128);
-  gestion_des_erreurs(name, std::string("Error reading: THMAX,THMIN,STEP,IVERS"));
-  if (!Lecture_ok) return;
-  x_end = field_real(line, 1, 8);
-  x_start = field_real(line, 9, 8);
-  x_step = field_real(line, 17, 8);
-  // The integer after IVERS is the X code of the refinement program's block layout (0 2theta,
-  // 1 time of flight, 2 energy): a file of another kind is not plotted as 2theta.
-  const int x_code = field_int(line, 33, 8);
-  read_line(data_unit, line, 128);
-  gestion_des_erreurs(name, std::string("Error reading: Nphase, NPTS, Lambda1, ...."));
-  if (!Lecture_ok) return;
-  const int nph = field_int(line, 1, 3);
-  const int npts = field_int(line, 4, 7);
-  const double lambda1 = field_real(line, 11, 10);
-  const double lambda2 = field_real(line, 21, 10);
-  GLB1 = field_real(line, 31, 10);
-  GLB8 = field_real(line, 41, 10);
-  GLB9 = field_real(line, 51, 10);
-  data_2theta = x_code != 1 && x_code != 2;
-  data_tof = x_code == 1;
-  data_energy = x_code == 2;
-  if (nph < 1 || nph > 16 || npts < 1) {
-    ier = 1;
-    gestion_des_erreurs(name, std::string("Error reading: Nphase, NPTS, Lambda1, ...."));
-    return;
-  }
-  n_phases = nph;
-  if (!room_in_file(name, npts, 16) || !make_room(npts, 0)) return;
-  keep_x_constants(lambda1);
-  std::vector<int> nref(17, 0), nvk(17, 0);
-  const int n8 = std::min(nph, 8);
-  read_line(data_unit, line, 128);
-  gestion_des_erreurs(name, std::string("Error reading reflexions and K numbers for each phase"));
-  if (!Lecture_ok) return;
-  for (int k = 1; k <= n8; ++k) {
-    nref[k] = field_int(line, 1 + 5 * (k - 1), 5);
-    nvk[k] = field_int(line, 1 + 5 * (n8 + k - 1), 5);
-  }
-  if (nph > 8) {
-    const int m = nph - 8;
-    read_line(data_unit, line, 128);
-    gestion_des_erreurs(name, std::string("Error reading reflexions and K numbers for each phase"));
-    if (!Lecture_ok) return;
-    for (int k = 1; k <= m; ++k) {
-      nref[8 + k] = field_int(line, 1 + 5 * (k - 1), 5);
-      nvk[8 + k] = field_int(line, 1 + 5 * (m + k - 1), 5);
-    }
-  }
-  int nreft = 0, nkt = 0;
-  for (int k = 1; k <= nph; ++k) {
-    // Negative counts do not read: the file is refused as an unreadable count line.
-    if (nref[k] < 0 || nvk[k] < 0) {
-      ier = 1;
-      gestion_des_erreurs(name, std::string("Error reading reflexions and K numbers for each phase"));
-      return;
-    }
-    nreft += nref[k];
-    nkt += nvk[k];
-  }
-  if (!room_in_file(name, static_cast<long long>(npts) + nreft, 16)) return;
-  if (!make_room(std::max(npts, nreft), nreft)) return;
-  // Value lists over several lines: count values of width w per line.
-  auto read_list = [&](int count, int per_line, int width, int gap, bool integer, const char* err,
-                       std::vector<double>& out) {
-    out.assign(static_cast<std::size_t>(count) + 1, 0.0);
-    int i = 1;
-    while (i <= count) {
-      const bool got = read_line(data_unit, line, 512);
-      if (err) {
-        gestion_des_erreurs(name, std::string(err));
-        if (!Lecture_ok) return false;
-      }
-      if (!got) return !ended(name);
-      for (int c = 0; c < per_line && i <= count; ++c, ++i) {
-        const int col = 1 + c * (width + gap);
-        out[static_cast<std::size_t>(i)] = integer ? field_int(line, col, width) : field_real(line, col, width);
-      }
-    }
-    return true;
-  };
-  std::vector<double> yobs, ycal, codes, pos;
-  if (!read_list(npts, 8, 7, 1, false, "Error reading observed pattern: scale factor problem ?", yobs)) return;
-  if (!read_list(npts, 8, 7, 1, false, "Error reading calculated pattern: scale factor problem ?", ycal)) return;
-  // The codes are written in fields of 10 (12 when a code needs more room).
-  {
-    codes.assign(static_cast<std::size_t>(nreft) + 1, 0.0);
-    int j = 1;
-    while (j <= nreft) {
-      read_line(data_unit, line, 512);
-      if (ended(name)) return;
-      const std::vector<std::string> items = free_items(line);
-      for (const std::string& it : items) {
-        if (j > nreft) break;
-        codes[static_cast<std::size_t>(j++)] = read_int(it).value_or(0);
-      }
-    }
-  }
-  if (!read_list(nreft, 10, 8, 0, false, nullptr, pos)) return;
-  read_line(data_unit, line, 128);
-  gestion_des_erreurs(name, std::string("Error reading number of excluded regions"));
-  if (!Lecture_ok) return;
-  n_excluded = field_int(line, 1, 8);
-  if (n_excluded < 0 || n_excluded > ALOW.extent(1)) {
-    ier = 1;
-    gestion_des_erreurs(name, std::string("Error reading number of excluded regions"));
-    return;
-  }
-  for (int r = 1; r <= n_excluded; ++r) {
-    read_line(data_unit, line, 128);
-    gestion_des_erreurs(name, std::string("Error reading excluded regions"));
-    if (!Lecture_ok) return;
-    ALOW(r) = corrected_x(field_real(line, 1, 8));
-    AHIGH(r) = corrected_x(field_real(line, 9, 8));
-  }
-  for (int j = 1; j <= nreft; ++j) {
-    const long code = static_cast<long>(codes[static_cast<std::size_t>(j)]);
-    const long a = code < 0 ? -code : code;
-    const long phase = code / (1L << 27);
-    Reflection_Record& h = H_ref(j);
-    h.code = static_cast<int>(code);
-    h.i_phase = phase >= 0 ? static_cast<int>(phase) : static_cast<int>(8 - phase);
-    h.i_wave = static_cast<int>((a / (1L << 24)) % 8);
-    if (h.i_wave == 1) h.wave = lambda1;
-    if (h.i_wave == 2) h.wave = lambda2;
-    h.hkl = hkl_text(static_cast<int>((a / 65536) % 256) - 128, static_cast<int>((a / 256) % 256) - 128,
-                     static_cast<int>(a % 256) - 128);
-    h.i_vk = 0;
-    X(j, 4) = pos[static_cast<std::size_t>(j)];
-  }
-  if (nkt != 0) {
-    for (int p = 1; p <= nph; ++p)
-      for (int k = 1; k <= nvk[p]; ++k) {
-        read_line(data_unit, line, 128);
-        gestion_des_erreurs(name, std::string("Error reading propagation vectors"));
-        if (!Lecture_ok) return;
-        if (p <= vecteur_k.extent(1) && k <= vecteur_k.extent(2))
-          vecteur_k(p, k) = "[" + line.substr(0, std::min<std::size_t>(30, line.size())) + "]";
-      }
-    std::vector<double> ind;
-    if (!read_list(nreft, 24, 3, 0, true, "Error reading indicators of propagation vectors", ind)) return;
-    for (int j = 1; j <= nreft; ++j) H_ref(j).i_vk = static_cast<int>(ind[static_cast<std::size_t>(j)]);
-  }
-  nombre_de_points(1) = nombre_de_points(2) = nombre_de_points(3) = npts;
-  nombre_de_points(4) = nreft;
-  for (int i = 1; i <= npts; ++i) {
-    const double x = corrected_x(x_start + (i - 1) * x_step);
-    X(i, 1) = X(i, 2) = X(i, 3) = x;
-    Y(i, 1) = yobs[static_cast<std::size_t>(i)];
-    Y(i, 2) = ycal[static_cast<std::size_t>(i)];
-  }
-}
-
-void lecture_fichier_prf2() {
-  const std::string name = trim(current_file_name);
-  n_phases = 0;
-  n_excluded = 0;
-  nombre_de_points(4) = 0;
-  int nrefl = 0;
-  const std::string obs_calc = "WAVES     TwoTheta,       Iobs,   Icalc,  Diff";
-  const std::string calc_only = "WAVES     TwoTheta,       Icalc";
-  const std::string phase_key = "WAVES     Phase";
-  const std::string excl_key = "WAVES Excrg";
-  std::string line;
-  auto next = [&](const std::string& what) {
-    const bool got = read_line(data_unit, line, 512);
-    gestion_des_erreurs(name, "Error reading \"" + what + "\" line !");
-    return got && Lecture_ok;
-  };
-  // After a WAVES line: the BEGIN line, else the erroneous-format box and that line is a value.
-  auto begin = [&](const std::string& what) {
-    if (!next(what)) return false;
-    if (line.rfind("BEGIN", 0) != 0) info_erroneous_format();  // that line is dropped
-    return true;
-  };
-  auto digit_at = [&](const std::string& l, std::size_t col) {
-    return col <= l.size() && l[col - 1] >= '0' && l[col - 1] <= '9' ? l[col - 1] - '0' : 0;
-  };
-  for (;;) {
-    if (!read_line(data_unit, line, 512)) {
-      gestion_des_erreurs(name, std::string("Error reading IGOR line !"));
-      if (!Lecture_ok) return;
-      // The end of the file without the closing "X" lines: the curves read so far stay.
-      data_2theta = true;
-      data_tof = data_energy = false;
-      Lecture_ok = nombre_de_points(1) > 0;
-      if (!Lecture_ok) info_erroneous_format();
-      return;
-    }
-    if (line.rfind(obs_calc, 0) == 0 || line.rfind(calc_only, 0) == 0) {
-      const bool both = line.rfind(obs_calc, 0) == 0;
-      if (!begin(both ? obs_calc : calc_only)) return;
-      int i = 0;
-      for (;;) {
-        if (!next(both ? "X Yobs Ycalc Ydiff" : "X Y")) {
-          if (Lecture_ok) break;  // end of file inside the block
-          return;
-        }
-        if (line.rfind("END", 0) == 0) break;
-        std::vector<double> v;
-        if (!read_numbers(line, both ? 3 : 2, v)) {
-          ier = 1;
-          gestion_des_erreurs(name, at_line(both ? "Error reading \"X Yobs Ycalc Ydiff\" line !" : "Error reading \"X Y\" line !"));
-          return;
-        }
-        if (i >= X.extent(1)) {
-          increase_maxpoints(i + 1);
-          continue;
-        }
-        ++i;
-        X(i, 1) = X(i, 2) = X(i, 3) = v[0];
-        Y(i, 1) = v[1];
-        Y(i, 2) = both ? v[2] : v[1];
-      }
-      nombre_de_points(1) = nombre_de_points(2) = nombre_de_points(3) = i;
-    } else if (line.rfind(phase_key, 0) == 0) {
-      const int phase = digit_at(line, 16);
-      ++n_phases;
-      if (!begin(phase_key)) return;
-      for (;;) {
-        if (!next("X_ref    Ydiff")) {
-          if (Lecture_ok) break;
-          return;
-        }
-        if (line.rfind("END", 0) == 0) break;
-        std::vector<double> v;
-        if (!read_numbers(line, 1, v)) {
-          ier = 1;
-          gestion_des_erreurs(name, at_line("Error reading \"X_ref    Ydiff\" line !"));
-          return;
-        }
-        if (nrefl >= H_ref.extent(1) || nrefl >= X.extent(1)) continue;  // beyond the room: left out
-        ++nrefl;
-        X(nrefl, 4) = v[0];
-        H_ref(nrefl).i_phase = phase;
-        H_ref(nrefl).hkl = "(  ?  ?  ?)";
-      }
-      nombre_de_points(4) = nrefl;
-    } else if (line.rfind(excl_key, 0) == 0) {
-      const int r = digit_at(line, 12);
-      if (!begin(excl_key)) return;
-      std::vector<double> lo, hi;
-      if (!next("ALOW Ydiff") || !read_numbers(line, 1, lo)) {
-        ier = 1;
-        gestion_des_erreurs(name, at_line("Error reading \"ALOW Ydiff\" line !"));
-        return;
-      }
-      if (!next("AHIGH Ydiff") || !read_numbers(line, 1, hi)) {
-        ier = 1;
-        gestion_des_erreurs(name, at_line("Error reading \"AHIGH Ydiff\" line !"));
-        return;
-      }
-      if (r >= 1 && r <= ALOW.extent(1)) {
-        ++n_excluded;
-        ALOW(r) = std::min(lo[0], hi[0]);
-        AHIGH(r) = std::max(lo[0], hi[0]);
-      }
-    } else if (!line.empty() && line[0] == 'X') {
-      data_2theta = true;
-      data_tof = data_energy = false;
-      Lecture_ok = true;
-      return;
-    }
-  }
 }
 
 void lecture_rietveld_file() {

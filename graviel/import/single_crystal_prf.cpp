@@ -6,6 +6,7 @@
 
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
+#include "patterns/ksx_layout_prf.h"
 #include "platform/pull_kit/pull_kit.h"
 
 namespace graviel {
@@ -48,61 +49,49 @@ void lecture_fichier_prf_cristal() {
   }
   n_phases = 1;
   const bool three_slots = plot_intensity_stl || plot_flipping_ratio;
-  const int limit = std::min(MaxPoints, MaxRefl);
-  std::string line;
-  int n = 0;
-  while (n < limit) {
-    if (!readers::next_line(line, 512)) {
-      if (ier > 0) break;
-      break;  // end of the list
+  namespace pl = KSX_Pattern_Layouts;
+  pl::Buffer_Source source;
+  std::string reason;
+  pl::Profile_Result r;
+  if (!pl::load_file(trim(current_file_name), source, reason) ||
+      (r = pl::read_profile_result(source)).layout != pl::Prf_Layout::Single_Crystal || !r.ok()) {
+    ier = 1;
+    data_line = r.failure.line;
+    info_box = push_kit::Message_Box("! Problem !", "Graviel message: " + readers::file_name(), platform::Buttons_OK,
+                                     platform::Icon_Exclamation);
+    if (log_file) {
+      write_log_file(" => Problem to read PRF file for single crystal data (line " + std::to_string(data_line) + ")");
+      write_log_file(" ");
     }
-    if (trim(line).empty()) continue;
-    bool ok = true;
-    const double stl = readers::fixed_real(line, 1, 12, 5, ok);
-    const double obs = readers::fixed_real(line, 13, 12, 2, ok);
-    const double calc = readers::fixed_real(line, 25, 12, 2, ok);
-    readers::fixed_real(line, 37, 12, 2, ok);
-    readers::fixed_real(line, 49, 12, 2, ok);
-    int hkl[3];
-    for (int c = 0; c < 3; ++c) hkl[c] = static_cast<int>(readers::fixed_real(line, 61 + 4 * c, 4, 0, ok));
-    if (!ok) {
-      ier = 1;
-      info_box = push_kit::Message_Box("! Problem !", "Graviel message: " + readers::file_name(), platform::Buttons_OK,
-                                       platform::Icon_Exclamation);
-      if (log_file) {
-        write_log_file(" => Problem to read PRF file for single crystal data (line " + std::to_string(data_line) + ")");
-        write_log_file(" ");
-      }
-      Lecture_ok = false;
-      return;
-    }
-    ++n;
-    if (plot_intensity_stl) {
-      X(n, 1) = stl;
-      Y(n, 1) = obs;
-      Y(n, 2) = calc;
-    } else if (plot_flipping_ratio) {
-      X(n, 1) = n;
-      Y(n, 1) = obs;
-      Y(n, 2) = calc;
-    } else {
-      X(n, 1) = obs;
-      Y(n, 1) = calc;
-    }
-    if (three_slots) X(n, 2) = X(n, 3) = X(n, 4) = X(n, 1);
-    char label[40];
-    std::snprintf(label, sizeof label, "(%3d%3d%3d)", hkl[0], hkl[1], hkl[2]);
-    std::string text = line.size() > 72 ? line.substr(72, 64) : std::string();
-    H_ref(n).hkl = std::string(label) + trim(text);
-    H_ref(n).i_phase = 1;
-  }
-  if (ier > 0) {
-    readers::fail_at("! Problem !");
+    Lecture_ok = false;
     return;
+  }
+  const int n = static_cast<int>(std::min<std::size_t>(r.x.size(), static_cast<std::size_t>(std::min(MaxPoints, MaxRefl))));
+  for (int i = 1; i <= n; ++i) {
+    const auto u = static_cast<std::size_t>(i - 1);
+    const pl::Prf_Reflection& f = r.reflections[u];
+    if (plot_intensity_stl) {
+      X(i, 1) = r.x[u];
+      Y(i, 1) = r.yobs[u];
+      Y(i, 2) = r.ycalc[u];
+    } else if (plot_flipping_ratio) {
+      X(i, 1) = i;
+      Y(i, 1) = r.yobs[u];
+      Y(i, 2) = r.ycalc[u];
+    } else {
+      X(i, 1) = r.yobs[u];
+      Y(i, 1) = r.ycalc[u];
+    }
+    if (three_slots) X(i, 2) = X(i, 3) = X(i, 4) = X(i, 1);
+    char label[40];
+    std::snprintf(label, sizeof label, "(%3d%3d%3d)", f.h, f.k, f.l);
+    H_ref(i).hkl = std::string(label) + trim(f.text);
+    H_ref(i).i_phase = 1;
   }
   nombre_de_points(1) = n;
   if (three_slots) nombre_de_points(2) = nombre_de_points(3) = nombre_de_points(4) = n;
   if (sort_by_x) sort_single_crystal_data();
+  ier = 0;
   Lecture_ok = true;
 }
 

@@ -59,7 +59,7 @@ TEST(GravielMultiDetector, AnalysersAndCounters) {
     }
   }
 
-  // 7W4: twenty shifts on line 5, 100 records (run over two lines) give 99 points.
+  // 7W4: twenty shifts on line 5, 100 records (run over two lines) give 100 points.
   std::ostringstream w;
   w << "head\n lambda : 1.2255\n3\n4\n";
   for (int k = 0; k < 20; ++k) w << " " << 0.1 * k;
@@ -74,7 +74,7 @@ TEST(GravielMultiDetector, AnalysersAndCounters) {
   ASSERT_EQ(Npat, 20);
   EXPECT_DOUBLE_EQ(longueur_d_onde(20), 1.2255);
   for (int k = 1; k <= 20; ++k) {
-    ASSERT_EQ(nombre_de_points(k), 99);
+    ASSERT_EQ(nombre_de_points(k), 100);
     EXPECT_EQ(data_file(k).title, "counter_" + std::to_string(k));
   }
   EXPECT_NEAR(X(3, 7), 10.1 - 0.6, 1e-9);

@@ -329,7 +329,7 @@ TEST(GravielPrf, TruncatedProfileFilesNameTheirLastLine) {
     const char* name;
     std::string message;
   };
-  for (const Case& c : {Case{"cut.prf", "Unexpected end of file (line " + std::to_string(kept + 1) + ")"},
+  for (const Case& c : {Case{"cut.prf", "Unexpected end of file (line " + std::to_string(kept) + ")"},
                         Case{"big.prf", "The file is too short for its 9999999 points (line 2)"}}) {
     graviel_test::start(platform::Script().box().box().box());
     EXPECT_FALSE(load_prf(dir / c.name)) << c.name;
@@ -361,7 +361,7 @@ TEST(GravielPrf, BadProfileFilesAreRefused) {
   EXPECT_FALSE(load_prf(dir / "nan.prf"));
   EXPECT_EQ(Npat, 0);
   ASSERT_FALSE(graviel_test::box_texts().empty());
-  EXPECT_EQ(graviel_test::box_texts().front(), "Error reading num. of reflections & Propagation vectors");
+  EXPECT_EQ(graviel_test::box_texts().front(), "Error reading num. of reflections & Propagation vectors (line 3)");
   graviel_test::start(platform::Script().box());
   EXPECT_FALSE(load_prf(dir / "none.prf"));
   EXPECT_EQ(graviel_test::box_texts().at(0), "! ERROR OPENING THE " + (dir / "none.prf").string() + " FILE !");

@@ -1,0 +1,69 @@
+// The profile result files (.prf) written by the refinement program, in all their layouts: the
+// text waves for IGOR, the older block layout ("3111" on line 2), the column layouts +3 and -3
+// (told apart by the length of their column heading) and the single-crystal list
+// (" Sinthet/lamb" on line 2). One parser reads them all and returns the values as written; the
+// plotting programs apply their own corrections of the abscissa, their phase rows and limits.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "patterns/ksx_pattern_layouts.h"
+
+namespace KSX_Pattern_Layouts {
+
+enum class Prf_Layout { Unknown, Igor_Waves, Blocks, Columns_Plus3, Columns_Minus3, Single_Crystal };
+
+// One reflection as the file gives it. Fields a layout does not write stay 0.
+struct Prf_Reflection {
+  double position = 0.0;  // as written (no instrument correction)
+  int marker = 0;         // tick level (column layouts) or tick height (IGOR)
+  int code = 0;           // packed reflection code (block layout)
+  int h = 0, k = 0, l = 0;
+  int vk = 0;             // propagation-vector index
+  int wave = 0;           // the satellite / wavelength field after vk (+3 layout)
+  int phase = 0;          // phase of its block (IGOR); 0 where the layout has no phase field
+  std::string text;       // the rest of the line after h, k, l (single crystal)
+};
+
+struct Profile_Result {
+  Prf_Layout layout = Prf_Layout::Unknown;
+  std::string title;  // line 1 as read (empty for IGOR files)
+
+  int nphases = 0;
+  int npts_declared = 0;
+  double lambda1 = 0.0, lambda2 = 0.0;
+  double zero = 0.0, c1 = 0.0, c2 = 0.0;  // zero and the two shift terms (TOF: dtt1, dtt2)
+  X_Kind x_kind = X_Kind::Two_Theta;
+  bool x_code_given = false;  // the header carried the x code (0 2theta, 1 TOF, 2 energy)
+  int columns = 0;            // items on line 2 of the column layouts (7 or 8)
+  double thmin = 0.0, thmax = 0.0, step = 0.0;  // block layout
+
+  // The points as written: x, observed, calculated and background (column layouts); sigma and
+  // difference/sigma per reflection line in the single-crystal list.
+  std::vector<double> x, yobs, ycalc, background, sigma;
+  bool observed = true;  // false for an IGOR file of a calculation only (yobs = ycalc)
+
+  std::vector<int> reflections_per_phase, vectors_per_phase;
+  std::vector<std::array<double, 3>> vectors;  // propagation vectors, phase by phase
+  std::vector<std::string> vector_lines;       // their lines as written
+  std::vector<Prf_Reflection> reflections;
+  std::vector<std::array<double, 2>> excluded;  // low, high as written
+  int excluded_declared = 0;
+
+  int missing_begin_line = 0;  // IGOR: first WAVES block whose "BEGIN" line is missing (0: none)
+  bool igor_closed = false;    // IGOR: the command lines were reached
+
+  Layout_Failure failure;
+  bool ok() const { return !failure; }
+};
+
+// Reads a profile result file from its first line. Failure keys: "title", "line 2", "header"
+// (the line after "3111"), "counts", "vectors", "excluded count", "excluded", "heading",
+// "points", "reflections", "observed", "calculated", "codes", "positions", "vector indices",
+// "reflection" (single crystal) and for IGOR files the names of its lines ("BEGIN", "X Y",
+// "X Yobs Ycalc Ydiff", "X_ref    Ydiff", "ALOW Ydiff", "AHIGH Ydiff", "IGOR").
+Profile_Result read_profile_result(Line_Source& source);
+
+}  // namespace KSX_Pattern_Layouts
