@@ -97,8 +97,5 @@ void info_erroneous_format();
 // The difference curve (slot 3) below the patterns and the tick rows of slot 4.
 void place_difference_and_ticks();
 void lecture_fichier_prf();
-void lecture_fichier_prf_1();
-void lecture_fichier_prf_3();
-void lecture_fichier_prf2();
 
 }  // namespace graviel
