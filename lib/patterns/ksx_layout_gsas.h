@@ -43,6 +43,7 @@ struct Gsas_Bank {
   std::string dattyp;                 // STD when the BANK line names none
   int items = 0;                      // items of the BANK line
   int bank_line = 0;                  // line of the file that holds the BANK line
+  std::string bank_text;              // that line (its first 80 columns)
 };
 
 // Whether the line opens a bank.

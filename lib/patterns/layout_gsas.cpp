@@ -31,10 +31,6 @@ bool read_records(Line_Source& source, std::size_t count, std::size_t per_line, 
       return fail(result, Failure_Code::End_Of_File, source.line_number(), "data records",
                   "the file ends after " + std::to_string(done) + " of " + std::to_string(count) + " points");
     const std::size_t m = std::min(per_line, count - done);
-    const std::size_t used = line.find_last_not_of(" \t") == std::string_view::npos ? 0 : line.find_last_not_of(" \t") + 1;
-    if (used <= group * (m - 1))
-      return fail(result, Failure_Code::End_Of_File, source.line_number(), "data records",
-                  "the line ends before point " + std::to_string(done + m) + " of " + std::to_string(count));
     std::size_t column = 1;
     for (std::size_t k = 0; k < m; ++k) {
       for (std::size_t f = 0; f < fields.size(); ++f) {
@@ -56,6 +52,11 @@ bool read_records(Line_Source& source, std::size_t count, std::size_t per_line, 
         column += fields[f].width;
       }
     }
+    // Checked after the fields, so that a value that is no number is named first.
+    const std::size_t used = line.find_last_not_of(" \t") == std::string_view::npos ? 0 : line.find_last_not_of(" \t") + 1;
+    if (used <= group * (m - 1))
+      return fail(result, Failure_Code::End_Of_File, source.line_number(), "data records",
+                  "the line ends before point " + std::to_string(done + m) + " of " + std::to_string(count));
     done += m;
   }
   return true;
@@ -132,6 +133,7 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
   std::string_view line;
   if (!find_bank_line(source, options, bank, line)) return false;
   bank.bank_line = source.line_number();
+  bank.bank_text = std::string(line.substr(0, Record_Width));
   const int at = bank.bank_line;
 
   // The items of the BANK line; binning and coefficients left out are carried over.

@@ -1,185 +1,103 @@
-// The GSAS raw-data banks.
+// The GSAS raw-data banks: the library's record of one bank read by the shared parser.
 #include <cmath>
 
 #include "patterns/ksx_diffraction_patterns.h"
+#include "patterns/ksx_layout_gsas.h"
 #include "patterns/patterns_detail.h"
-#include "text/ksx_string_utilities.h"
 
 namespace KSX_Diffraction_Patterns {
 
 namespace {
 
-using detail::cut;
+namespace pl = KSX_Pattern_Layouts;
+
+// The library's text for a fault of the parser.
+std::string failure_text(const pl::Gsas_Bank& bank, int wanted) {
+  const pl::Layout_Failure& f = bank.result.failure;
+  switch (f.code) {
+    case pl::Failure_Code::Missing_Key:
+      if (f.key == "BANK") return " => Error in the input GSAS-file: BANK not found!";
+      return " Error in Intensity file, BANK number: " + fixfmt::I(wanted, 2) + " not found!";
+    case pl::Failure_Code::Too_Few_Points:
+      if (f.key == "nchan" && f.line == bank.bank_line) return " Error in Intensity file, check your instr parameter!";
+      return " Error in Intensity file, GSAS bank: " + f.detail;
+    case pl::Failure_Code::Unknown_Type:
+      if (f.key == "DATTYP") return " Error in Intensity file, the data type " + f.detail + " is not one of STD, ESD and ALT";
+      if (bank.dattyp == "STD") return " => Only BINTYP=CONST is allowed for standard data";
+      if (bank.dattyp == "ESD") return " => Only BINTYP=CONST is allowed for ESD data";
+      return " =>  Only BINTYP=RALF or CONST is allowed for ALT data";
+    case pl::Failure_Code::Bad_Value:
+      if (f.line == bank.bank_line || bank.bank_line == 0) {
+        if (f.key == "ibank") return " Error in Intensity file, BANK line without a bank number";
+        if (f.key == "nchan" && bank.items < 2) return " Error in Intensity file, check your instr parameter!";
+        return " Error in Intensity file, BANK line numbers cannot be read";
+      }
+      return " Error in Intensity file, GSAS bank: " + f.detail;
+    default:
+      return " Error in Intensity file, GSAS bank: " + f.detail;
+  }
+}
 
 }  // namespace
 
 void Read_Pattern_GSAS(int unit, Diffraction_Pattern& pattern, std::optional<std::string_view> tof) {
   Reset_Pattern_Error();
   pattern.t_sample = pattern.t_setting = pattern.extra_value = pattern.monitor = 0.0;
-  int wanted = 1;
-  double divisor = 100.0;
-  bool tof_flag = false;
+  pl::Gsas_Options options;
+  options.bank = 1;
   if (tof) {
-    divisor = 1.0;
-    tof_flag = true;
+    // GSASTOF reads bank 1, GSASTOFn bank n.
+    options.time_of_flight = true;
     const std::string t = fixfmt::trimmed(*tof);
     if (t.size() != 3) {
       const auto items = detail::free_items(t.size() > 3 ? std::string_view(t).substr(3) : std::string_view());
-      if (items.empty() || !detail::parse_int(items[0], wanted)) wanted = 1;
+      if (items.empty() || !detail::parse_int(items[0], options.bank)) options.bank = 1;
     }
   }
-  detail::Line_Input in(unit, 80);
-  std::string line;
-  bool found = false;
-  for (int l = 1; l <= 7; ++l) {
-    if (!in.next(line)) break;
-    if (l == 1) pattern.title = line;
-    if (line.compare(0, 4, "BANK") == 0) {
-      found = true;
-      break;
-    }
-  }
-  if (!found) {
-    in.fail(" => Error in the input GSAS-file: BANK not found!");
-    return;
-  }
-  // The words of the BANK line, from column 5.
-  auto bank_words = [](const std::string& l) {
-    std::vector<std::string> w;
-    const std::string rest = l.size() > 4 ? l.substr(4) : std::string();
-    std::size_t i = 0;
-    while (i < rest.size()) {
-      while (i < rest.size() && rest[i] == ' ') ++i;
-      const std::size_t b = i;
-      while (i < rest.size() && rest[i] != ' ') ++i;
-      if (i > b) w.push_back(rest.substr(b, i - b));
-    }
-    return w;
-  };
-  const std::string not_found = " Error in Intensity file, BANK number: " + fixfmt::I(wanted, 2) + " not found!";
-  std::vector<std::string> w;
-  for (;;) {
-    w = bank_words(line);
-    int bank = 0;
-    if (w.empty() || !detail::parse_int(w[0], bank)) {
-      in.fail(" Error in Intensity file, BANK line without a bank number");
-      return;
-    }
-    if (bank == wanted) break;
-    bool next_bank = false;
-    while (in.next(line))
-      if (line.compare(0, 4, "BANK") == 0) {
-        next_bank = true;
-        break;
-      }
-    if (!next_bank) {
-      in.fail(not_found);
-      return;
-    }
-  }
-  int npts = 0, third = 0;
-  std::string bintyp, dtype = "STD";
-  double c[4] = {0.0, 0.0, 0.0, 0.0};
-  bool ok = w.size() < 2 || detail::parse_int(w[1], npts);
-  if (ok && w.size() >= 3) ok = detail::parse_int(w[2], third);
-  if (w.size() >= 4) bintyp = cut(w[3], 8);
-  for (std::size_t k = 0; ok && k < 4 && 4 + k < w.size(); ++k) ok = detail::parse_real(w[4 + k], c[k]);
+  pl::Unit_Source source(unit, 80);
+  pl::Gsas_Bank bank;
+  const bool ok = pl::read_gsas_bank(source, options, bank);
+  pattern.title = !bank.result.header.empty() ? bank.result.header.front() : bank.bank_text;
   if (!ok) {
-    in.fail(" Error in Intensity file, BANK line numbers cannot be read");
+    const pl::Layout_Failure& f = bank.result.failure;
+    if (f.code == pl::Failure_Code::Not_Finite)
+      detail::refuse_non_finite({}, source.file(), f.line);
+    else
+      detail::set_error(failure_text(bank, options.bank), source.file(), f.line);
     return;
   }
-  if (w.size() >= 9) dtype = cut(w[8], 8);
-  pattern.npts = npts;
-  if (npts <= 0) {
-    in.fail(" Error in Intensity file, check your instr parameter!");
+  // The library reads the three data types of the file format; the free-format ones are not its.
+  if (bank.dattyp != "STD" && bank.dattyp != "ESD" && bank.dattyp != "ALT") {
+    detail::set_error(" Error in Intensity file, the data type " + bank.dattyp + " is not one of STD, ESD and ALT",
+                      source.file(), bank.bank_line);
     return;
   }
-  if (!detail::allocate_at(pattern, in)) return;
-  const auto n = static_cast<std::size_t>(npts);
-  std::vector<int> count(n, 1);
-  std::vector<double> e(n, 0.0);
-  std::vector<fixfmt::Target> t;
-  auto grid = [&] {
-    pattern.xmin = c[0] / divisor;
-    pattern.step = c[1] / divisor;
-    pattern.xmax = pattern.xmin + (npts - 1) * pattern.step;
-  };
-  if (dtype == "STD") {
-    pattern.constant_step = true;
-    if (bintyp != "CONST") {
-      in.fail(" => Only BINTYP=CONST is allowed for standard data");
-      return;
-    }
-    grid();
-    if (tof_flag) {
-      for (std::size_t i = 0; i < n; ++i) t.emplace_back(&pattern.y[i]);
-      detail::read_fixed(in, "(10f8.0)", 10, t);
+  const pl::Layout_Result& r = bank.result;
+  const int n = static_cast<int>(r.points());
+  pattern.npts = n;
+  Allocate_Diffraction_Pattern(pattern);
+  if (Pattern_Error) {
+    Pattern_Error_File = source.file();
+    Pattern_Error_Line = bank.bank_line;
+    return;
+  }
+  pattern.constant_step = r.constant_step;
+  pattern.xmin = r.xmin;
+  pattern.step = r.step;
+  pattern.xmax = r.xmax;
+  for (int i = 0; i < n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    pattern.x[i] = r.x[k];
+    pattern.y[i] = r.y[k];
+    if (!r.esd.empty()) {
+      pattern.sigma[i] = r.esd[k] * r.esd[k];
     } else {
-      std::fill(count.begin(), count.end(), 0);
-      for (std::size_t i = 0; i < n; ++i) {
-        t.emplace_back(&count[i]);
-        t.emplace_back(&pattern.y[i]);
-      }
-      detail::read_fixed(in, "(10(i2,f6.0))", 20, t);
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      pattern.x[i] = pattern.xmin + static_cast<double>(i) * pattern.step;
-      if (count[i] == 0) count[i] = 1;
-      pattern.sigma[i] = std::abs(pattern.y[i]) / count[i];
-    }
-  } else if (dtype == "ESD") {
-    if (bintyp != "CONST") {
-      in.fail(" => Only BINTYP=CONST is allowed for ESD data");
-      return;
-    }
-    pattern.constant_step = true;
-    grid();
-    for (std::size_t i = 0; i < n; ++i) {
-      t.emplace_back(&pattern.y[i]);
-      t.emplace_back(&e[i]);
-    }
-    detail::read_fixed(in, "(10f8.0)", 10, t);
-    for (std::size_t i = 0; i < n; ++i) {
-      pattern.sigma[i] = e[i] * e[i];
-      pattern.x[i] = pattern.xmin + static_cast<double>(i) * pattern.step;
-    }
-  } else if (dtype == "ALT") {
-    if (bintyp != "RALF" && bintyp != "CONST") {
-      in.fail(" =>  Only BINTYP=RALF or CONST is allowed for ALT data");
-    } else {
-      for (std::size_t i = 0; i < n; ++i) {
-        t.emplace_back(&pattern.x[i]);
-        t.emplace_back(&pattern.y[i]);
-        t.emplace_back(&e[i]);
-      }
-      detail::read_fixed(in, "(4(f8.0,f7.0,f5.0))", 12, t);
-      for (auto& xv : pattern.x) xv /= 32.0;
-      if (bintyp == "RALF") {
-        pattern.constant_step = false;
-        for (std::size_t i = 0; i + 1 < n; ++i) {
-          const double d = pattern.x[i + 1] - pattern.x[i];
-          if (d == 0.0) continue;  // a zero bin width has no rate; the point keeps its counts
-          pattern.y[i] = 1000.0 * pattern.y[i] / d;
-          const double s = 1000.0 * e[i] / d;
-          pattern.sigma[i] = s * s;
-        }
-        pattern.npts = npts - 1;
-        pattern.xmin = c[0] / 32.0;
-        pattern.step = c[1] / 32.0;
-        pattern.xmax = pattern.npts >= 1 ? pattern.x[static_cast<std::size_t>(pattern.npts - 1)] : pattern.xmin;
-      } else {
-        pattern.constant_step = true;
-        for (std::size_t i = 0; i < n; ++i) pattern.sigma[i] = e[i] * e[i];
-        pattern.xmin = c[0];
-        pattern.step = c[1];
-        pattern.xmax = pattern.x[n - 1];
-      }
+      // Counts: the variance is the count over the number of counters (blank or 0 is one).
+      const double counters = r.counters.empty() || r.counters[k] == 0.0 ? 1.0 : r.counters[k];
+      pattern.sigma[i] = std::abs(r.y[k]) / counters;
     }
   }
-  const bool err = Pattern_Error;
   detail::set_y_extremes(pattern);
-  if (pattern.npts < 1) pattern.ymin = pattern.ymax = 0.0;
-  Pattern_Error = err;
 }
 
 }  // namespace KSX_Diffraction_Patterns
