@@ -29,6 +29,8 @@ struct Gsas_Options {
   // before in the same file).
   std::string bintyp;
   std::array<double, 4> coeffs{};
+  // Whether the free-format data types FXYE and FXY are read (else they are unknown types).
+  bool free_xy = true;
 };
 
 // One bank as read. The points are in result: x in degrees 2theta or microseconds, y, esd (ESD,

@@ -24,7 +24,11 @@ bool read_records(Line_Source& source, std::size_t count, std::size_t per_line, 
                   std::span<std::vector<double>*> out, Layout_Result& result) {
   std::size_t group = 0;
   for (const auto& f : fields) group += f.width;
-  for (auto* column : out) column->resize(count);
+  // The columns grow as the records are read: the declared count is no allocation size.
+  for (auto* column : out) {
+    column->clear();
+    column->reserve(std::min<std::size_t>(count, 1u << 16));
+  }
   std::string_view line;
   for (std::size_t done = 0; done < count;) {
     if (!source.next(line))
@@ -48,7 +52,7 @@ bool read_records(Line_Source& source, std::size_t count, std::size_t per_line, 
                         source.line_number(), "data records",
                         "point " + std::to_string(done + k + 1) + " is not a number");
         }
-        (*out[f])[done + k] = v;
+        out[f]->push_back(v);
         column += fields[f].width;
       }
     }
@@ -65,9 +69,9 @@ bool read_records(Line_Source& source, std::size_t count, std::size_t per_line, 
 // Free-format x, y[, e] lines, one point a line (FXYE, FXY); blank lines are passed over.
 bool read_free_points(Line_Source& source, std::size_t count, bool with_esd, Layout_Result& result) {
   const std::size_t per_point = with_esd ? 3 : 2;
-  result.x.resize(count);
-  result.y.resize(count);
-  if (with_esd) result.esd.resize(count);
+  result.x.clear();
+  result.y.clear();
+  result.esd.clear();
   std::string_view line;
   double v[3];
   for (std::size_t i = 0; i < count;) {
@@ -80,9 +84,9 @@ bool read_free_points(Line_Source& source, std::size_t count, bool with_esd, Lay
       return fail(result, r.status == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value,
                   source.line_number(), std::string(r.bad), "point " + std::to_string(i + 1) + " is not x, y" +
                   (with_esd ? ", e" : ""));
-    result.x[i] = v[0];
-    result.y[i] = v[1];
-    if (with_esd) result.esd[i] = v[2];
+    result.x.push_back(v[0]);
+    result.y.push_back(v[1]);
+    if (with_esd) result.esd.push_back(v[2]);
     ++i;
   }
   return true;
@@ -151,7 +155,9 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
     if (k == 3) bank.bintyp = std::string(item.substr(0, 8));
     if (k >= 4 && k <= 7) ok = scan_real(item, bank.coeffs[static_cast<std::size_t>(k - 4)]) == Scan::OK;
     if (k == 8) bank.dattyp = std::string(item.substr(0, 8));
-    if (!ok) return fail(result, Failure_Code::Bad_Value, at, names[k], "item " + std::to_string(k + 1) + " of the BANK line is not a number");
+    if (!ok)
+      return fail(result, Failure_Code::Bad_Value, at, names[k],
+                  "item " + std::to_string(k + 1) + " of the BANK line is not " + (k < 3 ? "an integer" : "a number"));
   }
   if (bank.items < 2) return fail(result, Failure_Code::Bad_Value, at, "nchan", "the BANK line gives no number of channels");
   if (bank.nchan < 1) return fail(result, Failure_Code::Too_Few_Points, at, "nchan", "the BANK line gives no channel");
@@ -162,7 +168,8 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
   const std::string& type = bank.dattyp;
   const bool ralf = bank.bintyp == "RALF";
   result.x_kind = tof ? X_Kind::Time_Of_Flight : X_Kind::Two_Theta;
-  if (type != "STD" && type != "ESD" && type != "ALT" && type != "FXYE" && type != "FXY")
+  const bool free_xy = options.free_xy && (type == "FXYE" || type == "FXY");
+  if (type != "STD" && type != "ESD" && type != "ALT" && !free_xy)
     return fail(result, Failure_Code::Unknown_Type, at, "DATTYP", type);
   if (!is_gsas_const(bank.bintyp) && !(type == "ALT" && ralf))
     return fail(result, Failure_Code::Unknown_Type, at, "BINTYP", bank.bintyp);
@@ -173,6 +180,9 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
     result.step = bank.coeffs[1] / unit;
     result.xmax = result.xmin + (static_cast<double>(n) - 1.0) * result.step;
   };
+  // The points of STD and ESD banks stand on the grid of the coefficients: it must ascend.
+  if ((type == "STD" || type == "ESD") && !(bank.coeffs[1] > 0.0))
+    return fail(result, Failure_Code::Bad_Step, at, "bcoef2", "the step of the " + type + " bank is zero or negative");
   auto grid_points = [&] {
     result.x.resize(n);
     for (std::size_t i = 0; i < n; ++i) result.x[i] = result.xmin + static_cast<double>(i) * result.step;

@@ -45,6 +45,7 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern& pattern, std::optional<std
   pattern.t_sample = pattern.t_setting = pattern.extra_value = pattern.monitor = 0.0;
   pl::Gsas_Options options;
   options.bank = 1;
+  options.free_xy = false;  // the library reads the fixed-column data types only
   if (tof) {
     // GSASTOF reads bank 1, GSASTOFn bank n.
     options.time_of_flight = true;
@@ -64,12 +65,6 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern& pattern, std::optional<std
       detail::refuse_non_finite({}, source.file(), f.line);
     else
       detail::set_error(failure_text(bank, options.bank), source.file(), f.line);
-    return;
-  }
-  // The library reads the three data types of the file format; the free-format ones are not its.
-  if (bank.dattyp != "STD" && bank.dattyp != "ESD" && bank.dattyp != "ALT") {
-    detail::set_error(" Error in Intensity file, the data type " + bank.dattyp + " is not one of STD, ESD and ALT",
-                      source.file(), bank.bank_line);
     return;
   }
   const pl::Layout_Result& r = bank.result;

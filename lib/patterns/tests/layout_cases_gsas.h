@@ -23,7 +23,7 @@ inline std::vector<Case> gsas_cases() {
     c.lib_mode = "GSAS";
     c.tavrel_ins = 12;
     c.graviel_format = 11;
-    c.graviel2006_mode = "GSAS";
+    c.graviel2006_format = 10;  // GSAS
     c.npts = npts;
     c.points = std::move(points);
     c.damaged = std::move(damaged);

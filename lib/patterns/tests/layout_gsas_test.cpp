@@ -148,6 +148,7 @@ TEST(GsasLayout, FaultsNamedByLine) {
       {"unknown_type", "t\nBANK 1 2 1 CONST 1000 5 0 0 XYZ\n     10      20\n", false, pl::Failure_Code::Unknown_Type,
        2, "DATTYP"},
       {"ralf_std", "t\nBANK 1 2 1 RALF 1 1 0 0 STD\n", true, pl::Failure_Code::Unknown_Type, 2, "BINTYP"},
+      {"zero_step", "t\nBANK 1 2 1 CONST 1000 0 0 0 ESD\n", false, pl::Failure_Code::Bad_Step, 2, "bcoef2"},
       {"no_channel", "t\nBANK 1 0 1 CONST 1 1 0 0 STD\n", false, pl::Failure_Code::Too_Few_Points, 2, "nchan"},
       {"bad_coefficient", "t\nBANK 1 2 1 CONST 1o00 5 0 0\n", false, pl::Failure_Code::Bad_Value, 2, "bcoef1"},
       {"ralf_descending", "t\nBANK 1 6 2 RALF 3200 320 0 0 ALT\n"
