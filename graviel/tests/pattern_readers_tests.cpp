@@ -344,11 +344,10 @@ TEST(GravielPatternReaders, MultiBankFiles) {
   ASSERT_EQ(nombre_de_points(2), 3);
   EXPECT_DOUBLE_EQ(X(3, 2), 20.02);  // centidegrees: 2000 / 100 + 2 x 1 / 100
   EXPECT_EQ(Y(3, 2), 300.0);
-  ASSERT_EQ(nombre_de_points(3), 2);
+  ASSERT_EQ(nombre_de_points(3), 1);  // the last triplet closes the last bin
   EXPECT_DOUBLE_EQ(X(1, 3), 1000.0);
   EXPECT_DOUBLE_EQ(Y(1, 3), 5.0 * 1000.0 / 2.0);
-  EXPECT_DOUBLE_EQ(Y(2, 3), 7.0 * 1000.0 / 2.0);  // the last point takes the last interval's factor
-  EXPECT_DOUBLE_EQ(sigY(2, 1), 1000.0 / 2.0);     // sigma 0 becomes 1 before the scaling
+  EXPECT_DOUBLE_EQ(sigY(1, 1), 1.0 * 1000.0 / 2.0);  // the sigma scaled as the counts
   EXPECT_EQ(TV_format(3), 12);
   EXPECT_EQ(gsas_x_kind, 1);
 }
@@ -403,12 +402,13 @@ TEST(GravielPatternReaders, KindOfDataDialogs) {
                           .dialog(3523, {{101, "0"}, {102, "1"}}, 1)
                           .dialog(3523, {}, 2),
                       6, 50);
-  graviel_test::write_file(dir / "t.gsa", "title\nBANK 1 3 1 CONST 1000.0 2.0 0 0 STD\n 4   400 0     0 1     9\n");
+  // Time-of-flight counts are ten f8 fields, without counter numbers.
+  graviel_test::write_file(dir / "t.gsa", "title\nBANK 1 3 1 CONST 1000.0 2.0 0 0 STD\n     400       0       9\n");
   ASSERT_TRUE(load(dir / "t.gsa", 11)) << last_box();
   EXPECT_DOUBLE_EQ(X(1, 1), 1000.0);  // no division by 100 for time of flight
   EXPECT_DOUBLE_EQ(X(3, 1), 1004.0);
   EXPECT_EQ(Y(2, 1), 1.0);             // no count
-  EXPECT_DOUBLE_EQ(sigY(1, 1), 10.0);  // 400 counts on counter 4
+  EXPECT_DOUBLE_EQ(sigY(1, 1), 20.0);  // 400 counts
   EXPECT_TRUE(data_tof);
   EXPECT_EQ(gsas_x_kind, -1);
   EXPECT_EQ(x_label, legend_tof);
