@@ -11,7 +11,9 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "patterns/ksx_pattern_layouts.h"
 
@@ -60,5 +62,38 @@ bool is_gsas_const(std::string_view bintyp);
 // Bad_Value for missing or unreadable data records, Bad_Step for a RALF bank whose x do not
 // ascend, Too_Few_Points for a bank without channels).
 bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank& bank);
+
+}  // namespace KSX_Pattern_Layouts
+
+namespace KSX_Pattern_Layouts {
+
+// The multi-bank time-of-flight profile layout: a title line, free heading lines (one may give
+// the intensity factor "fac_y <value>", another "Instrument: <name>", "Run number : <name><n>",
+// "TEMP2 <value>"), then one block per detector bank, opened by a line starting "BANK" (which
+// may name the RALF binning) and holding lines "tof y sigma". Lines starting '!' or '#' and
+// blank lines are passed over; a line "0 0 0" ends a bank, the lines after it up to the next BANK
+// line belong to no bank.
+
+struct Tof_Multibank_Heading {
+  std::string title;
+  std::vector<std::string> comments;  // the heading lines after the title
+  std::optional<double> fac_y;
+  std::string instrument;
+  std::optional<int> run_number;
+  std::optional<double> temp2;
+  std::string first_bank_line;
+  int first_bank_at = 0;  // its line
+  bool ralf = false;      // the first BANK line names RALF
+  Layout_Failure failure;
+};
+
+// Reads the heading of a file read from its start, up to and with its first BANK line.
+bool read_tof_multibank_heading(Line_Source& source, Tof_Multibank_Heading& heading);
+
+// Reads the points of one bank, the source standing after its BANK line; the source is left just
+// before the next BANK line (or at the end). x, y and esd are as written (no factor, no RALF
+// rates). bank_line: the BANK line that opens the next bank ("" at the end of the file).
+// A line that does not start with three numbers is Bad_Value at its line.
+bool read_tof_multibank_bank(Line_Source& source, Layout_Result& bank, std::string& next_bank_line);
 
 }  // namespace KSX_Pattern_Layouts

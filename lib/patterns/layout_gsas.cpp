@@ -1,5 +1,6 @@
 // The GSAS raw powder data banks (ksx_layout_gsas.h).
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "patterns/ksx_layout_gsas.h"
@@ -244,6 +245,97 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
   result.xmin = bank.coeffs[0] / 32.0;
   result.step = bank.coeffs[1] / 32.0;
   result.xmax = result.x.back();
+  return true;
+}
+
+}  // namespace KSX_Pattern_Layouts
+
+namespace KSX_Pattern_Layouts {
+
+namespace {
+
+// The first number after position pos of the line.
+bool number_after(std::string_view line, std::size_t pos, double& v) {
+  std::string_view rest = line.substr(pos), item;
+  return next_item(rest, item) && scan_real(item, v) == Scan::OK;
+}
+
+bool is_comment(std::string_view line) { return !line.empty() && (line[0] == '!' || line[0] == '#'); }
+
+}  // namespace
+
+bool read_tof_multibank_heading(Line_Source& source, Tof_Multibank_Heading& heading) {
+  heading = Tof_Multibank_Heading{};
+  std::string_view line;
+  if (!source.next(line)) return fail(heading.failure, Failure_Code::End_Of_File, source.line_number(), "title", "the file is empty");
+  heading.title = std::string(line);
+  for (;;) {
+    if (!source.next(line))
+      return fail(heading.failure, Failure_Code::Missing_Key, source.line_number(), "BANK",
+                  "the file ends before its first BANK line");
+    if (is_gsas_bank_line(line)) {
+      heading.first_bank_line = std::string(line);
+      heading.first_bank_at = source.line_number();
+      heading.ralf = line.find("RALF") != std::string_view::npos;
+      return true;
+    }
+    const int at = source.line_number();
+    double v = 0.0;
+    if (const std::size_t k = line.find("fac_y"); k != std::string_view::npos) {
+      if (!number_after(line, k + 5, v)) return fail(heading.failure, Failure_Code::Bad_Value, at, "fac_y", "no number after fac_y");
+      heading.fac_y = v;
+    }
+    if (const std::size_t k = line.find("Instrument:"); k != std::string_view::npos)
+      heading.instrument = std::string(trimmed(line.substr(k + 11)));
+    if (line.find("Run number :") != std::string_view::npos && !heading.instrument.empty()) {
+      if (const std::size_t k = line.find(heading.instrument); k != std::string_view::npos) {
+        std::string_view rest = line.substr(k + heading.instrument.size()), item;
+        int n = 0;
+        if (!next_item(rest, item) || !scan_int(item, n))
+          return fail(heading.failure, Failure_Code::Bad_Value, at, "Run number",
+                      "the run number after the instrument name is not an integer");
+        heading.run_number = n;
+      }
+    }
+    if (const std::size_t k = line.find("TEMP2"); k != std::string_view::npos) {
+      if (!number_after(line, k + 5, v)) return fail(heading.failure, Failure_Code::Bad_Value, at, "TEMP2", "no number after TEMP2");
+      heading.temp2 = v;
+    }
+    heading.comments.emplace_back(line);
+  }
+}
+
+bool read_tof_multibank_bank(Line_Source& source, Layout_Result& bank, std::string& next_bank_line) {
+  bank = Layout_Result{};
+  bank.x_kind = X_Kind::Time_Of_Flight;
+  next_bank_line.clear();
+  constexpr double eps = 1.0e-5;
+  std::string_view line;
+  bool ended = false;  // after the "0 0 0" line
+  double v[3];
+  while (source.next(line)) {
+    if (is_gsas_bank_line(line)) {
+      next_bank_line = std::string(line);
+      source.back();
+      break;
+    }
+    if (ended || is_comment(line) || trimmed(line).empty()) continue;
+    const Items_Read r = scan_reals(line, std::span<double>(v, 3));
+    if (r.count < 3)
+      return fail(bank, r.status == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value,
+                  source.line_number(), std::string(r.bad), "three numbers tof, y, sigma expected");
+    if (std::abs(v[0]) < eps && v[1] < eps && v[2] < eps) {
+      ended = true;
+      continue;
+    }
+    bank.x.push_back(v[0]);
+    bank.y.push_back(v[1]);
+    bank.esd.push_back(v[2]);
+  }
+  if (!bank.x.empty()) {
+    bank.xmin = bank.x.front();
+    bank.xmax = bank.x.back();
+  }
   return true;
 }
 

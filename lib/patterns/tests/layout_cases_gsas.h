@@ -46,7 +46,8 @@ inline std::vector<Case> gsas_cases() {
   gsas("gsas_alt_cw", "ALT bank\nBANK 1 3 1 CONST 1000 5 0 0 ALT\n   32000 100.00 5.00   32160 121.00 6.00   32320 144.00 7.00\n",
        3, {{0, 10.0, 100, 5}, {1, 10.05, 121, 6}, {2, 10.1, 144, 7}}, {});
 
-  // The real files, read as they are.
+  // The real files, read as they are (where the test binary knows the shared data folder).
+#ifdef KSX_SHARED_DATA
   struct Real {
     const char* file;
     int npts;
@@ -65,6 +66,7 @@ inline std::vector<Case> gsas_cases() {
     gsas(std::string("real_") + r.file, text.str(), r.npts, r.points, {});
     cases.back().file_name = r.file;
   }
+#endif
   return cases;
 }
 

@@ -218,3 +218,85 @@ TEST(GsasLayout, SharedCaseRows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TofMultibankLayout, HeadingAndBanksInTurn) {
+  const std::string text =
+      "Two banks\r\n"
+      "Instrument: HRPD\n"
+      "Run number : HRPD 12345\n"
+      "fac_y 2.5 and TEMP2 295.5\n"
+      "BANK 1 RALF\n"
+      "1000 10 1\n"
+      "! a comment\n"
+      "\n"
+      "1010 20 2\n"
+      "0 0 0\n"
+      "9 9 9\n"
+      "BANK 2\n"
+      "2000 40 2\n"
+      "2010 50 3\n";
+  pl::Buffer_Source s(text, "banks.dat");
+  pl::Tof_Multibank_Heading h;
+  ASSERT_TRUE(pl::read_tof_multibank_heading(s, h)) << h.failure.detail;
+  EXPECT_EQ(h.title, "Two banks");
+  EXPECT_EQ(h.instrument, "HRPD");
+  EXPECT_EQ(h.run_number, 12345);
+  EXPECT_EQ(h.fac_y, 2.5);
+  EXPECT_EQ(h.temp2, 295.5);
+  EXPECT_TRUE(h.ralf);
+  EXPECT_EQ(h.first_bank_at, 5);
+
+  pl::Layout_Result b;
+  std::string next;
+  // The lines after the closing "0 0 0" belong to no bank; the source stops before BANK 2.
+  ASSERT_TRUE(pl::read_tof_multibank_bank(s, b, next));
+  EXPECT_EQ(b.x, (std::vector<double>{1000, 1010}));
+  EXPECT_EQ(b.y, (std::vector<double>{10, 20}));
+  EXPECT_EQ(b.esd, (std::vector<double>{1, 2}));
+  EXPECT_EQ(next, "BANK 2");
+  EXPECT_EQ(s.line_number(), 11);
+  std::string_view l;
+  ASSERT_TRUE(s.next(l));
+  EXPECT_EQ(l, "BANK 2");
+  ASSERT_TRUE(pl::read_tof_multibank_bank(s, b, next));
+  EXPECT_EQ(b.x, (std::vector<double>{2000, 2010}));
+  EXPECT_EQ(b.esd.back(), 3.0);
+  EXPECT_EQ(next, "");
+}
+
+TEST(TofMultibankLayout, FaultsNamedByLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool heading_fails;
+    pl::Failure_Code code;
+    int line;
+  };
+  const std::vector<Case> cases = {
+      {"no_bank", "title\nheading\n", true, pl::Failure_Code::Missing_Key, 2},
+      {"fac_y_without_number", "title\nfac_y none\nBANK 1\n", true, pl::Failure_Code::Bad_Value, 2},
+      {"two_numbers", "title\nBANK 1\n1000 5 1\n1010 5\n", false, pl::Failure_Code::Bad_Value, 4},
+      {"not_finite", "title\nBANK 1\n1000 inf 1\n", false, pl::Failure_Code::Not_Finite, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pl::Buffer_Source s(c.text, "banks.dat");
+    pl::Tof_Multibank_Heading h;
+    const bool heading = pl::read_tof_multibank_heading(s, h);
+    EXPECT_EQ(heading, !c.heading_fails);
+    if (c.heading_fails) {
+      EXPECT_EQ(h.failure.code, c.code);
+      EXPECT_EQ(h.failure.line, c.line);
+      continue;
+    }
+    pl::Layout_Result b;
+    std::string next;
+    ASSERT_FALSE(pl::read_tof_multibank_bank(s, b, next));
+    EXPECT_EQ(b.failure.code, c.code);
+    EXPECT_EQ(b.failure.line, c.line);
+  }
+}
+
+}  // namespace
