@@ -46,19 +46,21 @@ inline std::vector<Case> gsas_cases() {
   gsas("gsas_alt_cw", "ALT bank\nBANK 1 3 1 CONST 1000 5 0 0 ALT\n   32000 100.00 5.00   32160 121.00 6.00   32320 144.00 7.00\n",
        3, {{0, 10.0, 100, 5}, {1, 10.05, 121, 6}, {2, 10.1, 144, 7}}, {});
 
-  // The real files, read as they are (where the test binary knows the shared data folder).
+  // The real files, read as they are, where the test binary knows the shared data folder.
 #ifdef KSX_SHARED_DATA
+  const std::string shared = KSX_SHARED_DATA;
   struct Real {
     const char* file;
     int npts;
     std::vector<Point> points;
   };
   const std::vector<Real> real = {
-      {"PBSO4.XRA", 6001, {{0, 10.0, 179, std::sqrt(179.0)}, {6000, 160.0, 368, std::sqrt(368.0)}}},
-      {"PBSO4.CWN", 2919, {{0, 10.0, 220, std::sqrt(220.0)}, {2918, 155.9, 450, std::sqrt(450.0)}}},
+      {"PBSO4.XRA", 6001, {{0, 10.0, 179, std::sqrt(179.0)}, {3000, 85.0, 197, std::sqrt(197.0)}, {6000, 160.0, 368, std::sqrt(368.0)}}},
+      // Point 1459 was counted on ten counters.
+      {"PBSO4.CWN", 2919, {{0, 10.0, 220, std::sqrt(220.0)}, {1459, 82.95, 673, std::sqrt(67.3)}, {2918, 155.9, 450, std::sqrt(450.0)}}},
   };
   for (const auto& r : real) {
-    const std::string path = std::string(KSX_SHARED_DATA) + "/pbso4/" + r.file;
+    const std::string path = shared + "/pbso4/" + r.file;
     if (!std::filesystem::exists(path)) continue;  // shared data absent: the case is left out
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
