@@ -4,6 +4,7 @@
 
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
+#include "patterns/ksx_layout_gsas.h"
 #include "platform/pull_kit/pull_kit.h"
 
 namespace graviel {
@@ -11,9 +12,7 @@ namespace {
 
 using readers::fail_at;
 using readers::file_name;
-using readers::fixed_groups;
-using readers::Free_Numbers;
-using readers::next_line;
+using readers::rest_of_data_unit;
 
 void gsas_box(const std::string& text, const std::string& log_text) {
   info_box = push_kit::Message_Box(text, "Graviel message: GSAS data", platform::Buttons_OK,
@@ -36,32 +35,84 @@ void close_earlier_bank(int p) {
     for (int i = 1; i <= nombre_de_points(p); ++i) sigY(i, p) = sigY(i, 1);
 }
 
+// This program's box for a fault of the parser (false: the reading stops).
+void refuse(const KSX_Pattern_Layouts::Gsas_Bank& bank) {
+  namespace pl = KSX_Pattern_Layouts;
+  const pl::Layout_Failure& f = bank.result.failure;
+  if (f.code == pl::Failure_Code::Unknown_Type && f.key == "BINTYP") {
+    if (bank.dattyp == "ESD")
+      gsas_box("=> Only BINTYP=CONST is allowed for ESD data", "=> Problem: only BINTYP=CONST is allowed for ESD data");
+    else if (bank.dattyp == "ALT")
+      gsas_box(" => Only BINTYP=RALF or CONST is allowed for ALT data",
+               " => Problem: only BINTYP=RALF or CONST is allowed for ALT data");
+    else
+      gsas_box(" => Only BINTYP=CONST is allowed for standard data",
+               " => Problem: Only BINTYP=CONST is allowed for standard data");
+  } else if (f.code == pl::Failure_Code::Unknown_Type) {
+    fail_at(f.line, " !! " + f.detail + " keyword not recognized by Graviel !!");
+  } else if (f.line == bank.bank_line) {
+    fail_at(f.line, "Error reading the BANK line");
+  } else if (f.code == pl::Failure_Code::End_Of_File && (bank.dattyp == "FXYE" || bank.dattyp == "FXY")) {
+    // A point is read value by value: the one that is missing is the first of the next point.
+    fail_at(f.line + 1, "Error reading data: the file ends before value 1 of " + std::string(bank.dattyp == "FXYE" ? "3" : "2"));
+  } else if (f.code == pl::Failure_Code::End_Of_File && f.detail.rfind("the file ends", 0) == 0) {
+    fail_at(f.line, "Error reading data: the file ends before point " + std::to_string(bank.result.y.size() + 1) + " of " +
+                        std::to_string(bank.nchan));
+  } else {
+    fail_at(f.line, "Error reading data");
+  }
+  Lecture_ok = false;
+}
+
+// Whether the fault lies on the BANK line itself (read before the 2theta / TOF question).
+bool bank_line_fault(const KSX_Pattern_Layouts::Gsas_Bank& bank) {
+  namespace pl = KSX_Pattern_Layouts;
+  const pl::Layout_Failure& f = bank.result.failure;
+  if (bank.bank_line == 0) return true;
+  return f.line == bank.bank_line && (f.code == pl::Failure_Code::Bad_Value || f.code == pl::Failure_Code::Too_Few_Points);
+}
+
 }  // namespace
 
-
 void read_gsas() {
+  namespace pl = KSX_Pattern_Layouts;
   const std::string name = file_name();
   std::string bare, folder;
   get_name_directory(name, bare, folder);
+  pl::Buffer_Source source = rest_of_data_unit();
   bool first_bank = true;
-  std::string line;
   for (;;) {
-    // The BANK line, among the next seven lines.
-    bool found = false;
-    for (int k = 0; k < 7; ++k) {
-      if (!next_line(line, 128)) break;
-      if (line.rfind("BANK", 0) == 0) {
-        found = true;
-        break;
+    pl::Gsas_Options options;  // each BANK line of this layout gives its binning and coefficients
+    pl::Gsas_Bank bank;
+    if (first_bank) {
+      // The BANK line is read before the question whether the file is 2theta or time of flight.
+      pl::Buffer_Source look = source;
+      if (!pl::read_gsas_bank(look, options, bank) && bank_line_fault(bank)) {
+        if (bank.bank_line == 0)
+          gsas_box("=> Error in the input GSAS-file: BANK not found!",
+                   "=> Problem: Error in the input GSAS-file: BANK not found!");
+        else
+          refuse(bank);
+        return;
       }
-    }
-    if (!found) {
-      if (first_bank) {
-        gsas_box("=> Error in the input GSAS-file: BANK not found!",
-                 "=> Problem: Error in the input GSAS-file: BANK not found!");
+      if (bank.items < 6) {
+        fail_at(bank.bank_line, "Error reading the BANK line");
+        return;
       }
-      return;
+      if (bank.nchan > MaxPoints) {
+        nombre_de_points(Npat) = MaxPoints;
+        increase_maxpoints(MaxPoints);
+        return;
+      }
+      if (!dialog_box_2theta_tof()) {
+        Lecture_ok = false;
+        return;
+      }
+      if (gsas_x_kind == 0) gsas_x_kind = data_tof ? -1 : 1;
     }
+    options.time_of_flight = gsas_x_kind == -1;
+    const bool ok = pl::read_gsas_bank(source, options, bank);
+    if (!ok && bank.bank_line == 0) return;  // no further bank
     if (!first_bank) {
       if (Npat + 1 > MaxCourbes) {
         fail_at("!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!");
@@ -73,136 +124,45 @@ void read_gsas() {
       data_file(Npat).title.clear();
     }
     const int p = Npat;
-    const std::vector<std::string> words = free_items(line.size() > 4 ? line.substr(4) : std::string());
-    if (words.size() < 6) {
-      fail_at("Error reading the BANK line");
+    if (!ok) {
+      refuse(bank);
       return;
     }
-    const std::optional<int> bank = read_int(words[0]);
-    const std::optional<int> npts = read_int(words[1]);
-    const std::optional<double> bcoef1 = read_real(words[4]);
-    const std::optional<double> bcoef2 = read_real(words[5]);
-    if (!bank || !npts || !bcoef1 || !bcoef2 || *npts < 1) {
-      fail_at("Error reading the BANK line");
+    if (bank.items < 6) {
+      fail_at(bank.bank_line, "Error reading the BANK line");
       return;
     }
-    const std::string bintyp = u_case(words[3]);
-    const std::string type = words.size() >= 9 ? words[8].substr(0, 5) : std::string("STD");
-    int n = *npts;
-    if (n > MaxPoints) {
+    const int n = static_cast<int>(bank.result.points());
+    if (bank.nchan > MaxPoints) {
       nombre_de_points(p) = MaxPoints;
       increase_maxpoints(MaxPoints);
       return;
     }
-    if (first_bank) {
-      if (!dialog_box_2theta_tof()) {
-        Lecture_ok = false;
-        return;
-      }
-      if (gsas_x_kind == 0) gsas_x_kind = data_tof ? -1 : 1;
-    }
-    const double d = gsas_x_kind == -1 ? 1.0 : 100.0;
-    auto const_only = [&](const std::string& text, const std::string& log_text) {
-      if (bintyp == "CONST") return true;
-      gsas_box(text, log_text);
-      return false;
-    };
-    auto label = [&]() {
-      if (*bank >= 1 && *bank <= 99) data_file(p).title = "BANK_" + std::to_string(*bank);
-    };
-    if (type == "STD") {
-      if (!const_only(" => Only BINTYP=CONST is allowed for standard data",
-                      " => Problem: Only BINTYP=CONST is allowed for standard data"))
-        return;
-      x_start = *bcoef1 / d;
-      x_step = *bcoef2 / d;
-      x_end = x_start + (n - 1) * x_step;
-      std::vector<std::vector<double>> v;
-      if (!fixed_groups(n, 10, {2, 6}, {0, 0}, v)) return;
-      for (int i = 1; i <= n; ++i) {
-        double y = v[1][static_cast<std::size_t>(i - 1)], c = v[0][static_cast<std::size_t>(i - 1)];
-        if (y < 1.0E-5) y = 1.0;
-        if (c < 1.0E-5) c = 1.0;
+    const pl::Layout_Result& r = bank.result;
+    x_start = r.xmin;
+    x_step = r.step;
+    x_end = r.xmax;
+    const std::string& type = bank.dattyp;
+    for (int i = 1; i <= n; ++i) {
+      const auto k = static_cast<std::size_t>(i - 1);
+      X(i, p) = r.x[k];
+      if (type == "STD") {
+        // Counts over the number of counters; a count or counter below 1e-5 counts as 1.
+        const double y = r.y[k] < 1.0E-5 ? 1.0 : r.y[k];
+        const double c = r.counters.empty() || r.counters[k] < 1.0E-5 ? 1.0 : r.counters[k];
         Y(i, p) = y;
-        X(i, p) = x_start + (i - 1) * x_step;
         sigY(i, 1) = std::sqrt(std::fabs(y / c));
-      }
-    } else if (type == "ESD") {
-      if (!const_only("=> Only BINTYP=CONST is allowed for ESD data",
-                      "=> Problem: only BINTYP=CONST is allowed for ESD data"))
-        return;
-      x_start = *bcoef1 / d;
-      x_step = *bcoef2 / d;
-      x_end = x_start + (n - 1) * x_step;
-      std::vector<std::vector<double>> v;
-      if (!fixed_groups(n, 5, {8, 8}, {0, 0}, v)) return;
-      for (int i = 1; i <= n; ++i) {
-        Y(i, p) = v[0][static_cast<std::size_t>(i - 1)];
-        const double s = v[1][static_cast<std::size_t>(i - 1)];
-        sigY(i, 1) = s <= 1.0E-5 ? 1.0 : s;
-        X(i, p) = x_start + (i - 1) * x_step;
-      }
-    } else if (type == "ALT") {
-      if (bintyp != "RALF" && bintyp != "CONST") {
-        gsas_box(" => Only BINTYP=RALF or CONST is allowed for ALT data",
-                 " => Problem: only BINTYP=RALF or CONST is allowed for ALT data");
-        return;
-      }
-      std::vector<std::vector<double>> v;
-      if (!fixed_groups(n, 4, {8, 7, 5}, {0, 4, 4}, v)) return;
-      for (int i = 1; i <= n; ++i) {
-        X(i, p) = v[0][static_cast<std::size_t>(i - 1)] / 32.0;
-        Y(i, p) = v[1][static_cast<std::size_t>(i - 1)];
-        const double s = v[2][static_cast<std::size_t>(i - 1)];
-        sigY(i, 1) = s <= 1.0E-5 ? 1.0 : s;
-      }
-      if (bintyp == "RALF") {
-        // Counts per bin become counts per unit of x; one point alone keeps its counts.
-        double w = 1.0;
-        for (int i = 1; i <= n; ++i) {
-          if (i < n) {
-            const double dx = X(i + 1, p) - X(i, p);
-            if (dx != 0.0) w = 1000.0 / dx;
-          }
-          if (n > 1) {
-            Y(i, p) *= w;
-            sigY(i, 1) *= w;
-          }
-        }
-        x_start = *bcoef1 / 32.0;
-        x_step = *bcoef2 / 32.0;
-      } else {
-        x_start = *bcoef1;
-        x_step = *bcoef2;
-      }
-      x_end = X(n, p);
-    } else if (type == "FXYE" || type == "FXY") {
-      if (!const_only(" => Only BINTYP=CONST is allowed for standard data",
-                      " => Problem: Only BINTYP=CONST is allowed for standard data"))
-        return;
-      x_start = *bcoef1 / d;
-      x_step = *bcoef2 / d;
-      x_end = x_start + (n - 1) * x_step;
-      const int per_point = type == "FXYE" ? 3 : 2;
-      Free_Numbers in;
-      for (int i = 1; i <= n; ++i) {
-        std::vector<double> v;
-        if (!in.read(per_point, v, "Error reading data")) return;
-        in.drop_line();
-        X(i, p) = v[0];
-        double y = v[1];
-        double s = per_point == 3 ? v[2] : std::sqrt(std::fabs(y));
-        if (y < 1.0E-5) y = 1.0;
-        if (s < 1.0E-5) s = 1.0;
+      } else if (type == "FXYE" || type == "FXY") {
+        const double y = r.y[k] < 1.0E-5 ? 1.0 : r.y[k];
+        const double s = r.esd.empty() ? std::sqrt(std::fabs(r.y[k])) : r.esd[k];
         Y(i, p) = y;
-        sigY(i, 1) = s;
+        sigY(i, 1) = s < 1.0E-5 ? 1.0 : s;
+      } else {
+        Y(i, p) = r.y[k];
+        sigY(i, 1) = r.esd[k] <= 1.0E-5 ? 1.0 : r.esd[k];
       }
-      label();
-    } else {
-      const std::string text = " !! " + trim(type) + " keyword not recognized by Graviel !!";
-      gsas_box(text, text);
-      return;
     }
+    if ((type == "FXYE" || type == "FXY") && r.bank >= 1 && r.bank <= 99) data_file(p).title = "BANK_" + std::to_string(r.bank);
     Lecture_ok = true;
     raw_sigma(p) = 1;
     if (x_start > 180.0) {

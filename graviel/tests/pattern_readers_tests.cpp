@@ -306,12 +306,12 @@ TEST(GravielPatternReaders, MultiBankFiles) {
   // ISIS: two banks in slots 2 and 3, the sigmas in their own columns; x and y and sigma times
   // 1000, and with RALF divided by the bin width, the last point dropped.
   graviel_test::write_file(dir / "isis.dat",
-                           "header\nBANK 1 RALF\n1000 1 0.1\n1002 2 0.2\n1006 3 0.3\n# note\nBANK 2\n2000 4 0.4\n2001 5 0.5\n\n2002 6 0.6\n");  // a blank line ends the file
+                           "header\nBANK 1 RALF\n1000 1 0.1\n1002 2 0.2\n1006 3 0.3\n# note\nBANK 2\n2000 4 0.4\n2001 5 0.5\n\n2002 6 0.6\n");  // a blank line is passed over
   ASSERT_TRUE(load(dir / "isis.dat", 14)) << last_box();
   EXPECT_EQ(Npat, 3);
   EXPECT_EQ(nb_pattern_to_plot, 3);
   ASSERT_EQ(nombre_de_points(2), 2);
-  ASSERT_EQ(nombre_de_points(3), 1);
+  ASSERT_EQ(nombre_de_points(3), 2);
   EXPECT_DOUBLE_EQ(Y(1, 2), 1000.0 / 2.0);
   EXPECT_DOUBLE_EQ(Y(2, 2), 2000.0 / 4.0);
   EXPECT_DOUBLE_EQ(sigY(2, 2), 200.0 / 4.0);
@@ -344,11 +344,10 @@ TEST(GravielPatternReaders, MultiBankFiles) {
   ASSERT_EQ(nombre_de_points(2), 3);
   EXPECT_DOUBLE_EQ(X(3, 2), 20.02);  // centidegrees: 2000 / 100 + 2 x 1 / 100
   EXPECT_EQ(Y(3, 2), 300.0);
-  ASSERT_EQ(nombre_de_points(3), 2);
+  ASSERT_EQ(nombre_de_points(3), 1);  // the last triplet closes the last bin
   EXPECT_DOUBLE_EQ(X(1, 3), 1000.0);
   EXPECT_DOUBLE_EQ(Y(1, 3), 5.0 * 1000.0 / 2.0);
-  EXPECT_DOUBLE_EQ(Y(2, 3), 7.0 * 1000.0 / 2.0);  // the last point takes the last interval's factor
-  EXPECT_DOUBLE_EQ(sigY(2, 1), 1000.0 / 2.0);     // sigma 0 becomes 1 before the scaling
+  EXPECT_DOUBLE_EQ(sigY(1, 1), 1.0 * 1000.0 / 2.0);  // the sigma scaled as the counts
   EXPECT_EQ(TV_format(3), 12);
   EXPECT_EQ(gsas_x_kind, 1);
 }
@@ -395,6 +394,29 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
   EXPECT_EQ(Npat, 0);
 }
 
+// Multi-bank time of flight: the heading's fac_y scales the banks, the lines after a closing
+// "0 0 0" belong to no bank, and a line without three numbers is refused at its line.
+TEST(GravielPatternReaders, MultiBankHeadingFactorAndClosingLine) {
+  graviel_test::start(platform::Script(), 8, 50);
+  Silent silent;
+  const auto dir = graviel_test::scratch("banks_heading");
+  graviel_test::write_file(dir / "fac.dat", "title\nfac_y 2\nBANK 1\n1000 1 0.5\n1010 2 0.5\n0 0 0\n7 7 7\n"
+                                            "BANK 2\n2000 3 1\n2010 4 1\n");
+  ASSERT_TRUE(load(dir / "fac.dat", 14)) << last_box();
+  EXPECT_EQ(Npat, 2);
+  ASSERT_EQ(nombre_de_points(1), 2);
+  ASSERT_EQ(nombre_de_points(2), 2);
+  EXPECT_DOUBLE_EQ(Y(2, 1), 4.0);
+  EXPECT_DOUBLE_EQ(sigY(1, 1), 1.0);
+  EXPECT_DOUBLE_EQ(X(1, 2), 2000.0);
+  EXPECT_DOUBLE_EQ(Y(2, 2), 8.0);
+
+  graviel_test::start(platform::Script().box(), 8, 50);
+  graviel_test::write_file(dir / "bad.dat", "title\nBANK 1\n1000 1 0.5\n1010 2\n");
+  EXPECT_FALSE(load(dir / "bad.dat", 14));
+  EXPECT_NE(last_box().find("line 4"), std::string::npos) << last_box();
+}
+
 // The kind-of-data dialogs: GSAS time of flight, INSTRM = 11 raw counts, and a cancelled choice.
 TEST(GravielPatternReaders, KindOfDataDialogs) {
   const auto dir = graviel_test::scratch("dialogs");
@@ -403,12 +425,13 @@ TEST(GravielPatternReaders, KindOfDataDialogs) {
                           .dialog(3523, {{101, "0"}, {102, "1"}}, 1)
                           .dialog(3523, {}, 2),
                       6, 50);
-  graviel_test::write_file(dir / "t.gsa", "title\nBANK 1 3 1 CONST 1000.0 2.0 0 0 STD\n 4   400 0     0 1     9\n");
+  // Time-of-flight counts are ten f8 fields, without counter numbers.
+  graviel_test::write_file(dir / "t.gsa", "title\nBANK 1 3 1 CONST 1000.0 2.0 0 0 STD\n     400       0       9\n");
   ASSERT_TRUE(load(dir / "t.gsa", 11)) << last_box();
   EXPECT_DOUBLE_EQ(X(1, 1), 1000.0);  // no division by 100 for time of flight
   EXPECT_DOUBLE_EQ(X(3, 1), 1004.0);
   EXPECT_EQ(Y(2, 1), 1.0);             // no count
-  EXPECT_DOUBLE_EQ(sigY(1, 1), 10.0);  // 400 counts on counter 4
+  EXPECT_DOUBLE_EQ(sigY(1, 1), 20.0);  // 400 counts
   EXPECT_TRUE(data_tof);
   EXPECT_EQ(gsas_x_kind, -1);
   EXPECT_EQ(x_label, legend_tof);

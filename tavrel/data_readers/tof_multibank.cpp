@@ -13,57 +13,44 @@
 #include "tavrel/data_readers/pattern_reader.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
+#include "patterns/ksx_layout_gsas.h"
 #include "text/fixed_format.h"
 
 namespace tavrel {
 
 namespace {
 
+namespace pl = KSX_Pattern_Layouts;
+
 using data_file::listing;
 using data_file::stop;
+using data_file::stop_at;
 
 constexpr double eps = 1.0e-5;
-
-bool is_bank_line(std::string_view line) { return line.substr(0, 4) == "BANK"; }
-
-// The first number of the text after position pos (the text after a keyword).
-double number_after(const std::string& line, std::size_t pos, const char* what) {
-  double v = 0.0;
-  if (!data_file::first_real(std::string_view(line).substr(pos), v))
-    stop(std::string("the heading line gives no number after ") + what);
-  return v;
-}
 
 // The heading of a freshly opened file, up to its first BANK line.
 void read_heading(int p) {
   Tof_Instrument.clear();
   Tof_fac_y = 1000.0;
   Tof_Ralf = false;  // the binning of a file holds for that file only
-  const std::string title = data_file::need_line("the title line");
+  data_file::Data_File_Source source;
+  pl::Tof_Multibank_Heading h;
+  const bool ok = pl::read_tof_multibank_heading(source, h);
+  if (!ok && h.failure.key == "title") stop("the title line: the file ends here");
   listing(" -> Format ISIS multi-bank ");
-  listing(" -> Title: " + title);
-  for (;;) {
-    std::string line;
-    if (!data_file::next_line(line)) stop("the file ends before its first BANK line");
-    if (is_bank_line(line)) {
-      Tof_First_Bank_Line = line;
-      return;
-    }
-    if (const std::size_t k = line.find("fac_y"); k != std::string::npos) Tof_fac_y = number_after(line, k + 5, "fac_y");
-    if (const std::size_t k = line.find("Instrument:"); k != std::string::npos) {
-      const std::string rest = line.substr(k + 11);
-      const std::size_t first = rest.find_first_not_of(' ');
-      Tof_Instrument = first == std::string::npos ? std::string() : fixfmt::trimmed(rest.substr(first));
-    }
-    if (line.find("Run number :") != std::string::npos && !Tof_Instrument.empty()) {
-      if (const std::size_t k = line.find(Tof_Instrument); k != std::string::npos) {
-        if (!first_free_int(std::string_view(line).substr(k + Tof_Instrument.size()), Numor(p)))
-          stop("the run number after the instrument name is not an integer");
-      }
-    }
-    if (const std::size_t k = line.find("TEMP2"); k != std::string::npos) Tsample(p) = number_after(line, k + 5, "TEMP2");
-    listing(" -> COMMENT: " + line);
+  listing(" -> Title: " + h.title);
+  for (const auto& c : h.comments) listing(" -> COMMENT: " + c);
+  if (!ok) {
+    const pl::Layout_Failure& f = h.failure;
+    if (f.code == pl::Failure_Code::Missing_Key) stop_at(f.line, "the file ends before its first BANK line");
+    if (f.key == "Run number") stop_at(f.line, f.detail);
+    stop_at(f.line, "the heading line gives no number after " + f.key);
   }
+  Tof_Instrument = h.instrument;
+  if (h.fac_y) Tof_fac_y = *h.fac_y;
+  if (h.run_number) Numor(p) = *h.run_number;
+  if (h.temp2) Tsample(p) = *h.temp2;
+  Tof_First_Bank_Line = h.first_bank_line;
 }
 
 int counter_number(double y, double var) {
@@ -88,19 +75,26 @@ void Read_TOF_Multibank_Data(int p) {
 
   const double fac_y = Tof_fac_y;
   const int max_point = Run_Dimensions.MaxPOINT;
+  // A file kept open stands before the BANK line of its next bank.
+  std::string line;
+  if (Data_File_Open != 0 && data_file::next_line(line) && !pl::is_gsas_bank_line(line)) data_file::push_back(line);
+  data_file::Data_File_Source source;
+  pl::Layout_Result bank;
+  std::string next_bank;
+  if (!pl::read_tof_multibank_bank(source, bank, next_bank)) {
+    // The line at fault, read again for this program's own report of it.
+    source.back();
+    data_file::next_line(line);
+    std::vector<double> xys(3);
+    data_file::reals(line, xys);
+    data_file::profile_line_error(line, "three numbers tof, y, sigma expected");
+  }
   int n = 0;
   double sum_var = 0.0;
-  std::string line;
-  std::vector<double> xys(3);
-  while (data_file::next_line(line)) {
-    if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
-    if (is_bank_line(line)) break;
-    if (fixfmt::trim_right(line).empty()) continue;
-    if (!data_file::reals(line, xys)) data_file::profile_line_error(line, "three numbers tof, y, sigma expected");
-    const double x = xys[0], y = xys[1], s = xys[2];
+  for (std::size_t k = 0; k < bank.points(); ++k) {
+    const double x = bank.x[k], y = bank.y[k], s = bank.esd[k];
     if ((Tof_Limit_Min(p) > 1.0 && x < Tof_Limit_Min(p)) || (Tof_Limit_Max(p) > 1.0 && x > Tof_Limit_Max(p)))
       continue;
-    if (std::abs(x) < eps && y < eps && s < eps) break;
     if (n + 1 > max_point) data_file::check_point_limit(n + 1);
     ++n;
     const double yy = fac_y * y;

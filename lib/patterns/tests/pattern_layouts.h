@@ -76,11 +76,12 @@ inline std::string gsas_esd(const Source& s) {
          lines_of(2 * s.n(), 10, [&](int k) { return fixfmt::F(k % 2 ? s.e[k / 2] : s.y[k / 2], 8, k % 2 ? 2 : 0); });
 }
 
+// Constant wavelength: coefficients in centidegrees, x written as centidegrees times 32.
 inline std::string gsas_alt_const(const Source& s) {
   return s.title + "\n" + "BANK 1 " + std::to_string(s.n()) + " " + std::to_string((s.n() + 3) / 4) + " CONST " +
-         fixfmt::F(s.xmin, 10, 4) + fixfmt::F(s.step, 10, 4) + " 0 0 ALT\n" +
+         fixfmt::F(s.xmin * 100, 10, 3) + fixfmt::F(s.step * 100, 10, 4) + " 0 0 ALT\n" +
          lines_of(s.n(), 4, [&](int i) {
-           return fixfmt::F(s.x(i) * 32, 8, 2) + fixfmt::F(s.y[i], 7, 1) + fixfmt::F(s.e[i], 5, 1);
+           return fixfmt::F(s.x(i) * 3200, 8, 0) + fixfmt::F(s.y[i], 7, 1) + fixfmt::F(s.e[i], 5, 1);
          });
 }
 

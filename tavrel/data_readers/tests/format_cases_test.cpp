@@ -244,6 +244,20 @@ TEST_F(FormatCases, RalfBinningHoldsForTheBanksOfItsFileOnly) {
   EXPECT_DOUBLE_EQ(Y(1, 3), 50000.0);
 }
 
+// Banks read in turn: the lines after a closing "0 0 0" line belong to no bank, so the next
+// pattern takes the points of the next BANK line.
+TEST_F(FormatCases, MultibankBanksInTurnAfterAClosingLine) {
+  write_file("closed.dat", "t\nBANK 1\n1000 50 5\n1010 60 5\n0 0 0\n7 7 7\nBANK 2\n2000 70 5\n2010 80 5\n");
+  Num_Patterns = 2;
+  use(1, "closed", ".dat", 14);
+  use(2, "closed", ".dat", 14);
+  for (int p = 1; p <= 2; ++p) ASSERT_EQ(stop_of(p), "") << p;
+  ASSERT_EQ(NPTS(1), 2);
+  ASSERT_EQ(NPTS(2), 2);
+  EXPECT_DOUBLE_EQ(TXV(1, 2), 2000.0);
+  EXPECT_DOUBLE_EQ(Y(2, 2), 80000.0);
+}
+
 TEST_F(FormatCases, CountLineItems) {
   EXPECT_EQ(Count_Line_Items("  1.0   2.0    3"), 3);
   EXPECT_EQ(Count_Line_Items("     "), 1);

@@ -1,0 +1,99 @@
+// The GSAS raw powder data layout: a few heading lines, then one or more banks, each a BANK line
+//   BANK ibank nchan nrec bintyp bcoef1 bcoef2 bcoef3 bcoef4 [dattyp]
+// followed by its fixed-column data records:
+//   STD  constant wavelength: ten (i2,f6) counter number / count pairs a line;
+//        time of flight: ten f8 counts a line;
+//   ESD  five (f8,f8) intensity / standard deviation pairs a line;
+//   ALT  four (f8,f7.4,f5.4) x*32 / intensity / standard deviation triplets a line;
+//   FXYE, FXY  free-format x, y[, e] lines, one point a line.
+// The binning is CONST (also written CONS) for all of them, or RALF for ALT. The coefficients are
+// in centidegrees for constant wavelength and in microseconds for time of flight.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "patterns/ksx_pattern_layouts.h"
+
+namespace KSX_Pattern_Layouts {
+
+struct Gsas_Options {
+  // Time-of-flight data: coefficients in microseconds and STD counts as ten f8 fields.
+  bool time_of_flight = false;
+  // The bank to read: 0 the next bank from where the source stands, n the first BANK n ahead.
+  int bank = 0;
+  // How many lines may come before the BANK line (7 for a file read from its start, 1 when the
+  // source stands just before the next bank).
+  int lines_before_bank = 7;
+  // The binning and coefficients a BANK line that leaves them out keeps (those of the bank read
+  // before in the same file).
+  std::string bintyp;
+  std::array<double, 4> coeffs{};
+  // Whether the free-format data types FXYE and FXY are read (else they are unknown types).
+  bool free_xy = true;
+};
+
+// One bank as read. The points are in result: x in degrees 2theta or microseconds, y, esd (ESD,
+// ALT, FXYE: the standard deviations as written), counters (STD constant wavelength: the counter
+// numbers as written, 0 where blank). For RALF the per-bin counts are already turned into rates
+// 1000*y/(x[i+1]-x[i]) and the bank has one point less than its channels.
+struct Gsas_Bank {
+  Layout_Result result;
+  int nchan = 0, nrec = 0;
+  std::string bintyp;                 // as written or carried over (up to 8 characters)
+  std::array<double, 4> coeffs{};     // as written or carried over
+  std::string dattyp;                 // STD when the BANK line names none
+  int items = 0;                      // items of the BANK line
+  int bank_line = 0;                  // line of the file that holds the BANK line
+  std::string bank_text;              // that line (its first 80 columns)
+};
+
+// Whether the line opens a bank.
+bool is_gsas_bank_line(std::string_view line);
+// Whether the binning word is CONST (also written CONS).
+bool is_gsas_const(std::string_view bintyp);
+
+// Reads one bank from source, which is left after its last data record. False with
+// bank.result.failure set (the line of the fault; Missing_Key "BANK" when no BANK line is found,
+// Unknown_Type with key "DATTYP" for a data type the layout does not know and key "BINTYP" for a
+// binning the data type does not allow (detail: the word), End_Of_File or
+// Bad_Value for missing or unreadable data records, Bad_Step for a RALF bank whose x do not
+// ascend, Too_Few_Points for a bank without channels).
+bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank& bank);
+
+}  // namespace KSX_Pattern_Layouts
+
+namespace KSX_Pattern_Layouts {
+
+// The multi-bank time-of-flight profile layout: a title line, free heading lines (one may give
+// the intensity factor "fac_y <value>", another "Instrument: <name>", "Run number : <name><n>",
+// "TEMP2 <value>"), then one block per detector bank, opened by a line starting "BANK" (which
+// may name the RALF binning) and holding lines "tof y sigma". Lines starting '!' or '#' and
+// blank lines are passed over; a line "0 0 0" ends a bank, the lines after it up to the next BANK
+// line belong to no bank.
+
+struct Tof_Multibank_Heading {
+  std::string title;
+  std::vector<std::string> comments;  // the heading lines after the title
+  std::optional<double> fac_y;
+  std::string instrument;
+  std::optional<int> run_number;
+  std::optional<double> temp2;
+  std::string first_bank_line;
+  int first_bank_at = 0;  // its line
+  bool ralf = false;      // the first BANK line names RALF
+  Layout_Failure failure;
+};
+
+// Reads the heading of a file read from its start, up to and with its first BANK line.
+bool read_tof_multibank_heading(Line_Source& source, Tof_Multibank_Heading& heading);
+
+// Reads the points of one bank, the source standing after its BANK line; the source is left just
+// before the next BANK line (or at the end). x, y and esd are as written (no factor, no RALF
+// rates). bank_line: the BANK line that opens the next bank ("" at the end of the file).
+// A line that does not start with three numbers is Bad_Value at its line.
+bool read_tof_multibank_bank(Line_Source& source, Layout_Result& bank, std::string& next_bank_line);
+
+}  // namespace KSX_Pattern_Layouts

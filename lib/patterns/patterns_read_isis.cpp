@@ -1,0 +1,116 @@
+// The multi-bank files (ISIS profiles): the library's records of the banks read by the shared parser.
+#include <algorithm>
+#include <cmath>
+
+#include "patterns/ksx_diffraction_patterns.h"
+#include "patterns/ksx_layout_gsas.h"
+#include "patterns/patterns_detail.h"
+
+namespace KSX_Diffraction_Patterns {
+
+namespace {
+
+using detail::cut;
+using detail::set_error;
+
+}  // namespace
+
+void Read_Pattern_ISIS(int unit, std::vector<Diffraction_Pattern>& patterns, int& npat) {
+  namespace pl = KSX_Pattern_Layouts;
+  Reset_Pattern_Error();
+  const int capacity = std::min<int>(npat, static_cast<int>(patterns.size()));
+  for (auto& p : patterns) {
+    p.constant_step = false;
+    p.t_sample = p.t_setting = p.extra_value = p.monitor = 0.0;
+  }
+  pl::Unit_Source source(unit, 132);
+  pl::Tof_Multibank_Heading heading;
+  std::vector<pl::Layout_Result> banks;
+  if (pl::read_tof_multibank_heading(source, heading)) {
+    std::string next = heading.first_bank_line;
+    while (!next.empty()) {
+      pl::Layout_Result bank;
+      if (!pl::read_tof_multibank_bank(source, bank, next)) {
+        if (bank.failure.code == pl::Failure_Code::Not_Finite)
+          detail::refuse_non_finite(bank.failure.key, source.file(), bank.failure.line);
+        else
+          set_error(" Error reading an ISIS profile DATA file", source.file(), bank.failure.line);
+        return;
+      }
+      banks.push_back(std::move(bank));
+      std::string_view bank_line;
+      if (!next.empty()) source.next(bank_line);  // the BANK line of the next bank
+    }
+  } else if (heading.failure.code == pl::Failure_Code::Bad_Value) {
+    set_error(" Error reading an ISIS profile DATA file", source.file(), heading.failure.line);
+    return;
+  }
+  const int count = static_cast<int>(banks.size());
+  if (npat < 1 || count > capacity) {
+    set_error(" Error in Intensity file, wrong number of patterns !", source.file());
+    return;
+  }
+  npat = count;
+  if (count == 0) return;
+  const double factor = heading.fac_y.value_or(1000.0);
+  const bool ralf = heading.ralf;
+  // A bank without points is reported, and the reading goes on with the others: the report of
+  // the last such bank stands after the later allocations.
+  std::string bank_error;
+  for (int k = 0; k < count; ++k) {
+    Allocate_Diffraction_Pattern(patterns[static_cast<std::size_t>(k)],
+                                 static_cast<int>(banks[static_cast<std::size_t>(k)].points()));
+    if (Pattern_Error) bank_error = Pattern_Error_Text;
+  }
+  if (!bank_error.empty()) {
+    Pattern_Error = true;
+    Pattern_Error_Text = bank_error;
+    Pattern_Error_File = source.file();
+  }
+  for (int k = 0; k < count; ++k) {
+    auto& p = patterns[static_cast<std::size_t>(k)];
+    const pl::Layout_Result& b = banks[static_cast<std::size_t>(k)];
+    p.title = cut(heading.title, 180);
+    const int n = static_cast<int>(b.points());
+    double sumvar = 0.0;
+    for (int i = 0; i < n; ++i) {
+      const auto j = static_cast<std::size_t>(i);
+      p.x[i] = b.x[j];
+      p.y[i] = b.y[j] * factor;
+      const double var = (factor * b.esd[j]) * (factor * b.esd[j]);
+      sumvar += var;
+      p.sigma[i] = var >= 0.1 ? var : factor;
+    }
+    if (n == 0) {
+      p.npts = 0;
+      p.step = 0.0;
+      detail::set_y_extremes(p);
+      continue;
+    }
+    const double spacing = p.x[n - 1] - p.x[0];
+    const int s = n - 1;
+    if (ralf) {
+      for (int m = 0; m < s; ++m) {
+        const double d = p.x[m + 1] - p.x[m];
+        if (d != 0.0) {
+          p.y[m] /= d;
+          p.sigma[m] /= d * d;
+        }
+      }
+      p.npts = s;
+      p.step = s > 1 ? spacing / (s - 1) : spacing;
+    } else {
+      p.npts = n;
+      p.step = s > 0 ? spacing / s : 0.0;
+    }
+    if (p.npts >= 1) {
+      p.xmin = p.x[0];
+      p.xmax = p.x[p.npts - 1];
+    }
+    if (sumvar < 0.1)
+      for (int i = 0; i < p.npts; ++i) p.sigma[i] = std::abs(p.y[i]);
+    detail::set_y_extremes(p);
+  }
+}
+
+}  // namespace KSX_Diffraction_Patterns
