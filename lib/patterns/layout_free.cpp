@@ -1,0 +1,301 @@
+// The free format and the x, y, sigma layout.
+#include <cmath>
+
+#include "patterns/ksx_layout_free.h"
+
+namespace KSX_Pattern_Layouts {
+
+namespace {
+
+std::string_view left_adjusted(std::string_view line) {
+  const std::size_t b = line.find_first_not_of(" \t");
+  return b == std::string_view::npos ? std::string_view{} : line.substr(b);
+}
+
+bool is_comment(std::string_view adjusted) { return !adjusted.empty() && (adjusted[0] == '!' || adjusted[0] == '#'); }
+
+std::string_view columns(std::string_view line, std::size_t first, std::size_t last) {
+  if (first - 1 >= line.size()) return {};
+  return line.substr(first - 1, last - first + 1);
+}
+
+// The first real after the keyword at k, if there is one.
+bool real_after(std::string_view line, std::size_t k, std::size_t key_length, double& v) {
+  std::string_view rest = line.substr(k + key_length), item;
+  return next_item(rest, item) && scan_real(item, v) == Scan::OK;
+}
+
+// A value that is not finite among the first n items of line: the failure at line l.
+bool refuse_non_finite(Layout_Result& r, const Items_Read& got, int l) {
+  if (got.status != Scan::Not_Finite) return false;
+  fail(r, Failure_Code::Not_Finite, l, std::string(got.bad), "a value is not a finite number");
+  return true;
+}
+
+// The BANK line of the free format.
+bool bank_line(std::string_view line, int l, Layout_Result& r) {
+  std::string_view ints = columns(line, 5, 41), item;
+  int bank = 0, n = 0;
+  double v[2];
+  const bool counts = next_item(ints, item) && scan_int(item, bank) && next_item(ints, item) && scan_int(item, n);
+  const Items_Read got = scan_reals(columns(line, 47, 90), v);
+  if (refuse_non_finite(r, got, l)) return false;
+  if (!counts || got.count < 2)
+    return fail(r, Failure_Code::Bad_Value, l, "BANK", "the BANK line does not give the bank number, the point count, Thmin and Step");
+  if (n < 1) return fail(r, Failure_Code::Too_Few_Points, l, "BANK", "the BANK line gives no point");
+  if (!(v[1] > 0.0)) return fail(r, Failure_Code::Bad_Step, l, "BANK", "the step of the BANK line is zero or negative");
+  r.bank = bank;
+  r.xmin = v[0];
+  r.step = v[1];
+  r.xmax = r.xmin + (n - 1) * r.step;
+  r.y.resize(static_cast<std::size_t>(n));
+  return true;
+}
+
+// The "Thmin Step Thmax [title]" line; false when the line is not one (ok stays true) or is a bad
+// one (ok false, the failure set).
+bool range_line(std::string_view line, int l, Layout_Result& r, bool& ok) {
+  double g[3];
+  std::string_view rest = line, item;
+  int k = 0;
+  for (; k < 3 && next_item(rest, item); ++k) {
+    const Scan s = scan_real(item, g[k]);
+    if (s == Scan::Not_Finite) {
+      ok = fail(r, Failure_Code::Not_Finite, l, std::string(item), "a value is not a finite number");
+      return false;
+    }
+    if (s != Scan::OK) return false;
+  }
+  if (k < 3) return false;
+  if (!(g[1] > 0.0)) {
+    ok = fail(r, Failure_Code::Bad_Step, l, "Step", "the step of the header line is zero or negative");
+    return false;
+  }
+  const double points = std::floor((g[2] - g[0]) / g[1] + 1.5);
+  if (!(points >= 1.0)) {
+    ok = fail(r, Failure_Code::Too_Few_Points, l, "Thmax", "the header line Thmin Step Thmax gives no point");
+    return false;
+  }
+  if (points > 2.0e9) {
+    ok = fail(r, Failure_Code::Bad_Step, l, "Step", "the header line Thmin Step Thmax gives too many points");
+    return false;
+  }
+  r.xmin = g[0];
+  r.step = g[1];
+  r.xmax = g[2];
+  r.y.resize(static_cast<std::size_t>(points));
+  // The title may follow the third number (after an optional comma).
+  std::string_view title = trimmed(rest);
+  if (!title.empty() && title[0] == ',') title = trimmed(title.substr(1));
+  if (!title.empty()) r.title = std::string(title);
+  return true;
+}
+
+// n free-format reals over lines into values; the rest of the last line is passed over.
+bool read_counts(Line_Source& in, std::vector<double>& values, Layout_Result& r) {
+  std::size_t got = 0;
+  std::string_view line;
+  while (got < values.size()) {
+    if (!in.next(line))
+      return fail(r, Failure_Code::Count_Mismatch, in.line_number(), "intensities",
+                  "the file ends before all the intensities of the header are read");
+    std::string_view rest = line, item;
+    while (got < values.size() && next_item(rest, item)) {
+      const Scan s = scan_real(item, values[got]);
+      if (s == Scan::Not_Finite)
+        return fail(r, Failure_Code::Not_Finite, in.line_number(), std::string(item), "a value is not a finite number");
+      if (s != Scan::OK)
+        return fail(r, Failure_Code::Bad_Value, in.line_number(), "intensities", "an intensity is not a number");
+      ++got;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+Layout_Result read_free_format(Line_Source& in) {
+  Layout_Result r;
+  r.constant_step = true;
+  std::string_view line;
+  int text_lines = 0;
+  bool header = false;
+  while (!header) {
+    if (!in.next(line)) {
+      fail(r, Failure_Code::End_Of_File, in.line_number(), "Thmin Step Thmax",
+           "no header line Thmin Step Thmax before the end of the file");
+      return r;
+    }
+    const int l = in.line_number();
+    const std::string_view a = left_adjusted(line);
+    if (is_comment(a)) continue;
+    if (const std::size_t t = a.find("TSAMP"); t != std::string_view::npos) {
+      double v = 0.0;
+      if (real_after(a, t, 5, v)) r.t_sample = v;
+    }
+    if (a.compare(0, 4, "BANK") == 0) {
+      if (!bank_line(a, l, r)) return r;
+      header = true;
+      break;
+    }
+    bool ok = true;
+    if (range_line(a, l, r, ok)) {
+      header = true;
+      break;
+    }
+    if (!ok) return r;
+    r.header.emplace_back(line);
+    if (++text_lines > 7) {
+      fail(r, Failure_Code::Missing_Key, l, "Thmin Step Thmax", "eight text lines without a header line Thmin Step Thmax");
+      return r;
+    }
+  }
+  if (r.title.empty() && !r.header.empty()) r.title = std::string(trimmed(r.header.front()));
+  if (!read_counts(in, r.y, r)) return r;
+  const std::size_t n = r.y.size();
+  r.x.resize(n);
+  for (std::size_t i = 0; i < n; ++i) r.x[i] = r.xmin + static_cast<double>(i) * r.step;
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// x, y, sigma
+
+namespace {
+
+std::string cut_trimmed(std::string_view s, std::size_t width) { return std::string(trimmed(trimmed(s).substr(0, width))); }
+
+// The keywords that may stand anywhere on a header line.
+void keywords(std::string_view line, XY_Sigma_Result& r) {
+  if (std::size_t k = line.find("TITLE"); k != std::string_view::npos) r.data.title = cut_trimmed(line.substr(k + 5), 180);
+  if (std::size_t k = line.find("Scattering variable:"); k != std::string_view::npos)
+    r.scat_var = cut_trimmed(line.substr(k + 20), 20);
+  if (std::size_t k = line.find("Legend_X"); k != std::string_view::npos) r.scat_var = cut_trimmed(line.substr(k + 8), 20);
+  if (std::size_t k = line.find("Legend_Y"); k != std::string_view::npos) r.legend_y = cut_trimmed(line.substr(k + 8), 30);
+}
+
+// INTER fac_x fac_y mode step, and TEMP t, at the start of a header line.
+bool inter_temp(std::string_view a, int l, XY_Sigma_Result& r) {
+  if (a.compare(0, 5, "INTER") == 0) {
+    std::string_view rest = a.substr(5), item;
+    double v[4];
+    int mode = 0;
+    int k = 0;
+    for (; k < 4 && next_item(rest, item); ++k) {
+      if (k == 2) {
+        if (!scan_int(item, mode)) break;
+        v[2] = mode;
+        continue;
+      }
+      const Scan s = scan_real(item, v[k]);
+      if (s == Scan::Not_Finite) return fail(r.data, Failure_Code::Not_Finite, l, std::string(item), "a value is not a finite number");
+      if (s != Scan::OK) break;
+    }
+    if (k < 4) return fail(r.data, Failure_Code::Bad_Value, l, "INTER", "the INTER line does not give fac_x, fac_y, mode and step");
+    if (mode < 0 || mode > 2) return fail(r.data, Failure_Code::Bad_Value, l, "INTER", "the interpolation mode of the INTER line is not 0, 1 or 2");
+    r.fac_x = v[0] > 0.0 ? v[0] : 1.0;
+    r.fac_y = v[1] > 0.0 ? v[1] : 1.0;
+    r.inter_mode = mode;
+    r.inter_step = v[3];
+    r.inter_given = true;
+    r.data.constant_step = mode != 0;
+    if (mode != 0) r.data.step = v[3];
+  } else if (a.compare(0, 4, "TEMP") == 0) {
+    double t = 0.0;
+    double tv[1];
+    const Items_Read got = scan_reals(a.substr(4), tv);
+    if (got.status == Scan::Not_Finite) return fail(r.data, Failure_Code::Not_Finite, l, std::string(got.bad), "a value is not a finite number");
+    if (got.count < 1) return fail(r.data, Failure_Code::Bad_Value, l, "TEMP", "the TEMP line gives no temperature");
+    t = tv[0];
+    r.data.t_sample = r.data.t_setting = t;
+  }
+  return true;
+}
+
+constexpr double Zero = 1e-6;
+
+}  // namespace
+
+XY_Sigma_Result read_xy_sigma(Line_Source& in) {
+  XY_Sigma_Result r;
+  Layout_Result& d = r.data;
+  std::string_view line;
+  if (!in.next(line)) {
+    fail(d, Failure_Code::End_Of_File, in.line_number(), "x y sigma", "the file is empty");
+    return r;
+  }
+  d.title = std::string(trimmed(line));
+  d.header.emplace_back(line);
+  r.heading = line.compare(0, 6, "XYDATA") == 0;
+  if (r.heading) {
+    for (int k = 2; k <= 6; ++k) {
+      if (!in.next(line)) {
+        fail(d, Failure_Code::End_Of_File, in.line_number(), "XYDATA", "the file ends within its six heading lines");
+        return r;
+      }
+      d.header.emplace_back(line);
+      keywords(line, r);
+      if (!inter_temp(line, in.line_number(), r)) return r;
+    }
+  } else {
+    in.back();
+    d.header.clear();
+  }
+  // The points begin at the first line that starts with two numbers.
+  for (;;) {
+    if (!in.next(line)) {
+      fail(d, Failure_Code::End_Of_File, in.line_number(), "x y sigma", "no data line after the heading");
+      return r;
+    }
+    const std::string_view a = left_adjusted(line);
+    if (starts_with_reals(a, 2)) {
+      in.back();
+      break;
+    }
+    d.header.emplace_back(line);
+    keywords(a, r);
+    if (!is_comment(a) && !inter_temp(a, in.line_number(), r)) return r;
+  }
+  r.text_lines = in.line_number();
+  const double fx = r.fac_x, fy = r.fac_y;
+  while (in.next(line)) {
+    std::string_view rest = line, item;
+    if (!next_item(rest, item)) continue;
+    if (item[0] == '!' || item[0] == '#') continue;
+    double v[3] = {0.0, 0.0, 0.0};
+    int k = 0;
+    for (;;) {
+      const Scan s = scan_real(item, v[k]);
+      if (s == Scan::Not_Finite) {
+        fail(d, Failure_Code::Not_Finite, in.line_number(), std::string(item), "a value is not a finite number");
+        return r;
+      }
+      if (s != Scan::OK) {
+        fail(d, Failure_Code::Bad_Value, in.line_number(), "x y sigma", "three numbers x, y, sigma expected");
+        return r;
+      }
+      if (++k == 3 || !next_item(rest, item)) break;
+    }
+    if (k < 2) {
+      fail(d, Failure_Code::Bad_Value, in.line_number(), "x y sigma", "three numbers x, y, sigma expected");
+      return r;
+    }
+    if (std::abs(v[0]) < Zero && v[1] < Zero && v[2] < Zero) {
+      if (d.y.size() >= 10) break;
+      continue;
+    }
+    d.x.push_back(fx * v[0]);
+    d.y.push_back(fy * v[1]);
+    d.esd.push_back(fy * v[2]);
+  }
+  if (d.y.empty()) {
+    fail(d, Failure_Code::Too_Few_Points, in.line_number(), "x y sigma", "no data point");
+    return r;
+  }
+  d.xmin = d.x.front();
+  d.xmax = d.x.back();
+  if (!d.constant_step) d.step = d.y.size() > 1 ? (d.xmax - d.xmin) / static_cast<double>(d.y.size() - 1) : 0.0;
+  return r;
+}
+
+}  // namespace KSX_Pattern_Layouts
