@@ -7,6 +7,44 @@ namespace KSX_Pattern_Layouts {
 
 namespace {
 
+bool separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n'; }
+
+// The next item of rest as a real (rest is left after it); false when rest holds no more items.
+// A plain decimal of at most 15 digits is converted at once (the quotient of two exact doubles is
+// the correctly rounded value, as from_chars gives it); anything else goes through scan_real.
+bool next_real(std::string_view& rest, std::string_view& item, double& v, Scan& status) {
+  static constexpr double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = rest.data();
+  const char* const end = p + rest.size();
+  while (p < end && separator(*p)) ++p;
+  if (p == end) {
+    rest = {};
+    return false;
+  }
+  const char* const b = p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  unsigned long long m = 0;
+  int digits = 0, fraction = 0;
+  while (p < end && *p >= '0' && *p <= '9') m = m * 10 + static_cast<unsigned>(*p++ - '0'), ++digits;
+  if (p < end && *p == '.') {
+    ++p;
+    while (p < end && *p >= '0' && *p <= '9') m = m * 10 + static_cast<unsigned>(*p++ - '0'), ++digits, ++fraction;
+  }
+  if (digits > 0 && digits <= 15 && (p == end || separator(*p))) {
+    const double r = static_cast<double>(m) / tens[fraction];
+    v = negative ? -r : r;
+    status = Scan::OK;
+  } else {
+    while (p < end && !separator(*p)) ++p;
+    status = scan_real(std::string_view(b, static_cast<std::size_t>(p - b)), v);
+  }
+  item = std::string_view(b, static_cast<std::size_t>(p - b));
+  rest = std::string_view(p, static_cast<std::size_t>(end - p));
+  return true;
+}
+
 std::string_view left_adjusted(std::string_view line) {
   const std::size_t b = line.find_first_not_of(" \t");
   return b == std::string_view::npos ? std::string_view{} : line.substr(b);
@@ -100,8 +138,8 @@ bool read_counts(Line_Source& in, std::vector<double>& values, Layout_Result& r)
       return fail(r, Failure_Code::Count_Mismatch, in.line_number(), "intensities",
                   "the file ends before all the intensities of the header are read");
     std::string_view rest = line, item;
-    while (got < values.size() && next_item(rest, item)) {
-      const Scan s = scan_real(item, values[got]);
+    Scan s = Scan::OK;
+    while (got < values.size() && next_real(rest, item, values[got], s)) {
       if (s == Scan::Not_Finite)
         return fail(r, Failure_Code::Not_Finite, in.line_number(), std::string(item), "a value is not a finite number");
       if (s != Scan::OK)
@@ -260,12 +298,12 @@ XY_Sigma_Result read_xy_sigma(Line_Source& in) {
   const double fx = r.fac_x, fy = r.fac_y;
   while (in.next(line)) {
     std::string_view rest = line, item;
-    if (!next_item(rest, item)) continue;
-    if (item[0] == '!' || item[0] == '#') continue;
     double v[3] = {0.0, 0.0, 0.0};
+    Scan s = Scan::OK;
+    if (!next_real(rest, item, v[0], s)) continue;
+    if (item[0] == '!' || item[0] == '#') continue;
     int k = 0;
     for (;;) {
-      const Scan s = scan_real(item, v[k]);
       if (s == Scan::Not_Finite) {
         fail(d, Failure_Code::Not_Finite, in.line_number(), std::string(item), "a value is not a finite number");
         return r;
@@ -274,7 +312,7 @@ XY_Sigma_Result read_xy_sigma(Line_Source& in) {
         fail(d, Failure_Code::Bad_Value, in.line_number(), "x y sigma", "three numbers x, y, sigma expected");
         return r;
       }
-      if (++k == 3 || !next_item(rest, item)) break;
+      if (++k == 3 || !next_real(rest, item, v[k], s)) break;
     }
     if (k < 2) {
       fail(d, Failure_Code::Bad_Value, in.line_number(), "x y sigma", "three numbers x, y, sigma expected");

@@ -101,6 +101,25 @@ TEST(LayoutFree, RangeFaults) {
   }
 }
 
+TEST(LayoutFree, CountsAreTheValuesTheItemScannerGives) {
+  // Every way of writing a count gives the value, to the bit, that scan_real gives.
+  const std::vector<std::string> items = {"0.1",   "-0",     "+7",      "5.",        ".5",       "1e3",
+                                          "2.5D2", "123456789012345", "1234567890123456", "0.000000000000000000001",
+                                          "9007199254740993", "3.14159265358979", "-271.8281828"};
+  std::string text = "t\n1 1 " + std::to_string(items.size()) + "\n";
+  for (const auto& i : items) text += i + ",";
+  pl::Buffer_Source in(text + "\n", "v.dat");
+  const pl::Layout_Result r = pl::read_free_format(in);
+  ASSERT_TRUE(r.ok()) << r.failure.detail;
+  ASSERT_EQ(r.points(), items.size());
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    double v = 0.0;
+    ASSERT_EQ(pl::scan_real(items[k], v), pl::Scan::OK);
+    EXPECT_EQ(std::signbit(r.y[k]), std::signbit(v)) << items[k];
+    EXPECT_EQ(r.y[k], v) << items[k];
+  }
+}
+
 TEST(LayoutXYSigma, HeadingValues) {
   pl::Buffer_Source in(
       "XYDATA\nTITLE Sample A\nLegend_X Q (1/A)\nLegend_Y Counts\nTEMP 4.2\nINTER 1.0 1.0 2 0.05\n"
