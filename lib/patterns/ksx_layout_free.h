@@ -19,6 +19,11 @@ namespace KSX_Pattern_Layouts {
 // the text lines in header.
 Layout_Result read_free_format(Line_Source& in);
 
+// The note of a free-format result whose header is a BANK line, and the detail of a count that is
+// not finite (the key holds the item).
+inline constexpr const char* Bank_Line_Note = "BANK line";
+inline constexpr const char* Intensity_Not_Finite = "an intensity is not a finite number";
+
 // What an x, y, sigma file declares besides its points.
 struct XY_Sigma_Result {
   Layout_Result data;         // x and y multiplied by the INTER factors, esd (0: not given)
@@ -33,12 +38,17 @@ struct XY_Sigma_Result {
   std::string legend_y;       // Legend_Y
 };
 
+struct XY_Options {
+  bool sigma_optional = false;  // a line "x y" is a point without sigma (esd 0)
+};
+
 // The x, y, sigma layout. With the XYDATA heading, lines 2 to 6 are the heading (INTER fac_x fac_y
 // mode step, TEMP t, TITLE text, "Scattering variable:", Legend_X, Legend_Y); without it the
 // header ends at the first line that starts with two numbers, and the same keywords are taken
 // from the lines before it. Points: "x y [sigma]" a line, blank and comment lines passed over; a
+// line of two numbers is a point only when the options allow a missing sigma; a
 // point of zeros is no point, and after ten points it ends the data. The INTER factors are
 // applied to x, y and sigma; resampling (mode 1) is left to the caller.
-XY_Sigma_Result read_xy_sigma(Line_Source& in);
+XY_Sigma_Result read_xy_sigma(Line_Source& in, const XY_Options& options = {});
 
 }  // namespace KSX_Pattern_Layouts

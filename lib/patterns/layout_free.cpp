@@ -1,4 +1,5 @@
 // The free format and the x, y, sigma layout.
+#include <algorithm>
 #include <cmath>
 
 #include "patterns/ksx_layout_free.h"
@@ -71,7 +72,7 @@ bool refuse_non_finite(Layout_Result& r, const Items_Read& got, int l) {
 }
 
 // The BANK line of the free format.
-bool bank_line(std::string_view line, int l, Layout_Result& r) {
+bool bank_line(std::string_view line, int l, Layout_Result& r, std::size_t& npts) {
   std::string_view ints = columns(line, 5, 41), item;
   int bank = 0, n = 0;
   double v[2];
@@ -83,35 +84,40 @@ bool bank_line(std::string_view line, int l, Layout_Result& r) {
   if (n < 1) return fail(r, Failure_Code::Too_Few_Points, l, "BANK", "the BANK line gives no point");
   if (!(v[1] > 0.0)) return fail(r, Failure_Code::Bad_Step, l, "BANK", "the step of the BANK line is zero or negative");
   r.bank = bank;
+  r.notes.emplace_back(Bank_Line_Note);
   r.xmin = v[0];
   r.step = v[1];
   r.xmax = r.xmin + (n - 1) * r.step;
-  r.y.resize(static_cast<std::size_t>(n));
+  npts = static_cast<std::size_t>(n);
   return true;
 }
 
 // The "Thmin Step Thmax [title]" line; false when the line is not one (ok stays true) or is a bad
 // one (ok false, the failure set).
-bool range_line(std::string_view line, int l, Layout_Result& r, bool& ok) {
+bool range_line(std::string_view line, int l, Layout_Result& r, std::size_t& npts, bool& ok) {
+  // A line whose first three items are not all numbers is text, even where one of them reads as
+  // an infinity; three numbers of which one is not finite are refused.
   double g[3];
-  std::string_view rest = line, item;
+  std::string_view rest = line, item, bad;
   int k = 0;
   for (; k < 3 && next_item(rest, item); ++k) {
     const Scan s = scan_real(item, g[k]);
-    if (s == Scan::Not_Finite) {
-      ok = fail(r, Failure_Code::Not_Finite, l, std::string(item), "a value is not a finite number");
-      return false;
-    }
-    if (s != Scan::OK) return false;
+    if (s == Scan::Not_Number) return false;
+    if (s == Scan::Not_Finite && bad.empty()) bad = item;
   }
   if (k < 3) return false;
+  if (!bad.empty()) {
+    ok = fail(r, Failure_Code::Not_Finite, l, std::string(bad), "a value is not a finite number");
+    return false;
+  }
   if (!(g[1] > 0.0)) {
     ok = fail(r, Failure_Code::Bad_Step, l, "Step", "the step of the header line is zero or negative");
     return false;
   }
   const double points = std::floor((g[2] - g[0]) / g[1] + 1.5);
   if (!(points >= 1.0)) {
-    ok = fail(r, Failure_Code::Too_Few_Points, l, "Thmax", "the header line Thmin Step Thmax gives no point");
+    ok = fail(r, Failure_Code::Too_Few_Points, l, "Thmax",
+              "the header line Thmin Step Thmax gives no point (Thmax is below Thmin)");
     return false;
   }
   if (points > 2.0e9) {
@@ -121,7 +127,7 @@ bool range_line(std::string_view line, int l, Layout_Result& r, bool& ok) {
   r.xmin = g[0];
   r.step = g[1];
   r.xmax = g[2];
-  r.y.resize(static_cast<std::size_t>(points));
+  npts = static_cast<std::size_t>(points);
   // The title may follow the third number (after an optional comma).
   std::string_view title = trimmed(rest);
   if (!title.empty() && title[0] == ',') title = trimmed(title.substr(1));
@@ -130,21 +136,24 @@ bool range_line(std::string_view line, int l, Layout_Result& r, bool& ok) {
 }
 
 // n free-format reals over lines into values; the rest of the last line is passed over.
-bool read_counts(Line_Source& in, std::vector<double>& values, Layout_Result& r) {
-  std::size_t got = 0;
+bool read_counts(Line_Source& in, std::size_t n, std::vector<double>& values, Layout_Result& r) {
+  values.clear();
+  values.reserve(std::min<std::size_t>(n, 1u << 20));
   std::string_view line;
-  while (got < values.size()) {
+  while (values.size() < n) {
     if (!in.next(line))
       return fail(r, Failure_Code::Count_Mismatch, in.line_number(), "intensities",
-                  "the file ends before all the intensities of the header are read");
+                  "end of file after " + std::to_string(values.size()) + " of " + std::to_string(n) + " values");
     std::string_view rest = line, item;
     Scan s = Scan::OK;
-    while (got < values.size() && next_real(rest, item, values[got], s)) {
+    double v = 0.0;
+    while (values.size() < n && next_real(rest, item, v, s)) {
       if (s == Scan::Not_Finite)
-        return fail(r, Failure_Code::Not_Finite, in.line_number(), std::string(item), "a value is not a finite number");
+        return fail(r, Failure_Code::Not_Finite, in.line_number(), std::string(item), Intensity_Not_Finite);
       if (s != Scan::OK)
-        return fail(r, Failure_Code::Bad_Value, in.line_number(), "intensities", "an intensity is not a number");
-      ++got;
+        return fail(r, Failure_Code::Bad_Value, in.line_number(), "intensities",
+                    "\"" + std::string(item) + "\" is not a number");
+      values.push_back(v);
     }
   }
   return true;
@@ -158,6 +167,7 @@ Layout_Result read_free_format(Line_Source& in) {
   std::string_view line;
   int text_lines = 0;
   bool header = false;
+  std::size_t npts = 0;
   while (!header) {
     if (!in.next(line)) {
       fail(r, Failure_Code::End_Of_File, in.line_number(), "Thmin Step Thmax",
@@ -172,24 +182,24 @@ Layout_Result read_free_format(Line_Source& in) {
       if (real_after(a, t, 5, v)) r.t_sample = v;
     }
     if (a.compare(0, 4, "BANK") == 0) {
-      if (!bank_line(a, l, r)) return r;
+      if (!bank_line(a, l, r, npts)) return r;
       header = true;
       break;
     }
     bool ok = true;
-    if (range_line(a, l, r, ok)) {
+    if (range_line(a, l, r, npts, ok)) {
       header = true;
       break;
     }
     if (!ok) return r;
     r.header.emplace_back(line);
     if (++text_lines > 7) {
-      fail(r, Failure_Code::Missing_Key, l, "Thmin Step Thmax", "eight text lines without a header line Thmin Step Thmax");
+      fail(r, Failure_Code::Missing_Key, l, "Thmin Step Thmax", "eight lines without a header line Thmin Step Thmax");
       return r;
     }
   }
   if (r.title.empty() && !r.header.empty()) r.title = std::string(trimmed(r.header.front()));
-  if (!read_counts(in, r.y, r)) return r;
+  if (!read_counts(in, npts, r.y, r)) return r;
   const std::size_t n = r.y.size();
   r.x.resize(n);
   for (std::size_t i = 0; i < n; ++i) r.x[i] = r.xmin + static_cast<double>(i) * r.step;
@@ -254,7 +264,7 @@ constexpr double Zero = 1e-6;
 
 }  // namespace
 
-XY_Sigma_Result read_xy_sigma(Line_Source& in) {
+XY_Sigma_Result read_xy_sigma(Line_Source& in, const XY_Options& options) {
   XY_Sigma_Result r;
   Layout_Result& d = r.data;
   std::string_view line;
@@ -314,7 +324,7 @@ XY_Sigma_Result read_xy_sigma(Line_Source& in) {
       }
       if (++k == 3 || !next_real(rest, item, v[k], s)) break;
     }
-    if (k < 2) {
+    if (k < (options.sigma_optional ? 2 : 3)) {
       fail(d, Failure_Code::Bad_Value, in.line_number(), "x y sigma", "three numbers x, y, sigma expected");
       return r;
     }

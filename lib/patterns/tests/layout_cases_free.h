@@ -23,7 +23,7 @@ inline std::vector<Case> free_cases() {
     c.lib_mode = "DEFAULT";
     c.tavrel_ins = 0;
     c.graviel_format = 2;
-    c.graviel2006_mode = "FreeFormat";
+    c.graviel2006_format = 1;
     c.npts = 12;
     c.points = {{0, 10.00, 100.0, 10.0}, {5, 10.25, 225.0, 15.0}, {11, 10.55, 441.0, 21.0}};
     c.damaged = {
@@ -43,7 +43,7 @@ inline std::vector<Case> free_cases() {
     c.lib_mode = "DEFAULT";
     c.tavrel_ins = 0;
     c.graviel_format = 2;
-    c.graviel2006_mode = "FreeFormat";
+    c.graviel2006_format = 1;
     c.npts = 3;
     c.points = {{0, 20.0, 16.0, 4.0}, {1, 20.5, 25.0, 5.0}, {2, 21.0, 36.0, 6.0}};
     cases.push_back(c);
@@ -65,7 +65,7 @@ inline std::vector<Case> free_cases() {
     c.lib_mode = "XYSIGMA";
     c.tavrel_ins = 10;
     c.graviel_format = 1;
-    c.graviel2006_mode = "XYSIGMA";
+    c.graviel2006_format = 9;
     c.npts = 4;
     c.points = {{0, 20.0, 400.0, 20.0}, {2, 20.02, 576.0, 24.0}, {3, 20.03, 625.0, 25.0}};
     c.damaged = {
@@ -86,7 +86,7 @@ inline std::vector<Case> free_cases() {
     c.lib_mode = "XYSIGMA";
     c.tavrel_ins = 10;
     c.graviel_format = 1;
-    c.graviel2006_mode = "XYSIGMA";
+    c.graviel2006_format = 9;
     c.npts = 3;
     c.points = {{0, 20.0, 400.0, 20.0}, {1, 21.0, 484.0, 22.0}, {2, 22.0, 576.0, 24.0}};
     cases.push_back(c);
@@ -103,7 +103,7 @@ inline std::vector<Case> free_cases() {
     c.lib_mode = "XYSIGMA";
     c.tavrel_ins = 10;
     c.graviel_format = 1;
-    c.graviel2006_mode = "XYSIGMA";
+    c.graviel2006_format = 9;
     c.npts = 8;
     c.points = {{0, 25.00, 100.0, 10.0}, {4, 25.08, 196.0, 14.0}, {7, 25.14, 289.0, 17.0}};
     c.damaged = {{"no_points", "Corundum standard\n# 2theta  counts  sigma\n", 2}};

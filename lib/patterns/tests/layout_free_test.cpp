@@ -91,6 +91,9 @@ TEST(LayoutFree, RangeFaults) {
       {"t\n10 inf 12\n1\n", pl::Failure_Code::Not_Finite, 2},
       {"t\n", pl::Failure_Code::End_Of_File, 1},
       {"t\n10 1 12\n1 2\n", pl::Failure_Code::Count_Mismatch, 3},
+      {"Inf samples 3\n10 1 12\n1 2 3\n", pl::Failure_Code::None, 0},  // a title, not a grid
+      {"t\n10 1 1e999\n1\n", pl::Failure_Code::Not_Finite, 2},
+      {"t\n10 1 2000000000\n1 2\n", pl::Failure_Code::Count_Mismatch, 3},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
@@ -141,12 +144,14 @@ TEST(LayoutXYSigma, HeadingValues) {
 
 TEST(LayoutXYSigma, PointRules) {
   // A point of zeros is passed over, and after ten points it ends the data; a line of two
-  // numbers is a point without sigma.
+  // numbers is a point without sigma where the caller allows it.
   std::string text = "0 0 0\n";
   for (int i = 1; i <= 10; ++i) text += std::to_string(i) + " " + std::to_string(i * 10) + " 1\n";
   text += "11 110\n0 0 0\n12 120 1\n";
+  pl::Buffer_Source strict(text, "p.xys");
+  EXPECT_EQ(pl::read_xy_sigma(strict).data.failure.line, 12);
   pl::Buffer_Source in(text, "p.xys");
-  const pl::XY_Sigma_Result r = pl::read_xy_sigma(in);
+  const pl::XY_Sigma_Result r = pl::read_xy_sigma(in, {.sigma_optional = true});
   ASSERT_TRUE(r.data.ok()) << r.data.failure.detail;
   EXPECT_FALSE(r.heading);
   EXPECT_EQ(r.text_lines, 0);
