@@ -20,27 +20,21 @@ namespace pl = pattern_layouts;
 
 constexpr int Points = 70000;
 
-// An XRDML 2.x scan: the counts in <counts>, the positions as a list.
+// An XRDML 2.x scan: the 1.x document with the counts in <counts> and the positions as a list.
 std::string xrdml_2(const pl::Source& s) {
-  std::string counts, positions;
-  for (int i = 0; i < s.n(); ++i) {
-    counts += (i ? " " : "") + fixfmt::trimmed(fixfmt::F(s.y[i], 12, 0));
-    positions += (i ? " " : "") + fixfmt::trimmed(fixfmt::F(s.x(i), 12, 4));
-  }
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<xrdMeasurements xmlns=\"http://www.xrdml.com/XRDMeasurement/2.1\">\n <xrdMeasurement>\n"
-         "  <usedWavelength intended=\"K-Alpha 1\">\n"
-         "   <kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1>\n"
-         "   <kAlpha2 unit=\"Angstrom\">1.5444260</kAlpha2>\n"
-         "   <kBeta unit=\"Angstrom\">1.3922500</kBeta>\n"
-         "   <ratioKAlpha2KAlpha1>0.5000</ratioKAlpha2KAlpha1>\n"
-         "  </usedWavelength>\n  <scan>\n   <dataPoints>\n"
-         "    <positions axis=\"2Theta\" unit=\"deg\">\n"
-         "     <listPositions>" + positions + "</listPositions>\n"
-         "    </positions>\n"
-         "    <commonCountingTime unit=\"seconds\">1.0</commonCountingTime>\n"
-         "    <counts unit=\"counts\">" + counts + "</counts>\n"
-         "   </dataPoints>\n  </scan>\n </xrdMeasurement>\n</xrdMeasurements>\n";
+  std::string text = pl::xrdml(s);
+  auto replace = [&text](const std::string& from_tag, const std::string& to_tag, const std::string& with) {
+    const std::size_t a = text.find(from_tag), b = text.find(to_tag, a);
+    text.replace(a, b + to_tag.size() - a, with);
+  };
+  std::string positions;
+  for (int i = 0; i < s.n(); ++i) positions += (i ? " " : "") + fixfmt::trimmed(fixfmt::F(s.x(i), 12, 4));
+  replace("<startPosition>", "</endPosition>", "<listPositions>" + positions + "</listPositions>");
+  const std::size_t a = text.find("<intensities"), b = text.find('>', a);
+  const std::size_t e = text.find("</intensities>");
+  text = text.substr(0, a) + "<commonCountingTime unit=\"seconds\">1.0</commonCountingTime>\n    <counts unit=\"counts\">" +
+         text.substr(b + 1, e - b - 1) + "</counts>" + text.substr(e + 14);
+  return text;
 }
 
 // The file of one layout, written once per run in a scratch folder.

@@ -1,6 +1,8 @@
-// Free-format column files (formats 1 and 16): Y only, X Y, X Y sigma (format 16: X and the
-// third column), or X with several Y columns, one pattern per column; the XYDATA, titled,
-// GENERAL, IGOR and .chi layouts are recognised by their first lines or the extension.
+// Free-format column files (formats 1 and 16): Y only, X Y, X Y sigma (read by the shared x, y,
+// sigma parser, as are files with the XYDATA heading or with text before the numbers), the three
+// columns of a DIFFAX .spc file (format 16: X and the third column), or X with several Y columns,
+// one pattern per column; the titled, GENERAL, IGOR and .chi layouts are recognised by their
+// first lines or the extension.
 #include <cmath>
 #include <cstdio>
 
@@ -279,7 +281,7 @@ void lecture_fichier_format1() {
     return;
   }
 
-  if (ncol <= 3) {
+  if (ncol <= 3) {  // x y, or DIFFAX (x, y, sigma files are read above)
     const int need = ncol;
     const char* err = ncol == 2 ? "Error reading X and Y data" : "Error reading X, Y and sigmas data";
     bool first_line = true;
@@ -296,20 +298,12 @@ void lecture_fichier_format1() {
       if (n >= maxp) return too_many();
       ++n;
       X(n, slot) = v[0];
-      if (ncol == 2) {
-        Y(n, slot) = v[1];
-        set_sigma(n, readers::counts_sigma(v[1]));
-      } else if (diffax) {
-        Y(n, slot) = v[2];
-        set_sigma(n, readers::counts_sigma(v[2]));
-      } else {
-        Y(n, slot) = v[1];
-        set_sigma(n, v[2] <= Sigma_Floor ? 1.0 : v[2]);
-      }
+      // Two columns x y, or the three of a DIFFAX .spc file (x, then its third column).
+      Y(n, slot) = v[ncol == 2 ? 1 : 2];
+      set_sigma(n, readers::counts_sigma(Y(n, slot)));
     } while (next_line(line));
     nombre_de_points(slot) = n;
-    if (ncol == 2 || !diffax) TV_format(slot) = 10;
-    if (ncol == 3 && !diffax && raw_sigma.extent(1) >= slot) raw_sigma(slot) = 1;
+    if (ncol == 2) TV_format(slot) = 10;
     tof_check(name);
     return;
   }

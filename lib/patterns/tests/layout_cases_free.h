@@ -60,7 +60,7 @@ inline std::vector<Case> free_cases() {
   {
     Case c;
     c.name = "xysigma_heading";
-    c.file_name = "y2o3.xys";
+    c.file_name = "y2o3.dat";
     c.text = heading + points;
     c.lib_mode = "XYSIGMA";
     c.tavrel_ins = 10;
@@ -95,7 +95,7 @@ inline std::vector<Case> free_cases() {
     // Without the heading: two text lines, then the points from the first line of numbers.
     Case c;
     c.name = "xysigma_plain";
-    c.file_name = "plain.xys";
+    c.file_name = "plain.dat";
     c.text =
         "Corundum standard\n# 2theta  counts  sigma\n"
         "  25.00  100.0  10.0\n  25.02  121.0  11.0\n  25.04  144.0  12.0\n  25.06  169.0  13.0\n"
