@@ -158,11 +158,14 @@ void Read_XY_Sigma_Data(int p) {
   }
   const int mode = xy.inter_mode;
   const double inter_step = xy.inter_step;
-  if (mode != 0 && inter_step <= 0.0) stop("the interpolation step of the INTER line is zero or negative");
+  // Mode 2 without a step (as the library's XYSIGMA writer puts it): the points are on their
+  // constant step already and are taken as they are.
+  const bool on_their_step = mode == 2 && inter_step <= 0.0;
+  if (mode == 1 && inter_step <= 0.0) stop("the interpolation step of the INTER line is zero or negative");
   if (mode == 1) {
     listing(" -> Internal interpolation for constant STEP =" + fixfmt::F(inter_step, 9, 5));
     Constant_Step(p) = 1;
-  } else if (mode == 2) {
+  } else if (mode == 2 && !on_their_step) {
     listing(" -> XY-DATA are supplied with constant STEP =" + fixfmt::F(inter_step, 9, 5));
     Constant_Step(p) = 1;
   }
@@ -208,8 +211,12 @@ void Read_XY_Sigma_Data(int p) {
     Variance_Ratio(p) = ratio / N;
   }
 
-  if (mode == 0) {
+  if (mode == 0 || on_their_step) {
     Step(p) = increments / (N - 1);
+    if (on_their_step) {
+      listing(" -> XY-DATA are supplied with constant STEP =" + fixfmt::F(Step(p), 9, 5));
+      Constant_Step(p) = 1;
+    }
     return;
   }
 

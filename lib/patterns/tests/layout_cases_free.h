@@ -92,6 +92,27 @@ inline std::vector<Case> free_cases() {
     cases.push_back(c);
   }
   {
+    // Mode 2 without a step, as the suite's XYSIGMA writer marks a pattern on a constant step:
+    // the points are taken as they are.
+    Case c;
+    c.name = "xysigma_constant_step_without_step";
+    c.file_name = "written.xys";
+    c.text =
+        "XYDATA\nTITLE Written back\nCOND: xrays_cw-2theta-  0  - Free format\nFILE: written.xys\n"
+        "TEMP    295.000     0.000\nINTER   1.0000  1.0000  2 0.00000 <- internal multipliers for X, Y-Sigma, Interpol, StepIn\n"
+        "! MONITOR & N POINTS         0.00       4\n! Scatt. Var., Profile Intensity, Standard Deviation \n"
+        "!         2theta        Y          Sigma \n"
+        "      30.00000     100.00000      10.00000\n      30.05000     144.00000      12.00000\n"
+        "      30.10000     196.00000      14.00000\n      30.15000     256.00000      16.00000\n";
+    c.lib_mode = "XYSIGMA";
+    c.tavrel_ins = 10;
+    c.graviel_format = 1;
+    c.graviel2006_format = 9;
+    c.npts = 4;
+    c.points = {{0, 30.0, 100.0, 10.0}, {2, 30.10, 196.0, 14.0}, {3, 30.15, 256.0, 16.0}};
+    cases.push_back(c);
+  }
+  {
     // Without the heading: two text lines, then the points from the first line of numbers.
     Case c;
     c.name = "xysigma_plain";
