@@ -1,5 +1,6 @@
 // The free format and the x, y, sigma layout.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "patterns/ksx_layout_free.h"
@@ -8,7 +9,14 @@ namespace KSX_Pattern_Layouts {
 
 namespace {
 
-bool separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n'; }
+// Blank, tab, comma, carriage return and line feed separate items.
+constexpr auto Separators = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : {' ', '\t', ',', '\r', '\n'}) t[c] = true;
+  return t;
+}();
+
+bool separator(char c) { return Separators[static_cast<unsigned char>(c)]; }
 
 // The next item of rest as a real (rest is left after it); false when rest holds no more items.
 // A plain decimal of at most 15 digits is converted at once (the quotient of two exact doubles is
