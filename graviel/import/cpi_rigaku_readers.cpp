@@ -1,11 +1,12 @@
-// CPI and Rigaku RINT pattern files and the profile-fit (.CVX) result file
-// (pattern_readers.h).
+// CPI and Rigaku RINT pattern files, read through the shared layout parsers, and the profile-fit
+// (.CVX) result file (pattern_readers.h).
 #include <algorithm>
 #include <cmath>
 
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/shell/settings.h"
+#include "patterns/ksx_layout_cpi_rigaku.h"
 
 namespace graviel {
 namespace {
@@ -28,18 +29,6 @@ bool header(std::string& line, const std::string& message, std::size_t max_lengt
   return true;
 }
 
-bool header_number(double& v, const std::string& message) {
-  std::string line;
-  if (!header(line, message)) return false;
-  std::vector<double> r;
-  if (!read_numbers(line, 1, r)) {
-    fail_at(message);
-    return false;
-  }
-  v = r[0];
-  return true;
-}
-
 // The number after the last ":" of a line; false without a colon.
 bool after_colon(const std::string& line, double& v, bool& has_colon) {
   const std::size_t c = line.rfind(':');
@@ -51,29 +40,45 @@ bool after_colon(const std::string& line, double& v, bool& has_colon) {
   return true;
 }
 
-// A header value of the Rigaku files: reported when it does not read, and the header goes on.
-void rigaku_value(const std::string& value, double& target, const std::string& key) {
-  std::vector<double> r;
-  if (read_numbers(value, 1, r)) {
-    target = r[0];
-    return;
-  }
-  fail_at("Error readind the \"" + key + "\" field");
+namespace pl = KSX_Pattern_Layouts;
+
+// The boxes of header values that hold no number; the header went on past them.
+void bad_header_values(const std::vector<pl::Layout_Failure>& bad) {
+  for (const auto& f : bad) fail_at(f.line, "Error readind the \"" + f.key + "\" field");
+  if (!bad.empty()) Lecture_ok = true;
+}
+
+// The box of a CPI header fault.
+void cpi_header_failure(const pl::Layout_Failure& failure) {
+  static const std::pair<const char*, const char*> messages[] = {
+      {"comment", ": line 1 (comment)"},     {"2Theta_min", ": line 2 (2Theta_min)"},
+      {"2Theta_max", ": line3 (2Theta_max"}, {"2theta_step", ": line 4 (2theta_step)"},
+      {"target", ": line 5 (target)"},       {"wavelength", ": line 6 (wavelength)"}};
+  if (failure.key == "SCANDATA") return fail_at(failure.line, "No \"SCANDATA\" line before the end of the file");
+  for (const auto& [key, message] : messages)
+    if (failure.key == key)
+      return fail_at(failure.line, failure.code == pl::Failure_Code::End_Of_File
+                                       ? std::string(message) + ": the file ends here"
+                                       : std::string(message));
+  fail_at(failure.line, failure.key);
 }
 
 }  // namespace
 
 void data_cpi() {
   const int p = Npat;
-  std::string line;
-  if (!header(line, ": line 1 (comment)")) return;
-  if (!header_number(x_start, ": line 2 (2Theta_min)")) return;
-  if (!header_number(x_end, ": line3 (2Theta_max")) return;
+  pl::Buffer_Source source = readers::rest_of_data_unit();
+  pl::Cpi_Header h;
+  pl::Layout_Failure failure;
+  if (!pl::read_cpi_header(source, pl::Cpi_Part::Range, h, failure)) return cpi_header_failure(failure);
+  x_start = h.xmin;
+  x_end = h.xmax;
   if (x_start >= x_end) {
     report("! THmin <= THmax !", " => Problem: ! THmin <= THmax !");
     return;
   }
-  if (!header_number(x_step, ": line 4 (2theta_step)")) return;
+  if (!pl::read_cpi_header(source, pl::Cpi_Part::Step, h, failure)) return cpi_header_failure(failure);
+  x_step = h.step;
   const long count = readers::points_of_range(x_start, x_step, x_end);
   if (count > MaxPoints) {
     nombre_de_points(p) = MaxPoints;
@@ -85,28 +90,16 @@ void data_cpi() {
     return;
   }
   const int n = static_cast<int>(count);
-  if (!header(line, ": line 5 (target)")) return;
-  double lambda = 0.0;
-  if (!header_number(lambda, ": line 6 (wavelength)")) return;
-  longueur_d_onde(p) = lambda;
-  for (;;) {
-    if (!next_line(line)) {
-      fail_at(ier > 0 ? std::string() : "No \"SCANDATA\" line before the end of the file");
-      return;
-    }
-    if (line.rfind("SCANDATA", 0) == 0) break;
+  if (!pl::read_cpi_header(source, pl::Cpi_Part::Rest, h, failure)) return cpi_header_failure(failure);
+  longueur_d_onde(p) = h.wavelength;
+  std::vector<double> y;
+  if (!pl::read_cpi_counts(source, static_cast<std::size_t>(n), y, failure)) {
+    if (failure.code == pl::Failure_Code::End_Of_File)
+      return fail_at(failure.line, "Error reading data: the file ends before point " + failure.key + " of " + std::to_string(n));
+    return fail_at(failure.line, "Error reading data");
   }
   for (int i = 1; i <= n; ++i) {
-    std::vector<double> v;
-    if (!next_line(line)) {
-      fail_at("Error reading data: the file ends before point " + std::to_string(i) + " of " + std::to_string(n));
-      return;
-    }
-    if (!read_numbers(line, 1, v)) {
-      fail_at("Error reading data");
-      return;
-    }
-    Y(i, p) = v[0];
+    Y(i, p) = y[static_cast<std::size_t>(i - 1)];
     X(i, p) = x_start + (i - 1) * x_step;
     sigY(i, 1) = counts_sigma(Y(i, p));
   }
@@ -116,183 +109,76 @@ void data_cpi() {
 
 void data_rigaku_txt() {
   const int p = Npat;
-  const std::string name = file_name();
-  std::string line;
-  // Header: key TAB value, up to the "Step" line.
-  bool header_done = false;
-  while (!header_done) {
-    if (!next_line(line, 256)) {
-      if (ier > 0) {
-        fail_at("Error reading line");
-        return;
-      }
-      reopen_data_unit(name);
-      break;
-    }
-    line = adjustl(line);
-    if (trim(line).empty()) continue;
-    const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos || tab < 1) continue;
-    const std::string key = trim(line.substr(0, tab));
-    const std::string value = line.substr(tab + 1);
-    Lecture_ok = true;
-    if (key == "Sample") {
-      data_title = trim(value);
-    } else if (key == "Start") {
-      rigaku_value(value, x_start, "Start");
-    } else if (key == "Stop") {
-      rigaku_value(value, x_end, "Stop");
-    } else if (key == "Step") {
-      rigaku_value(value, x_step, "Step");
-      header_done = true;
-    }
+  pl::Buffer_Source source = readers::rest_of_data_unit();
+  pl::Rigaku_Text text;
+  pl::Layout_Failure failure;
+  const bool read = pl::read_rigaku_text(source, text, failure);
+  bad_header_values(text.bad_header_values);
+  if (!text.sample.empty()) data_title = text.sample;
+  if (text.start) x_start = *text.start;
+  if (text.stop) x_end = *text.stop;
+  if (text.step) x_step = *text.step;
+  if (!read) {
+    if (failure.key == "no point") return fail_at(failure.line, "Error reading X and Y data: no data point in the file");
+    return fail_at(failure.line, "Error reading " + failure.key + " data");
   }
-  int k = 0;
-  for (;;) {
-    if (!next_line(line, 256)) {
-      if (ier > 0) {
-        fail_at("Error reading X and Y data");
-        return;
-      }
-      break;
-    }
-    line = adjustl(line);
-    if (trim(line).empty() || line[0] == '!' || line[0] == '#') continue;
-    // A line holding a letter (an exponent too) is no data line.
-    if (std::any_of(line.begin(), line.end(), [](char ch) {
-          return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
-        }))
-      continue;
-    if (k >= MaxPoints) {
-      // The pattern keeps the points that fit.
-      increase_maxpoints(k + 1);
-      break;
-    }
-    std::size_t sep = line.find('\t');
-    if (sep == std::string::npos) sep = line.find(',');
-    double x = 0.0, y = 0.0;
-    if (sep != std::string::npos && sep >= 1) {
-      std::vector<double> a, b;
-      if (!read_numbers(line.substr(0, sep), 1, a)) {
-        fail_at("Error reading X data");
-        return;
-      }
-      if (!read_numbers(line.substr(sep + 1), 1, b)) {
-        fail_at("Error reading Y data");
-        return;
-      }
-      x = a[0];
-      y = b[0];
-    } else {
-      std::vector<double> v;
-      if (!read_numbers(line, 2, v)) {
-        fail_at("Error reading X and Y data");
-        return;
-      }
-      x = v[0];
-      y = v[1];
-    }
-    ++k;
-    X(k, p) = x;
-    Y(k, p) = y;
-    sigY(k, 1) = counts_sigma(y);
+  std::size_t k = text.y.size();
+  if (static_cast<long long>(k) > MaxPoints) {
+    // The pattern keeps the points that fit.
+    increase_maxpoints(MaxPoints + 1);
+    k = static_cast<std::size_t>(std::max(MaxPoints, 0));
+    if (k < 1) return;
   }
-  if (k < 1) {
-    fail_at("Error reading X and Y data: no data point in the file");
-    return;
+  for (std::size_t i = 1; i <= k; ++i) {
+    X(static_cast<int>(i), p) = text.x[i - 1];
+    Y(static_cast<int>(i), p) = text.y[i - 1];
+    sigY(static_cast<int>(i), 1) = counts_sigma(text.y[i - 1]);
   }
-  nombre_de_points(p) = k;
+  const int n = static_cast<int>(k);
+  nombre_de_points(p) = n;
   x_start = X(1, p);
-  x_end = X(k, p);
-  x_step = k > 1 ? (x_end - x_start) / (k - 1) : 0.0;
+  x_end = X(n, p);
+  x_step = n > 1 ? (x_end - x_start) / (n - 1) : 0.0;
   Lecture_ok = true;
 }
 
 void data_rigaku_asc() {
   const int p = Npat;
-  std::string line;
-  int n = -1;
-  bool header_done = false;
-  while (!header_done) {
-    if (!next_line(line, 256)) {
-      if (ier > 0) {
-        fail_at("Error reading line");
-        return;
-      }
-      fail_at("No \"*COUNT\" line before the end of the file");
-      return;
-    }
-    line = adjustl(line);
-    if (trim(line).empty()) continue;
-    if (line.rfind("*END", 0) == 0 || line.rfind("*EOF", 0) == 0) break;
-    const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos || tab < 1) continue;
-    const std::string key = trim(line.substr(0, tab));
-    const std::size_t eq = line.find('=');
-    const std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
-    Lecture_ok = true;
-    if (key == "*SAMPLE") {
-      data_title = trim(adjustl(value));
-    } else if (key == "*WAVE_LENGTH1") {
-      rigaku_value(value, default_wavelength, "*WAVE_LENGTH1");
-      longueur_d_onde(p) = default_wavelength;
-    } else if (key == "*WAVE_LENGTH2") {
-      rigaku_value(value, lambda2_default, "*WAVE_LENGTH2");
-    } else if (key == "*START") {
-      rigaku_value(value, x_start, "*START");
-    } else if (key == "*STOP") {
-      rigaku_value(value, x_end, "*STOP");
-    } else if (key == "*STEP") {
-      rigaku_value(value, x_step, "*STEP");
-    } else if (key == "*COUNT") {
-      double c = -1.0;
-      rigaku_value(value, c, "*COUNT");
-      if (!Lecture_ok) continue;
-      if (!(c >= 0.0)) {  // a negative count, or not a number
-        fail_at("Error reading *COUNT");
-        return;
-      }
-      if (c >= MaxPoints) {
-        increase_maxpoints(static_cast<int>(std::min(c, 2.0E9)));
-        return;
-      }
-      n = static_cast<int>(c);
-      header_done = true;
-    }
+  pl::Buffer_Source source = readers::rest_of_data_unit();
+  pl::Rigaku_Asc_Header h;
+  pl::Layout_Failure failure;
+  const bool read = pl::read_rigaku_asc_header(source, h, failure);
+  bad_header_values(h.bad_header_values);
+  if (!h.sample.empty()) data_title = h.sample;
+  if (h.wavelength1) {
+    default_wavelength = *h.wavelength1;
+    longueur_d_onde(p) = default_wavelength;
   }
-  if (n < 1) {
-    fail_at("No \"*COUNT\" line with a point count before the data");
+  if (h.wavelength2) lambda2_default = *h.wavelength2;
+  if (h.start) x_start = *h.start;
+  if (h.stop) x_end = *h.stop;
+  if (h.step) x_step = *h.step;
+  if (!read) {
+    if (failure.key == "no count") return fail_at(failure.line, "No \"*COUNT\" line with a point count before the data");
+    if (failure.code == pl::Failure_Code::End_Of_File)
+      return fail_at(failure.line, "No \"*COUNT\" line before the end of the file");
+    return fail_at(failure.line, "Error reading *COUNT");
+  }
+  if (h.count >= MaxPoints) {
+    increase_maxpoints(static_cast<int>(h.count));
     return;
   }
-  int k = 0;
-  for (;;) {
-    if (!next_line(line, 512)) {
-      if (ier > 0) {
-        fail_at("Error reading Y data");
-        return;
-      }
-      break;
-    }
-    line = adjustl(line);
-    if (trim(line).empty() || line[0] == '!' || line[0] == '#') continue;
-    if (line.rfind("*END", 0) == 0) break;
-    replace_car(line, ",", " ");
-    std::vector<double> v;
-    const std::vector<std::string> items = free_items(line);
-    if (!read_numbers(line, static_cast<int>(items.size()), v)) {
-      fail_at("Error reading Y data");
-      return;
-    }
-    for (double y : v) {
-      if (k >= n) break;  // the count of the header bounds the scan
-      Y(++k, p) = y;
-    }
-  }
-  if (k < n) {
-    fail_at("Error reading Y data: the file ends before point " + std::to_string(k + 1) + " of " + std::to_string(n));
-    return;
+  if (h.count < 1) return fail_at(source.line_number(), "No \"*COUNT\" line with a point count before the data");
+  const int n = static_cast<int>(h.count);
+  std::vector<double> y;
+  if (!pl::read_rigaku_asc_counts(source, static_cast<std::size_t>(n), y, failure)) {
+    if (failure.code == pl::Failure_Code::End_Of_File)
+      return fail_at(failure.line,
+                     "Error reading Y data: the file ends before point " + failure.key + " of " + std::to_string(n));
+    return fail_at(failure.line, "Error reading Y data");
   }
   for (int i = 1; i <= n; ++i) {
+    Y(i, p) = y[static_cast<std::size_t>(i - 1)];
     X(i, p) = x_start + (i - 1) * x_step;
     sigY(i, 1) = counts_sigma(Y(i, p));
   }

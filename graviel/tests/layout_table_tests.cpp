@@ -118,3 +118,24 @@ TEST(GravielLayoutSource, RestOfTheDataFileCountsOnFromTheLinesReadBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+// A buffer file names its data files as the second plotting program reads them: a quoted name
+// whole, the first item of a line with more on it, a folder below the buffer file's own.
+TEST(GravielBufferList, NamesAreTheFirstItemsFoundFromTheBufferFilesFolder) {
+  graviel_test::start(answering());
+  const auto dir = graviel_test::scratch("buffer_list");
+  graviel_test::write_file(dir / "set.buf",
+                           "! runs\nTITLE Heating\n\"run 1.xy\" 300K\nsub/run2.xy,20K\n/data/run3.xy\n\nignored.xy\n");
+  current_file_name = (dir / "set.buf").string();
+  graviel::lecture_fichier_tampon();
+  ASSERT_TRUE(Lecture_ok);
+  ASSERT_EQ(nb_pattern_to_plot, 3);
+  EXPECT_EQ(data_file(1).name, (dir / "run 1.xy").string());
+  EXPECT_EQ(data_file(2).name, (dir / "sub/run2.xy").string());
+  EXPECT_EQ(data_file(3).name, "/data/run3.xy");
+  EXPECT_EQ(legend_buf_text, "Heating");
+}
+
+}  // namespace

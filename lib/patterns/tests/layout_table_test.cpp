@@ -63,3 +63,22 @@ TEST(LayoutTable, DamagedCasesNameTheFileAndLineThroughTheLibrary) {
 }
 
 }  // namespace
+
+namespace {
+
+// The PANalytical formats are chosen by the extension in any case of its letters; an extension
+// of none of them is refused, naming the file, where the pattern would have stayed without points.
+TEST(LayoutTable, PanalyticalExtensionOfNoLayoutIsRefused) {
+  const std::string csv = pattern_tests::write_file("mixed.cSv", "Title,x\nNo. of points,2\n[Scan points]\nAngle,Intensity\n10.0,5\n10.5,7\n");
+  dp::Diffraction_Pattern p;
+  dp::Read_Diffraction_Pattern(csv, p, std::string_view("PANALYTICAL"));
+  EXPECT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  const std::string dat = pattern_tests::write_file("scan.dat", "10.0,5\n10.5,7\n");
+  dp::Read_Diffraction_Pattern(dat, p, std::string_view("PANALYTICAL"));
+  ASSERT_TRUE(dp::Pattern_Error);
+  EXPECT_EQ(dp::Pattern_Error_Text, " The extension \".DAT\" is none of the PANalytical formats (.csv, .udf, .jcp, .xrdml)");
+  EXPECT_EQ(dp::Pattern_Error_File, dat);
+  dp::Reset_Pattern_Error();
+}
+
+}  // namespace
