@@ -1,5 +1,6 @@
-// Reading a 70,000-point powder pattern in each main layout (free format, GSAS, XYSIGMA, Socabim
-// UXD, PANalytical CSV and XRDML, counts with deviations) through Read_Diffraction_Pattern.
+// Reading a 70,000-point powder pattern in each main layout (free format, GSAS STD, ESD and ALT,
+// XYSIGMA with and without its heading, Socabim UXD, PANalytical CSV, UDF, JCP and XRDML 1.x and
+// 2.x, counts with deviations) through Read_Diffraction_Pattern.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include "patterns/ksx_diffraction_patterns.h"
 #include "patterns/tests/pattern_layouts.h"
+#include "text/fixed_format.h"
 
 namespace {
 
@@ -17,6 +19,23 @@ namespace dp = KSX_Diffraction_Patterns;
 namespace pl = pattern_layouts;
 
 constexpr int Points = 70000;
+
+// An XRDML 2.x scan: the 1.x document with the counts in <counts> and the positions as a list.
+std::string xrdml_2(const pl::Source& s) {
+  std::string text = pl::xrdml(s);
+  auto replace = [&text](const std::string& from_tag, const std::string& to_tag, const std::string& with) {
+    const std::size_t a = text.find(from_tag), b = text.find(to_tag, a);
+    text.replace(a, b + to_tag.size() - a, with);
+  };
+  std::string positions;
+  for (int i = 0; i < s.n(); ++i) positions += (i ? " " : "") + fixfmt::trimmed(fixfmt::F(s.x(i), 12, 4));
+  replace("<startPosition>", "</endPosition>", "<listPositions>" + positions + "</listPositions>");
+  const std::size_t a = text.find("<intensities"), b = text.find('>', a);
+  const std::size_t e = text.find("</intensities>");
+  text = text.substr(0, a) + "<commonCountingTime unit=\"seconds\">1.0</commonCountingTime>\n    <counts unit=\"counts\">" +
+         text.substr(b + 1, e - b - 1) + "</counts>" + text.substr(e + 14);
+  return text;
+}
 
 // The file of one layout, written once per run in a scratch folder.
 std::string layout_file(const std::string& name, const std::function<std::string(const pl::Source&)>& write) {
@@ -48,6 +67,12 @@ void BM_ReadPattern_Socabim_70000(benchmark::State& s) { read_layout(s, "p.uxd",
 void BM_ReadPattern_CSV_70000(benchmark::State& s) { read_layout(s, "p.csv", "PANALYTICAL", pl::csv); }
 void BM_ReadPattern_XRDML_70000(benchmark::State& s) { read_layout(s, "p.xrdml", "PANALYTICAL", pl::xrdml); }
 void BM_ReadPattern_K53_70000(benchmark::State& s) { read_layout(s, "counts.dat", "K53", pl::k53); }
+void BM_ReadPattern_XYSigmaPlain_70000(benchmark::State& s) { read_layout(s, "plain.xys", "XYSIGMA", pl::xysigma_plain); }
+void BM_ReadPattern_UDF_70000(benchmark::State& s) { read_layout(s, "p.udf", "PANALYTICAL", pl::udf); }
+void BM_ReadPattern_JCP_70000(benchmark::State& s) { read_layout(s, "p.jcp", "PANALYTICAL", pl::jcp); }
+void BM_ReadPattern_GSASESD_70000(benchmark::State& s) { read_layout(s, "esd.gsa", "GSAS", pl::gsas_esd); }
+void BM_ReadPattern_GSASALT_70000(benchmark::State& s) { read_layout(s, "alt.gsa", "GSAS", pl::gsas_alt_const); }
+void BM_ReadPattern_XRDML2_70000(benchmark::State& s) { read_layout(s, "p2.xrdml", "PANALYTICAL", xrdml_2); }
 
 }  // namespace
 
@@ -58,3 +83,9 @@ BENCHMARK(BM_ReadPattern_Socabim_70000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPattern_CSV_70000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPattern_XRDML_70000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPattern_K53_70000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPattern_XYSigmaPlain_70000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPattern_UDF_70000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPattern_JCP_70000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPattern_GSASESD_70000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPattern_GSASALT_70000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPattern_XRDML2_70000)->Unit(benchmark::kMillisecond);

@@ -154,64 +154,6 @@ void counter_sigmas(int p, int n, const std::vector<double>& counters, const std
 }  // namespace
 
 
-void lecture_fichier_instrm0() {
-  const int p = Npat;
-  std::string line;
-  bool found = false;
-  for (int k = 0; k < 15 && !found; ++k) {
-    const bool got = next_line(line);
-    if (!got) {
-      if (ier > 0) {
-        fail_at("Error reading line 1");
-        return;
-      }
-      break;
-    }
-    for (char& c : line)
-      if (c == '\t') c = ' ';
-    if (trim(line).empty()) continue;
-    int ncol = 0;
-    nombre_de_colonnes(line, ncol);
-    if (!Lecture_ok) {
-      fail_at(Range_Message);
-      return;
-    }
-    std::vector<double> v;
-    if (!read_numbers(line, 3, v)) continue;
-    x_start = v[0];
-    x_step = v[1];
-    x_end = v[2];
-    if (ncol > 3) {
-      std::vector<std::string> items = free_items(line);
-      // The title is the rest of the line after the third number.
-      std::size_t pos = 0;
-      for (int i = 0; i < 3; ++i) {
-        pos = line.find(items[static_cast<std::size_t>(i)], pos);
-        pos += items[static_cast<std::size_t>(i)].size();
-      }
-      std::string rest = adjustl(line.substr(pos));
-      if (!rest.empty() && rest[0] == ',') rest = adjustl(rest.substr(1));
-      data_title = trim(rest);
-    }
-    found = true;
-  }
-  if (!found) {
-    ier = 99;
-    gestion_des_erreurs(file_name(), at_line(Range_Message));
-    return;
-  }
-  Lecture_ok = true;
-  int n = 0;
-  if (!range_checks(2, true, true, false, n)) return;
-  Free_Numbers in;
-  std::vector<double> y;
-  if (!in.read(n, y, "Error reading intensities")) return;
-  put_counts(p, n, y);
-  set_x_from_range(p, n);
-  nombre_de_points(p) = n;
-  Lecture_ok = true;
-}
-
 void lecture_fichier_instrm1() {
   const int p = Npat;
   Free_Numbers in;

@@ -1,6 +1,8 @@
-// Free-format column files (formats 1 and 16): Y only, X Y, X Y sigma (format 16: X and the
-// third column), or X with several Y columns, one pattern per column; the XYDATA, titled,
-// GENERAL, IGOR and .chi layouts are recognised by their first lines or the extension.
+// Free-format column files (formats 1 and 16): Y only, X Y, X Y sigma (read by the shared x, y,
+// sigma parser, as are files with the XYDATA heading or with text before the numbers), the three
+// columns of a DIFFAX .spc file (format 16: X and the third column), or X with several Y columns,
+// one pattern per column; the titled, GENERAL, IGOR and .chi layouts are recognised by their
+// first lines or the extension.
 #include <cmath>
 #include <cstdio>
 
@@ -10,6 +12,7 @@
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
+#include "patterns/ksx_layout_free.h"
 #include "platform/push_kit/push_kit.h"
 #include "text/file_names.h"
 
@@ -78,6 +81,51 @@ void tof_check(const std::string& name) {
   Lecture_ok = false;
 }
 
+// An x, y, sigma file (with or without its XYDATA heading) read by the shared parser from its
+// first line: the INTER factors applied, blank and comment lines passed over, a repeated x
+// dropped, sigma not above 1.0E-5 taken as 1.
+void read_xy_sigma_file(const std::string& name, int slot, int maxp) {
+  namespace pl = KSX_Pattern_Layouts;
+  if (!reopen(name)) {
+    ier = 1;
+    gestion_des_erreurs(name, std::string("Error reading line 1"));
+    return;
+  }
+  pl::Buffer_Source in = readers::rest_of_data_unit();
+  const pl::XY_Sigma_Result r = pl::read_xy_sigma(in, {.sigma_optional = true});
+  const pl::Layout_Failure& f = r.data.failure;
+  if (f.code == pl::Failure_Code::Too_Few_Points || f.code == pl::Failure_Code::End_Of_File) {
+    readers::fail_at(f.line, "Error reading X, Y and sigmas data: the file holds no data point");
+    return;
+  }
+  if (f) {
+    readers::fail_at(f.line, f.key == "INTER" || f.key == "TEMP" ? "Error reading the \"" + f.key + "\" line"
+                                                                : std::string("Error reading X, Y and sigmas data"));
+    return;
+  }
+  if (r.heading && r.data.header.size() > 1) data_title = r.data.header[1];
+  const pl::Layout_Result& d = r.data;
+  // A file without any sigma (lines of two numbers) takes the counting sigma.
+  bool any_sigma = false;
+  for (double e : d.esd) any_sigma = any_sigma || e != 0.0;
+  int n = 0;
+  for (std::size_t k = 0; k < d.points(); ++k) {
+    if (n > 0 && std::fabs(d.x[k] - X(n, slot)) < X_Tolerance) continue;
+    if (n >= maxp) {
+      increase_maxpoints(maxp + 1);
+      return;
+    }
+    ++n;
+    X(n, slot) = d.x[k];
+    Y(n, slot) = d.y[k];
+    set_sigma(n, !any_sigma ? readers::counts_sigma(d.y[k]) : d.esd[k] <= Sigma_Floor ? 1.0 : d.esd[k]);
+  }
+  nombre_de_points(slot) = n;
+  TV_format(slot) = 10;
+  if (any_sigma && raw_sigma.extent(1) >= slot) raw_sigma(slot) = 1;
+  tof_check(name);
+}
+
 }  // namespace
 
 void lecture_fichier_format1() {
@@ -99,16 +147,8 @@ void lecture_fichier_format1() {
   const std::string first = line;
   const bool igor = first.rfind("IGOR", 0) == 0 && ext.rfind(".int", 0) == 0;
   if (first.rfind("XYDATA", 0) == 0) {
-    read_line(data_unit, line, 512);
-    gestion_des_erreurs(name, std::string("Error reading \"XYDATA\" line"));
-    if (!Lecture_ok) return;
-    data_title = line;
-    skip_lines(4);
-    // "!" comment lines after the header.
-    std::streampos pos = data_unit.tellg();
-    while (read_line(data_unit, line, 512) && !line.empty() && line[0] == '!') pos = data_unit.tellg();
-    data_unit.clear();
-    data_unit.seekg(pos);
+    read_xy_sigma_file(name, slot, maxp);
+    return;
   } else if (first.rfind("GENERAL", 0) == 0 && ext.rfind(".int", 0) == 0) {
     // data from line 2 on (line 1 read already)
     skip_lines(1);
@@ -158,6 +198,11 @@ void lecture_fichier_format1() {
     Lecture_ok = false;
     return;
   }
+  // Text lines before the first line of numbers: the header of an x, y [sigma] file.
+  if (ext.rfind(".chi", 0) != 0 && !KSX_Pattern_Layouts::starts_with_reals(line, 1)) {
+    read_xy_sigma_file(name, slot, maxp);
+    return;
+  }
   int ncol = 1;
   nombre_de_colonnes(line, ncol);
   if (!Lecture_ok) return;
@@ -201,6 +246,10 @@ void lecture_fichier_format1() {
   }
 
   const bool diffax = Num_file_format == file_format.DIFFAX;
+  if (ncol == 3 && !diffax) {
+    read_xy_sigma_file(name, slot, maxp);
+    return;
+  }
   int n = 0;
   auto too_many = [&]() {
     increase_maxpoints(maxp + 1);
@@ -232,7 +281,7 @@ void lecture_fichier_format1() {
     return;
   }
 
-  if (ncol <= 3) {
+  if (ncol <= 3) {  // x y, or DIFFAX (x, y, sigma files are read above)
     const int need = ncol;
     const char* err = ncol == 2 ? "Error reading X and Y data" : "Error reading X, Y and sigmas data";
     bool first_line = true;
@@ -249,20 +298,12 @@ void lecture_fichier_format1() {
       if (n >= maxp) return too_many();
       ++n;
       X(n, slot) = v[0];
-      if (ncol == 2) {
-        Y(n, slot) = v[1];
-        set_sigma(n, readers::counts_sigma(v[1]));
-      } else if (diffax) {
-        Y(n, slot) = v[2];
-        set_sigma(n, readers::counts_sigma(v[2]));
-      } else {
-        Y(n, slot) = v[1];
-        set_sigma(n, v[2] <= Sigma_Floor ? 1.0 : v[2]);
-      }
+      // Two columns x y, or the three of a DIFFAX .spc file (x, then its third column).
+      Y(n, slot) = v[ncol == 2 ? 1 : 2];
+      set_sigma(n, readers::counts_sigma(Y(n, slot)));
     } while (next_line(line));
     nombre_de_points(slot) = n;
-    if (ncol == 2 || !diffax) TV_format(slot) = 10;
-    if (ncol == 3 && !diffax && raw_sigma.extent(1) >= slot) raw_sigma(slot) = 1;
+    if (ncol == 2) TV_format(slot) = 10;
     tof_check(name);
     return;
   }

@@ -223,13 +223,13 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
     std::string message;  // part of the box text
   };
   const std::vector<Case> cases = {
-      {2, "10.0 0.5 12.0\n1 2 3\n", "the file ends before value 4 of 5 (line 3)"},
+      {2, "10.0 0.5 12.0\n1 2 3\n", "the file ends before value 4 of 5 (line 2)"},
       {2, "10.0 0.5 12.0\n1 2 x 4 5\n", "Error reading intensities (line 2)"},
       {2, "20.0 0.1 10.0\n1 2 3\n", "! THmin <= THmax !"},
-      {2, "10.0 20.0 12.0\n1 2 3\n", "! Problem with THmin, step & THmax !"},
+      {2, "10.0 0.0 12.0\n1 2 3\n", "! Problem with THmin, step & THmax ! (line 1)"},
       {2, "10.0 0.01 12.0\n1 2 3\n", "! NPTS = 50. Please increase MaxPoints in \"graviel.set !"},
       {2, std::string(15, 'a') + "\n" + "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm\nn\no\np\n",
-       " Error reading the \"2Theta_min step 2Theta_max\" line (line 15)"},
+       " Error reading the \"2Theta_min step 2Theta_max\" line (line 8)"},  // seven text lines at most
       {5, "10.0 0.01 12.0\n", "! NPTS = 201. Please increase MaxPoints"},
       {8, "t\nl2\n10.0 0.5 11.0\n1 2 3\n1 2 zz\n", "Error reading standard deviations (line 5)"},
       {3, "10.0 0.5 11.0\n 1   100 1   1x0 1   100\n", "Error reading data (line 2)"},

@@ -4,6 +4,7 @@
 
 #include "math/ksx_math_general.h"
 #include "patterns/ksx_diffraction_patterns.h"
+#include "patterns/ksx_layout_free.h"
 #include "patterns/patterns_detail.h"
 #include "text/file_units.h"
 #include "text/ksx_string_utilities.h"
@@ -14,24 +15,10 @@ namespace {
 
 namespace su = KSX_String_Utilities;
 namespace mg = KSX_Math_General;
+namespace pl = KSX_Pattern_Layouts;
 using detail::cut;
-using detail::Line_Input;
 
 constexpr const char* Profile_Msg = " Error reading a profile DATA file of XYSigma format";
-
-// The keywords that may stand anywhere on a header line.
-void apply_keywords(const std::string& line, Diffraction_Pattern& p) {
-  std::size_t k = line.find("TITLE");
-  if (k != std::string::npos) p.title = cut(detail::left_adjust(line.substr(k + 5)), 180);
-  k = line.find("Scattering variable:");
-  if (k != std::string::npos) p.scat_var = fixfmt::trimmed(cut(detail::left_adjust(line.substr(k + 20)), 20));
-  k = line.find("Legend_X");
-  if (k != std::string::npos) p.scat_var = fixfmt::trimmed(cut(detail::left_adjust(line.substr(k + 8)), 20));
-  k = line.find("Legend_Y");
-  if (k != std::string::npos) p.legend_y = fixfmt::trimmed(cut(detail::left_adjust(line.substr(k + 8)), 30));
-}
-
-bool comment(const std::string& l) { return !l.empty() && (l[0] == '!' || l[0] == '#'); }
 
 }  // namespace
 
@@ -39,86 +26,61 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
   pattern.extra_value = pattern.monitor = pattern.t_sample = pattern.t_setting = 0.0;
   pattern.scat_var.clear();
-  double xmul = 1.0, ymul = 1.0, stepin = 0.0;
-  int code = 0;
-  Line_Input in(unit, 180);
-  std::string line;
-  int capacity = 0;
-  while (in.next(line)) ++capacity;
-  if (capacity < 1) return in.fail(" Error in Intensity file, Number of points negative or zero!");
-  pattern.npts = capacity;
-  in.rewind();
-  in.next(line);
-  pattern.title = line;
-  std::string fmt;
-  if (line.compare(0, 6, "XYDATA") == 0) {
-    for (int l = 2; l <= 6; ++l) {
-      if (!in.next(line)) return in.fail(Profile_Msg);
-      apply_keywords(line, pattern);
-      if (line.compare(0, 5, "INTER") == 0) {
-        su::init_findfmt(in.line_number() - 1);
-        std::string work = line;
-        su::FindFMT(0, work, "5ffif", fmt);
-        std::string word;
-        if (su::FindFMT_Error_Number != 0 ||
-            detail::read_data(work, fmt, word, xmul, ymul, code, stepin) != fixfmt::Read_OK)
-          return in.fail(" Error reading");
-        if (!(xmul > 0.0)) xmul = 1.0;
-        if (!(ymul > 0.0)) ymul = 1.0;
-      } else if (line.compare(0, 4, "TEMP") == 0) {
-        const auto items = detail::free_items(line.size() > 4 ? line.substr(4, 76) : std::string());
-        double t = 0.0;
-        if (items.empty() || !detail::parse_real(items[0], t)) t = 0.0;
-        pattern.t_sample = pattern.t_setting = t;
-      }
-    }
-  } else {
-    for (;;) {
-      if (!in.next(line)) return in.fail(Profile_Msg);
-      line = detail::left_adjust(line);
-      apply_keywords(line, pattern);
-      if (comment(line)) continue;
-      double v[2];
-      if (detail::read_reals(line, v)) {
-        in.back();
-        break;
-      }
-    }
+  pl::Unit_Source in(unit, 180);
+  const pl::XY_Sigma_Result r = pl::read_xy_sigma(in, {.sigma_optional = true});  // "x y" lines too
+  const pl::Layout_Result& d = r.data;
+  const pl::Layout_Failure& f = d.failure;
+  auto fail = [&](std::string_view text) { detail::set_error(text, in.file(), f.line); };
+  switch (f.code) {
+    case pl::Failure_Code::None: break;
+    case pl::Failure_Code::Not_Finite: return detail::refuse_non_finite(f.key, in.file(), f.line);
+    case pl::Failure_Code::End_Of_File:
+      return fail(f.line == 0 ? " Error in Intensity file, Number of points negative or zero!" : Profile_Msg);
+    case pl::Failure_Code::Too_Few_Points: return fail(" Error in Intensity file, Number of points negative or zero!");
+    case pl::Failure_Code::Bad_Value:
+      if (f.key == "x y sigma") return fail(" Error reading X,Y, Sigma in profile DATA file");
+      [[fallthrough]];
+    default: return fail(" Error reading");
   }
+  pattern.title = cut(d.title, 180);
+  if (!r.scat_var.empty()) pattern.scat_var = r.scat_var;
+  if (!r.legend_y.empty()) pattern.legend_y = r.legend_y;
+  if (d.t_sample) pattern.t_sample = pattern.t_setting = *d.t_sample;
+  const int code = r.inter_mode;
+  const double stepin = r.inter_step;
   pattern.constant_step = code != 0;
+  int n = static_cast<int>(d.points());
+  // A resampled grid is held within the file's line count (a guard against a tiny StepIn).
+  int capacity = n;
+  if (code == 1) {
+    std::string_view rest;
+    while (in.next(rest)) {
+    }
+    capacity = in.line_number();
+  }
+  pattern.npts = std::max(n, capacity);
   Allocate_Diffraction_Pattern(pattern);
-  if (Pattern_Error) return in.fail(Pattern_Error_Text);
-  int n = 0;
-  double sumvar = 0.0, spacing = 0.0;
-  for (int l = 0; l < capacity; ++l) {
-    if (!in.next(line)) break;
-    if (fixfmt::trim_right(line).empty() || comment(line)) continue;
-    if (!detail::finite_items(line)) return;
-    std::string work = line;
-    su::FindFMT(0, work, "fff", fmt);
-    if (su::FindFMT_Error_Number != 0) return in.fail(" Error reading X,Y, Sigma in profile DATA file");
-    double x = 0.0, y = 0.0, s = 0.0;
-    if (detail::read_data(work, fmt, x, y, s) != fixfmt::Read_OK)
-      return in.fail(" Error in Intensity file, check your instr parameter!");
-    if (n >= 10 && std::abs(x) < 1e-6 && y < 1e-6 && s < 1e-6) break;
-    if (n >= capacity) break;
-    pattern.x[n] = xmul * x;
-    pattern.y[n] = ymul * y;
-    const double var = (ymul * s) * (ymul * s);
+  if (Pattern_Error) {
+    Pattern_Error_File = in.file();
+    Pattern_Error_Line = in.line_number();
+    return;
+  }
+  double sumvar = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    pattern.x[k] = d.x[k];
+    pattern.y[k] = d.y[k];
+    const double var = d.esd[k] * d.esd[k];
     sumvar += var;
-    pattern.sigma[n] = var >= 1e-6 ? var : 1.0;
-    if (n > 0) spacing += pattern.x[n] - pattern.x[n - 1];
-    ++n;
+    pattern.sigma[k] = var >= 1e-6 ? var : 1.0;
   }
-  if (n >= 1) {
-    pattern.xmin = pattern.x[0];
-    pattern.xmax = pattern.x[n - 1];
-  }
+  pattern.xmin = pattern.x[0];
+  pattern.xmax = pattern.x[static_cast<std::size_t>(n - 1)];
   if (sumvar < 1e-6)
     for (int i = 0; i < n; ++i) pattern.sigma[i] = std::abs(pattern.y[i]);
   pattern.npts = n;
-  pattern.step = n > 1 ? spacing / (n - 1) : 0.0;
-  if (code != 0 && code != 2 && n >= 2) {
+  pattern.step = n > 1 ? (pattern.xmax - pattern.xmin) / (n - 1) : 0.0;
+  if (code == 1 && n >= 2) {
     // Resampling on the constant step StepIn (on the mean spacing when the grid would not fit,
     // or when no positive StepIn is given).
     const double range = pattern.x[n - 1] - pattern.x[0];

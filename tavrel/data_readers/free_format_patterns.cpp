@@ -8,7 +8,7 @@
 #include "math/ksx_math_general.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/data_readers/data_file_support.h"
-#include "tavrel/data_readers/free_format_input.h"
+#include "patterns/ksx_layout_free.h"
 #include "tavrel/data_readers/pattern_reader.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
@@ -19,66 +19,65 @@ namespace tavrel {
 
 namespace {
 
+namespace pl = KSX_Pattern_Layouts;
 using data_file::listing;
-using data_file::next_line;
 using data_file::points_on_step;
 using data_file::stop;
+using data_file::stop_at;
 
-bool is_comment(const std::string& line) { return !line.empty() && (line[0] == '!' || line[0] == '#'); }
+// The data file as the parsers' source, keeping a copy of the line read last (the line a stop
+// quotes).
+class Recorded_Source final : public pl::Line_Source {
+ public:
+  bool next(std::string_view& line) override {
+    if (!in_.next(line)) return false;
+    last_.assign(line);
+    line = last_;
+    return true;
+  }
+  void back() override { in_.back(); }
+  int line_number() const override { return in_.line_number(); }
+  const std::string& file() const override { return in_.file(); }
+  const std::string& last() const { return last_; }
+
+ private:
+  data_file::Data_File_Source in_;
+  std::string last_;
+};
+
+[[noreturn]] void stop_not_finite(const pl::Layout_Failure& f, std::string_view what = {}) {
+  stop_at(f.line, (what.empty() ? std::string() : std::string(what) + ": ") + "\"" + f.key + "\" is not a finite number");
+}
 
 }  // namespace
 
 // ---- Ins 0 ----
 
 void Read_Free_Format_Pattern(int p) {
-  std::string line;
-  int titles = 0;
-  for (;;) {
-    if (!next_line(line)) stop("no header line Thmin Step Thmax before the end of the file", " End of file *.DAT ");
-    if (is_comment(line)) continue;
-    if (line.compare(0, 4, "BANK") == 0) {
-      std::vector<int> counts(2);
-      std::vector<double> range(2);
-      if (!read_free_ints(column_range(line, 5, 41), counts) ||
-          !data_file::reals(column_range(line, 47, 90), range))
-        stop("the BANK line does not give the bank number, the point count, Thmin and Step");
-      if (counts[1] < 1) stop("the BANK line gives no point");
-      Bank_Number = counts[0];
-      NPTS(p) = counts[1];
-      Thmin(p) = range[0];
-      Step(p) = range[1];
-      Thmax(p) = Thmin(p) + (NPTS(p) - 1) * Step(p);
-      if (Step(p) <= 0.0) stop("the step of the BANK line is zero or negative");
-      break;
-    }
-    std::vector<double> head(3);
-    if (data_file::reals(line, head)) {
-      Thmin(p) = head[0];
-      Step(p) = head[1];
-      Thmax(p) = head[2];
-      if (Step(p) <= 0.0) stop("the step of the header line is zero or negative");
-      const std::size_t key = line.find("TSAMP");
-      if (key != std::string::npos) {
-        std::vector<double> t(1);
-        Tsample(p) = data_file::reals(std::string_view(line).substr(key + 5), t) ? t[0] : 0.0;
-      }
-      const long long n = points_on_step(Thmin(p), Step(p), Thmax(p), 1.5);
-      if (n < 1) stop("the header line Thmin Step Thmax gives no point (Thmax is below Thmin)");
-      data_file::check_point_limit(n);
-      NPTS(p) = static_cast<int>(n);
-      break;
-    }
-    if (++titles >= 8) stop("eight lines without a header line Thmin Step Thmax");
+  data_file::Data_File_Source in;
+  const pl::Layout_Result r = pl::read_free_format(in);
+  const pl::Layout_Failure& f = r.failure;
+  switch (f.code) {
+    case pl::Failure_Code::None: break;
+    case pl::Failure_Code::End_Of_File: stop_at(f.line, f.detail, " End of file *.DAT ");
+    case pl::Failure_Code::Not_Finite: stop_not_finite(f, f.detail == pl::Intensity_Not_Finite ? "intensities" : "");
+    case pl::Failure_Code::Count_Mismatch:
+    case pl::Failure_Code::Bad_Value:
+      stop_at(f.line, f.key == "intensities" ? "intensities: " + f.detail : f.detail);
+    default: stop_at(f.line, f.detail);
   }
-
-  data_file::check_point_limit(NPTS(p));
-  const int n = NPTS(p);
-  std::vector<double> counts;
-  data_file::read_values(n, counts, "intensities");
+  if (!r.notes.empty() && r.notes.front() == pl::Bank_Line_Note) Bank_Number = r.bank;
+  Thmin(p) = r.xmin;
+  Step(p) = r.step;
+  Thmax(p) = r.xmax;
+  if (r.t_sample) Tsample(p) = *r.t_sample;
+  data_file::check_point_limit(static_cast<long long>(r.points()));
+  const int n = static_cast<int>(r.points());
+  NPTS(p) = n;
   for (int i = 1; i <= n; ++i) {
-    Y(i, p) = counts[static_cast<std::size_t>(i - 1)];
+    Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
     VAR(i, p) = Y(i, p);
-    TXV(i, p) = Thmin(p) + (i - 1) * Step(p);
+    TXV(i, p) = r.x[static_cast<std::size_t>(i - 1)];
   }
   Write_DATT_Line(p);
 }
@@ -88,18 +87,6 @@ void Read_Free_Format_Pattern(int p) {
 namespace {
 
 constexpr double eps = 1.0e-5;
-
-void profile_line_error(const std::string& line) {
-  data_file::profile_line_error(line, "three numbers x, y, sigma expected");
-}
-
-// The next data line (blank lines and lines with "!" or "#" in column 1 passed over); false at
-// the end of the file.
-bool next_data_line(std::string& line) {
-  while (next_line(line))
-    if (!fixfmt::trim_right(line).empty() && !is_comment(line)) return true;
-  return false;
-}
 
 // Spline values of column v at the grid of n points from x0 on step h; where the spline of a
 // variance gives no positive value, the linear interpolation between the two neighbouring
@@ -130,69 +117,55 @@ std::vector<double> interpolate(const std::vector<double>& x, const std::vector<
 
 void Read_XY_Sigma_Data(int p) {
   Constant_Step(p) = 0;
-  double fac_x = 1.0, fac_y = 1.0;
-  int mode = 0;
-  double inter_step = 0.0;
-  std::string line;
-  auto heading_line = [&] {
-    if (!next_line(line)) stop("the file ends within its first six lines");
-  };
-
-  heading_line();
-  if (line.compare(0, 6, "XYDATA") != 0) {
-    listing(" -> No recognizable heading in input data file X,Y,sigma");
-    listing("    First 6 lines are considered as COMMENTS ");
-    listing(" -> COMMENT: " + line);
-    for (int k = 2; k <= 6; ++k) {
-      heading_line();
-      listing(" -> COMMENT: " + line);
-    }
-  } else {
-    listing(" => Heading of input data file X,Y,sigma");
-    listing(" ");
-    for (int k = 2; k <= 6; ++k) {
-      heading_line();
-      listing(" -> " + line);
-      if (line.compare(0, 5, "INTER") == 0) {
-        const auto items = free_format_items(line);
-        int m = 0;
-        double fx = 0, fy = 0, st = 0;
-        if (items.size() < 5 || !data_file::real(items[1], fx) || !data_file::real(items[2], fy) ||
-            !parse_free_int(items[3], m) || !data_file::real(items[4], st))
-          profile_line_error(line);
-        fac_x = fx > 0.0 ? fx : 1.0;
-        fac_y = fy > 0.0 ? fy : 1.0;
-        mode = m;
-        inter_step = st;
-        listing(" -> Input X-values multiplied internally by " + fixfmt::F(fac_x, 12, 4));
-        listing(" -> Input Y & Sigma-values multiplied internally by " + fixfmt::F(fac_y, 12, 4));
-      } else if (line.compare(0, 4, "TEMP") == 0) {
-        std::vector<double> t(1);
-        if (!data_file::reals(column_range(line, 5, 80), t)) stop("the TEMP line gives no temperature");
-        Tsample(p) = t[0];
-        Numor(p) = 1;
-        Bank_Number = 1;
-        Write_DATT_Line(p);
-      }
-    }
-    // The data begin at the first line that starts with two numbers.
-    for (;;) {
-      if (!next_line(line)) stop("no data line after the heading");
-      std::vector<double> two(2);
-      const std::size_t first = line.find_first_not_of(' ');
-      if (first != std::string::npos && data_file::reals(std::string_view(line).substr(first), two)) {
-        data_file::push_back(line);
-        break;
-      }
-    }
+  Recorded_Source in;
+  const pl::XY_Sigma_Result xy = pl::read_xy_sigma(in);
+  const pl::Layout_Result& d = xy.data;
+  const pl::Layout_Failure& f = d.failure;
+  switch (f.code) {
+    case pl::Failure_Code::None: break;
+    case pl::Failure_Code::Not_Finite: stop_not_finite(f);
+    case pl::Failure_Code::Bad_Value:
+      if (f.key == "TEMP") stop_at(f.line, f.detail);
+      if (f.key == "INTER" && f.detail.find("interpolation mode") != std::string::npos) stop_at(f.line, f.detail);
+      data_file::profile_line_error(in.last(), f.key == "INTER" ? "the INTER line does not give fac_x, fac_y, mode and step"
+                                                                : "three numbers x, y, sigma expected");
+    case pl::Failure_Code::Too_Few_Points: stop_at(f.line, "fewer than two data points");
+    default: stop_at(f.line, f.detail);
   }
 
-  if (mode != 0 && mode != 1 && mode != 2) stop("the interpolation mode of the INTER line is not 0, 1 or 2");
-  if (mode != 0 && inter_step <= 0.0) stop("the interpolation step of the INTER line is zero or negative");
+  // The listing of the heading, or of the lines before the first point.
+  if (xy.heading) {
+    listing(" => Heading of input data file X,Y,sigma");
+    listing(" ");
+    for (std::size_t k = 1; k < d.header.size() && k < 6; ++k) {
+      listing(" -> " + d.header[k]);
+      if (d.header[k].compare(0, 5, "INTER") == 0) {
+        listing(" -> Input X-values multiplied internally by " + fixfmt::F(xy.fac_x, 12, 4));
+        listing(" -> Input Y & Sigma-values multiplied internally by " + fixfmt::F(xy.fac_y, 12, 4));
+      }
+    }
+  } else {
+    listing(" -> No recognizable heading in input data file X,Y,sigma");
+    if (xy.text_lines > 0)
+      listing("    First " + std::to_string(xy.text_lines) + " lines are considered as COMMENTS ");
+    for (const std::string& l : d.header) listing(" -> COMMENT: " + l);
+  }
+  if (d.t_sample) {
+    Tsample(p) = *d.t_sample;
+    Numor(p) = 1;
+    Bank_Number = 1;
+    Write_DATT_Line(p);
+  }
+  const int mode = xy.inter_mode;
+  const double inter_step = xy.inter_step;
+  // Mode 2 without a step (as the library's XYSIGMA writer puts it): the points are on their
+  // constant step already and are taken as they are.
+  const bool on_their_step = mode == 2 && inter_step <= 0.0;
+  if (mode == 1 && inter_step <= 0.0) stop("the interpolation step of the INTER line is zero or negative");
   if (mode == 1) {
     listing(" -> Internal interpolation for constant STEP =" + fixfmt::F(inter_step, 9, 5));
     Constant_Step(p) = 1;
-  } else if (mode == 2) {
+  } else if (mode == 2 && !on_their_step) {
     listing(" -> XY-DATA are supplied with constant STEP =" + fixfmt::F(inter_step, 9, 5));
     Constant_Step(p) = 1;
   }
@@ -204,18 +177,13 @@ void Read_XY_Sigma_Data(int p) {
   long long n = 0;
   bool any_sigma = false;
   double ratio = 0.0, increments = 0.0;
-  std::vector<double> xys(3);
-  while (next_data_line(line)) {
-    if (!data_file::reals(line, xys)) profile_line_error(line);
-    const double x = xys[0], y = xys[1], s = xys[2];
+  for (std::size_t k = 0; k < d.points(); ++k) {
+    const double x = d.x[k], yy = d.y[k], sigma = d.esd[k];
     if ((Tof_Limit_Min(p) > 1.0 && x < Tof_Limit_Min(p)) || (Tof_Limit_Max(p) > 1.0 && x > Tof_Limit_Max(p)))
       continue;
-    if (std::abs(x) < eps && y < eps && s < eps) continue;
     if (++n > max_point) continue;  // counted for the point-limit report below
     const int i = static_cast<int>(n);
-    TXV(i, p) = fac_x * x;
-    const double yy = fac_y * y;
-    const double sigma = fac_y * s;
+    TXV(i, p) = x;
     const bool has_sigma = sigma > 0.0;
     any_sigma = any_sigma || has_sigma;
     if (yy < eps) {
@@ -243,8 +211,12 @@ void Read_XY_Sigma_Data(int p) {
     Variance_Ratio(p) = ratio / N;
   }
 
-  if (mode == 0) {
+  if (mode == 0 || on_their_step) {
     Step(p) = increments / (N - 1);
+    if (on_their_step) {
+      listing(" -> XY-DATA are supplied with constant STEP =" + fixfmt::F(Step(p), 9, 5));
+      Constant_Step(p) = 1;
+    }
     return;
   }
 

@@ -244,7 +244,9 @@ TEST(FormatRules, FreeFormatGridTitleAndTemperature) {
     std::string grid;
     int npts;  // 0: the grid check fails
   };
-  for (const Case& c : {Case{"10 1 20", 11}, Case{"10 1 19", 0}, Case{"0 1 9.5", 11}, Case{"0 1 9.49", 0}}) {
+  // A grid of a single point or more is a pattern; one that ends before it starts is refused.
+  for (const Case& c : {Case{"10 1 20", 11}, Case{"10 1 19", 10}, Case{"0 1 9.5", 11}, Case{"0 1 9.49", 10},
+                        Case{"5 1 5", 1}, Case{"10 1 9", 0}}) {
     SCOPED_TRACE(c.grid);
     const auto p = read_text("grid.dat", "t\n" + c.grid + "\n" + counts_lines(12, 3.0), std::nullopt);
     if (c.npts) {
@@ -258,8 +260,12 @@ TEST(FormatRules, FreeFormatGridTitleAndTemperature) {
   EXPECT_EQ(p.title, "Sample B");
   EXPECT_DOUBLE_EQ(p.t_sample, 295.0);
   p = read_text("title.dat", "TSAMP = 295\n10 1 20  Sample B\n" + counts_lines(11, 2.0), std::nullopt);
-  EXPECT_EQ(p.title, " Sample B");
+  EXPECT_EQ(p.title, "Sample B");
   EXPECT_DOUBLE_EQ(p.t_sample, 0.0);
+  // TSAMP on the grid line itself.
+  p = read_text("tsamp.dat", "Sample C\n10 1 20 TSAMP 77.5\n" + counts_lines(11, 2.0), std::nullopt);
+  EXPECT_DOUBLE_EQ(p.t_sample, 77.5);
+  EXPECT_EQ(p.title, "TSAMP 77.5");
   // Seven text lines are accepted, an eighth fails; comments do not count.
   std::string seven = "!a\n!b\n1\n2\n3\n\n5\n6\n7\n";
   read_text("seven.dat", seven + "10 1 20\n" + counts_lines(11, 1.0), std::nullopt);

@@ -1,0 +1,85 @@
+// The free-format pattern file (format 2): a "Thmin Step Thmax [title]" line (or a BANK line)
+// after at most seven text lines, then the counts on that step, read by the shared parser.
+#include <algorithm>
+#include <cmath>
+
+#include "graviel/import/pattern_readers.h"
+#include "graviel/import/reader_support.h"
+#include "patterns/ksx_layout_free.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+namespace pl = KSX_Pattern_Layouts;
+
+const std::string Range_Message = " Error reading the \"2Theta_min step 2Theta_max\" line";
+
+// The box of a range that gives no pattern (its line named when it has one).
+void range_box(const std::string& text, const std::string& title, const std::string& log, int line) {
+  const std::string name = readers::file_name();
+  data_line = line;
+  info_box = push_kit::Message_Box(line > 0 ? at_line(text) : text, title + name, platform::Buttons_OK,
+                                   platform::Icon_Exclamation);
+  if (log_file) {
+    write_log_file(log);
+    write_log_file(" ");
+  }
+  Lecture_ok = false;
+}
+
+}  // namespace
+
+void lecture_fichier_instrm0() {
+  const int p = Npat;
+  pl::Buffer_Source in = readers::rest_of_data_unit();
+  const pl::Layout_Result r = pl::read_free_format(in);
+  const pl::Layout_Failure& f = r.failure;
+  // The count the header announces (read before the counts are).
+  const bool header_read = r.step > 0.0;
+  const long announced = header_read ? readers::points_of_range(r.xmin, r.step, r.xmax) : 0;
+  if (header_read && announced > MaxPoints) {
+    nombre_de_points(p) = MaxPoints;
+    increase_maxpoints(MaxPoints);
+    return;
+  }
+  switch (f.code) {
+    case pl::Failure_Code::None: break;
+    case pl::Failure_Code::End_Of_File:
+    case pl::Failure_Code::Missing_Key: return readers::fail_at(f.line, Range_Message);
+    case pl::Failure_Code::Too_Few_Points:
+      if (f.key == "Thmax") return range_box("! THmin <= THmax !", "Graviel message:", " => Problem: ! THmin <= THmax !", 0);
+      [[fallthrough]];
+    case pl::Failure_Code::Bad_Step:
+      return range_box("! Problem with THmin, step & THmax !", "Graviel message: ",
+                       " => ! Problem with THmin, step & THmax !", f.line);
+    case pl::Failure_Code::Count_Mismatch:
+      return readers::fail_at(f.line, "Error reading intensities: the file ends before value " +
+                                          std::to_string(r.y.size() + 1) + " of " + std::to_string(announced));
+    case pl::Failure_Code::Not_Finite:
+      if (f.detail != pl::Intensity_Not_Finite) return readers::fail_at(f.line, Range_Message);
+      [[fallthrough]];
+    default: return readers::fail_at(f.line, "Error reading intensities");
+  }
+  // The title is what follows the range on its line.
+  const int n = static_cast<int>(r.points());
+  if (n > MaxPoints) {
+    nombre_de_points(p) = MaxPoints;
+    increase_maxpoints(MaxPoints);
+    return;
+  }
+  if (!r.title.empty() && (r.header.empty() || r.title != trim(r.header.front()))) data_title = r.title;
+  x_start = r.xmin;
+  x_step = r.step;
+  x_end = r.xmax;
+  for (int i = 1; i <= n; ++i) {
+    const auto k = static_cast<std::size_t>(i - 1);
+    X(i, p) = r.x[k];
+    Y(i, p) = r.y[k];
+    sigY(i, 1) = readers::counts_sigma(r.y[k]);
+  }
+  nombre_de_points(p) = n;
+  Lecture_ok = true;
+}
+
+}  // namespace graviel

@@ -1,0 +1,54 @@
+// The free text layouts: the free format (a "Thmin Step Thmax" line, or a BANK line, followed by
+// the counts on that constant step) and the x, y, sigma layout (XYSIGMA: an optional XYDATA
+// heading with INTER and TEMP, then one point a line).
+#pragma once
+
+#include <string>
+
+#include "patterns/ksx_pattern_layouts.h"
+
+namespace KSX_Pattern_Layouts {
+
+// The free format. Before the data: comment lines ("!" or "#" after the leading blanks) are
+// passed over; at most seven text lines (the first is the title); then either the header line
+// "Thmin Step Thmax [title]" (TSAMP t on it or on a text line gives the sample temperature) or a
+// BANK line (bank number and point count in columns 5-41, Thmin and Step in columns 47-90). The
+// header gives at least one point: the count is the integer part of (Thmax - Thmin)/Step + 1.5.
+// Then npts counts in free format over as many lines as needed (the rest of the last line is
+// passed over). The result has constant_step, xmin, step, xmax, x, y, title, bank, t_sample and
+// the text lines in header.
+Layout_Result read_free_format(Line_Source& in);
+
+// The note of a free-format result whose header is a BANK line, and the detail of a count that is
+// not finite (the key holds the item).
+inline constexpr const char* Bank_Line_Note = "BANK line";
+inline constexpr const char* Intensity_Not_Finite = "an intensity is not a finite number";
+
+// What an x, y, sigma file declares besides its points.
+struct XY_Sigma_Result {
+  Layout_Result data;         // x and y multiplied by the INTER factors, esd (0: not given)
+  bool heading = false;       // the file starts with XYDATA
+  double fac_x = 1.0;         // INTER multipliers (a factor not above 0 is 1)
+  double fac_y = 1.0;
+  int inter_mode = 0;         // 0 points as they are, 1 resample on inter_step, 2 given on that step
+  double inter_step = 0.0;
+  bool inter_given = false;
+  int text_lines = 0;         // lines before the first point (comment lines included)
+  std::string scat_var;       // "Scattering variable:" or Legend_X
+  std::string legend_y;       // Legend_Y
+};
+
+struct XY_Options {
+  bool sigma_optional = false;  // a line "x y" is a point without sigma (esd 0)
+};
+
+// The x, y, sigma layout. With the XYDATA heading, lines 2 to 6 are the heading (INTER fac_x fac_y
+// mode step, TEMP t, TITLE text, "Scattering variable:", Legend_X, Legend_Y); without it the
+// header ends at the first line that starts with two numbers, and the same keywords are taken
+// from the lines before it. Points: "x y [sigma]" a line, blank and comment lines passed over; a
+// line of two numbers is a point only when the options allow a missing sigma; a
+// point of zeros is no point, and after ten points it ends the data. The INTER factors are
+// applied to x, y and sigma; resampling (mode 1) is left to the caller.
+XY_Sigma_Result read_xy_sigma(Line_Source& in, const XY_Options& options = {});
+
+}  // namespace KSX_Pattern_Layouts

@@ -1,0 +1,357 @@
+// The free format and the x, y, sigma layout.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "patterns/ksx_layout_free.h"
+
+namespace KSX_Pattern_Layouts {
+
+namespace {
+
+// Blank, tab, comma, carriage return and line feed separate items.
+constexpr auto Separators = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : {' ', '\t', ',', '\r', '\n'}) t[c] = true;
+  return t;
+}();
+
+bool separator(char c) { return Separators[static_cast<unsigned char>(c)]; }
+
+// The next item of rest as a real (rest is left after it); false when rest holds no more items.
+// A plain decimal of at most 15 digits is converted at once (the quotient of two exact doubles is
+// the correctly rounded value, as from_chars gives it); anything else goes through scan_real.
+bool next_real(std::string_view& rest, std::string_view& item, double& v, Scan& status) {
+  static constexpr double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = rest.data();
+  const char* const end = p + rest.size();
+  while (p < end && separator(*p)) ++p;
+  if (p == end) {
+    rest = {};
+    return false;
+  }
+  const char* const b = p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  unsigned long long m = 0;
+  int digits = 0, fraction = 0;
+  while (p < end && *p >= '0' && *p <= '9') m = m * 10 + static_cast<unsigned>(*p++ - '0'), ++digits;
+  if (p < end && *p == '.') {
+    ++p;
+    while (p < end && *p >= '0' && *p <= '9') m = m * 10 + static_cast<unsigned>(*p++ - '0'), ++digits, ++fraction;
+  }
+  if (digits > 0 && digits <= 15 && (p == end || separator(*p))) {
+    const double r = static_cast<double>(m) / tens[fraction];
+    v = negative ? -r : r;
+    status = Scan::OK;
+  } else {
+    while (p < end && !separator(*p)) ++p;
+    status = scan_real(std::string_view(b, static_cast<std::size_t>(p - b)), v);
+  }
+  item = std::string_view(b, static_cast<std::size_t>(p - b));
+  rest = std::string_view(p, static_cast<std::size_t>(end - p));
+  return true;
+}
+
+std::string_view left_adjusted(std::string_view line) {
+  const std::size_t b = line.find_first_not_of(" \t");
+  return b == std::string_view::npos ? std::string_view{} : line.substr(b);
+}
+
+bool is_comment(std::string_view adjusted) { return !adjusted.empty() && (adjusted[0] == '!' || adjusted[0] == '#'); }
+
+std::string_view columns(std::string_view line, std::size_t first, std::size_t last) {
+  if (first - 1 >= line.size()) return {};
+  return line.substr(first - 1, last - first + 1);
+}
+
+// The first real after the keyword at k, if there is one.
+bool real_after(std::string_view line, std::size_t k, std::size_t key_length, double& v) {
+  std::string_view rest = line.substr(k + key_length), item;
+  return next_item(rest, item) && scan_real(item, v) == Scan::OK;
+}
+
+// A value that is not finite among the first n items of line: the failure at line l.
+bool refuse_non_finite(Layout_Result& r, const Items_Read& got, int l) {
+  if (got.status != Scan::Not_Finite) return false;
+  fail(r, Failure_Code::Not_Finite, l, std::string(got.bad), "a value is not a finite number");
+  return true;
+}
+
+// The BANK line of the free format.
+bool bank_line(std::string_view line, int l, Layout_Result& r, std::size_t& npts) {
+  std::string_view ints = columns(line, 5, 41), item;
+  int bank = 0, n = 0;
+  double v[2];
+  const bool counts = next_item(ints, item) && scan_int(item, bank) && next_item(ints, item) && scan_int(item, n);
+  const Items_Read got = scan_reals(columns(line, 47, 90), v);
+  if (refuse_non_finite(r, got, l)) return false;
+  if (!counts || got.count < 2)
+    return fail(r, Failure_Code::Bad_Value, l, "BANK", "the BANK line does not give the bank number, the point count, Thmin and Step");
+  if (n < 1) return fail(r, Failure_Code::Too_Few_Points, l, "BANK", "the BANK line gives no point");
+  if (!(v[1] > 0.0)) return fail(r, Failure_Code::Bad_Step, l, "BANK", "the step of the BANK line is zero or negative");
+  r.bank = bank;
+  r.notes.emplace_back(Bank_Line_Note);
+  r.xmin = v[0];
+  r.step = v[1];
+  r.xmax = r.xmin + (n - 1) * r.step;
+  npts = static_cast<std::size_t>(n);
+  return true;
+}
+
+// The "Thmin Step Thmax [title]" line; false when the line is not one (ok stays true) or is a bad
+// one (ok false, the failure set).
+bool range_line(std::string_view line, int l, Layout_Result& r, std::size_t& npts, bool& ok) {
+  // A line whose first three items are not all numbers is text, even where one of them reads as
+  // an infinity; three numbers of which one is not finite are refused.
+  double g[3];
+  std::string_view rest = line, item, bad;
+  int k = 0;
+  for (; k < 3 && next_item(rest, item); ++k) {
+    const Scan s = scan_real(item, g[k]);
+    if (s == Scan::Not_Number) return false;
+    if (s == Scan::Not_Finite && bad.empty()) bad = item;
+  }
+  if (k < 3) return false;
+  if (!bad.empty()) {
+    ok = fail(r, Failure_Code::Not_Finite, l, std::string(bad), "a value is not a finite number");
+    return false;
+  }
+  if (!(g[1] > 0.0)) {
+    ok = fail(r, Failure_Code::Bad_Step, l, "Step", "the step of the header line is zero or negative");
+    return false;
+  }
+  const double points = std::floor((g[2] - g[0]) / g[1] + 1.5);
+  if (!(points >= 1.0)) {
+    ok = fail(r, Failure_Code::Too_Few_Points, l, "Thmax",
+              "the header line Thmin Step Thmax gives no point (Thmax is below Thmin)");
+    return false;
+  }
+  if (points > 2.0e9) {
+    ok = fail(r, Failure_Code::Bad_Step, l, "Step", "the header line Thmin Step Thmax gives too many points");
+    return false;
+  }
+  r.xmin = g[0];
+  r.step = g[1];
+  r.xmax = g[2];
+  npts = static_cast<std::size_t>(points);
+  // The title may follow the third number (after an optional comma).
+  std::string_view title = trimmed(rest);
+  if (!title.empty() && title[0] == ',') title = trimmed(title.substr(1));
+  if (!title.empty()) r.title = std::string(title);
+  return true;
+}
+
+// n free-format reals over lines into values; the rest of the last line is passed over.
+bool read_counts(Line_Source& in, std::size_t n, std::vector<double>& values, Layout_Result& r) {
+  values.clear();
+  values.reserve(std::min<std::size_t>(n, 1u << 20));
+  std::string_view line;
+  while (values.size() < n) {
+    if (!in.next(line))
+      return fail(r, Failure_Code::Count_Mismatch, in.line_number(), "intensities",
+                  "end of file after " + std::to_string(values.size()) + " of " + std::to_string(n) + " values");
+    std::string_view rest = line, item;
+    Scan s = Scan::OK;
+    double v = 0.0;
+    while (values.size() < n && next_real(rest, item, v, s)) {
+      if (s == Scan::Not_Finite)
+        return fail(r, Failure_Code::Not_Finite, in.line_number(), std::string(item), Intensity_Not_Finite);
+      if (s != Scan::OK)
+        return fail(r, Failure_Code::Bad_Value, in.line_number(), "intensities",
+                    "\"" + std::string(item) + "\" is not a number");
+      values.push_back(v);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+Layout_Result read_free_format(Line_Source& in) {
+  Layout_Result r;
+  r.constant_step = true;
+  std::string_view line;
+  int text_lines = 0;
+  bool header = false;
+  std::size_t npts = 0;
+  while (!header) {
+    if (!in.next(line)) {
+      fail(r, Failure_Code::End_Of_File, in.line_number(), "Thmin Step Thmax",
+           "no header line Thmin Step Thmax before the end of the file");
+      return r;
+    }
+    const int l = in.line_number();
+    const std::string_view a = left_adjusted(line);
+    if (is_comment(a)) continue;
+    if (const std::size_t t = a.find("TSAMP"); t != std::string_view::npos) {
+      double v = 0.0;
+      if (real_after(a, t, 5, v)) r.t_sample = v;
+    }
+    if (a.compare(0, 4, "BANK") == 0) {
+      if (!bank_line(a, l, r, npts)) return r;
+      header = true;
+      break;
+    }
+    bool ok = true;
+    if (range_line(a, l, r, npts, ok)) {
+      header = true;
+      break;
+    }
+    if (!ok) return r;
+    r.header.emplace_back(line);
+    if (++text_lines > 7) {
+      fail(r, Failure_Code::Missing_Key, l, "Thmin Step Thmax", "eight lines without a header line Thmin Step Thmax");
+      return r;
+    }
+  }
+  if (r.title.empty() && !r.header.empty()) r.title = std::string(trimmed(r.header.front()));
+  if (!read_counts(in, npts, r.y, r)) return r;
+  const std::size_t n = r.y.size();
+  r.x.resize(n);
+  for (std::size_t i = 0; i < n; ++i) r.x[i] = r.xmin + static_cast<double>(i) * r.step;
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// x, y, sigma
+
+namespace {
+
+std::string cut_trimmed(std::string_view s, std::size_t width) { return std::string(trimmed(trimmed(s).substr(0, width))); }
+
+// The keywords that may stand anywhere on a header line.
+void keywords(std::string_view line, XY_Sigma_Result& r) {
+  if (std::size_t k = line.find("TITLE"); k != std::string_view::npos) r.data.title = cut_trimmed(line.substr(k + 5), 180);
+  if (std::size_t k = line.find("Scattering variable:"); k != std::string_view::npos)
+    r.scat_var = cut_trimmed(line.substr(k + 20), 20);
+  if (std::size_t k = line.find("Legend_X"); k != std::string_view::npos) r.scat_var = cut_trimmed(line.substr(k + 8), 20);
+  if (std::size_t k = line.find("Legend_Y"); k != std::string_view::npos) r.legend_y = cut_trimmed(line.substr(k + 8), 30);
+}
+
+// INTER fac_x fac_y mode step, and TEMP t, at the start of a header line.
+bool inter_temp(std::string_view a, int l, XY_Sigma_Result& r) {
+  if (a.compare(0, 5, "INTER") == 0) {
+    std::string_view rest = a.substr(5), item;
+    double v[4];
+    int mode = 0;
+    int k = 0;
+    for (; k < 4 && next_item(rest, item); ++k) {
+      if (k == 2) {
+        if (!scan_int(item, mode)) break;
+        v[2] = mode;
+        continue;
+      }
+      const Scan s = scan_real(item, v[k]);
+      if (s == Scan::Not_Finite) return fail(r.data, Failure_Code::Not_Finite, l, std::string(item), "a value is not a finite number");
+      if (s != Scan::OK) break;
+    }
+    if (k < 4) return fail(r.data, Failure_Code::Bad_Value, l, "INTER", "the INTER line does not give fac_x, fac_y, mode and step");
+    if (mode < 0 || mode > 2) return fail(r.data, Failure_Code::Bad_Value, l, "INTER", "the interpolation mode of the INTER line is not 0, 1 or 2");
+    r.fac_x = v[0] > 0.0 ? v[0] : 1.0;
+    r.fac_y = v[1] > 0.0 ? v[1] : 1.0;
+    r.inter_mode = mode;
+    r.inter_step = v[3];
+    r.inter_given = true;
+    r.data.constant_step = mode != 0;
+    if (mode != 0) r.data.step = v[3];
+  } else if (a.compare(0, 4, "TEMP") == 0) {
+    double t = 0.0;
+    double tv[1];
+    const Items_Read got = scan_reals(a.substr(4), tv);
+    if (got.status == Scan::Not_Finite) return fail(r.data, Failure_Code::Not_Finite, l, std::string(got.bad), "a value is not a finite number");
+    if (got.count < 1) return fail(r.data, Failure_Code::Bad_Value, l, "TEMP", "the TEMP line gives no temperature");
+    t = tv[0];
+    r.data.t_sample = r.data.t_setting = t;
+  }
+  return true;
+}
+
+constexpr double Zero = 1e-6;
+
+}  // namespace
+
+XY_Sigma_Result read_xy_sigma(Line_Source& in, const XY_Options& options) {
+  XY_Sigma_Result r;
+  Layout_Result& d = r.data;
+  std::string_view line;
+  if (!in.next(line)) {
+    fail(d, Failure_Code::End_Of_File, in.line_number(), "x y sigma", "the file is empty");
+    return r;
+  }
+  d.title = std::string(trimmed(line));
+  d.header.emplace_back(line);
+  r.heading = line.compare(0, 6, "XYDATA") == 0;
+  if (r.heading) {
+    for (int k = 2; k <= 6; ++k) {
+      if (!in.next(line)) {
+        fail(d, Failure_Code::End_Of_File, in.line_number(), "XYDATA", "the file ends within its six heading lines");
+        return r;
+      }
+      d.header.emplace_back(line);
+      keywords(line, r);
+      if (!inter_temp(line, in.line_number(), r)) return r;
+    }
+  } else {
+    in.back();
+    d.header.clear();
+  }
+  // The points begin at the first line that starts with two numbers.
+  for (;;) {
+    if (!in.next(line)) {
+      fail(d, Failure_Code::End_Of_File, in.line_number(), "x y sigma", "no data line after the heading");
+      return r;
+    }
+    const std::string_view a = left_adjusted(line);
+    if (starts_with_reals(a, 2)) {
+      in.back();
+      break;
+    }
+    d.header.emplace_back(line);
+    keywords(a, r);
+    if (!is_comment(a) && !inter_temp(a, in.line_number(), r)) return r;
+  }
+  r.text_lines = in.line_number();
+  const double fx = r.fac_x, fy = r.fac_y;
+  while (in.next(line)) {
+    std::string_view rest = line, item;
+    double v[3] = {0.0, 0.0, 0.0};
+    Scan s = Scan::OK;
+    if (!next_real(rest, item, v[0], s)) continue;
+    if (item[0] == '!' || item[0] == '#') continue;
+    int k = 0;
+    for (;;) {
+      if (s == Scan::Not_Finite) {
+        fail(d, Failure_Code::Not_Finite, in.line_number(), std::string(item), "a value is not a finite number");
+        return r;
+      }
+      if (s != Scan::OK) {
+        fail(d, Failure_Code::Bad_Value, in.line_number(), "x y sigma", "three numbers x, y, sigma expected");
+        return r;
+      }
+      if (++k == 3 || !next_real(rest, item, v[k], s)) break;
+    }
+    if (k < (options.sigma_optional ? 2 : 3)) {
+      fail(d, Failure_Code::Bad_Value, in.line_number(), "x y sigma", "three numbers x, y, sigma expected");
+      return r;
+    }
+    if (std::abs(v[0]) < Zero && v[1] < Zero && v[2] < Zero) {
+      if (d.y.size() >= 10) break;
+      continue;
+    }
+    d.x.push_back(fx * v[0]);
+    d.y.push_back(fy * v[1]);
+    d.esd.push_back(fy * v[2]);
+  }
+  if (d.y.empty()) {
+    fail(d, Failure_Code::Too_Few_Points, in.line_number(), "x y sigma", "no data point");
+    return r;
+  }
+  d.xmin = d.x.front();
+  d.xmax = d.x.back();
+  if (!d.constant_step) d.step = d.y.size() > 1 ? (d.xmax - d.xmin) / static_cast<double>(d.y.size() - 1) : 0.0;
+  return r;
+}
+
+}  // namespace KSX_Pattern_Layouts
