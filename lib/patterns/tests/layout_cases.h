@@ -43,7 +43,7 @@ struct Case {
   int tavrel_ins = Not_Read;          // Ins of the refinement program
   int tavrel_job = 0;                 // Job of that pattern (0 X-rays; 1 neutrons; -1 TOF, ...)
   int graviel_format = Not_Read;      // format number of the plotting program
-  int graviel2006_format = Not_Read;  // button 1..14 of the second plotting program's format dialog
+  int graviel2006_format = Not_Read;  // button 1..14 of its format dialog; 0: no dialog (a ".xy" name)
 
   // What every program must give.
   int npts = 0;
