@@ -28,6 +28,8 @@ struct Synchrotron_Scan {
 // What an instrument layout holds beyond the common result.
 struct Instrument_Result : Layout_Result {
   std::vector<double> times;     // counting time of each point (variable counting time)
+  int first_data_line = 0;       // line of the first time and count pair (point i is on line
+                                 // first_data_line + i / 5)
   std::vector<double> monitors;  // monitor of each point (raw synchrotron scans)
   double monitor2 = 0.0;         // the second monitor (QA7 normaliser, K5.3 Mon2)
   std::vector<double> scan_values;  // the twelve values of the QB3 scan line

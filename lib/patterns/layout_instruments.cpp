@@ -27,8 +27,10 @@ bool need(Line_Source& s, Layout_Result& r, std::string_view& line, const char* 
   return fail(r, Failure_Code::End_Of_File, s.line_number(), what);
 }
 
-bool scan_failure(Layout_Result& r, Scan status, int line, std::string key) {
-  return fail(r, status == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value, line, std::move(key));
+// A value that is no number (key: the field) or not finite (key: the item, when free-format).
+bool scan_failure(Layout_Result& r, Scan status, int line, std::string what, std::string_view item = {}) {
+  if (status == Scan::Not_Finite) return fail(r, Failure_Code::Not_Finite, line, std::string(item), std::move(what));
+  return fail(r, Failure_Code::Bad_Value, line, std::move(what));
 }
 
 // One fixed-column real of a line.
@@ -48,7 +50,7 @@ bool free_reals(Line_Source& s, Layout_Result& r, std::size_t n, std::vector<dou
     while (out.size() < n && next_item(line, item)) {
       double v = 0.0;
       const Scan st = scan_real(item, v);
-      if (st != Scan::OK) return scan_failure(r, st, s.line_number(), what);
+      if (st != Scan::OK) return scan_failure(r, st, s.line_number(), what, item);
       out.push_back(v);
     }
   }
@@ -248,7 +250,7 @@ Instrument_Result read_synchrotron_sigma(Line_Source& s) {
   double g[3];
   const Items_Read got = scan_reals(line, g);
   if (got.count < 3) {
-    if (got.status == Scan::Not_Finite) return fail(r, Failure_Code::Not_Finite, s.line_number(), std::string(got.bad)), r;
+    if (got.status == Scan::Not_Finite) return scan_failure(r, Scan::Not_Finite, s.line_number(), "Thmin Step Thmax", got.bad), r;
     return fail(r, Failure_Code::Bad_Value, s.line_number(), "Thmin Step Thmax"), r;
   }
   r.xmin = g[0];
@@ -340,7 +342,7 @@ Instrument_Result read_k53(Line_Source& s) {
     ok = next_item(rest, item);
     if (ok) {
       const Scan st = scan_real(item, v[k]);
-      if (st == Scan::Not_Finite) return fail(r, Failure_Code::Not_Finite, s.line_number(), std::string(item)), r;
+      if (st == Scan::Not_Finite) return scan_failure(r, st, s.line_number(), "temperatures and monitors", item), r;
       ok = st == Scan::OK;
     }
   }
@@ -396,6 +398,7 @@ Instrument_Result read_variable_time(Line_Source& s) {
   if (!free_range(s, r) || !points_of_range(s, r, 1.5, n)) return r;
   constexpr Field Pair[] = {{Field::Real, 6, 0}, {Field::Real, 10, 0}};
   std::vector<double>* out[] = {&r.times, &r.y};
+  r.first_data_line = s.line_number() + 1;
   if (!fixed_records(s, r, n, 5, Pair, out, "counting time and count")) return r;
   grid(r);
   return r;

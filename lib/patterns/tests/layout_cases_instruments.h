@@ -278,7 +278,7 @@ inline std::vector<Case> instruments_cases() {
     std::size_t l7 = 0;
     for (int k = 0; k < 6; ++k) l7 = zero.find('\n', l7) + 1;
     zero.replace(l7, 6, "    0.");  // line 7: point 6 has no counting time
-    c.damaged = {{"zero_counting_time", zero, 0}};
+    c.damaged = {{"zero_counting_time", zero, 7}};
     cases.push_back(c);
   }
   return cases;

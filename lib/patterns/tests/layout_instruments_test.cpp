@@ -3,6 +3,7 @@
 // and the layouts only the refinement program reads (400-channel, triplets, raw scans).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -54,8 +55,13 @@ TEST(InstrumentLayouts, TableCasesGiveTheirPointsAndDamagedFilesTheirLine) {
     for (const auto& bad : c.damaged) {
       SCOPED_TRACE(bad.name);
       const auto b = parse(p, bad.text);
-      // A zero counting time is the programs' refusal; the layout itself is whole.
-      if (bad.line == 0) continue;
+      if (c.tavrel_ins == 11) {
+        // A zero counting time is the programs' refusal; the parser tells its line.
+        ASSERT_TRUE(b.ok());
+        const auto zero = std::find(b.times.begin(), b.times.end(), 0.0) - b.times.begin();
+        EXPECT_EQ(b.first_data_line + static_cast<int>(zero / 5), bad.line);
+        continue;
+      }
       EXPECT_FALSE(b.ok());
       EXPECT_EQ(b.failure.line, bad.line);
     }
