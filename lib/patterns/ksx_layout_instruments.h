@@ -43,6 +43,7 @@ struct Instrument_Result : Layout_Result {
   std::string heading[2];        // 400-channel: the two text lines after the run line
   double theta1 = 0.0;           // 400-channel: theta of channel 1
   std::vector<Synchrotron_Scan> scans;
+  int failed_record = 0;         // on a failure: the data line, block or scan (from 1) it met
 };
 
 // Thmin Step Thmax in free format, then pairs (counter number I2, count F6.0), ten a line.

@@ -46,7 +46,9 @@ bool free_reals(Line_Source& s, Layout_Result& r, std::size_t n, std::vector<dou
   out.reserve(std::min(n, Reserve_Cap));
   std::string_view line, item;
   while (out.size() < n) {
-    if (!need(s, r, line, what)) return false;
+    if (!s.next(line))
+      return fail(r, Failure_Code::End_Of_File, s.line_number(), what,
+                  "end of file after " + std::to_string(out.size()) + " of " + std::to_string(n) + " values");
     while (out.size() < n && next_item(line, item)) {
       double v = 0.0;
       const Scan st = scan_real(item, v);
@@ -79,16 +81,26 @@ bool points_of_range(const Line_Source& s, Layout_Result& r, double add, long lo
 }
 
 // n records of the fields of group, per_line groups a line; the real and integer fields go in
-// order to the columns of out (one column per field that is not a skip).
+// order to the columns of out (one column per field that is not a skip). A line must reach into
+// the last group it holds: one that ends before it is cut short (its blanks are no counts).
 bool fixed_records(Line_Source& s, Layout_Result& r, long long n, int per_line, std::span<const Field> group,
                    std::span<std::vector<double>* const> out, const char* what) {
   for (auto* column : out) column->reserve(column->size() + capped(n));
+  std::size_t width = 0;
+  for (const Field& f : group) width += f.width;
   std::string_view line;
   long long done = 0;
   while (done < n) {
-    if (!need(s, r, line, what)) return false;
+    if (!s.next(line))
+      return fail(r, Failure_Code::End_Of_File, s.line_number(), what,
+                  "the file ends after " + std::to_string(done) + " of " + std::to_string(n) + " points");
+    const long long m = std::min<long long>(per_line, n - done);
+    const std::size_t used = line.find_last_not_of(" \t") == std::string_view::npos ? 0 : line.find_last_not_of(" \t") + 1;
+    if (used <= width * static_cast<std::size_t>(m - 1))
+      return fail(r, Failure_Code::Count_Mismatch, s.line_number(), what,
+                  "the line ends before point " + std::to_string(done + m) + " of " + std::to_string(n));
     std::size_t col = 1;
-    for (int g = 0; g < per_line && done < n; ++g, ++done) {
+    for (long long g = 0; g < m; ++g, ++done) {
       std::size_t k = 0;
       for (const Field& f : group) {
         if (f.kind == Field::Skip) {
@@ -166,6 +178,7 @@ Instrument_Result read_qa7(Line_Source& s) {
   long long read = 0;
   bool end_line = false;
   while (read < max_lines) {
+    r.failed_record = static_cast<int>(std::min<long long>(read + 1, 1 << 30));
     if (!need(s, r, line, "the end line (first count -1000)")) return r;
     double first = 0.0;
     if (fixed_real(line, 3, 6, 0, first) == Scan::OK && std::abs(first + 1000.0) < 0.001) {
@@ -177,6 +190,7 @@ Instrument_Result read_qa7(Line_Source& s) {
     if (!fixed_records(s, r, 10, 10, Counter_Pair6, out, "counter number and count")) return r;
     ++read;
   }
+  r.failed_record = 0;
   if (!end_line) r.notes.emplace_back("no end line");
   // The line before the end line is not part of the pattern.
   const long long n = 10 * (read - 1);
@@ -263,11 +277,13 @@ Instrument_Result read_synchrotron_sigma(Line_Source& s) {
   constexpr Field Sigma[] = {{Field::Real, 8, 1}};
   for (long long done = 0; done < n; done += 10) {
     const long long m = std::min<long long>(10, n - done);
+    r.failed_record = static_cast<int>(std::min<long long>(done / 10 + 1, 1 << 30));
     std::vector<double>* yo[] = {&r.y};
     std::vector<double>* eo[] = {&r.esd};
     if (!fixed_records(s, r, m, 10, Value8_0, yo, "counts") || !fixed_records(s, r, m, 10, Sigma, eo, "standard deviations"))
       return r;
   }
+  r.failed_record = 0;
   grid(r);
   return r;
 }
@@ -289,32 +305,38 @@ Instrument_Result read_synchrotron_scans(Line_Source& s) {
   if (!oct_feb && r.date != "AUG86") return fail(r, Failure_Code::Unknown_Type, 1, r.date), r;
   for (long long k = 1; k <= scans; ++k) {
     Synchrotron_Scan sc;
-    if (!need(s, r, line, "scan header")) return r;
+    r.failed_record = static_cast<int>(std::min<long long>(k, 1 << 30));
+    const auto at = [&r, k](std::string place) {
+      r.failure.detail = std::move(place) + " of scan " + std::to_string(k);
+      return r;
+    };
+    if (!need(s, r, line, "scan header")) return at("the header");
     double* h[] = {&sc.start, &sc.step, &sc.end, &sc.divisor, &sc.monitor_offset, &sc.rate_offset};
     for (std::size_t f = 0; f < 6; ++f)
-      if (!field(r, s, line, 1 + 8 * f, 8, 0, *h[f], "scan header")) return r;
-    if (!(sc.step > 0.0)) return fail(r, Failure_Code::Bad_Step, s.line_number(), "Step"), r;
+      if (!field(r, s, line, 1 + 8 * f, 8, 0, *h[f], "scan header")) return at("the header");
+    if (!(sc.step > 0.0)) return fail(r, Failure_Code::Bad_Step, s.line_number(), "Step"), at("the header");
     const double count = std::trunc((sc.end - sc.start) / sc.step + 1.5);
     if (!(count >= (k == 1 ? 1.0 : 2.0)) || count > 1.0e9)
-      return fail(r, Failure_Code::Bad_Step, s.line_number(), "scan range"), r;
+      return fail(r, Failure_Code::Bad_Step, s.line_number(), "scan range"), at("the range");
     if (k == 1) r.xmin = sc.start;
     r.step = sc.step;
     r.xmax = sc.end;
     // A later scan starts at the last angle of the one before: its first point line repeats it.
-    if (k > 1 && !need(s, r, line, "point line")) return r;
+    if (k > 1 && !need(s, r, line, "point line")) return at("the first point line");
     sc.points = static_cast<int>(k == 1 ? count : count - 1);
     for (int p = 0; p < sc.points; ++p) {
-      if (!need(s, r, line, "point line")) return r;
+      if (!need(s, r, line, "point line")) return at("point " + std::to_string(p + 1));
       double c = 0.0, mon = 0.0;
       const bool ok = oct_feb ? field(r, s, line, 25, 7, 0, c, "count") && field(r, s, line, 33, 7, 0, mon, "monitor")
                               : field(r, s, line, 52, 10, 0, mon, "monitor") && field(r, s, line, 63, 10, 0, c, "count");
-      if (!ok) return r;
+      if (!ok) return at("point " + std::to_string(p + 1));
       r.x.push_back(r.xmin + static_cast<double>(r.y.size()) * sc.step);
       r.y.push_back(c);
       r.monitors.push_back(mon);
     }
     r.scans.push_back(sc);
   }
+  r.failed_record = 0;
   r.constant_step = true;
   return r;
 }
@@ -424,6 +446,7 @@ Instrument_Result read_400_channel(Line_Source& s) {
   r.y.reserve(Channels);
   for (int j = 0; j < Channels / 10; ++j) {
     double lead = 0.0;
+    r.failed_record = j + 1;
     if (!need(s, r, line, "the data lines") || !field(r, s, line, 1, 7, 3, lead, "the data lines")) return r;
     if (j == 0) r.theta1 = lead;
     for (std::size_t k = 0; k < 10; ++k) {
@@ -432,6 +455,7 @@ Instrument_Result read_400_channel(Line_Source& s) {
       r.y.push_back(v);
     }
   }
+  r.failed_record = 0;
   r.xmin = 2.0 * r.theta1;
   r.step = 0.2;
   r.xmax = r.xmin + 0.2 * (Channels - 1);

@@ -221,10 +221,14 @@ TEST(InstrumentLayouts, Triplets) {
   EXPECT_DOUBLE_EQ(r.y[5], 105.0);
   EXPECT_DOUBLE_EQ(r.esd[5], 15.0);
   EXPECT_NEAR(r.step, 0.05, 1e-12);
-  // A block shorter than the count is refused at the end of the file.
-  const auto shorter = parse(pl::read_triplets, "   12" + text.substr(5));
-  EXPECT_EQ(shorter.failure.code, pl::Failure_Code::End_Of_File);
+  // A block shorter than the count is refused where its last line ends before the points it
+  // must hold; blanks there are no triplets.
+  const auto shorter = parse(pl::read_triplets, "    9" + text.substr(5));
+  EXPECT_EQ(shorter.failure.code, pl::Failure_Code::Count_Mismatch);
   EXPECT_EQ(shorter.failure.line, 3);
+  EXPECT_EQ(shorter.failure.detail, "the line ends before point 9 of 9");
+  const auto fewer_lines = parse(pl::read_triplets, "   12" + text.substr(5));
+  EXPECT_EQ(fewer_lines.failure.line, 3);
 }
 
 TEST(InstrumentLayouts, RawSynchrotronScans) {
