@@ -38,7 +38,8 @@ struct Instrument_Result : Layout_Result {
   int identifier = 0;            // the first integer of the run line (QB3, 400-channel)
   bool run_line = false;         // the run line held two integers (numor is the second)
   bool closing_line = false;     // QB3: a line that is not blank follows the data
-  bool closing_bank = false;     // QB3: the line after the data holds an integer (bank)
+  bool closing_bank = false;     // QB3: a line after the data holds an integer in columns 1-10
+                                 // (the bank; a blank line reads as 0)
   std::string date;              // 400-channel date line, raw scans date word
   std::string heading[2];        // 400-channel: the two text lines after the run line
   double theta1 = 0.0;           // 400-channel: theta of channel 1

@@ -81,10 +81,11 @@ bool points_of_range(const Line_Source& s, Layout_Result& r, double add, long lo
 }
 
 // n records of the fields of group, per_line groups a line; the real and integer fields go in
-// order to the columns of out (one column per field that is not a skip). A line must reach into
-// the last group it holds: one that ends before it is cut short (its blanks are no counts).
+// order to the columns of out (one column per field that is not a skip). With whole_lines a
+// line must reach into the last group it holds: one that ends before it is cut short (its
+// blanks are no counts); without, fields past the end of a line read as blank.
 bool fixed_records(Line_Source& s, Layout_Result& r, long long n, int per_line, std::span<const Field> group,
-                   std::span<std::vector<double>* const> out, const char* what) {
+                   std::span<std::vector<double>* const> out, const char* what, bool whole_lines = true) {
   for (auto* column : out) column->reserve(column->size() + capped(n));
   std::size_t width = 0;
   for (const Field& f : group) width += f.width;
@@ -96,7 +97,7 @@ bool fixed_records(Line_Source& s, Layout_Result& r, long long n, int per_line, 
                   "the file ends after " + std::to_string(done) + " of " + std::to_string(n) + " points");
     const long long m = std::min<long long>(per_line, n - done);
     const std::size_t used = line.find_last_not_of(" \t") == std::string_view::npos ? 0 : line.find_last_not_of(" \t") + 1;
-    if (used <= width * static_cast<std::size_t>(m - 1))
+    if (whole_lines && used <= width * static_cast<std::size_t>(m - 1))
       return fail(r, Failure_Code::Count_Mismatch, s.line_number(), what,
                   "the line ends before point " + std::to_string(done + m) + " of " + std::to_string(n));
     std::size_t col = 1;
@@ -186,8 +187,9 @@ Instrument_Result read_qa7(Line_Source& s) {
       break;
     }
     s.back();
+    // Each line is read in the layout of ten pairs, as far as it goes.
     std::vector<double>* out[] = {&r.counters, &r.y};
-    if (!fixed_records(s, r, 10, 10, Counter_Pair6, out, "counter number and count")) return r;
+    if (!fixed_records(s, r, 10, 10, Counter_Pair6, out, "counter number and count", false)) return r;
     ++read;
   }
   r.failed_record = 0;
@@ -239,7 +241,7 @@ Instrument_Result read_qb3(Line_Source& s) {
   // The closing line: the data-set (bank) number.
   if (s.next(line)) {
     long long bank = 0;
-    r.closing_bank = !trimmed(line).empty() && fixed_int(line, 1, 10, bank);
+    r.closing_bank = fixed_int(line, 1, 10, bank);  // a blank line reads as 0
     if (r.closing_bank) r.bank = static_cast<int>(std::clamp<long long>(bank, -999999999, 999999999));
     r.closing_line = !trimmed(line).empty();
     while (!r.closing_line && s.next(line)) r.closing_line = !trimmed(line).empty();
@@ -273,14 +275,16 @@ Instrument_Result read_synchrotron_sigma(Line_Source& s) {
   long long n = 0;
   if (!(r.step > 0.0)) return fail(r, Failure_Code::Bad_Step, s.line_number(), "Step"), r;
   if (!points_of_range(s, r, 1.5, n)) return r;
-  // A line of ten counts, then a line of their deviations; the last block may be short.
+  // A line of ten counts, then a line of their deviations; the last block may be short. A
+  // blank field is a gap (no count), also at the end of a line.
   constexpr Field Sigma[] = {{Field::Real, 8, 1}};
   for (long long done = 0; done < n; done += 10) {
     const long long m = std::min<long long>(10, n - done);
     r.failed_record = static_cast<int>(std::min<long long>(done / 10 + 1, 1 << 30));
     std::vector<double>* yo[] = {&r.y};
     std::vector<double>* eo[] = {&r.esd};
-    if (!fixed_records(s, r, m, 10, Value8_0, yo, "counts") || !fixed_records(s, r, m, 10, Sigma, eo, "standard deviations"))
+    if (!fixed_records(s, r, m, 10, Value8_0, yo, "counts", false) ||
+        !fixed_records(s, r, m, 10, Sigma, eo, "standard deviations", false))
       return r;
   }
   r.failed_record = 0;

@@ -273,9 +273,7 @@ TEST(FormatRules, InstrumentLayouts) {
   // scales the variances; a marker on the second data line leaves no point, which is refused.
   std::string head = "t\n" + std::string(16, ' ') + fixfmt::I(500, 8) + "\n" + fixfmt::F(10, 8, 3) + "\n" +
                      fixfmt::F(20000, 8, 0) + fixfmt::F(10000, 8, 0) + "\n";
-  std::string line1;
-  for (int k = 0; k < 10; ++k) line1 += fixfmt::I(2, 2) + fixfmt::F(300, 6, 0);
-  line1 += "\n";
+  std::string line1 = fixfmt::I(2, 2) + fixfmt::F(300, 6, 0) + "\n";
   std::string marker = fixfmt::I(0, 2) + fixfmt::F(-1000, 6, 0) + "\n";
   auto p = read_text("qa7.dat", head + line1 + line1 + marker, "QA7");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
@@ -285,10 +283,6 @@ TEST(FormatRules, InstrumentLayouts) {
   EXPECT_DOUBLE_EQ(p.monitor, 20000.0);
   read_text("qa7.dat", head + line1 + marker, "QA7");
   EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, Number of points negative or zero!");
-  // A data line that ends before its tenth pair is cut short.
-  read_text("qa7.dat", head + fixfmt::I(2, 2) + fixfmt::F(300, 6, 0) + "\n" + line1 + marker, "QA7");
-  EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, check your instr parameter!");
-  EXPECT_EQ(dp::Pattern_Error_Line, 5);
 
   // K53 without deviations: variances scaled by monitor / normaliser.
   p = read_text("k53.dat", "t\n2\n3\n! c\n3 10 20 0 2000 1000\n1 1 3\n5 6 7\n", "K53");
