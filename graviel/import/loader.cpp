@@ -12,6 +12,7 @@
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
+#include "patterns/ksx_layout_buffer_list.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {
@@ -99,37 +100,21 @@ void increase_maxpoints(int n) {
 
 void lecture_fichier_tampon() {
   const std::string name = trim(adjustl(current_file_name));
-  std::ifstream in(name, std::ios::binary);
-  if (!in) {
+  KSX_Pattern_Layouts::Buffer_Source source;
+  std::string reason;
+  if (!KSX_Pattern_Layouts::load_file(name, source, reason)) {
     readers::box("! ERROR OPENING THE " + name + " FILE !", "Graviel message:");
     Lecture_ok = false;
     return;
   }
   std::string bare, folder;
   get_name_directory(name, bare, folder);
-  std::string line;
+  const auto list = KSX_Pattern_Layouts::read_buffer_list(source, static_cast<std::size_t>(std::max(MaxCourbes, 0)));
+  if (list.title) legend_buf_text = list.title->substr(0, 248);
   int n = 0;
-  bool header = true;
-  while (n < MaxCourbes && read_line(in, line, 256)) {
-    line = adjustl(line);
-    if (header) {
-      if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
-      if (line.rfind("COMMENT", 0) == 0) {
-        legend_buf_text = line.size() > 8 ? line.substr(8) : std::string();
-        continue;
-      }
-      if (line.rfind("TITLE", 0) == 0) {
-        legend_buf_text = line.size() > 6 ? line.substr(6) : std::string();
-        continue;
-      }
-      header = false;
-    }
-    if (trim(line).empty()) break;
-    const std::vector<std::string> items = free_items(line);
-    if (items.empty()) break;
-    std::string file = items[0];
+  for (const std::string& listed : list.names) {
     // Names are relative to the folder of the buffer file unless they give their own folder.
-    if (file.empty() || (file[0] != '/' && file.find(':') == std::string::npos)) file = folder + file;
+    std::string file = KSX_Pattern_Layouts::names_own_folder(listed) ? listed : folder + listed;
     if (file.size() > 256) file.resize(256);
     data_file(++n).name = file;
   }

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "graviel/import/data_import.h"
+#include "patterns/ksx_pattern_layouts.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -27,6 +29,19 @@ inline std::string file_name() { return trim(current_file_name); }
 inline void fail_at(const std::string& message) {
   ier = 1;
   gestion_des_erreurs(file_name(), at_line(message));
+}
+
+// A read error found by a shared layout parser at a line of the file: the same box as fail_at.
+inline void fail_at(int line, const std::string& message) {
+  data_line = line;
+  fail_at(message);
+}
+
+// The rest of the data file, from the line after the one read last, as a source for the shared
+// layout parsers; its lines are counted on from data_line, so that their numbers are the file's.
+inline KSX_Pattern_Layouts::Buffer_Source rest_of_data_unit() {
+  std::string text((std::istreambuf_iterator<char>(data_unit)), std::istreambuf_iterator<char>());
+  return KSX_Pattern_Layouts::Buffer_Source(std::move(text), file_name(), data_line);
 }
 
 // A message box with the exclamation icon.

@@ -9,6 +9,7 @@
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/io/recent_files.h"
+#include "patterns/ksx_layout_buffer_list.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/startup.h"
 #include "platform/core/environment.h"
@@ -18,17 +19,6 @@ namespace graviel2006 {
 namespace {
 
 namespace kdp = KSX_Diffraction_Patterns;
-
-// The first word of a text; a word in double quotes may hold blanks.
-std::string first_word(const std::string& text) {
-  const std::string t = trim(text);
-  if (!t.empty() && t[0] == '"') {
-    const auto e = t.find('"', 1);
-    return t.substr(1, e == std::string::npos ? std::string::npos : e - 1);
-  }
-  const auto e = t.find_first_of(" ,");
-  return t.substr(0, e);
-}
 
 }  // namespace
 
@@ -78,41 +68,26 @@ void Load_Buffer_File(const std::string& name_in) {
   Data_Format_Number = format;
   const auto sep = name.rfind(Path_Separator);
   const std::string buffer_folder = sep == std::string::npos ? std::string(".") : name.substr(0, sep);
-  std::ifstream in(name);
-  if (!in) {
+  KSX_Pattern_Layouts::Buffer_Source source;
+  std::string reason;
+  if (!KSX_Pattern_Layouts::load_file(name, source, reason)) {
     Show_Error_Box("Unable to read buffer file ");
     return;
   }
+  const auto list = KSX_Pattern_Layouts::read_buffer_list(source);
+  if (list.title) DisplayPreferences.Title2DMulti = trim(list.title->substr(0, 50));
   const bool was_empty = nperfiles == 0;
-  std::string line;
-  bool header = true;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string t = trim(line);
-    if (t.empty()) break;
-    if (header) {
-      if (t[0] == '!' || t[0] == '#') continue;
-      if (t.compare(0, 7, "COMMENT") == 0 || t.compare(0, 5, "TITLE") == 0) {
-        const std::size_t from = t[0] == 'C' ? 8 : 6;
-        DisplayPreferences.Title2DMulti = trim(t.size() > from ? t.substr(from, 50) : std::string());
-        continue;
-      }
-      header = false;
-    }
+  for (const std::string& listed : list.names) {
     if (nperfiles + 1 > Max_Profiles) {
       Show_Error_Box("The maximum number of profiles has been attained!");
       return;
     }
-    std::string folder, file, path;
-    const auto s = t.rfind(Path_Separator);
-    if (s != std::string::npos) {
-      folder = t.substr(0, s);
-      file = first_word(t.substr(s + 1));
-      path = t;
-    } else {
-      file = first_word(t);
-      path = buffer_folder + Path_Separator + file;
-    }
+    // A name is found from the buffer file's folder unless it is an absolute path. A bare name
+    // keeps no folder of its own; a name with a folder keeps the folder it was found in.
+    const std::string path = KSX_Pattern_Layouts::buffer_entry_path(buffer_folder, listed, Path_Separator);
+    const auto s = listed.rfind(Path_Separator);
+    const std::string file = s == std::string::npos ? listed : listed.substr(s + 1);
+    const std::string folder = s == std::string::npos ? std::string() : path.substr(0, path.rfind(Path_Separator));
     ++nperfiles;
     Profile_Slot& slot = Slot(nperfiles);
     Init_Pattern(slot.pattern);

@@ -69,5 +69,26 @@ TEST(BufferFiles, BareNamesHeadersBlankLinesAndBadFiles) {
   EXPECT_EQ(Slot(3).display.name, "c.xys");
 }
 
+// A line naming a file with more after it, a name in quotes and a folder below the buffer file's
+// own: each file is found from the buffer file's folder, as the other plotting program finds it.
+TEST(BufferFiles, NamesAreTheFirstItemsFoundFromTheBufferFilesFolder) {
+  Session session("buffer_items", platform::Script{}.dialog(104, {{1009, "1"}, {1001, "0"}}, 1));
+  std::filesystem::create_directories(session.dir / "sub");
+  for (const char* n : {"a.xys", "run 2.xys", "sub/c.xys"}) write_file(session.dir / n, pl::xysigma(pl::peak_source(20)));
+  write_file(session.dir / "items.buf",
+             session.dir.string() + "/a.xys 300K\n\"run 2.xys\", 20K\nsub/c.xys\n");
+  std::filesystem::current_path("/");
+  Load_Buffer_File((session.dir / "items.buf").string());
+  std::filesystem::current_path(session.dir);
+  EXPECT_TRUE(session.errors().empty()) << session.errors()[0];
+  ASSERT_EQ(nperfiles, 3);
+  EXPECT_EQ(Slot(1).display.name, "a.xys");
+  EXPECT_EQ(Slot(1).display.folder, session.dir.string());
+  EXPECT_EQ(Slot(2).display.name, "run 2.xys");
+  EXPECT_EQ(Slot(2).display.folder, "");
+  EXPECT_EQ(Slot(3).display.name, "c.xys");
+  EXPECT_EQ(Slot(3).display.folder, (session.dir / "sub").string());
+}
+
 }  // namespace
 }  // namespace graviel2006::testing

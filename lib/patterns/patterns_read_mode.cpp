@@ -109,6 +109,7 @@ void Read_Diffraction_Pattern(std::string_view filename, Diffraction_Pattern& pa
     else if (ext == ".UDF") Read_Pattern_UDF(unit, pattern);
     else if (ext == ".JCP") Read_Pattern_JCP(unit, pattern);
     else if (ext == ".XRDML") Read_Pattern_XRDML(unit, pattern);
+    else set_error(" The extension \"" + ext + "\" is none of the PANalytical formats (.csv, .udf, .jcp, .xrdml)", name);
     close_file();
     return;
   }

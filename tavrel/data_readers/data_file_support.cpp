@@ -103,6 +103,20 @@ void push_back(const std::string& line) {
 
 int line_number() { return KSX_String_Utilities::FindFMT_Line_Number; }
 
+bool Data_File_Source::next(std::string_view& line) {
+  have_last_ = next_line(last_);
+  if (have_last_) line = last_;
+  return have_last_;
+}
+
+void Data_File_Source::back() {
+  if (!have_last_) return;
+  push_back(last_);
+  have_last_ = false;
+}
+
+int Data_File_Source::line_number() const { return data_file::line_number(); }
+
 std::string file_name() { return file_units::name_of(Unit::Data); }
 
 void listing(std::string_view text) { file_units::write_line(Unit::Listing, fixfmt::trim_right(text)); }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "patterns/ksx_pattern_layouts.h"
 #include "text/fixed_format.h"
 
 namespace tavrel::data_file {
@@ -25,6 +26,23 @@ void push_back(const std::string& line);
 int line_number();
 // The data file's name, as opened.
 std::string file_name();
+
+// The open data file as a source of lines for the shared layout parsers: they read on from where
+// the data file stands, and the lines they read and give back are those of next_line and
+// push_back, so that the next pattern or bank of a kept-open file starts where they stopped.
+class Data_File_Source final : public KSX_Pattern_Layouts::Line_Source {
+ public:
+  Data_File_Source() : file_(file_name()) {}
+  bool next(std::string_view& line) override;
+  void back() override;
+  int line_number() const override;
+  const std::string& file() const override { return file_; }
+
+ private:
+  std::string file_;
+  std::string last_;
+  bool have_last_ = false;
+};
 
 // A line of the run's listing (.out).
 void listing(std::string_view text);

@@ -1,6 +1,7 @@
 #include "tavrel/data_readers/pattern_reader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -37,19 +38,20 @@ void close_data_file() {
   kept_name.clear();
 }
 
-// Ins 13: the PANalytical reader chosen by the extension found; an extension in none of the
-// lists reads nothing.
+// Ins 13: the PANalytical reader chosen by the extension found, in any case of its letters (as
+// every program of the suite reads these files); another extension stops the run, since no
+// reader would fill the pattern.
 void read_panalytical(int p) {
   const std::string ext = fixfmt::trimmed(Data_Ext(p));
   data_file::listing("      Data from PANalytical formats");
   data_file::listing("      Extension:  " + fixfmt::pad(Data_Ext(p), 6));
-  auto in = [&](std::initializer_list<const char*> list) {
-    return std::find(list.begin(), list.end(), ext) != list.end();
-  };
-  if (in({".csv", ".CSV", ".Csv", ".CSv"})) return Read_CSV_Data(p);
-  if (in({".udf", ".UDF", ".Udf", ".UDf"})) return Read_UDF_Data(p);
-  if (in({".jcp", ".JCP", ".Jcp", ".JCp"})) return Read_JCP_Data(p);
-  if (in({".XRDML", ".xrdml", ".Xrdml", ".XRdml", ".XRDml", ".XRDMl", ".xrdML"})) return Read_XRDML_Data(p);
+  std::string upper = ext;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (upper == ".CSV") return Read_CSV_Data(p);
+  if (upper == ".UDF") return Read_UDF_Data(p);
+  if (upper == ".JCP") return Read_JCP_Data(p);
+  if (upper == ".XRDML") return Read_XRDML_Data(p);
+  data_file::stop_in_file("the extension \"" + ext + "\" is none of the PANalytical formats (.csv, .udf, .jcp, .xrdml)");
 }
 
 void dispatch(int p) {

@@ -41,8 +41,9 @@ struct Case {
   // How each program is asked to read it.
   std::string lib_mode;               // mode of Read_Diffraction_Pattern ("" = not read)
   int tavrel_ins = Not_Read;          // Ins of the refinement program
+  int tavrel_job = 0;                 // Job of that pattern (0 X-rays; 1 neutrons; -1 TOF, ...)
   int graviel_format = Not_Read;      // format number of the plotting program
-  std::string graviel2006_mode;       // data mode of the second plotting program ("" = not read)
+  int graviel2006_format = Not_Read;  // button 1..14 of the second plotting program's format dialog
 
   // What every program must give.
   int npts = 0;

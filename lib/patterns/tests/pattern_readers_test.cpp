@@ -85,15 +85,18 @@ TEST(ReadByMode, FileNamesAndPanalyticalExtensions) {
   EXPECT_TRUE(dp::Pattern_Error);
   EXPECT_EQ(dp::Pattern_Error_Text, " The file " + pattern_tests::scratch().string() + "/missing.dat doesn't exist");
 
-  // Other extensions read nothing and report nothing; the labels are set all the same.
+  // Other extensions are refused, naming the file (no reader would fill the pattern); the labels
+  // are set all the same.
   for (const char* name : {"scan.txt", "scan"}) {
     dp::Diffraction_Pattern q;
     q.npts = 3;
-    dp::Read_Diffraction_Pattern(write_file(name, "whatever\n"), q, "PANALYTICAL");
-    EXPECT_FALSE(dp::Pattern_Error);
-    EXPECT_EQ(q.npts, 3);
+    const std::string other = write_file(name, "whatever\n");
+    dp::Read_Diffraction_Pattern(other, q, "PANALYTICAL");
+    EXPECT_TRUE(dp::Pattern_Error);
+    EXPECT_EQ(dp::Pattern_Error_File, other);
     EXPECT_EQ(q.source_label, " 13  - PANALYTICAL");
   }
+  dp::Reset_Pattern_Error();
 }
 
 TEST(ReadByMode, FailedReadsKeepTheirLabelsOrNot) {

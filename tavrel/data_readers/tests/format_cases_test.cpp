@@ -136,8 +136,6 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          EXPECT_DOUBLE_EQ(Y(1, 1), 1.5);  // _CPS: taken as they stand
          EXPECT_DOUBLE_EQ(Thmin(1), 3.0);
        }},
-      {"PANalytical with the extension .dat reads nothing", 13, ".dat", "10 20\n",
-       [] { EXPECT_EQ(NPTS(1), 77); }},
       {"JCP: LASTX without a blank is not recognised", 13, ".jcp",
        "## FIRSTX= 1\n## LASTX=9\n## DELTAX= 1\n## NPOINTS= 3\n## XYDATA= X++<Y..Y>\n" +
            fmt("%9.3f %11.1f%11.1f%11.1f\n", 1.0, 1.0, 0.0, 3.0) + "## END=\n",

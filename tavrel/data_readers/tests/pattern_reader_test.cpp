@@ -499,18 +499,24 @@ TEST_F(PatternReader, DattLinesOfTheRunFile) {
   EXPECT_EQ(read_file("job.rpa"), "DATT      123   2        4.25\n");
 }
 
-TEST_F(PatternReader, PanalyticalExtensionsOutsideTheListsReadNothing) {
+// The PANalytical reader is chosen by the extension in any case of its letters; another extension
+// stops the run, naming the file, where it would have left the pattern without points.
+TEST_F(PatternReader, PanalyticalExtensionsInAnyCaseAndOthersStop) {
   Num_Patterns = 1;
   write_file("scan.Csv", "10.0,5\n10.5,7\n");
   use(1, "scan", ".Csv", 13);
   EXPECT_EQ(stop_of(1), "");
   EXPECT_EQ(NPTS(1), 2);
-  write_file("scan.csV", "x\n");
-  use(1, "scan", ".csV", 13);
-  NPTS(1) = 5;
+  write_file("scan.cSv", "10.0,5\n10.5,7\n11.0,9\n");
+  use(1, "scan", ".cSv", 13);
   EXPECT_EQ(stop_of(1), "");
-  EXPECT_EQ(NPTS(1), 5);
-  EXPECT_NE(listing().find("      Extension:  .csV"), std::string::npos);
+  EXPECT_EQ(NPTS(1), 3);
+  EXPECT_NE(listing().find("      Extension:  .cSv"), std::string::npos);
+  write_file("scan.dat", "10.0,5\n");
+  use(1, "scan", ".dat", 13);
+  NPTS(1) = 5;
+  EXPECT_EQ(stop_of(1), " Error on Intensity file, check your instr parameter! ");
+  EXPECT_TRUE(said(" => Data file scan.dat: the extension \".dat\" is none of the PANalytical formats"));
 }
 
 }  // namespace

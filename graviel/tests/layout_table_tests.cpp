@@ -1,0 +1,141 @@
+// Every case of the layout table read through the plotting program's loader: the same points,
+// standard deviations, wavelength and counting time as every other program, and each damaged
+// variant refused by one box naming the file and its line.
+#include <cmath>
+
+#include "graviel/import/pattern_readers.h"
+#include "graviel/import/reader_support.h"
+#include "graviel_fixture.h"
+#include "patterns/tests/layout_cases.h"
+
+namespace {
+
+using namespace graviel;
+using layout_cases::Case;
+
+struct Silent {
+  Silent() { run_graviel_by_command_file = true; }
+  ~Silent() { run_graviel_by_command_file = false; }
+};
+
+bool load(const std::filesystem::path& path, int format) {
+  current_file_name = path.string();
+  Num_file_format = format;
+  lecture_fichier();
+  return Lecture_ok;
+}
+
+// Answers for the boxes a refused file shows.
+platform::Script answering() { return platform::Script().box().box().box(); }
+
+std::string boxes() {
+  std::string all;
+  for (const platform::Record& r : platform::Scripted.of("box")) all += r.box.title + " | " + r.box.text + "\n";
+  return all;
+}
+
+class LayoutTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(LayoutTable, ReadsAsEveryProgramReads) {
+  const Case& c = GetParam();
+  if (c.graviel_format == layout_cases::Not_Read) GTEST_SKIP() << c.name << ": not a layout of this program";
+  graviel_test::start(answering(), 6, std::max(200, c.npts + 10));
+  Silent silent;
+  const auto dir = graviel_test::scratch("layout_table");
+  graviel_test::write_file(dir / c.file_name, c.text);
+  ASSERT_TRUE(load(dir / c.file_name, c.graviel_format)) << boxes();
+  ASSERT_EQ(nombre_de_points(1), c.npts);
+  for (const auto& pt : c.points) {
+    SCOPED_TRACE("point " + std::to_string(pt.index));
+    const int i = pt.index + 1;
+    EXPECT_NEAR(X(i, 1), pt.x, 1e-6 * std::max(1.0, std::fabs(pt.x)));
+    EXPECT_NEAR(Y(i, 1), pt.y, 1e-6 * std::max(1.0, std::fabs(pt.y)));
+    if (!std::isnan(pt.sigma)) {
+      EXPECT_NEAR(sigY(i, 1), pt.sigma, 1e-6 * std::max(1.0, pt.sigma));
+    }
+  }
+  if (c.wavelength1) {
+    EXPECT_NEAR(longueur_d_onde(1), *c.wavelength1, 1e-9);
+  }
+  if (c.count_time) {
+    EXPECT_NEAR(Moniteur(1), *c.count_time, 1e-9);
+  }
+}
+
+TEST_P(LayoutTable, DamagedFilesAreRefusedNamingTheFileAndLine) {
+  const Case& c = GetParam();
+  if (c.graviel_format == layout_cases::Not_Read || c.damaged.empty()) GTEST_SKIP();
+  for (const auto& d : c.damaged) {
+    SCOPED_TRACE(d.name);
+    graviel_test::start(answering(), 6, std::max(200, c.npts + 10));
+    Silent silent;
+    const auto dir = graviel_test::scratch("layout_table_damaged");
+    graviel_test::write_file(dir / c.file_name, d.text);
+    EXPECT_FALSE(load(dir / c.file_name, c.graviel_format));
+    const std::string shown = boxes();
+    EXPECT_NE(shown.find(c.file_name), std::string::npos) << shown;
+    if (d.line > 0) {
+      EXPECT_NE(shown.find("line " + std::to_string(d.line)), std::string::npos) << shown;
+    }
+  }
+}
+
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+  std::string n;
+  for (char ch : info.param.name) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  return n + "_" + std::to_string(info.index);
+}
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LayoutTable);
+INSTANTIATE_TEST_SUITE_P(Cases, LayoutTable, ::testing::ValuesIn(layout_cases::all_cases()), case_name);
+
+}  // namespace
+
+namespace {
+
+// The shared parsers read the rest of the data file on from the line the loader read last, with
+// the file's own line numbers.
+TEST(GravielLayoutSource, RestOfTheDataFileCountsOnFromTheLinesReadBefore) {
+  graviel_test::start(answering());
+  const auto dir = graviel_test::scratch("layout_source");
+  graviel_test::write_file(dir / "rest.dat", "! comment\n\n10 0.1 11\n1 2 3\n");
+  current_file_name = (dir / "rest.dat").string();
+  ASSERT_TRUE(graviel::reopen_data_unit(current_file_name));
+  std::string line;
+  ASSERT_TRUE(graviel::read_line(data_unit, line));
+  ASSERT_TRUE(graviel::read_line(data_unit, line));
+  auto source = graviel::readers::rest_of_data_unit();
+  EXPECT_EQ(source.file(), current_file_name);
+  std::string_view l;
+  ASSERT_TRUE(source.next(l));
+  EXPECT_EQ(l, "10 0.1 11");
+  EXPECT_EQ(source.line_number(), 3);
+  ASSERT_TRUE(source.next(l));
+  EXPECT_EQ(source.line_number(), 4);
+  graviel::readers::fail_at(source.line_number(), "Error reading intensities");
+  EXPECT_NE(boxes().find("Error reading intensities (line 4)"), std::string::npos) << boxes();
+  data_unit.close();
+}
+
+}  // namespace
+
+namespace {
+
+// A buffer file names its data files as the second plotting program reads them: a quoted name
+// whole, the first item of a line with more on it, a folder below the buffer file's own.
+TEST(GravielBufferList, NamesAreTheFirstItemsFoundFromTheBufferFilesFolder) {
+  graviel_test::start(answering());
+  const auto dir = graviel_test::scratch("buffer_list");
+  graviel_test::write_file(dir / "set.buf",
+                           "! runs\nTITLE Heating\n\"run 1.xy\" 300K\nsub/run2.xy,20K\n/data/run3.xy\n\nignored.xy\n");
+  current_file_name = (dir / "set.buf").string();
+  graviel::lecture_fichier_tampon();
+  ASSERT_TRUE(Lecture_ok);
+  ASSERT_EQ(nb_pattern_to_plot, 3);
+  EXPECT_EQ(data_file(1).name, (dir / "run 1.xy").string());
+  EXPECT_EQ(data_file(2).name, (dir / "sub/run2.xy").string());
+  EXPECT_EQ(data_file(3).name, "/data/run3.xy");
+  EXPECT_EQ(legend_buf_text, "Heating");
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+"/opt/my tools/tavrelw" "my run" "my run.dat"
