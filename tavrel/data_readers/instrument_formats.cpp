@@ -25,37 +25,9 @@ namespace {
 
 namespace pl = KSX_Pattern_Layouts;
 using pl::Failure_Code;
+using data_file::Data_File_Source;
 using data_file::listing;
 using data_file::stop_at;
-
-// The lines of the open data file, read where the last reader stopped and counted on.
-class Data_File_Source final : public pl::Line_Source {
- public:
-  bool next(std::string_view& line) override {
-    if (!data_file::next_line(line_)) {
-      have_ = false;
-      return false;
-    }
-    have_ = true;
-    line = line_;
-    return true;
-  }
-  void back() override {
-    if (!have_) return;
-    data_file::push_back(line_);
-    have_ = false;
-  }
-  int line_number() const override { return data_file::line_number(); }
-  const std::string& file() const override {
-    name_ = data_file::file_name();
-    return name_;
-  }
-
- private:
-  std::string line_;
-  bool have_ = false;
-  mutable std::string name_;
-};
 
 // "the <key>" unless the key names itself so.
 std::string named(const std::string& key) { return key.rfind("the ", 0) == 0 ? key : "the " + key; }

@@ -131,8 +131,9 @@ inline std::vector<Case> instruments_cases() {
     c.text = d::qa7_old();
     c.lib_mode = "QA7OLD";
     c.tavrel_ins = 1;
+    c.tavrel_job = 1;  // neutrons
     c.graviel_format = 3;
-    c.graviel2006_mode = "QA7OLD";
+    c.graviel2006_format = 6;  // QA7OLD
     c.npts = 24;
     c.points = {{0, 10.0, d::count(0), pair_sigma(0, 1.0)},
                 {12, 16.0, d::count(12), pair_sigma(12, 1.0)},
@@ -150,8 +151,9 @@ inline std::vector<Case> instruments_cases() {
     c.text = d::qa7_multi();
     c.lib_mode = "QA7";
     c.tavrel_ins = 6;
+    c.tavrel_job = 1;  // neutrons
     c.graviel_format = 7;
-    c.graviel2006_mode = "QA7";
+    c.graviel2006_format = 5;  // QA7
     // Three data lines before the end line: the last of them is not part of the pattern.
     c.npts = 20;
     c.points = {{0, 12.0, d::count(0), pair_sigma(0, 2.0)},
@@ -175,8 +177,9 @@ inline std::vector<Case> instruments_cases() {
     c.text = d::qb3();
     c.lib_mode = "QB3";
     c.tavrel_ins = 3;
+    c.tavrel_job = 1;  // neutrons
     c.graviel_format = 4;
-    c.graviel2006_mode = "QB3";
+    c.graviel2006_format = 2;  // QB3
     c.npts = 30;
     c.points = {{0, 15.0, d::count(0), pair_sigma(0, 1.0)},
                 {12, 16.2, d::count(12), pair_sigma(12, 1.0)},
@@ -197,7 +200,7 @@ inline std::vector<Case> instruments_cases() {
     c.lib_mode = "NLS";
     c.tavrel_ins = 4;
     c.graviel_format = 5;
-    c.graviel2006_mode = "NLS";
+    c.graviel2006_format = 3;  // NLS
     c.npts = 30;
     auto e = [](int k) { return std::round((std::sqrt(d::count(k)) + 0.5) * 10.0) / 10.0; };
     c.points = {{0, 5.0, d::count(0), e(0)}, {12, 6.2, d::count(12), e(12)}, {29, 7.9, d::count(29), e(29)}};
@@ -215,8 +218,9 @@ inline std::vector<Case> instruments_cases() {
     c.text = d::k53(1);
     c.lib_mode = "K53";
     c.tavrel_ins = 5;
+    c.tavrel_job = 1;  // neutrons
     c.graviel_format = 6;
-    c.graviel2006_mode = "K53";
+    c.graviel2006_format = 4;  // K53
     c.npts = 25;
     auto e = [](int k) { return std::round(std::sqrt(d::count(k)) * 100.0) / 100.0; };
     c.points = {{0, 20.0, d::count(0), e(0)}, {12, 22.4, d::count(12), e(12)}, {24, 24.8, d::count(24), e(24)}};
@@ -232,8 +236,9 @@ inline std::vector<Case> instruments_cases() {
     c.text = d::k53(0);
     c.lib_mode = "K53";
     c.tavrel_ins = 5;
+    c.tavrel_job = 1;  // neutrons
     c.graviel_format = 6;
-    c.graviel2006_mode = "K53";
+    c.graviel2006_format = 4;  // K53
     c.npts = 25;
     // The variance is Mon1/Mon2 times the count.
     c.points = {{0, 20.0, d::count(0), std::sqrt(2.0 * d::count(0))},
@@ -247,8 +252,9 @@ inline std::vector<Case> instruments_cases() {
     c.text = d::hrpt(true);
     c.lib_mode = "HRPT";
     c.tavrel_ins = 8;
+    c.tavrel_job = 1;  // neutrons
     c.graviel_format = 8;
-    c.graviel2006_mode = "DMC";
+    c.graviel2006_format = 7;  // DMC
     c.npts = 30;
     auto e = [](int k) { return std::round(std::sqrt(d::count(k)) * 100.0) / 100.0; };
     c.points = {{0, 10.0, d::count(0), e(0)}, {12, 10.6, d::count(12), e(12)}, {29, 11.45, d::count(29), e(29)}};
@@ -269,7 +275,7 @@ inline std::vector<Case> instruments_cases() {
     c.lib_mode = "TIMEVARIABLE";
     c.tavrel_ins = 11;
     c.graviel_format = 10;
-    c.graviel2006_mode = "TIMEVARIABLE";
+    c.graviel2006_format = 13;  // TIMEVARIABLE
     c.npts = 20;
     // Counts brought to the mean counting time, 12.5 s; the variance is the normalised count.
     auto y = [](int k) { return d::count(k) * d::seconds(k) / 10.0 * 12.5 / d::seconds(k); };
