@@ -28,8 +28,8 @@ struct Synchrotron_Scan {
 // What an instrument layout holds beyond the common result.
 struct Instrument_Result : Layout_Result {
   std::vector<double> times;     // counting time of each point (variable counting time)
-  int first_data_line = 0;       // line of the first time and count pair (point i is on line
-                                 // first_data_line + i / 5)
+  int first_data_line = 0;       // line of the first data line (variable counting time: point i
+                                 // is on line first_data_line + i / 5)
   std::vector<double> monitors;  // monitor of each point (raw synchrotron scans)
   double monitor2 = 0.0;         // the second monitor (QA7 normaliser, K5.3 Mon2)
   std::vector<double> scan_values;  // the twelve values of the QB3 scan line
@@ -44,6 +44,7 @@ struct Instrument_Result : Layout_Result {
   std::string heading[2];        // 400-channel: the two text lines after the run line
   double theta1 = 0.0;           // 400-channel: theta of channel 1
   std::vector<Synchrotron_Scan> scans;
+  long long declared_points = 0;  // the points the header announces or its range gives
   int failed_record = 0;         // on a failure: the data line, block or scan (from 1) it met
 };
 
@@ -53,8 +54,9 @@ Instrument_Result read_old_qa7(Line_Source& source);
 // (I2,F6.0) up to a line whose first count is -1000 or the lines that cover 180 degrees; the
 // line before the end line is not part of the pattern.
 Instrument_Result read_qa7(Line_Source& source);
-// Set count, heading, run line, the line of twelve scan values, the point count, pairs
-// (I2,F8.0) ten a line, and a closing line.
+// Set count, heading, run line, the line of twelve scan values (F13.0,F9.0,1X,10(F8.3,1X), or
+// at least nine numbers written apart), the point count, pairs (I2,F8.0) ten a line, and a
+// closing line.
 Instrument_Result read_qb3(Line_Source& source);
 // "!" comment lines, Thmin Step Thmax, then blocks of a line of ten counts (10F8.0) and a line
 // of their ten standard deviations (10F8.1).
@@ -66,8 +68,8 @@ Instrument_Result read_synchrotron_scans(Line_Source& source);
 // and monitors, Thmin Step Thmax, the counts and, with the switch, their standard deviations
 // (all free format).
 Instrument_Result read_k53(Line_Source& source);
-// Two heading lines, Thmin Step Thmax, the counts (10F8.0) and optionally their standard
-// deviations in the same layout.
+// Two heading lines, Thmin Step Thmax, the counts (10F8.0, or ten numbers a line written apart)
+// and optionally their standard deviations in the same layout.
 Instrument_Result read_count_sigma_blocks(Line_Source& source);
 // Four heading lines, Thmin Step Thmax, then pairs (counting time F6.0, count F10.0), five a line.
 Instrument_Result read_variable_time(Line_Source& source);

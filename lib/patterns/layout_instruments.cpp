@@ -71,12 +71,13 @@ bool free_range(Line_Source& s, Layout_Result& r) {
 }
 
 // The points of the range, the integer part of (Thmax - Thmin) / Step + add; at least one.
-bool points_of_range(const Line_Source& s, Layout_Result& r, double add, long long& n) {
+bool points_of_range(const Line_Source& s, Instrument_Result& r, double add, long long& n) {
   const double count = std::trunc((r.xmax - r.xmin) / r.step + add);
   if (!(count >= 1.0)) return fail(r, Failure_Code::Bad_Step, s.line_number(), "Thmin Step Thmax");
   // A count past what any file can hold is a damaged header.
   if (count > 1.0e9) return fail(r, Failure_Code::Bad_Step, s.line_number(), "Thmin Step Thmax");
   n = static_cast<long long>(count);
+  r.declared_points = n;
   return true;
 }
 
@@ -120,6 +121,46 @@ bool fixed_records(Line_Source& s, Layout_Result& r, long long n, int per_line, 
         out[k++]->push_back(v);
         col += f.width;
       }
+    }
+  }
+  return true;
+}
+
+// n values of width columns (decimals implied), per_line a line, into out. A line that holds
+// as many numbers as values it must give, written apart, is read as items (the values need not
+// keep to their columns); any other line is read in its fixed columns.
+bool value_lines(Line_Source& s, Layout_Result& r, long long n, int per_line, std::size_t width, int decimals,
+                 std::vector<double>& out, const char* what) {
+  out.reserve(out.size() + capped(n));
+  std::string_view line;
+  long long done = 0;
+  double v[16];
+  const std::span<double> values(v, static_cast<std::size_t>(std::min(per_line, 16)));
+  while (done < n) {
+    if (!s.next(line))
+      return fail(r, Failure_Code::End_Of_File, s.line_number(), what,
+                  "the file ends after " + std::to_string(done) + " of " + std::to_string(n) + " points");
+    const long long m = std::min<long long>(per_line, n - done);
+    const Items_Read got = scan_reals(line, values);
+    std::string_view rest = line, item;
+    std::size_t items = 0;
+    while (next_item(rest, item)) ++items;
+    // A value that is not finite is refused as a field of the layout.
+    if (got.status == Scan::Not_Finite) return scan_failure(r, Scan::Not_Finite, s.line_number(), what);
+    if (static_cast<long long>(got.count) == m && static_cast<long long>(items) == m) {
+      out.insert(out.end(), v, v + m);
+      done += m;
+      continue;
+    }
+    const std::size_t used = line.find_last_not_of(" \t") == std::string_view::npos ? 0 : line.find_last_not_of(" \t") + 1;
+    if (used <= width * static_cast<std::size_t>(m - 1))
+      return fail(r, Failure_Code::Count_Mismatch, s.line_number(), what,
+                  "the line ends before point " + std::to_string(done + m) + " of " + std::to_string(n));
+    for (long long k = 0; k < m; ++k, ++done) {
+      double x = 0.0;
+      const Scan st = fixed_real(line, 1 + width * static_cast<std::size_t>(k), width, decimals, x);
+      if (st != Scan::OK) return scan_failure(r, st, s.line_number(), what);
+      out.push_back(x);
     }
   }
   return true;
@@ -221,11 +262,18 @@ Instrument_Result read_qb3(Line_Source& s) {
   if (!need(s, r, line, "the line of the twelve scan values")) return r;
   r.header.emplace_back(line);
   r.scan_values.assign(12, 0.0);
-  if (!field(r, s, line, 1, 13, 0, r.scan_values[0], "scan values") ||
-      !field(r, s, line, 14, 9, 0, r.scan_values[1], "scan values"))
-    return r;
-  for (std::size_t k = 0; k < 10; ++k)
-    if (!field(r, s, line, 24 + 9 * k, 8, 3, r.scan_values[k + 2], "scan values")) return r;
+  // The values are written apart from each other and read as items (at least nine of them, as
+  // far as the line goes); a line that is not such a list is read in its fixed columns.
+  const Items_Read items = scan_reals(line, r.scan_values);
+  if (items.status == Scan::Not_Finite) return scan_failure(r, items.status, s.line_number(), "scan values", items.bad), r;
+  if (items.count < 9 || items.status != Scan::OK) {
+    r.scan_values.assign(12, 0.0);
+    if (!field(r, s, line, 1, 13, 0, r.scan_values[0], "scan values") ||
+        !field(r, s, line, 14, 9, 0, r.scan_values[1], "scan values"))
+      return r;
+    for (std::size_t k = 0; k < 10; ++k)
+      if (!field(r, s, line, 24 + 9 * k, 8, 3, r.scan_values[k + 2], "scan values")) return r;
+  }
   r.monitor = r.scan_values[0];
   r.xmin = r.scan_values[2];
   r.step = r.scan_values[8];
@@ -236,6 +284,7 @@ Instrument_Result read_qb3(Line_Source& s) {
   if (!fixed_int(line, 1, 4, n)) return fail(r, Failure_Code::Bad_Value, s.line_number(), "the point count"), r;
   if (line.size() > 4) r.count_text = std::string(line.substr(4));
   if (n < 1) return fail(r, Failure_Code::Too_Few_Points, s.line_number(), "the point count"), r;
+  r.declared_points = n;
   std::vector<double>* out[] = {&r.counters, &r.y};
   if (!fixed_records(s, r, n, 10, Counter_Pair8, out, "counter number and count")) return r;
   // The closing line: the data-set (bank) number.
@@ -379,6 +428,7 @@ Instrument_Result read_k53(Line_Source& s) {
   r.monitor = v[3];
   r.monitor2 = v[4];
   if (n < 1) return fail(r, Failure_Code::Too_Few_Points, s.line_number(), "point count"), r;
+  r.declared_points = n;
   if (!free_range(s, r)) return r;
   if (!free_reals(s, r, static_cast<std::size_t>(n), r.y, "counts")) return r;
   if (with_sigma && !free_reals(s, r, static_cast<std::size_t>(n), r.esd, "standard deviations")) return r;
@@ -396,17 +446,14 @@ Instrument_Result read_count_sigma_blocks(Line_Source& s) {
   r.header.emplace_back(line);
   long long n = 0;
   if (!free_range(s, r) || !points_of_range(s, r, 1.005, n)) return r;
-  if (n < 20) return fail(r, Failure_Code::Too_Few_Points, s.line_number(), "Thmin Step Thmax"), r;
-  std::vector<double>* yo[] = {&r.y};
-  if (!fixed_records(s, r, n, 10, Value8_0, yo, "counts")) return r;
-  // The block of deviations is there when a line of numbers follows the counts.
-  if (s.next(line)) {
-    double probe[10];
-    bool block = !trimmed(line).empty();
-    for (std::size_t k = 0; block && k < 10; ++k) block = fixed_real(line, 1 + 8 * k, 8, 0, probe[k]) == Scan::OK;
+  r.first_data_line = s.line_number() + 1;
+  if (!value_lines(s, r, n, 10, 8, 0, r.y, "counts")) return r;
+  // The block of deviations is there when a line that is not blank follows the counts.
+  bool block = false;
+  while (!block && s.next(line)) block = !trimmed(line).empty();
+  if (block) {
     s.back();
-    std::vector<double>* eo[] = {&r.esd};
-    if (block && !fixed_records(s, r, n, 10, Value8_0, eo, "standard deviations")) return r;
+    if (!value_lines(s, r, n, 10, 8, 0, r.esd, "standard deviations")) return r;
   }
   grid(r);
   return r;
@@ -478,6 +525,7 @@ Instrument_Result read_triplets(Line_Source& s) {
   r.t_sample = t;
   if (line.size() > 12) r.title = std::string(line.substr(12, 72));
   if (n < 1) return fail(r, Failure_Code::Too_Few_Points, s.line_number(), "the point count"), r;
+  r.declared_points = n;
   constexpr Field Triplet[] = {{Field::Real, 7, 2}, {Field::Skip, 1}, {Field::Real, 8, 1}, {Field::Skip, 1},
                                {Field::Real, 5, 1}};
   std::vector<double>* out[] = {&r.x, &r.y, &r.esd};

@@ -165,6 +165,8 @@ void Read_Pattern_HRPT(int unit, Diffraction_Pattern& pattern) {
                      : f.key == "counts"                  ? " Error in Intensity file (intensities), check your instr parameter!"
                      : f.key == "standard deviations"     ? " Error in Intensity file (sigmas), check your instr parameter!"
                      : " Error reading 2theta_min,step,2theta_max (third line), check your instr parameter!";
+  if (r.declared_points > 0 && r.declared_points < 20)
+    return detail::set_error(" Number of points too low! check your instr parameter!", in.file(), r.first_data_line - 1);
   if (refused(r, in, text)) return;
   pattern.title = r.title;
   if (!take_points(r, in, pattern)) return;

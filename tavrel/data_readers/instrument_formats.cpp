@@ -401,8 +401,8 @@ void Read_Count_Sigma_Blocks(int p) {
   Data_File_Source in;
   const auto r = pl::read_count_sigma_blocks(in);
   const auto& f = r.failure;
-  if (f.code == Failure_Code::Too_Few_Points || (f.code == Failure_Code::Bad_Step && f.key != "Step"))
-    refuse(r, "the range gives fewer than 20 points");
+  if (f.code == Failure_Code::Bad_Step && f.key != "Step") refuse(r, "the range gives fewer than 20 points");
+  if (r.declared_points > 0 && r.declared_points < 20) stop_at(r.first_data_line - 1, "the range gives fewer than 20 points");
   check(r);
   const int np = static_cast<int>(r.points());
   // Every point has its deviation in the second block.

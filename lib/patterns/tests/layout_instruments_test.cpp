@@ -62,6 +62,12 @@ TEST(InstrumentLayouts, TableCasesGiveTheirPointsAndDamagedFilesTheirLine) {
         EXPECT_EQ(b.first_data_line + static_cast<int>(zero / 5), bad.line);
         continue;
       }
+      if (c.tavrel_ins == 8 && b.ok()) {
+        // So is a count and sigma file of fewer than 20 points, at the line of its range.
+        EXPECT_LT(b.declared_points, 20);
+        EXPECT_EQ(b.first_data_line - 1, bad.line);
+        continue;
+      }
       EXPECT_FALSE(b.ok());
       EXPECT_EQ(b.failure.line, bad.line);
     }
