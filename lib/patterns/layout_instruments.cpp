@@ -166,6 +166,17 @@ bool value_lines(Line_Source& s, Layout_Result& r, long long n, int per_line, st
   return true;
 }
 
+// count heading lines into the header, the first also as the title.
+bool heading_lines(Line_Source& s, Layout_Result& r, int count, const char* what) {
+  std::string_view line;
+  for (int k = 0; k < count; ++k) {
+    if (!need(s, r, line, what)) return false;
+    if (k == 0) r.title = std::string(line);
+    r.header.emplace_back(line);
+  }
+  return true;
+}
+
 // The line without leading blanks.
 std::string_view left_adjusted(std::string_view line) {
   const std::size_t b = line.find_first_not_of(' ');
@@ -397,11 +408,7 @@ Instrument_Result read_synchrotron_scans(Line_Source& s) {
 Instrument_Result read_k53(Line_Source& s) {
   Instrument_Result r;
   std::string_view line;
-  for (int k = 0; k < 3; ++k) {
-    if (!need(s, r, line, "the three heading lines")) return r;
-    if (k == 0) r.title = std::string(line);
-    r.header.emplace_back(line);
-  }
+  if (!heading_lines(s, r, 3, "the three heading lines")) return r;
   for (;;) {
     if (!need(s, r, line, "point count, temperatures, sigma switch and monitors")) return r;
     line = left_adjusted(line);
@@ -439,11 +446,8 @@ Instrument_Result read_k53(Line_Source& s) {
 Instrument_Result read_count_sigma_blocks(Line_Source& s) {
   Instrument_Result r;
   std::string_view line;
-  if (!need(s, r, line, "the first heading line")) return r;
-  r.title = std::string(line);
-  r.header.emplace_back(line);
-  if (!need(s, r, line, "the second heading line")) return r;
-  r.header.emplace_back(line);
+  if (!heading_lines(s, r, 1, "the first heading line") || !heading_lines(s, r, 1, "the second heading line")) return r;
+  r.title = r.header[0];
   long long n = 0;
   if (!free_range(s, r) || !points_of_range(s, r, 1.005, n)) return r;
   r.first_data_line = s.line_number() + 1;
@@ -461,12 +465,7 @@ Instrument_Result read_count_sigma_blocks(Line_Source& s) {
 
 Instrument_Result read_variable_time(Line_Source& s) {
   Instrument_Result r;
-  std::string_view line;
-  for (int k = 0; k < 4; ++k) {
-    if (!need(s, r, line, "the four heading lines")) return r;
-    if (k == 0) r.title = std::string(line);
-    r.header.emplace_back(line);
-  }
+  if (!heading_lines(s, r, 4, "the four heading lines")) return r;
   long long n = 0;
   if (!free_range(s, r) || !points_of_range(s, r, 1.5, n)) return r;
   constexpr Field Pair[] = {{Field::Real, 6, 0}, {Field::Real, 10, 0}};

@@ -43,6 +43,19 @@ inline std::string pairs(int n, int w) {
 // synchrotron files write them).
 inline std::string c8(double v) { return i(static_cast<long long>(v), 8); }
 
+// The text with the characters from column (1-based) of line (1-based) replaced by with.
+inline std::string altered(std::string text, int line, std::size_t column, const std::string& with) {
+  std::size_t at = 0;
+  for (int k = 1; k < line; ++k) at = text.find('\n', at) + 1;
+  return text.replace(at + column - 1, with.size(), with);
+}
+// The first n lines of the text.
+inline std::string first_lines(const std::string& text, int n) {
+  std::size_t at = 0;
+  for (int k = 0; k < n; ++k) at = text.find('\n', at) + 1;
+  return text.substr(0, at);
+}
+
 inline std::string qa7_old() {
   // 10.0 to 21.5 by 0.5: 24 points.
   return "  10.000   0.500  21.500\n" + pairs(24, 6);
@@ -123,105 +136,57 @@ inline std::vector<Case> instruments_cases() {
   namespace d = instruments_detail;
   std::vector<Case> cases;
   auto pair_sigma = [](int k, double f) { return std::sqrt(d::count(k) * f / d::counters(k)); };
+  // A case read by mode, Ins and Job, format number, format button; npts points.
+  auto make = [](std::string name, std::string file, std::string text, std::string mode, int ins, int job, int format,
+                 int button, int npts) {
+    Case c;
+    c.name = std::move(name);
+    c.file_name = std::move(file);
+    c.text = std::move(text);
+    c.lib_mode = std::move(mode);
+    c.tavrel_ins = ins;
+    c.tavrel_job = job;
+    c.graviel_format = format;
+    c.graviel2006_format = button;
+    c.npts = npts;
+    return c;
+  };
 
   {
-    Case c;
-    c.name = "old_qa7_counter_pairs";
-    c.file_name = "qa7old.dat";
-    c.text = d::qa7_old();
-    c.lib_mode = "QA7OLD";
-    c.tavrel_ins = 1;
-    c.tavrel_job = 1;  // neutrons
-    c.graviel_format = 3;
-    c.graviel2006_format = 6;  // QA7OLD
-    c.npts = 24;
+    Case c = make("old_qa7_counter_pairs", "qa7old.dat", d::qa7_old(), "QA7OLD", 1, 1, 3, 6, 24);  // QA7OLD button, neutrons
     c.points = {{0, 10.0, d::count(0), pair_sigma(0, 1.0)},
                 {12, 16.0, d::count(12), pair_sigma(12, 1.0)},
                 {23, 21.5, d::count(23), pair_sigma(23, 1.0)}};
-    std::string bad = c.text;
-    bad.replace(bad.find('\n', bad.find('\n') + 1) + 5, 1, "x");  // line 3, in a count
-    std::string short_file = c.text.substr(0, c.text.rfind('\n', c.text.size() - 2) + 1);
-    c.damaged = {{"letter_in_count", bad, 3}, {"data_end_early", short_file, 3}};
+    c.damaged = {{"letter_in_count", d::altered(c.text, 3, 5, "x"), 3}, {"data_end_early", d::first_lines(c.text, 3), 3}};
     cases.push_back(c);
   }
   {
-    Case c;
-    c.name = "qa7_multidetector_end_line";
-    c.file_name = "ni3al.7w4";
-    c.text = d::qa7_multi();
-    c.lib_mode = "QA7";
-    c.tavrel_ins = 6;
-    c.tavrel_job = 1;  // neutrons
-    c.graviel_format = 7;
-    c.graviel2006_format = 5;  // QA7
     // Three data lines before the end line: the last of them is not part of the pattern.
-    c.npts = 20;
+    Case c = make("qa7_multidetector_end_line", "ni3al.7w4", d::qa7_multi(), "QA7", 6, 1, 7, 5, 20);  // QA7 button, neutrons
     c.points = {{0, 12.0, d::count(0), pair_sigma(0, 2.0)},
                 {12, 18.0, d::count(12), pair_sigma(12, 2.0)},
                 {19, 21.5, d::count(19), pair_sigma(19, 2.0)}};
-    std::string bad = c.text;
-    const std::size_t l6 = [&] {
-      std::size_t p = 0;
-      for (int k = 0; k < 5; ++k) p = bad.find('\n', p) + 1;
-      return p;
-    }();
-    bad.replace(l6 + 4, 1, "?");  // line 6, in a count
-    std::string no_end = c.text.substr(0, c.text.rfind('\n', c.text.size() - 2) + 1);
-    c.damaged = {{"mark_in_count", bad, 6}, {"no_end_line", no_end, 7}};
+    c.damaged = {{"mark_in_count", d::altered(c.text, 6, 5, "?"), 6}, {"no_end_line", d::first_lines(c.text, 7), 7}};
     cases.push_back(c);
   }
   {
-    Case c;
-    c.name = "qb3_run_header";
-    c.file_name = "y2o3.qb3";
-    c.text = d::qb3();
-    c.lib_mode = "QB3";
-    c.tavrel_ins = 3;
-    c.tavrel_job = 1;  // neutrons
-    c.graviel_format = 4;
-    c.graviel2006_format = 2;  // QB3
-    c.npts = 30;
+    Case c = make("qb3_run_header", "y2o3.qb3", d::qb3(), "QB3", 3, 1, 4, 2, 30);  // QB3 button, neutrons
     c.points = {{0, 15.0, d::count(0), pair_sigma(0, 1.0)},
                 {12, 16.2, d::count(12), pair_sigma(12, 1.0)},
                 {29, 17.9, d::count(29), pair_sigma(29, 1.0)}};
-    std::string bad = c.text;
-    std::size_t l7 = 0;
-    for (int k = 0; k < 6; ++k) l7 = bad.find('\n', l7) + 1;
-    bad.replace(l7 + 12, 1, "z");  // line 7, in a count
-    std::string truncated = c.text.substr(0, l7);  // ends after the first data line
-    c.damaged = {{"letter_in_count", bad, 7}, {"data_end_early", truncated, 6}};
+    // A letter in a count of line 7; a file that ends after its first data line.
+    c.damaged = {{"letter_in_count", d::altered(c.text, 7, 13, "z"), 7}, {"data_end_early", d::first_lines(c.text, 6), 6}};
     cases.push_back(c);
   }
   {
-    Case c;
-    c.name = "nls_counts_and_sigma_blocks";
-    c.file_name = "lab6.nls";
-    c.text = d::nls();
-    c.lib_mode = "NLS";
-    c.tavrel_ins = 4;
-    c.graviel_format = 5;
-    c.graviel2006_format = 3;  // NLS
-    c.npts = 30;
+    Case c = make("nls_counts_and_sigma_blocks", "lab6.nls", d::nls(), "NLS", 4, 0, 5, 3, 30);  // NLS button
     auto e = [](int k) { return std::round((std::sqrt(d::count(k)) + 0.5) * 10.0) / 10.0; };
     c.points = {{0, 5.0, d::count(0), e(0)}, {12, 6.2, d::count(12), e(12)}, {29, 7.9, d::count(29), e(29)}};
-    std::string bad = c.text;
-    std::size_t l6 = 0;
-    for (int k = 0; k < 5; ++k) l6 = bad.find('\n', l6) + 1;
-    bad.replace(l6 + 3, 1, "#");  // line 6: the counts of block 2
-    c.damaged = {{"mark_in_sigma", bad, 6}};
+    c.damaged = {{"mark_in_counts_of_block_2", d::altered(c.text, 6, 4, "#"), 6}};
     cases.push_back(c);
   }
   {
-    Case c;
-    c.name = "k53_with_standard_deviations";
-    c.file_name = "mno.k53";
-    c.text = d::k53(1);
-    c.lib_mode = "K53";
-    c.tavrel_ins = 5;
-    c.tavrel_job = 1;  // neutrons
-    c.graviel_format = 6;
-    c.graviel2006_format = 4;  // K53
-    c.npts = 25;
+    Case c = make("k53_with_standard_deviations", "mno.k53", d::k53(1), "K53", 5, 1, 6, 4, 25);  // K53 button, neutrons
     auto e = [](int k) { return std::round(std::sqrt(d::count(k)) * 100.0) / 100.0; };
     c.points = {{0, 20.0, d::count(0), e(0)}, {12, 22.4, d::count(12), e(12)}, {24, 24.8, d::count(24), e(24)}};
     std::string bad = c.text;
@@ -230,61 +195,29 @@ inline std::vector<Case> instruments_cases() {
     cases.push_back(c);
   }
   {
-    Case c;
-    c.name = "k53_monitor_normalised";
-    c.file_name = "mno_mon.k53";
-    c.text = d::k53(0);
-    c.lib_mode = "K53";
-    c.tavrel_ins = 5;
-    c.tavrel_job = 1;  // neutrons
-    c.graviel_format = 6;
-    c.graviel2006_format = 4;  // K53
-    c.npts = 25;
+    Case c = make("k53_monitor_normalised", "mno_mon.k53", d::k53(0), "K53", 5, 1, 6, 4, 25);  // K53 button, neutrons
     // The variance is Mon1/Mon2 times the count.
     c.points = {{0, 20.0, d::count(0), std::sqrt(2.0 * d::count(0))},
                 {24, 24.8, d::count(24), std::sqrt(2.0 * d::count(24))}};
     cases.push_back(c);
   }
   {
-    Case c;
-    c.name = "hrpt_count_and_sigma_blocks";
-    c.file_name = "nacaalf.dat";
-    c.text = d::hrpt(true);
-    c.lib_mode = "HRPT";
-    c.tavrel_ins = 8;
-    c.tavrel_job = 1;  // neutrons
-    c.graviel_format = 8;
-    c.graviel2006_format = 7;  // DMC
-    c.npts = 30;
+    Case c = make("hrpt_count_and_sigma_blocks", "nacaalf.dat", d::hrpt(true), "HRPT", 8, 1, 8, 7, 30);  // DMC button, neutrons
     auto e = [](int k) { return std::round(std::sqrt(d::count(k)) * 100.0) / 100.0; };
     c.points = {{0, 10.0, d::count(0), e(0)}, {12, 10.6, d::count(12), e(12)}, {29, 11.45, d::count(29), e(29)}};
-    std::string bad = c.text;
-    std::size_t l5 = 0;
-    for (int k = 0; k < 4; ++k) l5 = bad.find('\n', l5) + 1;
-    bad.replace(l5 + 9, 1, "k");  // line 5, the second line of counts
+    const std::string bad = d::altered(c.text, 5, 10, "k");  // the second line of counts
     std::string few = c.text;
     few.replace(few.find("11.45"), 5, "10.90");  // 19 points
     c.damaged = {{"letter_in_count", bad, 5}, {"fewer_than_20_points", few, 3}};
     cases.push_back(c);
   }
   {
-    Case c;
-    c.name = "variable_counting_time";
-    c.file_name = "ceo2.tim";
-    c.text = d::time_variable();
-    c.lib_mode = "TIMEVARIABLE";
-    c.tavrel_ins = 11;
-    c.graviel_format = 10;
-    c.graviel2006_format = 13;  // TIMEVARIABLE
-    c.npts = 20;
+    Case c = make("variable_counting_time", "ceo2.tim", d::time_variable(), "TIMEVARIABLE", 11, 0, 10, 13, 20);  // TIMEVARIABLE button
     // Counts brought to the mean counting time, 12.5 s; the variance is the normalised count.
     auto y = [](int k) { return d::count(k) * d::seconds(k) / 10.0 * 12.5 / d::seconds(k); };
     c.points = {{0, 30.0, y(0), std::sqrt(y(0))}, {12, 31.2, y(12), std::sqrt(y(12))}, {19, 31.9, y(19), std::sqrt(y(19))}};
-    std::string zero = c.text;
-    std::size_t l7 = 0;
-    for (int k = 0; k < 6; ++k) l7 = zero.find('\n', l7) + 1;
-    zero.replace(l7, 6, "    0.");  // line 7: point 6 has no counting time
-    c.damaged = {{"zero_counting_time", zero, 7}};
+    // Point 6, the first of line 7, has no counting time.
+    c.damaged = {{"zero_counting_time", d::altered(c.text, 7, 1, "    0."), 7}};
     cases.push_back(c);
   }
   return cases;

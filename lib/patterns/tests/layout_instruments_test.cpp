@@ -159,6 +159,45 @@ TEST(InstrumentLayouts, OptionalBlocksAndClosingLines) {
   EXPECT_FALSE(open_end.closing_bank);
 }
 
+TEST(InstrumentLayouts, ValuesWrittenApartOrInTheirColumns) {
+  // QB3: a scan line of numbers written apart gives its values in order, as the fixed columns
+  // give those of a line the instrument wrote.
+  std::string qb3 = d::qb3();
+  const std::size_t l4 = [&] {
+    std::size_t p = 0;
+    for (int k = 0; k < 3; ++k) p = qb3.find('\n', p) + 1;
+    return p;
+  }();
+  qb3.replace(l4, qb3.find('\n', l4) - l4, " 54321 60 15.0 0 1 0 2 0 0.1");
+  const auto apart = parse(pl::read_qb3, qb3);
+  ASSERT_TRUE(apart.ok()) << apart.failure.line;
+  EXPECT_DOUBLE_EQ(apart.xmin, 15.0);
+  EXPECT_DOUBLE_EQ(apart.step, 0.1);
+  EXPECT_DOUBLE_EQ(*apart.monitor, 54321.0);
+  EXPECT_DOUBLE_EQ(*apart.t_sample, 0.0);
+
+  // Count and sigma blocks: counts of eight digits fill their columns and touch; free-written
+  // lines of ten numbers are read as items.
+  std::string touching = "t\nt2\n 1.0 1.0 20.0\n";
+  for (int k = 0; k < 20; ++k) touching += d::i(12345670 + k, 8) + (k % 10 == 9 ? "\n" : "");
+  const auto wide = parse(pl::read_count_sigma_blocks, touching);
+  ASSERT_TRUE(wide.ok()) << wide.failure.line;
+  EXPECT_DOUBLE_EQ(wide.y[13], 12345683.0);
+  std::string free_lines = "t\nt2\n 1.0 1.0 20.0\n";
+  for (int b = 0; b < 4; ++b) {
+    for (int k = 0; k < 10; ++k) free_lines += " " + std::to_string(b < 2 ? 100 + 10 * b + k : 10 + k) + (b < 2 ? "" : ".5");
+    free_lines += "\n";
+  }
+  const auto items = parse(pl::read_count_sigma_blocks, free_lines);
+  ASSERT_TRUE(items.ok()) << items.failure.line;
+  EXPECT_DOUBLE_EQ(items.y[19], 119.0);
+  EXPECT_DOUBLE_EQ(items.esd[3], 13.5);
+  // A line after the counts is the block of deviations: text there is refused at its line.
+  const auto junk = parse(pl::read_count_sigma_blocks, touching + "end of file\n");
+  EXPECT_EQ(junk.failure.code, pl::Failure_Code::Count_Mismatch);
+  EXPECT_EQ(junk.failure.line, 6);
+}
+
 TEST(InstrumentLayouts, HeaderFaults) {
   struct Row {
     const char* name;
