@@ -291,7 +291,7 @@ void lecture_fichier_instrm5() {
   if (f.key == "the three heading lines")
     return fail_at(f.line, r.header.empty() ? "Error reading line 1" : "Error reading lines 2 & 3");
   if (f.code == pl::Failure_Code::Too_Few_Points || f.key.rfind("point count", 0) == 0 ||
-      f.key == "temperatures and monitors")
+      f.detail == "temperatures and monitors")
     return fail_at(f.line, "Error reading line 4");
   data_title = r.title;
   int n = 0;
