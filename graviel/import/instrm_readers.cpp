@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "graviel/import/pattern_readers.h"
+#include "patterns/ksx_layout_instruments.h"
 #include "graviel/import/reader_support.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/file_names.h"
@@ -13,11 +14,11 @@
 namespace graviel {
 namespace {
 
+namespace pl = KSX_Pattern_Layouts;
+
 using readers::counts_sigma;
 using readers::fail_at;
 using readers::file_name;
-using readers::fixed_groups;
-using readers::fixed_real;
 using readers::Free_Numbers;
 using readers::next_line;
 using readers::report;
@@ -37,27 +38,6 @@ bool header_line(std::string& line, const std::string& message, std::size_t max_
     return false;
   }
   if (!got) line.clear();
-  Lecture_ok = true;
-  return true;
-}
-
-// A field of a header line that must hold a number.
-bool header_field(const std::string& line, int column, int width, int decimals, double& v,
-                  const std::string& message) {
-  bool ok = true;
-  v = fixed_real(line, column, width, decimals, ok);
-  if (!ok) fail_at(message);
-  return ok;
-}
-
-// Start, step and end in free format (one read: the rest of the line is passed over).
-bool range_line(Free_Numbers& in, const std::string& message) {
-  std::vector<double> v;
-  if (!in.read(3, v, message)) return false;
-  in.drop_line();
-  x_start = v[0];
-  x_step = v[1];
-  x_end = v[2];
   Lecture_ok = true;
   return true;
 }
@@ -116,22 +96,38 @@ void put_counts(int p, int n, const std::vector<double>& y) {
   }
 }
 
-// n pairs of fixed fields, per_line pairs a line: the first field to a, the second to b.
-bool fixed_pairs(int n, int per_line, int w1, int d1, int w2, int d2, std::vector<double>& a,
-                 std::vector<double>& b) {
-  std::vector<std::vector<double>> v;
-  if (!fixed_groups(n, per_line, {w1, w2}, {d1, d2}, v)) return false;
-  a = v[0];
-  b = v[1];
+// The range of a parsed file as the reader's start, step and end; false (after the box) when the
+// file failed before or within the range line.
+bool range_of(const pl::Instrument_Result& r, const std::string& message) {
+  const auto& f = r.failure;
+  if (f.key == "Thmin Step Thmax" && f.code != pl::Failure_Code::Bad_Step) {
+    fail_at(f.line, message);
+    return false;
+  }
+  x_start = r.xmin;
+  x_step = r.step;
+  x_end = r.xmax;
+  Lecture_ok = true;
   return true;
 }
 
-// n values of fixed fields, per_line a line.
-bool fixed_values(int n, int per_line, int w, int d, std::vector<double>& a) {
-  std::vector<std::vector<double>> v;
-  if (!fixed_groups(n, per_line, {w}, {d}, v)) return false;
-  a = v[0];
-  return true;
+// The data of a parsed file were read; otherwise the box of message at the failing line, with
+// where the file ends or the line that is cut short.
+bool data_read(const pl::Instrument_Result& r, int n, const std::string& message = "Error reading data") {
+  if (r.ok()) return true;
+  const auto& f = r.failure;
+  std::string text = message;
+  const long long declared = r.declared_points > 0 ? r.declared_points : n;
+  if (f.code == pl::Failure_Code::End_Of_File) {
+    const std::size_t read = !r.esd.empty() || f.key == "standard deviations" ? r.esd.size() : r.y.size();
+    text += ": the file ends before point " + std::to_string(read + 1) + " of " + std::to_string(declared);
+  } else if (f.code == pl::Failure_Code::Count_Mismatch) {
+    text += ": " + f.detail;
+  } else if (f.code == pl::Failure_Code::Bad_Step) {
+    text = Range_Message;
+  }
+  fail_at(f.line, text);
+  return false;
 }
 
 // Intensities and counter numbers of the old QA7 and QB3 layouts: y and counters not above
@@ -156,13 +152,13 @@ void counter_sigmas(int p, int n, const std::vector<double>& counters, const std
 
 void lecture_fichier_instrm1() {
   const int p = Npat;
-  Free_Numbers in;
-  if (!range_line(in, " Error reading the \"2Theta_min step 2theta_max\" line")) return;
+  auto in = readers::rest_of_data_unit();
+  const auto r = pl::read_old_qa7(in);
   int n = 0;
-  if (!range_checks(3, true, true, false, n)) return;
-  std::vector<double> c, y;
-  if (!fixed_pairs(n, 10, 2, 0, 6, 0, c, y)) return;
-  counter_sigmas(p, n, c, y, &mean_counters);
+  if (!range_of(r, " Error reading the \"2Theta_min step 2theta_max\" line") || !range_checks(3, true, true, false, n) ||
+      !data_read(r, n))
+    return;
+  counter_sigmas(p, n, r.counters, r.y, &mean_counters);
   set_x_from_range(p, n);
   nombre_de_points(p) = n;
   raw_sigma(p) = 1;
@@ -171,39 +167,35 @@ void lecture_fichier_instrm1() {
 
 void lecture_fichier_instrm3() {
   const int p = Npat;
-  std::string line;
-  if (!header_line(line, "Error reading line 1")) return;
-  if (!header_line(line, "Error reading line 2")) return;
-  data_title = line.size() > 32 ? line.substr(32, 256) : std::string();
-  if (!header_line(line, "Error reading line 3")) return;
-  if (!header_line(line, "Error reading line 4")) return;
-  std::vector<double> v;
-  if (!read_numbers(line, 9, v)) {
-    fail_at("Error reading line 4");
-    return;
+  auto in = readers::rest_of_data_unit();
+  const auto r = pl::read_qb3(in);
+  if (!r.ok()) {
+    const auto& f = r.failure;
+    const int header = f.key == "the number of data sets" ? 1
+                       : f.key == "the heading line"      ? 2
+                       : f.key == "the run line"          ? 3
+                       : f.key == "the point count"       ? 5
+                       : f.key == "counter number and count" ? 0
+                                                             : 4;
+    if (header > 0 && header < 5) return fail_at(f.line, "Error reading line " + std::to_string(header));
   }
-  x_start = v[2];
-  x_step = v[8];
+  data_title = r.header.size() > 1 && r.header[1].size() > 32 ? r.header[1].substr(32, 256) : std::string();
+  x_start = r.xmin;
+  x_step = r.step;
   if (x_start > 180.0) {
     report("! Erroneous format: THmin > 180.00 !", " => ! Erroneous format: THmin > 180.00 !");
     return;
   }
-  if (!header_line(line, "Error reading line 5")) return;
-  bool ok = true;
-  int n = static_cast<int>(fixed_real(line, 1, 4, 0, ok));
-  if (!ok || n < 1) {
-    fail_at("Error reading line 5");
-    return;
-  }
+  if (r.failure.key == "the point count") return fail_at(r.failure.line, "Error reading line 5");
+  const int n = static_cast<int>(std::min<long long>(r.declared_points, 2000000000));
   if (n > MaxPoints) {
     nombre_de_points(p) = MaxPoints;
     increase_maxpoints(MaxPoints);
     return;
   }
-  std::vector<double> c, y;
-  if (!fixed_pairs(n, 10, 2, 0, 8, 0, c, y)) return;
+  if (!data_read(r, n)) return;
   raw_sigma(p) = 1;
-  counter_sigmas(p, n, c, y, nullptr);
+  counter_sigmas(p, n, r.counters, r.y, nullptr);
   set_x_from_range(p, n);
   x_end = X(n, p);
   if (X(n, p) > 180.0) {
@@ -216,29 +208,13 @@ void lecture_fichier_instrm3() {
 
 void lecture_fichier_instrm4() {
   const int p = Npat;
-  Free_Numbers in;
-  if (!range_line(in, Range_Message)) return;
+  auto in = readers::rest_of_data_unit();
+  const auto r = pl::read_synchrotron_sigma(in);
   int n = 0;
-  if (!range_checks(5, false, false, true, n)) return;
-  std::string line;
-  bool ok = true;
-  for (int i = 0; i < n; i += 10) {
-    const int m = std::min(10, n - i);
-    std::string ys, ss;
-    if (!next_line(ys) || !next_line(ss)) {
-      fail_at("Error reading data: the file ends before point " + std::to_string(i + 1) + " of " + std::to_string(n));
-      return;
-    }
-    for (int k = 0; k < m; ++k) {
-      Y(i + k + 1, p) = fixed_real(ys, 1 + 8 * k, 8, 0, ok);
-      set_sig(i + k + 1, fixed_real(ss, 1 + 8 * k, 8, 1, ok));
-    }
-    if (!ok) {
-      fail_at("Error reading data");
-      return;
-    }
-  }
+  if (!range_of(r, Range_Message) || !range_checks(5, false, false, true, n) || !data_read(r, n)) return;
   for (int i = 1; i <= n; ++i) {
+    Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
+    set_sig(i, r.esd[static_cast<std::size_t>(i - 1)]);
     // A gap (no count) takes the count of the point before; the first point has none to take.
     if (Y(i, p) < 1.0E-5 && i > 1) Y(i, p) = Y(i - 1, p);
     if (sigY(i, 1) < 1.0E-5) set_sig(i, 1.0);
@@ -251,35 +227,32 @@ void lecture_fichier_instrm4() {
 
 void lecture_fichier_instrm5() {
   const int p = Npat;
-  std::string line;
-  if (!header_line(line, "Error reading line 1", 256)) return;
-  data_title = line;
-  if (!header_line(line, "Error reading lines 2 & 3")) return;
-  if (!header_line(line, "Error reading lines 2 & 3")) return;
-  if (!header_line(line, "Error reading line 4")) return;
-  double flag = 0.0, m1 = 0.0, m2 = 0.0, unused = 0.0;
-  if (!header_field(line, 1, 6, 0, unused, "Error reading line 4") ||
-      !header_field(line, 8, 10, 3, unused, "Error reading line 4") ||
-      !header_field(line, 18, 10, 3, unused, "Error reading line 4") ||
-      !header_field(line, 28, 5, 0, flag, "Error reading line 4") ||
-      !header_field(line, 33, 10, 1, m1, "Error reading line 4") ||
-      !header_field(line, 43, 10, 1, m2, "Error reading line 4"))
-    return;
-  Free_Numbers in;
-  if (!range_line(in, Range_Message)) return;
+  auto in = readers::rest_of_data_unit();
+  const auto r = pl::read_k53(in);
+  const auto& f = r.failure;
+  if (f.key == "the three heading lines")
+    return fail_at(f.line, r.header.empty() ? "Error reading line 1" : "Error reading lines 2 & 3");
+  if (f.code == pl::Failure_Code::Too_Few_Points || f.key.rfind("point count", 0) == 0 ||
+      f.detail == "temperatures and monitors")
+    return fail_at(f.line, "Error reading line 4");
+  data_title = r.title;
   int n = 0;
-  if (!range_checks(6, true, true, false, n)) return;
-  std::vector<double> y;
-  if (!in.read(n, y, "Error reading intensities")) return;
-  for (int i = 1; i <= n; ++i) Y(i, p) = y[static_cast<std::size_t>(i - 1)];
-  if (std::trunc(flag) != 0.0) {  // the sigma flag, read as a real
-    std::vector<double> s;
-    if (!fixed_values(n, 10, 8, 2, s)) return;
-    for (int i = 1; i <= n; ++i) set_sig(i, s[static_cast<std::size_t>(i - 1)]);
+  if (!range_of(r, Range_Message) || !range_checks(6, true, true, false, n)) return;
+  n = static_cast<int>(std::min<std::size_t>(r.ok() ? r.points() : static_cast<std::size_t>(n), 2000000000));
+  if (r.ok() && n > MaxPoints) {
+    increase_maxpoints(n);
+    return;
+  }
+  if (!data_read(r, n, f.key == "counts" ? "Error reading intensities" : "Error reading data")) return;
+  for (int i = 1; i <= n; ++i) Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
+  if (!r.esd.empty()) {
+    for (int i = 1; i <= n; ++i) set_sig(i, r.esd[static_cast<std::size_t>(i - 1)]);
     raw_sigma(p) = 1;
   } else {
-    const double f = (m1 > 1.0 && m2 > 1.0) ? (m1 / m2) * (m1 / m2) : 1.0;
-    for (int i = 1; i <= n; ++i) set_sig(i, counts_sigma(f * Y(i, p)));
+    // Counts normalised to the monitor: the variance is Mon1/Mon2 times the count.
+    const double m1 = *r.monitor, m2 = r.monitor2;
+    const double c = (m1 > 1.0 && m2 > 1.0) ? m1 / m2 : 1.0;
+    for (int i = 1; i <= n; ++i) set_sig(i, counts_sigma(c * Y(i, p)));
   }
   set_x_from_range(p, n);
   nombre_de_points(p) = n;
@@ -288,59 +261,36 @@ void lecture_fichier_instrm5() {
 
 void lecture_fichier_instrm6() {
   const int p = Npat;
-  std::string line;
-  if (!header_line(line, "Error reading line 1", 256)) return;
-  data_title = line;
-  if (!header_line(line, "Error reading the \"Step\" parameter")) return;
-  if (!header_field(line, 17, 8, 3, x_step, "Error reading the \"Step\" parameter")) return;
-  if (!header_line(line, "Error reading the \"2Theta_min\" parameter")) return;
-  if (!header_field(line, 1, 8, 3, x_start, "Error reading the \"2Theta_min\" parameter")) return;
-  double m1 = 0.0, m2 = 0.0;
-  if (!header_line(line, "Error reading the \"Monitor\" parameter")) return;
-  if (!header_field(line, 1, 8, 3, m1, "Error reading the \"Monitor\" parameter") ||
-      !header_field(line, 9, 8, 3, m2, "Error reading the \"Monitor\" parameter"))
-    return;
-  const double r = m2 < 1.0 ? 1.0 : m1 / m2;
-  const int max_lines = MaxPoints / 10;
-  int lines = 0;
-  bool end_found = false;
-  std::vector<double> c, y;
-  while (lines < max_lines) {
-    if (!next_line(line)) break;
-    bool ok = true;
-    double cc[10], yy[10];
-    for (int k = 0; k < 10; ++k) {
-      cc[k] = fixed_real(line, 1 + 8 * k, 2, 0, ok);
-      yy[k] = fixed_real(line, 3 + 8 * k, 6, 0, ok);
-    }
-    if (std::fabs(yy[0] + 1000.0) < 0.001) {
-      end_found = true;
-      break;
-    }
-    if (!ok) {
-      fail_at("Error reading data");
-      return;
-    }
-    ++lines;
-    c.insert(c.end(), cc, cc + 10);
-    y.insert(y.end(), yy, yy + 10);
-  }
-  (void)end_found;
-  // The line before the end line is not counted.
-  const int n = 10 * (lines - 1);
-  if (n < 1) {
-    fail_at("Error reading data: no data point before the end line");
+  auto in = readers::rest_of_data_unit();
+  const auto r = pl::read_qa7(in);
+  const auto& f = r.failure;
+  if (f.key == "title") return fail_at(f.line, "Error reading line 1");
+  if (f.key == "Step") return fail_at(f.line, "Error reading the \"Step\" parameter");
+  if (f.key == "Thmin") return fail_at(f.line, "Error reading the \"2Theta_min\" parameter");
+  if (f.key == "monitors") return fail_at(f.line, "Error reading the \"Monitor\" parameter");
+  if (f.code == pl::Failure_Code::Too_Few_Points)
+    return fail_at(f.line, "Error reading data: no data point before the end line");
+  if (f.code == pl::Failure_Code::End_Of_File) return fail_at(f.line, "Error reading data: the file ends before the end line");
+  if (!r.ok()) return fail_at(f.line, "Error reading data");
+  data_title = r.title;
+  x_step = r.step;
+  x_start = r.xmin;
+  const int n = static_cast<int>(r.points());
+  if (n > MaxPoints) {
+    increase_maxpoints(n);
     return;
   }
+  const double m1 = *r.monitor, m2 = r.monitor2;
+  const double ratio = m2 < 1.0 ? 1.0 : m1 / m2;
   double sum = 0.0;
   for (int i = 1; i <= n; ++i) {
-    double yi = y[static_cast<std::size_t>(i - 1)];
-    double ci = c[static_cast<std::size_t>(i - 1)];
+    double yi = r.y[static_cast<std::size_t>(i - 1)];
+    double ci = r.counters[static_cast<std::size_t>(i - 1)];
     if (yi < Store_Eps) yi = 1.0;
     if (ci < Store_Eps) ci = 1.0;
     sum += ci;
     Y(i, p) = yi;
-    set_sig(i, std::sqrt(std::fabs(yi) * r / ci));
+    set_sig(i, std::sqrt(std::fabs(yi) * ratio / ci));
   }
   set_x_from_range(p, n);
   nombre_de_points(p) = n;
@@ -351,21 +301,29 @@ void lecture_fichier_instrm6() {
 
 void lecture_fichier_instrm8() {
   const int p = Npat;
-  std::string line;
-  if (!header_line(line, "Error reading line 1", 256)) return;
-  data_title = line;
-  if (!header_line(line, "Error reading line 2")) return;
-  Free_Numbers in;
-  if (!range_line(in, Range_Message)) return;
+  auto in = readers::rest_of_data_unit();
+  const auto r = pl::read_count_sigma_blocks(in);
+  const auto& f = r.failure;
+  if (f.key == "the first heading line") return fail_at(f.line, "Error reading line 1");
+  if (f.key == "the second heading line") return fail_at(f.line, "Error reading line 2");
+  data_title = r.title;
   int n = 0;
-  if (!range_checks(8, false, true, false, n)) return;
-  std::vector<double> y, s;
-  if (!in.read(n, y, "Error reading intensities")) return;
-  in.drop_line();
-  if (!in.read(n, s, "Error reading standard deviations")) return;
+  if (!range_of(r, Range_Message) || !range_checks(8, false, true, false, n)) return;
+  // The layout holds at least 20 points.
+  if (r.declared_points > 0 && r.declared_points < 20)
+    return fail_at(r.first_data_line - 1, Range_Message + ": fewer than 20 points");
+  n = static_cast<int>(std::min<std::size_t>(r.ok() ? r.points() : static_cast<std::size_t>(n), 2000000000));
+  if (r.ok() && n > MaxPoints) {
+    increase_maxpoints(n);
+    return;
+  }
+  if (!data_read(r, n, f.key == "counts" ? "Error reading intensities" : "Error reading standard deviations")) return;
+  // Every count has its deviation in the second block.
+  if (r.esd.empty())
+    return fail_at(in.line_number(), "Error reading standard deviations: the file ends before value 1 of " + std::to_string(n));
   for (int i = 1; i <= n; ++i) {
-    Y(i, p) = y[static_cast<std::size_t>(i - 1)];
-    const double si = s[static_cast<std::size_t>(i - 1)];
+    Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
+    const double si = r.esd[static_cast<std::size_t>(i - 1)];
     set_sig(i, si <= 1.0E-5 ? 1.0 : si);
   }
   set_x_from_range(p, n);
@@ -381,35 +339,31 @@ void lecture_fichier_instrm11() {
     Lecture_ok = false;
     return;
   }
-  std::string line;
-  for (int k = 0; k < 4; ++k)
-    if (!header_line(line, "Error reading lines 1-4")) return;
-  Free_Numbers in;
-  if (!range_line(in, Range_Message)) return;
+  auto in = readers::rest_of_data_unit();
+  const auto r = pl::read_variable_time(in);
+  if (r.failure.key == "the four heading lines") return fail_at(r.failure.line, "Error reading lines 1-4");
   int n = 0;
-  if (!range_checks(10, true, true, false, n)) return;
-  std::vector<double> t, y;
-  if (!fixed_pairs(n, 5, 6, 0, 10, 0, t, y)) return;
+  if (!range_of(r, Range_Message) || !range_checks(10, true, true, false, n) || !data_read(r, n)) return;
   raw_sigma(p) = 1;
   if (choice == 1) {
     double sum = 0.0;
     for (int i = 1; i <= n; ++i) {
-      if (t[static_cast<std::size_t>(i - 1)] < 1.0E-6) {
+      if (r.times[static_cast<std::size_t>(i - 1)] < 1.0E-6) {
         char buf[48];
         std::snprintf(buf, sizeof buf, " ! Zero time at %5dpoint !", i);
-        info_box = push_kit::Message_Box(buf, "", platform::Buttons_OK, platform::Icon_Exclamation);
+        fail_at(r.first_data_line + (i - 1) / 5, buf);
         Lecture_ok = false;
         return;
       }
-      sum += t[static_cast<std::size_t>(i - 1)];
+      sum += r.times[static_cast<std::size_t>(i - 1)];
     }
     const double mean = sum / n;
     for (int i = 1; i <= n; ++i) {
-      Y(i, p) = mean * y[static_cast<std::size_t>(i - 1)] / t[static_cast<std::size_t>(i - 1)];
+      Y(i, p) = mean * r.y[static_cast<std::size_t>(i - 1)] / r.times[static_cast<std::size_t>(i - 1)];
       set_sig(i, std::sqrt(std::fabs(Y(i, p))));
     }
   } else {
-    put_counts(p, n, y);
+    put_counts(p, n, r.y);
   }
   set_x_from_range(p, n);
   nombre_de_points(p) = n;

@@ -152,7 +152,7 @@ TEST(GravielPatternReaders, InstrumentLayoutsGiveTheSameCounts) {
     for (int i : {1, 100, k.points}) {
       const double y = c[static_cast<std::size_t>(i - 1)];
       double expected = std::sqrt(y);
-      if (k.format == 6) expected = std::sqrt(4.0 * y);  // (m1 / m2)^2 with monitors 2000 and 1000
+      if (k.format == 6) expected = std::sqrt(2.0 * y);  // m1 / m2 with monitors 2000 and 1000
       if (k.format == 5) expected = std::round(std::sqrt(y) * 10.0) / 10.0;
       if (k.format == 8) expected = std::round(std::sqrt(y) * 1000.0) / 1000.0;
       EXPECT_NEAR(sigY(i, 1), expected, 1.0E-9) << "point " << i;
@@ -231,7 +231,9 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
       {2, std::string(15, 'a') + "\n" + "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm\nn\no\np\n",
        " Error reading the \"2Theta_min step 2Theta_max\" line (line 8)"},  // seven text lines at most
       {5, "10.0 0.01 12.0\n", "! NPTS = 201. Please increase MaxPoints"},
-      {8, "t\nl2\n10.0 0.5 11.0\n1 2 3\n1 2 zz\n", "Error reading standard deviations (line 5)"},
+      {8, "t\nl2\n10.0 0.5 19.5\n1 2 3 4 5 6 7 8 9 10\n1 2 3 4 5 6 7 8 9 10\n1 2 zz\n",
+       "the line ends before point 10 of 20 (line 6)"},
+      {8, "t\nl2\n10.0 0.5 11.0\n1 2 3\n1 2 3\n", "fewer than 20 points (line 3)"},
       {3, "10.0 0.5 11.0\n 1   100 1   1x0 1   100\n", "Error reading data (line 2)"},
       {7, "t\n" + std::string(16, ' ') + "   0.025\n  10.000\n 1000.0  1000.0\n  -1000\n",
        "no data point before the end line (line 5)"},

@@ -2,6 +2,7 @@
 // benchmarks: a constant-step grid, counts y and their standard deviations e.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -121,10 +122,11 @@ inline std::string qb3(const Source& s) {
 
 inline std::string nls(const Source& s) {
   std::string out = "! " + s.title + "\n! comment\n" + grid(s) + "\n";
-  for (int first = 0; first + 10 <= s.n(); first += 10) {
-    for (int i = first; i < first + 10; ++i) out += fixfmt::F(s.y[i], 8, 0);
+  for (int first = 0; first < s.n(); first += 10) {
+    const int end = std::min(first + 10, s.n());
+    for (int i = first; i < end; ++i) out += fixfmt::F(s.y[i], 8, 0);
     out += "\n";
-    for (int i = first; i < first + 10; ++i) out += fixfmt::F(s.e[i], 8, 1);
+    for (int i = first; i < end; ++i) out += fixfmt::F(s.e[i], 8, 1);
     out += "\n";
   }
   return out;
