@@ -96,7 +96,8 @@ TEST(TavrelProgram, BadInputsStopWithMessagesThatSayWhatIsWrong) {
        {" => Pattern 1: 167 points from 154.0000 to 21900.0000 were read from the data file PBSO4.XRA with the format Ins =   5",
         " NO REFLECTIONS FOUND"}},
       {"format 11 on a GSAS file", ins(11), "PBSO4.XRA", {" => Pattern 1: 1 point from 154.0000 to 154.0000 was read"}},
-      {"format 13 on a GSAS file", ins(13), "PBSO4.XRA", {" => Pattern 1: 0 points were read from the data file PBSO4.XRA"}},
+      {"format 13 on a GSAS file", ins(13), "PBSO4.XRA",
+       {" => Data file PBSO4.XRA: the extension \".XRA\" is none of the PANalytical formats (.csv, .udf, .jcp, .xrdml)"}},
       {"format 14 on a GSAS file", ins(14), "PBSO4.XRA", {" => Pattern 1: 601 points from 179.0000 to 368.0000"}},
   };
   for (const Case& c : cases) {
