@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "graviel/import/data_import.h"
+#include "patterns/ksx_layout_old_philips.h"
 #include "patterns/ksx_layout_panalytical.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/import/raw_readers.h"
@@ -136,35 +137,18 @@ void data_panalytical_csv() {
 
 void data_old_philips() {
   const int first = Npat;
-  int last_scan = 0, last_slot = first;
-  std::string line;
   Lecture_ok = false;
-  // The next item; 1 read, 0 end of the file, -1 not a number (the load fails).
-  auto item = [&](double& v, const char* what) {
-    for (;;) {
-      if (!read_line(data_unit, line, 512)) return 0;
-      if (!trim(line).empty()) break;
-    }
-    std::vector<double> got;
-    if (!read_numbers(line, 1, got)) {
-      readers::fail_at(std::string("Error reading the ") + what);
-      return -1;
-    }
-    v = got[0];
-    return 1;
-  };
-  for (;;) {
-    double m = 0.0, s = 0.0, monitor = 0.0, a = 0.0, b = 0.0;
-    int r = item(m, "number of steps");
-    if (r == 0) break;
-    if (r < 0) return;
-    if ((r = item(s, "scan number")) <= 0 || (r = item(monitor, "counting time")) <= 0 ||
-        (r = item(a, "start angle")) <= 0 || (r = item(b, "end angle")) <= 0) {
-      if (r == 0) break;
-      return;
-    }
+  pl::Buffer_Source source = readers::rest_of_data_unit();
+  const pl::Old_Philips_File file = pl::parse_old_philips(source);
+  // A fault in the counts lies in the last scan listed: that scan is checked but not stored.
+  const bool counts_fault = !file.ok() && file.failure.key == "counts";
+  int last_scan = 0, last_slot = first;
+  for (std::size_t k = 0; k < file.scans.size(); ++k) {
+    const pl::Old_Philips_Scan& scan = file.scans[k];
+    const pl::Layout_Result& r = scan.points;
+    const double s = scan.number, m = scan.steps;
     if (!(s >= 1 && s <= MaxCourbes) || first + static_cast<int>(s) - 1 > MaxCourbes) {
-      readers::fail_at("Error reading the scan number");
+      readers::fail_at(scan.header_line, "Error reading the scan number");
       Lecture_ok = false;
       return;
     }
@@ -172,32 +156,26 @@ void data_old_philips() {
       increase_maxpoints(MaxPoints);
       return;
     }
-    const int npts = static_cast<int>(m) + 1;
+    x_start = r.xmin;
+    x_end = r.xmax;
+    x_step = r.step;
+    if (counts_fault && k + 1 == file.scans.size()) break;
     const int slot = first + static_cast<int>(s) - 1;
+    const int npts = static_cast<int>(r.points());
     nombre_de_points(slot) = npts;
-    Moniteur(slot) = monitor;
-    x_start = a * 0.1;
-    x_end = b * 0.1;
-    x_step = (x_end - x_start) / (npts - 1.5);
-    double c = 0.0;
-    for (int i = 1; i <= npts; ++i, c += 1.0) {
-      X(i, slot) = x_start + c * x_step;
-      double y = 0.0;
-      r = item(y, "counts");
-      if (r < 0) return;
-      if (r == 0) {
-        nombre_de_points(slot) = i - 1;
-        break;
-      }
-      Y(i, slot) = y;
-      sigY(i, 1) = readers::counts_sigma(y);
+    Moniteur(slot) = *r.count_time;
+    for (int i = 1; i <= npts; ++i) {
+      X(i, slot) = r.x[static_cast<std::size_t>(i - 1)];
+      Y(i, slot) = r.y[static_cast<std::size_t>(i - 1)];
+      sigY(i, 1) = readers::counts_sigma(Y(i, slot));
     }
     last_scan = static_cast<int>(s);
     last_slot = slot;
     Lecture_ok = true;
-    if (r == 0) break;
   }
+  if (!file.ok()) return readers::fail_at(file.failure.line, "Error reading the " + file.failure.key);
   if (last_scan == 0) {
+    data_line = source.line_number() + 1;  // the read that met the end of the file
     readers::box(at_line("! Erroneous format !"), "Graviel message: " + readers::file_name());
     return;
   }

@@ -1,0 +1,54 @@
+// Old Philips scan files loaded through the loader: a value that is no finite number is refused at
+// its line, and the patterns loaded before stay.
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+bool load(const fs::path& path, int format = 13) {
+  current_file_name = path.string();
+  Num_file_format = format;
+  lecture_fichier();
+  return Lecture_ok;
+}
+
+// The boxes shown since the count before, as "title | text" lines.
+std::string boxes_since(std::size_t before) {
+  const auto all = platform::Scripted.of("box");
+  std::string seen;
+  for (std::size_t i = before; i < all.size(); ++i) seen += all[i].box.title + " | " + all[i].box.text + "\n";
+  return seen;
+}
+
+TEST(GravielOldPhilips, NonFiniteValueIsRefusedAtItsLine) {
+  platform::Script script;
+  for (int i = 0; i < 10; ++i) script.box();
+  graviel_test::start(std::move(script), 6, 50);
+  const auto dir = graviel_test::scratch("philips_nan");
+  graviel_test::write_file(dir / "good.xy", "1 10\n2 20\n3 30\n");
+  ASSERT_TRUE(load(dir / "good.xy", 1));
+  const struct {
+    const char* name;
+    const char* text;
+    const char* line;
+  } rows[] = {
+      {"nancount", "2\n1\n1.0\n100\n120\n5\nnan\n7\n", "line 7"},
+      {"infangle", "2\n1\n1.0\ninf\n120\n5\n6\n7\n", "line 4"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    graviel_test::write_file(dir / r.name, r.text);
+    const std::size_t before = platform::Scripted.of("box").size();
+    EXPECT_FALSE(load(dir / r.name));
+    const std::string seen = boxes_since(before);
+    EXPECT_NE(seen.find(r.line), std::string::npos) << seen;
+    EXPECT_NE(seen.find(r.name), std::string::npos) << seen;
+    EXPECT_EQ(Npat, 1);
+    ASSERT_EQ(nombre_de_points(1), 3);
+    EXPECT_EQ(Y(3, 1), 30.0);
+  }
+}
+
+}  // namespace
