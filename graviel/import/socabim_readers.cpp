@@ -1,8 +1,10 @@
 // UXD files (one scan, or every scan of a multiscan file) and DQL exports (raw_readers.h).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
+#include "patterns/ksx_layout_dql.h"
 #include "patterns/ksx_layout_uxd.h"
 
 #include "graviel/import/data_import.h"
@@ -24,11 +26,6 @@ constexpr double Store_Eps = 1.0E-6;
 constexpr double Sigma_Floor = 1.0E-5;
 
 double floor_sigma(double s) { return s <= Sigma_Floor ? 1.0 : s; }
-
-std::string after_equals(const std::string& line) {
-  const std::size_t eq = line.find('=');
-  return eq == std::string::npos ? std::string() : line.substr(eq + 1);
-}
 
 void max_patterns_warning() {
   char buf[64];
@@ -208,51 +205,26 @@ void data_socabim(const std::string& mode) {
 
 void data_baxs_dql() {
   const int slot = Npat;
-  std::string line;
   Lecture_ok = false;
-  for (;;) {
-    if (!read_line(data_unit, line, 256)) return;
-    line = adjustl(line);
-    if (line.rfind("Alpha1=", 0) == 0) {
-      const std::vector<std::string> items = free_items(after_equals(line));
-      const std::optional<double> v = items.empty() ? std::nullopt : read_real(items[0]);
-      if (!v) {
-        readers::fail_at("Error reading the \"Alpha1=\" value");
-        return;
-      }
-      longueur_d_onde(slot) = *v;
-    } else if (line.rfind("[Data]", 0) == 0) {
-      break;
-    }
+  pl::Buffer_Source source = readers::rest_of_data_unit();
+  pl::Layout_Result r;
+  pl::read_dql(source, r, pl::Dql_Options{256});
+  if (r.wavelength1) longueur_d_onde(slot) = *r.wavelength1;
+  const pl::Layout_Failure& f = r.failure;
+  if (f.key == "Alpha1=") return readers::fail_at(f.line, "Error reading the \"Alpha1=\" value");
+  if (f.code == pl::Failure_Code::End_Of_File) return;  // no message
+  // No value is stored beyond MaxPoints; a file with more points fails the load.
+  const std::size_t n = std::min<std::size_t>(r.points(), static_cast<std::size_t>(std::max(MaxPoints, 0)));
+  for (std::size_t i = 0; i < n; ++i) {
+    const int k = static_cast<int>(i) + 1;
+    X(k, slot) = r.x[i];
+    Y(k, slot) = r.y[i];
+    sigY(k, 1) = std::sqrt(std::fabs(r.y[i]));
   }
-  if (!read_line(data_unit, line, 256)) return;  // the column headings
-  int k = 0;
-  while (read_line(data_unit, line, 256)) {
-    line = adjustl(line);
-    const std::size_t first = line.find(','), last = line.rfind(',');
-    if (first == std::string::npos) {
-      nombre_de_points(slot) = k;
-      return;
-    }
-    const std::optional<double> x = read_real(trim(line.substr(0, first)));
-    const std::vector<std::string> mid = free_items(line.substr(first + 1, last - first - 1));
-    const std::optional<double> y = mid.empty() ? std::nullopt : read_real(mid[0]);
-    if (!x || !y) {
-      readers::fail_at("Error reading the data line");
-      nombre_de_points(slot) = k;
-      return;
-    }
-    if (k >= MaxPoints) {
-      nombre_de_points(slot) = MaxPoints;
-      increase_maxpoints(MaxPoints);
-      return;
-    }
-    ++k;
-    X(k, slot) = *x;
-    Y(k, slot) = *y;
-    sigY(k, 1) = std::sqrt(std::fabs(*y));
-  }
-  nombre_de_points(slot) = k;
+  nombre_de_points(slot) = static_cast<int>(n);
+  if (r.points() > n) return increase_maxpoints(MaxPoints);
+  if (f.code == pl::Failure_Code::Bad_Layout) return;  // a line without a comma: no message
+  if (f) return readers::fail_at(f.line, "Error reading the data line");
   Lecture_ok = true;
 }
 
