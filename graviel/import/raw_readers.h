@@ -7,6 +7,10 @@
 
 #include "graviel/shell/settings.h"
 
+namespace KSX_Pattern_Layouts {
+struct Sc_Scan;
+}
+
 namespace graviel {
 
 // ---- State of these readers ----
@@ -100,8 +104,9 @@ inline bool reuse_slot = false;  // the scans of one file are in the store; the 
 void redimension_store(int patterns, int points);
 // Reads the scans of the open file into the store, one pattern each.
 void read_9w6();
-// Reads the n records of one scan of the given kind into slot Npat.
-void read_9w6_scan(int kind, int n, double hkl[3], const double hkl_ref[3], double delta[3]);
+// The records of one scan, as the shared parser read them, into slot Npat; hkl and delta receive
+// the hkl of the point and its change from the reflection's hkl.
+void read_9w6_scan(const KSX_Pattern_Layouts::Sc_Scan& scan, double hkl[3], double delta[3]);
 // Makes the active pattern the scan on screen (drawn alone when the store holds several).
 void get_num_file_on_screen_features();
 // Moves step scans through the store, or to the next numbered file (at_end 1 when it is missing).

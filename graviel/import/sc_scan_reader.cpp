@@ -13,11 +13,15 @@
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
+#include "patterns/ksx_layout_sc_scans.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
 #include "text/file_names.h"
 
 namespace graviel {
+
+namespace pl = KSX_Pattern_Layouts;
+
 namespace {
 
 constexpr int Max_Q_Points = 500;
@@ -41,92 +45,39 @@ void problem() {
   Lecture_ok = false;
 }
 
-// A fixed field of F7.3 kind: a value without a decimal point has three implied decimals.
-std::optional<double> implied3(const std::string& line, int column, int width) {
-  const std::string f = column - 1 < static_cast<int>(line.size())
-                            ? trim(adjustl(line.substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(width))))
-                            : std::string();
-  if (f.empty()) return 0.0;
-  const std::optional<double> v = read_real(f);
-  if (!v) return v;
-  return f.find('.') == std::string::npos && f.find('e') == std::string::npos && f.find('E') == std::string::npos
-             ? *v / 1000.0
-             : *v;
-}
-
-std::optional<double> plain(const std::string& line, int column, int width) {
-  const std::string f = column - 1 < static_cast<int>(line.size())
-                            ? trim(adjustl(line.substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(width))))
-                            : std::string();
-  if (f.empty()) return 0.0;
-  return read_real(f);
-}
-
-// The header of a scan after its FILE line: N, the kind and the reference hkl.
-bool scan_header(int& n, int& kind, double ref[3]) {
-  std::string l;
-  std::vector<std::string> lines;
-  for (int k = 1; k <= 7; ++k) {
-    if (!read_line(data_unit, l, 132)) {
-      erroneous();
-      return false;
-    }
-    lines.push_back(l);
-  }
-  const std::vector<std::string> items = free_items(lines[1]);
-  const std::optional<int> count = items.empty() ? std::nullopt : read_int(items[0]);
-  if (!count || *count < 0) {
-    erroneous();
-    return false;
-  }
-  n = *count;
-  const std::size_t colon = lines[3].find(':');
-  if (colon == std::string::npos) {
-    erroneous();
-    return false;
-  }
-  const std::vector<std::string> k_items = free_items(lines[3].substr(colon + 1));
-  const std::optional<int> k_value = k_items.empty() ? std::nullopt : read_int(k_items[0]);
-  kind = k_value ? *k_value : 0;
-  std::vector<double> v;
-  if (!read_numbers(lines[6], 7, v)) {
-    problem();
-    return false;
-  }
-  for (int j = 0; j < 3; ++j) ref[j] = v[static_cast<std::size_t>(4 + j)];
-  return true;
+// The box of a fault the scan parser found, at its line.
+void parser_failure(const pl::Layout_Failure& failure) {
+  data_line = failure.line;
+  if (failure.key == "hkl" || failure.key == "record") return problem();
+  erroneous();
 }
 
 }  // namespace
 
-void read_9w6_scan(int kind, int n, double hkl[3], const double hkl_ref[3], double delta[3]) {
+void read_9w6_scan(const pl::Sc_Scan& scan, double hkl[3], double delta[3]) {
   const int p = Npat;
-  std::string line;
-  if (kind == 0) {
-    if (n > Max_Q_Points) {
+  const int n = static_cast<int>(scan.records.size());
+  if (scan.kind == 0) {
+    if (scan.count > Max_Q_Points) {
       readers::box("! More than 500 points in a Q scan !", "Graviel message: " + readers::file_name());
       Lecture_ok = false;
       return;
     }
-    std::vector<double> monitor;
     int axis = 4;
     double sum = 0.0;
-    int i = 0;
-    while (i < n && read_line(data_unit, line, 132)) {
-      const auto h = implied3(line, 1, 7), k = implied3(line, 8, 7), l = implied3(line, 15, 7);
-      const auto count = plain(line, 22, 6), mon = plain(line, 28, 7);
-      if (!h || !k || !l || !count || !mon) return problem();
-      if (*mon < 0.01) {
+    for (int i = 1; i <= n; ++i) {
+      const pl::Sc_Scan_Record& r = scan.records[static_cast<std::size_t>(i - 1)];
+      data_line = r.line;
+      const double count = r.v[3], monitor = r.v[4];
+      if (monitor < 0.01) {
         readers::box(at_line("! Problem with monitor value !"), "Graviel message:" + readers::file_name());
         log2(" => ! Problem with monitor value!");
         Lecture_ok = false;
         return;
       }
-      hkl[0] = *h;
-      hkl[1] = *k;
-      hkl[2] = *l;
-      if (i == 0) {
-        for (int j = 0; j < 3; ++j) delta[j] = std::fabs(hkl_ref[j] - hkl[j]);
+      for (int j = 0; j < 3; ++j) hkl[j] = r.v[static_cast<std::size_t>(j)];
+      if (i == 1) {
+        for (int j = 0; j < 3; ++j) delta[j] = std::fabs(scan.hkl[static_cast<std::size_t>(j)] - hkl[j]);
         axis = delta[0] > 0.01 ? 1 : delta[1] > 0.01 ? 2 : delta[2] > 0.01 ? 3 : 4;
         if (axis == 4) {
           readers::box(at_line("! Problem with Q scan"), "Graviel message: " + readers::file_name());
@@ -135,18 +86,17 @@ void read_9w6_scan(int kind, int n, double hkl[3], const double hkl_ref[3], doub
           return;
         }
       }
-      ++i;
       X(i, p) = hkl[axis - 1];
-      Y(i, p) = *count;
-      sigY(i, p) = readers::counts_sigma(*count);
-      monitor.push_back(*mon);
-      sum += *mon;
+      Y(i, p) = count;
+      sigY(i, p) = readers::counts_sigma(count);
+      sum += monitor;
     }
-    nombre_de_points(p) = i;  // the end of the file may end the scan early
-    if (sum > 0.0 && i > 0) {
-      const double mean = sum / i;
-      for (int j = 1; j <= i; ++j) {
-        const double f = mean / monitor[static_cast<std::size_t>(j - 1)];
+    nombre_de_points(p) = n;  // the end of the file may end the scan early
+    if (sum > 0.0 && n > 0) {
+      // Counts and sigmas normalised to the mean monitor.
+      const double mean = sum / n;
+      for (int j = 1; j <= n; ++j) {
+        const double f = mean / scan.records[static_cast<std::size_t>(j - 1)].v[4];
         Y(j, p) *= f;
         sigY(j, p) *= f;
       }
@@ -156,53 +106,55 @@ void read_9w6_scan(int kind, int n, double hkl[3], const double hkl_ref[3], doub
     data_2theta = false;
     return;
   }
-  if (kind == 1 || kind == 2) {
-    int i = 0;
-    while (i < n && read_line(data_unit, line, 132)) {
-      std::vector<double> v;
-      if (!read_numbers(line, 5, v)) return problem();
-      ++i;
-      X(i, p) = 0.01 * (kind == 1 ? v[0] : v[1]);
-      Y(i, p) = v[4];
-      sigY(i, p) = readers::counts_sigma(v[4]);
-    }
-    nombre_de_points(p) = i;
-    if (kind == 1) {
-      X_space = 1;
-    } else {
-      x_label = " Omega (deg.)";
-      X_space = 6;
-      data_2theta = false;
-    }
+  // Kinds 1 and 2: x is the first (kind 1) or the second (omega) angle reading, in hundredths.
+  for (int i = 1; i <= n; ++i) {
+    const pl::Sc_Scan_Record& r = scan.records[static_cast<std::size_t>(i - 1)];
+    X(i, p) = 0.01 * (scan.kind == 1 ? r.v[0] : r.v[1]);
+    Y(i, p) = r.v[4];
+    sigY(i, p) = readers::counts_sigma(r.v[4]);
+  }
+  nombre_de_points(p) = n;
+  if (scan.kind == 1) {
+    X_space = 1;
+  } else {
+    x_label = " Omega (deg.)";
+    X_space = 6;
+    data_2theta = false;
   }
 }
 
 void read_9w6() {
   const std::string name = readers::file_name();
   Lecture_ok = false;
-  // First pass: the scans and their largest point count.
-  int scans = 0, largest = 0;
-  {
-    reopen_data_unit(name);
-    std::string l;
-    while (read_line(data_unit, l, 132)) {
-      if (l.rfind("FILE", 0) != 0) continue;
-      ++scans;
-      std::string skip, count;
-      if (!read_line(data_unit, skip, 132) || !read_line(data_unit, count, 132)) return erroneous();
-      const std::vector<std::string> items = free_items(count);
-      const std::optional<int> n = items.empty() ? std::nullopt : read_int(items[0]);
-      if (!n || *n < 0) return erroneous();
-      largest = std::max(largest, *n);
-    }
+  pl::Buffer_Source source;
+  std::string reason;
+  if (!pl::load_file(name, source, reason)) {
+    data_line = 1;
+    return erroneous();
   }
-  if (scans == 0) {
+  // First the scans and their largest point count, so that a bad count anywhere in the file
+  // stops the load before the store changes.
+  pl::Sc_Scan_Census census;
+  pl::Layout_Failure failure;
+  if (!pl::count_sc_scans(source, census, failure)) return parser_failure(failure);
+  if (census.scans == 0) {
     readers::box("! No scan (\"FILE\" line) in the file !", "Graviel message: 9W6 data " + name);
     return;
   }
-  reuse_slot = scans > 1;
+  // Then the scans themselves; a fault is told after the scans before it are in the store.
+  source.rewind();
+  std::vector<pl::Sc_Scan> scans;
+  pl::read_sc_scans(source, scans, failure);
+  const int count = std::max(census.scans, static_cast<int>(scans.size()));
+  int largest = census.largest, stored = 0;
+  for (const pl::Sc_Scan& s : scans) {
+    largest = std::max(largest, s.count);
+    stored = std::max(stored, std::min(s.count, static_cast<int>(s.records.size())));
+  }
+  reuse_slot = count > 1;
   if (reuse_slot) {
-    redimension_store(2 * scans, 2 * std::max(1, largest));
+    // Room for the records the file holds: a count beyond them (a file cut short) asks for none.
+    redimension_store(2 * count, 2 * std::max(1, stored));
     extra_slot_free = true;
     std::string bare;
     get_name_directory(name, bare, current_folder);
@@ -216,28 +168,24 @@ void read_9w6() {
   sigma.fill(0);
   raw_sigma.fill(0);
 
-  // Second pass: every scan into its slot.
-  reopen_data_unit(name);
+  // Every scan into its slot.
   if (reuse_slot) Npat = 0;
-  std::string l;
-  while (read_line(data_unit, l, 132)) {
-    if (l.rfind("FILE", 0) != 0) continue;
+  for (const pl::Sc_Scan& scan : scans) {
     if (reuse_slot) ++Npat;
     const int slot = Npat;
-    data_file(slot).comment = l;
+    data_file(slot).comment = scan.title;
     data_file(slot).name = name;
     data_file(slot).format = Num_file_format;
-    int n = 0, kind = 0;
-    double ref[3] = {0, 0, 0}, hkl[3] = {0, 0, 0}, delta[3] = {0, 0, 0};
-    if (!scan_header(n, kind, ref)) return;
+    double hkl[3] = {0, 0, 0}, delta[3] = {0, 0, 0};
     Lecture_ok = true;
-    if (kind < 0 || kind > 2) return erroneous();  // no records of another kind
-    read_9w6_scan(kind, n, hkl, ref, delta);
+    read_9w6_scan(scan, hkl, delta);
     if (!Lecture_ok) return;
     char buf[64];
-    std::snprintf(buf, sizeof buf, " (%4ld%4ld%4ld)", std::lround(ref[0]), std::lround(ref[1]), std::lround(ref[2]));
+    std::snprintf(buf, sizeof buf, " (%4ld%4ld%4ld)", std::lround(scan.hkl[0]), std::lround(scan.hkl[1]),
+                  std::lround(scan.hkl[2]));
     data_file(slot).title = "#" + std::to_string(slot) + buf;
   }
+  if (failure) return parser_failure(failure);
   num_file_on_screen = reuse_slot ? 1 : Npat;
   nb_pattern_to_plot = std::max(nb_pattern_to_plot, Npat);
   y_label = legend_neutron;

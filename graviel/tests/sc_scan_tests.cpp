@@ -142,6 +142,11 @@ TEST(GravielScans, NumberedFilesAndBadScans) {
       {"colon.dat", block(1, q, {"1 2 3 4 5"}, ";"), "=> Erroneous format !"},
       {"two.dat", block(1, q, {"1 2 3 4 5"}) + block(1, q, {"1 2 3 4 x"}), "line 18"},
       {"kind.dat", block(5, q, {"1 2 3 4 5"}), "=> Erroneous format !"},
+      // Told at the line that holds the fault; a value that is no finite number is no reading.
+      {"colon5.dat", block(1, q, {"1 2 3 4 5"}, ";"), "=> Erroneous format ! (line 5)"},
+      {"kind5.dat", block(5, q, {"1 2 3 4 5"}), "=> Erroneous format ! (line 5)"},
+      {"nan.dat", block(1, q, {"1 2 3 4 5", "1 2 3 4 nan"}), "! Problem ! (line 10)"},
+      {"monitor.dat", block(0, q, {"  1.000  1.000  1.500    10    NaN"}), "! Problem ! (line 9)"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -154,6 +159,22 @@ TEST(GravielScans, NumberedFilesAndBadScans) {
     EXPECT_EQ(MaxCourbes, 6);
     EXPECT_DOUBLE_EQ(X(1, before), 30.0);
   }
+}
+
+// A count beyond what the file holds asks for no room it does not need.
+TEST(GravielScans, CountBeyondTheFileInAMultiScanFile) {
+  start();
+  const auto dir = graviel_test::scratch("sc_cut");
+  const double r1[3] = {1, 0, 0}, r2[3] = {0, 1, 0};
+  std::string text = block(1, r1, {"1000 0 0 0 4", "1010 0 0 0 9"}) + block(1, r2, {"2000 0 0 0 16"});
+  text.replace(text.rfind(" 1 points"), 9, " 2000000000 points");  // the file ends after its first point
+  graviel_test::write_file(dir / "cut.dat", text);
+  ASSERT_TRUE(load(dir / "cut.dat"));
+  EXPECT_EQ(MaxCourbes, 4);
+  EXPECT_EQ(MaxPoints, 4);  // 2 x the longest scan the file holds
+  ASSERT_EQ(nombre_de_points(2), 1);
+  EXPECT_DOUBLE_EQ(X(1, 2), 20.0);
+  EXPECT_DOUBLE_EQ(sigY(1, 2), 4.0);
 }
 
 }  // namespace
