@@ -19,6 +19,19 @@ struct Damaged {
   int line;
 };
 
+// Each damaged file fails with its kind, key and line.
+template <class Parse>
+void expect_failures(std::initializer_list<Damaged> damaged, const char* file, Parse parse) {
+  for (const Damaged& d : damaged) {
+    SCOPED_TRACE(d.name);
+    pl::Buffer_Source b(d.text, file);
+    const pl::Layout_Failure f = parse(b).failure;
+    EXPECT_EQ(f.code, d.code);
+    EXPECT_EQ(f.key, d.key);
+    EXPECT_EQ(f.line, d.line);
+  }
+}
+
 TEST(LayoutMultidetector, AnalyserColumnsSharedAnglesAndTheShortLineThatEnds) {
   // Ten columns: four analysers (columns 5 to 8); a "#" line is passed over, a short line ends.
   pl::Buffer_Source src("5.00 1 2.5 3 101 102 103 104 7 8\n# moved\n5.01 1 2.5 3 201 202 203 204 7 8 9\n"
@@ -33,21 +46,13 @@ TEST(LayoutMultidetector, AnalyserColumnsSharedAnglesAndTheShortLineThatEnds) {
     EXPECT_DOUBLE_EQ(s.analysers[j].y[0], 101.0 + j);
     EXPECT_DOUBLE_EQ(s.analysers[j].y[2], 301.0 + j);
   }
-  const Damaged damaged[] = {
+  expect_failures({
       {"empty", "", pl::Failure_Code::End_Of_File, "first line", 1},
       {"blank first line", "   \n1 2 3 4 5 6 7\n", pl::Failure_Code::Bad_Layout, "blank", 1},
       {"no analyser column", "1 2 3 4 5 6\n", pl::Failure_Code::Bad_Layout, "analysers", 1},
       {"count no number", "1 2 3 4 5 6 7\n1 2 3 4 x 6 7\n", pl::Failure_Code::Bad_Value, "item", 2},
       {"infinite count", "1 2 3 4 5 6 7\n1 2 3 4 inf 6 7\n", pl::Failure_Code::Bad_Value, "item", 2},
-  };
-  for (const Damaged& d : damaged) {
-    SCOPED_TRACE(d.name);
-    pl::Buffer_Source b(d.text, "a.dat");
-    const pl::Analyser_Scan r = pl::read_analyser_scan(b);
-    EXPECT_EQ(r.failure.code, d.code);
-    EXPECT_EQ(r.failure.key, d.key);
-    EXPECT_EQ(r.failure.line, d.line);
-  }
+  }, "a.dat", pl::read_analyser_scan);
   // A word among fewer items than the first line's is a short line, not a fault.
   pl::Buffer_Source shorter("1 2 3 4 5 6 7\n1 2 x\n", "a.dat");
   EXPECT_TRUE(pl::read_analyser_scan(shorter).ok());
@@ -77,20 +82,12 @@ TEST(LayoutMultidetector, SevenModulesOfTenCountersRecordsOverLines) {
   EXPECT_DOUBLE_EQ(s.counters[69].y[1], 1069.0);
 
   const std::string head = "1\n2\n3\n4\n5\n6\n7\n";
-  const Damaged damaged[] = {
+  expect_failures({
       {"short header", "1\n2\n3\n", pl::Failure_Code::End_Of_File, "header", 4},
       {"angle above 360", head + "1 1.0\n360.5 2 3 4 5 6 7\n", pl::Failure_Code::Bad_Value, "2theta", 9},
       {"angle no number", head + "1 1.0 a 2 3 4 5 6 7\n", pl::Failure_Code::Bad_Value, "item", 8},
       {"count no number", head + "1 1.0 2 2 3 4 5 6 7\n1 2\n3 x\n", pl::Failure_Code::Bad_Value, "item", 10},
-  };
-  for (const Damaged& d : damaged) {
-    SCOPED_TRACE(d.name);
-    pl::Buffer_Source b(d.text, "c.mpd");
-    const pl::Module_Scan r = pl::read_module_scan(b);
-    EXPECT_EQ(r.failure.code, d.code);
-    EXPECT_EQ(r.failure.key, d.key);
-    EXPECT_EQ(r.failure.line, d.line);
-  }
+  }, "c.mpd", pl::read_module_scan);
 }
 
 std::string cell_scan(int lines, const std::string& line6, const std::string& line7) {
@@ -131,21 +128,13 @@ TEST(LayoutMultidetector, FourHundredAndEightHundredCells) {
     EXPECT_NEAR(s.pattern.x[799], 12.345 + 799 * 0.1, 1e-9);
   }
   const std::string bad_cell = "t\n2\n3\n4\n5\n6\n7\n  1      abc\n";
-  const Damaged damaged[] = {
+  expect_failures({
       {"short header", "t\n2\n", pl::Failure_Code::End_Of_File, "header", 3},
       {"cell no number", bad_cell, pl::Failure_Code::Bad_Value, "cell", 8},
       {"neither 400 nor 800", cell_scan(49, "6", "7"), pl::Failure_Code::Count_Mismatch, "cells", 0},
       {"no first angle", cell_scan(50, "6", "7"), pl::Failure_Code::Bad_Value, "first angle", 7},
       {"no DETEC. MOVE", cell_scan(100, "6", "7"), pl::Failure_Code::Bad_Value, "DETEC. MOVE", 6},
-  };
-  for (const Damaged& d : damaged) {
-    SCOPED_TRACE(d.name);
-    pl::Buffer_Source b(d.text, "d.00");
-    const pl::Cell_Scan r = pl::read_cell_scan(b);
-    EXPECT_EQ(r.failure.code, d.code);
-    EXPECT_EQ(r.failure.key, d.key);
-    EXPECT_EQ(r.failure.line, d.line);
-  }
+  }, "d.00", pl::read_cell_scan);
 }
 
 TEST(LayoutMultidetector, FileHeaderScanInHundredthsOfADegree) {
@@ -155,20 +144,12 @@ TEST(LayoutMultidetector, FileHeaderScanInHundredthsOfADegree) {
   ASSERT_EQ(s.pattern.points(), 3u);
   EXPECT_NEAR(s.pattern.x[1], 10.05, 1e-9);
   EXPECT_DOUBLE_EQ(s.pattern.y[2], 9.0);
-  const Damaged damaged[] = {
+  expect_failures({
       {"no FILE line", "a\n FILE\n", pl::Failure_Code::Missing_Key, "FILE", 3},
       {"short header", "FILE\n1\n2\n", pl::Failure_Code::End_Of_File, "header", 4},
       {"step no number", "FILE\n1\n2\n3\n4\n5\n6\n1000 1 2 3 x\n", pl::Failure_Code::Bad_Value, "step", 8},
       {"step too short", "FILE\n1\n2\n3\n4\n5\n6\n1000 1 2 3 4\n1005 1 2\n", pl::Failure_Code::Bad_Value, "step", 9},
-  };
-  for (const Damaged& d : damaged) {
-    SCOPED_TRACE(d.name);
-    pl::Buffer_Source b(d.text, "e.dat");
-    const pl::File_Header_Scan r = pl::read_file_header_scan(b);
-    EXPECT_EQ(r.failure.code, d.code);
-    EXPECT_EQ(r.failure.key, d.key);
-    EXPECT_EQ(r.failure.line, d.line);
-  }
+  }, "e.dat", pl::read_file_header_scan);
 }
 
 }  // namespace
