@@ -1,4 +1,5 @@
-// Raw step scans of multi-detector powder diffractometers (raw_readers.h).
+// Raw step scans of multi-detector powder diffractometers (raw_readers.h), read through the
+// shared layout parsers.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -12,11 +13,13 @@
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
 #include "patterns/ksx_layout_multicounter.h"
+#include "patterns/ksx_layout_multidetector.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {
 namespace {
 
+namespace pl = KSX_Pattern_Layouts;
 
 void log2(const std::string& t) {
   if (log_file) {
@@ -25,90 +28,51 @@ void log2(const std::string& t) {
   }
 }
 
-// Numbers read free-format across as many lines as needed; false at the end of the file (eof
-// set) or at an item that is not a number.
-struct Free_Reader {
-  std::vector<std::string> pending;
-  bool eof = false;
-  bool read(int n, std::vector<double>& out) {
-    out.clear();
-    while (static_cast<int>(out.size()) < n) {
-      if (pending.empty()) {
-        std::string l;
-        if (!read_line(data_unit, l, 512)) {
-          eof = true;
-          return false;
-        }
-        for (char& c : l)
-          if (c == '\t') c = ' ';
-        pending = free_items(l);
-        std::reverse(pending.begin(), pending.end());
-        continue;
-      }
-      const std::optional<double> v = read_real(pending.back());
-      pending.pop_back();
-      if (!v) return false;
-      out.push_back(*v);
+// A line that does not read (or the header line missing): the read error box at that line.
+void read_error_at(int line) {
+  ier = 1;
+  data_line = line;
+  gestion_des_erreurs(readers::file_name(), at_line(""));
+}
+
+// The first npts points of each pattern into the slots 1, 2, ... of the store.
+void store_patterns(const std::vector<pl::Layout_Result>& patterns, int npts) {
+  for (std::size_t k = 0; k < patterns.size(); ++k) {
+    const int slot = static_cast<int>(k) + 1;
+    for (int i = 1; i <= npts; ++i) {
+      X(i, slot) = patterns[k].x[static_cast<std::size_t>(i - 1)];
+      Y(i, slot) = patterns[k].y[static_cast<std::size_t>(i - 1)];
     }
-    return true;
+    nombre_de_points(slot) = npts;
   }
-  // A new record starts on a new line (the rest of the line is dropped).
-  void next_record() { pending.clear(); }
-};
+}
 
 }  // namespace
 
 void data_esrf_multi_analysers() {
-  const char* msg = "Error reading \"ESRF multi analysers\" format";
-  std::string line;
   Lecture_ok = false;
-  const std::streampos start = data_unit.tellg();
-  const int start_line = data_line;
-  if (!read_line(data_unit, line, 132)) {
-    if (ier > 0) readers::fail_at(msg);
-    return;
-  }
-  if (trim(line).empty()) return;
-  const std::vector<std::string> first = free_items(line);
-  const int columns = static_cast<int>(first.size());
-  const int n = columns - 6;
-  if (n < 1) {
-    readers::fail_at("No analyser column in the \"ESRF multi analysers\" format");
-    return;
-  }
+  const int first_line = data_line + 1;
+  pl::Buffer_Source source = readers::rest_of_data_unit();
+  const pl::Analyser_Scan scan = pl::read_analyser_scan(source);
+  const pl::Layout_Failure& f = scan.failure;
+  // An empty or blank first line is no scan (no box).
+  if (f.code == pl::Failure_Code::End_Of_File || f.key == "blank") return;
+  if (f.key == "analysers") return readers::fail_at(f.line, "No analyser column in the \"ESRF multi analysers\" format");
+  const int n = scan.columns - 6;
   if (n > MaxCourbes) {
+    data_line = first_line;
     readers::box(at_line("!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!"),
         "Graviel message: " + readers::file_name());
     return;
   }
-  data_unit.clear();
-  data_unit.seekg(start);
-  data_line = start_line;
-  int i = 0;
-  while (read_line(data_unit, line, 132)) {
-    if (!line.empty() && line[0] == '#') continue;
-    const std::vector<std::string> items = free_items(line);
-    if (static_cast<int>(items.size()) < columns) break;
-    std::vector<double> v;
-    for (int k = 0; k < columns; ++k) {
-      const std::optional<double> r = read_real(items[static_cast<std::size_t>(k)]);
-      if (!r) {
-        readers::fail_at(msg);
-        return;
-      }
-      v.push_back(*r);
-    }
-    if (i >= MaxPoints) {
-      increase_maxpoints(MaxPoints);
-      return;
-    }
-    ++i;
-    for (int j = 1; j <= n; ++j) {
-      X(i, j) = v[0];
-      Y(i, j) = v[static_cast<std::size_t>(3 + j)];
-    }
+  const std::size_t points = scan.analysers.front().points();
+  if (points > static_cast<std::size_t>(std::max(MaxPoints, 0))) {
+    increase_maxpoints(MaxPoints);
+    return;
   }
-  for (int j = 1; j <= n; ++j) nombre_de_points(j) = i;
+  if (f) return readers::fail_at(f.line, "Error reading \"ESRF multi analysers\" format");
+  data_line = source.line_number();
+  store_patterns(scan.analysers, static_cast<int>(points));
   Npat = nb_pattern_to_plot = n;
   Lecture_ok = true;
 }
@@ -154,48 +118,26 @@ void read_7w4(int& n_counters) {
 }
 
 void read_mpd() {
-  std::string line;
   Lecture_ok = false;
-  for (int k = 0; k < 7; ++k)
-    if (!read_line(data_unit, line, 132)) {
-      ier = 1;
-      gestion_des_erreurs(readers::file_name(), at_line(""));
-      return;
-    }
-  Free_Reader in;
-  int steps = 0;
-  std::vector<double> a, c;
-  auto problem = [&]() {
-    readers::box(at_line("! Problem !"), "Graviel message: " + readers::file_name());
-    log2(" => Problem !");
-  };
-  while (steps < MaxPoints) {
-    in.next_record();
-    if (!in.read(9, a)) {
-      if (in.eof) break;
-      problem();
-      return;
-    }
-    if (a[2] > 360.0) {
+  pl::Buffer_Source source = readers::rest_of_data_unit();
+  const pl::Module_Scan scan = pl::read_module_scan(source);
+  // The scan stops at MaxPoints steps: a fault after them is not reached.
+  const std::size_t limit = static_cast<std::size_t>(std::max(MaxPoints, 0));
+  if (!scan.ok() && scan.steps() < limit) {
+    const pl::Layout_Failure& f = scan.failure;
+    if (f.key == "header") return read_error_at(f.line);
+    data_line = f.line;
+    if (f.key == "2theta") {
       readers::box(at_line("! Erroneous format: 2THETA > 360. !"), "Graviel message:" + readers::file_name());
       log2(" => Problem: ! Erroneous format: 2THETA > 360. !");
       return;
     }
-    in.next_record();
-    if (!in.read(70, c)) {
-      if (in.eof) break;
-      problem();
-      return;
-    }
-    ++steps;
-    for (int m = 1; m <= 7; ++m)
-      for (int j = 0; j <= 9; ++j) {
-        const int counter = 10 * (m - 1) + j + 1;
-        X(steps, counter) = a[static_cast<std::size_t>(1 + m)] + 2.0 * j;
-        Y(steps, counter) = c[static_cast<std::size_t>(counter - 1)];
-      }
+    readers::box(at_line("! Problem !"), "Graviel message: " + readers::file_name());
+    log2(" => Problem !");
+    return;
   }
-  for (int k = 1; k <= 70; ++k) nombre_de_points(k) = steps;
+  data_line = source.line_number();
+  store_patterns(scan.counters, static_cast<int>(std::min(scan.steps(), limit)));
   legend_filename.write = false;
   Lecture_ok = true;
 }
@@ -203,103 +145,70 @@ void read_mpd() {
 void data_k53_k86() {
   const int slot = Npat;
   const std::string name = readers::file_name();
-  std::string line;
   Lecture_ok = false;
   // The header is read from the file's start, whatever the comment lines.
   reopen_data_unit(name);
-  std::vector<std::string> header;
-  for (int k = 0; k < 7; ++k) {
-    if (!read_line(data_unit, line, 132)) {
-      ier = 1;
-      gestion_des_erreurs(name, at_line(""));
-      return;
-    }
-    header.push_back(line);
-  }
-  data_title = trim(header[0].substr(0, std::min<std::size_t>(70, header[0].size())));
-  int n = 0;
-  while (read_line(data_unit, line, 132)) {
-    if (n + 8 > MaxPoints) {
-      increase_maxpoints(MaxPoints);
-      return;
-    }
-    for (int j = 0; j < 8; ++j) {
-      const std::string f = trim(adjustl(line.size() > static_cast<std::size_t>(3 + 9 * j)
-                                             ? line.substr(static_cast<std::size_t>(3 + 9 * j), 9)
-                                             : std::string()));
-      const std::optional<double> v = f.empty() ? std::optional<double>(0.0) : read_real(f);
-      if (!v) {
-        ier = 1;
-        gestion_des_erreurs(name, at_line(""));
-        return;
-      }
-      Y(++n, slot) = *v;
-    }
-  }
-  double x1 = 0.0, step = 0.0;
-  if (n == 400) {
-    step = 0.2;
-    std::vector<double> v;
-    const std::string f = header[6].size() >= 19 ? header[6].substr(18, 7) : std::string();
-    if (!read_numbers(f, 1, v)) {
-      readers::box("! Erroneous format: first angle of line 7 !", "Graviel message: " + name);
-      return;
-    }
-    x1 = (v[0] + 343.0 - 22300.0) / 100.0;
-  } else if (n == 800) {
-    step = 0.1;
-    const std::size_t p = header[5].find("DETEC. MOVE");
-    std::vector<double> v;
-    if (p == std::string::npos || !read_numbers(header[5].size() > p + 12 ? header[5].substr(p + 12, 8) : "", 1, v)) {
-      readers::box("! Erroneous format: \"DETEC. MOVE\" of line 6 !", "Graviel message: " + name);
-      return;
-    }
-    x1 = v[0] / 100.0;
-  } else {
-    readers::box("! Erroneous format: " + std::to_string(n) + " cells (400 or 800 expected) !", "Graviel message: " + name);
+  pl::Buffer_Source source = readers::rest_of_data_unit();
+  const pl::Cell_Scan scan = pl::read_cell_scan(source);
+  const pl::Layout_Failure& f = scan.failure;
+  if (f.key == "header") return read_error_at(f.line);
+  data_title = scan.pattern.title;
+  // The cells are counted line by line against MaxPoints, before a line's fields are read.
+  const bool bad_cell = f.key == "cell";
+  if (scan.cells_read + (bad_cell ? 8 : 0) > static_cast<std::size_t>(std::max(MaxPoints, 0))) {
+    increase_maxpoints(MaxPoints);
     return;
   }
-  double r = 0.0;
-  for (int i = 1; i <= n; ++i, r += 1.0) {
-    X(i, slot) = x1 + r * step;
+  if (bad_cell) return read_error_at(f.line);
+  if (f.key == "first angle") return readers::box("! Erroneous format: first angle of line 7 !", "Graviel message: " + name);
+  if (f.key == "DETEC. MOVE")
+    return readers::box("! Erroneous format: \"DETEC. MOVE\" of line 6 !", "Graviel message: " + name);
+  if (f) {
+    readers::box("! Erroneous format: " + std::to_string(scan.cells_read) + " cells (400 or 800 expected) !",
+                 "Graviel message: " + name);
+    return;
+  }
+  data_line = source.line_number();
+  const pl::Layout_Result& p = scan.pattern;
+  const int n = static_cast<int>(p.points());
+  for (int i = 1; i <= n; ++i) {
+    X(i, slot) = p.x[static_cast<std::size_t>(i - 1)];
+    Y(i, slot) = p.y[static_cast<std::size_t>(i - 1)];
     sigY(i, 1) = readers::counts_sigma(Y(i, slot));
   }
-  x_start = x1;
-  x_step = step;
+  x_start = p.xmin;
+  x_step = p.step;
   nombre_de_points(slot) = n;
   Lecture_ok = true;
 }
 
 void read_9w2() {
   const int slot = Npat;
-  std::string line;
   Lecture_ok = false;
-  for (;;) {
-    if (!read_line(data_unit, line, 132)) {
+  pl::Buffer_Source source = readers::rest_of_data_unit();
+  const pl::File_Header_Scan scan = pl::read_file_header_scan(source);
+  // The scan stops at MaxPoints steps: a fault after them is not reached.
+  const std::size_t limit = static_cast<std::size_t>(std::max(MaxPoints, 0));
+  if (!scan.ok() && scan.pattern.points() < limit) {
+    const pl::Layout_Failure& f = scan.failure;
+    if (f.key == "FILE") {
       readers::box("=> Erroneous format !", "Graviel message: 9W2 data");
       log2(" => Erroneous format !");
       return;
     }
-    if (line.rfind("FILE", 0) == 0) break;
+    if (f.key == "header") return read_error_at(f.line);
+    data_line = f.line;
+    readers::box(at_line("! Problem !"), "Graviel message: " + readers::file_name());
+    log2(" => ! Problem !");
+    return;
   }
-  for (int k = 0; k < 6; ++k)
-    if (!read_line(data_unit, line, 132)) {
-      ier = 1;
-      gestion_des_erreurs(readers::file_name(), at_line(""));
-      return;
-    }
-  int n = 0;
-  while (n < MaxPoints && read_line(data_unit, line, 132)) {
-    std::vector<double> v;
-    if (!read_numbers(line, 5, v)) {
-      readers::box(at_line("! Problem !"), "Graviel message: " + readers::file_name());
-      log2(" => ! Problem !");
-      return;
-    }
-    ++n;
-    X(n, slot) = v[0] * 0.01;
-    Y(n, slot) = v[4];
-    sigY(n, 1) = readers::counts_sigma(v[4]);
+  data_line = source.line_number();
+  const pl::Layout_Result& p = scan.pattern;
+  const int n = static_cast<int>(std::min(p.points(), limit));
+  for (int i = 1; i <= n; ++i) {
+    X(i, slot) = p.x[static_cast<std::size_t>(i - 1)];
+    Y(i, slot) = p.y[static_cast<std::size_t>(i - 1)];
+    sigY(i, 1) = readers::counts_sigma(Y(i, slot));
   }
   nombre_de_points(slot) = n;
   if (n > 0) {
