@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "graviel/import/data_import.h"
+#include "graviel/import/raw_readers.h"
 #include "patterns/ksx_pattern_layouts.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
@@ -42,6 +44,20 @@ inline void fail_at(int line, const std::string& message) {
 inline KSX_Pattern_Layouts::Buffer_Source rest_of_data_unit() {
   std::string text((std::istreambuf_iterator<char>(data_unit)), std::istreambuf_iterator<char>());
   return KSX_Pattern_Layouts::Buffer_Source(std::move(text), file_name(), data_line);
+}
+
+// A file holds more scans than the store has patterns: the warning box, its log lines, and no
+// open request after it.
+inline void max_patterns_warning() {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%3d", MaxCourbes);
+  const std::string text = std::string("!! Max_Patterns = ") + buf + " in Graviel.set !!";
+  info_box = push_kit::Message_Box(text, "Graviel warning:", platform::Buttons_OK, platform::Icon_Exclamation);
+  if (log_file) {
+    write_log_file(" => WARNING: " + text);
+    write_log_file(" ");
+  }
+  open_request = false;
 }
 
 // A message box with the exclamation icon.

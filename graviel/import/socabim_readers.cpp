@@ -27,17 +27,6 @@ constexpr double Sigma_Floor = 1.0E-5;
 
 double floor_sigma(double s) { return s <= Sigma_Floor ? 1.0 : s; }
 
-void max_patterns_warning() {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%3d", MaxCourbes);
-  const std::string text = std::string("!! Max_Patterns = ") + buf + " in Graviel.set !!";
-  info_box = push_kit::Message_Box(text, "Graviel warning:", platform::Buttons_OK, platform::Icon_Exclamation);
-  if (log_file) {
-    write_log_file(" => WARNING: " + text);
-    write_log_file(" ");
-  }
-  open_request = false;
-}
 
 // The box of a fault of the UXD parser, naming the file and the line.
 void report_failure(const pl::Layout_Failure& f) {
@@ -191,7 +180,7 @@ void data_socabim(const std::string& mode) {
     ++Npat;
     if (Npat >= MaxCourbes) {
       --Npat;
-      max_patterns_warning();
+      readers::max_patterns_warning();
       break;
     }
     if (!store_scan(Npat, scan, false)) {

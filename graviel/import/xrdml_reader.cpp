@@ -14,21 +14,6 @@
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {
-namespace {
-
-void max_patterns_warning() {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%3d", MaxCourbes);
-  const std::string text = std::string("!! Max_Patterns = ") + buf + " in Graviel.set !!";
-  info_box = push_kit::Message_Box(text, "Graviel warning:", platform::Buttons_OK, platform::Icon_Exclamation);
-  if (log_file) {
-    write_log_file(" => WARNING: " + text);
-    write_log_file("");
-  }
-  open_request = false;
-}
-
-}  // namespace
 
 void data_panalytical_xrdml(const std::string& mode) {
   namespace pl = KSX_Pattern_Layouts;
@@ -70,7 +55,7 @@ void data_panalytical_xrdml(const std::string& mode) {
       ++Npat;
       if (Npat == MaxCourbes) {
         --Npat;
-        max_patterns_warning();
+        readers::max_patterns_warning();
         break;
       }
     }
