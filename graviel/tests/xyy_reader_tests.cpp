@@ -83,6 +83,7 @@ TEST(GravielXYY, BadTablesLeaveTheStoreAsItWas) {
       {"notab.xyy", "x y\n1 2\n", "line 2"},           // one column: no intensity
       {"nan.xyy", "x\ty\n1\t2\n2\tabc\n", "line 3"},   // not a number
       {"empty.xyy", "x\ty\n", "contains no data"},
+      {"inf.xyy", "x\ty\n1\t2\n2\tinf\n", "not a number in the .XYY file ! (line 3)"},
       {"missing.xyy", nullptr, "ERROR OPENING"},
   };
   for (const Case& k : cases) {
@@ -96,6 +97,18 @@ TEST(GravielXYY, BadTablesLeaveTheStoreAsItWas) {
     EXPECT_EQ(MaxCourbes, 6);
     EXPECT_EQ(Y(3, 1), 30.0);
   }
+}
+
+TEST(GravielXYY, PointsPastTheStoreAreRefusedAtTheirLine) {
+  graviel_test::start(boxes());
+  const auto dir = graviel_test::scratch("xyy_big");
+  // 1001 points in one column, then a bad line: the point past the store is the first fault.
+  std::string text = "x\ty\n";
+  for (int i = 0; i < 1001; ++i) text += std::to_string(i) + "\t1\n";
+  graviel_test::write_file(dir / "big.xyy", text + "1\tbad\n");
+  EXPECT_FALSE(load_xyy(dir / "big.xyy"));
+  EXPECT_EQ(platform::Scripted.of("box").back().box.text,
+            "! More than 1000 points in a pattern of the .XYY file ! (line 1002)");
 }
 
 }  // namespace
