@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pl::Buffer_Source in(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), "fuzz.dat");
   pl::Column_Options options;
   options.columns = 1 + pick % 5;
-  options.end_at_blank = (pick & 8) != 0;
-  options.end_at_curve_problem = (pick & 16) != 0;
+  options.blank = static_cast<pl::Blank_Line>((pick >> 3) % 3);
+  options.end_at_curve_problem = (pick & 128) != 0;
   if (pick & 32) options.end_word = "END";
   if (pick & 64) {
     int n = 0;

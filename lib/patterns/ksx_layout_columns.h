@@ -11,9 +11,12 @@
 
 namespace KSX_Pattern_Layouts {
 
+// What a blank line in the rows does.
+enum class Blank_Line { Ends_Data, Skipped, Fault };
+
 struct Column_Options {
   std::size_t columns = 2;          // numbers each row must start with (more items are passed over)
-  bool end_at_blank = true;         // a blank line ends the data (otherwise it is passed over)
+  Blank_Line blank = Blank_Line::Ends_Data;
   bool end_at_curve_problem = false;  // a line "x problem" (a resolution curve cut short) ends the data
   std::string_view end_word;        // a line starting with this word ends the data (empty: none)
   std::size_t rows = static_cast<std::size_t>(-1);  // a known count: exactly that many rows
@@ -29,7 +32,7 @@ struct Column_Result {
 };
 
 // Reads rows from the next line on until the end of the file, the end word, a blank line (when
-// it ends the data) or the known count. A row whose first items are not all finite numbers is a
+// it ends the data) or the known count (with a count, a blank line is a fault). A row whose first items are not all finite numbers is a
 // fault at its line.
 Column_Result read_columns(Line_Source& in, const Column_Options& options);
 

@@ -36,10 +36,9 @@ Column_Result read_columns(Line_Source& in, const Column_Options& options) {
       break;
     }
     const std::string_view t = trimmed(line);
-    if (t.empty() && options.rows == static_cast<std::size_t>(-1)) {
-      if (options.end_at_blank) break;
-      continue;
-    }
+    const bool counted = options.rows != static_cast<std::size_t>(-1);
+    if (t.empty() && !counted && options.blank == Blank_Line::Ends_Data) break;
+    if (t.empty() && !counted && options.blank == Blank_Line::Skipped) continue;
     if (!options.end_word.empty() && line.substr(0, options.end_word.size()) == options.end_word) break;
     if (options.end_at_curve_problem && curve_problem(t)) break;
     const Items_Read got = scan_reals(t, row);

@@ -16,8 +16,8 @@ TEST(ColumnsLayout, RowsAndTheirEnds) {
   };
   const Row rows[] = {
       {"10 100\n10.5\t200 7\n\n11 300\n", {.columns = 2}, {10, 100, 10.5, 200}, 3},
-      {"10 100\n\n11 300\n", {.columns = 2, .end_at_blank = false}, {10, 100, 11, 300}, 3},
-      {"5\n\n6\n", {.columns = 1, .end_at_blank = false}, {5, 6}, 3},
+      {"10 100\n\n11 300\n", {.columns = 2, .blank = pl::Blank_Line::Skipped}, {10, 100, 11, 300}, 3},
+      {"5\n\n6\n", {.columns = 1, .blank = pl::Blank_Line::Skipped}, {5, 6}, 3},
       {"1 2 3\n4 5 6\nEND\n7 8 9\n", {.columns = 3, .end_word = "END"}, {1, 2, 3, 4, 5, 6}, 3},
       {"20 4\n21.5 problem\n", {.columns = 2, .end_at_curve_problem = true}, {20, 4}, 3},
       {"1,2\n3,4\n5,6\n", {.columns = 2, .rows = 2}, {1, 2, 3, 4}, 3},
@@ -48,6 +48,7 @@ TEST(ColumnsLayout, FaultsNameTheLine) {
       {"1 2\n3 inf\n", {.columns = 2}, pl::Failure_Code::Not_Finite, 2, 1},
       {"nan\n", {.columns = 1}, pl::Failure_Code::Not_Finite, 1, 0},
       {"20 4\n21.5 problem\n", {.columns = 2}, pl::Failure_Code::Bad_Value, 2, 1},
+      {"1 2\n\n3 4\n", {.columns = 2, .blank = pl::Blank_Line::Fault}, pl::Failure_Code::Bad_Value, 2, 1},
       {"1 2\n\n", {.columns = 2, .rows = 2}, pl::Failure_Code::Bad_Value, 2, 1},
       {"1 2\n", {.columns = 2, .rows = 3}, pl::Failure_Code::End_Of_File, 2, 1},
   };
