@@ -32,7 +32,7 @@ struct Column_Result {
 };
 
 // Reads rows from the next line on until the end of the file, the end word, a blank line (when
-// it ends the data) or the known count (with a count, a blank line is a fault). A row whose first items are not all finite numbers is a
+// it ends the data) or the known count (with a count, only the count ends the rows: a blank line is a fault). A row whose first items are not all finite numbers is a
 // fault at its line.
 Column_Result read_columns(Line_Source& in, const Column_Options& options);
 

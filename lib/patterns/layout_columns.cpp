@@ -39,8 +39,8 @@ Column_Result read_columns(Line_Source& in, const Column_Options& options) {
     const bool counted = options.rows != static_cast<std::size_t>(-1);
     if (t.empty() && !counted && options.blank == Blank_Line::Ends_Data) break;
     if (t.empty() && !counted && options.blank == Blank_Line::Skipped) continue;
-    if (!options.end_word.empty() && line.substr(0, options.end_word.size()) == options.end_word) break;
-    if (options.end_at_curve_problem && curve_problem(t)) break;
+    if (!counted && !options.end_word.empty() && line.substr(0, options.end_word.size()) == options.end_word) break;
+    if (!counted && options.end_at_curve_problem && curve_problem(t)) break;
     const Items_Read got = scan_reals(t, row);
     if (got.count < r.columns) {
       const Failure_Code code = got.status == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value;

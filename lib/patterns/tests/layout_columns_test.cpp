@@ -50,6 +50,7 @@ TEST(ColumnsLayout, FaultsNameTheLine) {
       {"20 4\n21.5 problem\n", {.columns = 2}, pl::Failure_Code::Bad_Value, 2, 1},
       {"1 2\n\n3 4\n", {.columns = 2, .blank = pl::Blank_Line::Fault}, pl::Failure_Code::Bad_Value, 2, 1},
       {"1 2\n\n", {.columns = 2, .rows = 2}, pl::Failure_Code::Bad_Value, 2, 1},
+      {"1 2\nEND\n", {.columns = 2, .end_word = "END", .rows = 2}, pl::Failure_Code::Bad_Value, 2, 1},
       {"1 2\n", {.columns = 2, .rows = 3}, pl::Failure_Code::End_Of_File, 2, 1},
   };
   for (const Row& row : rows) {
