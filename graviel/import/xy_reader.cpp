@@ -12,6 +12,7 @@
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
+#include "patterns/ksx_layout_columns.h"
 #include "patterns/ksx_layout_free.h"
 #include "platform/push_kit/push_kit.h"
 #include "text/file_names.h"
@@ -46,6 +47,17 @@ bool reopen(const std::string& name) { return reopen_data_unit(name); }
 bool curve_end(const std::string& line) {
   const std::vector<std::string> w = free_items(line);
   return w.size() == 2 && w[1] == "problem" && read_real(w[0]).has_value();
+}
+
+namespace pl = KSX_Pattern_Layouts;
+
+// The rows of the data file from the line read last (line) on, by the shared column parser; the
+// lines keep the file's numbers.
+pl::Column_Result read_rows(const std::string& line, const pl::Column_Options& options) {
+  const int at = data_line;
+  const pl::Buffer_Source rest = readers::rest_of_data_unit();
+  pl::Buffer_Source in(line + "\n" + rest.text(), rest.file(), at - 1);
+  return pl::read_columns(in, options);
 }
 
 void skip_lines(int n) {
@@ -85,7 +97,6 @@ void tof_check(const std::string& name) {
 // first line: the INTER factors applied, blank and comment lines passed over, a repeated x
 // dropped, sigma not above 1.0E-5 taken as 1.
 void read_xy_sigma_file(const std::string& name, int slot, int maxp) {
-  namespace pl = KSX_Pattern_Layouts;
   if (!reopen(name)) {
     ier = 1;
     gestion_des_erreurs(name, std::string("Error reading line 1"));
@@ -153,29 +164,28 @@ void lecture_fichier_format1() {
     // data from line 2 on (line 1 read already)
     skip_lines(1);
   } else if (igor) {
+    // IGOR text: two more heading lines, then pairs up to the END line.
     skip_lines(2);
+    pl::Buffer_Source in = readers::rest_of_data_unit();
+    const pl::Column_Result r =
+        pl::read_columns(in, {.columns = 2, .blank = pl::Blank_Line::Fault, .end_word = "END"});
     int n = 0;
-    double xprev = 0.0;
-    while (read_line(data_unit, line, 512)) {
-      if (line.rfind("END", 0) == 0) break;
-      std::vector<double> v;
-      for (char& c : line)
-        if (c == '\t') c = ' ';
-      if (!read_numbers(line, 2, v)) {
-        ier = 1;
-        gestion_des_erreurs(name, std::string(""));
-        return;
-      }
-      if (n > 0 && std::fabs(v[0] - xprev) < X_Tolerance) continue;
+    for (std::size_t k = 0; k < r.rows(); ++k) {
+      if (n > 0 && std::fabs(r.at(k, 0) - X(n, slot)) < X_Tolerance) continue;
       if (n >= maxp) {
         increase_maxpoints(maxp + 1);
         return;
       }
       ++n;
-      X(n, slot) = v[0];
-      Y(n, slot) = v[1];
-      set_sigma(n, readers::counts_sigma(v[1]));
-      xprev = v[0];
+      X(n, slot) = r.at(k, 0);
+      Y(n, slot) = r.at(k, 1);
+      set_sigma(n, readers::counts_sigma(r.at(k, 1)));
+    }
+    if (r.failure) {
+      data_line = r.failure.line;
+      ier = 1;
+      gestion_des_erreurs(name, std::string(""));
+      return;
     }
     nombre_de_points(slot) = n;
     return;
@@ -199,7 +209,7 @@ void lecture_fichier_format1() {
     return;
   }
   // Text lines before the first line of numbers: the header of an x, y [sigma] file.
-  if (ext.rfind(".chi", 0) != 0 && !KSX_Pattern_Layouts::starts_with_reals(line, 1)) {
+  if (ext.rfind(".chi", 0) != 0 && !pl::starts_with_reals(line, 1)) {
     read_xy_sigma_file(name, slot, maxp);
     return;
   }
@@ -208,38 +218,39 @@ void lecture_fichier_format1() {
   if (!Lecture_ok) return;
 
   if (ext.rfind(".chi", 0) == 0) {
+    // Two more heading lines, the point count on the next, then that many pairs.
     skip_lines(2);
-    if (!next_line(line)) return;
-    const std::optional<int> count = read_int(trim(adjustl(line)));
-    if (!count || *count < 0) {
+    pl::Buffer_Source in = readers::rest_of_data_unit();
+    int n = 0;
+    pl::Layout_Failure f;
+    if (!pl::read_count_line(in, n, f)) {
       ier = 1;
       gestion_des_erreurs(name, std::string(" ! Error reading the number of points (line 4) !"));
       return;
     }
-    const int n = *count;
     if (n > maxp) {
       nombre_de_points(slot) = maxp;
       increase_maxpoints(maxp);
       return;
     }
-    for (int i = 1; i <= n; ++i) {
-      std::vector<double> v;
-      if (!next_line(line) || !read_numbers(line, 2, v)) {
-        ier = 1;
-        gestion_des_erreurs(name, at_line("Error reading X and Y data"));
-        return;
-      }
-      if (i > 1 && std::fabs(v[0] - X(i - 1, slot)) < X_Tolerance) {
+    const pl::Column_Result r = pl::read_columns(in, {.columns = 2, .rows = static_cast<std::size_t>(n)});
+    for (std::size_t k = 0; k < r.rows(); ++k) {
+      const int i = static_cast<int>(k) + 1;
+      if (i > 1 && std::fabs(r.at(k, 0) - X(i - 1, slot)) < X_Tolerance) {
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%12.5f", v[0]);
+        std::snprintf(buf, sizeof buf, "%12.5f", r.at(k, 0));
         info_box = push_kit::Message_Box(std::string("!! Continuous points have same X = ") + buf + " values !!",
                                          "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
         Lecture_ok = false;
         return;
       }
-      X(i, slot) = v[0];
-      Y(i, slot) = v[1];
-      set_sigma(i, readers::counts_sigma(v[1]));
+      X(i, slot) = r.at(k, 0);
+      Y(i, slot) = r.at(k, 1);
+      set_sigma(i, readers::counts_sigma(r.at(k, 1)));
+    }
+    if (r.failure) {
+      readers::fail_at(r.failure.line, "Error reading X and Y data");
+      return;
     }
     nombre_de_points(slot) = n;
     return;
@@ -250,82 +261,73 @@ void lecture_fichier_format1() {
     read_xy_sigma_file(name, slot, maxp);
     return;
   }
+  const int first_row = data_line;
   int n = 0;
-  auto too_many = [&]() {
-    increase_maxpoints(maxp + 1);
-    return;
-  };
 
-  if (ncol == 1) {
-    std::vector<double> v;
-    if (!read_numbers(line, 1, v)) {
-      ier = 1;
-      gestion_des_erreurs(name, at_line("Error reading X and Y data"));
-      return;
-    }
-    do {
-      if (trim(line).empty()) continue;
-      if (n > 0 && !read_numbers(line, 1, v)) {
-        ier = 1;
-        gestion_des_erreurs(name, at_line("Error reading Y data"));
-        return;
-      }
-      if (n >= maxp) return too_many();
+  if (ncol == 1) {  // Y only, X the point number; blank lines passed over
+    const pl::Column_Result r = read_rows(line, {.columns = 1, .blank = pl::Blank_Line::Skipped});
+    for (std::size_t k = 0; k < r.rows(); ++k) {
+      if (n >= maxp) return increase_maxpoints(maxp + 1);
       ++n;
       X(n, slot) = n;
-      Y(n, slot) = v[0];
-      set_sigma(n, readers::counts_sigma(v[0]));
-    } while (next_line(line));
+      Y(n, slot) = r.at(k, 0);
+      set_sigma(n, readers::counts_sigma(r.at(k, 0)));
+    }
+    if (r.failure) {
+      readers::fail_at(r.failure.line, r.failure.line == first_row ? "Error reading X and Y data" : "Error reading Y data");
+      return;
+    }
     nombre_de_points(slot) = n;
     tof_check(name);
     return;
   }
 
-  if (ncol <= 3) {  // x y, or DIFFAX (x, y, sigma files are read above)
-    const int need = ncol;
-    const char* err = ncol == 2 ? "Error reading X and Y data" : "Error reading X, Y and sigmas data";
-    bool first_line = true;
-    do {
-      if (trim(line).empty() || curve_end(line)) break;  // the data end at the first blank line
-      std::vector<double> v;
-      if (!read_numbers(line, need, v)) {
-        ier = 1;
-        gestion_des_erreurs(name, at_line(diffax && first_line && ncol == 3 ? "Error reading .spc DIFFAX data" : err));
-        return;
-      }
-      first_line = false;
-      if (n > 0 && std::fabs(v[0] - X(n, slot)) < X_Tolerance) continue;
-      if (n >= maxp) return too_many();
+  if (ncol <= 3) {
+    // Two columns x y, or the three of a DIFFAX .spc file (x, then its third column); the data end
+    // at the first blank line or at the end line of a resolution curve.
+    const std::size_t yc = ncol == 2 ? 1 : 2;
+    const pl::Column_Result r = read_rows(
+        line, {.columns = static_cast<std::size_t>(ncol), .end_at_curve_problem = true});
+    for (std::size_t k = 0; k < r.rows(); ++k) {
+      if (n > 0 && std::fabs(r.at(k, 0) - X(n, slot)) < X_Tolerance) continue;
+      if (n >= maxp) return increase_maxpoints(maxp + 1);
       ++n;
-      X(n, slot) = v[0];
-      // Two columns x y, or the three of a DIFFAX .spc file (x, then its third column).
-      Y(n, slot) = v[ncol == 2 ? 1 : 2];
+      X(n, slot) = r.at(k, 0);
+      Y(n, slot) = r.at(k, yc);
       set_sigma(n, readers::counts_sigma(Y(n, slot)));
-    } while (next_line(line));
+    }
+    if (r.failure) {
+      const char* err = ncol == 2 ? "Error reading X and Y data" : "Error reading X, Y and sigmas data";
+      readers::fail_at(r.failure.line, diffax && ncol == 3 && r.failure.line == first_row
+                                           ? "Error reading .spc DIFFAX data" : err);
+      return;
+    }
     nombre_de_points(slot) = n;
     if (ncol == 2) TV_format(slot) = 10;
     tof_check(name);
     return;
   }
 
-  // Several Y columns: one pattern per column, from slot 1 on.
+  // Several Y columns: one pattern per column, from slot 1 on; the data end at a blank line. The
+  // slots are written only once the whole file has been read, so that a refused file leaves the
+  // patterns already loaded as they were.
   multi_column = true;
   const int m = ncol > MaxCourbes ? MaxCourbes : ncol - 1;
-  do {
-    if (trim(line).empty()) break;
-    std::vector<double> v;
-    if (!read_numbers(line, m + 1, v)) {
-      ier = 1;
-      gestion_des_erreurs(name, at_line("Error reading X and Y data"));
-      return;
-    }
-    if (n > 0 && std::fabs(v[0] - X(n, 1)) < X_Tolerance) continue;
-    if (n >= maxp) return too_many();
+  const pl::Column_Result r = read_rows(line, {.columns = static_cast<std::size_t>(m) + 1});
+  std::vector<std::size_t> kept;  // the rows whose X differs from the row kept before
+  for (std::size_t k = 0; k < r.rows(); ++k)
+    if (kept.empty() || std::fabs(r.at(k, 0) - r.at(kept.back(), 0)) >= X_Tolerance) kept.push_back(k);
+  if (static_cast<int>(kept.size()) > maxp) return increase_maxpoints(maxp + 1);
+  if (r.failure) {
+    readers::fail_at(r.failure.line, "Error reading X and Y data");
+    return;
+  }
+  for (std::size_t k : kept) {
     ++n;
-    X(n, 1) = v[0];
-    for (int k = 1; k <= m; ++k) Y(n, k) = v[static_cast<std::size_t>(k)];
-    set_sigma(n, readers::counts_sigma(v[1]));
-  } while (next_line(line));
+    X(n, 1) = r.at(k, 0);
+    for (int c = 1; c <= m; ++c) Y(n, c) = r.at(k, static_cast<std::size_t>(c));
+    set_sigma(n, readers::counts_sigma(r.at(k, 1)));
+  }
   for (int k = 1; k <= m; ++k) {
     nombre_de_points(k) = n;
     if (k > 1)

@@ -145,6 +145,7 @@ TEST(GravielXY, BadFilesAreRefusedAndTheLoadedPatternsStay) {
     std::string text;
     const char* title;    // box title expected
     const char* message;  // box text expected
+    int format = 1;
   };
   std::string at_limit, over;
   for (int i = 1; i <= 10; ++i) at_limit += std::to_string(i) + " 5\n";
@@ -157,13 +158,27 @@ TEST(GravielXY, BadFilesAreRefusedAndTheLoadedPatternsStay) {
       {"tof.xy", "1500 1\n1510 2\n", "Graviel message: ",
        "! Constant wavelength data cannot be mixed with time of flight data !"},
       {"missing.xy", "", "Graviel message:", " FILE !"},
+      // Y only: the first line or a later one; a value that is not a finite number is no number.
+      {"y1.dat", "5\n6\n\n7x\n", "Graviel message: ERROR in file ", "Error reading Y data (line 4)"},
+      {"ynan.dat", "5\nnan\n", "Graviel message: ERROR in file ", "Error reading Y data (line 2)"},
+      {"inf.xy", "10 1\n11 inf\n", "Graviel message: ERROR in file ", "Error reading X and Y data (line 2)"},
+      // .chi: no count line, or fewer pairs than the count.
+      {"short.chi", "t\nh\nh\n", "Graviel message: ERROR in file ", "Error reading the number of points (line 4)"},
+      {"rows.chi", "t\nh\nh\n3\n1 1\n2 2\n", "Graviel message: ERROR in file ", "Error reading X and Y data (line 7)"},
+      // Several Y columns: a bad row refuses the file without touching pattern 1.
+      {"m.dat", "1 10 20 30\n2 11 x 31\n", "Graviel message: ERROR in file ", "Error reading X and Y data (line 2)"},
+      // DIFFAX .spc (format 16): its first line, then a later one.
+      {"a.spc", "1 x 3\n2 4 5\n", "Graviel message: ERROR in file ", "Error reading .spc DIFFAX data (line 1)", 16},
+      {"b.spc", "1 2 3\n2 y 5\n", "Graviel message: ERROR in file ", "Error reading X, Y and sigmas data (line 2)", 16},
   };
   for (const Case& c : cases) {
     graviel_test::start(platform::Script().box(), 6, 10);
     ASSERT_TRUE(load(dir / "good.xy"));
     if (std::string(c.name) != "missing.xy") graviel_test::write_file(dir / c.name, c.text);
-    EXPECT_FALSE(load(dir / c.name)) << c.name;
+    EXPECT_FALSE(load(dir / c.name, c.format)) << c.name;
     EXPECT_EQ(Npat, 1) << c.name;
+    EXPECT_EQ(X(1, 1), 10.0) << c.name;
+    EXPECT_EQ(Y(1, 1), 1.0) << c.name;
     EXPECT_EQ(nb_pattern_to_plot, 1) << c.name;
     EXPECT_EQ(nombre_de_points(1), 2) << c.name;
     EXPECT_EQ(Y(2, 1), 2.0) << c.name;
