@@ -1,4 +1,5 @@
 // The PANalytical text exports UDF, CSV and JCP: one parser each (ksx_layout_panalytical.h).
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -142,7 +143,9 @@ Panalytical_Scan parse_udf(Line_Source& in) {
     fail(r, Failure_Code::Bad_Step, step_line, "ScanStepSize", "the angle range and the step give no point");
     return r;
   }
-  r.declared_points = static_cast<long long>(want);
+  // A count past what any file can hold (a damaged range) is held within the integer range.
+  const long long points = static_cast<long long>(std::min(want, 1.0e15));
+  r.declared_points = points;
   // The counts, separated by commas and blanks over as many lines as they take, closed by "/".
   bool closed = false;
   while (!closed && static_cast<double>(r.y.size()) < want) {
@@ -170,7 +173,7 @@ Panalytical_Scan parse_udf(Line_Source& in) {
   }
   if (static_cast<double>(r.y.size()) < want) {
     fail(r, Failure_Code::Count_Mismatch, in.line_number(), "RawScan",
-         "the angle range and the step give " + std::to_string(static_cast<long long>(want)) +
+         "the angle range and the step give " + std::to_string(points) +
              " points, the file holds " + std::to_string(r.y.size()));
     return r;
   }

@@ -58,6 +58,11 @@ TEST(LayoutPanalytical, UdfCountRoundsTheRangeToTheNearestStep) {
   EXPECT_EQ(short_scan.failure.code, pl::Failure_Code::Count_Mismatch);
   EXPECT_EQ(short_scan.failure.line, 5);
   EXPECT_NE(short_scan.failure.detail.find("give 7 points, the file holds 6"), std::string::npos);
+
+  // A damaged range announcing more points than any integer holds is a short scan too.
+  const pl::Layout_Result huge =
+      parse("a.udf", "DataAngleRange,10.00,1036666666666666666610,/\nScanStepSize,0.02,/\nRawScan\n1,2,/\n");
+  EXPECT_EQ(huge.failure.code, pl::Failure_Code::Count_Mismatch);
 }
 
 TEST(LayoutPanalytical, UdfKeyValuesAndTheirFaults) {
