@@ -187,6 +187,10 @@ Scan fixed_real(std::string_view line, std::size_t column, std::size_t width, in
 // A fixed-column integer field, read the same way (blank is 0).
 bool fixed_int(std::string_view line, std::size_t column, std::size_t width, long long& value);
 
+// The text without its leading blanks (the characters of blanks: " " by default, " \t" where tabs
+// count as blanks too).
+std::string_view left_adjusted(std::string_view s, std::string_view blanks = " ");
+
 // The text without leading and trailing blanks and tabs.
 std::string_view trimmed(std::string_view s);
 // Whether s starts with prefix, letters compared without case.

@@ -5,11 +5,6 @@ namespace KSX_Pattern_Layouts {
 
 namespace {
 
-std::string_view left_adjusted(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(" \t");
-  return b == std::string_view::npos ? std::string_view() : s.substr(b);
-}
-
 // The first item of a file line: up to a blank, tab or comma, or the text between double quotes.
 std::string first_name(std::string_view line) {
   if (!line.empty() && line[0] == '"') {
@@ -26,7 +21,7 @@ Buffer_List read_buffer_list(Line_Source& source, std::size_t max_names) {
   bool header = true;
   std::string_view raw;
   while (list.names.size() < max_names && source.next(raw)) {
-    const std::string_view line = left_adjusted(raw);
+    const std::string_view line = left_adjusted(raw, " \t");
     if (header) {
       if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
       if (line.substr(0, 7) == "COMMENT") {

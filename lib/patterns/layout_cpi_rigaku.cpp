@@ -8,11 +8,6 @@ namespace KSX_Pattern_Layouts {
 
 namespace {
 
-std::string_view left_adjusted(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  return b == std::string_view::npos ? std::string_view() : s.substr(b);
-}
-
 // The first number of a text; false when its first item is no finite number (or it has none).
 bool first_number(std::string_view text, double& v) {
   std::string_view item;

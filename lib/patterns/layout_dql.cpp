@@ -7,9 +7,7 @@ namespace {
 
 // The line cut to the reader's width, without its leading blanks.
 std::string_view adjusted(std::string_view line, std::size_t width) {
-  line = line.substr(0, width);
-  const std::size_t b = line.find_first_not_of(' ');
-  return b == std::string_view::npos ? std::string_view() : line.substr(b);
+  return left_adjusted(line.substr(0, width));
 }
 
 // The first item of text as a finite real; the status of that item (Not_Number when there is none).

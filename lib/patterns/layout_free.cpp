@@ -54,11 +54,6 @@ bool next_real(std::string_view& rest, std::string_view& item, double& v, Scan& 
   return true;
 }
 
-std::string_view left_adjusted(std::string_view line) {
-  const std::size_t b = line.find_first_not_of(" \t");
-  return b == std::string_view::npos ? std::string_view{} : line.substr(b);
-}
-
 bool is_comment(std::string_view adjusted) { return !adjusted.empty() && (adjusted[0] == '!' || adjusted[0] == '#'); }
 
 std::string_view columns(std::string_view line, std::size_t first, std::size_t last) {
@@ -183,7 +178,7 @@ Layout_Result read_free_format(Line_Source& in) {
       return r;
     }
     const int l = in.line_number();
-    const std::string_view a = left_adjusted(line);
+    const std::string_view a = left_adjusted(line, " \t");
     if (is_comment(a)) continue;
     if (const std::size_t t = a.find("TSAMP"); t != std::string_view::npos) {
       double v = 0.0;
@@ -303,7 +298,7 @@ XY_Sigma_Result read_xy_sigma(Line_Source& in, const XY_Options& options) {
       fail(d, Failure_Code::End_Of_File, in.line_number(), "x y sigma", "no data line after the heading");
       return r;
     }
-    const std::string_view a = left_adjusted(line);
+    const std::string_view a = left_adjusted(line, " \t");
     if (starts_with_reals(a, 2)) {
       in.back();
       break;

@@ -223,6 +223,11 @@ bool fixed_int(std::string_view line, std::size_t column, std::size_t width, lon
   return true;
 }
 
+std::string_view left_adjusted(std::string_view s, std::string_view blanks) {
+  const std::size_t b = s.find_first_not_of(blanks);
+  return b == std::string_view::npos ? std::string_view() : s.substr(b);
+}
+
 std::string_view trimmed(std::string_view s) {
   const std::size_t b = s.find_first_not_of(" \t");
   if (b == std::string_view::npos) return {};

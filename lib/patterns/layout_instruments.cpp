@@ -177,12 +177,6 @@ bool heading_lines(Line_Source& s, Layout_Result& r, int count, const char* what
   return true;
 }
 
-// The line without leading blanks.
-std::string_view left_adjusted(std::string_view line) {
-  const std::size_t b = line.find_first_not_of(' ');
-  return b == std::string_view::npos ? std::string_view() : line.substr(b);
-}
-
 void grid(Layout_Result& r) {
   r.constant_step = true;
   r.x.resize(r.y.size());

@@ -3,14 +3,9 @@
 namespace KSX_Pattern_Layouts {
 namespace {
 
-std::string_view without_leading_blanks(std::string_view s) {
-  const std::size_t i = s.find_first_not_of(' ');
-  return i == std::string_view::npos ? std::string_view() : s.substr(i);
-}
-
 // A field as its first 16 characters, without the blanks around them.
 std::string_view field16(std::string_view f) {
-  f = without_leading_blanks(f.substr(0, 16));
+  f = left_adjusted(f.substr(0, 16));
   const std::size_t e = f.find_last_not_of(' ');
   return e == std::string_view::npos ? std::string_view() : f.substr(0, e + 1);
 }
@@ -58,7 +53,7 @@ bool read_xyy(Line_Source& source, Xyy_Table& table, const Xyy_Options& options)
   // The title line, after the comments.
   for (;;) {
     if (!next()) return fail(failure, Failure_Code::End_Of_File, source.line_number() + 1, "titles");
-    line = without_leading_blanks(line);
+    line = left_adjusted(line);
     if (!line.empty() && line[0] == '!' && line.find('\t') == std::string_view::npos) continue;
     break;
   }

@@ -11,25 +11,11 @@ namespace KSX_Diffraction_Patterns {
 
 namespace {
 
-using detail::Line_Input;
-
-bool first_real(const std::string& text, double& v) {
-  const auto items = detail::free_items(text);
-  return !items.empty() && detail::parse_real(items[0], v);
-}
-
 void common_start(Diffraction_Pattern& p) { p.extra_value = p.monitor = p.t_sample = p.t_setting = 0.0; }
 
 void finish(Diffraction_Pattern& p) {
   for (int i = 0; i < p.npts; ++i) p.sigma[i] = std::abs(p.y[i]);
   detail::set_y_extremes(p);
-}
-
-bool allocate(Diffraction_Pattern& p, const Line_Input& in, const char* msg) {
-  Allocate_Diffraction_Pattern(p);
-  if (!Pattern_Error) return true;
-  in.fail(msg);
-  return false;
 }
 
 }  // namespace
