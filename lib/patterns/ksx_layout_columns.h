@@ -18,7 +18,7 @@ struct Column_Options {
   std::size_t columns = 2;          // numbers each row must start with (more items are passed over)
   Blank_Line blank = Blank_Line::Ends_Data;
   bool end_at_curve_problem = false;  // a line "x problem" (a resolution curve cut short) ends the data
-  std::string_view end_word;        // a line starting with this word ends the data (empty: none)
+  std::string_view end_word = {};   // a line starting with this word ends the data (empty: none)
   std::size_t rows = static_cast<std::size_t>(-1);  // a known count: exactly that many rows
 };
 

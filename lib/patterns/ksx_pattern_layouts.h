@@ -72,23 +72,35 @@ class Buffer_Source final : public Line_Source {
 bool load_file(const std::string& path, Buffer_Source& source, std::string& reason);
 
 // The lines of a unit opened through file_units, from where it stands, each cut to width
-// characters (a layout with a record length).
+// characters (a layout with a record length). The unit is read in blocks; when the source goes,
+// the unit is stepped back to stand after the last line read, as if read line by line.
 class Unit_Source final : public Line_Source {
  public:
   explicit Unit_Source(int unit, std::size_t width = std::string::npos);
+  ~Unit_Source() override;
+  Unit_Source(const Unit_Source&) = delete;
+  Unit_Source& operator=(const Unit_Source&) = delete;
+
   bool next(std::string_view& line) override;
   void back() override;
   int line_number() const override { return line_; }
   const std::string& file() const override { return file_; }
 
  private:
+  bool next_by_line(std::string_view& line);  // standard input, which cannot step back
+
   int unit_;
   std::size_t width_;
   std::string file_;
-  std::string last_;
+  std::string buffer_;         // read from the unit; lines before pos_ are taken
+  std::size_t pos_ = 0;        // start of the next line
+  std::size_t last_pos_ = 0;   // start of the line read last
+  std::size_t read_end_ = 0;   // end of the furthest line read, with its line end
+  bool at_end_ = false;        // the unit has no more bytes
+  bool by_line_ = false;
+  bool pushed_ = false;        // by line: the last line is read again
   int line_ = 0;
-  bool have_last_ = false;
-  bool pushed_ = false;
+  bool can_back_ = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -168,6 +180,10 @@ bool scan_int(std::string_view item, int& value);
 // The next item of rest (items are separated by blanks, tabs, commas and carriage returns);
 // rest is left after it. False when rest holds no more items.
 bool next_item(std::string_view& rest, std::string_view& item);
+
+// The next item of rest read as a real (scan_real's rules, a plain decimal converted at once);
+// rest is left after it. False when rest holds no more items; status tells how the item read.
+bool next_real(std::string_view& rest, std::string_view& item, double& value, Scan& status);
 
 // The reals of a line read in order into values until the line or values end.
 struct Items_Read {

@@ -9,51 +9,6 @@ namespace KSX_Pattern_Layouts {
 
 namespace {
 
-// Blank, tab, comma, carriage return and line feed separate items.
-constexpr auto Separators = [] {
-  std::array<bool, 256> t{};
-  for (unsigned char c : {' ', '\t', ',', '\r', '\n'}) t[c] = true;
-  return t;
-}();
-
-bool separator(char c) { return Separators[static_cast<unsigned char>(c)]; }
-
-// The next item of rest as a real (rest is left after it); false when rest holds no more items.
-// A plain decimal of at most 15 digits is converted at once (the quotient of two exact doubles is
-// the correctly rounded value, as from_chars gives it); anything else goes through scan_real.
-bool next_real(std::string_view& rest, std::string_view& item, double& v, Scan& status) {
-  static constexpr double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const char* p = rest.data();
-  const char* const end = p + rest.size();
-  while (p < end && separator(*p)) ++p;
-  if (p == end) {
-    rest = {};
-    return false;
-  }
-  const char* const b = p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  unsigned long long m = 0;
-  int digits = 0, fraction = 0;
-  while (p < end && *p >= '0' && *p <= '9') m = m * 10 + static_cast<unsigned>(*p++ - '0'), ++digits;
-  if (p < end && *p == '.') {
-    ++p;
-    while (p < end && *p >= '0' && *p <= '9') m = m * 10 + static_cast<unsigned>(*p++ - '0'), ++digits, ++fraction;
-  }
-  if (digits > 0 && digits <= 15 && (p == end || separator(*p))) {
-    const double r = static_cast<double>(m) / tens[fraction];
-    v = negative ? -r : r;
-    status = Scan::OK;
-  } else {
-    while (p < end && !separator(*p)) ++p;
-    status = scan_real(std::string_view(b, static_cast<std::size_t>(p - b)), v);
-  }
-  item = std::string_view(b, static_cast<std::size_t>(p - b));
-  rest = std::string_view(p, static_cast<std::size_t>(end - p));
-  return true;
-}
-
 bool is_comment(std::string_view adjusted) { return !adjusted.empty() && (adjusted[0] == '!' || adjusted[0] == '#'); }
 
 std::string_view columns(std::string_view line, std::size_t first, std::size_t last) {

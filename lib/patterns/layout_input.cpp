@@ -1,5 +1,6 @@
 // The line sources and scanners shared by the layout parsers.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -87,32 +88,68 @@ bool load_file(const std::string& path, Buffer_Source& source, std::string& reas
 // ---------------------------------------------------------------------------------------------
 // Unit_Source
 
-Unit_Source::Unit_Source(int unit, std::size_t width) : unit_(unit), width_(width), file_(file_units::name_of(unit)) {}
+Unit_Source::Unit_Source(int unit, std::size_t width)
+    : unit_(unit), width_(width), file_(file_units::name_of(unit)), by_line_(unit == file_units::Stdin_Unit) {}
 
-bool Unit_Source::next(std::string_view& line) {
+Unit_Source::~Unit_Source() {
+  if (!by_line_) file_units::back(unit_, buffer_.size() - read_end_);
+}
+
+bool Unit_Source::next_by_line(std::string_view& line) {
   if (pushed_) {
     pushed_ = false;
-    ++line_;
-    line = last_;
-    return true;
-  }
-  if (file_units::read_line(unit_, last_) != file_units::IO_OK) {
-    have_last_ = false;
+  } else if (file_units::read_line(unit_, buffer_) != file_units::IO_OK) {
+    can_back_ = false;
     return false;
   }
-  if (!last_.empty() && last_.back() == '\r') last_.pop_back();
-  if (last_.size() > width_) last_.resize(width_);
   ++line_;
-  have_last_ = true;
-  line = last_;
+  can_back_ = true;
+  line = buffer_;
+  if (line.size() > width_) line = line.substr(0, width_);
   return true;
 }
 
-void Unit_Source::back() {
-  if (have_last_ && !pushed_) {
-    pushed_ = true;
-    --line_;
+bool Unit_Source::next(std::string_view& line) {
+  if (by_line_) return next_by_line(line);
+  constexpr std::size_t Block = 1 << 16;
+  for (;;) {
+    const std::size_t end = buffer_.find('\n', pos_);
+    if (end != std::string::npos || (at_end_ && pos_ < buffer_.size())) {
+      const std::size_t stop = end == std::string::npos ? buffer_.size() : end;
+      std::size_t len = stop - pos_;
+      if (len > 0 && buffer_[pos_ + len - 1] == '\r') --len;
+      line = std::string_view(buffer_).substr(pos_, std::min(len, width_));
+      last_pos_ = pos_;
+      pos_ = end == std::string::npos ? buffer_.size() : end + 1;
+      read_end_ = std::max(read_end_, pos_);
+      ++line_;
+      can_back_ = true;
+      return true;
+    }
+    if (at_end_) {
+      can_back_ = false;
+      return false;
+    }
+    // Lines before pos_ are done with (the view of the last one lapses with this call).
+    buffer_.erase(0, pos_);
+    read_end_ -= pos_;
+    pos_ = last_pos_ = 0;
+    can_back_ = false;
+    const std::size_t had = buffer_.size();
+    buffer_.resize(had + Block);
+    std::size_t got = 0;
+    const int status = file_units::read_block(unit_, buffer_.data() + had, Block, got);
+    buffer_.resize(had + got);
+    if (status != file_units::IO_OK) at_end_ = true;
   }
+}
+
+void Unit_Source::back() {
+  if (!can_back_) return;
+  pushed_ = by_line_;
+  pos_ = last_pos_;
+  --line_;
+  can_back_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -135,7 +172,14 @@ bool fail(Layout_Result& result, Failure_Code code, int line, std::string key, s
 
 namespace {
 
-bool separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n'; }
+// Blank, tab, comma, carriage return and line feed separate items.
+constexpr auto Separators = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : {' ', '\t', ',', '\r', '\n'}) t[c] = true;
+  return t;
+}();
+
+bool separator(char c) { return Separators[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
@@ -173,11 +217,46 @@ bool next_item(std::string_view& rest, std::string_view& item) {
   return true;
 }
 
+// A plain decimal of at most 15 digits is converted at once (the quotient of two exact doubles is
+// the correctly rounded value, as from_chars gives it); anything else goes through scan_real.
+bool next_real(std::string_view& rest, std::string_view& item, double& v, Scan& status) {
+  static constexpr double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = rest.data();
+  const char* const end = p + rest.size();
+  while (p < end && separator(*p)) ++p;
+  if (p == end) {
+    rest = {};
+    return false;
+  }
+  const char* const b = p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  unsigned long long m = 0;
+  int digits = 0, fraction = 0;
+  while (p < end && *p >= '0' && *p <= '9') m = m * 10 + static_cast<unsigned>(*p++ - '0'), ++digits;
+  if (p < end && *p == '.') {
+    ++p;
+    while (p < end && *p >= '0' && *p <= '9') m = m * 10 + static_cast<unsigned>(*p++ - '0'), ++digits, ++fraction;
+  }
+  if (digits > 0 && digits <= 15 && (p == end || separator(*p))) {
+    const double r = static_cast<double>(m) / tens[fraction];
+    v = negative ? -r : r;
+    status = Scan::OK;
+  } else {
+    while (p < end && !separator(*p)) ++p;
+    status = scan_real(std::string_view(b, static_cast<std::size_t>(p - b)), v);
+  }
+  item = std::string_view(b, static_cast<std::size_t>(p - b));
+  rest = std::string_view(p, static_cast<std::size_t>(end - p));
+  return true;
+}
+
 Items_Read scan_reals(std::string_view line, std::span<double> values) {
   Items_Read r;
   std::string_view item;
-  while (r.count < values.size() && next_item(line, item)) {
-    const Scan s = scan_real(item, values[r.count]);
+  Scan s = Scan::OK;
+  while (r.count < values.size() && next_real(line, item, values[r.count], s)) {
     if (s != Scan::OK) {
       r.status = s;
       r.bad = item;

@@ -91,9 +91,10 @@ struct Reader {
   bool numbers(const pugi::xml_node& node, const char* key, std::vector<double>& out) {
     std::string_view rest = node.child_value();
     std::string_view item;
-    while (next_item(rest, item)) {
-      double v = 0.0;
-      switch (scan_real(item, v)) {
+    double v = 0.0;
+    Scan status = Scan::OK;
+    while (next_real(rest, item, v, status)) {
+      switch (status) {
         case Scan::OK:
           out.push_back(v);
           break;

@@ -317,6 +317,27 @@ int rewind(int unit) {
   return u->stream ? IO_OK : IO_Read_Failed;
 }
 
+int read_block(int unit, char* data, std::size_t n, std::size_t& got) {
+  got = 0;
+  Unit* u = find(unit);
+  if (u == nullptr) return IO_Not_Connected;
+  if (u->mode != Mode::Read) return IO_Wrong_Mode;
+  u->stream.read(data, static_cast<std::streamsize>(n));
+  got = static_cast<std::size_t>(u->stream.gcount());
+  if (got > 0 || u->stream.eof()) return got > 0 ? IO_OK : IO_EOF;
+  return IO_Read_Failed;
+}
+
+int back(int unit, std::size_t n) {
+  Unit* u = find(unit);
+  if (u == nullptr) return IO_Not_Connected;
+  if (u->mode != Mode::Read) return IO_Wrong_Mode;
+  if (n == 0) return IO_OK;
+  u->stream.clear();
+  u->stream.seekg(-static_cast<std::streamoff>(n), std::ios::cur);
+  return u->stream ? IO_OK : IO_Read_Failed;
+}
+
 int flush(int unit) {
   std::ostream* out = out_stream(unit);
   if (out == nullptr) return is_connected(unit) ? IO_OK : IO_Not_Connected;

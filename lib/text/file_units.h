@@ -84,6 +84,13 @@ int write_text(int unit, std::string_view text);
 int rewind(int unit);
 int flush(int unit);
 
+// Text read in blocks (a reader that scans lines in memory): up to n bytes of a unit opened for
+// reading, from where it stands, into data; got tells how many (0 at the end of the file, with
+// IO_EOF). back() then steps the unit n bytes back, so that it stands after the last line the
+// reader took; false (IO_Read_Failed) where the unit cannot step back (standard input).
+int read_block(int unit, char* data, std::size_t n, std::size_t& got);
+int back(int unit, std::size_t n);
+
 // Unformatted stream records, little-endian; a logical is written as a 4-byte integer, true as -1,
 // and read back by its lowest bit.
 int write_bytes(int unit, const void* data, std::size_t n);

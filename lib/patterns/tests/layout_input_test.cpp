@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "patterns/ksx_pattern_layouts.h"
 #include "text/file_units.h"
@@ -71,6 +73,70 @@ TEST(LayoutInput, UnitSourceReadsLikeTheBufferAndLoadNamesWhyItFails) {
   EXPECT_FALSE(pl::load_file(dir.string(), b, reason));
   EXPECT_EQ(reason, "not a regular file");
   std::filesystem::remove_all(dir);
+}
+
+// The unit is read in blocks, but a reader that stops leaves it where reading line by line would:
+// after the last line taken (a line stepped back over included), across a block's end too.
+TEST(LayoutInput, UnitSourceLeavesTheUnitAfterTheLastLineRead) {
+  const auto dir = std::filesystem::temp_directory_path() / "layout_input_unit_test";
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "long.dat").string();
+  std::string text;
+  for (int i = 1; i <= 20000; ++i) text += "line " + std::to_string(i) + (i % 3 ? "\n" : "\r\n");
+  text += "tail without a line end";
+  std::ofstream(path, std::ios::binary) << text;
+  int unit = 0;
+  KSX_String_Utilities::get_logunit(unit);
+  ASSERT_EQ(file_units::open(unit, path, file_units::Mode::Read), file_units::IO_OK);
+  std::string rest;
+  for (const int stop : {3, 9000, 11000}) {  // lines 9000 and 11000 lie past the first block
+    {
+      pl::Unit_Source u(unit);
+      std::string_view l;
+      for (int k = 0; k < stop - (stop == 3 ? 0 : 1); ++k) ASSERT_TRUE(u.next(l));
+      if (stop != 3) {
+        ASSERT_TRUE(u.next(l));
+        u.back();
+      }
+      EXPECT_EQ(l, "line " + std::to_string(stop));
+    }
+    ASSERT_EQ(file_units::read_line(unit, rest), file_units::IO_OK);
+    EXPECT_EQ(rest, "line " + std::to_string(stop + 1));
+    file_units::rewind(unit);
+  }
+  {
+    pl::Unit_Source u(unit, 8);
+    const std::vector<std::string> lines = all_lines(u);
+    ASSERT_EQ(lines.size(), 20001u);
+    EXPECT_EQ(lines[2], "line 3");
+    EXPECT_EQ(lines[19999], "line 200");
+    EXPECT_EQ(lines[20000], "tail wit");
+    EXPECT_EQ(u.line_number(), 20001);
+  }
+  EXPECT_EQ(file_units::read_line(unit, rest), file_units::IO_EOF);
+  file_units::close(unit);
+  std::filesystem::remove_all(dir);
+}
+
+// The shortcut for plain decimals gives the correctly rounded value, as the general reader does.
+TEST(LayoutInput, PlainDecimalsReadToTheNearestDouble) {
+  std::mt19937_64 random(20261228);
+  for (int k = 0; k < 20000; ++k) {
+    const int digits = 1 + static_cast<int>(random() % 15);
+    const int fraction = static_cast<int>(random() % (digits + 1));
+    std::string text = k % 2 ? "-" : "";
+    for (int d = 0; d < digits; ++d) {
+      if (d == digits - fraction) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    std::string_view rest = text, item;
+    double v = 0.0;
+    pl::Scan status = pl::Scan::Not_Number;
+    ASSERT_TRUE(pl::next_real(rest, item, v, status)) << text;
+    ASSERT_EQ(status, pl::Scan::OK) << text;
+    ASSERT_EQ(v, std::strtod(text.c_str(), nullptr)) << text;
+    ASSERT_EQ(item, text);
+  }
 }
 
 TEST(LayoutInput, ItemsAreReadAsTheFreeFormatReadersReadThem) {
