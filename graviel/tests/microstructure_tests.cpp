@@ -124,6 +124,9 @@ TEST(GravielMicrostructure, IpcFilesAndBadFiles) {
        "!! Erroneous TVMIC format !!"},  // beta, field 8, is not a number
       {"bad_PF.IPC", 204, "1 2 3 4 5 6 7 8 9 10 11 12 13 14 x 16 17 18 19\n", "!! Erroneous IPC format !!"},
       {"missing.whp", 202, nullptr, "ERROR OPENING"},
+      // A value that is no finite number is a bad line, not a point.
+      {"nan.whp", 202, "! x\n1.0 2.0\nnan 2.0\n", "line 3"},
+      {"inf_PF.IPC", 204, "1 2 3 4 5 6 7 8 9 10 11 12 13 14 inf 16 17 18 19\n", "!! Erroneous IPC format !! (line 1)"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

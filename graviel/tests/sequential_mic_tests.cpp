@@ -98,4 +98,27 @@ TEST(GravielSequentialMic, OneBlockAndNoFiles) {
   EXPECT_EQ(Npat, 1);
 }
 
+// A count that is no count of files, or a size that is no number: nothing is loaded, the slot is
+// given back.
+TEST(GravielSequentialMic, BadCountOrValueLoadsNothing) {
+  platform::Script s = choose(1, false, "x");
+  s.dialog(3409, {{101, "2"}, {102, "1"}, {106, "x"}}, 1);
+  graviel_test::start(std::move(s), 6, 200);
+  const auto dir = graviel_test::scratch("seqmic_bad");
+  std::string negative = seq_file(1, 2);
+  negative.replace(negative.find(": 1"), 3, ": -1");
+  graviel_test::write_file(dir / "negative.mic", negative);
+  seq_mic_file_name = (dir / "negative.mic").string();
+  lecture_seq_mic("?");
+  EXPECT_FALSE(Lecture_ok);
+  EXPECT_EQ(Npat, 0);
+  std::string nan = seq_file(1, 2);
+  nan.replace(nan.find("    112.00"), 10, "       nan");
+  graviel_test::write_file(dir / "nan.mic", nan);
+  seq_mic_file_name = (dir / "nan.mic").string();
+  lecture_seq_mic("?");
+  EXPECT_FALSE(Lecture_ok);
+  EXPECT_EQ(Npat, 0);
+}
+
 }  // namespace

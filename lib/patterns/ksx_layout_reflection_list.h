@@ -22,6 +22,7 @@ namespace KSX_Pattern_Layouts {
 struct Reflection_List {
   std::vector<double> position;
   std::vector<std::string> text;  // left-adjusted, without trailing blanks; empty when the line has none
+  std::vector<int> line;          // the line of the file of each reflection
 };
 
 // Failure: Bad_Value "position" at the line whose first field is no finite number.

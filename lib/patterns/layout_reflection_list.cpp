@@ -39,6 +39,7 @@ bool read_reflection_list(Line_Source& source, Reflection_List& list, Layout_Fai
     if (!next_item(field, item) || scan_real(item, x) != Scan::OK)
       return fail(failure, Failure_Code::Bad_Value, source.line_number(), "position");
     list.position.push_back(x);
+    list.line.push_back(source.line_number());
     const std::string_view text = p == std::string_view::npos ? std::string_view() : left_adjusted(line.substr(p + 1));
     const std::size_t e = text.find_last_not_of(' ');
     list.text.emplace_back(e == std::string_view::npos ? std::string_view() : text.substr(0, e + 1));

@@ -176,6 +176,7 @@ TEST(ReflectionListLayout, PositionsTextsAndTheBadLine) {
   ASSERT_TRUE(pl::read_reflection_list(s, list, f));
   EXPECT_EQ(list.position, (std::vector<double>{28.44, 32.9, 40.1, 5.5}));
   EXPECT_EQ(list.text, (std::vector<std::string>{"(1 1 1)", "", "2 0 0", ""}));
+  EXPECT_EQ(list.line, (std::vector<int>{3, 4, 5, 6}));
   for (const char* bad : {"28.44 a\n(2 0 0) 30.1\n", "28.44 a\n\t\n", "28.44 a\ninf b\n"}) {
     SCOPED_TRACE(bad);
     pl::Buffer_Source b(bad, "bad.txt", 3);
