@@ -105,20 +105,21 @@ TEST(GravielSequentialMic, BadCountOrValueLoadsNothing) {
   s.dialog(3409, {{101, "2"}, {102, "1"}, {106, "x"}}, 1);
   graviel_test::start(std::move(s), 6, 200);
   const auto dir = graviel_test::scratch("seqmic_bad");
-  std::string negative = seq_file(1, 2);
-  negative.replace(negative.find(": 1"), 3, ": -1");
-  graviel_test::write_file(dir / "negative.mic", negative);
-  seq_mic_file_name = (dir / "negative.mic").string();
-  lecture_seq_mic("?");
-  EXPECT_FALSE(Lecture_ok);
-  EXPECT_EQ(Npat, 0);
-  std::string nan = seq_file(1, 2);
-  nan.replace(nan.find("    112.00"), 10, "       nan");
-  graviel_test::write_file(dir / "nan.mic", nan);
-  seq_mic_file_name = (dir / "nan.mic").string();
-  lecture_seq_mic("?");
-  EXPECT_FALSE(Lecture_ok);
-  EXPECT_EQ(Npat, 0);
+  const struct {
+    const char* name;
+    const char* written;
+    const char* damaged;
+  } files[] = {{"negative.mic", ": 1", ": -1"}, {"nan.mic", "    112.00", "       nan"}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    std::string text = seq_file(1, 2);
+    text.replace(text.find(f.written), std::string(f.written).size(), f.damaged);
+    graviel_test::write_file(dir / f.name, text);
+    seq_mic_file_name = (dir / f.name).string();
+    lecture_seq_mic("?");
+    EXPECT_FALSE(Lecture_ok);
+    EXPECT_EQ(Npat, 0);
+  }
 }
 
 }  // namespace

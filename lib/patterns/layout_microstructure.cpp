@@ -31,6 +31,17 @@ bool first_reals(std::string_view line, std::size_t n, double* v) {
   return scan_reals(line, std::span<double>(v, n)).count == n;
 }
 
+// The point of a line's values: x and y at their indices, h, k, l from index h on (with hkl).
+void add_point(Mic_List& list, const double* v, std::size_t x, std::size_t y, std::size_t h) {
+  Mic_Point p{v[x], v[y]};
+  if (list.hkl) {
+    p.h = index_of(v[h]);
+    p.k = index_of(v[h + 1]);
+    p.l = index_of(v[h + 2]);
+  }
+  list.points.push_back(p);
+}
+
 bool is_seq_heading(std::string_view line) {
   return left_adjusted(line).substr(0, Seq_Mic_Heading.size()) == Seq_Mic_Heading;
 }
@@ -65,13 +76,7 @@ bool read_whp_ass(Line_Source& source, Mic_List& list, Layout_Failure& failure) 
     if (line.find_first_not_of(' ') == std::string_view::npos || line[0] == '!' || line[0] == '#') continue;
     double v[5] = {};
     if (!first_reals(line, cols, v)) return fail(failure, Failure_Code::Bad_Value, source.line_number(), "values");
-    Mic_Point p{v[0], v[1]};
-    if (list.hkl) {
-      p.h = index_of(v[2]);
-      p.k = index_of(v[3]);
-      p.l = index_of(v[4]);
-    }
-    list.points.push_back(p);
+    add_point(list, v, 0, 1, 2);
   }
   return true;
 }
@@ -93,7 +98,7 @@ bool read_tvmic(Line_Source& source, Mic_List& list, Layout_Failure& failure) {
       if (fixed_real(line, fields[f].column, fields[f].width, fields[f].decimals, v[f]) != Scan::OK)
         return fail(failure, Failure_Code::Bad_Value, source.line_number(), fields[f].key);
     if (v[0] < Mic_Store_Eps) break;
-    list.points.push_back(Mic_Point{v[0], v[1], index_of(v[2]), index_of(v[3]), index_of(v[4])});
+    add_point(list, v, 0, 1, 2);
   }
   return true;
 }
@@ -111,13 +116,7 @@ bool read_ipc(Line_Source& source, Mic_List& list, Layout_Failure& failure) {
     double v[22] = {};
     if (!first_reals(line, want, v)) return fail(failure, Failure_Code::Bad_Value, source.line_number(), "values");
     if (v[1] < Mic_Store_Eps) break;
-    Mic_Point p{v[1], v[14]};
-    if (list.hkl) {
-      p.h = index_of(v[19]);
-      p.k = index_of(v[20]);
-      p.l = index_of(v[21]);
-    }
-    list.points.push_back(p);
+    add_point(list, v, 1, 14, 19);
   }
   return true;
 }
