@@ -140,6 +140,18 @@ TEST(GravielMicrostructure, IpcFilesAndBadFiles) {
   }
 }
 
+// A file with more points than the store: the NPTS box, the load refused before a bad line
+// further on is reached.
+TEST(GravielMicrostructure, MorePointsThanTheStore) {
+  graviel_test::start(platform::Script().box(), 6, 3);
+  WHP_plot = ASS_plot = false;
+  const auto dir = graviel_test::scratch("mic_long");
+  graviel_test::write_file(dir / "long.whp", "! x\n0.1 1\n0.2 2\n0.3 3\n0.4 4\nbad\n");
+  EXPECT_FALSE(load(dir / "long.whp", 202));
+  EXPECT_EQ(graviel_test::box_texts().back(), "! NPTS = 4. Please increase MaxPoints in \"graviel.set !");
+  EXPECT_EQ(Npat, 0);
+}
+
 }  // namespace
 
 namespace {
