@@ -16,22 +16,19 @@
 #include "graviel/shell/plot_state.h"
 #include "lib/text/file_units.h"
 #include "lib/text/fixed_format.h"
+#include "patterns/ksx_layout_microstructure.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {
 namespace {
 
-constexpr double Store_Eps = 1.0E-6;
 constexpr int Mic_Unit = 63;
 
-void read_error(const std::string& message) {
-  ier = 1;
-  gestion_des_erreurs(readers::file_name(), at_line(message));
-}
+namespace pl = KSX_Pattern_Layouts;
 
 void set_hkl(int i, int h, int k, int l) {
   if (i > H_ref.extent(1)) return;
-  char buf[32];
+  char buf[40];
   std::snprintf(buf, sizeof buf, "(%3d%3d%3d)", h, k, l);
   H_ref(i).hkl = buf;
   H_ref(i).h = h;
@@ -44,26 +41,22 @@ void renew_h_ref() {
   H_ref = ksx::Array<Reflection_Record, 1>(std::max(MaxPoints, MaxRefl));
 }
 
-// The point i of the slot; false (the load failed) past the store's capacity.
-bool store_point(int i, int slot, double x, double y) {
-  if (i > MaxPoints) {
-    nombre_de_points(slot) = MaxPoints;
-    increase_maxpoints(MaxPoints + 1);
-    return false;
+// The points of a parsed file into the slot (in the ASS plot, as beta*/d*2 and (beta*/d*)2 when
+// the file holds d* and beta*); false (the load failed) past the store's capacity. The caller
+// sets the count once the load holds.
+bool store_points(int slot, const pl::Mic_List& list, bool to_ass) {
+  int i = 0;
+  for (const pl::Mic_Point& p : list.points) {
+    if (++i > MaxPoints) {
+      nombre_de_points(slot) = MaxPoints;
+      increase_maxpoints(MaxPoints + 1);
+      return false;
+    }
+    X(i, slot) = to_ass ? p.y / (p.x * p.x) : p.x;
+    Y(i, slot) = to_ass ? std::pow(p.y / p.x, 2) : p.y;
+    if (list.hkl) set_hkl(i, p.h, p.k, p.l);
   }
-  X(i, slot) = x;
-  Y(i, slot) = y;
   return true;
-}
-
-// Fixed field with implied decimals when it has no decimal point; blank reads as 0.
-std::optional<double> fixed_field(const std::string& line, int column, int width, int decimals) {
-  if (column - 1 >= static_cast<int>(line.size())) return 0.0;
-  const std::string f = trim(adjustl(line.substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(width))));
-  if (f.empty()) return 0.0;
-  const std::optional<double> v = read_real(f);
-  if (!v || f.find('.') != std::string::npos || f.find_first_of("eEdD") != std::string::npos) return v;
-  return *v / std::pow(10.0, decimals);
 }
 
 }  // namespace
@@ -71,98 +64,49 @@ std::optional<double> fixed_field(const std::string& line, int column, int width
 void lecture_fichier_whp_ass() {
   const int slot = Npat;
   renew_h_ref();
-  std::string line;
-  const std::streampos start = data_unit.tellg();
-  const int start_line = data_line;
-  read_line(data_unit, line, 132);
-  const int cols = static_cast<int>(free_items(line).size());
-  if (cols != 2 && cols != 5) {
+  pl::Buffer_Source source = readers::rest_of_data_unit();
+  pl::Mic_List list;
+  pl::Layout_Failure failure;
+  const bool read = pl::read_whp_ass(source, list, failure);
+  if (!read && failure.code == pl::Failure_Code::Bad_Layout) {
+    data_line = failure.line;
     readers::box(at_line("!! Erroneous format !!"), "Graviel message: " + readers::file_name());
     Lecture_ok = false;
     return;
   }
-  hkl_columns = cols == 5;
-  data_unit.clear();
-  data_unit.seekg(start);
-  data_line = start_line;
-  int i = 0;
-  while (read_line(data_unit, line, 132)) {
-    const std::string l = adjustl(line);
-    if (trim(l).empty() || l[0] == '!' || l[0] == '#') continue;
-    std::vector<double> v;
-    if (!read_numbers(l, cols, v)) {
-      read_error("");
-      return;
-    }
-    if (!store_point(++i, slot, v[0], v[1])) return;
-    if (hkl_columns) set_hkl(i, static_cast<int>(std::lround(v[2])), static_cast<int>(std::lround(v[3])),
-                             static_cast<int>(std::lround(v[4])));
-  }
-  nombre_de_points(slot) = i;
+  hkl_columns = list.hkl;
+  // Points stored before the fault count against the store's capacity first.
+  if (!store_points(slot, list, false)) return;
+  if (!read) return readers::fail_at(failure.line, "");
+  nombre_de_points(slot) = static_cast<int>(list.points.size());
   Lecture_ok = true;
 }
 
 void lecture_fichier_tvmic() {
   const int slot = Npat;
   renew_h_ref();
-  std::string line;
-  int i = 0;
-  while (read_line(data_unit, line, 256)) {
-    const auto s = fixed_field(line, 1, 10, 4), beta = fixed_field(line, 71, 10, 4);
-    const auto h = fixed_field(line, 111, 6, 0), k = fixed_field(line, 117, 6, 0), l = fixed_field(line, 123, 6, 0);
-    if (!s || !beta || !h || !k || !l) {
-      read_error("!! Erroneous TVMIC format !!");
-      return;
-    }
-    if (*s < Store_Eps) break;
-    const double x = ASS_plot ? *beta / (*s * *s) : *s;
-    const double y = ASS_plot ? std::pow(*beta / *s, 2) : *beta;
-    if (!store_point(++i, slot, x, y)) return;
-    set_hkl(i, static_cast<int>(std::lround(*h)), static_cast<int>(std::lround(*k)), static_cast<int>(std::lround(*l)));
-  }
+  pl::Buffer_Source source = readers::rest_of_data_unit();
+  pl::Mic_List list;
+  pl::Layout_Failure failure;
+  const bool read = pl::read_tvmic(source, list, failure);
+  if (!store_points(slot, list, ASS_plot)) return;
+  if (!read) return readers::fail_at(failure.line, "!! Erroneous TVMIC format !!");
   hkl_columns = true;
-  nombre_de_points(slot) = i;
+  nombre_de_points(slot) = static_cast<int>(list.points.size());
   Lecture_ok = true;
 }
 
 void lecture_fichier_ipc() {
   const int slot = Npat;
-  std::string line;
-  const std::streampos start = data_unit.tellg();
-  const int start_line = data_line;
-  if (!read_line(data_unit, line, 256) && ier > 0) {
-    read_error("Problem !");
-    return;
-  }
-  hkl_columns = free_items(line).size() == 22;
+  pl::Buffer_Source source = readers::rest_of_data_unit();
+  pl::Mic_List list;
+  pl::Layout_Failure failure;
+  const bool read = pl::read_ipc(source, list, failure);
+  hkl_columns = list.hkl;
   if (hkl_columns) renew_h_ref();
-  data_unit.clear();
-  data_unit.seekg(start);
-  data_line = start_line;
-  const int want = hkl_columns ? 22 : 19;
-  int i = 0;
-  while (read_line(data_unit, line, 256)) {
-    if (trim(line).empty()) break;
-    const std::vector<std::string> items = free_items(line);
-    if (static_cast<int>(items.size()) < want) break;
-    std::vector<double> v;
-    for (int k = 0; k < want; ++k) {
-      const std::optional<double> r = read_real(items[static_cast<std::size_t>(k)]);
-      if (!r) {
-        read_error("!! Erroneous IPC format !!");
-        return;
-      }
-      v.push_back(*r);
-    }
-    const double d = v[1], beta = v[14];
-    if (d < Store_Eps) break;
-    const double x = ASS_plot ? beta / (d * d) : d;
-    const double y = ASS_plot ? std::pow(beta / d, 2) : beta;
-    if (!store_point(++i, slot, x, y)) return;
-    if (hkl_columns) set_hkl(i, static_cast<int>(std::lround(v[19])), static_cast<int>(std::lround(v[20])),
-                             static_cast<int>(std::lround(v[21])));
-  }
-  nombre_de_points(slot) = i;
+  if (!store_points(slot, list, ASS_plot)) return;
+  if (!read) return readers::fail_at(failure.line, "!! Erroneous IPC format !!");
+  nombre_de_points(slot) = static_cast<int>(list.points.size());
   Lecture_ok = true;
 }
 
@@ -229,7 +173,7 @@ void change_from_whp_to_ass() {
   for (int p = 1; p <= Npat; ++p)
     for (int i = 1; i <= nombre_de_points(p); ++i) {
       const double x = X(i, p), y = Y(i, p);
-      if (std::fabs(x) < Store_Eps) continue;  // no plot point at d* = 0
+      if (std::fabs(x) < pl::Mic_Store_Eps) continue;  // no plot point at d* = 0
       X(i, p) = y / (x * x);
       Y(i, p) = (y / x) * (y / x);
     }
@@ -241,7 +185,7 @@ void change_from_ass_to_whp() {
   for (int p = 1; p <= Npat; ++p)
     for (int i = 1; i <= nombre_de_points(p); ++i) {
       const double x = X(i, p), y = Y(i, p);
-      if (std::fabs(x) < Store_Eps) continue;
+      if (std::fabs(x) < pl::Mic_Store_Eps) continue;
       X(i, p) = std::sqrt(std::fabs(y)) / x;
       Y(i, p) = y / x;
     }

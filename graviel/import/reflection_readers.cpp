@@ -1,14 +1,17 @@
 // The reflection list (positions with a text each) and the cell, wavelength and space group of
 // a refinement control file (pattern_readers.h).
-#include <fstream>
+#include <algorithm>
 
 #include "graviel/calc/hkl_generation.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/menu_state.h"
+#include "patterns/ksx_layout_reflection_list.h"
 
 namespace graviel {
+
+namespace pl = KSX_Pattern_Layouts;
 
 void open_reflections_file() {
   const std::optional<std::string> chosen =
@@ -42,28 +45,24 @@ void read_reflections_file() {
   lecture_lignes_commentaires(data_unit, name);
   int i = 0;
   if (Lecture_ok) {
-    std::string line;
-    while (readers::next_line(line, 132)) {
-      line = adjustl(line);
-      if (trim(line).empty()) continue;
-      const std::size_t p = line.find_first_of(" \t");
-      std::vector<double> v;
-      if (!read_numbers(p == std::string::npos ? line : line.substr(0, p), 1, v)) {
-        readers::fail_at("Error reading the reflection position");
-        data_unit.close();
-        return;
-      }
-      if (i >= MaxPoints || i >= MaxRefl) {
-        readers::fail_at("More reflections than Max_Points or Max_Refl in Graviel.set");
-        data_unit.close();
-        return;
-      }
+    pl::Buffer_Source source = readers::rest_of_data_unit();
+    pl::Reflection_List list;
+    pl::Layout_Failure failure;
+    const bool read = pl::read_reflection_list(source, list, failure);
+    // The reflections read before a fault count against the store first.
+    const std::size_t room = static_cast<std::size_t>(std::max(0, std::min(MaxPoints, MaxRefl)));
+    for (std::size_t k = 0; k < list.position.size() && k < room; ++k) {
       ++i;
-      X(i, s) = v[0];
-      H_ref(i).hkl = p == std::string::npos ? std::string() : trim(adjustl(line.substr(p + 1)));
+      X(i, s) = list.position[k];
+      H_ref(i).hkl = list.text[k];
     }
-    if (ier > 0) {
-      readers::fail_at("");
+    if (list.position.size() > room) {
+      readers::fail_at(list.line[room], "More reflections than Max_Points or Max_Refl in Graviel.set");
+      data_unit.close();
+      return;
+    }
+    if (!read) {
+      readers::fail_at(failure.line, "Error reading the reflection position");
       data_unit.close();
       return;
     }
@@ -81,35 +80,20 @@ void read_reflections_file() {
 }
 
 void read_pcr_file(const std::string& file_name, const std::string& keyword) {
-  std::ifstream in(trim(file_name), std::ios::binary);
-  if (!in) return;
-  auto find = [&](const std::string& marker, std::string& line) {
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.size() > 256) line.resize(256);
-      if (line.find(marker) != std::string::npos) return true;
-    }
-    return false;
-  };
-  std::string line;
+  pl::Buffer_Source source;
+  std::string reason;
+  if (!pl::load_file(trim(file_name), source, reason)) return;
+  const pl::Control_File_Values values = pl::read_control_file_values(source);
   Hkl_Generation_Parameters_Type& hkl = hkl_generation_parameters;
   if (keyword.compare(0, 4, "CELL") == 0) {
-    if (find("!     a          b         c        alpha      beta       gamma", line) && std::getline(in, line)) {
-      std::vector<double> v;
-      if (read_numbers(line, 6, v))
-        for (int k = 0; k < 6; ++k) cell_parameters[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(k)];
-    }
+    if (values.cell)
+      for (std::size_t k = 0; k < 6; ++k) cell_parameters[k] = (*values.cell)[k];
     hkl.hkl_cell = cell_parameters;
   } else if (keyword.compare(0, 4, "WAVE") == 0) {
-    if (find("! lambda1", line) && std::getline(in, line)) {
-      std::vector<double> v;
-      if (read_numbers(line, 1, v)) hkl.hkl_wavelength = v[0];
-    }
+    if (values.wavelength) hkl.hkl_wavelength = *values.wavelength;
   } else if (keyword.compare(0, 11, "SPACE_GROUP") == 0) {
-    if (find("<--Space group symbol", line)) {
-      std::string symbol = adjustl(line.substr(0, line.find("<--Space group symbol")));
-      if (symbol.size() > 20) symbol.resize(20);
-      hkl.hkl_sg_symbol = trim(symbol);
+    if (values.space_group) {
+      hkl.hkl_sg_symbol = *values.space_group;
       KSX_Crystallographic_Symmetry::Set_SpaceGroup(hkl.hkl_sg_symbol, hkl.hkl_space_group);
       hkl.hkl_sg_number = hkl.hkl_space_group.Number;
     }

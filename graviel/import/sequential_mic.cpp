@@ -1,7 +1,7 @@
 // Size or strain of one reflection over the data files of a sequential refinement (raw_readers.h).
+#include <array>
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 #include <vector>
 
 #include "graviel/import/data_import.h"
@@ -11,6 +11,7 @@
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
+#include "patterns/ksx_layout_microstructure.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
 
@@ -18,10 +19,13 @@ namespace graviel {
 namespace {
 
 constexpr int Mic_List_Dialog = 3409;
-const std::string Heading =
-    "!    s=1/d     HGo       HGi       HLo       HLi       betaG     betaL      beta    betaVo  App-size Max-strain";
+namespace pl = KSX_Pattern_Layouts;
 
-bool is_heading(const std::string& l) { return adjustl(l).compare(0, 111, Heading) == 0; }
+// The sequential file as a source; false when it cannot be read.
+bool load_seq_file(pl::Buffer_Source& source) {
+  std::string reason;
+  return pl::load_file(trim(seq_mic_file_name), source, reason);
+}
 
 void give_back() {
   if (Npat > 0) --Npat;
@@ -45,15 +49,15 @@ void lecture_seq_mic(const std::string& phase_text) {
     sigma.fill(0);
     raw_sigma.fill(0);
   }
-  std::ifstream in(trim(seq_mic_file_name), std::ios::binary);
   n_mic_reflections = 0;
-  std::string l;
-  bool found = false;
-  while (!found && read_line(in, l, 256)) found = is_heading(l);
-  while (found && read_line(in, l, 256) && !trim(l).empty()) {
+  pl::Buffer_Source source;
+  std::vector<std::array<int, 3>> table;
+  pl::Layout_Failure failure;
+  const bool found = load_seq_file(source) && pl::read_seq_mic_reflections(source, table, failure);
+  for (const std::array<int, 3>& r : table) {
     if (n_mic_reflections >= H_ref.extent(1)) break;  // the list is cut at the store's reflections
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "(%4d%4d%4d)", field_int(l, 111, 6), field_int(l, 117, 6), field_int(l, 123, 6));
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "(%4d%4d%4d)", r[0], r[1], r[2]);
     H_ref(++n_mic_reflections).hkl = buf;
   }
   if (!found || n_mic_reflections == 0) {
@@ -105,48 +109,29 @@ void mic_hkl_list_dialog_box(const std::string& phase_text) {
 void read_tvseq_mic_file() {
   const int p = Npat, k = mic_reflection;
   Lecture_ok = false;
-  std::ifstream in(trim(seq_mic_file_name), std::ios::binary);
-  std::string l1, l2;
-  if (!in || !read_line(in, l1, 256) || !read_line(in, l2, 256)) return;
-  const std::size_t key = l2.find("Number of data files:");
-  if (key == std::string::npos) return;
-  const std::vector<std::string> items = free_items(l2.substr(l2.find(':') + 1));
-  const std::optional<int> n = items.empty() ? std::nullopt : read_int(items[0]);
-  if (!n) return;
-  if (*n == 0) {
+  pl::Buffer_Source source;
+  std::vector<double> values;
+  pl::Layout_Failure failure;
+  if (!load_seq_file(source)) return;
+  const pl::Mic_Quantity quantity = mic_quantity == "Max_strain" ? pl::Mic_Quantity::Max_Strain : pl::Mic_Quantity::Size;
+  if (!pl::read_seq_mic_values(source, n_mic_reflections, k, quantity, values, failure)) return;
+  const int n = static_cast<int>(values.size());
+  if (n == 0) {
     info_box = push_kit::Message_Box("Number of data files = 0 !", "Graviel", platform::Buttons_OK,
                                      platform::Icon_Exclamation);
     return;
   }
-  if (*n > MaxPoints || p < 1 || p > MaxCourbes || k < 1 || k > n_mic_reflections) return;
-  const std::size_t word = mic_quantity == "Max_strain" ? 10 : 9;
-  std::string l;
-  for (int j = 1; j <= *n; ++j) {
-    bool found = false;
-    while (!found && read_line(in, l, 256)) found = is_heading(l);
-    if (!found) return;
-    std::optional<double> value;
-    for (int r = 1; r <= n_mic_reflections; ++r) {
-      if (!read_line(in, l, 256)) return;
-      if (r != k) continue;
-      std::vector<std::string> w;
-      {
-        std::istringstream split(l);
-        for (std::string t; split >> t;) w.push_back(t);
-      }
-      if (w.size() <= word) return;
-      value = read_real(w[word]);
-    }
-    if (!value) return;
+  if (n > MaxPoints || p < 1 || p > MaxCourbes) return;
+  for (int j = 1; j <= n; ++j) {
     X(j, p) = j;
-    Y(j, p) = *value;
+    Y(j, p) = values[static_cast<std::size_t>(j - 1)];
   }
-  nombre_de_points(p) = *n;
+  nombre_de_points(p) = n;
   data_file(p).title = trim(H_ref(k).hkl);
   data_title = p == 1 ? data_file(p).title : std::string();
   y_label = mic_quantity == "Max_strain" ? legend_strain : legend_size;
   bool same = true;
-  for (int j = 2; j <= *n; ++j) same = same && std::fabs(X(j, p) - X(1, p)) < 1.0E-4;
+  for (int j = 2; j <= n; ++j) same = same && std::fabs(X(j, p) - X(1, p)) < 1.0E-4;
   if (same) x_label = legend_file_order;
   num_file_on_screen = nb_pattern_to_plot = Npat;
   sigma(p) = 0;

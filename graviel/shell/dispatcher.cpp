@@ -9,7 +9,7 @@
 #include "graviel/dialogs/selection_dialogs.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/data_import.h"
-#include "graviel/import/hklrama.h"
+#include "graviel/shell/hklrama.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/links/edit_files.h"
 #include "graviel/links/index_inputs.h"

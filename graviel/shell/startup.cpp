@@ -4,7 +4,7 @@
 #include "graviel/shell/command_file.h"
 #include "graviel/shell/startup.h"
 
-#include "graviel/import/hklrama.h"
+#include "graviel/shell/hklrama.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/stop_file.h"
 

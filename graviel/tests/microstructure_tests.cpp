@@ -124,6 +124,9 @@ TEST(GravielMicrostructure, IpcFilesAndBadFiles) {
        "!! Erroneous TVMIC format !!"},  // beta, field 8, is not a number
       {"bad_PF.IPC", 204, "1 2 3 4 5 6 7 8 9 10 11 12 13 14 x 16 17 18 19\n", "!! Erroneous IPC format !!"},
       {"missing.whp", 202, nullptr, "ERROR OPENING"},
+      // A value that is no finite number is a bad line, not a point.
+      {"nan.whp", 202, "! x\n1.0 2.0\nnan 2.0\n", "line 3"},
+      {"inf_PF.IPC", 204, "1 2 3 4 5 6 7 8 9 10 11 12 13 14 inf 16 17 18 19\n", "!! Erroneous IPC format !! (line 1)"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -135,6 +138,18 @@ TEST(GravielMicrostructure, IpcFilesAndBadFiles) {
     EXPECT_EQ(Npat, 2);
     EXPECT_DOUBLE_EQ(X(2, 1), 0.4);
   }
+}
+
+// A file with more points than the store: the NPTS box, the load refused before a bad line
+// further on is reached.
+TEST(GravielMicrostructure, MorePointsThanTheStore) {
+  graviel_test::start(platform::Script().box(), 6, 3);
+  WHP_plot = ASS_plot = false;
+  const auto dir = graviel_test::scratch("mic_long");
+  graviel_test::write_file(dir / "long.whp", "! x\n0.1 1\n0.2 2\n0.3 3\n0.4 4\nbad\n");
+  EXPECT_FALSE(load(dir / "long.whp", 202));
+  EXPECT_EQ(graviel_test::box_texts().back(), "! NPTS = 4. Please increase MaxPoints in \"graviel.set !");
+  EXPECT_EQ(Npat, 0);
 }
 
 }  // namespace

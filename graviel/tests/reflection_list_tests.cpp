@@ -46,6 +46,23 @@ TEST(GravielReflectionList, PositionsAndTexts) {
   EXPECT_EQ(graviel_test::box_texts()[0], "Error reading the reflection position (line 2)");
 }
 
+// More reflections than the store holds: the line of the first one left out is named, and a
+// bad line after it is not reached.
+TEST(GravielReflectionList, LongerThanTheStore) {
+  graviel_test::start(platform::Script().box(1), 6, 50, 20);
+  reflection_file_loaded = false;
+  const auto dir = graviel_test::scratch("refl_long");
+  std::string text = "! 21 reflections\n";
+  for (int k = 1; k <= 21; ++k) text += std::to_string(10 + k) + ".0  (" + std::to_string(k) + " 0 0)\n";
+  graviel_test::write_file(dir / "long.txt", text + "bad line\n");
+  current_file_name = (dir / "long.txt").string();
+  read_reflections_file();
+  EXPECT_FALSE(Lecture_ok);
+  EXPECT_FALSE(reflection_file_loaded);
+  ASSERT_EQ(graviel_test::box_texts().size(), 1u);
+  EXPECT_EQ(graviel_test::box_texts()[0], "More reflections than Max_Points or Max_Refl in Graviel.set (line 22)");
+}
+
 TEST(GravielReflectionList, ChosenInTheFileDialog) {
   const auto dir = graviel_test::scratch("refl_dialog");
   graviel_test::write_file(dir / "r.txt", "28.44  (1 1 1)\n");

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "graviel/import/hklrama.h"
+#include "graviel/shell/hklrama.h"
 #include "graviel/import/raw_readers.h"
 #include "platform/core/dialogs.h"
 #include "graviel_fixture.h"

@@ -98,4 +98,28 @@ TEST(GravielSequentialMic, OneBlockAndNoFiles) {
   EXPECT_EQ(Npat, 1);
 }
 
+// A count that is no count of files, or a size that is no number: nothing is loaded, the slot is
+// given back.
+TEST(GravielSequentialMic, BadCountOrValueLoadsNothing) {
+  platform::Script s = choose(1, false, "x");
+  s.dialog(3409, {{101, "2"}, {102, "1"}, {106, "x"}}, 1);
+  graviel_test::start(std::move(s), 6, 200);
+  const auto dir = graviel_test::scratch("seqmic_bad");
+  const struct {
+    const char* name;
+    const char* written;
+    const char* damaged;
+  } files[] = {{"negative.mic", ": 1", ": -1"}, {"nan.mic", "    112.00", "       nan"}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    std::string text = seq_file(1, 2);
+    text.replace(text.find(f.written), std::string(f.written).size(), f.damaged);
+    graviel_test::write_file(dir / f.name, text);
+    seq_mic_file_name = (dir / f.name).string();
+    lecture_seq_mic("?");
+    EXPECT_FALSE(Lecture_ok);
+    EXPECT_EQ(Npat, 0);
+  }
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 // The automatic sequence of single-crystal scans (hklrama.h).
-#include "graviel/import/hklrama.h"
+#include "graviel/shell/hklrama.h"
 
 #include <algorithm>
 

@@ -1,0 +1,77 @@
+// The reflection list and the marker values of a refinement control file.
+#include "patterns/ksx_layout_reflection_list.h"
+
+namespace KSX_Pattern_Layouts {
+
+namespace {
+
+std::string_view record(std::string_view line, std::size_t width) { return line.substr(0, width); }
+
+// The line after the first one holding marker; false (at the end of the file) when there is none
+// or the marker is the last line, with a fault in that second case.
+bool line_after(Buffer_Source& source, std::string_view marker, std::string_view& line, const char* key,
+                std::vector<Layout_Failure>& faults) {
+  source.rewind();
+  std::string_view raw;
+  while (source.next(raw)) {
+    if (record(raw, 256).find(marker) == std::string_view::npos) continue;
+    if (source.next(raw)) {
+      line = record(raw, 256);
+      return true;
+    }
+    faults.push_back(Layout_Failure{Failure_Code::End_Of_File, source.line_number() + 1, key, {}});
+    return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool read_reflection_list(Line_Source& source, Reflection_List& list, Layout_Failure& failure) {
+  list = Reflection_List{};
+  std::string_view raw;
+  while (source.next(raw)) {
+    const std::string_view line = left_adjusted(record(raw, 132));
+    if (line.empty()) continue;
+    const std::size_t p = line.find_first_of(" \t");
+    std::string_view field = line.substr(0, p), item;
+    double x = 0.0;
+    if (!next_item(field, item) || scan_real(item, x) != Scan::OK)
+      return fail(failure, Failure_Code::Bad_Value, source.line_number(), "position");
+    list.position.push_back(x);
+    list.line.push_back(source.line_number());
+    const std::string_view text = p == std::string_view::npos ? std::string_view() : left_adjusted(line.substr(p + 1));
+    const std::size_t e = text.find_last_not_of(' ');
+    list.text.emplace_back(e == std::string_view::npos ? std::string_view() : text.substr(0, e + 1));
+  }
+  return true;
+}
+
+Control_File_Values read_control_file_values(Buffer_Source& source) {
+  Control_File_Values values;
+  std::string_view line;
+  if (line_after(source, Control_Cell_Marker, line, "cell", values.faults)) {
+    std::array<double, 6> cell{};
+    if (scan_reals(line, cell).count == 6) values.cell = cell;
+    else values.faults.push_back(Layout_Failure{Failure_Code::Bad_Value, source.line_number(), "cell", {}});
+  }
+  if (line_after(source, Control_Wave_Marker, line, "wavelength", values.faults)) {
+    double w = 0.0;
+    if (scan_reals(line, std::span<double>(&w, 1)).count == 1) values.wavelength = w;
+    else values.faults.push_back(Layout_Failure{Failure_Code::Bad_Value, source.line_number(), "wavelength", {}});
+  }
+  source.rewind();
+  std::string_view raw;
+  while (source.next(raw)) {
+    const std::string_view l = record(raw, 256);
+    const std::size_t at = l.find(Control_Group_Marker);
+    if (at == std::string_view::npos) continue;
+    const std::string_view symbol = left_adjusted(l.substr(0, at)).substr(0, 20);
+    const std::size_t e = symbol.find_last_not_of(' ');
+    values.space_group = std::string(e == std::string_view::npos ? std::string_view() : symbol.substr(0, e + 1));
+    break;
+  }
+  return values;
+}
+
+}  // namespace KSX_Pattern_Layouts
