@@ -87,7 +87,7 @@ TEST(GravielReflectionList, ControlFileValues) {
   EXPECT_EQ(hkl.hkl_cell[0], 8.48);
   EXPECT_EQ(hkl.hkl_cell[2], 6.958);
   EXPECT_EQ(hkl.hkl_cell[5], 90.0);
-  EXPECT_EQ(hkl.hkl_wavelength, 0.7);  // this file has no "! lambda1" line
+  EXPECT_EQ(hkl.hkl_wavelength, 1.54056);  // from the line under the writer's "! Lambda1"
   EXPECT_EQ(hkl.hkl_sg_symbol, "P n m a");
   EXPECT_EQ(hkl.hkl_sg_number, 62);
 

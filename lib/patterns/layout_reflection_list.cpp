@@ -7,6 +7,14 @@ namespace {
 
 std::string_view record(std::string_view line, std::size_t width) { return line.substr(0, width); }
 
+// Whether line holds marker, letters compared without case (the suite's writer puts "! Lambda1"
+// where older files have "! lambda1").
+bool holds(std::string_view line, std::string_view marker) {
+  for (std::size_t k = 0; k + marker.size() <= line.size(); ++k)
+    if (starts_with_nocase(line.substr(k), marker)) return true;
+  return false;
+}
+
 // The line after the first one holding marker; false (at the end of the file) when there is none
 // or the marker is the last line, with a fault in that second case.
 bool line_after(Buffer_Source& source, std::string_view marker, std::string_view& line, const char* key,
@@ -14,7 +22,7 @@ bool line_after(Buffer_Source& source, std::string_view marker, std::string_view
   source.rewind();
   std::string_view raw;
   while (source.next(raw)) {
-    if (record(raw, 256).find(marker) == std::string_view::npos) continue;
+    if (!holds(record(raw, 256), marker)) continue;
     if (source.next(raw)) {
       line = record(raw, 256);
       return true;
