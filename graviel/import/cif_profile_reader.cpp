@@ -106,7 +106,8 @@ void lecture_fichier_cif_profile() {
   const std::vector<std::string> lines = whole_file();
   const int from = std::clamp(data_line, 0, static_cast<int>(lines.size()));  // lines already read
   cp::Cif_Profile_Read r;
-  cp::read_cif_profile(lines, from + 1, r);
+  // Only a 2theta or time-of-flight profile is shown.
+  cp::read_cif_profile(lines, from + 1, r, cp::Cif_Profile_Options{.d_or_energy_abscissa = false});
   Lecture_ok = true;
   if (r.title) data_title = *r.title;
   if (r.wavelength) {

@@ -61,7 +61,8 @@ std::optional<int> cif_int(std::string_view t) {
 }
 
 // The profile loop l: its columns and its rows.
-bool read_profile_loop(const Tokens& k, const Loop& l, int last, Cif_Profile_Read& out) {
+bool read_profile_loop(const Tokens& k, const Loop& l, int last, const Cif_Profile_Options& options,
+                       Cif_Profile_Read& out) {
   const std::size_t n = l.n_tags();
   const std::size_t rows = (l.end - l.first_value) / n;
   const bool short_row = (l.end - l.first_value) % n != 0;
@@ -73,6 +74,14 @@ bool read_profile_loop(const Tokens& k, const Loop& l, int last, Cif_Profile_Rea
     p.points.x_kind = pl::X_Kind::Time_Of_Flight;
   }
   const int c_d = l.column(k, "_pd_proc_d_spacing");
+  if (c_x == 0 && options.d_or_energy_abscissa) {
+    c_x = c_d;
+    p.points.x_kind = pl::X_Kind::Other;
+    if (c_x == 0) {
+      c_x = l.column(k, "_pd_proc_energy_incident");
+      p.points.x_kind = pl::X_Kind::Energy;
+    }
+  }
   const int c_calc = l.column(k, "_pd_calc_intensity_total");
   int c_obs = l.column(k, "_pd_proc_intensity_total");
   if (c_obs == 0) c_obs = l.column(k, "_pd_meas_intensity_total");
@@ -158,7 +167,8 @@ std::optional<double> cif_number(std::string_view t) {
   return v;
 }
 
-bool read_cif_profile(const std::vector<std::string>& lines, int first, Cif_Profile_Read& out) {
+bool read_cif_profile(const std::vector<std::string>& lines, int first, Cif_Profile_Read& out,
+                      const Cif_Profile_Options& options) {
   out = Cif_Profile_Read{};
   const int n_lines = static_cast<int>(lines.size());
   cd::Cif_Tokens tok;
@@ -199,7 +209,7 @@ bool read_cif_profile(const std::vector<std::string>& lines, int first, Cif_Prof
     for (std::size_t j = l.first_tag; j < l.first_value; ++j)
       if (const auto kind = abscissa_of(k[j].text)) out.x_kind = kind;
     if (l.column(k, "_pd_calc_intensity_total") != 0) {
-      if (!read_profile_loop(k, l, last, out)) return false;
+      if (!read_profile_loop(k, l, last, options, out)) return false;
     } else if (l.column(k, "_refln_d_spacing") != 0) {
       if (!read_reflection_loop(k, l, last, out)) return false;
       out.last_line = last;

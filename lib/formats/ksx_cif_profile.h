@@ -23,9 +23,10 @@ enum class Cif_Part {
   Reflections,   // the same for the reflection loop
 };
 
-// One profile loop (a loop naming _pd_calc_intensity_total). points.x is the 2theta or
-// time-of-flight column, points.y the observed intensity; rows holding an unquoted "." are not
-// points.
+// One profile loop (a loop naming _pd_calc_intensity_total). points.x is the abscissa column
+// (points.x_kind: _pd_proc_2theta_corrected, else _pd_meas_time_of_flight, else, where the options
+// allow them, _pd_proc_d_spacing as Other or _pd_proc_energy_incident as Energy), points.y the
+// observed intensity; rows holding an unquoted "." are not points.
 struct Cif_Profile_Loop {
   KSX_Pattern_Layouts::Layout_Result points;
   std::vector<double> calc;  // calculated intensity of each point
@@ -59,10 +60,16 @@ struct Cif_Profile_Read {
   bool ok() const { return failed == Cif_Part::None; }
 };
 
+struct Cif_Profile_Options {
+  // A profile loop whose abscissa is d-spacing or energy alone is read; otherwise it is a fault.
+  bool d_or_energy_abscissa = true;
+};
+
 // Reads lines first..size (from 1) up to the end of the first reflection loop or the end of the
 // lines. At a fault the read stops: profiles and reflections hold what was read before it, the
 // profile or reflection loop in which it stands included.
-bool read_cif_profile(const std::vector<std::string>& lines, int first, Cif_Profile_Read& out);
+bool read_cif_profile(const std::vector<std::string>& lines, int first, Cif_Profile_Read& out,
+                      const Cif_Profile_Options& options = {});
 
 // The list of diffractograms of a file: the values of _pd_block_diffractogram_id (a loop column,
 // or the item's value and the values after it), with the line of the last one (0 when none).

@@ -149,65 +149,87 @@ TEST(CifProfile, FaultsNameTheirLine) {
 }
 
 // A profile block written as the refinement program writes its profile CIF: point ids, the
-// corrected 2theta, the observed counts with their uncertainty, calculated and background columns,
-// the point count after the loop, then the reflections with multiplicity and observed status.
+// abscissa of the pattern's unit (corrected 2theta, d-spacing or energy in eV), the observed counts
+// with their uncertainty, calculated and background columns, the point count after the loop, then
+// the reflections with multiplicity and observed status.
 TEST(CifProfile, ProfileWrittenByTheRefinementProgramReadsBack) {
   namespace su = KSX_String_Utilities;
-  std::vector<std::string> out = {" ", "#" + std::string(46, '='), "# Powder diffraction pattern number   1",
-                                  "#" + std::string(46, '='), " ", "data_PBSO4", " ", "_pd_block_id    PBSO4",
-                                  pad("_diffrn_radiation_wavelength", 34) + fixfmt::F(1.54056, 12, 5),
-                                  "#---- raw/calc data loop -----   ",
-                                  "_pd_proc_2theta_range_min " + fixfmt::F(10.0, 14, 6), " ", "loop_",
-                                  "_pd_proc_point_id", "_pd_proc_2theta_corrected   ", "_pd_proc_intensity_total",
-                                  "_pd_calc_intensity_total", "_pd_proc_intensity_bkg_calc", " "};
+  struct Unit {
+    const char* column;
+    pl::X_Kind kind;
+  } units[] = {{"_pd_proc_2theta_corrected   ", pl::X_Kind::Two_Theta},
+               {"_pd_proc_d_spacing ", pl::X_Kind::Other},
+               {"_pd_proc_energy_incident  ", pl::X_Kind::Energy}};
   const double counts[] = {1234.0, 1187.5, 2.0, 15001.0};
-  for (int i = 1; i <= 4; ++i) {
-    std::string buf = fixfmt::I(i, 6) + "   " + fixfmt::F(10.0 + 0.05 * (i - 1), 8, 4);
-    buf = pad(buf, 20);
-    std::string t;
-    su::setnum_std(counts[i - 1], std::sqrt(counts[i - 1]), t, 30);
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    while (!t.empty() && t.front() == ' ') t.erase(0, 1);
-    buf += t + " " + fixfmt::F(counts[i - 1] - 1.0, 18, 4) + fixfmt::F(100.0, 18, 4);
-    out.push_back(pad(buf, 132));
-  }
-  out.push_back("_pd_proc_number_of_points" + fixfmt::I(4, 7));
-  out.push_back(" ");
-  out.push_back(pad("loop_", 31));
-  for (const char* n : {"_refln_index_h", "_refln_index_k", "_refln_index_l", "_refln_mult", "_pd_refln_phase_id",
-                        "_refln_observed_status", "_refln_F_squared_meas", "_refln_F_squared_calc",
-                        "_refln_phase_calc", "_refln_d_spacing"})
-    out.push_back(std::string(6, ' ') + pad(n, 31));
-  const std::size_t first_reflection = out.size() + 1;
-  out.push_back(fixfmt::I(1, 4) + fixfmt::I(1, 4) + fixfmt::I(0, 4) + fixfmt::I(4, 3) + fixfmt::I(1, 3) + "  o  " +
-                fixfmt::F(812.25, 14, 4) + fixfmt::F(800.5, 14, 4) + fixfmt::F(180.0, 8, 2) + fixfmt::F(4.26, 10, 5));
-  out.push_back(fixfmt::F(1.5, 7, 2) + fixfmt::F(0.0, 7, 2) + fixfmt::F(-0.5, 7, 2) + fixfmt::I(2, 3) +
-                fixfmt::I(1, 3) + "  o  " + fixfmt::F(3.0, 14, 4) + fixfmt::F(2.5, 14, 4) + fixfmt::F(0.0, 8, 2) +
-                fixfmt::F(3.1, 10, 5));
-  out.push_back(" ");
-  out.push_back(pad("# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ", 78));
+  for (const Unit& u : units) {
+    SCOPED_TRACE(u.column);
+    const bool energy = u.kind == pl::X_Kind::Energy;
+    auto x_of = [&](int i) { return energy ? (10.0 + 0.05 * (i - 1)) * 1000.0 : 10.0 + 0.05 * (i - 1); };
+    std::vector<std::string> out = {" ", "#" + std::string(46, '='), "# Powder diffraction pattern number   1",
+                                    "#" + std::string(46, '='), " ", "data_PBSO4", " ", "_pd_block_id    PBSO4",
+                                    pad("_diffrn_radiation_wavelength", 34) + fixfmt::F(1.54056, 12, 5),
+                                    "#---- raw/calc data loop -----   ",
+                                    "_pd_proc_2theta_range_min " + fixfmt::F(10.0, 14, 6), " ", "loop_",
+                                    "_pd_proc_point_id", u.column, "_pd_proc_intensity_total",
+                                    "_pd_calc_intensity_total", "_pd_proc_intensity_bkg_calc", " "};
+    for (int i = 1; i <= 4; ++i) {
+      std::string buf = fixfmt::I(i, 6) + (energy ? " " + fixfmt::F(x_of(i), 12, 4) : "   " + fixfmt::F(x_of(i), 8, 4));
+      buf = pad(buf, 20);
+      std::string t;
+      su::setnum_std(counts[i - 1], std::sqrt(counts[i - 1]), t, 30);
+      while (!t.empty() && t.back() == ' ') t.pop_back();
+      while (!t.empty() && t.front() == ' ') t.erase(0, 1);
+      buf += t + " " + fixfmt::F(counts[i - 1] - 1.0, 18, 4) + fixfmt::F(100.0, 18, 4);
+      out.push_back(pad(buf, 132));
+    }
+    out.push_back("_pd_proc_number_of_points" + fixfmt::I(4, 7));
+    out.push_back(" ");
+    out.push_back(pad("loop_", 31));
+    for (const char* n : {"_refln_index_h", "_refln_index_k", "_refln_index_l", "_refln_mult", "_pd_refln_phase_id",
+                          "_refln_observed_status", "_refln_F_squared_meas", "_refln_F_squared_calc",
+                          "_refln_phase_calc", "_refln_d_spacing"})
+      out.push_back(std::string(6, ' ') + pad(n, 31));
+    const std::size_t first_reflection = out.size() + 1;
+    out.push_back(fixfmt::I(1, 4) + fixfmt::I(1, 4) + fixfmt::I(0, 4) + fixfmt::I(4, 3) + fixfmt::I(1, 3) + "  o  " +
+                  fixfmt::F(812.25, 14, 4) + fixfmt::F(800.5, 14, 4) + fixfmt::F(180.0, 8, 2) +
+                  fixfmt::F(4.26, 10, 5));
+    out.push_back(fixfmt::F(1.5, 7, 2) + fixfmt::F(0.0, 7, 2) + fixfmt::F(-0.5, 7, 2) + fixfmt::I(2, 3) +
+                  fixfmt::I(1, 3) + "  o  " + fixfmt::F(3.0, 14, 4) + fixfmt::F(2.5, 14, 4) + fixfmt::F(0.0, 8, 2) +
+                  fixfmt::F(3.1, 10, 5));
+    out.push_back(" ");
+    out.push_back(pad("# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ", 78));
 
-  cp::Cif_Profile_Read r;
-  ASSERT_TRUE(cp::read_cif_profile(out, 1, r)) << r.failure.line;
-  EXPECT_EQ(r.title, "PBSO4");
-  EXPECT_EQ(r.wavelength, 1.54056);
-  ASSERT_EQ(r.profiles.size(), 1u);
-  const cp::Cif_Profile_Loop& p = r.profiles[0];
-  ASSERT_EQ(p.points.points(), 4u);
-  for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_NEAR(p.points.x[i], 10.0 + 0.05 * static_cast<double>(i), 1e-9);
-    EXPECT_NEAR(p.points.y[i], counts[i], 0.51);  // written to the digits its uncertainty gives
-    EXPECT_EQ(p.calc[i], counts[i] - 1.0);
+    cp::Cif_Profile_Read r;
+    ASSERT_TRUE(cp::read_cif_profile(out, 1, r)) << r.failure.line;
+    EXPECT_EQ(r.title, "PBSO4");
+    EXPECT_EQ(r.wavelength, 1.54056);
+    ASSERT_EQ(r.profiles.size(), 1u);
+    const cp::Cif_Profile_Loop& p = r.profiles[0];
+    EXPECT_EQ(p.points.x_kind, u.kind);
+    ASSERT_EQ(p.points.points(), 4u);
+    for (int i = 1; i <= 4; ++i) {
+      const std::size_t s = static_cast<std::size_t>(i - 1);
+      EXPECT_NEAR(p.points.x[s], x_of(i), 1e-9);
+      EXPECT_NEAR(p.points.y[s], counts[s], 0.51);  // written to the digits its uncertainty gives
+      EXPECT_EQ(p.calc[s], counts[s] - 1.0);
+    }
+    ASSERT_EQ(r.reflections.size(), 2u);
+    EXPECT_EQ(r.reflections[0].line, static_cast<int>(first_reflection));
+    EXPECT_EQ(r.reflections[0].f2_meas, 812.25);
+    EXPECT_EQ(r.reflections[0].f2_calc, 800.5);
+    EXPECT_EQ(r.reflections[0].phase_calc, 180.0);
+    EXPECT_EQ(r.reflections[0].d, 4.26);
+    EXPECT_TRUE(r.reflections[1].real_indices);
+    EXPECT_EQ(r.reflections[1].l, -0.5);
+    EXPECT_EQ(r.last_line, static_cast<int>(first_reflection) + 1);
+
+    // A reader that shows only 2theta and time-of-flight profiles refuses the others at the loop.
+    cp::read_cif_profile(out, 1, r, cp::Cif_Profile_Options{.d_or_energy_abscissa = false});
+    EXPECT_EQ(r.ok(), u.kind == pl::X_Kind::Two_Theta);
+    if (!r.ok()) {
+      EXPECT_EQ(r.failure.line, 14);
+    }
   }
-  ASSERT_EQ(r.reflections.size(), 2u);
-  EXPECT_EQ(r.reflections[0].line, static_cast<int>(first_reflection));
-  EXPECT_EQ(r.reflections[0].f2_meas, 812.25);
-  EXPECT_EQ(r.reflections[0].f2_calc, 800.5);
-  EXPECT_EQ(r.reflections[0].phase_calc, 180.0);
-  EXPECT_EQ(r.reflections[0].d, 4.26);
-  EXPECT_TRUE(r.reflections[1].real_indices);
-  EXPECT_EQ(r.reflections[1].l, -0.5);
-  EXPECT_EQ(r.last_line, static_cast<int>(first_reflection) + 1);
 }
 
 }  // namespace
