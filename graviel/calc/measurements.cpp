@@ -8,8 +8,8 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/plot_state.h"
-#include "lib/text/file_units.h"
-#include "lib/text/fixed_format.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
 
 namespace graviel {
 

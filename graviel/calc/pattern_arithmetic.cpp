@@ -10,8 +10,8 @@
 #include "graviel/calc/curve_math.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/plot_state.h"
-#include "lib/text/file_units.h"
-#include "lib/text/fixed_format.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
 
 namespace graviel {
 

@@ -10,9 +10,9 @@
 #include "graviel/calc/pattern_arithmetic.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/plot_state.h"
-#include "lib/text/file_units.h"
-#include "lib/text/fixed_format.h"
-#include "lib/math/ksx_math_fft.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+#include "math/ksx_math_fft.h"
 #include "text/file_names.h"
 
 namespace graviel {

@@ -11,9 +11,9 @@
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
-#include "lib/math/ksx_math_general.h"
-#include "lib/text/file_units.h"
-#include "lib/text/fixed_format.h"
+#include "math/ksx_math_general.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "graviel/fit/corvek.h"
-#include "lib/text/fixed_format.h"
+#include "text/fixed_format.h"
 #include "peak_fitting/ksx_peak_fitting.h"
 
 namespace graviel {

@@ -14,8 +14,8 @@
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
-#include "lib/text/file_units.h"
-#include "lib/text/fixed_format.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {

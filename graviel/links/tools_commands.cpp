@@ -13,7 +13,7 @@
 #include "graviel/links/program_runner.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
-#include "lib/text/file_units.h"
+#include "text/file_units.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
 

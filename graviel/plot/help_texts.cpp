@@ -13,7 +13,7 @@
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
-#include "lib/text/fixed_format.h"
+#include "text/fixed_format.h"
 #include "platform/core/backend.h"
 #include "platform/push_kit/push_kit.h"
 

@@ -17,7 +17,7 @@
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
-#include "lib/text/fixed_format.h"
+#include "text/fixed_format.h"
 #include "platform/core/backend.h"
 #include "platform/core/resources.h"
 #include "platform/push_kit/push_kit.h"

@@ -12,7 +12,7 @@
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
 #include "graviel/shell/settings.h"
-#include "lib/text/fixed_format.h"
+#include "text/fixed_format.h"
 #include "platform/core/backend.h"
 
 namespace graviel {

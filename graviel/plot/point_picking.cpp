@@ -18,7 +18,7 @@
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
 #include "graviel/tools/crystallinity.h"
-#include "lib/text/fixed_format.h"
+#include "text/fixed_format.h"
 #include "platform/core/backend.h"
 
 namespace graviel {

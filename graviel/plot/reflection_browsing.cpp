@@ -11,7 +11,7 @@
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
-#include "lib/text/fixed_format.h"
+#include "text/fixed_format.h"
 
 namespace graviel {
 namespace {

@@ -9,8 +9,8 @@
 #include "graviel/plot/reflection_lists.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
-#include "lib/text/file_units.h"
-#include "lib/text/fixed_format.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
 #include "platform/core/selectors.h"
 
 namespace graviel {

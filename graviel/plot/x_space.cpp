@@ -13,7 +13,7 @@
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
-#include "lib/text/fixed_format.h"
+#include "text/fixed_format.h"
 #include "platform/core/backend.h"
 
 namespace graviel {

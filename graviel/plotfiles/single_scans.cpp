@@ -6,9 +6,9 @@
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
-#include "lib/text/file_names.h"
-#include "lib/text/file_units.h"
-#include "lib/text/fixed_format.h"
+#include "text/file_names.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {

@@ -20,7 +20,7 @@
 #include "graviel/shell/plot_state.h"
 #include "graviel/shell/settings.h"
 #include "graviel/shell/startup.h"
-#include "lib/text/file_units.h"
+#include "text/file_units.h"
 #include "platform/core/environment.h"
 #include "platform/push_kit/push_kit.h"
 

@@ -30,7 +30,7 @@
 #include "graviel/shell/plot_state.h"
 #include "graviel/shell/text_commands.h"
 #include "graviel/shell/view_commands.h"
-#include "lib/text/fixed_format.h"
+#include "text/fixed_format.h"
 #include "platform/core/backend.h"
 #include "platform/push_kit/push_kit.h"
 

@@ -12,7 +12,7 @@
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
-#include "lib/text/fixed_format.h"
+#include "text/fixed_format.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"

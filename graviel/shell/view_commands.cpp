@@ -24,7 +24,7 @@
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
 #include "graviel/shell/settings.h"
-#include "lib/text/fixed_format.h"
+#include "text/fixed_format.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
 

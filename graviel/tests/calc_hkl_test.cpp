@@ -16,7 +16,7 @@
 #include "graviel/calc/hkl_generation.h"
 #include "graviel/calc/space_group_list.h"
 #include "graviel/tests/calc_fixture.h"
-#include "lib/text/fixed_format.h"
+#include "text/fixed_format.h"
 #include "platform/scripted/scripted_backend.h"
 
 namespace {

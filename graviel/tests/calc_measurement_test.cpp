@@ -14,7 +14,7 @@
 
 #include "graviel/calc/measurements.h"
 #include "graviel/tests/calc_fixture.h"
-#include "lib/text/fixed_format.h"
+#include "text/fixed_format.h"
 #include "platform/scripted/scripted_backend.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "graviel/tools/cell_tools.h"
 #include "graviel_fixture.h"
 #include "graviel/shell/macros.h"
-#include "lib/text/fixed_format.h"
+#include "text/fixed_format.h"
 
 namespace {
 

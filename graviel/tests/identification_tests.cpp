@@ -11,7 +11,7 @@
 #include "graviel/shell/macros.h"
 #include "graviel_fixture.h"
 #include "identification_support.h"
-#include "lib/text/fixed_format.h"
+#include "text/fixed_format.h"
 #include "platform/core/environment.h"
 
 namespace {

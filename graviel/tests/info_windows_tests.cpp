@@ -7,7 +7,7 @@
 #include "graviel/plot/point_picking.h"
 #include "graviel_fixture.h"
 #include "graviel/shell/macros.h"
-#include "lib/text/fixed_format.h"
+#include "text/fixed_format.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "graviel/tools/molecular_weight.h"
 #include "graviel_fixture.h"
-#include "lib/text/fixed_format.h"
+#include "text/fixed_format.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "graviel/plot/point_picking.h"
 #include "graviel/plot/y_scales.h"
 #include "graviel_fixture.h"
-#include "lib/text/fixed_format.h"
+#include "text/fixed_format.h"
 
 namespace {
 

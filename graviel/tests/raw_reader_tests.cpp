@@ -7,7 +7,7 @@
 
 #include "graviel/import/raw_readers.h"
 #include "graviel_fixture.h"
-#include "lib/patterns/ksx_diffraction_patterns.h"
+#include "patterns/ksx_diffraction_patterns.h"
 
 namespace {
 

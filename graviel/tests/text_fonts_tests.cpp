@@ -2,7 +2,7 @@
 #include "graviel/plot/reflection_lists.h"
 #include "graviel/plot/text_fonts.h"
 #include "graviel_fixture.h"
-#include "lib/text/file_units.h"
+#include "text/file_units.h"
 
 namespace {
 

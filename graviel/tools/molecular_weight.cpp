@@ -11,7 +11,7 @@
 #include "graviel/links/dialog_builder.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
-#include "lib/text/fixed_format.h"
+#include "text/fixed_format.h"
 #include "platform/core/backend.h"
 #include "platform/core/dialogs.h"
 #include "platform/pull_kit/pull_kit.h"

@@ -7,7 +7,7 @@
 #include "patterns/ksx_instrm_data.h"
 #include "text/file_units.h"
 #include "graviel2006_test_support.h"
-#include "lib/patterns/tests/numor_layouts.h"
+#include "patterns/tests/numor_layouts.h"
 
 namespace graviel2006::testing {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "graviel2006/graphics/detector_viewer.h"
 #include "graviel2006_test_support.h"
-#include "lib/patterns/tests/numor_layouts.h"
+#include "patterns/tests/numor_layouts.h"
 
 namespace graviel2006::testing {
 namespace {
