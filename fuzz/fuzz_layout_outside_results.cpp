@@ -37,6 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const pl::Result_Reflection& ref : r.reflections)
     if (!std::isfinite(ref.position) || ref.line < 1 || ref.line > lines) std::abort();
   for (const pl::Excluded_Region& e : r.excluded)
-    if (!(e.low <= e.high)) std::abort();
+    if (!std::isfinite(e.low) || !std::isfinite(e.high) || (e.slot > 0 && e.low > e.high)) std::abort();
   return 0;
 }

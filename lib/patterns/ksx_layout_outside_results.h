@@ -38,7 +38,8 @@ struct Result_Reflection {
   int line = 0;
 };
 
-// A range of x left out of the fit (low <= high).
+// A range of x left out of the fit: low <= high where the file gives its two ends (Rietan); the x
+// of the first and the last point of a run of left-out points (Jana).
 struct Excluded_Region {
   double low = 0.0, high = 0.0;
   int slot = 0;         // the region's number as written (Rietan); 0 where the file numbers none

@@ -208,6 +208,8 @@ bool jana_header(Outside_Result& r, Line_Source& in) {
     if (m <= 0) return fail(r.failure, Failure_Code::Bad_Value, at, "first line");
     n = std::max(n, m);
   }
+  // Three space indices and at most three of modulation, as in the 2000 layout.
+  if (n > 6) return fail(r.failure, Failure_Code::Bad_Layout, at, "dimension");
   r.n_indices = n;
   return true;
 }

@@ -216,6 +216,8 @@ TEST(OutsideResultLayouts, JanaLayouts) {
       {"header not integers", jana, " 2 0.5\n", pl::Failure_Code::Bad_Value, 1, "first line"},
       {"header of one item", jana, "Block 1\n 2\n", pl::Failure_Code::Bad_Layout, 2, "first line"},
       {"header cut", jana, " 1 0\n", pl::Failure_Code::End_Of_File, 2, "first line"},
+      {"seven indices in a 2006 header", jana, " 2 0 0 2 3 7\n 2 0 0 2 3 7\n", pl::Failure_Code::Bad_Layout, 1,
+       "dimension"},
       {"seven indices", jana, " 1 0\n 1 0\n" + std::string(31, ' ') + "1.\n", pl::Failure_Code::Bad_Layout, 3,
        "dimension"},
       {"dot off the grid", jana, " 1 0\n 1 0\n" + std::string(17, ' ') + "1.\n", pl::Failure_Code::Bad_Layout, 3,
