@@ -74,6 +74,17 @@ TEST(GravielOutsideResults, RietanPlotFile) {
   EXPECT_NE(boxes[0].box.title.find("bad.pat"), std::string::npos);
   EXPECT_EQ(boxes[1].box.text, "Problem reading the data file: erroneous format ?");
   EXPECT_EQ(Npat, 0);
+
+  // A block without its "BEGIN" line: the box, and the file is read on.
+  graviel_test::start(platform::Script().box(1), 6, 50, 20);
+  graviel_test::write_file(dir / "nobegin.pat",
+                           "WAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n10.0 100 90 10 5\n10.1 120 125 -5 5\nEND\n"
+                           "WAVES Excrg1\nbegin\n 10.0 0\n 10.05 0\nEND\nX\n");
+  ASSERT_TRUE(load_result(dir / "nobegin.pat", 103)) << last_box();
+  EXPECT_EQ(graviel_test::box_texts().front(), "! Erroneous format!");
+  EXPECT_EQ(nombre_de_points(1), 2);
+  ASSERT_EQ(n_excluded, 1);
+  EXPECT_EQ(AHIGH(1), 10.05);
 }
 
 TEST(GravielOutsideResults, VavudeAndXndFiles) {
