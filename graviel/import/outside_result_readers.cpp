@@ -5,25 +5,29 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
+#include "patterns/ksx_layout_outside_results.h"
 
 namespace graviel {
 namespace {
 
 using readers::fail_at;
 using readers::file_name;
-using readers::next_line;
+namespace pl = KSX_Pattern_Layouts;
 
-std::string hkl_label(int h, int k, int l) {
-  char b[32];
-  std::snprintf(b, sizeof b, "(%3d%3d%3d)", h, k, l);
-  return b;
+std::string hkl_label(const std::vector<int>& indices) {
+  std::string s = "(";
+  for (int v : indices) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%3d", v);
+    s += b;
+  }
+  return s + ")";
 }
-
-bool starts(const std::string& line, const char* head) { return line.rfind(head, 0) == 0; }
 
 // The common end of the three readers.
 void finish_result_plot() {
@@ -39,27 +43,45 @@ void finish_result_plot() {
   Lecture_ok = true;
 }
 
-// A line of a Rietan block; false (with the message) at a read error or at the end of the file.
-bool block_line(std::string& line, const std::string& message) {
-  if (next_line(line, 128)) return true;
-  fail_at(ier > 0 ? message : message + ": the file ends inside a block");
-  return false;
-}
+// Where a read stops: the parser's fault, or the first line at which the data read overruns a
+// store of the plot (the store's message is then given there, as when reading line by line).
+struct First_Stop {
+  int line = std::numeric_limits<int>::max();
+  int what = 0;  // 0: none; -1: the parser's fault; others: the reader's own
+  explicit First_Stop(const pl::Layout_Failure& f) {
+    if (f) line = f.line, what = -1;
+  }
+  // A store overrun by the item of index limit of a list, whose lines are given by line_of.
+  template <class Line_Of>
+  void limit(std::size_t size, long limit, Line_Of line_of, int kind) {
+    if (limit < 0 || size <= static_cast<std::size_t>(limit)) return;
+    at(line_of(static_cast<std::size_t>(limit)), kind);
+  }
+  void at(int l, int kind) {
+    if (l < line) line = l, what = kind;
+  }
+};
 
-// The single digit of a block header at column col; -1 when it holds none.
-int header_digit(const std::string& line, int col) {
-  if (static_cast<int>(line.size()) < col) return -1;
-  const char c = line[static_cast<std::size_t>(col - 1)];
-  return c >= '0' && c <= '9' ? c - '0' : -1;
-}
+std::size_t store_limit(int a, int b) { return static_cast<std::size_t>(std::max(0, std::min(a, b))); }
 
-// The line after a block header, which must begin with "BEGIN".
-bool begin_line(const std::string& message) {
-  std::string line;
-  if (!block_line(line, message)) return false;
-  if (!starts(line, "BEGIN")) info_erroneous_format();
-  Lecture_ok = true;
-  return true;
+std::string rietan_message(const pl::Layout_Failure& f) {
+  static const std::pair<const char*, const char*> base[] = {
+      {"profile header", "Error reading \"WAVES/O twoth, yobs, ycal, delta, bg\" line !"},
+      {"X, Y, background", "Error readind X, Y, background values"},
+      {"X_ref", "Error reading \"X_ref Ydiff\" line !"},
+      {"h k l", "Error reading \"h k l\" line !"},
+      {"ALOW", "Error reading \"ALOW Ydiff\" line !"},
+      {"AHIGH", "Error reading \"AHIGH Ydiff\" line !"},
+      {"phase digit", "Error reading line !: no phase digit in column 16"},
+      {"region digit", "Error reading line !: no region digit in column 12"},
+      {"no profile", "Error reading line !: no \"WAVES/O twoth, yobs, ycal, delta, bg\" block in the file"},
+  };
+  if (f.code == pl::Failure_Code::Bad_Layout) return "Error reading line !: not a block of a Rietan plot file";
+  std::string text = "Error reading line !";
+  for (const auto& [key, message] : base)
+    if (f.key == key) text = message;
+  if (f.code == pl::Failure_Code::End_Of_File && f.key != "no profile") text += ": the file ends inside a block";
+  return text;
 }
 
 }  // namespace
@@ -68,168 +90,83 @@ void lecture_fichier_rietan2000_pat() {
   n_phases = 0;
   nombre_de_points(4) = 0;
   n_excluded = 0;
-  int n_positions = 0, n_labels = 0;
-  bool profile = false;
-  std::string line;
-  const std::string bad_ref = "Error reading \"X_ref Ydiff\" line !";
-  for (;;) {
-    if (!next_line(line, 128)) {
-      if (ier > 0) {
-        fail_at("Error reading line !");
-        return;
-      }
-      // A file that ends without its closing line: the blocks read are kept.
-      if (!profile) {
-        fail_at("Error reading line !: no \"WAVES/O twoth, yobs, ycal, delta, bg\" block in the file");
-        return;
-      }
-      break;
-    }
-    if (starts(line, "WAVES/O twoth, yobs, ycal, delta, bg")) {
-      if (!begin_line("Error reading \"WAVES/O twoth, yobs, ycal, delta, bg\" line !")) return;
-      int n = 0;
-      for (;;) {
-        if (!block_line(line, "Error reading line !")) return;
-        if (starts(line, "END")) break;
-        if (starts(line, "NaN NaN NaN NaN NaN")) continue;
-        if (n >= MaxPoints) {
-          increase_maxpoints(n + 1);
-          return;
-        }
-        std::vector<double> v;
-        if (!read_numbers(line, 5, v)) {
-          fail_at("Error readind X, Y, background values");
-          return;
-        }
-        ++n;
-        X(n, 1) = v[0];
-        Y(n, 1) = v[1];
-        Y(n, 2) = v[2];
-        X(n, 2) = X(n, 3) = v[0];
-      }
-      nombre_de_points(1) = nombre_de_points(2) = nombre_de_points(3) = n;
-      profile = true;
-    } else if (starts(line, "WAVES/O xrefl, yrefl") || starts(line, "WAVES/O xppp")) {
-      if (!begin_line("Error reading line !")) return;
-      do {
-        if (!block_line(line, bad_ref)) return;
-      } while (!starts(line, "END"));
-    } else if (starts(line, "WAVES/O xphase_")) {
-      const int phase = header_digit(line, 16);
-      if (phase < 0) {
-        fail_at("Error reading line !: no phase digit in column 16");
-        return;
-      }
-      ++n_phases;
-      if (!begin_line("Error reading line !")) return;
-      for (;;) {
-        if (!block_line(line, bad_ref)) return;
-        if (starts(line, "END")) break;
-        std::vector<double> v;
-        if (!read_numbers(line, 1, v)) {
-          fail_at(bad_ref);
-          return;
-        }
-        if (n_positions >= MaxPoints || n_positions >= MaxRefl) {
-          increase_maxpoints(n_positions + 1);
-          return;
-        }
-        ++n_positions;
-        X(n_positions, 4) = v[0];
-        H_ref(n_positions).i_phase = phase;
-      }
-      nombre_de_points(4) = n_positions;
-    } else if (starts(line, "WAVES/B/O h_")) {
-      if (!begin_line("Error reading line !")) return;
-      for (;;) {
-        if (!block_line(line, "Error reading \"h k l\" line !")) return;
-        if (starts(line, "END")) break;
-        bool ok = true;
-        const int h = static_cast<int>(readers::fixed_real(line, 1, 3, 0, ok));
-        const int k = static_cast<int>(readers::fixed_real(line, 4, 4, 0, ok));
-        const int l = static_cast<int>(readers::fixed_real(line, 8, 4, 0, ok));
-        if (!ok) {
-          fail_at("Error reading \"h k l\" line !");
-          return;
-        }
-        if (n_labels >= MaxRefl) {
-          fail_at("Error reading \"h k l\" line !: more reflections than Max_Refl");
-          return;
-        }
-        ++n_labels;
-        H_ref(n_labels).hkl = hkl_label(h, k, l);
-        H_ref(n_labels).h = h;
-        H_ref(n_labels).k = k;
-        H_ref(n_labels).l = l;
-      }
-    } else if (starts(line, "WAVES Excrg")) {
-      const int slot = header_digit(line, 12);
-      if (slot < 1 || slot > ALOW.extent(1)) {
-        fail_at("Error reading line !: no region digit in column 12");
-        return;
-      }
-      ++n_excluded;
-      if (!begin_line("Error reading line !")) return;
-      std::vector<double> lo, hi;
-      if (!block_line(line, "Error reading \"ALOW Ydiff\" line !")) return;
-      if (!read_numbers(line, 1, lo)) {
-        fail_at("Error reading \"ALOW Ydiff\" line !");
-        return;
-      }
-      if (!block_line(line, "Error reading \"AHIGH Ydiff\" line !")) return;
-      if (!read_numbers(line, 1, hi)) {
-        fail_at("Error reading \"AHIGH Ydiff\" line !");
-        return;
-      }
-      ALOW(slot) = std::min(lo[0], hi[0]);
-      AHIGH(slot) = std::max(lo[0], hi[0]);
-      do {
-        if (!block_line(line, "Error reading line !")) return;
-      } while (!starts(line, "END"));
-    } else if (starts(line, "IGOR")) {
-      continue;
-    } else if (starts(line, "X") || starts(line, "END")) {
-      break;
-    } else {
-      fail_at("Error reading line !: not a block of a Rietan plot file");
-      return;
-    }
+  pl::Buffer_Source source = readers::rest_of_data_unit();
+  pl::Outside_Result r;
+  pl::read_rietan_plot(source, r);
+
+  enum { Points = 1, Positions, Labels, Region };
+  First_Stop stop(r.failure);
+  const std::size_t positions = store_limit(MaxPoints, MaxRefl);
+  stop.limit(r.x.size(), MaxPoints, [&](std::size_t i) { return r.point_lines[i]; }, Points);
+  stop.limit(r.reflections.size(), static_cast<long>(positions), [&](std::size_t i) { return r.reflections[i].line; }, Positions);
+  stop.limit(r.labels.size(), MaxRefl, [&](std::size_t i) { return r.labels[i].line; }, Labels);
+  for (const pl::Excluded_Region& e : r.excluded)
+    if (e.slot < 1 || e.slot > ALOW.extent(1)) stop.at(e.line, Region);
+  // A block header without its "BEGIN" line: the box, and the read goes on.
+  for (int line : r.missing_begin)
+    if (line < stop.line) info_erroneous_format();
+  switch (stop.what) {
+    case -1: return fail_at(r.failure.line, rietan_message(r.failure));
+    case Points: return increase_maxpoints(MaxPoints + 1);
+    case Positions: return increase_maxpoints(static_cast<int>(positions) + 1);
+    case Labels: return fail_at(stop.line, "Error reading \"h k l\" line !: more reflections than Max_Refl");
+    case Region: return fail_at(stop.line, "Error reading line !: no region digit in column 12");
+    default: break;
   }
-  if (!profile) {
-    fail_at("Error reading line !: no \"WAVES/O twoth, yobs, ycal, delta, bg\" block in the file");
-    return;
+  const int n = static_cast<int>(r.x.size());
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    X(i, 1) = X(i, 2) = X(i, 3) = r.x[k];
+    Y(i, 1) = r.yobs[k];
+    Y(i, 2) = r.ycalc[k];
+  }
+  nombre_de_points(1) = nombre_de_points(2) = nombre_de_points(3) = n;
+  int j = 0;
+  for (const pl::Result_Reflection& ref : r.reflections) {
+    ++j;
+    X(j, 4) = ref.position;
+    H_ref(j).i_phase = ref.phase;
+  }
+  nombre_de_points(4) = j;
+  j = 0;
+  for (const pl::Result_Reflection& ref : r.labels) {
+    Reflection_Record& h = H_ref(++j);
+    h.hkl = hkl_label(ref.indices);
+    h.h = ref.indices[0];
+    h.k = ref.indices[1];
+    h.l = ref.indices[2];
+  }
+  n_phases = r.phase_blocks;
+  n_excluded = static_cast<int>(r.excluded.size());
+  for (const pl::Excluded_Region& e : r.excluded) {
+    ALOW(e.slot) = e.low;
+    AHIGH(e.slot) = e.high;
   }
   finish_result_plot();
 }
 
 void lecture_fichier_vavude_gra() {
   n_phases = 1;
-  const std::string name = file_name();
-  reopen_data_unit(name);
-  readers::Free_Numbers in;
-  int n = 0;
-  for (;;) {
-    double v[4];
-    int got = 0;
-    while (got < 4 && in.next(v[got])) ++got;
-    if (in.bad) {
-      fail_at("Error reading \"X Yobs Ycalc ...\" line !");
-      return;
-    }
-    if (got == 0) break;
-    if (got < 4) {
-      fail_at("Error reading \"X Yobs Ycalc ...\" line !: the file ends inside a point");
-      return;
-    }
-    if (n >= MaxPoints) {
-      increase_maxpoints(n + 1);
-      return;
-    }
-    ++n;
-    X(n, 1) = X(n, 2) = X(n, 3) = X(n, 4) = v[0];
-    Y(n, 1) = v[1];
-    Y(n, 2) = v[2];
-    Y(n, 4) = v[3];
+  reopen_data_unit(file_name());
+  pl::Buffer_Source source = readers::rest_of_data_unit();
+  pl::Outside_Result r;
+  pl::read_vavude_plot(source, r);
+  First_Stop stop(r.failure);
+  stop.limit(r.x.size(), MaxPoints, [&](std::size_t i) { return r.point_lines[i]; }, 1);
+  if (stop.what == 1) return increase_maxpoints(MaxPoints + 1);
+  if (stop.what == -1) {
+    const std::string text = "Error reading \"X Yobs Ycalc ...\" line !";
+    return fail_at(r.failure.line, r.failure.code == pl::Failure_Code::End_Of_File
+                                       ? text + ": the file ends inside a point"
+                                       : text);
+  }
+  const int n = static_cast<int>(r.x.size());
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    X(i, 1) = X(i, 2) = X(i, 3) = X(i, 4) = r.x[k];
+    Y(i, 1) = r.yobs[k];
+    Y(i, 2) = r.ycalc[k];
+    Y(i, 4) = r.fourth[k];
   }
   for (int k = 1; k <= 4; ++k) nombre_de_points(k) = n;
   gra_loaded = true;  // slot 4 holds the fourth column, not ticks
@@ -238,60 +175,50 @@ void lecture_fichier_vavude_gra() {
 
 void read_xnd_hkl(const std::string& hkl_name) {
   data_unit.close();
+  const std::string header_message = "Error reading header of XND hkl file !";
   if (!reopen_data_unit(hkl_name)) {
     ier = 1;
-    gestion_des_erreurs(hkl_name, std::string("Error reading header of XND hkl file !"));
+    gestion_des_erreurs(hkl_name, header_message);
     return;
   }
-  const std::string header_message = "Error reading header of XND hkl file !";
-  std::string line;
-  for (int k = 0; k < 2; ++k) {
-    if (!next_line(line, 256)) {
-      ier = 1;
-      gestion_des_erreurs(hkl_name, at_line(header_message));
-      return;
-    }
+  pl::Buffer_Source source = readers::rest_of_data_unit();
+  data_unit.close();
+  pl::Outside_Result r;
+  pl::read_xnd_reflections(source, r);
+  auto fail = [&](int line, const std::string& message) {
+    ier = 1;
+    data_line = line;
+    gestion_des_erreurs(hkl_name, at_line(message));
+  };
+  First_Stop stop(r.failure);
+  stop.limit(r.reflections.size(), static_cast<long>(store_limit(MaxRefl, MaxPoints)),
+             [&](std::size_t i) { return r.reflections[i].line; }, 1);
+  if (stop.what == 1) return fail(stop.line, "Error reading Bragg position !: more reflections than Max_Refl");
+  if (stop.what == -1) {
+    static const std::pair<const char*, const char*> messages[] = {{"phase", "Error reading phase index!"},
+                                                                   {"h k l", "Error reading h, k, l indices!"},
+                                                                   {"wave", "Error reading wavelength index!"},
+                                                                   {"position", "Error reading Bragg position !"}};
+    std::string text = header_message;
+    for (const auto& [key, message] : messages)
+      if (r.failure.key == key) text = message;
+    return fail(r.failure.line, text);
   }
   int j = 0, max_phase = 0;
-  while (next_line(line, 256)) {
-    if (trim(line).empty()) continue;
-    auto fail = [&](const std::string& message) {
-      ier = 1;
-      gestion_des_erreurs(hkl_name, at_line(message));
-    };
-    bool ok = true;
-    const int phase = static_cast<int>(readers::fixed_real(line, 7, 1, 0, ok));
-    if (!ok) return fail("Error reading phase index!");
-    int hkl[3];
-    for (int c = 0; c < 3; ++c) {
-      hkl[c] = static_cast<int>(readers::fixed_real(line, 9 + 3 * c, 3, 0, ok));
-      if (!ok) return fail("Error reading h, k, l indices!");
-    }
-    const int wave = static_cast<int>(readers::fixed_real(line, 20, 1, 0, ok));
-    if (!ok) return fail("Error reading wavelength index!");
-    const double position = readers::fixed_real(line, 22, 8, 0, ok);
-    if (!ok) return fail("Error reading Bragg position !");
-    if (j >= MaxRefl || j >= MaxPoints) return fail("Error reading Bragg position !: more reflections than Max_Refl");
-    ++j;
-    Reflection_Record& r = H_ref(j);
-    r.i_phase = phase + 1;
-    r.i_wave = wave;
-    r.h = hkl[0];
-    r.k = hkl[1];
-    r.l = hkl[2];
-    r.hkl = hkl_label(hkl[0], hkl[1], hkl[2]);
-    X(j, 4) = position;
-    max_phase = std::max(max_phase, phase + 1);
-  }
-  if (ier > 0) {
-    ier = 1;
-    gestion_des_erreurs(hkl_name, at_line(header_message));
-    return;
+  for (const pl::Result_Reflection& ref : r.reflections) {
+    Reflection_Record& h = H_ref(++j);
+    h.i_phase = ref.phase + 1;
+    h.i_wave = ref.wave;
+    h.h = ref.indices[0];
+    h.k = ref.indices[1];
+    h.l = ref.indices[2];
+    h.hkl = hkl_label(ref.indices);
+    X(j, 4) = ref.position;
+    max_phase = std::max(max_phase, ref.phase + 1);
   }
   nombre_de_points(4) = j;
   // A list without reflections still draws one tick row.
   n_phases = std::max(max_phase, 1);
-  data_unit.close();
   Lecture_ok = true;
 }
 
@@ -307,45 +234,26 @@ void lecture_fichier_xnd() {
     xnd_reflections = std::filesystem::exists(hkl_name, ec);
   }
   reopen_data_unit(name);
-  std::string line;
-  int count = 0;
-  bool first = true;
-  while (next_line(line, 256)) {
-    line = adjustl(line);
-    const bool at_first = first;
-    first = false;
-    if (trim(line).empty()) continue;
-    if (line[0] == '#') {
-      // The first line's comment is the title; a later one starts the point list again.
-      if (at_first)
-        data_title = trim(adjustl(line.substr(1)));
-      else
-        count = 0;
-      continue;
-    }
-    std::vector<double> v;
-    if (!read_numbers(line, xnd_reflections ? 3 : 4, v)) {
-      fail_at("Error reading \"X Yobs Ycalc ...\" line !");
-      return;
-    }
-    if (count >= MaxPoints) {
-      increase_maxpoints(count + 1);
-      return;
-    }
-    ++count;
-    X(count, 1) = X(count, 2) = X(count, 3) = v[0];
-    Y(count, 1) = v[1];
-    Y(count, 2) = v[2];
-    if (!xnd_reflections) {
-      X(count, 4) = v[0];
-      Y(count, 4) = v[3];
-    }
-  }
-  if (ier > 0) {
-    fail_at("Error reading \"X Yobs Ycalc ...\" line !");
-    return;
-  }
+  pl::Buffer_Source source = readers::rest_of_data_unit();
   data_unit.close();
+  pl::Outside_Result r;
+  pl::read_xnd_profile(source, !xnd_reflections, r);
+  if (!r.title.empty()) data_title = r.title;
+  First_Stop stop(r.failure);
+  stop.limit(r.x.size(), MaxPoints, [&](std::size_t i) { return r.point_lines[i]; }, 1);
+  if (stop.what == 1) return increase_maxpoints(MaxPoints + 1);
+  if (stop.what == -1) return fail_at(r.failure.line, "Error reading \"X Yobs Ycalc ...\" line !");
+  const int count = static_cast<int>(r.x.size());
+  for (int i = 1; i <= count; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    X(i, 1) = X(i, 2) = X(i, 3) = r.x[k];
+    Y(i, 1) = r.yobs[k];
+    Y(i, 2) = r.ycalc[k];
+    if (!xnd_reflections) {
+      X(i, 4) = r.x[k];
+      Y(i, 4) = r.fourth[k];
+    }
+  }
   nombre_de_points(1) = nombre_de_points(2) = nombre_de_points(3) = count;
   if (!xnd_reflections) {
     nombre_de_points(4) = count;

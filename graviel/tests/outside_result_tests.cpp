@@ -74,6 +74,17 @@ TEST(GravielOutsideResults, RietanPlotFile) {
   EXPECT_NE(boxes[0].box.title.find("bad.pat"), std::string::npos);
   EXPECT_EQ(boxes[1].box.text, "Problem reading the data file: erroneous format ?");
   EXPECT_EQ(Npat, 0);
+
+  // A block without its "BEGIN" line: the box, and the file is read on.
+  graviel_test::start(platform::Script().box(1), 6, 50, 20);
+  graviel_test::write_file(dir / "nobegin.pat",
+                           "WAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n10.0 100 90 10 5\n10.1 120 125 -5 5\nEND\n"
+                           "WAVES Excrg1\nbegin\n 10.0 0\n 10.05 0\nEND\nX\n");
+  ASSERT_TRUE(load_result(dir / "nobegin.pat", 103)) << last_box();
+  EXPECT_EQ(graviel_test::box_texts().front(), "! Erroneous format!");
+  EXPECT_EQ(nombre_de_points(1), 2);
+  ASSERT_EQ(n_excluded, 1);
+  EXPECT_EQ(AHIGH(1), 10.05);
 }
 
 TEST(GravielOutsideResults, VavudeAndXndFiles) {
@@ -349,6 +360,7 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
       {" 2 0 0 16 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3\n", "Max. number of phases > 15 ! (line 1)"},
       {" 2 0 0 2 3 0\n", "Error reading first line of Jana PRF file ! (line 1)"},
       {" 1 0\n 1 0\n" + std::string(31, ' ') + "1.\n", "Dimension limited to 6 ! (line 3)"},
+      {" 2 0 0 1 7\n", "Dimension limited to 6 ! (line 1)"},
       {" 1 0\n 1 0\n" + std::string(17, ' ') + "1.\n", "Error reading first line of Jana PRF file ! (line 3)"},
   };
   for (const Bad& b : bad) {
@@ -357,6 +369,33 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
     graviel_test::write_file(dir / "bad.prf", b.header + b.header);
     EXPECT_FALSE(load_result(dir / "bad.prf", 102));
     EXPECT_EQ(graviel_test::box_texts().front(), b.message);
+    EXPECT_EQ(Npat, 0);
+  }
+}
+
+// A value that is no finite number is refused at its line, in every layout.
+TEST(GravielOutsideResults, NonFiniteValuesAreRefusedAtTheirLine) {
+  const auto dir = graviel_test::scratch("nonfinite");
+  struct Row {
+    const char* file;
+    int format;
+    std::string text;
+    std::string message;
+  };
+  const std::vector<Row> rows = {
+      {"n.pat", 103, "WAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n10.0 100 90 10 5\n10.1 NaN 90 10 5\nEND\nX\n",
+       "Error readind X, Y, background values (line 4)"},
+      {"n.gra", 104, "10.0 100 90 7\n10.1 inf 90 7\n", "Error reading \"X Yobs Ycalc ...\" line ! (line 2)"},
+      {"n.PLG", 106, "# s\n20.0 10 9 1\n20.1 nan 9 1\n", "Error reading \"X Yobs Ycalc ...\" line ! (line 3)"},
+      {"n.prf", 102, " 2 0 0 1 3\n 2 0 0 1 3\n 999\n0 10 9 1 20.0\n0 10 Infinity 1 20.1\n999.\n",
+       "Error reading \"X Yobs Ycalc\" line ! (line 5)"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.file);
+    graviel_test::start(platform::Script().box(1).box(1), 6, 50, 20);
+    graviel_test::write_file(dir / r.file, r.text);
+    EXPECT_FALSE(load_result(dir / r.file, r.format));
+    EXPECT_EQ(graviel_test::box_texts().front(), r.message);
     EXPECT_EQ(Npat, 0);
   }
 }

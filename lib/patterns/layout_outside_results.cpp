@@ -1,0 +1,430 @@
+// Parsers of the outside programs' result files (ksx_layout_outside_results.h).
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <span>
+
+#include "patterns/ksx_layout_outside_results.h"
+
+namespace KSX_Pattern_Layouts {
+namespace {
+
+bool starts(std::string_view line, std::string_view head) { return line.substr(0, head.size()) == head; }
+
+// The end of the file while key was awaited; the line named is the one after the last.
+bool ends(Outside_Result& r, Line_Source& in, const char* key) {
+  return fail(r.failure, Failure_Code::End_Of_File, in.line_number() + 1, key);
+}
+
+// The first n items of line as finite reals; false with the failure (at the line, with key).
+bool first_reals(Outside_Result& r, Line_Source& in, std::string_view line, std::span<double> v, const char* key) {
+  const Items_Read got = scan_reals(line, v);
+  if (got.count == v.size()) return true;
+  return fail(r.failure, got.status == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value,
+              in.line_number(), key);
+}
+
+// A fixed field holding an integer-sized number (a real field truncated, as the files are read).
+bool int_field(std::string_view line, std::size_t column, std::size_t width, int& v) {
+  double d = 0.0;
+  if (fixed_real(line, column, width, 0, d) != Scan::OK || std::fabs(d) >= 1.0e9) return false;
+  v = static_cast<int>(d);
+  return true;
+}
+
+// The single digit at column col (from 1); -1 when there is none.
+int digit_at(std::string_view line, std::size_t col) {
+  if (line.size() < col) return -1;
+  const char c = line[col - 1];
+  return c >= '0' && c <= '9' ? c - '0' : -1;
+}
+
+void add_point(Outside_Result& r, int line, double x, double yobs, double ycalc) {
+  r.x.push_back(x);
+  r.yobs.push_back(yobs);
+  r.ycalc.push_back(ycalc);
+  r.point_lines.push_back(line);
+}
+
+// ---- Rietan
+
+// The next line of a block; at the end of the file the failure with key.
+bool block_line(Outside_Result& r, Line_Source& in, std::string_view& line, const char* key) {
+  return in.next(line) || ends(r, in, key);
+}
+
+// The line after a block header, which should read "BEGIN" (a missing one is noted).
+bool begin_line(Outside_Result& r, Line_Source& in, const char* key) {
+  std::string_view line;
+  if (!block_line(r, in, line, key)) return false;
+  if (!starts(line, "BEGIN")) r.missing_begin.push_back(in.line_number());
+  return true;
+}
+
+bool rietan_profile(Outside_Result& r, Line_Source& in) {
+  if (!begin_line(r, in, "profile header")) return false;
+  r.x.clear(), r.yobs.clear(), r.ycalc.clear(), r.point_lines.clear();
+  std::string_view line;
+  for (;;) {
+    if (!block_line(r, in, line, "line")) return false;
+    if (starts(line, "END")) return true;
+    if (starts(line, "NaN NaN NaN NaN NaN")) continue;
+    double v[5];
+    if (!first_reals(r, in, line, v, "X, Y, background")) return false;
+    add_point(r, in.line_number(), v[0], v[1], v[2]);
+  }
+}
+
+bool rietan_phase(Outside_Result& r, Line_Source& in, int phase) {
+  if (!begin_line(r, in, "line")) return false;
+  std::string_view line;
+  for (;;) {
+    if (!block_line(r, in, line, "X_ref")) return false;
+    if (starts(line, "END")) return true;
+    double v[1];
+    if (!first_reals(r, in, line, v, "X_ref")) return false;
+    Result_Reflection ref;
+    ref.phase = phase;
+    ref.position = v[0];
+    ref.line = in.line_number();
+    r.reflections.push_back(std::move(ref));
+  }
+}
+
+bool rietan_indices(Outside_Result& r, Line_Source& in) {
+  if (!begin_line(r, in, "line")) return false;
+  std::string_view line;
+  for (;;) {
+    if (!block_line(r, in, line, "h k l")) return false;
+    if (starts(line, "END")) return true;
+    Result_Reflection ref;
+    ref.indices.assign(3, 0);
+    if (!int_field(line, 1, 3, ref.indices[0]) || !int_field(line, 4, 4, ref.indices[1]) ||
+        !int_field(line, 8, 4, ref.indices[2]))
+      return fail(r.failure, Failure_Code::Bad_Value, in.line_number(), "h k l");
+    ref.line = in.line_number();
+    r.labels.push_back(std::move(ref));
+  }
+}
+
+bool rietan_region(Outside_Result& r, Line_Source& in, int slot) {
+  Excluded_Region region;
+  region.slot = slot;
+  region.line = in.line_number();
+  if (!begin_line(r, in, "line")) return false;
+  std::string_view line;
+  double lo[1], hi[1];
+  if (!block_line(r, in, line, "ALOW") || !first_reals(r, in, line, lo, "ALOW")) return false;
+  if (!block_line(r, in, line, "AHIGH") || !first_reals(r, in, line, hi, "AHIGH")) return false;
+  region.low = std::min(lo[0], hi[0]);
+  region.high = std::max(lo[0], hi[0]);
+  r.excluded.push_back(region);
+  do {
+    if (!block_line(r, in, line, "line")) return false;
+  } while (!starts(line, "END"));
+  return true;
+}
+
+// ---- Jana
+
+// Lines read ahead of a source and given again before its next ones.
+class Replay final : public Line_Source {
+ public:
+  explicit Replay(Line_Source& in) : in_(in) {}
+  bool next(std::string_view& line) override {
+    if (!saved_.empty()) {
+      current_ = std::move(saved_.front().first);
+      line_ = saved_.front().second;
+      saved_.pop_front();
+      line = current_;
+      from_saved_ = true;
+      return true;
+    }
+    from_saved_ = false;
+    if (!in_.next(line)) return false;
+    line_ = in_.line_number();
+    return true;
+  }
+  void back() override {
+    if (from_saved_) {
+      saved_.emplace_front(current_, line_);
+      from_saved_ = false;
+      return;
+    }
+    in_.back();
+    line_ = in_.line_number();
+  }
+  int line_number() const override { return line_; }
+  const std::string& file() const override { return in_.file(); }
+  // Gives line (of number) again before the source's next line.
+  void keep(std::string line, int number) { saved_.emplace_back(std::move(line), number); }
+
+ private:
+  Line_Source& in_;
+  std::deque<std::pair<std::string, int>> saved_;
+  std::string current_;
+  int line_ = 0;
+  bool from_saved_ = false;
+};
+
+std::size_t count_items(std::string_view line) {
+  std::size_t n = 0;
+  std::string_view item;
+  while (next_item(line, item)) ++n;
+  return n;
+}
+
+bool jana_header(Outside_Result& r, Line_Source& in) {
+  std::string_view line;
+  if (!in.next(line)) return ends(r, in, "first line");
+  if (starts(left_adjusted(line), "Block")) {
+    if (!in.next(line)) return ends(r, in, "first line");
+    ++r.block_lines;
+  }
+  const int at = in.line_number();
+  std::vector<int> f;
+  std::string_view rest = line, item;
+  while (next_item(rest, item)) {
+    int v = 0;
+    if (!scan_int(item, v)) return fail(r.failure, Failure_Code::Bad_Value, at, "first line");
+    f.push_back(v);
+  }
+  if (f.size() < 2 || f.size() > 19) return fail(r.failure, Failure_Code::Bad_Layout, at, "first line");
+  if (f[0] == 2) r.v2006 = true;
+  if (f[1] == 1) r.two_components = true;
+  r.x_in_d = false;
+  if (!r.v2006) return true;
+  if (f.size() >= 3) {
+    if (f[2] >= 0 && f[2] <= 3) r.x_code = f[2];
+    r.x_in_d = f[2] == 2;
+  }
+  const int phases = f.size() >= 4 ? f[3] : 0;
+  if (phases <= 0) return fail(r.failure, Failure_Code::Bad_Value, at, "first line");
+  if (phases > 15) return fail(r.failure, Failure_Code::Bad_Value, at, "phases");
+  int n = 0;
+  for (int k = 0; k < phases; ++k) {
+    const std::size_t i = 4 + static_cast<std::size_t>(k);
+    const int m = i < f.size() ? f[i] : 0;
+    if (m <= 0) return fail(r.failure, Failure_Code::Bad_Value, at, "first line");
+    n = std::max(n, m);
+  }
+  // Three space indices and at most three of modulation, as in the 2000 layout.
+  if (n > 6) return fail(r.failure, Failure_Code::Bad_Layout, at, "dimension");
+  r.n_indices = n;
+  return true;
+}
+
+// The 2000 layout: the number of indices from the first "." of the first reflection line, the
+// groups of two-component lines from the item count of the second. Both lines are kept for the
+// read that follows.
+bool jana_probe(Outside_Result& r, Line_Source& in, Replay& replay, bool& three_value_groups) {
+  std::string_view line;
+  if (!in.next(line)) return ends(r, in, "probe");
+  const std::size_t dot = line.find('.');
+  const int p = dot == std::string_view::npos ? 0 : static_cast<int>(dot) + 1;
+  if (p < 17 || (p - 17) % 4 != 0) return fail(r.failure, Failure_Code::Bad_Layout, in.line_number(), "first line");
+  const int n = 3 + (p - 17) / 4;
+  if (n > 6) return fail(r.failure, Failure_Code::Bad_Layout, in.line_number(), "dimension");
+  replay.keep(std::string(line), in.line_number());
+  if (!in.next(line)) return ends(r, in, "probe");
+  const int fields = static_cast<int>(count_items(line));
+  if (fields == n + 6 || fields == n + 10)
+    three_value_groups = true;
+  else if (fields == n + 5 || fields == n + 8)
+    three_value_groups = false;
+  else
+    return fail(r.failure, Failure_Code::Bad_Layout, in.line_number(), "layout");
+  replay.keep(std::string(line), in.line_number());
+  r.n_indices = n;
+  return true;
+}
+
+bool jana_reflections(Outside_Result& r, Line_Source& in, bool three_value_groups) {
+  const std::size_t n = static_cast<std::size_t>(r.n_indices);
+  const int groups = r.two_components ? 2 : 1;
+  std::string_view line;
+  for (;;) {
+    if (!in.next(line)) return ends(r, in, "reflection");
+    if (starts(line, " 999")) return true;
+    Result_Reflection ref;
+    ref.indices.assign(n, 0);
+    bool ok = true;
+    for (std::size_t k = 0; k < n; ++k) ok = int_field(line, 1 + 4 * k, 4, ref.indices[k]) && ok;
+    std::size_t col = 1 + 4 * n + 5;
+    ok = int_field(line, col, 4, ref.phase) && ok;
+    col += 4;
+    double pos[2] = {0.0, 0.0};
+    for (int g = 0; g < groups; ++g) {
+      double a = 0.0, b = 0.0;
+      ok = fixed_real(line, col, 10, 0, a) == Scan::OK && ok;
+      ok = fixed_real(line, col + 10, 10, 0, b) == Scan::OK && ok;
+      pos[g] = a - b;
+      col += three_value_groups ? 45 : 35;
+    }
+    if (!ok) return fail(r.failure, Failure_Code::Bad_Value, in.line_number(), "h k l");
+    ref.line = in.line_number();
+    for (int g = 0; g < groups; ++g) {
+      ref.wave = g + 1;
+      ref.position = pos[g];
+      r.reflections.push_back(ref);
+    }
+  }
+}
+
+bool jana_points(Outside_Result& r, Line_Source& in) {
+  std::string_view line;
+  if (!in.next(line)) return ends(r, in, "profile");
+  const bool flags = count_items(line) == 6;
+  in.back();
+  for (;;) {
+    if (!in.next(line)) return ends(r, in, "profile");
+    if (starts(left_adjusted(line), "999.")) break;
+    double v[5];
+    if (!first_reals(r, in, line, v, "X Yobs Ycalc")) return false;
+    int code = v[3] < 1.0E-6 ? 0 : 1;
+    if (flags) {
+      // The sixth item is the use flag, 0 or 1; one that is no number of that size counts as 0.
+      std::string_view rest = line, item;
+      for (int k = 0; k < 6; ++k) next_item(rest, item);
+      double flag = 0.0;
+      const Scan s = scan_real(item, flag);
+      if (s == Scan::Not_Number) return fail(r.failure, Failure_Code::Bad_Value, in.line_number(), "X Yobs Ycalc");
+      code = s == Scan::OK && std::fabs(flag) < 1.0e9 ? static_cast<int>(flag) : 0;
+    }
+    add_point(r, in.line_number(), v[4], v[1], v[2]);
+    r.esd.push_back(v[3]);
+    r.codes.push_back(code);
+  }
+  // Runs of left-out points are the excluded regions; none when no point is used at all.
+  const std::size_t np = r.codes.size();
+  for (std::size_t i = 0; i < np; ++i) {
+    if (r.codes[i] == 0 && (i == 0 || r.codes[i - 1] != 0)) {
+      Excluded_Region e;
+      e.low = e.high = r.x[i];
+      e.line = r.point_lines[i];
+      e.first_point = i;
+      r.excluded.push_back(e);
+    }
+    if (r.codes[i] == 0) r.excluded.back().high = r.x[i];
+  }
+  if (std::count(r.codes.begin(), r.codes.end(), 1) == 0) r.excluded.clear();
+  return true;
+}
+
+}  // namespace
+
+bool read_rietan_plot(Line_Source& in, Outside_Result& r) {
+  r = Outside_Result{};
+  bool profile = false;
+  std::string_view line;
+  while (in.next(line)) {
+    if (starts(line, "WAVES/O twoth, yobs, ycal, delta, bg")) {
+      if (!rietan_profile(r, in)) return false;
+      profile = true;
+    } else if (starts(line, "WAVES/O xrefl, yrefl") || starts(line, "WAVES/O xppp")) {
+      if (!begin_line(r, in, "line")) return false;
+      do {
+        if (!block_line(r, in, line, "X_ref")) return false;
+      } while (!starts(line, "END"));
+    } else if (starts(line, "WAVES/O xphase_")) {
+      const int phase = digit_at(line, 16);
+      if (phase < 0) return fail(r.failure, Failure_Code::Bad_Value, in.line_number(), "phase digit");
+      ++r.phase_blocks;
+      if (!rietan_phase(r, in, phase)) return false;
+    } else if (starts(line, "WAVES/B/O h_")) {
+      if (!rietan_indices(r, in)) return false;
+    } else if (starts(line, "WAVES Excrg")) {
+      const int slot = digit_at(line, 12);
+      if (slot < 0) return fail(r.failure, Failure_Code::Bad_Value, in.line_number(), "region digit");
+      if (!rietan_region(r, in, slot)) return false;
+    } else if (starts(line, "IGOR")) {
+      continue;
+    } else if (starts(line, "X") || starts(line, "END")) {
+      if (!profile) return fail(r.failure, Failure_Code::Missing_Key, in.line_number(), "no profile");
+      return true;
+    } else {
+      return fail(r.failure, Failure_Code::Bad_Layout, in.line_number(), "line");
+    }
+  }
+  // A file that ends without its closing line keeps the blocks read.
+  if (!profile) return fail(r.failure, Failure_Code::Missing_Key, in.line_number() + 1, "no profile");
+  return true;
+}
+
+bool read_vavude_plot(Line_Source& in, Outside_Result& r) {
+  r = Outside_Result{};
+  double v[4];
+  int got = 0;
+  std::string_view line, item;
+  while (in.next(line)) {
+    while (next_item(line, item)) {
+      const Scan s = scan_real(item, v[got]);
+      if (s != Scan::OK)
+        return fail(r.failure, s == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value,
+                    in.line_number(), "X Yobs Ycalc");
+      if (++got == 4) {
+        add_point(r, in.line_number(), v[0], v[1], v[2]);
+        r.fourth.push_back(v[3]);
+        got = 0;
+      }
+    }
+  }
+  if (got > 0) return ends(r, in, "X Yobs Ycalc");
+  return true;
+}
+
+bool read_xnd_profile(Line_Source& in, bool with_fourth, Outside_Result& r) {
+  r = Outside_Result{};
+  std::string_view line;
+  while (in.next(line)) {
+    const bool first = in.line_number() == 1;
+    line = left_adjusted(line);
+    if (trimmed(line).empty()) continue;
+    if (line[0] == '#') {
+      // The first line's comment is the title; a later one starts the point list again.
+      if (first) {
+        r.title = std::string(trimmed(left_adjusted(line.substr(1))));
+      } else {
+        r.x.clear(), r.yobs.clear(), r.ycalc.clear(), r.fourth.clear(), r.point_lines.clear();
+      }
+      continue;
+    }
+    double v[4];
+    if (!first_reals(r, in, line, std::span<double>(v, with_fourth ? 4 : 3), "X Yobs Ycalc")) return false;
+    add_point(r, in.line_number(), v[0], v[1], v[2]);
+    if (with_fourth) r.fourth.push_back(v[3]);
+  }
+  return true;
+}
+
+bool read_xnd_reflections(Line_Source& in, Outside_Result& r) {
+  r = Outside_Result{};
+  std::string_view line;
+  for (int k = 0; k < 2; ++k)
+    if (!in.next(line)) return ends(r, in, "header");
+  while (in.next(line)) {
+    if (trimmed(line).empty()) continue;
+    Result_Reflection ref;
+    ref.indices.assign(3, 0);
+    ref.line = in.line_number();
+    auto bad = [&](const char* key) { return fail(r.failure, Failure_Code::Bad_Value, ref.line, key); };
+    if (!int_field(line, 7, 1, ref.phase)) return bad("phase");
+    for (std::size_t c = 0; c < 3; ++c)
+      if (!int_field(line, 9 + 3 * c, 3, ref.indices[c])) return bad("h k l");
+    if (!int_field(line, 20, 1, ref.wave)) return bad("wave");
+    if (fixed_real(line, 22, 8, 0, ref.position) != Scan::OK) return bad("position");
+    r.reflections.push_back(std::move(ref));
+  }
+  return true;
+}
+
+bool read_jana_profile(Line_Source& source, Outside_Result& r) {
+  r = Outside_Result{};
+  if (!jana_header(r, source) || !jana_header(r, source)) return false;
+  Replay in(source);
+  bool three_value_groups = true;
+  if (!r.v2006 && !jana_probe(r, source, in, three_value_groups)) return false;
+  return jana_reflections(r, in, three_value_groups) && jana_points(r, in);
+}
+
+}  // namespace KSX_Pattern_Layouts
