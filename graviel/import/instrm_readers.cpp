@@ -29,19 +29,6 @@ const std::string Range_Message = " Error reading the \"2Theta_min step 2Theta_m
 
 void set_sig(int i, double s) { sigY(i, 1) = s; }
 
-// A header line of a fixed layout: false (after the box) at a read error; the end of the file
-// counts as a good read.
-bool header_line(std::string& line, const std::string& message, std::size_t max_length = 512) {
-  const bool got = next_line(line, max_length);
-  if (!got && ier > 0) {
-    fail_at(message);
-    return false;
-  }
-  if (!got) line.clear();
-  Lecture_ok = true;
-  return true;
-}
-
 // The checks of a start, step and end range; n the number of points.
 bool range_checks(int fmt, bool check_order, bool check_few, bool file_count_in_message, int& n) {
   const std::string name = file_name();

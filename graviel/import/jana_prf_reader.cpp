@@ -87,17 +87,11 @@ void lecture_fichier_jana2000_2006_prf() {
   // Reflections.
   int j = 0, max_phase = 0;
   for (const pl::Result_Reflection& ref : r.reflections) {
-    std::string label = "(";
-    for (int v : ref.indices) {
-      char b[16];
-      std::snprintf(b, sizeof b, "%3d", v);
-      label += b;
-    }
     ++j;
     X(j, 4) = ref.position;
     H_ref(j).i_phase = ref.phase;
     H_ref(j).i_wave = ref.wave;
-    H_ref(j).hkl = label + ")";
+    H_ref(j).hkl = readers::hkl_label(ref.indices);
     max_phase = std::max(max_phase, ref.phase);
   }
   nombre_de_points(4) = j;

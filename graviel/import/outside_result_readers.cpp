@@ -19,15 +19,7 @@ using readers::fail_at;
 using readers::file_name;
 namespace pl = KSX_Pattern_Layouts;
 
-std::string hkl_label(const std::vector<int>& indices) {
-  std::string s = "(";
-  for (int v : indices) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%3d", v);
-    s += b;
-  }
-  return s + ")";
-}
+using readers::hkl_label;
 
 // The common end of the three readers.
 void finish_result_plot() {

@@ -109,9 +109,9 @@ inline double fixed_real(const std::string& line, int column, int width, int dec
   return *v;
 }
 
-inline // Lines of fixed groups of fields: n groups, per_line a line, each group of the given widths and
+// Lines of fixed groups of fields: n groups, per_line a line, each group of the given widths and
 // implied decimals, into the columns of out.
-bool fixed_groups(int n, int per_line, const std::vector<int>& widths, const std::vector<int>& decimals,
+inline bool fixed_groups(int n, int per_line, const std::vector<int>& widths, const std::vector<int>& decimals,
                   std::vector<std::vector<double>>& out) {
   const std::size_t m = widths.size();
   int group_width = 0;
@@ -190,6 +190,17 @@ class Free_Numbers {
 
 // The point count of a start, step and end line: trunc((end - start) / step + 1.5); -1 when the
 // step is zero or the count does not fit an integer.
+// Miller indices as a reflection's label: "(" and each index in three columns, then ")".
+inline std::string hkl_label(const std::vector<int>& indices) {
+  std::string s = "(";
+  for (int v : indices) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%3d", v);
+    s += b;
+  }
+  return s + ")";
+}
+
 inline long points_of_range(double start, double step, double end) {
   if (step == 0.0) return -1;
   const double n = (end - start) / step + 1.5;
