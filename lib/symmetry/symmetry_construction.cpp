@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "symmetry/ksx_crystallographic_symmetry.h"
@@ -92,20 +93,37 @@ int find_by_number(int number) {
   return -1;
 }
 
-int find_by_hm(const std::string& work) {
-  const std::string key = field(work, 12);
+// Row of the settings table whose key (key_of the row) is key, the first such row; -1 if none.
+// The keys are filed once in a hash table; a row found there is checked against the table, and
+// a table whose row no longer carries the key is searched in full.
+template <class Key_Of>
+int find_row(std::unordered_map<std::string, int>& index, const std::string& key,
+             Key_Of key_of) {
   const auto& info = *tables::Spgr_Info;
+  if (index.empty()) {
+    for (std::size_t i = 0; i < info.size(); ++i)
+      index.emplace(key_of(info[i]), static_cast<int>(i));
+  }
+  const auto it = index.find(key);
+  if (it == index.end()) return -1;
+  if (static_cast<std::size_t>(it->second) < info.size() && key_of(info[it->second]) == key)
+    return it->second;
   for (std::size_t i = 0; i < info.size(); ++i)
-    if (field(info[i].hm_symbol, 12) == key) return static_cast<int>(i);
+    if (key_of(info[i]) == key) return static_cast<int>(i);
   return -1;
 }
 
+int find_by_hm(const std::string& work) {
+  static std::unordered_map<std::string, int> index;
+  return find_row(index, field(work, 12),
+                  [](const tables::Spgr_Setting_Type& row) { return field(row.hm_symbol, 12); });
+}
+
 int find_by_hall(const std::string& work) {
-  const std::string key = field(work, 16);
-  const auto& info = *tables::Spgr_Info;
-  for (std::size_t i = 0; i < info.size(); ++i)
-    if (field(su::u_case(info[i].hall_symbol), 16) == key) return static_cast<int>(i);
-  return -1;
+  static std::unordered_map<std::string, int> index;
+  return find_row(index, field(work, 16), [](const tables::Spgr_Setting_Type& row) {
+    return field(su::u_case(row.hall_symbol), 16);
+  });
 }
 
 // The settings that the Hermann-Mauguin interpreter does not build: they are taken from their
@@ -255,8 +273,18 @@ SpaceGroup_Type reduced_copy(const SpaceGroup_Type& SpG) {
 // The special Wyckoff orbits of the record from the Wyckoff table.
 void build_wyckoff(SpaceGroup_Type& SpG) {
   const auto& rows = *tables::Wyckoff_Info;
+  // The first row of each symbol, filed once; a row found there is checked against the table.
+  static std::unordered_map<std::string, int> by_symbol;
+  if (by_symbol.empty())
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      by_symbol.emplace(field(rows[i].HM_Symbol, 12), static_cast<int>(i));
   auto record_of = [&rows](const std::string& symbol) -> const tables::Wyckoff_Table_Type* {
     const std::string key = field(symbol, 12);
+    const auto it = by_symbol.find(key);
+    if (it == by_symbol.end()) return nullptr;
+    if (static_cast<std::size_t>(it->second) < rows.size() &&
+        field(rows[it->second].HM_Symbol, 12) == key)
+      return &rows[it->second];
     for (const auto& row : rows)
       if (field(row.HM_Symbol, 12) == key) return &row;
     return nullptr;
@@ -331,8 +359,11 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
   // 1. Start.
   init_err_symm();
   reset_record(SpG);
-  tables::set_spgr_info();
-  tables::set_wyckoff_info();
+  // The tables are built once per process (again only if released or cut short).
+  if (!tables::Spgr_Info || tables::Spgr_Info->size() != 612) tables::set_spgr_info();
+  if (!tables::Wyckoff_Info ||
+      tables::Wyckoff_Info->size() != static_cast<std::size_t>(tables::Wyckoff_Table_Size))
+    tables::set_wyckoff_info();
   // The symbol as passed (left-adjusted, its first 20 characters) and the working symbol.
   const std::string_view adjusted = adjust_left(Symbol);
   const std::string_view passed = adjusted.substr(0, std::min<std::size_t>(20, adjusted.size()));

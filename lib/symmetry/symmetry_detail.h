@@ -27,4 +27,8 @@ void crystal_system_of(int n, std::span<const std::array<std::array<int, 3>, 3>>
                        std::string& Letter);
 void hallsymb_of(SpaceGroup_Type& SpG, std::string* Hall);
 
+// The two-digit fraction text of v (get_fraction_2dig), remembered for the few values that
+// operator texts meet again and again.
+const std::string& remembered_fraction(double v);
+
 }  // namespace KSX_Crystallographic_Symmetry::detail

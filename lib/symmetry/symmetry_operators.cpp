@@ -21,11 +21,7 @@ namespace {
 constexpr std::size_t error_text_length = 150;
 constexpr double trans_tolerance = 0.0002;  // translations compared within this
 
-std::string fraction(double v) {
-  std::string f;
-  KSX_String_Utilities::get_fraction_2dig(v, f);
-  return f;
-}
+std::string fraction(double v) { return remembered_fraction(v); }
 
 bool is_axis_letter(char c) {
   return c == 'x' || c == 'X' || c == 'y' || c == 'Y' || c == 'z' || c == 'Z';

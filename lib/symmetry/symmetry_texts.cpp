@@ -1,7 +1,10 @@
 // Operator texts: the coordinate-triplet text of an integer operator, the inverse operator, the
 // product of two operator texts, the listing line of an operator and the short symmetry code.
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -122,6 +125,28 @@ constexpr Fraction_Entry fraction_table[16] = {
 
 }  // namespace
 
+const std::string& detail::remembered_fraction(double v) {
+  // A small direct-mapped table keyed by the bits of v and of the tolerance the text depends on.
+  struct slot {
+    std::uint64_t value = 0;
+    std::uint64_t eps = 0;
+    bool used = false;
+    std::string text;
+  };
+  static std::array<slot, 256> cache;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+  const std::uint64_t eps = std::bit_cast<std::uint64_t>(KSX_Math_General::MathGen_Eps);
+  std::uint64_t h = bits * 0x9E3779B97F4A7C15ULL;
+  slot& s = cache[static_cast<std::size_t>(h >> 56)];
+  if (!s.used || s.value != bits || s.eps != eps) {
+    KSX_String_Utilities::get_fraction_2dig(v, s.text);
+    s.value = bits;
+    s.eps = eps;
+    s.used = true;
+  }
+  return s.text;
+}
+
 void get_symsymbi(const std::array<std::array<int, 3>, 3>& Rot, const std::array<double, 3>& Tr,
                   std::string& Text, std::size_t Text_Length) {
   static constexpr char letters[3] = {'x', 'y', 'z'};
@@ -141,9 +166,7 @@ void get_symsymbi(const std::array<std::array<int, 3>, 3>& Rot, const std::array
     // fraction in its full 6-character field and the comma; the blanks go at the end.
     std::string component = terms.empty() ? std::string() : " " + terms;
     if (std::fabs(Tr[i]) > 0.0002) {
-      std::string f;
-      KSX_String_Utilities::get_fraction_2dig(Tr[i], f);
-      component += fixfmt::pad(f, 6);
+      component += fixfmt::pad(remembered_fraction(Tr[i]), 6);
     }
     const auto first = component.find_first_not_of(' ');
     if (first != std::string::npos && component[first] == '+') component.erase(first, 1);
