@@ -148,8 +148,13 @@ int generators_of_number(int number) {
 
 // The record every call starts from, and that a failed call returns.
 void reset_record(SpaceGroup_Type& SpG) {
-  SpG = SpaceGroup_Type{};
-  for (auto& row : SpG.Asym_Unit) row[1] = 1.0;
+  // Copied from one blank record, so that the texts keep their storage.
+  static const SpaceGroup_Type blank = [] {
+    SpaceGroup_Type b;
+    for (auto& row : b.Asym_Unit) row[1] = 1.0;
+    return b;
+  }();
+  SpG = blank;
 }
 
 // Copies the identification of table row index into the record.

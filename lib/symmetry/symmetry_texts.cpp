@@ -3,6 +3,7 @@
 
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -150,31 +151,40 @@ const std::string& detail::remembered_fraction(double v) {
 void get_symsymbi(const std::array<std::array<int, 3>, 3>& Rot, const std::array<double, 3>& Tr,
                   std::string& Text, std::size_t Text_Length) {
   static constexpr char letters[3] = {'x', 'y', 'z'};
-  std::string joined;
+  text_buffer joined;
   for (int i = 0; i < 3; ++i) {
-    std::string terms;
+    // The component as it stands in its working field: a leading blank before the terms, the
+    // fraction in its full 6-character field and the comma; the blanks go at the end.
+    text_buffer component;
     for (int j = 0; j < 3; ++j) {
       const int n = Rot[i][j];
       if (n == 0) continue;
-      if (n == 1) terms += '+';
-      else if (n == -1) terms += '-';
-      else if (n > 1) terms += '+' + std::to_string(n);
-      else terms += std::to_string(n);
-      terms += letters[j];
+      if (component.n == 0) component.add(' ');
+      if (n == 1) {
+        component.add('+');
+      } else if (n == -1) {
+        component.add('-');
+      } else {
+        if (n > 1) component.add('+');
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        component.add(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+      }
+      component.add(letters[j]);
     }
-    // The component as it stands in its working field: a leading blank before the terms, the
-    // fraction in its full 6-character field and the comma; the blanks go at the end.
-    std::string component = terms.empty() ? std::string() : " " + terms;
     if (std::fabs(Tr[i]) > 0.0002) {
-      component += fixfmt::pad(remembered_fraction(Tr[i]), 6);
+      const std::string& f = remembered_fraction(Tr[i]);
+      const std::string_view cut = std::string_view(f).substr(0, std::min<std::size_t>(6, f.size()));
+      component.add(cut);
+      for (std::size_t k = cut.size(); k < 6; ++k) component.add(' ');
     }
-    const auto first = component.find_first_not_of(' ');
-    if (first != std::string::npos && component[first] == '+') component.erase(first, 1);
-    joined += component;
-    if (i < 2) joined += ',';
+    std::size_t first = 0;
+    while (first < component.n && component.c[first] == ' ') ++first;
+    for (std::size_t k = 0; k < component.n; ++k)
+      if (!(k == first && component.c[k] == '+')) joined.add(component.c[k]);
+    if (i < 2) joined.add(',');
   }
-  if (joined.size() > Text_Length) joined.resize(Text_Length);
-  Text = KSX_String_Utilities::pack_string(joined);
+  joined.packed_into(Text, Text_Length);
 }
 
 void inverse_symm(const std::array<std::array<int, 3>, 3>& Rot, const std::array<double, 3>& Tr,
