@@ -298,10 +298,20 @@ void build_wyckoff(SpaceGroup_Type& SpG) {
   // A setting listed under several symbols (such as "P 1 21/C 1" and "P 21/C") has its
   // record under one of them: the rows with the same Hall symbol share it.
   if (found == nullptr && SpG.Number > 0) {
+    const auto& info = *tables::Spgr_Info;
+    // The settings rows of each Hall symbol in table order, filed once.
+    static std::unordered_map<std::string, std::vector<int>> by_hall;
+    if (by_hall.empty())
+      for (std::size_t i = 0; i < info.size(); ++i)
+        by_hall[field(info[i].hall_symbol, 16)].push_back(static_cast<int>(i));
     const std::string hall = field(SpG.Hall_Symbol, 16);
-    for (const auto& row : *tables::Spgr_Info) {
-      if (field(row.hall_symbol, 16) != hall) continue;
-      if ((found = record_of(row.hm_symbol)) != nullptr) break;
+    if (const auto it = by_hall.find(hall); it != by_hall.end()) {
+      for (const int i : it->second) {
+        if (static_cast<std::size_t>(i) >= info.size()) break;
+        const auto& row = info[i];
+        if (field(row.hall_symbol, 16) != hall) continue;
+        if ((found = record_of(row.hm_symbol)) != nullptr) break;
+      }
     }
   }
   if (found == nullptr) return;
@@ -325,6 +335,7 @@ void build_wyckoff(SpaceGroup_Type& SpG) {
           if (orbit.Positions[q] == t) return true;
         return false;
       };
+      std::string image, shifted;
       for (int j = 1; j < reps && orbit.Num_Positions < 48; ++j) {
         const SymOp_Type& op = SpG.Ops[j];
         Mat3 R{};
@@ -339,13 +350,11 @@ void build_wyckoff(SpaceGroup_Type& SpG) {
           }
           t[a] = fraction_of(v);
         }
-        std::string image;
         get_symsymbr(R, t, image, 40);
         bool known = has(image);
         for (int m = 1; m < nl && !known; ++m) {
           Vec3 u;
           for (int a = 0; a < 3; ++a) u[a] = fraction_of(t[a] + SpG.Lattice_Trans[m][a]);
-          std::string shifted;
           get_symsymbr(R, u, shifted, 40);
           known = has(shifted);
         }
@@ -628,11 +637,8 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
     Symm_Error = true;
     return;
   }
-  for (int i = 0; i < std::min(SpG.Multiplicity, max_ops); ++i) {
-    std::string text;
-    get_symsymbi(SpG.Ops[i].Rotation, SpG.Ops[i].Translation, text, 40);
-    SpG.Op_Texts[i] = text;
-  }
+  for (int i = 0; i < std::min(SpG.Multiplicity, max_ops); ++i)
+    get_symsymbi(SpG.Ops[i].Rotation, SpG.Ops[i].Translation, SpG.Op_Texts[i], 40);
 
   // Laue class and point group from the operators when the table gives none. An error here
   // does not stop the construction; it is kept for the caller.
