@@ -3,6 +3,7 @@
 // construction whose fingerprints are kept in tests/data/space_group_fingerprints.txt.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -12,6 +13,8 @@
 #include "group_fingerprint.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "symmetry/ksx_symmetry_tables.h"
+#include "math/ksx_math_general.h"
+#include "text/ksx_string_utilities.h"
 
 namespace sym = KSX_Crystallographic_Symmetry;
 namespace tables = KSX_Symmetry_Tables;
@@ -67,6 +70,48 @@ TEST(SpaceGroupFingerprints, RecordLeftByAnotherGroupDoesNotMatter) {
   sym::SpaceGroup_Type fresh;
   sym::Set_SpaceGroup("P 21/c", fresh);
   EXPECT_EQ(group_fingerprint::of(used), group_fingerprint::of(fresh));
+}
+
+// Released or shortened tables are built again by the next construction.
+TEST(SpaceGroupFingerprints, ReleasedTablesAreBuiltAgain) {
+  sym::SpaceGroup_Type before;
+  sym::Set_SpaceGroup("F d -3 m", before);
+  tables::remove_spgr_info();
+  tables::remove_wyckoff_info();
+  sym::SpaceGroup_Type after;
+  sym::Set_SpaceGroup("F d -3 m", after);
+  ASSERT_TRUE(tables::Spgr_Info.has_value());
+  ASSERT_TRUE(tables::Wyckoff_Info.has_value());
+  EXPECT_EQ(group_fingerprint::of(after), group_fingerprint::of(before));
+  tables::Spgr_Info->resize(10);
+  tables::Wyckoff_Info->resize(10);
+  sym::Set_SpaceGroup("F d -3 m", after);
+  EXPECT_EQ(tables::Spgr_Info->size(), 612u);
+  EXPECT_EQ(group_fingerprint::of(after), group_fingerprint::of(before));
+}
+
+// Operator texts follow the tolerance of the fraction writer as it stands at each call.
+TEST(SpaceGroupFingerprints, OperatorTextsFollowTheFractionTolerance) {
+  const std::array<std::array<int, 3>, 3> identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const std::array<double, 3> t{0.3334, 0.0, 0.0};
+  auto texts = [&] {
+    std::string integer_text, real_text, fraction;
+    sym::get_symsymbi(identity, t, integer_text, 40);
+    sym::get_symsymbr({{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}}, t, real_text, 40);
+    KSX_String_Utilities::get_fraction_2dig(t[0], fraction);
+    return std::array<std::string, 3>{integer_text, real_text, fraction};
+  };
+  const auto strict = texts();
+  KSX_Math_General::set_epsg(1.0e-3);
+  const auto loose = texts();
+  KSX_Math_General::set_epsg_default();
+  const auto again = texts();
+  EXPECT_EQ(loose[2], "+1/3");
+  EXPECT_EQ(loose[0], "x+1/3,y,z");
+  EXPECT_EQ(loose[1], "x+1/3,y,z");
+  EXPECT_NE(strict[2], "+1/3");
+  EXPECT_EQ(strict[0], "x" + strict[2] + ",y,z");
+  EXPECT_EQ(again, strict);
 }
 
 }  // namespace
