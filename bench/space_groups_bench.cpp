@@ -21,6 +21,35 @@ std::vector<std::string> setting_symbols(bool hall) {
   return symbols;
 }
 
+// The Hermann-Mauguin symbols of the 230 standard groups: the first setting of each number.
+std::vector<std::string> standard_symbols() {
+  tables::set_spgr_info();
+  std::vector<std::string> symbols;
+  int last = 0;
+  for (const auto& row : *tables::Spgr_Info) {
+    if (row.spg_number == last) continue;
+    last = row.spg_number;
+    symbols.push_back(row.hm_symbol);
+  }
+  return symbols;
+}
+
+// Set_SpaceGroup for the 230 standard symbols (one iteration builds all 230 groups).
+void BM_Set_SpaceGroup_standard_symbols(benchmark::State& state) {
+  const std::vector<std::string> symbols = standard_symbols();
+  sym::SpaceGroup_Type g;
+  for (auto _ : state) {
+    for (const auto& s : symbols) {
+      sym::Set_SpaceGroup(s, g);
+      benchmark::DoNotOptimize(g.Multiplicity);
+    }
+  }
+  if (sym::Symm_Error) state.SkipWithError(sym::Symm_Error_Text.c_str());
+  if (symbols.size() != 230) state.SkipWithError("the table does not give 230 standard groups");
+  state.SetItemsProcessed(state.iterations() * static_cast<long long>(symbols.size()));
+}
+BENCHMARK(BM_Set_SpaceGroup_standard_symbols)->Unit(benchmark::kMillisecond);
+
 // Set_SpaceGroup for all 612 settings by their Hermann-Mauguin symbols (one iteration builds
 // all 612 groups).
 void BM_Set_SpaceGroup_all_settings_hm(benchmark::State& state) {

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "symmetry/ksx_crystallographic_symmetry.h"
@@ -92,20 +93,37 @@ int find_by_number(int number) {
   return -1;
 }
 
-int find_by_hm(const std::string& work) {
-  const std::string key = field(work, 12);
+// Row of the settings table whose key (key_of the row) is key, the first such row; -1 if none.
+// The keys are filed once in a hash table; a row found there is checked against the table, and
+// a table whose row no longer carries the key is searched in full.
+template <class Key_Of>
+int find_row(std::unordered_map<std::string, int>& index, const std::string& key,
+             Key_Of key_of) {
   const auto& info = *tables::Spgr_Info;
+  if (index.empty()) {
+    for (std::size_t i = 0; i < info.size(); ++i)
+      index.emplace(key_of(info[i]), static_cast<int>(i));
+  }
+  const auto it = index.find(key);
+  if (it == index.end()) return -1;
+  if (static_cast<std::size_t>(it->second) < info.size() && key_of(info[it->second]) == key)
+    return it->second;
   for (std::size_t i = 0; i < info.size(); ++i)
-    if (field(info[i].hm_symbol, 12) == key) return static_cast<int>(i);
+    if (key_of(info[i]) == key) return static_cast<int>(i);
   return -1;
 }
 
+int find_by_hm(const std::string& work) {
+  static std::unordered_map<std::string, int> index;
+  return find_row(index, field(work, 12),
+                  [](const tables::Spgr_Setting_Type& row) { return field(row.hm_symbol, 12); });
+}
+
 int find_by_hall(const std::string& work) {
-  const std::string key = field(work, 16);
-  const auto& info = *tables::Spgr_Info;
-  for (std::size_t i = 0; i < info.size(); ++i)
-    if (field(su::u_case(info[i].hall_symbol), 16) == key) return static_cast<int>(i);
-  return -1;
+  static std::unordered_map<std::string, int> index;
+  return find_row(index, field(work, 16), [](const tables::Spgr_Setting_Type& row) {
+    return field(su::u_case(row.hall_symbol), 16);
+  });
 }
 
 // The settings that the Hermann-Mauguin interpreter does not build: they are taken from their
@@ -130,8 +148,13 @@ int generators_of_number(int number) {
 
 // The record every call starts from, and that a failed call returns.
 void reset_record(SpaceGroup_Type& SpG) {
-  SpG = SpaceGroup_Type{};
-  for (auto& row : SpG.Asym_Unit) row[1] = 1.0;
+  // Copied from one blank record, so that the texts keep their storage.
+  static const SpaceGroup_Type blank = [] {
+    SpaceGroup_Type b;
+    for (auto& row : b.Asym_Unit) row[1] = 1.0;
+    return b;
+  }();
+  SpG = blank;
 }
 
 // Copies the identification of table row index into the record.
@@ -255,8 +278,18 @@ SpaceGroup_Type reduced_copy(const SpaceGroup_Type& SpG) {
 // The special Wyckoff orbits of the record from the Wyckoff table.
 void build_wyckoff(SpaceGroup_Type& SpG) {
   const auto& rows = *tables::Wyckoff_Info;
+  // The first row of each symbol, filed once; a row found there is checked against the table.
+  static std::unordered_map<std::string, int> by_symbol;
+  if (by_symbol.empty())
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      by_symbol.emplace(field(rows[i].HM_Symbol, 12), static_cast<int>(i));
   auto record_of = [&rows](const std::string& symbol) -> const tables::Wyckoff_Table_Type* {
     const std::string key = field(symbol, 12);
+    const auto it = by_symbol.find(key);
+    if (it == by_symbol.end()) return nullptr;
+    if (static_cast<std::size_t>(it->second) < rows.size() &&
+        field(rows[it->second].HM_Symbol, 12) == key)
+      return &rows[it->second];
     for (const auto& row : rows)
       if (field(row.HM_Symbol, 12) == key) return &row;
     return nullptr;
@@ -265,10 +298,20 @@ void build_wyckoff(SpaceGroup_Type& SpG) {
   // A setting listed under several symbols (such as "P 1 21/C 1" and "P 21/C") has its
   // record under one of them: the rows with the same Hall symbol share it.
   if (found == nullptr && SpG.Number > 0) {
+    const auto& info = *tables::Spgr_Info;
+    // The settings rows of each Hall symbol in table order, filed once.
+    static std::unordered_map<std::string, std::vector<int>> by_hall;
+    if (by_hall.empty())
+      for (std::size_t i = 0; i < info.size(); ++i)
+        by_hall[field(info[i].hall_symbol, 16)].push_back(static_cast<int>(i));
     const std::string hall = field(SpG.Hall_Symbol, 16);
-    for (const auto& row : *tables::Spgr_Info) {
-      if (field(row.hall_symbol, 16) != hall) continue;
-      if ((found = record_of(row.hm_symbol)) != nullptr) break;
+    if (const auto it = by_hall.find(hall); it != by_hall.end()) {
+      for (const int i : it->second) {
+        if (static_cast<std::size_t>(i) >= info.size()) break;
+        const auto& row = info[i];
+        if (field(row.hall_symbol, 16) != hall) continue;
+        if ((found = record_of(row.hm_symbol)) != nullptr) break;
+      }
     }
   }
   if (found == nullptr) return;
@@ -292,6 +335,7 @@ void build_wyckoff(SpaceGroup_Type& SpG) {
           if (orbit.Positions[q] == t) return true;
         return false;
       };
+      std::string image, shifted;
       for (int j = 1; j < reps && orbit.Num_Positions < 48; ++j) {
         const SymOp_Type& op = SpG.Ops[j];
         Mat3 R{};
@@ -306,13 +350,11 @@ void build_wyckoff(SpaceGroup_Type& SpG) {
           }
           t[a] = fraction_of(v);
         }
-        std::string image;
         get_symsymbr(R, t, image, 40);
         bool known = has(image);
         for (int m = 1; m < nl && !known; ++m) {
           Vec3 u;
           for (int a = 0; a < 3; ++a) u[a] = fraction_of(t[a] + SpG.Lattice_Trans[m][a]);
-          std::string shifted;
           get_symsymbr(R, u, shifted, 40);
           known = has(shifted);
         }
@@ -331,8 +373,11 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
   // 1. Start.
   init_err_symm();
   reset_record(SpG);
-  tables::set_spgr_info();
-  tables::set_wyckoff_info();
+  // The tables are built once per process (again only if released or cut short).
+  if (!tables::Spgr_Info || tables::Spgr_Info->size() != 612) tables::set_spgr_info();
+  if (!tables::Wyckoff_Info ||
+      tables::Wyckoff_Info->size() != static_cast<std::size_t>(tables::Wyckoff_Table_Size))
+    tables::set_wyckoff_info();
   // The symbol as passed (left-adjusted, its first 20 characters) and the working symbol.
   const std::string_view adjusted = adjust_left(Symbol);
   const std::string_view passed = adjusted.substr(0, std::min<std::size_t>(20, adjusted.size()));
@@ -592,11 +637,8 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
     Symm_Error = true;
     return;
   }
-  for (int i = 0; i < std::min(SpG.Multiplicity, max_ops); ++i) {
-    std::string text;
-    get_symsymbi(SpG.Ops[i].Rotation, SpG.Ops[i].Translation, text, 40);
-    SpG.Op_Texts[i] = text;
-  }
+  for (int i = 0; i < std::min(SpG.Multiplicity, max_ops); ++i)
+    get_symsymbi(SpG.Ops[i].Rotation, SpG.Ops[i].Translation, SpG.Op_Texts[i], 40);
 
   // Laue class and point group from the operators when the table gives none. An error here
   // does not stop the construction; it is kept for the caller.

@@ -21,11 +21,7 @@ namespace {
 constexpr std::size_t error_text_length = 150;
 constexpr double trans_tolerance = 0.0002;  // translations compared within this
 
-std::string fraction(double v) {
-  std::string f;
-  KSX_String_Utilities::get_fraction_2dig(v, f);
-  return f;
-}
+std::string fraction(double v) { return remembered_fraction(v); }
 
 bool is_axis_letter(char c) {
   return c == 'x' || c == 'X' || c == 'y' || c == 'Y' || c == 'z' || c == 'Z';
@@ -225,7 +221,7 @@ void read_xsym(std::string_view Text, int Istart, std::array<std::array<int, 3>,
 void get_symsymbr(const std::array<std::array<double, 3>, 3>& Rot, const std::array<double, 3>& Tr,
                   std::string& Text, std::size_t Text_Length) {
   static constexpr char letters[3] = {'x', 'y', 'z'};
-  std::string text;
+  text_buffer text;
   for (int i = 0; i < 3; ++i) {
     bool has_term = false;
     double row_sum = 0.0;
@@ -233,36 +229,35 @@ void get_symsymbr(const std::array<std::array<double, 3>, 3>& Rot, const std::ar
       const double r = Rot[i][j];
       row_sum += std::fabs(r);
       if (!(std::fabs(r) > 0.0)) continue;
-      std::string f = fraction(r);
+      std::string_view f = remembered_fraction(r);
       if (std::fabs(std::fabs(r) - 1.0) > trans_tolerance) {
-        if (!has_term && !f.empty() && f[0] == '+') f.erase(0, 1);
+        if (!has_term && !f.empty() && f[0] == '+') f.remove_prefix(1);
       } else if (!has_term) {
-        f = (f[0] == '-') ? "-" : "";
+        f = (!f.empty() && f[0] == '-') ? "-" : "";
       } else {
         f = f.substr(0, 1);  // the sign alone
       }
+      // The letter takes the place of a numerator 1, or stands before the slash, or ends.
       const auto slash = f.find('/');
-      if (slash != std::string::npos) {
-        if (slash > 0 && f[slash - 1] == '1') {
-          f[slash - 1] = letters[j];
-        } else {
-          f.insert(slash, 1, letters[j]);
-        }
+      if (slash != std::string_view::npos) {
+        const bool unit = slash > 0 && f[slash - 1] == '1';
+        text.add(f.substr(0, unit ? slash - 1 : slash));
+        text.add(letters[j]);
+        text.add(f.substr(slash));
       } else {
-        f += letters[j];
+        text.add(f);
+        text.add(letters[j]);
       }
-      text += f;
       has_term = true;
     }
     if (!(std::fabs(Tr[i]) <= trans_tolerance && has_term)) {
-      std::string f = fraction(Tr[i]);
-      if (row_sum <= 0.0006 && !f.empty() && f[0] == '+') f.erase(0, 1);
-      text += f;
+      std::string_view f = remembered_fraction(Tr[i]);
+      if (row_sum <= 0.0006 && !f.empty() && f[0] == '+') f.remove_prefix(1);
+      text.add(f);
     }
-    if (i < 2) text += ',';
+    if (i < 2) text.add(',');
   }
-  if (text.size() > Text_Length) text.resize(Text_Length);
-  Text = KSX_String_Utilities::pack_string(text);
+  text.packed_into(Text, Text_Length);
 }
 
 bool lattice_trans(const std::array<double, 3>& v, std::string_view Lat) {

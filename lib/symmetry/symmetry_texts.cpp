@@ -1,7 +1,11 @@
 // Operator texts: the coordinate-triplet text of an integer operator, the inverse operator, the
 // product of two operator texts, the listing line of an operator and the short symmetry code.
 
+#include <array>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -122,36 +126,65 @@ constexpr Fraction_Entry fraction_table[16] = {
 
 }  // namespace
 
+const std::string& detail::remembered_fraction(double v) {
+  // A small direct-mapped table keyed by the bits of v and of the tolerance the text depends on.
+  struct slot {
+    std::uint64_t value = 0;
+    std::uint64_t eps = 0;
+    bool used = false;
+    std::string text;
+  };
+  static std::array<slot, 256> cache;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+  const std::uint64_t eps = std::bit_cast<std::uint64_t>(KSX_Math_General::MathGen_Eps);
+  std::uint64_t h = bits * 0x9E3779B97F4A7C15ULL;
+  slot& s = cache[static_cast<std::size_t>(h >> 56)];
+  if (!s.used || s.value != bits || s.eps != eps) {
+    KSX_String_Utilities::get_fraction_2dig(v, s.text);
+    s.value = bits;
+    s.eps = eps;
+    s.used = true;
+  }
+  return s.text;
+}
+
 void get_symsymbi(const std::array<std::array<int, 3>, 3>& Rot, const std::array<double, 3>& Tr,
                   std::string& Text, std::size_t Text_Length) {
   static constexpr char letters[3] = {'x', 'y', 'z'};
-  std::string joined;
+  text_buffer joined;
   for (int i = 0; i < 3; ++i) {
-    std::string terms;
+    // The component as it stands in its working field: a leading blank before the terms, the
+    // fraction in its full 6-character field and the comma; the blanks go at the end.
+    text_buffer component;
     for (int j = 0; j < 3; ++j) {
       const int n = Rot[i][j];
       if (n == 0) continue;
-      if (n == 1) terms += '+';
-      else if (n == -1) terms += '-';
-      else if (n > 1) terms += '+' + std::to_string(n);
-      else terms += std::to_string(n);
-      terms += letters[j];
+      if (component.n == 0) component.add(' ');
+      if (n == 1) {
+        component.add('+');
+      } else if (n == -1) {
+        component.add('-');
+      } else {
+        if (n > 1) component.add('+');
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        component.add(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+      }
+      component.add(letters[j]);
     }
-    // The component as it stands in its working field: a leading blank before the terms, the
-    // fraction in its full 6-character field and the comma; the blanks go at the end.
-    std::string component = terms.empty() ? std::string() : " " + terms;
     if (std::fabs(Tr[i]) > 0.0002) {
-      std::string f;
-      KSX_String_Utilities::get_fraction_2dig(Tr[i], f);
-      component += fixfmt::pad(f, 6);
+      const std::string& f = remembered_fraction(Tr[i]);
+      const std::string_view cut = std::string_view(f).substr(0, std::min<std::size_t>(6, f.size()));
+      component.add(cut);
+      for (std::size_t k = cut.size(); k < 6; ++k) component.add(' ');
     }
-    const auto first = component.find_first_not_of(' ');
-    if (first != std::string::npos && component[first] == '+') component.erase(first, 1);
-    joined += component;
-    if (i < 2) joined += ',';
+    std::size_t first = 0;
+    while (first < component.n && component.c[first] == ' ') ++first;
+    for (std::size_t k = 0; k < component.n; ++k)
+      if (!(k == first && component.c[k] == '+')) joined.add(component.c[k]);
+    if (i < 2) joined.add(',');
   }
-  if (joined.size() > Text_Length) joined.resize(Text_Length);
-  Text = KSX_String_Utilities::pack_string(joined);
+  joined.packed_into(Text, Text_Length);
 }
 
 void inverse_symm(const std::array<std::array<int, 3>, 3>& Rot, const std::array<double, 3>& Tr,
