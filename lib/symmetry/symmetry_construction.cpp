@@ -93,17 +93,22 @@ int find_by_number(int number) {
   return -1;
 }
 
-// Row of the settings table whose key (key_of the row) is key, the first such row; -1 if none.
-// The keys are filed once in a hash table; a row found there is checked against the table, and
-// a table whose row no longer carries the key is searched in full.
+// The first row of the settings table for each key (key_of the row), filed once when first needed
+// (a function-local static, so that its building is safe from several threads).
 template <class Key_Of>
-int find_row(std::unordered_map<std::string, int>& index, const std::string& key,
-             Key_Of key_of) {
+std::unordered_map<std::string, int> rows_by_key(Key_Of key_of) {
+  std::unordered_map<std::string, int> index;
   const auto& info = *tables::Spgr_Info;
-  if (index.empty()) {
-    for (std::size_t i = 0; i < info.size(); ++i)
-      index.emplace(key_of(info[i]), static_cast<int>(i));
-  }
+  for (std::size_t i = 0; i < info.size(); ++i) index.emplace(key_of(info[i]), static_cast<int>(i));
+  return index;
+}
+
+// Row of the settings table whose key (key_of the row) is key, the first such row; -1 if none.
+// A row found in the index is checked against the table, and a table whose row no longer carries
+// the key is searched in full.
+template <class Key_Of>
+int find_row(const std::unordered_map<std::string, int>& index, const std::string& key, Key_Of key_of) {
+  const auto& info = *tables::Spgr_Info;
   const auto it = index.find(key);
   if (it == index.end()) return -1;
   if (static_cast<std::size_t>(it->second) < info.size() && key_of(info[it->second]) == key)
@@ -113,17 +118,17 @@ int find_row(std::unordered_map<std::string, int>& index, const std::string& key
   return -1;
 }
 
+std::string hm_key(const tables::Spgr_Setting_Type& row) { return field(row.hm_symbol, 12); }
+std::string hall_key(const tables::Spgr_Setting_Type& row) { return field(su::u_case(row.hall_symbol), 16); }
+
 int find_by_hm(const std::string& work) {
-  static std::unordered_map<std::string, int> index;
-  return find_row(index, field(work, 12),
-                  [](const tables::Spgr_Setting_Type& row) { return field(row.hm_symbol, 12); });
+  static const std::unordered_map<std::string, int> index = rows_by_key(hm_key);
+  return find_row(index, field(work, 12), hm_key);
 }
 
 int find_by_hall(const std::string& work) {
-  static std::unordered_map<std::string, int> index;
-  return find_row(index, field(work, 16), [](const tables::Spgr_Setting_Type& row) {
-    return field(su::u_case(row.hall_symbol), 16);
-  });
+  static const std::unordered_map<std::string, int> index = rows_by_key(hall_key);
+  return find_row(index, field(work, 16), hall_key);
 }
 
 // The settings that the Hermann-Mauguin interpreter does not build: they are taken from their
@@ -279,10 +284,11 @@ SpaceGroup_Type reduced_copy(const SpaceGroup_Type& SpG) {
 void build_wyckoff(SpaceGroup_Type& SpG) {
   const auto& rows = *tables::Wyckoff_Info;
   // The first row of each symbol, filed once; a row found there is checked against the table.
-  static std::unordered_map<std::string, int> by_symbol;
-  if (by_symbol.empty())
-    for (std::size_t i = 0; i < rows.size(); ++i)
-      by_symbol.emplace(field(rows[i].HM_Symbol, 12), static_cast<int>(i));
+  static const std::unordered_map<std::string, int> by_symbol = [&rows] {
+    std::unordered_map<std::string, int> index;
+    for (std::size_t i = 0; i < rows.size(); ++i) index.emplace(field(rows[i].HM_Symbol, 12), static_cast<int>(i));
+    return index;
+  }();
   auto record_of = [&rows](const std::string& symbol) -> const tables::Wyckoff_Table_Type* {
     const std::string key = field(symbol, 12);
     const auto it = by_symbol.find(key);
@@ -300,10 +306,11 @@ void build_wyckoff(SpaceGroup_Type& SpG) {
   if (found == nullptr && SpG.Number > 0) {
     const auto& info = *tables::Spgr_Info;
     // The settings rows of each Hall symbol in table order, filed once.
-    static std::unordered_map<std::string, std::vector<int>> by_hall;
-    if (by_hall.empty())
-      for (std::size_t i = 0; i < info.size(); ++i)
-        by_hall[field(info[i].hall_symbol, 16)].push_back(static_cast<int>(i));
+    static const std::unordered_map<std::string, std::vector<int>> by_hall = [&info] {
+      std::unordered_map<std::string, std::vector<int>> index;
+      for (std::size_t i = 0; i < info.size(); ++i) index[field(info[i].hall_symbol, 16)].push_back(static_cast<int>(i));
+      return index;
+    }();
     const std::string hall = field(SpG.Hall_Symbol, 16);
     if (const auto it = by_hall.find(hall); it != by_hall.end()) {
       for (const int i : it->second) {
