@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 #include "fourier/ksx_fft.h"
 
@@ -104,13 +107,41 @@ std::unique_ptr<Line_Plan> make_plan(int n, int sign) {
       b[j] = std::conj(plan->chirp[j]);
       if (j > 0) b[M - j] = b[j];
     }
-    std::vector<Complex> scratch(M);
+    std::vector<Complex> scratch(static_cast<std::size_t>(M));
     // The kernel is stored already divided by M, the normalisation of the convolution.
     run_passes(*plan->forward, b.data(), scratch.data(), 1);
     for (Complex& v : b) v /= static_cast<double>(M);
     plan->kernel = std::move(b);
   }
   return plan;
+}
+
+// The plan of a length and sign, built once and then shared read-only by every caller and thread.
+// A long series of different lengths drops the plans kept so far; callers still holding one keep
+// it alive.
+std::shared_ptr<const Line_Plan> cached_plan(int n, int sign) {
+  static std::mutex guard;
+  static std::map<std::pair<int, int>, std::shared_ptr<const Line_Plan>> plans;
+  const std::lock_guard<std::mutex> hold(guard);
+  auto found = plans.find({n, sign});
+  if (found != plans.end()) return found->second;
+  if (plans.size() >= 64) plans.clear();
+  std::shared_ptr<const Line_Plan> plan = make_plan(n, sign);
+  plans.emplace(std::make_pair(n, sign), plan);
+  return plan;
+}
+
+// Work space of the calling thread, kept between calls so that a transform allocates nothing once
+// the largest size has been met.
+Complex* work_space(int which, std::size_t size) {
+  thread_local std::vector<Complex> spaces[3];
+  std::vector<Complex>& v = spaces[which];
+  if (v.size() < size) {
+    v.clear();
+    v.shrink_to_fit();
+    v.resize(size);
+  }
+  return v.data();
 }
 
 // One radix pass from x to y over `s` interleaved values per element (s = lines times the
@@ -244,15 +275,15 @@ void run_passes(const Line_Plan& plan, Complex* x, Complex* y, int width) {
   if (from != x) std::copy(from, from + total, x);
 }
 
-// Bluestein: X_k = c_k sum_j (x_j c_j) conj(c_{k-j}), the sum a cyclic convolution on M points.
-void chirp_line(const Line_Plan& plan, Complex* line, std::size_t stride, std::vector<Complex>& a,
-                std::vector<Complex>& scratch) {
+// Bluestein: X_k = c_k sum_j (x_j c_j) conj(c_{k-j}), the sum a cyclic convolution on M points;
+// a and scratch hold M values each.
+void chirp_line(const Line_Plan& plan, Complex* line, std::size_t stride, Complex* a, Complex* scratch) {
   const int n = plan.n;
-  std::fill(a.begin(), a.end(), Complex{});
   for (int j = 0; j < n; ++j) a[j] = mul(line[j * stride], plan.chirp[j]);
-  run_passes(*plan.forward, a.data(), scratch.data(), 1);
+  std::fill(a + n, a + plan.M, Complex{});
+  run_passes(*plan.forward, a, scratch, 1);
   for (int j = 0; j < plan.M; ++j) a[j] = mul(a[j], plan.kernel[j]);
-  run_passes(*plan.backward, a.data(), scratch.data(), 1);
+  run_passes(*plan.backward, a, scratch, 1);
   for (int k = 0; k < n; ++k) line[k * stride] = mul(a[k], plan.chirp[k]);
 }
 
@@ -266,12 +297,20 @@ void Transform_Axis(Complex* Values, const std::vector<int>& Shape, int Axis, in
     if (d < Axis) inner *= static_cast<std::size_t>(Shape[d]);
     if (d > Axis) outer *= static_cast<std::size_t>(Shape[d]);
   }
-  const std::unique_ptr<Line_Plan> plan = make_plan(n, Sign);
+  const std::shared_ptr<const Line_Plan> plan_ptr = cached_plan(n, Sign);
+  const Line_Plan& plan = *plan_ptr;
   const std::size_t nn = static_cast<std::size_t>(n);
-  if (plan->chirp_method) {
-    std::vector<Complex> a(plan->M), scratch(plan->M);
+  if (plan.chirp_method) {
+    const std::size_t M = static_cast<std::size_t>(plan.M);
+    Complex* a = work_space(0, M);
+    Complex* scratch = work_space(1, M);
     for (std::size_t o = 0; o < outer; ++o)
-      for (std::size_t c = 0; c < inner; ++c) chirp_line(*plan, Values + o * nn * inner + c, inner, a, scratch);
+      for (std::size_t c = 0; c < inner; ++c) chirp_line(plan, Values + o * nn * inner + c, inner, a, scratch);
+    return;
+  }
+  // A single line is transformed where it is.
+  if (inner == 1 && outer == 1) {
+    run_passes(plan, Values, work_space(0, nn), 1);
     return;
   }
   // Lines are handled in groups of `width`, copied side by side into a buffer that stays in
@@ -279,31 +318,33 @@ void Transform_Axis(Complex* Values, const std::vector<int>& Shape, int Axis, in
   const std::size_t target = std::max<std::size_t>(4, 16384 / nn);
   if (inner == 1) {
     const std::size_t width = std::min(target, outer);
-    std::vector<Complex> buf(nn * width), scratch(nn * width);
+    Complex* buf = work_space(0, nn * width);
+    Complex* scratch = work_space(1, nn * width);
     for (std::size_t o0 = 0; o0 < outer; o0 += width) {
       const std::size_t w = std::min(width, outer - o0);
       Complex* base = Values + o0 * nn;
       for (std::size_t l = 0; l < w; ++l)
         for (std::size_t i = 0; i < nn; ++i) buf[i * w + l] = base[l * nn + i];
-      run_passes(*plan, buf.data(), scratch.data(), static_cast<int>(w));
+      run_passes(plan, buf, scratch, static_cast<int>(w));
       for (std::size_t l = 0; l < w; ++l)
         for (std::size_t i = 0; i < nn; ++i) base[l * nn + i] = buf[i * w + l];
     }
     return;
   }
   const std::size_t width = std::min(std::max<std::size_t>(target, 16), inner);
-  std::vector<Complex> buf(nn * width), scratch(nn * width);
+  Complex* buf = work_space(0, nn * width);
+  Complex* scratch = work_space(1, nn * width);
   for (std::size_t o = 0; o < outer; ++o) {
     Complex* block = Values + o * nn * inner;
     for (std::size_t c0 = 0; c0 < inner; c0 += width) {
       const std::size_t w = std::min(width, inner - c0);
       if (w == inner) {
-        run_passes(*plan, block, buf.data(), static_cast<int>(w));
+        run_passes(plan, block, buf, static_cast<int>(w));
         continue;
       }
-      for (std::size_t i = 0; i < nn; ++i) std::copy_n(block + i * inner + c0, w, buf.data() + i * w);
-      run_passes(*plan, buf.data(), scratch.data(), static_cast<int>(w));
-      for (std::size_t i = 0; i < nn; ++i) std::copy_n(buf.data() + i * w, w, block + i * inner + c0);
+      for (std::size_t i = 0; i < nn; ++i) std::copy_n(block + i * inner + c0, w, buf + i * w);
+      run_passes(plan, buf, scratch, static_cast<int>(w));
+      for (std::size_t i = 0; i < nn; ++i) std::copy_n(buf + i * w, w, block + i * inner + c0);
     }
   }
 }
