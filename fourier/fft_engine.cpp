@@ -145,8 +145,10 @@ Complex* work_space(int which, std::size_t size) {
 }
 
 // One radix pass from x to y over `s` interleaved values per element (s = lines times the
-// radices already applied).
-void radix_pass(const Pass& ps, int sign, const Complex* x, Complex* y, std::size_t s) {
+// radices already applied); the elements of x are xs apart and those of y ys apart (both s
+// within a buffer, the row length of an array read or written in place).
+void radix_pass(const Pass& ps, int sign, const Complex* x, std::size_t xs, Complex* y, std::size_t ys,
+                std::size_t s) {
   const int r = ps.radix;
   const std::size_t m = static_cast<std::size_t>(ps.m);
   const double sg = static_cast<double>(sign);
@@ -154,10 +156,10 @@ void radix_pass(const Pass& ps, int sign, const Complex* x, Complex* y, std::siz
     case 2:
       for (std::size_t p = 0; p < m; ++p) {
         const Complex w1 = ps.tw[p];
-        const Complex* x0 = x + s * p;
-        const Complex* x1 = x + s * (p + m);
-        Complex* y0 = y + s * (2 * p);
-        Complex* y1 = y0 + s;
+        const Complex* x0 = x + xs * p;
+        const Complex* x1 = x + xs * (p + m);
+        Complex* y0 = y + ys * (2 * p);
+        Complex* y1 = y0 + ys;
         for (std::size_t q = 0; q < s; ++q) {
           const Complex a = x0[q], b = x1[q];
           y0[q] = a + b;
@@ -168,14 +170,14 @@ void radix_pass(const Pass& ps, int sign, const Complex* x, Complex* y, std::siz
     case 4:
       for (std::size_t p = 0; p < m; ++p) {
         const Complex w1 = ps.tw[3 * p], w2 = ps.tw[3 * p + 1], w3 = ps.tw[3 * p + 2];
-        const Complex* x0 = x + s * p;
-        const Complex* x1 = x + s * (p + m);
-        const Complex* x2 = x + s * (p + 2 * m);
-        const Complex* x3 = x + s * (p + 3 * m);
-        Complex* y0 = y + s * (4 * p);
-        Complex* y1 = y0 + s;
-        Complex* y2 = y1 + s;
-        Complex* y3 = y2 + s;
+        const Complex* x0 = x + xs * p;
+        const Complex* x1 = x + xs * (p + m);
+        const Complex* x2 = x + xs * (p + 2 * m);
+        const Complex* x3 = x + xs * (p + 3 * m);
+        Complex* y0 = y + ys * (4 * p);
+        Complex* y1 = y0 + ys;
+        Complex* y2 = y1 + ys;
+        Complex* y3 = y2 + ys;
         if (p == 0) {
           for (std::size_t q = 0; q < s; ++q) {
             const Complex a0 = x0[q], a1 = x1[q], a2 = x2[q], a3 = x3[q];
@@ -201,12 +203,12 @@ void radix_pass(const Pass& ps, int sign, const Complex* x, Complex* y, std::siz
       const double h = sg * 0.86602540378443864676372317075294;  // sin 120 degrees
       for (std::size_t p = 0; p < m; ++p) {
         const Complex w1 = ps.tw[2 * p], w2 = ps.tw[2 * p + 1];
-        const Complex* x0 = x + s * p;
-        const Complex* x1 = x + s * (p + m);
-        const Complex* x2 = x + s * (p + 2 * m);
-        Complex* y0 = y + s * (3 * p);
-        Complex* y1 = y0 + s;
-        Complex* y2 = y1 + s;
+        const Complex* x0 = x + xs * p;
+        const Complex* x1 = x + xs * (p + m);
+        const Complex* x2 = x + xs * (p + 2 * m);
+        Complex* y0 = y + ys * (3 * p);
+        Complex* y1 = y0 + ys;
+        Complex* y2 = y1 + ys;
         for (std::size_t q = 0; q < s; ++q) {
           const Complex a0 = x0[q], a1 = x1[q], a2 = x2[q];
           const Complex t1 = a1 + a2;
@@ -226,19 +228,19 @@ void radix_pass(const Pass& ps, int sign, const Complex* x, Complex* y, std::siz
       const double s2 = sg * 0.58778525229247312916870595463907;
       for (std::size_t p = 0; p < m; ++p) {
         const Complex* tw = &ps.tw[4 * p];
-        const Complex* x0 = x + s * p;
-        Complex* y0 = y + s * (5 * p);
+        const Complex* x0 = x + xs * p;
+        Complex* y0 = y + ys * (5 * p);
         for (std::size_t q = 0; q < s; ++q) {
-          const Complex a0 = x0[q], a1 = x0[q + s * m], a2 = x0[q + 2 * s * m], a3 = x0[q + 3 * s * m],
-                        a4 = x0[q + 4 * s * m];
+          const Complex a0 = x0[q], a1 = x0[q + xs * m], a2 = x0[q + 2 * xs * m], a3 = x0[q + 3 * xs * m],
+                        a4 = x0[q + 4 * xs * m];
           const Complex t1 = a1 + a4, t2 = a2 + a3, t3 = a1 - a4, t4 = a2 - a3;
           const Complex m1 = a0 + c1 * t1 + c2 * t2, m2 = a0 + c2 * t1 + c1 * t2;
           const Complex n1 = s1 * t3 + s2 * t4, n2 = s2 * t3 - s1 * t4;
           y0[q] = a0 + t1 + t2;
-          y0[q + s] = mul(m1 + rot(n1, 1.0), tw[0]);
-          y0[q + 2 * s] = mul(m2 + rot(n2, 1.0), tw[1]);
-          y0[q + 3 * s] = mul(m2 - rot(n2, 1.0), tw[2]);
-          y0[q + 4 * s] = mul(m1 - rot(n1, 1.0), tw[3]);
+          y0[q + ys] = mul(m1 + rot(n1, 1.0), tw[0]);
+          y0[q + 2 * ys] = mul(m2 + rot(n2, 1.0), tw[1]);
+          y0[q + 3 * ys] = mul(m2 - rot(n2, 1.0), tw[2]);
+          y0[q + 4 * ys] = mul(m1 - rot(n1, 1.0), tw[3]);
         }
       }
       break;
@@ -248,11 +250,11 @@ void radix_pass(const Pass& ps, int sign, const Complex* x, Complex* y, std::siz
       for (std::size_t p = 0; p < m; ++p) {
         const Complex* tw = &ps.tw[(r - 1) * p];
         for (std::size_t q = 0; q < s; ++q) {
-          for (int t = 0; t < r; ++t) a[t] = x[q + s * (p + t * m)];
+          for (int t = 0; t < r; ++t) a[t] = x[q + xs * (p + t * m)];
           for (int u = 0; u < r; ++u) {
             Complex b{};
             for (int t = 0; t < r; ++t) b += mul(a[t], ps.roots[(t * u) % r]);
-            y[q + s * (r * p + u)] = u == 0 ? b : mul(b, tw[u - 1]);
+            y[q + ys * (r * p + u)] = u == 0 ? b : mul(b, tw[u - 1]);
           }
         }
       }
@@ -268,11 +270,37 @@ void run_passes(const Line_Plan& plan, Complex* x, Complex* y, int width) {
   Complex* from = x;
   Complex* to = y;
   for (const Pass& ps : plan.passes) {
-    radix_pass(ps, plan.sign, from, to, s);
+    radix_pass(ps, plan.sign, from, s, to, s, s);
     s *= static_cast<std::size_t>(ps.radix);
     std::swap(from, to);
   }
   if (from != x) std::copy(from, from + total, x);
+}
+
+// Transforms the w columns c0 .. c0 + w - 1 of the n rows of `rows` (row length `inner`) where
+// they are: the first pass reads the rows, the last writes them, the passes between run over the
+// buffers a and b (n w values each).
+void run_passes_in_rows(const Line_Plan& plan, Complex* rows, std::size_t inner, std::size_t w, Complex* a,
+                        Complex* b) {
+  const std::size_t count = plan.passes.size();
+  const std::size_t n = static_cast<std::size_t>(plan.n);
+  const Complex* from = rows;
+  std::size_t from_stride = inner;
+  std::size_t s = w;
+  for (std::size_t k = 0; k + 1 < count; ++k) {
+    const Pass& ps = plan.passes[k];
+    radix_pass(ps, plan.sign, from, from_stride, a, s, s);
+    s *= static_cast<std::size_t>(ps.radix);
+    from = a;
+    from_stride = s;
+    std::swap(a, b);
+  }
+  // The last pass (m = 1): the values q = l + w k of its input are row k, column l of the result
+  // before its own factor, so it runs once per k over the w columns.
+  const Pass& last = plan.passes[count - 1];
+  const std::size_t rows_per_u = n / static_cast<std::size_t>(last.radix);
+  for (std::size_t k = 0; k < s / w; ++k)
+    radix_pass(last, plan.sign, from + k * w, from_stride, rows + k * inner, rows_per_u * inner, w);
 }
 
 // Bluestein: X_k = c_k sum_j (x_j c_j) conj(c_{k-j}), the sum a cyclic convolution on M points;
@@ -285,6 +313,40 @@ void chirp_line(const Line_Plan& plan, Complex* line, std::size_t stride, Comple
   for (int j = 0; j < plan.M; ++j) a[j] = mul(a[j], plan.kernel[j]);
   run_passes(*plan.backward, a, scratch, 1);
   for (int k = 0; k < n; ++k) line[k * stride] = mul(a[k], plan.chirp[k]);
+}
+
+// Copies w contiguous lines of n values into buf side by side ([n][w]) and back. Four lines at a
+// time, so that every write to buf fills a whole cache line.
+void gather_lines(const Complex* lines, Complex* buf, std::size_t n, std::size_t w) {
+  std::size_t l = 0;
+  for (; l + 4 <= w; l += 4) {
+    const Complex *a = lines + l * n, *b = a + n, *c = b + n, *d = c + n;
+    Complex* out = buf + l;
+    for (std::size_t i = 0; i < n; ++i, out += w) {
+      out[0] = a[i];
+      out[1] = b[i];
+      out[2] = c[i];
+      out[3] = d[i];
+    }
+  }
+  for (; l < w; ++l)
+    for (std::size_t i = 0; i < n; ++i) buf[i * w + l] = lines[l * n + i];
+}
+
+void scatter_lines(const Complex* buf, Complex* lines, std::size_t n, std::size_t w) {
+  std::size_t l = 0;
+  for (; l + 4 <= w; l += 4) {
+    Complex *a = lines + l * n, *b = a + n, *c = b + n, *d = c + n;
+    const Complex* in = buf + l;
+    for (std::size_t i = 0; i < n; ++i, in += w) {
+      a[i] = in[0];
+      b[i] = in[1];
+      c[i] = in[2];
+      d[i] = in[3];
+    }
+  }
+  for (; l < w; ++l)
+    for (std::size_t i = 0; i < n; ++i) lines[l * n + i] = buf[i * w + l];
 }
 
 }  // namespace
@@ -323,11 +385,9 @@ void Transform_Axis(Complex* Values, const std::vector<int>& Shape, int Axis, in
     for (std::size_t o0 = 0; o0 < outer; o0 += width) {
       const std::size_t w = std::min(width, outer - o0);
       Complex* base = Values + o0 * nn;
-      for (std::size_t l = 0; l < w; ++l)
-        for (std::size_t i = 0; i < nn; ++i) buf[i * w + l] = base[l * nn + i];
+      gather_lines(base, buf, nn, w);
       run_passes(plan, buf, scratch, static_cast<int>(w));
-      for (std::size_t l = 0; l < w; ++l)
-        for (std::size_t i = 0; i < nn; ++i) base[l * nn + i] = buf[i * w + l];
+      scatter_lines(buf, base, nn, w);
     }
     return;
   }
@@ -338,13 +398,7 @@ void Transform_Axis(Complex* Values, const std::vector<int>& Shape, int Axis, in
     Complex* block = Values + o * nn * inner;
     for (std::size_t c0 = 0; c0 < inner; c0 += width) {
       const std::size_t w = std::min(width, inner - c0);
-      if (w == inner) {
-        run_passes(plan, block, buf, static_cast<int>(w));
-        continue;
-      }
-      for (std::size_t i = 0; i < nn; ++i) std::copy_n(block + i * inner + c0, w, buf + i * w);
-      run_passes(plan, buf, scratch, static_cast<int>(w));
-      for (std::size_t i = 0; i < nn; ++i) std::copy_n(buf + i * w, w, block + i * inner + c0);
+      run_passes_in_rows(plan, block + c0, inner, w, buf, scratch);
     }
   }
 }
