@@ -1,5 +1,6 @@
-// The 3-D transform of the Fourier program beside FFTW's plan of the same transform (complex,
-// double precision, in place), and a whole synthesis of a 128^3 map.
+// The Fourier program's transforms beside FFTW's estimated plans of the same transforms (complex,
+// double precision, in place): 3-D maps, 1-D powers of two and a prime, and a whole synthesis of
+// a 128^3 map.
 #include <complex>
 #include <random>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "fourier/ksx_fft.h"
 #include "fourier/run_driver.h"
 #include "fourier/run_state.h"
+#include "math/ksx_math_fft.h"
 
 namespace {
 
@@ -48,6 +50,91 @@ void BM_Fftw3D(benchmark::State& state) {
   state.SetLabel(std::to_string(n) + "^3");
 }
 
+// FFTW's forward and backward plans of n values in place, the pair divided by n as the inverse
+// routines of this suite divide.
+struct Fftw_Pair {
+  explicit Fftw_Pair(std::size_t n) : n(n), a(fftw_alloc_complex(n)) {
+    forward = fftw_plan_dft_1d(static_cast<int>(n), a, a, FFTW_FORWARD, FFTW_ESTIMATE);
+    backward = fftw_plan_dft_1d(static_cast<int>(n), a, a, FFTW_BACKWARD, FFTW_ESTIMATE);
+    fill(reinterpret_cast<Complex*>(a), n);
+  }
+  ~Fftw_Pair() {
+    fftw_destroy_plan(forward);
+    fftw_destroy_plan(backward);
+    fftw_free(a);
+  }
+  void round_trip() {
+    fftw_execute(forward);
+    fftw_execute(backward);
+    const double inv = 1.0 / static_cast<double>(n);
+    Complex* v = reinterpret_cast<Complex*>(a);
+    for (std::size_t i = 0; i < n; ++i) v[i] *= inv;
+  }
+  std::size_t n;
+  fftw_complex* a;
+  fftw_plan forward, backward;
+};
+
+// A forward and an inverse transform of 2^k values (Split_Radix_FFT), and FFTW's; the pair keeps
+// the values bounded from one iteration to the next.
+void BM_Fft1D(benchmark::State& state) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  std::vector<Complex> a(n);
+  fill(a.data(), n);
+  for (auto _ : state) {
+    KSX_FFT::Split_Radix_FFT(a);
+    KSX_FFT::Split_Radix_FFT(a, "INV");
+    benchmark::DoNotOptimize(a.data());
+  }
+  state.SetLabel(std::to_string(n));
+}
+
+void BM_Fftw1D(benchmark::State& state) {
+  Fftw_Pair f(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    f.round_trip();
+    benchmark::DoNotOptimize(f.a);
+  }
+  state.SetLabel(std::to_string(f.n));
+}
+
+// The same pair for a prime length (the chirp convolution), through the N-dimensional routine.
+void BM_FftPrime1D(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<Complex> a(static_cast<std::size_t>(n));
+  fill(a.data(), a.size());
+  int status = 0;
+  for (auto _ : state) {
+    KSX_FFT::Mixed_Radix_FFT_ND(a, {n}, std::nullopt, false, &status);
+    KSX_FFT::Mixed_Radix_FFT_ND(a, {n}, std::nullopt, true, &status);
+    benchmark::DoNotOptimize(a.data());
+  }
+  state.SetLabel(std::to_string(n));
+}
+
+void BM_FftwPrime1D(benchmark::State& state) {
+  Fftw_Pair f(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    f.round_trip();
+    benchmark::DoNotOptimize(f.a);
+  }
+  state.SetLabel(std::to_string(f.n));
+}
+
+// The library's radix-2 complex transform, both signs in turn and divided by n.
+void BM_MathFft1D(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<Complex> a(static_cast<std::size_t>(n));
+  fill(a.data(), a.size());
+  for (auto _ : state) {
+    KSX_Math_FFT::fourier(reinterpret_cast<double*>(a.data()), n, -1);
+    KSX_Math_FFT::fourier(reinterpret_cast<double*>(a.data()), n, 1);
+    for (Complex& v : a) v *= 1.0 / n;
+    benchmark::DoNotOptimize(a.data());
+  }
+  state.SetLabel(std::to_string(n));
+}
+
 // A synthesis of 4000 reflections of P n m a on a 128^3 grid: placing the coefficients with
 // their symmetry images, the inverse transform and the density.
 void BM_Synthesis128(benchmark::State& state) {
@@ -79,6 +166,13 @@ void BM_Synthesis128(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Fft3D)->Arg(96)->Arg(120)->Arg(128)->Arg(135)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Fftw3D)->Arg(96)->Arg(120)->Arg(128)->Arg(135)->Unit(benchmark::kMillisecond);
+// 3-D sizes of maps (products of 2, 3 and 5 from 64 to 256 a side) and a prime side.
+#define KSX_FFT_3D_SIZES ->Arg(64)->Arg(96)->Arg(120)->Arg(128)->Arg(135)->Arg(180)->Arg(256)->Arg(67)
+BENCHMARK(BM_Fft3D) KSX_FFT_3D_SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fftw3D) KSX_FFT_3D_SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fft1D)->RangeMultiplier(2)->Range(1 << 10, 1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fftw1D)->RangeMultiplier(2)->Range(1 << 10, 1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MathFft1D)->RangeMultiplier(4)->Range(1 << 10, 1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FftPrime1D)->Arg(1009)->Arg(65537)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FftwPrime1D)->Arg(1009)->Arg(65537)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Synthesis128)->Unit(benchmark::kMillisecond);

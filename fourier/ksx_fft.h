@@ -1,7 +1,8 @@
-// KSX_FFT: fast Fourier transforms of the Fourier program. One engine serves every routine: a
-// self-sorting mixed-radix transform (radices 4, 2, 3 and 5, and direct sums for 7, 11 and 13)
-// and, for lengths with a larger prime factor, Bluestein's chirp convolution on a power of two,
-// so that every length from 1 up is transformed in O(n log n).
+// KSX_FFT: fast Fourier transforms of the Fourier program. One engine, the library's
+// (KSX_Math_FFT), serves every routine: a self-sorting mixed-radix transform (radices 4, 2, 3
+// and 5, and direct sums for 7, 11 and 13) and, for lengths with a larger prime factor,
+// Bluestein's chirp convolution on a power of two, so that every length from 1 up is transformed
+// in O(n log n).
 //
 // Sign conventions differ between the families and are part of their definition:
 // Calc_FFT_3D takes exp(+2 pi i jk/n) forward (unnormalised) and (1/N) exp(-2 pi i jk/n) inverse;

@@ -1,6 +1,7 @@
 // The FFT module against direct sums of the discrete Fourier transform.
 #include <cmath>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,57 @@ TEST(FFT, OneDimensionalLengthsAgainstDirectSums) {
       EXPECT_LT(max_error(x, want), 1e-12) << "n = " << n << " sign " << sign;
     }
   }
+}
+
+// Transforms along the second axis of arrays whose rows are too long to be taken at once (the rows
+// split into groups, the last one short), with one pass, several passes and the chirp
+// convolution, and along the first axis of a number of lines that is no multiple of four.
+TEST(FFT, LongRowsAndOddNumbersOfLinesAgainstDirectSums) {
+  struct Case {
+    int n0, n1, axis;
+  };
+  for (const Case c : {Case{3300, 5, 1}, Case{1100, 16, 1}, Case{700, 30, 1}, Case{300, 17, 1}, Case{13, 6, 0},
+                       Case{7, 45, 0}}) {
+    for (int sign : {-1, 1}) {
+      SCOPED_TRACE(::testing::Message() << c.n0 << " x " << c.n1 << " along " << c.axis << ", sign " << sign);
+      const int n = c.axis == 0 ? c.n0 : c.n1;
+      const int lines = c.axis == 0 ? c.n1 : c.n0;
+      std::vector<Complex> x = random_values(static_cast<std::size_t>(c.n0) * c.n1, 5u);
+      std::vector<Complex> want(x.size());
+      const std::size_t step = c.axis == 0 ? 1 : static_cast<std::size_t>(c.n0);
+      const std::size_t line_step = c.axis == 0 ? static_cast<std::size_t>(c.n0) : 1;
+      for (int l = 0; l < lines; ++l) {
+        std::vector<Complex> line(static_cast<std::size_t>(n));
+        for (int j = 0; j < n; ++j) line[j] = x[l * line_step + j * step];
+        const std::vector<Complex> t = direct_3d(line, {n, 1, 1}, sign);
+        for (int j = 0; j < n; ++j) want[l * line_step + j * step] = t[j];
+      }
+      KSX_FFT::Transform_Axis(x.data(), {c.n0, c.n1}, c.axis, sign);
+      EXPECT_LT(max_error(x, want), 1e-12);
+    }
+  }
+}
+
+// Callers on several threads at once, each with lengths the others also use, get the results of
+// a lone caller.
+TEST(FFT, ConcurrentCallersGetTheResultsOfALoneCaller) {
+  const std::vector<int> lengths{4096, 360, 1009, 4096, 360, 1009};
+  std::vector<std::vector<Complex>> alone(lengths.size()), together(lengths.size());
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    alone[i] = together[i] = random_values(static_cast<std::size_t>(lengths[i]), static_cast<unsigned>(i));
+    KSX_FFT::Transform_Axis(alone[i].data(), {lengths[i]}, 0, i % 2 == 0 ? 1 : -1);
+  }
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < lengths.size(); ++i)
+    threads.emplace_back([&, i] {
+      for (int r = 0; r < 20; ++r) {
+        std::vector<Complex> v = random_values(static_cast<std::size_t>(lengths[i]), static_cast<unsigned>(i));
+        KSX_FFT::Transform_Axis(v.data(), {lengths[i]}, 0, i % 2 == 0 ? 1 : -1);
+        if (r == 19) together[i] = v;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  for (std::size_t i = 0; i < lengths.size(); ++i) EXPECT_EQ(together[i], alone[i]) << lengths[i];
 }
 
 // Three-dimensional arrays with different factors along each axis, the prime along one of them,

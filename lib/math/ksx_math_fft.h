@@ -1,15 +1,24 @@
-// KSX_Math_FFT: in-place radix-2 fast Fourier transforms of real and complex data, as the
-// background and smoothing filters use them.
+// KSX_Math_FFT: in-place fast Fourier transforms of real and complex data, as the background and
+// smoothing filters and the Fourier program use them.
 //
-// Both routines work on the first values of a plain array of doubles; the lengths are powers of
-// two and are not checked. Positions in the comments count from 1: position i is data[i-1].
+// fourier and realft work on the first values of a plain array of doubles; realft's length is a
+// power of two and is not checked. Positions in the comments count from 1: position i is
+// data[i-1].
 #pragma once
+
+#include <complex>
+#include <vector>
 
 namespace KSX_Math_FFT {
 
+// Unnormalised transform in place along one axis of a contiguous array (first axis fastest) of
+// the given shape: X(k) = sum_j x(j) exp(Sign 2 pi i jk/n), Sign +1 or -1, n = Shape[Axis] (Axis
+// from 0). Any length from 1 up; safe to call from several threads at once.
+void Transform_Axis(std::complex<double>* Values, const std::vector<int>& Shape, int Axis, int Sign);
+
 // Complex transform in place of the nn complex values of data (2 nn reals, real and imaginary
 // parts alternating): G(j) = sum_k g(k) exp(isign 2 pi i j k / nn), isign +1 or -1,
-// unnormalised (a forward and an inverse transform in turn multiply the data by nn). nn = 1
+// unnormalised (a forward and an inverse transform in turn multiply the data by nn). nn below 2
 // leaves the data as they are.
 void fourier(double* data, int nn, int isign);
 

@@ -1,12 +1,438 @@
-// The radix-2 transforms of KSX_Math_FFT. Positions are counted from 1 as in their formulas: d[i]
-// is position i. The twiddle factors follow a recurrence in double precision.
+// The transforms of KSX_Math_FFT. The engine: self-sorting (Stockham) mixed-radix passes over a
+// block of independent lines stored side by side ([n][width], the lines fastest), and Bluestein's
+// algorithm for lengths with a prime factor above 13; plans are built once per length and sign.
+// The real transform keeps its own unpacking, positions counted from 1 as in its formulas: d[i]
+// is position i, its twiddle factors following a recurrence in double precision.
 #include "math/ksx_math_fft.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <numbers>
 #include <utility>
+#include <vector>
 
 namespace KSX_Math_FFT {
+
+using Complex = std::complex<double>;
+
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846264338327950288;
+
+// Complex products written out, so that no library call for infinite operands is made.
+inline Complex mul(const Complex& a, const Complex& b) {
+  return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+// i * sign * a
+inline Complex rot(const Complex& a, double sign) { return {-sign * a.imag(), sign * a.real()}; }
+
+// exp(i * 2 pi * k / n) for the integer k, reduced first so that large k lose no accuracy.
+Complex unit_root(long long k, long long n, int sign) {
+  k %= n;
+  if (k < 0) k += n;
+  const double a = 2.0 * Pi * static_cast<double>(k) / static_cast<double>(n);
+  return {std::cos(a), sign * std::sin(a)};
+}
+
+struct Pass {
+  int radix = 0;
+  int m = 0;                // length of the sub-transforms that follow
+  std::vector<Complex> tw;  // tw[p * (radix - 1) + u - 1] = w^(p u), w = exp(sign 2 pi i / (radix m))
+  std::vector<Complex> roots;  // exp(sign 2 pi i k / radix) for the direct sums
+};
+
+struct Line_Plan {
+  int n = 1;
+  int sign = 1;
+  bool chirp_method = false;
+  std::vector<Pass> passes;
+  // Bluestein: chirp c_j = exp(sign pi i j^2 / n), the transform of the conjugate chirp on M
+  // points, and the plans of the convolution.
+  int M = 0;
+  std::vector<Complex> chirp;
+  std::vector<Complex> kernel;
+  std::unique_ptr<Line_Plan> forward, backward;
+};
+
+std::unique_ptr<Line_Plan> make_plan(int n, int sign);
+void run_passes(const Line_Plan& plan, Complex* x, Complex* y, int width);
+
+void factor_passes(Line_Plan& plan) {
+  std::vector<int> radices;
+  int rest = plan.n;
+  while (rest % 4 == 0) radices.push_back(4), rest /= 4;
+  while (rest % 2 == 0) radices.push_back(2), rest /= 2;
+  for (int r : {3, 5, 7, 11, 13})
+    while (rest % r == 0) radices.push_back(r), rest /= r;
+  if (rest != 1) {
+    plan.chirp_method = true;
+    return;
+  }
+  int len = plan.n;
+  for (int r : radices) {
+    Pass p;
+    p.radix = r;
+    p.m = len / r;
+    p.tw.resize(static_cast<std::size_t>(p.m) * (r - 1));
+    for (int q = 0; q < p.m; ++q)
+      for (int u = 1; u < r; ++u)
+        p.tw[static_cast<std::size_t>(q) * (r - 1) + u - 1] = unit_root(static_cast<long long>(q) * u, len, plan.sign);
+    if (r > 5) {
+      p.roots.resize(r);
+      for (int k = 0; k < r; ++k) p.roots[k] = unit_root(k, r, plan.sign);
+    }
+    plan.passes.push_back(std::move(p));
+    len /= r;
+  }
+}
+
+std::unique_ptr<Line_Plan> make_plan(int n, int sign) {
+  auto plan = std::make_unique<Line_Plan>();
+  plan->n = n;
+  plan->sign = sign;
+  factor_passes(*plan);
+  if (plan->chirp_method) {
+    int M = 1;
+    while (M < 2 * n - 1) M *= 2;
+    plan->M = M;
+    plan->chirp.resize(n);
+    const long long two_n = 2LL * n;
+    for (int j = 0; j < n; ++j) {
+      const long long q = (static_cast<long long>(j) * j) % two_n;
+      const double a = Pi * static_cast<double>(q) / static_cast<double>(n);
+      plan->chirp[j] = {std::cos(a), sign * std::sin(a)};
+    }
+    plan->forward = make_plan(M, -1);
+    plan->backward = make_plan(M, +1);
+    std::vector<Complex> b(M, Complex{});
+    for (int j = 0; j < n; ++j) {
+      b[j] = std::conj(plan->chirp[j]);
+      if (j > 0) b[M - j] = b[j];
+    }
+    std::vector<Complex> scratch(static_cast<std::size_t>(M));
+    // The kernel is stored already divided by M, the normalisation of the convolution.
+    run_passes(*plan->forward, b.data(), scratch.data(), 1);
+    for (Complex& v : b) v /= static_cast<double>(M);
+    plan->kernel = std::move(b);
+  }
+  return plan;
+}
+
+// The plan of a length and sign, built once and then shared read-only by every caller and thread.
+// A long series of different lengths drops the plans kept so far; callers still holding one keep
+// it alive.
+std::shared_ptr<const Line_Plan> cached_plan(int n, int sign) {
+  static std::mutex guard;
+  static std::map<std::pair<int, int>, std::shared_ptr<const Line_Plan>> plans;
+  const std::lock_guard<std::mutex> hold(guard);
+  auto found = plans.find({n, sign});
+  if (found != plans.end()) return found->second;
+  if (plans.size() >= 64) plans.clear();
+  std::shared_ptr<const Line_Plan> plan = make_plan(n, sign);
+  plans.emplace(std::make_pair(n, sign), plan);
+  return plan;
+}
+
+// Work space of the calling thread, kept between calls so that a transform allocates nothing once
+// the largest size has been met.
+Complex* work_space(int which, std::size_t size) {
+  thread_local std::vector<Complex> spaces[3];
+  std::vector<Complex>& v = spaces[which];
+  if (v.size() < size) {
+    v.clear();
+    v.shrink_to_fit();
+    v.resize(size);
+  }
+  return v.data();
+}
+
+// One radix pass from x to y over `s` interleaved values per element (s = lines times the
+// radices already applied); the elements of x are xs apart and those of y ys apart (both s
+// within a buffer, the row length of an array read or written in place).
+void radix_pass(const Pass& ps, int sign, const Complex* x, std::size_t xs, Complex* y, std::size_t ys,
+                std::size_t s) {
+  const int r = ps.radix;
+  const std::size_t m = static_cast<std::size_t>(ps.m);
+  const double sg = static_cast<double>(sign);
+  switch (r) {
+    case 2:
+      for (std::size_t p = 0; p < m; ++p) {
+        const Complex w1 = ps.tw[p];
+        const Complex* x0 = x + xs * p;
+        const Complex* x1 = x + xs * (p + m);
+        Complex* y0 = y + ys * (2 * p);
+        Complex* y1 = y0 + ys;
+        for (std::size_t q = 0; q < s; ++q) {
+          const Complex a = x0[q], b = x1[q];
+          y0[q] = a + b;
+          y1[q] = mul(a - b, w1);
+        }
+      }
+      break;
+    case 4:
+      for (std::size_t p = 0; p < m; ++p) {
+        const Complex w1 = ps.tw[3 * p], w2 = ps.tw[3 * p + 1], w3 = ps.tw[3 * p + 2];
+        const Complex* x0 = x + xs * p;
+        const Complex* x1 = x + xs * (p + m);
+        const Complex* x2 = x + xs * (p + 2 * m);
+        const Complex* x3 = x + xs * (p + 3 * m);
+        Complex* y0 = y + ys * (4 * p);
+        Complex* y1 = y0 + ys;
+        Complex* y2 = y1 + ys;
+        Complex* y3 = y2 + ys;
+        if (p == 0) {
+          for (std::size_t q = 0; q < s; ++q) {
+            const Complex a0 = x0[q], a1 = x1[q], a2 = x2[q], a3 = x3[q];
+            const Complex s02 = a0 + a2, d02 = a0 - a2, s13 = a1 + a3, d13 = rot(a1 - a3, sg);
+            y0[q] = s02 + s13;
+            y1[q] = d02 + d13;
+            y2[q] = s02 - s13;
+            y3[q] = d02 - d13;
+          }
+          continue;
+        }
+        for (std::size_t q = 0; q < s; ++q) {
+          const Complex a0 = x0[q], a1 = x1[q], a2 = x2[q], a3 = x3[q];
+          const Complex s02 = a0 + a2, d02 = a0 - a2, s13 = a1 + a3, d13 = rot(a1 - a3, sg);
+          y0[q] = s02 + s13;
+          y1[q] = mul(d02 + d13, w1);
+          y2[q] = mul(s02 - s13, w2);
+          y3[q] = mul(d02 - d13, w3);
+        }
+      }
+      break;
+    case 3: {
+      const double h = sg * 0.86602540378443864676372317075294;  // sin 120 degrees
+      for (std::size_t p = 0; p < m; ++p) {
+        const Complex w1 = ps.tw[2 * p], w2 = ps.tw[2 * p + 1];
+        const Complex* x0 = x + xs * p;
+        const Complex* x1 = x + xs * (p + m);
+        const Complex* x2 = x + xs * (p + 2 * m);
+        Complex* y0 = y + ys * (3 * p);
+        Complex* y1 = y0 + ys;
+        Complex* y2 = y1 + ys;
+        for (std::size_t q = 0; q < s; ++q) {
+          const Complex a0 = x0[q], a1 = x1[q], a2 = x2[q];
+          const Complex t1 = a1 + a2;
+          const Complex t2 = a0 - 0.5 * t1;
+          const Complex t3 = rot(a1 - a2, h);
+          y0[q] = a0 + t1;
+          y1[q] = mul(t2 + t3, w1);
+          y2[q] = mul(t2 - t3, w2);
+        }
+      }
+      break;
+    }
+    case 5: {
+      const double c1 = 0.30901699437494742410229341718282;   // cos 72
+      const double c2 = -0.80901699437494742410229341718282;  // cos 144
+      const double s1 = sg * 0.95105651629515357211643933337938;
+      const double s2 = sg * 0.58778525229247312916870595463907;
+      for (std::size_t p = 0; p < m; ++p) {
+        const Complex* tw = &ps.tw[4 * p];
+        const Complex* x0 = x + xs * p;
+        Complex* y0 = y + ys * (5 * p);
+        for (std::size_t q = 0; q < s; ++q) {
+          const Complex a0 = x0[q], a1 = x0[q + xs * m], a2 = x0[q + 2 * xs * m], a3 = x0[q + 3 * xs * m],
+                        a4 = x0[q + 4 * xs * m];
+          const Complex t1 = a1 + a4, t2 = a2 + a3, t3 = a1 - a4, t4 = a2 - a3;
+          const Complex m1 = a0 + c1 * t1 + c2 * t2, m2 = a0 + c2 * t1 + c1 * t2;
+          const Complex n1 = s1 * t3 + s2 * t4, n2 = s2 * t3 - s1 * t4;
+          y0[q] = a0 + t1 + t2;
+          y0[q + ys] = mul(m1 + rot(n1, 1.0), tw[0]);
+          y0[q + 2 * ys] = mul(m2 + rot(n2, 1.0), tw[1]);
+          y0[q + 3 * ys] = mul(m2 - rot(n2, 1.0), tw[2]);
+          y0[q + 4 * ys] = mul(m1 - rot(n1, 1.0), tw[3]);
+        }
+      }
+      break;
+    }
+    default: {
+      std::vector<Complex> a(r);
+      for (std::size_t p = 0; p < m; ++p) {
+        const Complex* tw = &ps.tw[(r - 1) * p];
+        for (std::size_t q = 0; q < s; ++q) {
+          for (int t = 0; t < r; ++t) a[t] = x[q + xs * (p + t * m)];
+          for (int u = 0; u < r; ++u) {
+            Complex b{};
+            for (int t = 0; t < r; ++t) b += mul(a[t], ps.roots[(t * u) % r]);
+            y[q + ys * (r * p + u)] = u == 0 ? b : mul(b, tw[u - 1]);
+          }
+        }
+      }
+    }
+  }
+}
+
+// Transforms the `width` lines of x ([n][width], lines fastest) through the passes; y is scratch
+// of the same size. The result ends in x.
+void run_passes(const Line_Plan& plan, Complex* x, Complex* y, int width) {
+  const std::size_t total = static_cast<std::size_t>(plan.n) * width;
+  std::size_t s = static_cast<std::size_t>(width);
+  Complex* from = x;
+  Complex* to = y;
+  for (const Pass& ps : plan.passes) {
+    radix_pass(ps, plan.sign, from, s, to, s, s);
+    s *= static_cast<std::size_t>(ps.radix);
+    std::swap(from, to);
+  }
+  if (from != x) std::copy(from, from + total, x);
+}
+
+// Transforms the w columns c0 .. c0 + w - 1 of the n rows of `rows` (row length `inner`) where
+// they are: the first pass reads the rows, the last writes them, the passes between run over the
+// buffers a and b (n w values each).
+void run_passes_in_rows(const Line_Plan& plan, Complex* rows, std::size_t inner, std::size_t w, Complex* a,
+                        Complex* b) {
+  const std::size_t count = plan.passes.size();
+  const std::size_t n = static_cast<std::size_t>(plan.n);
+  const Complex* from = rows;
+  std::size_t from_stride = inner;
+  std::size_t s = w;
+  for (std::size_t k = 0; k + 1 < count; ++k) {
+    const Pass& ps = plan.passes[k];
+    radix_pass(ps, plan.sign, from, from_stride, a, s, s);
+    s *= static_cast<std::size_t>(ps.radix);
+    from = a;
+    from_stride = s;
+    std::swap(a, b);
+  }
+  // The last pass (m = 1): the values q = l + w k of its input are row k, column l of the result
+  // before its own factor, so it runs once per k over the w columns.
+  const Pass& last = plan.passes[count - 1];
+  const std::size_t rows_per_u = n / static_cast<std::size_t>(last.radix);
+  for (std::size_t k = 0; k < s / w; ++k)
+    radix_pass(last, plan.sign, from + k * w, from_stride, rows + k * inner, rows_per_u * inner, w);
+}
+
+// Bluestein: X_k = c_k sum_j (x_j c_j) conj(c_{k-j}), the sum a cyclic convolution on M points;
+// a and scratch hold M values each.
+void chirp_line(const Line_Plan& plan, Complex* line, std::size_t stride, Complex* a, Complex* scratch) {
+  const int n = plan.n;
+  for (int j = 0; j < n; ++j) a[j] = mul(line[j * stride], plan.chirp[j]);
+  std::fill(a + n, a + plan.M, Complex{});
+  run_passes(*plan.forward, a, scratch, 1);
+  for (int j = 0; j < plan.M; ++j) a[j] = mul(a[j], plan.kernel[j]);
+  run_passes(*plan.backward, a, scratch, 1);
+  for (int k = 0; k < n; ++k) line[k * stride] = mul(a[k], plan.chirp[k]);
+}
+
+// Copies w contiguous lines of n values into buf side by side ([n][w]) and back. Four lines at a
+// time, so that every write to buf fills a whole cache line.
+void gather_lines(const Complex* lines, Complex* buf, std::size_t n, std::size_t w) {
+  std::size_t l = 0;
+  for (; l + 4 <= w; l += 4) {
+    const Complex *a = lines + l * n, *b = a + n, *c = b + n, *d = c + n;
+    Complex* out = buf + l;
+    for (std::size_t i = 0; i < n; ++i, out += w) {
+      out[0] = a[i];
+      out[1] = b[i];
+      out[2] = c[i];
+      out[3] = d[i];
+    }
+  }
+  for (; l < w; ++l)
+    for (std::size_t i = 0; i < n; ++i) buf[i * w + l] = lines[l * n + i];
+}
+
+void scatter_lines(const Complex* buf, Complex* lines, std::size_t n, std::size_t w) {
+  std::size_t l = 0;
+  for (; l + 4 <= w; l += 4) {
+    Complex *a = lines + l * n, *b = a + n, *c = b + n, *d = c + n;
+    const Complex* in = buf + l;
+    for (std::size_t i = 0; i < n; ++i, in += w) {
+      a[i] = in[0];
+      b[i] = in[1];
+      c[i] = in[2];
+      d[i] = in[3];
+    }
+  }
+  for (; l < w; ++l)
+    for (std::size_t i = 0; i < n; ++i) lines[l * n + i] = buf[i * w + l];
+}
+
+}  // namespace
+
+void Transform_Axis(std::complex<double>* Values, const std::vector<int>& Shape, int Axis, int Sign) {
+  const int n = Shape[static_cast<std::size_t>(Axis)];
+  if (n < 2) return;
+  std::size_t inner = 1, outer = 1;
+  for (int d = 0; d < static_cast<int>(Shape.size()); ++d) {
+    if (d < Axis) inner *= static_cast<std::size_t>(Shape[d]);
+    if (d > Axis) outer *= static_cast<std::size_t>(Shape[d]);
+  }
+  const std::shared_ptr<const Line_Plan> plan_ptr = cached_plan(n, Sign);
+  const Line_Plan& plan = *plan_ptr;
+  const std::size_t nn = static_cast<std::size_t>(n);
+  if (plan.chirp_method) {
+    const std::size_t M = static_cast<std::size_t>(plan.M);
+    const std::size_t lines = outer * inner;
+    if (lines == 1) {
+      chirp_line(plan, Values, 1, work_space(0, M), work_space(1, M));
+      return;
+    }
+    // Lines in groups of w side by side ([M][w]), each value computed as for a lone line.
+    const std::size_t width = std::min(lines, std::max<std::size_t>(4, 16384 / M));
+    Complex* a = work_space(0, M * width);
+    Complex* scratch = work_space(1, M * width);
+    std::vector<Complex*> starts(width);
+    for (std::size_t l0 = 0; l0 < lines; l0 += width) {
+      const std::size_t w = std::min(width, lines - l0);
+      for (std::size_t l = 0; l < w; ++l) {
+        const std::size_t line = l0 + l;
+        starts[l] = Values + (line / inner) * nn * inner + line % inner;
+      }
+      for (std::size_t j = 0; j < nn; ++j)
+        for (std::size_t l = 0; l < w; ++l) a[j * w + l] = mul(starts[l][j * inner], plan.chirp[j]);
+      std::fill(a + nn * w, a + M * w, Complex{});
+      run_passes(*plan.forward, a, scratch, static_cast<int>(w));
+      for (std::size_t j = 0; j < M; ++j)
+        for (std::size_t l = 0; l < w; ++l) a[j * w + l] = mul(a[j * w + l], plan.kernel[j]);
+      run_passes(*plan.backward, a, scratch, static_cast<int>(w));
+      for (std::size_t k = 0; k < nn; ++k)
+        for (std::size_t l = 0; l < w; ++l) starts[l][k * inner] = mul(a[k * w + l], plan.chirp[k]);
+    }
+    return;
+  }
+  // A single line is transformed where it is.
+  if (inner == 1 && outer == 1) {
+    run_passes(plan, Values, work_space(0, nn), 1);
+    return;
+  }
+  // Lines are handled in groups of `width`, copied side by side into a buffer that stays in
+  // the cache while the passes run over it.
+  const std::size_t target = std::max<std::size_t>(4, 16384 / nn);
+  if (inner == 1) {
+    const std::size_t width = std::min(target, outer);
+    Complex* buf = work_space(0, nn * width);
+    Complex* scratch = work_space(1, nn * width);
+    for (std::size_t o0 = 0; o0 < outer; o0 += width) {
+      const std::size_t w = std::min(width, outer - o0);
+      Complex* base = Values + o0 * nn;
+      gather_lines(base, buf, nn, w);
+      run_passes(plan, buf, scratch, static_cast<int>(w));
+      scatter_lines(buf, base, nn, w);
+    }
+    return;
+  }
+  const std::size_t width = std::min(std::max<std::size_t>(target, 16), inner);
+  Complex* buf = work_space(0, nn * width);
+  Complex* scratch = work_space(1, nn * width);
+  for (std::size_t o = 0; o < outer; ++o) {
+    Complex* block = Values + o * nn * inner;
+    for (std::size_t c0 = 0; c0 < inner; c0 += width) {
+      const std::size_t w = std::min(width, inner - c0);
+      run_passes_in_rows(plan, block + c0, inner, w, buf, scratch);
+    }
+  }
+}
+
+
 
 namespace {
 
@@ -21,41 +447,8 @@ void advance(double& wr, double& wi, double wpr, double wpi) {
 
 void fourier(double* data, int nn, int isign) {
   if (nn < 2) return;
-  double* d = data - 1;
-  const int n = 2 * nn;
-  // Bit-reversal reordering.
-  for (int i = 1, j = 1; i < n; i += 2) {
-    if (j > i) {
-      std::swap(d[j], d[i]);
-      std::swap(d[j + 1], d[i + 1]);
-    }
-    int m = nn;
-    while (m >= 2 && j > m) {
-      j -= m;
-      m /= 2;
-    }
-    j += m;
-  }
-  // Danielson-Lanczos passes.
-  for (int mmax = 2; mmax < n; mmax *= 2) {
-    const int istep = 2 * mmax;
-    const double theta = 2.0 * std::numbers::pi / (isign * mmax);
-    const double s = std::sin(0.5 * theta);
-    const double wpr = -2.0 * s * s, wpi = std::sin(theta);
-    double wr = 1.0, wi = 0.0;
-    for (int m = 1; m < mmax; m += 2) {
-      for (int i = m; i <= n; i += istep) {
-        const int j = i + mmax;
-        const double tr = wr * d[j] - wi * d[j + 1];
-        const double ti = wr * d[j + 1] + wi * d[j];
-        d[j] = d[i] - tr;
-        d[j + 1] = d[i + 1] - ti;
-        d[i] += tr;
-        d[i + 1] += ti;
-      }
-      advance(wr, wi, wpr, wpi);
-    }
-  }
+  // Alternating real and imaginary parts are an array of complex values.
+  Transform_Axis(reinterpret_cast<std::complex<double>*>(data), {nn}, 0, isign > 0 ? 1 : -1);
 }
 
 void realft(double* data, int n, int isign) {

@@ -51,6 +51,29 @@ TEST(MathFFT, ComplexTransformIsTheDirectSumForBothSigns) {
   }
 }
 
+// Lengths other than powers of two: mixed radices, a direct-sum radix and a prime of the chirp
+// convolution.
+TEST(MathFFT, ComplexTransformOfAnyLengthIsTheDirectSum) {
+  for (int nn : {3, 12, 45, 77, 97, 1000}) {
+    for (int sign : {1, -1}) {
+      SCOPED_TRACE(::testing::Message() << nn << " values, sign " << sign);
+      std::vector<cplx> g(static_cast<std::size_t>(nn));
+      std::vector<double> d(2 * static_cast<std::size_t>(nn));
+      for (int k = 0; k < nn; ++k) {
+        g[k] = cplx(sample(k), sample(k + 1000));
+        d[2 * k] = g[k].real();
+        d[2 * k + 1] = g[k].imag();
+      }
+      const std::vector<cplx> G = direct(g, sign);
+      KSX_Math_FFT::fourier(d.data(), nn, sign);
+      for (int j = 0; j < nn; ++j) {
+        ASSERT_NEAR(d[2 * j], G[j].real(), 1e-9 * nn) << j;
+        ASSERT_NEAR(d[2 * j + 1], G[j].imag(), 1e-9 * nn) << j;
+      }
+    }
+  }
+}
+
 TEST(MathFFT, RealTransformPacksTheSpectrumAndItsInverseGivesHalfNTimesTheData) {
   for (int n : {2, 4, 16, 256, 2048}) {
     SCOPED_TRACE(::testing::Message() << n << " values");
