@@ -36,6 +36,8 @@ inline constexpr int Control = 1, Rpa = 2, Sym = 3, Data = 4, Listing = 7, Summa
                      Atm = 22, Sub = 23, Shape = 24, Cor = 25, Cltr = 26, Mic = 29, Spf = 31,
                      Edma = 32, Log = 34, Dimensions = 99;
 }
+// The listing (.out) unit under the name the computing routines write to.
+inline constexpr int Listing_Unit = Unit::Listing;
 
 inline std::string Run_File_Name;     // the name tried last (512 characters)
 inline std::string Run_File_Reason;   // the system's reason why it could not be opened, or blank

@@ -17,7 +17,6 @@ inline std::string Command_Line;
 // are set by the control-file reader.
 inline ksx::Array<std::string, 1> File_Names(ksx::Bounds{0, NPATT});
 inline ksx::Array<std::string, 1> Data_Ext(NPATT);
-inline ksx::Array<std::string, 1>& File_Exts = Data_Ext;  // the reader's name for it
 // Operating-system tag of the system the program runs on: "WIN", "LIN", "MAC" or "SOL".
 inline std::string OS_Tag = "LIN";
 inline bool Prompt_At_End = false;    // ask for Enter before the final " END "

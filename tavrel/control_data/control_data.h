@@ -421,8 +421,8 @@ inline ksx::Array<double, 2> Dlim(NPATT, NPHT);
 // by the final output ----
 // Global chi2 of the first cycle (the final one is Global_Chi2) [1.0e8].
 inline double Initial_Global_Chi2 = 1.0e8;
-// Seed of the run's random numbers (counting noise of simulations); not reset.
-inline std::array<int, 8> Random_Seed{1234567, 7654321, 0, 0, 0, 0, 0, 0};
+// Seed of the run's random numbers (counting noise of simulations); never changed.
+inline constexpr std::array<int, 8> Random_Seed{1234567, 7654321, 0, 0, 0, 0, 0, 0};
 // Per pattern: the number of points read [0]; the temperature given with the data, and the zero offset of the resolution
 // file (ZD2TOF, S2ENRG) [0].
 inline ksx::Array<double, 1> Pattern_Temperature(NPATT), Zero_i(NPATT);

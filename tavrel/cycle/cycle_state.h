@@ -9,11 +9,11 @@
 #include "math/ksx_array.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_limits.h"
+#include "tavrel/file_opening.h"
 
 namespace tavrel {
 
 // Unit of the run's listing file (.out).
-inline constexpr int Listing_Unit = 7;
 
 inline int Current_Cycle = 1;             // 1 in the first cycle
 inline double Weighted_Residual_Sum = 0.0;  // sum over patterns of W x S(w (yo - yc)^2)
@@ -24,7 +24,7 @@ inline double Condition_Number = 0.0;     // of the last solved normal matrix
 inline bool Single_Pattern_Format = true;   // the control file has no NPATT line
 inline bool Integrated_Present = false;     // some phase has |Irf| = 4
 inline bool Domains_Present = false;        // some phase has N_Domains /= 0
-inline bool Geometric_Restraints = false;   // some phase has Dis, Ang or Mom /= 0
+inline constexpr bool Geometric_Restraints = false;  // nothing sets it: restraints follow Restraints_Present
 inline bool Convergence_By_Shifts = true;   // Least_Squares_On at the start of Refine_LSQ
 
 // Per pattern: first and last reflection reaching the point being computed, the points

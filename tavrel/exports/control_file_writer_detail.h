@@ -8,7 +8,6 @@
 
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/reflections/reflection_lists.h"
-#include "tavrel/results/final_output_data.h"
 #include "text/fixed_format.h"
 
 namespace tavrel::control_writer {

@@ -158,7 +158,7 @@ void List_Size_Strain(int p, int ph, int listing_flags, int summary_flags) {
 
   // 2. Size coefficients.
   if (size >= -9 && size <= -2) {
-    static const char* texts[5] = {"H + ", "K + ", "L = ", "n +/- ", "   Size-param:"};
+    static constexpr const char* const texts[5] = {"H + ", "K + ", "L = ", "n +/- ", "   Size-param:"};
     auto items = [&](int j, bool with_shift) {
       std::vector<fixfmt::Value> v;
       for (int c = 1; c <= 5; ++c) {

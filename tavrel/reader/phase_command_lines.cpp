@@ -147,7 +147,7 @@ bool magdom_line(int p, const std::string& u) {
 void Interpret_Phase_Command(int p, const std::string& line) {
   const std::string u = KSX_String_Utilities::u_case(pcr::Left(line));
   if (u.find("CONTENT") != npos) content_line(p, line);
-  static const char* layers[3] = {"LAYER_A", "LAYER_B", "LAYER_C"};
+  static constexpr const char* const layers[3] = {"LAYER_A", "LAYER_B", "LAYER_C"};
   for (int axis = 1; axis <= 3; ++axis) {
     const std::size_t at = u.find(layers[axis - 1]);
     if (at == npos) continue;

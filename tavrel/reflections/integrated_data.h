@@ -13,6 +13,7 @@
 
 #include "math/ksx_array.h"
 #include "tavrel/control_data/control_limits.h"
+#include "tavrel/run_driver.h"
 
 namespace tavrel {
 
@@ -41,8 +42,8 @@ inline int Flip_Nuclear_Flag = 0;
 inline std::vector<std::vector<std::string>> Extra_SX_Text;
 // Largest |Dif/sig| of the last mode-0 evaluation of the agreement factors.
 inline double Max_Dif_Sig = 0.0;
-// Warning left by a computing routine for its caller to write.
-inline std::string Pending_Warning_Text;
+// Warning left by a computing routine for its caller to write (its text is Pending_Warning_Text
+// of the run driver).
 inline bool Pending_Warning_Flag = false;
 
 // The code of the lambda/2 harmonic of integrated reflection i (the point array IWW at i; 0 when

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "tavrel/run_driver.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"

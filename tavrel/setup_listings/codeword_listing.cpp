@@ -61,7 +61,7 @@ void integrated_codes(const Pair& x) {
         lst(" => Domain Fractions ( 1: 5): " + fractions(1, 5));
       } else {
         lst(" => Domain Fractions ( 1: 6): " + fractions(1, 6));
-        static const char* labels[3] = {"                     ( 7:12): ",
+        static constexpr const char* const labels[3] = {"                     ( 7:12): ",
                                         "                     (13:18): ",
                                         "                     (19:24): "};
         for (int g = 0; g < 3 && 7 + 6 * g <= n; ++g)
@@ -71,7 +71,7 @@ void integrated_codes(const Pair& x) {
   } else {
     lst("");
     lst(" ==> CODEWORDS FOR Scale and Extinction PARAMETERS for Pattern " + I(x.p, 2));
-    static const char* labels[4] = {" => Scale factors ( 1: 6): ", " => Scale factors ( 7:12): ",
+    static constexpr const char* const labels[4] = {" => Scale factors ( 1: 6): ", " => Scale factors ( 7:12): ",
                                     " => Scale factors (13:18): ", " => Scale factors (19:24): "};
     for (int g = 0; g < 4; ++g) {
       if (g > 0 && Num_ScaleFact(x.ph, x.p) <= 6 * g) break;

@@ -24,11 +24,9 @@
 namespace tavrel {
 
 // The multipole records of the atoms as the control-file reader keeps them: record
-// Multipole_Atoms(Multipole_Index(atom)) holds the frame (angle and axis, or the atoms of the
-// frame line), the six integers of the keyword and the local matrix built by the set-up.
+// Multipole_Frame_Lines(Multipole_Index(atom)) holds the frame (angle and axis, or the atoms of
+// the frame line), the six integers of the keyword and the local matrix built by the set-up.
 using Multipole_Atom_Record = Multipole_Frame_Line;
-inline auto& Multipole_Atoms = Multipole_Frame_Lines;
-inline int& N_Multipole_Atoms = Local_Frame_Count;
 
 inline constexpr double Bohr_Radius = 0.52917725;      // A
 inline constexpr double Magnetic_Length = 0.2696;      // 1e-12 cm per Bohr magneton

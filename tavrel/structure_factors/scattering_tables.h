@@ -15,12 +15,12 @@
 
 #include "math/ksx_array.h"
 #include "tavrel/control_data/control_limits.h"
+#include "tavrel/file_opening.h"
 
 namespace tavrel {
 
 inline constexpr int N_SPE = 16;   // species of one pattern
 inline constexpr int N_FORM = 60;  // values of one species
-inline constexpr int Listing_Unit = 7;
 
 // ---- Scattering_Tables (index pattern 1..NPATT) ----
 inline ksx::Array<int, 1> N_Species(NPATT);
