@@ -170,7 +170,9 @@ TEST(BackgroundPoints, ImportedFileDecidesTheModeAndCodes) {
     EXPECT_EQ(tavrel::Nba_Sign(1), c.sign);
     EXPECT_DOUBLE_EQ(tavrel::Bkg_Pos(3, 1), 30.0) << Last_Saved;
     EXPECT_DOUBLE_EQ(tavrel::Pattern_Params.Value(16, 1), 120.0);
-    if (c.sign > 0) EXPECT_EQ(tavrel::Pattern_Params.Code(16, 1), c.code3);
+    if (c.sign > 0) {
+      EXPECT_EQ(tavrel::Pattern_Params.Code(16, 1), c.code3);
+    }
   }
 }
 
