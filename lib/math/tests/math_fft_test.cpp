@@ -24,8 +24,10 @@ std::vector<cplx> direct(const std::vector<cplx>& g, int sign) {
 // Values without symmetry, so that a misplaced term shows.
 double sample(int k) { return std::cos(0.3 * k) + 0.1 * k + 0.5 * std::sin(0.017 * k * k); }
 
+// Powers of two and other lengths: mixed radices, a direct-sum radix and a prime of the chirp
+// convolution.
 TEST(MathFFT, ComplexTransformIsTheDirectSumForBothSigns) {
-  for (int nn : {1, 2, 4, 8, 64, 512}) {
+  for (int nn : {1, 2, 4, 8, 64, 512, 3, 12, 45, 77, 97, 1000}) {
     for (int sign : {1, -1}) {
       SCOPED_TRACE(::testing::Message() << nn << " values, sign " << sign);
       std::vector<cplx> g(static_cast<std::size_t>(nn));
@@ -46,29 +48,6 @@ TEST(MathFFT, ComplexTransformIsTheDirectSumForBothSigns) {
       for (int k = 0; k < nn; ++k) {
         ASSERT_NEAR(d[2 * k], nn * g[k].real(), 1e-9 * nn) << k;
         ASSERT_NEAR(d[2 * k + 1], nn * g[k].imag(), 1e-9 * nn) << k;
-      }
-    }
-  }
-}
-
-// Lengths other than powers of two: mixed radices, a direct-sum radix and a prime of the chirp
-// convolution.
-TEST(MathFFT, ComplexTransformOfAnyLengthIsTheDirectSum) {
-  for (int nn : {3, 12, 45, 77, 97, 1000}) {
-    for (int sign : {1, -1}) {
-      SCOPED_TRACE(::testing::Message() << nn << " values, sign " << sign);
-      std::vector<cplx> g(static_cast<std::size_t>(nn));
-      std::vector<double> d(2 * static_cast<std::size_t>(nn));
-      for (int k = 0; k < nn; ++k) {
-        g[k] = cplx(sample(k), sample(k + 1000));
-        d[2 * k] = g[k].real();
-        d[2 * k + 1] = g[k].imag();
-      }
-      const std::vector<cplx> G = direct(g, sign);
-      KSX_Math_FFT::fourier(d.data(), nn, sign);
-      for (int j = 0; j < nn; ++j) {
-        ASSERT_NEAR(d[2 * j], G[j].real(), 1e-9 * nn) << j;
-        ASSERT_NEAR(d[2 * j + 1], G[j].imag(), 1e-9 * nn) << j;
       }
     }
   }
