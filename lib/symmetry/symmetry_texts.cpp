@@ -22,8 +22,6 @@ namespace KSX_Crystallographic_Symmetry {
 using namespace detail;
 namespace {
 
-constexpr std::size_t error_text_length = 150;
-
 std::string trimmed(std::string_view s) {
   const auto last = s.find_last_not_of(' ');
   return last == std::string_view::npos ? std::string() : std::string(s.substr(0, last + 1));
