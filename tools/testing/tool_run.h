@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,8 +43,16 @@ inline Run_Result run_tool(const std::string& exe, const fs::path& dir,
   }
   close(in_pipe[0]);
   close(out_pipe[1]);
-  // The inputs of these tests are small: they fit the pipe without blocking.
-  if (!input.empty()) (void)!write(in_pipe[1], input.data(), input.size());
+  // The inputs of these tests are small: they fit the pipe without blocking. A tool that ends
+  // before it reads them closes the pipe: the write then fails instead of ending the test with
+  // SIGPIPE.
+  if (!input.empty()) {
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old);
+    (void)!write(in_pipe[1], input.data(), input.size());
+    sigaction(SIGPIPE, &old, nullptr);
+  }
   close(in_pipe[1]);
   Run_Result r;
   char buffer[4096];
