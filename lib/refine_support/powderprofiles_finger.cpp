@@ -113,26 +113,53 @@ void pseudo_voigt_at(double d, double eta, double gamma, double& dpdt, double& d
 
 // Positive Gauss-Legendre abscissae of order n (even) in increasing order, and their weights.
 void gauss_legendre(int n, double* x, double* w) {
+  // Newton's method on the Legendre recurrence, for several roots side by side: each root does
+  // exactly the operations it would do alone (a converged root is only left alone), but the
+  // independent chains of the recurrence overlap, which makes the tables several times quicker
+  // to build.
+  constexpr int lanes = 8;
   const int half = n / 2;
-  for (int i = 1; i <= half; ++i) {
-    double z = std::cos(pi * (i - 0.25) / (n + 0.5));
-    double pp = 1.0;
+  for (int first = 1; first <= half; first += lanes) {
+    const int count = std::min(lanes, half - first + 1);
+    double z[lanes], pp[lanes];
+    bool done[lanes];
+    for (int l = 0; l < lanes; ++l) {
+      z[l] = l < count ? std::cos(pi * (first + l - 0.25) / (n + 0.5)) : 0.0;
+      pp[l] = 1.0;
+      done[l] = l >= count;
+    }
     for (int it = 0; it < 100; ++it) {
-      double p1 = 1.0;
-      double p2 = 0.0;
-      for (int j = 1; j <= n; ++j) {
-        const double p3 = p2;
-        p2 = p1;
-        p1 = ((2.0 * j - 1.0) * z * p2 - (j - 1.0) * p3) / j;
+      double p1[lanes], p2[lanes];
+      for (int l = 0; l < lanes; ++l) {
+        p1[l] = 1.0;
+        p2[l] = 0.0;
       }
-      pp = n * (z * p1 - p2) / (z * z - 1.0);
-      const double z1 = z;
-      z = z1 - p1 / pp;
-      if (std::abs(z - z1) <= 1.0e-15) break;
+      for (int j = 1; j <= n; ++j) {
+        const double a = 2.0 * j - 1.0;
+        const double b = j - 1.0;
+        for (int l = 0; l < lanes; ++l) {
+          const double p3 = p2[l];
+          p2[l] = p1[l];
+          p1[l] = (a * z[l] * p2[l] - b * p3) / j;
+        }
+      }
+      bool all_done = true;
+      for (int l = 0; l < lanes; ++l) {
+        if (done[l]) continue;
+        pp[l] = n * (z[l] * p1[l] - p2[l]) / (z[l] * z[l] - 1.0);
+        const double z1 = z[l];
+        z[l] = z1 - p1[l] / pp[l];
+        done[l] = std::abs(z[l] - z1) <= 1.0e-15;
+        all_done = all_done && done[l];
+      }
+      if (all_done) break;
     }
     // Root i counts down from the largest.
-    x[half - i] = z;
-    w[half - i] = 2.0 / ((1.0 - z * z) * pp * pp);
+    for (int l = 0; l < count; ++l) {
+      const int i = first + l;
+      x[half - i] = z[l];
+      w[half - i] = 2.0 / ((1.0 - z[l] * z[l]) * pp[l] * pp[l]);
+    }
   }
 }
 
