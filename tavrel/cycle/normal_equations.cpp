@@ -60,7 +60,10 @@ void Solve_Normal_Eqs(ksx::Array<double, 2>& A, ksx::Array<double, 1>& b, int P,
   const auto n = static_cast<std::size_t>(P);
   std::vector<double> w(n * n), v(n), scale(n);
   std::vector<int> perm(n);
-  const auto at = [&](std::size_t i, std::size_t j) -> double& { return w[i + j * n]; };
+  // The working copy is stored by rows, so that the row operations of the elimination run over
+  // contiguous elements.
+  const auto at = [&](std::size_t i, std::size_t j) -> double& { return w[i * n + j]; };
+  const auto row = [&](std::size_t i) { return w.data() + i * n; };
   double norm_a = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     double s = 0.0, r = 0.0;
@@ -88,7 +91,8 @@ void Solve_Normal_Eqs(ksx::Array<double, 2>& A, ksx::Array<double, 1>& b, int P,
       return fail(static_cast<int>(k) + 1);
     const double inv = 1.0 / p;
     at(pk, k) = 1.0;
-    for (std::size_t j = 0; j < n; ++j) at(pk, j) *= inv;
+    double* __restrict const rk = row(pk);
+    for (std::size_t j = 0; j < n; ++j) rk[j] *= inv;
     v[pk] *= inv;
     for (std::size_t i = 0; i < n; ++i) {
       if (i == k) continue;
@@ -97,7 +101,8 @@ void Solve_Normal_Eqs(ksx::Array<double, 2>& A, ksx::Array<double, 1>& b, int P,
       if (f == 0.0) continue;
       v[pi] -= v[pk] * f;
       at(pi, k) = 0.0;
-      for (std::size_t j = 0; j < n; ++j) at(pi, j) -= at(pk, j) * f;
+      double* __restrict const ri = row(pi);  // another row than rk
+      for (std::size_t j = 0; j < n; ++j) ri[j] -= rk[j] * f;
     }
   }
   // The elimination above replaced the pivot column in place (A(pk,k) = 1/p, A(pi,k) = -f/p).
