@@ -75,7 +75,8 @@ Point_Terms point_terms(double yo, double yc, double b, double w) {
   return t;
 }
 
-void add_point(Sums& s, const Point_Terms& t) {
+// Inlined: it runs twice for every point of a pattern in every cycle.
+inline __attribute__((always_inline)) void add_point(Sums& s, const Point_Terms& t) {
   if (s.count > 0) s.dw += (t.r - s.r_prev) * (t.r - s.r_prev);
   s.r_prev = t.r;
   ++s.count;

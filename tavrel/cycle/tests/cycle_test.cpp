@@ -275,6 +275,35 @@ TEST(NormalEquations, KnownSystemsAndTheirInverses) {
   EXPECT_DOUBLE_EQ(cond, 1.0);
 }
 
+TEST(NormalEquations, SmallDiagonalsExchangeRowsAndStillInvert) {
+  // Symmetric with small diagonal elements and rows of different scales: every pivot comes from
+  // another row, so the inverse is read back through the row exchanges.
+  constexpr int n = 4;
+  const double M[n][n] = {{1e-3, 2.0, 0.0, 5.0},
+                          {2.0, 1e-4, 30.0, 0.0},
+                          {0.0, 30.0, 2e-2, 400.0},
+                          {5.0, 0.0, 400.0, 1e-1}};
+  ksx::Array<double, 2> A(n, n);
+  ksx::Array<double, 1> b(n);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) A(i + 1, j + 1) = M[i][j];
+    b(i + 1) = 1.0 - 2.0 * i;
+  }
+  double cond = 0.0;
+  Solve_Normal_Eqs(A, b, n, cond);
+  for (int i = 0; i < n; ++i) {
+    double r = 0.0;
+    for (int j = 0; j < n; ++j) {
+      double e = 0.0;
+      for (int k = 0; k < n; ++k) e += M[i][k] * A(k + 1, j + 1);
+      EXPECT_NEAR(e, i == j ? 1.0 : 0.0, 1e-9) << i << j;
+      r += M[i][j] * b(j + 1);
+    }
+    EXPECT_NEAR(r, 1.0 - 2.0 * i, 1e-9) << i;
+  }
+  EXPECT_GT(cond, 1.0);
+}
+
 TEST(NormalEquations, ProportionalDerivativeColumnsStopWithTheMessage) {
   // Column 3 is three times column 1 (derivatives of two parameters that do the same thing).
   const double d[4][3] = {{1.0, 0.3, 3.0}, {0.5, 1.0, 1.5}, {2.0, -0.7, 6.0}, {0.1, 0.2, 0.3}};
