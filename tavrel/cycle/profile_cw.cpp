@@ -594,27 +594,32 @@ __attribute__((target_clones("avx2", "default"))) void add_block_points4(
   }
 }
 
-// The profile with axial divergence (codes 7, 12) of the reflection in each overlap slot at
-// the points of its window, with the derivatives, kept while the reflection's values stay the
+// The profile with axial divergence (codes 7, 12) of each reflection at the points of its
+// window, with the derivatives, kept from pass to pass while the reflection's values stay the
 // same. The quadrature of the library keeps the geometry of the last reflection it was given,
 // so points taken reflection by reflection spare its recomputation at every point; the values
-// are those of the same calls.
+// are those of the same calls. Kept by pattern and reflection, not by overlap slot: the many
+// reflections that share a slot would push each other out at every pass.
 struct Axial_Values {
   double value, d2theta, dfwhm, deta, dsl, ddl;
 };
-struct Axial_Slot {
+struct Axial_Refl {
   int k = -1, n = -1, code = -1, first = 0;
   bool hps = false;
   double eta = 0.0, H = 0.0, sl = 0.0, dl = 0.0, peak = 0.0;
   std::vector<double> x;
   std::vector<Axial_Values> v;
 };
-std::vector<Axial_Slot> axial_slots;
+// (pattern - 1) (MaxREFLX + 1) + k, grown to the patterns of the run as they come.
+std::vector<Axial_Refl> axial_refls;
+unsigned long axial_points_taken = 0;
 
-double axial_profile(int i, int n, int k, int s, int code, double x, double x2, double P, double Hs) {
+double axial_profile(int i, int n, int k, int code, double x, double x2, double P, double Hs) {
   Profile_Context_Type& c = Profile_Context;
-  if (axial_slots.size() <= static_cast<std::size_t>(s)) axial_slots.resize(static_cast<std::size_t>(s) + 1);
-  Axial_Slot& a = axial_slots[static_cast<std::size_t>(s)];
+  const std::size_t per_pattern = static_cast<std::size_t>(Run_Dimensions.MaxREFLX) + 1;
+  const std::size_t u = static_cast<std::size_t>(n - 1) * per_pattern + static_cast<std::size_t>(k);
+  if (axial_refls.size() <= u) axial_refls.resize(std::max(u + 1, static_cast<std::size_t>(n) * per_pattern));
+  Axial_Refl& a = axial_refls[u];
   const double eta = Peak_Eta(c.Cur_Phase, n);
   const bool same = a.k == k && a.n == n && a.code == code && a.hps == c.Hps_On && a.eta == eta &&
                     a.H == c.Fwhm && a.sl == c.Asym_SL && a.dl == c.Asym_DL && a.peak == P;
@@ -633,6 +638,7 @@ double axial_profile(int i, int n, int k, int s, int code, double x, double x2, 
       if (x2j > W2 && xj > P) break;
       c.Two_Theta = xj;
       const double value = Calc_Profile_Function(n, code, x2j, P);
+      ++axial_points_taken;
       a.x.push_back(xj);
       a.v.push_back({value, c.Dprof_D2theta, c.Dprof_Dfwhm, c.Dprof_Deta, c.Dprof_DSL, c.Dprof_DDL});
     }
@@ -1314,6 +1320,8 @@ bool window_point(int i, int n, double x, int k1, int k2, double* deriv, double&
 
 }  // namespace
 
+unsigned long Axial_Points_Taken() { return axial_points_taken; }
+
 Profile_Pass::Profile_Pass() {
   close_normal_block();
   normal_block.last_nz.clear();
@@ -1538,7 +1546,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
         c.Dln_Dx2 = pv != 0.0 ? PV_Peak_Deriv(eta, x2, gauss) / pv : 0.0;
         Om = pv / Hk;
       } else {
-        Om = (code == 7 || code == 12) && c.Asym_On ? axial_profile(i, n, k, s, code, x, x2, P, Hs)
+        Om = (code == 7 || code == 12) && c.Asym_On ? axial_profile(i, n, k, code, x, x2, P, Hs)
                                                    : Calc_Profile_Function(n, code, x2, P);
       }
       const double V = Om * r.L * Af * r.scale;

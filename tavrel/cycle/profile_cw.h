@@ -50,6 +50,11 @@ struct Profile_Pass {
 // point loop continues (i).
 int Calc_Profile_CW(int i, int n, double x);
 
+// Points at which the axial-divergence profile (codes 7, 12) was computed so far: the values of
+// a reflection kept from pass to pass while its peak, widths and shape stay are not counted
+// again.
+unsigned long Axial_Points_Taken();
+
 // Derivative row of one reflection for the profile routines of the other calculation modes:
 // DERIV(j) += DERSTO(s, j) u f(j), f the class factors of the TCH pseudo-Voigt with axial
 // divergence (Calc_TCH_Derivs; the size parameters only when bit 0 of model_flag is clear) or of

@@ -44,11 +44,12 @@ namespace {
 constexpr int kNpts = 1501;  // 15 to 45 degrees in steps of 0.02
 
 // One cubic phase (a = 5 A) of profile-matching type with four reflections of set intensities
-// on one constant-wavelength pattern; nothing refined.
-void small_model(int code) {
+// on one constant-wavelength pattern; nothing refined. The overlap ring has overlap_slots slots.
+void small_model(int code, int overlap_slots = 20) {
   cycle_testing::Pattern_Model m;
   m.points = kNpts;
   m.code = code;
+  m.dims.MaxOVERL = overlap_slots;
   cycle_testing::one_pattern_model(m);
   Thmax(1) = 45.0;
   Lambda1(1) = 1.54;
@@ -887,11 +888,36 @@ TEST(Overlaps, AsymmetryRefinedWithoutPeaksBelowTheLimit) {
 }
 
 // The small model with axial divergence below 90 degrees (S_L 0.02, D_L 0.03).
-void axial_model(int code) {
-  small_model(code);
+void axial_model(int code, int overlap_slots = 20) {
+  small_model(code, overlap_slots);
   AsyLim(1) = 90.0;
   Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.02;
   Phase_Pattern_Params.Value(1, Slot_Shp2, 1) = 0.03;
+}
+
+// The Bragg sum of the axial model at point i from the profile function of every reflection
+// that reaches it, called for that point alone.
+double axial_bragg_sum(int code, int i) {
+  const auto& V = Phase_Pattern_Params.Value;
+  double bragg = 0.0;
+  Profile_Context_Type& c = Profile_Context;
+  for (int k = 1; k <= Phase_Refl_Count(1, 1); ++k) {
+    const double H = REFS(k, 1, 1), tk = REFS(k, 2, 1);
+    const double P = tk + Position_Correction(1, 1, tk);
+    const double x = TXV(i, 1);
+    if ((x - P) * (x - P) / (H * H) > Wdt(1) * Wdt(1)) continue;
+    c.Cur_Phase = 1;
+    c.Fwhm = H;
+    c.Asym_On = true;
+    c.Asym_SL = SL_I(k, 1) + V(1, Slot_Shp1, 1);
+    c.Asym_DL = DL_I(k, 1) + V(1, Slot_Shp2, 1);
+    c.Two_Theta = x;
+    c.Two_Theta_Peak = P;
+    Peak_Eta(1, 1) = code == 7 ? GAM(k, 1) : V(1, Slot_Shape1, 1) + V(1, Slot_PX, 1) * tk;
+    const double om = Calc_Profile_Function(1, code, (x - P) * (x - P) / (H * H), P);
+    bragg += FF(k, 1) * CORR(k, 1) * (om * REFS(k, 3, 1) * 1.0 * V(1, Slot_Scale, 1));
+  }
+  return bragg;
 }
 
 // The axial-divergence profile of a reflection is taken for the points of its window at once:
@@ -912,7 +938,6 @@ TEST(ProfileCw, AxialProfileAsThePointByPointQuadrature) {
     };
     for (int i = 1; i <= kNpts; ++i) record(i, ascending);
     for (int i = kNpts; i >= 1; --i) record(i, descending);
-    const auto& V = Phase_Pattern_Params.Value;
     int compared = 0;
     for (int i = 1; i <= kNpts; ++i) {
       const auto& a = ascending[static_cast<std::size_t>(i)];
@@ -920,28 +945,93 @@ TEST(ProfileCw, AxialProfileAsThePointByPointQuadrature) {
       ++compared;
       for (int q = 0; q < 4; ++q)
         ASSERT_EQ(a[q], descending[static_cast<std::size_t>(i)][q]) << "code " << code << " point " << i;
-      // The Bragg sum from the profile function of every reflection at this point alone.
-      double bragg = 0.0;
-      Profile_Context_Type& c = Profile_Context;
-      for (int k = 1; k <= Phase_Refl_Count(1, 1); ++k) {
-        const double H = REFS(k, 1, 1), tk = REFS(k, 2, 1);
-        const double P = tk + Position_Correction(1, 1, tk);
-        const double x = TXV(i, 1);
-        if ((x - P) * (x - P) / (H * H) > Wdt(1) * Wdt(1)) continue;
-        c.Cur_Phase = 1;
-        c.Fwhm = H;
-        c.Asym_On = true;
-        c.Asym_SL = SL_I(k, 1) + V(1, Slot_Shp1, 1);
-        c.Asym_DL = DL_I(k, 1) + V(1, Slot_Shp2, 1);
-        c.Two_Theta = x;
-        c.Two_Theta_Peak = P;
-        Peak_Eta(1, 1) = code == 7 ? GAM(k, 1) : V(1, Slot_Shape1, 1) + V(1, Slot_PX, 1) * tk;
-        const double om = Calc_Profile_Function(1, code, (x - P) * (x - P) / (H * H), P);
-        bragg += FF(k, 1) * CORR(k, 1) * (om * REFS(k, 3, 1) * 1.0 * V(1, Slot_Scale, 1));
-      }
+      const double bragg = axial_bragg_sum(code, i);
       EXPECT_NEAR(a[0], bragg, 1e-12 * std::abs(bragg)) << "code " << code << " point " << i;
     }
     EXPECT_GT(compared, 100) << code;
+  }
+}
+
+// The axial-divergence values of a reflection are kept from pass to pass while its peak, widths
+// and shape stay, also where reflections share an overlap slot (four reflections in two slots
+// here): a pass after a change takes the quadrature again at exactly the points of the windows
+// of the reflections that it changed, and every count is that of the quadrature called afresh.
+TEST(ProfileCw, AxialValuesFollowChangesBetweenPasses) {
+  struct Change {
+    std::string name;
+    void (*apply)(int code);
+    std::vector<int> changed_7, changed_12;  // the reflections taken again, by code
+  };
+  const std::vector<Change> changes = {
+      {"nothing", [](int) {}, {}, {}},
+      {"width of reflection 3", [](int) { REFS(3, 1, 1) *= 1.1; }, {3}, {3}},
+      {"S_L of reflection 2", [](int) { SL_I(2, 1) += 0.004; }, {2}, {2}},
+      {"D_L of reflection 1", [](int) { DL_I(1, 1) += 0.004; }, {1}, {1}},
+      {"peak of reflection 4", [](int) { REFS(4, 2, 1) += 0.013; }, {4}, {4}},
+      // Eta: the reflection's own for code 7, the phase's for code 12.
+      {"eta",
+       [](int code) {
+         if (code == 7) {
+           GAM(2, 1) += 0.05;
+         } else {
+           Phase_Pattern_Params.Value(1, Slot_Shape1, 1) += 0.05;
+         }
+       },
+       {2}, {1, 2, 3, 4}},
+      {"S_L of the phase", [](int) { Phase_Pattern_Params.Value(1, Slot_Shp1, 1) += 0.003; }, {1, 2, 3, 4}, {1, 2, 3, 4}},
+      {"nothing after the changes", [](int) {}, {}, {}},
+  };
+  // The points within the window of reflection k, where the quadrature is taken for it.
+  const auto window_points = [](int k) {
+    const double H = REFS(k, 1, 1), tk = REFS(k, 2, 1);
+    const double P = tk + Position_Correction(1, 1, tk);
+    unsigned long points = 0;
+    for (int i = 1; i <= kNpts; ++i) points += (TXV(i, 1) - P) * (TXV(i, 1) - P) / (H * H) <= Wdt(1) * Wdt(1);
+    return points;
+  };
+  for (int code : {7, 12}) {
+    axial_model(code, 2);
+    Nref_Par = 2;
+    mark_refined(Block::Phase, Slot_W, 1);
+    mark_refined(Block::Phase, Slot_Shp1, 2);
+    calc_point(1);
+    ASSERT_EQ(Ring_Slot(1), Ring_Slot(3));
+    ASSERT_EQ(Ring_Slot(2), Ring_Slot(4));
+    // One pass of the cycle: every point's count and derivatives, and the points at which the
+    // quadrature was taken.
+    std::vector<std::array<double, 3>> last(kNpts + 1), now(kNpts + 1);
+    const auto pass = [&] {
+      Order_Overlaps(1, kNpts);
+      const unsigned long before = Axial_Points_Taken();
+      {
+        const Profile_Pass profile_pass;
+        for (int i = 1; i <= kNpts; ++i) {
+          cycle_testing::point_derivs(i);
+          now[static_cast<std::size_t>(i)] = {YC(i, 1), DERIV(1), DERIV(2)};
+        }
+      }
+      return Axial_Points_Taken() - before;
+    };
+    pass();
+    for (const Change& change : changes) {
+      last = now;
+      change.apply(code);
+      const std::vector<int>& changed = code == 7 ? change.changed_7 : change.changed_12;
+      unsigned long expected = 0;
+      for (int k : changed) expected += window_points(k);
+      EXPECT_EQ(pass(), expected) << "code " << code << ", " << change.name;
+      int reached = 0;
+      for (int i = 1; i <= kNpts; ++i) {
+        const auto& a = now[static_cast<std::size_t>(i)];
+        if (changed.empty()) {
+          ASSERT_EQ(a, last[static_cast<std::size_t>(i)]) << "code " << code << ", " << change.name << ", point " << i;
+        }
+        const double bragg = axial_bragg_sum(code, i);
+        ASSERT_NEAR(a[0], bragg, 1e-12 * std::abs(bragg)) << "code " << code << ", " << change.name << ", point " << i;
+        reached += a[0] != 0.0;
+      }
+      EXPECT_GT(reached, 100) << "code " << code << ", " << change.name;
+    }
   }
 }
 
