@@ -1,5 +1,5 @@
 // Fuzz target of the CIF powder-profile parser: the input is a CIF file, read from its first line
-// and from its middle, with and without profiles in d-spacing or energy. A fault must name a line inside the file; every point and reflection kept
+// and from its middle. A fault must name a line inside the file; every point and reflection kept
 // must be finite, with a line inside the part read, and the columns of a profile must agree.
 #include <cmath>
 #include <cstddef>
@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const cp::Cif_Diffractogram_List list = cp::read_diffractogram_list(lines);
   if (list.count < 0 || list.last_line < 0 || list.last_line > n || (list.count == 0) != (list.last_line == 0))
     std::abort();
-  auto check = [&](int first, bool any_abscissa) {
+  auto check = [&](int first) {
     cp::Cif_Profile_Read r;
-    const bool ok = cp::read_cif_profile(lines, first, r, cp::Cif_Profile_Options{.d_or_energy_abscissa = any_abscissa});
+    const bool ok = cp::read_cif_profile(lines, first, r);
     if (ok != r.ok() || ok == bool(r.failure)) std::abort();
     if (!ok && (r.failure.line < first || r.failure.line > n)) std::abort();
     if (r.last_line < first - 1 || r.last_line > n) std::abort();
@@ -41,9 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           h.line > n)
         std::abort();
   };
-  for (const int first : {1, n / 2 + 1, list.last_line + 1}) {
-    check(first, true);
-    check(first, false);
-  }
+  for (const int first : {1, n / 2 + 1, list.last_line + 1}) check(first);
   return 0;
 }

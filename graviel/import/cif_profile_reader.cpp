@@ -85,6 +85,39 @@ const char* message_of(cp::Cif_Part part) {
   }
 }
 
+// Only a 2theta or time-of-flight profile is shown: the first profile loop whose abscissa is
+// d-spacing or energy alone ends the read there, as a profile loop without its abscissa column
+// (the read has what stood before the loop; a loop with a short row keeps that fault).
+void refuse_unshown_abscissa(cp::Cif_Profile_Read& r) {
+  const auto unshown = std::find_if(r.profiles.begin(), r.profiles.end(), [](const cp::Cif_Profile_Loop& p) {
+    return p.points.x_kind == KSX_Pattern_Layouts::X_Kind::Other ||
+           p.points.x_kind == KSX_Pattern_Layouts::X_Kind::Energy;
+  });
+  if (unshown == r.profiles.end()) return;
+  // A short row is the one fault of a profile loop found before its columns (and ends the read).
+  const bool short_row = unshown + 1 == r.profiles.end() && r.failed == cp::Cif_Part::Profile &&
+                         r.failure.code == KSX_Pattern_Layouts::Failure_Code::Bad_Layout;
+  r.profiles.erase(unshown + 1, r.profiles.end());
+  cp::Cif_Profile_Loop& p = r.profiles.back();
+  p.points.x_kind = KSX_Pattern_Layouts::X_Kind::Time_Of_Flight;
+  if (short_row) return;
+  p.points = KSX_Pattern_Layouts::Layout_Result{};
+  p.points.x_kind = KSX_Pattern_Layouts::X_Kind::Time_Of_Flight;
+  p.calc.clear();
+  p.d.clear();
+  p.lines.clear();
+  r.title = p.title_before;
+  r.wavelength = p.wavelength_before;
+  r.x_kind = p.x_kind_before;
+  r.reflection_loop = false;
+  r.reflections.clear();
+  r.last_line = p.line;
+  r.failed = cp::Cif_Part::Profile;
+  r.failure = KSX_Pattern_Layouts::Layout_Failure{};
+  KSX_Pattern_Layouts::fail(r.failure, KSX_Pattern_Layouts::Failure_Code::Missing_Key, p.line,
+                            "_pd_proc_2theta_corrected");
+}
+
 }  // namespace
 
 void lecture_fichier_cif_profile_nb_pattern() {
@@ -106,8 +139,8 @@ void lecture_fichier_cif_profile() {
   const std::vector<std::string> lines = whole_file();
   const int from = std::clamp(data_line, 0, static_cast<int>(lines.size()));  // lines already read
   cp::Cif_Profile_Read r;
-  // Only a 2theta or time-of-flight profile is shown.
-  cp::read_cif_profile(lines, from + 1, r, cp::Cif_Profile_Options{.d_or_energy_abscissa = false});
+  cp::read_cif_profile(lines, from + 1, r);
+  refuse_unshown_abscissa(r);
   Lecture_ok = true;
   if (r.title) data_title = *r.title;
   if (r.wavelength) {

@@ -86,8 +86,10 @@ void read_gsas() {
     pl::Gsas_Bank bank;
     if (first_bank) {
       // The BANK line is read before the question whether the file is 2theta or time of flight.
-      pl::Buffer_Source look = source;
-      if (!pl::read_gsas_bank(look, options, bank) && bank_line_fault(bank)) {
+      const pl::Line_Source::Mark start = source.mark();
+      const bool looked = pl::read_gsas_bank(source, options, bank);
+      source.rewind(start);
+      if (!looked && bank_line_fault(bank)) {
         if (bank.bank_line == 0)
           gsas_box("=> Error in the input GSAS-file: BANK not found!",
                    "=> Problem: Error in the input GSAS-file: BANK not found!");

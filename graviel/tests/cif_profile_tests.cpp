@@ -173,6 +173,11 @@ TEST(GravielCIF, BadFilesAreRefusedWithTheirLine) {
        "Error reading reflections in CIF file (line 14)"},
       {"dspacing.cif", "_pd_block_id x\nloop_\n_pd_proc_d_spacing\n_pd_proc_intensity_total\n_pd_calc_intensity_total\n2.0 1 1\n",
        "Error reading X, Yobs and Ycalc data in CIF file (line 3)"},
+      // Energy alone is not shown either, and such a loop ends the read before a 2theta one after it.
+      {"energy.cif", "_pd_block_id x\n" + loop + "10 1 1\nloop_\n_pd_proc_energy_incident\n_pd_proc_intensity_total\n"
+       "_pd_calc_intensity_total\n2.0 1 1\n" + loop + "10 1 1\n", "Error reading X, Yobs and Ycalc data in CIF file (line 8)"},
+      {"dshort.cif", "_pd_block_id x\nloop_\n_pd_proc_d_spacing\n_pd_proc_intensity_total\n_pd_calc_intensity_total\n2.0 1 1\n3.0 1\n",
+       "Error reading X, Yobs and Ycalc data in CIF file (line 7)"},
       {"nan.cif", "_pd_block_id x\n" + loop + "10 1 1\n10.1 nan 1\n", "line 7"},
   };
   for (const Case& k : cases) {

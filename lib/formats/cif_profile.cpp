@@ -61,12 +61,15 @@ std::optional<int> cif_int(std::string_view t) {
 }
 
 // The profile loop l: its columns and its rows.
-bool read_profile_loop(const Tokens& k, const Loop& l, int last, const Cif_Profile_Options& options,
-                       Cif_Profile_Read& out) {
+bool read_profile_loop(const Tokens& k, const Loop& l, int last, Cif_Profile_Read& out) {
   const std::size_t n = l.n_tags();
   const std::size_t rows = (l.end - l.first_value) / n;
   const bool short_row = (l.end - l.first_value) % n != 0;
   Cif_Profile_Loop& p = out.profiles.emplace_back();
+  p.line = k[l.first_tag].line;
+  p.title_before = out.title;
+  p.wavelength_before = out.wavelength;
+  p.x_kind_before = out.x_kind;
   int c_x = l.column(k, "_pd_proc_2theta_corrected");
   p.points.x_kind = pl::X_Kind::Two_Theta;
   if (c_x == 0) {
@@ -74,7 +77,7 @@ bool read_profile_loop(const Tokens& k, const Loop& l, int last, const Cif_Profi
     p.points.x_kind = pl::X_Kind::Time_Of_Flight;
   }
   const int c_d = l.column(k, "_pd_proc_d_spacing");
-  if (c_x == 0 && options.d_or_energy_abscissa) {
+  if (c_x == 0) {
     c_x = c_d;
     p.points.x_kind = pl::X_Kind::Other;
     if (c_x == 0) {
@@ -167,8 +170,7 @@ std::optional<double> cif_number(std::string_view t) {
   return v;
 }
 
-bool read_cif_profile(const std::vector<std::string>& lines, int first, Cif_Profile_Read& out,
-                      const Cif_Profile_Options& options) {
+bool read_cif_profile(const std::vector<std::string>& lines, int first, Cif_Profile_Read& out) {
   out = Cif_Profile_Read{};
   const int n_lines = static_cast<int>(lines.size());
   cd::Cif_Tokens tok;
@@ -209,7 +211,7 @@ bool read_cif_profile(const std::vector<std::string>& lines, int first, Cif_Prof
     for (std::size_t j = l.first_tag; j < l.first_value; ++j)
       if (const auto kind = abscissa_of(k[j].text)) out.x_kind = kind;
     if (l.column(k, "_pd_calc_intensity_total") != 0) {
-      if (!read_profile_loop(k, l, last, options, out)) return false;
+      if (!read_profile_loop(k, l, last, out)) return false;
     } else if (l.column(k, "_refln_d_spacing") != 0) {
       if (!read_reflection_loop(k, l, last, out)) return false;
       out.last_line = last;

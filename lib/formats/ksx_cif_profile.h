@@ -24,8 +24,8 @@ enum class Cif_Part {
 };
 
 // One profile loop (a loop naming _pd_calc_intensity_total). points.x is the abscissa column
-// (points.x_kind: _pd_proc_2theta_corrected, else _pd_meas_time_of_flight, else, where the options
-// allow them, _pd_proc_d_spacing as Other or _pd_proc_energy_incident as Energy), points.y the
+// (points.x_kind: _pd_proc_2theta_corrected, else _pd_meas_time_of_flight, else
+// _pd_proc_d_spacing as Other, else _pd_proc_energy_incident as Energy), points.y the
 // observed intensity; rows holding an unquoted "." are not points.
 struct Cif_Profile_Loop {
   KSX_Pattern_Layouts::Layout_Result points;
@@ -33,6 +33,12 @@ struct Cif_Profile_Loop {
   std::vector<double> d;     // d-spacing of each point; empty when the loop has no such column
   bool has_d = false;
   std::vector<int> lines;    // line of each point's first value
+  int line = 0;              // line of the loop's first name
+  // The title, wavelength and abscissa of the read as they stand when the loop is met (its names
+  // included): what a reader that stops at this loop has.
+  std::optional<std::string> title_before;
+  std::optional<double> wavelength_before;
+  std::optional<KSX_Pattern_Layouts::X_Kind> x_kind_before;
 };
 
 // One row of the reflection loop (a loop naming _refln_d_spacing).
@@ -60,16 +66,10 @@ struct Cif_Profile_Read {
   bool ok() const { return failed == Cif_Part::None; }
 };
 
-struct Cif_Profile_Options {
-  // A profile loop whose abscissa is d-spacing or energy alone is read; otherwise it is a fault.
-  bool d_or_energy_abscissa = true;
-};
-
 // Reads lines first..size (from 1) up to the end of the first reflection loop or the end of the
 // lines. At a fault the read stops: profiles and reflections hold what was read before it, the
 // profile or reflection loop in which it stands included.
-bool read_cif_profile(const std::vector<std::string>& lines, int first, Cif_Profile_Read& out,
-                      const Cif_Profile_Options& options = {});
+bool read_cif_profile(const std::vector<std::string>& lines, int first, Cif_Profile_Read& out);
 
 // The list of diffractograms of a file: the values of _pd_block_diffractogram_id (a loop column,
 // or the item's value and the values after it), with the line of the last one (0 when none).

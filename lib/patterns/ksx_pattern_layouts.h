@@ -22,86 +22,98 @@ namespace KSX_Pattern_Layouts {
 // ---------------------------------------------------------------------------------------------
 // Line sources
 
-// Lines of a data file read one after another, with one line of step back. A line is given
-// without its line end; a carriage return before the line feed is dropped.
+// Lines of a data file read one after another, with one line of step back and a saved position
+// to come back to. A line is given without its line end; a carriage return before the line feed
+// is dropped. The lines come from a text in memory or from a unit opened through file_units.
 class Line_Source {
  public:
-  virtual ~Line_Source() = default;
+  // No lines.
+  Line_Source() = default;
+  // The text in memory, whose first line is line lines_before + 1 of the file.
+  Line_Source(std::string text, std::string file, int lines_before = 0);
+  // The lines of unit from where it stands, each cut to width characters (a layout with a record
+  // length). The unit is read in blocks; when the source goes, the unit is stepped back to stand
+  // after the last line read, as if read line by line. Standard input is read line by line.
+  explicit Line_Source(int unit, std::size_t width = std::string::npos);
+  // A unit read line by line whose lines are counted in the caller's counter (a program that
+  // counts the lines of a file across several readers). When a read of the unit fails (not at
+  // its end), the counter counts the line and read_failed is called; when it returns, the
+  // source ends there.
+  struct Counted_Unit {
+    int unit = 0;
+    int* line_count = nullptr;
+    void (*read_failed)() = nullptr;
+  };
+  explicit Line_Source(const Counted_Unit& unit);
+
+  ~Line_Source();
+  Line_Source(Line_Source&& other) noexcept;
+  Line_Source& operator=(Line_Source&& other) noexcept;
+  Line_Source(const Line_Source&) = delete;
+  Line_Source& operator=(const Line_Source&) = delete;
+
   // The next line; false at the end of the file. The view holds until the next call.
-  virtual bool next(std::string_view& line) = 0;
+  bool next(std::string_view& line);
   // The last line read is read again by the next call of next() (once).
-  virtual void back() = 0;
+  void back();
   // The number of the line read last, counted from 1 (0 before the first line).
-  virtual int line_number() const = 0;
+  int line_number() const { return counter_ ? *counter_ : line_; }
   // The file's name as opened, for messages.
-  virtual const std::string& file() const = 0;
-};
+  const std::string& file() const { return file_; }
+  // The line read last (empty before the first); it holds until the next call of next().
+  std::string_view last_line() const;
 
-// The whole text of a file held in memory (the fast source, and the one a program uses when it
-// has read lines itself before the layout starts).
-class Buffer_Source final : public Line_Source {
- public:
-  Buffer_Source() = default;
-  // The text, whose first line is line lines_before + 1 of the file.
-  Buffer_Source(std::string text, std::string file, int lines_before = 0);
+  // A position to come back to: the lines read after it are kept until rewind(mark), which
+  // makes the next call of next() give the line after the mark again (a reader that looks ahead).
+  // One mark is held at a time; a unit stays read up to the furthest line read.
+  struct Mark {
+    std::size_t offset = 0;
+    int line = 0;
+  };
+  Mark mark();
+  void rewind(const Mark& mark);
 
-  bool next(std::string_view& line) override;
-  void back() override;
-  int line_number() const override { return line_; }
-  const std::string& file() const override { return file_; }
-
-  // Back to the first line.
+  // Whether the lines are those of a text in memory; then text() is that text, rewind() goes
+  // back to its first line and line_at() finds the line of a byte.
+  bool in_memory() const { return unit_ < 0; }
   void rewind();
   // The whole text (a layout that is a document, such as XML, parses it at once).
-  const std::string& text() const { return text_; }
+  const std::string& text() const { return buffer_; }
   // The line of the file (counted as line_number() counts) that holds the byte at offset of text().
   int line_at(std::size_t offset) const;
 
  private:
-  std::string text_;
+  bool refill();
+  int& count() { return counter_ ? *counter_ : line_; }
+  void step_back_unit();
+
+  int unit_ = -1;              // -1: the text in memory
+  std::size_t width_ = std::string::npos;
   std::string file_;
-  int lines_before_ = 0;
-  std::size_t pos_ = 0;       // start of the next line
-  std::size_t last_pos_ = 0;  // start of the line read last
-  int line_ = 0;
-  bool can_back_ = false;
-};
-
-// Reads the whole file at path into a source; false with the system's reason when it cannot be
-// read (missing, not a regular file, a read failure).
-bool load_file(const std::string& path, Buffer_Source& source, std::string& reason);
-
-// The lines of a unit opened through file_units, from where it stands, each cut to width
-// characters (a layout with a record length). The unit is read in blocks; when the source goes,
-// the unit is stepped back to stand after the last line read, as if read line by line.
-class Unit_Source final : public Line_Source {
- public:
-  explicit Unit_Source(int unit, std::size_t width = std::string::npos);
-  ~Unit_Source() override;
-  Unit_Source(const Unit_Source&) = delete;
-  Unit_Source& operator=(const Unit_Source&) = delete;
-
-  bool next(std::string_view& line) override;
-  void back() override;
-  int line_number() const override { return line_; }
-  const std::string& file() const override { return file_; }
-
- private:
-  bool next_by_line(std::string_view& line);  // standard input, which cannot step back
-
-  int unit_;
-  std::size_t width_;
-  std::string file_;
-  std::string buffer_;         // read from the unit; lines before pos_ are taken
+  std::string buffer_;         // the text, or what was read from the unit and is still needed
+  std::size_t base_ = 0;       // offset in the file of buffer_[0] (bytes dropped before it)
   std::size_t pos_ = 0;        // start of the next line
   std::size_t last_pos_ = 0;   // start of the line read last
   std::size_t read_end_ = 0;   // end of the furthest line read, with its line end
-  bool at_end_ = false;        // the unit has no more bytes
-  bool by_line_ = false;
-  bool pushed_ = false;        // by line: the last line is read again
+  std::size_t keep_ = std::string::npos;  // offset in the file of the mark held, if any
+  int lines_before_ = 0;
   int line_ = 0;
+  int* counter_ = nullptr;     // the caller's line count, when it keeps one
+  void (*read_failed_)() = nullptr;
+  bool at_end_ = true;         // no more bytes to read
+  bool by_line_ = false;       // the unit is read line by line (it cannot step back)
+  bool drop_cr_ = true;        // a carriage return at the end of a line is dropped here
   bool can_back_ = false;
+  bool have_last_ = false;
 };
+
+// The names of the two kinds of source, for call sites that read better with them.
+using Buffer_Source = Line_Source;
+using Unit_Source = Line_Source;
+
+// Reads the whole file at path into a source; false with the system's reason when it cannot be
+// read (missing, not a regular file, a read failure).
+bool load_file(const std::string& path, Line_Source& source, std::string& reason);
 
 // ---------------------------------------------------------------------------------------------
 // Results

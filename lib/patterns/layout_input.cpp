@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <sstream>
 #include <system_error>
 
 #include "patterns/ksx_pattern_layouts.h"
@@ -18,48 +17,160 @@
 namespace KSX_Pattern_Layouts {
 
 // ---------------------------------------------------------------------------------------------
-// Buffer_Source
+// Line_Source
 
-Buffer_Source::Buffer_Source(std::string text, std::string file, int lines_before)
-    : text_(std::move(text)), file_(std::move(file)), lines_before_(lines_before), line_(lines_before) {}
+Line_Source::Line_Source(std::string text, std::string file, int lines_before)
+    : file_(std::move(file)), buffer_(std::move(text)), lines_before_(lines_before), line_(lines_before) {}
 
-bool Buffer_Source::next(std::string_view& line) {
-  if (pos_ >= text_.size()) {
-    can_back_ = false;
+Line_Source::Line_Source(int unit, std::size_t width)
+    : unit_(unit), width_(width), file_(file_units::name_of(unit)), at_end_(false),
+      by_line_(unit == file_units::Stdin_Unit), drop_cr_(unit != file_units::Stdin_Unit) {}
+
+Line_Source::Line_Source(const Counted_Unit& unit)
+    : unit_(unit.unit), file_(file_units::name_of(unit.unit)), counter_(unit.line_count),
+      read_failed_(unit.read_failed), at_end_(false), by_line_(true) {}
+
+void Line_Source::step_back_unit() {
+  if (unit_ >= 0 && !by_line_) file_units::back(unit_, buffer_.size() - read_end_);
+}
+
+Line_Source::~Line_Source() { step_back_unit(); }
+
+Line_Source::Line_Source(Line_Source&& other) noexcept
+    : unit_(other.unit_), width_(other.width_), file_(std::move(other.file_)), buffer_(std::move(other.buffer_)),
+      base_(other.base_), pos_(other.pos_), last_pos_(other.last_pos_), read_end_(other.read_end_),
+      keep_(other.keep_), lines_before_(other.lines_before_), line_(other.line_), counter_(other.counter_),
+      read_failed_(other.read_failed_), at_end_(other.at_end_), by_line_(other.by_line_), drop_cr_(other.drop_cr_),
+      can_back_(other.can_back_), have_last_(other.have_last_) {
+  other.unit_ = -1;
+}
+
+Line_Source& Line_Source::operator=(Line_Source&& other) noexcept {
+  if (this == &other) return *this;
+  step_back_unit();
+  unit_ = other.unit_;
+  width_ = other.width_;
+  file_ = std::move(other.file_);
+  buffer_ = std::move(other.buffer_);
+  base_ = other.base_;
+  pos_ = other.pos_;
+  last_pos_ = other.last_pos_;
+  read_end_ = other.read_end_;
+  keep_ = other.keep_;
+  lines_before_ = other.lines_before_;
+  line_ = other.line_;
+  counter_ = other.counter_;
+  read_failed_ = other.read_failed_;
+  at_end_ = other.at_end_;
+  by_line_ = other.by_line_;
+  drop_cr_ = other.drop_cr_;
+  can_back_ = other.can_back_;
+  have_last_ = other.have_last_;
+  other.unit_ = -1;
+  return *this;
+}
+
+bool Line_Source::next(std::string_view& line) {
+  for (;;) {
+    const std::size_t end = buffer_.find('\n', pos_);
+    if (end != std::string::npos || (at_end_ && pos_ < buffer_.size())) {
+      const std::size_t stop = end == std::string::npos ? buffer_.size() : end;
+      std::size_t len = stop - pos_;
+      if (drop_cr_ && len > 0 && buffer_[pos_ + len - 1] == '\r') --len;
+      line = std::string_view(buffer_).substr(pos_, std::min(len, width_));
+      last_pos_ = pos_;
+      pos_ = end == std::string::npos ? buffer_.size() : end + 1;
+      read_end_ = std::max(read_end_, pos_);
+      ++count();
+      can_back_ = true;
+      have_last_ = true;
+      return true;
+    }
+    if (at_end_ || !refill()) {
+      can_back_ = false;
+      return false;
+    }
+  }
+}
+
+// Reads on from the unit: a block, or one line where the unit is read line by line. False when a
+// unit read by lines has no more (its end holds only for this call, as for a unit read by lines).
+bool Line_Source::refill() {
+  // The line read last stays (for back() and last_line()), and every line after a mark held.
+  std::size_t cut = have_last_ ? std::min(last_pos_, pos_) : pos_;
+  if (keep_ != std::string::npos) cut = std::min(cut, keep_ - base_);
+  buffer_.erase(0, cut);
+  base_ += cut;
+  pos_ -= cut;
+  last_pos_ -= std::min(last_pos_, cut);
+  read_end_ -= cut;
+  if (by_line_) {
+    std::string l;
+    const int status = file_units::read_line(unit_, l);
+    if (status == file_units::IO_OK) {
+      buffer_.append(l).push_back('\n');
+      read_end_ = buffer_.size();
+      return true;
+    }
+    if (status != file_units::IO_EOF && read_failed_) {
+      ++count();
+      read_failed_();
+      --count();
+    }
     return false;
   }
-  const std::size_t end = text_.find('\n', pos_);
-  const std::size_t stop = end == std::string::npos ? text_.size() : end;
-  std::size_t len = stop - pos_;
-  if (len > 0 && text_[pos_ + len - 1] == '\r') --len;
-  line = std::string_view(text_).substr(pos_, len);
-  last_pos_ = pos_;
-  pos_ = end == std::string::npos ? text_.size() : end + 1;
-  ++line_;
-  can_back_ = true;
+  constexpr std::size_t Block = 1 << 16;
+  const std::size_t had = buffer_.size();
+  buffer_.resize(had + Block);
+  std::size_t got = 0;
+  const int status = file_units::read_block(unit_, buffer_.data() + had, Block, got);
+  buffer_.resize(had + got);
+  if (status != file_units::IO_OK) at_end_ = true;
   return true;
 }
 
-void Buffer_Source::back() {
+void Line_Source::back() {
   if (!can_back_) return;
   pos_ = last_pos_;
-  --line_;
+  --count();
   can_back_ = false;
 }
 
-void Buffer_Source::rewind() {
+std::string_view Line_Source::last_line() const {
+  if (!have_last_) return {};
+  const std::size_t end = buffer_.find('\n', last_pos_);
+  const std::size_t stop = end == std::string::npos ? buffer_.size() : end;
+  std::size_t len = stop - last_pos_;
+  if (drop_cr_ && len > 0 && buffer_[last_pos_ + len - 1] == '\r') --len;
+  return std::string_view(buffer_).substr(last_pos_, std::min(len, width_));
+}
+
+Line_Source::Mark Line_Source::mark() {
+  keep_ = base_ + pos_;
+  return Mark{keep_, line_number()};
+}
+
+void Line_Source::rewind(const Mark& mark) {
+  pos_ = mark.offset - base_;
+  count() = mark.line;
+  can_back_ = false;
+  keep_ = std::string::npos;
+}
+
+void Line_Source::rewind() {
   pos_ = last_pos_ = 0;
   line_ = lines_before_;
   can_back_ = false;
+  have_last_ = false;
 }
 
-int Buffer_Source::line_at(std::size_t offset) const {
-  offset = std::min(offset, text_.size());
+int Line_Source::line_at(std::size_t offset) const {
+  offset = std::min(offset, buffer_.size());
   return lines_before_ + 1 +
-         static_cast<int>(std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+         static_cast<int>(std::count(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
 }
 
-bool load_file(const std::string& path, Buffer_Source& source, std::string& reason) {
+bool load_file(const std::string& path, Line_Source& source, std::string& reason) {
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
   if (ec || !std::filesystem::exists(status)) {
@@ -75,81 +186,23 @@ bool load_file(const std::string& path, Buffer_Source& source, std::string& reas
     reason = std::strerror(errno);
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
+  // Read once into the text, at its size (bytes beyond it, of a file that grows meanwhile, after).
+  std::string text;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec && size > 0) {
+    text.resize(static_cast<std::size_t>(size));
+    in.read(text.data(), static_cast<std::streamsize>(size));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+  }
+  char block[4096];
+  while (in && (in.read(block, sizeof block) || in.gcount() > 0))
+    text.append(block, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) {
     reason = "read failure";
     return false;
   }
-  source = Buffer_Source(std::move(text).str(), path);
+  source = Line_Source(std::move(text), path);
   return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Unit_Source
-
-Unit_Source::Unit_Source(int unit, std::size_t width)
-    : unit_(unit), width_(width), file_(file_units::name_of(unit)), by_line_(unit == file_units::Stdin_Unit) {}
-
-Unit_Source::~Unit_Source() {
-  if (!by_line_) file_units::back(unit_, buffer_.size() - read_end_);
-}
-
-bool Unit_Source::next_by_line(std::string_view& line) {
-  if (pushed_) {
-    pushed_ = false;
-  } else if (file_units::read_line(unit_, buffer_) != file_units::IO_OK) {
-    can_back_ = false;
-    return false;
-  }
-  ++line_;
-  can_back_ = true;
-  line = buffer_;
-  if (line.size() > width_) line = line.substr(0, width_);
-  return true;
-}
-
-bool Unit_Source::next(std::string_view& line) {
-  if (by_line_) return next_by_line(line);
-  constexpr std::size_t Block = 1 << 16;
-  for (;;) {
-    const std::size_t end = buffer_.find('\n', pos_);
-    if (end != std::string::npos || (at_end_ && pos_ < buffer_.size())) {
-      const std::size_t stop = end == std::string::npos ? buffer_.size() : end;
-      std::size_t len = stop - pos_;
-      if (len > 0 && buffer_[pos_ + len - 1] == '\r') --len;
-      line = std::string_view(buffer_).substr(pos_, std::min(len, width_));
-      last_pos_ = pos_;
-      pos_ = end == std::string::npos ? buffer_.size() : end + 1;
-      read_end_ = std::max(read_end_, pos_);
-      ++line_;
-      can_back_ = true;
-      return true;
-    }
-    if (at_end_) {
-      can_back_ = false;
-      return false;
-    }
-    // Lines before pos_ are done with (the view of the last one lapses with this call).
-    buffer_.erase(0, pos_);
-    read_end_ -= pos_;
-    pos_ = last_pos_ = 0;
-    can_back_ = false;
-    const std::size_t had = buffer_.size();
-    buffer_.resize(had + Block);
-    std::size_t got = 0;
-    const int status = file_units::read_block(unit_, buffer_.data() + had, Block, got);
-    buffer_.resize(had + got);
-    if (status != file_units::IO_OK) at_end_ = true;
-  }
-}
-
-void Unit_Source::back() {
-  if (!can_back_) return;
-  pushed_ = by_line_;
-  pos_ = last_pos_;
-  --line_;
-  can_back_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------

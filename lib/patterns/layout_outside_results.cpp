@@ -1,7 +1,6 @@
 // Parsers of the outside programs' result files (ksx_layout_outside_results.h).
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <span>
 
 #include "patterns/ksx_layout_outside_results.h"
@@ -127,46 +126,6 @@ bool rietan_region(Outside_Result& r, Line_Source& in, int slot) {
 
 // ---- Jana
 
-// Lines read ahead of a source and given again before its next ones.
-class Replay final : public Line_Source {
- public:
-  explicit Replay(Line_Source& in) : in_(in) {}
-  bool next(std::string_view& line) override {
-    if (!saved_.empty()) {
-      current_ = std::move(saved_.front().first);
-      line_ = saved_.front().second;
-      saved_.pop_front();
-      line = current_;
-      from_saved_ = true;
-      return true;
-    }
-    from_saved_ = false;
-    if (!in_.next(line)) return false;
-    line_ = in_.line_number();
-    return true;
-  }
-  void back() override {
-    if (from_saved_) {
-      saved_.emplace_front(current_, line_);
-      from_saved_ = false;
-      return;
-    }
-    in_.back();
-    line_ = in_.line_number();
-  }
-  int line_number() const override { return line_; }
-  const std::string& file() const override { return in_.file(); }
-  // Gives line (of number) again before the source's next line.
-  void keep(std::string line, int number) { saved_.emplace_back(std::move(line), number); }
-
- private:
-  Line_Source& in_;
-  std::deque<std::pair<std::string, int>> saved_;
-  std::string current_;
-  int line_ = 0;
-  bool from_saved_ = false;
-};
-
 std::size_t count_items(std::string_view line) {
   std::size_t n = 0;
   std::string_view item;
@@ -215,9 +174,9 @@ bool jana_header(Outside_Result& r, Line_Source& in) {
 }
 
 // The 2000 layout: the number of indices from the first "." of the first reflection line, the
-// groups of two-component lines from the item count of the second. Both lines are kept for the
-// read that follows.
-bool jana_probe(Outside_Result& r, Line_Source& in, Replay& replay, bool& three_value_groups) {
+// groups of two-component lines from the item count of the second. The caller reads both again
+// (from a mark) for the read that follows.
+bool jana_probe(Outside_Result& r, Line_Source& in, bool& three_value_groups) {
   std::string_view line;
   if (!in.next(line)) return ends(r, in, "probe");
   const std::size_t dot = line.find('.');
@@ -225,7 +184,6 @@ bool jana_probe(Outside_Result& r, Line_Source& in, Replay& replay, bool& three_
   if (p < 17 || (p - 17) % 4 != 0) return fail(r.failure, Failure_Code::Bad_Layout, in.line_number(), "first line");
   const int n = 3 + (p - 17) / 4;
   if (n > 6) return fail(r.failure, Failure_Code::Bad_Layout, in.line_number(), "dimension");
-  replay.keep(std::string(line), in.line_number());
   if (!in.next(line)) return ends(r, in, "probe");
   const int fields = static_cast<int>(count_items(line));
   if (fields == n + 6 || fields == n + 10)
@@ -234,7 +192,6 @@ bool jana_probe(Outside_Result& r, Line_Source& in, Replay& replay, bool& three_
     three_value_groups = false;
   else
     return fail(r.failure, Failure_Code::Bad_Layout, in.line_number(), "layout");
-  replay.keep(std::string(line), in.line_number());
   r.n_indices = n;
   return true;
 }
@@ -421,10 +378,13 @@ bool read_xnd_reflections(Line_Source& in, Outside_Result& r) {
 bool read_jana_profile(Line_Source& source, Outside_Result& r) {
   r = Outside_Result{};
   if (!jana_header(r, source) || !jana_header(r, source)) return false;
-  Replay in(source);
   bool three_value_groups = true;
-  if (!r.v2006 && !jana_probe(r, source, in, three_value_groups)) return false;
-  return jana_reflections(r, in, three_value_groups) && jana_points(r, in);
+  if (!r.v2006) {
+    const Line_Source::Mark probe = source.mark();
+    if (!jana_probe(r, source, three_value_groups)) return false;
+    source.rewind(probe);
+  }
+  return jana_reflections(r, source, three_value_groups) && jana_points(r, source);
 }
 
 }  // namespace KSX_Pattern_Layouts

@@ -37,16 +37,16 @@ struct Document {
   }
 };
 
-// The rest of the source as one text. A buffer is copied whole from where it stands; any other
-// source is read line by line.
+// The rest of the source as one text. A text in memory is copied whole from where it stands; a
+// unit is read line by line.
 void take_document(Line_Source& source, Document& doc) {
   doc.first_line = source.line_number() + 1;
   std::string_view line;
-  if (auto* buffer = dynamic_cast<Buffer_Source*>(&source)) {
-    if (buffer->next(line)) {
-      const std::string& all = buffer->text();
+  if (source.in_memory()) {
+    if (source.next(line)) {
+      const std::string& all = source.text();
       doc.text.assign(all, static_cast<std::size_t>(line.data() - all.data()));
-      while (buffer->next(line)) {
+      while (source.next(line)) {
       }
     }
   } else {

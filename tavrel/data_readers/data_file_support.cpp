@@ -16,7 +16,8 @@
 namespace tavrel::data_file {
 
 namespace {
-std::optional<std::string> pending;
+// The data file's lines, read one by one and counted in the free-format reader's line count.
+std::optional<KSX_Pattern_Layouts::Line_Source> input;
 // Columns of one group of a fixed-column format such as "i2,f6.0" or "f7.2,1x,f8.1".
 std::size_t group_width(std::string_view group) {
   std::size_t width = 0;
@@ -79,43 +80,30 @@ bool reals(std::string_view text, std::vector<double>& values) {
   return read_free_reals(text, values);
 }
 
-void reset_input() { pending.reset(); }
+void reset_input() { input.reset(); }
+
+KSX_Pattern_Layouts::Line_Source& source() {
+  // A source made for an earlier file of the unit (opened again without a reset) is made anew.
+  if (input && input->file() != file_name()) input.reset();
+  if (!input)
+    input.emplace(KSX_Pattern_Layouts::Line_Source::Counted_Unit{
+        Unit::Data, &KSX_String_Utilities::FindFMT_Line_Number, [] { stop("the line cannot be read"); }});
+  return *input;
+}
 
 bool next_line(std::string& line) {
-  if (pending) {
-    line = std::move(*pending);
-    pending.reset();
-    KSX_String_Utilities::inc_linenum(1);
-    return true;
-  }
-  const int status = file_units::read_line(Unit::Data, line);
-  if (status == file_units::IO_EOF) return false;
-  KSX_String_Utilities::inc_linenum(1);
-  if (status != file_units::IO_OK) stop("the line cannot be read");
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!input) source();
+  std::string_view l;
+  if (!input->next(l)) return false;
+  line.assign(l);
   return true;
 }
 
-void push_back(const std::string& line) {
-  pending = line;
-  KSX_String_Utilities::inc_linenum(-1);
+void push_back(const std::string&) {
+  if (input) input->back();
 }
 
 int line_number() { return KSX_String_Utilities::FindFMT_Line_Number; }
-
-bool Data_File_Source::next(std::string_view& line) {
-  have_last_ = next_line(last_);
-  if (have_last_) line = last_;
-  return have_last_;
-}
-
-void Data_File_Source::back() {
-  if (!have_last_) return;
-  push_back(last_);
-  have_last_ = false;
-}
-
-int Data_File_Source::line_number() const { return data_file::line_number(); }
 
 std::string file_name() { return file_units::name_of(Unit::Data); }
 

@@ -20,7 +20,7 @@ void reset_input();
 // Next line of the data file (without its line end) and counts it; false at the end of the file.
 // A read failure stops as a bad intensity file.
 bool next_line(std::string& line);
-// Gives the line back: the next call of next_line returns it again.
+// Gives the line read last back: the next call of next_line returns it again.
 void push_back(const std::string& line);
 // Number of the line read last.
 int line_number();
@@ -29,20 +29,9 @@ std::string file_name();
 
 // The open data file as a source of lines for the shared layout parsers: they read on from where
 // the data file stands, and the lines they read and give back are those of next_line and
-// push_back, so that the next pattern or bank of a kept-open file starts where they stopped.
-class Data_File_Source final : public KSX_Pattern_Layouts::Line_Source {
- public:
-  Data_File_Source() : file_(file_name()) {}
-  bool next(std::string_view& line) override;
-  void back() override;
-  int line_number() const override;
-  const std::string& file() const override { return file_; }
-
- private:
-  std::string file_;
-  std::string last_;
-  bool have_last_ = false;
-};
+// push_back (the same source), so that the next pattern or bank of a kept-open file starts where
+// they stopped.
+KSX_Pattern_Layouts::Line_Source& source();
 
 // A line of the run's listing (.out).
 void listing(std::string_view text);

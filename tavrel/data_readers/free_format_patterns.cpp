@@ -25,26 +25,6 @@ using data_file::points_on_step;
 using data_file::stop;
 using data_file::stop_at;
 
-// The data file as the parsers' source, keeping a copy of the line read last (the line a stop
-// quotes).
-class Recorded_Source final : public pl::Line_Source {
- public:
-  bool next(std::string_view& line) override {
-    if (!in_.next(line)) return false;
-    last_.assign(line);
-    line = last_;
-    return true;
-  }
-  void back() override { in_.back(); }
-  int line_number() const override { return in_.line_number(); }
-  const std::string& file() const override { return in_.file(); }
-  const std::string& last() const { return last_; }
-
- private:
-  data_file::Data_File_Source in_;
-  std::string last_;
-};
-
 [[noreturn]] void stop_not_finite(const pl::Layout_Failure& f, std::string_view what = {}) {
   stop_at(f.line, (what.empty() ? std::string() : std::string(what) + ": ") + "\"" + f.key + "\" is not a finite number");
 }
@@ -54,7 +34,7 @@ class Recorded_Source final : public pl::Line_Source {
 // ---- Ins 0 ----
 
 void Read_Free_Format_Pattern(int p) {
-  data_file::Data_File_Source in;
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const pl::Layout_Result r = pl::read_free_format(in);
   const pl::Layout_Failure& f = r.failure;
   switch (f.code) {
@@ -117,7 +97,7 @@ std::vector<double> interpolate(const std::vector<double>& x, const std::vector<
 
 void Read_XY_Sigma_Data(int p) {
   Constant_Step(p) = 0;
-  Recorded_Source in;
+  pl::Line_Source& in = data_file::source();
   const pl::XY_Sigma_Result xy = pl::read_xy_sigma(in);
   const pl::Layout_Result& d = xy.data;
   const pl::Layout_Failure& f = d.failure;
@@ -127,7 +107,7 @@ void Read_XY_Sigma_Data(int p) {
     case pl::Failure_Code::Bad_Value:
       if (f.key == "TEMP") stop_at(f.line, f.detail);
       if (f.key == "INTER" && f.detail.find("interpolation mode") != std::string::npos) stop_at(f.line, f.detail);
-      data_file::profile_line_error(in.last(), f.key == "INTER" ? "the INTER line does not give fac_x, fac_y, mode and step"
+      data_file::profile_line_error(std::string(in.last_line()), f.key == "INTER" ? "the INTER line does not give fac_x, fac_y, mode and step"
                                                                 : "three numbers x, y, sigma expected");
     case pl::Failure_Code::Too_Few_Points: stop_at(f.line, "fewer than two data points");
     default: stop_at(f.line, f.detail);

@@ -54,7 +54,7 @@ void Read_GSAS_Data(int p) {
   // 1. The bank: the heading of a freshly opened file holds its BANK line among its first seven
   // lines; a file kept open goes on with the BANK line of its next bank.
   const bool fresh = Data_File_Open != -1;
-  data_file::Data_File_Source source;
+  KSX_Pattern_Layouts::Line_Source& source = data_file::source();
   pl::Gsas_Options options;
   options.time_of_flight = Job(p) < 0;  // coefficients in microseconds, counts as ten f8 fields
   options.lines_before_bank = fresh ? 7 : 1;

@@ -25,7 +25,6 @@ namespace {
 
 namespace pl = KSX_Pattern_Layouts;
 using pl::Failure_Code;
-using data_file::Data_File_Source;
 using data_file::listing;
 using data_file::stop_at;
 
@@ -94,7 +93,7 @@ double esd(const pl::Instrument_Result& r, int i) { return r.esd[static_cast<std
 // ---- Ins 1: old QA7 ----
 
 void Read_QA7_Data(int p) {
-  Data_File_Source in;
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const auto r = pl::read_old_qa7(in);
   if (r.failure.code == Failure_Code::Bad_Step && r.failure.key != "Step")
     refuse(r, "the range Thmin Step Thmax gives no point");
@@ -112,7 +111,7 @@ void Read_QA7_Data(int p) {
 // ---- Ins 3: QB3 ----
 
 void Read_QB3_Data(int p) {
-  Data_File_Source in;
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const int start = data_file::line_number();
   const auto r = pl::read_qb3(in);
   if (!r.ok() && r.failure.key == "the point count" && r.failure.code == Failure_Code::Bad_Value)
@@ -164,7 +163,7 @@ void Read_QB3_Data(int p) {
 
 void Read_400_Channel_Data(int p) {
   constexpr int channels = 400;
-  Data_File_Source in;
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const auto r = pl::read_400_channel(in);
   if (!r.ok() && r.failure.key == "the run line") refuse(r, "the line of the run number: 2 integers expected");
   if (!r.ok() && r.failed_record > 0) {
@@ -195,7 +194,7 @@ void Read_400_Channel_Data(int p) {
 // ---- Ins 4: synchrotron counts with standard deviations ----
 
 void Read_Synchrotron_Sigma_Data(int p) {
-  Data_File_Source in;
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const auto r = pl::read_synchrotron_sigma(in);
   if (!r.ok() && r.failed_record > 0) {
     auto in_block = r;
@@ -228,7 +227,7 @@ void Read_Synchrotron_Sigma_Data(int p) {
 
 void Read_Synchrotron_Scans(int p) {
   constexpr double tau = 2.4621e-6;  // dead time of the detector
-  Data_File_Source in;
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const int start = data_file::line_number();
   const auto r = pl::read_synchrotron_scans(in);
   const auto& f = r.failure;
@@ -287,7 +286,7 @@ void Read_Synchrotron_Scans(int p) {
 // ---- Ins 5: K5.3 ----
 
 void Read_K53_Data(int p) {
-  Data_File_Source in;
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const auto r = pl::read_k53(in);
   if (r.failure.code == Failure_Code::Bad_Value && r.failure.key.rfind("point count", 0) == 0)
     refuse(r, "the line of point count, temperatures, sigma switch and monitors cannot be read");
@@ -334,7 +333,7 @@ void Read_K53_Data(int p) {
 // ---- Ins 7: x, y, sigma triplets ----
 
 void Read_Triplet_Data(int p) {
-  Data_File_Source in;
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const auto r = pl::read_triplets(in);
   if (r.failure.code == Failure_Code::Too_Few_Points) refuse(r, "the heading line gives no point");
   if (!r.ok() && r.failure.key != "the triplets x, y, sigma") {
@@ -359,7 +358,7 @@ void Read_Triplet_Data(int p) {
 // ---- Ins 6: multidetector counts with counter numbers ----
 
 void Read_Multidetector_Data(int p) {
-  Data_File_Source in;
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const auto r = pl::read_qa7(in);
   const auto& f = r.failure;
   if (f.code == Failure_Code::Bad_Step)
@@ -398,7 +397,7 @@ void Read_Multidetector_Data(int p) {
 // ---- Ins 8: count and sigma blocks ----
 
 void Read_Count_Sigma_Blocks(int p) {
-  Data_File_Source in;
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const auto r = pl::read_count_sigma_blocks(in);
   const auto& f = r.failure;
   if (f.code == Failure_Code::Bad_Step && f.key != "Step") refuse(r, "the range gives fewer than 20 points");
@@ -428,7 +427,7 @@ void Read_Count_Sigma_Blocks(int p) {
 // ---- Ins 11: variable counting time ----
 
 void Read_Variable_Time_Data(int p) {
-  Data_File_Source in;
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const auto r = pl::read_variable_time(in);
   if (!r.ok() && r.failure.key == "counting time and count") {
     auto pairs = r;

@@ -79,7 +79,7 @@ void Read_JCP_Data(int p) {
   listing(" ");
   listing(" => Reading a profile DATA file in format: PANalytical-JCP");
   Constant_Step(p) = 0;
-  data_file::Data_File_Source in;
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const pl::Panalytical_Scan r = pl::parse_jcp(in);
   if (!r.ok()) {
     stop_for(r, "## END=", " Error reading a profile JCP-DATA file: end of file!", [&r](const pl::Layout_Failure& f) {
@@ -109,7 +109,7 @@ void Read_UDF_Data(int p) {
   listing(" ");
   listing(" => Reading a profile DATA file in format: PANalytical-UDF");
   Constant_Step(p) = 1;
-  data_file::Data_File_Source in;
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const pl::Panalytical_Scan r = pl::parse_udf(in);
   if (!r.ok()) {
     stop_for(r, "RawScan", " Error reading a profile UDF-DATA file: end of file!", [](const pl::Layout_Failure& f) {
@@ -137,7 +137,7 @@ void Read_CSV_Data(int p) {
   listing(" ");
   listing(" => Reading a profile DATA file in format: Philips_Xcelerator (csv)");
   Constant_Step(p) = 0;
-  data_file::Data_File_Source in;
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const pl::Panalytical_Scan r = pl::parse_csv(in);
   if (!r.ok()) {
     stop_for(r, "[Scan points]", " Error reading a profile CSV-DATA file: end of file!", [](const pl::Layout_Failure& f) {

@@ -33,7 +33,7 @@ void read_heading(int p) {
   Tof_Instrument.clear();
   Tof_fac_y = 1000.0;
   Tof_Ralf = false;  // the binning of a file holds for that file only
-  data_file::Data_File_Source source;
+  KSX_Pattern_Layouts::Line_Source& source = data_file::source();
   pl::Tof_Multibank_Heading h;
   const bool ok = pl::read_tof_multibank_heading(source, h);
   if (!ok && h.failure.key == "title") stop("the title line: the file ends here");
@@ -78,7 +78,7 @@ void Read_TOF_Multibank_Data(int p) {
   // A file kept open stands before the BANK line of its next bank.
   std::string line;
   if (Data_File_Open != 0 && data_file::next_line(line) && !pl::is_gsas_bank_line(line)) data_file::push_back(line);
-  data_file::Data_File_Source source;
+  KSX_Pattern_Layouts::Line_Source& source = data_file::source();
   pl::Layout_Result bank;
   std::string next_bank;
   if (!pl::read_tof_multibank_bank(source, bank, next_bank)) {

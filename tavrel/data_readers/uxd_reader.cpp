@@ -60,7 +60,7 @@ void Read_UXD_Data(int p) {
   data_file::listing(" => Reading intensity in a UXD file, the heading of the file is written below:");
   data_file::listing(" ");
 
-  data_file::Data_File_Source source;
+  KSX_Pattern_Layouts::Line_Source& source = data_file::source();
   const pl::Uxd_Scan scan = pl::read_uxd(source);
   const pl::Layout_Result& r = scan.pattern;
   for (const std::string& line : r.header) data_file::listing("    " + line);

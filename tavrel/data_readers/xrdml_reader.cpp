@@ -58,7 +58,7 @@ constexpr const char* Interrupted = " Program interrupted";
 }  // namespace
 
 void Read_XRDML_Data(int p) {
-  data_file::Data_File_Source source;
+  KSX_Pattern_Layouts::Line_Source& source = data_file::source();
   const pl::Xrdml_Scan scan = pl::read_xrdml(source);
   const pl::Layout_Result& r = scan.result;
   if (r.failure.code == pl::Failure_Code::Too_Few_Points || r.ok())

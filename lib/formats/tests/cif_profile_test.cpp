@@ -223,12 +223,11 @@ TEST(CifProfile, ProfileWrittenByTheRefinementProgramReadsBack) {
     EXPECT_EQ(r.reflections[1].l, -0.5);
     EXPECT_EQ(r.last_line, static_cast<int>(first_reflection) + 1);
 
-    // A reader that shows only 2theta and time-of-flight profiles refuses the others at the loop.
-    cp::read_cif_profile(out, 1, r, cp::Cif_Profile_Options{.d_or_energy_abscissa = false});
-    EXPECT_EQ(r.ok(), u.kind == pl::X_Kind::Two_Theta);
-    if (!r.ok()) {
-      EXPECT_EQ(r.failure.line, 14);
-    }
+    // The loop tells where it starts and what the read had before it (a reader that shows only
+    // some abscissas stops there).
+    EXPECT_EQ(p.line, 14);
+    EXPECT_EQ(p.title_before, "PBSO4");
+    EXPECT_EQ(p.wavelength_before, 1.54056);
   }
 }
 

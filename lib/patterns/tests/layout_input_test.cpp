@@ -3,6 +3,7 @@
 // Fortran-style readers take them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -114,6 +115,108 @@ TEST(LayoutInput, UnitSourceLeavesTheUnitAfterTheLastLineRead) {
     EXPECT_EQ(u.line_number(), 20001);
   }
   EXPECT_EQ(file_units::read_line(unit, rest), file_units::IO_EOF);
+  file_units::close(unit);
+  std::filesystem::remove_all(dir);
+}
+
+// A reader that looks ahead marks where it stands, reads on and rewinds: the same lines come again
+// with the same numbers, and a step back still works, from a text in memory, from a unit read in
+// blocks (the look-ahead crossing a block's end) and from a unit read line by line. A unit is left
+// after the last line read.
+TEST(LayoutInput, LookAheadComesBackToTheMark) {
+  const auto dir = std::filesystem::temp_directory_path() / "layout_input_mark_test";
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "mark.dat").string();
+  std::string text;
+  std::vector<std::size_t> ends;  // offset after each line
+  for (int i = 1; text.size() < 3 * 65536; ++i) {
+    text += "row " + std::to_string(i) + (i % 2 ? "\n" : "\r\n");
+    ends.push_back(text.size());
+  }
+  std::ofstream(path, std::ios::binary) << text;
+  // The mark stands two lines before the first block's end: three lines ahead cross it.
+  const int before = static_cast<int>(std::upper_bound(ends.begin(), ends.end(), std::size_t{65536}) - ends.begin()) - 1;
+  int count = 0;
+  enum class Kind { Memory, Blocks, By_Line };
+  for (const Kind kind : {Kind::Memory, Kind::Blocks, Kind::By_Line}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    int unit = 0;
+    KSX_String_Utilities::get_logunit(unit);
+    ASSERT_EQ(file_units::open(unit, path, file_units::Mode::Read), file_units::IO_OK);
+    {
+      count = 0;
+      pl::Line_Source s = kind == Kind::Memory  ? pl::Line_Source(text, "mark.dat")
+                          : kind == Kind::Blocks ? pl::Line_Source(unit)
+                                                 : pl::Line_Source(pl::Line_Source::Counted_Unit{unit, &count, nullptr});
+      std::string_view l;
+      for (int k = 0; k < before; ++k) ASSERT_TRUE(s.next(l));
+      const pl::Line_Source::Mark m = s.mark();
+      std::vector<std::string> ahead;
+      for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(s.next(l));
+        ahead.emplace_back(l);
+      }
+      EXPECT_EQ(ahead.back(), "row " + std::to_string(before + 3));
+      s.rewind(m);
+      EXPECT_EQ(s.line_number(), before);
+      for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(s.next(l));
+        EXPECT_EQ(l, ahead[static_cast<std::size_t>(k)]);
+        EXPECT_EQ(s.line_number(), before + k + 1);
+      }
+      s.back();
+      ASSERT_TRUE(s.next(l));
+      EXPECT_EQ(l, ahead.back());
+      ASSERT_TRUE(s.next(l));
+      EXPECT_EQ(l, "row " + std::to_string(before + 4));
+      if (kind == Kind::By_Line) EXPECT_EQ(count, before + 4);
+    }
+    std::string rest;
+    ASSERT_EQ(file_units::read_line(unit, rest), file_units::IO_OK);
+    EXPECT_EQ(rest, kind == Kind::Memory ? "row 1" : "row " + std::to_string(before + 5));
+    file_units::close(unit);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A unit read line by line counts its lines in the caller's counter, which other readers move
+// too; a unit that cannot be read calls the caller's stop with the line counted, then ends.
+TEST(LayoutInput, CountedUnitUsesTheCallersCounterAndStop) {
+  const auto dir = std::filesystem::temp_directory_path() / "layout_input_counted_test";
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "counted.dat").string();
+  std::ofstream(path, std::ios::binary) << "a\r\r\nb\n";
+  static int count = 0;
+  static int failed_at = 0;
+  count = 10;
+  failed_at = 0;
+  int unit = 0;
+  KSX_String_Utilities::get_logunit(unit);
+  ASSERT_EQ(file_units::open(unit, path, file_units::Mode::Read), file_units::IO_OK);
+  {
+    pl::Line_Source s(pl::Line_Source::Counted_Unit{unit, &count, [] { failed_at = count; }});
+    EXPECT_EQ(s.file(), path);
+    std::string_view l;
+    ASSERT_TRUE(s.next(l));
+    EXPECT_EQ(l, "a");  // both carriage returns go
+    EXPECT_EQ(count, 11);
+    count = 20;
+    s.back();
+    EXPECT_EQ(s.line_number(), 19);
+    EXPECT_EQ(all_lines(s), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(count, 21);
+    EXPECT_EQ(s.last_line(), "b");
+    EXPECT_EQ(failed_at, 0);
+  }
+  file_units::close(unit);
+  ASSERT_EQ(file_units::open(unit, (dir / "out.dat").string(), file_units::Mode::Write), file_units::IO_OK);
+  {
+    pl::Line_Source s(pl::Line_Source::Counted_Unit{unit, &count, [] { failed_at = count; }});
+    std::string_view l;
+    EXPECT_FALSE(s.next(l));
+    EXPECT_EQ(failed_at, 22);
+    EXPECT_EQ(count, 21);
+  }
   file_units::close(unit);
   std::filesystem::remove_all(dir);
 }

@@ -9,6 +9,8 @@
 #include "pattern_test_support.h"
 #include "patterns/ksx_diffraction_patterns.h"
 #include "patterns/ksx_layout_xrdml.h"
+#include "text/file_units.h"
+#include "text/ksx_string_utilities.h"
 
 namespace {
 
@@ -81,26 +83,8 @@ TEST(LayoutXrdml, EveryScanOfTheDocumentOrTheFirstOnly) {
   EXPECT_EQ(empty[0].result.failure.line, 2);
 }
 
-// A source read partly before the document: line numbers go on from there, for a buffer and for
-// any other source of lines.
-class Lines final : public pl::Line_Source {
- public:
-  explicit Lines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
-  bool next(std::string_view& line) override {
-    if (at_ >= lines_.size()) return false;
-    line = lines_[at_++];
-    return true;
-  }
-  void back() override { --at_; }
-  int line_number() const override { return static_cast<int>(at_); }
-  const std::string& file() const override { return name_; }
-
- private:
-  std::vector<std::string> lines_;
-  std::size_t at_ = 0;
-  std::string name_ = "l.xrdml";
-};
-
+// A source read partly before the document: line numbers go on from there, for a text in memory
+// and for a unit read on from where it stands.
 TEST(LayoutXrdml, LinesCountFromWhereTheSourceStands) {
   const std::string head = "! a comment line\n\n";
   const std::string body = "<a><dataPoints><positions axis=\"2Theta\"><startPosition>1</startPosition>\n"
@@ -114,14 +98,22 @@ TEST(LayoutXrdml, LinesCountFromWhereTheSourceStands) {
   EXPECT_EQ(b.result.failure.key, "nan");
   EXPECT_EQ(b.result.failure.line, 6);
 
-  Lines lines({"! a comment line", "", "<a><dataPoints><positions axis=\"2Theta\">",
-               "<startPosition>1</startPosition><endPosition>2</endPosition></positions>",
-               "<counts unit=\"counts\">1", "2 nan</counts></dataPoints></a>"});
-  lines.next(skipped);
-  lines.next(skipped);
-  const pl::Xrdml_Scan l = pl::read_xrdml(lines);
-  EXPECT_EQ(l.result.failure.code, pl::Failure_Code::Not_Finite);
-  EXPECT_EQ(l.result.failure.line, 6);
+  const std::string path = pattern_tests::write_file("l.xrdml",
+                                                     "! a comment line\n\n<a><dataPoints><positions axis=\"2Theta\">\n"
+                                                     "<startPosition>1</startPosition><endPosition>2</endPosition></positions>\n"
+                                                     "<counts unit=\"counts\">1\n2 nan</counts></dataPoints></a>\n");
+  int unit = 0;
+  KSX_String_Utilities::get_logunit(unit);
+  ASSERT_EQ(file_units::open(unit, path, file_units::Mode::Read), file_units::IO_OK);
+  {
+    pl::Unit_Source lines(unit);
+    lines.next(skipped);
+    lines.next(skipped);
+    const pl::Xrdml_Scan l = pl::read_xrdml(lines);
+    EXPECT_EQ(l.result.failure.code, pl::Failure_Code::Not_Finite);
+    EXPECT_EQ(l.result.failure.line, 6);
+  }
+  file_units::close(unit);
 }
 
 TEST(LayoutXrdml, AttenuationAppliesToCountsOnly) {

@@ -108,7 +108,7 @@ TEST_F(FormatSourceTest, ParsersReadOnFromWhereTheDataFileStands) {
   KSX_String_Utilities::FindFMT_Line_Number = 0;
   std::string line;
   ASSERT_TRUE(data_file::next_line(line));
-  data_file::Data_File_Source source;
+  KSX_Pattern_Layouts::Line_Source& source = data_file::source();
   EXPECT_EQ(source.file(), "kept.dat");
   std::string_view l;
   ASSERT_TRUE(source.next(l));
