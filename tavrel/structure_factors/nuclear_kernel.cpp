@@ -86,7 +86,13 @@ inline __attribute__((always_inline)) void sincos_cycles(const V& t, V& s, V& c)
   const V c34 = 2.48015872894767294178e-05 + y2 * -2.75573143513906633035e-07;
   const V c56 = 2.08757232129817482790e-09 + y2 * -1.13596475577881948265e-11;
   const V cp = 1.0 - 0.5 * y2 + y4 * ((c12 + y4 * c34) + y8 * c56);
-  const V aq = q < 0.0 ? -q : q;
+  // |q| by clearing the sign bit (q is a whole number: the same value as a select).
+  typedef long long L __attribute__((vector_size(sizeof(V))));
+  L qbits;
+  __builtin_memcpy(&qbits, &q, sizeof qbits);
+  qbits &= 0x7fffffffffffffffLL;
+  V aq;
+  __builtin_memcpy(&aq, &qbits, sizeof aq);
   const V cq = 1.0 - aq;        // cos(q pi/2) for q in -2..2
   const V sq = q * (2.0 - aq);  // sin(q pi/2)
   s = sp * cq + cp * sq;
@@ -186,7 +192,7 @@ inline __attribute__((always_inline)) void half_terms(const Atom_Block& b, int l
   }
 }
 
-// Weights of one half: f T_iso without and with the occupancy, and without it.
+// Weights of one half: f T_iso and f'' T_iso with the occupancy (w, wpp) and without it.
 struct Half_Weights {
   vbd w, wpp, ft, fppt;
 };
@@ -323,7 +329,9 @@ inline __attribute__((always_inline)) void block_sums(const Atom_Block& b, const
 __attribute__((target_clones("avx512f", "avx2", "default"))) void all_block_sums(
     const Atom_Block* blocks, int nb, const Op_Row* ops, int nops, bool acentric, bool deriv,
     const Reflection_Factors& rf, Block_Sums* out, double S[4]) {
-  Phase_Sums ps = {};
+  Phase_Sums ps;
+  const vbd zero = {};
+  for (int hf = 0; hf < 2; ++hf) ps.s1[hf] = ps.s3[hf] = ps.s7[hf] = ps.s8[hf] = zero;
   // The factors of block k.
   const auto at = [&](int k) {
     const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(k) * Lanes;
@@ -435,6 +443,7 @@ struct Phase_Tables {
   std::vector<std::pair<int, int>> objects;                     // (entry, atom of the phase)
   std::vector<int> object_species;
   std::vector<double> fpp;  // f'' of every entry
+  std::vector<double> fpp_atoms;  // f'' of every atom, padded to the blocks
   std::vector<Deriv_Entry> derivs;
   std::vector<int> used;  // the species of the entries
 };
@@ -447,7 +456,7 @@ struct Work {
   std::vector<Block_Sums> sums;
   std::vector<Op_Row> ops;
   std::vector<double> f, tiso, dvals;
-  std::vector<double> fa, fppa, ta;  // f, f'' and T_iso of every atom
+  std::vector<double> fa, ta;  // f and T_iso of every atom
 };
 Work& work() {
   static Work w;
@@ -537,6 +546,10 @@ void pack_species(Phase_Tables& t, int p, int phase, int offset, int na) {
   }
   for (int a = na; a < static_cast<int>(t.blocks.size()) * Lanes; ++a)
     t.blocks[static_cast<std::size_t>(a / Lanes)].fidx[a % Lanes] = unit;
+  // f'' of every atom (padded to the blocks): it does not depend on the reflection.
+  t.fpp_atoms.resize(t.blocks.size() * Lanes);
+  for (std::size_t a = 0; a < t.fpp_atoms.size(); ++a)
+    t.fpp_atoms[a] = t.fpp[static_cast<std::size_t>(t.blocks[a / Lanes].fidx[a % Lanes])];
 }
 
 // The atom slots of the derivatives, in the order of the table of values.
@@ -752,17 +765,16 @@ void Calc_SF_Nuclear(int pattern, int reflection, int phase, int nsym, int nat, 
   isotropic_exps(tb.biso.size(), tb.biso.data(), s2, wk.tiso.data());
   // The factors of every atom, gathered ahead of the blocks.
   const std::size_t np = static_cast<std::size_t>(nb * Lanes);
-  wk.fa.resize(np), wk.fppa.resize(np), wk.ta.resize(np);
+  wk.fa.resize(np), wk.ta.resize(np);
   for (int k = 0; k < nb; ++k) {
     const Atom_Block& blk = tb.blocks[static_cast<std::size_t>(k)];
     for (int l = 0; l < Lanes; ++l) {
       const std::size_t a = static_cast<std::size_t>(k * Lanes + l);
       wk.fa[a] = wk.f[static_cast<std::size_t>(blk.fidx[l])];
-      wk.fppa[a] = tb.fpp[static_cast<std::size_t>(blk.fidx[l])];
       wk.ta[a] = wk.tiso[static_cast<std::size_t>(blk.tidx[l])];
     }
   }
-  const Reflection_Factors rf{wk.fa.data(), wk.fppa.data(), wk.ta.data()};
+  const Reflection_Factors rf{wk.fa.data(), tb.fpp_atoms.data(), wk.ta.data()};
 
   double S[4] = {0.0, 0.0, 0.0, 0.0};
   all_block_sums(tb.blocks.data(), nb, wk.ops.data(), nops, acentric, deriv, rf, wk.sums.data(), S);
