@@ -178,13 +178,15 @@ inline __attribute__((always_inline)) Half_Coords half_coords(const Atom_Block& 
   return c;
 }
 
-// Cosine and sine terms of operator o for one half, weighted by the displacement factor.
+// Cosine and sine terms of operator o for one half, weighted by the displacement factor
+// (weighted: the block has anisotropic atoms or atoms on part of the operators).
+template <bool weighted = true>
 inline __attribute__((always_inline)) void half_terms(const Atom_Block& b, int l0,
                                                       const Half_Coords& x, const Op_Row& o,
                                                       vbd& c, vbd& s) {
   const vbd ph = o.h1 * x.x + o.h2 * x.y + o.h3 * x.z + o.ht;
   sincos_cycles(ph, s, c);
-  if (b.aniso || b.masked) {
+  if (weighted && (b.aniso || b.masked)) {
     vbd T;
     displacement(b, l0, o, T);
     c *= T;
@@ -209,7 +211,7 @@ inline __attribute__((always_inline)) Half_Weights half_weights(const Atom_Block
 
 // Sums of one block over the operators without derivatives: both halves in one loop, two
 // operators per pass (four independent polynomial chains). The weighted sums join ps.
-template <bool acentric>
+template <bool acentric, bool weighted>
 inline __attribute__((always_inline)) void block_sums_plain(const Atom_Block& b,
                                                             const Op_Row* ops, int nops,
                                                             const Reflection_Factors& rf,
@@ -219,10 +221,10 @@ inline __attribute__((always_inline)) void block_sums_plain(const Atom_Block& b,
   int j = 0;
   for (; j + 1 < nops; j += 2) {
     vbd c1a, s1a, c1b, s1b, c2a, s2a, c2b, s2b;
-    half_terms(b, 0, xa, ops[j], c1a, s1a);
-    half_terms(b, Half, xb, ops[j], c1b, s1b);
-    half_terms(b, 0, xa, ops[j + 1], c2a, s2a);
-    half_terms(b, Half, xb, ops[j + 1], c2b, s2b);
+    half_terms<weighted>(b, 0, xa, ops[j], c1a, s1a);
+    half_terms<weighted>(b, Half, xb, ops[j], c1b, s1b);
+    half_terms<weighted>(b, 0, xa, ops[j + 1], c2a, s2a);
+    half_terms<weighted>(b, Half, xb, ops[j + 1], c2b, s2b);
     ara += c1a, arb += c1b;
     if (acentric) bra += s1a, brb += s1b;
     ara += c2a, arb += c2b;
@@ -230,8 +232,8 @@ inline __attribute__((always_inline)) void block_sums_plain(const Atom_Block& b,
   }
   if (j < nops) {
     vbd ca, sa, cb, sb;
-    half_terms(b, 0, xa, ops[j], ca, sa);
-    half_terms(b, Half, xb, ops[j], cb, sb);
+    half_terms<weighted>(b, 0, xa, ops[j], ca, sa);
+    half_terms<weighted>(b, Half, xb, ops[j], cb, sb);
     ara += ca, arb += cb;
     if (acentric) bra += sa, brb += sb;
   }
@@ -318,7 +320,10 @@ inline __attribute__((always_inline)) void block_sums(const Atom_Block& b, const
                                                       int nops, const Reflection_Factors& rf,
                                                       Block_Sums& out, Phase_Sums& ps) {
   if (!deriv) {
-    block_sums_plain<acentric>(b, ops, nops, rf, ps);
+    if (b.aniso || b.masked)
+      block_sums_plain<acentric, true>(b, ops, nops, rf, ps);
+    else
+      block_sums_plain<acentric, false>(b, ops, nops, rf, ps);
     return;
   }
   half_sums_deriv<acentric>(b, 0, ops, nops, rf, out, ps);
