@@ -1,10 +1,11 @@
 // Nuclear structure-factor kernel. The atoms of the phase are laid out eight to a block
 // (structure of arrays); for each block the operator loop accumulates the cosine and sine sums
-// and their derivative pieces in vector registers, with a sine and cosine evaluated for eight
-// phases at once. Per reflection the fixed work is small: the scattering factors of the
-// phase's species (eight species at a time), one exponential per distinct Biso, the weights of
-// each block gathered from those, and the derivatives a block at a time; what depends on the
-// atoms alone is kept in tables of the phase, compared with the atoms once per pass.
+// and their derivative pieces in four-double vector registers (two to a block), with a sine
+// and cosine evaluated for four phases at once. Per reflection the fixed work is small: the
+// scattering factors of the phase's species (four species at a time), one exponential per
+// distinct Biso, the weights of each block gathered from those, and the derivatives a block at
+// a time; what depends on the atoms alone is kept in tables of the phase, compared with the
+// atoms once per pass.
 #include "tavrel/structure_factors/nuclear_kernel.h"
 
 #include <algorithm>
@@ -26,10 +27,12 @@ namespace tavrel {
 
 namespace {
 
-// Atoms go eight to a block: two independent four-wide chains (or one eight-wide) keep the
-// polynomials of the sine and cosine from waiting on each other.
+// Atoms go eight to a block, held as two halves of four doubles: one 256-bit register each, so
+// that the operator loop keeps its vectors (and their selects) in registers. Without
+// derivatives both halves go through one operator loop (four sine and cosine chains in flight).
 constexpr int Lanes = 8;
-typedef double vbd __attribute__((vector_size(Lanes * sizeof(double))));
+constexpr int Half = 4;
+typedef double vbd __attribute__((vector_size(Half * sizeof(double))));
 
 // One block of Lanes atoms (padding lanes have zero weight and zero coordinates).
 struct Atom_Block {
@@ -83,7 +86,13 @@ inline __attribute__((always_inline)) void sincos_cycles(const V& t, V& s, V& c)
   const V c34 = 2.48015872894767294178e-05 + y2 * -2.75573143513906633035e-07;
   const V c56 = 2.08757232129817482790e-09 + y2 * -1.13596475577881948265e-11;
   const V cp = 1.0 - 0.5 * y2 + y4 * ((c12 + y4 * c34) + y8 * c56);
-  const V aq = q < 0.0 ? -q : q;
+  // |q| by clearing the sign bit (q is a whole number: the same value as a select).
+  typedef long long L __attribute__((vector_size(sizeof(V))));
+  L qbits;
+  __builtin_memcpy(&qbits, &q, sizeof qbits);
+  qbits &= 0x7fffffffffffffffLL;
+  V aq;
+  __builtin_memcpy(&aq, &qbits, sizeof aq);
   const V cq = 1.0 - aq;        // cos(q pi/2) for q in -2..2
   const V sq = q * (2.0 - aq);  // sin(q pi/2)
   s = sp * cq + cp * sq;
@@ -134,10 +143,173 @@ struct Reflection_Factors {
 };
 
 // The sums of the whole phase: the cosine and sine sums weighted without (w) and with (wpp)
-// the imaginary dispersion term, lane by lane over the blocks.
+// the imaginary dispersion term, lane by lane over the blocks (index: half of the block).
 struct Phase_Sums {
-  vbd s1, s3, s7, s8;
+  vbd s1[2], s3[2], s7[2], s8[2];
 };
+
+// The displacement factor of lanes l0..l0+3 of a block for operator o: exp(-h beta h) of the
+// rotated h, and 0 where the operator lies outside the atom's range.
+inline __attribute__((always_inline)) void displacement(const Atom_Block& b, int l0,
+                                                        const Op_Row& o, vbd& v) {
+  double T[Half];
+  for (int i = 0; i < Half; ++i) {
+    const int l = l0 + i;
+    if (o.reduced < b.op_first[l] || o.reduced > b.op_last[l]) {
+      T[i] = 0.0;
+      continue;
+    }
+    const auto& be = b.beta[l];
+    const double arg = be[0] * o.h1 * o.h1 + be[1] * o.h2 * o.h2 + be[2] * o.h3 * o.h3 +
+                       2.0 * be[3] * o.h1 * o.h2 + 2.0 * be[4] * o.h1 * o.h3 +
+                       2.0 * be[5] * o.h2 * o.h3;
+    T[i] = arg == 0.0 ? 1.0 : std::exp(-arg);
+  }
+  load4(v, T);
+}
+
+// The coordinates of one half of a block.
+struct Half_Coords {
+  vbd x, y, z;
+};
+inline __attribute__((always_inline)) Half_Coords half_coords(const Atom_Block& b, int l0) {
+  Half_Coords c;
+  load4(c.x, b.x + l0), load4(c.y, b.y + l0), load4(c.z, b.z + l0);
+  return c;
+}
+
+// Cosine and sine terms of operator o for one half, weighted by the displacement factor
+// (weighted: the block has anisotropic atoms or atoms on part of the operators).
+template <bool weighted = true>
+inline __attribute__((always_inline)) void half_terms(const Atom_Block& b, int l0,
+                                                      const Half_Coords& x, const Op_Row& o,
+                                                      vbd& c, vbd& s) {
+  const vbd ph = o.h1 * x.x + o.h2 * x.y + o.h3 * x.z + o.ht;
+  sincos_cycles(ph, s, c);
+  if (weighted && (b.aniso || b.masked)) {
+    vbd T;
+    displacement(b, l0, o, T);
+    c *= T;
+    s *= T;
+  }
+}
+
+// Weights of one half: f T_iso and f'' T_iso with the occupancy (w, wpp) and without it.
+struct Half_Weights {
+  vbd w, wpp, ft, fppt;
+};
+inline __attribute__((always_inline)) Half_Weights half_weights(const Atom_Block& b, int l0,
+                                                                const Reflection_Factors& rf) {
+  vbd f, fpp, t, occ;
+  load4(f, rf.f + l0), load4(fpp, rf.fpp + l0), load4(t, rf.t + l0);
+  load4(occ, b.occ + l0);
+  Half_Weights hw;
+  hw.ft = f * t, hw.fppt = fpp * t;
+  hw.w = occ * hw.ft, hw.wpp = hw.fppt * occ;
+  return hw;
+}
+
+// Sums of one block over the operators without derivatives: both halves in one loop, two
+// operators per pass (four independent polynomial chains). The weighted sums join ps.
+template <bool acentric, bool weighted>
+inline __attribute__((always_inline)) void block_sums_plain(const Atom_Block& b,
+                                                            const Op_Row* ops, int nops,
+                                                            const Reflection_Factors& rf,
+                                                            Phase_Sums& ps) {
+  const Half_Coords xa = half_coords(b, 0), xb = half_coords(b, Half);
+  vbd ara = {}, arb = ara, bra = ara, brb = ara;
+  int j = 0;
+  for (; j + 1 < nops; j += 2) {
+    vbd c1a, s1a, c1b, s1b, c2a, s2a, c2b, s2b;
+    half_terms<weighted>(b, 0, xa, ops[j], c1a, s1a);
+    half_terms<weighted>(b, Half, xb, ops[j], c1b, s1b);
+    half_terms<weighted>(b, 0, xa, ops[j + 1], c2a, s2a);
+    half_terms<weighted>(b, Half, xb, ops[j + 1], c2b, s2b);
+    ara += c1a, arb += c1b;
+    if (acentric) bra += s1a, brb += s1b;
+    ara += c2a, arb += c2b;
+    if (acentric) bra += s2a, brb += s2b;
+  }
+  if (j < nops) {
+    vbd ca, sa, cb, sb;
+    half_terms<weighted>(b, 0, xa, ops[j], ca, sa);
+    half_terms<weighted>(b, Half, xb, ops[j], cb, sb);
+    ara += ca, arb += cb;
+    if (acentric) bra += sa, brb += sb;
+  }
+  const Half_Weights wa = half_weights(b, 0, rf), wb = half_weights(b, Half, rf);
+  ps.s1[0] += wa.w * ara, ps.s1[1] += wb.w * arb;
+  ps.s3[0] += wa.wpp * ara, ps.s3[1] += wb.wpp * arb;
+  if (acentric) {
+    ps.s7[0] += wa.wpp * bra, ps.s7[1] += wb.wpp * brb;
+    ps.s8[0] += wa.w * bra, ps.s8[1] += wb.w * brb;
+  }
+}
+
+// Sums of one half of a block over the operators with the x, y, z derivative pieces, and the
+// beta pieces when the block asks for them; two operators per pass. The pieces are kept in
+// out for the derivatives, the weighted sums join ps.
+template <bool acentric>
+inline __attribute__((always_inline)) void half_sums_deriv(const Atom_Block& b, int hf,
+                                                           const Op_Row* ops, int nops,
+                                                           const Reflection_Factors& rf,
+                                                           Block_Sums& out, Phase_Sums& ps) {
+  const int l0 = hf * Half;
+  const Half_Coords x = half_coords(b, l0);
+  vbd ar = {}, br = ar;
+  vbd g0 = ar, g1 = ar, g2 = ar, h0 = ar, h1 = ar, h2 = ar;
+  vbd gb[6], hb[6];
+  if (b.beta_deriv)
+    for (int k = 0; k < 6; ++k) gb[k] = hb[k] = ar;
+  auto accumulate = [&](const Op_Row& o, const vbd& Tc, const vbd& Ts) __attribute__((always_inline)) {
+    ar += Tc;
+    if (acentric) br += Ts;
+    g0 += Ts * o.h1;
+    g1 += Ts * o.h2;
+    g2 += Ts * o.h3;
+    if (acentric) {
+      h0 += Tc * o.h1;
+      h1 += Tc * o.h2;
+      h2 += Tc * o.h3;
+    }
+    if (b.beta_deriv) {
+      const double pr[6] = {o.h1 * o.h1, o.h2 * o.h2, o.h3 * o.h3,
+                            o.h1 * o.h2, o.h1 * o.h3, o.h2 * o.h3};
+      for (int q = 0; q < 6; ++q) {
+        gb[q] += Tc * pr[q];
+        if (acentric) hb[q] += Ts * pr[q];
+      }
+    }
+  };
+  int j = 0;
+  for (; j + 1 < nops; j += 2) {
+    vbd c1, s1, c2, s2;
+    half_terms(b, l0, x, ops[j], c1, s1);
+    half_terms(b, l0, x, ops[j + 1], c2, s2);
+    accumulate(ops[j], c1, s1);
+    accumulate(ops[j + 1], c2, s2);
+  }
+  if (j < nops) {
+    vbd c1, s1;
+    half_terms(b, l0, x, ops[j], c1, s1);
+    accumulate(ops[j], c1, s1);
+  }
+  const Half_Weights hw = half_weights(b, l0, rf);
+  ps.s1[hf] += hw.w * ar;
+  ps.s3[hf] += hw.wpp * ar;
+  if (acentric) {
+    ps.s7[hf] += hw.wpp * br;
+    ps.s8[hf] += hw.w * br;
+  }
+  store4(out.w + l0, hw.w), store4(out.wpp + l0, hw.wpp);
+  store4(out.ft + l0, hw.ft), store4(out.fppt + l0, hw.fppt);
+  store4(out.ar + l0, ar);
+  store4(out.br + l0, br);
+  store4(out.G[0] + l0, g0), store4(out.G[1] + l0, g1), store4(out.G[2] + l0, g2);
+  store4(out.H[0] + l0, h0), store4(out.H[1] + l0, h1), store4(out.H[2] + l0, h2);
+  if (b.beta_deriv)
+    for (int q = 0; q < 6; ++q) store4(out.G[3 + q] + l0, gb[q]), store4(out.H[3 + q] + l0, hb[q]);
+}
 
 // Sums of one block over the operators. deriv: accumulate the x, y, z pieces; the beta pieces
 // when the block asks for them. The two flags are constants of each instance, so that work whose
@@ -147,100 +319,24 @@ template <bool acentric, bool deriv>
 inline __attribute__((always_inline)) void block_sums(const Atom_Block& b, const Op_Row* ops,
                                                       int nops, const Reflection_Factors& rf,
                                                       Block_Sums& out, Phase_Sums& ps) {
-  // Weights: f T_iso without and with the occupancy.
-  vbd f, fpp, t, occ;
-  load4(f, rf.f), load4(fpp, rf.fpp), load4(t, rf.t);
-  load4(occ, b.occ);
-  const vbd ft = f * t, fppt = fpp * t;
-  const vbd w = occ * ft, wpp = fppt * occ;
-
-  vbd ar = {}, br = ar;
-  vbd g0 = ar, g1 = ar, g2 = ar, h0 = ar, h1 = ar, h2 = ar;
-  vbd gb[6], hb[6];
-  if (deriv && b.beta_deriv)
-    for (int k = 0; k < 6; ++k) gb[k] = hb[k] = ar;
-  vbd x, y, z;
-  load4(x, b.x), load4(y, b.y), load4(z, b.z);
-  // Cosine and sine terms of operator o, weighted by the displacement factor.
-  auto terms = [&](const Op_Row& o, vbd& Tc, vbd& Ts) __attribute__((always_inline)) {
-    const vbd ph = o.h1 * x + o.h2 * y + o.h3 * z + o.ht;
-    vbd s, c;
-    sincos_cycles(ph, s, c);
-    if (b.aniso || b.masked) {
-      vbd T = {};
-      for (int l = 0; l < Lanes; ++l) {
-        if (o.reduced < b.op_first[l] || o.reduced > b.op_last[l]) {
-          T[l] = 0.0;
-          continue;
-        }
-        const auto& be = b.beta[l];
-        const double arg = be[0] * o.h1 * o.h1 + be[1] * o.h2 * o.h2 + be[2] * o.h3 * o.h3 +
-                           2.0 * be[3] * o.h1 * o.h2 + 2.0 * be[4] * o.h1 * o.h3 +
-                           2.0 * be[5] * o.h2 * o.h3;
-        T[l] = arg == 0.0 ? 1.0 : std::exp(-arg);
-      }
-      c *= T;
-      s *= T;
-    }
-    Tc = c;
-    Ts = s;
-  };
-  auto accumulate = [&](const Op_Row& o, const vbd& Tc, const vbd& Ts) __attribute__((always_inline)) {
-    ar += Tc;
-    if (acentric) br += Ts;
-    if (!deriv) return;
-    g0 += Ts * o.h1;
-    g1 += Ts * o.h2;
-    g2 += Ts * o.h3;
-    if (acentric) {
-      h0 += Tc * o.h1;
-      h1 += Tc * o.h2;
-      h2 += Tc * o.h3;
-    }
-    if (deriv && b.beta_deriv) {
-      const double pr[6] = {o.h1 * o.h1, o.h2 * o.h2, o.h3 * o.h3,
-                            o.h1 * o.h2, o.h1 * o.h3, o.h2 * o.h3};
-      for (int q = 0; q < 6; ++q) {
-        gb[q] += Tc * pr[q];
-        if (acentric) hb[q] += Ts * pr[q];
-      }
-    }
-  };
-  // Two operators per pass: two independent polynomial chains in flight.
-  int j = 0;
-  for (; j + 1 < nops; j += 2) {
-    vbd c1, s1, c2, s2;
-    terms(ops[j], c1, s1);
-    terms(ops[j + 1], c2, s2);
-    accumulate(ops[j], c1, s1);
-    accumulate(ops[j + 1], c2, s2);
+  if (!deriv) {
+    if (b.aniso || b.masked)
+      block_sums_plain<acentric, true>(b, ops, nops, rf, ps);
+    else
+      block_sums_plain<acentric, false>(b, ops, nops, rf, ps);
+    return;
   }
-  if (j < nops) {
-    vbd c1, s1;
-    terms(ops[j], c1, s1);
-    accumulate(ops[j], c1, s1);
-  }
-  ps.s1 += w * ar;
-  ps.s3 += wpp * ar;
-  if (acentric) {
-    ps.s7 += wpp * br;
-    ps.s8 += w * br;
-  }
-  if (!deriv) return;
-  store4(out.w, w), store4(out.wpp, wpp), store4(out.ft, ft), store4(out.fppt, fppt);
-  store4(out.ar, ar);
-  store4(out.br, br);
-  store4(out.G[0], g0), store4(out.G[1], g1), store4(out.G[2], g2);
-  store4(out.H[0], h0), store4(out.H[1], h1), store4(out.H[2], h2);
-  if (b.beta_deriv)
-    for (int q = 0; q < 6; ++q) store4(out.G[3 + q], gb[q]), store4(out.H[3 + q], hb[q]);
+  half_sums_deriv<acentric>(b, 0, ops, nops, rf, out, ps);
+  half_sums_deriv<acentric>(b, 1, ops, nops, rf, out, ps);
 }
 
 // Every block of the phase in one call; the weighted sums S1, S3, S7, S8 of the phase on return.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void all_block_sums(
     const Atom_Block* blocks, int nb, const Op_Row* ops, int nops, bool acentric, bool deriv,
     const Reflection_Factors& rf, Block_Sums* out, double S[4]) {
-  Phase_Sums ps = {};
+  Phase_Sums ps;
+  const vbd zero = {};
+  for (int hf = 0; hf < 2; ++hf) ps.s1[hf] = ps.s3[hf] = ps.s7[hf] = ps.s8[hf] = zero;
   // The factors of block k.
   const auto at = [&](int k) {
     const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(k) * Lanes;
@@ -256,10 +352,11 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void all_block_sums
     for (int k = 0; k < nb; ++k) block_sums<false, false>(blocks[k], ops, nops, at(k), out[k], ps);
   S[0] = S[1] = S[2] = S[3] = 0.0;
   for (int l = 0; l < Lanes; ++l) {
-    S[0] += ps.s1[l];
-    S[1] += ps.s3[l];
-    S[2] += ps.s7[l];
-    S[3] += ps.s8[l];
+    const int hf = l / Half, i = l % Half;
+    S[0] += ps.s1[hf][i];
+    S[1] += ps.s3[hf][i];
+    S[2] += ps.s7[hf][i];
+    S[3] += ps.s8[hf][i];
   }
 }
 
@@ -275,31 +372,35 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void block_derivs(
   const double c_xyz = 4.0 * M_PI * m2, c_biso = -2.0 * s2 * m2, c_occ = 2.0 * m2;
   for (int k = 0; k < nb; ++k) {
     const Block_Sums& bs = sums[k];
-    double* const v = vals + static_cast<std::ptrdiff_t>(k) * N_Dslots * Lanes;
-    vbd W, Wpp, Wt, Wtpp, ar, br;
-    load4(W, bs.w), load4(Wpp, bs.wpp), load4(Wt, bs.ft), load4(Wtpp, bs.fppt);
-    load4(ar, bs.ar), load4(br, bs.br);
-    for (int u = 0; u < 3; ++u) {
-      vbd G, H;
-      load4(G, bs.G[u]), load4(H, bs.H[u]);
-      const vbd d = single ? -A * (W * G + Wpp * H) + B * (W * H - Wpp * G)
-                           : W * (S8 * H - S1 * G) + Wpp * (S7 * H - S3 * G);
-      store4(v + u * Lanes, vbd(c_xyz * d));
-    }
-    const vbd P = single ? A * (W * ar - Wpp * br) + B * (W * br + Wpp * ar)
-                         : W * (S1 * ar + S8 * br) + Wpp * (S3 * ar + S7 * br);
-    store4(v + 3 * Lanes, vbd(c_biso * P));
-    const vbd P0 = single ? A * (Wt * ar - Wtpp * br) + B * (Wt * br + Wtpp * ar)
-                          : Wt * (S1 * ar + S8 * br) + Wtpp * (S3 * ar + S7 * br);
-    store4(v + 4 * Lanes, vbd(c_occ * P0));
-    if (!blocks[k].beta_deriv) continue;
-    for (int q = 0; q < 6; ++q) {
-      vbd G, H;
-      load4(G, bs.G[3 + q]), load4(H, bs.H[3 + q]);
-      // d T / d beta = -T product: the cosine sum changes by -G, the sine sum by -H.
-      const vbd d = single ? -2.0 * (A * (W * G - Wpp * H) + B * (W * H + Wpp * G))
-                           : -2.0 * (W * (S1 * G + S8 * H) + Wpp * (S3 * G + S7 * H));
-      store4(v + (5 + q) * Lanes, vbd(m2 * d * (q >= 3 ? 2.0 : 1.0)));
+    double* const vb = vals + static_cast<std::ptrdiff_t>(k) * N_Dslots * Lanes;
+    for (int l0 = 0; l0 < Lanes; l0 += Half) {
+      double* const v = vb + l0;
+      vbd W, Wpp, Wt, Wtpp, ar, br;
+      load4(W, bs.w + l0), load4(Wpp, bs.wpp + l0), load4(Wt, bs.ft + l0);
+      load4(Wtpp, bs.fppt + l0);
+      load4(ar, bs.ar + l0), load4(br, bs.br + l0);
+      for (int u = 0; u < 3; ++u) {
+        vbd G, H;
+        load4(G, bs.G[u] + l0), load4(H, bs.H[u] + l0);
+        const vbd d = single ? -A * (W * G + Wpp * H) + B * (W * H - Wpp * G)
+                             : W * (S8 * H - S1 * G) + Wpp * (S7 * H - S3 * G);
+        store4(v + u * Lanes, vbd(c_xyz * d));
+      }
+      const vbd P = single ? A * (W * ar - Wpp * br) + B * (W * br + Wpp * ar)
+                           : W * (S1 * ar + S8 * br) + Wpp * (S3 * ar + S7 * br);
+      store4(v + 3 * Lanes, vbd(c_biso * P));
+      const vbd P0 = single ? A * (Wt * ar - Wtpp * br) + B * (Wt * br + Wtpp * ar)
+                            : Wt * (S1 * ar + S8 * br) + Wtpp * (S3 * ar + S7 * br);
+      store4(v + 4 * Lanes, vbd(c_occ * P0));
+      if (!blocks[k].beta_deriv) continue;
+      for (int q = 0; q < 6; ++q) {
+        vbd G, H;
+        load4(G, bs.G[3 + q] + l0), load4(H, bs.H[3 + q] + l0);
+        // d T / d beta = -T product: the cosine sum changes by -G, the sine sum by -H.
+        const vbd d = single ? -2.0 * (A * (W * G - Wpp * H) + B * (W * H + Wpp * G))
+                             : -2.0 * (W * (S1 * G + S8 * H) + Wpp * (S3 * G + S7 * H));
+        store4(v + (5 + q) * Lanes, vbd(m2 * d * (q >= 3 ? 2.0 : 1.0)));
+      }
     }
   }
 }
@@ -307,7 +408,7 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void block_derivs(
 // exp(-B s2) of the distinct isotropic factors of a phase, a block at a time.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void isotropic_exps(
     std::size_t nv, const double* biso, double s2, double* out) {
-  for (std::size_t a = 0; a < nv; a += Lanes) {
+  for (std::size_t a = 0; a < nv; a += Half) {
     vbd b, t;
     load4(b, biso + a);
     exp_vec(vbd(-b * s2), t);
@@ -347,6 +448,7 @@ struct Phase_Tables {
   std::vector<std::pair<int, int>> objects;                     // (entry, atom of the phase)
   std::vector<int> object_species;
   std::vector<double> fpp;  // f'' of every entry
+  std::vector<double> fpp_atoms;  // f'' of every atom, padded to the blocks
   std::vector<Deriv_Entry> derivs;
   std::vector<int> used;  // the species of the entries
 };
@@ -359,7 +461,7 @@ struct Work {
   std::vector<Block_Sums> sums;
   std::vector<Op_Row> ops;
   std::vector<double> f, tiso, dvals;
-  std::vector<double> fa, fppa, ta;  // f, f'' and T_iso of every atom
+  std::vector<double> fa, ta;  // f and T_iso of every atom
 };
 Work& work() {
   static Work w;
@@ -367,10 +469,10 @@ Work& work() {
 }
 
 // Scattering factors at s2 of the species of a phase's factor table (entries 0..nu-1): the four
-// Gaussians evaluated eight species at a time; species read from a table are interpolated.
+// Gaussians evaluated four species at a time; species read from a table are interpolated.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void species_factors(
     const Phase_Tables& t, int p, double s2, double* out) {
-  for (std::size_t a = 0; a < static_cast<std::size_t>(t.nu); a += Lanes) {
+  for (std::size_t a = 0; a < static_cast<std::size_t>(t.nu); a += Half) {
     vbd f, v, e;
     load4(f, t.sp_c.data() + a);
     for (int i = 0; i < 4; ++i) {
@@ -449,6 +551,10 @@ void pack_species(Phase_Tables& t, int p, int phase, int offset, int na) {
   }
   for (int a = na; a < static_cast<int>(t.blocks.size()) * Lanes; ++a)
     t.blocks[static_cast<std::size_t>(a / Lanes)].fidx[a % Lanes] = unit;
+  // f'' of every atom (padded to the blocks): it does not depend on the reflection.
+  t.fpp_atoms.resize(t.blocks.size() * Lanes);
+  for (std::size_t a = 0; a < t.fpp_atoms.size(); ++a)
+    t.fpp_atoms[a] = t.fpp[static_cast<std::size_t>(t.blocks[a / Lanes].fidx[a % Lanes])];
 }
 
 // The atom slots of the derivatives, in the order of the table of values.
@@ -664,17 +770,16 @@ void Calc_SF_Nuclear(int pattern, int reflection, int phase, int nsym, int nat, 
   isotropic_exps(tb.biso.size(), tb.biso.data(), s2, wk.tiso.data());
   // The factors of every atom, gathered ahead of the blocks.
   const std::size_t np = static_cast<std::size_t>(nb * Lanes);
-  wk.fa.resize(np), wk.fppa.resize(np), wk.ta.resize(np);
+  wk.fa.resize(np), wk.ta.resize(np);
   for (int k = 0; k < nb; ++k) {
     const Atom_Block& blk = tb.blocks[static_cast<std::size_t>(k)];
     for (int l = 0; l < Lanes; ++l) {
       const std::size_t a = static_cast<std::size_t>(k * Lanes + l);
       wk.fa[a] = wk.f[static_cast<std::size_t>(blk.fidx[l])];
-      wk.fppa[a] = tb.fpp[static_cast<std::size_t>(blk.fidx[l])];
       wk.ta[a] = wk.tiso[static_cast<std::size_t>(blk.tidx[l])];
     }
   }
-  const Reflection_Factors rf{wk.fa.data(), wk.fppa.data(), wk.ta.data()};
+  const Reflection_Factors rf{wk.fa.data(), tb.fpp_atoms.data(), wk.ta.data()};
 
   double S[4] = {0.0, 0.0, 0.0, 0.0};
   all_block_sums(tb.blocks.data(), nb, wk.ops.data(), nops, acentric, deriv, rf, wk.sums.data(), S);

@@ -14,7 +14,7 @@
 // doubled by m; for a group whose inversion centre is off the origin (Cen 0) over the Nsym
 // operators and their inverted copies (stored after them in the space-group record).
 //
-// The operator loop is evaluated eight atoms at a time with a sine and cosine of our own (the
+// The operator loop is evaluated on blocks of eight atoms, four to a vector, with a sine and cosine of our own (the
 // phase reduced exactly in cycles, a polynomial on [-pi/4, pi/4]); the sums over the atoms are
 // taken lane by lane over the blocks. Results agree with a plain sum of std::cos and std::sin
 // to rounding, and are the same from call to call and inside or outside a pass.

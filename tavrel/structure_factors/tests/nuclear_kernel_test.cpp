@@ -114,22 +114,22 @@ TEST(NuclearKernel, PbSO4MatchesLibraryStructureFactorsForXraysAndNeutrons) {
   }
 }
 
-// A random structure in a group: six atoms in general positions, two of them anisotropic,
-// X-ray species with dispersion (Cu column).
-Model random_model(const std::string& symbol, unsigned seed) {
+// A random structure in a group: natoms atoms in general positions (six by default), X-ray
+// species with dispersion (Cu column).
+Model random_model(const std::string& symbol, unsigned seed, int natoms = 6) {
   Model m;
   CS::Set_SpaceGroup(symbol, m.spg);
   KSX_Crystal_Metrics::set_crystal_cell({7.1, 8.3, 9.2}, {90.0, 90.0, 90.0}, m.cell);
   std::mt19937 gen(seed);
   std::uniform_real_distribution<double> u(0.0, 1.0);
   const char* species[] = {"Fe", "O", "Pb", "S", "Cu", "N"};
-  m.atoms.N_Atoms = 6;
-  m.atoms.Atom.resize(6);
-  for (int a = 0; a < 6; ++a) {
+  m.atoms.N_Atoms = natoms;
+  m.atoms.Atom.resize(static_cast<std::size_t>(natoms));
+  for (int a = 0; a < natoms; ++a) {
     auto& at = m.atoms.Atom[static_cast<std::size_t>(a)];
-    at.Label = std::string(species[a]) + "1";
-    at.Chem_Symbol = species[a];
-    at.Species = species[a];
+    at.Label = std::string(species[a % 6]) + std::to_string(a / 6 + 1);
+    at.Chem_Symbol = species[a % 6];
+    at.Species = species[a % 6];
     at.X = {u(gen), u(gen), u(gen)};
     at.Biso = 0.3 + u(gen);
     at.Occ = 0.5 + 0.5 * u(gen);
@@ -255,6 +255,104 @@ TEST(NuclearKernel, AtomOperatorRangeAndUnitScatterer) {
     F += std::polar(1.0, 2 * M_PI * phi);
   }
   EXPECT_NEAR(kernel(h, s2), std::norm(F), 1e-10);
+}
+
+// F(h) summed directly over every operator of the group and every atom with std::cos and
+// std::sin, the phase reduced in whole cycles first, and the sum of the moduli of its terms.
+// The group record keeps the centring thirds in single precision: each translation is taken
+// as the exact 24th it stands for. Atom ranges (In, Fin) select operators of the reduced set.
+struct Direct_Sum {
+  cd F;
+  double scale;
+};
+Direct_Sum direct_sum(const CS::SpaceGroup_Type& g, int natoms, const std::array<int, 3>& h,
+                      double s2) {
+  Direct_Sum d{0.0, 0.0};
+  for (int a = 1; a <= natoms; ++a) {
+    const int k = Atom_Species(a, 1, 1);
+    double f = Form_Values(9, k, 1) + Dfp(k, 1);
+    for (int i = 0; i < 4; ++i) f += Form_Values(2 * i + 1, k, 1) * std::exp(-Form_Values(2 * i + 2, k, 1) * s2);
+    const cd fc(f, Dfpp(k, 1));
+    const double w = Atom_Params.Value(a, Slot_Occ) * std::exp(-Atom_Params.Value(a, Slot_Biso) * s2);
+    const bool ranged = Atom_In(a) != 0 && Atom_Fin(a) != 0;
+    for (int j = 0; j < g.Multiplicity; ++j) {
+      const int reduced = j % g.Num_Ops + 1;
+      if (ranged && (reduced < Atom_In(a) || reduced > Atom_Fin(a))) continue;
+      const auto& op = g.Ops[static_cast<std::size_t>(j)];
+      std::array<double, 3> hr{};
+      long long t24 = 0;
+      for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 3; ++r) hr[c] += h[r] * op.Rotation[r][c];
+        const double t = 24.0 * op.Translation[c];
+        EXPECT_NEAR(t, std::round(t), 1e-5);
+        t24 += h[c] * std::llround(t);
+      }
+      double arg = 0.0;
+      for (int c = 0; c < 3; ++c) arg += Atom_Params.Value(a, Slot_Beta + c) * hr[c] * hr[c];
+      arg += 2 * (Atom_Params.Value(a, Slot_Beta + 3) * hr[0] * hr[1] +
+                  Atom_Params.Value(a, Slot_Beta + 4) * hr[0] * hr[2] +
+                  Atom_Params.Value(a, Slot_Beta + 5) * hr[1] * hr[2]);
+      const double T = std::exp(-arg);
+      double phi = static_cast<double>(((t24 % 24) + 24) % 24) / 24.0;
+      for (int c = 0; c < 3; ++c) phi += hr[c] * Atom_Params.Value(a, c + 1);
+      phi -= std::round(phi);
+      d.F += fc * w * T * cd(std::cos(2 * M_PI * phi), std::sin(2 * M_PI * phi));
+      d.scale += std::abs(fc) * w * T;
+    }
+  }
+  return d;
+}
+
+// A and B of F against direct sums to 1e-12 of the sum's scale, with and without derivatives
+// (two operator loops), for one to eleven atoms (one or two blocks, padding lanes, both
+// halves of a block), anisotropic atoms, an atom on part of the operators, and centric,
+// acentric and off-origin centred groups with every lattice centring.
+TEST(NuclearKernel, AgreesWithDirectSinesAndCosinesOverRandomReflections) {
+  struct Case {
+    const char* symbol;
+    int natoms;
+  };
+  const Case cases[] = {{"P 1", 1},        {"P -1", 5},       {"P 21/c", 6},     {"P 21 21 21", 11},
+                        {"P n m a", 3},    {"P n n n:1", 5},  {"I 41/a:1", 2},   {"F d d d:1", 1},
+                        {"R -3 c", 5},     {"C 2/c", 4},      {"P 63/m m c", 2}, {"P m -3 m", 1},
+                        {"I a -3 d", 9}};
+  std::mt19937 gen(17);
+  std::uniform_int_distribution<int> idx(-14, 14);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    Model m = random_model(c.symbol, 11, c.natoms);
+    ASSERT_FALSE(CS::Symm_Error) << CS::Symm_Error_Text;
+    load_phase(m, 0);
+    int n = 0;
+    for (int a = 1; a <= c.natoms; ++a) {
+      if (a % 2 == 0)  // small random betas on every other atom
+        for (int q = 0; q < 6; ++q) Atom_Params.Value(a, Slot_Beta + q) = (q < 3 ? 0.004 : 0.001) * (1.5 + u(gen));
+      for (int q : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) {
+        Atom_Params.Num(a, q) = ++n;
+        Atom_Params.Code(a, q) = 10.0 * n + 1;
+      }
+      Atom_N_t(a) = 2;
+    }
+    if (c.natoms >= 3 && m.spg.Num_Ops >= 2) Atom_In(3) = 2, Atom_Fin(3) = m.spg.Num_Ops;
+    for (int tries = 0, done = 0; done < 150 && tries < 2000; ++tries) {
+      const std::array<int, 3> h{idx(gen), idx(gen), idx(gen)};
+      if (RU::hkl_absenti(h, m.spg) || (h[0] == 0 && h[1] == 0 && h[2] == 0)) continue;
+      ++done;
+      const std::array<double, 3> hd{double(h[0]), double(h[1]), double(h[2])};
+      const double s2 = 0.25 * RU::hs_r(hd, m.cell) * RU::hs_r(hd, m.cell);
+      const Direct_Sum d = direct_sum(m.spg, c.natoms, h, s2);
+      for (int refined : {0, n}) {
+        Nref_Par = refined;
+        DERIV.fill(0.0);
+        kernel(hd, s2);
+        EXPECT_NEAR(ASFA(1, 1), d.F.real(), 1e-12 * d.scale)
+            << h[0] << " " << h[1] << " " << h[2] << " parameters " << refined;
+        EXPECT_NEAR(BSFA(1, 1), d.F.imag(), 1e-12 * d.scale)
+            << h[0] << " " << h[1] << " " << h[2] << " parameters " << refined;
+      }
+    }
+  }
 }
 
 // A fixed part (A0, B0) read with the list stays in ASFA/BSFA and joins F with F0(-h) the
