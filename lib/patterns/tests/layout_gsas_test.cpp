@@ -78,7 +78,7 @@ TEST(GsasLayout, DataTypesAndBinnings) {
     EXPECT_NEAR(res.xmin, c.xmin, 1e-9);
     EXPECT_NEAR(res.step, c.step, 1e-9);
     EXPECT_EQ(res.constant_step, c.constant);
-    if (std::string(c.name) != "fxye") EXPECT_NEAR(res.xmax, res.x.back(), 1e-9);
+    if (std::string(c.name) != "fxye") { EXPECT_NEAR(res.xmax, res.x.back(), 1e-9); }
     for (const auto& p : c.points) {
       EXPECT_NEAR(res.x[p.i], p.x, 1e-9) << p.i;
       EXPECT_NEAR(res.y[p.i], p.y, 1e-9) << p.i;
@@ -206,7 +206,7 @@ TEST(GsasLayout, SharedCaseRows) {
       EXPECT_NEAR(res.x[i], p.x, 1e-9) << i;
       EXPECT_EQ(res.y[i], p.y) << i;
       const double sigma = res.esd.empty() ? std::sqrt(res.y[i] / std::max(res.counters[i], 1.0)) : res.esd[i];
-      if (!std::isnan(p.sigma)) EXPECT_NEAR(sigma, p.sigma, 1e-9) << i;
+      if (!std::isnan(p.sigma)) { EXPECT_NEAR(sigma, p.sigma, 1e-9) << i; }
     }
     for (const auto& d : c.damaged) {
       SCOPED_TRACE(d.name);

@@ -169,7 +169,7 @@ TEST(LayoutInput, LookAheadComesBackToTheMark) {
       EXPECT_EQ(l, ahead.back());
       ASSERT_TRUE(s.next(l));
       EXPECT_EQ(l, "row " + std::to_string(before + 4));
-      if (kind == Kind::By_Line) EXPECT_EQ(count, before + 4);
+      if (kind == Kind::By_Line) { EXPECT_EQ(count, before + 4); }
     }
     std::string rest;
     ASSERT_EQ(file_units::read_line(unit, rest), file_units::IO_OK);
