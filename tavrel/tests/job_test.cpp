@@ -11,6 +11,7 @@
 #include "tavrel/messages.h"
 #include "tavrel/reader/pcr_input.h"
 #include "tavrel/reader/reader_data.h"
+#include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/run_state.h"
 #include "tavrel/search/global_search.h"
 #include "tavrel/structure_factors/rigid_bodies.h"
