@@ -1,40 +1,10 @@
-// Run dimensions: the four limits of the dynamic arrays, read at every job from the dimension
-// file tavrel.dim (current folder first, then the folder named by the environment variable
-// TAVREL). Each of the first four lines gives its limit as the text strictly between its first
-// "=" and its first "!" (the "!" is required); the line's position, not its name, decides the
-// limit. A missing file gives the standard values silently; a file that cannot be opened, a
-// missing line or an unreadable, zero or negative value gives a warning and the standard value.
+// The program-wide names of the fields declared with dimensions_types.h: each refers to
+// the field of the default refinement job (tavrel/job/refinement_job.h).
 #pragma once
 
-#include <initializer_list>
-#include <string>
+#include "tavrel/dimensions_types.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel {
-
-struct Run_Dimensions_Type {
-  int MaxPOINT = 70000;  // points of a pattern
-  int MaxREFLX = 20000;  // reflections of a pattern, all phases
-  int MaxPARAM = 500;    // refined parameters
-  int MaxOVERL = 2024;   // reflections contributing to one point
-};
-
-inline constexpr Run_Dimensions_Type Standard_Dimensions{};
-inline Run_Dimensions_Type Run_Dimensions{};
-
-// Name of the dimension file and its unit.
-inline constexpr const char* Dimension_File_Name = "tavrel.dim";
-inline constexpr int Dimension_Unit = 99;
-
-// The dimension file to read: tavrel.dim in the current folder, else in $TAVREL; empty when
-// neither exists.
-std::string Find_Dimension_File();
-
-// Sets Run_Dimensions (messages through Write_Message; never stops).
-void Read_Dimension_File();
-
-// Width of the column in which the point-limit messages write limits and counts (numbers that
-// share the column): 5, or wider so that each is written in full after a blank (70000 points,
-// a count of millions).
-int Point_Count_Width(std::initializer_list<long long> numbers);
-
+inline auto& Run_Dimensions = ::tavrel::job::Default_Job.Run_Dimensions;
 }  // namespace tavrel

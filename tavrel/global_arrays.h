@@ -1,102 +1,64 @@
-// The 53 dynamic arrays of the refinement data model, sized per job from the run dimensions
-// (dimensions.h) and the job's number of patterns (Num_Patterns, control_data.h).
-//
-// Lifecycle per job (driven by the control-file reader): Deallocate_Global_Arrays, then
-// Read_Dimension_File, then Allocate_Global_Arrays; Allocate_SimAnneal_Profile reshapes Y for
-// the simulated annealing. Nothing keeps a shape from one job to the next: called while arrays
-// are allocated, Allocate_Global_Arrays keeps those whose shape the present dimensions still give
-// and allocates the others afresh (zero-filled, WGHT at its starting value). An array that is not
-// allocated is empty (size 0); use Global_Array_Allocated(name) to tell "not allocated" from
-// "allocated with no element" (for instance the parameter arrays when MaxPARAM is 0).
-//
-// Shapes, all bounds from 1 unless shown (M = MaxPARAM, O = MaxOVERL, R = MaxREFLX,
-// P = MaxPOINT, N = Num_Patterns):
-//   parameters  NAMPAR ILI NUMPAR JPOUT IANA SHF VLIM1 VLIM2 VL_Ch DERIV VX DVX (M),
-//               VALX SVALX (0:M), RJAC (M, M)
-//   overlap     TANN TANN2 HSS (O), DERSTO (O, M); SOLUC (M, 10)
-//   reflections SPEC_REF IREFS extraSXinfo MLT ICOD IHKL FF FHASEN HALFL HALFG GAM GGI CCI
-//               ALFI BETI SL_I DL_I ASFA BSFA FOBS SIGM CORR (R, N), WGHT (N),
-//               Code_ph (R, 50), REFS (R, 6, N), Mhv (3, R)
-//   points      TXV Y YC BK KR IWW (P, N), VAR (P, max(N, 2))
-// Arrays are allocated in this order (WGHT between extraSXinfo and MLT) and zero-filled; WGHT
-// starts as (false, 0.2, 0, 0, 0, 0, 1/3).
-//
-// Allocated_Memory counts each allocated array as elements x element size, with reals (held in
-// double) at 8 bytes, complex at 16, integers at 4, NAMPAR texts at 20 characters, Code_ph at 1
-// and the records at the size of their fields (extraSXinfo 15 reals, WGHT a logical and 6
-// reals).
-//
-// A failed allocation (no memory, or Memory_Limit exceeded) calls Allocation_Error: it writes
-// " => Error allocating <name>", "    Already allocated memory: <I10> bytes" and
-// "    Deallocation of memory and stop proceeds", releases every array and stops the program.
+// The program-wide names of the fields declared with global_arrays_types.h: each refers to
+// the field of the default refinement job (tavrel/job/refinement_job.h).
 #pragma once
 
-#include <array>
-#include <complex>
-#include <cstdint>
-#include <string>
-
-#include "math/ksx_array.h"
+#include "tavrel/global_arrays_types.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel {
-
-struct Extra_SX_Info {  // additional single-crystal data of a reflection
-  std::array<double, 15> Words{};
-};
-
-struct Wght_Record {  // per-pattern weighting record of the control file
-  bool Refine = false;  // the record's keyword is "refine"
-  std::array<double, 6> Coeff{0.2, 0.0, 0.0, 0.0, 0.0, 1.0 / 3.0};
-};
-
-// ---- Parameter block (Param_Arrays) ----
-inline ksx::Array<std::string, 1> NAMPAR;  // names of the refined parameters (20 characters)
-inline ksx::Array<int, 1> ILI, NUMPAR, JPOUT, IANA;
-inline ksx::Array<double, 1> SHF, VLIM1, VLIM2;
-inline ksx::Array<int, 1> VL_Ch;
-inline ksx::Array<double, 1> DERIV, VX, DVX;
-inline ksx::Array<double, 1> VALX, SVALX;  // 0:MaxPARAM
-inline ksx::Array<double, 2> RJAC;         // normal matrix
-
-// ---- Overlap block (Overlap_Arrays) and solutions ----
-inline ksx::Array<double, 1> TANN, TANN2, HSS;
-inline ksx::Array<double, 2> DERSTO;
-inline ksx::Array<double, 2> SOLUC;
-
-// ---- Reflection block (Refl_Arrays) ----
-inline ksx::Array<int, 2> SPEC_REF, IREFS;
-inline ksx::Array<Extra_SX_Info, 2> extraSXinfo;
-inline ksx::Array<Wght_Record, 1> WGHT;
-inline ksx::Array<int, 2> MLT, ICOD, IHKL;
-inline ksx::Array<char, 2> Code_ph;
-inline ksx::Array<double, 2> FF, FHASEN, HALFL, HALFG, GAM, GGI, CCI, ALFI, BETI, SL_I, DL_I,
-    ASFA, BSFA, FOBS, SIGM, CORR;
-inline ksx::Array<double, 3> REFS;
-inline ksx::Array<std::complex<double>, 2> Mhv;
-
-// ---- Point block (Point_Arrays) ----
-inline ksx::Array<double, 2> TXV, Y, VAR, YC, BK;
-inline ksx::Array<int, 2> KR, IWW;
-
-// Bytes of the arrays allocated now.
-inline std::int64_t Allocated_Memory = 0;
-// Ceiling of Allocated_Memory in bytes (0 = none): an array that would pass it fails as an
-// allocation without memory does.
-inline std::int64_t Memory_Limit = 0;
-
-// Number of dynamic arrays.
-inline constexpr int Num_Global_Arrays = 53;
-
-void Allocate_Global_Arrays();
-void Deallocate_Global_Arrays();
-void Allocate_SimAnneal_Profile();
-// Writes the failure report, releases everything and stops (throws Program_Stop).
-[[noreturn]] void Allocation_Error(const std::string& name, std::int64_t memory);
-
-// Whether the array of that name (as in the shapes above) is allocated now.
-bool Global_Array_Allocated(const std::string& name);
-// Zero-fills every allocated array (NAMPAR to blanks) except the overlap arrays (TANN, TANN2,
-// HSS, DERSTO), SOLUC, SPEC_REF and WGHT: the reset of the control data does this.
-void Clear_Global_Arrays();
-
+inline auto& NAMPAR = ::tavrel::job::Default_Job.Arrays.NAMPAR;
+inline auto& ILI = ::tavrel::job::Default_Job.Arrays.ILI;
+inline auto& NUMPAR = ::tavrel::job::Default_Job.Arrays.NUMPAR;
+inline auto& JPOUT = ::tavrel::job::Default_Job.Arrays.JPOUT;
+inline auto& IANA = ::tavrel::job::Default_Job.Arrays.IANA;
+inline auto& SHF = ::tavrel::job::Default_Job.Arrays.SHF;
+inline auto& VLIM1 = ::tavrel::job::Default_Job.Arrays.VLIM1;
+inline auto& VLIM2 = ::tavrel::job::Default_Job.Arrays.VLIM2;
+inline auto& VL_Ch = ::tavrel::job::Default_Job.Arrays.VL_Ch;
+inline auto& DERIV = ::tavrel::job::Default_Job.Arrays.DERIV;
+inline auto& VX = ::tavrel::job::Default_Job.Arrays.VX;
+inline auto& DVX = ::tavrel::job::Default_Job.Arrays.DVX;
+inline auto& VALX = ::tavrel::job::Default_Job.Arrays.VALX;
+inline auto& SVALX = ::tavrel::job::Default_Job.Arrays.SVALX;
+inline auto& RJAC = ::tavrel::job::Default_Job.Arrays.RJAC;
+inline auto& TANN = ::tavrel::job::Default_Job.Arrays.TANN;
+inline auto& TANN2 = ::tavrel::job::Default_Job.Arrays.TANN2;
+inline auto& HSS = ::tavrel::job::Default_Job.Arrays.HSS;
+inline auto& DERSTO = ::tavrel::job::Default_Job.Arrays.DERSTO;
+inline auto& SOLUC = ::tavrel::job::Default_Job.Arrays.SOLUC;
+inline auto& SPEC_REF = ::tavrel::job::Default_Job.Arrays.SPEC_REF;
+inline auto& IREFS = ::tavrel::job::Default_Job.Arrays.IREFS;
+inline auto& extraSXinfo = ::tavrel::job::Default_Job.Arrays.extraSXinfo;
+inline auto& WGHT = ::tavrel::job::Default_Job.Arrays.WGHT;
+inline auto& MLT = ::tavrel::job::Default_Job.Arrays.MLT;
+inline auto& ICOD = ::tavrel::job::Default_Job.Arrays.ICOD;
+inline auto& IHKL = ::tavrel::job::Default_Job.Arrays.IHKL;
+inline auto& Code_ph = ::tavrel::job::Default_Job.Arrays.Code_ph;
+inline auto& FF = ::tavrel::job::Default_Job.Arrays.FF;
+inline auto& FHASEN = ::tavrel::job::Default_Job.Arrays.FHASEN;
+inline auto& HALFL = ::tavrel::job::Default_Job.Arrays.HALFL;
+inline auto& HALFG = ::tavrel::job::Default_Job.Arrays.HALFG;
+inline auto& GAM = ::tavrel::job::Default_Job.Arrays.GAM;
+inline auto& GGI = ::tavrel::job::Default_Job.Arrays.GGI;
+inline auto& CCI = ::tavrel::job::Default_Job.Arrays.CCI;
+inline auto& ALFI = ::tavrel::job::Default_Job.Arrays.ALFI;
+inline auto& BETI = ::tavrel::job::Default_Job.Arrays.BETI;
+inline auto& SL_I = ::tavrel::job::Default_Job.Arrays.SL_I;
+inline auto& DL_I = ::tavrel::job::Default_Job.Arrays.DL_I;
+inline auto& ASFA = ::tavrel::job::Default_Job.Arrays.ASFA;
+inline auto& BSFA = ::tavrel::job::Default_Job.Arrays.BSFA;
+inline auto& FOBS = ::tavrel::job::Default_Job.Arrays.FOBS;
+inline auto& SIGM = ::tavrel::job::Default_Job.Arrays.SIGM;
+inline auto& CORR = ::tavrel::job::Default_Job.Arrays.CORR;
+inline auto& REFS = ::tavrel::job::Default_Job.Arrays.REFS;
+inline auto& Mhv = ::tavrel::job::Default_Job.Arrays.Mhv;
+inline auto& TXV = ::tavrel::job::Default_Job.Arrays.TXV;
+inline auto& Y = ::tavrel::job::Default_Job.Arrays.Y;
+inline auto& VAR = ::tavrel::job::Default_Job.Arrays.VAR;
+inline auto& YC = ::tavrel::job::Default_Job.Arrays.YC;
+inline auto& BK = ::tavrel::job::Default_Job.Arrays.BK;
+inline auto& KR = ::tavrel::job::Default_Job.Arrays.KR;
+inline auto& IWW = ::tavrel::job::Default_Job.Arrays.IWW;
+inline auto& Allocated_Memory = ::tavrel::job::Default_Job.Arrays.Allocated_Memory;
+inline auto& Memory_Limit = ::tavrel::job::Default_Job.Arrays.Memory_Limit;
 }  // namespace tavrel

@@ -1,79 +1,15 @@
-// Message service of the refinement program and its run-wide error state.
-//
-// Every line the program shows goes through Write_Message, Write_Message_Stop or
-// Write_Message_Num: a blank text gives a line of two blanks, a text whose first or second
-// character is "=" is written as it stands (without trailing blanks), any other text gets the
-// lead " => ". Lines go to Message_Output, which by default writes to Message_Unit (6 the
-// screen, 34 the log file); the windowed build and the tests replace it. The windowed build also
-// selects the window form of the lines (Message_Style) and shows the text of a stop message
-// that does not stop in a box (Stop_Message_Output).
-//
-// Stops: a stop never ends the process from inside the modules. Write_Message_Stop with the
-// stop requested throws Program_Stop, carrying the message and the exit status; only a main
-// program catches it, writes the message (Report_Program_Stop) and returns the status (0 for
-// the normal end " END ", non-zero for a failure). Tests run whole jobs in process and catch it.
+// The program-wide names of the fields declared with messages_types.h: each refers to
+// the field of the default refinement job (tavrel/job/refinement_job.h).
 #pragma once
 
-#include <functional>
-#include <string>
-#include <string_view>
+#include "tavrel/messages_types.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel {
-
-// Where messages go: 6 standard output, 34 the log file opened by the main program or the
-// sequential mode (file_units unit 34).
-inline constexpr int Screen_Unit = 6;
-inline constexpr int Log_Unit = 34;
-inline int Message_Unit = Screen_Unit;
-
-// Run-wide error state: set (with its message, 512 characters) by a service that fails without
-// stopping, tested by the caller, which as a rule stops with Run_Error_Text.
-inline bool Run_Error = false;
-inline std::string Run_Error_Text;
-
-// Exit statuses of a stop.
-inline constexpr int Exit_Normal = 0;
-inline constexpr int Exit_Failure = 1;
-
-// The one exception of a stop. Text is the message as given to Write_Message_Stop.
-struct Program_Stop {
-  std::string Text;
-  int Exit_Status = Exit_Failure;
-};
-
-// Output seam: receives each finished line (without line end). The default writes it to
-// Message_Unit. The windowed build shows lines in its information window; tests capture them.
-inline std::function<void(const std::string& line)> Message_Output;
-
-// Form of the composed lines. Console: the lead " => " and Write_Message_Num reals in F16.4.
-// Window: the lead " =>" (no blank after the arrow), Write_Message_Num reals in G12.4, its line
-// without trailing blanks and cut to 132 characters.
-enum class Message_Form { Console, Window };
-inline Message_Form Message_Style = Message_Form::Console;
-
-// When set, Write_Message_Stop with stop false hands it the text without trailing blanks instead
-// of writing a line (the windowed build's "Stop/Warning Box").
-inline std::function<void(const std::string& text)> Stop_Message_Output;
-
-// The line that Write_Message writes for text (the rules above, in the form of Message_Style).
-std::string Message_Line(std::string_view text);
-// The line that Write_Message_Num writes (its rules below, in the form of Message_Style).
-std::string Message_Num_Line(std::string_view text, int int_value, double real_value, int mode);
-
-void Write_Message(std::string_view text);
-// Writes the line (or hands the text to Stop_Message_Output) when stop is false; when stop is
-// true throws Program_Stop{text, status} without writing (the main writes it).
-void Write_Message_Stop(std::string_view text, bool stop, int status = Exit_Failure);
-// Lead " =>" (three blanks when the text's first or second character is "="), the text without
-// trailing blanks, then by mode: 1 int_value in I8; 2 real_value in F16.4; 3 I8, "and ", F16.4;
-// any other mode nothing (the window form: G12.4 for F16.4).
-void Write_Message_Num(std::string_view text, int int_value, double real_value, int mode);
-
-// Writes a line to Message_Unit itself: the default of Message_Output.
-void Write_To_Message_Unit(const std::string& line);
-
-// What a main program does with a caught stop: writes its message through Write_Message and
-// returns its exit status.
-int Report_Program_Stop(const Program_Stop& stop);
-
+inline auto& Message_Unit = ::tavrel::job::Default_Job.Status.Message_Unit;
+inline auto& Run_Error = ::tavrel::job::Default_Job.Status.Run_Error;
+inline auto& Run_Error_Text = ::tavrel::job::Default_Job.Status.Run_Error_Text;
+inline auto& Message_Output = ::tavrel::job::Default_Job.Status.Message_Output;
+inline auto& Message_Style = ::tavrel::job::Default_Job.Status.Message_Style;
+inline auto& Stop_Message_Output = ::tavrel::job::Default_Job.Status.Stop_Message_Output;
 }  // namespace tavrel

@@ -1,38 +1,13 @@
-// Run clock, date-and-time texts and the random seed of a run.
+// The program-wide names of the fields declared with run_clock_types.h: each refers to
+// the field of the default refinement job (tavrel/job/refinement_job.h).
 #pragma once
 
-#include <array>
-#include <chrono>
-#include <functional>
-#include <string>
-#include <vector>
+#include "tavrel/run_clock_types.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel {
-
-// Year, month, day, time-zone offset in minutes, hours, minutes, seconds, milliseconds of the
-// latest date query.
-inline std::array<int, 8> Date_Values{};
-// "    Date: dd/mm/yyyy  Time: hh:mm:ss.sss" of the latest Get_Date_Time.
-inline std::string Date_Text;
-
-// Clock seam: the current local time; tests set a fixed one. Empty: the system clock.
-struct Local_Time {
-  int year = 0, month = 0, day = 0, zone_minutes = 0, hour = 0, minute = 0, second = 0,
-      millisecond = 0;
-};
-inline std::function<Local_Time()> Clock_Now;
-// Monotonic seam: seconds since an arbitrary origin. Empty: std::chrono::steady_clock.
-inline std::function<double()> Clock_Elapsed;
-
-// 1 starts the clock; 2 writes the elapsed time (messages, then units 7 and 8); other values
-// do nothing. The figure is the job's elapsed time, measured on the monotonic clock only.
-void Run_Clock(int mode);
-// date "yyyymmdd" and time "hhmmss.sss"; sets Date_Values and Date_Text.
-void Get_Date_Time(std::string& date, std::string& time);
-// dd/mm/yyyy and hh:mm:ss.sss of the two texts of Get_Date_Time.
-std::string Date_Slashed(const std::string& date);
-std::string Time_Colons(const std::string& time);
-// First element 0: seeds from the system time; otherwise from the first two elements.
-void Put_Random_Seed(const std::vector<int>& seed);
-
+inline auto& Date_Values = ::tavrel::job::Default_Job.Status.Date_Values;
+inline auto& Date_Text = ::tavrel::job::Default_Job.Status.Date_Text;
+inline auto& Clock_Now = ::tavrel::job::Default_Job.Status.Clock_Now;
+inline auto& Clock_Elapsed = ::tavrel::job::Default_Job.Status.Clock_Elapsed;
 }  // namespace tavrel

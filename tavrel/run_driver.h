@@ -1,30 +1,12 @@
-// Run driver: one job from the control file to the final output, and the banner of the
-// program. The run driver opens the control file (option 1, or -1 for <code>.new) and the
-// listings, reads the control file, sets up the run, runs the main calculation chosen by |Cry|
-// and the final output, and closes the listings with the elapsed time and end date. Every
-// failure stops through Write_Message_Stop (Program_Stop).
+// The program-wide names of the fields declared with run_driver_types.h: each refers to
+// the field of the default refinement job (tavrel/job/refinement_job.h).
 #pragma once
 
-#include <optional>
-#include <string>
-#include <vector>
+#include "tavrel/run_driver_types.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel {
-
-// Warning that the integrated-data routines leave for the end of the job (120 characters).
-inline bool Pending_Warning = false;
-inline std::string Pending_Warning_Text;
-// Set when the refinement of a job ended abnormally (divergence, singular matrix): the job still
-// writes its times and closes its listings, and the program then ends with a failure status.
-inline bool Job_Abnormal_End = false;
-
-// new_pcr 1 reads <code>.new, any other value <code>.pcr; reader_arg goes to the reader.
-void Run_Job(int new_pcr, std::optional<int> reader_arg = std::nullopt);
-
-// The seven banner lines (before the message lead), the last chosen by OS_Tag.
-std::vector<std::string> Banner_Lines();
-// "ddmmyyyy hhmmss.sss" texts of Get_Date_Time to the 80-character start or end line:
-// " => START Date:dd/mm/yyyy  Time => hh:mm:ss.sss" (lead "START" or "END  ").
-std::string Run_Date_Line(const std::string& lead, const std::string& date, const std::string& time);
-
+inline auto& Pending_Warning = ::tavrel::job::Default_Job.Status.Pending_Warning;
+inline auto& Pending_Warning_Text = ::tavrel::job::Default_Job.Status.Pending_Warning_Text;
+inline auto& Job_Abnormal_End = ::tavrel::job::Default_Job.Status.Job_Abnormal_End;
 }  // namespace tavrel

@@ -1,19 +1,10 @@
-// Automatic constraints of the phases, run once after the control file has been read and before
-// the code words are decoded. For every phase: appends the vectors -k when the phase asks for
-// them; reads the d-spacing limits of its name line; and, under automatic numbering outside the
-// simulated annealing: reads its refinement commands, makes the six cell code words of every
-// pattern agree with its Laue class and, for phases of structure type 0, +-6 and +-10, applies
-// the commands atom by atom and then the site symmetry of each atom's coordinates and
-// anisotropic displacement parameters. Values marked without a number get numbers above
-// Highest_Code_Number; the automatic numbering after the decoding closes the gaps.
+// The program-wide names of the fields declared with symmetry_constraints_types.h: each refers to
+// the field of the default refinement job (tavrel/job/refinement_job.h).
 #pragma once
 
+#include "tavrel/codes/symmetry_constraints_types.h"
+#include "tavrel/job/refinement_job.h"
+
 namespace tavrel {
-
-// Set by the control-file editor: the betas are constrained by Set_Beta_Codes instead of
-// get_atombet_ctr.
-inline bool Editor_Beta_Codes = false;
-// debug: write the diagnostic listing <code>_debug.inf.
-void Set_Symmetry_Constraints(bool debug);
-
+inline auto& Editor_Beta_Codes = ::tavrel::job::Default_Job.Codes.Editor_Beta_Codes;
 }  // namespace tavrel

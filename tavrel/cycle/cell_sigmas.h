@@ -1,25 +1,11 @@
-// Cell constants from the six refined coefficients A..F of the reciprocal metric
-// (1/d^2 = A h^2 + B k^2 + C l^2 + D k l + E h l + F h k) and their standard deviations from the
-// variance-covariance matrix of the refined parameters.
+// The program-wide names of the fields declared with cell_sigmas_types.h: each refers to
+// the field of the default refinement job (tavrel/job/refinement_job.h).
 #pragma once
 
-#include <array>
+#include "tavrel/cycle/cell_sigmas_types.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel {
-
-using Cell_Matrix6 = std::array<std::array<double, 6>, 6>;
-
-// The last cell (a, b, c, alpha, beta, gamma) and its standard deviations.
-inline std::array<double, 6> Last_Cell{};
-inline std::array<double, 6> Last_Cell_Sigmas{};
-
-// Phase phase in pattern n: S receives the covariance of A..F taken from RJAC (which holds the
-// variance-covariance matrix) with the code multipliers, then its diagonal the six standard
-// deviations; cell the six cell constants (lengths in A, angles in degrees).
-void Get_Cell_Sigmas(int n, Cell_Matrix6& S, std::array<double, 6>& cell, int phase);
-
-// S holds the covariance of A..F on entry; coeffs A..F become the cell constants and the diagonal
-// of S their standard deviations, every variance multiplied by f first.
-void Calc_Cell_Sigmas_Cov(Cell_Matrix6& S, std::array<double, 6>& coeffs, double f);
-
+inline auto& Last_Cell = ::tavrel::job::Default_Job.Cycle.Last_Cell;
+inline auto& Last_Cell_Sigmas = ::tavrel::job::Default_Job.Cycle.Last_Cell_Sigmas;
 }  // namespace tavrel

@@ -1,25 +1,11 @@
-// Results of the restraint routines of a cycle, kept for the cycle listing: per phase and kind
-// of restraint the number applied, the mean weighted square misfit and the r.m.s. misfit, and
-// the run's weighted sum of the linear restraints. The calculated value of each restraint is
-// kept in its own record (Distance_Restraint::Calc, Angle_Restraint::Calc,
-// Linear_Constraint::Current).
+// The program-wide names of the fields declared with restraint_results_types.h: each refers to
+// the field of the default refinement job (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "math/ksx_array.h"
-#include "tavrel/control_data/control_limits.h"
+#include "tavrel/cycle/restraint_results_types.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel {
-
-struct Restraint_Stats {
-  int N = 0;         // restraints applied in the cycle
-  double V = 0.0;    // mean over them of W (obs - calc)^2, W = chi2 / sigma^2
-  double Rms = 0.0;  // sqrt of the mean of (obs - calc)^2
-};
-// Kinds of geometric restraints.
-inline constexpr int Restraint_Distance = 1, Restraint_Angle = 2, Restraint_Moment = 3;
-// Restraint_Sums(kind, phase); cleared by Apply_Distance_Restraints for each phase.
-inline ksx::Array<Restraint_Stats, 2> Restraint_Sums(3, NPHT);
-// Sum over the linear restraints of (chi2 / sigma^2) (Vobs - Vcal)^2 (Apply_Linear_Restraints).
-inline double Linear_Restraint_Sum = 0.0;
-
+inline auto& Restraint_Sums = ::tavrel::job::Default_Job.Cycle.Restraint_Sums;
+inline auto& Linear_Restraint_Sum = ::tavrel::job::Default_Job.Cycle.Linear_Restraint_Sum;
 }  // namespace tavrel

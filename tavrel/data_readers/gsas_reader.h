@@ -1,20 +1,11 @@
-// GSAS powder data reader: one bank of a GSAS standard powder data file per call, with the data
-// types STD, ESD and ALT and the binnings CONST (also written CONS) and, for ALT, RALF.
-// Consecutive patterns naming the same file take its banks in order.
+// The program-wide names of the fields declared with gsas_reader_types.h: each refers to
+// the field of the default refinement job (tavrel/job/refinement_job.h).
 #pragma once
 
-#include <array>
-#include <string>
+#include "tavrel/data_readers/gsas_reader_types.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel {
-
-// Reads the next bank of the open data file into pattern p (called by Read_Pattern_Data for
-// Ins 12). Stops the run on a file it cannot use.
-void Read_GSAS_Data(int p);
-
-// Binning type and coefficients of the last BANK line read: a BANK line that leaves them out
-// keeps those of the previous bank of the same file.
-inline std::string GSAS_BINTYP;
-inline std::array<double, 4> GSAS_COEFFS{};
-
+inline auto& GSAS_BINTYP = ::tavrel::job::Default_Job.Files.GSAS_BINTYP;
+inline auto& GSAS_COEFFS = ::tavrel::job::Default_Job.Files.GSAS_COEFFS;
 }  // namespace tavrel

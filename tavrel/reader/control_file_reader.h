@@ -1,43 +1,12 @@
-// Control-file reader: turns the control file open on unit 1 into the control data model.
-// It never stops the program: failures leave Pcr_Error non-zero with the lines of
-// Pcr_Messages (132 characters each), the last of them naming the control file and the line;
-// the resolution-file reader reports through Run_Error. The run driver tests both and stops.
+// The program-wide names of the fields declared with control_file_reader_types.h: each refers to
+// the field of the default refinement job (tavrel/job/refinement_job.h).
 #pragma once
 
-#include <optional>
-#include <string>
-#include <vector>
+#include "tavrel/reader/control_file_reader_types.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel {
-
-// 0 success; -2 first line unreadable; 100 a content error; -1 end of file; -100 - status an
-// unreadable line; small positive codes a line that does not fit its template.
-inline int Pcr_Error = 0;
-inline std::vector<std::string> Pcr_Messages;
-
-// Set by the control-file editor while it reads: a file without an NPATT line never leads to a
-// question for the data file, a pattern holds at most Editor_Max_Background points, and the
-// "print_pcr" listing is closed after a failed read as well.
-inline bool Editor_Reading = false;
-inline constexpr int Editor_Max_Background = 200;
-// Unit of the control file (opened by the run driver).
-inline constexpr int Pcr_Unit = 1;
-
-// The console program calls it without the switch; 1 makes Ls2 of pattern 1 equal to 4 when
-// no pattern has it.
-void Read_Control_File(std::optional<int> reader_switch = std::nullopt);
-
-// Block readers, in the order of the file.
-void Read_Pcr_Blocks();
-void Read_Pattern_Vary_Fix(int pattern);
-void Read_Pcr_Phase(int phase, int& nat);
-void Read_Pcr_Basis_Functions(int phase, const std::string& spg_symbol);
-void Read_Pcr_Atoms(int phase, int nat);
-void Read_Pcr_Profile(int phase);
-void Read_Pcr_Restraints(int phase);
-
-// Atom-label tests.
-bool Has_No_Digit(const std::string& text);
-bool Label_Number_Is_One(const std::string& label);
-
+inline auto& Pcr_Error = ::tavrel::job::Default_Job.Reader.Pcr_Error;
+inline auto& Pcr_Messages = ::tavrel::job::Default_Job.Reader.Pcr_Messages;
+inline auto& Editor_Reading = ::tavrel::job::Default_Job.Reader.Editor_Reading;
 }  // namespace tavrel

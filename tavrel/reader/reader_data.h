@@ -1,194 +1,107 @@
-// State of the control-file reader and the fields of the control data that only the reader's
-// blocks set and the later stages read (pattern, phase, atom and restraint extras). Everything
-// here is reset by Reset_Reader_Data at the start of each control file.
+// The program-wide names of the fields declared with reader_data_types.h: each refers to
+// the field of the default refinement job (tavrel/job/refinement_job.h).
 #pragma once
 
-#include <array>
-#include <string>
-#include <vector>
-
-#include "math/ksx_array.h"
+#include "tavrel/reader/reader_data_types.h"
 #include "tavrel/control_data/control_data.h"
-#include "tavrel/control_data/control_limits.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel {
+inline auto& Single_Layout = ::tavrel::job::Default_Job.Reader.Single_Layout;
+inline auto& Debug_Pcr = ::tavrel::job::Default_Job.Reader.Debug_Pcr;
+inline auto& Plot_Range = ::tavrel::job::Default_Job.Reader.Plot_Range;
+inline auto& Plot_Pattern = ::tavrel::job::Default_Job.Reader.Plot_Pattern;
+inline auto& Int_Data = ::tavrel::job::Default_Job.Reader.Int_Data;
+inline auto& Pattern_More = ::tavrel::job::Default_Job.Reader.Pattern_More;
+inline auto& Bank_Angle = ::tavrel::job::Default_Job.Reader.Bank_Angle;
+inline auto& Dtt1_Total = ::tavrel::job::Default_Job.Reader.Dtt1_Total;
+inline auto& Dtt2_Total = ::tavrel::job::Default_Job.Reader.Dtt2_Total;
+inline auto& Dtt1t_Total = ::tavrel::job::Default_Job.Reader.Dtt1t_Total;
+inline auto& Dtt2t_Total = ::tavrel::job::Default_Job.Reader.Dtt2t_Total;
+inline auto& Fourier_Window = ::tavrel::job::Default_Job.Reader.Fourier_Window;
+inline auto& Num_Bkg_Profiles = ::tavrel::job::Default_Job.Reader.Num_Bkg_Profiles;
+inline auto& Bkg_Profile_Codes = ::tavrel::job::Default_Job.Reader.Bkg_Profile_Codes;
+inline auto& Dum_Factor = ::tavrel::job::Default_Job.Reader.Dum_Factor;
+inline auto& Xray_Pattern = ::tavrel::job::Default_Job.Reader.Xray_Pattern;
+inline auto& Spr_File_Names = ::tavrel::job::Default_Job.Reader.Spr_File_Names;
+inline auto& Vary_Line = ::tavrel::job::Default_Job.Reader.Vary_Line;
+inline auto& Fix_Line = ::tavrel::job::Default_Job.Reader.Fix_Line;
+inline auto& Has_Vary = ::tavrel::job::Default_Job.Reader.Has_Vary;
+inline auto& Has_Fix = ::tavrel::job::Default_Job.Reader.Has_Fix;
+inline auto& Scatt_Entries = ::tavrel::job::Default_Job.Reader.Scatt_Entries;
+inline auto& Scatt_Extra_Pairs = ::tavrel::job::Default_Job.Reader.Scatt_Extra_Pairs;
+inline auto& Scatt_Extra_Count = ::tavrel::job::Default_Job.Reader.Scatt_Extra_Count;
+inline auto& Seed_Random = ::tavrel::job::Default_Job.Reader.Seed_Random;
+inline auto& Seeds = ::tavrel::job::Default_Job.Reader.Seeds;
+inline auto& Accept_Negative = ::tavrel::job::Default_Job.Reader.Accept_Negative;
+inline auto& Real_Imag_Switch = ::tavrel::job::Default_Job.Reader.Real_Imag_Switch;
+inline auto& SX_Lambda = ::tavrel::job::Default_Job.Reader.SX_Lambda;
+inline auto& Polarp = ::tavrel::job::Default_Job.Reader.Polarp;
+inline auto& Polarm = ::tavrel::job::Default_Job.Reader.Polarm;
+inline auto& Itypd = ::tavrel::job::Default_Job.Reader.Itypd;
+inline auto& Ipow = ::tavrel::job::Default_Job.Reader.Ipow;
+inline auto& UB_Mat = ::tavrel::job::Default_Job.Reader.UB_Mat;
+inline auto& UB_Given = ::tavrel::job::Default_Job.Reader.UB_Given;
+inline auto& UB_Matrix = ::tavrel::job::Default_Job.Reader.UB_Matrix;
+inline auto& Linear_Constraints = ::tavrel::job::Default_Job.Reader.Linear_Constraints;
+inline auto& Restraints_Present = ::tavrel::job::Default_Job.Reader.Restraints_Present;
+inline auto& Domain_Fractions_Present = ::tavrel::job::Default_Job.Reader.Domain_Fractions_Present;
+inline auto& Any_Integrated_Phase = ::tavrel::job::Default_Job.Reader.Any_Integrated_Phase;
+inline auto& More_Mom = ::tavrel::job::Default_Job.Reader.More_Mom;
+inline auto& Symmetry_Source = ::tavrel::job::Default_Job.Reader.Symmetry_Source;
+inline auto& Mag_Symmetry_Below = ::tavrel::job::Default_Job.Reader.Mag_Symmetry_Below;
+inline auto& Bvs_Flag = ::tavrel::job::Default_Job.Reader.Bvs_Flag;
+inline auto& N_Cations = ::tavrel::job::Default_Job.Reader.N_Cations;
+inline auto& N_Anions = ::tavrel::job::Default_Job.Reader.N_Anions;
+inline auto& Bvs_Tolerance = ::tavrel::job::Default_Job.Reader.Bvs_Tolerance;
+inline auto& Cations = ::tavrel::job::Default_Job.Reader.Cations;
+inline auto& Anions = ::tavrel::job::Default_Job.Reader.Anions;
+inline auto& Cen_Lat_Factor = ::tavrel::job::Default_Job.Reader.Cen_Lat_Factor;
+inline auto& Cen_Lat_Factor_Sq = ::tavrel::job::Default_Job.Reader.Cen_Lat_Factor_Sq;
+inline auto& Scatt_Counter = ::tavrel::job::Default_Job.Reader.Scatt_Counter;
+inline auto& Sym_Op_Code = ::tavrel::job::Default_Job.Reader.Sym_Op_Code;
+inline auto& Sym_Op_Trans = ::tavrel::job::Default_Job.Reader.Sym_Op_Trans;
+inline auto& Sym_Lines = ::tavrel::job::Default_Job.Reader.Sym_Lines;
+inline auto& Brind = ::tavrel::job::Default_Job.Reader.Brind;
+inline auto& RMua = ::tavrel::job::Default_Job.Reader.RMua;
+inline auto& RMub = ::tavrel::job::Default_Job.Reader.RMub;
+inline auto& RMuc = ::tavrel::job::Default_Job.Reader.RMuc;
+inline auto& Pref_Axis = ::tavrel::job::Default_Job.Reader.Pref_Axis;
+inline auto& Naxes = ::tavrel::job::Default_Job.Reader.Naxes;
+inline auto& N_Int_Steps = ::tavrel::job::Default_Job.Reader.N_Int_Steps;
+inline auto& Direct_Cell = ::tavrel::job::Default_Job.Reader.Direct_Cell;
+inline auto& IstrainModel = ::tavrel::job::Default_Job.Reader.IstrainModel;
+inline auto& Cell_Info = ::tavrel::job::Default_Job.Reader.Cell_Info;
+inline auto& Size_Axis = ::tavrel::job::Default_Job.Reader.Size_Axis;
+inline auto& Strain_Axis = ::tavrel::job::Default_Job.Reader.Strain_Axis;
+inline auto& Shift_Axis = ::tavrel::job::Default_Job.Reader.Shift_Axis;
+inline auto& Size_Conditions = ::tavrel::job::Default_Job.Reader.Size_Conditions;
+inline auto& N_Plain_Size_Cond = ::tavrel::job::Default_Job.Reader.N_Plain_Size_Cond;
+inline auto& Shift_Conditions = ::tavrel::job::Default_Job.Reader.Shift_Conditions;
+inline auto& Chiral_Flag = ::tavrel::job::Default_Job.Reader.Chiral_Flag;
+inline auto& Cell_Transform = ::tavrel::job::Default_Job.Reader.Cell_Transform;
+inline auto& Cell_Origin = ::tavrel::job::Default_Job.Reader.Cell_Origin;
+inline auto& Distance_Restraints = ::tavrel::job::Default_Job.Reader.Distance_Restraints;
+inline auto& Angle_Restraints = ::tavrel::job::Default_Job.Reader.Angle_Restraints;
+inline auto& Moment_Restraints = ::tavrel::job::Default_Job.Reader.Moment_Restraints;
+inline auto& Mag_Vector_Flag = ::tavrel::job::Default_Job.Reader.Mag_Vector_Flag;
+inline auto& Dep_Vector_Flag = ::tavrel::job::Default_Job.Reader.Dep_Vector_Flag;
+inline auto& Modes_Present = ::tavrel::job::Default_Job.Reader.Modes_Present;
+inline auto& N_vector_modes = ::tavrel::job::Default_Job.Reader.N_vector_modes;
+inline auto& Amp_Count = ::tavrel::job::Default_Job.Reader.Amp_Count;
+inline auto& Mag_Merge = ::tavrel::job::Default_Job.Reader.Mag_Merge;
+inline auto& Save_Mag_Strf = ::tavrel::job::Default_Job.Reader.Save_Mag_Strf;
+inline auto& Content_Given = ::tavrel::job::Default_Job.Reader.Content_Given;
+inline auto& N_species = ::tavrel::job::Default_Job.Reader.N_species;
+inline auto& Cell_Content = ::tavrel::job::Default_Job.Reader.Cell_Content;
+inline auto& Laue_Multiphase = ::tavrel::job::Default_Job.Reader.Laue_Multiphase;
+inline auto& N_Spr_Points = ::tavrel::job::Default_Job.Reader.N_Spr_Points;
+inline auto& Spr_Neff = ::tavrel::job::Default_Job.Reader.Spr_Neff;
+inline auto& Spr_Sum_Yobs = ::tavrel::job::Default_Job.Reader.Spr_Sum_Yobs;
+inline auto& Spr_Mean_Var = ::tavrel::job::Default_Job.Reader.Spr_Mean_Var;
+inline auto& Spr_Points = ::tavrel::job::Default_Job.Reader.Spr_Points;
+inline auto& Basis_Functions = ::tavrel::job::Default_Job.Reader.Basis_Functions;
 
-// ---- Reader state ----
-inline bool Single_Layout = true;  // no NPATT line
-inline bool Debug_Pcr = false;     // "print_pcr" in the title: debug_PCR.lst is written
-inline ksx::Array<double, 2> Plot_Range(2, NPATT);  // range lines at the end of the file
-inline int Plot_Pattern = 0;
-
-// ---- Per pattern ----
-inline ksx::Array<int, 1> Int_Data(NPATT);            // integrated intensities
 inline ksx::Array<int, 1>& Ratio_Sign = Lambda2_UVW;  // Ratio written negative
 inline ksx::Array<int, 1>& Refine_Background = Interp_Heights_Refined;  // some background-point code is free
-inline ksx::Array<int, 1> Pattern_More(NPATT);  // MORE of the zero-point line
-inline ksx::Array<double, 1> Bank_Angle(NPATT);       // 2theta of a TOF/energy bank, degrees
-inline ksx::Array<double, 1> Dtt1_Total(NPATT), Dtt2_Total(NPATT), Dtt1t_Total(NPATT),
-    Dtt2t_Total(NPATT);
-inline ksx::Array<double, 1> Fourier_Window(NPATT);   // Nba = -2
-inline ksx::Array<int, 1> Num_Bkg_Profiles(NPATT);    // additional background profiles
-inline ksx::Array<std::string, 2> Bkg_Profile_Codes(10, NPATT);  // 9 characters each
-inline ksx::Array<double, 1> Dum_Factor(NPATT);       // the factors Dum = 3 sets to 1
-inline ksx::Array<int, 1> Xray_Pattern(NPATT);        // set later by the run conditions
-inline ksx::Array<std::string, 1> Spr_File_Names(NPATT);
-inline ksx::Array<std::string, 1> Vary_Line(NPATT), Fix_Line(NPATT);
-inline ksx::Array<int, 1> Has_Vary(NPATT), Has_Fix(NPATT);
-// Additional scattering factors: 16 entries per pattern.
-inline constexpr int Max_Scatt_Entries = 16;
-inline constexpr int Max_Scatt_Pairs = 59;
-struct Scatt_Factor_Entry {
-  std::string Name;  // 4 characters
-  double A = 0.0, B = 0.0;
-  int Kind = 0;
-  int Count = 0;
-  std::array<double, 60> X{}, F{};
-  // Pairs (x, f) given before the coefficients of an entry of a positive Nsc (the pattern's
-  // Scatt_Extra_Pairs hold those of the last entry read).
-  std::vector<std::array<double, 2>> Pairs;
-};
-inline ksx::Array<Scatt_Factor_Entry, 2> Scatt_Entries(Max_Scatt_Entries, NPATT);
-inline ksx::Array<double, 3> Scatt_Extra_Pairs(2, Max_Scatt_Pairs, NPATT);
-inline ksx::Array<int, 1> Scatt_Extra_Count(NPATT);
-
-// ---- Parameter limits, search parameters, linear constraints ----
-inline int Seed_Random = 0;
-inline std::array<int, 8> Seeds{};
-inline bool Accept_Negative = false;
-inline std::array<int, 12> Real_Imag_Switch{};
-inline double SX_Lambda = 0.0, Polarp = 0.0, Polarm = 0.0;
-inline int Itypd = 0, Ipow = 0, UB_Mat = 0;
-inline bool UB_Given = false;
-inline std::array<std::array<double, 3>, 3> UB_Matrix{};
-inline constexpr int Max_Linear_Constraints = 30;
-struct Linear_Constraint {
-  std::string Name;  // 8 characters
-  int N = 0;
-  double Value = 0.0, Sigma = 0.0;
-  std::array<double, 10> Coeff{};
-  std::array<int, 10> Param{};
-  double Current = 0.0;  // value of the last cycle (refinement), written back beside it
-};
-inline std::vector<Linear_Constraint> Linear_Constraints;
-
-// ---- Per phase ----
-inline bool Restraints_Present = false, Domain_Fractions_Present = false,
-            Any_Integrated_Phase = false;
-inline ksx::Array<int, 1> More_Mom(NPHT);            // Mom column of the second phase line
-inline ksx::Array<int, 1> Symmetry_Source(NPHT);     // 0 HM, 1 Hall, 2 explicit operators
-inline ksx::Array<int, 1> Mag_Symmetry_Below(NPHT);
-inline ksx::Array<std::string, 1> Bvs_Flag(NPHT);    // 3 characters
-inline ksx::Array<int, 1> N_Cations(NPHT), N_Anions(NPHT);
-inline ksx::Array<double, 1> Bvs_Tolerance(NPHT);
-inline ksx::Array<std::string, 2> Cations(16, NPHT), Anions(16, NPHT);
-inline ksx::Array<double, 1> Cen_Lat_Factor(NPHT);
-inline ksx::Array<int, 1> Cen_Lat_Factor_Sq(NPHT);
-inline ksx::Array<int, 1> Scatt_Counter(NPHT);       // raised by the scattering-table set-up
-// Operators of a phase: the signed rotation-table code and the translation (48 per phase).
-inline constexpr int Max_Phase_Ops = 48;
-inline ksx::Array<int, 2> Sym_Op_Code(Max_Phase_Ops, NPHT);
-inline ksx::Array<double, 3> Sym_Op_Trans(3, Max_Phase_Ops, NPHT);
-inline ksx::Array<std::vector<std::string>, 1> Sym_Lines(NPHT);  // verbatim lines (Isy < 0)
-// Per phase and pattern.
-inline ksx::Array<double, 2> Brind(NPHT, NPATT);  // Brindley coefficient
-inline ksx::Array<double, 2> RMua(NPHT, NPATT), RMub(NPHT, NPATT), RMuc(NPHT, NPATT);
-// Preferred-orientation axes: Pref_Axis(phase, pattern, axis 1..5, 1..4): h k l and Q.
-inline ksx::Array<double, 4> Pref_Axis(NPHT, NPATT, 5, 4);
-inline ksx::Array<int, 2> Naxes(NPHT, NPATT), N_Int_Steps(NPHT, NPATT);
-inline ksx::Array<double, 3> Direct_Cell(NPHT, 6, NPATT);
-// Per phase, written by every contributing profile block.
-inline ksx::Array<int, 1> IstrainModel(NPHT);  // ModS is in the control data
-inline ksx::Array<std::string, 1> Cell_Info(NPHT);   // 80 characters
-inline ksx::Array<double, 2> Size_Axis(4, NPHT), Strain_Axis(4, NPHT), Shift_Axis(4, NPHT);
-inline ksx::Array<int, 3> Size_Conditions(8, 9, NPHT);   // h k l n1..n5 of condition i
-inline ksx::Array<int, 1> N_Plain_Size_Cond(NPHT);
-inline ksx::Array<int, 3> Shift_Conditions(5, 10, NPHT);  // n1..n5 of condition i
-inline ksx::Array<int, 1> Chiral_Flag(NPHT);
-inline ksx::Array<double, 3> Cell_Transform(NPHT, 3, 3);
-inline ksx::Array<double, 2> Cell_Origin(NPHT, 3);
-
-// ---- Restraints of a phase (at most 500 of each kind) ----
-inline constexpr int NCONST = 500;
-struct Distance_Restraint {
-  std::string Label1, Label2;  // 4 characters
-  int Rot = 0;
-  std::array<double, 3> Trans{};
-  double Dist = 0.0, Sigma = 0.0;
-  int Atom1 = 0, Atom2 = 0;
-  double Calc = 0.0;  // distance computed in the last cycle (restraint routine)
-};
-struct Angle_Restraint {
-  std::string Label1, Label2, Label3;
-  int Rot2 = 0, Rot3 = 0;
-  std::array<double, 3> Trans2{}, Trans3{};
-  double Angle = 0.0, Sigma = 0.0;
-  int Atom1 = 0, Atom2 = 0, Atom3 = 0;
-  double Calc = 0.0;  // angle computed in the last cycle (restraint routine)
-};
-struct Moment_Restraint {
-  std::string Species;  // 2 characters
-  double Moment = 0.0, Sigma = 0.0;
-};
-inline ksx::Array<std::vector<Distance_Restraint>, 1> Distance_Restraints(NPHT);
-inline ksx::Array<std::vector<Angle_Restraint>, 1> Angle_Restraints(NPHT);
-inline ksx::Array<std::vector<Moment_Restraint>, 1> Moment_Restraints(NPHT);
-
-// ---- Magnetic atoms, symmetry modes, phase commands, integrated patterns, .spr points ----
-// Propagation vectors (0..48) of a phase that carry magnetic atoms (Mag) or displacement
-// components (Dep), Mag_Vector_Flag(phase, k).
-inline ksx::Array<int, 2> Mag_Vector_Flag(ksx::Bounds{1, NPHT}, ksx::Bounds{0, Max_Prop_Vectors});
-inline ksx::Array<int, 2> Dep_Vector_Flag(ksx::Bounds{1, NPHT}, ksx::Bounds{0, Max_Prop_Vectors});
-inline bool Modes_Present = false;
-inline ksx::Array<int, 1> N_vector_modes(NPHT), Amp_Count(NPHT);
-// Phase-command switches (Layer_Axis, Layer_Order and Eff_Moment are in the reflection lists).
-inline ksx::Array<int, 1> Mag_Merge(NPHT), Save_Mag_Strf(NPHT), Content_Given(NPHT);
-// Cell content of the run (CONTENT): symbol (2 characters), count and element number.
-inline constexpr int Max_Content_Species = 16;
-struct Content_Entry {
-  std::string Symbol;
-  int Count = 0, Z = 0;
-};
-inline int N_species = 0;
-inline std::array<Content_Entry, Max_Content_Species> Cell_Content{};
-// Integrated-intensity pattern: the multiphase switch of the VARY line.
-inline ksx::Array<int, 1> Laue_Multiphase(NPATT);
-// Points of a profile-points file (.spr).
-struct Spr_Point {
-  double Yobs = 0.0, Ycal = 0.0, Backg = 0.0, Var = 0.0, X = 0.0;
-  int N_Contrib = 0, Last_From_End = 0, First_From_End = 0;
-  std::vector<double> Contrib;
-};
-inline int N_Spr_Points = 0, Spr_Neff = 0;
-inline double Spr_Sum_Yobs = 0.0, Spr_Mean_Var = 0.0;
-inline std::vector<Spr_Point> Spr_Points;
-// Basis functions of a magnetic phase in basis mode (Isy = -2): per stored operator, per
-// representation 1..|Ireps|, the N_Bas real (BASR) and imaginary (BASI) 3-vectors.
-struct Operator_Basis {
-  std::vector<std::vector<std::array<double, 3>>> Real, Imag;
-};
-inline ksx::Array<std::vector<Operator_Basis>, 1> Basis_Functions(NPHT);
-// Reads the .spr file of pattern n (Spr_File_Names(n)); Pcr_Error 100 when it cannot be opened.
-void Read_Spr_File(int n);
-// Phase commands: one stored line of the COMMANDS block, and the FILE_HKL lines of a phase.
-void Interpret_Phase_Command(int phase, const std::string& line);
-void Apply_Hkl_File_Commands(int phase);
-// The reflection file of a phase whose intensities it gives (|Jbt| = 3): its second line, cut to
-// 512 characters (empty when the file has fewer lines). A file that cannot be opened stops the
-// program with " => Error opening the file <name> when checking <checking>".
-std::string Hkl_File_Header(const std::string& name, const std::string& checking);
-// The space-group symbol of the phase's reflection files ("SPGR: <symbol>;" on their second
-// line) replaces symbol when it names another group.
-void Apply_Hkl_File_Space_Group(int phase, std::string& symbol);
-// The cell of the reflection file of the phase for the pattern ("CELL:" and six numbers on its
-// second line) replaces the cell of the control file when they differ by more than 4 in all.
-void Apply_Hkl_File_Cell(int phase, int pattern);
-// Special reflections of a phase in a pattern (Nsp_Ref lines).
-void Read_Special_Reflections(int phase, int pattern);
-// Set block of an integrated-intensity pattern (Uni = 10).
-void Read_Pcr_File_Names(int pattern);
-
-// Back to the start state of a read.
-void Reset_Reader_Data();
-
 }  // namespace tavrel

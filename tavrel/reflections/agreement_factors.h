@@ -1,38 +1,10 @@
-// Agreement factors of a powder pattern over all non-excluded points and over the points with
-// Bragg contributions: profile R factors, expected R, chi2, deviance, Durbin-Watson statistic
-// and, on the final pass, the factor for serially correlated residuals.
+// The program-wide names of the fields declared with agreement_factors_types.h: each refers to
+// the field of the default refinement job (tavrel/job/refinement_job.h).
 #pragma once
 
-#include <string>
-
-#include "math/ksx_array.h"
-#include "tavrel/control_data/control_limits.h"
+#include "tavrel/reflections/agreement_factors_types.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel {
-
-// One set of points (all points, or the points with Bragg contributions).
-struct Agreement_Set {
-  int Npts = 0;  // counted by the cycle while it forms the profile
-  double SumYdif = 0, Residual = 0, SumYcal = 0, SumYobs = 0, SumwYobsSQ = 0, SumYnet = 0,
-         SumwYnetSQ = 0, Deviance = 0, InvYcal6 = 0, DW_Stat = 0;
-  double Rp = 0, Rwp = 0, Rp_c = 0, Rwp_c = 0, N_P = 0, Rexp = 0, Chi2 = 0, Dev_Star = 0,
-         DW_Exp = 0, Nsig_GoF = 0, Rexp_c = 0, Chi2_c = 0;
-  bool Too_Few_Points = false;  // N <= P: no degrees of freedom left for chi2 and Rexp
-};
-
-struct Agreement_Stats_Type {
-  Agreement_Set All, Bragg;
-  double Scor = 0.0;  // all-point set only
-};
-
-inline ksx::Array<Agreement_Stats_Type, 1> Agreement_Stats(NPATT);
-
-// Sums and ratios of pattern p; with cycle = NCY or final_code = 123 also the Berar factor.
-void Calc_Berar_Factor(int p, int cycle, int final_code);
-// N_P, Rexp, Chi2, Dev_Star, DW_Exp and Nsig_GoF of both sets.
-void Finish_Agreement_Factors(int p);
-// Rexp_c and the background-corrected chi2, and the output lines.
-void Write_Agreement_Factors(int p, bool to_listing, bool to_summary, int cycle,
-                             const ksx::Array<std::string, 1>& kind_texts);
-
+inline auto& Agreement_Stats = ::tavrel::job::Default_Job.Reflections.Agreement_Stats;
 }  // namespace tavrel

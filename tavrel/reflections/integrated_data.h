@@ -1,78 +1,17 @@
-// Integrated data of a run: single-crystal intensities, |F|, flipping ratios and powder-cluster
-// intensities of a phase in a pattern. The reader of the .int file, the generation of a
-// single-crystal list for simulations and the extinction correction; the agreement sums kept
-// per phase and pattern beside the reflection arrays of global_arrays.h.
-//
-// Integrated reflections occupy a pattern's arrays from the top: the r-th reflection of the
-// pattern (counting the earlier phases) lives at MaxREFLX - r + 1.
+// The program-wide names of the fields declared with integrated_data_types.h: each refers to
+// the field of the default refinement job (tavrel/job/refinement_job.h).
 #pragma once
 
-#include <array>
-#include <string>
-#include <vector>
-
-#include "math/ksx_array.h"
-#include "tavrel/control_data/control_limits.h"
+#include "tavrel/reflections/integrated_data_types.h"
 #include "tavrel/run_driver.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel {
-
-// Per phase and pattern, set by the reader (or the generation) and the agreement routine.
-struct Integrated_Stats_Type {
-  double Lambda = 0.0;  // wavelength of the data (sine of the bank angle for TOF clusters)
-  int Itypdata = 0;     // 0 F^2, 1 F (stored squared), 2 flipping ratios
-  int Ext_Code = 0;     // extinction code of the file header (0-4)
-  int NREF_INT = 0;     // integrated reflections of the phase
-  int Nobs = 0;         // observed reflections
-  double SumF = 0, SumF2 = 0, SumF2w = 0;
-  std::array<double, 2> SumF_Part{}, SumF2_Part{}, SumF2w_Part{};  // [0] j = 0, [1] satellites
-  double SumFlip = 0, SumFlipW = 0;  // flipping ratios: sum of R and of (R/sigma)^2
-  double MeanVariance = 0.0;
-  double Chi2 = 0.0, RF2 = 0.0;     // of the last agreement evaluation
-  double SumWFo2 = 0.0;
-  std::array<double, 2> SumWFo2_Part{};
-};
-inline ksx::Array<Integrated_Stats_Type, 2> Int_Stats(NPHT, NPATT);
-// Per phase: UB matrix given in the .int file (or the control file of a simulation).
-inline ksx::Array<std::array<std::array<double, 3>, 3>, 1> Phase_UB(NPHT);
-inline ksx::Array<int, 1> Phase_UB_Flag(NPHT);
-// Nuclear-amplitude flag of flipping-ratio files (one for the run).
-inline int Flip_Nuclear_Flag = 0;
-// Extra text of the integrated reflections (60 characters), by pattern and array position.
-inline std::vector<std::vector<std::string>> Extra_SX_Text;
-// Largest |Dif/sig| of the last mode-0 evaluation of the agreement factors.
-inline double Max_Dif_Sig = 0.0;
-// Warning left by a computing routine for its caller to write (its text is Pending_Warning_Text
-// of the run driver).
-inline bool Pending_Warning_Flag = false;
-
-// The code of the lambda/2 harmonic of integrated reflection i (the point array IWW at i; 0 when
-// the point arrays are shorter than the reflection arrays), and its setting.
-int Harmonic_Code(int i, int p);
-void Set_Harmonic_Code(int i, int p, int code);
-
-// Extinction-model names (index Ext_Model 0-4).
-extern const std::array<const char*, 5> Extinction_Names;
-
-// Slot of Phase_Pattern_Params holding the scale factor of reflection code |cod| (0-24).
-int Scale_Slot(int cod);
-
-// First array position of phase ph's integrated reflections in pattern p, and their count.
-void Integrated_Range(int p, int ph, int& first, int& last);
-
-// Reads the .int file of phase ph for pattern p into the top of the pattern's arrays. Stops the
-// run (Program_Stop) with a message naming the file and line on bad input.
-void Read_Integrated_Intensities(int pattern, int phase);
-// Builds the single-crystal list of phase ph of a simulation on pattern 1; ub is the phase's UB
-// matrix when it has one.
-void Gen_SXtal_Reflections(int maxreflx, int phase, const std::array<std::array<double, 3>, 3>* ub);
-
-// Extinction factor of integrated reflection k of pattern p: writes CORR(k, p) and, for refined
-// extinction parameters, DERIV = FF * (dy/dE) / y (so that the caller's scaling by the scale and
-// CORR gives the derivative of the calculated value).
-void Calc_Extinction(int pattern, int k, int phase, const std::array<double, 3>& h, double s2, double lambda);
-
-// Becker-Coppens coefficients A, B of the Gaussian (model 1) and Lorentzian (model 2) mosaic.
-void BC_Coefficients(int model, double x, double& A, double& B);
-
+inline auto& Int_Stats = ::tavrel::job::Default_Job.Reflections.Int_Stats;
+inline auto& Phase_UB = ::tavrel::job::Default_Job.Reflections.Phase_UB;
+inline auto& Phase_UB_Flag = ::tavrel::job::Default_Job.Reflections.Phase_UB_Flag;
+inline auto& Flip_Nuclear_Flag = ::tavrel::job::Default_Job.Reflections.Flip_Nuclear_Flag;
+inline auto& Extra_SX_Text = ::tavrel::job::Default_Job.Reflections.Extra_SX_Text;
+inline auto& Max_Dif_Sig = ::tavrel::job::Default_Job.Reflections.Max_Dif_Sig;
+inline auto& Pending_Warning_Flag = ::tavrel::job::Default_Job.Reflections.Pending_Warning_Flag;
 }  // namespace tavrel

@@ -1,20 +1,11 @@
-// User reflection lists: the reflections of a phase whose Irf is 1, 2 or 3 are read from a file
-// (the phase's FILE_HKL name for the pattern, else the run's reflection input), kept when they
-// fall inside the pattern's range, appended to the pattern's list after the phases before it,
-// summarised in the listing and sorted with the list.
+// The program-wide names of the fields declared with user_reflection_lists_types.h: each refers to
+// the field of the default refinement job (tavrel/job/refinement_job.h).
 #pragma once
 
-#include <array>
+#include "tavrel/reflections/user_reflection_lists_types.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel {
-
-// The indices of the last reflection read: h, k, l and the propagation-vector number, and the
-// real indices (the propagation vector added).
-inline std::array<int, 4> Last_Hkl_Read{};
-inline std::array<double, 3> Last_Hkl_Read_Real{};
-
-// Stops the run when a file cannot be opened or read, on a wrong count of propagation vectors
-// and when the pattern's list is full.
-void Read_Hkl_List(int pattern, int maxreflx, int phase);
-
+inline auto& Last_Hkl_Read = ::tavrel::job::Default_Job.Reflections.Last_Hkl_Read;
+inline auto& Last_Hkl_Read_Real = ::tavrel::job::Default_Job.Reflections.Last_Hkl_Read_Real;
 }  // namespace tavrel

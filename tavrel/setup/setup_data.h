@@ -1,78 +1,44 @@
-// Values that the run-conditions set-up derives from the control data and that the cycle, the
-// listings and the final output read afterwards. Init_Setup_Data clears them at the start of
-// every set-up, so nothing of an earlier job survives.
+// The program-wide names of the fields declared with setup_data_types.h: each refers to
+// the field of the default refinement job (tavrel/job/refinement_job.h).
 #pragma once
 
-#include <array>
-#include <string>
-
-#include "math/ksx_array.h"
-#include "tavrel/control_data/control_limits.h"
+#include "tavrel/setup/setup_data_types.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel {
-
-// ---- Per pattern ----
-inline ksx::Array<int, 1> Xray_Flag(NPATT);      // 1 for X-ray data (Job 0)
-inline ksx::Array<int, 1> Bgr_File_Flag(NPATT);  // 1: the starting background comes from a file
-inline ksx::Array<int, 1> Anom_Index(NPATT);     // column 1..5 of the anomalous table; 0 none
-// Intensity-correction table of the .cor file (150 entries a pattern). For Cor = 2 and kind 2,
-// Cor_Position holds the uncertainty of each coefficient.
-inline constexpr int Max_Cor_Entries = 150;
-inline ksx::Array<int, 1> Cor_Count(NPATT), Cor_Kind(NPATT), Cor_Mode(NPATT);
-inline ksx::Array<double, 2> Cor_Position(Max_Cor_Entries, NPATT);
-inline ksx::Array<double, 2> Cor_Value(Max_Cor_Entries, NPATT);
-inline std::string Job_Text;  // 132 characters: the kind of data of the current pattern
-// Widths handed from the phases to the pattern: Pattern_UVW(1..3, wavelength 1..2, pattern),
-// Pattern_XY(1..2, pattern); the reciprocal-metric work matrix of each pattern.
-inline ksx::Array<double, 3> Pattern_UVW(3, 2, NPATT);
-inline ksx::Array<double, 2> Pattern_XY(2, NPATT);
-inline ksx::Array<std::array<std::array<double, 3>, 3>, 1> Pattern_Metric(NPATT);
-
-// ---- Per phase ----
-inline ksx::Array<double, 1> Occ_Scale(NPHT);  // occupation ratio taken as full occupation
-inline ksx::Array<double, 2> Phase_Cell_Volume(NPHT, NPATT);
-inline ksx::Array<int, 1> Zero_Multiplier_Shifts(NPHT);  // shift conditions with n1=n2=n3=0
-inline ksx::Array<int, 1> Refined_Atom_Params(NPHT);     // refined parameters of its atoms
-inline ksx::Array<int, 1> Phase_Calc_Mode(NPHT);         // mode proposed by each phase
-// Cartesian matrices of each phase's cell kept for the refinement.
-inline ksx::Array<std::array<std::array<double, 3>, 3>, 1> Phase_Cr_Orth(NPHT), Phase_Orth_Cr(NPHT),
-    Phase_Orth_Cr_T(NPHT);
-// Propagation vectors: used (not a redundant -k) and equivalent to -k (0/1), (vector, phase).
-inline ksx::Array<int, 2> Vector_Used(48, NPHT), Vector_Minus_K(48, NPHT);
-
-// ---- Per atom (numbered through all phases) ----
-inline ksx::Array<double, 1> Occ_Ratio(NATS);      // occupancy / (Mult / M), then / Occ_Scale
-inline ksx::Array<double, 1> Bonding_Radius(NATS);
-
-// Names of the calculation modes 0..18 (15 characters).
-inline const std::array<std::string, 19> Calc_Mode_Names = {
-    "CM_GENERAL",      "CM_NEUTRONS_N",   "CM_NEUTRONS_NM",  "CM_NEUTRONS_MIC", "CM_NEUTRONS_RB",
-    "CM_XRAYS",        "CM_XRAYS_MIC",    "CM_XRAYS_RB",     "CM_PROFILEMATCH", "CM_GENERAL",
-    "CM_PSEUDO_VOIGT", "PV_NEUTRONS_N",   "PV_NEUTRONS_NM",  "PV_NEUTRONS_MIC", "PV_NEUTRONS_RB",
-    "PV_XRAYS",        "PV_XRAYS_MIC",    "PV_XRAYS_RB",     "PV_PROFILEMATCH"};
-
-// Numerical peak profile of Npr = 8 (<code>.shp), read once per run: Num_Prof_Points points
-// (1..150) of Num_Prof_Columns columns (1..25), each column with its parameter.
-inline constexpr int Max_Num_Prof_Points = 150, Max_Num_Prof_Columns = 25;
-inline bool Num_Prof_Read = false;
-inline int Num_Prof_Points = 0, Num_Prof_Columns = 0;
-inline ksx::Array<double, 1> Num_Prof_Column_Par(Max_Num_Prof_Columns);
-inline ksx::Array<double, 1> Num_Prof_X(Max_Num_Prof_Points);
-inline ksx::Array<double, 2> Num_Prof_Value(Max_Num_Prof_Points, Max_Num_Prof_Columns);
-inline ksx::Array<double, 2> Num_Prof_Second(Max_Num_Prof_Points, Max_Num_Prof_Columns);
-
-// Additional background profiles Bgr_Profiles(point, profile, pattern), sized once per run by the
-// largest point count and profile count of the pattern slots (empty until then).
-inline ksx::Array<double, 3> Bgr_Profiles;
-inline bool Bgr_Profiles_Allocated = false;
-// Histogram of a Laue incident spectrum read from a file: wavelengths Hist_Lambda(k, pattern)
-// (the fluxes go to BK), sized by the first file read; Hist_Count points per pattern.
-inline ksx::Array<double, 2> Hist_Lambda;
-inline ksx::Array<int, 1> Hist_Count(NPATT);
-
-// Unit of the magnetic-domain file <code>_mdom.hkl, left open for the intensity calculation.
-inline constexpr int Mdom_Unit = 30;
-
-void Init_Setup_Data();
-
+inline auto& Xray_Flag = ::tavrel::job::Default_Job.Setup.Xray_Flag;
+inline auto& Bgr_File_Flag = ::tavrel::job::Default_Job.Setup.Bgr_File_Flag;
+inline auto& Anom_Index = ::tavrel::job::Default_Job.Setup.Anom_Index;
+inline auto& Cor_Count = ::tavrel::job::Default_Job.Setup.Cor_Count;
+inline auto& Cor_Kind = ::tavrel::job::Default_Job.Setup.Cor_Kind;
+inline auto& Cor_Mode = ::tavrel::job::Default_Job.Setup.Cor_Mode;
+inline auto& Cor_Position = ::tavrel::job::Default_Job.Setup.Cor_Position;
+inline auto& Cor_Value = ::tavrel::job::Default_Job.Setup.Cor_Value;
+inline auto& Job_Text = ::tavrel::job::Default_Job.Setup.Job_Text;
+inline auto& Pattern_UVW = ::tavrel::job::Default_Job.Setup.Pattern_UVW;
+inline auto& Pattern_XY = ::tavrel::job::Default_Job.Setup.Pattern_XY;
+inline auto& Pattern_Metric = ::tavrel::job::Default_Job.Setup.Pattern_Metric;
+inline auto& Occ_Scale = ::tavrel::job::Default_Job.Setup.Occ_Scale;
+inline auto& Phase_Cell_Volume = ::tavrel::job::Default_Job.Setup.Phase_Cell_Volume;
+inline auto& Zero_Multiplier_Shifts = ::tavrel::job::Default_Job.Setup.Zero_Multiplier_Shifts;
+inline auto& Refined_Atom_Params = ::tavrel::job::Default_Job.Setup.Refined_Atom_Params;
+inline auto& Phase_Calc_Mode = ::tavrel::job::Default_Job.Setup.Phase_Calc_Mode;
+inline auto& Phase_Cr_Orth = ::tavrel::job::Default_Job.Setup.Phase_Cr_Orth;
+inline auto& Phase_Orth_Cr = ::tavrel::job::Default_Job.Setup.Phase_Orth_Cr;
+inline auto& Phase_Orth_Cr_T = ::tavrel::job::Default_Job.Setup.Phase_Orth_Cr_T;
+inline auto& Vector_Used = ::tavrel::job::Default_Job.Setup.Vector_Used;
+inline auto& Vector_Minus_K = ::tavrel::job::Default_Job.Setup.Vector_Minus_K;
+inline auto& Occ_Ratio = ::tavrel::job::Default_Job.Setup.Occ_Ratio;
+inline auto& Bonding_Radius = ::tavrel::job::Default_Job.Setup.Bonding_Radius;
+inline auto& Num_Prof_Read = ::tavrel::job::Default_Job.Setup.Num_Prof_Read;
+inline auto& Num_Prof_Points = ::tavrel::job::Default_Job.Setup.Num_Prof_Points;
+inline auto& Num_Prof_Columns = ::tavrel::job::Default_Job.Setup.Num_Prof_Columns;
+inline auto& Num_Prof_Column_Par = ::tavrel::job::Default_Job.Setup.Num_Prof_Column_Par;
+inline auto& Num_Prof_X = ::tavrel::job::Default_Job.Setup.Num_Prof_X;
+inline auto& Num_Prof_Value = ::tavrel::job::Default_Job.Setup.Num_Prof_Value;
+inline auto& Num_Prof_Second = ::tavrel::job::Default_Job.Setup.Num_Prof_Second;
+inline auto& Bgr_Profiles = ::tavrel::job::Default_Job.Setup.Bgr_Profiles;
+inline auto& Bgr_Profiles_Allocated = ::tavrel::job::Default_Job.Setup.Bgr_Profiles_Allocated;
+inline auto& Hist_Lambda = ::tavrel::job::Default_Job.Setup.Hist_Lambda;
+inline auto& Hist_Count = ::tavrel::job::Default_Job.Setup.Hist_Count;
 }  // namespace tavrel

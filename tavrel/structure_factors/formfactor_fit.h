@@ -1,25 +1,10 @@
-// Fit of the nine analytic form-factor coefficients of a species to a list of points. The
-// module provides it for tabulated factors; no run path calls it.
+// The program-wide names of the fields declared with formfactor_fit_types.h: each refers to
+// the field of the default refinement job (tavrel/job/refinement_job.h).
 #pragma once
 
-#include <array>
-#include <vector>
-
-#include "math/ksx_array.h"
-#include "tavrel/control_data/control_limits.h"
+#include "tavrel/structure_factors/formfactor_fit_types.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel {
-
-// Fit points of each pattern: (s = sin(theta)/lambda, f) pairs, at most 60 used.
-inline ksx::Array<std::vector<std::array<double, 2>>, 1> FormFactor_Fit_Points(NPATT);
-
-// The sum of squared residuals of F(x) = sum_{j=1..5} P(2j-1) exp(-P(2j) x), x = s^2, over
-// the n first fit points of pattern p (P(10) is held at 0, so the fifth term is constant).
-double FormFactor_Fit_Cost(const std::array<double, 10>& P, int n, int pattern);
-// Minimises the cost over P(1..npar) by rounds of a variable-metric (BFGS) iteration.
-void Minimise_FormFactor_Fit(std::array<double, 10>& P, int rounds, int npar, int n, int pattern);
-// Fits the first n (<= 60) points of pattern p and writes Form_Values 1-10 of species k:
-// a1 b1 a2 b2 a3 b3 a4 b4, the constant c and f(0) = a1 + a2 + a3 + a4 + c.
-void Fit_FormFactor_Coeffs(int k, int n, int pattern);
-
+inline auto& FormFactor_Fit_Points = ::tavrel::job::Default_Job.Structure.FormFactor_Fit_Points;
 }  // namespace tavrel

@@ -1,163 +1,53 @@
-// Rigid-body phases (structure type 4): groups of atoms placed from an origin, three orientation
-// angles and internal coordinates, optionally with TLS tensors, satellites hanging on an atom
-// pair of a main group, and molecules given as Z-matrices. The group data live for the whole run
-// in the block below; the set-up routines fill them once per phase and cycle (and again whenever
-// the parameters of the phase changed since), the structure-factor kernels read them.
-//
-// Frames: x_fractional = Orth_Cr_cel x_Cartesian, so a reflection h' acts on Cartesian vectors as
-// s = Orth_Cr_cel^T h', and Cartesian tensors U go into the exponent as
-// beta = 2 pi^2 Orth_Cr_cel U Orth_Cr_cel^T. Angles are radians; rotations act on column vectors,
-// R = Rz(phi) Ry(theta) Rz(chi).
+// The program-wide names of the fields declared with rigid_bodies_types.h: each refers to
+// the field of the default refinement job (tavrel/job/refinement_job.h).
 #pragma once
 
-#include <array>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "math/ksx_array.h"
-#include "symmetry/ksx_crystal_metrics.h"
-#include "tavrel/control_data/control_limits.h"
+#include "tavrel/structure_factors/rigid_bodies_types.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel {
-
-using RB_Vec3 = std::array<double, 3>;
-using RB_Mat3 = std::array<std::array<double, 3>, 3>;
-
-inline constexpr int Max_RB_Groups = 90;
-inline constexpr int Max_RB_Molecules = 90;
-inline constexpr int TLS_First_Position = 97;  // positions before the first TLS block
-
-// ---- Rigid_Body_Groups ----
-// Per atom (atoms numbered over all phases).
-inline ksx::Array<int, 1> Atom_Group_Seq(NATS);                // 0 free, 1 first, n further
-inline ksx::Array<std::string, 1> Atom_Label_Prefix(NATS);     // 2 characters
-inline ksx::Array<RB_Vec3, 1> Atom_Local_Sph(NATS);            // r, theta, phi in the group frame
-inline ksx::Array<RB_Vec3, 1> Atom_Local_Cart(NATS);           // group atom: from the origin (A)
-// Per group (numbered over all phases).
-inline ksx::Array<int, 1> Group_Type(Max_RB_Groups);
-inline ksx::Array<std::string, 1> Group_Prefix(Max_RB_Groups);
-inline ksx::Array<int, 1> Group_Com_Flag(Max_RB_Groups);
-inline ksx::Array<double, 1> Group_Mass(Max_RB_Groups);
-inline ksx::Array<RB_Vec3, 1> Group_Com(Max_RB_Groups);        // Cartesian, from the origin
-inline ksx::Array<RB_Vec3, 1> Group_Origin(Max_RB_Groups);     // fractional
-inline ksx::Array<RB_Vec3, 1> Group_Angles(Max_RB_Groups);     // chi, phi, theta
-inline ksx::Array<RB_Mat3, 1> Group_Orient(Max_RB_Groups), Group_Rot_Chi(Max_RB_Groups),
-    Group_Rot(Max_RB_Groups), Group_dRot_Theta(Max_RB_Groups), Group_dRot_Phi(Max_RB_Groups),
-    Group_dRot_Chi(Max_RB_Groups);
-inline ksx::Array<std::array<double, 6>, 1> Group_T(Max_RB_Groups), Group_L(Max_RB_Groups);
-inline ksx::Array<std::array<double, 9>, 1> Group_S(Max_RB_Groups);  // 11 22 33 12 13 23 21 31 32
-inline ksx::Array<int, 1> Group_Is_TLS(Max_RB_Groups);
-inline ksx::Array<int, 1> Group_TLS_Block(Max_RB_Groups);      // position before its 21 values
-inline ksx::Array<int, 1> Group_Ref_Group(Max_RB_Groups);
-inline ksx::Array<std::array<int, 2>, 1> Group_Ref_Atoms(Max_RB_Groups);
-inline ksx::Array<RB_Vec3, 1> Group_Ref_Point1(Max_RB_Groups), Group_Ref_Point2(Max_RB_Groups);
-inline ksx::Array<RB_Mat3, 1> Group_Frame(Max_RB_Groups);      // frame of a converted group
-// Per phase (Phase_Group_Offset has one entry more).
-inline ksx::Array<int, 1> Phase_Groups_Done(NPHT);
-inline ksx::Array<int, 1> Phase_Group_Offset(NPHT + 1);
-inline ksx::Array<int, 1> Phase_Molecule_Count(NPHT);
-// Scalars and molecule tables.
-inline int Group_Count = 0;
-inline int TLS_Param_Start = TLS_First_Position;
-inline bool Ort_File_Done = false;
-inline bool RB_Banner_Done = false;
-inline int Group_Setup_Cycle = -1;
-inline ksx::Array<int, 1> Molecule_First_Atom(Max_RB_Molecules + 6);
-inline ksx::Array<int, 1> Molecule_Atom_Count(Max_RB_Molecules + 6);
-// Work arrays of the kernel: overwritten by every call.
-inline ksx::Array<RB_Vec3, 1> Group_Trans_Grad(Max_RB_Groups);
-inline ksx::Array<RB_Vec3, 1> Atom_Cart_Grad(NATS);
-inline std::array<RB_Vec3, 6> Atom_Pos_Jacobian{};
-
-// Clears the block (start of a run of the process).
-void Reset_Rigid_Body_Groups();
-
-// Label prefix (2 characters, blank-padded) and sequence number of a label: the text before the
-// first digit and the integer from it on; no digit gives 0 and the first two characters. A
-// label whose number part is not an integer returns false.
-bool Split_Atom_Label(const std::string& label, std::string& prefix, int& number);
-// Mass of an element symbol (upper-cased in place); error 1 when the table lacks it.
-void Get_Atomic_Mass(std::string& symbol, double& mass, int& error);
-
-// Set-up of the groups of one phase for the powder kernel (TLS tensors from the pattern's phase
-// values) and its listing; the reduced set-up for integrated data and the global search.
-void Set_Rigid_Body_Groups(int pattern, int phase, int natoms, int atom_offset);
-void Set_Atom_Groups_Int(int phase, int natoms, int atom_offset);
-// The set-up of Set_Rigid_Body_Groups without banner, check file and listing.
-void Refresh_Rigid_Body_Groups(int pattern, int phase, int natoms, int atom_offset);
-// Sets up the groups and molecules of a phase at its first call in a cycle (the listing with
-// it), and again whenever what the set-up reads changed since. powder: the set-up of the powder
-// kernel, else that of the integrated-data kernels.
-void Ensure_Rigid_Groups(int pattern, int phase, int nat, int offset, bool powder);
-// Set while a set-up lists its molecules (the first cycle).
-inline bool Molecule_Listing_On = false;
-
-// Structure factors of a rigid-body phase, with the arguments of every kernel.
-void Calc_SF_Rigid(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
-                   const std::array<double, 3>& h, double s2, double& result);
-void Calc_SF_Rigid_Int(int pattern, int reflection, int phase, int nsym, int nat, int offset,
-                       int cen, const std::array<double, 3>& h, double s2, double& result);
-
-// d_k = -dE/dp_k of E = 2 pi^2 s^T U s, s = M^T h', for the 21 TLS values of a block (T, L, S11
-// S22 S33 S12 S13 S23 S21 S31 S32) at the position r (Cartesian, from the TLS centre); the
-// diagonal S values are those of the block with S22 = -(S11 + S33) kept: S22 itself gets 0.
-void Calc_TLS_Derivs(const RB_Vec3& hp, const RB_Mat3& M, double x, double y, double z,
-                     std::array<double, 21>& d);
-// Cartesian TLS tensor U = T + A L A^T + A S + S^T A^T at r (6 values 11 22 33 12 13 23).
-std::array<double, 6> TLS_U_Tensor(const std::array<double, 6>& T, const std::array<double, 6>& L,
-                                   const std::array<double, 9>& S, const RB_Vec3& r);
-// Derivatives of P = Rz(phi) Ry(theta) r (sin ta cos(chi + pa), sin ta sin(chi + pa), cos ta)
-// with respect to theta, phi, chi, r, ta, pa.
-void Calc_Spher_Jacobian(double theta, double phi, double chi, double r, double ta, double pa,
-                         std::array<RB_Vec3, 6>& J);
-// Jacobian of the Cartesian position of atom n of the standard group g with respect to the
-// group's three angles and the atom's internal coordinates; returns the atom's KIND.
-int Calc_Group_Atom_Jacobian(int g, int n, std::array<RB_Vec3, 6>& J);
-// Principal axes of T (100 A^2) and L (degrees^2) on unit1, and on unit2 too when k1 = k2.
-void List_TL_Eigen(const std::string& label, const std::array<double, 6>& T,
-                   const std::array<double, 6>& L, int group, int unit1, int unit2, int k1, int k2);
-
-// Rotation matrices.
-RB_Mat3 RB_Rz(double a);
-RB_Mat3 RB_Ry(double a);
-RB_Mat3 RB_Mul(const RB_Mat3& a, const RB_Mat3& b);
-RB_Vec3 RB_Apply(const RB_Mat3& a, const RB_Vec3& v);
-
-// ---- Molecules of rigid-body phases ----
-struct RGB_Molecule_Type {
-  std::string Name;        // 80 characters
-  int Natoms = 0;
-  bool In_Phase = false;
-  bool Conn_Known = false;
-  std::string Coor_Type;   // "C", "F", "S", "Z"
-  std::string Therm_Type;  // 3 characters
-  RB_Vec3 Xcentre{}, Orient{};
-  std::array<double, 6> T_Tensor{}, L_Tensor{};
-  RB_Mat3 S_Tensor{}, Euler{};
-  bool Allocated = false;
-  std::vector<std::string> AtLabel, AtSpecies;
-  std::vector<RB_Vec3> Coor;
-  std::vector<double> Biso, Occ;
-  std::vector<std::array<int, 3>> Conn;
-};
-
-inline bool Err_RGB_Molec = false;
-inline std::string Err_RGB_Molec_Mess;
-inline std::vector<RGB_Molecule_Type> RGB_Molecules(Max_RB_Molecules);
-
-void Init_RGB_Molecule(RGB_Molecule_Type& m, int n);
-void Alloc_Molecule_Atoms(RGB_Molecule_Type& m, int n);
-void Zmatrix_to_Cartesian(RGB_Molecule_Type& m);
-void Cartesian_to_Fractional(RGB_Molecule_Type& m, const KSX_Crystal_Metrics::Cell_Type& cell);
-// The molecule report on a text unit, or on the standard output without one.
-void List_Molecule(const RGB_Molecule_Type& m, std::optional<int> unit = std::nullopt);
-void Connectivity(RGB_Molecule_Type& m, std::optional<double> d_min = std::nullopt,
-                  std::optional<double> d_max = std::nullopt);
-void Cartesian_to_Zmatrix(RGB_Molecule_Type& m, const KSX_Crystal_Metrics::Cell_Type& cell,
-                          std::optional<double> d_min = std::nullopt,
-                          std::optional<double> d_max = std::nullopt);
-// Places the molecule atoms of phase p from their Z-matrix parameters.
-void Calc_Molecule_Atoms(int p);
-
+inline auto& Atom_Group_Seq = ::tavrel::job::Default_Job.Structure.Atom_Group_Seq;
+inline auto& Atom_Label_Prefix = ::tavrel::job::Default_Job.Structure.Atom_Label_Prefix;
+inline auto& Atom_Local_Sph = ::tavrel::job::Default_Job.Structure.Atom_Local_Sph;
+inline auto& Atom_Local_Cart = ::tavrel::job::Default_Job.Structure.Atom_Local_Cart;
+inline auto& Group_Type = ::tavrel::job::Default_Job.Structure.Group_Type;
+inline auto& Group_Prefix = ::tavrel::job::Default_Job.Structure.Group_Prefix;
+inline auto& Group_Com_Flag = ::tavrel::job::Default_Job.Structure.Group_Com_Flag;
+inline auto& Group_Mass = ::tavrel::job::Default_Job.Structure.Group_Mass;
+inline auto& Group_Com = ::tavrel::job::Default_Job.Structure.Group_Com;
+inline auto& Group_Origin = ::tavrel::job::Default_Job.Structure.Group_Origin;
+inline auto& Group_Angles = ::tavrel::job::Default_Job.Structure.Group_Angles;
+inline auto& Group_Orient = ::tavrel::job::Default_Job.Structure.Group_Orient;
+inline auto& Group_Rot_Chi = ::tavrel::job::Default_Job.Structure.Group_Rot_Chi;
+inline auto& Group_Rot = ::tavrel::job::Default_Job.Structure.Group_Rot;
+inline auto& Group_dRot_Theta = ::tavrel::job::Default_Job.Structure.Group_dRot_Theta;
+inline auto& Group_dRot_Phi = ::tavrel::job::Default_Job.Structure.Group_dRot_Phi;
+inline auto& Group_dRot_Chi = ::tavrel::job::Default_Job.Structure.Group_dRot_Chi;
+inline auto& Group_T = ::tavrel::job::Default_Job.Structure.Group_T;
+inline auto& Group_L = ::tavrel::job::Default_Job.Structure.Group_L;
+inline auto& Group_S = ::tavrel::job::Default_Job.Structure.Group_S;
+inline auto& Group_Is_TLS = ::tavrel::job::Default_Job.Structure.Group_Is_TLS;
+inline auto& Group_TLS_Block = ::tavrel::job::Default_Job.Structure.Group_TLS_Block;
+inline auto& Group_Ref_Group = ::tavrel::job::Default_Job.Structure.Group_Ref_Group;
+inline auto& Group_Ref_Atoms = ::tavrel::job::Default_Job.Structure.Group_Ref_Atoms;
+inline auto& Group_Ref_Point1 = ::tavrel::job::Default_Job.Structure.Group_Ref_Point1;
+inline auto& Group_Ref_Point2 = ::tavrel::job::Default_Job.Structure.Group_Ref_Point2;
+inline auto& Group_Frame = ::tavrel::job::Default_Job.Structure.Group_Frame;
+inline auto& Phase_Groups_Done = ::tavrel::job::Default_Job.Structure.Phase_Groups_Done;
+inline auto& Phase_Group_Offset = ::tavrel::job::Default_Job.Structure.Phase_Group_Offset;
+inline auto& Phase_Molecule_Count = ::tavrel::job::Default_Job.Structure.Phase_Molecule_Count;
+inline auto& Group_Count = ::tavrel::job::Default_Job.Structure.Group_Count;
+inline auto& TLS_Param_Start = ::tavrel::job::Default_Job.Structure.TLS_Param_Start;
+inline auto& Ort_File_Done = ::tavrel::job::Default_Job.Structure.Ort_File_Done;
+inline auto& RB_Banner_Done = ::tavrel::job::Default_Job.Structure.RB_Banner_Done;
+inline auto& Group_Setup_Cycle = ::tavrel::job::Default_Job.Structure.Group_Setup_Cycle;
+inline auto& Molecule_First_Atom = ::tavrel::job::Default_Job.Structure.Molecule_First_Atom;
+inline auto& Molecule_Atom_Count = ::tavrel::job::Default_Job.Structure.Molecule_Atom_Count;
+inline auto& Group_Trans_Grad = ::tavrel::job::Default_Job.Structure.Group_Trans_Grad;
+inline auto& Atom_Cart_Grad = ::tavrel::job::Default_Job.Structure.Atom_Cart_Grad;
+inline auto& Atom_Pos_Jacobian = ::tavrel::job::Default_Job.Structure.Atom_Pos_Jacobian;
+inline auto& Molecule_Listing_On = ::tavrel::job::Default_Job.Structure.Molecule_Listing_On;
+inline auto& Err_RGB_Molec = ::tavrel::job::Default_Job.Structure.Err_RGB_Molec;
+inline auto& Err_RGB_Molec_Mess = ::tavrel::job::Default_Job.Structure.Err_RGB_Molec_Mess;
+inline auto& RGB_Molecules = ::tavrel::job::Default_Job.Structure.RGB_Molecules;
 }  // namespace tavrel

@@ -1,59 +1,18 @@
-// Scattering tables of a run: per pattern, the chemical species the atoms of all phases scatter
-// as, with the numbers the structure-factor kernels need for that pattern's radiation, and the
-// species of every atom.
-//
-// Set_Scattering_Tables is called once for every phase of every pattern (phases in ascending
-// order within a pattern) after the library's element, X-ray form-factor, anomalous-dispersion
-// and magnetic form-factor tables are built; it lists the species it enters on the listing
-// (unit 7) and stops the run (Program_Stop) when a code is not found or a 17th species would
-// be needed. Every entered species has all 60 values cleared first, so a neutron species never
-// carries coefficients of an earlier run.
+// The program-wide names of the fields declared with scattering_tables_types.h: each refers to
+// the field of the default refinement job (tavrel/job/refinement_job.h).
 #pragma once
 
-#include <array>
-#include <string>
-
-#include "math/ksx_array.h"
-#include "tavrel/control_data/control_limits.h"
+#include "tavrel/structure_factors/scattering_tables_types.h"
 #include "tavrel/file_opening.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel {
-
-inline constexpr int N_SPE = 16;   // species of one pattern
-inline constexpr int N_FORM = 60;  // values of one species
-
-// ---- Scattering_Tables (index pattern 1..NPATT) ----
-inline ksx::Array<int, 1> N_Species(NPATT);
-inline ksx::Array<std::string, 2> Species_Code(N_SPE, NPATT);  // 4 characters
-inline ksx::Array<double, 2> Dfp(N_SPE, NPATT);   // f'; neutrons: the scattering length
-inline ksx::Array<double, 2> Dfpp(N_SPE, NPATT);  // f''
-// X-ray species: 1 a1 2 b1 3 a2 4 b2 5 a3 6 b3 7 a4 8 b4 9 c 10 f(0) 11 Z; magnetic: 1-7 <j0>
-// (an MPOL object also 8-14 <j2>, 15-21 <j4>, 22-28 <j6>); tabulated: the ordinates.
-inline ksx::Array<double, 3> Form_Values(N_FORM, N_SPE, NPATT);
-inline ksx::Array<double, 3> Form_S(N_FORM, N_SPE, NPATT);
-inline ksx::Array<int, 2> Form_Points(N_SPE, NPATT);
-// Species index of atom a for kind 1 (nuclear or X-ray) and 2 (magnetic); -k: a user-supplied
-// object whose chemical species is k; 0: none.
-inline ksx::Array<int, 3> Atom_Species(NATS, 2, NPATT);
-
-// The 15 codes of user-supplied objects: 1-8 nuclear or X-ray objects, 9 MPOL, 10-15 multipoles.
-inline const std::array<std::string, 15> Object_Codes = {"SPHS", "PARA", "ELLI", "CYLI", "SASH",
-                                                         "TORE", "SPHE", "ANOM", "MPOL", "DIPO",
-                                                         "QUAD", "HXAP", "OCTU", "DISP", "MULT"};
-
-// pattern p, phase n, nat atoms of the phase, nsc = |Nsc(p)|, wave_index the column (1..5) of
-// the anomalous-dispersion table, jtyp = |Jtyp(n, p)| (1 or 3 neutrons, 4 electrons, others
-// X-rays).
-void Set_Scattering_Tables(int pattern, int phase, int nat, int nsc, int wave_index, int jtyp);
-// Completes additional factor k of pattern p (type 2) from the X-ray table; stops when absent.
-void Check_Scattering_Coeffs(int k, int pattern);
-// Tabulated species k of pattern p at abscissa x (2000 sin(theta)/lambda); f keeps its value
-// when the abscissae are not ascending.
-void Interp_FormFactor_Table(int pattern, double x, int k, double& f);
-// Scattering factor f (with f') and f'' of species k of pattern p at s2 = (sin(theta)/lambda)^2:
-// tabulated or from the Gaussian coefficients; k outside 1..N_SPE is the unit scatterer. With
-// electrons set, an electron-diffraction phase (|Jtyp| = 4) converts the X-ray factor.
-void species_scattering_factor(int p, int phase, int k, double s2, double& f, double& fpp,
-                               bool electrons);
-
+inline auto& N_Species = ::tavrel::job::Default_Job.Structure.N_Species;
+inline auto& Species_Code = ::tavrel::job::Default_Job.Structure.Species_Code;
+inline auto& Dfp = ::tavrel::job::Default_Job.Structure.Dfp;
+inline auto& Dfpp = ::tavrel::job::Default_Job.Structure.Dfpp;
+inline auto& Form_Values = ::tavrel::job::Default_Job.Structure.Form_Values;
+inline auto& Form_S = ::tavrel::job::Default_Job.Structure.Form_S;
+inline auto& Form_Points = ::tavrel::job::Default_Job.Structure.Form_Points;
+inline auto& Atom_Species = ::tavrel::job::Default_Job.Structure.Atom_Species;
 }  // namespace tavrel

@@ -1,0 +1,81 @@
+// File-opening service: every file of a run is opened here by an option number, which fixes
+// the file's name (derived from the code File_Names(0), the data-file name of the pattern, the
+// pattern suffix "_<n>" of multi-pattern runs and the phase number), its unit and its mode.
+// Callers never build these names. A failure sets Run_Error and Run_Error_Text and returns.
+//
+// Output files that replace an older one are written to a temporary file beside it and renamed
+// into place when the unit is closed normally (file_units Mode::Replace); Discard_Run_Files
+// drops them after a stop on an error, so the previous files of those names stay as they were.
+// A file that cannot be written or moved into place is reported when it is closed. The control
+// file is opened for reading only; its update goes through option 16.
+//
+// Options (unit: names):
+//   -12 (12) <code><sfx>.bac, then <data>.bac, written     -1 (1) <code>.new     1 (1) <code>.pcr
+//   2 (7, 8) <code>.out and <code>.sum   3 (3) <code>.sym   4 (2) <code>.rpa appended
+//   5 (4) the data file, extensions tried   6 (15) the reflection input   7 (9) <code><sfx>.fou
+//   8 (10) <code><sfx>.hkl   9 (11) <code>.sav appended   10 (16) <code><ph><sfx>.hkl
+//   11 (17) <code><sfx>.prf, or <code><sfx><|k|>.prf for k <= -2   12 (12) background input
+//   13 (13) the resolution file   14 (14) <code>.sim   15 (18) <code><ph>.sch
+//   16 (19) <code>.new   17 (21) <code>.ins (n = 0) or <code>.inp   18 (22) <code><ph>.atm
+//   19 (23) <code><ph><sfx>.sub   20 (24) <code>.shp, then global.shp
+//   21 (25) <code><sfx>.cor, then cor<sfx>.cor   22 (26) <code><ph><sfx>_cltr.int (n > 1)
+//   24 (29) <code><ph><sfx>.mic   25 (31) <code>.spf   26 (32) edma.input
+//   1000: switches the pattern suffix on.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tavrel {
+
+// Units of the files of a run.
+namespace Unit {
+inline constexpr int Control = 1, Rpa = 2, Sym = 3, Data = 4, Listing = 7, Summary = 8, Fou = 9,
+                     Hkl = 10, Sav = 11, Background = 12, Resolution = 13, Sim = 14,
+                     Hkl_Input = 15, Hkl_Phase = 16, Prf = 17, Sch = 18, New_Pcr = 19, Ins = 21,
+                     Atm = 22, Sub = 23, Shape = 24, Cor = 25, Cltr = 26, Mic = 29, Spf = 31,
+                     Edma = 32, Log = 34, Dimensions = 99;
+}
+// The listing (.out) unit under the name the computing routines write to.
+inline constexpr int Listing_Unit = Unit::Listing;
+
+// Opens the file of option on its unit; on failure Run_Error and Run_Error_Text are set.
+void Open_Run_File(int option, int pattern, int phase);
+// Opens a result file that its writer names itself (the searches' files) on unit, to replace
+// an older file of that name when it is closed, kept with the units of the options so that a
+// stop drops it. False when it cannot be opened (Run_File_Name holds the name).
+bool Open_Replace_File(int unit, const std::string& name);
+// " => Error opening file: <name> Unit:<I2> (<reason>)" into Run_Error_Text, the reason
+// Run_File_Reason (left out when blank); Run_Error := true.
+void Open_File_Error(int unit);
+
+// The pattern suffix: "" when the suffix is off, "_" for n <= 0, else "_<n>".
+std::string Pattern_Suffix(int pattern);
+
+// Closes every unit opened here, keeping what was written (normal end of a job or program).
+// Returns the reports of the files that failed (Close_Run_File), in unit order.
+std::vector<std::string> Close_Run_Files();
+// Closes every unit opened here after a failure: files that replace older ones are dropped
+// (the older file stays), the others are closed as they are; returns the reports of those that
+// failed.
+std::vector<std::string> Discard_Run_Files();
+// Closes one unit opened here, keeping it. False when a write to the file or its move into
+// place failed; Run_Error and Run_Error_Text then hold " => Error writing file: <name>
+// (<reason>)" or " => Error replacing file: <name> (<reason>)", the reason the system's.
+bool Close_Run_File(int unit);
+// " (<reason>)", the system's reason for the last failed open or close of a file unit; blank
+// when it has none.
+std::string Failure_Reason_Text();
+// " (<reason>)", the system's reason why the file at path cannot be opened for reading (it is
+// missing, a folder, or its open fails); blank when it can be.
+std::string Read_Failure_Reason_Text(const std::string& path);
+// Opens a result file of the job on a free unit, to replace an older file of that name when it
+// is closed. -1 when it cannot be opened: " => Error opening file: <name> (<reason>)" is then
+// written and the job ends with the failure status (Job_Abnormal_End).
+int Open_Result_File(const std::string& name);
+// Closes the unit of a result file of the job (opened here or by the file's writer): a failure
+// is written as its report and ends the job with the failure status (Job_Abnormal_End); the job
+// goes on writing its other results, and Run_Error is left clear.
+void Close_Result_File(int unit);
+
+}  // namespace tavrel

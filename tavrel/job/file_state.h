@@ -1,0 +1,56 @@
+// The state of the run's files and data readers. A block of the refinement job;
+// its fields keep the names they have program-wide.
+#pragma once
+
+#include "tavrel/data_readers/gsas_reader_types.h"
+#include "tavrel/data_readers/pattern_reader_types.h"
+#include "tavrel/exports/control_file_writer_types.h"
+#include "tavrel/exports/control_file_writer_detail_types.h"
+#include "tavrel/file_opening_types.h"
+#include "tavrel/resolution/resolution_file_state_types.h"
+
+namespace tavrel::job {
+
+struct File_State {
+  // ---- tavrel/data_readers/gsas_reader.h ----
+  // Binning type and coefficients of the last BANK line read: a BANK line that leaves them out
+  // keeps those of the previous bank of the same file.
+  std::string GSAS_BINTYP;
+  std::array<double, 4> GSAS_COEFFS{};
+
+  // ---- tavrel/data_readers/pattern_reader.h ----
+  // Reader state between calls: 0 no data file open; -1 the data file of the previous pattern
+  // stays open for the next pattern, positioned after its data.
+  int Data_File_Open = 0;
+  // Bank or set number of the current data, written in the DATT line of the .rpa file.
+  int Bank_Number = 0;
+  // State of the multi-bank time-of-flight reader, set from the heading of its file and kept for
+  // the later banks of that file: instrument name, intensity multiplier, RALF binning, and the
+  // file's first BANK line.
+  std::string Tof_Instrument;
+  double Tof_fac_y = 1000.0;
+  bool Tof_Ralf = false;
+  std::string Tof_First_Bank_Line;
+
+  // ---- tavrel/exports/control_file_writer.h ----
+  // Set by the control-file editor while it writes: a control file read in the single-pattern
+  // layout is written in that layout again, whatever its title, and parameter numbers that no
+  // field carries any more are closed up.
+  bool Editor_Writing = false;
+
+  // ---- tavrel/exports/control_file_writer_detail.h ----
+  control_writer::Written_Numbering Numbering;
+
+  // ---- tavrel/file_opening.h ----
+  std::string Run_File_Name;     // the name tried last (512 characters)
+  std::string Run_File_Reason;   // the system's reason why it could not be opened, or blank
+  int Run_File_Unit = 0;         // the unit of the option being served
+  bool Pattern_Suffix_On = false;  // set by option 1000; cleared at the start of a job
+  bool Hkl_Generic_Input = false;  // option 6 found the reflections under another name
+
+  // ---- tavrel/resolution/resolution_file_state.h ----
+  // True while the file of the last pattern read stays open for the next pattern.
+  bool Irf_Kept_Open = false;
+};
+
+}  // namespace tavrel::job

@@ -1,0 +1,48 @@
+// The refinement job: the control data, the run dimensions, the dynamic arrays and the run's
+// state, one block a member. The program-wide names of the old blocks (tavrel/*.h) refer to the
+// fields of Default_Job; Current_Job points at the job being run.
+#pragma once
+
+#include "tavrel/dimensions_types.h"
+#include "tavrel/job/control_data.h"
+#include "tavrel/job/run_arrays.h"
+#include "tavrel/job/reader_data.h"
+#include "tavrel/job/code_data.h"
+#include "tavrel/job/setup_data.h"
+#include "tavrel/job/reflection_data.h"
+#include "tavrel/job/structure_data.h"
+#include "tavrel/job/cycle_data.h"
+#include "tavrel/job/listing_data.h"
+#include "tavrel/job/result_data.h"
+#include "tavrel/job/search_data.h"
+#include "tavrel/job/file_state.h"
+#include "tavrel/job/job_status.h"
+
+namespace tavrel::job {
+
+struct Refinement_Job {
+  Run_Dimensions_Type Run_Dimensions{};
+  Control_Data Control;
+  Run_Arrays Arrays;
+  Reader_Data Reader;
+  Code_Data Codes;
+  Setup_Data Setup;
+  Reflection_Data Reflections;
+  Structure_Data Structure;
+  Cycle_Data Cycle;
+  Listing_Data Listing;
+  Result_Data Results;
+  Search_Data Search;
+  File_State Files;
+  Job_Status Status;
+};
+
+// The job of the program-wide names. Its fields start from their declared values before any
+// other program-wide variable that uses them (it is defined ahead of them in every file).
+inline Refinement_Job Default_Job;
+inline Refinement_Job* Current_Job = &Default_Job;
+
+// The job being run.
+inline Refinement_Job& Job() { return *Current_Job; }
+
+}  // namespace tavrel::job

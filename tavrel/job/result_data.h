@@ -1,0 +1,31 @@
+// The results of the run kept for the final output. A block of the refinement job;
+// its fields keep the names they have program-wide.
+#pragma once
+
+#include "tavrel/results/final_output_data_types.h"
+#include "tavrel/results/microstructure_report_types.h"
+
+namespace tavrel::job {
+
+struct Result_Data {
+  // ---- tavrel/results/final_output_data.h ----
+  // Result tables (phase, pattern), cleared at the start of Write_Final_Results: Bragg R-factor
+  // and R-factor on |F| in per cent, sum((Iobs - Icalc)/sigma)^2 and sum Iobs of each phase.
+  ksx::Array<double, 2> R_Bragg = ksx::Array<double, 2>(NPHT, NPATT), Chi2_Intens = ksx::Array<double, 2>(NPHT, NPATT), Sum_Iobs = ksx::Array<double, 2>(NPHT, NPATT),
+      R_F = ksx::Array<double, 2>(NPHT, NPATT);
+  // Weight fraction (per cent) and its standard deviation per phase, for the last pattern done.
+  ksx::Array<double, 1> Weight_Fraction = ksx::Array<double, 1>(NPHT), Weight_Fraction_Sd = ksx::Array<double, 1>(NPHT);
+  // Mass of the content of each phase's cell in atomic mass units, from the chemical content of
+  // the set-up (0 for a phase without one); the summary gives the density of the refined cell.
+  ksx::Array<double, 1> Phase_Cell_Mass = ksx::Array<double, 1>(NPHT);
+  // Largest observed value of each pattern, taken before a simulation replaces Y.
+  ksx::Array<double, 1> Observed_Max = ksx::Array<double, 1>(NPATT);
+  // Where the final output takes the background of a point from: Get_Background unless set
+  // (the tests set it to the stored background).
+  std::function<double(int i, int p)> Background_Override;
+
+  // ---- tavrel/results/microstructure_report.h ----
+  Micro_Sums Micro_Report_Sums;
+};
+
+}  // namespace tavrel::job

@@ -1,0 +1,43 @@
+// The dynamic arrays sized from the run dimensions, and the memory they take. A block of the refinement job;
+// its fields keep the names they have program-wide.
+#pragma once
+
+#include "tavrel/global_arrays_types.h"
+
+namespace tavrel::job {
+
+struct Run_Arrays {
+  // ---- tavrel/global_arrays.h ----
+  // ---- Parameter block (Param_Arrays) ----
+  ksx::Array<std::string, 1> NAMPAR;  // names of the refined parameters (20 characters)
+  ksx::Array<int, 1> ILI, NUMPAR, JPOUT, IANA;
+  ksx::Array<double, 1> SHF, VLIM1, VLIM2;
+  ksx::Array<int, 1> VL_Ch;
+  ksx::Array<double, 1> DERIV, VX, DVX;
+  ksx::Array<double, 1> VALX, SVALX;  // 0:MaxPARAM
+  ksx::Array<double, 2> RJAC;         // normal matrix
+  // ---- Overlap block (Overlap_Arrays) and solutions ----
+  ksx::Array<double, 1> TANN, TANN2, HSS;
+  ksx::Array<double, 2> DERSTO;
+  ksx::Array<double, 2> SOLUC;
+  // ---- Reflection block (Refl_Arrays) ----
+  ksx::Array<int, 2> SPEC_REF, IREFS;
+  ksx::Array<Extra_SX_Info, 2> extraSXinfo;
+  ksx::Array<Wght_Record, 1> WGHT;
+  ksx::Array<int, 2> MLT, ICOD, IHKL;
+  ksx::Array<char, 2> Code_ph;
+  ksx::Array<double, 2> FF, FHASEN, HALFL, HALFG, GAM, GGI, CCI, ALFI, BETI, SL_I, DL_I,
+      ASFA, BSFA, FOBS, SIGM, CORR;
+  ksx::Array<double, 3> REFS;
+  ksx::Array<std::complex<double>, 2> Mhv;
+  // ---- Point block (Point_Arrays) ----
+  ksx::Array<double, 2> TXV, Y, VAR, YC, BK;
+  ksx::Array<int, 2> KR, IWW;
+  // Bytes of the arrays allocated now.
+  std::int64_t Allocated_Memory = 0;
+  // Ceiling of Allocated_Memory in bytes (0 = none): an array that would pass it fails as an
+  // allocation without memory does.
+  std::int64_t Memory_Limit = 0;
+};
+
+}  // namespace tavrel::job

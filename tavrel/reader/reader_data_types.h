@@ -1,0 +1,106 @@
+// State of the control-file reader and the fields of the control data that only the reader's
+// blocks set and the later stages read (pattern, phase, atom and restraint extras). Everything
+// here is reset by Reset_Reader_Data at the start of each control file.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "math/ksx_array.h"
+#include "tavrel/control_data/control_data_types.h"
+#include "tavrel/control_data/control_limits.h"
+
+namespace tavrel {
+
+// Additional scattering factors: 16 entries per pattern.
+inline constexpr int Max_Scatt_Entries = 16;
+inline constexpr int Max_Scatt_Pairs = 59;
+struct Scatt_Factor_Entry {
+  std::string Name;  // 4 characters
+  double A = 0.0, B = 0.0;
+  int Kind = 0;
+  int Count = 0;
+  std::array<double, 60> X{}, F{};
+  // Pairs (x, f) given before the coefficients of an entry of a positive Nsc (the pattern's
+  // Scatt_Extra_Pairs hold those of the last entry read).
+  std::vector<std::array<double, 2>> Pairs;
+};
+
+inline constexpr int Max_Linear_Constraints = 30;
+struct Linear_Constraint {
+  std::string Name;  // 8 characters
+  int N = 0;
+  double Value = 0.0, Sigma = 0.0;
+  std::array<double, 10> Coeff{};
+  std::array<int, 10> Param{};
+  double Current = 0.0;  // value of the last cycle (refinement), written back beside it
+};
+
+// Operators of a phase: the signed rotation-table code and the translation (48 per phase).
+inline constexpr int Max_Phase_Ops = 48;
+
+// ---- Restraints of a phase (at most 500 of each kind) ----
+inline constexpr int NCONST = 500;
+struct Distance_Restraint {
+  std::string Label1, Label2;  // 4 characters
+  int Rot = 0;
+  std::array<double, 3> Trans{};
+  double Dist = 0.0, Sigma = 0.0;
+  int Atom1 = 0, Atom2 = 0;
+  double Calc = 0.0;  // distance computed in the last cycle (restraint routine)
+};
+struct Angle_Restraint {
+  std::string Label1, Label2, Label3;
+  int Rot2 = 0, Rot3 = 0;
+  std::array<double, 3> Trans2{}, Trans3{};
+  double Angle = 0.0, Sigma = 0.0;
+  int Atom1 = 0, Atom2 = 0, Atom3 = 0;
+  double Calc = 0.0;  // angle computed in the last cycle (restraint routine)
+};
+struct Moment_Restraint {
+  std::string Species;  // 2 characters
+  double Moment = 0.0, Sigma = 0.0;
+};
+
+// Cell content of the run (CONTENT): symbol (2 characters), count and element number.
+inline constexpr int Max_Content_Species = 16;
+struct Content_Entry {
+  std::string Symbol;
+  int Count = 0, Z = 0;
+};
+// Points of a profile-points file (.spr).
+struct Spr_Point {
+  double Yobs = 0.0, Ycal = 0.0, Backg = 0.0, Var = 0.0, X = 0.0;
+  int N_Contrib = 0, Last_From_End = 0, First_From_End = 0;
+  std::vector<double> Contrib;
+};
+// Basis functions of a magnetic phase in basis mode (Isy = -2): per stored operator, per
+// representation 1..|Ireps|, the N_Bas real (BASR) and imaginary (BASI) 3-vectors.
+struct Operator_Basis {
+  std::vector<std::vector<std::array<double, 3>>> Real, Imag;
+};
+// Reads the .spr file of pattern n (Spr_File_Names(n)); Pcr_Error 100 when it cannot be opened.
+void Read_Spr_File(int n);
+// Phase commands: one stored line of the COMMANDS block, and the FILE_HKL lines of a phase.
+void Interpret_Phase_Command(int phase, const std::string& line);
+void Apply_Hkl_File_Commands(int phase);
+// The reflection file of a phase whose intensities it gives (|Jbt| = 3): its second line, cut to
+// 512 characters (empty when the file has fewer lines). A file that cannot be opened stops the
+// program with " => Error opening the file <name> when checking <checking>".
+std::string Hkl_File_Header(const std::string& name, const std::string& checking);
+// The space-group symbol of the phase's reflection files ("SPGR: <symbol>;" on their second
+// line) replaces symbol when it names another group.
+void Apply_Hkl_File_Space_Group(int phase, std::string& symbol);
+// The cell of the reflection file of the phase for the pattern ("CELL:" and six numbers on its
+// second line) replaces the cell of the control file when they differ by more than 4 in all.
+void Apply_Hkl_File_Cell(int phase, int pattern);
+// Special reflections of a phase in a pattern (Nsp_Ref lines).
+void Read_Special_Reflections(int phase, int pattern);
+// Set block of an integrated-intensity pattern (Uni = 10).
+void Read_Pcr_File_Names(int pattern);
+
+// Back to the start state of a read.
+void Reset_Reader_Data();
+
+}  // namespace tavrel

@@ -1,0 +1,15 @@
+// Run-wide names and switches set by the main program and the sequential mode, read by the
+// run driver, the file-opening service, the control-file reader and the final output.
+#pragma once
+
+#include <string>
+
+#include "tavrel/control_data/control_limits.h"
+#include "math/ksx_array.h"
+
+namespace tavrel {
+
+// The tag of the system this build runs on.
+std::string Host_OS_Tag();
+
+}  // namespace tavrel
