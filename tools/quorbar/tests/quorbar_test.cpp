@@ -221,7 +221,7 @@ TEST(QuorbarWindow, EightStatusPartsAndOnTopByTheBehaviourSetting) {
     for (std::size_t i = 0; i < 8; ++i) {
       EXPECT_EQ(w->status_parts[i].width, widths[i]) << i;
       EXPECT_EQ(w->status_parts[i].style, static_cast<int>(i % 2)) << i;
-      if (labels[i]) EXPECT_EQ(w->status_parts[i].text, labels[i]) << i;
+      if (labels[i]) { EXPECT_EQ(w->status_parts[i].text, labels[i]) << i; }
     }
     const std::string date = w->status_parts[7].text;
     ASSERT_EQ(date.size(), 10u);
