@@ -137,6 +137,16 @@ Model random_model(const std::string& symbol, unsigned seed, int natoms = 6) {
   return m;
 }
 
+// Atom a's scattering factor f + f' + i f'' and its occupancy times isotropic displacement
+// weight at s2 = (sin theta / lambda)^2.
+void atom_terms(int a, double s2, cd& fc, double& w) {
+  const int k = Atom_Species(a, 1, 1);
+  double f = Form_Values(9, k, 1) + Dfp(k, 1);
+  for (int i = 0; i < 4; ++i) f += Form_Values(2 * i + 1, k, 1) * std::exp(-Form_Values(2 * i + 2, k, 1) * s2);
+  fc = cd(f, Dfpp(k, 1));
+  w = Atom_Params.Value(a, Slot_Occ) * std::exp(-Atom_Params.Value(a, Slot_Biso) * s2);
+}
+
 // Brute force over every operator of the group: F(h) and F(-h) with f + f' + i f'', averaged.
 struct Brute {
   double powder, single;
@@ -146,11 +156,9 @@ Brute brute_force(const CS::SpaceGroup_Type& g, int natoms, const std::array<dou
                   double s2, cd F0 = 0.0) {
   cd Fp = F0, Fm = std::conj(F0);
   for (int a = 1; a <= natoms; ++a) {
-    const int k = Atom_Species(a, 1, 1);
-    double f = Form_Values(9, k, 1) + Dfp(k, 1);
-    for (int i = 0; i < 4; ++i) f += Form_Values(2 * i + 1, k, 1) * std::exp(-Form_Values(2 * i + 2, k, 1) * s2);
-    const cd fc(f, Dfpp(k, 1));
-    const double w = Atom_Params.Value(a, Slot_Occ) * std::exp(-Atom_Params.Value(a, Slot_Biso) * s2);
+    cd fc;
+    double w = 0.0;
+    atom_terms(a, s2, fc, w);
     for (int j = 0; j < g.Multiplicity; ++j) {
       const auto& op = g.Ops[static_cast<std::size_t>(j)];
       std::array<double, 3> hr{};
@@ -269,11 +277,9 @@ Direct_Sum direct_sum(const CS::SpaceGroup_Type& g, int natoms, const std::array
                       double s2) {
   Direct_Sum d{0.0, 0.0};
   for (int a = 1; a <= natoms; ++a) {
-    const int k = Atom_Species(a, 1, 1);
-    double f = Form_Values(9, k, 1) + Dfp(k, 1);
-    for (int i = 0; i < 4; ++i) f += Form_Values(2 * i + 1, k, 1) * std::exp(-Form_Values(2 * i + 2, k, 1) * s2);
-    const cd fc(f, Dfpp(k, 1));
-    const double w = Atom_Params.Value(a, Slot_Occ) * std::exp(-Atom_Params.Value(a, Slot_Biso) * s2);
+    cd fc;
+    double w = 0.0;
+    atom_terms(a, s2, fc, w);
     const bool ranged = Atom_In(a) != 0 && Atom_Fin(a) != 0;
     for (int j = 0; j < g.Multiplicity; ++j) {
       const int reduced = j % g.Num_Ops + 1;
