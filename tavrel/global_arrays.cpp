@@ -63,7 +63,7 @@ ksx::Array<T, Rank> make_array(const Shape& s, std::index_sequence<K...>) {
 
 template <class T, int Rank>
 Entry entry(const char* name, const char* label, ksx::Array<T, Rank>& a, std::int64_t elem_bytes,
-            std::function<Shape()> shape, bool cleared, T zero = T{}) {
+            std::function<Shape()> shape, bool cleared) {
   Entry e;
   e.name = name;
   e.label = label;
@@ -76,7 +76,9 @@ Entry entry(const char* name, const char* label, ksx::Array<T, Rank>& a, std::in
     return s;
   };
   e.release = [&a] { a = ksx::Array<T, Rank>(); };
-  if (cleared) e.clear = [&a, zero] { a.fill(zero); };
+  // Cleared to the elements' value-initialised form: a large array takes fresh zeroed storage
+  // rather than writing its own.
+  if (cleared) e.clear = [&a] { a.set_zero(); };
   return e;
 }
 
@@ -124,7 +126,7 @@ std::vector<Entry>& table() {
   add(entry<int, 2>("MLT", "MLT", MLT, 4, rn, true));
   add(entry<int, 2>("ICOD", "ICOD", ICOD, 4, rn, true));
   add(entry<int, 2>("IHKL", "IHKL", IHKL, 4, rn, true));
-  add(entry<char, 2>("Code_ph", "code_ph", Code_ph, 1, [] { return Shape{to(R()), to(50)}; }, true, '\0'));
+  add(entry<char, 2>("Code_ph", "code_ph", Code_ph, 1, [] { return Shape{to(R()), to(50)}; }, true));
   struct Real2 {
     const char* name;
     const char* label;

@@ -43,6 +43,13 @@ namespace tavrel {
 struct Extra_SX_Info {  // additional single-crystal data of a reflection
   std::array<double, 15> Words{};
 };
+}  // namespace tavrel
+
+// Fifteen reals, all 0 in a new record: arrays of them take zeroed storage as arrays of reals do.
+template <>
+struct ksx::Zero_Bits<tavrel::Extra_SX_Info> : std::true_type {};
+
+namespace tavrel {
 
 struct Wght_Record {  // per-pattern weighting record of the control file
   bool Refine = false;  // the record's keyword is "refine"

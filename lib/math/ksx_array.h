@@ -4,17 +4,93 @@
 // their designs give (most from 1, some from 0). This type keeps those bounds, stores the
 // elements column by column (the first index runs fastest) and checks every index when
 // KSX_BOUNDS_CHECK is defined (debug and sanitizer builds).
+//
+// A new array of numbers takes its storage already zeroed from the system and does not write
+// it again: a large array is mapped, and its pages cost nothing until they are written. Arrays
+// sized for the largest job therefore cost a small job only the part it uses.
 #pragma once
 
 #include <array>
+#include <complex>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>
+#endif
+
 namespace ksx {
+
+// Element types whose value-initialised form is all zero bits. A program may declare one of its
+// own records so (a record of numbers only, all 0 when value-initialised).
+template <class T>
+struct Zero_Bits : std::bool_constant<std::is_arithmetic_v<T>> {};
+template <class T>
+struct Zero_Bits<std::complex<T>> : Zero_Bits<T> {};
+
+// Storage of the arrays. Elements of Zero_Bits types come zeroed from the allocation and their
+// default construction writes nothing; the array only default-constructs elements into storage
+// just allocated (its constructors), never into storage it has used.
+template <class T>
+struct Array_Allocator {
+  using value_type = T;
+  // Blocks from this size on are mapped (zero pages the system provides when first written).
+  static constexpr std::size_t Mapped_Bytes = std::size_t{1} << 17;
+
+  Array_Allocator() = default;
+  template <class U>
+  Array_Allocator(const Array_Allocator<U>&) noexcept {}
+
+  T* allocate(std::size_t n) {
+    if constexpr (Zero_Bits<T>::value) {
+      const std::size_t bytes = n * sizeof(T);
+#if defined(__unix__) || defined(__APPLE__)
+      if (bytes >= Mapped_Bytes) {
+        void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        return static_cast<T*>(p);
+      }
+#endif
+      void* p = std::calloc(n == 0 ? 1 : n, sizeof(T));
+      if (!p) throw std::bad_alloc();
+      return static_cast<T*>(p);
+    } else {
+      return std::allocator<T>().allocate(n);
+    }
+  }
+
+  void deallocate(T* p, std::size_t n) noexcept {
+    if constexpr (Zero_Bits<T>::value) {
+#if defined(__unix__) || defined(__APPLE__)
+      if (n * sizeof(T) >= Mapped_Bytes) {
+        ::munmap(p, n * sizeof(T));
+        return;
+      }
+#endif
+      std::free(p);
+    } else {
+      std::allocator<T>().deallocate(p, n);
+    }
+  }
+
+  // Default construction: nothing to write for a Zero_Bits type (the storage is zero).
+  template <class U>
+  void construct(U* p) {
+    if constexpr (!Zero_Bits<U>::value) ::new (static_cast<void*>(p)) U();
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+
+  friend bool operator==(const Array_Allocator&, const Array_Allocator&) { return true; }
+};
 
 // Index range lo..hi of one dimension (empty when hi < lo).
 struct Bounds {
@@ -35,7 +111,7 @@ class Array {
   explicit Array(I... upper) {
     int k = 0;
     ((lo_[k] = 1, ext_[k] = extent_of(1, static_cast<int>(upper)), ++k), ...);
-    data_.assign(count(), T{});
+    data_.resize(count());
   }
 
   // Explicit bounds per dimension: Array<double, 2> v({0, n}, {1, 3}) is v(0:n, 1:3).
@@ -44,7 +120,7 @@ class Array {
   explicit Array(B... b) {
     int k = 0;
     ((lo_[k] = b.lo, ext_[k] = extent_of(b.lo, b.hi), ++k), ...);
-    data_.assign(count(), T{});
+    data_.resize(count());
   }
 
   template <class... I>
@@ -73,6 +149,20 @@ class Array {
   auto end() const { return data_.end(); }
 
   void fill(const T& v) { data_.assign(data_.size(), v); }
+
+  // Sets every element to its value-initialised form. A large array of a Zero_Bits type takes
+  // fresh zeroed storage instead of writing its own, so that its pages stay untouched until used.
+  void set_zero() {
+    if constexpr (Zero_Bits<T>::value) {
+      if (data_.size() * sizeof(T) >= Array_Allocator<T>::Mapped_Bytes) {
+        std::vector<T, Array_Allocator<T>> fresh;
+        fresh.resize(data_.size());
+        data_.swap(fresh);
+        return;
+      }
+    }
+    fill(T{});
+  }
 
   bool operator==(const Array&) const = default;
 
@@ -105,7 +195,7 @@ class Array {
 
   std::array<int, Rank> lo_;
   std::array<int, Rank> ext_;
-  std::vector<T> data_;
+  std::vector<T, Array_Allocator<T>> data_;
 };
 
 // A matrix addressed a(row, column), usually from 1.

@@ -7,11 +7,13 @@
 namespace tavrel {
 
 namespace {
+// Every value, code and number to 0; a large block's pages stay untouched until the job writes
+// them.
 template <class B>
 void clear_block(B& b) {
-  b.Value.fill(0.0);
-  b.Code.fill(0.0);
-  b.Num.fill(0);
+  b.Value.set_zero();
+  b.Code.set_zero();
+  b.Num.set_zero();
 }
 }  // namespace
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <complex>
+#include <string>
+#include <type_traits>
+#include <utility>
+
 namespace {
 
 TEST(KsxArray, KeepsLowerBoundsAndStoresByColumns) {
@@ -27,6 +32,46 @@ TEST(KsxArray, DefaultsToBoundsFromOne) {
   EXPECT_EQ(m.data()[7], 7);
   ksx::Array<double, 1> empty(0);
   EXPECT_TRUE(empty.empty());
+}
+
+// New arrays and arrays set to zero read 0 everywhere, small and large alike (a large array of
+// numbers takes its storage zeroed instead of writing it); copies and moves keep what was written.
+TEST(KsxArray, NewAndZeroedArraysReadZero) {
+  auto all_zero = [](const auto& a) {
+    for (const auto& v : a)
+      if (v != std::remove_cvref_t<decltype(v)>{}) return false;
+    return true;
+  };
+  for (const int n : {3, 20000, 300000}) {  // up to 2 x 2.4 MB of reals
+    SCOPED_TRACE(n);
+    ksx::Array<double, 2> a(n, 2);
+    ksx::Array<std::complex<double>, 1> c(n);
+    ksx::Array<int, 1> k(ksx::Bounds{0, n});
+    ksx::Array<std::string, 1> s(n);
+    EXPECT_TRUE(all_zero(a) && all_zero(c) && all_zero(k) && all_zero(s));
+    a(1, 1) = -1.0;
+    a(n, 2) = 5.0;
+    c(n) = {1.0, 2.0};
+    k(0) = 7;
+    s(n) = "O1";
+    const ksx::Array<double, 2> copy = a;
+    a.set_zero();
+    c.set_zero();
+    k.set_zero();
+    s.set_zero();
+    EXPECT_TRUE(all_zero(a) && all_zero(c) && all_zero(k) && all_zero(s));
+    EXPECT_EQ(a.extent(1), n);
+    EXPECT_EQ(k.lbound(1), 0);
+    EXPECT_EQ(copy(n, 2), 5.0);
+    EXPECT_EQ(copy(1, 1), -1.0);
+    ksx::Array<double, 2> moved = copy;
+    const ksx::Array<double, 2> taken = std::move(moved);
+    EXPECT_EQ(taken, copy);
+    a(n, 1) = 3.0;  // storage taken afresh is written as before
+    a.fill(2.0);
+    EXPECT_EQ(a(1, 1), 2.0);
+    EXPECT_EQ(a(n, 2), 2.0);
+  }
 }
 
 }  // namespace
