@@ -202,8 +202,9 @@ void get_laue_pg(const SpaceGroup_Type& SpG, std::string& Laue, std::string& PG)
 // Decodes a lattice symbol (only its first letter other than "-" and blank counts) into the
 // lattice returned. Z needs both the number of vectors and the vectors. On an error the lattice
 // holds the null translation alone, the letter as found and index 0.
-Work_Lattice_Type latsym(std::string_view Symbol, std::optional<int> Num_Vectors = std::nullopt,
-                         std::optional<std::span<const std::array<double, 3>>> Centring_Vectors = std::nullopt);
+Work_Lattice_Type latsym(
+    std::string_view Symbol, std::optional<int> Num_Vectors = std::nullopt,
+    std::optional<std::span<const std::array<double, 3>>> Centring_Vectors = std::nullopt);
 
 // Lattice letter (P A B C I R F Z) of the first L centring vectors of Latc, each taken modulo
 // the cell; a conventional letter only when they are exactly that lattice's centring.
@@ -393,8 +394,9 @@ void read_msymm(std::string_view Text, std::array<std::array<int, 3>, 3>& Rot, i
 void set_spg_mult_table(const SpaceGroup_Type& SpG, ksx::Matrix<int>& Table, bool Full = false);
 
 // Seitz symbol {R|t} of point operation N (cubic numbering 1-48, or hexagonal 1-24 when
-// Hexagonal, the Hexagonal flag of the group in question), e.g. "{-x,-y, z|  0   0  1/2}"; translation components that
-// are no tabulated fraction are left out. An N outside the table gives a blank text.
+// Hexagonal, the Hexagonal flag of the group in question), e.g. "{-x,-y, z|  0   0  1/2}";
+// translation components that are no tabulated fraction are left out. An N outside the table
+// gives a blank text.
 void get_seitz(int N, const std::array<double, 3>& T, std::string& Text, bool Hexagonal);
 // (symbol|t) of point operation N, e.g. "(4z-1|0,0,1/4)", with "'" appended when Inv is -1.
 void get_seitz_symbol(int N, int Inv, const std::array<double, 3>& T, std::string& Text,

@@ -194,10 +194,6 @@ rot_kind kind_of(const Mat3i& r) {
   return rot_kind::other;
 }
 
-// Module working state of the completion (rebuilt by every call).
-std::vector<twelfths_op> gener_table;
-std::vector<Vec3> centring_list;
-
 // The lattice of a list of centring vectors (twelfths 0-11, null vector excluded): the list is
 // closed under sums modulo the cell, and a closed set that is one of the conventional
 // centrings (A, B, C, I, R obverse, F) gives its letter, any other set gives Z with the closed
@@ -366,7 +362,8 @@ namespace {
 bool gener_pass(std::vector<Mat3i>& rot, std::vector<Vec3>& tr, int& Centric, int& Lattice,
                 int& count, Vec3& Centre, int& Num_Gen, char& letter,
                 std::size_t Letter_Text_Length, std::optional<Vec3i>& implied,
-                Work_Lattice_Type& lattice) {
+                Work_Lattice_Type& lattice, std::vector<twelfths_op>& gener_table,
+                std::vector<Vec3>& centring_list) {
   const int ngen = static_cast<int>(rot.size());
   auto remove = [&](int i) {
     rot[i] = zero_rot;
@@ -548,7 +545,9 @@ Work_Lattice_Type get_so_from_gener(int& System, int& Centric, int& Lattice, int
   Centre = {0.0, 0.0, 0.0};
   Lattice_Symbol = "";
   Letter_Text = "";
-  centring_list.clear();
+  // Working data of the call: the operator table and the centring list of the last pass.
+  std::vector<twelfths_op> gener_table;
+  std::vector<Vec3> centring_list;
   if (Rot.size() < max_table || Tr.size() < max_table) {
     set_error(" The operator arrays given to get_so_from_gener hold fewer than 24 operators");
     return lattice;
@@ -573,7 +572,8 @@ Work_Lattice_Type get_so_from_gener(int& System, int& Centric, int& Lattice, int
     Centre = {0.0, 0.0, 0.0};
     std::optional<Vec3i> implied;
     const bool ok = gener_pass(rot, tr, Centric, Lattice, count, Centre, Num_Gen, letter,
-                               Letter_Text_Length, implied, lattice);
+                               Letter_Text_Length, implied, lattice, gener_table,
+                               centring_list);
     const std::size_t shown = std::min(rot.size(), static_cast<std::size_t>(ngen));
     std::copy(rot.begin(), rot.begin() + shown, Rot.begin());
     std::copy(tr.begin(), tr.begin() + shown, Tr.begin());
@@ -618,7 +618,7 @@ Work_Lattice_Type get_so_from_fix(int& System, int& Centric, int& Lattice, int N
   // 2-3. Centring translations: the identity operators with a translation, kept as given
   // (reduced into the cell); the letter follows from their twelfths.
   std::vector<Vec3i> vectors;
-  centring_list.clear();
+  std::vector<Vec3> centring_list;
   bool on_grid = true;
   for (int i = 0; i < n; ++i) {
     if (Rot[i] != identity_rot) continue;

@@ -25,11 +25,6 @@ constexpr int max_terms = 4;
 
 constexpr Mat3i identity_rot{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 
-// Working data of one call: the symbol and its term matrices.
-std::string hall_symbol;
-std::vector<twelfths_op> hall_terms;
-std::vector<twelfths_op> hall_table;
-
 int mod12(int v) {
   const int r = v % 12;
   return r < 0 ? r + 12 : r;
@@ -160,6 +155,10 @@ Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, i
                                    std::string& Lattice_Symbol, Vec3& Centre_Coord, int& Num_Gen,
                                    std::string_view Hall) {
   Work_Lattice_Type lattice;
+  // Working data of the call: the symbol, its term matrices and the operator table.
+  std::string hall_symbol;
+  std::vector<twelfths_op> hall_terms;
+  std::vector<twelfths_op> hall_table;
   // 1. Start values.
   init_err_symm();
   for (auto& r : Rotations) r = Mat3i{};

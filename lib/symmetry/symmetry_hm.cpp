@@ -33,8 +33,7 @@ constexpr double half = 0.5;
 constexpr double quarter = 0.25;
 constexpr double hm_tol = 0.0002;
 
-// Working state of the interpreter (rebuilt by every call).
-std::string hm_work_symbol;
+// Symbol grid of the interpreter (rebuilt by every call).
 hm_symbol_grid hm_grid;
 
 Mat3i identity_rot() { return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}; }
@@ -557,6 +556,7 @@ Work_Lattice_Type get_so_from_hms(int& Crystal_System, int& Centred, int& Lattic
   if (!Rot.empty()) Rot[0] = identity_rot();
   for (auto& row : hm_grid) row.fill(' ');
   init_err_symm();
+  std::string hm_work_symbol;
   {
     const std::size_t first = Symbol.find_first_not_of(' ');
     std::string_view s =

@@ -111,7 +111,8 @@ Work_Lattice_Type latsym(std::string_view Symbol, std::optional<int> Num_Vectors
       const long long given = static_cast<long long>(Centring_Vectors->size());
       const long long count = std::clamp<long long>(std::min<long long>(*Num_Vectors, given), 0, 11);
       L.Work_Num_Lattice = static_cast<int>(count) + 1;
-      for (int k = 1; k < L.Work_Num_Lattice; ++k) L.Work_Lattice_Trans[k] = (*Centring_Vectors)[k - 1];
+      for (int k = 1; k < L.Work_Num_Lattice; ++k)
+        L.Work_Lattice_Trans[k] = (*Centring_Vectors)[k - 1];
       break;
     }
     default:

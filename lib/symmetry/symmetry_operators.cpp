@@ -288,7 +288,8 @@ bool lattice_trans(const std::array<double, 3>& v, std::string_view Lat,
       table[n++] = {h, h, 0.0};
       break;
     case 'Z':
-      for (std::size_t k = 1; k < Lattice_Trans.size() && k < 12; ++k) table[n++] = Lattice_Trans[k];
+      for (std::size_t k = 1; k < Lattice_Trans.size() && k < 12; ++k)
+        table[n++] = Lattice_Trans[k];
       break;
     default: return false;
   }

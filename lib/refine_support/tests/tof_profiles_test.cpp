@@ -395,7 +395,8 @@ TEST_F(TofProfiles, IkedaCarpenterDerivativesMatchFiniteDifferences) {
       SCOPED_TRACE(testing::Message() << "dt " << c.dt << " H " << c.fwhm << " lorentz " << lorentz);
       double p = 0.0;
       std::array<double, 7> d{};
-      tof_ikeda_carpenter(c.dt, c.lambda1, c.alpha, c.beta, c.fwhm, c.eta, c.kappa, c.lambda2, with_lorentzian, p, &d);
+      tof_ikeda_carpenter(c.dt, c.lambda1, c.alpha, c.beta, c.fwhm, c.eta, c.kappa, c.lambda2,
+                          with_lorentzian, p, &d);
       if (!(p > 0.0)) continue;  // Gaussian-only tail beyond underflow
       // Central difference in one argument, with a step of 1e-4 of its scale.
       auto vary = [&](double IcCase::*field, double scale, double analytic, int slot) {
@@ -444,7 +445,8 @@ TEST_F(TofProfiles, IkedaCarpenterAreaIsOne) {
       const double area = integral_over_line(
           [&](double t) {
             double q = 0.0;
-            tof_ikeda_carpenter(t, c.lambda, c.alpha, c.beta, c.fwhm, 0.5, c.kappa, 1.0, with_lorentzian, q);
+            tof_ikeda_carpenter(t, c.lambda, c.alpha, c.beta, c.fwhm, 0.5, c.kappa, 1.0,
+                                with_lorentzian, q);
             return q;
           },
           c.fwhm + 1.0 / c.beta);
