@@ -393,7 +393,7 @@ Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, i
     }
   }
 
-  // 12-14. Results, crystal system and the working lattice.
+  // 12-14. Results, crystal system and the lattice.
   const int n = std::min<int>(static_cast<int>(hall_table.size()),
                               static_cast<int>(std::min(Rotations.size(), Translations.size())));
   Num_Ops = n;

@@ -1,4 +1,4 @@
-// Lattices: the lattice symbol decoded into the working lattice, the lattice type of a list of
+// Lattices: the lattice symbol decoded into a lattice record, the lattice type of a list of
 // centring vectors, the completion of centring vectors and the test for a new operator.
 
 #include <algorithm>
