@@ -141,7 +141,8 @@ void Build_Site_Atoms(int cel_option, const Vec3& x, const std::string& label, i
       }
     }
     bool known = false;
-    for (int i = 0; i < n && !known; ++i) known = sym::lattice_trans(diff(pos[i], y), Lat_Type);
+    for (int i = 0; i < n && !known; ++i)
+      known = sym::lattice_trans(diff(pos[i], y), Lat_Type, sym::lattice_translations(Spg));
     if (known) continue;
     if (n >= Max_Site_Atoms) {
       console(" => Warning! more than 48 atoms in site " + std::to_string(s) + ": further images dropped");
@@ -254,7 +255,7 @@ void subl_block(int i, int line_no) {
     for (int j = 0; j < n; ++j) {
       if (marked[j]) continue;
       const Vec3 d = diff(Site_Atom_Pos[si][j], y);
-      if (!sym::lattice_trans(d, Lat_Type)) continue;
+      if (!sym::lattice_trans(d, Lat_Type, sym::lattice_translations(Spg))) continue;
       marked[j] = true;
       ++n_marked;
       std::string dt;

@@ -148,7 +148,7 @@ void Write_Irreps_Symbolic() {
     lg.Phase_Kt[n] = Kvec[0] * L[0] + Kvec[1] * L[1] + Kvec[2] * L[2] + 0.0;  // no -0
     sym::get_symsymbi(lg.Rot_Gk[n], t, Op_Text_Gk[n], 30);
     std::string element;
-    sym::get_symkov(lg.Rot_Gk[n], element);
+    sym::get_symkov(lg.Rot_Gk[n], element, Spg.Hexagonal);
     sym::init_err_symm();
     seitz[n] = Build_Seitz_Symbol(fixfmt::trimmed(Op_Text_Gk[n]), element, intl[n]);
     out(Bsr_Unit, " -> " + fixfmt::pad(lg.Op_Label_Gk[n], 10) + ":  " + fixfmt::pad(Op_Text_Gk[n], 25) + ": " +
@@ -317,7 +317,7 @@ void Calc_Site_Representations(int s) {
   out(Bsr_Unit, std::string(80, '='));
   for (int g = 0; g < lg.N_Ops_Gk; ++g) {
     std::string element;
-    sym::get_symkov(lg.Rot_Gk[g], element);
+    sym::get_symkov(lg.Rot_Gk[g], element, Spg.Hexagonal);
     sym::init_err_symm();
     const int d = Vector_Type == 0 ? Det_Gk[g] : 1;
     for (int a = 0; a < 3; ++a)
@@ -338,7 +338,7 @@ void Calc_Site_Representations(int s) {
       for (int i = 0; i < n && found < 0; ++i) {
         const auto& xi = Site_Atom_Pos[si][i];
         R = {xi[0] - y[0], xi[1] - y[1], xi[2] - y[2]};
-        if (sym::lattice_trans(R, Lat_Type)) found = i;
+        if (sym::lattice_trans(R, Lat_Type, sym::lattice_translations(Spg))) found = i;
       }
       if (found < 0) {
         const std::string w = " => Warning! no returning vector found for atom at: " + fixfmt::F(y[0], 8, 4) +

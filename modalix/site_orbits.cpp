@@ -75,7 +75,7 @@ void Check_Site_Sublattice(int s) {
       if (found[j]) continue;
       const auto& xj = Site_Atom_Pos[si][j];
       const Vec3 d{xj[0] - y[0], xj[1] - y[1], xj[2] - y[2]};
-      if (!sym::lattice_trans(d, Lat_Type)) continue;
+      if (!sym::lattice_trans(d, Lat_Type, sym::lattice_translations(Spg))) continue;
       found[j] = true;
       ++count;
       std::string lt;
@@ -108,7 +108,7 @@ void Find_Returning_Vector(int s, const Vec3& x, int& j, Vec3& d) {
     const auto& xa = Site_Atom_Pos[si][a];
     j = a + 1;
     d = {xa[0] - x[0], xa[1] - x[1], xa[2] - x[2]};
-    if (sym::lattice_trans(d, Lat_Type)) return;
+    if (sym::lattice_trans(d, Lat_Type, sym::lattice_translations(Spg))) return;
   }
   const std::string w = " => Warning! no returning vector found for atom at: " + pos_text(x);
   console(w);

@@ -440,7 +440,6 @@ TEST(TofPeakFit, RecoversBackToBackPeaksWithinTheirDeviations) {
     int status = 0;
     Fit_TOF_Run("tof.dat", p, status);
     ASSERT_EQ(status, 0);
-    EXPECT_FALSE(tof_profiles::with_lorentzian);
     const auto& v = Fit_State;
     for (std::size_t k = 0; k < c.peaks.size(); ++k) {
       const int b = 8 + 6 * static_cast<int>(k);

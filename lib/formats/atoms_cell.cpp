@@ -156,7 +156,8 @@ void Set_Cell_Atoms(int Lun, bool Write, bool Conventional, const SpaceGroup_Typ
     for (int j = 2; j <= m; ++j) {
       const Vec3 y = modulo_lat(applyso(SpG.Ops[j - 1], x));
       const bool known = std::any_of(images.begin(), images.end(), [&](const Vec3& p) {
-        return lattice_trans(Vec3{p[0] - y[0], p[1] - y[1], p[2] - y[2]}, lattice);
+        return lattice_trans(Vec3{p[0] - y[0], p[1] - y[1], p[2] - y[2]}, lattice,
+                             KSX_Crystallographic_Symmetry::lattice_translations(SpG));
       });
       if (known) continue;
       images.push_back(y);

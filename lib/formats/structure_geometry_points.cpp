@@ -107,7 +107,8 @@ void Set_Point_Orbits(const SpaceGroup_Type& SpG, Point_Set_Type& Pl) {
       for (int j = 1; j <= n; ++j) {
         if (Pl.Point_Tag[j - 1] != 0) continue;
         const Vec3 xj = point(Pl, j);
-        if (lattice_trans({xj[0] - y[0], xj[1] - y[1], xj[2] - y[2]}, SpG.Lattice_Letter))
+        if (lattice_trans({xj[0] - y[0], xj[1] - y[1], xj[2] - y[2]}, SpG.Lattice_Letter,
+                          KSX_Crystallographic_Symmetry::lattice_translations(SpG)))
           Pl.Point_Tag[j - 1] = r;
       }
     }

@@ -59,13 +59,11 @@ inline ksx::Matrix<double> Lsq_Curvature;
 inline ksx::Matrix<double> Lsq_Correlation;
 inline bool Lsq_Error = false;
 inline std::string Lsq_Error_Text;
-// Marquardt family: free values and deviations (compact), new values and shifts (full index),
-// and the working copy of the state handed to the model of marquardt_fit_v2.
+// Marquardt family: free values and deviations (compact), new values and shifts (full index).
 inline std::vector<double> Lsq_Free_Values = std::vector<double>(Lsq_Max_Par);
 inline std::vector<double> Lsq_Free_Sigmas = std::vector<double>(Lsq_Max_Par);
 inline std::vector<double> Lsq_New_Values = std::vector<double>(Lsq_Max_Par);
 inline std::vector<double> Lsq_Shifts = std::vector<double>(Lsq_Max_Par);
-inline Lsq_State Lsq_Work_State;
 
 // Gives the two matrices their full size (done by every driver).
 void Allocate_Lsq_Matrices();

@@ -257,13 +257,13 @@ void curfit_v2(const Marquardt_Model_V2& model, Lsq_Data& d, const Lsq_Condition
   fit_vectors(nobs, d.sw, d.yc);
   const int limit = trial_limit(nobs);
   const std::vector<int> idx = detail::free_indices(vs);
-  Lsq_Work_State = vs;
+  Lsq_State work = vs;  // the values tried, handed to the model
   std::vector<double> beta(n, 0.0), D(n, 0.0), b(n, 0.0);
   for (int j = 0; j < n; ++j) b[j] = vs.pv[idx[j] - 1];
   clear_curvature();
   for (int i = 1; i <= nobs; ++i) {
-    model(i, d.x[i - 1], d.yc[i - 1], Lsq_Work_State, true);
-    for (int j = 0; j < n; ++j) D[j] = Lsq_Work_State.dpv[idx[j] - 1];
+    model(i, d.x[i - 1], d.yc[i - 1], work, true);
+    for (int j = 0; j < n; ++j) D[j] = work.dpv[idx[j] - 1];
     if (c.iw == 1 && d.yc[i - 1] != 0.0) d.sw[i - 1] = 1.0 / d.yc[i - 1];
     accumulate(n, (d.y[i - 1] - d.yc[i - 1]) * d.sw[i - 1], d.sw[i - 1], D, beta);
   }
@@ -288,9 +288,9 @@ void curfit_v2(const Marquardt_Model_V2& model, Lsq_Data& d, const Lsq_Condition
       chi2 = chi2_start;
       break;
     }
-    for (int j = 1; j <= n; ++j) b[j - 1] = Lsq_Work_State.pv[idx[j - 1] - 1] + shift_of(j, n, beta);
-    for (int j = 0; j < n; ++j) Lsq_Work_State.pv[idx[j] - 1] = b[j];
-    for (int i = 1; i <= nobs; ++i) model(i, d.x[i - 1], d.yc[i - 1], Lsq_Work_State, std::nullopt);
+    for (int j = 1; j <= n; ++j) b[j - 1] = work.pv[idx[j - 1] - 1] + shift_of(j, n, beta);
+    for (int j = 0; j < n; ++j) work.pv[idx[j] - 1] = b[j];
+    for (int i = 1; i <= nobs; ++i) model(i, d.x[i - 1], d.yc[i - 1], work, std::nullopt);
     const double chi2_trial = reduced_chi2(nobs, n, d.y, d.sw, d.yc);
     chi2 = chi2_trial;
     if (ntrials == limit || lambda > 1.0e20) {
@@ -302,7 +302,7 @@ void curfit_v2(const Marquardt_Model_V2& model, Lsq_Data& d, const Lsq_Condition
       break;
     }
     lambda *= 10.0;
-    Lsq_Work_State = vs;
+    work = vs;
   }
   std::vector<double> sigma(n);
   for (int j = 1; j <= n; ++j)
@@ -312,7 +312,7 @@ void curfit_v2(const Marquardt_Model_V2& model, Lsq_Data& d, const Lsq_Condition
   for (int i = 1, j = 0; i <= np; ++i) {
     if (vs.code[i - 1] == 0) {
       vs.spv[i - 1] = 0.0;
-      Lsq_New_Values[i - 1] = Lsq_Work_State.pv[i - 1];
+      Lsq_New_Values[i - 1] = work.pv[i - 1];
       Lsq_Shifts[i - 1] = 0.0;
     } else {
       Lsq_New_Values[i - 1] = b[j];
@@ -438,9 +438,8 @@ void marquardt_fit_v2(const Marquardt_Model_V2& model, Lsq_Data& d, Lsq_Conditio
                           " => Convergence reached! : Chi2(old)-Chi2(new) < 0.00001 * Chi2(old)");
       } else {
         // The calculated curve and chi-square of the last accepted values.
-        Lsq_Work_State = vs;
-        for (int i = 1; i <= nobs; ++i)
-          model(i, d.x[i - 1], d.yc[i - 1], Lsq_Work_State, std::nullopt);
+        Lsq_State work = vs;
+        for (int i = 1; i <= nobs; ++i) model(i, d.x[i - 1], d.yc[i - 1], work, std::nullopt);
         chi2 = reduced_chi2(nobs, n, d.y, d.sw, d.yc);
         const std::string s = " => Marquardt convergence not reached! Cycle No.:" + fixfmt::I(k, 5) +
                               "  Last Chi2 =" + fixfmt::F(chi2, 14, 6) + "  Marquardt-Lambda: " +

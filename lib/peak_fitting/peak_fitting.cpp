@@ -386,6 +386,7 @@ struct TOF_Model_State {
   std::vector<double> full;
   std::array<double, 2> bx{};
   std::vector<std::array<double, 4>> var;  // per peak: sigma2, and the factors d^4, d^2, 1
+  bool lorentz = false;  // some peak has (or refines) a Lorentzian fraction
 } tof;
 
 // The FWHM of the Gaussian part of peak k (0-based) with its sigma shift.
@@ -437,7 +438,7 @@ void Fit_TOF_Model(int i, double x, double& y, const std::vector<double>& values
       tof.var[k] = s2 > 1e-4 ? std::array<double, 4>{s2, d2 * d2, d2, 1.0}
                              : std::array<double, 4>{s2, 0.0, 0.0, 0.0};
     }
-    tof_profiles::with_lorentzian = lorentz;
+    tof.lorentz = lorentz;
   }
   const double s = background_fraction(tof.bx, x);
   y = p[6] + s * (p[7] - p[6]);
@@ -453,7 +454,7 @@ void Fit_TOF_Model(int i, double x, double& y, const std::vector<double>& values
     const double eta = p[5] + p[b + 5];
     double phi = 0.0;
     std::array<double, 6> dp{};
-    tof_profiles::tof_jorgensen_vondreele(dt, alpha, beta, h, eta, phi,
+    tof_profiles::tof_jorgensen_vondreele(dt, alpha, beta, h, eta, tof.lorentz, phi,
                                           derivatives ? &dp : nullptr);
     y += I0 * phi;
     if (!derivatives) continue;

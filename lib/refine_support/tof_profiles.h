@@ -12,11 +12,6 @@
 
 namespace tof_profiles {
 
-// When true, tof_jorgensen_vondreele and tof_ikeda_carpenter add the Lorentzian part of their
-// pseudo-Voigt; when false they compute the Gaussian convolution only and ignore eta. The
-// callers set it for each reflection (true when its Lorentzian FWHM exceeds 0.001).
-inline bool with_lorentzian = false;
-
 // ---- Error functions and exponential integral ----
 
 // erfc(x) by a rational-exponential fit (fractional error below 1.2e-7); erfc(-x) = 2 - erfc(x).
@@ -37,18 +32,20 @@ void tof_jorgensen(double dt, double alpha, double beta, double sigma2, double& 
                    std::array<double, 5>* dp = nullptr);
 
 // The same exponentials convolved with a pseudo-Voigt of FWHM fwhm and Lorentzian fraction eta.
-// dp receives dP/dalpha, dP/dbeta, dP/ddt, dP/dsigma2, dP/dH and dP/deta.
+// With with_lorentzian the Lorentzian part is added; without it only the Gaussian convolution is
+// computed and eta is ignored (callers pass true when the reflection's Lorentzian FWHM exceeds
+// 0.001). dp receives dP/dalpha, dP/dbeta, dP/ddt, dP/dsigma2, dP/dH and dP/deta.
 void tof_jorgensen_vondreele(double dt, double alpha, double beta, double fwhm, double eta,
-                             double& p, std::array<double, 6>* dp = nullptr);
+                             bool with_lorentzian, double& p, std::array<double, 6>* dp = nullptr);
 
 // ---- Ikeda-Carpenter shape ----
 
 // Moderator pulse (slowing-down rate alpha, storage decay rate beta, switch fraction from kappa
 // and the wavelength lambda1*lambda2 in Angstrom) convolved with a pseudo-Voigt of FWHM fwhm and
-// Lorentzian fraction eta. dp receives dP/dalpha, dP/dbeta, dP/ddt, dP/dsigma2, dP/dH, dP/deta
-// and dP/dkappa.
+// Lorentzian fraction eta; with_lorentzian as for tof_jorgensen_vondreele. dp receives dP/dalpha,
+// dP/dbeta, dP/ddt, dP/dsigma2, dP/dH, dP/deta and dP/dkappa.
 void tof_ikeda_carpenter(double dt, double lambda1, double alpha, double beta, double fwhm,
-                         double eta, double kappa, double lambda2, double& p,
-                         std::array<double, 7>* dp = nullptr);
+                         double eta, double kappa, double lambda2, bool with_lorentzian,
+                         double& p, std::array<double, 7>* dp = nullptr);
 
 }  // namespace tof_profiles

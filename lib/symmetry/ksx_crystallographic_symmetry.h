@@ -94,25 +94,36 @@ inline std::string Symm_Error_Text;  // at most 150 characters
 // Clears the module error state.
 void init_err_symm();
 
-// Working state shared by the routines of the module; every space-group construction
-// overwrites it, so it describes the group built last. Operator k of the working set is
-// Work_Rot[k-1], Work_Tr[k-1].
-inline std::array<std::array<std::array<int, 3>, 3>, 48> Work_Rot{};
-inline std::array<std::array<double, 3>, 48> Work_Tr{};
-inline bool Work_Hexagonal = false;  // hexagonal-axes flag of the group built last
-// Lattice decoded last by latsym: letter, index (1 P .. 8 Z), number of centring translations
-// (null one included) and the translations (Work_Lattice_Trans[k-1] = translation k).
-inline std::string Work_Lattice_Letter;
-inline int Work_Lattice_Index = 0;
-inline int Work_Num_Lattice = 1;
-inline std::array<std::array<double, 3>, 12> Work_Lattice_Trans{};
+// A lattice as latsym decodes it: letter, index (1 P .. 8 Z), number of centring translations
+// (null one included) and the translations (Work_Lattice_Trans[k-1] = translation k, entries
+// beyond Work_Num_Lattice zero). The interpreters return the lattice of the group they read;
+// Set_SpaceGroup copies it into the group record.
+struct Work_Lattice_Type {
+  std::string Work_Lattice_Letter;
+  int Work_Lattice_Index = 0;
+  int Work_Num_Lattice = 1;
+  std::array<std::array<double, 3>, 12> Work_Lattice_Trans{};
+};
+
+// The centring translations in use (the null one first) of a group or a decoded lattice, as
+// lattice_trans reads them for a Z lattice.
+inline std::span<const std::array<double, 3>> lattice_translations(const SpaceGroup_Type& SpG) {
+  const int n = SpG.Num_Lattice < 0 ? 0 : (SpG.Num_Lattice > 12 ? 12 : SpG.Num_Lattice);
+  return {SpG.Lattice_Trans.data(), static_cast<std::size_t>(n)};
+}
+inline std::span<const std::array<double, 3>> lattice_translations(const Work_Lattice_Type& L) {
+  const int n = L.Work_Num_Lattice < 0 ? 0 : (L.Work_Num_Lattice > 12 ? 12 : L.Work_Num_Lattice);
+  return {L.Work_Lattice_Trans.data(), static_cast<std::size_t>(n)};
+}
 
 // R x + t, no reduction into the cell.
 std::array<double, 3> applyso(const SymOp_Type& Op, const std::array<double, 3>& x);
 // Same rotation and translations within 0.0002 (not reduced).
 bool equal_symop(const SymOp_Type& Op1, const SymOp_Type& Op2);
 // Same rotation and t1 - t2 a lattice translation of the one-letter lattice type Lat.
-bool equiv_symop(const SymOp_Type& Op1, const SymOp_Type& Op2, std::string_view Lat);
+// Lattice_Trans: the centring translations of a Z lattice (the null one first), see lattice_trans.
+bool equiv_symop(const SymOp_Type& Op1, const SymOp_Type& Op2, std::string_view Lat,
+                 std::span<const std::array<double, 3>> Lattice_Trans = {});
 // Op1 after Op2: rotation R1 R2, translation R1 t2 + t1, not reduced.
 SymOp_Type product_symop(const SymOp_Type& Op1, const SymOp_Type& Op2);
 // The same product with its translation reduced into [0, 1) unless Modlat is given and false.
@@ -132,8 +143,11 @@ void get_symsymbr(const std::array<std::array<double, 3>, 3>& Rot, const std::ar
                   std::string& Text, std::size_t Text_Length = 40);
 
 // Whether v is a lattice translation of lattice type Lat (A B C I R F in either case, Z upper
-// case only, using the working lattice; P and anything else: integral vectors only).
-bool lattice_trans(const std::array<double, 3>& v, std::string_view Lat);
+// case only; P and anything else: integral vectors only). For Z the centring translations are
+// Lattice_Trans[1 ..] (entry 0 the null one; none given: integral vectors only), normally
+// lattice_translations() of the group in question.
+bool lattice_trans(const std::array<double, 3>& v, std::string_view Lat,
+                   std::span<const std::array<double, 3>> Lattice_Trans = {});
 
 // Reduces the first n vectors into [0, 1); m (when given) becomes 2 - k.
 void mod_trans(int n, int k, std::span<std::array<double, 3>> Vectors, int* m = nullptr);
@@ -186,9 +200,11 @@ void searchop(const std::array<std::array<int, 3>, 3>& R, int I1, int I2, int& I
 void get_laue_pg(const SpaceGroup_Type& SpG, std::string& Laue, std::string& PG);
 
 // Decodes a lattice symbol (only its first letter other than "-" and blank counts) into the
-// working lattice state. Z needs both the number of vectors and the vectors.
-void latsym(std::string_view Symbol, std::optional<int> Num_Vectors = std::nullopt,
-            std::optional<std::span<const std::array<double, 3>>> Centring_Vectors = std::nullopt);
+// lattice returned. Z needs both the number of vectors and the vectors. On an error the lattice
+// holds the null translation alone, the letter as found and index 0.
+Work_Lattice_Type latsym(
+    std::string_view Symbol, std::optional<int> Num_Vectors = std::nullopt,
+    std::optional<std::span<const std::array<double, 3>>> Centring_Vectors = std::nullopt);
 
 // Lattice letter (P A B C I R F Z) of the first L centring vectors of Latc, each taken modulo
 // the cell; a conventional letter only when they are exactly that lattice's centring.
@@ -230,9 +246,10 @@ void sym_prod_st(std::string_view Op1, std::string_view Op2, std::string& Result
 void write_bin_spacegroup(const SpaceGroup_Type& SpG, int Unit);
 
 // Writes the listing line of operator N (and, with Magnetic, the moment line with Phase) to
-// Unit; a rotation not in the table of the current axes sets the error state.
+// Unit; a rotation not in the table of the axes (hexagonal when Hexagonal, the group's flag,
+// cubic otherwise) sets the error state.
 void write_sym(int Unit, int N, const std::array<std::array<int, 3>, 3>& Rot,
-               const std::array<double, 3>& Tr, double Phase, bool Magnetic);
+               const std::array<double, 3>& Tr, double Phase, bool Magnetic, bool Hexagonal);
 // Symmetry code "_N" or "_N.pqr" of operator N with lattice translation Tr; blank for operator
 // 1 without translation and for N < 1. Cut to Code_Length.
 void write_symtrans_code(int N, const std::array<double, 3>& Tr, std::string& Code,
@@ -260,8 +277,9 @@ void check_symbol_hm(const hm_symbol_grid& G);
 // Reduced operators of a Hermann-Mauguin symbol ("P 21/c", "F d -3 m"): crystal system 1-7,
 // centrosymmetry code (1 acentric, 2 inversion at the origin), lattice index (1 P 2 A 3 B 4 C
 // 5 I 6 R 7 F), their number N (at most 24, written into Rot/Tr[0 .. N-1], translations in
-// [0, 1)) and the lattice symbol ("mP", "cF"); sets the working lattice through latsym.
-void get_so_from_hms(int& Crystal_System, int& Centred, int& Lattice, int& N,
+// [0, 1)) and the lattice symbol ("mP", "cF"); returns the lattice decoded by latsym (the
+// default lattice when the symbol fails before its lattice is known).
+Work_Lattice_Type get_so_from_hms(int& Crystal_System, int& Centred, int& Lattice, int& N,
                      std::span<std::array<std::array<int, 3>, 3>> Rot,
                      std::span<std::array<double, 3>> Tr, std::string& Lattice_Symbol,
                      std::string_view Symbol);
@@ -269,8 +287,9 @@ void get_so_from_hms(int& Crystal_System, int& Centred, int& Lattice, int& N,
 // Reduced operators of a Hall symbol ("-P 2ybc", "P 31 2c (0 0 1)"): crystal system 1-7,
 // centrosymmetry code (0 inversion off the origin at Centre_Coord, 1 acentric, 2 at the origin),
 // lattice index IBRAVL (1 P .. 7 F), Num_Ops operators (at most 24) in Rotations/Translations,
-// the lattice symbol and the number of rotation terms read; sets the working lattice.
-void get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, int& Num_Ops,
+// the lattice symbol and the number of rotation terms read; returns the lattice of the symbol
+// (the default lattice on a failure).
+Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, int& Num_Ops,
                       std::span<std::array<std::array<int, 3>, 3>> Rotations,
                       std::span<std::array<double, 3>> Translations, std::string& Lattice_Symbol,
                       std::array<double, 3>& Centre_Coord, int& Num_Gen, std::string_view Hall);
@@ -281,15 +300,16 @@ void get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, int& Num_Ops,
 // translations and inversions are taken out, Letter_Text the lattice letter.
 // Letter_Text_Length is the length of the caller's letter field (0: no room for the letter).
 // A lattice translation that the generators imply without stating it joins the lattice.
-// Clears the error state first.
-void get_so_from_gener(int& System, int& Centric, int& Lattice, int& N,
+// Clears the error state first. Returns the lattice handed to latsym (the default lattice when
+// the routine stops before that).
+Work_Lattice_Type get_so_from_gener(int& System, int& Centric, int& Lattice, int& N,
                        std::span<std::array<std::array<int, 3>, 3>> Rot,
                        std::span<std::array<double, 3>> Tr, std::string& Lattice_Symbol,
                        std::array<double, 3>& Centre, int& Num_Gen, std::string& Letter_Text,
                        std::size_t Letter_Text_Length = 1);
 // Classifies a complete list of N operators (left unchanged): lattice, centrosymmetry, crystal
-// system; Letter receives the lattice letter.
-void get_so_from_fix(int& System, int& Centric, int& Lattice, int N,
+// system; Letter receives the lattice letter. Returns the lattice decoded by latsym.
+Work_Lattice_Type get_so_from_fix(int& System, int& Centric, int& Lattice, int N,
                      std::span<const std::array<std::array<int, 3>, 3>> Rot,
                      std::span<const std::array<double, 3>> Tr, std::string& Lattice_Symbol,
                      std::array<double, 3>& Centre, std::string& Letter);
@@ -373,12 +393,14 @@ void read_msymm(std::string_view Text, std::array<std::array<int, 3>, 3>& Rot, i
 // set when a product is not found.
 void set_spg_mult_table(const SpaceGroup_Type& SpG, ksx::Matrix<int>& Table, bool Full = false);
 
-// Seitz symbol {R|t} of point operation N (cubic numbering 1-48, or hexagonal 1-24 when the group
-// built last has hexagonal axes), e.g. "{-x,-y, z|  0   0  1/2}"; translation components that
-// are no tabulated fraction are left out. An N outside the table gives a blank text.
-void get_seitz(int N, const std::array<double, 3>& T, std::string& Text);
+// Seitz symbol {R|t} of point operation N (cubic numbering 1-48, or hexagonal 1-24 when
+// Hexagonal, the Hexagonal flag of the group in question), e.g. "{-x,-y, z|  0   0  1/2}";
+// translation components that are no tabulated fraction are left out. An N outside the table
+// gives a blank text.
+void get_seitz(int N, const std::array<double, 3>& T, std::string& Text, bool Hexagonal);
 // (symbol|t) of point operation N, e.g. "(4z-1|0,0,1/4)", with "'" appended when Inv is -1.
-void get_seitz_symbol(int N, int Inv, const std::array<double, 3>& T, std::string& Text);
+void get_seitz_symbol(int N, int Inv, const std::array<double, 3>& T, std::string& Text,
+                      bool Hexagonal);
 // "a'=a+b, b'=-a+b, c'=c  -> Origin: (0,0,1/2)" for the setting matrix Mat (rows the new basis
 // vectors; columns when Code begins with "it" or "IT") and origin shift Origin, cut to
 // Text_Length.
@@ -394,11 +416,11 @@ void get_shubnikov_operator_symbol(const std::array<std::array<int, 3>, 3>& Rot,
 // Texts of a rotation found in rotation_table (the error state is set and Text blank when it
 // is not there): decodmatmag the image of a vector, "(-Mx,-My, Mz)"; get_symel the element
 // symbol, "  2 ( 0, 0, z)"; get_symkov the symbol and its label, "  2 ( 0, 0, z) ->  h4".
-// get_symel and get_symkov search the hexagonal entries when the group built last has
-// hexagonal axes, the cubic ones otherwise.
+// get_symel and get_symkov search the hexagonal entries when Hexagonal (the group's Hexagonal
+// flag), the cubic ones otherwise.
 void decodmatmag(const std::array<std::array<int, 3>, 3>& R, std::string& Text);
-void get_symel(const std::array<std::array<int, 3>, 3>& R, std::string& Text);
-void get_symkov(const std::array<std::array<int, 3>, 3>& R, std::string& Text);
+void get_symel(const std::array<std::array<int, 3>, 3>& R, std::string& Text, bool Hexagonal);
+void get_symkov(const std::array<std::array<int, 3>, 3>& R, std::string& Text, bool Hexagonal);
 
 // Translationengleiche subgroups of SpG generated by at most two of its operators, with and
 // without the inversion, each built by Set_SpaceGroup and named by get_hallsymb_from_gener.

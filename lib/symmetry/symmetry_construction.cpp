@@ -180,7 +180,8 @@ void copy_table_row(SpaceGroup_Type& SpG, int index) {
   }
 }
 
-// What an interpreter returned, copied into the record.
+// What an interpreter returned, copied into the record: the operators being built (operator k
+// is Work_Rot[k-1], Work_Tr[k-1]) and the lattice the interpreter decoded.
 struct interpreted {
   int system = 0;
   int centred = 1;
@@ -188,15 +189,19 @@ struct interpreted {
   int n = 0;
   std::string lattice_symbol;
   Vec3 centre{};
+  std::array<Mat3i, 48> Work_Rot{};
+  std::array<Vec3, 48> Work_Tr{};
+  Work_Lattice_Type Work_Lattice;
 };
 
 void copy_interpreted(SpaceGroup_Type& SpG, const interpreted& r) {
   if (r.system >= 1 && r.system <= 7) SpG.Crystal_System = system_names[r.system - 1];
-  SpG.Lattice_Letter = Work_Lattice_Letter;
-  SpG.Num_Lattice = Work_Num_Lattice;
+  const Work_Lattice_Type& L = r.Work_Lattice;
+  SpG.Lattice_Letter = L.Work_Lattice_Letter;
+  SpG.Num_Lattice = L.Work_Num_Lattice;
   SpG.Lattice_Trans = {};
-  for (int k = 0; k < std::min(Work_Num_Lattice, 12); ++k)
-    SpG.Lattice_Trans[k] = Work_Lattice_Trans[k];
+  for (int k = 0; k < std::min(L.Work_Num_Lattice, 12); ++k)
+    SpG.Lattice_Trans[k] = L.Work_Lattice_Trans[k];
   SpG.Lattice_Symbol = field(r.lattice_symbol, 2);
   if (r.lattice >= 1 && r.lattice <= 8) SpG.Bravais = bravais_texts[r.lattice - 1];
   if (r.centred >= 0 && r.centred <= 2) SpG.Centre = centre_texts[r.centred];
@@ -207,7 +212,7 @@ void copy_interpreted(SpaceGroup_Type& SpG, const interpreted& r) {
 
 // Reads Gen[0 .. count-1] into the working operators; false with the error of the first text
 // that does not read (or of a list that does not fit).
-bool read_texts(const std::vector<std::string>& Gen, int count) {
+bool read_texts(const std::vector<std::string>& Gen, int count, interpreted& r) {
   if (count > max_texts) {
     set_error(" More than 48 operator texts given to Set_SpaceGroup");
     return false;
@@ -217,7 +222,7 @@ bool read_texts(const std::vector<std::string>& Gen, int count) {
     return false;
   }
   for (int k = 0; k < count; ++k) {
-    read_xsym(Gen[k], 1, Work_Rot[k], Work_Tr[k], true);
+    read_xsym(Gen[k], 1, r.Work_Rot[k], r.Work_Tr[k], true);
     if (Symm_Error) return false;
   }
   return true;
@@ -225,9 +230,9 @@ bool read_texts(const std::vector<std::string>& Gen, int count) {
 
 // True when every translation of the first count working operators is a whole number of
 // twelfths (the grid on which the generator completion works).
-bool on_twelfths_grid(int count) {
+bool on_twelfths_grid(int count, const interpreted& r) {
   for (int k = 0; k < count; ++k)
-    for (double t : Work_Tr[k])
+    for (double t : r.Work_Tr[k])
       if (std::fabs(12.0 * t - std::round(12.0 * t)) > 0.0024) return false;
   return true;
 }
@@ -453,15 +458,15 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
     return true;
   };
   auto run_hall = [&](std::string_view hall) {
-    get_so_from_hall(r.system, r.centred, r.lattice, r.n, Work_Rot, Work_Tr, r.lattice_symbol,
-                     r.centre, SpG.Num_Gen, hall);
+    r.Work_Lattice = get_so_from_hall(r.system, r.centred, r.lattice, r.n, r.Work_Rot, r.Work_Tr,
+                                      r.lattice_symbol, r.centre, SpG.Num_Gen, hall);
     SpG.Num_Gen = std::max(SpG.Num_Gen, 0);
   };
   auto run_gener = [&](int count) {
     r.n = count;
     std::string letter;
-    get_so_from_gener(r.system, r.centred, r.lattice, r.n, Work_Rot, Work_Tr, r.lattice_symbol,
-                      r.centre, SpG.Num_Gen, letter);
+    r.Work_Lattice = get_so_from_gener(r.system, r.centred, r.lattice, r.n, r.Work_Rot, r.Work_Tr,
+                                       r.lattice_symbol, r.centre, SpG.Num_Gen, letter);
     SpG.Num_Gen = std::max(SpG.Num_Gen, 0);
   };
   const bool fix = mode == "FIX";
@@ -472,19 +477,19 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
       return;
     }
     const int count = std::max(*Ngen, 0);
-    if (!read_texts(*Gen, count)) {
+    if (!read_texts(*Gen, count, r)) {
       failed();
       return;
     }
     if (fix) {
       std::string letter;
-      get_so_from_fix(r.system, r.centred, r.lattice, count, Work_Rot, Work_Tr, r.lattice_symbol,
-                      r.centre, letter);
+      r.Work_Lattice = get_so_from_fix(r.system, r.centred, r.lattice, count, r.Work_Rot,
+                                       r.Work_Tr, r.lattice_symbol, r.centre, letter);
       if (failed()) return;
       r.n = count;
       SpG.Num_Gen = std::max(count - 1, 0);
     } else {
-      if (!on_twelfths_grid(count)) {
+      if (!on_twelfths_grid(count, r)) {
         set_error(" Generator translations must be multiples of 1/12");
         return;
       }
@@ -515,7 +520,8 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
         hm = adjust_left(Symbol.substr(0, colon));
         hm = hm.substr(0, std::min<std::size_t>(20, hm.size()));
       }
-      get_so_from_hms(r.system, r.centred, r.lattice, r.n, Work_Rot, Work_Tr, r.lattice_symbol, hm);
+      r.Work_Lattice = get_so_from_hms(r.system, r.centred, r.lattice, r.n, r.Work_Rot, r.Work_Tr,
+                                       r.lattice_symbol, hm);
       if (failed()) return;
       SpG.Setting = "IT (Generated from Hermann-Mauguin symbol)";
       SpG.Num_Gen = 0;
@@ -559,7 +565,7 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
       if (semi == std::string::npos) break;
       start = semi + 1;
     }
-    if (!read_texts(pieces, static_cast<int>(pieces.size()))) {
+    if (!read_texts(pieces, static_cast<int>(pieces.size()), r)) {
       failed();
       return;
     }
@@ -579,11 +585,10 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
 
   // 4. Completion.
   const int n = SpG.Num_Ops;
-  SpG.Hexagonal = is_hexa(n, std::span<const Mat3i>(Work_Rot.data(), std::max(n, 0)));
-  Work_Hexagonal = SpG.Hexagonal;
+  SpG.Hexagonal = is_hexa(n, std::span<const Mat3i>(r.Work_Rot.data(), std::max(n, 0)));
   for (int k = 0; k < n; ++k) {
-    SpG.Ops[k].Rotation = Work_Rot[k];
-    SpG.Ops[k].Translation = Work_Tr[k];
+    SpG.Ops[k].Rotation = r.Work_Rot[k];
+    SpG.Ops[k].Translation = r.Work_Tr[k];
   }
   int inversion_op = -1;  // the operator whose text follows "Gen(-1):"
   if (fix) {

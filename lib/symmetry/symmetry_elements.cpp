@@ -433,9 +433,9 @@ void decodmatmag(const std::array<std::array<int, 3>, 3>& R, std::string& Text) 
   Text = moment_text(R, hexagonal);
 }
 
-void get_symel(const std::array<std::array<int, 3>, 3>& R, std::string& Text) {
+void get_symel(const std::array<std::array<int, 3>, 3>& R, std::string& Text, bool Hexagonal) {
   int s = 0;
-  if (Work_Hexagonal) searchop(R, 25, 36, s);
+  if (Hexagonal) searchop(R, 25, 36, s);
   else searchop(R, 1, 24, s);
   bool hexagonal = false;
   const int pos = list_position(s, hexagonal);
@@ -446,9 +446,9 @@ void get_symel(const std::array<std::array<int, 3>, 3>& R, std::string& Text) {
   Text = std::string(hexagonal ? element_hexagonal[pos - 1] : element_cubic[pos - 1]);
 }
 
-void get_symkov(const std::array<std::array<int, 3>, 3>& R, std::string& Text) {
+void get_symkov(const std::array<std::array<int, 3>, 3>& R, std::string& Text, bool Hexagonal) {
   int s = 0;
-  if (Work_Hexagonal) searchop(R, 25, 36, s);
+  if (Hexagonal) searchop(R, 25, 36, s);
   else searchop(R, 1, 24, s);
   bool hexagonal = false;
   const int pos = list_position(s, hexagonal);
@@ -463,8 +463,8 @@ void get_symkov(const std::array<std::array<int, 3>, 3>& R, std::string& Text) {
 
 // ---- Seitz symbols ----
 
-void get_seitz(int N, const std::array<double, 3>& T, std::string& Text) {
-  const bool hexagonal = Work_Hexagonal;
+void get_seitz(int N, const std::array<double, 3>& T, std::string& Text, bool Hexagonal) {
+  const bool hexagonal = Hexagonal;
   const int size = hexagonal ? 24 : 48;
   // An entry outside the table has no point-operation text: nothing to write.
   if (N < 1 || N > size) {
@@ -508,8 +508,9 @@ void get_seitz(int N, const std::array<double, 3>& T, std::string& Text) {
   Text = s;
 }
 
-void get_seitz_symbol(int N, int Inv, const std::array<double, 3>& T, std::string& Text) {
-  const bool hexagonal = Work_Hexagonal;
+void get_seitz_symbol(int N, int Inv, const std::array<double, 3>& T, std::string& Text,
+                      bool Hexagonal) {
+  const bool hexagonal = Hexagonal;
   const int size = hexagonal ? 24 : 48;
   std::string symbol;
   if (N >= 1 && N <= size)

@@ -194,10 +194,6 @@ rot_kind kind_of(const Mat3i& r) {
   return rot_kind::other;
 }
 
-// Module working state of the completion (rebuilt by every call).
-std::vector<twelfths_op> gener_table;
-std::vector<Vec3> centring_list;
-
 // The lattice of a list of centring vectors (twelfths 0-11, null vector excluded): the list is
 // closed under sums modulo the cell, and a closed set that is one of the conventional
 // centrings (A, B, C, I, R obverse, F) gives its letter, any other set gives Z with the closed
@@ -365,7 +361,9 @@ namespace {
 // pure translation outside the lattice found so far, which then is in implied.
 bool gener_pass(std::vector<Mat3i>& rot, std::vector<Vec3>& tr, int& Centric, int& Lattice,
                 int& count, Vec3& Centre, int& Num_Gen, char& letter,
-                std::size_t Letter_Text_Length, std::optional<Vec3i>& implied) {
+                std::size_t Letter_Text_Length, std::optional<Vec3i>& implied,
+                Work_Lattice_Type& lattice, std::vector<twelfths_op>& gener_table,
+                std::vector<Vec3>& centring_list) {
   const int ngen = static_cast<int>(rot.size());
   auto remove = [&](int i) {
     rot[i] = zero_rot;
@@ -436,8 +434,8 @@ bool gener_pass(std::vector<Mat3i>& rot, std::vector<Vec3>& tr, int& Centric, in
   }
   centring_list.clear();
   for (const auto& v : vectors) centring_list.push_back({v[0] / 12.0, v[1] / 12.0, v[2] / 12.0});
-  latsym(std::string(1, letter), static_cast<int>(centring_list.size()),
-         std::span<const Vec3>(centring_list.data(), centring_list.size()));
+  lattice = latsym(std::string(1, letter), static_cast<int>(centring_list.size()),
+                   std::span<const Vec3>(centring_list.data(), centring_list.size()));
   if (Symm_Error) return false;
 
   // 4. Inversions: the centre of symmetry. An inversion through a centring vector lies at the
@@ -534,10 +532,12 @@ bool gener_pass(std::vector<Mat3i>& rot, std::vector<Vec3>& tr, int& Centric, in
 
 }  // namespace
 
-void get_so_from_gener(int& System, int& Centric, int& Lattice, int& N, std::span<Mat3i> Rot,
-                       std::span<Vec3> Tr, std::string& Lattice_Symbol, Vec3& Centre, int& Num_Gen,
-                       std::string& Letter_Text, std::size_t Letter_Text_Length) {
+Work_Lattice_Type get_so_from_gener(int& System, int& Centric, int& Lattice, int& N,
+                                    std::span<Mat3i> Rot, std::span<Vec3> Tr,
+                                    std::string& Lattice_Symbol, Vec3& Centre, int& Num_Gen,
+                                    std::string& Letter_Text, std::size_t Letter_Text_Length) {
   init_err_symm();
+  Work_Lattice_Type lattice;
   // 1. Start values.
   System = 0;
   Centric = 1;
@@ -545,10 +545,12 @@ void get_so_from_gener(int& System, int& Centric, int& Lattice, int& N, std::spa
   Centre = {0.0, 0.0, 0.0};
   Lattice_Symbol = "";
   Letter_Text = "";
-  centring_list.clear();
+  // Working data of the call: the operator table and the centring list of the last pass.
+  std::vector<twelfths_op> gener_table;
+  std::vector<Vec3> centring_list;
   if (Rot.size() < max_table || Tr.size() < max_table) {
     set_error(" The operator arrays given to get_so_from_gener hold fewer than 24 operators");
-    return;
+    return lattice;
   }
   const int ngen = std::clamp(N, 0, static_cast<int>(std::min(Rot.size(), Tr.size())));
   const std::vector<Mat3i> given_rot(Rot.begin(), Rot.begin() + ngen);
@@ -570,18 +572,19 @@ void get_so_from_gener(int& System, int& Centric, int& Lattice, int& N, std::spa
     Centre = {0.0, 0.0, 0.0};
     std::optional<Vec3i> implied;
     const bool ok = gener_pass(rot, tr, Centric, Lattice, count, Centre, Num_Gen, letter,
-                               Letter_Text_Length, implied);
+                               Letter_Text_Length, implied, lattice, gener_table,
+                               centring_list);
     const std::size_t shown = std::min(rot.size(), static_cast<std::size_t>(ngen));
     std::copy(rot.begin(), rot.begin() + shown, Rot.begin());
     std::copy(tr.begin(), tr.begin() + shown, Tr.begin());
     if (ok) break;
     if (Symm_Error) {
       if (Letter_Text_Length > 0 && Lattice > 0) Letter_Text = std::string(1, letter);
-      return;
+      return lattice;
     }
     if (static_cast<int>(implied_translations.size()) >= max_centrings) {
       set_error(" Too many centring translations among the generators");
-      return;
+      return lattice;
     }
     implied_translations.push_back(
         {(*implied)[0] / 12.0, (*implied)[1] / 12.0, (*implied)[2] / 12.0});
@@ -596,11 +599,12 @@ void get_so_from_gener(int& System, int& Centric, int& Lattice, int& N, std::spa
   std::string family = " ";
   detail::crystal_system_of(N, std::span<const Mat3i>(Rot.data(), N), System, family);
   Lattice_Symbol = family.substr(0, 1) + std::string(1, letter);
+  return lattice;
 }
 
-void get_so_from_fix(int& System, int& Centric, int& Lattice, int N, std::span<const Mat3i> Rot,
-                     std::span<const Vec3> Tr, std::string& Lattice_Symbol, Vec3& Centre,
-                     std::string& Letter) {
+Work_Lattice_Type get_so_from_fix(int& System, int& Centric, int& Lattice, int N,
+                                  std::span<const Mat3i> Rot, std::span<const Vec3> Tr,
+                                  std::string& Lattice_Symbol, Vec3& Centre, std::string& Letter) {
   // 1. Start values.
   System = 0;
   Centric = 1;
@@ -614,7 +618,7 @@ void get_so_from_fix(int& System, int& Centric, int& Lattice, int N, std::span<c
   // 2-3. Centring translations: the identity operators with a translation, kept as given
   // (reduced into the cell); the letter follows from their twelfths.
   std::vector<Vec3i> vectors;
-  centring_list.clear();
+  std::vector<Vec3> centring_list;
   bool on_grid = true;
   for (int i = 0; i < n; ++i) {
     if (Rot[i] != identity_rot) continue;
@@ -637,8 +641,9 @@ void get_so_from_fix(int& System, int& Centric, int& Lattice, int N, std::span<c
   if (!on_grid || !lattice_of_centrings(vectors, letter)) letter = 'Z';
   Letter[0] = letter;
   Lattice = lattice_index_of(letter);
-  latsym(std::string(1, letter), static_cast<int>(centring_list.size()),
-         std::span<const Vec3>(centring_list.data(), centring_list.size()));
+  const Work_Lattice_Type lattice =
+      latsym(std::string(1, letter), static_cast<int>(centring_list.size()),
+             std::span<const Vec3>(centring_list.data(), centring_list.size()));
 
   // 4. Centre of symmetry: at the origin when any inversion of the list lies there (or at a
   // centring vector); otherwise the last inversion of the list gives it.
@@ -659,6 +664,7 @@ void get_so_from_fix(int& System, int& Centric, int& Lattice, int N, std::span<c
   std::string family = " ";
   detail::crystal_system_of(static_cast<int>(reduced.size()), reduced, System, family);
   Lattice_Symbol = family.substr(0, 1) + std::string(1, letter);
+  return lattice;
 }
 
 }  // namespace KSX_Crystallographic_Symmetry

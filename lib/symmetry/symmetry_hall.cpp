@@ -25,11 +25,6 @@ constexpr int max_terms = 4;
 
 constexpr Mat3i identity_rot{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 
-// Working data of one call: the symbol and its term matrices.
-std::string hall_symbol;
-std::vector<twelfths_op> hall_terms;
-std::vector<twelfths_op> hall_table;
-
 int mod12(int v) {
   const int r = v % 12;
   return r < 0 ? r + 12 : r;
@@ -155,10 +150,15 @@ void fail(std::string text) {
 
 }  // namespace
 
-void get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, int& Num_Ops,
-                      std::span<Mat3i> Rotations, std::span<Vec3> Translations,
-                      std::string& Lattice_Symbol, Vec3& Centre_Coord, int& Num_Gen,
-                      std::string_view Hall) {
+Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, int& Num_Ops,
+                                   std::span<Mat3i> Rotations, std::span<Vec3> Translations,
+                                   std::string& Lattice_Symbol, Vec3& Centre_Coord, int& Num_Gen,
+                                   std::string_view Hall) {
+  Work_Lattice_Type lattice;
+  // Working data of the call: the symbol, its term matrices and the operator table.
+  std::string hall_symbol;
+  std::vector<twelfths_op> hall_terms;
+  std::vector<twelfths_op> hall_table;
   // 1. Start values.
   init_err_symm();
   for (auto& r : Rotations) r = Mat3i{};
@@ -232,7 +232,7 @@ void get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, int& Num_Ops,
       }
       if (n >= 3) {
         fail(" The origin shift of the Hall symbol has more than three components");
-        return;
+        return lattice;
       }
       int value = 0;
       if (ch >= '0' && ch <= '5') {
@@ -264,7 +264,7 @@ void get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, int& Num_Ops,
   if (li == std::string_view::npos) {
     IBRAVL = 0;
     fail(" IBRAVL is Equal Zero");
-    return;
+    return lattice;
   }
   IBRAVL = static_cast<int>(li) + 1;
 
@@ -283,14 +283,14 @@ void get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, int& Num_Ops,
     const int nterm = static_cast<int>(hall_terms.size()) + 1;
     if (nterm > max_terms) {
       fail(" The Hall symbol has more than four rotation terms");
-      return;
+      return lattice;
     }
     const bool improper = c(p0) == '-';
     const int q = p0 + (improper ? 1 : 0);
     const char oc = q <= end ? c(q) : ' ';
     if (oc != '1' && oc != '2' && oc != '3' && oc != '4' && oc != '6') {
       fail(" Wrong term in the Hall symbol: " + std::string(Hall));
-      return;
+      return lattice;
     }
     const int order = oc - '0';
     char axis = nterm == 1 ? 'Z' : ' ';
@@ -318,7 +318,7 @@ void get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, int& Num_Ops,
       } else if (ch >= '1' && ch <= '5') {
         if (order == 1 || order == 2) {
           fail(" Wrong term in the Hall symbol: " + std::string(Hall));
-          return;
+          return lattice;
         }
         t = {0, 0, 0};
         screw = ch - '0';
@@ -329,14 +329,14 @@ void get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, int& Num_Ops,
       const int a = axis == 'X' ? 0 : (axis == 'Y' ? 1 : (axis == 'Z' ? 2 : -1));
       if (a < 0) {
         fail(" A screw subscript of the Hall symbol stands on a diagonal axis");
-        return;
+        return lattice;
       }
       t[a] += 12 * screw / order;
     }
     Mat3i r;
     if (!term_rotation(order, axis, first_axis, r)) {
       fail(" Wrong term in the Hall symbol: " + std::string(Hall));
-      return;
+      return lattice;
     }
     if (nterm == 1) {
       first_axis = axis;
@@ -379,7 +379,7 @@ void get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, int& Num_Ops,
   }
 
   // 9-11. Powers and products.
-  if (!complete_twelfths_table(hall_table, ngen, letter, {})) return;
+  if (!complete_twelfths_table(hall_table, ngen, letter, {})) return lattice;
   // A table that came to hold the inversion keeps one operator of each pair g, -1 * g.
   if (const auto tau = split_inversion_cosets(hall_table)) {
     if (Centred == 1 || inversion_term_kept) {
@@ -393,7 +393,7 @@ void get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, int& Num_Ops,
     }
   }
 
-  // 12-14. Results, crystal system and the working lattice.
+  // 12-14. Results, crystal system and the lattice.
   const int n = std::min<int>(static_cast<int>(hall_table.size()),
                               static_cast<int>(std::min(Rotations.size(), Translations.size())));
   Num_Ops = n;
@@ -405,7 +405,8 @@ void get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, int& Num_Ops,
   std::string family = " ";
   detail::crystal_system_of(n, std::span<const Mat3i>(Rotations.data(), n), System_Num, family);
   Lattice_Symbol = family.substr(0, 1) + std::string(1, letter);
-  latsym(std::string(1, letter));
+  lattice = latsym(std::string(1, letter));
+  return lattice;
 }
 
 }  // namespace KSX_Crystallographic_Symmetry

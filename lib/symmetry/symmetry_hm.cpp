@@ -33,8 +33,7 @@ constexpr double half = 0.5;
 constexpr double quarter = 0.25;
 constexpr double hm_tol = 0.0002;
 
-// Working state of the interpreter (rebuilt by every call).
-std::string hm_work_symbol;
+// Symbol grid of the interpreter (rebuilt by every call).
 hm_symbol_grid hm_grid;
 
 Mat3i identity_rot() { return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}; }
@@ -541,8 +540,10 @@ void check_symbol_hm(const hm_symbol_grid& G) {
   }
 }
 
-void get_so_from_hms(int& Crystal_System, int& Centred, int& Lattice, int& N, std::span<Mat3i> Rot,
-                     std::span<Vec3> Tr, std::string& Lattice_Symbol, std::string_view Symbol) {
+Work_Lattice_Type get_so_from_hms(int& Crystal_System, int& Centred, int& Lattice, int& N,
+                                  std::span<Mat3i> Rot, std::span<Vec3> Tr,
+                                  std::string& Lattice_Symbol, std::string_view Symbol) {
+  Work_Lattice_Type lattice;
   // 1. Start values.
   N = 1;
   bool acentric = true;
@@ -555,6 +556,7 @@ void get_so_from_hms(int& Crystal_System, int& Centred, int& Lattice, int& N, st
   if (!Rot.empty()) Rot[0] = identity_rot();
   for (auto& row : hm_grid) row.fill(' ');
   init_err_symm();
+  std::string hm_work_symbol;
   {
     const std::size_t first = Symbol.find_first_not_of(' ');
     std::string_view s =
@@ -565,7 +567,7 @@ void get_so_from_hms(int& Crystal_System, int& Centred, int& Lattice, int& N, st
   if (Rot.size() < 24 || Tr.size() < 24) {
     Symm_Error = true;
     Symm_Error_Text = " The operator arrays given to get_so_from_hms hold fewer than 24 operators";
-    return;
+    return lattice;
   }
 
   // 2. Split the symbol into the lattice letter and the grid of its terms.
@@ -586,7 +588,7 @@ void get_so_from_hms(int& Crystal_System, int& Centred, int& Lattice, int& N, st
         Symm_Error = true;
         Symm_Error_Text =
             std::string(" Wrong space-group symbol: ") + std::string(trim_right(Symbol));
-        return;
+        return lattice;
       }
       lattice_letter = c;
       Lattice = lattice_of_letter[k];
@@ -604,7 +606,7 @@ void get_so_from_hms(int& Crystal_System, int& Centred, int& Lattice, int& N, st
   if (dir <= 0) {  // a blank symbol, or a lattice letter without any term
     Symm_Error = true;
     Symm_Error_Text = std::string(" Wrong space-group symbol: ") + std::string(trim_right(Symbol));
-    return;
+    return lattice;
   }
   const int nterms = dir;
 
@@ -682,11 +684,11 @@ void get_so_from_hms(int& Crystal_System, int& Centred, int& Lattice, int& N, st
   // 4-5. Grammar of the grid.
   init_err_symm();
   check_symbol_hm(hm_grid);
-  if (Symm_Error) return;
+  if (Symm_Error) return lattice;
 
   // 6. The lattice and its centring translations.
-  latsym(letter);
-  if (Symm_Error) return;
+  lattice = latsym(letter);
+  if (Symm_Error) return lattice;
 
   // 7. The reduced set of the family.
   std::vector<hm_op> ops;
@@ -722,6 +724,7 @@ void get_so_from_hms(int& Crystal_System, int& Centred, int& Lattice, int& N, st
 
   // 8. Translations into [0, 1) and the centrosymmetry code.
   mod_trans(N, acentric ? 1 : 0, Tr, &Centred);
+  return lattice;
 }
 
 }  // namespace KSX_Crystallographic_Symmetry

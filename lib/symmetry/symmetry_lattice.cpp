@@ -1,4 +1,4 @@
-// Lattices: the lattice symbol decoded into the working lattice, the lattice type of a list of
+// Lattices: the lattice symbol decoded into a lattice record, the lattice type of a list of
 // centring vectors, the completion of centring vectors and the test for a new operator.
 
 #include <algorithm>
@@ -48,8 +48,8 @@ Vec3 reduced(const Vec3& v) { return KSX_Math_General::modulo_lat(v); }
 
 }  // namespace
 
-void latsym(std::string_view Symbol, std::optional<int> Num_Vectors,
-            std::optional<std::span<const std::array<double, 3>>> Centring_Vectors) {
+Work_Lattice_Type latsym(std::string_view Symbol, std::optional<int> Num_Vectors,
+                         std::optional<std::span<const std::array<double, 3>>> Centring_Vectors) {
   init_err_symm();
   char letter = ' ';
   for (char c : Symbol) {
@@ -58,69 +58,70 @@ void latsym(std::string_view Symbol, std::optional<int> Num_Vectors,
       break;
     }
   }
-  Work_Num_Lattice = 1;
-  Work_Lattice_Trans[0] = {0.0, 0.0, 0.0};
+  Work_Lattice_Type L;  // the null translation alone
   constexpr double h = 0.5;
   const double t1 = static_cast<double>(1.0f / 3.0f);  // the single-precision thirds
   const double t2 = static_cast<double>(2.0f / 3.0f);
   const char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
   switch (upper) {
     case 'P':
-      Work_Lattice_Index = 1;
+      L.Work_Lattice_Index = 1;
       break;
     case 'A':
-      Work_Lattice_Index = 2;
-      Work_Num_Lattice = 2;
-      Work_Lattice_Trans[1] = {0.0, h, h};
+      L.Work_Lattice_Index = 2;
+      L.Work_Num_Lattice = 2;
+      L.Work_Lattice_Trans[1] = {0.0, h, h};
       break;
     case 'B':
-      Work_Lattice_Index = 3;
-      Work_Num_Lattice = 2;
-      Work_Lattice_Trans[1] = {h, 0.0, h};
+      L.Work_Lattice_Index = 3;
+      L.Work_Num_Lattice = 2;
+      L.Work_Lattice_Trans[1] = {h, 0.0, h};
       break;
     case 'C':
-      Work_Lattice_Index = 4;
-      Work_Num_Lattice = 2;
-      Work_Lattice_Trans[1] = {h, h, 0.0};
+      L.Work_Lattice_Index = 4;
+      L.Work_Num_Lattice = 2;
+      L.Work_Lattice_Trans[1] = {h, h, 0.0};
       break;
     case 'I':
-      Work_Lattice_Index = 5;
-      Work_Num_Lattice = 2;
-      Work_Lattice_Trans[1] = {h, h, h};
+      L.Work_Lattice_Index = 5;
+      L.Work_Num_Lattice = 2;
+      L.Work_Lattice_Trans[1] = {h, h, h};
       break;
     case 'R':
-      Work_Lattice_Index = 6;
-      Work_Num_Lattice = 3;
-      Work_Lattice_Trans[1] = {t2, t1, t1};
-      Work_Lattice_Trans[2] = {t1, t2, t2};
+      L.Work_Lattice_Index = 6;
+      L.Work_Num_Lattice = 3;
+      L.Work_Lattice_Trans[1] = {t2, t1, t1};
+      L.Work_Lattice_Trans[2] = {t1, t2, t2};
       break;
     case 'F':
-      Work_Lattice_Index = 7;
-      Work_Num_Lattice = 4;
-      Work_Lattice_Trans[1] = {h, h, 0.0};
-      Work_Lattice_Trans[2] = {h, 0.0, h};
-      Work_Lattice_Trans[3] = {0.0, h, h};
+      L.Work_Lattice_Index = 7;
+      L.Work_Num_Lattice = 4;
+      L.Work_Lattice_Trans[1] = {h, h, 0.0};
+      L.Work_Lattice_Trans[2] = {h, 0.0, h};
+      L.Work_Lattice_Trans[3] = {0.0, h, h};
       break;
     case 'Z': {
       if (!Num_Vectors.has_value() || !Centring_Vectors.has_value()) {
-        Work_Lattice_Letter = std::string(1, letter);
+        L.Work_Lattice_Letter = std::string(1, letter);
         set_error("Unconventional Lattice Symbol Z needs centring vectors");
-        return;
+        return L;
       }
-      Work_Lattice_Index = 8;
+      L.Work_Lattice_Index = 8;
       // Never more vectors than were passed, and never fewer than the null translation.
       const long long given = static_cast<long long>(Centring_Vectors->size());
       const long long count = std::clamp<long long>(std::min<long long>(*Num_Vectors, given), 0, 11);
-      Work_Num_Lattice = static_cast<int>(count) + 1;
-      for (int k = 1; k < Work_Num_Lattice; ++k) Work_Lattice_Trans[k] = (*Centring_Vectors)[k - 1];
+      L.Work_Num_Lattice = static_cast<int>(count) + 1;
+      for (int k = 1; k < L.Work_Num_Lattice; ++k)
+        L.Work_Lattice_Trans[k] = (*Centring_Vectors)[k - 1];
       break;
     }
     default:
-      Work_Lattice_Letter = letter == ' ' ? std::string() : std::string(1, letter);
+      L.Work_Lattice_Letter = letter == ' ' ? std::string() : std::string(1, letter);
       set_error(std::string("Wrong Lattice Symbol ") + (letter == ' ' ? "" : std::string(1, letter)));
-      return;
+      return L;
   }
-  Work_Lattice_Letter = std::string(1, upper);
+  L.Work_Lattice_Letter = std::string(1, upper);
+  return L;
 }
 
 void get_lattice_type(int L, std::span<const std::array<double, 3>> Latc, std::string& Letter) {

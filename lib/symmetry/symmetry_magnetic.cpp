@@ -123,7 +123,7 @@ void set_spg_mult_table(const SpaceGroup_Type& SpG, ksx::Matrix<int>& Table, boo
         const std::array<double, 3> d{p.Translation[0] - o.Translation[0],
                                       p.Translation[1] - o.Translation[1],
                                       p.Translation[2] - o.Translation[2]};
-        if (lattice_trans(d, lattice)) found = k;
+        if (lattice_trans(d, lattice, lattice_translations(SpG))) found = k;
       }
       if (found == 0) {
         std::string symbol = SpG.HM_Symbol;

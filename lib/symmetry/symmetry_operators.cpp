@@ -79,11 +79,12 @@ bool equal_symop(const SymOp_Type& Op1, const SymOp_Type& Op2) {
   return true;
 }
 
-bool equiv_symop(const SymOp_Type& Op1, const SymOp_Type& Op2, std::string_view Lat) {
+bool equiv_symop(const SymOp_Type& Op1, const SymOp_Type& Op2, std::string_view Lat,
+                 std::span<const std::array<double, 3>> Lattice_Trans) {
   if (Op1.Rotation != Op2.Rotation) return false;
   std::array<double, 3> d{};
   for (int i = 0; i < 3; ++i) d[i] = Op1.Translation[i] - Op2.Translation[i];
-  return lattice_trans(d, Lat);
+  return lattice_trans(d, Lat, Lattice_Trans);
 }
 
 SymOp_Type product_symop(const SymOp_Type& Op1, const SymOp_Type& Op2) {
@@ -260,7 +261,8 @@ void get_symsymbr(const std::array<std::array<double, 3>, 3>& Rot, const std::ar
   text.packed_into(Text, Text_Length);
 }
 
-bool lattice_trans(const std::array<double, 3>& v, std::string_view Lat) {
+bool lattice_trans(const std::array<double, 3>& v, std::string_view Lat,
+                   std::span<const std::array<double, 3>> Lattice_Trans) {
   if (KSX_Math_General::zbelongv(v)) return true;
   const std::string_view lat = trim_right(Lat);
   if (lat.empty()) return false;
@@ -286,7 +288,8 @@ bool lattice_trans(const std::array<double, 3>& v, std::string_view Lat) {
       table[n++] = {h, h, 0.0};
       break;
     case 'Z':
-      for (int k = 1; k < Work_Num_Lattice && k < 12; ++k) table[n++] = Work_Lattice_Trans[k];
+      for (std::size_t k = 1; k < Lattice_Trans.size() && k < 12; ++k)
+        table[n++] = Lattice_Trans[k];
       break;
     default: return false;
   }

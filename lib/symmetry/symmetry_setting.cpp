@@ -436,7 +436,7 @@ void similar_transf_sg(const std::array<std::array<double, 3>, 3>& Mat,
       std::string symbol;
       symmetry_symbol_op(SpGn.Ops[k], symbol, 40);
       if (!symbol.empty() && symbol[0] == 't' &&
-          !lattice_trans(SpGn.Ops[k].Translation, SpGn.Lattice_Letter))
+          !lattice_trans(SpGn.Ops[k].Translation, SpGn.Lattice_Letter, lattice_translations(SpGn)))
         bad = true;
     }
     if (!bad || gens.empty()) break;

@@ -222,10 +222,10 @@ void sym_prod_st(std::string_view Op1, std::string_view Op2, std::string& Result
 }
 
 void write_sym(int Unit, int N, const std::array<std::array<int, 3>, 3>& Rot,
-               const std::array<double, 3>& Tr, double Phase, bool Magnetic) {
+               const std::array<double, 3>& Tr, double Phase, bool Magnetic, bool Hexagonal) {
   init_err_symm();
-  const int first = Work_Hexagonal ? 25 : 1;
-  const int last = Work_Hexagonal ? 36 : 24;
+  const int first = Hexagonal ? 25 : 1;
+  const int last = Hexagonal ? 36 : 24;
   int entry = 0;  // 1-based entry of the line table
   for (int sign = 1; sign >= -1 && entry == 0; sign -= 2) {
     for (int i = first; i <= last; ++i) {
@@ -245,7 +245,7 @@ void write_sym(int Unit, int N, const std::array<std::array<int, 3>, 3>& Rot,
   get_symsymbi(Rot, Tr, op_text, 35);
   if (entry == 0) {
     set_error(std::string(" Try to re-write your S.O. using a rotational part") +
-              (Work_Hexagonal ? " identical to a S.O. of the space group P 6/m m m"
+              (Hexagonal ? " identical to a S.O. of the space group P 6/m m m"
                               : " identical to a S.O. of the space group P m -3 m"));
     // Without a table entry the line shows the number and the operator text alone.
     file_units::write_line(Unit, fixfmt::I(N, 4) + " :: " + op_text);

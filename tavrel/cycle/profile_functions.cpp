@@ -185,7 +185,7 @@ double Calc_Profile_Function(int pattern, int code, double x2, double peak_posit
     case 10: {
       double value = 0.0;
       tof_profiles::tof_jorgensen_vondreele(c.Delta, c.Tof_Par1, c.Tof_Par2, c.Tof_Par3,
-                                            c.Tof_Par4, value);
+                                            c.Tof_Par4, c.Tof_Lorentz_On, value);
       return value;
     }
     case 11: {
@@ -206,7 +206,7 @@ double Calc_Profile_Function(int pattern, int code, double x2, double peak_posit
       double value = 0.0;
       tof_profiles::tof_ikeda_carpenter(c.Delta, c.Tof_Par6, c.Tof_Par1, c.Tof_Par2, c.Tof_Par3,
                                         c.Tof_Par4, c.Tof_Par5,
-                                        Lambda1(pattern), value);
+                                        Lambda1(pattern), c.Tof_Lorentz_On, value);
       return value;
     }
     default:

@@ -54,6 +54,7 @@ struct Profile_Context_Type {
   double Tof_Par4 = 0.0;
   double Tof_Par5 = 0.0;
   double Tof_Par6 = 0.0;
+  bool Tof_Lorentz_On = false;  // codes 9, 10, 13: add the Lorentzian part (gamma > 0.001)
 };
 
 // Pearson VII quantities for the current m, with u = 2^(1/m).

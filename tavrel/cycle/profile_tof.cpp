@@ -52,7 +52,7 @@ double tof_shape(int k, int n, double x, std::array<double, 6>* dp, double& tpea
   const int code = Phase_Npr(ph, n);
   const double gam = HALFL(k, n), eta = GAM(k, n), H = REFS(k, 1, n);
   const double alpha = REFS(k, 5, n), beta = REFS(k, 6, n), d = REFS(k, 4, n);
-  tof_profiles::with_lorentzian = gam > 0.001;
+  const bool lorentz = gam > 0.001;
   tpeak = code == 10 ? REFS(k, 2, n)
                      : Pattern_Params.Value(Slot_Zero, n) + Zero_Shf(n) + REFS(k, 2, n) +
                            Pattern_Params.Value(ts::Dtt2, n) * d * d;
@@ -60,13 +60,15 @@ double tof_shape(int k, int n, double x, std::array<double, 6>* dp, double& tpea
   double om = 0.0;
   if (code == 9 || code == 10) {
     std::array<double, 6> q{};
-    tof_profiles::tof_jorgensen_vondreele(delta, alpha, beta, H, eta, om, dp ? &q : nullptr);
+    tof_profiles::tof_jorgensen_vondreele(delta, alpha, beta, H, eta, lorentz, om,
+                                          dp ? &q : nullptr);
     if (dp) *dp = {q[0], q[1], q[2], q[4], q[5], 0.0};
   } else if (code == 13) {
     const double kappa = Phase_Pattern_Params.Value(ph, ts::Beta1, n) + Resolution_Params(n).Beta1_i;
     std::array<double, 7> q{};
     tof_profiles::tof_ikeda_carpenter(delta, d, alpha, beta, H, eta, kappa,
-                                      Pattern_Params.Value(Slot_Lambda, n), om, dp ? &q : nullptr);
+                                      Pattern_Params.Value(Slot_Lambda, n), lorentz, om,
+                                      dp ? &q : nullptr);
     if (dp) *dp = {q[0], q[1], q[2], q[4], q[5], q[6]};
   } else if (code == 7) {
     const PV_Values v = pseudo_voigt(delta, H, eta);

@@ -178,9 +178,9 @@ void Write_Atm_File(int G, int before) {
   const auto& cell = Phase_Cells(G);
   const Vec L = {Phase_Cell_Value(G, 1, 1), Phase_Cell_Value(G, 2, 1), Phase_Cell_Value(G, 3, 1)};
   const std::string symbol = Space_Group_Symbol(G);
-  cs::latsym(symbol);
-  const int numlat = std::max(1, cs::Work_Num_Lattice);
-  const std::array<std::array<double, 3>, 12> lattice = cs::Work_Lattice_Trans;
+  const cs::Work_Lattice_Type decoded = cs::latsym(symbol);
+  const int numlat = std::max(1, decoded.Work_Num_Lattice);
+  const std::array<std::array<double, 3>, 12> lattice = decoded.Work_Lattice_Trans;
   cs::init_err_symm();
 
   std::vector<std::string> out;

@@ -80,9 +80,10 @@ std::vector<Species_Content> cell_contents(int p, int nlat) {
 // occupancies given to five decimals (1/3 as 0.33333) still count whole atoms.
 long content_count(double c) { return std::lround(c); }
 
-int lattice_points() {
-  sym::latsym(trimmed(Space_Group_Symbol(1)));
-  return std::max(1, sym::Work_Num_Lattice);
+sym::Work_Lattice_Type phase_lattice() { return sym::latsym(trimmed(Space_Group_Symbol(1))); }
+
+int lattice_points(const sym::Work_Lattice_Type& lattice) {
+  return std::max(1, lattice.Work_Num_Lattice);
 }
 
 std::string atom_label(int a) { return fixfmt::pad(Atom_Label(a), 6); }
@@ -100,7 +101,7 @@ std::string element_name(const std::string& name) {
 // "composition   Fe8  O12", or the comment line when phase 1 has no atoms.
 std::string composition_line(int p) {
   std::string text;
-  for (const Species_Content& s : cell_contents(p, lattice_points())) {
+  for (const Species_Content& s : cell_contents(p, lattice_points(phase_lattice()))) {
     std::string count = I(content_count(s.Content), 4);
     count.erase(0, count.find_first_not_of(' '));
     text += "  " + trimmed(element_name(s.Name)) + count;
@@ -156,9 +157,10 @@ void Write_Shelx_Ins(int p) {
              F(0.0, 10, 4) + F(0.0, 10, 4));
 
   // SHELX lattice numbers of P A B C I R F (other: 1); negative without an inversion at the origin.
-  const int nlat = lattice_points();
+  const sym::Work_Lattice_Type lattice = phase_lattice();
+  const int nlat = lattice_points(lattice);
   static constexpr std::array<int, 8> shelx_lattice = {1, 5, 6, 7, 2, 3, 4, 1};
-  const int index = std::clamp(sym::Work_Lattice_Index, 1, 8);
+  const int index = std::clamp(lattice.Work_Lattice_Index, 1, 8);
   const int latt = shelx_lattice[static_cast<std::size_t>(index - 1)];
   put(u, "LATT " + I(f.Cen == 2 ? latt : -latt, 3));
   const int ns = std::min<int>(f.Nsym, static_cast<int>(g.Op_Texts.size()));

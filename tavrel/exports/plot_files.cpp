@@ -689,6 +689,7 @@ std::vector<double> non_resonant_profile(int p, int q, int npts, const std::vect
         pc.Tof_Par3 = REFS(r, 1, p);
         pc.Tof_Par4 = eta;
         pc.Tof_Par6 = d;
+        pc.Tof_Lorentz_On = HALFL(r, p) > 0.001;
         const double omega = Calc_Profile_Function(p, code, q2, P);
         double A = 1.0;
         if (t <= AsyLim(p) && Uni(p) == 0 && code != 7 && code != 12) {

@@ -582,8 +582,8 @@ void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
   }
   if (ph.MagMat < 0 && !basis) ph.MagMat = 0;
   if (ph.DepMat < 0) ph.DepMat = 0;
-  sym::latsym(spg_symbol);
-  const int nlat = std::max(1, sym::Work_Num_Lattice);
+  const sym::Work_Lattice_Type decoded = sym::latsym(spg_symbol);
+  const int nlat = std::max(1, decoded.Work_Num_Lattice);
   // Without magnetic matrices the lattice counts in the factor only: the listed operators are
   // kept as they are (no centring copy is looked for). With them the factor is the lattice's
   // and an operator that is a centring copy of an earlier one is left out.
@@ -593,7 +593,7 @@ void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
   } else {
     Cen_Lat_Factor(p) = static_cast<double>(nlat);
     Cen_Lat_Factor_Sq(p) = nlat * nlat;
-    for (int v = 0; v < nlat && v < 12; ++v) lattice.push_back(sym::Work_Lattice_Trans[static_cast<std::size_t>(v)]);
+    for (int v = 0; v < nlat && v < 12; ++v) lattice.push_back(decoded.Work_Lattice_Trans[static_cast<std::size_t>(v)]);
   }
   Basis_Functions(p).clear();
   const bool hexagonal = ph.Laue >= 8 && ph.Laue <= 12;

@@ -210,6 +210,7 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
         pc.Tof_Par3 = H;
         pc.Tof_Par4 = eta;
         pc.Tof_Par6 = d;
+        pc.Tof_Lorentz_On = HALFL(r, u) > 0.001;
         double omega = 0.0;
         omega = Calc_Profile_Function(u, code, q, xr);
         if (asym) {

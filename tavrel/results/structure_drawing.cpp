@@ -51,13 +51,13 @@ void schakal(int p) {
   if (Phase_Flags(p).Cen == 2) put("DUPL  1-X,1-Y,1-Z");
   namespace sym = KSX_Crystallographic_Symmetry;
   sym::init_err_symm();
-  sym::latsym(symbol);
+  const sym::Work_Lattice_Type decoded = sym::latsym(symbol);
   // A letter the library does not know (or Z without its vectors) gives no lattice line.
   const bool known = !sym::Symm_Error;
   sym::init_err_symm();
-  if (known && sym::Work_Num_Lattice > 1) {
+  if (known && decoded.Work_Num_Lattice > 1) {
     const std::string A = "X, 1/2+Y, 1/2+Z    ", B = "1/2+X, Y, 1/2+Z    ", C = "1/2+X, 1/2+Y, Z    ";
-    switch (sym::Work_Lattice_Index) {
+    switch (decoded.Work_Lattice_Index) {
       case 2: put("DUPL " + A); break;
       case 3: put("DUPL " + B); break;
       case 4: put("DUPL " + C); break;

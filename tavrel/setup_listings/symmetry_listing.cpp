@@ -45,9 +45,9 @@ int table_row(int code) {
   return code > 0 ? k - 24 : k - 24 + 12;
 }
 
-std::string rotation_text(int row) {
+std::string rotation_text(int row, bool hexagonal) {
   std::string seitz;
-  symm::get_seitz(row, {0.0, 0.0, 0.0}, seitz);
+  symm::get_seitz(row, {0.0, 0.0, 0.0}, seitz, hexagonal);
   const std::size_t b = seitz.find('{'), e = seitz.find('|');
   if (b == std::string::npos || e == std::string::npos || e <= b) return std::string();
   return "(" + seitz.substr(b + 1, e - b - 1) + ")";
@@ -61,6 +61,7 @@ void Write_Symmetry_Listing(int phase, int unit) {
   Phase_Flags_Type& f = Phase_Flags(phase);
   const symm::SpaceGroup_Type& spg = Phase_Space_Groups(phase);
   int nsym = 0;
+  bool hexagonal = false;  // numbering of the point operations: hexagonal or cubic table
   if (f.Isy != 0) {
     line(unit, "");
     line(unit, " => Symmetry operators read from file");
@@ -70,7 +71,7 @@ void Write_Symmetry_Listing(int phase, int unit) {
     line(unit, " -> The multiplicity of the general position is:" + I(f.Nsym, 4));
     line(unit, " -> The structure is treated as" +
                    fixfmt::A(f.Cen == 1 ? " non-centrosymmetric" : " centrosymmetric", 20));
-    symm::Work_Hexagonal = f.Laue >= 8 && f.Laue <= 12;
+    hexagonal = f.Laue >= 8 && f.Laue <= 12;
     nsym = f.Nsym;
   } else {
     f.Laue = symm::get_laue_num(spg.Laue);
@@ -91,7 +92,7 @@ void Write_Symmetry_Listing(int phase, int unit) {
     line(unit, " -> Lattice type" + fixfmt::A(spg.Bravais, 51));
     line(unit, " -> Reduced set of symmetry operators:");
     line(unit, "");
-    symm::Work_Hexagonal = spg.Hexagonal;
+    hexagonal = spg.Hexagonal;
     nsym = spg.Num_Ops;
   }
   if (f.Isy != 0) line(unit, "");
@@ -104,8 +105,8 @@ void Write_Symmetry_Listing(int phase, int unit) {
     int row = 0;
     if (code != 0) {
       row = table_row(code);
-      symm::get_symel(rotation_of_code(code), symbol);
-      rot = rotation_text(row);
+      symm::get_symel(rotation_of_code(code), symbol, hexagonal);
+      rot = rotation_text(row, hexagonal);
       symm::init_err_symm();
     }
     line(unit, I(n, 4) + ": (" + I(row, 2) + ") " + fixfmt::A(fixfmt::trimmed(symbol), 14) + " --> " +

@@ -18,11 +18,10 @@ namespace {
 
 constexpr double fwhm2_to_var = 0.18033688011112042;
 
-// Every test leaves the module flag as it found it (false).
+// Each test chooses the Lorentzian switch it passes to the shapes (off unless set).
 class TofProfiles : public ::testing::Test {
  protected:
-  void SetUp() override { with_lorentzian = false; }
-  void TearDown() override { with_lorentzian = false; }
+  bool with_lorentzian = false;
 };
 
 // Integral over the whole line with dt = c tan(theta): the midpoint rule in theta copes with
@@ -208,11 +207,11 @@ TEST_F(TofProfiles, VondreeleDerivativesMatchFiniteDifferences) {
     with_lorentzian = c.lorentz;
     double p = 0.0;
     std::array<double, 6> d{};
-    tof_jorgensen_vondreele(c.dt, c.alpha, c.beta, c.fwhm, c.eta, p, &d);
+    tof_jorgensen_vondreele(c.dt, c.alpha, c.beta, c.fwhm, c.eta, with_lorentzian, p, &d);
     ASSERT_GT(p, 0.0);
     auto at = [&](double dt, double a, double b, double h, double e) {
       double q = 0.0;
-      tof_jorgensen_vondreele(dt, a, b, h, e, q);
+      tof_jorgensen_vondreele(dt, a, b, h, e, with_lorentzian, q);
       return q;
     };
     const double width = std::min(c.fwhm, 1.0 / c.alpha);
@@ -254,7 +253,7 @@ TEST_F(TofProfiles, BackToBackAreaIsOne) {
     double g1 = 0.0;
     double g2 = 0.0;
     tof_jorgensen(0.3, c.alpha, c.beta, c.sigma2, g1);
-    tof_jorgensen_vondreele(0.3, c.alpha, c.beta, fwhm, 0.7, g2);
+    tof_jorgensen_vondreele(0.3, c.alpha, c.beta, fwhm, 0.7, with_lorentzian, g2);
     EXPECT_NEAR(g2, g1, 1e-12 * g1);
   }
   with_lorentzian = true;
@@ -265,7 +264,7 @@ TEST_F(TofProfiles, BackToBackAreaIsOne) {
       const double area = integral_over_line(
           [&](double t) {
             double q = 0.0;
-            tof_jorgensen_vondreele(t, c.alpha, c.beta, fwhm, eta, q);
+            tof_jorgensen_vondreele(t, c.alpha, c.beta, fwhm, eta, with_lorentzian, q);
             return q;
           },
           fwhm + 1.0 / c.beta);
@@ -310,8 +309,8 @@ TEST_F(TofProfiles, BackToBackSymmetryWithEqualRates) {
     for (double dt : {0.5, 3.0, 17.0}) {
       double p1 = 0.0;
       double p2 = 0.0;
-      tof_jorgensen_vondreele(dt, 0.3, 0.3, 4.0, 0.4, p1);
-      tof_jorgensen_vondreele(-dt, 0.3, 0.3, 4.0, 0.4, p2);
+      tof_jorgensen_vondreele(dt, 0.3, 0.3, 4.0, 0.4, with_lorentzian, p1);
+      tof_jorgensen_vondreele(-dt, 0.3, 0.3, 4.0, 0.4, with_lorentzian, p2);
       EXPECT_EQ(p1, p2);
       tof_jorgensen(dt, 0.3, 0.3, 2.0, p1);
       tof_jorgensen(-dt, 0.3, 0.3, 2.0, p2);
@@ -338,12 +337,12 @@ TEST_F(TofProfiles, BackToBackBelowTheGaussianFloor) {
   const double eta = 0.4;
   const double fwhm = std::sqrt(1.0 / fwhm2_to_var);
   std::array<double, 6> d6{};
-  tof_jorgensen_vondreele(-100.0, 1.0, 0.1, fwhm, eta, p, &d6);
+  tof_jorgensen_vondreele(-100.0, 1.0, 0.1, fwhm, eta, with_lorentzian, p, &d6);
   EXPECT_NEAR(d6[5], p / eta, 1e-12 * p);
   double q = 0.0;
-  tof_jorgensen_vondreele(-100.0, 1.0, 0.1, fwhm, 1.0, q);
+  tof_jorgensen_vondreele(-100.0, 1.0, 0.1, fwhm, 1.0, with_lorentzian, q);
   std::array<double, 6> d1{};
-  tof_jorgensen_vondreele(-100.0, 1.0, 0.1, fwhm, 1.0, q, &d1);
+  tof_jorgensen_vondreele(-100.0, 1.0, 0.1, fwhm, 1.0, with_lorentzian, q, &d1);
   for (int k : {0, 1, 2, 4}) {
     const auto i = static_cast<std::size_t>(k);
     EXPECT_NEAR(d6[i], eta * d1[i], 1e-12 * std::abs(d1[i])) << "slot " << k + 1;
@@ -356,8 +355,8 @@ TEST_F(TofProfiles, BackToBackWithoutLorentzianIgnoresEta) {
   double p2 = 0.0;
   std::array<double, 6> d1{};
   std::array<double, 6> d2{};
-  tof_jorgensen_vondreele(1.5, 0.5, 0.05, 3.0, 0.0, p1, &d1);
-  tof_jorgensen_vondreele(1.5, 0.5, 0.05, 3.0, 0.9, p2, &d2);
+  tof_jorgensen_vondreele(1.5, 0.5, 0.05, 3.0, 0.0, with_lorentzian, p1, &d1);
+  tof_jorgensen_vondreele(1.5, 0.5, 0.05, 3.0, 0.9, with_lorentzian, p2, &d2);
   EXPECT_EQ(p1, p2);
   EXPECT_EQ(d1, d2);
   EXPECT_EQ(d2[5], 0.0);
@@ -369,9 +368,10 @@ struct IcCase {
   double dt, lambda1, alpha, beta, fwhm, eta, kappa, lambda2;
 };
 
-double ic_value(const IcCase& c) {
+double ic_value(const IcCase& c, bool with_lorentzian) {
   double p = 0.0;
-  tof_ikeda_carpenter(c.dt, c.lambda1, c.alpha, c.beta, c.fwhm, c.eta, c.kappa, c.lambda2, p);
+  tof_ikeda_carpenter(c.dt, c.lambda1, c.alpha, c.beta, c.fwhm, c.eta, c.kappa, c.lambda2,
+                      with_lorentzian, p);
   return p;
 }
 
@@ -395,7 +395,8 @@ TEST_F(TofProfiles, IkedaCarpenterDerivativesMatchFiniteDifferences) {
       SCOPED_TRACE(testing::Message() << "dt " << c.dt << " H " << c.fwhm << " lorentz " << lorentz);
       double p = 0.0;
       std::array<double, 7> d{};
-      tof_ikeda_carpenter(c.dt, c.lambda1, c.alpha, c.beta, c.fwhm, c.eta, c.kappa, c.lambda2, p, &d);
+      tof_ikeda_carpenter(c.dt, c.lambda1, c.alpha, c.beta, c.fwhm, c.eta, c.kappa, c.lambda2,
+                          with_lorentzian, p, &d);
       if (!(p > 0.0)) continue;  // Gaussian-only tail beyond underflow
       // Central difference in one argument, with a step of 1e-4 of its scale.
       auto vary = [&](double IcCase::*field, double scale, double analytic, int slot) {
@@ -403,7 +404,7 @@ TEST_F(TofProfiles, IkedaCarpenterDerivativesMatchFiniteDifferences) {
             [&](double v) {
               IcCase e = c;
               e.*field = v;
-              return ic_value(e);
+              return ic_value(e, with_lorentzian);
             },
             c.*field, 1e-4 * scale);
         expect_slope(analytic, fd, p, scale, slot, 1e-5);
@@ -420,7 +421,7 @@ TEST_F(TofProfiles, IkedaCarpenterDerivativesMatchFiniteDifferences) {
           [&](double v) {
             IcCase e = c;
             e.fwhm = std::sqrt(v / fwhm2_to_var);
-            return ic_value(e);
+            return ic_value(e, with_lorentzian);
           },
           s2, 1e-4 * s2);
       expect_slope(d[3], fd_s2, p, s2, 4, 1e-5);
@@ -444,7 +445,8 @@ TEST_F(TofProfiles, IkedaCarpenterAreaIsOne) {
       const double area = integral_over_line(
           [&](double t) {
             double q = 0.0;
-            tof_ikeda_carpenter(t, c.lambda, c.alpha, c.beta, c.fwhm, 0.5, c.kappa, 1.0, q);
+            tof_ikeda_carpenter(t, c.lambda, c.alpha, c.beta, c.fwhm, 0.5, c.kappa, 1.0,
+                                with_lorentzian, q);
             return q;
           },
           c.fwhm + 1.0 / c.beta);
@@ -504,10 +506,10 @@ TEST_F(TofProfiles, IkedaCarpenterMatchesDirectConvolution) {
     if (near_lo > 0.0) lorentz += simpson(lorentz_at, 0.0, near_lo, 200000);
     with_lorentzian = false;
     double p = 0.0;
-    tof_ikeda_carpenter(dt, lambda, alpha, beta, fwhm, eta, kappa, 1.0, p);
+    tof_ikeda_carpenter(dt, lambda, alpha, beta, fwhm, eta, kappa, 1.0, with_lorentzian, p);
     EXPECT_NEAR(p, gauss, 1e-8 * gauss);
     with_lorentzian = true;
-    tof_ikeda_carpenter(dt, lambda, alpha, beta, fwhm, eta, kappa, 1.0, p);
+    tof_ikeda_carpenter(dt, lambda, alpha, beta, fwhm, eta, kappa, 1.0, with_lorentzian, p);
     const double voigt = (1.0 - eta) * gauss + eta * lorentz;
     EXPECT_NEAR(p, voigt, 1e-8 * voigt);
   }
@@ -520,8 +522,8 @@ TEST_F(TofProfiles, IkedaCarpenterWithoutStorageIgnoresBeta) {
     double p1 = 0.0;
     double p2 = 0.0;
     std::array<double, 7> d{};
-    tof_ikeda_carpenter(4.0, 1.0, 0.6, 0.02, 2.0, 0.3, 0.01, 1.0, p1, &d);
-    tof_ikeda_carpenter(4.0, 1.0, 0.6, 0.07, 2.0, 0.3, 0.01, 1.0, p2);
+    tof_ikeda_carpenter(4.0, 1.0, 0.6, 0.02, 2.0, 0.3, 0.01, 1.0, with_lorentzian, p1, &d);
+    tof_ikeda_carpenter(4.0, 1.0, 0.6, 0.07, 2.0, 0.3, 0.01, 1.0, with_lorentzian, p2);
     EXPECT_EQ(p1, p2);
     EXPECT_EQ(d[1], 0.0);
     EXPECT_EQ(d[6], 0.0);
@@ -547,7 +549,7 @@ TEST_F(TofProfiles, IkedaCarpenterNarrowLimitIsTheModeratorPulse) {
                           std::exp(-alpha * t) * (1.0 + dab * t + 0.5 * dab * dab * t * t));
     const double pulse = 0.5 * alpha * (slow + store);
     double p = 0.0;
-    tof_ikeda_carpenter(t, lambda, alpha, beta, 0.01, 0.0, kappa, 1.0, p);
+    tof_ikeda_carpenter(t, lambda, alpha, beta, 0.01, 0.0, kappa, 1.0, with_lorentzian, p);
     EXPECT_NEAR(p, pulse, 0.01 * pulse);
   }
 }
@@ -557,8 +559,8 @@ TEST_F(TofProfiles, IkedaCarpenterWithoutLorentzianIgnoresEta) {
   double p2 = 0.0;
   std::array<double, 7> d1{};
   std::array<double, 7> d2{};
-  tof_ikeda_carpenter(3.0, 1.0, 0.5, 0.05, 3.0, 0.0, 20.0, 2.0, p1, &d1);
-  tof_ikeda_carpenter(3.0, 1.0, 0.5, 0.05, 3.0, 0.8, 20.0, 2.0, p2, &d2);
+  tof_ikeda_carpenter(3.0, 1.0, 0.5, 0.05, 3.0, 0.0, 20.0, 2.0, with_lorentzian, p1, &d1);
+  tof_ikeda_carpenter(3.0, 1.0, 0.5, 0.05, 3.0, 0.8, 20.0, 2.0, with_lorentzian, p2, &d2);
   EXPECT_EQ(p1, p2);
   EXPECT_EQ(d1, d2);
   EXPECT_EQ(d2[5], 0.0);
@@ -581,15 +583,57 @@ TEST_F(TofProfiles, ShapesStayFiniteInFarTails) {
         EXPECT_TRUE(std::isfinite(p) && p >= 0.0);
         for (double v : d5) EXPECT_TRUE(std::isfinite(v));
         std::array<double, 6> d6{};
-        tof_jorgensen_vondreele(dt, 0.8, 0.04, fwhm, 0.5, p, &d6);
+        tof_jorgensen_vondreele(dt, 0.8, 0.04, fwhm, 0.5, with_lorentzian, p, &d6);
         EXPECT_TRUE(std::isfinite(p) && p > -1e-15);
         for (double v : d6) EXPECT_TRUE(std::isfinite(v));
         std::array<double, 7> d7{};
-        tof_ikeda_carpenter(dt, 1.0, 0.8, 0.04, fwhm, 0.5, 30.0, 1.8, p, &d7);
+        tof_ikeda_carpenter(dt, 1.0, 0.8, 0.04, fwhm, 0.5, 30.0, 1.8, with_lorentzian, p, &d7);
         EXPECT_TRUE(std::isfinite(p) && p > -1e-12);
         for (double v : d7) EXPECT_TRUE(std::isfinite(v));
       }
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Reflections of one pattern alternate between shapes with and without the Lorentzian part:
+// each call's value and derivatives depend on its own switch alone, so alternating calls give
+// what runs of one setting each give.
+TEST(TofLorentzianSwitch, AlternatingCallsMatchSeparateRuns) {
+  struct Point {
+    double dt, fwhm, eta;
+  };
+  const std::vector<Point> points = {{-4.0, 3.0, 0.6}, {0.5, 2.0, 0.3}, {12.0, 5.0, 0.9}};
+  struct Values {
+    double vd = 0.0, ic = 0.0;
+    std::array<double, 6> dvd{};
+    std::array<double, 7> dic{};
+  };
+  auto at = [](const Point& q, bool lorentz) {
+    Values v;
+    tof_jorgensen_vondreele(q.dt, 0.5, 0.05, q.fwhm, q.eta, lorentz, v.vd, &v.dvd);
+    tof_ikeda_carpenter(q.dt, 1.2, 0.5, 0.05, q.fwhm, q.eta, 20.0, 1.5, lorentz, v.ic, &v.dic);
+    return v;
+  };
+  std::vector<Values> off, on;
+  for (const Point& q : points) off.push_back(at(q, false));
+  for (const Point& q : points) on.push_back(at(q, true));
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    SCOPED_TRACE(k);
+    for (bool lorentz : {true, false}) {
+      const Values v = at(points[k], lorentz);
+      const Values& ref = lorentz ? on[k] : off[k];
+      EXPECT_EQ(v.vd, ref.vd);
+      EXPECT_EQ(v.dvd, ref.dvd);
+      EXPECT_EQ(v.ic, ref.ic);
+      EXPECT_EQ(v.dic, ref.dic);
+    }
+    // The switch matters at these points: the Lorentzian part changes the value.
+    EXPECT_NE(on[k].vd, off[k].vd);
+    EXPECT_NE(on[k].ic, off[k].ic);
   }
 }
 

@@ -275,9 +275,39 @@ TEST(SetSpaceGroup, OriginAndAxesChoices) {
   EXPECT_EQ(g.Lattice_Letter, "R");
   EXPECT_EQ(g.Multiplicity, 36);
   EXPECT_TRUE(g.Hexagonal);
-  EXPECT_TRUE(sym::Work_Hexagonal);
-  build("P m m m");
-  EXPECT_FALSE(sym::Work_Hexagonal);
+}
+
+// Two groups built one after the other: what the first one's record says about its lattice and
+// axes, and what the routines that take that record's lattice or flag answer, does not change
+// when the second is built.
+TEST(SetSpaceGroup, AGroupKeepsItsDescriptionWhenAnotherIsBuilt) {
+  // A Z lattice: the centring (0, 0, 1/2) of a monoclinic list kept as given.
+  const auto z = build_from({"x,y,z", "-x,y,-z", "x,y,z+1/2", "-x,y,-z+1/2"}, "FIX");
+  ASSERT_FALSE(sym::Symm_Error) << sym::Symm_Error_Text;
+  const auto hex = build("P 63/m m c");
+  ASSERT_FALSE(sym::Symm_Error);
+  const auto cubic = build("F m -3 m");
+  ASSERT_FALSE(sym::Symm_Error);
+
+  EXPECT_EQ(z.Lattice_Letter, "Z");
+  EXPECT_EQ(z.Num_Lattice, 2);
+  EXPECT_TRUE(sym::lattice_trans({0, 1, 0.5}, z.Lattice_Letter, sym::lattice_translations(z)));
+  EXPECT_FALSE(sym::lattice_trans({0.5, 0.5, 0}, z.Lattice_Letter, sym::lattice_translations(z)));
+  EXPECT_TRUE(sym::equiv_symop(z.Ops[0], z.Ops[2], "Z", sym::lattice_translations(z)));
+  EXPECT_TRUE(sym::lattice_trans({0.5, 0.5, 0}, "F", sym::lattice_translations(cubic)));
+  EXPECT_EQ(cubic.Num_Lattice, 4);
+
+  // Point-operation texts follow the flag of the group asked about, not the last one built.
+  EXPECT_TRUE(hex.Hexagonal);
+  EXPECT_FALSE(cubic.Hexagonal);
+  std::string t;
+  sym::get_symel({{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}, t, hex.Hexagonal);
+  EXPECT_FALSE(sym::Symm_Error);
+  EXPECT_EQ(t, " 3+ ( 0, 0, z)");
+  sym::get_seitz(2, {0, 0, 0.5}, t, hex.Hexagonal);
+  EXPECT_EQ(t, "{  -y, x-y, z|  0   0  1/2}");
+  sym::get_seitz(2, {0, 0, 0.5}, t, cubic.Hexagonal);
+  EXPECT_EQ(t, "{-x,-y, z|  0   0  1/2}");
 }
 
 TEST(SetSpaceGroup, HallSymbolNotInTheTable) {

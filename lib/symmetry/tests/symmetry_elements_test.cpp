@@ -27,12 +27,6 @@ Rot3 rot(const std::string& text) {
   return r;
 }
 
-// Restores the hexagonal-axes flag of the group built last.
-struct HexagonalFlag {
-  bool saved = Work_Hexagonal;
-  ~HexagonalFlag() { Work_Hexagonal = saved; }
-};
-
 TEST(SymmetryElementSymbol, KnownOperatorsInTablesNotation) {
   struct Case {
     const char* op;
@@ -138,66 +132,64 @@ TEST(SymmetryPointOperationTexts, VectorTransformations) {
 }
 
 TEST(SymmetryPointOperationTexts, ElementSymbolsAndLabels) {
-  HexagonalFlag keep;
   std::string t;
-  Work_Hexagonal = false;
-  get_symel(rot("z,x,y"), t);
+  bool hex = false;  // the group's hexagonal-axes flag
+  get_symel(rot("z,x,y"), t, hex);
   EXPECT_EQ(t, " 3+ ( x, x, x)");
-  get_symel(rot("-x,-y,-z"), t);
+  get_symel(rot("-x,-y,-z"), t, hex);
   EXPECT_EQ(t, " -1");
-  get_symel(rot("x,-y,z"), t);
+  get_symel(rot("x,-y,z"), t, hex);
   EXPECT_EQ(t, "  m ( x, 0, z)");
-  get_symkov(rot("-x,-y,z"), t);
+  get_symkov(rot("-x,-y,z"), t, hex);
   EXPECT_EQ(t, "  2 ( 0, 0, z) ->  h4");
-  get_symkov(rot("y,z,x"), t);
+  get_symkov(rot("y,z,x"), t, hex);
   EXPECT_EQ(t, " 3- ( x, x, x) ->  h5");
-  get_symel(rot("-y,x-y,z"), t);
+  get_symel(rot("-y,x-y,z"), t, hex);
   EXPECT_TRUE(Symm_Error);
   EXPECT_EQ(Symm_Error_Text, " Try to re-write your S.O. using a rotational part identical to a "
                              "S.O. of the space group P m -3 m");
 
-  Work_Hexagonal = true;
-  get_symel(rot("-y,x-y,z"), t);
+  hex = true;
+  get_symel(rot("-y,x-y,z"), t, hex);
   EXPECT_FALSE(Symm_Error);
   EXPECT_EQ(t, " 3+ ( 0, 0, z)");
-  get_symel(rot("-x+y,y,z"), t);
+  get_symel(rot("-x+y,y,z"), t, hex);
   EXPECT_EQ(t, "  m ( x,2x, z)");
-  get_symkov(rot("-x,-y,z"), t);
+  get_symkov(rot("-x,-y,z"), t, hex);
   EXPECT_EQ(t, "  2 ( 0, 0, z) ->  h4");
-  get_symkov(rot("x-y,-y,-z"), t);
+  get_symkov(rot("x-y,-y,-z"), t, hex);
   EXPECT_EQ(t, "  2 ( x, 0, 0) ->  h9");
-  get_symel(rot("z,x,y"), t);
+  get_symel(rot("z,x,y"), t, hex);
   EXPECT_TRUE(Symm_Error);
   EXPECT_EQ(Symm_Error_Text, " Try to re-write your S.O. using a rotational part identical to a "
                              "S.O. of the space group P 6/m m m");
 }
 
 TEST(SymmetrySeitz, SeitzTexts) {
-  HexagonalFlag keep;
-  Work_Hexagonal = false;
+  bool hex = false;  // the group's hexagonal-axes flag
   std::string t;
-  get_seitz(2, {0, 0, 0.5}, t);
+  get_seitz(2, {0, 0, 0.5}, t, hex);
   EXPECT_EQ(t, "{-x,-y, z|  0   0  1/2}");
   // A component that is no tabulated fraction is left out; -1/2 keeps its sign.
-  get_seitz(2, {0.1, -0.5, 1.5}, t);
+  get_seitz(2, {0.1, -0.5, 1.5}, t, hex);
   EXPECT_EQ(t, "{-x,-y, z|-1/2}");
-  get_seitz(25, {0, 0, 0}, t);
+  get_seitz(25, {0, 0, 0}, t, hex);
   EXPECT_EQ(t, "{-x,-y,-z|  0   0   0 }");
-  get_seitz(49, {0, 0, 0}, t);
+  get_seitz(49, {0, 0, 0}, t, hex);
   EXPECT_EQ(t, "");
-  Work_Hexagonal = true;
-  get_seitz(2, {0, 0, 1.0 / 3.0}, t);
+  hex = true;
+  get_seitz(2, {0, 0, 1.0 / 3.0}, t, hex);
   EXPECT_EQ(t, "{  -y, x-y, z|  0   0  1/3}");
 
-  Work_Hexagonal = false;
-  get_seitz_symbol(7, 1, {0, 0, 0.25}, t);
+  hex = false;
+  get_seitz_symbol(7, 1, {0, 0, 0.25}, t, hex);
   EXPECT_EQ(t, "(4z-1|0,0,1/4)");
-  get_seitz_symbol(7, -1, {0, 0, 0.25}, t);
+  get_seitz_symbol(7, -1, {0, 0, 0.25}, t, hex);
   EXPECT_EQ(t, "(4z-1|0,0,1/4)'");
-  get_seitz_symbol(34, 0, {1.0 / 3.0, -0.5, 0}, t);
+  get_seitz_symbol(34, 0, {1.0 / 3.0, -0.5, 0}, t, hex);
   EXPECT_EQ(t, "(mz|1/3,-1/2,0)");
-  Work_Hexagonal = true;
-  get_seitz_symbol(2, 1, {0, 0, 1.0 / 6.0}, t);
+  hex = true;
+  get_seitz_symbol(2, 1, {0, 0, 1.0 / 6.0}, t, hex);
   EXPECT_EQ(t, "(6z|0,0,1/6)");
 }
 

@@ -17,39 +17,48 @@ struct GenResult {
   std::array<double, 3> centre{9, 9, 9};
   std::vector<std::string> ops;
   std::vector<std::array<double, 3>> centrings;  // non-null centring vectors of the lattice
+  sym::Work_Lattice_Type lat;                     // the lattice returned
 };
 
-void read_into_work(const std::vector<std::string>& texts) {
+// Operator arrays of the size the interpreters expect.
+struct Operators {
+  std::array<std::array<std::array<int, 3>, 3>, 48> rot{};
+  std::array<std::array<double, 3>, 48> tr{};
+};
+
+void read_into(const std::vector<std::string>& texts, Operators& w) {
   for (std::size_t k = 0; k < texts.size(); ++k) {
-    sym::read_xsym(texts[k], 1, sym::Work_Rot[k], sym::Work_Tr[k], true);
+    sym::read_xsym(texts[k], 1, w.rot[k], w.tr[k], true);
     ASSERT_FALSE(sym::Symm_Error) << texts[k];
   }
 }
 
 GenResult complete(const std::vector<std::string>& texts) {
   GenResult r;
-  read_into_work(texts);
+  Operators w;
+  read_into(texts, w);
   sym::init_err_symm();
   r.n = static_cast<int>(texts.size());
-  sym::get_so_from_gener(r.system, r.centric, r.lattice, r.n, sym::Work_Rot, sym::Work_Tr,
-                         r.lattice_symbol, r.centre, r.ngen, r.letter);
+  r.lat = sym::get_so_from_gener(r.system, r.centric, r.lattice, r.n, w.rot, w.tr,
+                                 r.lattice_symbol, r.centre, r.ngen, r.letter);
   if (!sym::Symm_Error) {
     for (int k = 0; k < r.n; ++k) {
       std::string text;
-      sym::get_symsymbi(sym::Work_Rot[k], sym::Work_Tr[k], text);
+      sym::get_symsymbi(w.rot[k], w.tr[k], text);
       r.ops.push_back(text);
     }
-    for (int k = 1; k < sym::Work_Num_Lattice; ++k)
-      r.centrings.push_back(sym::Work_Lattice_Trans[k]);
+    for (int k = 1; k < r.lat.Work_Num_Lattice; ++k)
+      r.centrings.push_back(r.lat.Work_Lattice_Trans[k]);
   }
   return r;
 }
 
 GenResult classify(const std::vector<std::string>& texts) {
   GenResult r;
-  read_into_work(texts);
-  sym::get_so_from_fix(r.system, r.centric, r.lattice, static_cast<int>(texts.size()),
-                       sym::Work_Rot, sym::Work_Tr, r.lattice_symbol, r.centre, r.letter);
+  Operators w;
+  read_into(texts, w);
+  r.lat = sym::get_so_from_fix(r.system, r.centric, r.lattice, static_cast<int>(texts.size()),
+                               w.rot, w.tr, r.lattice_symbol, r.centre, r.letter);
   return r;
 }
 
@@ -76,7 +85,7 @@ TEST(GroupCompletion, PureTranslationsBecomeTheLattice) {
   EXPECT_EQ(r.ngen, 1);
   EXPECT_EQ(r.lattice, 4);
   EXPECT_EQ(r.letter, "C");
-  EXPECT_EQ(sym::Work_Num_Lattice, 2);
+  EXPECT_EQ(r.lat.Work_Num_Lattice, 2);
   // Equal rotations whose translations differ by a centring vector.
   r = complete({"-x,-y,z", "-x+1/2,-y+1/2,z"});
   EXPECT_EQ(r.lattice, 4);
@@ -130,7 +139,7 @@ TEST(GroupCompletion, EqualRotationsImplyTheDifferenceOfTheirTranslations) {
   const GenResult r = complete({"-x+1/4,-y,z", "-x+3/4,-y+1/2,z"});
   ASSERT_FALSE(sym::Symm_Error);
   EXPECT_EQ(r.letter, "C");
-  EXPECT_EQ(sym::Work_Num_Lattice, 2);
+  EXPECT_EQ(r.lat.Work_Num_Lattice, 2);
   EXPECT_EQ(r.n, 2);
   EXPECT_EQ(r.ops[1], "-x+1/4,-y,z");
 }
@@ -148,7 +157,7 @@ TEST(GroupCompletion, TranslationsThatTheGeneratorsImply) {
   r = complete({"-x+1/4,-y,z+1/4", "-x+3/4,-y+1/2,z+1/4"});
   ASSERT_FALSE(sym::Symm_Error);
   EXPECT_EQ(r.letter, "Z");
-  EXPECT_EQ(sym::Work_Num_Lattice, 4);
+  EXPECT_EQ(r.lat.Work_Num_Lattice, 4);
   EXPECT_TRUE(has_centring(r, 0.0, 0.0, 0.5));
   EXPECT_TRUE(has_centring(r, 0.5, 0.5, 0.0));
 }
@@ -179,12 +188,12 @@ TEST(GroupCompletion, CentringsThatCloseIntoAnUnconventionalLattice) {
   ASSERT_FALSE(sym::Symm_Error);
   EXPECT_EQ(r.letter, "Z");
   EXPECT_EQ(r.lattice, 8);
-  EXPECT_EQ(sym::Work_Num_Lattice, 4);
+  EXPECT_EQ(r.lat.Work_Num_Lattice, 4);
   EXPECT_TRUE(has_centring(r, 0.0, 0.0, 0.5));
   // Thirds along a and halves along b: six lattice points.
   r = complete({"x+1/3,y,z", "x,y+1/2,z", "-x,-y,z"});
   EXPECT_EQ(r.letter, "Z");
-  EXPECT_EQ(sym::Work_Num_Lattice, 6);
+  EXPECT_EQ(r.lat.Work_Num_Lattice, 6);
   EXPECT_TRUE(has_centring(r, 2.0 / 3.0, 0.5, 0.0));
   EXPECT_EQ(r.n, 2);
   // Two of A, B, C make F; the obverse thirds make R.
@@ -196,13 +205,13 @@ TEST(GroupCompletion, CentringsThatCloseIntoAnUnconventionalLattice) {
 }
 
 TEST(GroupCompletion, NoRoomForTheLatticeLetter) {
-  read_into_work({"-x,-y,z"});
+  Operators w;
+  read_into({"-x,-y,z"}, w);
   int system, centric, lattice, n = 1, ngen;
   std::string ls, letter;
   std::array<double, 3> centre;
   sym::init_err_symm();
-  sym::get_so_from_gener(system, centric, lattice, n, sym::Work_Rot, sym::Work_Tr, ls, centre, ngen,
-                         letter, 0);
+  sym::get_so_from_gener(system, centric, lattice, n, w.rot, w.tr, ls, centre, ngen, letter, 0);
   EXPECT_TRUE(sym::Symm_Error);
   EXPECT_EQ(sym::Symm_Error_Text, " Lattice Type couldn't be determined");
 }

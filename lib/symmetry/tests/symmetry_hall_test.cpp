@@ -16,15 +16,18 @@ struct HallResult {
   std::string lattice_symbol;
   std::array<double, 3> centre{9, 9, 9};
   std::vector<std::string> ops;
+  sym::Work_Lattice_Type lat;
 };
 
 HallResult interpret(const std::string& symbol) {
   HallResult r;
-  sym::get_so_from_hall(r.system, r.centred, r.lattice, r.n, sym::Work_Rot, sym::Work_Tr,
-                        r.lattice_symbol, r.centre, r.ngen, symbol);
+  std::array<std::array<std::array<int, 3>, 3>, 48> rot{};
+  std::array<std::array<double, 3>, 48> tr{};
+  r.lat = sym::get_so_from_hall(r.system, r.centred, r.lattice, r.n, rot, tr, r.lattice_symbol,
+                                r.centre, r.ngen, symbol);
   for (int k = 0; k < r.n; ++k) {
     std::string text;
-    sym::get_symsymbi(sym::Work_Rot[k], sym::Work_Tr[k], text);
+    sym::get_symsymbi(rot[k], tr[k], text);
     r.ops.push_back(text);
   }
   return r;
@@ -91,12 +94,21 @@ TEST(HallInterpreter, CentreAwayFromTheOrigin) {
   for (const auto& op : r.ops) EXPECT_NE(op.substr(0, 8), "-x,-y,-z") << op;
 }
 
-TEST(HallInterpreter, SetsTheWorkingLattice) {
-  interpret("-R 3");
-  EXPECT_EQ(sym::Work_Lattice_Letter, "R");
-  EXPECT_EQ(sym::Work_Num_Lattice, 3);
-  interpret("-F 4 2 3");
-  EXPECT_EQ(sym::Work_Num_Lattice, 4);
+TEST(HallInterpreter, ReturnsTheLatticeOfEachSymbol) {
+  // The lattice of the first symbol stays as returned when a second one is read.
+  const HallResult r = interpret("-R 3");
+  const HallResult f = interpret("-F 4 2 3");
+  EXPECT_EQ(r.lat.Work_Lattice_Letter, "R");
+  EXPECT_EQ(r.lat.Work_Lattice_Index, 6);
+  EXPECT_EQ(r.lat.Work_Num_Lattice, 3);
+  EXPECT_NEAR(r.lat.Work_Lattice_Trans[1][0], 2.0 / 3.0, 1e-6);
+  EXPECT_EQ(f.lat.Work_Lattice_Letter, "F");
+  EXPECT_EQ(f.lat.Work_Num_Lattice, 4);
+  // A symbol that fails returns the default lattice.
+  const HallResult bad = interpret("Q 2");
+  EXPECT_TRUE(sym::Symm_Error);
+  EXPECT_EQ(bad.lat.Work_Num_Lattice, 1);
+  EXPECT_EQ(bad.lat.Work_Lattice_Index, 0);
 }
 
 TEST(HallInterpreter, RefusesBadSymbols) {

@@ -14,15 +14,20 @@ struct HmResult {
   int system = -9, code = -9, lattice = -9, n = -9;
   std::string lattice_symbol;
   std::vector<std::string> ops;
+  sym::Work_Lattice_Type lat;
 };
+
+using Rotations = std::array<std::array<std::array<int, 3>, 3>, 48>;
+using Translations = std::array<std::array<double, 3>, 48>;
 
 HmResult interpret(const std::string& symbol) {
   HmResult r;
-  sym::get_so_from_hms(r.system, r.code, r.lattice, r.n, sym::Work_Rot, sym::Work_Tr,
-                       r.lattice_symbol, symbol);
+  Rotations rot{};
+  Translations tr{};
+  r.lat = sym::get_so_from_hms(r.system, r.code, r.lattice, r.n, rot, tr, r.lattice_symbol, symbol);
   for (int k = 0; k < r.n; ++k) {
     std::string text;
-    sym::get_symsymbi(sym::Work_Rot[k], sym::Work_Tr[k], text);
+    sym::get_symsymbi(rot[k], tr[k], text);
     r.ops.push_back(text);
   }
   return r;
@@ -161,12 +166,15 @@ TEST(HmInterpreter, CaseAndLeadingBlanksDoNotMatter) {
   EXPECT_EQ(interpret("P 4/m 2/m 2/m").ops, interpret("P 4/m m m").ops);
 }
 
-TEST(HmInterpreter, CentringOfTheLatticeGoesToTheWorkingLattice) {
-  interpret("F d -3 m");
-  EXPECT_EQ(sym::Work_Lattice_Letter, "F");
-  EXPECT_EQ(sym::Work_Num_Lattice, 4);
-  interpret("R -3 m");
-  EXPECT_EQ(sym::Work_Num_Lattice, 3);
+TEST(HmInterpreter, ReturnsTheCentringOfItsLattice) {
+  // Reading a second symbol leaves the lattice returned for the first as it was.
+  const HmResult f = interpret("F d -3 m");
+  const HmResult r = interpret("R -3 m");
+  EXPECT_EQ(f.lat.Work_Lattice_Letter, "F");
+  EXPECT_EQ(f.lat.Work_Num_Lattice, 4);
+  EXPECT_EQ(f.lat.Work_Lattice_Trans[3], (std::array<double, 3>{0.0, 0.5, 0.5}));
+  EXPECT_EQ(r.lat.Work_Lattice_Letter, "R");
+  EXPECT_EQ(r.lat.Work_Num_Lattice, 3);
 }
 
 struct HmError {
@@ -200,7 +208,9 @@ TEST(HmInterpreter, RefusesBadSymbolsWithTheirMessages) {
   // A wrong lattice letter leaves the lattice index at 0 and writes no centrosymmetry code.
   int system = 77, code = 77, lattice = 77, n = 77;
   std::string ls = "kept";
-  sym::get_so_from_hms(system, code, lattice, n, sym::Work_Rot, sym::Work_Tr, ls, "Q 2");
+  Rotations rot{};
+  Translations tr{};
+  sym::get_so_from_hms(system, code, lattice, n, rot, tr, ls, "Q 2");
   EXPECT_EQ(lattice, 0);
   EXPECT_EQ(code, 77);
   EXPECT_EQ(system, 77);

@@ -256,14 +256,14 @@ TEST(SymmetryLatticeTranslation, ByLatticeType) {
   EXPECT_TRUE(lattice_trans({1.0 / 3, 2.0 / 3, 2.0 / 3}, "r"));
   EXPECT_FALSE(lattice_trans({1.0 / 3, 2.0 / 3, 2.0 / 3}, "I"));
 
-  // Z uses the lattice decoded last; lower-case z is no lattice letter.
+  // Z uses the centring translations given; lower-case z is no lattice letter.
   const std::vector<Vec3> quarter = {{0.25, 0.25, 0}, {0.5, 0.5, 0}, {0.75, 0.75, 0}};
-  latsym("Z", 3, quarter);
-  EXPECT_TRUE(lattice_trans({0.75, -0.25, 3}, "Z"));
-  EXPECT_FALSE(lattice_trans({0.25, 0, 0}, "Z"));
-  EXPECT_FALSE(lattice_trans({0.25, 0.25, 0}, "z"));
-  latsym("P");
-  EXPECT_FALSE(lattice_trans({0.25, 0.25, 0}, "Z"));
+  const Work_Lattice_Type z = latsym("Z", 3, quarter);
+  const auto zt = lattice_translations(z);
+  EXPECT_TRUE(lattice_trans({0.75, -0.25, 3}, "Z", zt));
+  EXPECT_FALSE(lattice_trans({0.25, 0, 0}, "Z", zt));
+  EXPECT_FALSE(lattice_trans({0.25, 0.25, 0}, "z", zt));
+  EXPECT_FALSE(lattice_trans({0.25, 0.25, 0}, "Z", lattice_translations(latsym("P"))));
 }
 
 TEST(SymmetryLatticeTranslation, ConventionalLatticeOfVectors) {
@@ -334,10 +334,9 @@ TEST(SymmetryCodes, OriginAndSettingTexts) {
 
 class SymmetryOperatorLine : public ::testing::Test {
  protected:
-  // The line writer checks rotations against the cubic or the hexagonal table, whichever the group
-  // built last asks for: each test starts from the cubic one.
-  void SetUp() override { Work_Hexagonal = false; }
-  void TearDown() override { Work_Hexagonal = false; }
+  // The line writer checks rotations against the cubic or the hexagonal table, as the group's
+  // flag passed to it asks: each test starts from the cubic one.
+  bool hexagonal = false;
 
   std::vector<std::string> lines_of(const std::vector<std::pair<std::string, bool>>& ops,
                                     double phase = 0.0) {
@@ -348,7 +347,7 @@ class SymmetryOperatorLine : public ::testing::Test {
     for (const auto& [text, magnetic] : ops) {
       SymOp_Type o;
       read_xsym(text, 1, o.Rotation, o.Translation);
-      write_sym(unit, ++n, o.Rotation, o.Translation, phase, magnetic);
+      write_sym(unit, ++n, o.Rotation, o.Translation, phase, magnetic, hexagonal);
       errors.push_back(Symm_Error ? Symm_Error_Text : "");
     }
     file_units::close(unit);
@@ -372,7 +371,7 @@ TEST_F(SymmetryOperatorLine, CubicAndHexagonalEntries) {
   EXPECT_EQ(lines[3], "   3 ::   1 ::  h1 :: x-1/4,y+1/10,z :: { x, y, z|-1/4  0 }");
   EXPECT_EQ(errors, (std::vector<std::string>{"", "", ""}));
 
-  Work_Hexagonal = true;
+  hexagonal = true;
   errors.clear();
   const auto hex = lines_of({{"-y,x-y,z+1/3", true}}, 0.25);
   ASSERT_EQ(hex.size(), 2u);

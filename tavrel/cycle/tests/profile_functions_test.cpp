@@ -38,7 +38,7 @@ class ProfileFunctions : public ::testing::Test {
     Peak_Eta.fill(0.0);
     Peak_Eta_Right.fill(0.0);
     Numerical_Profile_Table = Numerical_Profile_Table_Type{};
-    tof_profiles::with_lorentzian = true;
+    Profile_Context.Tof_Lorentz_On = true;
   }
 };
 

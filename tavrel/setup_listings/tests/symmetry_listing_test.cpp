@@ -48,7 +48,7 @@ TEST(SymmetryListing, GeneratedOperatorsOfACubicSettingGroup) {
   EXPECT_EQ(operator_lines(lines), spg.Num_Ops);
   EXPECT_EQ(Phase_Flags(1).Laue, 3);
   EXPECT_EQ(Phase_Flags(1).Cen, std::max(1, spg.Centred));
-  EXPECT_FALSE(KSX_Crystallographic_Symmetry::Work_Hexagonal);
+  EXPECT_FALSE(spg.Hexagonal);
   bool screw = false;
   for (const std::string& l : lines)
     if (l.find(": ( 2)") != std::string::npos && l.find("(-x,-y, z)") != std::string::npos &&
@@ -59,7 +59,7 @@ TEST(SymmetryListing, GeneratedOperatorsOfACubicSettingGroup) {
 
 TEST(SymmetryListing, HexagonalAxesUseTheHexagonalTable) {
   const auto lines = listing_of("R -3 m");
-  EXPECT_TRUE(KSX_Crystallographic_Symmetry::Work_Hexagonal);
+  EXPECT_TRUE(Phase_Space_Groups(1).Hexagonal);
   EXPECT_EQ(Phase_Flags(1).Laue, 9);
   bool three = false;
   for (const std::string& l : lines)
