@@ -32,6 +32,7 @@ namespace fs = std::filesystem;
 using bench_support::start_job;
 
 void BM_PbSO4_Annealing_Move(benchmark::State& state) {
+  auto& J = tavrel::job::Job();
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_annealing";
   const bench_support::Scratch_Folder scratch("tavrel_bench_annealing_moves", example, {"pbso4f2.pcr", "pbso4sa.pcr"});
   try {
@@ -39,7 +40,7 @@ void BM_PbSO4_Annealing_Move(benchmark::State& state) {
     start_job("pbso4sa", "pbso4f2");
     int first = 0, last = 0;
     Integrated_Range(1, 1, first, last);
-    const auto& V = Phase_Pattern_Params.Value;
+    const auto& V = J.Control.Phase_Pattern_Params.Value;
     const std::array<std::array<double, 3>, 3> metric = {{{V(1, 6, 1), V(1, 11, 1), V(1, 10, 1)},
                                                           {0.0, V(1, 7, 1), V(1, 9, 1)},
                                                           {0.0, 0.0, V(1, 8, 1)}}};
@@ -47,13 +48,13 @@ void BM_PbSO4_Annealing_Move(benchmark::State& state) {
     const int window = std::min(static_cast<int>(state.range(0)), last - first + 1);
     const int first_w = last - window + 1;
     double sum = 0.0;
-    for (int r = first_w; r <= last; ++r) sum += FOBS(r, 1) > 0.0 ? FOBS(r, 1) : 0.0;
+    for (int r = first_w; r <= last; ++r) sum += J.Arrays.FOBS(r, 1) > 0.0 ? J.Arrays.FOBS(r, 1) : 0.0;
     // Parameter 1 (x of Pb) on its one place, moved back and forth.
     ksx::Array<int, 1> atoms(2490), phases(830), domains(830);
     atoms(1) = 65 * 1 + 1;
     double sign = 1.0, cost = 0.0;
     for (auto _ : state) {
-      int cursor = Nre;
+      int cursor = J.Control.Nre;
       double delta = 0.01 * sign;
       bool halved = false;
       Apply_SA_Move(1, 1, 1, cursor, 1, atoms, phases, domains, delta, halved);
@@ -63,8 +64,8 @@ void BM_PbSO4_Annealing_Move(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["reflections"] = window;
-    state.counters["atoms"] = Phase_Flags(1).Nat;
-    state.counters["operators"] = Phase_Flags(1).Nsym;
+    state.counters["atoms"] = J.Control.Phase_Flags(1).Nat;
+    state.counters["operators"] = J.Control.Phase_Flags(1).Nsym;
   } catch (const Program_Stop& s) {
     state.SkipWithError(s.Text.c_str());
   }

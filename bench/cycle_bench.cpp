@@ -64,6 +64,7 @@ namespace fs = std::filesystem;
 // (0: the full mode; 5: the optimised X-ray mode; 10: the pseudo-Voigt mode).
 void example_cycle(benchmark::State& state, const char* example_name, const char* code,
                    const char* name, const char* ext, int calc_mode) {
+  auto& J = tavrel::job::Job();
   const std::string file = std::string(name) + ext;
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / example_name;
   const fs::path shared = fs::path(KSX_SHARED_DATA) / "pbso4" / file;
@@ -79,15 +80,15 @@ void example_cycle(benchmark::State& state, const char* example_name, const char
   fs::copy_file(data, dir / file);
   const fs::path old = fs::current_path();
   fs::current_path(dir);
-  Message_Output = [](const std::string&) {};
-  File_Names.fill(std::string());
-  Data_Ext.fill(std::string());
-  File_Names(0) = code;
-  File_Names(1) = name;
-  Data_Ext(1) = ext;
+  J.Status.Message_Output = [](const std::string&) {};
+  J.Status.File_Names.fill(std::string());
+  J.Status.Data_Ext.fill(std::string());
+  J.Status.File_Names(0) = code;
+  J.Status.File_Names(1) = name;
+  J.Status.Data_Ext(1) = ext;
   try {
     bench_support::set_up_job();
-    Calc_Mode(1) = calc_mode;
+    J.Control.Calc_Mode(1) = calc_mode;
     bench_support::time_cycles(state);
     bench_support::report_cycle_size(state);
   } catch (const Program_Stop& s) {
@@ -112,6 +113,7 @@ void BM_PbSO4_Neutron_Cycle_Optimised(benchmark::State& s) {
 // structure factor, corrections and inner derivatives), by the general routine and by the
 // optimised mode's own, at the converged model.
 void reflection_step(benchmark::State& state, bool optimised) {
+  auto& J = tavrel::job::Job();
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray";
   const fs::path shared = fs::path(KSX_SHARED_DATA) / "pbso4" / "PBSO4.XRA";
   const fs::path data = fs::exists(shared) ? shared : example / "PBSO4.XRA";
@@ -122,19 +124,19 @@ void reflection_step(benchmark::State& state, bool optimised) {
   fs::copy_file(data, dir / "PBSO4.XRA");
   const fs::path old = fs::current_path();
   fs::current_path(dir);
-  Message_Output = [](const std::string&) {};
-  File_Names.fill(std::string());
-  Data_Ext.fill(std::string());
-  File_Names(0) = "pbso4";
-  File_Names(1) = "PBSO4";
-  Data_Ext(1) = ".XRA";
+  J.Status.Message_Output = [](const std::string&) {};
+  J.Status.File_Names.fill(std::string());
+  J.Status.Data_Ext.fill(std::string());
+  J.Status.File_Names(0) = "pbso4";
+  J.Status.File_Names(1) = "PBSO4";
+  J.Status.Data_Ext(1) = ".XRA";
   try {
     bench_support::set_up_job();
-    Calc_Mode(1) = optimised ? 5 : 0;
-    Nref_Par = Refined_Count;
+    J.Control.Calc_Mode(1) = optimised ? 5 : 0;
+    J.Control.Nref_Par = J.Control.Refined_Count;
     int status = 0;
     Refine_LSQ(status);
-    const int nref = Phase_Refl_Count(1, 1);
+    const int nref = J.Control.Phase_Refl_Count(1, 1);
     for (auto _ : state) {
       const SF_Nuclear_Pass sf_pass;
       bool ng = false, nl = false;
@@ -145,7 +147,7 @@ void reflection_step(benchmark::State& state, bool optimised) {
           Calc_Refl_CW(k, 1, ng, nl);
         }
       }
-      benchmark::DoNotOptimize(FF(nref, 1));
+      benchmark::DoNotOptimize(J.Arrays.FF(nref, 1));
     }
     state.counters["reflections"] = nref;
   } catch (const Program_Stop& s) {
@@ -172,7 +174,8 @@ constexpr int Dense_Params = 45;
 // A pattern of `points` points from 10 to 130 degrees with `reflections` reflections and
 // `params` refined parameters (see the head of the file), profile code `code`.
 void made_up_pattern(int points, int reflections, int params, int code) {
-  Message_Output = [](const std::string&) {};
+  auto& J = tavrel::job::Job();
+  J.Status.Message_Output = [](const std::string&) {};
   cycle_testing::Pattern_Model m;
   m.points = points;
   m.thmin = 10.0;
@@ -183,33 +186,33 @@ void made_up_pattern(int points, int reflections, int params, int code) {
   m.asylim = 60.0;
   m.variance = 100.0;
   cycle_testing::one_pattern_model(m);
-  for (int i = 1; i <= points; ++i) BK(i, 1) = 50.0;
-  Phase_Flags(1).Jbt = 3;
-  Phase_Refl_Count(1, 1) = reflections;
-  Phase_Pattern_Params.Value(1, Slot_Shape1, 1) = 0.4;
-  Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.02;
-  Phase_Pattern_Params.Value(1, Slot_Shp2, 1) = 0.03;
-  Nref_Par = params;
+  for (int i = 1; i <= points; ++i) J.Arrays.BK(i, 1) = 50.0;
+  J.Control.Phase_Flags(1).Jbt = 3;
+  J.Control.Phase_Refl_Count(1, 1) = reflections;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Shape1, 1) = 0.4;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.02;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Shp2, 1) = 0.03;
+  J.Control.Nref_Par = params;
   // The profile parameters of the class table and the zero; the rest are structure-like.
   const int slots[] = {Slot_Scale, Slot_U, Slot_V, Slot_W, 6, 7, 8, Slot_PX, Slot_PY, Slot_Shape1};
   int j = 1;
   for (int s : slots)
-    if (j < params) Phase_Pattern_Params.Num(1, s, 1) = j++;
-  Pattern_Params.Num(Slot_Zero, 1) = j;
+    if (j < params) J.Control.Phase_Pattern_Params.Num(1, s, 1) = j++;
+  J.Control.Pattern_Params.Num(Slot_Zero, 1) = j;
   // Widths follow the spacing: about 400 reflections over the range give HG 0.1-0.2 degrees.
   const double width = std::min(1.0, 400.0 / reflections);
   for (int k = 1; k <= reflections; ++k) {
     const double pos = 11.0 + 118.0 * (k - 1) / reflections + 0.01 * std::sin(k) * width;
     const double hg = width * std::sqrt(0.01 + 0.02 * std::pow(std::tan(pos * M_PI / 360.0), 2));
-    IREFS(k, 1) = Pack_Refl_Code(1, 0, 0, 1, 1);
-    REFS(k, 1, 1) = hg;
-    REFS(k, 2, 1) = pos;
-    REFS(k, 3, 1) = 1.0;
-    HALFG(k, 1) = hg;
-    HALFL(k, 1) = 0.5 * hg;
-    GAM(k, 1) = 0.4;
-    FF(k, 1) = 1000.0;
-    CORR(k, 1) = 1.0;
+    J.Arrays.IREFS(k, 1) = Pack_Refl_Code(1, 0, 0, 1, 1);
+    J.Arrays.REFS(k, 1, 1) = hg;
+    J.Arrays.REFS(k, 2, 1) = pos;
+    J.Arrays.REFS(k, 3, 1) = 1.0;
+    J.Arrays.HALFG(k, 1) = hg;
+    J.Arrays.HALFL(k, 1) = 0.5 * hg;
+    J.Arrays.GAM(k, 1) = 0.4;
+    J.Arrays.FF(k, 1) = 1000.0;
+    J.Arrays.CORR(k, 1) = 1.0;
   }
   Invalidate_Param_Classes();
   Order_Overlaps(1, points);
@@ -218,17 +221,18 @@ void made_up_pattern(int points, int reflections, int params, int code) {
 // The overlap slot of reflection k as the reflection step of the cycle leaves it: tangents and
 // the inner derivatives of the parameters that reach the reflection.
 void store_reflection(int k, int reflections, int params) {
+  auto& J = tavrel::job::Job();
   const int dense = std::min(params, Dense_Params);
   const int banded = params - dense;
-  const double pos = REFS(k, 2, 1);
+  const double pos = J.Arrays.REFS(k, 2, 1);
   const int s = Ring_Slot(k);
-  TANN(s) = std::tan(pos * M_PI / 360.0);
-  TANN2(s) = std::tan(pos * M_PI / 180.0);
-  for (int p = 1; p <= params; ++p) DERSTO(s, p) = p <= dense ? 0.1 * p : 0.0;
+  J.Arrays.TANN(s) = std::tan(pos * M_PI / 360.0);
+  J.Arrays.TANN2(s) = std::tan(pos * M_PI / 180.0);
+  for (int p = 1; p <= params; ++p) J.Arrays.DERSTO(s, p) = p <= dense ? 0.1 * p : 0.0;
   if (banded > 0) {
     // Four parameters of the band that holds this reflection.
     const int first = dense + 1 + std::clamp((k - 1) * banded / reflections - 2, 0, std::max(0, banded - 4));
-    for (int p = first; p < first + 4 && p <= params; ++p) DERSTO(s, p) = 0.05;
+    for (int p = first; p < first + 4 && p <= params; ++p) J.Arrays.DERSTO(s, p) = 0.05;
   }
   Store_Ring_Row(s);
 }
@@ -236,41 +240,42 @@ void store_reflection(int k, int reflections, int params) {
 // One profile pass over every point, then the solution of the normal equations.
 void profile_pass_and_solution(benchmark::State& state, int points, int reflections, int params,
                                int code) {
+  auto& J = tavrel::job::Job();
   try {
     made_up_pattern(points, reflections, params, code);
   } catch (const Program_Stop& s) {
     state.SkipWithError(s.Text.c_str());
     return;
   }
-  const int maxr = Run_Dimensions.MaxREFLX;
+  const int maxr = J.Run_Dimensions.MaxREFLX;
   ksx::Array<double, 2> A(params, params);
   ksx::Array<double, 1> b(params);
   double overlaps = 0.0;
   for (int i = 1; i <= points; ++i) {
-    const int kr = KR(i, 1);
+    const int kr = J.Arrays.KR(i, 1);
     if (kr % maxr != 0) overlaps += kr / maxr % maxr - kr % maxr + 1;
   }
   for (auto _ : state) {
-    RJAC.fill(0.0);
-    VX.fill(0.0);
+    J.Arrays.RJAC.fill(0.0);
+    J.Arrays.VX.fill(0.0);
     int next = 1;
     {
       const Profile_Pass pass;  // the normal equations are complete when it closes
       for (int i = 1; i <= points; ++i) {
-        const int kr = KR(i, 1);
+        const int kr = J.Arrays.KR(i, 1);
         const int first = kr % maxr, last = kr / maxr % maxr;
         if (first == 0) continue;
         for (; next <= last; ++next) store_reflection(next, reflections, params);
-        Refl_First(1) = first;
-        Refl_Last(1) = last;
-        Calc_Profile_CW(i, 1, TXV(i, 1));
+        J.Cycle.Refl_First(1) = first;
+        J.Cycle.Refl_Last(1) = last;
+        Calc_Profile_CW(i, 1, J.Arrays.TXV(i, 1));
       }
     }
     // The solver works on the full symmetric matrix; a diagonal load keeps the made-up
     // system regular.
     for (int c = 1; c <= params; ++c) {
-      b(c) = VX(c);
-      for (int r = 1; r <= c; ++r) A(r, c) = A(c, r) = RJAC(r, c);
+      b(c) = J.Arrays.VX(c);
+      for (int r = 1; r <= c; ++r) A(r, c) = A(c, r) = J.Arrays.RJAC(r, c);
       A(c, c) += 1.0 + A(c, c);
     }
     double cond = 0.0;

@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 using bench_support::start_job;
 
 void BM_PbSO4_SXtal_Cycle(benchmark::State& state) {
+  auto& J = tavrel::job::Job();
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_single_crystal";
   const bench_support::Scratch_Folder scratch("tavrel_bench_integrated_cycle", example, {"pbso4sx.pcr", "pbso4sxfit.pcr"});
   try {
@@ -37,13 +38,13 @@ void BM_PbSO4_SXtal_Cycle(benchmark::State& state) {
     start_job("pbso4sxfit", "pbso4sx");
     int status = 0;
     Refine_LSQ(status);
-    NCY = 1;
+    J.Control.NCY = 1;
     for (auto _ : state) {
       status = 0;
       Refine_LSQ(status);
     }
-    state.counters["reflections"] = Int_Stats(1, 1).NREF_INT;
-    state.counters["parameters"] = Nref_Par;
+    state.counters["reflections"] = J.Reflections.Int_Stats(1, 1).NREF_INT;
+    state.counters["parameters"] = J.Control.Nref_Par;
   } catch (const Program_Stop& s) {
     state.SkipWithError(s.Text.c_str());
   }

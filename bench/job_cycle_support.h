@@ -35,12 +35,13 @@ inline void set_up_job() {
 // Reads and sets up the job code (data name data) in the current folder, its parameters
 // numbered.
 inline void start_job(const char* code, const char* data) {
-  File_Names.fill(std::string());
-  Data_Ext.fill(std::string());
-  File_Names(0) = code;
-  File_Names(1) = data;
+  auto& J = tavrel::job::Job();
+  J.Status.File_Names.fill(std::string());
+  J.Status.Data_Ext.fill(std::string());
+  J.Status.File_Names(0) = code;
+  J.Status.File_Names(1) = data;
   set_up_job();
-  Nref_Par = Refined_Count;
+  J.Control.Nref_Par = J.Control.Refined_Count;
 }
 
 // Runs the simulation job code on its own data name to its end and writes its results (the
@@ -56,10 +57,11 @@ inline void run_simulation_job(const char* code) {
 // The job's refinement first (its cycles from the start), then one cycle at a time from the
 // converged model, which stays where it is.
 inline void time_cycles(benchmark::State& state) {
-  Nref_Par = Refined_Count;
+  auto& J = tavrel::job::Job();
+  J.Control.Nref_Par = J.Control.Refined_Count;
   int status = 0;
   Refine_LSQ(status);
-  NCY = 1;
+  J.Control.NCY = 1;
   for (auto _ : state) {
     status = 0;
     Refine_LSQ(status);
@@ -68,16 +70,17 @@ inline void time_cycles(benchmark::State& state) {
 
 // Points, reflections, refined parameters and reflections in reach of a point of pattern 1.
 inline void report_cycle_size(benchmark::State& state) {
+  auto& J = tavrel::job::Job();
   double overlaps = 0.0;
-  const int maxr = Run_Dimensions.MaxREFLX;
-  for (int i = 1; i <= NPTS(1); ++i) {
-    const int kr = KR(i, 1);
+  const int maxr = J.Run_Dimensions.MaxREFLX;
+  for (int i = 1; i <= J.Control.NPTS(1); ++i) {
+    const int kr = J.Arrays.KR(i, 1);
     if (kr != maxr && kr % maxr != 0) overlaps += kr / maxr % maxr - kr % maxr + 1;
   }
-  state.counters["reflections_per_point"] = overlaps / NPTS(1);
-  state.counters["points"] = NPTS(1);
-  state.counters["reflections"] = Phase_Refl_Count(1, 1);
-  state.counters["parameters"] = Nref_Par;
+  state.counters["reflections_per_point"] = overlaps / J.Control.NPTS(1);
+  state.counters["points"] = J.Control.NPTS(1);
+  state.counters["reflections"] = J.Control.Phase_Refl_Count(1, 1);
+  state.counters["parameters"] = J.Control.Nref_Par;
 }
 
 // A scratch folder in the temporary folder holding copies of an example's files, the current
@@ -92,7 +95,7 @@ struct Scratch_Folder {
     std::filesystem::create_directories(dir);
     for (const char* f : files) std::filesystem::copy_file(example / f, dir / f);
     std::filesystem::current_path(dir);
-    Message_Output = [](const std::string&) {};
+    tavrel::job::Job().Status.Message_Output = [](const std::string&) {};
   }
   ~Scratch_Folder() {
     Discard_Run_Files();

@@ -32,28 +32,29 @@ using namespace tavrel;
 namespace fs = std::filesystem;
 
 void laue_job(benchmark::State& state, bool whole_cycle) {
+  auto& J = tavrel::job::Job();
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_laue";
   const bench_support::Scratch_Folder scratch("tavrel_bench_laue", example, {"pbso4laue.pcr", "pbso4_laue.int"});
-  File_Names.fill(std::string());
-  File_Names(0) = "pbso4laue";
-  File_Names(1) = "pbso4laue";
+  J.Status.File_Names.fill(std::string());
+  J.Status.File_Names(0) = "pbso4laue";
+  J.Status.File_Names(1) = "pbso4laue";
   try {
     bench_support::set_up_job();
-    Nref_Par = Refined_Count;
+    J.Control.Nref_Par = J.Control.Refined_Count;
     int status = 0;
     Refine_LSQ(status);
-    NCY = 1;
+    J.Control.NCY = 1;
     for (auto _ : state) {
       if (whole_cycle) {
         status = 0;
         Refine_LSQ(status);
       } else {
-        Calc_Laue_Normal_Eqs(1, Nref_Par);
+        Calc_Laue_Normal_Eqs(1, J.Control.Nref_Par);
       }
     }
-    state.counters["observations"] = Nref_Obs(1, 1);
-    state.counters["unique_reflections"] = Laue_Ref_Count[1];
-    state.counters["parameters"] = Nref_Par;
+    state.counters["observations"] = J.Cycle.Nref_Obs(1, 1);
+    state.counters["unique_reflections"] = J.Cycle.Laue_Ref_Count[1];
+    state.counters["parameters"] = J.Control.Nref_Par;
   } catch (const Program_Stop& s) {
     state.SkipWithError(s.Text.c_str());
   }

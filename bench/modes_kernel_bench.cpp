@@ -23,35 +23,36 @@ using namespace tavrel;
 constexpr int N_Atoms = 50, N_Modes = 20, N_Refl = 10000;
 
 void run(benchmark::State& state, bool deriv) {
+  auto& J = tavrel::job::Job();
   Init_Run_Globals();
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", Phase_Space_Groups(1));
-  const auto& g = Phase_Space_Groups(1);
-  auto& f = Phase_Flags(1);
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", J.Control.Phase_Space_Groups(1));
+  const auto& g = J.Control.Phase_Space_Groups(1);
+  auto& f = J.Control.Phase_Flags(1);
   f.Jbt = 6, f.Nat = N_Atoms, f.Nsym = g.Num_Ops, f.Cen = g.Centred, f.Furth = N_Modes;
   const char* species[] = {"Fe", "O", "Si", "Na", "Cl"};
-  auto& records = Phase_Model_Data(1).Pol_Vectors;
+  auto& records = J.Control.Phase_Model_Data(1).Pol_Vectors;
   records.clear();
   for (int a = 1; a <= N_Atoms; ++a) {
-    Atom_Params.Value(a, 1) = 0.013 * a + 0.01;
-    Atom_Params.Value(a, 2) = 0.029 * a + 0.02;
-    Atom_Params.Value(a, 3) = 0.041 * a + 0.03;
-    Atom_Params.Value(a, Slot_Biso) = 0.5;
-    Atom_Params.Value(a, Slot_Occ) = 1.0;
-    Atom_Typ(a) = species[a % 5];
-    Atom_Label(a) = std::string(species[a % 5]) + std::to_string(a);
+    J.Control.Atom_Params.Value(a, 1) = 0.013 * a + 0.01;
+    J.Control.Atom_Params.Value(a, 2) = 0.029 * a + 0.02;
+    J.Control.Atom_Params.Value(a, 3) = 0.041 * a + 0.03;
+    J.Control.Atom_Params.Value(a, Slot_Biso) = 0.5;
+    J.Control.Atom_Params.Value(a, Slot_Occ) = 1.0;
+    J.Control.Atom_Typ(a) = species[a % 5];
+    J.Control.Atom_Label(a) = std::string(species[a % 5]) + std::to_string(a);
     for (int r = 0; r < 2; ++r)
-      records.push_back({1 + (2 * a + r) % N_Modes, Atom_Label(a), "GM1", 1.0, {0.1, -0.05 * r, 0.07}});
+      records.push_back({1 + (2 * a + r) % N_Modes, J.Control.Atom_Label(a), "GM1", 1.0, {0.1, -0.05 * r, 0.07}});
   }
   for (int n = 1; n <= N_Modes; ++n) {
-    Phase_Pattern_Params.Value(1, 97 + n, 1) = 0.01 * n;
-    Phase_Pattern_Params.Num(1, 97 + n, 1) = deriv ? n : 0;
-    Phase_Pattern_Params.Code(1, 97 + n, 1) = deriv ? 10.0 * n + 1 : 0.0;
+    J.Control.Phase_Pattern_Params.Value(1, 97 + n, 1) = 0.01 * n;
+    J.Control.Phase_Pattern_Params.Num(1, 97 + n, 1) = deriv ? n : 0;
+    J.Control.Phase_Pattern_Params.Code(1, 97 + n, 1) = deriv ? 10.0 * n + 1 : 0.0;
   }
-  Nref_Par = deriv ? N_Modes : 0;
-  DERIV = ksx::Array<double, 1>(N_Modes);
-  ASFA = ksx::Array<double, 2>(N_Refl, 1);
-  BSFA = ksx::Array<double, 2>(N_Refl, 1);
-  FHASEN = ksx::Array<double, 2>(N_Refl, 1);
+  J.Control.Nref_Par = deriv ? N_Modes : 0;
+  J.Arrays.DERIV = ksx::Array<double, 1>(N_Modes);
+  J.Arrays.ASFA = ksx::Array<double, 2>(N_Refl, 1);
+  J.Arrays.BSFA = ksx::Array<double, 2>(N_Refl, 1);
+  J.Arrays.FHASEN = ksx::Array<double, 2>(N_Refl, 1);
   Set_Scattering_Tables(1, 1, N_Atoms, 0, 3, 0);
   std::vector<std::array<double, 3>> hs;
   std::vector<double> s2;
@@ -64,7 +65,7 @@ void run(benchmark::State& state, bool deriv) {
   for (auto _ : state) {
     double sum = 0.0;
     for (int r = 0; r < N_Refl; ++r) {
-      if (deriv) DERIV.fill(0.0);
+      if (deriv) J.Arrays.DERIV.fill(0.0);
       double f2 = 0.0;
       Calc_SF_Modes(1, r + 1, 1, f.Nsym, N_Atoms, 0, f.Cen, hs[static_cast<std::size_t>(r)],
                     s2[static_cast<std::size_t>(r)], f2);

@@ -40,51 +40,52 @@ struct Setup {
 };
 
 Setup set_up(const std::string& typ, bool deriv) {
+  auto& J = tavrel::job::Job();
   Init_Run_Globals();
-  KSX_Crystal_Metrics::set_crystal_cell({7.1, 8.3, 9.2}, {90, 104, 90}, Phase_Cells(1));
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", Phase_Space_Groups(1));
-  Run_Dimensions.MaxPOINT = 3 * N_Refl;
-  Run_Dimensions.MaxREFLX = N_Refl;
-  for (auto* a : {&GGI, &CCI, &ASFA, &BSFA, &FHASEN, &GAM}) *a = ksx::Array<double, 2>(N_Refl, NPATT);
-  ICOD = ksx::Array<int, 2>(N_Refl, NPATT);
-  REFS = ksx::Array<double, 3>(N_Refl, 6, NPATT);
-  BK = ksx::Array<double, 2>(3 * N_Refl, NPATT);
-  DERIV = ksx::Array<double, 1>(600);
-  Polarp = 0.95;
-  Polarm = 0.9;
-  Phase_Pattern_Params.Value(1, 1, 1) = 1.0;
-  for (int i = 1; i <= 28; ++i) Form_Values(i, 2, 1) = 0.05 * i;
-  Dfp(1, 1) = 0.58;
-  Dfp(2, 1) = 0.95;
-  Local_Frame_Count = 0;
+  KSX_Crystal_Metrics::set_crystal_cell({7.1, 8.3, 9.2}, {90, 104, 90}, J.Control.Phase_Cells(1));
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", J.Control.Phase_Space_Groups(1));
+  J.Run_Dimensions.MaxPOINT = 3 * N_Refl;
+  J.Run_Dimensions.MaxREFLX = N_Refl;
+  for (auto* a : {&J.Arrays.GGI, &J.Arrays.CCI, &J.Arrays.ASFA, &J.Arrays.BSFA, &J.Arrays.FHASEN, &J.Arrays.GAM}) *a = ksx::Array<double, 2>(N_Refl, NPATT);
+  J.Arrays.ICOD = ksx::Array<int, 2>(N_Refl, NPATT);
+  J.Arrays.REFS = ksx::Array<double, 3>(N_Refl, 6, NPATT);
+  J.Arrays.BK = ksx::Array<double, 2>(3 * N_Refl, NPATT);
+  J.Arrays.DERIV = ksx::Array<double, 1>(600);
+  J.Reader.Polarp = 0.95;
+  J.Reader.Polarm = 0.9;
+  J.Control.Phase_Pattern_Params.Value(1, 1, 1) = 1.0;
+  for (int i = 1; i <= 28; ++i) J.Structure.Form_Values(i, 2, 1) = 0.05 * i;
+  J.Structure.Dfp(1, 1) = 0.58;
+  J.Structure.Dfp(2, 1) = 0.95;
+  J.Control.Local_Frame_Count = 0;
   int num = 0;
   for (int a = 1; a <= N_Mag + N_Nuc; ++a) {
     const bool mag = a <= N_Mag;
-    for (int k = 1; k <= 3; ++k) Atom_Params.Value(a, k) = std::fmod(0.137 * a * k + 0.05 * k, 1.0);
-    Atom_Params.Value(a, Slot_Biso) = 0.5;
-    Atom_Params.Value(a, Slot_Occ) = 1.0;
-    Atom_Typ(a) = mag ? typ : "O";
-    Atom_Species(a, 1, 1) = mag ? -2 : 1;
-    Atom_Species(a, 2, 1) = mag ? -2 : 0;
-    Atom_N_t(a) = mag ? 4 : 1;
+    for (int k = 1; k <= 3; ++k) J.Control.Atom_Params.Value(a, k) = std::fmod(0.137 * a * k + 0.05 * k, 1.0);
+    J.Control.Atom_Params.Value(a, Slot_Biso) = 0.5;
+    J.Control.Atom_Params.Value(a, Slot_Occ) = 1.0;
+    J.Control.Atom_Typ(a) = mag ? typ : "O";
+    J.Structure.Atom_Species(a, 1, 1) = mag ? -2 : 1;
+    J.Structure.Atom_Species(a, 2, 1) = mag ? -2 : 0;
+    J.Control.Atom_N_t(a) = mag ? 4 : 1;
     if (!mag) continue;
     const std::vector<double> p = params(typ);
     for (std::size_t k = 0; k < p.size(); ++k) {
-      Atom_Params.Value(a, 19 + static_cast<int>(k)) = p[k];
-      if (deriv) Atom_Params.Num(a, 19 + static_cast<int>(k)) = ++num;
+      J.Control.Atom_Params.Value(a, 19 + static_cast<int>(k)) = p[k];
+      if (deriv) J.Control.Atom_Params.Num(a, 19 + static_cast<int>(k)) = ++num;
     }
     if (typ != "MPOL") {
-      Atom_Spc(a) = ++Local_Frame_Count;
-      Multipole_Frame_Lines(a) = Multipole_Frame_Line{};
-      Multipole_Frame_Lines(a).Exponents = typ == "MULT" ? std::array<int, 6>{2, 4, 3, 4, 4, 5}
+      J.Control.Atom_Spc(a) = ++J.Control.Local_Frame_Count;
+      J.Control.Multipole_Frame_Lines(a) = Multipole_Frame_Line{};
+      J.Control.Multipole_Frame_Lines(a).Exponents = typ == "MULT" ? std::array<int, 6>{2, 4, 3, 4, 4, 5}
                                                          : std::array<int, 6>{0, -3};
-      Multipole_Frame_Lines(a).Matrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+      J.Control.Multipole_Frame_Lines(a).Matrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     }
   }
-  Nref_Par = num;
-  Cry = 0;
+  J.Control.Nref_Par = num;
+  J.Control.Cry = 0;
   Setup s;
-  const auto& c = Phase_Cells(1);
+  const auto& c = J.Control.Phase_Cells(1);
   for (int r = 1; r <= N_Refl; ++r) {
     const std::array<double, 3> h = {static_cast<double>(r % 9 - 4), static_cast<double>((r / 9) % 11 - 5),
                                      static_cast<double>((r / 99) % 13 - 6) + 0.5};
@@ -93,15 +94,15 @@ Setup set_up(const std::string& typ, bool deriv) {
       for (int j = 0; j < 3; ++j) q += h[i] * c.GR[i][j] * h[j];
     s.h.push_back(h);
     s.s2.push_back(q / 4);
-    ICOD(r, 1) = 1;
-    GAM(r, 1) = 0.6;
+    J.Arrays.ICOD(r, 1) = 1;
+    J.Arrays.GAM(r, 1) = 0.6;
   }
   return s;
 }
 
 void run(benchmark::State& state, const std::string& typ, bool deriv) {
   const Setup s = set_up(typ, deriv);
-  const int nsym = Phase_Space_Groups(1).Num_Ops;
+  const int nsym = tavrel::job::Job().Control.Phase_Space_Groups(1).Num_Ops;
   for (auto _ : state) {
     double sum = 0.0;
     for (int r = 1; r <= N_Refl; ++r) {

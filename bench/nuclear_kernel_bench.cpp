@@ -33,30 +33,31 @@ struct Setup {
 };
 
 Setup set_up(const char* symbol, bool deriv) {
+  auto& J = tavrel::job::Job();
   Init_Run_Globals();
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup(symbol, Phase_Space_Groups(1));
-  const auto& g = Phase_Space_Groups(1);
-  Phase_Flags(1).Nat = N_Atoms;
-  Phase_Flags(1).Nsym = g.Num_Ops;
-  Phase_Flags(1).Cen = g.Centred;
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup(symbol, J.Control.Phase_Space_Groups(1));
+  const auto& g = J.Control.Phase_Space_Groups(1);
+  J.Control.Phase_Flags(1).Nat = N_Atoms;
+  J.Control.Phase_Flags(1).Nsym = g.Num_Ops;
+  J.Control.Phase_Flags(1).Cen = g.Centred;
   const char* species[] = {"Fe", "O", "Si", "Na", "Cl"};
   for (int a = 1; a <= N_Atoms; ++a) {
-    Atom_Params.Value(a, 1) = 0.013 * a + 0.01;
-    Atom_Params.Value(a, 2) = 0.029 * a + 0.02;
-    Atom_Params.Value(a, 3) = 0.041 * a + 0.03;
-    Atom_Params.Value(a, Slot_Biso) = 0.5;
-    Atom_Params.Value(a, Slot_Occ) = 1.0;
-    Atom_Typ(a) = species[a % 5];
+    J.Control.Atom_Params.Value(a, 1) = 0.013 * a + 0.01;
+    J.Control.Atom_Params.Value(a, 2) = 0.029 * a + 0.02;
+    J.Control.Atom_Params.Value(a, 3) = 0.041 * a + 0.03;
+    J.Control.Atom_Params.Value(a, Slot_Biso) = 0.5;
+    J.Control.Atom_Params.Value(a, Slot_Occ) = 1.0;
+    J.Control.Atom_Typ(a) = species[a % 5];
     for (int q = 1; q <= 5 && deriv; ++q) {
-      Atom_Params.Num(a, q) = 5 * (a - 1) + q;
-      Atom_Params.Code(a, q) = 10.0 * Atom_Params.Num(a, q) + 1;
+      J.Control.Atom_Params.Num(a, q) = 5 * (a - 1) + q;
+      J.Control.Atom_Params.Code(a, q) = 10.0 * J.Control.Atom_Params.Num(a, q) + 1;
     }
   }
-  Nref_Par = deriv ? 5 * N_Atoms : 0;
-  DERIV = ksx::Array<double, 1>(5 * N_Atoms);
-  ASFA = ksx::Array<double, 2>(N_Refl, 1);
-  BSFA = ksx::Array<double, 2>(N_Refl, 1);
-  FHASEN = ksx::Array<double, 2>(N_Refl, 1);
+  J.Control.Nref_Par = deriv ? 5 * N_Atoms : 0;
+  J.Arrays.DERIV = ksx::Array<double, 1>(5 * N_Atoms);
+  J.Arrays.ASFA = ksx::Array<double, 2>(N_Refl, 1);
+  J.Arrays.BSFA = ksx::Array<double, 2>(N_Refl, 1);
+  J.Arrays.FHASEN = ksx::Array<double, 2>(N_Refl, 1);
   Set_Scattering_Tables(1, 1, N_Atoms, 0, 3, 0);
   KSX_Crystal_Metrics::Cell_Type cell;
   KSX_Crystal_Metrics::set_crystal_cell({10.0, 10.0, 10.0}, {90.0, 90.0, 90.0}, cell);
@@ -73,22 +74,23 @@ Setup set_up(const char* symbol, bool deriv) {
 // pass: the reflections go through the kernel in one pass, as the cycle's intensity pass calls
 // it; without, every call compares the kernel's tables with the atoms.
 void run(benchmark::State& state, const char* symbol, bool deriv, bool pass = true) {
+  auto& J = tavrel::job::Job();
   const Setup s = set_up(symbol, deriv);
-  const int nops = Phase_Flags(1).Nsym;
+  const int nops = J.Control.Phase_Flags(1).Nsym;
   for (auto _ : state) {
     std::optional<SF_Nuclear_Pass> scope;
     if (pass) scope.emplace();
     double sum = 0.0;
     for (int r = 0; r < N_Refl; ++r) {
-      if (deriv) DERIV.fill(0.0);
+      if (deriv) J.Arrays.DERIV.fill(0.0);
       double f2 = 0.0;
-      Calc_SF_Nuclear(1, r + 1, 1, nops, N_Atoms, 0, Phase_Flags(1).Cen, s.h[r], s.s2[r], f2);
+      Calc_SF_Nuclear(1, r + 1, 1, nops, N_Atoms, 0, J.Control.Phase_Flags(1).Cen, s.h[r], s.s2[r], f2);
       sum += f2;
     }
     benchmark::DoNotOptimize(sum);
   }
   const auto per = benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert;
-  const int group_ops = Phase_Space_Groups(1).Multiplicity;
+  const int group_ops = J.Control.Phase_Space_Groups(1).Multiplicity;
   state.counters["ns_per_refl_atom_op"] =
       benchmark::Counter(1e-9 * double(N_Refl) * N_Atoms * group_ops, per);
   state.counters["ns_per_refl_atom_summed_op"] =

@@ -14,13 +14,14 @@ constexpr int points_per_reflection = 1000;
 constexpr int pattern = 1;
 
 void run_code(benchmark::State& state, int code, bool asym) {
-  Profile_Context_Type& c = Profile_Context;
+  auto& J = tavrel::job::Job();
+  Profile_Context_Type& c = J.Cycle.Profile_Context;
   c.Cur_Phase = 1;
   c.Asym_On = asym;
   c.Hps_On = false;
   c.Asym_SL = 0.02;
   c.Asym_DL = 0.03;
-  Peak_Eta(1, pattern) = 0.4;
+  J.Cycle.Peak_Eta(1, pattern) = 0.4;
   for (auto _ : state) {
     double sum = 0.0;
     for (int r = 0; r < reflections; ++r) {

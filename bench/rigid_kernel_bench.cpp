@@ -22,35 +22,36 @@ using namespace tavrel;
 constexpr int N_Refl = 2000;
 
 std::vector<std::array<double, 3>> set_up(bool deriv) {
+  auto& J = tavrel::job::Job();
   Init_Run_Globals();
   Reset_Rigid_Body_Groups();
-  Ort_File_Done = true;
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", Phase_Space_Groups(1));
-  KSX_Crystal_Metrics::set_crystal_cell({8.48, 5.398, 6.958}, {90.0, 90.0, 90.0}, Phase_Cells(1));
-  const auto& g = Phase_Space_Groups(1);
-  Phase_Flags(1).Jbt = 4;
-  Phase_Flags(1).Furth = 21;
-  Phase_Flags(1).Nat = 6;
-  Phase_Flags(1).Nsym = g.Num_Ops;
-  Phase_Flags(1).Cen = g.Centred;
+  J.Structure.Ort_File_Done = true;
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", J.Control.Phase_Space_Groups(1));
+  KSX_Crystal_Metrics::set_crystal_cell({8.48, 5.398, 6.958}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
+  const auto& g = J.Control.Phase_Space_Groups(1);
+  J.Control.Phase_Flags(1).Jbt = 4;
+  J.Control.Phase_Flags(1).Furth = 21;
+  J.Control.Phase_Flags(1).Nat = 6;
+  J.Control.Phase_Flags(1).Nsym = g.Num_Ops;
+  J.Control.Phase_Flags(1).Cen = g.Centred;
   const char* labels[] = {"Pb", "S1", "S2", "S3", "S4", "S5"};
   const char* types[] = {"PB", "S", "O", "O", "O", "O"};
   const double internal[6][3] = {{0, 0, 0}, {0, 0, 0}, {-1.3144, 0, -0.6151}, {1.1109, 0, -0.9804},
                                  {0.1501, -1.2065, 0.8677}, {0.1501, 1.2065, 0.8677}};
   for (int a = 1; a <= 6; ++a) {
-    Atom_Label(a) = labels[a - 1];
-    Atom_Typ(a) = types[a - 1];
-    Atom_Params.Value(a, 5) = 0.5;
-    Atom_Coord_Type(a) = 1;
-    for (int k = 0; k < 3; ++k) Atom_Params.Value(a, 9 + k) = internal[a - 1][k];
+    J.Control.Atom_Label(a) = labels[a - 1];
+    J.Control.Atom_Typ(a) = types[a - 1];
+    J.Control.Atom_Params.Value(a, 5) = 0.5;
+    J.Control.Atom_Coord_Type(a) = 1;
+    for (int k = 0; k < 3; ++k) J.Control.Atom_Params.Value(a, 9 + k) = internal[a - 1][k];
   }
-  Atom_Params.Value(1, 1) = 0.1879, Atom_Params.Value(1, 2) = 0.25, Atom_Params.Value(1, 3) = 0.1673;
-  Atom_Params.Value(1, 4) = 1.4;
-  Atom_Params.Value(2, 6) = 5.0;
-  Atom_Params.Value(2, 12) = 0.0633, Atom_Params.Value(2, 13) = 0.25, Atom_Params.Value(2, 14) = 0.6842;
+  J.Control.Atom_Params.Value(1, 1) = 0.1879, J.Control.Atom_Params.Value(1, 2) = 0.25, J.Control.Atom_Params.Value(1, 3) = 0.1673;
+  J.Control.Atom_Params.Value(1, 4) = 1.4;
+  J.Control.Atom_Params.Value(2, 6) = 5.0;
+  J.Control.Atom_Params.Value(2, 12) = 0.0633, J.Control.Atom_Params.Value(2, 13) = 0.25, J.Control.Atom_Params.Value(2, 14) = 0.6842;
   for (int k = 0; k < 3; ++k) {
-    Phase_Pattern_Params.Value(1, 98 + k, 1) = 0.01;
-    Phase_Pattern_Params.Value(1, 104 + k, 1) = 0.004;
+    J.Control.Phase_Pattern_Params.Value(1, 98 + k, 1) = 0.01;
+    J.Control.Phase_Pattern_Params.Value(1, 104 + k, 1) = 0.004;
   }
   int n = 0;
   auto refine = [&](int& num, double& code) {
@@ -58,16 +59,16 @@ std::vector<std::array<double, 3>> set_up(bool deriv) {
     code = 10.0 * n + 1.0;
   };
   if (deriv) {
-    for (int s : {7, 8, 15, 12, 13, 14}) refine(Atom_Params.Num(2, s), Atom_Params.Code(2, s));
+    for (int s : {7, 8, 15, 12, 13, 14}) refine(J.Control.Atom_Params.Num(2, s), J.Control.Atom_Params.Code(2, s));
     for (int a = 3; a <= 6; ++a)
-      for (int s : {9, 10, 11}) refine(Atom_Params.Num(a, s), Atom_Params.Code(a, s));
-    for (int k = 98; k <= 118; ++k) refine(Phase_Pattern_Params.Num(1, k, 1), Phase_Pattern_Params.Code(1, k, 1));
+      for (int s : {9, 10, 11}) refine(J.Control.Atom_Params.Num(a, s), J.Control.Atom_Params.Code(a, s));
+    for (int k = 98; k <= 118; ++k) refine(J.Control.Phase_Pattern_Params.Num(1, k, 1), J.Control.Phase_Pattern_Params.Code(1, k, 1));
   }
-  Nref_Par = n;
-  DERIV = ksx::Array<double, 1>(std::max(n, 1));
-  ASFA = ksx::Array<double, 2>(N_Refl, 1);
-  BSFA = ksx::Array<double, 2>(N_Refl, 1);
-  FHASEN = ksx::Array<double, 2>(N_Refl, 1);
+  J.Control.Nref_Par = n;
+  J.Arrays.DERIV = ksx::Array<double, 1>(std::max(n, 1));
+  J.Arrays.ASFA = ksx::Array<double, 2>(N_Refl, 1);
+  J.Arrays.BSFA = ksx::Array<double, 2>(N_Refl, 1);
+  J.Arrays.FHASEN = ksx::Array<double, 2>(N_Refl, 1);
   Set_Scattering_Tables(1, 1, 6, 0, 3, 0);
   std::vector<std::array<double, 3>> h;
   for (int i = 0; i < 20 && static_cast<int>(h.size()) < N_Refl; ++i)
@@ -77,8 +78,9 @@ std::vector<std::array<double, 3>> set_up(bool deriv) {
 }
 
 void run(benchmark::State& state, bool deriv) {
+  auto& J = tavrel::job::Job();
   const auto hs = set_up(deriv);
-  const auto& O = Phase_Cells(1).Orth_Cr_cel;
+  const auto& O = J.Control.Phase_Cells(1).Orth_Cr_cel;
   std::vector<double> s2;
   for (const auto& h : hs) {
     double q = 0.0;
@@ -88,7 +90,7 @@ void run(benchmark::State& state, bool deriv) {
     }
     s2.push_back(q / 4.0);
   }
-  const auto& f = Phase_Flags(1);
+  const auto& f = J.Control.Phase_Flags(1);
   for (auto _ : state) {
     double sum = 0.0;
     for (std::size_t i = 0; i < hs.size(); ++i) {

@@ -44,6 +44,7 @@ bool write_job(const fs::path& dir, const std::string& code, const char* last) {
 }
 
 void whole_job(benchmark::State& state, const char* last) {
+  auto& J = tavrel::job::Job();
   const std::string code = last ? "tiny" : "pbso4sim";
   const fs::path dir = fs::temp_directory_path() / ("tavrel_bench_startup_" + code);
   fs::remove_all(dir);
@@ -54,16 +55,16 @@ void whole_job(benchmark::State& state, const char* last) {
   }
   const fs::path old = fs::current_path();
   fs::current_path(dir);
-  Message_Output = [](const std::string&) {};
-  Stop_Message_Output = [](const std::string&) {};
+  J.Status.Message_Output = [](const std::string&) {};
+  J.Status.Stop_Message_Output = [](const std::string&) {};
   for (auto _ : state) {
     if (Main_Console({code}) != 0) {
       state.SkipWithError(("the job " + code + " failed").c_str());
       break;
     }
   }
-  Message_Output = nullptr;
-  Stop_Message_Output = nullptr;
+  J.Status.Message_Output = nullptr;
+  J.Status.Stop_Message_Output = nullptr;
   fs::current_path(old);
   fs::remove_all(dir);
 }

@@ -35,6 +35,7 @@ namespace fs = std::filesystem;
 
 void simulated_cycle(benchmark::State& state, const char* example_name, const std::string& sim,
                      const std::string& fit) {
+  auto& J = tavrel::job::Job();
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / example_name;
   const fs::path dir = fs::temp_directory_path() / ("tavrel_bench_cycle_" + fit);
   fs::remove_all(dir);
@@ -43,17 +44,17 @@ void simulated_cycle(benchmark::State& state, const char* example_name, const st
   fs::copy_file(example / (fit + ".pcr"), dir / (fit + ".pcr"));
   const fs::path old = fs::current_path();
   fs::current_path(dir);
-  Message_Output = [](const std::string&) {};
+  J.Status.Message_Output = [](const std::string&) {};
   if (Main_Console({sim}) != 0 || !fs::exists(sim + ".sim")) {
     state.SkipWithError(("the simulation job " + sim + " failed").c_str());
     fs::current_path(old);
     return;
   }
-  File_Names.fill(std::string());
-  Data_Ext.fill(std::string());
-  File_Names(0) = fit;
-  File_Names(1) = sim;
-  Data_Ext(1) = ".sim";
+  J.Status.File_Names.fill(std::string());
+  J.Status.Data_Ext.fill(std::string());
+  J.Status.File_Names(0) = fit;
+  J.Status.File_Names(1) = sim;
+  J.Status.Data_Ext(1) = ".sim";
   try {
     bench_support::set_up_job();
     bench_support::time_cycles(state);

@@ -17,6 +17,7 @@ int parameter_of(double c) { return static_cast<int>(std::lround(std::fabs(c))) 
 // The scan covers the atoms, the propagation vectors, the phase-in-pattern and the pattern codes
 // of the phases and patterns in use.
 int stored_uses(int n) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   int count = 0;
   auto add = [&](double x) {
@@ -24,20 +25,20 @@ int stored_uses(int n) {
     if (p != 0 && p == n) ++count;
   };
   int atoms = 0;
-  for (int ph = 1; ph <= Nph; ++ph) atoms += Phase_Flags(ph).Nat;
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) atoms += J.Control.Phase_Flags(ph).Nat;
   atoms = std::min(atoms, NATS);
   for (int a = 1; a <= atoms; ++a)
-    for (int s = 1; s <= NAT_P; ++s) add(Atom_Params.Code(a, s));
-  for (int ph = 1; ph <= Nph; ++ph)
-    for (int v = 1; v <= std::min(Phase_Flags(ph).Nvk, Max_Prop_Vectors); ++v)
-      for (int c = 1; c <= 3; ++c) add(Prop_Vectors.Code(c, v, ph));
-  const int patterns = std::min(Num_Patterns, NPATT);
+    for (int s = 1; s <= NAT_P; ++s) add(J.Control.Atom_Params.Code(a, s));
+  for (int ph = 1; ph <= J.Control.Nph; ++ph)
+    for (int v = 1; v <= std::min(J.Control.Phase_Flags(ph).Nvk, Max_Prop_Vectors); ++v)
+      for (int c = 1; c <= 3; ++c) add(J.Control.Prop_Vectors.Code(c, v, ph));
+  const int patterns = std::min(J.Control.Num_Patterns, NPATT);
   for (int pat = 1; pat <= patterns; ++pat)
-    for (int ph = 1; ph <= Nph; ++ph)
-      for (int s = 1; s <= MPAR; ++s) add(Phase_Pattern_Params.Code(ph, s, pat));
+    for (int ph = 1; ph <= J.Control.Nph; ++ph)
+      for (int s = 1; s <= MPAR; ++s) add(J.Control.Phase_Pattern_Params.Code(ph, s, pat));
   // The editor's pattern records hold 223 slots.
   for (int pat = 1; pat <= patterns; ++pat)
-    for (int s = 1; s <= 223; ++s) add(Pattern_Params.Code(s, pat));
+    for (int s = 1; s <= 223; ++s) add(J.Control.Pattern_Params.Code(s, pat));
   return count;
 }
 

@@ -18,35 +18,36 @@ bool names_parameter(double code) { return std::lround(std::fabs(code)) / 10 != 
 }  // namespace
 
 void Walk_Code_Kind(int kind, const Code_Visit& visit) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   switch (kind) {
     case 0:
-      for (int i = 1; i <= Num_Patterns; ++i)
+      for (int i = 1; i <= J.Control.Num_Patterns; ++i)
         for (int s = 1; s <= Pattern_Code_Slots; ++s)
-          visit(Pattern_Params.Code(s, i), [=] { return Get_Pattern_Param_Name(s, i); });
+          visit(J.Control.Pattern_Params.Code(s, i), [=] { return Get_Pattern_Param_Name(s, i); });
       break;
     case 1: {
       int before = 0;
-      for (int p = 1; p <= Nph; ++p) {
-        const int nat = std::max(Phase_Flags(p).Nat, 0);
+      for (int p = 1; p <= J.Control.Nph; ++p) {
+        const int nat = std::max(J.Control.Phase_Flags(p).Nat, 0);
         for (int a = before + 1; a <= before + nat && a <= NATS; ++a)
           for (int s = 1; s <= NAT_P; ++s)
-            visit(Atom_Params.Code(a, s), [=] { return Get_Atom_Param_Name(a, s, p); });
+            visit(J.Control.Atom_Params.Code(a, s), [=] { return Get_Atom_Param_Name(a, s, p); });
         before += nat;
       }
       break;
     }
     case 2:
-      for (int i = 1; i <= Num_Patterns; ++i)
-        for (int p = 1; p <= Nph; ++p)
+      for (int i = 1; i <= J.Control.Num_Patterns; ++i)
+        for (int p = 1; p <= J.Control.Nph; ++p)
           for (int s = 1; s <= MPAR; ++s)
-            visit(Phase_Pattern_Params.Code(p, s, i), [=] { return Get_Phase_Param_Name(p, s, i); });
+            visit(J.Control.Phase_Pattern_Params.Code(p, s, i), [=] { return Get_Phase_Param_Name(p, s, i); });
       break;
     case 3:
-      for (int p = 1; p <= Nph; ++p)
-        for (int v = 1; v <= std::min(Phase_Flags(p).Nvk, Max_Prop_Vectors); ++v)
+      for (int p = 1; p <= J.Control.Nph; ++p)
+        for (int v = 1; v <= std::min(J.Control.Phase_Flags(p).Nvk, Max_Prop_Vectors); ++v)
           for (int c = 1; c <= 3; ++c)
-            visit(Prop_Vectors.Code(c, v, p), [=] { return Get_Kvec_Param_Name(p, v, c); });
+            visit(J.Control.Prop_Vectors.Code(c, v, p), [=] { return Get_Kvec_Param_Name(p, v, c); });
       break;
     default: break;
   }

@@ -26,29 +26,30 @@ std::string padded(const std::string& s, std::size_t n) {
 // Every code, in the order the members are listed: per pattern its phases' codes then its own,
 // afterwards per phase its atoms' codes and then its vectors'.
 void walk_all(const Code_Visit& visit) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
-  for (int i = 1; i <= Num_Patterns; ++i) {
-    for (int p = 1; p <= Nph; ++p)
+  for (int i = 1; i <= J.Control.Num_Patterns; ++i) {
+    for (int p = 1; p <= J.Control.Nph; ++p)
       for (int s = 1; s <= MPAR; ++s)
-        visit(Phase_Pattern_Params.Code(p, s, i), [=] { return Get_Phase_Param_Name(p, s, i); });
+        visit(J.Control.Phase_Pattern_Params.Code(p, s, i), [=] { return Get_Phase_Param_Name(p, s, i); });
     for (int s = 1; s <= Pattern_Code_Slots; ++s)
-      visit(Pattern_Params.Code(s, i), [=] { return Get_Pattern_Param_Name(s, i); });
+      visit(J.Control.Pattern_Params.Code(s, i), [=] { return Get_Pattern_Param_Name(s, i); });
   }
   int before = 0;
-  for (int p = 1; p <= Nph; ++p) {
-    const int nat = std::max(Phase_Flags(p).Nat, 0);
+  for (int p = 1; p <= J.Control.Nph; ++p) {
+    const int nat = std::max(J.Control.Phase_Flags(p).Nat, 0);
     for (int a = before + 1; a <= before + nat && a <= NATS; ++a)
-      for (int s = 1; s <= NAT_P; ++s) visit(Atom_Params.Code(a, s), [=] { return Get_Atom_Param_Name(a, s, p); });
+      for (int s = 1; s <= NAT_P; ++s) visit(J.Control.Atom_Params.Code(a, s), [=] { return Get_Atom_Param_Name(a, s, p); });
     before += nat;
-    for (int v = 1; v <= std::min(Phase_Flags(p).Nvk, Max_Prop_Vectors); ++v)
-      for (int c = 1; c <= 3; ++c) visit(Prop_Vectors.Code(c, v, p), [=] { return Get_Kvec_Param_Name(p, v, c); });
+    for (int v = 1; v <= std::min(J.Control.Phase_Flags(p).Nvk, Max_Prop_Vectors); ++v)
+      for (int c = 1; c <= 3; ++c) visit(J.Control.Prop_Vectors.Code(c, v, p), [=] { return Get_Kvec_Param_Name(p, v, c); });
   }
 }
 
 std::string nampar(int n) {
-  using tavrel::NAMPAR;
-  if (NAMPAR.empty() || n < 1 || n > NAMPAR.ubound(1)) return "";
-  return NAMPAR(n);
+  auto& J = tavrel::job::Job();
+  if (J.Arrays.NAMPAR.empty() || n < 1 || n > J.Arrays.NAMPAR.ubound(1)) return "";
+  return J.Arrays.NAMPAR(n);
 }
 
 // Renumbers records from..count: identifiers by position, member identifiers after them.

@@ -26,14 +26,15 @@ constexpr int Count_Field = 1356;
 constexpr int Dialog_Nuclear = 174, Dialog_Magnetic = 178, Dialog_Cone = 183, Dialog_Nuclear_Magnetic = 185,
               Dialog_Modulated = 189;
 
-double& V(int a, int s) { return tavrel::Atom_Params.Value(a, s); }
-double& C(int a, int s) { return tavrel::Atom_Params.Code(a, s); }
+double& V(int a, int s) { return tavrel::job::Job().Control.Atom_Params.Value(a, s); }
+double& C(int a, int s) { return tavrel::job::Job().Control.Atom_Params.Code(a, s); }
 
 std::string atom_label(int r) { return "Atom #" + fixfmt::I(r, 3); }
 
 bool bvs_condition(int phase) {
-  const int jdi = tavrel::Phase_Flags(phase).Jdi;
-  return (jdi == 3 || jdi == 4) && fixfmt::trimmed(tavrel::Bvs_Flag(phase)) == "BVS";
+  auto& J = tavrel::job::Job();
+  const int jdi = J.Control.Phase_Flags(phase).Jdi;
+  return (jdi == 3 || jdi == 4) && fixfmt::trimmed(J.Reader.Bvs_Flag(phase)) == "BVS";
 }
 
 void open_dialog(int id, const std::string& title) {
@@ -60,24 +61,27 @@ std::string cell_string(int grid, int column, int row, std::size_t width) {
 // ---- The shape ("SASH") records, numbered over all phases in the order the writer gives them.
 
 bool writes_shape_record(int a) {
+  auto& J = tavrel::job::Job();
   const int ph = [&] {
+    auto& J = tavrel::job::Job();
     int n = 0;
-    for (int q = 1; q <= tavrel::Nph; ++q) {
-      n += tavrel::Phase_Flags(q).Nat;
+    for (int q = 1; q <= J.Control.Nph; ++q) {
+      n += J.Control.Phase_Flags(q).Nat;
       if (a <= n) return q;
     }
     return 0;
   }();
-  if (ph == 0 || fixfmt::trimmed(tavrel::Atom_Typ(a)) != "SASH") return false;
-  const int jbt = std::abs(tavrel::Phase_Flags(ph).Jbt), nt = tavrel::Atom_N_t(a);
+  if (ph == 0 || fixfmt::trimmed(J.Control.Atom_Typ(a)) != "SASH") return false;
+  const int jbt = std::abs(J.Control.Phase_Flags(ph).Jbt), nt = J.Control.Atom_N_t(a);
   if (jbt == 0 || jbt == 2 || jbt == 6) return std::abs(nt) == 4 || std::abs(nt) == 5;
   if (jbt == 10) return nt == 4 || nt == 5 || nt == -5;
   return false;
 }
 
 int total_atoms() {
+  auto& J = tavrel::job::Job();
   int n = 0;
-  for (int q = 1; q <= tavrel::Nph; ++q) n += tavrel::Phase_Flags(q).Nat;
+  for (int q = 1; q <= J.Control.Nph; ++q) n += J.Control.Phase_Flags(q).Nat;
   return std::min(n, tavrel::NATS);
 }
 
@@ -88,7 +92,7 @@ std::vector<std::pair<int, tavrel::Shape_Record>> shape_records() {
   for (int a = 1; a <= total_atoms(); ++a)
     if (writes_shape_record(a)) {
       ++k;
-      out.emplace_back(a, k <= tavrel::Max_Frame_Records ? tavrel::Shape_Records(k) : tavrel::Shape_Record{});
+      out.emplace_back(a, k <= tavrel::Max_Frame_Records ? tavrel::job::Job().Control.Shape_Records(k) : tavrel::Shape_Record{});
     }
   return out;
 }
@@ -225,10 +229,11 @@ void set_b_cells(const Nuclear_Layout& g, const std::vector<int>& kinds) {
 }
 
 Nuclear_State load_nuclear(const Nuclear_Layout& g, int phase, int first) {
+  auto& J = tavrel::job::Job();
   Nuclear_State st;
   pull_kit::WDialogFieldState(g.second, 0);
   if (g.special) pull_kit::WDialogFieldState(g.special, 0);
-  const int nat = tavrel::Phase_Flags(phase).Nat;
+  const int nat = J.Control.Phase_Flags(phase).Nat;
   pull_kit::WDialogPutInteger(Count_Field, nat);
   st.count = nat;
   if (nat == 0) {
@@ -241,14 +246,14 @@ Nuclear_State load_nuclear(const Nuclear_Layout& g, int phase, int first) {
   for (int r = 1; r <= nat; ++r) {
     const int a = first + r;
     pull_kit::WGridLabelRow(g.atoms, r, atom_label(r));
-    pull_kit::WGridPutCellString(g.atoms, 1, r, fixfmt::trimmed(tavrel::Atom_Label(a)));
-    pull_kit::WGridPutCellString(g.atoms, 2, r, fixfmt::trimmed(tavrel::Atom_Typ(a)));
+    pull_kit::WGridPutCellString(g.atoms, 1, r, fixfmt::trimmed(J.Control.Atom_Label(a)));
+    pull_kit::WGridPutCellString(g.atoms, 2, r, fixfmt::trimmed(J.Control.Atom_Typ(a)));
     for (int k = 1; k <= 5; ++k) put_pair(g.atoms, 2 * k + 1, r, V(a, k), C(a, k), F10);
-    const int option = kind_option(tavrel::Atom_N_t(a));
+    const int option = kind_option(J.Control.Atom_N_t(a));
     if (option != 0) pull_kit::WGridPutCellOption(g.atoms, 13, r, option);
     if (bvs) {
       pull_kit::WGridStateCell(g.atoms, 14, r, 1);
-      pull_kit::WGridPutCellInteger(g.atoms, 14, r, tavrel::Atom_Spc(a));
+      pull_kit::WGridPutCellInteger(g.atoms, 14, r, J.Control.Atom_Spc(a));
     }
   }
   st.kinds = read_kinds(g, nat);
@@ -323,10 +328,11 @@ void nuclear_buttons(const Nuclear_Layout& g, int button, const Nuclear_State& s
 // OK: the count, then the rows of the atoms grid with their second-grid rows, then the special
 // form factors. False when the table has no room (nothing stored; the dialog stays).
 bool store_nuclear(const Nuclear_Layout& g, int phase, int first) {
+  auto& J = tavrel::job::Job();
   int n = 0;
   pull_kit::WDialogGetInteger(Count_Field, n);
   const auto old_records = shape_records();
-  const int old_nat = tavrel::Phase_Flags(phase).Nat;
+  const int old_nat = J.Control.Phase_Flags(phase).Nat;
   if (!resize_phase_atoms(phase, std::clamp(n, 0, 500))) {
     error_box(" Too many atoms: the limit is " + std::to_string(tavrel::NATS));
     return false;
@@ -337,23 +343,23 @@ bool store_nuclear(const Nuclear_Layout& g, int phase, int first) {
   for (int r = 1; r <= n; ++r) {
     const int a = first + r;
     clear_error();
-    tavrel::Atom_Label(a) = cell_string(g.atoms, 1, r, 6);
-    tavrel::Atom_Typ(a) = cell_string(g.atoms, 2, r, 4);
+    J.Control.Atom_Label(a) = cell_string(g.atoms, 1, r, 6);
+    J.Control.Atom_Typ(a) = cell_string(g.atoms, 2, r, 4);
     for (int k = 1; k <= 5; ++k) get_pair(g.atoms, 2 * k + 1, r, V(a, k), C(a, k));
-    if (bvs) pull_kit::WGridGetCellInteger(g.atoms, 14, r, tavrel::Atom_Spc(a));
+    if (bvs) pull_kit::WGridGetCellInteger(g.atoms, 14, r, J.Control.Atom_Spc(a));
     const int kind = kinds[static_cast<std::size_t>(r - 1)];
     // A kind the list does not offer (an unset cell) keeps what the atom had.
-    if (kind == 1) tavrel::Atom_N_t(a) = 0;
+    if (kind == 1) J.Control.Atom_N_t(a) = 0;
     if (kind == 2) {
-      tavrel::Atom_N_t(a) = 2;
+      J.Control.Atom_N_t(a) = 2;
       ++row2;
       for (int s = 13; s <= 18; ++s) get_pair(g.second, 2 * (s - 13) + 1, row2, V(a, s), C(a, s));
     } else if (kind == 3) {
-      tavrel::Atom_N_t(a) = 4;
+      J.Control.Atom_N_t(a) = 4;
       ++row2;
       for (int s = 19; s <= 32; ++s) get_pair(g.second, 2 * (s - 19) + 1, row2, V(a, s), C(a, s));
     } else if (kind == 4) {
-      tavrel::Atom_N_t(a) = -2;
+      J.Control.Atom_N_t(a) = -2;
     }
     if (read_failed()) {
       error_box("Some cells are undefined (II)");
@@ -401,8 +407,8 @@ bool store_nuclear(const Nuclear_Layout& g, int phase, int first) {
     srow += 3;
     records.push_back(rec);
   }
-  tavrel::Shape_Count = std::min(static_cast<int>(records.size()), tavrel::Max_Frame_Records);
-  for (int k = 1; k <= tavrel::Shape_Count; ++k) tavrel::Shape_Records(k) = records[static_cast<std::size_t>(k - 1)];
+  J.Control.Shape_Count = std::min(static_cast<int>(records.size()), tavrel::Max_Frame_Records);
+  for (int k = 1; k <= J.Control.Shape_Count; ++k) J.Control.Shape_Records(k) = records[static_cast<std::size_t>(k - 1)];
   return true;
 }
 
@@ -515,6 +521,7 @@ std::vector<int> wave_counts(const Magnetic_Layout& g, int count) {
 // The rows of the further grids from the atom table, for the kinds and wave counts given.
 void fill_further(const Magnetic_Layout& g, int first, int count, const std::vector<int>& kinds,
                   const std::vector<int>& waves) {
+  auto& J = tavrel::job::Job();
   auto put_slots = [&](int grid, int row, int a, const std::vector<int>& slots) {
     for (std::size_t j = 0; j < slots.size(); ++j)
       put_pair(grid, 2 * static_cast<int>(j) + 1, row, V(a, slots[j]), C(a, slots[j]), F10);
@@ -556,8 +563,8 @@ void fill_further(const Magnetic_Layout& g, int first, int count, const std::vec
         std::vector<int> s;
         for (int j = s0; j < s0 + 7; ++j) s.push_back(j);
         put_slots(g.waves, wrow, a, s);
-        pull_kit::WGridPutCellInteger(g.waves, 15, wrow, tavrel::Atom_Dep(w, a));
-        pull_kit::WGridPutCellInteger(g.waves, 16, wrow, tavrel::Atom_Dvek(w, a));
+        pull_kit::WGridPutCellInteger(g.waves, 15, wrow, J.Control.Atom_Dep(w, a));
+        pull_kit::WGridPutCellInteger(g.waves, 16, wrow, J.Control.Atom_Dvek(w, a));
       }
   }
   for (const auto& [grid, rows] : {std::pair{g.moments, mrow}, std::pair{g.aniso, arow}, std::pair{g.waves, wrow}}) {
@@ -570,7 +577,8 @@ void fill_further(const Magnetic_Layout& g, int first, int count, const std::vec
 }
 
 void load_magnetic(const Magnetic_Layout& g, int phase, int first) {
-  const int nat = tavrel::Phase_Flags(phase).Nat;
+  auto& J = tavrel::job::Job();
+  const int nat = J.Control.Phase_Flags(phase).Nat;
   pull_kit::WDialogPutInteger(Count_Field, nat);
   if (nat == 0) {
     for (int grid : {g.atoms, g.moments, g.other, g.aniso, g.waves})
@@ -582,20 +590,20 @@ void load_magnetic(const Magnetic_Layout& g, int phase, int first) {
   for (int r = 1; r <= nat; ++r) {
     const int a = first + r;
     pull_kit::WGridLabelRow(g.atoms, r, atom_label(r));
-    pull_kit::WGridPutCellString(g.atoms, 1, r, fixfmt::trimmed(tavrel::Atom_Label(a)));
-    pull_kit::WGridPutCellString(g.atoms, 2, r, fixfmt::trimmed(tavrel::Atom_Typ(a)));
+    pull_kit::WGridPutCellString(g.atoms, 1, r, fixfmt::trimmed(J.Control.Atom_Label(a)));
+    pull_kit::WGridPutCellString(g.atoms, 2, r, fixfmt::trimmed(J.Control.Atom_Typ(a)));
     if (g.mag_vek) {
-      pull_kit::WGridPutCellInteger(g.atoms, 3, r, tavrel::Atom_Imag(a));
-      pull_kit::WGridPutCellInteger(g.atoms, 4, r, tavrel::Atom_Ikv(a));
+      pull_kit::WGridPutCellInteger(g.atoms, 3, r, J.Control.Atom_Imag(a));
+      pull_kit::WGridPutCellInteger(g.atoms, 4, r, J.Control.Atom_Ikv(a));
     }
     for (int k = 1; k <= 5; ++k) put_pair(g.atoms, value_column(g, k), r, V(a, k), C(a, k), F10);
     if (g.kind_column) {
-      const int nt = tavrel::Atom_N_t(a);
+      const int nt = J.Control.Atom_N_t(a);
       if (nt >= 0 && nt <= 4) pull_kit::WGridPutCellOption(g.atoms, g.kind_column, r, nt + 1);
       kinds[static_cast<std::size_t>(r - 1)] = nt >= 0 && nt <= 4 ? nt + 1 : 0;
     }
     if (g.extra_column) {
-      const int v = g.extra_is_waves ? std::clamp(tavrel::Atom_Nki(a), 0, tavrel::Max_Further_K) : tavrel::Atom_Spc(a);
+      const int v = g.extra_is_waves ? std::clamp(J.Control.Atom_Nki(a), 0, tavrel::Max_Further_K) : J.Control.Atom_Spc(a);
       pull_kit::WGridPutCellInteger(g.atoms, g.extra_column, r, v);
       waves[static_cast<std::size_t>(r - 1)] = g.extra_is_waves ? v : 0;
     }
@@ -605,6 +613,7 @@ void load_magnetic(const Magnetic_Layout& g, int phase, int first) {
 
 // OK: false when the atom table has no room for the count (nothing stored).
 bool store_magnetic(const Magnetic_Layout& g, int phase, int first) {
+  auto& J = tavrel::job::Job();
   int n = 0;
   pull_kit::WDialogGetInteger(Count_Field, n);
   if (!resize_phase_atoms(phase, std::clamp(n, 0, 500))) {
@@ -620,17 +629,17 @@ bool store_magnetic(const Magnetic_Layout& g, int phase, int first) {
   clear_error();
   for (int r = 1; r <= n; ++r) {
     const int a = first + r;
-    tavrel::Atom_Label(a) = cell_string(g.atoms, 1, r, 6);
-    tavrel::Atom_Typ(a) = cell_string(g.atoms, 2, r, 4);
+    J.Control.Atom_Label(a) = cell_string(g.atoms, 1, r, 6);
+    J.Control.Atom_Typ(a) = cell_string(g.atoms, 2, r, 4);
     if (g.mag_vek) {
-      pull_kit::WGridGetCellInteger(g.atoms, 3, r, tavrel::Atom_Imag(a));
-      pull_kit::WGridGetCellInteger(g.atoms, 4, r, tavrel::Atom_Ikv(a));
+      pull_kit::WGridGetCellInteger(g.atoms, 3, r, J.Control.Atom_Imag(a));
+      pull_kit::WGridGetCellInteger(g.atoms, 4, r, J.Control.Atom_Ikv(a));
     }
     for (int k = 1; k <= 5; ++k) get_pair(g.atoms, value_column(g, k), r, V(a, k), C(a, k));
     const int kind = kinds[static_cast<std::size_t>(r - 1)];
-    if (g.kind_column && kind >= 1) tavrel::Atom_N_t(a) = kind - 1;
-    if (g.extra_column && !g.extra_is_waves) pull_kit::WGridGetCellInteger(g.atoms, g.extra_column, r, tavrel::Atom_Spc(a));
-    if (g.extra_is_waves) tavrel::Atom_Nki(a) = tavrel::Atom_N_Dvec(a) = waves[static_cast<std::size_t>(r - 1)];
+    if (g.kind_column && kind >= 1) J.Control.Atom_N_t(a) = kind - 1;
+    if (g.extra_column && !g.extra_is_waves) pull_kit::WGridGetCellInteger(g.atoms, g.extra_column, r, J.Control.Atom_Spc(a));
+    if (g.extra_is_waves) J.Control.Atom_Nki(a) = J.Control.Atom_N_Dvec(a) = waves[static_cast<std::size_t>(r - 1)];
   }
   int mrow = 0, arow = 0, wrow = 0;
   for (int r = 1; r <= n && !read_failed(); ++r) {
@@ -652,8 +661,8 @@ bool store_magnetic(const Magnetic_Layout& g, int phase, int first) {
         std::vector<int> s;
         for (int j = s0; j < s0 + 7; ++j) s.push_back(j);
         get_slots(g.waves, wrow, a, s);
-        pull_kit::WGridGetCellInteger(g.waves, 15, wrow, tavrel::Atom_Dep(w, a));
-        pull_kit::WGridGetCellInteger(g.waves, 16, wrow, tavrel::Atom_Dvek(w, a));
+        pull_kit::WGridGetCellInteger(g.waves, 15, wrow, J.Control.Atom_Dep(w, a));
+        pull_kit::WGridGetCellInteger(g.waves, 16, wrow, J.Control.Atom_Dvek(w, a));
       }
   }
   if (read_failed()) error_box("Some Cells are undefined");
@@ -665,7 +674,7 @@ void run_magnetic(const Magnetic_Layout& g, int phase) {
   load_magnetic(g, phase, first);
   show_dialog();
   Field_Messages on;
-  int count = tavrel::Phase_Flags(phase).Nat;
+  int count = tavrel::job::Job().Control.Phase_Flags(phase).Nat;
   std::vector<int> kinds = magnetic_kinds(g, count), waves = wave_counts(g, count);
   auto bulk = [&](const std::string& status, bool positions, bool b, bool all) {
     for (int r = 1; r <= count; ++r) {
@@ -732,7 +741,7 @@ void run_magnetic(const Magnetic_Layout& g, int phase) {
 }  // namespace
 
 void Edit_Atoms_Magnetic(int phase) {
-  const tavrel::Phase_Flags_Type& f = tavrel::Phase_Flags(phase);
+  const tavrel::Phase_Flags_Type& f = tavrel::job::Job().Control.Phase_Flags(phase);
   open_dialog(Dialog_Magnetic, "Atoms Information: " + phase_title(phase));
   Magnetic_Layout g;
   g.id = Dialog_Magnetic;
@@ -793,7 +802,7 @@ void combined(int id, int atoms, int moments, int aniso, int waves, int phase, c
   g.help_page = page;
   static const char* S[] = {"Re[m]", "Re[Phi]", "Re[Thet]", "Im[m]", "Im[Phi]", "Im[Thet]"};
   static const char* X[] = {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]"};
-  for (int j = 0; j < 6; ++j) pull_kit::WGridLabelColumn(moments, 2 * j + 1, tavrel::Phase_Flags(phase).Jbt < 0 ? S[j] : X[j]);
+  for (int j = 0; j < 6; ++j) pull_kit::WGridLabelColumn(moments, 2 * j + 1, tavrel::job::Job().Control.Phase_Flags(phase).Jbt < 0 ? S[j] : X[j]);
   run_magnetic(g, phase);
 }
 
@@ -808,7 +817,7 @@ void Edit_Atoms_Modulated(int phase) {
 }
 
 void Open_Atoms_Dialog(int phase) {
-  switch (std::abs(tavrel::Phase_Flags(phase).Jbt)) {
+  switch (std::abs(tavrel::job::Job().Control.Phase_Flags(phase).Jbt)) {
     case 0: case 2: Edit_Atoms_Nuclear(phase); break;
     case 1: Edit_Atoms_Magnetic(phase); break;
     case 4: Edit_Atoms_Rigid(phase); break;

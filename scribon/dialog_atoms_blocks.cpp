@@ -23,8 +23,8 @@ const std::string F10 = "(f10.5)";
 constexpr int Dialog_Rigid = 167, Dialog_Modes = 115;
 constexpr int Free_Count = 1411, Free_Grid = 1361, Block_Count = 1409, Block_Grid = 1407, Internal_Grid = 1408;
 
-double& V(int a, int s) { return tavrel::Atom_Params.Value(a, s); }
-double& C(int a, int s) { return tavrel::Atom_Params.Code(a, s); }
+double& V(int a, int s) { return tavrel::job::Job().Control.Atom_Params.Value(a, s); }
+double& C(int a, int s) { return tavrel::job::Job().Control.Atom_Params.Code(a, s); }
 
 std::string cell_string(int grid, int column, int row, std::size_t width) {
   std::string s;
@@ -87,9 +87,10 @@ void internal_rows(int blocks) {
 }  // namespace
 
 void Edit_Atoms_Rigid(int phase) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   const int first = atoms_before(phase);
-  const int nat = Phase_Flags(phase).Nat;
+  const int nat = J.Control.Phase_Flags(phase).Nat;
   pull_kit::WDialogLoad(Dialog_Rigid);
   for (int f : {Free_Count, Block_Count}) {
     pull_kit::WDialogColour(f, -1, 65535);
@@ -102,11 +103,11 @@ void Edit_Atoms_Rigid(int phase) {
   std::vector<Block> blocks;
   bool bad = false;
   for (int a = first + 1; a <= first + nat; ++a) {
-    const int n = label_number(Atom_Label(a));
+    const int n = label_number(J.Control.Atom_Label(a));
     if (n <= 0) {
       free_atoms.push_back(a);
     } else if (n == 1) {
-      const std::string l = fixfmt::trimmed(Atom_Label(a));
+      const std::string l = fixfmt::trimmed(J.Control.Atom_Label(a));
       blocks.push_back({l.substr(0, l.find('1')), {a}});
     } else if (!blocks.empty()) {
       blocks.back().atoms.push_back(a);
@@ -128,8 +129,8 @@ void Edit_Atoms_Rigid(int phase) {
   label_rows(Free_Grid, static_cast<int>(free_atoms.size()), true);
   for (std::size_t i = 0; i < free_atoms.size(); ++i) {
     const int a = free_atoms[i], r = static_cast<int>(i) + 1;
-    pull_kit::WGridPutCellString(Free_Grid, 1, r, fixfmt::trimmed(Atom_Label(a)));
-    pull_kit::WGridPutCellString(Free_Grid, 2, r, fixfmt::trimmed(Atom_Typ(a)));
+    pull_kit::WGridPutCellString(Free_Grid, 1, r, fixfmt::trimmed(J.Control.Atom_Label(a)));
+    pull_kit::WGridPutCellString(Free_Grid, 2, r, fixfmt::trimmed(J.Control.Atom_Typ(a)));
     for (int k = 1; k <= 5; ++k) put_pair(Free_Grid, 2 * k + 1, r, V(a, k), C(a, k), F10);
   }
   pull_kit::WDialogPutInteger(Block_Count, static_cast<int>(blocks.size()));
@@ -145,7 +146,7 @@ void Edit_Atoms_Rigid(int phase) {
     for (int a : blocks[b].atoms) {
       ++internal;
       pull_kit::WGridRows(Internal_Grid, internal);
-      pull_kit::WGridPutCellString(Internal_Grid, 1, internal, fixfmt::trimmed(Atom_Typ(a)));
+      pull_kit::WGridPutCellString(Internal_Grid, 1, internal, fixfmt::trimmed(J.Control.Atom_Typ(a)));
       const int s[] = {9, 10, 11, 4, 5};
       for (int j = 0; j < 5; ++j) put_pair(Internal_Grid, 2 + 2 * j, internal, V(a, s[j]), C(a, s[j]), F10);
     }
@@ -203,17 +204,17 @@ void Edit_Atoms_Rigid(int phase) {
         error_box(" Too many atoms: the limit is " + std::to_string(NATS));
         continue;
       }
-      Phase_Flags(phase).Nat = 0;
+      J.Control.Phase_Flags(phase).Nat = 0;
       int a = first;
       clear_error();
       bool failed = false;
       for (int r = 1; r <= nfree; ++r) {
         ++a;
         place(a, r <= static_cast<int>(old_free.size()) ? old_row(old_free[static_cast<std::size_t>(r - 1)]) : Atom_Row{});
-        Atom_Label(a) = cell_string(Free_Grid, 1, r, 6);
-        Atom_Typ(a) = cell_string(Free_Grid, 2, r, 4);
+        J.Control.Atom_Label(a) = cell_string(Free_Grid, 1, r, 6);
+        J.Control.Atom_Typ(a) = cell_string(Free_Grid, 2, r, 4);
         for (int k = 1; k <= 5; ++k) get_pair(Free_Grid, 2 * k + 1, r, V(a, k), C(a, k));
-        ++Phase_Flags(phase).Nat;
+        ++J.Control.Phase_Flags(phase).Nat;
         if (read_failed()) {
           error_box("Some Cells are undefined in free atoms area");
           failed = true;
@@ -224,14 +225,14 @@ void Edit_Atoms_Rigid(int phase) {
       for (int k = 1; k <= nblocks && !failed; ++k) {
         const std::string name = cell_string(Block_Grid, 1, k, 3);
         const int n = counts[static_cast<std::size_t>(k - 1)];
-        Phase_Flags(phase).Nat += n;
+        J.Control.Phase_Flags(phase).Nat += n;
         for (int j = 1; j <= n; ++j) {
           ++a;
           ++irow;
           const Block* old = k <= static_cast<int>(old_blocks.size()) ? &old_blocks[static_cast<std::size_t>(k - 1)] : nullptr;
           place(a, old && j <= static_cast<int>(old->atoms.size()) ? old_row(old->atoms[static_cast<std::size_t>(j - 1)]) : Atom_Row{});
-          Atom_Label(a) = (name + std::to_string(j)).substr(0, 6);
-          Atom_Typ(a) = cell_string(Internal_Grid, 1, irow, 4);
+          J.Control.Atom_Label(a) = (name + std::to_string(j)).substr(0, 6);
+          J.Control.Atom_Typ(a) = cell_string(Internal_Grid, 1, irow, 4);
           const int s[] = {9, 10, 11, 4, 5};
           for (int q = 0; q < 5; ++q) get_pair(Internal_Grid, 2 + 2 * q, irow, V(a, s[q]), C(a, s[q]));
           // The block's centre and angles go with its first atom: the later atoms' lines hold
@@ -248,7 +249,7 @@ void Edit_Atoms_Rigid(int phase) {
         }
       }
       // Atoms the failed read did not reach leave the table as the count says.
-      if (failed) resize_phase_atoms(phase, Phase_Flags(phase).Nat);
+      if (failed) resize_phase_atoms(phase, J.Control.Phase_Flags(phase).Nat);
       break;
     } else if (x.type == platform::Event_Field_Changed) {
       pull_kit::WDialogSelect(x.m.dialog ? x.m.dialog : Dialog_Rigid);
@@ -288,9 +289,10 @@ constexpr int Max_Amplitudes = 703;
 const std::string F11 = "(f11.6)";
 
 void load_vectors_and_modes(int phase) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
-  const auto& vectors = Phase_Model_Data(phase).Pol_Vectors;
-  const int nv = std::min(N_vector_modes(phase), static_cast<int>(vectors.size()));
+  const auto& vectors = J.Control.Phase_Model_Data(phase).Pol_Vectors;
+  const int nv = std::min(J.Reader.N_vector_modes(phase), static_cast<int>(vectors.size()));
   pull_kit::WDialogPutInteger(Vector_Count, nv);
   for (int v = 1; v <= nv; ++v) {
     const auto& p = vectors[static_cast<std::size_t>(v - 1)];
@@ -301,18 +303,19 @@ void load_vectors_and_modes(int phase) {
     for (int k = 0; k < 3; ++k) pull_kit::WGridPutCellReal(Vector_Grid, 4 + k, v, p.V[static_cast<std::size_t>(k)], F11);
     pull_kit::WGridPutCellReal(Vector_Grid, 7, v, p.Coeff, F11);
   }
-  const int nm = std::clamp(Amp_Count(phase), 0, Max_Amplitudes);
+  const int nm = std::clamp(J.Reader.Amp_Count(phase), 0, Max_Amplitudes);
   pull_kit::WDialogPutInteger(Mode_Count, nm);
-  const auto& flags = Phase_Model_Data(phase).Amp_Flags;
+  const auto& flags = J.Control.Phase_Model_Data(phase).Amp_Flags;
   for (int m = 1; m <= nm; ++m) {
     pull_kit::WGridLabelRow(Mode_Grid, m, "Mode #" + fixfmt::I(m, 3));
-    pull_kit::WGridPutCellString(Mode_Grid, 1, m, fixfmt::trimmed(Further_Param_Name(97 + m, phase)));
-    put_pair(Mode_Grid, 2, m, Phase_Pattern_Params.Value(phase, 97 + m, 1), Phase_Pattern_Params.Code(phase, 97 + m, 1), F11);
+    pull_kit::WGridPutCellString(Mode_Grid, 1, m, fixfmt::trimmed(J.Control.Further_Param_Name(97 + m, phase)));
+    put_pair(Mode_Grid, 2, m, J.Control.Phase_Pattern_Params.Value(phase, 97 + m, 1), J.Control.Phase_Pattern_Params.Code(phase, 97 + m, 1), F11);
     pull_kit::WGridPutCellInteger(Mode_Grid, 4, m, m <= static_cast<int>(flags.size()) ? flags[static_cast<std::size_t>(m - 1)] : 0);
   }
 }
 
 void store_vectors_and_modes(int phase) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   int nv = 0, nm = 0;
   pull_kit::WDialogGetInteger(Vector_Count, nv);
@@ -320,11 +323,11 @@ void store_vectors_and_modes(int phase) {
   nv = std::clamp(nv, 0, 500);
   nm = std::clamp(nm, 0, std::min(500, Max_Amplitudes));
   // The reader asks each phase for no more vectors than the phase before it has.
-  const bool fits = (phase == 1 || nv <= N_vector_modes(phase - 1)) && (phase == Nph || N_vector_modes(phase + 1) <= nv);
+  const bool fits = (phase == 1 || nv <= J.Reader.N_vector_modes(phase - 1)) && (phase == J.Control.Nph || J.Reader.N_vector_modes(phase + 1) <= nv);
   if (!fits) {
     error_box("The first phase must have the highest number of modes!");
   } else {
-    auto& vectors = Phase_Model_Data(phase).Pol_Vectors;
+    auto& vectors = J.Control.Phase_Model_Data(phase).Pol_Vectors;
     std::vector<Phase_Model_Data_Type::Polarisation_Vector> read(static_cast<std::size_t>(nv));
     clear_error();
     int done = 0;
@@ -343,26 +346,26 @@ void store_vectors_and_modes(int phase) {
     }
     // The vectors read before a failed row are stored; the count says how many there are.
     vectors.assign(read.begin(), read.begin() + done);
-    N_vector_modes(phase) = done;
+    J.Reader.N_vector_modes(phase) = done;
     if (done < nv) error_box("Some cells are undefined (III)");
   }
   clear_error();
-  auto& flags = Phase_Model_Data(phase).Amp_Flags;
+  auto& flags = J.Control.Phase_Model_Data(phase).Amp_Flags;
   flags.resize(static_cast<std::size_t>(nm), 0);
   int done = 0;
   for (int m = 1; m <= nm; ++m) {
     std::string s;
     pull_kit::WGridGetCellString(Mode_Grid, 1, m, s);
-    Further_Param_Name(97 + m, phase) = fixfmt::pad(fixfmt::trimmed(s).substr(0, 14), 14);
-    get_pair(Mode_Grid, 2, m, Phase_Pattern_Params.Value(phase, 97 + m, 1), Phase_Pattern_Params.Code(phase, 97 + m, 1));
+    J.Control.Further_Param_Name(97 + m, phase) = fixfmt::pad(fixfmt::trimmed(s).substr(0, 14), 14);
+    get_pair(Mode_Grid, 2, m, J.Control.Phase_Pattern_Params.Value(phase, 97 + m, 1), J.Control.Phase_Pattern_Params.Code(phase, 97 + m, 1));
     pull_kit::WGridGetCellInteger(Mode_Grid, 4, m, flags[static_cast<std::size_t>(m - 1)]);
     if (read_failed()) break;
     done = m;
   }
   flags.resize(static_cast<std::size_t>(done));
-  Amp_Count(phase) = done;
-  Phase_Flags(phase).Furth = done;
-  Last_Further_Slot(phase) = 97 + done;
+  J.Reader.Amp_Count(phase) = done;
+  J.Control.Phase_Flags(phase).Furth = done;
+  J.Control.Special_Refl_Base(phase) = 97 + done;
   if (done < nm) error_box("Some cells are undefined (IV)");
 }
 

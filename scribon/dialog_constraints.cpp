@@ -317,6 +317,7 @@ void close_dialog() {
 }  // namespace
 
 void Edit_Constraints() {
+  auto& J = tavrel::job::Job();
   rederive_codes();
   Constraints_Changed = false;
   NPAR = Build_Param_Names();
@@ -330,7 +331,7 @@ void Edit_Constraints() {
   pull_kit::WDialogLoad(Dialog);
   pull_kit::WDialogSelect(Dialog);
   bool vectors = false;
-  for (int q = 1; q <= tavrel::Nph; ++q) vectors = vectors || tavrel::Phase_Flags(q).Nvk != 0;
+  for (int q = 1; q <= J.Control.Nph; ++q) vectors = vectors || J.Control.Phase_Flags(q).Nvk != 0;
   if (!vectors) pull_kit::WDialogTabState(Tabs, 281, 0);
   for (int k = 0; k < (vectors ? 4 : 3); ++k) refill_tree(k);
   pull_kit::WDialogSelect(Dialog);

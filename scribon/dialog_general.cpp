@@ -26,13 +26,14 @@ void switch_rows(int count) {
   WGridRows(1231, rows);
   for (int i = 1; i <= rows; ++i) {
     WGridLabelRow(1231, i, "Coefficient #" + fixfmt::I(i, i < 10 ? 1 : 2));
-    WGridPutCellCheckBox(1231, 1, i, tavrel::Real_Imag_Switch[static_cast<std::size_t>(i - 1)] != 0 ? 1 : 0);
+    WGridPutCellCheckBox(1231, 1, i, tavrel::job::Job().Reader.Real_Imag_Switch[static_cast<std::size_t>(i - 1)] != 0 ? 1 : 0);
   }
 }
 
 }  // namespace
 
 void Edit_SA_Options() {
+  auto& J = tavrel::job::Job();
   WDialogLoad(SA_Dialog);
   WDialogColour(1230, -1, 65535);
   WDialogRangeInteger(1224, 0, 10000);
@@ -45,33 +46,33 @@ void Edit_SA_Options() {
   WDialogRangeInteger(1230, 0, 50);
   state(1229, false);
   state(1231, false);
-  switch (tavrel::NAlgor) {
+  switch (J.Control.NAlgor) {
     case 0: WDialogPutString(1009, Step_Label); WDialogPutOption(1220, 2); break;
     case 1: WDialogPutString(1009, Step_Label); WDialogPutOption(1220, 3); break;
     case 2: WDialogPutOption(1220, 1); break;
     default: break;
   }
-  if (tavrel::InitConf == 0) WDialogPutOption(1223, 2);
-  if (tavrel::InitConf == 1) WDialogPutOption(1223, 1);
-  if (tavrel::ISwap != 0) {
+  if (J.Control.InitConf == 0) WDialogPutOption(1223, 2);
+  if (J.Control.InitConf == 1) WDialogPutOption(1223, 1);
+  if (J.Control.ISwap != 0) {
     WDialogPutCheckBox(1228, 1);
     state(1229, true);
-    WDialogPutInteger(1229, tavrel::ISwap);
+    WDialogPutInteger(1229, J.Control.ISwap);
   }
-  WDialogPutInteger(1217, tavrel::Nsolu);
-  WDialogPutInteger(1218, tavrel::Num_Ref);
-  if (tavrel::Nscalef != 0) WDialogPutCheckBox(1219, 1);
-  WDialogPutReal(1221, tavrel::T_ini);
-  WDialogPutReal(1285, tavrel::Anneal);
-  WDialogPutInteger(1224, tavrel::NumTemps);
-  WDialogPutInteger(1226, tavrel::NCyclM);
-  WDialogPutReal(1225, tavrel::Accept);
-  WDialogPutInteger(1227, tavrel::NumThCyc);
-  if (tavrel::Seed_Random > 0) WDialogPutInteger(1029, tavrel::Seed_Random);
-  if (tavrel::Var_Real_Imag != 0) {
-    WDialogPutInteger(1230, tavrel::Var_Real_Imag);
+  WDialogPutInteger(1217, J.Control.Nsolu);
+  WDialogPutInteger(1218, J.Control.Num_Ref);
+  if (J.Control.Nscalef != 0) WDialogPutCheckBox(1219, 1);
+  WDialogPutReal(1221, J.Control.T_ini);
+  WDialogPutReal(1285, J.Control.Anneal);
+  WDialogPutInteger(1224, J.Control.NumTemps);
+  WDialogPutInteger(1226, J.Control.NCyclM);
+  WDialogPutReal(1225, J.Control.Accept);
+  WDialogPutInteger(1227, J.Control.NumThCyc);
+  if (J.Reader.Seed_Random > 0) WDialogPutInteger(1029, J.Reader.Seed_Random);
+  if (J.Control.Var_Real_Imag != 0) {
+    WDialogPutInteger(1230, J.Control.Var_Real_Imag);
     state(1231, true);
-    switch_rows(tavrel::Var_Real_Imag);
+    switch_rows(J.Control.Var_Real_Imag);
   }
   WDialogShow(-1, -1, 0, Semi_Modeless);
   for (;;) {
@@ -88,35 +89,35 @@ void Edit_SA_Options() {
       help("dialog_simann.htm");
     } else if (e.push(1)) {
       switch (get_option(1220)) {
-        case 1: tavrel::NAlgor = 2; break;
-        case 2: tavrel::NAlgor = 0; break;
-        case 3: tavrel::NAlgor = 1; break;
+        case 1: J.Control.NAlgor = 2; break;
+        case 2: J.Control.NAlgor = 0; break;
+        case 3: J.Control.NAlgor = 1; break;
         default: break;
       }
       switch (get_option(1223)) {
-        case 1: tavrel::InitConf = 1; break;
-        case 2: tavrel::InitConf = 0; break;
+        case 1: J.Control.InitConf = 1; break;
+        case 2: J.Control.InitConf = 0; break;
         default: break;
       }
-      tavrel::ISwap = get_check(1228) == 0 ? 0 : get_int(1229);
-      tavrel::Num_Ref = get_int(1218);
-      tavrel::Nscalef = get_check(1219) != 0 ? 1 : 0;
-      tavrel::Nsolu = get_int(1217);
-      tavrel::T_ini = get_real(1221, tavrel::T_ini);
-      tavrel::Anneal = get_real(1285, tavrel::Anneal);
-      tavrel::NumTemps = get_int(1224);
-      tavrel::NCyclM = get_int(1226);
-      tavrel::Accept = get_real(1225, tavrel::Accept);
-      tavrel::NumThCyc = get_int(1227);
-      tavrel::Seed_Random = get_int(1029);
+      J.Control.ISwap = get_check(1228) == 0 ? 0 : get_int(1229);
+      J.Control.Num_Ref = get_int(1218);
+      J.Control.Nscalef = get_check(1219) != 0 ? 1 : 0;
+      J.Control.Nsolu = get_int(1217);
+      J.Control.T_ini = get_real(1221, J.Control.T_ini);
+      J.Control.Anneal = get_real(1285, J.Control.Anneal);
+      J.Control.NumTemps = get_int(1224);
+      J.Control.NCyclM = get_int(1226);
+      J.Control.Accept = get_real(1225, J.Control.Accept);
+      J.Control.NumThCyc = get_int(1227);
+      J.Reader.Seed_Random = get_int(1029);
       const int n = get_int(1230);
       if (n > 0) {
         // The control data hold twelve switches: a larger count is kept at twelve.
-        tavrel::Var_Real_Imag = std::min(n, Max_Switches);
-        for (int i = 1; i <= tavrel::Var_Real_Imag; ++i) {
+        J.Control.Var_Real_Imag = std::min(n, Max_Switches);
+        for (int i = 1; i <= J.Control.Var_Real_Imag; ++i) {
           int v = 0;
           WGridGetCellCheckBox(1231, 1, i, v);
-          tavrel::Real_Imag_Switch[static_cast<std::size_t>(i - 1)] = v != 0 ? 1 : 0;
+          J.Reader.Real_Imag_Switch[static_cast<std::size_t>(i - 1)] = v != 0 ? 1 : 0;
         }
       }
       break;
@@ -128,12 +129,13 @@ void Edit_SA_Options() {
 }
 
 void Edit_General_Info() {
+  auto& J = tavrel::job::Job();
   WDialogLoad(General_Dialog);
   state(1040, false);
-  std::string title = left_cut(tavrel::Title, 80);
+  std::string title = left_cut(J.Control.Title, 80);
   if (title.substr(0, 4) == "COMM") title = left_cut(title.substr(4), 80);
   WDialogPutString(1023, title);
-  switch (tavrel::Cry) {
+  switch (J.Control.Cry) {
     case 0: WDialogPutRadioButton(1001); break;
     case 1: WDialogPutRadioButton(1002); break;
     case 3:
@@ -143,7 +145,7 @@ void Edit_General_Info() {
     case 2: info_box("Option not available in Scribon"); break;
     default: break;
   }
-  if (tavrel::Opt) WDialogPutCheckBox(1038, 1);
+  if (J.Control.Opt) WDialogPutCheckBox(1038, 1);
   WDialogShow(-1, -1, 0, Semi_Modeless);
   WMessageEnable(Field_Changed, 1);
   for (;;) {
@@ -157,14 +159,14 @@ void Edit_General_Info() {
       help("dialog_general.htm");
     } else if (e.push(1)) {
       const std::string text = fixfmt::trimmed(get_string(1023).substr(0, 80));
-      tavrel::Title = tavrel::Single_Layout ? "COMM " + text : text;
+      J.Control.Title = J.Reader.Single_Layout ? "COMM " + text : text;
       switch (get_radio(1001)) {
-        case 1: tavrel::Cry = 0; break;
-        case 2: tavrel::Cry = 1; break;
-        case 3: tavrel::Cry = 3; break;
+        case 1: J.Control.Cry = 0; break;
+        case 2: J.Control.Cry = 1; break;
+        case 3: J.Control.Cry = 3; break;
         default: break;
       }
-      tavrel::Opt = get_check(1038) != 0;
+      J.Control.Opt = get_check(1038) != 0;
       break;
     } else if (e.push(2)) {
       break;

@@ -28,8 +28,8 @@ constexpr int Size_Page = 134, Size_Model = 1255, Size_Tab = 1290;
 constexpr int Platelet_Page = 205, Platelet_Grid = 1294, Rules_Page = 265, Rules_Grid = 1387;
 constexpr int Harmonic_Page = 280, Harmonic_Laue = 1393, Harmonic_Grid = 1391, General_Page = 286, General_Grid = 1394;
 
-double& QV(int ph, int s, int p) { return tavrel::Phase_Pattern_Params.Value(ph, s, p); }
-double& QC(int ph, int s, int p) { return tavrel::Phase_Pattern_Params.Code(ph, s, p); }
+double& QV(int ph, int s, int p) { return tavrel::job::Job().Control.Phase_Pattern_Params.Value(ph, s, p); }
+double& QC(int ph, int s, int p) { return tavrel::job::Job().Control.Phase_Pattern_Params.Code(ph, s, p); }
 
 // Str of each entry of the formulation list.
 const int Str_Of_Entry[] = {0, 1, 2, -1, 3};
@@ -128,8 +128,9 @@ void Set_Size_Harmonics_Layout(int size_model) {
 }
 
 void Fill_Strain_Tab(int phase, int pattern) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
-  const Phase_Flags_Type& f = Phase_Flags(phase);
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(phase);
   const int str = f.Str, sm = f.Strain_Model;
   pull_kit::WDialogSelect(Strain_Page);
   if (str == 0 || str == 3 || (str == 1 && sm == 0)) {
@@ -137,7 +138,7 @@ void Fill_Strain_Tab(int phase, int pattern) {
   } else {
     for (int j = 0; j < 3; ++j) Put_Code_Cell(Strain_Grid, 2 * j + 1, 1, 0.0, "fixed", "(f10.5)");
   }
-  if ((sm != 0 || str == 1 || str == 3) && Phase_Npr(phase, pattern) >= 7) put_slots(Mixing_Grid, 33, 1, phase, pattern, "(f14.5)");
+  if ((sm != 0 || str == 1 || str == 3) && J.Control.Phase_Npr(phase, pattern) >= 7) put_slots(Mixing_Grid, 33, 1, phase, pattern, "(f14.5)");
   else pull_kit::WDialogFieldState(Mixing_Grid, 0);
   for (int q : {Axial_Page, Additional_Page, Quartic_Page}) pull_kit::WDialogTabState(Strain_Tab, q, 0);
   pull_kit::WDialogPutOption(Strain_Model, 1);
@@ -178,7 +179,7 @@ void Fill_Strain_Tab(int phase, int pattern) {
   } else if (a == 0 && sm == 7) {
     pull_kit::WDialogSetTab(Strain_Tab, Axial_Page);
     pull_kit::WDialogSelect(Axial_Page);
-    for (int k = 1; k <= 3; ++k) pull_kit::WGridPutCellReal(Axial_Grid, k, 1, Strain_Axis(k, phase), "(f8.4)");
+    for (int k = 1; k <= 3; ++k) pull_kit::WGridPutCellReal(Axial_Grid, k, 1, J.Reader.Strain_Axis(k, phase), "(f8.4)");
   } else if (a == 0 && sm >= 9) {
     pull_kit::WDialogSetTab(Strain_Tab, Additional_Page);
     pull_kit::WDialogSelect(Additional_Page);
@@ -192,8 +193,9 @@ void Fill_Strain_Tab(int phase, int pattern) {
 }
 
 void Fill_Size_Tab(int phase, int pattern) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
-  const Phase_Flags_Type& f = Phase_Flags(phase);
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(phase);
   const int str = f.Str, z = f.Size_Model;
   const bool general = str == -1 || str == 2 || str == 3;
   pull_kit::WDialogSelect(Size_Page);
@@ -220,13 +222,13 @@ void Fill_Size_Tab(int phase, int pattern) {
     pull_kit::WDialogSetTab(Size_Tab, Rules_Page);
     pull_kit::WDialogSelect(Rules_Page);
     for (int r = 1; r <= -z; ++r) {
-      for (int k = 1; k <= 5; ++k) pull_kit::WGridPutCellInteger(Rules_Grid, k, r, Size_Conditions(3 + k, r, phase));
+      for (int k = 1; k <= 5; ++k) pull_kit::WGridPutCellInteger(Rules_Grid, k, r, J.Reader.Size_Conditions(3 + k, r, phase));
       put_pair(Rules_Grid, 6, r, QV(phase, 50 + r, pattern), QC(phase, 50 + r, pattern), "(f14.5)");
     }
   } else if (std::abs(z) == 1) {
     pull_kit::WDialogSetTab(Size_Tab, Platelet_Page);
     pull_kit::WDialogSelect(Platelet_Page);
-    for (int k = 1; k <= 3; ++k) pull_kit::WGridPutCellReal(Platelet_Grid, k, 1, Size_Axis(k, phase), "(f14.5)");
+    for (int k = 1; k <= 3; ++k) pull_kit::WGridPutCellReal(Platelet_Grid, k, 1, J.Reader.Size_Axis(k, phase), "(f14.5)");
   } else if (z >= 15 && z <= 22) {
     pull_kit::WDialogSetTab(Size_Tab, Harmonic_Page);
     pull_kit::WDialogSelect(Harmonic_Page);
@@ -240,8 +242,9 @@ void Fill_Size_Tab(int phase, int pattern) {
 }
 
 void Edit_Microstructure(int phase, int pattern) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
-  Phase_Flags_Type& f = Phase_Flags(phase);
+  Phase_Flags_Type& f = J.Control.Phase_Flags(phase);
   pull_kit::WDialogLoad(Id);
   pull_kit::WDialogTitle("Size / Strain Information: " + phase_title(phase) + " Pattern " + fixfmt::I(pattern, 2));
   for (int e = 1; e <= 5; ++e)
@@ -384,7 +387,7 @@ void Edit_Microstructure(int phase, int pattern) {
     } else if (se == 2) {
       f.Strain_Model = 7;
       pull_kit::WDialogSelect(Axial_Page);
-      for (int k = 1; k <= 3; ++k) pull_kit::WGridGetCellReal(Axial_Grid, k, 1, Strain_Axis(k, phase));
+      for (int k = 1; k <= 3; ++k) pull_kit::WGridGetCellReal(Axial_Grid, k, 1, J.Reader.Strain_Axis(k, phase));
       failed = fail("Axial vector is undefined");
     } else if (se == 3) {
       pull_kit::WDialogSelect(Additional_Page);
@@ -417,7 +420,7 @@ void Edit_Microstructure(int phase, int pattern) {
     } else if (ze == 2) {
       f.Size_Model = 1;
       pull_kit::WDialogSelect(Platelet_Page);
-      for (int k = 1; k <= 3; ++k) pull_kit::WGridGetCellReal(Platelet_Grid, k, 1, Size_Axis(k, phase));
+      for (int k = 1; k <= 3; ++k) pull_kit::WGridGetCellReal(Platelet_Grid, k, 1, J.Reader.Size_Axis(k, phase));
       failed = fail("Platelets vector is undefined");
     } else if (ze == 3) {
       pull_kit::WDialogSelect(Rules_Page);
@@ -432,7 +435,7 @@ void Edit_Microstructure(int phase, int pattern) {
           break;
         }
         f.Size_Model = -r;
-        for (int k = 1; k <= 5; ++k) Size_Conditions(3 + k, r, phase) = n[static_cast<std::size_t>(k - 1)];
+        for (int k = 1; k <= 5; ++k) J.Reader.Size_Conditions(3 + k, r, phase) = n[static_cast<std::size_t>(k - 1)];
         QV(phase, 50 + r, pattern) = v;
         QC(phase, 50 + r, pattern) = c;
       }

@@ -37,10 +37,10 @@ constexpr int Pattern_Columns = 7, Max_Names = 16;
 // out last.
 int Max_Cations = 0, Max_Anions = 0;
 
-int patterns() { return std::clamp(tavrel::Num_Patterns, 0, tavrel::NPATT); }
+int patterns() { return std::clamp(tavrel::job::Job().Control.Num_Patterns, 0, tavrel::NPATT); }
 int shown_patterns() { return std::min(patterns(), Pattern_Columns); }
-int phases() { return std::clamp(tavrel::Nph, 0, tavrel::NPHT); }
-tavrel::Phase_Flags_Type& phase(int k) { return tavrel::Phase_Flags(k); }
+int phases() { return std::clamp(tavrel::job::Job().Control.Nph, 0, tavrel::NPHT); }
+tavrel::Phase_Flags_Type& phase(int k) { return tavrel::job::Job().Control.Phase_Flags(k); }
 
 int check(int grid, int column, int row) {
   int v = 0;
@@ -97,58 +97,60 @@ void keep_one(int grid, int column, int row, int rows) {
 // ---- General tab ----
 
 void general_fill() {
+  auto& J = tavrel::job::Job();
   const int np = shown_patterns();
   pk::WDialogSelect(Dlg_General);
-  pk::WDialogPutCheckBox(Chk_Short, tavrel::Sho > 0 ? 1 : 0);
-  pk::WDialogPutOption(Opt_Matrix, tavrel::Mat >= 0 && tavrel::Mat <= 2 ? tavrel::Mat + 1 : 1);
+  pk::WDialogPutCheckBox(Chk_Short, J.Control.Sho > 0 ? 1 : 0);
+  pk::WDialogPutOption(Opt_Matrix, J.Control.Mat >= 0 && J.Control.Mat <= 2 ? J.Control.Mat + 1 : 1);
   pk::WDialogSelect(Dlg_Out);
   close_columns(Grid_Out, np + 1, Pattern_Columns);
   for (int p = 1; p <= np; ++p) {
-    put_check(Grid_Out, p, 1, tavrel::Ls1(p) == 1);
-    put_check(Grid_Out, p, 2, tavrel::Ls2(p) == 1);
-    put_check(Grid_Out, p, 3, tavrel::Ls3(p) == 1);
-    put_check(Grid_Out, p, 4, tavrel::Ipr(p) == 1);
-    put_check(Grid_Out, p, 5, tavrel::Ioc(p) == 1 || tavrel::Ioc(p) == 2);
-    put_check(Grid_Out, p, 6, tavrel::Ioc(p) == 2);
+    put_check(Grid_Out, p, 1, J.Control.Ls1(p) == 1);
+    put_check(Grid_Out, p, 2, J.Control.Ls2(p) == 1);
+    put_check(Grid_Out, p, 3, J.Control.Ls3(p) == 1);
+    put_check(Grid_Out, p, 4, J.Control.Ipr(p) == 1);
+    put_check(Grid_Out, p, 5, J.Control.Ioc(p) == 1 || J.Control.Ioc(p) == 2);
+    put_check(Grid_Out, p, 6, J.Control.Ioc(p) == 2);
   }
   pk::WDialogSelect(Dlg_Sim);
   close_columns(Grid_Sim, np + 1, Pattern_Columns);
   for (int p = 1; p <= np; ++p) {
-    if (std::abs(tavrel::Job(p)) <= 1) {
+    if (std::abs(J.Control.Job(p)) <= 1) {
       pk::WGridClearCell(Grid_Sim, p, 1);
       pk::WGridState(Grid_Sim, p, platform::Field_Read_Only);
     } else {
-      put_check(Grid_Sim, p, 1, tavrel::Dum == 1);
+      put_check(Grid_Sim, p, 1, J.Control.Dum == 1);
     }
   }
   pk::WDialogSelect(Dlg_Sum);
   close_columns(Grid_Sum, np + 1, Pattern_Columns);
-  for (int p = 1; p <= np; ++p) put_check(Grid_Sum, p, 1, tavrel::Ana(p) != 0);
+  for (int p = 1; p <= np; ++p) put_check(Grid_Sum, p, 1, J.Control.Ana(p) != 0);
 }
 
 void general_store() {
+  auto& J = tavrel::job::Job();
   const int np = shown_patterns();
   pk::WDialogSelect(Dlg_General);
   int v = 0;
   pk::WDialogGetCheckBox(Chk_Short, v);
-  tavrel::Sho = v != 0 ? 1 : 0;
+  J.Control.Sho = v != 0 ? 1 : 0;
   int choice = 0;
   pk::WDialogGetOption(Opt_Matrix, choice);
-  tavrel::Mat = std::max(choice - 1, 0);
+  J.Control.Mat = std::max(choice - 1, 0);
   pk::WDialogSelect(Dlg_Out);
   for (int p = 1; p <= np; ++p) {
-    tavrel::Ls1(p) = check(Grid_Out, p, 1);
-    tavrel::Ls2(p) = check(Grid_Out, p, 2);
-    tavrel::Ls3(p) = check(Grid_Out, p, 3);
-    tavrel::Ipr(p) = check(Grid_Out, p, 4);
-    tavrel::Ioc(p) = check(Grid_Out, p, 6) ? 2 : check(Grid_Out, p, 5) ? 1 : 0;
+    J.Control.Ls1(p) = check(Grid_Out, p, 1);
+    J.Control.Ls2(p) = check(Grid_Out, p, 2);
+    J.Control.Ls3(p) = check(Grid_Out, p, 3);
+    J.Control.Ipr(p) = check(Grid_Out, p, 4);
+    J.Control.Ioc(p) = check(Grid_Out, p, 6) ? 2 : check(Grid_Out, p, 5) ? 1 : 0;
   }
   pk::WDialogSelect(Dlg_Sim);
   bool sim = false;
   for (int p = 1; p <= np; ++p) sim = sim || check(Grid_Sim, p, 1);
-  if (sim) tavrel::Dum = 1;
+  if (sim) J.Control.Dum = 1;
   pk::WDialogSelect(Dlg_Sum);
-  for (int p = 1; p <= np; ++p) tavrel::Ana(p) = check(Grid_Sum, p, 1);
+  for (int p = 1; p <= np; ++p) J.Control.Ana(p) = check(Grid_Sum, p, 1);
 }
 
 // ---- Patterns tab ----
@@ -160,31 +162,33 @@ constexpr Choice_Grid Choice_Grids[] = {{Dlg_Bac, Grid_Bac, 2}, {Dlg_Fou, Grid_F
                                         {Dlg_Prf, Grid_Prf, 5}, {Dlg_Sub, Grid_Sub, 2}};
 
 int choice_row(int grid, int p) {
+  auto& J = tavrel::job::Job();
   switch (grid) {
-    case Grid_Bac: return tavrel::Ppl(p) == 2 ? 1 : tavrel::Ppl(p) == 3 ? 2 : 0;
-    case Grid_Fou: return tavrel::Fou(p) >= 1 && tavrel::Fou(p) <= 4 ? tavrel::Fou(p) : 0;
-    case Grid_Hkl: return std::abs(tavrel::Hkl(p)) <= 5 ? std::abs(tavrel::Hkl(p)) : 0;
-    case Grid_Prf: return tavrel::Prf(p) == -3 ? 1 : tavrel::Prf(p) >= 1 && tavrel::Prf(p) <= 5 ? tavrel::Prf(p) : 0;
-    case Grid_Sub: return tavrel::Ipr(p) == 2 ? 1 : tavrel::Ipr(p) == 3 ? 2 : 0;
+    case Grid_Bac: return J.Control.Ppl(p) == 2 ? 1 : J.Control.Ppl(p) == 3 ? 2 : 0;
+    case Grid_Fou: return J.Control.Fou(p) >= 1 && J.Control.Fou(p) <= 4 ? J.Control.Fou(p) : 0;
+    case Grid_Hkl: return std::abs(J.Control.Hkl(p)) <= 5 ? std::abs(J.Control.Hkl(p)) : 0;
+    case Grid_Prf: return J.Control.Prf(p) == -3 ? 1 : J.Control.Prf(p) >= 1 && J.Control.Prf(p) <= 5 ? J.Control.Prf(p) : 0;
+    case Grid_Sub: return J.Control.Ipr(p) == 2 ? 1 : J.Control.Ipr(p) == 3 ? 2 : 0;
     default: return 0;
   }
 }
 
 void store_choice(int grid, int p, int row) {
+  auto& J = tavrel::job::Job();
   switch (grid) {
-    case Grid_Bac: tavrel::Ppl(p) = row == 1 ? 2 : row == 2 ? 3 : 0; break;
-    case Grid_Fou: tavrel::Fou(p) = row; break;
-    case Grid_Hkl: tavrel::Hkl(p) = row; break;
-    case Grid_Prf: tavrel::Prf(p) = row; break;
+    case Grid_Bac: J.Control.Ppl(p) = row == 1 ? 2 : row == 2 ? 3 : 0; break;
+    case Grid_Fou: J.Control.Fou(p) = row; break;
+    case Grid_Hkl: J.Control.Hkl(p) = row; break;
+    case Grid_Prf: J.Control.Prf(p) = row; break;
     case Grid_Sub:
-      if (row != 0) tavrel::Ipr(p) = row + 1;
+      if (row != 0) J.Control.Ipr(p) = row + 1;
       break;
     default: break;
   }
 }
 
 // The range grids: Rpa = 2 (one switch for all patterns) and each pattern's plot on screen.
-bool range_on(int grid, int p) { return grid == Grid_Sav ? tavrel::Rpa == 2 : tavrel::Ls2(p) == 4; }
+bool range_on(int grid, int p) { auto& J = tavrel::job::Job(); return grid == Grid_Sav ? J.Control.Rpa == 2 : J.Control.Ls2(p) == 4; }
 
 void range_cells_state(int grid, int p, bool editable) {
   const int s = editable ? platform::Field_Enabled : platform::Field_Read_Only;
@@ -193,6 +197,7 @@ void range_cells_state(int grid, int p, bool editable) {
 }
 
 void range_fill(int dialog, int grid) {
+  auto& J = tavrel::job::Job();
   const int np = patterns();
   pk::WDialogSelect(dialog);
   const int rows = std::max(np, 4);
@@ -207,8 +212,8 @@ void range_fill(int dialog, int grid) {
     const bool on = range_on(grid, r);
     put_check(grid, 1, r, on);
     if (on) {
-      pk::WGridPutCellReal(grid, 2, r, tavrel::Range_Th1(r));
-      pk::WGridPutCellReal(grid, 3, r, tavrel::Range_Th2(r));
+      pk::WGridPutCellReal(grid, 2, r, J.Control.Range_Th1(r));
+      pk::WGridPutCellReal(grid, 3, r, J.Control.Range_Th2(r));
     }
     range_cells_state(grid, r, on);
   }
@@ -219,18 +224,20 @@ void range_fill(int dialog, int grid) {
 std::vector<std::pair<double, double>> Shown_Ranges;
 
 void take_range(int grid, int p) {
-  const double lo = real_cell(grid, 2, p, tavrel::Range_Th1(p));
-  const double hi = real_cell(grid, 3, p, tavrel::Range_Th2(p));
+  auto& J = tavrel::job::Job();
+  const double lo = real_cell(grid, 2, p, J.Control.Range_Th1(p));
+  const double hi = real_cell(grid, 3, p, J.Control.Range_Th2(p));
   const auto shown = static_cast<std::size_t>(p - 1) < Shown_Ranges.size() ? Shown_Ranges[static_cast<std::size_t>(p - 1)]
                                                                           : std::pair<double, double>{lo, hi};
-  if (grid == Grid_Plot && tavrel::Rpa == 2 && lo == shown.first && hi == shown.second) return;
-  tavrel::Range_Th1(p) = lo;
-  tavrel::Range_Th2(p) = hi;
-  tavrel::Plot_Range(1, p) = lo;
-  tavrel::Plot_Range(2, p) = hi;
+  if (grid == Grid_Plot && J.Control.Rpa == 2 && lo == shown.first && hi == shown.second) return;
+  J.Control.Range_Th1(p) = lo;
+  J.Control.Range_Th2(p) = hi;
+  J.Reader.Plot_Range(1, p) = lo;
+  J.Reader.Plot_Range(2, p) = hi;
 }
 
 void patterns_fill() {
+  auto& J = tavrel::job::Job();
   const int np = shown_patterns();
   for (const Choice_Grid& g : Choice_Grids) {
     pk::WDialogSelect(g.dialog);
@@ -239,7 +246,7 @@ void patterns_fill() {
   }
   pk::WDialogSelect(Dlg_Hkl);
   for (int p = 1; p <= np; ++p)
-    if (std::abs(tavrel::Hkl(p)) == 1 && std::abs(tavrel::Job(p)) >= 2)
+    if (std::abs(J.Control.Hkl(p)) == 1 && std::abs(J.Control.Job(p)) >= 2)
       pk::WGridLabelRow(Grid_Hkl, 1, "h,k,l,mult,I_calc,2TH,d_hkl");
   range_fill(Dlg_Sav, Grid_Sav);
   range_fill(Dlg_Plot, Grid_Plot);
@@ -251,6 +258,7 @@ void patterns_fill() {
 }
 
 void patterns_store() {
+  auto& J = tavrel::job::Job();
   const int np = shown_patterns();
   for (const Choice_Grid& g : Choice_Grids) {
     pk::WDialogSelect(g.dialog);
@@ -260,17 +268,17 @@ void patterns_store() {
   bool any = false;
   for (int p = 1; p <= patterns(); ++p) any = any || check(Grid_Sav, 1, p);
   if (any) {
-    tavrel::Rpa = 2;
+    J.Control.Rpa = 2;
     for (int p = 1; p <= patterns(); ++p) take_range(Grid_Sav, p);
   }
   pk::WDialogSelect(Dlg_Plot);
   for (int p = 1; p <= patterns(); ++p) {
     if (check(Grid_Plot, 1, p)) {
-      tavrel::Ls2(p) = 4;
+      J.Control.Ls2(p) = 4;
       take_range(Grid_Plot, p);
-    } else if (p > Pattern_Columns && tavrel::Ls2(p) == 4) {
+    } else if (p > Pattern_Columns && J.Control.Ls2(p) == 4) {
       // A pattern without a column in the general tab loses its plot when its box is cleared.
-      tavrel::Ls2(p) = 0;
+      J.Control.Ls2(p) = 0;
     }
   }
 }
@@ -404,22 +412,23 @@ bool any_atoms() {
 }
 
 void distance_fill() {
+  auto& J = tavrel::job::Job();
   const int n = phases();
   int cations = 0, anions = 0;
   for (int k = 1; k <= n; ++k) {
-    cations = std::max(cations, tavrel::N_Cations(k));
-    anions = std::max(anions, tavrel::N_Anions(k));
+    cations = std::max(cations, J.Reader.N_Cations(k));
+    anions = std::max(anions, J.Reader.N_Anions(k));
   }
   pk::WDialogSelect(Dlg_Dis);
   Layout_Distance_Grid(cations, anions, n);
   for (int k = 1; k <= n; ++k) {
     const int jdi = phase(k).Jdi;
     put_check(Grid_Dis, 1, k, jdi == 3);
-    const bool bvs = fixfmt::trimmed(tavrel::Bvs_Flag(k)) == "BVS";
+    const bool bvs = fixfmt::trimmed(J.Reader.Bvs_Flag(k)) == "BVS";
     put_check(Grid_Dis, 4, k, jdi == 4 || bvs);
     if (jdi == 3 || jdi == 4) {
-      pk::WGridPutCellReal(Grid_Dis, 2, k, tavrel::Max_dst(k), "(f8.4)");
-      pk::WGridPutCellReal(Grid_Dis, 3, k, tavrel::Max_Angle(k), "(f8.4)");
+      pk::WGridPutCellReal(Grid_Dis, 2, k, J.Control.Max_dst(k), "(f8.4)");
+      pk::WGridPutCellReal(Grid_Dis, 3, k, J.Control.Max_Angle(k), "(f8.4)");
     } else {
       pk::WGridStateCell(Grid_Dis, 2, k, platform::Field_Read_Only);
       pk::WGridStateCell(Grid_Dis, 3, k, platform::Field_Read_Only);
@@ -428,47 +437,48 @@ void distance_fill() {
       from_column_read_only(k, 5);
       continue;
     }
-    const int nc = std::clamp(tavrel::N_Cations(k), 0, Max_Names);
-    const int na = std::clamp(tavrel::N_Anions(k), 0, Max_Names);
+    const int nc = std::clamp(J.Reader.N_Cations(k), 0, Max_Names);
+    const int na = std::clamp(J.Reader.N_Anions(k), 0, Max_Names);
     pk::WGridPutCellInteger(Grid_Dis, 5, k, nc);
     pk::WGridPutCellInteger(Grid_Dis, 6, k, na);
-    if (distance_columns() >= 7) pk::WGridPutCellReal(Grid_Dis, 7, k, tavrel::Bvs_Tolerance(k), "(f8.3)");
+    if (distance_columns() >= 7) pk::WGridPutCellReal(Grid_Dis, 7, k, J.Reader.Bvs_Tolerance(k), "(f8.3)");
     for (int j = 1; j <= Max_Cations; ++j) {
-      if (j <= nc) pk::WGridPutCellString(Grid_Dis, 7 + j, k, fixfmt::trimmed(tavrel::Cations(j, k)));
+      if (j <= nc) pk::WGridPutCellString(Grid_Dis, 7 + j, k, fixfmt::trimmed(J.Reader.Cations(j, k)));
       else pk::WGridStateCell(Grid_Dis, 7 + j, k, platform::Field_Read_Only);
     }
     for (int j = 1; j <= Max_Anions; ++j) {
-      if (j <= na) pk::WGridPutCellString(Grid_Dis, 7 + Max_Cations + j, k, fixfmt::trimmed(tavrel::Anions(j, k)));
+      if (j <= na) pk::WGridPutCellString(Grid_Dis, 7 + Max_Cations + j, k, fixfmt::trimmed(J.Reader.Anions(j, k)));
       else pk::WGridStateCell(Grid_Dis, 7 + Max_Cations + j, k, platform::Field_Read_Only);
     }
   }
 }
 
 void distance_store() {
+  auto& J = tavrel::job::Job();
   pk::WDialogSelect(Dlg_Dis);
   for (int k = 1; k <= phases(); ++k) {
     tavrel::Phase_Flags_Type& f = phase(k);
-    tavrel::Bvs_Flag(k) = "   ";
+    J.Reader.Bvs_Flag(k) = "   ";
     const bool gc = check(Grid_Dis, 1, k), bvs = check(Grid_Dis, 4, k);
     f.Jdi = gc ? 3 : bvs ? 4 : 0;
-    if (bvs) tavrel::Bvs_Flag(k) = "BVS";
+    if (bvs) J.Reader.Bvs_Flag(k) = "BVS";
     if (f.Jdi == 3 || f.Jdi == 4) {
-      tavrel::Max_dst(k) = std::max(real_cell(Grid_Dis, 2, k, tavrel::Max_dst(k)), 0.0);
-      tavrel::Max_Angle(k) = std::max(real_cell(Grid_Dis, 3, k, tavrel::Max_Angle(k)), 0.0);
+      J.Control.Max_dst(k) = std::max(real_cell(Grid_Dis, 2, k, J.Control.Max_dst(k)), 0.0);
+      J.Control.Max_Angle(k) = std::max(real_cell(Grid_Dis, 3, k, J.Control.Max_Angle(k)), 0.0);
     }
     if (!bvs) continue;
-    tavrel::N_Cations(k) = std::clamp(integer_cell(Grid_Dis, 5, k, tavrel::N_Cations(k)), 0, Max_Names);
-    tavrel::N_Anions(k) = std::clamp(integer_cell(Grid_Dis, 6, k, tavrel::N_Anions(k)), 0, Max_Names);
+    J.Reader.N_Cations(k) = std::clamp(integer_cell(Grid_Dis, 5, k, J.Reader.N_Cations(k)), 0, Max_Names);
+    J.Reader.N_Anions(k) = std::clamp(integer_cell(Grid_Dis, 6, k, J.Reader.N_Anions(k)), 0, Max_Names);
     if (distance_columns() >= 7)
-      tavrel::Bvs_Tolerance(k) = std::max(real_cell(Grid_Dis, 7, k, tavrel::Bvs_Tolerance(k)), 0.0);
-    for (int j = 1; j <= tavrel::N_Cations(k); ++j) {
-      tavrel::Cations(j, k).clear();
-      if (j <= Max_Cations && cell_present(Grid_Dis, 7 + j, k)) tavrel::Cations(j, k) = cell_text(Grid_Dis, 7 + j, k, 4);
+      J.Reader.Bvs_Tolerance(k) = std::max(real_cell(Grid_Dis, 7, k, J.Reader.Bvs_Tolerance(k)), 0.0);
+    for (int j = 1; j <= J.Reader.N_Cations(k); ++j) {
+      J.Reader.Cations(j, k).clear();
+      if (j <= Max_Cations && cell_present(Grid_Dis, 7 + j, k)) J.Reader.Cations(j, k) = cell_text(Grid_Dis, 7 + j, k, 4);
     }
-    for (int j = 1; j <= tavrel::N_Anions(k); ++j) {
-      tavrel::Anions(j, k).clear();
+    for (int j = 1; j <= J.Reader.N_Anions(k); ++j) {
+      J.Reader.Anions(j, k).clear();
       if (j <= Max_Anions && cell_present(Grid_Dis, 7 + Max_Cations + j, k))
-        tavrel::Anions(j, k) = cell_text(Grid_Dis, 7 + Max_Cations + j, k, 4);
+        J.Reader.Anions(j, k) = cell_text(Grid_Dis, 7 + Max_Cations + j, k, 4);
     }
   }
 }
@@ -597,37 +607,38 @@ std::string title_without_comm(const std::string& title) {
 }
 
 void store_all() {
-  tavrel::Rpa = 0;
+  auto& J = tavrel::job::Job();
+  J.Control.Rpa = 0;
   Output_General_Tab("S");
   Output_Patterns_Tab("S");
   Output_Phases_Tab("S");
   pk::WDialogSelect(Dlg_Output);
   int choice = 0;
   pk::WDialogGetOption(Opt_Pcr, choice);
-  tavrel::Pcr = choice == 2 ? 2 : 1;
+  J.Control.Pcr = choice == 2 ? 2 : 1;
   int classical = 0;
   pk::WDialogGetCheckBox(Chk_Classical, classical);
   if (classical != 0) {
-    tavrel::Single_Layout = true;
-    if (tavrel::Title.find("COMM") == std::string::npos) tavrel::Title = ("COMM " + tavrel::Title).substr(0, 150);
+    J.Reader.Single_Layout = true;
+    if (J.Control.Title.find("COMM") == std::string::npos) J.Control.Title = ("COMM " + J.Control.Title).substr(0, 150);
   } else {
-    tavrel::Single_Layout = false;
-    tavrel::Title = title_without_comm(tavrel::Title);
+    J.Reader.Single_Layout = false;
+    J.Control.Title = title_without_comm(J.Control.Title);
     // The multi-pattern layout names the data file of each pattern; one given to the run on
     // its command line (blank here) becomes the code's, as the refinement program takes it.
-    const std::string code = fixfmt::trimmed(tavrel::File_Names(0));
+    const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
     const auto sep = code.find_last_of(Editor_State.Dir_Sep);
     for (int p = 1; p <= patterns(); ++p)
-      if (fixfmt::trimmed(tavrel::File_Names(p)).empty())
-        tavrel::File_Names(p) = sep == std::string::npos ? code : code.substr(sep + 1);
+      if (fixfmt::trimmed(J.Status.File_Names(p)).empty())
+        J.Status.File_Names(p) = sep == std::string::npos ? code : code.substr(sep + 1);
   }
   int box = 0;
   pk::WDialogGetCheckBox(Chk_Rpa, box);
-  if (box) tavrel::Rpa = 1;
+  if (box) J.Control.Rpa = 1;
   pk::WDialogGetCheckBox(Chk_Cif, box);
-  if (box) tavrel::Rpa = -1;
+  if (box) J.Control.Rpa = -1;
   pk::WDialogGetCheckBox(Chk_Sym, box);
-  tavrel::Sym = box ? 1 : 0;
+  J.Control.Sym = box ? 1 : 0;
 }
 
 void close_dialog() {
@@ -670,21 +681,22 @@ void Output_Phases_Tab(const std::string& mode) {
 }
 
 bool Load_Output_Dialog() {
+  auto& J = tavrel::job::Job();
   if (!pk::WDialogLoad(Dlg_Output)) return false;
-  pk::WDialogPutOption(Opt_Pcr, tavrel::Pcr == 1 ? 1 : 2);
+  pk::WDialogPutOption(Opt_Pcr, J.Control.Pcr == 1 ? 1 : 2);
   if (patterns() > 1) {
     pk::WDialogPutCheckBox(Chk_Classical, 0);
     pk::WDialogFieldState(Chk_Classical, platform::Field_Disabled);
   } else {
-    pk::WDialogPutCheckBox(Chk_Classical, tavrel::Single_Layout ? 1 : 0);
+    pk::WDialogPutCheckBox(Chk_Classical, J.Reader.Single_Layout ? 1 : 0);
   }
-  pk::WDialogPutCheckBox(Chk_Cif, tavrel::Rpa < 0 ? 1 : 0);
-  pk::WDialogPutCheckBox(Chk_Rpa, tavrel::Rpa == 1 ? 1 : 0);
-  pk::WDialogPutCheckBox(Chk_Sym, tavrel::Sym > 0 ? 1 : 0);
+  pk::WDialogPutCheckBox(Chk_Cif, J.Control.Rpa < 0 ? 1 : 0);
+  pk::WDialogPutCheckBox(Chk_Rpa, J.Control.Rpa == 1 ? 1 : 0);
+  pk::WDialogPutCheckBox(Chk_Sym, J.Control.Sym > 0 ? 1 : 0);
   pk::WDialogSelect(Dlg_General);
   Output_General_Tab("F");
   pk::WDialogSelect(Dlg_Patterns);
-  if (std::abs(tavrel::Rpa) == 1) pk::WDialogTabState(Tab_Patterns, Dlg_Sav, platform::Field_Disabled);
+  if (std::abs(J.Control.Rpa) == 1) pk::WDialogTabState(Tab_Patterns, Dlg_Sav, platform::Field_Disabled);
   Output_Patterns_Tab("F");
   pk::WDialogSelect(Dlg_Phases);
   if (!any_atoms()) {

@@ -17,10 +17,10 @@ using namespace dialogs;
 
 namespace {
 
-double& PV(int s, int p) { return tavrel::Pattern_Params.Value(s, p); }
-double& PC(int s, int p) { return tavrel::Pattern_Params.Code(s, p); }
-double& QV(int ph, int s, int p) { return tavrel::Phase_Pattern_Params.Value(ph, s, p); }
-double& QC(int ph, int s, int p) { return tavrel::Phase_Pattern_Params.Code(ph, s, p); }
+double& PV(int s, int p) { return tavrel::job::Job().Control.Pattern_Params.Value(s, p); }
+double& PC(int s, int p) { return tavrel::job::Job().Control.Pattern_Params.Code(s, p); }
+double& QV(int ph, int s, int p) { return tavrel::job::Job().Control.Phase_Pattern_Params.Value(ph, s, p); }
+double& QC(int ph, int s, int p) { return tavrel::job::Job().Control.Phase_Pattern_Params.Code(ph, s, p); }
 
 
 
@@ -40,10 +40,11 @@ struct Row_Slots {
 // ---- Instrumental parameters (dialog 131).
 
 void Edit_Instrumental_Parameters(int pattern) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   constexpr int Id = 131, Main = 1415, Thermal = 1416;
-  const int uni = Uni(pattern);
-  const bool thermal = uni == 1 && Npr(pattern) == 10;
+  const int uni = J.Control.Uni(pattern);
+  const bool thermal = uni == 1 && J.Control.Npr(pattern) == 10;
   const std::string format = uni == 0 ? "(f11.6)" : "(f10.4)";
   pull_kit::WDialogLoad(Id);
   pull_kit::WDialogTitle("Instrumental Parameters Refinement: " + pattern_title(pattern));
@@ -65,7 +66,7 @@ void Edit_Instrumental_Parameters(int pattern) {
   if (known) {
     for (int s = 1; s <= 3; ++s) put_pair(Main, 2 * s - 1, 1, PV(s, pattern), PC(s, pattern), format);
     if (uni == 0) put_pair(Main, 7, 1, PV(Slot_Lambda, pattern), PC(Slot_Lambda, pattern), format);
-    else Put_Code_Cell(Main, 7, 1, Bank_Angle(pattern), "fixed", format);
+    else Put_Code_Cell(Main, 7, 1, J.Reader.Bank_Angle(pattern), "fixed", format);
   }
   if (thermal)
     for (int s = 4; s <= 8; ++s) put_pair(Thermal, 2 * (s - 4) + 1, 1, PV(s, pattern), PC(s, pattern), "(f14.6)");
@@ -91,7 +92,7 @@ void Edit_Instrumental_Parameters(int pattern) {
       clear_error();
       for (int s = 1; s <= 3; ++s) get_pair(Main, 2 * s - 1, 1, PV(s, pattern), PC(s, pattern));
       if (uni == 0) get_pair(Main, 7, 1, PV(Slot_Lambda, pattern), PC(Slot_Lambda, pattern));
-      else pull_kit::WGridGetCellReal(Main, 7, 1, Bank_Angle(pattern));
+      else pull_kit::WGridGetCellReal(Main, 7, 1, J.Reader.Bank_Angle(pattern));
       if (thermal)
         for (int s = 4; s <= 8; ++s) get_pair(Thermal, 2 * (s - 4) + 1, 1, PV(s, pattern), PC(s, pattern));
       if (read_failed()) {
@@ -107,12 +108,13 @@ void Edit_Instrumental_Parameters(int pattern) {
 // ---- Microabsorption (dialog 132).
 
 void Edit_Microabsorption(int pattern) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   constexpr int Id = 132, Box = 1344, Grid = 1103;
   const std::string format = "(f10.5)";
   pull_kit::WDialogLoad(Id);
   pull_kit::WDialogTitle("Micro-absorption parameters: " + pattern_title(pattern));
-  const int more = Pattern_More(pattern);
+  const int more = J.Reader.Pattern_More(pattern);
   if (more == 1 || more == 3) {
     pull_kit::WDialogPutCheckBox(Box, 1);
     for (int s = 10; s <= 12; ++s) put_pair(Grid, 2 * (s - 10) + 1, 1, PV(s, pattern), PC(s, pattern), format);
@@ -138,7 +140,7 @@ void Edit_Microabsorption(int pattern) {
     if (b == 1) {
       int ticked = 0;
       pull_kit::WDialogGetCheckBox(Box, ticked);
-      int& m = Pattern_More(pattern);
+      int& m = J.Reader.Pattern_More(pattern);
       if (!ticked) {
         if (m == 1) m = 0;
         if (m == 3) m = 2;
@@ -161,6 +163,7 @@ void Edit_Microabsorption(int pattern) {
 // ---- Scale, extinction and cell of integrated intensities (dialog 194).
 
 void Edit_Intensity_Parameters(int phase, int pattern) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   constexpr int Id = 194, Cell = 1267, Scale = 1359, Ext = 1369;
   const std::string G = "(g10.5)";
@@ -168,7 +171,7 @@ void Edit_Intensity_Parameters(int phase, int pattern) {
   pull_kit::WDialogLoad(Id);
   pull_kit::WDialogTitle("Integrate Intensities: " + phase_title(phase) + "  " + pattern_title(pattern));
   for (int k = 1; k <= 6; ++k)
-    pull_kit::WGridPutCellReal(Cell, k, 1, Cell_Constants(phase, k, pattern), k <= 3 ? "(f10.5)" : "(f10.2)");
+    pull_kit::WGridPutCellReal(Cell, k, 1, J.Control.Cell_Constants(phase, k, pattern), k <= 3 ? "(f10.5)" : "(f10.2)");
   for (int j = 0; j < 6; ++j) put_pair(Scale, 2 * j + 1, 1, QV(phase, scale_slots[j], pattern), QC(phase, scale_slots[j], pattern), G);
   for (int s = 13; s <= 19; ++s) put_pair(Ext, 2 * (s - 13) + 1, 1, QV(phase, s, pattern), QC(phase, s, pattern), G);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
@@ -189,7 +192,7 @@ void Edit_Intensity_Parameters(int phase, int pattern) {
     if (b == 2) break;
     if (b == 1) {
       clear_error();
-      for (int k = 1; k <= 6; ++k) pull_kit::WGridGetCellReal(Cell, k, 1, Cell_Constants(phase, k, pattern));
+      for (int k = 1; k <= 6; ++k) pull_kit::WGridGetCellReal(Cell, k, 1, J.Control.Cell_Constants(phase, k, pattern));
       if (read_failed()) {
         error_box("Some fields are undefined");
         continue;
@@ -260,8 +263,9 @@ void axes_rows(int n) {
 }  // namespace
 
 void Edit_Profile_Parameters(int phase, int pattern) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
-  const int uni = Uni(pattern), npr = Phase_Npr(phase, pattern), nor = Nor(pattern);
+  const int uni = J.Control.Uni(pattern), npr = J.Control.Phase_Npr(phase, pattern), nor = J.Control.Nor(pattern);
   const std::vector<int> wslots = width_slots(uni, npr), sslots = shape_slots(uni, npr);
   const bool sl_dl = npr == 7 || npr == 12;
   const bool thermal = uni == 1 && npr == 10;
@@ -270,7 +274,7 @@ void Edit_Profile_Parameters(int phase, int pattern) {
   put_pair(Factors, 1, 1, QV(phase, 1, pattern), QC(phase, 1, pattern), "(g12.5)");
   put_pair(Factors, 3, 1, QV(phase, 2, pattern), QC(phase, 2, pattern), "(g12.5)");
   for (int c = 1; c <= 6; ++c)
-    put_pair(Cell_Grid, 2 * c - 1, 1, Cell_Constants(phase, c, pattern), QC(phase, 5 + c, pattern), c <= 3 ? "(f11.6)" : "(f11.3)");
+    put_pair(Cell_Grid, 2 * c - 1, 1, J.Control.Cell_Constants(phase, c, pattern), QC(phase, 5 + c, pattern), c <= 3 ? "(f11.6)" : "(f11.3)");
 
   pull_kit::WDialogSelect(Page_Width);
   auto label_columns = [](int grid, const std::vector<std::string>& labels) {
@@ -317,7 +321,7 @@ void Edit_Profile_Parameters(int phase, int pattern) {
   }
   put_row(Widths, wslots, phase, pattern, F12);
   put_row(Shapes, sslots, phase, pattern, F12);
-  if (uni == 0 && Ratio_Sign(pattern) == 1) {
+  if (uni == 0 && J.Control.Lambda2_UVW(pattern) == 1) {
     pull_kit::WDialogPutCheckBox(Second_Box, 1);
     put_row(Second, {43, 44, 45}, phase, pattern, F12);
   }
@@ -344,16 +348,16 @@ void Edit_Profile_Parameters(int phase, int pattern) {
     pull_kit::WDialogPutInteger(Axes_Count, 1);
     pull_kit::WDialogFieldState(Axes_Count, 0);
     pull_kit::WDialogFieldState(Int_Steps, 0);
-    for (int k = 1; k <= 3; ++k) pull_kit::WGridPutCellReal(Axes_Grid, k, 1, Pref_Axis(phase, pattern, 1, k), F12);
+    for (int k = 1; k <= 3; ++k) pull_kit::WGridPutCellReal(Axes_Grid, k, 1, J.Reader.Pref_Axis(phase, pattern, 1, k), F12);
     axes_rows(1);
     for (int c = 4; c <= 7; ++c) pull_kit::WGridStateCell(Axes_Grid, c, 1, 2);
   } else {
-    const int n = std::clamp(Naxes(phase, pattern), 0, 5);
+    const int n = std::clamp(J.Reader.Naxes(phase, pattern), 0, 5);
     pull_kit::WDialogPutInteger(Axes_Count, n);
     if (nor == 2) pull_kit::WDialogFieldState(Int_Steps, 0);
-    else pull_kit::WDialogPutInteger(Int_Steps, N_Int_Steps(phase, pattern));
+    else pull_kit::WDialogPutInteger(Int_Steps, J.Reader.N_Int_Steps(phase, pattern));
     for (int i = 1; i <= n; ++i) {
-      for (int k = 1; k <= 3; ++k) pull_kit::WGridPutCellReal(Axes_Grid, k, i, Pref_Axis(phase, pattern, i, k), F12);
+      for (int k = 1; k <= 3; ++k) pull_kit::WGridPutCellReal(Axes_Grid, k, i, J.Reader.Pref_Axis(phase, pattern, i, k), F12);
       put_pair(Axes_Grid, 4, i, QV(phase, 83 + 2 * i, pattern), QC(phase, 83 + 2 * i, pattern), F12);
       put_pair(Axes_Grid, 6, i, QV(phase, 84 + 2 * i, pattern), QC(phase, 84 + 2 * i, pattern), F12);
     }
@@ -418,7 +422,7 @@ void Edit_Profile_Parameters(int phase, int pattern) {
       continue;
     }
     clear_error();
-    for (int c = 1; c <= 6; ++c) get_pair(Cell_Grid, 2 * c - 1, 1, Cell_Constants(phase, c, pattern), QC(phase, 5 + c, pattern));
+    for (int c = 1; c <= 6; ++c) get_pair(Cell_Grid, 2 * c - 1, 1, J.Control.Cell_Constants(phase, c, pattern), QC(phase, 5 + c, pattern));
     if (read_failed()) {
       error_box("Undefine Cell parameters");
       continue;
@@ -430,7 +434,7 @@ void Edit_Profile_Parameters(int phase, int pattern) {
     if (uni == 0) {
       int ticked = 0;
       pull_kit::WDialogGetCheckBox(Second_Box, ticked);
-      Ratio_Sign(pattern) = ticked ? 1 : 0;
+      J.Control.Lambda2_UVW(pattern) = ticked ? 1 : 0;
       if (ticked) get_row(Second, {43, 44, 45}, phase, pattern);
     }
     if (read_failed()) {
@@ -454,15 +458,15 @@ void Edit_Profile_Parameters(int phase, int pattern) {
       int n = 0;
       pull_kit::WDialogGetInteger(Axes_Count, n);
       n = std::clamp(n, 0, 5);
-      Naxes(phase, pattern) = n;
-      if (nor == 3) pull_kit::WDialogGetInteger(Int_Steps, N_Int_Steps(phase, pattern));
+      J.Reader.Naxes(phase, pattern) = n;
+      if (nor == 3) pull_kit::WDialogGetInteger(Int_Steps, J.Reader.N_Int_Steps(phase, pattern));
       for (int i = 1; i <= n; ++i) {
-        for (int k = 1; k <= 3; ++k) pull_kit::WGridGetCellReal(Axes_Grid, k, i, Pref_Axis(phase, pattern, i, k));
+        for (int k = 1; k <= 3; ++k) pull_kit::WGridGetCellReal(Axes_Grid, k, i, J.Reader.Pref_Axis(phase, pattern, i, k));
         get_pair(Axes_Grid, 4, i, QV(phase, 83 + 2 * i, pattern), QC(phase, 83 + 2 * i, pattern));
         get_pair(Axes_Grid, 6, i, QV(phase, 84 + 2 * i, pattern), QC(phase, 84 + 2 * i, pattern));
       }
     } else {
-      for (int k = 1; k <= 3; ++k) pull_kit::WGridGetCellReal(Axes_Grid, k, 1, Pref_Axis(phase, pattern, 1, k));
+      for (int k = 1; k <= 3; ++k) pull_kit::WGridGetCellReal(Axes_Grid, k, 1, J.Reader.Pref_Axis(phase, pattern, 1, k));
     }
     get_row(Pref_Grid, {12, 13}, phase, pattern);
     if (read_failed()) {

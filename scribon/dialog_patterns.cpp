@@ -90,14 +90,15 @@ void scattering_variable(int uni, int cry) {
 struct Patterns_View {
   int cur = 0;
   void label() {
-    WDialogPutString(1035, "Pattern: " + fixfmt::I(cur, 1) + "/" + fixfmt::I(tavrel::Num_Patterns, 1));
+    WDialogPutString(1035, "Pattern: " + fixfmt::I(cur, 1) + "/" + fixfmt::I(tavrel::job::Job().Control.Num_Patterns, 1));
   }
   void show_weight() {
-    if (cur > 0) WDialogPutReal(1132, tavrel::W_PAT(cur));
+    if (cur > 0) WDialogPutReal(1132, tavrel::job::Job().Control.Pattern_Weight(cur));
   }
   // A disabled weight field (the single-pattern layout has no weights) holds no weight.
   void store_weight() {
-    if (cur > 0 && WInfoField(1132, Field_State) == 1) tavrel::W_PAT(cur) = get_real(1132, tavrel::W_PAT(cur));
+    auto& J = tavrel::job::Job();
+    if (cur > 0 && WInfoField(1132, Field_State) == 1) J.Control.Pattern_Weight(cur) = get_real(1132, J.Control.Pattern_Weight(cur));
   }
   static void nav(bool first_prev, bool del, bool next_last) {
     state(1136, first_prev), state(1137, first_prev), state(1139, del), state(1140, next_last), state(1141, next_last);
@@ -114,14 +115,15 @@ struct Patterns_View {
 }  // namespace
 
 void Edit_Patterns_Info() {
+  auto& J = tavrel::job::Job();
   WDialogLoad(Patterns_Dialog);
   WDialogRangeReal(1132, 0.0, 1.0);
   Patterns_View v;
-  const int count = tavrel::Num_Patterns;
+  const int count = J.Control.Num_Patterns;
   v.cur = count > 0 ? 1 : 0;
   v.label();
   if (count == 1) {
-    if (tavrel::Single_Layout) state(1132, false);
+    if (J.Reader.Single_Layout) state(1132, false);
     else v.show_weight();
     state(1136, false), state(1137, false), state(1140, false), state(1141, false);
   } else if (count == 0) {
@@ -131,12 +133,12 @@ void Edit_Patterns_Info() {
     v.show_weight();
     state(1136, false), state(1137, false);
   }
-  if (tavrel::Cry != 0) state(1133, false);
+  if (J.Control.Cry != 0) state(1133, false);
   WDialogShow(-1, -1, 0, Semi_Modeless);
   for (;;) {
     const Dialog_Event e = next_event(Patterns_Dialog);
     if (e.type != platform::Event_Push_Button) continue;
-    const int n = tavrel::Num_Patterns;
+    const int n = J.Control.Num_Patterns;
     switch (e.m.value) {
       case 1136:
         v.store_weight();
@@ -172,14 +174,14 @@ void Edit_Patterns_Info() {
           // The new pattern starts as a copy of the one shown (the first has nothing to copy).
           const bool made = v.cur > 0 ? tavrel::Copy_Pattern_Slot(v.cur) : tavrel::Increase_Patterns();
           if (made) {
-            ++tavrel::Num_Patterns;
-            v.cur = tavrel::Num_Patterns;
+            ++J.Control.Num_Patterns;
+            v.cur = J.Control.Num_Patterns;
             state(1132, true);
-            tavrel::W_PAT(v.cur) = 1.0;
+            J.Control.Pattern_Weight(v.cur) = 1.0;
           }
           v.after_move();
         }
-        const bool one = tavrel::Num_Patterns == 1;
+        const bool one = J.Control.Num_Patterns == 1;
         Patterns_View::nav(!one, true, false);
         if (one) Patterns_View::pattern_buttons(true);
         break;
@@ -190,8 +192,8 @@ void Edit_Patterns_Info() {
         // The shared deletion moves the later patterns down and shrinks the pattern arrays; the
         // last pattern left has no arrays to shrink: only the count falls.
         if (n >= 2 && !tavrel::Delete_Pattern(v.cur)) break;
-        tavrel::Num_Patterns = std::max(n - 1, 0);
-        const int left = tavrel::Num_Patterns;
+        J.Control.Num_Patterns = std::max(n - 1, 0);
+        const int left = J.Control.Num_Patterns;
         if (v.cur > left) v.cur = left;
         v.after_move();
         if (v.cur == 0) Patterns_View::nav(false, false, false);
@@ -217,7 +219,7 @@ void Edit_Patterns_Info() {
       case 9: help("dialog_patterns.htm"); break;
       case 1:
         v.store_weight();
-        if (tavrel::Num_Patterns != 1) tavrel::Single_Layout = false;
+        if (J.Control.Num_Patterns != 1) J.Reader.Single_Layout = false;
         WDialogUnload(Patterns_Dialog);
         return;
       case 2:
@@ -229,42 +231,43 @@ void Edit_Patterns_Info() {
 }
 
 void Edit_Pattern_Data(int& i) {
-  const int cry = tavrel::Cry;
+  auto& J = tavrel::job::Job();
+  const int cry = J.Control.Cry;
   WDialogLoad(300);
   WDialogTitle("Profile Data Information: " + pattern_word(i));
   // Data file and format.
   WDialogSelect(304);
   const std::string probe = probed_extension();
-  if (tavrel::Single_Layout && tavrel::Num_Patterns == 1)
+  if (J.Reader.Single_Layout && J.Control.Num_Patterns == 1)
     WDialogPutString(1099, code() + probe);
   else
-    WDialogPutString(1099, fixfmt::trimmed(tavrel::File_Names(i)) + fixfmt::trimmed(tavrel::Data_Ext(i)));
-  if (const int k = index_of(Format_Ins, tavrel::Ins(i)); k >= 0) WDialogPutRadioButton(Format_Buttons[k]);
+    WDialogPutString(1099, fixfmt::trimmed(J.Status.File_Names(i)) + fixfmt::trimmed(J.Status.Data_Ext(i)));
+  if (const int k = index_of(Format_Ins, J.Control.Ins(i)); k >= 0) WDialogPutRadioButton(Format_Buttons[k]);
   // Kind of data and wavelengths.
   WDialogSelect(303);
   WDialogRangeReal(1159, 0.0, 50.0);
   WDialogRangeReal(1160, 0.0, 50.0);
   WDialogRangeReal(1161, 0.0, 10.0);
-  if (const int k = index_of(Job_Values, tavrel::Job(i)); k >= 0) WDialogPutRadioButton(Job_Buttons[k]);
-  const bool waves = cry == 0 && tavrel::Uni(i) == 0;
+  if (const int k = index_of(Job_Values, J.Control.Job(i)); k >= 0) WDialogPutRadioButton(Job_Buttons[k]);
+  const bool waves = cry == 0 && J.Control.Uni(i) == 0;
   if (!waves) {
     wavelength_fields(false);
   } else {
-    WDialogPutReal(1159, tavrel::Lambda1(i));
-    WDialogPutReal(1160, tavrel::Lambda2(i));
-    WDialogPutReal(1161, std::abs(tavrel::Ratio(i)));
+    WDialogPutReal(1159, J.Control.Lambda1(i));
+    WDialogPutReal(1160, J.Control.Lambda2(i));
+    WDialogPutReal(1161, std::abs(J.Control.Ratio(i)));
     int entry = 1;
     for (int a = 0; a < 7; ++a)
-      if (std::abs(Anodes[a].k1 - tavrel::Lambda1(i)) <= 0.0001) entry = a + 2;
+      if (std::abs(Anodes[a].k1 - J.Control.Lambda1(i)) <= 0.0001) entry = a + 2;
     WDialogPutOption(1207, entry);
   }
   // Scattering variable, range and peak shape.
   WDialogSelect(109);
-  const int uni = tavrel::Uni(i);
+  const int uni = J.Control.Uni(i);
   if (uni == 0) {
     for (int f : {1165, 1166, 1167, 1169}) WDialogRangeReal(f, 0.0, 360.0);
     WDialogPutRadioButton(1162);
-    WDialogPutReal(1169, tavrel::PSD(i));
+    WDialogPutReal(1169, J.Control.PSD(i));
   } else if (uni == 1 || uni == 2) {
     for (int f : {1165, 1166, 1167, 1169}) WDialogRangeReal(f, 0.0, 1.0e16);
     WDialogPutRadioButton(uni == 1 ? 1163 : 1164);
@@ -272,14 +275,14 @@ void Edit_Pattern_Data(int& i) {
     WDialogPutString(1130, uni == 1 ? "TOF_max:" : "E_max:");
     state(1169, false);
   }
-  WDialogPutReal(1165, tavrel::Thmin(i));
-  WDialogPutReal(1166, tavrel::Thmax(i));
-  WDialogPutReal(1167, tavrel::Step(i));
-  if (cry == 0) WDialogPutReal(1168, tavrel::Wdt(i));
+  WDialogPutReal(1165, J.Control.Thmin(i));
+  WDialogPutReal(1166, J.Control.Thmax(i));
+  WDialogPutReal(1167, J.Control.Step(i));
+  if (cry == 0) WDialogPutReal(1168, J.Control.Wdt(i));
   else state(1168, false);
   state(1286, false), state(1288, false);
-  if (const int k = index_of(Shape_Npr, tavrel::Npr(i)); k >= 0) WDialogPutOption(1107, k + 1);
-  if (tavrel::Npr(i) == 8) {
+  if (const int k = index_of(Shape_Npr, J.Control.Npr(i)); k >= 0) WDialogPutOption(1107, k + 1);
+  if (J.Control.Npr(i) == 8) {
     state(1286, true), state(1288, true);
     WDialogPutRadioButton(exists(code() + ".shp") ? 1286 : 1288);
   }
@@ -296,9 +299,9 @@ void Edit_Pattern_Data(int& i) {
       WDialogSelect(303);
       const int entry = get_option(1207);
       if (entry == 1) {
-        WDialogPutReal(1159, tavrel::Lambda1(i));
-        WDialogPutReal(1160, tavrel::Lambda2(i));
-        WDialogPutReal(1161, std::abs(tavrel::Ratio(i)));
+        WDialogPutReal(1159, J.Control.Lambda1(i));
+        WDialogPutReal(1160, J.Control.Lambda2(i));
+        WDialogPutReal(1161, std::abs(J.Control.Ratio(i)));
       } else if (entry >= 2 && entry <= 8) {
         WDialogPutReal(1159, Anodes[entry - 2].k1);
         WDialogPutReal(1160, Anodes[entry - 2].k2);
@@ -321,30 +324,30 @@ void Edit_Pattern_Data(int& i) {
       const std::string text = get_string(1099).substr(0, 255);
       const auto dot = text.find_last_of('.');
       if (dot != std::string::npos) {
-        tavrel::File_Names(i) = fixfmt::trimmed(text.substr(0, dot));
-        tavrel::Data_Ext(i) = fixfmt::trimmed(text.substr(dot)).substr(0, 6);
+        J.Status.File_Names(i) = fixfmt::trimmed(text.substr(0, dot));
+        J.Status.Data_Ext(i) = fixfmt::trimmed(text.substr(dot)).substr(0, 6);
       } else {
         const std::string t = fixfmt::trimmed(text);
-        tavrel::File_Names(i) = t.empty() ? " " : t;
+        J.Status.File_Names(i) = t.empty() ? " " : t;
       }
-      tavrel::Ins(i) = group_value(1100, Format_Ins, tavrel::Ins(i));
+      J.Control.Ins(i) = group_value(1100, Format_Ins, J.Control.Ins(i));
       WDialogSelect(303);
-      tavrel::Job(i) = group_value(1153, Job_Values, tavrel::Job(i));
-      if (cry == 0 && tavrel::Uni(i) == 0) {
-        tavrel::Lambda1(i) = get_real(1159, tavrel::Lambda1(i));
-        tavrel::Lambda2(i) = get_real(1160, tavrel::Lambda2(i));
-        tavrel::Ratio(i) = get_real(1161, std::abs(tavrel::Ratio(i)));
+      J.Control.Job(i) = group_value(1153, Job_Values, J.Control.Job(i));
+      if (cry == 0 && J.Control.Uni(i) == 0) {
+        J.Control.Lambda1(i) = get_real(1159, J.Control.Lambda1(i));
+        J.Control.Lambda2(i) = get_real(1160, J.Control.Lambda2(i));
+        J.Control.Ratio(i) = get_real(1161, std::abs(J.Control.Ratio(i)));
       }
       WDialogSelect(109);
       // Integrated intensities (10) have no button and stay unless another is chosen.
       constexpr int Uni_Values[] = {0, 1, 2};
-      tavrel::Uni(i) = group_value(1162, Uni_Values, tavrel::Uni(i));
-      if (tavrel::Uni(i) == 0) tavrel::PSD(i) = get_real(1169, tavrel::PSD(i));
-      tavrel::Thmin(i) = get_real(1165, tavrel::Thmin(i));
-      tavrel::Thmax(i) = get_real(1166, tavrel::Thmax(i));
-      tavrel::Step(i) = get_real(1167, tavrel::Step(i));
-      if (cry == 0) tavrel::Wdt(i) = get_real(1168, tavrel::Wdt(i));
-      if (const int k = get_option(1107); k >= 1 && k <= 14) tavrel::Npr(i) = Shape_Npr[k - 1];
+      J.Control.Uni(i) = group_value(1162, Uni_Values, J.Control.Uni(i));
+      if (J.Control.Uni(i) == 0) J.Control.PSD(i) = get_real(1169, J.Control.PSD(i));
+      J.Control.Thmin(i) = get_real(1165, J.Control.Thmin(i));
+      J.Control.Thmax(i) = get_real(1166, J.Control.Thmax(i));
+      J.Control.Step(i) = get_real(1167, J.Control.Step(i));
+      if (cry == 0) J.Control.Wdt(i) = get_real(1168, J.Control.Wdt(i));
+      if (const int k = get_option(1107); k >= 1 && k <= 14) J.Control.Npr(i) = Shape_Npr[k - 1];
       break;
     } else if (e.push(2)) {
       break;
@@ -365,49 +368,50 @@ const char* const Polarisation_Label = "Polarisation factor (Synchroton):";
 }  // namespace
 
 void Edit_Pattern_Geometry(int& i) {
-  const int cry = tavrel::Cry, uni = tavrel::Uni(i);
+  auto& J = tavrel::job::Job();
+  const int cry = J.Control.Cry, uni = J.Control.Uni(i);
   WDialogLoad(302);
   WDialogTitle("Pattern Diffraction Geometry Information: " + pattern_word(i));
-  if (tavrel::Ins(i) == 10) WDialogPutOption(1114, 5);
-  if (const int k = index_of(Ilo_Values, tavrel::Ilo(i)); k >= 0) WDialogPutOption(1114, k + 1);
+  if (J.Control.Ins(i) == 10) WDialogPutOption(1114, 5);
+  if (const int k = index_of(Ilo_Values, J.Control.Ilo(i)); k >= 0) WDialogPutOption(1114, k + 1);
   WDialogSelect(121);
-  if (const int k = index_of(Res_Values, tavrel::Res(i)); k >= 0) WDialogPutRadioButton(Res_Buttons[k]);
-  if (tavrel::Res(i) == 0) {
+  if (const int k = index_of(Res_Values, J.Control.Res(i)); k >= 0) WDialogPutRadioButton(Res_Buttons[k]);
+  if (J.Control.Res(i) == 0) {
     state(1185, false), state(1105, false);
   } else {
-    WDialogPutString(1185, fixfmt::trimmed(tavrel::Res_File_Names(i)));
+    WDialogPutString(1185, fixfmt::trimmed(J.Control.Res_File_Names(i)));
   }
   if (uni != 0) {
-    if (tavrel::Npr(i) == 9) state(1299, false);
-    if (tavrel::Npr(i) == 10) state(1298, false);
+    if (J.Control.Npr(i) == 9) state(1299, false);
+    if (J.Control.Npr(i) == 10) state(1298, false);
   } else {
     state(1298, false), state(1299, false);
   }
   WDialogSelect(301);
   WDialogRangeReal(1183, 0.0, 360.0);
   WDialogRangeReal(1037, 0.0, 360.0);
-  if (tavrel::Cor(i) >= 0 && tavrel::Cor(i) <= 2) WDialogPutRadioButton(1291 + tavrel::Cor(i));
+  if (J.Control.Cor(i) >= 0 && J.Control.Cor(i) <= 2) WDialogPutRadioButton(1291 + J.Control.Cor(i));
   const int nor_buttons[] = {1110, 1187, 1188, 1189};
-  if (tavrel::Nor(i) >= 0 && tavrel::Nor(i) <= 3) WDialogPutRadioButton(nor_buttons[tavrel::Nor(i)]);
-  if (uni == 0) WDialogPutReal(1183, tavrel::Sent0(i));
+  if (J.Control.Nor(i) >= 0 && J.Control.Nor(i) <= 3) WDialogPutRadioButton(nor_buttons[J.Control.Nor(i)]);
+  if (uni == 0) WDialogPutReal(1183, J.Control.Sent0(i));
   else state(1183, false);
   if (cry == 0) {
-    if (tavrel::Ilo(i) == 2) {
-      WDialogPutReal(1095, tavrel::Rpolarz(i));
-    } else if (tavrel::Ilo(i) == 3) {
+    if (J.Control.Ilo(i) == 2) {
+      WDialogPutReal(1095, J.Control.Rpolarz(i));
+    } else if (J.Control.Ilo(i) == 3) {
       WDialogPutString(1184, Polarisation_Label);
-      WDialogPutReal(1095, tavrel::Rpolarz(i));
+      WDialogPutReal(1095, J.Control.Rpolarz(i));
     } else {
       state(1095, false);
     }
-    WDialogPutReal(1096, tavrel::Cthm(i));
-    WDialogPutReal(1036, tavrel::muR(i));
-    WDialogPutReal(1037, tavrel::AsyLim(i));
+    WDialogPutReal(1096, J.Control.Cthm(i));
+    WDialogPutReal(1036, J.Control.muR(i));
+    WDialogPutReal(1037, J.Control.AsyLim(i));
   } else {
     for (int f : {1095, 1096, 1036, 1037}) state(f, false);
   }
   if (uni != 0) {
-    if (tavrel::Iabscor(i) >= 0 && tavrel::Iabscor(i) <= 3) WDialogPutOption(1109, tavrel::Iabscor(i) + 1);
+    if (J.Control.Iabscor(i) >= 0 && J.Control.Iabscor(i) <= 3) WDialogPutOption(1109, J.Control.Iabscor(i) + 1);
   } else {
     state(1109, false);
   }
@@ -426,7 +430,7 @@ void Edit_Pattern_Geometry(int& i) {
       WDialogSelect(302);
       const int entry = get_option(1114);
       if (entry >= 1 && entry <= 5) {
-        tavrel::Ilo(i) = Ilo_Values[entry - 1];
+        J.Control.Ilo(i) = Ilo_Values[entry - 1];
         WDialogSelect(301);
         WDialogPutString(1184, entry == 5 ? Polarisation_Label : Mosaic_Label);
       }
@@ -440,36 +444,36 @@ void Edit_Pattern_Geometry(int& i) {
       help("dialog_patgeometry.htm");
     } else if (e.push(1)) {
       WDialogSelect(302);
-      if (const int k = get_option(1114); k >= 1 && k <= 5) tavrel::Ilo(i) = Ilo_Values[k - 1];
+      if (const int k = get_option(1114); k >= 1 && k <= 5) J.Control.Ilo(i) = Ilo_Values[k - 1];
       WDialogSelect(121);
-      tavrel::Res(i) = group_value(1108, Res_Values, tavrel::Res(i));
-      if (get_radio(1108) > 1) tavrel::Res_File_Names(i) = fixfmt::trimmed(get_string(1185));
-      if (tavrel::Res(i) != 0 && fixfmt::trimmed(tavrel::Res_File_Names(i)).empty()) {
+      J.Control.Res(i) = group_value(1108, Res_Values, J.Control.Res(i));
+      if (get_radio(1108) > 1) J.Control.Res_File_Names(i) = fixfmt::trimmed(get_string(1185));
+      if (J.Control.Res(i) != 0 && fixfmt::trimmed(J.Control.Res_File_Names(i)).empty()) {
         error_box("Filename for IRF is neccessary");
         WDialogSelect(302);
         continue;
       }
-      if (tavrel::Res(i) != 0 && Editor_State.New_File) {
+      if (J.Control.Res(i) != 0 && Editor_State.New_File) {
         tavrel::Read_Resolution_File(i);
         for (int ph = 1; ph <= tavrel::NPHT; ++ph)
           for (int s : {0, 1, 2, 11, 12, 13, 30, 31, 32, 33, 34, 40, 41, 42, 43, 44, 45, 46, 57, 58, 59, 60}) {
             const int slot = s == 0 ? tavrel::Slot_U : s == 1 ? tavrel::Slot_V : s == 2 ? tavrel::Slot_W : tavrel::Slot_U + s;
-            if (slot <= tavrel::MPAR) tavrel::Phase_Pattern_Params.Value(ph, slot, i) = 0.0;
+            if (slot <= tavrel::MPAR) J.Control.Phase_Pattern_Params.Value(ph, slot, i) = 0.0;
           }
       }
       WDialogSelect(301);
       constexpr int Cor_Values[] = {0, 1, 2}, Nor_Values[] = {0, 1, 2, 3};
-      tavrel::Cor(i) = group_value(1291, Cor_Values, tavrel::Cor(i));
-      tavrel::Nor(i) = group_value(1110, Nor_Values, tavrel::Nor(i));
-      if (uni == 0) tavrel::Sent0(i) = get_real(1183, tavrel::Sent0(i));
+      J.Control.Cor(i) = group_value(1291, Cor_Values, J.Control.Cor(i));
+      J.Control.Nor(i) = group_value(1110, Nor_Values, J.Control.Nor(i));
+      if (uni == 0) J.Control.Sent0(i) = get_real(1183, J.Control.Sent0(i));
       if (cry == 0) {
-        tavrel::Rpolarz(i) = get_real(1095, tavrel::Rpolarz(i));
-        tavrel::Cthm(i) = get_real(1096, tavrel::Cthm(i));
-        tavrel::muR(i) = get_real(1036, tavrel::muR(i));
-        tavrel::AsyLim(i) = get_real(1037, tavrel::AsyLim(i));
+        J.Control.Rpolarz(i) = get_real(1095, J.Control.Rpolarz(i));
+        J.Control.Cthm(i) = get_real(1096, J.Control.Cthm(i));
+        J.Control.muR(i) = get_real(1036, J.Control.muR(i));
+        J.Control.AsyLim(i) = get_real(1037, J.Control.AsyLim(i));
       }
       if (uni != 0)
-        if (const int k = get_option(1109); k >= 1 && k <= 4) tavrel::Iabscor(i) = k - 1;
+        if (const int k = get_option(1109); k >= 1 && k <= 4) J.Control.Iabscor(i) = k - 1;
       break;
     } else if (e.push(2)) {
       break;
@@ -499,17 +503,18 @@ int background_place(int nba) {
 }  // namespace
 
 void Edit_Background_Type(int& i) {
+  auto& J = tavrel::job::Job();
   WDialogLoad(118);
   WDialogRangeReal(1112, 0.0, 100000.0);
   WDialogSpinnerStep(1112, 1, 10);
   state(1112, false), state(1178, false), state(1105, false);
-  WDialogPutReal(1180, tavrel::Bkpos(i));
+  WDialogPutReal(1180, J.Control.Bkpos(i));
   const int nba = Signed_Nba(i);
   if (const int place = background_place(nba); place > 0) WDialogPutRadioButton(Background_Buttons[place - 1]);
   if (nba == 1) state(1178, true), state(1105, true);
   if (nba == -2) {
     state(1112, true);
-    WDialogPutReal(1112, tavrel::Fourier_Window(i));
+    WDialogPutReal(1112, J.Reader.Fourier_Window(i));
   }
   WDialogShow(-1, -1, 0, Semi_Modeless);
   WMessageEnable(Field_Changed, 1);
@@ -528,7 +533,7 @@ void Edit_Background_Type(int& i) {
     } else if (e.push(9)) {
       help("dialog_patbackground.htm");
     } else if (e.push(1)) {
-      tavrel::Bkpos(i) = get_real(1180, tavrel::Bkpos(i));
+      J.Control.Bkpos(i) = get_real(1180, J.Control.Bkpos(i));
       const int old = Signed_Nba(i);
       switch (get_radio(1171)) {
         case 1: Set_Signed_Nba(i, 0); break;
@@ -537,7 +542,7 @@ void Edit_Background_Type(int& i) {
         case 4: Set_Signed_Nba(i, -4); break;
         case 5:
           Set_Signed_Nba(i, -2);
-          tavrel::Fourier_Window(i) = get_real(1112, tavrel::Fourier_Window(i));
+          J.Reader.Fourier_Window(i) = get_real(1112, J.Reader.Fourier_Window(i));
           break;
         case 6: Set_Signed_Nba(i, 1); break;
         case 7: Set_Signed_Nba(i, old >= 2 ? old : 10); break;
@@ -563,21 +568,22 @@ void region_rows(int n) {
 }  // namespace
 
 void Edit_Excluded_Regions(int& i) {
+  auto& J = tavrel::job::Job();
   // The dialog offers 25 regions; a file that holds more (the control data keep 30) keeps them.
-  const int Max_Regions = std::min(std::max(25, tavrel::Nex(i)), tavrel::Max_Excluded);
+  const int Max_Regions = std::min(std::max(25, J.Control.Nex(i)), tavrel::Max_Excluded);
   WDialogLoad(119);
   WDialogColour(1181, -1, 65535);
   WDialogRangeInteger(1181, 0, Max_Regions);
   WDialogTitle("Exclude Regions: " + pattern_word(i));
-  const int nex = std::min(tavrel::Nex(i), Max_Regions);
+  const int nex = std::min(J.Control.Nex(i), Max_Regions);
   WDialogPutInteger(1181, nex);
   if (nex == 0) {
     state(1182, false);
   } else {
     region_rows(nex);
     for (int r = 1; r <= nex; ++r) {
-      WGridPutCellReal(1182, 1, r, tavrel::LowT(r, i), "(f12.2)");
-      WGridPutCellReal(1182, 2, r, tavrel::HighT(r, i), "(f12.2)");
+      WGridPutCellReal(1182, 1, r, J.Control.LowT(r, i), "(f12.2)");
+      WGridPutCellReal(1182, 2, r, J.Control.HighT(r, i), "(f12.2)");
     }
   }
   WDialogShow(-1, -1, 0, Semi_Modeless);
@@ -591,13 +597,13 @@ void Edit_Excluded_Regions(int& i) {
     } else if (e.push(9)) {
       help("dialog_patexcludereg.htm");
     } else if (e.push(1)) {
-      tavrel::Nex(i) = std::clamp(get_int(1181), 0, Max_Regions);
-      const int n = tavrel::Nex(i);
+      J.Control.Nex(i) = std::clamp(get_int(1181), 0, Max_Regions);
+      const int n = J.Control.Nex(i);
       bool failed = false;
       for (int column = 1; column <= 2 && n > 0 && !failed; ++column) {
         InfoError(1);
         for (int r = 1; r <= n; ++r) {
-          double& target = column == 1 ? tavrel::LowT(r, i) : tavrel::HighT(r, i);
+          double& target = column == 1 ? J.Control.LowT(r, i) : J.Control.HighT(r, i);
           WGridGetCellReal(1182, column, r, target);
         }
         if (InfoError(1) != 0) failed = true;

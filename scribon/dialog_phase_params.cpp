@@ -33,9 +33,10 @@ void back_to_hub(int dialog) {
 // ---- Further parameters ----
 
 void Edit_Further_Parameters(int q, int k) {
+  auto& J = tavrel::job::Job();
   constexpr int Dialog = 172, Count = 1274, Grid = 1350;
   const std::string format = "(f10.4)";
-  auto& P = tavrel::Phase_Pattern_Params;
+  auto& P = J.Control.Phase_Pattern_Params;
   auto label = [&](int n) {
     pull_kit::WGridRows(Grid, n);
     for (int i = 1; i <= n; ++i) pull_kit::WGridLabelRow(Grid, i, "Parameter #" + fixfmt::I(i, 3));
@@ -45,14 +46,14 @@ void Edit_Further_Parameters(int q, int k) {
   pull_kit::WDialogTitle("Futher Parameters: " + dialog_support::phase_title(q) + " " + dialog_support::pattern_title(k));
   pull_kit::WDialogColour(Count, -1, 65535);
   pull_kit::WDialogRangeInteger(Count, 0, 100);
-  const int furth = std::clamp(tavrel::Phase_Flags(q).Furth, 0, 100);
+  const int furth = std::clamp(J.Control.Phase_Flags(q).Furth, 0, 100);
   if (furth == 0) {
     pull_kit::WDialogFieldState(Grid, 0);
   } else {
     pull_kit::WDialogPutInteger(Count, furth);
     label(furth);
     for (int i = 1; i <= furth; ++i) {
-      pull_kit::WGridPutCellString(Grid, 1, i, fixfmt::trimmed(tavrel::Further_Param_Name(97 + i, q)));
+      pull_kit::WGridPutCellString(Grid, 1, i, fixfmt::trimmed(J.Control.Further_Param_Name(97 + i, q)));
       Put_Code_Cell(Grid, 2, i, P.Value(q, 97 + i, k), Code_Status(P.Code(q, 97 + i, k)), format);
     }
   }
@@ -80,14 +81,14 @@ void Edit_Further_Parameters(int q, int k) {
       case 2: return back_to_hub(Dialog);
       case 1: {
         const int n = read_count(Count, 100);
-        tavrel::Phase_Flags(q).Furth = n;
+        J.Control.Phase_Flags(q).Furth = n;
         // The names of the phase's slots after the further parameters follow them.
-        tavrel::Last_Further_Slot(q) = 97 + n;
+        J.Control.Special_Refl_Base(q) = 97 + n;
         pull_kit::InfoError(1);
         for (int i = 1; i <= n; ++i) {
           std::string name;
           pull_kit::WGridGetCellString(Grid, 1, i, name);
-          tavrel::Further_Param_Name(97 + i, q) = fixfmt::trimmed(name.substr(0, std::min<std::size_t>(14, name.size())));
+          J.Control.Further_Param_Name(97 + i, q) = fixfmt::trimmed(name.substr(0, std::min<std::size_t>(14, name.size())));
           pull_kit::WGridGetCellReal(Grid, 2, i, P.Value(q, 97 + i, k));
           Get_Code_Cell(Grid, 3, i, P.Code(q, 97 + i, k));
         }
@@ -222,7 +223,8 @@ void Set_Laue_Shift_Columns(int mods) {
 }
 
 void Edit_Shift_Parameters(int q, int k) {
-  auto& P = tavrel::Phase_Pattern_Params;
+  auto& J = tavrel::job::Job();
+  auto& P = J.Control.Phase_Pattern_Params;
   const std::string cell_format = "(f12.5)";
   pull_kit::WDialogLoad(Shift_Dialog);
   pull_kit::WDialogSelect(Shift_Dialog);
@@ -232,8 +234,8 @@ void Edit_Shift_Parameters(int q, int k) {
   pull_kit::WDialogSelect(Page_Laue);
   pull_kit::WDialogPutMenu(Laue_List, texts, -1, 0);
   pull_kit::WDialogSelect(Shift_Dialog);
-  const int mods = tavrel::ModS(q);
-  if (tavrel::Phase_Flags(q).Sol == 0) {
+  const int mods = J.Control.ModS(q);
+  if (J.Control.Phase_Flags(q).Sol == 0) {
     pull_kit::WDialogSetTab(Shift_Tab, Page_Axis);
     set_in_use(false);
   } else {
@@ -243,12 +245,12 @@ void Edit_Shift_Parameters(int q, int k) {
     if (mods == 1 || mods == -1) {
       pull_kit::WDialogSetTab(Shift_Tab, Page_Axis);
       pull_kit::WDialogSelect(Page_Axis);
-      for (int c = 1; c <= 3; ++c) pull_kit::WGridPutCellReal(Axis_Grid, c, 1, tavrel::Shift_Axis(c, q), "(f8.4)");
+      for (int c = 1; c <= 3; ++c) pull_kit::WGridPutCellReal(Axis_Grid, c, 1, J.Reader.Shift_Axis(c, q), "(f8.4)");
     } else if (mods <= -2 && mods >= -10) {
       pull_kit::WDialogSetTab(Shift_Tab, Page_Rules);
       pull_kit::WDialogSelect(Page_Rules);
       for (int r = 1; r <= -mods; ++r) {
-        for (int c = 1; c <= 5; ++c) pull_kit::WGridPutCellInteger(Rules_Grid, c, r, tavrel::Shift_Conditions(c, r, q));
+        for (int c = 1; c <= 5; ++c) pull_kit::WGridPutCellInteger(Rules_Grid, c, r, J.Reader.Shift_Conditions(c, r, q));
         Put_Code_Cell(Rules_Grid, 6, r, P.Value(q, 63 + r, k), Code_Status(P.Code(q, 63 + r, k)), cell_format);
       }
     } else if (const Laue_Class* c = class_of(mods)) {
@@ -323,10 +325,10 @@ void Edit_Shift_Parameters(int q, int k) {
     // OK.
     int on = 0;
     pull_kit::WDialogGetCheckBox(Box_In_Use, on);
-    tavrel::Phase_Flags(q).Sol = on != 0 ? 1 : 0;
+    J.Control.Phase_Flags(q).Sol = on != 0 ? 1 : 0;
     if (on == 0) return back_to_hub(Shift_Dialog);
     // The switch is written on the phase's second line, which the file holds only with More.
-    if (tavrel::Phase_Flags(q).More == 0) tavrel::Phase_Flags(q).More = 1;
+    if (J.Control.Phase_Flags(q).More == 0) J.Control.Phase_Flags(q).More = 1;
     pull_kit::InfoError(1);
     for (int j = 0; j < 3; ++j) {
       pull_kit::WGridGetCellReal(Shift_Grid, 2 * j + 1, 1, P.Value(q, 38 + j, k));
@@ -339,10 +341,10 @@ void Edit_Shift_Parameters(int q, int k) {
     int page = 0;
     pull_kit::WDialogGetTab(Shift_Tab, page);
     if (page == Page_Axis) {
-      tavrel::ModS(q) = -1;
+      J.Control.ModS(q) = -1;
       pull_kit::WDialogSelect(Page_Axis);
       pull_kit::InfoError(1);
-      for (int c = 1; c <= 3; ++c) pull_kit::WGridGetCellReal(Axis_Grid, c, 1, tavrel::Shift_Axis(c, q));
+      for (int c = 1; c <= 3; ++c) pull_kit::WGridGetCellReal(Axis_Grid, c, 1, J.Reader.Shift_Axis(c, q));
       if (pull_kit::InfoError(1) != 0) {
         dialog_support::error_box("Some cells are undefined in axis vector");
         continue;
@@ -358,7 +360,7 @@ void Edit_Shift_Parameters(int q, int k) {
         pull_kit::WGridGetCellReal(Rules_Grid, 6, r, value);
         Get_Code_Cell(Rules_Grid, 7, r, code);
         if (pull_kit::InfoError(1) != 0) break;
-        for (int c = 1; c <= 5; ++c) tavrel::Shift_Conditions(c, r, q) = n[static_cast<std::size_t>(c - 1)];
+        for (int c = 1; c <= 5; ++c) J.Reader.Shift_Conditions(c, r, q) = n[static_cast<std::size_t>(c - 1)];
         P.Value(q, 63 + r, k) = value;
         P.Code(q, 63 + r, k) = code;
         rules = r;
@@ -367,14 +369,14 @@ void Edit_Shift_Parameters(int q, int k) {
         dialog_support::error_box("Insufficient number of relations");
         continue;
       }
-      tavrel::ModS(q) = -rules;
+      J.Control.ModS(q) = -rules;
     } else if (page == Page_Laue) {
       pull_kit::WDialogSelect(Page_Laue);
       int e = 0;
       pull_kit::WDialogGetOption(Laue_List, e);
       if (e >= 1 && e <= static_cast<int>(laue_classes().size())) {
         const Laue_Class& c = laue_classes()[static_cast<std::size_t>(e - 1)];
-        tavrel::ModS(q) = c.mods;
+        J.Control.ModS(q) = c.mods;
         pull_kit::InfoError(1);
         for (std::size_t j = 0; j < c.slots.size(); ++j) {
           const int s = c.slots[j];
@@ -391,9 +393,10 @@ void Edit_Shift_Parameters(int q, int k) {
 // ---- Propagation vectors ----
 
 void Edit_Propagation_Vectors(int p) {
+  auto& J = tavrel::job::Job();
   constexpr int Dialog = 170, Count = 1347, Minus_K = 1348, Grid = 1349;
   const std::string format = "(f12.5)";
-  auto& V = tavrel::Prop_Vectors;
+  auto& V = J.Control.Prop_Vectors;
   auto label = [&](int n) {
     pull_kit::WGridRows(Grid, n);
     for (int r = 1; r <= n; ++r) {
@@ -409,8 +412,8 @@ void Edit_Propagation_Vectors(int p) {
   std::string phase = fixfmt::I(p, 2);
   phase.resize(4, ' ');
   pull_kit::WDialogTitle("Propagation vectors: Phase " + phase);
-  const int n = std::clamp(tavrel::Phase_Flags(p).Nvk, 0, tavrel::Max_Prop_Vectors);
-  const bool minus_k = fixfmt::trimmed(tavrel::Minus_K_Flag(p)) == "Y";
+  const int n = std::clamp(J.Control.Phase_Flags(p).Nvk, 0, tavrel::Max_Prop_Vectors);
+  const bool minus_k = fixfmt::trimmed(J.Control.Minus_K_Flag(p)) == "Y";
   if (n != 0) {
     const int m = minus_k ? n / 2 : n;
     pull_kit::WDialogPutInteger(Count, m);
@@ -454,7 +457,7 @@ void Edit_Propagation_Vectors(int p) {
           dialog_support::error_box("At most 48 propagation vectors, -k partners included");
           break;
         }
-        tavrel::Phase_Flags(p).Nvk = count;
+        J.Control.Phase_Flags(p).Nvk = count;
         pull_kit::InfoError(1);
         for (int r = 1; r <= count; ++r)
           for (int c = 1; c <= 3; ++c) {
@@ -462,10 +465,10 @@ void Edit_Propagation_Vectors(int p) {
             Get_Code_Cell(Grid, 2 * c, r, V.Code(c, r, p));
           }
         if (box != 0) {
-          tavrel::Minus_K_Flag(p) = "Y";
-          tavrel::Phase_Flags(p).Nvk = 2 * count;
+          J.Control.Minus_K_Flag(p) = "Y";
+          J.Control.Phase_Flags(p).Nvk = 2 * count;
         } else {
-          tavrel::Minus_K_Flag(p) = "N";
+          J.Control.Minus_K_Flag(p) = "N";
         }
         if (pull_kit::InfoError(1) != 0) {
           dialog_support::error_box("Some fields are undefined");

@@ -34,26 +34,28 @@ int index_of(const int (&values)[N], int v) {
 struct Phases_View {
   int cur = 0;
   void show() {
+    auto& J = tavrel::job::Job();
     const int p = cur;
     WDialogTitle("Phase Information: Phase " + left_cut(fixfmt::I(p, 1), 3));
-    WDialogPutString(1239, fixfmt::trimmed(tavrel::Phase_Name(p)));
-    if (const int k = index_of(Jbt_Values, tavrel::Phase_Flags(p).Jbt); k >= 0) WDialogPutOption(1270, k + 1);
-    if (std::abs(tavrel::ATZ(p)) <= 0.001) {
+    WDialogPutString(1239, fixfmt::trimmed(J.Control.Phase_Name(p)));
+    if (const int k = index_of(Jbt_Values, J.Control.Phase_Flags(p).Jbt); k >= 0) WDialogPutOption(1270, k + 1);
+    if (std::abs(J.Control.ATZ(p)) <= 0.001) {
       WDialogPutRadioButton(1205);
       WDialogPutReal(1268, 0.0);
       state(1268, false);
     } else {
       WDialogPutRadioButton(1206);
       state(1268, true);
-      WDialogPutReal(1268, tavrel::ATZ(p));
+      WDialogPutReal(1268, J.Control.ATZ(p));
     }
   }
   void store() {
+    auto& J = tavrel::job::Job();
     if (cur == 0) return;
     const int p = cur;
-    tavrel::Phase_Name(p) = fixfmt::trimmed(get_string(1239).substr(0, 164));
-    if (const int k = get_option(1270); k >= 1 && k <= 14) tavrel::Phase_Flags(p).Jbt = Jbt_Values[k - 1];
-    tavrel::ATZ(p) = get_radio(1205) == 1 ? 0.0 : get_real(1268, tavrel::ATZ(p));
+    J.Control.Phase_Name(p) = fixfmt::trimmed(get_string(1239).substr(0, 164));
+    if (const int k = get_option(1270); k >= 1 && k <= 14) J.Control.Phase_Flags(p).Jbt = Jbt_Values[k - 1];
+    J.Control.ATZ(p) = get_radio(1205) == 1 ? 0.0 : get_real(1268, J.Control.ATZ(p));
   }
   static void nav(bool first_prev, bool del, bool next_last) {
     state(1136, first_prev), state(1137, first_prev), state(1139, del), state(1140, next_last), state(1141, next_last);
@@ -62,7 +64,7 @@ struct Phases_View {
     for (int f : {1283, 1232, 1239, 1270}) state(f, on);
   }
   void moved() {
-    const int n = tavrel::Nph;
+    const int n = tavrel::job::Job().Control.Nph;
     if (cur <= 1) nav(false, true, n > 1);
     else if (cur >= n) nav(true, true, false);
     else nav(true, true, true);
@@ -70,15 +72,17 @@ struct Phases_View {
 };
 
 void single_contribution() {
-  if (tavrel::Nph == 1 && tavrel::Num_Patterns == 1) tavrel::Contributes(1, 1) = 1;
+  auto& J = tavrel::job::Job();
+  if (J.Control.Nph == 1 && J.Control.Num_Patterns == 1) J.Control.Contributes(1, 1) = 1;
 }
 
 }  // namespace
 
 void Edit_Phases_Info() {
+  auto& J = tavrel::job::Job();
   WDialogLoad(Phases_Dialog);
   Phases_View v;
-  if (tavrel::Nph == 0) {
+  if (J.Control.Nph == 0) {
     v.cur = 0;
     Phases_View::nav(false, false, false);
     Phases_View::phase_fields(false);
@@ -86,10 +90,10 @@ void Edit_Phases_Info() {
     WDialogPutReal(1268, 0.0);
   } else {
     v.cur = 1;
-    Phases_View::nav(false, true, tavrel::Nph > 1);
+    Phases_View::nav(false, true, J.Control.Nph > 1);
     v.show();
   }
-  if (tavrel::Num_Patterns == 0) state(1283, false);
+  if (J.Control.Num_Patterns == 0) state(1283, false);
   single_contribution();
   WDialogShow(-1, -1, 0, Semi_Modeless);
   WMessageEnable(Field_Changed, 1);
@@ -101,7 +105,7 @@ void Edit_Phases_Info() {
         state(1268, false);
       } else if (e.m.value == 1206) {
         state(1268, true);
-        if (v.cur > 0) WDialogPutReal(1268, tavrel::ATZ(v.cur));
+        if (v.cur > 0) WDialogPutReal(1268, J.Control.ATZ(v.cur));
       }
       continue;
     }
@@ -111,13 +115,13 @@ void Edit_Phases_Info() {
         if (v.cur == 0) break;
         v.store();
         v.cur = e.m.value == 1136 ? 1 : e.m.value == 1137 ? std::max(v.cur - 1, 1)
-              : e.m.value == 1140 ? std::min(v.cur + 1, tavrel::Nph) : tavrel::Nph;
+              : e.m.value == 1140 ? std::min(v.cur + 1, J.Control.Nph) : J.Control.Nph;
         v.show();
         v.moved();
         break;
       case 1138:
         v.store();
-        if (tavrel::Nph >= Max_Phases) {
+        if (J.Control.Nph >= Max_Phases) {
           v.cur = Max_Phases;
           v.show();
           Phases_View::nav(true, true, false);
@@ -129,18 +133,18 @@ void Edit_Phases_Info() {
           info_box("The phase cannot be copied: the atoms of all phases would exceed the limit");
           break;
         }
-        ++tavrel::Nph;
-        v.cur = tavrel::Nph;
+        ++J.Control.Nph;
+        v.cur = J.Control.Nph;
         v.show();
         Phases_View::nav(v.cur != 1, true, false);
-        if (tavrel::Nph == 1) Phases_View::phase_fields(true);
+        if (J.Control.Nph == 1) Phases_View::phase_fields(true);
         break;
       case 1139: {
         if (v.cur == 0) break;
-        const int n = tavrel::Nph;
+        const int n = J.Control.Nph;
         tavrel::Delete_Phase(v.cur);
-        tavrel::Nph = std::max(n - 1, 0);
-        const int left = tavrel::Nph;
+        J.Control.Nph = std::max(n - 1, 0);
+        const int left = J.Control.Nph;
         if (v.cur > left) v.cur = left;
         if (v.cur > 0) v.show();
         if (v.cur == 0) Phases_View::nav(false, false, false);
@@ -153,7 +157,7 @@ void Edit_Phases_Info() {
       }
       case 1232: {
         if (v.cur == 0) break;
-        int jbt = tavrel::Phase_Flags(v.cur).Jbt;
+        int jbt = J.Control.Phase_Flags(v.cur).Jbt;
         if (const int k = get_option(1270); k >= 1 && k <= 14) jbt = Jbt_Values[k - 1];
         int p = v.cur;
         Edit_Phase_Symmetry(p, jbt);
@@ -195,77 +199,80 @@ const int Tab_Fields[] = {1301, 1302, 1303, 1304, 1305, 1306, 1307, 1286, 1288, 
 const char* const Cluster_I = " Reflections on same cluster: Condition I";
 const char* const Cluster_II = " Reflections on same cluster: Condition II";
 
-bool cluster_phase(int p) { return tavrel::Phase_Flags(p).Jvi == 11 && std::abs(tavrel::Phase_Flags(p).Jbt) == 2; }
+bool cluster_phase(int p) { auto& J = tavrel::job::Job(); return J.Control.Phase_Flags(p).Jvi == 11 && std::abs(J.Control.Phase_Flags(p).Jbt) == 2; }
 
 }  // namespace
 
 void Load_Contribution_Tab(int& p, int& k) {
-  if (tavrel::Contributes(p, k) == 0) {
+  auto& J = tavrel::job::Job();
+  if (J.Control.Contributes(p, k) == 0) {
     for (int f : Tab_Fields) state(f, false);
     return;
   }
   WDialogPutCheckBox(1300, 1);
-  if (const int j = index_of(Jtyp_Values, tavrel::Jtyp(p, k)); j >= 0) WDialogPutRadioButton(1301 + j);
+  if (const int j = index_of(Jtyp_Values, J.Control.Jtyp(p, k)); j >= 0) WDialogPutRadioButton(1301 + j);
   state(1286, false), state(1288, false);
-  const int npr = tavrel::Phase_Npr(p, k);
+  const int npr = J.Control.Phase_Npr(p, k);
   const int entry = index_of(Contribution_Npr, npr);
   WDialogPutOption(1307, entry >= 0 ? entry + 1 : 1);
   if (npr == 8) state(1286, true), state(1288, true);
-  const int irf = tavrel::Irf(p, k);
+  const int irf = J.Control.Irf(p, k);
   if (const int j = index_of(Irf_Values, irf == -4 ? 4 : irf); j >= 0) WDialogPutOption(1308, j + 1);
-  if (tavrel::Phase_Flags(p).More == 0) {
+  if (J.Control.Phase_Flags(p).More == 0) {
     WDialogPutCheckBox(1568, 0);
     for (int f : {1309, 1313, 1314, 1315}) state(f, false);
     return;
   }
   WDialogPutCheckBox(1568, 1);
-  WDialogPutReal(1309, tavrel::Brind(p, k));
+  WDialogPutReal(1309, J.Reader.Brind(p, k));
   if (std::abs(irf) == 4) {
-    WDialogPutReal(1313, tavrel::RMua(p, k));
-    WDialogPutReal(1314, tavrel::RMub(p, k));
-    WDialogPutReal(1315, tavrel::RMuc(p, k));
+    WDialogPutReal(1313, J.Reader.RMua(p, k));
+    WDialogPutReal(1314, J.Reader.RMub(p, k));
+    WDialogPutReal(1315, J.Reader.RMuc(p, k));
   } else {
     state(1313, false);
     if (cluster_phase(p)) {
       WDialogPutString(1317, Cluster_I);
       WDialogPutString(1318, Cluster_II);
     }
-    WDialogPutReal(1314, tavrel::RMub(p, k));
-    WDialogPutReal(1315, tavrel::RMuc(p, k));
+    WDialogPutReal(1314, J.Reader.RMub(p, k));
+    WDialogPutReal(1315, J.Reader.RMuc(p, k));
   }
 }
 
 void Store_Contribution_Tab(int& p, int& k) {
+  auto& J = tavrel::job::Job();
   if (get_check(1300) == 0) {
-    tavrel::Contributes(p, k) = 0;
+    J.Control.Contributes(p, k) = 0;
     return;
   }
-  tavrel::Contributes(p, k) = 1;
-  tavrel::Jtyp(p, k) = group_value(1301, Jtyp_Values, tavrel::Jtyp(p, k));
-  if (const int j = get_option(1307); j >= 1 && j <= 13) tavrel::Phase_Npr(p, k) = Contribution_Npr[j - 1];
+  J.Control.Contributes(p, k) = 1;
+  J.Control.Jtyp(p, k) = group_value(1301, Jtyp_Values, J.Control.Jtyp(p, k));
+  if (const int j = get_option(1307); j >= 1 && j <= 13) J.Control.Phase_Npr(p, k) = Contribution_Npr[j - 1];
   // Integrated intensities read as -4 stay -4.
   if (const int j = get_option(1308); j >= 1 && j <= 6)
-    if (!(j == 6 && tavrel::Irf(p, k) == -4)) tavrel::Irf(p, k) = Irf_Values[j - 1];
+    if (!(j == 6 && J.Control.Irf(p, k) == -4)) J.Control.Irf(p, k) = Irf_Values[j - 1];
   if (get_check(1568) == 0) {
-    tavrel::Phase_Flags(p).More = 0;
+    J.Control.Phase_Flags(p).More = 0;
     return;
   }
-  tavrel::Phase_Flags(p).More = 1;
-  tavrel::Brind(p, k) = get_real(1309, tavrel::Brind(p, k));
-  if (std::abs(tavrel::Irf(p, k)) == 4) tavrel::RMua(p, k) = get_real(1313, tavrel::RMua(p, k));
-  tavrel::RMub(p, k) = get_real(1314, tavrel::RMub(p, k));
-  tavrel::RMuc(p, k) = get_real(1315, tavrel::RMuc(p, k));
+  J.Control.Phase_Flags(p).More = 1;
+  J.Reader.Brind(p, k) = get_real(1309, J.Reader.Brind(p, k));
+  if (std::abs(J.Control.Irf(p, k)) == 4) J.Reader.RMua(p, k) = get_real(1313, J.Reader.RMua(p, k));
+  J.Reader.RMub(p, k) = get_real(1314, J.Reader.RMub(p, k));
+  J.Reader.RMuc(p, k) = get_real(1315, J.Reader.RMuc(p, k));
 }
 
 void Edit_Pattern_Contribution(int& p) {
+  auto& J = tavrel::job::Job();
   constexpr int Tab_Control = 1680, First_Tab = 216;
   WDialogLoad(Contribution_Dialog);
   WDialogTitle("Pattern Contribution Information for Phase " + fixfmt::I(p, 3));
-  const int tabs = std::min(tavrel::Num_Patterns, Contribution_Tabs);
+  const int tabs = std::min(J.Control.Num_Patterns, Contribution_Tabs);
   for (int k = tabs + 1; k <= Contribution_Tabs; ++k) WDialogTabState(Tab_Control, First_Tab + k - 1, 0);
   int current = 1;
   for (int k = 1; k <= tabs; ++k)
-    if (tavrel::Contributes(p, k) != 0) {
+    if (J.Control.Contributes(p, k) != 0) {
       current = k;
       break;
     }

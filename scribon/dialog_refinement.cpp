@@ -41,8 +41,9 @@ int page_index(const auto& pages, int page) {
 
 // The first pattern phase q contributes to (0: none).
 int first_contribution(int q) {
-  for (int k = 1; k <= tavrel::Num_Patterns; ++k)
-    if (tavrel::Contributes(q, k) != 0) return k;
+  auto& J = tavrel::job::Job();
+  for (int k = 1; k <= J.Control.Num_Patterns; ++k)
+    if (J.Control.Contributes(q, k) != 0) return k;
   return 0;
 }
 
@@ -73,7 +74,7 @@ void phase_button(int button) {
     case Btn_Atoms: Open_Atoms_Dialog(q); break;
     case Btn_Profile:
       if (k >= 1) {
-        if (std::abs(tavrel::Irf(q, k)) == 4) Edit_Intensity_Parameters(q, k);
+        if (std::abs(tavrel::job::Job().Control.Irf(q, k)) == 4) Edit_Intensity_Parameters(q, k);
         else Edit_Profile_Parameters(q, k);
       }
       break;
@@ -87,14 +88,16 @@ void phase_button(int button) {
 
 }  // namespace
 
-int Signed_Nba(int p) { return tavrel::Nba_Sign(p) < 0 ? -std::abs(tavrel::Nba(p)) : tavrel::Nba(p); }
+int Signed_Nba(int p) { auto& J = tavrel::job::Job(); return J.Control.Nba_Sign(p) < 0 ? -std::abs(J.Control.Nba(p)) : J.Control.Nba(p); }
 
 void Set_Signed_Nba(int p, int nba) {
-  tavrel::Nba(p) = std::abs(nba);
-  tavrel::Nba_Sign(p) = nba < 0 ? -1 : 1;
+  auto& J = tavrel::job::Job();
+  J.Control.Nba(p) = std::abs(nba);
+  J.Control.Nba_Sign(p) = nba < 0 ? -1 : 1;
 }
 
 void Fill_Pattern_Page(int p) {
+  auto& J = tavrel::job::Job();
   if (p < 1) {
     pull_kit::WDialogSelect(Pattern_Pages[0]);
     for (int f : {Btn_Background, Btn_Instrumental, Btn_Microabsorption, 1094, 1209, 1210, 1211})
@@ -108,19 +111,20 @@ void Fill_Pattern_Page(int p) {
   pull_kit::WDialogSetTab(Pattern_Tab, page);
   pull_kit::WDialogSelect(page);
   pull_kit::WDialogRangeInteger(1094, 0, 1000);
-  pull_kit::WDialogPutInteger(1094, tavrel::Ste(p));
-  const int iwg = tavrel::Iwg(p);
+  pull_kit::WDialogPutInteger(1094, J.Control.Ste(p));
+  const int iwg = J.Control.Iwg(p);
   if (iwg >= 0 && iwg <= 2) pull_kit::WDialogPutRadioButton(1209 + iwg);
   if (Signed_Nba(p) == -2) pull_kit::WDialogFieldState(Btn_Background, 0);
-  if (tavrel::Cry != 0)
+  if (J.Control.Cry != 0)
     for (int f : {Btn_Background, Btn_Instrumental, Btn_Microabsorption}) pull_kit::WDialogFieldState(f, 0);
-  if ((tavrel::Job(p) != 0 && tavrel::Job(p) != 2) || tavrel::Ilo(p) != 0)
+  if ((J.Control.Job(p) != 0 && J.Control.Job(p) != 2) || J.Control.Ilo(p) != 0)
     pull_kit::WDialogFieldState(Btn_Microabsorption, 0);
   Hub.filled[static_cast<std::size_t>(p - 1)] = true;
   pull_kit::WDialogSelect(Dialog);
 }
 
 void Fill_Phase_Page(int q) {
+  auto& J = tavrel::job::Job();
   if (q < 1) {
     pull_kit::WDialogSelect(Phase_Pages[0]);
     for (int f : {Btn_Atoms, Btn_Vectors, Btn_Profile, Btn_Microstructure, Btn_Shifts, Btn_Further})
@@ -135,19 +139,19 @@ void Fill_Phase_Page(int q) {
   pull_kit::WDialogSetTab(Phase_Tab, page);
   pull_kit::WDialogSelect(page);
   for (int k = 1; k <= 7; ++k)
-    if (k > tavrel::Num_Patterns || tavrel::Contributes(q, k) == 0)
+    if (k > J.Control.Num_Patterns || J.Control.Contributes(q, k) == 0)
       pull_kit::WDialogFieldState(First_Pattern_Radio + k - 1, 0);
-  const int k = tavrel::Num_Patterns >= 1 ? first_contribution(q) : 0;
+  const int k = J.Control.Num_Patterns >= 1 ? first_contribution(q) : 0;
   if (k >= 1) {
     if (k <= 7) pull_kit::WDialogPutRadioButton(First_Pattern_Radio + k - 1);
-    if (std::abs(tavrel::Irf(q, k)) == 4) {
+    if (std::abs(J.Control.Irf(q, k)) == 4) {
       pull_kit::WDialogPutString(Btn_Profile, "Intensities");
       pull_kit::WDialogFieldState(Btn_Microstructure, 0);
     }
   } else {
     for (int f : {Btn_Profile, Btn_Microstructure, Btn_Shifts, Btn_Further}) pull_kit::WDialogFieldState(f, 0);
   }
-  const int jbt = std::abs(tavrel::Phase_Flags(q).Jbt);
+  const int jbt = std::abs(J.Control.Phase_Flags(q).Jbt);
   if (jbt == 2 || jbt == 3) pull_kit::WDialogFieldState(Btn_Atoms, 0);
   pull_kit::WDialogSelect(Dialog);
 }
@@ -161,32 +165,33 @@ void Open_Background_Dialog(int p) {
 }
 
 void Edit_Refinement_Info() {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   Hub = Hub_State{};
   pull_kit::WDialogLoad(Dialog);
-  if (Num_Patterns == 1 && Nph == 1) Contributes(1, 1) = 1;
+  if (J.Control.Num_Patterns == 1 && J.Control.Nph == 1) J.Control.Contributes(1, 1) = 1;
   pull_kit::WDialogSelect(Dialog);
-  for (int p = Num_Patterns + 1; p <= 7; ++p)
+  for (int p = J.Control.Num_Patterns + 1; p <= 7; ++p)
     pull_kit::WDialogTabState(Pattern_Tab, Pattern_Pages[static_cast<std::size_t>(std::max(p, 1) - 1)], 0);
-  for (int q = Nph + 1; q <= 8; ++q)
+  for (int q = J.Control.Nph + 1; q <= 8; ++q)
     pull_kit::WDialogTabState(Phase_Tab, Phase_Pages[static_cast<std::size_t>(std::max(q, 1) - 1)], 0);
-  pull_kit::WDialogPutInteger(1045, NCY);
-  pull_kit::WDialogPutReal(1049, Eps);
-  pull_kit::WDialogPutReal(1052, R_at);
-  pull_kit::WDialogPutReal(1054, R_an);
-  pull_kit::WDialogPutReal(1053, R_pr);
-  pull_kit::WDialogPutReal(1055, R_gl);
-  if (Dum >= 0 && Dum <= 2) {
-    pull_kit::WDialogPutOption(1041, Dum + 1);
-  } else if (Dum == 3) {
+  pull_kit::WDialogPutInteger(1045, J.Control.NCY);
+  pull_kit::WDialogPutReal(1049, J.Control.Eps);
+  pull_kit::WDialogPutReal(1052, J.Control.R_at);
+  pull_kit::WDialogPutReal(1054, J.Control.R_an);
+  pull_kit::WDialogPutReal(1053, J.Control.R_pr);
+  pull_kit::WDialogPutReal(1055, J.Control.R_gl);
+  if (J.Control.Dum >= 0 && J.Control.Dum <= 2) {
+    pull_kit::WDialogPutOption(1041, J.Control.Dum + 1);
+  } else if (J.Control.Dum == 3) {
     pull_kit::WDialogFieldState(1041, 0);
     pull_kit::WDialogPutCheckBox(1059, 1);
   }
-  pull_kit::WDialogPutRadioButton(Ias == 1 ? 1213 : 1212);
-  Fill_Pattern_Page(Num_Patterns >= 1 ? 1 : 0);
-  Hub.pattern = Num_Patterns >= 1 ? 1 : 0;
-  Fill_Phase_Page(Nph >= 1 ? 1 : 0);
-  Hub.phase = Nph >= 1 ? 1 : 0;
+  pull_kit::WDialogPutRadioButton(J.Control.Ias == 1 ? 1213 : 1212);
+  Fill_Pattern_Page(J.Control.Num_Patterns >= 1 ? 1 : 0);
+  Hub.pattern = J.Control.Num_Patterns >= 1 ? 1 : 0;
+  Fill_Phase_Page(J.Control.Nph >= 1 ? 1 : 0);
+  Hub.phase = J.Control.Nph >= 1 ? 1 : 0;
   pull_kit::WDialogSelect(Dialog);
   dialog_support::show_semi_modeless();
   pull_kit::WMessageEnable(pull_kit::Tab_Changed, 1);
@@ -228,31 +233,31 @@ void Edit_Refinement_Info() {
           return;
         case 1: {
           pull_kit::WDialogSelect(Dialog);
-          pull_kit::WDialogGetInteger(1045, NCY);
-          pull_kit::WDialogGetReal(1049, Eps);
-          pull_kit::WDialogGetReal(1052, R_at);
-          pull_kit::WDialogGetReal(1054, R_an);
-          pull_kit::WDialogGetReal(1053, R_pr);
-          pull_kit::WDialogGetReal(1055, R_gl);
+          pull_kit::WDialogGetInteger(1045, J.Control.NCY);
+          pull_kit::WDialogGetReal(1049, J.Control.Eps);
+          pull_kit::WDialogGetReal(1052, J.Control.R_at);
+          pull_kit::WDialogGetReal(1054, J.Control.R_an);
+          pull_kit::WDialogGetReal(1053, J.Control.R_pr);
+          pull_kit::WDialogGetReal(1055, J.Control.R_gl);
           int which = 0;
           pull_kit::WDialogGetRadioButton(1212, which);
-          if (which >= 1) Ias = which - 1;
+          if (which >= 1) J.Control.Ias = which - 1;
           int bragg = 0;
           pull_kit::WDialogGetCheckBox(1059, bragg);
           if (bragg != 0) {
-            Dum = 3;
+            J.Control.Dum = 3;
           } else {
             int entry = 0;
             pull_kit::WDialogGetOption(1041, entry);
-            if (entry >= 1) Dum = entry - 1;
+            if (entry >= 1) J.Control.Dum = entry - 1;
           }
-          for (int p = 1; p <= std::min(Num_Patterns, 7); ++p) {
+          for (int p = 1; p <= std::min(J.Control.Num_Patterns, 7); ++p) {
             if (!Hub.filled[static_cast<std::size_t>(p - 1)]) continue;
             pull_kit::WDialogSelect(Pattern_Pages[static_cast<std::size_t>(p - 1)]);
-            pull_kit::WDialogGetInteger(1094, Ste(p));
+            pull_kit::WDialogGetInteger(1094, J.Control.Ste(p));
             int w = 0;
             pull_kit::WDialogGetRadioButton(1209, w);
-            if (w >= 1) Iwg(p) = w - 1;
+            if (w >= 1) J.Control.Iwg(p) = w - 1;
           }
           pull_kit::WDialogSelect(Dialog);
           pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);

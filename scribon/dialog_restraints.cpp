@@ -48,13 +48,13 @@ void yellow(int field, int high) {
 // The combined-list entry that names parameter n (1: the blank entry). An entry equal to the
 // name wins; with one phase an entry that contains it is taken when none is equal.
 int entry_naming(int n) {
-  using tavrel::NAMPAR;
-  if (NAMPAR.empty() || n < 1 || n > NAMPAR.ubound(1)) return 1;
-  const std::string want = fixfmt::trimmed(NAMPAR(n));
+  auto& J = tavrel::job::Job();
+  if (J.Arrays.NAMPAR.empty() || n < 1 || n > J.Arrays.NAMPAR.ubound(1)) return 1;
+  const std::string want = fixfmt::trimmed(J.Arrays.NAMPAR(n));
   if (want.empty()) return 1;
   for (std::size_t j = 1; j < Combined.size(); ++j)
     if (fixfmt::trimmed(Combined[j]) == want) return static_cast<int>(j) + 1;
-  if (tavrel::Nph == 1)
+  if (J.Control.Nph == 1)
     for (std::size_t j = 1; j < Combined.size(); ++j)
       if (Combined[j].find(want) != std::string::npos) return static_cast<int>(j) + 1;
   return 1;
@@ -117,33 +117,35 @@ bool read_translation(const std::string& text, std::array<double, 3>& t) {
 std::string cut(const std::string& s, std::size_t n) { return fixfmt::trimmed(s.substr(0, std::min(n, s.size()))); }
 
 void fill_limits() {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   pull_kit::WDialogSelect(Page_Limits);
-  yellow(Limits_Count, std::max(static_cast<int>(ILI.size()), 0));
-  if (Nre == 0) {
+  yellow(Limits_Count, std::max(static_cast<int>(J.Arrays.ILI.size()), 0));
+  if (J.Control.Nre == 0) {
     pull_kit::WDialogFieldState(Limits_Grid, 0);
     return;
   }
-  const int n = std::min<int>(Nre, static_cast<int>(ILI.size()));
+  const int n = std::min<int>(J.Control.Nre, static_cast<int>(J.Arrays.ILI.size()));
   pull_kit::WDialogPutInteger(Limits_Count, n);
   pull_kit::WDialogFieldState(Limits_Grid, 1);
   variable_rows(Limits_Grid, n, {1});
   for (int i = 1; i <= n; ++i) {
-    const int p = ILI(i);
+    const int p = J.Arrays.ILI(i);
     pull_kit::WGridPutCellOption(Limits_Grid, 1, i, entry_naming(p));
-    const bool known = p >= 1 && p <= static_cast<int>(VLIM1.size());
-    pull_kit::WGridPutCellReal(Limits_Grid, 2, i, known ? VLIM1(p) : 0.0, "(f10.5)");
-    pull_kit::WGridPutCellReal(Limits_Grid, 3, i, known ? VLIM2(p) : 0.0, "(f10.5)");
-    pull_kit::WGridPutCellReal(Limits_Grid, 4, i, i <= static_cast<int>(DVX.size()) ? DVX(i) : 0.0, "(f10.5)");
-    pull_kit::WGridPutCellCheckBox(Limits_Grid, 5, i, i <= static_cast<int>(JPOUT.size()) && JPOUT(i) != 0 ? 1 : 0);
+    const bool known = p >= 1 && p <= static_cast<int>(J.Arrays.VLIM1.size());
+    pull_kit::WGridPutCellReal(Limits_Grid, 2, i, known ? J.Arrays.VLIM1(p) : 0.0, "(f10.5)");
+    pull_kit::WGridPutCellReal(Limits_Grid, 3, i, known ? J.Arrays.VLIM2(p) : 0.0, "(f10.5)");
+    pull_kit::WGridPutCellReal(Limits_Grid, 4, i, i <= static_cast<int>(J.Arrays.DVX.size()) ? J.Arrays.DVX(i) : 0.0, "(f10.5)");
+    pull_kit::WGridPutCellCheckBox(Limits_Grid, 5, i, i <= static_cast<int>(J.Arrays.JPOUT.size()) && J.Arrays.JPOUT(i) != 0 ? 1 : 0);
   }
 }
 
 void fill_linear() {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   pull_kit::WDialogSelect(Page_Linear);
   yellow(Linear_Count, Max_Linear_Constraints);
-  const int n = std::min<int>(NLI, Max_Linear_Constraints);
+  const int n = std::min<int>(J.Control.NLI, Max_Linear_Constraints);
   if (n <= 0) {
     pull_kit::WDialogFieldState(Linear_Grid, 0);
     return;
@@ -154,8 +156,8 @@ void fill_linear() {
   for (int b = 1; b <= 10; ++b) columns.push_back(2 * b + 4);
   variable_rows(Linear_Grid, n, columns);
   for (int c = 1; c <= n; ++c) {
-    const Linear_Constraint lc = c <= static_cast<int>(Linear_Constraints.size())
-                                     ? Linear_Constraints[static_cast<std::size_t>(c - 1)]
+    const Linear_Constraint lc = c <= static_cast<int>(J.Reader.Linear_Constraints.size())
+                                     ? J.Reader.Linear_Constraints[static_cast<std::size_t>(c - 1)]
                                      : Linear_Constraint{};
     pull_kit::WGridPutCellString(Linear_Grid, 1, c, cut(lc.Name, 8));
     pull_kit::WGridPutCellInteger(Linear_Grid, 2, c, lc.N);
@@ -174,29 +176,30 @@ void fill_linear() {
 }
 
 void fill_atom_pages() {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   for (int page : {Page_Dist, Page_Angle, Page_Moment}) {
     pull_kit::WDialogSelect(page);
     pull_kit::WDialogColour(Phase_Field, -1, 65535);
-    pull_kit::WDialogRangeInteger(Phase_Field, 1, std::max(Nph, 1));
+    pull_kit::WDialogRangeInteger(Phase_Field, 1, std::max(J.Control.Nph, 1));
     pull_kit::WDialogPutInteger(Phase_Field, 1);
     pull_kit::WDialogColour(Phase_Name_Label, 16711680, -1);
-    pull_kit::WDialogPutString(Phase_Name_Label, Nph >= 1 ? fixfmt::trimmed(Phase_Name(1)) : "");
+    pull_kit::WDialogPutString(Phase_Name_Label, J.Control.Nph >= 1 ? fixfmt::trimmed(J.Control.Phase_Name(1)) : "");
   }
   pull_kit::WDialogSelect(Dialog);
-  if (Nph == 0) {
+  if (J.Control.Nph == 0) {
     for (int page : {Page_Dist, Page_Angle, Page_Moment}) pull_kit::WDialogTabState(Tabs, page, 0);
     return;
   }
-  const Phase_Flags_Type& f = Phase_Flags(1);
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   pull_kit::WDialogSelect(Page_Dist);
   yellow(Dist_Count, 100);
-  const int nd = std::clamp(f.Dis, 0, std::min(100, static_cast<int>(Distance_Restraints(1).size())));
+  const int nd = std::clamp(f.Dis, 0, std::min(100, static_cast<int>(J.Reader.Distance_Restraints(1).size())));
   pull_kit::WDialogPutInteger(Dist_Count, nd);
   pull_kit::WDialogFieldState(Dist_Grid, nd == 0 ? 0 : 1);
   pull_kit::WGridRows(Dist_Grid, nd);
   for (int i = 1; i <= nd; ++i) {
-    const Distance_Restraint& r = Distance_Restraints(1)[static_cast<std::size_t>(i - 1)];
+    const Distance_Restraint& r = J.Reader.Distance_Restraints(1)[static_cast<std::size_t>(i - 1)];
     pull_kit::WGridPutCellString(Dist_Grid, 1, i, cut(r.Label1, 4));
     pull_kit::WGridPutCellString(Dist_Grid, 2, i, cut(r.Label2, 4));
     pull_kit::WGridPutCellOption(Dist_Grid, 3, i, operator_entry(r.Rot));
@@ -210,12 +213,12 @@ void fill_atom_pages() {
     pull_kit::WDialogTabState(Tabs, Page_Moment, 0);
     pull_kit::WDialogSelect(Page_Angle);
     yellow(Angle_Count, 100);
-    const int na = std::clamp(f.Ang, 0, std::min(100, static_cast<int>(Angle_Restraints(1).size())));
+    const int na = std::clamp(f.Ang, 0, std::min(100, static_cast<int>(J.Reader.Angle_Restraints(1).size())));
     pull_kit::WDialogPutInteger(Angle_Count, na);
     pull_kit::WDialogFieldState(Angle_Grid, na == 0 ? 0 : 1);
     pull_kit::WGridRows(Angle_Grid, na);
     for (int i = 1; i <= na; ++i) {
-      const Angle_Restraint& r = Angle_Restraints(1)[static_cast<std::size_t>(i - 1)];
+      const Angle_Restraint& r = J.Reader.Angle_Restraints(1)[static_cast<std::size_t>(i - 1)];
       pull_kit::WGridPutCellString(Angle_Grid, 1, i, cut(r.Label1, 4));
       pull_kit::WGridPutCellString(Angle_Grid, 2, i, cut(r.Label2, 4));
       pull_kit::WGridPutCellString(Angle_Grid, 3, i, cut(r.Label3, 4));
@@ -232,12 +235,12 @@ void fill_atom_pages() {
     pull_kit::WDialogTabState(Tabs, Page_Angle, 0);
     pull_kit::WDialogSelect(Page_Moment);
     yellow(Moment_Count, 100);
-    const int nm = std::clamp(f.Mom, 0, std::min(100, static_cast<int>(Moment_Restraints(1).size())));
+    const int nm = std::clamp(f.Mom, 0, std::min(100, static_cast<int>(J.Reader.Moment_Restraints(1).size())));
     pull_kit::WDialogPutInteger(Moment_Count, nm);
     pull_kit::WDialogFieldState(Moment_Grid, nm == 0 ? 0 : 1);
     pull_kit::WGridRows(Moment_Grid, nm);
     for (int i = 1; i <= nm; ++i) {
-      const Moment_Restraint& r = Moment_Restraints(1)[static_cast<std::size_t>(i - 1)];
+      const Moment_Restraint& r = J.Reader.Moment_Restraints(1)[static_cast<std::size_t>(i - 1)];
       pull_kit::WGridPutCellString(Moment_Grid, 1, i, cut(r.Species, 2));
       pull_kit::WGridPutCellReal(Moment_Grid, 2, i, r.Moment, "(f8.5)");
       pull_kit::WGridPutCellReal(Moment_Grid, 3, i, r.Sigma, "(f8.5)");
@@ -253,11 +256,12 @@ int count_of(int field) {
 
 // Reads page by page; the message of the first page that fails (blank when all are stored).
 std::string read_pages() {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   // Range limits: rows whose variable names no parameter store nothing.
   pull_kit::WDialogSelect(Page_Limits);
   {
-    const int n = std::min(count_of(Limits_Count), static_cast<int>(ILI.size()));
+    const int n = std::min(count_of(Limits_Count), static_cast<int>(J.Arrays.ILI.size()));
     pull_kit::InfoError(1);
     int stored = 0;
     for (int i = 1; i <= n; ++i) {
@@ -269,25 +273,25 @@ std::string read_pages() {
       pull_kit::WGridGetCellReal(Limits_Grid, 4, i, step);
       pull_kit::WGridGetCellCheckBox(Limits_Grid, 5, i, bound);
       const int p = number_of_entry(e);
-      if (p < 1 || p > static_cast<int>(VLIM1.size())) continue;
+      if (p < 1 || p > static_cast<int>(J.Arrays.VLIM1.size())) continue;
       ++stored;
-      ILI(stored) = p;
-      VLIM1(p) = low;
-      VLIM2(p) = high;
-      if (stored <= static_cast<int>(DVX.size())) DVX(stored) = step;
-      if (stored <= static_cast<int>(JPOUT.size())) JPOUT(stored) = bound != 0 ? 1 : 0;
+      J.Arrays.ILI(stored) = p;
+      J.Arrays.VLIM1(p) = low;
+      J.Arrays.VLIM2(p) = high;
+      if (stored <= static_cast<int>(J.Arrays.DVX.size())) J.Arrays.DVX(stored) = step;
+      if (stored <= static_cast<int>(J.Arrays.JPOUT.size())) J.Arrays.JPOUT(stored) = bound != 0 ? 1 : 0;
     }
-    Nre = stored;
+    J.Control.Nre = stored;
     if (pull_kit::InfoError(1) != 0) return "There are some fields undefined";
   }
   pull_kit::WDialogSelect(Page_Linear);
   {
     const int n = std::min(count_of(Linear_Count), Max_Linear_Constraints);
-    NLI = n;
-    if (static_cast<int>(Linear_Constraints.size()) < n) Linear_Constraints.resize(static_cast<std::size_t>(n));
+    J.Control.NLI = n;
+    if (static_cast<int>(J.Reader.Linear_Constraints.size()) < n) J.Reader.Linear_Constraints.resize(static_cast<std::size_t>(n));
     pull_kit::InfoError(1);
     for (int c = 1; c <= n; ++c) {
-      Linear_Constraint& lc = Linear_Constraints[static_cast<std::size_t>(c - 1)];
+      Linear_Constraint& lc = J.Reader.Linear_Constraints[static_cast<std::size_t>(c - 1)];
       std::string name;
       pull_kit::WGridGetCellString(Linear_Grid, 1, c, name);
       lc.Name = cut(name, 8);
@@ -304,13 +308,13 @@ std::string read_pages() {
     }
     if (pull_kit::InfoError(1) != 0) return "There are some fields undefined";
   }
-  if (Nph < 1) return "";
-  Phase_Flags_Type& f = Phase_Flags(1);
+  if (J.Control.Nph < 1) return "";
+  Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   pull_kit::WDialogSelect(Page_Dist);
   {
     const int n = std::min(count_of(Dist_Count), NCONST);
     f.Dis = n;
-    auto& list = Distance_Restraints(1);
+    auto& list = J.Reader.Distance_Restraints(1);
     if (static_cast<int>(list.size()) < n) list.resize(static_cast<std::size_t>(n));
     pull_kit::InfoError(1);
     for (int i = 1; i <= n; ++i) {
@@ -337,7 +341,7 @@ std::string read_pages() {
     // The phase line's third number counts the angles of a non-magnetic phase and the moments
     // of a magnetic one: a page that does not apply leaves it.
     if (!magnetic(f.Jbt)) f.Ang = n;
-    auto& list = Angle_Restraints(1);
+    auto& list = J.Reader.Angle_Restraints(1);
     if (static_cast<int>(list.size()) < n) list.resize(static_cast<std::size_t>(n));
     pull_kit::InfoError(1);
     for (int i = 1; i <= n; ++i) {
@@ -367,7 +371,7 @@ std::string read_pages() {
   {
     const int n = std::min(count_of(Moment_Count), NCONST);
     if (magnetic(f.Jbt)) f.Mom = n;
-    auto& list = Moment_Restraints(1);
+    auto& list = J.Reader.Moment_Restraints(1);
     if (static_cast<int>(list.size()) < n) list.resize(static_cast<std::size_t>(n));
     pull_kit::InfoError(1);
     for (int i = 1; i <= n; ++i) {

@@ -19,12 +19,12 @@ constexpr int Scattering_Dialog = 122, Analytical = 1193, Tabulated = 1194;
 constexpr int Max_Sets = tavrel::Max_Scatt_Entries, Max_Points = tavrel::Max_Scatt_Pairs;
 constexpr int Tabulated_Rows = 600;
 
-bool neutron(int i) { return std::abs(tavrel::Job(i)) == 1 || std::abs(tavrel::Job(i)) == 3; }
+bool neutron(int i) { auto& J = tavrel::job::Job(); return std::abs(J.Control.Job(i)) == 1 || std::abs(J.Control.Job(i)) == 3; }
 
 // A set of a pattern given as a table: in the control file every set of a pattern with a
 // negative count is a table, except the sets that carry no further lines.
 bool tabulated(int i, const tavrel::Scatt_Factor_Entry& s) {
-  return tavrel::Nsc(i) < 0 && s.Kind != 2 && !(s.Kind == 0 && neutron(i));
+  return tavrel::job::Job().Control.Nsc(i) < 0 && s.Kind != 2 && !(s.Kind == 0 && neutron(i));
 }
 
 int leading_cells(int row) {
@@ -38,21 +38,22 @@ bool occupied(int column, int row) { return WInfoGridCell(Tabulated, column, row
 }  // namespace
 
 void Edit_Scattering_Sets(int& i) {
+  auto& J = tavrel::job::Job();
   WDialogLoad(Scattering_Dialog);
   for (int f : {1186, 1297}) {
     WDialogColour(f, -1, 65535);
     WDialogRangeInteger(f, 0, 60);
   }
   WDialogTitle("User given Scattering Sets: " + pattern_word(i));
-  const int count = std::min(std::abs(tavrel::Nsc(i)), Max_Sets);
+  const int count = std::min(std::abs(J.Control.Nsc(i)), Max_Sets);
   WDialogPutInteger(1188, count);
   if (count == 0) {
     for (int f : {1186, 1297, Analytical, Tabulated}) state(f, false);
   } else {
     int arow = 0, trow = 0, tsets = 0;
     for (int k = 1; k <= count; ++k) {
-      const tavrel::Scatt_Factor_Entry& s = tavrel::Scatt_Entries(k, i);
-      const std::string name = fixfmt::trimmed(tavrel::Scatt_Factor_Names(k, i));
+      const tavrel::Scatt_Factor_Entry& s = J.Reader.Scatt_Entries(k, i);
+      const std::string name = fixfmt::trimmed(J.Control.Scatt_Factor_Names(k, i));
       if (tabulated(i, s)) {
         ++tsets;
         ++trow;
@@ -148,7 +149,7 @@ void Edit_Scattering_Sets(int& i) {
       }
       for (int r = 1; r <= m; ++r) {
         const int cells = leading_cells(r);
-        tavrel::Scatt_Factor_Entry& s = tavrel::Scatt_Entries(r, i);
+        tavrel::Scatt_Factor_Entry& s = J.Reader.Scatt_Entries(r, i);
         if (cells != 2 && cells != 3 && cells != 10 && cells != 12) {
           error_box("Format is incompatible");
           continue;
@@ -161,15 +162,15 @@ void Edit_Scattering_Sets(int& i) {
         n.Kind = cells == 3 ? 2 : cells == 10 ? 1 : 0;
         for (int c = 4; c <= cells; ++c) WGridGetCellReal(Analytical, c, r, n.F[static_cast<std::size_t>(c - 4)]);
         // The pairs given before the coefficients are not shown: a set keeps them.
-        if (r <= std::abs(tavrel::Nsc(i)) && !tabulated(i, s)) n.Pairs = s.Pairs;
+        if (r <= std::abs(J.Control.Nsc(i)) && !tabulated(i, s)) n.Pairs = s.Pairs;
         s = n;
-        tavrel::Scatt_Factor_Names(r, i) = n.Name;
+        J.Control.Scatt_Factor_Names(r, i) = n.Name;
       }
       for (int k = 0; k < t; ++k) {
-        tavrel::Scatt_Entries(m + k + 1, i) = tables[static_cast<std::size_t>(k)];
-        tavrel::Scatt_Factor_Names(m + k + 1, i) = tables[static_cast<std::size_t>(k)].Name;
+        J.Reader.Scatt_Entries(m + k + 1, i) = tables[static_cast<std::size_t>(k)];
+        J.Control.Scatt_Factor_Names(m + k + 1, i) = tables[static_cast<std::size_t>(k)].Name;
       }
-      tavrel::Nsc(i) = t > 0 ? -(m + t) : m + t;
+      J.Control.Nsc(i) = t > 0 ? -(m + t) : m + t;
       InfoError(1);
       break;
     }

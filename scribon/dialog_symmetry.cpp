@@ -40,11 +40,12 @@ std::string operator_text(int t) {
 
 bool time_reversal_phase(const Working& w) {
   const int j = std::abs(w.jbt);
-  return (j == 10 || j == 15) && tavrel::Mag_Symmetry_Below(w.p) == 1;
+  return (j == 10 || j == 15) && tavrel::job::Job().Reader.Mag_Symmetry_Below(w.p) == 1;
 }
 
 void Load_Symmetry_Tabs(const Working& w) {
-  const tavrel::Phase_Flags_Type& f = tavrel::Phase_Flags(w.p);
+  auto& J = tavrel::job::Job();
+  const tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(w.p);
   const int ajbt = std::abs(w.jbt);
   WDialogSelect(Symmetry_Dialog);
   for (int page : {145, 149, 150}) WDialogTabState(1216, page, 0);
@@ -143,7 +144,7 @@ void Load_Symmetry_Tabs(const Working& w) {
   // The stored lines into the grids.
   if (w.mode == -1 || w.mode == -2) {
     int k = 0, mrow = 0, drow = 0, basr = 0, basi = 0;
-    for (const std::string& line : tavrel::Sym_Lines(w.p)) {
+    for (const std::string& line : J.Reader.Sym_Lines(w.p)) {
       const std::string key = line.substr(0, 4);
       const auto blank = line.find(' ');
       std::string text = blank == std::string::npos ? std::string() : line.substr(blank + 1);
@@ -189,8 +190,9 @@ int mode_of_list(int old) {
 
 // The user's lines of mode -1 or -2 into the phase; false when a cell does not hold what it should.
 bool store_lines(const Working& w) {
-  tavrel::Phase_Flags_Type& f = tavrel::Phase_Flags(w.p);
-  std::vector<std::string>& lines = tavrel::Sym_Lines(w.p);
+  auto& J = tavrel::job::Job();
+  tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(w.p);
+  std::vector<std::string>& lines = J.Reader.Sym_Lines(w.p);
   lines.clear();
   InfoError(1);
   int mrow = 0, drow = 0, brow = 0;
@@ -230,6 +232,7 @@ bool store_lines(const Working& w) {
 }  // namespace
 
 void Edit_Phase_Symmetry(int& p, int& jbt) {
+  auto& J = tavrel::job::Job();
   WDialogLoad(Symmetry_Dialog);
   WDialogColour(1233, -1, 65535);
   WDialogSelect(145);
@@ -240,10 +243,10 @@ void Edit_Phase_Symmetry(int& p, int& jbt) {
   WDialogSelect(150);
   WDialogColour(1251, -1, 65535);
   WDialogColour(1250, -1, 65535);
-  tavrel::Phase_Flags_Type& f = tavrel::Phase_Flags(p);
+  tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(p);
   Working w;
   w.p = p, w.jbt = jbt;
-  w.symbol = left_cut(tavrel::Space_Group_Symbol(p), 20);
+  w.symbol = left_cut(J.Control.Space_Group_Symbol(p), 20);
   w.mode = f.Isy;
   w.ops = f.Nsym, w.mag = f.MagMat, w.dep = f.DepMat;
   w.mag_at_opening = f.MagMat;
@@ -303,9 +306,9 @@ void Edit_Phase_Symmetry(int& p, int& jbt) {
     } else if (e.push(1)) {
       WDialogSelect(Symmetry_Dialog);
       const std::string symbol = left_cut(get_string(1233), 20);
-      tavrel::Space_Group_Symbol(p) = symbol;
+      J.Control.Space_Group_Symbol(p) = symbol;
       if (KSX_String_Utilities::u_case(symbol) != KSX_String_Utilities::u_case(opening) && std::abs(jbt) == 2)
-        for (int k = 1; k <= tavrel::NPATT; ++k) tavrel::Irf(p, k) = 0;
+        for (int k = 1; k <= tavrel::NPATT; ++k) J.Control.Irf(p, k) = 0;
       f.Isy = mode_of_list(f.Isy);
       f.Nsym = f.MagMat = f.DepMat = 0;
       bool ok = true;
@@ -315,7 +318,7 @@ void Edit_Phase_Symmetry(int& p, int& jbt) {
         f.Nsym = g.Num_Ops;
         f.Cen = g.Centred;
         // The group the codes' symmetry constraints are derived from when the file is saved.
-        tavrel::Phase_Space_Groups(p) = g;
+        J.Control.Phase_Space_Groups(p) = g;
       } else if (std::abs(f.Isy) == 1) {
         WDialogSelect(145);
         f.Laue = get_option(1235);

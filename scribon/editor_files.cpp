@@ -34,6 +34,7 @@ namespace scribon {
 // writes them back: the data file named there (the run is given it on its command line) and
 // whether a global Chi2 is given at all (none is written when the file had none).
 void take_header_comments(const std::string& file) {
+  auto& J = tavrel::job::Job();
   const auto strip = [](const std::string& t) {
     const auto a = t.find_first_not_of(" \t\r");
     return a == std::string::npos ? std::string() : t.substr(a, t.find_last_not_of(" \t\r") - a + 1);
@@ -47,21 +48,21 @@ void take_header_comments(const std::string& file) {
     if (l.empty() || l[0] != '!') break;
     if (l.find("Current global Chi2") != std::string::npos) chi2 = true;
     const auto at = l.find("DAT-file:");
-    if (at == std::string::npos || !tavrel::Single_Layout || !fixfmt::trimmed(tavrel::File_Names(1)).empty()) continue;
+    if (at == std::string::npos || !J.Reader.Single_Layout || !fixfmt::trimmed(J.Status.File_Names(1)).empty()) continue;
     std::string name = l.substr(at + 9);
     name = strip(name.substr(0, name.find(',')));
     if (name.empty()) continue;
     const auto dot = name.find_last_of('.');
     const auto sep = name.find_last_of("/\\");
     if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) {
-      tavrel::File_Names(1) = fixfmt::trimmed(name.substr(0, dot));
-      tavrel::Data_Ext(1) = fixfmt::trimmed(name.substr(dot)).substr(0, 6);
+      J.Status.File_Names(1) = fixfmt::trimmed(name.substr(0, dot));
+      J.Status.Data_Ext(1) = fixfmt::trimmed(name.substr(dot)).substr(0, 6);
     } else {
-      tavrel::File_Names(1) = name;
-      tavrel::Data_Ext(1).clear();
+      J.Status.File_Names(1) = name;
+      J.Status.Data_Ext(1).clear();
     }
   }
-  if (!chi2) tavrel::Global_Chi2 = 0.0;
+  if (!chi2) J.Control.Global_Chi2 = 0.0;
 }
 
 namespace {
@@ -78,10 +79,11 @@ std::string pcr_name() { return fixfmt::trimmed(Editor_State.File_Code) + ".pcr"
 using dialog_support::error_box;
 
 std::string model_text() {
+  auto& J = tavrel::job::Job();
   std::string text;
-  tavrel::Editor_Writing = true;
+  J.Files.Editor_Writing = true;
   for (const std::string& l : tavrel::Control_File_Lines(0, 0)) text += l + "\n";
-  tavrel::Editor_Writing = false;
+  J.Files.Editor_Writing = false;
   return text;
 }
 
@@ -111,11 +113,12 @@ void enter_folder_of(const std::string& path) {
 // Reads the control file open on unit 1 with the editor's reader; the text of the failure,
 // blank on success.
 std::string read_open_file() {
-  tavrel::File_Names(1).clear();
-  tavrel::Run_Error = false;
-  tavrel::Run_Error_Text.clear();
-  tavrel::Editor_Reading = true;
-  tavrel::Editor_Beta_Codes = true;
+  auto& J = tavrel::job::Job();
+  J.Status.File_Names(1).clear();
+  J.Status.Run_Error = false;
+  J.Status.Run_Error_Text.clear();
+  J.Reader.Editor_Reading = true;
+  J.Codes.Editor_Beta_Codes = true;
   std::string stop_text;
   try {
     tavrel::Read_Control_File();
@@ -125,15 +128,15 @@ std::string read_open_file() {
     stop_text = fixfmt::trimmed(stop.Text);
     if (stop_text.empty()) stop_text = " => Error reading " + pcr_name();
   }
-  tavrel::Editor_Reading = false;
-  tavrel::Editor_Beta_Codes = false;
+  J.Reader.Editor_Reading = false;
+  J.Codes.Editor_Beta_Codes = false;
   file_units::close(tavrel::Pcr_Unit);
   Arrays_Allocated = true;
   if (!stop_text.empty()) return stop_text.substr(0, 800);
-  if (tavrel::Run_Error) return fixfmt::trimmed(tavrel::Run_Error_Text).substr(0, 512);
-  if (tavrel::Pcr_Error != 0) {
+  if (J.Status.Run_Error) return fixfmt::trimmed(J.Status.Run_Error_Text).substr(0, 512);
+  if (J.Reader.Pcr_Error != 0) {
     std::string text;
-    for (const std::string& l : tavrel::Pcr_Messages) {
+    for (const std::string& l : J.Reader.Pcr_Messages) {
       if (!text.empty()) text += '\r';
       text += fixfmt::trimmed(l.substr(0, 132));
     }
@@ -144,11 +147,12 @@ std::string read_open_file() {
 
 // Opens {code}.pcr on unit 1 and reads it; the failure text, blank on success.
 std::string read_code(const std::string& code) {
+  auto& J = tavrel::job::Job();
   Control_Data_Defaults();
-  tavrel::File_Names(0) = code;
-  tavrel::Run_Error = false;
+  J.Status.File_Names(0) = code;
+  J.Status.Run_Error = false;
   tavrel::Open_Run_File(1, 0, 0);
-  if (tavrel::Run_Error) return fixfmt::trimmed(tavrel::Run_Error_Text).substr(0, 512);
+  if (J.Status.Run_Error) return fixfmt::trimmed(J.Status.Run_Error_Text).substr(0, 512);
   const std::string failure = read_open_file();
   if (failure.empty()) take_header_comments(code + ".pcr");
   return failure;
@@ -165,12 +169,13 @@ void after_read() {
 }  // namespace
 
 void Reapply_Symmetry_Constraints() {
+  auto& J = tavrel::job::Job();
   // They add the -k vectors again, so their count is halved first.
-  for (int p = 1; p <= tavrel::Nph && p <= tavrel::NPHT; ++p)
-    if (fixfmt::trimmed(tavrel::Minus_K_Flag(p)) == "Y") tavrel::Phase_Flags(p).Nvk /= 2;
-  tavrel::Editor_Beta_Codes = true;
+  for (int p = 1; p <= J.Control.Nph && p <= tavrel::NPHT; ++p)
+    if (fixfmt::trimmed(J.Control.Minus_K_Flag(p)) == "Y") J.Control.Phase_Flags(p).Nvk /= 2;
+  J.Codes.Editor_Beta_Codes = true;
   tavrel::Set_Symmetry_Constraints(false);
-  tavrel::Editor_Beta_Codes = false;
+  J.Codes.Editor_Beta_Codes = false;
   tavrel::Decode_Codes();
 }
 
@@ -184,9 +189,10 @@ bool write_model(const std::string& code) {
   // Edits may have broken the symmetry constraints.
   Reapply_Symmetry_Constraints();
   const std::vector<std::string> lines = [] {
-    tavrel::Editor_Writing = true;
+    auto& J = tavrel::job::Job();
+    J.Files.Editor_Writing = true;
     std::vector<std::string> l = tavrel::Control_File_Lines(0, 0);
-    tavrel::Editor_Writing = false;
+    J.Files.Editor_Writing = false;
     return l;
   }();
   const int unit = tavrel::Unit::New_Pcr;
@@ -236,14 +242,15 @@ std::array<int, 7> File_Stamp(const std::string& path) {
 }
 
 void Control_Data_Defaults() {
+  auto& J = tavrel::job::Job();
   tavrel::Init_Run_Globals();
   // The reader's per-job switches too (a pattern's MORE, VARY/FIX lines ...): a new job must not
   // take them over from the job held before.
   tavrel::Reset_Reader_Data();
-  tavrel::Nph = 1;
-  tavrel::Pcr = 1;
-  tavrel::Run_Error = false;
-  tavrel::Run_Error_Text.clear();
+  J.Control.Nph = 1;
+  J.Control.Pcr = 1;
+  J.Status.Run_Error = false;
+  J.Status.Run_Error_Text.clear();
 }
 
 void Reset_File_State() {
@@ -265,6 +272,7 @@ bool Keep_Unsaved_Model() {
 }
 
 void New_Control_File() {
+  auto& J = tavrel::job::Job();
   Editor_State.Saved = false;
   Editor_State.New_File = true;
   Editor_State.File_Code.clear();
@@ -274,13 +282,13 @@ void New_Control_File() {
     Arrays_Allocated = true;
   }
   Control_Data_Defaults();
-  tavrel::File_Names(1).clear();
-  tavrel::Title = "COMM ";
-  tavrel::Num_Patterns = 0;
-  tavrel::Nph = 0;
-  tavrel::Single_Layout = true;
-  tavrel::Pcr = 1;
-  tavrel::Aut = true;
+  J.Status.File_Names(1).clear();
+  J.Control.Title = "COMM ";
+  J.Control.Num_Patterns = 0;
+  J.Control.Nph = 0;
+  J.Reader.Single_Layout = true;
+  J.Control.Pcr = 1;
+  J.Control.Aut = true;
   Set_Main_Buttons_State(true);
   Set_File_Menu_State(true);
   Update_Status_Bar();
@@ -290,6 +298,7 @@ void New_Control_File() {
 }
 
 void Open_Control_File() {
+  auto& J = tavrel::job::Job();
   Editor_State.Saved = false;
   Editor_State.New_File = false;
   Editor_State.Pcr_Stamp = {};
@@ -305,7 +314,7 @@ void Open_Control_File() {
   if (had_model) {
     kept_text = model_text();
     kept_folder = Model_Folder;
-    kept_code = tavrel::File_Names(0);
+    kept_code = J.Status.File_Names(0);
   }
   const std::array<int, 7> stamp = File_Stamp(pcr_name());
   const std::string failure = read_code(fixfmt::trimmed(Editor_State.File_Code));
@@ -318,7 +327,7 @@ void Open_Control_File() {
       platform::write_text_file(tmp, kept_text);
       Control_Data_Defaults();
       if (file_units::open(tavrel::Pcr_Unit, tmp, file_units::Mode::Read) == file_units::IO_OK) {
-        tavrel::File_Names(0) = kept_code;
+        J.Status.File_Names(0) = kept_code;
         if (read_open_file().empty()) take_header_comments(tmp);
         tavrel::Decode_Codes();
         tavrel::Encode_Codes();
@@ -398,15 +407,16 @@ void Save_Control_File_As() {
 }
 
 void Close_Control_File() {
+  auto& J = tavrel::job::Job();
   if (!Keep_Unsaved_Model()) return;
   Editor_State.Saved = false;
   Editor_State.File_Code.clear();
   Control_Data_Defaults();
-  tavrel::File_Names(1).clear();
-  tavrel::Num_Patterns = 0;
-  tavrel::Nph = 0;
-  tavrel::Pcr = 1;
-  tavrel::Aut = true;
+  J.Status.File_Names(1).clear();
+  J.Control.Num_Patterns = 0;
+  J.Control.Nph = 0;
+  J.Control.Pcr = 1;
+  J.Control.Aut = true;
   Model_Loaded = false;
   Set_Main_Buttons_State(false);
   Set_File_Menu_State(false);

@@ -99,13 +99,14 @@ void Set_Main_Buttons_State(bool enabled) {
 }
 
 void Update_Status_Bar() {
+  auto& J = tavrel::job::Job();
   pull_kit::WindowSelect(0);
   const std::time_t now = std::time(nullptr);
   std::tm t{};
   localtime_r(&now, &t);
   Status_Parts[0] = Editor_State.File_Code.empty() ? " " : fixfmt::trimmed(Editor_State.File_Code);
-  Status_Parts[1] = "Profiles: " + num(tavrel::Num_Patterns, 2);
-  Status_Parts[2] = "Phases: " + num(tavrel::Nph, 2);
+  Status_Parts[1] = "Profiles: " + num(J.Control.Num_Patterns, 2);
+  Status_Parts[2] = "Phases: " + num(J.Control.Nph, 2);
   Status_Parts[3] = num(t.tm_mday, 2) + "/" + num(t.tm_mon + 1, 2) + "/" + num(t.tm_year + 1900, 4);
   Status_Parts[4] = num(t.tm_hour, 2) + ":" + num(t.tm_min, 2) + ":" + num(t.tm_sec, 2);
   std::string text;
@@ -186,6 +187,7 @@ void Push_Button(int button) {
 }
 
 bool Menu_Command(int command) {
+  auto& J = tavrel::job::Job();
   switch (command) {
     case Cmd::New:
       if (Keep_Unsaved_Model()) New_Control_File();
@@ -228,7 +230,7 @@ bool Menu_Command(int command) {
       if (command == Cmd::Simple_Calc) Simple_Calculation_Template();
       else Simple_Calculation_Template(command == Cmd::Cif_Pcr ? "cif" : "shelx");
       select_main_dialog();
-      if (tavrel::Num_Patterns >= 1 && tavrel::Nph >= 1) {
+      if (J.Control.Num_Patterns >= 1 && J.Control.Nph >= 1) {
         Set_File_Menu_State(true);
         Set_Main_Buttons_State(true);
         Update_Status_Bar();
@@ -264,11 +266,12 @@ int Editor_Main(const std::vector<std::string>& args) {
 }
 
 void Start_Editor(const std::vector<std::string>& args) {
+  auto& J = tavrel::job::Job();
   Reset_Editor();
   // Inside the editor the shared modules print nothing.
-  tavrel::Message_Output = [](const std::string&) {};
+  J.Status.Message_Output = [](const std::string&) {};
   // Values the dialogs mark for refinement get their numbers when the codes are decoded.
-  tavrel::Editor_Numbering = true;
+  J.Codes.Editor_Numbering = true;
   Get_Command_Line_Code(args);
   Read_Settings();
   Open_Main_Window();
@@ -298,7 +301,7 @@ int Run_Editor_Loop() {
     External_Change_Check();
   }
   Write_Settings();
-  tavrel::Message_Output = nullptr;
+  tavrel::job::Job().Status.Message_Output = nullptr;
   return 0;
 }
 

@@ -67,6 +67,7 @@ bool Start_Program(const std::vector<std::string>& argv, bool wait, const std::s
 }
 
 void Run_Tavrel() {
+  auto& J = tavrel::job::Job();
   // The control data are written first when they were not saved since they were read, or were
   // changed after the last save. A new control file has no name yet: the save asks for it once,
   // and the run is on the file saved. Nothing runs when nothing could be saved.
@@ -77,9 +78,9 @@ void Run_Tavrel() {
   if (run.empty()) return;
 
   std::string data;
-  if (tavrel::Single_Layout) {
+  if (J.Reader.Single_Layout) {
     const bool found = exists(run + ".dat") || exists(run + ".int") || exists(run + ".csv");
-    if (!found && std::abs(tavrel::Job(1)) <= 1) {
+    if (!found && std::abs(J.Control.Job(1)) <= 1) {
       std::string chosen;
       pull_kit::WSelectFile("Tavrel Data File|*.dat;*.int;*.csv|", 0, chosen, "Tavrel Files (DAT, INT, etc)");
       // The whole name: the refinement program takes the extension as the data file's format.

@@ -61,7 +61,7 @@ void fail(Decoded_Param& d, int& status) {
 
 // The parameter number a stored code names.
 int number_of(double code, double num) {
-  if (tavrel::Codes_Decoded) return static_cast<int>(num);
+  if (tavrel::job::Job().Codes.Codes_Decoded) return static_cast<int>(num);
   return tavrel::Code_Number(code);
 }
 
@@ -71,7 +71,7 @@ void Make_Pattern_Param_Name(int slot, int pattern, std::string& name) {
   static const char* const words[] = {"Zero",   "SyCos",   "SySin",   "Ztherm",   "Dtt1t",
                                       "Dtt2t",  "Xcross",  "Wcross",  "Lambda",   "P0_mabs",
                                       "Cp_mabs", "Tau_mabs", "Lambda_rat"};
-  const bool other_unit = pattern >= 1 && pattern <= tavrel::NPATT && tavrel::Uni(pattern) != 0;
+  const bool other_unit = pattern >= 1 && pattern <= tavrel::NPATT && tavrel::job::Job().Control.Uni(pattern) != 0;
   std::string text;
   if (slot <= 0) {
     text = "GLB_unknown_pat" + std::to_string(pattern);
@@ -114,56 +114,58 @@ std::string Get_Kvec_Param_Name(int phase, int vector, int component) {
 }
 
 int Build_Param_Names() {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   // The highest number first, so that NAMPAR can hold every name.
   int highest = 0;
   auto top = [&](double code, double num) { highest = std::max(highest, number_of(code, num)); };
   int before = 0;
-  for (int p = 1; p <= Nph; ++p) {
-    const int nat = std::max(Phase_Flags(p).Nat, 0);
+  for (int p = 1; p <= J.Control.Nph; ++p) {
+    const int nat = std::max(J.Control.Phase_Flags(p).Nat, 0);
     for (int a = before + 1; a <= before + nat && a <= NATS; ++a)
-      for (int s = 1; s <= NAT_P; ++s) top(Atom_Params.Code(a, s), Atom_Params.Num(a, s));
+      for (int s = 1; s <= NAT_P; ++s) top(J.Control.Atom_Params.Code(a, s), J.Control.Atom_Params.Num(a, s));
     before += nat;
-    for (int v = 1; v <= std::min(Phase_Flags(p).Nvk, Max_Prop_Vectors); ++v)
-      for (int c = 1; c <= 3; ++c) top(Prop_Vectors.Code(c, v, p), Prop_Vectors.Num(c, v, p));
+    for (int v = 1; v <= std::min(J.Control.Phase_Flags(p).Nvk, Max_Prop_Vectors); ++v)
+      for (int c = 1; c <= 3; ++c) top(J.Control.Prop_Vectors.Code(c, v, p), J.Control.Prop_Vectors.Num(c, v, p));
   }
-  for (int i = 1; i <= Num_Patterns; ++i) {
-    for (int p = 1; p <= Nph; ++p)
-      for (int s = 1; s <= MPAR; ++s) top(Phase_Pattern_Params.Code(p, s, i), Phase_Pattern_Params.Num(p, s, i));
-    for (int s = 1; s <= Pattern_Code_Slots; ++s) top(Pattern_Params.Code(s, i), Pattern_Params.Num(s, i));
+  for (int i = 1; i <= J.Control.Num_Patterns; ++i) {
+    for (int p = 1; p <= J.Control.Nph; ++p)
+      for (int s = 1; s <= MPAR; ++s) top(J.Control.Phase_Pattern_Params.Code(p, s, i), J.Control.Phase_Pattern_Params.Num(p, s, i));
+    for (int s = 1; s <= Pattern_Code_Slots; ++s) top(J.Control.Pattern_Params.Code(s, i), J.Control.Pattern_Params.Num(s, i));
   }
   if (highest <= 0 || highest == INT_MAX) return 0;
-  if (NAMPAR.empty() || NAMPAR.ubound(1) < highest) NAMPAR = ksx::Array<std::string, 1>(highest);
+  if (J.Arrays.NAMPAR.empty() || J.Arrays.NAMPAR.ubound(1) < highest) J.Arrays.NAMPAR = ksx::Array<std::string, 1>(highest);
   std::vector<char> named(static_cast<std::size_t>(highest) + 1, 0);
   auto visit = [&](double code, double num, auto&& build) {
     const int n = number_of(code, num);
     if (n < 1 || n > highest || named[static_cast<std::size_t>(n)]) return;
     named[static_cast<std::size_t>(n)] = 1;
-    NAMPAR(n) = build();
+    tavrel::job::Job().Arrays.NAMPAR(n) = build();
   };
   before = 0;
-  for (int p = 1; p <= Nph; ++p) {
-    const int nat = std::max(Phase_Flags(p).Nat, 0);
+  for (int p = 1; p <= J.Control.Nph; ++p) {
+    const int nat = std::max(J.Control.Phase_Flags(p).Nat, 0);
     for (int a = before + 1; a <= before + nat && a <= NATS; ++a)
       for (int s = 1; s <= NAT_P; ++s)
-        visit(Atom_Params.Code(a, s), Atom_Params.Num(a, s), [&] { return Get_Atom_Param_Name(a, s, p); });
+        visit(J.Control.Atom_Params.Code(a, s), J.Control.Atom_Params.Num(a, s), [&] { return Get_Atom_Param_Name(a, s, p); });
     before += nat;
-    for (int v = 1; v <= std::min(Phase_Flags(p).Nvk, Max_Prop_Vectors); ++v)
+    for (int v = 1; v <= std::min(J.Control.Phase_Flags(p).Nvk, Max_Prop_Vectors); ++v)
       for (int c = 1; c <= 3; ++c)
-        visit(Prop_Vectors.Code(c, v, p), Prop_Vectors.Num(c, v, p), [&] { return Get_Kvec_Param_Name(p, v, c); });
+        visit(J.Control.Prop_Vectors.Code(c, v, p), J.Control.Prop_Vectors.Num(c, v, p), [&] { return Get_Kvec_Param_Name(p, v, c); });
   }
-  for (int i = 1; i <= Num_Patterns; ++i) {
-    for (int p = 1; p <= Nph; ++p)
+  for (int i = 1; i <= J.Control.Num_Patterns; ++i) {
+    for (int p = 1; p <= J.Control.Nph; ++p)
       for (int s = 1; s <= MPAR; ++s)
-        visit(Phase_Pattern_Params.Code(p, s, i), Phase_Pattern_Params.Num(p, s, i),
+        visit(J.Control.Phase_Pattern_Params.Code(p, s, i), J.Control.Phase_Pattern_Params.Num(p, s, i),
               [&] { return Get_Phase_Param_Name(p, s, i); });
     for (int s = 1; s <= Pattern_Code_Slots; ++s)
-      visit(Pattern_Params.Code(s, i), Pattern_Params.Num(s, i), [&] { return Get_Pattern_Param_Name(s, i); });
+      visit(J.Control.Pattern_Params.Code(s, i), J.Control.Pattern_Params.Num(s, i), [&] { return Get_Pattern_Param_Name(s, i); });
   }
   return highest;
 }
 
 void Decode_Param_Name(std::string_view name_in, Decoded_Param& d, int& status) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   d = Decoded_Param{};
   status = 0;
@@ -218,9 +220,9 @@ void Decode_Param_Name(std::string_view name_in, Decoded_Param& d, int& status) 
   d.Kind = 2;
   read(ph != npos ? ph + 3 : 2, name.size(), d.Phase);
   if (status != 0) return;
-  if (d.Phase < 1 || d.Phase > Nph || Phase_Flags(d.Phase).Nat < 1) return fail(d, status);
+  if (d.Phase < 1 || d.Phase > J.Control.Nph || J.Control.Phase_Flags(d.Phase).Nat < 1) return fail(d, status);
   const int first = tavrel::First_Atom_Of_Phase(d.Phase);
-  const int last = std::min(first + Phase_Flags(d.Phase).Nat - 1, NATS);
+  const int last = std::min(first + J.Control.Phase_Flags(d.Phase).Nat - 1, NATS);
   // A built name decodes to the atom and slot that gave it, whatever labels contain others.
   for (int a = first; a <= last; ++a)
     for (int s = 1; s <= NAT_P; ++s)
@@ -246,12 +248,12 @@ void Decode_Param_Name(std::string_view name_in, Decoded_Param& d, int& status) 
   // whose label occurs in the name.
   const std::string between = ph != npos && ph >= label_from ? name.substr(label_from, ph - label_from) : "";
   for (int a = first; a <= last; ++a)
-    if (!between.empty() && fixfmt::trimmed(Atom_Label(a)) == between) {
+    if (!between.empty() && fixfmt::trimmed(J.Control.Atom_Label(a)) == between) {
       d.Atom_Number = a;
       return;
     }
   for (int a = first; a <= last; ++a) {
-    const std::string label = fixfmt::trimmed(Atom_Label(a));
+    const std::string label = fixfmt::trimmed(J.Control.Atom_Label(a));
     if (!label.empty() && name.find(label) != npos) {
       d.Atom_Number = a;
       return;
@@ -261,22 +263,23 @@ void Decode_Param_Name(std::string_view name_in, Decoded_Param& d, int& status) 
 }
 
 double* Code_At(const Decoded_Param& d) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   switch (d.Kind) {
     case 1:
       if (d.Slot < 1 || d.Slot > NGL || d.Pattern < 1 || d.Pattern > NPATT) return nullptr;
-      return &Pattern_Params.Code(d.Slot, d.Pattern);
+      return &J.Control.Pattern_Params.Code(d.Slot, d.Pattern);
     case 2:
       if (d.Slot < 1 || d.Slot > NAT_P || d.Atom_Number < 1 || d.Atom_Number > NATS) return nullptr;
-      return &Atom_Params.Code(d.Atom_Number, d.Slot);
+      return &J.Control.Atom_Params.Code(d.Atom_Number, d.Slot);
     case 3:
       if (d.Slot < 1 || d.Slot > MPAR || d.Phase < 1 || d.Phase > NPHT || d.Pattern < 1 || d.Pattern > NPATT)
         return nullptr;
-      return &Phase_Pattern_Params.Code(d.Phase, d.Slot, d.Pattern);
+      return &J.Control.Phase_Pattern_Params.Code(d.Phase, d.Slot, d.Pattern);
     case 4:
       if (d.Slot < 1 || d.Slot > 3 || d.Vector < 1 || d.Vector > Max_Prop_Vectors || d.Phase < 1 || d.Phase > NPHT)
         return nullptr;
-      return &Prop_Vectors.Code(d.Slot, d.Vector, d.Phase);
+      return &J.Control.Prop_Vectors.Code(d.Slot, d.Vector, d.Phase);
     default: return nullptr;
   }
 }

@@ -373,30 +373,32 @@ std::string read_ascii(const std::vector<std::string>& lines, const std::string&
 // imported data are held exactly as a saved and opened file would hold them (space group,
 // site symmetry, codes). The failure text, blank on success.
 std::string model_text() {
+  auto& J = tavrel::job::Job();
   std::string text;
-  tavrel::Editor_Writing = true;
+  J.Files.Editor_Writing = true;
   for (const std::string& l : tavrel::Control_File_Lines(0, 0)) text += l + "\n";
-  tavrel::Editor_Writing = false;
+  J.Files.Editor_Writing = false;
   return text;
 }
 
 std::string read_from_text(const std::string& text) {
+  auto& J = tavrel::job::Job();
   // In the temporary folder: the structure file's folder may be read-only.
   std::error_code ec;
   const std::string tmp =
       (std::filesystem::temp_directory_path(ec) / ("scribon_import_" + std::to_string(::getpid()) + ".pcr")).string();
   if (!platform::write_text_file(tmp, text)) return " => Error writing file: " + tmp;
   Control_Data_Defaults();
-  tavrel::File_Names(0) = fixfmt::trimmed(Editor_State.File_Code);
+  J.Status.File_Names(0) = fixfmt::trimmed(Editor_State.File_Code);
   if (file_units::open(tavrel::Pcr_Unit, tmp, file_units::Mode::Read) != file_units::IO_OK) {
     platform::delete_file(tmp);
     return " => Error opening file: " + tmp;
   }
-  tavrel::File_Names(1).clear();
-  tavrel::Pcr_Error = 0;
-  tavrel::Run_Error = false;
-  tavrel::Editor_Reading = true;
-  tavrel::Editor_Beta_Codes = true;
+  J.Status.File_Names(1).clear();
+  J.Reader.Pcr_Error = 0;
+  J.Status.Run_Error = false;
+  J.Reader.Editor_Reading = true;
+  J.Codes.Editor_Beta_Codes = true;
   std::string failure;
   try {
     tavrel::Read_Control_File();
@@ -404,14 +406,14 @@ std::string read_from_text(const std::string& text) {
     failure = fixfmt::trimmed(stop.Text);
     if (failure.empty()) failure = " => Error reading the imported structure";
   }
-  tavrel::Editor_Reading = false;
-  tavrel::Editor_Beta_Codes = false;
+  J.Reader.Editor_Reading = false;
+  J.Codes.Editor_Beta_Codes = false;
   file_units::close(tavrel::Pcr_Unit);
-  if (failure.empty() && !tavrel::Run_Error && tavrel::Pcr_Error == 0) take_header_comments(tmp);
+  if (failure.empty() && !J.Status.Run_Error && J.Reader.Pcr_Error == 0) take_header_comments(tmp);
   platform::delete_file(tmp);
-  if (failure.empty() && tavrel::Run_Error) failure = fixfmt::trimmed(tavrel::Run_Error_Text);
-  if (failure.empty() && tavrel::Pcr_Error != 0)
-    for (const std::string& l : tavrel::Pcr_Messages) failure += (failure.empty() ? "" : "\r") + fixfmt::trimmed(l);
+  if (failure.empty() && J.Status.Run_Error) failure = fixfmt::trimmed(J.Status.Run_Error_Text);
+  if (failure.empty() && J.Reader.Pcr_Error != 0)
+    for (const std::string& l : J.Reader.Pcr_Messages) failure += (failure.empty() ? "" : "\r") + fixfmt::trimmed(l);
   if (failure.empty()) {
     tavrel::Decode_Codes();
     tavrel::Encode_Codes();
@@ -424,6 +426,7 @@ std::string settle_through_text() { return read_from_text(model_text()); }
 // Replaces the control data by the imported structure, under the code of the structure file;
 // when the result cannot be read back, the data held before are put back and false returned.
 bool apply_import(const Imported_Structure& s, const std::string& code, const std::string& previous_folder) {
+  auto& J = tavrel::job::Job();
   const std::string kept_text = model_text();
   const Editor_State_Type kept_state = Editor_State;
   const bool saved = Editor_State.Saved, new_file = Editor_State.New_File;
@@ -433,38 +436,38 @@ bool apply_import(const Imported_Structure& s, const std::string& code, const st
   Editor_State.New_File = new_file;
   Editor_State.File_Code = code;
   Editor_State.Pcr_Stamp = {};
-  tavrel::Single_Layout = true;
-  tavrel::Aut = true;
-  tavrel::File_Names(1).clear();
-  tavrel::Nph = 1;
-  tavrel::Num_Patterns = 1;
-  tavrel::Pcr = 1;
-  tavrel::Contributes(1, 1) = 1;
-  tavrel::Title = first("COMM " + s.Title, 150);
-  if (s.Phase_Name_From_Title) tavrel::Phase_Name(1) = s.Title;
+  J.Reader.Single_Layout = true;
+  J.Control.Aut = true;
+  J.Status.File_Names(1).clear();
+  J.Control.Nph = 1;
+  J.Control.Num_Patterns = 1;
+  J.Control.Pcr = 1;
+  J.Control.Contributes(1, 1) = 1;
+  J.Control.Title = first("COMM " + s.Title, 150);
+  if (s.Phase_Name_From_Title) J.Control.Phase_Name(1) = s.Title;
   for (int k = 1; k <= 6; ++k) {
-    tavrel::Cell_Constants(1, k, 1) = s.Cell[static_cast<std::size_t>(k - 1)];
-    tavrel::Phase_Pattern_Params.Value(1, tavrel::Slot_Cell + k - 1, 1) = s.Cell[static_cast<std::size_t>(k - 1)];
+    J.Control.Cell_Constants(1, k, 1) = s.Cell[static_cast<std::size_t>(k - 1)];
+    J.Control.Phase_Pattern_Params.Value(1, tavrel::Slot_Cell + k - 1, 1) = s.Cell[static_cast<std::size_t>(k - 1)];
   }
-  tavrel::Space_Group_Symbol(1) = s.Symbol;
+  J.Control.Space_Group_Symbol(1) = s.Symbol;
   if (s.Lambda) {
-    tavrel::Lambda1(1) = *s.Lambda;
-    tavrel::Lambda2(1) = *s.Lambda;
-    tavrel::Weight1(1) = 1.0;
-    tavrel::Ratio(1) = 1.0;
+    J.Control.Lambda1(1) = *s.Lambda;
+    J.Control.Lambda2(1) = *s.Lambda;
+    J.Control.Weight1(1) = 1.0;
+    J.Control.Ratio(1) = 1.0;
   }
-  tavrel::Phase_Flags(1).Nat = static_cast<int>(s.Atoms.size());
+  J.Control.Phase_Flags(1).Nat = static_cast<int>(s.Atoms.size());
   for (std::size_t i = 0; i < s.Atoms.size(); ++i) {
     const Imported_Atom& a = s.Atoms[i];
     const int n = static_cast<int>(i + 1);
-    tavrel::Atom_Label(n) = a.Label;
-    tavrel::Atom_Typ(n) = a.Typ;
-    for (int k = 0; k < 3; ++k) tavrel::Atom_Params.Value(n, tavrel::Slot_X + k) = a.X[static_cast<std::size_t>(k)];
-    tavrel::Atom_Params.Value(n, tavrel::Slot_Biso) = a.Biso;
-    tavrel::Atom_Params.Value(n, tavrel::Slot_Occ) = a.Occ;
-    tavrel::Atom_N_t(n) = a.N_t;
+    J.Control.Atom_Label(n) = a.Label;
+    J.Control.Atom_Typ(n) = a.Typ;
+    for (int k = 0; k < 3; ++k) J.Control.Atom_Params.Value(n, tavrel::Slot_X + k) = a.X[static_cast<std::size_t>(k)];
+    J.Control.Atom_Params.Value(n, tavrel::Slot_Biso) = a.Biso;
+    J.Control.Atom_Params.Value(n, tavrel::Slot_Occ) = a.Occ;
+    J.Control.Atom_N_t(n) = a.N_t;
     if (a.N_t == 2)
-      for (int k = 0; k < 6; ++k) tavrel::Atom_Params.Value(n, tavrel::Slot_Beta + k) = a.Betas[static_cast<std::size_t>(k)];
+      for (int k = 0; k < 6; ++k) J.Control.Atom_Params.Value(n, tavrel::Slot_Beta + k) = a.Betas[static_cast<std::size_t>(k)];
   }
   const std::string failure = settle_through_text();
   if (!failure.empty()) {

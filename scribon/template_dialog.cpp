@@ -52,29 +52,32 @@ void set_operator_grid(int rows) {
 // GauSiz, the four asymmetry values, U V W of the second wavelength, the four values of the
 // second width line and the four time-of-flight asymmetry values.
 void clear_instrument_profile() {
+  auto& J = tavrel::job::Job();
   static const int slots[] = {3, 4, 5, 15, 16, 34, 14, 35, 36, 37, 43, 44, 45, 46, 47, 48, 49, 60, 61, 62, 63};
   for (int s : slots) {
-    tavrel::Phase_Pattern_Params.Value(1, s, 1) = 0.0;
-    tavrel::Phase_Pattern_Params.Code(1, s, 1) = 0.0;
+    J.Control.Phase_Pattern_Params.Value(1, s, 1) = 0.0;
+    J.Control.Phase_Pattern_Params.Code(1, s, 1) = 0.0;
   }
 }
 
 // A new, empty data set of one phase and one pattern (OK outside imported mode).
 void new_data_set() {
-  const bool aut = tavrel::Aut;
+  auto& J = tavrel::job::Job();
+  const bool aut = J.Control.Aut;
   New_Control_File();
-  tavrel::Aut = aut;
-  tavrel::File_Names(1).clear();
-  tavrel::Nph = 1;
-  tavrel::Num_Patterns = 1;
-  tavrel::Contributes(1, 1) = 1;
-  tavrel::Single_Layout = true;
-  tavrel::Pcr = 1;
-  if (fixfmt::trimmed(tavrel::Title).empty()) tavrel::Title = "COMM ";
+  J.Control.Aut = aut;
+  J.Status.File_Names(1).clear();
+  J.Control.Nph = 1;
+  J.Control.Num_Patterns = 1;
+  J.Control.Contributes(1, 1) = 1;
+  J.Reader.Single_Layout = true;
+  J.Control.Pcr = 1;
+  if (fixfmt::trimmed(J.Control.Title).empty()) J.Control.Title = "COMM ";
 }
 
 // OK: true when the dialog closes.
 bool accept(bool imported) {
+  auto& J = tavrel::job::Job();
   pull_kit::WDialogSelect(Dlg);
   int irf = 1;
   pull_kit::WDialogGetRadioButton(Radio_Default, irf);
@@ -99,27 +102,27 @@ bool accept(bool imported) {
     new_data_set();
   }
   Editor_State.New_File = true;
-  tavrel::Ls2(1) = 4;
+  J.Control.Ls2(1) = 4;
   int type = 1;
   pull_kit::WDialogSelect(Dlg);
   pull_kit::WDialogGetRadioButton(Radio_Xray, type);
   if (type == 2) {
-    tavrel::Job(1) = 3;
+    J.Control.Job(1) = 3;
   } else if (type == 3) {
-    tavrel::Job(1) = -3;
-    tavrel::Uni(1) = 1;
+    J.Control.Job(1) = -3;
+    J.Control.Uni(1) = 1;
   } else {
-    tavrel::Job(1) = 2;
+    J.Control.Job(1) = 2;
   }
   if (irf == 2) {
-    tavrel::Res_File_Names(1) = name.substr(0, 512);
-    tavrel::Res(1) = ireso;
+    J.Control.Res_File_Names(1) = name.substr(0, 512);
+    J.Control.Res(1) = ireso;
     if (ireso != 0) {
-      tavrel::Run_Error = false;
+      J.Status.Run_Error = false;
       std::string failure;
       try {
         tavrel::Read_Resolution_File(1);
-        if (tavrel::Run_Error) failure = fixfmt::trimmed(tavrel::Run_Error_Text);
+        if (J.Status.Run_Error) failure = fixfmt::trimmed(J.Status.Run_Error_Text);
       } catch (const tavrel::Program_Stop& stop) {
         failure = fixfmt::trimmed(stop.Text);
         if (failure.empty()) failure = " => Error reading the IRF file: " + name;
@@ -127,17 +130,17 @@ bool accept(bool imported) {
       if (!failure.empty()) {
         // A file the refinement program could not read either: the dialog stays open.
         error_box(failure.substr(0, 512));
-        tavrel::Run_Error = false;
-        tavrel::Run_Error_Text.clear();
-        tavrel::Res(1) = 0;
+        J.Status.Run_Error = false;
+        J.Status.Run_Error_Text.clear();
+        J.Control.Res(1) = 0;
         return false;
       }
       clear_instrument_profile();
-      if (ireso == 5) tavrel::Phase_Npr(1, 1) = 9;
-      if (ireso == 6) tavrel::Phase_Npr(1, 1) = 10;
+      if (ireso == 5) J.Control.Phase_Npr(1, 1) = 9;
+      if (ireso == 6) J.Control.Phase_Npr(1, 1) = 10;
     }
   }
-  tavrel::Prf(1) = 3;
+  J.Control.Prf(1) = 3;
   return true;
 }
 
@@ -208,21 +211,22 @@ int Get_Irf_Ireso(const std::string& file) {
 }
 
 void Fill_Template_Pages() {
+  auto& J = tavrel::job::Job();
   pull_kit::WDialogSelect(Page_Cell);
   for (int k = 1; k <= 6; ++k)
-    pull_kit::WGridPutCellReal(Grid_Cell, k, 1, tavrel::Cell_Constants(1, k, 1), k <= 3 ? "(f11.6)" : "(f11.3)");
-  pull_kit::WDialogPutString(Edit_Group, tavrel::Space_Group_Symbol(1).substr(0, 20));
+    pull_kit::WGridPutCellReal(Grid_Cell, k, 1, J.Control.Cell_Constants(1, k, 1), k <= 3 ? "(f11.6)" : "(f11.3)");
+  pull_kit::WDialogPutString(Edit_Group, J.Control.Space_Group_Symbol(1).substr(0, 20));
   pull_kit::WDialogFieldState(Spin_Operators, 0);
   pull_kit::WDialogFieldState(Grid_Operators, 0);
   pull_kit::WDialogSelect(Page_Atoms);
-  const int nat = tavrel::Nph >= 1 ? std::clamp(tavrel::Phase_Flags(1).Nat, 0, tavrel::NATS) : 0;
+  const int nat = J.Control.Nph >= 1 ? std::clamp(J.Control.Phase_Flags(1).Nat, 0, tavrel::NATS) : 0;
   pull_kit::WDialogClearField(Grid_Atoms);
   pull_kit::WGridRows(Grid_Atoms, std::max(nat, 1));
   for (int i = 1; i <= nat; ++i) {
-    pull_kit::WGridPutCellString(Grid_Atoms, 1, i, tavrel::Atom_Label(i).substr(0, 6));
-    pull_kit::WGridPutCellString(Grid_Atoms, 2, i, tavrel::Atom_Typ(i).substr(0, 4));
+    pull_kit::WGridPutCellString(Grid_Atoms, 1, i, J.Control.Atom_Label(i).substr(0, 6));
+    pull_kit::WGridPutCellString(Grid_Atoms, 2, i, J.Control.Atom_Typ(i).substr(0, 4));
     for (int k = 1; k <= 5; ++k)
-      pull_kit::WGridPutCellReal(Grid_Atoms, 2 + k, i, tavrel::Atom_Params.Value(i, k), "(f10.5)");
+      pull_kit::WGridPutCellReal(Grid_Atoms, 2 + k, i, J.Control.Atom_Params.Value(i, k), "(f10.5)");
   }
   pull_kit::WDialogFieldState(Grid_Moments, 0);
 }

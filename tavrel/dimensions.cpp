@@ -61,19 +61,21 @@ const Limit_Text limit_texts[4] = {
 }  // namespace
 
 std::string Find_Dimension_File() {
+  auto& J = job::Job();
   if (file_exists(Dimension_File_Name)) return Dimension_File_Name;
   const char* env = std::getenv("TAVREL");
   std::string dir = env ? std::string(env).substr(0, 256) : std::string();
   while (!dir.empty() && dir.back() == ' ') dir.pop_back();
   if (dir.empty()) return {};
-  const std::string sep = OS_Tag == "WIN" ? "\\" : (OS_Tag == "LIN" || OS_Tag == "SOL" || OS_Tag == "MAC") ? "/" : "";
+  const std::string sep = J.Status.OS_Tag == "WIN" ? "\\" : (J.Status.OS_Tag == "LIN" || J.Status.OS_Tag == "SOL" || J.Status.OS_Tag == "MAC") ? "/" : "";
   if (!sep.empty() && dir.back() != sep[0]) dir += sep;
   const std::string path = dir + Dimension_File_Name;
   return file_exists(path) ? path : std::string();
 }
 
 void Read_Dimension_File() {
-  Run_Dimensions = Standard_Dimensions;
+  auto& J = job::Job();
+  J.Run_Dimensions = Standard_Dimensions;
   const std::string path = Find_Dimension_File();
   if (path.empty()) return;
   file_units::close(Dimension_Unit);
@@ -82,8 +84,8 @@ void Read_Dimension_File() {
     Write_Message("                  Standard dimensions are adopted");
     return;
   }
-  int* limits[4] = {&Run_Dimensions.MaxPOINT, &Run_Dimensions.MaxREFLX,
-                    &Run_Dimensions.MaxPARAM, &Run_Dimensions.MaxOVERL};
+  int* limits[4] = {&J.Run_Dimensions.MaxPOINT, &J.Run_Dimensions.MaxREFLX,
+                    &J.Run_Dimensions.MaxPARAM, &J.Run_Dimensions.MaxOVERL};
   for (int k = 0; k < 4; ++k) {
     std::string line;
     int v = 0;

@@ -32,8 +32,8 @@ std::map<int, bool>& open_units() {
 }
 
 std::string trim(const std::string& s) { return fixfmt::trimmed(s); }
-std::string code() { return trim(File_Names(0)); }
-std::string data_name(int n) { return (n >= 1 && n <= NPATT) ? trim(File_Names(n)) : code(); }
+std::string code() { return trim(job::Job().Status.File_Names(0)); }
+std::string data_name(int n) { return (n >= 1 && n <= NPATT) ? trim(job::Job().Status.File_Names(n)) : code(); }
 std::string phase_text(int k) { return std::to_string(k < 0 ? -k : k); }
 
 std::string system_reason(int error) { return std::system_category().message(error); }
@@ -52,18 +52,19 @@ std::string not_a_file_reason(const std::string& path) {
 
 // Opens name on unit in mode; records the unit. False on failure, with Run_File_Reason set.
 bool try_open(int unit, const std::string& name, Mode mode) {
-  Run_File_Name = name;
-  Run_File_Reason.clear();
-  Run_File_Unit = unit;
+  auto& J = job::Job();
+  J.Files.Run_File_Name = name;
+  J.Files.Run_File_Reason.clear();
+  J.Files.Run_File_Unit = unit;
   // A file still open on the unit is closed as a result of the job: its failure is reported and
   // ends the job with the failure status, and does not stop the file opened now.
   if (file_units::is_connected(unit)) Close_Result_File(unit);
   if (mode == Mode::Read) {
-    Run_File_Reason = not_a_file_reason(name);
-    if (!Run_File_Reason.empty()) return false;
+    J.Files.Run_File_Reason = not_a_file_reason(name);
+    if (!J.Files.Run_File_Reason.empty()) return false;
   }
   if (file_units::open(unit, name, mode) != file_units::IO_OK) {
-    Run_File_Reason = file_units::failure_reason();
+    J.Files.Run_File_Reason = file_units::failure_reason();
     return false;
   }
   open_units()[unit] = (mode == Mode::Replace);
@@ -71,7 +72,7 @@ bool try_open(int unit, const std::string& name, Mode mode) {
 }
 
 // " (<reason>)" for the reason of the name tried last; blank when it has none.
-std::string reason_text() { return Run_File_Reason.empty() ? std::string() : " (" + Run_File_Reason + ")"; }
+std::string reason_text() { auto& J = job::Job(); return J.Files.Run_File_Reason.empty() ? std::string() : " (" + J.Files.Run_File_Reason + ")"; }
 
 // Tries the names in order; reports the last failure through Open_File_Error.
 void open_first(int unit, const std::vector<std::string>& names, Mode mode) {
@@ -81,8 +82,9 @@ void open_first(int unit, const std::vector<std::string>& names, Mode mode) {
 }
 
 void set_error(const std::string& text) {
-  Run_Error = true;
-  Run_Error_Text = text.substr(0, 512);
+  auto& J = job::Job();
+  J.Status.Run_Error = true;
+  J.Status.Run_Error_Text = text.substr(0, 512);
 }
 
 // Why none of the names of a data file could be opened, when one of them is there: it is no
@@ -116,16 +118,17 @@ std::string why_not_opened(const std::vector<std::string>& names) {
 }  // namespace
 
 std::string Pattern_Suffix(int pattern) {
-  if (!Pattern_Suffix_On) return "";
+  if (!job::Job().Files.Pattern_Suffix_On) return "";
   if (pattern <= 0) return "_";
   return "_" + std::to_string(pattern);
 }
 
 void Open_File_Error(int unit) {
-  set_error(" => Error opening file: " + trim(Run_File_Name) + " Unit:" + fixfmt::I(unit, 2) + reason_text());
+  set_error(" => Error opening file: " + trim(job::Job().Files.Run_File_Name) + " Unit:" + fixfmt::I(unit, 2) + reason_text());
 }
 
 void Open_Run_File(int option, int n, int k) {
+  auto& J = job::Job();
   const std::string c = code();
   const std::string sfx = Pattern_Suffix(n);
   const std::string ph = phase_text(k);
@@ -152,11 +155,11 @@ void Open_Run_File(int option, int n, int k) {
       return open_first(Unit::Rpa, {c + ".rpa"}, Mode::Append);
     case 5: {
       const std::string d = data_name(n);
-      if (trim(Data_Ext(n)).empty()) Data_Ext(n) = ".dat";
-      std::vector<std::string> tried = {d + trim(Data_Ext(n))};
+      if (trim(J.Status.Data_Ext(n)).empty()) J.Status.Data_Ext(n) = ".dat";
+      std::vector<std::string> tried = {d + trim(J.Status.Data_Ext(n))};
       if (try_open(Unit::Data, tried[0], Mode::Read)) return;
       for (const char* ext : {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"}) {
-        Data_Ext(n) = ext;
+        J.Status.Data_Ext(n) = ext;
         tried.push_back(d + ext);
         if (try_open(Unit::Data, d + ext, Mode::Read)) return;
       }
@@ -167,13 +170,13 @@ void Open_Run_File(int option, int n, int k) {
       return;
     }
     case 6: {
-      Hkl_Generic_Input = false;
+      J.Files.Hkl_Generic_Input = false;
       const std::string d = data_name(n);
-      const bool integrated = n >= 1 && n <= NPATT && Int(n) != 0;
-      const std::string first = integrated ? d + trim(Data_Ext(n)) : c + ph + sfx + ".hkl";
+      const bool integrated = n >= 1 && n <= NPATT && J.Control.Int(n) != 0;
+      const std::string first = integrated ? d + trim(J.Status.Data_Ext(n)) : c + ph + sfx + ".hkl";
       if (try_open(Unit::Hkl_Input, first, Mode::Read)) return;
       for (const std::string& name : {d + sfx + ".int", "hkl" + ph + sfx + ".hkl", c + ph + sfx + ".int"}) {
-        Hkl_Generic_Input = true;
+        J.Files.Hkl_Generic_Input = true;
         if (try_open(Unit::Hkl_Input, name, Mode::Read)) return;
       }
       set_error(" => Error opening a (hkl)-file: " + c + ph + ".hkl" + "," + "hkl" + ph + ".hkl" + "," + d + sfx +
@@ -187,7 +190,7 @@ void Open_Run_File(int option, int n, int k) {
     case 9:
       return open_first(Unit::Sav, {c + ".sav"}, Mode::Append);
     case 10:
-      return open_first(Unit::Hkl_Phase, {(Hkl_Generic_Input ? "hkl_out" : c) + ph + sfx + ".hkl"},
+      return open_first(Unit::Hkl_Phase, {(J.Files.Hkl_Generic_Input ? "hkl_out" : c) + ph + sfx + ".hkl"},
                         Mode::Replace);
     case 11:
       return open_first(Unit::Prf, {k <= -2 ? c + sfx + ph + ".prf" : c + sfx + ".prf"}, Mode::Replace);
@@ -200,7 +203,7 @@ void Open_Run_File(int option, int n, int k) {
       return;
     }
     case 13: {
-      const std::string name = (n >= 1 && n <= NPATT) ? Res_File_Names(n) : std::string();
+      const std::string name = (n >= 1 && n <= NPATT) ? J.Control.Res_File_Names(n) : std::string();
       if (!try_open(Unit::Resolution, name, Mode::Read))
         set_error("Error opening Instrumental Resolution File: " + trim(name) + reason_text());
       return;
@@ -230,7 +233,7 @@ void Open_Run_File(int option, int n, int k) {
     case 26:
       return open_first(Unit::Edma, {"edma.input"}, Mode::Replace);
     case 1000:
-      Pattern_Suffix_On = true;
+      J.Files.Pattern_Suffix_On = true;
       return;
     default:
       set_error(" => Illegal option nopf:" + std::to_string(option));
@@ -272,21 +275,22 @@ int Open_Result_File(const std::string& name) {
   KSX_String_Utilities::get_logunit(unit);
   if (unit >= 0 && file_units::open(unit, name, Mode::Replace) == file_units::IO_OK) return unit;
   Write_Message(" => Error opening file: " + name + Failure_Reason_Text());
-  Job_Abnormal_End = true;
+  job::Job().Status.Job_Abnormal_End = true;
   return -1;
 }
 
 void Close_Result_File(int unit) {
+  auto& J = job::Job();
   if (Close_Run_File(unit)) return;
-  Write_Message(Run_Error_Text);
-  Job_Abnormal_End = true;
-  Run_Error = false;  // reported: the files opened after it are tested afresh
+  Write_Message(J.Status.Run_Error_Text);
+  J.Status.Job_Abnormal_End = true;
+  J.Status.Run_Error = false;  // reported: the files opened after it are tested afresh
 }
 
 std::vector<std::string> Close_Run_Files() {
   std::vector<std::string> failures;
   while (!open_units().empty())
-    if (!Close_Run_File(open_units().begin()->first)) failures.push_back(Run_Error_Text);
+    if (!Close_Run_File(open_units().begin()->first)) failures.push_back(job::Job().Status.Run_Error_Text);
   return failures;
 }
 
@@ -299,7 +303,7 @@ std::vector<std::string> Discard_Run_Files() {
       file_units::close(unit, false);  // drops the temporary file; the older file stays
       units.erase(unit);
     } else if (!Close_Run_File(unit)) {
-      failures.push_back(Run_Error_Text);
+      failures.push_back(job::Job().Status.Run_Error_Text);
     }
   }
   return failures;

@@ -50,11 +50,11 @@ struct Entry {
 int nn(int v) { return std::max(v, 0); }
 
 // Shapes of the job: sizes that come out negative count as 0.
-int M() { return nn(Run_Dimensions.MaxPARAM); }
-int O() { return nn(Run_Dimensions.MaxOVERL); }
-int R() { return nn(Run_Dimensions.MaxREFLX); }
-int P() { return nn(Run_Dimensions.MaxPOINT); }
-int N() { return nn(Num_Patterns); }
+int M() { return nn(job::Job().Run_Dimensions.MaxPARAM); }
+int O() { return nn(job::Job().Run_Dimensions.MaxOVERL); }
+int R() { return nn(job::Job().Run_Dimensions.MaxREFLX); }
+int P() { return nn(job::Job().Run_Dimensions.MaxPOINT); }
+int N() { return nn(job::Job().Control.Num_Patterns); }
 
 template <class T, int Rank, std::size_t... K>
 ksx::Array<T, Rank> make_array(const Shape& s, std::index_sequence<K...>) {
@@ -88,6 +88,7 @@ using A1 = ksx::Bounds;
 ksx::Bounds to(int hi) { return {1, hi}; }
 
 std::vector<Entry>& table() {
+  auto& J = job::Job();
   static std::vector<Entry> t;
   if (!t.empty()) return t;
   auto add = [](Entry e) { t.push_back(std::move(e)); };
@@ -97,60 +98,60 @@ std::vector<Entry>& table() {
   auto rn = [] { return Shape{to(R()), to(N())}; };
   auto pn = [] { return Shape{to(P()), to(N())}; };
   // Parameter block.
-  add(entry<std::string, 1>("NAMPAR", "NAMPAR", NAMPAR, 20, m1, true));
-  add(entry<int, 1>("ILI", "ILI", ILI, 4, m1, true));
-  add(entry<int, 1>("NUMPAR", "NUMPAR", NUMPAR, 4, m1, true));
-  add(entry<int, 1>("JPOUT", "JPOUT", JPOUT, 4, m1, true));
-  add(entry<int, 1>("IANA", "IANA", IANA, 4, m1, true));
-  add(entry<double, 1>("SHF", "SHF", SHF, 8, m1, true));
-  add(entry<double, 1>("VLIM1", "VLM1", VLIM1, 8, m1, true));
-  add(entry<double, 1>("VLIM2", "VLM2", VLIM2, 8, m1, true));
-  add(entry<int, 1>("VL_Ch", "VL_ch", VL_Ch, 4, m1, true));
-  add(entry<double, 1>("DERIV", "DERIV", DERIV, 8, m1, true));
-  add(entry<double, 1>("VX", "VX", VX, 8, m1, true));
-  add(entry<double, 1>("DVX", "DVX", DVX, 8, m1, true));
-  add(entry<double, 1>("VALX", "VALX", VALX, 8, m0, true));
-  add(entry<double, 1>("SVALX", "SVALX", SVALX, 8, m0, true));
-  add(entry<double, 2>("RJAC", "RJAC", RJAC, 8, [] { return Shape{to(M()), to(M())}; }, true));
+  add(entry<std::string, 1>("NAMPAR", "NAMPAR", J.Arrays.NAMPAR, 20, m1, true));
+  add(entry<int, 1>("ILI", "ILI", J.Arrays.ILI, 4, m1, true));
+  add(entry<int, 1>("NUMPAR", "NUMPAR", J.Arrays.NUMPAR, 4, m1, true));
+  add(entry<int, 1>("JPOUT", "JPOUT", J.Arrays.JPOUT, 4, m1, true));
+  add(entry<int, 1>("IANA", "IANA", J.Arrays.IANA, 4, m1, true));
+  add(entry<double, 1>("SHF", "SHF", J.Arrays.SHF, 8, m1, true));
+  add(entry<double, 1>("VLIM1", "VLM1", J.Arrays.VLIM1, 8, m1, true));
+  add(entry<double, 1>("VLIM2", "VLM2", J.Arrays.VLIM2, 8, m1, true));
+  add(entry<int, 1>("VL_Ch", "VL_ch", J.Arrays.VL_Ch, 4, m1, true));
+  add(entry<double, 1>("DERIV", "DERIV", J.Arrays.DERIV, 8, m1, true));
+  add(entry<double, 1>("VX", "VX", J.Arrays.VX, 8, m1, true));
+  add(entry<double, 1>("DVX", "DVX", J.Arrays.DVX, 8, m1, true));
+  add(entry<double, 1>("VALX", "VALX", J.Arrays.VALX, 8, m0, true));
+  add(entry<double, 1>("SVALX", "SVALX", J.Arrays.SVALX, 8, m0, true));
+  add(entry<double, 2>("RJAC", "RJAC", J.Arrays.RJAC, 8, [] { return Shape{to(M()), to(M())}; }, true));
   // Overlap block and solutions (not cleared by the reset).
-  add(entry<double, 1>("TANN", "TANN", TANN, 8, o1, false));
-  add(entry<double, 1>("TANN2", "TANN2", TANN2, 8, o1, false));
-  add(entry<double, 1>("HSS", "HSS", HSS, 8, o1, false));
-  add(entry<double, 2>("DERSTO", "DERSTO", DERSTO, 8, [] { return Shape{to(O()), to(M())}; }, false));
-  add(entry<double, 2>("SOLUC", "SOLUC", SOLUC, 8, [] { return Shape{to(M()), to(10)}; }, false));
+  add(entry<double, 1>("TANN", "TANN", J.Arrays.TANN, 8, o1, false));
+  add(entry<double, 1>("TANN2", "TANN2", J.Arrays.TANN2, 8, o1, false));
+  add(entry<double, 1>("HSS", "HSS", J.Arrays.HSS, 8, o1, false));
+  add(entry<double, 2>("DERSTO", "DERSTO", J.Arrays.DERSTO, 8, [] { return Shape{to(O()), to(M())}; }, false));
+  add(entry<double, 2>("SOLUC", "SOLUC", J.Arrays.SOLUC, 8, [] { return Shape{to(M()), to(10)}; }, false));
   // Reflection block.
-  add(entry<int, 2>("SPEC_REF", "spec_ref", SPEC_REF, 4, rn, false));
-  add(entry<int, 2>("IREFS", "IREFS", IREFS, 4, rn, true));
-  add(entry<Extra_SX_Info, 2>("extraSXinfo", "extraSXinfo", extraSXinfo, 15 * 8, rn, true));
-  add(entry<Wght_Record, 1>("WGHT", "WGHT", WGHT, 4 + 6 * 8, [] { return Shape{to(N())}; }, false));
-  add(entry<int, 2>("MLT", "MLT", MLT, 4, rn, true));
-  add(entry<int, 2>("ICOD", "ICOD", ICOD, 4, rn, true));
-  add(entry<int, 2>("IHKL", "IHKL", IHKL, 4, rn, true));
-  add(entry<char, 2>("Code_ph", "code_ph", Code_ph, 1, [] { return Shape{to(R()), to(50)}; }, true));
+  add(entry<int, 2>("SPEC_REF", "spec_ref", J.Arrays.SPEC_REF, 4, rn, false));
+  add(entry<int, 2>("IREFS", "IREFS", J.Arrays.IREFS, 4, rn, true));
+  add(entry<Extra_SX_Info, 2>("extraSXinfo", "extraSXinfo", J.Arrays.extraSXinfo, 15 * 8, rn, true));
+  add(entry<Wght_Record, 1>("WGHT", "WGHT", J.Arrays.WGHT, 4 + 6 * 8, [] { return Shape{to(N())}; }, false));
+  add(entry<int, 2>("MLT", "MLT", J.Arrays.MLT, 4, rn, true));
+  add(entry<int, 2>("ICOD", "ICOD", J.Arrays.ICOD, 4, rn, true));
+  add(entry<int, 2>("IHKL", "IHKL", J.Arrays.IHKL, 4, rn, true));
+  add(entry<char, 2>("Code_ph", "code_ph", J.Arrays.Code_ph, 1, [] { return Shape{to(R()), to(50)}; }, true));
   struct Real2 {
     const char* name;
     const char* label;
     ksx::Array<double, 2>* a;
   };
-  const Real2 reals[] = {{"FF", "FF", &FF},       {"FHASEN", "PHASEN", &FHASEN},
-                         {"HALFL", "HALFL", &HALFL}, {"HALFG", "HALFG", &HALFG},
-                         {"GAM", "GAM", &GAM},    {"GGI", "GGI", &GGI},
-                         {"CCI", "CCI", &CCI},    {"ALFI", "ALFI", &ALFI},
-                         {"BETI", "BETI", &BETI}, {"SL_I", "SL_I", &SL_I},
-                         {"DL_I", "DL_I", &DL_I}, {"ASFA", "ASFA", &ASFA},
-                         {"BSFA", "BSFA", &BSFA}, {"FOBS", "FOBS", &FOBS},
-                         {"SIGM", "SIGM", &SIGM}, {"CORR", "CORR", &CORR}};
+  const Real2 reals[] = {{"FF", "FF", &J.Arrays.FF},       {"FHASEN", "PHASEN", &J.Arrays.FHASEN},
+                         {"HALFL", "HALFL", &J.Arrays.HALFL}, {"HALFG", "HALFG", &J.Arrays.HALFG},
+                         {"GAM", "GAM", &J.Arrays.GAM},    {"GGI", "GGI", &J.Arrays.GGI},
+                         {"CCI", "CCI", &J.Arrays.CCI},    {"ALFI", "ALFI", &J.Arrays.ALFI},
+                         {"BETI", "BETI", &J.Arrays.BETI}, {"SL_I", "SL_I", &J.Arrays.SL_I},
+                         {"DL_I", "DL_I", &J.Arrays.DL_I}, {"ASFA", "ASFA", &J.Arrays.ASFA},
+                         {"BSFA", "BSFA", &J.Arrays.BSFA}, {"FOBS", "FOBS", &J.Arrays.FOBS},
+                         {"SIGM", "SIGM", &J.Arrays.SIGM}, {"CORR", "CORR", &J.Arrays.CORR}};
   for (const Real2& r : reals) add(entry<double, 2>(r.name, r.label, *r.a, 8, rn, true));
-  add(entry<double, 3>("REFS", "REFS", REFS, 8, [] { return Shape{to(R()), to(6), to(N())}; }, true));
-  add(entry<std::complex<double>, 2>("Mhv", "Mhv", Mhv, 16, [] { return Shape{to(3), to(R())}; }, true));
+  add(entry<double, 3>("REFS", "REFS", J.Arrays.REFS, 8, [] { return Shape{to(R()), to(6), to(N())}; }, true));
+  add(entry<std::complex<double>, 2>("Mhv", "Mhv", J.Arrays.Mhv, 16, [] { return Shape{to(3), to(R())}; }, true));
   // Point block.
-  add(entry<double, 2>("TXV", "TXV", TXV, 8, pn, true));
-  add(entry<double, 2>("Y", "Y", Y, 8, pn, true));
-  add(entry<double, 2>("VAR", "VAR", VAR, 8, [] { return Shape{to(P()), to(std::max(N(), 2))}; }, true));
-  add(entry<double, 2>("YC", "YC", YC, 8, pn, true));
-  add(entry<double, 2>("BK", "BK", BK, 8, pn, true));
-  add(entry<int, 2>("KR", "KR", KR, 4, pn, true));
-  add(entry<int, 2>("IWW", "IWW", IWW, 4, pn, true));
+  add(entry<double, 2>("TXV", "TXV", J.Arrays.TXV, 8, pn, true));
+  add(entry<double, 2>("Y", "Y", J.Arrays.Y, 8, pn, true));
+  add(entry<double, 2>("VAR", "VAR", J.Arrays.VAR, 8, [] { return Shape{to(P()), to(std::max(N(), 2))}; }, true));
+  add(entry<double, 2>("YC", "YC", J.Arrays.YC, 8, pn, true));
+  add(entry<double, 2>("BK", "BK", J.Arrays.BK, 8, pn, true));
+  add(entry<int, 2>("KR", "KR", J.Arrays.KR, 4, pn, true));
+  add(entry<int, 2>("IWW", "IWW", J.Arrays.IWW, 4, pn, true));
   return t;
 }
 
@@ -162,8 +163,9 @@ Entry* find(const std::string& name) {
 
 // Allocates one entry with the given shape, or reports the failure and stops.
 void allocate(Entry& e, const char* report_name, const Shape& shape) {
+  auto& J = job::Job();
   const std::int64_t bytes = count_of(shape) * e.elem_bytes;
-  const bool over = Memory_Limit > 0 && Allocated_Memory + bytes > Memory_Limit;
+  const bool over = J.Arrays.Memory_Limit > 0 && J.Arrays.Allocated_Memory + bytes > J.Arrays.Memory_Limit;
   bool ok = !over;
   if (ok) {
     try {
@@ -174,17 +176,17 @@ void allocate(Entry& e, const char* report_name, const Shape& shape) {
       ok = false;
     }
   }
-  if (!ok) Allocation_Error(report_name, Allocated_Memory);
+  if (!ok) Allocation_Error(report_name, J.Arrays.Allocated_Memory);
   e.allocated = true;
   e.bytes = bytes;
-  Allocated_Memory += bytes;
+  J.Arrays.Allocated_Memory += bytes;
 }
 
 void release(Entry& e) {
   if (!e.allocated) return;
   e.release();
   e.allocated = false;
-  Allocated_Memory -= e.bytes;
+  job::Job().Arrays.Allocated_Memory -= e.bytes;
   e.bytes = 0;
 }
 

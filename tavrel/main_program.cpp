@@ -38,20 +38,21 @@ void write_banner() {
 bool series_ended = false;
 
 void start_state() {
+  auto& J = job::Job();
   series_ended = false;
-  Message_Unit = Screen_Unit;
-  OS_Tag = Host_OS_Tag();
-  Prompt_At_End = false;
-  Seq_Mode = 0;
-  Processed_Count = 0;
-  Answer = 's';
-  Job_Abnormal_End = false;
-  File_Names.fill(std::string());
-  Data_Ext.fill(std::string());
+  J.Status.Message_Unit = Screen_Unit;
+  J.Status.OS_Tag = Host_OS_Tag();
+  J.Status.Prompt_At_End = false;
+  J.Status.Seq_Mode = 0;
+  J.Status.Processed_Count = 0;
+  J.Status.Answer = 's';
+  J.Status.Job_Abnormal_End = false;
+  J.Status.File_Names.fill(std::string());
+  J.Status.Data_Ext.fill(std::string());
 }
 
 // A job that ended abnormally ends the program with the failure status.
-int run_status() { return Job_Abnormal_End ? Exit_Failure : Exit_Normal; }
+int run_status() { return job::Job().Status.Job_Abnormal_End ? Exit_Failure : Exit_Normal; }
 
 // The final stop with the status of the series (or of the single job).
 [[noreturn]] void end_series(int status) {
@@ -62,49 +63,50 @@ int run_status() { return Job_Abnormal_End ? Exit_Failure : Exit_Normal; }
 
 // Everything of Main_Console up to its final stop.
 void main_body(const std::vector<std::string>& args) {
+  auto& J = job::Job();
   start_state();
-  Command_Line = Join_Command_Line(args);
-  bool given = !fixfmt::trimmed(Command_Line).empty();
+  J.Status.Command_Line = Join_Command_Line(args);
+  bool given = !fixfmt::trimmed(J.Status.Command_Line).empty();
   bool ask = !given;
   if (given) {
-    if (sequential_word(Command_Line)) {
-      Seq_Mode = 1;
-      end_series(Run_Sequential(Command_Line.size() > 4 ? Command_Line.substr(4) : std::string()));
+    if (sequential_word(J.Status.Command_Line)) {
+      J.Status.Seq_Mode = 1;
+      end_series(Run_Sequential(J.Status.Command_Line.size() > 4 ? J.Status.Command_Line.substr(4) : std::string()));
     }
     std::string rest;
-    const std::vector<std::string> words = Split_Words(Command_Line, 2, &rest);
-    File_Names(0) = Control_File_Code(words.at(0));
+    const std::vector<std::string> words = Split_Words(J.Status.Command_Line, 2, &rest);
+    J.Status.File_Names(0) = Control_File_Code(words.at(0));
     const std::string data = words.size() > 1 ? words[1] : std::string();
     if (data.empty()) {
-      File_Names(1) = File_Names(0);
-      Data_Ext(1).clear();
+      J.Status.File_Names(1) = J.Status.File_Names(0);
+      J.Status.Data_Ext(1).clear();
     } else {
       std::string ext;
-      File_Names(1) = Strip_Extension(data, &ext);
-      Data_Ext(1) = ext;
+      J.Status.File_Names(1) = Strip_Extension(data, &ext);
+      J.Status.Data_Ext(1) = ext;
     }
     rest = fixfmt::trimmed(rest);
     if (!rest.empty()) {
       const std::vector<std::string> first = Split_Words(rest, 1);
       if (!first.empty() && first[0] == "lprompt") {
-        Prompt_At_End = true;
+        J.Status.Prompt_At_End = true;
       } else {
         std::string name = rest;
         if (name.find('\n') != std::string::npos) name.pop_back();
         name = fixfmt::trimmed(name) + ".log";
         write_banner();
-        Write_Message("                       PCR file: " + fixfmt::trimmed(File_Names(0)) + ".pcr");
-        const std::string ext = fixfmt::trimmed(Data_Ext(1));
-        Write_Message("                       DAT file: " + fixfmt::trimmed(File_Names(1)) +
+        Write_Message("                       PCR file: " + fixfmt::trimmed(J.Status.File_Names(0)) + ".pcr");
+        const std::string ext = fixfmt::trimmed(J.Status.Data_Ext(1));
+        Write_Message("                       DAT file: " + fixfmt::trimmed(J.Status.File_Names(1)) +
                       (ext.empty() ? ".dat" : ext));
         Write_Message("    Tavrel log-output in file: " + name);
         file_units::close(Log_Unit);
         file_units::open(Log_Unit, name, file_units::Mode::Write);
-        Message_Unit = Log_Unit;
+        J.Status.Message_Unit = Log_Unit;
         write_banner();
       }
     }
-    if (Message_Unit == Screen_Unit) write_banner();
+    if (J.Status.Message_Unit == Screen_Unit) write_banner();
   }
   for (;;) {
     if (ask) {
@@ -112,42 +114,42 @@ void main_body(const std::vector<std::string>& args) {
       Write_Prompt("  ==> Give the code of the files (xx for xx.pcr): ");
       std::string code;
       Read_Console_Line(code, std::string::npos);
-      File_Names(0) = fixfmt::trimmed(code);
-      if (File_Names(0).empty()) Write_Message_Stop("  No input file has been provided! ", true);
-      File_Names(1).clear();
-      Data_Ext(1).clear();
+      J.Status.File_Names(0) = fixfmt::trimmed(code);
+      if (J.Status.File_Names(0).empty()) Write_Message_Stop("  No input file has been provided! ", true);
+      J.Status.File_Names(1).clear();
+      J.Status.Data_Ext(1).clear();
     }
-    if (sequential_word(File_Names(0))) {
-      Seq_Mode = 1;
-      Prompt_At_End = false;
-      end_series(Run_Sequential(Command_Line));
+    if (sequential_word(J.Status.File_Names(0))) {
+      J.Status.Seq_Mode = 1;
+      J.Status.Prompt_At_End = false;
+      end_series(Run_Sequential(J.Status.Command_Line));
     }
-    Seq_Mode = 0;
-    Processed_Count = 0;
-    while (Answer == 's' || Answer == 'S') {
+    J.Status.Seq_Mode = 0;
+    J.Status.Processed_Count = 0;
+    while (J.Status.Answer == 's' || J.Status.Answer == 'S') {
       Run_Job(0);
       Write_Message("");
       Write_Message(" => Data Files : ");
-      for (int n = 1; n <= Num_Patterns; ++n)
-        Write_Message("            - " + fixfmt::trimmed(File_Names(n)) + fixfmt::trimmed(Data_Ext(n)));
-      Write_Message(" => PCR  File  : " + fixfmt::trimmed(File_Names(0)));
+      for (int n = 1; n <= J.Control.Num_Patterns; ++n)
+        Write_Message("            - " + fixfmt::trimmed(J.Status.File_Names(n)) + fixfmt::trimmed(J.Status.Data_Ext(n)));
+      Write_Message(" => PCR  File  : " + fixfmt::trimmed(J.Status.File_Names(0)));
       if (given) {
-        Answer = 'q';
+        J.Status.Answer = 'q';
       } else {
         Write_Message(" => Do you want to continue (<cr>=N)? ");
         Write_Prompt("         (s:same, a:another problem): ");
         std::string a;
         Read_Console_Line(a, 1);
-        Answer = a.empty() ? 'n' : a[0];
+        J.Status.Answer = a.empty() ? 'n' : a[0];
       }
     }
-    if (Answer != 'a' && Answer != 'A') break;
-    Answer = 's';
-    Command_Line.clear();
+    if (J.Status.Answer != 'a' && J.Status.Answer != 'A') break;
+    J.Status.Answer = 's';
+    J.Status.Command_Line.clear();
     given = false;
     ask = true;
   }
-  if (Prompt_At_End) {
+  if (J.Status.Prompt_At_End) {
     Write_Prompt("  ==> Please press <Enter> to finish ...  ");
     std::string dummy;
     Read_Console_Line(dummy, 1);
@@ -210,6 +212,7 @@ std::string Control_File_Code(const std::string& word) {
 }
 
 int Main_Console(const std::vector<std::string>& args) {
+  auto& J = job::Job();
   std::optional<Program_Stop> stop;
   try {
     main_body(args);
@@ -226,8 +229,8 @@ int Main_Console(const std::vector<std::string>& args) {
   for (const std::string& f : failures) Write_Message(f);
   if (!failures.empty()) status = Exit_Failure;
   if (stop) Report_Program_Stop(*stop);
-  if (Message_Unit == Log_Unit) file_units::close(Log_Unit);
-  Message_Unit = Screen_Unit;
+  if (J.Status.Message_Unit == Log_Unit) file_units::close(Log_Unit);
+  J.Status.Message_Unit = Screen_Unit;
   return status;
 }
 

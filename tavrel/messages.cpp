@@ -10,8 +10,9 @@ bool has_mark(std::string_view text) {
   return (!text.empty() && text[0] == '=') || (text.size() > 1 && text[1] == '=');
 }
 void emit(const std::string& line) {
-  if (Message_Output) {
-    Message_Output(line);
+  auto& J = job::Job();
+  if (J.Status.Message_Output) {
+    J.Status.Message_Output(line);
   } else {
     Write_To_Message_Unit(line);
   }
@@ -22,22 +23,23 @@ std::string Message_Line(std::string_view text) {
   const std::string_view body = fixfmt::trim_right(text);
   if (body.empty()) return "  ";
   if (has_mark(body)) return std::string(body);
-  return (Message_Style == Message_Form::Window ? " =>" : " => ") + std::string(body);
+  return (job::Job().Status.Message_Style == Message_Form::Window ? " =>" : " => ") + std::string(body);
 }
 
 void Write_Message(std::string_view text) { emit(Message_Line(text)); }
 
 void Write_Message_Stop(std::string_view text, bool stop, int status) {
+  auto& J = job::Job();
   if (stop) throw Program_Stop{std::string(text), status};
-  if (Stop_Message_Output) {
-    Stop_Message_Output(fixfmt::trimmed(text));
+  if (J.Status.Stop_Message_Output) {
+    J.Status.Stop_Message_Output(fixfmt::trimmed(text));
   } else {
     Write_Message(text);
   }
 }
 
 std::string Message_Num_Line(std::string_view text, int int_value, double real_value, int mode) {
-  const bool window = Message_Style == Message_Form::Window;
+  const bool window = job::Job().Status.Message_Style == Message_Form::Window;
   const auto real = [&] { return window ? fixfmt::G(real_value, 12, 4) : fixfmt::F(real_value, 16, 4); };
   const std::string_view body = fixfmt::trim_right(text);
   std::string line = (has_mark(text) ? "   " : " =>") + std::string(body);
@@ -65,7 +67,8 @@ void Write_Message_Num(std::string_view text, int int_value, double real_value, 
 }
 
 void Write_To_Message_Unit(const std::string& line) {
-  const int unit = file_units::is_connected(Message_Unit) ? Message_Unit : Screen_Unit;
+  auto& J = job::Job();
+  const int unit = file_units::is_connected(J.Status.Message_Unit) ? J.Status.Message_Unit : Screen_Unit;
   file_units::write_line(unit, line);
   if (unit == Screen_Unit) file_units::flush(unit);
 }

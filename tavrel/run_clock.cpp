@@ -15,13 +15,15 @@ namespace {
 double clock_start = 0.0;
 
 double elapsed_now() {
-  if (Clock_Elapsed) return Clock_Elapsed();
+  auto& J = job::Job();
+  if (J.Status.Clock_Elapsed) return J.Status.Clock_Elapsed();
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 Local_Time local_now() {
-  if (Clock_Now) return Clock_Now();
+  auto& J = job::Job();
+  if (J.Status.Clock_Now) return J.Status.Clock_Now();
   using namespace std::chrono;
   const auto now = system_clock::now();
   const std::time_t t = system_clock::to_time_t(now);
@@ -72,11 +74,12 @@ void Run_Clock(int mode) {
 }
 
 void Get_Date_Time(std::string& date, std::string& time) {
+  auto& J = job::Job();
   const Local_Time l = local_now();
-  Date_Values = {l.year, l.month, l.day, l.zone_minutes, l.hour, l.minute, l.second, l.millisecond};
+  J.Status.Date_Values = {l.year, l.month, l.day, l.zone_minutes, l.hour, l.minute, l.second, l.millisecond};
   date = fixfmt::I(l.year, 4, 4) + two(l.month) + two(l.day);
   time = two(l.hour) + two(l.minute) + two(l.second) + "." + fixfmt::I(l.millisecond, 3, 3);
-  Date_Text = "    Date: " + Date_Slashed(date) + "  Time: " + Time_Colons(time);
+  J.Status.Date_Text = "    Date: " + Date_Slashed(date) + "  Time: " + Time_Colons(time);
 }
 
 std::string Date_Slashed(const std::string& date) {

@@ -26,27 +26,29 @@ void write_both(const std::string& line) {
 }
 
 void stop_on_run_error() {
-  if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+  auto& J = job::Job();
+  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
 }
 
 void stop_with_pcr_messages(const char* head) {
   Write_Message(head);
-  for (const std::string& line : Pcr_Messages) Write_Message(line.substr(0, 132));
+  for (const std::string& line : job::Job().Reader.Pcr_Messages) Write_Message(line.substr(0, 132));
   Write_Message_Stop(" Program interrupted", true);
 }
 
 }  // namespace
 
 std::vector<std::string> Banner_Lines() {
+  auto& J = job::Job();
   const std::string stars = "        **********************************************************";
   std::string os;
-  if (OS_Tag == "WIN")
+  if (J.Status.OS_Tag == "WIN")
     os = "                 (Multi_Pattern: WindowsConsole-version)";
-  else if (OS_Tag == "LIN")
+  else if (J.Status.OS_Tag == "LIN")
     os = "                     (Multi_Pattern: Linux-version)";
-  else if (OS_Tag == "MAC")
+  else if (J.Status.OS_Tag == "MAC")
     os = "                     (Multi_Pattern: MacIntosh-version)";
-  else if (OS_Tag == "SOL")
+  else if (J.Status.OS_Tag == "SOL")
     os = "                     (Multi_Pattern: Solaris-version)";
   else
     os = "                     (Multi_Pattern: generic-version)";
@@ -64,10 +66,11 @@ std::string Run_Date_Line(const std::string& lead, const std::string& date, cons
 }
 
 void Run_Job(int new_pcr, std::optional<int> reader_arg) {
+  auto& J = job::Job();
   // Nothing survives between jobs: a one-pattern job after a multi-pattern one has no suffix.
-  Pattern_Suffix_On = false;
-  Pending_Warning = false;
-  Run_Error = false;
+  J.Files.Pattern_Suffix_On = false;
+  J.Status.Pending_Warning = false;
+  J.Status.Run_Error = false;
   Run_Clock(1);
   Open_Run_File(new_pcr == 1 ? -1 : 1, 1, 1);
   stop_on_run_error();
@@ -85,48 +88,48 @@ void Run_Job(int new_pcr, std::optional<int> reader_arg) {
   std::string date, time;
   Get_Date_Time(date, time);
   for (int unit : {Unit::Listing, Unit::Summary}) {
-    file_units::write_line(unit, fixfmt::trimmed(Date_Text));
+    file_units::write_line(unit, fixfmt::trimmed(J.Status.Date_Text));
     file_units::write_line(unit, "");
   }
   Write_Message("");
   Write_Message(Run_Date_Line("START", date, time));
-  write_both(" => PCR file code: " + fixfmt::trimmed(File_Names(0)));
+  write_both(" => PCR file code: " + fixfmt::trimmed(J.Status.File_Names(0)));
   Write_Message(" => Reading control file *.PCR ...");
 
-  Pcr_Error = 0;
-  Pcr_Messages.clear();
+  J.Reader.Pcr_Error = 0;
+  J.Reader.Pcr_Messages.clear();
   Read_Control_File(reader_arg);
   stop_on_run_error();
-  if (Pcr_Error != 0) stop_with_pcr_messages(" Error reading the PCR file:");
-  if (Num_Patterns > 1) Open_Run_File(1000, 1, 1);
+  if (J.Reader.Pcr_Error != 0) stop_with_pcr_messages(" Error reading the PCR file:");
+  if (J.Control.Num_Patterns > 1) Open_Run_File(1000, 1, 1);
 
   Set_Run_Conditions();
   stop_on_run_error();
-  if (Pcr_Error > 0) stop_with_pcr_messages(" Error during treating the content of the PCR file:");
+  if (J.Reader.Pcr_Error > 0) stop_with_pcr_messages(" Error during treating the content of the PCR file:");
 
   int status = 0;
-  switch (std::abs(Cry)) {
+  switch (std::abs(J.Control.Cry)) {
     case 3:
-      Run_SimAnneal(1, Nre);
+      Run_SimAnneal(1, J.Control.Nre);
       break;
     case 2:
       Run_Grid_Search(1);
       break;
     default:
       // The cycle reads the number of refined parameters from the data model.
-      Nref_Par = Refined_Count;
+      J.Control.Nref_Par = J.Control.Refined_Count;
       Refine_LSQ(status);
       break;
   }
   if (status == 0) Write_Final_Results(NPHT);
-  if (status == 0 && Extinction_Warning_Flag) Write_Message(Extinction_Warning_Text);
-  if (status != 0) Job_Abnormal_End = true;
-  if (Pending_Warning) Write_Message(Pending_Warning_Text.substr(0, 120));
+  if (status == 0 && J.Cycle.Extinction_Warning_Flag) Write_Message(J.Cycle.Extinction_Warning_Text);
+  if (status != 0) J.Status.Job_Abnormal_End = true;
+  if (J.Status.Pending_Warning) Write_Message(J.Status.Pending_Warning_Text.substr(0, 120));
 
   Run_Clock(2);
   Get_Date_Time(date, time);
   write_both("");
-  write_both(" => Run finished at: " + fixfmt::trimmed(Date_Text));
+  write_both(" => Run finished at: " + fixfmt::trimmed(J.Status.Date_Text));
   Write_Message("");
   Write_Message(Run_Date_Line("END  ", date, time));
   Close_Result_File(Unit::Listing);

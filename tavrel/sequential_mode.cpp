@@ -40,13 +40,14 @@ bool yes(char c) { return c == 'y' || c == 'Y'; }
 std::string number_text(int n, int width) { return width == 0 ? std::to_string(n) : fixfmt::I(n, width, width); }
 
 void split_data_word(const std::string& word, std::string& stem) {
+  auto& J = job::Job();
   const auto dot = file_names::first_dot(word);
   if (dot == std::string::npos) {
     stem = word;
-    Data_Ext(1) = ".dat";
+    J.Status.Data_Ext(1) = ".dat";
   } else {
     stem = word.substr(0, dot);
-    Data_Ext(1) = word.substr(dot);
+    J.Status.Data_Ext(1) = word.substr(dot);
   }
 }
 
@@ -66,8 +67,9 @@ constexpr std::size_t Stop_Context_Lines = 3;
 // While it lives, keeps the last message lines of a job (which still go where they went).
 class Job_Messages {
  public:
-  Job_Messages() : previous_(Message_Output) {
-    Message_Output = [this](const std::string& line) {
+  Job_Messages() : previous_(J.Status.Message_Output) {
+    auto& J = job::Job();
+    J.Status.Message_Output = [this](const std::string& line) {
       if (tail_.size() == Stop_Context_Lines) tail_.erase(tail_.begin());
       tail_.push_back(line);
       if (previous_) {
@@ -77,7 +79,7 @@ class Job_Messages {
       }
     };
   }
-  ~Job_Messages() { Message_Output = previous_; }
+  ~Job_Messages() { job::Job().Status.Message_Output = previous_; }
   Job_Messages(const Job_Messages&) = delete;
   Job_Messages& operator=(const Job_Messages&) = delete;
   const std::vector<std::string>& tail() const { return tail_; }
@@ -91,8 +93,9 @@ class Job_Messages {
 // last lines it wrote and the reason on the screen (the log gets them through the main);
 // true when the job ran but its refinement ended abnormally.
 bool run_series_job(const std::string& file) {
-  const bool earlier = Job_Abnormal_End;
-  Job_Abnormal_End = false;
+  auto& J = job::Job();
+  const bool earlier = J.Status.Job_Abnormal_End;
+  J.Status.Job_Abnormal_End = false;
   {
     Job_Messages messages;
     try {
@@ -104,8 +107,8 @@ bool run_series_job(const std::string& file) {
       throw;
     }
   }
-  const bool failed = Job_Abnormal_End;
-  Job_Abnormal_End = earlier || failed;
+  const bool failed = J.Status.Job_Abnormal_End;
+  J.Status.Job_Abnormal_End = earlier || failed;
   return failed;
 }
 
@@ -119,12 +122,13 @@ std::string Get_Int_Format(int n, int* digits) {
 }
 
 int Run_Sequential(const std::string& line) {
-  File_Names(0).clear();
-  Message_Unit = Log_Unit;
-  Data_Ext(1).clear();
-  Processed_Count = 0;
+  auto& J = job::Job();
+  J.Status.File_Names(0).clear();
+  J.Status.Message_Unit = Log_Unit;
+  J.Status.Data_Ext(1).clear();
+  J.Status.Processed_Count = 0;
   bool save_prf = false, save_hkl = false, save_mic = false, save_dis = false;
-  Write_Calc_Files = false;
+  J.Status.Write_Calc_Files = false;
   bool final_prompt = true;
   std::string data_code;
   int first = 0, last = 0;
@@ -138,12 +142,12 @@ int Run_Sequential(const std::string& line) {
       // The log is not open yet: the main writes this on the screen.
       Write_Message_Stop("  ==> Error in command line! cmd_line=" + remaining, true);
     }
-    File_Names(0) = words[0];
+    J.Status.File_Names(0) = words[0];
     split_data_word(words[1], data_code);
     // Answers: one character each, together or separated by blanks, then "n" and a count.
     std::size_t i = 0;
     int k = 0;
-    bool* switches[5] = {&save_prf, &save_hkl, &save_mic, &save_dis, &Write_Calc_Files};
+    bool* switches[5] = {&save_prf, &save_hkl, &save_mic, &save_dis, &J.Status.Write_Calc_Files};
     while (k < 6) {
       while (i < rest.size() && rest[i] == ' ') ++i;
       if (i >= rest.size()) break;
@@ -157,18 +161,18 @@ int Run_Sequential(const std::string& line) {
     }
     if (k == 6) {
       int start = 0;
-      Processed_Count = read_int(rest.substr(i), start) ? start : 0;
+      J.Status.Processed_Count = read_int(rest.substr(i), start) ? start : 0;
     }
   } else {
     std::string answer;
     Write_Prompt("  ==> Code of the starting *.pcr file (xx for xx.pcr): ");
     Read_Console_Line(answer, std::string::npos);
-    File_Names(0) = fixfmt::trimmed(answer);
+    J.Status.File_Names(0) = fixfmt::trimmed(answer);
     screen("  ==> Give the code of data files (yy for yynnn.dat,uxd,acq)  ");
-    Write_Prompt("                               (<cr> =" + fixfmt::pad(fixfmt::trimmed(File_Names(0)), std::max<std::size_t>(17, fixfmt::trimmed(File_Names(0)).size())) + "): ");
+    Write_Prompt("                               (<cr> =" + fixfmt::pad(fixfmt::trimmed(J.Status.File_Names(0)), std::max<std::size_t>(17, fixfmt::trimmed(J.Status.File_Names(0)).size())) + "): ");
     Read_Console_Line(answer, std::string::npos);
     answer = fixfmt::trimmed(answer);
-    split_data_word(answer.empty() ? fixfmt::trimmed(File_Names(0)) : answer, data_code);
+    split_data_word(answer.empty() ? fixfmt::trimmed(J.Status.File_Names(0)) : answer, data_code);
     Write_Prompt("  ==> Number of the starting *.dat file: ");
     Read_Console_Line(answer, 256);
     read_int(answer, first);
@@ -186,16 +190,16 @@ int Run_Sequential(const std::string& line) {
       *switches[q] = !answer.empty() && yes(answer[0]);
     }
   }
-  const std::string code = fixfmt::trimmed(File_Names(0));
-  const std::string ext = fixfmt::trimmed(Data_Ext(1));
+  const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
+  const std::string ext = fixfmt::trimmed(J.Status.Data_Ext(1));
 
   // The log of the whole series, started afresh.
   file_units::close(Log_Unit);
   file_units::open(Log_Unit, code + ".log", file_units::Mode::Write);
   std::string os_line = "                (Console-version - Sequential mode)";
-  if (OS_Tag == "WIN") os_line = "           (WindowsConsole-version - Sequential mode)";
-  if (OS_Tag == "LIN") os_line = "            (LinuxConsole-version - Sequential mode)";
-  if (OS_Tag == "MAC") os_line = "           (MacOS Console-version - Sequential mode)";
+  if (J.Status.OS_Tag == "WIN") os_line = "           (WindowsConsole-version - Sequential mode)";
+  if (J.Status.OS_Tag == "LIN") os_line = "            (LinuxConsole-version - Sequential mode)";
+  if (J.Status.OS_Tag == "MAC") os_line = "           (MacOS Console-version - Sequential mode)";
   log_line("");
   log_line("");
   for (const char* l : {"   **********************************************************",
@@ -247,20 +251,20 @@ int Run_Sequential(const std::string& line) {
   const int step = last < first ? -1 : 1;
   int failed_count = 0;
   for (int n = first; step > 0 ? n <= last : n >= last; n += step) {
-    File_Names(1) = data_code + number_text(n, width);
-    const std::string name = fixfmt::trimmed(File_Names(1));
+    J.Status.File_Names(1) = data_code + number_text(n, width);
+    const std::string name = fixfmt::trimmed(J.Status.File_Names(1));
     if (!exists(name + ext)) continue;
-    Data_Ext(1) = ext;
+    J.Status.Data_Ext(1) = ext;
     const bool failed = run_series_job(name + ext);
-    ++Processed_Count;
+    ++J.Status.Processed_Count;
     if (failed) ++failed_count;
-    screen(processing_head(name + ext) + ": Chi2 = " + fixfmt::E(Global_Chi2, 12, 3) +
+    screen(processing_head(name + ext) + ": Chi2 = " + fixfmt::E(J.Control.Global_Chi2, 12, 3) +
            (failed ? "  (abnormal end)" : ""));
     std::error_code ec;
     fs::remove(code + ".out", ec);
     fs::remove(code + ".sum", ec);
     if (save_prf) keep_copy(code + ".prf", name + ".prf");
-    for (int i = 1; i <= Nph; ++i) {
+    for (int i = 1; i <= J.Control.Nph; ++i) {
       const std::string ph = std::to_string(i);
       if (save_hkl) keep_copy(code + ph + ".hkl", name + "_" + ph + ".hkl");
       if (save_mic) {
@@ -275,8 +279,8 @@ int Run_Sequential(const std::string& line) {
   screen("");
   screen("");
   screen("    ");
-  if (Processed_Count == 0) screen(" => No file processed! Check the input code for data files! ");
-  screen(" => Number of processed files: " + fixfmt::I(Processed_Count, 5));
+  if (J.Status.Processed_Count == 0) screen(" => No file processed! Check the input code for data files! ");
+  screen(" => Number of processed files: " + fixfmt::I(J.Status.Processed_Count, 5));
   if (failed_count > 0) {
     screen(" => Number of failed files:    " + fixfmt::I(failed_count, 5));
     screen(" => Abnormal end...Details in " + code + ".log file");

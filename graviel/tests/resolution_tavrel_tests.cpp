@@ -17,6 +17,7 @@ struct Resolution_Against_Tavrel : resolution_test::Resolution_Test {
   // Reads path with both programs: the plotting program with IRESO ireso, the refinement program
   // with Res res and Uni uni (1 time of flight).
   const tavrel::Resolution_Params_Type& read_both(const std::string& text, int ireso, int res, int uni) {
+    auto& J = tavrel::job::Job();
     const std::string path = (dir / "both.irf").string();
     graviel_test::write_file(path, text);
     irf_file_name = path;
@@ -26,19 +27,20 @@ struct Resolution_Against_Tavrel : resolution_test::Resolution_Test {
     read_irf_file("no");
     EXPECT_TRUE(irf_ok);
     tavrel::Init_Run_Globals();
-    tavrel::Num_Patterns = 1;
-    tavrel::Irf_Kept_Open = false;
-    tavrel::Run_Error = false;
-    tavrel::Res_File_Names(1) = path;
-    tavrel::Res(1) = res;
-    tavrel::Uni(1) = uni;
+    J.Control.Num_Patterns = 1;
+    J.Files.Irf_Kept_Open = false;
+    J.Status.Run_Error = false;
+    J.Control.Res_File_Names(1) = path;
+    J.Control.Res(1) = res;
+    J.Control.Uni(1) = uni;
     tavrel::Read_Resolution_File(1);
-    EXPECT_FALSE(tavrel::Run_Error) << tavrel::Run_Error_Text;
-    return tavrel::Resolution_Params(1);
+    EXPECT_FALSE(J.Status.Run_Error) << J.Status.Run_Error_Text;
+    return J.Control.Resolution_Params(1);
   }
 };
 
 TEST_F(Resolution_Against_Tavrel, ConstantWavelengthKeywordsAndParameters) {
+  auto& J = tavrel::job::Job();
   begin(platform::Script{}, "tv_cw");
   const auto& r = read_both(
       "Diffractometer\n! comment\n  JOBT XRAY\nWAVE 1.5406 1.5444 0.5\nASYM 0.02 0.03\n"
@@ -50,9 +52,9 @@ TEST_F(Resolution_Against_Tavrel, ConstantWavelengthKeywordsAndParameters) {
   EXPECT_EQ(my_X, r.X_inst[0]);
   EXPECT_EQ(my_Y, r.Y_inst[0]);
   EXPECT_EQ(my_Z, r.Z_inst[0]);
-  EXPECT_EQ(alpha1, tavrel::Lambda1(1));
-  EXPECT_EQ(alpha2, tavrel::Lambda2(1));
-  EXPECT_EQ(ratio_I, tavrel::Ratio(1));
+  EXPECT_EQ(alpha1, J.Control.Lambda1(1));
+  EXPECT_EQ(alpha2, J.Control.Lambda2(1));
+  EXPECT_EQ(ratio_I, J.Control.Ratio(1));
   EXPECT_EQ(irf_values.S_L, r.Table_SL[0]);
   EXPECT_EQ(irf_values.D_L, r.Table_DL[0]);
 }

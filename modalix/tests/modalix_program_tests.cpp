@@ -62,6 +62,7 @@ std::vector<std::string> lines_of(const fs::path& p) {
 }
 
 TEST(ModalixProgram, ExampleBlockIsReadByTheControlFileReader) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_example");
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -103,24 +104,24 @@ TEST(ModalixProgram, ExampleBlockIsReadByTheControlFileReader) {
     for (const auto& l : block) f << l << "\n";
   }
   using namespace tavrel;
-  Pcr_Error = 0;
-  Pcr_Messages.clear();
-  Phase_Flags(1) = Phase_Flags_Type{};
-  Phase_Flags(1).Isy = -2;
-  Phase_Flags(1).Jbt = 1;
-  Basis_Functions(1).clear();
-  Sym_Lines(1).clear();
+  J.Reader.Pcr_Error = 0;
+  J.Reader.Pcr_Messages.clear();
+  J.Control.Phase_Flags(1) = Phase_Flags_Type{};
+  J.Control.Phase_Flags(1).Isy = -2;
+  J.Control.Phase_Flags(1).Jbt = 1;
+  J.Reader.Basis_Functions(1).clear();
+  J.Reader.Sym_Lines(1).clear();
   ASSERT_EQ(file_units::open(Pcr_Unit, (dir / "block.pcr").string(), file_units::Mode::Read), file_units::IO_OK);
   ASSERT_TRUE(pcr::Load_From_Unit(Pcr_Unit));
   Read_Pcr_Basis_Functions(1, "P -1");
   file_units::close(Pcr_Unit);
-  ASSERT_EQ(Pcr_Error, 0) << testing::PrintToString(Pcr_Messages);
-  EXPECT_EQ(Phase_Flags(1).Nsym, 4);
-  EXPECT_EQ(Phase_Flags(1).N_Bas, 12);
-  ASSERT_EQ(Basis_Functions(1).size(), 4u);
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << testing::PrintToString(J.Reader.Pcr_Messages);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nsym, 4);
+  EXPECT_EQ(J.Control.Phase_Flags(1).N_Bas, 12);
+  ASSERT_EQ(J.Reader.Basis_Functions(1).size(), 4u);
   for (std::size_t j = 0; j < 4; ++j) {
-    ASSERT_EQ(Basis_Functions(1)[j].Real.size(), 1u);
-    const auto& vectors = Basis_Functions(1)[j].Real[0];
+    ASSERT_EQ(J.Reader.Basis_Functions(1)[j].Real.size(), 1u);
+    const auto& vectors = J.Reader.Basis_Functions(1)[j].Real[0];
     ASSERT_EQ(vectors.size(), 12u);
     for (std::size_t b = 0; b < 12; ++b)
       for (int a = 0; a < 3; ++a) EXPECT_NEAR(vectors[b][a], basr[j][3 * b + a], 1e-4) << j << " " << b;

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   }
   scribon::Start_Editor({});
   scribon::Import_Ascii_File((run / "spinel.txt").string());
-  if (tavrel::Phase_Flags(1).Nat != 3) {
+  if (tavrel::job::Job().Control.Phase_Flags(1).Nat != 3) {
     std::fprintf(stderr, "the keyword file was not imported\n");
     return 1;
   }

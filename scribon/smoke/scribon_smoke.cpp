@@ -21,6 +21,7 @@
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
+  auto& J = tavrel::job::Job();
   if (argc < 2) {
     std::fprintf(stderr, "usage: scribon_smoke <folder for the screenshot>\n");
     return 2;
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
   std::printf("main dialog %s: %d dark pixels\n", dialog_png.c_str(), dark);
   std::printf("screenshot %s; status: %s | %s | %s\n", png.c_str(), scribon::Status_Parts[0].c_str(),
               scribon::Status_Parts[1].c_str(), scribon::Status_Parts[2].c_str());
-  const bool read = scribon::Editor_State.File_Code == "pbso4" && tavrel::Nph >= 1 &&
+  const bool read = scribon::Editor_State.File_Code == "pbso4" && J.Control.Nph >= 1 &&
                     scribon::Status_Parts[1] == "Profiles:  1";
 
   // The atoms dialog of the phase, filled as its handler fills it, shown beside the main window.
@@ -129,6 +130,6 @@ int main(int argc, char** argv) {
   }
   std::printf("resolution-file form %s\n", irf_png.c_str());
   pull_kit::WDialogUnload(305);
-  const bool atoms = rows == tavrel::Phase_Flags(1).Nat && first_label == "Pb" && atom_dark > 200;
+  const bool atoms = rows == J.Control.Phase_Flags(1).Nat && first_label == "Pb" && atom_dark > 200;
   return read && shots && atoms && dark > 200 ? 0 : 1;
 }

@@ -41,10 +41,11 @@ int colour_of(int column, int row) {
 
 // One phase of one atom and one pattern: stored codes a test can set.
 void one_atom_model() {
+  auto& J = tavrel::job::Job();
   tavrel::Init_Run_Globals();
-  tavrel::Nph = 1;
-  tavrel::Num_Patterns = 1;
-  tavrel::Phase_Flags(1).Nat = 1;
+  J.Control.Nph = 1;
+  J.Control.Num_Patterns = 1;
+  J.Control.Phase_Flags(1).Nat = 1;
 }
 
 TEST(CodeCells, ArithmeticOfCodes) {
@@ -66,22 +67,23 @@ TEST(CodeCells, ArithmeticOfCodes) {
 }
 
 TEST(CodeCells, StatusAndSharedUsesAgainstTheStoredCodes) {
+  auto& J = tavrel::job::Job();
   one_atom_model();
   for (double c : {0.0, 0.0005, -0.001}) EXPECT_EQ(Code_Status(c), "fixed") << c;
   for (double c : {1.0, -1.0, 5.0}) EXPECT_EQ(Code_Status(c), "refin") << c;
   EXPECT_EQ(Count_Shared_Uses(5.0), -1);
 
-  tavrel::Atom_Params.Code(1, tavrel::Slot_X) = 21;
+  J.Control.Atom_Params.Code(1, tavrel::Slot_X) = 21;
   EXPECT_EQ(Code_Status(21), "refin");
   EXPECT_EQ(Count_Shared_Uses(21), 0);
   // Another stored code naming parameter 2, in each block the scan covers.
   for (int where = 0; where < 4; ++where) {
     double* other = nullptr;
     switch (where) {
-      case 0: other = &tavrel::Atom_Params.Code(1, tavrel::Slot_Occ); break;
-      case 1: tavrel::Phase_Flags(1).Nvk = 1; other = &tavrel::Prop_Vectors.Code(3, 1, 1); break;
-      case 2: other = &tavrel::Phase_Pattern_Params.Code(1, 800, 1); break;
-      case 3: other = &tavrel::Pattern_Params.Code(223, 1); break;
+      case 0: other = &J.Control.Atom_Params.Code(1, tavrel::Slot_Occ); break;
+      case 1: J.Control.Phase_Flags(1).Nvk = 1; other = &J.Control.Prop_Vectors.Code(3, 1, 1); break;
+      case 2: other = &J.Control.Phase_Pattern_Params.Code(1, 800, 1); break;
+      case 3: other = &J.Control.Pattern_Params.Code(223, 1); break;
     }
     *other = where % 2 ? 22.0 : -20.5;
     EXPECT_EQ(Code_Status(21), "refco") << where;
@@ -90,11 +92,11 @@ TEST(CodeCells, StatusAndSharedUsesAgainstTheStoredCodes) {
   }
   // Codes outside the phases, vectors and patterns in use, or past the editor's 223 pattern
   // slots, are not counted.
-  tavrel::Atom_Params.Code(2, tavrel::Slot_X) = 21;
-  tavrel::Phase_Pattern_Params.Code(2, 1, 1) = 21;
-  tavrel::Phase_Pattern_Params.Code(1, 1, 2) = 21;
-  tavrel::Pattern_Params.Code(224, 1) = 21;
-  tavrel::Prop_Vectors.Code(1, 2, 1) = 21;
+  J.Control.Atom_Params.Code(2, tavrel::Slot_X) = 21;
+  J.Control.Phase_Pattern_Params.Code(2, 1, 1) = 21;
+  J.Control.Phase_Pattern_Params.Code(1, 1, 2) = 21;
+  J.Control.Pattern_Params.Code(224, 1) = 21;
+  J.Control.Prop_Vectors.Code(1, 2, 1) = 21;
   EXPECT_EQ(Code_Status(21), "refin");
   tavrel::Init_Run_Globals();
 }

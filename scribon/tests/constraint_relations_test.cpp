@@ -15,15 +15,16 @@ using namespace scribon;
 
 // One phase of three atoms, one pattern.
 void three_atoms() {
+  auto& J = tavrel::job::Job();
   tavrel::Init_Run_Globals();
-  tavrel::Atom_Params.Code.fill(0.0);
-  tavrel::Pattern_Params.Code.fill(0.0);
-  tavrel::Phase_Pattern_Params.Code.fill(0.0);
-  tavrel::Nph = 1;
-  tavrel::Num_Patterns = 1;
-  tavrel::Phase_Flags(1).Nat = 3;
+  J.Control.Atom_Params.Code.fill(0.0);
+  J.Control.Pattern_Params.Code.fill(0.0);
+  J.Control.Phase_Pattern_Params.Code.fill(0.0);
+  J.Control.Nph = 1;
+  J.Control.Num_Patterns = 1;
+  J.Control.Phase_Flags(1).Nat = 3;
   const char* labels[] = {"Fe1", "Fe2", "O1"};
-  for (int a = 1; a <= 3; ++a) tavrel::Atom_Label(a) = labels[a - 1];
+  for (int a = 1; a <= 3; ++a) J.Control.Atom_Label(a) = labels[a - 1];
 }
 
 std::string cols(const std::string& s, int from, int to) { return s.substr(from - 1, to - from + 1); }
@@ -31,11 +32,12 @@ std::string cols(const std::string& s, int from, int to) { return s.substr(from 
 }  // namespace
 
 TEST(ConstraintRelations, SharedAtomCodesMakeOneRelationWithItsMembers) {
+  auto& J = tavrel::job::Job();
   three_atoms();
-  tavrel::Atom_Params.Code(1, 1) = 21.0;
-  tavrel::Atom_Params.Code(2, 1) = 22.0;
-  tavrel::Atom_Params.Code(3, 2) = -20.5;
-  tavrel::Atom_Params.Code(3, 4) = 31.0;  // shared with nothing
+  J.Control.Atom_Params.Code(1, 1) = 21.0;
+  J.Control.Atom_Params.Code(2, 1) = 22.0;
+  J.Control.Atom_Params.Code(3, 2) = -20.5;
+  J.Control.Atom_Params.Code(3, 4) = 31.0;  // shared with nothing
   const int npar = Build_Param_Names();
   ASSERT_EQ(npar, 3);
   Allocate_Relation_Lists(npar);
@@ -53,7 +55,7 @@ TEST(ConstraintRelations, SharedAtomCodesMakeOneRelationWithItsMembers) {
   EXPECT_EQ(cols(r.Member_Texts[1], 1, 8), "Y_O1_ph1");
   EXPECT_EQ(cols(r.Member_Texts[1], 28, 46), "Factor:     -0.5000");
   // A pattern code sharing the number shows the relation on both pages, each with the other.
-  tavrel::Pattern_Params.Code(1, 1) = 32.0;
+  J.Control.Pattern_Params.Code(1, 1) = 32.0;
   Build_Constraint_Relations("glb");
   Build_Constraint_Relations("xl");
   ASSERT_EQ(Relation_List_Of("gl")->Count, 1);
@@ -92,11 +94,12 @@ TEST(ConstraintRelations, RemovingMembersAndRelationsRenumbers) {
 }
 
 TEST(RefinedNameLists, KindsCountTheRefinedCodesInOrder) {
+  auto& J = tavrel::job::Job();
   three_atoms();
-  tavrel::Atom_Params.Code(2, 3) = 41.0;
-  tavrel::Atom_Params.Code(1, 1) = -21.0;
-  tavrel::Atom_Params.Code(3, 5) = 1.0;  // marked, no number: not listed
-  tavrel::Pattern_Params.Code(15, 1) = 51.0;
+  J.Control.Atom_Params.Code(2, 3) = 41.0;
+  J.Control.Atom_Params.Code(1, 1) = -21.0;
+  J.Control.Atom_Params.Code(3, 5) = 1.0;  // marked, no number: not listed
+  J.Control.Pattern_Params.Code(15, 1) = 51.0;
   Build_Refined_Name_List("XL");
   EXPECT_EQ(Refined_Xl.Count, 2);
   EXPECT_EQ(Refined_Xl.Names, (std::vector<std::string>{"X_Fe1_ph1", "Z_Fe2_ph1"}));
@@ -105,7 +108,7 @@ TEST(RefinedNameLists, KindsCountTheRefinedCodesInOrder) {
   // Nothing refined of a kind: the count is 0 and the old list stays.
   Build_Refined_Name_List("nvk");
   EXPECT_EQ(Refined_Nvk.Count, 0);
-  tavrel::Atom_Params.Code.fill(0.0);
+  J.Control.Atom_Params.Code.fill(0.0);
   Build_Refined_Name_List("xl");
   EXPECT_EQ(Refined_Xl.Count, 0);
   EXPECT_EQ(Refined_Xl.Names.size(), 2u);

@@ -64,7 +64,7 @@ int tavrel_run(const fs::path& dir, const std::string& code, const std::vector<s
   } catch (...) {
     status = -2;
   }
-  tavrel::Message_Output = nullptr;
+  tavrel::job::Job().Status.Message_Output = nullptr;
   fs::current_path(old);
   tavrel::Deallocate_Global_Arrays();
   return status;
@@ -80,6 +80,7 @@ std::string first_line(const fs::path& p) {
 // The general dialog: the title keeps the single-pattern layout's COMM word, the kind of run and
 // the annealing options reach the file; the options stored survive a Cancel of the general dialog.
 TEST(GeneralInfo, TitleRunKindAndAnnealingOptionsReachTheFile) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = example_folder("general", "pbso4_xray");
   edit_and_save(dir, "pbso4",
                 Script{}
@@ -95,11 +96,11 @@ TEST(GeneralInfo, TitleRunKindAndAnnealingOptionsReachTheFile) {
                 [] { Push_Button(Btn_General); });
   EXPECT_EQ(first_line(dir / "pbso4.pcr"), "COMM Edited PbSO4 title");
   ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
-  EXPECT_EQ(tavrel::Cry, 3);
-  EXPECT_DOUBLE_EQ(tavrel::T_ini, 5.5);
-  EXPECT_EQ(tavrel::NumTemps, 20);
-  EXPECT_EQ(tavrel::Nsolu, 3);
-  EXPECT_EQ(tavrel::NAlgor, 0);
+  EXPECT_EQ(J.Control.Cry, 3);
+  EXPECT_DOUBLE_EQ(J.Control.T_ini, 5.5);
+  EXPECT_EQ(J.Control.NumTemps, 20);
+  EXPECT_EQ(J.Control.Nsolu, 3);
+  EXPECT_EQ(J.Control.NAlgor, 0);
 
   // The options stored, then the general dialog cancelled: the options stay, the title and the
   // kind of run do not change.
@@ -113,14 +114,15 @@ TEST(GeneralInfo, TitleRunKindAndAnnealingOptionsReachTheFile) {
                     .change(103, 1001, "1")
                     .push(103, 2),
                 [] {
-                  ASSERT_EQ(tavrel::Cry, 3);
+                  auto& J = tavrel::job::Job();
+                  ASSERT_EQ(J.Control.Cry, 3);
                   Push_Button(Btn_General);
-                  EXPECT_EQ(tavrel::NCyclM, 77);
-                  EXPECT_EQ(tavrel::Cry, 3);
+                  EXPECT_EQ(J.Control.NCyclM, 77);
+                  EXPECT_EQ(J.Control.Cry, 3);
                 });
   EXPECT_NE(first_line(dir2 / "pbso4sa.pcr"), "Not kept");
   ASSERT_EQ(tavrel_read(dir2, "pbso4sa.pcr"), "");
-  EXPECT_EQ(tavrel::NCyclM, 77);
+  EXPECT_EQ(J.Control.NCyclM, 77);
 }
 
 // A title of the word COMM, blanks and a text is shown without the word; in the layout with
@@ -129,9 +131,10 @@ TEST(GeneralInfo, CommWordOfATitleInTheLayoutWithPatternLines) {
   const fs::path dir = example_folder("general_comm", "tof_two_banks");
   edit_and_save(dir, "twobanks", Script{}.push(103, 1),
                 [] {
-                  tavrel::Title = "COMM  Two banks";
+                  auto& J = tavrel::job::Job();
+                  J.Control.Title = "COMM  Two banks";
                   Push_Button(Btn_General);
-                  EXPECT_EQ(tavrel::Title, "Two banks");
+                  EXPECT_EQ(J.Control.Title, "Two banks");
                 });
   EXPECT_EQ(first_line(dir / "twobanks.pcr"), "Two banks");
 }
@@ -139,6 +142,7 @@ TEST(GeneralInfo, CommWordOfATitleInTheLayoutWithPatternLines) {
 // The pattern dialogs of the second pattern of two: its data file and peak shape, an excluded
 // region, the background type and a scattering set are in the file the reader reads.
 TEST(PatternsInfo, EditsOfThePatternDialogsReachTheFile) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = example_folder("patterns", "tof_two_banks");
   fs::copy_file(dir / "pbso4_banks.dat", dir / "bank_two.dat");
   edit_and_save(dir, "twobanks",
@@ -168,26 +172,27 @@ TEST(PatternsInfo, EditsOfThePatternDialogsReachTheFile) {
                     .push(107, 1),
                 [] { Push_Button(Btn_Patterns); });
   ASSERT_EQ(tavrel_read(dir, "twobanks.pcr"), "");
-  EXPECT_EQ(tavrel::File_Names(2), "bank_two");
-  EXPECT_EQ(tavrel::Data_Ext(2), ".dat");
-  EXPECT_EQ(tavrel::File_Names(1), "pbso4_banks");
-  EXPECT_EQ(tavrel::Npr(2), 10);
-  EXPECT_EQ(tavrel::Npr(1), 9);
-  EXPECT_DOUBLE_EQ(tavrel::W_PAT(2), 0.5);
-  ASSERT_EQ(tavrel::Nex(2), 2);
-  EXPECT_DOUBLE_EQ(tavrel::LowT(1, 2), 5500.0);
-  EXPECT_DOUBLE_EQ(tavrel::HighT(2, 2), 9100.5);
-  EXPECT_EQ(tavrel::Nex(1), 0);
-  EXPECT_EQ(tavrel::Nba(2) * tavrel::Nba_Sign(2), -3);
-  ASSERT_EQ(tavrel::Nsc(2), 1);
-  EXPECT_EQ(tavrel::Scatt_Factor_Names(1, 2), "PB");
-  EXPECT_DOUBLE_EQ(tavrel::Scatt_Entries(1, 2).A, 0.9405);
-  EXPECT_EQ(tavrel::Scatt_Entries(1, 2).Kind, 0);
+  EXPECT_EQ(J.Status.File_Names(2), "bank_two");
+  EXPECT_EQ(J.Status.Data_Ext(2), ".dat");
+  EXPECT_EQ(J.Status.File_Names(1), "pbso4_banks");
+  EXPECT_EQ(J.Control.Npr(2), 10);
+  EXPECT_EQ(J.Control.Npr(1), 9);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Weight(2), 0.5);
+  ASSERT_EQ(J.Control.Nex(2), 2);
+  EXPECT_DOUBLE_EQ(J.Control.LowT(1, 2), 5500.0);
+  EXPECT_DOUBLE_EQ(J.Control.HighT(2, 2), 9100.5);
+  EXPECT_EQ(J.Control.Nex(1), 0);
+  EXPECT_EQ(J.Control.Nba(2) * J.Control.Nba_Sign(2), -3);
+  ASSERT_EQ(J.Control.Nsc(2), 1);
+  EXPECT_EQ(J.Control.Scatt_Factor_Names(1, 2), "PB");
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 2).A, 0.9405);
+  EXPECT_EQ(J.Reader.Scatt_Entries(1, 2).Kind, 0);
 }
 
 // A blank cell of the excluded regions is refused and the dialog stays open; what was read
 // stays stored. The background choices map the stored counts as the dialog's buttons say.
 TEST(PatternsInfo, ExcludedRegionsRefuseBlankCellsAndBackgroundKeepsItsCount) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = example_folder("regions", "pbso4_xray");
   edit_and_save(dir, "pbso4",
                 Script{}
@@ -202,66 +207,70 @@ TEST(PatternsInfo, ExcludedRegionsRefuseBlankCellsAndBackgroundKeepsItsCount) {
                     .push(118, 1)   // splines from 20 points: -10
                     .push(119, 1),  // 28 regions shown and kept
                 [] {
+                  auto& J = tavrel::job::Job();
                   int i = 1;
                   Edit_Excluded_Regions(i);
                   const auto boxes = platform::Scripted.of("box");
                   ASSERT_EQ(boxes.size(), 1u);
                   EXPECT_EQ(boxes[0].box.text, "Cells are undefined. Please check it!");
                   Edit_Background_Type(i);
-                  EXPECT_EQ(tavrel::Nba(1), 20);
+                  EXPECT_EQ(J.Control.Nba(1), 20);
                   Edit_Background_Type(i);
                   // More regions than the dialog offers, as the control data hold them, are kept.
-                  const double low = tavrel::LowT(1, 1);
-                  tavrel::Nex(1) = 28;
-                  for (int r = 2; r <= 28; ++r) tavrel::LowT(r, 1) = r, tavrel::HighT(r, 1) = r + 0.5;
+                  const double low = J.Control.LowT(1, 1);
+                  J.Control.Nex(1) = 28;
+                  for (int r = 2; r <= 28; ++r) J.Control.LowT(r, 1) = r, J.Control.HighT(r, 1) = r + 0.5;
                   Edit_Excluded_Regions(i);
-                  EXPECT_EQ(tavrel::Nex(1), 28);
-                  EXPECT_DOUBLE_EQ(tavrel::LowT(1, 1), low);
-                  EXPECT_DOUBLE_EQ(tavrel::HighT(28, 1), 28.5);
-                  tavrel::Nex(1) = 1;
+                  EXPECT_EQ(J.Control.Nex(1), 28);
+                  EXPECT_DOUBLE_EQ(J.Control.LowT(1, 1), low);
+                  EXPECT_DOUBLE_EQ(J.Control.HighT(28, 1), 28.5);
+                  J.Control.Nex(1) = 1;
                 });
   ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
-  ASSERT_EQ(tavrel::Nex(1), 1);
-  EXPECT_DOUBLE_EQ(tavrel::LowT(1, 1), 20.0);
-  EXPECT_DOUBLE_EQ(tavrel::HighT(1, 1), 25.0);
-  EXPECT_EQ(tavrel::Nba(1) * tavrel::Nba_Sign(1), -10);
+  ASSERT_EQ(J.Control.Nex(1), 1);
+  EXPECT_DOUBLE_EQ(J.Control.LowT(1, 1), 20.0);
+  EXPECT_DOUBLE_EQ(J.Control.HighT(1, 1), 25.0);
+  EXPECT_EQ(J.Control.Nba(1) * J.Control.Nba_Sign(1), -10);
 }
 
 // Adding a pattern copies the pattern shown (here a simulated pattern, so that the copy runs
 // too); deleting one moves the later ones down. Both leave a file the refinement program runs.
 TEST(PatternsInfo, AddedAndDeletedPatternsLeaveAFileThatRuns) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = example_folder("patterns_add", "pbso4_simulation");
   edit_and_save(dir, "pbso4sim", Script{}.push(107, 1138).change(107, 1132, "0.25").push(107, 1), [] {
-    EXPECT_TRUE(tavrel::Single_Layout);
+    auto& J = tavrel::job::Job();
+    EXPECT_TRUE(J.Reader.Single_Layout);
     Push_Button(Btn_Patterns);
-    EXPECT_EQ(tavrel::Num_Patterns, 2);
-    EXPECT_FALSE(tavrel::Single_Layout);
+    EXPECT_EQ(J.Control.Num_Patterns, 2);
+    EXPECT_FALSE(J.Reader.Single_Layout);
     EXPECT_EQ(Status_Parts[1], "Profiles:  2");
   });
   ASSERT_EQ(tavrel_read(dir, "pbso4sim.pcr"), "");
-  ASSERT_EQ(tavrel::Num_Patterns, 2);
-  EXPECT_DOUBLE_EQ(tavrel::Thmax(2), tavrel::Thmax(1));
-  EXPECT_DOUBLE_EQ(tavrel::Lambda1(2), tavrel::Lambda1(1));
+  ASSERT_EQ(J.Control.Num_Patterns, 2);
+  EXPECT_DOUBLE_EQ(J.Control.Thmax(2), J.Control.Thmax(1));
+  EXPECT_DOUBLE_EQ(J.Control.Lambda1(2), J.Control.Lambda1(1));
   // The first pattern keeps its weight (the single-pattern layout's disabled field held none);
   // the reader scales the weights to a sum of one.
-  EXPECT_NEAR(tavrel::W_PAT(2) / tavrel::W_PAT(1), 0.25, 1e-9);
-  EXPECT_EQ(tavrel::Contributes(1, 2), 1);
+  EXPECT_NEAR(J.Control.Pattern_Weight(2) / J.Control.Pattern_Weight(1), 0.25, 1e-9);
+  EXPECT_EQ(J.Control.Contributes(1, 2), 1);
   EXPECT_EQ(tavrel_run(dir, "pbso4sim"), 0);
 
   const fs::path dir2 = example_folder("patterns_delete", "tof_two_banks");
   edit_and_save(dir2, "twobanks", Script{}.push(107, 1141).push(107, 1139).push(107, 1), [] {
     Push_Button(Btn_Patterns);
-    EXPECT_EQ(tavrel::Num_Patterns, 1);
+    EXPECT_EQ(tavrel::job::Job().Control.Num_Patterns, 1);
   });
   ASSERT_EQ(tavrel_read(dir2, "twobanks.pcr"), "");
-  ASSERT_EQ(tavrel::Num_Patterns, 1);
-  EXPECT_DOUBLE_EQ(tavrel::Step(1), 6.0);
+  ASSERT_EQ(J.Control.Num_Patterns, 1);
+  EXPECT_DOUBLE_EQ(J.Control.Step(1), 6.0);
   EXPECT_EQ(tavrel_run(dir2, "twobanks"), 0);
 }
 
 // The phases dialog: name, kind of calculation and the weight coefficient; the symmetry dialog's
 // new space group; the contribution of the phase to a pattern switched off on its tab.
 TEST(PhasesInfo, NameKindSymbolAndContributionReachTheFile) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = example_folder("phases", "tof_two_banks");
   edit_and_save(dir, "twobanks",
                 Script{}
@@ -279,44 +288,47 @@ TEST(PhasesInfo, NameKindSymbolAndContributionReachTheFile) {
                     .push(101, 1),
                 [] { Push_Button(Btn_Phases); });
   ASSERT_EQ(tavrel_read(dir, "twobanks.pcr"), "");
-  EXPECT_EQ(tavrel::Phase_Name(1), "Lead sulphate");
-  EXPECT_DOUBLE_EQ(tavrel::ATZ(1), 12.5);
-  EXPECT_EQ(tavrel::Space_Group_Symbol(1), "P b n m");
-  EXPECT_EQ(tavrel::Contributes(1, 1), 0);
-  EXPECT_EQ(tavrel::Contributes(1, 2), 1);
-  EXPECT_EQ(tavrel::Phase_Npr(1, 2), 10);
+  EXPECT_EQ(J.Control.Phase_Name(1), "Lead sulphate");
+  EXPECT_DOUBLE_EQ(J.Control.ATZ(1), 12.5);
+  EXPECT_EQ(J.Control.Space_Group_Symbol(1), "P b n m");
+  EXPECT_EQ(J.Control.Contributes(1, 1), 0);
+  EXPECT_EQ(J.Control.Contributes(1, 2), 1);
+  EXPECT_EQ(J.Control.Phase_Npr(1, 2), 10);
 }
 
 // Deleting the magnetic phase of a two-phase simulation and copying the nuclear one leave files
 // that the refinement program runs.
 TEST(PhasesInfo, DeletedAndCopiedPhasesLeaveAFileThatRuns) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = example_folder("phases_delete", "mno_magnetic");
   edit_and_save(dir, "mnosim", Script{}.push(101, 1140).push(101, 1139).push(101, 1), [] {
     Push_Button(Btn_Phases);
-    EXPECT_EQ(tavrel::Nph, 1);
+    EXPECT_EQ(tavrel::job::Job().Control.Nph, 1);
     EXPECT_EQ(Status_Parts[2], "Phases:  1");
   });
   ASSERT_EQ(tavrel_read(dir, "mnosim.pcr"), "");
-  EXPECT_EQ(tavrel::Nph, 1);
+  EXPECT_EQ(J.Control.Nph, 1);
   EXPECT_EQ(tavrel_run(dir, "mnosim"), 0);
 
   const fs::path dir2 = example_folder("phases_copy", "mno_magnetic");
   int atoms = 0;
   edit_and_save(dir2, "mnosim", Script{}.push(101, 1138).push(101, 1), [&atoms] {
-    atoms = tavrel::Phase_Flags(1).Nat;
+    auto& J = tavrel::job::Job();
+    atoms = J.Control.Phase_Flags(1).Nat;
     Push_Button(Btn_Phases);
-    EXPECT_EQ(tavrel::Nph, 3);
+    EXPECT_EQ(J.Control.Nph, 3);
   });
   ASSERT_EQ(tavrel_read(dir2, "mnosim.pcr"), "");
-  ASSERT_EQ(tavrel::Nph, 3);
-  EXPECT_EQ(tavrel::Phase_Flags(3).Nat, atoms);
-  EXPECT_EQ(tavrel::Phase_Flags(3).Jbt, tavrel::Phase_Flags(1).Jbt);
+  ASSERT_EQ(J.Control.Nph, 3);
+  EXPECT_EQ(J.Control.Phase_Flags(3).Nat, atoms);
+  EXPECT_EQ(J.Control.Phase_Flags(3).Jbt, J.Control.Phase_Flags(1).Jbt);
   EXPECT_EQ(tavrel_run(dir2, "mnosim"), 0);
 }
 
 // Opening the symmetry dialog of a phase whose operators the user gives (with magnetic,
 // displacement or basis-function lines) and confirming it keeps the model the file gives.
 TEST(SymmetryInfo, OpeningAndConfirmingKeepsTheUserLines) {
+  auto& J = tavrel::job::Job();
   struct Case {
     const char* example;
     const char* code;
@@ -331,7 +343,7 @@ TEST(SymmetryInfo, OpeningAndConfirmingKeepsTheUserLines) {
     const std::string pcr = std::string(c.code) + ".pcr";
     ASSERT_EQ(tavrel_read(dir, pcr), "");
     const auto original = numbered_snapshot();
-    const std::vector<std::string> lines = tavrel::Sym_Lines(c.phase);
+    const std::vector<std::string> lines = J.Reader.Sym_Lines(c.phase);
     Script script;
     if (c.phase == 2) script.push(101, 1140);
     script.push(101, 1232).push(148, 1).push(101, 1);
@@ -345,13 +357,14 @@ TEST(SymmetryInfo, OpeningAndConfirmingKeepsTheUserLines) {
         if (!l.empty() && l[0] != '!') k.push_back(l.substr(0, 4));
       return k;
     };
-    EXPECT_EQ(keywords(tavrel::Sym_Lines(c.phase)), keywords(lines));
+    EXPECT_EQ(keywords(J.Reader.Sym_Lines(c.phase)), keywords(lines));
   }
 }
 
 // Operators given by the user: a second operator with its magnetic matrix typed into the grids
 // is in the file; the automatic mode takes the operators from the symbol typed in.
 TEST(SymmetryInfo, UserOperatorsAndTheAutomaticMode) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = example_folder("symmetry_user", "mno_magnetic");
   write_file(dir / "mnosim.sim", "");
   edit_and_save(dir, "mnofit",
@@ -370,9 +383,9 @@ TEST(SymmetryInfo, UserOperatorsAndTheAutomaticMode) {
   const std::string text = read_file(dir / "mnofit.pcr");
   EXPECT_NE(text.find("SYMM x,y,z\nMSYM u,v,w, 0.000\nSYMM -x,-y,-z\nMSYM -u,-v,-w, 0.500\n"), std::string::npos) << text;
   ASSERT_EQ(tavrel_read(dir, "mnofit.pcr"), "");
-  EXPECT_EQ(tavrel::Phase_Flags(2).Nsym, 2);
-  EXPECT_EQ(tavrel::Phase_Flags(2).MagMat, 1);
-  EXPECT_DOUBLE_EQ(tavrel::Phase_Model_Data(2).Mag_Phase[1][0], 0.5);
+  EXPECT_EQ(J.Control.Phase_Flags(2).Nsym, 2);
+  EXPECT_EQ(J.Control.Phase_Flags(2).MagMat, 1);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Model_Data(2).Mag_Phase[1][0], 0.5);
 
   // A group of 4 general positions with 2 operators in its reduced set (the centre at the
   // origin): the automatic mode stores the reduced count.
@@ -382,11 +395,11 @@ TEST(SymmetryInfo, UserOperatorsAndTheAutomaticMode) {
                 Script{}.push(101, 1232).change(148, 1233, "P 21/c").push(148, 1).push(101, 1),
                 [&reduced] {
                   Push_Button(Btn_Phases);
-                  reduced = tavrel::Phase_Flags(1).Nsym;
+                  reduced = tavrel::job::Job().Control.Phase_Flags(1).Nsym;
                 });
   EXPECT_EQ(reduced, 2);
   ASSERT_EQ(tavrel_read(dir2, "pbso4.pcr"), "");
-  EXPECT_EQ(tavrel::Space_Group_Symbol(1), "P 21/c");
+  EXPECT_EQ(J.Control.Space_Group_Symbol(1), "P 21/c");
 }
 
 // The kinds of calculation of the phases list, with the entry of the symmetry modes kept; a
@@ -407,12 +420,13 @@ TEST(PhasesInfo, KindOfCalculationAndWeightCoefficient) {
     if (!c.entry.empty()) script.change(101, 1270, c.entry);
     script.push(101, 1);
     edit_and_save(dir, "pbso4", script, [&c] {
-      tavrel::Phase_Flags(1).Jbt = c.jbt_before;
-      tavrel::ATZ(1) = c.atz_before;
+      auto& J = tavrel::job::Job();
+      J.Control.Phase_Flags(1).Jbt = c.jbt_before;
+      J.Control.ATZ(1) = c.atz_before;
       Push_Button(Btn_Phases);
-      EXPECT_EQ(tavrel::Phase_Flags(1).Jbt, c.jbt_after) << c.jbt_before;
-      EXPECT_DOUBLE_EQ(tavrel::ATZ(1), c.atz_after) << c.atz_before;
-      EXPECT_EQ(tavrel::Contributes(1, 1), 1);
+      EXPECT_EQ(J.Control.Phase_Flags(1).Jbt, c.jbt_after) << c.jbt_before;
+      EXPECT_DOUBLE_EQ(J.Control.ATZ(1), c.atz_after) << c.atz_before;
+      EXPECT_EQ(J.Control.Contributes(1, 1), 1);
     });
   }
 }
@@ -423,21 +437,22 @@ TEST(PhasesInfo, KindOfCalculationAndWeightCoefficient) {
 TEST(GeneralInfo, KindsOfRunTheDialogDoesNotOffer) {
   const fs::path dir = example_folder("general_kinds", "tof_two_banks");
   edit_and_save(dir, "twobanks", Script{}.box().push(103, 1).box().push(103, 2).push(103, 1), [] {
-    tavrel::Cry = 2;
+    auto& J = tavrel::job::Job();
+    J.Control.Cry = 2;
     Push_Button(Btn_General);
     const auto boxes = platform::Scripted.of("box");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].box.text, "Option not available in Scribon");
-    EXPECT_EQ(tavrel::Cry, 0);
-    tavrel::Cry = 2;
+    EXPECT_EQ(J.Control.Cry, 0);
+    J.Control.Cry = 2;
     Push_Button(Btn_General);  // Cancel keeps it
-    EXPECT_EQ(tavrel::Cry, 2);
-    tavrel::Cry = 4;
-    tavrel::Title = std::string(90, 'x');
+    EXPECT_EQ(J.Control.Cry, 2);
+    J.Control.Cry = 4;
+    J.Control.Title = std::string(90, 'x');
     Push_Button(Btn_General);
     EXPECT_EQ(platform::Scripted.of("box").size(), 2u);
-    EXPECT_EQ(tavrel::Cry, 0);
-    EXPECT_EQ(tavrel::Title, std::string(80, 'x'));
+    EXPECT_EQ(J.Control.Cry, 0);
+    EXPECT_EQ(J.Control.Title, std::string(80, 'x'));
   });
 }
 
@@ -453,42 +468,44 @@ TEST(PatternsInfo, DataFileExtensionWavelengthsAndPeakShape) {
                     .push(300, 1)
                     .push(300, 1),
                 [] {
+                  auto& J = tavrel::job::Job();
                   int i = 1;
-                  tavrel::Single_Layout = false;
+                  J.Reader.Single_Layout = false;
                   Edit_Pattern_Data(i);
-                  EXPECT_EQ(tavrel::File_Names(1), "run7");
-                  EXPECT_EQ(tavrel::Data_Ext(1), ".xrdml");
-                  EXPECT_DOUBLE_EQ(tavrel::Lambda1(1), 0.70932);
-                  EXPECT_DOUBLE_EQ(tavrel::Lambda2(1), 0.71360);
-                  EXPECT_DOUBLE_EQ(tavrel::Ratio(1), 0.5);
+                  EXPECT_EQ(J.Status.File_Names(1), "run7");
+                  EXPECT_EQ(J.Status.Data_Ext(1), ".xrdml");
+                  EXPECT_DOUBLE_EQ(J.Control.Lambda1(1), 0.70932);
+                  EXPECT_DOUBLE_EQ(J.Control.Lambda2(1), 0.71360);
+                  EXPECT_DOUBLE_EQ(J.Control.Ratio(1), 0.5);
                   // Ikeda-Carpenter (13) shows and stores as itself; time of flight leaves the
                   // wavelengths.
-                  tavrel::Npr(1) = 13;
-                  tavrel::Uni(1) = 1;
-                  tavrel::Lambda1(1) = 1.25;
+                  J.Control.Npr(1) = 13;
+                  J.Control.Uni(1) = 1;
+                  J.Control.Lambda1(1) = 1.25;
                   Edit_Pattern_Data(i);
-                  EXPECT_EQ(tavrel::Npr(1), 13);
-                  EXPECT_EQ(tavrel::Uni(1), 1);
-                  EXPECT_DOUBLE_EQ(tavrel::Lambda1(1), 1.25);
+                  EXPECT_EQ(J.Control.Npr(1), 13);
+                  EXPECT_EQ(J.Control.Uni(1), 1);
+                  EXPECT_DOUBLE_EQ(J.Control.Lambda1(1), 1.25);
                   // Values that no button shows (integrated intensities, a kind of data and a
                   // format without a button) stay through OK.
-                  tavrel::Uni(1) = 10;
-                  tavrel::Job(1) = -2;
-                  tavrel::Ins(1) = -1;
+                  J.Control.Uni(1) = 10;
+                  J.Control.Job(1) = -2;
+                  J.Control.Ins(1) = -1;
                   Edit_Pattern_Data(i);
-                  EXPECT_EQ(tavrel::Uni(1), 10);
-                  EXPECT_EQ(tavrel::Job(1), -2);
-                  EXPECT_EQ(tavrel::Ins(1), -1);
-                  tavrel::Uni(1) = 0;
-                  tavrel::Job(1) = 0;
-                  tavrel::Ins(1) = 12;
-                  tavrel::Single_Layout = true;
+                  EXPECT_EQ(J.Control.Uni(1), 10);
+                  EXPECT_EQ(J.Control.Job(1), -2);
+                  EXPECT_EQ(J.Control.Ins(1), -1);
+                  J.Control.Uni(1) = 0;
+                  J.Control.Job(1) = 0;
+                  J.Control.Ins(1) = 12;
+                  J.Reader.Single_Layout = true;
                 });
 }
 
 // The geometry dialog: a change of the geometry list is stored at once (kept after Cancel); a
 // resolution function without its file is refused and the dialog stays open.
 TEST(PatternsInfo, GeometryListAndResolutionFile) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = example_folder("geometry", "pbso4_xray");
   write_file(dir / "inst.irf", "Instrument\n0.01 -0.02 0.03 0.001 0.002 0.0\n0.01 -0.02 0.03 0.001 0.002 0.0\n");
   edit_and_save(dir, "pbso4",
@@ -505,23 +522,24 @@ TEST(PatternsInfo, GeometryListAndResolutionFile) {
                 [] {
                   int i = 1;
                   Edit_Pattern_Geometry(i);
-                  EXPECT_EQ(tavrel::Ilo(1), -1);
+                  EXPECT_EQ(tavrel::job::Job().Control.Ilo(1), -1);
                   Edit_Pattern_Geometry(i);
                   const auto boxes = platform::Scripted.of("box");
                   ASSERT_EQ(boxes.size(), 1u);
                   EXPECT_EQ(boxes[0].box.text, "Filename for IRF is neccessary");
                 });
   ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
-  EXPECT_EQ(tavrel::Ilo(1), -1);
-  EXPECT_EQ(tavrel::Res(1), 1);
-  EXPECT_EQ(tavrel::Res_File_Names(1), "inst.irf");
-  EXPECT_EQ(tavrel::Cor(1), 1);
-  EXPECT_DOUBLE_EQ(tavrel::muR(1), 0.35);
+  EXPECT_EQ(J.Control.Ilo(1), -1);
+  EXPECT_EQ(J.Control.Res(1), 1);
+  EXPECT_EQ(J.Control.Res_File_Names(1), "inst.irf");
+  EXPECT_EQ(J.Control.Cor(1), 1);
+  EXPECT_DOUBLE_EQ(J.Control.muR(1), 0.35);
 }
 
 // Tabulated form factors: two tables, the second starting on the row after the first one's
 // last point, are stored with their points; opening and confirming keeps them.
 TEST(PatternsInfo, TabulatedScatteringSets) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = example_folder("tables", "pbso4_xray");
   Script script;
   script.change(122, 1192, "1").change(122, 1297, "2");
@@ -534,25 +552,26 @@ TEST(PatternsInfo, TabulatedScatteringSets) {
         script.change_cell(122, 1194, c + 1, static_cast<int>(r) + 1, rows[r][static_cast<std::size_t>(c)]);
   script.push(122, 1).push(122, 1);
   edit_and_save(dir, "pbso4", script, [] {
+    auto& J = tavrel::job::Job();
     int i = 1;
     Edit_Scattering_Sets(i);
-    ASSERT_EQ(tavrel::Nsc(1), -2);
-    const auto first = tavrel::Scatt_Entries(1, 1), second = tavrel::Scatt_Entries(2, 1);
+    ASSERT_EQ(J.Control.Nsc(1), -2);
+    const auto first = J.Reader.Scatt_Entries(1, 1), second = J.Reader.Scatt_Entries(2, 1);
     EXPECT_EQ(first.Count, 3);
     EXPECT_EQ(second.Count, 2);
     Edit_Scattering_Sets(i);
-    EXPECT_EQ(tavrel::Nsc(1), -2);
-    EXPECT_EQ(tavrel::Scatt_Entries(1, 1).Count, 3);
-    EXPECT_EQ(tavrel::Scatt_Entries(2, 1).Count, 2);
-    EXPECT_DOUBLE_EQ(tavrel::Scatt_Entries(2, 1).F[1], 9.5);
+    EXPECT_EQ(J.Control.Nsc(1), -2);
+    EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).Count, 3);
+    EXPECT_EQ(J.Reader.Scatt_Entries(2, 1).Count, 2);
+    EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(2, 1).F[1], 9.5);
   });
   ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
-  ASSERT_EQ(tavrel::Nsc(1), -2);
-  EXPECT_EQ(tavrel::Scatt_Factor_Names(2, 1), "S");
-  EXPECT_EQ(tavrel::Scatt_Entries(1, 1).Count, 3);
-  EXPECT_DOUBLE_EQ(tavrel::Scatt_Entries(1, 1).X[2], 0.2);
-  EXPECT_DOUBLE_EQ(tavrel::Scatt_Entries(1, 1).F[2], 70.25);
-  EXPECT_DOUBLE_EQ(tavrel::Scatt_Entries(2, 1).F[1], 9.5);
+  ASSERT_EQ(J.Control.Nsc(1), -2);
+  EXPECT_EQ(J.Control.Scatt_Factor_Names(2, 1), "S");
+  EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).Count, 3);
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).X[2], 0.2);
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).F[2], 70.25);
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(2, 1).F[1], 9.5);
 }
 
 // The file selectors of the pattern dialogs: a data file chosen without an extension takes the
@@ -571,14 +590,15 @@ TEST(PatternsInfo, FileSelectorsOfThePatternDialogs) {
                     .cancel_file()
                     .push(118, 2),
                 [] {
+                  auto& J = tavrel::job::Job();
                   int i = 2;
                   Edit_Pattern_Data(i);
-                  EXPECT_EQ(tavrel::File_Names(2), "run5");
-                  EXPECT_EQ(tavrel::Data_Ext(2), ".dat");
+                  EXPECT_EQ(J.Status.File_Names(2), "run5");
+                  EXPECT_EQ(J.Status.Data_Ext(2), ".dat");
                   Edit_Background_Type(i);
                 });
   ASSERT_EQ(tavrel_read(dir, "twobanks.pcr"), "");
-  EXPECT_EQ(tavrel::File_Names(2), "run5");
+  EXPECT_EQ(tavrel::job::Job().Status.File_Names(2), "run5");
 }
 
 // The contribution tab keeps what its lists cannot show: integrated intensities read as -4 and
@@ -599,21 +619,22 @@ TEST(PhasesInfo, ContributionTabKeepsWhatItsListsCannotShow) {
                     .push(168, 1)
                     .push(101, 1),
                 [&npr] {
-                  tavrel::Phase_Flags(1).More = 1;
-                  tavrel::Irf(1, 1) = -4;
-                  npr = tavrel::Phase_Npr(1, 1);
+                  auto& J = tavrel::job::Job();
+                  J.Control.Phase_Flags(1).More = 1;
+                  J.Control.Irf(1, 1) = -4;
+                  npr = J.Control.Phase_Npr(1, 1);
                   Push_Button(Btn_Phases);
                   const auto boxes = platform::Scripted.of("box");
                   ASSERT_EQ(boxes.size(), 1u);
                   EXPECT_EQ(boxes[0].box.text, "Disabling this option could be affect other options. See the manual");
-                  EXPECT_EQ(tavrel::Irf(1, 1), -4);
-                  EXPECT_EQ(tavrel::Phase_Npr(1, 1), npr);
-                  EXPECT_DOUBLE_EQ(tavrel::Brind(1, 1), 0.75);
-                  EXPECT_EQ(tavrel::Phase_Flags(1).More, 0);
-                  tavrel::Irf(1, 1) = 0;
+                  EXPECT_EQ(J.Control.Irf(1, 1), -4);
+                  EXPECT_EQ(J.Control.Phase_Npr(1, 1), npr);
+                  EXPECT_DOUBLE_EQ(J.Reader.Brind(1, 1), 0.75);
+                  EXPECT_EQ(J.Control.Phase_Flags(1).More, 0);
+                  J.Control.Irf(1, 1) = 0;
                 });
   ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
-  EXPECT_EQ(tavrel::Phase_Flags(1).More, 0);
+  EXPECT_EQ(tavrel::job::Job().Control.Phase_Flags(1).More, 0);
 }
 
 // Time reversal of a nuclear and magnetic phase: the "TR" cells show the stored values of the
@@ -621,9 +642,10 @@ TEST(PhasesInfo, ContributionTabKeepsWhatItsListsCannotShow) {
 TEST(SymmetryInfo, TimeReversalOfTheOperators) {
   const fs::path dir = example_folder("time_reversal", "pbso4_xray");
   edit_and_save(dir, "pbso4", Script{}.change_cell(145, 1237, 6, 1, "0").push(148, 1), [] {
-    tavrel::Phase_Flags_Type& f = tavrel::Phase_Flags(1);
+    auto& J = tavrel::job::Job();
+    tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(1);
     f.Jbt = 10;
-    tavrel::Mag_Symmetry_Below(1) = 1;
+    J.Reader.Mag_Symmetry_Below(1) = 1;
     f.Nsym = 4;
     f.Cen = 2;
     f.Time_Reversal.fill(1);
@@ -636,6 +658,6 @@ TEST(SymmetryInfo, TimeReversalOfTheOperators) {
     EXPECT_EQ(f.Time_Reversal[0], 1);
     EXPECT_EQ(f.Time_Reversal[4], -1);
     f.Jbt = 0;
-    tavrel::Mag_Symmetry_Below(1) = 0;
+    J.Reader.Mag_Symmetry_Below(1) = 0;
   });
 }

@@ -57,46 +57,49 @@ TEST(OutputDialog, EditsReachTheFileTheRefinementProgramReads) {
   };
   auto ok = [](Script s) { return s.push(326, 1); };
   const Case cases[] = {
-      {"summary of refined parameters", ok(Script{}.change(326, 1019, "1")), [] { EXPECT_EQ(Rpa, 1); }},
-      {"CIF wins over RPA", ok(Script{}.change(326, 1019, "1").change(326, 1020, "1")), [] { EXPECT_EQ(Rpa, -1); }},
-      {"symmetry operators", ok(Script{}.change(326, 1018, "1")), [] { EXPECT_EQ(Sym, 1); }},
-      {"a new control file instead", ok(Script{}.change(326, 1016, "2")), [] { EXPECT_EQ(Pcr, 2); }},
+      {"summary of refined parameters", ok(Script{}.change(326, 1019, "1")), [] { EXPECT_EQ(tavrel::job::Job().Control.Rpa, 1); }},
+      {"CIF wins over RPA", ok(Script{}.change(326, 1019, "1").change(326, 1020, "1")), [] { EXPECT_EQ(tavrel::job::Job().Control.Rpa, -1); }},
+      {"symmetry operators", ok(Script{}.change(326, 1018, "1")), [] { EXPECT_EQ(tavrel::job::Job().Control.Sym, 1); }},
+      {"a new control file instead", ok(Script{}.change(326, 1016, "2")), [] { EXPECT_EQ(tavrel::job::Job().Control.Pcr, 2); }},
       {"last cycle only, correlation matrix", ok(Script{}.change(108, 1031, "1").change(108, 1032, "2")),
-       [] { EXPECT_EQ(Sho, 1); EXPECT_EQ(Mat, 1); }},
-      {"reflection list before the cycles", ok(Script{}.change_cell(332, 1514, 1, 1, "1")), [] { EXPECT_EQ(Ls1(1), 1); }},
+       [] { auto& J = tavrel::job::Job(); EXPECT_EQ(J.Control.Sho, 1); EXPECT_EQ(J.Control.Mat, 1); }},
+      {"reflection list before the cycles", ok(Script{}.change_cell(332, 1514, 1, 1, "1")), [] { EXPECT_EQ(tavrel::job::Job().Control.Ls1(1), 1); }},
       {"second wavelength checks integrated intensities", ok(Script{}.change_cell(332, 1514, 1, 6, "1")),
-       [] { EXPECT_EQ(Ioc(1), 2); }},
-      {"no integrated intensities", ok(Script{}.change_cell(332, 1514, 1, 5, "0")), [] { EXPECT_EQ(Ioc(1), 0); }},
-      {"difference pattern file", ok(Script{}.change_cell(156, 1517, 1, 2, "1")), [] { EXPECT_EQ(Ppl(1), 3); }},
-      {"structure factors for SHELX", ok(Script{}.change_cell(288, 1518, 1, 2, "1")), [] { EXPECT_EQ(Fou(1), 2); }},
-      {"reflection file layout 4", ok(Script{}.change_cell(157, 1519, 1, 4, "1")), [] { EXPECT_EQ(Hkl(1), 4); }},
+       [] { EXPECT_EQ(tavrel::job::Job().Control.Ioc(1), 2); }},
+      {"no integrated intensities", ok(Script{}.change_cell(332, 1514, 1, 5, "0")), [] { EXPECT_EQ(tavrel::job::Job().Control.Ioc(1), 0); }},
+      {"difference pattern file", ok(Script{}.change_cell(156, 1517, 1, 2, "1")), [] { EXPECT_EQ(tavrel::job::Job().Control.Ppl(1), 3); }},
+      {"structure factors for SHELX", ok(Script{}.change_cell(288, 1518, 1, 2, "1")), [] { EXPECT_EQ(tavrel::job::Job().Control.Fou(1), 2); }},
+      {"reflection file layout 4", ok(Script{}.change_cell(157, 1519, 1, 4, "1")), [] { EXPECT_EQ(tavrel::job::Job().Control.Hkl(1), 4); }},
       {"profile file replaces the one checked", ok(Script{}.change_cell(141, 1520, 1, 5, "1")),
-       [] { EXPECT_EQ(Prf(1), 5); }},
-      {"profile unchecked", ok(Script{}.change_cell(141, 1520, 1, 1, "0")), [] { EXPECT_EQ(Prf(1), 0); }},
+       [] { EXPECT_EQ(tavrel::job::Job().Control.Prf(1), 5); }},
+      {"profile unchecked", ok(Script{}.change_cell(141, 1520, 1, 1, "0")), [] { EXPECT_EQ(tavrel::job::Job().Control.Prf(1), 0); }},
       {"profiles of each phase with background", ok(Script{}.change_cell(155, 1521, 1, 2, "1")),
-       [] { EXPECT_EQ(Ipr(1), 3); }},
+       [] { EXPECT_EQ(tavrel::job::Job().Control.Ipr(1), 3); }},
       {"reflection list over a range",
        ok(Script{}.change_cell(315, 1525, 1, 1, "1").change_cell(315, 1525, 2, 1, "20").change_cell(315, 1525, 3, 1, "60")),
        [] {
-         EXPECT_EQ(Rpa, 2);
-         EXPECT_DOUBLE_EQ(Range_Th1(1), 20.0);
-         EXPECT_DOUBLE_EQ(Range_Th2(1), 60.0);
+         auto& J = tavrel::job::Job();
+         EXPECT_EQ(J.Control.Rpa, 2);
+         EXPECT_DOUBLE_EQ(J.Control.Range_Th1(1), 20.0);
+         EXPECT_DOUBLE_EQ(J.Control.Range_Th2(1), 60.0);
        }},
       {"plot on screen over a range",
        ok(Script{}.change_cell(352, 1526, 1, 1, "1").change_cell(352, 1526, 2, 1, "15").change_cell(352, 1526, 3, 1, "45")),
        [] {
-         EXPECT_EQ(Ls2(1), 4);
-         EXPECT_DOUBLE_EQ(Range_Th1(1), 15.0);
-         EXPECT_DOUBLE_EQ(Range_Th2(1), 45.0);
+         auto& J = tavrel::job::Job();
+         EXPECT_EQ(J.Control.Ls2(1), 4);
+         EXPECT_DOUBLE_EQ(J.Control.Range_Th1(1), 15.0);
+         EXPECT_DOUBLE_EQ(J.Control.Range_Th2(1), 45.0);
        }},
       {"STRUPLO file", ok(Script{}.change_cell(350, 1523, 1, 2, "1")),
-       [] { EXPECT_EQ(Phase_Flags(1).Jvi, 2); EXPECT_EQ(Phase_Flags(1).More, 1); }},
+       [] { auto& J = tavrel::job::Job(); EXPECT_EQ(J.Control.Phase_Flags(1).Jvi, 2); EXPECT_EQ(J.Control.Phase_Flags(1).More, 1); }},
       {"geometric calculations",
        ok(Script{}.change_cell(318, 1524, 1, 1, "1").change_cell(318, 1524, 2, 1, "3.1").change_cell(318, 1524, 3, 1, "2.9")),
        [] {
-         EXPECT_EQ(Phase_Flags(1).Jdi, 3);
-         EXPECT_NEAR(Max_dst(1), 3.1, 1e-9);
-         EXPECT_NEAR(Max_Angle(1), 2.9, 1e-9);
+         auto& J = tavrel::job::Job();
+         EXPECT_EQ(J.Control.Phase_Flags(1).Jdi, 3);
+         EXPECT_NEAR(J.Control.Max_dst(1), 3.1, 1e-9);
+         EXPECT_NEAR(J.Control.Max_Angle(1), 2.9, 1e-9);
        }},
       // A second cation column added after the names were typed moves the anion one place on.
       {"bond-valence sums with names",
@@ -110,29 +113,32 @@ TEST(OutputDialog, EditsReachTheFileTheRefinementProgramReads) {
               .change_cell(318, 1524, 5, 1, "2")
               .change_cell(318, 1524, 9, 1, "S+6")),
        [] {
-         EXPECT_EQ(Phase_Flags(1).Jdi, 4);
-         EXPECT_EQ(Bvs_Flag(1), "BVS");
-         EXPECT_EQ(N_Cations(1), 2);
-         EXPECT_EQ(N_Anions(1), 1);
-         EXPECT_NEAR(Bvs_Tolerance(1), 5.0, 1e-9);
-         EXPECT_EQ(Cations(1, 1), "PB+2");
-         EXPECT_EQ(Cations(2, 1), "S+6");
-         EXPECT_EQ(Anions(1, 1), "O-2");
+         auto& J = tavrel::job::Job();
+         EXPECT_EQ(J.Control.Phase_Flags(1).Jdi, 4);
+         EXPECT_EQ(J.Reader.Bvs_Flag(1), "BVS");
+         EXPECT_EQ(J.Reader.N_Cations(1), 2);
+         EXPECT_EQ(J.Reader.N_Anions(1), 1);
+         EXPECT_NEAR(J.Reader.Bvs_Tolerance(1), 5.0, 1e-9);
+         EXPECT_EQ(J.Reader.Cations(1, 1), "PB+2");
+         EXPECT_EQ(J.Reader.Cations(2, 1), "S+6");
+         EXPECT_EQ(J.Reader.Anions(1, 1), "O-2");
        }},
       {"atoms in a conventional cell", ok(Script{}.change_cell(317, 1522, 1, 3, "1")),
-       [] { EXPECT_EQ(Phase_Flags(1).Jdi, 2); }},
+       [] { EXPECT_EQ(tavrel::job::Job().Control.Phase_Flags(1).Jdi, 2); }},
       {"the multi-pattern layout", ok(Script{}.change(326, 1299, "0")),
        [] {
-         EXPECT_FALSE(Single_Layout);
-         EXPECT_EQ(File_Names(1), "PBSO4");
-         EXPECT_EQ(Data_Ext(1), ".XRA");
+         auto& J = tavrel::job::Job();
+         EXPECT_FALSE(J.Reader.Single_Layout);
+         EXPECT_EQ(J.Status.File_Names(1), "PBSO4");
+         EXPECT_EQ(J.Status.Data_Ext(1), ".XRA");
        }},
       {"cancel keeps everything",
        Script{}.change(326, 1019, "1").change_cell(332, 1514, 1, 1, "1").change(326, 1299, "0").push(326, 2),
        [] {
-         EXPECT_EQ(Rpa, 0);
-         EXPECT_EQ(Ls1(1), 0);
-         EXPECT_TRUE(Single_Layout);
+         auto& J = tavrel::job::Job();
+         EXPECT_EQ(J.Control.Rpa, 0);
+         EXPECT_EQ(J.Control.Ls1(1), 0);
+         EXPECT_TRUE(J.Reader.Single_Layout);
        }},
   };
   for (const Case& c : cases) {
@@ -146,6 +152,7 @@ TEST(OutputDialog, EditsReachTheFileTheRefinementProgramReads) {
 // Without changes, OK gives back the switches the file had, also those a grid shows as no
 // choice (Ipr 2 shows in the profile-per-phase grid, Hkl -2 as its second layout).
 TEST(OutputDialog, OkWithoutChangesKeepsTheSwitches) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("unchanged");
   std::string text;
   {
@@ -168,43 +175,45 @@ TEST(OutputDialog, OkWithoutChangesKeepsTheSwitches) {
   ASSERT_EQ(tavrel_read("pbso4.pcr"), "");
   fs::current_path(dir.parent_path());
   using namespace tavrel;
-  EXPECT_EQ(Ipr(1), 2);
-  EXPECT_EQ(Ppl(1), 2);
-  EXPECT_EQ(Mat, 1);
-  EXPECT_EQ(Ls1(1), 1);
-  EXPECT_EQ(Prf(1), 3);
-  EXPECT_EQ(Sym, 1);
-  EXPECT_EQ(Hkl(1), 2);
-  EXPECT_EQ(Fou(1), 3);
-  EXPECT_EQ(Ana(1), 1);
+  EXPECT_EQ(J.Control.Ipr(1), 2);
+  EXPECT_EQ(J.Control.Ppl(1), 2);
+  EXPECT_EQ(J.Control.Mat, 1);
+  EXPECT_EQ(J.Control.Ls1(1), 1);
+  EXPECT_EQ(J.Control.Prf(1), 3);
+  EXPECT_EQ(J.Control.Sym, 1);
+  EXPECT_EQ(J.Control.Hkl(1), 2);
+  EXPECT_EQ(J.Control.Fou(1), 3);
+  EXPECT_EQ(J.Control.Ana(1), 1);
 }
 
 // With two patterns the classical-layout box is disabled and unchecked; OK takes the word COMM,
 // what stands before it and the character after it out of the title. With one pattern,
 // checking the box on a title that holds COMM anywhere leaves the title as it is.
 TEST(OutputDialog, ClassicalLayoutAndTheWordCommInTheTitle) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("layout");
   fs::copy(fs::path(KSX_EXAMPLES_DIR) / "tof_two_banks", dir, fs::copy_options::recursive);
   {
     Session s(dir, Script{}.push(326, 1));
     Start_Editor({"twobanks"});
-    tavrel::Title = "Old COMM Two banks";
+    J.Control.Title = "Old COMM Two banks";
     Push_Button(Btn_Output);
-    EXPECT_EQ(tavrel::Title, "Two banks");
-    EXPECT_FALSE(tavrel::Single_Layout);
+    EXPECT_EQ(J.Control.Title, "Two banks");
+    EXPECT_FALSE(J.Reader.Single_Layout);
   }
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
   Session s(dir, Script{}.push(326, 1));
   Start_Editor({"pbso4"});
-  tavrel::Title = "Run COMMENTED";
+  J.Control.Title = "Run COMMENTED";
   Push_Button(Btn_Output);
-  EXPECT_EQ(tavrel::Title, "Run COMMENTED");
-  EXPECT_TRUE(tavrel::Single_Layout);
+  EXPECT_EQ(J.Control.Title, "Run COMMENTED");
+  EXPECT_TRUE(J.Reader.Single_Layout);
 }
 
 // Rpa = 2 in the file: OK without changes keeps the reflection list and its range; checking
 // the summary box instead stores Rpa = 1 (the list is one switch for all patterns).
 TEST(OutputDialog, ReflectionListOfTheFile) {
+  auto& J = tavrel::job::Job();
   for (const bool summary : {false, true}) {
     SCOPED_TRACE(summary ? "summary checked" : "unchanged");
     const fs::path dir = scratch("sav");
@@ -221,15 +230,15 @@ TEST(OutputDialog, ReflectionListOfTheFile) {
     {
       Session s(dir, summary ? Script{}.change(326, 1019, "1").push(326, 1) : Script{}.push(326, 1));
       Start_Editor({"pbso4"});
-      ASSERT_EQ(tavrel::Rpa, 2);
+      ASSERT_EQ(J.Control.Rpa, 2);
       Push_Button(Btn_Output);
       ASSERT_TRUE(Save_Control_File());
     }
     fs::current_path(dir);
     ASSERT_EQ(tavrel_read("pbso4.pcr"), "");
     fs::current_path(dir.parent_path());
-    EXPECT_EQ(tavrel::Rpa, summary ? 1 : 2);
-    EXPECT_DOUBLE_EQ(tavrel::Range_Th1(1), 12.0);
-    EXPECT_DOUBLE_EQ(tavrel::Range_Th2(1), 88.0);
+    EXPECT_EQ(J.Control.Rpa, summary ? 1 : 2);
+    EXPECT_DOUBLE_EQ(J.Control.Range_Th1(1), 12.0);
+    EXPECT_DOUBLE_EQ(J.Control.Range_Th2(1), 88.0);
   }
 }

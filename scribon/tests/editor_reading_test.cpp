@@ -74,14 +74,15 @@ TEST(EditorReadingFiles, TheListingATitleAsksFor) {
 
 // At most 30 excluded regions a pattern: 30 are read, 31 are refused with the reader's lines.
 TEST(EditorReadingFiles, ExcludedRegionLimit) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("excluded");
   write_file(dir / "thirty.pcr", pbso4_with_excluded(30));
   write_file(dir / "many.pcr", pbso4_with_excluded(31));
   Session s(dir, platform::Script{}.box());
   Start_Editor({"thirty"});
   ASSERT_TRUE(box_texts().empty()) << box_texts()[0];
-  EXPECT_EQ(tavrel::Nex(1), 30);
-  EXPECT_DOUBLE_EQ(tavrel::HighT(30, 1), 229.5);
+  EXPECT_EQ(J.Control.Nex(1), 30);
+  EXPECT_DOUBLE_EQ(J.Control.HighT(30, 1), 229.5);
   Editor_State.File_Code = "many";
   Open_Control_File();
   ASSERT_EQ(box_texts().size(), 1u);
@@ -93,6 +94,7 @@ TEST(EditorReadingFiles, ExcludedRegionLimit) {
 // multi-pattern layout a name without extension takes ".dat" when that file exists, and the
 // message of a missing one names the ".int" file.
 TEST(EditorReadingFiles, DataFileNames) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("data_names");
   write_file(dir / "pbso4.pcr", example("pbso4_xray/pbso4.pcr"));
   std::string two = example("tof_two_banks/twobanks.pcr");
@@ -102,9 +104,9 @@ TEST(EditorReadingFiles, DataFileNames) {
   Start_Editor({"pbso4"});
   ASSERT_TRUE(box_texts().empty());
   // The data file is the one the header comment names (the reader leaves it to the run).
-  EXPECT_EQ(tavrel::File_Names(1), "PBSO4");
-  EXPECT_EQ(tavrel::Data_Ext(1), ".XRA");
-  EXPECT_TRUE(tavrel::Single_Layout);
+  EXPECT_EQ(J.Status.File_Names(1), "PBSO4");
+  EXPECT_EQ(J.Status.Data_Ext(1), ".XRA");
+  EXPECT_TRUE(J.Reader.Single_Layout);
   Editor_State.File_Code = "two";
   Open_Control_File();
   ASSERT_EQ(box_texts().size(), 1u);
@@ -113,6 +115,6 @@ TEST(EditorReadingFiles, DataFileNames) {
   Editor_State.File_Code = "two";
   Open_Control_File();
   EXPECT_EQ(box_texts().size(), 1u);
-  EXPECT_FALSE(tavrel::Single_Layout);
-  EXPECT_EQ(tavrel::Data_Ext(2), ".dat");
+  EXPECT_FALSE(J.Reader.Single_Layout);
+  EXPECT_EQ(J.Status.Data_Ext(2), ".dat");
 }

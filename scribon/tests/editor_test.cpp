@@ -44,11 +44,12 @@ struct Editor_Model {
 };
 
 Editor_Model editor_model() {
+  auto& J = tavrel::job::Job();
   Editor_Model m{numbered_snapshot(), {}};
-  m.extras.push_back("data " + tavrel::File_Names(1) + tavrel::Data_Ext(1));
-  m.extras.push_back("chi2 " + std::to_string(tavrel::Global_Chi2));
-  for (int p = 1; p <= tavrel::Num_Patterns; ++p)
-    m.extras.push_back("range " + std::to_string(tavrel::Range_Th1(p)) + " " + std::to_string(tavrel::Range_Th2(p)));
+  m.extras.push_back("data " + J.Status.File_Names(1) + J.Status.Data_Ext(1));
+  m.extras.push_back("chi2 " + std::to_string(J.Control.Global_Chi2));
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    m.extras.push_back("range " + std::to_string(J.Control.Range_Th1(p)) + " " + std::to_string(J.Control.Range_Th2(p)));
   return m;
 }
 
@@ -118,7 +119,7 @@ TEST(EditorFiles, EveryExampleOpensAndSavesToTheSameModel) {
 TEST(EditorStart, WindowMenusAndStatusWithoutAFile) {
   const fs::path dir = scratch("start");
   Session s(dir, platform::Script{}.menu(Cmd::Exit));
-  tavrel::Num_Patterns = 1;  // as a fresh process has it, whatever job an earlier test read
+  tavrel::job::Job().Control.Num_Patterns = 1;  // as a fresh process has it, whatever job an earlier test read
   Start_Editor({});
   EXPECT_EQ(Status_Parts[0], " ");
   EXPECT_EQ(Status_Parts[1], "Profiles:  1");
@@ -177,7 +178,7 @@ TEST(EditorUnsaved, ChangesAreOfferedForSavingBeforeTheyAreLost) {
                      .menu(Cmd::Exit));                                   // nothing left to ask
   Start_Editor({"pbso4"});
   EXPECT_FALSE(Model_Changed());
-  tavrel::Title = "Edited title";
+  tavrel::job::Job().Control.Title = "Edited title";
   EXPECT_TRUE(Model_Changed());
   EXPECT_EQ(Run_Editor_Loop(), 0);
   const auto texts = box_texts();
@@ -197,7 +198,7 @@ TEST(EditorUnsaved, NoDropsTheChangesAndLeavesTheFile) {
   const std::string original = read_file(dir / "pbso4.pcr");
   Session s(dir, platform::Script{}.menu(Cmd::Exit).box(platform::Answer_No));
   Start_Editor({"pbso4"});
-  tavrel::Title = "Edited title";
+  tavrel::job::Job().Control.Title = "Edited title";
   EXPECT_EQ(Run_Editor_Loop(), 0);
   EXPECT_EQ(read_file(dir / "pbso4.pcr"), original);
 }
@@ -224,7 +225,7 @@ TEST(EditorFiles, SaveAsCancelledRewritesTheCurrentFile) {
   copy_example(dir);
   Session s(dir, platform::Script{}.cancel_file().file((dir / "copy.pcr").string()));
   Start_Editor({"pbso4"});
-  tavrel::Title = "Edited";
+  tavrel::job::Job().Control.Title = "Edited";
   Save_Control_File_As();
   EXPECT_EQ(read_file(dir / "pbso4.pcr").substr(0, 6), "Edited");
   EXPECT_FALSE(Editor_State.Saved);
@@ -238,6 +239,7 @@ TEST(EditorFiles, SaveAsCancelledRewritesTheCurrentFile) {
 // A file that fails to read leaves the model, code and folder as they were and shows the
 // reader's message naming the line.
 TEST(EditorFiles, AFileThatFailsToReadLeavesTheCurrentModel) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("failed");
   copy_example(dir);
   fs::create_directories(dir / "elsewhere");
@@ -254,7 +256,7 @@ TEST(EditorFiles, AFileThatFailsToReadLeavesTheCurrentModel) {
                      .box(platform::Answer_No)  // reload: the changes are not saved
                      .box());
   Start_Editor({"pbso4"});
-  tavrel::Title = "Edited but kept";
+  J.Control.Title = "Edited but kept";
   const auto before = tavrel::testing::take_snapshot();
   Select_And_Open();
   const auto texts = box_texts();
@@ -263,7 +265,7 @@ TEST(EditorFiles, AFileThatFailsToReadLeavesTheCurrentModel) {
   EXPECT_NE(texts[1].find("broken.pcr"), std::string::npos) << texts[1];
   EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-6),
             std::vector<std::string>{});
-  EXPECT_EQ(tavrel::Title, "Edited but kept");
+  EXPECT_EQ(J.Control.Title, "Edited but kept");
   EXPECT_EQ(Editor_State.File_Code, "pbso4");
   EXPECT_EQ(fs::current_path(), dir);
   EXPECT_EQ(Status_Parts[0], "pbso4");
@@ -280,6 +282,7 @@ TEST(EditorFiles, AFileThatFailsToReadLeavesTheCurrentModel) {
 // Another program rewrites the control file: the question comes once per change; an older
 // copy raises none; the same second with another size does.
 TEST(EditorFiles, AFileChangedOnDiskIsOfferedForReload) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("external");
   copy_example(dir);
   const fs::path pcr = dir / "pbso4.pcr";
@@ -298,7 +301,7 @@ TEST(EditorFiles, AFileChangedOnDiskIsOfferedForReload) {
   External_Change_Check();
   External_Change_Check();
   ASSERT_EQ(box_texts(), std::vector<std::string>{question});
-  EXPECT_NE(tavrel::Title.substr(0, 9), "Rewritten");
+  EXPECT_NE(J.Control.Title.substr(0, 9), "Rewritten");
   // An older copy raises no question.
   fs::last_write_time(pcr, t0 - std::chrono::seconds(100));
   External_Change_Check();
@@ -310,7 +313,7 @@ TEST(EditorFiles, AFileChangedOnDiskIsOfferedForReload) {
   fs::last_write_time(pcr, t0 + std::chrono::seconds(10));
   External_Change_Check();
   EXPECT_EQ(box_texts().size(), 2u);
-  EXPECT_EQ(tavrel::Title.substr(0, 9), "Rewritten");
+  EXPECT_EQ(J.Control.Title.substr(0, 9), "Rewritten");
   External_Change_Check();
   EXPECT_EQ(box_texts().size(), 2u);
 }
@@ -322,7 +325,7 @@ TEST(EditorFiles, ViewingTheUnsavedDataLeavesNoFile) {
   copy_example(dir);
   Session s(dir, platform::Script{}.event(platform::Event{platform::Event_Close_Request, 0, 1}));  // the viewer's
   Start_Editor({"pbso4"});
-  tavrel::Title = "Shown, not saved";
+  tavrel::job::Job().Control.Title = "Shown, not saved";
   View_Unsaved_Control_File();
   EXPECT_FALSE(fs::exists(dir / "Unsaved.pcr"));
   EXPECT_TRUE(Model_Changed());
@@ -339,7 +342,7 @@ TEST(EditorFiles, TheViewerLeavesTheOtherWindowsUsable) {
   copy_example(dir);
   Session s(dir, platform::Script{}.menu(Cmd::View_Pcr).menu(Cmd::Save).menu(Cmd::Exit));
   Start_Editor({"pbso4"});
-  tavrel::Title = "Saved while viewing";
+  tavrel::job::Job().Control.Title = "Saved while viewing";
   EXPECT_EQ(Run_Editor_Loop(), 0);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   EXPECT_EQ(read_file(dir / "pbso4.pcr").substr(0, 19), "Saved while viewing");
@@ -362,6 +365,7 @@ void write_pbso4_with_nba(const fs::path& file, const std::string& nba) {
 // The editor holds at most 200 background points a pattern; a negative count keeps its sign
 // through a save.
 TEST(EditorReading, BackgroundPointLimitAndSign) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("background");
   write_pbso4_with_nba(dir / "many.pcr", " 201");
   write_pbso4_with_nba(dir / "negative.pcr", " -20");
@@ -378,17 +382,18 @@ TEST(EditorReading, BackgroundPointLimitAndSign) {
   Editor_State.File_Code = "negative";
   Open_Control_File();
   EXPECT_EQ(box_texts().size(), 1u);
-  EXPECT_EQ(tavrel::Nba(1), 20);
-  EXPECT_EQ(tavrel::Nba_Sign(1), -1);
+  EXPECT_EQ(J.Control.Nba(1), 20);
+  EXPECT_EQ(J.Control.Nba_Sign(1), -1);
   ASSERT_TRUE(Save_Control_File());
   ASSERT_EQ(tavrel_read("negative.pcr"), "");
-  EXPECT_EQ(tavrel::Nba(1), 20);
-  EXPECT_EQ(tavrel::Nba_Sign(1), -1);
+  EXPECT_EQ(J.Control.Nba(1), 20);
+  EXPECT_EQ(J.Control.Nba_Sign(1), -1);
 }
 
 // A phase that includes the vectors -k (negative Nvk; here the magnetic phase 2) keeps its count
 // through open and repeated saves.
 TEST(EditorReading, MinusKVectorsKeepTheirCountThroughASave) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("minus_k");
   fs::copy(fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic", dir, fs::copy_options::recursive);
   std::string text = read_file(dir / "mnofit.pcr");
@@ -400,18 +405,18 @@ TEST(EditorReading, MinusKVectorsKeepTheirCountThroughASave) {
   fs::current_path(dir);
   provide_named_files("mnofit.pcr");
   ASSERT_EQ(tavrel_read("mnofit.pcr"), "");
-  const int nvk = tavrel::Phase_Flags(2).Nvk;
+  const int nvk = J.Control.Phase_Flags(2).Nvk;
   EXPECT_EQ(nvk, 2);
   fs::current_path(dir.parent_path());
   Session s(dir);
   Start_Editor({"mnofit"});
   ASSERT_TRUE(Session::boxes().empty()) << Session::boxes()[0].box.text;
-  EXPECT_EQ(tavrel::Phase_Flags(2).Nvk, nvk);
+  EXPECT_EQ(J.Control.Phase_Flags(2).Nvk, nvk);
   ASSERT_TRUE(Save_Control_File());
-  EXPECT_EQ(tavrel::Phase_Flags(2).Nvk, nvk);
+  EXPECT_EQ(J.Control.Phase_Flags(2).Nvk, nvk);
   ASSERT_TRUE(Save_Control_File());
   ASSERT_EQ(tavrel_read("mnofit.pcr"), "");
-  EXPECT_EQ(tavrel::Phase_Flags(2).Nvk, nvk);
+  EXPECT_EQ(J.Control.Phase_Flags(2).Nvk, nvk);
 }
 
 // The Editor menu offers the files of the code that exist; an expose refreshes the status bar.

@@ -62,7 +62,7 @@ struct Session {
         << platform::Resource_Error_Text;
   }
   ~Session() {
-    tavrel::Message_Output = nullptr;
+    tavrel::job::Job().Status.Message_Output = nullptr;
     file_units::close(tavrel::Pcr_Unit);
     fs::current_path(old);
   }
@@ -88,15 +88,16 @@ inline std::vector<std::string> box_texts() {
 // The refinement program's reader on file (in the working folder), as the refinement program
 // reads it; the failure's first message, blank on success.
 inline std::string tavrel_read(const std::string& file) {
-  tavrel::File_Names.fill("");
-  tavrel::Data_Ext.fill("");
-  tavrel::File_Names(0) = fs::path(file).stem().string();
-  tavrel::Message_Output = [](const std::string&) {};
+  auto& J = tavrel::job::Job();
+  J.Status.File_Names.fill("");
+  J.Status.Data_Ext.fill("");
+  J.Status.File_Names(0) = fs::path(file).stem().string();
+  J.Status.Message_Output = [](const std::string&) {};
   if (file_units::open(tavrel::Pcr_Unit, file, file_units::Mode::Read) != file_units::IO_OK) return "cannot open";
   tavrel::Read_Control_File();
   file_units::close(tavrel::Pcr_Unit);
-  if (tavrel::Run_Error) return tavrel::Run_Error_Text;
-  return tavrel::Pcr_Error == 0 ? std::string() : tavrel::Pcr_Messages.empty() ? "?" : tavrel::Pcr_Messages[0];
+  if (J.Status.Run_Error) return J.Status.Run_Error_Text;
+  return J.Reader.Pcr_Error == 0 ? std::string() : J.Reader.Pcr_Messages.empty() ? "?" : J.Reader.Pcr_Messages[0];
 }
 
 // The same on dir/file; the working folder and the message output are put back afterwards.
@@ -104,7 +105,7 @@ inline std::string tavrel_read(const fs::path& dir, const std::string& file) {
   const fs::path old = fs::current_path();
   fs::current_path(dir);
   const std::string result = tavrel_read(file);
-  tavrel::Message_Output = nullptr;
+  tavrel::job::Job().Status.Message_Output = nullptr;
   fs::current_path(old);
   return result;
 }

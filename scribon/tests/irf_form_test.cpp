@@ -45,19 +45,20 @@ std::vector<std::string> lines_of(const Irf_Form& f) {
 
 // The refinement program's reader on file for pattern 1 of the given type and units.
 void tavrel_reads(const fs::path& file, int res, int uni) {
-  tavrel::Num_Patterns = 1;
-  tavrel::Nph = 1;
-  tavrel::Res(1) = res;
-  tavrel::Uni(1) = uni;
-  tavrel::Job(1) = 0;
-  tavrel::Res_File_Names(1) = file.string();
-  tavrel::Run_Error = false;
+  auto& J = tavrel::job::Job();
+  J.Control.Num_Patterns = 1;
+  J.Control.Nph = 1;
+  J.Control.Res(1) = res;
+  J.Control.Uni(1) = uni;
+  J.Control.Job(1) = 0;
+  J.Control.Res_File_Names(1) = file.string();
+  J.Status.Run_Error = false;
   try {
     tavrel::Read_Resolution_File(1);
   } catch (const tavrel::Program_Stop& stop) {
     FAIL() << stop.Text;
   }
-  ASSERT_FALSE(tavrel::Run_Error) << tavrel::Run_Error_Text;
+  ASSERT_FALSE(J.Status.Run_Error) << J.Status.Run_Error_Text;
 }
 
 }  // namespace
@@ -191,6 +192,7 @@ TEST(IrfForm, ReaderGivesBackTheWriterValues) {
 // A constant-wavelength file typed into the form: the refinement program's reader gives the
 // values typed; the second U-V-W row is cut at its first empty cell.
 TEST(IrfForm, ConstantWavelengthFileReadByTheRefinementProgram) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("cw");
   Session s(dir, platform::Script{}
                      .menu(Cmd::Irf_Template)
@@ -221,20 +223,20 @@ TEST(IrfForm, ConstantWavelengthFileReadByTheRefinementProgram) {
   const std::string text = read_file(dir / "d1b.irf");
   EXPECT_EQ(text.substr(0, text.find('\n')), "D1B instrument ireso    1");
   tavrel_reads(dir / "d1b.irf", 1, 0);
-  const auto& r = tavrel::Resolution_Params(1);
-  EXPECT_EQ(tavrel::Job(1), 2);
-  EXPECT_EQ(tavrel::Npr(1), 5);
-  EXPECT_DOUBLE_EQ(tavrel::Phase_Pattern_Params.Value(1, tavrel::Slot_Shape1, 1), 0.5);
-  EXPECT_DOUBLE_EQ(tavrel::Phase_Pattern_Params.Value(1, tavrel::Slot_PY, 1), 0.02);
-  EXPECT_DOUBLE_EQ(tavrel::Lambda1(1), 1.5406);
-  EXPECT_DOUBLE_EQ(tavrel::Lambda2(1), 1.5444);
-  EXPECT_DOUBLE_EQ(tavrel::Ratio(1), 0.5);
-  EXPECT_EQ(tavrel::Ilo(1), 3);
-  EXPECT_DOUBLE_EQ(tavrel::Rpolarz(1), 0.8);
-  EXPECT_DOUBLE_EQ(tavrel::Thmin(1), 5.0);
-  EXPECT_DOUBLE_EQ(tavrel::Step(1), 0.02);
-  EXPECT_DOUBLE_EQ(tavrel::Thmax(1), 120.0);
-  EXPECT_DOUBLE_EQ(tavrel::Cthm(1), 0.85);
+  const auto& r = J.Control.Resolution_Params(1);
+  EXPECT_EQ(J.Control.Job(1), 2);
+  EXPECT_EQ(J.Control.Npr(1), 5);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, tavrel::Slot_Shape1, 1), 0.5);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, tavrel::Slot_PY, 1), 0.02);
+  EXPECT_DOUBLE_EQ(J.Control.Lambda1(1), 1.5406);
+  EXPECT_DOUBLE_EQ(J.Control.Lambda2(1), 1.5444);
+  EXPECT_DOUBLE_EQ(J.Control.Ratio(1), 0.5);
+  EXPECT_EQ(J.Control.Ilo(1), 3);
+  EXPECT_DOUBLE_EQ(J.Control.Rpolarz(1), 0.8);
+  EXPECT_DOUBLE_EQ(J.Control.Thmin(1), 5.0);
+  EXPECT_DOUBLE_EQ(J.Control.Step(1), 0.02);
+  EXPECT_DOUBLE_EQ(J.Control.Thmax(1), 120.0);
+  EXPECT_DOUBLE_EQ(J.Control.Cthm(1), 0.85);
   const double u1[6] = {0.004, -0.005, 0.006, 0.01, 0.02, 0.03};
   const std::array<double, 2>* rows[6] = {&r.U_inst, &r.V_inst, &r.W_inst, &r.X_inst, &r.Y_inst, &r.Z_inst};
   const double u2[6] = {0.1, 0.2, 0, 0, 0, 0};
@@ -247,6 +249,7 @@ TEST(IrfForm, ConstantWavelengthFileReadByTheRefinementProgram) {
 // Time of flight (type 5) and the half-width table (type 4) typed into the form, read by the
 // refinement program's reader.
 TEST(IrfForm, TimeOfFlightAndTableFilesReadByTheRefinementProgram) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("tof");
   Session s(dir, platform::Script{}
                      .change(Form, 1460, "bank")
@@ -280,11 +283,11 @@ TEST(IrfForm, TimeOfFlightAndTableFilesReadByTheRefinementProgram) {
   EXPECT_EQ(box_texts(), std::vector<std::string>{});
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   tavrel_reads(dir / "bank.irf", 5, 1);
-  const auto& r = tavrel::Resolution_Params(1);
-  EXPECT_EQ(tavrel::Job(1), -3);
-  EXPECT_DOUBLE_EQ(tavrel::Thmin(1), 1000);
-  EXPECT_DOUBLE_EQ(tavrel::Step(1), 5);
-  EXPECT_DOUBLE_EQ(tavrel::Thmax(1), 20000);
+  const auto& r = J.Control.Resolution_Params(1);
+  EXPECT_EQ(J.Control.Job(1), -3);
+  EXPECT_DOUBLE_EQ(J.Control.Thmin(1), 1000);
+  EXPECT_DOUBLE_EQ(J.Control.Step(1), 5);
+  EXPECT_DOUBLE_EQ(J.Control.Thmax(1), 20000);
   EXPECT_DOUBLE_EQ(r.Dtt1_i, 7000.5);
   EXPECT_DOUBLE_EQ(r.Dtt2_i, -1.25);
   EXPECT_DOUBLE_EQ(r.TwoThetaBank, 145.5);

@@ -18,14 +18,15 @@ namespace fs = std::filesystem;
 // Two phases: phase 1 with atoms Fe1, O1, O10, Bi; phase 2 with Cu; three patterns, pattern 3
 // in time of flight.
 void small_model() {
+  auto& J = tavrel::job::Job();
   tavrel::Init_Run_Globals();
-  tavrel::Nph = 2;
-  tavrel::Num_Patterns = 3;
-  tavrel::Phase_Flags(1).Nat = 4;
-  tavrel::Phase_Flags(2).Nat = 1;
+  J.Control.Nph = 2;
+  J.Control.Num_Patterns = 3;
+  J.Control.Phase_Flags(1).Nat = 4;
+  J.Control.Phase_Flags(2).Nat = 1;
   const char* labels[] = {"Fe1", "O1", "O10", "Bi", "Cu"};
-  for (int a = 1; a <= 5; ++a) tavrel::Atom_Label(a) = labels[a - 1];
-  tavrel::Uni(3) = 1;
+  for (int a = 1; a <= 5; ++a) J.Control.Atom_Label(a) = labels[a - 1];
+  J.Control.Uni(3) = 1;
 }
 
 struct Case {
@@ -43,7 +44,7 @@ TEST(ParamNames, PatternNamesForEveryUnit) {
       {{1, 12}, "Zero_pat12"},        {{0, 2}, "GLB_unknown_pat2"}, {{114, 1}, "Bck_100_pat1"}};
   for (const auto& [in, want] : cases) EXPECT_EQ(Get_Pattern_Param_Name(in.first, in.second), want);
   // A single-crystal Laue pattern keeps the powder names in the editor.
-  tavrel::Uni(2) = 10;
+  tavrel::job::Job().Control.Uni(2) = 10;
   EXPECT_EQ(Get_Pattern_Param_Name(1, 2), "Zero_pat2");
   EXPECT_EQ(Get_Pattern_Param_Name(2, 2), "Dtt1_pat2");
   EXPECT_EQ(Get_Kvec_Param_Name(0, 1, 1), "PVK_unknown");
@@ -95,7 +96,7 @@ TEST(ParamNames, DecodingByStemLabelAndNumbers) {
 // Numbered stems give the slot of their number: the shift coefficients and orientation pairs.
 TEST(ParamNames, NumberedPhaseStemsKeepTheirNumber) {
   small_model();
-  tavrel::ModS(1) = 103;
+  tavrel::job::Job().Control.ModS(1) = 103;
   for (int slot : {64, 66, 70, 73, 85, 86, 88, 94}) {
     const std::string name = Get_Phase_Param_Name(1, slot, 2);
     Decoded_Param d;
@@ -109,6 +110,7 @@ TEST(ParamNames, NumberedPhaseStemsKeepTheirNumber) {
 // Every refined value of every example: its name decodes back to its own place, and
 // Build_Param_Names gives each number the name of a place that carries it.
 TEST(ParamNames, EveryRefinedPlaceOfTheExamplesRoundTrips) {
+  auto& J = tavrel::job::Job();
   const fs::path home = fs::current_path();
   int checked = 0;
   for (const fs::path& example : editor_test_support::example_control_files()) {
@@ -127,28 +129,28 @@ TEST(ParamNames, EveryRefinedPlaceOfTheExamplesRoundTrips) {
       ++checked;
     };
     int before = 0;
-    for (int p = 1; p <= Nph; ++p) {
-      for (int a = before + 1; a <= before + Phase_Flags(p).Nat; ++a)
-        for (int s = 1; s <= NAT_P; ++s) check(Atom_Params.Code(a, s), Get_Atom_Param_Name(a, s, p));
-      before += Phase_Flags(p).Nat;
-      for (int v = 1; v <= Phase_Flags(p).Nvk; ++v)
-        for (int c = 1; c <= 3; ++c) check(Prop_Vectors.Code(c, v, p), Get_Kvec_Param_Name(p, v, c));
+    for (int p = 1; p <= J.Control.Nph; ++p) {
+      for (int a = before + 1; a <= before + J.Control.Phase_Flags(p).Nat; ++a)
+        for (int s = 1; s <= NAT_P; ++s) check(J.Control.Atom_Params.Code(a, s), Get_Atom_Param_Name(a, s, p));
+      before += J.Control.Phase_Flags(p).Nat;
+      for (int v = 1; v <= J.Control.Phase_Flags(p).Nvk; ++v)
+        for (int c = 1; c <= 3; ++c) check(J.Control.Prop_Vectors.Code(c, v, p), Get_Kvec_Param_Name(p, v, c));
     }
-    for (int i = 1; i <= Num_Patterns; ++i) {
-      for (int p = 1; p <= Nph; ++p)
-        for (int s = 1; s <= MPAR; ++s) check(Phase_Pattern_Params.Code(p, s, i), Get_Phase_Param_Name(p, s, i));
-      for (int s = 1; s <= 223; ++s) check(Pattern_Params.Code(s, i), Get_Pattern_Param_Name(s, i));
+    for (int i = 1; i <= J.Control.Num_Patterns; ++i) {
+      for (int p = 1; p <= J.Control.Nph; ++p)
+        for (int s = 1; s <= MPAR; ++s) check(J.Control.Phase_Pattern_Params.Code(p, s, i), Get_Phase_Param_Name(p, s, i));
+      for (int s = 1; s <= 223; ++s) check(J.Control.Pattern_Params.Code(s, i), Get_Pattern_Param_Name(s, i));
     }
     // Each name of NAMPAR decodes to a place whose code names that number.
     const int n = Build_Param_Names();
     for (int k = 1; k <= n; ++k) {
-      if (NAMPAR(k).empty() || NAMPAR(k).find("..?") != std::string::npos) continue;
+      if (J.Arrays.NAMPAR(k).empty() || J.Arrays.NAMPAR(k).find("..?") != std::string::npos) continue;
       Decoded_Param d;
       int status = -1;
-      Decode_Param_Name(NAMPAR(k), d, status);
+      Decode_Param_Name(J.Arrays.NAMPAR(k), d, status);
       const double* code = Code_At(d);
-      ASSERT_NE(code, nullptr) << NAMPAR(k);
-      EXPECT_EQ(Code_Number(*code), k) << NAMPAR(k);
+      ASSERT_NE(code, nullptr) << J.Arrays.NAMPAR(k);
+      EXPECT_EQ(Code_Number(*code), k) << J.Arrays.NAMPAR(k);
     }
     Deallocate_Global_Arrays();
   }

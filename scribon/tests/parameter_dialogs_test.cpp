@@ -69,7 +69,7 @@ bool refined(double code) { return std::fabs(code) > 0.5; }
 
 int first_atom(int phase) {
   int n = 0;
-  for (int q = 1; q < phase; ++q) n += tavrel::Phase_Flags(q).Nat;
+  for (int q = 1; q < phase; ++q) n += tavrel::job::Job().Control.Phase_Flags(q).Nat;
   return n + 1;
 }
 
@@ -95,19 +95,21 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
        },
        [] { Open_Atoms_Dialog(1); },
        [] {
-         EXPECT_NEAR(Atom_Params.Value(2, 1), 0.1234, 1e-6);
-         EXPECT_TRUE(refined(Atom_Params.Code(2, 1)));
-         EXPECT_EQ(Atom_Params.Code(1, 2), 0.0);
-         EXPECT_EQ(Atom_Label(5), "Ox");
+         auto& J = tavrel::job::Job();
+         EXPECT_NEAR(J.Control.Atom_Params.Value(2, 1), 0.1234, 1e-6);
+         EXPECT_TRUE(refined(J.Control.Atom_Params.Code(2, 1)));
+         EXPECT_EQ(J.Control.Atom_Params.Code(1, 2), 0.0);
+         EXPECT_EQ(J.Control.Atom_Label(5), "Ox");
        }},
       {"magnetic moment and its code", "mno_magnetic", "mnofit.pcr",
        [] { return Script{}.change_cell(178, 1358, 5, 1, "1.2500").change_cell(178, 1358, 6, 1, "1").push(178, 1); },
        [] { Open_Atoms_Dialog(2); },
        [] {
+         auto& J = tavrel::job::Job();
          const int a = first_atom(2);
-         EXPECT_NEAR(Atom_Params.Value(a, 8), 1.25, 1e-6);
-         EXPECT_TRUE(refined(Atom_Params.Code(a, 8)));
-         EXPECT_NEAR(Atom_Params.Value(a, 6), 3.9, 1e-6);
+         EXPECT_NEAR(J.Control.Atom_Params.Value(a, 8), 1.25, 1e-6);
+         EXPECT_TRUE(refined(J.Control.Atom_Params.Code(a, 8)));
+         EXPECT_NEAR(J.Control.Atom_Params.Value(a, 6), 3.9, 1e-6);
        }},
       {"rigid-block internal coordinate and centre", "pbso4_rigid", "pbso4r.pcr",
        [] {
@@ -115,24 +117,26 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
        },
        [] { Open_Atoms_Dialog(1); },
        [] {
+         auto& J = tavrel::job::Job();
          // Pb is free; S1 heads the block S whose second atom is S2.
-         EXPECT_EQ(Atom_Label(2), "S1");
-         EXPECT_NEAR(Atom_Params.Value(3, 9), -1.2, 1e-5);
-         EXPECT_NEAR(Atom_Params.Value(2, 12), 0.07, 1e-5);
+         EXPECT_EQ(J.Control.Atom_Label(2), "S1");
+         EXPECT_NEAR(J.Control.Atom_Params.Value(3, 9), -1.2, 1e-5);
+         EXPECT_NEAR(J.Control.Atom_Params.Value(2, 12), 0.07, 1e-5);
          // What the dialog does not show stays: the head's P6 and the block's DEG and KIND.
-         EXPECT_NEAR(Atom_Params.Value(2, 6), 5.0, 1e-6);
-         EXPECT_EQ(Atom_Orient_Code(2), 1);
-         EXPECT_EQ(Atom_Coord_Type(2), 1);
-         EXPECT_EQ(Atom_Label(3), "S2");
+         EXPECT_NEAR(J.Control.Atom_Params.Value(2, 6), 5.0, 1e-6);
+         EXPECT_EQ(J.Control.Atom_Orient_Code(2), 1);
+         EXPECT_EQ(J.Control.Atom_Coord_Type(2), 1);
+         EXPECT_EQ(J.Control.Atom_Label(3), "S2");
        }},
       {"mode amplitude and its code", "symmetry_modes", "batio3fit.pcr",
        [] { return Script{}.change_cell(115, 1066, 2, 3, "0.0420").change_cell(115, 1066, 3, 3, "1").push(115, 1); },
        [] { Open_Atoms_Dialog(1); },
        [] {
-         EXPECT_NEAR(Phase_Pattern_Params.Value(1, 100, 1), 0.042, 1e-6);
-         EXPECT_TRUE(refined(Phase_Pattern_Params.Code(1, 100, 1)));
-         EXPECT_EQ(Amp_Count(1), 3);
-         EXPECT_EQ(N_vector_modes(1), 5);
+         auto& J = tavrel::job::Job();
+         EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 100, 1), 0.042, 1e-6);
+         EXPECT_TRUE(refined(J.Control.Phase_Pattern_Params.Code(1, 100, 1)));
+         EXPECT_EQ(J.Reader.Amp_Count(1), 3);
+         EXPECT_EQ(J.Reader.N_vector_modes(1), 5);
        }},
       {"profile width and its code (time of flight)", "mno_tof", "mnotoffit.pcr",
        [] {
@@ -141,26 +145,28 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
        },
        [] { Edit_Profile_Parameters(1, 1); },
        [] {
-         EXPECT_NEAR(Phase_Pattern_Params.Value(1, 5, 1), 12.5, 1e-6);
-         EXPECT_TRUE(refined(Phase_Pattern_Params.Code(1, 5, 1)));
-         EXPECT_EQ(Phase_Pattern_Params.Code(1, 1, 1), 0.0);
+         auto& J = tavrel::job::Job();
+         EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 5, 1), 12.5, 1e-6);
+         EXPECT_TRUE(refined(J.Control.Phase_Pattern_Params.Code(1, 5, 1)));
+         EXPECT_EQ(J.Control.Phase_Pattern_Params.Code(1, 1, 1), 0.0);
        }},
       {"profile shape parameter (constant wavelength)", "pbso4_xray", "pbso4.pcr",
        [] { return Script{}.change_cell(143, 1380, 1, 1, "0.4321").push(200, 1); },
        [] { Edit_Profile_Parameters(1, 1); },
-       [] { EXPECT_NEAR(Phase_Pattern_Params.Value(1, 17, 1), 0.4321, 1e-6); }},
+       [] { EXPECT_NEAR(tavrel::job::Job().Control.Phase_Pattern_Params.Value(1, 17, 1), 0.4321, 1e-6); }},
       {"instrumental parameter (time of flight)", "mno_tof", "mnotoffit.pcr",
        [] { return Script{}.change_cell(131, 1415, 3, 1, "5001.25").change_cell(131, 1415, 4, 1, "1").push(131, 1); },
        [] { Edit_Instrumental_Parameters(1); },
        [] {
-         EXPECT_NEAR(Pattern_Params.Value(2, 1), 5001.25, 1e-3);
-         EXPECT_TRUE(refined(Pattern_Params.Code(2, 1)));
-         EXPECT_NEAR(Bank_Angle(1), 90.0, 1e-6);
+         auto& J = tavrel::job::Job();
+         EXPECT_NEAR(J.Control.Pattern_Params.Value(2, 1), 5001.25, 1e-3);
+         EXPECT_TRUE(refined(J.Control.Pattern_Params.Code(2, 1)));
+         EXPECT_NEAR(J.Reader.Bank_Angle(1), 90.0, 1e-6);
        }},
       {"wavelength code (2theta)", "pbso4_xray", "pbso4.pcr",
        [] { return Script{}.change_cell(131, 1415, 8, 1, "1").push(131, 1); },
        [] { Edit_Instrumental_Parameters(1); },
-       [] { EXPECT_TRUE(refined(Pattern_Params.Code(Slot_Lambda, 1))); }},
+       [] { EXPECT_TRUE(refined(tavrel::job::Job().Control.Pattern_Params.Code(Slot_Lambda, 1))); }},
       {"microabsorption switched on", "pbso4_xray", "pbso4.pcr",
        [] {
          return Script{}.change(132, 1344, "1").change_cell(132, 1103, 1, 1, "0.5").change_cell(132, 1103, 3, 1, "0.25")
@@ -168,10 +174,11 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
        },
        [] { Edit_Microabsorption(1); },
        [] {
-         EXPECT_EQ(Pattern_More(1), 1);
-         EXPECT_NEAR(Pattern_Params.Value(10, 1), 0.5, 1e-6);
-         EXPECT_NEAR(Pattern_Params.Value(12, 1), 0.125, 1e-6);
-         EXPECT_TRUE(refined(Pattern_Params.Code(11, 1)));
+         auto& J = tavrel::job::Job();
+         EXPECT_EQ(J.Reader.Pattern_More(1), 1);
+         EXPECT_NEAR(J.Control.Pattern_Params.Value(10, 1), 0.5, 1e-6);
+         EXPECT_NEAR(J.Control.Pattern_Params.Value(12, 1), 0.125, 1e-6);
+         EXPECT_TRUE(refined(J.Control.Pattern_Params.Code(11, 1)));
        }},
       {"integrated-intensity scale and extinction", "pbso4_single_crystal", "pbso4sxfit.pcr",
        [] {
@@ -180,9 +187,10 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
        },
        [] { Edit_Intensity_Parameters(1, 1); },
        [] {
-         EXPECT_NEAR(Phase_Pattern_Params.Value(1, 1, 1), 1.75, 1e-6);
-         EXPECT_NEAR(Phase_Pattern_Params.Value(1, 13, 1), 0.01, 1e-6);
-         EXPECT_TRUE(refined(Phase_Pattern_Params.Code(1, 13, 1)));
+         auto& J = tavrel::job::Job();
+         EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 1, 1), 1.75, 1e-6);
+         EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 13, 1), 0.01, 1e-6);
+         EXPECT_TRUE(refined(J.Control.Phase_Pattern_Params.Code(1, 13, 1)));
        }},
       {"microstructure: platelet size and Lorentzian strain coefficient", "pbso4_neutron", "pbso4n.pcr",
        [] {
@@ -198,12 +206,13 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
          Edit_Microstructure(1, 1);
        },
        [] {
-         EXPECT_EQ(Phase_Flags(1).Size_Model, 1);
-         EXPECT_NEAR(Size_Axis(3, 1), 1.0, 1e-6);
-         EXPECT_EQ(Phase_Flags(1).Strain_Model, 7);
-         EXPECT_NEAR(Strain_Axis(1, 1), 1.0, 1e-6);
-         EXPECT_NEAR(Phase_Pattern_Params.Value(1, 33, 1), 0.3, 1e-6);
-         EXPECT_TRUE(refined(Phase_Pattern_Params.Code(1, 33, 1)));
+         auto& J = tavrel::job::Job();
+         EXPECT_EQ(J.Control.Phase_Flags(1).Size_Model, 1);
+         EXPECT_NEAR(J.Reader.Size_Axis(3, 1), 1.0, 1e-6);
+         EXPECT_EQ(J.Control.Phase_Flags(1).Strain_Model, 7);
+         EXPECT_NEAR(J.Reader.Strain_Axis(1, 1), 1.0, 1e-6);
+         EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 33, 1), 0.3, 1e-6);
+         EXPECT_TRUE(refined(J.Control.Phase_Pattern_Params.Code(1, 33, 1)));
        }},
   };
   for (const Edit_Case& c : cases) {
@@ -238,6 +247,7 @@ int atoms_dialog_of(int jbt) {
 // Every dialog of this family opened on every example and left with OK, untouched: the saved
 // file reads back to the model the original gives.
 TEST(ParameterDialogs, OkWithoutEditsKeepsEveryExampleModel) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   std::set<int> shown;
   for (const fs::path& example : example_control_files()) {
@@ -251,14 +261,14 @@ TEST(ParameterDialogs, OkWithoutEditsKeepsEveryExampleModel) {
     // The dialogs each phase and pattern offers, each left with OK.
     Script script;
     std::vector<std::function<void()>> runs;
-    for (int ph = 1; ph <= Nph; ++ph) {
-      if (const int id = atoms_dialog_of(Phase_Flags(ph).Jbt); id != 0 && Phase_Flags(ph).Nat > 0) {
+    for (int ph = 1; ph <= J.Control.Nph; ++ph) {
+      if (const int id = atoms_dialog_of(J.Control.Phase_Flags(ph).Jbt); id != 0 && J.Control.Phase_Flags(ph).Nat > 0) {
         script.push(id, 1);
         runs.push_back([ph] { Open_Atoms_Dialog(ph); });
       }
-      for (int p = 1; p <= Num_Patterns; ++p) {
-        if (Contributes(ph, p) == 0) continue;
-        const bool integrated = std::abs(Irf(ph, p)) == 4;
+      for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+        if (J.Control.Contributes(ph, p) == 0) continue;
+        const bool integrated = std::abs(J.Control.Irf(ph, p)) == 4;
         script.push(integrated ? 194 : 200, 1);
         runs.push_back([ph, p, integrated] {
           if (integrated) Edit_Intensity_Parameters(ph, p);
@@ -270,7 +280,7 @@ TEST(ParameterDialogs, OkWithoutEditsKeepsEveryExampleModel) {
         }
       }
     }
-    for (int p = 1; p <= Num_Patterns; ++p) {
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
       script.push(131, 1).push(132, 1);
       runs.push_back([p] { Edit_Instrumental_Parameters(p); });
       runs.push_back([p] { Edit_Microabsorption(p); });
@@ -291,19 +301,20 @@ TEST(ParameterDialogs, OkWithoutEditsKeepsEveryExampleModel) {
 // The nuclear atoms dialog: a kind made anisotropic locks B at 0 and gives the atom a row of
 // betas; the stored betas are read back under N_t = 2.
 TEST(AtomsDialogs, AnisotropicKindGivesARowOfBetas) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   Example_Session s("pbso4_xray", "pbso4.pcr",
                     Script{}.change_cell(174, 1353, 13, 3, "2").change_cell(174, 1354, 1, 1, "0.0040")
                         .change_cell(174, 1354, 4, 1, "1").push(174, 1));
-  const double b3 = Atom_Params.Value(3, 4);
+  const double b3 = J.Control.Atom_Params.Value(3, 4);
   ASSERT_GT(b3, 0.0);
   Open_Atoms_Dialog(1);
-  EXPECT_EQ(Atom_N_t(3), 2);
-  EXPECT_EQ(Atom_Params.Value(3, 4), 0.0);
+  EXPECT_EQ(J.Control.Atom_N_t(3), 2);
+  EXPECT_EQ(J.Control.Atom_Params.Value(3, 4), 0.0);
   s.save_and_reread();
-  EXPECT_EQ(Atom_N_t(3), 2);
-  EXPECT_NEAR(Atom_Params.Value(3, 13), 0.004, 1e-6);
-  EXPECT_TRUE(refined(Atom_Params.Code(3, 14)));
+  EXPECT_EQ(J.Control.Atom_N_t(3), 2);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(3, 13), 0.004, 1e-6);
+  EXPECT_TRUE(refined(J.Control.Atom_Params.Code(3, 14)));
   // The B cell of an anisotropic atom cannot be typed into.
   Script again = Script{}.change_cell(174, 1353, 9, 3, "0.5");
   platform::Scripted.script = again;
@@ -314,54 +325,57 @@ TEST(AtomsDialogs, AnisotropicKindGivesARowOfBetas) {
 // A raised count with an empty row: the rows before are stored, the message names the grid's
 // failure, the count is kept and the dialog closes; Cancel keeps nothing.
 TEST(AtomsDialogs, UndefinedCellsAndCancel) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   Example_Session s("pbso4_xray", "pbso4.pcr",
                     Script{}.change(174, 1356, "3").push(174, 2)
                         .change(174, 1356, "6").change_cell(174, 1353, 3, 5, "0.3333").push(174, 1).box());
-  const std::string label5 = Atom_Label(5);
+  const std::string label5 = J.Control.Atom_Label(5);
   Open_Atoms_Dialog(1);
-  EXPECT_EQ(Phase_Flags(1).Nat, 5);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 5);
   Open_Atoms_Dialog(1);
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Some cells are undefined (II)"});
-  EXPECT_EQ(Phase_Flags(1).Nat, 6);
-  EXPECT_NEAR(Atom_Params.Value(5, 1), 0.3333, 1e-6);
-  EXPECT_EQ(Atom_Label(5), label5);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 6);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(5, 1), 0.3333, 1e-6);
+  EXPECT_EQ(J.Control.Atom_Label(5), label5);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
 // A phase given more atoms moves the atoms of the phases after it with their data.
 TEST(AtomsDialogs, ALargerPhaseKeepsTheAtomsOfTheNextPhase) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   Script script = Script{}.change(174, 1356, "3");
   for (const auto& [column, value] : std::vector<std::pair<int, std::string>>{
            {1, "O2"}, {2, "O"}, {3, "0.5"}, {5, "0.5"}, {7, "0.5"}, {9, "0.3"}, {11, "1.0"}, {13, "1"}})
     script.change_cell(174, 1353, column, 3, value);
   Example_Session s("mno_magnetic", "mnofit.pcr", script.push(174, 1));
-  ASSERT_EQ(Phase_Flags(1).Nat, 2);
-  ASSERT_EQ(std::abs(Phase_Flags(1).Jbt), 0);
-  const std::string mn = Atom_Label(3);
-  const double moment = Atom_Params.Value(3, 6);
+  ASSERT_EQ(J.Control.Phase_Flags(1).Nat, 2);
+  ASSERT_EQ(std::abs(J.Control.Phase_Flags(1).Jbt), 0);
+  const std::string mn = J.Control.Atom_Label(3);
+  const double moment = J.Control.Atom_Params.Value(3, 6);
   Open_Atoms_Dialog(1);
-  EXPECT_EQ(Atom_Label(4), mn);
-  EXPECT_EQ(Atom_Params.Value(4, 6), moment);
+  EXPECT_EQ(J.Control.Atom_Label(4), mn);
+  EXPECT_EQ(J.Control.Atom_Params.Value(4, 6), moment);
   s.save_and_reread();
-  EXPECT_EQ(Phase_Flags(1).Nat, 3);
-  EXPECT_EQ(Atom_Label(3), "O2");
-  EXPECT_NEAR(Atom_Params.Value(3, 4), 0.3, 1e-6);
-  EXPECT_EQ(Atom_Label(4), mn);
-  EXPECT_NEAR(Atom_Params.Value(4, 6), moment, 1e-6);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 3);
+  EXPECT_EQ(J.Control.Atom_Label(3), "O2");
+  EXPECT_NEAR(J.Control.Atom_Params.Value(3, 4), 0.3, 1e-6);
+  EXPECT_EQ(J.Control.Atom_Label(4), mn);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(4, 6), moment, 1e-6);
 }
 
 // Microabsorption: unticked on a pattern with both blocks keeps the background-profile block;
 // Refine All does nothing while the grid is off.
 TEST(PatternDialogs, MicroabsorptionOffKeepsTheBackgroundProfileBlock) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   Example_Session s("pbso4_xray", "pbso4.pcr", Script{}.change(132, 1344, "0").push(132, 1342).push(132, 1));
-  Pattern_More(1) = 3;
-  const double code = Pattern_Params.Code(11, 1);
+  J.Reader.Pattern_More(1) = 3;
+  const double code = J.Control.Pattern_Params.Code(11, 1);
   Edit_Microabsorption(1);
-  EXPECT_EQ(Pattern_More(1), 2);
-  EXPECT_EQ(Pattern_Params.Code(11, 1), code);
+  EXPECT_EQ(J.Reader.Pattern_More(1), 2);
+  EXPECT_EQ(J.Control.Pattern_Params.Code(11, 1), code);
 }
 
 // The bank angle of a time-of-flight pattern has a locked box and keeps no code.
@@ -373,30 +387,33 @@ TEST(PatternDialogs, BankAngleBoxIsLocked) {
 
 // Profile dialog: a failed step keeps the steps before it stored and the dialog open.
 TEST(PatternDialogs, ProfileFailedStepKeepsTheEarlierSteps) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   Example_Session s("pbso4_xray", "pbso4.pcr",
                     Script{}.change_cell(200, 1266, 1, 1, "2.5").change_cell(266, 1382, 1, 1, "").push(200, 1).box()
                         .push(200, 2));
-  const double asy = Phase_Pattern_Params.Value(1, 14, 1);
+  const double asy = J.Control.Phase_Pattern_Params.Value(1, 14, 1);
   Edit_Profile_Parameters(1, 1);
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Some fields are undefined (2)"});
-  EXPECT_NEAR(Phase_Pattern_Params.Value(1, 1, 1), 2.5, 1e-9);
-  EXPECT_EQ(Phase_Pattern_Params.Value(1, 14, 1), asy);
+  EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 1, 1), 2.5, 1e-9);
+  EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, 14, 1), asy);
 }
 
 // Symmetry modes: a vector row that fails stores the vectors before it, and the modes are still read.
 TEST(AtomsDialogs, ModesVectorFailureStillReadsTheModes) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   Example_Session s("symmetry_modes", "batio3fit.pcr",
                     Script{}.change_cell(115, 1065, 4, 2, "").change_cell(115, 1066, 2, 1, "0.03").push(115, 1).box());
   Open_Atoms_Dialog(1);
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Some cells are undefined (III)"});
-  EXPECT_EQ(N_vector_modes(1), 1);
-  EXPECT_NEAR(Phase_Pattern_Params.Value(1, 98, 1), 0.03, 1e-9);
+  EXPECT_EQ(J.Reader.N_vector_modes(1), 1);
+  EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 98, 1), 0.03, 1e-9);
 }
 
 // The bulk buttons re-state the boxes; the codes follow the boxes on OK.
 TEST(AtomsDialogs, BulkButtonsSetTheCodesOnOk) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   struct Case {
     int button;
@@ -407,9 +424,9 @@ TEST(AtomsDialogs, BulkButtonsSetTheCodesOnOk) {
     SCOPED_TRACE(c.button);
     Example_Session s("pbso4_xray", "pbso4.pcr", Script{}.push(174, c.button).push(174, 1));
     Open_Atoms_Dialog(1);
-    for (int a = 1; a <= Phase_Flags(1).Nat; ++a) {
-      for (int k : c.refined_slots) EXPECT_TRUE(refined(Atom_Params.Code(a, k))) << a << " " << k;
-      for (int k : c.fixed_slots) EXPECT_EQ(Atom_Params.Code(a, k), 0.0) << a << " " << k;
+    for (int a = 1; a <= J.Control.Phase_Flags(1).Nat; ++a) {
+      for (int k : c.refined_slots) EXPECT_TRUE(refined(J.Control.Atom_Params.Code(a, k))) << a << " " << k;
+      for (int k : c.fixed_slots) EXPECT_EQ(J.Control.Atom_Params.Code(a, k), 0.0) << a << " " << k;
     }
   }
 }
@@ -417,25 +434,27 @@ TEST(AtomsDialogs, BulkButtonsSetTheCodesOnOk) {
 // Rigid blocks: one more atom for the block leaves its last internal-coordinate row empty; OK
 // stores the free atom and reports the block's failed read.
 TEST(AtomsDialogs, RigidBlockGrownWithoutItsRowIsReported) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   Example_Session s("pbso4_rigid", "pbso4r.pcr", Script{}.change_cell(167, 1407, 2, 1, "6").push(167, 1).box());
-  ASSERT_EQ(Phase_Flags(1).Nat, 6);
+  ASSERT_EQ(J.Control.Phase_Flags(1).Nat, 6);
   Open_Atoms_Dialog(1);
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Some Cells are undefined in ridig blocks area"});
-  EXPECT_EQ(Atom_Label(1), "Pb");
-  EXPECT_EQ(Atom_Label(2), "S1");
-  EXPECT_EQ(Atom_Label(6), "S5");
+  EXPECT_EQ(J.Control.Atom_Label(1), "Pb");
+  EXPECT_EQ(J.Control.Atom_Label(2), "S1");
+  EXPECT_EQ(J.Control.Atom_Label(6), "S5");
 }
 
 // Values refined in one OK of a file that numbers its codes by hand get parameters of their own.
 TEST(PatternDialogs, NewlyRefinedValuesGetParametersOfTheirOwn) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   Example_Session s("pbso4_neutron", "pbso4n.pcr",
                     Script{}.change_cell(210, 1385, 2, 1, "1").change_cell(210, 1385, 4, 1, "1").push(198, 1));
-  ASSERT_FALSE(Aut);
+  ASSERT_FALSE(J.Control.Aut);
   Edit_Microstructure(1, 1);
   s.save_and_reread();
-  const double a = Phase_Pattern_Params.Code(1, 18, 1), b = Phase_Pattern_Params.Code(1, 19, 1);
+  const double a = J.Control.Phase_Pattern_Params.Code(1, 18, 1), b = J.Control.Phase_Pattern_Params.Code(1, 19, 1);
   EXPECT_GE(std::fabs(a), 10.0);
   EXPECT_GE(std::fabs(b), 10.0);
   EXPECT_NE(static_cast<int>(std::fabs(a) / 10), static_cast<int>(std::fabs(b) / 10));
@@ -444,6 +463,7 @@ TEST(PatternDialogs, NewlyRefinedValuesGetParametersOfTheirOwn) {
 // The combined layouts: a kind made magnetic gives the atom a moment row; a wave added to an
 // atom gives it a displacement row before those of the atoms after it; the moment cone.
 TEST(AtomsDialogs, KindsAndWavesOfTheCombinedLayouts) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   {
     SCOPED_TRACE("nuclear and magnetic: form factor made magnetic");
@@ -451,23 +471,23 @@ TEST(AtomsDialogs, KindsAndWavesOfTheCombinedLayouts) {
                       Script{}.change_cell(185, 1362, 15, 1, "2").change_cell(185, 1363, 1, 1, "2.0").push(185, 1));
     Open_Atoms_Dialog(1);
     s.save_and_reread();
-    EXPECT_EQ(Atom_N_t(1), 1);
-    EXPECT_NEAR(Atom_Params.Value(1, 6), 2.0, 1e-6);
+    EXPECT_EQ(J.Control.Atom_N_t(1), 1);
+    EXPECT_NEAR(J.Control.Atom_Params.Value(1, 6), 2.0, 1e-6);
   }
   {
     SCOPED_TRACE("modulated: a wave for the first atom");
     Example_Session s("modulated_chain", "chainfit.pcr",
                       Script{}.change_cell(189, 1365, 16, 1, "1").change_cell(189, 1368, 5, 1, "0.1500").push(189, 1));
-    ASSERT_EQ(std::abs(Phase_Flags(1).Jbt), 15);
+    ASSERT_EQ(std::abs(J.Control.Phase_Flags(1).Jbt), 15);
     const int o = first_atom(1) + 1;
-    const double o_wave = Atom_Params.Value(o, 21);
+    const double o_wave = J.Control.Atom_Params.Value(o, 21);
     ASSERT_NEAR(o_wave, 0.3, 1e-6);
     Open_Atoms_Dialog(1);
     s.save_and_reread();
-    EXPECT_EQ(Atom_Nki(o - 1), 1);
-    EXPECT_NEAR(Atom_Params.Value(o - 1, 21), 0.15, 1e-6);
-    EXPECT_EQ(Atom_Nki(o), 1);
-    EXPECT_NEAR(Atom_Params.Value(o, 21), o_wave, 1e-6);
+    EXPECT_EQ(J.Control.Atom_Nki(o - 1), 1);
+    EXPECT_NEAR(J.Control.Atom_Params.Value(o - 1, 21), 0.15, 1e-6);
+    EXPECT_EQ(J.Control.Atom_Nki(o), 1);
+    EXPECT_NEAR(J.Control.Atom_Params.Value(o, 21), o_wave, 1e-6);
   }
   {
     SCOPED_TRACE("moment cone");
@@ -484,19 +504,20 @@ TEST(AtomsDialogs, KindsAndWavesOfTheCombinedLayouts) {
     write_file(src / "mnofit.pcr", text);
     Example_Session s(src.string(), "mnofit.pcr",
                       Script{}.change_cell(183, 1440, 9, 1, "45.0").change_cell(183, 1440, 10, 1, "1").push(183, 1));
-    ASSERT_EQ(Phase_Flags(2).Jbt, 5);
+    ASSERT_EQ(J.Control.Phase_Flags(2).Jbt, 5);
     Open_Atoms_Dialog(2);
     s.save_and_reread();
     const int a = first_atom(2);
-    EXPECT_NEAR(Atom_Params.Value(a, 10), 45.0, 1e-4);
-    EXPECT_TRUE(refined(Atom_Params.Code(a, 10)));
-    EXPECT_NEAR(Atom_Params.Value(a, 6), 3.9, 1e-6);
+    EXPECT_NEAR(J.Control.Atom_Params.Value(a, 10), 45.0, 1e-4);
+    EXPECT_TRUE(refined(J.Control.Atom_Params.Code(a, 10)));
+    EXPECT_NEAR(J.Control.Atom_Params.Value(a, 6), 3.9, 1e-6);
   }
 }
 
 // A special form-factor atom: three rows of its shape record in the special grid, edited and
 // read back.
 TEST(AtomsDialogs, SpecialFormFactorRecordIsEdited) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   const fs::path src = fs::current_path() / "sash_fixture";
   fs::remove_all(src);
@@ -516,13 +537,13 @@ TEST(AtomsDialogs, SpecialFormFactorRecordIsEdited) {
   Example_Session s(src.string(), "pbso4.pcr",
                     Script{}.change_cell(174, 1355, 4, 1, "0.5").change_cell(174, 1355, 8, 1, "4")
                         .change_cell(174, 1354, 1, 1, "0.9").push(174, 1));
-  ASSERT_EQ(Shape_Count, 1);
+  ASSERT_EQ(J.Control.Shape_Count, 1);
   Open_Atoms_Dialog(1);
   s.save_and_reread();
-  EXPECT_EQ(Atom_N_t(5), 4);
-  EXPECT_NEAR(Atom_Params.Value(5, 19), 0.9, 1e-6);
-  ASSERT_EQ(Shape_Count, 1);
-  const Shape_Record& r = Shape_Records(1);
+  EXPECT_EQ(J.Control.Atom_N_t(5), 4);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(5, 19), 0.9, 1e-6);
+  ASSERT_EQ(J.Control.Shape_Count, 1);
+  const Shape_Record& r = J.Control.Shape_Records(1);
   EXPECT_EQ(r.Kind, "ylmp");
   EXPECT_EQ(r.Terms, 2);
   EXPECT_NEAR(r.Matrix[1], 0.5, 1e-6);
@@ -542,46 +563,51 @@ TEST(PatternDialogs, MicrostructureLayoutsAndModels) {
   };
   const std::vector<Case> cases = {
       {"quartic form of 1 1 2/m: nine parameters in eighteen columns",
-       [] { Phase_Flags(1).Str = 1, Phase_Flags(1).Strain_Model = -2; },
+       [] { auto& J = tavrel::job::Job(); J.Control.Phase_Flags(1).Str = 1, J.Control.Phase_Flags(1).Strain_Model = -2; },
        [] { return Script{}.change_cell(269, 1402, 17, 1, "0.125").push(198, 1); },
        [] {
-         EXPECT_EQ(Phase_Flags(1).Strain_Model, -2);
-         EXPECT_NEAR(Phase_Pattern_Params.Value(1, 26, 1), 0.125, 1e-9);
+         auto& J = tavrel::job::Job();
+         EXPECT_EQ(J.Control.Phase_Flags(1).Strain_Model, -2);
+         EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 26, 1), 0.125, 1e-9);
        }},
       {"quartic form of m3: columns after the second parameter locked",
-       [] { Phase_Flags(1).Str = 1, Phase_Flags(1).Strain_Model = 13; },
+       [] { auto& J = tavrel::job::Job(); J.Control.Phase_Flags(1).Str = 1, J.Control.Phase_Flags(1).Strain_Model = 13; },
        [] { return Script{}.change_cell(269, 1402, 5, 1, "0.1"); },
        nullptr},
       {"three complete rules store -3",
        [] {
-         Phase_Flags(1).Size_Model = -3;
-         for (int r = 1; r <= 3; ++r) Size_Conditions(4, r, 1) = r;
+         auto& J = tavrel::job::Job();
+         J.Control.Phase_Flags(1).Size_Model = -3;
+         for (int r = 1; r <= 3; ++r) J.Reader.Size_Conditions(4, r, 1) = r;
        },
        [] { return Script{}.change_cell(265, 1387, 6, 2, "0.5").push(198, 1); },
        [] {
-         EXPECT_EQ(Phase_Flags(1).Size_Model, -3);
-         EXPECT_EQ(Size_Conditions(4, 3, 1), 3);
-         EXPECT_NEAR(Phase_Pattern_Params.Value(1, 52, 1), 0.5, 1e-9);
+         auto& J = tavrel::job::Job();
+         EXPECT_EQ(J.Control.Phase_Flags(1).Size_Model, -3);
+         EXPECT_EQ(J.Reader.Size_Conditions(4, 3, 1), 3);
+         EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 52, 1), 0.5, 1e-9);
        }},
       {"one complete rule is refused",
-       [] { Phase_Flags(1).Size_Model = -2; },
+       [] { tavrel::job::Job().Control.Phase_Flags(1).Size_Model = -2; },
        [] {
          return Script{}.change_cell(265, 1387, 1, 2, "").push(198, 1).box().push(198, 2);
        },
        [] { EXPECT_EQ(box_texts(), std::vector<std::string>{"Incorrect number of rules"}); }},
       {"harmonics of m3, chosen as m3m, store 17",
-       [] { Phase_Flags(1).Size_Model = 17; },
+       [] { tavrel::job::Job().Control.Phase_Flags(1).Size_Model = 17; },
        [] { return Script{}.change(280, 1393, "5").change_cell(280, 1391, 9, 1, "0.2").push(198, 1); },
        [] {
-         EXPECT_EQ(Phase_Flags(1).Size_Model, 17);
-         EXPECT_NEAR(Phase_Pattern_Params.Value(1, 55, 1), 0.2, 1e-9);
+         auto& J = tavrel::job::Job();
+         EXPECT_EQ(J.Control.Phase_Flags(1).Size_Model, 17);
+         EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 55, 1), 0.2, 1e-9);
        }},
       {"general size formulation: six parameters; formulation 1 drops the page",
-       [] { Phase_Flags(1).Str = 2; },
+       [] { tavrel::job::Job().Control.Phase_Flags(1).Str = 2; },
        [] { return Script{}.change_cell(286, 1394, 11, 1, "0.06").change(198, 1413, "1").push(198, 1); },
        [] {
-         EXPECT_EQ(Phase_Flags(1).Str, 0);
-         EXPECT_EQ(Phase_Pattern_Params.Value(1, 56, 1), 0.0);
+         auto& J = tavrel::job::Job();
+         EXPECT_EQ(J.Control.Phase_Flags(1).Str, 0);
+         EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, 56, 1), 0.0);
        }},
   };
   for (const Case& c : cases) {
@@ -601,28 +627,30 @@ TEST(PatternDialogs, MicrostructureLayoutsAndModels) {
 // The atoms of all phases share one table of 830 rows: a count that would overflow it is
 // refused and nothing is stored; the dialog stays open.
 TEST(AtomsDialogs, ACountBeyondTheAtomTableIsRefused) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   Example_Session s("mno_magnetic", "mnofit.pcr", Script{}.change(174, 1356, "3").push(174, 1).box().push(174, 2));
-  Phase_Flags(2).Nat = NATS - Phase_Flags(1).Nat;
+  J.Control.Phase_Flags(2).Nat = NATS - J.Control.Phase_Flags(1).Nat;
   Open_Atoms_Dialog(1);
   EXPECT_EQ(box_texts(), std::vector<std::string>{" Too many atoms: the limit is 830"});
-  EXPECT_EQ(Phase_Flags(1).Nat, 2);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 2);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  Phase_Flags(2).Nat = 1;
+  J.Control.Phase_Flags(2).Nat = 1;
 }
 
 // Profile dialog: Refine All acts on the factors, the cell and the page shown; the axes of a
 // multi-axial preferred orientation are stored with their codes.
 TEST(PatternDialogs, ProfileRefineAllAndOrientationAxes) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   {
     SCOPED_TRACE("Refine All with the widths page shown");
     Example_Session s("pbso4_xray", "pbso4.pcr", Script{}.push(200, 1342).push(200, 1));
-    const double asy = Phase_Pattern_Params.Code(1, 14, 1);
+    const double asy = J.Control.Phase_Pattern_Params.Code(1, 14, 1);
     Edit_Profile_Parameters(1, 1);
     for (int slot : {1, 2, 3, 4, 5, 34, 6, 7, 8, 9, 10, 11})
-      EXPECT_TRUE(refined(Phase_Pattern_Params.Code(1, slot, 1))) << slot;
-    EXPECT_EQ(Phase_Pattern_Params.Code(1, 14, 1), asy);
+      EXPECT_TRUE(refined(J.Control.Phase_Pattern_Params.Code(1, slot, 1))) << slot;
+    EXPECT_EQ(J.Control.Phase_Pattern_Params.Code(1, 14, 1), asy);
   }
   {
     SCOPED_TRACE("two axes of the multi-axial model");
@@ -631,17 +659,17 @@ TEST(PatternDialogs, ProfileRefineAllAndOrientationAxes) {
                           .change_cell(287, 1069, 1, 2, "1").change_cell(287, 1069, 2, 2, "1").change_cell(287, 1069, 3, 2, "0")
                           .change_cell(287, 1069, 4, 2, "0.8").change_cell(287, 1069, 5, 2, "1")
                           .change_cell(287, 1069, 6, 2, "0.5").push(200, 1));
-    Nor(1) = 2;
-    Naxes(1, 1) = 1;
-    Pref_Axis(1, 1, 1, 3) = 1.0;
-    Phase_Pattern_Params.Value(1, 85, 1) = 1.0;
-    Phase_Pattern_Params.Value(1, 86, 1) = 1.0;
+    J.Control.Nor(1) = 2;
+    J.Reader.Naxes(1, 1) = 1;
+    J.Reader.Pref_Axis(1, 1, 1, 3) = 1.0;
+    J.Control.Phase_Pattern_Params.Value(1, 85, 1) = 1.0;
+    J.Control.Phase_Pattern_Params.Value(1, 86, 1) = 1.0;
     Edit_Profile_Parameters(1, 1);
     s.save_and_reread();
-    EXPECT_EQ(Naxes(1, 1), 2);
-    EXPECT_NEAR(Pref_Axis(1, 1, 2, 1), 1.0, 1e-6);
-    EXPECT_NEAR(Phase_Pattern_Params.Value(1, 87, 1), 0.8, 1e-6);
-    EXPECT_TRUE(refined(Phase_Pattern_Params.Code(1, 87, 1)));
-    EXPECT_NEAR(Phase_Pattern_Params.Value(1, 88, 1), 0.5, 1e-6);
+    EXPECT_EQ(J.Reader.Naxes(1, 1), 2);
+    EXPECT_NEAR(J.Reader.Pref_Axis(1, 1, 2, 1), 1.0, 1e-6);
+    EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 87, 1), 0.8, 1e-6);
+    EXPECT_TRUE(refined(J.Control.Phase_Pattern_Params.Code(1, 87, 1)));
+    EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 88, 1), 0.5, 1e-6);
   }
 }

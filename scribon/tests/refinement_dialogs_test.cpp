@@ -62,6 +62,7 @@ std::vector<std::string> edit_pbso4(Script script, const std::function<void()>& 
 }  // namespace
 
 TEST(RefinementHub, GlobalItemsAndTheFilledPatternPageAreStored) {
+  auto& J = tavrel::job::Job();
   edit_pbso4(Script{}
                  .change(104, 1045, "12")
                  .change(104, 1041, "3")
@@ -69,18 +70,19 @@ TEST(RefinementHub, GlobalItemsAndTheFilledPatternPageAreStored) {
                  .change(124, 1210, "1")
                  .change(124, 1094, "2")
                  .push(104, 1));
-  EXPECT_EQ(tavrel::NCY, 12);
-  EXPECT_EQ(tavrel::Dum, 2);
-  EXPECT_EQ(tavrel::Ias, 1);
-  EXPECT_EQ(tavrel::Iwg(1), 1);
-  EXPECT_EQ(tavrel::Ste(1), 2);
+  EXPECT_EQ(J.Control.NCY, 12);
+  EXPECT_EQ(J.Control.Dum, 2);
+  EXPECT_EQ(J.Control.Ias, 1);
+  EXPECT_EQ(J.Control.Iwg(1), 1);
+  EXPECT_EQ(J.Control.Ste(1), 2);
 }
 
 TEST(RefinementHub, BraggBoxStoresStopCriterionThreeAndCancelStoresNothing) {
+  auto& J = tavrel::job::Job();
   edit_pbso4(Script{}.change(104, 1059, "1").push(104, 1));
-  EXPECT_EQ(tavrel::Dum, 3);
+  EXPECT_EQ(J.Control.Dum, 3);
   edit_pbso4(Script{}.change(104, 1045, "77").push(104, 2));
-  EXPECT_EQ(tavrel::NCY, 30);
+  EXPECT_EQ(J.Control.NCY, 30);
 }
 
 // Buttons the data do not allow are disabled: pushing them is refused by the scripted user.
@@ -91,11 +93,11 @@ TEST(RefinementHub, ButtonsTheDataDoNotAllowAreDisabled) {
     int page, button;
   };
   const Case cases[] = {
-      {"run mode", [] { tavrel::Cry = 1; }, 124, 1125},
+      {"run mode", [] { tavrel::job::Job().Control.Cry = 1; }, 124, 1125},
       {"Fourier filtering", [] { Set_Signed_Nba(1, -2); }, 124, 1125},
-      {"neutron microabsorption", [] { tavrel::Job(1) = 1; }, 124, 1126},
-      {"profile matching atoms", [] { tavrel::Phase_Flags(1).Jbt = 2; }, 263, 1034},
-      {"no contribution", [] { tavrel::Contributes(1, 1) = 0; tavrel::Num_Patterns = 1; tavrel::Nph = 2; }, 263, 1383},
+      {"neutron microabsorption", [] { tavrel::job::Job().Control.Job(1) = 1; }, 124, 1126},
+      {"profile matching atoms", [] { tavrel::job::Job().Control.Phase_Flags(1).Jbt = 2; }, 263, 1034},
+      {"no contribution", [] { auto& J = tavrel::job::Job(); J.Control.Contributes(1, 1) = 0; J.Control.Num_Patterns = 1; J.Control.Nph = 2; }, 263, 1383},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -109,6 +111,7 @@ TEST(RefinementHub, ButtonsTheDataDoNotAllowAreDisabled) {
 }
 
 TEST(BackgroundPoints, EditedHeightAndClearedBoxAreSaved) {
+  auto& J = tavrel::job::Job();
   edit_pbso4(Script{}
                  .push(124, 1125)
                  .change_cell(127, 1201, 2, 3, "77.5")
@@ -116,26 +119,28 @@ TEST(BackgroundPoints, EditedHeightAndClearedBoxAreSaved) {
                  .change_cell(127, 1201, 1, 20, "161.0")
                  .push(127, 1)
                  .push(104, 1));
-  EXPECT_EQ(tavrel::Nba(1), 20);
-  EXPECT_DOUBLE_EQ(tavrel::Pattern_Params.Value(16, 1), 77.5);
-  EXPECT_NE(tavrel::Code_Number(tavrel::Pattern_Params.Code(16, 1)), 0) << Last_Saved;
-  EXPECT_EQ(tavrel::Pattern_Params.Code(17, 1), 0.0);
-  EXPECT_DOUBLE_EQ(tavrel::Bkg_Pos(20, 1), 161.0);
+  EXPECT_EQ(J.Control.Nba(1), 20);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(16, 1), 77.5);
+  EXPECT_NE(tavrel::Code_Number(J.Control.Pattern_Params.Code(16, 1)), 0) << Last_Saved;
+  EXPECT_EQ(J.Control.Pattern_Params.Code(17, 1), 0.0);
+  EXPECT_DOUBLE_EQ(J.Control.Bkg_Pos(20, 1), 161.0);
 }
 
 TEST(BackgroundPoints, FewerPointsAndSplinesAreSavedAsTheSignedCount) {
+  auto& J = tavrel::job::Job();
   edit_pbso4(Script{}
                  .push(124, 1125)
                  .change(127, 1200, "6")
                  .change(127, 1199, "1")
                  .push(127, 1)
                  .push(104, 1));
-  EXPECT_EQ(tavrel::Nba(1), 6);
-  EXPECT_EQ(tavrel::Nba_Sign(1), -1);
-  EXPECT_DOUBLE_EQ(tavrel::Bkg_Pos(6, 1), 32.0);
+  EXPECT_EQ(J.Control.Nba(1), 6);
+  EXPECT_EQ(J.Control.Nba_Sign(1), -1);
+  EXPECT_DOUBLE_EQ(J.Control.Bkg_Pos(6, 1), 32.0);
 }
 
 TEST(BackgroundPoints, AnEmptyCellAndTooFewPointsForSplinesKeepTheDialogOpen) {
+  auto& J = tavrel::job::Job();
   const auto boxes = edit_pbso4(Script{}
                                     .push(124, 1125)
                                     .change(127, 1200, "21")
@@ -147,11 +152,12 @@ TEST(BackgroundPoints, AnEmptyCellAndTooFewPointsForSplinesKeepTheDialogOpen) {
                                     .push(127, 2)
                                     .push(104, 1));
   EXPECT_EQ(boxes, (std::vector<std::string>{"Some fields are undefined", "You need 6 points as minimum"}));
-  EXPECT_EQ(tavrel::Nba(1), 20);
-  EXPECT_EQ(tavrel::Nba_Sign(1), 1);
+  EXPECT_EQ(J.Control.Nba(1), 20);
+  EXPECT_EQ(J.Control.Nba_Sign(1), 1);
 }
 
 TEST(BackgroundPoints, ImportedFileDecidesTheModeAndCodes) {
+  auto& J = tavrel::job::Job();
   struct Case {
     const char* text;
     int nba, sign;
@@ -166,17 +172,18 @@ TEST(BackgroundPoints, ImportedFileDecidesTheModeAndCodes) {
     const fs::path bgr = fs::current_path() / "import.bgr";
     std::ofstream(bgr) << c.text;
     edit_pbso4(Script{}.push(124, 1125).push(127, 1506).file(bgr.string()).push(127, 1).push(104, 1));
-    EXPECT_EQ(tavrel::Nba(1), c.nba);
-    EXPECT_EQ(tavrel::Nba_Sign(1), c.sign);
-    EXPECT_DOUBLE_EQ(tavrel::Bkg_Pos(3, 1), 30.0) << Last_Saved;
-    EXPECT_DOUBLE_EQ(tavrel::Pattern_Params.Value(16, 1), 120.0);
+    EXPECT_EQ(J.Control.Nba(1), c.nba);
+    EXPECT_EQ(J.Control.Nba_Sign(1), c.sign);
+    EXPECT_DOUBLE_EQ(J.Control.Bkg_Pos(3, 1), 30.0) << Last_Saved;
+    EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(16, 1), 120.0);
     if (c.sign > 0) {
-      EXPECT_EQ(tavrel::Pattern_Params.Code(16, 1), c.code3);
+      EXPECT_EQ(J.Control.Pattern_Params.Code(16, 1), c.code3);
     }
   }
 }
 
 TEST(BackgroundCoefficients, PolynomialCoefficientsOfTheModel) {
+  auto& J = tavrel::job::Job();
   edit_pbso4(Script{}
                  .push(124, 1125)
                  .change_cell(128, 1042, 3, 1, "12.5")
@@ -184,14 +191,15 @@ TEST(BackgroundCoefficients, PolynomialCoefficientsOfTheModel) {
                  .push(128, 1)
                  .push(104, 1),
              [] { Set_Signed_Nba(1, 0); });
-  EXPECT_EQ(tavrel::Nba(1), 0);
-  EXPECT_DOUBLE_EQ(tavrel::Pattern_Params.Value(15, 1), 12.5);
-  EXPECT_NE(tavrel::Code_Number(tavrel::Pattern_Params.Code(15, 1)), 0);
+  EXPECT_EQ(J.Control.Nba(1), 0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(15, 1), 12.5);
+  EXPECT_NE(tavrel::Code_Number(J.Control.Pattern_Params.Code(15, 1)), 0);
 }
 
 // The rigid-body example's TLS parameters: a renamed one, a value typed and its box ticked, a box
 // cleared.
 TEST(FurtherParameters, NamesValuesAndCodesOfARigidBodyPhase) {
+  auto& J = tavrel::job::Job();
   edit_and_save("pbso4_rigid", "pbso4r.pcr",
                 Script{}
                     .push(263, 1396)
@@ -202,14 +210,14 @@ TEST(FurtherParameters, NamesValuesAndCodesOfARigidBodyPhase) {
                     .change_cell(172, 1350, 3, 1, "0")
                     .push(172, 1)
                     .push(104, 1));
-  EXPECT_EQ(tavrel::Phase_Flags(1).Furth, 21);
-  EXPECT_EQ(fixfmt::trimmed(tavrel::Further_Param_Name(98, 1)), "T11_RGB1");
-  EXPECT_EQ(fixfmt::trimmed(tavrel::Further_Param_Name(103, 1)), "T23_X");
-  EXPECT_DOUBLE_EQ(tavrel::Phase_Pattern_Params.Value(1, 101, 1), 0.02);
-  EXPECT_NE(tavrel::Code_Number(tavrel::Phase_Pattern_Params.Code(1, 101, 1)), 0);
-  EXPECT_DOUBLE_EQ(tavrel::Phase_Pattern_Params.Value(1, 98, 1), 0.03);
-  EXPECT_EQ(tavrel::Phase_Pattern_Params.Code(1, 98, 1), 0.0);
-  EXPECT_NE(tavrel::Code_Number(tavrel::Phase_Pattern_Params.Code(1, 99, 1)), 0);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Furth, 21);
+  EXPECT_EQ(fixfmt::trimmed(J.Control.Further_Param_Name(98, 1)), "T11_RGB1");
+  EXPECT_EQ(fixfmt::trimmed(J.Control.Further_Param_Name(103, 1)), "T23_X");
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 101, 1), 0.02);
+  EXPECT_NE(tavrel::Code_Number(J.Control.Phase_Pattern_Params.Code(1, 101, 1)), 0);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 98, 1), 0.03);
+  EXPECT_EQ(J.Control.Phase_Pattern_Params.Code(1, 98, 1), 0.0);
+  EXPECT_NE(tavrel::Code_Number(J.Control.Phase_Pattern_Params.Code(1, 99, 1)), 0);
 }
 
 TEST(FurtherParameters, EmptyValueKeepsTheDialogOpen) {
@@ -222,10 +230,11 @@ TEST(FurtherParameters, EmptyValueKeepsTheDialogOpen) {
                                     .push(172, 1)
                                     .push(104, 1));
   EXPECT_EQ(boxes, std::vector<std::string>{"Some fields are undefined"});
-  EXPECT_EQ(tavrel::Phase_Flags(1).Furth, 1);
+  EXPECT_EQ(tavrel::job::Job().Control.Phase_Flags(1).Furth, 1);
 }
 
 TEST(ShiftParameters, RulesAreSavedAndTooFewAreRefused) {
+  auto& J = tavrel::job::Job();
   Script s;
   s.push(263, 1383).change(199, 1386, "1").switch_tab(199, 1204, 207);
   const int rules[2][6] = {{1, 0, 0, 2, 0, 1}, {0, 1, 1, 2, 1, 0}};
@@ -238,17 +247,18 @@ TEST(ShiftParameters, RulesAreSavedAndTooFewAreRefused) {
   s.push(199, 1).push(104, 1);
   const auto boxes = edit_pbso4(std::move(s));
   EXPECT_EQ(boxes, std::vector<std::string>{"Insufficient number of relations"});
-  EXPECT_EQ(tavrel::Phase_Flags(1).Sol, 1) << Last_Saved;
-  EXPECT_EQ(tavrel::ModS(1), -2);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Sol, 1) << Last_Saved;
+  EXPECT_EQ(J.Control.ModS(1), -2);
   for (int r = 1; r <= 2; ++r)
-    for (int c = 1; c <= 5; ++c) EXPECT_EQ(tavrel::Shift_Conditions(c, r, 1), rules[r - 1][c - 1]) << r << " " << c;
-  EXPECT_DOUBLE_EQ(tavrel::Phase_Pattern_Params.Value(1, 38, 1), 0.01);
-  EXPECT_NEAR(tavrel::Phase_Pattern_Params.Value(1, 64, 1), 0.002, 1e-9);
-  EXPECT_NEAR(tavrel::Phase_Pattern_Params.Value(1, 65, 1), -0.003, 1e-9);
-  EXPECT_NE(tavrel::Code_Number(tavrel::Phase_Pattern_Params.Code(1, 64, 1)), 0);
+    for (int c = 1; c <= 5; ++c) EXPECT_EQ(J.Reader.Shift_Conditions(c, r, 1), rules[r - 1][c - 1]) << r << " " << c;
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 38, 1), 0.01);
+  EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 64, 1), 0.002, 1e-9);
+  EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 65, 1), -0.003, 1e-9);
+  EXPECT_NE(tavrel::Code_Number(J.Control.Phase_Pattern_Params.Code(1, 64, 1)), 0);
 }
 
 TEST(ShiftParameters, LaueClassCoefficientsGoToTheirSlots) {
+  auto& J = tavrel::job::Job();
   Script s;
   s.push(263, 1383).change(199, 1386, "1").switch_tab(199, 1204, 261);
   for (int c : {1, 3, 5}) s.change_cell(199, 1259, c, 1, "0");
@@ -256,13 +266,14 @@ TEST(ShiftParameters, LaueClassCoefficientsGoToTheirSlots) {
   for (int j = 1; j <= 6; ++j) s.change_cell(261, 1412, 2 * j - 1, 1, std::to_string(j) + ".5");
   s.push(199, 1).push(104, 1);
   edit_pbso4(std::move(s));
-  EXPECT_EQ(tavrel::ModS(1), 105);
+  EXPECT_EQ(J.Control.ModS(1), 105);
   const int slots[] = {64, 65, 70, 71, 72, 73};
   for (int j = 1; j <= 6; ++j)
-    EXPECT_NEAR(tavrel::Phase_Pattern_Params.Value(1, slots[j - 1], 1), j + 0.5, 1e-9) << slots[j - 1];
+    EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, slots[j - 1], 1), j + 0.5, 1e-9) << slots[j - 1];
 }
 
 TEST(PropagationVectors, VectorWithRefinedComponentAndMinusK) {
+  auto& J = tavrel::job::Job();
   edit_pbso4(Script{}
                  .push(263, 1273)
                  .change(170, 1347, "1")
@@ -274,13 +285,13 @@ TEST(PropagationVectors, VectorWithRefinedComponentAndMinusK) {
                  .push(170, 1)
                  .push(104, 1));
   // The file holds one vector with -k; the reader adds the partner.
-  EXPECT_EQ(tavrel::Minus_K_Flag(1), "Y");
-  EXPECT_EQ(tavrel::Phase_Flags(1).Nvk, 2) << Last_Saved;
-  EXPECT_DOUBLE_EQ(tavrel::Prop_Vectors.Value(1, 2, 1), -0.5);
-  EXPECT_DOUBLE_EQ(tavrel::Prop_Vectors.Value(1, 1, 1), 0.5);
-  EXPECT_DOUBLE_EQ(tavrel::Prop_Vectors.Value(3, 1, 1), 0.25);
-  EXPECT_NE(tavrel::Code_Number(tavrel::Prop_Vectors.Code(1, 1, 1)), 0);
-  EXPECT_EQ(tavrel::Prop_Vectors.Code(2, 1, 1), 0.0);
+  EXPECT_EQ(J.Control.Minus_K_Flag(1), "Y");
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nvk, 2) << Last_Saved;
+  EXPECT_DOUBLE_EQ(J.Control.Prop_Vectors.Value(1, 2, 1), -0.5);
+  EXPECT_DOUBLE_EQ(J.Control.Prop_Vectors.Value(1, 1, 1), 0.5);
+  EXPECT_DOUBLE_EQ(J.Control.Prop_Vectors.Value(3, 1, 1), 0.25);
+  EXPECT_NE(tavrel::Code_Number(J.Control.Prop_Vectors.Code(1, 1, 1)), 0);
+  EXPECT_EQ(J.Control.Prop_Vectors.Code(2, 1, 1), 0.0);
 }
 
 TEST(PropagationVectors, TooManyVectorsWithMinusKAreRefused) {
@@ -288,17 +299,17 @@ TEST(PropagationVectors, TooManyVectorsWithMinusKAreRefused) {
   s.push(263, 1273).change(170, 1347, "25").change(170, 1348, "1").push(170, 1).box().push(170, 2).push(104, 1);
   const auto boxes = edit_pbso4(std::move(s));
   EXPECT_EQ(boxes, std::vector<std::string>{"At most 48 propagation vectors, -k partners included"});
-  EXPECT_EQ(tavrel::Phase_Flags(1).Nvk, 0);
+  EXPECT_EQ(tavrel::job::Job().Control.Phase_Flags(1).Nvk, 0);
 }
 
 namespace {
 
 // pbso4 with the x of S sharing the parameter of the x of Pb, with the factor -1.
-void share_x() { tavrel::Atom_Params.Code(2, 1) = -301.0; }
+void share_x() { tavrel::job::Job().Control.Atom_Params.Code(2, 1) = -301.0; }
 
 Script on_atom_page() { return Script{}.switch_tab(129, 1443, 285); }
 
-double atom_code(int atom, int slot) { return tavrel::Atom_Params.Code(atom, slot); }
+double atom_code(int atom, int slot) { return tavrel::job::Job().Control.Atom_Params.Code(atom, slot); }
 
 }  // namespace
 
@@ -331,15 +342,17 @@ TEST(Constraints, RefusalsOfTheOperations) {
   EXPECT_EQ(boxes, std::vector<std::string>{"Not found the Parent"});
   boxes = edit_pbso4(Script{}.box(),
                      [] {
-                       tavrel::Atom_Params.Code.fill(0.0);
-                       tavrel::Pattern_Params.Code.fill(0.0);
-                       tavrel::Phase_Pattern_Params.Code.fill(0.0);
+                       auto& J = tavrel::job::Job();
+                       J.Control.Atom_Params.Code.fill(0.0);
+                       J.Control.Pattern_Params.Code.fill(0.0);
+                       J.Control.Phase_Pattern_Params.Code.fill(0.0);
                      },
                      Btn_Constraints);
   EXPECT_EQ(boxes, std::vector<std::string>{"Nor refinable parameters were found!"});
 }
 
 TEST(Restraints, DistanceAndLinearRestraintsAreSaved) {
+  auto& J = tavrel::job::Job();
   Script s = Script{}.switch_tab(139, 1508, 297).change(297, 1256, "1");
   const std::pair<int, const char*> dist[] = {{1, "Pb"}, {2, "S"}, {3, "7"}, {4, "1"}, {5, "0 1 0"}, {6, "3.5"}, {7, "0.01"}};
   for (const auto& [c, v] : dist) s.change_cell(297, 1320, c, 1, v);
@@ -349,20 +362,20 @@ TEST(Restraints, DistanceAndLinearRestraintsAreSaved) {
   for (const auto& [c, v] : lin) s.change_cell(296, 1427, c, 1, v);
   s.push(139, 1);
   edit_pbso4(std::move(s), {}, Btn_Restraints);
-  ASSERT_EQ(tavrel::Phase_Flags(1).Dis, 1) << Last_Saved;
-  const tavrel::Distance_Restraint& d = tavrel::Distance_Restraints(1)[0];
+  ASSERT_EQ(J.Control.Phase_Flags(1).Dis, 1) << Last_Saved;
+  const tavrel::Distance_Restraint& d = J.Reader.Distance_Restraints(1)[0];
   EXPECT_EQ(fixfmt::trimmed(d.Label1), "Pb");
   EXPECT_EQ(fixfmt::trimmed(d.Label2), "S");
   EXPECT_EQ(d.Rot, -5);
   EXPECT_EQ(d.Trans, (std::array<double, 3>{0.0, 1.0, 0.0}));
   EXPECT_NEAR(d.Dist, 3.5, 1e-6);
-  ASSERT_EQ(tavrel::NLI, 1);
-  const tavrel::Linear_Constraint& l = tavrel::Linear_Constraints[0];
+  ASSERT_EQ(J.Control.NLI, 1);
+  const tavrel::Linear_Constraint& l = J.Reader.Linear_Constraints[0];
   EXPECT_EQ(fixfmt::trimmed(l.Name), "SUM1");
   ASSERT_EQ(l.N, 2);
   // The first refined names of the list: the zero point and the displacement shift of the pattern.
-  EXPECT_EQ(l.Param[0], tavrel::Code_Number(tavrel::Pattern_Params.Code(1, 1)));
-  EXPECT_EQ(l.Param[1], tavrel::Code_Number(tavrel::Pattern_Params.Code(2, 1)));
+  EXPECT_EQ(l.Param[0], tavrel::Code_Number(J.Control.Pattern_Params.Code(1, 1)));
+  EXPECT_EQ(l.Param[1], tavrel::Code_Number(J.Control.Pattern_Params.Code(2, 1)));
   EXPECT_DOUBLE_EQ(l.Coeff[1], -1.0);
 }
 
@@ -386,39 +399,42 @@ TEST(Restraints, BadOperatorOrTranslationKeepsTheDialogOpen) {
 
 // The annealing example's limits: kept as read, one changed.
 TEST(Restraints, RangeLimitsKeepTheirParametersAndTakeAnEdit) {
+  auto& J = tavrel::job::Job();
   edit_and_save("pbso4_annealing", "pbso4sa.pcr", Script{}.change_cell(294, 1215, 3, 2, "0.5").push(139, 1), {},
                 Btn_Restraints);
-  ASSERT_EQ(tavrel::Nre, 11) << Last_Saved;
+  ASSERT_EQ(J.Control.Nre, 11) << Last_Saved;
   // Relation 2 limits z of Pb (atom 1, slot 3).
-  const int z_pb = tavrel::Code_Number(tavrel::Atom_Params.Code(1, 3));
-  EXPECT_EQ(tavrel::ILI(2), z_pb);
-  EXPECT_DOUBLE_EQ(tavrel::VLIM2(z_pb), 0.5);
-  EXPECT_DOUBLE_EQ(tavrel::VLIM2(tavrel::ILI(1)), 1.0);
-  EXPECT_NEAR(tavrel::DVX(3), 0.1, 1e-9);
+  const int z_pb = tavrel::Code_Number(J.Control.Atom_Params.Code(1, 3));
+  EXPECT_EQ(J.Arrays.ILI(2), z_pb);
+  EXPECT_DOUBLE_EQ(J.Arrays.VLIM2(z_pb), 0.5);
+  EXPECT_DOUBLE_EQ(J.Arrays.VLIM2(J.Arrays.ILI(1)), 1.0);
+  EXPECT_NEAR(J.Arrays.DVX(3), 0.1, 1e-9);
 }
 
 // Only the pattern pages filled while the dialog was open are read back.
 TEST(RefinementHub, PatternPagesNotVisitedKeepTheirValues) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("pages");
   fs::copy(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray", dir, fs::copy_options::recursive);
   Session s(dir, Script{}.switch_tab(104, 1051, 125).change(125, 1094, "4").change(124, 1094, "9").push(104, 1));
   Start_Editor({"pbso4.pcr"});
-  tavrel::Num_Patterns = 3;
+  J.Control.Num_Patterns = 3;
   for (int p = 2; p <= 3; ++p) {
-    tavrel::Ste(p) = 7;
-    tavrel::Iwg(p) = 2;
+    J.Control.Ste(p) = 7;
+    J.Control.Iwg(p) = 2;
   }
   Push_Button(Btn_Refinement);
-  EXPECT_EQ(tavrel::Ste(1), 9);
-  EXPECT_EQ(tavrel::Ste(2), 4);
-  EXPECT_EQ(tavrel::Iwg(2), 2);
-  EXPECT_EQ(tavrel::Ste(3), 7);
-  EXPECT_EQ(tavrel::Iwg(3), 2);
-  tavrel::Num_Patterns = 1;
+  EXPECT_EQ(J.Control.Ste(1), 9);
+  EXPECT_EQ(J.Control.Ste(2), 4);
+  EXPECT_EQ(J.Control.Iwg(2), 2);
+  EXPECT_EQ(J.Control.Ste(3), 7);
+  EXPECT_EQ(J.Control.Iwg(3), 2);
+  J.Control.Num_Patterns = 1;
 }
 
 // A saved vector with -k opens again as one vector with the box checked; OK keeps both.
 TEST(PropagationVectors, SavedMinusKOpensAsOneVectorWithTheBoxChecked) {
+  auto& J = tavrel::job::Job();
   edit_pbso4(Script{}
                  .push(263, 1273)
                  .change(170, 1347, "1")
@@ -435,9 +451,9 @@ TEST(PropagationVectors, SavedMinusKOpensAsOneVectorWithTheBoxChecked) {
   Session s(dir, Script{}.push(263, 1273).change(170, 1347, "1").push(170, 1).push(104, 1));
   Start_Editor({"pbso4.pcr"});
   Push_Button(Btn_Refinement);
-  EXPECT_EQ(tavrel::Minus_K_Flag(1), "Y");
-  EXPECT_EQ(tavrel::Phase_Flags(1).Nvk, 2);
-  EXPECT_DOUBLE_EQ(tavrel::Prop_Vectors.Value(1, 1, 1), 0.5);
+  EXPECT_EQ(J.Control.Minus_K_Flag(1), "Y");
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nvk, 2);
+  EXPECT_DOUBLE_EQ(J.Control.Prop_Vectors.Value(1, 1, 1), 0.5);
   bool shown_checked = false;
   for (const auto& r : platform::Scripted.of("field"))
     if (r.detail.find("170/1348=1") != std::string::npos) shown_checked = true;
@@ -447,6 +463,7 @@ TEST(PropagationVectors, SavedMinusKOpensAsOneVectorWithTheBoxChecked) {
 // The cubic classes show three coefficients and a read-only fourth pair; a class chosen after
 // them takes that pair back.
 TEST(ShiftParameters, CubicClassLeavesItsFourthPairReadOnly) {
+  auto& J = tavrel::job::Job();
   Script s;
   s.push(263, 1383).change(199, 1386, "1").switch_tab(199, 1204, 261);
   for (int c : {1, 3, 5}) s.change_cell(199, 1259, c, 1, "0");
@@ -455,8 +472,8 @@ TEST(ShiftParameters, CubicClassLeavesItsFourthPairReadOnly) {
   for (int j = 1; j <= 9; ++j) s.change_cell(261, 1412, 2 * j - 1, 1, std::to_string(j));
   s.push(199, 1).push(104, 1);
   edit_pbso4(std::move(s));
-  EXPECT_EQ(tavrel::ModS(1), 103);
-  EXPECT_DOUBLE_EQ(tavrel::Phase_Pattern_Params.Value(1, 70, 1), 4.0);
+  EXPECT_EQ(J.Control.ModS(1), 103);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 70, 1), 4.0);
   // m3: the fourth pair cannot be typed into.
   Script cubic;
   cubic.push(263, 1383).change(199, 1386, "1").switch_tab(199, 1204, 261).change(261, 1284, "14");
@@ -476,6 +493,7 @@ TEST(ShiftParameters, CubicClassLeavesItsFourthPairReadOnly) {
 // The phase page opens the parameter dialogs: an atom's coordinate typed in the atoms dialog
 // and the overall B in the profile dialog reach the saved file through the hub.
 TEST(RefinementHub, PhaseButtonsOpenTheParameterDialogs) {
+  auto& J = tavrel::job::Job();
   edit_pbso4(Script{}
                  .push(263, 1034)
                  .change_cell(174, 1353, 3, 2, "0.0711")
@@ -484,8 +502,8 @@ TEST(RefinementHub, PhaseButtonsOpenTheParameterDialogs) {
                  .change_cell(200, 1266, 3, 1, "0.2345")
                  .push(200, 1)
                  .push(104, 1));
-  EXPECT_DOUBLE_EQ(tavrel::Atom_Params.Value(2, tavrel::Slot_X), 0.0711);
-  EXPECT_DOUBLE_EQ(tavrel::Phase_Pattern_Params.Value(1, tavrel::Slot_Bov, 1), 0.2345) << Last_Saved;
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(2, tavrel::Slot_X), 0.0711);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, tavrel::Slot_Bov, 1), 0.2345) << Last_Saved;
 }
 
 // The moment restraints of a magnetic phase outlive an open and a save: their count stays the
@@ -502,11 +520,12 @@ TEST(Restraints, MomentRestraintsOfAMagneticPhaseAreKeptBySaving) {
   text.insert(text.find(limits), "MN   4.500 0.01000\nMN   4.250 0.12500\n");
   std::ofstream(dir / "mnofit.pcr") << text;
   auto check = [](const char* when) {
+    auto& J = tavrel::job::Job();
     SCOPED_TRACE(when);
-    EXPECT_EQ(tavrel::Phase_Flags(2).Mom, 2);
-    ASSERT_EQ(tavrel::Moment_Restraints(2).size(), 2u);
-    EXPECT_NEAR(tavrel::Moment_Restraints(2)[0].Moment, 4.5, 1e-6);
-    EXPECT_NEAR(tavrel::Moment_Restraints(2)[1].Sigma, 0.125, 1e-6);
+    EXPECT_EQ(J.Control.Phase_Flags(2).Mom, 2);
+    ASSERT_EQ(J.Reader.Moment_Restraints(2).size(), 2u);
+    EXPECT_NEAR(J.Reader.Moment_Restraints(2)[0].Moment, 4.5, 1e-6);
+    EXPECT_NEAR(J.Reader.Moment_Restraints(2)[1].Sigma, 0.125, 1e-6);
   };
   {
     Session s(dir);

@@ -262,6 +262,7 @@ TEST(EditorTools, UserDefinedMenuStartsTheToolChosen) {
 // the data file as an argument vector, in the control file's folder; Yes to the question reads
 // the control file it rewrote.
 TEST(EditorRun, TheRefinementProgramRunsAndItsControlFileIsReloaded) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("run");
   fs::create_directories(dir / "data folder");
   copy_pbso4(dir, "my run.pcr");
@@ -276,7 +277,7 @@ TEST(EditorRun, TheRefinementProgramRunsAndItsControlFileIsReloaded) {
   ASSERT_TRUE(box_texts().empty());
   // Edited after a save: the edit is written before the run.
   ASSERT_TRUE(Save_Control_File());
-  tavrel::Title = "Edited before the run";
+  J.Control.Title = "Edited before the run";
   Menu_Command(Cmd::Tavrel);
   EXPECT_EQ(lines_of(dir / "args.txt"),
             (std::vector<std::string>{"my run", (dir / "data folder" / "pat.xy").string()}));
@@ -284,7 +285,7 @@ TEST(EditorRun, TheRefinementProgramRunsAndItsControlFileIsReloaded) {
   EXPECT_EQ(processes()[0][0], program.string());
   EXPECT_EQ(lines_of(dir / "seen.pcr").at(0), "Edited before the run");
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Re-load PCR File?"});
-  EXPECT_EQ(tavrel::Title, "Rewritten by the run");
+  EXPECT_EQ(J.Control.Title, "Rewritten by the run");
   EXPECT_FALSE(Model_Changed());
   // The file read is the one shown: no question about an external change follows.
   External_Change_Check();
@@ -295,6 +296,7 @@ TEST(EditorRun, TheRefinementProgramRunsAndItsControlFileIsReloaded) {
 // the bare name of one chosen beside the control file; No keeps the model, and the
 // external-change check then offers the rewritten file once more.
 TEST(EditorRun, DataFileQuestionAndDecliningTheReload) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("run_data");
   copy_pbso4(dir, "x.pcr");
   const fs::path program = stand_in(dir, "runner", true);
@@ -307,15 +309,15 @@ TEST(EditorRun, DataFileQuestionAndDecliningTheReload) {
                      .box(platform::Answer_No),   // second run: reload declined
             true);
   Start_Editor({"x"});
-  const std::string title = tavrel::Title;
+  const std::string title = J.Control.Title;
   Run_Tavrel();
   EXPECT_EQ(lines_of(dir / "args.txt"), (std::vector<std::string>{"x", "pat.dat"}));
-  EXPECT_EQ(tavrel::Title, title);
+  EXPECT_EQ(J.Control.Title, title);
   External_Change_Check();
   EXPECT_EQ(box_texts().size(), 2u);
   EXPECT_NE(box_texts()[1].find("modified by external program"), std::string::npos);
   // A calculation (Job 2) is never asked for its data file.
-  tavrel::Job(1) = 2;
+  J.Control.Job(1) = 2;
   Run_Tavrel();
   EXPECT_EQ(lines_of(dir / "args.txt"), (std::vector<std::string>{"x"}));
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
@@ -396,5 +398,5 @@ TEST(EditorRun, TheExternalEditorGetsTheFile) {
   EXPECT_EQ(lines_of(dir / "args.txt"), (std::vector<std::string>{"./pbso4.pcr"}));
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_NE(box_texts()[0].find("Re-load PCR File?"), std::string::npos);
-  EXPECT_EQ(tavrel::Title, "Retitled in the editor");
+  EXPECT_EQ(tavrel::job::Job().Control.Title, "Retitled in the editor");
 }

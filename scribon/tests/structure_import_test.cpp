@@ -149,7 +149,7 @@ void expect_calculation_of(const fs::path& dir, const std::string& code, const s
   const int status = tavrel::Main_Console({code});
   fs::current_path(old);
   ASSERT_EQ(status, 0);
-  tavrel::Message_Output = [](const std::string&) {};
+  tavrel::job::Job().Status.Message_Output = [](const std::string&) {};
   const std::string prf = read_file(dir / (code + ".prf"));
   EXPECT_GT(std::count(prf.begin(), prf.end(), '\n'), 7000) << code << ".prf";
   KSX_Crystallographic_Symmetry::SpaceGroup_Type g;
@@ -201,6 +201,7 @@ double cif_number(const std::string& text, const std::string& item) {
 // Every CIF of the shared data: CIF -> PCR, OK in the template, saved; the refinement program
 // calculates the pattern of the imported cell and group.
 TEST(StructureImport, EachSharedCifRunsAsACalculation) {
+  auto& J = tavrel::job::Job();
   const fs::path folder = KSX_SHARED_DATA_DIR "/cif";
   if (!fs::is_directory(folder)) GTEST_SKIP() << "no shared CIF folder " << folder;
   std::vector<fs::path> files;
@@ -219,12 +220,12 @@ TEST(StructureImport, EachSharedCifRunsAsACalculation) {
       Menu_Command(Cmd::Cif_Pcr);
       ASSERT_EQ(box_texts(), std::vector<std::string>{});
       EXPECT_EQ(Editor_State.File_Code, (dir / code).string());
-      EXPECT_EQ(tavrel::Num_Patterns, 1);
-      EXPECT_EQ(tavrel::Nph, 1);
+      EXPECT_EQ(J.Control.Num_Patterns, 1);
+      EXPECT_EQ(J.Control.Nph, 1);
       // A file of diffraction data alone has no atoms.
-      EXPECT_EQ(tavrel::Phase_Flags(1).Nat >= 1, text.find("_atom_site_label") != std::string::npos);
-      EXPECT_TRUE(tavrel::Single_Layout);
-      EXPECT_EQ(tavrel::Job(1), 2);
+      EXPECT_EQ(J.Control.Phase_Flags(1).Nat >= 1, text.find("_atom_site_label") != std::string::npos);
+      EXPECT_TRUE(J.Reader.Single_Layout);
+      EXPECT_EQ(J.Control.Job(1), 2);
       EXPECT_TRUE(menu_enabled(Cmd::Save));
       EXPECT_TRUE(Model_Changed());  // an import is new, unsaved data
       ASSERT_TRUE(Save_Control_File());
@@ -272,6 +273,7 @@ const char* const Shelx_File =
 // with free variables, anisotropic and riding displacements; a .res beside an .ins gives the
 // .ins. The saved file runs as a calculation at the wavelength of the file.
 TEST(StructureImport, ShelxFileRunsAsACalculation) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("shelx");
   write_file(dir / "small.ins", Shelx_File);
   write_file(dir / "small.res", std::string(Shelx_File).replace(5, 5, "Refined"));
@@ -279,33 +281,33 @@ TEST(StructureImport, ShelxFileRunsAsACalculation) {
     Session s(dir, platform::Script{}.file((dir / "small.res").string()).push(Template, 1));
     Menu_Command(Cmd::Ins_Pcr);
     ASSERT_EQ(box_texts(), std::vector<std::string>{});
-    EXPECT_EQ(tavrel::Title, "COMM Small test structure");
-    EXPECT_EQ(tavrel::Phase_Name(1), "Small test structure");
-    EXPECT_EQ(su_upper(tavrel::Space_Group_Symbol(1)), "P M M M");
-    EXPECT_DOUBLE_EQ(tavrel::Lambda1(1), 0.71073);
-    EXPECT_DOUBLE_EQ(tavrel::Lambda2(1), 0.71073);
-    EXPECT_DOUBLE_EQ(tavrel::Ratio(1), 1.0);
-    EXPECT_DOUBLE_EQ(tavrel::Weight1(1), 1.0);
-    ASSERT_EQ(tavrel::Phase_Flags(1).Nat, 4);
+    EXPECT_EQ(J.Control.Title, "COMM Small test structure");
+    EXPECT_EQ(J.Control.Phase_Name(1), "Small test structure");
+    EXPECT_EQ(su_upper(J.Control.Space_Group_Symbol(1)), "P M M M");
+    EXPECT_DOUBLE_EQ(J.Control.Lambda1(1), 0.71073);
+    EXPECT_DOUBLE_EQ(J.Control.Lambda2(1), 0.71073);
+    EXPECT_DOUBLE_EQ(J.Control.Ratio(1), 1.0);
+    EXPECT_DOUBLE_EQ(J.Control.Weight1(1), 1.0);
+    ASSERT_EQ(J.Control.Phase_Flags(1).Nat, 4);
     const double pi2 = std::acos(-1.0) * std::acos(-1.0);
     // H0 rides on no earlier atom: its negative U gives Biso 1.
-    EXPECT_EQ(tavrel::Atom_Label(1), "H0");
-    EXPECT_DOUBLE_EQ(tavrel::Atom_Params.Value(1, tavrel::Slot_Biso), 1.0);
+    EXPECT_EQ(J.Control.Atom_Label(1), "H0");
+    EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, tavrel::Slot_Biso), 1.0);
     // C1 anisotropic: beta_ij = 2 pi^2 U_ij a*_i a*_j (orthogonal cell), Biso = 8 pi^2 Ueq, as
     // the control file's columns hold them (five decimals).
-    EXPECT_EQ(tavrel::Atom_N_t(2), 2);
+    EXPECT_EQ(J.Control.Atom_N_t(2), 2);
     const double a[3] = {5.0, 6.0, 7.0};
     const double u[6] = {0.02, 0.03, 0.04, 0.003, 0.002, 0.001};
     const int ij[6][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
     for (int k = 0; k < 6; ++k)
-      EXPECT_NEAR(tavrel::Atom_Params.Value(2, tavrel::Slot_Beta + k), 2 * pi2 * u[k] / (a[ij[k][0]] * a[ij[k][1]]), 6e-6) << k;
+      EXPECT_NEAR(J.Control.Atom_Params.Value(2, tavrel::Slot_Beta + k), 2 * pi2 * u[k] / (a[ij[k][0]] * a[ij[k][1]]), 6e-6) << k;
     const double ueq = (0.02 + 0.03 + 0.04) / 3;
-    EXPECT_NEAR(tavrel::Atom_Params.Value(2, tavrel::Slot_Biso), 8 * pi2 * ueq, 6e-6);
+    EXPECT_NEAR(J.Control.Atom_Params.Value(2, tavrel::Slot_Biso), 8 * pi2 * ueq, 6e-6);
     // H1 rides on C1 (1.5 Ueq) with the occupancy of free variable 2.
-    EXPECT_NEAR(tavrel::Atom_Params.Value(3, tavrel::Slot_Biso), 8 * pi2 * 1.5 * ueq, 6e-6);
-    EXPECT_DOUBLE_EQ(tavrel::Atom_Params.Value(3, tavrel::Slot_Occ), 0.5);
-    EXPECT_DOUBLE_EQ(tavrel::Atom_Params.Value(4, tavrel::Slot_Occ), 0.5);
-    EXPECT_EQ(tavrel::Atom_Typ(4), "O");
+    EXPECT_NEAR(J.Control.Atom_Params.Value(3, tavrel::Slot_Biso), 8 * pi2 * 1.5 * ueq, 6e-6);
+    EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(3, tavrel::Slot_Occ), 0.5);
+    EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(4, tavrel::Slot_Occ), 0.5);
+    EXPECT_EQ(J.Control.Atom_Typ(4), "O");
     ASSERT_TRUE(Save_Control_File());
   }
   expect_calculation_of(dir, "small", {5, 6, 7, 90, 90, 90}, "P m m m", 0.71073);
@@ -338,7 +340,7 @@ TEST(StructureImport, ShelxLatticeTypesGiveTheirGroups) {
                                      "SFAC C\nUNIT 1\nC1 1 0.1 0.2 0.3 11.0 0.02\nEND\n");
     Editor_State.File_Code = "latt";
     Import_Shelx_File();
-    EXPECT_EQ(su_upper(tavrel::Space_Group_Symbol(1)), su_upper(c.group));
+    EXPECT_EQ(su_upper(tavrel::job::Job().Control.Space_Group_Symbol(1)), su_upper(c.group));
   }
   EXPECT_EQ(box_texts().size(), std::size(cases) - 1);
 }
@@ -346,6 +348,7 @@ TEST(StructureImport, ShelxLatticeTypesGiveTheirGroups) {
 // The free keyword file through the template's Ascii button: the title, cell, group as written
 // and atoms of three to five numbers; the phase name stays blank. It runs as a calculation.
 TEST(StructureImport, KeywordFileThroughTheTemplate) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("ascii");
   write_file(dir / "spinel.txt",
              "! a spinel\n"
@@ -362,10 +365,10 @@ TEST(StructureImport, KeywordFileThroughTheTemplate) {
     Menu_Command(Cmd::Simple_Calc);
     ASSERT_EQ(box_texts(), std::vector<std::string>{});
     EXPECT_EQ(Editor_State.File_Code, (dir / "spinel").string());
-    EXPECT_EQ(tavrel::Title, "COMM Spinel test");
-    EXPECT_EQ(fixfmt::trimmed(tavrel::Phase_Name(1)), "");
-    EXPECT_EQ(tavrel::Space_Group_Symbol(1), "F d -3 m");
-    ASSERT_EQ(tavrel::Phase_Flags(1).Nat, 4);
+    EXPECT_EQ(J.Control.Title, "COMM Spinel test");
+    EXPECT_EQ(fixfmt::trimmed(J.Control.Phase_Name(1)), "");
+    EXPECT_EQ(J.Control.Space_Group_Symbol(1), "F d -3 m");
+    ASSERT_EQ(J.Control.Phase_Flags(1).Nat, 4);
     struct Atom {
       const char* label;
       const char* typ;
@@ -375,13 +378,13 @@ TEST(StructureImport, KeywordFileThroughTheTemplate) {
                           {"O1", "O", 0.263, 1.0, 1.0},   {"Oxygen", "O", 0.3, 1.0, 1.0}};
     for (int i = 1; i <= 4; ++i) {
       const Atom& a = atoms[i - 1];
-      EXPECT_EQ(tavrel::Atom_Label(i), a.label);
-      EXPECT_EQ(su_upper(tavrel::Atom_Typ(i)), su_upper(a.typ));
-      EXPECT_DOUBLE_EQ(tavrel::Atom_Params.Value(i, tavrel::Slot_X), a.x);
-      EXPECT_DOUBLE_EQ(tavrel::Atom_Params.Value(i, tavrel::Slot_Biso), a.biso);
-      EXPECT_DOUBLE_EQ(tavrel::Atom_Params.Value(i, tavrel::Slot_Occ), a.occ);
+      EXPECT_EQ(J.Control.Atom_Label(i), a.label);
+      EXPECT_EQ(su_upper(J.Control.Atom_Typ(i)), su_upper(a.typ));
+      EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(i, tavrel::Slot_X), a.x);
+      EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(i, tavrel::Slot_Biso), a.biso);
+      EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(i, tavrel::Slot_Occ), a.occ);
     }
-    EXPECT_EQ(tavrel::Job(1), 2);
+    EXPECT_EQ(J.Control.Job(1), 2);
     EXPECT_TRUE(Editor_State.New_File);
     ASSERT_TRUE(Save_Control_File());
   }
@@ -392,6 +395,7 @@ TEST(StructureImport, KeywordFileThroughTheTemplate) {
 // A CIF item by item: an ion's type without its charge, the occupancy of a special position,
 // an anisotropic atom (Biso 0, betas from U) and no title.
 TEST(StructureImport, CifAtomsTakeTheControlFileConventions) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("cif_atoms");
   write_file(dir / "t.cif",
              "data_t\n"
@@ -409,18 +413,18 @@ TEST(StructureImport, CifAtomsTakeTheControlFileConventions) {
   Session s(dir, platform::Script{}.file((dir / "t.cif").string()).push(Template, 2));
   Menu_Command(Cmd::Cif_Pcr);
   ASSERT_EQ(box_texts(), std::vector<std::string>{});
-  EXPECT_EQ(fixfmt::trimmed(tavrel::Title), "COMM");
-  EXPECT_EQ(fixfmt::trimmed(tavrel::Phase_Name(1)), "");
-  ASSERT_EQ(tavrel::Phase_Flags(1).Nat, 3);
-  EXPECT_EQ(su_upper(tavrel::Atom_Typ(1)), "O");
-  EXPECT_EQ(su_upper(tavrel::Atom_Typ(2)), "FE");
+  EXPECT_EQ(fixfmt::trimmed(J.Control.Title), "COMM");
+  EXPECT_EQ(fixfmt::trimmed(J.Control.Phase_Name(1)), "");
+  ASSERT_EQ(J.Control.Phase_Flags(1).Nat, 3);
+  EXPECT_EQ(su_upper(J.Control.Atom_Typ(1)), "O");
+  EXPECT_EQ(su_upper(J.Control.Atom_Typ(2)), "FE");
   // O1 on 4i (multiplicity 4 of 16): 1 x 4 / 16.
-  EXPECT_DOUBLE_EQ(tavrel::Atom_Params.Value(1, tavrel::Slot_Occ), 0.25);
-  EXPECT_NEAR(tavrel::Atom_Params.Value(1, tavrel::Slot_Biso), 8 * std::acos(-1.0) * std::acos(-1.0) * 0.01, 6e-6);
-  EXPECT_EQ(tavrel::Atom_N_t(2), 2);
-  EXPECT_DOUBLE_EQ(tavrel::Atom_Params.Value(2, tavrel::Slot_Biso), 0.0);
-  EXPECT_NEAR(tavrel::Atom_Params.Value(2, tavrel::Slot_Beta + 2), 2 * std::acos(-1.0) * std::acos(-1.0) * 0.03 / 25, 6e-6);
-  EXPECT_EQ(su_upper(tavrel::Atom_Label(3)), "LONGLA");
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, tavrel::Slot_Occ), 0.25);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(1, tavrel::Slot_Biso), 8 * std::acos(-1.0) * std::acos(-1.0) * 0.01, 6e-6);
+  EXPECT_EQ(J.Control.Atom_N_t(2), 2);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(2, tavrel::Slot_Biso), 0.0);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(2, tavrel::Slot_Beta + 2), 2 * std::acos(-1.0) * std::acos(-1.0) * 0.03 / 25, 6e-6);
+  EXPECT_EQ(su_upper(J.Control.Atom_Label(3)), "LONGLA");
   // The values pass through the control file's columns (betas with five decimals).
   // Cancel in the template keeps the import.
   EXPECT_EQ(Editor_State.File_Code, (dir / "t").string());
@@ -429,6 +433,7 @@ TEST(StructureImport, CifAtomsTakeTheControlFileConventions) {
 // A CIF imported after a job whose pattern had the background-profile and microabsorption
 // blocks (MORE 3) starts from the defaults: the new control file reads back.
 TEST(StructureImport, ImportAfterAnotherJobTakesNoSwitchOfThatJob) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("cif_after_job");
   write_file(dir / "t.cif",
              "data_t\n_cell_length_a 4.0\n_cell_length_b 4.0\n_cell_length_c 5.0\n"
@@ -437,15 +442,16 @@ TEST(StructureImport, ImportAfterAnotherJobTakesNoSwitchOfThatJob) {
              "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
              "O1 0.0 0.5 0.3\n");
   Session s(dir, platform::Script{}.file((dir / "t.cif").string()).push(Template, 2));
-  tavrel::Pattern_More(1) = 3;  // left by the job held before
+  J.Reader.Pattern_More(1) = 3;  // left by the job held before
   Menu_Command(Cmd::Cif_Pcr);
   EXPECT_EQ(box_texts(), std::vector<std::string>{});
-  EXPECT_EQ(tavrel::Phase_Flags(1).Nat, 1);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 1);
 }
 
 // A file that cannot be imported is reported with its name (and the line where one is at
 // fault) and leaves the data held, their code and the working folder as they were.
 TEST(StructureImport, BadFilesLeaveTheDataHeld) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("bad");
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
   fs::create_directories(dir / "in");
@@ -485,7 +491,7 @@ TEST(StructureImport, BadFilesLeaveTheDataHeld) {
   Session s(dir, ordered);
   Editor_State.File_Code = "pbso4";
   Open_Control_File();
-  tavrel::Title = "Edited, not saved";
+  J.Control.Title = "Edited, not saved";
   const auto before = tavrel::testing::take_snapshot();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -500,7 +506,7 @@ TEST(StructureImport, BadFilesLeaveTheDataHeld) {
     EXPECT_NE(text.find(named), std::string::npos) << text;
     EXPECT_EQ(Editor_State.File_Code, "pbso4");
     EXPECT_EQ(fs::current_path(), dir);
-    EXPECT_EQ(tavrel::Title, "Edited, not saved");
+    EXPECT_EQ(J.Control.Title, "Edited, not saved");
     EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-9),
               std::vector<std::string>{});
   }
@@ -510,6 +516,7 @@ TEST(StructureImport, BadFilesLeaveTheDataHeld) {
 // Data not saved are offered for saving before an import replaces them: Cancel keeps them,
 // Yes saves them first; the imported data are then unsaved data themselves.
 TEST(StructureImport, UnsavedDataAreOfferedBeforeAnImport) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("unsaved");
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
   write_file(dir / "small.ins", Shelx_File);
@@ -520,13 +527,13 @@ TEST(StructureImport, UnsavedDataAreOfferedBeforeAnImport) {
                      .menu(Cmd::Exit).box(platform::Answer_No));
   Editor_State.File_Code = "pbso4";
   Open_Control_File();
-  tavrel::Title = "Kept title";
+  J.Control.Title = "Kept title";
   Menu_Command(Cmd::Ins_Pcr);
-  EXPECT_EQ(tavrel::Title, "Kept title");
+  EXPECT_EQ(J.Control.Title, "Kept title");
   EXPECT_EQ(Editor_State.File_Code, "pbso4");
   Menu_Command(Cmd::Ins_Pcr);
   EXPECT_EQ(read_file(dir / "pbso4.pcr").substr(0, 10), "Kept title");
-  EXPECT_EQ(tavrel::Title, "COMM Small test structure");
+  EXPECT_EQ(J.Control.Title, "COMM Small test structure");
   EXPECT_EQ(Editor_State.File_Code, (dir / "small").string());
   // Exit asks again: the import is not saved yet.
   EXPECT_EQ(Run_Editor_Loop(), 0);
@@ -539,6 +546,7 @@ TEST(StructureImport, UnsavedDataAreOfferedBeforeAnImport) {
 // A structure that passes the checks but whose control file cannot be read back (an atom label
 // that reads as a comment) puts the data held back.
 TEST(StructureImport, AStructureThatCannotBeReadBackLeavesTheDataHeld) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("read_back");
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
   fs::create_directories(dir / "in");
@@ -550,7 +558,7 @@ TEST(StructureImport, AStructureThatCannotBeReadBackLeavesTheDataHeld) {
                      .push(Template, 2));
   Editor_State.File_Code = "pbso4";
   Open_Control_File();
-  tavrel::Title = "Edited, not saved";
+  J.Control.Title = "Edited, not saved";
   const auto before = tavrel::testing::take_snapshot();
   Menu_Command(Cmd::Simple_Calc);
   const auto texts = box_texts();
@@ -558,7 +566,7 @@ TEST(StructureImport, AStructureThatCannotBeReadBackLeavesTheDataHeld) {
   EXPECT_NE(texts[1].find("the data held are kept"), std::string::npos) << texts[1];
   EXPECT_EQ(Editor_State.File_Code, "pbso4");
   EXPECT_EQ(fs::current_path(), dir);
-  EXPECT_EQ(tavrel::Title, "Edited, not saved");
+  EXPECT_EQ(J.Control.Title, "Edited, not saved");
   EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-9),
             std::vector<std::string>{});
 }

@@ -59,6 +59,7 @@ void write_tof_irf(const fs::path& file, int ireso, const std::string& title) {
 // OK outside imported mode: a new data set of one phase and one pattern, the job of the type
 // chosen, the profile file flag and the plot line; the earlier data are offered for saving.
 TEST(SimpleTemplate, TypesGiveTheirJobsOnANewDataSet) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("types");
   struct Case {
     int radio;  // 0: the initial choice
@@ -82,16 +83,16 @@ TEST(SimpleTemplate, TypesGiveTheirJobsOnANewDataSet) {
     pull_kit::WMessage(type, m);
     ASSERT_EQ(type, platform::Event_Menu);
     ASSERT_TRUE(Menu_Command(m.value));
-    EXPECT_EQ(tavrel::Num_Patterns, 1);
-    EXPECT_EQ(tavrel::Nph, 1);
-    EXPECT_EQ(tavrel::Job(1), c.job);
-    EXPECT_EQ(tavrel::Uni(1), c.uni);
-    EXPECT_EQ(tavrel::Ls2(1), 4);
-    EXPECT_EQ(tavrel::Prf(1), 3);
-    EXPECT_EQ(tavrel::Res(1), 0);
-    EXPECT_EQ(tavrel::Phase_Flags(1).Nat, 0);
-    EXPECT_TRUE(tavrel::Single_Layout);
-    EXPECT_EQ(fixfmt::trimmed(tavrel::Title), "COMM");
+    EXPECT_EQ(J.Control.Num_Patterns, 1);
+    EXPECT_EQ(J.Control.Nph, 1);
+    EXPECT_EQ(J.Control.Job(1), c.job);
+    EXPECT_EQ(J.Control.Uni(1), c.uni);
+    EXPECT_EQ(J.Control.Ls2(1), 4);
+    EXPECT_EQ(J.Control.Prf(1), 3);
+    EXPECT_EQ(J.Control.Res(1), 0);
+    EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 0);
+    EXPECT_TRUE(J.Reader.Single_Layout);
+    EXPECT_EQ(fixfmt::trimmed(J.Control.Title), "COMM");
     EXPECT_TRUE(Editor_State.New_File);
     EXPECT_EQ(Status_Parts[1], "Profiles:  1");
     EXPECT_EQ(Status_Parts[2], "Phases:  1");
@@ -104,6 +105,7 @@ TEST(SimpleTemplate, TypesGiveTheirJobsOnANewDataSet) {
 // to a name without extension; the file's type (5) is read with the file, the instrument's
 // profile values are cleared and the phase takes the profile of that type.
 TEST(SimpleTemplate, ResolutionFileAndItsType) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("irf");
   write_tof_irf(dir / "bank.irf", 5, "Bank 1");
   write_file(dir / "upper.irf", "Bank 1 IRESO 5\nSIGMA 1 2 3\n");
@@ -120,19 +122,19 @@ TEST(SimpleTemplate, ResolutionFileAndItsType) {
                      .push(Template, 1));
   Simple_Calculation_Template();
   ASSERT_EQ(box_texts(), std::vector<std::string>{"Instrumental Resolution File is neccesary..."});
-  EXPECT_EQ(tavrel::Res_File_Names(1), (dir / "bank.irf").string());
-  EXPECT_EQ(tavrel::Res(1), 5);
-  EXPECT_EQ(tavrel::Phase_Npr(1, 1), 9);
-  EXPECT_EQ(tavrel::Job(1), -3);
-  EXPECT_DOUBLE_EQ(tavrel::Resolution_Params(1).Sig1_i, 2.5);
-  EXPECT_DOUBLE_EQ(tavrel::Resolution_Params(1).Dtt2_i, -2.0);
+  EXPECT_EQ(J.Control.Res_File_Names(1), (dir / "bank.irf").string());
+  EXPECT_EQ(J.Control.Res(1), 5);
+  EXPECT_EQ(J.Control.Phase_Npr(1, 1), 9);
+  EXPECT_EQ(J.Control.Job(1), -3);
+  EXPECT_DOUBLE_EQ(J.Control.Resolution_Params(1).Sig1_i, 2.5);
+  EXPECT_DOUBLE_EQ(J.Control.Resolution_Params(1).Dtt2_i, -2.0);
   for (int slot : {3, 4, 5, 15, 16, 34, 14, 35, 36, 37})
-    EXPECT_EQ(tavrel::Phase_Pattern_Params.Value(1, slot, 1), 0.0) << slot;
-  const int npr = tavrel::Phase_Npr(1, 1);
-  tavrel::Phase_Npr(1, 1) = 7;
+    EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, slot, 1), 0.0) << slot;
+  const int npr = J.Control.Phase_Npr(1, 1);
+  J.Control.Phase_Npr(1, 1) = 7;
   Simple_Calculation_Template("cif");  // keeps the data held
-  EXPECT_EQ(tavrel::Res(1), 0);
-  EXPECT_EQ(tavrel::Phase_Npr(1, 1), 7);
+  EXPECT_EQ(J.Control.Res(1), 0);
+  EXPECT_EQ(J.Control.Phase_Npr(1, 1), 7);
   EXPECT_EQ(npr, 9);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
@@ -140,6 +142,7 @@ TEST(SimpleTemplate, ResolutionFileAndItsType) {
 // After CIF -> PCR with a cancelled selector the template shows the data held and OK keeps
 // them: the type is set, values typed into the pages are not taken over.
 TEST(SimpleTemplate, ImportedModeKeepsTheDataHeld) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("imported");
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
   Session s(dir, platform::Script{}
@@ -150,20 +153,21 @@ TEST(SimpleTemplate, ImportedModeKeepsTheDataHeld) {
                      .push(Template, 1));
   Editor_State.File_Code = "pbso4";
   Open_Control_File();
-  const std::string title = tavrel::Title;
+  const std::string title = J.Control.Title;
   Menu_Command(Cmd::Cif_Pcr);
   EXPECT_EQ(box_texts(), std::vector<std::string>{});
-  EXPECT_EQ(tavrel::Title, title);
+  EXPECT_EQ(J.Control.Title, title);
   EXPECT_EQ(Editor_State.File_Code, "pbso4");
-  EXPECT_EQ(tavrel::Phase_Flags(1).Nat, 5);
-  EXPECT_DOUBLE_EQ(tavrel::Cell_Constants(1, 1, 1), 8.48);
-  EXPECT_EQ(tavrel::Space_Group_Symbol(1), "P n m a");
-  EXPECT_EQ(tavrel::Job(1), 3);
-  EXPECT_EQ(tavrel::Ls2(1), 4);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 5);
+  EXPECT_DOUBLE_EQ(J.Control.Cell_Constants(1, 1, 1), 8.48);
+  EXPECT_EQ(J.Control.Space_Group_Symbol(1), "P n m a");
+  EXPECT_EQ(J.Control.Job(1), 3);
+  EXPECT_EQ(J.Control.Ls2(1), 4);
 }
 
 // The pages show the structure held: the cell in its formats, the group and the atoms.
 TEST(SimpleTemplate, PagesShowTheStructureHeld) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("pages");
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
   Session s(dir);
@@ -175,7 +179,7 @@ TEST(SimpleTemplate, PagesShowTheStructureHeld) {
   auto shown = [](const std::string& s) { return s.substr(s.find_first_not_of(' ')); };
   std::string text;
   pull_kit::WGridGetCellString(1372, 1, 1, text);
-  EXPECT_EQ(shown(text), shown(fixfmt::F(tavrel::Cell_Constants(1, 1, 1), 11, 6)));
+  EXPECT_EQ(shown(text), shown(fixfmt::F(J.Control.Cell_Constants(1, 1, 1), 11, 6)));
   pull_kit::WGridGetCellString(1372, 6, 1, text);
   EXPECT_EQ(shown(text), "90.000");
   pull_kit::WDialogGetString(1373, text);
@@ -185,7 +189,7 @@ TEST(SimpleTemplate, PagesShowTheStructureHeld) {
   pull_kit::WGridGetCellString(1374, 1, 3, text);
   EXPECT_EQ(text, "O1");
   pull_kit::WGridGetCellString(1374, 3, 3, text);
-  EXPECT_EQ(shown(text), shown(fixfmt::F(tavrel::Atom_Params.Value(3, 1), 10, 5)));
+  EXPECT_EQ(shown(text), shown(fixfmt::F(J.Control.Atom_Params.Value(3, 1), 10, 5)));
   EXPECT_EQ(pull_kit::WInfoField(1395, pull_kit::Field_State), 0);
   pull_kit::WDialogUnload(Template);
 }
@@ -207,6 +211,7 @@ TEST(SimpleTemplate, ResolutionTypeOfTheFirstLine) {
 // operator grid, and a change on the atoms page then opens the moment grid (the script fails
 // on a field that is not enabled); none of it reaches the control data.
 TEST(SimpleTemplate, MagneticPhaseFieldsFollowTheBox) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("magnetic");
   Session s(dir, platform::Script{}
                      .change_cell(259, 1374, 1, 1, "Fe1")  // not magnetic: the moment grid is closed
@@ -218,6 +223,6 @@ TEST(SimpleTemplate, MagneticPhaseFieldsFollowTheBox) {
                      .push(Template, 1));
   Simple_Calculation_Template();
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  EXPECT_EQ(tavrel::Phase_Flags(1).Nat, 0);
-  EXPECT_EQ(tavrel::Job(1), 2);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 0);
+  EXPECT_EQ(J.Control.Job(1), 2);
 }

@@ -12,15 +12,16 @@ void report_bad_code(double w);
 // Global index of the atom before the first atom of a phase.
 inline int atoms_before(int phase) {
   int n = 0;
-  for (int q = 1; q < phase; ++q) n += Phase_Flags(q).Nat;
+  for (int q = 1; q < phase; ++q) n += job::Job().Control.Phase_Flags(q).Nat;
   return n;
 }
 
 // The magnetic-domain set of a phase, or nullptr when it has none.
 inline Magnetic_Domain_Set* domain_set(int phase) {
-  const int k = Phase_Flags(phase).Mag_Dom_Index;
+  auto& J = job::Job();
+  const int k = J.Control.Phase_Flags(phase).Mag_Dom_Index;
   if (k < 1 || k > Max_Magnetic_Domain_Sets) return nullptr;
-  return &Magnetic_Domain_Sets(k);
+  return &J.Control.Magnetic_Domain_Sets(k);
 }
 
 inline int domain_count(const Magnetic_Domain_Set& s) {
@@ -28,13 +29,13 @@ inline int domain_count(const Magnetic_Domain_Set& s) {
 }
 
 inline int vector_count(int phase) {
-  const int n = Phase_Flags(phase).Nvk;
+  const int n = job::Job().Control.Phase_Flags(phase).Nvk;
   return n < Max_Prop_Vectors ? n : Max_Prop_Vectors;
 }
 
 // Atoms whose codes the decoding leaves encoded (phases of stored intensities).
 inline bool atoms_undecoded(int phase) {
-  const int j = Phase_Flags(phase).Jbt;
+  const int j = job::Job().Control.Phase_Flags(phase).Jbt;
   return j == 2 || j == 3 || j == -2 || j == -3;
 }
 
@@ -45,26 +46,27 @@ inline bool atoms_undecoded(int phase) {
 // visited only when with_undecoded_atoms is set.
 template <class F>
 void for_each_place(F&& f, bool with_undecoded_atoms) {
-  const int npat = Num_Patterns;
+  auto& J = job::Job();
+  const int npat = J.Control.Num_Patterns;
   for (int p = 1; p <= npat; ++p)
     for (int k = 1; k <= NGL; ++k)
-      f(Pattern_Params.Value(k, p), Pattern_Params.Code(k, p), Pattern_Params.Num(k, p));
+      f(J.Control.Pattern_Params.Value(k, p), J.Control.Pattern_Params.Code(k, p), J.Control.Pattern_Params.Num(k, p));
   int before = 0;
-  for (int q = 1; q <= Nph; ++q) {
-    auto& P = Phase_Pattern_Params;
+  for (int q = 1; q <= J.Control.Nph; ++q) {
+    auto& P = J.Control.Phase_Pattern_Params;
     for (int p = 1; p <= npat; ++p)
       for (int k = 1; k <= MPAR; ++k) f(P.Value(q, k, p), P.Code(q, k, p), P.Num(q, k, p));
-    auto& V = Prop_Vectors;
+    auto& V = J.Control.Prop_Vectors;
     for (int v = 1; v <= vector_count(q); ++v)
       for (int c = 1; c <= 3; ++c) f(V.Value(c, v, q), V.Code(c, v, q), V.Num(c, v, q));
     if (Magnetic_Domain_Set* s = domain_set(q))
       for (int d = 1; d <= domain_count(*s); ++d)
         for (int k = 1; k <= 2; ++k) f(s->Population(k, d), s->Code(k, d), s->Num(k, d));
-    const int nat = Phase_Flags(q).Nat;
+    const int nat = J.Control.Phase_Flags(q).Nat;
     if (with_undecoded_atoms || !atoms_undecoded(q))
       for (int a = before + 1; a <= before + nat && a <= NATS; ++a)
         for (int k = 1; k <= NAT_P; ++k)
-          f(Atom_Params.Value(a, k), Atom_Params.Code(a, k), Atom_Params.Num(a, k));
+          f(J.Control.Atom_Params.Value(a, k), J.Control.Atom_Params.Code(a, k), J.Control.Atom_Params.Num(a, k));
     before += nat;
   }
 }

@@ -28,10 +28,11 @@ double multiplier_of(double w, int n) {
 }  // namespace
 
 void code_places::report_bad_code(double w) {
-  Pcr_Error = 100;
-  Pcr_Messages = {fixfmt::pad("                        Error in a code: " + fixfmt::F(w, 12, 2), 132),
+  auto& J = job::Job();
+  J.Reader.Pcr_Error = 100;
+  J.Reader.Pcr_Messages = {fixfmt::pad("                        Error in a code: " + fixfmt::F(w, 12, 2), 132),
                   fixfmt::pad("    The maximum number of parameters is: " +
-                                  fixfmt::I(Run_Dimensions.MaxPARAM, 4),
+                                  fixfmt::I(J.Run_Dimensions.MaxPARAM, 4),
                               132)};
 }
 
@@ -40,9 +41,10 @@ namespace {
 // Decodes one value; false (and the error reported) for a number above MaxPARAM.
 template <class Num>
 bool decode_value(double value, double& code, Num& num, int& highest) {
+  auto& J = job::Job();
   const double w = code;
   const int n = Code_Number(w);
-  if (n > Run_Dimensions.MaxPARAM) {
+  if (n > J.Run_Dimensions.MaxPARAM) {
     code_places::report_bad_code(w);
     return false;
   }
@@ -50,32 +52,34 @@ bool decode_value(double value, double& code, Num& num, int& highest) {
   num = n;
   code = m;
   if (n > highest) highest = n;
-  if (n >= VALX.lbound(1) && n <= VALX.ubound(1) && std::fabs(VALX(n)) <= 1e-6 && m > 0.0)
-    VALX(n) = value;
+  if (n >= J.Arrays.VALX.lbound(1) && n <= J.Arrays.VALX.ubound(1) && std::fabs(J.Arrays.VALX(n)) <= 1e-6 && m > 0.0)
+    J.Arrays.VALX(n) = value;
   return true;
 }
 
 void phase_cosines(int q) {
+  auto& J = job::Job();
   // The cell constants: once the cell is set up, slots 9-11 hold metric coefficients.
-  cos_alpha = std::cos(Cell_Constants(q, 4, 1) * deg_to_rad);
-  cos_beta = std::cos(Cell_Constants(q, 5, 1) * deg_to_rad);
-  cos_gamma = std::cos(Cell_Constants(q, 6, 1) * deg_to_rad);
+  cos_alpha = std::cos(J.Control.Cell_Constants(q, 4, 1) * deg_to_rad);
+  cos_beta = std::cos(J.Control.Cell_Constants(q, 5, 1) * deg_to_rad);
+  cos_gamma = std::cos(J.Control.Cell_Constants(q, 6, 1) * deg_to_rad);
 }
 
 // The imaginary part of the moment kept perpendicular to the real part.
 void tie_imaginary_moment(int q, int a) {
-  auto& v = Atom_Params.Value;
-  const int jbt = Phase_Flags(q).Jbt;
-  if (jbt == 1 && Atom_Params.Num(a, 8) != 0) {
+  auto& J = job::Job();
+  auto& v = J.Control.Atom_Params.Value;
+  const int jbt = J.Control.Phase_Flags(q).Jbt;
+  if (jbt == 1 && J.Control.Atom_Params.Num(a, 8) != 0) {
     const double rx = v(a, 6), ry = v(a, 7), rz = v(a, 8), ix = v(a, 9), iy = v(a, 10);
     const double den = rx * cos_beta + ry * cos_alpha + rz;
     if (den != 0.0)
       v(a, 11) = -(rx * ix + ry * iy + cos_gamma * (rx * iy + ry * ix) +
                    rz * (ix * cos_beta + iy * cos_alpha)) /
                  den;
-    Atom_Params.Code(a, 11) = 0.0;
-    Atom_Params.Num(a, 11) = 0;
-  } else if (jbt == -1 && Atom_Params.Num(a, 7) != 0) {
+    J.Control.Atom_Params.Code(a, 11) = 0.0;
+    J.Control.Atom_Params.Num(a, 11) = 0;
+  } else if (jbt == -1 && J.Control.Atom_Params.Num(a, 7) != 0) {
     const double rphi = v(a, 7), rtheta = v(a, 8), itheta = v(a, 11);
     if (std::fabs(rtheta - itheta) > 90.0) {
       v(a, 10) = rphi;
@@ -88,39 +92,40 @@ void tie_imaginary_moment(int q, int a) {
         v(a, 10) = rphi + std::acos(c) / deg_to_rad;
       }
     }
-    Atom_Params.Code(a, 10) = 0.0;
-    Atom_Params.Num(a, 10) = 0;
+    J.Control.Atom_Params.Code(a, 10) = 0.0;
+    J.Control.Atom_Params.Num(a, 10) = 0;
   }
 }
 
 // Atoms before+1..before+count of phase q; false when a bad code stopped it.
 bool decode_atoms(int q, int count, int before, int& highest, bool clear) {
-  const int jbt = Phase_Flags(q).Jbt;
-  if (Phase_Flags(q).Hel == 1) phase_cosines(q);
+  auto& J = job::Job();
+  const int jbt = J.Control.Phase_Flags(q).Jbt;
+  if (J.Control.Phase_Flags(q).Hel == 1) phase_cosines(q);
   int level = 0;
   for (int a = before + 1; a <= before + count && a <= NATS; ++a) {
-    const int nt = Atom_N_t(a);
+    const int nt = J.Control.Atom_N_t(a);
     if (nt == 2 || nt == 3) level = std::max(level, 1);
     if (nt == 4 || nt == 5) level = std::max(level, 3);
     for (int k = 1; k <= NAT_P; ++k) {
-      if (clear) Atom_Params.Code(a, k) = 0.0;
-      if (!decode_value(Atom_Params.Value(a, k), Atom_Params.Code(a, k), Atom_Params.Num(a, k),
+      if (clear) J.Control.Atom_Params.Code(a, k) = 0.0;
+      if (!decode_value(J.Control.Atom_Params.Value(a, k), J.Control.Atom_Params.Code(a, k), J.Control.Atom_Params.Num(a, k),
                         highest)) {
-        Atom_Detail_Level(q) = level;
+        J.Codes.Atom_Detail_Level(q) = level;
         return false;
       }
-      if (std::fabs(Atom_Params.Value(a, k)) >= 1e-9 && k >= 9 && k <= 11)
+      if (std::fabs(J.Control.Atom_Params.Value(a, k)) >= 1e-9 && k >= 9 && k <= 11)
         level = std::max(level, 2);
     }
-    if (Phase_Flags(q).Hel == 1) tie_imaginary_moment(q, a);
+    if (J.Control.Phase_Flags(q).Hel == 1) tie_imaginary_moment(q, a);
   }
   if (std::abs(jbt) == 4) level = 1;
-  Atom_Detail_Level(q) = level;
+  J.Codes.Atom_Detail_Level(q) = level;
   return true;
 }
 
 bool decode_vectors(int q, int& highest, bool clear) {
-  auto& V = Prop_Vectors;
+  auto& V = job::Job().Control.Prop_Vectors;
   for (int v = 1; v <= code_places::vector_count(q); ++v)
     for (int c = 1; c <= 3; ++c) {
       if (clear) V.Code(c, v, q) = 0.0;
@@ -150,19 +155,20 @@ bool decode_domains(int q, int& highest) {
 }
 
 bool decode_pattern_blocks(int& highest) {
-  for (int p = 1; p <= Num_Patterns; ++p) {
-    const bool clear = Pattern_Flag(p) == 0;
-    auto& P = Phase_Pattern_Params;
-    for (int q = 1; q <= Nph; ++q)
+  auto& J = job::Job();
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    const bool clear = J.Control.Pattern_Flag(p) == 0;
+    auto& P = J.Control.Phase_Pattern_Params;
+    for (int q = 1; q <= J.Control.Nph; ++q)
       for (int k = 1; k <= MPAR; ++k) {
         if (clear) P.Code(q, k, p) = 0.0;
         if (!decode_value(P.Value(q, k, p), P.Code(q, k, p), P.Num(q, k, p), highest))
           return false;
       }
     for (int k = 1; k <= NGL; ++k) {
-      if (clear) Pattern_Params.Code(k, p) = 0.0;
-      if (!decode_value(Pattern_Params.Value(k, p), Pattern_Params.Code(k, p),
-                        Pattern_Params.Num(k, p), highest))
+      if (clear) J.Control.Pattern_Params.Code(k, p) = 0.0;
+      if (!decode_value(J.Control.Pattern_Params.Value(k, p), J.Control.Pattern_Params.Code(k, p),
+                        J.Control.Pattern_Params.Num(k, p), highest))
         return false;
     }
   }
@@ -170,22 +176,24 @@ bool decode_pattern_blocks(int& highest) {
 }
 
 void mark_inactive_phases() {
-  for (int q = 1; q <= Nph; ++q) {
+  auto& J = job::Job();
+  for (int q = 1; q <= J.Control.Nph; ++q) {
     bool active = false;
-    for (int p = 1; p <= Num_Patterns; ++p)
-      if (Contributes(q, p) + Pattern_Flag(p) == 2) active = true;
-    Phase_Inactive(q) = active ? 0 : 1;
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+      if (J.Control.Contributes(q, p) + J.Control.Pattern_Flag(p) == 2) active = true;
+    J.Codes.Phase_Inactive(q) = active ? 0 : 1;
   }
 }
 
 // Steps over the phases and the patterns; false when a bad code outside the atoms stopped it.
 bool decode_all(int& highest) {
+  auto& J = job::Job();
   int before = 0;
-  for (int q = 1; q <= Nph; ++q) {
-    const bool inactive = Phase_Inactive(q) != 0;
+  for (int q = 1; q <= J.Control.Nph; ++q) {
+    const bool inactive = J.Codes.Phase_Inactive(q) != 0;
     if (!code_places::atoms_undecoded(q))
-      decode_atoms(q, Phase_Flags(q).Nat, before, highest, inactive);
-    before += Phase_Flags(q).Nat;
+      decode_atoms(q, J.Control.Phase_Flags(q).Nat, before, highest, inactive);
+    before += J.Control.Phase_Flags(q).Nat;
     if (!decode_vectors(q, highest, inactive)) return false;
     if (!decode_domains(q, highest)) return false;
   }
@@ -195,23 +203,24 @@ bool decode_all(int& highest) {
 // After decoding: a value of the phases and patterns in use marked for refinement without a
 // number.
 bool marked_without_number() {
+  auto& J = job::Job();
   auto marked = [](double m, int n) { return n == 0 && std::fabs(m) > 0.001; };
   int atoms = 0;
-  for (int q = 1; q <= Nph; ++q) {
-    atoms += std::max(Phase_Flags(q).Nat, 0);
-    for (int v = 1; v <= std::min(Phase_Flags(q).Nvk, Max_Prop_Vectors); ++v)
+  for (int q = 1; q <= J.Control.Nph; ++q) {
+    atoms += std::max(J.Control.Phase_Flags(q).Nat, 0);
+    for (int v = 1; v <= std::min(J.Control.Phase_Flags(q).Nvk, Max_Prop_Vectors); ++v)
       for (int c = 1; c <= 3; ++c)
-        if (marked(Prop_Vectors.Code(c, v, q), Prop_Vectors.Num(c, v, q))) return true;
+        if (marked(J.Control.Prop_Vectors.Code(c, v, q), J.Control.Prop_Vectors.Num(c, v, q))) return true;
   }
   for (int a = 1; a <= std::min(atoms, NATS); ++a)
     for (int s = 1; s <= NAT_P; ++s)
-      if (marked(Atom_Params.Code(a, s), Atom_Params.Num(a, s))) return true;
-  for (int k = 1; k <= Num_Patterns; ++k) {
+      if (marked(J.Control.Atom_Params.Code(a, s), J.Control.Atom_Params.Num(a, s))) return true;
+  for (int k = 1; k <= J.Control.Num_Patterns; ++k) {
     for (int s = 1; s <= NGL; ++s)
-      if (marked(Pattern_Params.Code(s, k), Pattern_Params.Num(s, k))) return true;
-    for (int q = 1; q <= Nph; ++q)
+      if (marked(J.Control.Pattern_Params.Code(s, k), J.Control.Pattern_Params.Num(s, k))) return true;
+    for (int q = 1; q <= J.Control.Nph; ++q)
       for (int s = 1; s <= MPAR; ++s)
-        if (marked(Phase_Pattern_Params.Code(q, s, k), Phase_Pattern_Params.Num(q, s, k))) return true;
+        if (marked(J.Control.Phase_Pattern_Params.Code(q, s, k), J.Control.Phase_Pattern_Params.Num(q, s, k))) return true;
   }
   return false;
 }
@@ -219,23 +228,24 @@ bool marked_without_number() {
 }  // namespace
 
 void Decode_Codes() {
-  const bool keep_off = !Aut && Refined_Count == 0;
+  auto& J = job::Job();
+  const bool keep_off = !J.Control.Aut && J.Control.Refined_Count == 0;
   int flags = 0;
-  for (int p = 1; p <= Num_Patterns; ++p) flags += Pattern_Flag(p);
-  if (flags < Num_Patterns) Aut = true;
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) flags += J.Control.Pattern_Flag(p);
+  if (flags < J.Control.Num_Patterns) J.Control.Aut = true;
   mark_inactive_phases();
   int highest = 0;
   const bool complete = decode_all(highest);
-  Codes_Decoded = true;
-  if (!complete || Pcr_Error != 0) return;
-  if (Aut || (Editor_Numbering && marked_without_number())) {
+  J.Codes.Codes_Decoded = true;
+  if (!complete || J.Reader.Pcr_Error != 0) return;
+  if (J.Control.Aut || (J.Codes.Editor_Numbering && marked_without_number())) {
     Renumber_Codes(highest);
-    if (Pcr_Error != 0) return;
+    if (J.Reader.Pcr_Error != 0) return;
   }
-  Highest_Code_Number = highest;
+  J.Codes.Highest_Code_Number = highest;
   if (keep_off) {
-    Refined_Count = 0;
-    Aut = false;
+    J.Control.Refined_Count = 0;
+    J.Control.Aut = false;
   }
 }
 

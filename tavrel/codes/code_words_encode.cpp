@@ -12,7 +12,7 @@ namespace {
 template <class Num>
 void encode_value(double& code, const Num& num) {
   const int n = static_cast<int>(num);
-  code = (Aut || n != 0) ? Code_Word_Of(n, code) : 0.0;
+  code = (job::Job().Control.Aut || n != 0) ? Code_Word_Of(n, code) : 0.0;
 }
 
 }  // namespace
@@ -20,22 +20,23 @@ void encode_value(double& code, const Num& num) {
 void Encode_Codes() {
   code_places::for_each_place([](double, double& code, auto& num) { encode_value(code, num); },
                               true);
-  Codes_Decoded = false;
+  job::Job().Codes.Codes_Decoded = false;
 }
 
 void Mark_Fixed_Structures() {
+  auto& J = job::Job();
   int before = 0;
-  for (int q = 1; q <= Nph; ++q) {
-    const Phase_Flags_Type& f = Phase_Flags(q);
+  for (int q = 1; q <= J.Control.Nph; ++q) {
+    const Phase_Flags_Type& f = J.Control.Phase_Flags(q);
     bool refined = false;
     for (int a = before + 1; a <= before + f.Nat && a <= NATS; ++a)
       for (int k = 1; k <= NAT_P; ++k)
-        if (Atom_Params.Num(a, k) != 0) refined = true;
+        if (J.Control.Atom_Params.Num(a, k) != 0) refined = true;
     before += f.Nat;
     if ((std::abs(f.Jbt) == 4 || std::abs(f.Jbt) == 6) && f.Furth > 0)
       for (int k = 98; k <= 97 + f.Furth && k <= MPAR; ++k)
-        if (Phase_Pattern_Params.Num(q, k, 1) != 0) refined = true;
-    if (!refined) Fixed_Structure(q) = 1;
+        if (J.Control.Phase_Pattern_Params.Num(q, k, 1) != 0) refined = true;
+    if (!refined) J.Control.Fixed_Structure(q) = 1;
   }
 }
 

@@ -21,7 +21,8 @@ int number_index(double n) { return n == std::floor(n) ? static_cast<int>(n) : -
 bool is_marked(double m, int number) { return number == 0 && std::fabs(m) > 0.001; }
 
 void set_start_value(int n, double value) {
-  if (n >= VALX.lbound(1) && n <= VALX.ubound(1)) VALX(n) = value;
+  auto& J = job::Job();
+  if (n >= J.Arrays.VALX.lbound(1) && n <= J.Arrays.VALX.ubound(1)) J.Arrays.VALX(n) = value;
 }
 
 // The multiplier a marked value keeps: a code word 2.00 leaves 1.00, 1.50 leaves 0.50.
@@ -32,6 +33,7 @@ double marked_multiplier(double m) {
 }  // namespace
 
 void Renumber_Codes(int highest) {
+  auto& J = job::Job();
   const int u = highest > 0 ? highest : 0;
   // Atoms whose codes stay encoded (stored-intensity phases) hold code words, not multipliers:
   // they are neither counted nor numbered.
@@ -59,9 +61,9 @@ void Renumber_Codes(int highest) {
   // Numbers above MaxPARAM have no place in the parameter arrays: refuse before changing
   // anything, with the message of a bad code for the first value that would get one.
   const int beyond = marked - static_cast<int>(Free_Number_List.size());
-  if (beyond > 0 && u + beyond > Run_Dimensions.MaxPARAM) {
+  if (beyond > 0 && u + beyond > J.Run_Dimensions.MaxPARAM) {
     const int first_over = static_cast<int>(Free_Number_List.size()) +
-                           (Run_Dimensions.MaxPARAM - u > 0 ? Run_Dimensions.MaxPARAM - u : 0) + 1;
+                           (J.Run_Dimensions.MaxPARAM - u > 0 ? J.Run_Dimensions.MaxPARAM - u : 0) + 1;
     int seen = 0;
     bool reported = false;
     code_places::for_each_place(
@@ -69,7 +71,7 @@ void Renumber_Codes(int highest) {
           if (reported || !is_marked(m, number_index(num))) return;
           if (++seen == first_over) {
             code_places::report_bad_code(
-                Code_Word_Of(Run_Dimensions.MaxPARAM + 1, marked_multiplier(m)));
+                Code_Word_Of(job::Job().Run_Dimensions.MaxPARAM + 1, marked_multiplier(m)));
             reported = true;
           }
         },
@@ -92,12 +94,12 @@ void Renumber_Codes(int highest) {
       with_undecoded_atoms);
 
   if (next_free >= Free_Number_List.size()) {
-    Refined_Count = last;
+    J.Control.Refined_Count = last;
     return;
   }
-  Refined_Count = used + newly;
+  J.Control.Refined_Count = used + newly;
   // Close the gaps from the top: the values of the highest numbers move to the free ones.
-  for (int h = u, reps = u - Refined_Count; reps > 0; --h, --reps) {
+  for (int h = u, reps = u - J.Control.Refined_Count; reps > 0; --h, --reps) {
     if (next_free >= Free_Number_List.size()) break;
     const int f = Free_Number_List[next_free];
     bool any = false;

@@ -40,7 +40,7 @@ void dlim_entry(int phase, std::string_view line, std::size_t pos) {
     Write_Message(" => W A R N I N G: Dlim not applied!");
     return;
   }
-  if (n_pat >= 1 && n_pat <= NPATT) Dlim(n_pat, phase) = dlim;
+  if (n_pat >= 1 && n_pat <= NPATT) job::Job().Control.Dlim(n_pat, phase) = dlim;
 }
 
 // Every DLIM entry of a text: the first at first_pos, each further one searched from the
@@ -105,7 +105,7 @@ std::vector<std::string> words_from(std::string_view line, std::size_t column, i
 }
 
 void name_line(int phase, Phase_Command_State& st) {
-  const std::string& line = Phase_Name(phase);
+  const std::string& line = job::Job().Control.Phase_Name(phase);
   const std::size_t v = line.find("VARY");
   const std::size_t f = line.find("FIX");
   if (v != npos) {
@@ -135,34 +135,36 @@ void name_line(int phase, Phase_Command_State& st) {
 
 // SAME: the pairs, the stored line without minus signs, one new number per pair.
 void same_line(int phase, int i, std::string_view line, Phase_Command_State& st) {
+  auto& J = job::Job();
   st.same_words = words_from(line, 10, Max_Same_Words, 12);
-  std::string& stored = Phase_Command_Lines(i, phase);
+  std::string& stored = J.Control.Phase_Command_Lines(i, phase);
   const std::size_t last = stored.find_last_not_of(' ');
   if (last != std::string::npos)
     for (std::size_t k = 0; k <= last; ++k)
       if (stored[k] == '-') stored[k] = ' ';
   const int pairs = static_cast<int>(st.same_words.size()) / 2;
   st.same_numbers.clear();
-  for (int q = 1; q <= pairs; ++q) st.same_numbers.push_back(Highest_Code_Number + q);
-  Highest_Code_Number += pairs;
+  for (int q = 1; q <= pairs; ++q) st.same_numbers.push_back(J.Codes.Highest_Code_Number + q);
+  J.Codes.Highest_Code_Number += pairs;
 }
 
 }  // namespace
 
 void Read_Phase_Name_Dlim(int phase) {
-  const std::string& name = Phase_Name(phase);
+  const std::string& name = job::Job().Control.Phase_Name(phase);
   dlim_entries(phase, name, name.find("DLIM"));
 }
 
 void Build_Phase_Command_State(int phase, Phase_Command_State& state) {
+  auto& J = job::Job();
   state = Phase_Command_State{};
   name_line(phase, state);
   const Label_Lists vary{&state.vary_xyz_labels, &state.vary_x_labels, &state.vary_y_labels,
                          &state.vary_z_labels, &state.vary_b_labels};
   const Label_Lists fix{&state.fix_xyz_labels, &state.fix_x_labels, &state.fix_y_labels,
                         &state.fix_z_labels, &state.fix_b_labels};
-  for (int i = 1; i <= Phase_Command_Count(phase) && i <= Max_Command_Lines; ++i) {
-    const std::string line(left_adjusted(Phase_Command_Lines(i, phase)));
+  for (int i = 1; i <= J.Control.Phase_Command_Count(phase) && i <= Max_Command_Lines; ++i) {
+    const std::string line(left_adjusted(J.Control.Phase_Command_Lines(i, phase)));
     const std::string key = fixfmt::pad(line.substr(0, std::min<std::size_t>(line.size(), 4)), 4);
     if (key == "DLIM") {
       dlim_entry(phase, line, 0);

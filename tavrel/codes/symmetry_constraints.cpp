@@ -25,7 +25,7 @@ using fixfmt::F;
 using fixfmt::I;
 
 // The next parameter number with multiplier 1.
-double next_numbered() { return 10.0 * ++Highest_Code_Number + 1.0; }
+double next_numbered() { return 10.0 * ++job::Job().Codes.Highest_Code_Number + 1.0; }
 
 bool in_list(const std::vector<std::string>& list, const std::string& word) {
   const std::string w = fixfmt::trimmed(word);
@@ -38,14 +38,15 @@ std::string first4(const std::string& s) { return fixfmt::trimmed(s.substr(0, 4)
 
 // The -k vectors: vector Nvk + i refines with the numbers of vector i and opposite multipliers.
 void append_minus_k(int p) {
-  auto& V = Prop_Vectors;
-  const int nvk = Phase_Flags(p).Nvk;
+  auto& J = job::Job();
+  auto& V = J.Control.Prop_Vectors;
+  const int nvk = J.Control.Phase_Flags(p).Nvk;
   for (int i = 1; i <= nvk && i <= Max_Prop_Vectors; ++i) {
-    if (Aut)
+    if (J.Control.Aut)
       for (int c = 1; c <= 3; ++c) {
         double& w = V.Code(c, i, p);
         if (Code_Number(w) == 0 && std::fabs(w) > 0.0001)
-          w = (w < 0.0 ? -1.0 : 1.0) * (std::fabs(w) + 10.0 * ++Highest_Code_Number);
+          w = (w < 0.0 ? -1.0 : 1.0) * (std::fabs(w) + 10.0 * ++J.Codes.Highest_Code_Number);
       }
     if (nvk + i > Max_Prop_Vectors) continue;  // no room left in the table
     for (int c = 1; c <= 3; ++c) {
@@ -53,12 +54,13 @@ void append_minus_k(int p) {
       V.Code(c, nvk + i, p) = -V.Code(c, i, p);
     }
   }
-  Phase_Flags(p).Nvk = std::min(2 * nvk, Max_Prop_Vectors);
+  J.Control.Phase_Flags(p).Nvk = std::min(2 * nvk, Max_Prop_Vectors);
 }
 
 void constrain_cell(int p, const Phase_Command_State& st) {
-  for (int n = 1; n <= Num_Patterns; ++n) {
-    auto code = [&](int k) -> double& { return Phase_Pattern_Params.Code(p, Slot_Cell + k - 1, n); };
+  auto& J = job::Job();
+  for (int n = 1; n <= J.Control.Num_Patterns; ++n) {
+    auto code = [&](int k) -> double& { return job::Job().Control.Phase_Pattern_Params.Code(p, Slot_Cell + k - 1, n); };
     for (int k = 1; k <= 6; ++k) {
       if (st.vary_cell && std::fabs(code(k)) < 0.001) code(k) = 1.0;
       if (st.fix_cell) code(k) = 0.0;
@@ -67,7 +69,7 @@ void constrain_cell(int p, const Phase_Command_State& st) {
       if (Code_Number(code(k)) == 0 && std::fabs(code(k)) >= 0.01) code(k) = next_numbered();
     };
     number_if_marked(1);
-    const int laue = Phase_Flags(p).Laue;
+    const int laue = J.Control.Phase_Flags(p).Laue;
     if (laue == 6 || laue == 7) number_if_marked(4);
     Set_Phase_Cell(p, n);
   }
@@ -83,11 +85,11 @@ void put_six(ksx::Array<double, 2>& a, int atom, const std::array<double, 6>& v)
   for (int k = 0; k < 6; ++k) a(atom, Slot_Beta + k) = v[k];
 }
 
-bool anisotropic(int atom) { return Atom_N_t(atom) == 2 || Atom_N_t(atom) == 5; }
+bool anisotropic(int atom) { auto& J = job::Job(); return J.Control.Atom_N_t(atom) == 2 || J.Control.Atom_N_t(atom) == 5; }
 
 // Marks the displacement parameters of an atom for refinement under new numbers.
 void vary_displacement(int a) {
-  auto& C = Atom_Params.Code;
+  auto& C = job::Job().Control.Atom_Params.Code;
   if (anisotropic(a)) {
     for (int k = Slot_Beta; k < Slot_Beta + 6; ++k)
       if (std::fabs(C(a, k)) < 0.001) C(a, k) = next_numbered();
@@ -98,23 +100,25 @@ void vary_displacement(int a) {
 
 // An earlier atom of the phase on the same site with the same atom type; 0 when none.
 int shared_site(int first, int a) {
-  const std::array<double, 3> x{Atom_Params.Value(a, 1), Atom_Params.Value(a, 2),
-                                Atom_Params.Value(a, 3)};
+  auto& J = job::Job();
+  const std::array<double, 3> x{J.Control.Atom_Params.Value(a, 1), J.Control.Atom_Params.Value(a, 2),
+                                J.Control.Atom_Params.Value(a, 3)};
   for (int b = a - 1; b >= first; --b) {
-    const std::array<double, 3> y{Atom_Params.Value(b, 1), Atom_Params.Value(b, 2),
-                                  Atom_Params.Value(b, 3)};
-    if (KSX_Math_General::equal_vector_r(x, y, 3) && Atom_N_t(b) == Atom_N_t(a)) return b;
+    const std::array<double, 3> y{J.Control.Atom_Params.Value(b, 1), J.Control.Atom_Params.Value(b, 2),
+                                  J.Control.Atom_Params.Value(b, 3)};
+    if (KSX_Math_General::equal_vector_r(x, y, 3) && J.Control.Atom_N_t(b) == J.Control.Atom_N_t(a)) return b;
   }
   return 0;
 }
 
 void constrain_atom(int p, int first, int a, const Phase_Command_State& st,
                     std::optional<int> debug_unit) {
-  auto& V = Atom_Params.Value;
-  auto& C = Atom_Params.Code;
-  const std::string& label = Atom_Label(a);
-  if (Atom_N_t(a) == -2 || Atom_N_t(a) == -5) {
-    Atom_N_t(a) = -Atom_N_t(a);
+  auto& J = job::Job();
+  auto& V = J.Control.Atom_Params.Value;
+  auto& C = J.Control.Atom_Params.Code;
+  const std::string& label = J.Control.Atom_Label(a);
+  if (J.Control.Atom_N_t(a) == -2 || J.Control.Atom_N_t(a) == -5) {
+    J.Control.Atom_N_t(a) = -J.Control.Atom_N_t(a);
     std::array<double, 6> betas{}, codes{};
     Convert_Biso_To_Betas(p, V(a, Slot_Biso), C(a, Slot_Biso), betas, codes);
     put_six(V, a, betas);
@@ -129,7 +133,7 @@ void constrain_atom(int p, int first, int a, const Phase_Command_State& st,
       V(a, k) = V(b, k);
       C(a, k) = C(b, k);
     }
-    if (Atom_N_t(b) != 0) {
+    if (J.Control.Atom_N_t(b) != 0) {
       for (int k = Slot_Beta; k < Slot_Beta + 6; ++k) C(a, k) = C(b, k);
     } else {
       C(a, Slot_Biso) = C(b, Slot_Biso);
@@ -138,7 +142,7 @@ void constrain_atom(int p, int first, int a, const Phase_Command_State& st,
   }
   const std::array<double, 3> x{V(a, 1), V(a, 2), V(a, 3)};
   Site_Stabilizer site;
-  KSX_Crystallographic_Symmetry::get_stabilizer(x, Phase_Space_Groups(p), site.order,
+  KSX_Crystallographic_Symmetry::get_stabilizer(x, J.Control.Phase_Space_Groups(p), site.order,
                                                 site.operators, site.translations);
   auto mark = [&](int k, double mult) {
     if (std::fabs(C(a, k)) < 0.001) C(a, k) = mult;
@@ -150,10 +154,10 @@ void constrain_atom(int p, int first, int a, const Phase_Command_State& st,
   if (in_list(st.vary_z_labels, label)) mark(3, 1.0);
   if (st.vary_xyz)
     for (int k = 1; k <= 3; ++k) mark(k, st.mult_xyz);
-  if (in_list(st.fix_species, first4(Atom_Typ(a))))
+  if (in_list(st.fix_species, first4(J.Control.Atom_Typ(a))))
     for (int k = 1; k <= NAT_P; ++k) C(a, k) = 0.0;
   for (std::size_t q = 0; 2 * q + 1 < st.same_words.size(); ++q) {
-    if (first4(st.same_words[2 * q]) != first4(Atom_Typ(a))) continue;
+    if (first4(st.same_words[2 * q]) != first4(J.Control.Atom_Typ(a))) continue;
     std::istringstream in(st.same_words[2 * q + 1]);
     double v = 0.0;
     if (in >> v && v < 0.0) V(a, Slot_Biso) = std::fabs(v);
@@ -180,14 +184,14 @@ void constrain_atom(int p, int first, int a, const Phase_Command_State& st,
       for (int k = Slot_Beta; k < Slot_Beta + 6; ++k) C(a, k) = 0.0;
   }
   std::array<double, 3> xyz_codes{C(a, 1), C(a, 2), C(a, 3)};
-  Get_atompos_ctr(x, Phase_Space_Groups(p), Highest_Code_Number, xyz_codes, &site, debug_unit);
+  Get_atompos_ctr(x, J.Control.Phase_Space_Groups(p), J.Codes.Highest_Code_Number, xyz_codes, &site, debug_unit);
   for (int k = 1; k <= 3; ++k) C(a, k) = xyz_codes[k - 1];
   if (anisotropic(a)) {
     std::array<double, 6> betas = six(V, a), codes = six(C, a);
-    if (Editor_Beta_Codes)
-      Set_Beta_Codes(x, betas, Phase_Space_Groups(p), Highest_Code_Number, codes, &site, debug_unit);
+    if (J.Codes.Editor_Beta_Codes)
+      Set_Beta_Codes(x, betas, J.Control.Phase_Space_Groups(p), J.Codes.Highest_Code_Number, codes, &site, debug_unit);
     else
-      get_atombet_ctr(x, betas, Phase_Space_Groups(p), Highest_Code_Number, codes, &site,
+      get_atombet_ctr(x, betas, J.Control.Phase_Space_Groups(p), J.Codes.Highest_Code_Number, codes, &site,
                       debug_unit);
     put_six(V, a, betas);
     put_six(C, a, codes);
@@ -203,7 +207,7 @@ struct Debug_Listing {
     if (!debug) return;
     int u = 40;
     while (file_units::is_connected(u)) ++u;
-    if (file_units::open(u, File_Names(0) + "_debug.inf", file_units::Mode::Replace) ==
+    if (file_units::open(u, job::Job().Status.File_Names(0) + "_debug.inf", file_units::Mode::Replace) ==
         file_units::IO_OK)
       unit = u;
   }
@@ -219,7 +223,8 @@ struct Debug_Listing {
 }  // namespace
 
 void Set_Symmetry_Constraints(bool debug) {
-  Get_Max_Code_Number(Highest_Code_Number);
+  auto& J = job::Job();
+  Get_Max_Code_Number(J.Codes.Highest_Code_Number);
   // Positions compare within 0.001; the default tolerance comes back also after a stop.
   KSX_Math_General::set_epsg(0.001);
   struct Tolerance_Back {
@@ -228,34 +233,34 @@ void Set_Symmetry_Constraints(bool debug) {
   Debug_Listing dbg(debug);
   const std::string dashes = "    " + std::string(65, '-');
   dbg.put(dashes + "\n    Debug symmetry constraints on PCR-file: " +
-          fixfmt::trimmed(File_Names(0)) + ".pcr\n" + dashes + "\n");
+          fixfmt::trimmed(J.Status.File_Names(0)) + ".pcr\n" + dashes + "\n");
   int before = 0;
-  for (int p = 1; p <= Nph; ++p) {
+  for (int p = 1; p <= J.Control.Nph; ++p) {
     const int first = before + 1;
-    before += Phase_Flags(p).Nat;
-    if (fixfmt::trimmed(Minus_K_Flag(p)) == "Y") append_minus_k(p);
+    before += J.Control.Phase_Flags(p).Nat;
+    if (fixfmt::trimmed(J.Control.Minus_K_Flag(p)) == "Y") append_minus_k(p);
     if (dbg) {
-      const auto& sg = Phase_Space_Groups(p);
+      const auto& sg = J.Control.Phase_Space_Groups(p);
       dbg.put("\n\n    Space Group        of phase: " + I(p, 4) + "    " +
-              fixfmt::pad(Space_Group_Symbol(p), 20) + "\n    Space Group number of phase: " +
+              fixfmt::pad(J.Control.Space_Group_Symbol(p), 20) + "\n    Space Group number of phase: " +
               I(p, 4) + " -> " + I(sg.Number, 3) +
               "\n    Hall Symbol of Space Group : " + fixfmt::pad(sg.Hall_Symbol, 16) +
-              "\n    Maximum_Lcode before CELL_const: " + I(Highest_Code_Number, 4) + "\n");
+              "\n    Maximum_Lcode before CELL_const: " + I(J.Codes.Highest_Code_Number, 4) + "\n");
     }
     Read_Phase_Name_Dlim(p);
-    if (!Aut || Cry == 3) continue;
+    if (!J.Control.Aut || J.Control.Cry == 3) continue;
     Phase_Command_State st;
     Build_Phase_Command_State(p, st);
     if (st.vary_xyz) dbg.put("    Multiplier for xyz: " + F(st.mult_xyz, 8, 4) + "\n");
     if (st.vary_b) dbg.put("    Multiplier for   b: " + F(st.mult_b, 8, 4) + "\n");
     constrain_cell(p, st);
-    dbg.put("    Maximum_Lcode  after CELL_const: " + I(Highest_Code_Number, 4) + "\n");
-    const int jbt = Phase_Flags(p).Jbt;
+    dbg.put("    Maximum_Lcode  after CELL_const: " + I(J.Codes.Highest_Code_Number, 4) + "\n");
+    const int jbt = J.Control.Phase_Flags(p).Jbt;
     if (jbt != 0 && std::abs(jbt) != 6 && std::abs(jbt) != 10) continue;
-    KSX_Crystallographic_Symmetry::latsym(Phase_Space_Groups(p).Lattice_Letter);
+    KSX_Crystallographic_Symmetry::latsym(J.Control.Phase_Space_Groups(p).Lattice_Letter);
     for (int a = first; a <= before && a <= NATS; ++a) constrain_atom(p, first, a, st, dbg.unit);
     dbg.put("    Maximum_Lcode after Get_atompos_ctr/get_atombet_ctr: " +
-            I(Highest_Code_Number, 4) + "\n");
+            I(J.Codes.Highest_Code_Number, 4) + "\n");
   }
   dbg.done = true;
 }

@@ -5,18 +5,19 @@
 namespace tavrel {
 
 bool Set_Phase_Cell(int phase, int pattern) {
-  auto& c = Cell_Work;  // c(1..6) = a b c alpha beta gamma
-  auto code = [&](int k) -> double& { return Phase_Pattern_Params.Code(phase, Slot_Cell + k - 1, pattern); };
+  auto& J = job::Job();
+  auto& c = J.Control.Cell_Work;  // c(1..6) = a b c alpha beta gamma
+  auto code = [&](int k) -> double& { return job::Job().Control.Phase_Pattern_Params.Code(phase, Slot_Cell + k - 1, pattern); };
   auto angles90 = [&](std::initializer_list<int> ks) {
     for (int k : ks) {
       c(k) = 90.0;
       code(k) = 0.0;
     }
   };
-  const int laue = Phase_Flags(phase).Laue;
+  const int laue = J.Control.Phase_Flags(phase).Laue;
   switch (laue) {
     case 2: {
-      const std::string info = Phase_Space_Groups(phase).Info.substr(0, 2);
+      const std::string info = J.Control.Phase_Space_Groups(phase).Info.substr(0, 2);
       char axis = info.empty() ? ' ' : info[0];
       if (axis == '-') axis = info.size() > 1 ? info[1] : ' ';
       if (axis == 'b') angles90({4, 6});
@@ -65,15 +66,15 @@ bool Set_Phase_Cell(int phase, int pattern) {
   KSX_Crystal_Metrics::set_crystal_cell({c(1), c(2), c(3)}, {c(4), c(5), c(6)}, cell, std::string("A"));
   if (KSX_Crystal_Metrics::Crys_Error) return false;
   const auto& g = cell.GR;
-  Metric_Coeffs[0][0] = g[0][0];
-  Metric_Coeffs[1][1] = g[1][1];
-  Metric_Coeffs[2][2] = g[2][2];
-  Metric_Coeffs[0][1] = 2.0 * g[0][1];
-  Metric_Coeffs[0][2] = 2.0 * g[0][2];
-  Metric_Coeffs[1][2] = 2.0 * g[1][2];
-  if (!Phase_Cell_Set(phase)) {
-    Phase_Cells(phase) = cell;
-    Phase_Cell_Set(phase) = 1;
+  J.Control.Metric_Coeffs[0][0] = g[0][0];
+  J.Control.Metric_Coeffs[1][1] = g[1][1];
+  J.Control.Metric_Coeffs[2][2] = g[2][2];
+  J.Control.Metric_Coeffs[0][1] = 2.0 * g[0][1];
+  J.Control.Metric_Coeffs[0][2] = 2.0 * g[0][2];
+  J.Control.Metric_Coeffs[1][2] = 2.0 * g[1][2];
+  if (!J.Control.Phase_Cell_Set(phase)) {
+    J.Control.Phase_Cells(phase) = cell;
+    J.Control.Phase_Cell_Set(phase) = 1;
   }
   return true;
 }

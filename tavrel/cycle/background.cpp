@@ -20,18 +20,19 @@ namespace {
 
 constexpr double deg = std::numbers::pi / 180.0;
 
-double coef(int k, int p) { return Pattern_Params.Value(Slot_Background + k, p); }
+double coef(int k, int p) { return job::Job().Control.Pattern_Params.Value(Slot_Background + k, p); }
 
 // Points of a pattern whose background the limit set to 0: their derivatives are 0 too.
 std::vector<std::vector<char>> clipped(NPATT + 1);
 
-bool interpolated(int p) { return Interp_Heights_Refined(p) != 0; }
+bool interpolated(int p) { return job::Job().Control.Interp_Heights_Refined(p) != 0; }
 
 // Linear interpolation between the N background points of pattern p at x: the lower node j and
 // the weight t of node j + 1 (flat before the first and after the last node: j = 1 or N, t = 0).
 void interp_node(int p, double x, int& j, double& t) {
-  const int N = std::min(Nba(p), Max_Background_Points);
-  const double* X = &Bkg_Pos(1, p);
+  auto& J = job::Job();
+  const int N = std::min(J.Control.Nba(p), Max_Background_Points);
+  const double* X = &J.Control.Bkg_Pos(1, p);
   t = 0.0;
   if (N < 2 || x <= X[0]) {
     j = 1;
@@ -57,13 +58,14 @@ void interp_node(int p, double x, int& j, double& t) {
 
 // Debye-like sum terms: Q of point x for the pattern's x unit (0 when not defined).
 double debye_q(int p, double x) {
-  switch (Uni(p)) {
+  auto& J = job::Job();
+  switch (J.Control.Uni(p)) {
     case 0:
-      return 4.0 * std::numbers::pi * std::sin(x / 114.59156) / Lambda1(p);
+      return 4.0 * std::numbers::pi * std::sin(x / 114.59156) / J.Control.Lambda1(p);
     case 1:  // time of flight: Q = 2 pi / d, d = x / Dtt1
-      return x > 0.0 ? 2.0 * std::numbers::pi * Pattern_Params.Value(2, p) / x : 0.0;
+      return x > 0.0 ? 2.0 * std::numbers::pi * J.Control.Pattern_Params.Value(2, p) / x : 0.0;
     case 2:  // energy: d = Dtt1 / x
-      return Pattern_Params.Value(2, p) != 0.0 ? 2.0 * std::numbers::pi * x / Pattern_Params.Value(2, p) : 0.0;
+      return J.Control.Pattern_Params.Value(2, p) != 0.0 ? 2.0 * std::numbers::pi * x / J.Control.Pattern_Params.Value(2, p) : 0.0;
     case 3:
       return x;
     default:
@@ -75,25 +77,28 @@ double debye_q(int p, double x) {
 double sinc(double z) { return std::abs(z) < 1.0e-8 ? 1.0 - z * z / 6.0 : std::sin(z) / z; }
 
 double cheb_t(int p, double x) {
-  const double t = 2.0 * (x - 0.5 * (Thmin(p) + Thmax(p))) / (Thmax(p) - Thmin(p));
+  auto& J = job::Job();
+  const double t = 2.0 * (x - 0.5 * (J.Control.Thmin(p) + J.Control.Thmax(p))) / (J.Control.Thmax(p) - J.Control.Thmin(p));
   return std::clamp(t, -1.0, 1.0);
 }
 
-double cosine_factor(int p) { return Uni(p) == 1 ? 180.0 / Thmax(p) : 1.0; }
+double cosine_factor(int p) { auto& J = job::Job(); return J.Control.Uni(p) == 1 ? 180.0 / J.Control.Thmax(p) : 1.0; }
 
 // Coefficient k of the additional background profiles is Bkg_Coef(277 + k), slot 290 + k.
 constexpr int First_Profile_Coef = 277;
 
 // The number of additional background profiles of pattern p that were read (0 when none).
 int profile_count(int p) {
-  if (!Bgr_Profiles_Allocated || !(Pattern_More(p) == 2 || Pattern_More(p) == 3)) return 0;
-  if (p > Bgr_Profiles.ubound(3)) return 0;
-  return std::clamp(std::min(Num_Bkg_Profiles(p), Bgr_Profiles.ubound(2)), 0, 10);
+  auto& J = job::Job();
+  if (!J.Setup.Bgr_Profiles_Allocated || !(J.Reader.Pattern_More(p) == 2 || J.Reader.Pattern_More(p) == 3)) return 0;
+  if (p > J.Setup.Bgr_Profiles.ubound(3)) return 0;
+  return std::clamp(std::min(J.Reader.Num_Bkg_Profiles(p), J.Setup.Bgr_Profiles.ubound(2)), 0, 10);
 }
 
 // Value of profile k at point i (0 beyond the points read).
 double profile_value(int i, int k, int p) {
-  return i >= 1 && i <= Bgr_Profiles.ubound(1) ? Bgr_Profiles(i, k, p) : 0.0;
+  auto& J = job::Job();
+  return i >= 1 && i <= J.Setup.Bgr_Profiles.ubound(1) ? J.Setup.Bgr_Profiles(i, k, p) : 0.0;
 }
 
 // Sum of the additional profiles at point i with their current coefficients.
@@ -110,13 +115,14 @@ std::vector<std::vector<double>> fixed_part(NPATT + 1);
 // Backgrounds outside [0, largest observed count] are set to 0 in refinements, and so are
 // their derivatives; apply false only clears the marks.
 void limit_background(int p, bool apply) {
-  const int n = NPTS(p);
+  auto& J = job::Job();
+  const int n = J.Control.NPTS(p);
   auto& cl = clipped[static_cast<std::size_t>(p)];
   cl.assign(static_cast<std::size_t>(n) + 1, 0);
-  if (apply && std::abs(Job(p)) < 2) {
+  if (apply && std::abs(J.Control.Job(p)) < 2) {
     for (int i = 1; i <= n; ++i) {
-      if (BK(i, p) < 0.0 || BK(i, p) > Bkg_Limit(p)) {
-        BK(i, p) = 0.0;
+      if (J.Arrays.BK(i, p) < 0.0 || J.Arrays.BK(i, p) > J.Control.Ymax(p)) {
+        J.Arrays.BK(i, p) = 0.0;
         cl[static_cast<std::size_t>(i)] = 1;
       }
     }
@@ -128,34 +134,36 @@ void limit_background(int p, bool apply) {
 bool Profile_Coefs_Refined(int p) {
   const int count = profile_count(p);
   for (int k = 1; k <= count; ++k)
-    if (Pattern_Params.Num(Slot_Background + First_Profile_Coef + k, p) > 0) return true;
+    if (job::Job().Control.Pattern_Params.Num(Slot_Background + First_Profile_Coef + k, p) > 0) return true;
   return false;
 }
 
 void Keep_Fixed_Background(int p) {
+  auto& J = job::Job();
   auto& base = fixed_part[static_cast<std::size_t>(p)];
   base.clear();
-  if (Background_Refined(p) || !Profile_Coefs_Refined(p)) return;
-  const int n = NPTS(p), count = profile_count(p);
+  if (J.Cycle.Background_Refined(p) || !Profile_Coefs_Refined(p)) return;
+  const int n = J.Control.NPTS(p), count = profile_count(p);
   base.resize(static_cast<std::size_t>(n) + 1);
-  for (int i = 1; i <= n; ++i) base[static_cast<std::size_t>(i)] = BK(i, p) - profile_sum(i, p, count);
+  for (int i = 1; i <= n; ++i) base[static_cast<std::size_t>(i)] = J.Arrays.BK(i, p) - profile_sum(i, p, count);
 }
 
 void Refresh_Background(int p) {
-  const int n = NPTS(p);
-  const bool neg = Nba_Sign(p) < 0;
-  const int nba = Nba(p);
+  auto& J = job::Job();
+  const int n = J.Control.NPTS(p);
+  const bool neg = J.Control.Nba_Sign(p) < 0;
+  const int nba = J.Control.Nba(p);
   const int count = profile_count(p);
   const auto& base = fixed_part[static_cast<std::size_t>(p)];
-  if (!Background_Refined(p) && base.size() == static_cast<std::size_t>(n) + 1) {
+  if (!J.Cycle.Background_Refined(p) && base.size() == static_cast<std::size_t>(n) + 1) {
     // A fixed background whose additional profiles have refined coefficients: only their part
     // changes; the fixed part stays as the set-up made it, without the limit.
-    for (int i = 1; i <= n; ++i) BK(i, p) = base[static_cast<std::size_t>(i)] + profile_sum(i, p, count);
+    for (int i = 1; i <= n; ++i) J.Arrays.BK(i, p) = base[static_cast<std::size_t>(i)] + profile_sum(i, p, count);
     limit_background(p, false);
     return;
   }
   for (int i = 1; i <= n; ++i) {
-    const double x = TXV(i, p);
+    const double x = J.Arrays.TXV(i, p);
     double b = 0.0;
     if (interpolated(p)) {
       int j = 1;
@@ -173,7 +181,7 @@ void Refresh_Background(int p) {
       for (int m = 1; m <= 17; ++m) b += coef(m + 1, p) * std::cos(m * f * x * deg);
     } else {
       const double y = std::max(x, 0.1);
-      const double t = y / Bkpos(p) - 1.0;
+      const double t = y / J.Control.Bkpos(p) - 1.0;
       double tn = 1.0;
       for (int m = 0; m <= 8; ++m, tn *= t) b += coef(m + 1, p) * tn;
       b += coef(10, p) / y + coef(11, p) / (y * y) + coef(12, p) / (y * y * y);
@@ -183,54 +191,57 @@ void Refresh_Background(int p) {
           for (int k = 1; k <= 6; ++k) b += coef(12 + k, p) * sinc(Q * coef(18 + k, p));
       }
     }
-    BK(i, p) = b + profile_sum(i, p, count);
+    J.Arrays.BK(i, p) = b + profile_sum(i, p, count);
   }
   limit_background(p, true);
 }
 
 double Get_Background(int i, int p) {
-  if (!(Nba(p) == 1 && Nba_Sign(p) > 0)) return BK(i, p);
+  auto& J = job::Job();
+  if (!(J.Control.Nba(p) == 1 && J.Control.Nba_Sign(p) > 0)) return J.Arrays.BK(i, p);
   const double a = coef(1, p), b = coef(2, p), c = coef(3, p), d = coef(4, p);
-  const double x = TXV(i, p);
+  const double x = J.Arrays.TXV(i, p);
   const double xs = (1.0 + c) * x + d;
   double h = 1.0;
-  if (Constant_Step(p) != 0) {
-    h = 1.0 + (xs - Thmin(p)) / Step(p);
-  } else if (i >= 2 && x != Thmin(p)) {
-    h = 1.0 + (i - 1) * (xs - Thmin(p)) / (x - Thmin(p));
+  if (J.Control.Constant_Step(p) != 0) {
+    h = 1.0 + (xs - J.Control.Thmin(p)) / J.Control.Step(p);
+  } else if (i >= 2 && x != J.Control.Thmin(p)) {
+    h = 1.0 + (i - 1) * (xs - J.Control.Thmin(p)) / (x - J.Control.Thmin(p));
   }
-  int j = std::max(1, std::min(static_cast<int>(h), NPTS(p) - 1));
-  if (NPTS(p) < 2) return a * BK(1, p) + b;
-  return a * (BK(j, p) + (BK(j + 1, p) - BK(j, p)) * (h - j)) + b;
+  int j = std::max(1, std::min(static_cast<int>(h), J.Control.NPTS(p) - 1));
+  if (J.Control.NPTS(p) < 2) return a * J.Arrays.BK(1, p) + b;
+  return a * (J.Arrays.BK(j, p) + (J.Arrays.BK(j + 1, p) - J.Arrays.BK(j, p)) * (h - j)) + b;
 }
 
 void Add_Background_Derivs(int i, int p, double x) {
+  auto& J = job::Job();
   const auto add = [p](int slot, double v) {
-    const int k = Pattern_Params.Num(slot, p);
-    if (k > 0) DERIV(k) += v;
+    auto& J = job::Job();
+    const int k = J.Control.Pattern_Params.Num(slot, p);
+    if (k > 0) J.Arrays.DERIV(k) += v;
   };
   const auto& cl = clipped[static_cast<std::size_t>(p)];
   if (static_cast<std::size_t>(i) < cl.size() && cl[static_cast<std::size_t>(i)]) return;
   const int first = Slot_Background + 1;  // slot of B0 (Bkg_Coef(1))
-  if (Background_Refined(p) && !interpolated(p)) {
+  if (J.Cycle.Background_Refined(p) && !interpolated(p)) {
     add(first, 1.0);
-    const bool neg = Nba_Sign(p) < 0;
-    if (Nba(p) == 4 && neg) {
+    const bool neg = J.Control.Nba_Sign(p) < 0;
+    if (J.Control.Nba(p) == 4 && neg) {
       const double r = cosine_factor(p);
       for (int m = 1; m <= 17; ++m) add(first + m, std::cos(m * r * x * deg));
-    } else if (Nba(p) == 5 && neg) {
+    } else if (J.Control.Nba(p) == 5 && neg) {
       const double th = std::acos(cheb_t(p, x));
       for (int m = 1; m <= 23; ++m) add(first + m, std::cos(m * th));
     } else {
       // The same guarded abscissa as the value, so that value and derivative agree.
       const double y = std::max(x, 0.1);
-      const double t = y / Bkpos(p) - 1.0;
+      const double t = y / J.Control.Bkpos(p) - 1.0;
       double tn = t;
       for (int m = 1; m <= 8; ++m, tn *= t) add(first + m, tn);
       add(first + 9, 1.0 / y);
       add(first + 10, 1.0 / (y * y));
       add(first + 11, 1.0 / (y * y * y));
-      if (Nba(p) == 1 && neg) {
+      if (J.Control.Nba(p) == 1 && neg) {
         const double Q = debye_q(p, x);
         if (Q > 0.0) {
           for (int m = 1; m <= 6; ++m) {
@@ -245,25 +256,25 @@ void Add_Background_Derivs(int i, int p, double x) {
       }
     }
   }
-  if (Background_Refined(p) && interpolated(p)) {
+  if (J.Cycle.Background_Refined(p) && interpolated(p)) {
     int j = 1;
     double t = 0.0;
     interp_node(p, x, j, t);
     add(Slot_Background + j, 1.0 - t);
     if (t != 0.0) add(Slot_Background + j + 1, t);
   }
-  if (Background_From_File(p)) {
+  if (J.Cycle.Background_From_File(p)) {
     const double a = coef(1, p);
     const double b = Get_Background(i, p);
     if (a != 0.0) add(first, (b - coef(2, p)) / a);
     add(first + 1, 1.0);
     // Slope of the file background at the point; the last point takes the previous interval.
-    const int n = NPTS(p);
+    const int n = J.Control.NPTS(p);
     if (n >= 2) {
       const int k = i < n ? i : n - 1;
-      const double dx = TXV(k + 1, p) - TXV(k, p);
+      const double dx = J.Arrays.TXV(k + 1, p) - J.Arrays.TXV(k, p);
       if (dx != 0.0) {
-        const double s = a * (BK(k + 1, p) - BK(k, p)) / dx;
+        const double s = a * (J.Arrays.BK(k + 1, p) - J.Arrays.BK(k, p)) / dx;
         add(first + 2, x * s);
         add(first + 3, s);
       }
@@ -274,37 +285,39 @@ void Add_Background_Derivs(int i, int p, double x) {
 }
 
 void Filter_Background(int p, int n) {
-  const int npts = NPTS(p);
+  auto& J = job::Job();
+  const int npts = J.Control.NPTS(p);
   std::vector<double> d(static_cast<std::size_t>(std::max(n, npts)) + 1, 0.0);
   // Points where the Bragg part stands out of the counting noise lie under peaks: their
   // residual is mostly misfit of the peaks, which would lift the background under them and
   // trade against scale and displacement factors from cycle to cycle. They feed the filter
   // nothing, like the excluded regions, so the background there follows its surroundings.
   for (int i = 1; i <= npts; ++i) {
-    const bool under_peak = YC(i, p) > Filter_Peak_Sigmas * std::sqrt(std::max(VAR(i, p), 0.0));
-    d[static_cast<std::size_t>(i - 1)] = under_peak ? 0.0 : Y(i, p) - YC(i, p) - BK(i, p);
+    const bool under_peak = J.Arrays.YC(i, p) > Filter_Peak_Sigmas * std::sqrt(std::max(J.Arrays.VAR(i, p), 0.0));
+    d[static_cast<std::size_t>(i - 1)] = under_peak ? 0.0 : J.Arrays.Y(i, p) - J.Arrays.YC(i, p) - J.Arrays.BK(i, p);
   }
-  const std::vector<double> x(&TXV(1, p), &TXV(1, p) + npts);
+  const std::vector<double> x(&J.Arrays.TXV(1, p), &J.Arrays.TXV(1, p) + npts);
   const auto index_of = [&](double v) {
-    if (Constant_Step(p) != 0) return static_cast<int>((v - Thmin(p)) / Step(p) + 1.5);
+    auto& J = job::Job();
+    if (J.Control.Constant_Step(p) != 0) return static_cast<int>((v - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5);
     return KSX_Math_General::locate_r(x, npts, v);
   };
-  for (int r = 1; r <= Nex(p); ++r) {
-    if (!(HighT(r, p) > Thmin(p))) continue;
-    const int i1 = std::max(1, index_of(LowT(r, p)));
-    const int i2 = std::min(npts, index_of(HighT(r, p)));
+  for (int r = 1; r <= J.Control.Nex(p); ++r) {
+    if (!(J.Control.HighT(r, p) > J.Control.Thmin(p))) continue;
+    const int i1 = std::max(1, index_of(J.Control.LowT(r, p)));
+    const int i2 = std::min(npts, index_of(J.Control.HighT(r, p)));
     for (int i = i1; i <= i2; ++i) d[static_cast<std::size_t>(i - 1)] = 0.0;
     if (i2 >= npts) break;
   }
-  const double win = Fourier_Window(p);
+  const double win = J.Reader.Fourier_Window(p);
   Fourier_Filter(d, 2 * npts, win, 4 * (npts + static_cast<int>(std::lround(win))), n);
   double change = 0.0;
   for (int i = 1; i <= npts; ++i) {
     const double step = 2.0 * d[static_cast<std::size_t>(i - 1)];
-    BK(i, p) += step;
-    if (VAR(i, p) > 0.0) change = std::max(change, std::abs(step) / std::sqrt(VAR(i, p)));
+    J.Arrays.BK(i, p) += step;
+    if (J.Arrays.VAR(i, p) > 0.0) change = std::max(change, std::abs(step) / std::sqrt(J.Arrays.VAR(i, p)));
   }
-  Background_Filter_Change(p) = change;
+  J.Cycle.Background_Filter_Change(p) = change;
 }
 
 }  // namespace tavrel

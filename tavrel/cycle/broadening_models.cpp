@@ -26,7 +26,7 @@ namespace {
 constexpr double deg = 3.14159265358979323846 / 180.0;
 
 double par(int phase, int slot, int pattern) {
-  return Phase_Pattern_Params.Value(phase, slot, pattern);
+  return job::Job().Control.Phase_Pattern_Params.Value(phase, slot, pattern);
 }
 
 // Scalar product H.G*.A of two reciprocal vectors.
@@ -115,7 +115,7 @@ const std::vector<Harm>& laue_harmonics(int laue) {
 
 // Unit vector of the reflection in the Cartesian frame of the phase's cell.
 std::array<double, 3> unit_cartesian(int phase, double h, double k, double l, double q) {
-  const std::array<double, 3> c = KSX_Crystal_Metrics::cart_vector("r", {h, k, l}, Phase_Cells(phase));
+  const std::array<double, 3> c = KSX_Crystal_Metrics::cart_vector("r", {h, k, l}, job::Job().Control.Phase_Cells(phase));
   const double s = q > 0.0 ? 1.0 / std::sqrt(q) : 0.0;
   return {c[0] * s, c[1] * s, c[2] * s};
 }
@@ -133,10 +133,11 @@ std::vector<double> harmonic_values(const std::vector<Harm>& list, std::array<do
 // ---- Strain ----
 
 double strain_unit(int pattern) {
-  switch (Uni(pattern)) {
+  auto& J = job::Job();
+  switch (J.Control.Uni(pattern)) {
     case 0: return 0.00018203743;
-    case 1: return Dtt1_Total(pattern) * Dtt1_Total(pattern) * 2.5e-9;
-    case 2: return Pattern_Params.Value(2, pattern) * 1.0e-8;
+    case 1: return J.Reader.Dtt1_Total(pattern) * J.Reader.Dtt1_Total(pattern) * 2.5e-9;
+    case 2: return J.Control.Pattern_Params.Value(2, pattern) * 1.0e-8;
     default: return 0.0;
   }
 }
@@ -173,10 +174,10 @@ std::vector<double> quartic_monomials(int laue, double h, double k, double l) {
 void cell_fluctuation(int pattern, int phase, double h, double k, double l, double q, double w,
                       double& value, std::array<double, 15>& deriv) {
   auto S = [&](int m) { return par(phase, Slot_Str1 + m - 1, pattern); };
-  auto cell = [&](int i) { return Cell_Constants(phase, i, pattern); };
+  auto cell = [&](int i) { return job::Job().Control.Cell_Constants(phase, i, pattern); };
   std::vector<double> sig, g;
   std::vector<std::array<int, 3>> corr;  // (i, j, slot of the angle), indices from 0
-  const int laue = Phase_Flags(phase).Laue;
+  const int laue = job::Job().Control.Phase_Flags(phase).Laue;
   if (laue >= 6 && laue <= 12) {
     const double a = cell(1), c = cell(3);
     sig = {S(1), S(2)};
@@ -218,8 +219,9 @@ void cell_fluctuation(int pattern, int phase, double h, double k, double l, doub
 
 void strain_models(int pattern, int phase, double h, double k, double l, double q,
                    const Metric3& gstar, double w, double& value, std::array<double, 15>& d) {
+  auto& J = job::Job();
   auto S = [&](int m) { return par(phase, Slot_Str1 + m - 1, pattern); };
-  auto cell = [&](int i) { return Cell_Constants(phase, i, pattern); };
+  auto cell = [&](int i) { return job::Job().Control.Cell_Constants(phase, i, pattern); };
   const double h2 = h * h, k2 = k * k, l2 = l * l;
   // Models of the form w (S1 v)^2.
   auto single = [&](double v) {
@@ -229,7 +231,7 @@ void strain_models(int pattern, int phase, double h, double k, double l, double 
   if (!(q > 0.0)) return;
   const double a = cell(1), b = cell(2), c = cell(3), gam = cell(6) * deg;
   const double sq = w / (q * q);
-  switch (Phase_Flags(phase).Strain_Model) {
+  switch (J.Control.Phase_Flags(phase).Strain_Model) {
     case 1: single(2.0 * std::abs(h2 - k2) / (a * a * q)); break;
     case 2: single(2.0 * h2 / (a * a * q)); break;
     case 3: {
@@ -266,10 +268,10 @@ void strain_models(int pattern, int phase, double h, double k, double l, double 
       break;
     }
     case 7: {
-      const double aa = Strain_Axis(4, phase);
+      const double aa = J.Reader.Strain_Axis(4, phase);
       if (!(aa > 0.0)) break;
-      const double F = metric_dot(gstar, h, k, l, Strain_Axis(1, phase), Strain_Axis(2, phase),
-                                  Strain_Axis(3, phase));
+      const double F = metric_dot(gstar, h, k, l, J.Reader.Strain_Axis(1, phase), J.Reader.Strain_Axis(2, phase),
+                                  J.Reader.Strain_Axis(3, phase));
       single(F * F / (q * aa));
       break;
     }
@@ -356,15 +358,16 @@ bool multiple_of(long n, long m) { return m == 0 ? n == 0 : n % m == 0; }
 
 void STRAIN(int pattern, int refl, double h, double k, double l, int phase, double& value,
             double q, const Metric3& gstar, std::array<double, 15>& deriv) {
-  if (refl > Run_Dimensions.MaxREFLX) {
+  auto& J = job::Job();
+  if (refl > J.Run_Dimensions.MaxREFLX) {
     Write_Message_Stop("  Too many reflections passed to STRAIN!", true);
     return;
   }
   value = 0.0;
   deriv.fill(0.0);
   const double w = strain_unit(pattern);
-  const int str = Phase_Flags(phase).Str;
-  const int model = Phase_Flags(phase).Strain_Model;
+  const int str = J.Control.Phase_Flags(phase).Str;
+  const int model = J.Control.Phase_Flags(phase).Strain_Model;
   auto S = [&](int m) { return par(phase, Slot_Str1 + m - 1, pattern); };
   if (str == 0) {
     strain_models(pattern, phase, h, k, l, q, gstar, w, value, deriv);
@@ -396,18 +399,19 @@ void STRAIN(int pattern, int refl, double h, double k, double l, int phase, doub
 
 void Calc_Aniso_Size(int pattern, int refl, int wave, double h, double k, double l, int phase,
                      double& value, double q, const Metric3& gstar, std::array<double, 9>& deriv) {
+  auto& J = job::Job();
   value = 0.0;
   deriv.fill(0.0);
   double w = 0.0;
-  switch (Uni(pattern)) {
-    case 0: w = 0.036475625 * (wave == 2 ? Lambda2(pattern) : Lambda1(pattern)); break;
-    case 1: w = 0.00063661975 * Dtt1_Total(pattern); break;
-    case 2: w = 0.00063661975 * Pattern_Params.Value(2, pattern); break;
+  switch (J.Control.Uni(pattern)) {
+    case 0: w = 0.036475625 * (wave == 2 ? J.Control.Lambda2(pattern) : J.Control.Lambda1(pattern)); break;
+    case 1: w = 0.00063661975 * J.Reader.Dtt1_Total(pattern); break;
+    case 2: w = 0.00063661975 * J.Control.Pattern_Params.Value(2, pattern); break;
     default: break;
   }
   auto S = [&](int m) { return par(phase, Slot_LorSiz + m - 1, pattern); };
-  const int str = Phase_Flags(phase).Str;
-  const int m = Phase_Flags(phase).Size_Model;
+  const int str = J.Control.Phase_Flags(phase).Str;
+  const int m = J.Control.Phase_Flags(phase).Size_Model;
   if (!(q > 0.0)) return;
   if (str == 2 || str == 3 || m == 30) {
     const double mono[6] = {h * h, k * k, l * l, 2 * k * l, 2 * h * l, 2 * h * k};
@@ -438,7 +442,7 @@ void Calc_Aniso_Size(int pattern, int refl, int wave, double h, double k, double
   const auto odd = [](long n) { return n % 2 != 0; };
   switch (m) {
     case 1: case -1: {
-      const double c = axis_cosine(gstar, h, k, l, q, Size_Axis, phase);
+      const double c = axis_cosine(gstar, h, k, l, q, J.Reader.Size_Axis, phase);
       const double t = m == 1 ? c : std::sqrt(std::abs(1.0 - c * c));
       value = w * S(1) * t;
       deriv[0] = w * t;
@@ -450,7 +454,7 @@ void Calc_Aniso_Size(int pattern, int refl, int wave, double h, double k, double
     case 5: one(ih != 0 && ik != 0 && il == 0); break;
     case 6: one(ih != 0 && ik == 0 && il != 0); break;
     case 7: one(ih == 0 && ik != 0 && il != 0); break;
-    case 8: one(!IHKL.empty() && IHKL(refl, pattern) != 0); break;
+    case 8: one(!J.Arrays.IHKL.empty() && J.Arrays.IHKL(refl, pattern) != 0); break;
     case 9: one(odd(ih) && odd(ik)); break;
     case 10: one(ik == 0 && !odd(ih + il)); break;
     case 11: one(ih != ik); break;
@@ -481,10 +485,10 @@ void Calc_Aniso_Size(int pattern, int refl, int wave, double h, double k, double
     }
     default:
       if (m >= -9 && m <= -2) {
-        const int n = -m - N_Plain_Size_Cond(phase);
+        const int n = -m - J.Reader.N_Plain_Size_Cond(phase);
         const long idx[3] = {ih, ik, il};
         for (int j = 1; j <= n && j <= 9; ++j) {
-          auto c = [&](int i) { return static_cast<long>(Size_Conditions(i, j, phase)); };
+          auto c = [&](int i) { return static_cast<long>(job::Job().Reader.Size_Conditions(i, j, phase)); };
           bool ok = true;
           for (int i = 0; i < 3 && ok; ++i) {
             const long r = c(i + 1);
@@ -517,15 +521,16 @@ void Calc_Aniso_Size(int pattern, int refl, int wave, double h, double k, double
 void Calc_Aniso_Shift(int pattern, int refl, int wave, double h, double k, double l, int phase,
                       double g, double& value, double q, const Metric3& gstar,
                       std::array<double, 21>& deriv) {
+  auto& J = job::Job();
   value = 0.0;
   deriv.fill(0.0);
-  const int mods = ModS(phase);
+  const int mods = J.Control.ModS(phase);
   if (mods == 0) return;
   double f = 0.0;
-  switch (Uni(pattern)) {
+  switch (J.Control.Uni(pattern)) {
     case 0: if (q > 0.0) f = 0.01 * 2.0 * g / q; break;
-    case 1: if (q > 0.0) f = -0.01 * g * Dtt1_Total(pattern) / q; break;
-    case 2: if (g != 0.0) f = 0.01 * 0.5 * Pattern_Params.Value(2, pattern) / g; break;
+    case 1: if (q > 0.0) f = -0.01 * g * J.Reader.Dtt1_Total(pattern) / q; break;
+    case 2: if (g != 0.0) f = 0.01 * 0.5 * J.Control.Pattern_Params.Value(2, pattern) / g; break;
     default: break;
   }
   auto D = [&](int j) { return par(phase, Slot_ShiftModel + j - 1, pattern); };
@@ -543,17 +548,17 @@ void Calc_Aniso_Shift(int pattern, int refl, int wave, double h, double k, doubl
     return;
   }
   if (mods == 1 || mods == -1) {
-    const double c = axis_cosine(gstar, h, k, l, q, Shift_Axis, phase);
+    const double c = axis_cosine(gstar, h, k, l, q, J.Reader.Shift_Axis, phase);
     const double t = mods == 1 ? c : std::sqrt(std::abs(1.0 - c * c));
     value = shift1 * t;
     deriv[0] = t;
     return;
   }
   if (mods == 2) {
-    const double lam = wave == 2 ? Lambda2(pattern) : Lambda1(pattern);
+    const double lam = wave == 2 ? J.Control.Lambda2(pattern) : J.Control.Lambda1(pattern);
     const double s2 = q * lam * lam / 4.0;
     const double tant = s2 < 1.0 ? std::sqrt(std::abs(s2 / (1.0 - s2))) : 0.0;
-    const double c = FHASEN.empty() ? 0.0 : FHASEN(refl, pattern);
+    const double c = J.Arrays.FHASEN.empty() ? 0.0 : J.Arrays.FHASEN(refl, pattern);
     value = shift1 * tant * c;
     deriv[0] = tant * c;
     return;
@@ -562,12 +567,12 @@ void Calc_Aniso_Shift(int pattern, int refl, int wave, double h, double k, doubl
     // Lines with n1 = n2 = n3 = 0 are not examined: they shorten the list.
     int plain = 0;
     for (int j = 1; j <= -mods; ++j)
-      if (Shift_Conditions(1, j, phase) == 0 && Shift_Conditions(2, j, phase) == 0 &&
-          Shift_Conditions(3, j, phase) == 0)
+      if (J.Reader.Shift_Conditions(1, j, phase) == 0 && J.Reader.Shift_Conditions(2, j, phase) == 0 &&
+          J.Reader.Shift_Conditions(3, j, phase) == 0)
         ++plain;
     const int n = -mods - plain;
     for (int j = 1; j <= n; ++j) {
-      auto c = [&](int i) { return static_cast<long>(Shift_Conditions(i, j, phase)); };
+      auto c = [&](int i) { return static_cast<long>(job::Job().Reader.Shift_Conditions(i, j, phase)); };
       const long N = std::lround(c(1) * h + c(2) * k + c(3) * l);
       const long n4 = c(4), n5 = c(5);
       bool applies;

@@ -78,36 +78,38 @@ void cell_and_sigmas(const Vec6& c, const Cell_Matrix6& V, double f, Vec6& cell,
 }  // namespace
 
 void Calc_Cell_Sigmas_Cov(Cell_Matrix6& S, std::array<double, 6>& coeffs, double f) {
+  auto& J = job::Job();
   Vec6 cell{}, sig{};
   cell_and_sigmas(coeffs, S, f, cell, sig);
   coeffs = cell;
   for (int i = 0; i < 6; ++i) S[i][i] = sig[i];
-  Last_Cell = cell;
-  Last_Cell_Sigmas = sig;
+  J.Cycle.Last_Cell = cell;
+  J.Cycle.Last_Cell_Sigmas = sig;
 }
 
 void Get_Cell_Sigmas(int n, Cell_Matrix6& S, std::array<double, 6>& cell, int phase) {
+  auto& J = job::Job();
   Vec6 c{};
   std::array<int, 6> par{};
   Vec6 mult{};
   for (int i = 0; i < 6; ++i) {
     const int slot = Slot_Cell + i;
-    c[i] = Phase_Pattern_Params.Value(phase, slot, n);
-    par[i] = Phase_Pattern_Params.Num(phase, slot, n);
-    const double code = Phase_Pattern_Params.Code(phase, slot, n);
+    c[i] = J.Control.Phase_Pattern_Params.Value(phase, slot, n);
+    par[i] = J.Control.Phase_Pattern_Params.Num(phase, slot, n);
+    const double code = J.Control.Phase_Pattern_Params.Code(phase, slot, n);
     mult[i] = Code_Multiplier(code, par[i]);  // decoded words hold the multiplier itself
   }
-  const int P = static_cast<int>(RJAC.extent(1));
+  const int P = static_cast<int>(J.Arrays.RJAC.extent(1));
   for (int i = 0; i < 6; ++i)
     for (int j = 0; j < 6; ++j)
       S[i][j] = (par[i] > 0 && par[j] > 0 && par[i] <= P && par[j] <= P)
-                    ? mult[i] * mult[j] * RJAC(par[i], par[j])
+                    ? mult[i] * mult[j] * J.Arrays.RJAC(par[i], par[j])
                     : 0.0;
   Vec6 sig{};
   cell_and_sigmas(c, S, 1.0, cell, sig);
   for (int i = 0; i < 6; ++i) S[i][i] = sig[i];
-  Last_Cell = cell;
-  Last_Cell_Sigmas = sig;
+  J.Cycle.Last_Cell = cell;
+  J.Cycle.Last_Cell_Sigmas = sig;
 }
 
 }  // namespace tavrel

@@ -8,11 +8,12 @@ namespace tavrel {
 void Write_Listing(std::string_view line) { file_units::write_line(Listing_Unit, line); }
 
 void Set_Background_Flags(int p) {
-  const int nba = Nba(p);
-  const bool neg = Nba_Sign(p) < 0;
-  Background_Refined(p) = nba == 0 || (neg && (nba == 1 || nba == 3 || nba == 4 || nba == 5)) ||
-                          Interp_Heights_Refined(p) != 0;
-  Background_From_File(p) = nba == 1 && !neg;
+  auto& J = job::Job();
+  const int nba = J.Control.Nba(p);
+  const bool neg = J.Control.Nba_Sign(p) < 0;
+  J.Cycle.Background_Refined(p) = nba == 0 || (neg && (nba == 1 || nba == 3 || nba == 4 || nba == 5)) ||
+                          J.Control.Interp_Heights_Refined(p) != 0;
+  J.Cycle.Background_From_File(p) = nba == 1 && !neg;
 }
 
 }  // namespace tavrel

@@ -39,23 +39,24 @@ constexpr int Lambda2_Slot = 35;
 // Writes the records of a formatted text (separated by '\n') to a unit.
 void put(int unit, const std::string& text) { file_units::write_line(unit, text); }
 
-double pv(int ph, int s, int p) { return Phase_Pattern_Params.Value(ph, s, p); }
-int pnum(int ph, int s, int p) { return Phase_Pattern_Params.Num(ph, s, p); }
-double psign(int ph, int s, int p) { return Phase_Pattern_Params.Code(ph, s, p) < 0.0 ? -1.0 : 1.0; }
+double pv(int ph, int s, int p) { return job::Job().Control.Phase_Pattern_Params.Value(ph, s, p); }
+int pnum(int ph, int s, int p) { return job::Job().Control.Phase_Pattern_Params.Num(ph, s, p); }
+double psign(int ph, int s, int p) { return job::Job().Control.Phase_Pattern_Params.Code(ph, s, p) < 0.0 ? -1.0 : 1.0; }
 
 int atom_offset(int ph) {
   int n = 0;
-  for (int q = 1; q < ph; ++q) n += Phase_Flags(q).Nat;
+  for (int q = 1; q < ph; ++q) n += job::Job().Control.Phase_Flags(q).Nat;
   return n;
 }
 
 int total_integrated(int p) {
+  auto& J = job::Job();
   int t = 0;
-  for (int q = 1; q <= Nph; ++q) t += Int_Stats(q, p).NREF_INT;
+  for (int q = 1; q <= J.Control.Nph; ++q) t += J.Reflections.Int_Stats(q, p).NREF_INT;
   return t;
 }
 
-bool takes_part(int ph, int p) { return Contributes(ph, p) != 0 && (std::abs(Irf(ph, p)) == 4 || Cry == 4); }
+bool takes_part(int ph, int p) { auto& J = job::Job(); return J.Control.Contributes(ph, p) != 0 && (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4); }
 
 // Indices of reflection r and its real indices and s^2 on the phase's metric in the pattern.
 struct Refl_Indices {
@@ -70,13 +71,14 @@ double metric_s2(int ph, int p, const std::array<double, 3>& h) {
 }
 
 Refl_Indices indices(int ph, int p, int r) {
+  auto& J = job::Job();
   Refl_Indices x;
   int f = 0, w = 0;
-  Unpack_Reflection(IREFS(r, p), f, w, x.hi[0], x.hi[1], x.hi[2]);
-  const int v = IHKL(r, p);
+  Unpack_Reflection(J.Arrays.IREFS(r, p), f, w, x.hi[0], x.hi[1], x.hi[2]);
+  const int v = J.Arrays.IHKL(r, p);
   for (int c = 0; c < 3; ++c) {
     x.h[static_cast<std::size_t>(c)] = x.hi[static_cast<std::size_t>(c)];
-    if (v > 0) x.h[static_cast<std::size_t>(c)] += Prop_Vectors.Value(c + 1, v, ph);
+    if (v > 0) x.h[static_cast<std::size_t>(c)] += J.Control.Prop_Vectors.Value(c + 1, v, ph);
   }
   x.s2 = metric_s2(ph, p, x.h);
   return x;
@@ -84,7 +86,7 @@ Refl_Indices indices(int ph, int p, int r) {
 
 // Scale of domain code cod: the scale factor of its slot, or Sc1 times the domain fraction.
 double code_scale(int ph, int p, int cod) {
-  const int nd = Phase_Flags(ph).N_Domains;
+  const int nd = job::Job().Control.Phase_Flags(ph).N_Domains;
   cod = std::abs(cod);
   if (nd == 0) return pv(ph, Scale_Slot(cod), p);
   if (cod == 0) return 0.0;
@@ -98,13 +100,15 @@ double code_scale(int ph, int p, int cod) {
 
 // Scale derivatives of a calculated value FFv of domain cod (after DERIV was scaled).
 void scale_derivs(int ph, int p, int cod, double FFv) {
-  const int nd = Phase_Flags(ph).N_Domains;
-  const int np = DERIV.size() > 0 ? DERIV.ubound(1) : 0;
+  auto& J = job::Job();
+  const int nd = J.Control.Phase_Flags(ph).N_Domains;
+  const int np = J.Arrays.DERIV.size() > 0 ? J.Arrays.DERIV.ubound(1) : 0;
   auto set = [&](int slot, double v, bool add) {
+    auto& J = job::Job();
     const int n = pnum(ph, slot, p);
     if (n <= 0 || n > np) return;
-    if (add) DERIV(n) += psign(ph, slot, p) * v;
-    else DERIV(n) = psign(ph, slot, p) * v;
+    if (add) J.Arrays.DERIV(n) += psign(ph, slot, p) * v;
+    else J.Arrays.DERIV(n) = psign(ph, slot, p) * v;
   };
   cod = std::abs(cod);
   if (nd == 0) {
@@ -125,18 +129,20 @@ void scale_derivs(int ph, int p, int cod, double FFv) {
 }
 
 void write_pending_warning() {
-  if (!Pending_Warning_Flag) return;
-  Write_Message(Pending_Warning_Text.substr(0, std::min<std::size_t>(120, Pending_Warning_Text.size())));
-  Pending_Warning_Flag = false;
+  auto& J = job::Job();
+  if (!J.Reflections.Pending_Warning_Flag) return;
+  Write_Message(J.Status.Pending_Warning_Text.substr(0, std::min<std::size_t>(120, J.Status.Pending_Warning_Text.size())));
+  J.Reflections.Pending_Warning_Flag = false;
 }
 
 // Observation variance and factor q of the weighting schemes of the normal equations (Y the
 // calculated sum, Fo the observation, s sin(theta)/lambda).
 void variance(int p, int ph, double sg, double Fo, double Y, double s, double p_coeff, double& V, double& q) {
-  const auto& w = WGHT(p).Coeff;  // w2 .. w7
+  auto& J = job::Job();
+  const auto& w = J.Arrays.WGHT(p).Coeff;  // w2 .. w7
   q = 1.0;
-  switch (Iwg(p)) {
-    case 1: V = Int_Stats(ph, p).MeanVariance; break;
+  switch (J.Control.Iwg(p)) {
+    case 1: V = J.Reflections.Int_Stats(ph, p).MeanVariance; break;
     case 2: {
       const double P = (2.0 * Y + Fo) / 3.0;
       V = sg * sg + p_coeff * P * P;
@@ -152,65 +158,67 @@ void variance(int p, int ph, double sg, double Fo, double Y, double s, double p_
     default: V = sg * sg;
   }
   // The previous chi2 scales the variances only once there is one (as the agreement does).
-  if (RMuc(ph, p) > 0.9 && Int_Stats(ph, p).Chi2 > 0.1) V *= Int_Stats(ph, p).Chi2;
+  if (J.Reader.RMuc(ph, p) > 0.9 && J.Reflections.Int_Stats(ph, p).Chi2 > 0.1) V *= J.Reflections.Int_Stats(ph, p).Chi2;
 }
 
 // Copies the geometric values of reflection r to its harmonic position rh (2h, lambda/2).
 void prepare_harmonic(int p, int r, int rh) {
-  for (int c : {1, 2, 3, 5, 6}) REFS(rh, c, p) = REFS(r, c, p);
-  REFS(rh, 1, p) = REFS(r, 1, p) / 8.0;  // lambda^3 of the extinction length
-  REFS(rh, 4, p) = 2.0 * REFS(r, 4, p);
-  IHKL(rh, p) = IHKL(r, p);
+  auto& J = job::Job();
+  for (int c : {1, 2, 3, 5, 6}) J.Arrays.REFS(rh, c, p) = J.Arrays.REFS(r, c, p);
+  J.Arrays.REFS(rh, 1, p) = J.Arrays.REFS(r, 1, p) / 8.0;  // lambda^3 of the extinction length
+  J.Arrays.REFS(rh, 4, p) = 2.0 * J.Arrays.REFS(r, 4, p);
+  J.Arrays.IHKL(rh, p) = J.Arrays.IHKL(r, p);
 }
 
-bool flipping(int ph, int p) { return std::abs(Phase_Flags(ph).Jbt) == 10 && Int_Stats(ph, p).Itypdata == 2; }
+bool flipping(int ph, int p) { auto& J = job::Job(); return std::abs(J.Control.Phase_Flags(ph).Jbt) == 10 && J.Reflections.Int_Stats(ph, p).Itypdata == 2; }
 
 // One pass over a phase's reflections for the normal equations (np > 0) or the simulation of
 // flipping ratios (np = 0, ratio returned).
 double integrated_pass(int p, int ph, int np, bool twin) {
-  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   int first = 0, last = 0;
   Integrated_Range(p, ph, first, last);
   const bool l2 = pnum(ph, Lambda2_Slot, p) != 0 || pv(ph, Lambda2_Slot, p) > 0.0001;
   const double x2 = pv(ph, Lambda2_Slot, p);
   const int offset = atom_offset(ph);
   const int T = total_integrated(p);
-  const int maxr = Run_Dimensions.MaxREFLX;
+  const int maxr = J.Run_Dimensions.MaxREFLX;
   const bool flip = flipping(ph, p);
-  const int ipow = Int_Data_Type(ph, p);
+  const int ipow = J.Reflections.Int_Data_Type(ph, p);
   std::vector<double> G(static_cast<std::size_t>(np + 1), 0.0);
   double Y = 0.0, sumFo = 0.0, sumY = 0.0;
   int m = 0;
-  const double lam0 = Int_Stats(ph, p).Lambda;
+  const double lam0 = J.Reflections.Int_Stats(ph, p).Lambda;
   auto clear_deriv = [&] {
-    for (int j = 1; j <= np; ++j) DERIV(j) = 0.0;
+    for (int j = 1; j <= np; ++j) job::Job().Arrays.DERIV(j) = 0.0;
   };
   for (int r = last; r >= first; --r) {
     const Refl_Indices x = indices(ph, p, r);
     double lam = lam0;
     if (np > 0) clear_deriv();
     double s = 0.0;
-    if (ICOD(r, p) == 0) {
-      FF(r, p) = 0.0;
-      CORR(r, p) = 1.0;
+    if (J.Arrays.ICOD(r, p) == 0) {
+      J.Arrays.FF(r, p) = 0.0;
+      J.Arrays.CORR(r, p) = 1.0;
       if (l2) s = code_scale(ph, p, Harmonic_Code(r, p));
     } else {
-      Calc_Refl_Int(p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, x.hi, x.h, x.s2, FF(r, p));
+      Calc_Refl_Int(p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, x.hi, x.h, x.s2, J.Arrays.FF(r, p));
       if (flip) {
-        CORR(r, p) = 1.0;
+        J.Arrays.CORR(r, p) = 1.0;
         s = 1.0;
-        if (np == 0 && Cry == 4) FOBS(r, p) = FF(r, p);
+        if (np == 0 && J.Control.Cry == 4) J.Arrays.FOBS(r, p) = J.Arrays.FF(r, p);
       } else {
-        s = code_scale(ph, p, ICOD(r, p));
-        if (Jtyp(ph, p) == -1) lam = REFS(r, 5, p);
+        s = code_scale(ph, p, J.Arrays.ICOD(r, p));
+        if (J.Control.Jtyp(ph, p) == -1) lam = J.Arrays.REFS(r, 5, p);
         Calc_Extinction(p, r, ph, x.h, x.s2, lam);
         if (np > 0) {
-          for (int j = 1; j <= np; ++j) DERIV(j) *= s;
-          scale_derivs(ph, p, ICOD(r, p), FF(r, p));
+          for (int j = 1; j <= np; ++j) J.Arrays.DERIV(j) *= s;
+          scale_derivs(ph, p, J.Arrays.ICOD(r, p), J.Arrays.FF(r, p));
         }
       }
       if (np > 0)
-        for (int j = 1; j <= np; ++j) G[static_cast<std::size_t>(j)] += DERIV(j) * CORR(r, p);
+        for (int j = 1; j <= np; ++j) G[static_cast<std::size_t>(j)] += J.Arrays.DERIV(j) * J.Arrays.CORR(r, p);
     }
     double H = 0.0;
     if (l2 && Harmonic_Code(r, p) != 0) {
@@ -221,25 +229,25 @@ double integrated_pass(int p, int ph, int np, bool twin) {
         std::array<double, 3> h2 = {2.0 * x.h[0], 2.0 * x.h[1], 2.0 * x.h[2]};
         const std::array<int, 3> hi2 = {2 * x.hi[0], 2 * x.hi[1], 2 * x.hi[2]};
         if (np > 0) clear_deriv();
-        Calc_Refl_Int(p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, hi2, h2, 4.0 * x.s2, FF(rh, p));
+        Calc_Refl_Int(p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, hi2, h2, 4.0 * x.s2, J.Arrays.FF(rh, p));
         Calc_Extinction(p, rh, ph, h2, 4.0 * x.s2, lam / 2.0);
         if (np > 0) {
-          for (int j = 1; j <= np; ++j) DERIV(j) *= s;
+          for (int j = 1; j <= np; ++j) J.Arrays.DERIV(j) *= s;
           // The harmonic of a code-0 reflection refines its domain's scale only with twin domains.
-          if (ICOD(r, p) != 0) scale_derivs(ph, p, ICOD(r, p), FF(rh, p));
-          else if (twin) scale_derivs(ph, p, Harmonic_Code(r, p), FF(rh, p));
-          for (int j = 1; j <= np; ++j) G[static_cast<std::size_t>(j)] += DERIV(j) * CORR(rh, p) * x2;
+          if (J.Arrays.ICOD(r, p) != 0) scale_derivs(ph, p, J.Arrays.ICOD(r, p), J.Arrays.FF(rh, p));
+          else if (twin) scale_derivs(ph, p, Harmonic_Code(r, p), J.Arrays.FF(rh, p));
+          for (int j = 1; j <= np; ++j) G[static_cast<std::size_t>(j)] += J.Arrays.DERIV(j) * J.Arrays.CORR(rh, p) * x2;
           const int nx = pnum(ph, Lambda2_Slot, p);
-          if (nx > 0 && nx <= np) G[static_cast<std::size_t>(nx)] += psign(ph, Lambda2_Slot, p) * FF(rh, p) * s * CORR(rh, p);
+          if (nx > 0 && nx <= np) G[static_cast<std::size_t>(nx)] += psign(ph, Lambda2_Slot, p) * J.Arrays.FF(rh, p) * s * J.Arrays.CORR(rh, p);
         }
-        H = x2 * FF(rh, p) * CORR(rh, p);
+        H = x2 * J.Arrays.FF(rh, p) * J.Arrays.CORR(rh, p);
       }
     }
-    const double Fo = FOBS(r, p), sg = SIGM(r, p);
+    const double Fo = J.Arrays.FOBS(r, p), sg = J.Arrays.SIGM(r, p);
     if (np == 0) {
       // Simulation: the harmonic is not added to the cluster sum.
-      Y += s * FF(r, p) * CORR(r, p);
-      if (Fo >= RMub(ph, p) * sg) {
+      Y += s * J.Arrays.FF(r, p) * J.Arrays.CORR(r, p);
+      if (Fo >= J.Reader.RMub(ph, p) * sg) {
         sumY += Y;
         sumFo += Fo;
         Y = 0.0;
@@ -248,29 +256,29 @@ double integrated_pass(int p, int ph, int np, bool twin) {
       }
       continue;
     }
-    Y += s * (FF(r, p) * CORR(r, p) + H);
+    Y += s * (J.Arrays.FF(r, p) * J.Arrays.CORR(r, p) + H);
     // A negative observation continues a peak cluster only for cluster data; a single-crystal
     // reflection measured negative is compared alone (and left out), as the agreement does.
     const bool member = Fo < 0.0 && std::abs(ipow) >= 1;
     if (member) continue;
     // Left out below Rmub sigma; a reflection of code 0 closes no observation of its own (as in
     // the agreement factors).
-    if (Fo < RMub(ph, p) * sg || (ICOD(r, p) == 0 && !l2)) {
+    if (Fo < J.Reader.RMub(ph, p) * sg || (J.Arrays.ICOD(r, p) == 0 && !l2)) {
       std::fill(G.begin(), G.end(), 0.0);
       Y = 0.0;
       continue;
     }
-    if (Int_Observation_Hook) Int_Observation_Hook(r, Y, G);
+    if (J.Cycle.Int_Observation_Hook) J.Cycle.Int_Observation_Hook(r, Y, G);
     const double D = Fo - Y;
     double V = 0.0, q = 1.0;
-    variance(p, ph, sg, Fo, Y, REFS(r, 4, p), 0.01, V, q);
+    variance(p, ph, sg, Fo, Y, J.Arrays.REFS(r, 4, p), 0.01, V, q);
     V = std::max(V, 1.0e-10);
-    const double w = q * RMua(ph, p) * (twin ? 1.0 : Pattern_Weight(p)) / V;
+    const double w = q * J.Reader.RMua(ph, p) * (twin ? 1.0 : J.Control.Pattern_Weight(p)) / V;
     for (int j = 1; j <= np; ++j) {
       const double g = G[static_cast<std::size_t>(j)] * w;
       if (g == 0.0) continue;
-      VX(j) += D * g;
-      for (int jj = j; jj <= np; ++jj) RJAC(j, jj) += g * G[static_cast<std::size_t>(jj)];
+      J.Arrays.VX(j) += D * g;
+      for (int jj = j; jj <= np; ++jj) J.Arrays.RJAC(j, jj) += g * G[static_cast<std::size_t>(jj)];
     }
     std::fill(G.begin(), G.end(), 0.0);
     Y = 0.0;
@@ -283,19 +291,20 @@ double integrated_pass(int p, int ph, int np, bool twin) {
 // Values of the last domain sum: I(d) and, with chirality, I'(d), d = 1..N.
 std::array<double, Max_Magnetic_Domains + 1> Domain_I{}, Domain_Ic{};
 
-int deriv_count() { return DERIV.size() > 0 ? std::min(Nref_Par, DERIV.ubound(1)) : 0; }
+int deriv_count() { auto& J = job::Job(); return J.Arrays.DERIV.size() > 0 ? std::min(J.Control.Nref_Par, J.Arrays.DERIV.ubound(1)) : 0; }
 
 // Calls kernel k and keeps w times the derivatives it adds to DERIV: a term of weight w in the
 // value (domain population, chiral fraction) has w times the kernel's derivatives.
 template <class Kernel>
 double weighted_call(double w, Kernel&& k) {
+  auto& J = job::Job();
   const int np = deriv_count();
   if (w == 1.0 || np <= 0) return k();
-  std::vector<double> before(&DERIV(1), &DERIV(1) + np);
+  std::vector<double> before(&J.Arrays.DERIV(1), &J.Arrays.DERIV(1) + np);
   const double v = k();
   for (int j = 1; j <= np; ++j) {
     const double b = before[static_cast<std::size_t>(j - 1)];
-    DERIV(j) = b + w * (DERIV(j) - b);
+    J.Arrays.DERIV(j) = b + w * (J.Arrays.DERIV(j) - b);
   }
   return v;
 }
@@ -303,7 +312,7 @@ double weighted_call(double w, Kernel&& k) {
 void add_deriv(double num, double code, double v) {
   const int n = static_cast<int>(num);
   if (n <= 0 || n > deriv_count()) return;
-  DERIV(n) += (code < 0.0 ? -1.0 : 1.0) * v;
+  job::Job().Arrays.DERIV(n) += (code < 0.0 ? -1.0 : 1.0) * v;
 }
 
 struct Int_Call {
@@ -316,7 +325,7 @@ struct Int_Call {
 // One magnetic kernel call; full: the kernel of satellites (Hel 2 complex, Isy -2 basis, else
 // the moment kernel); otherwise that of the magnetic part of nuclear-lattice reflections.
 double magnetic_call(const Int_Call& c, bool full, bool conj, const Magnetic_Domain_Arg* dom) {
-  const Phase_Flags_Type& pf = Phase_Flags(c.ph);
+  const Phase_Flags_Type& pf = job::Job().Control.Phase_Flags(c.ph);
   double v = 0.0;
   if (full && pf.Hel == 2)
     Calc_SF_Magnetic_Complex(c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
@@ -328,9 +337,10 @@ double magnetic_call(const Int_Call& c, bool full, bool conj, const Magnetic_Dom
 }
 
 const Magnetic_Domain_Set* domain_set(int ph) {
-  const int k = Phase_Flags(ph).Mag_Dom_Index;
+  auto& J = job::Job();
+  const int k = J.Control.Phase_Flags(ph).Mag_Dom_Index;
   if (k < 1 || k > Max_Magnetic_Domain_Sets) return nullptr;
-  const Magnetic_Domain_Set& d = Magnetic_Domain_Sets(k);
+  const Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(k);
   return d.Count >= 1 ? &d : nullptr;
 }
 
@@ -338,16 +348,17 @@ const Magnetic_Domain_Set* domain_set(int ph) {
 // chirality domains when chiral is allowed), else one call, or the chirality mixing with the
 // chiral fraction. Population and chiral-fraction derivatives are added when derivs is set.
 double magnetic_value(const Int_Call& c, bool full, bool chiral, bool derivs) {
+  auto& J = job::Job();
   const Magnetic_Domain_Set* d = domain_set(c.ph);
   if (d == nullptr) {
-    if (!(chiral && Chiral_Flag(c.ph) != 0))
+    if (!(chiral && J.Reader.Chiral_Flag(c.ph) != 0))
       return magnetic_call(c, full, false, nullptr);
     const double chi = pv(c.ph, 39, c.p);
     const double I1 = weighted_call(1.0 - chi, [&] { return magnetic_call(c, full, false, nullptr); });
     const double I2 = weighted_call(chi, [&] { return magnetic_call(c, full, true, nullptr); });
     if (derivs) {
       const int n = pnum(c.ph, 39, c.p);
-      if (n > 0 && n <= deriv_count()) DERIV(n) += psign(c.ph, 39, c.p) * (I2 - I1);
+      if (n > 0 && n <= deriv_count()) J.Arrays.DERIV(n) += psign(c.ph, 39, c.p) * (I2 - I1);
     }
     return (1.0 - chi) * I1 + chi * I2;
   }
@@ -393,15 +404,17 @@ double nuclear_of_magnetic(const Int_Call& c) {
 }
 
 void store_magnetic_part(int p, int r, double M) {
-  const int at = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + r;
-  if (BK.size() > 0 && at >= BK.lbound(1) && at <= BK.ubound(1) && at > NPTS(p)) BK(at, p) = M;
+  auto& J = job::Job();
+  const int at = J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + r;
+  if (J.Arrays.BK.size() > 0 && at >= J.Arrays.BK.lbound(1) && at <= J.Arrays.BK.ubound(1) && at > J.Control.NPTS(p)) J.Arrays.BK(at, p) = M;
 }
 
 // The line of the magnetic-domain file: indices, M and the per-domain values (48 values to a
 // record; a longer line continues on the next record).
 void write_mdom_line(int p, int ph, const std::array<double, 3>& h, double M) {
+  auto& J = job::Job();
   const Magnetic_Domain_Set* d = domain_set(ph);
-  if (d == nullptr || Hkl(p) != 10 || Current_Cycle != 1 || !file_units::is_connected(Mdom_Unit)) return;
+  if (d == nullptr || J.Control.Hkl(p) != 10 || J.Cycle.Current_Cycle != 1 || !file_units::is_connected(Mdom_Unit)) return;
   const int N = std::min(d->Count, Max_Magnetic_Domains);
   std::vector<double> v{M};
   for (int k = 1; k <= N; ++k) v.push_back(Domain_I[static_cast<std::size_t>(k)]);
@@ -423,7 +436,8 @@ void write_mdom_line(int p, int ph, const std::array<double, 3>& h, double M) {
 // kernel of integrated data and no derivative terms.
 void refl_value(int p, int r, int ph, int nsym, int nat, int offset, int cen, const std::array<int, 3>& hi,
                 const std::array<double, 3>& h, double s2, bool sim, double& value) {
-  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   const Int_Call c{p, r, ph, nsym, nat, offset, cen, hi, h, s2};
   value = 0.0;
   bool has_m = false;
@@ -445,32 +459,32 @@ void refl_value(int p, int r, int ph, int nsym, int nat, int offset, int cen, co
       has_m = true;
       break;
     case 10: case -10:
-      if (Int_Stats(ph, p).Itypdata == 2) {
-        Nuclear_SF_Given = Flip_Nuclear_Flag == 1;
+      if (J.Reflections.Int_Stats(ph, p).Itypdata == 2) {
+        J.Structure.Nuclear_SF_Given = J.Reflections.Flip_Nuclear_Flag == 1;
         Calc_SF_Multipole(p, r, ph, nsym, nat, offset, cen, h, s2, value);
-      } else if (IHKL(r, p) != 0) {
+      } else if (J.Arrays.IHKL(r, p) != 0) {
         M = value = magnetic_value(c, true, true, !sim);
         has_m = true;
       } else {
-        const double N = ICOD(r, p) >= 1 || Harmonic_Code(r, p) >= 1 ? nuclear_of_magnetic(c) : 0.0;
-        const bool m0 = (pf.MagMat > 0 && pf.Nvk == 0) || Mag_Symmetry_Below(ph) == 1;
+        const double N = J.Arrays.ICOD(r, p) >= 1 || Harmonic_Code(r, p) >= 1 ? nuclear_of_magnetic(c) : 0.0;
+        const bool m0 = (pf.MagMat > 0 && pf.Nvk == 0) || J.Reader.Mag_Symmetry_Below(ph) == 1;
         M = m0 ? magnetic_value(c, false, false, false) : 0.0;
         value = N + M;
         has_m = true;
       }
       break;
     case 15: case -15: {
-      const int v = IHKL(r, p);
+      const int v = J.Arrays.IHKL(r, p);
       const bool in = v >= 0 && v <= Max_Prop_Vectors;
       double N = 0.0;
-      if (v == 0 || (in && Dep_Vector_Flag(ph, v) == 1)) Calc_SF_Nuclear_Mag(p, r, ph, nsym, nat, offset, cen, h, s2, N);
-      if (in && Mag_Vector_Flag(ph, v) == 1 && pf.MagMat > 0) {
-        if (Chiral_Flag(ph) != 0) {
+      if (v == 0 || (in && J.Reader.Dep_Vector_Flag(ph, v) == 1)) Calc_SF_Nuclear_Mag(p, r, ph, nsym, nat, offset, cen, h, s2, N);
+      if (in && J.Reader.Mag_Vector_Flag(ph, v) == 1 && pf.MagMat > 0) {
+        if (J.Reader.Chiral_Flag(ph) != 0) {
           const double chi = pv(ph, 39, p);
           const double I1 = weighted_call(1.0 - chi, [&] { return magnetic_call(c, false, false, nullptr); });
           const double I2 = weighted_call(chi, [&] { return magnetic_call(c, false, true, nullptr); });
           const int n = sim ? 0 : pnum(ph, 39, p);
-          if (n > 0 && n <= deriv_count()) DERIV(n) += psign(ph, 39, p) * (I2 - I1);
+          if (n > 0 && n <= deriv_count()) J.Arrays.DERIV(n) += psign(ph, 39, p) * (I2 - I1);
           M = (1.0 - chi) * I1 + chi * I2;
         } else {
           M = magnetic_call(c, false, false, nullptr);
@@ -489,7 +503,7 @@ void refl_value(int p, int r, int ph, int nsym, int nat, int offset, int cen, co
 void normal_eqs(int p, int np, bool twin) {
   const SF_Nuclear_Pass sf_pass;
   Clear_Moments_Ready();  // moments prepared afresh from the current parameters
-  for (int ph = 1; ph <= Nph; ++ph)
+  for (int ph = 1; ph <= job::Job().Control.Nph; ++ph)
     if (takes_part(ph, p)) integrated_pass(p, ph, np, twin);
   write_pending_warning();
 }
@@ -505,10 +519,11 @@ void Calc_Int_Normal_Eqs(int pattern, int np) { normal_eqs(pattern, np, false); 
 void Calc_Int_Normal_Eqs_B(int pattern, int np) { normal_eqs(pattern, np, true); }
 
 void Sim_Flipping_Ratios(int pattern, std::vector<double>& ratio) {
+  auto& J = job::Job();
   const SF_Nuclear_Pass sf_pass;
   Clear_Moments_Ready();
-  ratio.assign(static_cast<std::size_t>(Nph + 1), 0.0);
-  for (int ph = 1; ph <= Nph; ++ph)
+  ratio.assign(static_cast<std::size_t>(J.Control.Nph + 1), 0.0);
+  for (int ph = 1; ph <= J.Control.Nph; ++ph)
     if (takes_part(ph, pattern)) ratio[static_cast<std::size_t>(ph)] = integrated_pass(pattern, ph, 0, false);
   write_pending_warning();
 }
@@ -519,12 +534,13 @@ void Sim_Flipping_Ratios(int pattern) {
 }
 
 void Sim_SXtal_Intensities(int pattern) {
+  auto& J = job::Job();
   const int p = pattern;
   const SF_Nuclear_Pass sf_pass;
   Clear_Moments_Ready();
-  for (int ph = 1; ph <= Nph; ++ph) {
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     if (!takes_part(ph, p)) continue;
-    const Phase_Flags_Type& pf = Phase_Flags(ph);
+    const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
     int first = 0, last = 0;
     Integrated_Range(p, ph, first, last);
     const int offset = atom_offset(ph);
@@ -532,11 +548,11 @@ void Sim_SXtal_Intensities(int pattern) {
       const Refl_Indices x = indices(ph, p, r);
       double value = 0.0;
       refl_value(p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, x.hi, x.h, x.s2, true, value);
-      FF(r, p) = value;
+      J.Arrays.FF(r, p) = value;
       if (flipping(ph, p)) {
-        CORR(r, p) = 1.0;
+        J.Arrays.CORR(r, p) = 1.0;
       } else {
-        const double lam = Jtyp(ph, p) == -1 ? REFS(r, 5, p) : Int_Stats(ph, p).Lambda;
+        const double lam = J.Control.Jtyp(ph, p) == -1 ? J.Arrays.REFS(r, 5, p) : J.Reflections.Int_Stats(ph, p).Lambda;
         Calc_Extinction(p, r, ph, x.h, x.s2, lam);
       }
     }
@@ -555,8 +571,9 @@ struct Plot_Row {
 };
 
 std::string extra_text(int p, int i) {
-  if (static_cast<std::size_t>(p) >= Extra_SX_Text.size()) return "";
-  const auto& t = Extra_SX_Text[static_cast<std::size_t>(p)];
+  auto& J = job::Job();
+  if (static_cast<std::size_t>(p) >= J.Reflections.Extra_SX_Text.size()) return "";
+  const auto& t = J.Reflections.Extra_SX_Text[static_cast<std::size_t>(p)];
   return static_cast<std::size_t>(i) < t.size() ? t[static_cast<std::size_t>(i)] : "";
 }
 
@@ -565,36 +582,37 @@ std::string trimmed(const std::string& s) { return fixfmt::trimmed(s); }
 }  // namespace
 
 void Write_Simulated_Int(int phase, int pattern) {
+  auto& J = job::Job();
   const int ph = phase, p = pattern;
-  const Integrated_Stats_Type& st = Int_Stats(ph, p);
-  const int nvk = std::min(std::abs(Phase_Flags(ph).Nvk), Max_Prop_Vectors);
+  const Integrated_Stats_Type& st = J.Reflections.Int_Stats(ph, p);
+  const int nvk = std::min(std::abs(J.Control.Phase_Flags(ph).Nvk), Max_Prop_Vectors);
   Close_Run_File(Unit::Hkl_Input);
-  const std::string name = trimmed(File_Names(0)) + ".int";
+  const std::string name = trimmed(J.Status.File_Names(0)) + ".int";
   if (file_units::open(Unit::Hkl_Input, name, file_units::Mode::Replace) != file_units::IO_OK) {
     Write_Message(" => Error opening file: " + name + Failure_Reason_Text());
     return;
   }
   const int u = Unit::Hkl_Input;
-  put(u, trimmed(Title));
+  put(u, trimmed(J.Control.Title));
   // Flipping ratios carry the five reals after the code that the reader takes, other data four.
   const bool flip_file = st.Itypdata == 2;
   const char* const reals = flip_file ? "5f8.4)" : "4f8.4)";
   put(u, std::string(nvk == 0 ? "(3i4,2f13.4,i3," : "(4i4,2f13.4,i3,") + reals);
   // The header line carries the eight fields that the reader takes.
-  const bool ub = Phase_UB_Flag(ph) != 0;
+  const bool ub = J.Reflections.Phase_UB_Flag(ph) != 0;
   put(u, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat  Ext  Nuc");
-  put(u, fixfmt::write("(F8.4,2I8,2F10.5,3I5)", st.Lambda, st.Itypdata, Int_Data_Type(ph, p), Polarp, Polarm,
+  put(u, fixfmt::write("(F8.4,2I8,2F10.5,3I5)", st.Lambda, st.Itypdata, J.Reflections.Int_Data_Type(ph, p), J.Reader.Polarp, J.Reader.Polarm,
                        ub ? 1 : 0, st.Ext_Code, 0));
   // The X-ray line of powder clusters: no monochromator term, no polarisation constant, muR.
-  if (std::abs(Int_Data_Type(ph, p)) > 1 && (Jtyp(ph, p) == 0 || Jtyp(ph, p) == 2))
-    put(u, fixfmt::write("(3F10.5)", 0.0, 0.0, Polarp));
+  if (std::abs(J.Reflections.Int_Data_Type(ph, p)) > 1 && (J.Control.Jtyp(ph, p) == 0 || J.Control.Jtyp(ph, p) == 2))
+    put(u, fixfmt::write("(3F10.5)", 0.0, 0.0, J.Reader.Polarp));
   if (ub)
-    for (int r = 0; r < 3; ++r) put(u, fixfmt::write("(3F9.4)", Phase_UB(ph)[static_cast<std::size_t>(r)]));
+    for (int r = 0; r < 3; ++r) put(u, fixfmt::write("(3F9.4)", J.Reflections.Phase_UB(ph)[static_cast<std::size_t>(r)]));
   if (nvk > 0) {
     put(u, fixfmt::I(nvk, 5));
     for (int k = 1; k <= nvk; ++k)
-      put(u, fixfmt::write("(I5,3F10.5)", k, Prop_Vectors.Value(1, k, ph), Prop_Vectors.Value(2, k, ph),
-                           Prop_Vectors.Value(3, k, ph)));
+      put(u, fixfmt::write("(I5,3F10.5)", k, J.Control.Prop_Vectors.Value(1, k, ph), J.Control.Prop_Vectors.Value(2, k, ph),
+                           J.Control.Prop_Vectors.Value(3, k, ph)));
     put(u, "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
   } else {
     put(u, "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
@@ -603,35 +621,36 @@ void Write_Simulated_Int(int phase, int pattern) {
   Integrated_Range(p, ph, first, last);
   for (int i = last; i >= first; --i) {
     int f = 0, w = 0, h = 0, k = 0, l = 0;
-    Unpack_Reflection(IREFS(i, p), f, w, h, k, l);
+    Unpack_Reflection(J.Arrays.IREFS(i, p), f, w, h, k, l);
     // The columns after the code are the coefficients that the reader takes back: q first for
     // flipping ratios without a UB matrix (with one the reader works q out itself), zero
     // otherwise (the extinction follows from the header's code).
-    const double r1 = flip_file && !ub ? GAM(i, p) : 0.0;
+    const double r1 = flip_file && !ub ? J.Arrays.GAM(i, p) : 0.0;
     const std::string coeffs = flip_file ? fixfmt::write("(5F8.4)", r1, 0.0, 0.0, 0.0, 0.0)
                                          : fixfmt::write("(4F8.4)", r1, 0.0, 0.0, 0.0);
     if (nvk > 0) {
-      const int v = IHKL(i, p);
+      const int v = J.Arrays.IHKL(i, p);
       std::array<double, 3> hk = {double(h), double(k), double(l)};
       if (v > 0)
-        for (int c = 0; c < 3; ++c) hk[static_cast<std::size_t>(c)] += Prop_Vectors.Value(c + 1, v, ph);
-      put(u, fixfmt::write("(4I4,2F13.4,I3)", h, k, l, v, FOBS(i, p), 0.1, 1) + coeffs +
-                 fixfmt::write("(2X,F8.4,2X,F8.4,3F9.4)", CORR(i, p), GAM(i, p), hk));
+        for (int c = 0; c < 3; ++c) hk[static_cast<std::size_t>(c)] += J.Control.Prop_Vectors.Value(c + 1, v, ph);
+      put(u, fixfmt::write("(4I4,2F13.4,I3)", h, k, l, v, J.Arrays.FOBS(i, p), 0.1, 1) + coeffs +
+                 fixfmt::write("(2X,F8.4,2X,F8.4,3F9.4)", J.Arrays.CORR(i, p), J.Arrays.GAM(i, p), hk));
     } else {
-      put(u, fixfmt::write("(3I4,2F13.4,I3)", h, k, l, FOBS(i, p), 0.1, 1) + coeffs +
-                 fixfmt::write("(2X,F8.4,2X,F8.4)", CORR(i, p), GAM(i, p)));
+      put(u, fixfmt::write("(3I4,2F13.4,I3)", h, k, l, J.Arrays.FOBS(i, p), 0.1, 1) + coeffs +
+                 fixfmt::write("(2X,F8.4,2X,F8.4)", J.Arrays.CORR(i, p), J.Arrays.GAM(i, p)));
     }
   }
   Close_Run_File(u);
 }
 
 void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi2_out) {
+  auto& J = job::Job();
   const int p = pattern, n = phase;
-  Integrated_Stats_Type& st = Int_Stats(n, p);
-  const Phase_Flags_Type& pf = Phase_Flags(n);
-  const int ipow = Int_Data_Type(n, p);
+  Integrated_Stats_Type& st = J.Reflections.Int_Stats(n, p);
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(n);
+  const int ipow = J.Reflections.Int_Data_Type(n, p);
   const bool flip = st.Itypdata == 2;
-  const int maxr = Run_Dimensions.MaxREFLX, maxp = Run_Dimensions.MaxPOINT;
+  const int maxr = J.Run_Dimensions.MaxREFLX, maxp = J.Run_Dimensions.MaxPOINT;
   int first = 0, last = 0;
   Integrated_Range(p, n, first, last);
   const int T = total_integrated(p);
@@ -651,27 +670,27 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
   // 3.
   st.SumWFo2 = 0.0;
   st.SumWFo2_Part = {0.0, 0.0};
-  if (mode == 0) Max_Dif_Sig = 0.0;
-  const double max_dif = Max_Dif_Sig;
+  if (mode == 0) J.Reflections.Max_Dif_Sig = 0.0;
+  const double max_dif = J.Reflections.Max_Dif_Sig;
   const bool l2 = pnum(n, Lambda2_Slot, p) != 0 || pv(n, Lambda2_Slot, p) > 0.0001;
   const double x2 = pv(n, Lambda2_Slot, p);
   const bool final_mode = mode == 1;
   // 4. Mode 1: headers and files.
   std::vector<Plot_Row> rows;
   bool bad_open = false;
-  const std::string code = trimmed(File_Names(0));
+  const std::string code = trimmed(J.Status.File_Names(0));
   if (final_mode) {
-    if (Prf(p) != 0) {
-      Run_Error = false;
+    if (J.Control.Prf(p) != 0) {
+      J.Status.Run_Error = false;
       Open_Run_File(11, p, -n);
-      if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
-      const std::string t = trimmed(Title);
+      if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+      const std::string t = trimmed(J.Control.Title);
       put(Unit::Prf, t.rfind("COMM", 0) == 0 ? t.substr(4) : t);
       put(Unit::Prf, std::string(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv") +
                          "        Additional information            ");
     }
-    if ((std::abs(Fou(p)) == 1 || std::abs(Fou(p)) == 2) && file_units::is_connected(Unit::Fou))
-      put(Unit::Fou, fixfmt::write("(A,I3,1X,A30)", " Phase no.: ", n, fixfmt::pad(Phase_Name(n), 30)));
+    if ((std::abs(J.Control.Fou(p)) == 1 || std::abs(J.Control.Fou(p)) == 2) && file_units::is_connected(Unit::Fou))
+      put(Unit::Fou, fixfmt::write("(A,I3,1X,A30)", " Phase no.: ", n, fixfmt::pad(J.Control.Phase_Name(n), 30)));
     if (ipow == 2) {
       put(Unit::Listing, " => Ical= scale*j*LP*Corr*F2  (C.W.)");
       put(Unit::Listing, "   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)      Dif/sig        F2cal(Nuc+Mag)        jLP     Sinthet/lamb");
@@ -681,10 +700,10 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
     } else if (flip) {
       put(Unit::Listing, " => Flipping Ratios (I+/I-):");
       put(Unit::Listing, "   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)      Mag(A)      Mag(B)   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)");
-      if (Hkl(p) == 2) {
-        Run_Error = false;
+      if (J.Control.Hkl(p) == 2) {
+        J.Status.Run_Error = false;
         Open_Run_File(8, p, 1);
-        if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+        if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
         put(Unit::Hkl, " => Flipping Ratios (I+/I-):");
         put(Unit::Hkl, "   h   k   l   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)      Mag(A)      Mag(B)   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)");
       }
@@ -692,7 +711,7 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
       put(Unit::Listing, " => F2cal= scale*Corr*F2");
       put(Unit::Listing, "   h   k   l ivk   cod      F2obs         F2cal      F2cal(mag)     Dif/sig   Extinction(y)      Sinthet/lamb  Lambda/2-Contr");
     }
-    if (Cry != 4) {
+    if (J.Control.Cry != 4) {
       Close_Run_File(77);
       bad_open = file_units::open(77, code + "_bad_refl.hkl", file_units::Mode::Replace) == file_units::IO_OK;
       if (bad_open) {
@@ -710,8 +729,8 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
   int k2 = 0, start = 0;
   for (int i = last; i >= first; --i) {
     int f = 0, wv = 0, h = 0, k = 0, l = 0;
-    Unpack_Reflection(IREFS(i, p), f, wv, h, k, l);
-    const int ivk = IHKL(i, p), cod = ICOD(i, p);
+    Unpack_Reflection(J.Arrays.IREFS(i, p), f, wv, h, k, l);
+    const int ivk = J.Arrays.IHKL(i, p), cod = J.Arrays.ICOD(i, p);
     double s_i = scale_of(cod);
     std::string mark;
     double Ic = 0.0, Imag = 0.0, L = 0.0;
@@ -722,33 +741,33 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
       if (l2 && Harmonic_Code(i, p) != 0) {
         ++k2;
         const int j = maxr - T - k2;
-        if (j >= 1) L = s_i * x2 * CORR(j, p) * FF(j, p);
+        if (j >= 1) L = s_i * x2 * J.Arrays.CORR(j, p) * J.Arrays.FF(j, p);
       }
       const double fs = flip ? 1.0 : s_i;
-      Ic = fs * CORR(i, p) * FF(i, p) + L;
+      Ic = fs * J.Arrays.CORR(i, p) * J.Arrays.FF(i, p) + L;
       const int bk = i + maxp - maxr;
-      Imag = bk >= 1 && bk <= maxp ? fs * BK(bk, p) * CORR(i, p) : 0.0;
-      if (Cry == 4) FOBS(i, p) = Ic;
+      Imag = bk >= 1 && bk <= maxp ? fs * J.Arrays.BK(bk, p) * J.Arrays.CORR(i, p) : 0.0;
+      if (J.Control.Cry == 4) J.Arrays.FOBS(i, p) = Ic;
       mark = "     ";
     }
     Isum += Ic;
     const std::string text = "  " + extra_text(p, i);
-    if (FOBS(i, p) < 0.0 && std::abs(ipow) >= 1) {
+    if (J.Arrays.FOBS(i, p) < 0.0 && std::abs(ipow) >= 1) {
       if (start == 0) start = i;
       if (final_mode) {
         if (std::abs(ipow) == 2)
-          put(Unit::Listing, fixfmt::write("(4I4,I6,13X,F13.4,F14.4,20X,2F14.4,F14.5,A)", h, k, l, ivk, MLT(i, p), Ic, Imag,
-                                           FF(i, p), CORR(i, p), REFS(i, 4, p), trimmed(text)));
+          put(Unit::Listing, fixfmt::write("(4I4,I6,13X,F13.4,F14.4,20X,2F14.4,F14.5,A)", h, k, l, ivk, J.Arrays.MLT(i, p), Ic, Imag,
+                                           J.Arrays.FF(i, p), J.Arrays.CORR(i, p), J.Arrays.REFS(i, 4, p), trimmed(text)));
         else
           put(Unit::Listing, fixfmt::write("(4I4,I6,13X,F13.4,F14.4,14X,F12.5,A,2F14.5,A)", h, k, l, ivk, cod, Ic, Imag,
-                                           CORR(i, p), mark, REFS(i, 4, p), L, trimmed(text)));
+                                           J.Arrays.CORR(i, p), mark, J.Arrays.REFS(i, 4, p), L, trimmed(text)));
       }
       continue;
     }
-    const double Fo = FOBS(i, p), sg = SIGM(i, p);
+    const double Fo = J.Arrays.FOBS(i, p), sg = J.Arrays.SIGM(i, p);
     double D = Fo - Isum, V = 1.0e20, q = 1.0;
     mark = " Excl";
-    const bool left_out = Fo < RMub(n, p) * sg || cod == 0;
+    const bool left_out = Fo < J.Reader.RMub(n, p) * sg || cod == 0;
     if (left_out) {
       D = 0.0;
     } else {
@@ -759,7 +778,7 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
       A2 += std::fabs(D);
       A1p[part] += dF;
       A2p[part] += std::fabs(D);
-      variance(p, n, sg, Fo, Isum, REFS(i, 4, p), 0.04, V, q);
+      variance(p, n, sg, Fo, Isum, J.Arrays.REFS(i, 4, p), 0.04, V, q);
       V = std::max(V, 1.0e-10);
       W += q * D * D / V;
       Wp[part] += q * D * D / V;
@@ -768,61 +787,61 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
       st.SumWFo2_Part[part] += q * o * o / V;
     }
     double dif = left_out ? 0.0 : D * std::sqrt(q / V);
-    if (mode == 0) Max_Dif_Sig = std::max(Max_Dif_Sig, std::fabs(dif));
+    if (mode == 0) J.Reflections.Max_Dif_Sig = std::max(J.Reflections.Max_Dif_Sig, std::fabs(dif));
     if (final_mode) {
-      const double calc = flip ? FF(i, p) : Isum;
-      if (flip && !left_out) dif = (Fo - FF(i, p)) / sg;
-      if (Prf(p) != 0 && mark == "     ") rows.push_back({{REFS(i, 4, p), Fo, calc, sg, dif}, {h, k, l, ivk}, text.substr(0, std::min<std::size_t>(60, text.size()))});
+      const double calc = flip ? J.Arrays.FF(i, p) : Isum;
+      if (flip && !left_out) dif = (Fo - J.Arrays.FF(i, p)) / sg;
+      if (J.Control.Prf(p) != 0 && mark == "     ") rows.push_back({{J.Arrays.REFS(i, 4, p), Fo, calc, sg, dif}, {h, k, l, ivk}, text.substr(0, std::min<std::size_t>(60, text.size()))});
       if (ipow == 1) {
-        put(Unit::Listing, fixfmt::write("(4I4,I6,13X,F13.4,F14.4,14X,F12.5,A,2F14.5)", h, k, l, ivk, cod, Ic, Imag, CORR(i, p), mark,
-                                         REFS(i, 4, p), L));
+        put(Unit::Listing, fixfmt::write("(4I4,I6,13X,F13.4,F14.4,14X,F12.5,A,2F14.5)", h, k, l, ivk, cod, Ic, Imag, J.Arrays.CORR(i, p), mark,
+                                         J.Arrays.REFS(i, 4, p), L));
         put(Unit::Listing, fixfmt::write("(22X,2F13.4,14X,F14.4)", Fo, Isum, dif));
       } else if (std::abs(ipow) == 2) {
-        put(Unit::Listing, fixfmt::write("(4I4,I6,13X,F13.4,F14.4,20X,2F14.4,F14.5)", h, k, l, ivk, MLT(i, p), Ic, Imag, FF(i, p),
-                                         CORR(i, p), REFS(i, 4, p)));
+        put(Unit::Listing, fixfmt::write("(4I4,I6,13X,F13.4,F14.4,20X,2F14.4,F14.5)", h, k, l, ivk, J.Arrays.MLT(i, p), Ic, Imag, J.Arrays.FF(i, p),
+                                         J.Arrays.CORR(i, p), J.Arrays.REFS(i, 4, p)));
         put(Unit::Listing, fixfmt::write("(22X,2F13.4,14X,F14.4,A)", Fo, Isum, dif, mark));
       } else if (flip) {
-        put(Unit::Listing, fixfmt::write("(4I4,I6,8F12.4,A,2F14.5)", h, k, l, ivk, cod, Fo, FF(i, p), dif, GGI(i, p), CCI(i, p),
-                                         ASFA(i, p), BSFA(i, p), CORR(i, p), mark, REFS(i, 4, p), GAM(i, p)));
-        if (Hkl(p) == 2)
-          put(Unit::Hkl, fixfmt::write("(3I4,I6,8F12.4,A,2F14.5)", h, k, l, cod, Fo, FF(i, p), dif, GGI(i, p), CCI(i, p),
-                                       ASFA(i, p), BSFA(i, p), CORR(i, p), mark, REFS(i, 4, p), GAM(i, p)));
+        put(Unit::Listing, fixfmt::write("(4I4,I6,8F12.4,A,2F14.5)", h, k, l, ivk, cod, Fo, J.Arrays.FF(i, p), dif, J.Arrays.GGI(i, p), J.Arrays.CCI(i, p),
+                                         J.Arrays.ASFA(i, p), J.Arrays.BSFA(i, p), J.Arrays.CORR(i, p), mark, J.Arrays.REFS(i, 4, p), J.Arrays.GAM(i, p)));
+        if (J.Control.Hkl(p) == 2)
+          put(Unit::Hkl, fixfmt::write("(3I4,I6,8F12.4,A,2F14.5)", h, k, l, cod, Fo, J.Arrays.FF(i, p), dif, J.Arrays.GGI(i, p), J.Arrays.CCI(i, p),
+                                       J.Arrays.ASFA(i, p), J.Arrays.BSFA(i, p), J.Arrays.CORR(i, p), mark, J.Arrays.REFS(i, 4, p), J.Arrays.GAM(i, p)));
       } else {
-        put(Unit::Listing, fixfmt::write("(4I4,I6,2F13.4,2F14.4,F12.5,A,2F14.5)", h, k, l, ivk, cod, Fo, Ic, Imag, dif, CORR(i, p),
-                                         mark, REFS(i, 4, p), L));
+        put(Unit::Listing, fixfmt::write("(4I4,I6,2F13.4,2F14.4,F12.5,A,2F14.5)", h, k, l, ivk, cod, Fo, Ic, Imag, dif, J.Arrays.CORR(i, p),
+                                         mark, J.Arrays.REFS(i, 4, p), L));
       }
       if (ipow == 0 && bad_open && std::fabs(dif) > 0.60 * max_dif)
         put(77, fixfmt::write("(4I4,I6,2F13.4,F14.4)", h, k, l, ivk, cod, Fo, Ic, dif));
-      if (Fou(p) != 0 && Cry != 0 && file_units::is_connected(Unit::Fou)) {
+      if (J.Control.Fou(p) != 0 && J.Control.Cry != 0 && file_units::is_connected(Unit::Fou)) {
         struct Entry {
           int h, k, l;
           double A, B, Fc, Fo, phi, sig, stl;
         };
         std::vector<Entry> entries;
         if (flip) {
-          const double a = ASFA(i, p), b = BSFA(i, p), m = std::sqrt(a * a + b * b);
-          entries.push_back({h, k, l, a, b, m, m, FHASEN(i, p) * 57.29578, 1.0e-6, REFS(i, 4, p)});
+          const double a = J.Arrays.ASFA(i, p), b = J.Arrays.BSFA(i, p), m = std::sqrt(a * a + b * b);
+          entries.push_back({h, k, l, a, b, m, m, J.Arrays.FHASEN(i, p) * 57.29578, 1.0e-6, J.Arrays.REFS(i, 4, p)});
         } else {
           const double r = Isum > 0.0 ? std::sqrt(std::max(Fo, 0.0) / Isum) : 1.0;
           for (int j = start != 0 ? start : i; j >= i; --j) {
-            if (ICOD(j, p) == 0) continue;
+            if (J.Arrays.ICOD(j, p) == 0) continue;
             int f2 = 0, w2 = 0, hj = 0, kj = 0, lj = 0;
-            Unpack_Reflection(IREFS(j, p), f2, w2, hj, kj, lj);
-            const double Fc = std::sqrt(std::max(FF(j, p), 0.0)), Fom = Fc * r;
+            Unpack_Reflection(J.Arrays.IREFS(j, p), f2, w2, hj, kj, lj);
+            const double Fc = std::sqrt(std::max(J.Arrays.FF(j, p), 0.0)), Fom = Fc * r;
             // sigma(|Fo|) = |Fo| sigma(Fo^2) / (2 Fo^2): propagated from the closing observation.
             const double sig = Fo > 0.0 ? std::max(0.001 * Fom, Fom * sg / (2.0 * Fo)) : 0.001 * Fom;
-            entries.push_back({hj, kj, lj, ASFA(j, p), BSFA(j, p), Fc, Fom, FHASEN(j, p) * 57.29578, sig, REFS(j, 4, p)});
+            entries.push_back({hj, kj, lj, J.Arrays.ASFA(j, p), J.Arrays.BSFA(j, p), Fc, Fom, J.Arrays.FHASEN(j, p) * 57.29578, sig, J.Arrays.REFS(j, 4, p)});
           }
         }
         for (const Entry& e : entries) {
-          switch (std::abs(Fou(p))) {
+          switch (std::abs(J.Control.Fou(p))) {
             case 1: put(Unit::Fou, fixfmt::write("(3I5,4F10.4)", e.h, e.k, e.l, e.Fc, e.phi, e.Fo, e.sig)); break;
             case 2: put(Unit::Fou, fixfmt::write("(3I4,2F8.2)", e.h, e.k, e.l, e.Fo, e.sig)); break;
             case 3: put(Unit::Fou, fixfmt::write("(3I4,3F10.4,F8.5)", e.h, e.k, e.l, e.A, e.B, e.Fo, e.stl)); break;
             case 4: put(Unit::Fou, fixfmt::write("(3I4,3F12.4)", e.h, e.k, e.l, e.Fo, e.Fc, e.phi)); break;
             case 5:
-              if (Fou(p) == 5)
-                Fourier_Merge_Lines.push_back(fixfmt::write("(3I4,5F14.6)", e.h, e.k, e.l, e.Fc, e.phi, e.Fo, e.sig, e.stl));
+              if (J.Control.Fou(p) == 5)
+                J.Cycle.Fourier_Merge_Lines.push_back(fixfmt::write("(3I4,5F14.6)", e.h, e.k, e.l, e.Fc, e.phi, e.Fo, e.sig, e.stl));
               else
                 put(Unit::Fou, fixfmt::write("(3I4,5F14.6)", e.h, e.k, e.l, e.Fc, e.phi, e.Fo, e.sig, e.stl));
               break;
@@ -836,7 +855,7 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
   }
   // 7. After the loop.
   if (final_mode) {
-    if (Prf(p) != 0 && !rows.empty()) {
+    if (J.Control.Prf(p) != 0 && !rows.empty()) {
       std::vector<std::size_t> idx(rows.size());
       std::iota(idx.begin(), idx.end(), 0);
       std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) { return rows[a].v[0] < rows[b].v[0]; });
@@ -845,17 +864,17 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
         put(Unit::Prf, fixfmt::write(flip ? "(F12.5,4F12.6,3I4,I5,A)" : "(F12.5,4F12.2,3I4,I5,A)", rw.v, rw.hkl, trimmed(rw.text)));
       }
     }
-    if (Fou(p) == 5 && Cry != 0 && n == Nph && file_units::is_connected(Unit::Fou)) {
-      for (const std::string& l : Merge_Reflections(Fourier_Merge_Lines, 1)) put(Unit::Fou, l);
-      Fourier_Merge_Lines.clear();
+    if (J.Control.Fou(p) == 5 && J.Control.Cry != 0 && n == J.Control.Nph && file_units::is_connected(Unit::Fou)) {
+      for (const std::string& l : Merge_Reflections(J.Cycle.Fourier_Merge_Lines, 1)) put(Unit::Fou, l);
+      J.Cycle.Fourier_Merge_Lines.clear();
       Close_Result_File(Unit::Fou);
     }
-    if (flip && Hkl(p) == 2 && file_units::is_connected(Unit::Hkl)) Close_Result_File(Unit::Hkl);
+    if (flip && J.Control.Hkl(p) == 2 && file_units::is_connected(Unit::Hkl)) Close_Result_File(Unit::Hkl);
     if (bad_open) Close_Result_File(77);
-    if (Prf(p) != 0) Close_Result_File(Unit::Prf);
+    if (J.Control.Prf(p) != 0) Close_Result_File(Unit::Prf);
   }
   // 8. Factors.
-  const int N = st.Nobs, P = Refined_Count;
+  const int N = st.Nobs, P = J.Control.Refined_Count;
   auto ratio = [](double a, double b) { return b != 0.0 ? a / b : 0.0; };
   const double RF2 = 100.0 * ratio(A2, st.SumF2);
   const double RF2w = 100.0 * std::sqrt(ratio(W, st.SumWFo2));
@@ -931,14 +950,14 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
         put(u, fixfmt::write("(A,G10.3)", " =>    RF2w- satellite   reflections: ", pRF2w[1]));
       }
     }
-    if ((std::abs(pf.Jbt) == 1 || std::abs(pf.Jbt) == 5) && Mag_Merge(n) != 0) {
+    if ((std::abs(pf.Jbt) == 1 || std::abs(pf.Jbt) == 5) && J.Reader.Mag_Merge(n) != 0) {
       double rf = 0.0;
       Write_Merged_Int(p, n, rf);
     }
   }
   (void)n_arg;
   // 10. The file of calculated data of a simulation.
-  if (Cry == 4) Write_Simulated_Int(n, p);
+  if (J.Control.Cry == 4) Write_Simulated_Int(n, p);
 }
 
 }  // namespace tavrel

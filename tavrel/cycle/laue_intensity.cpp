@@ -33,24 +33,29 @@ constexpr double deg = std::numbers::pi / 180.0;
 
 // DERIV entry of a refined parameter: its number and multiplier, or nothing when fixed.
 void set_deriv(int num, double mult, double value) {
-  if (num > 0 && num <= Nref_Par) DERIV(num) = value * mult;
+  auto& J = job::Job();
+  if (num > 0 && num <= J.Control.Nref_Par) J.Arrays.DERIV(num) = value * mult;
 }
 void set_pattern_deriv(int slot, int p, double value) {
-  set_deriv(Pattern_Params.Num(slot, p), Pattern_Params.Code(slot, p), value);
+  auto& J = job::Job();
+  set_deriv(J.Control.Pattern_Params.Num(slot, p), J.Control.Pattern_Params.Code(slot, p), value);
 }
 void set_phase_deriv(int ph, int slot, int p, double value) {
-  set_deriv(Phase_Pattern_Params.Num(ph, slot, p), Phase_Pattern_Params.Code(ph, slot, p), value);
+  auto& J = job::Job();
+  set_deriv(J.Control.Phase_Pattern_Params.Num(ph, slot, p), J.Control.Phase_Pattern_Params.Code(ph, slot, p), value);
 }
 bool phase_refined(int ph, int slot, int p) {
-  const int n = Phase_Pattern_Params.Num(ph, slot, p);
-  return n > 0 && n <= Nref_Par;
+  auto& J = job::Job();
+  const int n = J.Control.Phase_Pattern_Params.Num(ph, slot, p);
+  return n > 0 && n <= J.Control.Nref_Par;
 }
 
 double cheb(int j, double t) { return std::cos(j * std::acos(std::clamp(t, -1.0, 1.0))); }
 
 void extinction_warning(const std::array<double, 3>& hr) {
-  Extinction_Warning_Flag = true;
-  Extinction_Warning_Text = " ----> WARNING!: Extinction correction fixed to 1.0 for reflection: " +
+  auto& J = job::Job();
+  J.Cycle.Extinction_Warning_Flag = true;
+  J.Cycle.Extinction_Warning_Text = " ----> WARNING!: Extinction correction fixed to 1.0 for reflection: " +
                             fixfmt::F(hr[0], 8, 2) + fixfmt::F(hr[1], 8, 2) + fixfmt::F(hr[2], 8, 2) +
                             "  Check cell parameters !!!";
 }
@@ -58,7 +63,8 @@ void extinction_warning(const std::array<double, 3>& hr) {
 // Every entry that is not one of the corrections' own parameters holds d ln F^2 / dx: an
 // extinction factor that depends on F^2 scales them by 1 + d ln y / d ln F^2.
 void scale_structural(double factor) {
-  for (int r = 1; r <= Nref_Par; ++r) DERIV(r) *= factor;
+  auto& J = job::Job();
+  for (int r = 1; r <= J.Control.Nref_Par; ++r) J.Arrays.DERIV(r) *= factor;
 }
 
 }  // namespace
@@ -72,9 +78,10 @@ enum class Mag_Kernel { Moment, Basis, Complex };
 double weighted_magnetic(Mag_Kernel kind, double w, int p, int i, int ph, int nsym, int nat, int n0,
                          int cen, const std::array<double, 3>& hr, double s2, int v, bool conj,
                          const Magnetic_Domain_Arg* dom) {
-  const int np = Nref_Par;
+  auto& J = job::Job();
+  const int np = J.Control.Nref_Par;
   std::vector<double> before;
-  if (w != 1.0 && np > 0) before.assign(&DERIV(1), &DERIV(1) + np);
+  if (w != 1.0 && np > 0) before.assign(&J.Arrays.DERIV(1), &J.Arrays.DERIV(1) + np);
   double value = 0.0;
   switch (kind) {
     case Mag_Kernel::Moment:
@@ -90,13 +97,14 @@ double weighted_magnetic(Mag_Kernel kind, double w, int p, int i, int ph, int ns
   if (!before.empty())
     for (int r = 1; r <= np; ++r) {
       const double b = before[static_cast<std::size_t>(r - 1)];
-      DERIV(r) = b + w * (DERIV(r) - b);
+      J.Arrays.DERIV(r) = b + w * (J.Arrays.DERIV(r) - b);
     }
   return value;
 }
 
 void add_deriv(int num, double mult, double value) {
-  if (num > 0 && num <= Nref_Par) DERIV(num) += value * mult;
+  auto& J = job::Job();
+  if (num > 0 && num <= J.Control.Nref_Par) J.Arrays.DERIV(num) += value * mult;
 }
 
 // The domain intensities of the last evaluation, for the domain file: I_m, or I_m, I'_m pairs.
@@ -107,19 +115,20 @@ std::vector<double> domain_values;
 // a main reflection of a nuclear and magnetic phase).
 double magnetic_evaluation(Mag_Kernel kind, bool full, int p, int i, int ph, int nsym, int nat, int n0,
                            int cen, const std::array<double, 3>& hr, double s2, int v) {
+  auto& J = job::Job();
   domain_values.clear();
-  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   const int set_index = pf.Mag_Dom_Index;
   if (set_index < 1 || set_index > Max_Magnetic_Domain_Sets) {
-    if (!full || Chiral_Flag(ph) == 0)
+    if (!full || J.Reader.Chiral_Flag(ph) == 0)
       return weighted_magnetic(kind, 1.0, p, i, ph, nsym, nat, n0, cen, hr, s2, v, false, nullptr);
-    const double x = Phase_Pattern_Params.Value(ph, 39, p);
+    const double x = J.Control.Phase_Pattern_Params.Value(ph, 39, p);
     const double I1 = weighted_magnetic(kind, 1.0 - x, p, i, ph, nsym, nat, n0, cen, hr, s2, v, false, nullptr);
     const double I2 = weighted_magnetic(kind, x, p, i, ph, nsym, nat, n0, cen, hr, s2, v, true, nullptr);
-    add_deriv(Phase_Pattern_Params.Num(ph, 39, p), Phase_Pattern_Params.Code(ph, 39, p), I2 - I1);
+    add_deriv(J.Control.Phase_Pattern_Params.Num(ph, 39, p), J.Control.Phase_Pattern_Params.Code(ph, 39, p), I2 - I1);
     return x * I2 + (1.0 - x) * I1;
   }
-  const Magnetic_Domain_Set& set = Magnetic_Domain_Sets(set_index);
+  const Magnetic_Domain_Set& set = J.Control.Magnetic_Domain_Sets(set_index);
   const int n = std::min(set.Count, Max_Magnetic_Domains);
   const bool chiral = full && set.Chiral;
   std::vector<double> I(static_cast<std::size_t>(n) + 1, 0.0), Ic(static_cast<std::size_t>(n) + 1, 0.0);
@@ -176,8 +185,9 @@ void write_domain_line(const std::array<double, 3>& hr, double f2mag, const std:
 }
 
 void store_magnetic_part(int p, int i, double value) {
-  const int at = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + i;
-  if (BK.size() > 0 && at >= BK.lbound(1) && at <= BK.ubound(1)) BK(at, p) = value;
+  auto& J = job::Job();
+  const int at = J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + i;
+  if (J.Arrays.BK.size() > 0 && at >= J.Arrays.BK.lbound(1) && at <= J.Arrays.BK.ubound(1)) J.Arrays.BK(at, p) = value;
 }
 
 }  // namespace
@@ -185,7 +195,8 @@ void store_magnetic_part(int p, int i, double value) {
 void Calc_Refl_Int_Laue(int p, int i, int ph, int nsym, int nat, int n0, int cen,
                         const std::array<int, 3>& h, const std::array<double, 3>& hr, double s2,
                         double& f2, int v) {
-  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   const int jbt = pf.Jbt;
   const int aj = std::abs(jbt);
   const bool domains = pf.Mag_Dom_Index >= 1 && pf.Mag_Dom_Index <= Max_Magnetic_Domain_Sets;
@@ -224,7 +235,7 @@ void Calc_Refl_Int_Laue(int p, int i, int ph, int nsym, int nat, int n0, int cen
         double nuclear = 0.0;
         Calc_SF_Nuclear(p, i, ph, nsym, nat, n0, cen, hr, s2, nuclear);
         f2 = nuclear;
-        if ((pf.MagMat >= 1 && pf.Nvk == 0) || Mag_Symmetry_Below(ph) == 1) {
+        if ((pf.MagMat >= 1 && pf.Nvk == 0) || J.Reader.Mag_Symmetry_Below(ph) == 1) {
           const Mag_Kernel main_kind = pf.Isy == -2 ? Mag_Kernel::Basis : Mag_Kernel::Moment;
           f2mag = magnetic_evaluation(main_kind, false, p, i, ph, nsym, nat, n0, cen, hr, s2, 0);
           store_magnetic_part(p, i, f2mag);
@@ -243,7 +254,7 @@ void Calc_Refl_Int_Laue(int p, int i, int ph, int nsym, int nat, int n0, int cen
     default:
       break;  // no kernel: F^2 stays as the caller had it
   }
-  if (domains && Hkl(p) == 10 && Current_Cycle == 1 && file_units::is_connected(Mdom_Unit)) {
+  if (domains && J.Control.Hkl(p) == 10 && J.Cycle.Current_Cycle == 1 && file_units::is_connected(Mdom_Unit)) {
     if (evaluated) {
       write_domain_line(hr, f2mag, domain_values);
     } else {
@@ -254,22 +265,23 @@ void Calc_Refl_Int_Laue(int p, int i, int ph, int nsym, int nat, int n0, int cen
 
 void Incident_Spectrum_Interpolate(int p, int i, int ph, const std::array<double, 3>& hr, double s,
                                    double lambda, double f2, int k) {
-  const Phase_Flags_Type& pf = Phase_Flags(ph);
-  const bool models = Inc_Spect(p) != 0 || Abs_Model(p) != 0 || Det_Eff(p) != 0;
-  double b = models ? REFS(i, 3, p) : 1.0;
-  if (Minus_K_Flag(ph) == "Y" && Eff_Moment(ph) != 0 && IHKL(i, p) != 0) b *= pf.Nvk;
-  const double cosnu = std::cos(BETI(i, p) * deg);
-  const double kappa = (Jtyp(ph, p) == 0 || Jtyp(ph, p) == 2) ? 1.0e-6 : 1.0e-3;
+  auto& J = job::Job();
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
+  const bool models = J.Control.Inc_Spect(p) != 0 || J.Control.Abs_Model(p) != 0 || J.Control.Det_Eff(p) != 0;
+  double b = models ? J.Arrays.REFS(i, 3, p) : 1.0;
+  if (J.Control.Minus_K_Flag(ph) == "Y" && J.Reflections.Eff_Moment(ph) != 0 && J.Arrays.IHKL(i, p) != 0) b *= pf.Nvk;
+  const double cosnu = std::cos(J.Arrays.BETI(i, p) * deg);
+  const double kappa = (J.Control.Jtyp(ph, p) == 0 || J.Control.Jtyp(ph, p) == 2) ? 1.0e-6 : 1.0e-3;
   if (std::abs(hr[0]) + std::abs(hr[1]) + std::abs(hr[2]) <= 1.0e-5) {
-    CORR(i, p) = b;
+    J.Arrays.CORR(i, p) = b;
     return;
   }
-  auto& V = Phase_Pattern_Params.Value;
+  auto& V = J.Control.Phase_Pattern_Params.Value;
   const double x = s * lambda;  // sin theta
   switch (pf.Ext_Model) {
     case 1: {
       if (std::abs(x) > 1.0) {
-        CORR(i, p) = b;
+        J.Arrays.CORR(i, p) = b;
         extinction_warning(hr);
         break;
       }
@@ -278,14 +290,14 @@ void Incident_Spectrum_Interpolate(int p, int i, int ph, const std::array<double
       double& E = V(ph, 13, p);
       if (E < 0.0) E = 1.0e-5;
       const double y = 1.0 / std::sqrt(1.0 + E * X);
-      CORR(i, p) = b * y;
+      J.Arrays.CORR(i, p) = b * y;
       scale_structural(1.0 - 0.5 * E * X * y * y);
       set_phase_deriv(ph, 13, p, -0.5 * X * y * y);
       break;
     }
     case 4: {
       if (std::abs(x) > 1.0) {
-        CORR(i, p) = b;
+        J.Arrays.CORR(i, p) = b;
         extinction_warning(hr);
         return;
       }
@@ -296,8 +308,8 @@ void Incident_Spectrum_Interpolate(int p, int i, int ph, const std::array<double
       double Q = 0.0;
       for (int m = 0; m < 6; ++m) Q += V(ph, 13 + m, p) * prod[static_cast<std::size_t>(m)];
       const double y = 1.0 / std::sqrt(1.0 + D * Q);
-      if (k >= 1 && k < static_cast<int>(Laue_Obs_Ext.size())) Laue_Obs_Ext[static_cast<std::size_t>(k)] = y;
-      CORR(i, p) = b * y;
+      if (k >= 1 && k < static_cast<int>(J.Cycle.Laue_Obs_Ext.size())) J.Cycle.Laue_Obs_Ext[static_cast<std::size_t>(k)] = y;
+      J.Arrays.CORR(i, p) = b * y;
       scale_structural(1.0 - 0.5 * D * Q * y * y);
       for (int m = 0; m < 6; ++m)
         if (phase_refined(ph, 13 + m, p))
@@ -305,24 +317,24 @@ void Incident_Spectrum_Interpolate(int p, int i, int ph, const std::array<double
       break;
     }
     default:
-      CORR(i, p) = b;
+      J.Arrays.CORR(i, p) = b;
   }
   if (!models) return;
 
-  const double lc = 0.5 * (Lambda_min(p) + Lambda_max(p));
-  const double dl = Lambda_max(p) - Lambda_min(p);
+  const double lc = 0.5 * (J.Control.Lambda_min(p) + J.Control.Lambda_max(p));
+  const double dl = J.Control.Lambda_max(p) - J.Control.Lambda_min(p);
   const double t = dl != 0.0 ? 2.0 * (lambda - lc) / dl : 0.0;
-  const double t0 = dl != 0.0 ? 2.0 * (Lambda_norm(p) - lc) / dl : 0.0;
+  const double t0 = dl != 0.0 ? 2.0 * (J.Control.Lambda_norm(p) - lc) / dl : 0.0;
   double flux = 1.0;
-  const int spect = Inc_Spect(p);
-  auto& PV = Pattern_Params.Value;
+  const int spect = J.Control.Inc_Spect(p);
+  auto& PV = J.Control.Pattern_Params.Value;
   if (spect == 1) {
     int N = 0;
     while (N < 60 && std::abs(PV(41 + N, p)) > 1.0e-10) ++N;
     // A refined coefficient counts even at 0, so that a spectrum refined from a flat start
     // gets its derivatives.
     for (int j = N + 1; j <= 60; ++j)
-      if (Pattern_Params.Num(40 + j, p) > 0 && Pattern_Params.Num(40 + j, p) <= Nref_Par) N = j;
+      if (J.Control.Pattern_Params.Num(40 + j, p) > 0 && J.Control.Pattern_Params.Num(40 + j, p) <= J.Control.Nref_Par) N = j;
     if (N > 0) {
       double sum = 0.0;
       for (int j = 1; j <= N; ++j) {
@@ -333,18 +345,18 @@ void Incident_Spectrum_Interpolate(int p, int i, int ph, const std::array<double
       flux = std::exp(-sum);
     }
   } else if (spect == 2) {
-    const int n = Spectrum_Points(p);
+    const int n = J.Cycle.Spectrum_Points(p);
     if (n >= 2) {
       std::vector<double> X(static_cast<std::size_t>(n));
-      for (int m = 1; m <= n; ++m) X[static_cast<std::size_t>(m - 1)] = Spectrum_Lambda(m, p);
+      for (int m = 1; m <= n; ++m) X[static_cast<std::size_t>(m - 1)] = J.Control.Spectrum_Lambda(m, p);
       const int i0 = std::min(KSX_Math_General::locate_r(X, n, lambda), n - 1);
       const double x0 = X[static_cast<std::size_t>(i0 - 1)], x1 = X[static_cast<std::size_t>(i0)];
-      flux = BK(i0, p) + (BK(i0 + 1, p) - BK(i0, p)) * (lambda - x0) / (x1 - x0);
+      flux = J.Arrays.BK(i0, p) + (J.Arrays.BK(i0 + 1, p) - J.Arrays.BK(i0, p)) * (lambda - x0) / (x1 - x0);
     }
   } else if (spect >= 3) {
     const int M = spect;
     std::vector<double> X(static_cast<std::size_t>(M));
-    for (int m = 1; m <= M; ++m) X[static_cast<std::size_t>(m - 1)] = Bkg_Pos(m, p);
+    for (int m = 1; m <= M; ++m) X[static_cast<std::size_t>(m - 1)] = J.Control.Bkg_Pos(m, p);
     const int i0 = (lambda >= X.front() && lambda <= X.back()) ? KSX_Math_General::locate_r(X, M, lambda) : 0;
     if (i0 >= 1 && lambda >= X.front() && lambda <= X.back()) {
       if (i0 >= M || lambda == X.back()) {
@@ -364,12 +376,12 @@ void Incident_Spectrum_Interpolate(int p, int i, int ph, const std::array<double
       flux = 1.0;
     }
   }
-  if (k >= 1 && k < static_cast<int>(Laue_Obs_Flux.size())) Laue_Obs_Flux[static_cast<std::size_t>(k)] = flux;
-  const double c1 = flux * CORR(i, p);
+  if (k >= 1 && k < static_cast<int>(J.Cycle.Laue_Obs_Flux.size())) J.Cycle.Laue_Obs_Flux[static_cast<std::size_t>(k)] = flux;
+  const double c1 = flux * J.Arrays.CORR(i, p);
   double eff = 1.0;
-  if (Det_Eff(p) == 0) {
+  if (J.Control.Det_Eff(p) == 0) {
     eff = 1.0 / cosnu;
-  } else if (Det_Eff(p) == 1) {
+  } else if (J.Control.Det_Eff(p) == 1) {
     double sum = 0.0;
     std::array<double, 13> d{};
     for (int j = 1; j <= 12; ++j) {
@@ -380,13 +392,13 @@ void Incident_Spectrum_Interpolate(int p, int i, int ph, const std::array<double
     for (int j = 1; j <= 12; ++j)
       set_pattern_deriv(j, p, eff < 1.0e-10 ? 0.0 : d[static_cast<std::size_t>(j)] / (cosnu * eff));
   }
-  if (k >= 1 && k < static_cast<int>(Laue_Obs_Eff.size())) {
-    Laue_Obs_Eff[static_cast<std::size_t>(k)] = eff;
-    Laue_Obs_Hkl[static_cast<std::size_t>(k)] = {static_cast<int>(std::lround(hr[0])),
+  if (k >= 1 && k < static_cast<int>(J.Cycle.Laue_Obs_Eff.size())) {
+    J.Cycle.Laue_Obs_Eff[static_cast<std::size_t>(k)] = eff;
+    J.Cycle.Laue_Obs_Hkl[static_cast<std::size_t>(k)] = {static_cast<int>(std::lround(hr[0])),
                                                  static_cast<int>(std::lround(hr[1])),
                                                  static_cast<int>(std::lround(hr[2]))};
   }
-  CORR(i, p) = c1 * eff;
+  J.Arrays.CORR(i, p) = c1 * eff;
 }
 
 }  // namespace tavrel

@@ -39,19 +39,20 @@ std::array<int, 3> unpack_hkl(int code) {
 std::array<double, 3> with_vector(const std::array<int, 3>& h, int v, int ph) {
   std::array<double, 3> r = {double(h[0]), double(h[1]), double(h[2])};
   if (v > 0)
-    for (int c = 0; c < 3; ++c) r[static_cast<std::size_t>(c)] += Prop_Vectors.Value(c + 1, v, ph);
+    for (int c = 0; c < 3; ++c) r[static_cast<std::size_t>(c)] += job::Job().Control.Prop_Vectors.Value(c + 1, v, ph);
   return r;
 }
 
 void ensure_listing_room(int n) {
+  auto& J = job::Job();
   const std::size_t len = static_cast<std::size_t>(std::max(n, 1)) + 1;
-  if (Laue_Obs_Lambda.size() >= len) return;
-  Laue_Obs_Lambda.resize(len, 0.0);
-  Laue_Obs_Flux.resize(len, 1.0);
-  Laue_Obs_Eff.resize(len, 1.0);
-  Laue_Obs_Ext.resize(len, 1.0);
-  Laue_Obs_Abs.resize(len, 1.0);
-  Laue_Obs_Hkl.resize(len, {0, 0, 0});
+  if (J.Cycle.Laue_Obs_Lambda.size() >= len) return;
+  J.Cycle.Laue_Obs_Lambda.resize(len, 0.0);
+  J.Cycle.Laue_Obs_Flux.resize(len, 1.0);
+  J.Cycle.Laue_Obs_Eff.resize(len, 1.0);
+  J.Cycle.Laue_Obs_Ext.resize(len, 1.0);
+  J.Cycle.Laue_Obs_Abs.resize(len, 1.0);
+  J.Cycle.Laue_Obs_Hkl.resize(len, {0, 0, 0});
 }
 
 // The running group of observations compared with one measured intensity.
@@ -69,19 +70,20 @@ struct Group {
 // accepted observation adds its equation, a rejected one or a closing one of code 0 discards the
 // group, a negative intensity carries it on.
 void close_or_carry(Group& g, int p, int ph, int i, double pattern_weight) {
-  const double io = FOBS(i, p), sigma = SIGM(i, p);
+  auto& J = job::Job();
+  const double io = J.Arrays.FOBS(i, p), sigma = J.Arrays.SIGM(i, p);
   if (io < 0.0) return;
-  const int n = Nref_Par;
-  if (io >= RMub(ph, p) * sigma && ICOD(i, p) != 0 && n >= 1) {
+  const int n = J.Control.Nref_Par;
+  if (io >= J.Reader.RMub(ph, p) * sigma && J.Arrays.ICOD(i, p) != 0 && n >= 1) {
     double v = 0.0, q = 1.0;
-    Laue_Weight_Terms(p, ph, io, sigma, g.sum, REFS(i, 4, p), v, q);
-    const double w = q * RMua(ph, p) * pattern_weight / v;
+    Laue_Weight_Terms(p, ph, io, sigma, g.sum, J.Arrays.REFS(i, 4, p), v, q);
+    const double w = q * J.Reader.RMua(ph, p) * pattern_weight / v;
     const double delta = io - g.sum;
     for (int r = 1; r <= n; ++r) {
       const double t = w * g.acc[static_cast<std::size_t>(r)];
       if (t == 0.0) continue;
-      VX(r) += delta * t;
-      for (int c = r; c <= n; ++c) RJAC(r, c) += t * g.acc[static_cast<std::size_t>(c)];
+      J.Arrays.VX(r) += delta * t;
+      for (int c = r; c <= n; ++c) J.Arrays.RJAC(r, c) += t * g.acc[static_cast<std::size_t>(c)];
     }
   }
   g.reset();
@@ -91,11 +93,12 @@ void close_or_carry(Group& g, int p, int ph, int i, double pattern_weight) {
 
 void Laue_Weight_Terms(int p, int ph, double io, double sigma, double ic, double s, double& v,
                        double& q) {
+  auto& J = job::Job();
   q = 1.0;
-  const auto& W = WGHT(p).Coeff;  // entries 2..7 of the weighting row
-  switch (Iwg(p)) {
+  const auto& W = J.Arrays.WGHT(p).Coeff;  // entries 2..7 of the weighting row
+  switch (J.Control.Iwg(p)) {
     case 1:
-      v = Mean_Variance(ph, p);
+      v = J.Cycle.Mean_Variance(ph, p);
       break;
     case 2: {
       const double P = (io + 2.0 * ic) / 3.0;
@@ -114,24 +117,25 @@ void Laue_Weight_Terms(int p, int ph, double io, double sigma, double ic, double
       v = sigma * sigma;
   }
   // The phase's chi2 scales the variances once the agreement factors have given one.
-  if (RMuc(ph, p) > 0.9 && Chi2_Int(ph, p) > 0.1) v *= Chi2_Int(ph, p);
+  if (J.Reader.RMuc(ph, p) > 0.9 && J.Cycle.Chi2_Int(ph, p) > 0.1) v *= J.Cycle.Chi2_Int(ph, p);
   v = std::max(v, 1.0e-10);
 }
 
 void Calc_Laue_Normal_Eqs(int p, int n) {
-  const int maxr = Run_Dimensions.MaxREFLX;
-  for (int i = 1; i <= maxr; ++i) FF(i, p) = 0.0;
+  auto& J = job::Job();
+  const int maxr = J.Run_Dimensions.MaxREFLX;
+  for (int i = 1; i <= maxr; ++i) J.Arrays.FF(i, p) = 0.0;
   const SF_Nuclear_Pass pass;
   Clear_Moments_Ready();  // moments prepared afresh from the current parameters
-  for (int ph = 1; ph <= Nph; ++ph) {
-    const int count = Laue_Ref_Count[static_cast<std::size_t>(ph)];
-    if (Contributes(ph, p) == 0 || count <= 0) continue;
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) {
+    const int count = J.Cycle.Laue_Ref_Count[static_cast<std::size_t>(ph)];
+    if (J.Control.Contributes(ph, p) == 0 || count <= 0) continue;
     Laue_Ref_List& list = Laue_List(Laue_Index(ph));
-    const Phase_Flags_Type& pf = Phase_Flags(ph);
+    const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
     int n0 = 0;
-    for (int q = 1; q < ph; ++q) n0 += Phase_Flags(q).Nat;
+    for (int q = 1; q < ph; ++q) n0 += J.Control.Phase_Flags(q).Nat;
     const int base = Laue_Block_Base(ph, p);
-    const int top = base + Nref_Obs(ph, p);
+    const int top = base + J.Cycle.Nref_Obs(ph, p);
     ref_derivs.assign(static_cast<std::size_t>(count) * static_cast<std::size_t>(std::max(n, 0)), 0.0);
     for (int j = 1; j <= count; ++j) {
       if (!list.Measured[static_cast<std::size_t>(j - 1)]) continue;
@@ -139,53 +143,53 @@ void Calc_Laue_Normal_Eqs(int p, int n) {
       const int v = list.Ivk[static_cast<std::size_t>(j - 1)];
       const std::array<double, 3> hr = with_vector(H, v, ph);
       const double s = list.Stl[static_cast<std::size_t>(j - 1)];
-      for (int r = 1; r <= n; ++r) DERIV(r) = 0.0;
+      for (int r = 1; r <= n; ++r) J.Arrays.DERIV(r) = 0.0;
       double f2 = 0.0;
       Calc_Refl_Int_Laue(p, j, ph, pf.Nsym, pf.Nat, n0, pf.Cen, H, hr, s * s, f2, v);
       for (int r = 1; r <= n; ++r)
-        ref_derivs[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(n) + static_cast<std::size_t>(r - 1)] = DERIV(r);
+        ref_derivs[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(n) + static_cast<std::size_t>(r - 1)] = J.Arrays.DERIV(r);
       list.F2calc[static_cast<std::size_t>(j - 1)] = f2;
     }
-    ensure_listing_room(Nref_Obs(ph, p));
+    ensure_listing_room(J.Cycle.Nref_Obs(ph, p));
     Group g(n);
     int k = 0;
     for (int i = top; i >= base + 1; --i) {
-      for (int r = 1; r <= n; ++r) DERIV(r) = 0.0;
-      const int j = KR(i, p);
+      for (int r = 1; r <= n; ++r) J.Arrays.DERIV(r) = 0.0;
+      const int j = J.Arrays.KR(i, p);
       if (j <= 0 || j > count) continue;
-      const int u = ICOD(i, p);
+      const int u = J.Arrays.ICOD(i, p);
       double ic = 0.0;
       if (u != 0) {
         ++k;
         const int su = std::min(std::abs(u), 24);
-        const double S = Phase_Pattern_Params.Value(ph, scale_slot[su], p);
-        const double lambda = REFS(i, 5, p);
-        Laue_Obs_Lambda[static_cast<std::size_t>(k)] = lambda;
+        const double S = J.Control.Phase_Pattern_Params.Value(ph, scale_slot[su], p);
+        const double lambda = J.Arrays.REFS(i, 5, p);
+        J.Cycle.Laue_Obs_Lambda[static_cast<std::size_t>(k)] = lambda;
         const std::array<int, 3>& H = list.Hkl[static_cast<std::size_t>(j - 1)];
         const std::array<double, 3> hr = with_vector(H, list.Ivk[static_cast<std::size_t>(j - 1)], ph);
         const double s = list.Stl[static_cast<std::size_t>(j - 1)];
         const double f2 = list.F2calc[static_cast<std::size_t>(j - 1)];
         for (int r = 1; r <= n; ++r)
-          DERIV(r) = f2 < 1.0e-10 ? 0.0
+          J.Arrays.DERIV(r) = f2 < 1.0e-10 ? 0.0
                                   : ref_derivs[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(n) +
                                                static_cast<std::size_t>(r - 1)] / f2;
         Incident_Spectrum_Interpolate(p, i, ph, hr, s, lambda, f2, k);
-        ic = CORR(i, p) * S * f2;
-        const int sn = Phase_Pattern_Params.Num(ph, scale_slot[su], p);
+        ic = J.Arrays.CORR(i, p) * S * f2;
+        const int sn = J.Control.Phase_Pattern_Params.Num(ph, scale_slot[su], p);
         if (sn > 0 && sn <= n)
-          DERIV(sn) = S < 1.0e-15 ? 0.0 : Phase_Pattern_Params.Code(ph, scale_slot[su], p) / S;
-        for (int r = 1; r <= n; ++r) g.acc[static_cast<std::size_t>(r)] += ic * DERIV(r);
-        FF(i, p) = f2;
+          J.Arrays.DERIV(sn) = S < 1.0e-15 ? 0.0 : J.Control.Phase_Pattern_Params.Code(ph, scale_slot[su], p) / S;
+        for (int r = 1; r <= n; ++r) g.acc[static_cast<std::size_t>(r)] += ic * J.Arrays.DERIV(r);
+        J.Arrays.FF(i, p) = f2;
       } else {
-        FF(i, p) = 0.0;
-        CORR(i, p) = 1.0;
+        J.Arrays.FF(i, p) = 0.0;
+        J.Arrays.CORR(i, p) = 1.0;
       }
       g.sum += ic;
-      close_or_carry(g, p, ph, i, Pattern_Weight(p));
+      close_or_carry(g, p, ph, i, J.Control.Pattern_Weight(p));
     }
-    Laue_Obs_Count = k;
+    J.Cycle.Laue_Obs_Count = k;
   }
-  if (Extinction_Warning_Flag) Write_Message(Extinction_Warning_Text);
+  if (J.Cycle.Extinction_Warning_Flag) Write_Message(J.Cycle.Extinction_Warning_Text);
 }
 
 // Extinction of a twinned observation through the correction of the integrated data: CORR,
@@ -194,125 +198,128 @@ void Calc_Laue_Normal_Eqs(int p, int n) {
 // observations do not carry: they leave y = 1. Its warning is the Laue passes' warning.
 namespace {
 void twin_extinction(int p, int i, int ph, const std::array<double, 3>& hr, double s2, double lambda) {
-  const int model = Phase_Flags(ph).Ext_Model;
+  auto& J = job::Job();
+  const int model = J.Control.Phase_Flags(ph).Ext_Model;
   if (model == 2 || model == 3) {
-    CORR(i, p) = 1.0;
+    J.Arrays.CORR(i, p) = 1.0;
     return;
   }
-  const bool pending = Pending_Warning_Flag;
-  const std::string pending_text = Pending_Warning_Text;
-  Pending_Warning_Flag = false;
+  const bool pending = J.Reflections.Pending_Warning_Flag;
+  const std::string pending_text = J.Status.Pending_Warning_Text;
+  J.Reflections.Pending_Warning_Flag = false;
   Calc_Extinction(p, i, ph, hr, s2, lambda);
-  if (Pending_Warning_Flag) {
-    Extinction_Warning_Flag = true;
-    Extinction_Warning_Text = Pending_Warning_Text;
+  if (J.Reflections.Pending_Warning_Flag) {
+    J.Cycle.Extinction_Warning_Flag = true;
+    J.Cycle.Extinction_Warning_Text = J.Status.Pending_Warning_Text;
   }
-  Pending_Warning_Flag = pending;
-  Pending_Warning_Text = pending_text;
+  J.Reflections.Pending_Warning_Flag = pending;
+  J.Status.Pending_Warning_Text = pending_text;
 }
 }  // namespace
 
 void Calc_Laue_Normal_Eqs_B(int p, int n) {
+  auto& J = job::Job();
   const SF_Nuclear_Pass pass;
   Clear_Moments_Ready();  // moments prepared afresh from the current parameters
-  for (int ph = 1; ph <= Nph; ++ph) {
-    if (!(std::abs(Irf(ph, p)) == 4 || Cry == 4)) continue;
-    const Phase_Flags_Type& pf = Phase_Flags(ph);
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) {
+    if (!(std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4)) continue;
+    const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
     int n0 = 0;
-    for (int q = 1; q < ph; ++q) n0 += Phase_Flags(q).Nat;
+    for (int q = 1; q < ph; ++q) n0 += J.Control.Phase_Flags(q).Nat;
     const int base = Laue_Block_Base(ph, p);
-    const int top = base + Nref_Obs(ph, p);
-    const double S1 = Phase_Pattern_Params.Value(ph, 1, p);
+    const int top = base + J.Cycle.Nref_Obs(ph, p);
+    const double S1 = J.Control.Phase_Pattern_Params.Value(ph, 1, p);
     const int N = pf.N_Domains;
     std::array<double, 25> D{};
-    for (int m = 1; m <= 23; ++m) D[static_cast<std::size_t>(m)] = Phase_Pattern_Params.Value(ph, scale_slot[m + 1], p);
+    for (int m = 1; m <= 23; ++m) D[static_cast<std::size_t>(m)] = J.Control.Phase_Pattern_Params.Value(ph, scale_slot[m + 1], p);
     if (N >= 1) {
       double sum = 0.0;
       for (int m = 1; m < N; ++m) sum += D[static_cast<std::size_t>(m)];
       D[static_cast<std::size_t>(N)] = 1.0 - sum;
     }
-    const auto dom_num = [&](int m) { return m >= 1 && m <= 23 ? Phase_Pattern_Params.Num(ph, scale_slot[m + 1], p) : 0; };
+    const auto dom_num = [&](int m) { return m >= 1 && m <= 23 ? job::Job().Control.Phase_Pattern_Params.Num(ph, scale_slot[m + 1], p) : 0; };
     Group g(n);
-    const auto& V = Phase_Pattern_Params.Value;
+    const auto& V = J.Control.Phase_Pattern_Params.Value;
     for (int i = top; i >= base + 1; --i) {
-      const std::array<int, 3> H = unpack_hkl(IREFS(i, p));
-      const int iv = IHKL(i, p);
+      const std::array<int, 3> H = unpack_hkl(J.Arrays.IREFS(i, p));
+      const int iv = J.Arrays.IHKL(i, p);
       const std::array<double, 3> hr = with_vector(H, iv, ph);
       const double s2 = 0.25 * (V(ph, 6, p) * hr[0] * hr[0] + V(ph, 7, p) * hr[1] * hr[1] +
                                 V(ph, 8, p) * hr[2] * hr[2] + V(ph, 9, p) * hr[1] * hr[2] +
                                 V(ph, 10, p) * hr[0] * hr[2] + V(ph, 11, p) * hr[0] * hr[1]);
-      for (int r = 1; r <= n; ++r) DERIV(r) = 0.0;
-      const int u = ICOD(i, p);
+      for (int r = 1; r <= n; ++r) J.Arrays.DERIV(r) = 0.0;
+      const int u = J.Arrays.ICOD(i, p);
       double ic = 0.0;
       if (u != 0) {
         double f2 = 0.0;
         // The index of the propagation vector, 0 for a main reflection.
         Calc_Refl_Int_Laue(p, i, ph, pf.Nsym, pf.Nat, n0, pf.Cen, H, hr, s2, f2, iv);
-        FF(i, p) = f2;
+        J.Arrays.FF(i, p) = f2;
         const int au = std::min(std::abs(u), 24);
         const double Dm = D[static_cast<std::size_t>(std::min(au, 23))];
         // The observation's own wavelength.
-        twin_extinction(p, i, ph, hr, s2, REFS(i, 5, p));
-        const double y = CORR(i, p);
+        twin_extinction(p, i, ph, hr, s2, J.Arrays.REFS(i, 5, p));
+        const double y = J.Arrays.CORR(i, p);
         const double g1 = S1 * Dm;
-        for (int r = 1; r <= n; ++r) DERIV(r) *= g1;
-        const int s1n = Phase_Pattern_Params.Num(ph, 1, p);
-        if (s1n > 0 && s1n <= n) DERIV(s1n) = Dm * f2;
+        for (int r = 1; r <= n; ++r) J.Arrays.DERIV(r) *= g1;
+        const int s1n = J.Control.Phase_Pattern_Params.Num(ph, 1, p);
+        if (s1n > 0 && s1n <= n) J.Arrays.DERIV(s1n) = Dm * f2;
         if (au != N) {
           const int dn = dom_num(au);
-          if (dn > 0 && dn <= n) DERIV(dn) += S1 * f2;
+          if (dn > 0 && dn <= n) J.Arrays.DERIV(dn) += S1 * f2;
         } else {
           for (int m = 1; m < N; ++m) {
             const int dn = dom_num(m);
-            if (dn > 0 && dn <= n) DERIV(dn) -= S1 * f2;
+            if (dn > 0 && dn <= n) J.Arrays.DERIV(dn) -= S1 * f2;
           }
         }
-        for (int r = 1; r <= n; ++r) g.acc[static_cast<std::size_t>(r)] += y * DERIV(r);
+        for (int r = 1; r <= n; ++r) g.acc[static_cast<std::size_t>(r)] += y * J.Arrays.DERIV(r);
         ic = g1 * f2 * y;
       } else {
-        FF(i, p) = 0.0;
-        CORR(i, p) = 1.0;
+        J.Arrays.FF(i, p) = 0.0;
+        J.Arrays.CORR(i, p) = 1.0;
       }
       g.sum += ic;
       close_or_carry(g, p, ph, i, 1.0);
     }
   }
-  if (Extinction_Warning_Flag) Write_Message(Extinction_Warning_Text);
+  if (J.Cycle.Extinction_Warning_Flag) Write_Message(J.Cycle.Extinction_Warning_Text);
 }
 
 void Calc_Int_Scale_Ratio(int p, std::vector<double>& ratio) {
-  ratio.assign(static_cast<std::size_t>(Nph) + 1, 0.0);
-  const int np = Nref_Par;
-  Nref_Par = 0;  // no derivatives
-  for (int ph = 1; ph <= Nph; ++ph) {
-    if (!(std::abs(Irf(ph, p)) == 4 || Cry == 4)) continue;
-    const Phase_Flags_Type& pf = Phase_Flags(ph);
+  auto& J = job::Job();
+  ratio.assign(static_cast<std::size_t>(J.Control.Nph) + 1, 0.0);
+  const int np = J.Control.Nref_Par;
+  J.Control.Nref_Par = 0;  // no derivatives
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) {
+    if (!(std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4)) continue;
+    const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
     int n0 = 0;
-    for (int q = 1; q < ph; ++q) n0 += Phase_Flags(q).Nat;
+    for (int q = 1; q < ph; ++q) n0 += J.Control.Phase_Flags(q).Nat;
     const int base = Laue_Block_Base(ph, p);
-    const auto& V = Phase_Pattern_Params.Value;
+    const auto& V = J.Control.Phase_Pattern_Params.Value;
     double sum_o = 0.0, sum_c = 0.0, group = 0.0;
-    for (int i = base + Nref_Obs(ph, p); i >= base + 1; --i) {
-      const std::array<int, 3> H = unpack_hkl(IREFS(i, p));
-      const int iv = IHKL(i, p);
+    for (int i = base + J.Cycle.Nref_Obs(ph, p); i >= base + 1; --i) {
+      const std::array<int, 3> H = unpack_hkl(J.Arrays.IREFS(i, p));
+      const int iv = J.Arrays.IHKL(i, p);
       const std::array<double, 3> hr = with_vector(H, iv, ph);
       const double s2 = 0.25 * (V(ph, 6, p) * hr[0] * hr[0] + V(ph, 7, p) * hr[1] * hr[1] +
                                 V(ph, 8, p) * hr[2] * hr[2] + V(ph, 9, p) * hr[1] * hr[2] +
                                 V(ph, 10, p) * hr[0] * hr[2] + V(ph, 11, p) * hr[0] * hr[1]);
-      const int u = ICOD(i, p);
+      const int u = J.Arrays.ICOD(i, p);
       if (u != 0) {
         double f2 = 0.0;
         Calc_Refl_Int_Laue(p, i, ph, pf.Nsym, pf.Nat, n0, pf.Cen, H, hr, s2, f2, iv);
-        FF(i, p) = f2;
-        twin_extinction(p, i, ph, hr, s2, REFS(i, 5, p));
-        group += V(ph, scale_slot[std::min(std::abs(u), 24)], p) * f2 * CORR(i, p);
+        J.Arrays.FF(i, p) = f2;
+        twin_extinction(p, i, ph, hr, s2, J.Arrays.REFS(i, 5, p));
+        group += V(ph, scale_slot[std::min(std::abs(u), 24)], p) * f2 * J.Arrays.CORR(i, p);
       } else {
-        FF(i, p) = 0.0;
-        CORR(i, p) = 1.0;
+        J.Arrays.FF(i, p) = 0.0;
+        J.Arrays.CORR(i, p) = 1.0;
       }
-      const double io = FOBS(i, p);
+      const double io = J.Arrays.FOBS(i, p);
       if (io < 0.0) continue;
-      if (io >= RMub(ph, p) * SIGM(i, p) && u != 0) {
+      if (io >= J.Reader.RMub(ph, p) * J.Arrays.SIGM(i, p) && u != 0) {
         sum_o += io;
         sum_c += group;
       }
@@ -320,8 +327,8 @@ void Calc_Int_Scale_Ratio(int p, std::vector<double>& ratio) {
     }
     ratio[static_cast<std::size_t>(ph)] = sum_c > 0.0 ? sum_o / sum_c : 0.0;
   }
-  Nref_Par = np;
-  if (Extinction_Warning_Flag) Write_Message(Extinction_Warning_Text);
+  J.Control.Nref_Par = np;
+  if (J.Cycle.Extinction_Warning_Flag) Write_Message(J.Cycle.Extinction_Warning_Text);
 }
 
 }  // namespace tavrel

@@ -71,18 +71,19 @@ bool to_int(const std::string& t, int& v) {
 }
 
 void add_block_sums(int ph, int p, int ivk, double f2, double sig) {
+  auto& J = job::Job();
   const double w = (f2 / sig) * (f2 / sig);
-  Nobs_Int(ph, p) += 1;
-  Sum_F2_Obs(ph, p) += f2;
-  Sum_F2w_Obs(ph, p) += w;
+  J.Cycle.Nobs_Int(ph, p) += 1;
+  J.Cycle.Sum_F2_Obs(ph, p) += f2;
+  J.Cycle.Sum_F2w_Obs(ph, p) += w;
   if (ivk == 0) {
-    Nobs_Int_Main(ph, p) += 1;
-    Sum_F2_Obs_Main(ph, p) += f2;
-    Sum_F2w_Obs_Main(ph, p) += w;
+    J.Cycle.Nobs_Int_Main(ph, p) += 1;
+    J.Cycle.Sum_F2_Obs_Main(ph, p) += f2;
+    J.Cycle.Sum_F2w_Obs_Main(ph, p) += w;
   } else {
-    Nobs_Int_Sat(ph, p) += 1;
-    Sum_F2_Obs_Sat(ph, p) += f2;
-    Sum_F2w_Obs_Sat(ph, p) += w;
+    J.Cycle.Nobs_Int_Sat(ph, p) += 1;
+    J.Cycle.Sum_F2_Obs_Sat(ph, p) += f2;
+    J.Cycle.Sum_F2w_Obs_Sat(ph, p) += w;
   }
 }
 
@@ -94,63 +95,66 @@ std::string reflection_text(int h, int k, int l, double f2, double sig, int set)
 }  // namespace
 
 void Init_Laue_Data() {
-  for (auto* a : {&Nref_Obs, &Nobs_Int, &Nobs_Int_Main, &Nobs_Int_Sat}) a->fill(0);
-  for (auto* a : {&Sum_F2_Obs, &Sum_F2_Obs_Main, &Sum_F2_Obs_Sat, &Sum_F2w_Obs, &Sum_F2w_Obs_Main,
-                  &Sum_F2w_Obs_Sat, &Sum_F_Obs, &Sum_F_Obs_Main, &Sum_F_Obs_Sat, &Mean_Variance,
-                  &Chi2_Int})
+  auto& J = job::Job();
+  for (auto* a : {&J.Cycle.Nref_Obs, &J.Cycle.Nobs_Int, &J.Cycle.Nobs_Int_Main, &J.Cycle.Nobs_Int_Sat}) a->fill(0);
+  for (auto* a : {&J.Cycle.Sum_F2_Obs, &J.Cycle.Sum_F2_Obs_Main, &J.Cycle.Sum_F2_Obs_Sat, &J.Cycle.Sum_F2w_Obs, &J.Cycle.Sum_F2w_Obs_Main,
+                  &J.Cycle.Sum_F2w_Obs_Sat, &J.Cycle.Sum_F_Obs, &J.Cycle.Sum_F_Obs_Main, &J.Cycle.Sum_F_Obs_Sat, &J.Cycle.Mean_Variance,
+                  &J.Cycle.Chi2_Int})
     a->fill(0.0);
-  Laue_Files_Read.fill(0);
-  Laue_Phase_Flag.fill(0);
-  Laue_Ref_Count.fill(0);
-  N_Laue_Phases = Max_Laue_Ref = Max_Laue_Count = 0;
-  Laue_Refs.clear();
-  Laue_Obs_Count = 0;
-  Extinction_Warning_Flag = false;
-  Extinction_Warning_Text.clear();
+  J.Cycle.Laue_Files_Read.fill(0);
+  J.Cycle.Laue_Phase_Flag.fill(0);
+  J.Cycle.Laue_Ref_Count.fill(0);
+  J.Cycle.N_Laue_Phases = J.Cycle.Max_Laue_Ref = J.Cycle.Max_Laue_Count = 0;
+  J.Cycle.Laue_Refs.clear();
+  J.Cycle.Laue_Obs_Count = 0;
+  J.Cycle.Extinction_Warning_Flag = false;
+  J.Cycle.Extinction_Warning_Text.clear();
 }
 
 int Laue_Index(int ph) {
   int L = 0;
-  for (int q = 1; q <= ph; ++q) L += Laue_Phase_Flag[static_cast<std::size_t>(q)];
+  for (int q = 1; q <= ph; ++q) L += job::Job().Cycle.Laue_Phase_Flag[static_cast<std::size_t>(q)];
   return L;
 }
 
 int Laue_Block_Base(int ph, int p) {
+  auto& J = job::Job();
   int sum = 0;
-  for (int q = 1; q <= ph; ++q) sum += Nref_Obs(q, p);
-  return std::max(0, Run_Dimensions.MaxREFLX - sum);
+  for (int q = 1; q <= ph; ++q) sum += J.Cycle.Nref_Obs(q, p);
+  return std::max(0, J.Run_Dimensions.MaxREFLX - sum);
 }
 
 void Read_Laue_Intensities(int p, int ph) {
-  const int maxr = Run_Dimensions.MaxREFLX;
+  auto& J = job::Job();
+  const int maxr = J.Run_Dimensions.MaxREFLX;
   int w = 0, b = 0;
   for (int q = 1; q < ph; ++q) {
-    w += Nref_Obs(q, p);
-    b += Phase_Refl_Count(q, p);
+    w += J.Cycle.Nref_Obs(q, p);
+    b += J.Control.Phase_Refl_Count(q, p);
   }
   const int P = ph <= 8 ? ph : ph - 8;
   const int sgn = ph <= 8 ? 1 : -1;
-  for (auto* a : {&Nobs_Int, &Nobs_Int_Main, &Nobs_Int_Sat}) (*a)(ph, p) = 0;
-  for (auto* a : {&Sum_F2_Obs, &Sum_F2_Obs_Main, &Sum_F2_Obs_Sat, &Sum_F2w_Obs, &Sum_F2w_Obs_Main,
-                  &Sum_F2w_Obs_Sat, &Sum_F_Obs, &Sum_F_Obs_Main, &Sum_F_Obs_Sat, &Mean_Variance})
+  for (auto* a : {&J.Cycle.Nobs_Int, &J.Cycle.Nobs_Int_Main, &J.Cycle.Nobs_Int_Sat}) (*a)(ph, p) = 0;
+  for (auto* a : {&J.Cycle.Sum_F2_Obs, &J.Cycle.Sum_F2_Obs_Main, &J.Cycle.Sum_F2_Obs_Sat, &J.Cycle.Sum_F2w_Obs, &J.Cycle.Sum_F2w_Obs_Main,
+                  &J.Cycle.Sum_F2w_Obs_Sat, &J.Cycle.Sum_F_Obs, &J.Cycle.Sum_F_Obs_Main, &J.Cycle.Sum_F_Obs_Sat, &J.Cycle.Mean_Variance})
     (*a)(ph, p) = 0.0;
   // The control data give no d-spacing limit of integrated data: every d is taken.
   const double dmin = 0.0;
-  const double n_sig = RMub(ph, p);
+  const double n_sig = J.Reader.RMub(ph, p);
   Write_Listing("");
   Write_Listing(" => Reading Laue (or monochromatic) raw intensity data:");
   if (dmin > 0.001) Write_Listing(" => Only reflections with d > dmin: " + F(dmin, 7, 4) + " Angstroms are considered");
-  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   const bool with_ivk = pf.Nvk != 0;
-  const bool multiphase = Laue_Multiphase(p) != 0;
+  const bool multiphase = J.Reader.Laue_Multiphase(p) != 0;
   const std::size_t need = 12 + (with_ivk ? 1 : 0) + (multiphase ? 1 : 0);
-  const auto& grp = Phase_Space_Groups(ph);
+  const auto& grp = J.Control.Phase_Space_Groups(ph);
   const int ajbt = pf.Jbt;
   double var_sum = 0.0;
   int r = 0;
-  if (Laue_Files_Read(p) == 0) {
-    const auto& names = Intensity_File_Names(p);
-    for (int set = 1; set <= Laue_Sets(p) && set <= static_cast<int>(names.size()); ++set) {
+  if (J.Cycle.Laue_Files_Read(p) == 0) {
+    const auto& names = J.Control.Intensity_File_Names(p);
+    for (int set = 1; set <= J.Control.Laue_Sets(p) && set <= static_cast<int>(names.size()); ++set) {
       const std::string name = names[static_cast<std::size_t>(set - 1)];
       std::ifstream in(name);
       if (!in) file_error(name, 0, "The file cannot be opened" + Read_Failure_Reason_Text(name));
@@ -184,8 +188,8 @@ void Read_Laue_Intensities(int p, int ph) {
         at += 9;
         double code = 1.0;
         if (multiphase && !to_real(it[at], code)) file_error(name, lineno, "The phase code is not a number: " + it[at]);
-        if (multiphase && !(code >= 1.0 && code < Nph + 1.0))
-          file_error(name, lineno, "The phase code must be a phase number, 1 to " + std::to_string(Nph));
+        if (multiphase && !(code >= 1.0 && code < J.Control.Nph + 1.0))
+          file_error(name, lineno, "The phase code must be a phase number, 1 to " + std::to_string(J.Control.Nph));
         const double f2 = v[0], d = v[3], lambda = v[6];
         double sig = v[1];
         if (!(d > 0.0)) file_error(name, lineno, "The d-spacing must be positive");
@@ -199,47 +203,47 @@ void Read_Laue_Intensities(int p, int ph) {
         if (d < dmin) continue;
         ++r;
         const int m = w + r;
-        if (maxr < b + m || m > Run_Dimensions.MaxPOINT ||
-            b + Run_Dimensions.MaxPOINT + m - maxr < NPTS(p)) {
+        if (maxr < b + m || m > J.Run_Dimensions.MaxPOINT ||
+            b + J.Run_Dimensions.MaxPOINT + m - maxr < J.Control.NPTS(p)) {
           Write_Listing(" -> Too many reflections!!! More than :" + I(maxr, 4));
           Write_Message_Num(" Too many reflections, more than :", maxr, 0.0, 1);
           Write_Message(" => Laue intensity file: " + name + "  line: " + std::to_string(lineno));
           Write_Message_Stop(" Too many reflections ", true);
         }
         const int i = std::max(0, maxr - m) + 1;
-        IREFS(i, p) = sgn * (P * (1 << 27) + (1 << 24) + 65536 * (h + 128) + 256 * (k + 128) + (l + 128));
-        FOBS(i, p) = f2;
-        SIGM(i, p) = sig;
-        IHKL(i, p) = ivk;
-        Code_ph(i, p) = multiphase ? static_cast<char>(static_cast<int>(code)) : static_cast<char>(1);
-        IWW(i, p) = set;
-        REFS(i, 3, p) = 4.0 * (d / lambda) * (d / lambda);
-        REFS(i, 4, p) = 0.5 / d;
-        REFS(i, 5, p) = lambda;
-        HALFG(i, p) = v[2];
-        HALFL(i, p) = d;
-        ALFI(i, p) = v[4];
-        BETI(i, p) = v[5];
-        SL_I(i, p) = v[7];
-        DL_I(i, p) = v[8];
-        ICOD(i, p) = 1;
+        J.Arrays.IREFS(i, p) = sgn * (P * (1 << 27) + (1 << 24) + 65536 * (h + 128) + 256 * (k + 128) + (l + 128));
+        J.Arrays.FOBS(i, p) = f2;
+        J.Arrays.SIGM(i, p) = sig;
+        J.Arrays.IHKL(i, p) = ivk;
+        J.Arrays.Code_ph(i, p) = multiphase ? static_cast<char>(static_cast<int>(code)) : static_cast<char>(1);
+        J.Arrays.IWW(i, p) = set;
+        J.Arrays.REFS(i, 3, p) = 4.0 * (d / lambda) * (d / lambda);
+        J.Arrays.REFS(i, 4, p) = 0.5 / d;
+        J.Arrays.REFS(i, 5, p) = lambda;
+        J.Arrays.HALFG(i, p) = v[2];
+        J.Arrays.HALFL(i, p) = d;
+        J.Arrays.ALFI(i, p) = v[4];
+        J.Arrays.BETI(i, p) = v[5];
+        J.Arrays.SL_I(i, p) = v[7];
+        J.Arrays.DL_I(i, p) = v[8];
+        J.Arrays.ICOD(i, p) = 1;
         if (refl::hkl_absenti({h, k, l}, grp) && (ajbt == 0 || ajbt == 10 || ajbt == 4)) {
-          if (Mag_Symmetry_Below(ph) == 1 || pf.MagMat != 0) {
-            ICOD(i, p) = -1;
+          if (J.Reader.Mag_Symmetry_Below(ph) == 1 || pf.MagMat != 0) {
+            J.Arrays.ICOD(i, p) = -1;
           } else {
             Write_Listing(reflection_text(h, k, l, f2, sig, set) + " is forbidden (excluded)");
-            ICOD(i, p) = 0;
+            J.Arrays.ICOD(i, p) = 0;
           }
         }
         // A pattern without a wavelength range (monochromatic data) takes every wavelength.
-        const bool ranged = Lambda_max(p) > Lambda_min(p);
-        if (ranged && (lambda < Lambda_min(p) || lambda > Lambda_max(p))) {
-          ICOD(i, p) = 0;
+        const bool ranged = J.Control.Lambda_max(p) > J.Control.Lambda_min(p);
+        if (ranged && (lambda < J.Control.Lambda_min(p) || lambda > J.Control.Lambda_max(p))) {
+          J.Arrays.ICOD(i, p) = 0;
           Write_Listing(reflection_text(h, k, l, f2, sig, set) + " is excluded");
           Write_Listing("    because it is outside then considered wavelength range. Observed Lambda =" +
                         F(lambda, 8, 5));
         }
-        if (f2 >= n_sig * sig && ICOD(i, p) != 0) {
+        if (f2 >= n_sig * sig && J.Arrays.ICOD(i, p) != 0) {
           add_block_sums(ph, p, ivk, f2, sig);
           var_sum += sig * sig;
         }
@@ -251,35 +255,35 @@ void Read_Laue_Intensities(int p, int ph) {
       Write_Message_Stop(" Zero reflections!! ", true);
     }
   }
-  Laue_Files_Read(p) = 1;
-  Nref_Obs(ph, p) = r;
+  J.Cycle.Laue_Files_Read(p) = 1;
+  J.Cycle.Nref_Obs(ph, p) = r;
   const int base = Laue_Block_Base(ph, p);
   for (int i = base + 1; i <= base + r; ++i) {
-    if (!(SIGM(i, p) * n_sig <= FOBS(i, p)) || ICOD(i, p) == 0) continue;
-    const double f = std::sqrt(FOBS(i, p));
-    Sum_F_Obs(ph, p) += f;
-    (IHKL(i, p) == 0 ? Sum_F_Obs_Main : Sum_F_Obs_Sat)(ph, p) += f;
+    if (!(J.Arrays.SIGM(i, p) * n_sig <= J.Arrays.FOBS(i, p)) || J.Arrays.ICOD(i, p) == 0) continue;
+    const double f = std::sqrt(J.Arrays.FOBS(i, p));
+    J.Cycle.Sum_F_Obs(ph, p) += f;
+    (J.Arrays.IHKL(i, p) == 0 ? J.Cycle.Sum_F_Obs_Main : J.Cycle.Sum_F_Obs_Sat)(ph, p) += f;
   }
   // Without any observation above the threshold unit weights have no mean variance: 1 is used.
-  Mean_Variance(ph, p) = Nobs_Int(ph, p) > 0 ? var_sum / Nobs_Int(ph, p) : 1.0;
-  if (Iwg(p) == 1) {
-    Sum_F2w_Obs(ph, p) /= Mean_Variance(ph, p);
+  J.Cycle.Mean_Variance(ph, p) = J.Cycle.Nobs_Int(ph, p) > 0 ? var_sum / J.Cycle.Nobs_Int(ph, p) : 1.0;
+  if (J.Control.Iwg(p) == 1) {
+    J.Cycle.Sum_F2w_Obs(ph, p) /= J.Cycle.Mean_Variance(ph, p);
     if (pf.Nvk != 0) {
-      Sum_F2w_Obs_Main(ph, p) /= Mean_Variance(ph, p);
-      Sum_F2w_Obs_Sat(ph, p) /= Mean_Variance(ph, p);
+      J.Cycle.Sum_F2w_Obs_Main(ph, p) /= J.Cycle.Mean_Variance(ph, p);
+      J.Cycle.Sum_F2w_Obs_Sat(ph, p) /= J.Cycle.Mean_Variance(ph, p);
     }
   }
   Write_Listing(" -> Reflections included only when F2>" + F(n_sig, 4, 1) + "* sF2");
-  Write_Listing(" -> Nobserv (I>n*sigma): " + I(Nobs_Int(ph, p), 6) + " -> Total Number of reflections: " +
-                I(Nref_Obs(ph, p), 10));
-  Write_Listing(" -> SumF:" + F(Sum_F_Obs(ph, p), 12, 1) + " SumF2:" + F(Sum_F2_Obs(ph, p), 12, 1) +
-                " SumF2w:" + F(Sum_F2w_Obs(ph, p), 12, 1));
+  Write_Listing(" -> Nobserv (I>n*sigma): " + I(J.Cycle.Nobs_Int(ph, p), 6) + " -> Total Number of reflections: " +
+                I(J.Cycle.Nref_Obs(ph, p), 10));
+  Write_Listing(" -> SumF:" + F(J.Cycle.Sum_F_Obs(ph, p), 12, 1) + " SumF2:" + F(J.Cycle.Sum_F2_Obs(ph, p), 12, 1) +
+                " SumF2w:" + F(J.Cycle.Sum_F2w_Obs(ph, p), 12, 1));
   Write_Listing("");
   Write_Listing(" => Weighting Scheme:");
-  if (Iwg(p) == 1) {
+  if (J.Control.Iwg(p) == 1) {
     Write_Listing(" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
-    Write_Listing("    Mean Variance for unit Weighting:" + F(Mean_Variance(ph, p), 12, 1));
-  } else if (Iwg(p) == 2) {
+    Write_Listing("    Mean Variance for unit Weighting:" + F(J.Cycle.Mean_Variance(ph, p), 12, 1));
+  } else if (J.Control.Iwg(p) == 2) {
     Write_Listing(" => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
   } else {
     Write_Listing(" => Conventional weight: w(H)=1.0/Variance(GobsH)");
@@ -288,42 +292,43 @@ void Read_Laue_Intensities(int p, int ph) {
 }
 
 void Assign_Laue_Lambda() {
-  Laue_Phase_Flag.fill(0);
-  Laue_Ref_Count.fill(0);
+  auto& J = job::Job();
+  J.Cycle.Laue_Phase_Flag.fill(0);
+  J.Cycle.Laue_Ref_Count.fill(0);
   double vmax = 0.0;
   int mmin = 1 << 30;
-  for (int ph = 1; ph <= Nph; ++ph) {
-    vmax = std::max(vmax, Phase_Cells(ph).cell_volume);
-    mmin = std::min(mmin, std::max(1, Phase_Space_Groups(ph).Multiplicity));
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) {
+    vmax = std::max(vmax, J.Control.Phase_Cells(ph).cell_volume);
+    mmin = std::min(mmin, std::max(1, J.Control.Phase_Space_Groups(ph).Multiplicity));
   }
   double smin = 50.0, smax = 0.0;
-  for (int ph = 1; ph <= Nph; ++ph)
-    for (int p = 1; p <= Num_Patterns; ++p)
-      if (Uni(p) == 10 && Contributes(ph, p) != 0) {
-        Laue_Phase_Flag[static_cast<std::size_t>(ph)] = 1;
-        smin = std::min(smin, Thmin(p));
-        smax = std::max(smax, Thmax(p));
+  for (int ph = 1; ph <= J.Control.Nph; ++ph)
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+      if (J.Control.Uni(p) == 10 && J.Control.Contributes(ph, p) != 0) {
+        J.Cycle.Laue_Phase_Flag[static_cast<std::size_t>(ph)] = 1;
+        smin = std::min(smin, J.Control.Thmin(p));
+        smax = std::max(smax, J.Control.Thmax(p));
       }
-  N_Laue_Phases = 0;
-  for (int ph = 1; ph <= Nph; ++ph) N_Laue_Phases += Laue_Phase_Flag[static_cast<std::size_t>(ph)];
-  Max_Laue_Ref = std::max(0, refl::get_maxnumref(smax, vmax, smin, mmin));
+  J.Cycle.N_Laue_Phases = 0;
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) J.Cycle.N_Laue_Phases += J.Cycle.Laue_Phase_Flag[static_cast<std::size_t>(ph)];
+  J.Cycle.Max_Laue_Ref = std::max(0, refl::get_maxnumref(smax, vmax, smin, mmin));
   // The estimate is for the general multiplicity; room is made for every reflection found.
-  std::vector<refl::Refl_Short_Type> work(static_cast<std::size_t>(std::max(1, Max_Laue_Ref)));
-  Laue_Refs.assign(static_cast<std::size_t>(N_Laue_Phases), Laue_Ref_List{});
+  std::vector<refl::Refl_Short_Type> work(static_cast<std::size_t>(std::max(1, J.Cycle.Max_Laue_Ref)));
+  J.Cycle.Laue_Refs.assign(static_cast<std::size_t>(J.Cycle.N_Laue_Phases), Laue_Ref_List{});
   int L = 0;
-  Max_Laue_Count = 0;
-  for (int ph = 1; ph <= Nph; ++ph) {
-    if (Laue_Phase_Flag[static_cast<std::size_t>(ph)] == 0) continue;
+  J.Cycle.Max_Laue_Count = 0;
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) {
+    if (J.Cycle.Laue_Phase_Flag[static_cast<std::size_t>(ph)] == 0) continue;
     ++L;
     int n = 0;
     for (;;) {
-      refl::hkl_uni_reflect(Phase_Cells(ph), Phase_Space_Groups(ph), true, smin, smax, "S", n,
+      refl::hkl_uni_reflect(J.Control.Phase_Cells(ph), J.Control.Phase_Space_Groups(ph), true, smin, smax, "S", n,
                             std::span<refl::Refl_Short_Type>(work));
       if (n < static_cast<int>(work.size())) break;
       work.resize(work.size() * 2);
     }
     Laue_Ref_List& list = Laue_List(L);
-    Laue_Ref_Count[static_cast<std::size_t>(ph)] = n;
+    J.Cycle.Laue_Ref_Count[static_cast<std::size_t>(ph)] = n;
     list.Hkl.resize(static_cast<std::size_t>(n));
     list.Stl.resize(static_cast<std::size_t>(n));
     list.Ivk.assign(static_cast<std::size_t>(n), 0);
@@ -333,53 +338,54 @@ void Assign_Laue_Lambda() {
       list.Hkl[static_cast<std::size_t>(j)] = work[static_cast<std::size_t>(j)].hkl;
       list.Stl[static_cast<std::size_t>(j)] = work[static_cast<std::size_t>(j)].stl;
     }
-    Max_Laue_Count = std::max(Max_Laue_Count, n);
+    J.Cycle.Max_Laue_Count = std::max(J.Cycle.Max_Laue_Count, n);
   }
-  for (int p = 1; p <= Num_Patterns; ++p) Write_Lambda_Histogram(p);
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) Write_Lambda_Histogram(p);
 }
 
 void Write_Lambda_Histogram(int p) {
-  Lambda_Histogram.fill(0);
-  const double dl = (Lambda_max(p) - Lambda_min(p)) / 99.0;
+  auto& J = job::Job();
+  J.Cycle.Lambda_Histogram.fill(0);
+  const double dl = (J.Control.Lambda_max(p) - J.Control.Lambda_min(p)) / 99.0;
   std::vector<double> bins(100);
   for (int i = 1; i <= 100; ++i) {
-    Lambda_Bins[static_cast<std::size_t>(i - 1)] = Lambda_min(p) + (i - 1) * dl;
-    bins[static_cast<std::size_t>(i - 1)] = Lambda_Bins[static_cast<std::size_t>(i - 1)];
+    J.Cycle.Lambda_Bins[static_cast<std::size_t>(i - 1)] = J.Control.Lambda_min(p) + (i - 1) * dl;
+    bins[static_cast<std::size_t>(i - 1)] = J.Cycle.Lambda_Bins[static_cast<std::size_t>(i - 1)];
   }
   // The listing arrays hold every observation of the pattern.
   int n = 0;
-  for (int ph = 1; ph <= Nph; ++ph) n += Nref_Obs(ph, p);
-  Laue_Obs_Count = Nref_Obs(1, p);
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) n += J.Cycle.Nref_Obs(ph, p);
+  J.Cycle.Laue_Obs_Count = J.Cycle.Nref_Obs(1, p);
   const std::size_t len = static_cast<std::size_t>(std::max(n, 1)) + 1;
-  if (Laue_Obs_Lambda.size() < len) Laue_Obs_Lambda.resize(len, 0.0);
-  Laue_Obs_Flux.assign(std::max(len, Laue_Obs_Lambda.size()), 1.0);
-  Laue_Obs_Eff.assign(Laue_Obs_Flux.size(), 1.0);
-  Laue_Obs_Ext.assign(Laue_Obs_Flux.size(), 1.0);
-  Laue_Obs_Abs.assign(Laue_Obs_Flux.size(), 1.0);
-  Laue_Obs_Hkl.assign(Laue_Obs_Flux.size(), {0, 0, 0});
-  if (Laue_Obs_Lambda.size() < Laue_Obs_Flux.size()) Laue_Obs_Lambda.resize(Laue_Obs_Flux.size(), 0.0);
+  if (J.Cycle.Laue_Obs_Lambda.size() < len) J.Cycle.Laue_Obs_Lambda.resize(len, 0.0);
+  J.Cycle.Laue_Obs_Flux.assign(std::max(len, J.Cycle.Laue_Obs_Lambda.size()), 1.0);
+  J.Cycle.Laue_Obs_Eff.assign(J.Cycle.Laue_Obs_Flux.size(), 1.0);
+  J.Cycle.Laue_Obs_Ext.assign(J.Cycle.Laue_Obs_Flux.size(), 1.0);
+  J.Cycle.Laue_Obs_Abs.assign(J.Cycle.Laue_Obs_Flux.size(), 1.0);
+  J.Cycle.Laue_Obs_Hkl.assign(J.Cycle.Laue_Obs_Flux.size(), {0, 0, 0});
+  if (J.Cycle.Laue_Obs_Lambda.size() < J.Cycle.Laue_Obs_Flux.size()) J.Cycle.Laue_Obs_Lambda.resize(J.Cycle.Laue_Obs_Flux.size(), 0.0);
   int unassigned = 0, assigned = 0, lost = 0, L = 0;  // L: the phase's Laue list
-  for (int ph = 1; ph <= Nph; ++ph) {
-    const int count = Laue_Ref_Count[static_cast<std::size_t>(ph)];
-    if (!(std::abs(Irf(ph, p)) == 4 || Cry == 4) || count == 0) continue;
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) {
+    const int count = J.Cycle.Laue_Ref_Count[static_cast<std::size_t>(ph)];
+    if (!(std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4) || count == 0) continue;
     L = Laue_Index(ph);
     Laue_Ref_List& list = Laue_List(L);
     const int base = Laue_Block_Base(ph, p);
-    const auto& grp = Phase_Space_Groups(ph);
-    const double D = Delta_SinTL(p);
-    for (int i = base + Nref_Obs(ph, p); i >= base + 1; --i) {
-      if (IHKL(i, p) != 0 || static_cast<int>(Code_ph(i, p)) != ph) continue;
-      const int a = std::abs(IREFS(i, p));
+    const auto& grp = J.Control.Phase_Space_Groups(ph);
+    const double D = J.Control.Delta_SinTL(p);
+    for (int i = base + J.Cycle.Nref_Obs(ph, p); i >= base + 1; --i) {
+      if (J.Arrays.IHKL(i, p) != 0 || static_cast<int>(J.Arrays.Code_ph(i, p)) != ph) continue;
+      const int a = std::abs(J.Arrays.IREFS(i, p));
       const std::array<int, 3> hkl = {((a / 65536) % 256) - 128, ((a / 256) % 256) - 128, (a % 256) - 128};
-      const int bin = KSX_Math_General::locate_r(bins, 100, REFS(i, 5, p));
-      Lambda_Histogram[static_cast<std::size_t>(std::clamp(bin, 1, 100) - 1)] += 1;
-      const double s = REFS(i, 4, p);
+      const int bin = KSX_Math_General::locate_r(bins, 100, J.Arrays.REFS(i, 5, p));
+      J.Cycle.Lambda_Histogram[static_cast<std::size_t>(std::clamp(bin, 1, 100) - 1)] += 1;
+      const double s = J.Arrays.REFS(i, 4, p);
       const int lo = std::max(1, KSX_Math_General::locate_r(list.Stl, count, s - D));
       const int hi = std::min(count, KSX_Math_General::locate_r(list.Stl, count, s + D));
       int found = 0;
       for (int j = lo; j <= hi && found == 0; ++j)
         if (refl::hkl_equivi(hkl, list.Hkl[static_cast<std::size_t>(j - 1)], grp, true)) found = j;
-      KR(i, p) = found;
+      J.Arrays.KR(i, p) = found;
       if (found != 0) {
         list.Measured[static_cast<std::size_t>(found - 1)] = 1;
         ++assigned;
@@ -397,10 +403,10 @@ void Write_Lambda_Histogram(int p) {
   const std::string tmp = std::string(Lambda_Histogram_File) + ".tmp";
   {
     std::ofstream f(tmp);
-    f << F(Lambda_min(p), 12, 5) << F(dl, 12, 5) << F(Lambda_max(p), 12, 5)
+    f << F(J.Control.Lambda_min(p), 12, 5) << F(dl, 12, 5) << F(J.Control.Lambda_max(p), 12, 5)
       << "  !  Histogram of observed wavelengths\n";
     for (int i = 0; i < 100; ++i) {
-      f << I(Lambda_Histogram[static_cast<std::size_t>(i)], 8);
+      f << I(J.Cycle.Lambda_Histogram[static_cast<std::size_t>(i)], 8);
       if (i % 10 == 9) f << "\n";
     }
   }
@@ -413,12 +419,13 @@ namespace {
 // The fixed spectrum of a pattern with Inc_Spect = 2: lines of a wavelength and a flux value,
 // ascending in wavelength; lines beginning with "!" or "#" are comments.
 void read_histogram_spectrum(int p) {
-  const std::string name = Histogram_File_Name(p);
+  auto& J = job::Job();
+  const std::string name = J.Control.Histogram_File_Name(p);
   std::ifstream in(name);
   if (!in) file_error(name, 0, "The file of the incident spectrum cannot be opened" + Read_Failure_Reason_Text(name));
   std::string line;
   int lineno = 0, n = 0;
-  const int cap = std::min(Spectrum_Lambda.ubound(1), Run_Dimensions.MaxPOINT);
+  const int cap = std::min(J.Control.Spectrum_Lambda.ubound(1), J.Run_Dimensions.MaxPOINT);
   while (std::getline(in, line)) {
     ++lineno;
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
@@ -428,33 +435,34 @@ void read_histogram_spectrum(int p) {
     if (it.size() < 2 || !to_real(it[0], x) || !to_real(it[1], y))
       file_error(name, lineno, "A wavelength and a flux value are expected");
     if (n >= cap) file_error(name, lineno, "More than " + std::to_string(cap) + " points");
-    if (n > 0 && !(x > Spectrum_Lambda(n, p))) file_error(name, lineno, "The wavelengths must ascend");
+    if (n > 0 && !(x > J.Control.Spectrum_Lambda(n, p))) file_error(name, lineno, "The wavelengths must ascend");
     ++n;
-    Spectrum_Lambda(n, p) = x;
-    BK(n, p) = y;
+    J.Control.Spectrum_Lambda(n, p) = x;
+    J.Arrays.BK(n, p) = y;
   }
   if (n < 2) file_error(name, lineno, "At least two points are needed");
-  Spectrum_Points(p) = n;
+  J.Cycle.Spectrum_Points(p) = n;
   // The spectrum's wavelengths are the range of the pattern.
-  Lambda_min(p) = Spectrum_Lambda(1, p);
-  Lambda_max(p) = Spectrum_Lambda(n, p);
+  J.Control.Lambda_min(p) = J.Control.Spectrum_Lambda(1, p);
+  J.Control.Lambda_max(p) = J.Control.Spectrum_Lambda(n, p);
 }
 
 }  // namespace
 
 void Prepare_Laue_Patterns() {
+  auto& J = job::Job();
   Init_Laue_Data();
-  Single_Pattern_Format = Single_Layout;
-  Integrated_Present = Integrated_Present || Any_Integrated_Phase;
-  Domains_Present = Domains_Present || Domain_Fractions_Present;
+  J.Cycle.Single_Pattern_Format = J.Reader.Single_Layout;
+  J.Cycle.Integrated_Present = J.Cycle.Integrated_Present || J.Reader.Any_Integrated_Phase;
+  J.Cycle.Domains_Present = J.Cycle.Domains_Present || J.Reader.Domain_Fractions_Present;
   bool laue = false;
-  for (int p = 1; p <= Num_Patterns; ++p) {
-    if (Uni(p) != 10) continue;
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    if (J.Control.Uni(p) != 10) continue;
     laue = true;
-    Spectrum_Points(p) = 0;
-    if (Inc_Spect(p) == 2) read_histogram_spectrum(p);
-    for (int ph = 1; ph <= Nph; ++ph)
-      if (std::abs(Irf(ph, p)) == 4 && Contributes(ph, p) != 0) Read_Laue_Intensities(p, ph);
+    J.Cycle.Spectrum_Points(p) = 0;
+    if (J.Control.Inc_Spect(p) == 2) read_histogram_spectrum(p);
+    for (int ph = 1; ph <= J.Control.Nph; ++ph)
+      if (std::abs(J.Control.Irf(ph, p)) == 4 && J.Control.Contributes(ph, p) != 0) Read_Laue_Intensities(p, ph);
   }
   if (laue) Assign_Laue_Lambda();
 }

@@ -58,47 +58,49 @@ struct Replacing_File {
 
 // The reflection whose structure-factor parts (ASFA, BSFA, FHASEN) observation i takes: its
 // reference reflection in the Laue form, itself in the twinned form.
-int sf_index(int i, int p) { return Domains_Present ? i : KR(i, p); }
+int sf_index(int i, int p) { auto& J = job::Job(); return J.Cycle.Domains_Present ? i : J.Arrays.KR(i, p); }
 
 // The merged-intensity files of a magnetic phase: the merge reads the blocks of the integrated
 // counts, which here are the Laue blocks.
 void merged_int(int p, int ph) {
+  auto& J = job::Job();
   std::vector<int> saved;
   for (int q = 1; q <= ph; ++q) {
-    saved.push_back(Int_Stats(q, p).NREF_INT);
-    Int_Stats(q, p).NREF_INT = Nref_Obs(q, p);
+    saved.push_back(J.Reflections.Int_Stats(q, p).NREF_INT);
+    J.Reflections.Int_Stats(q, p).NREF_INT = J.Cycle.Nref_Obs(q, p);
   }
   double rf = 0.0;
   Write_Merged_Int(p, ph, rf);
-  for (int q = 1; q <= ph; ++q) Int_Stats(q, p).NREF_INT = saved[static_cast<std::size_t>(q - 1)];
+  for (int q = 1; q <= ph; ++q) J.Reflections.Int_Stats(q, p).NREF_INT = saved[static_cast<std::size_t>(q - 1)];
 }
 
 // The lines of one member of a group in the Fourier reflection file; sigma(Fo) follows from
 // sigma(Iobs) as Fo sigma / (2 Iobs).
 void fourier_member(int p, int member, int closing, double G, int fou) {
-  const int a = std::abs(IREFS(member, p));
+  auto& J = job::Job();
+  const int a = std::abs(J.Arrays.IREFS(member, p));
   const int h = ((a / 65536) % 256) - 128, k = ((a / 256) % 256) - 128, l = (a % 256) - 128;
   const int j = sf_index(member, p);
-  const bool has_sf = j >= 1 && j <= Run_Dimensions.MaxREFLX;
-  const double fc = std::sqrt(std::max(0.0, FF(member, p)));
-  const double phi = has_sf ? FHASEN(j, p) * 57.29578 : 0.0;
-  const double io = FOBS(closing, p), sig = SIGM(closing, p);
+  const bool has_sf = j >= 1 && j <= J.Run_Dimensions.MaxREFLX;
+  const double fc = std::sqrt(std::max(0.0, J.Arrays.FF(member, p)));
+  const double phi = has_sf ? J.Arrays.FHASEN(j, p) * 57.29578 : 0.0;
+  const double io = J.Arrays.FOBS(closing, p), sig = J.Arrays.SIGM(closing, p);
   const double kf = G > 0.0 ? std::sqrt(std::max(0.0, io) / G) : 1.0;
   const double fo = fc * kf;
   const double sf = io > 0.0 ? std::max(0.001 * fo, fo * sig / (2.0 * io)) : 0.001 * fo;
-  const double A = has_sf ? ASFA(j, p) : 0.0, B = has_sf ? BSFA(j, p) : 0.0;
+  const double A = has_sf ? J.Arrays.ASFA(j, p) : 0.0, B = has_sf ? J.Arrays.BSFA(j, p) : 0.0;
   std::string line;
   switch (std::abs(fou)) {
     case 1: line = I(h, 5) + I(k, 5) + I(l, 5) + F(fc, 10, 4) + F(phi, 10, 4) + F(fo, 10, 4) + F(sf, 10, 4); break;
     case 2: line = I(h, 4) + I(k, 4) + I(l, 4) + F(fo, 8, 2) + F(sf, 8, 2); break;
-    case 3: line = I(h, 4) + I(k, 4) + I(l, 4) + F(A, 10, 4) + F(B, 10, 4) + F(fo, 10, 4) + F(REFS(member, 4, p), 8, 5); break;
+    case 3: line = I(h, 4) + I(k, 4) + I(l, 4) + F(A, 10, 4) + F(B, 10, 4) + F(fo, 10, 4) + F(J.Arrays.REFS(member, 4, p), 8, 5); break;
     case 4: line = I(h, 4) + I(k, 4) + I(l, 4) + F(fo, 12, 4) + F(fc, 12, 4) + F(phi, 12, 4); break;
     case 5:
       line = I(h, 4) + I(k, 4) + I(l, 4) + F(fc, 14, 6) + F(phi, 14, 6) + F(fo, 14, 6) + F(sf, 14, 6) +
-             F(REFS(member, 4, p), 14, 6);
+             F(J.Arrays.REFS(member, 4, p), 14, 6);
       // Lines to be merged are gathered until the last phase is written.
       if (fou == 5) {
-        Fourier_Merge_Lines.push_back(line);
+        J.Cycle.Fourier_Merge_Lines.push_back(line);
         return;
       }
       break;
@@ -115,10 +117,11 @@ struct Kept_Row {
 }  // namespace
 
 void Calc_Rfactors_Int(int p, int ph, int mode, int cycle, double& chi2) {
-  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   // Scales by code (twin-domain fractions when the phase has domains).
   std::array<double, 25> scale{};
-  const auto& V = Phase_Pattern_Params.Value;
+  const auto& V = J.Control.Phase_Pattern_Params.Value;
   if (pf.N_Domains == 0) {
     for (int c = 0; c <= 24; ++c) scale[static_cast<std::size_t>(c)] = V(ph, scale_slot[c], p);
   } else {
@@ -133,22 +136,22 @@ void Calc_Rfactors_Int(int p, int ph, int mode, int cycle, double& chi2) {
     for (int c = 0; c <= 24; ++c) scale[static_cast<std::size_t>(c)] = V(ph, 1, p) * f[static_cast<std::size_t>(std::min(c, 24))];
   }
   const int base = Laue_Block_Base(ph, p);
-  const int bottom = base + 1, top = base + Nref_Obs(ph, p);
-  Sum_F2w_Obs(ph, p) = Sum_F2w_Obs_Main(ph, p) = Sum_F2w_Obs_Sat(ph, p) = 0.0;
+  const int bottom = base + 1, top = base + J.Cycle.Nref_Obs(ph, p);
+  J.Cycle.Sum_F2w_Obs(ph, p) = J.Cycle.Sum_F2w_Obs_Main(ph, p) = J.Cycle.Sum_F2w_Obs_Sat(ph, p) = 0.0;
   if (mode == 0) max_dif_sig = 0.0;
   const bool final = mode == 1;
-  const bool prf = final && Prf(p) != 0;
-  const int maxpoint = Run_Dimensions.MaxPOINT, maxr = Run_Dimensions.MaxREFLX;
-  const std::string code = trimmed(File_Names(0));
+  const bool prf = final && J.Control.Prf(p) != 0;
+  const int maxpoint = J.Run_Dimensions.MaxPOINT, maxr = J.Run_Dimensions.MaxREFLX;
+  const std::string code = trimmed(J.Status.File_Names(0));
   std::unique_ptr<Replacing_File> bad;
-  const bool fourier = final && Fou(p) != 0 && Cry != 0;
+  const bool fourier = final && J.Control.Fou(p) != 0 && J.Control.Cry != 0;
   if (fourier) {
     if (!file_units::is_connected(Unit::Fou)) {
       Open_Run_File(7, p, 1);
-      if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+      if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
     }
-    if (std::abs(Fou(p)) <= 2) {
-      std::string name = Phase_Name(ph).substr(0, std::min<std::size_t>(30, Phase_Name(ph).size()));
+    if (std::abs(J.Control.Fou(p)) <= 2) {
+      std::string name = J.Control.Phase_Name(ph).substr(0, std::min<std::size_t>(30, J.Control.Phase_Name(ph).size()));
       file_units::write_line(Unit::Fou, " Phase no.: " + I(ph, 3) + " " + name);
     }
   }
@@ -156,7 +159,7 @@ void Calc_Rfactors_Int(int p, int ph, int mode, int cycle, double& chi2) {
     Write_Listing(" => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
     Write_Listing(std::string("   h   k   l ivk   cod      Iobs         Ical       Ical(mag)") +
                   "     Dif/sig  Flux.Ext.Abs.Eff    Sinthet/lamb     Lambda ");
-    if (Cry != 4) {
+    if (J.Control.Cry != 4) {
       bad = std::make_unique<Replacing_File>(code + "_bad_refl.hkl");
       bad->line("  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
       bad->line("  ------------------------------------------------------------");
@@ -169,52 +172,52 @@ void Calc_Rfactors_Int(int p, int ph, int mode, int cycle, double& chi2) {
   double G = 0.0, swd2 = 0.0, swd2_main = 0.0, swd2_sat = 0.0;
   double sdf = 0.0, sdf_main = 0.0, sdf_sat = 0.0, sdi = 0.0, sdi_main = 0.0, sdi_sat = 0.0;
   int m = 0;
-  const bool points = Ls2(p) == 4 && Ipr(p) >= 0;
+  const bool points = J.Control.Ls2(p) == 4 && J.Control.Ipr(p) >= 0;
   int first_member = 0;
   for (int i = top; i >= bottom; --i) {
-    const int a = std::abs(IREFS(i, p));
+    const int a = std::abs(J.Arrays.IREFS(i, p));
     const int h = ((a / 65536) % 256) - 128, k = ((a / 256) % 256) - 128, l = (a % 256) - 128;
-    const int ivk = IHKL(i, p);
-    const int kappa = ICOD(i, p);
+    const int ivk = J.Arrays.IHKL(i, p);
+    const int kappa = J.Arrays.ICOD(i, p);
     double ical = 0.0, imag = 0.0;
     std::string marker = " Excl";
     if (kappa != 0) {
       const double s = scale[static_cast<std::size_t>(std::min(std::abs(kappa), 24))];
-      ical = FF(i, p) * s * CORR(i, p);
+      ical = J.Arrays.FF(i, p) * s * J.Arrays.CORR(i, p);
       const int bk = maxpoint - maxr + i;
-      imag = bk >= 1 && bk <= BK.ubound(1) ? BK(bk, p) * s * CORR(i, p) : 0.0;
+      imag = bk >= 1 && bk <= J.Arrays.BK.ubound(1) ? J.Arrays.BK(bk, p) * s * J.Arrays.CORR(i, p) : 0.0;
       marker = "     ";
     }
-    if (Cry == 4) FOBS(i, p) = ical;
+    if (J.Control.Cry == 4) J.Arrays.FOBS(i, p) = ical;
     G += ical;
-    const double io = FOBS(i, p), sig = SIGM(i, p), s = REFS(i, 4, p), lambda = REFS(i, 5, p);
+    const double io = J.Arrays.FOBS(i, p), sig = J.Arrays.SIGM(i, p), s = J.Arrays.REFS(i, 4, p), lambda = J.Arrays.REFS(i, 5, p);
     const std::string head = I(h, 4) + I(k, 4) + I(l, 4) + I(ivk, 4) + I(kappa, 6);
     if (io < 0.0) {
       if (first_member == 0) first_member = i;
       if (final)
         Write_Listing(head + std::string(13, ' ') + F(ical, 13, 4) + F(imag, 14, 4) + std::string(14, ' ') +
-                      F(CORR(i, p), 12, 5) + marker + F(s, 14, 5) + F(lambda, 14, 5));
+                      F(J.Arrays.CORR(i, p), 12, 5) + marker + F(s, 14, 5) + F(lambda, 14, 5));
       continue;
     }
     double d = io - G, v = 1.0e20, q = 1.0;
     marker = " Excl";
-    if (io < RMub(ph, p) * sig || kappa == 0) {
+    if (io < J.Reader.RMub(ph, p) * sig || kappa == 0) {
       d = 0.0;
     } else {
       if (points && m < maxpoint) {
         ++m;
-        Y(m, p) = io;
-        YC(m, p) = G;
-        TXV(m, p) = s;
+        J.Arrays.Y(m, p) = io;
+        J.Arrays.YC(m, p) = G;
+        J.Arrays.TXV(m, p) = s;
       }
       const double dF = std::abs(std::sqrt(io) - std::sqrt(std::abs(G))), dI = std::abs(d);
       sdf += dF;
       sdi += dI;
       (ivk == 0 ? sdf_main : sdf_sat) += dF;
       (ivk == 0 ? sdi_main : sdi_sat) += dI;
-      const auto& W = WGHT(p).Coeff;
-      switch (Iwg(p)) {
-        case 1: v = Mean_Variance(ph, p); break;
+      const auto& W = J.Arrays.WGHT(p).Coeff;
+      switch (J.Control.Iwg(p)) {
+        case 1: v = J.Cycle.Mean_Variance(ph, p); break;
         case 2: v = sig * sig + 0.04 * ((2.0 * G + io) / 3.0) * ((2.0 * G + io) / 3.0); break;
         case 3: {
           const double P = W[5] * io + (1.0 - W[5]) * G;
@@ -225,57 +228,57 @@ void Calc_Rfactors_Int(int p, int ph, int mode, int cycle, double& chi2) {
         }
         default: v = sig * sig;
       }
-      if (RMuc(ph, p) > 0.9 && Chi2_Int(ph, p) > 0.1) v *= Chi2_Int(ph, p);
+      if (J.Reader.RMuc(ph, p) > 0.9 && J.Cycle.Chi2_Int(ph, p) > 0.1) v *= J.Cycle.Chi2_Int(ph, p);
       v = std::max(v, 1.0e-10);
       const double wd2 = d * d * q / v, wi2 = io * io * q / v;
       swd2 += wd2;
-      Sum_F2w_Obs(ph, p) += wi2;
+      J.Cycle.Sum_F2w_Obs(ph, p) += wi2;
       (ivk == 0 ? swd2_main : swd2_sat) += wd2;
-      (ivk == 0 ? Sum_F2w_Obs_Main : Sum_F2w_Obs_Sat)(ph, p) += wi2;
+      (ivk == 0 ? J.Cycle.Sum_F2w_Obs_Main : J.Cycle.Sum_F2w_Obs_Sat)(ph, p) += wi2;
       marker = "     ";
     }
     const double ds = v >= 1.0e20 ? 0.0 : d * std::sqrt(q / v);
     if (mode == 0) max_dif_sig = std::max(max_dif_sig, std::abs(ds));
     if (final) {
       if (prf && marker == "     ") kept.push_back({{h, k, l, ivk}, s, io, G, sig, ds});
-      if (Ipow == 1) {
+      if (J.Reader.Ipow == 1) {
         Write_Listing(head + std::string(13, ' ') + F(ical, 13, 4) + F(imag, 14, 4) + std::string(14, ' ') +
-                      F(CORR(i, p), 12, 5) + marker + F(s, 14, 5) + F(lambda, 14, 5));
+                      F(J.Arrays.CORR(i, p), 12, 5) + marker + F(s, 14, 5) + F(lambda, 14, 5));
         Write_Listing(std::string(22, ' ') + F(io, 13, 4) + F(G, 13, 4) + std::string(14, ' ') + F(ds, 14, 4));
       } else {
         Write_Listing(head + F(io, 13, 4) + F(ical, 13, 4) + F(imag, 14, 4) + F(ds, 14, 4) +
-                      F(CORR(i, p), 12, 5) + marker + F(s, 14, 5) + F(lambda, 14, 5));
+                      F(J.Arrays.CORR(i, p), 12, 5) + marker + F(s, 14, 5) + F(lambda, 14, 5));
         if (bad && std::abs(ds) > 0.6 * max_dif_sig)
           bad->line(head + F(io, 13, 4) + F(ical, 13, 4) + F(ds, 14, 4));
       }
     }
     if (fourier) {
       const int first = first_member != 0 ? first_member : i;
-      if (std::abs(Fou(p)) == 4 && Itypd == 2) {
+      if (std::abs(J.Control.Fou(p)) == 4 && J.Reader.Itypd == 2) {
         const int j = sf_index(first, p);
-        const double fc = std::sqrt(std::max(0.0, FF(first, p)));
+        const double fc = std::sqrt(std::max(0.0, J.Arrays.FF(first, p)));
         const double kf = G > 0.0 ? std::sqrt(std::max(0.0, io) / G) : 1.0;
-        const double phi = j >= 1 && j <= maxr ? FHASEN(j, p) * 57.29578 : 0.0;
+        const double phi = j >= 1 && j <= maxr ? J.Arrays.FHASEN(j, p) * 57.29578 : 0.0;
         file_units::write_line(Unit::Fou, I(h, 4) + I(k, 4) + I(l, 4) + F(fc * kf, 12, 4) + F(fc, 12, 4) + F(phi, 12, 4));
       } else {
         for (int mbr = first; mbr >= i; --mbr)
-          if (ICOD(mbr, p) != 0) fourier_member(p, mbr, i, G, Fou(p));
+          if (J.Arrays.ICOD(mbr, p) != 0) fourier_member(p, mbr, i, G, J.Control.Fou(p));
       }
     }
     first_member = 0;
     G = 0.0;
   }
-  if (fourier && ph == Nph) {
-    if (Fou(p) == 5) {
-      for (const std::string& l : Merge_Reflections(Fourier_Merge_Lines, 1)) file_units::write_line(Unit::Fou, l);
-      Fourier_Merge_Lines.clear();
+  if (fourier && ph == J.Control.Nph) {
+    if (J.Control.Fou(p) == 5) {
+      for (const std::string& l : Merge_Reflections(J.Cycle.Fourier_Merge_Lines, 1)) file_units::write_line(Unit::Fou, l);
+      J.Cycle.Fourier_Merge_Lines.clear();
     }
     Close_Result_File(Unit::Fou);
   }
   if (prf && !kept.empty()) {
     Open_Run_File(11, p, -ph);
-    if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
-    const std::string title = Title.substr(0, 4) == "COMM" ? Title.substr(std::min<std::size_t>(4, Title.size()), 146) : Title.substr(0, 150);
+    if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+    const std::string title = J.Control.Title.substr(0, 4) == "COMM" ? J.Control.Title.substr(std::min<std::size_t>(4, J.Control.Title.size()), 146) : J.Control.Title.substr(0, 150);
     file_units::write_line(Unit::Prf, title);
     file_units::write_line(Unit::Prf, std::string(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv") +
                                           "        Additional information            ");
@@ -291,39 +294,39 @@ void Calc_Rfactors_Int(int p, int ph, int mode, int cycle, double& chi2) {
     }
     Close_Result_File(Unit::Prf);
   }
-  if (points && p == std::max(1, Plot_Pattern)) {
-    NPTS(p) = m;
+  if (points && p == std::max(1, J.Reader.Plot_Pattern)) {
+    J.Control.NPTS(p) = m;
     int c = cycle;
     Show_Progress(c);
   }
   bad.reset();
-  if (final && (std::abs(Phase_Flags(ph).Jbt) == 1 || std::abs(Phase_Flags(ph).Jbt) == 5) && Mag_Merge(ph) != 0)
+  if (final && (std::abs(J.Control.Phase_Flags(ph).Jbt) == 1 || std::abs(J.Control.Phase_Flags(ph).Jbt) == 5) && J.Reader.Mag_Merge(ph) != 0)
     merged_int(p, ph);
 
   // Factors in per cent; a sum that is zero gives a factor of 0.
   const auto ratio = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };
-  const int dof = Nobs_Int(ph, p) - Nref_Par;
-  Chi2_Int(ph, p) = dof > 0 ? swd2 / dof : swd2;
-  const double rf2w = 100.0 * std::sqrt(ratio(swd2, Sum_F2w_Obs(ph, p)));
-  const double rf = 100.0 * ratio(sdf, Sum_F_Obs(ph, p));
-  const double rf2 = 100.0 * ratio(sdi, Sum_F2_Obs(ph, p));
-  R_Bragg(ph, p) = rf2;
-  Phase_Bragg_R(ph, p) = rf2;
-  chi2 = Chi2_Int(ph, p);
+  const int dof = J.Cycle.Nobs_Int(ph, p) - J.Control.Nref_Par;
+  J.Cycle.Chi2_Int(ph, p) = dof > 0 ? swd2 / dof : swd2;
+  const double rf2w = 100.0 * std::sqrt(ratio(swd2, J.Cycle.Sum_F2w_Obs(ph, p)));
+  const double rf = 100.0 * ratio(sdf, J.Cycle.Sum_F_Obs(ph, p));
+  const double rf2 = 100.0 * ratio(sdi, J.Cycle.Sum_F2_Obs(ph, p));
+  J.Results.R_Bragg(ph, p) = rf2;
+  J.Cycle.Phase_Bragg_R(ph, p) = rf2;
+  chi2 = J.Cycle.Chi2_Int(ph, p);
   double rf2_m = 0, rf2w_m = 0, rf_m = 0, rf2_s = 0, rf2w_s = 0, rf_s = 0;
   if (pf.Nvk != 0) {
-    if (Sum_F_Obs_Main(ph, p) > 1.0) {
-      rf2w_m = 100.0 * std::sqrt(ratio(swd2_main, Sum_F2w_Obs_Main(ph, p)));
-      rf_m = 100.0 * ratio(sdf_main, Sum_F_Obs_Main(ph, p));
-      rf2_m = 100.0 * ratio(sdi_main, Sum_F2_Obs_Main(ph, p));
+    if (J.Cycle.Sum_F_Obs_Main(ph, p) > 1.0) {
+      rf2w_m = 100.0 * std::sqrt(ratio(swd2_main, J.Cycle.Sum_F2w_Obs_Main(ph, p)));
+      rf_m = 100.0 * ratio(sdf_main, J.Cycle.Sum_F_Obs_Main(ph, p));
+      rf2_m = 100.0 * ratio(sdi_main, J.Cycle.Sum_F2_Obs_Main(ph, p));
     }
-    if (Sum_F_Obs_Sat(ph, p) > 1.0) {
-      rf2w_s = 100.0 * std::sqrt(ratio(swd2_sat, Sum_F2w_Obs_Sat(ph, p)));
-      rf_s = 100.0 * ratio(sdf_sat, Sum_F_Obs_Sat(ph, p));
-      rf2_s = 100.0 * ratio(sdi_sat, Sum_F2_Obs_Sat(ph, p));
+    if (J.Cycle.Sum_F_Obs_Sat(ph, p) > 1.0) {
+      rf2w_s = 100.0 * std::sqrt(ratio(swd2_sat, J.Cycle.Sum_F2w_Obs_Sat(ph, p)));
+      rf_s = 100.0 * ratio(sdf_sat, J.Cycle.Sum_F_Obs_Sat(ph, p));
+      rf2_s = 100.0 * ratio(sdi_sat, J.Cycle.Sum_F2_Obs_Sat(ph, p));
     }
   }
-  const bool with_rf = std::abs(Ipow) < 2;
+  const bool with_rf = std::abs(J.Reader.Ipow) < 2;
   std::vector<std::string> block = {" => Phase:" + I(ph, 3), " =>    RF2 -factor : " + g103(rf2),
                                     " =>    RF2w-factor : " + g103(rf2w)};
   if (with_rf) block.push_back(" =>    RF  -factor : " + g103(rf));
@@ -361,16 +364,16 @@ void Calc_Rfactors_Int(int p, int ph, int mode, int cycle, double& chi2) {
   if (final) {
     Replacing_File cf("correction_file.inf");
     cf.line("   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
-    const int n = std::min(Laue_Obs_Count, static_cast<int>(Laue_Obs_Lambda.size()) - 1);
+    const int n = std::min(J.Cycle.Laue_Obs_Count, static_cast<int>(J.Cycle.Laue_Obs_Lambda.size()) - 1);
     std::vector<double> lam;
-    for (int k = 1; k <= n; ++k) lam.push_back(Laue_Obs_Lambda[static_cast<std::size_t>(k)]);
+    for (int k = 1; k <= n; ++k) lam.push_back(J.Cycle.Laue_Obs_Lambda[static_cast<std::size_t>(k)]);
     std::vector<int> order;
     if (n > 0) KSX_Math_General::sort_r(lam, n, order);
     for (int idx : order) {
       const std::size_t k = static_cast<std::size_t>(idx);
-      cf.line(I(Laue_Obs_Hkl[k][0], 4) + I(Laue_Obs_Hkl[k][1], 4) + I(Laue_Obs_Hkl[k][2], 4) +
-              F(Laue_Obs_Lambda[k], 12, 5) + F(Laue_Obs_Flux[k], 12, 5) + F(Laue_Obs_Abs[k], 12, 5) +
-              F(Laue_Obs_Eff[k], 12, 5) + F(Laue_Obs_Ext[k], 12, 5));
+      cf.line(I(J.Cycle.Laue_Obs_Hkl[k][0], 4) + I(J.Cycle.Laue_Obs_Hkl[k][1], 4) + I(J.Cycle.Laue_Obs_Hkl[k][2], 4) +
+              F(J.Cycle.Laue_Obs_Lambda[k], 12, 5) + F(J.Cycle.Laue_Obs_Flux[k], 12, 5) + F(J.Cycle.Laue_Obs_Abs[k], 12, 5) +
+              F(J.Cycle.Laue_Obs_Eff[k], 12, 5) + F(J.Cycle.Laue_Obs_Ext[k], 12, 5));
     }
   }
 }

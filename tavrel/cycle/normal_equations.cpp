@@ -22,9 +22,10 @@ constexpr double relative_pivot_limit = 1.0e-12;
 
 // The lines of a singular pivot at position k (the column of parameter k).
 void report_singular(int k) {
+  auto& J = job::Job();
   Write_Listing(" ==> Singular matrix!!, fix some parameters!");
   std::string name;
-  if (k >= 1 && static_cast<std::size_t>(k) <= NAMPAR.size()) name = NAMPAR(k);
+  if (k >= 1 && static_cast<std::size_t>(k) <= J.Arrays.NAMPAR.size()) name = J.Arrays.NAMPAR(k);
   Write_Listing(" ==> Parameter dependent on the others: no." + fixfmt::I(k, 5) + " -> " +
                 std::string(fixfmt::trim_right(name)));
   Write_Message(" Singular matrix!!, fix some parameters!");

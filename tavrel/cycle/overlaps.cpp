@@ -28,38 +28,40 @@ using fixfmt::F;
 using fixfmt::I;
 
 void list_reflections(int n, int nr) {
+  auto& J = job::Job();
   for (int k = 1; k <= nr; ++k) {
-    const Refl_Code rc = Unpack_Refl_Code(IREFS(k, n));
-    const bool kvec = Phase_Flags(rc.phase).Nvk != 0;
+    const Refl_Code rc = Unpack_Refl_Code(J.Arrays.IREFS(k, n));
+    const bool kvec = J.Control.Phase_Flags(rc.phase).Nvk != 0;
     if (k % 100 == 1) {
       Write_Listing(kvec ? " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF "
                          : " No.  Code    H   K   L  Phase      Hw           2THETA/TOF   ");
       Write_Listing("");
     }
     std::string line = " " + I(k, 4) + I(rc.wave, 4) + "   " + I(rc.h, 4) + I(rc.k, 4) + I(rc.l, 4);
-    line += kvec ? I(IHKL(k, n), 4) + I(rc.phase, 8) : I(rc.phase, 6);
-    for (int q = 1; q <= 6; ++q) line += F(REFS(k, q, n), 12, 3);
+    line += kvec ? I(J.Arrays.IHKL(k, n), 4) + I(rc.phase, 8) : I(rc.phase, 6);
+    for (int q = 1; q <= 6; ++q) line += F(J.Arrays.REFS(k, q, n), 12, 3);
     Write_Listing(line);
   }
   file_units::flush(Listing_Unit);
 }
 
 void list_points(int n, int npts, const std::vector<int>& first, const std::vector<int>& last) {
+  auto& J = job::Job();
   static const char* const labels[] = {"  2theta  ", " T.O.F. us", "Energy Kev", "  Q-value ",
                                        "  S-value "};
-  const int u = Uni(n);
+  const int u = J.Control.Uni(n);
   const std::string label = u >= 0 && u <= 4 ? labels[u] : std::string(10, ' ');
-  if (Constant_Step(n) != 0) {
-    Write_Listing(" Pattern from " + F(Thmin(n), 15, 6) + " to " + F(Thmax(n), 15, 6) +
-                  " in steps of " + F(Step(n), 11, 6) + label);
+  if (J.Control.Constant_Step(n) != 0) {
+    Write_Listing(" Pattern from " + F(J.Control.Thmin(n), 15, 6) + " to " + F(J.Control.Thmax(n), 15, 6) +
+                  " in steps of " + F(J.Control.Step(n), 11, 6) + label);
   } else {
-    Write_Listing("Pattern from " + F(Thmin(n), 15, 6) + " to " + F(Thmax(n), 15, 6) + " in " + label);
+    Write_Listing("Pattern from " + F(J.Control.Thmin(n), 15, 6) + " to " + F(J.Control.Thmax(n), 15, 6) + " in " + label);
   }
   Write_Listing("   " + label + "       Ytotal         Backg" + "         Ynet      Variance  K11  K21");
   for (int i = 1; i <= npts; ++i) {
     const double b = Get_Background(i, n);
-    Write_Listing(" " + F(TXV(i, n), 12, 3) + F(Y(i, n), 14, 2) + F(b, 14, 2) + F(Y(i, n) - b, 14, 2) +
-                  F(VAR(i, n), 12, 3) + I(first[static_cast<std::size_t>(i)], 5) +
+    Write_Listing(" " + F(J.Arrays.TXV(i, n), 12, 3) + F(J.Arrays.Y(i, n), 14, 2) + F(b, 14, 2) + F(J.Arrays.Y(i, n) - b, 14, 2) +
+                  F(J.Arrays.VAR(i, n), 12, 3) + I(first[static_cast<std::size_t>(i)], 5) +
                   I(last[static_cast<std::size_t>(i)], 5));
   }
   file_units::flush(Listing_Unit);
@@ -68,32 +70,34 @@ void list_points(int n, int npts, const std::vector<int>& first, const std::vect
 }  // namespace
 
 void Order_Overlaps(int n, int npts) {
-  const int maxr = Run_Dimensions.MaxREFLX;
-  const int maxo = Run_Dimensions.MaxOVERL;
+  auto& J = job::Job();
+  const int maxr = J.Run_Dimensions.MaxREFLX;
+  const int maxo = J.Run_Dimensions.MaxOVERL;
   int nr = 0;
-  for (int ph = 1; ph <= Nph; ++ph) nr += Phase_Refl_Count(ph, n);
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) nr += J.Control.Phase_Refl_Count(ph, n);
   Write_Message_Num(" Ordering reflections contributing to each point for pattern:", n, 0.0, 1);
-  if (Nph > 1) Sort_Reflections(n, maxr, 1000);
+  if (J.Control.Nph > 1) Sort_Reflections(n, maxr, 1000);
 
-  if (Ls3(n) != 0) list_reflections(n, nr);
+  if (J.Control.Ls3(n) != 0) list_reflections(n, nr);
   std::vector<int> first(static_cast<std::size_t>(npts) + 1, 0), last(first);
-  const std::vector<double> x(&TXV(1, n), &TXV(1, n) + npts);
-  const bool equal = Constant_Step(n) != 0;
+  const std::vector<double> x(&J.Arrays.TXV(1, n), &J.Arrays.TXV(1, n) + npts);
+  const bool equal = J.Control.Constant_Step(n) != 0;
   const auto index_of = [&](double v) {
-    if (equal) return static_cast<int>(std::floor((v - Thmin(n)) / Step(n) + 1.5));
+    auto& J = job::Job();
+    if (equal) return static_cast<int>(std::floor((v - J.Control.Thmin(n)) / J.Control.Step(n) + 1.5));
     return KSX_Math_General::locate_r(x, npts, v);
   };
-  const double W = Wdt(n);
+  const double W = J.Control.Wdt(n);
   for (int k = 1; k <= nr; ++k) {
-    const int ph = Refl_Phase(IREFS(k, n));
-    const int npr = Phase_Npr(ph, n);
-    const double H = REFS(k, 1, n);
-    const double P = REFS(k, 2, n);
+    const int ph = Refl_Phase(J.Arrays.IREFS(k, n));
+    const int npr = J.Control.Phase_Npr(ph, n);
+    const double H = J.Arrays.REFS(k, 1, n);
+    const double P = J.Arrays.REFS(k, 2, n);
     const double elo = H * W;
-    const double ehi = npr == 11 ? HALFL(k, n) * W : H * W;
+    const double ehi = npr == 11 ? J.Arrays.HALFL(k, n) * W : H * W;
     double s = 0.0;
-    if (Uni(n) == 0) s = Position_Correction(ph, n, P);
-    if (Uni(n) == 1 || Uni(n) == 2) s = Tof_Ed_Peak_Position(k, n) - P;
+    if (J.Control.Uni(n) == 0) s = Position_Correction(ph, n, P);
+    if (J.Control.Uni(n) == 1 || J.Control.Uni(n) == 2) s = Tof_Ed_Peak_Position(k, n) - P;
     const int ilo = std::min(npts, std::max(1, index_of(P - elo + s)));
     const int ihi = std::min(npts, index_of(P + ehi + s));
     for (int i = ilo; i <= ihi; ++i) {
@@ -101,10 +105,10 @@ void Order_Overlaps(int n, int npts) {
       if (first[static_cast<std::size_t>(i)] == 0) first[static_cast<std::size_t>(i)] = k;
     }
   }
-  for (int r = 1; r <= Nex(n); ++r) {
-    if (!(HighT(r, n) > Thmin(n))) continue;
-    const int i1 = std::max(1, index_of(LowT(r, n)));
-    const int i2 = std::min(npts, index_of(HighT(r, n)));
+  for (int r = 1; r <= J.Control.Nex(n); ++r) {
+    if (!(J.Control.HighT(r, n) > J.Control.Thmin(n))) continue;
+    const int i1 = std::max(1, index_of(J.Control.LowT(r, n)));
+    const int i2 = std::min(npts, index_of(J.Control.HighT(r, n)));
     for (int i = i1; i <= i2; ++i) {
       first[static_cast<std::size_t>(i)] = 0;
       last[static_cast<std::size_t>(i)] = 1;
@@ -112,8 +116,8 @@ void Order_Overlaps(int n, int npts) {
     if (i2 >= npts) break;
   }
   for (int i = 1; i <= npts; ++i)
-    KR(i, n) = last[static_cast<std::size_t>(i)] * maxr + first[static_cast<std::size_t>(i)];
-  if (Ls2(n) == 1) list_points(n, npts, first, last);
+    J.Arrays.KR(i, n) = last[static_cast<std::size_t>(i)] * maxr + first[static_cast<std::size_t>(i)];
+  if (J.Control.Ls2(n) == 1) list_points(n, npts, first, last);
 
   for (int i = 1; i <= npts; ++i) {
     const int f = first[static_cast<std::size_t>(i)];
@@ -136,33 +140,33 @@ void Order_Overlaps(int n, int npts) {
   }
   int i0 = 0;
   for (int i = 1; i <= npts && i0 == 0; ++i)
-    if (KR(i, n) != 0 && KR(i, n) != maxr) i0 = i;
+    if (J.Arrays.KR(i, n) != 0 && J.Arrays.KR(i, n) != maxr) i0 = i;
   if (i0 == 0) {
     // Often the data were read in a format that does not fit the file: say what the reader took.
     const auto x_text = [n](int i) {
-      const std::string t = F(TXV(i, n), 14, 4);
+      const std::string t = F(job::Job().Arrays.TXV(i, n), 14, 4);
       return t.substr(std::min(t.find_first_not_of(' '), t.size()));
     };
     std::string took = " => Pattern " + std::to_string(n) + ": " + std::to_string(npts) + (npts == 1 ? " point" : " points");
     if (npts >= 1) took += " from " + x_text(1) + " to " + x_text(npts);
-    if (std::abs(Job(n)) <= 1 || Job(n) == 4)
-      took += std::string(npts == 1 ? " was" : " were") + " read from the data file " + fixfmt::trimmed(File_Names(n)) + fixfmt::trimmed(Data_Ext(n)) +
-              " with the format Ins =" + I(Ins(n), 4);
+    if (std::abs(J.Control.Job(n)) <= 1 || J.Control.Job(n) == 4)
+      took += std::string(npts == 1 ? " was" : " were") + " read from the data file " + fixfmt::trimmed(J.Status.File_Names(n)) + fixfmt::trimmed(J.Status.Data_Ext(n)) +
+              " with the format Ins =" + I(J.Control.Ins(n), 4);
     Write_Message(took);
     Write_Message_Stop(" NO REFLECTIONS FOUND -> Check your input data", true);
   }
-  if (Uni(n) == 0) {
+  if (J.Control.Uni(n) == 0) {
     const int r = first[static_cast<std::size_t>(i0)];
-    if (AsyLim(n) <= REFS(r, 2, n) && Phase_Pattern_Params.Num(1, Slot_Asy1, n) > 0) {
+    if (J.Control.AsyLim(n) <= J.Arrays.REFS(r, 2, n) && J.Control.Phase_Pattern_Params.Num(1, Slot_Asy1, n) > 0) {
       Write_Listing(" => Asymmetry parameters usage invalid !!");
       Write_Message(" Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
       Write_Message_Stop(" Asymmetry parameters usage invalid !!", true);
     }
   }
-  for (int ph = 1; ph <= Nph; ++ph) {
-    if (std::abs(Phase_Pattern_Params.Value(ph, Slot_Pref1, n)) <= 1.0e-7 &&
-        std::abs(Phase_Pattern_Params.Value(ph, Slot_Pref2, n)) <= 1.0e-7 &&
-        Phase_Pattern_Params.Num(ph, Slot_Pref2, n) > 0) {
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) {
+    if (std::abs(J.Control.Phase_Pattern_Params.Value(ph, Slot_Pref1, n)) <= 1.0e-7 &&
+        std::abs(J.Control.Phase_Pattern_Params.Value(ph, Slot_Pref2, n)) <= 1.0e-7 &&
+        J.Control.Phase_Pattern_Params.Num(ph, Slot_Pref2, n) > 0) {
       Write_Listing(" => Preferred orientation usage invalid !!");
       Write_Message(" Preferred orientation usage invalid !!");
       Write_Message_Stop(" Preferred orientation usage invalid !!", true);

@@ -20,11 +20,12 @@ namespace tavrel {
 
 double Phase_Structure_Intensity(int p, int i, int ph, const std::array<int, 3>& H,
                                  const std::array<double, 3>& h, double s2) {
-  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   const int jbt = std::abs(pf.Jbt);
-  if (jbt == 2 || jbt == 3) return FF(i, p);
+  if (jbt == 2 || jbt == 3) return J.Arrays.FF(i, p);
   int offset = 0;  // atoms of the phases before this one
-  for (int q = 1; q < ph; ++q) offset += Phase_Flags(q).Nat;
+  for (int q = 1; q < ph; ++q) offset += J.Control.Phase_Flags(q).Nat;
   double I = 0.0;
   switch (jbt) {
     case 0:
@@ -42,11 +43,11 @@ double Phase_Structure_Intensity(int p, int i, int ph, const std::array<int, 3>&
       // that carries moments and no displacement wave is left out of the commensurate cell,
       // so the nuclear sum would give its satellites the average structure's scattering at
       // a non-lattice point: they are magnetic only.
-      const int kv = IHKL(i, p);
+      const int kv = J.Arrays.IHKL(i, p);
       const bool in_range = kv >= 0 && kv <= Max_Prop_Vectors;
-      const bool magnetic_vector = in_range && Mag_Vector_Flag(ph, kv) == 1;
-      if (kv > 0 && magnetic_vector && Dep_Vector_Flag(ph, kv) == 0) {
-        if (Irf(ph, p) != 3 && Irf(ph, p) != -4) ASFA(i, p) = BSFA(i, p) = 0.0;
+      const bool magnetic_vector = in_range && J.Reader.Mag_Vector_Flag(ph, kv) == 1;
+      if (kv > 0 && magnetic_vector && J.Reader.Dep_Vector_Flag(ph, kv) == 0) {
+        if (J.Control.Irf(ph, p) != 3 && J.Control.Irf(ph, p) != -4) J.Arrays.ASFA(i, p) = J.Arrays.BSFA(i, p) = 0.0;
       } else {
         Calc_SF_Nuclear_Mag(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
       }
@@ -61,7 +62,7 @@ double Phase_Structure_Intensity(int p, int i, int ph, const std::array<int, 3>&
     case 5:
     case 10: {
       // Magnetic phases; a nuclear and magnetic phase adds its nuclear part at the zero vector.
-      const bool nuclear_part = jbt == 10 && IHKL(i, p) == 0;
+      const bool nuclear_part = jbt == 10 && J.Arrays.IHKL(i, p) == 0;
       if (nuclear_part) Calc_SF_Nuclear(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
       if (jbt != 10 || pf.MagMat != 0) {
         double M = 0.0;
@@ -69,8 +70,8 @@ double Phase_Structure_Intensity(int p, int i, int ph, const std::array<int, 3>&
         I += M;
         // The magnetic part of a nuclear and magnetic reflection is kept beside the points (never
         // over the background of a point of the pattern).
-        const int at = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + i;
-        if (nuclear_part && BK.size() > 0 && at > NPTS(p) && at <= BK.ubound(1)) BK(at, p) = M;
+        const int at = J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + i;
+        if (nuclear_part && J.Arrays.BK.size() > 0 && at > J.Control.NPTS(p) && at <= J.Arrays.BK.ubound(1)) J.Arrays.BK(at, p) = M;
       }
       break;
     }

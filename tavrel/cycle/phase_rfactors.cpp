@@ -27,9 +27,10 @@ constexpr double deg = 3.1415927 / 180.0;
 
 // Largest observed count of pattern n (taken when the data are read; the points otherwise).
 double y_max(int n) {
-  if (Bkg_Limit(n) > 0.0) return Bkg_Limit(n);
+  auto& J = job::Job();
+  if (J.Control.Ymax(n) > 0.0) return J.Control.Ymax(n);
   double m = 0.0;
-  for (int i = 1; i <= NPTS(n); ++i) m = std::max(m, Y(i, n));
+  for (int i = 1; i <= J.Control.NPTS(n); ++i) m = std::max(m, J.Arrays.Y(i, n));
   return m;
 }
 
@@ -77,28 +78,30 @@ __attribute__((target_clones("avx2", "default"))) void point_terms(
 }
 
 void phase_pattern(int n, int ph, bool print) {
-  const int maxr = Run_Dimensions.MaxREFLX;
-  const int npts = NPTS(n);
+  auto& J = job::Job();
+  const int maxr = J.Run_Dimensions.MaxREFLX;
+  const int npts = J.Control.NPTS(n);
   int nr = 0;
-  for (int q = 1; q <= Nph; ++q) nr += Phase_Refl_Count(q, n);
+  for (int q = 1; q <= J.Control.Nph; ++q) nr += J.Control.Phase_Refl_Count(q, n);
   // The values of the phase in pattern n lie a fixed stride apart.
-  const double* const pv = &Phase_Pattern_Params.Value(ph, 1, n);
-  const std::ptrdiff_t slot_stride = &Phase_Pattern_Params.Value(ph, 2, n) - pv;
+  const double* const pv = &J.Control.Phase_Pattern_Params.Value(ph, 1, n);
+  const std::ptrdiff_t slot_stride = &J.Control.Phase_Pattern_Params.Value(ph, 2, n) - pv;
   const auto par = [pv, slot_stride](int slot) { return pv[(slot - 1) * slot_stride]; };
   const double asy1 = par(Slot_Asy1), asy2 = par(Slot_Asy2), asy3 = par(Slot_Asy3),
                asy4 = par(Slot_Asy4);
-  const int code = Phase_Npr(ph, n);
-  const double W = Wdt(n);
+  const int code = J.Control.Phase_Npr(ph, n);
+  const double W = J.Control.Wdt(n);
   const double ymax = y_max(n);
-  const double g = Exclusion_Margin(n) > 0.0 ? Exclusion_Margin(n) : 1.0;
-  const std::vector<double> x(&TXV(1, n), &TXV(1, n) + npts);
+  const double g = J.Cycle.Exclusion_Margin(n) > 0.0 ? J.Cycle.Exclusion_Margin(n) : 1.0;
+  const std::vector<double> x(&J.Arrays.TXV(1, n), &J.Arrays.TXV(1, n) + npts);
   const auto index_of = [&](double v) {
-    if (Constant_Step(n) != 0) return static_cast<int>(std::floor((v - Thmin(n)) / Step(n) + 1.5));
+    auto& J = job::Job();
+    if (J.Control.Constant_Step(n) != 0) return static_cast<int>(std::floor((v - J.Control.Thmin(n)) / J.Control.Step(n) + 1.5));
     return KSX_Math_General::locate_r(x, npts, v);
   };
   // The points of pattern n (column n of each point array), from point 1.
-  const double *const tx0 = &TXV(1, n), *const y0 = &Y(1, n), *const yc0 = &YC(1, n);
-  const int* const kr0 = &KR(1, n);
+  const double *const tx0 = &J.Arrays.TXV(1, n), *const y0 = &J.Arrays.Y(1, n), *const yc0 = &J.Arrays.YC(1, n);
+  const int* const kr0 = &J.Arrays.KR(1, n);
   // Per point, once for all reflections: whether it counts, its step (the last point takes the
   // step before it), its observed count less the background, and whether its calculated count
   // is large enough to share the observed one out.
@@ -117,51 +120,51 @@ void phase_pattern(int n, int ph, bool print) {
     weight[j] = share[j] ? net[j] / yc0[j] : 1.0;
   }
   std::vector<double> gauss, asym_e, sq, zs;  // per point of a reflection's window
-  Profile_Context_Type& c = Profile_Context;
+  Profile_Context_Type& c = J.Cycle.Profile_Context;
   c.Cur_Phase = ph;
   Phase_Rfactor_Sums sums;
   for (int k = 1; k <= nr; ++k) {
-    if (Refl_Phase(IREFS(k, n)) != ph) continue;
-    const double P = REFS(k, 2, n), H = REFS(k, 1, n);
+    if (Refl_Phase(J.Arrays.IREFS(k, n)) != ph) continue;
+    const double P = J.Arrays.REFS(k, 2, n), H = J.Arrays.REFS(k, 1, n);
     if (!(H > 0.0)) continue;
     double elo = W * H, ehi = W * H;
     // 2theta patterns take the asymmetry and the sample corrections; a pattern in Q or 1/d has
     // no angle for them and only its zero shift.
-    const bool two_theta = Uni(n) == 0;
-    c.Asym_On = two_theta && P <= AsyLim(n);
+    const bool two_theta = J.Control.Uni(n) == 0;
+    c.Asym_On = two_theta && P <= J.Control.AsyLim(n);
     c.Fwhm = H;
     double eta = 0.0, eta_r = 0.0;
     if (code == 11) {
       eta_r = par(Slot_XRght) * P + par(Slot_EtaRght0);
-      Peak_Eta_Right(ph, n) = eta_r;
-      c.Fwhm_Right = HALFL(k, n);
-      ehi = W * HALFL(k, n);
+      J.Cycle.Peak_Eta_Right(ph, n) = eta_r;
+      c.Fwhm_Right = J.Arrays.HALFL(k, n);
+      ehi = W * J.Arrays.HALFL(k, n);
     }
     if (code == 7 || code == 12) {
-      c.Asym_SL = par(Slot_Shp1) + SL_I(k, n);
-      c.Asym_DL = par(Slot_Shp2) + DL_I(k, n);
+      c.Asym_SL = par(Slot_Shp1) + J.Arrays.SL_I(k, n);
+      c.Asym_DL = par(Slot_Shp2) + J.Arrays.DL_I(k, n);
     }
-    const double Pp = P + (two_theta ? Position_Correction(ph, n, P) : Pattern_Params.Value(Slot_Zero, n));
+    const double Pp = P + (two_theta ? Position_Correction(ph, n, P) : J.Control.Pattern_Params.Value(Slot_Zero, n));
     c.Two_Theta_Peak = Pp;
     bool excluded = false;
-    for (int r = 1; r <= Nex(n) && !excluded; ++r)
-      excluded = LowT(r, n) - elo * g <= Pp && Pp <= HighT(r, n) + g * ehi;
+    for (int r = 1; r <= J.Control.Nex(n) && !excluded; ++r)
+      excluded = J.Control.LowT(r, n) - elo * g <= Pp && Pp <= J.Control.HighT(r, n) + g * ehi;
     if (excluded) continue;
     const int i1 = std::max(1, index_of(Pp - elo));
     const int i2 = std::min(npts, index_of(Pp + ehi));
     if (code == 5 || code == 11 || code == 12) {
       eta = par(Slot_PX) * P + par(Slot_Shape1) + par(Slot_LorStr) * H;
-      Peak_Eta(ph, n) = eta;
+      J.Cycle.Peak_Eta(ph, n) = eta;
     } else if (code == 6) {
-      Peak_Eta(ph, n) = par(Slot_Shape1) + 100.0 * par(Slot_PX) / P + 10000.0 * par(Slot_PY) / (P * P);
+      J.Cycle.Peak_Eta(ph, n) = par(Slot_Shape1) + 100.0 * par(Slot_PX) / P + 10000.0 * par(Slot_PY) / (P * P);
       Pearson_VII_Norm(n);
     } else if (code == 7) {
-      Peak_Eta(ph, n) = GAM(k, n);
+      J.Cycle.Peak_Eta(ph, n) = J.Arrays.GAM(k, n);
     } else if (code == 4) {
-      Peak_Eta(ph, n) = par(Slot_Shape1);
+      J.Cycle.Peak_Eta(ph, n) = par(Slot_Shape1);
     }
-    const double L = REFS(k, 3, n);
-    const double V0 = FF(k, n) * CORR(k, n) * par(Slot_Scale) * L;
+    const double L = J.Arrays.REFS(k, 3, n);
+    const double V0 = J.Arrays.FF(k, n) * J.Arrays.CORR(k, n) * par(Slot_Scale) * L;
     const double tanth = std::tan(0.5 * P * deg), tan2th = std::tan(P * deg);
     if (code == 4) {
       c.Tri_Y = par(Slot_Shp2) * tanth + par(Slot_PY);
@@ -270,25 +273,25 @@ void phase_pattern(int n, int ph, bool print) {
       add_point(j, Calc_Profile_Function(n, code, x2, Pp), z, c.Asym_On ? std::exp(-z * z) : 0.0);
     }
     const double ratio = sums.add(V0, Sc, So, L * par(Slot_Scale));
-    if (std::abs(Phase_Flags(ph).Jbt) == 2) {
-      const Refl_Code rc = Unpack_Refl_Code(IREFS(k, n));
+    if (std::abs(J.Control.Phase_Flags(ph).Jbt) == 2) {
+      const Refl_Code rc = Unpack_Refl_Code(J.Arrays.IREFS(k, n));
       bool twin = false;
-      if (rc.wave == 2 && Uni(n) == 0) {
+      if (rc.wave == 2 && J.Control.Uni(n) == 0) {
         for (int q = k - 1; q >= 1 && !twin; --q) {
-          const Refl_Code o = Unpack_Refl_Code(IREFS(q, n));
-          if (o.phase == ph && o.h == rc.h && o.k == rc.k && o.l == rc.l && IHKL(q, n) == IHKL(k, n)) {
-            FF(k, n) = FF(q, n);
+          const Refl_Code o = Unpack_Refl_Code(J.Arrays.IREFS(q, n));
+          if (o.phase == ph && o.h == rc.h && o.k == rc.k && o.l == rc.l && J.Arrays.IHKL(q, n) == J.Arrays.IHKL(k, n)) {
+            J.Arrays.FF(k, n) = J.Arrays.FF(q, n);
             twin = true;
           }
         }
       }
-      if (!twin) FF(k, n) *= ratio;
+      if (!twin) J.Arrays.FF(k, n) *= ratio;
     }
   }
   const double RB = sums.RB(), RF = sums.RF();
-  Phase_Bragg_R(ph, n) = RB;
-  Phase_RF(ph, n) = RF;
-  const int jbt = std::abs(Phase_Flags(ph).Jbt);
+  J.Cycle.Phase_Bragg_R(ph, n) = RB;
+  J.Cycle.Phase_RF(ph, n) = RF;
+  const int jbt = std::abs(J.Control.Phase_Flags(ph).Jbt);
   if (jbt == 1 || jbt == 5) {
     if (print) {
       Write_Listing(" => Phase:" + fixfmt::I(ph, 4));
@@ -315,24 +318,25 @@ void report_phase_rfactors(int ph, double RB, double RF, bool print) {
 }
 
 void Calc_Phase_Rfactors(int print, int flip_flag) {
+  auto& J = job::Job();
   const bool pr = (print & 1) != 0;
-  for (int n = 1; n <= Num_Patterns; ++n) {
-    if (Pattern_Flag(n) == 0) continue;
+  for (int n = 1; n <= J.Control.Num_Patterns; ++n) {
+    if (J.Control.Pattern_Flag(n) == 0) continue;
     if (pr) Write_Listing(" => ---------> Pattern#" + fixfmt::I(n, 3));
     Write_Message_Num(" => ---------> Pattern#", n, 0.0, 1);
-    for (int ph = 1; ph <= Nph; ++ph) {
-      if ((std::abs(Irf(ph, n)) == 4 && Contributes(ph, n) != 0) || Cry == 4) {
-        if (Uni(n) == 10) continue;  // rated after the cycle and in the final results
+    for (int ph = 1; ph <= J.Control.Nph; ++ph) {
+      if ((std::abs(J.Control.Irf(ph, n)) == 4 && J.Control.Contributes(ph, n) != 0) || J.Control.Cry == 4) {
+        if (J.Control.Uni(n) == 10) continue;  // rated after the cycle and in the final results
         double chi2 = 0.0;
         Calc_Rfactors_Flip(n, ph, 0, flip_flag, chi2);
         continue;
       }
-      if (Contributes(ph, n) == 0) continue;
-      if (Uni(n) == 1 || Uni(n) == 2) {
+      if (J.Control.Contributes(ph, n) == 0) continue;
+      if (J.Control.Uni(n) == 1 || J.Control.Uni(n) == 2) {
         Phase_Rfactors_TOF_ED(n, ph, pr);
         continue;
       }
-      if (Uni(n) == 10) continue;  // integrated data are rated by their own routine
+      if (J.Control.Uni(n) == 10) continue;  // integrated data are rated by their own routine
       phase_pattern(n, ph, pr);
     }
   }

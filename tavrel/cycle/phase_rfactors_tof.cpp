@@ -20,56 +20,58 @@
 namespace tavrel {
 
 void Phase_Rfactors_TOF_ED(int n, int ph, bool print) {
-  const int maxr = Run_Dimensions.MaxREFLX;
-  const int npts = NPTS(n);
+  auto& J = job::Job();
+  const int maxr = J.Run_Dimensions.MaxREFLX;
+  const int npts = J.Control.NPTS(n);
   int nr = 0;
-  for (int q = 1; q <= Nph; ++q) nr += Phase_Refl_Count(q, n);
-  const double W = Wdt(n);
-  double ymax = Bkg_Limit(n);
+  for (int q = 1; q <= J.Control.Nph; ++q) nr += J.Control.Phase_Refl_Count(q, n);
+  const double W = J.Control.Wdt(n);
+  double ymax = J.Control.Ymax(n);
   if (!(ymax > 0.0))
-    for (int i = 1; i <= npts; ++i) ymax = std::max(ymax, Y(i, n));
-  const double g = Exclusion_Margin(n) > 0.0 ? Exclusion_Margin(n) : 1.0;
-  const std::vector<double> x(&TXV(1, n), &TXV(1, n) + npts);
+    for (int i = 1; i <= npts; ++i) ymax = std::max(ymax, J.Arrays.Y(i, n));
+  const double g = J.Cycle.Exclusion_Margin(n) > 0.0 ? J.Cycle.Exclusion_Margin(n) : 1.0;
+  const std::vector<double> x(&J.Arrays.TXV(1, n), &J.Arrays.TXV(1, n) + npts);
   const auto index_of = [&](double v) {
-    if (Constant_Step(n) != 0) return static_cast<int>(std::floor((v - Thmin(n)) / Step(n) + 1.5));
+    auto& J = job::Job();
+    if (J.Control.Constant_Step(n) != 0) return static_cast<int>(std::floor((v - J.Control.Thmin(n)) / J.Control.Step(n) + 1.5));
     return KSX_Math_General::locate_r(x, npts, v);
   };
-  const double scale = Phase_Pattern_Params.Value(ph, Slot_Scale, n);
+  const double scale = J.Control.Phase_Pattern_Params.Value(ph, Slot_Scale, n);
   Phase_Rfactor_Sums sums;
   for (int k = 1; k <= nr; ++k) {
-    if (Refl_Phase(IREFS(k, n)) != ph) continue;
-    const double H = REFS(k, 1, n);
+    if (Refl_Phase(J.Arrays.IREFS(k, n)) != ph) continue;
+    const double H = J.Arrays.REFS(k, 1, n);
     if (!(H > 0.0)) continue;
     const double P = Tof_Ed_Peak_Position(k, n);
     bool excluded = false;
-    for (int r = 1; r <= Nex(n) && !excluded; ++r)
-      excluded = LowT(r, n) - W * H * g <= P && P <= HighT(r, n) + g * W * H;
+    for (int r = 1; r <= J.Control.Nex(n) && !excluded; ++r)
+      excluded = J.Control.LowT(r, n) - W * H * g <= P && P <= J.Control.HighT(r, n) + g * W * H;
     if (excluded) continue;
     const int i1 = std::max(1, index_of(P - W * H));
     const int i2 = std::min(npts, index_of(P + W * H));
-    const double L = REFS(k, 3, n);
-    const double V0 = FF(k, n) * CORR(k, n) * scale * L;
+    const double L = J.Arrays.REFS(k, 3, n);
+    const double V0 = J.Arrays.FF(k, n) * J.Arrays.CORR(k, n) * scale * L;
     double Sc = 0.0, So = 0.0;
     for (int i = i1; i <= i2; ++i) {
-      const int kr = KR(i, n);
+      const int kr = J.Arrays.KR(i, n);
       if (kr == 0 || kr == maxr) continue;
-      if (std::abs(TXV(i, n) - P) > W * H) continue;
-      const double step = i < npts ? TXV(i + 1, n) - TXV(i, n) : TXV(i, n) - TXV(std::max(1, i - 1), n);
+      if (std::abs(J.Arrays.TXV(i, n) - P) > W * H) continue;
+      const double step = i < npts ? J.Arrays.TXV(i + 1, n) - J.Arrays.TXV(i, n) : J.Arrays.TXV(i, n) - J.Arrays.TXV(std::max(1, i - 1), n);
       double peak = 0.0;
       const double p = step * Tof_Ed_Pass_Value(k, n, i, peak);
       Sc += p;
-      if (std::abs(YC(i, n)) > 1.0e-6 * ymax) {
-        So += p * (Y(i, n) - Get_Background(i, n)) / YC(i, n);
+      if (std::abs(J.Arrays.YC(i, n)) > 1.0e-6 * ymax) {
+        So += p * (J.Arrays.Y(i, n) - Get_Background(i, n)) / J.Arrays.YC(i, n);
       } else {
         So += p;
       }
     }
     const double ratio = sums.add(V0, Sc, So, L * scale);
-    if (std::abs(Phase_Flags(ph).Jbt) == 2) FF(k, n) *= ratio;
+    if (std::abs(J.Control.Phase_Flags(ph).Jbt) == 2) J.Arrays.FF(k, n) *= ratio;
   }
   const double RB = sums.RB(), RF = sums.RF();
-  Phase_Bragg_R(ph, n) = RB;
-  Phase_RF(ph, n) = RF;
+  J.Cycle.Phase_Bragg_R(ph, n) = RB;
+  J.Cycle.Phase_RF(ph, n) = RF;
   report_phase_rfactors(ph, RB, RF, print);
 }
 

@@ -99,6 +99,7 @@ const Ring_Row& Ring_Rows(int s) {
 }
 
 void Store_Ring_Row(int s) {
+  auto& J = job::Job();
   if (ring_rows.size() <= static_cast<std::size_t>(s)) ring_rows.resize(static_cast<std::size_t>(s) + 1);
   Ring_Row& r = ring_rows[static_cast<std::size_t>(s)];
   r.index.clear();
@@ -106,7 +107,7 @@ void Store_Ring_Row(int s) {
   r.split_version = 0;
   if (slot_stamps.size() <= static_cast<std::size_t>(s)) slot_stamps.resize(static_cast<std::size_t>(s) + 1);
   ++slot_stamps[static_cast<std::size_t>(s)];
-  const int np = Nref_Par;
+  const int np = J.Control.Nref_Par;
   if (np <= 0) return;
   // Written at every number and kept only when non-zero.
   static thread_local std::vector<int> index_buf;
@@ -117,8 +118,8 @@ void Store_Ring_Row(int s) {
   }
   int* const ib = index_buf.data();
   double* const vb = value_buf.data();
-  const double* const row = &DERSTO(s, 1);
-  const std::ptrdiff_t stride = np > 1 ? &DERSTO(s, 2) - row : 1;
+  const double* const row = &J.Arrays.DERSTO(s, 1);
+  const std::ptrdiff_t stride = np > 1 ? &J.Arrays.DERSTO(s, 2) - row : 1;
   std::size_t m = 0;
   for (int j = 1; j <= np; ++j) {
     const double d = row[(j - 1) * stride];
@@ -139,20 +140,21 @@ void Invalidate_Param_Classes() {
 }
 
 const std::vector<unsigned char>& Param_Classes(int ph, int n) {
+  auto& J = job::Job();
   if (class_tables.empty()) class_tables.resize(static_cast<std::size_t>(NPHT * NPATT));
   Class_Table& t = class_tables[static_cast<std::size_t>((ph - 1) + NPHT * (n - 1))];
-  const auto np = static_cast<std::size_t>(Nref_Par);
+  const auto np = static_cast<std::size_t>(J.Control.Nref_Par);
   if (t.valid && t.cls.size() == np + 1) return t.cls;
   ++class_version;
   t.cls.assign(np + 1, C_Int);
-  const auto& Num = Phase_Pattern_Params.Num;
+  const auto& Num = J.Control.Phase_Pattern_Params.Num;
   for (int slot = 1; slot <= MPAR; ++slot) {
     const int j = Num(ph, slot, n);
-    if (j > 0 && j <= Nref_Par) t.cls[static_cast<std::size_t>(j)] = class_of_phase_slot(slot);
+    if (j > 0 && j <= J.Control.Nref_Par) t.cls[static_cast<std::size_t>(j)] = class_of_phase_slot(slot);
   }
   for (int slot : {Slot_Zero, Slot_SyCos, Slot_SySin, Slot_Lambda}) {
-    const int j = Pattern_Params.Num(slot, n);
-    if (j > 0 && j <= Nref_Par) t.cls[static_cast<std::size_t>(j)] = C_Pos;
+    const int j = J.Control.Pattern_Params.Num(slot, n);
+    if (j > 0 && j <= J.Control.Nref_Par) t.cls[static_cast<std::size_t>(j)] = C_Pos;
   }
   t.valid = true;
   return t.cls;
@@ -164,19 +166,20 @@ namespace {
 // special-reflection parameters (from slot sp) given their factors explicitly.
 void add_row(int n, int ph, int s, int sp, double u, const std::array<double, Num_Classes>& cf,
              double sp_width, double sp_lor, double sp_pos) {
-  const int NP = Nref_Par;
+  auto& J = job::Job();
+  const int NP = J.Control.Nref_Par;
   const std::vector<unsigned char>& cls = Param_Classes(ph, n);
   for (int j = 1; j <= NP; ++j) {
-    const double d = DERSTO(s, j);
-    if (d != 0.0) DERIV(j) += d * u * cf[cls[static_cast<std::size_t>(j)]];
+    const double d = J.Arrays.DERSTO(s, j);
+    if (d != 0.0) J.Arrays.DERIV(j) += d * u * cf[cls[static_cast<std::size_t>(j)]];
   }
   if (sp > 0) {
-    const auto& Num = Phase_Pattern_Params.Num;
+    const auto& Num = J.Control.Phase_Pattern_Params.Num;
     const double f[3] = {sp_width, sp_lor, sp_pos};
     for (int m = 0; m < 3; ++m) {
       const int j = Num(ph, sp + m, n);
       if (j > 0 && j <= NP)
-        DERIV(j) += DERSTO(s, j) * u * (f[m] - cf[cls[static_cast<std::size_t>(j)]]);
+        J.Arrays.DERIV(j) += J.Arrays.DERSTO(s, j) * u * (f[m] - cf[cls[static_cast<std::size_t>(j)]]);
     }
   }
 }
@@ -185,12 +188,13 @@ void add_row(int n, int ph, int s, int sp, double u, const std::array<double, Nu
 
 void Calc_TCH_Derivs(int k, int n, int s, int sp, double u, double p, double Fa, double Fb,
                      double Af, int model_flag) {
-  const Profile_Context_Type& c = Profile_Context;
+  auto& J = job::Job();
+  const Profile_Context_Type& c = J.Cycle.Profile_Context;
   const int ph = c.Cur_Phase;
   std::array<double, Num_Classes> cf{};
   cf.fill(1.0);
   const double Hk = c.Fwhm;
-  const double HG = HALFG(k, n), HL = HALFL(k, n);
+  const double HG = J.Arrays.HALFG(k, n), HL = J.Arrays.HALFL(k, n);
   double dH_dHG = 0.0, dH_dHL = 0.0, de_dHG = 0.0, de_dHL = 0.0;
   double width2 = 0.0, lor = 0.0, pos = 0.0, sl = 0.0, dl = 0.0;
   if (p > 1.0e-30 && Hk > 0.0) {
@@ -204,13 +208,13 @@ void Calc_TCH_Derivs(int k, int n, int s, int sp, double u, double p, double Fa,
     sl = c.Dprof_DSL / p;
     dl = c.Dprof_DDL / p;
   }
-  const double tanth = TANN(s);
-  const double xi = Phase_Pattern_Params.Value(ph, Slot_LorStr, n);
-  const double hss = HSS(s);
+  const double tanth = J.Arrays.TANN(s);
+  const double xi = J.Control.Phase_Pattern_Params.Value(ph, Slot_LorStr, n);
+  const double hss = J.Arrays.HSS(s);
   cf[C_Width] = cf[C_GSize] = width2;
   cf[C_Cell] = 0.5 * pos;
   cf[C_Pos] = pos;
-  cf[C_Shift_Model] = Phase_Flags(ph).Sol != 0 ? pos : 1.0;
+  cf[C_Shift_Model] = J.Control.Phase_Flags(ph).Sol != 0 ? pos : 1.0;
   cf[C_Strain] = xi * (hss > 0.0 ? lor / hss : 0.0) + 2.0 * width2 * tanth * (1.0 - xi) * (1.0 - xi);
   cf[C_LorStr] = (xi - 1.0) * hss * 2.0 * width2 * tanth + lor;
   cf[C_PX] = lor * tanth;
@@ -225,7 +229,8 @@ void Calc_TCH_Derivs(int k, int n, int s, int sp, double u, double p, double Fa,
 
 void Calc_Peak_Derivs(int n, int s, int sp, double u, double p, double Fa, double Fb, double q,
                       double Af) {
-  const Profile_Context_Type& c = Profile_Context;
+  auto& J = job::Job();
+  const Profile_Context_Type& c = J.Cycle.Profile_Context;
   const int ph = c.Cur_Phase;
   std::array<double, Num_Classes> cf{};
   cf.fill(1.0);
@@ -243,7 +248,7 @@ void Calc_Peak_Derivs(int n, int s, int sp, double u, double p, double Fa, doubl
   cf[C_Width] = cf[C_GSize] = cf[C_Strain] = width2;
   cf[C_Cell] = cellf;
   cf[C_Pos] = pos;
-  cf[C_Shift_Model] = Phase_Flags(ph).Sol != 0 ? pos : 1.0;
+  cf[C_Shift_Model] = J.Control.Phase_Flags(ph).Sol != 0 ? pos : 1.0;
   cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = eta;
   cf[C_Shp1] = c.Asym_On ? sl : 0.0;
   cf[C_Shp2] = c.Asym_On ? dl : 0.0;
@@ -253,15 +258,16 @@ void Calc_Peak_Derivs(int n, int s, int sp, double u, double p, double Fa, doubl
 }
 
 double Point_Weight(int i, int n, double yc) {
-  double d = VAR(i, n);
-  if (Iwg(n) == 2) {
-    const double sg = 0.2 * (2.0 * yc + Y(i, n)) / 3.0;
-    d = sg * sg + VAR(i, n);
-  } else if (Iwg(n) == 3) {
-    const auto& cf = WGHT(n).Coeff;  // places 2..7 of the seven weighting coefficients
+  auto& J = job::Job();
+  double d = J.Arrays.VAR(i, n);
+  if (J.Control.Iwg(n) == 2) {
+    const double sg = 0.2 * (2.0 * yc + J.Arrays.Y(i, n)) / 3.0;
+    d = sg * sg + J.Arrays.VAR(i, n);
+  } else if (J.Control.Iwg(n) == 3) {
+    const auto& cf = J.Arrays.WGHT(n).Coeff;  // places 2..7 of the seven weighting coefficients
     const double a = cf[0], bb = cf[1], dd = cf[3], ff = cf[5];
-    const double Pw = ff * Y(i, n) + (1.0 - ff) * yc;
-    d = (a * Pw) * (a * Pw) + VAR(i, n) + bb * Pw + dd;
+    const double Pw = ff * J.Arrays.Y(i, n) + (1.0 - ff) * yc;
+    d = (a * Pw) * (a * Pw) + J.Arrays.VAR(i, n) + bb * Pw + dd;
   }
   return d > 0.0 && std::isfinite(d) ? 1.0 / d : 0.0;
 }
@@ -446,7 +452,7 @@ void open_normal_block(double* rjac, std::ptrdiff_t ld, double* vx, const int* n
   nb.pending = 0;
   nb.rjac = rjac, nb.ld = ld, nb.vx = vx;
   nb.nz.assign(nz, nz + n);
-  nb.mask.assign(static_cast<std::size_t>(Nref_Par), 0);
+  nb.mask.assign(static_cast<std::size_t>(job::Job().Control.Nref_Par), 0);
   for (std::size_t a = 0; a < n; ++a) nb.mask[static_cast<std::size_t>(nz[a] - 1)] = -1;
   nb.c.resize(n * (n + 1) / 2);
   nb.v.resize(n);
@@ -615,12 +621,13 @@ std::vector<Axial_Refl> axial_refls;
 unsigned long axial_points_taken = 0;
 
 double axial_profile(int i, int n, int k, int code, double x, double x2, double P, double Hs) {
-  Profile_Context_Type& c = Profile_Context;
-  const std::size_t per_pattern = static_cast<std::size_t>(Run_Dimensions.MaxREFLX) + 1;
+  auto& J = job::Job();
+  Profile_Context_Type& c = J.Cycle.Profile_Context;
+  const std::size_t per_pattern = static_cast<std::size_t>(J.Run_Dimensions.MaxREFLX) + 1;
   const std::size_t u = static_cast<std::size_t>(n - 1) * per_pattern + static_cast<std::size_t>(k);
   if (axial_refls.size() <= u) axial_refls.resize(std::max(u + 1, static_cast<std::size_t>(n) * per_pattern));
   Axial_Refl& a = axial_refls[u];
-  const double eta = Peak_Eta(c.Cur_Phase, n);
+  const double eta = J.Cycle.Peak_Eta(c.Cur_Phase, n);
   const bool same = a.k == k && a.n == n && a.code == code && a.hps == c.Hps_On && a.eta == eta &&
                     a.H == c.Fwhm && a.sl == c.Asym_SL && a.dl == c.Asym_DL && a.peak == P;
   const int m = i - a.first;
@@ -630,9 +637,9 @@ double axial_profile(int i, int n, int k, int code, double x, double x2, double 
     a.sl = c.Asym_SL, a.dl = c.Asym_DL, a.peak = P, a.first = i;
     a.x.clear();
     a.v.clear();
-    const double W2 = Wdt(n) * Wdt(n);
-    for (int j = i; j <= NPTS(n); ++j) {
-      const double xj = TXV(j, n);
+    const double W2 = J.Control.Wdt(n) * J.Control.Wdt(n);
+    for (int j = i; j <= J.Control.NPTS(n); ++j) {
+      const double xj = J.Arrays.TXV(j, n);
       const double d = xj - P;
       const double x2j = d * d / (Hs * Hs);
       if (x2j > W2 && xj > P) break;
@@ -696,10 +703,11 @@ const Ring_Row& split_row(int s, int ph, int n, const std::vector<unsigned char>
 }
 
 const Slot_Angles& slot_angles(int s, int k, int n, double tk) {
+  auto& J = job::Job();
   if (slot_angle_cache.size() <= static_cast<std::size_t>(s)) slot_angle_cache.resize(static_cast<std::size_t>(s) + 1);
   Slot_Angles& a = slot_angle_cache[static_cast<std::size_t>(s)];
-  if (a.k != k || a.n != n || a.two_theta != tk || a.shift != Displacement_Shift(n)) {
-    a.k = k, a.n = n, a.two_theta = tk, a.shift = Displacement_Shift(n);
+  if (a.k != k || a.n != n || a.two_theta != tk || a.shift != J.Control.Displacement_Shift(n)) {
+    a.k = k, a.n = n, a.two_theta = tk, a.shift = J.Control.Displacement_Shift(n);
     a.sin_2theta = std::sin(tk * std::numbers::pi / 180.0);
     a.sycos = SyCos_Factor(n, tk);
   }
@@ -735,20 +743,21 @@ bool pass_open = false;
 unsigned pass_number = 1;
 
 void fill_consts(Refl_Consts& r, int k, int n, int s) {
+  auto& J = job::Job();
   r.k = k, r.n = n;
   r.skip = true;
-  const int ph = Refl_Phase(IREFS(k, n));
-  if (Contributes(ph, n) == 0) return;
-  const double Hk = REFS(k, 1, n);
+  const int ph = Refl_Phase(J.Arrays.IREFS(k, n));
+  if (J.Control.Contributes(ph, n) == 0) return;
+  const double Hk = J.Arrays.REFS(k, 1, n);
   if (!(Hk > 0.0)) return;  // a reflection without width this cycle
   r.skip = false;
   r.ph = ph;
   r.Hk = Hk;
-  const int code = Phase_Npr(ph, n);
+  const int code = J.Control.Phase_Npr(ph, n);
   r.code = code;
-  const auto& PV = Phase_Pattern_Params.Value;
+  const auto& PV = J.Control.Phase_Pattern_Params.Value;
   const auto par = [&](int slot) { return PV(ph, slot, n); };
-  const double tk = REFS(k, 2, n);
+  const double tk = J.Arrays.REFS(k, 2, n);
   r.tk = tk;
   r.eta = r.eta_r = 0.0;
   if (code == 5 || code == 11 || code == 12) {
@@ -760,37 +769,37 @@ void fill_consts(Refl_Consts& r, int k, int n, int s) {
   } else if (code == 4) {
     r.peak_eta = par(Slot_Shape1);
   } else if (code == 7) {
-    r.peak_eta = GAM(k, n);
+    r.peak_eta = J.Arrays.GAM(k, n);
   }
-  r.asym = tk <= AsyLim(n);
-  const auto& gp = Pattern_Params.Value;
+  r.asym = tk <= J.Control.AsyLim(n);
+  const auto& gp = J.Control.Pattern_Params.Value;
   const Slot_Angles& ang = slot_angles(s, k, n, tk);
   r.P = tk + Position_Correction_Values(gp(Slot_Zero, n), par(Slot_PhZero), gp(Slot_SySin, n),
                                         par(Slot_PhSySin), gp(Slot_SyCos, n), par(Slot_PhSyCos),
                                         ang.sin_2theta, ang.sycos);
   if (code == 7 || code == 12) {
-    r.SL = SL_I(k, n) + par(Slot_Shp1);
-    r.DL = DL_I(k, n) + par(Slot_Shp2);
+    r.SL = J.Arrays.SL_I(k, n) + par(Slot_Shp1);
+    r.DL = J.Arrays.DL_I(k, n) + par(Slot_Shp2);
   }
   if (code == 11) {
-    r.HR = HALFL(k, n);
+    r.HR = J.Arrays.HALFL(k, n);
     r.norm11 = ((1.0126586 * r.eta + 2.128934) * Hk + (1.0126586 * r.eta_r + 2.128934) * r.HR) * 0.25;
     const double disp = tk + gp(Slot_SyCos, n) * SyCos_Factor(n, tk) +
                         gp(Slot_SySin, n) * std::sin(tk * 3.14159265358979 / 180.0);
     r.disp_low = disp <= 90.0;
   }
-  r.W2 = Wdt(n) * Wdt(n);
-  r.tanth = TANN(s);
-  r.t2 = TANN2(s);
+  r.W2 = J.Control.Wdt(n) * J.Control.Wdt(n);
+  r.tanth = J.Arrays.TANN(s);
+  r.t2 = J.Arrays.TANN2(s);
   if (code == 4) {
     r.tri_shift = par(Slot_Shp1) * r.tanth * deg_per_rad;
     r.tri_y = par(Slot_PY) + par(Slot_Shp2) * r.tanth;
     r.tri_x = par(Slot_PX);
   }
   r.asy1 = par(Slot_Asy1), r.asy2 = par(Slot_Asy2), r.asy3 = par(Slot_Asy3), r.asy4 = par(Slot_Asy4);
-  r.L = REFS(k, 3, n);
+  r.L = J.Arrays.REFS(k, 3, n);
   r.scale = par(Slot_Scale);
-  r.ffc = FF(k, n) * CORR(k, n);
+  r.ffc = J.Arrays.FF(k, n) * J.Arrays.CORR(k, n);
   if (code == 5) {
     using namespace pv_shape;
     r.inv_H = 1.0 / Hk;
@@ -802,21 +811,21 @@ void fill_consts(Refl_Consts& r, int k, int n, int s) {
     r.a_fa = r.asy1 / r.tanth + r.asy3 / r.t2;
     r.a_fb = r.asy2 / r.tanth + r.asy4 / r.t2;
   }
-  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   r.sol = pf.Sol != 0;
   r.size7 = pf.Size_Model != 0 || pf.Str >= 2;
   r.xi = par(Slot_LorStr);
-  r.hss = HSS(s);
-  r.special = (SPEC_REF(k, n) & 1) != 0;
+  r.hss = J.Arrays.HSS(s);
+  r.special = (J.Arrays.SPEC_REF(k, n) & 1) != 0;
   if (r.special) {
-    const int sp = ICOD(k, n);
-    for (int m = 0; m < 3; ++m) r.sp_num[m] = Phase_Pattern_Params.Num(ph, sp + m, n);
+    const int sp = J.Arrays.ICOD(k, n);
+    for (int m = 0; m < 3; ++m) r.sp_num[m] = J.Control.Phase_Pattern_Params.Num(ph, sp + m, n);
   }
-  const int nv = IHKL(k, n);
+  const int nv = J.Arrays.IHKL(k, n);
   r.satellite = nv > 0;
   if (r.satellite)
-    for (int m = 0; m < 3; ++m) r.vec_num[m] = Prop_Vectors.Num(m + 1, nv, ph);
-  if (Nref_Par > 0) r.cls = &Param_Classes(ph, n);
+    for (int m = 0; m < 3; ++m) r.vec_num[m] = J.Control.Prop_Vectors.Num(m + 1, nv, ph);
+  if (J.Control.Nref_Par > 0) r.cls = &Param_Classes(ph, n);
 }
 
 // The constants of reflection k in slot s, kept through a pass while the slot's row stays.
@@ -838,7 +847,7 @@ const Refl_Consts& take_consts(int k, int n, int s) {
   fill_consts(r, k, n, s);
   r.pass = pass_open ? pass_number : 0;
   r.stamp = stamp;
-  if (!r.skip && Nref_Par > 0) split_row(s, r.ph, n, *r.cls);
+  if (!r.skip && job::Job().Control.Nref_Par > 0) split_row(s, r.ph, n, *r.cls);
   return r;
 }
 
@@ -874,8 +883,9 @@ const Refl_Consts& take_consts(int k, int n, int s) {
   // A special reflection's own parameters and the propagation-vector components of a
   // satellite, whose numbers the class table of the phase does not hold.
   const auto fix = [&](int num, double factor) {
+    auto& J = job::Job();
     if (num > 0 && num <= NP)
-      DERIV(num) += DERSTO(s, num) * V * (factor - cf[cls[static_cast<std::size_t>(num)]]);
+      J.Arrays.DERIV(num) += J.Arrays.DERSTO(s, num) * V * (factor - cf[cls[static_cast<std::size_t>(num)]]);
   };
   if (r.special) {
     if (code == 7) {
@@ -1000,6 +1010,7 @@ void window_grow(std::size_t len, int from) {
 // the reflection is not one that this path takes.
 __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, int i0, int n,
                                                                  const Refl_Consts& r) {
+  auto& J = job::Job();
   Window_Pass& w = window_pass;
   const auto us = static_cast<std::size_t>(s);
   if (w.slot_k.size() <= us) w.slot_k.resize(us + 1, 0), w.slot_end.resize(us + 1, 0);
@@ -1012,7 +1023,7 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
   if (!row.index.empty() && row.index.back() > w.np) return false;
   // The window: from i0 to the last point within Wdt widths of the peak, the points whose
   // overlap range holds k and that the width reaches.
-  const int npts = NPTS(n);
+  const int npts = J.Control.NPTS(n);
   const int* const kf = w.kf.data();
   const int* const kl = w.kl.data();
   const double P = r.P;
@@ -1024,7 +1035,7 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
   if (w.inc.size() < room) w.inc.resize(room);
   unsigned char* const inc = w.inc.data();
   double *const dl = w.dl.data(), *const zs = w.z.data(), *const sq = w.x2.data();
-  const double* const tx = &TXV(1, n) - 1;  // tx[p] is TXV(p, n)
+  const double* const tx = &J.Arrays.TXV(1, n) - 1;  // tx[p] is TXV(p, n)
   const double inv_H = r.inv_H, W2 = r.W2;
   for (int p = i0; p <= npts; ++p) {
     if (pb >= pa) {
@@ -1226,10 +1237,11 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
 // Point i of pattern n from the ring: its Bragg sum and derivatives (deriv[1..NP]); false when
 // the point is for the point-by-point path.
 bool window_point(int i, int n, double x, int k1, int k2, double* deriv, double& bragg) {
+  auto& J = job::Job();
   Window_Pass& w = window_pass;
   if (!w.on) return false;
-  const int NP = Nref_Par;
-  const int maxr = Run_Dimensions.MaxREFLX;
+  const int NP = J.Control.Nref_Par;
+  const int maxr = J.Run_Dimensions.MaxREFLX;
   const auto off = [&w] {
     w.on = false;
     return false;
@@ -1246,13 +1258,13 @@ bool window_point(int i, int n, double x, int k1, int k2, double* deriv, double&
       w.D.clear();
       window_grow(256, 0);
     }
-    const int npts = NPTS(n);
+    const int npts = J.Control.NPTS(n);
     w.kf.assign(static_cast<std::size_t>(npts) + 1, 0);
     w.kl.assign(static_cast<std::size_t>(npts) + 1, 0);
     double pairs = 0.0;
     int top = 0;
     for (int p = 1; p <= npts; ++p) {
-      const int kr = KR(p, n);
+      const int kr = J.Arrays.KR(p, n);
       const int first = kr % maxr, last = kr / maxr % maxr;
       const bool any = kr != maxr && first != 0 && last >= first;
       w.kf[static_cast<std::size_t>(p)] = any ? first : std::numeric_limits<int>::max();
@@ -1264,11 +1276,11 @@ bool window_point(int i, int n, double x, int k1, int k2, double* deriv, double&
     if (pairs < min_ring_window * top) return off();
   }
   if (w.n != n || w.np != NP || i <= w.last_point) return off();
-  if (k1 == 0 || k2 < k1 || x != TXV(i, n)) return false;
+  if (k1 == 0 || k2 < k1 || x != J.Arrays.TXV(i, n)) return false;
   if (static_cast<std::size_t>(i) >= w.kf.size() || w.kf[static_cast<std::size_t>(i)] != k1 ||
       w.kl[static_cast<std::size_t>(i)] != k2)
     return false;
-  const int MaxOVERL = Run_Dimensions.MaxOVERL;
+  const int MaxOVERL = J.Run_Dimensions.MaxOVERL;
   for (int k = w.done + 1; k <= k2; ++k) {
     const int s = Ring_Slot(k);
     if (!window_add(k, s, i, n, consts_of(k, n, s))) return off();
@@ -1276,7 +1288,7 @@ bool window_point(int i, int n, double x, int k1, int k2, double* deriv, double&
   }
   // Every reflection of the point as it was added (its row not stored again since); the shape
   // state that the point path leaves, that of the last reflection reaching the point.
-  Profile_Context_Type& c = Profile_Context;
+  Profile_Context_Type& c = J.Cycle.Profile_Context;
   const int* const slot_k = w.slot_k.data();
   const std::size_t nslots = w.slot_k.size();
   const Refl_Consts* last = nullptr;
@@ -1291,7 +1303,7 @@ bool window_point(int i, int n, double x, int k1, int k2, double* deriv, double&
   if (last != nullptr) {
     const Refl_Consts& r = *last;
     c.Cur_Phase = r.ph;
-    Peak_Eta(r.ph, n) = r.eta;
+    J.Cycle.Peak_Eta(r.ph, n) = r.eta;
     c.Asym_On = r.asym;
     c.Fwhm = r.Hk;
     c.Delta = x - r.P;
@@ -1341,13 +1353,14 @@ Profile_Pass::~Profile_Pass() {
 // Taken in two builds, the wider vectors used where the machine has them (the same operations
 // on every element, without fused ones, in both).
 __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int n, double x) {
-  const int NP = Nref_Par;
-  double* const deriv = NP > 0 ? &DERIV(1) - 1 : nullptr;  // deriv[j] is DERIV(j)
-  Profile_Context_Type& c = Profile_Context;
+  auto& J = job::Job();
+  const int NP = J.Control.Nref_Par;
+  double* const deriv = NP > 0 ? &J.Arrays.DERIV(1) - 1 : nullptr;  // deriv[j] is DERIV(j)
+  Profile_Context_Type& c = J.Cycle.Profile_Context;
   c.Two_Theta = x;
-  const bool derivs = std::abs(Job(n)) <= 1 && NP > 0;
+  const bool derivs = std::abs(J.Control.Job(n)) <= 1 && NP > 0;
   double bragg = 0.0;
-  const int k1 = Refl_First(n), k2 = Refl_Last(n);
+  const int k1 = J.Cycle.Refl_First(n), k2 = J.Cycle.Refl_Last(n);
   const bool from_ring = derivs && pass_open && window_point(i, n, x, k1, k2, deriv, bragg);
   if (!from_ring)
     for (int j = 1; j <= NP; ++j) deriv[j] = 0.0;
@@ -1366,7 +1379,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
     int* const act = active.data();
     std::size_t na = 0;
     // The slots of k1..k2 follow each other round the ring (no division per reflection).
-    const int MaxOVERL = Run_Dimensions.MaxOVERL, s1 = Ring_Slot(k1);
+    const int MaxOVERL = J.Run_Dimensions.MaxOVERL, s1 = Ring_Slot(k1);
     const auto next_slot = [MaxOVERL](int s) { return s == MaxOVERL ? 1 : s + 1; };
     std::size_t ne = 0;
     for (int k = k1, s = s1; k <= k2; ++k, s = next_slot(s)) {
@@ -1417,11 +1430,11 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
       const int code = r.code;
       const double Hk = r.Hk, eta = r.eta, eta_r = r.eta_r;
       if (code == 5 || code == 11 || code == 12) {
-        Peak_Eta(ph, n) = eta;
-        if (code == 11) Peak_Eta_Right(ph, n) = eta_r;
+        J.Cycle.Peak_Eta(ph, n) = eta;
+        if (code == 11) J.Cycle.Peak_Eta_Right(ph, n) = eta_r;
       } else if (code == 6) {
         const double m = r.peak_eta;
-        Peak_Eta(ph, n) = m;
+        J.Cycle.Peak_Eta(ph, n) = m;
         // The constants depend on m alone: normalise again only when it changed.
         if (pearson_m.empty()) pearson_m.assign(static_cast<std::size_t>(NPHT * NPATT), -1.0);
         double& last_m = pearson_m[static_cast<std::size_t>((ph - 1) + NPHT * (n - 1))];
@@ -1430,7 +1443,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
           last_m = m;
         }
       } else if (code == 4) {
-        Peak_Eta(ph, n) = r.peak_eta;
+        J.Cycle.Peak_Eta(ph, n) = r.peak_eta;
       }
       c.Asym_On = r.asym;
       c.Fwhm = Hk;
@@ -1439,7 +1452,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
       c.Two_Theta_Peak = P;
       double Hs = Hk;
       const double norm11 = r.norm11;
-      if (code == 7) Peak_Eta(ph, n) = r.peak_eta;
+      if (code == 7) J.Cycle.Peak_Eta(ph, n) = r.peak_eta;
       if (code == 7 || code == 12) {
         c.Asym_SL = r.SL;
         c.Asym_DL = r.DL;
@@ -1571,7 +1584,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
       const bool live = Om > 1.0e-30;
       if (code == 7 && live) {
         double dH_dHG = 0.0, dH_dHL = 0.0, de_dHG = 0.0, de_dHL = 0.0;
-        const double HG = HALFG(k, n), HL = HALFL(k, n);
+        const double HG = J.Arrays.HALFG(k, n), HL = J.Arrays.HALFL(k, n);
         TCH_PV_Derivs(HG, HL, Hk, dH_dHG, dH_dHL, de_dHG, de_dHL);
         const double dH = c.Dprof_Dfwhm + Om * lnAf_H;  // d(Omega A_f)/dH over A_f
         const double FL = c.Dprof_Deta * de_dHL + dH * dH_dHL;
@@ -1589,7 +1602,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
         f.dl = c.Dprof_DDL / Om;
       } else if (code == 4 && live) {
         // Each component has its own abscissa u = (Delta +- shift)/H.
-        const double eta4 = Peak_Eta(ph, n);
+        const double eta4 = J.Cycle.Peak_Eta(ph, n);
         const double X = c.Tri_X, Y = c.Tri_Y;
         const double u0 = c.Delta / Hk, up = (c.Delta + c.Tri_Shift) / Hk,
                      um = (c.Delta - c.Tri_Shift) / Hk;
@@ -1670,7 +1683,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
           cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = f11_eta_left;
           cf[C_EtaR] = cf[C_XR] = f11_eta_right;
         } else if (code == 6) {
-          const Pearson_VII_Consts_Type& pc = Pearson_VII_Consts(ph, n);
+          const Pearson_VII_Consts_Type& pc = J.Cycle.Pearson_VII_Consts(ph, n);
           cf[C_Shape1] = cf[C_PX] = cf[C_PY] =
               x2 * pc.G2 / (1.0 + pc.A * x2) + pc.L - std::log(1.0 + pc.A * x2);
         } else if (code == 4 && live) {
@@ -1691,14 +1704,14 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
     }
   }
   if (derivs) Add_Background_Derivs(i, n, x);
-  YC(i, n) = bragg;
-  if (std::abs(Job(n)) > 1) return i;
+  J.Arrays.YC(i, n) = bragg;
+  if (std::abs(J.Control.Job(n)) > 1) return i;
   const double b = Get_Background(i, n);
-  const double r = Y(i, n) - bragg - b;
+  const double r = J.Arrays.Y(i, n) - bragg - b;
   const double yc = bragg + b;
-  if (Iwg(n) == 1) {
-    const int iw = IWW(i, n);
-    VAR(i, n) = iw != 0 ? std::abs(yc / iw) * Variance_Ratio(n) : 0.0;
+  if (J.Control.Iwg(n) == 1) {
+    const int iw = J.Arrays.IWW(i, n);
+    J.Arrays.VAR(i, n) = iw != 0 ? std::abs(yc / iw) * J.Control.Variance_Ratio(n) : 0.0;
   }
   const double w = Point_Weight(i, n, yc);
   if (NP == 0 || w == 0.0) return i;
@@ -1715,11 +1728,11 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
   int* const nz = nz_store.data();
   double* const dz = dz_store.data();
   std::size_t* const run_start = run_store.data();
-  const double ww = w * Pattern_Weight(n);
-  double* const rjac0 = &RJAC(1, 1);
+  const double ww = w * J.Control.Pattern_Weight(n);
+  double* const rjac0 = &J.Arrays.RJAC(1, 1);
   Normal_Block& nb0 = normal_block;
-  if (pass_open && nb0.open && nb0.rjac == rjac0 && nb0.vx == &VX(1) &&
-      nb0.mask.size() == static_cast<std::size_t>(NP) && nb0.ld == &RJAC(1, 2) - rjac0 &&
+  if (pass_open && nb0.open && nb0.rjac == rjac0 && nb0.vx == &J.Arrays.VX(1) &&
+      nb0.mask.size() == static_cast<std::size_t>(NP) && nb0.ld == &J.Arrays.RJAC(1, 2) - rjac0 &&
       same_nonzeros(deriv + 1, nb0.mask.data(), static_cast<std::size_t>(NP))) {
     // The point has the open block's non-zero derivatives: they go to it directly.
     const std::size_t nb_n = nb0.nz.size();
@@ -1737,9 +1750,9 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
     nn += d != 0.0;
   }
   if (nn == 0) return i;
-  double* const rjac = &RJAC(1, 1);
-  const std::ptrdiff_t ld = &RJAC(1, 2) - rjac;
-  double* const vx = &VX(1);
+  double* const rjac = &J.Arrays.RJAC(1, 1);
+  const std::ptrdiff_t ld = &J.Arrays.RJAC(1, 2) - rjac;
+  double* const vx = &J.Arrays.VX(1);
   Normal_Block& nb = normal_block;
   const auto same = [nz, nn](const std::vector<int>& v) {
     return v.size() == nn && std::equal(nz, nz + nn, v.begin());

@@ -68,7 +68,7 @@ const Pearson_Table& pearson_table() {
 
 // The numerical profile (code 8) at x = Delta/H for the peak at peak_position; writes D.
 double numerical_profile(double x, double peak_position, double& D) {
-  const auto& T = Numerical_Profile_Table;
+  const auto& T = job::Job().Cycle.Numerical_Profile_Table;
   const int n = std::min({T.N_Abscissae, static_cast<int>(T.Abscissae.size()), NPR});
   const int na = std::min({T.N_Angles, static_cast<int>(T.Angles.size()), INPR});
   if (n < 2 || na < 1) return 0.0;
@@ -119,7 +119,8 @@ double PV_Unit_Height_Eta_Deriv(double x2) {
 }
 
 double Calc_Profile_Function(int pattern, int code, double x2, double peak_position) {
-  Profile_Context_Type& c = Profile_Context;
+  auto& J = job::Job();
+  Profile_Context_Type& c = J.Cycle.Profile_Context;
   c.Dln_Dx2 = 0.0;
   const double H = c.Fwhm;
   switch (code) {
@@ -142,7 +143,7 @@ double Calc_Profile_Function(int pattern, int code, double x2, double peak_posit
       return lor15_norm / (d * std::sqrt(d)) / H;
     }
     case 4: {
-      const double eta = Peak_Eta(c.Cur_Phase, pattern);
+      const double eta = J.Cycle.Peak_Eta(c.Cur_Phase, pattern);
       const double X = c.Tri_X;
       const double Y = c.Tri_Y;
       const double up = (c.Delta + c.Tri_Shift) / H;
@@ -157,24 +158,24 @@ double Calc_Profile_Function(int pattern, int code, double x2, double peak_posit
       return p4 / H;
     }
     case 5: {
-      const double eta = Peak_Eta(c.Cur_Phase, pattern);
+      const double eta = J.Cycle.Peak_Eta(c.Cur_Phase, pattern);
       const double pv = PV_Peak_Value(eta, x2);
       if (pv != 0.0) c.Dln_Dx2 = PV_Peak_Deriv(eta, x2) / pv;
       return pv / H;
     }
     case 6: {
-      const double m = Peak_Eta(c.Cur_Phase, pattern);
+      const double m = J.Cycle.Peak_Eta(c.Cur_Phase, pattern);
       const double a = 4.0 * (std::pow(2.0, 1.0 / m) - 1.0);
       const double d = 1.0 + a * x2;
       c.Dln_Dx2 = m * a / d;
-      return Pearson_VII_Consts(c.Cur_Phase, pattern).K / std::pow(d, m) / H;
+      return J.Cycle.Pearson_VII_Consts(c.Cur_Phase, pattern).K / std::pow(d, m) / H;
     }
     case 7:
     case 12: {
       namespace F = KSX_PowderProfiles_Finger;
       if (!F::tables_ready) F::init_prof_val();
       double value = 0.0;
-      F::prof_val(Peak_Eta(c.Cur_Phase, pattern), H, c.Asym_SL, c.Asym_DL, c.Two_Theta,
+      F::prof_val(J.Cycle.Peak_Eta(c.Cur_Phase, pattern), H, c.Asym_SL, c.Asym_DL, c.Two_Theta,
                   c.Two_Theta_Peak, c.Dprof_D2theta, c.Dprof_Dfwhm, c.Dprof_Deta, c.Dprof_DSL,
                   c.Dprof_DDL, value, c.Asym_On, c.Hps_On);
       return value;
@@ -189,8 +190,8 @@ double Calc_Profile_Function(int pattern, int code, double x2, double peak_posit
       return value;
     }
     case 11: {
-      const double eta_l = Peak_Eta(c.Cur_Phase, pattern);
-      const double eta_r = Peak_Eta_Right(c.Cur_Phase, pattern);
+      const double eta_l = J.Cycle.Peak_Eta(c.Cur_Phase, pattern);
+      const double eta_r = J.Cycle.Peak_Eta_Right(c.Cur_Phase, pattern);
       const double eta = c.Delta <= 0.0 ? eta_l : eta_r;
       // Area of the two halves: H/4 ((pi - a) eta + a) each, a = sqrt(pi / ln 2).
       const double norm = (((pi - sqrt_pi_over_ln2) * eta_l + sqrt_pi_over_ln2) * H +
@@ -206,7 +207,7 @@ double Calc_Profile_Function(int pattern, int code, double x2, double peak_posit
       double value = 0.0;
       tof_profiles::tof_ikeda_carpenter(c.Delta, c.Tof_Par6, c.Tof_Par1, c.Tof_Par2, c.Tof_Par3,
                                         c.Tof_Par4, c.Tof_Par5,
-                                        Lambda1(pattern), c.Tof_Lorentz_On, value);
+                                        J.Control.Lambda1(pattern), c.Tof_Lorentz_On, value);
       return value;
     }
     default:
@@ -216,8 +217,9 @@ double Calc_Profile_Function(int pattern, int code, double x2, double peak_posit
 }
 
 void Pearson_VII_Norm(int pattern) {
-  const int phase = Profile_Context.Cur_Phase;
-  const double m = Peak_Eta(phase, pattern);
+  auto& J = job::Job();
+  const int phase = J.Cycle.Profile_Context.Cur_Phase;
+  const double m = J.Cycle.Peak_Eta(phase, pattern);
   if (!(m >= 0.6) || !std::isfinite(m)) {
     Write_Listing(" => Unacceptable M value in calculating Pearson VII function" +
                   fixfmt::G(m, 14, 6));
@@ -239,7 +241,7 @@ void Pearson_VII_Norm(int pattern) {
     r = r * a / h;
   }
   const double u = std::pow(2.0, 1.0 / m);
-  Pearson_VII_Consts_Type& p = Pearson_VII_Consts(phase, pattern);
+  Pearson_VII_Consts_Type& p = J.Cycle.Pearson_VII_Consts(phase, pattern);
   p.w = std::sqrt(u - 1.0);
   p.A = 4.0 * (u - 1.0);
   p.Am = 4.0 * m * (u - 1.0);
@@ -293,8 +295,9 @@ void TCH_PV_Derivs(double HG, double HL, double H, double& dH_dHG, double& dH_dH
 }
 
 void Calc_Tripled_PV_Derivs(int pattern, int mode, double& out) {
-  const Profile_Context_Type& c = Profile_Context;
-  const double eta = Peak_Eta(c.Cur_Phase, pattern);
+  auto& J = job::Job();
+  const Profile_Context_Type& c = J.Cycle.Profile_Context;
+  const double eta = J.Cycle.Peak_Eta(c.Cur_Phase, pattern);
   const double H = c.Fwhm;
   const double X = c.Tri_X;
   const double Y = c.Tri_Y;

@@ -48,14 +48,15 @@ PV_Values pseudo_voigt(double delta, double H, double eta) {
 // Peak shape of time-of-flight reflection k at x: Omega and, when wanted, its derivatives with
 // respect to alpha, beta, Delta (= x - T), H, eta and kappa in dp[0..5].
 double tof_shape(int k, int n, double x, std::array<double, 6>* dp, double& tpeak) {
-  const int ph = Refl_Phase(IREFS(k, n));
-  const int code = Phase_Npr(ph, n);
-  const double gam = HALFL(k, n), eta = GAM(k, n), H = REFS(k, 1, n);
-  const double alpha = REFS(k, 5, n), beta = REFS(k, 6, n), d = REFS(k, 4, n);
+  auto& J = job::Job();
+  const int ph = Refl_Phase(J.Arrays.IREFS(k, n));
+  const int code = J.Control.Phase_Npr(ph, n);
+  const double gam = J.Arrays.HALFL(k, n), eta = J.Arrays.GAM(k, n), H = J.Arrays.REFS(k, 1, n);
+  const double alpha = J.Arrays.REFS(k, 5, n), beta = J.Arrays.REFS(k, 6, n), d = J.Arrays.REFS(k, 4, n);
   const bool lorentz = gam > 0.001;
-  tpeak = code == 10 ? REFS(k, 2, n)
-                     : Pattern_Params.Value(Slot_Zero, n) + Zero_Shf(n) + REFS(k, 2, n) +
-                           Pattern_Params.Value(ts::Dtt2, n) * d * d;
+  tpeak = code == 10 ? J.Arrays.REFS(k, 2, n)
+                     : J.Control.Pattern_Params.Value(Slot_Zero, n) + J.Control.Zero_Shf(n) + J.Arrays.REFS(k, 2, n) +
+                           J.Control.Pattern_Params.Value(ts::Dtt2, n) * d * d;
   const double delta = x - tpeak;
   double om = 0.0;
   if (code == 9 || code == 10) {
@@ -64,10 +65,10 @@ double tof_shape(int k, int n, double x, std::array<double, 6>* dp, double& tpea
                                           dp ? &q : nullptr);
     if (dp) *dp = {q[0], q[1], q[2], q[4], q[5], 0.0};
   } else if (code == 13) {
-    const double kappa = Phase_Pattern_Params.Value(ph, ts::Beta1, n) + Resolution_Params(n).Beta1_i;
+    const double kappa = J.Control.Phase_Pattern_Params.Value(ph, ts::Beta1, n) + J.Control.Resolution_Params(n).Beta1_i;
     std::array<double, 7> q{};
     tof_profiles::tof_ikeda_carpenter(delta, d, alpha, beta, H, eta, kappa,
-                                      Pattern_Params.Value(Slot_Lambda, n), lorentz, om,
+                                      J.Control.Pattern_Params.Value(Slot_Lambda, n), lorentz, om,
                                       dp ? &q : nullptr);
     if (dp) *dp = {q[0], q[1], q[2], q[4], q[5], q[6]};
   } else if (code == 7) {
@@ -86,25 +87,26 @@ struct ED_Factors {
   double gH = 0.0, gL = 0.0, gP = 0.0, gE = 0.0;
 };
 bool ed_shape(int k, int n, double x, double& om, double& epeak, ED_Factors* f) {
-  const int ph = Refl_Phase(IREFS(k, n));
-  const int code = Phase_Npr(ph, n);
-  const double H = REFS(k, 1, n), d = REFS(k, 4, n);
+  auto& J = job::Job();
+  const int ph = Refl_Phase(J.Arrays.IREFS(k, n));
+  const int code = J.Control.Phase_Npr(ph, n);
+  const double H = J.Arrays.REFS(k, 1, n), d = J.Arrays.REFS(k, 4, n);
   om = 0.0;
-  epeak = Pattern_Params.Value(Slot_Zero, n) + REFS(k, 2, n) + Pattern_Params.Value(ts::Dtt2, n) / (d * d);
+  epeak = J.Control.Pattern_Params.Value(Slot_Zero, n) + J.Arrays.REFS(k, 2, n) + J.Control.Pattern_Params.Value(ts::Dtt2, n) / (d * d);
   if (!(H > 0.0)) return false;
   const double delta = x - epeak;
   const double x2 = delta * delta / (H * H);
-  if (x2 > Wdt(n) * Wdt(n)) return false;
-  Profile_Context_Type& c = Profile_Context;
+  if (x2 > J.Control.Wdt(n) * J.Control.Wdt(n)) return false;
+  Profile_Context_Type& c = J.Cycle.Profile_Context;
   c.Cur_Phase = ph;
   c.Delta = delta;
   c.Fwhm = H;
   c.Two_Theta_Peak = epeak;
   c.Asym_On = false;
-  const auto& PP = Phase_Pattern_Params.Value;
+  const auto& PP = J.Control.Phase_Pattern_Params.Value;
   if (code == 5 || code == 7) {
-    const double eta = code == 5 ? PP(ph, Slot_Shape1, n) + PP(ph, Slot_PX, n) * REFS(k, 2, n) : GAM(k, n);
-    Peak_Eta(ph, n) = eta;
+    const double eta = code == 5 ? PP(ph, Slot_Shape1, n) + PP(ph, Slot_PX, n) * J.Arrays.REFS(k, 2, n) : J.Arrays.GAM(k, n);
+    J.Cycle.Peak_Eta(ph, n) = eta;
     const PV_Values v = pseudo_voigt(delta, H, eta);
     om = v.v;
     if (!f || !(om > 1.0e-30)) return true;
@@ -113,7 +115,7 @@ bool ed_shape(int k, int n, double x, double& om, double& epeak, ED_Factors* f) 
       f->gH = v.dh / (2.0 * H * om);
       f->gE = v.de / om;
     } else {
-      const double HG = HALFG(k, n), HL = HALFL(k, n);
+      const double HG = J.Arrays.HALFG(k, n), HL = J.Arrays.HALFL(k, n);
       double dH_dHG = 0.0, dH_dHL = 0.0, de_dHG = 0.0, de_dHL = 0.0;
       TCH_PV_Derivs(HG, HL, H, dH_dHG, dH_dHL, de_dHG, de_dHL);
       const double dG = v.dh * dH_dHG + v.de * de_dHG;
@@ -123,7 +125,7 @@ bool ed_shape(int k, int n, double x, double& om, double& epeak, ED_Factors* f) 
     return true;
   }
   if (code == 6) {
-    Peak_Eta(ph, n) = PP(ph, Slot_Shape1, n);
+    J.Cycle.Peak_Eta(ph, n) = PP(ph, Slot_Shape1, n);
     Pearson_VII_Norm(n);
   }
   om = Calc_Profile_Function(n, code, x2, epeak);
@@ -172,24 +174,25 @@ std::vector<double> dz_store;
 
 // Background derivatives, storage and the point's terms of the normal equations.
 int finish_point(int i, int n, double x, double bragg, bool derivs) {
-  const int NP = Nref_Par;
+  auto& J = job::Job();
+  const int NP = J.Control.Nref_Par;
   if (derivs) Add_Background_Derivs(i, n, x);
-  YC(i, n) = bragg;
-  if (std::abs(Job(n)) > 1) return i;
+  J.Arrays.YC(i, n) = bragg;
+  if (std::abs(J.Control.Job(n)) > 1) return i;
   const double b = Get_Background(i, n);
-  const double r = Y(i, n) - bragg - b;
+  const double r = J.Arrays.Y(i, n) - bragg - b;
   const double yc = bragg + b;
-  if (Iwg(n) == 1) {
-    const int iw = IWW(i, n);
-    VAR(i, n) = iw != 0 ? std::abs(yc / iw) * Variance_Ratio(n) : 0.0;
+  if (J.Control.Iwg(n) == 1) {
+    const int iw = J.Arrays.IWW(i, n);
+    J.Arrays.VAR(i, n) = iw != 0 ? std::abs(yc / iw) * J.Control.Variance_Ratio(n) : 0.0;
   }
   const double w = Point_Weight(i, n, yc);
   if (NP == 0 || w == 0.0) return i;
-  const double ww = w * Pattern_Weight(n);
+  const double ww = w * J.Control.Pattern_Weight(n);
   nz_store.clear();
   dz_store.clear();
   for (int j = 1; j <= NP; ++j) {
-    const double dj = DERIV(j);
+    const double dj = J.Arrays.DERIV(j);
     if (dj != 0.0) {
       nz_store.push_back(j);
       dz_store.push_back(dj);
@@ -199,8 +202,8 @@ int finish_point(int i, int n, double x, double bragg, bool derivs) {
   for (std::size_t bq = 0; bq < m; ++bq) {
     const int jb = nz_store[bq];
     const double gb = dz_store[bq] * ww;
-    VX(jb) += r * gb;
-    double* col = &RJAC(1, jb) - 1;  // col[j] is RJAC(j, jb)
+    J.Arrays.VX(jb) += r * gb;
+    double* col = &J.Arrays.RJAC(1, jb) - 1;  // col[j] is RJAC(j, jb)
     for (std::size_t a = 0; a <= bq; ++a) col[nz_store[a]] += dz_store[a] * gb;
   }
   return i;
@@ -220,53 +223,55 @@ double Tof_Ed_Pass_Value(int k, int n, int i, double& peak) {
       return it->second;
     }
   }
-  return Tof_Ed_Peak_Value(k, n, TXV(i, n), peak);
+  return Tof_Ed_Peak_Value(k, n, job::Job().Arrays.TXV(i, n), peak);
 }
 
 double Tof_Ed_Peak_Value(int k, int n, double x, double& peak) {
-  if (Uni(n) == 1) return tof_shape(k, n, x, nullptr, peak);
+  if (job::Job().Control.Uni(n) == 1) return tof_shape(k, n, x, nullptr, peak);
   double om = 0.0;
   ed_shape(k, n, x, om, peak, nullptr);
   return om;
 }
 
 double Tof_Ed_Peak_Position(int k, int n) {
-  const int ph = Refl_Phase(IREFS(k, n));
-  const double d = REFS(k, 4, n);
-  const double zero = Pattern_Params.Value(Slot_Zero, n);
-  const double dtt2 = Pattern_Params.Value(ts::Dtt2, n);
-  if (Uni(n) == 1)
-    return Phase_Npr(ph, n) == 10 ? REFS(k, 2, n) : zero + Zero_Shf(n) + REFS(k, 2, n) + dtt2 * d * d;
-  return zero + REFS(k, 2, n) + (d > 0.0 ? dtt2 / (d * d) : 0.0);
+  auto& J = job::Job();
+  const int ph = Refl_Phase(J.Arrays.IREFS(k, n));
+  const double d = J.Arrays.REFS(k, 4, n);
+  const double zero = J.Control.Pattern_Params.Value(Slot_Zero, n);
+  const double dtt2 = J.Control.Pattern_Params.Value(ts::Dtt2, n);
+  if (J.Control.Uni(n) == 1)
+    return J.Control.Phase_Npr(ph, n) == 10 ? J.Arrays.REFS(k, 2, n) : zero + J.Control.Zero_Shf(n) + J.Arrays.REFS(k, 2, n) + dtt2 * d * d;
+  return zero + J.Arrays.REFS(k, 2, n) + (d > 0.0 ? dtt2 / (d * d) : 0.0);
 }
 
 int Calc_Profile_TOF(int i, int n, double x) {
-  const int NP = Nref_Par;
-  for (int j = 1; j <= NP; ++j) DERIV(j) = 0.0;
-  const bool derivs = std::abs(Job(n)) <= 1 && NP > 0;
+  auto& J = job::Job();
+  const int NP = J.Control.Nref_Par;
+  for (int j = 1; j <= NP; ++j) J.Arrays.DERIV(j) = 0.0;
+  const bool derivs = std::abs(J.Control.Job(n)) <= 1 && NP > 0;
   double bragg = 0.0;
-  const int k1 = Refl_First(n), k2 = Refl_Last(n);
+  const int k1 = J.Cycle.Refl_First(n), k2 = J.Cycle.Refl_Last(n);
   if (k1 != 0 && k2 >= k1) {
     for (int k = k1; k <= k2; ++k) {
-      const int ph = Refl_Phase(IREFS(k, n));
-      if (Contributes(ph, n) == 0) continue;
-      const double H = REFS(k, 1, n);
+      const int ph = Refl_Phase(J.Arrays.IREFS(k, n));
+      if (J.Control.Contributes(ph, n) == 0) continue;
+      const double H = J.Arrays.REFS(k, 1, n);
       if (!(H > 0.0)) continue;
       const int s = Ring_Slot(k);
       std::array<double, 6> dp{};
       double tpeak = 0.0;
       const double om = tof_shape(k, n, x, derivs ? &dp : nullptr, tpeak);
       keep_value(k, n, i, om);
-      const auto& PP = Phase_Pattern_Params.Value;
-      const double V = PP(ph, Slot_Scale, n) * REFS(k, 3, n) * om;
-      bragg += FF(k, n) * CORR(k, n) * V;
+      const auto& PP = J.Control.Phase_Pattern_Params.Value;
+      const double V = PP(ph, Slot_Scale, n) * J.Arrays.REFS(k, 3, n) * om;
+      bragg += J.Arrays.FF(k, n) * J.Arrays.CORR(k, n) * V;
       if (!derivs) continue;
 
       // Class factors: d ln Omega / d quantity.
       std::array<double, Num_TE_Classes> cf{};
       cf[TE_Int] = 1.0;
       if (om > 1.0e-10) {
-        const double var = HALFG(k, n), gam = HALFL(k, n);
+        const double var = J.Arrays.HALFG(k, n), gam = J.Arrays.HALFL(k, n);
         double dH_dHG = 1.0, dH_dHL = 0.0, de_dHG = 0.0, de_dHL = 0.0;
         if (gam > 0.001) {
           const double HG = std::sqrt(5.5451775 * var);
@@ -281,7 +286,7 @@ int Calc_Profile_TOF(int i, int n, double x) {
         cf[TE_Kappa] = dp[5] / om;
         cf[TE_Gauss] = gS;
         cf[TE_Lor] = gL;
-        const double xi = PP(ph, Slot_LorStr, n), hss = HSS(s), d = REFS(k, 4, n);
+        const double xi = PP(ph, Slot_LorStr, n), hss = J.Arrays.HSS(s), d = J.Arrays.REFS(k, 4, n);
         if (hss >= 1.0e-10) {
           cf[TE_Strain] = xi * 2.7725887 * gL / hss + gS * (1.0 - xi) * (1.0 - xi) * d;
           const double sq = hss / 2.35482;
@@ -291,31 +296,32 @@ int Calc_Profile_TOF(int i, int n, double x) {
       const Tof_Ed_Row& row = Tof_Ed_Rows(s);
       cf[TE_Mixed] = cf[TE_Pos] + row.mixed[0] * cf[TE_Alpha] + row.mixed[1] * cf[TE_Beta];
       for (std::size_t m = 0; m < row.index.size(); ++m)
-        DERIV(row.index[m]) += row.value[m] * V * cf[row.cls[m]];
+        J.Arrays.DERIV(row.index[m]) += row.value[m] * V * cf[row.cls[m]];
     }
   }
   return finish_point(i, n, x, bragg, derivs);
 }
 
 int Calc_Profile_ED(int i, int n, double x) {
-  const int NP = Nref_Par;
-  for (int j = 1; j <= NP; ++j) DERIV(j) = 0.0;
-  Profile_Context.Two_Theta = x;
-  const bool derivs = std::abs(Job(n)) <= 1 && NP > 0;
+  auto& J = job::Job();
+  const int NP = J.Control.Nref_Par;
+  for (int j = 1; j <= NP; ++j) J.Arrays.DERIV(j) = 0.0;
+  J.Cycle.Profile_Context.Two_Theta = x;
+  const bool derivs = std::abs(J.Control.Job(n)) <= 1 && NP > 0;
   double bragg = 0.0;
-  const int k1 = Refl_First(n), k2 = Refl_Last(n);
+  const int k1 = J.Cycle.Refl_First(n), k2 = J.Cycle.Refl_Last(n);
   if (k1 != 0 && k2 >= k1) {
     for (int k = k1; k <= k2; ++k) {
-      const int ph = Refl_Phase(IREFS(k, n));
-      if (Contributes(ph, n) == 0) continue;
+      const int ph = Refl_Phase(J.Arrays.IREFS(k, n));
+      if (J.Control.Contributes(ph, n) == 0) continue;
       const int s = Ring_Slot(k);
       double om = 0.0, epeak = 0.0;
       ED_Factors f;
       if (!ed_shape(k, n, x, om, epeak, derivs ? &f : nullptr)) continue;
       keep_value(k, n, i, om);
-      const auto& PP = Phase_Pattern_Params.Value;
-      const double V = PP(ph, Slot_Scale, n) * REFS(k, 3, n) * om;
-      bragg += FF(k, n) * CORR(k, n) * V;
+      const auto& PP = J.Control.Phase_Pattern_Params.Value;
+      const double V = PP(ph, Slot_Scale, n) * J.Arrays.REFS(k, 3, n) * om;
+      bragg += J.Arrays.FF(k, n) * J.Arrays.CORR(k, n) * V;
       if (!derivs) continue;
       std::array<double, Num_TE_Classes> cf{};
       cf[TE_Int] = 1.0;
@@ -323,8 +329,8 @@ int Calc_Profile_ED(int i, int n, double x) {
       cf[TE_Lor] = f.gL;
       cf[TE_Pos] = f.gP;
       cf[TE_Eta] = f.gE;
-      if (Phase_Npr(ph, n) == 7) {
-        const double xi = PP(ph, Slot_LorStr, n), hss = HSS(s), E0 = TANN(s);
+      if (J.Control.Phase_Npr(ph, n) == 7) {
+        const double xi = PP(ph, Slot_LorStr, n), hss = J.Arrays.HSS(s), E0 = J.Arrays.TANN(s);
         cf[TE_Strain] = xi * (hss > 0.0 ? f.gL / hss : 0.0) + 2.0 * f.gH * E0 * (1.0 - xi) * (1.0 - xi);
         cf[TE_Xi] = (xi - 1.0) * hss * 2.0 * f.gH * E0 + f.gL;
         cf[TE_PX] = f.gL * E0;
@@ -332,7 +338,7 @@ int Calc_Profile_ED(int i, int n, double x) {
       const Tof_Ed_Row& row = Tof_Ed_Rows(s);
       cf[TE_Mixed] = f.gP + row.mixed[0] * f.gH + row.mixed[1] * f.gL + row.mixed[2] * f.gE;
       for (std::size_t m = 0; m < row.index.size(); ++m)
-        DERIV(row.index[m]) += row.value[m] * V * cf[row.cls[m]];
+        J.Arrays.DERIV(row.index[m]) += row.value[m] * V * cf[row.cls[m]];
     }
   }
   return finish_point(i, n, x, bragg, derivs);

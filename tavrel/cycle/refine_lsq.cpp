@@ -40,27 +40,29 @@ namespace {
 using Refl_Routine = void (*)(int, int, bool&, bool&);
 using Point_Routine = int (*)(int, int, double);
 
-bool pattern_used(int p) { return Pattern_Flag(p) != 0; }
+bool pattern_used(int p) { return job::Job().Control.Pattern_Flag(p) != 0; }
 
 // Whether a cell of a phase in pattern p is refined: its reflections then move from cycle to
 // cycle, and the points each one reaches are found again.
 bool cell_refined(int p) {
-  for (int ph = 1; ph <= Nph; ++ph) {
-    if (Contributes(ph, p) == 0) continue;
+  auto& J = job::Job();
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) {
+    if (J.Control.Contributes(ph, p) == 0) continue;
     for (int slot = 6; slot <= 11; ++slot)
-      if (Phase_Pattern_Params.Num(ph, slot, p) > 0) return true;
+      if (J.Control.Phase_Pattern_Params.Num(ph, slot, p) > 0) return true;
   }
   return false;
 }
 
 // The routines of a pattern by its x unit and calculation mode; false when none.
 bool routines(int p, Refl_Routine& refl, Point_Routine& point) {
-  switch (Uni(p)) {
+  auto& J = job::Job();
+  switch (J.Control.Uni(p)) {
     case 0:
-      if (Calc_Mode(p) == 1 || Calc_Mode(p) == 5) {
+      if (J.Control.Calc_Mode(p) == 1 || J.Control.Calc_Mode(p) == 5) {
         refl = Calc_Peak_FWHM;
         point = Calc_Profile_Value;
-      } else if (Calc_Mode(p) < 10) {
+      } else if (J.Control.Calc_Mode(p) < 10) {
         refl = Calc_Refl_CW;
         point = Calc_Profile_CW;
       } else {
@@ -82,62 +84,64 @@ bool routines(int p, Refl_Routine& refl, Point_Routine& point) {
 }
 
 void point_loop(int p, Refl_Routine refl, Point_Routine point, bool& ng, bool& nl) {
-  const int maxr = Run_Dimensions.MaxREFLX;
+  auto& J = job::Job();
+  const int maxr = J.Run_Dimensions.MaxREFLX;
   int next = 1;
   const SF_Nuclear_Pass sf_pass;  // the atoms stay as they are during the pass
   Clear_Moments_Ready();          // moments prepared afresh from the current parameters
-  const bool bkg_refined = Background_Refined(p) != 0 || Profile_Coefs_Refined(p);
+  const bool bkg_refined = J.Cycle.Background_Refined(p) != 0 || Profile_Coefs_Refined(p);
   Invalidate_Param_Classes();
   const Profile_Pass pass;
-  for (int i = 1; i <= NPTS(p); ++i) {
-    const int kr = KR(i, p);
+  for (int i = 1; i <= J.Control.NPTS(p); ++i) {
+    const int kr = J.Arrays.KR(i, p);
     if (kr == maxr) continue;
     const int first = kr % maxr, last = (kr / maxr) % maxr;
-    Refl_First(p) = first;
-    Refl_Last(p) = last;
-    ++Points_Computed(p);
+    J.Cycle.Refl_First(p) = first;
+    J.Cycle.Refl_Last(p) = last;
+    ++J.Cycle.Points_Computed(p);
     if (first == 0 || last == 0) {
       if (bkg_refined) {
-        i = point(i, p, TXV(i, p));
+        i = point(i, p, J.Arrays.TXV(i, p));
       } else {
-        YC(i, p) = 0.0;  // no Bragg part; nothing of an earlier cycle stays
+        J.Arrays.YC(i, p) = 0.0;  // no Bragg part; nothing of an earlier cycle stays
       }
       continue;
     }
-    ++Bragg_Points(p);
+    ++J.Cycle.Bragg_Points(p);
     for (int k = next; k <= last; ++k) refl(k, p, ng, nl);
     next = std::max(next, last + 1);
-    i = point(i, p, TXV(i, p));
+    i = point(i, p, J.Arrays.TXV(i, p));
   }
 }
 
 // chi2 of the cycle (step 9); final = 0 or 123.
 double cycle_chi2(int cycle, int final, double& wres) {
+  auto& J = job::Job();
   double chi2 = 0.0;
   wres = 0.0;
-  const int P = Nref_Par;
-  for (int p = 1; p <= Num_Patterns; ++p) {
+  const int P = J.Control.Nref_Par;
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     if (!pattern_used(p)) continue;
-    const double W = Pattern_Weight(p);
-    if (Cry != 0 && Int(p) == 0 && Uni(p) != 10 && !Single_Pattern_Format) continue;
-    if (Int(p) == 0 && Cry == 0) {
-      Agreement_Stats(p).All.Npts = Points_Computed(p);
-      Agreement_Stats(p).Bragg.Npts = Bragg_Points(p);
+    const double W = J.Control.Pattern_Weight(p);
+    if (J.Control.Cry != 0 && J.Control.Int(p) == 0 && J.Control.Uni(p) != 10 && !J.Cycle.Single_Pattern_Format) continue;
+    if (J.Control.Int(p) == 0 && J.Control.Cry == 0) {
+      J.Reflections.Agreement_Stats(p).All.Npts = J.Cycle.Points_Computed(p);
+      J.Reflections.Agreement_Stats(p).Bragg.Npts = J.Cycle.Bragg_Points(p);
       Calc_Berar_Factor(p, cycle, final);
-      const double S = Agreement_Stats(p).Bragg.Residual;
+      const double S = J.Reflections.Agreement_Stats(p).Bragg.Residual;
       wres += W * S;
-      const int dof = Bragg_Points(p) - P / std::max(1, Num_Patterns);
+      const int dof = J.Cycle.Bragg_Points(p) - P / std::max(1, J.Control.Num_Patterns);
       if (dof > 0) chi2 += W * S / dof;  // no degrees of freedom: no chi2 term
     } else {
-      for (int ph = 1; ph <= Nph; ++ph) {
-        if (Contributes(ph, p) == 0) continue;
+      for (int ph = 1; ph <= J.Control.Nph; ++ph) {
+        if (J.Control.Contributes(ph, p) == 0) continue;
         double c = 0.0;
-        if (Uni(p) == 10) {
+        if (J.Control.Uni(p) == 10) {
           Calc_Rfactors_Int(p, ph, 2, cycle, c);
         } else {
           Calc_Rfactors_Flip(p, ph, 2, cycle, c);
         }
-        if (std::abs(Irf(ph, p)) == 4) chi2 += W * c;
+        if (std::abs(J.Control.Irf(ph, p)) == 4) chi2 += W * c;
       }
     }
   }
@@ -149,13 +153,14 @@ std::string trimmed(const std::string& s) { return std::string(fixfmt::trim_righ
 // The normal matrix and vector, one row per refined parameter: the row in G10.3, then VX in
 // G14.3.
 void list_matrix(const std::string& head, int P) {
+  auto& J = job::Job();
   Write_Listing("");
   Write_Listing(head);
   Write_Listing("");
   for (int i = 1; i <= P; ++i) {
     std::string line;
-    for (int j = 1; j <= P; ++j) line += fixfmt::G(RJAC(i, j), 10, 3);
-    line += fixfmt::G(VX(i), 14, 3);
+    for (int j = 1; j <= P; ++j) line += fixfmt::G(J.Arrays.RJAC(i, j), 10, 3);
+    line += fixfmt::G(J.Arrays.VX(i), 14, 3);
     Write_Listing(line);
   }
 }
@@ -167,7 +172,7 @@ void list_diagonal(int n, int P) {
   Write_Listing("");
   std::string line;
   for (int i = 1; i <= P; ++i) {
-    line += fixfmt::I(i, 3) + ":" + fixfmt::G(RJAC(i, i), 9, 2);
+    line += fixfmt::I(i, 3) + ":" + fixfmt::G(job::Job().Arrays.RJAC(i, i), 9, 2);
     if (i % 8 == 0 || i == P) {
       Write_Listing(line);
       line.clear();
@@ -178,12 +183,13 @@ void list_diagonal(int n, int P) {
 // Structure file of every phase for the 3-D viewer (".vzm"), magnetic phases joining the file
 // of an earlier phase named "magph" with their number.
 void write_structure_files() {
+  auto& J = job::Job();
   constexpr int first_unit = 60;
   std::vector<int> opened;
   int offset = 0;
-  const std::string code = trimmed(File_Names(0));
-  for (int p = 1; p <= Nph; ++p) {
-    const int jbt = std::abs(Phase_Flags(p).Jbt);
+  const std::string code = trimmed(J.Status.File_Names(0));
+  for (int p = 1; p <= J.Control.Nph; ++p) {
+    const int jbt = std::abs(J.Control.Phase_Flags(p).Jbt);
     int mode = jbt == 10 ? -10 : 0;
     int unit = first_unit + p;
     bool own = true;
@@ -191,7 +197,7 @@ void write_structure_files() {
       const std::string key = "magph" + (p < 10 ? std::to_string(p) + " " : std::to_string(p));
       mode = -1;
       for (int q = 1; q < p; ++q) {
-        if ((Phase_Name(q) + " ").find(key) != std::string::npos &&
+        if ((J.Control.Phase_Name(q) + " ").find(key) != std::string::npos &&
             std::find(opened.begin(), opened.end(), first_unit + q) != opened.end()) {
           unit = first_unit + q;
           mode = q;
@@ -207,7 +213,7 @@ void write_structure_files() {
     }
     if (std::find(opened.begin(), opened.end(), unit) != opened.end())
       Write_Phase_Vst(p, offset, unit, mode);
-    offset += Phase_Flags(p).Nat;
+    offset += J.Control.Phase_Flags(p).Nat;
   }
   for (int u : opened) file_units::close(u);
 }
@@ -222,26 +228,27 @@ void Calc_Pattern_CW(int pattern, bool& neg_gauss, bool& neg_lorentz) {
 }
 
 void Refine_LSQ(int& abnormal_end) {
-  const int P = Nref_Par;
-  Run_First_Chi2 = 0.0;  // a job run again in the same process starts from the same state
+  auto& J = job::Job();
+  const int P = J.Control.Nref_Par;
+  J.Cycle.Run_First_Chi2 = 0.0;  // a job run again in the same process starts from the same state
   Forget_Held_LP();      // the intensity factors of the lists are those of the present cell
-  Background_Filter_Change.fill(0.0);
+  J.Cycle.Background_Filter_Change.fill(0.0);
   // A phase in profile matching at fixed scale (the set-up turned the least-squares switch
   // off) makes the refinement converge on chi2 instead of the shifts.
-  Convergence_By_Shifts = Least_Squares_On != 0;
+  J.Cycle.Convergence_By_Shifts = J.Control.Least_Squares_On != 0;
   // Integrated data and twin domains of the job, from the phases' lines.
-  Integrated_Present = false;
-  Domains_Present = false;
-  for (int ph = 1; ph <= Nph; ++ph) {
-    if (Phase_Flags(ph).N_Domains != 0) Domains_Present = true;
-    for (int p = 1; p <= Num_Patterns; ++p)
-      if (Contributes(ph, p) != 0 && (std::abs(Irf(ph, p)) == 4 || Cry == 4)) Integrated_Present = true;
+  J.Cycle.Integrated_Present = false;
+  J.Cycle.Domains_Present = false;
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) {
+    if (J.Control.Phase_Flags(ph).N_Domains != 0) J.Cycle.Domains_Present = true;
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+      if (J.Control.Contributes(ph, p) != 0 && (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4)) J.Cycle.Integrated_Present = true;
   }
   std::vector<std::string> headers;
-  headers.push_back(" Control file *.pcr: " + trimmed(File_Names(0)));
-  for (int p = 1; p <= Num_Patterns; ++p) {
+  headers.push_back(" Control file *.pcr: " + trimmed(J.Status.File_Names(0)));
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     if (!pattern_used(p)) continue;
-    headers.push_back(" Pattern: " + fixfmt::I(p, 3) + "  " + trimmed(File_Names(p)));
+    headers.push_back(" Pattern: " + fixfmt::I(p, 3) + "  " + trimmed(J.Status.File_Names(p)));
     Set_Background_Flags(p);
     Keep_Fixed_Background(p);
   }
@@ -250,8 +257,9 @@ void Refine_LSQ(int& abnormal_end) {
   bool neg_width = false;
   int n = 1;
   const auto end_step = [&]() {
-    if (Num_Patterns >= 1 && std::abs(Ls2(1)) == 4 && std::abs(Job(1)) >= 2 && Cry != 4) {
-      for (int i = 1; i <= NPTS(1); ++i) Y(i, 1) = YC(i, 1) + BK(i, 1);
+    auto& J = job::Job();
+    if (J.Control.Num_Patterns >= 1 && std::abs(J.Control.Ls2(1)) == 4 && std::abs(J.Control.Job(1)) >= 2 && J.Control.Cry != 4) {
+      for (int i = 1; i <= J.Control.NPTS(1); ++i) J.Arrays.Y(i, 1) = J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
       int one = 1;
       Show_Progress(one);
     }
@@ -262,39 +270,39 @@ void Refine_LSQ(int& abnormal_end) {
     }
     Write_Message(" Normal end, final calculations and writing...");
   };
-  if (NCY < 1) {
+  if (J.Control.NCY < 1) {
     end_step();
     return;
   }
   while (true) {
-    Current_Cycle = n;
+    J.Cycle.Current_Cycle = n;
     Clear_Mode_Positions();  // the amplitudes moved: symmetry-mode positions are rebuilt
     Write_Message("   ");
     Write_Message_Num(" ===================>>> CYCLE:", n, 0.0, 1);
     Write_Message("   ");
     for (const auto& h : headers) Write_Message(h);
-    for (int j = 1; j <= P; ++j) VX(j) = 0.0;
+    for (int j = 1; j <= P; ++j) J.Arrays.VX(j) = 0.0;
     // Only the leading block of the normal matrix (the refined parameters) is summed, solved
     // and read.
     {
       const int q = static_cast<int>(std::min<long long>(
-          std::max(P, Refined_Count), std::min(RJAC.extent(1), RJAC.extent(2))));
-      for (int j = 1; j <= q; ++j) std::fill_n(&RJAC(1, j), q, 0.0);
+          std::max(P, J.Control.Refined_Count), std::min(J.Arrays.RJAC.extent(1), J.Arrays.RJAC.extent(2))));
+      for (int j = 1; j <= q; ++j) std::fill_n(&J.Arrays.RJAC(1, j), q, 0.0);
     }
-    if (Cry == 0) {
-      for (int p = 1; p <= Num_Patterns; ++p) {
-        if (!pattern_used(p) || Int(p) != 0) continue;
-        if (Ias == 1 || n == 1 || cell_refined(p)) Order_Overlaps(p, NPTS(p));
+    if (J.Control.Cry == 0) {
+      for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+        if (!pattern_used(p) || J.Control.Int(p) != 0) continue;
+        if (J.Control.Ias == 1 || n == 1 || cell_refined(p)) Order_Overlaps(p, J.Control.NPTS(p));
       }
-      for (int p = 1; p <= Num_Patterns; ++p) {
-        if (!pattern_used(p) || Int(p) != 0) continue;
-        Points_Computed(p) = 0;
-        Bragg_Points(p) = 0;
-        if (Background_Refined(p) || Profile_Coefs_Refined(p)) Refresh_Background(p);
+      for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+        if (!pattern_used(p) || J.Control.Int(p) != 0) continue;
+        J.Cycle.Points_Computed(p) = 0;
+        J.Cycle.Bragg_Points(p) = 0;
+        if (J.Cycle.Background_Refined(p) || Profile_Coefs_Refined(p)) Refresh_Background(p);
       }
       Write_Message(" Calculation of Yi for all points + Normal Matrix & Vector...");
-      for (int p = 1; p <= Num_Patterns; ++p) {
-        if (!pattern_used(p) || Int(p) != 0) continue;
+      for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+        if (!pattern_used(p) || J.Control.Int(p) != 0) continue;
         Write_Message_Num(" Calculation for pattern:", p, 0.0, 1);
         Refl_Routine refl = nullptr;
         Point_Routine point = nullptr;
@@ -312,11 +320,11 @@ void Refine_LSQ(int& abnormal_end) {
         neg_width = ng || nl;
       }
     }
-    if (Integrated_Present) {
-      for (int p = 1; p <= Num_Patterns; ++p) {
+    if (J.Cycle.Integrated_Present) {
+      for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
         if (!pattern_used(p)) continue;
-        if (Cry == 4) {
-          if (Int_Stats(1, p).Itypdata == 2) {
+        if (J.Control.Cry == 4) {
+          if (J.Reflections.Int_Stats(1, p).Itypdata == 2) {
             Write_Message(" Simulation of flipping ratios");
             Sim_Flipping_Ratios(p);
           } else {
@@ -324,25 +332,25 @@ void Refine_LSQ(int& abnormal_end) {
             Sim_SXtal_Intensities(p);
           }
         } else {
-          if (Single_Pattern_Format)
+          if (J.Cycle.Single_Pattern_Format)
             Write_Message(" Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
-          if (Uni(p) == 10) {
-            Domains_Present ? Calc_Laue_Normal_Eqs_B(p, P) : Calc_Laue_Normal_Eqs(p, P);
+          if (J.Control.Uni(p) == 10) {
+            J.Cycle.Domains_Present ? Calc_Laue_Normal_Eqs_B(p, P) : Calc_Laue_Normal_Eqs(p, P);
           } else {
-            Domains_Present ? Calc_Int_Normal_Eqs_B(p, P) : Calc_Int_Normal_Eqs(p, P);
+            J.Cycle.Domains_Present ? Calc_Int_Normal_Eqs_B(p, P) : Calc_Int_Normal_Eqs(p, P);
           }
         }
       }
     }
-    if (!(std::abs(Job(1)) <= 1 || Job(1) == 4)) break;  // calculation only
+    if (!(std::abs(J.Control.Job(1)) <= 1 || J.Control.Job(1) == 4)) break;  // calculation only
     if (P > 0) Write_Message(" Solving L.S. equations...");
     double wres = 0.0;
     const double chi2 = cycle_chi2(n, 0, wres);
-    Global_Chi2 = chi2;
-    Weighted_Residual_Sum = wres;
+    J.Control.Global_Chi2 = chi2;
+    J.Cycle.Weighted_Residual_Sum = wres;
     if (n == 1) {
       chi2_first = chi2;
-      if (Run_First_Chi2 < 0.0001) Run_First_Chi2 = chi2;
+      if (J.Cycle.Run_First_Chi2 < 0.0001) J.Cycle.Run_First_Chi2 = chi2;
     } else if (chi2 > 5000.0 * chi2_first) {
       Write_Listing(" ==> Strong DIVERGENCE!!, at cycle no.:" + fixfmt::I(n, 3));
       Write_Listing("  -> Please, fix some parameters in order to determine the origin of divergence");
@@ -358,22 +366,22 @@ void Refine_LSQ(int& abnormal_end) {
       return;
     }
     // The reader marks the phases with restraints; the run conditions do not derive the flag.
-    if (Geometric_Restraints || Restraints_Present) Apply_Distance_Restraints(chi2);
-    if (Mat == 3) {
+    if (Geometric_Restraints || J.Reader.Restraints_Present) Apply_Distance_Restraints(chi2);
+    if (J.Control.Mat == 3) {
       const std::string h = " => LSQ matrix and vector before applying restraints and inversion at cycle:" +
                             fixfmt::I(n, 5);
       Write_Message(h);
       list_matrix(h, P);
     }
-    if (NLI > 0) Apply_Linear_Restraints(chi2);
-    if (Mat == 2) list_diagonal(n, P);
-    if (Mat == 3)
+    if (J.Control.NLI > 0) Apply_Linear_Restraints(chi2);
+    if (J.Control.Mat == 2) list_diagonal(n, P);
+    if (J.Control.Mat == 3)
       list_matrix(" => LSQ matrix and vector before inversion at cycle:" + fixfmt::I(n, 5), P);
     for (int i = 1; i <= P; ++i)
-      for (int j = i + 1; j <= P; ++j) RJAC(j, i) = RJAC(i, j);
+      for (int j = i + 1; j <= P; ++j) J.Arrays.RJAC(j, i) = J.Arrays.RJAC(i, j);
     for (int i = 1; i <= P; ++i) {
-      if (!(RJAC(i, i) >= 1.0e-30)) {
-        const std::string name = trimmed(NAMPAR(i));
+      if (!(J.Arrays.RJAC(i, i) >= 1.0e-30)) {
+        const std::string name = trimmed(J.Arrays.NAMPAR(i));
         Write_Listing(" ==> Singular matrix!!, problem with parameter no.:" + fixfmt::I(i, 5) +
                       " ->" + name);
         Write_Message(" ==> Singular matrix!!, problem with " + name + " no.:" + fixfmt::I(i, 5));
@@ -385,7 +393,7 @@ void Refine_LSQ(int& abnormal_end) {
     if (P > 0) {
       double cond = 0.0;
       int singular = 0;
-      Solve_Normal_Eqs(RJAC, VX, P, cond, singular);
+      Solve_Normal_Eqs(J.Arrays.RJAC, J.Arrays.VX, P, cond, singular);
       if (singular != 0) {
         // Ends like a vanishing diagonal: no shift of this cycle is applied, the listing is
         // kept, the final results (control file, profiles) are not written.
@@ -393,13 +401,13 @@ void Refine_LSQ(int& abnormal_end) {
         abnormal_end = 1;
         return;
       }
-      Condition_Number = cond;
+      J.Cycle.Condition_Number = cond;
       const double f = std::max(1.0, chi2);
       for (int i = 1; i <= P; ++i)
-        for (int j = 1; j <= P; ++j) RJAC(i, j) *= f;
+        for (int j = 1; j <= P; ++j) J.Arrays.RJAC(i, j) *= f;
     }
     for (int j = 1; j <= P; ++j) {
-      double& s = VX(j);
+      double& s = J.Arrays.VX(j);
       double& pv = prev_shift[static_cast<std::size_t>(j)];
       const bool sneg = s < 0.0, pneg = pv < 0.0;
       // Only a shift that reverses an earlier one is an oscillation: without a previous shift
@@ -412,36 +420,36 @@ void Refine_LSQ(int& abnormal_end) {
     }
     Write_Message_Num(" Writing results for cycle", n, 0.0, 1);
     List_Atom_Shifts(n, 0);
-    if (Ls2(1) == 5) write_structure_files();
-    if (std::abs(Ls2(1)) == 4) {
-      int cyc = Current_Cycle;
+    if (J.Control.Ls2(1) == 5) write_structure_files();
+    if (std::abs(J.Control.Ls2(1)) == 4) {
+      int cyc = J.Cycle.Current_Cycle;
       Show_Progress(cyc);
-      if (Ls2(1) == -4) Check_Stop_Request(cyc);
-      if (cyc > NCY) NCY = Current_Cycle - 1;  // the hook asked to stop after this cycle
+      if (J.Control.Ls2(1) == -4) Check_Stop_Request(cyc);
+      if (cyc > J.Control.NCY) J.Control.NCY = J.Cycle.Current_Cycle - 1;  // the hook asked to stop after this cycle
     }
-    if (NCY < Current_Cycle) {
+    if (J.Control.NCY < J.Cycle.Current_Cycle) {
       Write_Message_Num(" Termination forced by user at cycle", n, 0.0, 1);
       Write_Message(" The program proceeds with final calculations");
       break;
     }
     bool converged = false;
-    if (!Convergence_By_Shifts) {
+    if (!J.Cycle.Convergence_By_Shifts) {
       if (std::abs(chi2_prev - chi2) > 0.001) {
         chi2_prev = chi2;
       } else {
         converged = true;
       }
     } else {
-      if (Dum == 2 && chi2_prev - chi2 <= 0.0) {
+      if (J.Control.Dum == 2 && chi2_prev - chi2 <= 0.0) {
         Write_Message_Num(" STOP at cycle", n, 0.0, 1);
         Write_Message(" because of divergence");
         Write_Message_Stop(" STOP because of divergence", true);
       }
-      if (Dum == 2) chi2_prev = chi2;
+      if (J.Control.Dum == 2) chi2_prev = chi2;
       int imax = 0;
       double rmax = 0.0, rsig = 0.0;
       for (int i = 1; i <= P; ++i) {
-        const double r = VX(i) / std::max(std::sqrt(std::abs(RJAC(i, i))) * Eps, 1.0e-7);
+        const double r = J.Arrays.VX(i) / std::max(std::sqrt(std::abs(J.Arrays.RJAC(i, i))) * J.Control.Eps, 1.0e-7);
         if (std::abs(r) > std::abs(rmax)) {
           rmax = std::abs(r);
           rsig = r;
@@ -452,15 +460,15 @@ void Refine_LSQ(int& abnormal_end) {
       // it has settled too, no point moved by more than eps standard deviations.
       int bmax_pattern = 0;
       double bmax = 0.0;
-      for (int p = 1; p <= Num_Patterns; ++p) {
-        const double r = Background_Filter_Change(p) / std::max(Eps, 1.0e-7);
+      for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+        const double r = J.Cycle.Background_Filter_Change(p) / std::max(J.Control.Eps, 1.0e-7);
         if (r > bmax) {
           bmax = r;
           bmax_pattern = p;
         }
       }
       if (imax > 0 && rmax > 1.0) {
-        Write_Message(" Conv. not yet reached -> [Max] Shift(" + trimmed(NAMPAR(imax)) +
+        Write_Message(" Conv. not yet reached -> [Max] Shift(" + trimmed(J.Arrays.NAMPAR(imax)) +
                       ")/(eps*Sigma)=" + fixfmt::F(rsig, 8, 2) + " abs> 1");
       } else if (bmax_pattern > 0 && bmax > 1.0) {
         Write_Message(" Conv. not yet reached -> [Max] Shift(Bck_Filter_pat" + std::to_string(bmax_pattern) +
@@ -471,17 +479,17 @@ void Refine_LSQ(int& abnormal_end) {
     }
     if (converged) {
       // Current_Cycle keeps the cycle reached: the live plot shows it after the run.
-      for (int j = 1; j <= P; ++j) VX(j) = 0.0;
-      if (Cry == 0) {
+      for (int j = 1; j <= P; ++j) J.Arrays.VX(j) = 0.0;
+      if (J.Control.Cry == 0) {
         double wr = 0.0;
-        Global_Chi2 = cycle_chi2(n, 123, wr);
-        Weighted_Residual_Sum = wr;
+        J.Control.Global_Chi2 = cycle_chi2(n, 123, wr);
+        J.Cycle.Weighted_Residual_Sum = wr;
       }
       List_Atom_Shifts(n, 123);
       break;
     }
     ++n;
-    if (n > NCY) break;
+    if (n > J.Control.NCY) break;
   }
   end_step();
 }

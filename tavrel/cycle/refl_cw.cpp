@@ -36,28 +36,29 @@ void width_warning(const std::string& what, double pos, int phase, const std::st
 }  // namespace
 
 void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
+  auto& J = job::Job();
   const int p = pattern;
-  const int NP = Nref_Par;
+  const int NP = J.Control.Nref_Par;
   // Only the refined parameters' entries are read (DERSTO takes 1..NP).
-  for (int j = 1; j <= NP; ++j) DERIV(j) = 0.0;
-  const Refl_Code rc = Unpack_Refl_Code(IREFS(i, p));
+  for (int j = 1; j <= NP; ++j) J.Arrays.DERIV(j) = 0.0;
+  const Refl_Code rc = Unpack_Refl_Code(J.Arrays.IREFS(i, p));
   const int ph = rc.phase;
-  if (Contributes(ph, p) == 0) return;
-  const Phase_Flags_Type& pf = Phase_Flags(ph);
-  const auto& V = Phase_Pattern_Params.Value;
+  if (J.Control.Contributes(ph, p) == 0) return;
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
+  const auto& V = J.Control.Phase_Pattern_Params.Value;
   const auto par = [&](int slot) { return V(ph, slot, p); };
 
   const auto [h, k, l, nv, cf, s2] = refl_indices(rc, i, p);
-  const double lambda = rc.wave == 2 ? Lambda2(p) : Lambda1(p);
+  const double lambda = rc.wave == 2 ? J.Control.Lambda2(p) : J.Control.Lambda1(p);
   const double sin2 = s2 * lambda * lambda / 4.0;
   const int slot = Ring_Slot(i);
   if (!(sin2 < sin2_limit) || !(s2 > 0.0)) {
     // No intensity and no derivatives this cycle; the profile skips a zero width.
-    REFS(i, 1, p) = 0.0;
-    FF(i, p) = 0.0;
-    CORR(i, p) = 0.0;
+    J.Arrays.REFS(i, 1, p) = 0.0;
+    J.Arrays.FF(i, p) = 0.0;
+    J.Arrays.CORR(i, p) = 0.0;
     if (NP > 0) {
-      for (int j = 1; j <= NP; ++j) DERSTO(slot, j) = 0.0;
+      for (int j = 1; j <= NP; ++j) J.Arrays.DERSTO(slot, j) = 0.0;
       Store_Ring_Row(slot);
     }
     return;
@@ -66,22 +67,22 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   const double tan2 = sin2 / cos2;
   const double tanth = std::sqrt(tan2);
   const double costh = std::sqrt(cos2);
-  TANN(slot) = tanth;
+  J.Arrays.TANN(slot) = tanth;
   const double theta = std::atan(tanth);
   const double two_th = 2.0 * theta;
   const double sin2t = std::sin(two_th);
   const double cos2t = std::cos(two_th);
-  TANN2(slot) = std::tan(two_th);
+  J.Arrays.TANN2(slot) = std::tan(two_th);
   const double sinth = std::sqrt(sin2);
 
   // Layer broadening of a phase with a layer axis.
   double T = 0.0;
-  if (Layer_Axis(ph) >= 1 && Layer_Axis(ph) <= 3) {
+  if (J.Reflections.Layer_Axis(ph) >= 1 && J.Reflections.Layer_Axis(ph) <= 3) {
     const std::array<double, 3> hkl = {h, k, l};
-    const int ax = Layer_Axis(ph) - 1;
+    const int ax = J.Reflections.Layer_Axis(ph) - 1;
     const double o1 = std::lround(hkl[(ax + 1) % 3]), o2 = std::lround(hkl[(ax + 2) % 3]);
     if (o1 != 0.0 || o2 != 0.0) {
-      const double rs = Phase_Cells(ph).rcell_len[static_cast<std::size_t>(ax)];
+      const double rs = J.Control.Phase_Cells(ph).rcell_len[static_cast<std::size_t>(ax)];
       T = two_deg * lambda * (hkl[static_cast<std::size_t>(ax)] * rs * rs / std::sqrt(s2)) / costh;
     }
   }
@@ -90,64 +91,64 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   const auto [g, S, Z, shift, dS, dZ, dShift] =
       refl_broadening(p, i, rc.wave, h, k, l, ph, tanth, s2, cf);
 
-  const bool lam2 = rc.wave == 2 && Lambda2_UVW(p) != 0;
+  const bool lam2 = rc.wave == 2 && J.Control.Lambda2_UVW(p) != 0;
   const int sU = lam2 ? Slot_ULam2 : Slot_U;
   const double U = par(sU), Vv = par(sU + 1), W = par(sU + 2);
-  const int npr = Phase_Npr(ph, p);
+  const int npr = J.Control.Phase_Npr(ph, p);
   const double xi = par(Slot_LorStr);
   double Up = U + S, Xp = 0.0, Yp = 0.0;
   if (npr == 7) {
     Up = U + S * (1.0 - xi) * (1.0 - xi);
-    HSS(slot) = std::sqrt(std::abs(S));
+    J.Arrays.HSS(slot) = std::sqrt(std::abs(S));
     Xp = par(Slot_PX) + xi * std::sqrt(std::abs(S));
     Yp = par(Slot_PY) + Z;
   }
-  const bool special = (SPEC_REF(i, p) & 1) != 0;
-  const int sp = special ? ICOD(i, p) : 0;
+  const bool special = (J.Arrays.SPEC_REF(i, p) & 1) != 0;
+  const int sp = special ? J.Arrays.ICOD(i, p) : 0;
   const double dHG2_sp = special ? par(sp) : 0.0;
   const double dHL_sp = special ? par(sp + 1) : 0.0;
   const double shift_sp = special ? par(sp + 2) : 0.0;
 
   const double pos = shift_sp + shift + theta * two_deg;
-  REFS(i, 2, p) = pos;
-  REFS(i, 4, p) = 1.0 / std::sqrt(s2);
+  J.Arrays.REFS(i, 2, p) = pos;
+  J.Arrays.REFS(i, 4, p) = 1.0 / std::sqrt(s2);
   Follow_Cell_LP(i, p, ph, sin2, sinth, costh, theta * two_deg + shift, rc.wave);
-  const bool asym = pos <= AsyLim(p);
+  const bool asym = pos <= J.Control.AsyLim(p);
 
-  double HG2 = W + GGI(i, p) + dHG2_sp + par(Slot_GauSiz) / cos2 + T * T + (Vv + Up * tanth) * tanth;
-  const double kappa = Displacement_Shift(p) != 0 ? cos2t : costh;
+  double HG2 = W + J.Arrays.GGI(i, p) + dHG2_sp + par(Slot_GauSiz) / cos2 + T * T + (Vv + Up * tanth) * tanth;
+  const double kappa = J.Control.Displacement_Shift(p) != 0 ? cos2t : costh;
   if (npr == 11) {
-    const double disp = pos + Pattern_Params.Value(Slot_SyCos, p) * kappa +
-                        Pattern_Params.Value(Slot_SySin, p) * sin2t;
+    const double disp = pos + J.Control.Pattern_Params.Value(Slot_SyCos, p) * kappa +
+                        J.Control.Pattern_Params.Value(Slot_SySin, p) * sin2t;
     if (disp <= 90.0) HG2 += par(Slot_Shp1) / tan2;
   }
   if (HG2 < 0.0) {
-    HALFG(i, p) = 1.0e-10;
+    J.Arrays.HALFG(i, p) = 1.0e-10;
     neg_gauss = true;
     width_warning(" => Square of FWHM(G) < 0 at 2theta: ", pos, ph, " -> Fixing to HG=1.0e-10");
   } else {
-    HALFG(i, p) = std::sqrt(HG2);
+    J.Arrays.HALFG(i, p) = std::sqrt(HG2);
   }
-  const double HG = HALFG(i, p);
+  const double HG = J.Arrays.HALFG(i, p);
   if (npr == 7) {
-    store_lorentz_width(i, p, HG, dHL_sp + CCI(i, p) + Xp * tanth + Yp / costh, neg_lorentz, [&] {
+    store_lorentz_width(i, p, HG, dHL_sp + J.Arrays.CCI(i, p) + Xp * tanth + Yp / costh, neg_lorentz, [&] {
       width_warning(" => Lorentzian FWHM < 0 at 2theta: ", pos, ph, " -> Fixing to HL=1.0e-10");
     });
   } else {
-    REFS(i, 1, p) = HG;
+    J.Arrays.REFS(i, 1, p) = HG;
   }
   if (npr == 11) {
     double HR2 = par(Slot_GauSiz) / cos2 + tanth * ((S + par(Slot_URght)) * tanth + par(Slot_URght + 1)) +
                  par(Slot_URght + 2);
-    if (pos + Pattern_Params.Value(Slot_SyCos, p) * kappa + Pattern_Params.Value(Slot_SySin, p) * sin2t >
+    if (pos + J.Control.Pattern_Params.Value(Slot_SyCos, p) * kappa + J.Control.Pattern_Params.Value(Slot_SySin, p) * sin2t >
         90.0)
       HR2 += par(Slot_Shp2) / tan2;
-    HALFL(i, p) = HR2 < 0.0 ? 1.0e-10 : std::sqrt(HR2);
+    J.Arrays.HALFL(i, p) = HR2 < 0.0 ? 1.0e-10 : std::sqrt(HR2);
   }
 
   // Intensity.
   double I = Phase_Structure_Intensity(p, i, ph, {rc.h, rc.k, rc.l}, {h, k, l}, s2);
-  FF(i, p) = I;
+  J.Arrays.FF(i, p) = I;
   Calc_Pref_Orient(p, rc.wave, i, ph, s2, s2 / 4.0, {h, k, l}, g, sin2, I, NP);
   if (NP == 0) return;
 
@@ -157,7 +158,7 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   const auto add = [&](int slot, double v) { add_phase_deriv(ph, p, NP, slot, v); };
   const auto addg = [&](int slot, double v) { add_pattern_deriv(p, NP, slot, v); };
   add_scale_deriv(ph, p, NP, par(Slot_Scale), I);
-  if (ModS(ph) != 0) add_shift_model_deriv(ph, p, NP, I, dShift);
+  if (J.Control.ModS(ph) != 0) add_shift_model_deriv(ph, p, NP, I, dShift);
   const double Cs = two_deg * I * lambda * lambda / (4.0 * sinth * costh);
   add_cell_deriv(ph, p, NP, nv, cf, h, k, l, Cs);
   add(sU, I * tan2);
@@ -213,8 +214,8 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   addg(Slot_Zero, I);
   addg(Slot_SyCos, I * kappa);
   addg(Slot_SySin, I * sin2t);
-  if (Lambda1(p) != 0.0) addg(Slot_Lambda, two_deg * I * tanth / Lambda1(p));
-  if (Ph_Shift(ph, p) != 0) {
+  if (J.Control.Lambda1(p) != 0.0) addg(Slot_Lambda, two_deg * I * tanth / J.Control.Lambda1(p));
+  if (J.Control.Ph_Shift(ph, p) != 0) {
     add(Slot_PhZero, I);
     add(Slot_PhSyCos, I * kappa);
     add(Slot_PhSySin, I * sin2t);
@@ -222,10 +223,10 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   if (asym) {
     add(Slot_Asy1, -I / tanth);
     add(Slot_Asy2, -I / tanth);
-    add(Slot_Asy3, -I / TANN2(slot));
-    add(Slot_Asy4, -I / TANN2(slot));
+    add(Slot_Asy3, -I / J.Arrays.TANN2(slot));
+    add(Slot_Asy4, -I / J.Arrays.TANN2(slot));
   }
-  for (int j = 1; j <= NP; ++j) DERSTO(slot, j) = DERIV(j);
+  for (int j = 1; j <= NP; ++j) J.Arrays.DERSTO(slot, j) = J.Arrays.DERIV(j);
   Store_Ring_Row(slot);
 }
 

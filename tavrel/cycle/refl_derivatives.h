@@ -18,14 +18,16 @@ namespace tavrel {
 // Adds v to the derivative of the parameter of slot `slot` of phase ph in pattern p, when that
 // slot is refined as one of the first np parameters.
 inline void add_phase_deriv(int ph, int p, int np, int slot, double v) {
-  const int n = Phase_Pattern_Params.Num(ph, slot, p);
-  if (n > 0 && n <= np) DERIV(n) += v;
+  auto& J = job::Job();
+  const int n = J.Control.Phase_Pattern_Params.Num(ph, slot, p);
+  if (n > 0 && n <= np) J.Arrays.DERIV(n) += v;
 }
 
 // The same for slot `slot` of pattern p's own block.
 inline void add_pattern_deriv(int p, int np, int slot, double v) {
-  const int n = Pattern_Params.Num(slot, p);
-  if (n > 0 && n <= np) DERIV(n) += v;
+  auto& J = job::Job();
+  const int n = J.Control.Pattern_Params.Num(slot, p);
+  if (n > 0 && n <= np) J.Arrays.DERIV(n) += v;
 }
 
 // Adds f v[m] to the slots first .. first + count - 1, in that order.
@@ -48,10 +50,11 @@ inline void add_shift_model_deriv(int ph, int p, int np, double f, const std::ar
 
 // Moves the indices of a satellite (propagation vector nv > 0 of phase ph) off the lattice.
 inline void add_prop_vector(int nv, int ph, double& h, double& k, double& l) {
+  auto& J = job::Job();
   if (nv <= 0) return;
-  h += Prop_Vectors.Value(1, nv, ph);
-  k += Prop_Vectors.Value(2, nv, ph);
-  l += Prop_Vectors.Value(3, nv, ph);
+  h += J.Control.Prop_Vectors.Value(1, nv, ph);
+  k += J.Control.Prop_Vectors.Value(2, nv, ph);
+  l += J.Control.Prop_Vectors.Value(3, nv, ph);
 }
 
 // The indices of reflection i of pattern p (a satellite's moved by its propagation vector), the
@@ -64,12 +67,13 @@ struct Refl_Indices {
 };
 
 inline Refl_Indices refl_indices(const Refl_Code& rc, int i, int p) {
+  auto& J = job::Job();
   Refl_Indices r;
   const int ph = rc.phase;
   double h = rc.h, k = rc.k, l = rc.l;
-  r.nv = IHKL(i, p);
+  r.nv = J.Arrays.IHKL(i, p);
   add_prop_vector(r.nv, ph, h, k, l);
-  for (int c = 0; c < 6; ++c) r.cf[static_cast<std::size_t>(c)] = Phase_Pattern_Params.Value(ph, 6 + c, p);
+  for (int c = 0; c < 6; ++c) r.cf[static_cast<std::size_t>(c)] = J.Control.Phase_Pattern_Params.Value(ph, 6 + c, p);
   const double A = r.cf[0], B = r.cf[1], C = r.cf[2], D = r.cf[3], E = r.cf[4], F = r.cf[5];
   r.s2 = A * h * h + B * k * k + C * l * l + D * k * l + E * h * l + F * h * k;
   r.h = h;
@@ -82,6 +86,7 @@ inline Refl_Indices refl_indices(const Refl_Code& rc, int i, int p) {
 // derivative of the reflection's entry by 1/d^2 as the routine scales it.
 inline void add_cell_deriv(int ph, int p, int np, int nv, const std::array<double, 6>& cf, double h,
                            double k, double l, double c) {
+  auto& J = job::Job();
   const double A = cf[0], B = cf[1], C = cf[2], D = cf[3], E = cf[4], F = cf[5];
   add_phase_deriv(ph, p, np, 6, c * h * h);
   add_phase_deriv(ph, p, np, 7, c * k * k);
@@ -93,9 +98,9 @@ inline void add_cell_deriv(int ph, int p, int np, int nv, const std::array<doubl
   const std::array<double, 3> grad = {2 * A * h + F * k + E * l, 2 * B * k + F * h + D * l,
                                       2 * C * l + D * k + E * h};
   for (int comp = 1; comp <= 3; ++comp) {
-    const int n = Prop_Vectors.Num(comp, nv, ph);
-    const double sg = Prop_Vectors.Code(comp, nv, ph) >= 0.0 ? 1.0 : -1.0;
-    if (n > 0 && n <= np) DERIV(n) += c * sg * grad[static_cast<std::size_t>(comp - 1)];
+    const int n = J.Control.Prop_Vectors.Num(comp, nv, ph);
+    const double sg = J.Control.Prop_Vectors.Code(comp, nv, ph) >= 0.0 ? 1.0 : -1.0;
+    if (n > 0 && n <= np) J.Arrays.DERIV(n) += c * sg * grad[static_cast<std::size_t>(comp - 1)];
   }
 }
 
@@ -112,15 +117,16 @@ struct Refl_Broadening {
 
 inline Refl_Broadening refl_broadening(int p, int i, int wave, double h, double k, double l, int ph,
                                        double at, double s2, const std::array<double, 6>& cf) {
+  auto& J = job::Job();
   const double A = cf[0], B = cf[1], C = cf[2], D = cf[3], E = cf[4], F = cf[5];
-  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   Refl_Broadening b;
   b.g[0] = {A, F / 2, E / 2};
   b.g[1] = {F / 2, B, D / 2};
   b.g[2] = {E / 2, D / 2, C};
   if (pf.Str != 0 || pf.Strain_Model != 0) STRAIN(p, i, h, k, l, ph, b.S, s2, b.g, b.dS);
   if (pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3) Calc_Aniso_Size(p, i, wave, h, k, l, ph, b.Z, s2, b.g, b.dZ);
-  if (ModS(ph) != 0) Calc_Aniso_Shift(p, i, wave, h, k, l, ph, at, b.shift, s2, b.g, b.dShift);
+  if (J.Control.ModS(ph) != 0) Calc_Aniso_Shift(p, i, wave, h, k, l, ph, at, b.shift, s2, b.g, b.dShift);
   return b;
 }
 
@@ -129,16 +135,17 @@ inline Refl_Broadening refl_broadening(int p, int i, int wave, double h, double 
 // mixing eta.
 template <class Warn>
 inline void store_lorentz_width(int i, int p, double HG, double HL, bool& neg_lorentz, Warn warn) {
+  auto& J = job::Job();
   if (HL < 0.0) {
     HL = 1.0e-10;
     neg_lorentz = true;
     warn();
   }
-  HALFL(i, p) = HL;
+  J.Arrays.HALFL(i, p) = HL;
   double H = 0.0, eta = 0.0;
   Calc_TCH_FWHM_Eta(HG, HL, H, eta);
-  GAM(i, p) = eta;
-  REFS(i, 1, p) = H;
+  J.Arrays.GAM(i, p) = eta;
+  J.Arrays.REFS(i, 1, p) = H;
 }
 
 }  // namespace tavrel

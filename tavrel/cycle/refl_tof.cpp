@@ -85,11 +85,12 @@ void ed_warning(const std::string& what, double pos, int phase, const std::strin
 // with free intensities is its FF).
 // A reflection that cannot be computed this cycle (no positive 1/d^2): no intensity, no width.
 void empty_reflection(int i, int p, int slot, int ph, bool tof) {
-  REFS(i, 1, p) = 0.0;
-  FF(i, p) = 0.0;
-  CORR(i, p) = 0.0;
-  if (Nref_Par > 0) {
-    for (int j = 1; j <= Nref_Par; ++j) DERSTO(slot, j) = 0.0;
+  auto& J = job::Job();
+  J.Arrays.REFS(i, 1, p) = 0.0;
+  J.Arrays.FF(i, p) = 0.0;
+  J.Arrays.CORR(i, p) = 0.0;
+  if (J.Control.Nref_Par > 0) {
+    for (int j = 1; j <= J.Control.Nref_Par; ++j) J.Arrays.DERSTO(slot, j) = 0.0;
     Store_Tof_Ed_Row(slot, i, ph, p, tof);
   }
 }
@@ -102,27 +103,28 @@ const Tof_Ed_Row& Tof_Ed_Rows(int s) {
 }
 
 void Store_Tof_Ed_Row(int s, int k, int ph, int n, bool tof, const std::array<double, 3>& mixed) {
+  auto& J = job::Job();
   if (rows.size() <= static_cast<std::size_t>(s)) rows.resize(static_cast<std::size_t>(s) + 1);
   Tof_Ed_Row& r = rows[static_cast<std::size_t>(s)];
   r.index.clear();
   r.value.clear();
   r.cls.clear();
   r.mixed = mixed;
-  const int NP = Nref_Par;
+  const int NP = J.Control.Nref_Par;
   if (NP <= 0) return;
   class_work.assign(static_cast<std::size_t>(NP) + 1, TE_Int);
   const auto set = [&](int j, unsigned char c) {
     if (j > 0 && j <= NP) class_work[static_cast<std::size_t>(j)] = c;
   };
-  const int npr = Phase_Npr(ph, n);
-  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  const int npr = J.Control.Phase_Npr(ph, n);
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   const bool size7 = pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3;
-  const auto& Num = Phase_Pattern_Params.Num;
+  const auto& Num = J.Control.Phase_Pattern_Params.Num;
   for (int slot = 1; slot <= MPAR; ++slot) {
     const int j = Num(ph, slot, n);
     if (j > 0) set(j, tof ? tof_class(slot, npr) : ed_class(slot, npr, size7));
   }
-  const auto& GN = Pattern_Params.Num;
+  const auto& GN = J.Control.Pattern_Params.Num;
   for (int slot : {Slot_Zero, ts::Dtt1, ts::Dtt2}) set(GN(slot, n), TE_Pos);
   if (tof && npr == 10) {
     for (int slot = ts::Zerot; slot <= ts::Width; ++slot) set(GN(slot, n), TE_Pos);
@@ -130,17 +132,17 @@ void Store_Tof_Ed_Row(int s, int k, int ph, int n, bool tof, const std::array<do
     set(GN(ts::Width, n), TE_Mixed);
   }
   if (!tof) set(GN(ts::Dtt1, n), TE_Mixed);
-  if (tof && (SPEC_REF(k, n) & 1) != 0) {
-    const int sp = ICOD(k, n);
+  if (tof && (J.Arrays.SPEC_REF(k, n) & 1) != 0) {
+    const int sp = J.Arrays.ICOD(k, n);
     set(Num(ph, sp, n), TE_Gauss);
     set(Num(ph, sp + 1, n), TE_Lor);
     set(Num(ph, sp + 2, n), TE_Pos);
   }
-  const int nv = IHKL(k, n);
+  const int nv = J.Arrays.IHKL(k, n);
   if (nv > 0)
-    for (int c = 1; c <= 3; ++c) set(Prop_Vectors.Num(c, nv, ph), TE_Pos);
+    for (int c = 1; c <= 3; ++c) set(J.Control.Prop_Vectors.Num(c, nv, ph), TE_Pos);
   for (int j = 1; j <= NP; ++j) {
-    const double d = DERSTO(s, j);
+    const double d = J.Arrays.DERSTO(s, j);
     if (d != 0.0) {
       r.index.push_back(j);
       r.value.push_back(d);
@@ -150,17 +152,18 @@ void Store_Tof_Ed_Row(int s, int k, int ph, int n, bool tof, const std::array<do
 }
 
 void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
+  auto& J = job::Job();
   const int p = pattern;
-  const int NP = Nref_Par;
-  for (int j = 1; j <= NP; ++j) DERIV(j) = 0.0;
+  const int NP = J.Control.Nref_Par;
+  for (int j = 1; j <= NP; ++j) J.Arrays.DERIV(j) = 0.0;
   Tof_Ed_Forget_Values(i, p);
-  const Refl_Code rc = Unpack_Refl_Code(IREFS(i, p));
+  const Refl_Code rc = Unpack_Refl_Code(J.Arrays.IREFS(i, p));
   const int ph = rc.phase;
-  const Phase_Flags_Type& pf = Phase_Flags(ph);
-  const auto& PV = Phase_Pattern_Params.Value;
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
+  const auto& PV = J.Control.Phase_Pattern_Params.Value;
   const auto par = [&](int slot) { return PV(ph, slot, p); };
-  const auto gp = [&](int slot) { return Pattern_Params.Value(slot, p); };
-  const Resolution_Params_Type& ri = Resolution_Params(p);
+  const auto gp = [&](int slot) { return job::Job().Control.Pattern_Params.Value(slot, p); };
+  const Resolution_Params_Type& ri = J.Control.Resolution_Params(p);
   const int slot = Ring_Slot(i);
 
   // 2. Metric and the special reflection.
@@ -169,14 +172,14 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
     empty_reflection(i, p, slot, ph, true);
     return;
   }
-  const bool special = (SPEC_REF(i, p) & 1) != 0;
-  const int sp = special ? ICOD(i, p) : 0;
+  const bool special = (J.Arrays.SPEC_REF(i, p) & 1) != 0;
+  const int sp = special ? J.Arrays.ICOD(i, p) : 0;
   const double dsig2_sp = special ? par(sp) : 0.0;
   const double dgam_sp = special ? par(sp + 1) : 0.0;
   const double shift_sp = special ? par(sp + 2) : 0.0;
 
   // 3. Profile quantities: the phase's value plus the instrument's.
-  const int npr = Phase_Npr(ph, p);
+  const int npr = J.Control.Phase_Npr(ph, p);
   if (npr != 7 && npr != 9 && npr != 10 && npr != 13)
     Write_Message_Stop(" Profile function" + fixfmt::I(npr, 3) + " of phase" + fixfmt::I(ph, 3) +
                            " has no time-of-flight peak shape (use 7, 9, 10 or 13)",
@@ -200,13 +203,13 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
 
   // 5. Layer term.
   double T = 0.0;
-  if (Layer_Axis(ph) >= 1 && Layer_Axis(ph) <= 3) {
+  if (J.Reflections.Layer_Axis(ph) >= 1 && J.Reflections.Layer_Axis(ph) <= 3) {
     const std::array<double, 3> hkl = {h, k, l};
-    const int ax = Layer_Axis(ph) - 1;
+    const int ax = J.Reflections.Layer_Axis(ph) - 1;
     const double o1 = std::lround(hkl[static_cast<std::size_t>((ax + 1) % 3)]),
                  o2 = std::lround(hkl[static_cast<std::size_t>((ax + 2) % 3)]);
     if (o1 != 0.0 || o2 != 0.0) {
-      const double rs = Phase_Cells(ph).rcell_len[static_cast<std::size_t>(ax)];
+      const double rs = J.Control.Phase_Cells(ph).rcell_len[static_cast<std::size_t>(ax)];
       T = dtt1 * d * d * (hkl[static_cast<std::size_t>(ax)] * rs * rs * d);
     }
   }
@@ -215,7 +218,7 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   const auto [g, S, Z, shift, dS, dZ, dShift] =
       refl_broadening(p, i, 1, h, k, l, ph, d, s2, cf);
   const double hss = 2.35482 * std::sqrt(std::abs(S));
-  HSS(slot) = hss;
+  J.Arrays.HSS(slot) = hss;
   const double xi = par(Slot_LorStr);
 
   // 7.-11. Position, alpha and beta by the profile code. The position of codes 7, 9 and 13
@@ -223,61 +226,61 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   double alpha = 0.0, beta = 0.0, nf = 0.0, Fx = 0.0, Wc = 0.0, xc = 0.0;
   double lp_x = dtt1 * d;  // the position term of the Lorentz factor, as the list has it
   if (npr == 10) {
-    Wc = gp(ts::Width) + Wcross_Shf(p);
-    xc = gp(ts::Xcross) + Xcross_Shf(p);
+    Wc = gp(ts::Width) + J.Control.Wcross_Shf(p);
+    xc = gp(ts::Xcross) + J.Control.Xcross_Shf(p);
     const double u = Wc * (xc - 1.0 / d);
     nf = 0.5 * tof_profiles::derfcc(u);
-    const double Te = gp(Slot_Zero) + Zero_Shf(p) + dtt1 * d;
-    const double Tt = gp(ts::Zerot) + Zerot_Shf(p) + gp(ts::Dtt1t) * d - gp(ts::Dtt2t) / d;
-    REFS(i, 2, p) = shift_sp + shift + SL_I(i, p) + nf * Te + (1.0 - nf) * Tt;
+    const double Te = gp(Slot_Zero) + J.Control.Zero_Shf(p) + dtt1 * d;
+    const double Tt = gp(ts::Zerot) + J.Control.Zerot_Shf(p) + gp(ts::Dtt1t) * d - gp(ts::Dtt2t) / d;
+    J.Arrays.REFS(i, 2, p) = shift_sp + shift + J.Arrays.SL_I(i, p) + nf * Te + (1.0 - nf) * Tt;
     alpha = 1.0 / ((a0t - a1t / d) * (1.0 - nf) + (a0 + a1 * d) * nf);
     beta = 1.0 / ((b0t - b1t / d) * (1.0 - nf) + (b0 + b1 * d) * nf);
     Fx = 0.5 * (Te - Tt) * tof_profiles::derfccp(u);
     lp_x = nf * Te + (1.0 - nf) * Tt;
   } else if (npr == 9 || npr == 13 || npr == 7) {
     if (npr == 9) {
-      alpha = a0 + a1 / d + ALFI(i, p);
-      beta = b0 + b1 / (d * d * d * d) + BETI(i, p);
+      alpha = a0 + a1 / d + J.Arrays.ALFI(i, p);
+      beta = b0 + b1 / (d * d * d * d) + J.Arrays.BETI(i, p);
     } else if (npr == 13) {
-      alpha = 1.0 / (a0 + a1 * lam_b) + ALFI(i, p);
-      beta = 1.0 / b0 + BETI(i, p);
+      alpha = 1.0 / (a0 + a1 * lam_b) + J.Arrays.ALFI(i, p);
+      beta = 1.0 / b0 + J.Arrays.BETI(i, p);
     }
-    REFS(i, 2, p) = shift + SL_I(i, p) + shift_sp + dtt1 * d;
+    J.Arrays.REFS(i, 2, p) = shift + J.Arrays.SL_I(i, p) + shift_sp + dtt1 * d;
   }
-  REFS(i, 4, p) = d;
+  J.Arrays.REFS(i, 4, p) = d;
   Follow_Cell_LP(i, p, ph, d, 0.0, 0.0, lp_x, rc.wave);
-  REFS(i, 5, p) = alpha;
-  REFS(i, 6, p) = beta;
+  J.Arrays.REFS(i, 5, p) = alpha;
+  J.Arrays.REFS(i, 6, p) = beta;
 
   // 13.-17. Widths.
-  const double gam = dgam_sp + gam0 + (Z + gam2) * d * d + (gam1 + par(ts::LStr) + xi * hss) * d + CCI(i, p);
-  const double var = dsig2_sp + GGI(i, p) + sig0 + T * T / 5.5451775 +
+  const double gam = dgam_sp + gam0 + (Z + gam2) * d * d + (gam1 + par(ts::LStr) + xi * hss) * d + J.Arrays.CCI(i, p);
+  const double var = dsig2_sp + J.Arrays.GGI(i, p) + sig0 + T * T / 5.5451775 +
                      (sig1 + (sig2 + par(Slot_GauSiz)) * d * d + (1.0 - xi) * (1.0 - xi) * S) * d * d;
   bool lor_clamped = false;
   if (var < 0.0) {
-    tof_warning(" => Square of Gaussian-FWHM <0 :", var, ph, REFS(i, 2, p), " Fixing to HG=1.0e-10");
-    HALFG(i, p) = 1.0e-10;
+    tof_warning(" => Square of Gaussian-FWHM <0 :", var, ph, J.Arrays.REFS(i, 2, p), " Fixing to HG=1.0e-10");
+    J.Arrays.HALFG(i, p) = 1.0e-10;
     neg_gauss = true;
   } else {
-    HALFG(i, p) = var;
+    J.Arrays.HALFG(i, p) = var;
   }
   if (gam < 0.0) {
-    tof_warning(" => Lorentzian-FWHM <0 :", gam, ph, REFS(i, 2, p), " Fixing to HL=1.0e-10");
-    HALFL(i, p) = 1.0e-10;
+    tof_warning(" => Lorentzian-FWHM <0 :", gam, ph, J.Arrays.REFS(i, 2, p), " Fixing to HL=1.0e-10");
+    J.Arrays.HALFL(i, p) = 1.0e-10;
     neg_lorentz = true;
     lor_clamped = true;
   } else {
-    HALFL(i, p) = gam;
+    J.Arrays.HALFL(i, p) = gam;
   }
-  const double HG = 2.35482 * std::sqrt(HALFG(i, p));
+  const double HG = 2.35482 * std::sqrt(J.Arrays.HALFG(i, p));
   double H = HG, eta = 0.0;
-  if (!lor_clamped && HALFL(i, p) > 0.001) Calc_TCH_FWHM_Eta(HG, HALFL(i, p), H, eta);
-  GAM(i, p) = eta;
-  REFS(i, 1, p) = H;
+  if (!lor_clamped && J.Arrays.HALFL(i, p) > 0.001) Calc_TCH_FWHM_Eta(HG, J.Arrays.HALFL(i, p), H, eta);
+  J.Arrays.GAM(i, p) = eta;
+  J.Arrays.REFS(i, 1, p) = H;
 
   // 18. Intensity with the corrections of this data kind.
   double I = Phase_Structure_Intensity(p, i, ph, {rc.h, rc.k, rc.l}, {h, k, l}, s2);
-  FF(i, p) = I;
+  J.Arrays.FF(i, p) = I;
   Calc_Pref_Orient_TOF(p, i, ph, s2, s2 / 4.0, {h, k, l}, g, I, NP);
   if (NP == 0) return;
 
@@ -298,7 +301,7 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
       add(ts::Alpha1, I / d);
       add(ts::Beta1, I / d4);
     } else if (npr == 13) {
-      const double ap = alpha - ALFI(i, p), bp = beta - BETI(i, p);
+      const double ap = alpha - J.Arrays.ALFI(i, p), bp = beta - J.Arrays.BETI(i, p);
       add(ts::Alpha0, -ap * ap * I);
       add(ts::Beta0, -bp * bp * I);
       add(ts::Alpha1, -lam_b * ap * ap * I);
@@ -330,7 +333,7 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
     add(sp + 1, I);
     if (positioned) add(sp + 2, -I);
   }
-  if (ModS(ph) != 0 && positioned) add_shift_model_deriv(ph, p, NP, -I, dShift);
+  if (J.Control.ModS(ph) != 0 && positioned) add_shift_model_deriv(ph, p, NP, -I, dShift);
   add_cell_deriv(ph, p, NP, nv, cf, h, k, l, Ct);
   add(ts::Sig2, I * d4);
   add(ts::Sig1, I * d2);
@@ -349,29 +352,30 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   // alpha^2 (a_e - a_t) / (Te - Tt) and beta likewise.
   std::array<double, 3> mixed{};
   if (npr == 10) {
-    const double Te = gp(Slot_Zero) + Zero_Shf(p) + dtt1 * d;
-    const double Tt = gp(ts::Zerot) + Zerot_Shf(p) + gp(ts::Dtt1t) * d - gp(ts::Dtt2t) / d;
+    const double Te = gp(Slot_Zero) + J.Control.Zero_Shf(p) + dtt1 * d;
+    const double Tt = gp(ts::Zerot) + J.Control.Zerot_Shf(p) + gp(ts::Dtt1t) * d - gp(ts::Dtt2t) / d;
     if (Te != Tt) {
       mixed[0] = alpha * alpha * ((a0 + a1 * d) - (a0t - a1t / d)) / (Te - Tt);
       mixed[1] = beta * beta * ((b0 + b1 * d) - (b0t - b1t / d)) / (Te - Tt);
     }
   }
-  for (int j = 1; j <= NP; ++j) DERSTO(slot, j) = DERIV(j);
+  for (int j = 1; j <= NP; ++j) J.Arrays.DERSTO(slot, j) = J.Arrays.DERIV(j);
   Store_Tof_Ed_Row(slot, i, ph, p, true, mixed);
 }
 
 void Calc_Refl_ED(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
+  auto& J = job::Job();
   const int p = pattern;
-  const int NP = Nref_Par;
-  for (int j = 1; j <= NP; ++j) DERIV(j) = 0.0;
+  const int NP = J.Control.Nref_Par;
+  for (int j = 1; j <= NP; ++j) J.Arrays.DERIV(j) = 0.0;
   Tof_Ed_Forget_Values(i, p);
-  const Refl_Code rc = Unpack_Refl_Code(IREFS(i, p));
+  const Refl_Code rc = Unpack_Refl_Code(J.Arrays.IREFS(i, p));
   const int ph = rc.phase;
-  if (Contributes(ph, p) == 0) return;
-  const Phase_Flags_Type& pf = Phase_Flags(ph);
-  const auto& PV = Phase_Pattern_Params.Value;
+  if (J.Control.Contributes(ph, p) == 0) return;
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
+  const auto& PV = J.Control.Phase_Pattern_Params.Value;
   const auto par = [&](int slot) { return PV(ph, slot, p); };
-  const auto gp = [&](int slot) { return Pattern_Params.Value(slot, p); };
+  const auto gp = [&](int slot) { return job::Job().Control.Pattern_Params.Value(slot, p); };
   const int slot = Ring_Slot(i);
 
   const auto [h, k, l, nv, cf, s2] = refl_indices(rc, i, p);
@@ -382,13 +386,13 @@ void Calc_Refl_ED(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   const double s = std::sqrt(s2);
   const double dtt1 = gp(ts::Dtt1), dtt2 = gp(ts::Dtt2);
   const double E0 = dtt1 * s;
-  TANN(slot) = E0;
+  J.Arrays.TANN(slot) = E0;
 
   const bool size_on = pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3;
   const auto [g, S, Z, shift, dS, dZ, dShift] =
       refl_broadening(p, i, rc.wave, h, k, l, ph, s, s2, cf);
 
-  const int npr = Phase_Npr(ph, p);
+  const int npr = J.Control.Phase_Npr(ph, p);
   if (npr == 4 || npr > 7)
     Write_Message_Stop(" Profile function" + fixfmt::I(npr, 3) + " of phase" + fixfmt::I(ph, 3) +
                            " has no energy-dispersive peak shape (use 0 to 3, 5, 6 or 7)",
@@ -398,40 +402,40 @@ void Calc_Refl_ED(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   double SG = S, Xp = 0.0, Yp = 0.0;
   if (npr == 7) {
     SG = (1.0 - xi) * (1.0 - xi) * S;
-    HSS(slot) = rS;
+    J.Arrays.HSS(slot) = rS;
     Xp = par(Slot_PX) + xi * rS;
     Yp = par(Slot_PY) + Z;
   }
   const double pos = shift + E0;
-  REFS(i, 2, p) = pos;
-  REFS(i, 4, p) = 1.0 / s;
+  J.Arrays.REFS(i, 2, p) = pos;
+  J.Arrays.REFS(i, 4, p) = 1.0 / s;
   Follow_Cell_LP(i, p, ph, 1.0 / s, 0.0, 0.0, E0, rc.wave);
 
-  const double HG2 = GGI(i, p) + par(Slot_W) + par(Slot_GauSiz) + par(Slot_V) * E0 + (par(Slot_U) + SG) * E0 * E0;
+  const double HG2 = J.Arrays.GGI(i, p) + par(Slot_W) + par(Slot_GauSiz) + par(Slot_V) * E0 + (par(Slot_U) + SG) * E0 * E0;
   if (HG2 < 0.0) {
-    HALFG(i, p) = 1.0e-10;
+    J.Arrays.HALFG(i, p) = 1.0e-10;
     neg_gauss = true;
     ed_warning(" => Square of Gaussian FWHM < 0 at Energy: ", pos, ph, " -> Fixing to HG=1.0e-10");
   } else {
-    HALFG(i, p) = std::sqrt(HG2);
+    J.Arrays.HALFG(i, p) = std::sqrt(HG2);
   }
   if (npr == 7) {
-    store_lorentz_width(i, p, HALFG(i, p), Xp * E0 + CCI(i, p) + Yp, neg_lorentz, [&] {
+    store_lorentz_width(i, p, J.Arrays.HALFG(i, p), Xp * E0 + J.Arrays.CCI(i, p) + Yp, neg_lorentz, [&] {
       ed_warning(" => Lorentzian FWHM < 0 at Energy: ", pos, ph, " -> Fixing to HL=1.0e-10");
     });
   } else {
-    REFS(i, 1, p) = HALFG(i, p);
+    J.Arrays.REFS(i, 1, p) = J.Arrays.HALFG(i, p);
   }
 
   double I = Phase_Structure_Intensity(p, i, ph, {rc.h, rc.k, rc.l}, {h, k, l}, s2);
-  FF(i, p) = I;
+  J.Arrays.FF(i, p) = I;
   Calc_Pref_Orient_ED(p, ph, i, s2, s2 / 4.0, {h, k, l}, g, I, NP);
   if (NP == 0) return;
 
   const auto add = [&](int slot, double v) { add_phase_deriv(ph, p, NP, slot, v); };
   const auto addg = [&](int slot, double v) { add_pattern_deriv(p, NP, slot, v); };
   add_scale_deriv(ph, p, NP, par(Slot_Scale), I);
-  if (ModS(ph) != 0) add_shift_model_deriv(ph, p, NP, I, dShift);
+  if (J.Control.ModS(ph) != 0) add_shift_model_deriv(ph, p, NP, I, dShift);
   add(Slot_U, I * E0 * E0);
   add(Slot_V, I * E0);
   add(Slot_W, I);
@@ -462,7 +466,7 @@ void Calc_Refl_ED(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   mixed[0] = par(Slot_V) + 2.0 * (par(Slot_U) + SG) * E0;
   if (npr == 7) mixed[1] = Xp;
   if (npr == 5) mixed[2] = par(Slot_PX);
-  for (int j = 1; j <= NP; ++j) DERSTO(slot, j) = DERIV(j);
+  for (int j = 1; j <= NP; ++j) J.Arrays.DERSTO(slot, j) = J.Arrays.DERIV(j);
   Store_Tof_Ed_Row(slot, i, ph, p, false, mixed);
 }
 

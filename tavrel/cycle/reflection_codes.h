@@ -45,13 +45,13 @@ inline int Pack_Refl_Code(int h, int k, int l, int wave, int phase) {
 }
 
 // Overlap ring slot of reflection k.
-inline int Ring_Slot(int k) { return k % Run_Dimensions.MaxOVERL + 1; }
+inline int Ring_Slot(int k) { return k % job::Job().Run_Dimensions.MaxOVERL + 1; }
 
 // cos-term factor of SyCos at the peak 2theta (degrees): cos theta, or cos 2theta when the
 // pattern's displacement flag is set.
 inline double SyCos_Factor(int n, double two_theta) {
   const double t = two_theta * std::numbers::pi / 180.0;
-  return Displacement_Shift(n) != 0 ? std::cos(t) : std::cos(0.5 * t);
+  return job::Job().Control.Displacement_Shift(n) != 0 ? std::cos(t) : std::cos(0.5 * t);
 }
 
 // Zero, sample-displacement and per-phase corrections of a peak, from sin 2theta and the
@@ -63,8 +63,9 @@ inline double Position_Correction_Values(double zero, double ph_zero, double sys
   return zero + ph_zero + (sysin + ph_sysin) * sin_2theta + (sycos + ph_sycos) * sycos_factor;
 }
 inline double Position_Correction_Terms(int ph, int n, double sin_2theta, double sycos_factor) {
-  const auto& pp = Phase_Pattern_Params.Value;
-  const auto& gp = Pattern_Params.Value;
+  auto& J = job::Job();
+  const auto& pp = J.Control.Phase_Pattern_Params.Value;
+  const auto& gp = J.Control.Pattern_Params.Value;
   return Position_Correction_Values(gp(Slot_Zero, n), pp(ph, Slot_PhZero, n), gp(Slot_SySin, n),
                                     pp(ph, Slot_PhSySin, n), gp(Slot_SyCos, n),
                                     pp(ph, Slot_PhSyCos, n), sin_2theta, sycos_factor);

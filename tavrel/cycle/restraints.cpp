@@ -36,15 +36,16 @@ struct Cell_Metric {
 };
 
 Cell_Metric phase_metric(int ph) {
+  auto& J = job::Job();
   std::array<double, 6> c{};
   bool found = false;
-  for (int p = 1; p <= std::max(Num_Patterns, 1) && p <= NPATT && !found; ++p) {
-    if (Cell_Constants(ph, 1, p) == 0.0) continue;
-    for (int i = 0; i < 6; ++i) c[static_cast<std::size_t>(i)] = Cell_Constants(ph, i + 1, p);
+  for (int p = 1; p <= std::max(J.Control.Num_Patterns, 1) && p <= NPATT && !found; ++p) {
+    if (J.Control.Cell_Constants(ph, 1, p) == 0.0) continue;
+    for (int i = 0; i < 6; ++i) c[static_cast<std::size_t>(i)] = J.Control.Cell_Constants(ph, i + 1, p);
     found = true;
   }
   if (!found) {
-    const auto& cell = Phase_Cells(ph);
+    const auto& cell = J.Control.Phase_Cells(ph);
     for (int i = 0; i < 3; ++i) {
       c[static_cast<std::size_t>(i)] = cell.cell_len[static_cast<std::size_t>(i)];
       c[static_cast<std::size_t>(i + 3)] = cell.cell_ang[static_cast<std::size_t>(i)];
@@ -100,28 +101,30 @@ Sym_Op sym_op(int code) {
 }
 
 V3 position(int atom) {
-  return {Atom_Params.Value(atom, Slot_X), Atom_Params.Value(atom, Slot_Y), Atom_Params.Value(atom, Slot_Z)};
+  auto& J = job::Job();
+  return {J.Control.Atom_Params.Value(atom, Slot_X), J.Control.Atom_Params.Value(atom, Slot_Y), J.Control.Atom_Params.Value(atom, Slot_Z)};
 }
 
 // Adds one restraint's terms for the quantities of one atom (slots first..first+2): w r dV/dp to
 // VX and w dV/dp dV/dq to the upper triangle of RJAC, each derivative times its multiplier.
 // Values whose parameter is 0 or above P take no part.
 void add_atom_terms(int atom, int first, const V3& dv, double w, double r, int P) {
+  auto& J = job::Job();
   std::array<int, 3> num{};
   std::array<double, 3> der{};
   for (int i = 0; i < 3; ++i) {
-    const int n = Atom_Params.Num(atom, first + i);
+    const int n = J.Control.Atom_Params.Num(atom, first + i);
     num[static_cast<std::size_t>(i)] = (n >= 1 && n <= P) ? n : 0;
     der[static_cast<std::size_t>(i)] =
-        dv[static_cast<std::size_t>(i)] * Code_Multiplier(Atom_Params.Code(atom, first + i), n);
+        dv[static_cast<std::size_t>(i)] * Code_Multiplier(J.Control.Atom_Params.Code(atom, first + i), n);
   }
   for (std::size_t i = 0; i < 3; ++i) {
     const int h = num[i];
     if (h == 0) continue;
-    VX(h) += w * r * der[i];
+    J.Arrays.VX(h) += w * r * der[i];
     for (std::size_t j = 0; j < 3; ++j) {
       const int v = num[j];
-      if (v >= h) RJAC(h, v) += w * der[i] * der[j];
+      if (v >= h) J.Arrays.RJAC(h, v) += w * der[i] * der[j];
     }
   }
 }
@@ -145,7 +148,7 @@ std::string pad2(const std::string& s) { return fixfmt::pad(fixfmt::trimmed(s), 
 
 int phase_atom_offset(int ph) {
   int off = 0;
-  for (int q = 1; q < ph; ++q) off += Phase_Flags(q).Nat;
+  for (int q = 1; q < ph; ++q) off += job::Job().Control.Phase_Flags(q).Nat;
   return off;
 }
 
@@ -154,8 +157,9 @@ void not_applied(const char* kind, int k) {
 }
 
 void apply_distances(int ph, double chi2, int P) {
-  auto& list = Distance_Restraints(ph);
-  const int n = std::min(Phase_Flags(ph).Dis, static_cast<int>(list.size()));
+  auto& J = job::Job();
+  auto& list = J.Reader.Distance_Restraints(ph);
+  const int n = std::min(J.Control.Phase_Flags(ph).Dis, static_cast<int>(list.size()));
   Kind_Sums sums;
   for (int k = 1; k <= n; ++k) {
     Distance_Restraint& rs = list[static_cast<std::size_t>(k - 1)];
@@ -178,12 +182,13 @@ void apply_distances(int ph, double chi2, int P) {
     add_atom_terms(rs.Atom1, Slot_X, g1, w, r, P);
     add_atom_terms(rs.Atom2, Slot_X, g2, w, r, P);
   }
-  Restraint_Sums(Restraint_Distance, ph) = sums.stats();
+  J.Cycle.Restraint_Sums(Restraint_Distance, ph) = sums.stats();
 }
 
 void apply_angles(int ph, double chi2, int P) {
-  auto& list = Angle_Restraints(ph);
-  const int n = std::min(Phase_Flags(ph).Ang, static_cast<int>(list.size()));
+  auto& J = job::Job();
+  auto& list = J.Reader.Angle_Restraints(ph);
+  const int n = std::min(J.Control.Phase_Flags(ph).Ang, static_cast<int>(list.size()));
   Kind_Sums sums;
   for (int k = 1; k <= n; ++k) {
     Angle_Restraint& rs = list[static_cast<std::size_t>(k - 1)];
@@ -202,12 +207,13 @@ void apply_angles(int ph, double chi2, int P) {
     add_atom_terms(rs.Atom2, Slot_X, d2, w, r, P);
     add_atom_terms(rs.Atom3, Slot_X, d3, w, r, P);
   }
-  Restraint_Sums(Restraint_Angle, ph) = sums.stats();
+  J.Cycle.Restraint_Sums(Restraint_Angle, ph) = sums.stats();
 }
 
 void apply_moments(int ph, double chi2, int P) {
-  const auto& list = Moment_Restraints(ph);
-  const Phase_Flags_Type& fl = Phase_Flags(ph);
+  auto& J = job::Job();
+  const auto& list = J.Reader.Moment_Restraints(ph);
+  const Phase_Flags_Type& fl = J.Control.Phase_Flags(ph);
   const int n = std::min(fl.Mom, static_cast<int>(list.size()));
   Kind_Sums sums;
   if (n > 0) {
@@ -215,18 +221,18 @@ void apply_moments(int ph, double chi2, int P) {
     const bool components = fl.Jbt == 1 || fl.Jbt == 10 || fl.Jbt == 15;
     const int off = phase_atom_offset(ph);
     for (int a = off + 1; a <= off + fl.Nat && a <= NATS; ++a) {
-      if (Atom_N_t(a) == 0 || Atom_N_t(a) == 2) continue;
+      if (J.Control.Atom_N_t(a) == 0 || J.Control.Atom_N_t(a) == 2) continue;
       for (int k = 1; k <= n; ++k) {
         const Moment_Restraint& rs = list[static_cast<std::size_t>(k - 1)];
-        if (pad2(rs.Species) != pad2(Atom_Label(a))) continue;
+        if (pad2(rs.Species) != pad2(J.Control.Atom_Label(a))) continue;
         if (rs.Sigma == 0.0) {
           not_applied("moment", k);
           continue;
         }
         const double w = chi2 / (rs.Sigma * rs.Sigma);
         if (components) {
-          const V3 M{Atom_Params.Value(a, Slot_Moment), Atom_Params.Value(a, Slot_Moment + 1),
-                     Atom_Params.Value(a, Slot_Moment + 2)};
+          const V3 M{J.Control.Atom_Params.Value(a, Slot_Moment), J.Control.Atom_Params.Value(a, Slot_Moment + 1),
+                     J.Control.Atom_Params.Value(a, Slot_Moment + 2)};
           const V3 gm = m.g(M);
           const double mod = std::sqrt(std::max(dot(M, gm), 0.0));
           const double inv = mod > 1.0e-10 ? 1.0 / mod : 0.0;
@@ -234,19 +240,19 @@ void apply_moments(int ph, double chi2, int P) {
           sums.add(w, r);
           add_atom_terms(a, Slot_Moment, {gm[0] * inv, gm[1] * inv, gm[2] * inv}, w, r, P);
         } else {
-          const double r = rs.Moment - Atom_Params.Value(a, Slot_Moment);
+          const double r = rs.Moment - J.Control.Atom_Params.Value(a, Slot_Moment);
           sums.add(w, r);
-          const int p = Atom_Params.Num(a, Slot_Moment);
+          const int p = J.Control.Atom_Params.Num(a, Slot_Moment);
           if (p >= 1 && p <= P) {
-            const double mu = Code_Multiplier(Atom_Params.Code(a, Slot_Moment), p);
-            VX(p) += w * r * mu;
-            RJAC(p, p) += w * mu * mu;
+            const double mu = Code_Multiplier(J.Control.Atom_Params.Code(a, Slot_Moment), p);
+            J.Arrays.VX(p) += w * r * mu;
+            J.Arrays.RJAC(p, p) += w * mu * mu;
           }
         }
       }
     }
   }
-  Restraint_Sums(Restraint_Moment, ph) = sums.stats();
+  J.Cycle.Restraint_Sums(Restraint_Moment, ph) = sums.stats();
 }
 
 }  // namespace
@@ -255,7 +261,7 @@ void Calc_Distance_Restraint(const Restraint_Vec& x1, const Restraint_Vec& x2, d
                              Restraint_Vec& g2, int ph, int k) {
   d = 0.0;
   g1 = g2 = {};
-  const Distance_Restraint& rs = Distance_Restraints(ph)[static_cast<std::size_t>(k - 1)];
+  const Distance_Restraint& rs = job::Job().Reader.Distance_Restraints(ph)[static_cast<std::size_t>(k - 1)];
   const Sym_Op op = sym_op(rs.Rot);
   if (!op.valid) return;
   const Cell_Metric m = phase_metric(ph);
@@ -275,7 +281,7 @@ void Calc_Angle_Restraint(const Restraint_Vec& x1, const Restraint_Vec& x2, cons
                           double& angle, Restraint_Vec& d1, Restraint_Vec& d2, Restraint_Vec& d3, int ph, int k) {
   angle = 0.0;
   d1 = d2 = d3 = {};
-  const Angle_Restraint& rs = Angle_Restraints(ph)[static_cast<std::size_t>(k - 1)];
+  const Angle_Restraint& rs = job::Job().Reader.Angle_Restraints(ph)[static_cast<std::size_t>(k - 1)];
   const Sym_Op op2 = sym_op(rs.Rot2), op3 = sym_op(rs.Rot3);
   if (!op2.valid || !op3.valid) return;
   const Cell_Metric m = phase_metric(ph);
@@ -306,12 +312,13 @@ void Calc_Angle_Restraint(const Restraint_Vec& x1, const Restraint_Vec& x2, cons
 }
 
 void Apply_Linear_Restraints(double chi2) {
-  const int P = Nref_Par;
-  Linear_Restraint_Sum = 0.0;
-  const int nl = std::min(NLI, static_cast<int>(Linear_Constraints.size()));
-  const auto value = [](int k) { return k >= VALX.lbound(1) && k <= VALX.ubound(1) ? VALX(k) : 0.0; };
+  auto& J = job::Job();
+  const int P = J.Control.Nref_Par;
+  J.Cycle.Linear_Restraint_Sum = 0.0;
+  const int nl = std::min(J.Control.NLI, static_cast<int>(J.Reader.Linear_Constraints.size()));
+  const auto value = [](int k) { auto& J = job::Job(); return k >= J.Arrays.VALX.lbound(1) && k <= J.Arrays.VALX.ubound(1) ? J.Arrays.VALX(k) : 0.0; };
   for (int i = 1; i <= nl; ++i) {
-    Linear_Constraint& c = Linear_Constraints[static_cast<std::size_t>(i - 1)];
+    Linear_Constraint& c = J.Reader.Linear_Constraints[static_cast<std::size_t>(i - 1)];
     const int terms = std::clamp(c.N, 0, static_cast<int>(c.Coeff.size()));
     double v = 0.0;
     for (int j = 0; j < terms; ++j)
@@ -323,20 +330,21 @@ void Apply_Linear_Restraints(double chi2) {
       const int h = c.Param[static_cast<std::size_t>(j)];
       if (h < 1 || h > P) continue;
       const double cj = c.Coeff[static_cast<std::size_t>(j)];
-      VX(h) += cj * w * r;
+      J.Arrays.VX(h) += cj * w * r;
       for (int q = 0; q < terms; ++q) {
         const int u = c.Param[static_cast<std::size_t>(q)];
-        if (u >= h && u <= P) RJAC(h, u) += w * cj * c.Coeff[static_cast<std::size_t>(q)];
+        if (u >= h && u <= P) J.Arrays.RJAC(h, u) += w * cj * c.Coeff[static_cast<std::size_t>(q)];
       }
     }
-    Linear_Restraint_Sum += w * r * r;
+    J.Cycle.Linear_Restraint_Sum += w * r * r;
   }
 }
 
 void Apply_Distance_Restraints(double chi2) {
-  const int P = Nref_Par;
-  for (int ph = 1; ph <= Nph && ph <= NPHT; ++ph) {
-    for (int kind = 1; kind <= 3; ++kind) Restraint_Sums(kind, ph) = {};
+  auto& J = job::Job();
+  const int P = J.Control.Nref_Par;
+  for (int ph = 1; ph <= J.Control.Nph && ph <= NPHT; ++ph) {
+    for (int kind = 1; kind <= 3; ++kind) J.Cycle.Restraint_Sums(kind, ph) = {};
     apply_distances(ph, chi2, P);
     apply_angles(ph, chi2, P);
     apply_moments(ph, chi2, P);

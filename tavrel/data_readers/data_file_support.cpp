@@ -197,7 +197,7 @@ void check_step(double step, std::string_view what) {
 }
 
 void check_point_limit(long long count) {
-  const int max_point = Run_Dimensions.MaxPOINT;
+  const int max_point = job::Job().Run_Dimensions.MaxPOINT;
   if (count <= max_point) return;
   const long long shown = std::min<long long>(count, INT_MAX);
   const int w = Point_Count_Width({max_point, shown});

@@ -34,6 +34,7 @@ using data_file::stop_at;
 // ---- Ins 0 ----
 
 void Read_Free_Format_Pattern(int p) {
+  auto& J = job::Job();
   KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const pl::Layout_Result r = pl::read_free_format(in);
   const pl::Layout_Failure& f = r.failure;
@@ -46,18 +47,18 @@ void Read_Free_Format_Pattern(int p) {
       stop_at(f.line, f.key == "intensities" ? "intensities: " + f.detail : f.detail);
     default: stop_at(f.line, f.detail);
   }
-  if (!r.notes.empty() && r.notes.front() == pl::Bank_Line_Note) Bank_Number = r.bank;
-  Thmin(p) = r.xmin;
-  Step(p) = r.step;
-  Thmax(p) = r.xmax;
-  if (r.t_sample) Tsample(p) = *r.t_sample;
+  if (!r.notes.empty() && r.notes.front() == pl::Bank_Line_Note) J.Files.Bank_Number = r.bank;
+  J.Control.Thmin(p) = r.xmin;
+  J.Control.Step(p) = r.step;
+  J.Control.Thmax(p) = r.xmax;
+  if (r.t_sample) J.Control.Tsample(p) = *r.t_sample;
   data_file::check_point_limit(static_cast<long long>(r.points()));
   const int n = static_cast<int>(r.points());
-  NPTS(p) = n;
+  J.Control.NPTS(p) = n;
   for (int i = 1; i <= n; ++i) {
-    Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
-    VAR(i, p) = Y(i, p);
-    TXV(i, p) = r.x[static_cast<std::size_t>(i - 1)];
+    J.Arrays.Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
+    J.Arrays.VAR(i, p) = J.Arrays.Y(i, p);
+    J.Arrays.TXV(i, p) = r.x[static_cast<std::size_t>(i - 1)];
   }
   Write_DATT_Line(p);
 }
@@ -96,7 +97,8 @@ std::vector<double> interpolate(const std::vector<double>& x, const std::vector<
 }  // namespace
 
 void Read_XY_Sigma_Data(int p) {
-  Constant_Step(p) = 0;
+  auto& J = job::Job();
+  J.Control.Constant_Step(p) = 0;
   pl::Line_Source& in = data_file::source();
   const pl::XY_Sigma_Result xy = pl::read_xy_sigma(in);
   const pl::Layout_Result& d = xy.data;
@@ -131,9 +133,9 @@ void Read_XY_Sigma_Data(int p) {
     for (const std::string& l : d.header) listing(" -> COMMENT: " + l);
   }
   if (d.t_sample) {
-    Tsample(p) = *d.t_sample;
-    Numor(p) = 1;
-    Bank_Number = 1;
+    J.Control.Tsample(p) = *d.t_sample;
+    J.Control.Numor(p) = 1;
+    J.Files.Bank_Number = 1;
     Write_DATT_Line(p);
   }
   const int mode = xy.inter_mode;
@@ -144,84 +146,84 @@ void Read_XY_Sigma_Data(int p) {
   if (mode == 1 && inter_step <= 0.0) stop("the interpolation step of the INTER line is zero or negative");
   if (mode == 1) {
     listing(" -> Internal interpolation for constant STEP =" + fixfmt::F(inter_step, 9, 5));
-    Constant_Step(p) = 1;
+    J.Control.Constant_Step(p) = 1;
   } else if (mode == 2 && !on_their_step) {
     listing(" -> XY-DATA are supplied with constant STEP =" + fixfmt::F(inter_step, 9, 5));
-    Constant_Step(p) = 1;
+    J.Control.Constant_Step(p) = 1;
   }
 
   // Points. A sigma of zero or below counts as missing: the point takes the variance of a count
   // (its intensity, at least 1); when the file gives no sigma at all the variances are the
   // intensities.
-  const int max_point = Run_Dimensions.MaxPOINT;
+  const int max_point = J.Run_Dimensions.MaxPOINT;
   long long n = 0;
   bool any_sigma = false;
   double ratio = 0.0, increments = 0.0;
   for (std::size_t k = 0; k < d.points(); ++k) {
     const double x = d.x[k], yy = d.y[k], sigma = d.esd[k];
-    if ((Tof_Limit_Min(p) > 1.0 && x < Tof_Limit_Min(p)) || (Tof_Limit_Max(p) > 1.0 && x > Tof_Limit_Max(p)))
+    if ((J.Control.TOF_Range1(p) > 1.0 && x < J.Control.TOF_Range1(p)) || (J.Control.TOF_Range2(p) > 1.0 && x > J.Control.TOF_Range2(p)))
       continue;
     if (++n > max_point) continue;  // counted for the point-limit report below
     const int i = static_cast<int>(n);
-    TXV(i, p) = x;
+    J.Arrays.TXV(i, p) = x;
     const bool has_sigma = sigma > 0.0;
     any_sigma = any_sigma || has_sigma;
     if (yy < eps) {
-      Y(i, p) = eps;
-      VAR(i, p) = has_sigma ? sigma * sigma : 1.0;
+      J.Arrays.Y(i, p) = eps;
+      J.Arrays.VAR(i, p) = has_sigma ? sigma * sigma : 1.0;
     } else {
-      Y(i, p) = yy;
-      VAR(i, p) = has_sigma ? sigma * sigma : std::max(yy, 1.0);
+      J.Arrays.Y(i, p) = yy;
+      J.Arrays.VAR(i, p) = has_sigma ? sigma * sigma : std::max(yy, 1.0);
     }
-    ratio += VAR(i, p) / std::max(Y(i, p), 0.001);
-    if (i >= 2) increments += TXV(i, p) - TXV(i - 1, p);
+    ratio += J.Arrays.VAR(i, p) / std::max(J.Arrays.Y(i, p), 0.001);
+    if (i >= 2) increments += J.Arrays.TXV(i, p) - J.Arrays.TXV(i - 1, p);
   }
   data_file::check_point_limit(n);
   if (n < 2) stop("fewer than two data points");
   const int N = static_cast<int>(n);
-  NPTS(p) = N;
-  Thmin(p) = TXV(1, p);
-  Thmax(p) = TXV(N, p);
+  J.Control.NPTS(p) = N;
+  J.Control.Thmin(p) = J.Arrays.TXV(1, p);
+  J.Control.Thmax(p) = J.Arrays.TXV(N, p);
   if (!any_sigma) {
     // Counts without sigma: a point raised to the floor (a zero or negative count) keeps the
     // variance 1 of a zero count.
-    for (int i = 1; i <= N; ++i) VAR(i, p) = Y(i, p) > eps ? Y(i, p) : 1.0;
-    Variance_Ratio(p) = 1.0;
+    for (int i = 1; i <= N; ++i) J.Arrays.VAR(i, p) = J.Arrays.Y(i, p) > eps ? J.Arrays.Y(i, p) : 1.0;
+    J.Control.Variance_Ratio(p) = 1.0;
   } else {
-    Variance_Ratio(p) = ratio / N;
+    J.Control.Variance_Ratio(p) = ratio / N;
   }
 
   if (mode == 0 || on_their_step) {
-    Step(p) = increments / (N - 1);
+    J.Control.Step(p) = increments / (N - 1);
     if (on_their_step) {
-      listing(" -> XY-DATA are supplied with constant STEP =" + fixfmt::F(Step(p), 9, 5));
-      Constant_Step(p) = 1;
+      listing(" -> XY-DATA are supplied with constant STEP =" + fixfmt::F(J.Control.Step(p), 9, 5));
+      J.Control.Constant_Step(p) = 1;
     }
     return;
   }
 
   std::vector<double> x(static_cast<std::size_t>(N)), y(x.size()), v(x.size());
   for (int i = 1; i <= N; ++i) {
-    x[static_cast<std::size_t>(i - 1)] = TXV(i, p);
-    y[static_cast<std::size_t>(i - 1)] = Y(i, p);
-    v[static_cast<std::size_t>(i - 1)] = VAR(i, p);
-    if (i >= 2 && !(TXV(i, p) > TXV(i - 1, p))) stop("x values must ascend for the interpolation");
+    x[static_cast<std::size_t>(i - 1)] = J.Arrays.TXV(i, p);
+    y[static_cast<std::size_t>(i - 1)] = J.Arrays.Y(i, p);
+    v[static_cast<std::size_t>(i - 1)] = J.Arrays.VAR(i, p);
+    if (i >= 2 && !(J.Arrays.TXV(i, p) > J.Arrays.TXV(i - 1, p))) stop("x values must ascend for the interpolation");
   }
-  Step(p) = inter_step;
+  J.Control.Step(p) = inter_step;
   const long long grid = points_on_step(x.front(), inter_step, x.back(), 1.05);
   data_file::check_point_limit(grid);
   const int G = static_cast<int>(grid);
-  const std::vector<double> yi = interpolate(x, y, G, Thmin(p), inter_step, false);
-  const std::vector<double> vi = interpolate(x, v, G, Thmin(p), inter_step, true);
-  NPTS(p) = G;
+  const std::vector<double> yi = interpolate(x, y, G, J.Control.Thmin(p), inter_step, false);
+  const std::vector<double> vi = interpolate(x, v, G, J.Control.Thmin(p), inter_step, true);
+  J.Control.NPTS(p) = G;
   for (int i = 1; i <= G; ++i) {
-    Y(i, p) = yi[static_cast<std::size_t>(i - 1)];
-    VAR(i, p) = vi[static_cast<std::size_t>(i - 1)];
-    TXV(i, p) = Thmin(p) + (i - 1) * Step(p);
-    YC(i, p) = 0.0;
-    BK(i, p) = 0.0;
+    J.Arrays.Y(i, p) = yi[static_cast<std::size_t>(i - 1)];
+    J.Arrays.VAR(i, p) = vi[static_cast<std::size_t>(i - 1)];
+    J.Arrays.TXV(i, p) = J.Control.Thmin(p) + (i - 1) * J.Control.Step(p);
+    J.Arrays.YC(i, p) = 0.0;
+    J.Arrays.BK(i, p) = 0.0;
   }
-  Thmax(p) = Thmin(p) + (G - 1) * Step(p);
+  J.Control.Thmax(p) = J.Control.Thmin(p) + (G - 1) * J.Control.Step(p);
 }
 
 }  // namespace tavrel

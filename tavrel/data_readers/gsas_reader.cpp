@@ -51,15 +51,16 @@ constexpr const char* Bank_Not_Found = " => Error in the input GSAS-file: BANK n
 }  // namespace
 
 void Read_GSAS_Data(int p) {
+  auto& J = job::Job();
   // 1. The bank: the heading of a freshly opened file holds its BANK line among its first seven
   // lines; a file kept open goes on with the BANK line of its next bank.
-  const bool fresh = Data_File_Open != -1;
+  const bool fresh = J.Files.Data_File_Open != -1;
   KSX_Pattern_Layouts::Line_Source& source = data_file::source();
   pl::Gsas_Options options;
-  options.time_of_flight = Job(p) < 0;  // coefficients in microseconds, counts as ten f8 fields
+  options.time_of_flight = J.Control.Job(p) < 0;  // coefficients in microseconds, counts as ten f8 fields
   options.lines_before_bank = fresh ? 7 : 1;
-  options.bintyp = GSAS_BINTYP;
-  options.coeffs = GSAS_COEFFS;
+  options.bintyp = J.Files.GSAS_BINTYP;
+  options.coeffs = J.Files.GSAS_COEFFS;
   options.free_xy = false;
   pl::Gsas_Bank bank;
   const bool ok = pl::read_gsas_bank(source, options, bank);
@@ -77,20 +78,20 @@ void Read_GSAS_Data(int p) {
   if (bank.bank_line == 0) stop_on(bank, fresh);
 
   // 2. Listing of the BANK line; its binning and coefficients hold for the next bank.
-  GSAS_BINTYP = bank.bintyp;
-  GSAS_COEFFS = bank.coeffs;
+  J.Files.GSAS_BINTYP = bank.bintyp;
+  J.Files.GSAS_COEFFS = bank.coeffs;
   const int ibank = bank.result.bank, nchan = bank.nchan;
-  Bank_Number = ibank;
+  J.Files.Bank_Number = ibank;
   listing(" -> IBANK,NCHAN,NREC: " + fixfmt::I(ibank, 5) + fixfmt::I(nchan, 5) + fixfmt::I(bank.nrec, 5));
-  listing(" -> BINTYP          : " + GSAS_BINTYP);
+  listing(" -> BINTYP          : " + J.Files.GSAS_BINTYP);
   std::string coeffs;
-  for (double c : GSAS_COEFFS) coeffs += fixfmt::F(c, 14, 3);
+  for (double c : J.Files.GSAS_COEFFS) coeffs += fixfmt::F(c, 14, 3);
   listing(" -> COEFFS          : " + coeffs);
   listing(" -> DATTYP          : " + bank.dattyp);
 
   // 3. Point limit, then the faults of the data records.
   data_file::check_point_limit(nchan);
-  const bool ralf = bank.dattyp == "ALT" && GSAS_BINTYP == "RALF";
+  const bool ralf = bank.dattyp == "ALT" && J.Files.GSAS_BINTYP == "RALF";
   if (ralf && ok) {
     listing(" => Input Data for format RALF are internally modified");
     listing(" => The format of the triplets TOF,Y,Sigma is read as");
@@ -104,55 +105,55 @@ void Read_GSAS_Data(int p) {
 
   const pl::Layout_Result& r = bank.result;
   const int n = static_cast<int>(r.points());
-  NPTS(p) = n;
-  Thmin(p) = r.xmin;
-  Step(p) = r.step;
-  Thmax(p) = r.xmax;
+  J.Control.NPTS(p) = n;
+  J.Control.Thmin(p) = r.xmin;
+  J.Control.Step(p) = r.step;
+  J.Control.Thmax(p) = r.xmax;
   double sum = 0.0;
 
   if (bank.dattyp == "STD") {
     // 4. Counts, with the number of counters of each point unless time of flight.
-    Constant_Step(p) = 1;
+    J.Control.Constant_Step(p) = 1;
     if (r.counters.empty())
-      for (int i = 1; i <= Run_Dimensions.MaxPOINT; ++i) IWW(i, p) = 1;
+      for (int i = 1; i <= J.Run_Dimensions.MaxPOINT; ++i) J.Arrays.IWW(i, p) = 1;
     for (int i = 1; i <= n; ++i) {
       const auto k = static_cast<std::size_t>(i - 1);
-      Y(i, p) = r.y[k] <= 1.0e-5 ? 1.0 : r.y[k];
-      if (!r.counters.empty()) IWW(i, p) = r.counters[k] <= 0.0 ? 1 : static_cast<int>(r.counters[k]);
-      VAR(i, p) = Y(i, p) / IWW(i, p);
-      TXV(i, p) = r.x[k];
+      J.Arrays.Y(i, p) = r.y[k] <= 1.0e-5 ? 1.0 : r.y[k];
+      if (!r.counters.empty()) J.Arrays.IWW(i, p) = r.counters[k] <= 0.0 ? 1 : static_cast<int>(r.counters[k]);
+      J.Arrays.VAR(i, p) = J.Arrays.Y(i, p) / J.Arrays.IWW(i, p);
+      J.Arrays.TXV(i, p) = r.x[k];
     }
-    Variance_Ratio(p) = 1.0;
+    J.Control.Variance_Ratio(p) = 1.0;
     return;  // no range cut for counts
   }
 
   // 5. Intensities with their standard deviations (ESD pairs, ALT triplets).
-  Constant_Step(p) = ralf ? 0 : 1;
+  J.Control.Constant_Step(p) = ralf ? 0 : 1;
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i - 1);
-    TXV(i, p) = r.x[k];
-    Y(i, p) = r.y[k];
-    VAR(i, p) = r.esd[k] * r.esd[k];
-    sum += VAR(i, p) / std::max(Y(i, p), 0.001);
+    J.Arrays.TXV(i, p) = r.x[k];
+    J.Arrays.Y(i, p) = r.y[k];
+    J.Arrays.VAR(i, p) = r.esd[k] * r.esd[k];
+    sum += J.Arrays.VAR(i, p) / std::max(J.Arrays.Y(i, p), 0.001);
   }
-  Variance_Ratio(p) = sum / nchan;
+  J.Control.Variance_Ratio(p) = sum / nchan;
 
   // 6. Range of the resolution file's TOFRG line.
-  if (Tof_Limit_Min(p) > 1.0 && Tof_Limit_Max(p) > 1.0) {
+  if (J.Control.TOF_Range1(p) > 1.0 && J.Control.TOF_Range2(p) > 1.0) {
     int kept = 0;
-    for (int i = 1; i <= NPTS(p); ++i) {
-      const double x = TXV(i, p);
-      if (x < Tof_Limit_Min(p)) continue;
-      if (x > Tof_Limit_Max(p)) break;
+    for (int i = 1; i <= J.Control.NPTS(p); ++i) {
+      const double x = J.Arrays.TXV(i, p);
+      if (x < J.Control.TOF_Range1(p)) continue;
+      if (x > J.Control.TOF_Range2(p)) break;
       ++kept;
-      TXV(kept, p) = x;
-      Y(kept, p) = Y(i, p);
-      VAR(kept, p) = VAR(i, p);
+      J.Arrays.TXV(kept, p) = x;
+      J.Arrays.Y(kept, p) = J.Arrays.Y(i, p);
+      J.Arrays.VAR(kept, p) = J.Arrays.VAR(i, p);
     }
     if (kept == 0) stop("no point of the bank lies in the TOFRG range of the resolution file");
-    NPTS(p) = kept;
-    Thmin(p) = TXV(1, p);
-    Thmax(p) = TXV(kept, p);
+    J.Control.NPTS(p) = kept;
+    J.Control.Thmin(p) = J.Arrays.TXV(1, p);
+    J.Control.Thmax(p) = J.Arrays.TXV(kept, p);
   }
 }
 

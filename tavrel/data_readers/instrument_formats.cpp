@@ -62,15 +62,16 @@ void check(const pl::Instrument_Result& r) {
 // The points of the result on the constant step of pattern p: count, x, y; the point limit
 // applies.
 int take_grid(const pl::Instrument_Result& r, int p) {
+  auto& J = job::Job();
   data_file::check_point_limit(static_cast<long long>(r.points()));
   const int n = static_cast<int>(r.points());
-  NPTS(p) = n;
-  Thmin(p) = r.xmin;
-  Step(p) = r.step;
-  Thmax(p) = r.xmax;
+  J.Control.NPTS(p) = n;
+  J.Control.Thmin(p) = r.xmin;
+  J.Control.Step(p) = r.step;
+  J.Control.Thmax(p) = r.xmax;
   for (int i = 1; i <= n; ++i) {
-    TXV(i, p) = r.x[static_cast<std::size_t>(i - 1)];
-    Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
+    J.Arrays.TXV(i, p) = r.x[static_cast<std::size_t>(i - 1)];
+    J.Arrays.Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
   }
   return n;
 }
@@ -78,11 +79,12 @@ int take_grid(const pl::Instrument_Result& r, int p) {
 // Counts with their numbers of counters: a count at or below 1e-5 becomes 1, a counter number
 // at or below 0 becomes 1, and the variance is count * ratio / counters.
 void counter_weights(const pl::Instrument_Result& r, int p, double ratio) {
-  for (int i = 1; i <= NPTS(p); ++i) {
-    IWW(i, p) = static_cast<int>(r.counters[static_cast<std::size_t>(i - 1)]);
-    if (Y(i, p) <= 1.0e-5) Y(i, p) = 1.0;
-    if (IWW(i, p) <= 0) IWW(i, p) = 1;
-    VAR(i, p) = Y(i, p) * ratio / IWW(i, p);
+  auto& J = job::Job();
+  for (int i = 1; i <= J.Control.NPTS(p); ++i) {
+    J.Arrays.IWW(i, p) = static_cast<int>(r.counters[static_cast<std::size_t>(i - 1)]);
+    if (J.Arrays.Y(i, p) <= 1.0e-5) J.Arrays.Y(i, p) = 1.0;
+    if (J.Arrays.IWW(i, p) <= 0) J.Arrays.IWW(i, p) = 1;
+    J.Arrays.VAR(i, p) = J.Arrays.Y(i, p) * ratio / J.Arrays.IWW(i, p);
   }
 }
 
@@ -111,6 +113,7 @@ void Read_QA7_Data(int p) {
 // ---- Ins 3: QB3 ----
 
 void Read_QB3_Data(int p) {
+  auto& J = job::Job();
   KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const int start = data_file::line_number();
   const auto r = pl::read_qb3(in);
@@ -136,32 +139,33 @@ void Read_QB3_Data(int p) {
   std::string text18, text10, title;
   fixfmt::read(r.header[1], "(1x,a18,a10,a)", text18, text10, title);
   listing(text18 + " " + text10 + " " + title.substr(0, 72));
-  Numor(p) = r.numor;
+  J.Control.Numor(p) = r.numor;
   listing(fixfmt::I(r.identifier, 8) + fixfmt::I(r.numor, 8));
   const std::vector<double>& v = r.scan_values;
   listing(fixfmt::write("(f13.0,f9.0,1x,10(f8.3,1x))", v));
-  Tsample(p) = *r.t_sample;
+  J.Control.Tsample(p) = *r.t_sample;
   const int n = static_cast<int>(r.points());
   listing(fixfmt::I(n, 4) + " " + r.count_text);
   data_file::check_point_limit(n);
-  listing(" -> Numor & Tsample: " + fixfmt::I(Numor(p), 6) + fixfmt::F(Tsample(p), 8, 4));
-  if (Rpa > 0) {
-    std::string datt = "DATT " + fixfmt::I(Numor(p), 8) + fixfmt::I(1, 4) + fixfmt::F(Tsample(p), 12, 2);
+  listing(" -> Numor & Tsample: " + fixfmt::I(J.Control.Numor(p), 6) + fixfmt::F(J.Control.Tsample(p), 8, 4));
+  if (J.Control.Rpa > 0) {
+    std::string datt = "DATT " + fixfmt::I(J.Control.Numor(p), 8) + fixfmt::I(1, 4) + fixfmt::F(J.Control.Tsample(p), 12, 2);
     for (int k : {10, 11, 4, 5, 6, 7, 8}) datt += fixfmt::F(v[static_cast<std::size_t>(k - 1)], 8, 3);
     file_units::write_line(Unit::Rpa, datt + r.count_text);
   }
-  data_file::summary(" => Numor & Tsample: " + fixfmt::I(Numor(p), 6) + fixfmt::F(Tsample(p), 8, 2));
+  data_file::summary(" => Numor & Tsample: " + fixfmt::I(J.Control.Numor(p), 6) + fixfmt::F(J.Control.Tsample(p), 8, 2));
   // Ten pairs a line; a count that is not a multiple of ten ends in a shorter line.
   listing(" => Number of data lines: " + fixfmt::I((n + 9) / 10, 5));
   listing(" ");
   take_grid(r, p);
-  Bank_Number = r.bank;
+  J.Files.Bank_Number = r.bank;
   counter_weights(r, p, 1.0);
 }
 
 // ---- Ins 2: 400-channel detector ----
 
 void Read_400_Channel_Data(int p) {
+  auto& J = job::Job();
   constexpr int channels = 400;
   KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const auto r = pl::read_400_channel(in);
@@ -175,25 +179,26 @@ void Read_400_Channel_Data(int p) {
   listing("  -> Parameters from *.dat file:");
   listing(" ");
   listing("=> Date of experiment: " + r.date.substr(0, 80));
-  Numor(p) = r.numor;
-  Bank_Number = 1;
-  Tsample(p) = Numor(p);
+  J.Control.Numor(p) = r.numor;
+  J.Files.Bank_Number = 1;
+  J.Control.Tsample(p) = J.Control.Numor(p);
   Write_DATT_Line(p);
-  data_file::summary(" -> Numor & Tsample: " + fixfmt::I(Numor(p), 6) + fixfmt::F(Tsample(p), 8, 2));
-  listing(" => Numor: " + fixfmt::I(Numor(p), 7) + " Title of experiment: " + r.title.substr(0, 80));
+  data_file::summary(" -> Numor & Tsample: " + fixfmt::I(J.Control.Numor(p), 6) + fixfmt::F(J.Control.Tsample(p), 8, 2));
+  listing(" => Numor: " + fixfmt::I(J.Control.Numor(p), 7) + " Title of experiment: " + r.title.substr(0, 80));
   listing(std::string(11, ' ') + r.heading[0].substr(0, 80));
   listing(std::string(11, ' ') + r.heading[1].substr(0, 80) + "IO: " + fixfmt::I(r.identifier, 5));
   take_grid(r, p);
   // The edge channels are copies of their neighbours.
-  Y(1, p) = Y(2, p);
-  Y(channels, p) = Y(channels - 1, p);
-  Thmax(p) = Thmin(p) + 79.8;
-  for (int i = 1; i <= channels; ++i) VAR(i, p) = Y(i, p);
+  J.Arrays.Y(1, p) = J.Arrays.Y(2, p);
+  J.Arrays.Y(channels, p) = J.Arrays.Y(channels - 1, p);
+  J.Control.Thmax(p) = J.Control.Thmin(p) + 79.8;
+  for (int i = 1; i <= channels; ++i) J.Arrays.VAR(i, p) = J.Arrays.Y(i, p);
 }
 
 // ---- Ins 4: synchrotron counts with standard deviations ----
 
 void Read_Synchrotron_Sigma_Data(int p) {
+  auto& J = job::Job();
   KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const auto r = pl::read_synchrotron_sigma(in);
   if (!r.ok() && r.failed_record > 0) {
@@ -214,18 +219,19 @@ void Read_Synchrotron_Sigma_Data(int p) {
     double s = esd(r, i);
     if (i > 1) {
       if (s < 1.0e-5) s = 1.0;
-      if (Y(i, p) < 1.0e-5) Y(i, p) = Y(i - 1, p);
+      if (J.Arrays.Y(i, p) < 1.0e-5) J.Arrays.Y(i, p) = J.Arrays.Y(i - 1, p);
     }
-    VAR(i, p) = s * s;
-    sum += VAR(i, p) / std::max(Y(i, p), 0.001);
+    J.Arrays.VAR(i, p) = s * s;
+    sum += J.Arrays.VAR(i, p) / std::max(J.Arrays.Y(i, p), 0.001);
   }
-  Variance_Ratio(p) = sum / n;
+  J.Control.Variance_Ratio(p) = sum / n;
   Write_DATT_Line(p);
 }
 
 // ---- Ins -4: raw synchrotron scans ----
 
 void Read_Synchrotron_Scans(int p) {
+  auto& J = job::Job();
   constexpr double tau = 2.4621e-6;  // dead time of the detector
   KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const int start = data_file::line_number();
@@ -257,7 +263,7 @@ void Read_Synchrotron_Scans(int p) {
     ++line;  // its header
     if (!(sc.divisor > 0.0)) stop_at(line, "the count divisor K of " + what + " is zero or negative");
     if (s > 0) ++line;  // the point line that repeats the last point of the scan before
-    Step(p) = sc.step;
+    J.Control.Step(p) = sc.step;
     for (int k = 1; k <= sc.points; ++k) {
       ++i;
       ++line;
@@ -268,24 +274,25 @@ void Read_Synchrotron_Scans(int p) {
       const double mon = r.monitors[static_cast<std::size_t>(i - 1)] - sc.monitor_offset;
       if (!(t > 0.0)) stop_at(line, pw + ": the count rate is beyond the dead-time correction");
       if (!(mon > 0.0)) stop_at(line, pw + ": the monitor is zero or below");
-      Y(i, p) = (y / t - sc.rate_offset) * r_mon / mon;
-      if (std::abs(Y(i, p)) < 0.01) Y(i, p) = 1.0;
+      J.Arrays.Y(i, p) = (y / t - sc.rate_offset) * r_mon / mon;
+      if (std::abs(J.Arrays.Y(i, p)) < 0.01) J.Arrays.Y(i, p) = 1.0;
       const double w = sc.divisor * t * mon / r_mon;
-      VAR(i, p) = count / (w * w);
-      TXV(i, p) = r.x[static_cast<std::size_t>(i - 1)];
-      sum += VAR(i, p) / Y(i, p);
+      J.Arrays.VAR(i, p) = count / (w * w);
+      J.Arrays.TXV(i, p) = r.x[static_cast<std::size_t>(i - 1)];
+      sum += J.Arrays.VAR(i, p) / J.Arrays.Y(i, p);
     }
   }
-  Thmin(p) = r.xmin;
-  Thmax(p) = r.xmax;
-  NPTS(p) = i;
-  Variance_Ratio(p) = sum / i;
+  J.Control.Thmin(p) = r.xmin;
+  J.Control.Thmax(p) = r.xmax;
+  J.Control.NPTS(p) = i;
+  J.Control.Variance_Ratio(p) = sum / i;
   Write_DATT_Line(p);
 }
 
 // ---- Ins 5: K5.3 ----
 
 void Read_K53_Data(int p) {
+  auto& J = job::Job();
   KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const auto r = pl::read_k53(in);
   if (r.failure.code == Failure_Code::Bad_Value && r.failure.key.rfind("point count", 0) == 0)
@@ -297,24 +304,24 @@ void Read_K53_Data(int p) {
   for (const auto& h : r.header) listing("   -> " + h);
   const int n = static_cast<int>(r.points());
   data_file::check_point_limit(n);
-  Tsample(p) = *r.t_sample;
+  J.Control.Tsample(p) = *r.t_sample;
   const double treg = *r.t_setting, mon1 = *r.monitor, mon2 = r.monitor2;
-  listing("   -> NPTS: " + fixfmt::I(n, 5) + " Temperature (Sample & Regul): " + fixfmt::F(Tsample(p), 8, 2) +
+  listing("   -> NPTS: " + fixfmt::I(n, 5) + " Temperature (Sample & Regul): " + fixfmt::F(J.Control.Tsample(p), 8, 2) +
           fixfmt::F(treg, 8, 2));
   take_grid(r, p);
-  listing("   -> THMIN,STEP,THMAX,MONITs: " + fixfmt::F(Thmin(p), 12, 5) + fixfmt::F(Step(p), 12, 5) +
-          fixfmt::F(Thmax(p), 12, 5) + fixfmt::F(mon1, 12, 1) + fixfmt::F(mon2, 12, 1));
+  listing("   -> THMIN,STEP,THMAX,MONITs: " + fixfmt::F(J.Control.Thmin(p), 12, 5) + fixfmt::F(J.Control.Step(p), 12, 5) +
+          fixfmt::F(J.Control.Thmax(p), 12, 5) + fixfmt::F(mon1, 12, 1) + fixfmt::F(mon2, 12, 1));
   if (!r.esd.empty()) {
     listing("   -> Standard deviations of Yi read from file ");
     listing(" ");
     double sum = 0.0;
     for (int i = 1; i <= n; ++i) {
       const double s = esd(r, i);
-      VAR(i, p) = s * s < 1.0e-6 ? 1.0 : s * s;
-      Y(i, p) = std::max(Y(i, p), 0.0001);
-      sum += VAR(i, p) / Y(i, p);
+      J.Arrays.VAR(i, p) = s * s < 1.0e-6 ? 1.0 : s * s;
+      J.Arrays.Y(i, p) = std::max(J.Arrays.Y(i, p), 0.0001);
+      sum += J.Arrays.VAR(i, p) / J.Arrays.Y(i, p);
     }
-    Variance_Ratio(p) = sum / n;
+    J.Control.Variance_Ratio(p) = sum / n;
   } else {
     double cnorm = 1.0;
     if (mon1 > 1.0 && mon2 > 1.0) {
@@ -324,8 +331,8 @@ void Read_K53_Data(int p) {
       listing("   -> Standard deviations of Yi assumed SQRT(Yi) ");
     }
     listing(" ");
-    Variance_Ratio(p) = cnorm;
-    for (int i = 1; i <= n; ++i) VAR(i, p) = cnorm * Y(i, p);
+    J.Control.Variance_Ratio(p) = cnorm;
+    for (int i = 1; i <= n; ++i) J.Arrays.VAR(i, p) = cnorm * J.Arrays.Y(i, p);
   }
   Write_DATT_Line(p);
 }
@@ -333,6 +340,7 @@ void Read_K53_Data(int p) {
 // ---- Ins 7: x, y, sigma triplets ----
 
 void Read_Triplet_Data(int p) {
+  auto& J = job::Job();
   KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const auto r = pl::read_triplets(in);
   if (r.failure.code == Failure_Code::Too_Few_Points) refuse(r, "the heading line gives no point");
@@ -342,22 +350,23 @@ void Read_Triplet_Data(int p) {
     check(heading);
   }
   check(r);
-  Tsample(p) = *r.t_sample;
+  J.Control.Tsample(p) = *r.t_sample;
   const int n = take_grid(r, p);
-  Constant_Step(p) = 0;
+  J.Control.Constant_Step(p) = 0;
   double sum = 0.0;
   for (int i = 1; i <= n; ++i) {
     const double s = esd(r, i);
-    VAR(i, p) = 0.5 * s * s;
-    sum += VAR(i, p) / std::max(Y(i, p), 0.001);
+    J.Arrays.VAR(i, p) = 0.5 * s * s;
+    sum += J.Arrays.VAR(i, p) / std::max(J.Arrays.Y(i, p), 0.001);
   }
-  Variance_Ratio(p) = sum / n;
+  J.Control.Variance_Ratio(p) = sum / n;
   Write_DATT_Line(p);
 }
 
 // ---- Ins 6: multidetector counts with counter numbers ----
 
 void Read_Multidetector_Data(int p) {
+  auto& J = job::Job();
   KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const auto r = pl::read_qa7(in);
   const auto& f = r.failure;
@@ -384,19 +393,20 @@ void Read_Multidetector_Data(int p) {
   double mon2 = r.monitor2;
   if (mon2 < 1.0) {
     mon2 = mon1;
-    Variance_Ratio(p) = 1.0;
+    J.Control.Variance_Ratio(p) = 1.0;
   } else {
-    Variance_Ratio(p) = mon1 / mon2;
+    J.Control.Variance_Ratio(p) = mon1 / mon2;
   }
   listing("   -> Monitors: " + fixfmt::F(mon1, 8, 0) + fixfmt::F(mon2, 8, 0));
   take_grid(r, p);
-  counter_weights(r, p, Variance_Ratio(p));
+  counter_weights(r, p, J.Control.Variance_Ratio(p));
   Write_DATT_Line(p);
 }
 
 // ---- Ins 8: count and sigma blocks ----
 
 void Read_Count_Sigma_Blocks(int p) {
+  auto& J = job::Job();
   KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const auto r = pl::read_count_sigma_blocks(in);
   const auto& f = r.failure;
@@ -416,17 +426,18 @@ void Read_Count_Sigma_Blocks(int p) {
   take_grid(r, p);
   double sum = 0.0;
   for (int i = 1; i <= np; ++i) {
-    VAR(i, p) = esd(r, i) * esd(r, i);
-    IWW(i, p) = 1;
-    sum += VAR(i, p) / std::max(Y(i, p), 0.001);
+    J.Arrays.VAR(i, p) = esd(r, i) * esd(r, i);
+    J.Arrays.IWW(i, p) = 1;
+    sum += J.Arrays.VAR(i, p) / std::max(J.Arrays.Y(i, p), 0.001);
   }
-  Variance_Ratio(p) = sum / np;
+  J.Control.Variance_Ratio(p) = sum / np;
   Write_DATT_Line(p);
 }
 
 // ---- Ins 11: variable counting time ----
 
 void Read_Variable_Time_Data(int p) {
+  auto& J = job::Job();
   KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const auto r = pl::read_variable_time(in);
   if (!r.ok() && r.failure.key == "counting time and count") {
@@ -452,9 +463,9 @@ void Read_Variable_Time_Data(int p) {
   }
   const double t_norm = sum / np;
   for (int i = 1; i <= np; ++i) {
-    Y(i, p) = Y(i, p) * t_norm / r.times[static_cast<std::size_t>(i - 1)];
-    VAR(i, p) = Y(i, p);
-    BK(i, p) = 0.0;
+    J.Arrays.Y(i, p) = J.Arrays.Y(i, p) * t_norm / r.times[static_cast<std::size_t>(i - 1)];
+    J.Arrays.VAR(i, p) = J.Arrays.Y(i, p);
+    J.Arrays.BK(i, p) = 0.0;
   }
   listing(" => Variable time data collection, Normalizing Time: " + fixfmt::F(t_norm, 10, 4));
 }

@@ -61,13 +61,14 @@ std::string not_finite(const pl::Layout_Failure& f, std::string_view what = {}) 
 // The points into the run's arrays, with the variances of counts: the count, or 1 for a count
 // at or below 1e-5.
 void keep_points(const pl::Panalytical_Scan& r, int p) {
+  auto& J = job::Job();
   const long long n = static_cast<long long>(r.points());
   data_file::check_point_limit(n);
-  NPTS(p) = static_cast<int>(n);
-  for (int i = 1; i <= NPTS(p); ++i) {
-    TXV(i, p) = r.x[static_cast<std::size_t>(i - 1)];
-    Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
-    VAR(i, p) = Y(i, p) > 1.0e-5 ? Y(i, p) : 1.0;
+  J.Control.NPTS(p) = static_cast<int>(n);
+  for (int i = 1; i <= J.Control.NPTS(p); ++i) {
+    J.Arrays.TXV(i, p) = r.x[static_cast<std::size_t>(i - 1)];
+    J.Arrays.Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
+    J.Arrays.VAR(i, p) = J.Arrays.Y(i, p) > 1.0e-5 ? J.Arrays.Y(i, p) : 1.0;
   }
 }
 
@@ -76,9 +77,10 @@ void keep_points(const pl::Panalytical_Scan& r, int p) {
 // ---- JCP ----
 
 void Read_JCP_Data(int p) {
+  auto& J = job::Job();
   listing(" ");
   listing(" => Reading a profile DATA file in format: PANalytical-JCP");
-  Constant_Step(p) = 0;
+  J.Control.Constant_Step(p) = 0;
   KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const pl::Panalytical_Scan r = pl::parse_jcp(in);
   if (!r.ok()) {
@@ -96,9 +98,9 @@ void Read_JCP_Data(int p) {
   }
   if (has_key(r, "## TITLE=")) listing(" -> Title: " + r.title);
   list_wavelengths(r);
-  if (r.first_x) listing(" -> Initial angle: " + fixfmt::F(Thmin(p) = *r.first_x, 10, 5));
-  if (r.last_x) listing(" -> Final   angle: " + fixfmt::F(Thmax(p) = *r.last_x, 10, 5));
-  if (r.step_size) listing(" -> Scan step size: " + fixfmt::F(Step(p) = *r.step_size, 10, 6));
+  if (r.first_x) listing(" -> Initial angle: " + fixfmt::F(J.Control.Thmin(p) = *r.first_x, 10, 5));
+  if (r.last_x) listing(" -> Final   angle: " + fixfmt::F(J.Control.Thmax(p) = *r.last_x, 10, 5));
+  if (r.step_size) listing(" -> Scan step size: " + fixfmt::F(J.Control.Step(p) = *r.step_size, 10, 6));
   listing(" -> No. of points: " + fixfmt::I(r.points(), 5));
   keep_points(r, p);
 }
@@ -106,9 +108,10 @@ void Read_JCP_Data(int p) {
 // ---- UDF ----
 
 void Read_UDF_Data(int p) {
+  auto& J = job::Job();
   listing(" ");
   listing(" => Reading a profile DATA file in format: PANalytical-UDF");
-  Constant_Step(p) = 1;
+  J.Control.Constant_Step(p) = 1;
   KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const pl::Panalytical_Scan r = pl::parse_udf(in);
   if (!r.ok()) {
@@ -122,11 +125,11 @@ void Read_UDF_Data(int p) {
   }
   if (has_key(r, "SampleIdent,")) listing(" -> Sample Identification: " + r.title);
   list_wavelengths(r);
-  Thmin(p) = r.xmin;
-  Thmax(p) = r.xmax;
-  Step(p) = r.step;
-  listing(" -> Data angle range: " + fixfmt::F(Thmin(p), 10, 5) + fixfmt::F(Thmax(p), 10, 5));
-  listing(" -> Scan step size: " + fixfmt::F(Step(p), 10, 6));
+  J.Control.Thmin(p) = r.xmin;
+  J.Control.Thmax(p) = r.xmax;
+  J.Control.Step(p) = r.step;
+  listing(" -> Data angle range: " + fixfmt::F(J.Control.Thmin(p), 10, 5) + fixfmt::F(J.Control.Thmax(p), 10, 5));
+  listing(" -> Scan step size: " + fixfmt::F(J.Control.Step(p), 10, 6));
   listing(" -> No. of points: " + fixfmt::I(r.points(), 5));
   keep_points(r, p);
 }
@@ -134,9 +137,10 @@ void Read_UDF_Data(int p) {
 // ---- CSV ----
 
 void Read_CSV_Data(int p) {
+  auto& J = job::Job();
   listing(" ");
   listing(" => Reading a profile DATA file in format: Philips_Xcelerator (csv)");
-  Constant_Step(p) = 0;
+  J.Control.Constant_Step(p) = 0;
   KSX_Pattern_Layouts::Line_Source& in = data_file::source();
   const pl::Panalytical_Scan r = pl::parse_csv(in);
   if (!r.ok()) {
@@ -149,17 +153,17 @@ void Read_CSV_Data(int p) {
   if (has_key(r, "Title 1")) listing(" -> Title of data file: " + r.title);
   list_wavelengths(r);
   if (r.first_x) {
-    Thmin(p) = *r.first_x;
-    Thmax(p) = *r.last_x;
-    listing(" -> Data angle range: " + fixfmt::F(Thmin(p), 10, 5) + fixfmt::F(Thmax(p), 10, 5));
+    J.Control.Thmin(p) = *r.first_x;
+    J.Control.Thmax(p) = *r.last_x;
+    listing(" -> Data angle range: " + fixfmt::F(J.Control.Thmin(p), 10, 5) + fixfmt::F(J.Control.Thmax(p), 10, 5));
   }
-  if (r.step_size) listing(" -> Scan step size: " + fixfmt::F(Step(p) = *r.step_size, 10, 6));
+  if (r.step_size) listing(" -> Scan step size: " + fixfmt::F(J.Control.Step(p) = *r.step_size, 10, 6));
   if (r.declared_points) listing(" -> No. of points: " + fixfmt::I(*r.declared_points, 5));
   keep_points(r, p);
   if (r.headerless) {  // the grid of the first and last points
-    Thmin(p) = r.xmin;
-    Thmax(p) = r.xmax;
-    Step(p) = r.step;
+    J.Control.Thmin(p) = r.xmin;
+    J.Control.Thmax(p) = r.xmax;
+    J.Control.Step(p) = r.step;
   }
 }
 

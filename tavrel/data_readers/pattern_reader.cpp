@@ -25,7 +25,8 @@ namespace {
 
 // Name and extension of pattern p's data file, as the keep-open rule compares them.
 std::string joined_name(int p) {
-  return fixfmt::trimmed(File_Names(p)) + fixfmt::trimmed(Data_Ext(p));
+  auto& J = job::Job();
+  return fixfmt::trimmed(J.Status.File_Names(p)) + fixfmt::trimmed(J.Status.Data_Ext(p));
 }
 
 // The file kept open for the next pattern, by its joined name.
@@ -34,7 +35,7 @@ std::string kept_name;
 void close_data_file() {
   Close_Run_File(Unit::Data);
   data_file::reset_input();
-  Data_File_Open = 0;
+  job::Job().Files.Data_File_Open = 0;
   kept_name.clear();
 }
 
@@ -42,9 +43,10 @@ void close_data_file() {
 // every program of the suite reads these files); another extension stops the run, since no
 // reader would fill the pattern.
 void read_panalytical(int p) {
-  const std::string ext = fixfmt::trimmed(Data_Ext(p));
+  auto& J = job::Job();
+  const std::string ext = fixfmt::trimmed(J.Status.Data_Ext(p));
   data_file::listing("      Data from PANalytical formats");
-  data_file::listing("      Extension:  " + fixfmt::pad(Data_Ext(p), 6));
+  data_file::listing("      Extension:  " + fixfmt::pad(J.Status.Data_Ext(p), 6));
   std::string upper = ext;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (upper == ".CSV") return Read_CSV_Data(p);
@@ -55,7 +57,8 @@ void read_panalytical(int p) {
 }
 
 void dispatch(int p) {
-  const int ins = Ins(p);
+  auto& J = job::Job();
+  const int ins = J.Control.Ins(p);
   switch (ins) {
     case 0: return Read_Free_Format_Pattern(p);
     case 10: return Read_XY_Sigma_Data(p);
@@ -63,7 +66,7 @@ void dispatch(int p) {
     case 13: return read_panalytical(p);
     case 9:
       Read_UXD_Data(p);
-      for (int i = 1; i <= NPTS(p); ++i) TXV(i, p) = Thmin(p) + (i - 1) * Step(p);
+      for (int i = 1; i <= J.Control.NPTS(p); ++i) J.Arrays.TXV(i, p) = J.Control.Thmin(p) + (i - 1) * J.Control.Step(p);
       return;
     case 1: return Read_QA7_Data(p);
     case 2: return Read_400_Channel_Data(p);
@@ -82,77 +85,80 @@ void dispatch(int p) {
 
 // Common end of every format.
 void finish_pattern(int p) {
-  if (Num_Patterns <= 1 || p >= Num_Patterns || joined_name(p + 1) != joined_name(p)) {
+  auto& J = job::Job();
+  if (J.Control.Num_Patterns <= 1 || p >= J.Control.Num_Patterns || joined_name(p + 1) != joined_name(p)) {
     close_data_file();
   } else {
-    Data_File_Open = -1;
+    J.Files.Data_File_Open = -1;
     kept_name = joined_name(p + 1);
   }
 
-  const int max_point = Run_Dimensions.MaxPOINT;
-  const int ste = Ste(p);
+  const int max_point = J.Run_Dimensions.MaxPOINT;
+  const int ste = J.Control.Ste(p);
   if (ste > 1) {
-    NPTS(p) /= ste;
-    Step(p) *= ste;
-    Thmax(p) = Thmin(p) + (NPTS(p) - 1) * Step(p);
-    for (int i = 2; i <= NPTS(p); ++i) {
+    J.Control.NPTS(p) /= ste;
+    J.Control.Step(p) *= ste;
+    J.Control.Thmax(p) = J.Control.Thmin(p) + (J.Control.NPTS(p) - 1) * J.Control.Step(p);
+    for (int i = 2; i <= J.Control.NPTS(p); ++i) {
       const int from = 1 + (i - 1) * ste;
-      Y(i, p) = Y(from, p);
-      VAR(i, p) = VAR(from, p);
-      IWW(i, p) = IWW(from, p);
-      TXV(i, p) = TXV(from, p);
+      J.Arrays.Y(i, p) = J.Arrays.Y(from, p);
+      J.Arrays.VAR(i, p) = J.Arrays.VAR(from, p);
+      J.Arrays.IWW(i, p) = J.Arrays.IWW(from, p);
+      J.Arrays.TXV(i, p) = J.Arrays.TXV(from, p);
     }
   }
 
-  double ymax = max_point >= 1 ? Y(1, p) : 0.0;
+  double ymax = max_point >= 1 ? J.Arrays.Y(1, p) : 0.0;
   for (int i = 1; i <= max_point; ++i) {
-    ymax = std::max(ymax, Y(i, p));
-    YC(i, p) = 0.0;
+    ymax = std::max(ymax, J.Arrays.Y(i, p));
+    J.Arrays.YC(i, p) = 0.0;
   }
-  Ymax(p) = ymax;
+  J.Control.Ymax(p) = ymax;
 
   // One abscissa beyond the last point, where the column has a row for it.
-  const int n = NPTS(p);
-  if (n >= 2 && n < max_point) TXV(n + 1, p) = 2.0 * TXV(n, p) - TXV(n - 1, p);
+  const int n = J.Control.NPTS(p);
+  if (n >= 2 && n < max_point) J.Arrays.TXV(n + 1, p) = 2.0 * J.Arrays.TXV(n, p) - J.Arrays.TXV(n - 1, p);
 }
 
 }  // namespace
 
 void Write_DATT_Line(int p) {
-  if (Rpa <= 0) return;
-  file_units::write_line(Unit::Rpa, "DATT " + fixfmt::I(Numor(p), 8) + fixfmt::I(Bank_Number, 4) +
-                                        fixfmt::F(Tsample(p), 12, 2));
+  auto& J = job::Job();
+  if (J.Control.Rpa <= 0) return;
+  file_units::write_line(Unit::Rpa, "DATT " + fixfmt::I(J.Control.Numor(p), 8) + fixfmt::I(J.Files.Bank_Number, 4) +
+                                        fixfmt::F(J.Control.Tsample(p), 12, 2));
 }
 
 void Read_Pattern_Data(int p) {
-  Constant_Step(p) = 1;
-  Variance_Ratio(p) = 1.0;
+  auto& J = job::Job();
+  J.Control.Constant_Step(p) = 1;
+  J.Control.Variance_Ratio(p) = 1.0;
 
   // A file kept open for another name (the pattern after the previous one reads no data) is
   // closed, so that this pattern reads its own file from its start.
-  if (Data_File_Open != 0 && (kept_name != joined_name(p) || !file_units::is_connected(Unit::Data)))
+  if (J.Files.Data_File_Open != 0 && (kept_name != joined_name(p) || !file_units::is_connected(Unit::Data)))
     close_data_file();
-  if (Data_File_Open == 0) {
+  if (J.Files.Data_File_Open == 0) {
     data_file::reset_input();
     KSX_String_Utilities::init_findfmt();
-    const bool ext_given = !fixfmt::trimmed(Data_Ext(p)).empty();
+    const bool ext_given = !fixfmt::trimmed(J.Status.Data_Ext(p)).empty();
     const std::string given = joined_name(p);
     Open_Run_File(5, p, 0);
-    if (Run_Error) {
+    if (J.Status.Run_Error) {
       // A name given with its extension is the file meant: say that it is not there.
       std::error_code ec;
       if (ext_given && !std::filesystem::exists(given, ec)) Write_Message(" => The data file " + given + " does not exist");
-      Write_Message_Stop(Run_Error_Text, true);
+      Write_Message_Stop(J.Status.Run_Error_Text, true);
     }
-    GSAS_BINTYP.clear();
-    GSAS_COEFFS.fill(0.0);
+    J.Files.GSAS_BINTYP.clear();
+    J.Files.GSAS_COEFFS.fill(0.0);
   }
 
   data_file::listing(" ");
   data_file::listing(" => Reading Intensity data  =>>");
   data_file::listing(" ");
 
-  for (int i = 1; i <= Run_Dimensions.MaxPOINT; ++i) IWW(i, p) = 1;
+  for (int i = 1; i <= J.Run_Dimensions.MaxPOINT; ++i) J.Arrays.IWW(i, p) = 1;
 
   try {
     dispatch(p);

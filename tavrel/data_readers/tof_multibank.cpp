@@ -30,9 +30,10 @@ constexpr double eps = 1.0e-5;
 
 // The heading of a freshly opened file, up to its first BANK line.
 void read_heading(int p) {
-  Tof_Instrument.clear();
-  Tof_fac_y = 1000.0;
-  Tof_Ralf = false;  // the binning of a file holds for that file only
+  auto& J = job::Job();
+  J.Files.Tof_Instrument.clear();
+  J.Files.Tof_fac_y = 1000.0;
+  J.Files.Tof_Ralf = false;  // the binning of a file holds for that file only
   KSX_Pattern_Layouts::Line_Source& source = data_file::source();
   pl::Tof_Multibank_Heading h;
   const bool ok = pl::read_tof_multibank_heading(source, h);
@@ -46,11 +47,11 @@ void read_heading(int p) {
     if (f.key == "Run number") stop_at(f.line, f.detail);
     stop_at(f.line, "the heading line gives no number after " + f.key);
   }
-  Tof_Instrument = h.instrument;
-  if (h.fac_y) Tof_fac_y = *h.fac_y;
-  if (h.run_number) Numor(p) = *h.run_number;
-  if (h.temp2) Tsample(p) = *h.temp2;
-  Tof_First_Bank_Line = h.first_bank_line;
+  J.Files.Tof_Instrument = h.instrument;
+  if (h.fac_y) J.Files.Tof_fac_y = *h.fac_y;
+  if (h.run_number) J.Control.Numor(p) = *h.run_number;
+  if (h.temp2) J.Control.Tsample(p) = *h.temp2;
+  J.Files.Tof_First_Bank_Line = h.first_bank_line;
 }
 
 int counter_number(double y, double var) {
@@ -61,23 +62,24 @@ int counter_number(double y, double var) {
 }  // namespace
 
 void Read_TOF_Multibank_Data(int p) {
-  if (Data_File_Open == 0) read_heading(p);
-  Constant_Step(p) = 0;
-  Variance_Ratio(p) = 1.0;
-  const bool ralf = Tof_Ralf || Tof_First_Bank_Line.find("RALF") != std::string::npos;
+  auto& J = job::Job();
+  if (J.Files.Data_File_Open == 0) read_heading(p);
+  J.Control.Constant_Step(p) = 0;
+  J.Control.Variance_Ratio(p) = 1.0;
+  const bool ralf = J.Files.Tof_Ralf || J.Files.Tof_First_Bank_Line.find("RALF") != std::string::npos;
   if (ralf) {
-    Tof_Ralf = true;
+    J.Files.Tof_Ralf = true;
     listing(" => Input Data for RALF binning type are internally modified");
     listing("    Intensities and Standard deviations are trasformed as:");
     listing("          Ycorr(i)=fac_y*Yread(i)/(TOF(i+1)-TOF(i))");
     listing("          Scorr(i)=fac_y*Sread(i)/(TOF(i+1)-TOF(i))  (with fac_y=1000 by default)");
   }
 
-  const double fac_y = Tof_fac_y;
-  const int max_point = Run_Dimensions.MaxPOINT;
+  const double fac_y = J.Files.Tof_fac_y;
+  const int max_point = J.Run_Dimensions.MaxPOINT;
   // A file kept open stands before the BANK line of its next bank.
   std::string line;
-  if (Data_File_Open != 0 && data_file::next_line(line) && !pl::is_gsas_bank_line(line)) data_file::push_back(line);
+  if (J.Files.Data_File_Open != 0 && data_file::next_line(line) && !pl::is_gsas_bank_line(line)) data_file::push_back(line);
   KSX_Pattern_Layouts::Line_Source& source = data_file::source();
   pl::Layout_Result bank;
   std::string next_bank;
@@ -93,7 +95,7 @@ void Read_TOF_Multibank_Data(int p) {
   double sum_var = 0.0;
   for (std::size_t k = 0; k < bank.points(); ++k) {
     const double x = bank.x[k], y = bank.y[k], s = bank.esd[k];
-    if ((Tof_Limit_Min(p) > 1.0 && x < Tof_Limit_Min(p)) || (Tof_Limit_Max(p) > 1.0 && x > Tof_Limit_Max(p)))
+    if ((J.Control.TOF_Range1(p) > 1.0 && x < J.Control.TOF_Range1(p)) || (J.Control.TOF_Range2(p) > 1.0 && x > J.Control.TOF_Range2(p)))
       continue;
     if (n + 1 > max_point) data_file::check_point_limit(n + 1);
     ++n;
@@ -101,9 +103,9 @@ void Read_TOF_Multibank_Data(int p) {
     double v = (fac_y * s) * (fac_y * s);
     sum_var += v;
     if (v < eps) v = fac_y;
-    double& ty = Y(n, p);
-    double& tv = VAR(n, p);
-    TXV(n, p) = x;
+    double& ty = J.Arrays.Y(n, p);
+    double& tv = J.Arrays.VAR(n, p);
+    J.Arrays.TXV(n, p) = x;
     if (yy < eps) {
       ty = eps;
       tv = fac_y;
@@ -111,34 +113,34 @@ void Read_TOF_Multibank_Data(int p) {
       ty = yy;
       tv = v;
     }
-    if (!ralf) IWW(n, p) = counter_number(ty, tv);
+    if (!ralf) J.Arrays.IWW(n, p) = counter_number(ty, tv);
   }
 
   if (ralf) {
     // Counts per bin become counts per unit of time of flight; the last point closes the last bin.
     if (n < 3) stop("the RALF bank has fewer than three lines");
     for (int i = 1; i < n; ++i) {
-      const double delta = TXV(i + 1, p) - TXV(i, p);
+      const double delta = J.Arrays.TXV(i + 1, p) - J.Arrays.TXV(i, p);
       if (!(delta > 0.0)) stop("the times of flight of the RALF bank do not ascend");
-      Y(i, p) /= delta;
-      VAR(i, p) /= delta * delta;
-      IWW(i, p) = counter_number(Y(i, p), VAR(i, p));
+      J.Arrays.Y(i, p) /= delta;
+      J.Arrays.VAR(i, p) /= delta * delta;
+      J.Arrays.IWW(i, p) = counter_number(J.Arrays.Y(i, p), J.Arrays.VAR(i, p));
     }
     --n;
   }
   if (n < 2) stop("the bank has fewer than two points");
-  NPTS(p) = n;
-  Thmin(p) = TXV(1, p);
-  Thmax(p) = TXV(n, p);
-  Step(p) = (Thmax(p) - Thmin(p)) / (n - 1);  // the mean step of the kept points
+  J.Control.NPTS(p) = n;
+  J.Control.Thmin(p) = J.Arrays.TXV(1, p);
+  J.Control.Thmax(p) = J.Arrays.TXV(n, p);
+  J.Control.Step(p) = (J.Control.Thmax(p) - J.Control.Thmin(p)) / (n - 1);  // the mean step of the kept points
   listing("    Sum of variances: " + fixfmt::G(sum_var, 14, 6));
   if (sum_var < eps) {
-    for (int i = 1; i <= n; ++i) VAR(i, p) = Y(i, p);
-    Variance_Ratio(p) = 1.0;
+    for (int i = 1; i <= n; ++i) J.Arrays.VAR(i, p) = J.Arrays.Y(i, p);
+    J.Control.Variance_Ratio(p) = 1.0;
     listing("    Warning! Problem reading variances! => Variance assumed to be equal to Intensity ");
   } else {
     double chi = 0.0;
-    for (int i = 1; i <= n; ++i) chi += Y(i, p) * Y(i, p) / VAR(i, p);
+    for (int i = 1; i <= n; ++i) chi += J.Arrays.Y(i, p) * J.Arrays.Y(i, p) / J.Arrays.VAR(i, p);
     listing("    Maximum R-expected: " + fixfmt::F(100.0 * std::sqrt(n / chi), 12, 4));
   }
 }

@@ -56,6 +56,7 @@ int Count_Line_Items(std::string_view text) {
 }
 
 void Read_UXD_Data(int p) {
+  auto& J = job::Job();
   data_file::listing(" ");
   data_file::listing(" => Reading intensity in a UXD file, the heading of the file is written below:");
   data_file::listing(" ");
@@ -67,13 +68,13 @@ void Read_UXD_Data(int p) {
   if (!r.ok()) stop_on(r.failure);
 
   // A file without start or step keeps the control file's.
-  if (scan.has_start) Thmin(p) = r.xmin;
-  if (scan.has_step) Step(p) = r.step;
+  if (scan.has_start) J.Control.Thmin(p) = r.xmin;
+  if (scan.has_step) J.Control.Step(p) = r.step;
   if (scan.step_count) {
     data_file::check_point_limit(*scan.step_count);
-    NPTS(p) = static_cast<int>(*scan.step_count);
+    J.Control.NPTS(p) = static_cast<int>(*scan.step_count);
   }
-  if (!(Step(p) > 0.0)) data_file::stop_at(scan.block_line, "the step (_STEPSIZE) is zero or negative", Uxd_Error);
+  if (!(J.Control.Step(p) > 0.0)) data_file::stop_at(scan.block_line, "the step (_STEPSIZE) is zero or negative", Uxd_Error);
   // Only the 2-theta block of rates is turned into counts; a _CPS block is taken as it stands.
   const bool per_second = scan.block == pl::Uxd_Block::Theta_Cps;
   if (per_second && !r.count_time)
@@ -81,17 +82,17 @@ void Read_UXD_Data(int p) {
   const double step_time = r.count_time.value_or(1.0);
 
   const long long n = static_cast<long long>(r.points());
-  if (n > Run_Dimensions.MaxPOINT) data_file::check_point_limit(n);
+  if (n > J.Run_Dimensions.MaxPOINT) data_file::check_point_limit(n);
   const int np = static_cast<int>(n);
-  NPTS(p) = np;
-  Thmax(p) = Thmin(p) + (np - 1) * Step(p);
+  J.Control.NPTS(p) = np;
+  J.Control.Thmax(p) = J.Control.Thmin(p) + (np - 1) * J.Control.Step(p);
   for (int i = 1; i <= np; ++i) {
     const double y = r.y[static_cast<std::size_t>(i - 1)];
-    Y(i, p) = per_second ? y * step_time : y;
-    VAR(i, p) = Y(i, p);
+    J.Arrays.Y(i, p) = per_second ? y * step_time : y;
+    J.Arrays.VAR(i, p) = J.Arrays.Y(i, p);
   }
-  for (int i = 1; i <= Run_Dimensions.MaxPOINT; ++i)
-    if (VAR(i, p) <= 1.0e-5) VAR(i, p) = 1.0;
+  for (int i = 1; i <= J.Run_Dimensions.MaxPOINT; ++i)
+    if (J.Arrays.VAR(i, p) <= 1.0e-5) J.Arrays.VAR(i, p) = 1.0;
 }
 
 }  // namespace tavrel

@@ -58,6 +58,7 @@ constexpr const char* Interrupted = " Program interrupted";
 }  // namespace
 
 void Read_XRDML_Data(int p) {
+  auto& J = job::Job();
   KSX_Pattern_Layouts::Line_Source& source = data_file::source();
   const pl::Xrdml_Scan scan = pl::read_xrdml(source);
   const pl::Layout_Result& r = scan.result;
@@ -65,19 +66,19 @@ void Read_XRDML_Data(int p) {
     data_file::check_point_limit(static_cast<long long>(r.points()));
   if (!r.ok()) stop_on(r.failure);
   const int n = static_cast<int>(r.points());
-  NPTS(p) = n;
-  if (!r.constant_step) Constant_Step(p) = 0;  // listed positions
-  Thmin(p) = r.xmin;
-  Thmax(p) = r.xmax;
-  Step(p) = r.step;
+  J.Control.NPTS(p) = n;
+  if (!r.constant_step) J.Control.Constant_Step(p) = 0;  // listed positions
+  J.Control.Thmin(p) = r.xmin;
+  J.Control.Thmax(p) = r.xmax;
+  J.Control.Step(p) = r.step;
   // A count c scaled by the factor a (1 without factors): intensity c a, variance c a^2 (a count
   // at or below 1e-5 takes the variance of one count).
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i - 1);
     const double c = scan.counted(k), a = scan.factor(k);
-    TXV(i, p) = r.x[k];
-    Y(i, p) = r.y[k];
-    VAR(i, p) = (c > 1.0e-5 ? c : 1.0) * a * a;
+    J.Arrays.TXV(i, p) = r.x[k];
+    J.Arrays.Y(i, p) = r.y[k];
+    J.Arrays.VAR(i, p) = (c > 1.0e-5 ? c : 1.0) * a * a;
   }
 }
 

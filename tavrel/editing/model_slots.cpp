@@ -35,108 +35,111 @@ void block(F& f, Param_Block_3& b, int dim) {
 // Every array with a pattern index, and the dimension of that index.
 template <class F>
 void visit_pattern_items(F&& f) {
+  auto& J = job::Job();
   // Parameters of the pattern and of the phases in the pattern.
-  block(f, Pattern_Params, 2);
-  block(f, Phase_Pattern_Params, 3);
+  block(f, J.Control.Pattern_Params, 2);
+  block(f, J.Control.Phase_Pattern_Params, 3);
   // Names of the files, the NPATT and W_PAT lines.
-  f(File_Names, 1), f(Data_Ext, 1), f(Res_File_Names, 1), f(Spr_File_Names, 1);
-  f(Pattern_Flag, 1), f(Pattern_Weight, 1);
+  f(J.Status.File_Names, 1), f(J.Status.Data_Ext, 1), f(J.Control.Res_File_Names, 1), f(J.Reader.Spr_File_Names, 1);
+  f(J.Control.Pattern_Flag, 1), f(J.Control.Pattern_Weight, 1);
   // Integers of the pattern lines and the run's per-pattern switches.
-  for (auto* a : {&Job, &Npr, &Nba, &Nba_Sign, &Nex, &Nsc, &Nor, &Iwg, &Ilo, &Res, &Ste, &Uni, &Cor, &Anm,
-                  &Int, &Ipr, &Ppl, &Ls1, &Ls2, &Ls3, &Hkl, &Fou, &Ana, &Ioc, &Prf, &Ins, &Iabscor,
-                  &Constant_Step, &Shape_Switch, &NPTS, &Calc_Mode, &Displacement_Shift, &Lambda2_UVW,
-                  &Interp_Heights_Refined, &Inc_Spect, &Abs_Model, &Det_Eff, &Numor, &Laue_Sets, &Int_Data,
-                  &Pattern_More, &Num_Bkg_Profiles, &Xray_Pattern, &Has_Vary, &Has_Fix, &Scatt_Extra_Count,
-                  &Laue_Multiphase, &Points_Without_Refl, &Xray_Flag, &Bgr_File_Flag, &Anom_Index,
-                  &Cor_Count, &Cor_Kind, &Cor_Mode, &Hist_Count, &Polarisation_Switch, &Refl_First, &Refl_Last,
-                  &Points_Computed, &Bragg_Points, &Background_Refined, &Background_From_File,
-                  &Laue_Files_Read, &Spectrum_Points})
+  for (auto* a : {&J.Control.Job, &J.Control.Npr, &J.Control.Nba, &J.Control.Nba_Sign, &J.Control.Nex, &J.Control.Nsc, &J.Control.Nor, &J.Control.Iwg, &J.Control.Ilo, &J.Control.Res, &J.Control.Ste, &J.Control.Uni, &J.Control.Cor, &J.Control.Anm,
+                  &J.Control.Int, &J.Control.Ipr, &J.Control.Ppl, &J.Control.Ls1, &J.Control.Ls2, &J.Control.Ls3, &J.Control.Hkl, &J.Control.Fou, &J.Control.Ana, &J.Control.Ioc, &J.Control.Prf, &J.Control.Ins, &J.Control.Iabscor,
+                  &J.Control.Constant_Step, &J.Control.Shape_Switch, &J.Control.NPTS, &J.Control.Calc_Mode, &J.Control.Displacement_Shift, &J.Control.Lambda2_UVW,
+                  &J.Control.Interp_Heights_Refined, &J.Control.Inc_Spect, &J.Control.Abs_Model, &J.Control.Det_Eff, &J.Control.Numor, &J.Control.Laue_Sets, &J.Reader.Int_Data,
+                  &J.Reader.Pattern_More, &J.Reader.Num_Bkg_Profiles, &J.Reader.Xray_Pattern, &J.Reader.Has_Vary, &J.Reader.Has_Fix, &J.Reader.Scatt_Extra_Count,
+                  &J.Reader.Laue_Multiphase, &J.Listing.Points_Without_Refl, &J.Setup.Xray_Flag, &J.Setup.Bgr_File_Flag, &J.Setup.Anom_Index,
+                  &J.Setup.Cor_Count, &J.Setup.Cor_Kind, &J.Setup.Cor_Mode, &J.Setup.Hist_Count, &J.Reflections.Polarisation_Switch, &J.Cycle.Refl_First, &J.Cycle.Refl_Last,
+                  &J.Cycle.Points_Computed, &J.Cycle.Bragg_Points, &J.Cycle.Background_Refined, &J.Cycle.Background_From_File,
+                  &J.Cycle.Laue_Files_Read, &J.Cycle.Spectrum_Points})
     f(*a, 1);
   // Reals of the pattern lines and the values the readers and the run keep per pattern.
-  for (auto* a : {&Lambda1, &Lambda2, &Weight1, &Ratio, &Bkpos, &Wdt, &Cthm, &muR, &muR2, &AsyLim, &Rpolarz,
-                  &Thmin, &Step, &Thmax, &PSD, &Sent0, &Range_Th1, &Range_Th2, &Variance_Ratio, &TOF_Range1,
-                  &TOF_Range2, &Tsample, &Ymax, &Zero_Shf, &Dtt1_Shf, &Dtt2_Shf, &StE1_Shf, &StE2_Shf,
-                  &Zerot_Shf, &Dtt1t_Shf, &Dtt2t_Shf, &Xcross_Shf, &Wcross_Shf, &P0, &Cp, &Tau, &Delta_SinTL,
-                  &Lambda_min, &Lambda_max, &Lambda_norm, &Pattern_Temperature, &Zero_i, &Bank_Angle,
-                  &Dtt1_Total, &Dtt2_Total, &Dtt1t_Total, &Dtt2t_Total, &Fourier_Window, &Dum_Factor,
-                  &Observed_Max, &Exclusion_Margin})
+  for (auto* a : {&J.Control.Lambda1, &J.Control.Lambda2, &J.Control.Weight1, &J.Control.Ratio, &J.Control.Bkpos, &J.Control.Wdt, &J.Control.Cthm, &J.Control.muR, &J.Control.muR2, &J.Control.AsyLim, &J.Control.Rpolarz,
+                  &J.Control.Thmin, &J.Control.Step, &J.Control.Thmax, &J.Control.PSD, &J.Control.Sent0, &J.Control.Range_Th1, &J.Control.Range_Th2, &J.Control.Variance_Ratio, &J.Control.TOF_Range1,
+                  &J.Control.TOF_Range2, &J.Control.Tsample, &J.Control.Ymax, &J.Control.Zero_Shf, &J.Control.Dtt1_Shf, &J.Control.Dtt2_Shf, &J.Control.StE1_Shf, &J.Control.StE2_Shf,
+                  &J.Control.Zerot_Shf, &J.Control.Dtt1t_Shf, &J.Control.Dtt2t_Shf, &J.Control.Xcross_Shf, &J.Control.Wcross_Shf, &J.Control.P0, &J.Control.Cp, &J.Control.Tau, &J.Control.Delta_SinTL,
+                  &J.Control.Lambda_min, &J.Control.Lambda_max, &J.Control.Lambda_norm, &J.Control.Pattern_Temperature, &J.Control.Zero_i, &J.Reader.Bank_Angle,
+                  &J.Reader.Dtt1_Total, &J.Reader.Dtt2_Total, &J.Reader.Dtt1t_Total, &J.Reader.Dtt2t_Total, &J.Reader.Fourier_Window, &J.Reader.Dum_Factor,
+                  &J.Results.Observed_Max, &J.Cycle.Exclusion_Margin})
     f(*a, 1);
-  f(Vary_Line, 1), f(Fix_Line, 1), f(Histogram_File_Name, 1), f(Intensity_File_Names, 1);
-  f(Resolution_Params, 1), f(Agreement_Stats, 1), f(Intensity_Corr_Data, 1), f(Pattern_Metric, 1);
-  f(FormFactor_Fit_Points, 1);
+  f(J.Reader.Vary_Line, 1), f(J.Reader.Fix_Line, 1), f(J.Control.Histogram_File_Name, 1), f(J.Control.Intensity_File_Names, 1);
+  f(J.Control.Resolution_Params, 1), f(J.Reflections.Agreement_Stats, 1), f(J.Reflections.Intensity_Corr_Data, 1), f(J.Setup.Pattern_Metric, 1);
+  f(J.Structure.FormFactor_Fit_Points, 1);
   // Lists of the pattern: excluded regions, background points, scattering factors, tables.
-  f(LowT, 2), f(HighT, 2), f(Bkg_Pos, 2), f(Spectrum_Lambda, 2), f(Scatt_Factor_Names, 2);
-  f(Bkg_Profile_Codes, 2), f(Scatt_Entries, 2), f(Scatt_Extra_Pairs, 3), f(Plot_Range, 2);
-  f(Cor_Position, 2), f(Cor_Value, 2), f(Pattern_UVW, 3), f(Pattern_XY, 2);
-  f(Absorption_Coeffs, 2);
+  f(J.Control.LowT, 2), f(J.Control.HighT, 2), f(J.Control.Bkg_Pos, 2), f(J.Control.Spectrum_Lambda, 2), f(J.Control.Scatt_Factor_Names, 2);
+  f(J.Reader.Bkg_Profile_Codes, 2), f(J.Reader.Scatt_Entries, 2), f(J.Reader.Scatt_Extra_Pairs, 3), f(J.Reader.Plot_Range, 2);
+  f(J.Setup.Cor_Position, 2), f(J.Setup.Cor_Value, 2), f(J.Setup.Pattern_UVW, 3), f(J.Setup.Pattern_XY, 2);
+  f(J.Reflections.Absorption_Coeffs, 2);
   // Tables the run set-up sizes by the number of patterns (moved within their columns).
-  f(Bgr_Profiles, 3), f(Hist_Lambda, 2);
+  f(J.Setup.Bgr_Profiles, 3), f(J.Setup.Hist_Lambda, 2);
   // Per phase and pattern.
-  for (auto* a : {&Irf, &Phase_Npr, &Jtyp, &Nsp_Ref, &Ph_Shift, &Contributes, &Phase_Refl_Count, &Num_ScaleFact,
-                  &Naxes, &N_Int_Steps, &Int_Data_Type, &Nref_Obs, &Nobs_Int, &Nobs_Int_Main, &Nobs_Int_Sat})
+  for (auto* a : {&J.Control.Irf, &J.Control.Phase_Npr, &J.Control.Jtyp, &J.Control.Nsp_Ref, &J.Control.Ph_Shift, &J.Control.Contributes, &J.Control.Phase_Refl_Count, &J.Control.Num_ScaleFact,
+                  &J.Reader.Naxes, &J.Reader.N_Int_Steps, &J.Reflections.Int_Data_Type, &J.Cycle.Nref_Obs, &J.Cycle.Nobs_Int, &J.Cycle.Nobs_Int_Main, &J.Cycle.Nobs_Int_Sat})
     f(*a, 2);
-  for (auto* a : {&Cell_Volume, &Cell_Volume_Var, &Scale_Var, &Brind, &RMua, &RMub, &RMuc, &R_Bragg,
-                  &Chi2_Intens, &Sum_Iobs, &R_F, &Phase_Cell_Volume, &Layer_MuT, &Phase_Bragg_R, &Phase_RF,
-                  &Sum_F2_Obs, &Sum_F2_Obs_Main, &Sum_F2_Obs_Sat, &Sum_F2w_Obs, &Sum_F2w_Obs_Main,
-                  &Sum_F2w_Obs_Sat, &Sum_F_Obs, &Sum_F_Obs_Main, &Sum_F_Obs_Sat, &Mean_Variance, &Chi2_Int,
-                  &Peak_Eta, &Peak_Eta_Right})
+  for (auto* a : {&J.Control.Cell_Volume, &J.Control.Cell_Volume_Var, &J.Control.Scale_Var, &J.Reader.Brind, &J.Reader.RMua, &J.Reader.RMub, &J.Reader.RMuc, &J.Results.R_Bragg,
+                  &J.Results.Chi2_Intens, &J.Results.Sum_Iobs, &J.Results.R_F, &J.Setup.Phase_Cell_Volume, &J.Reflections.Layer_MuT, &J.Cycle.Phase_Bragg_R, &J.Cycle.Phase_RF,
+                  &J.Cycle.Sum_F2_Obs, &J.Cycle.Sum_F2_Obs_Main, &J.Cycle.Sum_F2_Obs_Sat, &J.Cycle.Sum_F2w_Obs, &J.Cycle.Sum_F2w_Obs_Main,
+                  &J.Cycle.Sum_F2w_Obs_Sat, &J.Cycle.Sum_F_Obs, &J.Cycle.Sum_F_Obs_Main, &J.Cycle.Sum_F_Obs_Sat, &J.Cycle.Mean_Variance, &J.Cycle.Chi2_Int,
+                  &J.Cycle.Peak_Eta, &J.Cycle.Peak_Eta_Right})
     f(*a, 2);
-  f(File_Hkl_Names, 2), f(Special_Hkl, 2), f(Pref_Axes, 2), f(Int_Stats, 2), f(Pearson_VII_Consts, 2);
-  f(Pref_Axis, 2), f(Phase_Volume_Stats, 3), f(Cell_Constants, 3), f(Direct_Cell, 3);
-  f(Dlim, 1);
+  f(J.Control.File_Hkl_Names, 2), f(J.Reflections.Special_Hkl, 2), f(J.Reflections.Pref_Axes, 2), f(J.Reflections.Int_Stats, 2), f(J.Cycle.Pearson_VII_Consts, 2);
+  f(J.Reader.Pref_Axis, 2), f(J.Control.Phase_Volume_Stats, 3), f(J.Control.Cell_Constants, 3), f(J.Reader.Direct_Cell, 3);
+  f(J.Control.Dlim, 1);
 }
 
 // Every array with a phase index, and the dimension of that index.
 template <class F>
 void visit_phase_items(F&& f) {
-  block(f, Phase_Pattern_Params, 1);
-  block(f, Prop_Vectors, 3);
-  f(Phase_Flags, 1), f(Phase_Space_Groups, 1), f(Phase_Cells, 1), f(Phase_Model_Data, 1);
-  for (auto* a : {&Fixed_Structure, &Special_Refl_Base, &Phase_Command_Count, &Phase_Cell_Set, &ModS,
-                  &Phase_Skip, &Time_Reversal_Used, &More_Mom, &Symmetry_Source, &Mag_Symmetry_Below,
-                  &N_Cations, &N_Anions, &Cen_Lat_Factor_Sq, &Scatt_Counter, &IstrainModel, &N_Plain_Size_Cond,
-                  &Chiral_Flag, &N_vector_modes, &Amp_Count, &Mag_Merge, &Save_Mag_Strf, &Content_Given,
-                  &Moments_Ready, &Zero_Multiplier_Shifts, &Refined_Atom_Params, &Phase_Calc_Mode,
-                  &Phase_UB_Flag, &Layer_Axis, &Layer_Order, &Minus_K_Explicit, &Eff_Moment, &Mag_Symbol,
-                  &Phase_Inactive, &Atom_Detail_Level, &Phase_Groups_Done, &Phase_Molecule_Count})
+  auto& J = job::Job();
+  block(f, J.Control.Phase_Pattern_Params, 1);
+  block(f, J.Control.Prop_Vectors, 3);
+  f(J.Control.Phase_Flags, 1), f(J.Control.Phase_Space_Groups, 1), f(J.Control.Phase_Cells, 1), f(J.Control.Phase_Model_Data, 1);
+  for (auto* a : {&J.Control.Fixed_Structure, &J.Control.Special_Refl_Base, &J.Control.Phase_Command_Count, &J.Control.Phase_Cell_Set, &J.Control.ModS,
+                  &J.Control.Phase_Skip, &J.Control.Time_Reversal_Used, &J.Reader.More_Mom, &J.Reader.Symmetry_Source, &J.Reader.Mag_Symmetry_Below,
+                  &J.Reader.N_Cations, &J.Reader.N_Anions, &J.Reader.Cen_Lat_Factor_Sq, &J.Reader.Scatt_Counter, &J.Reader.IstrainModel, &J.Reader.N_Plain_Size_Cond,
+                  &J.Reader.Chiral_Flag, &J.Reader.N_vector_modes, &J.Reader.Amp_Count, &J.Reader.Mag_Merge, &J.Reader.Save_Mag_Strf, &J.Reader.Content_Given,
+                  &J.Structure.Moments_Ready, &J.Setup.Zero_Multiplier_Shifts, &J.Setup.Refined_Atom_Params, &J.Setup.Phase_Calc_Mode,
+                  &J.Reflections.Phase_UB_Flag, &J.Reflections.Layer_Axis, &J.Reflections.Layer_Order, &J.Reflections.Minus_K_Explicit, &J.Reflections.Eff_Moment, &J.Reflections.Mag_Symbol,
+                  &J.Codes.Phase_Inactive, &J.Codes.Atom_Detail_Level, &J.Structure.Phase_Groups_Done, &J.Structure.Phase_Molecule_Count})
     f(*a, 1);
-  for (auto* a : {&ATZ, &Max_dst, &Max_Angle, &Max_Amplitude, &Bvs_Tolerance, &Cen_Lat_Factor, &Weight_Fraction,
-                  &Weight_Fraction_Sd, &Occ_Scale})
+  for (auto* a : {&J.Control.ATZ, &J.Control.Max_dst, &J.Control.Max_Angle, &J.Control.Max_Amplitude, &J.Reader.Bvs_Tolerance, &J.Reader.Cen_Lat_Factor, &J.Results.Weight_Fraction,
+                  &J.Results.Weight_Fraction_Sd, &J.Setup.Occ_Scale})
     f(*a, 1);
-  for (auto* a : {&Phase_Name, &Space_Group_Symbol, &Phase_Text, &Minus_K_Flag, &Bvs_Flag, &Cell_Info}) f(*a, 1);
-  f(Phase_Command_Lines, 2), f(Further_Param_Name, 2), f(Cations, 2), f(Anions, 2);
-  f(Sym_Op_Code, 2), f(Sym_Op_Trans, 3), f(Sym_Lines, 1);
-  f(Size_Axis, 2), f(Strain_Axis, 2), f(Shift_Axis, 2), f(Size_Conditions, 3), f(Shift_Conditions, 3);
-  f(Cell_Transform, 1), f(Cell_Origin, 1);
-  f(Distance_Restraints, 1), f(Angle_Restraints, 1), f(Moment_Restraints, 1), f(Restraint_Sums, 2);
-  f(Mag_Vector_Flag, 1), f(Dep_Vector_Flag, 1), f(Basis_Functions, 1);
-  f(Phase_Cr_Orth, 1), f(Phase_Orth_Cr, 1), f(Phase_Orth_Cr_T, 1), f(Vector_Used, 2), f(Vector_Minus_K, 2);
-  f(Phase_UB, 1);
+  for (auto* a : {&J.Control.Phase_Name, &J.Control.Space_Group_Symbol, &J.Control.Phase_Text, &J.Control.Minus_K_Flag, &J.Reader.Bvs_Flag, &J.Reader.Cell_Info}) f(*a, 1);
+  f(J.Control.Phase_Command_Lines, 2), f(J.Control.Further_Param_Name, 2), f(J.Reader.Cations, 2), f(J.Reader.Anions, 2);
+  f(J.Reader.Sym_Op_Code, 2), f(J.Reader.Sym_Op_Trans, 3), f(J.Reader.Sym_Lines, 1);
+  f(J.Reader.Size_Axis, 2), f(J.Reader.Strain_Axis, 2), f(J.Reader.Shift_Axis, 2), f(J.Reader.Size_Conditions, 3), f(J.Reader.Shift_Conditions, 3);
+  f(J.Reader.Cell_Transform, 1), f(J.Reader.Cell_Origin, 1);
+  f(J.Reader.Distance_Restraints, 1), f(J.Reader.Angle_Restraints, 1), f(J.Reader.Moment_Restraints, 1), f(J.Cycle.Restraint_Sums, 2);
+  f(J.Reader.Mag_Vector_Flag, 1), f(J.Reader.Dep_Vector_Flag, 1), f(J.Reader.Basis_Functions, 1);
+  f(J.Setup.Phase_Cr_Orth, 1), f(J.Setup.Phase_Orth_Cr, 1), f(J.Setup.Phase_Orth_Cr_T, 1), f(J.Setup.Vector_Used, 2), f(J.Setup.Vector_Minus_K, 2);
+  f(J.Reflections.Phase_UB, 1);
   // Per phase and pattern.
-  for (auto* a : {&Irf, &Phase_Npr, &Jtyp, &Nsp_Ref, &Ph_Shift, &Contributes, &Phase_Refl_Count, &Num_ScaleFact,
-                  &Naxes, &N_Int_Steps, &Int_Data_Type, &Nref_Obs, &Nobs_Int, &Nobs_Int_Main, &Nobs_Int_Sat})
+  for (auto* a : {&J.Control.Irf, &J.Control.Phase_Npr, &J.Control.Jtyp, &J.Control.Nsp_Ref, &J.Control.Ph_Shift, &J.Control.Contributes, &J.Control.Phase_Refl_Count, &J.Control.Num_ScaleFact,
+                  &J.Reader.Naxes, &J.Reader.N_Int_Steps, &J.Reflections.Int_Data_Type, &J.Cycle.Nref_Obs, &J.Cycle.Nobs_Int, &J.Cycle.Nobs_Int_Main, &J.Cycle.Nobs_Int_Sat})
     f(*a, 1);
-  for (auto* a : {&Cell_Volume, &Cell_Volume_Var, &Scale_Var, &Brind, &RMua, &RMub, &RMuc, &R_Bragg,
-                  &Chi2_Intens, &Sum_Iobs, &R_F, &Phase_Cell_Volume, &Layer_MuT, &Phase_Bragg_R, &Phase_RF,
-                  &Sum_F2_Obs, &Sum_F2_Obs_Main, &Sum_F2_Obs_Sat, &Sum_F2w_Obs, &Sum_F2w_Obs_Main,
-                  &Sum_F2w_Obs_Sat, &Sum_F_Obs, &Sum_F_Obs_Main, &Sum_F_Obs_Sat, &Mean_Variance, &Chi2_Int,
-                  &Peak_Eta, &Peak_Eta_Right})
+  for (auto* a : {&J.Control.Cell_Volume, &J.Control.Cell_Volume_Var, &J.Control.Scale_Var, &J.Reader.Brind, &J.Reader.RMua, &J.Reader.RMub, &J.Reader.RMuc, &J.Results.R_Bragg,
+                  &J.Results.Chi2_Intens, &J.Results.Sum_Iobs, &J.Results.R_F, &J.Setup.Phase_Cell_Volume, &J.Reflections.Layer_MuT, &J.Cycle.Phase_Bragg_R, &J.Cycle.Phase_RF,
+                  &J.Cycle.Sum_F2_Obs, &J.Cycle.Sum_F2_Obs_Main, &J.Cycle.Sum_F2_Obs_Sat, &J.Cycle.Sum_F2w_Obs, &J.Cycle.Sum_F2w_Obs_Main,
+                  &J.Cycle.Sum_F2w_Obs_Sat, &J.Cycle.Sum_F_Obs, &J.Cycle.Sum_F_Obs_Main, &J.Cycle.Sum_F_Obs_Sat, &J.Cycle.Mean_Variance, &J.Cycle.Chi2_Int,
+                  &J.Cycle.Peak_Eta, &J.Cycle.Peak_Eta_Right})
     f(*a, 1);
-  f(File_Hkl_Names, 1), f(Special_Hkl, 1), f(Pref_Axes, 1), f(Int_Stats, 1), f(Pearson_VII_Consts, 1);
-  f(Pref_Axis, 1), f(Phase_Volume_Stats, 1), f(Cell_Constants, 1), f(Direct_Cell, 1);
-  f(Dlim, 2);
+  f(J.Control.File_Hkl_Names, 1), f(J.Reflections.Special_Hkl, 1), f(J.Reflections.Pref_Axes, 1), f(J.Reflections.Int_Stats, 1), f(J.Cycle.Pearson_VII_Consts, 1);
+  f(J.Reader.Pref_Axis, 1), f(J.Control.Phase_Volume_Stats, 1), f(J.Control.Cell_Constants, 1), f(J.Reader.Direct_Cell, 1);
+  f(J.Control.Dlim, 2);
 }
 
 // Every array with an atom index, and the dimension of that index.
 template <class F>
 void visit_atom_items(F&& f) {
-  block(f, Atom_Params, 1);
-  for (auto* a : {&Atom_Label, &Atom_Typ, &Atom_Text, &Atom_Label_Prefix}) f(*a, 1);
-  for (auto* a : {&Atom_In, &Atom_Fin, &Atom_N_t, &Atom_Spc, &Atom_Imag, &Atom_Ikv, &Atom_Mult, &Atom_Orient_Code,
-                  &Atom_Coord_Type, &Atom_Angles_In_Radians, &Atom_N_Dvec, &Atom_Nki, &Atom_Group_Seq})
+  auto& J = job::Job();
+  block(f, J.Control.Atom_Params, 1);
+  for (auto* a : {&J.Control.Atom_Label, &J.Control.Atom_Typ, &J.Control.Atom_Text, &J.Structure.Atom_Label_Prefix}) f(*a, 1);
+  for (auto* a : {&J.Control.Atom_In, &J.Control.Atom_Fin, &J.Control.Atom_N_t, &J.Control.Atom_Spc, &J.Control.Atom_Imag, &J.Control.Atom_Ikv, &J.Control.Atom_Mult, &J.Control.Atom_Orient_Code,
+                  &J.Control.Atom_Coord_Type, &J.Control.Atom_Angles_In_Radians, &J.Control.Atom_N_Dvec, &J.Control.Atom_Nki, &J.Structure.Atom_Group_Seq})
     f(*a, 1);
-  f(Atom_Dep, 2), f(Atom_Dvek, 2), f(Occ_Ratio, 1), f(Bonding_Radius, 1);
-  f(Atom_Local_Sph, 1), f(Atom_Local_Cart, 1), f(Atom_Cart_Grad, 1);
+  f(J.Control.Atom_Dep, 2), f(J.Control.Atom_Dvek, 2), f(J.Setup.Occ_Ratio, 1), f(J.Setup.Bonding_Radius, 1);
+  f(J.Structure.Atom_Local_Sph, 1), f(J.Structure.Atom_Local_Cart, 1), f(J.Structure.Atom_Cart_Grad, 1);
 }
 
 }  // namespace

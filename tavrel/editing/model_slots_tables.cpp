@@ -5,16 +5,17 @@
 namespace tavrel::editing {
 
 void Move_Scattering_Pattern_Slots(int src, int dst, int count) {
-  move_slots(N_Species, 1, src, dst, count);
-  move_slots(Species_Code, 2, src, dst, count);
-  move_slots(Dfp, 2, src, dst, count);
-  move_slots(Dfpp, 2, src, dst, count);
-  move_slots(Form_Points, 2, src, dst, count);
-  move_slots(Form_Values, 3, src, dst, count);
-  move_slots(Form_S, 3, src, dst, count);
-  move_slots(Atom_Species, 3, src, dst, count);
+  auto& J = job::Job();
+  move_slots(J.Structure.N_Species, 1, src, dst, count);
+  move_slots(J.Structure.Species_Code, 2, src, dst, count);
+  move_slots(J.Structure.Dfp, 2, src, dst, count);
+  move_slots(J.Structure.Dfpp, 2, src, dst, count);
+  move_slots(J.Structure.Form_Points, 2, src, dst, count);
+  move_slots(J.Structure.Form_Values, 3, src, dst, count);
+  move_slots(J.Structure.Form_S, 3, src, dst, count);
+  move_slots(J.Structure.Atom_Species, 3, src, dst, count);
 }
 
-void Move_Scattering_Atom_Slots(int src, int dst, int count) { move_slots(Atom_Species, 1, src, dst, count); }
+void Move_Scattering_Atom_Slots(int src, int dst, int count) { move_slots(job::Job().Structure.Atom_Species, 1, src, dst, count); }
 
 }  // namespace tavrel::editing

@@ -68,7 +68,8 @@ void stage(Staging& s, ksx::Array<T, R>& a, int rows, int mid, int cols, int byt
 // the old column it takes.
 template <class Source>
 void stage_all(Staging& s, int count, bool keep_more, Source source) {
-  const int R = Run_Dimensions.MaxREFLX, P = Run_Dimensions.MaxPOINT;
+  auto& J = job::Job();
+  const int R = J.Run_Dimensions.MaxREFLX, P = J.Run_Dimensions.MaxPOINT;
   // The number of columns of an array: count (VAR at least 2); an enlargement never drops a
   // column that an array already has (Y of the simulated annealing may have more).
   auto add = [&](auto& a, int rows, int mid, int least, int bytes) {
@@ -77,39 +78,41 @@ void stage_all(Staging& s, int count, bool keep_more, Source source) {
     if (keep_more && !a.empty()) c = std::max(c, a.extent(rank));
     stage(s, a, rows, mid, c, bytes, source);
   };
-  add(SPEC_REF, R, 0, 1, 4), add(IREFS, R, 0, 1, 4), add(extraSXinfo, R, 0, 1, 15 * 8);
-  add(WGHT, 0, 0, 1, 4 + 6 * 8);
-  add(MLT, R, 0, 1, 4), add(ICOD, R, 0, 1, 4), add(IHKL, R, 0, 1, 4);
-  for (auto* a : {&FF, &FHASEN, &HALFL, &HALFG, &GAM, &GGI, &CCI, &ALFI, &BETI, &SL_I, &DL_I, &ASFA, &BSFA, &FOBS,
-                  &SIGM, &CORR})
+  add(J.Arrays.SPEC_REF, R, 0, 1, 4), add(J.Arrays.IREFS, R, 0, 1, 4), add(J.Arrays.extraSXinfo, R, 0, 1, 15 * 8);
+  add(J.Arrays.WGHT, 0, 0, 1, 4 + 6 * 8);
+  add(J.Arrays.MLT, R, 0, 1, 4), add(J.Arrays.ICOD, R, 0, 1, 4), add(J.Arrays.IHKL, R, 0, 1, 4);
+  for (auto* a : {&J.Arrays.FF, &J.Arrays.FHASEN, &J.Arrays.HALFL, &J.Arrays.HALFG, &J.Arrays.GAM, &J.Arrays.GGI, &J.Arrays.CCI, &J.Arrays.ALFI, &J.Arrays.BETI, &J.Arrays.SL_I, &J.Arrays.DL_I, &J.Arrays.ASFA, &J.Arrays.BSFA, &J.Arrays.FOBS,
+                  &J.Arrays.SIGM, &J.Arrays.CORR})
     add(*a, R, 0, 1, 8);
-  add(REFS, R, 6, 1, 8);
-  add(TXV, P, 0, 1, 8), add(Y, P, 0, 1, 8), add(VAR, P, 0, 2, 8), add(YC, P, 0, 1, 8), add(BK, P, 0, 1, 8);
-  add(KR, P, 0, 1, 4), add(IWW, P, 0, 1, 4);
+  add(J.Arrays.REFS, R, 6, 1, 8);
+  add(J.Arrays.TXV, P, 0, 1, 8), add(J.Arrays.Y, P, 0, 1, 8), add(J.Arrays.VAR, P, 0, 2, 8), add(J.Arrays.YC, P, 0, 1, 8), add(J.Arrays.BK, P, 0, 1, 8);
+  add(J.Arrays.KR, P, 0, 1, 4), add(J.Arrays.IWW, P, 0, 1, 4);
 }
 
 // Puts the staged arrays in place, or reports that they could not be made.
 bool commit(Staging& s) {
-  const std::int64_t total = Allocated_Memory - s.old_bytes + s.new_bytes;
-  if (Memory_Limit > 0 && total > Memory_Limit) {
+  auto& J = job::Job();
+  const std::int64_t total = J.Arrays.Allocated_Memory - s.old_bytes + s.new_bytes;
+  if (J.Arrays.Memory_Limit > 0 && total > J.Arrays.Memory_Limit) {
     Write_Message(" => Error Allocating the incremented Pattern Arrays");
     return false;
   }
   for (auto& c : s.commits) c();
-  Allocated_Memory = total;
+  J.Arrays.Allocated_Memory = total;
   return true;
 }
 
 }  // namespace
 
 bool Increase_Patterns() {
-  if (Num_Patterns > 49) {
+  auto& J = job::Job();
+  if (J.Control.Num_Patterns > 49) {
     Write_Message(" => Error increasing the number of Patterns. You have the maximum possible!");
     return false;
   }
   Staging s;
   try {
-    stage_all(s, Num_Patterns + 1, true, [](int c) { return c; });
+    stage_all(s, J.Control.Num_Patterns + 1, true, [](int c) { return c; });
   } catch (const std::bad_alloc&) {
     Write_Message(" => Error Allocating the incremented Pattern Arrays");
     return false;
@@ -118,48 +121,50 @@ bool Increase_Patterns() {
 }
 
 bool Decrease_Patterns(int n) {
-  if (Num_Patterns <= 1) {
+  auto& J = job::Job();
+  if (J.Control.Num_Patterns <= 1) {
     Write_Message(" => Error decreasing the number of Patterns. You have 0 Patterns to delete!");
     return false;
   }
   Staging s;
   try {
-    stage_all(s, Num_Patterns - 1, false, [n](int c) { return c < n ? c : c + 1; });
+    stage_all(s, J.Control.Num_Patterns - 1, false, [n](int c) { return c < n ? c : c + 1; });
   } catch (const std::bad_alloc&) {
     Write_Message(" => Error Allocating the incremented Pattern Arrays");
     return false;
   }
   if (!commit(s)) return false;
   // The reflection phase codes keep their 50 columns; the later patterns' columns move down.
-  editing::move_slots(Code_ph, 2, n + 1, n, Num_Patterns - n);
+  editing::move_slots(J.Arrays.Code_ph, 2, n + 1, n, J.Control.Num_Patterns - n);
   return true;
 }
 
 bool Copy_Pattern_Slot(int n) {
-  if (Num_Patterns > 49) {
+  auto& J = job::Job();
+  if (J.Control.Num_Patterns > 49) {
     Write_Message(" => Error copying the Pattern. You already have the maximum number of patterns allowed!");
     return false;
   }
-  const int slot = Num_Patterns + 1;
+  const int slot = J.Control.Num_Patterns + 1;
   if (!Increase_Patterns()) return false;
   editing::Move_Pattern_Slots(n, slot, 1);
   auto column = [&](auto& a) {
     constexpr int rank = editing::rank_of<std::remove_cvref_t<decltype(a)>>;
     editing::move_slots(a, rank, n, slot, 1);
   };
-  column(SPEC_REF), column(IREFS), column(extraSXinfo), column(WGHT), column(MLT), column(ICOD), column(IHKL);
-  for (auto* a : {&FF, &FHASEN, &HALFL, &HALFG, &GAM, &GGI, &CCI, &ALFI, &BETI, &SL_I, &DL_I, &ASFA, &BSFA, &FOBS,
-                  &SIGM, &CORR})
+  column(J.Arrays.SPEC_REF), column(J.Arrays.IREFS), column(J.Arrays.extraSXinfo), column(J.Arrays.WGHT), column(J.Arrays.MLT), column(J.Arrays.ICOD), column(J.Arrays.IHKL);
+  for (auto* a : {&J.Arrays.FF, &J.Arrays.FHASEN, &J.Arrays.HALFL, &J.Arrays.HALFG, &J.Arrays.GAM, &J.Arrays.GGI, &J.Arrays.CCI, &J.Arrays.ALFI, &J.Arrays.BETI, &J.Arrays.SL_I, &J.Arrays.DL_I, &J.Arrays.ASFA, &J.Arrays.BSFA, &J.Arrays.FOBS,
+                  &J.Arrays.SIGM, &J.Arrays.CORR})
     column(*a);
-  column(REFS), column(TXV), column(Y), column(VAR), column(YC), column(BK), column(KR), column(IWW);
-  column(Code_ph);
+  column(J.Arrays.REFS), column(J.Arrays.TXV), column(J.Arrays.Y), column(J.Arrays.VAR), column(J.Arrays.YC), column(J.Arrays.BK), column(J.Arrays.KR), column(J.Arrays.IWW);
+  column(J.Arrays.Code_ph);
   return true;
 }
 
 bool Delete_Pattern(int n) {
   // The dynamic arrays first: when they cannot shrink, nothing has moved.
   if (!Decrease_Patterns(n)) return false;
-  editing::Move_Pattern_Slots(n + 1, n, Num_Patterns - n);
+  editing::Move_Pattern_Slots(n + 1, n, job::Job().Control.Num_Patterns - n);
   return true;
 }
 

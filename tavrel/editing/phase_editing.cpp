@@ -13,33 +13,35 @@ namespace {
 
 int atoms_before(int p) {
   int n = 0;
-  for (int k = 1; k < p; ++k) n += Phase_Flags(k).Nat;
+  for (int k = 1; k < p; ++k) n += job::Job().Control.Phase_Flags(k).Nat;
   return n;
 }
 
 // Adds shift to every atom slot of the restraints of phase p that lies in first..last.
 void shift_restraint_atoms(int p, int first, int last, int shift) {
+  auto& J = job::Job();
   auto move = [&](int& slot) {
     if (slot >= first && slot <= last) slot += shift;
   };
-  for (Distance_Restraint& r : Distance_Restraints(p)) move(r.Atom1), move(r.Atom2);
-  for (Angle_Restraint& r : Angle_Restraints(p)) move(r.Atom1), move(r.Atom2), move(r.Atom3);
+  for (Distance_Restraint& r : J.Reader.Distance_Restraints(p)) move(r.Atom1), move(r.Atom2);
+  for (Angle_Restraint& r : J.Reader.Angle_Restraints(p)) move(r.Atom1), move(r.Atom2), move(r.Atom3);
 }
 
 // Numbers the magnetic-domain sets of phases 1..count in phase order, as the reader numbers
 // them; a phase beyond the last set keeps none.
 void renumber_domain_sets(int count) {
-  const auto old = Magnetic_Domain_Sets;
-  Magnetic_Domain_Sets.fill(Magnetic_Domain_Set{});
+  auto& J = job::Job();
+  const auto old = J.Control.Magnetic_Domain_Sets;
+  J.Control.Magnetic_Domain_Sets.fill(Magnetic_Domain_Set{});
   int next = 0;
   for (int p = 1; p <= count; ++p) {
-    int& index = Phase_Flags(p).Mag_Dom_Index;
+    int& index = J.Control.Phase_Flags(p).Mag_Dom_Index;
     if (index == 0) continue;
     if (++next > Max_Magnetic_Domain_Sets || index > Max_Magnetic_Domain_Sets) {
       index = 0;
       continue;
     }
-    Magnetic_Domain_Sets(next) = old(index);
+    J.Control.Magnetic_Domain_Sets(next) = old(index);
     index = next;
   }
 }
@@ -47,37 +49,39 @@ void renumber_domain_sets(int count) {
 }  // namespace
 
 bool Copy_Phase(int n) {
-  if (Nph > 15) {
+  auto& J = job::Job();
+  if (J.Control.Nph > 15) {
     Write_Message(" => Error copying the Phase. You already have the maximum number of phases allowed!");
     return false;
   }
-  const int total = Nph < 1 ? 0 : atoms_before(Nph + 1);
-  const int nat = Phase_Flags(n).Nat;
+  const int total = J.Control.Nph < 1 ? 0 : atoms_before(J.Control.Nph + 1);
+  const int nat = J.Control.Phase_Flags(n).Nat;
   if (total + nat > NATS) {
     Write_Message(" => Error copying the Phase. The maximum number of atoms allowed was superada!");
     return false;
   }
   const int first = atoms_before(n);
-  editing::Move_Phase_Slots(n, Nph + 1, 1);
+  editing::Move_Phase_Slots(n, J.Control.Nph + 1, 1);
   editing::Move_Atom_Slots(first + 1, total + 1, NATS - total);
   // The copy's restraints name the copy's atoms, as reading them by their labels would.
-  shift_restraint_atoms(Nph + 1, first + 1, first + nat, total - first);
-  renumber_domain_sets(Nph + 1);
+  shift_restraint_atoms(J.Control.Nph + 1, first + 1, first + nat, total - first);
+  renumber_domain_sets(J.Control.Nph + 1);
   return true;
 }
 
 bool Delete_Phase(int n) {
-  if (Nph == 0) {
+  auto& J = job::Job();
+  if (J.Control.Nph == 0) {
     Write_Message(" => Error deleting Phase. None phase is defined at the moment!");
     return false;
   }
   const int first = atoms_before(n);
-  const int nat = Phase_Flags(n).Nat;
-  editing::Move_Phase_Slots(n + 1, n, Nph - n);
+  const int nat = J.Control.Phase_Flags(n).Nat;
+  editing::Move_Phase_Slots(n + 1, n, J.Control.Nph - n);
   if (nat > 0) editing::Move_Atom_Slots(first + nat + 1, first + 1, NATS - first - nat);
   // The restraints of the later phases follow their atoms down.
-  for (int p = n; p < Nph; ++p) shift_restraint_atoms(p, first + nat + 1, NATS, -nat);
-  renumber_domain_sets(Nph - 1);
+  for (int p = n; p < J.Control.Nph; ++p) shift_restraint_atoms(p, first + nat + 1, NATS, -nat);
+  renumber_domain_sets(J.Control.Nph - 1);
   return true;
 }
 

@@ -105,9 +105,10 @@ bool same(const Vec& a, const Vec& b) {
 
 // The code word of slot k of atom n, whether the codes are held decoded or encoded now.
 double code_word(int n, int k) {
-  const double c = Atom_Params.Code(n, k);
-  if (!Codes_Decoded) return c;
-  const int num = Atom_Params.Num(n, k);
+  auto& J = job::Job();
+  const double c = J.Control.Atom_Params.Code(n, k);
+  if (!J.Codes.Codes_Decoded) return c;
+  const int num = J.Control.Atom_Params.Num(n, k);
   if (num == 0) return 0.0;
   return (c < 0.0 ? -1.0 : 1.0) * (10.0 * num + std::fabs(c));
 }
@@ -128,56 +129,59 @@ struct Operator {
 }  // namespace
 
 void Calc_Cell_Multipliers(int phase, int count, std::array<int, 3>& m) {
+  auto& J = job::Job();
   m = {1, 1, 1};
   const int n = std::min(count, Max_Prop_Vectors);
   for (int j = 0; j < 3; ++j)
     for (int i = 1; i <= n; ++i) {
-      const double k = Prop_Vectors.Value(j + 1, i, phase);
-      const int d = Mag_Vector_Flag(phase, i) != 0 || KSX_Math_General::zbelongn(k) ? 1 : denominator(k);
+      const double k = J.Control.Prop_Vectors.Value(j + 1, i, phase);
+      const int d = J.Reader.Mag_Vector_Flag(phase, i) != 0 || KSX_Math_General::zbelongn(k) ? 1 : denominator(k);
       m[static_cast<std::size_t>(j)] = KSX_Math_General::ppcm(d, m[static_cast<std::size_t>(j)]);
     }
 }
 
 void Calc_Atom_Displacement(std::array<double, 3>& d, int phase, int atom, int op, int t1, int t2, int t3) {
+  auto& J = job::Job();
   d = {0.0, 0.0, 0.0};
-  const int nki = std::min(Atom_Nki(atom), Max_Further_K);
+  const int nki = std::min(J.Control.Atom_Nki(atom), Max_Further_K);
   if (nki <= 0) return;
-  const Phase_Model_Data_Type& md = Phase_Model_Data(phase);
+  const Phase_Model_Data_Type& md = J.Control.Phase_Model_Data(phase);
   const int o = std::clamp(op, 1, 48) - 1;
   const Vec L = {Phase_Cell_Value(phase, 1, 1), Phase_Cell_Value(phase, 2, 1), Phase_Cell_Value(phase, 3, 1)};
   for (int t = 1; t <= nki; ++t) {
     const int slot = 7 * t + 12;
-    const int dep = std::clamp(Atom_Dep(t, atom), 1, 8) - 1;
+    const int dep = std::clamp(J.Control.Atom_Dep(t, atom), 1, 8) - 1;
     // An entry 0 (no matrix given for the operator) is taken as the identity.
     const int s = md.Dep_Rot[static_cast<std::size_t>(o)][static_cast<std::size_t>(dep)];
     const Mat3 R = table_rotation(s == 0 ? 1 : s);
     Vec A{}, B{};
     for (int c = 0; c < 3; ++c) {
-      A[c] = L[c] != 0.0 ? Atom_Params.Value(atom, slot + c) / L[c] : 0.0;
-      B[c] = L[c] != 0.0 ? Atom_Params.Value(atom, slot + 3 + c) / L[c] : 0.0;
+      A[c] = L[c] != 0.0 ? J.Control.Atom_Params.Value(atom, slot + c) / L[c] : 0.0;
+      B[c] = L[c] != 0.0 ? J.Control.Atom_Params.Value(atom, slot + 3 + c) / L[c] : 0.0;
     }
     const Vec U = mul(R, A), W = mul(R, B);
-    const int kv = std::clamp(std::abs(Atom_Dvek(t, atom)), 1, Max_Prop_Vectors);
-    const double arg = Prop_Vectors.Value(1, kv, phase) * t1 + Prop_Vectors.Value(2, kv, phase) * t2 +
-                       Prop_Vectors.Value(3, kv, phase) * t3 +
+    const int kv = std::clamp(std::abs(J.Control.Atom_Dvek(t, atom)), 1, Max_Prop_Vectors);
+    const double arg = J.Control.Prop_Vectors.Value(1, kv, phase) * t1 + J.Control.Prop_Vectors.Value(2, kv, phase) * t2 +
+                       J.Control.Prop_Vectors.Value(3, kv, phase) * t3 +
                        md.Dep_Phase[static_cast<std::size_t>(o)][static_cast<std::size_t>(dep)] +
-                       Atom_Params.Value(atom, slot + 6);
+                       J.Control.Atom_Params.Value(atom, slot + 6);
     const double c = std::cos(Two_Pi * arg), sn = std::sin(Two_Pi * arg);
     for (int i = 0; i < 3; ++i) d[i] += U[i] * c + W[i] * sn;
   }
 }
 
 void Write_Atm_File(int G, int before) {
-  const Phase_Flags_Type& fl = Phase_Flags(G);
+  auto& J = job::Job();
+  const Phase_Flags_Type& fl = J.Control.Phase_Flags(G);
   const int jbt = fl.Jbt, ajbt = std::abs(jbt), jdi = fl.Jdi;
   const bool magnetic = ajbt == 1 || ajbt == 5 || ajbt == 10 || (ajbt == 15 && jdi != 2);
   const bool header = ajbt == 1 || ajbt == 5 || ajbt == 10 || ajbt == 15;
   const bool enlarged = ajbt == 15;
   const bool cone = ajbt == 5;
-  const int irf = Irf(G, 1);
-  const auto& cell = Phase_Cells(G);
+  const int irf = J.Control.Irf(G, 1);
+  const auto& cell = J.Control.Phase_Cells(G);
   const Vec L = {Phase_Cell_Value(G, 1, 1), Phase_Cell_Value(G, 2, 1), Phase_Cell_Value(G, 3, 1)};
-  const std::string symbol = Space_Group_Symbol(G);
+  const std::string symbol = J.Control.Space_Group_Symbol(G);
   const cs::Work_Lattice_Type decoded = cs::latsym(symbol);
   const int numlat = std::max(1, decoded.Work_Num_Lattice);
   const std::array<std::array<double, 3>, 12> lattice = decoded.Work_Lattice_Trans;
@@ -191,9 +195,9 @@ void Write_Atm_File(int G, int before) {
   out.push_back("SPGR " + pad(symbol, 20));
 
   const int stored_nvk = std::min(std::abs(fl.Nvk), Max_Prop_Vectors);
-  const bool minus_k = trimmed(Minus_K_Flag(G)) == "Y";
+  const bool minus_k = trimmed(J.Control.Minus_K_Flag(G)) == "Y";
   const int nvk = minus_k ? stored_nvk / 2 : stored_nvk;
-  auto k_of = [&](int v) { return Vec{Prop_Vectors.Value(1, v, G), Prop_Vectors.Value(2, v, G), Prop_Vectors.Value(3, v, G)}; };
+  auto k_of = [&](int v) { auto& J = job::Job(); return Vec{J.Control.Prop_Vectors.Value(1, v, G), J.Control.Prop_Vectors.Value(2, v, G), J.Control.Prop_Vectors.Value(3, v, G)}; };
   if (header) {
     out.push_back("JBTV " + I(1, 3));
     if (cone && irf == 0) {
@@ -204,7 +208,7 @@ void Write_Atm_File(int G, int before) {
     } else {
       out.push_back("VECK " + I(nvk, 3));
       for (int j = 1; j <= nvk; ++j) {
-        const bool D = Dep_Vector_Flag(G, j) != 0, M = Mag_Vector_Flag(G, j) != 0;
+        const bool D = J.Reader.Dep_Vector_Flag(G, j) != 0, M = J.Reader.Mag_Vector_Flag(G, j) != 0;
         const char* tag = D && M ? "DEP MAG" : D ? "  DEP" : M ? "  MAG" : " MAG";
         const Vec k = k_of(j);
         out.push_back("Vk_" + I(j, 1) + " " + f_list({k[0], k[1], k[2]}, 9, 5) + "   " + pad(tag, 16));
@@ -218,8 +222,8 @@ void Write_Atm_File(int G, int before) {
   for (int i = 0; i < 3; ++i) P[i][i] = 1.0;
   if (std::abs(jdi) == 2)
     for (int i = 0; i < 3; ++i) {
-      o[i] = Cell_Origin(G, i + 1);
-      for (int j = 0; j < 3; ++j) P[i][j] = jdi == -2 ? Cell_Transform(G, j + 1, i + 1) : Cell_Transform(G, i + 1, j + 1);
+      o[i] = J.Reader.Cell_Origin(G, i + 1);
+      for (int j = 0; j < 3; ++j) P[i][j] = jdi == -2 ? J.Reader.Cell_Transform(G, j + 1, i + 1) : J.Reader.Cell_Transform(G, i + 1, j + 1);
     }
   int singular = 0;
   KSX_Math_3D::matrix_inverse(P, Pinv, singular);
@@ -243,7 +247,7 @@ void Write_Atm_File(int G, int before) {
   // Operators. A magnetic centrosymmetric phase gets the inverted copies, in this list only.
   std::vector<Operator> ops;
   if (fl.Isy == 0) {
-    const auto& g = Phase_Space_Groups(G);
+    const auto& g = J.Control.Phase_Space_Groups(G);
     const int mult = std::clamp(g.Multiplicity, 0, static_cast<int>(g.Ops.size()));
     for (int n = 0; n < mult; ++n) {
       Operator op;
@@ -258,8 +262,8 @@ void Write_Atm_File(int G, int before) {
     const int n_ops = std::clamp(fl.Nsym, 0, Max_Phase_Ops);
     for (int n = 0; n < n_ops; ++n) {
       Operator op;
-      op.R = table_rotation(Sym_Op_Code(n + 1, G));
-      for (int i = 0; i < 3; ++i) op.t[i] = Sym_Op_Trans(i + 1, n + 1, G);
+      op.R = table_rotation(J.Reader.Sym_Op_Code(n + 1, G));
+      for (int i = 0; i < 3; ++i) op.t[i] = J.Reader.Sym_Op_Trans(i + 1, n + 1, G);
       op.source = n;
       ops.push_back(op);
     }
@@ -283,12 +287,12 @@ void Write_Atm_File(int G, int before) {
     ops.assign(1, identity);
   }
   const int mult = static_cast<int>(ops.size());
-  const Phase_Model_Data_Type& md = Phase_Model_Data(G);
+  const Phase_Model_Data_Type& md = J.Control.Phase_Model_Data(G);
 
   // The cone frame (Cartesian unit vectors) of the first atom.
   Vec u1{}, u2{}, u3{};
   if (cone && fl.Nat > 0) {
-    const double phi = Atom_Params.Value(before + 1, 9) * Deg, theta = Atom_Params.Value(before + 1, 10) * Deg;
+    const double phi = J.Control.Atom_Params.Value(before + 1, 9) * Deg, theta = J.Control.Atom_Params.Value(before + 1, 10) * Deg;
     u1 = {std::cos(phi) * std::cos(theta), std::sin(phi) * std::cos(theta), -std::sin(theta)};
     u2 = {-std::sin(phi), std::cos(phi), 0.0};
     u3 = {std::cos(phi) * std::sin(theta), std::sin(phi) * std::sin(theta), std::cos(theta)};
@@ -307,11 +311,11 @@ void Write_Atm_File(int G, int before) {
 
   for (int j = 1; j <= fl.Nat; ++j) {
     const int a = before + j;
-    const int nt = Atom_N_t(a);
+    const int nt = J.Control.Atom_N_t(a);
     if ((ajbt == 10 || ajbt == 15) && std::abs(jdi) == 1 && nt != 1 && nt != 3) continue;
-    auto V = [&](int k) { return Atom_Params.Value(a, k); };
+    auto V = [&](int k) { return job::Job().Control.Atom_Params.Value(a, k); };
     const Vec x = {V(1), V(2), V(3)};
-    const int in = Atom_In(a), fin = Atom_Fin(a);
+    const int in = J.Control.Atom_In(a), fin = J.Control.Atom_Fin(a);
     std::vector<int> seq;
     if (in == 0 || fin == 0 || magnetic) {
       for (int n = 1; n <= mult; ++n) seq.push_back(n);
@@ -319,10 +323,10 @@ void Write_Atm_File(int G, int before) {
       if (in != 1) seq.push_back(1);
       for (int n = in; n <= std::min(fin, mult); ++n) seq.push_back(n);
     }
-    const int mag = Atom_Imag(a), vek = Atom_Ikv(a);
-    const std::string label = pad(Atom_Label(a), 6), typ = pad(Atom_Typ(a), 4);
+    const int mag = J.Control.Atom_Imag(a), vek = J.Control.Atom_Ikv(a);
+    const std::string label = pad(J.Control.Atom_Label(a), 6), typ = pad(J.Control.Atom_Typ(a), 4);
     auto numbered = [&](std::size_t count) {
-      return pad(pad(trimmed(Atom_Label(a)) + "_" + std::to_string(count), 10).substr(0, 8), 8);
+      return pad(pad(trimmed(job::Job().Control.Atom_Label(a)) + "_" + std::to_string(count), 10).substr(0, 8), 8);
     };
     // Moment sources of the atom.
     Vec R{}, Im{}, w1{}, w2{}, w3{};
@@ -474,12 +478,12 @@ void Write_Atm_File(int G, int before) {
     }
   }
 
-  Run_Error = false;
+  J.Status.Run_Error = false;
   Open_Run_File(18, 1, G);
-  if (Run_Error) {
-    Write_Message(Run_Error_Text);
-    Job_Abnormal_End = true;
-    Run_Error = false;
+  if (J.Status.Run_Error) {
+    Write_Message(J.Status.Run_Error_Text);
+    J.Status.Job_Abnormal_End = true;
+    J.Status.Run_Error = false;
     return;
   }
   for (const std::string& l : out) file_units::write_line(Unit::Atm, l);

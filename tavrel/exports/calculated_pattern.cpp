@@ -34,43 +34,47 @@ std::string title_line(int p) {
   std::string cell = "  CELL: ";
   for (int j = 1; j <= 3; ++j) cell += fixfmt::F(Phase_Cell_Value(1, j, p), 10, 5);
   for (int j = 4; j <= 6; ++j) cell += fixfmt::F(Phase_Cell_Value(1, j, p), 10, 4);
-  cell += "   SPGR: " + fixfmt::pad(Space_Group_Symbol(1), 20);
+  cell += "   SPGR: " + fixfmt::pad(job::Job().Control.Space_Group_Symbol(1), 20);
   return Quoted_Title() + "  " + fixfmt::trimmed(cell);
 }
 
 // The three pattern values of the header: Zero SyCos SySin, or Zero Dtt1 Dtt2 for TOF/energy.
 std::vector<double> zero_terms(int p) {
-  if (Uni(p) == 0)
-    return {Pattern_Params.Value(Slot_Zero, p), Pattern_Params.Value(Slot_SyCos, p),
-            Pattern_Params.Value(Slot_SySin, p)};
-  return {Pattern_Params.Value(Slot_Zero, p) + Zero_i(p), Pattern_Params.Value(2, p),
-          Pattern_Params.Value(3, p)};
+  auto& J = job::Job();
+  if (J.Control.Uni(p) == 0)
+    return {J.Control.Pattern_Params.Value(Slot_Zero, p), J.Control.Pattern_Params.Value(Slot_SyCos, p),
+            J.Control.Pattern_Params.Value(Slot_SySin, p)};
+  return {J.Control.Pattern_Params.Value(Slot_Zero, p) + J.Control.Zero_i(p), J.Control.Pattern_Params.Value(2, p),
+          J.Control.Pattern_Params.Value(3, p)};
 }
 
 // Reflection counts and vector counts of the phases (and Nex when with_nex), at most 16 or 17
 // values a line: with more than 8 phases, phases 1..8 first.
 void write_counts(int p, int width, bool with_nex) {
+  auto& J = job::Job();
   const std::string f = "(" + std::to_string(with_nex ? 17 : 16) + "i" + std::to_string(width) + ")";
   auto line = [&](int from, int to, bool last) {
+    auto& J = job::Job();
     std::vector<int> v;
-    for (int k = from; k <= to; ++k) v.push_back(Phase_Refl_Count(k, p));
-    for (int k = from; k <= to; ++k) v.push_back(Phase_Flags(k).Nvk);
-    if (last && with_nex) v.push_back(Nex(p));
+    for (int k = from; k <= to; ++k) v.push_back(J.Control.Phase_Refl_Count(k, p));
+    for (int k = from; k <= to; ++k) v.push_back(J.Control.Phase_Flags(k).Nvk);
+    if (last && with_nex) v.push_back(J.Control.Nex(p));
     put(fixfmt::write(f, v));
   };
-  if (Nph > 8) {
+  if (J.Control.Nph > 8) {
     line(1, 8, false);
-    line(9, Nph, true);
+    line(9, J.Control.Nph, true);
   } else {
-    line(1, Nph, true);
+    line(1, J.Control.Nph, true);
   }
 }
 
 void write_vectors() {
-  for (int k = 1; k <= Nph; ++k)
-    for (int j = 1; j <= Phase_Flags(k).Nvk && j <= Max_Prop_Vectors; ++j)
-      put(fixfmt::write("(3f10.5)", Prop_Vectors.Value(1, j, k),
-                        Prop_Vectors.Value(2, j, k), Prop_Vectors.Value(3, j, k)));
+  auto& J = job::Job();
+  for (int k = 1; k <= J.Control.Nph; ++k)
+    for (int j = 1; j <= J.Control.Phase_Flags(k).Nvk && j <= Max_Prop_Vectors; ++j)
+      put(fixfmt::write("(3f10.5)", J.Control.Prop_Vectors.Value(1, j, k),
+                        J.Control.Prop_Vectors.Value(2, j, k), J.Control.Prop_Vectors.Value(3, j, k)));
 }
 
 bool excluded(int p, double x) { return In_Excluded_Region(p, x); }
@@ -80,39 +84,42 @@ double reflection_position(int p, int r) { return Prf_Reflection_Position(p, r);
 }  // namespace
 
 bool In_Excluded_Region(int p, double x) {
-  for (int j = 1; j <= Nex(p) && j <= Max_Excluded; ++j)
-    if (x >= LowT(j, p) && x <= HighT(j, p)) return true;
+  auto& J = job::Job();
+  for (int j = 1; j <= J.Control.Nex(p) && j <= Max_Excluded; ++j)
+    if (x >= J.Control.LowT(j, p) && x <= J.Control.HighT(j, p)) return true;
   return false;
 }
 
 // The phase-and-pattern shifts of the zero and the displacement terms are not part of the data
 // model yet and count as 0.
 double Prf_Reflection_Position(int p, int r) {
-  const double t = REFS(r, 2, p);
-  const double d = REFS(r, 4, p);
-  const double zero = Pattern_Params.Value(Slot_Zero, p);
-  switch (Uni(p)) {
+  auto& J = job::Job();
+  const double t = J.Arrays.REFS(r, 2, p);
+  const double d = J.Arrays.REFS(r, 4, p);
+  const double zero = J.Control.Pattern_Params.Value(Slot_Zero, p);
+  switch (J.Control.Uni(p)) {
     case 1:
-      if (Npr(p) == 10) return t;
-      return t + Pattern_Params.Value(3, p) * d * d + zero + Zero_i(p);
+      if (J.Control.Npr(p) == 10) return t;
+      return t + J.Control.Pattern_Params.Value(3, p) * d * d + zero + J.Control.Zero_i(p);
     case 2:
-      return t + Pattern_Params.Value(3, p) / (d * d) + zero;
+      return t + J.Control.Pattern_Params.Value(3, p) / (d * d) + zero;
     default: {
       const double th = t / 2.0 / 57.2958;
-      const bool cos2 = Job(p) == 1 || Job(p) == 3 || Ilo(p) == 3 || Ilo(p) == -2;
-      const double s = Pattern_Params.Value(Slot_SyCos, p) * (cos2 ? std::cos(2.0 * th) : std::cos(th)) +
-                       Pattern_Params.Value(Slot_SySin, p) * std::sin(2.0 * th);
+      const bool cos2 = J.Control.Job(p) == 1 || J.Control.Job(p) == 3 || J.Control.Ilo(p) == 3 || J.Control.Ilo(p) == -2;
+      const double s = J.Control.Pattern_Params.Value(Slot_SyCos, p) * (cos2 ? std::cos(2.0 * th) : std::cos(th)) +
+                       J.Control.Pattern_Params.Value(Slot_SySin, p) * std::sin(2.0 * th);
       return t + zero + s;
     }
   }
 }
 
 void Write_Prf_File(int p, int nrefl, int nvk_total, double bg_min, double y_max) {
-  if (Prf(p) != 3 && Prf(p) != -3) return;
+  auto& J = job::Job();
+  if (J.Control.Prf(p) != 3 && J.Control.Prf(p) != -3) return;
   int n_ref = 0;
-  for (int k = 1; k <= NPHT; ++k) n_ref += Phase_Refl_Count(k, p);
-  if (n_ref > NPTS(p) && Prf(p) == -3) Prf(p) = 3;
-  const bool combined = Prf(p) == -3;
+  for (int k = 1; k <= NPHT; ++k) n_ref += J.Control.Phase_Refl_Count(k, p);
+  if (n_ref > J.Control.NPTS(p) && J.Control.Prf(p) == -3) J.Control.Prf(p) = 3;
+  const bool combined = J.Control.Prf(p) == -3;
 
   // A diverged run may bring a maximum that is not finite: it is written unscaled.
   double sc = 1.0;
@@ -128,13 +135,13 @@ void Write_Prf_File(int p, int nrefl, int nvk_total, double bg_min, double y_max
 
   put(title_line(p));
   const std::vector<double> z = zero_terms(p);
-  put(fixfmt::write("(i3,i7,5f12.5,i5)", Nph, NPTS(p), Lambda1(p), Lambda2(p), z[0], z[1], z[2], Uni(p)));
+  put(fixfmt::write("(i3,i7,5f12.5,i5)", J.Control.Nph, J.Control.NPTS(p), J.Control.Lambda1(p), J.Control.Lambda2(p), z[0], z[1], z[2], J.Control.Uni(p)));
   write_counts(p, combined ? 5 : 6, true);
   if (nvk_total != 0) write_vectors();
-  for (int j = 1; j <= Nex(p) && j <= Max_Excluded; ++j)
-    put(fixfmt::write("(2f14.5)", LowT(j, p), HighT(j, p)));
-  if (Uni(p) == 0 || Uni(p) == 1 || Uni(p) == 2) {
-    const char* xlabel = Uni(p) == 0 ? " 2Theta" : Uni(p) == 1 ? " T.O.F." : " Energy";
+  for (int j = 1; j <= J.Control.Nex(p) && j <= Max_Excluded; ++j)
+    put(fixfmt::write("(2f14.5)", J.Control.LowT(j, p), J.Control.HighT(j, p)));
+  if (J.Control.Uni(p) == 0 || J.Control.Uni(p) == 1 || J.Control.Uni(p) == 2) {
+    const char* xlabel = J.Control.Uni(p) == 0 ? " 2Theta" : J.Control.Uni(p) == 1 ? " T.O.F." : " Energy";
     std::vector<std::string> cols = {xlabel, "Yobs", "Ycal", "Yobs-Ycal", "Backg"};
     if (combined) cols.push_back("Bragg");
     for (const char* c : {"Posr", "(hkl)", "K"}) cols.push_back(c);
@@ -145,27 +152,28 @@ void Write_Prf_File(int p, int nrefl, int nvk_total, double bg_min, double y_max
 
   const std::string tab(1, TAB);
   auto point_values = [&](int i) {
-    const double x = TXV(i, p);
-    const double diff = excluded(p, x) ? -D : sc * (Y(i, p) - YC(i, p)) - D;
-    return std::vector<fixfmt::Value>{x, tab, sc * Y(i, p), tab, sc * YC(i, p), tab, diff, tab,
+    auto& J = job::Job();
+    const double x = J.Arrays.TXV(i, p);
+    const double diff = excluded(p, x) ? -D : sc * (J.Arrays.Y(i, p) - J.Arrays.YC(i, p)) - D;
+    return std::vector<fixfmt::Value>{x, tab, sc * J.Arrays.Y(i, p), tab, sc * J.Arrays.YC(i, p), tab, diff, tab,
                                       sc * Point_Background(i, p) - B};
   };
   auto reflection = [&](int r) {
-    const Refl_Code_Fields c = Decode_Refl_Code(IREFS(r, p));
+    const Refl_Code_Fields c = Decode_Refl_Code(job::Job().Arrays.IREFS(r, p));
     return std::make_pair(c, (1 - c.Phase) * m);
   };
   const std::string open = tab + "(", close = ")" + tab;
   if (!combined) {
-    for (int i = 1; i <= NPTS(p); ++i) put(fixfmt::write_values(point_format, point_values(i)));
+    for (int i = 1; i <= J.Control.NPTS(p); ++i) put(fixfmt::write_values(point_format, point_values(i)));
     const std::string blank8(8, ' ');
     for (int r = 1; r <= nrefl; ++r) {
       const auto [c, level] = reflection(r);
       put(fixfmt::write("(f12.4,9a,i8,a,3i3,a,2i3)", reflection_position(p, r), tab, blank8, tab, blank8, tab, blank8, tab, blank8, tab,
-                        level, open, c.H, c.K, c.L, close, IHKL(r, p), c.Type));
+                        level, open, c.H, c.K, c.L, close, J.Arrays.IHKL(r, p), c.Type));
     }
     return;
   }
-  const int both = std::min(NPTS(p), nrefl);
+  const int both = std::min(J.Control.NPTS(p), nrefl);
   for (int i = 1; i <= both; ++i) {
     std::vector<fixfmt::Value> v = point_values(i);
     const auto [c, level] = reflection(i);
@@ -173,20 +181,21 @@ void Write_Prf_File(int p, int nrefl, int nvk_total, double bg_min, double y_max
     for (fixfmt::Value x : std::vector<fixfmt::Value>{tab, pos, tab, static_cast<long long>(level), open,
                                                       static_cast<long long>(c.H), static_cast<long long>(c.K),
                                                       static_cast<long long>(c.L), close,
-                                                      static_cast<long long>(IHKL(i, p)),
+                                                      static_cast<long long>(J.Arrays.IHKL(i, p)),
                                                       static_cast<long long>(c.Type)})
       v.push_back(x);
     put(fixfmt::write_values(long_format, v));
   }
-  for (int i = both + 1; i <= NPTS(p); ++i) put(fixfmt::write_values(point_format, point_values(i)));
+  for (int i = both + 1; i <= J.Control.NPTS(p); ++i) put(fixfmt::write_values(point_format, point_values(i)));
 }
 
 void Write_Prf_File_B(int p, int nvk_total, int nrefl, double zero, double y_max) {
+  auto& J = job::Job();
   Prf_Block_Content c;
   c.Title = title_line(p);
   c.Zero = zero;
   c.Zero_Terms = zero_terms(p);
-  for (int i = 1; i <= NPTS(p); ++i) c.Observed.push_back(Y(i, p)), c.Calculated.push_back(YC(i, p));
+  for (int i = 1; i <= J.Control.NPTS(p); ++i) c.Observed.push_back(J.Arrays.Y(i, p)), c.Calculated.push_back(J.Arrays.YC(i, p));
   c.Value_Format = "(8(f7." + std::to_string(decimals_for(y_max)) + ",1x))";
   c.Nrefl = nrefl;
   c.Vectors = nvk_total != 0;
@@ -194,12 +203,13 @@ void Write_Prf_File_B(int p, int nvk_total, int nrefl, double zero, double y_max
 }
 
 void Write_Prf_Blocks(int p, const Prf_Block_Content& c) {
+  auto& J = job::Job();
   const int nrefl = c.Nrefl;
   put(c.Title);
   put(fixfmt::write("(a,f9.4)", "3111   1.0000", c.Zero));
-  put(fixfmt::write("(2f8.3,f8.5,2i8)", Thmax(p), Thmin(p), Step(p), 8, Uni(p)));
+  put(fixfmt::write("(2f8.3,f8.5,2i8)", J.Control.Thmax(p), J.Control.Thmin(p), J.Control.Step(p), 8, J.Control.Uni(p)));
   const std::vector<double>& z = c.Zero_Terms;
-  put(fixfmt::write("(i3,i7,5f10.5)", Nph, NPTS(p), Lambda1(p), Lambda2(p), z.at(0), z.at(1), z.at(2)));
+  put(fixfmt::write("(i3,i7,5f10.5)", J.Control.Nph, J.Control.NPTS(p), J.Control.Lambda1(p), J.Control.Lambda2(p), z.at(0), z.at(1), z.at(2)));
   write_counts(p, 5, false);
   std::vector<double> pos;
   put(fixfmt::write(c.Value_Format, c.Observed));
@@ -209,18 +219,18 @@ void Write_Prf_Blocks(int p, const Prf_Block_Content& c) {
   std::vector<int> codes;
   bool narrow = true;
   for (int r = 1; r <= nrefl; ++r) {
-    codes.push_back(IREFS(r, p));
-    if (fixfmt::I(IREFS(r, p), 10)[0] != ' ') narrow = false;
-    pos.push_back(REFS(r, 2, p));
+    codes.push_back(J.Arrays.IREFS(r, p));
+    if (fixfmt::I(J.Arrays.IREFS(r, p), 10)[0] != ' ') narrow = false;
+    pos.push_back(J.Arrays.REFS(r, 2, p));
   }
   put(fixfmt::write(narrow ? "(8i10)" : "(8i12)", codes));
   put(fixfmt::write("(10f8.3)", pos));
-  put(fixfmt::write("(i8)", Nex(p)));
-  for (int j = 1; j <= Nex(p) && j <= Max_Excluded; ++j) put(fixfmt::write("(2f8.2)", LowT(j, p), HighT(j, p)));
+  put(fixfmt::write("(i8)", J.Control.Nex(p)));
+  for (int j = 1; j <= J.Control.Nex(p) && j <= Max_Excluded; ++j) put(fixfmt::write("(2f8.2)", J.Control.LowT(j, p), J.Control.HighT(j, p)));
   if (c.Vectors) {
     write_vectors();
     std::vector<int> ihkl;
-    for (int r = 1; r <= nrefl; ++r) ihkl.push_back(IHKL(r, p));
+    for (int r = 1; r <= nrefl; ++r) ihkl.push_back(J.Arrays.IHKL(r, p));
     put(fixfmt::write("(24i3)", ihkl));
   }
 }

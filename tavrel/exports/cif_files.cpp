@@ -58,19 +58,21 @@ std::string value_text(double value, double esd) {
 // word sign(m)(10 n + |m|) holds it beside the parameter number n.
 double multiplier(double code, int num) {
   if (num == 0) return 0.0;
-  const double m = Codes_Decoded ? code : (std::fabs(code) - 10.0 * num) * (code < 0.0 ? -1.0 : 1.0);
+  const double m = job::Job().Codes.Codes_Decoded ? code : (std::fabs(code) - 10.0 * num) * (code < 0.0 ? -1.0 : 1.0);
   return std::fabs(m) < 1.0e-9 ? 1.0 : m;
 }
 
 double param_sigma(int num) {
-  if (num < 1 || num > SVALX.ubound(1)) return 0.0;
-  return SVALX(num);
+  auto& J = job::Job();
+  if (num < 1 || num > J.Arrays.SVALX.ubound(1)) return 0.0;
+  return J.Arrays.SVALX(num);
 }
 
 // Standard deviation of slot k of atom n.
 double atom_sigma(int n, int k) {
-  const int num = Atom_Params.Num(n, k);
-  return std::fabs(multiplier(Atom_Params.Code(n, k), num)) * param_sigma(num);
+  auto& J = job::Job();
+  const int num = J.Control.Atom_Params.Num(n, k);
+  return std::fabs(multiplier(J.Control.Atom_Params.Code(n, k), num)) * param_sigma(num);
 }
 
 // Writes the lines into the file through a temporary file; a failure is reported and the job
@@ -85,7 +87,7 @@ void write_file(const std::string& name, const Lines& lines) {
   }
   if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
     Write_Message(" => Error opening file: " + name + Failure_Reason_Text());
-    Job_Abnormal_End = true;
+    job::Job().Status.Job_Abnormal_End = true;
     return;
   }
   for (const std::string& l : lines) file_units::write_line(unit, l);
@@ -227,18 +229,20 @@ void report_head(Report& r) {
 enum class Radiation { Lab_Xray, Synchrotron, Electrons, Tof_Neutrons, Cw_Neutrons };
 
 Radiation radiation_of(int ph, int p) {
-  const int j = Jtyp(ph, p);
-  if (j == 0 || j == 2) return Ilo(p) == 3 ? Radiation::Synchrotron : Radiation::Lab_Xray;
+  auto& J = job::Job();
+  const int j = J.Control.Jtyp(ph, p);
+  if (j == 0 || j == 2) return J.Control.Ilo(p) == 3 ? Radiation::Synchrotron : Radiation::Lab_Xray;
   if (j == 4) return Radiation::Electrons;
-  return Uni(p) == 1 ? Radiation::Tof_Neutrons : Radiation::Cw_Neutrons;
+  return J.Control.Uni(p) == 1 ? Radiation::Tof_Neutrons : Radiation::Cw_Neutrons;
 }
 
 void atom_type_loop(Report& r, int ph, int p, int before) {
-  const int j = Jtyp(ph, p);
+  auto& J = job::Job();
+  const int j = J.Control.Jtyp(ph, p);
   const bool xray = j == 0 || j == 2 || j == 4;
   std::vector<int> listed;
-  for (int n = before + 1; n <= before + Phase_Flags(ph).Nat; ++n) {
-    const int s = std::abs(Atom_Species(n, 1, p));
+  for (int n = before + 1; n <= before + J.Control.Phase_Flags(ph).Nat; ++n) {
+    const int s = std::abs(J.Structure.Atom_Species(n, 1, p));
     if (s < 1 || s > N_SPE || std::find(listed.begin(), listed.end(), s) != listed.end()) continue;
     listed.push_back(s);
   }
@@ -253,39 +257,41 @@ void atom_type_loop(Report& r, int ph, int p, int before) {
              "    _atom_type_scat_Cromer_Mann_c ", "    _atom_type_scat_dispersion_real ",
              "    _atom_type_scat_dispersion_imag ", "    _atom_type_scat_source          "});
     for (const int s : listed) {
-      std::string a = pad(Species_Code(s, p), 4);
-      for (int k = 1; k <= 6; ++k) a += fixfmt::F(Form_Values(k, s, p), 10, 5);
+      std::string a = pad(J.Structure.Species_Code(s, p), 4);
+      for (int k = 1; k <= 6; ++k) a += fixfmt::F(J.Structure.Form_Values(k, s, p), 10, 5);
       r.line(a);
       std::string b(4, ' ');
-      for (int k = 7; k <= 9; ++k) b += fixfmt::F(Form_Values(k, s, p), 10, 5);
-      b += fixfmt::F(Dfp(s, p), 10, 5) + fixfmt::F(Dfpp(s, p), 10, 5);
+      for (int k = 7; k <= 9; ++k) b += fixfmt::F(J.Structure.Form_Values(k, s, p), 10, 5);
+      b += fixfmt::F(J.Structure.Dfp(s, p), 10, 5) + fixfmt::F(J.Structure.Dfpp(s, p), 10, 5);
       r.line(b);
       r.line(" International_Tables_for_Crystallography_Vol.C(1991)_Tables_6.1.1.4_and_6.1.1.5");
     }
   } else {
     r.lines({"    _atom_type_scat_length_neutron      ", "    _atom_type_scat_source          "});
     for (const int s : listed)
-      r.line(pad(Species_Code(s, p), 4) + fixfmt::F(Dfp(s, p), 10, 5) +
+      r.line(pad(J.Structure.Species_Code(s, p), 4) + fixfmt::F(J.Structure.Dfp(s, p), 10, 5) +
              " V.F._Sears_Neutron_News_3_26_(1992)");
   }
 }
 
 // Value text of cell constant j of a phase in a pattern.
 std::string cell_text(int ph, int j, int p) {
-  const int num = Phase_Pattern_Params.Num(ph, Slot_Cell + j - 1, p);
-  if (num >= 1 && num <= VALX.ubound(1)) return value_text(VALX(num), SVALX(num));
+  auto& J = job::Job();
+  const int num = J.Control.Phase_Pattern_Params.Num(ph, Slot_Cell + j - 1, p);
+  if (num >= 1 && num <= J.Arrays.VALX.ubound(1)) return value_text(J.Arrays.VALX(num), J.Arrays.SVALX(num));
   return value_text(Phase_Cell_Value(ph, j, p), 0.0);
 }
 
 void crystal_data(Report& r, int ph, int p, bool powder) {
-  const auto& g = Phase_Space_Groups(ph);
+  auto& J = job::Job();
+  const auto& g = J.Control.Phase_Space_Groups(ph);
   r.line(powder ? "# 6. POWDER SPECIMEN AND CRYSTAL DATA" : "# 6. CRYSTAL DATA");
   r.blank();
   r.line(pad("_symmetry_cell_setting", 38) + trimmed(g.Crystal_System));
   // A group built from listed operators has no symbol of its own: the control file's symbol
   // names it, and its Hall symbol is not known.
   const auto known = [](const std::string& t) { return !trimmed(t).empty() && trimmed(t) != "unknown"; };
-  const std::string hm = known(g.HM_Symbol) ? trimmed(g.HM_Symbol) : trimmed(Space_Group_Symbol(ph));
+  const std::string hm = known(g.HM_Symbol) ? trimmed(g.HM_Symbol) : trimmed(J.Control.Space_Group_Symbol(ph));
   r.line(pad("_symmetry_space_group_name_H-M", 37) + (hm.empty() ? "?" : "'" + hm + "'"));
   r.line(pad("_symmetry_space_group_name_Hall", 37) +
          (known(g.Hall_Symbol) ? "'" + trimmed(g.Hall_Symbol) + "'" : std::string("?")));
@@ -298,7 +304,7 @@ void crystal_data(Report& r, int ph, int p, bool powder) {
   static constexpr std::array<const char*, 6> names = {"_cell_length_a", "_cell_length_b",
                                                        "_cell_length_c", "_cell_angle_alpha",
                                                        "_cell_angle_beta", "_cell_angle_gamma"};
-  const int laue = Phase_Flags(ph).Laue;
+  const int laue = J.Control.Phase_Flags(ph).Laue;
   const bool hexagonal = laue >= 8 && laue <= 12;
   std::array<std::string, 6> t;
   for (int j = 1; j <= 6; ++j) {
@@ -311,7 +317,7 @@ void crystal_data(Report& r, int ph, int p, bool powder) {
   }
   for (int j = 0; j < 6; ++j) r.value(names[static_cast<std::size_t>(j)], 37, t[static_cast<std::size_t>(j)]);
   r.value("_cell_volume", 37,
-          value_text(Phase_Volume_Stats(ph, 1, p), std::sqrt(std::fabs(Phase_Volume_Stats(ph, 2, p)))));
+          value_text(J.Control.Phase_Volume_Stats(ph, 1, p), std::sqrt(std::fabs(J.Control.Phase_Volume_Stats(ph, 2, p)))));
   r.q({"_cell_formula_units_Z", "_cell_measurement_temperature"});
   r.texts({"_cell_special_details"});
   if (!powder) {
@@ -366,6 +372,7 @@ void crystal_data(Report& r, int ph, int p, bool powder) {
 }
 
 void experimental_data(Report& r, int ph, int p, bool powder) {
+  auto& J = job::Job();
   r.line("# 7. EXPERIMENTAL DATA");
   r.blank();
   r.texts({"_exptl_special_details"});
@@ -384,7 +391,7 @@ void experimental_data(Report& r, int ph, int p, bool powder) {
   }
   r.blank();
   r.q({"_diffrn_ambient_temperature"});
-  const std::string wavelength = pad("_diffrn_radiation_wavelength", 34) + fixfmt::F(Lambda1(p), 12, 5);
+  const std::string wavelength = pad("_diffrn_radiation_wavelength", 34) + fixfmt::F(J.Control.Lambda1(p), 12, 5);
   switch (radiation_of(ph, p)) {
     case Radiation::Electrons:
       r.line("_diffrn_source                   'Electron Microscope' ");
@@ -431,17 +438,17 @@ void experimental_data(Report& r, int ph, int p, bool powder) {
     r.lines({"#  The following four items give details of the measured (not processed)",
              "#  powder pattern.  Angles are in degrees."});
     r.blank();
-    r.value("_pd_meas_number_of_points", 34, fixfmt::I(NPTS(p), 6));
-    r.value("_pd_meas_2theta_range_min", 34, fixfmt::F(Thmin(p), 12, 5));
-    r.value("_pd_meas_2theta_range_max", 34, fixfmt::F(Thmax(p), 12, 5));
-    r.value("_pd_meas_2theta_range_inc", 34, fixfmt::F(Step(p), 12, 6));
-    if (Uni(p) == 1) {
+    r.value("_pd_meas_number_of_points", 34, fixfmt::I(J.Control.NPTS(p), 6));
+    r.value("_pd_meas_2theta_range_min", 34, fixfmt::F(J.Control.Thmin(p), 12, 5));
+    r.value("_pd_meas_2theta_range_max", 34, fixfmt::F(J.Control.Thmax(p), 12, 5));
+    r.value("_pd_meas_2theta_range_inc", 34, fixfmt::F(J.Control.Step(p), 12, 6));
+    if (J.Control.Uni(p) == 1) {
       r.blank();
       r.line("# The following three items are used for time-of-flight measurements only.");
       r.blank();
       r.line(pad("_pd_instr_dist_src/spec", 34) + "?");
       r.line(pad("_pd_instr_dist_spec/detc", 34) + "?");
-      r.value("_pd_meas_2theta_fixed", 34, fixfmt::F(Bank_Angle(p), 10, 4));
+      r.value("_pd_meas_2theta_fixed", 34, fixfmt::F(J.Reader.Bank_Angle(p), 10, 4));
     }
   } else {
     r.blank();
@@ -465,11 +472,12 @@ void experimental_data(Report& r, int ph, int p, bool powder) {
 }
 
 void refinement_data(Report& r, int ph, int p, bool powder) {
+  auto& J = job::Job();
   r.line("# 8. REFINEMENT DATA");
   r.blank();
   r.texts({"_refine_special_details"});
   if (powder) {
-    const Agreement_Stats_Type& a = Agreement_Stats(p);
+    const Agreement_Stats_Type& a = J.Reflections.Agreement_Stats(p);
     auto f124 = [](double v) { return fixfmt::F(v, 12, 4); };
     r.blank();
     r.lines({"# Use the next field to give any special details about the fitting of the",
@@ -504,22 +512,22 @@ void refinement_data(Report& r, int ph, int p, bool powder) {
     r.blank();
     r.line("#  Items related to LS refinement");
     r.blank();
-    r.line(pad("_refine_ls_R_I_factor", 32) + f124(R_Bragg(ph, p)));
-    r.line(pad("_refine_ls_number_reflns", 34) + fixfmt::I(Phase_Refl_Count(ph, p), 12));
-    r.line(pad("_refine_ls_number_parameters", 34) + fixfmt::I(Refined_Count, 12));
+    r.line(pad("_refine_ls_R_I_factor", 32) + f124(J.Results.R_Bragg(ph, p)));
+    r.line(pad("_refine_ls_number_reflns", 34) + fixfmt::I(J.Control.Phase_Refl_Count(ph, p), 12));
+    r.line(pad("_refine_ls_number_parameters", 34) + fixfmt::I(J.Control.Refined_Count, 12));
     r.line(pad("_refine_ls_number_restraints", 34) +
-           fixfmt::I(Restraint_Sums(Restraint_Distance, ph).N + Restraint_Sums(Restraint_Angle, ph).N, 12));
-    if (Uni(p) == 0) {
-      const double zero = Pattern_Params.Value(Slot_Zero, p);
+           fixfmt::I(J.Cycle.Restraint_Sums(Restraint_Distance, ph).N + J.Cycle.Restraint_Sums(Restraint_Angle, ph).N, 12));
+    if (J.Control.Uni(p) == 0) {
+      const double zero = J.Control.Pattern_Params.Value(Slot_Zero, p);
       r.blank();
       r.lines({"# The following four items apply to angular dispersive measurements.",
                "# 2theta minimum, maximum and increment (in degrees) are for the ",
                "# intensities used in the refinement."});
       r.blank();
-      r.line(pad("_pd_proc_2theta_range_min", 35) + f124(Thmin(p) - zero));
-      r.line(pad("_pd_proc_2theta_range_max", 35) + f124(Thmax(p) - zero));
-      r.line(pad("_pd_proc_2theta_range_inc", 35) + fixfmt::F(Step(p), 12, 6));
-      r.line(pad("_pd_proc_wavelength", 35) + fixfmt::F(Lambda1(p), 12, 6));
+      r.line(pad("_pd_proc_2theta_range_min", 35) + f124(J.Control.Thmin(p) - zero));
+      r.line(pad("_pd_proc_2theta_range_max", 35) + f124(J.Control.Thmax(p) - zero));
+      r.line(pad("_pd_proc_2theta_range_inc", 35) + fixfmt::F(J.Control.Step(p), 12, 6));
+      r.line(pad("_pd_proc_wavelength", 35) + fixfmt::F(J.Control.Lambda1(p), 12, 6));
     }
     r.blank();
     r.line("_pd_block_diffractogram_id        ?  # The id used for the block containing");
@@ -572,7 +580,7 @@ void atom_u(int n, const KSX_Crystal_Metrics::Cell_Type& cell, std::array<double
             std::array<double, 6>& su) {
   std::array<double, 6> b{}, sb{};
   for (int k = 0; k < 6; ++k) {
-    b[static_cast<std::size_t>(k)] = Atom_Params.Value(n, Slot_Beta + k);
+    b[static_cast<std::size_t>(k)] = job::Job().Control.Atom_Params.Value(n, Slot_Beta + k);
     sb[static_cast<std::size_t>(k)] = atom_sigma(n, Slot_Beta + k);
   }
   u = KSX_Crystal_Metrics::convert_betas_u(b, cell);
@@ -586,25 +594,26 @@ double u_equivalent(int n, const KSX_Crystal_Metrics::Cell_Type& cell) {
   double sum = 0.0;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
-      sum += Atom_Params.Value(n, Slot_Beta + slot[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]) *
+      sum += job::Job().Control.Atom_Params.Value(n, Slot_Beta + slot[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]) *
              cell.GD[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
   return sum / (3.0 * Two_Pi2);
 }
 
 // Displacement of an atom by its type: betas for 2 and 3 (3 a magnetic atom), and 5 (with form
 // factors); B for 0, 1 (a magnetic atom) and 4 (with form factors).
-bool anisotropic(int n) { return Atom_N_t(n) == 2 || Atom_N_t(n) == 3 || Atom_N_t(n) == 5; }
-bool isotropic(int n) { return Atom_N_t(n) == 0 || Atom_N_t(n) == 1 || Atom_N_t(n) == 4; }
+bool anisotropic(int n) { auto& J = job::Job(); return J.Control.Atom_N_t(n) == 2 || J.Control.Atom_N_t(n) == 3 || J.Control.Atom_N_t(n) == 5; }
+bool isotropic(int n) { auto& J = job::Job(); return J.Control.Atom_N_t(n) == 0 || J.Control.Atom_N_t(n) == 1 || J.Control.Atom_N_t(n) == 4; }
 
 // Standard deviation of coordinate c of atom n of a symmetry-mode phase, from the amplitudes
 // of the modes that move it.
 double mode_sigma(int ph, int n, int c) {
+  auto& J = job::Job();
   double sum = 0.0;
-  for (const auto& v : Phase_Model_Data(ph).Pol_Vectors) {
-    if (trimmed(v.Atm) != trimmed(Atom_Label(n))) continue;
+  for (const auto& v : J.Control.Phase_Model_Data(ph).Pol_Vectors) {
+    if (trimmed(v.Atm) != trimmed(J.Control.Atom_Label(n))) continue;
     const int slot = 97 + v.Nm;
     if (slot < 1 || slot > MPAR) continue;
-    const int m = Phase_Pattern_Params.Num(ph, slot, 1);
+    const int m = J.Control.Phase_Pattern_Params.Num(ph, slot, 1);
     if (m == 0) continue;
     const double d = v.Coeff * v.V[static_cast<std::size_t>(c)] * param_sigma(m);
     sum += d * d;
@@ -613,10 +622,11 @@ double mode_sigma(int ph, int n, int c) {
 }
 
 void coordinates(Report& r, int ph, int before) {
-  const auto& cell = Phase_Cells(ph);
-  const int M = Phase_Space_Groups(ph).Multiplicity;
-  const double scale = Occ_Scale(ph) > 0.0 ? Occ_Scale(ph) : 1.0;
-  const int nat = Phase_Flags(ph).Nat;
+  auto& J = job::Job();
+  const auto& cell = J.Control.Phase_Cells(ph);
+  const int M = J.Control.Phase_Space_Groups(ph).Multiplicity;
+  const double scale = J.Setup.Occ_Scale(ph) > 0.0 ? J.Setup.Occ_Scale(ph) : 1.0;
+  const int nat = J.Control.Phase_Flags(ph).Nat;
   r.line("# 9. ATOMIC COORDINATES AND DISPLACEMENT PARAMETERS");
   r.blank();
   r.lines({"loop_", "    _atom_site_label", "    _atom_site_fract_x", "    _atom_site_fract_y",
@@ -624,15 +634,15 @@ void coordinates(Report& r, int ph, int before) {
            "    _atom_site_adp_type              # Not in version 2.0.1", "    _atom_site_type_symbol"});
   bool any_aniso = false;
   for (int n = before + 1; n <= before + nat; ++n) {
-    std::string row = " " + trimmed(Atom_Label(n));
+    std::string row = " " + trimmed(J.Control.Atom_Label(n));
     for (int c = 0; c < 3; ++c) {
-      const double sigma = Phase_Flags(ph).Jbt == 6 ? mode_sigma(ph, n, c) : atom_sigma(n, Slot_X + c);
-      row += " " + value_text(Atom_Params.Value(n, Slot_X + c), sigma);
+      const double sigma = J.Control.Phase_Flags(ph).Jbt == 6 ? mode_sigma(ph, n, c) : atom_sigma(n, Slot_X + c);
+      row += " " + value_text(J.Control.Atom_Params.Value(n, Slot_X + c), sigma);
     }
     std::string type = ".";
     if (isotropic(n)) {
       type = "Uiso";
-      row += " " + value_text(Atom_Params.Value(n, Slot_Biso) / Eight_Pi2, atom_sigma(n, Slot_Biso) / Eight_Pi2);
+      row += " " + value_text(J.Control.Atom_Params.Value(n, Slot_Biso) / Eight_Pi2, atom_sigma(n, Slot_Biso) / Eight_Pi2);
     } else if (anisotropic(n)) {
       type = "Uani";
       any_aniso = true;
@@ -642,10 +652,10 @@ void coordinates(Report& r, int ph, int before) {
     } else {
       row += " ?";
     }
-    const int m = Atom_Mult(n);
+    const int m = J.Control.Atom_Mult(n);
     const double f = (m > 0 && M > 0 ? static_cast<double>(m) / M : 1.0) * scale;
-    row += " " + value_text(Atom_Params.Value(n, Slot_Occ) / f, atom_sigma(n, Slot_Occ) / f);
-    row += " " + type + " " + trimmed(Atom_Typ(n));
+    row += " " + value_text(J.Control.Atom_Params.Value(n, Slot_Occ) / f, atom_sigma(n, Slot_Occ) / f);
+    row += " " + type + " " + trimmed(J.Control.Atom_Typ(n));
     r.line(row);
   }
   // The anisotropic loop only when it has rows (a loop without values is no valid CIF).
@@ -658,10 +668,10 @@ void coordinates(Report& r, int ph, int before) {
       if (!anisotropic(n)) continue;
       std::array<double, 6> u{}, su{};
       atom_u(n, cell, u, su);
-      std::string row = " " + trimmed(Atom_Label(n));
+      std::string row = " " + trimmed(J.Control.Atom_Label(n));
       for (int k = 0; k < 6; ++k)
         row += " " + value_text(u[static_cast<std::size_t>(k)], su[static_cast<std::size_t>(k)]);
-      r.line(row + "  " + trimmed(Atom_Typ(n)));
+      r.line(row + "  " + trimmed(J.Control.Atom_Typ(n)));
     }
   }
   r.blank();
@@ -727,7 +737,7 @@ std::vector<std::string> block_names(int nph) {
   std::vector<std::string> names;
   std::set<std::string> seen;
   for (int ph = 1; ph <= nph; ++ph) {
-    std::string b = Cif_Block_Name(trimmed(Phase_Name(ph)).substr(0, 30));
+    std::string b = Cif_Block_Name(trimmed(job::Job().Control.Phase_Name(ph)).substr(0, 30));
     std::string key = KSX_String_Utilities::l_case(b);
     if (b == "?" || seen.count(key)) {
       b = (b == "?" ? std::string("phase") : b) + "_" + std::to_string(ph);
@@ -751,9 +761,10 @@ std::string Cif_Block_Name(const std::string& text) {
 }
 
 void Write_Cif_Report(const std::string& name, int nph, int p) {
+  auto& J = job::Job();
   Report r;
   report_head(r);
-  const bool powder = Cry == 0 && !Int(p);
+  const bool powder = J.Control.Cry == 0 && !J.Control.Int(p);
   const std::vector<std::string> blocks = block_names(nph);
   for (int ph = 1; ph <= nph; ++ph) {
     const int before = code_places::atoms_before(ph);
@@ -795,19 +806,21 @@ void Write_Cif_Report(const std::string& name, int nph, int p) {
 namespace {
 
 // The data-file name of pattern p, blank for none.
-std::string data_name(int p) { return p >= 1 && p <= NPATT ? trimmed(File_Names(p)) : std::string(); }
+std::string data_name(int p) { return p >= 1 && p <= NPATT ? trimmed(job::Job().Status.File_Names(p)) : std::string(); }
 
 // Whether another pattern of the run reads the same data file (the banks of one multi-bank
 // file): its profile blocks then share one file and carry the pattern number in their names.
 bool shared_data_file(int p) {
+  auto& J = job::Job();
   const std::string d = KSX_String_Utilities::l_case(data_name(p));
-  for (int q = 1; q <= std::min(Num_Patterns, NPATT); ++q)
-    if (q != p && !Int(q) && KSX_String_Utilities::l_case(data_name(q)) == d) return true;
+  for (int q = 1; q <= std::min(J.Control.Num_Patterns, NPATT); ++q)
+    if (q != p && !J.Control.Int(q) && KSX_String_Utilities::l_case(data_name(q)) == d) return true;
   return false;
 }
 
 // The profile block of pattern p.
 void profile_block(int p, Lines& out) {
+  auto& J = job::Job();
   auto add = [&](std::string_view s) { out.emplace_back(s); };
   const std::string data = data_name(p);
   const bool named = p != 0 && !data.empty();
@@ -873,15 +886,15 @@ void profile_block(int p, Lines& out) {
 
   // Radiation.
   add(std::string(5, ' '));
-  const int job = Job(p);
+  const int job = J.Control.Job(p);
   if (job == 0 || job == 2) add("_diffrn_radiation_probe                x-rays ");
   else if (job == 1 || job == 3) add("_diffrn_radiation_probe                neutrons ");
   else if (job == 4 || job == -4) add("_diffrn_radiation_probe                electrons ");
-  if (Uni(p) == 0) add("_diffrn_radiation_wavelength        " + fixfmt::F(Lambda1(p), 10, 4));
+  if (J.Control.Uni(p) == 0) add("_diffrn_radiation_wavelength        " + fixfmt::F(J.Control.Lambda1(p), 10, 4));
   add(std::string(5, ' '));
 
   // Agreement factors.
-  const Agreement_Stats_Type& a = Agreement_Stats(p);
+  const Agreement_Stats_Type& a = J.Reflections.Agreement_Stats(p);
   auto f124 = [](double v) { return fixfmt::F(v, 12, 4); };
   add("#  The following profile R-factors are NOT CORRECTED for background");
   add("#  The sum is extended to all non-excluded points.");
@@ -917,53 +930,54 @@ void profile_block(int p, Lines& out) {
   add(std::string(79, ' '));
   add("#---- raw/calc data loop -----   ");
 
-  const double zero = Pattern_Params.Value(Slot_Zero, p);
-  if (Uni(p) == 0) {
+  const double zero = J.Control.Pattern_Params.Value(Slot_Zero, p);
+  if (J.Control.Uni(p) == 0) {
     auto f146 = [](double v) { return fixfmt::F(v, 14, 6); };
-    add("_pd_meas_2theta_range_min " + f146(Thmin(p)));
-    add("_pd_meas_2theta_range_max " + f146(Thmax(p)));
-    add("_pd_meas_2theta_range_inc " + f146(Step(p)));
-    add("_pd_proc_2theta_range_min " + f146(Thmin(p) - zero));
-    add("_pd_proc_2theta_range_max " + f146(Thmax(p) - zero));
-    add("_pd_proc_2theta_range_inc " + f146(Step(p)));
+    add("_pd_meas_2theta_range_min " + f146(J.Control.Thmin(p)));
+    add("_pd_meas_2theta_range_max " + f146(J.Control.Thmax(p)));
+    add("_pd_meas_2theta_range_inc " + f146(J.Control.Step(p)));
+    add("_pd_proc_2theta_range_min " + f146(J.Control.Thmin(p) - zero));
+    add("_pd_proc_2theta_range_max " + f146(J.Control.Thmax(p) - zero));
+    add("_pd_proc_2theta_range_inc " + f146(J.Control.Step(p)));
   }
 
   // Points.
-  const int nex = std::clamp(Nex(p), 0, Max_Excluded);
+  const int nex = std::clamp(J.Control.Nex(p), 0, Max_Excluded);
   auto excluded = [&](double x) {
+    auto& J = job::Job();
     for (int k = 1; k <= nex; ++k)
-      if (x >= LowT(k, p) && x <= HighT(k, p)) return true;
+      if (x >= J.Control.LowT(k, p) && x <= J.Control.HighT(k, p)) return true;
     return false;
   };
   add(" ");
   add("loop_");
   add("_pd_proc_point_id");
-  if (Uni(p) == 0) add("_pd_proc_2theta_corrected   ");
-  else if (Uni(p) == 1) add("_pd_proc_d_spacing ");
-  else if (Uni(p) == 2) add("_pd_proc_energy_incident  ");
+  if (J.Control.Uni(p) == 0) add("_pd_proc_2theta_corrected   ");
+  else if (J.Control.Uni(p) == 1) add("_pd_proc_d_spacing ");
+  else if (J.Control.Uni(p) == 2) add("_pd_proc_energy_incident  ");
   add("_pd_proc_intensity_total");
   add("_pd_calc_intensity_total");
   add("_pd_proc_intensity_bkg_calc");
   add(" ");
-  const double dtt1 = Pattern_Params.Value(2, p);
+  const double dtt1 = J.Control.Pattern_Params.Value(2, p);
   int written = 0;
-  const int npts = std::min(NPTS(p), static_cast<int>(TXV.extent(1)));
+  const int npts = std::min(J.Control.NPTS(p), static_cast<int>(J.Arrays.TXV.extent(1)));
   for (int i = 1; i <= npts; ++i) {
-    const double x = TXV(i, p);
+    const double x = J.Arrays.TXV(i, p);
     if (excluded(x)) continue;
     std::string buf = fixfmt::I(i, 6);
-    if (Uni(p) == 0) {
+    if (J.Control.Uni(p) == 0) {
       buf += "   " + fixfmt::F(x - zero, 8, 4);
-    } else if (Uni(p) == 1) {
-      buf += "   " + fixfmt::F(dtt1 != 0.0 ? (x - zero - Zero_i(p)) / dtt1 : 0.0, 8, 4);
-    } else if (Uni(p) == 2) {
+    } else if (J.Control.Uni(p) == 1) {
+      buf += "   " + fixfmt::F(dtt1 != 0.0 ? (x - zero - J.Control.Zero_i(p)) / dtt1 : 0.0, 8, 4);
+    } else if (J.Control.Uni(p) == 2) {
       // The energy in eV: one blank after the id, twelve columns up to column 19.
       buf += " " + fixfmt::F((x - zero) * 1000.0, 12, 4);
     }
     buf = pad(buf, 20);
     std::string t;
-    KSX_String_Utilities::setnum_std(Y(i, p), std::sqrt(std::fabs(VAR(i, p))), t, 30);
-    buf += trimmed(t) + " " + fixfmt::F(YC(i, p), 18, 4) + fixfmt::F(BK(i, p), 18, 4);
+    KSX_String_Utilities::setnum_std(J.Arrays.Y(i, p), std::sqrt(std::fabs(J.Arrays.VAR(i, p))), t, 30);
+    buf += trimmed(t) + " " + fixfmt::F(J.Arrays.YC(i, p), 18, 4) + fixfmt::F(J.Arrays.BK(i, p), 18, 4);
     out.push_back(pad(buf, 132));
     ++written;
   }
@@ -977,28 +991,28 @@ void profile_block(int p, Lines& out) {
                         "_refln_phase_calc", "_refln_d_spacing"})
     add(std::string(6, ' ') + pad(n, 31));
   int nref = 0;
-  for (int k = 1; k <= NPHT; ++k) nref += Phase_Refl_Count(k, p);
-  nref = std::min(nref, static_cast<int>(IREFS.extent(1)));
+  for (int k = 1; k <= NPHT; ++k) nref += J.Control.Phase_Refl_Count(k, p);
+  nref = std::min(nref, static_cast<int>(J.Arrays.IREFS.extent(1)));
   for (int r = 1; r <= nref; ++r) {
-    const Refl_Code_Fields f = Decode_Refl_Code(IREFS(r, p));
+    const Refl_Code_Fields f = Decode_Refl_Code(J.Arrays.IREFS(r, p));
     // The second-wavelength copy of a reflection repeats the one already listed.
     if (f.Type == 2) continue;
-    const double pos = REFS(r, 2, p);
-    if (excluded(pos) || pos < Thmin(p) - zero || pos > Thmax(p) - zero) continue;
-    const std::string tail = "  o  " + fixfmt::F(FOBS(r, p), 14, 4) + fixfmt::F(FF(r, p), 14, 4) +
-                             fixfmt::F(FHASEN(r, p) * 57.29578, 8, 2) + fixfmt::F(REFS(r, 4, p), 10, 5);
-    const int kv = IHKL(r, p);
+    const double pos = J.Arrays.REFS(r, 2, p);
+    if (excluded(pos) || pos < J.Control.Thmin(p) - zero || pos > J.Control.Thmax(p) - zero) continue;
+    const std::string tail = "  o  " + fixfmt::F(J.Arrays.FOBS(r, p), 14, 4) + fixfmt::F(J.Arrays.FF(r, p), 14, 4) +
+                             fixfmt::F(J.Arrays.FHASEN(r, p) * 57.29578, 8, 2) + fixfmt::F(J.Arrays.REFS(r, 4, p), 10, 5);
+    const int kv = J.Arrays.IHKL(r, p);
     const int ph = f.Phase;
-    const bool satellite = kv != 0 && ph >= 1 && ph <= NPHT && Phase_Flags(ph).Nvk != 0 && kv <= Max_Prop_Vectors;
+    const bool satellite = kv != 0 && ph >= 1 && ph <= NPHT && J.Control.Phase_Flags(ph).Nvk != 0 && kv <= Max_Prop_Vectors;
     std::string row;
     if (!satellite) {
       row = fixfmt::I(f.H, 4) + fixfmt::I(f.K, 4) + fixfmt::I(f.L, 4);
     } else {
       const int v = std::abs(kv);
-      row = fixfmt::F(f.H + Prop_Vectors.Value(1, v, ph), 7, 2) + fixfmt::F(f.K + Prop_Vectors.Value(2, v, ph), 7, 2) +
-            fixfmt::F(f.L + Prop_Vectors.Value(3, v, ph), 7, 2);
+      row = fixfmt::F(f.H + J.Control.Prop_Vectors.Value(1, v, ph), 7, 2) + fixfmt::F(f.K + J.Control.Prop_Vectors.Value(2, v, ph), 7, 2) +
+            fixfmt::F(f.L + J.Control.Prop_Vectors.Value(3, v, ph), 7, 2);
     }
-    add(row + fixfmt::I(MLT(r, p), 3) + fixfmt::I(ph, 3) + tail);
+    add(row + fixfmt::I(J.Arrays.MLT(r, p), 3) + fixfmt::I(ph, 3) + tail);
   }
   add(" ");
   out.push_back(pad("# The following lines are used to test the character set of files sent by", 78));
@@ -1016,27 +1030,28 @@ void Write_Profile_Cif(const std::string& name, int p) {
 }
 
 void Write_Cif_Files() {
-  if (Rpa != -1) return;
-  const std::string code = trimmed(File_Names(0));
-  const int npat = std::min(Num_Patterns, NPATT);
-  if (Cry != 0) {
-    Write_Cif_Report(code + ".cif", Nph, 1);
+  auto& J = job::Job();
+  if (J.Control.Rpa != -1) return;
+  const std::string code = trimmed(J.Status.File_Names(0));
+  const int npat = std::min(J.Control.Num_Patterns, NPATT);
+  if (J.Control.Cry != 0) {
+    Write_Cif_Report(code + ".cif", J.Control.Nph, 1);
   } else if (npat == 1) {
-    Write_Cif_Report(code + ".cif", Nph, 1);
-    Write_Profile_Cif(trimmed(File_Names(1)) + "_prof.cif", 1);
+    Write_Cif_Report(code + ".cif", J.Control.Nph, 1);
+    Write_Profile_Cif(trimmed(J.Status.File_Names(1)) + "_prof.cif", 1);
   } else {
     std::set<std::string> written;
     for (int n = 1; n <= npat; ++n) {
       const std::string name = data_name(n) + "_prof.cif";
-      if (!Int(n) && written.insert(KSX_String_Utilities::l_case(name)).second) {
+      if (!J.Control.Int(n) && written.insert(KSX_String_Utilities::l_case(name)).second) {
         // Patterns of one data file: one file, one block each.
         Lines out;
         for (int q = n; q <= npat; ++q)
-          if (!Int(q) && KSX_String_Utilities::l_case(data_name(q) + "_prof.cif") == KSX_String_Utilities::l_case(name))
+          if (!J.Control.Int(q) && KSX_String_Utilities::l_case(data_name(q) + "_prof.cif") == KSX_String_Utilities::l_case(name))
             profile_block(q, out);
         write_file(name, out);
       }
-      Write_Cif_Report(code + "_" + std::to_string(n) + ".cif", Nph, n);
+      Write_Cif_Report(code + "_" + std::to_string(n) + ".cif", J.Control.Nph, n);
     }
   }
 }

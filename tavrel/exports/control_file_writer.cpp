@@ -30,7 +30,7 @@ double Written_Code(double w, int width, int d) {
   const std::string text = fixfmt::F(a, std::max(width, 12) + 20, d);
   const double back = std::strtod(text.c_str(), nullptr);
   const bool lost = back - 10.0 * static_cast<int>(back / 10.0) < 0.5 * std::pow(10.0, -d);
-  Written_Numbering& wn = Numbering;
+  Written_Numbering& wn = job::Job().Files.Numbering;
   if (wn.Probing) {
     std::vector<char>& v = lost ? wn.Lost : wn.Kept;
     if (v.size() <= static_cast<std::size_t>(n)) v.resize(static_cast<std::size_t>(n) + 1, 0);
@@ -55,7 +55,7 @@ void Written_Numbering::Settle() {
   // hole among its parameters.
   auto dropped = [this](std::size_t n) {
     const bool present = n < Present.size() && Present[n];
-    return !Kept[n] && (Lost[n] || (Editor_Writing && !present));
+    return !Kept[n] && (Lost[n] || (job::Job().Files.Editor_Writing && !present));
   };
   for (std::size_t n = 1; n < top; ++n)
     if (dropped(n)) ++Dropped;
@@ -75,41 +75,42 @@ void Out::values_codes(const std::vector<double>& v, const std::vector<double>& 
   put(lc);
 }
 
-int signed_Nba(int pat) { return Nba_Sign(pat) < 0 ? -std::abs(Nba(pat)) : Nba(pat); }
+int signed_Nba(int pat) { auto& J = job::Job(); return J.Control.Nba_Sign(pat) < 0 ? -std::abs(J.Control.Nba(pat)) : J.Control.Nba(pat); }
 
 int written_Nvk(int ph) {
-  const int n = std::abs(Phase_Flags(ph).Nvk);
-  return fixfmt::trimmed(Minus_K_Flag(ph)) == "Y" ? -(n / 2) : n;
+  auto& J = job::Job();
+  const int n = std::abs(J.Control.Phase_Flags(ph).Nvk);
+  return fixfmt::trimmed(J.Control.Minus_K_Flag(ph)) == "Y" ? -(n / 2) : n;
 }
 
 std::vector<double> pp_values(int ph, int pat, std::initializer_list<int> slots) {
   std::vector<double> v;
-  for (int s : slots) v.push_back(Phase_Pattern_Params.Value(ph, s, pat));
+  for (int s : slots) v.push_back(job::Job().Control.Phase_Pattern_Params.Value(ph, s, pat));
   return v;
 }
 std::vector<double> pp_codes(int ph, int pat, std::initializer_list<int> slots) {
   std::vector<double> v;
-  for (int s : slots) v.push_back(Phase_Pattern_Params.Code(ph, s, pat));
+  for (int s : slots) v.push_back(job::Job().Control.Phase_Pattern_Params.Code(ph, s, pat));
   return v;
 }
 std::vector<double> pat_values(int pat, int first, int n) {
   std::vector<double> v;
-  for (int s = first; s < first + n; ++s) v.push_back(Pattern_Params.Value(s, pat));
+  for (int s = first; s < first + n; ++s) v.push_back(job::Job().Control.Pattern_Params.Value(s, pat));
   return v;
 }
 std::vector<double> pat_codes(int pat, int first, int n) {
   std::vector<double> v;
-  for (int s = first; s < first + n; ++s) v.push_back(Pattern_Params.Code(s, pat));
+  for (int s = first; s < first + n; ++s) v.push_back(job::Job().Control.Pattern_Params.Code(s, pat));
   return v;
 }
 std::vector<double> pp_values(int ph, int pat, int first, int n) {
   std::vector<double> v;
-  for (int s = first; s < first + n; ++s) v.push_back(Phase_Pattern_Params.Value(ph, s, pat));
+  for (int s = first; s < first + n; ++s) v.push_back(job::Job().Control.Phase_Pattern_Params.Value(ph, s, pat));
   return v;
 }
 std::vector<double> pp_codes(int ph, int pat, int first, int n) {
   std::vector<double> v;
-  for (int s = first; s < first + n; ++s) v.push_back(Phase_Pattern_Params.Code(ph, s, pat));
+  for (int s = first; s < first + n; ++s) v.push_back(job::Job().Control.Phase_Pattern_Params.Code(ph, s, pat));
   return v;
 }
 
@@ -117,24 +118,26 @@ namespace {
 
 // Irf of a phase in a pattern as the phase block writes it.
 int written_Irf(const Context& ctx, int ph, int pat) {
-  if (!ctx.classic && std::abs(Phase_Flags(ph).Jbt) == 2 && Contributes(ph, pat) != 0) return 2;
-  return Irf(ph, pat);
+  auto& J = job::Job();
+  if (!ctx.classic && std::abs(J.Control.Phase_Flags(ph).Jbt) == 2 && J.Control.Contributes(ph, pat) != 0) return 2;
+  return J.Control.Irf(ph, pat);
 }
 
 // Aut is written off (and no parameter is counted) when a profile-matching phase has no
 // intensities in some pattern: the codes of such a run cannot be numbered afresh.
 bool aut_check(const Context& ctx) {
-  if (!Aut) return false;
-  for (int ph = 1; ph <= Nph && ph <= NPHT; ++ph) {
-    if (std::abs(Phase_Flags(ph).Jbt) != 2) continue;
-    for (int p = 1; p <= Num_Patterns; ++p)
+  auto& J = job::Job();
+  if (!J.Control.Aut) return false;
+  for (int ph = 1; ph <= J.Control.Nph && ph <= NPHT; ++ph) {
+    if (std::abs(J.Control.Phase_Flags(ph).Jbt) != 2) continue;
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p)
       if (written_Irf(ctx, ph, p) == 0) return true;
   }
   return false;
 }
 
 void put_wght(Out& out, int p) {
-  const Wght_Record& w = WGHT(p);
+  const Wght_Record& w = job::Job().Arrays.WGHT(p);
   Line l("WGHT ");
   for (double c : w.Coeff) l.f(c, 9, 4);
   l.a(w.Refine ? "  refine" : "  fixed");
@@ -142,85 +145,86 @@ void put_wght(Out& out, int p) {
 }
 
 void write_header_and_flags(Out& out, Context& ctx) {
-  out.put(trim(Title));
-  if (Global_Chi2 > 0.0)
-    out.put(Line("! Current global Chi2 (Bragg contrib.) = ").g(Global_Chi2, 14, 4));
+  auto& J = job::Job();
+  out.put(trim(J.Control.Title));
+  if (J.Control.Global_Chi2 > 0.0)
+    out.put(Line("! Current global Chi2 (Bragg contrib.) = ").g(J.Control.Global_Chi2, 14, 4));
   if (ctx.classic)
-    out.put("! Files => DAT-file: " + trim(File_Names(1)) + trim(Data_Ext(1)) + ",  PCR-file: " +
-            trim(File_Names(0)));
-  if (Codes_Decoded) Encode_Codes();
+    out.put("! Files => DAT-file: " + trim(J.Status.File_Names(1)) + trim(J.Status.Data_Ext(1)) + ",  PCR-file: " +
+            trim(J.Status.File_Names(0)));
+  if (J.Codes.Codes_Decoded) Encode_Codes();
   const bool aut_off = aut_check(ctx);
-  if (aut_off) Refined_Count = 0;
-  const int aut = (Aut && !aut_off) ? 1 : 0;
-  const int opt = Opt ? 1 : 0;
+  if (aut_off) J.Control.Refined_Count = 0;
+  const int aut = (J.Control.Aut && !aut_off) ? 1 : 0;
+  const int opt = J.Control.Opt ? 1 : 0;
 
   if (ctx.classic) {
     out.put(std::string("!Job Npr Nph Nba Nex Nsc Nor Dum") + " Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut");
     Line l;
-    for (int v : {Job(1), Npr(1), Nph, signed_Nba(1), Nex(1), Nsc(1), Nor(1), Dum, Iwg(1), Ilo(1), Ias,
-                  Res(1), Ste(1), written_Nre(), Cry, Uni(1), Cor(1), opt, aut})
+    for (int v : {J.Control.Job(1), J.Control.Npr(1), J.Control.Nph, signed_Nba(1), J.Control.Nex(1), J.Control.Nsc(1), J.Control.Nor(1), J.Control.Dum, J.Control.Iwg(1), J.Control.Ilo(1), J.Control.Ias,
+                  J.Control.Res(1), J.Control.Ste(1), written_Nre(), J.Control.Cry, J.Control.Uni(1), J.Control.Cor(1), opt, aut})
       l.i(v, 4);
     out.put(l);
-    if (Iwg(1) == 3) put_wght(out, 1);
+    if (J.Control.Iwg(1) == 3) put_wght(out, 1);
   } else {
     Line np("NPATT  ");
-    np.i(Num_Patterns, 5).x(6);
-    for (int p = 1; p <= Num_Patterns; ++p) np.i(IPAT(p), 2);
+    np.i(J.Control.Num_Patterns, 5).x(6);
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p) np.i(J.Control.Pattern_Flag(p), 2);
     out.put(trim(np.str()) + " <- Flags for patterns (1:refined, 0: excluded)");
     Line w("W_PAT  ");
-    for (int p = 1; p <= Num_Patterns; ++p) w.f(W_PAT(p), 6, 3);
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p) w.f(J.Control.Pattern_Weight(p), 6, 3);
     out.put(w);
     out.put("!Nph Dum Ias Nre Cry Opt Aut");
     Line g;
-    for (int v : {Nph, Dum, Ias, written_Nre(), Cry, opt, aut}) g.i(v, 4);
+    for (int v : {J.Control.Nph, J.Control.Dum, J.Control.Ias, written_Nre(), J.Control.Cry, opt, aut}) g.i(v, 4);
     out.put(g);
     out.put(std::string("!Job Npr Nba Nex Nsc Nor") + " Iwg Ilo Res Ste Uni Cor Anm Int");
-    for (int p = 1; p <= Num_Patterns; ++p) {
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
       Line l;
-      for (int v : {Job(p), Npr(p), signed_Nba(p), Nex(p), Nsc(p), Nor(p), Iwg(p), Ilo(p), Res(p),
-                    Ste(p), Uni(p), Cor(p), Anm(p), Int(p) != 0 ? 1 : 0})
+      for (int v : {J.Control.Job(p), J.Control.Npr(p), signed_Nba(p), J.Control.Nex(p), J.Control.Nsc(p), J.Control.Nor(p), J.Control.Iwg(p), J.Control.Ilo(p), J.Control.Res(p),
+                    J.Control.Ste(p), J.Control.Uni(p), J.Control.Cor(p), J.Control.Anm(p), J.Control.Int(p) != 0 ? 1 : 0})
         l.i(v, 4);
       out.put(l.a("  !-> Patt#:").i(p, 2));
     }
     out.put("!");
-    for (int p = 1; p <= Num_Patterns; ++p)
-      if (Iwg(p) == 3) put_wght(out, p);
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+      if (J.Control.Iwg(p) == 3) put_wght(out, p);
     out.put("!File names of data(patterns) files");
-    for (int p = 1; p <= Num_Patterns; ++p) out.put(trim(File_Names(p)) + trim(Data_Ext(p)));
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p) out.put(trim(J.Status.File_Names(p)) + trim(J.Status.Data_Ext(p)));
   }
 
   out.put("!");
-  for (int p = 1; p <= Num_Patterns; ++p)
-    if (Res(p) != 0) {
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    if (J.Control.Res(p) != 0) {
       out.put(Line("!  Resolution file for Pattern# ").i(p, 3));
-      out.put(trim(Res_File_Names(p)));
+      out.put(trim(J.Control.Res_File_Names(p)));
     }
-  const int rpa = Rpa == -3 ? -2 : Rpa;
+  const int rpa = J.Control.Rpa == -3 ? -2 : J.Control.Rpa;
   if (ctx.classic) {
     out.put(std::string("!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3") + " NLI Prf Ins Rpa Sym Hkl Fou Sho Ana");
     Line l;
-    for (int v : {Ipr(1), Ppl(1), Ioc(1), Mat, Pcr, Ls1(1), Ls2(1), Ls3(1), NLI, Prf(1), Ins(1), rpa,
-                  Sym, Hkl(1), Fou(1), Sho, Ana(1)})
+    for (int v : {J.Control.Ipr(1), J.Control.Ppl(1), J.Control.Ioc(1), J.Control.Mat, J.Control.Pcr, J.Control.Ls1(1), J.Control.Ls2(1), J.Control.Ls3(1), J.Control.NLI, J.Control.Prf(1), J.Control.Ins(1), rpa,
+                  J.Control.Sym, J.Control.Hkl(1), J.Control.Fou(1), J.Control.Sho, J.Control.Ana(1)})
       l.i(v, 4);
     out.put(l);
-    if (Ipr(1) == -2) {
+    if (J.Control.Ipr(1) == -2) {
       out.put("!  File name (or filecode) of the *.spr file containing profile points information");
-      out.put(fixfmt::pad(Spr_File_Names(1), 512));
+      out.put(fixfmt::pad(J.Reader.Spr_File_Names(1), 512));
     }
   } else {
     out.put("!Mat Pcr NLI Rpa Sym Sho");
     Line g;
-    for (int v : {Mat, Pcr, NLI, rpa, Sym, Sho}) g.i(v, 4);
+    for (int v : {J.Control.Mat, J.Control.Pcr, J.Control.NLI, rpa, J.Control.Sym, J.Control.Sho}) g.i(v, 4);
     out.put(g);
     out.put("!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana");
-    for (int p = 1; p <= Num_Patterns; ++p) {
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
       Line l;
-      for (int v : {Ipr(p), Ppl(p), Ioc(p), Ls1(p), Ls2(p), Ls3(p), Prf(p), Ins(p), Hkl(p), Fou(p), Ana(p)})
+      for (int v : {J.Control.Ipr(p), J.Control.Ppl(p), J.Control.Ioc(p), J.Control.Ls1(p), J.Control.Ls2(p), J.Control.Ls3(p), J.Control.Prf(p), J.Control.Ins(p), J.Control.Hkl(p), J.Control.Fou(p), J.Control.Ana(p)})
         l.i(v, 4);
       out.put(l.a("  !-> Patt#:").i(p, 2));
-      if (Ipr(p) == -2) {
+      if (J.Control.Ipr(p) == -2) {
         out.put("!  File name of the *.spr file containing profile points information");
-        out.put(fixfmt::pad(Spr_File_Names(p), 512));
+        out.put(fixfmt::pad(J.Reader.Spr_File_Names(p), 512));
       }
     }
   }
@@ -228,9 +232,10 @@ void write_header_and_flags(Out& out, Context& ctx) {
 }
 
 void set_write_error(const std::string& text) {
-  Run_Error = true;
-  Run_Error_Text = text.substr(0, 512);
-  Write_Message(Run_Error_Text);
+  auto& J = job::Job();
+  J.Status.Run_Error = true;
+  J.Status.Run_Error_Text = text.substr(0, 512);
+  Write_Message(J.Status.Run_Error_Text);
 }
 
 }  // namespace
@@ -241,21 +246,22 @@ namespace control_writer {
 namespace {
 
 std::vector<std::string> file_lines(int Iscale, int Idif) {
+  auto& J = job::Job();
   Out out;
   Context ctx;
   ctx.Iscale = Iscale;
   ctx.Idif = Idif;
-  ctx.classic = Num_Patterns == 1 && Single_Layout &&
-                (Editor_Writing || fixfmt::trimmed(Title).substr(0, 4) == "COMM");
+  ctx.classic = J.Control.Num_Patterns == 1 && J.Reader.Single_Layout &&
+                (J.Files.Editor_Writing || fixfmt::trimmed(J.Control.Title).substr(0, 4) == "COMM");
   write_header_and_flags(out, ctx);
   write_pattern_blocks(out, ctx);
   int first_atom = 1;
-  for (int ph = 1; ph <= Nph && ph <= NPHT; ++ph) {
+  for (int ph = 1; ph <= J.Control.Nph && ph <= NPHT; ++ph) {
     write_phase_head(out, ctx, ph);
     write_atoms(out, ctx, ph, first_atom);
     write_profile_blocks(out, ctx, ph);
     write_phase_end(out, ph);
-    first_atom += std::max(Phase_Flags(ph).Nat, 0);
+    first_atom += std::max(J.Control.Phase_Flags(ph).Nat, 0);
   }
   write_closing_blocks(out, ctx);
   return out.lines;
@@ -265,32 +271,34 @@ std::vector<std::string> file_lines(int Iscale, int Idif) {
 }  // namespace control_writer
 
 std::vector<std::string> Control_File_Lines(int Iscale, int Idif) {
+  auto& J = job::Job();
   using namespace control_writer;
-  Numbering.Clear();
-  if (Editor_Writing) {
+  J.Files.Numbering.Clear();
+  if (J.Files.Editor_Writing) {
     // The parameter numbers that some value of the control data carries.
-    std::vector<char>& present = Numbering.Present;
+    std::vector<char>& present = J.Files.Numbering.Present;
     code_places::for_each_place(
         [&present](double, double code, auto& num) {
-          const int n = Codes_Decoded ? static_cast<int>(num) : Code_Number(code);
+          const int n = job::Job().Codes.Codes_Decoded ? static_cast<int>(num) : Code_Number(code);
           if (n < 1 || n > 1000000) return;
           if (present.size() <= static_cast<std::size_t>(n)) present.resize(static_cast<std::size_t>(n) + 1, 0);
           present[static_cast<std::size_t>(n)] = 1;
         },
         true);
   }
-  Numbering.Probing = true;
+  J.Files.Numbering.Probing = true;
   file_lines(Iscale, Idif);
-  Numbering.Settle();
+  J.Files.Numbering.Settle();
   return file_lines(Iscale, Idif);
 }
 
 void Report_Fixed_Multipliers() {
+  auto& J = job::Job();
   using control_writer::Numbering;
-  for (std::size_t n = 1; n < Numbering.Lost.size(); ++n) {
-    if (!Numbering.Lost[n]) continue;
+  for (std::size_t n = 1; n < J.Files.Numbering.Lost.size(); ++n) {
+    if (!J.Files.Numbering.Lost[n]) continue;
     const std::string name =
-        n <= NAMPAR.size() ? fixfmt::trimmed(NAMPAR(static_cast<int>(n))) : std::string();
+        n <= J.Arrays.NAMPAR.size() ? fixfmt::trimmed(J.Arrays.NAMPAR(static_cast<int>(n))) : std::string();
     const std::string text = " => WARNING! Multiplier of parameter no." + fixfmt::I(static_cast<long long>(n), 4) +
                              " (" + name + ") too small for its code field: written as fixed";
     Write_Message(text);
@@ -299,18 +307,19 @@ void Report_Fixed_Multipliers() {
 }
 
 void Write_Control_File(int& Iscale, int& Idif) {
+  auto& J = job::Job();
   using namespace control_writer;
-  const std::string code = fixfmt::trimmed(File_Names(0));
-  const std::string name = code + (Pcr == 1 ? ".pcr" : ".new");
+  const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
+  const std::string name = code + (J.Control.Pcr == 1 ? ".pcr" : ".new");
   const int unit = Unit::New_Pcr;
   // The control file itself (Pcr = 1) is replaced through a temporary file just as the new one.
-  if (Pcr == 1) {
+  if (J.Control.Pcr == 1) {
     if (file_units::is_connected(unit)) Close_Run_File(unit);
     if (file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK)
       return set_write_error("Error opening file: " + name + Failure_Reason_Text());
   } else {
     Open_Run_File(16, 0, 0);
-    if (Run_Error) return set_write_error("Error opening file: " + name + (Run_File_Reason.empty() ? std::string() : " (" + Run_File_Reason + ")"));
+    if (J.Status.Run_Error) return set_write_error("Error opening file: " + name + (J.Files.Run_File_Reason.empty() ? std::string() : " (" + J.Files.Run_File_Reason + ")"));
   }
   std::vector<std::string> lines;
   try {

@@ -14,8 +14,8 @@ namespace tavrel::control_writer {
 
 namespace {
 
-double P(int a, int k) { return Atom_Params.Value(a, k); }
-double C(int a, int k) { return Atom_Params.Code(a, k); }
+double P(int a, int k) { return job::Job().Control.Atom_Params.Value(a, k); }
+double C(int a, int k) { return job::Job().Control.Atom_Params.Code(a, k); }
 
 // Slot k of atom a as the file gives it: the layer coordinate that the set-up turned into a
 // fraction goes back to angstroms; every other value is written as held.
@@ -54,7 +54,7 @@ void betas(Out& out, int a, std::string_view tail) {
 // eleven pairs a line).
 void shape_record(Out& out, Context& ctx) {
   ++ctx.shape_records;
-  const Shape_Record r = ctx.shape_records <= Max_Frame_Records ? Shape_Records(ctx.shape_records) : Shape_Record{};
+  const Shape_Record r = ctx.shape_records <= Max_Frame_Records ? job::Job().Control.Shape_Records(ctx.shape_records) : Shape_Record{};
   Line head;
   head.a(r.Kind).i(r.Terms, 3);
   for (double m : r.Matrix) head.f(m, 8, 4);
@@ -78,15 +78,16 @@ void shape_record(Out& out, Context& ctx) {
 }
 
 void ordinary_atoms(Out& out, Context& ctx, int ph, int first, int nat) {
+  auto& J = job::Job();
   out.put(std::string("!Atom   Typ       X        Y        Z     Biso") + "       Occ     In Fin N_t Spc /Codes");
-  if (Phase_Flags(ph).Aniso_Indicator != 0)
+  if (J.Control.Phase_Flags(ph).Aniso_Indicator != 0)
     out.put(std::string("!    beta11   beta22   beta33   beta12") + "   beta13   beta23  /Codes");
   for (int a = first; a < first + nat; ++a) {
     Line l;
-    l.a(Atom_Label(a), 6).x(1).a(Atom_Typ(a), 4).x(2);
+    l.a(J.Control.Atom_Label(a), 6).x(1).a(J.Control.Atom_Typ(a), 4).x(2);
     for (int k = 1; k <= 3; ++k) l.f(layered(ctx, ph, a, k), 9, 5);
-    l.f(P(a, 4), 9, 5).f(P(a, 5), 10, 5).i(Atom_In(a), 4).i(Atom_Fin(a), 4).i(Atom_N_t(a), 4)
-        .i(Atom_Spc(a), 5).x(2).a(trim(Atom_Text(a)));
+    l.f(P(a, 4), 9, 5).f(P(a, 5), 10, 5).i(J.Control.Atom_In(a), 4).i(J.Control.Atom_Fin(a), 4).i(J.Control.Atom_N_t(a), 4)
+        .i(J.Control.Atom_Spc(a), 5).x(2).a(trim(J.Control.Atom_Text(a)));
     out.put(trim(l.str()));
     Line c;
     c.x(13);
@@ -94,14 +95,14 @@ void ordinary_atoms(Out& out, Context& ctx, int ph, int first, int nat) {
     out.put(c.code(C(a, 5), 10, 2));
     // The reader takes betas for N_t = 2 and form factors for |N_t| = 4 or 5, betas after them
     // only for N_t = 5: the signed value decides here too.
-    const int nt = Atom_N_t(a);
+    const int nt = J.Control.Atom_N_t(a);
     if (nt == 2) {
       betas(out, a, "");
     } else if (std::abs(nt) == 4 || std::abs(nt) == 5) {
       out.put("! Form-factor refinable parameters");
       slot_pair(out, a, 19, 25, 0, 10, 4, "", 10);
       slot_pair(out, a, 26, 32, 0, 10, 4, "", 10);
-      if (trim(Atom_Typ(a)) == "SASH") shape_record(out, ctx);
+      if (trim(J.Control.Atom_Typ(a)) == "SASH") shape_record(out, ctx);
       if (nt == 5) betas(out, a, " <- Betas 11,22,33,12,13,21");
     }
   }
@@ -156,7 +157,7 @@ void multipole_lines(Out& out, Context& ctx, int a, const Multipole_Type& m) {
   }
   ++ctx.multipole_records;
   const Multipole_Frame_Line r =
-      ctx.multipole_records <= Max_Frame_Records ? Multipole_Frame_Lines(ctx.multipole_records) : Multipole_Frame_Line{};
+      ctx.multipole_records <= Max_Frame_Records ? job::Job().Control.Multipole_Frame_Lines(ctx.multipole_records) : Multipole_Frame_Line{};
   out.put(m.exponents_comment);
   Line e;
   for (int k = 0; k < m.exponents; ++k) e.i(r.Exponents[k], 3);
@@ -171,7 +172,8 @@ void multipole_lines(Out& out, Context& ctx, int a, const Multipole_Type& m) {
 }
 
 void extended_magnetic_atoms(Out& out, Context& ctx, int ph, int first, int nat) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   out.put(std::string("!Atom   Typ    Mag Vek      X         Y    ") +
           "     Z       Biso      Occ    N_type  Spc/Fftype /Line below:Codes");
   if (f.Jbt < 0 && f.Hel == 2)
@@ -185,20 +187,20 @@ void extended_magnetic_atoms(Out& out, Context& ctx, int ph, int first, int nat)
   out.put(std::string("!      beta11   beta22   beta33   beta12") + "   beta13   beta23  / Line below:Codes");
   for (int a = first; a < first + nat; ++a) {
     Line l;
-    l.a(Atom_Label(a), 6).x(1).a(Atom_Typ(a), 4).x(3).i(Atom_Imag(a), 4).x(1).i(Atom_Ikv(a), 2).x(1);
+    l.a(J.Control.Atom_Label(a), 6).x(1).a(J.Control.Atom_Typ(a), 4).x(3).i(J.Control.Atom_Imag(a), 4).x(1).i(J.Control.Atom_Ikv(a), 2).x(1);
     for (int k = 1; k <= 5; ++k) l.f(layered(ctx, ph, a, k), 10, 5);
-    l.i(Atom_N_t(a), 5).i(Atom_Spc(a), 5).x(2).a(trim(Atom_Text(a)));
+    l.i(J.Control.Atom_N_t(a), 5).i(J.Control.Atom_Spc(a), 5).x(2).a(trim(J.Control.Atom_Text(a)));
     out.put(trim(l.str()));
     Line c;
     c.x(22);
     for (int k = 1; k <= 5; ++k) c.code(C(a, k), 10, 2);
     out.put(c);
-    const int nt = Atom_N_t(a);
+    const int nt = J.Control.Atom_N_t(a);
     if (nt == 1 || nt == 3) slot_pair(out, a, 6, 12, 2, 10, 5, " <-MagPar", 10);
     if (nt == 2 || nt == 3) slot_pair(out, a, 13, 18, 2, 10, 5, " <-Betas", 10);
     // Form factors for the values the reader takes them for (4, 5 and -5).
     if (nt == 4 || nt == 5 || nt == -5) {
-      const std::string typ = trim(Atom_Typ(a));
+      const std::string typ = trim(J.Control.Atom_Typ(a));
       const Multipole_Type* m = nullptr;
       for (const Multipole_Type& t : multipole_types())
         if (typ == t.typ) m = &t;
@@ -218,7 +220,8 @@ void extended_magnetic_atoms(Out& out, Context& ctx, int ph, int first, int nat)
 }
 
 void multi_k_magnetic_atoms(Out& out, int ph, int first, int nat) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   out.put(std::string("!Atom   Typ    Mag Vek      X         Y    ") + "     Z       Biso      Occ    N_type" + " Nki");
   out.put("!Line below:Codes");
   if (f.Jbt < 0) {
@@ -231,10 +234,10 @@ void multi_k_magnetic_atoms(Out& out, int ph, int first, int nat) {
   out.put(std::string("!      beta11   beta22   beta33   beta12") + "   beta13   beta23  /Line below:Codes");
   for (int a = first; a < first + nat; ++a) {
     Line l;
-    l.a(Atom_Label(a), 6).x(1).a(Atom_Typ(a), 4).x(3).i(Atom_Imag(a), 4).x(1).i(Atom_Ikv(a), 2).x(1);
+    l.a(J.Control.Atom_Label(a), 6).x(1).a(J.Control.Atom_Typ(a), 4).x(3).i(J.Control.Atom_Imag(a), 4).x(1).i(J.Control.Atom_Ikv(a), 2).x(1);
     for (int k = 1; k <= 5; ++k) l.f(P(a, k), 10, 5);
-    const int nki = std::min(std::max(Atom_Nki(a), 0), Max_Further_K);
-    l.i(Atom_N_t(a), 5).i(nki, 5).x(2).a(trim(Atom_Text(a)));
+    const int nki = std::min(std::max(J.Control.Atom_Nki(a), 0), Max_Further_K);
+    l.i(J.Control.Atom_N_t(a), 5).i(nki, 5).x(2).a(trim(J.Control.Atom_Text(a)));
     out.put(trim(l.str()));
     Line c;
     c.x(22);
@@ -242,7 +245,7 @@ void multi_k_magnetic_atoms(Out& out, int ph, int first, int nat) {
     out.put(c);
     // The reader's lines by N_t: none for 0, betas for 2, form factors for 4, form factors and
     // betas for 5, moments for every other value.
-    const int nt = Atom_N_t(a);
+    const int nt = J.Control.Atom_N_t(a);
     if (nt == 2) {
       slot_pair(out, a, 13, 18, 0, 10, 5, " <-Betas", 10);
     } else if (nt == 4 || nt == 5) {
@@ -259,14 +262,15 @@ void multi_k_magnetic_atoms(Out& out, int ph, int first, int nat) {
         v.f(P(a, k), 10, 5);
         c.code(C(a, k), 10, 2);
       }
-      out.put(v.i(Atom_Dep(j, a), 5).i(Atom_Dvek(j, a), 5).a(" <-DepPar"));
+      out.put(v.i(J.Control.Atom_Dep(j, a), 5).i(J.Control.Atom_Dvek(j, a), 5).a(" <-DepPar"));
       out.put(c);
     }
   }
 }
 
 void compact_magnetic_atoms(Out& out, const Context& ctx, int ph, int first, int nat) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const std::string lead = "!Atom   Typ  Mag Vek    X      Y      Z    ";
   if (f.Jbt == 1 && f.Isy == -2) {
     out.put(lead + "   Biso    Occ      C1      C2      C3");
@@ -286,11 +290,11 @@ void compact_magnetic_atoms(Out& out, const Context& ctx, int ph, int first, int
   }
   for (int a = first; a < first + nat; ++a) {
     Line l;
-    l.a(Atom_Label(a), 6).x(1).a(Atom_Typ(a), 4).i(Atom_Imag(a), 3).x(1).i(Atom_Ikv(a), 2).x(1);
+    l.a(J.Control.Atom_Label(a), 6).x(1).a(J.Control.Atom_Typ(a), 4).i(J.Control.Atom_Imag(a), 3).x(1).i(J.Control.Atom_Ikv(a), 2).x(1);
     for (int k = 1; k <= 3; ++k) l.f(layered(ctx, ph, a, k), 8, 5);
     l.f(P(a, 4), 8, 5).f(P(a, 5), 9, 5);
     for (int k = 6; k <= 8; ++k) l.f(P(a, k), 8, 3);
-    out.put(trim(l.x(2).a(trim(Atom_Text(a))).str()));
+    out.put(trim(l.x(2).a(trim(J.Control.Atom_Text(a))).str()));
     Line c;
     c.x(18);
     for (int k = 1; k <= 4; ++k) c.code(C(a, k), 8, 2);
@@ -319,17 +323,18 @@ void compact_magnetic_atoms(Out& out, const Context& ctx, int ph, int first, int
 // Angles of DEG >= 1 atoms are written in degrees, the unit the file says: as read, or turned
 // back from the radians of a run's set-up, so that the next read gives the same model.
 void rigid_body_atoms(Out& out, const Context& ctx, int ph, int first, int nat) {
+  auto& J = job::Job();
   out.put("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
   bool zmatrix = false;
   for (int a = first; a < first + nat; ++a) zmatrix = zmatrix || std::lround(P(a, 6)) == 4;
   out.put(zmatrix ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND"
                   : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
   for (int a = first; a < first + nat; ++a) {
-    const std::string& label = Atom_Label(a);
+    const std::string& label = J.Control.Atom_Label(a);
     const bool head = Has_No_Digit(label) || Label_Number_Is_One(label);
-    const int deg = Atom_Orient_Code(a), kind = Atom_Coord_Type(a);
+    const int deg = J.Control.Atom_Orient_Code(a), kind = J.Control.Atom_Coord_Type(a);
     const bool degrees = deg >= 1;
-    const double Deg = Atom_Angles_In_Radians(a) != 0 ? 57.29577951308232 : 1.0;
+    const double Deg = J.Control.Atom_Angles_In_Radians(a) != 0 ? 57.29577951308232 : 1.0;
     const double f = degrees ? Deg : 1.0;
     // Internal coordinates: angles with three decimals, lengths with five.
     auto internal = [&](Line& l) {
@@ -338,7 +343,7 @@ void rigid_body_atoms(Out& out, const Context& ctx, int ph, int first, int nat) 
       l.f(P(a, 9), 9, 5).f(P(a, 10) * (a10 ? Deg : 1.0), 9, a10 ? 3 : 5).f(P(a, 11) * (a11 ? Deg : 1.0), 9, a11 ? 3 : 5);
     };
     Line l;
-    l.a(label, 6).x(1).a(Atom_Typ(a), 4).x(2);
+    l.a(label, 6).x(1).a(J.Control.Atom_Typ(a), 4).x(2);
     if (head) {
       for (int k = 1; k <= 6; ++k) l.f(P(a, k), 9, 5);
       l.f(P(a, 7) * f, 9, degrees ? 3 : 5).f(P(a, 8) * f, 9, degrees ? 3 : 5);
@@ -348,7 +353,7 @@ void rigid_body_atoms(Out& out, const Context& ctx, int ph, int first, int nat) 
       for (int k = 6; k <= 8; ++k) l.i(std::lround(P(a, k)), 4);
       l.x(7);
     }
-    out.put(trim(l.i(Atom_Spc(a), 3).x(2).a(trim(Atom_Text(a))).str()));
+    out.put(trim(l.i(J.Control.Atom_Spc(a), 3).x(2).a(trim(J.Control.Atom_Text(a))).str()));
     Line c;
     c.x(13);
     for (int k = 1; k <= (head ? 8 : 5); ++k) c.code(C(a, k), 9, 2);
@@ -400,7 +405,8 @@ std::string a_modes_line(const std::vector<int>& flags) {
 }
 
 void symmetry_modes(Out& out, int ph) {
-  const Phase_Model_Data_Type& m = Phase_Model_Data(ph);
+  auto& J = job::Job();
+  const Phase_Model_Data_Type& m = J.Control.Phase_Model_Data(ph);
   out.put("! Polarisation Vectors of Symmetry Modes for each atom ");
   out.put(Line("V_MODES ").i(static_cast<int>(m.Pol_Vectors.size()), 4));
   out.put("! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff");
@@ -409,28 +415,29 @@ void symmetry_modes(Out& out, int ph) {
                 .f(v.V[2], 10, 6).f(v.Coeff, 12, 6));
   out.put("! Amplitudes of Symmetry Modes  ");
   out.put(a_modes_line(m.Amp_Flags));
-  if (Phase_Flags(ph).Mode_Limit_On) out.put(Line("Max_Amplitude ").f(Max_Amplitude(ph), 9, 4));
+  if (J.Control.Phase_Flags(ph).Mode_Limit_On) out.put(Line("Max_Amplitude ").f(J.Control.Max_Amplitude(ph), 9, 4));
   for (int j = 1; j <= static_cast<int>(m.Amp_Flags.size()) && 97 + j <= MPAR; ++j)
-    out.put(Line(fixfmt::pad("      " + fixfmt::pad(Further_Param_Name(97 + j, ph), 14), 20))
-                .f(Phase_Pattern_Params.Value(ph, 97 + j, 1), 14, 6)
-                .code(Phase_Pattern_Params.Code(ph, 97 + j, 1), 14, 6));
+    out.put(Line(fixfmt::pad("      " + fixfmt::pad(J.Control.Further_Param_Name(97 + j, ph), 14), 20))
+                .f(J.Control.Phase_Pattern_Params.Value(ph, 97 + j, 1), 14, 6)
+                .code(J.Control.Phase_Pattern_Params.Code(ph, 97 + j, 1), 14, 6));
 }
 
 void cell_transformation(Out& out, int ph) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   if (std::abs(f.Jdi) != 2) return;
   out.put("! Multiple Cell Transformation (origin in old cell)");
   out.put(f.Jdi == 2 ? "! IT convention : (a',b',c') = (a, b, c) . M "
                      : "! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");
   for (int r = 0; r < 3; ++r)
-    out.put(Line().f(Cell_Transform(ph, r + 1, 1), 6, 1).f(Cell_Transform(ph, r + 1, 2), 6, 1)
-                .f(Cell_Transform(ph, r + 1, 3), 6, 1).f(Cell_Origin(ph, r + 1), 9, 4));
+    out.put(Line().f(J.Reader.Cell_Transform(ph, r + 1, 1), 6, 1).f(J.Reader.Cell_Transform(ph, r + 1, 2), 6, 1)
+                .f(J.Reader.Cell_Transform(ph, r + 1, 3), 6, 1).f(J.Reader.Cell_Origin(ph, r + 1), 9, 4));
 }
 
 }  // namespace
 
 void write_atoms(Out& out, Context& ctx, int ph, int first_atom) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
+  const Phase_Flags_Type& f = job::Job().Control.Phase_Flags(ph);
   const int jbt = std::abs(f.Jbt);
   const int nat = std::max(f.Nat, 0);
   // The reader has no atom block for intensities read from a file, nor for profile matching

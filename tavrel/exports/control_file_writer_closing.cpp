@@ -17,115 +17,120 @@ namespace {
 // Lower and upper limit of parameter n as written: a cell constant whose limits the run set-up
 // converted gets the limits that were read.
 std::array<double, 2> written_limits(int n) {
-  std::array<double, 2> lim{VLIM1(n), VLIM2(n)};
-  for (int p = 1; p <= Num_Patterns; ++p) {
-    if (IPAT(p) != 1) continue;
-    for (int ph = 1; ph <= Nph && ph <= NPHT; ++ph) {
-      const Phase_Model_Data_Type& m = Phase_Model_Data(ph);
+  auto& J = job::Job();
+  std::array<double, 2> lim{J.Arrays.VLIM1(n), J.Arrays.VLIM2(n)};
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    if (J.Control.Pattern_Flag(p) != 1) continue;
+    for (int ph = 1; ph <= J.Control.Nph && ph <= NPHT; ++ph) {
+      const Phase_Model_Data_Type& m = J.Control.Phase_Model_Data(ph);
       if (!m.Cell_Limits_Saved) continue;
       for (int k = 1; k <= 6; ++k)
-        if (Phase_Pattern_Params.Num(ph, 5 + k, p) == n) lim = m.Saved_Cell_Limits[k - 1];
+        if (J.Control.Phase_Pattern_Params.Num(ph, 5 + k, p) == n) lim = m.Saved_Cell_Limits[k - 1];
     }
   }
   return lim;
 }
 
-int limit_lines() { return std::min<int>(Nre, static_cast<int>(ILI.size())); }
+int limit_lines() { auto& J = job::Job(); return std::min<int>(J.Control.Nre, static_cast<int>(J.Arrays.ILI.size())); }
 
 void limits(Out& out) {
-  if (Nre == 0) return;
-  const bool search = std::abs(Cry) >= 3;
+  auto& J = job::Job();
+  if (J.Control.Nre == 0) return;
+  const bool search = std::abs(J.Control.Cry) >= 3;
   out.put(search ? "! Limits for selected parameters (+ steps & BoundCond for SA):"
                  : "! Limits for selected parameters :");
   const int nlim = limit_lines();
   for (int e = 1; e <= nlim; ++e) {
-    const int n = ILI(e);
-    if (n >= 1 && Numbering.Number(n) == 0) continue;  // a parameter written fixed
-    const bool known = n >= 1 && n <= static_cast<int>(VLIM1.size());
+    const int n = J.Arrays.ILI(e);
+    if (n >= 1 && J.Files.Numbering.Number(n) == 0) continue;  // a parameter written fixed
+    const bool known = n >= 1 && n <= static_cast<int>(J.Arrays.VLIM1.size());
     std::array<double, 2> lim = known ? written_limits(n) : std::array<double, 2>{0.0, 0.0};
     // Limits of rigid-body angles went to radians with the angles: written in degrees again.
-    const double deg = e <= static_cast<int>(VL_Ch.size()) && VL_Ch(e) != 0 ? 57.29577951308232 : 1.0;
+    const double deg = e <= static_cast<int>(J.Arrays.VL_Ch.size()) && J.Arrays.VL_Ch(e) != 0 ? 57.29577951308232 : 1.0;
     lim = {lim[0] * deg, lim[1] * deg};
     double step = 0.0;
     int bound = 0;
     if (search) {
       // A step read negative is written back negative (at least 0.001 in magnitude).
-      const double d = DVX(e) * deg;
-      step = VX(e) > 0.01 ? -std::max(d, 0.001) : d;
-      bound = JPOUT(e);
+      const double d = J.Arrays.DVX(e) * deg;
+      step = J.Arrays.VX(e) > 0.01 ? -std::max(d, 0.001) : d;
+      bound = J.Arrays.JPOUT(e);
     }
     // The name is written whole (20 characters): the reader's name field must take that width.
-    const std::string name = known ? fixfmt::trimmed(NAMPAR(n)) : std::string();
-    out.put(Line().i(Numbering.Number(n), 4).f(lim[0], 12, 4).f(lim[1], 12, 4).f(step, 12, 4).i(bound, 4).x(2).a(name));
+    const std::string name = known ? fixfmt::trimmed(J.Arrays.NAMPAR(n)) : std::string();
+    out.put(Line().i(J.Files.Numbering.Number(n), 4).f(lim[0], 12, 4).f(lim[1], 12, 4).f(step, 12, 4).i(bound, 4).x(2).a(name));
   }
 }
 
 void search_settings(Out& out) {
-  if (Cry == 2) {
+  auto& J = job::Job();
+  if (J.Control.Cry == 2) {
     out.put("! Nconfg   Nsolu  Num_Ref  Nscalef");
-    out.put(Line().i(NCyclM, 8).i(Nsolu, 8).i(Num_Ref, 8).i(Nscalef, 8));
-  } else if (Cry == 3) {
-    const double accept = Accept_Negative ? -std::abs(Accept) : Accept;
+    out.put(Line().i(J.Control.NCyclM, 8).i(J.Control.Nsolu, 8).i(J.Control.Num_Ref, 8).i(J.Control.Nscalef, 8));
+  } else if (J.Control.Cry == 3) {
+    const double accept = J.Reader.Accept_Negative ? -std::abs(J.Control.Accept) : J.Control.Accept;
     Line l;
-    l.f(T_ini, 8, 3).f(Anneal, 8, 3).f(accept, 8, 3).i(NumTemps, 9).i(NumThCyc, 9).i(InitConf, 9);
-    if (Seed_Random == 0) {
+    l.f(J.Control.T_ini, 8, 3).f(J.Control.Anneal, 8, 3).f(accept, 8, 3).i(J.Control.NumTemps, 9).i(J.Control.NumThCyc, 9).i(J.Control.InitConf, 9);
+    if (J.Reader.Seed_Random == 0) {
       out.put("! T_ini   Anneal  Accept NumTemps NumThCyc InitConf");
     } else {
       out.put("! T_ini   Anneal  Accept NumTemps NumThCyc InitConf  Seed_Random");
-      l.i(Seed_Random, 13);
+      l.i(J.Reader.Seed_Random, 13);
     }
     out.put(l);
     out.put("! NCyclM   Nsolu Num_Ref Nscalef  NAlgor");
-    out.put(Line().i(NCyclM, 8).i(Nsolu, 8).i(Num_Ref, 8).i(Nscalef, 8).i(NAlgor, 8));
+    out.put(Line().i(J.Control.NCyclM, 8).i(J.Control.Nsolu, 8).i(J.Control.Num_Ref, 8).i(J.Control.Nscalef, 8).i(J.Control.NAlgor, 8));
     out.put("! ISwap     Var-Real/Imag");
-    out.put(Line().i(ISwap, 8).i(Var_Real_Imag, 8));
+    out.put(Line().i(J.Control.ISwap, 8).i(J.Control.Var_Real_Imag, 8));
     // One line of at most 12 switch coefficients, the line the reader reads.
-    if (Var_Real_Imag > 0 && Phase_Flags(1).Isy == -2) {
+    if (J.Control.Var_Real_Imag > 0 && J.Control.Phase_Flags(1).Isy == -2) {
       out.put("! Coefficients for Real/Imag switch");
       Line c;
-      for (int k = 0; k < std::min(Var_Real_Imag, 12); ++k) c.i(Real_Imag_Switch[k], 8);
+      for (int k = 0; k < std::min(J.Control.Var_Real_Imag, 12); ++k) c.i(J.Reader.Real_Imag_Switch[k], 8);
       out.put(c);
     }
-  } else if (Cry == 4) {
+  } else if (J.Control.Cry == 4) {
     out.put("! Parameters for Single X-tal calculations");
     out.put("! Lambda   Itypd    Ipow    Polarp    Polarm  UB_Mat != 0");
-    out.put(Line().f(SX_Lambda, 8, 4).i(Itypd, 8).i(Ipow, 8).f(Polarp, 10, 5).f(Polarm, 10, 5).i(UB_Mat, 5));
-    if (UB_Mat != 0) {
+    out.put(Line().f(J.Reader.SX_Lambda, 8, 4).i(J.Reader.Itypd, 8).i(J.Reader.Ipow, 8).f(J.Reader.Polarp, 10, 5).f(J.Reader.Polarm, 10, 5).i(J.Reader.UB_Mat, 5));
+    if (J.Reader.UB_Mat != 0) {
       out.put("! UB_Matrix");
-      for (const auto& row : UB_Matrix) out.put(Line().f(row[0], 12, 6).f(row[1], 12, 6).f(row[2], 12, 6));
+      for (const auto& row : J.Reader.UB_Matrix) out.put(Line().f(row[0], 12, 6).f(row[1], 12, 6).f(row[2], 12, 6));
     }
   }
 }
 
 void linear_restraints(Out& out) {
-  if (NLI <= 0) return;
-  out.put(Line("!  Set of ").i(NLI, 2).a(" linear restraints:"));
+  auto& J = job::Job();
+  if (J.Control.NLI <= 0) return;
+  out.put(Line("!  Set of ").i(J.Control.NLI, 2).a(" linear restraints:"));
   out.put("!  Identifier, number of coeff., value, sigma / List of coeff & Parameters ");
-  for (int i = 0; i < NLI; ++i) {
+  for (int i = 0; i < J.Control.NLI; ++i) {
     const Linear_Constraint r =
-        i < static_cast<int>(Linear_Constraints.size()) ? Linear_Constraints[i] : Linear_Constraint{};
+        i < static_cast<int>(J.Reader.Linear_Constraints.size()) ? J.Reader.Linear_Constraints[i] : Linear_Constraint{};
     const int n = std::min(std::max(r.N, 0), 10);
     out.put(Line().a(r.Name, 8).i(n, 3).f(r.Value, 16, 6).f(r.Sigma, 16, 6)
                 .a("          -> Current calculated value: ").f(r.Current, 16, 6));
     // Coefficient and parameter number apart (numbers above 99 would join), and never an empty
     // line, which the reader would skip.
     Line c;
-    for (int k = 0; k < n; ++k) c.f(r.Coeff[k], 9, 4).x(1).i(Numbering.Number(r.Param[k]), 5);
+    for (int k = 0; k < n; ++k) c.f(r.Coeff[k], 9, 4).x(1).i(J.Files.Numbering.Number(r.Param[k]), 5);
     if (n == 0) c.f(0.0, 9, 4).x(1).i(0, 5);
     out.put(c);
   }
 }
 
 void pattern_closing(Out& out, const Context& ctx) {
+  auto& J = job::Job();
   // The reader reads a range line for each pattern by its own Ls2.
-  for (int p = 1; p <= Num_Patterns; ++p)
-    if (Rpa == 2 || std::abs(Ls2(p)) == 4 ||
-        (Editor_Writing && Ls2(p) == 0 && (Range_Th1(p) != 0.0 || Range_Th2(p) != 0.0))) {
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    if (J.Control.Rpa == 2 || std::abs(J.Control.Ls2(p)) == 4 ||
+        (J.Files.Editor_Writing && J.Control.Ls2(p) == 0 && (J.Control.Range_Th1(p) != 0.0 || J.Control.Range_Th2(p) != 0.0))) {
       out.put(Line("!  2Th1/TOF1    2Th2/TOF2  Pattern #").i(p, 2));
-      out.put(Line().f(Range_Th1(p), 12, 3).f(Range_Th2(p), 12, 3).i(Pattern_Number, 8));
+      out.put(Line().f(J.Control.Range_Th1(p), 12, 3).f(J.Control.Range_Th2(p), 12, 3).i(J.Control.Pattern_Number, 8));
     }
-  for (int p = 1; p <= Num_Patterns; ++p)
-    if (Ppl(p) == 1) {
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    if (J.Control.Ppl(p) == 1) {
       out.put(Line("! Iscale    Idif   --> Pattern#").i(p, 3));
       out.put(Line().i(ctx.Iscale, 8).i(ctx.Idif, 8));
     }
@@ -134,37 +139,39 @@ void pattern_closing(Out& out, const Context& ctx) {
 }  // namespace
 
 int written_Nre() {
-  if (Nre <= 0 || Numbering.Dropped == 0) return Nre;
-  int n = Nre;
+  auto& J = job::Job();
+  if (J.Control.Nre <= 0 || J.Files.Numbering.Dropped == 0) return J.Control.Nre;
+  int n = J.Control.Nre;
   for (int e = 1; e <= limit_lines(); ++e)
-    if (ILI(e) >= 1 && Numbering.Number(ILI(e)) == 0) --n;
+    if (J.Arrays.ILI(e) >= 1 && J.Files.Numbering.Number(J.Arrays.ILI(e)) == 0) --n;
   return n;
 }
 
 void write_phase_end(Out& out, int ph) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   if (f.Nvk != 0) {
     out.put("! Propagation vectors: ");
     for (int k = 1; k <= std::min(std::abs(written_Nvk(ph)), Max_Prop_Vectors); ++k) {
       Line v, c;
       for (int i = 1; i <= 3; ++i) {
-        v.f(Prop_Vectors.Value(i, k, ph), 12, 7);
-        c.code(Prop_Vectors.Code(i, k, ph), 12, 6);
+        v.f(J.Control.Prop_Vectors.Value(i, k, ph), 12, 7);
+        c.code(J.Control.Prop_Vectors.Code(i, k, ph), 12, 6);
       }
       out.put(v.x(10).a("Propagation Vector ").i(k, 2));
       out.put(c);
     }
   }
-  if (Chiral_Flag(ph) != 0 && Num_Patterns > 0)
-    for (int p = 1; p <= Num_Patterns; ++p) {
+  if (J.Reader.Chiral_Flag(ph) != 0 && J.Control.Num_Patterns > 0)
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
       out.put("! Chiral fraction + code");
-      out.put(Line().f(Phase_Pattern_Params.Value(ph, 39, p), 14, 5).code(Phase_Pattern_Params.Code(ph, 39, p), 14, 5));
+      out.put(Line().f(J.Control.Phase_Pattern_Params.Value(ph, 39, p), 14, 5).code(J.Control.Phase_Pattern_Params.Code(ph, 39, p), 14, 5));
     }
   if (f.Dis > 0) {
     out.put("! Soft distance constraints:");
     for (int j = 0; j < f.Dis; ++j) {
       const Distance_Restraint r =
-          j < static_cast<int>(Distance_Restraints(ph).size()) ? Distance_Restraints(ph)[j] : Distance_Restraint{};
+          j < static_cast<int>(J.Reader.Distance_Restraints(ph).size()) ? J.Reader.Distance_Restraints(ph)[j] : Distance_Restraint{};
       Line l;
       l.a(r.Label1, 4).x(1).a(r.Label2, 4).x(1).i(r.Rot, 3);
       for (double t : r.Trans) l.x(1).f(t, 10, 5);
@@ -176,7 +183,7 @@ void write_phase_end(Out& out, int ph) {
   if (nang > 0) {
     out.put("! Soft angle constraints:");
     for (int j = 0; j < nang; ++j) {
-      const Angle_Restraint r = j < static_cast<int>(Angle_Restraints(ph).size()) ? Angle_Restraints(ph)[j] : Angle_Restraint{};
+      const Angle_Restraint r = j < static_cast<int>(J.Reader.Angle_Restraints(ph).size()) ? J.Reader.Angle_Restraints(ph)[j] : Angle_Restraint{};
       Line l;
       l.a(r.Label1, 4).x(1).a(r.Label2, 4).x(1).a(r.Label3, 4).x(1).i(r.Rot2, 3).i(r.Rot3, 4);
       // Translations and sigma with room for their sign and digits.
@@ -190,7 +197,7 @@ void write_phase_end(Out& out, int ph) {
   if (nmom > 0) {
     out.put("! Soft moment constraints:");
     for (int j = 0; j < nmom; ++j) {
-      const Moment_Restraint r = j < static_cast<int>(Moment_Restraints(ph).size()) ? Moment_Restraints(ph)[j] : Moment_Restraint{};
+      const Moment_Restraint r = j < static_cast<int>(J.Reader.Moment_Restraints(ph).size()) ? J.Reader.Moment_Restraints(ph)[j] : Moment_Restraint{};
       out.put(Line().a(r.Species, 2).f(r.Moment, 8, 3).f(r.Sigma, 8, 5));
     }
   }

@@ -11,8 +11,8 @@ namespace tavrel::control_writer {
 
 namespace {
 
-double pv(int slot, int p) { return Pattern_Params.Value(slot, p); }
-double pc(int slot, int p) { return Pattern_Params.Code(slot, p); }
+double pv(int slot, int p) { return job::Job().Control.Pattern_Params.Value(slot, p); }
+double pc(int slot, int p) { return job::Job().Control.Pattern_Params.Code(slot, p); }
 
 // A real in F(w,d) when that keeps it to 1e-9, else with more decimals in a wider field.
 Line& exact_f(Line& l, double v, int w, int d) {
@@ -23,11 +23,12 @@ Line& exact_f(Line& l, double v, int w, int d) {
 }
 
 void stored_command_lines(Out& out, int p) {
-  if (Has_Vary(p) != 0) {
+  auto& J = job::Job();
+  if (J.Reader.Has_Vary(p) != 0) {
     out.put("!");
-    out.put(trim(Vary_Line(p)));
+    out.put(trim(J.Reader.Vary_Line(p)));
   }
-  if (Has_Fix(p) != 0) out.put(trim(Fix_Line(p)));
+  if (J.Reader.Has_Fix(p) != 0) out.put(trim(J.Reader.Fix_Line(p)));
 }
 
 void six_per_line(Out& out, int p, int first, int n) {
@@ -39,42 +40,43 @@ void six_per_line(Out& out, int p, int first, int n) {
 }
 
 void integrated_set_block(Out& out, int p) {
-  if (Inc_Spect(p) == 0 && Abs_Model(p) == 0 && Det_Eff(p) == 0) {
+  auto& J = job::Job();
+  if (J.Control.Inc_Spect(p) == 0 && J.Control.Abs_Model(p) == 0 && J.Control.Det_Eff(p) == 0) {
     out.put("!   Information about Monochromatic multiphasic single crystals");
     out.put("! SXtal_Sets  Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)");
   } else {
     out.put("!   Information about Laue patterns");
     out.put("! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)");
   }
-  const std::vector<std::string>& files = Intensity_File_Names(p);
-  out.put(Line().i(Laue_Sets(p), 10).i(Inc_Spect(p), 10).i(Abs_Model(p), 10).i(Det_Eff(p), 10)
-              .f(Thmin(p), 17, 5).f(Thmax(p), 17, 5).f(Delta_SinTL(p), 17, 5));
+  const std::vector<std::string>& files = J.Control.Intensity_File_Names(p);
+  out.put(Line().i(J.Control.Laue_Sets(p), 10).i(J.Control.Inc_Spect(p), 10).i(J.Control.Abs_Model(p), 10).i(J.Control.Det_Eff(p), 10)
+              .f(J.Control.Thmin(p), 17, 5).f(J.Control.Thmax(p), 17, 5).f(J.Control.Delta_SinTL(p), 17, 5));
   out.put("!   List of Intensity files:");
   // The reader takes 80 columns: a long name is written without the indentation.
   for (const std::string& f : files) out.put(trim(f).size() <= 75 ? "     " + trim(f) : trim(f));
   stored_command_lines(out, p);
-  if (Has_Fix(p) != 0) out.put("!");
-  const int spect = Inc_Spect(p);
+  if (J.Reader.Has_Fix(p) != 0) out.put("!");
+  const int spect = J.Control.Inc_Spect(p);
   if (spect == 1) {
     out.put("!");
     out.put("! Chebychev coefficients for modelling the incident spectrum (up to 60 values) ");
     out.put("! Codes are hidden, for refining use: VARY flux_n (max: VARY flux_60)");
     out.put("!   Lambda_min     Lambda_max    Lambda_norm");
-    out.put(Line().f(Lambda_min(p), 15, 5).f(Lambda_max(p), 15, 5).f(Lambda_norm(p), 15, 5));
+    out.put(Line().f(J.Control.Lambda_min(p), 15, 5).f(J.Control.Lambda_max(p), 15, 5).f(J.Control.Lambda_norm(p), 15, 5));
     out.put("!");
     six_per_line(out, p, 41, 60);
   } else if (spect == 2) {
     out.put("! The incident spectrum is fixed and stored in the file below");
-    out.put("W_HISTOGRAM  " + trim(Histogram_File_Name(p)));
+    out.put("W_HISTOGRAM  " + trim(J.Control.Histogram_File_Name(p)));
     out.put("!");
   } else if (spect != 0) {
     out.put("!");
     out.put("! Histogram coefficients for interpolating the incident spectrum ");
     out.put("!    Wavelength         Flux             Code");
     for (int i = 1; i <= std::min(spect, 260); ++i)
-      out.put(Line().f(Bkg_Pos(i, p), 15, 5).f(pv(40 + i, p), 15, 5).code(pc(40 + i, p), 15, 2));
+      out.put(Line().f(J.Control.Bkg_Pos(i, p), 15, 5).f(pv(40 + i, p), 15, 5).code(pc(40 + i, p), 15, 2));
   }
-  if (Abs_Model(p) == 1) {
+  if (J.Control.Abs_Model(p) == 1) {
     out.put("!");
     out.put("! Coefficients for modelling the absorption correction");
     out.put("! A, B, C, D coefficients (exponential) and codes");
@@ -85,68 +87,72 @@ void integrated_set_block(Out& out, int p) {
     out.put("! Absorption Chebychev coefficients for vertical variable ");
     six_per_line(out, p, 29, 12);
     out.put("!");
-  } else if (Abs_Model(p) == 2) {
+  } else if (J.Control.Abs_Model(p) == 2) {
     out.put("!");
     out.put("! Absorption Coefficients for pseudo-spherical correction ");
     out.values_codes(pat_values(p, 13, 6), pat_codes(p, 13, 6), 12, 5, 12, 2);
   }
-  if (Det_Eff(p) == 1) {
+  if (J.Control.Det_Eff(p) == 1) {
     out.put("!");
     out.put("! Detector Efficiency correction coefficients ... (codes hidden, use VARY eff_n)");
-    if (Job(p) == 0 || Job(p) == 2) out.put("! The First coefficient is the synchrotron polarisation: rho ");
+    if (J.Control.Job(p) == 0 || J.Control.Job(p) == 2) out.put("! The First coefficient is the synchrotron polarisation: rho ");
     six_per_line(out, p, 1, 12);
   }
 }
 
 void instrument_block(Out& out, int p) {
-  const double ratio = Ratio_Sign(p) == 1 ? -std::abs(Ratio(p)) : Ratio(p);
-  if (Uni(p) == 10) return integrated_set_block(out, p);
-  if (Cry != 0) return;
-  if (Uni(p) == 1 || Uni(p) == 2) {
+  auto& J = job::Job();
+  const double ratio = J.Control.Lambda2_UVW(p) == 1 ? -std::abs(J.Control.Ratio(p)) : J.Control.Ratio(p);
+  if (J.Control.Uni(p) == 10) return integrated_set_block(out, p);
+  if (J.Control.Cry != 0) return;
+  if (J.Control.Uni(p) == 1 || J.Control.Uni(p) == 2) {
     out.put(Line("!  Bkpos        Wdt    Iabscor for Pattern#").i(p, 3));
-    out.put(Line().f(Bkpos(p), 12, 3).f(Wdt(p), 8, 2).i(Iabscor(p), 6));
+    out.put(Line().f(J.Control.Bkpos(p), 12, 3).f(J.Control.Wdt(p), 8, 2).i(J.Control.Iabscor(p), 6));
     stored_command_lines(out, p);
     return;
   }
-  const double mur = Iabscor(p) == 4 ? -std::abs(muR(p)) : muR(p);
+  const double mur = J.Control.Iabscor(p) == 4 ? -std::abs(J.Control.muR(p)) : J.Control.muR(p);
   out.put(Line("! Lambda1  Lambda2    Ratio")
               .a("    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt#")
               .i(p, 2));
   out.put(Line()
-              .f(Lambda1(p), 9, 6)
-              .f(Lambda2(p), 9, 6)
+              .f(J.Control.Lambda1(p), 9, 6)
+              .f(J.Control.Lambda2(p), 9, 6)
               .f(ratio, 9, 5)
-              .f(Bkpos(p), 9, 3)
-              .f(Wdt(p), 8, 4)
-              .f(Cthm(p), 8, 4)
+              .f(J.Control.Bkpos(p), 9, 3)
+              .f(J.Control.Wdt(p), 8, 4)
+              .f(J.Control.Cthm(p), 8, 4)
               .f(mur, 8, 4)
-              .f(AsyLim(p), 8, 2)
+              .f(J.Control.AsyLim(p), 8, 2)
               .x(1)
-              .f(Rpolarz(p), 9, 4)
-              .f(muR2(p), 8, 4));
+              .f(J.Control.Rpolarz(p), 9, 4)
+              .f(J.Control.muR2(p), 8, 4));
   stored_command_lines(out, p);
   out.put("!");
 }
 
 void cycle_fields(Line& l) {
-  l.i(NCY, 3).x(1);
-  for (double v : {Eps, R_at, R_an, R_pr, R_gl}) exact_f(l, v, 5, 2).x(1);
+  auto& J = job::Job();
+  l.i(J.Control.NCY, 3).x(1);
+  for (double v : {J.Control.Eps, J.Control.R_at, J.Control.R_an, J.Control.R_pr, J.Control.R_gl}) exact_f(l, v, 5, 2).x(1);
 }
 
 // Range of a pattern: time of flight 3F12.4; energy and 2theta (every other kind, as the reader
 // reads a range for every powder pattern) in the 2theta columns.
 void range_fields(Line& l, int p) {
-  if (Uni(p) == 1) {
-    l.f(Thmin(p), 12, 4).f(Step(p), 12, 4).f(Thmax(p), 12, 4);
+  auto& J = job::Job();
+  if (J.Control.Uni(p) == 1) {
+    l.f(J.Control.Thmin(p), 12, 4).f(J.Control.Step(p), 12, 4).f(J.Control.Thmax(p), 12, 4);
   } else {
-    l.f(Thmin(p), 11, 4).f(Step(p), 11, 6).f(Thmax(p), 11, 4);
-    if (Uni(p) != 2) l.f(PSD(p), 8, 3).f(Sent0(p), 8, 3);
+    l.f(J.Control.Thmin(p), 11, 4).f(J.Control.Step(p), 11, 6).f(J.Control.Thmax(p), 11, 4);
+    if (J.Control.Uni(p) != 2) l.f(J.Control.PSD(p), 8, 3).f(J.Control.Sent0(p), 8, 3);
   }
 }
 
 void cycle_block(Out& out, const Context& ctx) {
+  auto& J = job::Job();
   if (ctx.classic) {
-    const int u = Uni(1);
+    const int u = J.Control.Uni(1);
     const char* names = u == 1   ? "    TOF-min      <Step>       TOF-max "
                         : u == 2 ? "      Emin       <Step>       Emax    "
                         : u == 10 ? ""
@@ -161,13 +167,13 @@ void cycle_block(Out& out, const Context& ctx) {
     Line l;
     cycle_fields(l);
     out.put(l);
-    for (int p = 1; p <= Num_Patterns; ++p) {
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
       // The reader takes no range for integrated data: the Int flag, or pattern 1 of a
       // single-crystal or global-search run.
       // A simulation of integrated data generates its reflections from pattern 1's range.
-      if (Int(p) != 0 || (p == 1 && Cry != 0 && Cry != 4)) continue;
-      const char* head = Uni(p) == 1   ? "!    TOF-min      <Step>       TOF-max  -> Patt#:"
-                         : Uni(p) == 2 ? "!      Emin      <Step>       Emax    -> Patt#:"
+      if (J.Control.Int(p) != 0 || (p == 1 && J.Control.Cry != 0 && J.Control.Cry != 4)) continue;
+      const char* head = J.Control.Uni(p) == 1   ? "!    TOF-min      <Step>       TOF-max  -> Patt#:"
+                         : J.Control.Uni(p) == 2 ? "!      Emin      <Step>       Emax    -> Patt#:"
                                        : "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:";
       out.put(Line(head).i(p, 2));
       Line r;
@@ -179,24 +185,25 @@ void cycle_block(Out& out, const Context& ctx) {
 }
 
 void points_and_regions(Out& out) {
-  if (Cry != 0) return;
-  for (int p = 1; p <= Num_Patterns; ++p) {
-    if (Int(p) != 0) continue;
+  auto& J = job::Job();
+  if (J.Control.Cry != 0) return;
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    if (J.Control.Int(p) != 0) continue;
     const int nba = signed_Nba(p);
     // Spline points (Nba < -5) carry their codes too: the reader reads a code column for them.
     if (nba < -5 || nba >= 2) {
       out.put(Line("!2Theta/TOF/E(Kev)   Background  for Pattern#").i(p, 3));
       for (int i = 1; i <= std::abs(nba) && i <= Max_Background_Points; ++i)
-        out.put(Line().x(1).f(Bkg_Pos(i, p), 14, 4).x(1).f(pv(13 + i, p), 14, 4).code(pc(13 + i, p), 14, 2));
+        out.put(Line().x(1).f(J.Control.Bkg_Pos(i, p), 14, 4).x(1).f(pv(13 + i, p), 14, 4).code(pc(13 + i, p), 14, 2));
       out.put("! ");
     }
-    if (Nex(p) >= 1) {
+    if (J.Control.Nex(p) >= 1) {
       out.put(Line("! Excluded regions (LowT  HighT) for Pattern#").i(p, 3));
-      for (int i = 1; i <= Nex(p) && i <= Max_Excluded; ++i)
+      for (int i = 1; i <= J.Control.Nex(p) && i <= Max_Excluded; ++i)
       {
         Line r;
-        exact_f(r, LowT(i, p), 12, 2);
-        exact_f(r, HighT(i, p), 12, 2);
+        exact_f(r, J.Control.LowT(i, p), 12, 2);
+        exact_f(r, J.Control.HighT(i, p), 12, 2);
         out.put(r);
       }
       out.put("! ");
@@ -208,31 +215,32 @@ void points_and_regions(Out& out) {
 // entries of kind 2 have no further lines; a table ends with the -100 line unless it holds the
 // 59 pairs the reader takes at most.
 void scattering_factors(Out& out) {
-  for (int p = 1; p <= Num_Patterns; ++p) {
-    if (Nsc(p) == 0) continue;
+  auto& J = job::Job();
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    if (J.Control.Nsc(p) == 0) continue;
     out.put(Line("! Additional scattering factors for Pattern#").i(p, 3));
-    const bool neutrons = std::abs(Job(p)) == 1 || std::abs(Job(p)) == 3;
-    for (int k = 1; k <= std::abs(Nsc(p)) && k <= 16; ++k) {
-      const int kind = Scatt_Entries(k, p).Kind;
-      out.put(Line(trim(Scatt_Factor_Names(k, p)))
+    const bool neutrons = std::abs(J.Control.Job(p)) == 1 || std::abs(J.Control.Job(p)) == 3;
+    for (int k = 1; k <= std::abs(J.Control.Nsc(p)) && k <= 16; ++k) {
+      const int kind = J.Reader.Scatt_Entries(k, p).Kind;
+      out.put(Line(trim(J.Control.Scatt_Factor_Names(k, p)))
                   .x(1)
-                  .f(Scatt_Entries(k, p).A, 10, 5)
+                  .f(J.Reader.Scatt_Entries(k, p).A, 10, 5)
                   .x(1)
-                  .f(Scatt_Entries(k, p).B, 10, 5)
+                  .f(J.Reader.Scatt_Entries(k, p).B, 10, 5)
                   .i(kind, 4));
       if ((kind == 0 && neutrons) || kind == 2) continue;
-      if (Nsc(p) < 0) {
-        const int n = std::min(std::max(Scatt_Entries(k, p).Count, 0), 59);
+      if (J.Control.Nsc(p) < 0) {
+        const int n = std::min(std::max(J.Reader.Scatt_Entries(k, p).Count, 0), 59);
         for (int i = 1; i <= n; ++i)
-          out.put(Line().f(Scatt_Entries(k, p).X[static_cast<std::size_t>(i - 1)], 8, 3).x(1).f(Scatt_Entries(k, p).F[static_cast<std::size_t>(i - 1)], 12, 5));
+          out.put(Line().f(J.Reader.Scatt_Entries(k, p).X[static_cast<std::size_t>(i - 1)], 8, 3).x(1).f(J.Reader.Scatt_Entries(k, p).F[static_cast<std::size_t>(i - 1)], 12, 5));
         if (n < 59) out.put("  -100.0");
       } else {
         // The pairs before the coefficients: a line whose third value is zero.
-        for (const auto& pair : Scatt_Entries(k, p).Pairs)
+        for (const auto& pair : J.Reader.Scatt_Entries(k, p).Pairs)
           out.put(Line().f(pair[0], 12, 5).x(1).f(pair[1], 12, 5).x(1).f(0.0, 12, 5));
         Line l;
         for (int i = 1; i <= 9; ++i) {
-          l.f(Scatt_Entries(k, p).F[static_cast<std::size_t>(i - 1)], 12, 5);
+          l.f(J.Reader.Scatt_Entries(k, p).F[static_cast<std::size_t>(i - 1)], 12, 5);
           if (i < 9) l.x(1);
         }
         out.put(l);
@@ -240,53 +248,54 @@ void scattering_factors(Out& out) {
     }
   }
   out.put("!");
-  out.put(Line().i(std::max(Refined_Count - Numbering.Dropped, 0), 8).a("    !Number of refined parameters"));
+  out.put(Line().i(std::max(J.Control.Refined_Count - J.Files.Numbering.Dropped, 0), 8).a("    !Number of refined parameters"));
 }
 
 void zero_line(Out& out, int p) {
+  auto& J = job::Job();
   out.put("!");
-  if (Uni(p) == 1) {
-    const double bank = Bank_Angle(p);
-    if (Res(p) == 5) {
+  if (J.Control.Uni(p) == 1) {
+    const double bank = J.Reader.Bank_Angle(p);
+    if (J.Control.Res(p) == 5) {
       out.put("!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are refined)");
-      out.put(Line("!").f(Zero_Shf(p) + pv(1, p), 14, 5).f(Dtt1_Shf(p) + pv(2, p), 14, 5)
-                  .f(Dtt2_Shf(p) + pv(3, p), 14, 5).f(bank, 14, 5));
-    } else if (Res(p) == 6) {
+      out.put(Line("!").f(J.Control.Zero_Shf(p) + pv(1, p), 14, 5).f(J.Control.Dtt1_Shf(p) + pv(2, p), 14, 5)
+                  .f(J.Control.Dtt2_Shf(p) + pv(3, p), 14, 5).f(bank, 14, 5));
+    } else if (J.Control.Res(p) == 6) {
       out.put("! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
-      out.put(Line("!").f(Zero_Shf(p) + pv(1, p), 14, 5).f(Dtt1_Shf(p) + pv(2, p), 14, 5).f(bank, 14, 5));
+      out.put(Line("!").f(J.Control.Zero_Shf(p) + pv(1, p), 14, 5).f(J.Control.Dtt1_Shf(p) + pv(2, p), 14, 5).f(bank, 14, 5));
     }
     out.put(Line("!    Zero    Code      Dtt1    Code").a("      Dtt2    Code   2ThetaBank  -> Patt#").i(p, 2));
     // The bank angle is followed by its (fixed) code and MORE, the fields the reader expects.
     Line l;
     for (int s : {1, 2, 3}) l.f(pv(s, p), 10, 3).code(pc(s, p), 8, 2);
-    out.put(l.f(bank, 10, 3).f(0.0, 8, 2).i(Pattern_More(p), 4));
-    if (Npr(p) == 10) {
-      if (Res(p) == 6) {
+    out.put(l.f(bank, 10, 3).f(0.0, 8, 2).i(J.Reader.Pattern_More(p), 4));
+    if (J.Control.Npr(p) == 10) {
+      if (J.Control.Res(p) == 6) {
         out.put("! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF");
-        out.put(Line("!").f(Zerot_Shf(p) + pv(4, p), 14, 5).f(Dtt1t_Shf(p) + pv(5, p), 14, 5)
-                    .f(Dtt2t_Shf(p) + pv(6, p), 14, 5).f(Xcross_Shf(p) + pv(7, p), 14, 5)
-                    .f(Wcross_Shf(p) + pv(8, p), 14, 5));
+        out.put(Line("!").f(J.Control.Zerot_Shf(p) + pv(4, p), 14, 5).f(J.Control.Dtt1t_Shf(p) + pv(5, p), 14, 5)
+                    .f(J.Control.Dtt2t_Shf(p) + pv(6, p), 14, 5).f(J.Control.Xcross_Shf(p) + pv(7, p), 14, 5)
+                    .f(J.Control.Wcross_Shf(p) + pv(8, p), 14, 5));
       }
       out.put("!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code");
       out.values_codes(pat_values(p, 4, 5), pat_codes(p, 4, 5), 14, 4, 14, 2);
     }
-  } else if (Uni(p) == 2) {
-    const double bank = Bank_Angle(p);
-    if (Res(p) != 0) {
+  } else if (J.Control.Uni(p) == 2) {
+    const double bank = J.Reader.Bank_Angle(p);
+    if (J.Control.Res(p) != 0) {
       out.put("!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are refined)");
-      out.put(Line("!").f(Zero_Shf(p) + pv(1, p), 14, 5).f(StE1_Shf(p) + pv(2, p), 14, 5)
-                  .f(StE2_Shf(p) + pv(3, p), 14, 5).f(bank, 14, 5));
+      out.put(Line("!").f(J.Control.Zero_Shf(p) + pv(1, p), 14, 5).f(J.Control.StE1_Shf(p) + pv(2, p), 14, 5)
+                  .f(J.Control.StE2_Shf(p) + pv(3, p), 14, 5).f(bank, 14, 5));
     }
     out.put(Line("!    Zero    Code      StE1    Code").a("      StE2    Code    2ThetaBank  -> Patt#").i(p, 2));
     Line l;
     for (int s : {1, 2, 3}) l.f(pv(s, p), 10, 5).code(pc(s, p), 8, 2);
-    out.put(l.f(bank, 10, 3).f(0.0, 8, 2).i(Pattern_More(p), 4));
+    out.put(l.f(bank, 10, 3).f(0.0, 8, 2).i(J.Reader.Pattern_More(p), 4));
   } else {
     // 2theta, and every other kind of powder pattern (the reader reads this line for each).
     out.put(Line("!  Zero    Code    SyCos    Code   SySin").a("    Code  Lambda     Code MORE ->Patt#").i(p, 2));
     Line l;
     for (int s : {1, 2, 3}) l.f(pv(s, p), 9, 5).code(pc(s, p), 8, 2);
-    out.put(l.f(pv(9, p), 9, 6).code(pc(9, p), 8, 2).i(Pattern_More(p), 4));
+    out.put(l.f(pv(9, p), 9, 6).code(pc(9, p), 8, 2).i(J.Reader.Pattern_More(p), 4));
   }
 }
 
@@ -297,7 +306,8 @@ void coefficient_groups(Out& out, int p, int first, int groups) {
 }
 
 void background_block(Out& out, int p) {
-  const int more = Pattern_More(p);
+  auto& J = job::Job();
+  const int more = J.Reader.Pattern_More(p);
   if (more == 1 || more == 3) {
     out.put("!");
     out.put(Line("! Microabsorption coefficients for Pattern#").i(p, 3));
@@ -307,7 +317,7 @@ void background_block(Out& out, int p) {
     out.put(l);
   }
   if (more == 2 || more == 3) {
-    const int n = std::min(std::max(Num_Bkg_Profiles(p), 0), 10);
+    const int n = std::min(std::max(J.Reader.Num_Bkg_Profiles(p), 0), 10);
     out.put("!");
     out.put(Line("! Number and coefficients of profiles contributing to background of Pattern#").i(p, 3));
     Line v, c;
@@ -319,18 +329,18 @@ void background_block(Out& out, int p) {
     }
     out.put(v);
     out.put(c);
-    if (!trim(Bkg_Profile_Codes(1, p)).empty()) {
+    if (!trim(J.Reader.Bkg_Profile_Codes(1, p)).empty()) {
       out.put("! Codes of files containing additional background profiles");
       Line l;
       l.x(4);
-      for (int k = 1; k <= n; ++k) l.a(trim(Bkg_Profile_Codes(k, p))).a("  ");
+      for (int k = 1; k <= n; ++k) l.a(trim(J.Reader.Bkg_Profile_Codes(k, p))).a("  ");
       out.put(l);
     }
   }
   const int nba = signed_Nba(p);
   if (nba == -2) {
     out.put("!");
-    out.put(Line().f(Fourier_Window(p), 10, 2).a("    Window for Fourier filtering for Pattern#").i(p, 3));
+    out.put(Line().f(J.Reader.Fourier_Window(p), 10, 2).a("    Window for Fourier filtering for Pattern#").i(p, 3));
   }
   const char* label = nba == -5   ? "  (Chebychev polynomials, up to 24 coefficients)"
                       : nba == -4 ? "  (Fourier cosine series, up to 18 coefficients)"
@@ -360,14 +370,15 @@ void background_block(Out& out, int p) {
 }  // namespace
 
 void write_pattern_blocks(Out& out, const Context& ctx) {
-  for (int p = 1; p <= Num_Patterns; ++p)
-    if (Int(p) == 0 || Uni(p) == 10) instrument_block(out, p);
+  auto& J = job::Job();
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    if (J.Control.Int(p) == 0 || J.Control.Uni(p) == 10) instrument_block(out, p);
   cycle_block(out, ctx);
   points_and_regions(out);
   scattering_factors(out);
-  if (Cry != 0) return;
-  for (int p = 1; p <= Num_Patterns; ++p) {
-    if (Int(p) != 0) continue;
+  if (J.Control.Cry != 0) return;
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    if (J.Control.Int(p) != 0) continue;
     zero_line(out, p);
     background_block(out, p);
   }

@@ -28,14 +28,15 @@ void matrix_line(Out& out, int code, double phase) {
 
 // Operator j of the phase as the reader kept it: signed rotation number and translation.
 KSX_Crystallographic_Symmetry::SymOp_Type stored_operator(int ph, int j) {
+  auto& J = job::Job();
   KSX_Crystallographic_Symmetry::SymOp_Type op{};
-  const int code = Sym_Op_Code(j, ph), k = std::abs(code);
+  const int code = J.Reader.Sym_Op_Code(j, ph), k = std::abs(code);
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) {
       const int e = (k >= 1 && k <= 36) ? KSX_Crystallographic_Symmetry::rotation_table[k - 1][r][c] : 0;
       op.Rotation[r][c] = code < 0 ? -e : e;
     }
-    op.Translation[r] = Sym_Op_Trans(r + 1, j, ph);
+    op.Translation[r] = J.Reader.Sym_Op_Trans(r + 1, j, ph);
   }
   return op;
 }
@@ -50,8 +51,9 @@ bool operator_line(const std::string& line) {
 }
 
 void symmetry_lines(Out& out, int ph) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
-  const Phase_Model_Data_Type& m = Phase_Model_Data(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
+  const Phase_Model_Data_Type& m = J.Control.Phase_Model_Data(ph);
   const int jbt = std::abs(f.Jbt);
   if (f.Isy != 0) {
     // With stored lines the count written is the number of operator lines that follow, so that
@@ -59,7 +61,7 @@ void symmetry_lines(Out& out, int ph) {
     int nsym = f.Nsym;
     if (f.Isy < 0) {
       nsym = 0;
-      for (const std::string& l : Sym_Lines(ph)) nsym += operator_line(l) ? 1 : 0;
+      for (const std::string& l : J.Reader.Sym_Lines(ph)) nsym += operator_line(l) ? 1 : 0;
     }
     if (jbt == 15) {
       out.put("!Nsym Cen Laue DepMat MagMat");
@@ -78,7 +80,7 @@ void symmetry_lines(Out& out, int ph) {
     }
     if (f.Isy < 0) {
       out.put("!");
-      for (const std::string& l : Sym_Lines(ph)) out.put(trim(l));
+      for (const std::string& l : J.Reader.Sym_Lines(ph)) out.put(trim(l));
       out.put("!");
     } else if (f.Nsym != 0) {
       out.put(std::string("!S11 S12 S13     T1        S21 S22 S23     T2") + "    S31 S32 S33       T3");
@@ -86,8 +88,8 @@ void symmetry_lines(Out& out, int ph) {
       if (f.DepMat != 0) out.put("!D11 D12 D13  D21 D22 D23  D31 D32 D33     Ph");
       // The operators in the order read (their matrices belong to that order); the phase's
       // space group when no list is kept.
-      const auto& spg = Phase_Space_Groups(ph);
-      const bool own = Sym_Op_Code(1, ph) != 0;
+      const auto& spg = J.Control.Phase_Space_Groups(ph);
+      const bool own = J.Reader.Sym_Op_Code(1, ph) != 0;
       const int held = own ? Max_Phase_Ops : static_cast<int>(spg.Ops.size());
       const int n = std::min({f.Nsym, Max_Phase_Ops, held});
       for (int j = 0; j < n; ++j) {
@@ -104,7 +106,7 @@ void symmetry_lines(Out& out, int ph) {
           for (int k = 0; k < std::min(f.MagMat, 8); ++k) matrix_line(out, m.Mag_Rot[j][k], m.Mag_Phase[j][k]);
       }
     }
-  } else if (Mag_Symmetry_Below(ph) == 1 && (jbt == 10 || jbt == 15)) {
+  } else if (J.Reader.Mag_Symmetry_Below(ph) == 1 && (jbt == 10 || jbt == 15)) {
     out.put("! Time Reversal Operations on Crystal Space Group");
     const int n = std::min(f.Nsym + (f.Cen != 1 ? 1 : 0), 49);
     Line l;
@@ -120,14 +122,15 @@ void symmetry_lines(Out& out, int ph) {
 }
 
 void space_group_line(Out& out, int ph) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
-  const std::string sym = trim(Space_Group_Symbol(ph));
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
+  const std::string sym = trim(J.Control.Space_Group_Symbol(ph));
   // The reader takes the first 20 columns as the symbol (with the word HALL) and looks for the
   // magnetic marker after them.
-  const std::string head = Symmetry_Source(ph) == 1 ? "HALL " + sym : sym;
-  if (Mag_Symmetry_Below(ph) != 0)
+  const std::string head = J.Reader.Symmetry_Source(ph) == 1 ? "HALL " + sym : sym;
+  if (J.Reader.Mag_Symmetry_Below(ph) != 0)
     out.put(fixfmt::pad(head, 20) + " Magnetic symmetry below");
-  else if (Symmetry_Source(ph) == 1)
+  else if (J.Reader.Symmetry_Source(ph) == 1)
     out.put(head);
   else if (magnetic_kind(f.Jbt))
     out.put(fixfmt::pad(sym, 20) + "     <--Space group symbol for hkl generation");
@@ -136,16 +139,17 @@ void space_group_line(Out& out, int ph) {
 }
 
 void bond_valence(Out& out, int ph) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   if (f.More == 0 || (f.Jdi != 3 && f.Jdi != 4)) return;
   out.put("! Max_dst(dist) (angles)  Bond-Valence Calc.");
-  out.put(Line().f(Max_dst(ph), 12, 4).f(Max_Angle(ph), 12, 4).x(8).a(Bvs_Flag(ph), 3));
-  if (upper(trim(Bvs_Flag(ph))) != "BVS") return;
+  out.put(Line().f(J.Control.Max_dst(ph), 12, 4).f(J.Control.Max_Angle(ph), 12, 4).x(8).a(J.Reader.Bvs_Flag(ph), 3));
+  if (upper(trim(J.Reader.Bvs_Flag(ph))) != "BVS") return;
   out.put("!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions");
-  out.put(Line().i(N_Cations(ph), 8).x(4).i(N_Anions(ph), 8).x(4).x(8).f(Bvs_Tolerance(ph), 8, 2));
+  out.put(Line().i(J.Reader.N_Cations(ph), 8).x(4).i(J.Reader.N_Anions(ph), 8).x(4).x(8).f(J.Reader.Bvs_Tolerance(ph), 8, 2));
   Line c, a;
-  for (int k = 0; k < std::min(N_Cations(ph), 16); ++k) c.a(Cations(k + 1, ph), 4).x(1);
-  for (int k = 0; k < std::min(N_Anions(ph), 16); ++k) a.a(Anions(k + 1, ph), 4).x(1);
+  for (int k = 0; k < std::min(J.Reader.N_Cations(ph), 16); ++k) c.a(J.Reader.Cations(k + 1, ph), 4).x(1);
+  for (int k = 0; k < std::min(J.Reader.N_Anions(ph), 16); ++k) a.a(J.Reader.Anions(k + 1, ph), 4).x(1);
   out.put(c);
   out.put(a);
   out.put("!");
@@ -154,28 +158,29 @@ void bond_valence(Out& out, int ph) {
 }  // namespace
 
 void write_phase_head(Out& out, Context& ctx, int ph) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const std::string sep = "!" + std::string(79, '-');
   out.put(sep);
-  for (int p = 1; p <= Num_Patterns; ++p)
-    if (IPAT(p) != 0 && Contributes(ph, p) != 0)
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    if (J.Control.Pattern_Flag(p) != 0 && J.Control.Contributes(ph, p) != 0)
       // The phase's Bragg R as the run last stored it (the final tables are not filled yet).
       out.put(Line("!  Data for PHASE number: ").i(ph, 3).a("  ==> Current R_Bragg for Pattern#").i(p, 3)
-                  .a(": ").f(Phase_Bragg_R(ph, p), 8, 2));
+                  .a(": ").f(J.Cycle.Phase_Bragg_R(ph, p), 8, 2));
   out.put(sep);
   ctx.layer = {1.0, 1.0, 1.0};
-  if (Layer_Axis(ph) >= 1 && Layer_Axis(ph) <= 3)
-    ctx.layer[Layer_Axis(ph) - 1] = Phase_Cells(ph).cell_len[Layer_Axis(ph) - 1];
-  out.put(trim(Phase_Name(ph)));
+  if (J.Reflections.Layer_Axis(ph) >= 1 && J.Reflections.Layer_Axis(ph) <= 3)
+    ctx.layer[J.Reflections.Layer_Axis(ph) - 1] = J.Control.Phase_Cells(ph).cell_len[J.Reflections.Layer_Axis(ph) - 1];
+  out.put(trim(J.Control.Phase_Name(ph)));
   out.put("!");
-  if (Phase_Command_Count(ph) > 0) {
+  if (J.Control.Phase_Command_Count(ph) > 0) {
     out.put("COMMANDS");
     const int set = f.Mag_Dom_Index;
     const Magnetic_Domain_Set* dom =
-        (set >= 1 && set <= Max_Magnetic_Domain_Sets) ? &Magnetic_Domain_Sets(set) : nullptr;
+        (set >= 1 && set <= Max_Magnetic_Domain_Sets) ? &J.Control.Magnetic_Domain_Sets(set) : nullptr;
     int next = 0;
-    for (int k = 1; k <= std::min(Phase_Command_Count(ph), Max_Command_Lines); ++k) {
-      std::string line = trim(Phase_Command_Lines(k, ph));
+    for (int k = 1; k <= std::min(J.Control.Phase_Command_Count(ph), Max_Command_Lines); ++k) {
+      std::string line = trim(J.Control.Phase_Command_Lines(k, ph));
       const std::size_t colon = line.find(':');
       // A MAGDOM line gets the current population and code of its domain after the colon.
       if (dom != nullptr && colon != std::string::npos && upper(line).find("MAGDOM") != std::string::npos &&
@@ -206,9 +211,9 @@ void write_phase_head(Out& out, Context& ctx, int ph) {
     // would touch the field before it.
     Line l;
     l.i(f.Nat, 4).i(f.Dis, 4).i(third, 4);
-    for (int k = 1; k <= 3; ++k) l.f(Pref_Axis(ph, 1, 1, k), 7, 3);
-    l.i(f.Jbt, 4).i(Irf(ph, 1), 4).i(f.Isy, 4).i(f.Str, 4).i(f.Furth, 4).f(ATZ(ph), 15, 3).i(nvk, 4)
-        .i(Phase_Npr(ph, 1), 4).i(f.More, 4);
+    for (int k = 1; k <= 3; ++k) l.f(J.Reader.Pref_Axis(ph, 1, 1, k), 7, 3);
+    l.i(f.Jbt, 4).i(J.Control.Irf(ph, 1), 4).i(f.Isy, 4).i(f.Str, 4).i(f.Furth, 4).f(J.Control.ATZ(ph), 15, 3).i(nvk, 4)
+        .i(J.Control.Phase_Npr(ph, 1), 4).i(f.More, 4);
     out.put(l);
     out.put("!");
     if (f.More != 0) {
@@ -216,8 +221,8 @@ void write_phase_head(Out& out, Context& ctx, int ph) {
               "   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains");
       Line m;
       for (int v : {f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom, f.Ter}) m.i(v, 4);
-      m.f(Brind(ph, 1), 8, 4).f(RMua(ph, 1), 8, 4).f(RMub(ph, 1), 8, 4).f(RMuc(ph, 1), 8, 4);
-      m.i(Jtyp(ph, 1), 5).i(Nsp_Ref(ph, 1), 7).i(Ph_Shift(ph, 1), 7).i(f.N_Domains, 7);
+      m.f(J.Reader.Brind(ph, 1), 8, 4).f(J.Reader.RMua(ph, 1), 8, 4).f(J.Reader.RMub(ph, 1), 8, 4).f(J.Reader.RMuc(ph, 1), 8, 4);
+      m.i(J.Control.Jtyp(ph, 1), 5).i(J.Control.Nsp_Ref(ph, 1), 7).i(J.Control.Ph_Shift(ph, 1), 7).i(f.N_Domains, 7);
       out.put(m);
       out.put("!");
     }
@@ -226,26 +231,26 @@ void write_phase_head(Out& out, Context& ctx, int ph) {
                 : "!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More");
     Line l;
     for (int v : {f.Nat, f.Dis, third, f.Jbt, f.Isy, f.Str, f.Furth}) l.i(v, 4);
-    out.put(l.f(ATZ(ph), 16, 4).i(nvk, 4).i(f.More, 4));
+    out.put(l.f(J.Control.ATZ(ph), 16, 4).i(nvk, 4).i(f.More, 4));
     if (f.More != 0) {
       out.put("!Jvi Jdi Hel Sol Mom Ter  N_Domains");
       Line m;
       for (int v : {f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom, f.Ter}) m.i(v, 4);
       out.put(m.i(f.N_Domains, 7));
     }
-    out.put(Line("!Contributions (0/1) of this phase to the").i(Num_Patterns, 3).a(" patterns"));
+    out.put(Line("!Contributions (0/1) of this phase to the").i(J.Control.Num_Patterns, 3).a(" patterns"));
     Line c;
-    for (int p = 1; p <= Num_Patterns; ++p) c.i(Contributes(ph, p) != 0 ? 1 : 0, 2);
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p) c.i(J.Control.Contributes(ph, p) != 0 ? 1 : 0, 2);
     out.put(c);
-    for (int p = 1; p <= Num_Patterns; ++p) {
-      if (Contributes(ph, p) == 0) continue;
-      const int irf = std::abs(f.Jbt) == 2 ? 2 : Irf(ph, p);
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+      if (J.Control.Contributes(ph, p) == 0) continue;
+      const int irf = std::abs(f.Jbt) == 2 ? 2 : J.Control.Irf(ph, p);
       out.put(Line("!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#").i(p, 3));
-      out.put(Line().i(irf, 4).i(Phase_Npr(ph, p), 4).i(Jtyp(ph, p), 5).i(Nsp_Ref(ph, p), 7).i(Ph_Shift(ph, p), 7));
+      out.put(Line().i(irf, 4).i(J.Control.Phase_Npr(ph, p), 4).i(J.Control.Jtyp(ph, p), 5).i(J.Control.Nsp_Ref(ph, p), 7).i(J.Control.Ph_Shift(ph, p), 7));
       out.put(Line("! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#").i(p, 3));
       Line r;
-      for (int k = 1; k <= 3; ++k) r.f(Pref_Axis(ph, p, 1, k), 7, 3);
-      for (double v : {Brind(ph, p), RMua(ph, p), RMub(ph, p), RMuc(ph, p)}) r.f(v, 7, 3);
+      for (int k = 1; k <= 3; ++k) r.f(J.Reader.Pref_Axis(ph, p, 1, k), 7, 3);
+      for (double v : {J.Reader.Brind(ph, p), J.Reader.RMua(ph, p), J.Reader.RMub(ph, p), J.Reader.RMuc(ph, p)}) r.f(v, 7, 3);
       out.put(r);
     }
     out.put("!");

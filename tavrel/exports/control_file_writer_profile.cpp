@@ -84,8 +84,8 @@ const std::vector<Model_Row>& shift_table() {
   return t;
 }
 
-double V(int ph, int s, int p) { return Phase_Pattern_Params.Value(ph, s, p); }
-double K(int ph, int s, int p) { return Phase_Pattern_Params.Code(ph, s, p); }
+double V(int ph, int s, int p) { return job::Job().Control.Phase_Pattern_Params.Value(ph, s, p); }
+double K(int ph, int s, int p) { return job::Job().Control.Phase_Pattern_Params.Code(ph, s, p); }
 
 // n slots from first: values (Fw.d) on one line, codes (Fwc.dc) on the next.
 void run(Out& out, int ph, int p, int first, int n, int w, int d, int wc, int dc) {
@@ -116,25 +116,27 @@ void quadratic_size(Out& out, int ph, int p, bool header, const char* title) {
 }
 
 void cell_lines(Out& out, int ph, int p) {
+  auto& J = job::Job();
   out.put(std::string("!     a          b         c        alpha") + "      beta       gamma      #Cell Info");
   Line v, c;
   for (int k = 1; k <= 6; ++k) {
-    v.f(Cell_Constants(ph, k, p), 11, 6);
+    v.f(J.Control.Cell_Constants(ph, k, p), 11, 6);
     c.code(K(ph, 5 + k, p), 11, 5);
   }
-  v.x(3).a(trim(Phase_Text(ph)));
+  v.x(3).a(trim(J.Control.Phase_Text(ph)));
   out.put(trim(v.str()));
   out.put(c);
 }
 
 void integrated_block(Out& out, int ph, int p) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   out.put(Line("!-------> Scale, Extinction and  Cell Parameters for Pattern #").i(p, 3));
   static const int sc_slot[24] = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
                                   32, 33, 34, 36, 37, 38};
   if (f.N_Domains == 0) {
     out.put("!  Scale Factors ");
-    const int nsf = Num_ScaleFact(ph, p);
+    const int nsf = J.Control.Num_ScaleFact(ph, p);
     auto six = [&](int g, bool with_count) {
       Line v, c;
       for (int k = 6 * g; k < 6 * g + 6; ++k) {
@@ -228,10 +230,11 @@ void integrated_block(Out& out, int ph, int p) {
 }
 
 void profile_block(Out& out, int ph, int p, bool zero_str, bool zero_lorsiz) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
-  const int npr = Phase_Npr(ph, p);
-  const bool tof = Uni(p) == 1;
-  const Resolution_Params_Type& r = Resolution_Params(p);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
+  const int npr = J.Control.Phase_Npr(ph, p);
+  const bool tof = J.Control.Uni(p) == 1;
+  const Resolution_Params_Type& r = J.Control.Resolution_Params(p);
   out.put(Line("!-------> Profile Parameters for Pattern #").i(p, 3));
   auto str_v = [&](int s) { return zero_str ? 0.0 : V(ph, s, p); };
   auto str_c = [&](int s) { return zero_str ? 0.0 : K(ph, s, p); };
@@ -263,7 +266,7 @@ void profile_block(Out& out, int ph, int p, bool zero_str, bool zero_lorsiz) {
     out.put(std::string("!  Scale       Extinc      Bov     Str1") + "     Str2     Str3    Strain-Model");
     first_line(9, 4, 2);
     out.put(std::string("!     Sig-2      Sig-1      Sig-0        Xt  ") + "       Yt         Z1      Z0      Size-Model");
-    if (Res(p) != 0) {
+    if (J.Control.Res(p) != 0) {
       if (r.Sig_Gam_Table)
         out.put("!  Instrumental Sigma interpolated from list in IRF file (Only sample contribution is refined)");
       else
@@ -272,7 +275,7 @@ void profile_block(Out& out, int ph, int p, bool zero_str, bool zero_lorsiz) {
     }
     widths_line(3, 2, 4);
     out.put(std::string("!    Gam-2     Gam-1     Gam-0     LStr") + "       LSiz  ");
-    if (Res(p) != 0) {
+    if (J.Control.Res(p) != 0) {
       if (r.Sig_Gam_Table)
         out.put("!  Instrumental Gamma interpolated from list in IRF file (Only sample contribution is refined)");
       else
@@ -295,7 +298,7 @@ void profile_block(Out& out, int ph, int p, bool zero_str, bool zero_lorsiz) {
   if (tof) {
     out.put(npr == 13 ? "!      Pref1      Pref2        alph0       beta0       alph1       Kappa"
                       : "!      Pref1      Pref2        alph0       beta0       alph1       beta1");
-    if (Res(p) != 0) {
+    if (J.Control.Res(p) != 0) {
       if (r.Alf_Bet_Table)
         out.put("!  Instrumental alpha & beta interpolated from list in IRF file (Only shifts can be refined)");
       else
@@ -305,7 +308,7 @@ void profile_block(Out& out, int ph, int p, bool zero_str, bool zero_lorsiz) {
     slots(out, ph, p, {12, 13, 14, 35, 36, 37}, 12, 6, 12, 2);
     if (npr == 10) {
       out.put("!     alph0t      beta0t      alph1t      beta1t");
-      if (Res(p) != 0)
+      if (J.Control.Res(p) != 0)
         out.put(Line("!  Instr. par. + shifts:").f(r.Alpha0t_i, 12, 6).f(r.Beta0t_i, 12, 6).f(r.Alpha1t_i, 12, 6)
                     .f(r.Beta1t_i, 12, 6).a(" <- Only shifts are refined"));
       run(out, ph, p, 60, 4, 12, 6, 12, 2);
@@ -317,24 +320,24 @@ void profile_block(Out& out, int ph, int p, bool zero_str, bool zero_lorsiz) {
     out.put("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ");
     slots(out, ph, p, {12, 13, 14, 35, 36, 37}, 9, 5, 9, 2);
   }
-  if (Ph_Shift(ph, p) != 0) {
+  if (J.Control.Ph_Shift(ph, p) != 0) {
     out.put("!      Zero_ph      SyCos_ph      SySin_ph ");
     out.values_codes(pp_values(ph, p, 95, 3), pp_codes(ph, p, 95, 3), 14, 6, 14, 6);
   }
   // Axis lines only for the two models whose axes the reader reads.
-  const int nor = Nor(p);
+  const int nor = J.Control.Nor(p);
   if (nor == 2 || nor == 3) {
     if (nor == 2) {
       out.put("!  March-Dollase multi-axial model for preferred orientation (naxes)");
-      out.put(Line().i(Naxes(ph, p), 6));
+      out.put(Line().i(J.Reader.Naxes(ph, p), 6));
     } else if (nor == 3) {
       out.put("!  March-Dollase-Wright multi-axial model for preferred orientation (naxes, N_Int_steps)");
-      out.put(Line().i(Naxes(ph, p), 6).i(N_Int_Steps(ph, p), 6));
+      out.put(Line().i(J.Reader.Naxes(ph, p), 6).i(J.Reader.N_Int_Steps(ph, p), 6));
     }
     out.put("!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
-    for (int j = 1; j <= std::min(Naxes(ph, p), 5); ++j) {
+    for (int j = 1; j <= std::min(J.Reader.Naxes(ph, p), 5); ++j) {
       Line l;
-      for (int k = 1; k <= 3; ++k) l.f(Pref_Axis(ph, p, j, k), 6, 2);
+      for (int k = 1; k <= 3; ++k) l.f(J.Reader.Pref_Axis(ph, p, j, k), 6, 2);
       const int md = 83 + 2 * j, fr = 84 + 2 * j;
       l.f(V(ph, md, p), 12, 4).code(K(ph, md, p), 9, 3).f(V(ph, fr, p), 12, 4).code(K(ph, fr, p), 9, 3);
       out.put(l);
@@ -343,8 +346,9 @@ void profile_block(Out& out, int ph, int p, bool zero_str, bool zero_lorsiz) {
 }
 
 void tail_lines(Out& out, int ph, int p) {
-  const int npr = Phase_Npr(ph, p);
-  if (Ratio_Sign(p) == 1) {
+  auto& J = job::Job();
+  const int npr = J.Control.Phase_Npr(ph, p);
+  if (J.Control.Lambda2_UVW(p) == 1) {
     out.put("!Additional U,V,W parameters for Lambda2");
     Line v, c;
     for (int s = 43; s <= 45; ++s) {
@@ -356,7 +360,7 @@ void tail_lines(Out& out, int ph, int p) {
   }
   if (npr == 4 || npr > 7) {
     const char* text;
-    if (Job(p) == -1) {
+    if (J.Control.Job(p) == -1) {
       out.put("!Absorption correction parameters");
       text = "            ABS: ABSCOR1  ABSCOR2";
     } else {
@@ -366,14 +370,14 @@ void tail_lines(Out& out, int ph, int p) {
     out.put(Line().f(V(ph, 41, p), 10, 5).code(K(ph, 41, p), 8, 2).f(V(ph, 42, p), 10, 5).code(K(ph, 42, p), 8, 2).a(text));
   }
   // The shift lines are read for Sol = 1 only: the same test here.
-  if (Phase_Flags(ph).Sol == 1) {
+  if (J.Control.Phase_Flags(ph).Sol == 1) {
     out.put("!   Shift1    Shift2    Shift3    ModS");
     Line v, c;
     for (int s = 38; s <= 40; ++s) {
       v.f(V(ph, s, p), 10, 5);
       c.code(K(ph, s, p), 10, 2);
     }
-    out.put(v.i(ModS(ph), 8));
+    out.put(v.i(J.Control.ModS(ph), 8));
     out.put(c);
   }
 }
@@ -394,17 +398,18 @@ void model_lines(Out& out, int ph, int p, const std::vector<Comment>& lines, int
 }
 
 void shift_models(Out& out, int ph, int p) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   if (f.Sol != 1) return;
-  const int mods = ModS(ph);
+  const int mods = J.Control.ModS(ph);
   if (std::abs(mods) == 1) {
-    axis_line(out, Shift_Axis, ph, " Shift-cos(1) or Shift-sin(-1) axis");
+    axis_line(out, J.Reader.Shift_Axis, ph, " Shift-cos(1) or Shift-sin(-1) axis");
   } else if (mods <= -2 && mods >= -10) {
     out.put("! Shift integers (n1.h + n2.k + n3.l = n4.n + n5)   Shift-par    Code ");
     for (int j = 1; j <= -mods; ++j) {
       Line l;
       l.x(13);
-      for (int c = 1; c <= 5; ++c) l.i(Shift_Conditions(c, j, ph), 7);
+      for (int c = 1; c <= 5; ++c) l.i(J.Reader.Shift_Conditions(c, j, ph), 7);
       out.put(l.f(V(ph, 63 + j, p), 12, 5).code(K(ph, 63 + j, p), 10, 3));
     }
   } else {
@@ -424,20 +429,21 @@ void shift_models(Out& out, int ph, int p) {
 }
 
 void size_and_strain_models(Out& out, int ph, int p) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const int z = f.Size_Model, e = f.Strain_Model, str = f.Str;
   // Size lines and strain vectors: read only for Str <= 1 or Str = 4.
   if (str <= 1 || str == 4) {
     if (std::abs(z) == 1) {
-      axis_line(out, Size_Axis, ph, " Platelet-Needle vector (Size)");
+      axis_line(out, J.Reader.Size_Axis, ph, " Platelet-Needle vector (Size)");
     } else if (z > -10 && z < -1) {
       out.put("! Selective Size-Broadening:");
       out.put("! hkl cond.      (n1.h + n2.k + n3.l=n n4 +/- n5)   Size-par      Code");
       for (int i = 1; i <= -z; ++i) {
         Line l;
-        for (int k = 1; k <= 3; ++k) l.i(Size_Conditions(k, i, ph), 3);
+        for (int k = 1; k <= 3; ++k) l.i(J.Reader.Size_Conditions(k, i, ph), 3);
         l.x(4);
-        for (int k = 4; k <= 8; ++k) l.i(Size_Conditions(k, i, ph), 7);
+        for (int k = 4; k <= 8; ++k) l.i(J.Reader.Size_Conditions(k, i, ph), 7);
         out.put(l.f(V(ph, 50 + i, p), 12, 5).code(K(ph, 50 + i, p), 10, 3));
       }
     } else if (std::abs(z) >= 15 && z != 30) {
@@ -453,7 +459,7 @@ void size_and_strain_models(Out& out, int ph, int p) {
         run(out, ph, p, 51, 6, 11, 6, 11, 2);
       }
     }
-    if (str == 0 && e == 7) axis_line(out, Strain_Axis, ph, " Axial vector for microstrains");
+    if (str == 0 && e == 7) axis_line(out, J.Reader.Strain_Axis, ph, " Axial vector for microstrains");
     if (str == 0 && e > 8) {
       out.put("! 5 additional strain parameters (IstrainModel>8)");
       run(out, ph, p, 21, 5, 14, 5, 14, 2);
@@ -492,34 +498,35 @@ void size_and_strain_models(Out& out, int ph, int p) {
     grun(out, ph, p, 27, 6, 13, 5, 13, 2);
   }
   // The Lorentzian strain line is read when a strain model is given and Npr >= 7.
-  if (e != 0 && Phase_Npr(ph, p) >= 7) {
+  if (e != 0 && J.Control.Phase_Npr(ph, p) >= 7) {
     out.put("!  Lorentzian strain coeff.+ code ");
     out.put(Line().f(V(ph, 33, p), 14, 5).code(K(ph, 33, p), 14, 5));
   }
 }
 
 void further_and_special(Out& out, int ph, int p) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   if (f.Furth != 0 && std::abs(f.Jbt) == 4) {
     out.put("! TLS parameters: ");
     for (int i = 1; i <= f.Furth && 97 + i <= MPAR; ++i)
-      out.put(Line(fixfmt::pad(Further_Param_Name(97 + i, ph), 14)).f(V(ph, 97 + i, p), 14, 6).code(K(ph, 97 + i, p), 14, 6));
+      out.put(Line(fixfmt::pad(J.Control.Further_Param_Name(97 + i, ph), 14)).f(V(ph, 97 + i, p), 14, 6).code(K(ph, 97 + i, p), 14, 6));
   }
-  const int nsp = Nsp_Ref(ph, p);
+  const int nsp = J.Control.Nsp_Ref(ph, p);
   if (nsp == 0) return;
   out.put("! Special reflections: ");
   out.put("!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      Shift    Cod_Shift");
   int o = 0;
-  for (int q = 1; q < ph; ++q) o += Nsp_Ref(q, p);
-  const int last = Special_Refl_Base(ph);
-  const auto& hkl = Special_Hkl(ph, p);
+  for (int q = 1; q < ph; ++q) o += J.Control.Nsp_Ref(q, p);
+  const int last = J.Control.Special_Refl_Base(ph);
+  const auto& hkl = J.Reflections.Special_Hkl(ph, p);
   for (int j = 0; j < nsp; ++j) {
     const int s = last + 3 * (o + j) + 1;
     if (s + 2 > MPAR) break;
     const std::array<int, 4> r = j < static_cast<int>(hkl.size()) ? hkl[j] : std::array<int, 4>{};
     Line l;
     l.i(r[0], 4).i(r[1], 4).i(r[2], 4).i(r[3], 5);
-    if (Uni(p) == 1)
+    if (J.Control.Uni(p) == 1)
       l.f(V(ph, s, p), 12, 3);
     else
       l.g(V(ph, s, p), 13, 5);
@@ -532,12 +539,13 @@ void further_and_special(Out& out, int ph, int p) {
 }  // namespace
 
 void write_profile_blocks(Out& out, const Context&, int ph) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
-  for (int p = 1; p <= Num_Patterns; ++p) {
-    if (Contributes(ph, p) == 0) continue;
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    if (J.Control.Contributes(ph, p) == 0) continue;
     const bool zero_str = laue_strain_follows(f.Str, f.Strain_Model);
     const bool zero_lorsiz = size_lines_rewrite_51(f.Str, f.Size_Model);
-    if (std::abs(Irf(ph, p)) == 4 || Cry == 4)
+    if (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4)
       integrated_block(out, ph, p);
     else
       profile_block(out, ph, p, zero_str, zero_lorsiz);

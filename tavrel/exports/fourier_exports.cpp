@@ -37,13 +37,14 @@ void put(int unit, const std::string& line) { file_units::write_line(unit, line)
 
 // Opens the file of option on its unit (pattern argument n); a failure stops the run.
 void open_export(int option, int n) {
-  Run_Error = false;
+  auto& J = job::Job();
+  J.Status.Run_Error = false;
   Open_Run_File(option, n, 1);
-  if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
 }
 
 std::string cell_values(int w) {
-  const KSX_Crystal_Metrics::Cell_Type& c = Phase_Cells(1);
+  const KSX_Crystal_Metrics::Cell_Type& c = job::Job().Control.Phase_Cells(1);
   std::string s;
   for (double v : c.cell_len) s += F(v, w, 4);
   for (double v : c.cell_ang) s += F(v, w, 4);
@@ -60,18 +61,19 @@ struct Species_Content {
 };
 
 std::vector<Species_Content> cell_contents(int p, int nlat) {
-  const Phase_Flags_Type& f = Phase_Flags(1);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   const int code = f.Cen == 2 ? 2 : 1;
   std::vector<Species_Content> list;
   for (int a = 1; a <= f.Nat; ++a) {
-    const int u = std::abs(Atom_Species(a, 1, p));
+    const int u = std::abs(J.Structure.Atom_Species(a, 1, p));
     auto it = std::find_if(list.begin(), list.end(), [&](const Species_Content& s) { return s.Number == u; });
     if (it == list.end()) {
-      const std::string name = u >= 1 && u <= N_SPE ? trimmed(Species_Code(u, p).substr(0, 4)) : std::string();
+      const std::string name = u >= 1 && u <= N_SPE ? trimmed(J.Structure.Species_Code(u, p).substr(0, 4)) : std::string();
       list.push_back({u, name, 0.0});
       it = list.end() - 1;
     }
-    it->Content += code * nlat * f.Nsym * Atom_Params.Value(a, Slot_Occ);
+    it->Content += code * nlat * f.Nsym * J.Control.Atom_Params.Value(a, Slot_Occ);
   }
   return list;
 }
@@ -80,13 +82,13 @@ std::vector<Species_Content> cell_contents(int p, int nlat) {
 // occupancies given to five decimals (1/3 as 0.33333) still count whole atoms.
 long content_count(double c) { return std::lround(c); }
 
-sym::Work_Lattice_Type phase_lattice() { return sym::latsym(trimmed(Space_Group_Symbol(1))); }
+sym::Work_Lattice_Type phase_lattice() { return sym::latsym(trimmed(job::Job().Control.Space_Group_Symbol(1))); }
 
 int lattice_points(const sym::Work_Lattice_Type& lattice) {
   return std::max(1, lattice.Work_Num_Lattice);
 }
 
-std::string atom_label(int a) { return fixfmt::pad(Atom_Label(a), 6); }
+std::string atom_label(int a) { return fixfmt::pad(job::Job().Control.Atom_Label(a), 6); }
 
 // ---- composition text and operator lines of the two keyword files ----
 
@@ -111,12 +113,12 @@ std::string composition_line(int p) {
 }
 
 void operator_lines(int unit) {
-  const sym::SpaceGroup_Type& g = Phase_Space_Groups(1);
+  const sym::SpaceGroup_Type& g = job::Job().Control.Phase_Space_Groups(1);
   const int m = std::min<int>(g.Multiplicity, static_cast<int>(g.Op_Texts.size()));
   for (int k = 0; k < m; ++k) put(unit, Operator_Field(g.Op_Texts[static_cast<std::size_t>(k)]));
 }
 
-std::string symbol_comment() { return "# Space group  " + trimmed(Space_Group_Symbol(1)); }
+std::string symbol_comment() { return "# Space group  " + trimmed(job::Job().Control.Space_Group_Symbol(1)); }
 
 }  // namespace
 
@@ -132,7 +134,7 @@ std::string Operator_Field(const std::string& text) {
 }
 
 void Write_Fourier_Exports(int p) {
-  const int fou = std::abs(Fou(p));
+  const int fou = std::abs(job::Job().Control.Fou(p));
   if (fou == 2) {
     Write_Shelx_Ins(p);
   } else if (fou == 7) {
@@ -144,14 +146,15 @@ void Write_Fourier_Exports(int p) {
 }
 
 void Write_Shelx_Ins(int p) {
+  auto& J = job::Job();
   open_export(17, 0);
   const int u = Unit::Ins;
-  const Phase_Flags_Type& f = Phase_Flags(1);
-  const sym::SpaceGroup_Type& g = Phase_Space_Groups(1);
-  const KSX_Crystal_Metrics::Cell_Type& cell = Phase_Cells(1);
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(1);
+  const sym::SpaceGroup_Type& g = J.Control.Phase_Space_Groups(1);
+  const KSX_Crystal_Metrics::Cell_Type& cell = J.Control.Phase_Cells(1);
 
   put(u, "TITL " + Quoted_Title());
-  const double lambda = (std::abs(Irf(1, p)) == 4 || Cry == 4) ? Int_Stats(1, p).Lambda : Lambda1(p);
+  const double lambda = (std::abs(J.Control.Irf(1, p)) == 4 || J.Control.Cry == 4) ? J.Reflections.Int_Stats(1, p).Lambda : J.Control.Lambda1(p);
   put(u, "CELL " + F(lambda, 8, 4) + cell_values(10));
   put(u, "ZERR " + I(1, 4) + F(0.001, 10, 4) + F(0.001, 10, 4) + F(0.001, 10, 4) + F(0.0, 10, 4) +
              F(0.0, 10, 4) + F(0.0, 10, 4));
@@ -188,33 +191,34 @@ void Write_Shelx_Ins(int p) {
   // Occupancies scaled so that the first atom has the occupancy of a full site, plus 10 (not
   // refined). A first atom of zero occupancy leaves the occupancies as they are.
   auto mult = [&](int a) {
-    return Atom_Mult(a) > 0 ? Atom_Mult(a)
-                            : sym::get_multip_pos({Atom_Params.Value(a, Slot_X), Atom_Params.Value(a, Slot_Y),
-                                                   Atom_Params.Value(a, Slot_Z)},
+    auto& J = job::Job();
+    return J.Control.Atom_Mult(a) > 0 ? J.Control.Atom_Mult(a)
+                            : sym::get_multip_pos({J.Control.Atom_Params.Value(a, Slot_X), J.Control.Atom_Params.Value(a, Slot_Y),
+                                                   J.Control.Atom_Params.Value(a, Slot_Z)},
                                                   g);
   };
   double factor = 1.0;
   if (f.Nat > 0) {
-    const double d = g.Multiplicity * Atom_Params.Value(1, Slot_Occ) / mult(1);
+    const double d = g.Multiplicity * J.Control.Atom_Params.Value(1, Slot_Occ) / mult(1);
     if (d != 0.0 && std::isfinite(d)) factor = 1.0 / d;
   }
   const bool rigid = std::abs(f.Jbt) == 4;
   for (int a = 1; a <= f.Nat; ++a) {
-    const int s = std::abs(Atom_Species(a, 1, p));
-    const double w = Atom_Params.Value(a, Slot_Occ) * factor + 10.0;
+    const int s = std::abs(J.Structure.Atom_Species(a, 1, p));
+    const double w = J.Control.Atom_Params.Value(a, Slot_Occ) * factor + 10.0;
     std::string line = atom_label(a) + " " + I(s, 2) + " ";
-    const double x = Atom_Params.Value(a, Slot_X), y = Atom_Params.Value(a, Slot_Y),
-                 z = Atom_Params.Value(a, Slot_Z);
-    if (Atom_N_t(a) == 2 && !rigid) {
+    const double x = J.Control.Atom_Params.Value(a, Slot_X), y = J.Control.Atom_Params.Value(a, Slot_Y),
+                 z = J.Control.Atom_Params.Value(a, Slot_Z);
+    if (J.Control.Atom_N_t(a) == 2 && !rigid) {
       std::array<double, 6> beta{};
-      for (int k = 0; k < 6; ++k) beta[static_cast<std::size_t>(k)] = Atom_Params.Value(a, Slot_Beta + k);
+      for (int k = 0; k < 6; ++k) beta[static_cast<std::size_t>(k)] = J.Control.Atom_Params.Value(a, Slot_Beta + k);
       const std::array<double, 6> U = KSX_Crystal_Metrics::convert_betas_u(beta, cell);
       // Eleven columns a value keeps the card within SHELX's 80 columns, "=" included.
       for (double v : {x, y, z, w, U[0], U[1]}) line += F(v, 11, 5);
       put(u, line + " = ");
       put(u, std::string(10, ' ') + F(U[2], 12, 5) + F(U[5], 12, 5) + F(U[4], 12, 5) + F(U[3], 12, 5));
     } else {
-      for (double v : {x, y, z, w, Atom_Params.Value(a, Slot_Biso) / Eight_Pi2}) line += F(v, 12, 5);
+      for (double v : {x, y, z, w, J.Control.Atom_Params.Value(a, Slot_Biso) / Eight_Pi2}) line += F(v, 12, 5);
       put(u, line);
     }
   }
@@ -225,10 +229,11 @@ void Write_Shelx_Ins(int p) {
 }
 
 void Write_Fourier_Template(int p) {
+  auto& J = job::Job();
   open_export(17, 1);
   const int u = Unit::Ins;
-  const Phase_Flags_Type& f = Phase_Flags(1);
-  const sym::SpaceGroup_Type& g = Phase_Space_Groups(1);
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(1);
+  const sym::SpaceGroup_Type& g = J.Control.Phase_Space_Groups(1);
   const int nat = f.Nat;
 
   // Chemical occupancies, normalised so that the first site is full (the first two atoms
@@ -237,14 +242,14 @@ void Write_Fourier_Template(int p) {
   if (nat > 0) {
     for (int j = 1; j <= nat; ++j) {
       const int m = sym::get_multip_pos(
-          {Atom_Params.Value(j, Slot_X), Atom_Params.Value(j, Slot_Y), Atom_Params.Value(j, Slot_Z)}, g);
+          {J.Control.Atom_Params.Value(j, Slot_X), J.Control.Atom_Params.Value(j, Slot_Y), J.Control.Atom_Params.Value(j, Slot_Z)}, g);
       const double ratio = g.Multiplicity > 0 ? static_cast<double>(m) / g.Multiplicity : 0.0;
-      occ[static_cast<std::size_t>(j - 1)] = ratio != 0.0 ? Atom_Params.Value(j, Slot_Occ) / ratio : 0.0;
+      occ[static_cast<std::size_t>(j - 1)] = ratio != 0.0 ? J.Control.Atom_Params.Value(j, Slot_Occ) / ratio : 0.0;
     }
     double norm = occ[0];
-    if (nat >= 2 && std::abs(Atom_Params.Value(1, Slot_X) - Atom_Params.Value(2, Slot_X)) +
-                            std::abs(Atom_Params.Value(1, Slot_Y) - Atom_Params.Value(2, Slot_Y)) +
-                            std::abs(Atom_Params.Value(1, Slot_Z) - Atom_Params.Value(2, Slot_Z)) <
+    if (nat >= 2 && std::abs(J.Control.Atom_Params.Value(1, Slot_X) - J.Control.Atom_Params.Value(2, Slot_X)) +
+                            std::abs(J.Control.Atom_Params.Value(1, Slot_Y) - J.Control.Atom_Params.Value(2, Slot_Y)) +
+                            std::abs(J.Control.Atom_Params.Value(1, Slot_Z) - J.Control.Atom_Params.Value(2, Slot_Z)) <
                         0.001)
       norm += occ[1];
     if (norm != 0.0)
@@ -260,20 +265,20 @@ void Write_Fourier_Template(int p) {
   put(u, "");
   if (nat > 0) put(u, "  ! Atoms in the asymmetric unit ");
   for (int j = 1; j <= nat; ++j)
-    put(u, "Atom  " + atom_label(j) + F(Atom_Params.Value(j, Slot_X), 10, 5) + F(Atom_Params.Value(j, Slot_Y), 10, 5) +
-               F(Atom_Params.Value(j, Slot_Z), 10, 5) + F(occ[static_cast<std::size_t>(j - 1)], 10, 5));
+    put(u, "Atom  " + atom_label(j) + F(J.Control.Atom_Params.Value(j, Slot_X), 10, 5) + F(J.Control.Atom_Params.Value(j, Slot_Y), 10, 5) +
+               F(J.Control.Atom_Params.Value(j, Slot_Z), 10, 5) + F(occ[static_cast<std::size_t>(j - 1)], 10, 5));
   put(u, "");
   put(u, "  ! Space group symbol");
-  put(u, "Spgr " + fixfmt::pad(Space_Group_Symbol(1), 20));
+  put(u, "Spgr " + fixfmt::pad(J.Control.Space_Group_Symbol(1), 20));
   put(u, "");
   // The reflection file of |Fou| = 6 holds the coefficients A and B of the map (and a weight).
-  const int fou = std::abs(Fou(p));
+  const int fou = std::abs(J.Control.Fou(p));
   const int jbt = std::abs(f.Jbt);
   put(u, "  ! Type of Fourier synthesis ");
   put(u, jbt == 2 || jbt == 3 ? "Fourier Patt FOSQ" : fou == 6 ? "Fourier aabb" : "Fourier Fobs ");
   put(u, "");
   put(u, "  ! Name of the Fourier-reflection file");
-  put(u, "File  fou " + trimmed(File_Names(0)) + Pattern_Suffix(p) + ".fou");
+  put(u, "File  fou " + trimmed(J.Status.File_Names(0)) + Pattern_Suffix(p) + ".fou");
   put(u, "");
   put(u, "  ! Format of the Fourier-reflection file");
   if (fou == 3) {
@@ -321,7 +326,7 @@ void Write_Superflip_Input(int p) {
         std::string("bestdensities 1"), std::string("repeatmode  1"), std::string(),
         std::string("# Reflection list, as intensities (F**2)"), std::string(), std::string("dataformat shelx"),
         // The reflection file that this run writes for the pattern.
-        "fbegin  " + trimmed(File_Names(0)) + Pattern_Suffix(p) + ".fou", std::string("endf")})
+        "fbegin  " + trimmed(job::Job().Status.File_Names(0)) + Pattern_Suffix(p) + ".fou", std::string("endf")})
     put(u, l);
   Close_Result_File(u);
 }

@@ -22,8 +22,9 @@ namespace {
 void listing(const std::string& t) { Put_Lines(Unit::Listing, t); }
 
 std::string point_group(int i, int p) {
-  const char* xf = Uni(p) == 0 ? "(1x,f7.3,3f8.0)" : "(1x,f7.0,3f8.0)";
-  return fixfmt::write(xf, TXV(i, p), Y(i, p), YC(i, p), VAR(i, p));
+  auto& J = job::Job();
+  const char* xf = J.Control.Uni(p) == 0 ? "(1x,f7.3,3f8.0)" : "(1x,f7.0,3f8.0)";
+  return fixfmt::write(xf, J.Arrays.TXV(i, p), J.Arrays.Y(i, p), J.Arrays.YC(i, p), J.Arrays.VAR(i, p));
 }
 
 // The row of a page whose first point is b + 1: points b + k, b + 60 + k, ... for groups.
@@ -43,9 +44,10 @@ int plot_column(double value, int step, int offset) {
 }  // namespace
 
 void List_Pattern_Points(int p) {
-  const int n = NPTS(p);
-  const char* text = Uni(p) == 1   ? "T.O.F.   YOBS    YCALC VARIANCE "
-                     : Uni(p) == 2 ? "Energy   YOBS    YCALC VARIANCE "
+  auto& J = job::Job();
+  const int n = J.Control.NPTS(p);
+  const char* text = J.Control.Uni(p) == 1   ? "T.O.F.   YOBS    YCALC VARIANCE "
+                     : J.Control.Uni(p) == 2 ? "Energy   YOBS    YCALC VARIANCE "
                                    : "2THETA   YOBS    YCALC VARIANCE ";
   std::string header = "1 ";
   for (int c = 0; c < 4; ++c) header += text;
@@ -68,9 +70,10 @@ void List_Pattern_Points(int p) {
 }
 
 void List_Pattern_Points_B(int p, int& sy, int& sd) {
+  auto& J = job::Job();
   if (sy == 0) sy = 50;
   if (sd == 0) sd = 50;
-  listing("1" + std::string(30, ' ') + fixfmt::trimmed(Title));
+  listing("1" + std::string(30, ' ') + fixfmt::trimmed(J.Control.Title));
   listing("");
   std::vector<long long> top, bottom;
   for (int j = 1; j <= 12; ++j) {
@@ -79,60 +82,61 @@ void List_Pattern_Points_B(int p, int& sy, int& sd) {
   }
   listing(" " + fixfmt::write("(12i10)", top));
   listing(" " + fixfmt::write("(12i10)", bottom));
-  for (int i = 1; i <= NPTS(p); ++i) {
+  for (int i = 1; i <= J.Control.NPTS(p); ++i) {
     std::string line(120, ' ');
     line[0] = line[60] = line[119] = '.';
-    const int jo = plot_column(Y(i, p), sy, 2);
+    const int jo = plot_column(J.Arrays.Y(i, p), sy, 2);
     line[jo - 2] = '0';
     line[jo - 1] = '+';
     if (jo <= 119) line[jo] = '0';
-    line[plot_column(YC(i, p), sy, 2) - 1] = '-';
-    line[plot_column(Y(i, p) - YC(i, p), sd, 61) - 1] = '*';
+    line[plot_column(J.Arrays.YC(i, p), sy, 2) - 1] = '-';
+    line[plot_column(J.Arrays.Y(i, p) - J.Arrays.YC(i, p), sd, 61) - 1] = '*';
     if ((i - 1) % 10 == 0)
-      listing(" " + line.substr(0, 113) + fixfmt::F(TXV(i, p), 6, 2) + line.substr(119, 1));
+      listing(" " + line.substr(0, 113) + fixfmt::F(J.Arrays.TXV(i, p), 6, 2) + line.substr(119, 1));
     else
       listing(" " + line);
   }
 }
 
 void Write_Calc_File(int p, double y_max) {
-  const std::string data = fixfmt::trimmed(File_Names(p));
+  auto& J = job::Job();
+  const std::string data = fixfmt::trimmed(J.Status.File_Names(p));
   const std::string name = data + ".calc";
   const int unit = Open_Result_File(name);
   if (unit < 0) {
     return;
   }
   const auto put = [unit](const std::string& t) { Put_Lines(unit, t); };
-  const int n = NPTS(p);
-  const double x1 = Range_Th1(p), x2 = Range_Th2(p);
-  const std::string title = fixfmt::trimmed(Title);
-  if (Constant_Step(p) != 1 || Step(p) == 0.0) {
+  const int n = J.Control.NPTS(p);
+  const double x1 = J.Control.Range_Th1(p), x2 = J.Control.Range_Th2(p);
+  const std::string title = fixfmt::trimmed(J.Control.Title);
+  if (J.Control.Constant_Step(p) != 1 || J.Control.Step(p) == 0.0) {
     put("XYDATA");
     put("! Calculated pattern for data  file: " + data);
-    put("! Calculated pattern using PCR file: " + fixfmt::trimmed(File_Names(0)));
+    put("! Calculated pattern using PCR file: " + fixfmt::trimmed(J.Status.File_Names(0)));
     put("! Step size is not constant");
     put("! TITLE: " + title);
-    put(fixfmt::write("(a,f10.3)", "TEMP  ", Tsample(p)));
+    put(fixfmt::write("(a,f10.3)", "TEMP  ", J.Control.Tsample(p)));
     if (n >= 1) {
-      const std::vector<double> x(&TXV(1, p), &TXV(1, p) + n);
+      const std::vector<double> x(&J.Arrays.TXV(1, p), &J.Arrays.TXV(1, p) + n);
       const int i1 = std::max(1, KSX_Math_General::locate_r(x, n, x1));
       const int i2 = std::min(n, KSX_Math_General::locate_r(x, n, x2));
-      for (int i = i1; i <= i2; ++i) put(fixfmt::write("(2f14.4)", TXV(i, p), YC(i, p)));
+      for (int i = i1; i <= i2; ++i) put(fixfmt::write("(2f14.4)", J.Arrays.TXV(i, p), J.Arrays.YC(i, p)));
     }
   } else {
     put("! Calculated Pattern for " + data);
     put("! TITLE: " + title);
-    put(fixfmt::write("(3f15.6,a,f10.3)", x1, Step(p), x2, "   TSAMP ", Tsample(p)));
+    put(fixfmt::write("(3f15.6,a,f10.3)", x1, J.Control.Step(p), x2, "   TSAMP ", J.Control.Tsample(p)));
     // Only points of the pattern are written, also when the plot range reaches beyond them.
-    const int j1 = std::max(1, static_cast<int>((x1 - Thmin(p)) / Step(p) + 1.05));
-    const int j2 = std::min(n, static_cast<int>((x2 - Thmin(p)) / Step(p) + 1.05));
+    const int j1 = std::max(1, static_cast<int>((x1 - J.Control.Thmin(p)) / J.Control.Step(p) + 1.05));
+    const int j2 = std::min(n, static_cast<int>((x2 - J.Control.Thmin(p)) / J.Control.Step(p) + 1.05));
     const char* format = y_max < 100.0     ? "(8(f7.4,1x))"
                          : y_max < 1000.0  ? "(8(f7.3,1x))"
                          : y_max < 1.0e4   ? "(8(f7.2,1x))"
                          : y_max < 1.0e5   ? "(8(f7.1,1x))"
                                            : "(8(f9.0,1x))";
     std::vector<double> values;
-    for (int j = j1; j <= j2; ++j) values.push_back(YC(j, p));
+    for (int j = j1; j <= j2; ++j) values.push_back(J.Arrays.YC(j, p));
     if (!values.empty()) put(fixfmt::write(format, values));
   }
   Close_Result_File(unit);

@@ -30,7 +30,7 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-std::string code() { return fixfmt::trimmed(File_Names(0)); }
+std::string code() { return fixfmt::trimmed(job::Job().Status.File_Names(0)); }
 
 // Phase field of a packed reflection code (negative for phases 9 to 16).
 int phase_field(int code) { return code / (1 << 27); }
@@ -52,13 +52,14 @@ long long trunc_ll(double v) { return std::isfinite(v) ? static_cast<long long>(
 // Index i of the ascending x values with x(i) <= v < x(i+1); 1 at or below the first, n at or
 // above the last.
 int locate_point(int p, double v) {
-  const int n = NPTS(p);
-  if (n < 1 || v <= TXV(1, p)) return 1;
-  if (v >= TXV(n, p)) return n;
+  auto& J = job::Job();
+  const int n = J.Control.NPTS(p);
+  if (n < 1 || v <= J.Arrays.TXV(1, p)) return 1;
+  if (v >= J.Arrays.TXV(n, p)) return n;
   int lo = 1, hi = n;
   while (hi - lo > 1) {
     const int mid = (lo + hi) / 2;
-    (TXV(mid, p) <= v ? lo : hi) = mid;
+    (J.Arrays.TXV(mid, p) <= v ? lo : hi) = mid;
   }
   return lo;
 }
@@ -83,41 +84,44 @@ void close_plot_files(const Plot_Units& u) {
 // The reflection lines of the second and third layouts; height(iph) gives the tick height.
 template <typename Height>
 void write_tick_lines(int p, int nrefl, int unit, Height height) {
+  auto& J = job::Job();
   for (int r = 1; r <= nrefl; ++r) {
-    const Refl_Code_Fields c = Decode_Refl_Code(IREFS(r, p));
+    const Refl_Code_Fields c = Decode_Refl_Code(J.Arrays.IREFS(r, p));
     file_units::write_line(unit, fixfmt::write("(f14.4,i8,a,3i3,a,i3)", Prf_Reflection_Position(p, r),
-                                               height(c.Phase), " (", c.H, c.K, c.L, ") ", IHKL(r, p)));
+                                               height(c.Phase), " (", c.H, c.K, c.L, ") ", J.Arrays.IHKL(r, p)));
   }
 }
 
 }  // namespace
 
 int Open_Own_Result_File(const std::string& name, int unit, file_units::Access access) {
+  auto& J = job::Job();
   if (unit == 0) KSX_String_Utilities::get_logunit(unit);
-  Run_File_Name = name;
+  J.Files.Run_File_Name = name;
   if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace, access) != file_units::IO_OK) {
-    Run_File_Reason = unit < 0 ? std::string() : file_units::failure_reason();
+    J.Files.Run_File_Reason = unit < 0 ? std::string() : file_units::failure_reason();
     Open_File_Error(unit < 0 ? 0 : unit);
-    Write_Message_Stop(Run_Error_Text, true);
+    Write_Message_Stop(J.Status.Run_Error_Text, true);
   }
   return unit;
 }
 
 void Write_Plot_File_1(int p, int nrefl, double bg_min, double y_max) {
+  auto& J = job::Job();
   if (!(y_max - bg_min > 0.0)) return;
-  const int n = NPTS(p);
+  const int n = J.Control.NPTS(p);
   // The plotted copy of the observed and calculated values, blanked in the excluded regions.
   std::vector<double> y(n + 1), yc(n + 1);
-  for (int i = 1; i <= n; ++i) y[i] = Y(i, p), yc[i] = YC(i, p);
-  const int regions = std::min(Nex(p), Max_Excluded);
+  for (int i = 1; i <= n; ++i) y[i] = J.Arrays.Y(i, p), yc[i] = J.Arrays.YC(i, p);
+  const int regions = std::min(J.Control.Nex(p), Max_Excluded);
   for (int j = 1; j <= regions; ++j) {
     int b, e;
-    if (Constant_Step(p) == 1 && Step(p) != 0.0) {
-      b = static_cast<int>(trunc_ll((LowT(j, p) - Thmin(p)) / Step(p) + 1.5));
-      e = static_cast<int>(trunc_ll((HighT(j, p) - Thmin(p)) / Step(p) + 1.5));
+    if (J.Control.Constant_Step(p) == 1 && J.Control.Step(p) != 0.0) {
+      b = static_cast<int>(trunc_ll((J.Control.LowT(j, p) - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5));
+      e = static_cast<int>(trunc_ll((J.Control.HighT(j, p) - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5));
     } else {
-      b = locate_point(p, LowT(j, p));
-      e = locate_point(p, HighT(j, p));
+      b = locate_point(p, J.Control.LowT(j, p));
+      e = locate_point(p, J.Control.HighT(j, p));
     }
     b = std::clamp(b, 1, std::max(n, 1));
     e = std::clamp(e, 1, std::max(n, 1));
@@ -125,48 +129,50 @@ void Write_Plot_File_1(int p, int nrefl, double bg_min, double y_max) {
   }
   const Plot_Units u = open_plot_files(p);
   for (int i = 1; i <= n; ++i) {
-    const double x = TXV(i, p);
+    const double x = J.Arrays.TXV(i, p);
     file_units::write_line(u.pl1, free_record({x, y[i], yc[i], y[i] - yc[i]}));
     const long long t = trunc_ll(10.0 * x);
     for (int j = 1; j <= regions; ++j) {
-      if (trunc_ll(10.0 * (LowT(j, p) - Step(p))) == t)
-        file_units::write_line(u.pl1, free_record({LowT(j, p) - Step(p), 0.0, 0.0, 0.0}));
-      else if (trunc_ll(10.0 * HighT(j, p)) == t)
-        file_units::write_line(u.pl1, free_record({HighT(j, p) + Step(p), 0.0, 0.0, 0.0}));
+      if (trunc_ll(10.0 * (J.Control.LowT(j, p) - J.Control.Step(p))) == t)
+        file_units::write_line(u.pl1, free_record({J.Control.LowT(j, p) - J.Control.Step(p), 0.0, 0.0, 0.0}));
+      else if (trunc_ll(10.0 * J.Control.HighT(j, p)) == t)
+        file_units::write_line(u.pl1, free_record({J.Control.HighT(j, p) + J.Control.Step(p), 0.0, 0.0, 0.0}));
     }
   }
   for (int r = 1; r <= nrefl; ++r) {
-    const long long t = trunc_ll(10.0 * REFS(r, 2, p));
+    const long long t = trunc_ll(10.0 * J.Arrays.REFS(r, 2, p));
     bool skip = false;
     for (int j = 1; j <= regions; ++j)
-      if (trunc_ll(10.0 * LowT(j, p)) < t && t < trunc_ll(10.0 * HighT(j, p))) skip = true;
+      if (trunc_ll(10.0 * J.Control.LowT(j, p)) < t && t < trunc_ll(10.0 * J.Control.HighT(j, p))) skip = true;
     if (skip) continue;
     file_units::write_line(u.pl2, free_record({Prf_Reflection_Position(p, r),
-                                               10.0 - phase_field(IREFS(r, p)), 0.8}));
+                                               10.0 - phase_field(J.Arrays.IREFS(r, p)), 0.8}));
   }
   close_plot_files(u);
 }
 
 void Write_Plot_File_2(int p, int nrefl, double bg_min, double y_max) {
+  auto& J = job::Job();
   const long long b4 = trunc_ll(bg_min / 4.0), y4 = trunc_ll(y_max / 4.0), y16 = trunc_ll(y_max / 16.0);
   const Plot_Units u = open_plot_files(p);
-  for (int i = 1; i <= NPTS(p); ++i) {
-    const double x = TXV(i, p);
-    const long long d = In_Excluded_Region(p, x) ? 0 : trunc_ll(Y(i, p) - YC(i, p));
-    file_units::write_line(u.pl1, fixfmt::write("(f14.4,4(1x,i8))", x, trunc_ll(Y(i, p)), trunc_ll(YC(i, p)),
-                                                d - y4, trunc_ll(BK(i, p)) - b4));
+  for (int i = 1; i <= J.Control.NPTS(p); ++i) {
+    const double x = J.Arrays.TXV(i, p);
+    const long long d = In_Excluded_Region(p, x) ? 0 : trunc_ll(J.Arrays.Y(i, p) - J.Arrays.YC(i, p));
+    file_units::write_line(u.pl1, fixfmt::write("(f14.4,4(1x,i8))", x, trunc_ll(J.Arrays.Y(i, p)), trunc_ll(J.Arrays.YC(i, p)),
+                                                d - y4, trunc_ll(J.Arrays.BK(i, p)) - b4));
   }
   write_tick_lines(p, nrefl, u.pl2, [&](int iph) { return (1 - iph) * y16; });
   close_plot_files(u);
 }
 
 void Write_Plot_File_3(int p, int nrefl, double bg_min, double y_max) {
+  auto& J = job::Job();
   const Plot_Units u = open_plot_files(p);
-  for (int i = 1; i <= NPTS(p); ++i) {
-    const double x = TXV(i, p);
-    const double d = In_Excluded_Region(p, x) ? 0.0 : Y(i, p) - YC(i, p);
-    file_units::write_line(u.pl1, fixfmt::write("(5f14.4)", x, Y(i, p), YC(i, p), d - y_max / 4.0,
-                                                BK(i, p) - bg_min / 4.0));
+  for (int i = 1; i <= J.Control.NPTS(p); ++i) {
+    const double x = J.Arrays.TXV(i, p);
+    const double d = In_Excluded_Region(p, x) ? 0.0 : J.Arrays.Y(i, p) - J.Arrays.YC(i, p);
+    file_units::write_line(u.pl1, fixfmt::write("(5f14.4)", x, J.Arrays.Y(i, p), J.Arrays.YC(i, p), d - y_max / 4.0,
+                                                J.Arrays.BK(i, p) - bg_min / 4.0));
   }
   // The product is formed in single precision, then truncated toward zero.
   write_tick_lines(p, nrefl, u.pl2, [&](int iph) {
@@ -222,17 +228,18 @@ void put_axis(int unit, const char* axis, bool x, const std::string& label, long
 }  // namespace
 
 void Write_Grace_File(int n, int nrefl, double i_max, int npts) {
+  auto& J = job::Job();
   std::string date, time;
   Get_Date_Time(date, time);
   const int unit = Open_Own_Result_File(code() + Pattern_Suffix(n) + ".agr");
   auto put = [unit](const std::string& line) { file_units::write_line(unit, line); };
-  const bool tof = Uni(n) == 1;
+  const bool tof = J.Control.Uni(n) == 1;
 
   // Shifted difference and its lowest point (excluded points count with difference 0).
   std::vector<double> diff(npts + 1);
   double y_min = 3.4028235e38;
   for (int i = 1; i <= npts; ++i) {
-    diff[i] = (In_Excluded_Region(n, TXV(i, n)) ? 0.0 : Y(i, n) - YC(i, n)) - 0.25 * i_max;
+    diff[i] = (In_Excluded_Region(n, J.Arrays.TXV(i, n)) ? 0.0 : J.Arrays.Y(i, n) - J.Arrays.YC(i, n)) - 0.25 * i_max;
     y_min = std::min(y_min, diff[i]);
   }
   if (npts < 1) y_min = 0.0;
@@ -242,7 +249,7 @@ void Write_Grace_File(int n, int nrefl, double i_max, int npts) {
   else if (i_max < 1.0e4) decimals = 3, g0 = 1000.0;
   else if (i_max < 1.0e5) decimals = 2, g0 = 1.0e4;
   else if (i_max < 1.0e6) decimals = 1, g0 = 1.0e5;
-  const double x_first = npts >= 1 ? TXV(1, n) : 0.0, x_last = npts >= 1 ? TXV(npts, n) : 0.0;
+  const double x_first = npts >= 1 ? J.Arrays.TXV(1, n) : 0.0, x_last = npts >= 1 ? J.Arrays.TXV(npts, n) : 0.0;
   const double x_major = tof ? tick_spacing(x_last - x_first, 500.0) : 10.0;
   const double y_major = tick_spacing(i_max - y_min, g0);
 
@@ -274,7 +281,7 @@ void Write_Grace_File(int n, int nrefl, double i_max, int npts) {
                         "@timestamp 0.03, 0.03", "@timestamp color 1", "@timestamp rot 0", "@timestamp font 0",
                         "@timestamp char size 1.0"})
     put(l);
-  put("@timestamp def  \"" + fixfmt::trimmed(Date_Text) + "\" ");
+  put("@timestamp def  \"" + fixfmt::trimmed(J.Status.Date_Text) + "\" ");
   for (int r = 0; r <= 4; ++r) {
     const std::string g = "@r" + std::to_string(r);
     for (const char* l : {" off", " type above", " linestyle 1", " linewidth 1.0", " color 1", " line 0, 0, 0, 0"}) {
@@ -299,7 +306,7 @@ void Write_Grace_File(int n, int nrefl, double i_max, int npts) {
                         "@    xaxes scale Normal", "@    yaxes scale Normal", "@    xaxes invert off",
                         "@    yaxes invert off"})
     put(l);
-  const char* x_label = Uni(n) == 0 ? "2Theta (degrees)" : tof ? "T.O.F.(micro-seconds)" : "Energy(KeV)";
+  const char* x_label = J.Control.Uni(n) == 0 ? "2Theta (degrees)" : tof ? "T.O.F.(micro-seconds)" : "Energy(KeV)";
   put_axis(unit, "xaxis", true, x_label, std::llround(x_major));
   put_axis(unit, "yaxis", false, "Intensity (a. u.)", std::llround(y_major));
   for (const char* l :
@@ -349,9 +356,9 @@ void Write_Grace_File(int n, int nrefl, double i_max, int npts) {
     put("@target G0.S" + std::to_string(set));
     put("@type xy");
     for (int i = 1; i <= npts; ++i) {
-      const double x = TXV(i, n);
+      const double x = J.Arrays.TXV(i, n);
       if (In_Excluded_Region(n, x)) continue;
-      put(fixfmt::write(row, x, set == 0 ? Y(i, n) : set == 1 ? YC(i, n) : diff[i]));
+      put(fixfmt::write(row, x, set == 0 ? J.Arrays.Y(i, n) : set == 1 ? J.Arrays.YC(i, n) : diff[i]));
     }
   }
   put("@target G0.S3");
@@ -360,30 +367,31 @@ void Write_Grace_File(int n, int nrefl, double i_max, int npts) {
   for (int j = 1; j <= nrefl; ++j) {
     const double P = Prf_Reflection_Position(n, j);
     if (In_Excluded_Region(n, P)) continue;
-    put(fixfmt::write("(" + xf + ",i10)", P, B * (1 - Decode_Refl_Code(IREFS(j, n)).Phase)));
+    put(fixfmt::write("(" + xf + ",i10)", P, B * (1 - Decode_Refl_Code(J.Arrays.IREFS(j, n)).Phase)));
   }
   Close_Result_File(unit);
 }
 
 
 void Write_Igor_File(int n, int nrefl, int nph, int npts) {
+  auto& J = job::Job();
   std::string date, time;
   Get_Date_Time(date, time);
   const std::string day = Date_Slashed(date), clock = Time_Colons(time).substr(0, 10);
   const int unit = Unit::Prf;
   auto put = [unit](const std::string& line) { file_units::write_line(unit, line); };
-  const bool refinement = std::abs(Job(n)) <= 1;
-  const bool tof = Job(n) < 0;
+  const bool refinement = std::abs(J.Control.Job(n)) <= 1;
+  const bool tof = J.Control.Job(n) < 0;
   const std::string x_name = tof ? "TOF" : "TwoTheta";
 
   // Heights and offsets that stack the difference and the tick rows below the pattern.
   double i_top = 0.0, d_top = -99999.0;
   for (int i = 1; i <= npts; ++i) {
-    if (TXV(i, n) < Thmin(n) || TXV(i, n) > Thmax(n)) continue;
-    i_top = std::max(i_top, YC(i, n));
+    if (J.Arrays.TXV(i, n) < J.Control.Thmin(n) || J.Arrays.TXV(i, n) > J.Control.Thmax(n)) continue;
+    i_top = std::max(i_top, J.Arrays.YC(i, n));
     if (refinement) {
-      i_top = std::max(i_top, Y(i, n));
-      d_top = std::max(d_top, Y(i, n) - YC(i, n));
+      i_top = std::max(i_top, J.Arrays.Y(i, n));
+      d_top = std::max(d_top, J.Arrays.Y(i, n) - J.Arrays.YC(i, n));
     }
   }
   const long long h = trunc_ll(i_top / 30.0), e = h / 4;
@@ -396,34 +404,34 @@ void Write_Igor_File(int n, int nrefl, int nph, int npts) {
     put("WAVES     " + x_name + ",       Iobs,   Icalc,  Diff");
     put("BEGIN");
     for (int i = 1; i <= npts; ++i)
-      put(fixfmt::write("(f12.3,3f12.2)", TXV(i, n), Y(i, n), YC(i, n), Y(i, n) - YC(i, n)));
+      put(fixfmt::write("(f12.3,3f12.2)", J.Arrays.TXV(i, n), J.Arrays.Y(i, n), J.Arrays.YC(i, n), J.Arrays.Y(i, n) - J.Arrays.YC(i, n)));
   } else {
     put("WAVES     " + x_name + ",       Icalc");
     put("BEGIN");
-    for (int i = 1; i <= npts; ++i) put(fixfmt::write("(f12.3,f12.2)", TXV(i, n), YC(i, n)));
+    for (int i = 1; i <= npts; ++i) put(fixfmt::write("(f12.3,f12.2)", J.Arrays.TXV(i, n), J.Arrays.YC(i, n)));
   }
   put("END");
-  const double zero = Pattern_Params.Value(Slot_Zero, n);
+  const double zero = J.Control.Pattern_Params.Value(Slot_Zero, n);
   for (int k = 1; k <= nph; ++k) {
     const std::string kk = std::to_string(k);
     put("WAVES     Phase" + kk + ", tik" + kk);
     put("BEGIN");
     bool any = false;
     for (int j = 1; j <= nrefl; ++j) {
-      if (Decode_Refl_Code(IREFS(j, n)).Phase != k) continue;
-      put(fixfmt::write("(f12.3,1x,i10)", REFS(j, 2, n) + zero, -h));
+      if (Decode_Refl_Code(J.Arrays.IREFS(j, n)).Phase != k) continue;
+      put(fixfmt::write("(f12.3,1x,i10)", J.Arrays.REFS(j, 2, n) + zero, -h));
       any = true;
     }
     if (!any) put("");
     put("END");
   }
-  const int regions = std::min(Nex(n), Max_Excluded);
+  const int regions = std::min(J.Control.Nex(n), Max_Excluded);
   for (int r = 1; r <= regions; ++r) {
     const std::string rr = std::to_string(r);
     put("WAVES Excrg" + rr + ", excl" + rr);
     put("BEGIN");
-    put(fixfmt::write("(f12.2,1x,i10)", std::max(Thmin(n), LowT(r, n)), excl_height));
-    put(fixfmt::write("(f12.2,1x,i10)", std::min(Thmax(n), HighT(r, n)), excl_height));
+    put(fixfmt::write("(f12.2,1x,i10)", std::max(J.Control.Thmin(n), J.Control.LowT(r, n)), excl_height));
+    put(fixfmt::write("(f12.2,1x,i10)", std::min(J.Control.Thmax(n), J.Control.HighT(r, n)), excl_height));
     put("END");
   }
   put("X Silent 1");
@@ -431,7 +439,7 @@ void Write_Igor_File(int n, int nrefl, int nph, int npts) {
   if (refinement) {
     put("X Display Iobs, Icalc, Diff vs " + x_name);
     put("X Modify mode(Iobs)=2, rgb(Iobs)=(0,0,0), rgb(Diff)=(3800,44400,4000)");
-    put("X SetAxis bottom " + fixfmt::F(Thmin(n), 8, 2) + ", " + fixfmt::F(Thmax(n), 8, 2));
+    put("X SetAxis bottom " + fixfmt::F(J.Control.Thmin(n), 8, 2) + ", " + fixfmt::F(J.Control.Thmax(n), 8, 2));
     put("X Modify lsize(Iobs)=2");
     put("X Modify offset(Diff)={0," + fixfmt::I(diff_offset, 7) + "}");
   } else {
@@ -456,14 +464,14 @@ void Write_Igor_File(int n, int nrefl, int nph, int npts) {
   std::string names;
   for (int k = 1; k <= nph; ++k) {
     if (k > 1) names += "\\r";
-    names += fixfmt::trimmed(Phase_Name(k)).substr(0, 30);
+    names += fixfmt::trimmed(J.Control.Phase_Name(k)).substr(0, 30);
   }
   names = names.substr(0, 240);
   const std::string c = code();
   if (refinement) {
     put("X TextBox /F=2/S=3/A=RT \"Files: " + c + "\\rDate of fit: \\Z09 " + day + "/ " + clock + "\\Z12\\r" + names +
-        "\\rChi2 = " + fixfmt::F(Agreement_Stats(n).All.Chi2, 7, 2) + "\"");
-  } else if (Dum == 0) {
+        "\\rChi2 = " + fixfmt::F(J.Reflections.Agreement_Stats(n).All.Chi2, 7, 2) + "\"");
+  } else if (J.Control.Dum == 0) {
     put("X TextBox /F=2/S=3/A=RT \"File:" + c + "   \\rPattern calculation: \\Z09 " + day + "/ " + clock + "\\Z12\\r" +
         names + "\"");
   } else {
@@ -511,7 +519,7 @@ void write_gvz_head(int unit, const std::vector<std::string>& legends, const std
   std::string date, time;
   Get_Date_Time(date, time);
   auto put = [unit](const std::string& l) { file_units::write_line(unit, l); };
-  const auto& d = Date_Values;
+  const auto& d = job::Job().Status.Date_Values;
   put("");
   put("# .GVZ (Graviel Graphics file) created by Tavrel:");
   put("# " + fixfmt::I(d[2], 2, 2) + "-" + fixfmt::I(d[1], 2, 2) + "-" + fixfmt::I(d[0], 4, 4) + "  at " +
@@ -561,15 +569,16 @@ struct Corrected_Pattern {
 
 // Net observed and calculated values over the Lorentz-polarisation factor, at s = 2 sin(theta)/lambda.
 Corrected_Pattern corrected(int p, int npts) {
+  auto& J = job::Job();
   Corrected_Pattern c;
-  const double zero = Pattern_Params.Value(Slot_Zero, p), R = Rpolarz(p);
+  const double zero = J.Control.Pattern_Params.Value(Slot_Zero, p), R = J.Control.Rpolarz(p);
   for (int k = 1; k <= npts; ++k) {
-    const double th = (TXV(k, p) - zero) * 0.5 * Pi / 180.0;
+    const double th = (J.Arrays.TXV(k, p) - zero) * 0.5 * Pi / 180.0;
     const double sn = std::sin(th), s2 = sn * sn;
     const double L = 0.5 * (1.0 - R + R * std::pow(1.0 - 2.0 * s2, 2)) / (std::cos(th) * s2);
-    c.s.push_back(Lambda1(p) != 0.0 ? 2.0 * sn / Lambda1(p) : 0.0);
-    c.obs.push_back((Y(k, p) - Point_Background(k, p)) / L);
-    c.calc.push_back(YC(k, p) / L);
+    c.s.push_back(J.Control.Lambda1(p) != 0.0 ? 2.0 * sn / J.Control.Lambda1(p) : 0.0);
+    c.obs.push_back((J.Arrays.Y(k, p) - Point_Background(k, p)) / L);
+    c.calc.push_back(J.Arrays.YC(k, p) / L);
     c.calc_sum += c.calc.back();
   }
   return c;
@@ -578,6 +587,7 @@ Corrected_Pattern corrected(int p, int npts) {
 }  // namespace
 
 void Write_GVZ_File(int r, int n, int npts_r, int npts_n) {
+  auto& J = job::Job();
   if (npts_r < 1 || npts_n < 1) return;
   Corrected_Pattern a = corrected(r, npts_r), b = corrected(n, npts_n);
   // The resonant pattern on the scale of the reference (unscaled when it has no intensity).
@@ -604,9 +614,9 @@ void Write_GVZ_File(int r, int n, int npts_r, int npts_n) {
   }
 
   const int unit = Open_Own_Result_File(code() + "_" + std::to_string(r) + std::to_string(n) + ".gvz");
-  write_gvz_head(unit, {fixfmt::trimmed(Title)}, "# X LEGEND TEXT   : SinTheta/Lambda (1/Angtr.)",
+  write_gvz_head(unit, {fixfmt::trimmed(J.Control.Title)}, "# X LEGEND TEXT   : SinTheta/Lambda (1/Angtr.)",
                  {x_min, x_max, x_min, x_max}, {y_min, y_max, y_min, y_max}, 3);
-  const std::string files = fixfmt::trimmed(File_Names(r)) + " minus " + fixfmt::trimmed(File_Names(n));
+  const std::string files = fixfmt::trimmed(J.Status.File_Names(r)) + " minus " + fixfmt::trimmed(J.Status.File_Names(n));
   auto grid = [&](int j) { return static_cast<double>(j) * dx + x_min; };
   write_gvz_block(unit, 1, " Observed: " + files, " Delta{Yobs(res)-Yobs(nres)} ", "1.0", "RGB(  0,  0,255)", 0, grid,
                   d_obs);
@@ -623,76 +633,79 @@ namespace {
 
 // Whether phase ph takes part in at least one pattern in use.
 bool phase_included(int ph) {
-  for (int u = 1; u <= std::min(Num_Patterns, NPATT); ++u)
-    if (IPAT(u) == 1 && Contributes(ph, u) == 1) return true;
+  auto& J = job::Job();
+  for (int u = 1; u <= std::min(J.Control.Num_Patterns, NPATT); ++u)
+    if (J.Control.Pattern_Flag(u) == 1 && J.Control.Contributes(ph, u) == 1) return true;
   return false;
 }
 
 int included_reflections(int p) {
+  auto& J = job::Job();
   int n = 0;
   for (int ph = 1; ph <= NPHT; ++ph)
-    if (phase_included(ph)) n += Phase_Refl_Count(ph, p);
-  return std::min(n, static_cast<int>(IREFS.extent(1)));
+    if (phase_included(ph)) n += J.Control.Phase_Refl_Count(ph, p);
+  return std::min(n, static_cast<int>(J.Arrays.IREFS.extent(1)));
 }
 
 // The calculated profile of pattern p with the squared structure factors of the partner
 // reflections of pattern q (reflections without a partner give nothing).
 std::vector<double> non_resonant_profile(int p, int q, int npts, const std::vector<int>& partner) {
+  auto& J = job::Job();
   std::vector<double> cn(static_cast<std::size_t>(npts) + 1, 0.0);
-  const int M = Run_Dimensions.MaxREFLX;
-  const double zero = Pattern_Params.Value(Slot_Zero, p);
-  const bool cos2 = Job(p) == 1 || Job(p) == 3 || Ilo(p) == 3 || Ilo(p) == -2;
-  for (int ph = 1; ph <= Nph; ++ph) {
+  const int M = J.Run_Dimensions.MaxREFLX;
+  const double zero = J.Control.Pattern_Params.Value(Slot_Zero, p);
+  const bool cos2 = J.Control.Job(p) == 1 || J.Control.Job(p) == 3 || J.Control.Ilo(p) == 3 || J.Control.Ilo(p) == -2;
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     if (!phase_included(ph)) continue;
-    auto par = [&](int slot) { return Phase_Pattern_Params.Value(ph, slot, p); };
-    const int code = Phase_Npr(ph, p) != 0 ? Phase_Npr(ph, p) : Npr(p);
+    auto par = [&](int slot) { return job::Job().Control.Phase_Pattern_Params.Value(ph, slot, p); };
+    const int code = J.Control.Phase_Npr(ph, p) != 0 ? J.Control.Phase_Npr(ph, p) : J.Control.Npr(p);
     for (int i = 1; i <= npts; ++i) {
-      const int kr = KR(i, p);
+      const int kr = J.Arrays.KR(i, p);
       if (M <= 0 || kr == 0 || kr == M) continue;
       const int first = kr % M, last = (kr / M) % M;
       if (first == 0 || last == 0 || first == M || last == M) continue;
-      const double x = TXV(i, p);
+      const double x = J.Arrays.TXV(i, p);
       for (int r = first; r <= last && r < static_cast<int>(partner.size()); ++r) {
-        if (partner[r] == 0 || Decode_Refl_Code(IREFS(r, p)).Phase != ph) continue;
-        const double t = REFS(r, 2, p), d = REFS(r, 4, p);
+        if (partner[r] == 0 || Decode_Refl_Code(J.Arrays.IREFS(r, p)).Phase != ph) continue;
+        const double t = J.Arrays.REFS(r, 2, p), d = J.Arrays.REFS(r, 4, p);
         const double th = t / 2.0 / 57.29578;
         double v;
-        if (Uni(p) == 1)
-          v = Npr(p) == 10 ? -zero : Pattern_Params.Value(3, p) * d * d + Zero_i(p);
-        else if (Uni(p) == 2)
-          v = d != 0.0 ? Pattern_Params.Value(3, p) / (d * d) : 0.0;
+        if (J.Control.Uni(p) == 1)
+          v = J.Control.Npr(p) == 10 ? -zero : J.Control.Pattern_Params.Value(3, p) * d * d + J.Control.Zero_i(p);
+        else if (J.Control.Uni(p) == 2)
+          v = d != 0.0 ? J.Control.Pattern_Params.Value(3, p) / (d * d) : 0.0;
         else
-          v = par(Slot_PhZero) + (Pattern_Params.Value(Slot_SyCos, p) + par(Slot_PhSyCos)) *
+          v = par(Slot_PhZero) + (J.Control.Pattern_Params.Value(Slot_SyCos, p) + par(Slot_PhSyCos)) *
                                      (cos2 ? std::cos(2.0 * th) : std::cos(th)) +
-              (Pattern_Params.Value(Slot_SySin, p) + par(Slot_PhSySin)) * std::sin(2.0 * th);
+              (J.Control.Pattern_Params.Value(Slot_SySin, p) + par(Slot_PhSySin)) * std::sin(2.0 * th);
         const double P = zero + t + v, delta = x - P;
-        const double H = code == 11 && delta > 0.0 ? HALFL(r, p) : REFS(r, 1, p);
+        const double H = code == 11 && delta > 0.0 ? J.Arrays.HALFL(r, p) : J.Arrays.REFS(r, 1, p);
         if (!(H > 0.0)) continue;
         const double q2 = delta * delta / (H * H);
-        if (q2 > Wdt(p) * Wdt(p)) continue;
+        if (q2 > J.Control.Wdt(p) * J.Control.Wdt(p)) continue;
         const double eta = Reflection_Shape_Value(ph, p, code, r, t);
-        Peak_Eta(ph, p) = eta;
-        if (code == 11) Peak_Eta_Right(ph, p) = par(Slot_Shp1) + par(Slot_Shp2) * t;
+        J.Cycle.Peak_Eta(ph, p) = eta;
+        if (code == 11) J.Cycle.Peak_Eta_Right(ph, p) = par(Slot_Shp1) + par(Slot_Shp2) * t;
         if (code == 6) Pearson_VII_Norm(p);
-        Profile_Context_Type& pc = Profile_Context;
+        Profile_Context_Type& pc = J.Cycle.Profile_Context;
         pc.Cur_Phase = ph;
         pc.Delta = delta;
-        pc.Fwhm = REFS(r, 1, p);
-        pc.Fwhm_Right = HALFL(r, p);
-        pc.Asym_On = Uni(p) == 0 && t <= AsyLim(p) && (code == 7 || code == 12);
-        pc.Asym_SL = SL_I(r, p);
-        pc.Asym_DL = DL_I(r, p);
+        pc.Fwhm = J.Arrays.REFS(r, 1, p);
+        pc.Fwhm_Right = J.Arrays.HALFL(r, p);
+        pc.Asym_On = J.Control.Uni(p) == 0 && t <= J.Control.AsyLim(p) && (code == 7 || code == 12);
+        pc.Asym_SL = J.Arrays.SL_I(r, p);
+        pc.Asym_DL = J.Arrays.DL_I(r, p);
         pc.Two_Theta = x;
         pc.Two_Theta_Peak = P;
-        pc.Tof_Par1 = REFS(r, 5, p);
-        pc.Tof_Par2 = REFS(r, 6, p);
-        pc.Tof_Par3 = REFS(r, 1, p);
+        pc.Tof_Par1 = J.Arrays.REFS(r, 5, p);
+        pc.Tof_Par2 = J.Arrays.REFS(r, 6, p);
+        pc.Tof_Par3 = J.Arrays.REFS(r, 1, p);
         pc.Tof_Par4 = eta;
         pc.Tof_Par6 = d;
-        pc.Tof_Lorentz_On = HALFL(r, p) > 0.001;
+        pc.Tof_Lorentz_On = J.Arrays.HALFL(r, p) > 0.001;
         const double omega = Calc_Profile_Function(p, code, q2, P);
         double A = 1.0;
-        if (t <= AsyLim(p) && Uni(p) == 0 && code != 7 && code != 12) {
+        if (t <= J.Control.AsyLim(p) && J.Control.Uni(p) == 0 && code != 7 && code != 12) {
           double fa = 0.0, fb = 0.0;
           Calc_Asym_Terms(delta / H, fa, fb);
           const double tan2 = std::abs(t - 90.0) < 1.0e-5 ? 1.0e37 : std::tan(2.0 * th);
@@ -701,7 +714,7 @@ std::vector<double> non_resonant_profile(int p, int q, int npts, const std::vect
           if (!(A > 0.0)) A = 1.0e-4;
         }
         cn[static_cast<std::size_t>(i)] +=
-            par(Slot_Scale) * REFS(r, 3, p) * CORR(r, p) * FF(partner[r], q) * omega * A;
+            par(Slot_Scale) * J.Arrays.REFS(r, 3, p) * J.Arrays.CORR(r, p) * J.Arrays.FF(partner[r], q) * omega * A;
       }
     }
   }
@@ -711,6 +724,7 @@ std::vector<double> non_resonant_profile(int p, int q, int npts, const std::vect
 }  // namespace
 
 void Write_Anomalous_Files(int p, int q, int npts) {
+  auto& J = job::Job();
   if (npts < 1) return;
   const int n_p = included_reflections(p), n_q = included_reflections(q);
   // Net observed and resonant calculated values; the largest net observed value becomes 100.
@@ -718,11 +732,11 @@ void Write_Anomalous_Files(int p, int q, int npts) {
   double top = 0.0;
   for (int i = 1; i <= npts; ++i) {
     bg[i] = Point_Background(i, p);
-    no[i] = Y(i, p) - bg[i];
+    no[i] = J.Arrays.Y(i, p) - bg[i];
     top = std::max(top, no[i]);
   }
   const double f = top > 0.0 ? 100.0 / top : 1.0;
-  for (int i = 1; i <= npts; ++i) no[i] *= f, cr[i] = YC(i, p) * f;
+  for (int i = 1; i <= npts; ++i) no[i] *= f, cr[i] = J.Arrays.YC(i, p) * f;
 
   // Partner of each reflection of p: the reflection of q with the same code, searched onward
   // from a little before the last one found.
@@ -730,7 +744,7 @@ void Write_Anomalous_Files(int p, int q, int npts) {
   int start = 1;
   for (int k = 1; k <= n_p && start <= n_q; ++k)
     for (int j = start; j <= n_q; ++j)
-      if (IREFS(j, q) == IREFS(k, p)) {
+      if (J.Arrays.IREFS(j, q) == J.Arrays.IREFS(k, p)) {
         partner[k] = j;
         start = j >= 6 ? j - 5 : 1;
         break;
@@ -751,16 +765,16 @@ void Write_Anomalous_Files(int p, int q, int npts) {
   // Block layout with the differences in place of the profiles.
   Prf_Block_Content c;
   c.Title = "Anomalous-Difference patterns for : " + Quoted_Title();
-  c.Zero = Pattern_Params.Value(Slot_Zero, p);
-  c.Zero_Terms = {Pattern_Params.Value(Slot_Zero, p), Pattern_Params.Value(Slot_SyCos, p),
-                  Pattern_Params.Value(Slot_SySin, p)};
+  c.Zero = J.Control.Pattern_Params.Value(Slot_Zero, p);
+  c.Zero_Terms = {J.Control.Pattern_Params.Value(Slot_Zero, p), J.Control.Pattern_Params.Value(Slot_SyCos, p),
+                  J.Control.Pattern_Params.Value(Slot_SySin, p)};
   c.Observed = d_o;
   c.Calculated = d_c;
   c.Value_Format = "(8(f7.3,1x))";
   c.Nrefl = n_p;
   int nvk = 0;
-  for (int ph = 1; ph <= Nph; ++ph)
-    if (phase_included(ph)) nvk += Phase_Flags(ph).Nvk;
+  for (int ph = 1; ph <= J.Control.Nph; ++ph)
+    if (phase_included(ph)) nvk += J.Control.Phase_Flags(ph).Nvk;
   c.Vectors = nvk > 0;
   Open_Own_Result_File(stem + ".prf", Unit::Prf);
   Write_Prf_Blocks(p, c);
@@ -774,11 +788,11 @@ void Write_Anomalous_Files(int p, int q, int npts) {
   for (std::size_t j = 0; j < d_o.size(); ++j) y_lo = std::min(y_lo, d_o[j] - d_c[j] + o);
   const int unit = Open_Own_Result_File(stem + ".gvz");
   write_gvz_head(unit,
-                 {fixfmt::trimmed(Title), "Anomalous dispersion patterns for : " + Quoted_Title()},
-                 "# X LEGEND TEXT   : 2Theta (degrees)", {Thmin(p), Thmax(p), Thmin(p), Thmax(p)},
+                 {fixfmt::trimmed(J.Control.Title), "Anomalous dispersion patterns for : " + Quoted_Title()},
+                 "# X LEGEND TEXT   : 2Theta (degrees)", {J.Control.Thmin(p), J.Control.Thmax(p), J.Control.Thmin(p), J.Control.Thmax(p)},
                  {y_lo, y_hi, y_lo, y_hi}, 4);
-  const std::string files = fixfmt::trimmed(File_Names(p)) + " minus " + fixfmt::trimmed(File_Names(q));
-  auto x = [p](int j) { return TXV(j + 1, p); };
+  const std::string files = fixfmt::trimmed(J.Status.File_Names(p)) + " minus " + fixfmt::trimmed(J.Status.File_Names(q));
+  auto x = [p](int j) { return job::Job().Arrays.TXV(j + 1, p); };
   std::vector<double> obs(no.begin() + 1, no.end()), res(cr.begin() + 1, cr.end()), nres(cn.begin() + 1, cn.end()),
       shifted;
   for (double v : d_c) shifted.push_back(v + o);

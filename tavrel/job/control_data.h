@@ -1,5 +1,4 @@
-// The control data: everything a control file describes. A block of the refinement job;
-// its fields keep the names they have program-wide.
+// The control data: everything a control file describes. A block of the refinement job.
 #pragma once
 
 #include "tavrel/control_data/control_data_types.h"

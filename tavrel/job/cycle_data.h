@@ -1,5 +1,4 @@
-// The state of the refinement cycle. A block of the refinement job;
-// its fields keep the names they have program-wide.
+// The state of the refinement cycle. A block of the refinement job.
 #pragma once
 
 #include "tavrel/cycle/cell_sigmas_types.h"

@@ -1,5 +1,4 @@
-// The state of the run's files and data readers. A block of the refinement job;
-// its fields keep the names they have program-wide.
+// The state of the run's files and data readers. A block of the refinement job.
 #pragma once
 
 #include "tavrel/data_readers/gsas_reader_types.h"

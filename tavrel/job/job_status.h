@@ -1,5 +1,4 @@
-// The run's names, switches, messages, clock and program hooks. A block of the refinement job;
-// its fields keep the names they have program-wide.
+// The run's names, switches, messages, clock and program hooks. A block of the refinement job.
 #pragma once
 
 #include "tavrel/messages_types.h"

@@ -1,5 +1,4 @@
-// The control-file reader's own data. A block of the refinement job;
-// its fields keep the names they have program-wide.
+// The control-file reader's own data. A block of the refinement job.
 #pragma once
 
 #include "tavrel/reader/control_file_reader_types.h"

@@ -1,6 +1,6 @@
 // The refinement job: the control data, the run dimensions, the dynamic arrays and the run's
-// state, one block a member. The program-wide names of the old blocks (tavrel/*.h) refer to the
-// fields of Default_Job; Current_Job points at the job being run.
+// state, one block a member. Current_Job points at the job being run; code reaches it through
+// Job().
 #pragma once
 
 #include "tavrel/dimensions_types.h"
@@ -37,8 +37,7 @@ struct Refinement_Job {
   Job_Status Status;
 };
 
-// The job of the program-wide names. Its fields start from their declared values before any
-// other program-wide variable that uses them (it is defined ahead of them in every file).
+// The job a program runs when nothing else is set up (the command-line and windowed programs).
 inline Refinement_Job Default_Job;
 inline Refinement_Job* Current_Job = &Default_Job;
 

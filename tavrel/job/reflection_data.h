@@ -1,5 +1,4 @@
-// The reflection lists and their per-phase and per-pattern data. A block of the refinement job;
-// its fields keep the names they have program-wide.
+// The reflection lists and their per-phase and per-pattern data. A block of the refinement job.
 #pragma once
 
 #include "tavrel/reflections/agreement_factors_types.h"

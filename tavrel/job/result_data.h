@@ -1,5 +1,4 @@
-// The results of the run kept for the final output. A block of the refinement job;
-// its fields keep the names they have program-wide.
+// The results of the run kept for the final output. A block of the refinement job.
 #pragma once
 
 #include "tavrel/results/final_output_data_types.h"

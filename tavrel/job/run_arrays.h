@@ -1,5 +1,4 @@
-// The dynamic arrays sized from the run dimensions, and the memory they take. A block of the refinement job;
-// its fields keep the names they have program-wide.
+// The dynamic arrays sized from the run dimensions, and the memory they take. A block of the refinement job.
 #pragma once
 
 #include "tavrel/global_arrays_types.h"

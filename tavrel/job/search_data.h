@@ -1,5 +1,4 @@
-// The state of the global search. A block of the refinement job;
-// its fields keep the names they have program-wide.
+// The state of the global search. A block of the refinement job.
 #pragma once
 
 #include "tavrel/search/global_search_types.h"

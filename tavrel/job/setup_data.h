@@ -1,5 +1,4 @@
-// The data the run set-up derives from the control data. A block of the refinement job;
-// its fields keep the names they have program-wide.
+// The data the run set-up derives from the control data. A block of the refinement job.
 #pragma once
 
 #include "tavrel/setup/setup_data_types.h"

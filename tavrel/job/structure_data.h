@@ -1,5 +1,4 @@
-// The structure-factor data: scattering tables, rigid bodies, moments. A block of the refinement job;
-// its fields keep the names they have program-wide.
+// The structure-factor data: scattering tables, rigid bodies, moments. A block of the refinement job.
 #pragma once
 
 #include "tavrel/structure_factors/formfactor_fit_types.h"

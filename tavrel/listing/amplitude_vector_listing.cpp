@@ -26,12 +26,13 @@ std::array<double, 3> vector_row(const std::vector<std::array<double, 3>>& v, in
   return su(k) < v.size() ? v[su(k)] : std::array<double, 3>{};
 }
 
-bool minus_k_equivalent(int k, int ph) { return k <= 48 && Vector_Minus_K(k, ph) != 0; }
+bool minus_k_equivalent(int k, int ph) { return k <= 48 && job::Job().Setup.Vector_Minus_K(k, ph) != 0; }
 
 }  // namespace
 
 void List_Amplitudes(int p, int ph, int listing_flags, int summary_flags) {
-  const Phase_Flags_Type& fl = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& fl = J.Control.Phase_Flags(ph);
   const bool listing = (listing_flags & 1) != 0, summary = (summary_flags & 1) != 0;
   const int jbt = std::abs(fl.Jbt);
   if (jbt == 6) {
@@ -41,28 +42,29 @@ void List_Amplitudes(int p, int ph, int listing_flags, int summary_flags) {
     if (listing) Out_Line("\n\n => TLS parameters ==>\n     Name            Value         Shift         Sigma");
     if (summary) Sum_Line("\n => TLS parameters  ==>\n        Name               Value         Sigma");
   }
-  const Phase_Call_Tables& t = Phase_Tables;
+  const Phase_Call_Tables& t = J.Listing.Phase_Tables;
   const int last = std::min(97 + fl.Furth, MPAR);
   for (int s = 98; s <= last; ++s) {
-    const std::string name = fixfmt::pad(Further_Param_Name(s, ph), 14);
-    const double a = Phase_Pattern_Params.Value(ph, s, p), sg = table_at(t.Sigma, s);
+    const std::string name = fixfmt::pad(J.Control.Further_Param_Name(s, ph), 14);
+    const double a = J.Control.Phase_Pattern_Params.Value(ph, s, p), sg = table_at(t.Sigma, s);
     if (listing) Out_Line("    " + name + F(a, 14, 6) + F(table_at(t.Shift, s), 14, 6) + F(sg, 14, 6));
     if (summary) {
       const double r = (std::abs(a) > 0.0001 && std::abs(a) < 0.07 && sg > 0.0001) ? 2.0 * sg / std::abs(a) : 0.0;
       const std::string note = r > 1.0 ? " => Amplitude candidate to be nullified" : "";
       Sum_Line(fixfmt::trim_right("     " + name + F(a, 14, 6) + F(sg, 14, 6) + note));
-      if (Rpa > 0) Rpa_Line(name + F(a, 14, 6) + F(sg, 14, 6));
+      if (J.Control.Rpa > 0) Rpa_Line(name + F(a, 14, 6) + F(sg, 14, 6));
     }
   }
   if (summary) Sum_Line("\n ");
 }
 
 void List_Propagation_Vectors(int, int ph, int listing_flags, int summary_flags) {
-  const Phase_Flags_Type& fl = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& fl = J.Control.Phase_Flags(ph);
   const int nvk = std::min(std::abs(fl.Nvk), Max_Prop_Vectors);
   const bool no_note = std::abs(fl.Jbt) == 5;
-  const Phase_Call_Tables& t = Phase_Tables;
-  auto component = [&](int c, int k) { return Prop_Vectors.Value(c, k, ph); };
+  const Phase_Call_Tables& t = J.Listing.Phase_Tables;
+  auto component = [&](int c, int k) { return job::Job().Control.Prop_Vectors.Value(c, k, ph); };
   if (listing_flags & 1) {
     bool first = true;
     for (int k = 1; k <= nvk; ++k) {
@@ -100,7 +102,7 @@ void List_Propagation_Vectors(int, int ph, int listing_flags, int summary_flags)
       }
       Sum_Line(l + " ->" + fixfmt::pad(note, 50));
       Sum_Line(ls);
-      if (Rpa > 0) {
+      if (J.Control.Rpa > 0) {
         Rpa_Line(rv);
         Rpa_Line(rs);
       }

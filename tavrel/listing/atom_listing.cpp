@@ -22,45 +22,48 @@ using fixfmt::I;
 
 constexpr double Rad_Deg = 57.29577951308232;
 
-int abs_jbt(int ph) { return std::abs(Phase_Flags(ph).Jbt); }
+int abs_jbt(int ph) { return std::abs(job::Job().Control.Phase_Flags(ph).Jbt); }
 bool rigid_phase(int ph) { return abs_jbt(ph) == 4; }
 bool stored_intensities(int ph) { return abs_jbt(ph) == 2 || abs_jbt(ph) == 3; }
 bool magnetic_phase(int ph) {
   const int j = abs_jbt(ph);
-  return j == 1 || j == 5 || ((j == 10 || j == 15) && Phase_Flags(ph).MagMat != 0);
+  return j == 1 || j == 5 || ((j == 10 || j == 15) && job::Job().Control.Phase_Flags(ph).MagMat != 0);
 }
 bool any_pattern_active() {
-  for (int p = 1; p <= Num_Patterns; ++p)
-    if (IPAT(p) != 0) return true;
+  auto& J = job::Job();
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    if (J.Control.Pattern_Flag(p) != 0) return true;
   return false;
 }
 int atom_offset(int ph) {
   int o = 0;
-  for (int k = 1; k < ph; ++k) o += Phase_Flags(k).Nat;
+  for (int k = 1; k < ph; ++k) o += job::Job().Control.Phase_Flags(k).Nat;
   return o;
 }
-std::string label6(int a) { return fixfmt::pad(Atom_Label(a), 6); }
+std::string label6(int a) { return fixfmt::pad(job::Job().Control.Atom_Label(a), 6); }
 // Standard deviation in units of the last digit, truncated toward zero.
 long long trunc_dev(double s) { return static_cast<long long>(std::trunc(s)); }
 
 // What the atoms of a phase carry: the decoded moment kind, or, when the decoder left none, 1
 // for anisotropic or rigid-body atoms and 3 for form-factor atoms.
 int moment_kind(int ph) {
-  if (Phase_Flags(ph).Moment_Kind != 0) return Phase_Flags(ph).Moment_Kind;
+  auto& J = job::Job();
+  if (J.Control.Phase_Flags(ph).Moment_Kind != 0) return J.Control.Phase_Flags(ph).Moment_Kind;
   int kind = rigid_phase(ph) ? 1 : 0;
   const int o = atom_offset(ph);
-  for (int a = o + 1; a <= o + Phase_Flags(ph).Nat; ++a) {
-    if (Atom_N_t(a) >= 4) return 3;
-    if (Atom_N_t(a) == 2) kind = 1;
+  for (int a = o + 1; a <= o + J.Control.Phase_Flags(ph).Nat; ++a) {
+    if (J.Control.Atom_N_t(a) >= 4) return 3;
+    if (J.Control.Atom_N_t(a) == 2) kind = 1;
   }
   return kind;
 }
 
 // Axis scales of the layer axis: the cell length of that axis, 1 for the others.
 std::array<double, 3> axis_scales(int ph) {
+  auto& J = job::Job();
   std::array<double, 3> s{1.0, 1.0, 1.0};
-  const int ax = Layer_Axis(ph);
-  if (ax >= 1 && ax <= 3) s[static_cast<std::size_t>(ax - 1)] = Phase_Cells(ph).cell_len[static_cast<std::size_t>(ax - 1)];
+  const int ax = J.Reflections.Layer_Axis(ph);
+  if (ax >= 1 && ax <= 3) s[static_cast<std::size_t>(ax - 1)] = J.Control.Phase_Cells(ph).cell_len[static_cast<std::size_t>(ax - 1)];
   return s;
 }
 
@@ -70,10 +73,11 @@ struct Slot_Result {
 
 // Shifts one atom slot by the rule with relaxation factor r.
 Slot_Result shift_atom_slot(int a, int slot, double r, Listing_Call& call) {
+  auto& J = job::Job();
   Slot_Result res;
-  const int n = Atom_Params.Num(a, slot);
-  const double m = Code_Multiplier(Atom_Params.Code(a, slot), n);
-  Shift_And_Record(Atom_Params.Value(a, slot), n, m, r, res.shift, res.sigma, call);
+  const int n = J.Control.Atom_Params.Num(a, slot);
+  const double m = Code_Multiplier(J.Control.Atom_Params.Code(a, slot), n);
+  Shift_And_Record(J.Control.Atom_Params.Value(a, slot), n, m, r, res.shift, res.sigma, call);
   return res;
 }
 
@@ -83,7 +87,8 @@ double shown(double s) { return s >= 1.0 ? 0.999999 : s; }
 // first atom of a group or molecule given in degrees, the atoms whose angles the set-up turned
 // to radians; on the further atoms of a molecule they hold reference-atom numbers.
 bool orientation_in_degrees(int a) {
-  return Atom_Orient_Code(a) > 0 && Label_Number_Is_One(Atom_Label(a));
+  auto& J = job::Job();
+  return J.Control.Atom_Orient_Code(a) > 0 && Label_Number_Is_One(J.Control.Atom_Label(a));
 }
 
 std::string triple(double v, double d, double s, int w, int dd) {
@@ -93,12 +98,13 @@ std::string triple(double v, double d, double s, int w, int dd) {
 }  // namespace
 
 void List_Atom_Positions(int ph, Listing_Call& call) {
-  const Phase_Flags_Type& fl = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& fl = J.Control.Phase_Flags(ph);
   const bool rigid = rigid_phase(ph), stored = stored_intensities(ph);
   const auto s = axis_scales(ph);
   if (call.Listed) {
     Out_Line(" " + std::string(87, '-') + "\n => Phase " + I(ph, 2) + " Name: " +
-             fixfmt::trimmed(fixfmt::pad(Phase_Name(ph), 70)) + "\n " + std::string(87, '-'));
+             fixfmt::trimmed(fixfmt::pad(J.Control.Phase_Name(ph), 70)) + "\n " + std::string(87, '-'));
     if (!stored) {
       if (rigid)
         Out_Line(" => New parameters, shifts, and standard deviations\n\n"
@@ -114,18 +120,18 @@ void List_Atom_Positions(int ph, Listing_Call& call) {
   }
   if (call.Final) {
     Sum_Line("\n" + std::string(78, '-') + "\n => Phase No. " + I(ph, 2) + " " +
-             fixfmt::pad(Phase_Name(ph), 40) +
-             fixfmt::trimmed(fixfmt::pad(Space_Group_Symbol(ph), 20)) + "\n" +
+             fixfmt::pad(J.Control.Phase_Name(ph), 40) +
+             fixfmt::trimmed(fixfmt::pad(J.Control.Space_Group_Symbol(ph), 20)) + "\n" +
              std::string(78, '-') + "\n");
-    for (int p = 1; p <= Num_Patterns; ++p) {
-      if (IPAT(p) == 0 || Contributes(ph, p) == 0) continue;
-      const std::string mark = std::abs(Lambda1(p) - Lambda2(p)) > 1.0e-6 ? "/2" : "  ";
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+      if (J.Control.Pattern_Flag(p) == 0 || J.Control.Contributes(ph, p) == 0) continue;
+      const std::string mark = std::abs(J.Control.Lambda1(p) - J.Control.Lambda2(p)) > 1.0e-6 ? "/2" : "  ";
       Sum_Line(" =>  No. of reflections for pattern#: " + I(p, 3) + ":" +
-               I(Phase_Refl_Count(ph, p), 6) + mark + "\n");
+               I(J.Control.Phase_Refl_Count(ph, p), 6) + mark + "\n");
     }
-    if (Rpa > 0) {
-      Rpa_Line("PHAS" + I(ph, ph >= 10 ? 2 : 1) + " " + fixfmt::trimmed(fixfmt::pad(Phase_Name(ph), 30)));
-      Rpa_Line("SPGR " + fixfmt::trimmed(fixfmt::pad(Space_Group_Symbol(ph), 20)));
+    if (J.Control.Rpa > 0) {
+      Rpa_Line("PHAS" + I(ph, ph >= 10 ? 2 : 1) + " " + fixfmt::trimmed(fixfmt::pad(J.Control.Phase_Name(ph), 30)));
+      Rpa_Line("SPGR " + fixfmt::trimmed(fixfmt::pad(J.Control.Space_Group_Symbol(ph), 20)));
       Rpa_Line("NATM " + I(fl.Nat, 4));
       Rpa_Line("COND " + I(fl.Jbt, 4) + I(moment_kind(ph), 4) + I(fl.Str, 4) + I(fl.Furth, 4));
     }
@@ -144,16 +150,16 @@ void List_Atom_Positions(int ph, Listing_Call& call) {
   for (int a = o + 1; a <= o + fl.Nat; ++a) {
     std::array<Slot_Result, 9> r{};
     for (int k = 1; k <= K; ++k) {
-      r[static_cast<std::size_t>(k)] = shift_atom_slot(a, k, R_at, call);
+      r[static_cast<std::size_t>(k)] = shift_atom_slot(a, k, J.Control.R_at, call);
       r[static_cast<std::size_t>(k)].sigma = shown(r[static_cast<std::size_t>(k)].sigma);
     }
-    auto v = [&](int k) { return Atom_Params.Value(a, k); };
+    auto v = [&](int k) { return job::Job().Control.Atom_Params.Value(a, k); };
     auto sg = [&](int k) { return r[static_cast<std::size_t>(k)].sigma; };
     auto dl = [&](int k) { return r[static_cast<std::size_t>(k)].shift; };
-    if (call.Final && !stored && Rpa > 0) {
+    if (call.Final && !stored && J.Control.Rpa > 0) {
       std::string line = "ATOM " + label6(a);
       for (int k = 1; k <= 5; ++k) line += F(v(k), 10, 5);
-      Rpa_Line(line + I(Atom_In(a), 3) + I(Atom_Fin(a), 3) + I(Atom_Spc(a), 5));
+      Rpa_Line(line + I(J.Control.Atom_In(a), 3) + I(J.Control.Atom_Fin(a), 3) + I(J.Control.Atom_Spc(a), 5));
       line = "SIGM     ";
       for (int k = 1; k <= 5; ++k) line += F(sg(k), 10, 5);
       Rpa_Line(line);
@@ -182,7 +188,7 @@ void List_Atom_Positions(int ph, Listing_Call& call) {
         line += F(v(k) * f, 8, 5) + "(" + I(trunc_dev(sg(k) * 100000.0 * f), 4) + ") ";
       }
       for (int k = 4; k <= 5; ++k) line += F(v(k), 6, 3) + "(" + I(trunc_dev(sg(k) * 1000.0), 3) + ") ";
-      Sum_Line(line + I(Atom_Mult(a), 4));
+      Sum_Line(line + I(J.Control.Atom_Mult(a), 4));
       if (rigid) {
         line = std::string(8, ' ');
         for (int k = 7; k <= 8; ++k)
@@ -196,8 +202,9 @@ void List_Atom_Positions(int ph, Listing_Call& call) {
 }
 
 void List_Atom_Further_Blocks(int ph, Listing_Call& call) {
+  auto& J = job::Job();
   if (stored_intensities(ph)) return;
-  const Phase_Flags_Type& fl = Phase_Flags(ph);
+  const Phase_Flags_Type& fl = J.Control.Phase_Flags(ph);
   const int o = atom_offset(ph);
   const auto s = axis_scales(ph);
   const bool rigid = rigid_phase(ph);
@@ -212,20 +219,20 @@ void List_Atom_Further_Blocks(int ph, Listing_Call& call) {
       Sum_Line("\n ==> Atomic Displacement parameters:\n\n"
                "  Name     Dx    sDx    Dy    sDy    Dz    sDz    sD     DPhas   sDPhas\n");
     for (int a = o + 1; a <= o + fl.Nat; ++a) {
-      const int K = Atom_N_Dvec(a);
+      const int K = J.Control.Atom_N_Dvec(a);
       for (int k = 0; k < std::max(K, 1); ++k) {
         std::array<Slot_Result, 7> r{};
         for (int c = 0; c < 7; ++c) {
           const int slot = 19 + 7 * k + c;
-          if (k < K) r[static_cast<std::size_t>(c)] = shift_atom_slot(a, slot, R_at, call);
+          if (k < K) r[static_cast<std::size_t>(c)] = shift_atom_slot(a, slot, J.Control.R_at, call);
           r[static_cast<std::size_t>(c)].sigma = shown(r[static_cast<std::size_t>(c)].sigma);
         }
         auto trip = [&](int c) {
-          return triple(Atom_Params.Value(a, 19 + 7 * k + c), r[static_cast<std::size_t>(c)].shift,
+          return triple(job::Job().Control.Atom_Params.Value(a, 19 + 7 * k + c), r[static_cast<std::size_t>(c)].shift,
                         r[static_cast<std::size_t>(c)].sigma, 8, 5) + " ";
         };
         auto pair = [&](int c) {
-          return F(Atom_Params.Value(a, 19 + 7 * k + c), 8, 5) + "(" +
+          return F(job::Job().Control.Atom_Params.Value(a, 19 + 7 * k + c), 8, 5) + "(" +
                  I(trunc_dev(r[static_cast<std::size_t>(c)].sigma * 100000.0), 4) + ") ";
         };
         const std::string lead = k == 0 ? " " + label6(a) + "  " : std::string(9, ' ');
@@ -247,7 +254,7 @@ void List_Atom_Further_Blocks(int ph, Listing_Call& call) {
   const int kind = moment_kind(ph);
   bool run_b = kind == 1 || kind == 4;
   if (!run_b && magnetic_phase(ph))
-    for (int a = o + 1; a <= o + fl.Nat; ++a) run_b = run_b || Atom_N_t(a) == 3;
+    for (int a = o + 1; a <= o + fl.Nat; ++a) run_b = run_b || J.Control.Atom_N_t(a) == 3;
   if (run_b) {
     if (rigid) {
       if (call.Listed)
@@ -271,8 +278,8 @@ void List_Atom_Further_Blocks(int ph, Listing_Call& call) {
     for (int a = o + 1; a <= o + fl.Nat; ++a) {
       std::array<double, 19> v{}, d{}, sg{};
       for (int k = first; k <= last; ++k) {
-        const Slot_Result r = shift_atom_slot(a, k, R_an, call);
-        v[static_cast<std::size_t>(k)] = Atom_Params.Value(a, k);
+        const Slot_Result r = shift_atom_slot(a, k, J.Control.R_an, call);
+        v[static_cast<std::size_t>(k)] = J.Control.Atom_Params.Value(a, k);
         d[static_cast<std::size_t>(k)] = r.shift;
         sg[static_cast<std::size_t>(k)] = r.sigma;
       }
@@ -297,8 +304,8 @@ void List_Atom_Further_Blocks(int ph, Listing_Call& call) {
           Sum_Line(l2);
           List_U_Eigen(ph, beta);
         }
-      } else if (Atom_Orient_Code(a) > 0) {
-        const int t = Atom_Coord_Type(a);
+      } else if (J.Control.Atom_Orient_Code(a) > 0) {
+        const int t = J.Control.Atom_Coord_Type(a);
         const double ft = t == 1 ? 1.0 : Rad_Deg;
         const double fp = (t == 0 || t == 3) ? Rad_Deg : 1.0;
         if (call.Listed) {
@@ -357,15 +364,15 @@ void List_Atom_Further_Blocks(int ph, Listing_Call& call) {
                "         bet11     bet22     bet33     bet12     bet13     bet23          \n"
                "        sbet11    sbet22    sbet33    sbet12    sbet13    sbet23          ");
     for (int a = o + 1; a <= o + fl.Nat; ++a) {
-      if (Atom_N_t(a) < 4) continue;
+      if (J.Control.Atom_N_t(a) < 4) continue;
       std::array<double, 51> d{}, sg{};
       for (int k = 13; k <= 50; ++k) {
-        const int n = Atom_Params.Num(a, k);
-        const double m = Code_Multiplier(Atom_Params.Code(a, k), n);
-        double& val = Atom_Params.Value(a, k);
+        const int n = J.Control.Atom_Params.Num(a, k);
+        const double m = Code_Multiplier(J.Control.Atom_Params.Code(a, k), n);
+        double& val = J.Control.Atom_Params.Value(a, k);
         const double before = val;
         double sh = 0.0, sig = 0.0;
-        Shift_Value(val, n, m, R_an, sh, sig, call);
+        Shift_Value(val, n, m, J.Control.R_an, sh, sig, call);
         if (std::abs(sh) > 10.0) {
           val = before;
           sh = 0.0;
@@ -379,7 +386,7 @@ void List_Atom_Further_Blocks(int ph, Listing_Call& call) {
         d[static_cast<std::size_t>(k)] = sh;
         sg[static_cast<std::size_t>(k)] = sig;
       }
-      auto val = [&](int k) { return Atom_Params.Value(a, k); };
+      auto val = [&](int k) { return job::Job().Control.Atom_Params.Value(a, k); };
       auto tri = [&](int k) {
         return triple(val(k), d[static_cast<std::size_t>(k)], sg[static_cast<std::size_t>(k)], 12, 6);
       };
@@ -410,7 +417,7 @@ void List_Atom_Further_Blocks(int ph, Listing_Call& call) {
         sum_values(26, 32, std::string(7, ' '), false);
         sum_values(26, 32, std::string(7, ' '), true);
       }
-      const std::string typ = fixfmt::trimmed(Atom_Typ(a));
+      const std::string typ = fixfmt::trimmed(J.Control.Atom_Typ(a));
       bool has_moment = false;
       double M = 0.0, sM = 0.0;
       if (typ == "DIPO" || typ == "DISP" || typ == "HXAP" || typ == "QUAD") {
@@ -431,7 +438,7 @@ void List_Atom_Further_Blocks(int ph, Listing_Call& call) {
           sum_values(47, 50, std::string(5, ' '), true);
         }
       }
-      if (Atom_N_t(a) == 5) {
+      if (J.Control.Atom_N_t(a) == 5) {
         if (call.Listed) list_pairs(13, 18, " " + label6(a), std::string(7, ' '));
         if (call.Final) {
           sum_values(13, 18, " " + label6(a), false);

@@ -21,25 +21,26 @@ namespace tavrel {
 namespace {
 
 bool magnetic_phase(int ph) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
+  const Phase_Flags_Type& f = job::Job().Control.Phase_Flags(ph);
   const int j = std::abs(f.Jbt);
   return j == 1 || j == 5 || ((j == 10 || j == 15) && f.MagMat != 0);
 }
 
-bool pattern_active(int p) { return IPAT(p) != 0; }
+bool pattern_active(int p) { return job::Job().Control.Pattern_Flag(p) != 0; }
 
 }  // namespace
 
 void List_Atom_Shifts(int cycle, int final_code) {
-  Listing_Call& call = Current_Listing;
+  auto& J = job::Job();
+  Listing_Call& call = J.Listing.Current_Listing;
   const int npar = Listing_NPAR();
   Reset_Listing_Call(call, npar);
-  call.Final = cycle == NCY || final_code == 123;
-  call.Listed = call.Final || Sho == 0;
-  if (Nre > 0)
-    for (int n = 1; n <= npar; ++n) IANA(n) = 0;
-  for (int p = 1; p <= Num_Patterns; ++p)
-    if (pattern_active(p) && Iwg(p) == 1) call.Method_Labels(p) = "M.L.";
+  call.Final = cycle == J.Control.NCY || final_code == 123;
+  call.Listed = call.Final || J.Control.Sho == 0;
+  if (J.Control.Nre > 0)
+    for (int n = 1; n <= npar; ++n) J.Arrays.IANA(n) = 0;
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    if (pattern_active(p) && J.Control.Iwg(p) == 1) call.Method_Labels(p) = "M.L.";
 
   if (call.Listed) Out_Line(" " + std::string(120, '+') + "\n\n => CYCLE No.: " + fixfmt::I(cycle, 4));
   if (final_code == 123) {
@@ -50,42 +51,42 @@ void List_Atom_Shifts(int cycle, int final_code) {
   if (call.Final)
     Sum_Line("\n ==> RESULTS OF REFINEMENT:\n\n => No. of fitted parameters: " + fixfmt::I(npar, 4) +
              "\n");
-  if (Cry == 0)
-    for (int p = 1; p <= Num_Patterns; ++p)
-      if (pattern_active(p) && Int(p) == 0) Finish_Agreement_Factors(p);
+  if (J.Control.Cry == 0)
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+      if (pattern_active(p) && J.Control.Int(p) == 0) Finish_Agreement_Factors(p);
 
   const int lf = call.Listed ? 1 : 0, sf = call.Final ? 1 : 0;
   int last_phase = 0;
-  for (int ph = 1; ph <= Nph; ++ph) {
-    if (Phase_Flags(ph).Excluded != 0) continue;
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) {
+    if (J.Control.Phase_Flags(ph).Excluded != 0) continue;
     last_phase = ph;
     List_Atom_Positions(ph, call);
     List_Atom_Further_Blocks(ph, call);
-    if (Phase_Flags(ph).Dis > 0 || (Phase_Flags(ph).Ang > 0 && !magnetic_phase(ph)))
+    if (J.Control.Phase_Flags(ph).Dis > 0 || (J.Control.Phase_Flags(ph).Ang > 0 && !magnetic_phase(ph)))
       List_Phase_Restraints(ph, call.Listed, call.Final);
     if (magnetic_phase(ph)) List_Moment_Shifts(ph, call);
-    for (int p = 1; p <= Num_Patterns; ++p)
-      if (pattern_active(p) && Contributes(ph, p) != 0) List_Phase_Shifts(p, ph, lf, sf, call);
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+      if (pattern_active(p) && J.Control.Contributes(ph, p) != 0) List_Phase_Shifts(p, ph, lf, sf, call);
   }
-  for (int p = 1; p <= Num_Patterns; ++p)
-    if (pattern_active(p) && (Int(p) == 0 || Uni(p) == 10)) List_Pattern_Globals(p, cycle, call);
-  if (NLI > 0) List_Linear_Restraints(call.Listed, call.Final);
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    if (pattern_active(p) && (J.Control.Int(p) == 0 || J.Control.Uni(p) == 10)) List_Pattern_Globals(p, cycle, call);
+  if (J.Control.NLI > 0) List_Linear_Restraints(call.Listed, call.Final);
 
   const std::string chi = " => Global user-weigthed Chi2 (Bragg contrib.): ";
   if (call.Listed) {
-    if (Nre > 0 && !call.Clamped.empty()) List_Out_Of_Limits(call.Final, call.Clamped);
-    Out_Line("\n" + chi + fixfmt::G(Global_Chi2, 10, 3));
+    if (J.Control.Nre > 0 && !call.Clamped.empty()) List_Out_Of_Limits(call.Final, call.Clamped);
+    Out_Line("\n" + chi + fixfmt::G(J.Control.Global_Chi2, 10, 3));
   }
-  if (call.Final) Sum_Line("\n" + chi + fixfmt::G(Global_Chi2, 10, 3));
-  Write_Message_Num(chi, 0, Global_Chi2, 2);
+  if (call.Final) Sum_Line("\n" + chi + fixfmt::G(J.Control.Global_Chi2, 10, 3));
+  Write_Message_Num(chi, 0, J.Control.Global_Chi2, 2);
 
-  const bool stored = last_phase > 0 && (std::abs(Phase_Flags(last_phase).Jbt) == 2 ||
-                                         std::abs(Phase_Flags(last_phase).Jbt) == 3);
-  if (!(Opt && stored)) Calc_Phase_Rfactors(lf, cycle);
-  if (Cry == 0)
-    for (int p = 1; p <= Num_Patterns; ++p)
-      if (pattern_active(p) && Int(p) == 0 && Nba(p) == 2 && Nba_Sign(p) < 0)
-        Filter_Background(p, 4 * (NPTS(p) + static_cast<int>(std::lround(Fourier_Window(p)))));
+  const bool stored = last_phase > 0 && (std::abs(J.Control.Phase_Flags(last_phase).Jbt) == 2 ||
+                                         std::abs(J.Control.Phase_Flags(last_phase).Jbt) == 3);
+  if (!(J.Control.Opt && stored)) Calc_Phase_Rfactors(lf, cycle);
+  if (J.Control.Cry == 0)
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+      if (pattern_active(p) && J.Control.Int(p) == 0 && J.Control.Nba(p) == 2 && J.Control.Nba_Sign(p) < 0)
+        Filter_Background(p, 4 * (J.Control.NPTS(p) + static_cast<int>(std::lround(J.Reader.Fourier_Window(p)))));
 }
 
 }  // namespace tavrel

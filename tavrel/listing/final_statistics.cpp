@@ -37,19 +37,20 @@ int refl_kind(int irefs) { return (std::abs(irefs) / (1 << 24)) % 8; }
 
 // Corrected peak position of reflection r of pattern p (phase ph).
 double corrected_position(int r, int p, int ph) {
-  const double T = REFS(r, 2, p), d = REFS(r, 4, p);
-  const double zero = Pattern_Params.Value(1, p);
-  if (Uni(p) == 1) return T + zero + Pattern_Params.Value(3, p) * d * d;
-  if (Uni(p) == 2) return T + zero + safe_div(Pattern_Params.Value(3, p), d * d);
+  auto& J = job::Job();
+  const double T = J.Arrays.REFS(r, 2, p), d = J.Arrays.REFS(r, 4, p);
+  const double zero = J.Control.Pattern_Params.Value(1, p);
+  if (J.Control.Uni(p) == 1) return T + zero + J.Control.Pattern_Params.Value(3, p) * d * d;
+  if (J.Control.Uni(p) == 2) return T + zero + safe_div(J.Control.Pattern_Params.Value(3, p), d * d);
   double zph = 0.0, cph = 0.0, sph = 0.0;
   if (ph >= 1 && ph <= NPHT) {
-    zph = Phase_Pattern_Params.Value(ph, 95, p);
-    cph = Phase_Pattern_Params.Value(ph, 96, p);
-    sph = Phase_Pattern_Params.Value(ph, 97, p);
+    zph = J.Control.Phase_Pattern_Params.Value(ph, 95, p);
+    cph = J.Control.Phase_Pattern_Params.Value(ph, 96, p);
+    sph = J.Control.Phase_Pattern_Params.Value(ph, 97, p);
   }
-  const double c = Displacement_Shift(p) != 0 ? std::cos(T * Deg) : std::cos(0.5 * T * Deg);
-  return T + zero + zph + (Pattern_Params.Value(2, p) + cph) * c +
-         (Pattern_Params.Value(3, p) + sph) * std::sin(T * Deg);
+  const double c = J.Control.Displacement_Shift(p) != 0 ? std::cos(T * Deg) : std::cos(0.5 * T * Deg);
+  return T + zero + zph + (J.Control.Pattern_Params.Value(2, p) + cph) * c +
+         (J.Control.Pattern_Params.Value(3, p) + sph) * std::sin(T * Deg);
 }
 
 struct Pattern_Points {
@@ -59,9 +60,10 @@ struct Pattern_Points {
 
 // Point index of x: from the step on equal-step data, else by bisection; kept in 1..n.
 int point_index(const Pattern_Points& pts, int p, double x) {
+  auto& J = job::Job();
   int i;
-  if (Constant_Step(p) != 0 && Step(p) != 0.0) {
-    i = static_cast<int>((x - Thmin(p)) / Step(p) + 1.5);
+  if (J.Control.Constant_Step(p) != 0 && J.Control.Step(p) != 0.0) {
+    i = static_cast<int>((x - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5);
   } else {
     const std::vector<double> xs(pts.x.begin() + 1, pts.x.end());
     i = KSX_Math_General::locate_r(xs, pts.n, x);
@@ -74,14 +76,15 @@ int point_index(const Pattern_Points& pts, int p, double x) {
 void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1>& rb,
                             const ksx::Array<double, 1>& rf, ksx::Array<double, 1>& xi,
                             const ksx::Array<double, 1>& chi2num) {
-  Final_Stats = Final_Stats_Type{};
-  Final_Stats_Type& st = Final_Stats;
-  const int maxr = Run_Dimensions.MaxREFLX;
+  auto& J = job::Job();
+  J.Listing.Final_Stats = Final_Stats_Type{};
+  Final_Stats_Type& st = J.Listing.Final_Stats;
+  const int maxr = J.Run_Dimensions.MaxREFLX;
   Pattern_Points pts;
-  pts.n = NPTS(p);
+  pts.n = J.Control.NPTS(p);
   pts.x.assign(static_cast<std::size_t>(pts.n) + 1, 0.0);
-  for (int i = 1; i <= pts.n; ++i) pts.x[static_cast<std::size_t>(i)] = TXV(i, p);
-  const Agreement_Stats_Type& ag = Agreement_Stats(p);
+  for (int i = 1; i <= pts.n; ++i) pts.x[static_cast<std::size_t>(i)] = J.Arrays.TXV(i, p);
+  const Agreement_Stats_Type& ag = J.Reflections.Agreement_Stats(p);
   nph = std::min(nph, NPHT);
 
   // 1. A fixed seed: the same simulated values on every run.
@@ -90,9 +93,9 @@ void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1
   // 2. Phase fractions.
   double total = 0.0;
   for (int ph = 1; ph <= nph; ++ph)
-    if (Irf(ph, p) != 4) total += xi(ph);
+    if (J.Control.Irf(ph, p) != 4) total += xi(ph);
   for (int ph = 1; ph <= nph; ++ph) {
-    if (Irf(ph, p) == 4) continue;
+    if (J.Control.Irf(ph, p) == 4) continue;
     xi(ph) = safe_div(xi(ph), total);
     st.RB_Av += xi(ph) * rb(ph);
     st.RF_Av += xi(ph) * rf(ph);
@@ -101,16 +104,16 @@ void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1
 
   // 3. Points: simulated counting noise and the residuals of four regions.
   std::vector<char> excluded(static_cast<std::size_t>(pts.n) + 1, 0);
-  for (int k = 1; k <= std::min(Nex(p), Max_Excluded); ++k) {
-    const int lo = point_index(pts, p, LowT(k, p)), hi = point_index(pts, p, HighT(k, p));
+  for (int k = 1; k <= std::min(J.Control.Nex(p), Max_Excluded); ++k) {
+    const int lo = point_index(pts, p, J.Control.LowT(k, p)), hi = point_index(pts, p, J.Control.HighT(k, p));
     for (int i = lo; i <= hi; ++i) excluded[static_cast<std::size_t>(i)] = 1;
   }
   const int q = pts.n / 4;
   for (int i = 1; i <= pts.n; ++i) {
-    const int kr = KR(i, p);
-    if ((kr == 0 && Points_Without_Refl(p) == 0) || kr == maxr || excluded[static_cast<std::size_t>(i)])
+    const int kr = J.Arrays.KR(i, p);
+    if ((kr == 0 && J.Listing.Points_Without_Refl(p) == 0) || kr == maxr || excluded[static_cast<std::size_t>(i)])
       continue;
-    const double y = Y(i, p), v = VAR(i, p);
+    const double y = J.Arrays.Y(i, p), v = J.Arrays.VAR(i, p);
     if (v > 0.0 && y >= 0.0) {  // a point without a variance or with negative counts draws nothing
       double ratio = y / v;
       if (ratio < 0.0001) ratio = 1.0;
@@ -120,7 +123,7 @@ void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1
       st.Dev += std::abs(y - n / ratio);
     }
     const int region = i <= q ? 0 : i <= 2 * q ? 1 : i <= 3 * q ? 2 : 3;
-    st.Region_Sum[static_cast<std::size_t>(region)] += y - YC(i, p);
+    st.Region_Sum[static_cast<std::size_t>(region)] += y - J.Arrays.YC(i, p);
   }
   st.Expected_Rp = 100.0 * safe_div(st.Dev, ag.All.SumYobs);
   st.Expected_cRp = 100.0 * safe_div(st.Dev, ag.All.SumYnet);
@@ -129,20 +132,21 @@ void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1
   std::vector<int> cls(static_cast<std::size_t>(std::max(npar, 0)) + 1, 0),
       appear(cls.size(), 0), distinct(cls.size(), 0);
   auto atom_range = [&](int ph) {
+    auto& J = job::Job();
     int o = 0;
-    for (int k = 1; k < ph; ++k) o += Phase_Flags(k).Nat;
-    return std::pair<int, int>(o + 1, std::min(o + Phase_Flags(ph).Nat, NATS));
+    for (int k = 1; k < ph; ++k) o += J.Control.Phase_Flags(k).Nat;
+    return std::pair<int, int>(o + 1, std::min(o + J.Control.Phase_Flags(ph).Nat, NATS));
   };
   for (int n = 1; n <= npar; ++n) {
     int c = 0;
     for (int i = 1; i <= NGL && c == 0; ++i)
-      if (Pattern_Params.Num(i, p) == n) {
+      if (J.Control.Pattern_Params.Num(i, p) == n) {
         c = 1;
         ++st.Nglob;
       }
     for (int ph = 1; ph <= nph && c == 0; ++ph) {
       for (int j = 1; j <= MPAR && c == 0; ++j)
-        if (Phase_Pattern_Params.Num(ph, j, p) == n) {
+        if (J.Control.Phase_Pattern_Params.Num(ph, j, p) == n) {
           if (j == 12 || j == 13) {
             c = 4;
             ++st.Nint;
@@ -154,10 +158,10 @@ void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1
             ++st.Nprofp(ph);
           }
         }
-      const int nvk = std::min(std::abs(Phase_Flags(ph).Nvk), Max_Prop_Vectors);
+      const int nvk = std::min(std::abs(J.Control.Phase_Flags(ph).Nvk), Max_Prop_Vectors);
       for (int k = 1; k <= nvk && c == 0; ++k)
         for (int cc = 1; cc <= 3 && c == 0; ++cc)
-          if (Prop_Vectors.Num(cc, k, ph) == n) {
+          if (J.Control.Prop_Vectors.Num(cc, k, ph) == n) {
             c = 3;
             ++st.Nprof;
             ++st.Nprofp(ph);
@@ -165,7 +169,7 @@ void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1
       const auto [a0, a1] = atom_range(ph);
       for (int a = a0; a <= a1 && c == 0; ++a)
         for (int s = 1; s <= NAT_P && c == 0; ++s)
-          if (Atom_Params.Num(a, s) == n) {
+          if (J.Control.Atom_Params.Num(a, s) == n) {
             c = 4;
             ++st.Nint;
             ++st.Nintdp(ph);
@@ -178,35 +182,35 @@ void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1
     ++appear[static_cast<std::size_t>(m)];
     if (cls[static_cast<std::size_t>(m)] != list_class) ++distinct[static_cast<std::size_t>(m)];
   };
-  for (int i = 1; i <= NGL; ++i) count(Pattern_Params.Num(i, p), 1);
+  for (int i = 1; i <= NGL; ++i) count(J.Control.Pattern_Params.Num(i, p), 1);
   for (int ph = 1; ph <= nph; ++ph) {
-    for (int j = 1; j <= MPAR; ++j) count(Phase_Pattern_Params.Num(ph, j, p), (j == 12 || j == 13) ? 4 : 2);
-    const int nvk = std::min(std::abs(Phase_Flags(ph).Nvk), Max_Prop_Vectors);
+    for (int j = 1; j <= MPAR; ++j) count(J.Control.Phase_Pattern_Params.Num(ph, j, p), (j == 12 || j == 13) ? 4 : 2);
+    const int nvk = std::min(std::abs(J.Control.Phase_Flags(ph).Nvk), Max_Prop_Vectors);
     for (int k = 1; k <= nvk; ++k)
-      for (int cc = 1; cc <= 3; ++cc) count(Prop_Vectors.Num(cc, k, ph), 3);
+      for (int cc = 1; cc <= 3; ++cc) count(J.Control.Prop_Vectors.Num(cc, k, ph), 3);
     const auto [a0, a1] = atom_range(ph);
     for (int a = a0; a <= a1; ++a)
-      for (int s = 1; s <= NAT_P; ++s) count(Atom_Params.Num(a, s), 4);
+      for (int s = 1; s <= NAT_P; ++s) count(J.Control.Atom_Params.Num(a, s), 4);
   }
 
   // 5. Reflections: the independent ones and the effective numbers at three levels.
   int nr = 0;
   for (int ph = 1; ph <= nph; ++ph)
-    if (Contributes(ph, p) != 0) nr += Phase_Refl_Count(ph, p);
+    if (J.Control.Contributes(ph, p) != 0) nr += J.Control.Phase_Refl_Count(ph, p);
   nr = std::min(nr, maxr);
   constexpr std::array<double, 3> levels{1.0, 0.5, 0.25};
   double width_sum = 0.0;
   int first_r = 0, last_r = 0;
   auto x_of = [&](int ph) { return ph >= 1 && ph <= nph ? xi(ph) : 0.0; };
   for (int r = 1; r <= nr; ++r) {
-    const int ph = refl_phase(IREFS(r, p));
-    const double fwhm = REFS(r, 1, p), T = REFS(r, 2, p);
+    const int ph = refl_phase(J.Arrays.IREFS(r, p));
+    const double fwhm = J.Arrays.REFS(r, 1, p), T = J.Arrays.REFS(r, 2, p);
     const double pos = corrected_position(r, p, ph);
-    const double W = Wdt(p) * fwhm;
+    const double W = J.Control.Wdt(p) * fwhm;
     bool out = false;
-    for (int k = 1; k <= std::min(Nex(p), Max_Excluded) && !out; ++k)
-      out = LowT(k, p) - W <= pos && pos <= HighT(k, p) + W;
-    if (out || refl_kind(IREFS(r, p)) != 1) continue;
+    for (int k = 1; k <= std::min(J.Control.Nex(p), Max_Excluded) && !out; ++k)
+      out = J.Control.LowT(k, p) - W <= pos && pos <= J.Control.HighT(k, p) + W;
+    if (out || refl_kind(J.Arrays.IREFS(r, p)) != 1) continue;
     ++st.Nref;
     if (ph >= 1 && ph <= nph) ++st.Phase_Nref(ph);
     width_sum += fwhm;
@@ -217,15 +221,15 @@ void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1
       st.Sharpest_Pos(ph) = T;
     }
     if (pts.n < 1) continue;
-    const int kr = KR(point_index(pts, p, pos), p);
+    const int kr = J.Arrays.KR(point_index(pts, p, pos), p);
     const int f = std::max(kr % maxr, 1), l = (kr / maxr) % maxr;
     for (int lv = 0; lv < 3; ++lv) {
       const double lo = pos - levels[static_cast<std::size_t>(lv)] * fwhm,
                    hi = pos + levels[static_cast<std::size_t>(lv)] * fwhm;
       double near = 0.0, same = 0.0;
       for (int j = f; j <= std::min(l, nr); ++j) {
-        if (refl_kind(IREFS(j, p)) != 1) continue;
-        const int phj = refl_phase(IREFS(j, p));
+        if (refl_kind(J.Arrays.IREFS(j, p)) != 1) continue;
+        const int phj = refl_phase(J.Arrays.IREFS(j, p));
         const double pj = corrected_position(j, p, phj);
         if (pj < lo || pj > hi) continue;
         near += x_of(phj);
@@ -238,16 +242,17 @@ void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1
 
   // 6-8. Widths, reciprocal units, ratios.
   st.Fwhm_Av = safe_div(width_sum, st.Nref);
-  if (Constant_Step(p) != 0)
-    st.Fwhm_Step = safe_div(st.Fwhm_Av, Step(p));
+  if (J.Control.Constant_Step(p) != 0)
+    st.Fwhm_Step = safe_div(st.Fwhm_Av, J.Control.Step(p));
   else if (pts.n > 1)
     st.Fwhm_Step = safe_div((pts.n - 1) * st.Fwhm_Av, pts.x.back() - pts.x[1]);
   auto recip = [&](double T) {
-    if (Uni(p) == 1) return safe_div(Pattern_Params.Value(2, p), T);
-    if (Uni(p) == 2) return safe_div(T, Pattern_Params.Value(2, p));
-    return safe_div(2.0 * std::sin(0.5 * T * Deg), Lambda1(p));
+    auto& J = job::Job();
+    if (J.Control.Uni(p) == 1) return safe_div(J.Control.Pattern_Params.Value(2, p), T);
+    if (J.Control.Uni(p) == 2) return safe_div(T, J.Control.Pattern_Params.Value(2, p));
+    return safe_div(2.0 * std::sin(0.5 * T * Deg), J.Control.Lambda1(p));
   };
-  const double T1 = first_r ? REFS(first_r, 2, p) : 0.0, T2 = last_r ? REFS(last_r, 2, p) : 0.0;
+  const double T1 = first_r ? J.Arrays.REFS(first_r, 2, p) : 0.0, T2 = last_r ? J.Arrays.REFS(last_r, 2, p) : 0.0;
   const double s1 = recip(T1), s2 = recip(T2);
   const double D1 = safe_div(1.0, s1), D2 = safe_div(1.0, s2);
   const double l1 = safe_div(0.5, D1), l2 = safe_div(0.5, D2);
@@ -301,7 +306,7 @@ void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1
            "      Ratio ( Optimistic view,p=0.25): " + F(st.Optimistic, 6, 1) + "\n" +
            "      Ratio (Pessimistic view,p=1.00): " + F(st.Pessimistic, 6, 1) + "\n" +
            "      Ratio (   Eclectic view,p=0.50): " + F(st.Eclectic, 6, 1));
-  if (Rpa > 0) {
+  if (J.Control.Rpa > 0) {
     Rpa_Line("EXRP " + F(st.Expected_Rp, 8, 3) + F(safe_div(ag.All.Rp, st.Expected_Rp), 8, 3));
     Rpa_Line("REFL " + I(st.Nref, 5) + F(st.Enref[0], 8, 2) + F(st.Enref[1], 8, 2) + F(st.Enref[2], 8, 2));
     Rpa_Line("REFP " + I(st.Nglob, 5) + I(st.Nprof, 5) + I(st.Nint, 5));
@@ -309,7 +314,7 @@ void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1
   }
 
   // 9-10. Phase tables.
-  auto phase_listed = [&](int ph) { return Contributes(ph, p) != 0 && Irf(ph, p) != 4; };
+  auto phase_listed = [&](int ph) { auto& J = job::Job(); return J.Control.Contributes(ph, p) != 0 && J.Control.Irf(ph, p) != 4; };
   Sum_Line("\n => PHASE DEPENDENT INDICATORS:\n");
   Sum_Line(" => Positions and FWHM of the sharpest reflection");
   Sum_Line("\n     Phase  2Theta/TOF  FWHM     Q       DQ      Delta   Dd/d(%)\n");
@@ -317,17 +322,17 @@ void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1
     if (!phase_listed(ph)) continue;
     const double pos = st.Sharpest_Pos(ph), Fw = st.Sharpest_Fwhm(ph);
     double Q = 0, DQ = 0, Dd = 0;
-    if (Uni(p) == 1 || Uni(p) == 2) {
-      Q = Uni(p) == 1 ? 2 * Pi * safe_div(Pattern_Params.Value(2, p), pos)
-                      : 2 * Pi * safe_div(pos, Pattern_Params.Value(2, p));
+    if (J.Control.Uni(p) == 1 || J.Control.Uni(p) == 2) {
+      Q = J.Control.Uni(p) == 1 ? 2 * Pi * safe_div(J.Control.Pattern_Params.Value(2, p), pos)
+                      : 2 * Pi * safe_div(pos, J.Control.Pattern_Params.Value(2, p));
       Dd = 100.0 * safe_div(Fw, pos);
       DQ = safe_div(Fw * Q, pos);
     } else {
-      Q = 4 * Pi * safe_div(std::sin(0.5 * pos * Deg), Lambda1(p));
-      DQ = safe_div(Fw * 0.1096622 * std::cos(0.5 * pos * Deg), Lambda1(p));
+      Q = 4 * Pi * safe_div(std::sin(0.5 * pos * Deg), J.Control.Lambda1(p));
+      DQ = safe_div(Fw * 0.1096622 * std::cos(0.5 * pos * Deg), J.Control.Lambda1(p));
       Dd = 100.0 * safe_div(DQ, Q);
     }
-    const double delta = safe_div(Phase_Flags(ph).Nsym * 19.739208, Phase_Volume_Stats(ph, 1, p) * Q * Q);
+    const double delta = safe_div(J.Control.Phase_Flags(ph).Nsym * 19.739208, J.Control.Phase_Volume_Stats(ph, 1, p) * Q * Q);
     Sum_Line(I(ph, 8) + "  " + F(pos, 9, 2) + F(Fw, 9, 4) + F(Q, 9, 4) + F(DQ, 9, 5) + F(delta, 9, 5) + F(Dd, 7, 3));
   }
   Sum_Line("\n   Q ,DQ(FWHM in Q-space) and Delta are given in 1/angstroms\n"
@@ -382,10 +387,10 @@ void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1
   Sum_Line(" -> SCOR = " + F(ag.Scor, 8, 4) + " { Berar'S FORMULA}");
   st.Scor_Pawley = std::sqrt(std::max(st.Fwhm_Step, 0.0));
   Sum_Line(" -> SCOR = " + F(st.Scor_Pawley, 8, 4) + " {Pawley'S FORMULA}");
-  if (Rpa > 0) Rpa_Line("SCOR " + F(ag.Scor, 10, 4));
+  if (J.Control.Rpa > 0) Rpa_Line("SCOR " + F(ag.Scor, 10, 4));
   Sum_Line(" -> Application of modified Scott'S FORMULA");
   for (int ph = 1; ph <= nph; ++ph) {
-    if (Irf(ph, p) == 4 || Contributes(ph, p) == 0) continue;
+    if (J.Control.Irf(ph, p) == 4 || J.Control.Contributes(ph, p) == 0) continue;
     std::string a = "    SCOR(p=1,1/2,1/4) = ", r = "SCOR" + I(ph, ph >= 10 ? 2 : 1) + "  ";
     for (int lv = 1; lv <= 3; ++lv) {
       st.Scor_Phase(ph, lv) = std::sqrt(std::max(0.0, safe_div(st.Chi2_Int(ph, lv), chi2b)));
@@ -393,7 +398,7 @@ void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1
       r += F(st.Scor_Phase(ph, lv), 8, 2);
     }
     Sum_Line(a);
-    if (Rpa > 0) Rpa_Line(r);
+    if (J.Control.Rpa > 0) Rpa_Line(r);
   }
   Sum_Line("    SCOR(expected Si) = " + F(st.Scor_Expected[0], 8, 4) + F(st.Scor_Expected[1], 8, 4) +
            F(st.Scor_Expected[2], 8, 4));
@@ -422,7 +427,7 @@ void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1
     Sum_Line(" => WARNING!:\n  Reduced Chi-square  TOO LOW, probably the standard deviations\n"
              "  of the data are not correct and/or you are using an excessive\n  number of parameters");
   }
-  if (st.Pref_Orient && std::abs(Job(p)) == 1) {
+  if (st.Pref_Orient && std::abs(J.Control.Job(p)) == 1) {
     ++warnings;
     Sum_Line(" => WARNING!:\n  Are you really dealing with a preferred orientation problem?");
   }

@@ -45,9 +45,9 @@ enum class Form { User, Basis, Cartesian, Mr_Mi, Spherical };
 struct Atom_Slots {
   int a = 0;
   std::array<double, 16> shift{}, sigma{};
-  double v(int k) const { return Atom_Params.Value(a, k); }
-  int n(int k) const { return Atom_Params.Num(a, k); }
-  double m(int k) const { return Code_Multiplier(Atom_Params.Code(a, k), n(k)); }
+  double v(int k) const { return job::Job().Control.Atom_Params.Value(a, k); }
+  int n(int k) const { return job::Job().Control.Atom_Params.Num(a, k); }
+  double m(int k) const { return Code_Multiplier(job::Job().Control.Atom_Params.Code(a, k), n(k)); }
 };
 
 // Covariance of the parameters behind slots ks of the atom: mult x mult x RJAC, 0 for a slot that
@@ -59,7 +59,7 @@ Mat3 covariance(const Atom_Slots& s, const std::array<int, 3>& ks) {
     for (int j = 0; j < 3; ++j) {
       const int ni = s.n(ks[su(i)]), nj = s.n(ks[su(j)]);
       if (ni <= 0 || nj <= 0 || ni > P || nj > P) continue;
-      c[su(i)][su(j)] = s.m(ks[su(i)]) * s.m(ks[su(j)]) * RJAC(ni, nj);
+      c[su(i)][su(j)] = s.m(ks[su(i)]) * s.m(ks[su(j)]) * job::Job().Arrays.RJAC(ni, nj);
     }
   return c;
 }
@@ -181,16 +181,17 @@ void headings(Form form, const Phase_Flags_Type& fl, bool listed, bool final) {
 
 // Domain populations: shift, renormalisation so that they sum to 1, records and listing.
 void domain_populations(int ph, Listing_Call& call) {
-  const int set = Phase_Flags(ph).Mag_Dom_Index;
+  auto& J = job::Job();
+  const int set = J.Control.Phase_Flags(ph).Mag_Dom_Index;
   if (set < 1 || set > Max_Magnetic_Domain_Sets) return;
-  Magnetic_Domain_Set& d = Magnetic_Domain_Sets(set);
+  Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(set);
   const int nd = std::min(d.Count, Max_Magnetic_Domains);
   if (nd < 1) return;
   std::array<std::array<double, Max_Magnetic_Domains + 1>, 3> shift{}, sigma{};
   for (int i = 1; i <= nd; ++i)
     for (int j = 1; j <= 2; ++j) {
       const int n = static_cast<int>(std::lround(d.Num(j, i)));
-      Shift_Value(d.Population(j, i), n, Code_Multiplier(d.Code(j, i), n), R_pr, shift[su(j)][su(i)],
+      Shift_Value(d.Population(j, i), n, Code_Multiplier(d.Code(j, i), n), J.Control.R_pr, shift[su(j)][su(i)],
                   sigma[su(j)][su(i)], call);
     }
   double sum1 = 0.0, sum2 = 0.0;
@@ -222,15 +223,16 @@ void domain_populations(int ph, Listing_Call& call) {
 
 // The cell frame of the phase with the angles of the first pattern in use that holds it.
 Cell_Frame cell_frame(int ph) {
-  const KSX_Crystal_Metrics::Cell_Type& cell = Phase_Cells(ph);
+  auto& J = job::Job();
+  const KSX_Crystal_Metrics::Cell_Type& cell = J.Control.Phase_Cells(ph);
   Cell_Frame c;
   c.L = cell.cell_len;
   c.Cr_Orth = cell.Cr_Orth_cel;
   c.Orth_Cr = cell.Orth_Cr_cel;
   Vec3 ang = cell.cell_ang;
-  for (int p = 1; p <= Num_Patterns; ++p)
-    if (IPAT(p) != 0 && Contributes(ph, p) != 0) {
-      ang = {Cell_Constants(ph, 4, p), Cell_Constants(ph, 5, p), Cell_Constants(ph, 6, p)};
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    if (J.Control.Pattern_Flag(p) != 0 && J.Control.Contributes(ph, p) != 0) {
+      ang = {J.Control.Cell_Constants(ph, 4, p), J.Control.Cell_Constants(ph, 5, p), J.Control.Cell_Constants(ph, 6, p)};
       break;
     }
   const double ca = cosd(ang[0]), cb = cosd(ang[1]), cg = cosd(ang[2]);
@@ -240,22 +242,24 @@ Cell_Frame cell_frame(int ph) {
 
 // True when the atom's moment belongs to a propagation vector equivalent to -k.
 bool k_equivalent(int a, int ph) {
-  const int vek = Atom_Ikv(a);
+  auto& J = job::Job();
+  const int vek = J.Control.Atom_Ikv(a);
   if (vek == 0) return false;
   int k = vek;
   if (vek < 0) {
-    const int h = std::abs(Phase_Flags(ph).Nvk) / 2;
-    k = fixfmt::trimmed(Minus_K_Flag(ph)) == "Y" ? h + std::abs(vek) : std::abs(vek) + 1;
+    const int h = std::abs(J.Control.Phase_Flags(ph).Nvk) / 2;
+    k = fixfmt::trimmed(J.Control.Minus_K_Flag(ph)) == "Y" ? h + std::abs(vek) : std::abs(vek) + 1;
   }
-  return k >= 1 && k <= 48 && Vector_Minus_K(k, ph) == 1;
+  return k >= 1 && k <= 48 && J.Setup.Vector_Minus_K(k, ph) == 1;
 }
 
 }  // namespace
 
 void List_Moment_Shifts(int ph, Listing_Call& call) {
-  const Phase_Flags_Type& fl = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& fl = J.Control.Phase_Flags(ph);
   const bool listed = call.Listed, final = call.Final;
-  const bool rpa = final && Rpa > 0;
+  const bool rpa = final && J.Control.Rpa > 0;
   const bool spherical = fl.Jbt < 0;
   const int ajbt = std::abs(fl.Jbt);
 
@@ -277,25 +281,25 @@ void List_Moment_Shifts(int ph, Listing_Call& call) {
 
   const Cell_Frame cell = cell_frame(ph);
   int offset = 0;
-  for (int q = 1; q < ph; ++q) offset += Phase_Flags(q).Nat;
+  for (int q = 1; q < ph; ++q) offset += J.Control.Phase_Flags(q).Nat;
   for (int i = 1; i <= fl.Nat; ++i) {
     Atom_Slots s;
     s.a = offset + i;
     const int a = s.a;
-    if (Atom_N_t(a) == 0 || Atom_N_t(a) == 2) continue;
+    if (J.Control.Atom_N_t(a) == 0 || J.Control.Atom_N_t(a) == 2) continue;
     const bool equivalent = k_equivalent(a, ph);
-    const std::string label = fixfmt::pad(Atom_Label(a), 6);
+    const std::string label = fixfmt::pad(J.Control.Atom_Label(a), 6);
 
     for (int k = 6; k <= kmax; ++k) {
-      double& v = Atom_Params.Value(a, k);
-      Shift_Value(v, s.n(k), s.m(k), R_at, s.shift[su(k)], s.sigma[su(k)], call);
+      double& v = J.Control.Atom_Params.Value(a, k);
+      Shift_Value(v, s.n(k), s.m(k), J.Control.R_at, s.shift[su(k)], s.sigma[su(k)], call);
       if (fl.Hel == 2) {
         for (int r : {6, 7})
-          if (std::abs(Atom_Params.Value(a, r)) < 0.0001) Atom_Params.Value(a, r) = 0.0001;
+          if (std::abs(J.Control.Atom_Params.Value(a, r)) < 0.0001) J.Control.Atom_Params.Value(a, r) = 0.0001;
         if (k >= 8 && k <= 10) v = mod360(v);
       } else {
         if (spherical && k > 6 && k != 9 && k != 12) v = mod360(v);
-        if (fl.Jbt < 0 && std::abs(Atom_Params.Value(a, 6)) < 0.001) Atom_Params.Value(a, 6) = 0.001;
+        if (fl.Jbt < 0 && std::abs(J.Control.Atom_Params.Value(a, 6)) < 0.001) J.Control.Atom_Params.Value(a, 6) = 0.001;
         if (fl.Jbt == 5) {
           if (k == 7 || k >= 9) v = mod360(v);
         } else if (k == 12) {
@@ -312,16 +316,16 @@ void List_Moment_Shifts(int ph, Listing_Call& call) {
         const double cg = cell.G[0][1], cb = cell.G[0][2], ca = cell.G[1][2];
         const double den = R3 + R1 * cb + R2 * ca;
         if (den != 0.0)
-          Atom_Params.Value(a, 11) = -(R1 * I1 + R2 * I2 + cg * (R1 * I2 + R2 * I1) + R3 * (I1 * cb + I2 * ca)) / den;
+          J.Control.Atom_Params.Value(a, 11) = -(R1 * I1 + R2 * I2 + cg * (R1 * I2 + R2 * I1) + R3 * (I1 * cb + I2 * ca)) / den;
       } else if (fl.Jbt == -1 && s.n(7) != 0) {
         const double phr = s.v(7), thr = s.v(8), thi = s.v(11);
         if (std::abs(thr - thi) > 90.0) {
-          Atom_Params.Value(a, 10) = phr;
-          Atom_Params.Value(a, 11) = thr + 90.0;
+          J.Control.Atom_Params.Value(a, 10) = phr;
+          J.Control.Atom_Params.Value(a, 11) = thr + 90.0;
         } else {
           const double x = -std::cos(thr * Deg_Rad) / std::sin(thr * Deg_Rad) * std::cos(thi * Deg_Rad) /
                            std::sin(thi * Deg_Rad);
-          Atom_Params.Value(a, 10) = phr + std::acos(std::clamp(x, -1.0, 1.0)) / Deg_Rad;
+          J.Control.Atom_Params.Value(a, 10) = phr + std::acos(std::clamp(x, -1.0, 1.0)) / Deg_Rad;
         }
       }
     }
@@ -453,7 +457,7 @@ void List_Moment_Shifts(int ph, Listing_Call& call) {
     const std::string l = Restraint_Sums_Lines({" => Restraints(mag):", "         Sum{W(Mobs-Mcal)**2}/",
                                                 "    SM=Chi2*Sum{W(Mobs-Mcal)**2} =", "    S2=     Sum{w(yobs-ycal)**2} =",
                                                 "   Rms=Sqrt{Sum[Mobs-Mcal]**2/"},
-                                               Restraint_Sums(Restraint_Moment, ph), 2);
+                                               J.Cycle.Restraint_Sums(Restraint_Moment, ph), 2);
     if (listed) Out_Line(l);
     if (final) Sum_Line(l);
   }

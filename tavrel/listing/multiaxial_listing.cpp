@@ -30,21 +30,24 @@ void warn(const std::string& text) {
 }  // namespace
 
 void List_Multiaxial_Pref(int p, int ph, int listing_flags, int summary_flags, Listing_Call&) {
-  const int naxes = std::min(Naxes(ph, p), Max_MD_Axes);
+  auto& J = job::Job();
+  const int naxes = std::min(J.Reader.Naxes(ph, p), Max_MD_Axes);
   if (naxes < 1) return;
-  const Phase_Call_Tables& t = Phase_Tables;
-  auto value = [&](int s) -> double& { return Phase_Pattern_Params.Value(ph, s, p); };
+  const Phase_Call_Tables& t = J.Listing.Phase_Tables;
+  auto value = [&](int s) -> double& { return job::Job().Control.Phase_Pattern_Params.Value(ph, s, p); };
   auto at = [&](const std::vector<double>& v, int s) { return su(s) < v.size() ? v[su(s)] : 0.0; };
   // The record of the slot's parameter follows a changed value when this slot made it.
   auto rerecord = [&](int s) {
-    const int n = Phase_Pattern_Params.Num(ph, s, p);
+    auto& J = job::Job();
+    const int n = J.Control.Phase_Pattern_Params.Num(ph, s, p);
     if (su(s) < t.Recorded_Here.size() && t.Recorded_Here[su(s)] && n > 0 && n <= Listing_NPAR())
-      VALX(n) = value(s);
+      J.Arrays.VALX(n) = value(s);
   };
   // A slot put back to its value before this cycle's shift, its multiplier halved.
   auto reset = [&](int s) {
+    auto& J = job::Job();
     if (su(s) < t.Before.size()) value(s) = t.Before[su(s)];
-    Scale_Multiplier(Phase_Pattern_Params.Code(ph, s, p), Phase_Pattern_Params.Num(ph, s, p), 0.5);
+    Scale_Multiplier(J.Control.Phase_Pattern_Params.Code(ph, s, p), J.Control.Phase_Pattern_Params.Num(ph, s, p), 0.5);
     rerecord(s);
   };
 
@@ -79,12 +82,12 @@ void List_Multiaxial_Pref(int p, int ph, int listing_flags, int summary_flags, L
 
   std::string l = "\n\n =>  March-Dollase multi-axial model for preferred orientation \n"
                   "     Number of Preferred Orientation Directions: " + fixfmt::I(naxes, 5);
-  if (Nor(p) == 3)
-    l += "\n     Number of Steps for Integration of cones around (hkl): " + fixfmt::I(N_Int_Steps(ph, p), 5);
+  if (J.Control.Nor(p) == 3)
+    l += "\n     Number of Steps for Integration of cones around (hkl): " + fixfmt::I(J.Reader.N_Int_Steps(ph, p), 5);
   l += "\n     Pref-hkl         March-Dollase(r)          Fraction  ";
   for (int i = 1; i <= naxes; ++i)
-    l += "\n" + fixfmt::write("(3F6.2,2(F12.4,F9.4))", Pref_Axis(ph, p, i, 1), Pref_Axis(ph, p, i, 2),
-                              Pref_Axis(ph, p, i, 3), table[su(i)][0], table[su(i)][1], table[su(i)][2],
+    l += "\n" + fixfmt::write("(3F6.2,2(F12.4,F9.4))", J.Reader.Pref_Axis(ph, p, i, 1), J.Reader.Pref_Axis(ph, p, i, 2),
+                              J.Reader.Pref_Axis(ph, p, i, 3), table[su(i)][0], table[su(i)][1], table[su(i)][2],
                               table[su(i)][3]);
   if (listing_flags & 1) Out_Line(l);
   if (summary_flags & 1) Sum_Line(l);

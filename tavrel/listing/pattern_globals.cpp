@@ -19,8 +19,8 @@ namespace {
 using fixfmt::F;
 using fixfmt::G;
 
-double& gval(int i, int p) { return Pattern_Params.Value(i, p); }
-bool refined(int i, int p) { return Pattern_Params.Num(i, p) != 0; }
+double& gval(int i, int p) { return job::Job().Control.Pattern_Params.Value(i, p); }
+bool refined(int i, int p) { return job::Job().Control.Pattern_Params.Num(i, p) != 0; }
 
 std::string trip(const std::vector<double>& d, const std::vector<double>& s, int i, int p, int w,
                  int dd) {
@@ -41,8 +41,9 @@ std::string gpair(const std::vector<double>& s, int i, int p, int w, int dd) {
 
 // Puts a microabsorption parameter back to its value before the cycle and halves its multiplier.
 void restore_previous(int i, int p, const std::array<double, 3>& before) {
+  auto& J = job::Job();
   gval(i, p) = before[static_cast<std::size_t>(i - 10)];
-  Scale_Multiplier(Pattern_Params.Code(i, p), Pattern_Params.Num(i, p), 0.5);
+  Scale_Multiplier(J.Control.Pattern_Params.Code(i, p), J.Control.Pattern_Params.Num(i, p), 0.5);
 }
 
 // Four-line groups of Values/Shifts/Sigmas of six globals from first.
@@ -59,7 +60,8 @@ void six_group(const std::vector<double>& d, const std::vector<double>& s, int f
 
 void single_crystal_globals(int p, bool listed, bool final, const std::vector<double>& d,
                             const std::vector<double>& s) {
-  const int S = Inc_Spect(p), A = Abs_Model(p), D = Det_Eff(p);
+  auto& J = job::Job();
+  const int S = J.Control.Inc_Spect(p), A = J.Control.Abs_Model(p), D = J.Control.Det_Eff(p);
   if (S == 0 && A == 0 && D == 0) {
     const std::string t =
         " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS";
@@ -86,11 +88,11 @@ void single_crystal_globals(int p, bool listed, bool final, const std::vector<do
     Out_Line(" =>  Histogram coefficients for interpolating the incident spectrum \n"
              "    Wavelength       Flux          Shift          Sigma ");
     for (int k = 1; k <= npts; ++k)
-      Out_Line(F(Spectrum_Lambda(k, p), 15, 5) + trip(d, s, 40 + k, p, 15, 5));
+      Out_Line(F(J.Control.Spectrum_Lambda(k, p), 15, 5) + trip(d, s, 40 + k, p, 15, 5));
     if (final) {
       Sum_Line(" =>  Histogram coefficients for interpolating the incident spectrum ");
       for (int k = 1; k <= npts; ++k)
-        Sum_Line(F(Spectrum_Lambda(k, p), 15, 5) + pair(s, 40 + k, p, 15, 5));
+        Sum_Line(F(J.Control.Spectrum_Lambda(k, p), 15, 5) + pair(s, 40 + k, p, 15, 5));
     }
   }
   if (A == 1) {
@@ -111,7 +113,7 @@ void single_crystal_globals(int p, bool listed, bool final, const std::vector<do
   }
   if (D == 1) {
     Out_Line(" \n -> Detector Efficiency correction coefficients ");
-    if (Job(p) == 0 || Job(p) == 2)
+    if (J.Control.Job(p) == 0 || J.Control.Job(p) == 2)
       Out_Line("    The First coefficient is the synchrotron polarisation: rho ");
     six_group(d, s, 1, p, true);
     six_group(d, s, 7, p, true);
@@ -121,31 +123,32 @@ void single_crystal_globals(int p, bool listed, bool final, const std::vector<do
 }  // namespace
 
 void List_Pattern_Globals(int p, int cycle, Listing_Call& call) {
+  auto& J = job::Job();
   const bool listed = call.Listed, final = call.Final;
   std::vector<double> d(NGL + 1, 0.0), s(NGL + 1, 0.0);
   std::array<double, 3> micro_before{gval(10, p), gval(11, p), gval(12, p)};
   for (int i = 1; i <= NGL; ++i) {
-    const int n = Pattern_Params.Num(i, p);
+    const int n = J.Control.Pattern_Params.Num(i, p);
     if (n == 0) continue;
-    const double m = Code_Multiplier(Pattern_Params.Code(i, p), n);
-    Shift_And_Record(gval(i, p), n, m, R_gl, d[static_cast<std::size_t>(i)],
+    const double m = Code_Multiplier(J.Control.Pattern_Params.Code(i, p), n);
+    Shift_And_Record(gval(i, p), n, m, J.Control.R_gl, d[static_cast<std::size_t>(i)],
                      s[static_cast<std::size_t>(i)], call);
   }
   const std::string head = "\n ==> GLOBAL PARAMETERS FOR PATTERN#" + fixfmt::I(p, 3) + "\n";
   if (listed) Out_Line(head);
   if (final) Sum_Line(head);
-  if (Uni(p) == 10) {
+  if (J.Control.Uni(p) == 10) {
     single_crystal_globals(p, listed, final, d, s);
     return;
   }
   // Working wavelengths: only 2theta data carry a wavelength in global 9; a refined wavelength
   // keeps the ratio of the two wavelengths.
-  if (Uni(p) == 0 && refined(9, p) && gval(9, p) > 0.0) {
-    const double ratio = Lambda1(p) > 0.0 ? Lambda2(p) / Lambda1(p) : 1.0;
-    Lambda1(p) = gval(9, p);
-    Lambda2(p) = gval(9, p) * ratio;
+  if (J.Control.Uni(p) == 0 && refined(9, p) && gval(9, p) > 0.0) {
+    const double ratio = J.Control.Lambda1(p) > 0.0 ? J.Control.Lambda2(p) / J.Control.Lambda1(p) : 1.0;
+    J.Control.Lambda1(p) = gval(9, p);
+    J.Control.Lambda2(p) = gval(9, p) * ratio;
   }
-  if (refined(13, p) && gval(13, p) > 0.0) Lambda2(p) = Lambda1(p) * gval(13, p);
+  if (refined(13, p) && gval(13, p) > 0.0) J.Control.Lambda2(p) = J.Control.Lambda1(p) * gval(13, p);
 
   if (listed) {
     std::string l = "\n => Zero-point: " + trip(d, s, 1, p, 10, 4);
@@ -153,7 +156,7 @@ void List_Pattern_Globals(int p, int cycle, Listing_Call& call) {
     if (refined(13, p)) l += "\n => Refined ratio(Lamba2/Lambda1): " + trip(d, s, 13, p, 10, 6);
     Out_Line(l);
   }
-  const int more = Pattern_More(p);
+  const int more = J.Reader.Pattern_More(p);
   if (more == 1 || more == 3) {
     if (gval(10, p) > 1.0) {
       restore_previous(10, p, micro_before);
@@ -189,7 +192,7 @@ void List_Pattern_Globals(int p, int cycle, Listing_Call& call) {
       l += "\n";
     }
     Sum_Line(l);
-    if (Rpa > 0) {
+    if (J.Control.Rpa > 0) {
       Rpa_Line("ZERO " + pair(s, 1, p, 10, 5));
       if (refined(9, p)) Rpa_Line("LAMB " + pair(s, 9, p, 10, 5));
       if (more == 1 || more == 3) {
@@ -202,7 +205,7 @@ void List_Pattern_Globals(int p, int cycle, Listing_Call& call) {
 
   List_Background_Params(p, listed, final, d, s);
 
-  if (Uni(p) == 1) {
+  if (J.Control.Uni(p) == 1) {
     if (listed) {
       Out_Line("\n => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):" + trip(d, s, 2, p, 10, 2));
       Out_Line(" => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):" + trip(d, s, 3, p, 10, 2));
@@ -211,7 +214,7 @@ void List_Pattern_Globals(int p, int cycle, Listing_Call& call) {
       Sum_Line("\n => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):" + pair(s, 2, p, 10, 2));
       Sum_Line(" => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):" + pair(s, 3, p, 10, 2));
     }
-    if (Npr(p) == 10) {
+    if (J.Control.Npr(p) == 10) {
       static const std::array<const char*, 5> texts = {
           " => T.O.F.- Zero-Thermal component      :", " => T.O.F.- dtt1t(    TOFo=dtt1t*dsp   ):",
           " => T.O.F.- dtt2t(TOF= TOFo - dtt2t/dsp):", " => T.O.F.- X-cross-over (in 1/dsp)     :",
@@ -221,7 +224,7 @@ void List_Pattern_Globals(int p, int cycle, Listing_Call& call) {
         if (final) Sum_Line(texts[static_cast<std::size_t>(i - 4)] + pair(s, i, p, 10, 4));
       }
     }
-  } else if (Uni(p) == 2) {
+  } else if (J.Control.Uni(p) == 2) {
     if (listed) {
       Out_Line("\n => Energy-StE1 (       Eo=StE1*s       ):" + trip(d, s, 2, p, 12, 5));
       Out_Line(" => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):" + trip(d, s, 3, p, 12, 5));
@@ -231,7 +234,7 @@ void List_Pattern_Globals(int p, int cycle, Listing_Call& call) {
       Sum_Line(" => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):" + pair(s, 3, p, 12, 5));
     }
   } else {
-    const std::string t1 = Displacement_Shift(p) != 0 ? " => Cos(2theta)-shift parameter : "
+    const std::string t1 = J.Control.Displacement_Shift(p) != 0 ? " => Cos(2theta)-shift parameter : "
                                                       : " => Cos( theta)-shift parameter : ";
     const std::string t2 = " => Sin(2theta)-shift parameter : ";
     if (listed) Out_Line("\n" + t1 + trip(d, s, 2, p, 8, 4) + "\n" + t2 + trip(d, s, 3, p, 8, 4));
@@ -242,15 +245,16 @@ void List_Pattern_Globals(int p, int cycle, Listing_Call& call) {
 
 void List_Background_Params(int p, bool listed, bool final, std::vector<double>& d,
                             std::vector<double>& s) {
-  const int nba = Nba(p) * (Nba_Sign(p) < 0 ? -1 : 1);
+  auto& J = job::Job();
+  const int nba = J.Control.Nba(p) * (J.Control.Nba_Sign(p) < 0 ? -1 : 1);
   auto su = [](int i) { return static_cast<std::size_t>(i); };
   auto rpa_six = [&](const char* key, int first, int count, bool sig) {
     std::string l = key;
     for (int i = first; i < first + count; ++i) l += G(sig ? s[su(i)] : gval(i, p), 12, 4);
     Rpa_Line(l);
   };
-  const bool rpa = final && Rpa > 0;
-  if (Interp_Heights_Refined(p) != 0) {
+  const bool rpa = final && J.Control.Rpa > 0;
+  if (J.Control.Interp_Heights_Refined(p) != 0) {
     const int nb = std::abs(nba);
     const std::string h = " => Background Parameters (linear interpolation)  ==>";
     if (listed) {
@@ -330,7 +334,7 @@ void List_Background_Params(int p, bool listed, bool final, std::vector<double>&
       if (refined(i, p) && gval(i, p) > limit[su(i - 16)]) {
         gval(i, p) = 0.0;
         s[su(i)] = 0.9999;
-        Scale_Multiplier(Pattern_Params.Code(i, p), Pattern_Params.Num(i, p), 0.5);
+        Scale_Multiplier(J.Control.Pattern_Params.Code(i, p), J.Control.Pattern_Params.Num(i, p), 0.5);
         const std::string w = " WARNING, Background transforming coefficient " +
                               std::string(i == 16 ? "c" : "d") +
                               " out of range, fixed to 0: Multiplier divided by 2";
@@ -357,9 +361,9 @@ void List_Background_Params(int p, bool listed, bool final, std::vector<double>&
       rpa_six("SIGM ", 14, 4, true);
     }
   }
-  const int more = Pattern_More(p);
+  const int more = J.Reader.Pattern_More(p);
   if (more == 2 || more == 3) {
-    const int n = std::min(Num_Bkg_Profiles(p), 10);
+    const int n = std::min(J.Reader.Num_Bkg_Profiles(p), 10);
     const std::string h =
         " => Additional background coefficients (linear combination of user-given profiles)";
     if (listed) {

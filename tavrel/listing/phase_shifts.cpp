@@ -30,10 +30,10 @@ constexpr std::array<int, 24> Scale_Slots = {1,  2,  3,  4,  5,  12, 20, 21, 22,
 
 struct Slot_Ref {
   int ph, p;
-  double& value(int j) const { return Phase_Pattern_Params.Value(ph, j, p); }
-  int num(int j) const { return Phase_Pattern_Params.Num(ph, j, p); }
-  double mult(int j) const { return Code_Multiplier(Phase_Pattern_Params.Code(ph, j, p), num(j)); }
-  void halve(int j) const { Scale_Multiplier(Phase_Pattern_Params.Code(ph, j, p), num(j), 0.5); }
+  double& value(int j) const { return job::Job().Control.Phase_Pattern_Params.Value(ph, j, p); }
+  int num(int j) const { return job::Job().Control.Phase_Pattern_Params.Num(ph, j, p); }
+  double mult(int j) const { return Code_Multiplier(job::Job().Control.Phase_Pattern_Params.Code(ph, j, p), num(j)); }
+  void halve(int j) const { Scale_Multiplier(job::Job().Control.Phase_Pattern_Params.Code(ph, j, p), num(j), 0.5); }
 };
 
 void warn(const std::string& screen, const std::string& listing) {
@@ -43,8 +43,9 @@ void warn(const std::string& screen, const std::string& listing) {
 
 // The first pattern in use to which the phase contributes.
 int first_pattern(int ph) {
-  for (int p = 1; p <= Num_Patterns; ++p)
-    if (IPAT(p) != 0 && Contributes(ph, p) != 0) return p;
+  auto& J = job::Job();
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    if (J.Control.Pattern_Flag(p) != 0 && J.Control.Contributes(ph, p) != 0) return p;
   return 0;
 }
 
@@ -81,7 +82,7 @@ void volume_and_variance(const Slot_Ref& s, double& vol, double& var) {
     for (int j = 0; j < 6; ++j) {
       const int a = n[su(i)], b = n[su(j)];
       if (a <= 0 || b <= 0 || a > P || b > P) continue;
-      var += g[su(i)] * g[su(j)] * m[su(i)] * m[su(j)] * RJAC(a, b);
+      var += g[su(i)] * g[su(j)] * m[su(i)] * m[su(j)] * job::Job().Arrays.RJAC(a, b);
     }
   if (var < 0.0) var = 0.0;
 }
@@ -139,10 +140,11 @@ std::string summary_profile_format(bool tof, bool strain) {
 // Domain fractions 1..N_Domains (at most 23) of an integrated-intensity phase into the tables:
 // slots 2, 3, 4, 5, 12, 20.. hold the first N - 1, the last one is 1 minus the others.
 void derive_domain_fractions(const Slot_Ref& s, int ph) {
-  Phase_Call_Tables& t = Phase_Tables;
+  auto& J = job::Job();
+  Phase_Call_Tables& t = J.Listing.Phase_Tables;
   t.Domain_Fraction.clear();
   t.Domain_Sigma.clear();
-  const int nd = Phase_Flags(ph).N_Domains;
+  const int nd = J.Control.Phase_Flags(ph).N_Domains;
   if (nd <= 0) return;
   const int N = std::min(nd, 23);
   t.Domain_Fraction.assign(su(N + 1), 0.0);
@@ -161,7 +163,8 @@ void derive_domain_fractions(const Slot_Ref& s, int ph) {
 
 // Listing of the integrated-intensity blocks (|Irf| = 4).
 void list_integrated(const Slot_Ref& s, int ph, int p) {
-  const Phase_Call_Tables& t = Phase_Tables;
+  auto& J = job::Job();
+  const Phase_Call_Tables& t = J.Listing.Phase_Tables;
   auto line = [&](int j) {
     return "     " + F(s.value(j), 16, 6) + F(t.Shift[su(j)], 16, 6) + F(t.Sigma[su(j)], 16, 6);
   };
@@ -170,7 +173,7 @@ void list_integrated(const Slot_Ref& s, int ph, int p) {
     for (const int j : slots) l += "\n" + line(j);
     Out_Line(l + "\n");
   };
-  const int nd = Phase_Flags(ph).N_Domains;
+  const int nd = J.Control.Phase_Flags(ph).N_Domains;
   if (nd > 0) {
     const int N = static_cast<int>(t.Domain_Fraction.size()) - 1;
     Out_Line("\n => Scale factor : " + F(s.value(1), 16, 6) + F(t.Shift[1], 16, 6) +
@@ -182,14 +185,14 @@ void list_integrated(const Slot_Ref& s, int ph, int p) {
     Out_Line(" => Domain Fraction  ( " + I(N, 2) + "): " + F(t.Domain_Fraction[su(N)], 16, 6) +
              F(t.Domain_Sigma[su(N)], 16, 6) + "\n");
   } else {
-    const int ns = Num_ScaleFact(ph, p);
+    const int ns = J.Control.Num_ScaleFact(ph, p);
     group(" => Scale factors ( 1: 6): ", {1, 2, 3, 4, 5, 12});
     if (ns > 6) group(" => Scale factors ( 7:12): ", {20, 21, 22, 23, 24, 25});
     if (ns > 12) group(" => Scale factors (13:18): ", {26, 27, 28, 29, 30, 31});
     if (ns > 18) group(" => Scale factors (19:24): ", {32, 33, 34, 36, 37, 38});
   }
   group(" => Extinction Parameters: ", {13, 14, 15, 16, 17, 18, 19});
-  if (Uni(p) != 10)
+  if (J.Control.Uni(p) != 10)
     Out_Line("\n => Lambda/2 param: \n      " + F(s.value(35), 16, 6) + F(t.Shift[35], 16, 6) +
              F(t.Sigma[35], 16, 6));
 }
@@ -197,16 +200,17 @@ void list_integrated(const Slot_Ref& s, int ph, int p) {
 }  // namespace
 
 void List_Phase_Shifts(int p, int ph, int listing_flags, int summary_flags, Listing_Call& call) {
+  auto& J = job::Job();
   const bool listing = (listing_flags & 1) != 0, summary = (summary_flags & 1) != 0;
   const Slot_Ref s{ph, p};
-  Phase_Call_Tables& t = Phase_Tables;
+  Phase_Call_Tables& t = J.Listing.Phase_Tables;
   t.Shift.assign(MPAR + 1, 0.0);
   t.Sigma.assign(MPAR + 1, 0.0);
   t.Before.assign(MPAR + 1, 0.0);
-  const int irf = Irf(ph, p), airf = std::abs(irf);
-  const int npr = Phase_Npr(ph, p);
-  const bool tof = Uni(p) == 1;
-  const Phase_Flags_Type& fl = Phase_Flags(ph);
+  const int irf = J.Control.Irf(ph, p), airf = std::abs(irf);
+  const int npr = J.Control.Phase_Npr(ph, p);
+  const bool tof = J.Control.Uni(p) == 1;
+  const Phase_Flags_Type& fl = J.Control.Phase_Flags(ph);
   std::vector<char>& recorded_here = t.Recorded_Here;
   recorded_here.assign(MPAR + 1, 0);
 
@@ -219,7 +223,7 @@ void List_Phase_Shifts(int p, int ph, int listing_flags, int summary_flags, List
     double& v = s.value(j);
     const double before = v;
     double d = 0.0, sg = 0.0;
-    Shift_Value(v, n, m, R_pr, d, sg, call);
+    Shift_Value(v, n, m, J.Control.R_pr, d, sg, call);
     if (airf != 4) {
       const bool pv = npr == 7 || npr == 4;
       auto clamp = [&](double nv, double nsg, const std::string& msg) {
@@ -235,13 +239,13 @@ void List_Phase_Shifts(int p, int ph, int listing_flags, int summary_flags, List
               " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by 2");
       else if (j == 16 && pv && v < 0.0)
         clamp(0.0001, 1.0, " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2");
-      if (tof && Res(p) == 0 && j == 47 && v < 0.0)
+      if (tof && J.Control.Res(p) == 0 && j == 47 && v < 0.0)
         clamp(before, 0.0,
               " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2");
-      if (tof && Res(p) == 0 && j == 4 && v < 0.0)
+      if (tof && J.Control.Res(p) == 0 && j == 4 && v < 0.0)
         clamp(before, 0.0,
               " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2");
-      if (tof && Iabscor(p) == 4 && j == 41 && v < 0.0)
+      if (tof && J.Control.Iabscor(p) == 4 && j == 41 && v < 0.0)
         clamp(0.0001, 1.0,
               " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
     }
@@ -251,13 +255,13 @@ void List_Phase_Shifts(int p, int ph, int listing_flags, int summary_flags, List
   }
   // A slot clamped after its record keeps the record in step with the value.
   auto rerecord = [&](int j) {
-    if (recorded_here[su(j)]) VALX(s.num(j)) = s.value(j);
+    if (recorded_here[su(j)]) job::Job().Arrays.VALX(s.num(j)) = s.value(j);
   };
 
   // 2. Amplitudes of mode and TLS phases, with the first pattern of the phase.
   if (fl.Furth > 0 && p == first_pattern(ph)) {
     if (fl.Mode_Limit_On) {
-      const double lim = Max_Amplitude(ph);
+      const double lim = J.Control.Max_Amplitude(ph);
       for (int j = 98; j <= std::min(97 + fl.Furth, MPAR); ++j) {
         s.value(j) = std::clamp(s.value(j), -lim, lim);
         rerecord(j);
@@ -300,7 +304,7 @@ void List_Phase_Shifts(int p, int ph, int listing_flags, int summary_flags, List
       Write_Message(" Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts");
       Out_Line(" WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2");
     }
-    if (tof && Iabscor(p) == 4 && s.value(41) < 0.0) {
+    if (tof && J.Control.Iabscor(p) == 4 && s.value(41) < 0.0) {
       clamp_b(41, 0.0001);
       Write_Message(" WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
       Out_Line(" WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");
@@ -315,7 +319,7 @@ void List_Phase_Shifts(int p, int ph, int listing_flags, int summary_flags, List
       warn(" WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2",
            " WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2");
     }
-    if (Nor(p) == 1 && s.value(12) < 0.0) {
+    if (J.Control.Nor(p) == 1 && s.value(12) < 0.0) {
       clamp_b(12, 1.0);
       warn(" WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2",
            " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2");
@@ -330,10 +334,10 @@ void List_Phase_Shifts(int p, int ph, int listing_flags, int summary_flags, List
     t.Vector_Sigma.assign(su(nvk + 1), {});
     for (int k = 1; k <= nvk; ++k)
       for (int c = 1; c <= 3; ++c) {
-        const int n = Prop_Vectors.Num(c, k, ph);
+        const int n = J.Control.Prop_Vectors.Num(c, k, ph);
         if (n == 0) continue;
-        const double m = Code_Multiplier(Prop_Vectors.Code(c, k, ph), n);
-        Shift_And_Record(Prop_Vectors.Value(c, k, ph), n, m, R_pr,
+        const double m = Code_Multiplier(J.Control.Prop_Vectors.Code(c, k, ph), n);
+        Shift_And_Record(J.Control.Prop_Vectors.Value(c, k, ph), n, m, J.Control.R_pr,
                          t.Vector_Shift[su(k)][su(c - 1)], t.Vector_Sigma[su(k)][su(c - 1)], call);
       }
   }
@@ -353,22 +357,22 @@ void List_Phase_Shifts(int p, int ph, int listing_flags, int summary_flags, List
   const bool hex_axes = fl.Laue >= 8 && fl.Laue <= 12;
   if (hex_axes) sig[3] = sig[4] = sig[5] = 0.0;
   for (int i = 0; i < 6; ++i) {
-    t.Cell_Change[su(i)] = cell[su(i)] - Cell_Constants(ph, i + 1, p);
-    Cell_Constants(ph, i + 1, p) = cell[su(i)];
+    t.Cell_Change[su(i)] = cell[su(i)] - J.Control.Cell_Constants(ph, i + 1, p);
+    J.Control.Cell_Constants(ph, i + 1, p) = cell[su(i)];
     const int n = s.num(Slot_Cell + i);
     if (n > 0 && n <= Listing_NPAR() && (!hex_axes || i == 0 || i == 2)) {
-      VALX(n) = cell[su(i)];
-      SVALX(n) = sig[su(i)];
+      J.Arrays.VALX(n) = cell[su(i)];
+      J.Arrays.SVALX(n) = sig[su(i)];
     }
   }
   t.Cell = cell;
   t.Cell_Sigma = sig;
   double vol = 0.0, var = 0.0;
   volume_and_variance(s, vol, var);
-  Phase_Volume_Stats(ph, 1, p) = vol;
-  Phase_Volume_Stats(ph, 2, p) = var;
-  Phase_Volume_Stats(ph, 3, p) = t.Sigma[1] * t.Sigma[1];
-  KSX_Crystal_Metrics::Cell_Type& ct = Phase_Cells(ph);
+  J.Control.Phase_Volume_Stats(ph, 1, p) = vol;
+  J.Control.Phase_Volume_Stats(ph, 2, p) = var;
+  J.Control.Phase_Volume_Stats(ph, 3, p) = t.Sigma[1] * t.Sigma[1];
+  KSX_Crystal_Metrics::Cell_Type& ct = J.Control.Phase_Cells(ph);
   KSX_Crystal_Metrics::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ct,
                                         std::string("A"));
   ct.cell_len_std = {sig[0], sig[1], sig[2]};
@@ -416,7 +420,7 @@ void List_Phase_Shifts(int p, int ph, int listing_flags, int summary_flags, List
   }
   if (listing && airf == 4) list_integrated(s, ph, p);
   if (listing && airf != 4) {
-    if (Lambda2_UVW(p) == 1) {
+    if (J.Control.Lambda2_UVW(p) == 1) {
       std::string l = " => U,V,W for Lambda(2): ";
       for (int j = 43; j <= 45; ++j) l += "\n     " + F(s.value(j), 8, 5) + F(t.Shift[su(j)], 8, 5) + F(t.Sigma[su(j)], 8, 5);
       Out_Line(l);
@@ -433,7 +437,7 @@ void List_Phase_Shifts(int p, int ph, int listing_flags, int summary_flags, List
     std::string l = "\n => Cell parameters      :";
     for (int i = 0; i < 6; ++i) l += "\n" + std::string(27, ' ') + F(cell[su(i)], 10, 5) + F(sig[su(i)], 10, 5);
     Sum_Line(l + "\n ");
-    if (Rpa > 0) {
+    if (J.Control.Rpa > 0) {
       std::string c = "CELL ", g = "SIGM ";
       for (int i = 0; i < 6; ++i) {
         c += F(cell[su(i)], 10, 5);
@@ -466,7 +470,7 @@ void List_Phase_Shifts(int p, int ph, int listing_flags, int summary_flags, List
                              "' => Strain parameter LSTR: ',2F10.5 )",
                              it));
     }
-    if (Rpa > 0) {
+    if (J.Control.Rpa > 0) {
       // The parameter record; a value too wide for its column goes in exponent form.
       auto rec = [&](const std::string& key, std::initializer_list<int> slots, int w, int d) {
         std::string r = key;
@@ -487,7 +491,7 @@ void List_Phase_Shifts(int p, int ph, int listing_flags, int summary_flags, List
         Rpa_Line("STRA ");
       }
     }
-    if (Lambda2_UVW(p) == 1) {
+    if (J.Control.Lambda2_UVW(p) == 1) {
       std::string l2 = " => U,V,W for Lambda(2)  : ";
       for (int j = 43; j <= 45; ++j) l2 += "\n" + std::string(27, ' ') + F(s.value(j), 10, 5) + F(t.Sigma[su(j)], 10, 5);
       Sum_Line(l2 + "\n\n");
@@ -499,12 +503,12 @@ void List_Phase_Shifts(int p, int ph, int listing_flags, int summary_flags, List
     }
   }
   if (summary && airf == 4) List_Overall_Params(p, ph, summary_flags);
-  if (Ph_Shift(ph, p) != 0) List_Shift_Params(p, ph, listing_flags, summary_flags);
-  if (Nor(p) == 2 || Nor(p) == 3) List_Multiaxial_Pref(p, ph, listing_flags, summary_flags, call);
+  if (J.Control.Ph_Shift(ph, p) != 0) List_Shift_Params(p, ph, listing_flags, summary_flags);
+  if (J.Control.Nor(p) == 2 || J.Control.Nor(p) == 3) List_Multiaxial_Pref(p, ph, listing_flags, summary_flags, call);
   if (fl.Sol != 0) List_Additional_Shifts(p, ph, listing_flags, summary_flags);
   if (fl.Str != 0 || fl.Size_Model != 0 || fl.Strain_Model != 0)
     List_Size_Strain(p, ph, listing_flags, summary_flags);
-  if (Nsp_Ref(ph, p) != 0) List_Special_Reflections(p, ph, listing_flags);
+  if (J.Control.Nsp_Ref(ph, p) != 0) List_Special_Reflections(p, ph, listing_flags);
 }
 
 }  // namespace tavrel

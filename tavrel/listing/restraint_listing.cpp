@@ -38,14 +38,16 @@ struct Both {
 
 // The value of parameter n before this cycle's shift; 0 for a number outside the parameters.
 double value_before_shift(int n) {
+  auto& J = job::Job();
   if (n < 1 || n > Listing_NPAR()) return 0.0;
-  return VALX(n) - DVX(n);
+  return J.Arrays.VALX(n) - J.Arrays.DVX(n);
 }
 
 }  // namespace
 
 std::string Restraint_Sums_Lines(const Sums_Texts& t, const Restraint_Stats& st, int count_width) {
-  const double chi2 = Global_Chi2, s2 = Weighted_Residual_Sum;
+  auto& J = job::Job();
+  const double chi2 = J.Control.Global_Chi2, s2 = J.Cycle.Weighted_Residual_Sum;
   const double sm = static_cast<double>(st.N) * chi2 * st.V;
   return "\n" + std::string(t.Heading) + "\n" + t.Mean + I(st.N, count_width) + " =" + G(st.V, 12, 3) + "    " +
          " SM/S2 =" + F(ratio(sm, s2), 12, 5) + "\n" + t.Sm + G(sm, 12, 3) + "\n" + t.S2 + G(s2, 12, 3) +
@@ -53,10 +55,11 @@ std::string Restraint_Sums_Lines(const Sums_Texts& t, const Restraint_Stats& st,
 }
 
 void List_Phase_Restraints(int ph, bool listed, bool final) {
+  auto& J = job::Job();
   const Both write{listed, final};
-  const Phase_Flags_Type& fl = Phase_Flags(ph);
+  const Phase_Flags_Type& fl = J.Control.Phase_Flags(ph);
   if (fl.Dis != 0) {
-    const auto& rs = Distance_Restraints(ph);
+    const auto& rs = J.Reader.Distance_Restraints(ph);
     std::string l = "\n => Distance  restraints:      Dobs     Dcalc  diff/sigma\n";
     const int n = std::min(fl.Dis, static_cast<int>(rs.size()));
     for (int i = 0; i < n; ++i) {
@@ -68,10 +71,10 @@ void List_Phase_Restraints(int ph, bool listed, bool final) {
     write(Restraint_Sums_Lines({" => Restraints(dist):", "         Sum{W(Dobs-Dcal)**2}/",
                       "    SM= Chi2*Sum{W(Dobs-Dcal)**2} =", "    S2=      Sum{w(yobs-ycal)**2} =",
                       "   Rms=Sqrt{Sum[Dobs-Dcal]**2/"},
-                               Restraint_Sums(Restraint_Distance, ph), 3));
+                               J.Cycle.Restraint_Sums(Restraint_Distance, ph), 3));
   }
   if (fl.Ang != 0) {
-    const auto& rs = Angle_Restraints(ph);
+    const auto& rs = J.Reader.Angle_Restraints(ph);
     std::string l = "\n => Angle restraints:       Ang_obs  Ang_calc  diff/sigma    \n";
     const int n = std::min(fl.Ang, static_cast<int>(rs.size()));
     for (int i = 0; i < n; ++i) {
@@ -83,17 +86,18 @@ void List_Phase_Restraints(int ph, bool listed, bool final) {
     write(Restraint_Sums_Lines({" => Restraints(Angles):", "         Sum{W(Angobs-Angcal)**2}/",
                       "    SM= Chi2*Sum{W(Angobs-Angcal)**2} =", "    S2=      Sum{w(yobs-ycal)**2}     =",
                       "   Rms=Sqrt{Sum[Angobs-Angcal]**2/"},
-                               Restraint_Sums(Restraint_Angle, ph), 3));
+                               J.Cycle.Restraint_Sums(Restraint_Angle, ph), 3));
   }
 }
 
 void List_Linear_Restraints(bool listed, bool final) {
-  const int nlr = std::min(NLI, static_cast<int>(Linear_Constraints.size()));
+  auto& J = job::Job();
+  const int nlr = std::min(J.Control.NLI, static_cast<int>(J.Reader.Linear_Constraints.size()));
   if (nlr <= 0) return;
   if (listed) {
     Out_Line("\n\n ==> GENERAL LINEAR RESTRAINTS:   Val-obs  Val-calc   diff/sigm\n");
     for (int i = 1; i <= nlr; ++i) {
-      const Linear_Constraint& c = Linear_Constraints[static_cast<std::size_t>(i - 1)];
+      const Linear_Constraint& c = J.Reader.Linear_Constraints[static_cast<std::size_t>(i - 1)];
       Out_Line("    Indentifier: " + fixfmt::pad(c.Name, 8) + "      " + F(c.Value, 10, 5) + F(c.Current, 10, 5) +
                F(ratio(c.Value - c.Current, c.Sigma), 12, 5));
       // The equation: each term as coefficient*value before the shift, joined by "+", the last
@@ -108,7 +112,7 @@ void List_Linear_Restraints(bool listed, bool final) {
       Out_Line(fixfmt::trim_right(eq));
     }
   }
-  const double chi2 = Global_Chi2, s2 = Weighted_Residual_Sum, lr = Linear_Restraint_Sum;
+  const double chi2 = J.Control.Global_Chi2, s2 = J.Cycle.Weighted_Residual_Sum, lr = J.Cycle.Linear_Restraint_Sum;
   const std::string l = "\n => Sum Restraints(linear):\n         Sum{W(Vobs-Vcal)**2}/" + I(nlr, 3) + " =" +
                         G(ratio(lr, nlr * chi2), 12, 3) + "    " + " LR/S2 =" + F(ratio(lr, s2), 12, 5) +
                         "\n    LR= Chi2*Sum{W(Vobs-Vcal)**2} =" + G(lr, 12, 3) +

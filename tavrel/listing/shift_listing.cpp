@@ -22,9 +22,9 @@ using fixfmt::F;
 
 std::size_t su(int i) { return static_cast<std::size_t>(i); }
 
-double value(int ph, int s, int p) { return Phase_Pattern_Params.Value(ph, s, p); }
-double shift(int s) { return s < static_cast<int>(Phase_Tables.Shift.size()) ? Phase_Tables.Shift[su(s)] : 0.0; }
-double sigma(int s) { return s < static_cast<int>(Phase_Tables.Sigma.size()) ? Phase_Tables.Sigma[su(s)] : 0.0; }
+double value(int ph, int s, int p) { return job::Job().Control.Phase_Pattern_Params.Value(ph, s, p); }
+double shift(int s) { auto& J = job::Job(); return s < static_cast<int>(J.Listing.Phase_Tables.Shift.size()) ? J.Listing.Phase_Tables.Shift[su(s)] : 0.0; }
+double sigma(int s) { auto& J = job::Job(); return s < static_cast<int>(J.Listing.Phase_Tables.Sigma.size()) ? J.Listing.Phase_Tables.Sigma[su(s)] : 0.0; }
 
 // One summary group: heading and "     " value sigma lines of the slots, framed by empty lines.
 void summary_group(const std::string& heading, std::initializer_list<int> slots, int ph, int p) {
@@ -102,7 +102,7 @@ std::vector<fixfmt::Value> condition_items(int ph, int j) {
   static const std::array<std::string, 5> texts = {"H + ", "K + ", "L = ", "n +/- ", "   Shift-param:"};
   std::vector<fixfmt::Value> v;
   for (int c = 1; c <= 5; ++c) {
-    v.emplace_back(static_cast<long long>(Shift_Conditions(c, j, ph)));
+    v.emplace_back(static_cast<long long>(job::Job().Reader.Shift_Conditions(c, j, ph)));
     v.emplace_back(std::string_view(texts[su(c - 1)]));
   }
   return v;
@@ -111,16 +111,17 @@ std::vector<fixfmt::Value> condition_items(int ph, int j) {
 }  // namespace
 
 void List_Overall_Params(int p, int ph, int summary_flags) {
+  auto& J = job::Job();
   if ((summary_flags & 1) == 0) return;
   Sum_Line("\n ==> OVERALL PARAMETERS:\n\n");
-  const Phase_Call_Tables& t = Phase_Tables;
-  if (Phase_Flags(ph).N_Domains != 0) {
+  const Phase_Call_Tables& t = J.Listing.Phase_Tables;
+  if (J.Control.Phase_Flags(ph).N_Domains != 0) {
     Sum_Line("\n => Scale factor           : " + F(value(ph, 1, p), 16, 6) + F(sigma(1), 16, 6) + "\n");
     for (std::size_t d = 1; d < t.Domain_Fraction.size(); ++d)
       Sum_Line(" => Domain fraction ( " + fixfmt::I(static_cast<long long>(d), 2) + "):  " +
                F(t.Domain_Fraction[d], 16, 6) + F(t.Domain_Sigma[d], 16, 6));
   } else {
-    const int ns = Num_ScaleFact(ph, p);
+    const int ns = J.Control.Num_ScaleFact(ph, p);
     summary_group(" => Scale factors ( 1: 6): ", {1, 2, 3, 4, 5, 12}, ph, p);
     if (ns > 6) summary_group(" => Scale factors ( 7:12): ", {20, 21, 22, 23, 24, 25}, ph, p);
     if (ns > 12) summary_group(" => Scale factors (13:18): ", {26, 27, 28, 29, 30, 31}, ph, p);
@@ -144,7 +145,7 @@ void List_Shift_Params(int p, int ph, int listing_flags, int summary_flags) {
 }
 
 void List_Additional_Shifts(int p, int ph, int listing_flags, int summary_flags) {
-  const int mods = ModS(ph);
+  const int mods = job::Job().Control.ModS(ph);
   const bool free_shifts = mods == 1 || mods == 2;
   const bool conditioned = mods <= -2 && mods >= -10;
   if (listing_flags & 1) {
@@ -190,17 +191,18 @@ void List_Additional_Shifts(int p, int ph, int listing_flags, int summary_flags)
 }
 
 void List_Special_Reflections(int p, int ph, int listing_flags) {
+  auto& J = job::Job();
   if ((listing_flags & 1) == 0) return;
   Out_Line("\n\n => Parameters of special reflections selected by the user:\n"
            "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       Shift       Sigma");
-  const std::string row = Uni(p) == 1 ? "(3i4,i5,2f12.3,4f12.5)" : "(3i4,i5,6f12.5)";
+  const std::string row = J.Control.Uni(p) == 1 ? "(3i4,i5,2f12.3,4f12.5)" : "(3i4,i5,6f12.5)";
   // The slots in which the reader placed the values: after the further parameters of the phase
   // and the special reflections of the earlier phases in this pattern.
   int before = 0;
-  for (int q = 1; q < ph; ++q) before += std::max(Nsp_Ref(q, p), 0);
-  const int base = Special_Refl_Base(ph) + 3 * before;
-  const auto& hkl = Special_Hkl(ph, p);
-  for (int r = 1; r <= Nsp_Ref(ph, p); ++r) {
+  for (int q = 1; q < ph; ++q) before += std::max(J.Control.Nsp_Ref(q, p), 0);
+  const int base = J.Control.Special_Refl_Base(ph) + 3 * before;
+  const auto& hkl = J.Reflections.Special_Hkl(ph, p);
+  for (int r = 1; r <= J.Control.Nsp_Ref(ph, p); ++r) {
     const int s = base + 3 * (r - 1) + 1;
     if (s + 2 > MPAR) break;
     const std::array<int, 4> h = su(r - 1) < hkl.size() ? hkl[su(r - 1)] : std::array<int, 4>{};

@@ -29,7 +29,7 @@ void write_unit(int unit, std::string_view text) {
 
 }  // namespace
 
-int Listing_NPAR() { return std::min(Nref_Par, static_cast<int>(VX.size())); }
+int Listing_NPAR() { auto& J = job::Job(); return std::min(J.Control.Nref_Par, static_cast<int>(J.Arrays.VX.size())); }
 
 void Out_Line(std::string_view text) { write_unit(Unit::Listing, text); }
 void Sum_Line(std::string_view text) { write_unit(Unit::Summary, text); }
@@ -58,59 +58,62 @@ void Scale_Multiplier(double& code, int n, double f) {
 }
 
 void Apply_Shift_Box(double& value, double shift, double mult, int n, std::vector<int>& clamped) {
-  if (NUMPAR(n) == 0) {
+  auto& J = job::Job();
+  if (J.Arrays.NUMPAR(n) == 0) {
     value += shift;
     return;
   }
-  if (IANA(n) == 1) {
-    value += SHF(n) * mult;
+  if (J.Arrays.IANA(n) == 1) {
+    value += J.Arrays.SHF(n) * mult;
     return;
   }
-  IANA(n) = 1;
+  J.Arrays.IANA(n) = 1;
   if (shift == 0.0 || mult == 0.0) {  // a converged listing moves nothing
-    SHF(n) = 0.0;
+    J.Arrays.SHF(n) = 0.0;
     return;
   }
   const double x = value + shift;
   double applied = shift;
-  if (VLIM1(n) > x) {
-    applied = VLIM1(n) - value;
-    value = VLIM1(n);
+  if (J.Arrays.VLIM1(n) > x) {
+    applied = J.Arrays.VLIM1(n) - value;
+    value = J.Arrays.VLIM1(n);
     clamped.push_back(-n);
-  } else if (x > VLIM2(n)) {
-    applied = VLIM2(n) - value;
-    value = VLIM2(n);
+  } else if (x > J.Arrays.VLIM2(n)) {
+    applied = J.Arrays.VLIM2(n) - value;
+    value = J.Arrays.VLIM2(n);
     clamped.push_back(n);
   } else {
     value = x;
   }
-  SHF(n) = applied / mult;  // the parameter's own shift
+  J.Arrays.SHF(n) = applied / mult;  // the parameter's own shift
 }
 
 void Shift_Value(double& value, int n, double m, double r, double& shift, double& sigma,
                  Listing_Call& call) {
+  auto& J = job::Job();
   shift = 0.0;
   sigma = 0.0;
   if (n <= 0 || n > Listing_NPAR()) return;
-  const double d = RJAC(n, n);
+  const double d = J.Arrays.RJAC(n, n);
   sigma = std::abs(m * std::sqrt(std::abs(d)));
   if (d < 0.0 && call.Listed)
     Out_Line(" => WARNING!: negative variance (singular matrix?) for parameter no.: " +
              fixfmt::I(n, 4));
-  shift = r * m * VX(n);
-  if (Nre > 0)
+  shift = r * m * J.Arrays.VX(n);
+  if (J.Control.Nre > 0)
     Apply_Shift_Box(value, shift, m, n, call.Clamped);
   else
     value += shift;
 }
 
 bool Record_Shift(double value, int n, double m, double shift, double sigma, Listing_Call& call) {
+  auto& J = job::Job();
   if (n <= 0 || n > Listing_NPAR() || m <= 0.0) return false;
   if (static_cast<std::size_t>(n) >= call.Recorded.size()) return false;
   if (call.Recorded[static_cast<std::size_t>(n)]) return false;
-  VALX(n) = value;
-  SVALX(n) = sigma;
-  DVX(n) = shift;
+  J.Arrays.VALX(n) = value;
+  J.Arrays.SVALX(n) = sigma;
+  J.Arrays.DVX(n) = shift;
   call.Recorded[static_cast<std::size_t>(n)] = 1;
   return true;
 }
@@ -122,12 +125,13 @@ void Shift_And_Record(double& value, int n, double m, double r, double& shift, d
 }
 
 void List_Out_Of_Limits(bool final, const std::vector<int>& clamped) {
+  auto& J = job::Job();
   const std::string head = "\n => WARNING!! the following parameters have gone out of limits!\n";
   Out_Line(head);
   if (final) Sum_Line(head);
   for (const int e : clamped) {
     const int p = std::abs(e);
-    const double lim = e > 0 ? VLIM2(p) : VLIM1(p);
+    const double lim = e > 0 ? J.Arrays.VLIM2(p) : J.Arrays.VLIM1(p);
     const std::string line = "  -> Parameter no.: " + fixfmt::I(p, p > 999 ? 6 : 3) +
                              " Fixed to: " + fixfmt::F(lim, 10, 4);
     if (final) Sum_Line(line);

@@ -74,9 +74,9 @@ std::vector<Strain_Group> strain_groups(int model) {
 
 struct Slots {
   int ph, p;
-  double v(int s) const { return Phase_Pattern_Params.Value(ph, s, p); }
-  double d(int s) const { return su(s) < Phase_Tables.Shift.size() ? Phase_Tables.Shift[su(s)] : 0.0; }
-  double sg(int s) const { return su(s) < Phase_Tables.Sigma.size() ? Phase_Tables.Sigma[su(s)] : 0.0; }
+  double v(int s) const { return job::Job().Control.Phase_Pattern_Params.Value(ph, s, p); }
+  double d(int s) const { auto& J = job::Job(); return su(s) < J.Listing.Phase_Tables.Shift.size() ? J.Listing.Phase_Tables.Shift[su(s)] : 0.0; }
+  double sg(int s) const { auto& J = job::Job(); return su(s) < J.Listing.Phase_Tables.Sigma.size() ? J.Listing.Phase_Tables.Sigma[su(s)] : 0.0; }
   // V, shift, sigma of slots first .. last, in that order per slot.
   std::vector<double> triples(int first, int last) const {
     std::vector<double> x;
@@ -137,9 +137,10 @@ void rpa_strain(const Slots& s, int first, int count) {
 }  // namespace
 
 void List_Size_Strain(int p, int ph, int listing_flags, int summary_flags) {
+  auto& J = job::Job();
   const bool listing = (listing_flags & 1) != 0, summary = (summary_flags & 1) != 0;
-  const bool rpa = summary && Rpa > 0;
-  const Phase_Flags_Type& fl = Phase_Flags(ph);
+  const bool rpa = summary && J.Control.Rpa > 0;
+  const Phase_Flags_Type& fl = J.Control.Phase_Flags(ph);
   const int str = fl.Str, model = fl.Strain_Model, size = fl.Size_Model;
   const Slots s{ph, p};
 
@@ -162,7 +163,7 @@ void List_Size_Strain(int p, int ph, int listing_flags, int summary_flags) {
     auto items = [&](int j, bool with_shift) {
       std::vector<fixfmt::Value> v;
       for (int c = 1; c <= 5; ++c) {
-        v.emplace_back(static_cast<long long>(Size_Conditions(c, j, ph)));
+        v.emplace_back(static_cast<long long>(job::Job().Reader.Size_Conditions(c, j, ph)));
         v.emplace_back(std::string_view(texts[c - 1]));
       }
       v.emplace_back(s.v(50 + j));
@@ -216,7 +217,7 @@ void List_Size_Strain(int p, int ph, int listing_flags, int summary_flags) {
   }
 
   // 4. Lorentzian mixing of the anisotropic strain.
-  if (model != 0 && Phase_Npr(ph, p) >= 7) {
+  if (model != 0 && J.Control.Phase_Npr(ph, p) >= 7) {
     const std::string head = "\n =>   Lorentzian-Anisotropic-Strain Mixing Parameter";
     if (listing) Out_Line(head + "\n     " + fixfmt::write("(3F8.4)", s.v(33), s.d(33), s.sg(33)));
     if (summary) Sum_Line(head + "\n     " + fixfmt::write("(2F8.4)", s.v(33), s.sg(33)));

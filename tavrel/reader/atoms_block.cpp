@@ -45,14 +45,14 @@ constexpr int Max_Amplitudes = 703;
 
 int atom_offset(int p) {
   int off = 0;
-  for (int k = 1; k < p; ++k) off += Phase_Flags(k).Nat;
+  for (int k = 1; k < p; ++k) off += job::Job().Control.Phase_Flags(k).Nat;
   return off;
 }
 
 std::string label6(const std::string& s) { return fixfmt::pad(s, 6); }
 
-double& V(int a, int k) { return Atom_Params.Value(a, k); }
-double& C(int a, int k) { return Atom_Params.Code(a, k); }
+double& V(int a, int k) { return job::Job().Control.Atom_Params.Value(a, k); }
+double& C(int a, int k) { return job::Job().Control.Atom_Params.Code(a, k); }
 
 // Values of the listed slots from one line and their codes from the next (templates of the
 // given letters).
@@ -74,12 +74,12 @@ std::vector<int> slot_run(int first, int n) {
 
 void atom_text(int a, const std::string& line) {
   const std::size_t hash = line.find('#');
-  if (hash != std::string::npos) Atom_Text(a) = fixfmt::trimmed(line.substr(hash, 80));
+  if (hash != std::string::npos) job::Job().Control.Atom_Text(a) = fixfmt::trimmed(line.substr(hash, 80));
 }
 
 // The coordinate, Biso and Occ warnings; occ_limit is -1 or 0 by layout.
 void position_warnings(int a, bool test_xyz, const char* xyz_word, double occ_limit) {
-  const std::string lab = label6(Atom_Label(a));
+  const std::string lab = label6(job::Job().Control.Atom_Label(a));
   if (test_xyz)
     for (int s = 1; s <= 3; ++s)
       if (std::abs(V(a, s)) > 1.2)
@@ -95,14 +95,14 @@ void position_warnings(int a, bool test_xyz, const char* xyz_word, double occ_li
 void moment_warnings(int a) {
   for (int s = 6; s <= 11; ++s)
     if (std::abs(V(a, s)) > 14.0)
-      Write_Message(" Warning!!, Some magnetic moment component of atom " + label6(Atom_Label(a)) +
+      Write_Message(" Warning!!, Some magnetic moment component of atom " + label6(job::Job().Control.Atom_Label(a)) +
                     " exceeds 14 muB!");
 }
 
 void beta_warnings(int a) {
   for (int s = Slot_Beta; s < Slot_Beta + 6; ++s)
     if (std::abs(V(a, s)) > 0.5)
-      Write_Message(" Warning!!, Some anisotropic Beta of atom " + label6(Atom_Label(a)) +
+      Write_Message(" Warning!!, Some anisotropic Beta of atom " + label6(job::Job().Control.Atom_Label(a)) +
                     " exceeds 0.5!");
 }
 
@@ -118,23 +118,24 @@ bool beta_lines(int a, std::string_view code_tmpl, bool warn_first) {
   return true;
 }
 
-bool no_layer(int p) { return Layer_Axis(p) == 0; }
+bool no_layer(int p) { return job::Job().Reflections.Layer_Axis(p) == 0; }
 
 // Form-factor lines of an atom: rounds of seven values and codes, the shape record of a
 // "SASH" atom and the local-frame record of a multipolar atom.
 bool form_factor_lines(int a, int rounds, bool shape, bool frame) {
+  auto& J = job::Job();
   for (int r = 1; r <= rounds; ++r)
     if (!slot_lines(a, slot_run(19 + 7 * (r - 1), 7), "fffffff", "fffffff")) return false;
-  const std::string typ = fixfmt::trimmed(Atom_Typ(a));
+  const std::string typ = fixfmt::trimmed(J.Control.Atom_Typ(a));
   Fields f;
   if (shape && typ == "SASH") {
-    if (Shape_Count >= Max_Frame_Records) {
+    if (J.Control.Shape_Count >= Max_Frame_Records) {
       pcr::Content_Error({" Too many SASH atoms! Maximum number: " + std::to_string(Max_Frame_Records)});
       return false;
     }
     if (!pcr::Find_Fmt("4ifffffffff", f)) return false;
-    Shape_Record& r = Shape_Records(++Shape_Count);
-    Atom_Spc(a) = Shape_Count;
+    Shape_Record& r = J.Control.Shape_Records(++J.Control.Shape_Count);
+    J.Control.Atom_Spc(a) = J.Control.Shape_Count;
     r = Shape_Record{};
     r.Kind = KSX_String_Utilities::l_case(fixfmt::trimmed(f.t(0)));
     r.Terms = f.i(1);
@@ -150,7 +151,7 @@ bool form_factor_lines(int a, int rounds, bool shape, bool frame) {
       return false;
     }
     if (r.Terms < 0 || r.Terms > 12) {
-      pcr::Content_Error({" Too many terms in the SASH record of atom " + fixfmt::trimmed(Atom_Label(a)) +
+      pcr::Content_Error({" Too many terms in the SASH record of atom " + fixfmt::trimmed(J.Control.Atom_Label(a)) +
                           ": at most 12"});
       return false;
     }
@@ -159,13 +160,13 @@ bool form_factor_lines(int a, int rounds, bool shape, bool frame) {
       for (int c = 0; c < width; ++c) r.Index[static_cast<std::size_t>(t)][static_cast<std::size_t>(c)] = f.i(width * t + c);
   }
   if (frame && (typ == "MULT" || typ == "DIPO" || typ == "QUAD" || typ == "HXAP" || typ == "DISP")) {
-    if (Local_Frame_Count >= Max_Frame_Records) {
+    if (J.Control.Local_Frame_Count >= Max_Frame_Records) {
       pcr::Content_Error({" Too many multipolar atoms! Maximum number: " + std::to_string(Max_Frame_Records)});
       return false;
     }
     if (!pcr::Find_Fmt("iiiiii", f)) return false;
-    Multipole_Frame_Line& r = Multipole_Frame_Lines(++Local_Frame_Count);
-    Atom_Spc(a) = Local_Frame_Count;
+    Multipole_Frame_Line& r = J.Control.Multipole_Frame_Lines(++J.Control.Local_Frame_Count);
+    J.Control.Atom_Spc(a) = J.Control.Local_Frame_Count;
     r = Multipole_Frame_Line{};
     for (int k = 0; k < 6; ++k) r.Exponents[static_cast<std::size_t>(k)] = f.i(k);
     if (pcr::Find_Fmt("ffff", f)) {
@@ -173,11 +174,11 @@ bool form_factor_lines(int a, int rounds, bool shape, bool frame) {
       for (int k = 0; k < 3; ++k) r.Axis[static_cast<std::size_t>(k)] = f.f(1 + k);
     } else {
       // The same line again as a frame given by atoms; the first attempt's message stays.
-      const std::string line = pcr::Input.Lines[static_cast<std::size_t>(pcr::Input.Next - 1)];
-      const std::vector<std::string> first_messages = Pcr_Messages;
-      Pcr_Error = 0;
+      const std::string line = J.Reader.Input.Lines[static_cast<std::size_t>(J.Reader.Input.Next - 1)];
+      const std::vector<std::string> first_messages = J.Reader.Pcr_Messages;
+      J.Reader.Pcr_Error = 0;
       if (!pcr::Check_Fmt(line, "ii6666", f)) return false;
-      Pcr_Messages = first_messages;
+      J.Reader.Pcr_Messages = first_messages;
       r.By_Atoms = true;
       const std::string t = pcr::Trim(line);
       r.Line = t.substr(0, std::min<std::size_t>(80, t.size()));
@@ -189,27 +190,28 @@ bool form_factor_lines(int a, int rounds, bool shape, bool frame) {
 
 // Nuclear layout (Jbt 0, +-2, +-6).
 bool nuclear_atom(int p, int a) {
+  auto& J = job::Job();
   Fields f;
   if (!pcr::Find_Fmt("64fffffiiii", f)) return false;
-  Atom_Label(a) = f.t(0);
-  Atom_Typ(a) = f.t(1);
+  J.Control.Atom_Label(a) = f.t(0);
+  J.Control.Atom_Typ(a) = f.t(1);
   for (int s = 0; s < 5; ++s) V(a, 1 + s) = f.f(2 + s);
-  Atom_In(a) = f.i(7);
-  Atom_Fin(a) = f.i(8);
-  Atom_N_t(a) = f.i(9);
-  Atom_Spc(a) = f.i(10);
+  J.Control.Atom_In(a) = f.i(7);
+  J.Control.Atom_Fin(a) = f.i(8);
+  J.Control.Atom_N_t(a) = f.i(9);
+  J.Control.Atom_Spc(a) = f.i(10);
   atom_text(a, f.Line);
   position_warnings(a, no_layer(p), "coordidate", -1.0);
   if (!pcr::Find_Fmt("fffff", f)) return false;
   for (int s = 0; s < 5; ++s) C(a, 1 + s) = pcr::Code_Word(f.f(s));
-  const int nt = Atom_N_t(a);
+  const int nt = J.Control.Atom_N_t(a);
   if (nt == 2) {
     if (!beta_lines(a, "ffffff", true)) return false;
   } else if (nt == 4 || nt == -4 || nt == 5 || nt == -5) {
     if (!form_factor_lines(a, 2, true, false)) return false;
     if (nt == 5 && !beta_lines(a, "ffffff", true)) return false;
   }
-  if (std::abs(Phase_Flags(p).Jbt) == 2)
+  if (std::abs(J.Control.Phase_Flags(p).Jbt) == 2)
     for (int s = 1; s <= NAT_P; ++s) C(a, s) = 0.0;
   return true;
 }
@@ -217,64 +219,67 @@ bool nuclear_atom(int p, int a) {
 bool vector_in_range(int v, int a) {
   if (v >= 0 && v <= Max_Prop_Vectors) return true;
   pcr::Content_Error({" Propagation-vector number out of range (0 to 48) for atom " +
-                      fixfmt::trimmed(Atom_Label(a)) + ":" + fixfmt::I(v, 4)});
+                      fixfmt::trimmed(job::Job().Control.Atom_Label(a)) + ":" + fixfmt::I(v, 4)});
   return false;
 }
 
 // Magnetic layout (Jbt +-1, +-5 and the other values).
 bool magnetic_atom(int p, int a) {
-  Atom_N_t(a) = 1;
+  auto& J = job::Job();
+  J.Control.Atom_N_t(a) = 1;
   Fields f;
   if (!pcr::Find_Fmt("44iiffffffff", f)) return false;
-  Atom_Label(a) = f.t(0);
-  Atom_Typ(a) = f.t(1);
-  Atom_Imag(a) = f.i(2);
-  Atom_Ikv(a) = f.i(3);
-  if (!vector_in_range(Atom_Ikv(a), a)) return false;
+  J.Control.Atom_Label(a) = f.t(0);
+  J.Control.Atom_Typ(a) = f.t(1);
+  J.Control.Atom_Imag(a) = f.i(2);
+  J.Control.Atom_Ikv(a) = f.i(3);
+  if (!vector_in_range(J.Control.Atom_Ikv(a), a)) return false;
   for (int s = 0; s < 8; ++s) V(a, 1 + s) = f.f(4 + s);
   atom_text(a, f.Line);
   if (!pcr::Find_Fmt("ffffffff", f)) return false;
   for (int s = 0; s < 8; ++s) C(a, 1 + s) = pcr::Code_Word(f.f(s));
   if (!slot_lines(a, {9, 10, 11, 13, 14, 15, 12}, "fffffff", "fffffff")) return false;
-  if (Atom_Imag(a) != 0) Mag_Vector_Flag(p, Atom_Ikv(a) == 0 ? 1 : Atom_Ikv(a)) = 1;
+  if (J.Control.Atom_Imag(a) != 0) J.Reader.Mag_Vector_Flag(p, J.Control.Atom_Ikv(a) == 0 ? 1 : J.Control.Atom_Ikv(a)) = 1;
   position_warnings(a, no_layer(p), "coordidate", -1.0);
-  if (Phase_Flags(p).Jbt == 1) moment_warnings(a);
+  if (J.Control.Phase_Flags(p).Jbt == 1) moment_warnings(a);
   beta_warnings(a);
   return true;
 }
 
 // Combined nuclear and magnetic layouts (|Jbt| 10 and 15).
 bool combined_atom(int p, int a) {
-  const int jbt = Phase_Flags(p).Jbt;
+  auto& J = job::Job();
+  const int jbt = J.Control.Phase_Flags(p).Jbt;
   const bool j10 = std::abs(jbt) == 10;
   Fields f;
   if (!pcr::Find_Fmt("44iifffffii", f)) return false;
-  Atom_Label(a) = f.t(0);
-  Atom_Typ(a) = f.t(1);
-  Atom_Imag(a) = f.i(2);
-  Atom_Ikv(a) = f.i(3);
-  if (!vector_in_range(Atom_Ikv(a), a)) return false;
+  J.Control.Atom_Label(a) = f.t(0);
+  J.Control.Atom_Typ(a) = f.t(1);
+  J.Control.Atom_Imag(a) = f.i(2);
+  J.Control.Atom_Ikv(a) = f.i(3);
+  if (!vector_in_range(J.Control.Atom_Ikv(a), a)) return false;
   for (int s = 0; s < 5; ++s) V(a, 1 + s) = f.f(4 + s);
-  Atom_N_t(a) = f.i(9);
+  J.Control.Atom_N_t(a) = f.i(9);
   if (j10) {
-    Atom_Spc(a) = f.i(10);
+    J.Control.Atom_Spc(a) = f.i(10);
   } else {
-    Atom_Nki(a) = f.i(10);
-    if (Atom_Nki(a) > Max_Further_K) {
+    J.Control.Atom_Nki(a) = f.i(10);
+    if (J.Control.Atom_Nki(a) > Max_Further_K) {
       pcr::Content_Error({" Too many magnetic component lines (Nki > 6) for atom " +
-                          fixfmt::trimmed(Atom_Label(a))});
+                          fixfmt::trimmed(J.Control.Atom_Label(a))});
       return false;
     }
     // The component lines are the atom's displacement waves: the kernel sums them and the
     // cycle listing shifts their slots, so both count the same lines.
-    Atom_N_Dvec(a) = std::max(Atom_Nki(a), 0);
+    J.Control.Atom_N_Dvec(a) = std::max(J.Control.Atom_Nki(a), 0);
   }
   atom_text(a, f.Line);
   position_warnings(a, j10 || no_layer(p), j10 ? "coordinate" : "coordidate", 0.0);
   if (!pcr::Find_Fmt("fffff", f)) return false;
   for (int s = 0; s < 5; ++s) C(a, 1 + s) = pcr::Code_Word(f.f(s));
   auto mark = [&] {
-    if (Atom_Imag(a) != 0) Mag_Vector_Flag(p, Atom_Ikv(a) == 0 ? 1 : Atom_Ikv(a)) = 1;
+    auto& J = job::Job();
+    if (J.Control.Atom_Imag(a) != 0) J.Reader.Mag_Vector_Flag(p, J.Control.Atom_Ikv(a) == 0 ? 1 : J.Control.Atom_Ikv(a)) = 1;
   };
   if (!j10) mark();
   auto moments = [&]() {
@@ -288,7 +293,7 @@ bool combined_atom(int p, int a) {
     return true;
   };
   const char* beta_codes = j10 ? "fffffff" : "ffffff";
-  const int nt = Atom_N_t(a);
+  const int nt = J.Control.Atom_N_t(a);
   bool ok = true;
   if (j10) {
     switch (nt) {
@@ -308,22 +313,22 @@ bool combined_atom(int p, int a) {
   }
   if (!ok) return false;
   if (j10 && (nt == 4 || nt == 5 || nt == -5)) {
-    const std::string typ = fixfmt::trimmed(Atom_Typ(a));
+    const std::string typ = fixfmt::trimmed(J.Control.Atom_Typ(a));
     const int rounds = typ == "MULT" ? 5 : typ == "HXAP" ? 3 : 2;
     if (!form_factor_lines(a, rounds, true, true)) return false;
     if (nt == 5 && !beta_lines(a, beta_codes, true)) return false;
   }
   if (j10) mark();
   if (!j10)
-    for (int j = 1; j <= Atom_Nki(a); ++j) {
+    for (int j = 1; j <= J.Control.Atom_Nki(a); ++j) {
       if (!pcr::Find_Fmt("fffffffii", f)) return false;
       for (int k = 0; k < 7; ++k) V(a, 7 * j + 12 + k) = f.f(k);
-      Atom_Dep(j, a) = f.i(7);
-      Atom_Dvek(j, a) = f.i(8);
-      if (!vector_in_range(Atom_Dvek(j, a), a)) return false;
+      J.Control.Atom_Dep(j, a) = f.i(7);
+      J.Control.Atom_Dvek(j, a) = f.i(8);
+      if (!vector_in_range(J.Control.Atom_Dvek(j, a), a)) return false;
       if (!pcr::Find_Fmt("fffffff", f)) return false;
       for (int k = 0; k < 7; ++k) C(a, 7 * j + 12 + k) = pcr::Code_Word(f.f(k));
-      if (Atom_Dep(j, a) != 0) Dep_Vector_Flag(p, Atom_Dvek(j, a)) = 1;
+      if (J.Control.Atom_Dep(j, a) != 0) J.Reader.Dep_Vector_Flag(p, J.Control.Atom_Dvek(j, a)) = 1;
     }
   return true;
 }
@@ -352,17 +357,18 @@ void convert_internal(int a, int kind, int deg) {
 
 // Rigid-body layout (|Jbt| = 4); deg and kind of the last group head of the phase.
 bool rigid_atom(int p, int a, int& deg, int& kind) {
-  Atom_N_t(a) = 0;
+  auto& J = job::Job();
+  J.Control.Atom_N_t(a) = 0;
   Fields f;
   if (!pcr::Find_Fmt("64ffffffffi", f)) return false;
   const std::string first_word = pcr::Word(f.Line, 0).substr(0, 7);
   const bool plain = Has_No_Digit(first_word);
   const bool one = Label_Number_Is_One(first_word);
-  if (plain) Atom_N_t(a) = 2;
-  Atom_Label(a) = f.t(0);
-  Atom_Typ(a) = f.t(1);
+  if (plain) J.Control.Atom_N_t(a) = 2;
+  J.Control.Atom_Label(a) = f.t(0);
+  J.Control.Atom_Typ(a) = f.t(1);
   for (int s = 0; s < 8; ++s) V(a, 1 + s) = f.f(2 + s);
-  Atom_Spc(a) = f.i(10);
+  J.Control.Atom_Spc(a) = f.i(10);
   atom_text(a, f.Line);
   if (plain || one) {
     if (!pcr::Find_Fmt("ffffffff", f)) return false;
@@ -378,8 +384,8 @@ bool rigid_atom(int p, int a, int& deg, int& kind) {
     for (int s = 0; s < 5; ++s) C(a, 1 + s) = pcr::Code_Word(f.f(s));
     if (!slot_lines(a, {9, 10, 11}, "ffffffff", "fffffff")) return false;
   }
-  Atom_Orient_Code(a) = deg;
-  Atom_Coord_Type(a) = kind;
+  J.Control.Atom_Orient_Code(a) = deg;
+  J.Control.Atom_Coord_Type(a) = kind;
   position_warnings(a, no_layer(p), "coordidate", -1.0);
   if (kind < 0) convert_internal(a, kind, deg);
   if (deg < 0) {
@@ -396,9 +402,10 @@ bool rigid_atom(int p, int a, int& deg, int& kind) {
 }
 
 void settle_rigid_units(int first, int n) {
+  auto& J = job::Job();
   for (int a = first; a < first + n; ++a) {
-    Atom_Orient_Code(a) = std::abs(Atom_Orient_Code(a));
-    int& k = Atom_Coord_Type(a);
+    J.Control.Atom_Orient_Code(a) = std::abs(J.Control.Atom_Orient_Code(a));
+    int& k = J.Control.Atom_Coord_Type(a);
     if (k == -21 || k == -1) k = 1;
     else if (k == -20 || k == -10) k = 0;
     else if (k == -12 || k == -2) k = 2;
@@ -407,30 +414,31 @@ void settle_rigid_units(int first, int n) {
 
 // Symmetry-mode block after the atoms of a |Jbt| = 6 phase.
 bool symmetry_modes(int p) {
-  Modes_Present = true;
-  Phase_Model_Data_Type& m = Phase_Model_Data(p);
+  auto& J = job::Job();
+  J.Reader.Modes_Present = true;
+  Phase_Model_Data_Type& m = J.Control.Phase_Model_Data(p);
   Fields f;
   if (!pcr::Find_Fmt("7i", f)) return false;
-  N_vector_modes(p) = f.i(1);
-  if (N_vector_modes(p) < 1) {
+  J.Reader.N_vector_modes(p) = f.i(1);
+  if (J.Reader.N_vector_modes(p) < 1) {
     pcr::Content_Error({" Number of vector modes equal to ZERO ! "});
     return false;
   }
   // One line per vector: a count beyond the lines left cannot be right (and is not allocated).
-  if (N_vector_modes(p) > static_cast<int>(pcr::Input.Lines.size()) - pcr::Input.Next) {
+  if (J.Reader.N_vector_modes(p) > static_cast<int>(J.Reader.Input.Lines.size()) - J.Reader.Input.Next) {
     pcr::Content_Error({" Is the number of given polarisation vectors correct? V_MODES:" +
-                        fixfmt::I(N_vector_modes(p), 8)});
+                        fixfmt::I(J.Reader.N_vector_modes(p), 8)});
     return false;
   }
-  if (p > 1 && N_vector_modes(p - 1) < N_vector_modes(p)) {
+  if (p > 1 && J.Reader.N_vector_modes(p - 1) < J.Reader.N_vector_modes(p)) {
     pcr::Content_Error({" Allocation problem: The first phase must have the highest number of modes! ",
                         " Change the order of phases in order to have N_vector_modes(Phase-1) > N_vector_modes(Phase-n) "});
     return false;
   }
-  m.Pol_Vectors.assign(static_cast<std::size_t>(N_vector_modes(p)), {});
-  for (int k = 1; k <= N_vector_modes(p); ++k) {
+  m.Pol_Vectors.assign(static_cast<std::size_t>(J.Reader.N_vector_modes(p)), {});
+  for (int k = 1; k <= J.Reader.N_vector_modes(p); ++k) {
     if (!pcr::Find_Fmt("i6cffff", f)) {
-      Pcr_Messages.push_back(" Is the number of given polarisation vectors correct? Reading pol.vec. # " +
+      J.Reader.Pcr_Messages.push_back(" Is the number of given polarisation vectors correct? Reading pol.vec. # " +
                              fixfmt::I(k, 6));
       return false;
     }
@@ -466,8 +474,8 @@ bool symmetry_modes(int p) {
         if (w != 0 && std::abs(w) <= n) flags[static_cast<std::size_t>(std::abs(w) - 1)] = w > 0 ? 1 : 0;
       }
   }
-  Amp_Count(p) = n;
-  Phase_Flags(p).Furth = n;
+  J.Reader.Amp_Count(p) = n;
+  J.Control.Phase_Flags(p).Furth = n;
   m.Amp_Flags.assign(flags.begin(), flags.begin() + std::clamp(n, 0, 830));
   std::string line;
   if (pcr::Read_Line(line)) {
@@ -475,17 +483,17 @@ bool symmetry_modes(int p) {
     const std::size_t at = low.find("max_amplitude");
     if (at != std::string::npos) {
       std::vector<double> x;
-      Max_Amplitude(p) = pcr::Read_Reals(low.substr(at + 13), 1, x) == 1 ? x[0] : 2.0;
-      Phase_Flags(p).Mode_Limit_On = true;
+      J.Control.Max_Amplitude(p) = pcr::Read_Reals(low.substr(at + 13), 1, x) == 1 ? x[0] : 2.0;
+      J.Control.Phase_Flags(p).Mode_Limit_On = true;
       pcr::Debug_Echo(line);
     } else {
-      Phase_Flags(p).Mode_Limit_On = false;
+      J.Control.Phase_Flags(p).Mode_Limit_On = false;
       pcr::Step_Back();
     }
   }
   for (int k = 1; k <= n; ++k) {
     if (!pcr::Find_Fmt("eff", f)) {
-      Pcr_Messages.push_back(" Is the number of given amplitudes correct? Reading amplitude # " +
+      J.Reader.Pcr_Messages.push_back(" Is the number of given amplitudes correct? Reading amplitude # " +
                              fixfmt::I(k, 6));
       return false;
     }
@@ -493,25 +501,26 @@ bool symmetry_modes(int p) {
       pcr::Content_Error({" Too many amplitudes ! Maximum number: " + fixfmt::I(Max_Amplitudes, 6)});
       return false;
     }
-    Further_Param_Name(97 + k, p) = fixfmt::pad(f.t(0), 14);
-    Phase_Pattern_Params.Value(p, 97 + k, 1) = f.f(1);
-    Phase_Pattern_Params.Code(p, 97 + k, 1) = pcr::Code_Word(f.f(2));
+    J.Control.Further_Param_Name(97 + k, p) = fixfmt::pad(f.t(0), 14);
+    J.Control.Phase_Pattern_Params.Value(p, 97 + k, 1) = f.f(1);
+    J.Control.Phase_Pattern_Params.Code(p, 97 + k, 1) = pcr::Code_Word(f.f(2));
   }
-  Last_Further_Slot(p) = 97 + std::clamp(n, 0, Max_Amplitudes);
+  J.Control.Special_Refl_Base(p) = 97 + std::clamp(n, 0, Max_Amplitudes);
   return true;
 }
 
 }  // namespace
 
 void Read_Pcr_Atoms(int p, int n) {
-  const Phase_Flags_Type& ph = Phase_Flags(p);
+  auto& J = job::Job();
+  const Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   const int jbt = std::abs(ph.Jbt);
   const int off = atom_offset(p);
   if (off + n > NATS) {
     pcr::Content_Error({" Too many atoms: the limit is " + std::to_string(NATS)});
     return;
   }
-  if (jbt == 15) Dep_Vector_Flag(p, 0) = 1;
+  if (jbt == 15) J.Reader.Dep_Vector_Flag(p, 0) = 1;
   int deg = 0, kind = 0;
   for (int k = 1; k <= n; ++k) {
     const int a = off + k;
@@ -525,21 +534,22 @@ void Read_Pcr_Atoms(int p, int n) {
   if (jbt == 4) settle_rigid_units(off + 1, n);
   if (jbt == 6 && !symmetry_modes(p)) return;
   for (int i = 1; i <= 3; ++i) {
-    for (int j = 1; j <= 3; ++j) Cell_Transform(p, i, j) = i == j ? 1.0 : 0.0;
-    Cell_Origin(p, i) = 0.0;
+    for (int j = 1; j <= 3; ++j) J.Reader.Cell_Transform(p, i, j) = i == j ? 1.0 : 0.0;
+    J.Reader.Cell_Origin(p, i) = 0.0;
   }
   Fields f;
   if (std::abs(ph.Jdi) == 2) {
     for (int i = 1; i <= 3; ++i) {
       if (!pcr::Find_Fmt("ffff", f)) return;
-      for (int j = 1; j <= 3; ++j) Cell_Transform(p, i, j) = f.f(j - 1);
-      Cell_Origin(p, i) = f.f(3);
+      for (int j = 1; j <= 3; ++j) J.Reader.Cell_Transform(p, i, j) = f.f(j - 1);
+      J.Reader.Cell_Origin(p, i) = f.f(3);
     }
   }
 }
 
 void Read_Pcr_Restraints(int p) {
-  const Phase_Flags_Type& ph = Phase_Flags(p);
+  auto& J = job::Job();
+  const Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   const int off = atom_offset(p);
   for (int c : {ph.Dis, ph.Ang, ph.Mom}) {
     if (c > NCONST) {
@@ -552,14 +562,14 @@ void Read_Pcr_Restraints(int p) {
   auto resolve = [&](const std::string& label, int& atom) {
     if (atom != 0) return;
     for (int i = 1; i <= ph.Nat; ++i)
-      if (fixfmt::trimmed(Atom_Label(off + i)) == fixfmt::trimmed(label)) {
+      if (fixfmt::trimmed(job::Job().Control.Atom_Label(off + i)) == fixfmt::trimmed(label)) {
         atom = off + i;
         return;
       }
   };
-  Distance_Restraints(p).clear();
-  Angle_Restraints(p).clear();
-  Moment_Restraints(p).clear();
+  J.Reader.Distance_Restraints(p).clear();
+  J.Reader.Angle_Restraints(p).clear();
+  J.Reader.Moment_Restraints(p).clear();
   for (int j = 1; j <= ph.Dis; ++j) {
     if (!pcr::Find_Fmt("44ifffff", f)) return;
     Distance_Restraint r;
@@ -573,7 +583,7 @@ void Read_Pcr_Restraints(int p) {
       resolve(r.Label1, r.Atom1);
       resolve(r.Label2, r.Atom2);
     }
-    Distance_Restraints(p).push_back(r);
+    J.Reader.Distance_Restraints(p).push_back(r);
   }
   for (int j = 1; j <= ph.Ang; ++j) {
     if (!pcr::Find_Fmt("444iiffffffff", f)) return;
@@ -594,11 +604,11 @@ void Read_Pcr_Restraints(int p) {
       resolve(r.Label2, r.Atom2);
       resolve(r.Label3, r.Atom3);
     }
-    Angle_Restraints(p).push_back(r);
+    J.Reader.Angle_Restraints(p).push_back(r);
   }
   for (int j = 1; j <= ph.Mom; ++j) {
     if (!pcr::Find_Fmt("2ff", f)) return;
-    Moment_Restraints(p).push_back({f.t(0), f.f(1), f.f(2)});
+    J.Reader.Moment_Restraints(p).push_back({f.t(0), f.f(1), f.f(2)});
   }
 }
 

@@ -27,77 +27,78 @@ namespace tavrel {
 using pcr::Fields;
 
 void Reset_Reader_Data() {
-  Single_Layout = true;
-  Debug_Pcr = false;
-  Plot_Range.fill(0.0);
-  for (auto* a : {&Int_Data, &Displacement_Shift, &Ratio_Sign, &Refine_Background, &Pattern_More,
-                  &Num_Bkg_Profiles, &Xray_Pattern, &Scatt_Extra_Count})
+  auto& J = job::Job();
+  J.Reader.Single_Layout = true;
+  J.Reader.Debug_Pcr = false;
+  J.Reader.Plot_Range.fill(0.0);
+  for (auto* a : {&J.Reader.Int_Data, &J.Control.Displacement_Shift, &J.Control.Lambda2_UVW, &J.Control.Interp_Heights_Refined, &J.Reader.Pattern_More,
+                  &J.Reader.Num_Bkg_Profiles, &J.Reader.Xray_Pattern, &J.Reader.Scatt_Extra_Count})
     a->fill(0);
-  for (auto* a : {&Bank_Angle, &Dtt1_Total, &Dtt2_Total, &Dtt1t_Total, &Dtt2t_Total,
-                  &Fourier_Window, &Dum_Factor})
+  for (auto* a : {&J.Reader.Bank_Angle, &J.Reader.Dtt1_Total, &J.Reader.Dtt2_Total, &J.Reader.Dtt1t_Total, &J.Reader.Dtt2t_Total,
+                  &J.Reader.Fourier_Window, &J.Reader.Dum_Factor})
     a->fill(0.0);
-  Bkg_Profile_Codes.fill("");
-  Spr_File_Names.fill("");
-  Scatt_Entries.fill(Scatt_Factor_Entry{});
-  Scatt_Extra_Pairs.fill(0.0);
+  J.Reader.Bkg_Profile_Codes.fill("");
+  J.Reader.Spr_File_Names.fill("");
+  J.Reader.Scatt_Entries.fill(Scatt_Factor_Entry{});
+  J.Reader.Scatt_Extra_Pairs.fill(0.0);
   // The VARY and FIX lines belong to the file they were read from: a second control file read
   // in the same process starts without them.
-  Vary_Line.fill("");
-  Fix_Line.fill("");
-  Has_Vary.fill(0);
-  Has_Fix.fill(0);
-  Seed_Random = 0;
-  Seeds.fill(0);
-  Accept_Negative = false;
-  Real_Imag_Switch.fill(0);
-  SX_Lambda = Polarp = Polarm = 0.0;
-  Itypd = Ipow = UB_Mat = 0;
-  UB_Given = false;
-  UB_Matrix = {};
-  Linear_Constraints.clear();
-  Restraints_Present = Domain_Fractions_Present = Any_Integrated_Phase = false;
-  Mag_Vector_Flag.fill(0);
-  Dep_Vector_Flag.fill(0);
-  Modes_Present = false;
-  for (auto* a : {&N_vector_modes, &Amp_Count, &Mag_Merge, &Save_Mag_Strf, &Content_Given,
-                  &Laue_Multiphase})
+  J.Reader.Vary_Line.fill("");
+  J.Reader.Fix_Line.fill("");
+  J.Reader.Has_Vary.fill(0);
+  J.Reader.Has_Fix.fill(0);
+  J.Reader.Seed_Random = 0;
+  J.Reader.Seeds.fill(0);
+  J.Reader.Accept_Negative = false;
+  J.Reader.Real_Imag_Switch.fill(0);
+  J.Reader.SX_Lambda = J.Reader.Polarp = J.Reader.Polarm = 0.0;
+  J.Reader.Itypd = J.Reader.Ipow = J.Reader.UB_Mat = 0;
+  J.Reader.UB_Given = false;
+  J.Reader.UB_Matrix = {};
+  J.Reader.Linear_Constraints.clear();
+  J.Reader.Restraints_Present = J.Reader.Domain_Fractions_Present = J.Reader.Any_Integrated_Phase = false;
+  J.Reader.Mag_Vector_Flag.fill(0);
+  J.Reader.Dep_Vector_Flag.fill(0);
+  J.Reader.Modes_Present = false;
+  for (auto* a : {&J.Reader.N_vector_modes, &J.Reader.Amp_Count, &J.Reader.Mag_Merge, &J.Reader.Save_Mag_Strf, &J.Reader.Content_Given,
+                  &J.Reader.Laue_Multiphase})
     a->fill(0);
-  N_species = 0;
-  Cell_Content = {};
-  for (auto& b : Basis_Functions) b.clear();
-  for (auto* a : {&More_Mom, &Symmetry_Source, &Mag_Symmetry_Below, &N_Cations, &N_Anions,
-                  &Cen_Lat_Factor_Sq, &Scatt_Counter, &IstrainModel, &ModS, &N_Plain_Size_Cond,
-                  &Chiral_Flag})
+  J.Reader.N_species = 0;
+  J.Reader.Cell_Content = {};
+  for (auto& b : J.Reader.Basis_Functions) b.clear();
+  for (auto* a : {&J.Reader.More_Mom, &J.Reader.Symmetry_Source, &J.Reader.Mag_Symmetry_Below, &J.Reader.N_Cations, &J.Reader.N_Anions,
+                  &J.Reader.Cen_Lat_Factor_Sq, &J.Reader.Scatt_Counter, &J.Reader.IstrainModel, &J.Control.ModS, &J.Reader.N_Plain_Size_Cond,
+                  &J.Reader.Chiral_Flag})
     a->fill(0);
-  Bvs_Flag.fill("");
-  Bvs_Tolerance.fill(0.0);
-  Cations.fill("");
-  Anions.fill("");
-  Cen_Lat_Factor.fill(0.0);
-  Sym_Op_Code.fill(0);
-  Sym_Op_Trans.fill(0.0);
-  Sym_Lines.fill({});
-  Brind.fill(0.0);
-  RMua.fill(0.0);
-  RMub.fill(0.0);
-  RMuc.fill(0.0);
-  Pref_Axis.fill(0.0);
-  Naxes.fill(0);
-  N_Int_Steps.fill(0);
-  Direct_Cell.fill(0.0);
-  Cell_Info.fill("");
-  Further_Param_Name.fill("");
-  Last_Further_Slot.fill(97);
-  Size_Axis.fill(0.0);
-  Strain_Axis.fill(0.0);
-  Shift_Axis.fill(0.0);
-  Size_Conditions.fill(0);
-  Shift_Conditions.fill(0);
-  Cell_Transform.fill(0.0);
-  Cell_Origin.fill(0.0);
-  Distance_Restraints.fill({});
-  Angle_Restraints.fill({});
-  Moment_Restraints.fill({});
+  J.Reader.Bvs_Flag.fill("");
+  J.Reader.Bvs_Tolerance.fill(0.0);
+  J.Reader.Cations.fill("");
+  J.Reader.Anions.fill("");
+  J.Reader.Cen_Lat_Factor.fill(0.0);
+  J.Reader.Sym_Op_Code.fill(0);
+  J.Reader.Sym_Op_Trans.fill(0.0);
+  J.Reader.Sym_Lines.fill({});
+  J.Reader.Brind.fill(0.0);
+  J.Reader.RMua.fill(0.0);
+  J.Reader.RMub.fill(0.0);
+  J.Reader.RMuc.fill(0.0);
+  J.Reader.Pref_Axis.fill(0.0);
+  J.Reader.Naxes.fill(0);
+  J.Reader.N_Int_Steps.fill(0);
+  J.Reader.Direct_Cell.fill(0.0);
+  J.Reader.Cell_Info.fill("");
+  J.Control.Further_Param_Name.fill("");
+  J.Control.Special_Refl_Base.fill(97);
+  J.Reader.Size_Axis.fill(0.0);
+  J.Reader.Strain_Axis.fill(0.0);
+  J.Reader.Shift_Axis.fill(0.0);
+  J.Reader.Size_Conditions.fill(0);
+  J.Reader.Shift_Conditions.fill(0);
+  J.Reader.Cell_Transform.fill(0.0);
+  J.Reader.Cell_Origin.fill(0.0);
+  J.Reader.Distance_Restraints.fill({});
+  J.Reader.Angle_Restraints.fill({});
+  J.Reader.Moment_Restraints.fill({});
 }
 
 namespace {
@@ -138,6 +139,7 @@ bool read_name_line(std::string& line) {
 // WGHT lines of pattern p; c1 takes fail_c1 on an unreadable line. With one_line the pattern
 // takes only the next weighting line (several patterns share the run of WGHT lines).
 void read_wght_lines(int p, double fail_c1, bool one_line = false) {
+  auto& J = job::Job();
   std::string line;
   for (bool taken = false; !(one_line && taken);) {
     if (!pcr::Read_Line(line)) return;
@@ -170,11 +172,11 @@ void read_wght_lines(int p, double fail_c1, bool one_line = false) {
       word = word.substr(0, 6);
     }
     if (ok) {
-      for (int k = 0; k < 6; ++k) WGHT(p).Coeff[static_cast<std::size_t>(k)] = c[static_cast<std::size_t>(k)];
-      if (word == "refine") WGHT(p).Refine = true;
+      for (int k = 0; k < 6; ++k) J.Arrays.WGHT(p).Coeff[static_cast<std::size_t>(k)] = c[static_cast<std::size_t>(k)];
+      if (word == "refine") J.Arrays.WGHT(p).Refine = true;
     } else {
-      WGHT(p).Coeff = {fail_c1, 0.0, 0.0, 0.0, 0.0, 1.0 / 3.0};
-      WGHT(p).Refine = false;
+      J.Arrays.WGHT(p).Coeff = {fail_c1, 0.0, 0.0, 0.0, 0.0, 1.0 / 3.0};
+      J.Arrays.WGHT(p).Refine = false;
     }
     taken = true;
   }
@@ -183,108 +185,110 @@ void read_wght_lines(int p, double fail_c1, bool one_line = false) {
 // False, with a content error naming the value, for an x unit that the program does not know
 // (2theta, time of flight, energy, Q, 1/d and integrated data are).
 bool known_x_unit(int p) {
-  const int u = Uni(p);
+  const int u = job::Job().Control.Uni(p);
   if ((u >= 0 && u <= 4) || u == 10) return true;
   pcr::Content_Error({" Unknown x unit (Uni):" + i4(u) + " of pattern " + i3(p)});
   return false;
 }
 
 bool read_flag_lines() {
+  auto& J = job::Job();
   Fields f;
-  if (Single_Layout) {
+  if (J.Reader.Single_Layout) {
     if (!pcr::Find_Fmt("iiiiiiiiiiiiiiiiiii", f)) return false;
-    Job(1) = f.i(0);
-    Npr(1) = f.i(1);
-    Nph = f.i(2);
-    Nba(1) = f.i(3);
-    Nex(1) = f.i(4);
-    Nsc(1) = f.i(5);
-    Nor(1) = f.i(6);
-    Dum = f.i(7);
-    Iwg(1) = f.i(8);
-    Ilo(1) = f.i(9);
-    Ias = f.i(10);
-    Res(1) = f.i(11);
-    Ste(1) = f.i(12);
-    Nre = f.i(13);
-    Cry = f.i(14);
-    Uni(1) = f.i(15);
-    Cor(1) = f.i(16);
-    Opt = f.i(17) == 1;
-    Aut = f.i(18) == 1;
+    J.Control.Job(1) = f.i(0);
+    J.Control.Npr(1) = f.i(1);
+    J.Control.Nph = f.i(2);
+    J.Control.Nba(1) = f.i(3);
+    J.Control.Nex(1) = f.i(4);
+    J.Control.Nsc(1) = f.i(5);
+    J.Control.Nor(1) = f.i(6);
+    J.Control.Dum = f.i(7);
+    J.Control.Iwg(1) = f.i(8);
+    J.Control.Ilo(1) = f.i(9);
+    J.Control.Ias = f.i(10);
+    J.Control.Res(1) = f.i(11);
+    J.Control.Ste(1) = f.i(12);
+    J.Control.Nre = f.i(13);
+    J.Control.Cry = f.i(14);
+    J.Control.Uni(1) = f.i(15);
+    J.Control.Cor(1) = f.i(16);
+    J.Control.Opt = f.i(17) == 1;
+    J.Control.Aut = f.i(18) == 1;
     if (!known_x_unit(1)) return false;
-    if (Uni(1) == 10 && Cry == 0) Cry = 1;
+    if (J.Control.Uni(1) == 10 && J.Control.Cry == 0) J.Control.Cry = 1;
   } else {
     if (!pcr::Find_Fmt("iiiiiii", f)) return false;
-    Nph = f.i(0);
-    Dum = f.i(1);
-    Ias = f.i(2);
-    Nre = f.i(3);
-    Cry = f.i(4);
-    Opt = f.i(5) == 1;
-    Aut = f.i(6) == 1;
-    for (int p = 1; p <= Num_Patterns; ++p) {
+    J.Control.Nph = f.i(0);
+    J.Control.Dum = f.i(1);
+    J.Control.Ias = f.i(2);
+    J.Control.Nre = f.i(3);
+    J.Control.Cry = f.i(4);
+    J.Control.Opt = f.i(5) == 1;
+    J.Control.Aut = f.i(6) == 1;
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
       if (!pcr::Find_Fmt("iiiiiiiiiiiiii", f)) return false;
-      Job(p) = f.i(0);
-      Npr(p) = f.i(1);
-      Nba(p) = f.i(2);
-      Nex(p) = f.i(3);
-      Nsc(p) = f.i(4);
-      Nor(p) = f.i(5);
-      Iwg(p) = f.i(6);
-      Ilo(p) = f.i(7);
-      Res(p) = f.i(8);
-      Ste(p) = f.i(9);
-      Uni(p) = f.i(10);
-      Cor(p) = f.i(11);
-      Anm(p) = f.i(12);
-      Int(p) = f.i(13);
+      J.Control.Job(p) = f.i(0);
+      J.Control.Npr(p) = f.i(1);
+      J.Control.Nba(p) = f.i(2);
+      J.Control.Nex(p) = f.i(3);
+      J.Control.Nsc(p) = f.i(4);
+      J.Control.Nor(p) = f.i(5);
+      J.Control.Iwg(p) = f.i(6);
+      J.Control.Ilo(p) = f.i(7);
+      J.Control.Res(p) = f.i(8);
+      J.Control.Ste(p) = f.i(9);
+      J.Control.Uni(p) = f.i(10);
+      J.Control.Cor(p) = f.i(11);
+      J.Control.Anm(p) = f.i(12);
+      J.Control.Int(p) = f.i(13);
       if (!known_x_unit(p)) return false;
     }
   }
-  for (int p = 1; p <= Num_Patterns; ++p) {
-    if (Job(p) == 1 || Job(p) == 3 || Ilo(p) == 3 || Ilo(p) == -2) Displacement_Shift(p) = 1;
-    if (!Single_Layout && Int(p) != 0) Int_Data(p) = 1;
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    if (J.Control.Job(p) == 1 || J.Control.Job(p) == 3 || J.Control.Ilo(p) == 3 || J.Control.Ilo(p) == -2) J.Control.Displacement_Shift(p) = 1;
+    if (!J.Reader.Single_Layout && J.Control.Int(p) != 0) J.Reader.Int_Data(p) = 1;
   }
-  if (Single_Layout && Iwg(1) == 3) read_wght_lines(1, 0.1);
+  if (J.Reader.Single_Layout && J.Control.Iwg(1) == 3) read_wght_lines(1, 0.1);
   // A search (Cry 2 or -2), an annealing or a single-crystal job works on integrated data.
-  if (Cry != 0) Int_Data(1) = 1;
-  if (Cry == 3) Allocate_SimAnneal_Profile();
+  if (J.Control.Cry != 0) J.Reader.Int_Data(1) = 1;
+  if (J.Control.Cry == 3) Allocate_SimAnneal_Profile();
   // One set of WGHT lines per pattern: in the single layout pattern 1's lines are used up.
-  if (!Single_Layout) {
+  if (!J.Reader.Single_Layout) {
     int weighted = 0;
-    for (int p = 1; p <= Num_Patterns; ++p) weighted += Iwg(p) == 3 ? 1 : 0;
-    for (int p = 1; p <= Num_Patterns; ++p)
-      if (Iwg(p) == 3) read_wght_lines(p, 0.2, weighted > 1);
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p) weighted += J.Control.Iwg(p) == 3 ? 1 : 0;
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+      if (J.Control.Iwg(p) == 3) read_wght_lines(p, 0.2, weighted > 1);
   }
   return true;
 }
 
 bool read_data_file_names() {
-  if (Single_Layout) return true;
+  auto& J = job::Job();
+  if (J.Reader.Single_Layout) return true;
   std::string line;
-  for (int p = 1; p <= Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     if (!read_name_line(line)) {
       pcr::Content_Error({" Error reading the name of the data file of pattern " + i3(p)});
       return false;
     }
     line = pcr::Trim(line);
-    if (Seq_Mode == 1) {
-      File_Names(p) = File_Names(1);
-      Data_Ext(p) = Data_Ext(1);
+    if (J.Status.Seq_Mode == 1) {
+      J.Status.File_Names(p) = J.Status.File_Names(1);
+      J.Status.Data_Ext(p) = J.Status.Data_Ext(1);
     } else {
       std::string name, ext;
       split_name(line, name, ext);
       if (ext.empty()) ext = file_exists(name + ".dat") ? ".dat" : ".int";
-      File_Names(p) = name;
-      Data_Ext(p) = ext;
+      J.Status.File_Names(p) = name;
+      J.Status.Data_Ext(p) = ext;
     }
-    const std::string full = pcr::Trim(File_Names(p)) + pcr::Trim(Data_Ext(p));
+    const std::string full = pcr::Trim(J.Status.File_Names(p)) + pcr::Trim(J.Status.Data_Ext(p));
     // A Laue pattern's intensity files are named in its own block.
-    if (Uni(p) == 10) continue;
+    if (J.Control.Uni(p) == 10) continue;
     // A calculated pattern reads no data, so its file need not exist (the control file that a
     // calculation job writes back names the code of the run here).
-    if (std::abs(Job(p)) > 1 && Job(p) != 4) continue;
+    if (std::abs(J.Control.Job(p)) > 1 && J.Control.Job(p) != 4) continue;
     if (!file_exists(full)) {
       pcr::Content_Error({" The data file: " + full + " does not exist! -> Pattern#" + i3(p)});
       return false;
@@ -294,16 +298,17 @@ bool read_data_file_names() {
 }
 
 bool read_resolution_names() {
+  auto& J = job::Job();
   std::string line;
-  for (int p = 1; p <= Num_Patterns; ++p) {
-    if (Res(p) == 0) continue;
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    if (J.Control.Res(p) == 0) continue;
     if (!read_name_line(line)) {
       pcr::Content_Error({" Error reading the name of resolution file of pattern " + i3(p)});
       return false;
     }
-    Res_File_Names(p) = pcr::Trim(line);
-    if (!file_exists(Res_File_Names(p))) {
-      pcr::Content_Error({" The IRF file: " + Res_File_Names(p) +
+    J.Control.Res_File_Names(p) = pcr::Trim(line);
+    if (!file_exists(J.Control.Res_File_Names(p))) {
+      pcr::Content_Error({" The IRF file: " + J.Control.Res_File_Names(p) +
                           " does not exist! -> Pattern#" + i3(p)});
       return false;
     }
@@ -312,315 +317,323 @@ bool read_resolution_names() {
 }
 
 bool check_counts_and_resolution() {
-  for (int p = 1; p <= Num_Patterns; ++p) {
-    if (Nba(p) < 0) {
-      Nba(p) = -Nba(p);
-      Nba_Sign(p) = -1;
+  auto& J = job::Job();
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    if (J.Control.Nba(p) < 0) {
+      J.Control.Nba(p) = -J.Control.Nba(p);
+      J.Control.Nba_Sign(p) = -1;
     } else {
-      Nba_Sign(p) = 1;
+      J.Control.Nba_Sign(p) = 1;
     }
-    const int max_background = Editor_Reading ? Editor_Max_Background : 277;
-    if (Nba(p) > max_background) {
-      pcr::Content_Error({"         Number of backg. points/pattern:" + i4(Nba(p)),
+    const int max_background = J.Reader.Editor_Reading ? Editor_Max_Background : 277;
+    if (J.Control.Nba(p) > max_background) {
+      pcr::Content_Error({"         Number of backg. points/pattern:" + i4(J.Control.Nba(p)),
                           " Maximum Number of backg. points/pattern:" + i4(max_background),
                           " Too many background points "});
       return false;
     }
-    if (Nex(p) >= 31) {
-      pcr::Content_Error({"          Number of excl. regions/pattern: " + i4(Nex(p)),
+    if (J.Control.Nex(p) >= 31) {
+      pcr::Content_Error({"          Number of excl. regions/pattern: " + i4(J.Control.Nex(p)),
                           "  Maximum number of excl. regions/pattern: " + i4(30),
                           " Too many excluded regions "});
       return false;
     }
-    if (std::abs(Nsc(p)) > Max_Scatt_Entries) {
-      pcr::Content_Error({"          Number of scattering factors/pattern: " + i4(std::abs(Nsc(p))),
+    if (std::abs(J.Control.Nsc(p)) > Max_Scatt_Entries) {
+      pcr::Content_Error({"          Number of scattering factors/pattern: " + i4(std::abs(J.Control.Nsc(p))),
                           "  Maximum number of scattering factors/pattern: " + i4(Max_Scatt_Entries),
                           " Too many scattering factor entries "});
       return false;
     }
-    if (Res(p) != 0) {
+    if (J.Control.Res(p) != 0) {
       Read_Resolution_File(p);
-      if (Run_Error) return false;
+      if (J.Status.Run_Error) return false;
     }
   }
   return true;
 }
 
 bool read_spr_name(int p) {
-  if (Ipr(p) == -2) {
+  auto& J = job::Job();
+  if (J.Control.Ipr(p) == -2) {
     std::string line;
     if (!read_name_line(line)) {
       pcr::Content_Error({" Error reading the name of *.spr file of pattern " + i3(p)});
       return false;
     }
-    Spr_File_Names(p) = pcr::Trim(line);
-  } else if (Ipr(p) == -1) {
-    Spr_File_Names(p) = pcr::Trim(pcr::Left(File_Names(0)));
+    J.Reader.Spr_File_Names(p) = pcr::Trim(line);
+  } else if (J.Control.Ipr(p) == -1) {
+    J.Reader.Spr_File_Names(p) = pcr::Trim(pcr::Left(J.Status.File_Names(0)));
   }
   return true;
 }
 
 bool read_output_lines(std::optional<int> reader_switch) {
+  auto& J = job::Job();
   Fields f;
-  if (Single_Layout) {
+  if (J.Reader.Single_Layout) {
     if (!pcr::Find_Fmt("iiiiiiiiiiiiiiiii", f)) return false;
-    Ipr(1) = f.i(0);
-    Ppl(1) = f.i(1);
-    Ioc(1) = f.i(2);
-    Mat = f.i(3);
-    Pcr = f.i(4);
-    Ls1(1) = f.i(5);
-    Ls2(1) = f.i(6);
-    Ls3(1) = f.i(7);
-    NLI = f.i(8);
-    Prf(1) = f.i(9);
-    Ins(1) = f.i(10);
-    Rpa = f.i(11);
-    Sym = f.i(12);
-    Hkl(1) = f.i(13);
-    Fou(1) = f.i(14);
-    Sho = f.i(15);
-    Ana(1) = f.i(16);
-    if (Res(1) != 0 && Ioc(1) == 0) Ioc(1) = 1;
+    J.Control.Ipr(1) = f.i(0);
+    J.Control.Ppl(1) = f.i(1);
+    J.Control.Ioc(1) = f.i(2);
+    J.Control.Mat = f.i(3);
+    J.Control.Pcr = f.i(4);
+    J.Control.Ls1(1) = f.i(5);
+    J.Control.Ls2(1) = f.i(6);
+    J.Control.Ls3(1) = f.i(7);
+    J.Control.NLI = f.i(8);
+    J.Control.Prf(1) = f.i(9);
+    J.Control.Ins(1) = f.i(10);
+    J.Control.Rpa = f.i(11);
+    J.Control.Sym = f.i(12);
+    J.Control.Hkl(1) = f.i(13);
+    J.Control.Fou(1) = f.i(14);
+    J.Control.Sho = f.i(15);
+    J.Control.Ana(1) = f.i(16);
+    if (J.Control.Res(1) != 0 && J.Control.Ioc(1) == 0) J.Control.Ioc(1) = 1;
     if (!read_spr_name(1)) return false;
   } else {
     if (!pcr::Find_Fmt("iiiiii", f)) return false;
-    Mat = f.i(0);
-    Pcr = f.i(1);
-    NLI = f.i(2);
-    Rpa = f.i(3);
-    Sym = f.i(4);
-    Sho = f.i(5);
-    for (int p = 1; p <= Num_Patterns; ++p) {
+    J.Control.Mat = f.i(0);
+    J.Control.Pcr = f.i(1);
+    J.Control.NLI = f.i(2);
+    J.Control.Rpa = f.i(3);
+    J.Control.Sym = f.i(4);
+    J.Control.Sho = f.i(5);
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
       if (!pcr::Find_Fmt("iiiiiiiiiii", f)) return false;
-      Ipr(p) = f.i(0);
-      Ppl(p) = f.i(1);
-      Ioc(p) = f.i(2);
-      Ls1(p) = f.i(3);
-      Ls2(p) = f.i(4);
-      Ls3(p) = f.i(5);
-      Prf(p) = f.i(6);
-      Ins(p) = f.i(7);
-      Hkl(p) = f.i(8);
-      Fou(p) = f.i(9);
-      Ana(p) = f.i(10);
-      if (Res(p) != 0 && Ioc(p) == 0) Ioc(p) = 1;
+      J.Control.Ipr(p) = f.i(0);
+      J.Control.Ppl(p) = f.i(1);
+      J.Control.Ioc(p) = f.i(2);
+      J.Control.Ls1(p) = f.i(3);
+      J.Control.Ls2(p) = f.i(4);
+      J.Control.Ls3(p) = f.i(5);
+      J.Control.Prf(p) = f.i(6);
+      J.Control.Ins(p) = f.i(7);
+      J.Control.Hkl(p) = f.i(8);
+      J.Control.Fou(p) = f.i(9);
+      J.Control.Ana(p) = f.i(10);
+      if (J.Control.Res(p) != 0 && J.Control.Ioc(p) == 0) J.Control.Ioc(p) = 1;
       if (!read_spr_name(p)) return false;
     }
   }
   if (reader_switch && *reader_switch == 1) {
     bool any = false;
-    for (int p = 1; p <= Num_Patterns; ++p) any = any || Ls2(p) == 4;
-    if (!any) Ls2(1) = 4;
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p) any = any || J.Control.Ls2(p) == 4;
+    if (!any) J.Control.Ls2(1) = 4;
   }
-  if (std::abs(Cry) >= 2) {
+  if (std::abs(J.Control.Cry) >= 2) {
     for (int p = 1; p <= NPATT; ++p) {
-      Ppl(p) = 0;
-      Ioc(p) = 1;
-      Ls1(p) = 0;
-      Ls3(p) = 0;
-      Ana(p) = 0;
-      Hkl(p) = 0;
+      J.Control.Ppl(p) = 0;
+      J.Control.Ioc(p) = 1;
+      J.Control.Ls1(p) = 0;
+      J.Control.Ls3(p) = 0;
+      J.Control.Ana(p) = 0;
+      J.Control.Hkl(p) = 0;
     }
-    Mat = 0;
-    Sho = 0;
-    if (Cry == 4) {
-      Nph = 1;
-      if (Job(1) == 0) Job(1) = 2;
-      else if (Job(1) == 1) Job(1) = 3;
-      else if (Job(1) == 4) Job(1) = -4;
+    J.Control.Mat = 0;
+    J.Control.Sho = 0;
+    if (J.Control.Cry == 4) {
+      J.Control.Nph = 1;
+      if (J.Control.Job(1) == 0) J.Control.Job(1) = 2;
+      else if (J.Control.Job(1) == 1) J.Control.Job(1) = 3;
+      else if (J.Control.Job(1) == 4) J.Control.Job(1) = -4;
     }
   }
-  if (Seq_Mode == 1) {
-    if (Rpa == -1 || Rpa == 0) Rpa = -2;
-    Sym = 0;
-    Pcr = 1;
-    Sho = 1;
-    Mat = 0;
+  if (J.Status.Seq_Mode == 1) {
+    if (J.Control.Rpa == -1 || J.Control.Rpa == 0) J.Control.Rpa = -2;
+    J.Control.Sym = 0;
+    J.Control.Pcr = 1;
+    J.Control.Sho = 1;
+    J.Control.Mat = 0;
     for (int p = 1; p <= NPATT; ++p) {
-      Ipr(p) = 0;
-      Ppl(p) = 0;
-      Ioc(p) = 1;
-      Ls1(p) = 0;
-      Ls3(p) = 0;
-      Hkl(p) = 0;
-      Fou(p) = 0;
-      Ana(p) = 0;
+      J.Control.Ipr(p) = 0;
+      J.Control.Ppl(p) = 0;
+      J.Control.Ioc(p) = 1;
+      J.Control.Ls1(p) = 0;
+      J.Control.Ls3(p) = 0;
+      J.Control.Hkl(p) = 0;
+      J.Control.Fou(p) = 0;
+      J.Control.Ana(p) = 0;
     }
   }
   return true;
 }
 
 bool read_instrument_lines() {
+  auto& J = job::Job();
   Fields f;
-  if (Cry != 0 && Uni(1) != 10) {
+  if (J.Control.Cry != 0 && J.Control.Uni(1) != 10) {
     for (int p = 1; p <= NPATT; ++p) {
-      Weight1(p) = 1.0;
-      Ratio(p) = 0.0;
+      J.Control.Weight1(p) = 1.0;
+      J.Control.Ratio(p) = 0.0;
     }
     return true;
   }
-  for (int p = 1; p <= Num_Patterns; ++p) {
-    if (Uni(p) == 10) {
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    if (J.Control.Uni(p) == 10) {
       Read_Pcr_File_Names(p);
-      if (Pcr_Error != 0) return false;
+      if (J.Reader.Pcr_Error != 0) return false;
       continue;
     }
-    if (Int_Data(p) != 0) continue;
-    if (Uni(p) == 1 || Uni(p) == 2) {
+    if (J.Reader.Int_Data(p) != 0) continue;
+    if (J.Control.Uni(p) == 1 || J.Control.Uni(p) == 2) {
       if (!pcr::Find_Fmt("ffi", f)) return false;
-      Bkpos(p) = f.f(0);
-      Wdt(p) = f.f(1);
-      Iabscor(p) = f.i(2);
+      J.Control.Bkpos(p) = f.f(0);
+      J.Control.Wdt(p) = f.f(1);
+      J.Control.Iabscor(p) = f.i(2);
       Read_Pattern_Vary_Fix(p);
-      Lambda1(p) = Lambda2(p) = 1.0;
-      Weight1(p) = Ratio(p) = 1.0;
-      if (Uni(p) == 1) {
-        if (std::abs(Job(p)) == 3 || Prf(p) == 1) Prf(p) = 3;
-        if (Npr(p) != 7 && Npr(p) != 9 && Npr(p) != 10 && Npr(p) != 13) Npr(p) = 9;
+      J.Control.Lambda1(p) = J.Control.Lambda2(p) = 1.0;
+      J.Control.Weight1(p) = J.Control.Ratio(p) = 1.0;
+      if (J.Control.Uni(p) == 1) {
+        if (std::abs(J.Control.Job(p)) == 3 || J.Control.Prf(p) == 1) J.Control.Prf(p) = 3;
+        if (J.Control.Npr(p) != 7 && J.Control.Npr(p) != 9 && J.Control.Npr(p) != 10 && J.Control.Npr(p) != 13) J.Control.Npr(p) = 9;
       }
       continue;
     }
     if (!pcr::Find_Fmt("ffffffffff", f)) return false;
     // Values the resolution file supplied are kept only when it gave them; without the
     // record of what it supplied the line's values are taken.
-    Lambda1(p) = f.f(0);
-    Lambda2(p) = f.f(1);
-    Ratio(p) = f.f(2);
-    Bkpos(p) = f.f(3);
-    Wdt(p) = f.f(4);
-    Cthm(p) = f.f(5);
-    muR(p) = f.f(6);
-    AsyLim(p) = f.f(7);
-    Rpolarz(p) = f.f(8);
-    muR2(p) = f.f(9);
-    if (muR(p) < 0.0) {
-      Iabscor(p) = 4;
-      muR(p) = std::abs(muR(p));
-    } else if (muR(p) > 1.0e-4) {
-      Iabscor(p) = Ilo(p) == 2 ? 1 : 2;
+    J.Control.Lambda1(p) = f.f(0);
+    J.Control.Lambda2(p) = f.f(1);
+    J.Control.Ratio(p) = f.f(2);
+    J.Control.Bkpos(p) = f.f(3);
+    J.Control.Wdt(p) = f.f(4);
+    J.Control.Cthm(p) = f.f(5);
+    J.Control.muR(p) = f.f(6);
+    J.Control.AsyLim(p) = f.f(7);
+    J.Control.Rpolarz(p) = f.f(8);
+    J.Control.muR2(p) = f.f(9);
+    if (J.Control.muR(p) < 0.0) {
+      J.Control.Iabscor(p) = 4;
+      J.Control.muR(p) = std::abs(J.Control.muR(p));
+    } else if (J.Control.muR(p) > 1.0e-4) {
+      J.Control.Iabscor(p) = J.Control.Ilo(p) == 2 ? 1 : 2;
     }
-    if (Ratio(p) < 0.0) {
-      Ratio_Sign(p) = 1;
-      Ratio(p) = std::abs(Ratio(p));
+    if (J.Control.Ratio(p) < 0.0) {
+      J.Control.Lambda2_UVW(p) = 1;
+      J.Control.Ratio(p) = std::abs(J.Control.Ratio(p));
     } else {
-      Ratio_Sign(p) = 0;
+      J.Control.Lambda2_UVW(p) = 0;
     }
-    Weight1(p) = 1.0;
-    if (Ratio(p) > 0.0 && Ratio(p) < 1.0 && muR2(p) < 1.0e-9) muR2(p) = muR(p);
-    if (Wdt(p) < 3.0) Wdt(p) = 3.0;
+    J.Control.Weight1(p) = 1.0;
+    if (J.Control.Ratio(p) > 0.0 && J.Control.Ratio(p) < 1.0 && J.Control.muR2(p) < 1.0e-9) J.Control.muR2(p) = J.Control.muR(p);
+    if (J.Control.Wdt(p) < 3.0) J.Control.Wdt(p) = 3.0;
     Read_Pattern_Vary_Fix(p);
-    if (Has_Vary(p) && pcr::Has_Keyword(Vary_Line(p), "ratio")) {
-      Pattern_Params.Value(13, p) = Ratio(p);
-      Pattern_Params.Code(13, p) = 1.0;
+    if (J.Reader.Has_Vary(p) && pcr::Has_Keyword(J.Reader.Vary_Line(p), "ratio")) {
+      J.Control.Pattern_Params.Value(13, p) = J.Control.Ratio(p);
+      J.Control.Pattern_Params.Code(13, p) = 1.0;
     }
   }
   return true;
 }
 
 void take_range(int p, const Fields& f, int k0) {
-  ksx::Array<double, 1>* r[5] = {&Thmin, &Step, &Thmax, &PSD, &Sent0};
+  auto& J = job::Job();
+  ksx::Array<double, 1>* r[5] = {&J.Control.Thmin, &J.Control.Step, &J.Control.Thmax, &J.Control.PSD, &J.Control.Sent0};
   for (int k = 0; k < 5; ++k) {
     const double v = f.f(k0 + k);
-    (*r[k])(p) = Res(p) != 0 ? std::max(v, (*r[k])(p)) : v;
+    (*r[k])(p) = J.Control.Res(p) != 0 ? std::max(v, (*r[k])(p)) : v;
   }
 }
 
 bool read_cycle_lines() {
+  auto& J = job::Job();
   Fields f;
-  if (Single_Layout) {
+  if (J.Reader.Single_Layout) {
     if (!pcr::Find_Fmt("iffffffffff", f)) return false;
   } else {
     if (!pcr::Find_Fmt("ifffff", f)) return false;
   }
-  NCY = f.i(0);
-  Eps = f.f(1);
-  R_at = f.f(2);
-  R_an = f.f(3);
-  R_pr = f.f(4);
-  R_gl = f.f(5);
-  if (Single_Layout) {
-    if (Uni(1) != 10) take_range(1, f, 6);
+  J.Control.NCY = f.i(0);
+  J.Control.Eps = f.f(1);
+  J.Control.R_at = f.f(2);
+  J.Control.R_an = f.f(3);
+  J.Control.R_pr = f.f(4);
+  J.Control.R_gl = f.f(5);
+  if (J.Reader.Single_Layout) {
+    if (J.Control.Uni(1) != 10) take_range(1, f, 6);
   } else {
-    for (int p = 1; p <= Num_Patterns; ++p) {
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
       // A simulation of integrated data (Cry 4) takes pattern 1's range for its reflections.
-      if (Int_Data(p) != 0 && !(p == 1 && Cry == 4 && Int(p) == 0)) continue;
+      if (J.Reader.Int_Data(p) != 0 && !(p == 1 && J.Control.Cry == 4 && J.Control.Int(p) == 0)) continue;
       Fields g;
       if (!pcr::Find_Fmt("fffff", g)) return false;
       take_range(p, g, 0);
     }
   }
   // A calculated pattern takes its points from this range: one that gives none stops here.
-  for (int p = 1; p <= Num_Patterns; ++p) {
-    const bool calculated = std::abs(Job(p)) > 1 && Job(p) != 4;
-    if (!calculated || Uni(p) == 10 || !(Step(p) > 0.0)) continue;
-    if ((Thmax(p) - Thmin(p)) / Step(p) + 1.5 < 1.0) {
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    const bool calculated = std::abs(J.Control.Job(p)) > 1 && J.Control.Job(p) != 4;
+    if (!calculated || J.Control.Uni(p) == 10 || !(J.Control.Step(p) > 0.0)) continue;
+    if ((J.Control.Thmax(p) - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5 < 1.0) {
       pcr::Content_Error({" The range Thmin Step Thmax of pattern " + i3(p) +
                           " gives no point (Thmax is below Thmin)"});
       return false;
     }
   }
-  if (Eps < 0.001) Eps = 0.01;
-  if (NCY < 2) NCY = 1;
+  if (J.Control.Eps < 0.001) J.Control.Eps = 0.01;
+  if (J.Control.NCY < 2) J.Control.NCY = 1;
   return true;
 }
 
 bool read_background_points() {
-  if (Cry != 0) return true;
+  auto& J = job::Job();
+  if (J.Control.Cry != 0) return true;
   Fields f;
-  for (int p = 1; p <= Num_Patterns; ++p) {
-    if (Bkpos(p) <= 0.0) Bkpos(p) = (Thmax(p) - Thmin(p)) * 0.5;
-    if (Int_Data(p) != 0) continue;
-    const int nb = Nba(p);
-    if (nb >= 2 && (Nba_Sign(p) == 1 || nb >= 6)) {
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    if (J.Control.Bkpos(p) <= 0.0) J.Control.Bkpos(p) = (J.Control.Thmax(p) - J.Control.Thmin(p)) * 0.5;
+    if (J.Reader.Int_Data(p) != 0) continue;
+    const int nb = J.Control.Nba(p);
+    if (nb >= 2 && (J.Control.Nba_Sign(p) == 1 || nb >= 6)) {
       for (int i = 1; i <= nb; ++i) {
         if (!pcr::Find_Fmt("fff", f)) return false;
-        Bkg_Pos(i, p) = f.f(0);
-        Pattern_Params.Value(13 + i, p) = f.f(1);
-        Pattern_Params.Code(13 + i, p) = pcr::Code_Word(f.f(2));
-        if (std::abs(f.f(2)) > 0.5) Refine_Background(p) = 1;
+        J.Control.Bkg_Pos(i, p) = f.f(0);
+        J.Control.Pattern_Params.Value(13 + i, p) = f.f(1);
+        J.Control.Pattern_Params.Code(13 + i, p) = pcr::Code_Word(f.f(2));
+        if (std::abs(f.f(2)) > 0.5) J.Control.Interp_Heights_Refined(p) = 1;
       }
     }
-    for (int i = 1; i <= Nex(p); ++i) {
+    for (int i = 1; i <= J.Control.Nex(p); ++i) {
       if (!pcr::Find_Fmt("ff", f)) return false;
-      LowT(i, p) = f.f(0);
-      HighT(i, p) = f.f(1);
+      J.Control.LowT(i, p) = f.f(0);
+      J.Control.HighT(i, p) = f.f(1);
     }
-    if (Has_Vary(p) && pcr::Has_Keyword(Vary_Line(p), "backgd")) {
+    if (J.Reader.Has_Vary(p) && pcr::Has_Keyword(J.Reader.Vary_Line(p), "backgd")) {
       for (int i = 1; i <= nb && i < Max_Background_Points; ++i) {
         bool excluded = false;
-        for (int e = 1; e <= Nex(p); ++e)
-          if (LowT(e, p) <= Bkg_Pos(i, p) && Bkg_Pos(i, p) <= HighT(e, p)) excluded = true;
+        for (int e = 1; e <= J.Control.Nex(p); ++e)
+          if (J.Control.LowT(e, p) <= J.Control.Bkg_Pos(i, p) && J.Control.Bkg_Pos(i, p) <= J.Control.HighT(e, p)) excluded = true;
         if (excluded) continue;
-        if (std::abs(Pattern_Params.Code(13 + i, p)) < 0.05) Pattern_Params.Code(13 + i, p) = 1.0;
+        if (std::abs(J.Control.Pattern_Params.Code(13 + i, p)) < 0.05) J.Control.Pattern_Params.Code(13 + i, p) = 1.0;
       }
-      Refine_Background(p) = 1;
+      J.Control.Interp_Heights_Refined(p) = 1;
     }
-    if (Has_Fix(p) && pcr::Has_Keyword(Fix_Line(p), "backgd")) {
-      for (int i = 1; i <= nb; ++i) Pattern_Params.Code(13 + i, p) = 0.0;
-      Refine_Background(p) = 0;
+    if (J.Reader.Has_Fix(p) && pcr::Has_Keyword(J.Reader.Fix_Line(p), "backgd")) {
+      for (int i = 1; i <= nb; ++i) J.Control.Pattern_Params.Code(13 + i, p) = 0.0;
+      J.Control.Interp_Heights_Refined(p) = 0;
     }
   }
   return true;
 }
 
 bool read_scattering_factors() {
+  auto& J = job::Job();
   Fields f;
-  for (int p = 1; p <= Num_Patterns; ++p) {
-    if (Nsc(p) == 0) continue;
-    for (int i = 1; i <= std::abs(Nsc(p)); ++i) {
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    if (J.Control.Nsc(p) == 0) continue;
+    for (int i = 1; i <= std::abs(J.Control.Nsc(p)); ++i) {
       if (!pcr::Find_Fmt("4ffi", f)) return false;
-      Scatt_Factor_Entry& e = Scatt_Entries(i, p);
+      Scatt_Factor_Entry& e = J.Reader.Scatt_Entries(i, p);
       e.Name = f.t(0);
       e.A = f.f(1);
       e.B = f.f(2);
       e.Kind = f.i(3);
-      Scatt_Factor_Names(i, p) = e.Name;
-      const bool neutron = std::abs(Job(p)) == 1 || std::abs(Job(p)) == 3;
+      J.Control.Scatt_Factor_Names(i, p) = e.Name;
+      const bool neutron = std::abs(J.Control.Job(p)) == 1 || std::abs(J.Control.Job(p)) == 3;
       if (e.Kind == 0 && neutron) continue;
       if (e.Kind == 2) continue;
       if (e.Kind == 0) KSX_String_Utilities::lcase(e.Name);
-      if (Nsc(p) < 0) {
+      if (J.Control.Nsc(p) < 0) {
         int k = 0;
         while (k < Max_Scatt_Pairs) {
           if (!pcr::Find_Fmt("ff", f)) return false;
@@ -643,7 +656,7 @@ bool read_scattering_factors() {
           }
         }
       } else {
-        Scatt_Extra_Count(p) = 0;
+        J.Reader.Scatt_Extra_Count(p) = 0;
         e.Pairs.clear();
         for (;;) {
           if (!pcr::Find_Fmt("fffffffff", f)) return false;
@@ -651,14 +664,14 @@ bool read_scattering_factors() {
             for (int k = 0; k < 9; ++k) e.F[static_cast<std::size_t>(k)] = f.f(k);
             break;
           }
-          if (Scatt_Extra_Count(p) >= Max_Scatt_Pairs) {
+          if (J.Reader.Scatt_Extra_Count(p) >= Max_Scatt_Pairs) {
             pcr::Content_Error({" Too many scattering factor entries "});
             return false;
           }
-          ++Scatt_Extra_Count(p);
+          ++J.Reader.Scatt_Extra_Count(p);
           e.Pairs.push_back({f.f(0), f.f(1)});
-          Scatt_Extra_Pairs(1, Scatt_Extra_Count(p), p) = f.f(0);
-          Scatt_Extra_Pairs(2, Scatt_Extra_Count(p), p) = f.f(1);
+          J.Reader.Scatt_Extra_Pairs(1, J.Reader.Scatt_Extra_Count(p), p) = f.f(0);
+          J.Reader.Scatt_Extra_Pairs(2, J.Reader.Scatt_Extra_Count(p), p) = f.f(1);
         }
       }
     }
@@ -667,12 +680,13 @@ bool read_scattering_factors() {
 }
 
 void read_range_lines() {
+  auto& J = job::Job();
   std::string line;
-  for (int p = 1; p <= Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     // The editor keeps a range line that the file holds for a pattern of Ls2 0 as well (the run
     // skips it), so that a save writes it back.
-    const bool kept_only = Editor_Reading && Ls2(p) == 0 && Rpa != 2;
-    if (!(Rpa == 2 || std::abs(Ls2(p)) == 4 || kept_only)) continue;
+    const bool kept_only = J.Reader.Editor_Reading && J.Control.Ls2(p) == 0 && J.Control.Rpa != 2;
+    if (!(J.Control.Rpa == 2 || std::abs(J.Control.Ls2(p)) == 4 || kept_only)) continue;
     bool got = false;
     while (pcr::Read_Line(line)) {
       pcr::Debug_Echo(pcr::Trim(line));
@@ -688,16 +702,17 @@ void read_range_lines() {
       pcr::Step_Back();
       return;
     }
-    if (n >= 1) Plot_Range(1, p) = v[0];
-    if (n >= 2) Plot_Range(2, p) = v[1];
-    if (n >= 3 && std::abs(v[2]) < 1.0e9) Plot_Pattern = static_cast<int>(v[2]);
+    if (n >= 1) J.Reader.Plot_Range(1, p) = v[0];
+    if (n >= 2) J.Reader.Plot_Range(2, p) = v[1];
+    if (n >= 3 && std::abs(v[2]) < 1.0e9) J.Reader.Plot_Pattern = static_cast<int>(v[2]);
   }
 }
 
 void append_location() {
-  const int line = pcr::Input.Error_Line > 0 ? pcr::Input.Error_Line : pcr::Input.Next;
-  Pcr_Messages.push_back(" => Control file: " + pcr::Input.File +
-                         (Pcr_Error == -1 ? "  ended after line: " : "  line: ") +
+  auto& J = job::Job();
+  const int line = J.Reader.Input.Error_Line > 0 ? J.Reader.Input.Error_Line : J.Reader.Input.Next;
+  J.Reader.Pcr_Messages.push_back(" => Control file: " + J.Reader.Input.File +
+                         (J.Reader.Pcr_Error == -1 ? "  ended after line: " : "  line: ") +
                          std::to_string(line));
 }
 
@@ -706,24 +721,25 @@ void close_debug() {
 }
 
 bool read_all(std::optional<int> reader_switch) {
+  auto& J = job::Job();
   std::string line;
   // Title.
   if (!pcr::Read_Line(line)) {
-    Pcr_Error = -2;
-    Pcr_Messages = {"  Error reading the *.PCR at the first line"};
+    J.Reader.Pcr_Error = -2;
+    J.Reader.Pcr_Messages = {"  Error reading the *.PCR at the first line"};
     return false;
   }
-  Title = line.substr(0, 150);
-  if (KSX_String_Utilities::l_case(Title).find("print_pcr") != std::string::npos) {
-    Debug_Pcr = true;
-    pcr::Debug_Echo(Title);
+  J.Control.Title = line.substr(0, 150);
+  if (KSX_String_Utilities::l_case(J.Control.Title).find("print_pcr") != std::string::npos) {
+    J.Reader.Debug_Pcr = true;
+    pcr::Debug_Echo(J.Control.Title);
   }
   // Comment lines.
   const std::string chi2_key = "! Current global Chi2 (Bragg contrib.) = ";
   for (;;) {
     if (!pcr::Read_Line(line)) {
-      Pcr_Error = -1;
-      Pcr_Messages = {" => Non FATAL End of file !,  logical unit: " + fixfmt::I(Pcr_Unit, 4)};
+      J.Reader.Pcr_Error = -1;
+      J.Reader.Pcr_Messages = {" => Non FATAL End of file !,  logical unit: " + fixfmt::I(Pcr_Unit, 4)};
       return false;
     }
     line = line.substr(0, 132);
@@ -732,7 +748,7 @@ bool read_all(std::optional<int> reader_switch) {
     const std::size_t at = line.find(chi2_key);
     if (at != std::string::npos) {
       std::vector<double> v;
-      if (pcr::Read_Reals(line.substr(at + chi2_key.size()), 1, v) == 1) Global_Chi2 = v[0];
+      if (pcr::Read_Reals(line.substr(at + chi2_key.size()), 1, v) == 1) J.Control.Global_Chi2 = v[0];
     }
     if (!pcr::Starts_With(line, "!")) break;
   }
@@ -753,13 +769,13 @@ bool read_all(std::optional<int> reader_switch) {
                             std::to_string(NPATT)});
         return false;
       }
-      Num_Patterns = n;
+      J.Control.Num_Patterns = n;
       // The flags follow the count as free items; a list shorter than NPATT leaves them all 1.
       bool flags_read = static_cast<int>(v.size()) >= 1 + n;
       for (int p = 1; flags_read && p <= n; ++p)
         flags_read = std::abs(v[static_cast<std::size_t>(p)]) < 1.0e9;
       if (flags_read)
-        for (int p = 1; p <= n; ++p) Pattern_Flag(p) = static_cast<int>(v[static_cast<std::size_t>(p)]);
+        for (int p = 1; p <= n; ++p) J.Control.Pattern_Flag(p) = static_cast<int>(v[static_cast<std::size_t>(p)]);
     }
     if (!pcr::Read_Line(line)) {
       pcr::Content_Error({" Error reading the W_PAT line"});
@@ -768,29 +784,29 @@ bool read_all(std::optional<int> reader_switch) {
     pcr::Debug_Echo(line);
     std::vector<double> w;
     const std::string rest = line.size() > 5 ? line.substr(5) : std::string();
-    if (pcr::Read_Reals(rest, Num_Patterns, w) == Num_Patterns) {
-      for (int p = 1; p <= Num_Patterns; ++p) Pattern_Weight(p) = w[static_cast<std::size_t>(p - 1)];
+    if (pcr::Read_Reals(rest, J.Control.Num_Patterns, w) == J.Control.Num_Patterns) {
+      for (int p = 1; p <= J.Control.Num_Patterns; ++p) J.Control.Pattern_Weight(p) = w[static_cast<std::size_t>(p - 1)];
     } else {
-      for (int p = 1; p <= Num_Patterns; ++p) Pattern_Weight(p) = 1.0;
+      for (int p = 1; p <= J.Control.Num_Patterns; ++p) J.Control.Pattern_Weight(p) = 1.0;
     }
-    Single_Layout = false;
+    J.Reader.Single_Layout = false;
   } else {
     pcr::Step_Back();
-    if (pcr::Trim(File_Names(1)).empty() && !Editor_Reading) {
+    if (pcr::Trim(J.Status.File_Names(1)).empty() && !J.Reader.Editor_Reading) {
       Write_Message("==> Give the name of data file (yy for yy.dat)  ");
       Write_Message("                           (yy.uxd, or yy.acq)  ");
-      Write_Message("                 (<cr> =" + pcr::Trim(File_Names(0)) + "): ");
+      Write_Message("                 (<cr> =" + pcr::Trim(J.Status.File_Names(0)) + "): ");
       std::string answer;
       Read_Console_Line(answer, std::string::npos);
       answer = pcr::Trim(answer);
       if (answer.empty()) {
-        File_Names(1) = pcr::Trim(File_Names(0));
-        Data_Ext(1).clear();
+        J.Status.File_Names(1) = pcr::Trim(J.Status.File_Names(0));
+        J.Status.Data_Ext(1).clear();
       } else {
         std::string name, ext;
         split_name(answer, name, ext);
-        File_Names(1) = name;
-        Data_Ext(1) = ext;
+        J.Status.File_Names(1) = name;
+        J.Status.Data_Ext(1) = ext;
       }
     }
   }
@@ -800,26 +816,26 @@ bool read_all(std::optional<int> reader_switch) {
   Allocate_Global_Arrays();
   Init_Run_Globals();
   Init_Reflection_Lists();  // the per-phase state of the reflection lists starts afresh per job
-  Dum_Factor.fill(0.0);
-  Xray_Pattern.fill(0);
+  J.Reader.Dum_Factor.fill(0.0);
+  J.Reader.Xray_Pattern.fill(0);
   // Weights: divided by the sum over the refined patterns (left as read when none is refined).
   double s = 0.0;
-  for (int p = 1; p <= Num_Patterns; ++p)
-    if (Pattern_Flag(p) != 0) s += Pattern_Weight(p);
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    if (J.Control.Pattern_Flag(p) != 0) s += J.Control.Pattern_Weight(p);
   if (s > 0.0)
-    for (int p = 1; p <= Num_Patterns; ++p) Pattern_Weight(p) /= s;
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p) J.Control.Pattern_Weight(p) /= s;
 
   if (!read_flag_lines()) return false;
   if (!read_data_file_names()) return false;
-  if (Cry != 0) {
-    Num_Patterns = 1;
-    Dum = 0;
-    for (int p = 1; p <= NPATT; ++p) Npr(p) = Nba(p) = Nex(p) = Res(p) = Ste(p) = 0;
+  if (J.Control.Cry != 0) {
+    J.Control.Num_Patterns = 1;
+    J.Control.Dum = 0;
+    for (int p = 1; p <= NPATT; ++p) J.Control.Npr(p) = J.Control.Nba(p) = J.Control.Nex(p) = J.Control.Res(p) = J.Control.Ste(p) = 0;
   }
-  if (Dum == 3) Dum_Factor.fill(1.0);
-  if (Nph == 0) Nph = 1;
-  if (Nph < 0 || Nph > NPHT) {
-    pcr::Content_Error({" Number of phases (Nph):" + i4(Nph) + " outside 1 to " +
+  if (J.Control.Dum == 3) J.Reader.Dum_Factor.fill(1.0);
+  if (J.Control.Nph == 0) J.Control.Nph = 1;
+  if (J.Control.Nph < 0 || J.Control.Nph > NPHT) {
+    pcr::Content_Error({" Number of phases (Nph):" + i4(J.Control.Nph) + " outside 1 to " +
                         std::to_string(NPHT)});
     return false;
   }
@@ -831,30 +847,31 @@ bool read_all(std::optional<int> reader_switch) {
   if (!read_background_points()) return false;
   if (!read_scattering_factors()) return false;
   Read_Pcr_Blocks();
-  if (Pcr_Error != 0) return false;
+  if (J.Reader.Pcr_Error != 0) return false;
   if (!pcr::Check_Code_Words()) return false;
   Set_Symmetry_Constraints(false);
   read_range_lines();
-  if (Num_Patterns == 1 && Cry == 0) {
-    for (int k = 1; k <= Nph; ++k)
-      if (Irf(k, 1) == 4) Ls2(1) = 0;
+  if (J.Control.Num_Patterns == 1 && J.Control.Cry == 0) {
+    for (int k = 1; k <= J.Control.Nph; ++k)
+      if (J.Control.Irf(k, 1) == 4) J.Control.Ls2(1) = 0;
   }
-  if (Plot_Pattern == 0) Plot_Pattern = 1;
-  if (Plot_Pattern < 1 || Plot_Pattern > Num_Patterns) Plot_Pattern = 1;
+  if (J.Reader.Plot_Pattern == 0) J.Reader.Plot_Pattern = 1;
+  if (J.Reader.Plot_Pattern < 1 || J.Reader.Plot_Pattern > J.Control.Num_Patterns) J.Reader.Plot_Pattern = 1;
   // The run plots the pattern at each cycle; the editor keeps the file's switch.
-  if (Ls2(Plot_Pattern) == 0 && !Editor_Reading) Ls2(Plot_Pattern) = 4;
+  if (J.Control.Ls2(J.Reader.Plot_Pattern) == 0 && !J.Reader.Editor_Reading) J.Control.Ls2(J.Reader.Plot_Pattern) = 4;
   // The range lines are also the plot range that the set-up and the writer use.
-  for (int p = 1; p <= Num_Patterns; ++p) {
-    Range_Th1(p) = Plot_Range(1, p);
-    Range_Th2(p) = Plot_Range(2, p);
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    J.Control.Range_Th1(p) = J.Reader.Plot_Range(1, p);
+    J.Control.Range_Th2(p) = J.Reader.Plot_Range(2, p);
   }
-  Pattern_Number = Plot_Pattern;
+  J.Control.Pattern_Number = J.Reader.Plot_Pattern;
   return true;
 }
 
 }  // namespace
 
 void Read_Pattern_Vary_Fix(int p) {
+  auto& J = job::Job();
   std::string line;
   auto next_data = [&]() -> bool {
     while (pcr::Read_Line(line)) {
@@ -864,8 +881,8 @@ void Read_Pattern_Vary_Fix(int p) {
   };
   if (next_data()) {
     if (line.find("VARY") != std::string::npos) {
-      Vary_Line(p) = line.substr(0, 512);
-      Has_Vary(p) = 1;
+      J.Reader.Vary_Line(p) = line.substr(0, 512);
+      J.Reader.Has_Vary(p) = 1;
       pcr::Debug_Echo(line);
     } else {
       pcr::Step_Back();
@@ -873,8 +890,8 @@ void Read_Pattern_Vary_Fix(int p) {
   }
   if (next_data()) {
     if (line.find("FIX") != std::string::npos) {
-      Fix_Line(p) = line.substr(0, 512);
-      Has_Fix(p) = 1;
+      J.Reader.Fix_Line(p) = line.substr(0, 512);
+      J.Reader.Has_Fix(p) = 1;
       pcr::Debug_Echo(line);
     } else {
       pcr::Step_Back();
@@ -883,34 +900,35 @@ void Read_Pattern_Vary_Fix(int p) {
 }
 
 void Read_Control_File(std::optional<int> reader_switch) {
-  Pcr_Error = 0;
-  Pcr_Messages.clear();
+  auto& J = job::Job();
+  J.Reader.Pcr_Error = 0;
+  J.Reader.Pcr_Messages.clear();
   Reset_Reader_Data();
-  Opt = Aut = false;
-  Num_Patterns = 1;
-  Pattern_Weight(1) = 1.0;
-  Pattern_Flag.fill(1);
-  Global_Chi2 = 1.0e8;
-  Phase_Cell_Set.fill(0);
-  Plot_Pattern = 0;
+  J.Control.Opt = J.Control.Aut = false;
+  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Weight(1) = 1.0;
+  J.Control.Pattern_Flag.fill(1);
+  J.Control.Global_Chi2 = 1.0e8;
+  J.Control.Phase_Cell_Set.fill(0);
+  J.Reader.Plot_Pattern = 0;
   KSX_String_Utilities::init_findfmt(0);
   close_debug();
   if (!pcr::Load_From_Unit(Pcr_Unit)) {
-    Pcr_Error = -2;
-    Pcr_Messages = {"  Error reading the *.PCR at the first line"};
+    J.Reader.Pcr_Error = -2;
+    J.Reader.Pcr_Messages = {"  Error reading the *.PCR at the first line"};
     append_location();
     return;
   }
   try {
-    if (!read_all(reader_switch) && Pcr_Error != 0) append_location();
+    if (!read_all(reader_switch) && J.Reader.Pcr_Error != 0) append_location();
   } catch (...) {
     close_debug();
     throw;
   }
   // The editor closes the listing after a failed read too, so that it holds what was read.
-  if (Pcr_Error == 0 || Editor_Reading) close_debug();
+  if (J.Reader.Pcr_Error == 0 || J.Reader.Editor_Reading) close_debug();
   KSX_String_Utilities::inc_linenum(0);
-  KSX_String_Utilities::FindFMT_Line_Number = pcr::Input.Next;
+  KSX_String_Utilities::FindFMT_Line_Number = J.Reader.Input.Next;
 }
 
 }  // namespace tavrel

@@ -18,8 +18,8 @@ namespace {
 
 constexpr int Max_Histogram_Points = 260;
 
-double& val(int slot, int p) { return Pattern_Params.Value(slot, p); }
-double& code(int slot, int p) { return Pattern_Params.Code(slot, p); }
+double& val(int slot, int p) { return job::Job().Control.Pattern_Params.Value(slot, p); }
+double& code(int slot, int p) { return job::Job().Control.Pattern_Params.Code(slot, p); }
 
 bool file_exists(const std::string& name) {
   std::error_code ec;
@@ -57,26 +57,27 @@ bool keyword_count(const std::string& line, const char* word, int& n) {
 }  // namespace
 
 void Read_Pcr_File_Names(int p) {
+  auto& J = job::Job();
   Fields f;
   const std::string pat = fixfmt::I(p, 3);
   if (!pcr::Find_Fmt("iiiifff", f)) return;
-  Laue_Sets(p) = f.i(0);
-  Inc_Spect(p) = f.i(1);
-  Abs_Model(p) = f.i(2);
-  Det_Eff(p) = f.i(3);
-  Thmin(p) = f.f(4);
-  Thmax(p) = f.f(5);
-  Delta_SinTL(p) = f.f(6) <= 1.0e-6 ? 0.01 : f.f(6);
-  if (Laue_Sets(p) < 1) {
+  J.Control.Laue_Sets(p) = f.i(0);
+  J.Control.Inc_Spect(p) = f.i(1);
+  J.Control.Abs_Model(p) = f.i(2);
+  J.Control.Det_Eff(p) = f.i(3);
+  J.Control.Thmin(p) = f.f(4);
+  J.Control.Thmax(p) = f.f(5);
+  J.Control.Delta_SinTL(p) = f.f(6) <= 1.0e-6 ? 0.01 : f.f(6);
+  if (J.Control.Laue_Sets(p) < 1) {
     pcr::Content_Error({" The number of data sets (Laue_Sets) must be at least 1 -> Pattern#" + pat});
     return;
   }
-  if (Inc_Spect(p) < 0 || Inc_Spect(p) > Max_Histogram_Points) {
+  if (J.Control.Inc_Spect(p) < 0 || J.Control.Inc_Spect(p) > Max_Histogram_Points) {
     pcr::Content_Error({" Wrong Inc_Spect (0 to 260 allowed) -> Pattern#" + pat});
     return;
   }
-  Intensity_File_Names(p).clear();
-  for (int k = 1; k <= Laue_Sets(p); ++k) {
+  J.Control.Intensity_File_Names(p).clear();
+  for (int k = 1; k <= J.Control.Laue_Sets(p); ++k) {
     std::string name;
     if (!name_line(name)) {
       pcr::Content_Error({" Error reading the names of Laue reflections files of pattern " + pat});
@@ -86,17 +87,17 @@ void Read_Pcr_File_Names(int p) {
       pcr::Content_Error({" The LAUE reflection file: " + name + " does not exist! -> Pattern#" + pat});
       return;
     }
-    Intensity_File_Names(p).push_back(name);
+    J.Control.Intensity_File_Names(p).push_back(name);
   }
   Read_Pattern_Vary_Fix(p);
-  if (Pcr_Error != 0) return;
-  Lambda_min(p) = Lambda_max(p) = 0.0;
-  const int spect = Inc_Spect(p);
+  if (J.Reader.Pcr_Error != 0) return;
+  J.Control.Lambda_min(p) = J.Control.Lambda_max(p) = 0.0;
+  const int spect = J.Control.Inc_Spect(p);
   if (spect == 1) {
     if (!pcr::Find_Fmt("fff", f)) return;
-    Lambda_min(p) = f.f(0);
-    Lambda_max(p) = f.f(1);
-    Lambda_norm(p) = f.f(2);
+    J.Control.Lambda_min(p) = f.f(0);
+    J.Control.Lambda_max(p) = f.f(1);
+    J.Control.Lambda_norm(p) = f.f(2);
     if (!read_lines_of_six(p, 41, 60)) return;
   } else if (spect == 2) {
     std::string line;
@@ -109,23 +110,23 @@ void Read_Pcr_File_Names(int p) {
       const std::string t = pcr::Left(line.substr(0, std::min<std::size_t>(80, line.size())));
       const std::size_t at = t.find("W_HISTOGRAM");
       if (t.empty() || t[0] == '!' || t[0] == '#' || at == std::string::npos) continue;
-      Histogram_File_Name(p) = pcr::Trim(t.substr(at + 11));
+      J.Control.Histogram_File_Name(p) = pcr::Trim(t.substr(at + 11));
       break;
     }
-    if (!file_exists(Histogram_File_Name(p))) {
-      pcr::Content_Error({" The F(L) histogram file: " + Histogram_File_Name(p) +
+    if (!file_exists(J.Control.Histogram_File_Name(p))) {
+      pcr::Content_Error({" The F(L) histogram file: " + J.Control.Histogram_File_Name(p) +
                           " does not exist! -> Pattern#" + pat});
       return;
     }
   } else if (spect >= 3) {
     for (int k = 1; k <= spect; ++k) {
       if (!pcr::Find_Fmt("fff", f)) return;
-      Bkg_Pos(k, p) = f.f(0);
+      J.Control.Bkg_Pos(k, p) = f.f(0);
       val(40 + k, p) = f.f(1);
       code(40 + k, p) = pcr::Code_Word(f.f(2));
     }
-    Lambda_min(p) = Bkg_Pos(1, p);
-    Lambda_max(p) = Bkg_Pos(spect, p);
+    J.Control.Lambda_min(p) = J.Control.Bkg_Pos(1, p);
+    J.Control.Lambda_max(p) = J.Control.Bkg_Pos(spect, p);
   }
   auto pair_lines = [&](int first, int n) {
     const std::string t(static_cast<std::size_t>(n), 'f');
@@ -135,14 +136,14 @@ void Read_Pcr_File_Names(int p) {
     for (int k = 0; k < n; ++k) code(first + k, p) = pcr::Code_Word(f.f(k));
     return true;
   };
-  if (Abs_Model(p) == 1) {
+  if (J.Control.Abs_Model(p) == 1) {
     if (!pair_lines(13, 4) || !read_lines_of_six(p, 17, 24)) return;
-  } else if (Abs_Model(p) == 2) {
+  } else if (J.Control.Abs_Model(p) == 2) {
     if (!pair_lines(13, 6)) return;
   }
-  if (Det_Eff(p) == 1 && !read_lines_of_six(p, 1, 12)) return;
-  if (Has_Vary(p)) {
-    const std::string& v = Vary_Line(p);
+  if (J.Control.Det_Eff(p) == 1 && !read_lines_of_six(p, 1, 12)) return;
+  if (J.Reader.Has_Vary(p)) {
+    const std::string& v = J.Reader.Vary_Line(p);
     int n = 0;
     if (keyword_count(v, "eff_", n))
       for (int s = 1; s <= std::min(n, 11); ++s)
@@ -156,8 +157,8 @@ void Read_Pcr_File_Names(int p) {
       for (int s = 29; s <= 28 + n; ++s) code(s, p) = 1.0;
     }
   }
-  if (Has_Fix(p)) {
-    const std::string& x = Fix_Line(p);
+  if (J.Reader.Has_Fix(p)) {
+    const std::string& x = J.Reader.Fix_Line(p);
     int n = 0;
     if (keyword_count(x, "flux_", n) && n >= 1 && n <= Max_Histogram_Points)
       for (int s = 40 + n; s <= NGL; ++s) code(s, p) = 0.0;
@@ -166,7 +167,7 @@ void Read_Pcr_File_Names(int p) {
       for (int s = 28 + n; s <= 40; ++s) code(s, p) = 0.0;
     }
   }
-  if (Has_Vary(p) && pcr::Has_Keyword(Vary_Line(p), "multiphase")) Laue_Multiphase(p) = 1;
+  if (J.Reader.Has_Vary(p) && pcr::Has_Keyword(J.Reader.Vary_Line(p), "multiphase")) J.Reader.Laue_Multiphase(p) = 1;
 }
 
 }  // namespace tavrel

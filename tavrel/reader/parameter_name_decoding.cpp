@@ -51,7 +51,7 @@ bool Same_Param_Name(const std::string& built, const std::string& up) {
 
 int First_Atom_Of_Phase(int phase) {
   int a = 1;
-  for (int q = 1; q < phase; ++q) a += std::max(Phase_Flags(q).Nat, 0);
+  for (int q = 1; q < phase; ++q) a += std::max(job::Job().Control.Phase_Flags(q).Nat, 0);
   return a;
 }
 
@@ -103,6 +103,7 @@ int not_recognised(Decoded_Name& d) {
 }  // namespace
 
 int Decode_Param_Name(std::string_view name_in, Decoded_Name& d) {
+  auto& J = job::Job();
   d = Decoded_Name{};
   const std::string name = pcr::Left(name_in);
   const std::string up = upper(fixfmt::trimmed(name.substr(0, std::min<std::size_t>(Field, name.size()))));
@@ -126,20 +127,20 @@ int Decode_Param_Name(std::string_view name_in, Decoded_Name& d) {
       return 0;
     }
     const std::string suffix = "_PH" + std::to_string(d.Phase) + "_PAT" + std::to_string(d.Pattern);
-    const int furth = Phase_Flags(d.Phase).Furth;
+    const int furth = J.Control.Phase_Flags(d.Phase).Furth;
     for (int t = 1; t <= furth && 97 + t <= MPAR; ++t)
-      if (up.find(upper(fixfmt::trimmed(Further_Param_Name(97 + t, d.Phase))) + suffix) != npos) {
+      if (up.find(upper(fixfmt::trimmed(J.Control.Further_Param_Name(97 + t, d.Phase))) + suffix) != npos) {
         d.Slot = 97 + t;
         return 0;
       }
-    if (Nsp_Ref(d.Phase, d.Pattern) > 0) {
+    if (J.Control.Nsp_Ref(d.Phase, d.Pattern) > 0) {
       int slot = 0;
       const char* words[3] = {"DHG2_REF", "DHLO_REF", "SHFT_REF"};
       for (int k = 0; k < 3; ++k) {
         if (up.find(words[k]) == npos) continue;
         int r = 0;
         if (!Param_Number_In(up, 8, up.find('_', 8), r)) return 2;
-        slot = Last_Further_Slot(d.Phase) + 3 * r - 2 + k;
+        slot = J.Control.Special_Refl_Base(d.Phase) + 3 * r - 2 + k;
       }
       if (slot != 0) {
         d.Slot = slot;
@@ -183,9 +184,9 @@ int Decode_Param_Name(std::string_view name_in, Decoded_Name& d) {
   }
   d.Kind = 2;
   if (h == npos || !Param_Number_In(name, h + 3, name.size(), d.Phase)) return 2;
-  if (d.Phase < 1 || d.Phase > NPHT || Phase_Flags(d.Phase).Nat < 1) return not_recognised(d);
+  if (d.Phase < 1 || d.Phase > NPHT || J.Control.Phase_Flags(d.Phase).Nat < 1) return not_recognised(d);
   const int first = First_Atom_Of_Phase(d.Phase);
-  const int last = std::min(first + Phase_Flags(d.Phase).Nat - 1, NATS);
+  const int last = std::min(first + J.Control.Phase_Flags(d.Phase).Nat - 1, NATS);
   for (int at = first; at <= last; ++at)
     for (int s = 1; s <= NAT_P; ++s) {
       std::string built;
@@ -208,7 +209,7 @@ int Decode_Param_Name(std::string_view name_in, Decoded_Name& d) {
   }
   if (d.Slot == 0) return not_recognised(d);
   for (int at = first; at <= last; ++at) {
-    const std::string label = fixfmt::trimmed(Atom_Label(at));
+    const std::string label = fixfmt::trimmed(J.Control.Atom_Label(at));
     if (!label.empty() && name.find(label) != npos) {
       d.Atom_Number = at;
       return 0;
@@ -218,46 +219,49 @@ int Decode_Param_Name(std::string_view name_in, Decoded_Name& d) {
 }
 
 void Build_Param_Name_List(int& count) {
+  auto& J = job::Job();
   count = 0;
   long long atoms = 0, furth = 0, vectors = 0;
-  for (int p = 1; p <= NPHT; ++p) atoms += std::max(Phase_Flags(p).Nat, 0);
-  for (int p = 1; p <= Nph; ++p) {
-    furth += std::max(Phase_Flags(p).Furth, 0);
-    const int nvk = std::abs(Phase_Flags(p).Nvk);
-    vectors += 3LL * (fixfmt::trimmed(Minus_K_Flag(p)) == "Y" ? nvk / 2 : nvk);
+  for (int p = 1; p <= NPHT; ++p) atoms += std::max(J.Control.Phase_Flags(p).Nat, 0);
+  for (int p = 1; p <= J.Control.Nph; ++p) {
+    furth += std::max(J.Control.Phase_Flags(p).Furth, 0);
+    const int nvk = std::abs(J.Control.Phase_Flags(p).Nvk);
+    vectors += 3LL * (fixfmt::trimmed(J.Control.Minus_K_Flag(p)) == "Y" ? nvk / 2 : nvk);
   }
   auto background = [](int pat) {
-    const int nba = Nba_Sign(pat) < 0 ? -std::abs(Nba(pat)) : Nba(pat);
+    auto& J = job::Job();
+    const int nba = J.Control.Nba_Sign(pat) < 0 ? -std::abs(J.Control.Nba(pat)) : J.Control.Nba(pat);
     if (nba == 0) return 6;
     if (nba == -1 || nba == -4) return 18;
     if (nba == -3) return 12;
     return nba >= 2 ? nba : 0;
   };
   long long total = 32 * atoms + furth;
-  if (Cry <= 0) {
-    for (int pat = 1; pat <= Num_Patterns; ++pat) total += 13 + background(pat);
-    total += 800LL * Num_Patterns * Nph + vectors;
+  if (J.Control.Cry <= 0) {
+    for (int pat = 1; pat <= J.Control.Num_Patterns; ++pat) total += 13 + background(pat);
+    total += 800LL * J.Control.Num_Patterns * J.Control.Nph + vectors;
   } else {
-    total += 20LL * Nph;
+    total += 20LL * J.Control.Nph;
   }
-  Name_List.assign(static_cast<std::size_t>(std::max(0LL, total)), std::string());
+  J.Reader.Name_List.assign(static_cast<std::size_t>(std::max(0LL, total)), std::string());
   auto add = [&](const std::string& n) {
-    if (count >= static_cast<int>(Name_List.size())) return false;
-    Name_List[static_cast<std::size_t>(count++)] = fixfmt::pad(n, Field);
+    auto& J = job::Job();
+    if (count >= static_cast<int>(J.Reader.Name_List.size())) return false;
+    J.Reader.Name_List[static_cast<std::size_t>(count++)] = fixfmt::pad(n, Field);
     return true;
   };
   std::string n;
-  if (Cry <= 0)
-    for (int pat = 1; pat <= Num_Patterns; ++pat)
+  if (J.Control.Cry <= 0)
+    for (int pat = 1; pat <= J.Control.Num_Patterns; ++pat)
       for (int s = 1; s <= std::min(13 + background(pat), NGL); ++s) {
         Build_Pattern_Param_Names(s, pat, n, Field);
         if (!add(n)) return;
       }
   int atom = 1;
-  for (int p = 1; p <= Nph; ++p) {
-    const Phase_Flags_Type& f = Phase_Flags(p);
+  for (int p = 1; p <= J.Control.Nph; ++p) {
+    const Phase_Flags_Type& f = J.Control.Phase_Flags(p);
     for (int k = 0; k < f.Nat && atom <= NATS; ++k, ++atom) {
-      const int nt = Atom_N_t(atom);
+      const int nt = J.Control.Atom_N_t(atom);
       int q = 0;
       if (nt == 0) q = std::abs(f.Jbt) == 4 ? 15 : 5;
       else if (nt == 1) q = 12;
@@ -268,22 +272,22 @@ void Build_Param_Name_List(int& count) {
         if (!add(n)) return;
       }
     }
-    if (Cry <= 0)
+    if (J.Control.Cry <= 0)
       for (int v = 1; v <= std::abs(f.Nvk) && v <= Max_Prop_Vectors; ++v)
         for (int c = 1; c <= 3; ++c) {
           Build_PVK_Param_Names(p, v, c, n, Field);
           if (!add(n)) return;
         }
   }
-  if (Cry <= 0) {
-    for (int pat = 1; pat <= Num_Patterns; ++pat)
-      for (int p = 1; p <= Nph; ++p)
+  if (J.Control.Cry <= 0) {
+    for (int pat = 1; pat <= J.Control.Num_Patterns; ++pat)
+      for (int p = 1; p <= J.Control.Nph; ++p)
         for (int s = 1; s <= MPAR; ++s) {
           Build_Global_Param_Names(p, s, pat, n, Field);
           if (!add(n)) return;
         }
   } else {
-    for (int p = 1; p <= Nph; ++p)
+    for (int p = 1; p <= J.Control.Nph; ++p)
       for (int s = 1; s <= 19; ++s) {
         Build_Global_Param_Names(p, s, 1, n, Field);
         if (!add(n)) return;

@@ -48,7 +48,7 @@ class Name_Field {
 };
 
 std::string trimmed_label(int atom) {
-  return atom >= 1 && atom <= NATS ? fixfmt::trimmed(Atom_Label(atom)) : std::string();
+  return atom >= 1 && atom <= NATS ? fixfmt::trimmed(job::Job().Control.Atom_Label(atom)) : std::string();
 }
 
 // The word of atom slots 6..11, chosen by the kind of the phase.
@@ -108,10 +108,11 @@ Slot_Name profile_width(int uni, int npr, const char* tof, const char* left, con
 }
 
 Slot_Name phase_slot_name(int p, int k, int n) {
-  const bool irf4 = Irf(p, n) == 4;
-  const bool domains = Phase_Flags(p).N_Domains != 0;
-  const int uni = Uni(n);
-  const int npr = Phase_Npr(p, n);
+  auto& J = job::Job();
+  const bool irf4 = J.Control.Irf(p, n) == 4;
+  const bool domains = J.Control.Phase_Flags(p).N_Domains != 0;
+  const int uni = J.Control.Uni(n);
+  const int npr = J.Control.Phase_Npr(p, n);
   // Integrated-data scales (or domain fractions): Scale<i> / Dom_x<i-1>.
   auto scale = [&](int i) { return domains ? plain("Dom_x" + std::to_string(i - 1))
                                            : plain("Scale" + std::to_string(i)); };
@@ -170,18 +171,18 @@ Slot_Name phase_slot_name(int p, int k, int n) {
   }
   if (k >= 52 && k <= 59) return numbered("Size", k - 50);
   if (k >= 64 && k <= 84) {
-    if (std::abs(ModS(p)) < 100) return numbered("Shf", k - 63);
+    if (std::abs(J.Control.ModS(p)) < 100) return numbered("Shf", k - 63);
     return k <= 69 ? numbered("D2_Shf", k - 63) : numbered("D4_Shf", k - 69);
   }
   if (k >= 85 && k <= 94)
     return k % 2 == 1 ? numbered("PO_MDol_", (k - 83) / 2) : numbered("PO_Frac_", (k - 84) / 2);
-  const int last_further = Last_Further_Slot(p);
+  const int last_further = J.Control.Special_Refl_Base(p);
   if (k <= last_further) {
-    if (Phase_Flags(p).Furth > 0 && k <= MPAR) return assigned(fixfmt::trimmed(Further_Param_Name(k, p)));
+    if (J.Control.Phase_Flags(p).Furth > 0 && k <= MPAR) return assigned(fixfmt::trimmed(J.Control.Further_Param_Name(k, p)));
     return none();
   }
   const int j = k - last_further;
-  if (Nsp_Ref(p, n) > 0 && j >= 1) {
+  if (J.Control.Nsp_Ref(p, n) > 0 && j >= 1) {
     const int r = (j - 1) / 3 + 1;
     static const char* const kinds[] = {"Shft_ref", "DHG2_ref", "DHLo_ref"};
     return numbered(kinds[j % 3], r);
@@ -215,7 +216,7 @@ std::string counted_name(const std::string& word, int number, int phase, int len
 
 // The place's parameter number: the decoded one, or the one its code word names.
 int place_number(double code, double num) {
-  if (Codes_Decoded) return static_cast<int>(num);
+  if (job::Job().Codes.Codes_Decoded) return static_cast<int>(num);
   return Code_Number(code);
 }
 
@@ -223,7 +224,7 @@ int place_number(double code, double num) {
 
 void Build_Atom_Param_Names(int atom, int slot, int phase, std::string& name, int length) {
   Name_Field f(length);
-  const Phase_Flags_Type& flags = Phase_Flags(phase);
+  const Phase_Flags_Type& flags = job::Job().Control.Phase_Flags(phase);
   const std::string label = trimmed_label(atom);
   if (slot >= 19) {
     f.put("FF" + std::to_string(slot - 18) + "_" + label + "_ph");
@@ -269,8 +270,9 @@ void Build_Global_Param_Names(int phase, int slot, int pattern, std::string& nam
 }
 
 void Build_Pattern_Param_Names(int slot, int pattern, std::string& name, int length) {
+  auto& J = job::Job();
   Name_Field f(length);
-  if (Uni(pattern) == 10) {
+  if (J.Control.Uni(pattern) == 10) {
     // Detector efficiency in slots 1-12, absorption in 13-40, incident flux from 41.
     if (slot >= 1 && slot <= 12) Select_Index_Format(f, "Laue_DEff_", slot, pattern);
     if (slot >= 13 && slot <= 40) Select_Index_Format(f, "Laue_Abs_", slot - 12, pattern);
@@ -286,7 +288,7 @@ void Build_Pattern_Param_Names(int slot, int pattern, std::string& name, int len
     f.put(pattern);
   } else if (slot <= 13) {
     const char* word = words_2theta[slot - 1];
-    if (Uni(pattern) != 0) {
+    if (J.Control.Uni(pattern) != 0) {
       if (slot == 2) word = "Dtt1";
       if (slot == 3) word = "Dtt2";
       if (slot == 9) word = "TOF_2Theta";
@@ -301,46 +303,48 @@ void Build_Pattern_Param_Names(int slot, int pattern, std::string& name, int len
 }
 
 void Build_Param_Names(int N) {
+  auto& J = job::Job();
   if (N <= 0) return;
   std::vector<char> named(static_cast<std::size_t>(N) + 1, 0);
   std::string name;
   auto visit = [&](double code, double num, auto&& build) {
+    auto& J = job::Job();
     const int n = place_number(code, num);
     if (n < 1 || n > N || named[static_cast<std::size_t>(n)]) return;
     named[static_cast<std::size_t>(n)] = 1;
-    if (n > NAMPAR.ubound(1)) return;
+    if (n > J.Arrays.NAMPAR.ubound(1)) return;
     build(name);
-    NAMPAR(n) = name;
+    J.Arrays.NAMPAR(n) = name;
   };
   int before = 0;
-  for (int p = 1; p <= Nph; ++p) {
-    const Phase_Flags_Type& flags = Phase_Flags(p);
+  for (int p = 1; p <= J.Control.Nph; ++p) {
+    const Phase_Flags_Type& flags = J.Control.Phase_Flags(p);
     for (int a = before + 1; a <= before + flags.Nat && a <= NATS; ++a)
       for (int s = 1; s <= NAT_P; ++s)
-        visit(Atom_Params.Code(a, s), Atom_Params.Num(a, s),
+        visit(J.Control.Atom_Params.Code(a, s), J.Control.Atom_Params.Num(a, s),
               [&](std::string& nm) { Build_Atom_Param_Names(a, s, p, nm); });
     before += flags.Nat;
-    auto& V = Prop_Vectors;
+    auto& V = J.Control.Prop_Vectors;
     for (int v = 1; v <= flags.Nvk && v <= Max_Prop_Vectors; ++v)
       for (int c = 1; c <= 3; ++c)
         visit(V.Code(c, v, p), V.Num(c, v, p),
               [&](std::string& nm) { Build_PVK_Param_Names(p, v, c, nm); });
     const int set = flags.Mag_Dom_Index;
     if (set >= 1 && set <= Max_Magnetic_Domain_Sets) {
-      const Magnetic_Domain_Set& s = Magnetic_Domain_Sets(set);
+      const Magnetic_Domain_Set& s = J.Control.Magnetic_Domain_Sets(set);
       for (int d = 1; d <= s.Count && d <= Max_Magnetic_Domains; ++d)
         for (int k = 1; k <= 2; ++k)
           visit(s.Code(k, d), std::trunc(s.Num(k, d)),
                 [&](std::string& nm) { Build_MagDom_Param_Names(p, k, d, nm); });
     }
   }
-  for (int i = 1; i <= Num_Patterns; ++i) {
-    for (int p = 1; p <= Nph; ++p)
+  for (int i = 1; i <= J.Control.Num_Patterns; ++i) {
+    for (int p = 1; p <= J.Control.Nph; ++p)
       for (int s = 1; s <= MPAR; ++s)
-        visit(Phase_Pattern_Params.Code(p, s, i), Phase_Pattern_Params.Num(p, s, i),
+        visit(J.Control.Phase_Pattern_Params.Code(p, s, i), J.Control.Phase_Pattern_Params.Num(p, s, i),
               [&](std::string& nm) { Build_Global_Param_Names(p, s, i, nm); });
     for (int s = 1; s <= NGL; ++s)
-      visit(Pattern_Params.Code(s, i), Pattern_Params.Num(s, i),
+      visit(J.Control.Pattern_Params.Code(s, i), J.Control.Pattern_Params.Num(s, i),
             [&](std::string& nm) { Build_Pattern_Param_Names(s, i, nm); });
   }
 }

@@ -16,11 +16,11 @@ using pcr::Fields;
 
 namespace {
 
-double& val(int slot, int p) { return Pattern_Params.Value(slot, p); }
-double& code(int slot, int p) { return Pattern_Params.Code(slot, p); }
+double& val(int slot, int p) { return job::Job().Control.Pattern_Params.Value(slot, p); }
+double& code(int slot, int p) { return job::Job().Control.Pattern_Params.Code(slot, p); }
 
-bool vary(int p, const char* w) { return Has_Vary(p) && pcr::Has_Keyword(Vary_Line(p), w); }
-bool fix(int p, const char* w) { return Has_Fix(p) && pcr::Has_Keyword(Fix_Line(p), w); }
+bool vary(int p, const char* w) { auto& J = job::Job(); return J.Reader.Has_Vary(p) && pcr::Has_Keyword(J.Reader.Vary_Line(p), w); }
+bool fix(int p, const char* w) { auto& J = job::Job(); return J.Reader.Has_Fix(p) && pcr::Has_Keyword(J.Reader.Fix_Line(p), w); }
 
 void free_code(int slot, int p, double limit = 0.001) {
   if (std::abs(code(slot, p)) < limit) code(slot, p) = 1.0;
@@ -47,6 +47,7 @@ bool next_is_comment() {
 }
 
 bool read_pattern_block(int p) {
+  auto& J = job::Job();
   Fields f;
   if (!pcr::Find_Fmt("ffffffffi", f)) return false;
   val(1, p) = f.f(0);
@@ -57,7 +58,7 @@ bool read_pattern_block(int p) {
   code(3, p) = pcr::Code_Word(f.f(5));
   val(9, p) = f.f(6);
   code(9, p) = pcr::Code_Word(f.f(7));
-  Pattern_More(p) = f.i(8);
+  J.Reader.Pattern_More(p) = f.i(8);
   if (vary(p, "zero")) free_code(1, p);
   if (vary(p, "sycos") || vary(p, "dtt1")) free_code(2, p);
   if (vary(p, "sysin") || vary(p, "dtt2")) free_code(3, p);
@@ -65,33 +66,33 @@ bool read_pattern_block(int p) {
   if (fix(p, "sycos") || fix(p, "dtt1")) code(2, p) = 0.0;
   if (fix(p, "sysin") || fix(p, "dtt2")) code(3, p) = 0.0;
 
-  if (Uni(p) == 1 || Uni(p) == 2) {
+  if (J.Control.Uni(p) == 1 || J.Control.Uni(p) == 2) {
     // Resolution-file constants are added by the set-up once the resolution file is read.
-    Dtt1_Total(p) = val(2, p);
-    Dtt2_Total(p) = val(3, p);
+    J.Reader.Dtt1_Total(p) = val(2, p);
+    J.Reader.Dtt2_Total(p) = val(3, p);
     if (val(9, p) <= 2.0) {
-      Bank_Angle(p) = 2.0 * std::asin(std::min(1.0, std::max(-1.0, val(9, p) / 2.0))) * 180.0 /
+      J.Reader.Bank_Angle(p) = 2.0 * std::asin(std::min(1.0, std::max(-1.0, val(9, p) / 2.0))) * 180.0 /
                       M_PI;
     } else {
-      Bank_Angle(p) = val(9, p);
-      val(9, p) = 2.0 * std::sin(Bank_Angle(p) * 0.5 * M_PI / 180.0);
+      J.Reader.Bank_Angle(p) = val(9, p);
+      val(9, p) = 2.0 * std::sin(J.Reader.Bank_Angle(p) * 0.5 * M_PI / 180.0);
     }
     code(9, p) = 0.0;
-    if (Uni(p) == 2 && Res(p) == 0 && Dtt1_Total(p) <= 1.0e-6 && val(9, p) >= 0.001) {
-      Dtt1_Total(p) = val(2, p) = 12.398419 / val(9, p);
+    if (J.Control.Uni(p) == 2 && J.Control.Res(p) == 0 && J.Reader.Dtt1_Total(p) <= 1.0e-6 && val(9, p) >= 0.001) {
+      J.Reader.Dtt1_Total(p) = val(2, p) = 12.398419 / val(9, p);
     }
-    if (Npr(p) == 10) {
+    if (J.Control.Npr(p) == 10) {
       if (!read_pair(p, 4, 5)) return false;
       const char* words[5] = {"Zt", "dtt1t", "dtt2t", "xcross", "width"};
       for (int k = 0; k < 5; ++k) {
         if (vary(p, words[k])) free_code(4 + k, p);
         if (fix(p, words[k])) code(4 + k, p) = 0.0;
       }
-      Dtt1t_Total(p) = val(5, p);
-      Dtt2t_Total(p) = val(6, p);
+      J.Reader.Dtt1t_Total(p) = val(5, p);
+      J.Reader.Dtt2t_Total(p) = val(6, p);
     }
   }
-  const int more = Pattern_More(p);
+  const int more = J.Reader.Pattern_More(p);
   if (more == 1 || more == 3) {
     if (!pcr::Find_Fmt("ffffff", f)) return false;
     for (int k = 0; k < 3; ++k) {
@@ -104,7 +105,7 @@ bool read_pattern_block(int p) {
       if (fix(p, words[k]) || fix(p, "Microabs")) code(10 + k, p) = 0.0;
     }
   }
-  for (int k = 1; k <= 10; ++k) Bkg_Profile_Codes(k, p).clear();
+  for (int k = 1; k <= 10; ++k) J.Reader.Bkg_Profile_Codes(k, p).clear();
   if (more == 2 || more == 3) {
     if (!pcr::Find_Fmt("iffffffffff", f)) return false;
     const int n = f.i(0);
@@ -113,7 +114,7 @@ bool read_pattern_block(int p) {
                           fixfmt::I(p, 3)});
       return false;
     }
-    Num_Bkg_Profiles(p) = n;
+    J.Reader.Num_Bkg_Profiles(p) = n;
     for (int k = 1; k <= n; ++k) val(290 + k, p) = f.f(k);
     if (!pcr::Find_Fmt("ffffffffff", f)) return false;
     for (int k = 1; k <= n; ++k) code(290 + k, p) = pcr::Code_Word(f.f(k - 1));
@@ -125,14 +126,14 @@ bool read_pattern_block(int p) {
     if (pcr::Read_Line(line)) {
       if (line.find("Codes") != std::string::npos) {
         if (!pcr::Find_Fmt("9999999999", f)) return false;
-        for (int k = 1; k <= n; ++k) Bkg_Profile_Codes(k, p) = f.t(k - 1);
+        for (int k = 1; k <= n; ++k) J.Reader.Bkg_Profile_Codes(k, p) = f.t(k - 1);
       } else {
         pcr::Step_Back();
       }
     }
   }
   // Background coefficients by model.
-  const int nb = Nba(p) * Nba_Sign(p);
+  const int nb = J.Control.Nba(p) * J.Control.Nba_Sign(p);
   int coeffs = 0;  // coefficients of a polynomial-type model, for back_n
   if (nb == 0 || nb == -1 || nb == -3 || nb == -4 || nb == -5) {
     if (!read_pair(p, 14, 6)) return false;
@@ -164,14 +165,14 @@ bool read_pattern_block(int p) {
     }
     // back_n frees the first n coefficients of the model, never more than it has.
     int n = 0;
-    if (Has_Vary(p) && pcr::Keyword_Number(Vary_Line(p), "back_", n) && n > 0)
+    if (J.Reader.Has_Vary(p) && pcr::Keyword_Number(J.Reader.Vary_Line(p), "back_", n) && n > 0)
       for (int k = 1; k <= std::min(n, coeffs); ++k) free_code(13 + k, p);
     n = 0;
-    if (Has_Fix(p) && pcr::Keyword_Number(Fix_Line(p), "back_", n) && n > 0)
+    if (J.Reader.Has_Fix(p) && pcr::Keyword_Number(J.Reader.Fix_Line(p), "back_", n) && n > 0)
       for (int k = 1; k <= std::min(n, coeffs); ++k) code(13 + k, p) = 0.0;
   } else if (nb == -2) {
     if (!pcr::Find_Fmt("f", f)) return false;
-    Fourier_Window(p) = f.f(0);
+    J.Reader.Fourier_Window(p) = f.f(0);
   } else if (nb == 1) {
     val(14, p) = 1.0;
     for (int k = 15; k <= 17; ++k) val(k, p) = 0.0;
@@ -183,21 +184,22 @@ bool read_pattern_block(int p) {
 }
 
 bool read_limits() {
-  if (Nre == 0) return true;
-  const int maxpar = static_cast<int>(VLIM1.size());
-  if (Nre < 0 || Nre > maxpar) {
-    pcr::Content_Error({" Number of parameter limits (Nre):" + fixfmt::I(Nre, 6) +
+  auto& J = job::Job();
+  if (J.Control.Nre == 0) return true;
+  const int maxpar = static_cast<int>(J.Arrays.VLIM1.size());
+  if (J.Control.Nre < 0 || J.Control.Nre > maxpar) {
+    pcr::Content_Error({" Number of parameter limits (Nre):" + fixfmt::I(J.Control.Nre, 6) +
                         " outside 0 to the number of parameters (" + std::to_string(maxpar) +
                         ")"});
     return false;
   }
-  if (Refined_Count > 0)
-    for (int k = 1; k <= std::min(Refined_Count, maxpar); ++k) {
-      NUMPAR(k) = 0;
-      VLIM1(k) = VLIM2(k) = 0.0;
+  if (J.Control.Refined_Count > 0)
+    for (int k = 1; k <= std::min(J.Control.Refined_Count, maxpar); ++k) {
+      J.Arrays.NUMPAR(k) = 0;
+      J.Arrays.VLIM1(k) = J.Arrays.VLIM2(k) = 0.0;
     }
   Fields f;
-  for (int m = 1; m <= Nre; ++m) {
+  for (int m = 1; m <= J.Control.Nre; ++m) {
     // The name after the numbers is taken as it stands, up to the 20 characters of a name.
     if (!pcr::Find_Fmt("ifffi", f)) return false;
     const int k = f.i(0);
@@ -206,103 +208,107 @@ bool read_limits() {
                           " outside 1 to " + std::to_string(maxpar)});
       return false;
     }
-    ILI(m) = k;
-    VLIM1(k) = f.f(1);
-    VLIM2(k) = f.f(2);
-    DVX(m) = f.f(3);
-    JPOUT(m) = f.i(4);
-    NAMPAR(k) = pcr::Word(f.Line, 5).substr(0, 20);
-    NUMPAR(k) = 1;
-    if (DVX(m) < 0.0) {
-      DVX(m) = std::abs(DVX(m));
-      VX(m) = 1.0;
+    J.Arrays.ILI(m) = k;
+    J.Arrays.VLIM1(k) = f.f(1);
+    J.Arrays.VLIM2(k) = f.f(2);
+    J.Arrays.DVX(m) = f.f(3);
+    J.Arrays.JPOUT(m) = f.i(4);
+    J.Arrays.NAMPAR(k) = pcr::Word(f.Line, 5).substr(0, 20);
+    J.Arrays.NUMPAR(k) = 1;
+    if (J.Arrays.DVX(m) < 0.0) {
+      J.Arrays.DVX(m) = std::abs(J.Arrays.DVX(m));
+      J.Arrays.VX(m) = 1.0;
     }
   }
   return true;
 }
 
 bool read_search_parameters() {
+  auto& J = job::Job();
   Fields f;
   auto largest_ili = [] {
+    auto& J = job::Job();
     int r = 0;
-    for (int m = 1; m <= Nre; ++m) r = std::max(r, ILI(m));
+    for (int m = 1; m <= J.Control.Nre; ++m) r = std::max(r, J.Arrays.ILI(m));
     return r;
   };
-  if (Cry == 2) {
-    Refined_Count = largest_ili();
+  if (J.Control.Cry == 2) {
+    J.Control.Refined_Count = largest_ili();
     if (!pcr::Find_Fmt("iiii", f)) return false;
-    NCyclM = f.i(0);
-    Nsolu = f.i(1);
-    Num_Ref = f.i(2);
-    Nscalef = f.i(3);
-  } else if (Cry == 3) {
-    Refined_Count = largest_ili();
+    J.Control.NCyclM = f.i(0);
+    J.Control.Nsolu = f.i(1);
+    J.Control.Num_Ref = f.i(2);
+    J.Control.Nscalef = f.i(3);
+  } else if (J.Control.Cry == 3) {
+    J.Control.Refined_Count = largest_ili();
     if (!pcr::Find_Fmt("fffiiii", f)) return false;
-    T_ini = f.f(0);
-    Anneal = f.f(1);
-    Accept = f.f(2);
-    NumTemps = f.i(3);
-    NumThCyc = f.i(4);
-    InitConf = f.i(5);
-    Seed_Random = f.i(6);
-    Seeds.fill(Seed_Random);
-    Accept_Negative = Accept < 0.0;
-    Accept = std::abs(Accept);
+    J.Control.T_ini = f.f(0);
+    J.Control.Anneal = f.f(1);
+    J.Control.Accept = f.f(2);
+    J.Control.NumTemps = f.i(3);
+    J.Control.NumThCyc = f.i(4);
+    J.Control.InitConf = f.i(5);
+    J.Reader.Seed_Random = f.i(6);
+    J.Reader.Seeds.fill(J.Reader.Seed_Random);
+    J.Reader.Accept_Negative = J.Control.Accept < 0.0;
+    J.Control.Accept = std::abs(J.Control.Accept);
     if (!pcr::Find_Fmt("iiiii", f)) return false;
-    NCyclM = f.i(0);
-    Nsolu = f.i(1);
-    Num_Ref = f.i(2);
-    Nscalef = f.i(3);
-    NAlgor = f.i(4);
+    J.Control.NCyclM = f.i(0);
+    J.Control.Nsolu = f.i(1);
+    J.Control.Num_Ref = f.i(2);
+    J.Control.Nscalef = f.i(3);
+    J.Control.NAlgor = f.i(4);
     if (!pcr::Find_Fmt("iiiii", f)) return false;
-    ISwap = f.i(0);
-    Var_Real_Imag = f.i(1);
+    J.Control.ISwap = f.i(0);
+    J.Control.Var_Real_Imag = f.i(1);
     // One line of at most twelve switches, read only for a positive count.
-    if (Var_Real_Imag > 0 && Phase_Flags(1).Isy == -2) {
+    if (J.Control.Var_Real_Imag > 0 && J.Control.Phase_Flags(1).Isy == -2) {
       if (!pcr::Find_Fmt("iiiiiiiiiiii", f)) return false;
-      for (int k = 0; k < std::min(Var_Real_Imag, 12); ++k)
-        Real_Imag_Switch[static_cast<std::size_t>(k)] = f.i(k);
+      for (int k = 0; k < std::min(J.Control.Var_Real_Imag, 12); ++k)
+        J.Reader.Real_Imag_Switch[static_cast<std::size_t>(k)] = f.i(k);
     }
-    if (Ipr(1) == -1 || Ipr(1) == -2) {
+    if (J.Control.Ipr(1) == -1 || J.Control.Ipr(1) == -2) {
       Read_Spr_File(1);
-      if (Pcr_Error != 0) return false;
+      if (J.Reader.Pcr_Error != 0) return false;
     }
-  } else if (Cry == 4) {
+  } else if (J.Control.Cry == 4) {
     if (!pcr::Find_Fmt("fiiffi", f)) return false;
-    SX_Lambda = f.f(0);
-    Itypd = f.i(1);
-    Ipow = f.i(2);
-    Polarp = f.f(3);
-    Polarm = f.f(4);
-    UB_Mat = f.i(5);
-    if (UB_Mat != 0) {
+    J.Reader.SX_Lambda = f.f(0);
+    J.Reader.Itypd = f.i(1);
+    J.Reader.Ipow = f.i(2);
+    J.Reader.Polarp = f.f(3);
+    J.Reader.Polarm = f.f(4);
+    J.Reader.UB_Mat = f.i(5);
+    if (J.Reader.UB_Mat != 0) {
       for (int r = 0; r < 3; ++r) {
         if (!pcr::Find_Fmt("fff", f)) return false;
-        for (int c = 0; c < 3; ++c) UB_Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = f.f(c);
+        for (int c = 0; c < 3; ++c) J.Reader.UB_Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = f.f(c);
       }
-      UB_Given = true;
+      J.Reader.UB_Given = true;
     }
   }
   return true;
 }
 
 bool read_linear_constraints() {
-  if (NLI <= 0) return true;
-  if (NLI > Max_Linear_Constraints) {
-    pcr::Content_Error({" Number of linear constraints (NLI):" + fixfmt::I(NLI, 6) +
+  auto& J = job::Job();
+  if (J.Control.NLI <= 0) return true;
+  if (J.Control.NLI > Max_Linear_Constraints) {
+    pcr::Content_Error({" Number of linear constraints (NLI):" + fixfmt::I(J.Control.NLI, 6) +
                         " above " + std::to_string(Max_Linear_Constraints)});
     return false;
   }
   Fields f;
-  for (int i = 1; i <= NLI; ++i) {
+  for (int i = 1; i <= J.Control.NLI; ++i) {
     Linear_Constraint c;
     // Only the end of the file ends the list quietly; any other failure is reported.
     const auto fail_quiet = [&] {
-      if (Pcr_Error == -1) {
-        Pcr_Error = 0;
-        Pcr_Messages.clear();
-        NLI = 0;
-        Linear_Constraints.clear();
+      auto& J = job::Job();
+      if (J.Reader.Pcr_Error == -1) {
+        J.Reader.Pcr_Error = 0;
+        J.Reader.Pcr_Messages.clear();
+        J.Control.NLI = 0;
+        J.Reader.Linear_Constraints.clear();
         return true;
       }
       return false;
@@ -322,7 +328,7 @@ bool read_linear_constraints() {
       c.Coeff[static_cast<std::size_t>(k)] = f.f(2 * k);
       c.Param[static_cast<std::size_t>(k)] = f.i(2 * k + 1);
     }
-    Linear_Constraints.push_back(c);
+    J.Reader.Linear_Constraints.push_back(c);
   }
   return true;
 }
@@ -330,44 +336,45 @@ bool read_linear_constraints() {
 }  // namespace
 
 void Read_Pcr_Blocks() {
+  auto& J = job::Job();
   Fields f;
   if (!pcr::Find_Fmt("i", f)) return;
-  Refined_Count = f.i(0);
-  if (Refined_Count < 0) {
-    pcr::Content_Error({" Number of refined parameters:" + fixfmt::I(Refined_Count, 6) +
+  J.Control.Refined_Count = f.i(0);
+  if (J.Control.Refined_Count < 0) {
+    pcr::Content_Error({" Number of refined parameters:" + fixfmt::I(J.Control.Refined_Count, 6) +
                         " (it must be 0 or more)"});
     return;
   }
-  for (int p = 1; p <= Num_Patterns; ++p)
-    if (std::abs(Job(p)) > 1 && std::abs(Job(p)) != 4) Refined_Count = 0;
-  if (Cry == 4) {
-    Refined_Count = 0;
-    Nre = 0;
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    if (std::abs(J.Control.Job(p)) > 1 && std::abs(J.Control.Job(p)) != 4) J.Control.Refined_Count = 0;
+  if (J.Control.Cry == 4) {
+    J.Control.Refined_Count = 0;
+    J.Control.Nre = 0;
   }
-  if (Cry == 0) {
-    for (int p = 1; p <= Num_Patterns; ++p) {
-      if (Int_Data(p) != 0) continue;
+  if (J.Control.Cry == 0) {
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+      if (J.Reader.Int_Data(p) != 0) continue;
       if (!read_pattern_block(p)) return;
     }
   }
-  Restraints_Present = false;
-  Any_Integrated_Phase = false;
+  J.Reader.Restraints_Present = false;
+  J.Reader.Any_Integrated_Phase = false;
   int first_atom = 0;
-  for (int k = 1; k <= Nph; ++k) {
-    Scatt_Counter(k) = 0;
+  for (int k = 1; k <= J.Control.Nph; ++k) {
+    J.Reader.Scatt_Counter(k) = 0;
     int nat = 0;
     Read_Pcr_Phase(k, nat);
-    if (Pcr_Error != 0) return;
-    const int jbt = std::abs(Phase_Flags(k).Jbt);
+    if (J.Reader.Pcr_Error != 0) return;
+    const int jbt = std::abs(J.Control.Phase_Flags(k).Jbt);
     if (!(jbt == 3 || (jbt == 2 && nat == 0))) {
       Read_Pcr_Atoms(k, nat);
-      if (Pcr_Error != 0) return;
+      if (J.Reader.Pcr_Error != 0) return;
     }
     first_atom += nat;
     Read_Pcr_Profile(k);
-    if (Pcr_Error != 0) return;
+    if (J.Reader.Pcr_Error != 0) return;
     Read_Pcr_Restraints(k);
-    if (Pcr_Error != 0) return;
+    if (J.Reader.Pcr_Error != 0) return;
   }
   if (!read_limits()) return;
   if (!read_search_parameters()) return;

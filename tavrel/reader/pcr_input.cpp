@@ -62,38 +62,42 @@ bool to_int(const std::string& w, int& v) {
 }  // namespace
 
 bool Load_From_Unit(int unit) {
-  Input = Source{};
+  auto& J = job::Job();
+  J.Reader.Input = Source{};
   if (!file_units::is_connected(unit)) return false;
-  Input.File = file_units::name_of(unit);
+  J.Reader.Input.File = file_units::name_of(unit);
   std::string line;
   while (file_units::read_line(unit, line) == file_units::IO_OK) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    Input.Lines.push_back(line);
+    J.Reader.Input.Lines.push_back(line);
   }
   return true;
 }
 
 bool Read_Line(std::string& line) {
-  if (Input.Next >= static_cast<int>(Input.Lines.size())) {
+  auto& J = job::Job();
+  if (J.Reader.Input.Next >= static_cast<int>(J.Reader.Input.Lines.size())) {
     line.clear();
     return false;
   }
-  line = Input.Lines[static_cast<std::size_t>(Input.Next++)];
+  line = J.Reader.Input.Lines[static_cast<std::size_t>(J.Reader.Input.Next++)];
   return true;
 }
 
 void Step_Back() {
-  if (Input.Next > 0) --Input.Next;
+  auto& J = job::Job();
+  if (J.Reader.Input.Next > 0) --J.Reader.Input.Next;
 }
 
-bool At_End() { return Input.Next >= static_cast<int>(Input.Lines.size()); }
+bool At_End() { auto& J = job::Job(); return J.Reader.Input.Next >= static_cast<int>(J.Reader.Input.Lines.size()); }
 
 void Debug_Echo(std::string_view line) {
-  if (!Debug_Pcr) return;
+  auto& J = job::Job();
+  if (!J.Reader.Debug_Pcr) return;
   if (!file_units::is_connected(Debug_Unit)) {
     if (file_units::open(Debug_Unit, "debug_PCR.lst", file_units::Mode::Write) !=
         file_units::IO_OK) {
-      Debug_Pcr = false;
+      J.Reader.Debug_Pcr = false;
       return;
     }
   }
@@ -101,41 +105,45 @@ void Debug_Echo(std::string_view line) {
 }
 
 void Content_Error(const std::vector<std::string>& lines) {
-  Pcr_Error = 100;
-  Pcr_Messages.clear();
-  for (const auto& l : lines) Pcr_Messages.push_back(l.substr(0, 132));
+  auto& J = job::Job();
+  J.Reader.Pcr_Error = 100;
+  J.Reader.Pcr_Messages.clear();
+  for (const auto& l : lines) J.Reader.Pcr_Messages.push_back(l.substr(0, 132));
 }
 
 double Code_Word(double c) {
-  if (Input.Huge_Code_Line == 0 && Code_Number(c) == INT_MAX) {
-    Input.Huge_Code = c;
-    Input.Huge_Code_Line = Input.Next;
+  auto& J = job::Job();
+  if (J.Reader.Input.Huge_Code_Line == 0 && Code_Number(c) == INT_MAX) {
+    J.Reader.Input.Huge_Code = c;
+    J.Reader.Input.Huge_Code_Line = J.Reader.Input.Next;
   }
   return c;
 }
 
 bool Check_Code_Words() {
-  if (Input.Huge_Code_Line == 0) return true;
+  auto& J = job::Job();
+  if (J.Reader.Input.Huge_Code_Line == 0) return true;
   Content_Error({" => Code word too large to name a parameter: " +
-                 KSX_String_Utilities::pack_string(fixfmt::ES(Input.Huge_Code, 12, 4, 3))});
-  Input.Error_Line = Input.Huge_Code_Line;
+                 KSX_String_Utilities::pack_string(fixfmt::ES(J.Reader.Input.Huge_Code, 12, 4, 3))});
+  J.Reader.Input.Error_Line = J.Reader.Input.Huge_Code_Line;
   return false;
 }
 
 bool Check_Fmt(std::string line, std::string_view tmpl, Fields& out) {
-  su::FindFMT_Line_Number = Input.Next - 1;
+  auto& J = job::Job();
+  su::FindFMT_Line_Number = J.Reader.Input.Next - 1;
   su::FindFMT_Messages = su::Err_Text_Type{};
   std::string fmt;
   // The read format of a long template (the 101 flags of a mode-selection line, 36 shape
   // indices) needs more room than the usual 132 characters.
   su::FindFMT(0, line, tmpl, fmt, std::nullopt, std::max<std::size_t>(132, 12 * tmpl.size()));
   if (su::FindFMT_Error_Number != 0) {
-    Pcr_Error = su::FindFMT_Error_Number;
+    J.Reader.Pcr_Error = su::FindFMT_Error_Number;
     for (int k = 0; k < su::FindFMT_Messages.nlines && k < 5; ++k)
-      Pcr_Messages.push_back(su::FindFMT_Messages.txt[static_cast<std::size_t>(k)]);
+      J.Reader.Pcr_Messages.push_back(su::FindFMT_Messages.txt[static_cast<std::size_t>(k)]);
     if (su::FindFMT_Messages.nlines == 0)
-      Pcr_Messages.push_back(" => Please check your input file at line: " +
-                             fixfmt::I(Input.Next, 6) + " !");
+      J.Reader.Pcr_Messages.push_back(" => Please check your input file at line: " +
+                             fixfmt::I(J.Reader.Input.Next, 6) + " !");
     return false;
   }
   out = Fields{};
@@ -143,9 +151,10 @@ bool Check_Fmt(std::string line, std::string_view tmpl, Fields& out) {
   const std::vector<std::string> words = split_words(line);
   // A number the template accepts but that does not fit its variable is a read error.
   auto unreadable = [&] {
-    Pcr_Error = 2;
-    Pcr_Messages.push_back(" => Please check your input file at line: " +
-                           fixfmt::I(Input.Next, 6) + " !");
+    auto& J = job::Job();
+    J.Reader.Pcr_Error = 2;
+    J.Reader.Pcr_Messages.push_back(" => Please check your input file at line: " +
+                           fixfmt::I(J.Reader.Input.Next, 6) + " !");
     return false;
   };
   std::size_t k = 0;
@@ -177,11 +186,12 @@ bool Check_Fmt(std::string line, std::string_view tmpl, Fields& out) {
 }
 
 bool Find_Fmt(std::string_view tmpl, Fields& out) {
+  auto& J = job::Job();
   std::string line;
   for (;;) {
     if (!Read_Line(line)) {
-      Pcr_Error = -1;
-      Pcr_Messages.push_back(" => Non FATAL End of file !,  logical unit: " +
+      J.Reader.Pcr_Error = -1;
+      J.Reader.Pcr_Messages.push_back(" => Non FATAL End of file !,  logical unit: " +
                              fixfmt::I(Pcr_Unit, 4));
       return false;
     }

@@ -42,13 +42,14 @@ bool is_magnetic(int jbt) {
 // Stores operator (rot, tr) of phase p unless a lattice-centring copy of a stored one.
 bool store_operator(int p, int code, const std::array<double, 3>& tr,
                     const std::vector<std::array<double, 3>>& lattice, int& nstored) {
+  auto& J = job::Job();
   if (nstored > 0 && lattice.size() > 1) {
     for (int s = nstored; s >= 1; --s) {
-      if (Sym_Op_Code(s, p) != code) continue;
+      if (J.Reader.Sym_Op_Code(s, p) != code) continue;
       for (std::size_t v = 1; v < lattice.size(); ++v) {
         double diff = 0.0;
         for (int c = 0; c < 3; ++c) {
-          double t = Sym_Op_Trans(c + 1, s, p) + lattice[v][static_cast<std::size_t>(c)];
+          double t = J.Reader.Sym_Op_Trans(c + 1, s, p) + lattice[v][static_cast<std::size_t>(c)];
           if (t >= 1.0) t -= 1.0;
           diff += std::abs(t - tr[static_cast<std::size_t>(c)]);
         }
@@ -62,8 +63,8 @@ bool store_operator(int p, int code, const std::array<double, 3>& tr,
     return false;
   }
   ++nstored;
-  Sym_Op_Code(nstored, p) = code;
-  for (int c = 0; c < 3; ++c) Sym_Op_Trans(c + 1, nstored, p) = tr[static_cast<std::size_t>(c)];
+  J.Reader.Sym_Op_Code(nstored, p) = code;
+  for (int c = 0; c < 3; ++c) J.Reader.Sym_Op_Trans(c + 1, nstored, p) = tr[static_cast<std::size_t>(c)];
   return true;
 }
 
@@ -83,19 +84,20 @@ void read_more_switches(Phase_Flags_Type& ph, int p, const Fields& f) {
   ph.Jdi = f.i(1);
   ph.Hel = f.i(2);
   ph.Sol = f.i(3);
-  More_Mom(p) = f.i(4);
+  job::Job().Reader.More_Mom(p) = f.i(4);
   ph.Ter = f.i(5);
 }
 
 void set_domains(Phase_Flags_Type& ph, int n) {
   ph.N_Domains = n;
-  if (n != 0) Domain_Fractions_Present = true;
+  if (n != 0) job::Job().Reader.Domain_Fractions_Present = true;
 }
 
 }  // namespace
 
 void Read_Pcr_Phase(int p, int& nat) {
-  Phase_Flags_Type& ph = Phase_Flags(p);
+  auto& J = job::Job();
+  Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   std::string line;
   // Name line: only "!" in column 1 is a comment here.
   for (;;) {
@@ -105,8 +107,8 @@ void Read_Pcr_Phase(int p, int& nat) {
     }
     if (!pcr::Starts_With(line, "!")) break;
   }
-  Phase_Name(p) = line.substr(0, 164);
-  pcr::Debug_Echo(Phase_Name(p));
+  J.Control.Phase_Name(p) = line.substr(0, 164);
+  pcr::Debug_Echo(J.Control.Phase_Name(p));
   // Command block.
   for (;;) {
     if (!pcr::Read_Line(line)) {
@@ -118,7 +120,7 @@ void Read_Pcr_Phase(int p, int& nat) {
     break;
   }
   if (su::u_case(pcr::Left(line)).substr(0, 8) == "COMMANDS") {
-    Phase_Command_Count(p) = 0;
+    J.Control.Phase_Command_Count(p) = 0;
     for (;;) {
       if (!pcr::Read_Line(line)) {
         pcr::Content_Error({" Error reading the command lines of Phase: " + i3(p)});
@@ -126,15 +128,15 @@ void Read_Pcr_Phase(int p, int& nat) {
       }
       pcr::Debug_Echo(line);
       if (pcr::Starts_With(su::u_case(pcr::Left(line)), "END")) break;
-      if (Phase_Command_Count(p) >= Max_Command_Lines) {
+      if (J.Control.Phase_Command_Count(p) >= Max_Command_Lines) {
         pcr::Content_Error({" Too many command lines for Phase: " + i3(p) + " # limited to: " +
                             i3(Max_Command_Lines)});
         return;
       }
-      ++Phase_Command_Count(p);
-      Phase_Command_Lines(Phase_Command_Count(p), p) = line.substr(0, 132);
-      Interpret_Phase_Command(p, Phase_Command_Lines(Phase_Command_Count(p), p));
-      if (Pcr_Error != 0) return;
+      ++J.Control.Phase_Command_Count(p);
+      J.Control.Phase_Command_Lines(J.Control.Phase_Command_Count(p), p) = line.substr(0, 132);
+      Interpret_Phase_Command(p, J.Control.Phase_Command_Lines(J.Control.Phase_Command_Count(p), p));
+      if (J.Reader.Pcr_Error != 0) return;
     }
   } else {
     pcr::Step_Back();
@@ -142,25 +144,25 @@ void Read_Pcr_Phase(int p, int& nat) {
   // Phase flag lines.
   Fields f;
   int third = 0;
-  if (Num_Patterns == 1 && Single_Layout) {
+  if (J.Control.Num_Patterns == 1 && J.Reader.Single_Layout) {
     if (!pcr::Find_Fmt("iiifffiiiiifiii", f)) return;
     ph.Nat = f.i(0);
     ph.Dis = f.i(1);
     third = f.i(2);
-    Pref_Axis(p, 1, 1, 1) = f.f(3);
-    Pref_Axis(p, 1, 1, 2) = f.f(4);
-    Pref_Axis(p, 1, 1, 3) = f.f(5);
+    J.Reader.Pref_Axis(p, 1, 1, 1) = f.f(3);
+    J.Reader.Pref_Axis(p, 1, 1, 2) = f.f(4);
+    J.Reader.Pref_Axis(p, 1, 1, 3) = f.f(5);
     ph.Jbt = f.i(6);
-    Irf(p, 1) = f.i(7);
+    J.Control.Irf(p, 1) = f.i(7);
     ph.Isy = f.i(8);
     ph.Str = f.i(9);
     ph.Furth = f.i(10);
-    ATZ(p) = f.f(11);
+    J.Control.ATZ(p) = f.f(11);
     ph.Nvk = f.i(12);
-    Phase_Npr(p, 1) = f.i(13);
+    J.Control.Phase_Npr(p, 1) = f.i(13);
     ph.More = f.i(14);
     if (!known_structure_type(ph.Jbt, p)) return;
-    if (std::abs(ph.Jbt) == 2 && Irf(p, 1) == 0 && Job(1) >= 2) {
+    if (std::abs(ph.Jbt) == 2 && J.Control.Irf(p, 1) == 0 && J.Control.Job(1) >= 2) {
       pcr::Content_Error(
           {"  ERROR: You are trying to perform a calculation of intensities without atoms for phase " +
                i2(p),
@@ -170,16 +172,16 @@ void Read_Pcr_Phase(int p, int& nat) {
     if (ph.More != 0) {
       if (!pcr::Find_Fmt("iiiiiiffffiiii", f)) return;
       read_more_switches(ph, p, f);
-      Brind(p, 1) = f.f(6);
-      RMua(p, 1) = f.f(7);
-      RMub(p, 1) = f.f(8);
-      RMuc(p, 1) = f.f(9);
-      Nsp_Ref(p, 1) = f.i(11);
-      Ph_Shift(p, 1) = f.i(12);
+      J.Reader.Brind(p, 1) = f.f(6);
+      J.Reader.RMua(p, 1) = f.f(7);
+      J.Reader.RMub(p, 1) = f.f(8);
+      J.Reader.RMuc(p, 1) = f.f(9);
+      J.Control.Nsp_Ref(p, 1) = f.i(11);
+      J.Control.Ph_Shift(p, 1) = f.i(12);
       set_domains(ph, f.i(13));
     }
-    Contributes(p, 1) = 1;
-    Jtyp(p, 1) = Job(1);
+    J.Control.Contributes(p, 1) = 1;
+    J.Control.Jtyp(p, 1) = J.Control.Job(1);
   } else {
     if (!pcr::Find_Fmt("iiiiiiifii", f)) return;
     ph.Nat = f.i(0);
@@ -189,7 +191,7 @@ void Read_Pcr_Phase(int p, int& nat) {
     ph.Isy = f.i(4);
     ph.Str = f.i(5);
     ph.Furth = f.i(6);
-    ATZ(p) = f.f(7);
+    J.Control.ATZ(p) = f.f(7);
     ph.Nvk = f.i(8);
     ph.More = f.i(9);
     if (!known_structure_type(ph.Jbt, p)) return;
@@ -198,18 +200,18 @@ void Read_Pcr_Phase(int p, int& nat) {
       read_more_switches(ph, p, f);
       set_domains(ph, f.i(6));
     }
-    if (!pcr::Find_Fmt(std::string(static_cast<std::size_t>(Num_Patterns), 'i'), f)) return;
-    for (int i = 1; i <= Num_Patterns; ++i) Contributes(p, i) = f.i(i - 1);
+    if (!pcr::Find_Fmt(std::string(static_cast<std::size_t>(J.Control.Num_Patterns), 'i'), f)) return;
+    for (int i = 1; i <= J.Control.Num_Patterns; ++i) J.Control.Contributes(p, i) = f.i(i - 1);
     bool first = true;
-    for (int i = 1; i <= Num_Patterns; ++i) {
-      if (Contributes(p, i) == 0) continue;
+    for (int i = 1; i <= J.Control.Num_Patterns; ++i) {
+      if (J.Control.Contributes(p, i) == 0) continue;
       if (!pcr::Find_Fmt("iiiii", f)) return;
-      Irf(p, i) = f.i(0);
-      Phase_Npr(p, i) = f.i(1);
-      Jtyp(p, i) = Job(i);
-      Nsp_Ref(p, i) = f.i(3);
-      Ph_Shift(p, i) = f.i(4);
-      if (first && std::abs(ph.Jbt) == 2 && Irf(p, i) == 0 && Job(i) >= 2) {
+      J.Control.Irf(p, i) = f.i(0);
+      J.Control.Phase_Npr(p, i) = f.i(1);
+      J.Control.Jtyp(p, i) = J.Control.Job(i);
+      J.Control.Nsp_Ref(p, i) = f.i(3);
+      J.Control.Ph_Shift(p, i) = f.i(4);
+      if (first && std::abs(ph.Jbt) == 2 && J.Control.Irf(p, i) == 0 && J.Control.Job(i) >= 2) {
         pcr::Content_Error(
             {"  ERROR: You are trying to perform a calculation of intensities without atoms for phase " +
                  i2(p) + " and pattern #" + i2(i),
@@ -218,17 +220,17 @@ void Read_Pcr_Phase(int p, int& nat) {
       }
       first = false;
       if (!pcr::Find_Fmt("fffffff", f)) return;
-      for (int c = 1; c <= 3; ++c) Pref_Axis(p, i, 1, c) = f.f(c - 1);
-      Brind(p, i) = f.f(3);
-      RMua(p, i) = f.f(4);
-      RMub(p, i) = f.f(5);
-      RMuc(p, i) = f.f(6);
+      for (int c = 1; c <= 3; ++c) J.Reader.Pref_Axis(p, i, 1, c) = f.f(c - 1);
+      J.Reader.Brind(p, i) = f.f(3);
+      J.Reader.RMua(p, i) = f.f(4);
+      J.Reader.RMub(p, i) = f.f(5);
+      J.Reader.RMuc(p, i) = f.f(6);
     }
   }
   ph.Mom = third;
   // Adjustments.
   if (std::abs(ph.Jbt) == 6) {
-    std::string& n = Phase_Name(p);
+    std::string& n = J.Control.Phase_Name(p);
     const std::size_t at = n.find("VARY xyz");
     if (at != std::string::npos) n.replace(at, 8, "        ");
     if (n.find("FIX xyz") == std::string::npos) {
@@ -246,12 +248,12 @@ void Read_Pcr_Phase(int p, int& nat) {
   }
   if (std::abs(ph.Jbt) == 3) {
     Apply_Hkl_File_Commands(p);
-    if (Pcr_Error != 0) return;
+    if (J.Reader.Pcr_Error != 0) return;
   }
   nat = ph.Nat;
   // The atoms of all phases share one table.
   long long before = 0;
-  for (int k = 1; k < p; ++k) before += Phase_Flags(k).Nat;
+  for (int k = 1; k < p; ++k) before += J.Control.Phase_Flags(k).Nat;
   if (ph.Nat < 0) {
     pcr::Content_Error({" Number of atoms (Nat) of phase " + i3(p) + ":" + fixfmt::I(ph.Nat, 6) +
                         " (it must be 0 or more)"});
@@ -263,29 +265,29 @@ void Read_Pcr_Phase(int p, int& nat) {
                         std::to_string(NATS)});
     return;
   }
-  for (int i = 1; i <= Num_Patterns; ++i) {
-    if (Int_Data(i) != 0) Irf(p, i) = 4;
-    if (std::abs(Irf(p, i)) == 4 || Cry == 4) Any_Integrated_Phase = true;
-    if (std::abs(ph.Jbt) == 1 && Irf(p, i) == -4) Irf(p, i) = 4;
-    if (std::abs(Irf(p, i)) != 4 && Cry != 0 && Cry != 4) Irf(p, i) = 4;
-    if (std::abs(Pref_Axis(p, i, 1, 1)) + std::abs(Pref_Axis(p, i, 1, 2)) +
-            std::abs(Pref_Axis(p, i, 1, 3)) < 0.01)
-      Pref_Axis(p, i, 1, 3) = 1.0;
-    if (ph.Sol == 1 && Irf(p, i) == 1) Fou(i) = 0;
-    if (std::abs(Irf(p, i)) == 4 || Cry == 4) {
+  for (int i = 1; i <= J.Control.Num_Patterns; ++i) {
+    if (J.Reader.Int_Data(i) != 0) J.Control.Irf(p, i) = 4;
+    if (std::abs(J.Control.Irf(p, i)) == 4 || J.Control.Cry == 4) J.Reader.Any_Integrated_Phase = true;
+    if (std::abs(ph.Jbt) == 1 && J.Control.Irf(p, i) == -4) J.Control.Irf(p, i) = 4;
+    if (std::abs(J.Control.Irf(p, i)) != 4 && J.Control.Cry != 0 && J.Control.Cry != 4) J.Control.Irf(p, i) = 4;
+    if (std::abs(J.Reader.Pref_Axis(p, i, 1, 1)) + std::abs(J.Reader.Pref_Axis(p, i, 1, 2)) +
+            std::abs(J.Reader.Pref_Axis(p, i, 1, 3)) < 0.01)
+      J.Reader.Pref_Axis(p, i, 1, 3) = 1.0;
+    if (ph.Sol == 1 && J.Control.Irf(p, i) == 1) J.Control.Fou(i) = 0;
+    if (std::abs(J.Control.Irf(p, i)) == 4 || J.Control.Cry == 4) {
       ph.Sol = 0;
-      if (std::abs(Irf(p, i)) == 4 && RMua(p, i) < 1.0e-5) RMua(p, i) = 1.0;
+      if (std::abs(J.Control.Irf(p, i)) == 4 && J.Reader.RMua(p, i) < 1.0e-5) J.Reader.RMua(p, i) = 1.0;
     }
-    if (Brind(p, i) < 1.0e-15) Brind(p, i) = 1.0;
-    if (Phase_Npr(p, i) == 0) Phase_Npr(p, i) = Npr(i);
-    if (Jtyp(p, i) == 0 && ph.More == 0) Jtyp(p, i) = Job(i);
+    if (J.Reader.Brind(p, i) < 1.0e-15) J.Reader.Brind(p, i) = 1.0;
+    if (J.Control.Phase_Npr(p, i) == 0) J.Control.Phase_Npr(p, i) = J.Control.Npr(i);
+    if (J.Control.Jtyp(p, i) == 0 && ph.More == 0) J.Control.Jtyp(p, i) = J.Control.Job(i);
   }
-  if (ph.Dis != 0 || ph.Mom != 0 || ph.Ang != 0) Restraints_Present = true;
+  if (ph.Dis != 0 || ph.Mom != 0 || ph.Ang != 0) J.Reader.Restraints_Present = true;
   if (ph.Nvk < 0) {
-    Minus_K_Flag(p) = "Y";
+    J.Control.Minus_K_Flag(p) = "Y";
     ph.Nvk = -ph.Nvk;
   } else {
-    Minus_K_Flag(p) = "N";
+    J.Control.Minus_K_Flag(p) = "N";
   }
   if (ph.Nvk > Max_Prop_Vectors) {
     pcr::Content_Error({" Too many propagation vectors (Nvk):" + fixfmt::I(ph.Nvk, 4) +
@@ -295,31 +297,31 @@ void Read_Pcr_Phase(int p, int& nat) {
   // Distance and bond-valence lines.
   if (ph.More != 0 && (ph.Jdi == 3 || ph.Jdi == 4)) {
     if (!pcr::Find_Fmt("ff3", f)) return;
-    Max_dst(p) = f.f(0);
-    Max_Angle(p) = f.f(1);
-    Bvs_Flag(p) = su::u_case(f.t(2));
-    if (Bvs_Flag(p) == "BVS") {
+    J.Control.Max_dst(p) = f.f(0);
+    J.Control.Max_Angle(p) = f.f(1);
+    J.Reader.Bvs_Flag(p) = su::u_case(f.t(2));
+    if (J.Reader.Bvs_Flag(p) == "BVS") {
       if (!pcr::Find_Fmt("iif", f)) return;
-      N_Cations(p) = f.i(0);
-      N_Anions(p) = f.i(1);
-      Bvs_Tolerance(p) = f.f(2);
-      if (N_Cations(p) < 0 || N_Cations(p) > 16 || N_Anions(p) < 0 || N_Anions(p) > 16) {
+      J.Reader.N_Cations(p) = f.i(0);
+      J.Reader.N_Anions(p) = f.i(1);
+      J.Reader.Bvs_Tolerance(p) = f.f(2);
+      if (J.Reader.N_Cations(p) < 0 || J.Reader.N_Cations(p) > 16 || J.Reader.N_Anions(p) < 0 || J.Reader.N_Anions(p) > 16) {
         pcr::Content_Error({" Too many bond-valence species in phase " + i2(p) +
                             " (at most 16 cations and 16 anions)"});
         return;
       }
       if (!pcr::Find_Fmt("4444444444444444", f)) return;
-      for (int k = 1; k <= N_Cations(p); ++k) Cations(k, p) = f.t(k - 1);
+      for (int k = 1; k <= J.Reader.N_Cations(p); ++k) J.Reader.Cations(k, p) = f.t(k - 1);
       if (!pcr::Find_Fmt("4444444444444444", f)) return;
-      for (int k = 1; k <= N_Anions(p); ++k) Anions(k, p) = f.t(k - 1);
+      for (int k = 1; k <= J.Reader.N_Anions(p); ++k) J.Reader.Anions(k, p) = f.t(k - 1);
     }
   }
   // Space-group line.
   std::string symbol, marker;
   for (;;) {
     if (!pcr::Read_Line(line)) {
-      Pcr_Error = 100;
-      Pcr_Messages.push_back("  Error reading the space group symbol of phase " + i2(p));
+      J.Reader.Pcr_Error = 100;
+      J.Reader.Pcr_Messages.push_back("  Error reading the space group symbol of phase " + i2(p));
       return;
     }
     pcr::Debug_Echo(line);
@@ -335,27 +337,27 @@ void Read_Pcr_Phase(int p, int& nat) {
   const int ajbt = std::abs(ph.Jbt);
   if (ajbt == 3) Apply_Hkl_File_Space_Group(p, symbol);
   if (ajbt == 2) {
-    Ias = 1;
-    if (Dum == 0) Dum = 1;
-    Mag_Symmetry_Below(p) = 0;
+    J.Control.Ias = 1;
+    if (J.Control.Dum == 0) J.Control.Dum = 1;
+    J.Reader.Mag_Symmetry_Below(p) = 0;
   } else if (ajbt == 10 || ajbt == 15) {
-    Mag_Symmetry_Below(p) = marker.find("Mag") < 8 ? 1 : 0;
+    J.Reader.Mag_Symmetry_Below(p) = marker.find("Mag") < 8 ? 1 : 0;
   } else {
-    Mag_Symmetry_Below(p) = 0;
+    J.Reader.Mag_Symmetry_Below(p) = 0;
   }
   if (ph.Isy != 0) {
-    Symmetry_Source(p) = 2;
+    J.Reader.Symmetry_Source(p) = 2;
   } else {
     sym::init_err_symm();
     std::string hm = symbol;
     if (su::u_case(hm.substr(0, 4)) == "HALL") {
-      Symmetry_Source(p) = 1;
+      J.Reader.Symmetry_Source(p) = 1;
       hm = pcr::Trim(hm.substr(4));
       symbol = hm;
-      sym::Set_SpaceGroup(hm, Phase_Space_Groups(p), nullptr, std::nullopt, "HAL");
+      sym::Set_SpaceGroup(hm, J.Control.Phase_Space_Groups(p), nullptr, std::nullopt, "HAL");
     } else {
-      Symmetry_Source(p) = 0;
-      sym::Set_SpaceGroup(hm, Phase_Space_Groups(p));
+      J.Reader.Symmetry_Source(p) = 0;
+      sym::Set_SpaceGroup(hm, J.Control.Phase_Space_Groups(p));
     }
     // An unknown symbol fails here rather than leaving an empty or stale group.
     if (sym::Symm_Error || hm.empty()) {
@@ -364,11 +366,11 @@ void Read_Pcr_Phase(int p, int& nat) {
       sym::init_err_symm();
       return;
     }
-    ph.Nsym = Phase_Space_Groups(p).Num_Ops;
+    ph.Nsym = J.Control.Phase_Space_Groups(p).Num_Ops;
   }
-  Space_Group_Symbol(p) = symbol;
-  Cen_Lat_Factor_Sq(p) = 1;
-  Cen_Lat_Factor(p) = 1.0;
+  J.Control.Space_Group_Symbol(p) = symbol;
+  J.Reader.Cen_Lat_Factor_Sq(p) = 1;
+  J.Reader.Cen_Lat_Factor(p) = 1.0;
   Read_Pcr_Basis_Functions(p, symbol);
 }
 
@@ -402,7 +404,7 @@ bool symmetry_line(int p, std::string& line, bool keep_comments) {
     }
     pcr::Debug_Echo(line);
     if (!pcr::Starts_With(line, "!")) return true;
-    if (keep_comments) Sym_Lines(p).push_back(line.substr(0, 256));
+    if (keep_comments) job::Job().Reader.Sym_Lines(p).push_back(line.substr(0, 256));
   }
 }
 
@@ -424,7 +426,8 @@ Op_Matrix text_matrix(const std::string& line) {
 bool read_operator_matrices(int p, bool basis, std::vector<Op_Matrix>& dep, std::vector<Op_Matrix>& mag,
                             std::vector<std::vector<std::array<double, 3>>>& basr,
                             std::vector<std::vector<std::array<double, 3>>>& basi) {
-  const Phase_Flags_Type& ph = Phase_Flags(p);
+  auto& J = job::Job();
+  const Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   const bool magnetic = is_magnetic(ph.Jbt);
   std::string line;
   if (ph.Isy < 0 && basis) {
@@ -432,7 +435,7 @@ bool read_operator_matrices(int p, bool basis, std::vector<Op_Matrix>& dep, std:
     for (int k = 1; k <= std::abs(ph.MagMat); ++k)
       for (int part = 0; part < (ph.MagMat < 0 ? 2 : 1); ++part) {
         if (!symmetry_line(p, line, false)) return false;
-        Sym_Lines(p).push_back(line.substr(0, 256));
+        J.Reader.Sym_Lines(p).push_back(line.substr(0, 256));
         std::vector<double> v;
         const std::string text = line.size() > 4 ? line.substr(4) : std::string();
         if (pcr::Read_Reals(text, 3 * nb, v) < 3 * nb) {
@@ -452,7 +455,7 @@ bool read_operator_matrices(int p, bool basis, std::vector<Op_Matrix>& dep, std:
     Op_Matrix m;
     if (ph.Isy < 0) {
       if (!symmetry_line(p, line, true)) return false;
-      Sym_Lines(p).push_back(line.substr(0, 256));
+      J.Reader.Sym_Lines(p).push_back(line.substr(0, 256));
       m = text_matrix(line);
     } else {
       Fields f;
@@ -470,7 +473,8 @@ bool read_operator_matrices(int p, bool basis, std::vector<Op_Matrix>& dep, std:
 // more for the inversion; each operator gets one magnetic matrix, its own rotation times the
 // symbol.
 void read_time_reversal(int p) {
-  Phase_Flags_Type& ph = Phase_Flags(p);
+  auto& J = job::Job();
+  Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   ph.MagMat = 1;
   // Up to 49 symbols (48 operators and the inversion), 25 on a line: the lines are read until
   // the count is reached.
@@ -487,24 +491,25 @@ void read_time_reversal(int p) {
       ph.Time_Reversal[static_cast<std::size_t>(k)] = f.i(i);
     }
   }
-  Phase_Model_Data_Type& md = Phase_Model_Data(p);
+  Phase_Model_Data_Type& md = J.Control.Phase_Model_Data(p);
   for (int j = 1; j <= ph.Nsym && j <= Max_Phase_Ops; ++j) {
-    md.Mag_Rot[static_cast<std::size_t>(j - 1)][0] = ph.Time_Reversal[static_cast<std::size_t>(j - 1)] * std::abs(Sym_Op_Code(j, p));
+    md.Mag_Rot[static_cast<std::size_t>(j - 1)][0] = ph.Time_Reversal[static_cast<std::size_t>(j - 1)] * std::abs(J.Reader.Sym_Op_Code(j, p));
     md.Mag_Phase[static_cast<std::size_t>(j - 1)][0] = 0.0;
   }
   // The set-up announces that the magnetic symmetry is given by time reversal.
-  Time_Reversal_Used(p) = 1;
+  J.Control.Time_Reversal_Used(p) = 1;
 }
 
 }  // namespace
 
 void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
-  Phase_Flags_Type& ph = Phase_Flags(p);
+  auto& J = job::Job();
+  Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   const bool magnetic = is_magnetic(ph.Jbt);
   Fields f;
   std::vector<std::array<double, 3>> lattice;
   if (ph.Isy == 0) {
-    const sym::SpaceGroup_Type& g = Phase_Space_Groups(p);
+    const sym::SpaceGroup_Type& g = J.Control.Phase_Space_Groups(p);
     std::string laue = g.Laue;
     ph.Laue = sym::get_laue_num(laue);
     ph.Cen = std::max(1, g.Centred);
@@ -512,8 +517,8 @@ void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
     ph.DepMat = 0;
     const int nlat = std::max(1, g.Num_Lattice);
     for (int v = 0; v < nlat && v < 12; ++v) lattice.push_back(g.Lattice_Trans[static_cast<std::size_t>(v)]);
-    Cen_Lat_Factor(p) = static_cast<double>(nlat * ph.Cen);
-    Cen_Lat_Factor_Sq(p) = nlat * ph.Cen * nlat * ph.Cen;
+    J.Reader.Cen_Lat_Factor(p) = static_cast<double>(nlat * ph.Cen);
+    J.Reader.Cen_Lat_Factor_Sq(p) = nlat * ph.Cen * nlat * ph.Cen;
     int nstored = 0;
     for (int j = 0; j < g.Multiplicity && j < static_cast<int>(g.Ops.size()); ++j) {
       const auto& op = g.Ops[static_cast<std::size_t>(j)];
@@ -526,13 +531,13 @@ void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
     }
     int kept = 0;
     for (int s = 1; s <= nstored; ++s) {
-      if (ph.Cen == 2 && Sym_Op_Code(s, p) < 0) continue;
+      if (ph.Cen == 2 && J.Reader.Sym_Op_Code(s, p) < 0) continue;
       ++kept;
-      Sym_Op_Code(kept, p) = Sym_Op_Code(s, p);
-      for (int c = 1; c <= 3; ++c) Sym_Op_Trans(c, kept, p) = Sym_Op_Trans(c, s, p);
+      J.Reader.Sym_Op_Code(kept, p) = J.Reader.Sym_Op_Code(s, p);
+      for (int c = 1; c <= 3; ++c) J.Reader.Sym_Op_Trans(c, kept, p) = J.Reader.Sym_Op_Trans(c, s, p);
     }
     ph.Nsym = kept;
-    if ((std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15) && Mag_Symmetry_Below(p) == 1)
+    if ((std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15) && J.Reader.Mag_Symmetry_Below(p) == 1)
       read_time_reversal(p);
     return;
   }
@@ -564,7 +569,7 @@ void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
   ph.Laue = f.i(2);
   if (basis) {
     int total = std::abs(ph.MagMat);
-    for (int q = 1; q < p; ++q) total += std::abs(Phase_Flags(q).MagMat);
+    for (int q = 1; q < p; ++q) total += std::abs(J.Control.Phase_Flags(q).MagMat);
     if (total > 9) {
       pcr::Content_Error({" Too many irreducible representations. Phase: " + i3(p)});
       return;
@@ -588,14 +593,14 @@ void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
   // kept as they are (no centring copy is looked for). With them the factor is the lattice's
   // and an operator that is a centring copy of an earlier one is left out.
   if (ph.MagMat == 0) {
-    Cen_Lat_Factor(p) = static_cast<double>(nlat * ph.Cen);
-    Cen_Lat_Factor_Sq(p) = nlat * ph.Cen * nlat * ph.Cen;
+    J.Reader.Cen_Lat_Factor(p) = static_cast<double>(nlat * ph.Cen);
+    J.Reader.Cen_Lat_Factor_Sq(p) = nlat * ph.Cen * nlat * ph.Cen;
   } else {
-    Cen_Lat_Factor(p) = static_cast<double>(nlat);
-    Cen_Lat_Factor_Sq(p) = nlat * nlat;
+    J.Reader.Cen_Lat_Factor(p) = static_cast<double>(nlat);
+    J.Reader.Cen_Lat_Factor_Sq(p) = nlat * nlat;
     for (int v = 0; v < nlat && v < 12; ++v) lattice.push_back(decoded.Work_Lattice_Trans[static_cast<std::size_t>(v)]);
   }
-  Basis_Functions(p).clear();
+  J.Reader.Basis_Functions(p).clear();
   const bool hexagonal = ph.Laue >= 8 && ph.Laue <= 12;
   std::vector<std::string> texts;
   bool generators = false;
@@ -613,7 +618,7 @@ void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
         if (!pcr::Starts_With(line, "!")) break;
       }
       pcr::Debug_Echo(line);
-      Sym_Lines(p).push_back(line.substr(0, 256));
+      J.Reader.Sym_Lines(p).push_back(line.substr(0, 256));
       if (j == 1 && (pcr::Starts_With(line, "gen") || pcr::Starts_With(line, "GEN")))
         generators = true;
       const std::string op = line.size() > 5 ? line.substr(5) : std::string();
@@ -643,7 +648,7 @@ void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
     const int before = nstored;
     if (store_operator(p, rotation_code(rot, hexagonal), tr, j > 1 ? lattice : decltype(lattice){},
                        nstored) && nstored > before) {
-      Phase_Model_Data_Type& md = Phase_Model_Data(p);
+      Phase_Model_Data_Type& md = J.Control.Phase_Model_Data(p);
       const auto at = static_cast<std::size_t>(nstored - 1);
       for (std::size_t k = 0; k < dep.size() && k < 8; ++k) {
         md.Dep_Rot[at][k] = matrix_code(dep[k].rot);
@@ -653,11 +658,11 @@ void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
         md.Mag_Rot[at][k] = matrix_code(mag[k].rot);
         md.Mag_Phase[at][k] = mag[k].phase;
       }
-      if (basis) Basis_Functions(p).push_back({std::move(basr), std::move(basi)});
+      if (basis) J.Reader.Basis_Functions(p).push_back({std::move(basr), std::move(basi)});
     }
   }
   sym::init_err_symm();
-  sym::Set_SpaceGroup(spg_symbol, Phase_Space_Groups(p), &texts, static_cast<int>(texts.size()),
+  sym::Set_SpaceGroup(spg_symbol, J.Control.Phase_Space_Groups(p), &texts, static_cast<int>(texts.size()),
                       generators ? "GEN" : "FIX");
   if (sym::Symm_Error) {
     pcr::Content_Error({" The symmetry operators of phase " + i2(p) + " give no space group: " +

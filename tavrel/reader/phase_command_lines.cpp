@@ -40,6 +40,7 @@ std::vector<std::string> words_of(std::string_view s) {
 
 // CONTENT pairs (symbol, count) from column 8 of the line as written.
 void content_line(int p, const std::string& line) {
+  auto& J = job::Job();
   const std::vector<std::string> w = words_of(line.size() > 7 ? std::string_view(line).substr(7) : std::string_view{});
   std::array<Content_Entry, Max_Content_Species> entries{};
   for (int k = 0; k < Max_Content_Species; ++k) {
@@ -50,32 +51,33 @@ void content_line(int p, const std::string& line) {
         w[s + 1].find_first_of(".eEdD") != npos) {
       // Reading stops at a pair that cannot be read: the entries before it are taken, the
       // count of species and the element numbers stay as they were.
-      for (int j = 0; j < k; ++j) Cell_Content[static_cast<std::size_t>(j)] = entries[static_cast<std::size_t>(j)];
+      for (int j = 0; j < k; ++j) J.Reader.Cell_Content[static_cast<std::size_t>(j)] = entries[static_cast<std::size_t>(j)];
       return;
     }
     entries[static_cast<std::size_t>(k)] = {w[s], count, 0};
   }
-  Cell_Content = entries;
-  if (Cell_Content[0].Count != 0) {
+  J.Reader.Cell_Content = entries;
+  if (J.Reader.Cell_Content[0].Count != 0) {
     int n = 0;
-    while (n < Max_Content_Species && Cell_Content[static_cast<std::size_t>(n)].Count != 0) ++n;
-    N_species = n;
+    while (n < Max_Content_Species && J.Reader.Cell_Content[static_cast<std::size_t>(n)].Count != 0) ++n;
+    J.Reader.N_species = n;
   }
-  for (int k = 0; k < N_species; ++k) {
-    Content_Entry& e = Cell_Content[static_cast<std::size_t>(k)];
+  for (int k = 0; k < J.Reader.N_species; ++k) {
+    Content_Entry& e = J.Reader.Cell_Content[static_cast<std::size_t>(k)];
     std::string symbol;
     int z = 0;
     KSX_Scattering_Tables::Lookup_Chem_Symbol(e.Symbol, symbol, &z);
     e.Symbol = fixfmt::trimmed(symbol);
     e.Z = z;
   }
-  Content_Given(p) = 1;
+  J.Reader.Content_Given(p) = 1;
 }
 
 // Set number of the phase's MAGDOM lines: one after the last earlier phase that has a set.
 int domain_set_number(int p) {
+  auto& J = job::Job();
   for (int q = p - 1; q >= 1; --q)
-    if (Phase_Flags(q).Mag_Dom_Index != 0) return Phase_Flags(q).Mag_Dom_Index + 1;
+    if (J.Control.Phase_Flags(q).Mag_Dom_Index != 0) return J.Control.Phase_Flags(q).Mag_Dom_Index + 1;
   return 1;
 }
 
@@ -88,10 +90,11 @@ double operator_phase(std::string_view text) {
 }
 
 bool magdom_line(int p, const std::string& u) {
+  auto& J = job::Job();
   const int s = domain_set_number(p);
   if (s > Max_Magnetic_Domain_Sets) return true;  // stored only
-  Phase_Flags_Type& ph = Phase_Flags(p);
-  Magnetic_Domain_Set& set = Magnetic_Domain_Sets(s);
+  Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
+  Magnetic_Domain_Set& set = J.Control.Magnetic_Domain_Sets(s);
   if (ph.Mag_Dom_Index != s) set = Magnetic_Domain_Set{};
   ph.Mag_Dom_Index = s;
   if (set.Count >= Max_Magnetic_Domains) return true;
@@ -145,13 +148,14 @@ bool magdom_line(int p, const std::string& u) {
 }  // namespace
 
 void Interpret_Phase_Command(int p, const std::string& line) {
+  auto& J = job::Job();
   const std::string u = KSX_String_Utilities::u_case(pcr::Left(line));
   if (u.find("CONTENT") != npos) content_line(p, line);
   static constexpr const char* const layers[3] = {"LAYER_A", "LAYER_B", "LAYER_C"};
   for (int axis = 1; axis <= 3; ++axis) {
     const std::size_t at = u.find(layers[axis - 1]);
     if (at == npos) continue;
-    Layer_Axis(p) = axis;
+    J.Reflections.Layer_Axis(p) = axis;
     int order = 0;
     const std::string rest = u.substr(at + 7);
     const std::string first = pcr::Word(rest, 0);
@@ -160,23 +164,24 @@ void Interpret_Phase_Command(int p, const std::string& line) {
       pcr::Content_Error({" Error reading the order of the supercell in layered structure. Phase: " + i3(p)});
       return;
     }
-    Layer_Order(p) = order;
+    J.Reflections.Layer_Order(p) = order;
     return;
   }
   if (u.find("MAG_MERGE") != npos) {
-    Mag_Merge(p) = 1;
+    J.Reader.Mag_Merge(p) = 1;
   } else if (u.find("EFF_MOMENT") != npos) {
-    Eff_Moment(p) = 1;
+    J.Reflections.Eff_Moment(p) = 1;
   } else if (u.find("SAVE_MAG_STRF") != npos) {
-    Save_Mag_Strf(p) = 1;
+    J.Reader.Save_Mag_Strf(p) = 1;
   } else if (u.find("MAGDOM") != npos) {
     magdom_line(p, u);
   }
 }
 
 void Apply_Hkl_File_Commands(int p) {
-  for (int i = 1; i <= Phase_Command_Count(p) && i <= Max_Command_Lines; ++i) {
-    const std::string& l = Phase_Command_Lines(i, p);
+  auto& J = job::Job();
+  for (int i = 1; i <= J.Control.Phase_Command_Count(p) && i <= Max_Command_Lines; ++i) {
+    const std::string& l = J.Control.Phase_Command_Lines(i, p);
     const std::string u = KSX_String_Utilities::u_case(pcr::Left(l));
     if (u.substr(0, 8) != "FILE_HKL") continue;
     int pat = 1;
@@ -188,7 +193,7 @@ void Apply_Hkl_File_Commands(int p) {
       pcr::Content_Error({" Wrong pattern number in FILE_HKL command of Phase: " + i3(p)});
       return;
     }
-    File_Hkl_Names(p, pat) = name;
+    J.Control.File_Hkl_Names(p, pat) = name;
   }
 }
 
@@ -205,11 +210,12 @@ std::string Hkl_File_Header(const std::string& name, const std::string& checking
 }
 
 void Apply_Hkl_File_Space_Group(int p, std::string& symbol) {
+  auto& J = job::Job();
   // The symbol without the word that marks a Hall symbol: the files hold it without that word.
   std::string own = pcr::Trim(symbol);
   if (KSX_String_Utilities::u_case(own.substr(0, 4)) == "HALL") own = pcr::Trim(own.substr(4));
-  for (int i = 1; i <= Num_Patterns; ++i) {
-    const std::string name = pcr::Trim(File_Hkl_Names(p, i));
+  for (int i = 1; i <= J.Control.Num_Patterns; ++i) {
+    const std::string name = pcr::Trim(J.Control.File_Hkl_Names(p, i));
     if (name.empty()) continue;
     const std::string line = Hkl_File_Header(name, "space group");
     const std::size_t colon = line.find(':');

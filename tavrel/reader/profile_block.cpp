@@ -20,8 +20,8 @@ using pcr::Fields;
 namespace {
 
 int P = 1, N = 1;  // phase and pattern of the block being read
-double& val(int slot) { return Phase_Pattern_Params.Value(P, slot, N); }
-double& code(int slot) { return Phase_Pattern_Params.Code(P, slot, N); }
+double& val(int slot) { return job::Job().Control.Phase_Pattern_Params.Value(P, slot, N); }
+double& code(int slot) { return job::Job().Control.Phase_Pattern_Params.Code(P, slot, N); }
 
 // Values of the listed slots from one line, their codes from the next line.
 bool read_pair(const std::vector<int>& slots, std::size_t fields = 0) {
@@ -66,22 +66,23 @@ std::vector<int> strain_pairs(int e, int s) {
 }
 
 bool read_size_strain() {
-  const int Z = Phase_Flags(P).Size_Model;
-  const int E = IstrainModel(P);
-  const int S = Phase_Flags(P).Str;
+  auto& J = job::Job();
+  const int Z = J.Control.Phase_Flags(P).Size_Model;
+  const int E = J.Reader.IstrainModel(P);
+  const int S = J.Control.Phase_Flags(P).Str;
   Fields f;
   // A.
   if (S <= 1 || S == 4) {
     if (std::abs(Z) == 1) {
-      if (!read_axis(Size_Axis)) return false;
+      if (!read_axis(J.Reader.Size_Axis)) return false;
     } else if (Z >= -9 && Z <= -2) {
-      N_Plain_Size_Cond(P) = 0;
+      J.Reader.N_Plain_Size_Cond(P) = 0;
       for (int i = 1; i <= -Z; ++i) {
         if (!pcr::Find_Fmt("iiiiiiiiff", f)) return false;
-        for (int c = 1; c <= 8; ++c) Size_Conditions(c, i, P) = f.i(c - 1);
+        for (int c = 1; c <= 8; ++c) J.Reader.Size_Conditions(c, i, P) = f.i(c - 1);
         val(50 + i) = f.f(8);
         code(50 + i) = pcr::Code_Word(f.f(9));
-        if (f.i(3) == 0 && f.i(4) == 0 && f.i(5) == 0) ++N_Plain_Size_Cond(P);
+        if (f.i(3) == 0 && f.i(4) == 0 && f.i(5) == 0) ++J.Reader.N_Plain_Size_Cond(P);
       }
     } else if (std::abs(Z) >= 15 && Z != 30) {
       if (!read_run(51, 6)) return false;
@@ -91,7 +92,7 @@ bool read_size_strain() {
     }
     if (S == 0) {
       if (E == 7) {
-        if (!read_axis(Strain_Axis)) return false;
+        if (!read_axis(J.Reader.Strain_Axis)) return false;
       } else if (E > 8) {
         if (!read_run(21, 5)) return false;
       }
@@ -117,7 +118,7 @@ bool read_size_strain() {
     if (!read_run(51, 6) || !read_run(21, 6) || !read_run(27, 6)) return false;
   }
   // D.
-  if (E != 0 && Phase_Npr(P, N) >= 7) {
+  if (E != 0 && J.Control.Phase_Npr(P, N) >= 7) {
     if (!pcr::Find_Fmt("ff", f)) return false;
     val(33) = f.f(0);
     code(33) = pcr::Code_Word(f.f(1));
@@ -126,13 +127,14 @@ bool read_size_strain() {
 }
 
 bool read_shift_lines() {
+  auto& J = job::Job();
   Fields f;
   if (!pcr::Find_Fmt("fffi", f)) return false;
   for (int k = 0; k < 3; ++k) val(38 + k) = f.f(k);
-  ModS(P) = f.i(3);
+  J.Control.ModS(P) = f.i(3);
   if (!pcr::Find_Fmt("fff", f)) return false;
   for (int k = 0; k < 3; ++k) code(38 + k) = pcr::Code_Word(f.f(k));
-  const int m = ModS(P);
+  const int m = J.Control.ModS(P);
   struct Rows {
     int quad;
     std::vector<int> quart;
@@ -148,7 +150,7 @@ bool read_shift_lines() {
       default: return {0, {}};
     }
   };
-  if (std::abs(m) == 1) return read_axis(Shift_Axis);
+  if (std::abs(m) == 1) return read_axis(J.Reader.Shift_Axis);
   if (m == -102 || (m >= 101 && m <= 114)) {
     const Rows r = laue_rows(m);
     if (!read_run(64, r.quad)) return false;
@@ -162,7 +164,7 @@ bool read_shift_lines() {
   if (m >= -10 && m <= -2) {
     for (int i = 1; i <= -m; ++i) {
       if (!pcr::Find_Fmt("iiiiiff", f)) return false;
-      for (int c = 1; c <= 5; ++c) Shift_Conditions(c, i, P) = f.i(c - 1);
+      for (int c = 1; c <= 5; ++c) J.Reader.Shift_Conditions(c, i, P) = f.i(c - 1);
       val(63 + i) = f.f(5);
       code(63 + i) = pcr::Code_Word(f.f(6));
     }
@@ -182,42 +184,44 @@ double q_of(const double* hkl) {
 }
 
 bool cell_setup() {
-  for (int c = 1; c <= 6; ++c) Cell_Work(c) = val(5 + c);
+  auto& J = job::Job();
+  for (int c = 1; c <= 6; ++c) J.Control.Cell_Work(c) = val(5 + c);
   if (!Set_Phase_Cell(P, N)) {
     pcr::Content_Error({" The cell of phase " + fixfmt::I(P, 2) + " for pattern " +
                         fixfmt::I(N, 2) + " cannot be set up (singular metric)"});
     return false;
   }
-  for (int c = 1; c <= 6; ++c) Direct_Cell(P, c, N) = Cell_Work(c);
-  val(6) = Metric_Coeffs[0][0];
-  val(7) = Metric_Coeffs[1][1];
-  val(8) = Metric_Coeffs[2][2];
-  val(9) = Metric_Coeffs[1][2];
-  val(10) = Metric_Coeffs[0][2];
-  val(11) = Metric_Coeffs[0][1];
-  for (auto* axis : {&Strain_Axis, &Size_Axis, &Shift_Axis}) {
+  for (int c = 1; c <= 6; ++c) J.Reader.Direct_Cell(P, c, N) = J.Control.Cell_Work(c);
+  val(6) = J.Control.Metric_Coeffs[0][0];
+  val(7) = J.Control.Metric_Coeffs[1][1];
+  val(8) = J.Control.Metric_Coeffs[2][2];
+  val(9) = J.Control.Metric_Coeffs[1][2];
+  val(10) = J.Control.Metric_Coeffs[0][2];
+  val(11) = J.Control.Metric_Coeffs[0][1];
+  for (auto* axis : {&J.Reader.Strain_Axis, &J.Reader.Size_Axis, &J.Reader.Shift_Axis}) {
     const double hkl[3] = {(*axis)(1, P), (*axis)(2, P), (*axis)(3, P)};
     (*axis)(4, P) = q_of(hkl);
   }
-  const int na = (Nor(N) == 2 || Nor(N) == 3) ? std::max(1, Naxes(P, N)) : 1;
+  const int na = (J.Control.Nor(N) == 2 || J.Control.Nor(N) == 3) ? std::max(1, J.Reader.Naxes(P, N)) : 1;
   for (int m = 1; m <= na; ++m) {
-    const double hkl[3] = {Pref_Axis(P, N, m, 1), Pref_Axis(P, N, m, 2), Pref_Axis(P, N, m, 3)};
-    Pref_Axis(P, N, m, 4) = q_of(hkl);
+    const double hkl[3] = {J.Reader.Pref_Axis(P, N, m, 1), J.Reader.Pref_Axis(P, N, m, 2), J.Reader.Pref_Axis(P, N, m, 3)};
+    J.Reader.Pref_Axis(P, N, m, 4) = q_of(hkl);
   }
   return true;
 }
 
 // The cell line (with Cell_Info) and its codes.
 bool read_cell_lines(int p, int n) {
+  auto& J = job::Job();
   Fields f;
   if (!pcr::Find_Fmt("ffffff", f)) return false;
   for (int k = 0; k < 6; ++k) {
     val(6 + k) = f.f(k);
-    Cell_Constants(p, k + 1, n) = f.f(k);
+    J.Control.Cell_Constants(p, k + 1, n) = f.f(k);
   }
   const std::size_t hash = f.Line.find('#');
-  if (hash != std::string::npos && n == 1) Cell_Info(p) = f.Line.substr(hash, 80);
-  if (std::abs(Phase_Flags(p).Jbt) == 3) Apply_Hkl_File_Cell(p, n);
+  if (hash != std::string::npos && n == 1) J.Reader.Cell_Info(p) = f.Line.substr(hash, 80);
+  if (std::abs(J.Control.Phase_Flags(p).Jbt) == 3) Apply_Hkl_File_Cell(p, n);
   // Missing fields read as 0: a cell without edges or angles cannot be set up.
   if (val(6) <= 0.0 || val(7) <= 0.0 || val(8) <= 0.0 || val(9) <= 0.0 || val(10) <= 0.0 ||
       val(11) <= 0.0 || val(9) >= 180.0 || val(10) >= 180.0 || val(11) >= 180.0) {
@@ -233,7 +237,8 @@ bool read_cell_lines(int p, int n) {
 }  // namespace
 
 void Apply_Hkl_File_Cell(int p, int n) {
-  const std::string name = pcr::Trim(File_Hkl_Names(p, n));
+  auto& J = job::Job();
+  const std::string name = pcr::Trim(J.Control.File_Hkl_Names(p, n));
   if (name.empty()) return;
   const std::string line = Hkl_File_Header(name, "cell parameters");
   const std::size_t at = line.find("CELL:");
@@ -241,11 +246,11 @@ void Apply_Hkl_File_Cell(int p, int n) {
   std::vector<double> cell;
   if (pcr::Read_Reals(std::string_view(line).substr(at + 5), 6, cell) != 6) return;
   double diff = 0.0;
-  for (int k = 0; k < 6; ++k) diff += std::abs(cell[k] - Phase_Pattern_Params.Value(p, 6 + k, n));
+  for (int k = 0; k < 6; ++k) diff += std::abs(cell[k] - J.Control.Phase_Pattern_Params.Value(p, 6 + k, n));
   if (!(diff > 4.0)) return;
   for (int k = 0; k < 6; ++k) {
-    Phase_Pattern_Params.Value(p, 6 + k, n) = cell[k];
-    Cell_Constants(p, k + 1, n) = cell[k];
+    J.Control.Phase_Pattern_Params.Value(p, 6 + k, n) = cell[k];
+    J.Control.Cell_Constants(p, k + 1, n) = cell[k];
   }
 }
 
@@ -253,8 +258,9 @@ namespace {
 
 // Rows 1 to 7 of the powder form.
 bool read_powder_head(int p, int n) {
-  Phase_Flags_Type& ph = Phase_Flags(p);
-  const int npr = Phase_Npr(p, n);
+  auto& J = job::Job();
+  Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
+  const int npr = J.Control.Phase_Npr(p, n);
   Fields f;
   // Row 1.
   if (!pcr::Find_Fmt("ffffffi", f)) return false;
@@ -264,7 +270,7 @@ bool read_powder_head(int p, int n) {
   val(18) = f.f(3);
   val(19) = f.f(4);
   val(20) = f.f(5);
-  IstrainModel(p) = f.i(6);
+  J.Reader.IstrainModel(p) = f.i(6);
   ph.Strain_Model = f.i(6);
   if (npr < 4 || npr == 7) val(17) = 0.0;
   else if (npr == 5) val(17) = std::max(val(17), 1.0e-5);
@@ -274,7 +280,7 @@ bool read_powder_head(int p, int n) {
   if (npr < 4)
     for (int s : {17, 18, 19, 20}) code(s) = 0.0;
   // Row 3.
-  if (std::abs(ph.Jbt) == 2 && Uni(n) == 1) val(17) = code(17) = 0.0;
+  if (std::abs(ph.Jbt) == 2 && J.Control.Uni(n) == 1) val(17) = code(17) = 0.0;
   // Row 4.
   if (!pcr::Find_Fmt("fffffffi", f)) return false;
   const int w[7] = {3, 4, 5, 15, 16, 34, 51};
@@ -284,7 +290,7 @@ bool read_powder_head(int p, int n) {
     sum += std::abs(f.f(k));
   }
   ph.Size_Model = f.i(7);
-  if (sum < 1.0e-6 && Res(n) == 0) {
+  if (sum < 1.0e-6 && J.Control.Res(n) == 0) {
     pcr::Content_Error({" Zero half-width parameters for phase" + fixfmt::I(p, 2) +
                             " and NO resolution-file provided! ",
                         " Please provide a resolution file (Res/=0) or give appropriate values "
@@ -294,44 +300,44 @@ bool read_powder_head(int p, int n) {
   if (!pcr::Find_Fmt("fffffff", f)) return false;
   for (int k = 0; k < 7; ++k) code(w[k]) = pcr::Code_Word(f.f(k));
   // Row 5.
-  if (npr == 11 || Uni(n) == 1)
+  if (npr == 11 || J.Control.Uni(n) == 1)
     if (!read_run(46, 5)) return false;
   // Row 6.
   if (!read_cell_lines(p, n)) return false;
   // Row 7.
   if (npr == 7) {
     if (!read_pair({12, 13, 14, 35, 36, 37, 41, 42})) return false;
-    if (Uni(n) == 1)
+    if (J.Control.Uni(n) == 1)
       for (int s : {14, 35, 36, 37, 41, 42}) val(s) = code(s) = 0.0;
   } else {
     if (!read_pair({12, 13, 14, 35, 36, 37})) return false;
   }
-  if (Uni(n) == 1 && npr == 10)
+  if (J.Control.Uni(n) == 1 && npr == 10)
     if (!read_pair({60, 61, 62, 63}, 6)) return false;
-  if (Ph_Shift(p, n) != 0)
+  if (J.Control.Ph_Shift(p, n) != 0)
     if (!read_run(95, 3)) return false;
-  if (Nor(n) == 1) {
+  if (J.Control.Nor(n) == 1) {
     if (val(12) < 1.0e-5) val(12) = 1.0;
-  } else if (Nor(n) == 2 || Nor(n) == 3) {
+  } else if (J.Control.Nor(n) == 2 || J.Control.Nor(n) == 3) {
     if (!pcr::Find_Fmt("ii", f)) return false;
-    Naxes(p, n) = f.i(0);
-    N_Int_Steps(p, n) = f.i(1);
-    if (N_Int_Steps(p, n) == 0 && Nor(n) == 3) N_Int_Steps(p, n) = 20;
-    if (Naxes(p, n) > 5 || Naxes(p, n) < 0) {
-      Pcr_Error = -2;
-      Pcr_Messages = {"  Maximum 5 preferred orientation directions"};
+    J.Reader.Naxes(p, n) = f.i(0);
+    J.Reader.N_Int_Steps(p, n) = f.i(1);
+    if (J.Reader.N_Int_Steps(p, n) == 0 && J.Control.Nor(n) == 3) J.Reader.N_Int_Steps(p, n) = 20;
+    if (J.Reader.Naxes(p, n) > 5 || J.Reader.Naxes(p, n) < 0) {
+      J.Reader.Pcr_Error = -2;
+      J.Reader.Pcr_Messages = {"  Maximum 5 preferred orientation directions"};
       return false;
     }
-    for (int m = 1; m <= Naxes(p, n); ++m) {
+    for (int m = 1; m <= J.Reader.Naxes(p, n); ++m) {
       if (!pcr::Find_Fmt("fffffff", f)) return false;
-      for (int c = 1; c <= 3; ++c) Pref_Axis(p, n, m, c) = f.f(c - 1);
+      for (int c = 1; c <= 3; ++c) J.Reader.Pref_Axis(p, n, m, c) = f.f(c - 1);
       val(83 + 2 * m) = f.f(3);
       code(83 + 2 * m) = pcr::Code_Word(f.f(4));
       val(84 + 2 * m) = f.f(5);
       code(84 + 2 * m) = pcr::Code_Word(f.f(6));
       if (val(83 + 2 * m) < 1.0e-5) val(83 + 2 * m) = 1.0;
     }
-    if (Naxes(p, n) >= 1) code(84 + 2 * Naxes(p, n)) = 0.0;
+    if (J.Reader.Naxes(p, n) >= 1) code(84 + 2 * J.Reader.Naxes(p, n)) = 0.0;
   }
   return true;
 }
@@ -339,23 +345,24 @@ bool read_powder_head(int p, int n) {
 // Rows 1 to 7 of the integrated form: scale factors or domain fractions, extinction, cell
 // (not refined) and the x-Lambda/2 line.
 bool read_integrated_head(int p, int n) {
-  Phase_Flags_Type& ph = Phase_Flags(p);
-  const int npr = Phase_Npr(p, n);
-  const bool irf4 = std::abs(Irf(p, n)) == 4;
+  auto& J = job::Job();
+  Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
+  const int npr = J.Control.Phase_Npr(p, n);
+  const bool irf4 = std::abs(J.Control.Irf(p, n)) == 4;
   Fields f;
-  IstrainModel(p) = 0;
+  J.Reader.IstrainModel(p) = 0;
   ph.Strain_Model = 0;
   const std::vector<int> first{1, 2, 3, 4, 5, 12};
   if (ph.N_Domains == 0) {
     if (!pcr::Find_Fmt("ffffffi", f)) return false;
-    Num_ScaleFact(p, n) = f.i(6);
+    J.Control.Num_ScaleFact(p, n) = f.i(6);
   } else {
     if (!pcr::Find_Fmt("ffffff", f)) return false;
   }
   for (int k = 0; k < 6; ++k) val(first[static_cast<std::size_t>(k)]) = f.f(k);
   if (!pcr::Find_Fmt("ffffff", f)) return false;
   for (int k = 0; k < 6; ++k) code(first[static_cast<std::size_t>(k)]) = pcr::Code_Word(f.f(k));
-  const int nsf = ph.N_Domains == 0 ? Num_ScaleFact(p, n) : 0;
+  const int nsf = ph.N_Domains == 0 ? J.Control.Num_ScaleFact(p, n) : 0;
   const int dom = ph.N_Domains;
   if (nsf > 6 || (dom > 6 && irf4)) {
     if (!read_run(20, 6)) return false;
@@ -365,7 +372,7 @@ bool read_integrated_head(int p, int n) {
         if (!read_pair({32, 33, 34, 36, 37, 38})) return false;
     }
   }
-  if (std::abs(ph.Jbt) == 2 && Uni(n) == 1) val(17) = code(17) = 0.0;
+  if (std::abs(ph.Jbt) == 2 && J.Control.Uni(n) == 1) val(17) = code(17) = 0.0;
   ph.Size_Model = 0;
   if (!pcr::Find_Fmt("fffffffi", f)) return false;
   for (int k = 0; k < 7; ++k) val(13 + k) = f.f(k);
@@ -373,7 +380,7 @@ bool read_integrated_head(int p, int n) {
   if (!pcr::Find_Fmt("fffffff", f)) return false;
   for (int k = 0; k < 7; ++k) code(13 + k) = pcr::Code_Word(f.f(k));
   if (std::abs(code(13)) > 0.001 && ph.Ext_Model == 0) ph.Ext_Model = 1;
-  if (!irf4 && (npr == 11 || Uni(n) == 1))
+  if (!irf4 && (npr == 11 || J.Control.Uni(n) == 1))
     if (!read_run(46, 5)) return false;
   if (!read_cell_lines(p, n)) return false;
   for (int k = 6; k <= 11; ++k) code(k) = 0.0;
@@ -381,18 +388,19 @@ bool read_integrated_head(int p, int n) {
 }
 
 bool read_pattern(int p, int n) {
+  auto& J = job::Job();
   P = p;
   N = n;
-  Phase_Flags_Type& ph = Phase_Flags(p);
-  const int npr = Phase_Npr(p, n);
+  Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
+  const int npr = J.Control.Phase_Npr(p, n);
   Fields f;
-  if (std::abs(Irf(p, n)) == 4 || Cry == 4) {
+  if (std::abs(J.Control.Irf(p, n)) == 4 || J.Control.Cry == 4) {
     if (!read_integrated_head(p, n)) return false;
   } else if (!read_powder_head(p, n)) {
     return false;
   }
   // Row 8.
-  if (Ratio_Sign(n) != 0)
+  if (J.Control.Lambda2_UVW(n) != 0)
     if (!read_run(43, 3)) return false;
   // Row 9.
   if (npr == 4 || npr > 7) {
@@ -415,93 +423,96 @@ bool read_pattern(int p, int n) {
     }
     for (int i = 1; i <= ph.Furth; ++i) {
       if (!pcr::Find_Fmt("9ff", f)) return false;
-      Further_Param_Name(97 + i, p) = fixfmt::pad(f.t(0), 14);
+      J.Control.Further_Param_Name(97 + i, p) = fixfmt::pad(f.t(0), 14);
       val(97 + i) = f.f(1);
       code(97 + i) = pcr::Code_Word(f.f(2));
     }
-    Last_Further_Slot(p) = 97 + ph.Furth;
+    J.Control.Special_Refl_Base(p) = 97 + ph.Furth;
   }
   // Row 13.
   if (!cell_setup()) return false;
   // Row 14.
   Read_Special_Reflections(p, n);
-  if (Pcr_Error != 0) return false;
+  if (J.Reader.Pcr_Error != 0) return false;
   return true;
 }
 
 bool read_propagation_vectors(int p) {
-  const Phase_Flags_Type& ph = Phase_Flags(p);
+  auto& J = job::Job();
+  const Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   if (ph.Nvk == 0) return true;
   Fields f;
   for (int k = 1; k <= ph.Nvk; ++k) {
     if (!pcr::Find_Fmt("fff", f)) return false;
-    for (int c = 1; c <= 3; ++c) Prop_Vectors.Value(c, k, p) = f.f(c - 1);
+    for (int c = 1; c <= 3; ++c) J.Control.Prop_Vectors.Value(c, k, p) = f.f(c - 1);
     if (!pcr::Find_Fmt("fff", f)) return false;
-    for (int c = 1; c <= 3; ++c) Prop_Vectors.Code(c, k, p) = pcr::Code_Word(f.f(c - 1));
+    for (int c = 1; c <= 3; ++c) J.Control.Prop_Vectors.Code(c, k, p) = pcr::Code_Word(f.f(c - 1));
   }
   if (std::abs(ph.Jbt) != 1) return true;
-  Chiral_Flag(p) = 0;
-  std::string lattice = Phase_Space_Groups(p).Lattice_Letter;
-  if (lattice.empty() || lattice == "?") lattice = Space_Group_Symbol(p).substr(0, 1);
+  J.Reader.Chiral_Flag(p) = 0;
+  std::string lattice = J.Control.Phase_Space_Groups(p).Lattice_Letter;
+  if (lattice.empty() || lattice == "?") lattice = J.Control.Space_Group_Symbol(p).substr(0, 1);
   for (int k = 1; k <= ph.Nvk; ++k) {
-    const std::array<double, 3> kv = {Prop_Vectors.Value(1, k, p),
-                                      Prop_Vectors.Value(2, k, p),
-                                      Prop_Vectors.Value(3, k, p)};
+    const std::array<double, 3> kv = {J.Control.Prop_Vectors.Value(1, k, p),
+                                      J.Control.Prop_Vectors.Value(2, k, p),
+                                      J.Control.Prop_Vectors.Value(3, k, p)};
     if (!KSX_Propagation_Vectors::Test_K_Minus_K(kv, lattice)) {
-      Chiral_Flag(p) = 1;
+      J.Reader.Chiral_Flag(p) = 1;
       break;
     }
   }
-  if (Chiral_Flag(p)) {
+  if (J.Reader.Chiral_Flag(p)) {
     std::string line;
     if (!pcr::Read_Line(line)) {
-      Chiral_Flag(p) = 0;
+      J.Reader.Chiral_Flag(p) = 0;
     } else if (line.find("Chiral") != std::string::npos) {
-      for (int n = 1; n <= Num_Patterns; ++n) {
+      for (int n = 1; n <= J.Control.Num_Patterns; ++n) {
         if (!pcr::Find_Fmt("ff", f)) return false;
-        Phase_Pattern_Params.Value(p, 39, n) = f.f(0);
-        Phase_Pattern_Params.Code(p, 39, n) = pcr::Code_Word(f.f(1));
+        J.Control.Phase_Pattern_Params.Value(p, 39, n) = f.f(0);
+        J.Control.Phase_Pattern_Params.Code(p, 39, n) = pcr::Code_Word(f.f(1));
       }
     } else {
-      Chiral_Flag(p) = 0;
+      J.Reader.Chiral_Flag(p) = 0;
       pcr::Step_Back();
     }
   }
-  for (int n = 1; n <= Num_Patterns; ++n)
-    if (Irf(p, n) == 0) Irf(p, n) = -1;
+  for (int n = 1; n <= J.Control.Num_Patterns; ++n)
+    if (J.Control.Irf(p, n) == 0) J.Control.Irf(p, n) = -1;
   return true;
 }
 
 }  // namespace
 
 void Read_Special_Reflections(int p, int n) {
-  const int count = Nsp_Ref(p, n);
+  auto& J = job::Job();
+  const int count = J.Control.Nsp_Ref(p, n);
   if (count <= 0) return;
   int d = 0;
-  for (int q = 1; q < p; ++q) d += std::max(Nsp_Ref(q, n), 0);
-  if (Last_Further_Slot(p) + 3 * (d + count) > MPAR) {
+  for (int q = 1; q < p; ++q) d += std::max(J.Control.Nsp_Ref(q, n), 0);
+  if (J.Control.Special_Refl_Base(p) + 3 * (d + count) > MPAR) {
     pcr::Content_Error({" Too many special reflections in phase " + fixfmt::I(p, 2) +
                         ": their parameters exceed the phase's slots"});
     return;
   }
-  auto& hkl = Special_Hkl(p, n);
+  auto& hkl = J.Reflections.Special_Hkl(p, n);
   hkl.assign(static_cast<std::size_t>(std::max(80, count)), std::array<int, 4>{});
   Fields f;
   for (int i = 1; i <= count; ++i) {
     if (!pcr::Find_Fmt("iiiiffffff", f)) return;
     hkl[static_cast<std::size_t>(i - 1)] = {f.i(0), f.i(1), f.i(2), f.i(3)};
-    const int s = Last_Further_Slot(p) + 3 * (d + i);
+    const int s = J.Control.Special_Refl_Base(p) + 3 * (d + i);
     for (int k = 0; k < 3; ++k) {
-      Phase_Pattern_Params.Value(p, s - 2 + k, n) = f.f(4 + 2 * k);
-      Phase_Pattern_Params.Code(p, s - 2 + k, n) = pcr::Code_Word(f.f(5 + 2 * k));
+      J.Control.Phase_Pattern_Params.Value(p, s - 2 + k, n) = f.f(4 + 2 * k);
+      J.Control.Phase_Pattern_Params.Code(p, s - 2 + k, n) = pcr::Code_Word(f.f(5 + 2 * k));
     }
   }
   hkl.resize(static_cast<std::size_t>(count));
 }
 
 void Read_Pcr_Profile(int p) {
-  for (int n = 1; n <= Num_Patterns; ++n) {
-    if (Contributes(p, n) == 0) continue;
+  auto& J = job::Job();
+  for (int n = 1; n <= J.Control.Num_Patterns; ++n) {
+    if (J.Control.Contributes(p, n) == 0) continue;
     if (!read_pattern(p, n)) return;
   }
   read_propagation_vectors(p);

@@ -31,8 +31,9 @@ bool fixed_real(const std::string& line, std::size_t from, double& v) {
 }  // namespace
 
 void Read_Spr_File(int n) {
-  const int max_refl = Run_Dimensions.MaxREFLX;
-  const std::string stored = pcr::Trim(Spr_File_Names(n));
+  auto& J = job::Job();
+  const int max_refl = J.Run_Dimensions.MaxREFLX;
+  const std::string stored = pcr::Trim(J.Reader.Spr_File_Names(n));
   const bool has_ext = file_names::has_dot(stored);
   const std::string name = has_ext ? stored : stored + ".spr";
   std::ifstream in(name);
@@ -64,8 +65,8 @@ void Read_Spr_File(int n) {
     bad();
     return;
   }
-  Spr_Neff = neff;
-  if (Num_Ref == 0) Num_Ref = Spr_Neff;
+  J.Reader.Spr_Neff = neff;
+  if (J.Control.Num_Ref == 0) J.Control.Num_Ref = J.Reader.Spr_Neff;
   std::vector<Spr_Point> points;
   double sum_y = 0.0, sum_var = 0.0;
   int kept = npoi;
@@ -90,7 +91,7 @@ void Read_Spr_File(int n) {
     pt.N_Contrib = static_cast<int>(nref2 - nref1) + 1;
     pt.Last_From_End = std::max(1, max_refl - static_cast<int>(nref2) + 1);
     pt.First_From_End = std::max(1, max_refl - static_cast<int>(nref1) + 1);
-    if (nref2 > Num_Ref) {
+    if (nref2 > J.Control.Num_Ref) {
       kept = k - 1;
       break;
     }
@@ -109,10 +110,10 @@ void Read_Spr_File(int n) {
     }
     points.push_back(std::move(pt));
   }
-  Spr_Points = std::move(points);
-  N_Spr_Points = kept;
-  Spr_Sum_Yobs = sum_y;
-  Spr_Mean_Var = npoi > 0 ? sum_var / npoi : 0.0;
+  J.Reader.Spr_Points = std::move(points);
+  J.Reader.N_Spr_Points = kept;
+  J.Reader.Spr_Sum_Yobs = sum_y;
+  J.Reader.Spr_Mean_Var = npoi > 0 ? sum_var / npoi : 0.0;
 }
 
 }  // namespace tavrel

@@ -26,23 +26,26 @@ constexpr int rpa_unit = 2;
 
 // Points of pattern p outside every excluded region (true = kept).
 std::vector<char> kept_points(int p) {
-  const int n = NPTS(p);
+  auto& J = job::Job();
+  const int n = J.Control.NPTS(p);
   std::vector<char> keep(static_cast<std::size_t>(n) + 1, 1);
-  const std::vector<double> x(&TXV(1, p), &TXV(1, p) + n);
+  const std::vector<double> x(&J.Arrays.TXV(1, p), &J.Arrays.TXV(1, p) + n);
   const auto index_of = [&](double v) {
-    if (Constant_Step(p) != 0) return static_cast<int>((v - Thmin(p)) / Step(p) + 1.5);
+    auto& J = job::Job();
+    if (J.Control.Constant_Step(p) != 0) return static_cast<int>((v - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5);
     return KSX_Math_General::locate_r(x, n, v);
   };
-  for (int r = 1; r <= Nex(p); ++r) {
-    const int lo = index_of(LowT(r, p)), hi = index_of(HighT(r, p));
+  for (int r = 1; r <= J.Control.Nex(p); ++r) {
+    const int lo = index_of(J.Control.LowT(r, p)), hi = index_of(J.Control.HighT(r, p));
     for (int i = std::max(1, lo); i <= std::min(n, hi); ++i) keep[static_cast<std::size_t>(i)] = 0;
   }
   return keep;
 }
 
 bool bragg_point(int i, int p) {
-  const int kr = KR(i, p);
-  return kr != 0 && kr != Run_Dimensions.MaxREFLX && kr % Run_Dimensions.MaxREFLX != 0;
+  auto& J = job::Job();
+  const int kr = J.Arrays.KR(i, p);
+  return kr != 0 && kr != J.Run_Dimensions.MaxREFLX && kr % J.Run_Dimensions.MaxREFLX != 0;
 }
 
 struct Sums {
@@ -110,7 +113,7 @@ void store(Agreement_Set& a, const Sums& s) {
   a.Rwp_c = 100.0 * std::sqrt(std::max(0.0, ratio(s.res, s.wynet2)));
 }
 
-int params_per_pattern() { return Nref_Par / std::max(1, Num_Patterns); }
+int params_per_pattern() { auto& J = job::Job(); return J.Control.Nref_Par / std::max(1, J.Control.Num_Patterns); }
 
 void finish(Agreement_Set& a) {
   const int N = a.Npts;
@@ -131,8 +134,9 @@ void finish(Agreement_Set& a) {
 }  // namespace
 
 void Calc_Berar_Factor(int p, int cycle, int final_code) {
-  Agreement_Stats_Type& st = Agreement_Stats(p);
-  const int n = NPTS(p);
+  auto& J = job::Job();
+  Agreement_Stats_Type& st = J.Reflections.Agreement_Stats(p);
+  const int n = J.Control.NPTS(p);
   const std::vector<char> keep = kept_points(p);
   Sums all, bragg;
   // Each kept point's background and weight, and whether it has Bragg contributions, for the
@@ -143,18 +147,18 @@ void Calc_Berar_Factor(int p, int cycle, int final_code) {
     const auto u = static_cast<std::size_t>(i);
     if (!keep[u]) continue;
     const double b = Get_Background(i, p);
-    const double yc = b + YC(i, p);
+    const double yc = b + J.Arrays.YC(i, p);
     const double w = Point_Weight(i, p, yc);
     back[u] = b;
     weight[u] = w;
     has_bragg[u] = bragg_point(i, p);
-    const Point_Terms t = point_terms(Y(i, p), yc, b, w);
+    const Point_Terms t = point_terms(J.Arrays.Y(i, p), yc, b, w);
     add_point(all, t);
     if (has_bragg[u]) add_point(bragg, t);
   }
   store(st.All, all);
   store(st.Bragg, bragg);
-  if (!(cycle == NCY || final_code == 123)) return;
+  if (!(cycle == J.Control.NCY || final_code == 123)) return;
   st.Scor = 0.0;
   if (n >= 2) {
     double dprev = 0.0, vprev = 1.0, A = 0.0, B = 0.0;
@@ -165,7 +169,7 @@ void Calc_Berar_Factor(int p, int cycle, int final_code) {
       const double w = weight[u];
       if (!(w > 0.0)) continue;
       const double var = 1.0 / w;
-      const double d = Y(i, p) - back[u] - YC(i, p);
+      const double d = J.Arrays.Y(i, p) - back[u] - J.Arrays.YC(i, p);
       if (dprev * d > 0.0) {
         if (!run) {
           B += A * A;
@@ -198,16 +202,18 @@ void Calc_Berar_Factor(int p, int cycle, int final_code) {
 }
 
 void Finish_Agreement_Factors(int p) {
-  finish(Agreement_Stats(p).All);
-  finish(Agreement_Stats(p).Bragg);
+  auto& J = job::Job();
+  finish(J.Reflections.Agreement_Stats(p).All);
+  finish(J.Reflections.Agreement_Stats(p).Bragg);
 }
 
 void Write_Agreement_Factors(int p, bool to_listing, bool to_summary, int cycle,
                              const ksx::Array<std::string, 1>& kind_texts) {
+  auto& J = job::Job();
   // Only a profile has these factors: a pattern of integrated intensities (or a run on
   // integrated data) has its own agreement factors and no points to sum.
-  if (Cry != 0 || Int(p) != 0) return;
-  Agreement_Stats_Type& st = Agreement_Stats(p);
+  if (J.Control.Cry != 0 || J.Control.Int(p) != 0) return;
+  Agreement_Stats_Type& st = J.Reflections.Agreement_Stats(p);
   const auto sum = [&](const std::string& l) {
     if (to_summary) file_units::write_line(summary_unit, l);
   };
@@ -244,14 +250,14 @@ void Write_Agreement_Factors(int p, bool to_listing, bool to_summary, int cycle,
     sum("");
     sum(head + I(p, 3));
     sum("");
-    if (set == 0) sum("  => Cycle:" + I(cycle, 3) + " => MaxCycle:" + I(NCY, 3));
+    if (set == 0) sum("  => Cycle:" + I(cycle, 3) + " => MaxCycle:" + I(J.Control.NCY, 3));
     const std::string npc = " => N-P+C: " + I(a.Npts - params_per_pattern(), 5);
     lst(npc);
     sum(npc);
     lst("");
     lst(" =>    SumYdif       SumYobs      SumYcal      SumwYobsSQ     Residual    Condition");
     lst(" " + E(a.SumYdif, 14, 4) + E(a.SumYobs, 14, 4) + E(a.SumYcal, 14, 4) +
-        E(a.SumwYobsSQ, 14, 4) + E(a.Residual, 14, 4) + E(Condition_Number, 14, 4));
+        E(a.SumwYobsSQ, 14, 4) + E(a.Residual, 14, 4) + E(J.Cycle.Condition_Number, 14, 4));
     lst("");
     lst("");
     lst(" => Conventional Rietveld Rp,Rwp,Re and Chi2: " + E(a.Rp_c, 10, 3) + E(a.Rwp_c, 10, 3) +
@@ -274,7 +280,7 @@ void Write_Agreement_Factors(int p, bool to_listing, bool to_summary, int cycle,
         " Chi2:" + E(a.Chi2_c, 10, 3));
     sum(" => Deviance: " + E(a.Deviance, 10, 3) + "     Dev*  : " + E(a.Dev_Star, 11, 4));
     sum(" => DW-Stat.: " + F(a.DW_Stat, 9, 4) + "     DW-exp: " + F(a.DW_Exp, 10, 4));
-    if (to_summary && Rpa > 0) {
+    if (to_summary && J.Control.Rpa > 0) {
       const std::array<const char*, 3> keys =
           set == 0 ? std::array<const char*, 3>{"RFAR ", "RFAC ", "DEVA "}
                    : std::array<const char*, 3>{"RFBR ", "RFBC ", "DEVB "};

@@ -35,7 +35,7 @@ void Calc_Extinction_BC(double Q, const std::array<double, 4>& rec, double T, do
 
 void Set_Absorption_Coeffs(double a, int pattern) {
   const double b = a * a, sa = std::sqrt(a), a4 = std::sqrt(sa), a32 = a * sa;
-  auto c = [&](int i) -> double& { return Absorption_Coeffs(i, pattern); };
+  auto c = [&](int i) -> double& { return job::Job().Reflections.Absorption_Coeffs(i, pattern); };
   c(1) = 1.7133 - 0.0368 * b;
   c(2) = -0.0927 - 0.375 * b;
   c(3) = 1.697653;
@@ -80,14 +80,16 @@ double Corr_Series_Value(const Intensity_Corr_Type& c, double x) {
 }
 
 double Calc_Corr_Function(int m, double x) {
-  const Intensity_Corr_Type& c = Intensity_Corr_Data(m);
-  return Cor(m) == 1 ? Corr_Table_Value(c, x) : Corr_Series_Value(c, x);
+  auto& J = job::Job();
+  const Intensity_Corr_Type& c = J.Reflections.Intensity_Corr_Data(m);
+  return J.Control.Cor(m) == 1 ? Corr_Table_Value(c, x) : Corr_Series_Value(c, x);
 }
 
 void Calc_Corr_Function_X4(int m, double a, double x, double& value) {
-  const Intensity_Corr_Type& c = Intensity_Corr_Data(m);
-  const double d = 0.5 * a * a * a * a * Pattern_Params.Value(Slot_Lambda, m);
-  if (Cor(m) == 1)
+  auto& J = job::Job();
+  const Intensity_Corr_Type& c = J.Reflections.Intensity_Corr_Data(m);
+  const double d = 0.5 * a * a * a * a * J.Control.Pattern_Params.Value(Slot_Lambda, m);
+  if (J.Control.Cor(m) == 1)
     value = d * Corr_Table_Value(c, x);
   else if (c.Poly)
     value = d * Corr_Series_Value(c, x);

@@ -34,16 +34,18 @@ int Scale_Slot(int cod) {
   return cod <= 24 ? slots[cod] : 1;
 }
 
-int Harmonic_Code(int i, int p) { return i >= 1 && i <= IWW.ubound(1) ? IWW(i, p) : 0; }
+int Harmonic_Code(int i, int p) { auto& J = job::Job(); return i >= 1 && i <= J.Arrays.IWW.ubound(1) ? J.Arrays.IWW(i, p) : 0; }
 void Set_Harmonic_Code(int i, int p, int code) {
-  if (i >= 1 && i <= IWW.ubound(1)) IWW(i, p) = code;
+  auto& J = job::Job();
+  if (i >= 1 && i <= J.Arrays.IWW.ubound(1)) J.Arrays.IWW(i, p) = code;
 }
 
 void Integrated_Range(int p, int ph, int& first, int& last) {
+  auto& J = job::Job();
   int S = 0;
-  for (int j = 1; j <= ph; ++j) S += Int_Stats(j, p).NREF_INT;
-  first = std::max(0, Run_Dimensions.MaxREFLX - S) + 1;
-  last = first - 1 + Int_Stats(ph, p).NREF_INT;
+  for (int j = 1; j <= ph; ++j) S += J.Reflections.Int_Stats(j, p).NREF_INT;
+  first = std::max(0, J.Run_Dimensions.MaxREFLX - S) + 1;
+  last = first - 1 + J.Reflections.Int_Stats(ph, p).NREF_INT;
 }
 
 void BC_Coefficients(int model, double x, double& A, double& B) {
@@ -65,7 +67,7 @@ using fixfmt::I;
 void listing(const std::string& s) { file_units::write_line(Unit::Listing, s); }
 
 double cell_volume(int ph) {
-  const auto& c = Phase_Cells(ph);
+  const auto& c = job::Job().Control.Phase_Cells(ph);
   const double ca = std::cos(c.cell_ang[0] * Rad), cb = std::cos(c.cell_ang[1] * Rad),
                cg = std::cos(c.cell_ang[2] * Rad);
   return c.cell_len[0] * c.cell_len[1] * c.cell_len[2] *
@@ -150,30 +152,31 @@ double powder_cluster_factor(double muR, double sin2, double cost, double cos2m,
 }  // namespace
 
 void Read_Integrated_Intensities(int pattern, int phase) {
+  auto& J = job::Job();
   const int p = pattern, f = phase;
-  const int maxr = Run_Dimensions.MaxREFLX;
-  Integrated_Stats_Type& st = Int_Stats(f, p);
+  const int maxr = J.Run_Dimensions.MaxREFLX;
+  Integrated_Stats_Type& st = J.Reflections.Int_Stats(f, p);
   st = Integrated_Stats_Type{};
-  const Phase_Flags_Type& pf = Phase_Flags(f);
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(f);
   const int nvk = std::min(std::abs(pf.Nvk), Max_Prop_Vectors);
-  const int jtyp = Jtyp(f, p);
-  const auto& cell = Phase_Cells(f);
-  const auto& grp = Phase_Space_Groups(f);
+  const int jtyp = J.Control.Jtyp(f, p);
+  const auto& cell = J.Control.Phase_Cells(f);
+  const auto& grp = J.Control.Phase_Space_Groups(f);
   int nr = 0;
-  for (int j = 1; j < f; ++j) nr += Int_Stats(j, p).NREF_INT;
+  for (int j = 1; j < f; ++j) nr += J.Reflections.Int_Stats(j, p).NREF_INT;
   const int nr0 = nr;
   int powder = 0;  // powder reflections of the earlier phases, from the bottom of the arrays
-  for (int j = 1; j < f; ++j) powder += NREFL(j, p);
-  if (Extra_SX_Text.size() < static_cast<std::size_t>(p + 1)) Extra_SX_Text.resize(static_cast<std::size_t>(p + 1));
-  Extra_SX_Text[static_cast<std::size_t>(p)].resize(static_cast<std::size_t>(maxr + 1));
+  for (int j = 1; j < f; ++j) powder += J.Control.Phase_Refl_Count(j, p);
+  if (J.Reflections.Extra_SX_Text.size() < static_cast<std::size_t>(p + 1)) J.Reflections.Extra_SX_Text.resize(static_cast<std::size_t>(p + 1));
+  J.Reflections.Extra_SX_Text[static_cast<std::size_t>(p)].resize(static_cast<std::size_t>(maxr + 1));
 
   Int_File in;
   struct Close_Input {
     ~Close_Input() { Close_Run_File(Unit::Hkl_Input); }
   } close_input;
-  Run_Error = false;
+  J.Status.Run_Error = false;
   Open_Run_File(6, p, f);
-  if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
   in.name = file_units::name_of(Unit::Hkl_Input);
 
   // 2. Title, format line and header.
@@ -194,15 +197,15 @@ void Read_Integrated_Intensities(int pattern, int phase) {
   st.Lambda = h[0];
   st.Itypdata = static_cast<int>(h[1]);
   int ipow = static_cast<int>(h[2]);
-  Polarp = h[3];
-  Polarm = h[4];
+  J.Reader.Polarp = h[3];
+  J.Reader.Polarm = h[4];
   const int ub_flag = static_cast<int>(h[5]);
   st.Ext_Code = static_cast<int>(h[6]);
   if (st.Ext_Code < 0 || st.Ext_Code > 4) st.Ext_Code = 0;
-  Flip_Nuclear_Flag = static_cast<int>(h[7]);
+  J.Reflections.Flip_Nuclear_Flag = static_cast<int>(h[7]);
   if (st.Itypdata == 2) ipow = 0;
-  if (std::fabs(Polarp) < 1.0e-5) Polarp = 1.0;
-  if (std::fabs(Polarm) < 1.0e-5) Polarm = 1.0;
+  if (std::fabs(J.Reader.Polarp) < 1.0e-5) J.Reader.Polarp = 1.0;
+  if (std::fabs(J.Reader.Polarm) < 1.0e-5) J.Reader.Polarm = 1.0;
   const bool flip = st.Itypdata == 2;
 
   // 3. Listing of the header.
@@ -224,11 +227,11 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     listing(" -> Electron diffraction single crystal data, wavelength (Angstr.): " + F(st.Lambda, 10, 5));
   } else {
     listing(" -> Wavelength (Angstr.): " + F(st.Lambda, 8, 4));
-    if (ipow == 2) listing(" -> Absorption ( muR   ): " + F(Polarp, 8, 4));
+    if (ipow == 2) listing(" -> Absorption ( muR   ): " + F(J.Reader.Polarp, 8, 4));
   }
 
   // 4. Optional header lines.
-  double cos2m = 0.0, K = 0.0, muR_x = Polarp;
+  double cos2m = 0.0, K = 0.0, muR_x = J.Reader.Polarp;
   if (std::abs(ipow) > 1) {
     st.Itypdata = 0;
     if (jtyp == 0) {
@@ -240,15 +243,15 @@ void Read_Integrated_Intensities(int pattern, int phase) {
       listing("             Absorption correction(muR)=" + F(muR_x, 8, 4));
     }
   }
-  Phase_UB_Flag(f) = ub_flag == 1 ? 1 : 0;
+  J.Reflections.Phase_UB_Flag(f) = ub_flag == 1 ? 1 : 0;
   if (ub_flag == 1) {
     for (int r = 0; r < 3; ++r) {
       const std::vector<double> u = in.header("fff", "the UB matrix");
-      for (int c = 0; c < 3; ++c) Phase_UB(f)[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = u[static_cast<std::size_t>(c)];
+      for (int c = 0; c < 3; ++c) J.Reflections.Phase_UB(f)[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = u[static_cast<std::size_t>(c)];
     }
     auto row = [&](int r) {
       std::string s;
-      for (int c = 0; c < 3; ++c) s += F(Phase_UB(f)[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], 9, 5);
+      for (int c = 0; c < 3; ++c) s += F(job::Job().Reflections.Phase_UB(f)[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], 9, 5);
       return s;
     };
     listing(" -> Orientation Matrix (UB): " + row(0));
@@ -270,9 +273,9 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     nreal = want;
   };
   if (flip) {
-    listing("   Polarization degree of beam +: " + F(Polarp, 8, 4));
-    listing("   Polarization degree of beam -: " + F(Polarm, 8, 4));
-    if (Flip_Nuclear_Flag == 1) {
+    listing("   Polarization degree of beam +: " + F(J.Reader.Polarp, 8, 4));
+    listing("   Polarization degree of beam -: " + F(J.Reader.Polarm, 8, 4));
+    if (J.Reflections.Flip_Nuclear_Flag == 1) {
       listing("   Nuclear structure factors read from input flipping-ratios file ");
       complete(8, " WARNING: For flipping ratio data the program expect to read 6 final real numbers");
     } else {
@@ -291,21 +294,21 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     for (int j = 1; j <= nvk; ++j) {
       const std::vector<double> v = in.header("ifff", "a propagation vector");
       for (int k = 0; k < 3; ++k)
-        if (std::fabs(v[static_cast<std::size_t>(k + 1)] - Prop_Vectors.Value(k + 1, j, f)) >= 0.0001) {
+        if (std::fabs(v[static_cast<std::size_t>(k + 1)] - J.Control.Prop_Vectors.Value(k + 1, j, f)) >= 0.0001) {
           Write_Message_Num(" Difference between read and supplied K-vectors: ", j, 0.0, 1);
           break;
         }
     }
   }
-  const double dlim = Dlim(p, f);
+  const double dlim = J.Control.Dlim(p, f);
   if (dlim > 0.001) listing(" => Only reflections with d > dmin: " + F(dlim, 7, 4) + " Angstroms are considered");
 
   // 5. Reflection loop.
   const double V = cell_volume(f);
-  const double n_sig = RMub(f, p);
-  const bool lambda2 = std::fabs(Phase_Pattern_Params.Code(f, 35, p)) > 0.001 || Phase_Pattern_Params.Value(f, 35, p) > 0.0001;
-  const bool mag_symmetry = Mag_Symbol(f) != 0 || pf.MagMat != 0;
-  const int nr_extra = Flip_Nuclear_Flag == 1 && flip ? 6 : flip ? 5 : jtyp == -1 ? 4 : 3;
+  const double n_sig = J.Reader.RMub(f, p);
+  const bool lambda2 = std::fabs(J.Control.Phase_Pattern_Params.Code(f, 35, p)) > 0.001 || J.Control.Phase_Pattern_Params.Value(f, 35, p) > 0.0001;
+  const bool mag_symmetry = J.Reflections.Mag_Symbol(f) != 0 || pf.MagMat != 0;
+  const int nr_extra = J.Reflections.Flip_Nuclear_Flag == 1 && flip ? 6 : flip ? 5 : jtyp == -1 ? 4 : 3;
   double sum_sig2 = 0.0;
   while (in.next(line)) {
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
@@ -334,13 +337,13 @@ void Read_Integrated_Intensities(int pattern, int phase) {
       in.stop("Error reading a reflection (zero or negative standard deviation)", at);
     std::array<double, 3> x = {double(ii[0]), double(ii[1]), double(ii[2])};
     if (jv != 0)
-      for (int c = 0; c < 3; ++c) x[static_cast<std::size_t>(c)] += Prop_Vectors.Value(c + 1, jv, f);
+      for (int c = 0; c < 3; ++c) x[static_cast<std::size_t>(c)] += J.Control.Prop_Vectors.Value(c + 1, jv, f);
     const double s = KSX_Reflections_Utilities::hs_r(x, cell);
     if (s > 0.0 && dlim > 0.0 && 0.5 / s < dlim) continue;
     ++nr;
     // The reflections must leave the pattern's points their place in the point arrays, where
     // the magnetic parts of integrated reflections are kept.
-    if (nr + powder > maxr || powder + Run_Dimensions.MaxPOINT + nr - maxr < NPTS(p)) {
+    if (nr + powder > maxr || powder + J.Run_Dimensions.MaxPOINT + nr - maxr < J.Control.NPTS(p)) {
       listing(" -> Too many reflections!!! More than :" + I(maxr, 8));
       Write_Message_Num(" Too many reflections, more than :", maxr, 0.0, 1);
       in.stop(" Too many reflections ", at);
@@ -348,27 +351,27 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     const int i = std::max(maxr - nr, 0) + 1;
     if (ipow == 2) dom = 1;
     if (dom < 0 || dom > 24) dom = 0;
-    IREFS(i, p) = Pack_Reflection(f, 1, ii[0], ii[1], ii[2]);
-    IHKL(i, p) = jv;
-    FOBS(i, p) = Fo;
-    SIGM(i, p) = sg;
-    REFS(i, 4, p) = s;
-    for (int c : {1, 2, 3, 5, 6}) REFS(i, c, p) = 0.0;
-    GAM(i, p) = 1.0;
-    MLT(i, p) = 1;
+    J.Arrays.IREFS(i, p) = Pack_Reflection(f, 1, ii[0], ii[1], ii[2]);
+    J.Arrays.IHKL(i, p) = jv;
+    J.Arrays.FOBS(i, p) = Fo;
+    J.Arrays.SIGM(i, p) = sg;
+    J.Arrays.REFS(i, 4, p) = s;
+    for (int c : {1, 2, 3, 5, 6}) J.Arrays.REFS(i, c, p) = 0.0;
+    J.Arrays.GAM(i, p) = 1.0;
+    J.Arrays.MLT(i, p) = 1;
     Set_Harmonic_Code(i, p, 0);
     std::string extra = ncol > 0 && static_cast<int>(line.size()) > ncol ? line.substr(static_cast<std::size_t>(ncol)) : "";
-    Extra_SX_Text[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] = fixfmt::trimmed(extra.substr(0, std::min<std::size_t>(60, extra.size())));
+    J.Reflections.Extra_SX_Text[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] = fixfmt::trimmed(extra.substr(0, std::min<std::size_t>(60, extra.size())));
     const std::array<int, 3> hi = {ii[0], ii[1], ii[2]};
     if (nvk == 0) {
-      ICOD(i, p) = dom;
+      J.Arrays.ICOD(i, p) = dom;
       if ((pf.Jbt == 0 || pf.Jbt == 4 || pf.Jbt == 10) && KSX_Reflections_Utilities::hkl_absenti(hi, grp)) {
         if (mag_symmetry) {
-          ICOD(i, p) = -dom;
+          J.Arrays.ICOD(i, p) = -dom;
         } else {
           listing(" -> Reflection: (" + I(ii[0], 4) + I(ii[1], 4) + I(ii[2], 4) + ")  of domain " + I(dom, 2) +
                   " is forbidden (excluded)");
-          ICOD(i, p) = 0;
+          J.Arrays.ICOD(i, p) = 0;
         }
       }
       if (lambda2) {
@@ -376,10 +379,10 @@ void Read_Integrated_Intensities(int pattern, int phase) {
         Set_Harmonic_Code(i, p, absent2 && (pf.Jbt == 0 || pf.Jbt == 10) ? 0 : dom);
       }
     } else {
-      ICOD(i, p) = dom;
+      J.Arrays.ICOD(i, p) = dom;
     }
     // 6. Observed sums.
-    if (ICOD(i, p) != 0) {
+    if (J.Arrays.ICOD(i, p) != 0) {
       if (flip) {
         const double a = std::fabs(Fo - 1.0);
         if (n_sig * sg <= a) {
@@ -401,59 +404,59 @@ void Read_Integrated_Intensities(int pattern, int phase) {
         st.SumF2_Part[q] += Fo;
         st.SumF2w_Part[q] += (Fo / sg) * (Fo / sg);
       }
-      if (Int(p) != 0) {
-        Thmin(p) = std::min(Thmin(p), s);
-        Thmax(p) = std::max(Thmax(p), s);
+      if (J.Control.Int(p) != 0) {
+        J.Control.Thmin(p) = std::min(J.Control.Thmin(p), s);
+        J.Control.Thmax(p) = std::max(J.Control.Thmax(p), s);
       }
     }
     // 7. Geometric values by data kind.
     if (std::abs(ipow) <= 1) {
       if (flip) {
         const int o = ub_flag == 1 ? 0 : 1;  // r1 is gamma without a UB matrix
-        if (ub_flag != 1) GAM(i, p) = r[0];
-        if (Flip_Nuclear_Flag == 1) {
-          REFS(i, 5, p) = r[static_cast<std::size_t>(o)];
-          REFS(i, 6, p) = r[static_cast<std::size_t>(o + 1)];
-          for (int c = 0; c < 3; ++c) REFS(i, c + 1, p) = r[static_cast<std::size_t>(o + 2 + c)];
+        if (ub_flag != 1) J.Arrays.GAM(i, p) = r[0];
+        if (J.Reflections.Flip_Nuclear_Flag == 1) {
+          J.Arrays.REFS(i, 5, p) = r[static_cast<std::size_t>(o)];
+          J.Arrays.REFS(i, 6, p) = r[static_cast<std::size_t>(o + 1)];
+          for (int c = 0; c < 3; ++c) J.Arrays.REFS(i, c + 1, p) = r[static_cast<std::size_t>(o + 2 + c)];
         } else {
-          for (int c = 0; c < 3; ++c) REFS(i, c + 1, p) = r[static_cast<std::size_t>(o + c)];
+          for (int c = 0; c < 3; ++c) J.Arrays.REFS(i, c + 1, p) = r[static_cast<std::size_t>(o + c)];
         }
         if (ub_flag == 1) {
           std::array<double, 3> q{};
           for (int a = 0; a < 3; ++a)
-            for (int b = 0; b < 3; ++b) q[static_cast<std::size_t>(a)] += Phase_UB(f)[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] * x[static_cast<std::size_t>(b)];
+            for (int b = 0; b < 3; ++b) q[static_cast<std::size_t>(a)] += J.Reflections.Phase_UB(f)[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] * x[static_cast<std::size_t>(b)];
           const double q2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
-          GAM(i, p) = q2 > 0.0 ? 1.0 - q[2] * q[2] / q2 : 1.0;
+          J.Arrays.GAM(i, p) = q2 > 0.0 ? 1.0 - q[2] * q[2] / q2 : 1.0;
         }
       } else if (jtyp == -1) {
-        REFS(i, 5, p) = r[0];
-        REFS(i, 6, p) = r[2];
+        J.Arrays.REFS(i, 5, p) = r[0];
+        J.Arrays.REFS(i, 6, p) = r[2];
         const double sh = std::sin(r[1] / 2.0 * Rad);
-        REFS(i, 1, p) = sh != 0.0 ? r[3] * 1000.0 * std::pow(r[0], 4) / (V * V * sh * sh) : 0.0;
+        J.Arrays.REFS(i, 1, p) = sh != 0.0 ? r[3] * 1000.0 * std::pow(r[0], 4) / (V * V * sh * sh) : 0.0;
         if (pf.Ext_Model == 2 || pf.Ext_Model == 3) {
           double A = 0.0, B = 0.0;
           BC_Coefficients(pf.Ext_Model - 1, std::cos(r[1] * Rad), A, B);
-          REFS(i, 2, p) = A;
-          REFS(i, 3, p) = B;
+          J.Arrays.REFS(i, 2, p) = A;
+          J.Arrays.REFS(i, 3, p) = B;
         }
       } else {
-        for (int c = 0; c < 3; ++c) REFS(i, c + 1, p) = r[static_cast<std::size_t>(c)];
+        for (int c = 0; c < 3; ++c) J.Arrays.REFS(i, c + 1, p) = r[static_cast<std::size_t>(c)];
         if (st.Ext_Code != 0) {
           const double sn = std::clamp(s * st.Lambda, -1.0, 1.0);
           const double th = std::asin(sn);
           const double s2t = std::sin(2.0 * th);
-          REFS(i, 1, p) = s2t != 0.0 ? 2.0 * 1000.0 * std::pow(st.Lambda, 3) / (s2t * V * V) : 0.0;
+          J.Arrays.REFS(i, 1, p) = s2t != 0.0 ? 2.0 * 1000.0 * std::pow(st.Lambda, 3) / (s2t * V * V) : 0.0;
           if (st.Ext_Code == 1 || st.Ext_Code == 2) {
             double A = 0.0, B = 0.0;
             // The published coefficients take cos(2 theta) with its sign.
             BC_Coefficients(st.Ext_Code, std::cos(2.0 * th), A, B);
-            REFS(i, 2, p) = A;
-            REFS(i, 3, p) = B;
+            J.Arrays.REFS(i, 2, p) = A;
+            J.Arrays.REFS(i, 3, p) = B;
           }
         }
       }
     } else if (ipow == 2) {
-      MLT(i, p) = KSX_Reflections_Utilities::hkl_multi(hi, grp, true);
+      J.Arrays.MLT(i, p) = KSX_Reflections_Utilities::hkl_multi(hi, grp, true);
       const double sin2 = st.Lambda * st.Lambda * s * s;
       if (sin2 > 1.0) {
         const std::string msg = " ->  Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  Reflection:" +
@@ -464,13 +467,13 @@ void Read_Integrated_Intensities(int pattern, int phase) {
       }
       const double cost = std::sqrt(1.0 - sin2), cos2t = 1.0 - 2.0 * sin2;
       // The cluster factor is the reflection's correction: one column serves both.
-      REFS(i, 1, p) = REFS(i, 2, p) = MLT(i, p) * powder_cluster_factor(muR_x, sin2, cost, cos2m, K, jtyp, cos2t);
+      J.Arrays.REFS(i, 1, p) = J.Arrays.REFS(i, 2, p) = J.Arrays.MLT(i, p) * powder_cluster_factor(muR_x, sin2, cost, cos2m, K, jtyp, cos2t);
     } else if (ipow == -2) {
-      REFS(i, 1, p) = 1.0;
+      J.Arrays.REFS(i, 1, p) = 1.0;
     }
-    if (Irf(f, p) == -4) {
-      ASFA(i, p) = r[0];
-      BSFA(i, p) = r.size() > 1 ? r[1] : 0.0;
+    if (J.Control.Irf(f, p) == -4) {
+      J.Arrays.ASFA(i, p) = r[0];
+      J.Arrays.BSFA(i, p) = r.size() > 1 ? r[1] : 0.0;
     }
   }
   // 8. Counts.
@@ -483,7 +486,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     Write_Message_Stop(" Zero reflections!!  (file " + in.name + ")", true);
   }
   st.NREF_INT = nr - nr0;
-  Int_Data_Type(f, p) = ipow;
+  J.Reflections.Int_Data_Type(f, p) = ipow;
 
   // 9. Final sums.
   int first = 0, last = 0;
@@ -493,18 +496,18 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     st.SumF2_Part = st.SumF2w_Part = {0.0, 0.0};
     sum_sig2 = 0.0;
     for (int i = first; i <= last; ++i) {
-      const double Fv = FOBS(i, p);
+      const double Fv = J.Arrays.FOBS(i, p);
       if (Fv < 0.0) continue;
-      FOBS(i, p) = Fv * Fv;
-      SIGM(i, p) = 2.0 * Fv * SIGM(i, p);
+      J.Arrays.FOBS(i, p) = Fv * Fv;
+      J.Arrays.SIGM(i, p) = 2.0 * Fv * J.Arrays.SIGM(i, p);
     }
     for (int i = first; i <= last; ++i) {
-      const double F2 = FOBS(i, p), sg = SIGM(i, p);
-      if (!(n_sig * sg <= F2) || ICOD(i, p) == 0) continue;
+      const double F2 = J.Arrays.FOBS(i, p), sg = J.Arrays.SIGM(i, p);
+      if (!(n_sig * sg <= F2) || J.Arrays.ICOD(i, p) == 0) continue;
       double v = sg * sg;
-      if (Iwg(p) == 1) v = 1.0;
-      if (RMuc(f, p) > 0.9 && st.Chi2 > 0.1) v *= st.Chi2;
-      const std::size_t q = IHKL(i, p) == 0 ? 0 : 1;
+      if (J.Control.Iwg(p) == 1) v = 1.0;
+      if (J.Reader.RMuc(f, p) > 0.9 && st.Chi2 > 0.1) v *= st.Chi2;
+      const std::size_t q = J.Arrays.IHKL(i, p) == 0 ? 0 : 1;
       sum_sig2 += sg * sg;
       st.SumF2 += F2;
       st.SumF2w += F2 * F2 / v;
@@ -517,16 +520,16 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     st.SumF = 0.0;
     st.SumF_Part = {0.0, 0.0};
     for (int i = first; i <= last; ++i) {
-      const double F2 = FOBS(i, p);
-      if (!(n_sig * SIGM(i, p) <= F2) || ICOD(i, p) == 0) continue;
+      const double F2 = J.Arrays.FOBS(i, p);
+      if (!(n_sig * J.Arrays.SIGM(i, p) <= F2) || J.Arrays.ICOD(i, p) == 0) continue;
       const double a = std::sqrt(std::max(F2, 0.0));
       st.SumF += a;
-      st.SumF_Part[IHKL(i, p) == 0 ? 0 : 1] += a;
+      st.SumF_Part[J.Arrays.IHKL(i, p) == 0 ? 0 : 1] += a;
     }
   }
   // With no observed reflection the mean variance stays 0 rather than dividing by zero.
   st.MeanVariance = st.Nobs > 0 ? sum_sig2 / st.Nobs : 0.0;
-  if (Iwg(p) == 1 && st.MeanVariance > 0.0) {
+  if (J.Control.Iwg(p) == 1 && st.MeanVariance > 0.0) {
     st.SumF2w /= st.MeanVariance;
     for (double& w : st.SumF2w_Part) w /= st.MeanVariance;
   }
@@ -536,10 +539,10 @@ void Read_Integrated_Intensities(int pattern, int phase) {
   listing(" -> SumF:" + F(st.SumF, 12, 1) + " SumF2:" + F(st.SumF2, 12, 1) + " SumF2w:" + F(st.SumF2w, 12, 1));
   listing("");
   listing(" => Weighting Scheme:");
-  if (Iwg(p) == 1) {
+  if (J.Control.Iwg(p) == 1) {
     listing(" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
     listing("    Mean Variance for unit Weighting:" + F(st.MeanVariance, 12, 1));
-  } else if (Iwg(p) == 2) {
+  } else if (J.Control.Iwg(p) == 2) {
     listing(" => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
   } else {
     listing(" => Conventional weight: w(H)=1.0/Variance(GobsH)");
@@ -548,30 +551,31 @@ void Read_Integrated_Intensities(int pattern, int phase) {
 }
 
 void Gen_SXtal_Reflections(int maxreflx, int phase, const std::array<std::array<double, 3>, 3>* ub) {
+  auto& J = job::Job();
   namespace R = KSX_Reflections_Utilities;
   const int f = phase, p = 1;
-  const Phase_Flags_Type& pf = Phase_Flags(f);
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(f);
   const int nvk = std::min(std::abs(pf.Nvk), Max_Prop_Vectors);
-  const bool minus_k = Minus_K_Explicit(f) != 0;
-  Integrated_Stats_Type& st = Int_Stats(f, p);
+  const bool minus_k = J.Reflections.Minus_K_Explicit(f) != 0;
+  Integrated_Stats_Type& st = J.Reflections.Int_Stats(f, p);
   const double lambda = st.Lambda;
-  const auto& cell = Phase_Cells(f);
+  const auto& cell = J.Control.Phase_Cells(f);
   // 1. Limits.
-  double s_min = std::max(std::sin(Thmin(p) * M_PI / 360.0) / lambda, 0.001);
-  double s_max = std::sin(Thmax(p) * M_PI / 360.0) / lambda;
+  double s_min = std::max(std::sin(J.Control.Thmin(p) * M_PI / 360.0) / lambda, 0.001);
+  double s_max = std::sin(J.Control.Thmax(p) * M_PI / 360.0) / lambda;
   const double d_max = 0.5 / s_min;
   double d_min = 0.5 / s_max;
-  if (Dlim(p, f) > 0.001) {
-    listing(" => Generation of reflections limited by user to d > dmin: " + F(Dlim(p, f), 14, 6) + " Angstroms");
-    s_max = std::min(s_max, 0.5 / Dlim(p, f));
+  if (J.Control.Dlim(p, f) > 0.001) {
+    listing(" => Generation of reflections limited by user to d > dmin: " + F(J.Control.Dlim(p, f), 14, 6) + " Angstroms");
+    s_max = std::min(s_max, 0.5 / J.Control.Dlim(p, f));
     d_min = 0.5 / s_max;
   }
   // 2. Generation group.
   KSX_Crystallographic_Symmetry::SpaceGroup_Type grp;
   if (pf.Isy == 0) {
-    grp = Phase_Space_Groups(f);
+    grp = J.Control.Phase_Space_Groups(f);
   } else {
-    KSX_Crystallographic_Symmetry::Set_SpaceGroup(Space_Group_Symbol(f), grp);
+    KSX_Crystallographic_Symmetry::Set_SpaceGroup(J.Control.Space_Group_Symbol(f), grp);
   }
   listing("");
   listing(" => Laue symmetry " + fixfmt::A(fixfmt::pad(grp.Laue, 5), 5) + " will be used to generate HKL for pattern# " + I(1, 3));
@@ -589,16 +593,18 @@ void Gen_SXtal_Reflections(int maxreflx, int phase, const std::array<std::array<
   std::vector<std::array<double, 3>> stored;
   const int cap = maxreflx / 2 - 2;
   auto kvec = [&](int j) {
-    return std::array<double, 3>{Prop_Vectors.Value(1, j, f), Prop_Vectors.Value(2, j, f), Prop_Vectors.Value(3, j, f)};
+    auto& J = job::Job();
+    return std::array<double, 3>{J.Control.Prop_Vectors.Value(1, j, f), J.Control.Prop_Vectors.Value(2, j, f), J.Control.Prop_Vectors.Value(3, j, f)};
   };
   auto store = [&](const std::array<int, 3>& hi, const std::array<double, 3>& x, int j, int mult, bool origin) {
+    auto& J = job::Job();
     if (nvk > 0 && !origin)
       for (const auto& v : stored)
         if (R::hkl_equivr(x, v, grp, false)) return;
     const double s = R::hs_r(x, cell);
     if (!origin && (s > s_max || s < s_min)) return;
     if (n > cap) return;
-    if (Irf(f, p) == -1 && j == 0) return;
+    if (J.Control.Irf(f, p) == -1 && j == 0) return;
     // Indices outside the packed range are left out as in the powder list.
     if (std::abs(hi[0]) > 127 || std::abs(hi[1]) > 127 || std::abs(hi[2]) > 127) return;
     ++n;
@@ -609,37 +615,37 @@ void Gen_SXtal_Reflections(int maxreflx, int phase, const std::array<std::array<
       }
       stored.push_back(x);
     }
-    IREFS(n, p) = Pack_Reflection(f, 1, hi[0], hi[1], hi[2]);
-    MLT(n, p) = mult;
-    IHKL(n, p) = j;
-    REFS(n, 4, p) = s;
-    REFS(n, 2, p) = 2.0 * (s * lambda >= 1.0 ? 90.0 : std::asin(s * lambda) / Rad);
+    J.Arrays.IREFS(n, p) = Pack_Reflection(f, 1, hi[0], hi[1], hi[2]);
+    J.Arrays.MLT(n, p) = mult;
+    J.Arrays.IHKL(n, p) = j;
+    J.Arrays.REFS(n, 4, p) = s;
+    J.Arrays.REFS(n, 2, p) = 2.0 * (s * lambda >= 1.0 ? 90.0 : std::asin(s * lambda) / Rad);
     // The extinction geometry of the reader (header codes 1, 2 for the Becker-Coppens models),
     // so that a simulated list carries the extinction it is asked for.
     const int ext = pf.Ext_Model == 2 ? 1 : pf.Ext_Model == 3 ? 2 : 0;
-    REFS(n, 1, p) = REFS(n, 3, p) = 0.0;
+    J.Arrays.REFS(n, 1, p) = J.Arrays.REFS(n, 3, p) = 0.0;
     if (ext != 0 && s * lambda < 1.0) {
       const double th = std::asin(s * lambda), s2t = std::sin(2.0 * th), V = cell_volume(f);
-      REFS(n, 1, p) = s2t != 0.0 ? 2.0 * 1000.0 * lambda * lambda * lambda / (s2t * V * V) : 0.0;
+      J.Arrays.REFS(n, 1, p) = s2t != 0.0 ? 2.0 * 1000.0 * lambda * lambda * lambda / (s2t * V * V) : 0.0;
       double A = 0.0, B = 0.0;
       BC_Coefficients(ext, std::cos(2.0 * th), A, B);
-      REFS(n, 6, p) = A;  // column 2 holds 2theta until the copy to the top
-      REFS(n, 3, p) = B;
+      J.Arrays.REFS(n, 6, p) = A;  // column 2 holds 2theta until the copy to the top
+      J.Arrays.REFS(n, 3, p) = B;
     }
     // Powder clusters: the reader's cluster factor (muR from Polarp, no monochromator term).
-    if (Int_Data_Type(f, p) == 2 && s * lambda < 1.0) {
+    if (J.Reflections.Int_Data_Type(f, p) == 2 && s * lambda < 1.0) {
       const double sin2 = s * lambda * s * lambda;
-      REFS(n, 1, p) = mult * powder_cluster_factor(Polarp, sin2, std::sqrt(1.0 - sin2), 0.0, 0.0, Jtyp(f, p), 1.0 - 2.0 * sin2);
-    } else if (Int_Data_Type(f, p) == -2) {
-      REFS(n, 1, p) = 1.0;
+      J.Arrays.REFS(n, 1, p) = mult * powder_cluster_factor(J.Reader.Polarp, sin2, std::sqrt(1.0 - sin2), 0.0, 0.0, J.Control.Jtyp(f, p), 1.0 - 2.0 * sin2);
+    } else if (J.Reflections.Int_Data_Type(f, p) == -2) {
+      J.Arrays.REFS(n, 1, p) = 1.0;
     }
-    GAM(n, p) = 1.0;
+    J.Arrays.GAM(n, p) = 1.0;
     if (ub) {
       std::array<double, 3> q{};
       for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) q[static_cast<std::size_t>(a)] += (*ub)[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] * x[static_cast<std::size_t>(b)];
       const double q2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
-      GAM(n, p) = q2 > 0.0 ? 1.0 - q[2] * q[2] / q2 : 1.0;
+      J.Arrays.GAM(n, p) = q2 > 0.0 ? 1.0 - q[2] * q[2] / q2 : 1.0;
     }
   };
   for (int e = 0; e < count; ++e) {
@@ -672,21 +678,21 @@ void Gen_SXtal_Reflections(int maxreflx, int phase, const std::array<std::array<
     }
   }
   // 7. End.
-  NREFL(f, p) = n;
+  J.Control.Phase_Refl_Count(f, p) = n;
   Sort_Reflections(p, maxreflx, f);
   int top_before = 0;
-  for (int j = 1; j < f; ++j) top_before += Int_Stats(j, p).NREF_INT;
+  for (int j = 1; j < f; ++j) top_before += J.Reflections.Int_Stats(j, p).NREF_INT;
   for (int i = 1; i <= n; ++i) {
     const int t = std::max(maxreflx - top_before - i + 1, 1);
-    IREFS(t, p) = IREFS(i, p);
-    for (int c = 1; c <= 4; ++c) REFS(t, c, p) = REFS(i, c, p);
-    REFS(t, 2, p) = REFS(i, 6, p);  // Becker-Coppens A (2theta is not needed any more)
-    REFS(t, 5, p) = REFS(t, 6, p) = 0.0;
-    IHKL(t, p) = IHKL(i, p);
-    GAM(t, p) = GAM(i, p);
-    ICOD(t, p) = 1;
-    SIGM(t, p) = 0.1;
-    FOBS(t, p) = 0.0;
+    J.Arrays.IREFS(t, p) = J.Arrays.IREFS(i, p);
+    for (int c = 1; c <= 4; ++c) J.Arrays.REFS(t, c, p) = J.Arrays.REFS(i, c, p);
+    J.Arrays.REFS(t, 2, p) = J.Arrays.REFS(i, 6, p);  // Becker-Coppens A (2theta is not needed any more)
+    J.Arrays.REFS(t, 5, p) = J.Arrays.REFS(t, 6, p) = 0.0;
+    J.Arrays.IHKL(t, p) = J.Arrays.IHKL(i, p);
+    J.Arrays.GAM(t, p) = J.Arrays.GAM(i, p);
+    J.Arrays.ICOD(t, p) = 1;
+    J.Arrays.SIGM(t, p) = 0.1;
+    J.Arrays.FOBS(t, p) = 0.0;
     Set_Harmonic_Code(t, p, 0);
   }
   listing(" => The final number of reflections is: " + I(n, 6));
@@ -694,36 +700,37 @@ void Gen_SXtal_Reflections(int maxreflx, int phase, const std::array<std::array<
   st.NREF_INT = n;
   st.Nobs = n;
   st.SumF = st.SumF2 = st.SumF2w = 1.0;
-  NREFL(f, p) = 0;  // the powder part of the arrays is free again
+  J.Control.Phase_Refl_Count(f, p) = 0;  // the powder part of the arrays is free again
 }
 
 void Calc_Extinction(int pattern, int k, int phase, const std::array<double, 3>& hv, double s2, double lambda) {
+  auto& J = job::Job();
   const int p = pattern, ph = phase;
-  const Phase_Flags_Type& pf = Phase_Flags(ph);
-  auto& V = Phase_Pattern_Params;
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
+  auto& V = J.Control.Phase_Pattern_Params;
   // 1. Prefactor.
   double f = 1.0;
-  if (Minus_K_Explicit(ph) != 0 && Eff_Moment(ph) != 0 && IHKL(k, p) != 0) f = std::abs(pf.Nvk);
-  if (Jtyp(ph, p) == -1 && REFS(k, 6, p) > 0.0) f *= REFS(k, 6, p);
-  CORR(k, p) = f;
+  if (J.Reflections.Minus_K_Explicit(ph) != 0 && J.Reflections.Eff_Moment(ph) != 0 && J.Arrays.IHKL(k, p) != 0) f = std::abs(pf.Nvk);
+  if (J.Control.Jtyp(ph, p) == -1 && J.Arrays.REFS(k, 6, p) > 0.0) f *= J.Arrays.REFS(k, 6, p);
+  J.Arrays.CORR(k, p) = f;
   // 2-4.
   if (std::fabs(hv[0]) + std::fabs(hv[1]) + std::fabs(hv[2]) <= 1.0e-5) return;
-  if (std::abs(Int_Data_Type(ph, p)) > 1) {
-    CORR(k, p) = REFS(k, 1, p);
+  if (std::abs(J.Reflections.Int_Data_Type(ph, p)) > 1) {
+    J.Arrays.CORR(k, p) = J.Arrays.REFS(k, 1, p);
     return;
   }
   const int model = pf.Ext_Model;
   if (model < 1 || model > 4) return;
   const double st = std::sqrt(s2) * lambda;
   if (std::fabs(st) > 1.0) {
-    Pending_Warning_Text = " ----> WARNING!: Extinction correction fixed to 1.0 for reflection: " + fixfmt::F(hv[0], 8, 2) +
+    J.Status.Pending_Warning_Text = " ----> WARNING!: Extinction correction fixed to 1.0 for reflection: " + fixfmt::F(hv[0], 8, 2) +
                            fixfmt::F(hv[1], 8, 2) + fixfmt::F(hv[2], 8, 2) + "  Check cell parameters !!!";
-    Pending_Warning_Flag = true;
+    J.Reflections.Pending_Warning_Flag = true;
     return;
   }
   const double th = std::asin(st), s2t = std::sin(2.0 * th);
-  const double FFk = FF(k, p);
-  const bool refine = Nref_Par > 0 && DERIV.size() > 0;
+  const double FFk = J.Arrays.FF(k, p);
+  const bool refine = J.Control.Nref_Par > 0 && J.Arrays.DERIV.size() > 0;
   auto num = [&](int slot) { return V.Num(ph, slot, p); };
   auto sign = [&](int slot) { return V.Code(ph, slot, p) < 0.0 ? -1.0 : 1.0; };
   double y = 1.0, slope = 0.0;  // slope = FF (dy/dFF) / y
@@ -736,7 +743,7 @@ void Calc_Extinction(int pattern, int k, int phase, const std::array<double, 3>&
     dy[0] = -0.5 * m * y * y * y;
     slope = -0.5 * e * m * y * y;
   } else if (model == 4) {
-    const double R = (Jtyp(ph, p) == 0 || Jtyp(ph, p) == 2) ? 1.0e-6 : 0.001;
+    const double R = (J.Control.Jtyp(ph, p) == 0 || J.Control.Jtyp(ph, p) == 2) ? 1.0e-6 : 0.001;
     const double o = R * lambda * lambda * lambda * FFk / s2t * 0.25 / s2;
     const double h = hv[0], kk = hv[1], l = hv[2];
     const std::array<double, 6> t = {h * h, kk * kk, l * l, h * kk, h * l, kk * l};
@@ -746,9 +753,9 @@ void Calc_Extinction(int pattern, int k, int phase, const std::array<double, 3>&
     for (int j = 0; j < 6; ++j) dy[static_cast<std::size_t>(j)] = -0.5 * o * t[static_cast<std::size_t>(j)] * y * y * y;
     slope = -0.5 * o * Q * y * y;
   } else {
-    const double R1 = REFS(k, 1, p), A = REFS(k, 2, p), B = REFS(k, 3, p);
+    const double R1 = J.Arrays.REFS(k, 1, p), A = J.Arrays.REFS(k, 2, p), B = J.Arrays.REFS(k, 3, p);
     const double x1 = V.Value(ph, 13, p), x2 = V.Value(ph, 14, p);
-    const double v = Jtyp(ph, p) == -1 ? (lambda / st) * (lambda / st) : lambda / s2t;
+    const double v = J.Control.Jtyp(ph, p) == -1 ? (lambda / st) * (lambda / st) : lambda / s2t;
     const double g = 1.5 * x1 / v;
     const double phi = x2 == 0.0 ? 0.0 : model == 2 ? 1.0 / std::sqrt(1.0 + g * g / (2.0 * x2 * x2)) : 1.0 / (1.0 + g / (1.5 * x2));
     const double X = (R1 * FFk / 1.5) * g * phi;
@@ -762,15 +769,15 @@ void Calc_Extinction(int pattern, int k, int phase, const std::array<double, 3>&
     dy[1] = x2 != 0.0 ? dydX * X * g * phi * N / x2 : 0.0;
     slope = dydX * X / y;
   }
-  CORR(k, p) = f * y;
+  J.Arrays.CORR(k, p) = f * y;
   if (!refine) return;
   // The structural derivatives from the kernel see the extinction through FF as well.
-  const int np = DERIV.ubound(1);
-  for (int j = DERIV.lbound(1); j <= np; ++j) DERIV(j) *= 1.0 + slope;
+  const int np = J.Arrays.DERIV.ubound(1);
+  for (int j = J.Arrays.DERIV.lbound(1); j <= np; ++j) J.Arrays.DERIV(j) *= 1.0 + slope;
   const int nslots = model == 4 ? 6 : model == 1 ? 1 : 2;
   for (int j = 0; j < nslots; ++j) {
     const int n = num(13 + j);
-    if (n > 0 && n <= np) DERIV(n) = sign(13 + j) * FFk * dy[static_cast<std::size_t>(j)] / y;
+    if (n > 0 && n <= np) J.Arrays.DERIV(n) = sign(13 + j) * FFk * dy[static_cast<std::size_t>(j)] / y;
   }
 }
 

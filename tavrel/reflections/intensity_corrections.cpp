@@ -23,8 +23,9 @@ double sind(double a) { return std::sin(a * Deg); }
 
 // Intensity corrections of the pattern applied to value at x.
 double apply_corrections(int pattern, double x, double value) {
-  const Intensity_Corr_Type& c = Intensity_Corr_Data(pattern);
-  if (Cor(pattern) == 1 && !c.Poly && c.N >= 1) return value * Corr_Table_Value(c, x);
+  auto& J = job::Job();
+  const Intensity_Corr_Type& c = J.Reflections.Intensity_Corr_Data(pattern);
+  if (J.Control.Cor(pattern) == 1 && !c.Poly && c.N >= 1) return value * Corr_Table_Value(c, x);
   if (c.Poly && c.N >= 1) return value * Corr_Series_Value(c, x);
   return value;
 }
@@ -32,28 +33,30 @@ double apply_corrections(int pattern, double x, double value) {
 }  // namespace
 
 void Forget_Held_LP(int pattern, int first, int last) {
-  if (LP_Held.size() == 0 || pattern < 1 || pattern > LP_Held.extent(2)) return;
-  for (int r = std::max(first, 1); r <= std::min(last, LP_Held.extent(1)); ++r)
-    LP_Held(r, pattern) = LP_Held_V(r, pattern) = LP_Held_R(r, pattern) = 0.0;
+  auto& J = job::Job();
+  if (J.Reflections.LP_Held.size() == 0 || pattern < 1 || pattern > J.Reflections.LP_Held.extent(2)) return;
+  for (int r = std::max(first, 1); r <= std::min(last, J.Reflections.LP_Held.extent(1)); ++r)
+    J.Reflections.LP_Held(r, pattern) = J.Reflections.LP_Held_V(r, pattern) = J.Reflections.LP_Held_R(r, pattern) = 0.0;
 }
 
-void Forget_Held_LP() { LP_Held = LP_Held_V = LP_Held_R = ksx::Array<double, 2>(); }
+void Forget_Held_LP() { auto& J = job::Job(); J.Reflections.LP_Held = J.Reflections.LP_Held_V = J.Reflections.LP_Held_R = ksx::Array<double, 2>(); }
 
 void Follow_Cell_LP(int i, int pattern, int phase, double v, double sin_theta, double cos_theta,
                     double x, int wave) {
+  auto& J = job::Job();
   const int p = pattern;
-  if (LP_Held.extent(1) != FF.extent(1) || LP_Held.extent(2) != FF.extent(2)) {
-    LP_Held = ksx::Array<double, 2>(FF.extent(1), FF.extent(2));
-    LP_Held_V = ksx::Array<double, 2>(FF.extent(1), FF.extent(2));
-    LP_Held_R = ksx::Array<double, 2>(FF.extent(1), FF.extent(2));
+  if (J.Reflections.LP_Held.extent(1) != J.Arrays.FF.extent(1) || J.Reflections.LP_Held.extent(2) != J.Arrays.FF.extent(2)) {
+    J.Reflections.LP_Held = ksx::Array<double, 2>(J.Arrays.FF.extent(1), J.Arrays.FF.extent(2));
+    J.Reflections.LP_Held_V = ksx::Array<double, 2>(J.Arrays.FF.extent(1), J.Arrays.FF.extent(2));
+    J.Reflections.LP_Held_R = ksx::Array<double, 2>(J.Arrays.FF.extent(1), J.Arrays.FF.extent(2));
   }
-  if (i < 1 || i > LP_Held.extent(1) || p < 1 || p > LP_Held.extent(2) || i > REFS.extent(1) ||
-      p > REFS.extent(3))
+  if (i < 1 || i > J.Reflections.LP_Held.extent(1) || p < 1 || p > J.Reflections.LP_Held.extent(2) || i > J.Arrays.REFS.extent(1) ||
+      p > J.Arrays.REFS.extent(3))
     return;
-  double& held = LP_Held(i, p);
-  double& held_v = LP_Held_V(i, p);
-  double& held_r = LP_Held_R(i, p);
-  double& factor = REFS(i, 3, p);
+  double& held = J.Reflections.LP_Held(i, p);
+  double& held_v = J.Reflections.LP_Held_V(i, p);
+  double& held_r = J.Reflections.LP_Held_R(i, p);
+  double& factor = J.Arrays.REFS(i, 3, p);
   const bool known = held != 0.0 && held_r == factor;
   if (known && held_v == v) return;
   double lp = 0.0;
@@ -67,11 +70,12 @@ void Follow_Cell_LP(int i, int pattern, int phase, double v, double sin_theta, d
 
 void Calc_LP_Absorption(int phase, int pattern, double v, double sin_theta, double cos_theta,
                         double x, double& F_LP, int wave) {
+  auto& J = job::Job();
   const int p = pattern;
-  const int uni = Uni(p);
+  const int uni = J.Control.Uni(p);
   if (uni == 1) {
     const double d = v;
-    F_LP = apply_corrections(p, x, 0.5 * Pattern_Params.Value(Slot_Lambda, p) * d * d * d * d);
+    F_LP = apply_corrections(p, x, 0.5 * J.Control.Pattern_Params.Value(Slot_Lambda, p) * d * d * d * d);
     return;
   }
   if (uni == 2) {
@@ -79,28 +83,28 @@ void Calc_LP_Absorption(int phase, int pattern, double v, double sin_theta, doub
     return;
   }
   const double s = sin_theta, s2 = sin_theta * sin_theta, c = cos_theta;
-  const int ilo = Ilo(p), job = Job(p);
+  const int ilo = J.Control.Ilo(p), job = J.Control.Job(p);
   double a = 1.0, g = 1.0;
-  if (Sent0(p) > 0.0 && (ilo == 0 || ilo == 3 || ilo == -1) && (job == 0 || job == 2)) {
-    const double sh = sind(0.5 * Sent0(p));
+  if (J.Control.Sent0(p) > 0.0 && (ilo == 0 || ilo == 3 || ilo == -1) && (job == 0 || job == 2)) {
+    const double sh = sind(0.5 * J.Control.Sent0(p));
     if (sh >= s) a = s / sh;
   }
-  const double omega = PSD(p);
+  const double omega = J.Control.PSD(p);
   if (ilo == 1) g = 1.0 + sind(omega) / sind(x - omega);
-  const double mur = std::abs(wave == 2 ? tavrel::muR2(p) : tavrel::muR(p));
+  const double mur = std::abs(wave == 2 ? J.Control.muR2(p) : J.Control.muR(p));
   const double lp0 = 2.0 * s2 * c;  // 2 sin^2(theta) cos(theta)
   double A = 1.0, F = 0.0;
   if (ilo == 5 || ilo == 6) {
     if (job == 0 || job == 2) {
       double above = 0.0;
-      for (int j = 1; j < phase; ++j) above += Layer_MuT(j, p);
+      for (int j = 1; j < phase; ++j) above += J.Reflections.Layer_MuT(j, p);
       A = std::exp(-2.0 * above / s);
-      const double mt = Layer_MuT(phase, p);
+      const double mt = J.Reflections.Layer_MuT(phase, p);
       if (mt > 1e-5) A *= (1.0 - std::exp(-2.0 * mt / s)) / (2.0 * mt);
     }
     F = ilo == 5 ? A / lp0 : A / (lp0 * g);
   } else if (mur >= 1e-6 && (ilo == 0 || ilo == 3 || ilo == -2)) {
-    const int model = Iabscor(p);
+    const int model = J.Control.Iabscor(p);
     if (model == 2) {
       A = std::exp((-1.7133 + 0.0368 * s2 + (0.375 * s2 + 0.0927) * mur) * mur);
     } else if (model == 4) {
@@ -146,9 +150,9 @@ void Calc_LP_Absorption(int phase, int pattern, double v, double sin_theta, doub
     F = 1.0 / (lp0 * g);
   }
   // Polarisation.
-  const double K = Rpolarz(p), M = Cthm(p);
+  const double K = J.Control.Rpolarz(p), M = J.Control.Cthm(p);
   const double Q = (1.0 - 2.0 * s2) * (1.0 - 2.0 * s2);
-  if (Polarisation_Switch(p) == 4) {
+  if (J.Reflections.Polarisation_Switch(p) == 4) {
     F *= (1.0 - K) + K * Q;
   } else if (job == 0 || (job == 2 && ilo != -1)) {
     switch (ilo) {
@@ -163,7 +167,7 @@ void Calc_LP_Absorption(int phase, int pattern, double v, double sin_theta, doub
     }
   }
   if (ilo == 6 && !(job == 2 && ilo == -1)) {
-    const double S = 0.5 * Sent0(p), th = 0.5 * x;
+    const double S = 0.5 * J.Control.Sent0(p), th = 0.5 * x;
     const double tS = std::tan(S * Deg), cth = std::cos(th * Deg);
     F *= (2.0 * s * tS / (s2 - tS * tS * cth * cth)) /
          ((1.0 / sind(S + th) + 1.0 / sind(th - S)) * sind(S));
@@ -196,8 +200,9 @@ std::array<double, 3> row_times(const std::array<double, 3>& h, const std::array
 
 // The equivalents R H of the reduced set (their negatives give the same angles).
 std::vector<std::array<double, 3>> equivalents(int phase, const std::array<double, 3>& H) {
-  const auto& g = Phase_Space_Groups(phase);
-  const int n = std::clamp(Phase_Flags(phase).Nsym > 0 ? Phase_Flags(phase).Nsym : g.Num_Ops, 1, 96);
+  auto& J = job::Job();
+  const auto& g = J.Control.Phase_Space_Groups(phase);
+  const int n = std::clamp(J.Control.Phase_Flags(phase).Nsym > 0 ? J.Control.Phase_Flags(phase).Nsym : g.Num_Ops, 1, 96);
   std::vector<std::array<double, 3>> out;
   for (int k = 0; k < n; ++k) out.push_back(row_times(H, g.Ops[static_cast<std::size_t>(k)].Rotation));
   return out;
@@ -211,14 +216,16 @@ double cos2_angle(const std::array<double, 3>& H, const Metric_Type& g, const st
 }
 
 std::array<double, 3> pref_dir(int phase, int pattern) {
-  return {Pref_Axis(phase, pattern, 1, 1), Pref_Axis(phase, pattern, 1, 2),
-          Pref_Axis(phase, pattern, 1, 3)};
+  auto& J = job::Job();
+  return {J.Reader.Pref_Axis(phase, pattern, 1, 1), J.Reader.Pref_Axis(phase, pattern, 1, 2),
+          J.Reader.Pref_Axis(phase, pattern, 1, 3)};
 }
 
 double sign_of(double code) { return code < 0.0 ? -1.0 : 1.0; }
 
 void add_deriv(int num, double code, double value) {
-  if (num > 0 && num <= static_cast<int>(DERIV.size())) DERIV(num) += sign_of(code) * value;
+  auto& J = job::Job();
+  if (num > 0 && num <= static_cast<int>(J.Arrays.DERIV.size())) J.Arrays.DERIV(num) += sign_of(code) * value;
 }
 
 // Preferred orientation: the factor P, and when wanted the derivatives of P (relative: d P / P
@@ -232,12 +239,13 @@ struct PO_Result {
 
 PO_Result pref_orient(int pattern, int phase, const std::array<double, 3>& H,
                       const Metric_Type& metric, double sin2, int kind /*0 2theta 1 tof 2 ed*/) {
+  auto& J = job::Job();
   PO_Result r;
-  const int nori = Nor(pattern);
-  const double G1 = Phase_Pattern_Params.Value(phase, Slot_Pref1, pattern);
-  const double G2 = Phase_Pattern_Params.Value(phase, Slot_Pref2, pattern);
-  const bool refined = Phase_Pattern_Params.Num(phase, Slot_Pref1, pattern) != 0 ||
-                       Phase_Pattern_Params.Num(phase, Slot_Pref2, pattern) != 0;
+  const int nori = J.Control.Nor(pattern);
+  const double G1 = J.Control.Phase_Pattern_Params.Value(phase, Slot_Pref1, pattern);
+  const double G2 = J.Control.Phase_Pattern_Params.Value(phase, Slot_Pref2, pattern);
+  const bool refined = J.Control.Phase_Pattern_Params.Num(phase, Slot_Pref1, pattern) != 0 ||
+                       J.Control.Phase_Pattern_Params.Num(phase, Slot_Pref2, pattern) != 0;
   if ((nori < 2 || kind == 2) && !refined && std::abs(G1) < 1e-7 && std::abs(G2) < 1e-7) return r;
   if (kind == 2 && nori == 2) Write_Message_Stop(" P.Orient. Model not available ", true);
   if (kind == 1 && nori == 3) Write_Message_Stop(" Illegal value of NORI for TOF ", true);
@@ -270,7 +278,7 @@ PO_Result pref_orient(int pattern, int phase, const std::array<double, 3>& H,
     return r;
   }
   // Multi-axial models: the mean of the March function of each axis over the equivalents.
-  const Pref_Axes_Type& ax = Pref_Axes(phase, pattern);
+  const Pref_Axes_Type& ax = J.Reflections.Pref_Axes(phase, pattern);
   const int nax = static_cast<int>(ax.Axes.size());
   if (nax < 1) {  // no axis: no texture
     r.active = false;
@@ -315,22 +323,24 @@ PO_Result pref_orient(int pattern, int phase, const std::array<double, 3>& H,
 
 // Scales DERIV by the correction, then adds the derivatives common to the three routines (the
 // overall displacement factor and preferred orientation). L is the corrected intensity.
-bool derivatives_wanted(int deriv) { return deriv != 0 && Nref_Par > 0 && DERIV.size() > 0; }
+bool derivatives_wanted(int deriv) { auto& J = job::Job(); return deriv != 0 && J.Control.Nref_Par > 0 && J.Arrays.DERIV.size() > 0; }
 
 void scale_deriv(double corr) {
-  const int n = std::min<int>(Nref_Par, static_cast<int>(DERIV.size()));
-  for (int k = 1; k <= n; ++k) DERIV(k) *= corr;
+  auto& J = job::Job();
+  const int n = std::min<int>(J.Control.Nref_Par, static_cast<int>(J.Arrays.DERIV.size()));
+  for (int k = 1; k <= n; ++k) J.Arrays.DERIV(k) *= corr;
 }
 
 void common_derivs(int pattern, int phase, double s2, const PO_Result& po, double L) {
-  add_deriv(Phase_Pattern_Params.Num(phase, Slot_Bov, pattern),
-            Phase_Pattern_Params.Code(phase, Slot_Bov, pattern), -2.0 * s2 * L);
+  auto& J = job::Job();
+  add_deriv(J.Control.Phase_Pattern_Params.Num(phase, Slot_Bov, pattern),
+            J.Control.Phase_Pattern_Params.Code(phase, Slot_Bov, pattern), -2.0 * s2 * L);
   if (!po.active || po.P == 0.0) return;
-  add_deriv(Phase_Pattern_Params.Num(phase, Slot_Pref1, pattern),
-            Phase_Pattern_Params.Code(phase, Slot_Pref1, pattern), po.dG1 * L / po.P);
-  add_deriv(Phase_Pattern_Params.Num(phase, Slot_Pref2, pattern),
-            Phase_Pattern_Params.Code(phase, Slot_Pref2, pattern), po.dG2 * L / po.P);
-  const Pref_Axes_Type& ax = Pref_Axes(phase, pattern);
+  add_deriv(J.Control.Phase_Pattern_Params.Num(phase, Slot_Pref1, pattern),
+            J.Control.Phase_Pattern_Params.Code(phase, Slot_Pref1, pattern), po.dG1 * L / po.P);
+  add_deriv(J.Control.Phase_Pattern_Params.Num(phase, Slot_Pref2, pattern),
+            J.Control.Phase_Pattern_Params.Code(phase, Slot_Pref2, pattern), po.dG2 * L / po.P);
+  const Pref_Axes_Type& ax = J.Reflections.Pref_Axes(phase, pattern);
   for (std::size_t j = 0; j < po.dR.size() && j < ax.Axes.size(); ++j) {
     const Pref_Axis_Type& a = ax.Axes[j];
     if (a.R_Num > 0) add_deriv(a.R_Num, a.R_Sign, po.dR[j] * L / po.P);
@@ -342,7 +352,7 @@ void common_derivs(int pattern, int phase, double s2, const PO_Result& po, doubl
 // common derivatives; tells whether derivatives are wanted.
 bool apply_correction(int p, int n, int phase, double s2, const PO_Result& po, double corr,
                       double& V, int deriv) {
-  CORR(n, p) = corr;
+  job::Job().Arrays.CORR(n, p) = corr;
   V *= corr;
   if (!derivatives_wanted(deriv)) return false;
   scale_deriv(corr);
@@ -354,36 +364,37 @@ bool apply_correction(int p, int n, int phase, double s2, const PO_Result& po, d
 
 double Pref_Orient_Factor(int pattern, int phase, const std::array<double, 3>& H,
                           const Metric_Type& metric, double sin2, bool energy) {
-  return pref_orient(pattern, phase, H, metric, sin2, energy ? 2 : Uni(pattern) == 1 ? 1 : 0).P;
+  return pref_orient(pattern, phase, H, metric, sin2, energy ? 2 : job::Job().Control.Uni(pattern) == 1 ? 1 : 0).P;
 }
 
 void Calc_Pref_Orient(int pattern, int wave, int n, int phase, double inv_d2, double s2,
                       const std::array<double, 3>& H, const Metric_Type& metric, double w,
                       double& V, int deriv) {
+  auto& J = job::Job();
   (void)inv_d2;
   const int p = pattern;
   const PO_Result po = pref_orient(p, phase, H, metric, w, 0);
-  const double Bov = Phase_Pattern_Params.Value(phase, Slot_Bov, p);
+  const double Bov = J.Control.Phase_Pattern_Params.Value(phase, Slot_Bov, p);
   const double temp = std::exp(-2.0 * Bov * s2);
   // Surface roughness, tau = Tau / sin(theta).
   double SR = 1.0, tau = 0.0;
-  const int more = Pattern_More(p), job = Job(p), ilo = Ilo(p);
+  const int more = J.Reader.Pattern_More(p), job = J.Control.Job(p), ilo = J.Control.Ilo(p);
   const bool rough = (more == 1 || more == 3) && (job == 0 || job == 2) &&
                      (ilo == 0 || ilo == 3 || ilo == -1 || ilo == -2);
-  const double P0 = Pattern_Params.Value(10, p), Cp = Pattern_Params.Value(11, p),
-               Tau = Pattern_Params.Value(12, p);
+  const double P0 = J.Control.Pattern_Params.Value(10, p), Cp = J.Control.Pattern_Params.Value(11, p),
+               Tau = J.Control.Pattern_Params.Value(12, p);
   if (rough && w > 0.0) {
     tau = Tau / std::sqrt(w);
     SR = 1.0 - P0 - Cp * tau * (1.0 - tau);
   }
-  const double wi = wave == 2 ? std::abs(Ratio(p)) : 1.0;
+  const double wi = wave == 2 ? std::abs(J.Control.Ratio(p)) : 1.0;
   if (!apply_correction(p, n, phase, s2, po, po.P * temp * SR * wi, V, deriv)) return;
   const double L = V;
-  if (wave == 2 && wi != 0.0) add_deriv(Pattern_Params.Num(13, p), Pattern_Params.Code(13, p), L / wi);
+  if (wave == 2 && wi != 0.0) add_deriv(J.Control.Pattern_Params.Num(13, p), J.Control.Pattern_Params.Code(13, p), L / wi);
   if (rough && SR != 0.0) {
-    add_deriv(Pattern_Params.Num(10, p), Pattern_Params.Code(10, p), -L / SR);
-    add_deriv(Pattern_Params.Num(11, p), Pattern_Params.Code(11, p), -tau * (1.0 - tau) * L / SR);
-    add_deriv(Pattern_Params.Num(12, p), Pattern_Params.Code(12, p),
+    add_deriv(J.Control.Pattern_Params.Num(10, p), J.Control.Pattern_Params.Code(10, p), -L / SR);
+    add_deriv(J.Control.Pattern_Params.Num(11, p), J.Control.Pattern_Params.Code(11, p), -tau * (1.0 - tau) * L / SR);
+    add_deriv(J.Control.Pattern_Params.Num(12, p), J.Control.Pattern_Params.Code(12, p),
               -Cp * (1.0 - 2.0 * tau) / std::sqrt(w) * L / SR);
   }
 }
@@ -391,21 +402,22 @@ void Calc_Pref_Orient(int pattern, int wave, int n, int phase, double inv_d2, do
 void Calc_Pref_Orient_TOF(int pattern, int n, int phase, double inv_d2, double s2,
                           const std::array<double, 3>& H, const Metric_Type& metric, double& V,
                           int deriv) {
+  auto& J = job::Job();
   (void)inv_d2;
   const int p = pattern;
   const PO_Result po = pref_orient(p, phase, H, metric, 0.0, 1);
-  const double temp = std::exp(-2.0 * Phase_Pattern_Params.Value(phase, Slot_Bov, p) * s2);
-  const double d = REFS(n, 4, p);
-  const double two_sin = Pattern_Params.Value(Slot_Lambda, p);
+  const double temp = std::exp(-2.0 * J.Control.Phase_Pattern_Params.Value(phase, Slot_Bov, p) * s2);
+  const double d = J.Arrays.REFS(n, 4, p);
+  const double two_sin = J.Control.Pattern_Params.Value(Slot_Lambda, p);
   const double lambda = d * two_sin;
   // Absorption.
   constexpr int Slot_Abs1 = 41, Slot_Abs2 = 42, Slot_ExtTOF = 17;
-  const double abs1 = Phase_Pattern_Params.Value(phase, Slot_Abs1, p);
-  const double abs2 = Phase_Pattern_Params.Value(phase, Slot_Abs2, p);
+  const double abs1 = J.Control.Phase_Pattern_Params.Value(phase, Slot_Abs1, p);
+  const double abs2 = J.Control.Phase_Pattern_Params.Value(phase, Slot_Abs2, p);
   const double x = abs1 * lambda;
   double A = 1.0, dA1 = 0.0, dA2 = 0.0;  // derivatives of A with respect to ABS1, ABS2
-  const auto coeff = [&](int i) { return Absorption_Coeffs(i, p); };
-  switch (Iabscor(p)) {
+  const auto coeff = [&](int i) { return job::Job().Reflections.Absorption_Coeffs(i, p); };
+  switch (J.Control.Iabscor(p)) {
     case 1: {
       const double mu = abs1 * lambda + abs2;
       double dmu = 0.0;
@@ -443,11 +455,11 @@ void Calc_Pref_Orient_TOF(int pattern, int n, int phase, double inv_d2, double s
     default: break;
   }
   // Extinction (Sabine): Bragg and Laue parts weighted by sin^2 and cos^2 of the bank angle.
-  const double gext = Phase_Pattern_Params.Value(phase, Slot_ExtTOF, p);
+  const double gext = J.Control.Phase_Pattern_Params.Value(phase, Slot_ExtTOF, p);
   double E = 1.0, dE = 0.0;
   if (gext > 0.0) {
-    const double vol = Phase_Cells(phase).cell_volume;
-    const double q = FF(n, p) * (lambda / vol) * (lambda / vol);
+    const double vol = J.Control.Phase_Cells(phase).cell_volume;
+    const double q = J.Arrays.FF(n, p) * (lambda / vol) * (lambda / vol);
     const double y = gext * q;
     const double EB = 1.0 / std::sqrt(1.0 + y), dEB = -0.5 * EB / (1.0 + y);
     double EL, dEL;
@@ -469,11 +481,11 @@ void Calc_Pref_Orient_TOF(int pattern, int n, int phase, double inv_d2, double s
   if (!apply_correction(p, n, phase, s2, po, po.P * A * E * temp, V, deriv)) return;
   const double L = V;
   if (A != 0.0) {
-    add_deriv(Phase_Pattern_Params.Num(phase, Slot_Abs1, p), Phase_Pattern_Params.Code(phase, Slot_Abs1, p), dA1 * L / A);
-    add_deriv(Phase_Pattern_Params.Num(phase, Slot_Abs2, p), Phase_Pattern_Params.Code(phase, Slot_Abs2, p), dA2 * L / A);
+    add_deriv(J.Control.Phase_Pattern_Params.Num(phase, Slot_Abs1, p), J.Control.Phase_Pattern_Params.Code(phase, Slot_Abs1, p), dA1 * L / A);
+    add_deriv(J.Control.Phase_Pattern_Params.Num(phase, Slot_Abs2, p), J.Control.Phase_Pattern_Params.Code(phase, Slot_Abs2, p), dA2 * L / A);
   }
   if (E != 0.0)
-    add_deriv(Phase_Pattern_Params.Num(phase, Slot_ExtTOF, p), Phase_Pattern_Params.Code(phase, Slot_ExtTOF, p), dE * L / E);
+    add_deriv(J.Control.Phase_Pattern_Params.Num(phase, Slot_ExtTOF, p), J.Control.Phase_Pattern_Params.Code(phase, Slot_ExtTOF, p), dE * L / E);
 }
 
 void Calc_Pref_Orient_ED(int pattern, int phase, int n, double inv_d2, double s2,
@@ -481,7 +493,7 @@ void Calc_Pref_Orient_ED(int pattern, int phase, int n, double inv_d2, double s2
                          int deriv) {
   (void)inv_d2;
   const PO_Result po = pref_orient(pattern, phase, H, metric, 0.0, 2);
-  const double temp = std::exp(-2.0 * Phase_Pattern_Params.Value(phase, Slot_Bov, pattern) * s2);
+  const double temp = std::exp(-2.0 * job::Job().Control.Phase_Pattern_Params.Value(phase, Slot_Bov, pattern) * s2);
   apply_correction(pattern, n, phase, s2, po, po.P * temp, V, deriv);
 }
 

@@ -20,21 +20,22 @@ namespace {
 constexpr int Slot_Dtt1 = 2, Slot_Dtt2 = 3, Slot_Zerot = 4, Slot_Dtt1t = 5, Slot_Dtt2t = 6,
               Slot_Xcross = 7, Slot_Width = 8;
 
-double gpv(int slot, int p) { return Pattern_Params.Value(slot, p); }
+double gpv(int slot, int p) { return job::Job().Control.Pattern_Params.Value(slot, p); }
 
 double erfc_approx(double x) { return std::erfc(x); }
 
 // The pattern's point nearest to x.
 int nearest_point(int p, double x) {
-  const int n = Pattern_Points(p);
-  if (Constant_Step(p) == 1 && Step(p) != 0.0) return std::clamp(static_cast<int>((x - Thmin(p)) / Step(p) + 1.5), 1, std::max(n, 1));
-  if (n < 1 || TXV.size() == 0) return 1;
-  if (x <= TXV(1, p)) return 1;
-  if (x >= TXV(n, p)) return n;
+  auto& J = job::Job();
+  const int n = J.Control.NPTS(p);
+  if (J.Control.Constant_Step(p) == 1 && J.Control.Step(p) != 0.0) return std::clamp(static_cast<int>((x - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5), 1, std::max(n, 1));
+  if (n < 1 || J.Arrays.TXV.size() == 0) return 1;
+  if (x <= J.Arrays.TXV(1, p)) return 1;
+  if (x >= J.Arrays.TXV(n, p)) return n;
   int lo = 1, hi = n;
   while (hi - lo > 1) {
     const int mid = (lo + hi) / 2;
-    if (x > TXV(mid, p)) lo = mid; else hi = mid;
+    if (x > J.Arrays.TXV(mid, p)) lo = mid; else hi = mid;
   }
   return lo;
 }
@@ -43,20 +44,21 @@ int nearest_point(int p, double x) {
 
 void setup_listed_reflection(const Listed_Reflection_Line& line, int pattern, int phase,
                              double x_min, double x_max, double rho, int& n) {
+  auto& J = job::Job();
   const int p = pattern, f = phase;
-  const double l1 = Lambda1(p), l2 = Lambda2(p);
+  const double l1 = J.Control.Lambda1(p), l2 = J.Control.Lambda2(p);
   const int nw = (std::abs(l2) < 0.001 || std::abs(l2 - l1) < 1e-6) ? 1 : 2;
-  const int uni = Uni(p);
+  const int uni = J.Control.Uni(p);
   const double s = line.s, inv_d = 2.0 * s, inv_d2 = inv_d * inv_d;
   const double d = inv_d > 0.0 ? 1.0 / inv_d : 0.0;
   const auto& H = line.H;
-  const auto& cell = Phase_Cells(f);
-  const Phase_Flags_Type& pf = Phase_Flags(f);
-  const int jbt = pf.Jbt, irf = Irf(f, p);
+  const auto& cell = J.Control.Phase_Cells(f);
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(f);
+  const int jbt = pf.Jbt, irf = J.Control.Irf(f, p);
   const double zero = gpv(Slot_Zero, p);
   for (int w = 1; w <= nw; ++w) {
     const double lam = w == 1 ? l1 : l2;
-    const double wi = w == 1 ? 1.0 : std::abs(Ratio(p));
+    const double wi = w == 1 ? 1.0 : std::abs(J.Control.Ratio(p));
     double main = 0.0, x = 0.0, sin2 = 0.0, tant = 0.0, sint = 0.0, cost = 0.0, nf = 0.0;
     double shift = 0.0;
     switch (uni) {
@@ -75,8 +77,8 @@ void setup_listed_reflection(const Listed_Reflection_Line& line, int pattern, in
       }
       case 1:
         Calc_Aniso_Shift(p, n + 1, w, H[0], H[1], H[2], f, d, shift, inv_d2, cell, 0);
-        if (Npr(p) == 10) {
-          nf = 0.5 * erfc_approx((gpv(Slot_Width, p) + Wcross_Shf(p)) * (gpv(Slot_Xcross, p) + Xcross_Shf(p) - inv_d));
+        if (J.Control.Npr(p) == 10) {
+          nf = 0.5 * erfc_approx((gpv(Slot_Width, p) + J.Control.Wcross_Shf(p)) * (gpv(Slot_Xcross, p) + J.Control.Xcross_Shf(p) - inv_d));
           main = nf * (gpv(Slot_Dtt1, p) * d + zero) +
                  (1.0 - nf) * (gpv(Slot_Dtt1t, p) * d - gpv(Slot_Dtt2t, p) / d + gpv(Slot_Zerot, p));
           x = main + shift;
@@ -98,26 +100,26 @@ void setup_listed_reflection(const Listed_Reflection_Line& line, int pattern, in
     ++n;
     double FLP = 0.0;
     Calc_LP_Absorption(f, p, uni == 0 ? sin2 : d, sint, cost, main, FLP, w);
-    IREFS(n, p) = Pack_Reflection(f, w, line.h, line.k, line.l);
-    MLT(n, p) = line.mult;
-    IHKL(n, p) = line.ivk;
+    J.Arrays.IREFS(n, p) = Pack_Reflection(f, w, line.h, line.k, line.l);
+    J.Arrays.MLT(n, p) = line.mult;
+    J.Arrays.IHKL(n, p) = line.ivk;
     // Special reflections: the last matching entry decides ICOD; others are not special.
-    SPEC_REF(n, p) = 0;
-    if (Nsp_Ref(f, p) >= 1) {
+    J.Arrays.SPEC_REF(n, p) = 0;
+    if (J.Control.Nsp_Ref(f, p) >= 1) {
       int before = 0;
-      for (int q = 1; q < f; ++q) before += Nsp_Ref(q, p);
-      const auto& special = Special_Hkl(f, p);
+      for (int q = 1; q < f; ++q) before += J.Control.Nsp_Ref(q, p);
+      const auto& special = J.Reflections.Special_Hkl(f, p);
       const int key[4] = {line.h, line.k, line.l, line.ivk};
-      for (std::size_t j = 0; j < special.size() && static_cast<int>(j) < Nsp_Ref(f, p); ++j) {
+      for (std::size_t j = 0; j < special.size() && static_cast<int>(j) < J.Control.Nsp_Ref(f, p); ++j) {
         int diff = 0;
         for (int c = 0; c < 4; ++c) diff += std::abs(special[j][static_cast<std::size_t>(c)] - key[c]);
         if (diff > 0) continue;
-        SPEC_REF(n, p) = -1;
-        ICOD(n, p) = 3 * static_cast<int>(j) + 3 * before + Special_Refl_Base(f) + 1;
+        J.Arrays.SPEC_REF(n, p) = -1;
+        J.Arrays.ICOD(n, p) = 3 * static_cast<int>(j) + 3 * before + J.Control.Special_Refl_Base(f) + 1;
       }
     }
-    GGI(n, p) = CCI(n, p) = ALFI(n, p) = BETI(n, p) = 0.0;
-    if (Res(p) != 0) {
+    J.Arrays.GGI(n, p) = J.Arrays.CCI(n, p) = J.Arrays.ALFI(n, p) = J.Arrays.BETI(n, p) = 0.0;
+    if (J.Control.Res(p) != 0) {
       if (uni == 0) Calc_Instr_Profile(p, w, n, x, tant * tant, tant, cost);
       else if (uni == 1) Interp_Resolution_Table(p, n, d);
       else if (uni == 2) Calc_Instr_Profile(p, w, n, x, x * x, x, 1.0);
@@ -126,44 +128,44 @@ void setup_listed_reflection(const Listed_Reflection_Line& line, int pattern, in
     STRAIN(p, n, H[0], H[1], H[2], f, D, inv_d2, cell, 0);
     Calc_Aniso_Size(p, n, w, H[0], H[1], H[2], f, S, inv_d2, cell, 0);
     double L = 0.0, layer = 1.0;
-    if (const int ax = Layer_Axis(f); ax >= 1 && ax <= 3) {
+    if (const int ax = J.Reflections.Layer_Axis(f); ax >= 1 && ax <= 3) {
       const int a = ax - 1, o1 = (a + 1) % 3, o2 = (a + 2) % 3;
       const bool off_zero = std::lround(H[static_cast<std::size_t>(o1)]) == 0 && std::lround(H[static_cast<std::size_t>(o2)]) == 0;
       if (!off_zero) L = H[static_cast<std::size_t>(a)] * cell.rcell_len[static_cast<std::size_t>(a)] * cell.rcell_len[static_cast<std::size_t>(a)] * d;
-      const int order = Layer_Order(f);
+      const int order = J.Reflections.Layer_Order(f);
       if (off_zero && order >= 1 && std::lround(H[static_cast<std::size_t>(a)]) % order == 0) layer = order;
     }
     Initial_Widths(p, f, n, w, main, tant, cost, d, D, S, L, nf, x);
     // The stored position leaves out the zero and displacement terms, as for generated lists.
-    REFS(n, 2, p) = main;
-    REFS(n, 3, p) = FLP * layer;
+    J.Arrays.REFS(n, 2, p) = main;
+    J.Arrays.REFS(n, 3, p) = FLP * layer;
     Forget_Held_LP(p, n, n);
-    REFS(n, 4, p) = uni == 0 ? sin2 : d;
+    J.Arrays.REFS(n, 4, p) = uni == 0 ? sin2 : d;
     // Structure-factor data of the line.
-    const double scale = Phase_Pattern_Params.Value(f, Slot_Scale, p);
+    const double scale = J.Control.Phase_Pattern_Params.Value(f, Slot_Scale, p);
     auto divided = [](double num, double den) { return den != 0.0 ? num / den : 0.0; };
     if (std::abs(jbt) == 2 || std::abs(jbt) == 3) {
-      if (jbt == -3 || (jbt == -2 && irf == 2)) FF(n, p) = line.Y * line.Y;
+      if (jbt == -3 || (jbt == -2 && irf == 2)) J.Arrays.FF(n, p) = line.Y * line.Y;
       double one = 1.0;
       if (uni == 0) Calc_Pref_Orient(p, w, n, f, inv_d2, s * s, H, cell.GR, sin2, one, 0);
       else if (uni == 1) Calc_Pref_Orient_TOF(p, n, f, inv_d2, s * s, H, cell.GR, one, 0);
       else if (uni == 2) Calc_Pref_Orient_ED(p, f, n, inv_d2, s * s, H, cell.GR, one, 0);
     } else if (irf == 2) {
-      REFS(n, 3, p) = line.Y * FLP;
+      J.Arrays.REFS(n, 3, p) = line.Y * FLP;
     }
-    if (irf == 3) ASFA(n, p) = line.A, BSFA(n, p) = line.B;
-    if (irf == 1 && pf.Sol == 1) FHASEN(n, p) = line.X;
-    if (jbt == 3) FF(n, p) = divided(line.Y * wi, line.mult * FLP * CORR(n, p));
-    if (jbt == 2 && irf == 2) FF(n, p) = divided(line.Y * wi, line.mult * FLP * scale * CORR(n, p));
+    if (irf == 3) J.Arrays.ASFA(n, p) = line.A, J.Arrays.BSFA(n, p) = line.B;
+    if (irf == 1 && pf.Sol == 1) J.Arrays.FHASEN(n, p) = line.X;
+    if (jbt == 3) J.Arrays.FF(n, p) = divided(line.Y * wi, line.mult * FLP * J.Arrays.CORR(n, p));
+    if (jbt == 2 && irf == 2) J.Arrays.FF(n, p) = divided(line.Y * wi, line.mult * FLP * scale * J.Arrays.CORR(n, p));
     if (std::abs(jbt) == 2 && irf == 1) {
       const int j = nearest_point(p, x);
-      const int npr = Phase_Npr(f, p);
+      const int npr = J.Control.Phase_Npr(f, p);
       const double rho_l = uni == 0 && npr != 7 ? rho * cost * sin2
                            : uni == 1           ? rho / (d * d * d * d)
                            : uni == 2 && npr != 7 ? rho / (d * d)
                                                   : 0.0;
-      const double yb = (tavrel::Y.size() && BK.size()) ? std::abs(tavrel::Y(j, p) - BK(j, p)) : 0.0;
-      FF(n, p) = divided(std::max(yb * REFS(n, 1, p) / std::max(1.0, rho_l), 0.001) * wi,
+      const double yb = (J.Arrays.Y.size() && J.Arrays.BK.size()) ? std::abs(J.Arrays.Y(j, p) - J.Arrays.BK(j, p)) : 0.0;
+      J.Arrays.FF(n, p) = divided(std::max(yb * J.Arrays.REFS(n, 1, p) / std::max(1.0, rho_l), 0.001) * wi,
                          line.mult * FLP * scale);
     }
   }

@@ -34,7 +34,7 @@ constexpr int Mrg_Unit = 201;
 // Writes the records of a formatted text (separated by '\n') to a unit.
 void put(int unit, const std::string& text) { file_units::write_line(unit, text); }
 
-std::string code() { return fixfmt::trimmed(File_Names(0)); }
+std::string code() { return fixfmt::trimmed(job::Job().Status.File_Names(0)); }
 
 }  // namespace
 
@@ -111,6 +111,7 @@ Merge_Statistics Merge_Agreement(const std::vector<Merge_Entry>& e, const std::v
 }
 
 std::vector<std::string> Merge_Reflections(const std::vector<std::string>& lines, int phase) {
+  auto& J = job::Job();
   namespace R = KSX_Reflections_Utilities;
   std::vector<Merge_Entry> e;
   for (const std::string& l : lines) {
@@ -127,8 +128,8 @@ std::vector<std::string> Merge_Reflections(const std::vector<std::string>& lines
     x.stl = st;
     e.push_back(x);
   }
-  const auto& grp = Phase_Space_Groups(phase);
-  const bool friedel = Job(1) != 0;
+  const auto& grp = J.Control.Phase_Space_Groups(phase);
+  const bool friedel = J.Control.Job(1) != 0;
   std::vector<int> order;
   if (file_units::open(Mrg_Unit, code() + ".mrg", file_units::Mode::Replace) != file_units::IO_OK) {
     Write_Message(" => Error opening file: " + code() + ".mrg" + Failure_Reason_Text());
@@ -137,7 +138,7 @@ std::vector<std::string> Merge_Reflections(const std::vector<std::string>& lines
   put(Mrg_Unit, " DATA REDUCTION FILE ");
   put(Mrg_Unit, "");
   KSX_Crystallographic_Symmetry::write_spacegroup(grp, Mrg_Unit);
-  KSX_Crystal_Metrics::write_crystal_cell(Phase_Cells(phase), Mrg_Unit);
+  KSX_Crystal_Metrics::write_crystal_cell(J.Control.Phase_Cells(phase), Mrg_Unit);
   put(Mrg_Unit, "");
   put(Mrg_Unit, "    DETAILED TREATMENT OF REFLECTIONS");
   put(Mrg_Unit, "    =================================");
@@ -181,24 +182,25 @@ std::vector<std::string> Merge_Reflections(const std::vector<std::string>& lines
 }
 
 void Write_Merged_Int(int pattern, int phase, double& rf) {
+  auto& J = job::Job();
   const int p = pattern, ph = phase;
   rf = 0.0;
-  const Integrated_Stats_Type& st = Int_Stats(ph, p);
-  const int nvk = std::min(std::abs(Phase_Flags(ph).Nvk), Max_Prop_Vectors);
+  const Integrated_Stats_Type& st = J.Reflections.Int_Stats(ph, p);
+  const int nvk = std::min(std::abs(J.Control.Phase_Flags(ph).Nvk), Max_Prop_Vectors);
   int first = 0, last = 0;
   Integrated_Range(p, ph, first, last);
   std::vector<Merge_Entry> e;
   for (int i = last; i >= first; --i) {
     Merge_Entry x;
     int f = 0, w = 0;
-    Unpack_Reflection(IREFS(i, p), f, w, x.hkl[0], x.hkl[1], x.hkl[2]);
-    x.j = IHKL(i, p);
-    x.Fobs = FOBS(i, p);
-    x.sig = SIGM(i, p) > 0.0 ? SIGM(i, p) : 1.0;
-    x.stl = REFS(i, 4, p);
-    x.cod = ICOD(i, p);
+    Unpack_Reflection(J.Arrays.IREFS(i, p), f, w, x.hkl[0], x.hkl[1], x.hkl[2]);
+    x.j = J.Arrays.IHKL(i, p);
+    x.Fobs = J.Arrays.FOBS(i, p);
+    x.sig = J.Arrays.SIGM(i, p) > 0.0 ? J.Arrays.SIGM(i, p) : 1.0;
+    x.stl = J.Arrays.REFS(i, 4, p);
+    x.cod = J.Arrays.ICOD(i, p);
     // An excluded reflection (code 0 or negative) has no scale factor: no calculated intensity.
-    x.Fcalc = x.cod >= 1 ? FF(i, p) * Phase_Pattern_Params.Value(ph, Scale_Slot(x.cod), p) * CORR(i, p) : 0.0;
+    x.Fcalc = x.cod >= 1 ? J.Arrays.FF(i, p) * J.Control.Phase_Pattern_Params.Value(ph, Scale_Slot(x.cod), p) * J.Arrays.CORR(i, p) : 0.0;
     e.push_back(x);
   }
   const std::string n1 = ph <= 9 ? std::to_string(ph) : "*", n2 = p <= 9 ? std::to_string(p) : "*";
@@ -210,20 +212,20 @@ void Write_Merged_Int(int pattern, int phase, double& rf) {
     return;
   }
   const int u = Unit::Hkl_Input;
-  put(u, fixfmt::trimmed(Title));
+  put(u, fixfmt::trimmed(J.Control.Title));
   put(u, nvk == 0 ? "(3i4,2f13.4,i3,4f8.4)" : "(4i4,2f13.4,i3,4f8.4)");
-  if (Phase_UB_Flag(ph) != 0) {
+  if (J.Reflections.Phase_UB_Flag(ph) != 0) {
     put(u, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
-    put(u, fixfmt::write("(F8.4,2I8,2F10.5,I5)", st.Lambda, st.Itypdata, Int_Data_Type(ph, p), Polarp, Polarm, 1));
-    for (int r = 0; r < 3; ++r) put(u, fixfmt::write("(3F9.4)", Phase_UB(ph)[static_cast<std::size_t>(r)]));
+    put(u, fixfmt::write("(F8.4,2I8,2F10.5,I5)", st.Lambda, st.Itypdata, J.Reflections.Int_Data_Type(ph, p), J.Reader.Polarp, J.Reader.Polarm, 1));
+    for (int r = 0; r < 3; ++r) put(u, fixfmt::write("(3F9.4)", J.Reflections.Phase_UB(ph)[static_cast<std::size_t>(r)]));
   } else {
     put(u, "!  Lambda  Itypdata  iPow ");
-    put(u, fixfmt::write("(F8.4,2I8)", st.Lambda, st.Itypdata, Int_Data_Type(ph, p)));
+    put(u, fixfmt::write("(F8.4,2I8)", st.Lambda, st.Itypdata, J.Reflections.Int_Data_Type(ph, p)));
   }
   if (nvk > 0) {
     put(u, fixfmt::I(nvk, 5));
     for (int k = 1; k <= nvk; ++k)
-      put(u, fixfmt::write("(I5,3F10.5)", k, Prop_Vectors.Value(1, k, ph), Prop_Vectors.Value(2, k, ph), Prop_Vectors.Value(3, k, ph)));
+      put(u, fixfmt::write("(I5,3F10.5)", k, J.Control.Prop_Vectors.Value(1, k, ph), J.Control.Prop_Vectors.Value(2, k, ph), J.Control.Prop_Vectors.Value(3, k, ph)));
   }
   put(Mrg_Unit, " DATA REDUCTION FILE ");
   put(Mrg_Unit, "");
@@ -263,7 +265,7 @@ void Write_Merged_Int(int pattern, int phase, double& rf) {
     const Merge_Entry& hd = at(g.ini);
     std::array<double, 3> hk = {double(hd.hkl[0]), double(hd.hkl[1]), double(hd.hkl[2])};
     if (hd.j > 0)
-      for (int c = 0; c < 3; ++c) hk[static_cast<std::size_t>(c)] += Prop_Vectors.Value(c + 1, hd.j, ph);
+      for (int c = 0; c < 3; ++c) hk[static_cast<std::size_t>(c)] += J.Control.Prop_Vectors.Value(c + 1, hd.j, ph);
     if (nvk == 0) {
       const std::string l = fixfmt::write("(3I4,2F13.4,I3,4F8.4)", hd.hkl, g.F, g.sigma, hd.cod, hd.Fcalc, hd.stl);
       put(Mrg_Unit, l);

@@ -67,28 +67,30 @@ std::string laue_suffix(const std::string& laue) {
   return " -1";
 }
 
-double ppv(int phase, int slot, int pattern) { return Phase_Pattern_Params.Value(phase, slot, pattern); }
-double gpv(int slot, int pattern) { return Pattern_Params.Value(slot, pattern); }
+double ppv(int phase, int slot, int pattern) { return job::Job().Control.Phase_Pattern_Params.Value(phase, slot, pattern); }
+double gpv(int slot, int pattern) { return job::Job().Control.Pattern_Params.Value(slot, pattern); }
 
 // HALFG and HALFL, and the total width and mixing of their TCH combination.
 void store_tch(int n, int p, double HG, double HL) {
-  HALFG(n, p) = HG;
-  HALFL(n, p) = HL;
+  auto& J = job::Job();
+  J.Arrays.HALFG(n, p) = HG;
+  J.Arrays.HALFL(n, p) = HL;
   double H = 0.0, eta = 0.0;
   Calc_TCH_FWHM_Eta(HG, HL, H, eta);
-  REFS(n, 1, p) = H;
-  GAM(n, p) = eta;
+  J.Arrays.REFS(n, 1, p) = H;
+  J.Arrays.GAM(n, p) = eta;
 }
 
 }  // namespace
 
 void Initial_Widths(int p, int f, int n, int w, double main, double tant, double cost, double d,
                     double D, double S, double L, double nf, double pos) {
-  const int uni = Uni(p), npr = Phase_Npr(f, p);
-  const double lam = w == 1 ? Lambda1(p) : Lambda2(p);
+  auto& J = job::Job();
+  const int uni = J.Control.Uni(p), npr = J.Control.Phase_Npr(f, p);
+  const double lam = w == 1 ? J.Control.Lambda1(p) : J.Control.Lambda2(p);
   const double xi = ppv(f, Slot_LorStr, p), IG = ppv(f, Slot_GauSiz, p);
   const double dtt1 = gpv(Slot_Dtt1, p), inv_d = d > 0.0 ? 1.0 / d : 0.0;
-  const bool l2uvw = w == 2 && Separate_UVW_Lambda2(p);
+  const bool l2uvw = w == 2 && J.Control.Lambda2_UVW(p);
   const double U = ppv(f, l2uvw ? 43 : Slot_U, p), Vv = ppv(f, l2uvw ? 44 : Slot_V, p),
                W = ppv(f, l2uvw ? 45 : Slot_W, p);
   const double X = ppv(f, Slot_PX, p), Y = ppv(f, Slot_PY, p);
@@ -97,9 +99,9 @@ void Initial_Widths(int p, int f, int n, int w, double main, double tant, double
     const double t = tant, c2 = cost * cost;
     if (npr == 7) {
       const double lt = L * Two_Theta_Factor * lam;
-      const double HG2 = GGI(n, p) + lt * lt / c2 + Vv * t + W + (U + (1 - xi) * (1 - xi) * D) * t * t + IG / c2;
+      const double HG2 = J.Arrays.GGI(n, p) + lt * lt / c2 + Vv * t + W + (U + (1 - xi) * (1 - xi) * D) * t * t + IG / c2;
       const double HG = root(HG2);
-      const double HL = (S + Y) / cost + CCI(n, p) + (X + xi * root(D)) * t;
+      const double HL = (S + Y) / cost + J.Arrays.CCI(n, p) + (X + xi * root(D)) * t;
       store_tch(n, p, HG, HL);
     } else {
       double H2 = U * t * t + Vv * t + W + IG / c2 + D * t * t;
@@ -107,82 +109,84 @@ void Initial_Widths(int p, int f, int n, int w, double main, double tant, double
         if (pos <= 90.0) H2 += ppv(f, Slot_Shp1, p) / (t * t);
         double R2 = IG / c2 + ppv(f, Slot_Vr, p) * t + ppv(f, Slot_Wr, p) + (ppv(f, Slot_Ur, p) + D) * t * t;
         if (pos > 90.0) R2 += ppv(f, Slot_Shp2, p) / (t * t);
-        HALFL(n, p) = root(R2);
+        J.Arrays.HALFL(n, p) = root(R2);
       }
-      REFS(n, 1, p) = root(H2);
+      J.Arrays.REFS(n, 1, p) = root(H2);
     }
   } else if (uni == 1) {
     const double s2v = ppv(f, Slot_Sig0, p) + (npr == 7 ? std::pow(L * dtt1 * d, 2) / (8.0 * std::log(2.0)) : 0.0) +
-                       GGI(n, p) + ((ppv(f, Slot_Sig2, p) + IG) * d * d + ppv(f, Slot_Sig1, p) + (1 - xi) * (1 - xi) * D) * d * d;
-    HALFG(n, p) = s2v;
+                       J.Arrays.GGI(n, p) + ((ppv(f, Slot_Sig2, p) + IG) * d * d + ppv(f, Slot_Sig1, p) + (1 - xi) * (1 - xi) * D) * d * d;
+    J.Arrays.HALFG(n, p) = s2v;
     const double HG = root(8.0 * std::log(2.0) * s2v);
     const double HL = (ppv(f, Slot_Gam2, p) + S) * d * d + ppv(f, Slot_Gam0, p) +
-                      ((ppv(f, Slot_Gam1, p) + ppv(f, Slot_LStr, p)) + xi * root(D)) * d + CCI(n, p);
-    HALFL(n, p) = HL;
+                      ((ppv(f, Slot_Gam1, p) + ppv(f, Slot_LStr, p)) + xi * root(D)) * d + J.Arrays.CCI(n, p);
+    J.Arrays.HALFL(n, p) = HL;
     double H = 0.0, eta = 0.0;
     Calc_TCH_FWHM_Eta(HG, HL, H, eta);
-    REFS(n, 1, p) = H;
-    GAM(n, p) = eta;
+    J.Arrays.REFS(n, 1, p) = H;
+    J.Arrays.GAM(n, p) = eta;
     if (npr <= 7) {
-      REFS(n, 5, p) = REFS(n, 6, p) = 0.0;
-    } else if (Npr(p) == 9) {
-      REFS(n, 5, p) = ppv(f, Slot_Alph0, p) + ALFI(n, p) + ppv(f, Slot_Alph1, p) / d;
-      REFS(n, 6, p) = ppv(f, Slot_Beta0, p) + BETI(n, p) + ppv(f, Slot_Beta1, p) / (d * d * d * d);
-    } else if (Npr(p) == 10) {
-      REFS(n, 5, p) = 1.0 / ((ppv(f, Slot_Alph0, p) + ppv(f, Slot_Alph1, p) * d) * nf +
+      J.Arrays.REFS(n, 5, p) = J.Arrays.REFS(n, 6, p) = 0.0;
+    } else if (J.Control.Npr(p) == 9) {
+      J.Arrays.REFS(n, 5, p) = ppv(f, Slot_Alph0, p) + J.Arrays.ALFI(n, p) + ppv(f, Slot_Alph1, p) / d;
+      J.Arrays.REFS(n, 6, p) = ppv(f, Slot_Beta0, p) + J.Arrays.BETI(n, p) + ppv(f, Slot_Beta1, p) / (d * d * d * d);
+    } else if (J.Control.Npr(p) == 10) {
+      J.Arrays.REFS(n, 5, p) = 1.0 / ((ppv(f, Slot_Alph0, p) + ppv(f, Slot_Alph1, p) * d) * nf +
                              (ppv(f, Slot_Alph0t, p) - ppv(f, Slot_Alph1t, p) / d) * (1.0 - nf));
-      REFS(n, 6, p) = 1.0 / ((ppv(f, Slot_Beta0, p) + ppv(f, Slot_Beta1, p) * d) * nf +
+      J.Arrays.REFS(n, 6, p) = 1.0 / ((ppv(f, Slot_Beta0, p) + ppv(f, Slot_Beta1, p) * d) * nf +
                              (ppv(f, Slot_Beta0t, p) - ppv(f, Slot_Beta1t, p) / d) * (1.0 - nf));
-    } else if (Npr(p) == 13) {
-      REFS(n, 5, p) = 1.0 / (ppv(f, Slot_Alph1, p) * gpv(Slot_Lambda, p) * d + ppv(f, Slot_Alph0, p)) + ALFI(n, p);
-      REFS(n, 6, p) = 1.0 / ppv(f, Slot_Beta0, p) + BETI(n, p);
+    } else if (J.Control.Npr(p) == 13) {
+      J.Arrays.REFS(n, 5, p) = 1.0 / (ppv(f, Slot_Alph1, p) * gpv(Slot_Lambda, p) * d + ppv(f, Slot_Alph0, p)) + J.Arrays.ALFI(n, p);
+      J.Arrays.REFS(n, 6, p) = 1.0 / ppv(f, Slot_Beta0, p) + J.Arrays.BETI(n, p);
     }
   } else if (uni == 2) {
     const double E = main;
     if (npr == 7) {
-      const double HG = root((U + (1 - xi) * (1 - xi) * D) * E * E + Vv * E + W + IG + GGI(n, p));
-      const double HL = S + Y + CCI(n, p) + E * (X + xi * root(D));
+      const double HG = root((U + (1 - xi) * (1 - xi) * D) * E * E + Vv * E + W + IG + J.Arrays.GGI(n, p));
+      const double HL = S + Y + J.Arrays.CCI(n, p) + E * (X + xi * root(D));
       store_tch(n, p, HG, HL);
     } else {
-      REFS(n, 1, p) = root((U + D) * E * E + Vv * E + W + IG + S);
+      J.Arrays.REFS(n, 1, p) = root((U + D) * E * E + Vv * E + W + IG + S);
     }
   } else if ((uni == 3 || uni == 4) && npr != 7) {
     const double q = inv_d;
     const double H = U * q * q + (Vv + D) * q + W + IG + S;
-    REFS(n, 1, p) = std::abs(uni == 3 ? 2.0 * M_PI * H : H);
+    J.Arrays.REFS(n, 1, p) = std::abs(uni == 3 ? 2.0 * M_PI * H : H);
   }
 }
 
 bool Displacement_Geometry(int pattern) {
-  return Job(pattern) == 1 || Job(pattern) == 3 || Ilo(pattern) == 3 || Ilo(pattern) == -2;
+  auto& J = job::Job();
+  return J.Control.Job(pattern) == 1 || J.Control.Job(pattern) == 3 || J.Control.Ilo(pattern) == 3 || J.Control.Ilo(pattern) == -2;
 }
 
 void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
+  auto& J = job::Job();
   const int p = pattern, f = phase;
-  const int uni = Uni(p);
-  const Phase_Flags_Type& pf = Phase_Flags(f);
+  const int uni = J.Control.Uni(p);
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(f);
   const int jbt = std::abs(pf.Jbt);
   const SF_Nuclear_Pass sf_pass;  // the atoms stay as they are while the list is made
   // 1. Start.
   int n = 0, atoms_before = 0, spec_before = 0;
   for (int j = 1; j < f; ++j) {
-    n += NREFL(j, p);
-    atoms_before += Phase_Flags(j).Nat;
-    spec_before += Nsp_Ref(j, p);
+    n += J.Control.Phase_Refl_Count(j, p);
+    atoms_before += J.Control.Phase_Flags(j).Nat;
+    spec_before += J.Control.Nsp_Ref(j, p);
   }
   const int n0 = n;
   const int nvk = std::min(std::abs(pf.Nvk), Max_Prop_Vectors);
-  const bool eff = Minus_K_Explicit(f) && Eff_Moment(f);
+  const bool eff = J.Reflections.Minus_K_Explicit(f) && J.Reflections.Eff_Moment(f);
   const double mom_mult = eff ? nvk : 1.0;
   const double tau = eff ? 1e-5 : 1e-4;
-  const int npts = Pattern_Points(p);
-  const double step = npts > 1 && TXV.size() ? (TXV(npts, p) - TXV(1, p)) / (npts - 1) : Step(p);
-  const double zero = gpv(Slot_Zero, p) + Zero_Shf(p);
+  const int npts = J.Control.NPTS(p);
+  const double step = npts > 1 && J.Arrays.TXV.size() ? (J.Arrays.TXV(npts, p) - J.Arrays.TXV(1, p)) / (npts - 1) : J.Control.Step(p);
+  const double zero = gpv(Slot_Zero, p) + J.Control.Zero_Shf(p);
 
   // 2. Generation space group.
   CS::SpaceGroup_Type grp;
-  const CS::SpaceGroup_Type& own = Phase_Space_Groups(f);
-  if (pf.Isy == 0 && (jbt == 10 || jbt == 15) && Mag_Symbol(f)) {
+  const CS::SpaceGroup_Type& own = J.Control.Phase_Space_Groups(f);
+  if (pf.Isy == 0 && (jbt == 10 || jbt == 15) && J.Reflections.Mag_Symbol(f)) {
     std::string symbol = fixfmt::trimmed(own.Lattice_Letter) + laue_suffix(own.Laue);
     CS::Set_SpaceGroup(symbol, grp);
     listing("");
@@ -192,7 +196,7 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
     if (pf.Isy == 0) {
       grp = own;
     } else {
-      std::string& sym = Space_Group_Symbol(f);
+      std::string& sym = J.Control.Space_Group_Symbol(f);
       const std::string t = fixfmt::trimmed(sym);
       if ((jbt == 1 || jbt == 5 || jbt == 10) && t.size() == 3 && t[1] == ' ' && t[2] == '1' &&
           std::string("PABCIFR").find(t[0]) != std::string::npos)
@@ -204,15 +208,15 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
   }
 
   // 3. Limits.
-  const auto& cell = Phase_Cells(f);
-  const double l1 = Lambda1(p), l2 = Lambda2(p);
+  const auto& cell = J.Control.Phase_Cells(f);
+  const double l1 = J.Control.Lambda1(p), l2 = J.Control.Lambda2(p);
   double s_min = 0.0, s_max = 0.0, d_max = 0.0, d_min = 0.0, x_min = 0.0, x_max = 0.0, K = 0.0;
   const double V = cell.cell_volume;
   const double dtt1 = gpv(Slot_Dtt1, p);
-  const double dlim = Dlim(p, f);
+  const double dlim = J.Control.Dlim(p, f);
   switch (uni) {
     case 0: {
-      const double thmin = Thmin(p) * M_PI / 360.0, thmax = Thmax(p) * M_PI / 360.0;
+      const double thmin = J.Control.Thmin(p) * M_PI / 360.0, thmax = J.Control.Thmax(p) * M_PI / 360.0;
       s_min = std::max(std::sin(thmin) / l1, 0.001);
       double ext = 0.0;
       if (jbt != 2) {
@@ -220,59 +224,59 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
         const double H2 = (ppv(f, Slot_U, p) * t + ppv(f, Slot_V, p)) * t + ppv(f, Slot_W, p) +
                           ppv(f, Slot_GauSiz, p) / (c * c);
         double H = H2 < 1e-20 ? 1e-10 : std::sqrt(H2);
-        if (Phase_Npr(f, p) == 7) {
+        if (J.Control.Phase_Npr(f, p) == 7) {
           double eta = 0.0, Ht = 0.0;
           Calc_TCH_FWHM_Eta(H, ppv(f, Slot_PX, p) * t + ppv(f, Slot_PY, p) / c, Ht, eta);
           H = Ht;
         }
-        ext = H * Wdt(p) * (nvk > 0 ? 6.0 : 2.0);
+        ext = H * J.Control.Wdt(p) * (nvk > 0 ? 6.0 : 2.0);
         if (l1 < 0.5) ext *= 0.5;
         if (l1 > 2.5) ext *= 3.0;
       }
       s_max = std::sin(std::min(thmax + ext * M_PI / 360.0, 1.5620697)) / l1;
-      x_max = std::min(Thmax(p) + ext, 179.0);
+      x_max = std::min(J.Control.Thmax(p) + ext, 179.0);
       if (l2 > l1) s_min *= l1 / l2;
       if (l2 > 0.0 && l2 < l1) s_max *= l1 / l2;
-      x_min = Thmin(p);
+      x_min = J.Control.Thmin(p);
       K = V * 0.8772982 * step / (l1 * l1 * l1);
       d_max = 0.5 / s_min;
       d_min = 0.5 / s_max;
       break;
     }
     case 1: {
-      double start = Thmin(p);
-      if (Nex(p) >= 1 && LowT(1, p) <= start && start <= HighT(1, p)) start = HighT(1, p);
-      d_max = Thmax(p) / (Npr(p) == 10 ? gpv(Slot_Dtt1t, p) : dtt1);
+      double start = J.Control.Thmin(p);
+      if (J.Control.Nex(p) >= 1 && J.Control.LowT(1, p) <= start && start <= J.Control.HighT(1, p)) start = J.Control.HighT(1, p);
+      d_max = J.Control.Thmax(p) / (J.Control.Npr(p) == 10 ? gpv(Slot_Dtt1t, p) : dtt1);
       const double d0 = start / dtt1;
       d_min = d0 < 0.5 ? d0 - 0.05 : d0 < 0.6 ? d0 - 0.08 : d0 < 0.7 ? d0 - 0.1 : d0 - 0.15;
       d_min = std::max(d_min, 0.1);
       s_min = 0.0;
       s_max = 0.5 / d_min;
       x_min = dtt1 * d_min;
-      x_max = Thmax(p);
+      x_max = J.Control.Thmax(p);
       K = 4.0 * M_PI * V * step / dtt1;
       break;
     }
     case 2: {
-      double end = Thmax(p);
-      const int ne = Nex(p);
-      if (ne >= 1 && ne <= Max_Excluded && LowT(ne, p) <= end && end <= HighT(ne, p)) end = LowT(ne, p);
-      d_max = dtt1 / Thmin(p);
+      double end = J.Control.Thmax(p);
+      const int ne = J.Control.Nex(p);
+      if (ne >= 1 && ne <= Max_Excluded && J.Control.LowT(ne, p) <= end && end <= J.Control.HighT(ne, p)) end = J.Control.LowT(ne, p);
+      d_max = dtt1 / J.Control.Thmin(p);
       d_min = dtt1 / end;
       s_min = 0.5 / d_max;
       s_max = 0.5 / d_min;
-      x_min = Thmin(p);
-      x_max = Thmax(p);
+      x_min = J.Control.Thmin(p);
+      x_max = J.Control.Thmax(p);
       K = 4.0 * M_PI * V * step / dtt1;
       break;
     }
     case 3:
-      s_min = Thmin(p) / (4.0 * M_PI), s_max = Thmax(p) / (4.0 * M_PI);
-      x_min = Thmin(p), x_max = Thmax(p);
+      s_min = J.Control.Thmin(p) / (4.0 * M_PI), s_max = J.Control.Thmax(p) / (4.0 * M_PI);
+      x_min = J.Control.Thmin(p), x_max = J.Control.Thmax(p);
       break;
     case 4:
-      s_min = Thmin(p) / 2.0, s_max = Thmax(p) / 2.0;
-      x_min = Thmin(p), x_max = Thmax(p);
+      s_min = J.Control.Thmin(p) / 2.0, s_max = J.Control.Thmax(p) / 2.0;
+      x_min = J.Control.Thmin(p), x_max = J.Control.Thmax(p);
       break;
     default: break;
   }
@@ -292,11 +296,11 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
   listing(" =>                                    dmax:" + fmt(d_max) + " A   and      dmin:" + fmt(d_min) + " A");
   listing(" => The number of reflections generated is: " + fixfmt::I(count, 6));
   listing(" => The max. scatt. variable (gen.ref.) is: " + fixfmt::F(x_max, 14, 4));
-  if (pf.Isy != 0 && Irf(f, p) == 0) {
+  if (pf.Isy != 0 && J.Control.Irf(f, p) == 0) {
     listing(" => A new file with relevant HKLs for the present model will be written");
     listing("    because isym/=0");
     listing("");
-  } else if (pf.Isy != 0 && Irf(f, p) < 0) {
+  } else if (pf.Isy != 0 && J.Control.Irf(f, p) < 0) {
     listing(" => (hkl) progenitors generated from space group symbol");
     listing("     a file with hkl-satellites relevant to the present model");
     listing("     will be written");
@@ -321,7 +325,7 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
   // Stores of one scattering vector.
   const int nw = (std::abs(l2) >= 0.001 && std::abs(l2 - l1) >= 1e-6) ? 2 : 1;
   std::vector<V3> buffer;
-  const int layer = Layer_Axis(f), order = Layer_Order(f);
+  const int layer = J.Reflections.Layer_Axis(f), order = J.Reflections.Layer_Order(f);
   const double astar[3] = {cell.rcell_len[0], cell.rcell_len[1], cell.rcell_len[2]};
   auto too_many = [&]() {
     listing(" " + fixfmt::I(maxreflx, 4) + "  Too many reflections");
@@ -331,6 +335,7 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
   const bool satellites = nvk > 0;
 
   auto store = [&](const V3& x, int sign, int hh, int kk, int ll, int j, int mult, bool origin) {
+    auto& J = job::Job();
     const double s = RU::hs_r(x, cell);
     const double inv_d = 2.0 * s, inv_d2 = inv_d * inv_d, d = inv_d > 0 ? 1.0 / inv_d : 0.0;
     for (int w = 1; w <= nw; ++w) {
@@ -352,10 +357,10 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
       } else if (uni == 1) {
         double sa = 0.0;
         Calc_Aniso_Shift(p, n + 1, w, x[0], x[1], x[2], f, d, sa, inv_d2, cell, 0);
-        if (Npr(p) == 10) {
-          nf = 0.5 * erfcc((gpv(Slot_Xcross, p) + Xcross_Shf(p) - inv_d) * (gpv(Slot_Width, p) + Wcross_Shf(p)));
+        if (J.Control.Npr(p) == 10) {
+          nf = 0.5 * erfcc((gpv(Slot_Xcross, p) + J.Control.Xcross_Shf(p) - inv_d) * (gpv(Slot_Width, p) + J.Control.Wcross_Shf(p)));
           main = nf * (zero + dtt1 * d) +
-                 (1.0 - nf) * (gpv(Slot_Zerot, p) + Zerot_Shf(p) + gpv(Slot_Dtt1t, p) * d - gpv(Slot_Dtt2t, p) / d);
+                 (1.0 - nf) * (gpv(Slot_Zerot, p) + J.Control.Zerot_Shf(p) + gpv(Slot_Dtt1t, p) * d - gpv(Slot_Dtt2t, p) / d);
           shift = sa;
           zterm = 0.0;
         } else {
@@ -377,26 +382,26 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
       if (n > maxreflx - 2) too_many();
       ++n;
       if (satellites) buffer.push_back(x);
-      IREFS(n, p) = Pack_Reflection(f, w, origin ? 0 : sign * hh, origin ? 0 : sign * kk, origin ? 0 : sign * ll);
-      MLT(n, p) = origin ? (Minus_K_Explicit(f) ? 1 : 2) : mult;
-      SPEC_REF(n, p) = 0;
-      IHKL(n, p) = j;
+      J.Arrays.IREFS(n, p) = Pack_Reflection(f, w, origin ? 0 : sign * hh, origin ? 0 : sign * kk, origin ? 0 : sign * ll);
+      J.Arrays.MLT(n, p) = origin ? (J.Reflections.Minus_K_Explicit(f) ? 1 : 2) : mult;
+      J.Arrays.SPEC_REF(n, p) = 0;
+      J.Arrays.IHKL(n, p) = j;
       // Special reflections: the last matching entry decides ICOD.
       const std::array<int, 4> key = origin ? std::array<int, 4>{0, 0, 0, j}
                                             : std::array<int, 4>{sign * hh, sign * kk, sign * ll, j};
-      const auto& special = Special_Hkl(f, p);
-      for (std::size_t e = 0; e < special.size() && static_cast<int>(e) < Nsp_Ref(f, p); ++e) {
+      const auto& special = J.Reflections.Special_Hkl(f, p);
+      for (std::size_t e = 0; e < special.size() && static_cast<int>(e) < J.Control.Nsp_Ref(f, p); ++e) {
         int diff = 0;
         for (int c = 0; c < 4; ++c) diff += std::abs(special[e][static_cast<std::size_t>(c)] - key[static_cast<std::size_t>(c)]);
         if (diff <= 0) {
-          SPEC_REF(n, p) = -1;
-          ICOD(n, p) = Special_Refl_Base(f) + 1 + 3 * spec_before + 3 * static_cast<int>(e);
+          J.Arrays.SPEC_REF(n, p) = -1;
+          J.Arrays.ICOD(n, p) = J.Control.Special_Refl_Base(f) + 1 + 3 * spec_before + 3 * static_cast<int>(e);
         }
       }
       double LP = 0.0;
       Calc_LP_Absorption(f, p, uni == 0 ? sin2 : d, sint, cost, main, LP, w);
-      GGI(n, p) = CCI(n, p) = ALFI(n, p) = BETI(n, p) = 0.0;
-      if (Res(p) != 0) {
+      J.Arrays.GGI(n, p) = J.Arrays.CCI(n, p) = J.Arrays.ALFI(n, p) = J.Arrays.BETI(n, p) = 0.0;
+      if (J.Control.Res(p) != 0) {
         if (uni == 0) Calc_Instr_Profile(p, w, n, main, tant * tant, tant, cost);
         else if (uni == 2) Calc_Instr_Profile(p, w, n, main, main * main, main, 1.0);
         else if (uni == 1) Interp_Resolution_Table(p, n, d);
@@ -413,42 +418,42 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
         if (off_zero && order >= 1 && std::lround(x[static_cast<std::size_t>(ax)]) % order == 0) g = order;
       }
       Initial_Widths(p, f, n, w, main, tant, cost, d, D, S, L, nf, pos);
-      REFS(n, 2, p) = main;
-      REFS(n, 3, p) = LP * mom_mult * g;
+      J.Arrays.REFS(n, 2, p) = main;
+      J.Arrays.REFS(n, 3, p) = LP * mom_mult * g;
       Forget_Held_LP(p, n, n);
-      REFS(n, 4, p) = uni == 0 ? sin2 : d;
+      J.Arrays.REFS(n, 4, p) = uni == 0 ? sin2 : d;
       // 10. Starting intensities of phases whose intensities are free.
       if (jbt == 2) {
         if (pf.Nat > 0) {
           double F2 = 0.0;
           Calc_SF_Nuclear(p, n, f, pf.Nsym, pf.Nat, atoms_before, pf.Cen, x, s * s, F2);
-          FF(n, p) = F2;
+          J.Arrays.FF(n, p) = F2;
         } else {
           double one = 1.0;
           if (uni == 0) Calc_Pref_Orient(p, w, n, f, inv_d2, s * s, x, cell.GR, sin2, one, 0);
           else if (uni == 1) Calc_Pref_Orient_TOF(p, n, f, inv_d2, s * s, x, cell.GR, one, 0);
           else if (uni == 2) Calc_Pref_Orient_ED(p, f, n, inv_d2, s * s, x, cell.GR, one, 0);
           int i = 1;
-          if (Constant_Step(p) == 1 && Step(p) != 0.0) {
-            i = static_cast<int>((pos - Thmin(p)) / Step(p) + 1.5);
+          if (J.Control.Constant_Step(p) == 1 && J.Control.Step(p) != 0.0) {
+            i = static_cast<int>((pos - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5);
           } else if (npts >= 1) {
             // The point nearest from above by bisection.
             int lo = 1, hi = npts;
-            if (pos <= TXV(1, p)) i = 1;
-            else if (pos >= TXV(npts, p)) i = npts;
+            if (pos <= J.Arrays.TXV(1, p)) i = 1;
+            else if (pos >= J.Arrays.TXV(npts, p)) i = npts;
             else {
               while (hi - lo > 1) {
                 const int mid = (lo + hi) / 2;
-                if (pos > TXV(mid, p)) lo = mid; else hi = mid;
+                if (pos > J.Arrays.TXV(mid, p)) lo = mid; else hi = mid;
               }
               i = lo;
             }
           }
           i = std::clamp(i, 1, std::max(npts, 1));
           const double P = uni == 0 ? K * sin2 * cost : uni == 1 ? K / (d * d * d * d) : uni == 2 ? K / (d * d) : 0.0;
-          const double yb = (tavrel::Y.size() && BK.size() && npts >= 1) ? std::abs(tavrel::Y(i, p) - BK(i, p)) : 0.0;
-          const double denom = LP * ppv(f, Slot_Scale, p) * CORR(n, p) * MLT(n, p);
-          FF(n, p) = std::max(yb * REFS(n, 1, p) / std::max(1.0, P), 0.001) / (denom != 0.0 ? denom : 1.0);
+          const double yb = (J.Arrays.Y.size() && J.Arrays.BK.size() && npts >= 1) ? std::abs(J.Arrays.Y(i, p) - J.Arrays.BK(i, p)) : 0.0;
+          const double denom = LP * ppv(f, Slot_Scale, p) * J.Arrays.CORR(n, p) * J.Arrays.MLT(n, p);
+          J.Arrays.FF(n, p) = std::max(yb * J.Arrays.REFS(n, 1, p) / std::max(1.0, P), 0.001) / (denom != 0.0 ? denom : 1.0);
         }
       }
     }
@@ -470,8 +475,9 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
       continue;
     }
     auto kvec = [&](int j) {
-      return V3{Prop_Vectors.Value(1, j, f), Prop_Vectors.Value(2, j, f),
-                Prop_Vectors.Value(3, j, f)};
+      auto& J = job::Job();
+      return V3{J.Control.Prop_Vectors.Value(1, j, f), J.Control.Prop_Vectors.Value(2, j, f),
+                J.Control.Prop_Vectors.Value(3, j, f)};
     };
     if (!origin_done) {
       origin_done = true;
@@ -500,13 +506,13 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
       if (n > maxreflx - 2 || static_cast<int>(buffer.size()) >= maxreflx) too_many();
       store(x, sign, hh, kk, ll, j, r.mult, false);
     };
-    for (int j = Irf(f, p) == -1 ? 1 : 0; j <= nvk; ++j) attempt(1, j);
+    for (int j = J.Control.Irf(f, p) == -1 ? 1 : 0; j <= nvk; ++j) attempt(1, j);
     for (int j = 1; j <= nvk; ++j) attempt(-1, j);
   }
 
   // 11. End.
   if (dlim > 0.001) listing(" => The effective number of generated reflections is: " + fixfmt::I(n, 8));
-  NREFL(f, p) = n - n0;
+  J.Control.Phase_Refl_Count(f, p) = n - n0;
   Sort_Reflections(p, maxreflx, f);
 }
 

@@ -34,12 +34,13 @@ void width_warning(const std::string& what, double pos, int phase, const std::st
 // strain, size, shift or layer broadening, no phase shift), an ordinary reflection on the
 // lattice.
 bool plain_reflection(int i, int p, int ph) {
-  const Phase_Flags_Type& pf = Phase_Flags(ph);
-  const int jbt = std::abs(pf.Jbt), npr = Phase_Npr(ph, p);
+  auto& J = job::Job();
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
+  const int jbt = std::abs(pf.Jbt), npr = J.Control.Phase_Npr(ph, p);
   return (jbt == 0 || jbt == 2 || jbt == 3) && (npr == 5 || npr == 7 || npr == 12) &&
-         pf.Str == 0 && pf.Strain_Model == 0 && pf.Size_Model == 0 && ModS(ph) == 0 &&
-         !(Layer_Axis(ph) >= 1 && Layer_Axis(ph) <= 3) && Ph_Shift(ph, p) == 0 &&
-         (SPEC_REF(i, p) & 1) == 0 && IHKL(i, p) <= 0;
+         pf.Str == 0 && pf.Strain_Model == 0 && pf.Size_Model == 0 && J.Control.ModS(ph) == 0 &&
+         !(J.Reflections.Layer_Axis(ph) >= 1 && J.Reflections.Layer_Axis(ph) <= 3) && J.Control.Ph_Shift(ph, p) == 0 &&
+         (J.Arrays.SPEC_REF(i, p) & 1) == 0 && J.Arrays.IHKL(i, p) <= 0;
 }
 
 }  // namespace
@@ -49,28 +50,29 @@ bool plain_reflection(int i, int p, int ph) {
 // branches of other profile codes and reflection kinds. Anything else goes to the general
 // routine.
 void Calc_Peak_FWHM(int i, int p, bool& neg_gauss, bool& neg_lorentz) {
-  const Refl_Code rc = Unpack_Refl_Code(IREFS(i, p));
+  auto& J = job::Job();
+  const Refl_Code rc = Unpack_Refl_Code(J.Arrays.IREFS(i, p));
   const int ph = rc.phase;
   if (!plain_reflection(i, p, ph)) {
     Calc_Refl_CW(i, p, neg_gauss, neg_lorentz);
     return;
   }
-  const int NP = Nref_Par;
-  for (int j = 1; j <= NP; ++j) DERIV(j) = 0.0;
-  if (Contributes(ph, p) == 0) return;
-  const auto& V = Phase_Pattern_Params.Value;
+  const int NP = J.Control.Nref_Par;
+  for (int j = 1; j <= NP; ++j) J.Arrays.DERIV(j) = 0.0;
+  if (J.Control.Contributes(ph, p) == 0) return;
+  const auto& V = J.Control.Phase_Pattern_Params.Value;
   const auto par = [&](int slot) { return V(ph, slot, p); };
 
   const auto [h, k, l, nv, cf, s2] = refl_indices(rc, i, p);
-  const double lambda = rc.wave == 2 ? Lambda2(p) : Lambda1(p);
+  const double lambda = rc.wave == 2 ? J.Control.Lambda2(p) : J.Control.Lambda1(p);
   const double sin2 = s2 * lambda * lambda / 4.0;
   const int slot = Ring_Slot(i);
   if (!(sin2 < sin2_limit) || !(s2 > 0.0)) {
-    REFS(i, 1, p) = 0.0;
-    FF(i, p) = 0.0;
-    CORR(i, p) = 0.0;
+    J.Arrays.REFS(i, 1, p) = 0.0;
+    J.Arrays.FF(i, p) = 0.0;
+    J.Arrays.CORR(i, p) = 0.0;
     if (NP > 0) {
-      for (int j = 1; j <= NP; ++j) DERSTO(slot, j) = 0.0;
+      for (int j = 1; j <= NP; ++j) J.Arrays.DERSTO(slot, j) = 0.0;
       Store_Ring_Row(slot);
     }
     return;
@@ -79,12 +81,12 @@ void Calc_Peak_FWHM(int i, int p, bool& neg_gauss, bool& neg_lorentz) {
   const double tan2 = sin2 / cos2;
   const double tanth = std::sqrt(tan2);
   const double costh = std::sqrt(cos2);
-  TANN(slot) = tanth;
+  J.Arrays.TANN(slot) = tanth;
   const double theta = std::atan(tanth);
   const double two_th = 2.0 * theta;
   const double sin2t = std::sin(two_th);
   const double cos2t = std::cos(two_th);
-  TANN2(slot) = std::tan(two_th);
+  J.Arrays.TANN2(slot) = std::tan(two_th);
   const double sinth = std::sqrt(sin2);
 
   // The metric of the cell coefficients, for the corrections.
@@ -96,46 +98,46 @@ void Calc_Peak_FWHM(int i, int p, bool& neg_gauss, bool& neg_lorentz) {
   // No strain, size or shift model: their terms are zeros.
   const double S = 0.0, Z = 0.0, shift = 0.0, T = 0.0;
 
-  const bool lam2 = rc.wave == 2 && Lambda2_UVW(p) != 0;
+  const bool lam2 = rc.wave == 2 && J.Control.Lambda2_UVW(p) != 0;
   const int sU = lam2 ? Slot_ULam2 : Slot_U;
   const double U = par(sU), Vv = par(sU + 1), W = par(sU + 2);
-  const int npr = Phase_Npr(ph, p);
+  const int npr = J.Control.Phase_Npr(ph, p);
   const double xi = par(Slot_LorStr);
   double Up = U + S, Xp = 0.0, Yp = 0.0;
   if (npr == 7) {
     Up = U + S * (1.0 - xi) * (1.0 - xi);
-    HSS(slot) = std::sqrt(std::abs(S));
+    J.Arrays.HSS(slot) = std::sqrt(std::abs(S));
     Xp = par(Slot_PX) + xi * std::sqrt(std::abs(S));
     Yp = par(Slot_PY) + Z;
   }
   const double dHG2_sp = 0.0, dHL_sp = 0.0, shift_sp = 0.0;
 
   const double pos = shift_sp + shift + theta * two_deg;
-  REFS(i, 2, p) = pos;
-  REFS(i, 4, p) = 1.0 / std::sqrt(s2);
+  J.Arrays.REFS(i, 2, p) = pos;
+  J.Arrays.REFS(i, 4, p) = 1.0 / std::sqrt(s2);
   Follow_Cell_LP(i, p, ph, sin2, sinth, costh, theta * two_deg + shift, rc.wave);
-  const bool asym = pos <= AsyLim(p);
+  const bool asym = pos <= J.Control.AsyLim(p);
 
-  const double HG2 = W + GGI(i, p) + dHG2_sp + par(Slot_GauSiz) / cos2 + T * T + (Vv + Up * tanth) * tanth;
-  const double kappa = Displacement_Shift(p) != 0 ? cos2t : costh;
+  const double HG2 = W + J.Arrays.GGI(i, p) + dHG2_sp + par(Slot_GauSiz) / cos2 + T * T + (Vv + Up * tanth) * tanth;
+  const double kappa = J.Control.Displacement_Shift(p) != 0 ? cos2t : costh;
   if (HG2 < 0.0) {
-    HALFG(i, p) = 1.0e-10;
+    J.Arrays.HALFG(i, p) = 1.0e-10;
     neg_gauss = true;
     width_warning(" => Square of FWHM(G) < 0 at 2theta: ", pos, ph, " -> Fixing to HG=1.0e-10");
   } else {
-    HALFG(i, p) = std::sqrt(HG2);
+    J.Arrays.HALFG(i, p) = std::sqrt(HG2);
   }
-  const double HG = HALFG(i, p);
+  const double HG = J.Arrays.HALFG(i, p);
   if (npr == 7) {
-    store_lorentz_width(i, p, HG, dHL_sp + CCI(i, p) + Xp * tanth + Yp / costh, neg_lorentz, [&] {
+    store_lorentz_width(i, p, HG, dHL_sp + J.Arrays.CCI(i, p) + Xp * tanth + Yp / costh, neg_lorentz, [&] {
       width_warning(" => Lorentzian FWHM < 0 at 2theta: ", pos, ph, " -> Fixing to HL=1.0e-10");
     });
   } else {
-    REFS(i, 1, p) = HG;
+    J.Arrays.REFS(i, 1, p) = HG;
   }
 
   double I = Phase_Structure_Intensity(p, i, ph, {rc.h, rc.k, rc.l}, {h, k, l}, s2);
-  FF(i, p) = I;
+  J.Arrays.FF(i, p) = I;
   Calc_Pref_Orient(p, rc.wave, i, ph, s2, s2 / 4.0, {h, k, l}, g, sin2, I, NP);
   if (NP == 0) return;
 
@@ -170,14 +172,14 @@ void Calc_Peak_FWHM(int i, int p, bool& neg_gauss, bool& neg_lorentz) {
   addg(Slot_Zero, I);
   addg(Slot_SyCos, I * kappa);
   addg(Slot_SySin, I * sin2t);
-  if (Lambda1(p) != 0.0) addg(Slot_Lambda, two_deg * I * tanth / Lambda1(p));
+  if (J.Control.Lambda1(p) != 0.0) addg(Slot_Lambda, two_deg * I * tanth / J.Control.Lambda1(p));
   if (asym) {
     add(Slot_Asy1, -I / tanth);
     add(Slot_Asy2, -I / tanth);
-    add(Slot_Asy3, -I / TANN2(slot));
-    add(Slot_Asy4, -I / TANN2(slot));
+    add(Slot_Asy3, -I / J.Arrays.TANN2(slot));
+    add(Slot_Asy4, -I / J.Arrays.TANN2(slot));
   }
-  for (int j = 1; j <= NP; ++j) DERSTO(slot, j) = DERIV(j);
+  for (int j = 1; j <= NP; ++j) J.Arrays.DERSTO(slot, j) = J.Arrays.DERIV(j);
   Store_Ring_Row(slot);
 }
 

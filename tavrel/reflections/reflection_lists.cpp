@@ -6,18 +6,19 @@
 namespace tavrel {
 
 void Init_Reflection_Lists() {
-  Int_Data_Type.fill(0);
-  for (auto& v : Special_Hkl) v.clear();
-  Layer_Axis.fill(0);
-  Layer_Order.fill(0);
-  Intensity_Corr_Data.fill(Intensity_Corr_Type{});
-  Polarisation_Switch.fill(0);
-  Minus_K_Explicit.fill(0);
-  Eff_Moment.fill(0);
-  Mag_Symbol.fill(0);
-  Layer_MuT.fill(0.0);
-  Absorption_Coeffs.fill(0.0);
-  Pref_Axes.fill(Pref_Axes_Type{});
+  auto& J = job::Job();
+  J.Reflections.Int_Data_Type.fill(0);
+  for (auto& v : J.Reflections.Special_Hkl) v.clear();
+  J.Reflections.Layer_Axis.fill(0);
+  J.Reflections.Layer_Order.fill(0);
+  J.Reflections.Intensity_Corr_Data.fill(Intensity_Corr_Type{});
+  J.Reflections.Polarisation_Switch.fill(0);
+  J.Reflections.Minus_K_Explicit.fill(0);
+  J.Reflections.Eff_Moment.fill(0);
+  J.Reflections.Mag_Symbol.fill(0);
+  J.Reflections.Layer_MuT.fill(0.0);
+  J.Reflections.Absorption_Coeffs.fill(0.0);
+  J.Reflections.Pref_Axes.fill(Pref_Axes_Type{});
 }
 
 int Pack_Reflection(int phase, int wave, int h, int k, int l) {

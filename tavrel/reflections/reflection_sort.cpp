@@ -27,18 +27,19 @@ void reorder(ksx::Array<T, 2>& a, int p, int first, const std::vector<int>& perm
 }  // namespace
 
 void Sort_Reflections(int pattern, int maxreflx, int mode) {
+  auto& J = job::Job();
   const int p = pattern;
   int first = 1, m = 0;
   if (mode == 1000) {
-    for (int j = 1; j <= Nph; ++j) m += NREFL(j, p);
+    for (int j = 1; j <= J.Control.Nph; ++j) m += J.Control.Phase_Refl_Count(j, p);
   } else {
-    for (int i = 1; i < mode; ++i) first += NREFL(i, p);
-    m = mode >= 1 && mode <= NPHT ? NREFL(mode, p) : 0;
+    for (int i = 1; i < mode; ++i) first += J.Control.Phase_Refl_Count(i, p);
+    m = mode >= 1 && mode <= NPHT ? J.Control.Phase_Refl_Count(mode, p) : 0;
   }
   if (m < 1) return;
   std::vector<int> perm(static_cast<std::size_t>(m));
   std::iota(perm.begin(), perm.end(), 0);
-  auto key = [&](int k) { return REFS(first + k, 2, p); };
+  auto key = [&](int k) { return job::Job().Arrays.REFS(first + k, 2, p); };
   bool undefined = false;
   for (int k = 0; k < m; ++k) undefined = undefined || std::isnan(key(k));
   if (!undefined) {
@@ -58,17 +59,17 @@ void Sort_Reflections(int pattern, int maxreflx, int mode) {
     }
   }
   // Every per-reflection array moves with its reflection.
-  for (auto* a : {&IREFS, &MLT, &ICOD, &IHKL, &SPEC_REF}) reorder(*a, p, first, perm);
-  for (auto* a : {&FF, &FHASEN, &HALFL, &HALFG, &GAM, &GGI, &CCI, &ALFI, &BETI, &SL_I, &DL_I, &ASFA,
-                  &BSFA, &FOBS, &SIGM, &CORR})
+  for (auto* a : {&J.Arrays.IREFS, &J.Arrays.MLT, &J.Arrays.ICOD, &J.Arrays.IHKL, &J.Arrays.SPEC_REF}) reorder(*a, p, first, perm);
+  for (auto* a : {&J.Arrays.FF, &J.Arrays.FHASEN, &J.Arrays.HALFL, &J.Arrays.HALFG, &J.Arrays.GAM, &J.Arrays.GGI, &J.Arrays.CCI, &J.Arrays.ALFI, &J.Arrays.BETI, &J.Arrays.SL_I, &J.Arrays.DL_I, &J.Arrays.ASFA,
+                  &J.Arrays.BSFA, &J.Arrays.FOBS, &J.Arrays.SIGM, &J.Arrays.CORR})
     reorder(*a, p, first, perm);
-  if (LP_Held.extent(1) == FF.extent(1) && LP_Held.extent(2) == FF.extent(2))
-    for (auto* a : {&LP_Held, &LP_Held_V, &LP_Held_R}) reorder(*a, p, first, perm);
-  if (REFS.size() != 0) {
+  if (J.Reflections.LP_Held.extent(1) == J.Arrays.FF.extent(1) && J.Reflections.LP_Held.extent(2) == J.Arrays.FF.extent(2))
+    for (auto* a : {&J.Reflections.LP_Held, &J.Reflections.LP_Held_V, &J.Reflections.LP_Held_R}) reorder(*a, p, first, perm);
+  if (J.Arrays.REFS.size() != 0) {
     std::vector<double> tmp(static_cast<std::size_t>(m));
     for (int c = 1; c <= 6; ++c) {
-      for (int k = 0; k < m; ++k) tmp[static_cast<std::size_t>(k)] = REFS(first + perm[static_cast<std::size_t>(k)], c, p);
-      for (int k = 0; k < m; ++k) REFS(first + k, c, p) = tmp[static_cast<std::size_t>(k)];
+      for (int k = 0; k < m; ++k) tmp[static_cast<std::size_t>(k)] = J.Arrays.REFS(first + perm[static_cast<std::size_t>(k)], c, p);
+      for (int k = 0; k < m; ++k) J.Arrays.REFS(first + k, c, p) = tmp[static_cast<std::size_t>(k)];
     }
   }
 }

@@ -76,63 +76,64 @@ struct Hkl_File {
 }  // namespace
 
 void Read_Hkl_List(int pattern, int maxreflx, int phase) {
+  auto& J = job::Job();
   const int p = pattern, f = phase;
-  const Phase_Flags_Type& pf = Phase_Flags(f);
-  const int jbt = std::abs(pf.Jbt), irf = Irf(f, p), uni = Uni(p);
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(f);
+  const int jbt = std::abs(pf.Jbt), irf = J.Control.Irf(f, p), uni = J.Control.Uni(p);
   const int nvk = std::min(std::abs(pf.Nvk), Max_Prop_Vectors);
-  const auto& cell = Phase_Cells(f);
+  const auto& cell = J.Control.Phase_Cells(f);
 
   // 1. Preliminaries.
   const double ca = std::cos(cell.cell_ang[0] * Rad), cb = std::cos(cell.cell_ang[1] * Rad),
                cg = std::cos(cell.cell_ang[2] * Rad);
   const double V = cell.cell_len[0] * cell.cell_len[1] * cell.cell_len[2] *
                    std::sqrt(std::max(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg, 0.0));
-  const int npts = Pattern_Points(p);
-  const double step = npts > 1 && TXV.size() ? (TXV(npts, p) - TXV(1, p)) / (npts - 1) : Step(p);
+  const int npts = J.Control.NPTS(p);
+  const double step = npts > 1 && J.Arrays.TXV.size() ? (J.Arrays.TXV(npts, p) - J.Arrays.TXV(1, p)) / (npts - 1) : J.Control.Step(p);
   int n0 = 0;
-  for (int j = 1; j < f; ++j) n0 += NREFL(j, p);
+  for (int j = 1; j < f; ++j) n0 += J.Control.Phase_Refl_Count(j, p);
 
   // 2. Range by the x unit.
-  const double l1 = Lambda1(p), l2 = Lambda2(p);
-  const double dmin = Dlim(p, f), dtt1 = Pattern_Params.Value(Slot_Dtt1, p);
+  const double l1 = J.Control.Lambda1(p), l2 = J.Control.Lambda2(p);
+  const double dmin = J.Control.Dlim(p, f), dtt1 = J.Control.Pattern_Params.Value(Slot_Dtt1, p);
   double s_max = 0.0, x_min = 0.0, x_max = 0.0, rho = 0.0;
   switch (uni) {
     case 0: {
-      const double th = Thmax(p) / 2.0 * Rad, t = std::tan(th);
-      const double H = std::sqrt(std::fabs((Pattern_UVW(1, 1, p) * t + Pattern_UVW(2, 1, p)) * t + Pattern_UVW(3, 1, p)));
-      const double delta = jbt == 2 ? 0.0 : std::min(Wdt(p) * H, 10.0);
+      const double th = J.Control.Thmax(p) / 2.0 * Rad, t = std::tan(th);
+      const double H = std::sqrt(std::fabs((J.Setup.Pattern_UVW(1, 1, p) * t + J.Setup.Pattern_UVW(2, 1, p)) * t + J.Setup.Pattern_UVW(3, 1, p)));
+      const double delta = jbt == 2 ? 0.0 : std::min(J.Control.Wdt(p) * H, 10.0);
       const double thl = std::min(th + delta / 2.0 * Rad, 1.5620697);
       s_max = std::sin(thl) / l1;
       if (dmin > 0.001) s_max = std::min(s_max, 0.5 / dmin);
       if (l2 > 0.0 && l2 < l1) s_max *= l1 / l2;
-      x_min = Thmin(p), x_max = 2.0 * thl / Rad;
+      x_min = J.Control.Thmin(p), x_max = 2.0 * thl / Rad;
       rho = step * V * 0.8772982 / (l1 * l1 * l1);
       break;
     }
     case 1: {
-      const double d0 = Thmin(p) / dtt1;
+      const double d0 = J.Control.Thmin(p) / dtt1;
       double dl = d0 < 0.5 ? d0 - 0.05 : d0 < 0.6 ? d0 - 0.08 : d0 < 0.7 ? d0 - 0.1 : d0 - 0.15;
       dl = std::max(dl, 0.1);
       if (dmin > 0.001) dl = std::max(dl, dmin);
       s_max = 0.5 / dl;
-      x_min = dl * dtt1, x_max = Thmax(p);
+      x_min = dl * dtt1, x_max = J.Control.Thmax(p);
       rho = step * V * 4.0 * M_PI / dtt1;
       break;
     }
     case 2:
-      s_max = 0.5 * Thmax(p) / dtt1;
-      x_min = Thmin(p), x_max = Thmax(p);
+      s_max = 0.5 * J.Control.Thmax(p) / dtt1;
+      x_min = J.Control.Thmin(p), x_max = J.Control.Thmax(p);
       rho = step * V * 4.0 * M_PI / dtt1;
       break;
     case 3:
-      s_max = Thmax(p) / (4.0 * M_PI);
+      s_max = J.Control.Thmax(p) / (4.0 * M_PI);
       if (dmin > 0.001) s_max = std::min(s_max, 0.5 / dmin);
-      x_min = Thmin(p), x_max = Thmax(p);
+      x_min = J.Control.Thmin(p), x_max = J.Control.Thmax(p);
       break;
     case 4:
-      s_max = 0.5 * Thmax(p);
+      s_max = 0.5 * J.Control.Thmax(p);
       if (dmin > 0.001) s_max = std::min(s_max, 0.5 / dmin);
-      x_min = Thmin(p), x_max = Thmax(p);
+      x_min = J.Control.Thmin(p), x_max = J.Control.Thmax(p);
       break;
     default: break;
   }
@@ -156,22 +157,22 @@ void Read_Hkl_List(int pattern, int maxreflx, int phase) {
 
   // 4. The file, its header and propagation vectors.
   listing("");
-  listing(" => Given Laue symmetry " + fixfmt::pad(Phase_Space_Groups(f).Laue, 5) + " Indices are read from file");
+  listing(" => Given Laue symmetry " + fixfmt::pad(J.Control.Phase_Space_Groups(f).Laue, 5) + " Indices are read from file");
   Hkl_File in;
   // The file is closed however the reading ends, a stop included.
   struct Close_Input {
     ~Close_Input() { Close_Run_File(Unit::Hkl_Input); }
   } close_input;
-  const std::string given = fixfmt::trimmed(File_Hkl_Names(f, p));
+  const std::string given = fixfmt::trimmed(J.Control.File_Hkl_Names(f, p));
   if (!given.empty()) {
     in.name = given;
     if (file_units::open(Unit::Hkl_Input, given, file_units::Mode::Read) != file_units::IO_OK)
       Write_Message_Stop(" => Error opening the file " + given + Read_Failure_Reason_Text(given), true);
     listing(" => Reflections file name: " + given);
   } else {
-    Run_Error = false;
+    J.Status.Run_Error = false;
     Open_Run_File(6, p, f);
-    if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+    if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
     in.name = file_units::name_of(Unit::Hkl_Input);
   }
   const bool magnetic_list = irf == 1 && jbt == 1;
@@ -182,7 +183,7 @@ void Read_Hkl_List(int pattern, int maxreflx, int phase) {
   }
   if (const std::size_t at = header.find("ATZ:"); at != std::string::npos) {
     double atz = 0.0;
-    if (first_free_real(std::string_view(header).substr(at + 4), atz)) ATZ(f) = atz;
+    if (first_free_real(std::string_view(header).substr(at + 4), atz)) J.Control.ATZ(f) = atz;
   }
   if (nvk > 0) {
     int count = -1;
@@ -196,7 +197,7 @@ void Read_Hkl_List(int pattern, int maxreflx, int phase) {
       std::vector<double> k;
       if (!in.record(1, 3, idx, k)) break;
       for (int c = 0; c < 3; ++c)
-        if (std::fabs(k[static_cast<std::size_t>(c)] - Prop_Vectors.Value(c + 1, i, f)) >= 0.0001) {
+        if (std::fabs(k[static_cast<std::size_t>(c)] - J.Control.Prop_Vectors.Value(c + 1, i, f)) >= 0.0001) {
           Write_Message_Num(" Warning! difference between read and supplied K-vectors:", idx[0], 0.0, 1);
           break;
         }
@@ -221,9 +222,9 @@ void Read_Hkl_List(int pattern, int maxreflx, int phase) {
     line.H = {static_cast<double>(line.h), static_cast<double>(line.k), static_cast<double>(line.l)};
     if (line.ivk >= 1 && line.ivk <= nvk)
       for (int c = 0; c < 3; ++c)
-        line.H[static_cast<std::size_t>(c)] += Prop_Vectors.Value(c + 1, line.ivk, f);
-    Last_Hkl_Read = {line.h, line.k, line.l, line.ivk};
-    Last_Hkl_Read_Real = line.H;
+        line.H[static_cast<std::size_t>(c)] += J.Control.Prop_Vectors.Value(c + 1, line.ivk, f);
+    J.Reflections.Last_Hkl_Read = {line.h, line.k, line.l, line.ivk};
+    J.Reflections.Last_Hkl_Read_Real = line.H;
     line.s = KSX_Reflections_Utilities::hs_r(line.H, cell);
     if (line.s > s_max) continue;
     if (n > maxreflx - 2) {
@@ -236,10 +237,10 @@ void Read_Hkl_List(int pattern, int maxreflx, int phase) {
   }
 
   // 8. Count, summary and sort.
-  NREFL(f, p) = n - n0;
+  J.Control.Phase_Refl_Count(f, p) = n - n0;
   listing("");
   listing(" => The Number of Reflections read for phase " + fixfmt::I(f, 5) + " and pattern# " + fixfmt::I(p, 3) +
-          " is: " + fixfmt::I(NREFL(f, p), 3));
+          " is: " + fixfmt::I(J.Control.Phase_Refl_Count(f, p), 3));
   Close_Run_File(Unit::Hkl_Input);
   Sort_Reflections(p, maxreflx, f);
 }

@@ -51,14 +51,15 @@ double at(const Column& v, int lo, int hi, double f) {
 
 void Calc_Instr_Profile(int pattern, int wavelength, int reflection, double position, double T2,
                         double T1, double T0) {
-  const Resolution_Params_Type& r = Resolution_Params(pattern);
+  auto& J = job::Job();
+  const Resolution_Params_Type& r = J.Control.Resolution_Params(pattern);
   const int w = wavelength == 2 ? 1 : 0;
   const double U = r.U_inst[w], V = r.V_inst[w], W = r.W_inst[w];
   const double X = r.X_inst[w], Yc = r.Y_inst[w], Z = r.Z_inst[w];
   const double P = position;
-  double& ggi = GGI(reflection, pattern);
-  double& cci = CCI(reflection, pattern);
-  const int res = Res(pattern);
+  double& ggi = J.Arrays.GGI(reflection, pattern);
+  double& cci = J.Arrays.CCI(reflection, pattern);
+  const int res = J.Control.Res(pattern);
   switch (res) {
     case 1:
       ggi = U * T2 + V * T1 + W;
@@ -90,8 +91,8 @@ void Calc_Instr_Profile(int pattern, int wavelength, int reflection, double posi
       ggi = hg * hg;
       cci = at(r.Table_HL, lo, hi, f);
       if (res == 8) {
-        SL_I(reflection, pattern) = at(r.Table_SL, lo, hi, f);
-        DL_I(reflection, pattern) = at(r.Table_DL, lo, hi, f);
+        J.Arrays.SL_I(reflection, pattern) = at(r.Table_SL, lo, hi, f);
+        J.Arrays.DL_I(reflection, pattern) = at(r.Table_DL, lo, hi, f);
       }
       return;
     }
@@ -99,25 +100,26 @@ void Calc_Instr_Profile(int pattern, int wavelength, int reflection, double posi
       return;
   }
   if (r.Asym_Given) {
-    SL_I(reflection, pattern) = r.Table_SL[0];
-    DL_I(reflection, pattern) = r.Table_DL[0];
+    J.Arrays.SL_I(reflection, pattern) = r.Table_SL[0];
+    J.Arrays.DL_I(reflection, pattern) = r.Table_DL[0];
   }
 }
 
 void Interp_Resolution_Table(int pattern, int reflection, double d_spacing) {
-  const Resolution_Params_Type& r = Resolution_Params(pattern);
+  auto& J = job::Job();
+  const Resolution_Params_Type& r = J.Control.Resolution_Params(pattern);
   int lo = 0, hi = 0;
   double f = 0.0;
   if (!locate(r.Table_X, r.Table_N, d_spacing, lo, hi, f)) return;
   if (r.Sig_Gam_Table) {
-    GGI(reflection, pattern) = at(r.Table_HG, lo, hi, f);
-    CCI(reflection, pattern) = at(r.Table_HL, lo, hi, f);
+    J.Arrays.GGI(reflection, pattern) = at(r.Table_HG, lo, hi, f);
+    J.Arrays.CCI(reflection, pattern) = at(r.Table_HL, lo, hi, f);
   }
   if (r.Alf_Bet_Table) {
-    ALFI(reflection, pattern) = at(r.Table_Alpha, lo, hi, f);
-    BETI(reflection, pattern) = at(r.Table_Beta, lo, hi, f);
+    J.Arrays.ALFI(reflection, pattern) = at(r.Table_Alpha, lo, hi, f);
+    J.Arrays.BETI(reflection, pattern) = at(r.Table_Beta, lo, hi, f);
   }
-  if (r.Shift_Table) SL_I(reflection, pattern) = at(r.Table_Shift, lo, hi, f);
+  if (r.Shift_Table) J.Arrays.SL_I(reflection, pattern) = at(r.Table_Shift, lo, hi, f);
 }
 
 }  // namespace tavrel

@@ -46,7 +46,7 @@ void push_back(const std::string& line) {
 void close_file() {
   Close_Run_File(Unit::Resolution);
   pending.reset();
-  Irf_Kept_Open = false;
+  job::Job().Files.Irf_Kept_Open = false;
   open_name.clear();
 }
 
@@ -106,11 +106,12 @@ int table_count(int n) {
 }
 
 void set_wave(int p, const std::vector<double>& v) {
-  Resolution_Params_Type& r = Resolution_Params(p);
-  Lambda1(p) = v[0];
-  Lambda2(p) = v[1];
-  Ratio(p) = v[2];
-  Weight1(p) = 1.0;
+  auto& J = job::Job();
+  Resolution_Params_Type& r = J.Control.Resolution_Params(p);
+  J.Control.Lambda1(p) = v[0];
+  J.Control.Lambda2(p) = v[1];
+  J.Control.Ratio(p) = v[2];
+  J.Control.Weight1(p) = 1.0;
   r.Wave_Given = true;
 }
 
@@ -131,7 +132,8 @@ bool number_after(const std::string& a, std::string_view lower, std::string_view
 
 // ---- Constant-wavelength and energy keyword layout ----
 void read_cw_part(int p) {
-  Resolution_Params_Type& r = Resolution_Params(p);
+  auto& J = job::Job();
+  Resolution_Params_Type& r = J.Control.Resolution_Params(p);
   std::string line;
   std::vector<double> v;
   for (;;) {
@@ -141,17 +143,17 @@ void read_cw_part(int p) {
     if (starts(a, "JOBT")) {
       const std::string w = first_word(a, 5);
       if (w.empty()) continue;
-      if (starts(w, "neuc") || starts(w, "NEUC")) Job(p) = 3;
-      if (starts(w, "neut")) Job(p) = 1;
-      if (starts(w, "NEUT") && Job(p) != 3) Job(p) = 1;
-      if (starts(w, "xr")) Job(p) = 0;
-      if (starts(w, "XR") && Job(p) != 2) Job(p) = 0;
-      if (starts(w, "xrc") || starts(w, "XRC")) Job(p) = 2;
+      if (starts(w, "neuc") || starts(w, "NEUC")) J.Control.Job(p) = 3;
+      if (starts(w, "neut")) J.Control.Job(p) = 1;
+      if (starts(w, "NEUT") && J.Control.Job(p) != 3) J.Control.Job(p) = 1;
+      if (starts(w, "xr")) J.Control.Job(p) = 0;
+      if (starts(w, "XR") && J.Control.Job(p) != 2) J.Control.Job(p) = 0;
+      if (starts(w, "xrc") || starts(w, "XRC")) J.Control.Job(p) = 2;
     } else if (starts(a, "WAVE")) {
       if (reals(a, 5, 3, v)) set_wave(p, v);
     } else if (starts(a, "THRG") || starts(a, "ENRG")) {
       if (reals(a, 5, 3, v)) {
-        Thmin(p) = v[0], Step(p) = v[1], Thmax(p) = v[2];
+        J.Control.Thmin(p) = v[0], J.Control.Step(p) = v[1], J.Control.Thmax(p) = v[2];
         r.Range_Given = true;
       }
     } else if (starts(a, "S2ENRG")) {
@@ -159,29 +161,29 @@ void read_cw_part(int p) {
     } else if (starts(a, "TWOTH")) {
       if (reals(a, 6, 1, v)) r.TwoThetaBank = v[0];
     } else if (starts(a, "CTHM")) {
-      if (reals(a, 5, 1, v)) Cthm(p) = v[0], r.Cthm_Given = true;
+      if (reals(a, 5, 1, v)) J.Control.Cthm(p) = v[0], r.Cthm_Given = true;
     } else if (starts(a, "RKK")) {
-      if (reals(a, 4, 1, v)) Rpolarz(p) = v[0], r.Rkk_Given = true;
+      if (reals(a, 4, 1, v)) J.Control.Rpolarz(p) = v[0], r.Rkk_Given = true;
     } else if (starts(a, "GEOM")) {
       const std::string w = first_word(a, 5);
       if (w.empty()) continue;
       r.Geom_Given = true;
       double x = 0.0;
       if (starts(w, "brag") || starts(w, "BRAG")) {
-        Ilo(p) = 0;
+        J.Control.Ilo(p) = 0;
       } else if (starts(w, "psd") || starts(w, "PSD")) {
-        Ilo(p) = 1;
-        if (number_after(a, "psd", "PSD", x)) PSD(p) = x;
+        J.Control.Ilo(p) = 1;
+        if (number_after(a, "psd", "PSD", x)) J.Control.PSD(p) = x;
       } else if (starts(w, "trmb") || starts(w, "TRMB")) {
-        Ilo(p) = 2;
+        J.Control.Ilo(p) = 2;
       } else if (starts(w, "sync") || starts(w, "SYNC")) {
-        Ilo(p) = 3;
-        if (number_after(a, "sync", "SYNC", x)) Rpolarz(p) = x, r.Rkk_Given = true;
+        J.Control.Ilo(p) = 3;
+        if (number_after(a, "sync", "SYNC", x)) J.Control.Rpolarz(p) = x, r.Rkk_Given = true;
       } else if (starts(w, "trmf") || starts(w, "TRMF")) {
-        Ilo(p) = 4;
-        if (number_after(a, "trmf", "TRMF", x)) PSD(p) = x;
+        J.Control.Ilo(p) = 4;
+        if (number_after(a, "trmf", "TRMF", x)) J.Control.PSD(p) = x;
       } else if (starts(w, "deby") || starts(w, "DEBY")) {
-        Ilo(p) = -2;
+        J.Control.Ilo(p) = -2;
       }
     } else if (starts(a, "PROF")) {
       const auto items = free_format_items(from_column(a, 5), 4);
@@ -190,12 +192,12 @@ void read_cw_part(int p) {
       if (items.size() < 4 || !parse_free_int(items[0], npr) || !parse_free_real(items[1], s[0]) ||
           !parse_free_real(items[2], s[1]) || !parse_free_real(items[3], s[2]))
         continue;
-      Npr(p) = npr;
+      J.Control.Npr(p) = npr;
       if (npr != 7)
-        for (int ph = 1; ph <= Nph && ph <= NPHT; ++ph) {
-          Phase_Pattern_Params.Value(ph, Slot_Shape1, p) = s[0];
-          Phase_Pattern_Params.Value(ph, Slot_PX, p) = s[1];
-          Phase_Pattern_Params.Value(ph, Slot_PY, p) = s[2];
+        for (int ph = 1; ph <= J.Control.Nph && ph <= NPHT; ++ph) {
+          J.Control.Phase_Pattern_Params.Value(ph, Slot_Shape1, p) = s[0];
+          J.Control.Phase_Pattern_Params.Value(ph, Slot_PX, p) = s[1];
+          J.Control.Phase_Pattern_Params.Value(ph, Slot_PY, p) = s[2];
         }
     } else if (starts(a, "ASYM")) {
       if (reals(a, 5, 2, v)) {
@@ -228,7 +230,7 @@ void read_cw_part(int p) {
 
 // ---- Time-of-flight keyword layout ----
 void read_tof_table(int p, const std::string& a, std::size_t col, int columns, bool with_shift) {
-  Resolution_Params_Type& r = Resolution_Params(p);
+  Resolution_Params_Type& r = job::Job().Control.Resolution_Params(p);
   int n = 0;
   if (!one_int(from_column(a, col), n)) return;
   r.Table_N = table_count(n);
@@ -256,7 +258,7 @@ void read_tof_table(int p, const std::string& a, std::size_t col, int columns, b
 // format over the following lines; the flag only when all were read.
 template <class Store>
 void read_tof_list(int p, const std::string& a, int per_point, bool& flag, Store store) {
-  Resolution_Params_Type& r = Resolution_Params(p);
+  Resolution_Params_Type& r = job::Job().Control.Resolution_Params(p);
   int n = 0;
   if (!one_int(from_column(a, 11), n)) return;
   r.Table_N = table_count(n);
@@ -270,7 +272,8 @@ void read_tof_list(int p, const std::string& a, int per_point, bool& flag, Store
 }
 
 void read_tof_part(int p) {
-  Resolution_Params_Type& r = Resolution_Params(p);
+  auto& J = job::Job();
+  Resolution_Params_Type& r = J.Control.Resolution_Params(p);
   std::string line;
   std::vector<double> v;
   while (next_line(line)) {
@@ -279,17 +282,17 @@ void read_tof_part(int p) {
     if (starts(a, "END")) break;
     if (starts(a, "JOBT")) {
       const std::string w = first_word(a, 5);
-      if (starts(w, "tof")) Job(p) = -1;
-      if (starts(w, "TOF") && Job(p) != -3) Job(p) = -1;
-      if (starts(w, "tofc") || starts(w, "TOFC")) Job(p) = -3;
+      if (starts(w, "tof")) J.Control.Job(p) = -1;
+      if (starts(w, "TOF") && J.Control.Job(p) != -3) J.Control.Job(p) = -1;
+      if (starts(w, "tofc") || starts(w, "TOFC")) J.Control.Job(p) = -3;
     } else if (starts(a, "NPROF") || starts(a, "PROF")) {
       int n = 0;
-      if (one_int(from_column(a, 6), n)) Npr(p) = n;
+      if (one_int(from_column(a, 6), n)) J.Control.Npr(p) = n;
     } else if (starts(a, "ZD2TOF")) {
-      if (Res(p) == 5 && reals(a, 7, 3, v)) r.Zero_i = v[0], r.Dtt1_i = v[1], r.Dtt2_i = v[2];
-      if (Res(p) == 6 && reals(a, 7, 2, v)) r.Zero_i = v[0], r.Dtt1_i = v[1], r.Dtt2_i = 0.0;
+      if (J.Control.Res(p) == 5 && reals(a, 7, 3, v)) r.Zero_i = v[0], r.Dtt1_i = v[1], r.Dtt2_i = v[2];
+      if (J.Control.Res(p) == 6 && reals(a, 7, 2, v)) r.Zero_i = v[0], r.Dtt1_i = v[1], r.Dtt2_i = 0.0;
     } else if (starts(a, "D2TOF")) {
-      if (Res(p) == 5) {
+      if (J.Control.Res(p) == 5) {
         const std::string rest = fixfmt::pad(from_column(a, 6), 127);
         // Three items are Dtt1, Dtt2 and Zero; two numbers followed by a word are Dtt1, Dtt2.
         if (Count_Separated_Items(rest) == 3 && reals(a, 6, 3, v)) {
@@ -297,15 +300,15 @@ void read_tof_part(int p) {
         } else if (reals(a, 6, 2, v)) {
           r.Dtt1_i = v[0], r.Dtt2_i = v[1];
         }
-      } else if (Res(p) == 6 && reals(a, 6, 1, v)) {
-        Npr(p) = 10;
+      } else if (J.Control.Res(p) == 6 && reals(a, 6, 1, v)) {
+        J.Control.Npr(p) = 10;
         r.Dtt1_i = v[0];
       }
     } else if (starts(a, "TOFRG")) {
       if (reals(a, 6, 3, v)) {
-        Thmin(p) = v[0], Step(p) = v[1], Thmax(p) = v[2];
-        Tof_Limit_Min(p) = v[0];
-        Tof_Limit_Max(p) = v[2];
+        J.Control.Thmin(p) = v[0], J.Control.Step(p) = v[1], J.Control.Thmax(p) = v[2];
+        J.Control.TOF_Range1(p) = v[0];
+        J.Control.TOF_Range2(p) = v[2];
         r.Range_Given = true;
       }
     } else if (starts(a, "D2TOT")) {
@@ -346,8 +349,9 @@ void read_tof_part(int p) {
 
 // ---- Table layouts (Res 4 and 8) ----
 void read_table_part(int p) {
-  Resolution_Params_Type& r = Resolution_Params(p);
-  const int columns = Res(p) == 8 ? 5 : 3;
+  auto& J = job::Job();
+  Resolution_Params_Type& r = J.Control.Resolution_Params(p);
+  const int columns = J.Control.Res(p) == 8 ? 5 : 3;
   std::string line;
   std::vector<double> v;
   for (;;) {
@@ -358,7 +362,7 @@ void read_table_part(int p) {
       if (reals(a, 5, 3, v)) set_wave(p, v);
       continue;
     }
-    if (Res(p) == 4 && starts(a, "S2ENRG")) {
+    if (J.Control.Res(p) == 4 && starts(a, "S2ENRG")) {
       if (reals(a, 7, 3, v)) r.Dtt1_i = v[0], r.Dtt2_i = v[1], r.Zero_i = v[2];
       continue;
     }
@@ -393,47 +397,48 @@ int Count_Separated_Items(std::string_view text, char separator) {
 }
 
 void Read_Resolution_File(int pattern) {
+  auto& J = job::Job();
   if (pattern > NPATT) {
-    Run_Error = true;
-    Run_Error_Text = "The external instrumental function can be given only for " + fixfmt::I(NPATT, 3) +
+    J.Status.Run_Error = true;
+    J.Status.Run_Error_Text = "The external instrumental function can be given only for " + fixfmt::I(NPATT, 3) +
                      " patterns!";
     return;
   }
   const int p = pattern;
-  const std::string name = fixfmt::trimmed(Res_File_Names(p));
-  if (Irf_Kept_Open && (name != open_name || !file_units::is_connected(Unit::Resolution))) close_file();
-  Resolution_Params_Type& r = Resolution_Params(p);
-  if (!Irf_Kept_Open) {
+  const std::string name = fixfmt::trimmed(J.Control.Res_File_Names(p));
+  if (J.Files.Irf_Kept_Open && (name != open_name || !file_units::is_connected(Unit::Resolution))) close_file();
+  Resolution_Params_Type& r = J.Control.Resolution_Params(p);
+  if (!J.Files.Irf_Kept_Open) {
     pending.reset();
     line_count = 0;
     Open_Run_File(13, p, 0);
-    if (Run_Error) return;
+    if (J.Status.Run_Error) return;
     open_name = name;
     std::string title;
     if (!next_line(title)) read_error("the file has no title line");
     r.Irf_Title = fixfmt::trimmed(title);
   } else {
-    r.Irf_Title = p > 1 ? Resolution_Params(p - 1).Irf_Title : std::string();
+    r.Irf_Title = p > 1 ? J.Control.Resolution_Params(p - 1).Irf_Title : std::string();
   }
 
   r.Wave_Given = r.Rkk_Given = r.Range_Given = r.Cthm_Given = r.Geom_Given = r.Asym_Given = false;
   r.Sig_Gam_Table = r.Alf_Bet_Table = r.Shift_Table = false;
 
-  if (Res(p) == 4 || Res(p) == 8) {
+  if (J.Control.Res(p) == 4 || J.Control.Res(p) == 8) {
     read_table_part(p);
-  } else if (Uni(p) == 1) {
+  } else if (J.Control.Uni(p) == 1) {
     read_tof_part(p);
   } else {
     read_cw_part(p);
   }
 
-  if (Num_Patterns <= 1 || p >= Num_Patterns || fixfmt::trimmed(Res_File_Names(p + 1)) != name) {
+  if (J.Control.Num_Patterns <= 1 || p >= J.Control.Num_Patterns || fixfmt::trimmed(J.Control.Res_File_Names(p + 1)) != name) {
     close_file();
   } else {
-    Irf_Kept_Open = true;
+    J.Files.Irf_Kept_Open = true;
   }
 
-  if (Job(p) == 1 || Job(p) == -1 || Job(p) == 3 || Job(p) == -3) Cthm(p) = 0.0;
+  if (J.Control.Job(p) == 1 || J.Control.Job(p) == -1 || J.Control.Job(p) == 3 || J.Control.Job(p) == -3) J.Control.Cthm(p) = 0.0;
 }
 
 }  // namespace tavrel

@@ -92,17 +92,18 @@ void zero_tabulated_coefficients(Resolution_Params_Type& r) {
 }  // namespace
 
 void Write_Resolution_Info(int p) {
-  Resolution_Params_Type& r = Resolution_Params(p);
-  const int res = Res(p);
-  out(" => Instrumental Resolution read from file: " + fixfmt::trimmed(Res_File_Names(p)));
+  auto& J = job::Job();
+  Resolution_Params_Type& r = J.Control.Resolution_Params(p);
+  const int res = J.Control.Res(p);
+  out(" => Instrumental Resolution read from file: " + fixfmt::trimmed(J.Control.Res_File_Names(p)));
   out(" => Title of data: " + fixfmt::trimmed(r.Irf_Title));
   out("");
   out(" => The resolution function is IRESOL:" + fixfmt::I(res, 4) + " for profile function #" +
-      fixfmt::I(Npr(p), 4));
+      fixfmt::I(J.Control.Npr(p), 4));
   out("    Input resolution parameters:");
 
   if (res == 4 || res == 8) {
-    if (Uni(p) == 2) {
+    if (J.Control.Uni(p) == 2) {
       out(" => The resolution function is for Energy Dispersive mode");
       out(" =>    Zero-inst: " + R(r.Zero_i, 10, 5));
       out(" |");
@@ -128,14 +129,14 @@ void Write_Resolution_Info(int p) {
     return;
   }
 
-  if (Uni(p) == 1) {
+  if (J.Control.Uni(p) == 1) {
     if (res == 5) {
       out("");
       out("        Dtt1_i       Dtt2_i     TwoThetaBank      Zero_i");
       out(R(r.Dtt1_i, 14, 5) + R(r.Dtt2_i, 14, 5) + R(r.TwoThetaBank, 14, 5) + R(r.Zero_i, 14, 5));
       sigma_gamma_lines(r);
-      if (Npr(p) != 7) {
-        if (Npr(p) == 13) {
+      if (J.Control.Npr(p) != 7) {
+        if (J.Control.Npr(p) == 13) {
           out("");
           out("      Alpha0_i       Beta0_i       Alpha1_i      Kappa_i");
         }
@@ -158,20 +159,20 @@ void Write_Resolution_Info(int p) {
     zero_tabulated_coefficients(r);
     if (r.Range_Given) {
       out("");
-      out("  => Time of flight limited to the range: [" + R(Tof_Limit_Min(p), 12, 2) + " , " +
-          R(Tof_Limit_Max(p), 12, 2) + "] microseconds");
+      out("  => Time of flight limited to the range: [" + R(J.Control.TOF_Range1(p), 12, 2) + " , " +
+          R(J.Control.TOF_Range2(p), 12, 2) + "] microseconds");
     }
     return;
   }
 
-  if (Uni(p) == 2) {
+  if (J.Control.Uni(p) == 2) {
     out(" => The resolution function is for Energy Dispersive mode");
     out(" =>    Zero-inst: " + R(r.Zero_i, 10, 5) + " |");
     out(" =>    StE1-inst: " + R(r.Dtt1_i, 10, 5) + "  > En = Zero-inst + StE1_inst * S + StE2_inst * S^2");
     out(" =>    StE2-inst: " + R(r.Dtt2_i, 10, 5) + " |");
     out("    The U,V,W parameters correspond to HG^2 = U * En^2 + V * En + W");
     out("    The X,Y,Z parameters correspond to HL = X * En + Y  (Z is not used)");
-    if (Npr(p) == 7) out("    Strains affect U and Sizes affect W in energy space");
+    if (J.Control.Npr(p) == 7) out("    Strains affect U and Sizes affect W in energy space");
   }
   out("");
   if (res == -1) {

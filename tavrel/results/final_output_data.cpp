@@ -10,12 +10,14 @@
 namespace tavrel {
 
 double Point_Background(int i, int p) {
-  return Background_Override ? Background_Override(i, p) : Get_Background(i, p);
+  auto& J = job::Job();
+  return J.Results.Background_Override ? J.Results.Background_Override(i, p) : Get_Background(i, p);
 }
 
 double Phase_Cell_Value(int k, int j, int p) {
-  if (Cell_Constants(k, 1, p) != 0.0) return Cell_Constants(k, j, p);
-  const auto& c = Phase_Cells(k);
+  auto& J = job::Job();
+  if (J.Control.Cell_Constants(k, 1, p) != 0.0) return J.Control.Cell_Constants(k, j, p);
+  const auto& c = J.Control.Phase_Cells(k);
   return j <= 3 ? c.cell_len[j - 1] : c.cell_ang[j - 4];
 }
 
@@ -32,7 +34,7 @@ Refl_Code_Fields Decode_Refl_Code(int code) {
 }
 
 std::string Quoted_Title() {
-  const std::string t = fixfmt::pad(Title, 150);
+  const std::string t = fixfmt::pad(job::Job().Control.Title, 150);
   if (t.compare(0, 4, "COMM") == 0) return fixfmt::trimmed(t.substr(4));
   return fixfmt::trimmed(t);
 }

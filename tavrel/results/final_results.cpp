@@ -50,9 +50,9 @@ namespace tavrel {
 
 namespace {
 
-bool simulation(int p) { return std::abs(Job(p)) > 1 && Job(p) != 4; }
+bool simulation(int p) { auto& J = job::Job(); return std::abs(J.Control.Job(p)) > 1 && J.Control.Job(p) != 4; }
 
-bool in_use(int p) { return IPAT(p) == 1; }
+bool in_use(int p) { return job::Job().Control.Pattern_Flag(p) == 1; }
 
 // The two character-plot steps after the control file's last block: the first line that does
 // not begin with "!" holds them; both stay 100 when it is missing or unreadable. The reader
@@ -73,11 +73,12 @@ void read_plot_steps(int& sy, int& sd) {
 // The updated control file (or <code>.new). A file that cannot be written has been reported by
 // the writer; the job then ends with the failure status.
 void write_control_file(bool save_permission, int sy, int sd) {
-  if (Pcr == 0) return;
-  Run_Error = false;
-  if (std::abs(Cry) < 2 && save_permission && Pcr != 2 && Seq_Mode == 0 &&
-      Parameters_To_New_File(Initial_Global_Chi2, Global_Chi2)) {
-    Pcr = 2;
+  auto& J = job::Job();
+  if (J.Control.Pcr == 0) return;
+  J.Status.Run_Error = false;
+  if (std::abs(J.Control.Cry) < 2 && save_permission && J.Control.Pcr != 2 && J.Status.Seq_Mode == 0 &&
+      Parameters_To_New_File(J.Control.Initial_Global_Chi2, J.Control.Global_Chi2)) {
+    J.Control.Pcr = 2;
     Write_Control_File(sy, sd);
     Write_Message(" W A R N I N G! ");
     Write_Message(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
@@ -85,19 +86,20 @@ void write_control_file(bool save_permission, int sy, int sd) {
   } else {
     Write_Control_File(sy, sd);
   }
-  if (Run_Error) Job_Abnormal_End = true;
-  Run_Error = false;  // reported by the writer: the files opened after it are tested afresh
+  if (J.Status.Run_Error) J.Status.Job_Abnormal_End = true;
+  J.Status.Run_Error = false;  // reported by the writer: the files opened after it are tested afresh
 }
 
 // The density of each phase with a chemical content, from the refined cell of the first pattern
 // it contributes to (the starting cell where no pattern holds one), to the summary.
 void write_densities(int patterns) {
+  auto& J = job::Job();
   constexpr double Deg = M_PI / 180.0;
-  for (int k = 1; k <= Nph; ++k) {
-    if (Phase_Skip(k) || !(Phase_Cell_Mass(k) > 0.0)) continue;
+  for (int k = 1; k <= J.Control.Nph; ++k) {
+    if (J.Control.Phase_Skip(k) || !(J.Results.Phase_Cell_Mass(k) > 0.0)) continue;
     int p = 1;
     for (int q = 1; q <= patterns; ++q)
-      if (in_use(q) && Contributes(k, q) != 0) {
+      if (in_use(q) && J.Control.Contributes(k, q) != 0) {
         p = q;
         break;
       }
@@ -106,22 +108,24 @@ void write_densities(int patterns) {
                  cg = std::cos(Phase_Cell_Value(k, 6, p) * Deg);
     const double q = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
     const double volume = q > 0.0 ? a * b * c * std::sqrt(q) : 0.0;
-    const double rho = volume > 0.0 ? Phase_Cell_Mass(k) * 1.66058 / volume : 0.0;
+    const double rho = volume > 0.0 ? J.Results.Phase_Cell_Mass(k) * 1.66058 / volume : 0.0;
     file_units::write_line(Unit::Summary, " => The density (volumic mass) of phase" + fixfmt::I(k, 2) + " is: " +
                                               fixfmt::F(rho, 8, 3) + " g/cm3");
   }
 }
 
 int reflection_count(int p) {
+  auto& J = job::Job();
   int n = 0;
   for (int k = 1; k <= NPHT; ++k)
-    if (!Phase_Skip(k)) n += Phase_Refl_Count(k, p);
-  return std::min(n, static_cast<int>(IREFS.extent(1)));
+    if (!J.Control.Phase_Skip(k)) n += J.Control.Phase_Refl_Count(k, p);
+  return std::min(n, static_cast<int>(J.Arrays.IREFS.extent(1)));
 }
 
 int total_nvk() {
+  auto& J = job::Job();
   int n = 0;
-  for (int k = 1; k <= Nph; ++k) n += Phase_Flags(k).Nvk;
+  for (int k = 1; k <= J.Control.Nph; ++k) n += J.Control.Phase_Flags(k).Nvk;
   return n;
 }
 
@@ -141,20 +145,21 @@ bool Parameters_To_New_File(double initial_chi2, double final_chi2) {
 }
 
 void Write_Final_Results(int /*max_phases*/) {
-  for (auto* t : {&R_Bragg, &Chi2_Intens, &Sum_Iobs, &R_F}) t->fill(0.0);
-  Weight_Fraction.fill(0.0);
-  Weight_Fraction_Sd.fill(0.0);
+  auto& J = job::Job();
+  for (auto* t : {&J.Results.R_Bragg, &J.Results.Chi2_Intens, &J.Results.Sum_Iobs, &J.Results.R_F}) t->fill(0.0);
+  J.Results.Weight_Fraction.fill(0.0);
+  J.Results.Weight_Fraction_Sd.fill(0.0);
   bool save_permission = true;
   int sy = 100, sd = 100;
-  const int patterns = std::min(Num_Patterns, NPATT);
+  const int patterns = std::min(J.Control.Num_Patterns, NPATT);
 
   // First pattern pass: run checks and the point files (YC without background here).
   for (int p = 1; p <= patterns; ++p) {
     if (!in_use(p)) continue;
-    Observed_Max(p) = 0.0;
-    for (int i = 1; i <= NPTS(p); ++i) Observed_Max(p) = std::max(Observed_Max(p), Y(i, p));
+    J.Results.Observed_Max(p) = 0.0;
+    for (int i = 1; i <= J.Control.NPTS(p); ++i) J.Results.Observed_Max(p) = std::max(J.Results.Observed_Max(p), J.Arrays.Y(i, p));
     if (simulation(p)) save_permission = false;
-    if (Ppl(p) == 1)
+    if (J.Control.Ppl(p) == 1)
       read_plot_steps(sy, sd);
     else
       Write_Point_File(p);
@@ -163,39 +168,39 @@ void Write_Final_Results(int /*max_phases*/) {
   // Anomalous differences against the last reference pattern (YC still without background).
   int reference = 0;
   for (int p = 1; p <= patterns; ++p)
-    if (in_use(p) && Anm(p) == -1) reference = p;
+    if (in_use(p) && J.Control.Anm(p) == -1) reference = p;
   for (int p = 1; p <= patterns && reference != 0; ++p)
-    if (in_use(p) && Anm(p) == 1) {
-      Write_GVZ_File(p, reference, NPTS(p), NPTS(reference));
+    if (in_use(p) && J.Control.Anm(p) == 1) {
+      Write_GVZ_File(p, reference, J.Control.NPTS(p), J.Control.NPTS(reference));
       Write_Message(" Calculating Anomalous_Difference_Patterns ");
     }
   for (int p = 1; p <= patterns && reference != 0; ++p)
-    if (in_use(p) && Anm(p) == 2) {
-      Write_Anomalous_Files(p, reference, NPTS(p));
+    if (in_use(p) && J.Control.Anm(p) == 2) {
+      Write_Anomalous_Files(p, reference, J.Control.NPTS(p));
       Write_Message(" Calculating Anomalous_Simulated_Difference_Patterns ");
     }
 
   write_control_file(save_permission, sy, sd);
   if (file_units::is_connected(Unit::Control)) Close_Run_File(Unit::Control);
-  for (int k = 1; k <= Nph; ++k)
-    if (std::abs(Phase_Flags(k).Jbt) == 6) Write_Mode_Structures(k, Phase_Flags(k).Nat);
-  for (int k = 1; k <= Nph; ++k)
-    if (Phase_Flags(k).Mag_Dom_Index > 0) Write_Domain_Vst(k);
+  for (int k = 1; k <= J.Control.Nph; ++k)
+    if (std::abs(J.Control.Phase_Flags(k).Jbt) == 6) Write_Mode_Structures(k, J.Control.Phase_Flags(k).Nat);
+  for (int k = 1; k <= J.Control.Nph; ++k)
+    if (J.Control.Phase_Flags(k).Mag_Dom_Index > 0) Write_Domain_Vst(k);
   List_Correlations();
 
   // Second pattern pass: the background goes into YC; simulations take it as observed.
   ksx::Array<double, 1> y_max(NPATT), bg_min(NPATT);
   for (int p = 1; p <= patterns; ++p) {
     if (!in_use(p)) continue;
-    if (Ipr(p) == -1 && Cry == 0) Write_Spr_File(p, NPTS(p));
+    if (J.Control.Ipr(p) == -1 && J.Control.Cry == 0) Write_Spr_File(p, J.Control.NPTS(p));
     bg_min(p) = 1.0e20;
-    for (int i = 1; i <= NPTS(p); ++i) {
+    for (int i = 1; i <= J.Control.NPTS(p); ++i) {
       const double bg = Point_Background(i, p);
-      const double yc = YC(i, p) + bg;
+      const double yc = J.Arrays.YC(i, p) + bg;
       bg_min(p) = std::min(bg_min(p), bg);
-      y_max(p) = std::max({Y(i, p), yc, y_max(p)});
-      if (simulation(p)) Y(i, p) = yc;
-      YC(i, p) = yc;
+      y_max(p) = std::max({J.Arrays.Y(i, p), yc, y_max(p)});
+      if (simulation(p)) J.Arrays.Y(i, p) = yc;
+      J.Arrays.YC(i, p) = yc;
     }
   }
 
@@ -211,38 +216,38 @@ void Write_Final_Results(int /*max_phases*/) {
     first = false;
     Open_Pattern_Reflection_Files(u);
     Write_Fourier_Exports(u);
-    for (int S = 1; S <= Nph; ++S) {
-      if (Phase_Skip(S) || Contributes(S, u) != 1) continue;
+    for (int S = 1; S <= J.Control.Nph; ++S) {
+      if (J.Control.Phase_Skip(S) || J.Control.Contributes(S, u) != 1) continue;
       // Integrated-intensity phases: their agreement factors and final reflection lists.
-      if (std::abs(Irf(S, u)) == 4 || Cry == 4) {
-        if (Uni(u) != 10) {
-          if (Fou(u) != 0 && Cry != 0 && !file_units::is_connected(Unit::Fou)) {
-            Run_Error = false;
+      if (std::abs(J.Control.Irf(S, u)) == 4 || J.Control.Cry == 4) {
+        if (J.Control.Uni(u) != 10) {
+          if (J.Control.Fou(u) != 0 && J.Control.Cry != 0 && !file_units::is_connected(Unit::Fou)) {
+            J.Status.Run_Error = false;
             Open_Run_File(7, u, 1);
-            if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+            if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
           }
           double chi2 = 0.0;
           Calc_Rfactors_Flip(u, S, 1, 1, chi2);
         } else {
           double chi2 = 0.0;
-          Calc_Rfactors_Int(u, S, 1, Current_Cycle, chi2);
+          Calc_Rfactors_Int(u, S, 1, J.Cycle.Current_Cycle, chi2);
         }
         continue;
       }
-      const bool profile_matching = std::abs(Phase_Flags(S).Jbt) == 2;
+      const bool profile_matching = std::abs(J.Control.Phase_Flags(S).Jbt) == 2;
       if (profile_matching) Open_Phase_Reflection_File(u, S);
-      const int jvi = std::abs(Phase_Flags(S).Jvi);
+      const int jvi = std::abs(J.Control.Phase_Flags(S).Jvi);
       Extracted_Reflections extracted;
-      const bool magnetic_list = Phase_Flags(S).Isy != 0 && Irf(S, u) <= 0 && Irf(S, u) != -4;
-      if (Res(u) != 0) Open_Micro_Report(u, S);
+      const bool magnetic_list = J.Control.Phase_Flags(S).Isy != 0 && J.Control.Irf(S, u) <= 0 && J.Control.Irf(S, u) != -4;
+      if (J.Control.Res(u) != 0) Open_Micro_Report(u, S);
       Write_Reflection_Phase_Headers(u, S);
       Analyse_Phase_Reflections(u, S, jvi == 11 || jvi == 12 || magnetic_list ? &extracted : nullptr);
       End_Reflection_Phase(u);
-      if (Res(u) != 0) Close_Micro_Report(u, S);
+      if (J.Control.Res(u) != 0) Close_Micro_Report(u, S);
       if (profile_matching) Close_Phase_Reflection_File();
       // Regrouped intensities (Jvi 11 and 12; moduli for Jvi -11).
       if (jvi == 11 || jvi == 12) {
-        const bool moduli = Phase_Flags(S).Jvi == -11;
+        const bool moduli = J.Control.Phase_Flags(S).Jvi == -11;
         Write_Pow_Cdr(S, u, extracted.Refl, moduli ? extracted.Fobs : extracted.Iobs,
                       moduli ? extracted.Sigma_F : extracted.Sigma);
       }
@@ -250,81 +255,81 @@ void Write_Final_Results(int /*max_phases*/) {
       // (observed intensity over scale, intensity factor and corrections) and the magnetic files.
       if (magnetic_list) {
         for (int i = 1; i <= nrefl; ++i)
-          if (Decode_Refl_Code(IREFS(i, u)).Phase == S) BSFA(i, u) = 0.0;
-        const double scale = Phase_Pattern_Params.Value(S, Slot_Scale, u);
+          if (Decode_Refl_Code(J.Arrays.IREFS(i, u)).Phase == S) J.Arrays.BSFA(i, u) = 0.0;
+        const double scale = J.Control.Phase_Pattern_Params.Value(S, Slot_Scale, u);
         for (std::size_t k = 0; k < extracted.Refl.size(); ++k) {
           const int i = extracted.Refl[k];
-          const double den = scale * REFS(i, 3, u) * CORR(i, u);
-          BSFA(i, u) = den != 0.0 ? extracted.Iobs[k] / den : 0.0;
+          const double den = scale * J.Arrays.REFS(i, 3, u) * J.Arrays.CORR(i, u);
+          J.Arrays.BSFA(i, u) = den != 0.0 ? extracted.Iobs[k] / den : 0.0;
         }
         Write_Mstf(u, nrefl, S);
       }
     }
-    if (Cry == 0 && !Int(u)) Write_Bragg_Block(u);
+    if (J.Control.Cry == 0 && !J.Control.Int(u)) Write_Bragg_Block(u);
     Close_Pattern_Sav_File(u);
-    if (simulation(u) && Dum != 0) {
+    if (simulation(u) && J.Control.Dum != 0) {
       Write_Sim_File(u, !seeded);
       seeded = true;
     }
     // Spin-density maps of the phases of polarised-neutron data (first pattern only).
-    if (u == 1 && Fou(1) == 4 && Itypd == 2)
-      for (int k = 1; k <= Nph; ++k) {
+    if (u == 1 && J.Control.Fou(1) == 4 && J.Reader.Itypd == 2)
+      for (int k = 1; k <= J.Control.Nph; ++k) {
         Write_Message(" => Generating binary file with calculated spin density ...");
-        Write_Density_Map(k, code_places::atoms_before(k), Phase_Flags(k).Nat);
+        Write_Density_Map(k, code_places::atoms_before(k), J.Control.Phase_Flags(k).Nat);
       }
     if (u == 1)
-      for (int k = 1; k <= Nph; ++k)
-        if (Phase_Flags(k).Jdi != 0) Write_Atm_File(k, code_places::atoms_before(k));
-    if (Cry != 0) break;
-    if (Seq_Mode != 0 && Write_Calc_Files) Write_Calc_File(u, y_max(u));
-    if (Prf(u) != 0 && !Int(u)) {
-      if (Ins(u) == -11) Apply_Point_Factors(u);
-      if (Prf(u) == 4) Write_Plot_File_1(u, nrefl, bg_min(u), y_max(u));
-      if (Prf(u) == 5) Write_Plot_File_2(u, nrefl, bg_min(u), y_max(u));
-      if (Prf(u) == 6) Write_Plot_File_3(u, nrefl, bg_min(u), y_max(u));
-      if (Prf(u) == 7) Write_Grace_File(u, nrefl, y_max(u), NPTS(u));
-      if (Prf(u) == 1 || Prf(u) == 2 || Prf(u) == 3 || Prf(u) == -3) {
-        Run_Error = false;
+      for (int k = 1; k <= J.Control.Nph; ++k)
+        if (J.Control.Phase_Flags(k).Jdi != 0) Write_Atm_File(k, code_places::atoms_before(k));
+    if (J.Control.Cry != 0) break;
+    if (J.Status.Seq_Mode != 0 && J.Status.Write_Calc_Files) Write_Calc_File(u, y_max(u));
+    if (J.Control.Prf(u) != 0 && !J.Control.Int(u)) {
+      if (J.Control.Ins(u) == -11) Apply_Point_Factors(u);
+      if (J.Control.Prf(u) == 4) Write_Plot_File_1(u, nrefl, bg_min(u), y_max(u));
+      if (J.Control.Prf(u) == 5) Write_Plot_File_2(u, nrefl, bg_min(u), y_max(u));
+      if (J.Control.Prf(u) == 6) Write_Plot_File_3(u, nrefl, bg_min(u), y_max(u));
+      if (J.Control.Prf(u) == 7) Write_Grace_File(u, nrefl, y_max(u), J.Control.NPTS(u));
+      if (J.Control.Prf(u) == 1 || J.Control.Prf(u) == 2 || J.Control.Prf(u) == 3 || J.Control.Prf(u) == -3) {
+        J.Status.Run_Error = false;
         Open_Run_File(11, u, 1);
-        if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
-        if (Prf(u) == 1)
-          Write_Prf_File_B(u, total_nvk(), nrefl, Pattern_Params.Value(Slot_Zero, u), y_max(u));
-        else if (Prf(u) == 2)
-          Write_Igor_File(u, nrefl, Nph, NPTS(u));
+        if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+        if (J.Control.Prf(u) == 1)
+          Write_Prf_File_B(u, total_nvk(), nrefl, J.Control.Pattern_Params.Value(Slot_Zero, u), y_max(u));
+        else if (J.Control.Prf(u) == 2)
+          Write_Igor_File(u, nrefl, J.Control.Nph, J.Control.NPTS(u));
         else
           Write_Prf_File(u, nrefl, total_nvk(), bg_min(u), y_max(u));
         Close_Result_File(Unit::Prf);
       }
     }
-    if (Ipr(u) == 1) List_Pattern_Points(u);
-    if (Ppl(u) == 1) List_Pattern_Points_B(u, sy, sd);
+    if (J.Control.Ipr(u) == 1) List_Pattern_Points(u);
+    if (J.Control.Ppl(u) == 1) List_Pattern_Points_B(u, sy, sd);
     Tof_Resolution_Bank_End(u);
   }
 
   write_densities(patterns);
   Close_Tof_Resolution_File();
   Close_Reflection_Files();
-  if (Cry == 0)
+  if (J.Control.Cry == 0)
     for (int p = 1; p <= patterns; ++p)
-      if (in_use(p) && !Int(p) && std::abs(Job(p)) < 2 && Refined_Count != 0 && Ana(p) != 0)
+      if (in_use(p) && !J.Control.Int(p) && std::abs(J.Control.Job(p)) < 2 && J.Control.Refined_Count != 0 && J.Control.Ana(p) != 0)
       {
-        ksx::Array<double, 1> sum_iobs = column(Sum_Iobs, p);  // returned as fractions
-        Write_Final_Statistics(p, Nph, Refined_Count, column(R_Bragg, p), column(R_F, p), sum_iobs,
-                               column(Chi2_Intens, p));
+        ksx::Array<double, 1> sum_iobs = column(J.Results.Sum_Iobs, p);  // returned as fractions
+        Write_Final_Statistics(p, J.Control.Nph, J.Control.Refined_Count, column(J.Results.R_Bragg, p), column(J.Results.R_F, p), sum_iobs,
+                               column(J.Results.Chi2_Intens, p));
       }
 
   List_Final_Parameters();
   for (int p = 1; p <= patterns; ++p)
-    for (int i = 1; i <= NPTS(p); ++i) BK(i, p) = Point_Background(i, p);
+    for (int i = 1; i <= J.Control.NPTS(p); ++i) J.Arrays.BK(i, p) = Point_Background(i, p);
   Write_Cif_Files();
 
-  if (Rpa <= -2) Write_Sequential_Summary();
-  if (Rpa > 0 && file_units::is_connected(Unit::Rpa)) file_units::write_line(Unit::Rpa, std::string(80, '-'));
+  if (J.Control.Rpa <= -2) Write_Sequential_Summary();
+  if (J.Control.Rpa > 0 && file_units::is_connected(Unit::Rpa)) file_units::write_line(Unit::Rpa, std::string(80, '-'));
   if (file_units::is_connected(Unit::Rpa)) Close_Result_File(Unit::Rpa);
   for (int p = 1; p <= patterns; ++p)
-    if (Ipr(p) > 1)
-      for (int k = 1; k <= Nph; ++k)
-        if (Contributes(k, p) == 1) Write_Sub_Files(p, k);
+    if (J.Control.Ipr(p) > 1)
+      for (int k = 1; k <= J.Control.Nph; ++k)
+        if (J.Control.Contributes(k, p) == 1) Write_Sub_Files(p, k);
   Write_Dimensions_Report(Unit::Listing);
 }
 

@@ -24,19 +24,21 @@ namespace {
 using cd = std::complex<double>;
 constexpr double Deg = 0.017453292519943295;
 
-int vector_count(int ph) { return std::min(std::abs(Phase_Flags(ph).Nvk), Max_Prop_Vectors); }
+int vector_count(int ph) { return std::min(std::abs(job::Job().Control.Phase_Flags(ph).Nvk), Max_Prop_Vectors); }
 
 std::array<double, 3> real_indices(int ph, int i, int p, const Refl_Code_Fields& c) {
+  auto& J = job::Job();
   std::array<double, 3> h = {double(c.H), double(c.K), double(c.L)};
-  const int nu = vector_count(ph) > 0 ? IHKL(i, p) : 0;
+  const int nu = vector_count(ph) > 0 ? J.Arrays.IHKL(i, p) : 0;
   if (nu >= 1 && nu <= Max_Prop_Vectors)
-    for (int k = 0; k < 3; ++k) h[static_cast<std::size_t>(k)] += Prop_Vectors.Value(k + 1, nu, ph);
+    for (int k = 0; k < 3; ++k) h[static_cast<std::size_t>(k)] += J.Control.Prop_Vectors.Value(k + 1, nu, ph);
   return h;
 }
 
 void write_mstf_file(int n, int ph) {
+  auto& J = job::Job();
   const std::string name =
-      KSX_String_Utilities::pack_string(fixfmt::trimmed(File_Names(0)) + "_ph" + fixfmt::I(ph, 2) + ".mstf");
+      KSX_String_Utilities::pack_string(fixfmt::trimmed(J.Status.File_Names(0)) + "_ph" + fixfmt::I(ph, 2) + ".mstf");
   int Mstf_Unit = 0;
   KSX_String_Utilities::get_logunit(Mstf_Unit);
   if (Mstf_Unit < 0 || file_units::open(Mstf_Unit, name, file_units::Mode::Replace) != file_units::IO_OK)
@@ -49,13 +51,13 @@ void write_mstf_file(int n, int ph) {
       "Imag-Magnetic Interaction Vector");
   put("   h   k   l   n      Qx       Qy       Qz        MRx         MRy         MRz         MIx         MIy         MIz           MpRx        MpRy        MpRz        MpIx        MpIy"
       "        MpIz        d-spacing");
-  const auto& cell = Phase_Cells(ph);
+  const auto& cell = J.Control.Phase_Cells(ph);
   for (int i = 1; i <= n; ++i) {
-    const Refl_Code_Fields c = Decode_Refl_Code(IREFS(i, 1));
+    const Refl_Code_Fields c = Decode_Refl_Code(J.Arrays.IREFS(i, 1));
     if (c.Phase != ph) continue;
-    const int nu = vector_count(ph) > 0 ? IHKL(i, 1) : 0;
+    const int nu = vector_count(ph) > 0 ? J.Arrays.IHKL(i, 1) : 0;
     const std::array<double, 3> h = real_indices(ph, i, 1, c);
-    const double d = REFS(i, 4, 1);
+    const double d = J.Arrays.REFS(i, 4, 1);
     std::array<double, 3> e{}, q{};
     for (int k = 0; k < 3; ++k) e[static_cast<std::size_t>(k)] = d * h[static_cast<std::size_t>(k)];
     for (int k = 0; k < 3; ++k)
@@ -63,7 +65,7 @@ void write_mstf_file(int n, int ph) {
     std::array<cd, 3> M{}, Mp{};
     cd sigma = 0.0;
     for (int k = 0; k < 3; ++k) {
-      M[static_cast<std::size_t>(k)] = Mhv.size() > 0 ? Mhv(k + 1, i) : cd(0.0, 0.0);
+      M[static_cast<std::size_t>(k)] = J.Arrays.Mhv.size() > 0 ? J.Arrays.Mhv(k + 1, i) : cd(0.0, 0.0);
       sigma += e[static_cast<std::size_t>(k)] * M[static_cast<std::size_t>(k)] / cell.cell_len[static_cast<std::size_t>(k)];
     }
     for (int k = 0; k < 3; ++k) {
@@ -95,22 +97,23 @@ struct Entry {
 }  // namespace
 
 void Write_Mstf(int p, int n, int ph) {
-  if (Save_Mag_Strf(ph) != 0 && p == 1) write_mstf_file(n, ph);
+  auto& J = job::Job();
+  if (J.Reader.Save_Mag_Strf(ph) != 0 && p == 1) write_mstf_file(n, ph);
 
-  Run_Error = false;
+  J.Status.Run_Error = false;
   Open_Run_File(10, p, ph);
-  if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
   const int unit = Unit::Hkl_Phase;
-  Put_Lines(unit, fixfmt::write("(A,I3,1X,A30)", "! Phase No: ", ph, fixfmt::pad(Phase_Name(ph).substr(0, std::min<std::size_t>(30, Phase_Name(ph).size())), 30)));
+  Put_Lines(unit, fixfmt::write("(A,I3,1X,A30)", "! Phase No: ", ph, fixfmt::pad(J.Control.Phase_Name(ph).substr(0, std::min<std::size_t>(30, J.Control.Phase_Name(ph).size())), 30)));
   // The kept reflections, in runs of equal position each ordered by decreasing F2.
   std::vector<int> kept;
   for (int i = 1; i <= n; ++i)
-    if (Decode_Refl_Code(IREFS(i, p)).Phase == ph && FF(i, p) >= 0.001) kept.push_back(i);
+    if (Decode_Refl_Code(J.Arrays.IREFS(i, p)).Phase == ph && J.Arrays.FF(i, p) >= 0.001) kept.push_back(i);
   for (std::size_t a = 0; a < kept.size();) {
     std::size_t b = a + 1;
-    while (b < kept.size() && std::abs(REFS(kept[b], 2, p) - REFS(kept[a], 2, p)) <= 0.001) ++b;
+    while (b < kept.size() && std::abs(J.Arrays.REFS(kept[b], 2, p) - J.Arrays.REFS(kept[a], 2, p)) <= 0.001) ++b;
     std::stable_sort(kept.begin() + static_cast<long>(a), kept.begin() + static_cast<long>(b),
-                     [&](int x, int y) { return FF(x, p) > FF(y, p); });
+                     [&](int x, int y) { auto& J = job::Job(); return J.Arrays.FF(x, p) > J.Arrays.FF(y, p); });
     a = b;
   }
   // Merging of coinciding reflections of equal intensity.
@@ -118,25 +121,25 @@ void Write_Mstf(int p, int n, int ph) {
   Entry cur;
   for (std::size_t k = 0; k < kept.size(); ++k) {
     const int i = kept[k];
-    const double obs = BSFA.size() > 0 ? BSFA(i, p) : 0.0;
-    cur.fcalc += FF(i, p);
+    const double obs = J.Arrays.BSFA.size() > 0 ? J.Arrays.BSFA(i, p) : 0.0;
+    cur.fcalc += J.Arrays.FF(i, p);
     cur.fobs += obs;
-    cur.mult += MLT(i, p);
-    cur.mfcalc += MLT(i, p) * FF(i, p);
-    cur.mfobs += MLT(i, p) * obs;
+    cur.mult += J.Arrays.MLT(i, p);
+    cur.mfcalc += J.Arrays.MLT(i, p) * J.Arrays.FF(i, p);
+    cur.mfobs += J.Arrays.MLT(i, p) * obs;
     bool closes = true;
     if (k + 1 < kept.size()) {
       const int j = kept[k + 1];
-      const double F1 = FF(i, p), F2 = FF(j, p);
-      closes = !(REFS(j, 2, p) - REFS(i, 2, p) < 0.001 && std::abs(F1 - F2) * 200.0 / (F1 + F2) < 0.1);
+      const double F1 = J.Arrays.FF(i, p), F2 = J.Arrays.FF(j, p);
+      closes = !(J.Arrays.REFS(j, 2, p) - J.Arrays.REFS(i, 2, p) < 0.001 && std::abs(F1 - F2) * 200.0 / (F1 + F2) < 0.1);
     }
     if (!closes) continue;
     cur.refl = i;
-    cur.pos = REFS(i, 2, p);
-    const double x = cur.pos + Pattern_Params.Value(Slot_Zero, p);
-    cur.excluded = x >= Thmax(p) || x <= Thmin(p);
-    for (int r = 1; r <= Nex(p) && r <= Max_Excluded; ++r)
-      if (x >= LowT(r, p) && x <= HighT(r, p)) cur.excluded = true;
+    cur.pos = J.Arrays.REFS(i, 2, p);
+    const double x = cur.pos + J.Control.Pattern_Params.Value(Slot_Zero, p);
+    cur.excluded = x >= J.Control.Thmax(p) || x <= J.Control.Thmin(p);
+    for (int r = 1; r <= J.Control.Nex(p) && r <= Max_Excluded; ++r)
+      if (x >= J.Control.LowT(r, p) && x <= J.Control.HighT(r, p)) cur.excluded = true;
     entries.push_back(cur);
     cur = Entry{};
   }
@@ -147,28 +150,28 @@ void Write_Mstf(int p, int n, int ph) {
       den += e.fobs;
     }
   if (den < 1e-20) den = 1.0;
-  Put_Lines(unit, fixfmt::write("(2I8,F8.2,A,F6.2)", static_cast<int>(entries.size()), Numor(p), Tsample(p),
+  Put_Lines(unit, fixfmt::write("(2I8,F8.2,A,F6.2)", static_cast<int>(entries.size()), J.Control.Numor(p), J.Control.Tsample(p),
                                 " RF2 = Sum{|F2obs-F2cal|}/Sum{F2obs} = ", 100.0 * num / den));
   const int nvk = vector_count(ph);
   if (nvk > 0) {
     Put_Lines(unit, fixfmt::write("(A,I3)", " Number of propagation vectors:", nvk));
     Put_Lines(unit, "          Kx        Ky        Kz ");
     for (int j = 1; j <= nvk; ++j)
-      Put_Lines(unit, fixfmt::write("(I3,2X,3F10.5)", j, Prop_Vectors.Value(1, j, ph), Prop_Vectors.Value(2, j, ph),
-                                    Prop_Vectors.Value(3, j, ph)));
+      Put_Lines(unit, fixfmt::write("(I3,2X,3F10.5)", j, J.Control.Prop_Vectors.Value(1, j, ph), J.Control.Prop_Vectors.Value(2, j, ph),
+                                    J.Control.Prop_Vectors.Value(3, j, ph)));
     Put_Lines(unit, "   h   k   l   n  Mult      F2(obs)       F2(calc)      Qx     Qy      Qz     d-spacing");
   } else {
     Put_Lines(unit, "   h   k   k  Mult       F2(obs)      F2(calc)     d-spacing");
   }
   for (const Entry& e : entries) {
-    const Refl_Code_Fields c = Decode_Refl_Code(IREFS(e.refl, p));
+    const Refl_Code_Fields c = Decode_Refl_Code(J.Arrays.IREFS(e.refl, p));
     // The F2 of one reflection, so that Mult*F2 sums over the file to that of the reflections.
     const double fobs = e.mult != 0 ? e.mfobs / e.mult : e.fobs, fcalc = e.mult != 0 ? e.mfcalc / e.mult : e.fcalc;
     const std::string remark = e.excluded ? "Excluded from RF2" : std::string(17, ' ');
-    const double d = REFS(e.refl, 4, 1);
+    const double d = J.Arrays.REFS(e.refl, 4, 1);
     if (nvk > 0) {
       const std::array<double, 3> h = real_indices(ph, e.refl, p, c);
-      Put_Lines(unit, fixfmt::write("(4I4,I5,2F14.3,2X,3F8.4,F12.5,3X,A)", c.H, c.K, c.L, IHKL(e.refl, p), e.mult,
+      Put_Lines(unit, fixfmt::write("(4I4,I5,2F14.3,2X,3F8.4,F12.5,3X,A)", c.H, c.K, c.L, J.Arrays.IHKL(e.refl, p), e.mult,
                                     fobs, fcalc, std::vector<double>(h.begin(), h.end()), d, remark));
     } else {
       Put_Lines(unit, fixfmt::write("(3I4,I5,2F14.3,F12.5,3X,A)", c.H, c.K, c.L, e.mult, fobs, fcalc, d, remark));
@@ -178,17 +181,19 @@ void Write_Mstf(int p, int n, int ph) {
 }
 
 void Write_Moment_Fourier(int p, int ph, int A) {
+  auto& J = job::Job();
   (void)p;
   Put_Lines(Unit::Listing, "");
   Put_Lines(Unit::Listing, " => Crystallographic components of Fourier Coefficients of Magnetic Moments");
   Put_Lines(Unit::Listing, "");
   Put_Lines(Unit::Listing, "    Atom        Rx        Ry        Rz        Ix        Iy        Iz    Phase(mod 2pi)");
   Put_Lines(Unit::Listing, "");
-  const auto& cell = Phase_Cells(ph);
-  for (int j = A + 1; j <= A + Phase_Flags(ph).Nat; ++j) {
+  const auto& cell = J.Control.Phase_Cells(ph);
+  for (int j = A + 1; j <= A + J.Control.Phase_Flags(ph).Nat; ++j) {
     const auto part = [&](int first) {
-      const double m = Atom_Params.Value(j, first), phi = Atom_Params.Value(j, first + 1) * Deg,
-                   th = Atom_Params.Value(j, first + 2) * Deg;
+      auto& J = job::Job();
+      const double m = J.Control.Atom_Params.Value(j, first), phi = J.Control.Atom_Params.Value(j, first + 1) * Deg,
+                   th = J.Control.Atom_Params.Value(j, first + 2) * Deg;
       const std::array<double, 3> u = {m * std::sin(th) * std::cos(phi), m * std::sin(th) * std::sin(phi), m * std::cos(th)};
       std::vector<double> r(3, 0.0);
       for (int i = 0; i < 3; ++i)
@@ -196,8 +201,8 @@ void Write_Moment_Fourier(int p, int ph, int A) {
           r[static_cast<std::size_t>(i)] += cell.Orth_Cr_cel[i][k] * cell.cell_len[static_cast<std::size_t>(k)] * u[static_cast<std::size_t>(k)];
       return r;
     };
-    Put_Lines(Unit::Listing, fixfmt::write("(T6,A,7F10.4)", fixfmt::pad(Atom_Label(j), 6), part(6), part(9),
-                                           Atom_Params.Value(j, 12)));
+    Put_Lines(Unit::Listing, fixfmt::write("(T6,A,7F10.4)", fixfmt::pad(J.Control.Atom_Label(j), 6), part(6), part(9),
+                                           J.Control.Atom_Params.Value(j, 12)));
   }
 }
 

@@ -30,7 +30,7 @@ constexpr int Slot_Xi = 33, Slot_Sig1 = 4, Slot_Gam2 = 46, Slot_Gam1 = 47, Slot_
 
 void put(const std::string& line) { file_units::write_line(Unit::Mic, line); }
 
-int profile_code(int q, int n) { return Phase_Npr(q, n) != 0 ? Phase_Npr(q, n) : Npr(n); }
+int profile_code(int q, int n) { auto& J = job::Job(); return J.Control.Phase_Npr(q, n) != 0 ? J.Control.Phase_Npr(q, n) : J.Control.Npr(n); }
 
 // Integral breadth of a pseudo-Voigt of FWHM h and mixing eta (in the unit of h).
 double pv_breadth(double h, double eta) {
@@ -98,46 +98,48 @@ const char* const Header_2Theta[] = {
 }  // namespace
 
 void Open_Micro_Report(int n, int q) {
-  Micro_Report_Sums = Micro_Sums{};
-  Run_Error = false;
+  auto& J = job::Job();
+  J.Results.Micro_Report_Sums = Micro_Sums{};
+  J.Status.Run_Error = false;
   Open_Run_File(24, n, q);
-  if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
-  if (Uni(n) == 1) {
+  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+  if (J.Control.Uni(n) == 1) {
     put("!   Microstructural analysis not available at present for T.O.F.");
     return;
   }
-  if (Uni(n) != 0) return;
+  if (J.Control.Uni(n) != 0) return;
   put("!  MICRO-STRUCTURAL ANALYSIS FROM TAVREL (still under development!)");
   put("!  ==================================================================");
-  put(fixfmt::write("(2(a,i3),1x,a30)", "!  Pattern No:", n, " Phase No: ", q, fixfmt::pad(Phase_Name(q), 30)));
-  put("!  Code of PCR-file: " + fixfmt::trimmed(File_Names(0)));
-  put("!  Date and Time   : " + fixfmt::trimmed(Date_Text));
+  put(fixfmt::write("(2(a,i3),1x,a30)", "!  Pattern No:", n, " Phase No: ", q, fixfmt::pad(J.Control.Phase_Name(q), 30)));
+  put("!  Code of PCR-file: " + fixfmt::trimmed(J.Status.File_Names(0)));
+  put("!  Date and Time   : " + fixfmt::trimmed(J.Status.Date_Text));
   for (const char* l : Header_2Theta) put(l);
 }
 
 void Write_Micro_Report(int n, int k, double icalc, double iobs, Micro_Sums& sums, int& no_size, int& no_strain) {
+  auto& J = job::Job();
   no_size = no_strain = 0;
-  const int uni = Uni(n);
+  const int uni = J.Control.Uni(n);
   // Reflections of other units carry no breadths: no line.
   if (uni != 0 && uni != 1) {
     no_size = no_strain = 1;
     return;
   }
   int q = 0, wave = 1, ih = 0, ik = 0, il = 0;
-  Unpack_Reflection(IREFS(k, n), q, wave, ih, ik, il);
-  const Refl_Code_Fields c = Decode_Refl_Code(IREFS(k, n));
+  Unpack_Reflection(J.Arrays.IREFS(k, n), q, wave, ih, ik, il);
+  const Refl_Code_Fields c = Decode_Refl_Code(J.Arrays.IREFS(k, n));
   q = c.Phase;
   ih = c.H, ik = c.K, il = c.L;
-  auto par = [&](int slot) { return Phase_Pattern_Params.Value(q, slot, n); };
-  const double d = REFS(k, 4, n), twtet = REFS(k, 2, n), hpvo = REFS(k, 1, n), eta = GAM(k, n);
+  auto par = [&](int slot) { return job::Job().Control.Phase_Pattern_Params.Value(q, slot, n); };
+  const double d = J.Arrays.REFS(k, 4, n), twtet = J.Arrays.REFS(k, 2, n), hpvo = J.Arrays.REFS(k, 1, n), eta = J.Arrays.GAM(k, n);
   const double s = d != 0.0 ? 1.0 / d : 0.0;
-  const Resolution_Params_Type& res = Resolution_Params(n);
-  double hgo = HALFG(k, n), hlo = HALFL(k, n), hgi = 0.0, hli = 0.0;
+  const Resolution_Params_Type& res = J.Control.Resolution_Params(n);
+  double hgo = J.Arrays.HALFG(k, n), hlo = J.Arrays.HALFL(k, n), hgi = 0.0, hli = 0.0;
   if (uni == 0) {
-    hgi = std::sqrt(std::fabs(GGI(k, n)));
-    hli = CCI(k, n);
+    hgi = std::sqrt(std::fabs(J.Arrays.GGI(k, n)));
+    hli = J.Arrays.CCI(k, n);
   } else {
-    hgo = Fwhm_Of_Sigma * std::sqrt(std::fabs(HALFG(k, n)));
+    hgo = Fwhm_Of_Sigma * std::sqrt(std::fabs(J.Arrays.HALFG(k, n)));
     hgi = Fwhm_Of_Sigma * std::sqrt(std::fabs((res.Sig2_i * d * d + res.Sig1_i) * d * d + res.Sig0_i));
     hli = res.Gamma1_i * d + res.Gamma0_i + res.Gamma2_i * d * d;
   }
@@ -147,13 +149,13 @@ void Write_Micro_Report(int n, int k, double icalc, double iobs, Micro_Sums& sum
   const double beta_tch0 = pv_breadth(h_tch, eta_tch);
   const double beta_pv = pv_breadth(hpvo, eta);
 
-  const int ivk = IHKL(k, n);
-  const bool satellite = Phase_Flags(q).Nvk != 0 && ivk >= 1 && ivk <= Max_Prop_Vectors;
+  const int ivk = J.Arrays.IHKL(k, n);
+  const bool satellite = J.Control.Phase_Flags(q).Nvk != 0 && ivk >= 1 && ivk <= Max_Prop_Vectors;
   double rh = ih, rk = ik, rl = il;
   if (satellite) {
-    rh += Prop_Vectors.Value(1, ivk, q);
-    rk += Prop_Vectors.Value(2, ivk, q);
-    rl += Prop_Vectors.Value(3, ivk, q);
+    rh += J.Control.Prop_Vectors.Value(1, ivk, q);
+    rk += J.Control.Prop_Vectors.Value(2, ivk, q);
+    rl += J.Control.Prop_Vectors.Value(3, ivk, q);
   }
 
   if (hg2 < 0.0 || hl < 0.0) {
@@ -174,7 +176,7 @@ void Write_Micro_Report(int n, int k, double icalc, double iobs, Micro_Sums& sum
   if (uni == 0) {
     const double th = twtet / 2.0 * Pi / 180.0;
     const double tn = std::tan(th), cs = std::cos(th);
-    K = cs / Lambda1(n);
+    K = cs / J.Control.Lambda1(n);
     to_reciprocal = 0.017453292 * K;
     hgs = tn * std::sqrt(std::fabs(par(Slot_U) + (1.0 - xi) * (1.0 - xi) * dst2));
     hls = tn * (par(Slot_PX) + xi * std::sqrt(std::fabs(dst2)));
@@ -182,7 +184,7 @@ void Write_Micro_Report(int n, int k, double icalc, double iobs, Micro_Sums& sum
     hlz = (par(Slot_PY) + fsz) / cs;
   } else {
     // A width dt in microseconds is dt / Dtt1 in d and dt / (Dtt1 d^2) in 1/d.
-    const double dtt1 = Pattern_Params.Value(2, n);
+    const double dtt1 = J.Control.Pattern_Params.Value(2, n);
     K = dtt1 != 0.0 && d != 0.0 ? 1.0 / (dtt1 * d * d) : 0.0;
     to_reciprocal = K;
     hgs = Fwhm_Of_Sigma * std::sqrt(std::fabs((par(Slot_Sig1) + (1.0 - xi) * (1.0 - xi) * dst2) * d * d));
@@ -237,16 +239,18 @@ void Write_Micro_Report(int n, int k, double icalc, double iobs, Micro_Sums& sum
 }
 
 void Micro_Report_Reflection(int n, int k, double icalc, double iobs) {
-  if (Res(n) == 0 || !file_units::is_connected(Unit::Mic)) return;
+  auto& J = job::Job();
+  if (J.Control.Res(n) == 0 || !file_units::is_connected(Unit::Mic)) return;
   int no_size = 0, no_strain = 0;
-  Write_Micro_Report(n, k, icalc, iobs, Micro_Report_Sums, no_size, no_strain);
-  if (no_size == 0) ++Micro_Report_Sums.Nsize;
-  if (no_strain == 0) ++Micro_Report_Sums.Nstrain;
+  Write_Micro_Report(n, k, icalc, iobs, J.Results.Micro_Report_Sums, no_size, no_strain);
+  if (no_size == 0) ++J.Results.Micro_Report_Sums.Nsize;
+  if (no_strain == 0) ++J.Results.Micro_Report_Sums.Nstrain;
 }
 
 void Close_Micro_Report(int n, int q) {
+  auto& J = job::Job();
   if (!file_units::is_connected(Unit::Mic)) return;
-  const Micro_Sums& m = Micro_Report_Sums;
+  const Micro_Sums& m = J.Results.Micro_Report_Sums;
   if (profile_code(q, n) == 7) {
     const char* const reason1 = "  Possible reasons: (1) The broadening of reflections is resolution limited";
     const char* const reason3 = "                    (3) The resolution function is not properly given";
@@ -277,7 +281,7 @@ void Close_Micro_Report(int n, int q) {
     }
   }
   Close_Result_File(Unit::Mic);
-  if (std::abs(Phase_Flags(q).Jvi) == 5) {
+  if (std::abs(J.Control.Phase_Flags(q).Jvi) == 5) {
     if (m.Nsize > 0) Write_Siz_File(q, n);
     if (m.Nstrain > 0) Write_Str_File(q, n);
   }

@@ -17,25 +17,27 @@ namespace {
 
 // NPAR as far as the parameter arrays hold it.
 int refined_count() {
-  long long n = Refined_Count;
-  for (long long size : {static_cast<long long>(NAMPAR.size()), static_cast<long long>(VX.size()),
-                         static_cast<long long>(VALX.size()) - 1, static_cast<long long>(SVALX.size()) - 1})
+  auto& J = job::Job();
+  long long n = J.Control.Refined_Count;
+  for (long long size : {static_cast<long long>(J.Arrays.NAMPAR.size()), static_cast<long long>(J.Arrays.VX.size()),
+                         static_cast<long long>(J.Arrays.VALX.size()) - 1, static_cast<long long>(J.Arrays.SVALX.size()) - 1})
     n = std::min(n, size);
-  if (RJAC.size() != 0) n = std::min<long long>(n, std::min(RJAC.extent(1), RJAC.extent(2)));
+  if (J.Arrays.RJAC.size() != 0) n = std::min<long long>(n, std::min(J.Arrays.RJAC.extent(1), J.Arrays.RJAC.extent(2)));
   else n = 0;
   return static_cast<int>(std::max(0LL, n));
 }
 
-std::string name_of(int k) { return fixfmt::pad(NAMPAR(k), 20); }
+std::string name_of(int k) { return fixfmt::pad(job::Job().Arrays.NAMPAR(k), 20); }
 
 void listing(const std::string& text) { Put_Lines(Unit::Listing, text); }
 
 }  // namespace
 
 int Correlation_Percent(int i, int j) {
-  const double p = RJAC(i, i) * RJAC(j, j);
+  auto& J = job::Job();
+  const double p = J.Arrays.RJAC(i, i) * J.Arrays.RJAC(j, j);
   const double s = p < 0.0 ? -1.0 : 1.0;
-  const double rho = 100.0 * RJAC(i, j) * s / std::sqrt(std::fabs(p));
+  const double rho = 100.0 * J.Arrays.RJAC(i, j) * s / std::sqrt(std::fabs(p));
   // A vanishing or undefined variance gives no correlation to speak of.
   if (!std::isfinite(rho)) return 0;
   // Truncated toward zero after adding half: 50.4 gives 50, 50.5 gives 51.
@@ -43,9 +45,10 @@ int Correlation_Percent(int i, int j) {
 }
 
 void List_Correlations() {
+  auto& J = job::Job();
   const int npar = refined_count();
-  if (npar < 2 || Mat == 0) return;
-  if (Mat == 3) {
+  if (npar < 2 || J.Control.Mat == 0) return;
+  if (J.Control.Mat == 3) {
     const std::string row = "(i4," + std::to_string(npar) + "g11.3,g14.3)";
     listing(fixfmt::write("(/,a,/)", " ==> Inverse of the LSQ matrix and final list of shifts:"));
     std::vector<int> columns(static_cast<std::size_t>(npar));
@@ -53,8 +56,8 @@ void List_Correlations() {
     listing(fixfmt::write("(4x,50i11)", columns));
     for (int k = 1; k <= npar; ++k) {
       std::vector<double> values(static_cast<std::size_t>(npar));
-      for (int j = 1; j <= npar; ++j) values[static_cast<std::size_t>(j - 1)] = RJAC(k, j);
-      listing(fixfmt::write(row, k, values, VX(k)));
+      for (int j = 1; j <= npar; ++j) values[static_cast<std::size_t>(j - 1)] = J.Arrays.RJAC(k, j);
+      listing(fixfmt::write(row, k, values, J.Arrays.VX(k)));
     }
   }
   listing(fixfmt::write("(/,/,a)", " => Parameters with Correlation greater that 50% ==>"));
@@ -68,8 +71,9 @@ void List_Correlations() {
 }
 
 void List_Final_Parameters() {
+  auto& J = job::Job();
   const int npar = refined_count();
-  const bool annealing = Cry == 3;
+  const bool annealing = J.Control.Cry == 3;
   const std::string rule(annealing ? 87 : 65, '-');
   listing(fixfmt::write("(/,5x,a)", rule));
   listing(fixfmt::write("(5x,a)", annealing
@@ -78,8 +82,8 @@ void List_Final_Parameters() {
                                       : " SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:"));
   listing(fixfmt::write("(5x,a,/)", rule));
   for (int k = 1; k <= npar; ++k)
-    listing(fixfmt::write("(5x,a,i4,a,a,g18.8,a,g18.8,a)", " ->  Parameter number ", k, " : ", name_of(k), VALX(k),
-                          "( +/-", SVALX(k), " )"));
+    listing(fixfmt::write("(5x,a,i4,a,a,g18.8,a,g18.8,a)", " ->  Parameter number ", k, " : ", name_of(k), J.Arrays.VALX(k),
+                          "( +/-", J.Arrays.SVALX(k), " )"));
 }
 
 }  // namespace tavrel

@@ -18,22 +18,24 @@ namespace tavrel {
 
 namespace {
 
-int vector_count(int S) { return std::min(std::abs(Phase_Flags(S).Nvk), Max_Prop_Vectors); }
+int vector_count(int S) { return std::min(std::abs(job::Job().Control.Phase_Flags(S).Nvk), Max_Prop_Vectors); }
 
-bool refinement_job(int u) { return std::abs(Job(u)) < 2 || Job(u) == 4; }
+bool refinement_job(int u) { auto& J = job::Job(); return std::abs(J.Control.Job(u)) < 2 || J.Control.Job(u) == 4; }
 
 // Phases of integrated data write their own reflection lists (and .hkl files).
 bool integrated_pattern(int u) {
-  if (Cry == 4) return true;
-  for (int S = 1; S <= Nph; ++S)
-    if (!Phase_Skip(S) && Contributes(S, u) == 1 && std::abs(Irf(S, u)) == 4) return true;
+  auto& J = job::Job();
+  if (J.Control.Cry == 4) return true;
+  for (int S = 1; S <= J.Control.Nph; ++S)
+    if (!J.Control.Phase_Skip(S) && J.Control.Contributes(S, u) == 1 && std::abs(J.Control.Irf(S, u)) == 4) return true;
   return false;
 }
 
 void open_or_stop(int option, int u) {
-  Run_Error = false;
+  auto& J = job::Job();
+  J.Status.Run_Error = false;
   Open_Run_File(option, u, 1);
-  if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
 }
 
 void put(int unit, const std::string& text) {
@@ -57,6 +59,7 @@ std::vector<Hkl4_Row> hkl4_rows;
 int hkl4_phase = 0;
 
 void write_hkl4_section(int u) {
+  auto& J = job::Job();
   const int S = hkl4_phase;
   hkl4_phase = 0;
   if (S == 0) return;
@@ -71,12 +74,12 @@ void write_hkl4_section(int u) {
   // The wavelength with the data kind (0), the powder switch (0) and the five further header
   // items of the integrated-intensity reader (polarisations, UB, extinction, flipping flag)
   // left at their defaults, so that the file reads back as it stands.
-  put(unit, fixfmt::write("(f8.4,a)", Lambda1(u), "   0   0   0.000   0.000   0   0   0"));
+  put(unit, fixfmt::write("(f8.4,a)", J.Control.Lambda1(u), "   0   0   0.000   0.000   0   0   0"));
   if (nvk != 0) {
     put(unit, fixfmt::write("(i4)", nvk));
     for (int j = 1; j <= nvk; ++j)
-      put(unit, fixfmt::write("(i3,3f10.5)", j, Prop_Vectors.Value(1, j, S), Prop_Vectors.Value(2, j, S),
-                              Prop_Vectors.Value(3, j, S)));
+      put(unit, fixfmt::write("(i3,3f10.5)", j, J.Control.Prop_Vectors.Value(1, j, S), J.Control.Prop_Vectors.Value(2, j, S),
+                              J.Control.Prop_Vectors.Value(3, j, S)));
   }
   const std::string row = nvk == 0 ? "(3i4,2f" + fw + ".4,a)" : "(4i4,2f" + fw + ".4,a)";
   for (const Hkl4_Row& r : hkl4_rows)
@@ -86,44 +89,47 @@ void write_hkl4_section(int u) {
 }
 
 void vector_lines(int unit, int S, const char* format) {
+  auto& J = job::Job();
   for (int j = 1; j <= vector_count(S); ++j)
-    put(unit, fixfmt::write(format, j, Prop_Vectors.Value(1, j, S), Prop_Vectors.Value(2, j, S),
-                            Prop_Vectors.Value(3, j, S)));
+    put(unit, fixfmt::write(format, j, J.Control.Prop_Vectors.Value(1, j, S), J.Control.Prop_Vectors.Value(2, j, S),
+                            J.Control.Prop_Vectors.Value(3, j, S)));
 }
 
 }  // namespace
 
 void Open_Pattern_Reflection_Files(int u) {
-  if (Fou(u) != 0) {
+  auto& J = job::Job();
+  if (J.Control.Fou(u) != 0) {
     if (file_units::is_connected(Unit::Fou)) Close_Result_File(Unit::Fou);
     open_or_stop(7, u);
   }
-  if (Hkl(u) != 0 && Hkl(u) != 10 && !integrated_pattern(u)) {
+  if (J.Control.Hkl(u) != 0 && J.Control.Hkl(u) != 10 && !integrated_pattern(u)) {
     if (file_units::is_connected(Unit::Hkl)) Close_Result_File(Unit::Hkl);
     open_or_stop(8, u);
   }
-  if (Rpa == 2) {
+  if (J.Control.Rpa == 2) {
     if (file_units::is_connected(Unit::Sav)) Close_Result_File(Unit::Sav);
     open_or_stop(9, u);
     put(Unit::Sav, Quoted_Title());
-    put(Unit::Sav, fixfmt::write("(2i8,f8.2)", Nph, Numor(u), Tsample(u)));
+    put(Unit::Sav, fixfmt::write("(2i8,f8.2)", J.Control.Nph, J.Control.Numor(u), J.Control.Tsample(u)));
   }
 }
 
 void Write_Reflection_Phase_Headers(int u, int S) {
-  if (Fou(u) != 0 && Fou(u) != 7)
-    put(Unit::Fou, fixfmt::write("(a,i3,1x,a30)", " Phase no.: ", S, fixfmt::pad(Phase_Name(S), 30)));
-  const int hkl = Hkl(u);
+  auto& J = job::Job();
+  if (J.Control.Fou(u) != 0 && J.Control.Fou(u) != 7)
+    put(Unit::Fou, fixfmt::write("(a,i3,1x,a30)", " Phase no.: ", S, fixfmt::pad(J.Control.Phase_Name(S), 30)));
+  const int hkl = J.Control.Hkl(u);
   if (hkl == 0 || !file_units::is_connected(Unit::Hkl)) return;
   const int unit = Unit::Hkl;
   if (hkl == -2) {
     put(unit, ">  h   k   l          Fwhm         F2 ");
     return;
   }
-  put(unit, fixfmt::write("(a,i3,1x,a15,1x,i6,a,i8,f8.2,a)", ">Phase no.: ", S, fixfmt::pad(Phase_Name(S), 15),
-                          Phase_Refl_Count(S, u), " reflections, N&T: ", Numor(u), Tsample(u),
+  put(unit, fixfmt::write("(a,i3,1x,a15,1x,i6,a,i8,f8.2,a)", ">Phase no.: ", S, fixfmt::pad(J.Control.Phase_Name(S), 15),
+                          J.Control.Phase_Refl_Count(S, u), " reflections, N&T: ", J.Control.Numor(u), J.Control.Tsample(u),
                           "    (The # of eff. reflections may be lower)"));
-  put(unit, fixfmt::write("(a,6f12.5)", "!  SPGR: " + fixfmt::trimmed(Space_Group_Symbol(S)) + ";  CELL: ", cell_of(S, u)));
+  put(unit, fixfmt::write("(a,6f12.5)", "!  SPGR: " + fixfmt::trimmed(J.Control.Space_Group_Symbol(S)) + ";  CELL: ", cell_of(S, u)));
   const int nvk = vector_count(S);
   switch (hkl) {
     case 1:
@@ -142,7 +148,7 @@ void Write_Reflection_Phase_Headers(int u, int S) {
       if (nvk == 0) {
         put(unit, fixfmt::write("(a,f15.4)",
                                 "   h   k   l  Mult     S.Factor        2T             D(A)        Q(A-1)         F^2    ATZ:",
-                                ATZ(S)));
+                                J.Control.ATZ(S)));
       } else {
         put(unit, "   h   k   l ivk Mult     S.Factor        2T             D(A)        Q(A-1)         F^2");
         put(unit, fixfmt::write("(a,i3)", " Number of propagation vectors:", nvk));
@@ -154,21 +160,22 @@ void Write_Reflection_Phase_Headers(int u, int S) {
 }
 
 void Write_Reflection_File_Lines(int u, int S, int r, const Reflection_Values& v) {
-  const Refl_Code_Fields c = Decode_Refl_Code(IREFS(r, u));
-  const double H = REFS(r, 1, u), P = REFS(r, 2, u), L = REFS(r, 3, u), d = REFS(r, 4, u);
-  const double F2 = FF(r, u), A = ASFA(r, u), B = BSFA(r, u), phi = FHASEN(r, u);
-  const double scale = Phase_Pattern_Params.Value(S, Slot_Scale, u);
+  auto& J = job::Job();
+  const Refl_Code_Fields c = Decode_Refl_Code(J.Arrays.IREFS(r, u));
+  const double H = J.Arrays.REFS(r, 1, u), P = J.Arrays.REFS(r, 2, u), L = J.Arrays.REFS(r, 3, u), d = J.Arrays.REFS(r, 4, u);
+  const double F2 = J.Arrays.FF(r, u), A = J.Arrays.ASFA(r, u), B = J.Arrays.BSFA(r, u), phi = J.Arrays.FHASEN(r, u);
+  const double scale = J.Control.Phase_Pattern_Params.Value(S, Slot_Scale, u);
   const double Q = d != 0.0 ? 2.0 * 3.14159265358979323846 / d : 0.0;
   const double s = d != 0.0 ? 0.5 / d : 0.0;
-  const double lsc = L * scale * CORR(r, u);
+  const double lsc = L * scale * J.Arrays.CORR(r, u);
   const double sigma_f2 = lsc != 0.0 ? v.Sigma / lsc : 0.0;
-  const int mult = MLT(r, u), ivk = IHKL(r, u);
+  const int mult = J.Arrays.MLT(r, u), ivk = J.Arrays.IHKL(r, u);
   const int nvk = vector_count(S);
   const bool code1 = c.Type == 1;
-  const int jbt = std::abs(Phase_Flags(S).Jbt);
+  const int jbt = std::abs(J.Control.Phase_Flags(S).Jbt);
 
   // Fourier file: the modulus and its weight.
-  const int fou = Fou(u);
+  const int fou = J.Control.Fou(u);
   if (fou != 0 && code1 && file_units::is_connected(Unit::Fou)) {
     double modulus = std::sqrt(A * A + B * B), bP, bQ;
     if (jbt == 2 || jbt == 3) {
@@ -206,20 +213,20 @@ void Write_Reflection_File_Lines(int u, int S, int r, const Reflection_Values& v
   }
 
   // Reflection file.
-  const int hkl = Hkl(u);
+  const int hkl = J.Control.Hkl(u);
   if (hkl != 0 && file_units::is_connected(Unit::Hkl)) {
     const int unit = Unit::Hkl;
     const double sf = std::sqrt(std::fabs(F2));
     std::string line;
     if (hkl == 1 && refinement_job(u)) {
-      const bool tof = Uni(u) == 1;
+      const bool tof = J.Control.Uni(u) == 1;
       if (nvk == 0) {
         line = fixfmt::write(tof ? "(i3,3i4,i6,f10.6,2f10.3,3f9.1)" : "(i3,3i4,i6,f10.6,f10.3,f10.6,3f9.1)", c.Type, c.H,
                              c.K, c.L, mult, d, P, H, v.Iobs, v.Icalc, v.Iobs - v.Icalc);
       } else {
         double h[3] = {double(c.H), double(c.K), double(c.L)};
         if (ivk >= 1 && ivk <= Max_Prop_Vectors)
-          for (int j = 0; j < 3; ++j) h[j] += Prop_Vectors.Value(j + 1, ivk, S);
+          for (int j = 0; j < 3; ++j) h[j] += J.Control.Prop_Vectors.Value(j + 1, ivk, S);
         line = fixfmt::write(tof ? "(i3,3f8.4,i8,f9.5,2f10.3,2f9.2)" : "(i3,3f8.4,i8,f9.5,f10.3,f10.6,2f9.2)", ivk, h[0],
                              h[1], h[2], mult, d, P, H, v.Iobs, v.Icalc);
       }
@@ -232,7 +239,7 @@ void Write_Reflection_File_Lines(int u, int S, int r, const Reflection_Values& v
         case -2: line = fixfmt::write("(3i4,f15.6,f15.4)", c.H, c.K, c.L, H, F2); break;
         case 3:
         case -3:
-          line = fixfmt::write("(3i4,i8,3f12.4,f16.4,i5)", c.H, c.K, c.L, mult, A, B, P, v.Icalc, ICOD(r, u));
+          line = fixfmt::write("(3i4,i8,3f12.4,f16.4,i5)", c.H, c.K, c.L, mult, A, B, P, v.Icalc, J.Arrays.ICOD(r, u));
           break;
         case 4: hkl4_rows.push_back({c.H, c.K, c.L, ivk, F2, sigma_f2}); break;
         case 5:
@@ -246,17 +253,18 @@ void Write_Reflection_File_Lines(int u, int S, int r, const Reflection_Values& v
   }
 
   // Saved intensities of profile-matching phases within the range of the control file.
-  if (Rpa == 2 && jbt == 2 && code1 && P >= Range_Th1(u) && P <= Range_Th2(u))
+  if (J.Control.Rpa == 2 && jbt == 2 && code1 && P >= J.Control.Range_Th1(u) && P <= J.Control.Range_Th2(u))
     put(Unit::Sav, fixfmt::write("(4i4,f14.3,f12.4,f12.6)", c.H, c.K, c.L, mult, std::max(v.Iobs, 0.001), P, d));
 }
 
 void End_Reflection_Phase(int u) {
-  if (Hkl(u) == 4) write_hkl4_section(u);
-  if (Hkl(u) == 1) put(Unit::Hkl, "        ");
+  auto& J = job::Job();
+  if (J.Control.Hkl(u) == 4) write_hkl4_section(u);
+  if (J.Control.Hkl(u) == 1) put(Unit::Hkl, "        ");
 }
 
 void Close_Pattern_Sav_File(int /*u*/) {
-  if (Rpa != 2 || !file_units::is_connected(Unit::Sav)) return;
+  if (job::Job().Control.Rpa != 2 || !file_units::is_connected(Unit::Sav)) return;
   put(Unit::Sav, fixfmt::write("(i4)", -100));
   Close_Result_File(Unit::Sav);
 }

@@ -27,44 +27,45 @@ constexpr double Deg = std::numbers::pi / 180.0;
 // The calculated profile of reflection k (of phase q) at point i of a 2theta pattern, with the
 // peak values the cycle uses: mixing value, position corrections, asymmetry.
 double reflection_profile_cw(int k, int n, int q, int i) {
-  const auto par = [&](int slot) { return Phase_Pattern_Params.Value(q, slot, n); };
-  const int code = Phase_Npr(q, n) != 0 ? Phase_Npr(q, n) : Npr(n);
-  const double H = REFS(k, 1, n), P = REFS(k, 2, n);
+  auto& J = job::Job();
+  const auto par = [&](int slot) { return job::Job().Control.Phase_Pattern_Params.Value(q, slot, n); };
+  const int code = J.Control.Phase_Npr(q, n) != 0 ? J.Control.Phase_Npr(q, n) : J.Control.Npr(n);
+  const double H = J.Arrays.REFS(k, 1, n), P = J.Arrays.REFS(k, 2, n);
   if (!(H > 0.0)) return 0.0;
-  const double x = TXV(i, n);
+  const double x = J.Arrays.TXV(i, n);
   const double position = P + Position_Correction(q, n, P);
   const double delta = x - position;
-  const double width = code == 11 && delta > 0.0 ? HALFL(k, n) : H;
+  const double width = code == 11 && delta > 0.0 ? J.Arrays.HALFL(k, n) : H;
   if (!(width > 0.0)) return 0.0;
   const double t = delta * delta / (width * width);
-  if (t > Wdt(n) * Wdt(n)) return 0.0;
-  Profile_Context_Type& c = Profile_Context;
+  if (t > J.Control.Wdt(n) * J.Control.Wdt(n)) return 0.0;
+  Profile_Context_Type& c = J.Cycle.Profile_Context;
   c.Cur_Phase = q;
   c.Delta = delta;
   c.Fwhm = H;
-  c.Fwhm_Right = HALFL(k, n);
+  c.Fwhm_Right = J.Arrays.HALFL(k, n);
   c.Two_Theta = x;
   c.Two_Theta_Peak = position;
-  const bool asym = P <= AsyLim(n);
+  const bool asym = P <= J.Control.AsyLim(n);
   c.Asym_On = asym;
   const double tanth = std::tan(0.5 * P * Deg);
   if (code == 5 || code == 11 || code == 12) {
-    Peak_Eta(q, n) = par(Slot_Shape1) + par(Slot_PX) * P + par(Slot_LorStr) * H;
-    if (code == 11) Peak_Eta_Right(q, n) = par(Slot_EtaRght0) + par(Slot_XRght) * P;
+    J.Cycle.Peak_Eta(q, n) = par(Slot_Shape1) + par(Slot_PX) * P + par(Slot_LorStr) * H;
+    if (code == 11) J.Cycle.Peak_Eta_Right(q, n) = par(Slot_EtaRght0) + par(Slot_XRght) * P;
   } else if (code == 6) {
-    Peak_Eta(q, n) = par(Slot_Shape1) + 100.0 * par(Slot_PX) / P + 10000.0 * par(Slot_PY) / (P * P);
+    J.Cycle.Peak_Eta(q, n) = par(Slot_Shape1) + 100.0 * par(Slot_PX) / P + 10000.0 * par(Slot_PY) / (P * P);
     Pearson_VII_Norm(n);
   } else if (code == 4) {
-    Peak_Eta(q, n) = par(Slot_Shape1);
+    J.Cycle.Peak_Eta(q, n) = par(Slot_Shape1);
     c.Tri_X = par(Slot_PX);
     c.Tri_Y = par(Slot_PY) + par(Slot_Shp2) * tanth;
     c.Tri_Shift = par(Slot_Shp1) * 57.29578 * tanth;
   } else if (code == 7) {
-    Peak_Eta(q, n) = GAM(k, n);
+    J.Cycle.Peak_Eta(q, n) = J.Arrays.GAM(k, n);
   }
   if (code == 7 || code == 12) {
-    c.Asym_SL = par(Slot_Shp1) + SL_I(k, n);
-    c.Asym_DL = par(Slot_Shp2) + DL_I(k, n);
+    c.Asym_SL = par(Slot_Shp1) + J.Arrays.SL_I(k, n);
+    c.Asym_DL = par(Slot_Shp2) + J.Arrays.DL_I(k, n);
   }
   double omega = Calc_Profile_Function(n, code, t, position);
   // The axial-divergence shapes (7, 12) carry their asymmetry themselves.
@@ -83,59 +84,61 @@ double reflection_profile_cw(int k, int n, int q, int i) {
 }  // namespace
 
 double Reflection_Profile_Value(int k, int n, int i) {
-  const int q = Refl_Phase(IREFS(k, n));
-  if (Uni(n) == 0) return reflection_profile_cw(k, n, q, i);
+  auto& J = job::Job();
+  const int q = Refl_Phase(J.Arrays.IREFS(k, n));
+  if (J.Control.Uni(n) == 0) return reflection_profile_cw(k, n, q, i);
   double peak = 0.0;
-  return REFS(k, 1, n) > 0.0 ? Tof_Ed_Peak_Value(k, n, TXV(i, n), peak) : 0.0;
+  return J.Arrays.REFS(k, 1, n) > 0.0 ? Tof_Ed_Peak_Value(k, n, J.Arrays.TXV(i, n), peak) : 0.0;
 }
 
 void Write_Sub_Files(int n, int q) {
-  Run_Error = false;
+  auto& J = job::Job();
+  J.Status.Run_Error = false;
   Open_Run_File(19, n, q);
-  if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
   const int unit = Unit::Sub;
-  const int npts = NPTS(n);
-  const bool equal = Constant_Step(n) == 1;
-  const double zero = Pattern_Params.Value(Slot_Zero, n);
+  const int npts = J.Control.NPTS(n);
+  const bool equal = J.Control.Constant_Step(n) == 1;
+  const double zero = J.Control.Pattern_Params.Value(Slot_Zero, n);
   if (equal)
-    Put_Lines(unit, fixfmt::write("(f10.4,f10.6,f10.4,a,i3,1x,a30)", Thmin(n) - zero, Step(n), Thmax(n) - zero,
-                                  "   ! Phase No: ", q, fixfmt::pad(Phase_Name(q), 30)));
+    Put_Lines(unit, fixfmt::write("(f10.4,f10.6,f10.4,a,i3,1x,a30)", J.Control.Thmin(n) - zero, J.Control.Step(n), J.Control.Thmax(n) - zero,
+                                  "   ! Phase No: ", q, fixfmt::pad(J.Control.Phase_Name(q), 30)));
   else
-    Put_Lines(unit, fixfmt::write("(a,i3,1x,a30)", "! Phase No: ", q, fixfmt::pad(Phase_Name(q), 30)));
+    Put_Lines(unit, fixfmt::write("(a,i3,1x,a30)", "! Phase No: ", q, fixfmt::pad(J.Control.Phase_Name(q), 30)));
   Write_Message_Num(" Contribution to Yi for phase: ", q, 0.0, 1);
 
-  const int M = Run_Dimensions.MaxREFLX;
-  const int nrefl = static_cast<int>(IREFS.extent(1));
-  const double scale = Phase_Pattern_Params.Value(q, Slot_Scale, n);
+  const int M = J.Run_Dimensions.MaxREFLX;
+  const int nrefl = static_cast<int>(J.Arrays.IREFS.extent(1));
+  const double scale = J.Control.Phase_Pattern_Params.Value(q, Slot_Scale, n);
   // The contributions go to an array of their own: the variances stay as they are.
   std::vector<double> w(static_cast<std::size_t>(std::max(npts, 0)), 0.0);
   for (int i = 1; i <= npts; ++i) {
     double S = 0.0;
-    const int kr = KR(i, n);
+    const int kr = J.Arrays.KR(i, n);
     const int first = kr % M, last = (kr / M) % M;
     if (kr != M && first != 0 && last != 0 && first <= last) {
       for (int k = first; k <= last && k <= nrefl; ++k) {
-        if (Refl_Phase(IREFS(k, n)) != q) continue;
-        S += scale * REFS(k, 3, n) * FF(k, n) * CORR(k, n) * Reflection_Profile_Value(k, n, i);
+        if (Refl_Phase(J.Arrays.IREFS(k, n)) != q) continue;
+        S += scale * J.Arrays.REFS(k, 3, n) * J.Arrays.FF(k, n) * J.Arrays.CORR(k, n) * Reflection_Profile_Value(k, n, i);
       }
     }
-    w[static_cast<std::size_t>(i - 1)] = Ipr(n) == 2 ? S : BK(i, n) + S;
+    w[static_cast<std::size_t>(i - 1)] = J.Control.Ipr(n) == 2 ? S : J.Arrays.BK(i, n) + S;
   }
 
   if (equal) {
     std::vector<long long> values;
     for (double v : w) values.push_back(std::llround(v));
     if (!values.empty()) Put_Lines(unit, fixfmt::write("(10i8)", values));
-  } else if (Uni(n) == 0) {
-    const double sycos = Pattern_Params.Value(Slot_SyCos, n), sysin = Pattern_Params.Value(Slot_SySin, n);
+  } else if (J.Control.Uni(n) == 0) {
+    const double sycos = J.Control.Pattern_Params.Value(Slot_SyCos, n), sysin = J.Control.Pattern_Params.Value(Slot_SySin, n);
     for (int i = 1; i <= npts; ++i) {
-      const double x = TXV(i, n);
+      const double x = J.Arrays.TXV(i, n);
       Put_Lines(unit, fixfmt::write("(f14.6,f14.4)", x - (zero + sycos * SyCos_Factor(n, x) + sysin * std::sin(x * Deg)),
                                     w[static_cast<std::size_t>(i - 1)]));
     }
-  } else if (Uni(n) == 1) {
+  } else if (J.Control.Uni(n) == 1) {
     for (int i = 1; i <= npts; ++i)
-      Put_Lines(unit, fixfmt::write("(f14.6,f14.4)", TXV(i, n) - zero, w[static_cast<std::size_t>(i - 1)]));
+      Put_Lines(unit, fixfmt::write("(f14.6,f14.4)", J.Arrays.TXV(i, n) - zero, w[static_cast<std::size_t>(i - 1)]));
   }
   Close_Result_File(unit);
 }

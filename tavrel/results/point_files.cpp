@@ -22,27 +22,29 @@ namespace tavrel {
 namespace {
 
 void stop_on_open_error() {
-  if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+  auto& J = job::Job();
+  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
 }
 
 // x-shifted header and values in one of the two layouts of the background and difference files.
 void write_xy_kind(int p, int unit, const std::string& equal_lead, const std::string& other_lead,
                    const std::string& name, double (*value)(int, int)) {
-  const double x0 = Pattern_Params.Value(Slot_Zero, p) + Zero_i(p);
-  if (Constant_Step(p) == 1) {
-    Put_Lines(unit, fixfmt::write("(3f16.6,a,a)", Thmin(p) - x0, Step(p), Thmax(p) - x0, equal_lead,
+  auto& J = job::Job();
+  const double x0 = J.Control.Pattern_Params.Value(Slot_Zero, p) + J.Control.Zero_i(p);
+  if (J.Control.Constant_Step(p) == 1) {
+    Put_Lines(unit, fixfmt::write("(3f16.6,a,a)", J.Control.Thmin(p) - x0, J.Control.Step(p), J.Control.Thmax(p) - x0, equal_lead,
                                   fixfmt::pad(name, 512)));
     std::vector<long long> v;
-    for (int k = 1; k <= NPTS(p); ++k) v.push_back(std::llround(value(k, p)));
+    for (int k = 1; k <= J.Control.NPTS(p); ++k) v.push_back(std::llround(value(k, p)));
     Put_Lines(unit, fixfmt::write("(10i8)", v));
   } else {
     Put_Lines(unit, fixfmt::write("(a,a)", other_lead, fixfmt::pad(name, 512)));
-    for (int k = 1; k <= NPTS(p); ++k) Put_Lines(unit, fixfmt::write("(2f14.4)", TXV(k, p) - x0, value(k, p)));
+    for (int k = 1; k <= J.Control.NPTS(p); ++k) Put_Lines(unit, fixfmt::write("(2f14.4)", J.Arrays.TXV(k, p) - x0, value(k, p)));
   }
 }
 
 double background_value(int k, int p) { return Point_Background(k, p); }
-double difference_value(int k, int p) { return Y(k, p) - Point_Background(k, p) - YC(k, p); }
+double difference_value(int k, int p) { auto& J = job::Job(); return J.Arrays.Y(k, p) - Point_Background(k, p) - J.Arrays.YC(k, p); }
 
 // A Poisson deviate of mean mu; no counts for a mean that is not positive or not finite, and a
 // normal approximation in floating point where the integer deviate could overflow.
@@ -55,51 +57,54 @@ double counting_noise(double mu) {
 }  // namespace
 
 void Write_Point_File(int p) {
-  if (Ppl(p) < 2 || Ppl(p) > 4) return;
+  auto& J = job::Job();
+  if (J.Control.Ppl(p) < 2 || J.Control.Ppl(p) > 4) return;
   Open_Run_File(-12, p, 1);
   stop_on_open_error();
   const int unit = Unit::Background;
-  const std::string code = fixfmt::trimmed(File_Names(0));
-  if (Ppl(p) == 2) {
-    write_xy_kind(p, unit, "  Background of: ", "!  Background of: ", File_Names(p), background_value);
-  } else if (Ppl(p) == 3) {
+  const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
+  if (J.Control.Ppl(p) == 2) {
+    write_xy_kind(p, unit, "  Background of: ", "!  Background of: ", J.Status.File_Names(p), background_value);
+  } else if (J.Control.Ppl(p) == 3) {
     write_xy_kind(p, unit, "  Difference of: ", "!  Difference pattern for : ", code, difference_value);
   } else {
-    const double x0 = Pattern_Params.Value(Slot_Zero, p) + Zero_i(p);
+    const double x0 = J.Control.Pattern_Params.Value(Slot_Zero, p) + J.Control.Zero_i(p);
     Put_Lines(unit, "XYDATA");
     Put_Lines(unit, "Zero-corrected difference pattern + background of:" + fixfmt::pad(code, 512));
-    Put_Lines(unit, fixfmt::write("(a,f14.6)", "INTER   1.0  1.0  0", Step(p)));
-    Put_Lines(unit, fixfmt::write("(a,f12.4)", "TEMP  ", Tsample(p)));
+    Put_Lines(unit, fixfmt::write("(a,f14.6)", "INTER   1.0  1.0  0", J.Control.Step(p)));
+    Put_Lines(unit, fixfmt::write("(a,f12.4)", "TEMP  ", J.Control.Tsample(p)));
     Put_Lines(unit, "2Theta/TOF/E(KeV)     Intensity         Sigma");
     Put_Lines(unit, std::string(45, '-'));
-    for (int k = 1; k <= NPTS(p); ++k)
-      Put_Lines(unit, fixfmt::write("(f17.4,2f14.2)", TXV(k, p) - x0, Y(k, p) - YC(k, p), std::sqrt(std::fabs(VAR(k, p)))));
+    for (int k = 1; k <= J.Control.NPTS(p); ++k)
+      Put_Lines(unit, fixfmt::write("(f17.4,2f14.2)", J.Arrays.TXV(k, p) - x0, J.Arrays.Y(k, p) - J.Arrays.YC(k, p), std::sqrt(std::fabs(J.Arrays.VAR(k, p)))));
   }
   Close_Result_File(unit);
 }
 
 void Write_Sim_File(int u, bool seed) {
+  auto& J = job::Job();
   Open_Run_File(14, u, 1);
   stop_on_open_error();
   if (seed) Put_Random_Seed(std::vector<int>(Random_Seed.begin(), Random_Seed.end()));
-  for (int k = 1; k <= NPTS(u); ++k) Y(k, u) = counting_noise(Y(k, u));
+  for (int k = 1; k <= J.Control.NPTS(u); ++k) J.Arrays.Y(k, u) = counting_noise(J.Arrays.Y(k, u));
   const std::string title = Quoted_Title();
-  if (Constant_Step(u) != 1) {
+  if (J.Control.Constant_Step(u) != 1) {
     // Points of unequal steps cannot be given by a range: x and counts per point.
     Put_Lines(Unit::Sim, "!  Simulated pattern of: " + title);
-    for (int k = 1; k <= NPTS(u); ++k)
-      Put_Lines(Unit::Sim, fixfmt::write("(f14.4,i10)", TXV(k, u), std::llround(Y(k, u))));
+    for (int k = 1; k <= J.Control.NPTS(u); ++k)
+      Put_Lines(Unit::Sim, fixfmt::write("(f14.4,i10)", J.Arrays.TXV(k, u), std::llround(J.Arrays.Y(k, u))));
   } else {
-    Put_Lines(Unit::Sim, fixfmt::write("(3f16.6,2x,a)", Thmin(u), Step(u), Thmax(u), title));
+    Put_Lines(Unit::Sim, fixfmt::write("(3f16.6,2x,a)", J.Control.Thmin(u), J.Control.Step(u), J.Control.Thmax(u), title));
     std::vector<long long> v;
-    for (int k = 1; k <= NPTS(u); ++k) v.push_back(std::llround(Y(k, u)));
+    for (int k = 1; k <= J.Control.NPTS(u); ++k) v.push_back(std::llround(J.Arrays.Y(k, u)));
     Put_Lines(Unit::Sim, fixfmt::write("(8i10)", v));
   }
   Close_Result_File(Unit::Sim);
 }
 
 void Apply_Point_Factors(int u) {
-  const std::string name = fixfmt::trimmed(File_Names(u)) + ".dat";
+  auto& J = job::Job();
+  const std::string name = fixfmt::trimmed(J.Status.File_Names(u)) + ".dat";
   const int unit = Unit::Data;
   if (file_units::is_connected(unit)) file_units::close(unit, true);
   if (file_units::open(unit, name, file_units::Mode::Read) != file_units::IO_OK) {
@@ -123,24 +128,24 @@ void Apply_Point_Factors(int u) {
   if (ok && range.size() == 3 && range[1] != 0.0 && std::isfinite((range[2] - range[0]) / range[1])) {
     const double count = (range[2] - range[0]) / range[1] + 1.5;
     // No more pairs than the pattern has points.
-    n = count < 1.0 ? 0 : static_cast<int>(std::min<double>(count, NPTS(u)));
+    n = count < 1.0 ? 0 : static_cast<int>(std::min<double>(count, J.Control.NPTS(u)));
   }
   int read = 0;
   while (read < n && file_units::read_line(unit, line) == file_units::IO_OK) {
     std::vector<double> v(10, 0.0);
     if (fixfmt::read(line, "(5(f6.0,f10.0))", v) != fixfmt::Read_OK) break;
     for (int j = 0; j < 5 && read < n; ++j, ++read) {
-      VAR(read + 1, u) = v[2 * j];
-      Y(read + 1, u) = v[2 * j + 1];
+      J.Arrays.VAR(read + 1, u) = v[2 * j];
+      J.Arrays.Y(read + 1, u) = v[2 * j + 1];
     }
   }
   file_units::close(unit, true);
   if (read < 1) return;
   double m = 0.0;
-  for (int k = 1; k <= read; ++k) m += VAR(k, u);
+  for (int k = 1; k <= read; ++k) m += J.Arrays.VAR(k, u);
   m /= read;
   if (m == 0.0) return;
-  for (int k = 1; k <= read; ++k) YC(k, u) = YC(k, u) * VAR(k, u) / m;
+  for (int k = 1; k <= read; ++k) J.Arrays.YC(k, u) = J.Arrays.YC(k, u) * J.Arrays.VAR(k, u) / m;
 }
 
 }  // namespace tavrel

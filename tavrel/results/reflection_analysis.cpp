@@ -28,19 +28,20 @@ namespace {
 
 constexpr double Deg = 3.14159265358979323846 / 180.0;
 
-int profile_code(int S, int u) { return Phase_Npr(S, u) != 0 ? Phase_Npr(S, u) : Npr(u); }
+int profile_code(int S, int u) { auto& J = job::Job(); return J.Control.Phase_Npr(S, u) != 0 ? J.Control.Phase_Npr(S, u) : J.Control.Npr(u); }
 
-double phase_value(int S, int slot, int u) { return Phase_Pattern_Params.Value(S, slot, u); }
+double phase_value(int S, int slot, int u) { return job::Job().Control.Phase_Pattern_Params.Value(S, slot, u); }
 
 // Index i of the ascending x values with x(i) <= v < x(i+1); 1 below the first, n above the last.
 int locate(int u, double v) {
-  const int n = NPTS(u);
-  if (n < 1 || v <= TXV(1, u)) return 1;
-  if (v >= TXV(n, u)) return n;
+  auto& J = job::Job();
+  const int n = J.Control.NPTS(u);
+  if (n < 1 || v <= J.Arrays.TXV(1, u)) return 1;
+  if (v >= J.Arrays.TXV(n, u)) return n;
   int lo = 1, hi = n;
   while (hi - lo > 1) {
     const int mid = (lo + hi) / 2;
-    (TXV(mid, u) <= v ? lo : hi) = mid;
+    (J.Arrays.TXV(mid, u) <= v ? lo : hi) = mid;
   }
   return lo;
 }
@@ -61,7 +62,7 @@ double Reflection_Shape_Value(int S, int u, int code, int r, double P) {
     case 7:
     case 9:
     case 10:
-      return GAM(r, u);
+      return job::Job().Arrays.GAM(r, u);
     default:
       return e0;
   }
@@ -78,7 +79,7 @@ void heading_of_phase(int u, int S) {
   const std::string dashes(110, '-');
   Put_Lines(Unit::Listing, "\n " + dashes);
   Put_Lines(Unit::Listing, fixfmt::write("(2(a,i3),a,a30)", " Pattern#", u, " Phase No: ", S, " Phase name: ",
-                                         fixfmt::pad(Phase_Name(S), 30)));
+                                         fixfmt::pad(job::Job().Control.Phase_Name(S), 30)));
   Put_Lines(Unit::Listing, " " + dashes);
 }
 
@@ -119,98 +120,99 @@ void write_table_heading(const Table_Kind& t, int uni) {
 }  // namespace
 
 void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
+  auto& J = job::Job();
   heading_of_phase(u, S);
   const int code = profile_code(S, u);
-  const int uni = Uni(u);
-  const bool refinement = std::abs(Job(u)) < 2 || Job(u) == 4;
-  const double x0 = Pattern_Params.Value(Slot_Zero, u);
+  const int uni = J.Control.Uni(u);
+  const bool refinement = std::abs(J.Control.Job(u)) < 2 || J.Control.Job(u) == 4;
+  const double x0 = J.Control.Pattern_Params.Value(Slot_Zero, u);
   const double scale = phase_value(S, Slot_Scale, u);
-  const double threshold = 1.0e-6 * Observed_Max(u);
-  const double margin = Dum == 3 ? 1.0 : 0.0;
-  const int jbt = std::abs(Phase_Flags(S).Jbt);
+  const double threshold = 1.0e-6 * J.Results.Observed_Max(u);
+  const double margin = J.Control.Dum == 3 ? 1.0 : 0.0;
+  const int jbt = std::abs(J.Control.Phase_Flags(S).Jbt);
   const Table_Kind table = table_of(code, uni);
-  const int M = Run_Dimensions.MaxREFLX;
+  const int M = J.Run_Dimensions.MaxREFLX;
   int nrefl = 0;
-  for (int k = 1; k <= NPHT; ++k) nrefl += Phase_Refl_Count(k, u);
-  nrefl = std::min(nrefl, static_cast<int>(IREFS.extent(1)));
+  for (int k = 1; k <= NPHT; ++k) nrefl += J.Control.Phase_Refl_Count(k, u);
+  nrefl = std::min(nrefl, static_cast<int>(J.Arrays.IREFS.extent(1)));
   Phase_Sums sums;
 
   for (int r = 1; r <= nrefl; ++r) {
-    const Refl_Code_Fields c = Decode_Refl_Code(IREFS(r, u));
+    const Refl_Code_Fields c = Decode_Refl_Code(J.Arrays.IREFS(r, u));
     if (c.Phase != S) continue;
-    const double H = REFS(r, 1, u), P = REFS(r, 2, u), L = REFS(r, 3, u), d = REFS(r, 4, u);
+    const double H = J.Arrays.REFS(r, 1, u), P = J.Arrays.REFS(r, 2, u), L = J.Arrays.REFS(r, 3, u), d = J.Arrays.REFS(r, 4, u);
     double s = 0.0;
     if (uni == 1) {
-      s = code != 10 ? Pattern_Params.Value(3, u) * d * d : -x0;
+      s = code != 10 ? J.Control.Pattern_Params.Value(3, u) * d * d : -x0;
     } else if (uni == 2) {
-      s = d != 0.0 ? Pattern_Params.Value(3, u) / (d * d) : 0.0;
+      s = d != 0.0 ? J.Control.Pattern_Params.Value(3, u) / (d * d) : 0.0;
     } else {
       // The position the cycle gives the peak: the pattern's and the phase's zero and
       // displacement terms (the zero x0 is added below).
       s = Position_Correction(S, u, P) - x0;
     }
     const double xr = P + s + x0;
-    if (xr > Thmax(u)) continue;
-    double e_left = Wdt(u) * H, e_right = Wdt(u) * H;
-    if (code == 11) e_right = Wdt(u) * HALFL(r, u);
+    if (xr > J.Control.Thmax(u)) continue;
+    double e_left = J.Control.Wdt(u) * H, e_right = J.Control.Wdt(u) * H;
+    if (code == 11) e_right = J.Control.Wdt(u) * J.Arrays.HALFL(r, u);
     if (uni == 1 && code != 10 && code != 13) {
       const double ln4 = 1.3862944;
-      const double alpha = REFS(r, 5, u), beta = REFS(r, 6, u);
-      if (beta != 0.0) e_right = Wdt(u) * (H + ln4 / beta);
-      if (alpha != 0.0) e_left = Wdt(u) * (H + ln4 / alpha);
+      const double alpha = J.Arrays.REFS(r, 5, u), beta = J.Arrays.REFS(r, 6, u);
+      if (beta != 0.0) e_right = J.Control.Wdt(u) * (H + ln4 / beta);
+      if (alpha != 0.0) e_left = J.Control.Wdt(u) * (H + ln4 / alpha);
     }
     bool in_excluded = false;
-    for (int j = 1; j <= Nex(u) && j <= Max_Excluded; ++j)
-      if (LowT(j, u) - margin * e_left <= xr && xr <= HighT(j, u) + margin * e_right) in_excluded = true;
+    for (int j = 1; j <= J.Control.Nex(u) && j <= Max_Excluded; ++j)
+      if (J.Control.LowT(j, u) - margin * e_left <= xr && xr <= J.Control.HighT(j, u) + margin * e_right) in_excluded = true;
     if (in_excluded) continue;
 
-    const double k_int = std::fabs(scale * L * FF(r, u) * CORR(r, u));
+    const double k_int = std::fabs(scale * L * J.Arrays.FF(r, u) * J.Arrays.CORR(r, u));
     double Iobs, Icalc, Fobs, Fcalc, sigF, sig, dp = 1.0, a_sum = 0.0, v_sum = 0.0;
-    if (refinement && NPTS(u) >= 1) {
+    if (refinement && J.Control.NPTS(u) >= 1) {
       int i1, i2;
-      if (Constant_Step(u) == 1 && Step(u) != 0.0) {
-        i1 = static_cast<int>((xr - e_left - Thmin(u)) / Step(u) + 1.5);
-        i2 = static_cast<int>((xr + e_right - Thmin(u)) / Step(u) + 1.5);
+      if (J.Control.Constant_Step(u) == 1 && J.Control.Step(u) != 0.0) {
+        i1 = static_cast<int>((xr - e_left - J.Control.Thmin(u)) / J.Control.Step(u) + 1.5);
+        i2 = static_cast<int>((xr + e_right - J.Control.Thmin(u)) / J.Control.Step(u) + 1.5);
       } else {
         i1 = locate(u, xr - e_left);
         i2 = locate(u, xr + e_right);
       }
-      i1 = std::min(NPTS(u), std::max(1, i1));
-      i2 = std::min(NPTS(u), i2);
+      i1 = std::min(J.Control.NPTS(u), std::max(1, i1));
+      i2 = std::min(J.Control.NPTS(u), i2);
       // The axial-divergence shapes (7, 12) carry their asymmetry themselves.
-      const bool asym = uni == 0 && P <= AsyLim(u) && code != 7 && code != 12;
-      const bool own_asym = uni == 0 && P <= AsyLim(u) && (code == 7 || code == 12);
+      const bool asym = uni == 0 && P <= J.Control.AsyLim(u) && code != 7 && code != 12;
+      const bool own_asym = uni == 0 && P <= J.Control.AsyLim(u) && (code == 7 || code == 12);
       const double t1 = std::tan(P / 2.0 * Deg), t2 = std::tan(P * Deg);
       const double eta = shape_value(S, u, code, r, P);
-      Peak_Eta(S, u) = eta;
-      if (code == 11) Peak_Eta_Right(S, u) = phase_value(S, Slot_Shp1, u) + phase_value(S, Slot_Shp2, u) * P;
+      J.Cycle.Peak_Eta(S, u) = eta;
+      if (code == 11) J.Cycle.Peak_Eta_Right(S, u) = phase_value(S, Slot_Shp1, u) + phase_value(S, Slot_Shp2, u) * P;
       if (code == 6) Pearson_VII_Norm(u);
       double I_omega = 0.0, a = 0.0, v = 0.0;
       for (int m = i1; m <= i2; ++m) {
-        if (KR(m, u) == 0 || KR(m, u) == M) continue;
-        const double dx = TXV(m, u) - xr;
+        if (J.Arrays.KR(m, u) == 0 || J.Arrays.KR(m, u) == M) continue;
+        const double dx = J.Arrays.TXV(m, u) - xr;
         // The last point takes the step before it.
-        const double dstep = m < NPTS(u) ? TXV(m + 1, u) - TXV(m, u) : (m > 1 ? TXV(m, u) - TXV(m - 1, u) : Step(u));
-        const double width = (code == 11 && dx > 0.0) ? HALFL(r, u) : H;
+        const double dstep = m < J.Control.NPTS(u) ? J.Arrays.TXV(m + 1, u) - J.Arrays.TXV(m, u) : (m > 1 ? J.Arrays.TXV(m, u) - J.Arrays.TXV(m - 1, u) : J.Control.Step(u));
+        const double width = (code == 11 && dx > 0.0) ? J.Arrays.HALFL(r, u) : H;
         if (width <= 0.0) continue;
         const double q = dx * dx / (width * width);
-        if (q > Wdt(u) * Wdt(u)) continue;
-        Profile_Context_Type& pc = Profile_Context;
+        if (q > J.Control.Wdt(u) * J.Control.Wdt(u)) continue;
+        Profile_Context_Type& pc = J.Cycle.Profile_Context;
         pc.Cur_Phase = S;
         pc.Delta = dx;
         pc.Fwhm = H;
-        pc.Fwhm_Right = HALFL(r, u);
+        pc.Fwhm_Right = J.Arrays.HALFL(r, u);
         pc.Asym_On = own_asym;
-        pc.Asym_SL = SL_I(r, u);
-        pc.Asym_DL = DL_I(r, u);
-        pc.Two_Theta = TXV(m, u);
+        pc.Asym_SL = J.Arrays.SL_I(r, u);
+        pc.Asym_DL = J.Arrays.DL_I(r, u);
+        pc.Two_Theta = J.Arrays.TXV(m, u);
         pc.Two_Theta_Peak = xr;
-        pc.Tof_Par1 = REFS(r, 5, u);
-        pc.Tof_Par2 = REFS(r, 6, u);
+        pc.Tof_Par1 = J.Arrays.REFS(r, 5, u);
+        pc.Tof_Par2 = J.Arrays.REFS(r, 6, u);
         pc.Tof_Par3 = H;
         pc.Tof_Par4 = eta;
         pc.Tof_Par6 = d;
-        pc.Tof_Lorentz_On = HALFL(r, u) > 0.001;
+        pc.Tof_Lorentz_On = J.Arrays.HALFL(r, u) > 0.001;
         double omega = 0.0;
         omega = Calc_Profile_Function(u, code, q, xr);
         if (asym) {
@@ -222,15 +224,15 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
           omega *= A;
         }
         const double B = Point_Background(m, u);
-        const double D = YC(m, u) - B;
+        const double D = J.Arrays.YC(m, u) - B;
         double ratio = 1.0, w = 0.0;
         if (std::fabs(D) >= threshold && D != 0.0) {
-          ratio = (Y(m, u) - B) / D;
+          ratio = (J.Arrays.Y(m, u) - B) / D;
           w = dstep * omega / D;
         }
         I_omega += dstep * omega;
         a += dstep * omega * ratio;
-        v += w * w * VAR(m, u);
+        v += w * w * J.Arrays.VAR(m, u);
       }
       I_omega = std::max(I_omega, 1.0e-8);
       v = std::fabs(v);
@@ -260,8 +262,8 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
     } else {
       // Simulation: the observed values are the calculated ones.
       Iobs = Icalc = k_int;
-      Fobs = Fcalc = std::sqrt(std::fabs(FF(r, u)));
-      sigF = 0.5 * std::sqrt(std::fabs(FF(r, u)));
+      Fobs = Fcalc = std::sqrt(std::fabs(J.Arrays.FF(r, u)));
+      sigF = 0.5 * std::sqrt(std::fabs(J.Arrays.FF(r, u)));
       sig = 0.5 * std::sqrt(std::fabs(Icalc));
       sums.Iobs = 1.0;
       sums.Fobs = 1.0;
@@ -270,8 +272,8 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
     // A profile-matching phase keeps its intensities (Jbt = 2) or moduli (Jbt = -2) in its
     // per-phase reflection file, from which a later run starts.
     if (jbt == 2 && c.Type == 1 && file_units::is_connected(Unit::Hkl_Phase)) {
-      const double j = Phase_Flags(S).Jbt / 4.0;
-      const double stored = std::max(k_int / dp, 1.0e-6) * (0.5 + j) + std::sqrt(std::fabs(FF(r, u) / dp)) * (0.5 - j);
+      const double j = J.Control.Phase_Flags(S).Jbt / 4.0;
+      const double stored = std::max(k_int / dp, 1.0e-6) * (0.5 + j) + std::sqrt(std::fabs(J.Arrays.FF(r, u) / dp)) * (0.5 - j);
       const double stored_sigma = (0.5 + j) * sig + (0.5 - j) * sigF;
       Write_Phase_Reflection_Line(u, S, r, stored, stored_sigma);
     }
@@ -283,9 +285,9 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
       extracted->Fobs.push_back(Fobs);
       extracted->Sigma_F.push_back(sigF);
     }
-    if (c.Type == 2 && Ioc(u) < 2) continue;
+    if (c.Type == 2 && J.Control.Ioc(u) < 2) continue;
     const int before = sums.Count++;
-    if (Ioc(u) == 0) continue;
+    if (J.Control.Ioc(u) == 0) continue;
     if (before % 60 == 0) write_table_heading(table, uni);
     const double eta = shape_value(S, u, code, r, P);
     // A time-of-flight reflection is listed at its peak, where the plot files put its tick (the
@@ -294,22 +296,22 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
     const double pos = uni == 1 ? Prf_Reflection_Position(u, r) : P;
     std::string line;
     if (table.Columns == 0) {
-      line = fixfmt::write(table.Format, sums.Count, c.Type, c.H, c.K, c.L, MLT(r, u), H, eta, pos, Icalc, Iobs, sig,
-                           FF(r, u), d, CORR(r, u));
+      line = fixfmt::write(table.Format, sums.Count, c.Type, c.H, c.K, c.L, J.Arrays.MLT(r, u), H, eta, pos, Icalc, Iobs, sig,
+                           J.Arrays.FF(r, u), d, J.Arrays.CORR(r, u));
     } else {
-      double hwg = HALFG(r, u);
-      if (uni == 1) hwg = std::sqrt(std::fabs(5.545177 * HALFG(r, u)));
+      double hwg = J.Arrays.HALFG(r, u);
+      if (uni == 1) hwg = std::sqrt(std::fabs(5.545177 * J.Arrays.HALFG(r, u)));
       if (table.Columns == 1)
-        line = fixfmt::write(table.Format, sums.Count, c.Type, c.H, c.K, c.L, MLT(r, u), H, pos, Icalc, Iobs, sig, hwg,
-                             HALFL(r, u), eta, d, CORR(r, u));
+        line = fixfmt::write(table.Format, sums.Count, c.Type, c.H, c.K, c.L, J.Arrays.MLT(r, u), H, pos, Icalc, Iobs, sig, hwg,
+                             J.Arrays.HALFL(r, u), eta, d, J.Arrays.CORR(r, u));
       else
-        line = fixfmt::write(table.Format, sums.Count, c.Type, c.H, c.K, c.L, MLT(r, u), H, pos, Icalc, Iobs, sig, hwg,
-                             HALFL(r, u), eta, d, REFS(r, 5, u), REFS(r, 6, u));
+        line = fixfmt::write(table.Format, sums.Count, c.Type, c.H, c.K, c.L, J.Arrays.MLT(r, u), H, pos, Icalc, Iobs, sig, hwg,
+                             J.Arrays.HALFL(r, u), eta, d, J.Arrays.REFS(r, 5, u), J.Arrays.REFS(r, 6, u));
     }
     Put_Lines(Unit::Listing, line);
     if (code == 7 || code == 9 || code == 10 || code == 13) Micro_Report_Reflection(u, r, Icalc, Iobs);
     Tof_Resolution_Line(u, S, r, code, xr);
-    if (jbt != 2) FOBS(r, u) = FF(r, u) / dp;
+    if (jbt != 2) J.Arrays.FOBS(r, u) = J.Arrays.FF(r, u) / dp;
   }
 
   if (std::fabs(sums.Iobs) < 1.0e-6) {
@@ -317,11 +319,11 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
     sums.Iobs = 1.0;
   }
   // Divided by the sums themselves, so normalised intensities give true percentages.
-  R_Bragg(S, u) = 100.0 * sums.dI / sums.Iobs;
-  Phase_Bragg_R(S, u) = R_Bragg(S, u);
-  R_F(S, u) = 100.0 * sums.dF / (std::fabs(sums.Fobs) < 1.0e-6 ? 1.0 : sums.Fobs);
-  Sum_Iobs(S, u) = sums.Iobs;
-  Chi2_Intens(S, u) = sums.Chi2;
+  J.Results.R_Bragg(S, u) = 100.0 * sums.dI / sums.Iobs;
+  J.Cycle.Phase_Bragg_R(S, u) = J.Results.R_Bragg(S, u);
+  J.Results.R_F(S, u) = 100.0 * sums.dF / (std::fabs(sums.Fobs) < 1.0e-6 ? 1.0 : sums.Fobs);
+  J.Results.Sum_Iobs(S, u) = sums.Iobs;
+  J.Results.Chi2_Intens(S, u) = sums.Chi2;
 }
 
 }  // namespace tavrel

@@ -17,38 +17,40 @@ namespace tavrel {
 
 namespace {
 
-int vector_count(int S) { return std::min(std::abs(Phase_Flags(S).Nvk), Max_Prop_Vectors); }
+int vector_count(int S) { return std::min(std::abs(job::Job().Control.Phase_Flags(S).Nvk), Max_Prop_Vectors); }
 
 }  // namespace
 
 void Open_Phase_Reflection_File(int u, int S) {
-  Run_Error = false;
+  auto& J = job::Job();
+  J.Status.Run_Error = false;
   Open_Run_File(10, u, S);
-  if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
   std::vector<double> cell;
   for (int j = 1; j <= 6; ++j) cell.push_back(Phase_Cell_Value(S, j, u));
   const int unit = Unit::Hkl_Phase;
   Put_Lines(unit, fixfmt::write("(2(a,i3),1x,a20,a,f9.6,a,6f10.4)", " Pattern#", u, " Phase No: ", S,
-                                fixfmt::pad(Phase_Name(S), 20), " Lambda: ", Lambda1(u), " CELL: ", cell));
-  Put_Lines(unit, fixfmt::write("(2i8,f8.2,3a)", Phase_Refl_Count(S, u), Numor(u), Tsample(u), "  SPGr: ",
-                                fixfmt::trimmed(Space_Group_Symbol(S)),
+                                fixfmt::pad(J.Control.Phase_Name(S), 20), " Lambda: ", J.Control.Lambda1(u), " CELL: ", cell));
+  Put_Lines(unit, fixfmt::write("(2i8,f8.2,3a)", J.Control.Phase_Refl_Count(S, u), J.Control.Numor(u), J.Control.Tsample(u), "  SPGr: ",
+                                fixfmt::trimmed(J.Control.Space_Group_Symbol(S)),
                                 "  <-- The number of effective reflections may be lower"));
   const int nvk = vector_count(S);
   if (nvk == 0) return;
   Put_Lines(unit, fixfmt::write("(a,i3)", " Number of propagation vectors:", nvk));
   for (int j = 1; j <= nvk; ++j)
-    Put_Lines(unit, fixfmt::write("(i3,2x,3f10.5)", j, Prop_Vectors.Value(1, j, S),
-                                  Prop_Vectors.Value(2, j, S), Prop_Vectors.Value(3, j, S)));
+    Put_Lines(unit, fixfmt::write("(i3,2x,3f10.5)", j, J.Control.Prop_Vectors.Value(1, j, S),
+                                  J.Control.Prop_Vectors.Value(2, j, S), J.Control.Prop_Vectors.Value(3, j, S)));
 }
 
 void Write_Phase_Reflection_Line(int u, int S, int r, double value, double sigma) {
-  const Refl_Code_Fields c = Decode_Refl_Code(IREFS(r, u));
+  auto& J = job::Job();
+  const Refl_Code_Fields c = Decode_Refl_Code(J.Arrays.IREFS(r, u));
   const double v = std::max(value, 0.001), s = std::max(sigma, 0.002);
-  const double P = REFS(r, 2, u), H = REFS(r, 1, u);
+  const double P = J.Arrays.REFS(r, 2, u), H = J.Arrays.REFS(r, 1, u);
   Put_Lines(Unit::Hkl_Phase,
             vector_count(S) != 0
-                ? fixfmt::write("(4i4,i5,2f15.3,2(1x,f12.4))", c.H, c.K, c.L, IHKL(r, u), MLT(r, u), v, s, P, H)
-                : fixfmt::write("(3i4,i5,2f15.3,2(1x,f12.4))", c.H, c.K, c.L, MLT(r, u), v, s, P, H));
+                ? fixfmt::write("(4i4,i5,2f15.3,2(1x,f12.4))", c.H, c.K, c.L, J.Arrays.IHKL(r, u), J.Arrays.MLT(r, u), v, s, P, H)
+                : fixfmt::write("(3i4,i5,2f15.3,2(1x,f12.4))", c.H, c.K, c.L, J.Arrays.MLT(r, u), v, s, P, H));
 }
 
 void Close_Phase_Reflection_File() {

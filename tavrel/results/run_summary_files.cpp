@@ -23,56 +23,59 @@ constexpr int Seq_Unit = 35;
 constexpr long long Static_Bytes = 19038868;
 
 int parameter_count() {
-  long long n = Refined_Count;
-  n = std::min<long long>(n, static_cast<long long>(NAMPAR.size()));
-  n = std::min<long long>(n, static_cast<long long>(VALX.size()) - 1);
-  n = std::min<long long>(n, static_cast<long long>(SVALX.size()) - 1);
+  auto& J = job::Job();
+  long long n = J.Control.Refined_Count;
+  n = std::min<long long>(n, static_cast<long long>(J.Arrays.NAMPAR.size()));
+  n = std::min<long long>(n, static_cast<long long>(J.Arrays.VALX.size()) - 1);
+  n = std::min<long long>(n, static_cast<long long>(J.Arrays.SVALX.size()) - 1);
   return static_cast<int>(std::max(0LL, n));
 }
 
 }  // namespace
 
 void Write_Sequential_Summary() {
-  const std::string name = fixfmt::trimmed(File_Names(0)) + ".seq";
-  const bool fresh = Rpa == -3;
+  auto& J = job::Job();
+  const std::string name = fixfmt::trimmed(J.Status.File_Names(0)) + ".seq";
+  const bool fresh = J.Control.Rpa == -3;
   if (file_units::open(Seq_Unit, name, fresh ? file_units::Mode::Replace : file_units::Mode::Append) !=
       file_units::IO_OK) {
     Write_Message(" => Error opening file: " + name + " (" + file_units::failure_reason() + ")");
-    Job_Abnormal_End = true;
+    J.Status.Job_Abnormal_End = true;
     return;
   }
-  if (fresh) Rpa = -2;
+  if (fresh) J.Control.Rpa = -2;
   const auto put = [](const std::string& t) { Put_Lines(Seq_Unit, t); };
   const int npar = parameter_count();
-  const int patterns = std::min(Num_Patterns, NPATT);
-  put("NEW_REFINEMENT       " + fixfmt::trimmed(File_Names(1)));
+  const int patterns = std::min(J.Control.Num_Patterns, NPATT);
+  put("NEW_REFINEMENT       " + fixfmt::trimmed(J.Status.File_Names(1)));
   put(fixfmt::write("(a,i5)", "NUMPAR ", npar));
   put(fixfmt::write("(a,i5)", "N_PATT ", patterns));
-  put(fixfmt::write("(a,i5)", "NPHASE ", Nph));
+  put(fixfmt::write("(a,i5)", "NPHASE ", J.Control.Nph));
   std::vector<fixfmt::Value> values{fixfmt::Value{std::string_view("PARVAL ")},
-                                    fixfmt::Value{static_cast<long long>(Processed_Count)}};
+                                    fixfmt::Value{static_cast<long long>(J.Status.Processed_Count)}};
   for (int m = 1; m <= patterns; ++m) {
-    values.emplace_back(Tsample(m));
-    values.emplace_back(static_cast<long long>(Numor(m)));
+    values.emplace_back(J.Control.Tsample(m));
+    values.emplace_back(static_cast<long long>(J.Control.Numor(m)));
   }
   put(fixfmt::write_values("(a,i5,2x,25(f10.4,i9))", values));
-  put(fixfmt::write("(a,g17.6)", "GLOBAL_CHI_2 ", Global_Chi2));
-  for (int m = 1; m <= Nph; ++m) {
-    put(fixfmt::write("(i6,a,2g18.8)", m, "         R_Bragg(%):", R_Bragg(m, 1), R_F(m, 1)));
-    put(fixfmt::write("(i6,a,2g18.8)", m, "   Unit_Cell_Volume:", Phase_Volume_Stats(m, 1, 1),
-                      std::sqrt(std::fabs(Phase_Volume_Stats(m, 2, 1)))));
-    put(fixfmt::write("(i6,a,2g18.8)", m, "    Weight_Fraction:", Weight_Fraction(m), Weight_Fraction_Sd(m)));
+  put(fixfmt::write("(a,g17.6)", "GLOBAL_CHI_2 ", J.Control.Global_Chi2));
+  for (int m = 1; m <= J.Control.Nph; ++m) {
+    put(fixfmt::write("(i6,a,2g18.8)", m, "         R_Bragg(%):", J.Results.R_Bragg(m, 1), J.Results.R_F(m, 1)));
+    put(fixfmt::write("(i6,a,2g18.8)", m, "   Unit_Cell_Volume:", J.Control.Phase_Volume_Stats(m, 1, 1),
+                      std::sqrt(std::fabs(J.Control.Phase_Volume_Stats(m, 2, 1)))));
+    put(fixfmt::write("(i6,a,2g18.8)", m, "    Weight_Fraction:", J.Results.Weight_Fraction(m), J.Results.Weight_Fraction_Sd(m)));
   }
   for (int b = 1; b <= npar; ++b) {
     // A value smaller than half its deviation is reported as 0 with its magnitude as sigma.
-    const bool unsure = SVALX(b) > 2.0 * std::fabs(VALX(b));
-    put(fixfmt::write("(i6,a,2g18.8)", b, fixfmt::pad(NAMPAR(b), 20), unsure ? 0.0 : VALX(b),
-                      unsure ? std::fabs(VALX(b)) : SVALX(b)));
+    const bool unsure = J.Arrays.SVALX(b) > 2.0 * std::fabs(J.Arrays.VALX(b));
+    put(fixfmt::write("(i6,a,2g18.8)", b, fixfmt::pad(J.Arrays.NAMPAR(b), 20), unsure ? 0.0 : J.Arrays.VALX(b),
+                      unsure ? std::fabs(J.Arrays.VALX(b)) : J.Arrays.SVALX(b)));
   }
   Close_Result_File(Seq_Unit);
 }
 
 void Write_Dimensions_Report(int unit) {
+  auto& J = job::Job();
   const auto put = [unit](const std::string& t) { Put_Lines(unit, t); };
   const std::string dash66(66, '-'), dash58(58, '-');
   put(fixfmt::write("(/,a)", " " + dash66));
@@ -80,8 +83,8 @@ void Write_Dimensions_Report(int unit) {
   put(" => Dimensions of dynamic allocated arrays in this run of Tavrel:");
   put(fixfmt::write("(a,/)", " " + dash66));
   put(fixfmt::write("(a,i9,a,/)", " => Total approximate array memory (dynamic + static): ",
-                    Static_Bytes + static_cast<long long>(Allocated_Memory), " bytes"));
-  const Run_Dimensions_Type& d = Run_Dimensions;
+                    Static_Bytes + static_cast<long long>(J.Arrays.Allocated_Memory), " bytes"));
+  const Run_Dimensions_Type& d = J.Run_Dimensions;
   put(fixfmt::write("(a,i8,a)", "    MaxPOINT= ", d.MaxPOINT, " Max.num. of points(+int. Inten.)/diffraction pattern       "));
   put(fixfmt::write("(a,i8,a)", "    MaxREFLT= ", d.MaxREFLX, " Max.num. of reflections/diffraction pattern               "));
   put(fixfmt::write("(a,i8,a)", "    MaxPARAM= ", d.MaxPARAM, " Max.num. of refinable parameters                          "));

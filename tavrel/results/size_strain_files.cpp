@@ -31,24 +31,26 @@ constexpr int Slot_Xi = 33, Slot_Sig1 = 4, Slot_Gam1 = 47, Slot_LStr = 49;
 
 struct Phase_Values {
   int q, n;
-  double value(int slot) const { return Phase_Pattern_Params.Value(q, slot, n); }
-  int number(int slot) const { return Phase_Pattern_Params.Num(q, slot, n); }
+  double value(int slot) const { return job::Job().Control.Phase_Pattern_Params.Value(q, slot, n); }
+  int number(int slot) const { return job::Job().Control.Phase_Pattern_Params.Num(q, slot, n); }
   double sigma(int slot) const {
+    auto& J = job::Job();
     const int k = number(slot);
-    return k > 0 && k <= static_cast<int>(SVALX.extent(1)) - 1 ? SVALX(k) : 0.0;
+    return k > 0 && k <= static_cast<int>(J.Arrays.SVALX.extent(1)) - 1 ? J.Arrays.SVALX(k) : 0.0;
   }
   std::string name(int slot) const {
+    auto& J = job::Job();
     const int k = number(slot);
-    return k > 0 && k <= static_cast<int>(NAMPAR.extent(1)) ? NAMPAR(k) : std::string();
+    return k > 0 && k <= static_cast<int>(J.Arrays.NAMPAR.extent(1)) ? J.Arrays.NAMPAR(k) : std::string();
   }
 };
 
 std::string stem_of(const char* kind, int q) {
-  return fixfmt::trimmed(File_Names(0)) + kind + fixfmt::I(q, q < 10 ? 1 : 2);
+  return fixfmt::trimmed(job::Job().Status.File_Names(0)) + kind + fixfmt::I(q, q < 10 ? 1 : 2);
 }
 
 void write_cell(int unit, int q) {
-  const auto& c = Phase_Cells(q);
+  const auto& c = job::Job().Control.Phase_Cells(q);
   file_units::write_line(unit, " => Unit cell parameters: ");
   file_units::write_line(unit, fixfmt::write("(6f10.4)", c.cell_len[0], c.cell_len[1], c.cell_len[2], c.cell_ang[0],
                                              c.cell_ang[1], c.cell_ang[2]));
@@ -70,7 +72,7 @@ Direction direction(int q, int theta, int phi) {
   Direction d;
   const double st = std::sin(theta * Deg), ct = std::cos(theta * Deg);
   d.u = {st * std::cos(phi * Deg), st * std::sin(phi * Deg), ct};
-  const auto& c = Phase_Cells(q);
+  const auto& c = job::Job().Control.Phase_Cells(q);
   std::array<double, 3> x{};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) x[i] += c.Orth_Cr_cel[i][j] * d.u[j];
@@ -81,7 +83,7 @@ Direction direction(int q, int theta, int phi) {
 }
 
 double inverse_d2(int q, const std::array<double, 3>& h) {
-  const auto& g = Phase_Cells(q).GR;
+  const auto& g = job::Job().Control.Phase_Cells(q).GR;
   double s = 0.0;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) s += h[i] * g[i][j] * h[j];
@@ -129,6 +131,7 @@ ksx::Array<double, 2> direction_table() { return ksx::Array<double, 2>(ksx::Boun
 }  // namespace
 
 void Write_Siz_File(int q, int n) {
+  auto& J = job::Job();
   const Phase_Values v{q, n};
   const std::string stem = stem_of("_size_", q);
   const int unit = Open_Own_Result_File(stem + ".siz");
@@ -151,7 +154,7 @@ void Write_Siz_File(int q, int n) {
   ksx::Array<double, 2> table = direction_table();
   const double gs = v.value(Slot_GauSiz), hg = std::sqrt(std::fabs(gs));
   const double s_hg = hg > 1.0e-9 ? v.sigma(Slot_GauSiz) / (2.0 * hg) : 0.0;
-  const double K = Lambda1(n) != 0.0 ? 0.008726646 / Lambda1(n) : 0.0;
+  const double K = J.Control.Lambda1(n) != 0.0 ? 0.008726646 / J.Control.Lambda1(n) : 0.0;
   double previous = 10.0;
   for (int t = 0; t <= 90; ++t)
     for (int p = 0; p <= 360; ++p) {
@@ -180,8 +183,9 @@ void Write_Siz_File(int q, int n) {
 }
 
 void Write_Str_File(int q, int n) {
+  auto& J = job::Job();
   const Phase_Values v{q, n};
-  const bool tof = Uni(n) == 1;
+  const bool tof = J.Control.Uni(n) == 1;
   const std::string stem = stem_of("_strain_", q);
   const int unit = Open_Own_Result_File(stem + ".str");
   auto put = [unit](const std::string& l) { file_units::write_line(unit, l); };
@@ -205,7 +209,7 @@ void Write_Str_File(int q, int n) {
 
   ksx::Array<double, 2> table = direction_table();
   const double g = tof ? 2.35482 : 1.0;
-  const double Fs = Uni(n) == 0 ? 21.816616 : tof ? 1250.0 : 0.0;
+  const double Fs = J.Control.Uni(n) == 0 ? 21.816616 : tof ? 1250.0 : 0.0;
   for (int t = 0; t <= 90; ++t)
     for (int p = 0; p <= 360; ++p) {
       const Direction d = direction(q, t, p);
@@ -258,7 +262,7 @@ void Write_Size_Strain_Bin(const ksx::Array<double, 2>& table, const std::string
   KSX_Crystal_Metrics::Cell_Type cell;
   KSX_Crystal_Metrics::set_crystal_cell({5.0, 5.0, 5.0}, {90.0, 90.0, 90.0}, cell, std::string("A"));
   KSX_Crystal_Metrics::write_bin_crystal_cell(cell, unit);
-  KSX_Crystallographic_Symmetry::write_bin_spacegroup(Phase_Space_Groups(q), unit);
+  KSX_Crystallographic_Symmetry::write_bin_spacegroup(job::Job().Control.Phase_Space_Groups(q), unit);
   KSX_Atoms::Xtal_Atom_List_Type atoms;
   KSX_Atoms::Init_Atom_List(1, atoms);
   if (!atoms.Atom.empty()) {

@@ -31,18 +31,19 @@ namespace {
 namespace su = KSX_String_Utilities;
 
 void write_kxf_file(int p, const std::string& name, bool& symbol_known) {
+  auto& J = job::Job();
   const int unit = Open_Structure_File(name);
   auto put = [&](const std::string& s) { file_units::write_line(unit, s); };
   put("!");
-  put(fixfmt::trimmed("Title  KXF-file generated from Tavrel for phase: " + Phase_Name(p)));
+  put(fixfmt::trimmed("Title  KXF-file generated from Tavrel for phase: " + J.Control.Phase_Name(p)));
   put("!");
-  const auto& cell = Phase_Cells(p);
+  const auto& cell = J.Control.Phase_Cells(p);
   std::string line = "Cell  ";
   for (int j = 0; j < 3; ++j) line += " " + Value_Text(cell.cell_len[j], cell.cell_len_std[j]);
   for (int j = 0; j < 3; ++j) line += " " + Value_Text(cell.cell_ang[j], cell.cell_ang_std[j]);
   put(line);
   put("!");
-  const std::string symbol = fixfmt::trimmed(Phase_Space_Groups(p).HM_Symbol);
+  const std::string symbol = fixfmt::trimmed(J.Control.Phase_Space_Groups(p).HM_Symbol);
   symbol_known = symbol.find("unknown") == std::string::npos;
   if (!symbol_known) {
     put(" Space group unknown! Calculation impossible!");
@@ -52,14 +53,14 @@ void write_kxf_file(int p, const std::string& name, bool& symbol_known) {
   }
   put("SpGR  " + symbol);
   put("!");
-  const int offset = code_places::atoms_before(p), nat = Phase_Flags(p).Nat;
+  const int offset = code_places::atoms_before(p), nat = J.Control.Phase_Flags(p).Nat;
   if (nat > 0) {
     put("!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
     for (int k = offset + 1; k <= offset + nat; ++k) {
-      std::string l = "Atom " + fixfmt::pad(Atom_Label(k), 6) + " " + fixfmt::pad(Bvs_Species(p, k), 4);
+      std::string l = "Atom " + fixfmt::pad(J.Control.Atom_Label(k), 6) + " " + fixfmt::pad(Bvs_Species(p, k), 4);
       const int slots[5] = {Slot_X, Slot_Y, Slot_Z, Slot_Biso, Slot_Occ};
       const std::size_t at[5] = {18, 32, 46, 60, 74};
-      for (int s = 0; s < 5; ++s) Continue_At(l, at[s], Value_Text(Atom_Params.Value(k, slots[s]), Atom_Sigma(k, slots[s])));
+      for (int s = 0; s < 5; ++s) Continue_At(l, at[s], Value_Text(J.Control.Atom_Params.Value(k, slots[s]), Atom_Sigma(k, slots[s])));
       put(fixfmt::trimmed(l));
     }
     put("!");
@@ -81,46 +82,50 @@ void Continue_At(std::string& line, std::size_t n, const std::string& text) {
 }
 
 double Atom_Sigma(int k, int slot) {
-  const int n = Atom_Params.Num(k, slot);
-  return n > 0 && n <= SVALX.extent(1) - 1 ? SVALX(n) : 0.0;
+  auto& J = job::Job();
+  const int n = J.Control.Atom_Params.Num(k, slot);
+  return n > 0 && n <= J.Arrays.SVALX.extent(1) - 1 ? J.Arrays.SVALX(n) : 0.0;
 }
 
 std::string Bvs_Species(int p, int k) {
-  if (fixfmt::trimmed(Bvs_Flag(p)) != "BVS") return Atom_Typ(k);
-  const int s = Atom_Spc(k), nc = N_Cations(p);
-  if (s >= 1 && s <= nc) return Cations(s, p);
-  if (s > nc && s - nc <= 16) return Anions(s - nc, p);
-  return Atom_Typ(k);
+  auto& J = job::Job();
+  if (fixfmt::trimmed(J.Reader.Bvs_Flag(p)) != "BVS") return J.Control.Atom_Typ(k);
+  const int s = J.Control.Atom_Spc(k), nc = J.Reader.N_Cations(p);
+  if (s >= 1 && s <= nc) return J.Reader.Cations(s, p);
+  if (s > nc && s - nc <= 16) return J.Reader.Anions(s - nc, p);
+  return J.Control.Atom_Typ(k);
 }
 
 void Write_Valsum_Instructions(int p, int unit) {
+  auto& J = job::Job();
   auto put = [&](const std::string& s) { file_units::write_line(unit, s); };
   put("!   Valsum instructions ");
-  if (Phase_Flags(p).Jdi != 4) {
+  if (J.Control.Phase_Flags(p).Jdi != 4) {
     put("DISTANCE ");
     put("RESTRAINTS ");
   }
-  put("DMAX " + fixfmt::F(Max_dst(p), 8, 4) + fixfmt::F(Max_Angle(p), 8, 4));
-  put("TOL  " + fixfmt::F(Bvs_Tolerance(p), 8, 4));
+  put("DMAX " + fixfmt::F(J.Control.Max_dst(p), 8, 4) + fixfmt::F(J.Control.Max_Angle(p), 8, 4));
+  put("TOL  " + fixfmt::F(J.Reader.Bvs_Tolerance(p), 8, 4));
 }
 
 void Write_Distance_Report(int p) {
+  auto& J = job::Job();
   namespace geo = KSX_Structure_Geometry;
   namespace bvs = KSX_Bond_Valence;
   namespace inp = KSX_Structure_Input;
   KSX_Math_General::set_epsg(0.001);
   geo::Reset_Geometry_Error();
   bvs::Reset_Bvs_Error();
-  const std::string B = fixfmt::trimmed(File_Names(0)) + "_" + std::to_string(p);
+  const std::string B = fixfmt::trimmed(J.Status.File_Names(0)) + "_" + std::to_string(p);
   const std::string restraints = "KSX_Restraints_" + std::to_string(p) + ".tpcr";
-  const int jdi = Phase_Flags(p).Jdi;
-  const bool bvs_on = fixfmt::trimmed(Bvs_Flag(p)) == "BVS";
+  const int jdi = J.Control.Phase_Flags(p).Jdi;
+  const bool bvs_on = fixfmt::trimmed(J.Reader.Bvs_Flag(p)) == "BVS";
   auto out = [](const std::string& s) { file_units::write_line(Unit::Listing, s); };
   struct Restore {
     ~Restore() { KSX_Math_General::set_epsg_default(); }
   } restore;
 
-  if (std::abs(Phase_Flags(p).Jbt) != 6) {
+  if (std::abs(J.Control.Phase_Flags(p).Jbt) != 6) {
     bool known = true;
     write_kxf_file(p, B + ".kxf", known);
     if (!known) return;
@@ -151,7 +156,7 @@ void Write_Distance_Report(int p) {
     return;
   }
   std::optional<int> cif;
-  if (Rpa == -1) cif = Open_Structure_File(B + "_dis.cif");
+  if (J.Control.Rpa == -1) cif = Open_Structure_File(B + "_dis.cif");
   auto put = [&](const std::string& s) { file_units::write_line(dis, s); };
 
   put("");
@@ -172,7 +177,7 @@ void Write_Distance_Report(int p) {
   for (int i = 0; i < lines.N_Lines && i < static_cast<int>(lines.Line.size()); ++i)
     put("         " + fixfmt::trimmed(lines.Line[static_cast<std::size_t>(i)]));
   put("");
-  put(" => PARVAL (Numfile/Temperature): " + fixfmt::I(Processed_Count + 1, 9) + fixfmt::F(Tsample(1), 10, 3));
+  put(" => PARVAL (Numfile/Temperature): " + fixfmt::I(J.Status.Processed_Count + 1, 9) + fixfmt::F(J.Control.Tsample(1), 10, 3));
   put("");
   KSX_Crystal_Metrics::write_crystal_cell(cell, dis);
   KSX_Crystallographic_Symmetry::write_spacegroup(spg, dis, true);
@@ -187,7 +192,7 @@ void Write_Distance_Report(int p) {
     bvs::Alloc_Bvs_Atom_List(atoms.N_Atoms, A);
     for (int i = 0; i < atoms.N_Atoms && i < static_cast<int>(A.Atom.size()); ++i)
       A.Atom[static_cast<std::size_t>(i)] = atoms.Atom[static_cast<std::size_t>(i)];
-    bvs::Set_Bvs_Species(A, spg.Multiplicity, Bvs_Tolerance(p));
+    bvs::Set_Bvs_Species(A, spg.Multiplicity, J.Reader.Bvs_Tolerance(p));
     if (!bvs::Bvs_Error) bvs::Set_Bvs_Table(A);
     if (bvs::Bvs_Error) {
       put(fixfmt::trimmed(bvs::Bvs_Error_Text));
@@ -202,9 +207,9 @@ void Write_Distance_Report(int p) {
   if (jdi == 3) {
     int restraints_unit = 0;
     su::get_logunit(restraints_unit);
-    geo::Write_Distances_Restraints(Max_dst(p), Max_Angle(p), cell, spg, atoms, dis, restraints_unit, cif, restraints);
+    geo::Write_Distances_Restraints(J.Control.Max_dst(p), J.Control.Max_Angle(p), cell, spg, atoms, dis, restraints_unit, cif, restraints);
   } else {
-    geo::Write_Distances_Restraints(Max_dst(p), Max_Angle(p), cell, spg, atoms);
+    geo::Write_Distances_Restraints(J.Control.Max_dst(p), J.Control.Max_Angle(p), cell, spg, atoms);
   }
   if (geo::Geometry_Error) {
     put(fixfmt::pad(geo::Geometry_Error_Text, 150));

@@ -24,22 +24,23 @@ std::string cell_numbers(int p) {
   return s;
 }
 
-double coordinate(int k, int slot) { return Atom_Params.Value(k, slot); }
+double coordinate(int k, int slot) { return job::Job().Control.Atom_Params.Value(k, slot); }
 
 std::string xyz(int k) {
   return fixfmt::write("(3f10.5)", coordinate(k, Slot_X), coordinate(k, Slot_Y), coordinate(k, Slot_Z));
 }
 
 void schakal(int p) {
-  const std::string name = fixfmt::pad(Phase_Name(p), 164), symbol = fixfmt::pad(Space_Group_Symbol(p), 20);
+  auto& J = job::Job();
+  const std::string name = fixfmt::pad(J.Control.Phase_Name(p), 164), symbol = fixfmt::pad(J.Control.Space_Group_Symbol(p), 20);
   put("TITL " + name.substr(0, 70));
   put("Remark: " + symbol);
   put("CELL " + cell_numbers(p));
-  const int offset = code_places::atoms_before(p), nat = Phase_Flags(p).Nat;
+  const int offset = code_places::atoms_before(p), nat = J.Control.Phase_Flags(p).Nat;
   if (nat <= 0) put("");
-  for (int k = offset + 1; k <= offset + nat; ++k) put("ATOM " + fixfmt::pad(Atom_Label(k), 6) + " " + xyz(k));
-  const auto& spg = Phase_Space_Groups(p);
-  for (int j = 1; j <= Phase_Flags(p).Nsym && j <= static_cast<int>(spg.Ops.size()); ++j) {
+  for (int k = offset + 1; k <= offset + nat; ++k) put("ATOM " + fixfmt::pad(J.Control.Atom_Label(k), 6) + " " + xyz(k));
+  const auto& spg = J.Control.Phase_Space_Groups(p);
+  for (int j = 1; j <= J.Control.Phase_Flags(p).Nsym && j <= static_cast<int>(spg.Ops.size()); ++j) {
     const auto& op = spg.Ops[static_cast<std::size_t>(j - 1)];
     std::string line = "SYMM ";
     for (int r = 0; r < 3; ++r) {
@@ -48,7 +49,7 @@ void schakal(int p) {
     }
     put(line);
   }
-  if (Phase_Flags(p).Cen == 2) put("DUPL  1-X,1-Y,1-Z");
+  if (J.Control.Phase_Flags(p).Cen == 2) put("DUPL  1-X,1-Y,1-Z");
   namespace sym = KSX_Crystallographic_Symmetry;
   sym::init_err_symm();
   const sym::Work_Lattice_Type decoded = sym::latsym(symbol);
@@ -80,7 +81,8 @@ void schakal(int p) {
 }
 
 void struplo(int p) {
-  const std::string name = fixfmt::pad(Phase_Name(p), 164), symbol = fixfmt::pad(Space_Group_Symbol(p), 20);
+  auto& J = job::Job();
+  const std::string name = fixfmt::pad(J.Control.Phase_Name(p), 164), symbol = fixfmt::pad(J.Control.Space_Group_Symbol(p), 20);
   put("TITL " + name.substr(0, 70) + "   " + symbol.substr(0, 1));
   put("CELL " + cell_numbers(p));
   put("SPGR " + symbol);
@@ -88,10 +90,10 @@ void struplo(int p) {
                            "TETR 109 10 1.7 0.36", "SHAD -1 ", "BZRR 3.25 !Put here the correct information",
                            "PARA 1 1 1 1 1 1 1 3.3", "END"})
     put(line);
-  const int offset = code_places::atoms_before(p), nat = Phase_Flags(p).Nat;
+  const int offset = code_places::atoms_before(p), nat = J.Control.Phase_Flags(p).Nat;
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
   for (int k = offset + 1; k <= offset + nat; ++k) {
-    const std::string L = fixfmt::pad(Atom_Label(k), 4).substr(0, 4);
+    const std::string L = fixfmt::pad(J.Control.Atom_Label(k), 4).substr(0, 4);
     std::string E, N;
     if (digit(L[1])) {
       E = L.substr(0, 1);
@@ -110,11 +112,12 @@ void struplo(int p) {
 }  // namespace
 
 void Write_Sch_File(int p) {
-  Run_Error = false;
+  auto& J = job::Job();
+  J.Status.Run_Error = false;
   Open_Run_File(15, 1, p);
-  if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
-  if (Phase_Flags(p).Jvi == 1) schakal(p);
-  if (Phase_Flags(p).Jvi == 2) struplo(p);
+  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+  if (J.Control.Phase_Flags(p).Jvi == 1) schakal(p);
+  if (J.Control.Phase_Flags(p).Jvi == 2) struplo(p);
   Close_Result_File(Unit::Sch);
 }
 

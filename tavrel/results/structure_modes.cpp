@@ -32,11 +32,12 @@ const std::string Box_Line = "box -0.29 1.29  -0.31 1.31 -0.25 1.25";
 void out(const std::string& s) { file_units::write_line(Unit::Listing, s); }
 void sum(const std::string& s) { file_units::write_line(Unit::Summary, s); }
 
-double amplitude(int p, int m) { return Phase_Pattern_Params.Value(p, 97 + m, 1); }
-int amplitude_param(int p, int m) { return Phase_Pattern_Params.Num(p, 97 + m, 1); }
+double amplitude(int p, int m) { return job::Job().Control.Phase_Pattern_Params.Value(p, 97 + m, 1); }
+int amplitude_param(int p, int m) { return job::Job().Control.Phase_Pattern_Params.Num(p, 97 + m, 1); }
 double amplitude_sigma(int p, int m) {
+  auto& J = job::Job();
   const int n = amplitude_param(p, m);
-  return n > 0 && n <= SVALX.extent(1) - 1 ? SVALX(n) : 0.0;
+  return n > 0 && n <= J.Arrays.SVALX.extent(1) - 1 ? J.Arrays.SVALX(n) : 0.0;
 }
 
 // The moment part of an operator for the arrows: the operator text without its translations,
@@ -83,13 +84,13 @@ struct Mode_Phase {
   std::array<std::array<double, 3>, 3> GD{};
 };
 
-Vec parent(int k) { return {Atom_Params.Value(k, Slot_X), Atom_Params.Value(k, Slot_Y), Atom_Params.Value(k, Slot_Z)}; }
+Vec parent(int k) { auto& J = job::Job(); return {J.Control.Atom_Params.Value(k, Slot_X), J.Control.Atom_Params.Value(k, Slot_Y), J.Control.Atom_Params.Value(k, Slot_Z)}; }
 
 // The parent position of atom k moved by the records that select applies to.
 template <typename Select>
 Vec displaced(const Mode_Phase& mp, int k, Select select) {
   Vec x = parent(k);
-  const std::string label = fixfmt::trimmed(Atom_Label(k));
+  const std::string label = fixfmt::trimmed(job::Job().Control.Atom_Label(k));
   for (const Pol& v : mp.pol)
     if (fixfmt::trimmed(v.Atm) == label && select(v))
       for (int j = 0; j < 3; ++j) x[j] += amplitude(mp.p, v.Nm) * v.V[j] * v.Coeff;
@@ -104,12 +105,13 @@ double length(const Mode_Phase& mp, const Vec& d) {
 }
 
 void arrow_block(const Mode_Phase& mp, int unit, const std::vector<Vec>& D, double Dmax) {
+  auto& J = job::Job();
   auto put = [&](const std::string& s) { file_units::write_line(unit, s); };
   // No displacement at all gives no arrow, so the scale is never divided by zero.
   const double S = Dmax > 0.0 ? 1.2 / Dmax : 0.0;
   put("arrow_disp");
   put("{");
-  put("LATTICE " + fixfmt::pad(Phase_Space_Groups(mp.p).Lattice_Letter, 1).substr(0, 1));
+  put("LATTICE " + fixfmt::pad(J.Control.Phase_Space_Groups(mp.p).Lattice_Letter, 1).substr(0, 1));
   put("K   0.0   0.0   0.0");
   for (std::size_t i = 0; i < mp.symm.size(); ++i) {
     put(fixfmt::pad(mp.symm[i], 80));
@@ -120,7 +122,7 @@ void arrow_block(const Mode_Phase& mp, int unit, const std::vector<Vec>& D, doub
     if (std::abs(d[0]) + std::abs(d[1]) + std::abs(d[2]) < 1e-5) continue;
     const int k = mp.offset + i;
     const Vec x = parent(k);
-    std::string L = "MATOM " + fixfmt::pad(Atom_Label(k), 6) + " " + Atom_Typ(k);
+    std::string L = "MATOM " + fixfmt::pad(J.Control.Atom_Label(k), 6) + " " + J.Control.Atom_Typ(k);
     Continue_At(L, 17, fixfmt::write("(3f10.5)", x[0], x[1], x[2]));
     put(fixfmt::trimmed(L) + "   Scale " + fixfmt::F(S, 8, 4));
     put("SKP    1   1  " + fixfmt::write("(3f10.5)", d[0], d[1], d[2]) + "  0.00000  0.00000  0.00000    0.00000");
@@ -132,12 +134,13 @@ void arrow_block(const Mode_Phase& mp, int unit, const std::vector<Vec>& D, doub
 // listing of positions and displacements.
 template <typename Select>
 void one_structure(const Mode_Phase& mp, int unit, bool show_parent, bool arrows, Select select) {
+  auto& J = job::Job();
   std::vector<Vec> D(static_cast<std::size_t>(mp.nat));
   double Dmax = 0.0;
   for (int i = 1; i <= mp.nat; ++i) {
     const int k = mp.offset + i;
     const Vec x0 = parent(k), x = displaced(mp, k, select);
-    std::string L = "Atom " + fixfmt::pad(Atom_Label(k), 6) + " " + fixfmt::pad(Atom_Typ(k), 4);
+    std::string L = "Atom " + fixfmt::pad(J.Control.Atom_Label(k), 6) + " " + fixfmt::pad(J.Control.Atom_Typ(k), 4);
     const std::size_t at[3] = {16, 28, 40};
     for (int j = 0; j < 3; ++j) Continue_At(L, at[j], Value_Text(show_parent ? x0[j] : x[j], 0.0));
     const Vec d{x[0] - x0[0], x[1] - x0[1], x[2] - x0[2]};
@@ -168,18 +171,19 @@ int open_viewer(const Mode_Phase& mp, const std::string& name, const std::string
 }  // namespace
 
 void Write_Mode_Structures(int p, int nat) {
+  auto& J = job::Job();
   Mode_Phase mp;
   mp.p = p;
   mp.offset = code_places::atoms_before(p);
   mp.nat = nat;
-  mp.pol = Phase_Model_Data(p).Pol_Vectors;
-  mp.base = fixfmt::trimmed(File_Names(0)) + "_" + std::to_string(p);
-  const auto& cell = Phase_Cells(p);
-  const auto& spg = Phase_Space_Groups(p);
+  mp.pol = J.Control.Phase_Model_Data(p).Pol_Vectors;
+  mp.base = fixfmt::trimmed(J.Status.File_Names(0)) + "_" + std::to_string(p);
+  const auto& cell = J.Control.Phase_Cells(p);
+  const auto& spg = J.Control.Phase_Space_Groups(p);
   mp.len = cell.cell_len;
   mp.GD = cell.GD;
-  const std::vector<int>& flags = Phase_Model_Data(p).Amp_Flags;
-  const int modes = Amp_Count(p);
+  const std::vector<int>& flags = J.Control.Phase_Model_Data(p).Amp_Flags;
+  const int modes = J.Reader.Amp_Count(p);
   auto flag = [&](int m) { return m >= 1 && m <= static_cast<int>(flags.size()) ? flags[static_cast<std::size_t>(m - 1)] : -1; };
 
   const std::string rule = "   " + std::string(71, '=');
@@ -199,7 +203,7 @@ void Write_Mode_Structures(int p, int nat) {
   const int kxf = Open_Structure_File(mp.base + ".kxf");
   auto kput = [&](const std::string& s) { file_units::write_line(kxf, s); };
   kput("!");
-  kput(fixfmt::trimmed("Title  KXF-file generated from Tavrel for phase: " + Phase_Name(p)));
+  kput(fixfmt::trimmed("Title  KXF-file generated from Tavrel for phase: " + J.Control.Phase_Name(p)));
   std::string line = "CELL";
   for (int j = 0; j < 3; ++j) line += " " + Value_Text(cell.cell_len[j], cell.cell_len_std[j]);
   for (int j = 0; j < 3; ++j) line += " " + Value_Text(cell.cell_ang[j], cell.cell_ang_std[j]);
@@ -218,10 +222,10 @@ void Write_Mode_Structures(int p, int nat) {
   }
 
   const int first = flag(1);
-  if (Phase_Flags(p).Nat > 0 && std::abs(first) < 2) {
+  if (J.Control.Phase_Flags(p).Nat > 0 && std::abs(first) < 2) {
     for (int m = 1; m <= modes; ++m) {
       const int F = flag(m);
-      const std::string name_text = " with amplitude " + fixfmt::trimmed(Further_Param_Name(97 + m, p)) + " :";
+      const std::string name_text = " with amplitude " + fixfmt::trimmed(J.Control.Further_Param_Name(97 + m, p)) + " :";
       const std::string amp = fixfmt::F(amplitude(p, m), 10, 5);
       int unit = -1;
       if (F >= 0) {
@@ -236,7 +240,7 @@ void Write_Mode_Structures(int p, int nat) {
       if (unit >= 0) Close_Result_File(unit);
       out("");
     }
-  } else if (Phase_Flags(p).Nat > 0 && std::abs(first) == 2) {
+  } else if (J.Control.Phase_Flags(p).Nat > 0 && std::abs(first) == 2) {
     std::vector<std::string> irreps;
     for (const Pol& v : mp.pol)
       if (std::find(irreps.begin(), irreps.end(), fixfmt::trimmed(v.Irrep)) == irreps.end())
@@ -284,23 +288,23 @@ void Write_Mode_Structures(int p, int nat) {
     const int k = mp.offset + i;
     const Vec x0 = parent(k), x = displaced(mp, k, [](const Pol&) { return true; });
     Vec sx{};
-    const std::string label = fixfmt::trimmed(Atom_Label(k));
+    const std::string label = fixfmt::trimmed(J.Control.Atom_Label(k));
     for (const Pol& v : mp.pol)
       if (fixfmt::trimmed(v.Atm) == label && amplitude_param(p, v.Nm) > 0)
         for (int j = 0; j < 3; ++j) sx[j] += std::pow(v.V[j] * v.Coeff * amplitude_sigma(p, v.Nm), 2);
-    std::string L = "Atom " + fixfmt::pad(Atom_Label(k), 6) + " " + fixfmt::pad(Bvs_Species(p, k), 4);
+    std::string L = "Atom " + fixfmt::pad(J.Control.Atom_Label(k), 6) + " " + fixfmt::pad(Bvs_Species(p, k), 4);
     const std::size_t at[5] = {18, 32, 46, 60, 74};
     for (int j = 0; j < 3; ++j) Continue_At(L, at[j], Value_Text(x[j], std::sqrt(sx[j])));
-    Continue_At(L, at[3], Value_Text(Atom_Params.Value(k, Slot_Biso), Atom_Sigma(k, Slot_Biso)));
-    Continue_At(L, at[4], Value_Text(Atom_Params.Value(k, Slot_Occ), Atom_Sigma(k, Slot_Occ)));
+    Continue_At(L, at[3], Value_Text(J.Control.Atom_Params.Value(k, Slot_Biso), Atom_Sigma(k, Slot_Biso)));
+    Continue_At(L, at[4], Value_Text(J.Control.Atom_Params.Value(k, Slot_Occ), Atom_Sigma(k, Slot_Occ)));
     kput(fixfmt::trimmed(L));
     sum("     " + fixfmt::trimmed(L));
     const Vec d{x[0] - x0[0], x[1] - x0[1], x[2] - x0[2]};
     Continue_At(L, 87, fixfmt::write("(3f10.5)", d[0], d[1], d[2]) + fixfmt::F(length(mp, d), 12, 5));
     out("     " + fixfmt::trimmed(L));
-    Atom_Params.Value(k, Slot_X) = x[0];
-    Atom_Params.Value(k, Slot_Y) = x[1];
-    Atom_Params.Value(k, Slot_Z) = x[2];
+    J.Control.Atom_Params.Value(k, Slot_X) = x[0];
+    J.Control.Atom_Params.Value(k, Slot_Y) = x[1];
+    J.Control.Atom_Params.Value(k, Slot_Z) = x[2];
   }
   kput("!");
   sum("");

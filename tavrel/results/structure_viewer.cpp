@@ -69,7 +69,7 @@ void put(int unit, const std::string& line) { file_units::write_line(unit, line)
 
 // The atom's display text: its control-file line from the "#" on.
 std::string display_text(int k) {
-  const std::string& t = Atom_Text(k);
+  const std::string& t = job::Job().Control.Atom_Text(k);
   const std::size_t h = t.find('#');
   return h == std::string::npos ? std::string(80, ' ') : fixfmt::pad(t.substr(h), 80);
 }
@@ -99,14 +99,15 @@ std::string display_element(const std::string& typ) {
 }
 
 void write_atom_part(int n, int offset, int unit, int mode) {
-  const int nat = Phase_Flags(n).Nat;
+  auto& J = job::Job();
+  const int nat = J.Control.Phase_Flags(n).Nat;
   for (int i = 1; i <= nat; ++i) {
     const int k = offset + i;
-    const bool magnetic_atom = Atom_N_t(k) == 1 || Atom_N_t(k) == 3;
-    const std::string species = (mode == -10 && magnetic_atom) ? display_element(Atom_Typ(k)) : Atom_Typ(k);
-    put(unit, "ATOM " + fixfmt::pad(Atom_Label(k), 6) + "  " + fixfmt::pad(species, 4) + "  " +
-                  fixfmt::write("(3f9.5)", Atom_Params.Value(k, Slot_X), Atom_Params.Value(k, Slot_Y),
-                                Atom_Params.Value(k, Slot_Z)) +
+    const bool magnetic_atom = J.Control.Atom_N_t(k) == 1 || J.Control.Atom_N_t(k) == 3;
+    const std::string species = (mode == -10 && magnetic_atom) ? display_element(J.Control.Atom_Typ(k)) : J.Control.Atom_Typ(k);
+    put(unit, "ATOM " + fixfmt::pad(J.Control.Atom_Label(k), 6) + "  " + fixfmt::pad(species, 4) + "  " +
+                  fixfmt::write("(3f9.5)", J.Control.Atom_Params.Value(k, Slot_X), J.Control.Atom_Params.Value(k, Slot_Y),
+                                J.Control.Atom_Params.Value(k, Slot_Z)) +
                   "  " + fixfmt::trimmed(tail_text(display_text(k))));
   }
   for (int i = 1; i <= nat; ++i)
@@ -126,19 +127,20 @@ struct Domain_Op {
   bool Move = false;
 };
 
-double moment(int k, int slot) { return Atom_Params.Value(k, slot); }
+double moment(int k, int slot) { return job::Job().Control.Atom_Params.Value(k, slot); }
 
 Coord_Vector position(int k) {
-  return {Atom_Params.Value(k, Slot_X), Atom_Params.Value(k, Slot_Y), Atom_Params.Value(k, Slot_Z)};
+  auto& J = job::Job();
+  return {J.Control.Atom_Params.Value(k, Slot_X), J.Control.Atom_Params.Value(k, Slot_Y), J.Control.Atom_Params.Value(k, Slot_Z)};
 }
 
 std::string vec3(const Coord_Vector& v) { return fixfmt::write("(3f9.5)", v[0], v[1], v[2]); }
 
-bool is_magnetic(int k) { return Atom_N_t(k) == 1 || Atom_N_t(k) == 3; }
+bool is_magnetic(int k) { auto& J = job::Job(); return J.Control.Atom_N_t(k) == 1 || J.Control.Atom_N_t(k) == 3; }
 
 // L(i) (Orth_Cr_cel u)(i): the Cartesian vector u along the unit vectors of the cell axes.
 Coord_Vector along_cell(int n, const Coord_Vector& u) {
-  const auto& c = Phase_Cells(n);
+  const auto& c = job::Job().Control.Phase_Cells(n);
   Coord_Vector r{};
   for (int i = 0; i < 3; ++i)
     r[i] = c.cell_len[i] * (c.Orth_Cr_cel[i][0] * u[0] + c.Orth_Cr_cel[i][1] * u[1] + c.Orth_Cr_cel[i][2] * u[2]);
@@ -148,8 +150,9 @@ Coord_Vector along_cell(int n, const Coord_Vector& u) {
 Coord_Vector scaled(double f, const Coord_Vector& v) { return {f * v[0], f * v[1], f * v[2]}; }
 
 std::string k_line(int n, int j) {
-  return "K  " + fixfmt::write("(3f10.5)", Prop_Vectors.Value(1, j, n), Prop_Vectors.Value(2, j, n),
-                               Prop_Vectors.Value(3, j, n));
+  auto& J = job::Job();
+  return "K  " + fixfmt::write("(3f10.5)", J.Control.Prop_Vectors.Value(1, j, n), J.Control.Prop_Vectors.Value(2, j, n),
+                               J.Control.Prop_Vectors.Value(3, j, n));
 }
 
 const std::string Zero_K = "K     0.00000   0.00000   0.00000";
@@ -201,13 +204,14 @@ Coord_Vector moved(const Domain_Op* d, const Coord_Vector& x) {
   return r;
 }
 
-int k_index(int k) { return Atom_Ikv(k) == 0 ? 1 : std::abs(Atom_Ikv(k)); }
+int k_index(int k) { auto& J = job::Job(); return J.Control.Atom_Ikv(k) == 0 ? 1 : std::abs(J.Control.Atom_Ikv(k)); }
 
 void write_general_atoms(int n, int offset, int unit, Situation where, const Domain_Op* domain) {
-  const Phase_Flags_Type& f = Phase_Flags(n);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(n);
   const bool poly_ends = !domain && where == Situation::Linked;
-  const Coord_Vector L{Phase_Cells(n).cell_len[0], Phase_Cells(n).cell_len[1], Phase_Cells(n).cell_len[2]};
-  const Coord_Matrix& A = Phase_Cells(n).Orth_Cr_cel;
+  const Coord_Vector L{J.Control.Phase_Cells(n).cell_len[0], J.Control.Phase_Cells(n).cell_len[1], J.Control.Phase_Cells(n).cell_len[2]};
+  const Coord_Matrix& A = J.Control.Phase_Cells(n).Orth_Cr_cel;
   std::string group;
   for (int i = 1; i <= f.Nat; ++i) {
     const int k = offset + i;
@@ -240,18 +244,19 @@ void write_general_atoms(int n, int offset, int unit, Situation where, const Dom
         shared = std::abs(x[0] - y[0]) + std::abs(x[1] - y[1]) + std::abs(x[2] - y[2]) < 0.001;
       }
     if (!shared)
-      put(unit, matom_line(fixfmt::pad(Atom_Label(k), 6), display_element(Atom_Typ(k)), moved(domain, x), group));
-    put(unit, skp_line(k_index(k), Atom_Imag(k), turned(domain, R), turned(domain, I), moment(k, 12), tail));
+      put(unit, matom_line(fixfmt::pad(J.Control.Atom_Label(k), 6), display_element(J.Control.Atom_Typ(k)), moved(domain, x), group));
+    put(unit, skp_line(k_index(k), J.Control.Atom_Imag(k), turned(domain, R), turned(domain, I), moment(k, 12), tail));
   }
 }
 
 // Basis model: every magnetic atom expanded over the operators of the phase, its moment the
 // sum of the basis functions of its representation weighted by its coefficients.
 void write_basis_atoms(int n, int offset, int unit, Situation where, const Domain_Op* domain) {
-  const Phase_Flags_Type& f = Phase_Flags(n);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(n);
   const bool poly_ends = !domain && where != Situation::Stand_Alone;
-  const auto& spg = Phase_Space_Groups(n);
-  const auto& basis = Basis_Functions(n);
+  const auto& spg = J.Control.Phase_Space_Groups(n);
+  const auto& basis = J.Reader.Basis_Functions(n);
   static constexpr int coefficient_slot[9] = {6, 7, 8, 9, 10, 11, 13, 14, 15};
   std::string group;
   for (int i = 1; i <= f.Nat; ++i) {
@@ -259,13 +264,13 @@ void write_basis_atoms(int n, int offset, int unit, Situation where, const Domai
     if (!is_magnetic(k)) continue;
     const std::string tail = magnetic_tail(k, poly_ends, group);
     const Coord_Vector x = moved(domain, position(k));
-    const int r = Atom_Imag(k);
+    const int r = J.Control.Atom_Imag(k);
     for (int j = 1; j <= f.Nsym && j <= static_cast<int>(spg.Ops.size()); ++j) {
       const auto& op = spg.Ops[static_cast<std::size_t>(j - 1)];
       Coord_Vector p{};
       for (int a = 0; a < 3; ++a)
         p[a] = op.Rotation[a][0] * x[0] + op.Rotation[a][1] * x[1] + op.Rotation[a][2] * x[2] + op.Translation[a];
-      std::string name = fixfmt::trimmed(Atom_Label(k)) + "_" + fixfmt::I(j, 3);
+      std::string name = fixfmt::trimmed(J.Control.Atom_Label(k)) + "_" + fixfmt::I(j, 3);
       std::erase(name, ' ');
       std::array<std::complex<double>, 3> M{};
       // Only nine coefficients exist: further basis functions add nothing.
@@ -283,7 +288,7 @@ void write_basis_atoms(int n, int offset, int unit, Situation where, const Domai
         }
       }
       const Coord_Vector R{M[0].real(), M[1].real(), M[2].real()}, I{M[0].imag(), M[1].imag(), M[2].imag()};
-      put(unit, matom_line(fixfmt::pad(name, 10), display_element(Atom_Typ(k)), p, group));
+      put(unit, matom_line(fixfmt::pad(name, 10), display_element(J.Control.Atom_Typ(k)), p, group));
       put(unit, skp_line(k_index(k), 1, turned(domain, R), turned(domain, I), moment(k, 12), tail));
     }
   }
@@ -292,9 +297,10 @@ void write_basis_atoms(int n, int offset, int unit, Situation where, const Domai
 // Cone model: the first atom fixes the cone axis; each moment is a rotating part (real and
 // imaginary) and, for Irf 0, a fixed part along the axis on the zero propagation vector.
 void write_cone_atoms(int n, int offset, int unit, Situation where) {
-  const Phase_Flags_Type& f = Phase_Flags(n);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(n);
   const bool linked = where == Situation::Linked;
-  const bool fixed_part = Irf(n, 1) == 0;
+  const bool fixed_part = J.Control.Irf(n, 1) == 0;
   std::string group;
   Coord_Vector u1{}, u2{}, u3{};
   for (int i = 1; i <= f.Nat; ++i) {
@@ -314,9 +320,9 @@ void write_cone_atoms(int n, int offset, int unit, Situation where) {
     // moment keeps its length in oblique cells.
     const Coord_Vector R = along_cell(n, scaled(M * sp, u1)), I = along_cell(n, scaled(M * sp, u2));
     const Coord_Vector x = position(k);
-    const double ph = Prop_Vectors.Value(1, 1, n) * x[0] + Prop_Vectors.Value(2, 1, n) * x[1] +
-                      Prop_Vectors.Value(3, 1, n) * x[2] + moment(k, 8) + moment(k, 12);
-    put(unit, matom_line(fixfmt::pad(Atom_Label(k), 6), display_element(Atom_Typ(k)), x, group));
+    const double ph = J.Control.Prop_Vectors.Value(1, 1, n) * x[0] + J.Control.Prop_Vectors.Value(2, 1, n) * x[1] +
+                      J.Control.Prop_Vectors.Value(3, 1, n) * x[2] + moment(k, 8) + moment(k, 12);
+    put(unit, matom_line(fixfmt::pad(J.Control.Atom_Label(k), 6), display_element(J.Control.Atom_Typ(k)), x, group));
     if (fixed_part) {
       put(unit, skp_line(1, 1, along_cell(n, scaled(M * cp, u3)), {0, 0, 0}, 0.0, tail));
       put(unit, skp_line(2, 1, R, I, ph, linked ? std::optional<std::string>(tail) : std::nullopt));
@@ -327,13 +333,14 @@ void write_cone_atoms(int n, int offset, int unit, Situation where) {
 }
 
 void write_magnetic_block(int n, int offset, int unit, Situation where, const Domain_Op* domain = nullptr) {
-  const Phase_Flags_Type& f = Phase_Flags(n);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(n);
   const bool cone = !domain && std::abs(f.Jbt) == 5 && where != Situation::Combined;
   put(unit, " ");
   put(unit, "{");
-  put(unit, "LATTICE " + fixfmt::pad(Space_Group_Symbol(n), 1).substr(0, 1));
+  put(unit, "LATTICE " + fixfmt::pad(J.Control.Space_Group_Symbol(n), 1).substr(0, 1));
   if (cone) {
-    if (Irf(n, 1) == 0) put(unit, Zero_K);
+    if (J.Control.Irf(n, 1) == 0) put(unit, Zero_K);
     put(unit, k_line(n, 1));
     identity_pair(unit);
     write_cone_atoms(n, offset, unit, where);
@@ -343,12 +350,12 @@ void write_magnetic_block(int n, int offset, int unit, Situation where, const Do
   if (f.Nvk == 0) {
     put(unit, Zero_K);
   } else {
-    const int m = fixfmt::trimmed(Minus_K_Flag(n)) == "Y" ? f.Nvk / 2 : f.Nvk;
+    const int m = fixfmt::trimmed(J.Control.Minus_K_Flag(n)) == "Y" ? f.Nvk / 2 : f.Nvk;
     for (int j = 1; j <= m; ++j) put(unit, k_line(n, j));
   }
-  const auto& spg = Phase_Space_Groups(n);
-  if (!Sym_Lines(n).empty() && f.Isy != -2) {
-    for (const std::string& line : Sym_Lines(n)) put(unit, fixfmt::trimmed(line));
+  const auto& spg = J.Control.Phase_Space_Groups(n);
+  if (!J.Reader.Sym_Lines(n).empty() && f.Isy != -2) {
+    for (const std::string& line : J.Reader.Sym_Lines(n)) put(unit, fixfmt::trimmed(line));
   } else if (!domain && where == Situation::Combined && f.Time_Reversal[0] == 1 && f.Isy != -2) {
     // Atoms of the basis model are already expanded over the operators: they take the
     // identity pair, so that no image is made twice.
@@ -374,7 +381,7 @@ void write_magnetic_block(int n, int offset, int unit, Situation where, const Do
 // pieces of the text with their trailing blanks (domain files).
 void write_cell_and_box(int n, int unit, bool keep_blanks) {
   auto piece = [&](const std::string& s) { return keep_blanks ? s : fixfmt::trimmed(s); };
-  const std::string cell_text = fixfmt::pad(Cell_Info(n), 80);
+  const std::string cell_text = fixfmt::pad(job::Job().Reader.Cell_Info(n), 80);
   const std::string ucell = upper(cell_text);
   const std::size_t b = pos1(ucell, "BOX"), h = pos1(ucell, "#");
   std::string after_angles, box = Default_Box;
@@ -416,7 +423,8 @@ std::string Find_Colour(const std::string& text, std::size_t& position) {
 }
 
 void Write_Phase_Vst(int n, int offset, int unit, int mode) {
-  const std::string name = fixfmt::pad(Phase_Name(n), 164);
+  auto& J = job::Job();
+  const std::string name = fixfmt::pad(J.Control.Phase_Name(n), 164);
   const std::string uname = upper(name.substr(0, 132));
   std::string view, background;
   for (const char* key : {"ROTAX", "VIEW", "SVIEW", "ROTXYZ"})
@@ -437,13 +445,13 @@ void Write_Phase_Vst(int n, int offset, int unit, int mode) {
 
   put(unit, "!   FILE for Vistrel: generated automatically by Tavrel ");
   put(unit, mode == -10 ? "!Title: " + fixfmt::trimmed(name) : "!Title: " + name);
-  const std::string symbol = fixfmt::pad(Space_Group_Symbol(n), 20);
-  if (mode == -10 && Phase_Flags(n).Isy == -1) {
-    for (const std::string& stored : Sym_Lines(n)) {
+  const std::string symbol = fixfmt::pad(J.Control.Space_Group_Symbol(n), 20);
+  if (mode == -10 && J.Control.Phase_Flags(n).Isy == -1) {
+    for (const std::string& stored : J.Reader.Sym_Lines(n)) {
       const std::string line = fixfmt::pad(stored, 256);
       if (line.find("MSYM") == std::string::npos) put(unit, "GENR " + fixfmt::trimmed(line.substr(4)));
     }
-    if (Phase_Flags(n).Cen == 2) put(unit, "GENR -x,-y,-z");
+    if (J.Control.Phase_Flags(n).Cen == 2) put(unit, "GENR -x,-y,-z");
     switch (symbol[0]) {
       case 'A': put(unit, "GENR x,y+1/2,z+1/2"); break;
       case 'B': put(unit, "GENR x+1/2,y,z+1/2"); break;
@@ -500,12 +508,13 @@ std::string Get_Msym_Text(const std::array<std::array<int, 3>, 3>& rotation, int
 }
 
 void Write_Domain_Vst(int p) {
-  const int index = Phase_Flags(p).Mag_Dom_Index;
+  auto& J = job::Job();
+  const int index = J.Control.Phase_Flags(p).Mag_Dom_Index;
   if (index < 1 || index > Max_Magnetic_Domain_Sets) return;
-  const Magnetic_Domain_Set& set = Magnetic_Domain_Sets(index);
+  const Magnetic_Domain_Set& set = J.Control.Magnetic_Domain_Sets(index);
   if (set.Twin || set.Count <= 0) return;
   const int offset = code_places::atoms_before(p);
-  const std::string code = fixfmt::trimmed(File_Names(0));
+  const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
   for (int e = 1; e <= set.Count && e <= Max_Magnetic_Domains; ++e) {
     Domain_Op d;
     for (int i = 0; i < 3; ++i) {
@@ -516,8 +525,8 @@ void Write_Domain_Vst(int p) {
     const std::string name = code + "_ph" + std::to_string(p) + "_dom" + std::to_string(e) + ".vzm";
     const int unit = Open_Structure_File(name);
     put(unit, "!   FILE for Vistrel: Magnetic Domain #" + fixfmt::I(e, 2));
-    put(unit, "!Title: " + fixfmt::pad(Phase_Name(p), 164));
-    put(unit, "SPACEG " + fixfmt::pad(Space_Group_Symbol(p), 20));
+    put(unit, "!Title: " + fixfmt::pad(J.Control.Phase_Name(p), 164));
+    put(unit, "SPACEG " + fixfmt::pad(J.Control.Space_Group_Symbol(p), 20));
     write_cell_and_box(p, unit, true);
     write_magnetic_block(p, offset, unit, Situation::Stand_Alone, &d);
     Close_Result_File(unit);
@@ -525,12 +534,13 @@ void Write_Domain_Vst(int p) {
 }
 
 void Write_Structure_Files() {
-  const std::string code = fixfmt::trimmed(File_Names(0));
+  auto& J = job::Job();
+  const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
   ksx::Array<int, 1> opened(NPHT);
   try {
     int offset = 0;
-    for (int k = 1; k <= Nph; ++k) {
-      const Phase_Flags_Type& f = Phase_Flags(k);
+    for (int k = 1; k <= J.Control.Nph; ++k) {
+      const Phase_Flags_Type& f = J.Control.Phase_Flags(k);
       const int jbt = std::abs(f.Jbt);
       // Phases drawn by the structure-drawing program and profile-matching phases get no file.
       if (f.Jvi == 1 || f.Jvi == 2) Write_Sch_File(k);
@@ -539,7 +549,7 @@ void Write_Structure_Files() {
         if (jbt == 1 || jbt == 5) {
           const std::string key = fixfmt::pad("magph" + std::to_string(k), 7);
           for (int v = 1; v < k && !link; ++v)
-            if (fixfmt::pad(Phase_Name(v), 164).find(key) != std::string::npos) link = v;
+            if (fixfmt::pad(J.Control.Phase_Name(v), 164).find(key) != std::string::npos) link = v;
           // Appended only where the linked phase has a file of its own.
           if (link && !opened(link)) link = 0;
         }
@@ -561,7 +571,7 @@ void Write_Structure_Files() {
       if (opened(k)) file_units::close(130 + k, false);
     throw;
   }
-  for (int k = 1; k <= Nph; ++k)
+  for (int k = 1; k <= J.Control.Nph; ++k)
     if (opened(k)) Close_Result_File(130 + k);
 }
 

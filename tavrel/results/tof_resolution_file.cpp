@@ -24,7 +24,7 @@ std::string content;
 std::vector<std::string> bank_lines;  // the table of the open bank
 double last_d = 0.0;
 
-bool switch_of(int u) { return Res(u) == 0 && Uni(u) == 1; }
+bool switch_of(int u) { auto& J = job::Job(); return J.Control.Res(u) == 0 && J.Control.Uni(u) == 1; }
 
 void add(const std::string& line) {
   content += line;
@@ -59,17 +59,18 @@ void Open_Tof_Resolution_File() {
 }
 
 void Tof_Resolution_Bank_Header(int u) {
+  auto& J = job::Job();
   if (!started || !switch_of(u)) return;
   add(fixfmt::write("(a,i2)", "! ----------------------------------------------------  Bank", u));
   add("!  Type of profile function: back-to-back expon * pseudo-Voigt");
   add("NPROF   9");
   add("!       Tof-min(us)       step      Tof-max(us)");
-  add(fixfmt::write("(a,3f14.5)", "TOFRG", Thmin(u), Step(u), Thmax(u)));
+  add(fixfmt::write("(a,3f14.5)", "TOFRG", J.Control.Thmin(u), J.Control.Step(u), J.Control.Thmax(u)));
   add("!             Zero        Dtt1              Dtt2");
-  add(fixfmt::write("(a,3f14.5)", "ZD2TOF", Pattern_Params.Value(Slot_Zero, u), Pattern_Params.Value(Dtt1_Slot, u),
-                    Pattern_Params.Value(Dtt2_Slot, u)));
+  add(fixfmt::write("(a,3f14.5)", "ZD2TOF", J.Control.Pattern_Params.Value(Slot_Zero, u), J.Control.Pattern_Params.Value(Dtt1_Slot, u),
+                    J.Control.Pattern_Params.Value(Dtt2_Slot, u)));
   add("!     TOF-TWOTH of the bank");
-  add(fixfmt::write("(a,f12.3)", "TWOTH", Bank_Angle(u)));
+  add(fixfmt::write("(a,f12.3)", "TWOTH", J.Reader.Bank_Angle(u)));
   add(fixfmt::write("(a,i2)",
                     "!  d-spacing       Sigma^2         Gamma         Alpha          Beta        Shift    for pattern #",
                     u));
@@ -79,14 +80,15 @@ void Tof_Resolution_Bank_Header(int u) {
 }
 
 void Tof_Resolution_Line(int u, int S, int r, int code, double xr) {
+  auto& J = job::Job();
   if (!started || !switch_of(u)) return;
   if (code != 7 && code != 9 && code != 10 && code != 13) return;
-  const double d = REFS(r, 4, u);
+  const double d = J.Arrays.REFS(r, 4, u);
   if (d - last_d <= 0.001) return;
-  double shift = code == 10 ? xr - Pattern_Params.Value(Dtt1_Slot, u) * d : 0.0;
-  if ((SPEC_REF(r, u) & 1) != 0) shift += Phase_Pattern_Params.Value(S, ICOD(r, u) + 2, u);
+  double shift = code == 10 ? xr - J.Control.Pattern_Params.Value(Dtt1_Slot, u) * d : 0.0;
+  if ((J.Arrays.SPEC_REF(r, u) & 1) != 0) shift += J.Control.Phase_Pattern_Params.Value(S, J.Arrays.ICOD(r, u) + 2, u);
   // The Gaussian variance and the Lorentzian width the reflection was calculated with.
-  bank_lines.push_back(fixfmt::write("(f12.5,5f14.5)", d, HALFG(r, u), HALFL(r, u), REFS(r, 5, u), REFS(r, 6, u), shift));
+  bank_lines.push_back(fixfmt::write("(f12.5,5f14.5)", d, J.Arrays.HALFG(r, u), J.Arrays.HALFL(r, u), J.Arrays.REFS(r, 5, u), J.Arrays.REFS(r, 6, u), shift));
   last_d = d;
 }
 

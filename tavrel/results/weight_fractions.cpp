@@ -15,63 +15,65 @@ namespace tavrel {
 namespace {
 
 bool magnetic(int k) {
-  const int j = std::abs(Phase_Flags(k).Jbt);
+  const int j = std::abs(job::Job().Control.Phase_Flags(k).Jbt);
   return j == 1 || j == 5;
 }
 
 }  // namespace
 
 void Calc_Weight_Fractions(int u) {
+  auto& J = job::Job();
   ksx::Array<double, 1> w(NPHT), r(NPHT);
-  for (int k = 1; k <= Nph; ++k) {
-    if (Phase_Skip(k) || magnetic(k)) continue;
-    if (Brind(k, u) < 1.0e-4) Brind(k, u) = 1.0;
-    const int j = std::abs(Phase_Flags(k).Jbt);
-    const bool nuclear = Phase_Flags(k).Jbt == 0 || j == 3 || j == 4 || j == 6 || j == 10;
-    const double S = Phase_Pattern_Params.Value(k, Slot_Scale, u);
-    const double V = Phase_Volume_Stats(k, 1, u);
-    if (Contributes(k, u) == 1 && nuclear && S != 0.0 && V != 0.0) {
-      w(k) = S * V * ATZ(k) / Brind(k, u);
-      r(k) = Phase_Volume_Stats(k, 3, u) / (S * S) + Phase_Volume_Stats(k, 2, u) / (V * V);
+  for (int k = 1; k <= J.Control.Nph; ++k) {
+    if (J.Control.Phase_Skip(k) || magnetic(k)) continue;
+    if (J.Reader.Brind(k, u) < 1.0e-4) J.Reader.Brind(k, u) = 1.0;
+    const int j = std::abs(J.Control.Phase_Flags(k).Jbt);
+    const bool nuclear = J.Control.Phase_Flags(k).Jbt == 0 || j == 3 || j == 4 || j == 6 || j == 10;
+    const double S = J.Control.Phase_Pattern_Params.Value(k, Slot_Scale, u);
+    const double V = J.Control.Phase_Volume_Stats(k, 1, u);
+    if (J.Control.Contributes(k, u) == 1 && nuclear && S != 0.0 && V != 0.0) {
+      w(k) = S * V * J.Control.ATZ(k) / J.Reader.Brind(k, u);
+      r(k) = J.Control.Phase_Volume_Stats(k, 3, u) / (S * S) + J.Control.Phase_Volume_Stats(k, 2, u) / (V * V);
     }
   }
   double T = 0.0, Q = 0.0;
-  for (int k = 1; k <= Nph; ++k) T += w(k), Q += w(k) * w(k) * r(k);
+  for (int k = 1; k <= J.Control.Nph; ++k) T += w(k), Q += w(k) * w(k) * r(k);
   if (T < 1.0e-11) T = 1.0;
   // The variance of f_k = w_k / T includes the covariance of w_k with T, so a single phase is
   // 100 % with no spread.
-  for (int k = 1; k <= Nph; ++k) {
-    Weight_Fraction(k) = 100.0 * w(k) / T;
-    Weight_Fraction_Sd(k) = Weight_Fraction(k) * std::sqrt(std::fabs(r(k) + Q / (T * T) - 2.0 * w(k) * r(k) / T));
+  for (int k = 1; k <= J.Control.Nph; ++k) {
+    J.Results.Weight_Fraction(k) = 100.0 * w(k) / T;
+    J.Results.Weight_Fraction_Sd(k) = J.Results.Weight_Fraction(k) * std::sqrt(std::fabs(r(k) + Q / (T * T) - 2.0 * w(k) * r(k) / T));
   }
 }
 
 void Write_Bragg_Block(int u) {
+  auto& J = job::Job();
   const std::string dashes = "     -----------------------------------------------------";
   for (int unit : {Unit::Listing, Unit::Summary}) {
     Put_Lines(unit, "\n" + dashes);
     Put_Lines(unit, fixfmt::write("(a,i3)", "     BRAGG R-Factors and weight fractions for Pattern #", u));
     Put_Lines(unit, dashes);
   }
-  for (int k = 1; k <= Nph; ++k) {
-    if (std::abs(Irf(k, u)) == 4) continue;
-    const std::string name = fixfmt::trimmed(Phase_Name(k));
+  for (int k = 1; k <= J.Control.Nph; ++k) {
+    if (std::abs(J.Control.Irf(k, u)) == 4) continue;
+    const std::string name = fixfmt::trimmed(J.Control.Phase_Name(k));
     std::string text;
     if (magnetic(k)) {
-      text = fixfmt::write("(/,' => Phase:',i3,5x,a,/,' => Magnetic R-factor: ',g10.3)", k, name, R_Bragg(k, u));
+      text = fixfmt::write("(/,' => Phase:',i3,5x,a,/,' => Magnetic R-factor: ',g10.3)", k, name, J.Results.R_Bragg(k, u));
     } else {
       text = fixfmt::write(
           "(/,' => Phase:',i3,5x,a,/,' => Bragg R-factor: ',g10.3,'   Vol:',f9.3,'(',f6.3,')  Fract(%): ',f7.2,'(',"
           "f5.2,')',/,' => Rf-factor=',g10.3,'         ATZ:',f16.3,'   Brindley: ',f7.4)",
-          k, name, R_Bragg(k, u), Phase_Volume_Stats(k, 1, u), std::sqrt(std::fabs(Phase_Volume_Stats(k, 2, u))),
-          Weight_Fraction(k), Weight_Fraction_Sd(k), R_F(k, u), ATZ(k), Brind(k, u));
+          k, name, J.Results.R_Bragg(k, u), J.Control.Phase_Volume_Stats(k, 1, u), std::sqrt(std::fabs(J.Control.Phase_Volume_Stats(k, 2, u))),
+          J.Results.Weight_Fraction(k), J.Results.Weight_Fraction_Sd(k), J.Results.R_F(k, u), J.Control.ATZ(k), J.Reader.Brind(k, u));
     }
     Put_Lines(Unit::Listing, text);
     Put_Lines(Unit::Summary, text);
-    if (Rpa > 0)  // phases 10 to 16 take two digits
+    if (J.Control.Rpa > 0)  // phases 10 to 16 take two digits
       Put_Lines(Unit::Rpa, fixfmt::write(k < 10 ? "('BRAG',i1,2f9.3,4f12.3)" : "('BRAG',i2,2f9.3,4f12.3)", k,
-                                         R_Bragg(k, u), R_F(k, u), Phase_Volume_Stats(k, 1, u), Weight_Fraction(k), ATZ(k),
-                                         Brind(k, u)));
+                                         J.Results.R_Bragg(k, u), J.Results.R_F(k, u), J.Control.Phase_Volume_Stats(k, 1, u), J.Results.Weight_Fraction(k), J.Control.ATZ(k),
+                                         J.Reader.Brind(k, u)));
   }
 }
 

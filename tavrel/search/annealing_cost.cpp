@@ -30,7 +30,8 @@ constexpr std::array<int, 24> Scale_Slots = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 
 // without propagation vector of a |Jbt| = 10 phase (no chirality terms, Hel not consulted).
 double magnetic_intensity(int p, int r_hi, int r, int ph, int nsym, int nat, int offset, int cen,
                           const std::array<double, 3>& h, double s2, char& mode, bool fundamental) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   auto K = [&](bool conj, const Magnetic_Domain_Arg* dom) {
     double v = 0.0;
     if (!fundamental && f.Hel == 2)
@@ -59,35 +60,36 @@ double magnetic_intensity(int p, int r_hi, int r, int ph, int nsym, int nat, int
     }
     return M;
   }
-  if (!fundamental && Chiral_Flag(ph) != 0) {
-    const double x = Phase_Pattern_Params.Value(ph, 39, p);
+  if (!fundamental && J.Reader.Chiral_Flag(ph) != 0) {
+    const double x = J.Control.Phase_Pattern_Params.Value(ph, 39, p);
     return (1.0 - x) * K(false, nullptr) + x * K(true, nullptr);
   }
   return K(false, nullptr);
 }
 
-double& magnetic_store(int r, int p) { return BK(Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + r, p); }
+double& magnetic_store(int r, int p) { auto& J = job::Job(); return J.Arrays.BK(J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + r, p); }
 
 }  // namespace
 
 void Calc_SA_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, double sum_obs, double& cost,
                   const char* mode_text) {
+  auto& J = job::Job();
   const int p = pattern, ph = phase;
-  const Phase_Flags_Type& f = Phase_Flags(ph);
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const int nsym = f.Nsym, nat = f.Nat, cen = f.Cen;
   char mode = 'N';
   Clear_Int_Mode_Positions(ph);
-  if (ph >= 1 && ph <= static_cast<int>(Moments_Ready.size())) Moments_Ready(ph) = 0;
-  const bool store_mag = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + r_lo >= 1;
+  if (ph >= 1 && ph <= static_cast<int>(J.Structure.Moments_Ready.size())) J.Structure.Moments_Ready(ph) = 0;
+  const bool store_mag = J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + r_lo >= 1;
   for (int r = r_hi; r >= r_lo; --r) {
     int fph = 0, w = 0;
     std::array<int, 3> hi{};
-    Unpack_Reflection(IREFS(r, p), fph, w, hi[0], hi[1], hi[2]);
+    Unpack_Reflection(J.Arrays.IREFS(r, p), fph, w, hi[0], hi[1], hi[2]);
     std::array<double, 3> h = {double(hi[0]), double(hi[1]), double(hi[2])};
-    const int n = IHKL(r, p);
+    const int n = J.Arrays.IHKL(r, p);
     if (n > 0 && n <= Max_Prop_Vectors)
-      for (int c = 0; c < 3; ++c) h[static_cast<std::size_t>(c)] += Prop_Vectors.Value(c + 1, n, ph);
-    const double s2 = REFS(r, 4, p) * REFS(r, 4, p);
+      for (int c = 0; c < 3; ++c) h[static_cast<std::size_t>(c)] += J.Control.Prop_Vectors.Value(c + 1, n, ph);
+    const double s2 = J.Arrays.REFS(r, 4, p) * J.Arrays.REFS(r, 4, p);
     double I = 0.0;
     switch (f.Jbt) {
       case 0: Calc_SF_Int_Nuclear(p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, I); break;
@@ -106,14 +108,14 @@ void Calc_SA_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, double
       case -6: Calc_SF_Int_Modes(p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, I); break;
       case 10:
       case -10:
-        if (Itypd == 2) {
+        if (J.Reader.Itypd == 2) {
           Calc_SF_Multipole(p, r, ph, nsym, nat, offset, cen, h, s2, I);
         } else if (n != 0) {
           I = magnetic_intensity(p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, mode, false);
           if (store_mag) magnetic_store(r, p) = I;
         } else {
           Calc_SF_Int_Nuclear(p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, I);
-          if ((f.MagMat > 0 && f.Nvk == 0) || Mag_Symmetry_Below(ph) != 0) {
+          if ((f.MagMat > 0 && f.Nvk == 0) || J.Reader.Mag_Symmetry_Below(ph) != 0) {
             const double M0 = magnetic_intensity(p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, mode, true);
             if (store_mag) magnetic_store(r, p) = M0;
             I += M0;
@@ -122,90 +124,92 @@ void Calc_SA_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, double
         break;
       default: I = 0.0;  // no kernel for this structure type: the phase contributes nothing
     }
-    FF(r, p) = I;
+    J.Arrays.FF(r, p) = I;
   }
 
   const bool plot = mode_text && std::strcmp(mode_text, "plot") == 0;
-  const bool chi2 = Accept_Negative;
-  const auto& wg = WGHT(p).Coeff;  // w2..w7
-  if (Ipr(p) == -1 || Ipr(p) == -2) {
+  const bool chi2 = J.Reader.Accept_Negative;
+  const auto& wg = J.Arrays.WGHT(p).Coeff;  // w2..w7
+  if (J.Control.Ipr(p) == -1 || J.Control.Ipr(p) == -2) {
     // Profile points: y_c = S sum P(n - l) FF(r0 + l).
-    double S = Phase_Pattern_Params.Value(ph, 1, p);
+    double S = J.Control.Phase_Pattern_Params.Value(ph, 1, p);
     auto yc_of = [&](const Spr_Point& pt) {
+      auto& J = job::Job();
       double y = 0.0;
       const int n = pt.N_Contrib, r0 = pt.Last_From_End;
       for (int l = 0; l < n; ++l) {
         const int r = r0 + l;
-        if (r >= 1 && r <= FF.extent(1)) y += pt.Contrib[static_cast<std::size_t>(n - 1 - l)] * FF(r, p);
+        if (r >= 1 && r <= J.Arrays.FF.extent(1)) y += pt.Contrib[static_cast<std::size_t>(n - 1 - l)] * J.Arrays.FF(r, p);
       }
       return S * y;
     };
-    if (Nscalef != 0) {
+    if (J.Control.Nscalef != 0) {
       double sc = 0.0;
-      for (const Spr_Point& pt : Spr_Points) sc += yc_of(pt);
+      for (const Spr_Point& pt : J.Reader.Spr_Points) sc += yc_of(pt);
       if (sc != 0.0) {
-        S *= Spr_Sum_Yobs / sc;
-        Phase_Pattern_Params.Value(ph, 1, p) = S;
+        S *= J.Reader.Spr_Sum_Yobs / sc;
+        J.Control.Phase_Pattern_Params.Value(ph, 1, p) = S;
       }
     }
     double num = 0.0;
-    for (Spr_Point& pt : Spr_Points) {
+    for (Spr_Point& pt : J.Reader.Spr_Points) {
       pt.Ycal = yc_of(pt);
       const double d = pt.Yobs - pt.Ycal;
       if (!chi2) {
         num += std::abs(d);
       } else {
         double wv = pt.Var;
-        if (Iwg(p) == 1) wv = Spr_Mean_Var;
-        else if (Iwg(p) == 2) wv = 0.04 * std::pow((pt.Yobs + 2.0 * pt.Ycal) / 3.0, 2) + pt.Var;
-        else if (Iwg(p) == 3) {
+        if (J.Control.Iwg(p) == 1) wv = J.Reader.Spr_Mean_Var;
+        else if (J.Control.Iwg(p) == 2) wv = 0.04 * std::pow((pt.Yobs + 2.0 * pt.Ycal) / 3.0, 2) + pt.Var;
+        else if (J.Control.Iwg(p) == 3) {
           const double P = wg[5] * pt.Yobs + (1.0 - wg[5]) * pt.Ycal;
           wv = (wg[0] * P) * (wg[0] * P) + pt.Var + wg[3] + wg[1] * P;
         }
         num += wv > 0.0 ? d * d / wv : 0.0;
       }
     }
-    const int np = static_cast<int>(Spr_Points.size());
-    if (!chi2) cost = Spr_Sum_Yobs != 0.0 ? 100.0 * num / Spr_Sum_Yobs : 0.0;
-    else cost = np - Nre > 0 ? num / (np - Nre) : num;
+    const int np = static_cast<int>(J.Reader.Spr_Points.size());
+    if (!chi2) cost = J.Reader.Spr_Sum_Yobs != 0.0 ? 100.0 * num / J.Reader.Spr_Sum_Yobs : 0.0;
+    else cost = np - J.Control.Nre > 0 ? num / (np - J.Control.Nre) : num;
     if (plot) {
-      for (int i = 1; i <= std::min(np, Y.extent(1)); ++i) {
-        const Spr_Point& pt = Spr_Points[static_cast<std::size_t>(i - 1)];
-        Y(i, p) = pt.Yobs;
-        YC(i, p) = pt.Ycal;
-        TXV(i, p) = pt.X;
+      for (int i = 1; i <= std::min(np, J.Arrays.Y.extent(1)); ++i) {
+        const Spr_Point& pt = J.Reader.Spr_Points[static_cast<std::size_t>(i - 1)];
+        J.Arrays.Y(i, p) = pt.Yobs;
+        J.Arrays.YC(i, p) = pt.Ycal;
+        J.Arrays.TXV(i, p) = pt.X;
       }
-      NPTS(p) = std::min(np, Y.extent(1));
+      J.Control.NPTS(p) = std::min(np, J.Arrays.Y.extent(1));
     }
     return;
   }
 
   auto scale_of = [&](int r) {
-    const int d = std::abs(ICOD(r, p));
-    return d >= 1 && d <= 24 ? Phase_Pattern_Params.Value(ph, Scale_Slots[static_cast<std::size_t>(d - 1)], p) : 0.0;
+    auto& J = job::Job();
+    const int d = std::abs(J.Arrays.ICOD(r, p));
+    return d >= 1 && d <= 24 ? J.Control.Phase_Pattern_Params.Value(ph, Scale_Slots[static_cast<std::size_t>(d - 1)], p) : 0.0;
   };
-  if (Nscalef != 0) {
+  if (J.Control.Nscalef != 0) {
     double sc = 0.0;
     for (int r = r_hi; r >= r_lo; --r)
-      if (ICOD(r, p) != 0) sc += scale_of(r) * CORR(r, p) * FF(r, p);
+      if (J.Arrays.ICOD(r, p) != 0) sc += scale_of(r) * J.Arrays.CORR(r, p) * J.Arrays.FF(r, p);
     // A block whose calculated sum is zero leaves the scales as they are.
     if (sc != 0.0)
-      for (int s : Scale_Slots) Phase_Pattern_Params.Value(ph, s, p) *= sum_obs / sc;
+      for (int s : Scale_Slots) J.Control.Phase_Pattern_Params.Value(ph, s, p) *= sum_obs / sc;
   }
   double Ic = 0.0, num = 0.0;
   int j = 0;
-  const Integrated_Stats_Type& st = Int_Stats(ph, p);
+  const Integrated_Stats_Type& st = J.Reflections.Int_Stats(ph, p);
   for (int r = r_hi; r >= r_lo; --r) {
-    if (ICOD(r, p) == 0) continue;
-    Ic += scale_of(r) * CORR(r, p) * FF(r, p);
-    if (FOBS(r, p) < 0.0) continue;
-    const double Io = FOBS(r, p), sg = SIGM(r, p);
+    if (J.Arrays.ICOD(r, p) == 0) continue;
+    Ic += scale_of(r) * J.Arrays.CORR(r, p) * J.Arrays.FF(r, p);
+    if (J.Arrays.FOBS(r, p) < 0.0) continue;
+    const double Io = J.Arrays.FOBS(r, p), sg = J.Arrays.SIGM(r, p);
     if (!chi2) {
       num += std::abs(Io - Ic);
     } else {
       double wv = sg * sg, q = 1.0;
-      const double s = REFS(r, 4, p);
-      switch (Iwg(p)) {
+      const double s = J.Arrays.REFS(r, 4, p);
+      switch (J.Control.Iwg(p)) {
         case 1: wv = st.MeanVariance; break;
         case 2: wv = sg * sg + 0.04 * std::pow((Io + 2.0 * Ic) / 3.0, 2); break;
         case 3: {
@@ -219,19 +223,19 @@ void Calc_SA_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, double
       }
       num += wv > 0.0 ? q * (Io - Ic) * (Io - Ic) / wv : 0.0;
     }
-    if (plot && j < Y.extent(1)) {
+    if (plot && j < J.Arrays.Y.extent(1)) {
       ++j;
-      Y(j, p) = Io;
-      YC(j, p) = Ic;
-      TXV(j, p) = REFS(r, 4, p);
+      J.Arrays.Y(j, p) = Io;
+      J.Arrays.YC(j, p) = Ic;
+      J.Arrays.TXV(j, p) = J.Arrays.REFS(r, 4, p);
     }
     Ic = 0.0;
   }
-  if (plot) NPTS(p) = j;
+  if (plot) J.Control.NPTS(p) = j;
   if (!chi2) {
     cost = sum_obs != 0.0 ? 100.0 * num / sum_obs : 0.0;
   } else {
-    const int dof = st.Nobs - Refined_Count;
+    const int dof = st.Nobs - J.Control.Refined_Count;
     cost = dof > 0 ? num / dof : num;
   }
 }

@@ -54,10 +54,11 @@ std::string upper(std::string s) {
 }  // namespace
 
 void Write_SA_Magnetic_Frame(int phase, int offset, int unit) {
+  auto& J = job::Job();
   const int ph = phase;
-  const Phase_Flags_Type& pf = Phase_Flags(ph);
-  const auto& grp = Phase_Space_Groups(ph);
-  const auto& model = Phase_Model_Data(ph);
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
+  const auto& grp = J.Control.Phase_Space_Groups(ph);
+  const auto& model = J.Control.Phase_Model_Data(ph);
   Frame_Ops& F = frame_ops[static_cast<std::size_t>(ph)];
   const int nsym = std::min(pf.Nsym, 96);
   if (!F.written) {
@@ -97,22 +98,23 @@ void Write_SA_Magnetic_Frame(int phase, int offset, int unit) {
   file_units::write_line(unit, fixfmt::write("(A,I3)", "   ", F.nm));
   const int jbt = std::abs(pf.Jbt);
   const int nvk = std::abs(pf.Nvk);
-  const bool minus_k = fixfmt::trimmed(Minus_K_Flag(ph)) == "Y";
-  const auto& cell = Phase_Cells(ph);
+  const bool minus_k = fixfmt::trimmed(J.Control.Minus_K_Flag(ph)) == "Y";
+  const auto& cell = J.Control.Phase_Cells(ph);
   auto kvec = [&](int v) {
-    return Vec3{Prop_Vectors.Value(1, v, ph), Prop_Vectors.Value(2, v, ph), Prop_Vectors.Value(3, v, ph)};
+    auto& J = job::Job();
+    return Vec3{J.Control.Prop_Vectors.Value(1, v, ph), J.Control.Prop_Vectors.Value(2, v, ph), J.Control.Prop_Vectors.Value(3, v, ph)};
   };
   auto dot = [](const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
   for (int a = offset + 1; a <= offset + pf.Nat; ++a) {
-    if (Atom_N_t(a) != 1) continue;
-    auto P = [&](int s) { return Atom_Params.Value(a, s); };
+    if (J.Control.Atom_N_t(a) != 1) continue;
+    auto P = [&](int s) { return job::Job().Control.Atom_Params.Value(a, s); };
     Vec3 r0 = {P(1), P(2), P(3)}, t0{};
     int v = 1;
     double phi0 = P(12);
     Vec3 R{}, I{};
     if (jbt != 5) {
       reduce(r0, t0);
-      v = Atom_Ikv(a);
+      v = J.Control.Atom_Ikv(a);
       if (v == 0) v = 1;
       else if (v < 0) v = minus_k ? std::abs(v) + nvk / 2 : std::abs(v) + 1;
       if (v < 1 || v > Max_Prop_Vectors) v = 1;
@@ -125,7 +127,7 @@ void Write_SA_Magnetic_Frame(int phase, int offset, int unit) {
       }
     } else {
       // The cone axis of the phase's first atom.
-      const double Phi = Atom_Params.Value(offset + 1, 9), Theta = Atom_Params.Value(offset + 1, 10);
+      const double Phi = J.Control.Atom_Params.Value(offset + 1, 9), Theta = J.Control.Atom_Params.Value(offset + 1, 10);
       Sph_To_Cryst_Vector(P(6), Phi + 180.0, 90.0 - Theta, cell.Orth_Cr_cel, cell.cell_len, R);
       Sph_To_Cryst_Vector(P(6), Phi - 90.0, 90.0, cell.Orth_Cr_cel, cell.cell_len, I);
     }
@@ -145,7 +147,7 @@ void Write_SA_Magnetic_Frame(int phase, int offset, int unit) {
       if (jbt == 5) {
         phi = P(8) + phi - dot(kvec(v), ri);
       } else {
-        const int K = Atom_Imag(a);
+        const int K = J.Control.Atom_Imag(a);
         int b = 1;
         double eps = 1.0;
         const int j = F.source[static_cast<std::size_t>(i)];
@@ -163,25 +165,26 @@ void Write_SA_Magnetic_Frame(int phase, int offset, int unit) {
         Apply_Sym_Op(M, R, Ri, {}, 0);
         Apply_Sym_Op(M, I, Ii, {}, 0);
       }
-      const std::string atom = fixfmt::write("(A,A,1X,3F12.5,5X,A)", "ATOM ", fixfmt::pad(Atom_Label(a), 6), ri,
-                                             fixfmt::trimmed(Atom_Typ(a)));
+      const std::string atom = fixfmt::write("(A,A,1X,3F12.5,5X,A)", "ATOM ", fixfmt::pad(J.Control.Atom_Label(a), 6), ri,
+                                             fixfmt::trimmed(J.Control.Atom_Typ(a)));
       const std::string sk = fixfmt::write("(A,5X,6F12.5,F9.5)", "Sk_j ", Ri, Ii, phi);
-      if (jbt == 5 || std::abs(Atom_Ikv(a)) <= 1) file_units::write_line(unit, atom);
+      if (jbt == 5 || std::abs(J.Control.Atom_Ikv(a)) <= 1) file_units::write_line(unit, atom);
       file_units::write_line(unit, sk);
     }
   }
 }
 
 void Write_SA_Mode_Structure(int phase) {
+  auto& J = job::Job();
   const int ph = phase;
-  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   if (pf.Nat < 1) return;
   const int offset = Search_Atom_Offset(ph);
   const int u = Structure_Unit;
   file_units::write_line(u, "!Title: Current Structure output by Simulated Annealing");
-  file_units::write_line(u, fixfmt::pad("SPACEG " + fixfmt::trimmed(Phase_Space_Groups(ph).HM_Symbol), 80));
+  file_units::write_line(u, fixfmt::pad("SPACEG " + fixfmt::trimmed(J.Control.Phase_Space_Groups(ph).HM_Symbol), 80));
   std::vector<double> len, ang;
-  for (int c = 1; c <= 3; ++c) len.push_back(Cell_Constants(ph, c, 1)), ang.push_back(Cell_Constants(ph, c + 3, 1));
+  for (int c = 1; c <= 3; ++c) len.push_back(J.Control.Cell_Constants(ph, c, 1)), ang.push_back(J.Control.Cell_Constants(ph, c + 3, 1));
   file_units::write_line(u, fixfmt::pad(fixfmt::write("(A,3F12.5,3F12.3)", "CELL ", len, ang), 80));
   file_units::write_line(u, "box -0.29 1.29  -0.31 1.31 -0.25 1.25");
   static const std::array<std::pair<const char*, std::array<double, 3>>, 19> colours = {{
@@ -190,13 +193,13 @@ void Write_SA_Mode_Structure(int phase) {
       {"CYAN", {0, 1, 1}},        {"BROWN", {0.54, 0.27, 0.07}}, {"DARKGREEN", {0, 0.39, 0}}, {"SEAGREEN", {0.18, 0.54, 0.34}},
       {"ORANGE", {1, 0.64, 0}},   {"SALMON", {0.97, 0.5, 0.44}}, {"PINK", {1, 0.75, 0.79}},  {"DEEPPINK", {1, 0.08, 0.57}},
       {"MAGENTA", {1, 0, 1}},     {"PURPLE", {0.63, 0.12, 0.94}}, {"GOLD", {1, 0.84, 0}}}};
-  const auto& model = Phase_Model_Data(ph);
+  const auto& model = J.Control.Phase_Model_Data(ph);
   for (int a = offset + 1; a <= offset + pf.Nat; ++a) {
-    Vec3 c = {Atom_Params.Value(a, 1), Atom_Params.Value(a, 2), Atom_Params.Value(a, 3)};
+    Vec3 c = {J.Control.Atom_Params.Value(a, 1), J.Control.Atom_Params.Value(a, 2), J.Control.Atom_Params.Value(a, 3)};
     for (const auto& pv : model.Pol_Vectors)
-      if (fixfmt::trimmed(pv.Atm) == fixfmt::trimmed(Atom_Label(a)))
-        for (int j = 0; j < 3; ++j) c[j] += pv.Coeff * pv.V[static_cast<std::size_t>(j)] * Phase_Pattern_Params.Value(ph, 97 + pv.Nm, 1);
-    std::string text = fixfmt::pad("Atom " + fixfmt::pad(Atom_Label(a), 6) + " " + fixfmt::pad(Atom_Typ(a), 4), 16);
+      if (fixfmt::trimmed(pv.Atm) == fixfmt::trimmed(J.Control.Atom_Label(a)))
+        for (int j = 0; j < 3; ++j) c[j] += pv.Coeff * pv.V[static_cast<std::size_t>(j)] * J.Control.Phase_Pattern_Params.Value(ph, 97 + pv.Nm, 1);
+    std::string text = fixfmt::pad("Atom " + fixfmt::pad(J.Control.Atom_Label(a), 6) + " " + fixfmt::pad(J.Control.Atom_Typ(a), 4), 16);
     const std::array<std::size_t, 3> keep = {16, 28, 40};
     for (int j = 0; j < 3; ++j) {
       text = fixfmt::pad(text, keep[static_cast<std::size_t>(j)]).substr(0, keep[static_cast<std::size_t>(j)]);
@@ -205,7 +208,7 @@ void Write_SA_Mode_Structure(int phase) {
       if (num[0] != '-') num = " " + num;
       text += num;
     }
-    const std::string comment_text = fixfmt::pad(Atom_Text(a), 80);
+    const std::string comment_text = fixfmt::pad(J.Control.Atom_Text(a), 80);
     const std::string U = upper(comment_text);
     const std::size_t hash = comment_text.find('#');
     const std::size_t from = hash == std::string::npos ? 0 : hash + 1;
@@ -228,7 +231,7 @@ void Write_SA_Mode_Structure(int phase) {
     file_units::write_line(u, fixfmt::trimmed(text) + "  " + fixfmt::trimmed(comment));
   }
   for (int a = offset + 1; a <= offset + pf.Nat; ++a) {
-    const std::string t = fixfmt::pad(Atom_Text(a), 80);
+    const std::string t = fixfmt::pad(J.Control.Atom_Text(a), 80);
     if (fixfmt::trimmed(t).empty()) continue;
     const std::string U = upper(t);
     for (const char* key : {"BOND", "CONN", "POLY"}) {

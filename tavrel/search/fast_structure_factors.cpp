@@ -28,12 +28,13 @@ std::vector<std::array<double, 3>> mode_positions(NATS + 1);
 std::array<bool, NPHT + 1> mode_ready{};
 
 std::array<double, 3> real_indices(int ph, int p, int r) {
+  auto& J = job::Job();
   int f = 0, w = 0, h = 0, k = 0, l = 0;
-  Unpack_Reflection(IREFS(r, p), f, w, h, k, l);
+  Unpack_Reflection(J.Arrays.IREFS(r, p), f, w, h, k, l);
   std::array<double, 3> x = {double(h), double(k), double(l)};
-  const int v = IHKL(r, p);
+  const int v = J.Arrays.IHKL(r, p);
   if (v > 0 && v <= Max_Prop_Vectors)
-    for (int c = 0; c < 3; ++c) x[static_cast<std::size_t>(c)] += Prop_Vectors.Value(c + 1, v, ph);
+    for (int c = 0; c < 3; ++c) x[static_cast<std::size_t>(c)] += J.Control.Prop_Vectors.Value(c + 1, v, ph);
   return x;
 }
 
@@ -42,7 +43,8 @@ std::array<double, 3> real_indices(int ph, int p, int r) {
 void nuclear_sum(int p, int r_hi, int r, int ph, int nsym, int nat, int offset, int cen,
                  const std::array<double, 3>& h, double s2, double& intensity,
                  const std::array<double, 3>* pos) {
-  const auto& grp = Phase_Space_Groups(ph);
+  auto& J = job::Job();
+  const auto& grp = J.Control.Phase_Space_Groups(ph);
   // Centrosymmetric groups sum the cosines over the reduced set; an inversion centre off the
   // origin (Cen 0) adds the inverted copies stored after the operators.
   const int nred = std::clamp(nsym, 0, 96);
@@ -64,11 +66,11 @@ void nuclear_sum(int p, int r_hi, int r, int ph, int nsym, int nat, int offset, 
   for (int i = 1; i <= nat; ++i) {
     const int a = offset + i;
     std::array<double, 19> v;
-    for (int s = 1; s <= 18; ++s) v[static_cast<std::size_t>(s)] = Atom_Params.Value(a, s);
+    for (int s = 1; s <= 18; ++s) v[static_cast<std::size_t>(s)] = J.Control.Atom_Params.Value(a, s);
     const std::array<double, 3> x = pos ? pos[i - 1] : std::array<double, 3>{v[1], v[2], v[3]};
-    const double f = VAR((r_hi - r) * nat + i, 1);
-    const int n = std::abs(Atom_Species(a, 1, p));
-    const double fpp = n >= 1 && n <= N_SPE ? Dfpp(n, p) : 0.0;
+    const double f = J.Arrays.VAR((r_hi - r) * nat + i, 1);
+    const int n = std::abs(J.Structure.Atom_Species(a, 1, p));
+    const double fpp = n >= 1 && n <= N_SPE ? J.Structure.Dfpp(n, p) : 0.0;
     const double T = v[5] * std::exp(-v[4] * s2);
     const bool aniso = v[13] != 0.0 || v[14] != 0.0 || v[15] != 0.0 || v[16] != 0.0 || v[17] != 0.0 || v[18] != 0.0;
     double C = 0.0, S = 0.0;
@@ -96,16 +98,16 @@ void nuclear_sum(int p, int r_hi, int r, int ph, int nsym, int nat, int offset, 
     Bp += f * T * S;
     Bpp += fpp * T * S;
   }
-  const int irf = Irf(ph, p);
+  const int irf = J.Control.Irf(ph, p);
   if (irf == 3 || irf == -4) {
-    Ap += ASFA(r, p) / m;
-    Bp += BSFA(r, p) / m;
+    Ap += J.Arrays.ASFA(r, p) / m;
+    Bp += J.Arrays.BSFA(r, p) / m;
   } else {
-    ASFA(r, p) = (Ap - Bpp) * m;
-    BSFA(r, p) = (Bp + App) * m;
+    J.Arrays.ASFA(r, p) = (Ap - Bpp) * m;
+    J.Arrays.BSFA(r, p) = (Bp + App) * m;
   }
   double I = Ap * Ap + Bp * Bp + App * App + Bpp * Bpp;
-  if (std::abs(irf) == 4 && std::abs(Int_Data_Type(ph, p)) < 2) I += 2.0 * (Bp * App - Ap * Bpp);
+  if (std::abs(irf) == 4 && std::abs(J.Reflections.Int_Data_Type(ph, p)) < 2) I += 2.0 * (Bp * App - Ap * Bpp);
   intensity = m * m * I;
 }
 
@@ -113,52 +115,53 @@ void nuclear_sum(int p, int r_hi, int r, int ph, int nsym, int nat, int offset, 
 
 void Fill_Atom_Refl_Table(int pattern, int phase, int offset, int r_hi, int r_lo,
                           const std::array<std::array<double, 3>, 3>& metric) {
+  auto& J = job::Job();
   const int p = pattern, ph = phase;
-  const int nat = Phase_Flags(ph).Nat;
+  const int nat = J.Control.Phase_Flags(ph).Nat;
   const long long N = static_cast<long long>(r_hi - r_lo + 1) * nat;
-  if (N > Run_Dimensions.MaxPOINT) {
+  if (N > J.Run_Dimensions.MaxPOINT) {
     Write_Message_Num("W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =", static_cast<int>(N), 0.0,
                       1);
     Write_Message_Stop(" To overcome this problem increase MaxPOINT above NATM x NREF in tavrel.dim", true);
   }
   if (r_hi < r_lo) return;
-  const int nsc = Nsc(p);
+  const int nsc = J.Control.Nsc(p);
   int e = 0;
   for (int r = r_hi; r >= r_lo; --r) {
     const std::array<double, 3> h = real_indices(ph, p, r);
     const double s2 = 0.25 * (metric[0][0] * h[0] * h[0] + metric[1][1] * h[1] * h[1] + metric[2][2] * h[2] * h[2] +
                               metric[1][2] * h[1] * h[2] + metric[0][2] * h[0] * h[2] + metric[0][1] * h[0] * h[1]);
-    const double lambda = Jtyp(ph, p) == -1 ? REFS(r, 5, p) : Int_Stats(ph, p).Lambda;
+    const double lambda = J.Control.Jtyp(ph, p) == -1 ? J.Arrays.REFS(r, 5, p) : J.Reflections.Int_Stats(ph, p).Lambda;
     Calc_Extinction(p, r, ph, h, s2, lambda);
     const double s = std::sqrt(std::max(s2, 0.0));
     for (int i = 1; i <= nat; ++i) {
       ++e;
       const int a = offset + i;
-      const int n = Atom_Species(a, 1, p);
+      const int n = J.Structure.Atom_Species(a, 1, p);
       double f = 0.0;
       if (n > 0 && n <= N_SPE) {
-        if (nsc < 0 && n <= -nsc && Form_Points(n, p) > 0) {
+        if (nsc < 0 && n <= -nsc && J.Structure.Form_Points(n, p) > 0) {
           Interp_FormFactor_Table(p, 2000.0 * s, n, f);
-          f += Dfp(n, p);
+          f += J.Structure.Dfp(n, p);
         } else {
-          for (int k = 0; k < 4; ++k) f += Form_Values(2 * k + 1, n, p) * std::exp(-Form_Values(2 * k + 2, n, p) * s2);
-          f += Form_Values(9, n, p) + Dfp(n, p);
+          for (int k = 0; k < 4; ++k) f += J.Structure.Form_Values(2 * k + 1, n, p) * std::exp(-J.Structure.Form_Values(2 * k + 2, n, p) * s2);
+          f += J.Structure.Form_Values(9, n, p) + J.Structure.Dfp(n, p);
           // Electrons: the Mott-Bethe formula (an s2 of 0 would divide by zero: the X-ray factor
           // is kept for the origin).
-          if (std::abs(Jtyp(ph, p)) == 4 && s2 > 0.0) f = 0.023934 * (Form_Values(11, n, p) - f) / s2;
+          if (std::abs(J.Control.Jtyp(ph, p)) == 4 && s2 > 0.0) f = 0.023934 * (J.Structure.Form_Values(11, n, p) - f) / s2;
         }
       }
-      VAR(e, 1) = f;
-      const int mspec = Atom_Species(a, 2, p);
+      J.Arrays.VAR(e, 1) = f;
+      const int mspec = J.Structure.Atom_Species(a, 2, p);
       if (mspec > 0 && mspec <= N_SPE) {
         double g = 0.0;
         if (nsc < 0 && mspec <= -nsc) {
           Interp_FormFactor_Table(p, 2000.0 * s, mspec, g);
         } else {
-          const auto c = [&](int k) { return Form_Values(k, mspec, p); };
+          const auto c = [&](int k) { return job::Job().Structure.Form_Values(k, mspec, p); };
           g = c(1) * std::exp(-c(2) * s2) + c(3) * std::exp(-c(4) * s2) + c(5) * std::exp(-c(6) * s2) + c(7);
         }
-        VAR(e, 2) = g;
+        J.Arrays.VAR(e, 2) = g;
       }
     }
   }
@@ -176,15 +179,16 @@ void Clear_Int_Mode_Positions(int phase) {
 
 void Calc_SF_Int_Modes(int pattern, int r_hi, int r, int phase, int nsym, int nat, int offset, int cen,
                        const std::array<double, 3>& hkl, double s2, double& intensity) {
+  auto& J = job::Job();
   const int ph = phase;
   if (!mode_ready[static_cast<std::size_t>(ph)]) {
-    const auto& model = Phase_Model_Data(ph);
+    const auto& model = J.Control.Phase_Model_Data(ph);
     for (int i = 1; i <= nat; ++i) {
       const int a = offset + i;
-      std::array<double, 3> x = {Atom_Params.Value(a, 1), Atom_Params.Value(a, 2), Atom_Params.Value(a, 3)};
+      std::array<double, 3> x = {J.Control.Atom_Params.Value(a, 1), J.Control.Atom_Params.Value(a, 2), J.Control.Atom_Params.Value(a, 3)};
       for (const auto& pv : model.Pol_Vectors) {
-        if (fixfmt::trimmed(pv.Atm) == fixfmt::trimmed(Atom_Label(a))) {
-          const double q = Phase_Pattern_Params.Value(ph, 97 + pv.Nm, 1);
+        if (fixfmt::trimmed(pv.Atm) == fixfmt::trimmed(J.Control.Atom_Label(a))) {
+          const double q = J.Control.Phase_Pattern_Params.Value(ph, 97 + pv.Nm, 1);
           for (int c = 0; c < 3; ++c) x[static_cast<std::size_t>(c)] += pv.Coeff * pv.V[static_cast<std::size_t>(c)] * q;
         }
       }

@@ -38,35 +38,37 @@ void to_units(const std::string& text) {
 
 // RF2 of the current configuration over the reflections L down to F; g the scale factor used.
 double evaluate(int p, int ph, int offset, int L, int F, const std::array<double, 6>& cell, double S, double& g) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   double T = 0.0;
-  auto a_d = [&](int r) { return Phase_Pattern_Params.Value(ph, Scale_Slot(std::abs(ICOD(r, p))), p); };
-  const bool store_mag = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + F >= 1;
+  auto a_d = [&](int r) { auto& J = job::Job(); return J.Control.Phase_Pattern_Params.Value(ph, Scale_Slot(std::abs(J.Arrays.ICOD(r, p))), p); };
+  const bool store_mag = J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + F >= 1;
   Clear_Moments_Ready();
   for (int r = L; r >= F; --r) {
-    if (ICOD(r, p) == 0) continue;
+    if (J.Arrays.ICOD(r, p) == 0) continue;
     int fph = 0, w = 0;
     std::array<int, 3> hi{};
-    Unpack_Reflection(IREFS(r, p), fph, w, hi[0], hi[1], hi[2]);
+    Unpack_Reflection(J.Arrays.IREFS(r, p), fph, w, hi[0], hi[1], hi[2]);
     std::array<double, 3> H = {double(hi[0]), double(hi[1]), double(hi[2])};
-    const int v = IHKL(r, p);
+    const int v = J.Arrays.IHKL(r, p);
     if (v > 0 && v <= Max_Prop_Vectors)
-      for (int c = 0; c < 3; ++c) H[static_cast<std::size_t>(c)] += Prop_Vectors.Value(c + 1, v, ph);
+      for (int c = 0; c < 3; ++c) H[static_cast<std::size_t>(c)] += J.Control.Prop_Vectors.Value(c + 1, v, ph);
     const double s2 = 0.25 * (cell[0] * H[0] * H[0] + cell[1] * H[1] * H[1] + cell[2] * H[2] * H[2] +
                               cell[3] * H[1] * H[2] + cell[4] * H[0] * H[2] + cell[5] * H[0] * H[1]);
     auto magnetic = [&]() {
+      auto& J = job::Job();
       double M = 0.0;
       if (f.Hel == 2) {
         Calc_SF_Magnetic_Complex(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, M);
       } else if (f.Isy == -2) {
         Calc_SF_Magnetic_Basis(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, M);
-      } else if (Chiral_Flag(ph) == 0) {
+      } else if (J.Reader.Chiral_Flag(ph) == 0) {
         Calc_SF_Magnetic(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, M);
       } else {
         double Mp = 0.0, Mm = 0.0;
         Calc_SF_Magnetic(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, Mp);
         Calc_SF_Magnetic(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, Mm, true);
-        const double chi = Phase_Pattern_Params.Value(ph, 39, p);
+        const double chi = J.Control.Phase_Pattern_Params.Value(ph, 39, p);
         M = (1.0 - chi) * Mp + chi * Mm;
       }
       return M;
@@ -78,12 +80,12 @@ double evaluate(int p, int ph, int offset, int L, int F, const std::array<double
       case 5:
       case -5:
         Calc_SF_Magnetic_J5(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, hi, H, s2, I);
-        if (store_mag) BK(Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + r, p) = I;
+        if (store_mag) J.Arrays.BK(J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + r, p) = I;
         break;
       case 1:
       case -1:
         I = magnetic();
-        if (store_mag) BK(Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + r, p) = I;
+        if (store_mag) J.Arrays.BK(J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + r, p) = I;
         break;
       case 10:
       case -10:
@@ -93,28 +95,28 @@ double evaluate(int p, int ph, int offset, int L, int F, const std::array<double
             double M0 = 0.0;
             if (f.Isy == -2) Calc_SF_Magnetic_Basis(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, M0);
             else Calc_SF_Magnetic(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, M0);
-            if (store_mag) BK(Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + r, p) = M0;
+            if (store_mag) J.Arrays.BK(J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + r, p) = M0;
             I += M0;
           }
         } else {
           I = magnetic();
-          if (store_mag) BK(Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + r, p) = I;
+          if (store_mag) J.Arrays.BK(J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + r, p) = I;
         }
         break;
       default: I = 0.0;
     }
-    FF(r, p) = I;
-    const double lam = Jtyp(ph, p) == -1 ? REFS(r, 5, p) : Int_Stats(ph, p).Lambda;
+    J.Arrays.FF(r, p) = I;
+    const double lam = J.Control.Jtyp(ph, p) == -1 ? J.Arrays.REFS(r, 5, p) : J.Reflections.Int_Stats(ph, p).Lambda;
     Calc_Extinction(p, r, ph, H, s2, lam);
-    T += a_d(r) * FF(r, p) * CORR(r, p);
+    T += a_d(r) * J.Arrays.FF(r, p) * J.Arrays.CORR(r, p);
   }
-  g = Nscalef != 0 && T != 0.0 ? S / T : 1.0;
+  g = J.Control.Nscalef != 0 && T != 0.0 ? S / T : 1.0;
   double P = 0.0, R = 0.0;
   for (int r = L; r >= F; --r) {
-    if (ICOD(r, p) == 0) continue;
-    P += g * a_d(r) * CORR(r, p) * FF(r, p);
-    if (FOBS(r, p) >= RMub(ph, p) * SIGM(r, p)) {
-      R += std::abs(FOBS(r, p) - P);
+    if (J.Arrays.ICOD(r, p) == 0) continue;
+    P += g * a_d(r) * J.Arrays.CORR(r, p) * J.Arrays.FF(r, p);
+    if (J.Arrays.FOBS(r, p) >= J.Reader.RMub(ph, p) * J.Arrays.SIGM(r, p)) {
+      R += std::abs(J.Arrays.FOBS(r, p) - P);
       P = 0.0;
     }
   }
@@ -124,44 +126,45 @@ double evaluate(int p, int ph, int offset, int L, int F, const std::array<double
 }  // namespace
 
 void Run_Grid_Search(int pattern) {
+  auto& J = job::Job();
   const int p = pattern;
   Reset_Search_State();
-  Put_Random_Seed(std::vector<int>(Seeds.begin(), Seeds.end()));
-  const int nsolu = std::min(Nsolu, NSOL);
+  Put_Random_Seed(std::vector<int>(J.Reader.Seeds.begin(), J.Reader.Seeds.end()));
+  const int nsolu = std::min(J.Control.Nsolu, NSOL);
   std::string title;
-  for (int ph = 1; ph <= Nph; ++ph) {
-    title = Cry == 2 ? " **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****"
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) {
+    title = J.Control.Cry == 2 ? " **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****"
                      : " **** GRID SEARCH FOR STARTING CONFIGURATION ****";
     int first = 0, L = 0;
     Integrated_Range(p, ph, first, L);
     const int nref = L - first + 1;
-    if (Num_Ref == 0 || Num_Ref > nref) Num_Ref = nref;
-    const int F = std::max(first, L - Num_Ref + 1);
-    if (std::abs(Irf(ph, p)) != 4) continue;
-    const Phase_Flags_Type& f = Phase_Flags(ph);
+    if (J.Control.Num_Ref == 0 || J.Control.Num_Ref > nref) J.Control.Num_Ref = nref;
+    const int F = std::max(first, L - J.Control.Num_Ref + 1);
+    if (std::abs(J.Control.Irf(ph, p)) != 4) continue;
+    const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
     const int offset = Search_Atom_Offset(ph), nat = f.Nat;
     std::array<double, 6> cell{};
-    for (int c = 0; c < 6; ++c) cell[static_cast<std::size_t>(c)] = Phase_Pattern_Params.Value(ph, 6 + c, p);
+    for (int c = 0; c < 6; ++c) cell[static_cast<std::size_t>(c)] = J.Control.Phase_Pattern_Params.Value(ph, 6 + c, p);
     double Sw = 0.0;
     for (int r = F; r <= L; ++r)
-      if (FOBS(r, p) >= RMub(ph, p) * SIGM(r, p) && FOBS(r, p) > 0.0) Sw += FOBS(r, p);
-    for (int j = 1; j <= nsolu; ++j) Solution_Cost[static_cast<std::size_t>(j)] = Sentinel;
+      if (J.Arrays.FOBS(r, p) >= J.Reader.RMub(ph, p) * J.Arrays.SIGM(r, p) && J.Arrays.FOBS(r, p) > 0.0) Sw += J.Arrays.FOBS(r, p);
+    for (int j = 1; j <= nsolu; ++j) J.Search.Solution_Cost[static_cast<std::size_t>(j)] = Sentinel;
     double g = 1.0;
     bool stored = false;
-    if (Cry == 2 && NCyclM >= 1) {
-      Current_Cycle = 1;
+    if (J.Control.Cry == 2 && J.Control.NCyclM >= 1) {
+      J.Cycle.Current_Cycle = 1;
       int improvements = 0;
-      for (int q = 1; q <= NCyclM; ++q) {
+      for (int q = 1; q <= J.Control.NCyclM; ++q) {
         Draw_Random_Configuration(p, ph, offset, nat);
         const double rf2 = evaluate(p, ph, offset, L, F, cell, Sw, g);
-        if (NCyclM < 2) {
+        if (J.Control.NCyclM < 2) {
           Write_Message("");
           Write_Message(fixfmt::write("(A,F8.3)", " => RF2-Factor for the best solution (all reflections): ", rf2));
           Write_Message("");
         } else if (nsolu > 0) {
           int j = 0;
           for (int s = 1; s <= nsolu; ++s)
-            if (Solution_Cost[static_cast<std::size_t>(s)] > rf2) {
+            if (J.Search.Solution_Cost[static_cast<std::size_t>(s)] > rf2) {
               j = s;
               break;
             }
@@ -178,37 +181,37 @@ void Run_Grid_Search(int pattern) {
             stored = true;
           }
         }
-        if (q < NCyclM) ++Current_Cycle;
+        if (q < J.Control.NCyclM) ++J.Cycle.Current_Cycle;
       }
     } else {
-      Current_Cycle = 0;
+      J.Cycle.Current_Cycle = 0;
     }
     // Final pass. Only a configuration met by the search is applied: without one (Cry -2,
     // fewer than two configurations, no kept solution) the control file's stays.
     if (stored) Apply_Solution(p, ph, offset, nat);
     const int Fall = first;
-    const double Sall = Int_Stats(ph, p).SumF2;
+    const double Sall = J.Reflections.Int_Stats(ph, p).SumF2;
     Write_Message("");
     Write_Message_Num("     => BEST STARTING CONFIGURATIONS FOR PHASE:", ph, 0.0, 1);
     to_units("");
     to_units(fixfmt::write("(5X,A,I3)", "     => BEST STARTING CONFIGURATIONS FOR PHASE:", ph));
     to_units("");
     std::string refl = " -> Configuration parameters (       reflections):";
-    refl.replace(30, 6, fixfmt::I(Num_Ref, 6));
+    refl.replace(30, 6, fixfmt::I(J.Control.Num_Ref, 6));
     Write_Message(refl);
     to_units(refl);
     to_units("");
     for (int j = 1; j <= nsolu; ++j) {
-      const std::string sol = fixfmt::write("(A,I2,A,F8.3,A)", " Sol#:", j, " RF2=", Solution_Cost[static_cast<std::size_t>(j)], " :: ");
+      const std::string sol = fixfmt::write("(A,I2,A,F8.3,A)", " Sol#:", j, " RF2=", J.Search.Solution_Cost[static_cast<std::size_t>(j)], " :: ");
       Write_Message("");
       Write_Message(sol);
       to_units("");
       to_units(sol);
-      for (int i0 = 1; i0 <= Nre; i0 += 8) {
+      for (int i0 = 1; i0 <= J.Control.Nre; i0 += 8) {
         std::string nums = "  ", vals = "  ";
-        for (int i = i0; i <= std::min(Nre, i0 + 7); ++i) {
-          nums += fixfmt::I(ILI(i), 9);
-          vals += fixfmt::F(SOLUC(ILI(i), j), 9, 4);
+        for (int i = i0; i <= std::min(J.Control.Nre, i0 + 7); ++i) {
+          nums += fixfmt::I(J.Arrays.ILI(i), 9);
+          vals += fixfmt::F(J.Arrays.SOLUC(J.Arrays.ILI(i), j), 9, 4);
         }
         Write_Message(nums);
         to_units(nums);
@@ -216,14 +219,14 @@ void Run_Grid_Search(int pattern) {
         to_units(vals);
       }
     }
-    ++Current_Cycle;
+    ++J.Cycle.Current_Cycle;
     const double rf2 = evaluate(p, ph, offset, L, Fall, cell, Sall, g);
-    Int_Stats(ph, p).RF2 = rf2;
+    J.Reflections.Int_Stats(ph, p).RF2 = rf2;
     Write_Message("");
     Write_Message(fixfmt::write("(A,F8.3)", " => RF2-Factor for the best solution (all reflections): ", rf2));
     Write_Message("");
-    if (Nscalef != 0)
-      for (int s : {1, 2, 3, 4, 5, 12}) Phase_Pattern_Params.Value(ph, s, p) *= g;
+    if (J.Control.Nscalef != 0)
+      for (int s : {1, 2, 3, 4, 5, 12}) J.Control.Phase_Pattern_Params.Value(ph, s, p) *= g;
   }
   // Solution files only of configurations met by the search.
   Write_Config_Pcr(p);

@@ -15,18 +15,19 @@
 namespace tavrel {
 
 void Write_Orbit_Positions(int phase, int offset, int unit) {
+  auto& J = job::Job();
   file_units::write_line(unit, "   ");
   std::string text(16, ' ');
-  for (int a = offset + 1; a <= offset + Phase_Flags(phase).Nat; ++a) {
-    if (Labels_Pending) text = fixfmt::pad(Atom_Typ(a), 4) + "  " + fixfmt::pad(Atom_Label(a), 6) + "    ";
+  for (int a = offset + 1; a <= offset + J.Control.Phase_Flags(phase).Nat; ++a) {
+    if (J.Search.Labels_Pending) text = fixfmt::pad(J.Control.Atom_Typ(a), 4) + "  " + fixfmt::pad(J.Control.Atom_Label(a), 6) + "    ";
     int mult = 0;
     std::vector<std::array<double, 3>> orb;
-    KSX_Crystallographic_Symmetry::get_orbit({Atom_Params.Value(a, 1), Atom_Params.Value(a, 2), Atom_Params.Value(a, 3)},
-                                             Phase_Space_Groups(phase), mult, orb);
+    KSX_Crystallographic_Symmetry::get_orbit({J.Control.Atom_Params.Value(a, 1), J.Control.Atom_Params.Value(a, 2), J.Control.Atom_Params.Value(a, 3)},
+                                             J.Control.Phase_Space_Groups(phase), mult, orb);
     for (int j = 0; j < std::min({mult, 192, static_cast<int>(orb.size())}); ++j)
       file_units::write_line(unit, fixfmt::write("(3F14.8,10X,A)", orb[static_cast<std::size_t>(j)], text));
   }
-  Labels_Pending = false;
+  J.Search.Labels_Pending = false;
 }
 
 void Locate_Search_Params(int pattern, int phase, int nat, int offset, int nsel, std::vector<int>& counts,
@@ -46,7 +47,7 @@ void Locate_Search_Params(int pattern, int phase, int nat, int offset, int nsel,
     }
   };
   for (int i = 1; i <= nsel; ++i) {
-    const int v = ILI(i);
+    const int v = job::Job().Arrays.ILI(i);
     int count = 0;
     for_each_place(pattern, phase, offset, nat, Place_Atoms, [&](Place& pl) {
       if (pl.num == v) store(atom_codes, i, ++count, pl.code);
@@ -69,24 +70,26 @@ void Locate_Search_Params(int pattern, int phase, int nat, int offset, int nsel,
 void Mark_Phase_Params(int pattern, int phase, int offset, int nat) {
   clear_iana();
   for_each_place(pattern, phase, offset, nat, Place_All, [&](Place& pl) {
-    if (pl.num < 1 || pl.num > static_cast<int>(IANA.size()) || IANA(pl.num) != 0) return;
-    IANA(pl.num) = 1;
-    DVX(pl.num) = *pl.value;
+    auto& J = job::Job();
+    if (pl.num < 1 || pl.num > static_cast<int>(J.Arrays.IANA.size()) || J.Arrays.IANA(pl.num) != 0) return;
+    J.Arrays.IANA(pl.num) = 1;
+    J.Arrays.DVX(pl.num) = *pl.value;
   });
 }
 
 void Set_Search_Param(int pattern, int phase, int offset, int nat, int number, double value) {
   clear_iana();
-  if (number < 1 || number > static_cast<int>(IANA.size())) return;
+  if (number < 1 || number > static_cast<int>(job::Job().Arrays.IANA.size())) return;
   for_each_place(pattern, phase, offset, nat, Place_All, [&](Place& pl) {
+    auto& J = job::Job();
     if (pl.num != number) return;
-    if (IANA(number) == 0) {
-      DERIV(number) = *pl.value;
-      IANA(number) = 1;
-      SHF(number) = value - *pl.value;
+    if (J.Arrays.IANA(number) == 0) {
+      J.Arrays.DERIV(number) = *pl.value;
+      J.Arrays.IANA(number) = 1;
+      J.Arrays.SHF(number) = value - *pl.value;
       *pl.value = value;
     } else {
-      *pl.value += pl.mult * SHF(number);
+      *pl.value += pl.mult * J.Arrays.SHF(number);
     }
   });
 }

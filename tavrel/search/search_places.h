@@ -23,24 +23,26 @@ struct Place {
   double mult = 0.0;
 };
 
-inline bool selected(int n) { return n >= 1 && n <= static_cast<int>(NUMPAR.size()) && NUMPAR(n) != 0; }
+inline bool selected(int n) { auto& J = job::Job(); return n >= 1 && n <= static_cast<int>(J.Arrays.NUMPAR.size()) && J.Arrays.NUMPAR(n) != 0; }
 
 inline void clear_iana() {
-  for (int n = 1; n <= static_cast<int>(IANA.size()); ++n) IANA(n) = 0;
+  auto& J = job::Job();
+  for (int n = 1; n <= static_cast<int>(J.Arrays.IANA.size()); ++n) J.Arrays.IANA(n) = 0;
 }
 
 // Calls visit for every place of the phase in the kinds of the mask, in scan order.
 inline void for_each_place(int p, int ph, int offset, int nat, int mask, const std::function<void(Place&)>& visit) {
+  auto& J = job::Job();
   if (mask & Place_Atoms)
     for (int a = offset + 1; a <= offset + nat; ++a)
       for (int s = 1; s <= NAT_P; ++s) {
-        Place pl{Place_Atoms, 65 * a + s, &Atom_Params.Value(a, s), Atom_Params.Num(a, s), Atom_Params.Code(a, s)};
+        Place pl{Place_Atoms, 65 * a + s, &J.Control.Atom_Params.Value(a, s), J.Control.Atom_Params.Num(a, s), J.Control.Atom_Params.Code(a, s)};
         visit(pl);
       }
   if (mask & Place_Slots)
     for (int s = 1; s <= MPAR; ++s) {
-      Place pl{Place_Slots, s, &Phase_Pattern_Params.Value(ph, s, p), Phase_Pattern_Params.Num(ph, s, p),
-               Phase_Pattern_Params.Code(ph, s, p)};
+      Place pl{Place_Slots, s, &J.Control.Phase_Pattern_Params.Value(ph, s, p), J.Control.Phase_Pattern_Params.Num(ph, s, p),
+               J.Control.Phase_Pattern_Params.Code(ph, s, p)};
       visit(pl);
     }
   if (mask & Place_Domains) {
@@ -63,15 +65,16 @@ inline void set_parameters(int p, int ph, int offset, int nat, int mask, const s
                            bool = false) {
   clear_iana();
   for_each_place(p, ph, offset, nat, mask, [&](Place& pl) {
+    auto& J = job::Job();
     if (!selected(pl.num)) return;
-    if (IANA(pl.num) == 0) {
+    if (J.Arrays.IANA(pl.num) == 0) {
       const double v = value(pl.num);
-      DERIV(pl.num) = *pl.value;
-      SHF(pl.num) = v - *pl.value;
-      IANA(pl.num) = 1;
+      J.Arrays.DERIV(pl.num) = *pl.value;
+      J.Arrays.SHF(pl.num) = v - *pl.value;
+      J.Arrays.IANA(pl.num) = 1;
       *pl.value = v;
     } else {
-      *pl.value += pl.mult * SHF(pl.num);
+      *pl.value += pl.mult * J.Arrays.SHF(pl.num);
     }
   });
 }

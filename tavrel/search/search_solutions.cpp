@@ -41,16 +41,17 @@ double code_of(int n, double m) { return n == 0 ? 0.0 : Code_Word_Of(n, m); }
 // Values and codes of atom slots from..to.
 std::vector<double> slot_values(int a, int from, int to, double factor = 1.0) {
   std::vector<double> v;
-  for (int s = from; s <= to; ++s) v.push_back(Atom_Params.Value(a, s) * factor);
+  for (int s = from; s <= to; ++s) v.push_back(job::Job().Control.Atom_Params.Value(a, s) * factor);
   return v;
 }
 std::vector<double> slot_codes(int a, int from, int to) {
+  auto& J = job::Job();
   std::vector<double> v;
-  for (int s = from; s <= to; ++s) v.push_back(code_of(Atom_Params.Num(a, s), Atom_Params.Code(a, s)));
+  for (int s = from; s <= to; ++s) v.push_back(code_of(J.Control.Atom_Params.Num(a, s), J.Control.Atom_Params.Code(a, s)));
   return v;
 }
-double val(int a, int s) { return Atom_Params.Value(a, s); }
-double cod(int a, int s) { return code_of(Atom_Params.Num(a, s), Atom_Params.Code(a, s)); }
+double val(int a, int s) { return job::Job().Control.Atom_Params.Value(a, s); }
+double cod(int a, int s) { auto& J = job::Job(); return code_of(J.Control.Atom_Params.Num(a, s), J.Control.Atom_Params.Code(a, s)); }
 
 bool has_no_digit(const std::string& t) {
   for (char c : fixfmt::trimmed(t))
@@ -75,13 +76,14 @@ bool label_number_is_one(const std::string& label) {
 }
 
 void command_lines(int ph) {
-  const int n = Phase_Command_Count(ph);
+  auto& J = job::Job();
+  const int n = J.Control.Phase_Command_Count(ph);
   if (n <= 0) return;
   Magnetic_Domain_Set* dom = code_places::domain_set(ph);
   put("COMMANDS");
   int d = 0;
   for (int k = 1; k <= std::min(n, Max_Command_Lines); ++k) {
-    std::string& line = Phase_Command_Lines(k, ph);
+    std::string& line = J.Control.Phase_Command_Lines(k, ph);
     if (dom) {
       const std::size_t colon = line.find(':');
       if (upper(line).find("MAGDOM") != std::string::npos && colon != std::string::npos &&
@@ -104,12 +106,13 @@ void command_lines(int ph) {
 }
 
 void symmetry_block(int ph, int p) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const int jbt = std::abs(f.Jbt);
-  const std::string sym = fixfmt::pad(fixfmt::trimmed(Space_Group_Symbol(ph)), 20);
-  put(Mag_Symmetry_Below(ph) == 0 ? sym + "     <--Space group symbol" : sym + " Magnetic symmetry below");
+  const std::string sym = fixfmt::pad(fixfmt::trimmed(J.Control.Space_Group_Symbol(ph)), 20);
+  put(J.Reader.Mag_Symmetry_Below(ph) == 0 ? sym + "     <--Space group symbol" : sym + " Magnetic symmetry below");
   if (f.Isy == 0) {
-    if (jbt == 10 && Mag_Symmetry_Below(ph) == 1) {
+    if (jbt == 10 && J.Reader.Mag_Symmetry_Below(ph) == 1) {
       put("! Time Reversal Operations on Crystal Space Group");
       const int n = std::min(f.Nsym + (f.Cen != 1 ? 1 : 0), 49);
       std::vector<int> v(f.Time_Reversal.begin(), f.Time_Reversal.begin() + std::max(n, 0));
@@ -121,16 +124,16 @@ void symmetry_block(int ph, int p) {
   put("!Nsym Cen Laue MagMat");
   put(fixfmt::write("(4I4)", f.Nsym, f.Cen, f.Laue, f.MagMat));
   if (f.Isy < 0) {
-    for (const std::string& l : Sym_Lines(ph)) put(fixfmt::trimmed(l));
+    for (const std::string& l : J.Reader.Sym_Lines(ph)) put(fixfmt::trimmed(l));
     put("!");
     return;
   }
   if (f.Nsym == 0) return;
   put(std::string("!S11 S12 S13     T1        S21 S22 S23     T2") + "    S31 S32 S33       T3");
   if (f.MagMat != 0) put("!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
-  const auto& spg = Phase_Space_Groups(ph);
+  const auto& spg = J.Control.Phase_Space_Groups(ph);
   const int n = std::min(f.Nsym, static_cast<int>(spg.Ops.size()));
-  const auto& model = Phase_Model_Data(ph);
+  const auto& model = J.Control.Phase_Model_Data(ph);
   for (int j = 0; j < n; ++j) {
     const auto& op = spg.Ops[static_cast<std::size_t>(j)];
     std::string line;
@@ -152,16 +155,17 @@ void symmetry_block(int ph, int p) {
 }
 
 void atom_lines(int ph, int offset) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const int nat = f.Nat;
   if (f.Jbt == 0) {
     put(std::string("!Atom   Typ       X        Y        Z     Biso") + "      Occ     In Fin N_t  /Codes");
     if (f.Aniso_Indicator != 0)
       put(std::string("!      beta11   beta22   beta33   beta12") + "   beta13   beta23  /Codes");
     for (int a = offset + 1; a <= offset + nat; ++a) {
-      put(fixfmt::write("(a,1x,a,2x,5f9.5,3i4/13x,5f9.2)", fixfmt::pad(Atom_Label(a), 4), fixfmt::pad(Atom_Typ(a), 4),
-                        slot_values(a, 1, 5), Atom_In(a), Atom_Fin(a), Atom_N_t(a), slot_codes(a, 1, 5)));
-      const int nt = std::abs(Atom_N_t(a));
+      put(fixfmt::write("(a,1x,a,2x,5f9.5,3i4/13x,5f9.2)", fixfmt::pad(J.Control.Atom_Label(a), 4), fixfmt::pad(J.Control.Atom_Typ(a), 4),
+                        slot_values(a, 1, 5), J.Control.Atom_In(a), J.Control.Atom_Fin(a), J.Control.Atom_N_t(a), slot_codes(a, 1, 5)));
+      const int nt = std::abs(J.Control.Atom_N_t(a));
       if (nt == 2) put(fixfmt::write("(4X,6F9.5,/,4X,6F9.2)", slot_values(a, 13, 18), slot_codes(a, 13, 18)));
       if (nt == 4 || nt == 5) {
         put("! Form-factor refinable parameters");
@@ -176,24 +180,24 @@ void atom_lines(int ph, int offset) {
     put("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
     put("!        d      theta     phi       X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
     for (int a = offset + 1; a <= offset + nat; ++a) {
-      const int deg = Atom_Orient_Code(a), kind = Atom_Coord_Type(a);
+      const int deg = J.Control.Atom_Orient_Code(a), kind = J.Control.Atom_Coord_Type(a);
       const double fct = deg >= 1 ? 57.29578 : 1.0;
-      const bool first = label_number_is_one(Atom_Label(a));
-      const std::string lab = fixfmt::pad(Atom_Label(a), 4), typ = fixfmt::pad(Atom_Typ(a), 4);
-      const std::string text = fixfmt::trimmed(Atom_Text(a));
+      const bool first = label_number_is_one(J.Control.Atom_Label(a));
+      const std::string lab = fixfmt::pad(J.Control.Atom_Label(a), 4), typ = fixfmt::pad(J.Control.Atom_Typ(a), 4);
+      const std::string text = fixfmt::trimmed(J.Control.Atom_Text(a));
       if (first && deg < 1) {
         put(fixfmt::write("(a,1x,a,2x,8f9.5,i3,2x,a/11x,8f9.2/2x,8f9.5,2i6/ 2x,7f9.2)", lab, typ, slot_values(a, 1, 8),
-                          Atom_Spc(a), text, slot_codes(a, 1, 8), slot_values(a, 9, 16), deg, kind,
+                          J.Control.Atom_Spc(a), text, slot_codes(a, 1, 8), slot_values(a, 9, 16), deg, kind,
                           slot_codes(a, 9, 15)));
       } else if (first) {
         put(fixfmt::write("(A,1X,A,2X,6F9.5,2F9.3,I3,2X,A,/,13X,8F9.2,/,4X,F9.5,2F9.3,3F9.5,2F9.3,2I6,/,4X,7F9.2)",
-                          lab, typ, slot_values(a, 1, 6), val(a, 7) * fct, val(a, 8) * fct, Atom_Spc(a), text,
+                          lab, typ, slot_values(a, 1, 6), val(a, 7) * fct, val(a, 8) * fct, J.Control.Atom_Spc(a), text,
                           slot_codes(a, 1, 8), val(a, 9), val(a, 10) * fct, val(a, 11) * fct, slot_values(a, 12, 14),
                           val(a, 15) * fct, val(a, 16), deg, kind, slot_codes(a, 9, 15)));
       } else {
-        put(fixfmt::write("(A,1X,A,2X,5F9.5,20X,A,I3,2X,A)", lab, typ, slot_values(a, 1, 5), " 0 0 0 ", Atom_Spc(a),
+        put(fixfmt::write("(A,1X,A,2X,5F9.5,20X,A,I3,2X,A)", lab, typ, slot_values(a, 1, 5), " 0 0 0 ", J.Control.Atom_Spc(a),
                           text));
-        if (has_no_digit(Atom_Label(a)))
+        if (has_no_digit(J.Control.Atom_Label(a)))
           put(fixfmt::write("(13X,5F9.2,/,4X,6F9.5,/,4X,6F9.2)", slot_codes(a, 1, 5), slot_values(a, 9, 14),
                             slot_codes(a, 9, 14)));
         else if (deg < 1 || kind == 1)
@@ -219,10 +223,10 @@ void atom_lines(int ph, int offset) {
     put("!Line below:Codes or...");
     put(std::string("!    beta11   beta22   beta33   beta12") + "   beta13   beta23  /Line below:Codes");
     for (int a = offset + 1; a <= offset + nat; ++a) {
-      put(fixfmt::write("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,I5)", fixfmt::pad(Atom_Label(a), 4),
-                        fixfmt::pad(Atom_Typ(a), 4), Atom_Imag(a), Atom_Ikv(a), slot_values(a, 1, 5), Atom_N_t(a)));
+      put(fixfmt::write("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,I5)", fixfmt::pad(J.Control.Atom_Label(a), 4),
+                        fixfmt::pad(J.Control.Atom_Typ(a), 4), J.Control.Atom_Imag(a), J.Control.Atom_Ikv(a), slot_values(a, 1, 5), J.Control.Atom_N_t(a)));
       put(fixfmt::write("(22X,5F10.2)", slot_codes(a, 1, 5)));
-      const int nt = Atom_N_t(a);
+      const int nt = J.Control.Atom_N_t(a);
       if (nt == 1 || nt == 3) {
         put(fixfmt::write("(7F10.5,A)", slot_values(a, 6, 12), " <-MagPar"));
         put(fixfmt::write("(7F10.2)", slot_codes(a, 6, 12)));
@@ -251,8 +255,8 @@ void atom_lines(int ph, int offset) {
   for (int a = offset + 1; a <= offset + nat; ++a) {
     std::vector<double> v2 = {val(a, 9), val(a, 10), val(a, 11), val(a, 13), val(a, 14), val(a, 15), val(a, 12)};
     std::vector<double> c2 = {cod(a, 9), cod(a, 10), cod(a, 11), cod(a, 13), cod(a, 14), cod(a, 15), cod(a, 12)};
-    put(fixfmt::write("(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3/18x,8f8.2/2x,6f8.3,f8.5/2x,7f8.2)", fixfmt::pad(Atom_Label(a), 4),
-                      fixfmt::pad(Atom_Typ(a), 4), Atom_Imag(a), Atom_Ikv(a), slot_values(a, 1, 8), slot_codes(a, 1, 8),
+    put(fixfmt::write("(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3/18x,8f8.2/2x,6f8.3,f8.5/2x,7f8.2)", fixfmt::pad(J.Control.Atom_Label(a), 4),
+                      fixfmt::pad(J.Control.Atom_Typ(a), 4), J.Control.Atom_Imag(a), J.Control.Atom_Ikv(a), slot_values(a, 1, 8), slot_codes(a, 1, 8),
                       v2, c2));
   }
 }
@@ -262,36 +266,39 @@ void atom_lines(int ph, int offset) {
 int Search_Atom_Offset(int ph) { return code_places::atoms_before(ph); }
 
 void Reset_Search_State() {
-  Solution_Cost.fill(0.0);
-  Solution_Filled.fill(false);
-  if (SOLUC.size() > 0) SOLUC.fill(0.0);
+  auto& J = job::Job();
+  J.Search.Solution_Cost.fill(0.0);
+  J.Search.Solution_Filled.fill(false);
+  if (J.Arrays.SOLUC.size() > 0) J.Arrays.SOLUC.fill(0.0);
 }
 
 void Store_Solution(int pattern, int sol, int config_no, int phase, int offset, int nat, double cost, int list_flag) {
-  const int nmax = SOLUC.size() > 0 ? SOLUC.extent(1) : 0;
-  const int nsolu = std::min(Nsolu, NSOL);
+  auto& J = job::Job();
+  const int nmax = J.Arrays.SOLUC.size() > 0 ? J.Arrays.SOLUC.extent(1) : 0;
+  const int nsolu = std::min(J.Control.Nsolu, NSOL);
   clear_iana();
   if (sol < 1 || sol > NSOL) return;
   if (sol < nsolu)
     for (int j = nsolu; j >= sol + 1; --j) {
-      Solution_Cost[static_cast<std::size_t>(j)] = Solution_Cost[static_cast<std::size_t>(j - 1)];
-      Solution_Filled[static_cast<std::size_t>(j)] = Solution_Filled[static_cast<std::size_t>(j - 1)];
-      for (int n = 1; n <= nmax; ++n) SOLUC(n, j) = SOLUC(n, j - 1);
+      J.Search.Solution_Cost[static_cast<std::size_t>(j)] = J.Search.Solution_Cost[static_cast<std::size_t>(j - 1)];
+      J.Search.Solution_Filled[static_cast<std::size_t>(j)] = J.Search.Solution_Filled[static_cast<std::size_t>(j - 1)];
+      for (int n = 1; n <= nmax; ++n) J.Arrays.SOLUC(n, j) = J.Arrays.SOLUC(n, j - 1);
     }
-  Solution_Cost[static_cast<std::size_t>(sol)] = cost;
-  Solution_Filled[static_cast<std::size_t>(sol)] = true;
+  J.Search.Solution_Cost[static_cast<std::size_t>(sol)] = cost;
+  J.Search.Solution_Filled[static_cast<std::size_t>(sol)] = true;
   for_each_place(pattern, phase, offset, nat, Place_All, [&](Place& pl) {
-    if (!selected(pl.num) || IANA(pl.num) != 0) return;
-    SOLUC(pl.num, sol) = *pl.value;
-    IANA(pl.num) = 1;
+    auto& J = job::Job();
+    if (!selected(pl.num) || J.Arrays.IANA(pl.num) != 0) return;
+    J.Arrays.SOLUC(pl.num, sol) = *pl.value;
+    J.Arrays.IANA(pl.num) = 1;
   });
   if (list_flag == 0) return;
   if (config_no != 1) Write_Message_Num(" -> Parameters of configuration no.: ", config_no, 0.0, 1);
-  for (int i0 = 1; i0 <= Nre; i0 += 8) {
+  for (int i0 = 1; i0 <= J.Control.Nre; i0 += 8) {
     std::string nums, vals;
-    for (int i = i0; i <= std::min(Nre, i0 + 7); ++i) {
-      nums += fixfmt::I(ILI(i), 9);
-      vals += fixfmt::F(SOLUC(ILI(i), sol), 9, 4);
+    for (int i = i0; i <= std::min(J.Control.Nre, i0 + 7); ++i) {
+      nums += fixfmt::I(J.Arrays.ILI(i), 9);
+      vals += fixfmt::F(J.Arrays.SOLUC(J.Arrays.ILI(i), sol), 9, 4);
     }
     Write_Message(nums);
     Write_Message(vals);
@@ -299,52 +306,54 @@ void Store_Solution(int pattern, int sol, int config_no, int phase, int offset, 
 }
 
 void Apply_Solution(int pattern, int phase, int offset, int nat) {
-  if (!Solution_Filled[1]) return;
-  set_parameters(pattern, phase, offset, nat, Place_All, [](int n) { return SOLUC(n, 1); });
+  if (!job::Job().Search.Solution_Filled[1]) return;
+  set_parameters(pattern, phase, offset, nat, Place_All, [](int n) { return job::Job().Arrays.SOLUC(n, 1); });
 }
 
 void Draw_Random_Configuration(int pattern, int phase, int offset, int nat) {
   set_parameters(pattern, phase, offset, nat, Place_Atoms | Place_Slots, [](int n) {
+    auto& J = job::Job();
     const double u = KSX_Random_Deviates::uniform_deviate();
-    return VLIM1(n) + u * (VLIM2(n) - VLIM1(n));
+    return J.Arrays.VLIM1(n) + u * (J.Arrays.VLIM2(n) - J.Arrays.VLIM1(n));
   });
 }
 
 void Write_Config_Pcr(int pattern) {
-  const int N = std::min(Nsolu, 9);
+  auto& J = job::Job();
+  const int N = std::min(J.Control.Nsolu, 9);
   if (N <= 0) return;
   const int p = pattern;
   for (int k = N; k >= 1; --k) {
-    if (!Solution_Filled[static_cast<std::size_t>(k)]) continue;
-    const std::string name = fixfmt::trimmed(File_Names(0)) + std::to_string(k) + ".so";
+    if (!J.Search.Solution_Filled[static_cast<std::size_t>(k)]) continue;
+    const std::string name = fixfmt::trimmed(J.Status.File_Names(0)) + std::to_string(k) + ".so";
     if (!Open_Replace_File(Solution_Unit, name)) {
       Write_Message_Stop(" => Error opening file: " + name + Failure_Reason_Text(), true);
     }
-    for (int ph = 1; ph <= Nph; ++ph) {
-      const Phase_Flags_Type& f = Phase_Flags(ph);
+    for (int ph = 1; ph <= J.Control.Nph; ++ph) {
+      const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
       const int offset = Search_Atom_Offset(ph);
       put("!");
       put(fixfmt::write("(A,I3,A,F8.2)", "!  Data for PHASE number: ", ph, "  ==> Current R_Bragg: ",
-                        Solution_Cost[static_cast<std::size_t>(k)]));
-      if (std::abs(f.Jbt) == 2 && Irf(ph, p) != 2) Irf(ph, p) = 2;
-      put(fixfmt::trimmed(Phase_Name(ph)).empty() ? " " : fixfmt::trimmed(Phase_Name(ph)));
+                        J.Search.Solution_Cost[static_cast<std::size_t>(k)]));
+      if (std::abs(f.Jbt) == 2 && J.Control.Irf(ph, p) != 2) J.Control.Irf(ph, p) = 2;
+      put(fixfmt::trimmed(J.Control.Phase_Name(ph)).empty() ? " " : fixfmt::trimmed(J.Control.Phase_Name(ph)));
       put("!");
       command_lines(ph);
       put(std::string("!Nat Dis Mom Pr1 Pr2 Pr3 Jbt") + " Irf Isy Str Furth     ATZ   Nvk Npr More");
-      const int nvk = fixfmt::trimmed(Minus_K_Flag(ph)) == "Y" ? -(std::abs(f.Nvk) / 2) : f.Nvk;
-      put(fixfmt::write("(3I4,3F4.1,5I4,F12.2,3I4)", f.Nat, f.Dis, f.Ang, Pref_Axis(ph, p, 1, 1), Pref_Axis(ph, p, 1, 2),
-                        Pref_Axis(ph, p, 1, 3), f.Jbt, Irf(ph, p), f.Isy, f.Str, f.Furth, ATZ(ph), nvk,
-                        Phase_Npr(ph, p), f.More));
+      const int nvk = fixfmt::trimmed(J.Control.Minus_K_Flag(ph)) == "Y" ? -(std::abs(f.Nvk) / 2) : f.Nvk;
+      put(fixfmt::write("(3I4,3F4.1,5I4,F12.2,3I4)", f.Nat, f.Dis, f.Ang, J.Reader.Pref_Axis(ph, p, 1, 1), J.Reader.Pref_Axis(ph, p, 1, 2),
+                        J.Reader.Pref_Axis(ph, p, 1, 3), f.Jbt, J.Control.Irf(ph, p), f.Isy, f.Str, f.Furth, J.Control.ATZ(ph), nvk,
+                        J.Control.Phase_Npr(ph, p), f.More));
       put("!");
       if (f.More != 0) {
         put(std::string("!Jvi Jdi Hel Sol Mom Ter  Brind") + "   RMua    RMub    RMuc   Jtyp");
-        put(fixfmt::write("(6I4,4F8.4,I4)", f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom, f.Ter, Brind(ph, p), RMua(ph, p),
-                          RMub(ph, p), RMuc(ph, p), Jtyp(ph, p)));
+        put(fixfmt::write("(6I4,4F8.4,I4)", f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom, f.Ter, J.Reader.Brind(ph, p), J.Reader.RMua(ph, p),
+                          J.Reader.RMub(ph, p), J.Reader.RMuc(ph, p), J.Control.Jtyp(ph, p)));
         put("!");
       }
       symmetry_block(ph, p);
       // The atoms of solution k; the phase-pattern and domain places keep their values.
-      set_parameters(p, ph, offset, f.Nat, Place_Atoms, [k](int n) { return SOLUC(n, k); }, MaxPARAM_Clear);
+      set_parameters(p, ph, offset, f.Nat, Place_Atoms, [k](int n) { return job::Job().Arrays.SOLUC(n, k); }, MaxPARAM_Clear);
       atom_lines(ph, offset);
     }
     Close_Result_File(Solution_Unit);

@@ -49,7 +49,7 @@ void everywhere(const std::string& text) {
   to_units(text);
 }
 
-std::string name8(int i) { return fixfmt::A(fixfmt::pad(fixfmt::trimmed(NAMPAR(ILI(i))), 8), 8); }
+std::string name8(int i) { auto& J = job::Job(); return fixfmt::A(fixfmt::pad(fixfmt::trimmed(J.Arrays.NAMPAR(J.Arrays.ILI(i))), 8), 8); }
 
 // Parameter block: names, numbers and the value rows, eight parameters at a time.
 void parameter_block(int npar, const std::vector<std::vector<double>>& rows, bool screen) {
@@ -58,7 +58,7 @@ void parameter_block(int npar, const std::vector<std::vector<double>>& rows, boo
     std::vector<std::string> vals(rows.size(), "  ");
     for (int i = i0; i <= std::min(npar, i0 + 7); ++i) {
       names += " " + name8(i);
-      nums += fixfmt::I(ILI(i), 9);
+      nums += fixfmt::I(job::Job().Arrays.ILI(i), 9);
       for (std::size_t r = 0; r < rows.size(); ++r) vals[r] += fixfmt::F(rows[r][static_cast<std::size_t>(i)], 9, 4);
     }
     auto out = [&](const std::string& l) { screen ? everywhere(l) : to_units(l); };
@@ -87,23 +87,25 @@ void open_or_stop(int unit, const std::string& name) {
 
 // Atom frame of the movie file: the orbit of every atom of the phase.
 void atom_frame(int ph, int offset) {
+  auto& J = job::Job();
   file_units::write_line(Movie_Unit, "   ");
-  for (int a = offset + 1; a <= offset + Phase_Flags(ph).Nat; ++a) {
+  for (int a = offset + 1; a <= offset + J.Control.Phase_Flags(ph).Nat; ++a) {
     int mult = 0;
     std::vector<std::array<double, 3>> orb;
-    KSX_Crystallographic_Symmetry::get_orbit({Atom_Params.Value(a, 1), Atom_Params.Value(a, 2), Atom_Params.Value(a, 3)},
-                                             Phase_Space_Groups(ph), mult, orb);
-    const std::string text = Labels_Pending ? fixfmt::pad(Atom_Typ(a), 4) + "  " + fixfmt::pad(Atom_Label(a), 6) + "    "
+    KSX_Crystallographic_Symmetry::get_orbit({J.Control.Atom_Params.Value(a, 1), J.Control.Atom_Params.Value(a, 2), J.Control.Atom_Params.Value(a, 3)},
+                                             J.Control.Phase_Space_Groups(ph), mult, orb);
+    const std::string text = J.Search.Labels_Pending ? fixfmt::pad(J.Control.Atom_Typ(a), 4) + "  " + fixfmt::pad(J.Control.Atom_Label(a), 6) + "    "
                                             : std::string(16, ' ');
     for (int j = 0; j < std::min(mult, static_cast<int>(orb.size())); ++j)
       file_units::write_line(Movie_Unit, fixfmt::write("(3F14.8,10X,A)", orb[static_cast<std::size_t>(j)], text));
   }
-  Labels_Pending = false;
+  J.Search.Labels_Pending = false;
 }
 
 void structure_output(int ph, int offset, int p) {
-  const int jbt = std::abs(Phase_Flags(ph).Jbt);
-  if (Ls2(p) == 4 || Ls2(p) == 5) {
+  auto& J = job::Job();
+  const int jbt = std::abs(J.Control.Phase_Flags(ph).Jbt);
+  if (J.Control.Ls2(p) == 4 || J.Control.Ls2(p) == 5) {
     int mode = 1;
     if (jbt == 0 || jbt == 4) mode = 0;
     else if (jbt == 1 || jbt == 5) mode = -1;
@@ -113,8 +115,8 @@ void structure_output(int ph, int offset, int p) {
     if (!Open_Replace_File(Structure_Unit, "simann.vzm")) return;
     if (jbt == 6) Write_SA_Mode_Structure(ph);
     else Write_Phase_Vst(ph, offset, Structure_Unit, mode);
-    if (!Close_Run_File(Structure_Unit)) Run_Error = false;  // a structure file lost: the next cycle writes it again
-  } else if (Ls2(p) == 6) {
+    if (!Close_Run_File(Structure_Unit)) J.Status.Run_Error = false;  // a structure file lost: the next cycle writes it again
+  } else if (J.Control.Ls2(p) == 6) {
     if (jbt == 0 || jbt == 4) atom_frame(ph, offset);
     else if (jbt == 1 || jbt == 5 || jbt == 10) Write_SA_Magnetic_Frame(ph, offset, Movie_Unit);
   }
@@ -129,8 +131,8 @@ struct Anneal_State {
   ksx::Array<int, 1> domain_list{ksx::Array<int, 1>(Other_List_Size)};
 };
 
-bool flagged(int i) { return VX(i) > 0.01; }
-double range_of(int i) { return VLIM2(ILI(i)) - VLIM1(ILI(i)); }
+bool flagged(int i) { return job::Job().Arrays.VX(i) > 0.01; }
+double range_of(int i) { auto& J = job::Job(); return J.Arrays.VLIM2(J.Arrays.ILI(i)) - J.Arrays.VLIM1(J.Arrays.ILI(i)); }
 
 // The remainder population of a domain set: domain nd, column 2 when the set is chiral.
 double& remainder_population(Magnetic_Domain_Set& s) {
@@ -157,7 +159,7 @@ void build_place_lists(Anneal_State& st, int p, int ph, int offset, int nat) {
     list(over) = code;
   };
   for (int i = 1; i <= npar; ++i) {
-    const int n = ILI(i);
+    const int n = job::Job().Arrays.ILI(i);
     int count = 0;
     for_each_place(p, ph, offset, nat, Place_Atoms, [&](Place& pl) {
       if (pl.num == n) add(st.atom_list, i, ++count, pl.code);
@@ -180,19 +182,22 @@ void build_place_lists(Anneal_State& st, int p, int ph, int offset, int nat) {
 // x(1..npar) takes the control file's values of the searched parameters (the first place of
 // each parameter number).
 void control_file_values(int p, int ph, int offset, int nat, int npar, std::vector<double>& x) {
+  auto& J = job::Job();
   clear_iana();
-  std::vector<double> first(static_cast<std::size_t>(IANA.size() + 1), 0.0);
+  std::vector<double> first(static_cast<std::size_t>(J.Arrays.IANA.size() + 1), 0.0);
   for_each_place(p, ph, offset, nat, Place_All, [&](Place& pl) {
-    if (pl.num < 1 || pl.num > static_cast<int>(IANA.size()) || IANA(pl.num) != 0) return;
-    IANA(pl.num) = 1;
+    auto& J = job::Job();
+    if (pl.num < 1 || pl.num > static_cast<int>(J.Arrays.IANA.size()) || J.Arrays.IANA(pl.num) != 0) return;
+    J.Arrays.IANA(pl.num) = 1;
     first[static_cast<std::size_t>(pl.num)] = *pl.value;
   });
-  for (int i = 1; i <= npar; ++i) x[static_cast<std::size_t>(i)] = first[static_cast<std::size_t>(ILI(i))];
+  for (int i = 1; i <= npar; ++i) x[static_cast<std::size_t>(i)] = first[static_cast<std::size_t>(J.Arrays.ILI(i))];
 }
 
 void initial_configuration(Anneal_State& st, int p, int ph, int offset, int nat) {
+  auto& J = job::Job();
   const int npar = st.npar;
-  if (InitConf == 1) {
+  if (J.Control.InitConf == 1) {
     control_file_values(p, ph, offset, nat, npar, st.x);
     return;
   }
@@ -207,15 +212,15 @@ void initial_configuration(Anneal_State& st, int p, int ph, int offset, int nat)
       if (flagged(i)) F.push_back(i);
     if (!F.empty()) {
       std::vector<double> v;
-      for (int i : F) v.push_back(VLIM1(ILI(i)) + uniform() * range_of(i));
-      v.push_back(VLIM1(ILI(F.back())) + uniform() * range_of(F.back()));
+      for (int i : F) v.push_back(J.Arrays.VLIM1(J.Arrays.ILI(i)) + uniform() * range_of(i));
+      v.push_back(J.Arrays.VLIM1(J.Arrays.ILI(F.back())) + uniform() * range_of(F.back()));
       double sum = 0.0;
       for (double t : v) sum += t;
       if (sum != 0.0)
         for (double& t : v) t /= sum;
       const int nd = code_places::domain_count(*dom);
       for (std::size_t j = 0; j < F.size(); ++j) {
-        const int n = ILI(F[j]);
+        const int n = J.Arrays.ILI(F[j]);
         for (int d = 1; d <= nd; ++d)
           for (int col = 1; col <= 2; ++col)
             if (static_cast<int>(dom->Num(col, d)) == n) dom->Population(col, d) = v[j];
@@ -225,21 +230,22 @@ void initial_configuration(Anneal_State& st, int p, int ph, int offset, int nat)
     }
   }
   for (int i = 1; i <= npar; ++i)
-    if (!flagged(i)) x[static_cast<std::size_t>(i)] = VLIM1(ILI(i)) + uniform() * range_of(i);
+    if (!flagged(i)) x[static_cast<std::size_t>(i)] = J.Arrays.VLIM1(J.Arrays.ILI(i)) + uniform() * range_of(i);
   st.x = x;
   for (int i = 1; i <= npar; ++i) {
-    const int n = ILI(i);
+    const int n = J.Arrays.ILI(i);
     const double v = x[static_cast<std::size_t>(i)];
     bool first_done = false;
     for_each_place(p, ph, offset, nat, Place_All, [&](Place& pl) {
+      auto& J = job::Job();
       if (pl.num != n) return;
       if (!first_done) {
         first_done = true;
-        DERIV(n) = *pl.value;
-        SHF(n) = v - *pl.value;
+        J.Arrays.DERIV(n) = *pl.value;
+        J.Arrays.SHF(n) = v - *pl.value;
         *pl.value = v;
       } else {
-        *pl.value += pl.mult * SHF(n);
+        *pl.value += pl.mult * J.Arrays.SHF(n);
       }
     });
   }
@@ -254,11 +260,13 @@ void Apply_SA_Move(int pattern, int phase, int i, int& cursor, int cnt_i, const 
   if (cnt_i == 0) return;  // no place carries the parameter: nothing moves
   const int p = pattern, ph = phase;
   auto move_atom = [&](int code, bool first) {
+    auto& J = job::Job();
     const int a = code / 65, s = code % 65;
-    Atom_Params.Value(a, s) += (first ? 1.0 : Atom_Params.Code(a, s)) * delta;
+    J.Control.Atom_Params.Value(a, s) += (first ? 1.0 : J.Control.Atom_Params.Code(a, s)) * delta;
   };
   auto move_slot = [&](int s, bool first) {
-    Phase_Pattern_Params.Value(ph, s, p) += (first ? 1.0 : Phase_Pattern_Params.Code(ph, s, p)) * delta;
+    auto& J = job::Job();
+    J.Control.Phase_Pattern_Params.Value(ph, s, p) += (first ? 1.0 : J.Control.Phase_Pattern_Params.Code(ph, s, p)) * delta;
   };
   // The first place carries the parameter's value and takes the shift itself; every later
   // place moves by its multiplier times the shift.
@@ -301,6 +309,7 @@ void Apply_SA_Move(int pattern, int phase, int i, int& cursor, int cnt_i, const 
 }
 
 void Run_SimAnneal(int pattern, int npar) {
+  auto& J = job::Job();
   const int p = pattern;
   Anneal_State st;
   st.npar = npar;
@@ -308,11 +317,11 @@ void Run_SimAnneal(int pattern, int npar) {
   st.step.assign(n1, 0.0), st.c.assign(n1, 2.0), st.x.assign(n1, 0.0), st.w.assign(n1, 0.0);
   st.Sx.assign(n1, 0.0), st.Sxx.assign(n1, 0.0), st.nacc.assign(n1, 0), st.cnt.assign(n1, 0);
   Reset_Search_State();
-  Put_Random_Seed(std::vector<int>(Seeds.begin(), Seeds.end()));
+  Put_Random_Seed(std::vector<int>(J.Reader.Seeds.begin(), J.Reader.Seeds.end()));
 
-  Cost_Label = (Ipr(p) == -1 || Ipr(p) == -2) ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
-  const std::string code = fixfmt::trimmed(File_Names(0));
-  if (Ls2(p) == 6) open_or_stop(Movie_Unit, code + ".snl");
+  J.Search.Cost_Label = (J.Control.Ipr(p) == -1 || J.Control.Ipr(p) == -2) ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
+  const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
+  if (J.Control.Ls2(p) == 6) open_or_stop(Movie_Unit, code + ".snl");
   open_or_stop(Temp_Unit, code + ".anl");
   file_units::write_line(Temp_Unit, "! Simulated Anneling Run from Tavrel 2000");
   open_or_stop(Config_Unit, code + ".cfg");
@@ -320,71 +329,71 @@ void Run_SimAnneal(int pattern, int npar) {
   bool switches_disabled = false;
   bool annealed = false;
 
-  for (int k = 1; k <= Nph; ++k) {
-    if (Int_Stats(k, p).Itypdata == 2) Cost_Label = std::string("<R-factor(Flip)>").substr(0, 15);
-    if (Accept_Negative) Cost_Label = "<Chi-squared>  ";
-    if (std::abs(Irf(k, p)) != 4) continue;
+  for (int k = 1; k <= J.Control.Nph; ++k) {
+    if (J.Reflections.Int_Stats(k, p).Itypdata == 2) J.Search.Cost_Label = std::string("<R-factor(Flip)>").substr(0, 15);
+    if (J.Reader.Accept_Negative) J.Search.Cost_Label = "<Chi-squared>  ";
+    if (std::abs(J.Control.Irf(k, p)) != 4) continue;
     annealed = true;
-    const Phase_Flags_Type& pf = Phase_Flags(k);
+    const Phase_Flags_Type& pf = J.Control.Phase_Flags(k);
     const int offset = Search_Atom_Offset(k), nat = pf.Nat;
     // Phase headers.
     const std::string names = names_row(npar);
-    file_units::write_line(Temp_Unit, "! " + fixfmt::A(fixfmt::pad(Phase_Name(k), 30), 30));
+    file_units::write_line(Temp_Unit, "! " + fixfmt::A(fixfmt::pad(J.Control.Phase_Name(k), 30), 30));
     file_units::write_line(Temp_Unit, "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " + names);
     file_units::write_line(Config_Unit, "! NT    Temp   R-optimum" + names);
-    if (Ls2(p) == 6) {
-      std::string title = fixfmt::trimmed(Title);
+    if (J.Control.Ls2(p) == 6) {
+      std::string title = fixfmt::trimmed(J.Control.Title);
       if (title.rfind("COMM", 0) == 0) title = title.substr(std::min<std::size_t>(4, title.size()));
       file_units::write_line(Movie_Unit, "   Tavrel Simulated Annealing for: " + title);
-      file_units::write_line(Movie_Unit, fixfmt::write("(A,I4)", "NFRAMES ", std::min(NumTemps * NCyclM, 9999)));
+      file_units::write_line(Movie_Unit, fixfmt::write("(A,I4)", "NFRAMES ", std::min(J.Control.NumTemps * J.Control.NCyclM, 9999)));
       std::vector<double> cell;
-      for (int c = 1; c <= 6; ++c) cell.push_back(Cell_Constants(k, c, 1));
+      for (int c = 1; c <= 6; ++c) cell.push_back(J.Control.Cell_Constants(k, c, 1));
       file_units::write_line(Movie_Unit, fixfmt::write("(A,6F12.7)", "CELL ", cell));
-      file_units::write_line(Movie_Unit, "LATT " + Phase_Space_Groups(k).Lattice_Letter.substr(0, 1));
+      file_units::write_line(Movie_Unit, "LATT " + J.Control.Phase_Space_Groups(k).Lattice_Letter.substr(0, 1));
       if (pf.Jbt == 0 || pf.Jbt == 4) {
         file_units::write_line(Movie_Unit, "Crystal Structure ");
       } else if (std::abs(pf.Jbt) == 1 || std::abs(pf.Jbt) == 5) {
         file_units::write_line(Movie_Unit, "Magnetic Structure ");
         int nk = std::abs(pf.Nvk);
-        if (fixfmt::trimmed(Minus_K_Flag(k)) == "Y") nk /= 2;
+        if (fixfmt::trimmed(J.Control.Minus_K_Flag(k)) == "Y") nk /= 2;
         file_units::write_line(Movie_Unit, fixfmt::write("(A,I3)", "VECK ", nk));
         for (int j = 1; j <= std::min(nk, Max_Prop_Vectors); ++j)
-          file_units::write_line(Movie_Unit, fixfmt::write("(A,I1,A,3F9.5)", "Vk_", j, " ", Prop_Vectors.Value(1, j, k),
-                                                           Prop_Vectors.Value(2, j, k), Prop_Vectors.Value(3, j, k)));
+          file_units::write_line(Movie_Unit, fixfmt::write("(A,I1,A,3F9.5)", "Vk_", j, " ", J.Control.Prop_Vectors.Value(1, j, k),
+                                                           J.Control.Prop_Vectors.Value(2, j, k), J.Control.Prop_Vectors.Value(3, j, k)));
       }
     }
     // Reflection block and the atom-reflection table.
     int first = 0, last = 0;
     Integrated_Range(p, k, first, last);
     const int nref = last - first + 1;
-    if (static_cast<long long>(nat) * nref > Run_Dimensions.MaxPOINT) {
+    if (static_cast<long long>(nat) * nref > J.Run_Dimensions.MaxPOINT) {
       Write_Message_Num("W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =", nat * nref, 0.0, 1);
       Write_Message_Stop(" To overcome this problem increase MaxPOINT above NATM x NREF in tavrel.dim", true);
     }
     std::array<std::array<double, 3>, 3> metric{};
-    metric[0][0] = Phase_Pattern_Params.Value(k, 6, p);
-    metric[1][1] = Phase_Pattern_Params.Value(k, 7, p);
-    metric[2][2] = Phase_Pattern_Params.Value(k, 8, p);
-    metric[1][2] = Phase_Pattern_Params.Value(k, 9, p);
-    metric[0][2] = Phase_Pattern_Params.Value(k, 10, p);
-    metric[0][1] = Phase_Pattern_Params.Value(k, 11, p);
+    metric[0][0] = J.Control.Phase_Pattern_Params.Value(k, 6, p);
+    metric[1][1] = J.Control.Phase_Pattern_Params.Value(k, 7, p);
+    metric[2][2] = J.Control.Phase_Pattern_Params.Value(k, 8, p);
+    metric[1][2] = J.Control.Phase_Pattern_Params.Value(k, 9, p);
+    metric[0][2] = J.Control.Phase_Pattern_Params.Value(k, 10, p);
+    metric[0][1] = J.Control.Phase_Pattern_Params.Value(k, 11, p);
     Fill_Atom_Refl_Table(p, k, offset, last, first, metric);
-    if (Num_Ref == 0 || Num_Ref > nref) Num_Ref = nref;
-    const int first_w = last - Num_Ref + 1;
-    Current_Cycle = 0;
+    if (J.Control.Num_Ref == 0 || J.Control.Num_Ref > nref) J.Control.Num_Ref = nref;
+    const int first_w = last - J.Control.Num_Ref + 1;
+    J.Cycle.Current_Cycle = 0;
     double sum_w = 0.0;
     for (int j = first_w; j <= last; ++j)
-      if (FOBS(j, p) >= RMub(k, p) * SIGM(j, p) && FOBS(j, p) > 0.0) sum_w += FOBS(j, p);
-    for (int j = 1; j <= std::min(Nsolu, NSOL); ++j) Solution_Cost[static_cast<std::size_t>(j)] = 9.9999e34;
+      if (J.Arrays.FOBS(j, p) >= J.Reader.RMub(k, p) * J.Arrays.SIGM(j, p) && J.Arrays.FOBS(j, p) > 0.0) sum_w += J.Arrays.FOBS(j, p);
+    for (int j = 1; j <= std::min(J.Control.Nsolu, NSOL); ++j) J.Search.Solution_Cost[static_cast<std::size_t>(j)] = 9.9999e34;
     for (int i = 1; i <= npar; ++i) {
-      st.step[static_cast<std::size_t>(i)] = NAlgor == 0 && !flagged(i) ? range_of(i) : DVX(i);
+      st.step[static_cast<std::size_t>(i)] = J.Control.NAlgor == 0 && !flagged(i) ? range_of(i) : J.Arrays.DVX(i);
       st.c[static_cast<std::size_t>(i)] = 2.0;
     }
     initial_configuration(st, p, k, offset, nat);
     st.w = st.x;
     build_place_lists(st, p, k, offset, nat);
 
-    ++Current_Cycle;
+    ++J.Cycle.Current_Cycle;
     double cost = 0.0;
     Calc_SA_Cost(p, k, offset, last, first_w, sum_w, cost);
     double best = cost;
@@ -401,32 +410,32 @@ void Run_SimAnneal(int pattern, int npar) {
     parameter_block(npar, {st.x}, true);
 
     // Temperature loop.
-    double T = NumTemps >= 1 ? T_ini / Anneal : T_ini;
+    double T = J.Control.NumTemps >= 1 ? J.Control.T_ini / J.Control.Anneal : J.Control.T_ini;
     long long moves = 0;
-    const double M = NCyclM - NumThCyc;
+    const double M = J.Control.NCyclM - J.Control.NumThCyc;
     const double Mp = M * npar;
     const double Ms = M > 0.0 ? M : 1.0, Mps = Mp > 0.0 ? Mp : 1.0;
     double dC = 0.0;
-    for (int NT = 1; NT <= NumTemps; ++NT) {
+    for (int NT = 1; NT <= J.Control.NumTemps; ++NT) {
       std::fill(st.nacc.begin(), st.nacc.end(), 0);
       std::fill(st.Sx.begin(), st.Sx.end(), 0.0);
       std::fill(st.Sxx.begin(), st.Sxx.end(), 0.0);
       double SR = 0.0, SabsC = 0.0, SC2 = 0.0, SC = 0.0;
       int nA = 0, nsw = 0;
-      T = Anneal * T;
+      T = J.Control.Anneal * T;
       auto metropolis = [&](double d) {
         if (d <= 0.0) return true;
         const double q = d / T;
         const double pr = q > 88.7228 ? 0.0 : std::exp(-q);
         return uniform() < pr;
       };
-      for (int t = 1; t <= NCyclM; ++t) {
+      for (int t = 1; t <= J.Control.NCyclM; ++t) {
         int cursor = npar;
         for (int i = 1; i <= npar; ++i) {
           const std::size_t ii = static_cast<std::size_t>(i);
           double xi = st.w[ii] + (2.0 * uniform() - 1.0) * st.step[ii];
-          const double V1 = VLIM1(ILI(i)), V2 = VLIM2(ILI(i)), rg = V2 - V1;
-          if (JPOUT(i) == 0) {
+          const double V1 = J.Arrays.VLIM1(J.Arrays.ILI(i)), V2 = J.Arrays.VLIM2(J.Arrays.ILI(i)), rg = V2 - V1;
+          if (J.Arrays.JPOUT(i) == 0) {
             xi = std::min(V2, std::max(V1, xi));
           } else {
             if (xi < V1) xi += rg;
@@ -437,7 +446,7 @@ void Run_SimAnneal(int pattern, int npar) {
           Apply_SA_Move(p, k, i, cursor, st.cnt[ii], st.atom_list, st.phase_list, st.domain_list, delta, halved);
           if (halved) xi = st.w[ii] + delta;
           st.x[ii] = xi;
-          ++Current_Cycle;
+          ++J.Cycle.Current_Cycle;
           double c1 = 0.0;
           Calc_SA_Cost(p, k, offset, last, first_w, sum_w, c1);
           ++moves;
@@ -456,7 +465,7 @@ void Run_SimAnneal(int pattern, int npar) {
             best = cost;
             Store_Solution(p, 1, static_cast<int>(std::min<long long>(moves, 2147483647)), k, offset, nat, best, 0);
           }
-          if (t > NumThCyc) {
+          if (t > J.Control.NumThCyc) {
             st.nacc[ii] += 1;
             ++nA;
             SabsC += std::abs(dC);
@@ -468,22 +477,22 @@ void Run_SimAnneal(int pattern, int npar) {
         // Cycle output.
         file_units::write_line(Config_Unit, fixfmt::write("(I4,2F10.4)", NT, T, cost) + values_row(st.w, npar));
         structure_output(k, offset, p);
-        if (t > NumThCyc)
+        if (t > J.Control.NumThCyc)
           for (int i = 1; i <= npar; ++i) {
             const std::size_t ii = static_cast<std::size_t>(i);
             st.Sx[ii] += st.w[ii];
             st.Sxx[ii] += st.w[ii] * st.w[ii];
           }
         // Real/imaginary switches of the basis-function coefficients.
-        if (Var_Real_Imag > 0 && !switches_disabled) {
-          Phase_Flags_Type& fk = Phase_Flags(k);
-          for (int j = 1; j <= std::min(Var_Real_Imag, 12); ++j) {
-            const int m = Real_Imag_Switch[static_cast<std::size_t>(j - 1)];
+        if (J.Control.Var_Real_Imag > 0 && !switches_disabled) {
+          Phase_Flags_Type& fk = J.Control.Phase_Flags(k);
+          for (int j = 1; j <= std::min(J.Control.Var_Real_Imag, 12); ++j) {
+            const int m = J.Reader.Real_Imag_Switch[static_cast<std::size_t>(j - 1)];
             if (m < 1 || m > 12) continue;
             int& sw = fk.Basis_Imag[static_cast<std::size_t>(m - 1)];
             const int old = sw;
             sw = uniform() < 0.5 ? 0 : 1;
-            ++Current_Cycle;
+            ++J.Cycle.Current_Cycle;
             double c1 = 0.0;
             Calc_SA_Cost(p, k, offset, last, first_w, sum_w, c1);
             ++moves;
@@ -497,7 +506,7 @@ void Run_SimAnneal(int pattern, int npar) {
               best = cost;
               Store_Solution(p, 1, static_cast<int>(std::min<long long>(moves, 2147483647)), k, offset, nat, best, 0);
             }
-            if (t > NumThCyc) {
+            if (t > J.Control.NumThCyc) {
               ++nsw;
               ++nA;
               SabsC += std::abs(dC);
@@ -534,7 +543,7 @@ void Run_SimAnneal(int pattern, int npar) {
       mean_step /= std::max(npar, 1);
       // Temperature report.
       const std::string line1 = fixfmt::write("(A,I3,2(A,F6.2),2(A,F8.4))", " => NT:", NT, " Temp:", T, " (%Acc):", acc,
-                                              "  <Step>:", mean_step, "  " + Cost_Label + ":", meanR);
+                                              "  <Step>:", mean_step, "  " + J.Search.Cost_Label + ":", meanR);
       Write_Message(line1);
       to_units("");
       to_units(line1);
@@ -543,19 +552,19 @@ void Run_SimAnneal(int pattern, int npar) {
       to_units(" => Average value of parameters, sigmas and steps:");
       parameter_block(npar, {a, sg, st.step}, false);
       for (int i = 1; i <= npar; ++i) {
-        VALX(ILI(i)) = a[static_cast<std::size_t>(i)];
-        SVALX(ILI(i)) = sg[static_cast<std::size_t>(i)];
+        J.Arrays.VALX(J.Arrays.ILI(i)) = a[static_cast<std::size_t>(i)];
+        J.Arrays.SVALX(J.Arrays.ILI(i)) = sg[static_cast<std::size_t>(i)];
       }
       file_units::write_line(Temp_Unit, fixfmt::write("(I4,5F10.4)", NT, T, meanR, acc, mean_step, Cp) + values_row(a, npar));
-      if (Ls2(p) == 4) {
+      if (J.Control.Ls2(p) == 4) {
         double unused = 0.0;
         Calc_SA_Cost(p, k, offset, last, first_w, sum_w, unused, "plot");
         int nt = NT;
         Show_Progress(nt);
       }
-      if (acc - Accept <= 0.0) break;
-      if (NAlgor == 0 || NAlgor == 1) {
-        if (Accept > mean_step) break;
+      if (acc - J.Control.Accept <= 0.0) break;
+      if (J.Control.NAlgor == 0 || J.Control.NAlgor == 1) {
+        if (J.Control.Accept > mean_step) break;
         for (int i = 1; i <= npar; ++i) {
           const std::size_t ii = static_cast<std::size_t>(i);
           const double r = st.nacc[ii] / Ms;
@@ -579,10 +588,10 @@ void Run_SimAnneal(int pattern, int npar) {
 
     // End of the phase: the best configuration over the whole block.
     Apply_Solution(p, k, offset, nat);
-    ++Current_Cycle;
+    ++J.Cycle.Current_Cycle;
     double final_cost = 0.0;
-    Calc_SA_Cost(p, k, offset, last, first, Int_Stats(k, p).SumF2, final_cost);
-    Int_Stats(k, p).RF2 = final_cost;
+    Calc_SA_Cost(p, k, offset, last, first, J.Reflections.Int_Stats(k, p).SumF2, final_cost);
+    J.Reflections.Int_Stats(k, p).RF2 = final_cost;
     // Best-configuration report.
     Write_Message("");
     Write_Message_Num("BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", k, 0.0, 1);
@@ -590,12 +599,12 @@ void Run_SimAnneal(int pattern, int npar) {
     to_units(fixfmt::write("(5X,A,I3)", "BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", k));
     to_units("");
     std::string refl = " -> Configuration parameters (       reflections):";
-    refl.replace(30, 6, fixfmt::I(Num_Ref, 6));
+    refl.replace(30, 6, fixfmt::I(J.Control.Num_Ref, 6));
     everywhere(refl);
     to_units("");
-    for (int j = 1; j <= std::min(Nsolu, NSOL); ++j) {
-      const std::string sol = fixfmt::write("(A,I2,A,F8.3,A)", " Sol#:", j, " " + fixfmt::trimmed(Cost_Label) + ": ",
-                                            Solution_Cost[static_cast<std::size_t>(j)], " :: ");
+    for (int j = 1; j <= std::min(J.Control.Nsolu, NSOL); ++j) {
+      const std::string sol = fixfmt::write("(A,I2,A,F8.3,A)", " Sol#:", j, " " + fixfmt::trimmed(J.Search.Cost_Label) + ": ",
+                                            J.Search.Solution_Cost[static_cast<std::size_t>(j)], " :: ");
       Write_Message("   ");
       Write_Message(sol);
       file_units::write_line(Unit::Summary, "");
@@ -603,19 +612,19 @@ void Run_SimAnneal(int pattern, int npar) {
       file_units::write_line(Unit::Listing, "");
       file_units::write_line(Unit::Listing, sol);
       std::vector<double> v(n1, 0.0);
-      for (int i = 1; i <= npar; ++i) v[static_cast<std::size_t>(i)] = SOLUC(ILI(i), j);
+      for (int i = 1; i <= npar; ++i) v[static_cast<std::size_t>(i)] = J.Arrays.SOLUC(J.Arrays.ILI(i), j);
       parameter_block(npar, {v}, true);
     }
     if (pf.Jbt < 0) Write_Moment_Fourier(p, k, offset);
   }
 
   if (annealed)
-    for (int i = 1; i <= npar; ++i) DVX(i) = st.step[static_cast<std::size_t>(i)];
+    for (int i = 1; i <= npar; ++i) J.Arrays.DVX(i) = st.step[static_cast<std::size_t>(i)];
   Close_Result_File(Temp_Unit);
   Close_Result_File(Config_Unit);
-  if (Ls2(p) == 6) Close_Result_File(Movie_Unit);
+  if (J.Control.Ls2(p) == 6) Close_Result_File(Movie_Unit);
   Write_Config_Pcr(p);
-  if (Ipr(p) == -1 || Ipr(p) == -2) {
+  if (J.Control.Ipr(p) == -1 || J.Control.Ipr(p) == -2) {
     const std::string dash(92, '-');
     file_units::write_line(Unit::Listing, "");
     file_units::write_line(Unit::Listing, "");
@@ -625,7 +634,7 @@ void Run_SimAnneal(int pattern, int npar) {
     file_units::write_line(Unit::Listing, dash);
     file_units::write_line(Unit::Listing, "");
     file_units::write_line(Unit::Listing, "");
-    for (const Spr_Point& pt : Spr_Points)
+    for (const Spr_Point& pt : J.Reader.Spr_Points)
       file_units::write_line(Unit::Listing, fixfmt::write("(4F14.5)", pt.X, pt.Yobs + pt.Backg, pt.Ycal + pt.Backg, pt.Backg));
   }
 }

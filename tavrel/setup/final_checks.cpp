@@ -27,67 +27,69 @@ using fixfmt::F;
 using fixfmt::I;
 
 void Write_Parameter_Limits() {
-  if (Nre != 0) {
+  auto& J = job::Job();
+  if (J.Control.Nre != 0) {
     out("");
     out(" => The following parameter limits have been read:");
     out("");
-    const int n = std::min(Nre, ILI.size() > 0 ? static_cast<int>(ILI.size()) : 0);
+    const int n = std::min(J.Control.Nre, J.Arrays.ILI.size() > 0 ? static_cast<int>(J.Arrays.ILI.size()) : 0);
     for (int i = 1; i <= n; ++i) {
-      const int k = ILI(i);
-      const bool ok = k >= 1 && k <= static_cast<int>(VLIM1.size());
-      out("  -> Parameter no.: " + I(k, 4) + " Limits: " + F(ok ? VLIM1(k) : 0.0, 10, 4) +
-          F(ok ? VLIM2(k) : 0.0, 10, 4) + " Step for SA & BoundaryCond: " + F(DVX(i), 10, 4) +
-          I(JPOUT(i), 5));
+      const int k = J.Arrays.ILI(i);
+      const bool ok = k >= 1 && k <= static_cast<int>(J.Arrays.VLIM1.size());
+      out("  -> Parameter no.: " + I(k, 4) + " Limits: " + F(ok ? J.Arrays.VLIM1(k) : 0.0, 10, 4) +
+          F(ok ? J.Arrays.VLIM2(k) : 0.0, 10, 4) + " Step for SA & BoundaryCond: " + F(J.Arrays.DVX(i), 10, 4) +
+          I(J.Arrays.JPOUT(i), 5));
     }
     bool converted = false;
     Convert_Cell_Limits(converted);
     if (converted)
-      for (int p = 1; p <= Num_Patterns; ++p)
-        for (int ph = 1; ph <= Nph; ++ph)
+      for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+        for (int ph = 1; ph <= J.Control.Nph; ++ph)
           for (int i = 1; i <= n; ++i)
             for (int s = 6; s <= 11; ++s) {
-              const int k = ILI(i);
-              if (k < 1 || k > static_cast<int>(VLIM1.size()) || k != Phase_Pattern_Params.Num(ph, s, p)) continue;
+              const int k = J.Arrays.ILI(i);
+              if (k < 1 || k > static_cast<int>(J.Arrays.VLIM1.size()) || k != J.Control.Phase_Pattern_Params.Num(ph, s, p)) continue;
               out("  -> Modified internal limit for cell parameter no.: " + I(k, 4) + " Limits: " +
-                  F(VLIM1(k), 12, 5) + F(VLIM2(k), 12, 5));
+                  F(J.Arrays.VLIM1(k), 12, 5) + F(J.Arrays.VLIM2(k), 12, 5));
             }
   }
-  if (Cry == 2) {
+  if (J.Control.Cry == 2) {
     out("");
-    out("  => A number of " + I(NCyclM, 7) + " random configurations will be tested on " +
-        I(Num_Ref, 4) + " observations");
-    out("     The best " + I(Nsolu, 3) + " solutions will be printed");
-    if (Nscalef != 0) out("     The scale factor will be calculated automatically");
-  } else if (Cry == 3) {
+    out("  => A number of " + I(J.Control.NCyclM, 7) + " random configurations will be tested on " +
+        I(J.Control.Num_Ref, 4) + " observations");
+    out("     The best " + I(J.Control.Nsolu, 3) + " solutions will be printed");
+    if (J.Control.Nscalef != 0) out("     The scale factor will be calculated automatically");
+  } else if (J.Control.Cry == 3) {
     out("");
     out("  => SIMULATED ANNELING PARAMETERS    ");
     out("");
-    out("  => The Initial temperature for SA is    :" + F(T_ini, 8, 3));
-    out("  => The annealing parameter        is    :" + F(Anneal, 8, 3));
-    out("  => The minimun accepted conf.(%)  is    :" + F(Accept, 8, 3));
-    out("  => The maximum number of temperatures is:" + I(NumTemps, 8));
-    out(InitConf == 0 ? "  => The initial configuration is selected at random"
+    out("  => The Initial temperature for SA is    :" + F(J.Control.T_ini, 8, 3));
+    out("  => The annealing parameter        is    :" + F(J.Control.Anneal, 8, 3));
+    out("  => The minimun accepted conf.(%)  is    :" + F(J.Control.Accept, 8, 3));
+    out("  => The maximum number of temperatures is:" + I(J.Control.NumTemps, 8));
+    out(J.Control.InitConf == 0 ? "  => The initial configuration is selected at random"
                       : "  => The initial configuration is read from PCR file");
-    out("  => A number of " + I(NCyclM, 7) + " cycles/temperature will be performed on " +
-        I(Num_Ref, 4) + " observations");
-    out("  => A number of " + I(NumThCyc, 7) +
+    out("  => A number of " + I(J.Control.NCyclM, 7) + " cycles/temperature will be performed on " +
+        I(J.Control.Num_Ref, 4) + " observations");
+    out("  => A number of " + I(J.Control.NumThCyc, 7) +
         " thermalization cycles will be performed before taking averages");
-    out("     The best " + I(Nsolu, 3) + " solutions will be printed");
-    if (ISwap != 0) out("  => Swaping of coordinates are allowed in this SAn run");
-    out(Nscalef != 0 ? "     The scale factor will be calculated automatically"
+    out("     The best " + I(J.Control.Nsolu, 3) + " solutions will be printed");
+    if (J.Control.ISwap != 0) out("  => Swaping of coordinates are allowed in this SAn run");
+    out(J.Control.Nscalef != 0 ? "     The scale factor will be calculated automatically"
                      : "     The scale factor is fixed (or in the parameter set)");
-    out(NAlgor == 0 ? "     The Corana Algorithm is selected (variable steps)"
+    out(J.Control.NAlgor == 0 ? "     The Corana Algorithm is selected (variable steps)"
                     : "     The steps in parameter space are fixed by user");
   }
 }
 
 void Write_Parameter_Names() {
-  const int n = std::min(Refined_Count, static_cast<int>(NAMPAR.size()));
+  auto& J = job::Job();
+  const int n = std::min(J.Control.Refined_Count, static_cast<int>(J.Arrays.NAMPAR.size()));
   if (n <= 0) return;
   Build_Param_Names(n);
-  if (std::abs(Cry) > 0)
+  if (std::abs(J.Control.Cry) > 0)
     for (int i = 1; i <= n; ++i) {
-      std::string& name = NAMPAR(i);
+      std::string& name = J.Arrays.NAMPAR(i);
       const std::size_t at = name.rfind("_ph1");
       if (at == std::string::npos) continue;
       std::string head = fixfmt::pad(name.substr(0, at), 20);
@@ -99,22 +101,23 @@ void Write_Parameter_Names() {
   out("      SYMBOLIC NAMES AND INITIAL VALUES OF PARAMETERS TO BE VARIED:");
   out("     " + std::string(62, '-'));
   out("");
-  for (int p = 1; p <= Num_Patterns; ++p)
-    for (int ph = 1; ph <= Nph; ++ph) {
-      const int laue = KSX_Crystallographic_Symmetry::get_laue_num(Phase_Space_Groups(ph).Laue);
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    for (int ph = 1; ph <= J.Control.Nph; ++ph) {
+      const int laue = KSX_Crystallographic_Symmetry::get_laue_num(J.Control.Phase_Space_Groups(ph).Laue);
       const bool hexagonal = laue >= 8 && laue <= 12;
       for (int s = 6; s <= 11; ++s) {
         if (hexagonal && s != 6 && s != 8) continue;
-        const int k = Phase_Pattern_Params.Num(ph, s, p);
-        if (k >= 1 && k <= n) VALX(k) = Cell_Constants(ph, s - 5, p);
+        const int k = J.Control.Phase_Pattern_Params.Num(ph, s, p);
+        if (k >= 1 && k <= n) J.Arrays.VALX(k) = J.Control.Cell_Constants(ph, s - 5, p);
       }
     }
   for (int i = 1; i <= n; ++i)
-    out("      ->  Parameter number " + I(i, 4) + "   -> Symbolic Name: " + fixfmt::A(fixfmt::trimmed(NAMPAR(i)), 20) +
-        fixfmt::G(VALX(i), 18, 8));
+    out("      ->  Parameter number " + I(i, 4) + "   -> Symbolic Name: " + fixfmt::A(fixfmt::trimmed(J.Arrays.NAMPAR(i)), 20) +
+        fixfmt::G(J.Arrays.VALX(i), 18, 8));
 }
 
 void Check_Normal_Matrix() {
+  auto& J = job::Job();
   // Every number up to the highest one in use must be carried by some value: numbers beyond
   // the stated count would otherwise fall outside the normal matrix unchecked.
   int highest = 0;
@@ -124,35 +127,35 @@ void Check_Normal_Matrix() {
         if (n >= 1.0 && n <= 1.0e9 && static_cast<int>(n) > highest) highest = static_cast<int>(n);
       },
       false);
-  const int top = std::max(Refined_Count, highest);
+  const int top = std::max(J.Control.Refined_Count, highest);
   if (top <= 0) return;
   std::vector<int> found(static_cast<std::size_t>(top) + 1, 0);
-  for (int ph = 1; ph <= Nph; ++ph) Refined_Atom_Params(ph) = 0;
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) J.Setup.Refined_Atom_Params(ph) = 0;
   // The pattern and phase-and-pattern slots first: an atom counts only for numbers found
   // nowhere before.
-  for (int p = 1; p <= Num_Patterns; ++p)
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
     for (int k = 1; k <= NGL; ++k) {
-      const int n = Pattern_Params.Num(k, p);
+      const int n = J.Control.Pattern_Params.Num(k, p);
       if (n >= 1 && n <= top) found[static_cast<std::size_t>(n)] = 1;
     }
-  for (int p = 1; p <= Num_Patterns; ++p)
-    for (int ph = 1; ph <= Nph; ++ph)
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    for (int ph = 1; ph <= J.Control.Nph; ++ph)
       for (int k = 1; k <= MPAR; ++k) {
-        const int n = Phase_Pattern_Params.Num(ph, k, p);
+        const int n = J.Control.Phase_Pattern_Params.Num(ph, k, p);
         if (n >= 1 && n <= top) found[static_cast<std::size_t>(n)] = 1;
       }
-  for (int ph = 1; ph <= Nph; ++ph) {
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     const int before = code_places::atoms_before(ph);
-    for (int a = before + 1; a <= before + Phase_Flags(ph).Nat && a <= NATS; ++a)
+    for (int a = before + 1; a <= before + J.Control.Phase_Flags(ph).Nat && a <= NATS; ++a)
       for (int k = 1; k <= NAT_P; ++k) {
-        const int n = Atom_Params.Num(a, k);
+        const int n = J.Control.Atom_Params.Num(a, k);
         if (n < 1 || n > top || found[static_cast<std::size_t>(n)] != 0) continue;
         found[static_cast<std::size_t>(n)] = 2;
-        ++Refined_Atom_Params(ph);
+        ++J.Setup.Refined_Atom_Params(ph);
       }
   }
-  for (int ph = 1; ph <= Nph; ++ph) {
-    auto& V = Prop_Vectors;
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) {
+    auto& V = J.Control.Prop_Vectors;
     for (int v = 1; v <= code_places::vector_count(ph); ++v)
       for (int c = 1; c <= 3; ++c) {
         const int n = V.Num(c, v, ph);
@@ -174,74 +177,77 @@ void Check_Normal_Matrix() {
     out(" => Hole in the matrix!, element " + I(n, 3) + "in the Normal matrix is missing");
   }
   if (holes) Write_Message_Stop(" Hole(s) in the Normal Matrix ", true);
-  if (highest > Refined_Count) {
+  if (highest > J.Control.Refined_Count) {
     Write_Message(" => The refined parameters are numbered up to " + std::to_string(highest) +
-                  ", more than the number given: " + std::to_string(Refined_Count));
+                  ", more than the number given: " + std::to_string(J.Control.Refined_Count));
     Write_Message_Stop(" Hole(s) in the Normal Matrix ", true);
   }
 }
 
 void Fix_Zero_Variance_Points() {
-  for (int p = 1; p <= Num_Patterns; ++p) {
+  auto& J = job::Job();
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     if (!profile_pattern(p) || calculated_pattern(p)) continue;
-    for (int i = 1; i <= NPTS(p); ++i) {
-      if (VAR(i, p) > 1.0e-6) continue;
-      out(" => Zero counts at step no." + I(i, 7) + " at 2theta/TOF/E(KeV): " + F(TXV(i, p), 14, 4) +
+    for (int i = 1; i <= J.Control.NPTS(p); ++i) {
+      if (J.Arrays.VAR(i, p) > 1.0e-6) continue;
+      out(" => Zero counts at step no." + I(i, 7) + " at 2theta/TOF/E(KeV): " + F(J.Arrays.TXV(i, p), 14, 4) +
           "  Intensity fixed to 1.0 and variance to 1E6");
-      Y(i, p) = 1.0;
-      VAR(i, p) = 1.0e6;
+      J.Arrays.Y(i, p) = 1.0;
+      J.Arrays.VAR(i, p) = 1.0e6;
     }
   }
 }
 
 void Check_Capacities() {
-  for (int p = 1; p <= Num_Patterns; ++p) {
+  auto& J = job::Job();
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     long long reflections = 0;
-    for (int ph = 1; ph <= Nph; ++ph) {
-      reflections += Phase_Refl_Count(ph, p);
-      if (std::abs(Phase_Flags(ph).Jbt) == 2 && Irf(ph, p) != 2) Irf(ph, p) = 2;
+    for (int ph = 1; ph <= J.Control.Nph; ++ph) {
+      reflections += J.Control.Phase_Refl_Count(ph, p);
+      if (std::abs(J.Control.Phase_Flags(ph).Jbt) == 2 && J.Control.Irf(ph, p) != 2) J.Control.Irf(ph, p) = 2;
     }
     if (calculated_pattern(p)) continue;
-    if (static_cast<long long>(Run_Dimensions.MaxPOINT) - reflections <= NPTS(p)) {
+    if (static_cast<long long>(J.Run_Dimensions.MaxPOINT) - reflections <= J.Control.NPTS(p)) {
       // Which limit, and the value of tavrel.dim that the pattern needs.
-      Write_Message(" => Pattern " + std::to_string(p) + ": " + std::to_string(NPTS(p)) + " points and " +
+      Write_Message(" => Pattern " + std::to_string(p) + ": " + std::to_string(J.Control.NPTS(p)) + " points and " +
                     std::to_string(reflections) + " reflections need MaxPOINT = " +
-                    std::to_string(NPTS(p) + reflections + 1) + " or more in tavrel.dim (it is " +
-                    std::to_string(Run_Dimensions.MaxPOINT) + ")");
+                    std::to_string(J.Control.NPTS(p) + reflections + 1) + " or more in tavrel.dim (it is " +
+                    std::to_string(J.Run_Dimensions.MaxPOINT) + ")");
       Write_Message_Stop(" Too many reflections or too many points! ", true);
     }
   }
 }
 
 void Prescale_Integrated_Phases() {
-  if (Cry == 4 || Num_Patterns != 1 || Uni(1) == 10) return;
+  auto& J = job::Job();
+  if (J.Control.Cry == 4 || J.Control.Num_Patterns != 1 || J.Control.Uni(1) == 10) return;
   bool flag = false;
-  for (int ph = 1; ph <= Nph; ++ph) {
-    if (Irf(ph, 1) == 4) flag = true;
-    if (Phase_Flags(ph).Mag_Dom_Index != 0 || Phase_Flags(ph).N_Domains != 0) return;
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) {
+    if (J.Control.Irf(ph, 1) == 4) flag = true;
+    if (J.Control.Phase_Flags(ph).Mag_Dom_Index != 0 || J.Control.Phase_Flags(ph).N_Domains != 0) return;
   }
   if (!flag) return;
   std::vector<double> ratio;
   Sim_Flipping_Ratios(1, ratio);
   int offset = 0;
-  for (int ph = 1; ph <= Nph; offset += Phase_Flags(ph).Nat, ++ph) {
+  for (int ph = 1; ph <= J.Control.Nph; offset += J.Control.Phase_Flags(ph).Nat, ++ph) {
     const double r = static_cast<std::size_t>(ph) < ratio.size() ? ratio[static_cast<std::size_t>(ph)] : 0.0;
-    if (Irf(ph, 1) != 4 || !(100.0 * std::abs(r - 1.0) > 50.0)) continue;
-    const int jbt = Phase_Flags(ph).Jbt;
-    if (Phase_Pattern_Params.Num(ph, 1, 1) != 0 || Refined_Count == 0) {
+    if (J.Control.Irf(ph, 1) != 4 || !(100.0 * std::abs(r - 1.0) > 50.0)) continue;
+    const int jbt = J.Control.Phase_Flags(ph).Jbt;
+    if (J.Control.Phase_Pattern_Params.Num(ph, 1, 1) != 0 || J.Control.Refined_Count == 0) {
       if (std::abs(jbt) == 1) continue;
       for (int cod = 1; cod <= 24; ++cod) {
         const int slot = Scale_Slot(cod);
-        if (Phase_Pattern_Params.Num(ph, slot, 1) != 0) Phase_Pattern_Params.Value(ph, slot, 1) *= r;
+        if (J.Control.Phase_Pattern_Params.Num(ph, slot, 1) != 0) J.Control.Phase_Pattern_Params.Value(ph, slot, 1) *= r;
       }
     } else if (std::abs(jbt) == 1 || std::abs(jbt) == 10) {
       if (r <= 0.0) continue;
       const double f = std::sqrt(r);
-      for (int a = offset + 1; a <= offset + Phase_Flags(ph).Nat; ++a) {
-        if (Atom_N_t(a) != 1 && Atom_N_t(a) != 3) continue;
+      for (int a = offset + 1; a <= offset + J.Control.Phase_Flags(ph).Nat; ++a) {
+        if (J.Control.Atom_N_t(a) != 1 && J.Control.Atom_N_t(a) != 3) continue;
         for (int slot = Slot_Moment; slot <= Slot_Moment + 5; ++slot) {
           if (jbt < 0 && slot != Slot_Moment && slot != Slot_Moment + 3) continue;
-          if (Atom_Params.Num(a, slot) != 0) Atom_Params.Value(a, slot) *= f;
+          if (J.Control.Atom_Params.Num(a, slot) != 0) J.Control.Atom_Params.Value(a, slot) *= f;
         }
       }
     }

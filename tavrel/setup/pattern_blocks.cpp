@@ -31,8 +31,8 @@ using fixfmt::trimmed;
 
 namespace {
 
-double val(int k, int p) { return Pattern_Params.Value(k, p); }
-double cod(int k, int p) { return Pattern_Params.Code(k, p); }
+double val(int k, int p) { return job::Job().Control.Pattern_Params.Value(k, p); }
+double cod(int k, int p) { return job::Job().Control.Pattern_Params.Code(k, p); }
 
 // Values of n slots from first (Gw.d or Fw.d), or their codes (F12.2).
 std::string row(int p, int first, int n, int w, int d, bool g) {
@@ -51,20 +51,21 @@ bool numbers_of(const std::string& line, std::vector<double>& v) { return Free_F
 }  // namespace
 
 void Write_Pattern_Coefficients(int p) {
-  const int more = Pattern_More(p);
-  const bool minus = Nba_Sign(p) < 0;
-  const int nba = Nba(p);
-  if ((more == 1 || more == 3) && (Ilo(p) == 0 || Ilo(p) == 3 || Ilo(p) == -1)) {
+  auto& J = job::Job();
+  const int more = J.Reader.Pattern_More(p);
+  const bool minus = J.Control.Nba_Sign(p) < 0;
+  const int nba = J.Control.Nba(p);
+  if ((more == 1 || more == 3) && (J.Control.Ilo(p) == 0 || J.Control.Ilo(p) == 3 || J.Control.Ilo(p) == -1)) {
     sum(" => Microabsorption is refined");
     out(" => Microabsorption parameters P0,Cp,Tau: " + F(val(10, p), 8, 4) + F(cod(10, p), 8, 2) +
         F(val(11, p), 8, 4) + F(cod(11, p), 8, 2) + F(val(12, p), 8, 4) + F(cod(12, p), 8, 2));
   }
-  if (nba == 2 && minus) both(" => Window for Fourier filtering :" + F(Fourier_Window(p), 8, 2));
+  if (nba == 2 && minus) both(" => Window for Fourier filtering :" + F(J.Reader.Fourier_Window(p), 8, 2));
   if (nba == 0 || (nba == 3 && minus)) {
     out(" => Background parameters and codes ==>");
     // An origin in microseconds (time of flight, up to 1e5) or keV needs a wider field than 2theta.
-    const int origin_width = Uni(p) == 1 || Uni(p) == 2 ? 12 : 8;
-    out(" => Origin of polynomial at 2theta/TOF/E(KeV): " + F(Bkpos(p), origin_width, 3) + "  ");
+    const int origin_width = J.Control.Uni(p) == 1 || J.Control.Uni(p) == 2 ? 12 : 8;
+    out(" => Origin of polynomial at 2theta/TOF/E(KeV): " + F(J.Control.Bkpos(p), origin_width, 3) + "  ");
     out(row(p, 14, 6, 12, 5, true));
     out(code_row(p, 14, 6));
     if (nba == 3) {
@@ -103,24 +104,24 @@ void Write_Pattern_Coefficients(int p) {
     out(std::string(10, ' ') + row(p, 14, 4, 12, 6, false));
     out(std::string(10, ' ') + code_row(p, 14, 4));
   }
-  if (Uni(p) == 2) {
-    out(" =>    s=1/d to Energy(Kev) coefficient dtt1 and code: " + F(Dtt1_Total(p), 10, 3) + F(cod(2, p), 10, 3));
-    out(" =>    s=1/d to Energy(Kev) coefficient dtt2 and code: " + F(Dtt2_Total(p), 10, 3) + F(cod(3, p), 10, 3));
-    out(" => X-rays Energy Dispersive 2theta detector angle: " + F(Bank_Angle(p), 10, 3));
-  } else if (Uni(p) == 1) {
-    out(" => D-spacing to T.O.F. coefficient dtt1 and code: " + F(Dtt1_Total(p), 10, 3) + F(cod(2, p), 10, 3));
-    out(" => D-spacing to T.O.F. coefficient dtt2 and code: " + F(Dtt2_Total(p), 10, 3) + F(cod(3, p), 10, 3));
-    out(" => T.O.F. 2theta average detector angle      : " + F(Bank_Angle(p), 10, 3));
-    if (Npr(p) == 10) {
+  if (J.Control.Uni(p) == 2) {
+    out(" =>    s=1/d to Energy(Kev) coefficient dtt1 and code: " + F(J.Reader.Dtt1_Total(p), 10, 3) + F(cod(2, p), 10, 3));
+    out(" =>    s=1/d to Energy(Kev) coefficient dtt2 and code: " + F(J.Reader.Dtt2_Total(p), 10, 3) + F(cod(3, p), 10, 3));
+    out(" => X-rays Energy Dispersive 2theta detector angle: " + F(J.Reader.Bank_Angle(p), 10, 3));
+  } else if (J.Control.Uni(p) == 1) {
+    out(" => D-spacing to T.O.F. coefficient dtt1 and code: " + F(J.Reader.Dtt1_Total(p), 10, 3) + F(cod(2, p), 10, 3));
+    out(" => D-spacing to T.O.F. coefficient dtt2 and code: " + F(J.Reader.Dtt2_Total(p), 10, 3) + F(cod(3, p), 10, 3));
+    out(" => T.O.F. 2theta average detector angle      : " + F(J.Reader.Bank_Angle(p), 10, 3));
+    if (J.Control.Npr(p) == 10) {
       out(" => T.O.F. Zero for Thermal spectrum and code : " + F(val(4, p), 10, 3) + F(cod(4, p), 10, 3));
-      out(" => D-spacing to T.O.F. coefficient 1 and code: " + F(Dtt1t_Total(p), 10, 3) + F(cod(5, p), 10, 3));
-      out(" => D-spacing to T.O.F. coefficient 2 and code: " + F(Dtt2t_Total(p), 10, 3) + F(cod(6, p), 10, 3));
+      out(" => D-spacing to T.O.F. coefficient 1 and code: " + F(J.Reader.Dtt1t_Total(p), 10, 3) + F(cod(5, p), 10, 3));
+      out(" => D-spacing to T.O.F. coefficient 2 and code: " + F(J.Reader.Dtt2t_Total(p), 10, 3) + F(cod(6, p), 10, 3));
       out(" => Cross-over position in s=1/d      and code: " + F(val(7, p), 10, 3) + F(cod(7, p), 10, 3));
       out(" => Width of the cross-over region    and code: " + F(val(8, p), 10, 3) + F(cod(8, p), 10, 3));
     }
   } else {
     const double s2 = val(2, p), s3 = val(3, p);
-    if (Job(p) == 1 || Job(p) == 3 || Ilo(p) == 3 || Ilo(p) == -2) {
+    if (J.Control.Job(p) == 1 || J.Control.Job(p) == 3 || J.Control.Ilo(p) == 3 || J.Control.Ilo(p) == -2) {
       out(" => Perpendicular Displacement parameter and code: " + F(s2, 8, 2) + F(cod(2, p), 8, 2));
       out(" => Parallel      Displacement parameter and code: " + F(s3, 8, 2) + F(cod(3, p), 8, 2));
     } else {
@@ -131,23 +132,24 @@ void Write_Pattern_Coefficients(int p) {
 }
 
 void Read_Background_File(int p) {
+  auto& J = job::Job();
   Open_Run_File(12, p, 1);
-  if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
   const std::string name = file_units::name_of(Unit::Background);
   std::string line;
   if (file_units::read_line(Unit::Background, line) != file_units::IO_OK) {
     Close_Run_File(Unit::Background);
     Write_Message_Stop(" End of file *.BAC ", true);
   }
-  const int npts = std::min(NPTS(p), BK.ubound(1));
-  if (Constant_Step(p) == 1) {
+  const int npts = std::min(J.Control.NPTS(p), J.Arrays.BK.ubound(1));
+  if (J.Control.Constant_Step(p) == 1) {
     int k = 0;
     bool bad = false;
     while (k < npts && !bad && file_units::read_line(Unit::Background, line) == file_units::IO_OK) {
       std::vector<double> v;
       bad = !numbers_of(line, v);  // a reading error ends the read; the values so far stay
       for (double x : v)
-        if (k < npts) BK(++k, p) = x;
+        if (k < npts) J.Arrays.BK(++k, p) = x;
     }
     if (k < npts && !bad) {
       Close_Run_File(Unit::Background);
@@ -162,32 +164,34 @@ void Read_Background_File(int p) {
       if (!line.empty() && line[0] == '!') continue;
       std::vector<double> v;
       if (!numbers_of(line, v) || v.size() < 2) break;
-      BK(++k, p) = v[1];
+      J.Arrays.BK(++k, p) = v[1];
     }
   }
   Close_Run_File(Unit::Background);
 }
 
 void Read_Additional_Backgrounds(int p) {
-  const int nadd = std::clamp(Num_Bkg_Profiles(p), 0, 10);
-  if (!Bgr_Profiles_Allocated) {
+  auto& J = job::Job();
+  const int nadd = std::clamp(J.Reader.Num_Bkg_Profiles(p), 0, 10);
+  if (!J.Setup.Bgr_Profiles_Allocated) {
     int points = 0, profiles = 0;
     for (int q = 1; q <= NPATT; ++q) {
-      points = std::max(points, NPTS(q));
-      profiles = std::max(profiles, std::clamp(Num_Bkg_Profiles(q), 0, 10));
+      points = std::max(points, J.Control.NPTS(q));
+      profiles = std::max(profiles, std::clamp(J.Reader.Num_Bkg_Profiles(q), 0, 10));
     }
-    points = std::min(points, Run_Dimensions.MaxPOINT);
-    Bgr_Profiles = ksx::Array<double, 3>(points, profiles, std::max(Num_Patterns, 1));
-    Bgr_Profiles_Allocated = true;
-    Allocated_Memory += static_cast<std::int64_t>(Bgr_Profiles.size()) * 8;
+    points = std::min(points, J.Run_Dimensions.MaxPOINT);
+    J.Setup.Bgr_Profiles = ksx::Array<double, 3>(points, profiles, std::max(J.Control.Num_Patterns, 1));
+    J.Setup.Bgr_Profiles_Allocated = true;
+    J.Arrays.Allocated_Memory += static_cast<std::int64_t>(J.Setup.Bgr_Profiles.size()) * 8;
   }
   auto file_name = [&](int j) {
-    const std::string given = trimmed(Bkg_Profile_Codes(j, p));
+    auto& J = job::Job();
+    const std::string given = trimmed(J.Reader.Bkg_Profile_Codes(j, p));
     if (!given.empty()) return given + ".bac";
-    return trimmed(File_Names(p)) + "_" + std::to_string(j) + ".bac";
+    return trimmed(J.Status.File_Names(p)) + "_" + std::to_string(j) + ".bac";
   };
-  const int npts = std::min(NPTS(p), Bgr_Profiles.ubound(1));
-  for (int j = 1; j <= nadd && j <= Bgr_Profiles.ubound(2); ++j) {
+  const int npts = std::min(J.Control.NPTS(p), J.Setup.Bgr_Profiles.ubound(1));
+  for (int j = 1; j <= nadd && j <= J.Setup.Bgr_Profiles.ubound(2); ++j) {
     const std::string name = file_name(j);
     constexpr int unit = Unit::Dimensions;  // the unit of additional background files
     if (file_units::is_connected(unit)) file_units::close(unit);
@@ -199,16 +203,16 @@ void Read_Additional_Backgrounds(int p) {
       Write_Message_Stop(" Error opening additional background file: " + name + reason, true);
     }
     std::string line;
-    if (Ins(p) == 10) {
+    if (J.Control.Ins(p) == 10) {
       for (int s = 0; s < 6; ++s) file_units::read_line(unit, line);
       for (int i = 1; i <= npts; ++i) {
         std::vector<double> v;
         if (file_units::read_line(unit, line) != file_units::IO_OK || !numbers_of(line, v) || v.size() < 2) {
           Write_Message(" Read background has been nullified at point: " + I(i, 6));
-          Bgr_Profiles(i, j, p) = 0.0;
+          J.Setup.Bgr_Profiles(i, j, p) = 0.0;
           continue;
         }
-        Bgr_Profiles(i, j, p) = v[1];
+        J.Setup.Bgr_Profiles(i, j, p) = v[1];
       }
     } else {
       file_units::read_line(unit, line);
@@ -218,7 +222,7 @@ void Read_Additional_Backgrounds(int p) {
         std::vector<double> v;
         ok = numbers_of(line, v);
         for (double x : v)
-          if (k < npts) Bgr_Profiles(++k, j, p) = x;
+          if (k < npts) J.Setup.Bgr_Profiles(++k, j, p) = x;
       }
       if (k < npts) {
         file_units::close(unit);
@@ -244,18 +248,19 @@ void Read_Additional_Backgrounds(int p) {
 }
 
 void Write_Integrated_Pattern(int p) {
+  auto& J = job::Job();
   out("");
-  out(" => Number of Integrated intensity files to be read: " + I(Laue_Sets(p), 4));
-  const auto& names = Intensity_File_Names(p);
-  for (int k = 1; k <= Laue_Sets(p); ++k)
+  out(" => Number of Integrated intensity files to be read: " + I(J.Control.Laue_Sets(p), 4));
+  const auto& names = J.Control.Intensity_File_Names(p);
+  for (int k = 1; k <= J.Control.Laue_Sets(p); ++k)
     out("      -> File #" + I(k, 4) + ":" +
         (k <= static_cast<int>(names.size()) ? trimmed(names[static_cast<std::size_t>(k - 1)]) : std::string()));
   out("");
-  out(" => Calculated intensities to be generated in the sinTheta/Lambda range: " + F(Thmin(p), 9, 5) +
-      F(Thmax(p), 9, 5) + " reciprocal angstroms");
-  out(" => The width for indexing is Delta(sinTheta/Lambda): " + F(Delta_SinTL(p), 9, 5) + " reciprocal angstroms");
+  out(" => Calculated intensities to be generated in the sinTheta/Lambda range: " + F(J.Control.Thmin(p), 9, 5) +
+      F(J.Control.Thmax(p), 9, 5) + " reciprocal angstroms");
+  out(" => The width for indexing is Delta(sinTheta/Lambda): " + F(J.Control.Delta_SinTL(p), 9, 5) + " reciprocal angstroms");
   auto value_row = [&](int first) { return row(p, first, 6, 12, 5, false); };
-  const int spect = Inc_Spect(p);
+  const int spect = J.Control.Inc_Spect(p);
   if (spect == 0) {
     out("");
     out(" => Incident spectrum assumed to be constant and equal to 1.0 for all wavelegths");
@@ -263,14 +268,14 @@ void Write_Integrated_Pattern(int p) {
     out("");
     out(" => Modelling of incident spectrum with exponential of Chebychev polynomials");
     out("           Lambda_min          Lambda_max         Lambda_norm  (in angstroms)");
-    out(F(Lambda_min(p), 20, 5) + F(Lambda_max(p), 20, 5) + F(Lambda_norm(p), 20, 5));
+    out(F(J.Control.Lambda_min(p), 20, 5) + F(J.Control.Lambda_max(p), 20, 5) + F(J.Control.Lambda_norm(p), 20, 5));
     out(" -> Chebychev coefficients and refinement codes:  ");
     for (int first = 41; first <= 95; first += 6) {
       out(value_row(first));
       out(code_row(p, first, 6));
     }
   } else if (spect == 2) {
-    const std::string name = trimmed(Histogram_File_Name(p));
+    const std::string name = trimmed(J.Control.Histogram_File_Name(p));
     std::vector<std::string> lines;
     {
       constexpr int unit = Unit::Background;
@@ -285,45 +290,45 @@ void Write_Integrated_Pattern(int p) {
       for (std::string l; file_units::read_line(unit, l) == file_units::IO_OK;) lines.push_back(l);
       file_units::close(unit);
     }
-    if (Hist_Lambda.empty())
-      Hist_Lambda = ksx::Array<double, 2>(std::max<int>(static_cast<int>(lines.size()), 1), std::max(Num_Patterns, 1));
+    if (J.Setup.Hist_Lambda.empty())
+      J.Setup.Hist_Lambda = ksx::Array<double, 2>(std::max<int>(static_cast<int>(lines.size()), 1), std::max(J.Control.Num_Patterns, 1));
     int k = 0;
-    const int room = std::min(Hist_Lambda.ubound(1), BK.ubound(1));
+    const int room = std::min(J.Setup.Hist_Lambda.ubound(1), J.Arrays.BK.ubound(1));
     for (const std::string& l : lines) {
       if (l.rfind("!", 0) == 0 || l.rfind("XY", 0) == 0 || l.rfind("TIT", 0) == 0) continue;
       if (k >= room) break;  // the table is not written beyond its rows
       ++k;
       std::vector<double> v;
       if (numbers_of(l, v) && v.size() >= 2) {
-        Hist_Lambda(k, p) = v[0];
-        BK(k, p) = v[1];
+        J.Setup.Hist_Lambda(k, p) = v[0];
+        J.Arrays.BK(k, p) = v[1];
       }
     }
-    Hist_Count(p) = k;
+    J.Setup.Hist_Count(p) = k;
     if (k >= 1) {
-      Lambda_min(p) = Hist_Lambda(1, p);
-      Lambda_max(p) = Hist_Lambda(k, p);
-      Lambda_norm(p) = (Lambda_min(p) + Lambda_max(p)) / 2.0;
+      J.Control.Lambda_min(p) = J.Setup.Hist_Lambda(1, p);
+      J.Control.Lambda_max(p) = J.Setup.Hist_Lambda(k, p);
+      J.Control.Lambda_norm(p) = (J.Control.Lambda_min(p) + J.Control.Lambda_max(p)) / 2.0;
     }
     out("");
     out(" => Modelling of incident spectrum with FIXED Histogram");
     out("    The histogram is stored in file: " + name);
-    out("    It contains " + I(k, 5) + " points between Lambda_min =" + F(Lambda_min(p), 10, 5) +
-        " and lambda_max =" + F(Lambda_max(p), 10, 5) + " angstroms");
+    out("    It contains " + I(k, 5) + " points between Lambda_min =" + F(J.Control.Lambda_min(p), 10, 5) +
+        " and lambda_max =" + F(J.Control.Lambda_max(p), 10, 5) + " angstroms");
   } else {
     const int n = std::clamp(spect, 0, std::min(Max_Background_Points, NGL - 40));
     out("");
     out("=> Histogram coefficients for interpolating the incident spectrum ");
     out("    Wavelength       Flux             Code ");
     for (int k = 1; k <= n; ++k)
-      out(F(Bkg_Pos(k, p), 15, 5) + F(val(40 + k, p), 15, 5) + F(cod(40 + k, p), 15, 2));
+      out(F(J.Control.Bkg_Pos(k, p), 15, 5) + F(val(40 + k, p), 15, 5) + F(cod(40 + k, p), 15, 2));
     if (n >= 1) {
-      Lambda_min(p) = Bkg_Pos(1, p);
-      Lambda_max(p) = Bkg_Pos(n, p);
-      Lambda_norm(p) = (Lambda_min(p) + Lambda_max(p)) / 2.0;
+      J.Control.Lambda_min(p) = J.Control.Bkg_Pos(1, p);
+      J.Control.Lambda_max(p) = J.Control.Bkg_Pos(n, p);
+      J.Control.Lambda_norm(p) = (J.Control.Lambda_min(p) + J.Control.Lambda_max(p)) / 2.0;
     }
   }
-  switch (Abs_Model(p)) {
+  switch (J.Control.Abs_Model(p)) {
     case 0:
       out("");
       out(" => No absorption correction (Transmission factor A=1)");
@@ -355,13 +360,13 @@ void Write_Integrated_Pattern(int p) {
     default:
       break;
   }
-  if (Det_Eff(p) == 0) {
+  if (J.Control.Det_Eff(p) == 0) {
     out("");
     out(" => No Efficiency correction (just use 1/cos(Nu))");
-  } else if (Det_Eff(p) == 1) {
+  } else if (J.Control.Det_Eff(p) == 1) {
     out("");
     out(" => Detector Efficiency correction coefficients and codes");
-    if (Job(p) == 0 || Job(p) == 2) out(" -> The First coefficient is the synchrotron polarisation: rho ");
+    if (J.Control.Job(p) == 0 || J.Control.Job(p) == 2) out(" -> The First coefficient is the synchrotron polarisation: rho ");
     for (int first : {1, 7}) {
       out(value_row(first));
       out(code_row(p, first, 6));

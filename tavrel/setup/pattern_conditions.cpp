@@ -22,34 +22,35 @@
 namespace tavrel {
 
 void Init_Setup_Data() {
-  for (auto* a : {&Xray_Flag, &Bgr_File_Flag, &Anom_Index, &Cor_Count, &Cor_Kind, &Cor_Mode})
+  auto& J = job::Job();
+  for (auto* a : {&J.Setup.Xray_Flag, &J.Setup.Bgr_File_Flag, &J.Setup.Anom_Index, &J.Setup.Cor_Count, &J.Setup.Cor_Kind, &J.Setup.Cor_Mode})
     a->fill(0);
-  Cor_Position.fill(0.0);
-  Cor_Value.fill(0.0);
-  Job_Text.clear();
-  Pattern_UVW.fill(0.0);
-  Pattern_XY.fill(0.0);
-  Pattern_Metric.fill({});
-  Occ_Scale.fill(0.0);
-  Phase_Cell_Volume.fill(0.0);
-  for (auto* a : {&Zero_Multiplier_Shifts, &Refined_Atom_Params, &Phase_Calc_Mode}) a->fill(0);
-  Phase_Cr_Orth.fill({});
-  Phase_Orth_Cr.fill({});
-  Phase_Orth_Cr_T.fill({});
-  Vector_Used.fill(0);
-  Vector_Minus_K.fill(0);
-  Occ_Ratio.fill(0.0);
-  Bonding_Radius.fill(0.0);
-  Num_Prof_Read = false;
-  Num_Prof_Points = Num_Prof_Columns = 0;
-  Num_Prof_Column_Par.fill(0.0);
-  Num_Prof_X.fill(0.0);
-  Num_Prof_Value.fill(0.0);
-  Num_Prof_Second.fill(0.0);
-  Bgr_Profiles = {};
-  Bgr_Profiles_Allocated = false;
-  Hist_Lambda = {};
-  Hist_Count.fill(0);
+  J.Setup.Cor_Position.fill(0.0);
+  J.Setup.Cor_Value.fill(0.0);
+  J.Setup.Job_Text.clear();
+  J.Setup.Pattern_UVW.fill(0.0);
+  J.Setup.Pattern_XY.fill(0.0);
+  J.Setup.Pattern_Metric.fill({});
+  J.Setup.Occ_Scale.fill(0.0);
+  J.Setup.Phase_Cell_Volume.fill(0.0);
+  for (auto* a : {&J.Setup.Zero_Multiplier_Shifts, &J.Setup.Refined_Atom_Params, &J.Setup.Phase_Calc_Mode}) a->fill(0);
+  J.Setup.Phase_Cr_Orth.fill({});
+  J.Setup.Phase_Orth_Cr.fill({});
+  J.Setup.Phase_Orth_Cr_T.fill({});
+  J.Setup.Vector_Used.fill(0);
+  J.Setup.Vector_Minus_K.fill(0);
+  J.Setup.Occ_Ratio.fill(0.0);
+  J.Setup.Bonding_Radius.fill(0.0);
+  J.Setup.Num_Prof_Read = false;
+  J.Setup.Num_Prof_Points = J.Setup.Num_Prof_Columns = 0;
+  J.Setup.Num_Prof_Column_Par.fill(0.0);
+  J.Setup.Num_Prof_X.fill(0.0);
+  J.Setup.Num_Prof_Value.fill(0.0);
+  J.Setup.Num_Prof_Second.fill(0.0);
+  J.Setup.Bgr_Profiles = {};
+  J.Setup.Bgr_Profiles_Allocated = false;
+  J.Setup.Hist_Lambda = {};
+  J.Setup.Hist_Count.fill(0);
   if (file_units::is_connected(Mdom_Unit)) file_units::close(Mdom_Unit);
 }
 
@@ -67,23 +68,25 @@ void both(std::string_view line) {
 }
 
 std::string title_text() {
-  const std::string t = trimmed(Title);
+  const std::string t = trimmed(job::Job().Control.Title);
   if (t.compare(0, 4, "COMM") == 0) return trimmed(t.substr(4));
   return t;
 }
 
 bool calculated_pattern(int p) {
-  return std::abs(Job(p)) == 2 || std::abs(Job(p)) == 3 || Job(p) == -4;
+  auto& J = job::Job();
+  return std::abs(J.Control.Job(p)) == 2 || std::abs(J.Control.Job(p)) == 3 || J.Control.Job(p) == -4;
 }
 
-bool profile_pattern(int p) { return Int(p) == 0; }
+bool profile_pattern(int p) { return job::Job().Control.Int(p) == 0; }
 
 void Write_Data_File_Lines() {
-  for (int p = 1; p <= Num_Patterns; ++p) {
-    std::string name = trimmed(File_Names(p)) + trimmed(Data_Ext(p));
+  auto& J = job::Job();
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    std::string name = trimmed(J.Status.File_Names(p)) + trimmed(J.Status.Data_Ext(p));
     if (name.empty()) name = " ";
     std::string line = fixfmt::pad(" => DAT file code: " + name, 39);
-    line += " -> Relative contribution:" + F(W_PAT(p), 7, 4);
+    line += " -> Relative contribution:" + F(J.Control.Pattern_Weight(p), 7, 4);
     both(line);
   }
 }
@@ -91,10 +94,11 @@ void Write_Data_File_Lines() {
 namespace {
 
 void weighting_scheme(int p) {
+  auto& J = job::Job();
   const bool profile = profile_pattern(p);
   const std::string wght = fixfmt::pad("    WGHT", 36);
-  const auto c = static_cast<int>(WGHT.size()) >= p ? WGHT(p).Coeff : Wght_Record{}.Coeff;
-  switch (Iwg(p)) {
+  const auto c = static_cast<int>(J.Arrays.WGHT.size()) >= p ? J.Arrays.WGHT(p).Coeff : Wght_Record{}.Coeff;
+  switch (J.Control.Iwg(p)) {
     case 1:
       out(profile ? " => Maximum Likelihood weighting scheme ( w=1/(calculated variance) )"
                   : " => Same weights for all reflections will be applied, using average variance");
@@ -132,8 +136,9 @@ void weighting_scheme(int p) {
 }  // namespace
 
 void Read_Correction_File(int p) {
+  auto& J = job::Job();
   Open_Run_File(21, p, 1);
-  if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
   std::string line;
   const std::string name = file_units::name_of(Unit::Cor);
   int line_no = 0;
@@ -165,17 +170,17 @@ void Read_Correction_File(int p) {
     }
   };
   next(line);  // the first record is a title
-  Cor_Count(p) = 0;
-  if (Cor(p) == 1) {
+  J.Setup.Cor_Count(p) = 0;
+  if (J.Control.Cor(p) == 1) {
     for (int k = 1; k <= Max_Cor_Entries; ++k) {
       std::vector<double> v;
       numbers(2, v);
       if (v.size() < 2) break;
-      Cor_Position(k, p) = v[0];
-      Cor_Value(k, p) = v[1];
-      Cor_Count(p) = k;
+      J.Setup.Cor_Position(k, p) = v[0];
+      J.Setup.Cor_Value(k, p) = v[1];
+      J.Setup.Cor_Count(p) = k;
     }
-  } else if (Cor(p) == 2) {
+  } else if (J.Control.Cor(p) == 2) {
     std::vector<double> head;
     numbers(3, head);
     if (head.size() < 3) {
@@ -183,8 +188,8 @@ void Read_Correction_File(int p) {
       Write_Message(" => The intensity-correction file " + name + " has no header of three numbers");
       Write_Message_Stop(" Error reading the file *.cor", true);
     }
-    Cor_Kind(p) = static_cast<int>(head[0]);
-    Cor_Mode(p) = static_cast<int>(head[1]);
+    J.Setup.Cor_Kind(p) = static_cast<int>(head[0]);
+    J.Setup.Cor_Mode(p) = static_cast<int>(head[1]);
     int n = static_cast<int>(head[2]);
     // The table holds 150 entries: a longer list is cut to them, with a note.
     if (n > Max_Cor_Entries) {
@@ -193,130 +198,135 @@ void Read_Correction_File(int p) {
     }
     if (n < 0) n = 0;
     std::vector<double> v;
-    if (Cor_Kind(p) == 1) {
+    if (J.Setup.Cor_Kind(p) == 1) {
       numbers(static_cast<std::size_t>(n), v);
       for (std::size_t k = 0; k < v.size() && k < static_cast<std::size_t>(n); ++k)
-        Cor_Value(static_cast<int>(k) + 1, p) = v[k];
-      Cor_Count(p) = std::min<int>(n, static_cast<int>(v.size()));
-    } else if (Cor_Kind(p) == 2) {
+        J.Setup.Cor_Value(static_cast<int>(k) + 1, p) = v[k];
+      J.Setup.Cor_Count(p) = std::min<int>(n, static_cast<int>(v.size()));
+    } else if (J.Setup.Cor_Kind(p) == 2) {
       numbers(2 * static_cast<std::size_t>(n), v);
       const int pairs = std::min<int>(n, static_cast<int>(v.size() / 2));
       for (int k = 1; k <= pairs; ++k) {
-        Cor_Value(k, p) = v[2 * (k - 1)];
-        Cor_Position(k, p) = v[2 * (k - 1) + 1];
+        J.Setup.Cor_Value(k, p) = v[2 * (k - 1)];
+        J.Setup.Cor_Position(k, p) = v[2 * (k - 1) + 1];
       }
-      Cor_Count(p) = pairs;
+      J.Setup.Cor_Count(p) = pairs;
     }
   }
   Close_Run_File(Unit::Cor);
   // The table of points is the correction that the reflections' intensity factors apply.
-  if (Cor(p) == 1) {
-    Intensity_Corr_Type& t = Intensity_Corr_Data(p);
+  if (J.Control.Cor(p) == 1) {
+    Intensity_Corr_Type& t = J.Reflections.Intensity_Corr_Data(p);
     t = Intensity_Corr_Type{};
-    t.N = std::min(Cor_Count(p), static_cast<int>(t.Xc.size()));
+    t.N = std::min(J.Setup.Cor_Count(p), static_cast<int>(t.Xc.size()));
     for (int k = 1; k <= t.N; ++k) {
-      t.Xc[static_cast<std::size_t>(k - 1)] = Cor_Position(k, p);
-      t.Yc[static_cast<std::size_t>(k - 1)] = Cor_Value(k, p);
+      t.Xc[static_cast<std::size_t>(k - 1)] = J.Setup.Cor_Position(k, p);
+      t.Yc[static_cast<std::size_t>(k - 1)] = J.Setup.Cor_Value(k, p);
     }
   }
 }
 
 void Write_Pattern_Conditions(int p) {
-  if (Npr(p) == 8) Read_Numerical_Profile(p);
-  if (Cor(p) != 0) Read_Correction_File(p);
-  Bgr_File_Flag(p) =
-      (Nba(p) == 1 && Nba_Sign(p) > 0) || ((Nba(p) == 2 || Nba(p) == 3) && Nba_Sign(p) < 0);
+  auto& J = job::Job();
+  if (J.Control.Npr(p) == 8) Read_Numerical_Profile(p);
+  if (J.Control.Cor(p) != 0) Read_Correction_File(p);
+  J.Setup.Bgr_File_Flag(p) =
+      (J.Control.Nba(p) == 1 && J.Control.Nba_Sign(p) > 0) || ((J.Control.Nba(p) == 2 || J.Control.Nba(p) == 3) && J.Control.Nba_Sign(p) < 0);
   both("");
   both(" ==> CONDITIONS OF THIS RUN FOR PATTERN No.:" + I(p, 3));
   both("");
-  if (Job(p) == 0) {
-    Xray_Flag(p) = 1;
-    Job_Text = (Cry != 0 || Int(p) != 0)
+  if (J.Control.Job(p) == 0) {
+    J.Setup.Xray_Flag(p) = 1;
+    J.Setup.Job_Text = (J.Control.Cry != 0 || J.Control.Int(p) != 0)
                    ? " => Refinement/Calculation of X-ray integrated intensity data (Laue or "
                      "Monochromatic)"
                    : " => Global Refinement of X-ray powder diffraction data";
-    both(Job_Text);
-    if (Uni(p) == 2) both(" => Energy Dispersive X-ray data");
+    both(J.Setup.Job_Text);
+    if (J.Control.Uni(p) == 2) both(" => Energy Dispersive X-ray data");
   }
   Write_Job_Kind(p);
-  if (Cor(p) != 0) both(" => Intensities corrections in file *.cor");
-  if (Cry != 0) return;
+  if (J.Control.Cor(p) != 0) both(" => Intensities corrections in file *.cor");
+  if (J.Control.Cry != 0) return;
   Write_Calculation_Texts(p);
   out(" => Title:" + title_text());
   out("");
-  out(" => Number of phases: " + I(Nph, 4));
-  out(" => Number of excluded regions: " + I(Nex(p), 4));
-  out(" => Number of scattering factors supplied: " + I(std::abs(Nsc(p)), 4));
+  out(" => Number of phases: " + I(J.Control.Nph, 4));
+  out(" => Number of excluded regions: " + I(J.Control.Nex(p), 4));
+  out(" => Number of scattering factors supplied: " + I(std::abs(J.Control.Nsc(p)), 4));
   Write_Orientation_Model(p);
   weighting_scheme(p);
-  if (Int(p) != 0) return;
+  if (J.Control.Int(p) != 0) return;
   out(" => Asymmetry correction as in J.Appl.Cryst. 26,128(1993)");
   Write_Background_Kind(p);
-  both(" => The " + I(Npr(p), 4) + "th default profile function was selected");
+  both(" => The " + I(J.Control.Npr(p), 4) + "th default profile function was selected");
   Write_Profile_Description(p);
 }
 
 void Write_Output_Options() {
-  const int npatt = Num_Patterns;
-  if (Cry == 0)
+  auto& J = job::Job();
+  const int npatt = J.Control.Num_Patterns;
+  if (J.Control.Cry == 0)
     for (int p = 1; p <= npatt; ++p) {
       if (!profile_pattern(p)) continue;
-      if (Ipr(p) != 0) out(" => Output Obs and Calc intensities on last cycle");
+      if (J.Control.Ipr(p) != 0) out(" => Output Obs and Calc intensities on last cycle");
       Write_Plot_Option(p);
-      if (Prf(p) != 0) out(" => Generate file *.PRF for plot");
-      if (Ioc(p) != 0) out(" => Output Integrated Intensities");
-      if (Ls1(p) != 0) out(" => Print reflection list");
+      if (J.Control.Prf(p) != 0) out(" => Generate file *.PRF for plot");
+      if (J.Control.Ioc(p) != 0) out(" => Output Integrated Intensities");
+      if (J.Control.Ls1(p) != 0) out(" => Print reflection list");
     }
-  if (Mat != 0 && Refined_Count > 1) out(" => Output Correlation Matrix");
-  if (Pcr != 0) out(" => Generate new input file *.PCR");
-  if (Cry != 0) return;
+  if (J.Control.Mat != 0 && J.Control.Refined_Count > 1) out(" => Output Correlation Matrix");
+  if (J.Control.Pcr != 0) out(" => Generate new input file *.PCR");
+  if (J.Control.Cry != 0) return;
   for (int p = 1; p <= npatt; ++p) {
     if (!profile_pattern(p)) continue;
-    if (Ins(p) == 0) {
+    if (J.Control.Ins(p) == 0) {
       both("");
       both(" => Data supplied in free format for pattern:" + I(p, 3));
     } else if (!Write_Data_Format(p)) {
       sum(" => Invalid instr parameter for pattern:" + I(p, 3));
     }
-    if (Nph == 1)
-      Ls3(p) = 0;
-    else if (Ls3(p) != 0)
+    if (J.Control.Nph == 1)
+      J.Control.Ls3(p) = 0;
+    else if (J.Control.Ls3(p) != 0)
       out(" => Print merged reflection list");
     Write_Pattern_Options(p);
-    if (Uni(p) <= 0)
+    if (J.Control.Uni(p) <= 0)
       Write_Instrument_Lines(p);
     else
-      both(" => Absorption correction type:" + I(Iabscor(p), 2));
-    both(" => Base of peaks: 2.0*HW*" + F(Wdt(p), 8, 2));
+      both(" => Absorption correction type:" + I(J.Control.Iabscor(p), 2));
+    both(" => Base of peaks: 2.0*HW*" + F(J.Control.Wdt(p), 8, 2));
   }
 }
 
 void Write_Cycle_Settings() {
-  for (int p = 1; p <= Num_Patterns; ++p)
-    if (std::abs(Job(p)) == 2 || std::abs(Job(p)) == 3 || Job(p) == -4 || Cry >= 2) NCY = 1;
+  auto& J = job::Job();
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    if (std::abs(J.Control.Job(p)) == 2 || std::abs(J.Control.Job(p)) == 3 || J.Control.Job(p) == -4 || J.Control.Cry >= 2) J.Control.NCY = 1;
   out("");
-  out(" => Number of cycles: " + I(NCY, 4));
-  out(" => Relaxation factors ==>    for coordinates: " + F(R_at, 5, 2));
-  out(" => for anisotropic temperature factors: " + F(R_an, 5, 2));
-  if (Cry == 0) {
-    out(" => for halfwidth/strain/size parameters: " + F(R_pr, 5, 2));
-    out(" => for lattice constants and propagation vectors: " + F(R_gl, 5, 2));
+  out(" => Number of cycles: " + I(J.Control.NCY, 4));
+  out(" => Relaxation factors ==>    for coordinates: " + F(J.Control.R_at, 5, 2));
+  out(" => for anisotropic temperature factors: " + F(J.Control.R_an, 5, 2));
+  if (J.Control.Cry == 0) {
+    out(" => for halfwidth/strain/size parameters: " + F(J.Control.R_pr, 5, 2));
+    out(" => for lattice constants and propagation vectors: " + F(J.Control.R_gl, 5, 2));
   }
-  if (std::abs(Cry) < 2) out(" => EPS-value for convergence: " + F(Eps, 6, 1));
+  if (std::abs(J.Control.Cry) < 2) out(" => EPS-value for convergence: " + F(J.Control.Eps, 6, 1));
 }
 
 namespace {
 
 // Background kinds given as positions with heights (linear interpolation or splines).
 bool point_background(int p) {
-  if (Bgr_File_Flag(p) != 0) return false;
-  return (Nba_Sign(p) > 0 && Nba(p) >= 2) || (Nba_Sign(p) < 0 && Nba(p) >= 6);
+  auto& J = job::Job();
+  if (J.Setup.Bgr_File_Flag(p) != 0) return false;
+  return (J.Control.Nba_Sign(p) > 0 && J.Control.Nba(p) >= 2) || (J.Control.Nba_Sign(p) < 0 && J.Control.Nba(p) >= 6);
 }
 
 bool heights_refined(int p) {
-  const int n = std::min(Nba(p), Max_Background_Points);
+  auto& J = job::Job();
+  const int n = std::min(J.Control.Nba(p), Max_Background_Points);
   for (int k = 1; k <= n; ++k)
-    if (std::fabs(Pattern_Params.Code(Slot_Background + k, p)) > 0.001) return true;
+    if (std::fabs(J.Control.Pattern_Params.Code(Slot_Background + k, p)) > 0.001) return true;
   return false;
 }
 
@@ -327,29 +337,30 @@ void blank_every_twenty(int k, int n) {
 }  // namespace
 
 void Write_Background_And_Regions(int p) {
-  const int n = std::min(Nba(p), Max_Background_Points);
-  if (Nba(p) >= 6 && Bgr_File_Flag(p) == 0) {
+  auto& J = job::Job();
+  const int n = std::min(J.Control.Nba(p), Max_Background_Points);
+  if (J.Control.Nba(p) >= 6 && J.Setup.Bgr_File_Flag(p) == 0) {
     out(" => Background ==> ");
     out("    Position   Intensity");
     for (int k = 1; k <= n; ++k) {
-      out(F(Bkg_Pos(k, p), 12, 2) + F(Pattern_Params.Value(Slot_Background + k, p), 12, 2) +
-          F(Pattern_Params.Code(Slot_Background + k, p), 12, 2));
+      out(F(J.Control.Bkg_Pos(k, p), 12, 2) + F(J.Control.Pattern_Params.Value(Slot_Background + k, p), 12, 2) +
+          F(J.Control.Pattern_Params.Code(Slot_Background + k, p), 12, 2));
       blank_every_twenty(k, n);
     }
     out(" ");
   }
-  const int nex = std::min(Nex(p), Max_Excluded);
+  const int nex = std::min(J.Control.Nex(p), Max_Excluded);
   if (nex <= 0) return;
   // Only heights of a point background are fixed inside excluded regions: for the analytic
   // kinds the same slots hold coefficients.
   if (point_background(p) && heights_refined(p)) {
     for (int r = 1; r <= nex; ++r)
       for (int k = 1; k <= n; ++k) {
-        const double x = Bkg_Pos(k, p);
-        if (LowT(r, p) <= x && x <= HighT(r, p)) {
-          if (std::fabs(Pattern_Params.Code(Slot_Background + k, p)) > 0.001) Codes_Changed = true;
-          Pattern_Params.Code(Slot_Background + k, p) = 0.0;
-          out(" => Background height fixed to" + F(Pattern_Params.Value(Slot_Background + k, p), 12, 2) +
+        const double x = J.Control.Bkg_Pos(k, p);
+        if (J.Control.LowT(r, p) <= x && x <= J.Control.HighT(r, p)) {
+          if (std::fabs(J.Control.Pattern_Params.Code(Slot_Background + k, p)) > 0.001) J.Setup.Codes_Changed = true;
+          J.Control.Pattern_Params.Code(Slot_Background + k, p) = 0.0;
+          out(" => Background height fixed to" + F(J.Control.Pattern_Params.Value(Slot_Background + k, p), 12, 2) +
               " at point (in excluded region): " + F(x, 12, 2));
         }
       }
@@ -358,17 +369,18 @@ void Write_Background_And_Regions(int p) {
   out(" => Excluded regions for Pattern#" + I(p, 3));
   out("    From     to");
   for (int r = 1; r <= nex; ++r) {
-    out(F(LowT(r, p), 12, 4) + F(HighT(r, p), 12, 4));
+    out(F(J.Control.LowT(r, p), 12, 4) + F(J.Control.HighT(r, p), 12, 4));
     blank_every_twenty(r, nex);
   }
 }
 
 void Write_Scattering_Factors(int p) {
-  const int n = std::min(std::abs(Nsc(p)), Max_Scatt_Entries);
-  const bool neutron = std::abs(Job(p)) == 1 || std::abs(Job(p)) == 3;
+  auto& J = job::Job();
+  const int n = std::min(std::abs(J.Control.Nsc(p)), Max_Scatt_Entries);
+  const bool neutron = std::abs(J.Control.Job(p)) == 1 || std::abs(J.Control.Job(p)) == 3;
   int kinds = 0;
   for (int k = 1; k <= n; ++k) {
-    Scatt_Factor_Entry& e = Scatt_Entries(k, p);
+    Scatt_Factor_Entry& e = J.Reader.Scatt_Entries(k, p);
     if (!neutron && e.Kind == 0) KSX_String_Utilities::lcase(e.Name);
     if (e.Kind == 2) Check_Scattering_Coeffs(k, p);
     kinds += e.Kind;
@@ -378,14 +390,14 @@ void Write_Scattering_Factors(int p) {
     for (int c = 0; c < 9; ++c) l += F(e.F[static_cast<std::size_t>(c)], 10, 6);
     return l;
   };
-  if (Job(p) == 0 || Job(p) == 2 || std::abs(Job(p)) == 4 || kinds > 0) {
+  if (J.Control.Job(p) == 0 || J.Control.Job(p) == 2 || std::abs(J.Control.Job(p)) == 4 || kinds > 0) {
     out(" => Scattering factors ==>");
-    if (Nsc(p) < 0) {
+    if (J.Control.Nsc(p) < 0) {
       out("");
       out("     *(Tables for Linear Interpolation)*");
       out("");
       for (int k = 1; k <= n; ++k) {
-        const Scatt_Factor_Entry& e = Scatt_Entries(k, p);
+        const Scatt_Factor_Entry& e = J.Reader.Scatt_Entries(k, p);
         out(" => For " + fixfmt::pad(e.Name, 4) + " Dfp=" + F(e.A, 10, 6) + " Dfpp=" + F(e.B, 10, 6));
         out(" =>  R*=1000/d       F(R*)   ");
         out("");
@@ -395,81 +407,83 @@ void Write_Scattering_Factors(int p) {
       }
       return;
     }
-    if (std::abs(Job(p)) == 4) {
+    if (std::abs(J.Control.Job(p)) == 4) {
       out(" => Electron diffraction, scattering factors calculated using the Mott formula fe=(Z-fx(s))/s^2");
       out("    The coefficients below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c  ");
-      for (int k = 1; k <= n; ++k) Scatt_Entries(k, p).A = Scatt_Entries(k, p).B = 0.0;
+      for (int k = 1; k <= n; ++k) J.Reader.Scatt_Entries(k, p).A = J.Reader.Scatt_Entries(k, p).B = 0.0;
     }
     for (int k = 1; k <= n; ++k) {
-      const Scatt_Factor_Entry& e = Scatt_Entries(k, p);
+      const Scatt_Factor_Entry& e = J.Reader.Scatt_Entries(k, p);
       out(" -> For " + fixfmt::pad(e.Name, 4) + " Dfp=" + F(e.A, 10, 6) + " Dfpp=" + F(e.B, 10, 6));
       out(coefficients(e));
     }
   } else {
     out(" => Scattering lengths (real & imaginary parts) ==>");
     for (int k = 1; k <= n; ++k) {
-      const Scatt_Factor_Entry& e = Scatt_Entries(k, p);
+      const Scatt_Factor_Entry& e = J.Reader.Scatt_Entries(k, p);
       out("    For " + fixfmt::pad(e.Name, 4) + " " + F(e.A, 10, 6) + F(e.B, 10, 6));
     }
     for (int k = 1; k <= n; ++k)
-      for (int c = 0; c < 9; ++c) Scatt_Entries(k, p).F[static_cast<std::size_t>(c)] = 0.0;
+      for (int c = 0; c < 9; ++c) J.Reader.Scatt_Entries(k, p).F[static_cast<std::size_t>(c)] = 0.0;
   }
 }
 
 void Write_Pattern_Block(int p) {
+  auto& J = job::Job();
   out("");
   out(" =>--------------------------->");
   out(" =>------->  PATTERN number:" + I(p, 3));
   out(" =>--------------------------->");
-  if (Uni(p) == 10) {
+  if (J.Control.Uni(p) == 10) {
     Write_Integrated_Pattern(p);
     return;
   }
   out(" => Global parameters and codes ==>");
-  out(" => Zero-point: " + F(Pattern_Params.Value(Slot_Zero, p), 10, 4) +
-      F(Pattern_Params.Code(Slot_Zero, p), 10, 4));
-  const double lam = Pattern_Params.Value(Slot_Lambda, p);
-  const double lam_code = Pattern_Params.Code(Slot_Lambda, p);
+  out(" => Zero-point: " + F(J.Control.Pattern_Params.Value(Slot_Zero, p), 10, 4) +
+      F(J.Control.Pattern_Params.Code(Slot_Zero, p), 10, 4));
+  const double lam = J.Control.Pattern_Params.Value(Slot_Lambda, p);
+  const double lam_code = J.Control.Pattern_Params.Code(Slot_Lambda, p);
   // A refined wavelength moves both lines and keeps their ratio; a negative code refines too.
-  if (std::fabs(lam_code) > 0.5 && lam > 0.01 && Uni(p) == 0) {
-    if (Lambda1(p) > 0.0) Lambda2(p) = lam * Lambda2(p) / Lambda1(p);
-    else Lambda2(p) = lam;
-    Lambda1(p) = lam;
+  if (std::fabs(lam_code) > 0.5 && lam > 0.01 && J.Control.Uni(p) == 0) {
+    if (J.Control.Lambda1(p) > 0.0) J.Control.Lambda2(p) = lam * J.Control.Lambda2(p) / J.Control.Lambda1(p);
+    else J.Control.Lambda2(p) = lam;
+    J.Control.Lambda1(p) = lam;
     sum(" => Wavelength is refined");
     out(" => Refined Wavelength: " + F(lam, 9, 6) + F(lam_code, 8, 2));
   }
   Write_Pattern_Coefficients(p);
-  const int max_point = Run_Dimensions.MaxPOINT;
-  if (std::abs(Job(p)) <= 1 || Job(p) == 4) {
+  const int max_point = J.Run_Dimensions.MaxPOINT;
+  if (std::abs(J.Control.Job(p)) <= 1 || J.Control.Job(p) == 4) {
     Read_Observed_Pattern(p);
   } else {
     // The grid is sized and checked before anything is written into the point arrays.
-    Constant_Step(p) = 1;
-    if (!(Step(p) > 0.0)) Write_Message_Stop(" The step of a calculated pattern must be positive", true);
-    const double n = std::floor((Thmax(p) - Thmin(p)) / Step(p) + 1.5);
-    NPTS(p) = n > 2.0e9 ? 2000000000 : static_cast<int>(n);
-    if (NPTS(p) <= max_point)
-      for (int j = 1; j <= NPTS(p); ++j) TXV(j, p) = Thmin(p) + (j - 1) * Step(p);
+    J.Control.Constant_Step(p) = 1;
+    if (!(J.Control.Step(p) > 0.0)) Write_Message_Stop(" The step of a calculated pattern must be positive", true);
+    const double n = std::floor((J.Control.Thmax(p) - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5);
+    J.Control.NPTS(p) = n > 2.0e9 ? 2000000000 : static_cast<int>(n);
+    if (J.Control.NPTS(p) <= max_point)
+      for (int j = 1; j <= J.Control.NPTS(p); ++j) J.Arrays.TXV(j, p) = J.Control.Thmin(p) + (j - 1) * J.Control.Step(p);
   }
-  if (NPTS(p) > max_point) {
+  if (J.Control.NPTS(p) > max_point) {
     out(" => Program can handle only" + I(max_point, Point_Count_Width({max_point})) + " points");
-    out("     " + I(NPTS(p), Point_Count_Width({NPTS(p)})) + " points were input");
+    out("     " + I(J.Control.NPTS(p), Point_Count_Width({J.Control.NPTS(p)})) + " points were input");
     Write_Message(" Too many data points NPTS>MaxPOINT!");
     Write_Message_Stop(" Too many data points ", true);
   }
-  if (Nba(p) == 2 && Nba_Sign(p) < 0) Check_Fourier_Grid(p);
+  if (J.Control.Nba(p) == 2 && J.Control.Nba_Sign(p) < 0) Check_Fourier_Grid(p);
 }
 
 void Set_Anomalous_Index() {
+  auto& J = job::Job();
   constexpr double T[4] = {2.28962, 1.93597, 1.54051, 0.70926};
-  for (int p = 1; p <= Num_Patterns; ++p) {
-    Anom_Index(p) = 0;
-    if (!(Job(p) == 0 || Job(p) == 2 || std::abs(Job(p)) == 4)) continue;
-    const double lambda = Lambda1(p);
-    Anom_Index(p) = 5;
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    J.Setup.Anom_Index(p) = 0;
+    if (!(J.Control.Job(p) == 0 || J.Control.Job(p) == 2 || std::abs(J.Control.Job(p)) == 4)) continue;
+    const double lambda = J.Control.Lambda1(p);
+    J.Setup.Anom_Index(p) = 5;
     for (int k = 0; k < 4; ++k)
       if (T[k] < lambda + 0.1) {
-        Anom_Index(p) = k + 1;
+        J.Setup.Anom_Index(p) = k + 1;
         break;
       }
   }

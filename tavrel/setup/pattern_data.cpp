@@ -24,57 +24,60 @@ using fixfmt::I;
 using fixfmt::trimmed;
 
 void Read_Observed_Pattern(int p) {
+  auto& J = job::Job();
   std::string msg = " => Reading intensity file of pattern " + I(p, 2);
-  msg = trimmed(msg) + "  " + trimmed(File_Names(p));
-  if (!trimmed(Data_Ext(p)).empty()) msg += trimmed(Data_Ext(p));
+  msg = trimmed(msg) + "  " + trimmed(J.Status.File_Names(p));
+  if (!trimmed(J.Status.Data_Ext(p)).empty()) msg += trimmed(J.Status.Data_Ext(p));
   Write_Message(msg);
   Read_Pattern_Data(p);
-  if (Cor(p) == 2 && Cor_Kind(p) == 2 && (Cor_Mode(p) == 1 || Cor_Mode(p) == 2))
+  if (J.Control.Cor(p) == 2 && J.Setup.Cor_Kind(p) == 2 && (J.Setup.Cor_Mode(p) == 1 || J.Setup.Cor_Mode(p) == 2))
     Normalize_By_Spectrum(p);
-  if (Constant_Step(p) == 0 && Prf(p) == 1) Prf(p) = -3;
-  if (Iwg(p) == 2)
-    for (int i = 1; i <= NPTS(p); ++i) VAR(i, p) = 1.0;
-  else if (Iwg(p) == 3)
-    Read_Var_Correction(p, NPTS(p));
-  if (Ste(p) > 1) out(" => The number of data points has been reduced by a factor of " + I(Ste(p), 2));
-  if (Uni(p) == 1 || Uni(p) == 2) {
-    const bool tof = Uni(p) == 1;
+  if (J.Control.Constant_Step(p) == 0 && J.Control.Prf(p) == 1) J.Control.Prf(p) = -3;
+  if (J.Control.Iwg(p) == 2)
+    for (int i = 1; i <= J.Control.NPTS(p); ++i) J.Arrays.VAR(i, p) = 1.0;
+  else if (J.Control.Iwg(p) == 3)
+    Read_Var_Correction(p, J.Control.NPTS(p));
+  if (J.Control.Ste(p) > 1) out(" => The number of data points has been reduced by a factor of " + I(J.Control.Ste(p), 2));
+  if (J.Control.Uni(p) == 1 || J.Control.Uni(p) == 2) {
+    const bool tof = J.Control.Uni(p) == 1;
     both(tof ? " ==> T.O.F. range, and number of points:" : " ==> Energy range, and number of points:");
-    const std::string range = tof ? "    TOFmin: " + F(Thmin(p), 14, 6) + "  TOFmax: " + F(Thmax(p), 14, 6)
-                                  : "   Emin: " + F(Thmin(p), 14, 6) + "  Emax: " + F(Thmax(p), 14, 6);
+    const std::string range = tof ? "    TOFmin: " + F(J.Control.Thmin(p), 14, 6) + "  TOFmax: " + F(J.Control.Thmax(p), 14, 6)
+                                  : "   Emin: " + F(J.Control.Thmin(p), 14, 6) + "  Emax: " + F(J.Control.Thmax(p), 14, 6);
     sum(range);
-    sum("    No. of points: " + I(NPTS(p), 6));
+    sum("    No. of points: " + I(J.Control.NPTS(p), 6));
     out(range);
-    out("    No. of points: " + I(NPTS(p), 6));
+    out("    No. of points: " + I(J.Control.NPTS(p), 6));
   } else {
     both(" ==> Angular range, step and number of points:");
-    both("     2Thmin: " + F(Thmin(p), 14, 6) + "  2Thmax: " + F(Thmax(p), 14, 6) + "  Step: " +
-         F(Step(p), 14, 6) + "  No. of points: " + I(NPTS(p), 6));
+    both("     2Thmin: " + F(J.Control.Thmin(p), 14, 6) + "  2Thmax: " + F(J.Control.Thmax(p), 14, 6) + "  Step: " +
+         F(J.Control.Step(p), 14, 6) + "  No. of points: " + I(J.Control.NPTS(p), 6));
   }
 }
 
 void Check_Fourier_Grid(int p) {
-  const long long w = std::llround(Fourier_Window(p));
-  const long long M = 2 * (static_cast<long long>(NPTS(p)) + w);
+  auto& J = job::Job();
+  const long long w = std::llround(J.Reader.Fourier_Window(p));
+  const long long M = 2 * (static_cast<long long>(J.Control.NPTS(p)) + w);
   long long K = 2;
   while (K < M) K *= 2;
-  if (K > Run_Dimensions.MaxPOINT) {
-    Write_Message_Num(" Too many data points for Fourier filtering, NPTS= ", NPTS(p), 0.0, 1);
-    Write_Message_Num("                                          FWINDOW= ", 0, Fourier_Window(p), 2);
+  if (K > J.Run_Dimensions.MaxPOINT) {
+    Write_Message_Num(" Too many data points for Fourier filtering, NPTS= ", J.Control.NPTS(p), 0.0, 1);
+    Write_Message_Num("                                          FWINDOW= ", 0, J.Reader.Fourier_Window(p), 2);
     Write_Message_Num(" Power of 2 higher than 2*(NPTS+FWINDOW)-> M(2^k)= ", static_cast<int>(K), 0.0, 1);
-    Write_Message_Num(" M(2^k) should be less than ", Run_Dimensions.MaxPOINT, 0.0, 1);
+    Write_Message_Num(" M(2^k) should be less than ", J.Run_Dimensions.MaxPOINT, 0.0, 1);
     Write_Message_Stop(" You should diminish your maximum 2Theta/TOF/En ! ", true);
   }
 }
 
 namespace {
 
-double slot(int k, int p) { return Pattern_Params.Value(k, p); }
+double slot(int k, int p) { return job::Job().Control.Pattern_Params.Value(k, p); }
 
 void polynomial_background(int p) {
-  const double origin = Bkpos(p);
-  for (int j = 1; j <= NPTS(p); ++j) {
-    const double x = TXV(j, p);
+  auto& J = job::Job();
+  const double origin = J.Control.Bkpos(p);
+  for (int j = 1; j <= J.Control.NPTS(p); ++j) {
+    const double x = J.Arrays.TXV(j, p);
     const double t = origin != 0.0 ? x / origin - 1.0 : x;
     double b = 0.0, tp = 1.0;
     for (int k = 14; k <= 22; ++k) {
@@ -82,121 +85,129 @@ void polynomial_background(int p) {
       tp *= t;
     }
     if (x != 0.0) b += slot(23, p) / x + slot(24, p) / (x * x) + slot(25, p) / (x * x * x);
-    BK(j, p) = b;
+    J.Arrays.BK(j, p) = b;
   }
 }
 
 void debye_terms(int p) {
+  auto& J = job::Job();
   constexpr double four_pi = 12.566371;
   constexpr double deg = 3.14159265358979323846 / 180.0;
-  for (int i = 1; i <= NPTS(p); ++i) {
-    const double q = Lambda1(p) != 0.0 ? four_pi * std::sin(TXV(i, p) * deg / 2.0) / Lambda1(p) : 0.0;
+  for (int i = 1; i <= J.Control.NPTS(p); ++i) {
+    const double q = J.Control.Lambda1(p) != 0.0 ? four_pi * std::sin(J.Arrays.TXV(i, p) * deg / 2.0) / J.Control.Lambda1(p) : 0.0;
     for (int k = 1; k <= 6; ++k) {
       const double a = slot(25 + k, p), u = q * slot(31 + k, p);
-      BK(i, p) += std::fabs(u) < 1.0e-4 ? a : a * std::sin(u) / u;
+      J.Arrays.BK(i, p) += std::fabs(u) < 1.0e-4 ? a : a * std::sin(u) / u;
     }
   }
 }
 
 void cosine_series(int p) {
+  auto& J = job::Job();
   constexpr double deg = 3.14159265358979323846 / 180.0;
-  const double f = (Uni(p) == 1 && Thmax(p) != 0.0) ? 180.0 / Thmax(p) : 1.0;
-  for (int i = 1; i <= NPTS(p); ++i) {
+  const double f = (J.Control.Uni(p) == 1 && J.Control.Thmax(p) != 0.0) ? 180.0 / J.Control.Thmax(p) : 1.0;
+  for (int i = 1; i <= J.Control.NPTS(p); ++i) {
     double b = slot(14, p);
-    for (int n = 1; n <= 17; ++n) b += slot(14 + n, p) * std::cos(n * f * TXV(i, p) * deg);
-    BK(i, p) = b;
+    for (int n = 1; n <= 17; ++n) b += slot(14 + n, p) * std::cos(n * f * J.Arrays.TXV(i, p) * deg);
+    J.Arrays.BK(i, p) = b;
   }
 }
 
 void chebyshev(int p) {
-  const double x0 = (Thmin(p) + Thmax(p)) / 2.0, w = Thmax(p) - Thmin(p);
-  for (int i = 1; i <= NPTS(p); ++i) {
-    double u = w != 0.0 ? 2.0 * (TXV(i, p) - x0) / w : 0.0;
+  auto& J = job::Job();
+  const double x0 = (J.Control.Thmin(p) + J.Control.Thmax(p)) / 2.0, w = J.Control.Thmax(p) - J.Control.Thmin(p);
+  for (int i = 1; i <= J.Control.NPTS(p); ++i) {
+    double u = w != 0.0 ? 2.0 * (J.Arrays.TXV(i, p) - x0) / w : 0.0;
     u = std::clamp(u, -1.0, 1.0);
     const double t = std::acos(u);
     double b = slot(14, p);
     for (int n = 1; n <= 23; ++n) b += slot(14 + n, p) * std::cos(n * t);
-    BK(i, p) = b;
+    J.Arrays.BK(i, p) = b;
   }
 }
 
 // Index of the last point whose abscissa is not beyond x (at least 1, at most NPTS).
 int start_point(int p, double x) {
+  auto& J = job::Job();
   int j;
-  if (Constant_Step(p) == 1 && Step(p) > 0.0) {
-    j = static_cast<int>((x - Thmin(p)) / Step(p) + 1.5);
+  if (J.Control.Constant_Step(p) == 1 && J.Control.Step(p) > 0.0) {
+    j = static_cast<int>((x - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5);
   } else {
     j = 1;
-    for (int i = 1; i <= NPTS(p); ++i)
-      if (TXV(i, p) <= x) j = i;
+    for (int i = 1; i <= J.Control.NPTS(p); ++i)
+      if (J.Arrays.TXV(i, p) <= x) j = i;
   }
-  return std::clamp(j, 1, std::max(NPTS(p), 1));
+  return std::clamp(j, 1, std::max(J.Control.NPTS(p), 1));
 }
 
 // Positions and heights of the point background, with the end point added when the data reach
 // beyond the last position (strictly for splines); one slot is kept for it.
 void background_points(int p, bool strict_end, std::vector<double>& B, std::vector<double>& H) {
-  const int n = std::min(Nba(p), Max_Background_Points - 1);
+  auto& J = job::Job();
+  const int n = std::min(J.Control.Nba(p), Max_Background_Points - 1);
   B.clear();
   H.clear();
   for (int k = 1; k <= n; ++k) {
-    B.push_back(Bkg_Pos(k, p));
+    B.push_back(J.Control.Bkg_Pos(k, p));
     H.push_back(slot(Slot_Background + k, p));
   }
   if (n < 1) return;
-  if (strict_end ? Thmax(p) > B.back() : B.back() <= Thmax(p)) {
-    B.push_back(Thmax(p));
+  if (strict_end ? J.Control.Thmax(p) > B.back() : B.back() <= J.Control.Thmax(p)) {
+    B.push_back(J.Control.Thmax(p));
     H.push_back(H.back());
   }
 }
 
 void linear_background(int p) {
+  auto& J = job::Job();
   std::vector<double> B, H;
   background_points(p, false, B, H);
-  if (B.empty() || NPTS(p) < 1) return;
+  if (B.empty() || J.Control.NPTS(p) < 1) return;
   int j = 1;
-  if (B[0] >= Thmin(p)) {
+  if (B[0] >= J.Control.Thmin(p)) {
     j = start_point(p, B[0]);
-    for (int i = 1; i <= j; ++i) BK(i, p) = H[0];
+    for (int i = 1; i <= j; ++i) J.Arrays.BK(i, p) = H[0];
   }
   const int m = static_cast<int>(B.size());
   int k0 = 2;
-  for (int i = j; i <= NPTS(p); ++i) {
-    const double x = TXV(i, p);
+  for (int i = j; i <= J.Control.NPTS(p); ++i) {
+    const double x = J.Arrays.TXV(i, p);
     for (int k = k0; k <= m; ++k) {
       if (B[k - 1] > x) {
         const double d = B[k - 1] - B[k - 2];
         const double s = std::fabs(d) > 1.0e-4 ? (H[k - 1] - H[k - 2]) / d : 0.0;
-        BK(i, p) = H[k - 2] + (x - B[k - 2]) * s;
+        J.Arrays.BK(i, p) = H[k - 2] + (x - B[k - 2]) * s;
         k0 = std::max(k - 1, 2);
         break;
       }
     }
   }
-  if (NPTS(p) >= 2) BK(NPTS(p), p) = BK(NPTS(p) - 1, p);
+  if (J.Control.NPTS(p) >= 2) J.Arrays.BK(J.Control.NPTS(p), p) = J.Arrays.BK(J.Control.NPTS(p) - 1, p);
 }
 
 void spline_background(int p) {
+  auto& J = job::Job();
   std::vector<double> B, H;
   background_points(p, true, B, H);
-  if (B.size() < 2 || NPTS(p) < 1) return;
+  if (B.size() < 2 || J.Control.NPTS(p) < 1) return;
   int j = 1;
-  if (B[0] > Thmin(p)) {
+  if (B[0] > J.Control.Thmin(p)) {
     j = start_point(p, B[0]);
-    for (int i = 1; i <= j; ++i) BK(i, p) = H[0];
+    for (int i = 1; i <= j; ++i) J.Arrays.BK(i, p) = H[0];
   }
   const int m = static_cast<int>(B.size());
   std::vector<double> y2(B.size());
   KSX_Math_General::spline(B, H, m, 9.9e32, 9.9e32, y2);
-  for (int i = j; i <= NPTS(p); ++i) KSX_Math_General::splint(B, H, y2, m, TXV(i, p), BK(i, p));
+  for (int i = j; i <= J.Control.NPTS(p); ++i) KSX_Math_General::splint(B, H, y2, m, J.Arrays.TXV(i, p), J.Arrays.BK(i, p));
 }
 
 }  // namespace
 
 void Prepare_Background(int p) {
-  if (NPTS(p) < 1) return;
-  const int n = Nba(p);
-  const bool minus = Nba_Sign(p) < 0;
+  auto& J = job::Job();
+  if (J.Control.NPTS(p) < 1) return;
+  const int n = J.Control.Nba(p);
+  const bool minus = J.Control.Nba_Sign(p) < 0;
   if (n == 0 || (minus && (n == 1 || n == 3))) {
     polynomial_background(p);
     if (n == 1) debye_terms(p);
@@ -204,7 +215,7 @@ void Prepare_Background(int p) {
     cosine_series(p);
   } else if (minus && n == 5) {
     chebyshev(p);
-  } else if (Bgr_File_Flag(p) != 0) {
+  } else if (J.Setup.Bgr_File_Flag(p) != 0) {
     Read_Background_File(p);
   } else if (minus && n > 2) {
     spline_background(p);
@@ -212,11 +223,11 @@ void Prepare_Background(int p) {
     linear_background(p);
   }
   // The additional background profiles with their coefficients.
-  if (Bgr_Profiles_Allocated && (Pattern_More(p) == 2 || Pattern_More(p) == 3) && p <= Bgr_Profiles.ubound(3)) {
-    const int n = std::min(Num_Bkg_Profiles(p), Bgr_Profiles.ubound(2));
-    const int m = std::min(NPTS(p), Bgr_Profiles.ubound(1));
+  if (J.Setup.Bgr_Profiles_Allocated && (J.Reader.Pattern_More(p) == 2 || J.Reader.Pattern_More(p) == 3) && p <= J.Setup.Bgr_Profiles.ubound(3)) {
+    const int n = std::min(J.Reader.Num_Bkg_Profiles(p), J.Setup.Bgr_Profiles.ubound(2));
+    const int m = std::min(J.Control.NPTS(p), J.Setup.Bgr_Profiles.ubound(1));
     for (int j = 1; j <= n; ++j)
-      for (int i = 1; i <= m; ++i) BK(i, p) += slot(290 + j, p) * Bgr_Profiles(i, j, p);
+      for (int i = 1; i <= m; ++i) J.Arrays.BK(i, p) += slot(290 + j, p) * J.Setup.Bgr_Profiles(i, j, p);
   }
 }
 

@@ -44,29 +44,31 @@ void axial_divergence_lines() {
 }  // namespace
 
 void Write_Job_Kind(int p) {
-  const int job = Job(p);
+  auto& J = job::Job();
+  const int job = J.Control.Job(p);
   if (std::abs(job) == 1) {
-    Job_Text = (Cry != 0 || Int(p) != 0)
+    J.Setup.Job_Text = (J.Control.Cry != 0 || J.Control.Int(p) != 0)
                    ? " => Refinement/Calculation of Neutron integrated intensity(Laue or monochromatic) data or "
                      "Flipping Ratios"
                    : " => Global Refinement of neutron powder data ";
-    both(Job_Text);
+    both(J.Setup.Job_Text);
     if (job == -1) both(" => Neutron Time-Of-Flight data");
   } else if (std::abs(job) == 4) {
-    Job_Text = Cry != 0 ? " => Refinement/Calculation of Electron Diffraction integrated intensity data"
+    J.Setup.Job_Text = J.Control.Cry != 0 ? " => Refinement/Calculation of Electron Diffraction integrated intensity data"
                         : " => Global Refinement of Electron diffraction data ";
-    both(Job_Text);
+    both(J.Setup.Job_Text);
     if (job == -4) both(" => Calculation of Electron Diffraction structure factors");
   }
 }
 
 void Write_Calculation_Texts(int p) {
-  if (Job(p) == 2) {
+  auto& J = job::Job();
+  if (J.Control.Job(p) == 2) {
     out(" => Pattern calculation, X-ray");
-    Xray_Flag(p) = 1;
+    J.Setup.Xray_Flag(p) = 1;
   }
-  if (Xray_Flag(p) == 1) {
-    switch (Ilo(p)) {
+  if (J.Setup.Xray_Flag(p) == 1) {
+    switch (J.Control.Ilo(p)) {
       case 0: both("    Bragg-Brentano(X-rays) or Debye-Scherrer geometry(Neutrons)"); break;
       case 1: both("    Flat plate with PSD"); break;
       case 2: both("    Transmission Geometry (Flat Sample)"); break;
@@ -76,19 +78,19 @@ void Write_Calculation_Texts(int p) {
       default: break;
     }
   }
-  switch (Uni(p)) {
+  switch (J.Control.Uni(p)) {
     case 1: both(" => Abcisa variable is T.O.F. in microsecs"); break;
     case 2: both(" => Abcisa variable is Energy in Kev"); break;
     case 3: both(" => Abcisa variable is Q in recipr. Angstr"); break;
     case 4: both(" => Abcisa variable is S in recipr. Angstr"); break;
     default: break;
   }
-  if (std::abs(Job(p)) == 3) out(" => Pattern calculation, Neutrons");
-  if (std::abs(Job(p)) > 4) Write_Message_Stop(" Invalid JOBTYP ", true);
+  if (std::abs(J.Control.Job(p)) == 3) out(" => Pattern calculation, Neutrons");
+  if (std::abs(J.Control.Job(p)) > 4) Write_Message_Stop(" Invalid JOBTYP ", true);
 }
 
 void Write_Orientation_Model(int p) {
-  switch (Nor(p)) {
+  switch (job::Job().Control.Nor(p)) {
     case 1: out(" => March-Dollase model for preferred orientation"); break;
     case 2: out(" => Multi-axial March-Dollase model for preferred orientation"); break;
     case 3: out(" => Multi-axial March-Dollase-Wright model for preferred orientation"); break;
@@ -97,8 +99,9 @@ void Write_Orientation_Model(int p) {
 }
 
 void Write_Background_Kind(int p) {
-  const int n = Nba(p);
-  const bool minus = Nba_Sign(p) < 0;
+  auto& J = job::Job();
+  const int n = J.Control.Nba(p);
+  const bool minus = J.Control.Nba_Sign(p) < 0;
   if (n == 0) {
     out(" => Background refined by polynomial function");
   } else if (n == 1) {
@@ -107,7 +110,7 @@ void Write_Background_Kind(int p) {
     out(" => Background linearly interpolated between the " + I(n, 4) + " points given");
   } else if (n == 2) {
     out(" => Background adjusted by Fourier filtering ");
-    Ppl(p) = 2;
+    J.Control.Ppl(p) = 2;
   } else if (n == 3) {
     out(" => Background adjusted by 12-terms polynomial function ");
   } else if (n == 4) {
@@ -120,7 +123,8 @@ void Write_Background_Kind(int p) {
 }
 
 void Write_Profile_Description(int p) {
-  switch (Npr(p)) {
+  auto& J = job::Job();
+  switch (J.Control.Npr(p)) {
     case 4:
       outs({" => Tripled pseudo-Voigt function (ETA unique)", "      p4(x) = X*pV(x-D) + (1-X-Y)*pV(x) + Y*pV(x+D) ",
             "          D = Shp1*tan(theta)      ", "      pV(x) = ETA*L(x)+(1-ETA)*G(x)"});
@@ -134,7 +138,7 @@ void Write_Profile_Description(int p) {
             "                m=m0+100*X/2theta+10000*Y/2theta**2 "});
       break;
     case 7:
-      if (Uni(p) == 1) {
+      if (J.Control.Uni(p) == 1) {
         outs({" => T-C-H Pseudo-Voigt function for Time-of-flight",
               "    This function is supposedly appropriate for pulse-shaping TOF machines "});
       } else {
@@ -173,14 +177,15 @@ void Write_Profile_Description(int p) {
 }
 
 void Write_Low_Angle_Notes() {
-  for (int p = 1; p <= Num_Patterns; ++p)
-    if (profile_pattern(p) && Sent0(p) > 0.0 && Xray_Flag(p) == 1 &&
-        (Ilo(p) == 0 || Ilo(p) == 3 || Ilo(p) == -1))
-      out(" => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=" + F(Sent0(p), 8, 2));
+  auto& J = job::Job();
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    if (profile_pattern(p) && J.Control.Sent0(p) > 0.0 && J.Setup.Xray_Flag(p) == 1 &&
+        (J.Control.Ilo(p) == 0 || J.Control.Ilo(p) == 3 || J.Control.Ilo(p) == -1))
+      out(" => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=" + F(J.Control.Sent0(p), 8, 2));
 }
 
 void Write_Plot_Option(int p) {
-  switch (Ppl(p)) {
+  switch (job::Job().Control.Ppl(p)) {
     case 1: out(" => Generate line printer plot"); break;
     case 2: out(" => Generate bacground file *.bac"); break;
     case 3: out(" => Difference curve in file *.bac "); break;
@@ -202,7 +207,7 @@ bool Write_Data_Format(int p) {
       " => X-Y type of data: 2theta/TOF/E(Kev) Intens sigma for pattern:",
       " => Variable time data collection (format as LHPM) for pattern:",
       " => Data read from GSAS file for pattern:"};
-  int ins = Ins(p);
+  int ins = job::Job().Control.Ins(p);
   if (ins == -4 || ins == -11) ins = -ins;
   if (ins < 1 || ins > 12) return false;
   both("");
@@ -211,21 +216,23 @@ bool Write_Data_Format(int p) {
 }
 
 void Write_Pattern_Options(int p) {
-  if (Ls2(p) == 1) out(" => Print corrected data");
-  if (std::abs(Ls2(p)) == 4) out(" => Plot pattern at each cycle");
-  if (Ana(p) == 1) sum(" => Analysis of refinement at the end");
+  auto& J = job::Job();
+  if (J.Control.Ls2(p) == 1) out(" => Print corrected data");
+  if (std::abs(J.Control.Ls2(p)) == 4) out(" => Plot pattern at each cycle");
+  if (J.Control.Ana(p) == 1) sum(" => Analysis of refinement at the end");
 }
 
 void Write_Instrument_Lines(int p) {
-  both(" => Wavelengths: " + F(Lambda1(p), 8, 5) + F(Lambda2(p), 8, 5));
-  out(" => Alpha2/Alpha1 ratio: " + F(Ratio(p), 8, 4));
-  if (Lambda2_UVW(p) != 0) out(" => Different U,V,W parameters for Lambda(2) will be read");
-  both(" => Cos(Monochromator angle)= " + F(Cthm(p), 8, 4));
-  if (Ins(p) == 4) both(" => Polarization= " + F(Rpolarz(p), 8, 4));
-  out(" => Asymmetry correction for angles lower than " + F(AsyLim(p), 8, 3) + " degrees");
-  both(" => Absorption correction (AC), muR-eff = " + F(muR(p), 8, 4) + F(muR2(p), 8, 4));
-  if (muR(p) > 1.0e-6) {
-    switch (Iabscor(p)) {
+  auto& J = job::Job();
+  both(" => Wavelengths: " + F(J.Control.Lambda1(p), 8, 5) + F(J.Control.Lambda2(p), 8, 5));
+  out(" => Alpha2/Alpha1 ratio: " + F(J.Control.Ratio(p), 8, 4));
+  if (J.Control.Lambda2_UVW(p) != 0) out(" => Different U,V,W parameters for Lambda(2) will be read");
+  both(" => Cos(Monochromator angle)= " + F(J.Control.Cthm(p), 8, 4));
+  if (J.Control.Ins(p) == 4) both(" => Polarization= " + F(J.Control.Rpolarz(p), 8, 4));
+  out(" => Asymmetry correction for angles lower than " + F(J.Control.AsyLim(p), 8, 3) + " degrees");
+  both(" => Absorption correction (AC), muR-eff = " + F(J.Control.muR(p), 8, 4) + F(J.Control.muR2(p), 8, 4));
+  if (J.Control.muR(p) > 1.0e-6) {
+    switch (J.Control.Iabscor(p)) {
       case 1: both(" => AC : Transmission geometry (STOE)"); break;
       case 2: both(" => AC : Cylinder Debye-Scherrer (Hewat formula)"); break;
       case 4: both(" => AC : Cylinder Debye-Scherrer (N.N Lobanov & L. Alte da Veiga formula)"); break;
@@ -235,9 +242,10 @@ void Write_Instrument_Lines(int p) {
 }
 
 void Read_Numerical_Profile(int p) {
-  if (Num_Prof_Read) return;
+  auto& J = job::Job();
+  if (J.Setup.Num_Prof_Read) return;
   Open_Run_File(20, p, 1);
-  if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
   const std::string name = file_units::name_of(Unit::Shape);
   std::vector<double> v;
   int line_no = 0;
@@ -275,35 +283,36 @@ void Read_Numerical_Profile(int p) {
                   ": the numbers of points (1-150) and columns (1-25) are not valid");
     Write_Message_Stop(" Error reading the numerical profile file", true);
   }
-  Num_Prof_Points = static_cast<int>(np);
-  Num_Prof_Columns = static_cast<int>(nc);
-  take(2 + static_cast<std::size_t>(Num_Prof_Columns));
-  for (int j = 1; j <= Num_Prof_Columns; ++j) Num_Prof_Column_Par(j) = v[static_cast<std::size_t>(1 + j)];
-  for (int i = 1; i <= Num_Prof_Points; ++i) {
+  J.Setup.Num_Prof_Points = static_cast<int>(np);
+  J.Setup.Num_Prof_Columns = static_cast<int>(nc);
+  take(2 + static_cast<std::size_t>(J.Setup.Num_Prof_Columns));
+  for (int j = 1; j <= J.Setup.Num_Prof_Columns; ++j) J.Setup.Num_Prof_Column_Par(j) = v[static_cast<std::size_t>(1 + j)];
+  for (int i = 1; i <= J.Setup.Num_Prof_Points; ++i) {
     v.clear();
-    take(1 + 2 * static_cast<std::size_t>(Num_Prof_Columns));
-    Num_Prof_X(i) = v[0];
-    for (int j = 1; j <= Num_Prof_Columns; ++j) {
-      Num_Prof_Value(i, j) = v[static_cast<std::size_t>(2 * j - 1)];
-      Num_Prof_Second(i, j) = v[static_cast<std::size_t>(2 * j)];
+    take(1 + 2 * static_cast<std::size_t>(J.Setup.Num_Prof_Columns));
+    J.Setup.Num_Prof_X(i) = v[0];
+    for (int j = 1; j <= J.Setup.Num_Prof_Columns; ++j) {
+      J.Setup.Num_Prof_Value(i, j) = v[static_cast<std::size_t>(2 * j - 1)];
+      J.Setup.Num_Prof_Second(i, j) = v[static_cast<std::size_t>(2 * j)];
     }
   }
   Close_Run_File(Unit::Shape);
-  Num_Prof_Read = true;
+  J.Setup.Num_Prof_Read = true;
 }
 
 void Write_Search_Count() {
-  if (Cry == 2) {
-    both(" => Montecarlo search for a number of " + I(Nre, 3) + " parameters");
-    if (Nre == 0) Write_Message_Stop("Montecarlo search for 0 parameters???", true);
-  } else if (Cry == 3) {
-    both(" => Simulated Annealing for a number of " + I(Nre, 3) + " parameters");
-    if (Nre == 0) Write_Message_Stop("Simulated Annealing for 0 parameters???", true);
+  auto& J = job::Job();
+  if (J.Control.Cry == 2) {
+    both(" => Montecarlo search for a number of " + I(J.Control.Nre, 3) + " parameters");
+    if (J.Control.Nre == 0) Write_Message_Stop("Montecarlo search for 0 parameters???", true);
+  } else if (J.Control.Cry == 3) {
+    both(" => Simulated Annealing for a number of " + I(J.Control.Nre, 3) + " parameters");
+    if (J.Control.Nre == 0) Write_Message_Stop("Simulated Annealing for 0 parameters???", true);
   }
 }
 
 void Write_Sym_Title() {
-  if (Sym == 1) file_units::write_line(Unit::Sym, " " + title_text());
+  if (job::Job().Control.Sym == 1) file_units::write_line(Unit::Sym, " " + title_text());
 }
 
 }  // namespace tavrel::setup

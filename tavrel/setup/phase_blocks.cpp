@@ -39,10 +39,10 @@ namespace symm = KSX_Crystallographic_Symmetry;
 
 namespace {
 
-double pv(int ph, int s, int p) { return Phase_Pattern_Params.Value(ph, s, p); }
-double pc(int ph, int s, int p) { return Phase_Pattern_Params.Code(ph, s, p); }
-double av(int a, int s) { return Atom_Params.Value(a, s); }
-double ac(int a, int s) { return Atom_Params.Code(a, s); }
+double pv(int ph, int s, int p) { return job::Job().Control.Phase_Pattern_Params.Value(ph, s, p); }
+double pc(int ph, int s, int p) { return job::Job().Control.Phase_Pattern_Params.Code(ph, s, p); }
+double av(int a, int s) { return job::Job().Control.Atom_Params.Value(a, s); }
+double ac(int a, int s) { return job::Job().Control.Atom_Params.Code(a, s); }
 
 std::string phase_values(int ph, int p, std::initializer_list<int> slots, int w, int d) {
   std::string l;
@@ -70,15 +70,16 @@ const std::string Blank17(17, ' ');
 
 std::pair<int, int> atom_range(int ph) {
   const int before = code_places::atoms_before(ph);
-  return {before + 1, std::min(before + Phase_Flags(ph).Nat, NATS)};
+  return {before + 1, std::min(before + job::Job().Control.Phase_Flags(ph).Nat, NATS)};
 }
 
 // Site multiplicity and occupation ratio of an atom, as for the nuclear table.
 void set_site(int a, int ph) {
-  const symm::SpaceGroup_Type& spg = Phase_Space_Groups(ph);
+  auto& J = job::Job();
+  const symm::SpaceGroup_Type& spg = J.Control.Phase_Space_Groups(ph);
   const double M = spg.Multiplicity > 0 ? spg.Multiplicity : 1.0;
-  Atom_Mult(a) = symm::get_multip_pos({av(a, 1), av(a, 2), av(a, 3)}, spg);
-  Occ_Ratio(a) = Atom_Mult(a) > 0 ? av(a, Slot_Occ) / (Atom_Mult(a) / M) : 0.0;
+  J.Control.Atom_Mult(a) = symm::get_multip_pos({av(a, 1), av(a, 2), av(a, 3)}, spg);
+  J.Setup.Occ_Ratio(a) = J.Control.Atom_Mult(a) > 0 ? av(a, Slot_Occ) / (J.Control.Atom_Mult(a) / M) : 0.0;
 }
 
 std::string phase_number(int ph) { return I(ph, 2); }
@@ -88,7 +89,7 @@ std::string phase_number(int ph) { return I(ph, 2); }
 // ---- Notes of a phase ----
 
 void Write_Phase_Files_Note(int ph) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
+  const Phase_Flags_Type& f = job::Job().Control.Phase_Flags(ph);
   if (f.More == 0) return;
   const char* text = nullptr;
   if (f.Jvi == 1) text = " => Schakal File (*.sch) is output for phase:";
@@ -98,7 +99,7 @@ void Write_Phase_Files_Note(int ph) {
 }
 
 void Write_Data_Kind(int ph, int p) {
-  switch (Jtyp(ph, p)) {
+  switch (job::Job().Control.Jtyp(ph, p)) {
     case 0: both("    X-ray diffraction data"); break;
     case 1: both("    Neutron diffraction data"); break;
     case -1: both("    Neutron T.O.F. diffraction data"); break;
@@ -108,12 +109,13 @@ void Write_Data_Kind(int ph, int p) {
 }
 
 void Write_Phase_Notes(int ph, int p) {
-  Phase_Flags_Type& f = Phase_Flags(ph);
+  auto& J = job::Job();
+  Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const std::string n = phase_number(ph);
-  if (std::abs(Irf(ph, p)) == 4) {
+  if (std::abs(J.Control.Irf(ph, p)) == 4) {
     f.Str = 0;
     both(" => Integrated intensities or Flipping Ratios as observations for phase: " + n);
-    if (Irf(ph, p) == -4) both("    Partial Structure Factors, Fp=A+iB, read from file");
+    if (J.Control.Irf(ph, p) == -4) both("    Partial Structure Factors, Fp=A+iB, read from file");
   }
   if (f.Jbt == 0) {
     out(" => Crystal Structure Refinement");
@@ -121,7 +123,7 @@ void Write_Phase_Notes(int ph, int p) {
   }
   static const char* const axis_text[3] = {"along a: x-coordinates", "along b: y-coordinates",
                                            "along c: z-coordinates"};
-  const int axis = Layer_Axis(ph);
+  const int axis = J.Reflections.Layer_Axis(ph);
   if (axis >= 1 && axis <= 3) {
     const std::string t = std::string(" => Layered structure ") + axis_text[axis - 1] +
                           " in Angstroms trasformed to fractional ";
@@ -170,13 +172,14 @@ void Write_Phase_Notes(int ph, int p) {
     sum(" => Magnetic model provided by user for phase:" + n);
     Write_Conical_Comments(ph);
   }
-  if (Time_Reversal_Used(ph) == 1) out(" => Time reversal operations used to describe magnetic symmetry");
+  if (J.Control.Time_Reversal_Used(ph) == 1) out(" => Time reversal operations used to describe magnetic symmetry");
 }
 
 void Write_Magnetic_Domains(int ph, int p) {
-  const int index = Phase_Flags(ph).Mag_Dom_Index;
+  auto& J = job::Job();
+  const int index = J.Control.Phase_Flags(ph).Mag_Dom_Index;
   if (index < 1 || index > Max_Magnetic_Domain_Sets) return;
-  const Magnetic_Domain_Set& d = Magnetic_Domain_Sets(index);
+  const Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(index);
   const int nd = std::clamp(d.Count, 0, Max_Magnetic_Domains);
   both(" => Magnetic Domains read for phase:" + phase_number(ph));
   if (d.Chiral) out("    Chirality domains are included for this phase");
@@ -196,10 +199,10 @@ void Write_Magnetic_Domains(int ph, int p) {
     }
   };
   domain_lines([](const std::string& l) { out(l); }, false);
-  if (Hkl(p) != 10) return;
+  if (J.Control.Hkl(p) != 10) return;
   // The magnetic-domain file: its head now, its rows during the first cycle.
   if (file_units::is_connected(Mdom_Unit)) file_units::close(Mdom_Unit);
-  const std::string name = trimmed(File_Names(0)) + "_mdom.hkl";
+  const std::string name = trimmed(J.Status.File_Names(0)) + "_mdom.hkl";
   if (file_units::open(Mdom_Unit, name, file_units::Mode::Write) != file_units::IO_OK) {
     const std::string reason = Failure_Reason_Text();
     Write_Message(" => Error opening file: " + name + reason);
@@ -229,10 +232,11 @@ void Write_Magnetic_Domains(int ph, int p) {
 }
 
 void Write_Matching_Notes(int ph, int p) {
-  const int jbt = Phase_Flags(ph).Jbt;
+  auto& J = job::Job();
+  const int jbt = J.Control.Phase_Flags(ph).Jbt;
   const std::string n = phase_number(ph);
   if (std::abs(jbt) == 2) {
-    Least_Squares_On = 0;
+    J.Control.Least_Squares_On = 0;
     out(" => Profile Matching (fixed scale)");
     sum(" => Profile Matching (fixed scale) for phase:" + n);
     out(jbt == 2 ? " => Input data if irf=2: Integrated Intensities" : " => Input data if irf=2: F(H)^2");
@@ -240,13 +244,13 @@ void Write_Matching_Notes(int ph, int p) {
     out(" => Profile Matching (variable scale)");
     sum(" => Profile Matching (variable scale) for phase:" + n);
     out(jbt == 3 ? " => Input data if irf=2: Integrated Intensities" : " => Input data if irf=2: F(H)^2");
-    if (Irf(ph, p) != 2) {
+    if (J.Control.Irf(ph, p) != 2) {
       Write_Message_Num("  Illegal JBT and IRF for phase:", ph, 0.0, 1);
       Write_Message("  If ABS(JBT)=3 then IRF must be = 2");
       Write_Message_Stop(" Illegal JBT and IRF ", true);
     }
   }
-  if (Irf(ph, p) == 3) out(" => Reflection list & partial structure factors read from file");
+  if (J.Control.Irf(ph, p) == 3) out(" => Reflection list & partial structure factors read from file");
 }
 
 // ---- Soft constraints ----
@@ -287,14 +291,15 @@ std::string Constraint_Operator_Text(int itnum) {
 }
 
 void Write_Soft_Constraints(int ph) {
+  auto& J = job::Job();
   const std::string n = I(ph, 3);
   auto op_line = [](int itnum, const std::array<double, 3>& t) {
     return "     (" + I(itnum, 2) + ") " + fixfmt::A(Constraint_Operator_Text(itnum), 14) + " + {" + F(t[0], 8, 4) +
            F(t[1], 8, 4) + F(t[2], 8, 4) + "}";
   };
-  const auto& dist = Distance_Restraints(ph);
-  const int ndis = std::min<int>(Phase_Flags(ph).Dis, static_cast<int>(dist.size()));
-  if (Phase_Flags(ph).Dis != 0) {
+  const auto& dist = J.Reader.Distance_Restraints(ph);
+  const int ndis = std::min<int>(J.Control.Phase_Flags(ph).Dis, static_cast<int>(dist.size()));
+  if (J.Control.Phase_Flags(ph).Dis != 0) {
     out("");
     out(" => Constraints on distances for phase" + n);
     out("");
@@ -311,9 +316,9 @@ void Write_Soft_Constraints(int ph) {
     }
     sum("    (See output file *.OUT for symmetry details)");
   }
-  const auto& ang = Angle_Restraints(ph);
-  const int nang = std::min<int>(Phase_Flags(ph).Ang, static_cast<int>(ang.size()));
-  if (Phase_Flags(ph).Ang != 0 && std::abs(Phase_Flags(ph).Jbt) != 1 && std::abs(Phase_Flags(ph).Jbt) != 5) {
+  const auto& ang = J.Reader.Angle_Restraints(ph);
+  const int nang = std::min<int>(J.Control.Phase_Flags(ph).Ang, static_cast<int>(ang.size()));
+  if (J.Control.Phase_Flags(ph).Ang != 0 && std::abs(J.Control.Phase_Flags(ph).Jbt) != 1 && std::abs(J.Control.Phase_Flags(ph).Jbt) != 5) {
     out("");
     out(" => Constraints on angles for phase" + n);
     out("");
@@ -331,7 +336,7 @@ void Write_Soft_Constraints(int ph) {
     }
     sum("    (See output file *.OUT for symmetry details)");
   }
-  const auto& mom = Moment_Restraints(ph);
+  const auto& mom = J.Reader.Moment_Restraints(ph);
   if (!mom.empty()) {
     out("");
     out(" => Constraints on magnetic moments for phase" + n);
@@ -349,7 +354,8 @@ void Write_Soft_Constraints(int ph) {
 // ---- Symmetry modes ----
 
 void Write_Symmetry_Modes(int ph) {
-  const auto& vectors = Phase_Model_Data(ph).Pol_Vectors;
+  auto& J = job::Job();
+  const auto& vectors = J.Control.Phase_Model_Data(ph).Pol_Vectors;
   out("");
   out(" ==>  Polarisation Vectors of Symmetry Modes for each atom ");
   out("      Number of vector modes: " + I(static_cast<int>(vectors.size()), 4));
@@ -363,7 +369,7 @@ void Write_Symmetry_Modes(int ph) {
   const auto [first, last] = atom_range(ph);
   for (const auto& v : vectors) {
     bool found = false;
-    for (int a = first; a <= last && !found; ++a) found = pad(Atom_Label(a), 6) == pad(v.Atm, 6);
+    for (int a = first; a <= last && !found; ++a) found = pad(J.Control.Atom_Label(a), 6) == pad(v.Atm, 6);
     if (found) continue;
     out("");
     out("  W A R N I N G! The following polarisation vector contribution not applied ");
@@ -371,14 +377,14 @@ void Write_Symmetry_Modes(int ph) {
     out("  The atom label " + v.Atm + " is not in the asymmetric unit! ");
     Write_Message("  W A R N I N G! The atom label " + v.Atm + " is not in the asymmetric unit! ");
   }
-  const int modes = std::clamp(Phase_Flags(ph).Furth, 0, MPAR - 97);
+  const int modes = std::clamp(J.Control.Phase_Flags(ph).Furth, 0, MPAR - 97);
   out("");
   out(" ==>   Amplitudes of Symmetry Modes  ");
   out("       Number of independent modes: " + I(modes, 4));
   out("");
   out("   Amplitude_Name         Amplitude_value      Refinement_code     ");
   for (int i = 1; i <= modes; ++i)
-    out("      " + pad(Further_Param_Name(97 + i, ph), 14) + "   " + F(pv(ph, 97 + i, 1), 14, 6) +
+    out("      " + pad(J.Control.Further_Param_Name(97 + i, ph), 14) + "   " + F(pv(ph, 97 + i, 1), 14, 6) +
         std::string(10, ' ') + F(pc(ph, 97 + i, 1), 10, 4));
 }
 
@@ -387,9 +393,10 @@ void Write_Symmetry_Modes(int ph) {
 namespace {
 
 void harmonics_lines(int a) {
-  const int spc = Atom_Spc(a);
+  auto& J = job::Job();
+  const int spc = J.Control.Atom_Spc(a);
   if (spc < 1 || spc > Max_Frame_Records) return;
-  const Shape_Record& h = Shape_Records(spc);
+  const Shape_Record& h = J.Control.Shape_Records(spc);
   const int n = std::clamp(h.Terms, 0, 12);
   out("  Symmetry Adapted Spherical Harmonics: " + pad(h.Kind, 4) + "   Number of coefficients: " + I(h.Terms, 3));
   out("  Transformation matrix to local cartesian axes: ");
@@ -419,7 +426,8 @@ void betas(int a, int dc) {
 }  // namespace
 
 void Write_Atom_Extra_Lines(int a) {
-  const int t = std::abs(Atom_N_t(a));
+  auto& J = job::Job();
+  const int t = std::abs(J.Control.Atom_N_t(a));
   if (t == 2 || t == 5) betas(a, 5);
   if (t == 4) {
     // Fourteen form-factor parameters after the betas.
@@ -427,14 +435,15 @@ void Write_Atom_Extra_Lines(int a) {
       out(Blank17 + "Formf: " + atom_run(a, first, 7, 10, 5, false));
       out(Blank17 + "Codes: " + atom_run(a, first, 7, 10, 5, true));
     }
-    if (trimmed(Atom_Typ(a)) == "SASH") harmonics_lines(a);
+    if (trimmed(J.Control.Atom_Typ(a)) == "SASH") harmonics_lines(a);
   }
 }
 
 // ---- Size and strain ----
 
 void Write_Size_Strain_Conditions(int ph, int p) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   if (f.Str > 1) return;
   const int s = f.Size_Model, t = f.Strain_Model;
   if (s != 0) {
@@ -442,13 +451,13 @@ void Write_Size_Strain_Conditions(int ph, int p) {
     out("");
     Write_Size_Model(s);
     if (std::abs(s) == 1) {
-      out(" => Platelet(1) or Needle(-1) axis: " + F(Size_Axis(1, ph), 8, 4) + F(Size_Axis(2, ph), 8, 4) +
-          F(Size_Axis(3, ph), 8, 4));
+      out(" => Platelet(1) or Needle(-1) axis: " + F(J.Reader.Size_Axis(1, ph), 8, 4) + F(J.Reader.Size_Axis(2, ph), 8, 4) +
+          F(J.Reader.Size_Axis(3, ph), 8, 4));
       out("");
     } else if (s <= -2 && s >= -9) {
       out(" => Size-Broadening hkl-conditions and corresponding size parameter (p=1000/D): ");
       for (int j = 1; j <= -s; ++j) {
-        auto c = [&](int k) { return Size_Conditions(k, j, ph); };
+        auto c = [&](int k) { return job::Job().Reader.Size_Conditions(k, j, ph); };
         out("   " + I(c(1), 3) + "H + " + I(c(2), 3) + "K + " + I(c(3), 3) + "L = " + I(c(4), 3) + "n +/- " +
             I(c(5), 3) + " ; " + "   Size-param:" + F(pv(ph, 50 + j, p), 12, 5) + "  Code: " +
             F(pc(ph, 50 + j, p), 10, 3) + "  Additional condition:" + I(c(6), 3) + I(c(7), 3) + I(c(8), 3));
@@ -496,8 +505,8 @@ void Write_Size_Strain_Conditions(int ph, int p) {
     out("");
     Write_Strain_Model(t);
     if (t == 7) {
-      out(" => Microstrain axis: " + F(Strain_Axis(1, ph), 8, 4) + F(Strain_Axis(2, ph), 8, 4) +
-          F(Strain_Axis(3, ph), 8, 4));
+      out(" => Microstrain axis: " + F(J.Reader.Strain_Axis(1, ph), 8, 4) + F(J.Reader.Strain_Axis(2, ph), 8, 4) +
+          F(J.Reader.Strain_Axis(3, ph), 8, 4));
       out("");
     }
   }
@@ -506,8 +515,9 @@ void Write_Size_Strain_Conditions(int ph, int p) {
 // ---- Time of flight and shape conditions ----
 
 void Write_Tof_Profile(int ph, int p) {
+  auto& J = job::Job();
   std::string cell;
-  for (int k = 1; k <= 6; ++k) cell += F(Cell_Constants(ph, k, p), 9, 4);
+  for (int k = 1; k <= 6; ++k) cell += F(J.Control.Cell_Constants(ph, k, p), 9, 4);
   out("");
   out(" => Overall scale factor: " + E(pv(ph, 1, p), 14, 6));
   out(" => T.O.F. Extinction parameter: " + F(pv(ph, 17, p), 8, 4));
@@ -522,21 +532,22 @@ void Write_Tof_Profile(int ph, int p) {
   out(" => T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: " + phase_values(ph, p, {14, 35, 36, 37}, 12, 5));
   out(" => Strain parameters s2,s1,s0: " + phase_values(ph, p, {18, 19, 20}, 12, 5));
   out("");
-  if (Phase_Npr(ph, p) == 10)
+  if (J.Control.Phase_Npr(ph, p) == 10)
     out(" => Thermal alpha0t,beta0t,alpha1t,beta1t (R. Vessen formulation): " +
         phase_values(ph, p, {60, 61, 62, 63}, 10, 4));
 }
 
 void Write_Shape_Conditions(int ph, int p) {
-  const int npr = Phase_Npr(ph, p);
-  if (Lambda2_UVW(p) != 0) out(" => U2,V2,W2 for lambda(2) :" + phase_values(ph, p, {43, 44, 45}, 10, 5));
+  auto& J = job::Job();
+  const int npr = J.Control.Phase_Npr(ph, p);
+  if (J.Control.Lambda2_UVW(p) != 0) out(" => U2,V2,W2 for lambda(2) :" + phase_values(ph, p, {43, 44, 45}, 10, 5));
   if (npr == 11) {
     out(" => Split pV right halfwidth parameters Ur,Vr,Wr: " + phase_values(ph, p, {46, 47, 48}, 10, 5));
     out(" => Split pV right EtaR0 and Xr parameters: " + phase_values(ph, p, {49, 50}, 10, 5));
     out(" => Left and right Par (FWHM ~ Par/tanT):" + phase_values(ph, p, {41, 42}, 10, 5));
   } else if (npr == 4) {
     out(" => Further shape parameters :" + phase_values(ph, p, {41, 42}, 10, 5));
-  } else if (npr == 12 || (npr == 7 && Uni(p) == 0)) {
+  } else if (npr == 12 || (npr == 7 && J.Control.Uni(p) == 0)) {
     out(" => Further shape parameters (S_L and D_L):" + phase_values(ph, p, {41, 42}, 10, 5));
     out("    S_L is source width/detector distance");
     out("    D_L is detector width/detector distance");
@@ -545,16 +556,16 @@ void Write_Shape_Conditions(int ph, int p) {
     Write_Message(" Input X and/or Y parameters negative!");
     Write_Message("                (value fixed at 0.001)");
     for (int s : {15, 16})
-      if (pv(ph, s, p) < 0.0) Phase_Pattern_Params.Value(ph, s, p) = 0.001;
+      if (pv(ph, s, p) < 0.0) J.Control.Phase_Pattern_Params.Value(ph, s, p) = 0.001;
   }
-  if (Nor(p) == 2 || Nor(p) == 3) {
-    const int naxes = std::clamp(Naxes(ph, p), 0, 5);
+  if (J.Control.Nor(p) == 2 || J.Control.Nor(p) == 3) {
+    const int naxes = std::clamp(J.Reader.Naxes(ph, p), 0, 5);
     out(" =>  March-Dollase multi-axial model for preferred orientation (naxes, NOrstp)");
-    out(I(Naxes(ph, p), 6) + I(N_Int_Steps(ph, p), 6));
+    out(I(J.Reader.Naxes(ph, p), 6) + I(J.Reader.N_Int_Steps(ph, p), 6));
     out("!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
     for (int j = 1; j <= naxes; ++j) {
       const int s = 85 + 2 * (j - 1);
-      out(F(Pref_Axis(ph, p, j, 1), 6, 2) + F(Pref_Axis(ph, p, j, 2), 6, 2) + F(Pref_Axis(ph, p, j, 3), 6, 2) +
+      out(F(J.Reader.Pref_Axis(ph, p, j, 1), 6, 2) + F(J.Reader.Pref_Axis(ph, p, j, 2), 6, 2) + F(J.Reader.Pref_Axis(ph, p, j, 3), 6, 2) +
           F(pv(ph, s, p), 12, 4) + F(pc(ph, s, p), 9, 3) + F(pv(ph, s + 1, p), 12, 4) + F(pc(ph, s + 1, p), 9, 3));
     }
   }
@@ -563,13 +574,14 @@ void Write_Shape_Conditions(int ph, int p) {
 // ---- Integrated data ----
 
 void Write_Integrated_Phase(int ph, int p) {
+  auto& J = job::Job();
   const int* sc = Integrated_Scale_Slot;
-  const int nd = Phase_Flags(ph).N_Domains;
+  const int nd = J.Control.Phase_Flags(ph).N_Domains;
   if (nd == 0) {
     static const char* const labels[4] = {" => Scale factors ( 1: 6) : ", " => Scale factors ( 7:12) :",
                                           " => Scale factors (13:18) :", " => Scale factors (19:24) :"};
     for (int g = 0; g < 4; ++g) {
-      if (g > 0 && Num_ScaleFact(ph, p) <= 6 * g) break;
+      if (g > 0 && J.Control.Num_ScaleFact(ph, p) <= 6 * g) break;
       std::string l = labels[g];
       for (int k = 6 * g; k < 6 * g + 6; ++k) l += E(pv(ph, sc[k], p), 14, 6);
       out("");
@@ -599,7 +611,7 @@ void Write_Integrated_Phase(int ph, int p) {
     }
   }
   std::string cell;
-  for (int k = 1; k <= 6; ++k) cell += F(Cell_Constants(ph, k, p), 14, 4);
+  for (int k = 1; k <= 6; ++k) cell += F(J.Control.Cell_Constants(ph, k, p), 14, 4);
   out("");
   out(" => Extinction  parameters: " + phase_run(ph, p, 13, 7, 14, 4));
   out(" => Direct cell parameters: " + cell);
@@ -608,20 +620,22 @@ void Write_Integrated_Phase(int ph, int p) {
 }
 
 void Write_Multiple_Cell(int ph) {
-  const int jdi = Phase_Flags(ph).Jdi;
+  auto& J = job::Job();
+  const int jdi = J.Control.Phase_Flags(ph).Jdi;
   if (std::abs(jdi) != 2) return;
   out(" => Transformation Matrix for Multiple Cell coordinate calculations: ");
   out(jdi == 2 ? "    International Tables convention :   (a',b',c') = (a, b, c) . M "
                : "    Transpose of International Tables convention :   (a',b',c')t = M . (a, b, c)t  ");
   for (int i = 1; i <= 3; ++i)
-    out(F(Cell_Transform(ph, i, 1), 6, 1) + F(Cell_Transform(ph, i, 2), 6, 1) + F(Cell_Transform(ph, i, 3), 6, 1) +
-        F(Cell_Origin(ph, i), 8, 5));
+    out(F(J.Reader.Cell_Transform(ph, i, 1), 6, 1) + F(J.Reader.Cell_Transform(ph, i, 2), 6, 1) + F(J.Reader.Cell_Transform(ph, i, 3), 6, 1) +
+        F(J.Reader.Cell_Origin(ph, i), 8, 5));
 }
 
 // ---- Magnetic tables ----
 
 void Write_Magnetic_Table(int ph) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const int jbt = f.Jbt;
   const char *title = nullptr, *c1 = nullptr, *c2 = nullptr;
   if (std::abs(jbt) == 5) {
@@ -654,13 +668,13 @@ void Write_Magnetic_Table(int ph) {
   const std::string prefix = std::abs(jbt) == 5 ? "P9-15->" : (f.Isy == -2 || f.Hel == 2) ? "       " : " Imm-> ";
   const auto [first, last] = atom_range(ph);
   for (int a = first; a <= last; ++a) {
-    out(" " + pad(Atom_Label(a), 6) + " " + pad(Atom_Typ(a), 4) + "   " + I(Atom_Imag(a), 4) + "  " +
-        I(Atom_Ikv(a), 2) + " " + atom_run(a, 1, 8, 10, 5, false));
+    out(" " + pad(J.Control.Atom_Label(a), 6) + " " + pad(J.Control.Atom_Typ(a), 4) + "   " + I(J.Control.Atom_Imag(a), 4) + "  " +
+        I(J.Control.Atom_Ikv(a), 2) + " " + atom_run(a, 1, 8, 10, 5, false));
     out(Blank17 + "Codes: " + atom_run(a, 1, 8, 10, 2, true));
     out(Blank17 + prefix + atom_slots(a, {9, 10, 11, 13, 14, 15, 12}, 10, 5, false));
     out(Blank17 + "Codes: " + atom_slots(a, {9, 10, 11, 13, 14, 15, 12}, 10, 5, true));
-    const int k = Atom_Ikv(a);
-    if (Atom_Imag(a) != 0 && k >= 1 && k <= Max_Prop_Vectors) Vector_Used(k, ph) = 1;
+    const int k = J.Control.Atom_Ikv(a);
+    if (J.Control.Atom_Imag(a) != 0 && k >= 1 && k <= Max_Prop_Vectors) J.Setup.Vector_Used(k, ph) = 1;
   }
   Write_Multiple_Cell(ph);
 }
@@ -668,10 +682,11 @@ void Write_Magnetic_Table(int ph) {
 namespace {
 
 void multipole_lines(int a, int ph) {
-  const std::string typ = trimmed(Atom_Typ(a));
-  const int spc = Atom_Spc(a);
+  auto& J = job::Job();
+  const std::string typ = trimmed(J.Control.Atom_Typ(a));
+  const int spc = J.Control.Atom_Spc(a);
   if (spc < 1 || spc > Max_Frame_Records) return;
-  Multipole_Frame_Line& m = Multipole_Frame_Lines(spc);
+  Multipole_Frame_Line& m = J.Control.Multipole_Frame_Lines(spc);
   auto two = [](std::initializer_list<const char*> l) {
     for (const char* s : l) out(std::string("  ") + s);
   };
@@ -716,14 +731,15 @@ void multipole_lines(int a, int ph) {
     out(std::string(15, ' ') + " -> Angle: " + F(m.Angle, 8, 4) + "    -> Axis: " + F(m.Axis[0], 8, 4) +
         F(m.Axis[1], 8, 4) + F(m.Axis[2], 8, 4));
     // The rotation to the local axes: minus the angle about the axis given in crystal axes.
-    m.Matrix = KSX_Crystal_Metrics::rot_matrix(m.Axis, -m.Angle, Phase_Cells(ph));
+    m.Matrix = KSX_Crystal_Metrics::rot_matrix(m.Axis, -m.Angle, J.Control.Phase_Cells(ph));
   }
 }
 
 }  // namespace
 
 void Write_Nuclear_Magnetic_Table(int ph) {
-  const int jbt = std::abs(Phase_Flags(ph).Jbt);
+  auto& J = job::Job();
+  const int jbt = std::abs(J.Control.Phase_Flags(ph).Jbt);
   out("");
   out(" => Initial parameters ==>");
   out(jbt == 10 ? " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod  Spc  Mult"
@@ -731,14 +747,14 @@ void Write_Nuclear_Magnetic_Table(int ph) {
   const auto [first, last] = atom_range(ph);
   for (int a = first; a <= last; ++a) {
     set_site(a, ph);
-    if (jbt == 10 && Sym == 1) Write_Sym_Site_Block(a, ph);
-    std::string l = " " + pad(Atom_Label(a), 6) + " " + pad(Atom_Typ(a), 4) + "   " + I(Atom_Imag(a), 4) + "  " +
-                    I(Atom_Ikv(a), 2) + " " + atom_run(a, 1, 5, 10, 5, false);
-    l += jbt == 10 ? I(Atom_N_t(a), 8) + I(Atom_Spc(a), 5) + I(Atom_Mult(a), 5)
-                   : I(Atom_N_t(a), 4) + I(Atom_N_Dvec(a), 4) + I(Atom_Mult(a), 5);
+    if (jbt == 10 && J.Control.Sym == 1) Write_Sym_Site_Block(a, ph);
+    std::string l = " " + pad(J.Control.Atom_Label(a), 6) + " " + pad(J.Control.Atom_Typ(a), 4) + "   " + I(J.Control.Atom_Imag(a), 4) + "  " +
+                    I(J.Control.Atom_Ikv(a), 2) + " " + atom_run(a, 1, 5, 10, 5, false);
+    l += jbt == 10 ? I(J.Control.Atom_N_t(a), 8) + I(J.Control.Atom_Spc(a), 5) + I(J.Control.Atom_Mult(a), 5)
+                   : I(J.Control.Atom_N_t(a), 4) + I(J.Control.Atom_N_Dvec(a), 4) + I(J.Control.Atom_Mult(a), 5);
     out(l);
     out(Blank17 + "Codes: " + atom_run(a, 1, 5, 10, 2, true));
-    const int t = Atom_N_t(a);
+    const int t = J.Control.Atom_N_t(a);
     auto mag = [&] {
       out(std::string(16, ' ') + "Mag Par " + atom_run(a, 6, 7, 10, 5, false));
       out(Blank17 + "Codes: " + atom_run(a, 6, 7, 10, 2, true));
@@ -747,12 +763,12 @@ void Write_Nuclear_Magnetic_Table(int ph) {
       if (t == 1 || t == 3) mag();
       if (t == 2 || t == 3 || t == 5) betas(a, 2);
       if (t == 4 || t == 5) {
-        const int groups = trimmed(Atom_Typ(a)) == "MULT" ? 5 : 2;
+        const int groups = trimmed(J.Control.Atom_Typ(a)) == "MULT" ? 5 : 2;
         for (int g = 0; g < groups; ++g) {
           out(Blank17 + "Formf: " + atom_run(a, 19 + 7 * g, 7, 10, 5, false));
           out(Blank17 + "Codes: " + atom_run(a, 19 + 7 * g, 7, 10, 5, true));
         }
-        if (trimmed(Atom_Typ(a)) == "SASH") harmonics_lines(a);
+        if (trimmed(J.Control.Atom_Typ(a)) == "SASH") harmonics_lines(a);
         else multipole_lines(a, ph);
       }
     } else {
@@ -766,10 +782,10 @@ void Write_Nuclear_Magnetic_Table(int ph) {
       } else if (t != 0) {
         mag();
       }
-      const int terms = std::clamp(Atom_N_Dvec(a), 0, Max_Further_K);
+      const int terms = std::clamp(J.Control.Atom_N_Dvec(a), 0, Max_Further_K);
       for (int k = 1; k <= terms; ++k) {
         const int s = 19 + 7 * (k - 1);
-        out(Blank17 + "depla: " + atom_run(a, s, 7, 10, 5, false) + I(Atom_Dep(k, a), 4) + I(Atom_Dvek(k, a), 4));
+        out(Blank17 + "depla: " + atom_run(a, s, 7, 10, 5, false) + I(J.Control.Atom_Dep(k, a), 4) + I(J.Control.Atom_Dvek(k, a), 4));
         out(Blank17 + "Codes: " + atom_run(a, s, 7, 10, 2, true));
       }
     }
@@ -778,6 +794,7 @@ void Write_Nuclear_Magnetic_Table(int ph) {
 }
 
 void Write_Rigid_Body_Table(int ph) {
+  auto& J = job::Job();
   out("");
   out(" => Initial parameters ==>");
   out(" => The meaning of the following list of 15 (Pi,i=1,15) atomic parameters");
@@ -793,14 +810,14 @@ void Write_Rigid_Body_Table(int ph) {
   for (int a = first; a <= last; ++a) {
     set_site(a, ph);
     // DEG and KIND of the rigid-body line (kept where other phases keep Ikv and Imag).
-    const int deg = Atom_Orient_Code(a), kind = Atom_Coord_Type(a);
+    const int deg = J.Control.Atom_Orient_Code(a), kind = J.Control.Atom_Coord_Type(a);
     auto value = [&](int s) {
       const bool angle = deg != 0 && (s == 7 || s == 8 || s == 10 || s == 11 || s == 15 || s == 16);
       return F(av(a, s), 10, angle ? 3 : 5);
     };
-    std::string l1 = " " + pad(Atom_Label(a), 6) + " " + pad(Atom_Typ(a), 4) + std::string(12, ' ');
+    std::string l1 = " " + pad(J.Control.Atom_Label(a), 6) + " " + pad(J.Control.Atom_Typ(a), 4) + std::string(12, ' ');
     for (int s = 1; s <= 8; ++s) l1 += value(s);
-    out(l1 + I(Atom_Spc(a), 5) + I(Atom_Mult(a), 5));
+    out(l1 + I(J.Control.Atom_Spc(a), 5) + I(J.Control.Atom_Mult(a), 5));
     out(Blank17 + "Codes: " + atom_run(a, 1, 8, 10, 2, true));
     std::string l3 = Blank17 + " P9--> ";
     for (int s = 9; s <= 16; ++s) l3 += value(s);
@@ -808,34 +825,35 @@ void Write_Rigid_Body_Table(int ph) {
     out(Blank17 + "Codes: " + atom_run(a, 9, 7, 10, 2, true));
     if (deg <= 0) continue;
     std::vector<int> angles;
-    if (Label_Number_Is_One(Atom_Label(a))) angles = {7, 8, 15};
+    if (Label_Number_Is_One(J.Control.Atom_Label(a))) angles = {7, 8, 15};
     if (kind == 0 || kind == 3) angles.insert(angles.end(), {10, 11});
     else if (kind == 2) angles.push_back(10);
-    for (int s : angles) Atom_Params.Value(a, s) *= to_rad;
-    Atom_Angles_In_Radians(a) = 1;
+    for (int s : angles) J.Control.Atom_Params.Value(a, s) *= to_rad;
+    J.Control.Atom_Angles_In_Radians(a) = 1;
     // The box limits (and annealing steps) of the parameters that drive these angles were
     // given in degrees too: they go to radians with them, whatever the kind of run, so that
     // the shift rule compares like with like. Each limit line is converted once (VL_Ch).
-    const int nre = std::min<int>(Nre, static_cast<int>(std::min({ILI.size(), DVX.size(), VL_Ch.size()})));
+    const int nre = std::min<int>(J.Control.Nre, static_cast<int>(std::min({J.Arrays.ILI.size(), J.Arrays.DVX.size(), J.Arrays.VL_Ch.size()})));
     for (int i = 1; i <= nre; ++i) {
-      const int k = ILI(i);
-      if (VL_Ch(i) != 0 || k < 1) continue;
+      const int k = J.Arrays.ILI(i);
+      if (J.Arrays.VL_Ch(i) != 0 || k < 1) continue;
       const bool drives_angle = std::any_of(angles.begin(), angles.end(), [&](int s) {
-        const int n = Codes_Decoded ? static_cast<int>(Atom_Params.Num(a, s)) : Code_Number(Atom_Params.Code(a, s));
+        auto& J = job::Job();
+        const int n = J.Codes.Codes_Decoded ? static_cast<int>(J.Control.Atom_Params.Num(a, s)) : Code_Number(J.Control.Atom_Params.Code(a, s));
         return n == k;
       });
       if (!drives_angle) continue;
-      VL_Ch(i) = 1;
-      const bool ok = k <= static_cast<int>(VLIM1.size());
+      J.Arrays.VL_Ch(i) = 1;
+      const bool ok = k <= static_cast<int>(J.Arrays.VLIM1.size());
       if (ok) {
-        VLIM1(k) *= to_rad;
-        VLIM2(k) *= to_rad;
+        J.Arrays.VLIM1(k) *= to_rad;
+        J.Arrays.VLIM2(k) *= to_rad;
       }
-      DVX(i) *= to_rad;
-      const std::string name = k <= static_cast<int>(NAMPAR.size()) ? trimmed(NAMPAR(k)) : std::string();
+      J.Arrays.DVX(i) *= to_rad;
+      const std::string name = k <= static_cast<int>(J.Arrays.NAMPAR.size()) ? trimmed(J.Arrays.NAMPAR(k)) : std::string();
       out(std::string(15, ' ') + "WARNING! (Angular parameters changed internally to radians: ");
       out(std::string(15, ' ') + "Limits and step for Simulated Annealing: " + name +
-          F(ok ? VLIM1(k) : 0.0, 10, 4) + F(ok ? VLIM2(k) : 0.0, 10, 4) + F(DVX(i), 10, 4));
+          F(ok ? J.Arrays.VLIM1(k) : 0.0, 10, 4) + F(ok ? J.Arrays.VLIM2(k) : 0.0, 10, 4) + F(J.Arrays.DVX(i), 10, 4));
     }
   }
   Write_Multiple_Cell(ph);
@@ -851,7 +869,7 @@ void Write_Sym_Phase_Block(int ph) {
   sym("            --------------------------------");
   sym("");
   Write_Symmetry_Listing(ph, Unit::Sym);
-  symm::write_spacegroup(Phase_Space_Groups(ph), Unit::Sym, true);
+  symm::write_spacegroup(job::Job().Control.Phase_Space_Groups(ph), Unit::Sym, true);
   sym("");
   sym("       -------------------------------------------------");
   sym("       INFORMATION ON SITE SYMMETRY OF ATOMS IN PHASE:" + I(ph, 2));
@@ -860,8 +878,9 @@ void Write_Sym_Phase_Block(int ph) {
 }
 
 void Write_Sym_Site_Block(int a, int ph) {
+  auto& J = job::Job();
   auto sym = [](const std::string& l) { file_units::write_line(Unit::Sym, fixfmt::trim_right(l)); };
-  const symm::SpaceGroup_Type& spg = Phase_Space_Groups(ph);
+  const symm::SpaceGroup_Type& spg = J.Control.Phase_Space_Groups(ph);
   const std::array<double, 3> x{av(a, 1), av(a, 2), av(a, 3)};
   int mult = 0, order = 0;
   std::vector<std::array<double, 3>> orbit, atr;
@@ -869,8 +888,8 @@ void Write_Sym_Site_Block(int a, int ph) {
   symm::get_orbit(x, spg, mult, orbit, &ptr);
   symm::get_stabilizer(x, spg, order, stab, atr);
   sym("");
-  sym("  -> Information on Atom: " + pad(Atom_Label(a), 6) + " at position: " + F(x[0], 10, 5) + F(x[1], 10, 5) +
-      F(x[2], 10, 5) + "  Multiplicity: " + I(Atom_Mult(a), 3));
+  sym("  -> Information on Atom: " + pad(J.Control.Atom_Label(a), 6) + " at position: " + F(x[0], 10, 5) + F(x[1], 10, 5) +
+      F(x[2], 10, 5) + "  Multiplicity: " + I(J.Control.Atom_Mult(a), 3));
   auto op_text = [&](int n, const std::array<double, 3>& extra) {
     if (n < 1 || n > static_cast<int>(spg.Ops.size())) return std::string();
     const symm::SymOp_Type& op = spg.Ops[static_cast<std::size_t>(n - 1)];
@@ -895,7 +914,7 @@ void Write_Sym_Site_Block(int a, int ph) {
       l = pad(l, 49) + trimmed(symbol);
       sym(l);
     }
-    if (Aut) {
+    if (J.Control.Aut) {
       sym("     Codes for atom coordinates  (Automatic Constraints):" + atom_run(a, 1, 3, 10, 4, true));
       sym("     Codes for anisotropic betas (Automatic Constraints):" + atom_run(a, Slot_Beta, 6, 10, 4, true));
     }
@@ -903,11 +922,11 @@ void Write_Sym_Site_Block(int a, int ph) {
     sym("     The above atom is in a general position (no constraints in atom positions)");
   }
   sym("");
-  sym("     --> Complete orbit of the atom: " + pad(Atom_Label(a), 6));
+  sym("     --> Complete orbit of the atom: " + pad(J.Control.Atom_Label(a), 6));
   sym("");
   for (int k = 0; k < mult && k < static_cast<int>(orbit.size()); ++k) {
     const auto& o = orbit[static_cast<std::size_t>(k)];
-    std::string l = std::string(9, ' ') + trimmed(Atom_Label(a)) + "(" + I(k + 1, 3) + ")";
+    std::string l = std::string(9, ' ') + trimmed(J.Control.Atom_Label(a)) + "(" + I(k + 1, 3) + ")";
     l = pad(l, 19) + F(o[0], 9, 5) + F(o[1], 9, 5) + F(o[2], 9, 5) + "    " +
         op_text(k < static_cast<int>(ptr.size()) ? ptr[static_cast<std::size_t>(k)] : 0, {});
     sym(l);

@@ -31,33 +31,34 @@ using fixfmt::trimmed;
 namespace symm = KSX_Crystallographic_Symmetry;
 
 void Write_Phase_Conditions(int ph) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const std::string dashes = " " + std::string(80, '-');
   out(dashes);
   out(" => Phase  No." + I(ph, 2));
-  out("      " + trimmed(Phase_Name(ph)).substr(0, 70));
+  out("      " + trimmed(J.Control.Phase_Name(ph)).substr(0, 70));
   out(dashes);
   Write_Phase_Files_Note(ph);
-  for (int p = 1; p <= Num_Patterns; ++p) {
-    if (Contributes(ph, p) == 0) continue;
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    if (J.Control.Contributes(ph, p) == 0) continue;
     both(" =>-------> Pattern#" + I(p, 3));
-    if (Jtyp(ph, p) != Job(p)) {
+    if (J.Control.Jtyp(ph, p) != J.Control.Job(p)) {
       both(" => Different job for phase: " + I(ph, 2));
       Write_Data_Kind(ph, p);
     }
     Write_Phase_Notes(ph, p);
     Write_Magnetic_Domains(ph, p);
-    if (Int(p) != 0) continue;
+    if (J.Control.Int(p) != 0) continue;
     Write_Matching_Notes(ph, p);
-    if (Phase_Npr(ph, p) != Npr(p) && std::abs(Irf(ph, p)) != 4 && Cry != 4) {
-      both(" => The " + I(Phase_Npr(ph, p), 4) + "th profile function was selected for phase no. " +
+    if (J.Control.Phase_Npr(ph, p) != J.Control.Npr(p) && std::abs(J.Control.Irf(ph, p)) != 4 && J.Control.Cry != 4) {
+      both(" => The " + I(J.Control.Phase_Npr(ph, p), 4) + "th profile function was selected for phase no. " +
            I(ph, 2));
-      const int npr = Phase_Npr(ph, p);
+      const int npr = J.Control.Phase_Npr(ph, p);
       if ((npr == 7 || npr == 12) && !KSX_PowderProfiles_Finger::tables_ready)
         KSX_PowderProfiles_Finger::init_prof_val();
     }
-    out(" => Preferred orientation vector: " + F(Pref_Axis(ph, p, 1, 1), 8, 4) +
-        F(Pref_Axis(ph, p, 1, 2), 8, 4) + F(Pref_Axis(ph, p, 1, 3), 8, 4));
+    out(" => Preferred orientation vector: " + F(J.Reader.Pref_Axis(ph, p, 1, 1), 8, 4) +
+        F(J.Reader.Pref_Axis(ph, p, 1, 2), 8, 4) + F(J.Reader.Pref_Axis(ph, p, 1, 3), 8, 4));
   }
   out("");
   out(" =>-------> Data for PHASE:" + I(ph, 2));
@@ -71,8 +72,8 @@ void Write_Phase_Conditions(int ph) {
     out(" => Number of angle     constraints: " + I(f.Ang, 4));
   }
   Write_Symmetry_Listing(ph, Unit::Listing);
-  symm::write_spacegroup(Phase_Space_Groups(ph), Unit::Listing);
-  if (Sym == 1) Write_Sym_Phase_Block(ph);
+  symm::write_spacegroup(J.Control.Phase_Space_Groups(ph), Unit::Listing);
+  if (J.Control.Sym == 1) Write_Sym_Phase_Block(ph);
 }
 
 namespace {
@@ -81,24 +82,25 @@ bool structure_table(int jbt) { return jbt == 0 || std::abs(jbt) == 2 || std::ab
 
 std::string codes_line(int a) {
   std::string l = std::string(17, ' ') + "Codes: ";
-  for (int k = 1; k <= 5; ++k) l += F(Atom_Params.Code(a, k), 10, 5);
+  for (int k = 1; k <= 5; ++k) l += F(job::Job().Control.Atom_Params.Code(a, k), 10, 5);
   return l;
 }
 
 }  // namespace
 
 void Write_Atom_Table(int ph) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
-  Phase_Cell_Mass(ph) = 0.0;
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
+  J.Results.Phase_Cell_Mass(ph) = 0.0;
   if (std::abs(f.Jbt) == 3 || (std::abs(f.Jbt) == 2 && f.Nat == 0)) return;
   const int before = code_places::atoms_before(ph);
   const int last = std::min(before + f.Nat, NATS);
   if (f.Jbt == 0 || std::abs(f.Jbt) == 4 || std::abs(f.Jbt) == 10 ||
       (std::abs(f.Jbt) == 6 && (f.Jdi == 3 || f.Jdi == 4))) {
     for (int a = before + 1; a <= last; ++a) {
-      const int t = Atom_N_t(a);
-      const std::string key = (t == 1 || t == 4 || t == 5) ? Atom_Label(a) : Atom_Typ(a);
-      KSX_Scattering_Tables::Lookup_Covalent_Radius(key, Bonding_Radius(a));
+      const int t = J.Control.Atom_N_t(a);
+      const std::string key = (t == 1 || t == 4 || t == 5) ? J.Control.Atom_Label(a) : J.Control.Atom_Typ(a);
+      KSX_Scattering_Tables::Lookup_Covalent_Radius(key, J.Setup.Bonding_Radius(a));
     }
   }
   KSX_Math_General::set_epsg(0.001);
@@ -118,19 +120,19 @@ void Write_Atom_Table(int ph) {
   out(" => Initial parameters ==>");
   out(" Atom    Ntyp                  X         Y         Z         B         occ.         in  fin  Spc  Mult");
   out("                             B11       B22       B33       B12       B13       B23");
-  const symm::SpaceGroup_Type& spg = Phase_Space_Groups(ph);
+  const symm::SpaceGroup_Type& spg = J.Control.Phase_Space_Groups(ph);
   const double M = spg.Multiplicity > 0 ? spg.Multiplicity : 1.0;
   for (int a = before + 1; a <= last; ++a) {
-    const std::array<double, 3> x{Atom_Params.Value(a, Slot_X), Atom_Params.Value(a, Slot_Y),
-                                  Atom_Params.Value(a, Slot_Z)};
-    Atom_Mult(a) = symm::get_multip_pos(x, spg);
-    Occ_Ratio(a) = Atom_Mult(a) > 0 ? Atom_Params.Value(a, Slot_Occ) / (Atom_Mult(a) / M) : 0.0;
-    if (Atom_N_t(a) == 1) Atom_N_t(a) = 0;
-    if (Sym == 1) Write_Sym_Site_Block(a, ph);
-    std::string l = " " + pad(Atom_Label(a), 6) + " " + pad(Atom_Typ(a), 4) + std::string(12, ' ');
-    for (int k = 1; k <= 5; ++k) l += F(Atom_Params.Value(a, k), 10, 5);
-    l += std::string(7, ' ') + I(Atom_In(a), 5) + I(Atom_Fin(a), 5) + I(Atom_Spc(a), 5) +
-         I(Atom_Mult(a), 5);
+    const std::array<double, 3> x{J.Control.Atom_Params.Value(a, Slot_X), J.Control.Atom_Params.Value(a, Slot_Y),
+                                  J.Control.Atom_Params.Value(a, Slot_Z)};
+    J.Control.Atom_Mult(a) = symm::get_multip_pos(x, spg);
+    J.Setup.Occ_Ratio(a) = J.Control.Atom_Mult(a) > 0 ? J.Control.Atom_Params.Value(a, Slot_Occ) / (J.Control.Atom_Mult(a) / M) : 0.0;
+    if (J.Control.Atom_N_t(a) == 1) J.Control.Atom_N_t(a) = 0;
+    if (J.Control.Sym == 1) Write_Sym_Site_Block(a, ph);
+    std::string l = " " + pad(J.Control.Atom_Label(a), 6) + " " + pad(J.Control.Atom_Typ(a), 4) + std::string(12, ' ');
+    for (int k = 1; k <= 5; ++k) l += F(J.Control.Atom_Params.Value(a, k), 10, 5);
+    l += std::string(7, ' ') + I(J.Control.Atom_In(a), 5) + I(J.Control.Atom_Fin(a), 5) + I(J.Control.Atom_Spc(a), 5) +
+         I(J.Control.Atom_Mult(a), 5);
     out(l);
     out(codes_line(a));
     Write_Atom_Extra_Lines(a);
@@ -144,8 +146,9 @@ void Write_Atom_Table(int ph) {
 namespace {
 
 std::string element_of(int a) {
-  const int t = Atom_N_t(a);
-  std::string src = t == 4 ? Atom_Label(a) : Atom_Typ(a);
+  auto& J = job::Job();
+  const int t = J.Control.Atom_N_t(a);
+  std::string src = t == 4 ? J.Control.Atom_Label(a) : J.Control.Atom_Typ(a);
   const std::size_t from = t == 1 ? 1 : 0;
   src = src.size() > from ? src.substr(from) : std::string();
   src = pad(src, 2).substr(0, 2);
@@ -161,36 +164,39 @@ std::string element_of(int a) {
 // rigid-body phase the centre of each group, held by the first atom of the body. Free atoms
 // of a rigid-body phase and the atoms of other phases keep their coordinates as read.
 int Layer_Coordinate_Slot(int ph, int a) {
-  const int axis = Layer_Axis(ph);
+  auto& J = job::Job();
+  const int axis = J.Reflections.Layer_Axis(ph);
   if (axis < 1 || axis > 3) return 0;
-  const int jbt = std::abs(Phase_Flags(ph).Jbt);
+  const int jbt = std::abs(J.Control.Phase_Flags(ph).Jbt);
   if (jbt == 0 || jbt == 6 || jbt == 10) return axis;
-  if (jbt == 4 && Label_Number_Is_One(Atom_Label(a))) return 11 + axis;
+  if (jbt == 4 && Label_Number_Is_One(J.Control.Atom_Label(a))) return 11 + axis;
   return 0;
 }
 
 // The layer coordinate becomes a fraction of the cell length.
 void Convert_Layer_Coordinates(int ph) {
-  const int axis = Layer_Axis(ph);
+  auto& J = job::Job();
+  const int axis = J.Reflections.Layer_Axis(ph);
   if (axis < 1 || axis > 3) return;
-  const double len = Phase_Cells(ph).cell_len[static_cast<std::size_t>(axis - 1)];
+  const double len = J.Control.Phase_Cells(ph).cell_len[static_cast<std::size_t>(axis - 1)];
   if (!(len > 0.0)) return;
   const int before = code_places::atoms_before(ph);
-  const int last = std::min(before + Phase_Flags(ph).Nat, NATS);
+  const int last = std::min(before + J.Control.Phase_Flags(ph).Nat, NATS);
   for (int a = before + 1; a <= last; ++a)
-    if (const int slot = Layer_Coordinate_Slot(ph, a); slot != 0) Atom_Params.Value(a, slot) /= len;
+    if (const int slot = Layer_Coordinate_Slot(ph, a); slot != 0) J.Control.Atom_Params.Value(a, slot) /= len;
 }
 
 void Write_Chemical_Content(int ph) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const int before = code_places::atoms_before(ph);
   const int n = std::max(0, std::min(before + f.Nat, NATS) - before);
-  auto x = [](int a, int k) { return Atom_Params.Value(a, k); };
-  double scale = n >= 1 ? Occ_Ratio(before + 1) : 0.0;
+  auto x = [](int a, int k) { return job::Job().Control.Atom_Params.Value(a, k); };
+  double scale = n >= 1 ? J.Setup.Occ_Ratio(before + 1) : 0.0;
   if (n >= 2) {
     const int a1 = before + 1, a2 = before + 2;
     if (std::fabs(x(a1, 1) - x(a2, 1)) + std::fabs(x(a1, 2) - x(a2, 2)) + std::fabs(x(a1, 3) - x(a2, 3)) < 0.001)
-      scale = Occ_Ratio(a1) + Occ_Ratio(a2);
+      scale = J.Setup.Occ_Ratio(a1) + J.Setup.Occ_Ratio(a2);
   }
   out("");
   out(" => IT IS ASSUMED THAT THE FIRST GIVEN SITE IS FULLY OCCUPIED ");
@@ -199,7 +205,7 @@ void Write_Chemical_Content(int ph) {
       "content of the unit cell)");
   if (n >= 1) {
     double avg = 0.0;
-    for (int a = before + 1; a <= before + n; ++a) avg += Occ_Ratio(a);
+    for (int a = before + 1; a <= before + n; ++a) avg += J.Setup.Occ_Ratio(a);
     avg /= n;
     if (avg < 0.9999999)
       out("    The phase contains sites partially occupied");
@@ -213,33 +219,33 @@ void Write_Chemical_Content(int ph) {
                   " has no occupation; the occupations are used as given");
     scale = 1.0;
   }
-  Occ_Scale(ph) = scale;
+  J.Setup.Occ_Scale(ph) = scale;
   double mass = 0.0;
   for (int a = before + 1; a <= before + n; ++a) {
     const std::string e = element_of(a);
     double fct = 1.0;
-    if (Atom_N_t(a) == 4 && trimmed(Atom_Typ(a)) != "MULT") fct = x(a, 20);
-    Occ_Ratio(a) /= scale;
+    if (J.Control.Atom_N_t(a) == 4 && trimmed(J.Control.Atom_Typ(a)) != "MULT") fct = x(a, 20);
+    J.Setup.Occ_Ratio(a) /= scale;
     double w = 0.0;
     KSX_Scattering_Tables::Lookup_Chem_Weight(e, w);
-    mass += Atom_Mult(a) * Occ_Ratio(a) * fct * w;
-    out("      -> Atom: " + pad(Atom_Typ(a), 4) + ",  Chemical element: " + e + "  Atomic Mass: " +
+    mass += J.Control.Atom_Mult(a) * J.Setup.Occ_Ratio(a) * fct * w;
+    out("      -> Atom: " + pad(J.Control.Atom_Typ(a), 4) + ",  Chemical element: " + e + "  Atomic Mass: " +
         F(fct * w, 10, 4));
   }
   const double atz_calc = mass * scale * scale;
-  if (ATZ(ph) >= 2.0) {
-    out(" => The given value of ATZ is" + F(ATZ(ph), 14, 2) + " the program has calculated: " +
+  if (J.Control.ATZ(ph) >= 2.0) {
+    out(" => The given value of ATZ is" + F(J.Control.ATZ(ph), 14, 2) + " the program has calculated: " +
         F(atz_calc, 14, 2));
     out("    The value of ATZ given in the input PCR file will be used for quantitative analysis");
   } else {
-    ATZ(ph) = atz_calc;
-    out(" => The suggested value of ATZ is" + F(ATZ(ph), 14, 2));
+    J.Control.ATZ(ph) = atz_calc;
+    out(" => The suggested value of ATZ is" + F(J.Control.ATZ(ph), 14, 2));
     out("    This value will be used for quantitative analysis and ouput to the PCR/NEW file");
   }
   out(" => The chemical content of the unit cell is: ");
   std::string line = "     ";
   for (int a = before + 1, k = 1; a <= before + n; ++a, ++k) {
-    line += F(Atom_Mult(a) * Occ_Ratio(a), 8, 4) + " " + pad(Atom_Typ(a), 4) +
+    line += F(J.Control.Atom_Mult(a) * J.Setup.Occ_Ratio(a), 8, 4) + " " + pad(J.Control.Atom_Typ(a), 4) +
             (a < before + n ? " + " : "   ");
     if (k % 10 == 0 || a == before + n) {
       out(line);
@@ -249,18 +255,18 @@ void Write_Chemical_Content(int ph) {
   out(" => The normalized site occupation numbers in % are: ");
   line = "";
   for (int a = before + 1, k = 1; a <= before + n; ++a, ++k) {
-    line += "     " + F(100.0 * Occ_Ratio(a), 8, 4) + " " + pad(Atom_Label(a), 6) +
+    line += "     " + F(100.0 * J.Setup.Occ_Ratio(a), 8, 4) + " " + pad(J.Control.Atom_Label(a), 6) +
             (a < before + n ? " : " : "   ");
     if (k % 10 == 0 || a == before + n) {
       out(line);
       line.clear();
     }
   }
-  const double volume = Phase_Cells(ph).cell_volume;
+  const double volume = J.Control.Phase_Cells(ph).cell_volume;
   const double rho = volume > 0.0 ? mass * 1.66058 / volume : 0.0;
   out(" => The density (volumic mass) of the compound is: " + F(rho, 8, 3) + " g/cm3");
   // The summary gives the density of the refined cell at the end of the run.
-  Phase_Cell_Mass(ph) = mass;
+  J.Results.Phase_Cell_Mass(ph) = mass;
 }
 
 }  // namespace tavrel::setup

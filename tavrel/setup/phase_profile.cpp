@@ -36,18 +36,19 @@ namespace {
 
 constexpr double deg = 3.14159265358979323846 / 180.0;
 
-double pv(int ph, int s, int p) { return Phase_Pattern_Params.Value(ph, s, p); }
-double pc(int ph, int s, int p) { return Phase_Pattern_Params.Code(ph, s, p); }
+double pv(int ph, int s, int p) { return job::Job().Control.Phase_Pattern_Params.Value(ph, s, p); }
+double pc(int ph, int s, int p) { return job::Job().Control.Phase_Pattern_Params.Code(ph, s, p); }
 
 // The initial magnetic form factor of every multipolar and MPOL atom of the phase in pattern p
 // at sin(theta)/lambda = 0.01 .. 1.00, ten values a line.
 void list_initial_form_factors(int p, int ph) {
+  auto& J = job::Job();
   const int first = code_places::atoms_before(ph);
-  for (int a = first + 1; a <= first + Phase_Flags(ph).Nat; ++a) {
-    const std::string& t = Atom_Typ(a);
+  for (int a = first + 1; a <= first + J.Control.Phase_Flags(ph).Nat; ++a) {
+    const std::string& t = J.Control.Atom_Typ(a);
     if (t != "MULT" && t != "DIPO" && t != "QUAD" && t != "HXAP" && t != "DISP" && t != "MPOL") continue;
     out("");
-    out(" => Initial magnetic form-factor for atom: " + Atom_Label(a) + "  " + t);
+    out(" => Initial magnetic form-factor for atom: " + J.Control.Atom_Label(a) + "  " + t);
     out("    100 values starting at sinTheta/Lambda=0.01 and ending at sinTheta/Lambda=1.00 (step=0.01): ");
     out("");
     std::string line;
@@ -56,7 +57,7 @@ void list_initial_form_factors(int p, int ph) {
       double re = 0.0, im = 0.0;
       if (t == "MPOL") {
         int status = 0;
-        const int species = std::abs(Atom_Species(a, 2, p));
+        const int species = std::abs(J.Structure.Atom_Species(a, 2, p));
         if (species >= 1 && species <= N_SPE) Calc_Exp_FormFactor(p, species, a, s * s, re, status);
       } else {
         Calc_Multipole_Terms(p, a, s * s, {1.0, 0.0, 0.0}, re, im);
@@ -77,7 +78,8 @@ std::string values(int ph, int p, std::initializer_list<int> slots, int w, int d
 }
 
 void shift_model(int ph, int p) {
-  const int m = ModS(ph);
+  auto& J = job::Job();
+  const int m = J.Control.ModS(ph);
   if (m == 0) return;
   out("");
   out(" => The " + I(m, 2) + "th model for hkl-dependent Shift is used");
@@ -88,19 +90,19 @@ void shift_model(int ph, int p) {
   out("              Codes : " + F(pc(ph, 38, p), 10, 5) + F(pc(ph, 39, p), 10, 5) + F(pc(ph, 40, p), 10, 5));
   out("");
   if (std::abs(m) == 1) {
-    out(" => Shift-cos(1) or Shift-sin(-1) axis: " + F(Shift_Axis(1, ph), 8, 4) + F(Shift_Axis(2, ph), 8, 4) +
-        F(Shift_Axis(3, ph), 8, 4));
+    out(" => Shift-cos(1) or Shift-sin(-1) axis: " + F(J.Reader.Shift_Axis(1, ph), 8, 4) + F(J.Reader.Shift_Axis(2, ph), 8, 4) +
+        F(J.Reader.Shift_Axis(3, ph), 8, 4));
     out("");
   }
   if (m <= -2) {
     out(" => Shift conditions and shift parameters");
-    Zero_Multiplier_Shifts(ph) = 0;
+    J.Setup.Zero_Multiplier_Shifts(ph) = 0;
     for (int i = 1; i <= std::min(-m, 10); ++i) {
-      auto c = [&](int k) { return Shift_Conditions(k, i, ph); };
+      auto c = [&](int k) { return job::Job().Reader.Shift_Conditions(k, i, ph); };
       out("   " + I(c(1), 3) + "H + " + I(c(2), 3) + "K + " + I(c(3), 3) + "L = " + I(c(4), 3) + "n +/- " +
           I(c(5), 3) + " ; " + "   Shift-param:" + F(pv(ph, 63 + i, p), 12, 5) + "  Code: " +
           F(pc(ph, 63 + i, p), 10, 3));
-      if (c(1) == 0 && c(2) == 0 && c(3) == 0) ++Zero_Multiplier_Shifts(ph);
+      if (c(1) == 0 && c(2) == 0 && c(3) == 0) ++J.Setup.Zero_Multiplier_Shifts(ph);
     }
   }
 }
@@ -108,39 +110,40 @@ void shift_model(int ph, int p) {
 }  // namespace
 
 void Write_Phase_Profile(int ph) {
+  auto& J = job::Job();
   bool first = true;
-  const KSX_Crystal_Metrics::Cell_Type& cell = Phase_Cells(ph);
-  for (int p = 1; p <= Num_Patterns; ++p) {
-    if (Contributes(ph, p) == 0) continue;
-    if (Irf(ph, p) == 4 || Cry == 4) {
+  const KSX_Crystal_Metrics::Cell_Type& cell = J.Control.Phase_Cells(ph);
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    if (J.Control.Contributes(ph, p) == 0) continue;
+    if (J.Control.Irf(ph, p) == 4 || J.Control.Cry == 4) {
       out("");
       out(" =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:" + I(p, 3));
     } else {
       out("");
       out(" =>-------> PROFILE PARAMETERS FOR PATTERN:" + I(p, 3));
     }
-    const double ca = std::cos(Cell_Constants(ph, 4, p) * deg), cb = std::cos(Cell_Constants(ph, 5, p) * deg),
-                 cg = std::cos(Cell_Constants(ph, 6, p) * deg);
+    const double ca = std::cos(J.Control.Cell_Constants(ph, 4, p) * deg), cb = std::cos(J.Control.Cell_Constants(ph, 5, p) * deg),
+                 cg = std::cos(J.Control.Cell_Constants(ph, 6, p) * deg);
     const double v2 = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
-    Phase_Cell_Volume(ph, p) =
-        Cell_Constants(ph, 1, p) * Cell_Constants(ph, 2, p) * Cell_Constants(ph, 3, p) * std::sqrt(std::max(v2, 0.0));
+    J.Setup.Phase_Cell_Volume(ph, p) =
+        J.Control.Cell_Constants(ph, 1, p) * J.Control.Cell_Constants(ph, 2, p) * J.Control.Cell_Constants(ph, 3, p) * std::sqrt(std::max(v2, 0.0));
     // Cylinder absorption of a time-of-flight bank: its coefficients follow from sin(theta) of
     // the bank, half of pattern parameter 9. The intensity corrections apply these models for
     // every profile function, so the coefficients are set whatever the phase's Npr.
-    if (Uni(p) == 1 && (Iabscor(p) == 2 || Iabscor(p) == 4))
-      Set_Absorption_Coeffs(0.5 * Pattern_Params.Value(Slot_Lambda, p), p);
-    if (std::abs(Phase_Flags(ph).Jbt) == 2 && std::fabs(pc(ph, Slot_Scale, p)) >= 1.0e-7) {
+    if (J.Control.Uni(p) == 1 && (J.Control.Iabscor(p) == 2 || J.Control.Iabscor(p) == 4))
+      Set_Absorption_Coeffs(0.5 * J.Control.Pattern_Params.Value(Slot_Lambda, p), p);
+    if (std::abs(J.Control.Phase_Flags(ph).Jbt) == 2 && std::fabs(pc(ph, Slot_Scale, p)) >= 1.0e-7) {
       Write_Message_Num(" Scale factor fixed for phase:", ph, 0.0, 1);
-      Phase_Pattern_Params.Code(ph, Slot_Scale, p) = 0.0;
-      Codes_Changed = true;
+      J.Control.Phase_Pattern_Params.Code(ph, Slot_Scale, p) = 0.0;
+      J.Setup.Codes_Changed = true;
     }
-    if (std::abs(Irf(ph, p)) == 4 || Cry == 4) {
+    if (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4) {
       Write_Integrated_Phase(ph, p);
     } else {
       // A refined March-Dollase parameter of exactly 1 would leave the model without slope.
-      if (Nor(p) == 1 && std::fabs(pc(ph, Slot_Pref1, p)) >= 0.2 && std::fabs(pv(ph, Slot_Pref1, p) - 1.0) < 1.0e-5)
-        Phase_Pattern_Params.Value(ph, Slot_Pref1, p) = 0.999;
-      if (Uni(p) == 1) {
+      if (J.Control.Nor(p) == 1 && std::fabs(pc(ph, Slot_Pref1, p)) >= 0.2 && std::fabs(pv(ph, Slot_Pref1, p) - 1.0) < 1.0e-5)
+        J.Control.Phase_Pattern_Params.Value(ph, Slot_Pref1, p) = 0.999;
+      if (J.Control.Uni(p) == 1) {
         Write_Tof_Profile(ph, p);
       } else {
         out("");
@@ -150,7 +153,7 @@ void Write_Phase_Profile(int ph) {
         out(" => Halfwidth U,V,W: " + values(ph, p, {3, 4, 5}, 12, 5));
         out(" => X and Y parameters: " + values(ph, p, {15, 16}, 12, 4));
         std::string c;
-        for (int k = 1; k <= 6; ++k) c += F(Cell_Constants(ph, k, p), 9, 4);
+        for (int k = 1; k <= 6; ++k) c += F(J.Control.Cell_Constants(ph, k, p), 9, 4);
         out(" => Direct cell parameters: " + c);
         out(" => Preferred orientation parameters: " + values(ph, p, {12, 13}, 8, 4));
         out(" => Asymmetry parameters     : " + values(ph, p, {14, 35, 36, 37}, 12, 5));
@@ -163,32 +166,33 @@ void Write_Phase_Profile(int ph) {
     Write_Codeword_Listing(ph, p);
     shift_model(ph, p);
     out("");
-    out(" => Cell constraints according to Laue symmetry: " + Phase_Space_Groups(ph).Laue);
+    out(" => Cell constraints according to Laue symmetry: " + J.Control.Phase_Space_Groups(ph).Laue);
     if (first) {
       KSX_Crystal_Metrics::write_crystal_cell(cell, Unit::Listing);
       first = false;
     }
-    Phase_Cr_Orth(ph) = cell.Cr_Orth_cel;
-    Phase_Orth_Cr(ph) = cell.Orth_Cr_cel;
+    J.Setup.Phase_Cr_Orth(ph) = cell.Cr_Orth_cel;
+    J.Setup.Phase_Orth_Cr(ph) = cell.Orth_Cr_cel;
     for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) Phase_Orth_Cr_T(ph)[i][j] = cell.Orth_Cr_cel[j][i];
+      for (int j = 0; j < 3; ++j) J.Setup.Phase_Orth_Cr_T(ph)[i][j] = cell.Orth_Cr_cel[j][i];
   }
 }
 
 void Write_Propagation_Vectors(int ph) {
-  const int n = std::min(Phase_Flags(ph).Nvk, Max_Prop_Vectors);
+  auto& J = job::Job();
+  const int n = std::min(J.Control.Phase_Flags(ph).Nvk, Max_Prop_Vectors);
   if (n <= 0) return;
-  const bool augmented = fixfmt::trimmed(Minus_K_Flag(ph)) == "Y";
-  const std::string lattice = Phase_Space_Groups(ph).Lattice_Letter;
-  auto& V = Prop_Vectors;
+  const bool augmented = fixfmt::trimmed(J.Control.Minus_K_Flag(ph)) == "Y";
+  const std::string lattice = J.Control.Phase_Space_Groups(ph).Lattice_Letter;
+  auto& V = J.Control.Prop_Vectors;
   for (int j = 1; j <= n; ++j) {
-    Vector_Used(j, ph) = 1;
-    Vector_Minus_K(j, ph) =
+    J.Setup.Vector_Used(j, ph) = 1;
+    J.Setup.Vector_Minus_K(j, ph) =
         KSX_Propagation_Vectors::Test_K_Minus_K({V.Value(1, j, ph), V.Value(2, j, ph), V.Value(3, j, ph)}, lattice) ? 1 : 0;
   }
   if (augmented) {
     for (int j = n / 2 + 1; j <= n; ++j)
-      if (Vector_Minus_K(j, ph) != 0) Vector_Used(j, ph) = 0;
+      if (J.Setup.Vector_Minus_K(j, ph) != 0) J.Setup.Vector_Used(j, ph) = 0;
     out("");
     out(" => The list of [K] vectors has been augmented with [-K]");
     out("");
@@ -201,7 +205,7 @@ void Write_Propagation_Vectors(int ph) {
   }
   for (int j = 1; j <= n; ++j) {
     out(" => Vector [K]: " + I(j, 3) + F(V.Value(1, j, ph), 8, 4) + F(V.Value(2, j, ph), 8, 4) +
-        F(V.Value(3, j, ph), 8, 4) + (Vector_Used(j, ph) ? "" : " -> Not used (eq. to a previous k-vector)"));
+        F(V.Value(3, j, ph), 8, 4) + (J.Setup.Vector_Used(j, ph) ? "" : " -> Not used (eq. to a previous k-vector)"));
     out("          Code: " + I(j, 3) + F(V.Code(1, j, ph), 8, 2) + F(V.Code(2, j, ph), 8, 2) +
         F(V.Code(3, j, ph), 8, 2));
   }
@@ -210,15 +214,16 @@ void Write_Propagation_Vectors(int ph) {
 // The list of a simulation of integrated data: the data kind and wavelength of the control
 // file's single-crystal line, then the generated reflections.
 static void Setup_SXtal_Simulation(int ph) {
-  Integrated_Stats_Type& st = Int_Stats(ph, 1);
-  st.Lambda = SX_Lambda;
-  st.Itypdata = Itypd;
-  Int_Data_Type(ph, 1) = Itypd == 2 ? 0 : Ipow;
-  if (std::fabs(Polarp) < 1.0e-5) Polarp = 1.0;
-  if (std::fabs(Polarm) < 1.0e-5) Polarm = 1.0;
-  Phase_UB_Flag(ph) = UB_Given ? 1 : 0;
-  if (UB_Given) Phase_UB(ph) = UB_Matrix;
-  Gen_SXtal_Reflections(Run_Dimensions.MaxREFLX, ph, UB_Given ? &Phase_UB(ph) : nullptr);
+  auto& J = job::Job();
+  Integrated_Stats_Type& st = J.Reflections.Int_Stats(ph, 1);
+  st.Lambda = J.Reader.SX_Lambda;
+  st.Itypdata = J.Reader.Itypd;
+  J.Reflections.Int_Data_Type(ph, 1) = J.Reader.Itypd == 2 ? 0 : J.Reader.Ipow;
+  if (std::fabs(J.Reader.Polarp) < 1.0e-5) J.Reader.Polarp = 1.0;
+  if (std::fabs(J.Reader.Polarm) < 1.0e-5) J.Reader.Polarm = 1.0;
+  J.Reflections.Phase_UB_Flag(ph) = J.Reader.UB_Given ? 1 : 0;
+  if (J.Reader.UB_Given) J.Reflections.Phase_UB(ph) = J.Reader.UB_Matrix;
+  Gen_SXtal_Reflections(J.Run_Dimensions.MaxREFLX, ph, J.Reader.UB_Given ? &J.Reflections.Phase_UB(ph) : nullptr);
 }
 
 // The column of the anomalous-dispersion table for the phase in pattern p. X-ray and electron
@@ -226,60 +231,62 @@ static void Setup_SXtal_Simulation(int ph) {
 // own data line, which need not be the pattern's: the first tabulated wavelength (Cr, Fe, Cu, Mo,
 // Ag) below that wavelength + 0.1 A, Ag below them all. Laue patterns keep the pattern's column.
 static int anomalous_index(int ph, int p) {
+  auto& J = job::Job();
   constexpr double T[5] = {2.28962, 1.93597, 1.54051, 0.70926, 0.556363};
-  const int jtyp = std::abs(Jtyp(ph, p));
-  if (!(jtyp == 0 || jtyp == 2 || jtyp == 4) || Uni(p) == 10) return std::min(Anom_Index(p), 5);
-  if (!(std::abs(Irf(ph, p)) == 4 || Cry == 4)) return std::min(Anom_Index(p), 5);
-  const double lambda = Int_Stats(ph, p).Lambda;
-  if (!(lambda > 0.0)) return std::min(Anom_Index(p), 5);
+  const int jtyp = std::abs(J.Control.Jtyp(ph, p));
+  if (!(jtyp == 0 || jtyp == 2 || jtyp == 4) || J.Control.Uni(p) == 10) return std::min(J.Setup.Anom_Index(p), 5);
+  if (!(std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4)) return std::min(J.Setup.Anom_Index(p), 5);
+  const double lambda = J.Reflections.Int_Stats(ph, p).Lambda;
+  if (!(lambda > 0.0)) return std::min(J.Setup.Anom_Index(p), 5);
   for (int k = 0; k < 5; ++k)
     if (T[k] < lambda + 0.1) return k + 1;
   return 5;
 }
 
 void Prepare_Phase_Reflections(int ph) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
-  for (int p = 1; p <= Num_Patterns; ++p) {
-    if (Contributes(ph, p) == 0) continue;
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    if (J.Control.Contributes(ph, p) == 0) continue;
     // Widths: the pattern keeps those of the last phase that contributes to it.
     for (int k = 0; k < 3; ++k) {
-      Pattern_UVW(k + 1, 1, p) = pv(ph, 3 + k, p);
-      Pattern_UVW(k + 1, 2, p) = Lambda2_UVW(p) != 0 ? pv(ph, 43 + k, p) : pv(ph, 3 + k, p);
+      J.Setup.Pattern_UVW(k + 1, 1, p) = pv(ph, 3 + k, p);
+      J.Setup.Pattern_UVW(k + 1, 2, p) = J.Control.Lambda2_UVW(p) != 0 ? pv(ph, 43 + k, p) : pv(ph, 3 + k, p);
     }
-    if (Phase_Npr(ph, p) == 7) {
-      Pattern_XY(1, p) = pv(ph, Slot_PX, p);
-      Pattern_XY(2, p) = pv(ph, Slot_PY, p);
+    if (J.Control.Phase_Npr(ph, p) == 7) {
+      J.Setup.Pattern_XY(1, p) = pv(ph, Slot_PX, p);
+      J.Setup.Pattern_XY(2, p) = pv(ph, Slot_PY, p);
     }
-    auto& g = Pattern_Metric(p);
+    auto& g = J.Setup.Pattern_Metric(p);
     g[0][0] = pv(ph, 6, p);
     g[1][1] = pv(ph, 7, p);
     g[2][2] = pv(ph, 8, p);
     g[1][2] = pv(ph, 9, p);
     g[0][2] = pv(ph, 10, p);
     g[0][1] = pv(ph, 11, p);
-    const int irf = Irf(ph, p);
-    if (Cry == 4) {
+    const int irf = J.Control.Irf(ph, p);
+    if (J.Control.Cry == 4) {
       if (p == 1) Setup_SXtal_Simulation(ph);
     } else if (irf == 0 || irf == -1) {
-      if (Pattern_Flag(p) != 0) {
+      if (J.Control.Pattern_Flag(p) != 0) {
         Write_Message_Num(" => Generating reflections for pattern: ", p, 0.0, 1);
         Write_Message_Num("                          Phase number: ", ph, 0.0, 1);
-        Gen_Powder_Reflections(p, Run_Dimensions.MaxREFLX, ph);
+        Gen_Powder_Reflections(p, J.Run_Dimensions.MaxREFLX, ph);
       }
     } else if (irf >= 1 && irf <= 3) {
-      if (Pattern_Flag(p) != 0) {
+      if (J.Control.Pattern_Flag(p) != 0) {
         Write_Message_Num(" => Reading reflections for pattern: ", p, 0.0, 1);
         Write_Message_Num("                       Phase number: ", ph, 0.0, 1);
-        Read_Hkl_List(p, Run_Dimensions.MaxREFLX, ph);
+        Read_Hkl_List(p, J.Run_Dimensions.MaxREFLX, ph);
       }
     } else if (irf == -2 || irf == -3) {
       // No layout of a reflection line is known for these: the list is refused rather than
       // read as something it may not be.
       Write_Message_Stop(" Reflection lists of phases with Irf = -2 or -3 cannot be read", true);
-    } else if ((irf == 4 || irf == -4) && Uni(p) == 10) {
+    } else if ((irf == 4 || irf == -4) && J.Control.Uni(p) == 10) {
       // Laue and monochromatic intensity files are read with the Laue patterns.
     } else if (irf == 4 || irf == -4) {
-      if (Uni(p) != 10) {
+      if (J.Control.Uni(p) != 10) {
         Write_Message_Num(" => Reading integrated intensities for pattern: ", p, 0.0, 1);
         Write_Message_Num("                                  Phase number: ", ph, 0.0, 1);
         Read_Integrated_Intensities(p, ph);
@@ -288,34 +295,35 @@ void Prepare_Phase_Reflections(int ph) {
       Write_Message_Stop(" Illegal IRF value ", true);
     }
     // Range of the reflections within the measured range and outside the excluded ends.
-    double t1 = Thmin(p), t2 = Thmax(p);
-    const int nex = std::min(Nex(p), Max_Excluded);
+    double t1 = J.Control.Thmin(p), t2 = J.Control.Thmax(p);
+    const int nex = std::min(J.Control.Nex(p), Max_Excluded);
     if (nex > 0) {
-      if (LowT(1, p) <= t1 && t1 < HighT(1, p)) t1 = HighT(1, p);
-      if (LowT(nex, p) < t2 && t2 <= HighT(nex, p)) t2 = LowT(nex, p);
+      if (J.Control.LowT(1, p) <= t1 && t1 < J.Control.HighT(1, p)) t1 = J.Control.HighT(1, p);
+      if (J.Control.LowT(nex, p) < t2 && t2 <= J.Control.HighT(nex, p)) t2 = J.Control.LowT(nex, p);
     }
-    if (std::fabs(Range_Th2(p) - Range_Th1(p)) < 0.01 * Thmax(p)) {
-      Range_Th1(p) = t1;
-      Range_Th2(p) = t2;
+    if (std::fabs(J.Control.Range_Th2(p) - J.Control.Range_Th1(p)) < 0.01 * J.Control.Thmax(p)) {
+      J.Control.Range_Th1(p) = t1;
+      J.Control.Range_Th2(p) = t2;
     }
-    if (Range_Th1(p) <= 0.0 || Range_Th1(p) < t1) Range_Th1(p) = t1;
-    if (Range_Th2(p) <= 0.0 || Range_Th2(p) > t2) Range_Th2(p) = t2;
+    if (J.Control.Range_Th1(p) <= 0.0 || J.Control.Range_Th1(p) < t1) J.Control.Range_Th1(p) = t1;
+    if (J.Control.Range_Th2(p) <= 0.0 || J.Control.Range_Th2(p) > t2) J.Control.Range_Th2(p) = t2;
     const int index = anomalous_index(ph, p);
     if (!(std::abs(f.Jbt) == 3 || (std::abs(f.Jbt) == 2 && f.Nat == 0)))
-      Set_Scattering_Tables(p, ph, f.Nat, std::abs(Nsc(p)), index, std::abs(Jtyp(ph, p)));
+      Set_Scattering_Tables(p, ph, f.Nat, std::abs(J.Control.Nsc(p)), index, std::abs(J.Control.Jtyp(ph, p)));
     list_initial_form_factors(p, ph);
     int last = 0;
-    for (int q = 1; q <= ph; ++q) last += Phase_Refl_Count(q, p);
-    const int first = last - Phase_Refl_Count(ph, p) + 1;
-    if (Phase_Refl_Count(ph, p) <= 0) continue;
-    if (Ls1(p) == 1) Write_Reflection_List(p, ph, first, last);
-    for (int r = first; r <= last; ++r) REFS(r, 3, p) *= MLT(r, p);
+    for (int q = 1; q <= ph; ++q) last += J.Control.Phase_Refl_Count(q, p);
+    const int first = last - J.Control.Phase_Refl_Count(ph, p) + 1;
+    if (J.Control.Phase_Refl_Count(ph, p) <= 0) continue;
+    if (J.Control.Ls1(p) == 1) Write_Reflection_List(p, ph, first, last);
+    for (int r = first; r <= last; ++r) J.Arrays.REFS(r, 3, p) *= J.Arrays.MLT(r, p);
   }
 }
 
 void Write_Reflection_List(int p, int ph, int first, int last) {
-  const bool pv7 = Phase_Npr(ph, p) == 7;
-  const bool vectors = Phase_Flags(ph).Nvk != 0;
+  auto& J = job::Job();
+  const bool pv7 = J.Control.Phase_Npr(ph, p) == 7;
+  const bool vectors = J.Control.Phase_Flags(ph).Nvk != 0;
   for (int n = first; n <= last; ++n) {
     if ((n - 1) % 60 == 0) {
       if (!pv7 && !vectors)
@@ -328,22 +336,22 @@ void Write_Reflection_List(int p, int ph, int first, int last) {
         out("1No.  Code    H   K   L  IVK    Mult     Hw     2theta/TOF       L-factor       HwL       HwG     ETA ");
       out("");
     }
-    const long long v = std::llabs(static_cast<long long>(IREFS(n, p)));
+    const long long v = std::llabs(static_cast<long long>(J.Arrays.IREFS(n, p)));
     const long long code = (v >> 24) % 8;
     const long long h = ((v >> 16) % 256) - 128, k = ((v >> 8) % 256) - 128, l = (v % 256) - 128;
     std::string row = " " + I(n, 4) + I(code, 4) + "   " + I(h, 4) + I(k, 4) + I(l, 4);
-    if (vectors) row += pv7 ? I(IHKL(n, p), 5) + I(MLT(n, p), 6) : I(IHKL(n, p), 6) + I(MLT(n, p), 5);
-    else row += I(MLT(n, p), 6);
+    if (vectors) row += pv7 ? I(J.Arrays.IHKL(n, p), 5) + I(J.Arrays.MLT(n, p), 6) : I(J.Arrays.IHKL(n, p), 6) + I(J.Arrays.MLT(n, p), 5);
+    else row += I(J.Arrays.MLT(n, p), 6);
     // Time of flight: the peak position, as the plot files place it, and the FWHM of the
     // Gaussian width that is held as a variance.
-    const bool tof = Uni(p) == 1;
-    const double pos = tof ? Prf_Reflection_Position(p, n) : REFS(n, 2, p);
-    row += F(REFS(n, 1, p), 12, 3) + F(pos, 12, 3) + F(REFS(n, 3, p), 14, 4);
+    const bool tof = J.Control.Uni(p) == 1;
+    const double pos = tof ? Prf_Reflection_Position(p, n) : J.Arrays.REFS(n, 2, p);
+    row += F(J.Arrays.REFS(n, 1, p), 12, 3) + F(pos, 12, 3) + F(J.Arrays.REFS(n, 3, p), 14, 4);
     if (pv7) {
-      const double hg = tof ? std::sqrt(std::fabs(5.545177 * HALFG(n, p))) : HALFG(n, p);
-      row += F(HALFL(n, p), 8, 3) + F(hg, 8, 3) + F(GAM(n, p), 8, 3);
+      const double hg = tof ? std::sqrt(std::fabs(5.545177 * J.Arrays.HALFG(n, p))) : J.Arrays.HALFG(n, p);
+      row += F(J.Arrays.HALFL(n, p), 8, 3) + F(hg, 8, 3) + F(J.Arrays.GAM(n, p), 8, 3);
     } else {
-      for (int c = 4; c <= 6; ++c) row += F(REFS(n, c, p), 14, 4);
+      for (int c = 4; c <= 6; ++c) row += F(J.Arrays.REFS(n, c, p), 14, 4);
     }
     out(row);
   }

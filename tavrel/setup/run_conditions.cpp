@@ -44,14 +44,16 @@ void free_tables() {
 }
 
 void stop_on_open_error() {
-  if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+  auto& J = job::Job();
+  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
 }
 
 
 // Only patterns whose points are calculated: the closing checks have nothing to check.
 bool only_calculated_patterns() {
-  if (Num_Patterns < 1) return false;
-  for (int p = 1; p <= Num_Patterns; ++p)
+  auto& J = job::Job();
+  if (J.Control.Num_Patterns < 1) return false;
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
     if (!calculated_pattern(p)) return false;
   return true;
 }
@@ -60,6 +62,7 @@ bool only_calculated_patterns() {
 // so that the refined parameters stay 1..Refined_Count; values kept by a number keep their
 // start value in VALX.
 void close_numbering_gaps() {
+  auto& J = job::Job();
   int highest = 0;
   code_places::for_each_place(
       [&](double, double, auto& num) {
@@ -67,7 +70,7 @@ void close_numbering_gaps() {
         if (n > highest) highest = n;
       },
       false);
-  highest = std::max(highest, Refined_Count);
+  highest = std::max(highest, J.Control.Refined_Count);
   std::vector<int> new_number(static_cast<std::size_t>(highest) + 1, 0);
   code_places::for_each_place(
       [&](double, double, auto& num) {
@@ -79,9 +82,9 @@ void close_numbering_gaps() {
   for (int n = 1; n <= highest; ++n)
     if (new_number[static_cast<std::size_t>(n)] != 0) {
       new_number[static_cast<std::size_t>(n)] = ++used;
-      if (used != n && n <= VALX.ubound(1)) VALX(used) = VALX(n);
+      if (used != n && n <= J.Arrays.VALX.ubound(1)) J.Arrays.VALX(used) = J.Arrays.VALX(n);
     }
-  if (used == highest && used == Refined_Count) return;
+  if (used == highest && used == J.Control.Refined_Count) return;
   code_places::for_each_place(
       [&](double, double, auto& num) {
         const int n = static_cast<int>(num);
@@ -90,20 +93,21 @@ void close_numbering_gaps() {
       false);
   Write_Message(" => Parameters fixed by the set-up: " + std::to_string(used) +
                 " refined parameters remain");
-  Refined_Count = used;
+  J.Control.Refined_Count = used;
 }
 
 }  // namespace
 
 void Set_Run_Conditions() {
-  const int npatt = Num_Patterns;
+  auto& J = job::Job();
+  const int npatt = J.Control.Num_Patterns;
   Init_Setup_Data();
-  Codes_Changed = false;
+  J.Setup.Codes_Changed = false;
 
   // 1-2: tables, codes.
   load_tables();
   Decode_Codes();
-  if (Pcr_Error != 0) return;  // the driver reports the bad code and stops
+  if (J.Reader.Pcr_Error != 0) return;  // the driver reports the bad code and stops
   Encode_Codes();
 
   // 3-5: data-file lines, title, pattern conditions.
@@ -112,16 +116,16 @@ void Set_Run_Conditions() {
   for (int p = 1; p <= npatt; ++p) Write_Pattern_Conditions(p);
 
   // 6-8: search counts and global restraints.
-  if (Cry == 2) Write_Search_Count();
-  if (NLI > 0) Write_Global_Restraints();
-  if (Cry == 3) Write_Search_Count();
+  if (J.Control.Cry == 2) Write_Search_Count();
+  if (J.Control.NLI > 0) Write_Global_Restraints();
+  if (J.Control.Cry == 3) Write_Search_Count();
 
   // 9-10: .sym and .rpa.
-  if (Sym > 0) {
+  if (J.Control.Sym > 0) {
     Open_Run_File(3, 1, 1);
     stop_on_open_error();
   }
-  if (Rpa > 0) {
+  if (J.Control.Rpa > 0) {
     Open_Run_File(4, 1, 1);
     stop_on_open_error();
   }
@@ -129,7 +133,7 @@ void Set_Run_Conditions() {
   out(" ==> INPUT/OUTPUT OPTIONS:");
   out("");
   Write_Sym_Title();
-  if (Rpa > 0) Write_Rpa_Summary();
+  if (J.Control.Rpa > 0) Write_Rpa_Summary();
 
   // 11-13: options, cycles.
   Write_Output_Options();
@@ -137,23 +141,23 @@ void Set_Run_Conditions() {
   Write_Low_Angle_Notes();
 
   // 14-17: backgrounds and excluded regions, scattering factors, resolution, count.
-  if (Cry == 0)
+  if (J.Control.Cry == 0)
     for (int p = 1; p <= npatt; ++p)
       if (profile_pattern(p)) Write_Background_And_Regions(p);
   for (int p = 1; p <= npatt; ++p)
-    if (Nsc(p) != 0) Write_Scattering_Factors(p);
+    if (J.Control.Nsc(p) != 0) Write_Scattering_Factors(p);
   for (int p = 1; p <= npatt; ++p)
-    if (Res(p) != 0) Write_Resolution_Info(p);
-  out(" => Number of Least-Squares parameters varied: " + fixfmt::I(Refined_Count, 5));
+    if (J.Control.Res(p) != 0) Write_Resolution_Info(p);
+  out(" => Number of Least-Squares parameters varied: " + fixfmt::I(J.Control.Refined_Count, 5));
 
   // 18: pattern data.
   for (int p = 1; p <= npatt; ++p)
     // Integrated data of a single-crystal run have no observed profile.
-    if ((profile_pattern(p) && Int_Data(p) == 0) || Uni(p) == 10) Write_Pattern_Block(p);
+    if ((profile_pattern(p) && J.Reader.Int_Data(p) == 0) || J.Control.Uni(p) == 10) Write_Pattern_Block(p);
 
   // 19: additional background profiles.
   for (int p = 1; p <= npatt; ++p)
-    if (profile_pattern(p) && (Pattern_More(p) == 2 || Pattern_More(p) == 3))
+    if (profile_pattern(p) && (J.Reader.Pattern_More(p) == 2 || J.Reader.Pattern_More(p) == 3))
       Read_Additional_Backgrounds(p);
 
   // 20-21: starting backgrounds, anomalous-dispersion index.
@@ -162,7 +166,7 @@ void Set_Run_Conditions() {
   Set_Anomalous_Index();
 
   // 22: phases.
-  for (int ph = 1; ph <= Nph; ++ph) {
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     Write_Phase_Conditions(ph);
     Write_Atom_Table(ph);
     Write_Phase_Profile(ph);
@@ -174,12 +178,12 @@ void Set_Run_Conditions() {
   // 23-24: Laue wavelengths, second decoding.
   Prepare_Laue_Patterns();
   Decode_Codes();
-  if (Pcr_Error > 0) {
+  if (J.Reader.Pcr_Error > 0) {
     Write_Message(" => W A R N I N G : error after modifying codes! ");
     return;
   }
   // Codes fixed by the set-up itself must not leave holes in the numbering.
-  if (Codes_Changed && !Aut) close_numbering_gaps();
+  if (J.Setup.Codes_Changed && !J.Control.Aut) close_numbering_gaps();
 
   // 25-26: fixed structures, limits, names.
   Mark_Fixed_Structures();
@@ -190,11 +194,11 @@ void Set_Run_Conditions() {
 
   // 27-31: closing checks and calculation modes.
   if (only_calculated_patterns()) return;
-  if (std::abs(Cry) < 2 && Refined_Count > 0) Check_Normal_Matrix();
-  if (Cry == 0) Fix_Zero_Variance_Points();
+  if (std::abs(J.Control.Cry) < 2 && J.Control.Refined_Count > 0) Check_Normal_Matrix();
+  if (J.Control.Cry == 0) Fix_Zero_Variance_Points();
   Check_Capacities();
   Prescale_Integrated_Phases();
-  if (Sym == 1) Close_Result_File(Unit::Sym);
+  if (J.Control.Sym == 1) Close_Result_File(Unit::Sym);
   free_tables();
   Set_Calculation_Modes();
 }

@@ -31,11 +31,12 @@ std::string ints(std::initializer_list<int> v, bool wide) {
 }  // namespace
 
 void Write_Rpa_Summary() {
-  const int n = Num_Patterns;
-  std::string title = fixfmt::trimmed(Title);
+  auto& J = job::Job();
+  const int n = J.Control.Num_Patterns;
+  std::string title = fixfmt::trimmed(J.Control.Title);
   if (title.compare(0, 4, "COMM") == 0) title = fixfmt::trimmed(fixfmt::pad(title, 150).substr(4));
   rpa("TITL " + title);
-  rpa("FILES => PCR-file : " + fixfmt::trimmed(File_Names(0)));
+  rpa("FILES => PCR-file : " + fixfmt::trimmed(J.Status.File_Names(0)));
   // The data-file codes in full 512-character fields: 20 in the first record, then 21 a record.
   std::string rec = "FILES => DAT-files: ";
   for (int p = 1; p <= n; ++p) {
@@ -43,37 +44,38 @@ void Write_Rpa_Summary() {
       rpa(rec);
       rec.clear();
     }
-    rec += fixfmt::pad(File_Names(p), 512);
+    rec += fixfmt::pad(J.Status.File_Names(p), 512);
   }
   rpa(rec);
-  rpa("DATE & TIME " + fixfmt::pad(Date_Text, 70));
+  rpa("DATE & TIME " + fixfmt::pad(J.Status.Date_Text, 70));
   rpa("REM   NPHASE    IDUM   IASG    NRELL   ICRYG ");
-  rpa("GLB1 " + ints({Nph, Dum, Ias, Nre, Cry}, true));
+  rpa("GLB1 " + ints({J.Control.Nph, J.Control.Dum, J.Control.Ias, J.Control.Nre, J.Control.Cry}, true));
   rpa("REM   JOBTYP   NPROF  NBCKGD   NEXCRG   NSCAT   NORI");
-  for (int p = 1; p <= n; ++p) rpa("GLB1 " + ints({Job(p), Npr(p), Nba(p), Nex(p), Nsc(p), Nor(p)}, true));
+  for (int p = 1; p <= n; ++p) rpa("GLB1 " + ints({J.Control.Job(p), J.Control.Npr(p), J.Control.Nba(p), J.Control.Nex(p), J.Control.Nsc(p), J.Control.Nor(p)}, true));
   rpa("REM    IWGT    ILOR   IRESO    ISTEP    IXUNIT  ICORR ");
-  for (int p = 1; p <= n; ++p) rpa("GLB2 " + ints({Iwg(p), Ilo(p), Res(p), Ste(p), Uni(p), Cor(p)}, true));
+  for (int p = 1; p <= n; ++p) rpa("GLB2 " + ints({J.Control.Iwg(p), J.Control.Ilo(p), J.Control.Res(p), J.Control.Ste(p), J.Control.Uni(p), J.Control.Cor(p)}, true));
   rpa("REM   IOT   IPL   IPC   MAT   NXT  lst1  lst2  lst3  NLIN  PL_PRF");
   for (int p = 1; p <= n; ++p)
-    rpa("OUT1 " + ints({Ipr(p), Ppl(p), Ioc(p), Mat, Pcr, Ls1(p), Ls2(p), Ls3(p), NLI, Prf(p)}, false));
+    rpa("OUT1 " + ints({J.Control.Ipr(p), J.Control.Ppl(p), J.Control.Ioc(p), J.Control.Mat, J.Control.Pcr, J.Control.Ls1(p), J.Control.Ls2(p), J.Control.Ls3(p), J.Control.NLI, J.Control.Prf(p)}, false));
   rpa("REM   instr  JCIL  JSY  jlkh  jfou ISHOR ianaly");
-  for (int p = 1; p <= n; ++p) rpa("OUT2 " + ints({Ins(p), Rpa, Sym, Hkl(p), Fou(p), Sho, Ana(p)}, false));
+  for (int p = 1; p <= n; ++p) rpa("OUT2 " + ints({J.Control.Ins(p), J.Control.Rpa, J.Control.Sym, J.Control.Hkl(p), J.Control.Fou(p), J.Control.Sho, J.Control.Ana(p)}, false));
   rpa("REM    MAT   NXT   NLIN  JCIL  JSY  ISHOR ");
-  rpa("OUT1 " + ints({Mat, Pcr, NLI, Rpa, Sym, Sho}, false));
+  rpa("OUT1 " + ints({J.Control.Mat, J.Control.Pcr, J.Control.NLI, J.Control.Rpa, J.Control.Sym, J.Control.Sho}, false));
   rpa("REM    IOT   IPL   IPC  LST1  LST2  LST3  ");
-  for (int p = 1; p <= n; ++p) rpa("OUT2 " + ints({Ipr(p), Ppl(p), Ioc(p), Ls1(p), Ls2(p), Ls3(p)}, false));
+  for (int p = 1; p <= n; ++p) rpa("OUT2 " + ints({J.Control.Ipr(p), J.Control.Ppl(p), J.Control.Ioc(p), J.Control.Ls1(p), J.Control.Ls2(p), J.Control.Ls3(p)}, false));
   rpa("REM  PL_PRF INSTR  JLKH JFOU  IANALY");
-  for (int p = 1; p <= n; ++p) rpa("OUT3 " + ints({Prf(p), Ins(p), Hkl(p), Fou(p), Ana(p)}, false));
+  for (int p = 1; p <= n; ++p) rpa("OUT3 " + ints({J.Control.Prf(p), J.Control.Ins(p), J.Control.Hkl(p), J.Control.Fou(p), J.Control.Ana(p)}, false));
 }
 
 void Write_Global_Restraints() {
+  auto& J = job::Job();
   out("");
   out(" ==>  GLOBAL LINEAR RESTRAINTS");
   out("");
-  const int n = std::min<int>(NLI, static_cast<int>(Linear_Constraints.size()));
-  out(" =>  A set of " + I(NLI, 2) + " linear restraints have been provided:");
+  const int n = std::min<int>(J.Control.NLI, static_cast<int>(J.Reader.Linear_Constraints.size()));
+  out(" =>  A set of " + I(J.Control.NLI, 2) + " linear restraints have been provided:");
   for (int r = 0; r < n; ++r) {
-    const Linear_Constraint& c = Linear_Constraints[static_cast<std::size_t>(r)];
+    const Linear_Constraint& c = J.Reader.Linear_Constraints[static_cast<std::size_t>(r)];
     const int terms = std::clamp(c.N, 0, 10);
     out("    Restraint named: " + fixfmt::pad(c.Name, 8) + " with " + I(terms, 3) + " coefficients");
     std::string b;

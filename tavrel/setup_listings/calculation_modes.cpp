@@ -15,10 +15,11 @@ namespace {
 
 // Mode a phase proposes for pattern p.
 int phase_mode(int ph, int p) {
-  const Phase_Flags_Type& f = Phase_Flags(ph);
-  const int npr = Phase_Npr(ph, p), t = Jtyp(ph, p);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
+  const int npr = J.Control.Phase_Npr(ph, p), t = J.Control.Jtyp(ph, p);
   const bool simple = f.Size_Model == 0 && f.Str == 0 && f.Strain_Model == 0 &&
-                      (npr == 5 || npr == 12 || (npr == 7 && Uni(p) == 0));
+                      (npr == 5 || npr == 12 || (npr == 7 && J.Control.Uni(p) == 0));
   if (f.Jbt == 4) return (t == 0 || t == 2) ? 7 : (std::abs(t) == 1 || std::abs(t) == 3) ? 4 : 0;
   if (f.Jbt == 0 || std::abs(f.Jbt) == 2 || std::abs(f.Jbt) == 3)
     return (t == 0 || t == 2) ? (simple ? 5 : 6) : (t == 1 || t == 3) ? (simple ? 1 : 3) : 0;
@@ -29,52 +30,54 @@ int phase_mode(int ph, int p) {
 }  // namespace
 
 void Select_Calculation_Modes(bool every_slot) {
+  auto& J = job::Job();
   using listings::lst;
   lst(" ");
-  Phase_Calc_Mode.fill(0);
-  for (int p = 1; p <= NPATT; ++p) Calc_Mode(p) = 0;
-  if (!Opt) {
+  J.Setup.Phase_Calc_Mode.fill(0);
+  for (int p = 1; p <= NPATT; ++p) J.Control.Calc_Mode(p) = 0;
+  if (!J.Control.Opt) {
     lst(" => No optimization for routine tasks");
     return;
   }
-  for (int p = 1; p <= Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     int base = 10;
-    for (int ph = 1; ph <= Nph; ++ph)
-      if (Contributes(ph, p) != 0 && Phase_Npr(ph, p) != 7) base = 0;
+    for (int ph = 1; ph <= J.Control.Nph; ++ph)
+      if (J.Control.Contributes(ph, p) != 0 && J.Control.Phase_Npr(ph, p) != 7) base = 0;
     bool all1 = true, all5 = true, any = false;
-    for (int ph = 1; ph <= Nph; ++ph) {
-      if (Contributes(ph, p) == 0) continue;
-      Phase_Calc_Mode(ph) = phase_mode(ph, p);
+    for (int ph = 1; ph <= J.Control.Nph; ++ph) {
+      if (J.Control.Contributes(ph, p) == 0) continue;
+      J.Setup.Phase_Calc_Mode(ph) = phase_mode(ph, p);
       any = true;
-      all1 = all1 && Phase_Calc_Mode(ph) == 1;
-      all5 = all5 && Phase_Calc_Mode(ph) == 5;
+      all1 = all1 && J.Setup.Phase_Calc_Mode(ph) == 1;
+      all5 = all5 && J.Setup.Phase_Calc_Mode(ph) == 5;
     }
     if (every_slot) {
       all1 = all5 = true;
       for (int ph = 1; ph <= NPHT; ++ph) {
-        all1 = all1 && Phase_Calc_Mode(ph) == 1;
-        all5 = all5 && Phase_Calc_Mode(ph) == 5;
+        all1 = all1 && J.Setup.Phase_Calc_Mode(ph) == 1;
+        all5 = all5 && J.Setup.Phase_Calc_Mode(ph) == 5;
       }
     } else if (!any) {
       all1 = all5 = false;
     }
-    Calc_Mode(p) = base + (all1 ? 1 : all5 ? 5 : 0);
+    J.Control.Calc_Mode(p) = base + (all1 ? 1 : all5 ? 5 : 0);
   }
   lst(" => Optimizations for routine tasks applied:");
-  for (int p = 1; p <= Num_Patterns; ++p)
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
     lst(" => Calculation mode for patter#: " + fixfmt::I(p, 3) + "  " +
-        Calc_Mode_Names[static_cast<std::size_t>(Calc_Mode(p))]);
+        Calc_Mode_Names[static_cast<std::size_t>(J.Control.Calc_Mode(p))]);
   lst(" ");
 }
 
 void Normalize_By_Spectrum(int p) {
-  const int type = Cor_Mode(p);
+  auto& J = job::Job();
+  const int type = J.Setup.Cor_Mode(p);
   if (type != 1 && type != 2) return;
-  const int n = std::min(Cor_Count(p), Max_Cor_Entries);
-  auto C = [&](int j) { return j >= 1 && j <= n ? Cor_Value(j, p) : 0.0; };
-  auto s = [&](int j) { return j >= 1 && j <= n ? Cor_Position(j, p) : 0.0; };
-  for (int i = 1; i <= NPTS(p); ++i) {
-    const double x = TXV(i, p);
+  const int n = std::min(J.Setup.Cor_Count(p), Max_Cor_Entries);
+  auto C = [&](int j) { return j >= 1 && j <= n ? job::Job().Setup.Cor_Value(j, p) : 0.0; };
+  auto s = [&](int j) { return j >= 1 && j <= n ? job::Job().Setup.Cor_Position(j, p) : 0.0; };
+  for (int i = 1; i <= J.Control.NPTS(p); ++i) {
+    const double x = J.Arrays.TXV(i, p);
     double T = 0.0, varT = 0.0;
     if (type == 1) {
       double xp = 1.0;
@@ -98,9 +101,9 @@ void Normalize_By_Spectrum(int p) {
     }
     if (T == 0.0) continue;  // no defined spectrum: the point is left as read
     // First-order propagation of the count's variance and of the spectrum's.
-    const double y = Y(i, p);
-    VAR(i, p) = VAR(i, p) / (T * T) + y * y * varT / std::pow(T, 4);
-    Y(i, p) = y / T;
+    const double y = J.Arrays.Y(i, p);
+    J.Arrays.VAR(i, p) = J.Arrays.VAR(i, p) / (T * T) + y * y * varT / std::pow(T, 4);
+    J.Arrays.Y(i, p) = y / T;
   }
 }
 

@@ -10,29 +10,30 @@
 namespace tavrel {
 
 void Convert_Cell_Limits(bool& converted) {
+  auto& J = job::Job();
   converted = false;
-  const int nre = std::min(Nre, static_cast<int>(ILI.size()));
-  const int nlim = static_cast<int>(std::min(VLIM1.size(), VLIM2.size()));
-  for (int p = 1; p <= Num_Patterns; ++p) {
-    if (Pattern_Flag(p) == 0) continue;
-    for (int ph = 1; ph <= Nph; ++ph) {
+  const int nre = std::min(J.Control.Nre, static_cast<int>(J.Arrays.ILI.size()));
+  const int nlim = static_cast<int>(std::min(J.Arrays.VLIM1.size(), J.Arrays.VLIM2.size()));
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    if (J.Control.Pattern_Flag(p) == 0) continue;
+    for (int ph = 1; ph <= J.Control.Nph; ++ph) {
       std::array<double, 6> L{}, U{};
-      for (int s = 0; s < 6; ++s) L[s] = U[s] = Cell_Constants(ph, s + 1, p);
+      for (int s = 0; s < 6; ++s) L[s] = U[s] = J.Control.Cell_Constants(ph, s + 1, p);
       std::array<int, 6> limited{};  // parameter number of each limited cell parameter
       for (int k = 1; k <= nre; ++k) {
-        const int n = ILI(k);
+        const int n = J.Arrays.ILI(k);
         if (n < 1 || n > nlim) continue;
         for (int s = 0; s < 6; ++s)
-          if (Phase_Pattern_Params.Num(ph, Slot_Cell + s, p) == n) {
-            L[s] = VLIM1(n);
-            U[s] = VLIM2(n);
+          if (J.Control.Phase_Pattern_Params.Num(ph, Slot_Cell + s, p) == n) {
+            L[s] = J.Arrays.VLIM1(n);
+            U[s] = J.Arrays.VLIM2(n);
             limited[s] = n;
             converted = true;
           }
       }
-      auto& saved = Phase_Model_Data(ph).Saved_Cell_Limits;
+      auto& saved = J.Control.Phase_Model_Data(ph).Saved_Cell_Limits;
       for (int s = 0; s < 6; ++s) saved[s] = {L[s], U[s]};
-      Phase_Model_Data(ph).Cell_Limits_Saved = true;
+      J.Control.Phase_Model_Data(ph).Cell_Limits_Saved = true;
       if (std::all_of(limited.begin(), limited.end(), [](int n) { return n == 0; })) continue;
       KSX_Crystal_Metrics::Cell_Type lower, upper;
       KSX_Crystal_Metrics::set_crystal_cell({L[0], L[1], L[2]}, {L[3], L[4], L[5]}, lower, "A");
@@ -46,8 +47,8 @@ void Convert_Cell_Limits(bool& converted) {
         // For an angle the coefficient may fall as the angle rises: the interval is kept
         // ordered.
         const double a = f * upper.GR[I[s]][J[s]], b = f * lower.GR[I[s]][J[s]];
-        VLIM1(n) = std::min(a, b);
-        VLIM2(n) = std::max(a, b);
+        J.Arrays.VLIM1(n) = std::min(a, b);
+        J.Arrays.VLIM2(n) = std::max(a, b);
       }
     }
   }

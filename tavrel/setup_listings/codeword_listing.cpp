@@ -24,8 +24,8 @@ constexpr const int* Scale_Slot = Integrated_Scale_Slot;
 
 struct Pair {
   int ph, p;
-  double code(int s) const { return Phase_Pattern_Params.Code(ph, s, p); }
-  double value(int s) const { return Phase_Pattern_Params.Value(ph, s, p); }
+  double code(int s) const { return job::Job().Control.Phase_Pattern_Params.Code(ph, s, p); }
+  double value(int s) const { return job::Job().Control.Phase_Pattern_Params.Value(ph, s, p); }
   std::string codes(std::initializer_list<int> slots, int w, int d) const {
     std::string l;
     for (int s : slots) l += F(code(s), w, d);
@@ -42,7 +42,8 @@ struct Pair {
 };
 
 void integrated_codes(const Pair& x) {
-  const Phase_Flags_Type& f = Phase_Flags(x.ph);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(x.ph);
   const int nd = f.N_Domains;
   if (nd > 0) {
     lst("");
@@ -74,7 +75,7 @@ void integrated_codes(const Pair& x) {
     static constexpr const char* const labels[4] = {" => Scale factors ( 1: 6): ", " => Scale factors ( 7:12): ",
                                     " => Scale factors (13:18): ", " => Scale factors (19:24): "};
     for (int g = 0; g < 4; ++g) {
-      if (g > 0 && Num_ScaleFact(x.ph, x.p) <= 6 * g) break;
+      if (g > 0 && J.Control.Num_ScaleFact(x.ph, x.p) <= 6 * g) break;
       std::string l = labels[g];
       for (int k = 6 * g; k < 6 * g + 6; ++k) l += F(x.code(Scale_Slot[k]), 8, 3);
       lst("");
@@ -87,12 +88,13 @@ void integrated_codes(const Pair& x) {
 }
 
 void powder_codes(const Pair& x) {
+  auto& J = job::Job();
   const int p = x.p;
-  const int npr = Phase_Npr(x.ph, p);
+  const int npr = J.Control.Phase_Npr(x.ph, p);
   lst("");
   lst(" ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#" + I(p, 3));
   lst("");
-  if (Uni(p) == 1) {
+  if (J.Control.Uni(p) == 1) {
     lst(" => Codeword - Overall scale factor: " + E(x.code(1), 13, 6));
     lst(" => Codeword  - T.O.F. Extinction parameter: " + F(x.code(17), 8, 4));
     lst(" => Codeword  - Overall temperature factor: " + F(x.code(2), 12, 5));
@@ -112,7 +114,7 @@ void powder_codes(const Pair& x) {
       lst(" => Codewords - Thermal alpha0t,beta0t,alpha1t,beta1t (R. Vessen formulation): " +
           x.codes({60, 61, 62, 63}, 10, 4));
   } else {
-    const bool str = Phase_Flags(x.ph).Str != 0;
+    const bool str = J.Control.Phase_Flags(x.ph).Str != 0;
     lst(" => Overall scale factor: " + F(x.code(1), 8, 3));
     lst(" => ETA (p-Voigt) OR M (Pearson VII): " + F(x.code(17), 8, 3));
     lst(" => Overall temperature factor: " + F(x.code(2), 8, 3));
@@ -125,7 +127,7 @@ void powder_codes(const Pair& x) {
         (str ? F(0.0, 8, 3) + F(0.0, 8, 3) + F(0.0, 8, 3) : x.codes({18, 19, 20}, 8, 3)));
     lst(" => Size   parameters        : " + x.codes({34, 51}, 8, 3));
   }
-  if (Lambda2_UVW(p) != 0) lst(" => CU2,CV2,CW2 for lambda(2) :" + x.codes({43, 44, 45}, 8, 3));
+  if (J.Control.Lambda2_UVW(p) != 0) lst(" => CU2,CV2,CW2 for lambda(2) :" + x.codes({43, 44, 45}, 8, 3));
   if (npr == 11) {
     lst(" => Split pV right halfwidth parameters CUr,CVr,CWr: " + x.codes({46, 47, 48}, 8, 3));
     lst(" => Split pV right CEtaR0 and CXr parameters: " + x.codes({49, 50}, 8, 3));
@@ -172,7 +174,7 @@ const char* const Laue_Symbol[14] = {" -1  ", " 2/m ", " mmm ", " 4/m ", "4/mmm"
                                      " -3  ", " -3m1", " -31m", " 6/m ", "6/mmm", " m3  ", " m3m "};
 
 void generalized_blocks(const Pair& x) {
-  const Phase_Flags_Type& f = Phase_Flags(x.ph);
+  const Phase_Flags_Type& f = job::Job().Control.Phase_Flags(x.ph);
   const int str = f.Str, model = f.Strain_Model;
   if (str == 1 || str > 2 || str < 0) {
     if (model != 0) {
@@ -214,10 +216,11 @@ void generalized_blocks(const Pair& x) {
 }  // namespace
 
 void Write_Codeword_Listing(int ph, int p) {
-  if (Contributes(ph, p) == 0) return;
+  auto& J = job::Job();
+  if (J.Control.Contributes(ph, p) == 0) return;
   const Pair x{ph, p};
-  Phase_Flags_Type& f = Phase_Flags(ph);
-  if (std::abs(Irf(ph, p)) == 4 || Cry == 4)
+  Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
+  if (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4)
     integrated_codes(x);
   else
     powder_codes(x);
@@ -235,7 +238,7 @@ void Write_Codeword_Listing(int ph, int p) {
       lst("");
       lst("");
       for (int i = 1; i <= n; ++i)
-        lst("  " + fixfmt::pad(Further_Param_Name(97 + i, ph), 14) + F(x.value(97 + i), 12, 4) +
+        lst("  " + fixfmt::pad(J.Control.Further_Param_Name(97 + i, ph), 14) + F(x.value(97 + i), 12, 4) +
             F(x.code(97 + i), 12, 4));
     } else if (std::abs(f.Jbt) == 6) {
       if (!f.Mode_Limit_On) {
@@ -244,14 +247,14 @@ void Write_Codeword_Listing(int ph, int p) {
         const double L = std::fabs(f.Mode_Limit);
         lst(" => Amplitudes of symmetry modes limited to interval: (" + F(-L, 8, 4) + F(L, 8, 4) + " )");
         for (int i = 1; i <= n; ++i) {
-          double& v = Phase_Pattern_Params.Value(ph, 97 + i, p);
+          double& v = J.Control.Phase_Pattern_Params.Value(ph, 97 + i, p);
           v = std::min(L, std::max(-L, v));
         }
       }
     }
   }
   generalized_blocks(x);
-  if (f.Strain_Model != 0 && Phase_Npr(ph, p) >= 7) {
+  if (f.Strain_Model != 0 && J.Control.Phase_Npr(ph, p) >= 7) {
     lst(" =>  Lorentzian strain coeff.+ code ");
     lst(F(x.value(33), 14, 5) + F(x.code(33), 14, 5));
   }

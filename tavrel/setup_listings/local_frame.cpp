@@ -35,6 +35,7 @@ bool read_int(const std::string& w, int& v) {
 
 // The frame from the line, or false when the line cannot be used.
 bool frame_from_line(int first_minus_one, int ph, const std::string& line, Matrix3& m) {
+  auto& J = job::Job();
   std::vector<std::string> words(10);
   int count = 0;
   KSX_String_Utilities::getword(line, words, count);
@@ -44,21 +45,21 @@ bool frame_from_line(int first_minus_one, int ph, const std::string& line, Matri
   if (ia < 1 || ia > 3 || ip < 1 || ip > 3 || ia == ip) return false;
   const int third = ia + ip == 4 ? 2 : ia + ip == 5 ? 1 : 3;
   Vector3 P[4];
-  const int nat = Phase_Flags(ph).Nat;
+  const int nat = J.Control.Phase_Flags(ph).Nat;
   for (int k = 0; k < 4; ++k) {
     const std::string want = fixfmt::pad(words[static_cast<std::size_t>(k + 2)], 6).substr(0, 6);
     int found = 0;
     for (int a = first_minus_one + 1; a <= first_minus_one + nat && a <= NATS; ++a)
-      if (fixfmt::pad(Atom_Label(a), 6).substr(0, 6) == want) {
+      if (fixfmt::pad(J.Control.Atom_Label(a), 6).substr(0, 6) == want) {
         found = a;
         break;
       }
     if (found == 0) return false;
-    P[k] = {Atom_Params.Value(found, Slot_X), Atom_Params.Value(found, Slot_Y),
-            Atom_Params.Value(found, Slot_Z)};
+    P[k] = {J.Control.Atom_Params.Value(found, Slot_X), J.Control.Atom_Params.Value(found, Slot_Y),
+            J.Control.Atom_Params.Value(found, Slot_Z)};
   }
   // Fractional differences to Cartesian vectors with the crystal-to-orthonormal matrix.
-  const auto& c = Phase_Cells(ph).Cr_Orth_cel;
+  const auto& c = J.Control.Phase_Cells(ph).Cr_Orth_cel;
   auto cart = [&](const Vector3& a, const Vector3& b) {
     Vector3 d{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, r{};
     for (int i = 0; i < 3; ++i)

@@ -58,8 +58,9 @@ void line(int unit, const std::string& text) { file_units::write_line(unit, fixf
 }  // namespace
 
 void Write_Symmetry_Listing(int phase, int unit) {
-  Phase_Flags_Type& f = Phase_Flags(phase);
-  const symm::SpaceGroup_Type& spg = Phase_Space_Groups(phase);
+  auto& J = job::Job();
+  Phase_Flags_Type& f = J.Control.Phase_Flags(phase);
+  const symm::SpaceGroup_Type& spg = J.Control.Phase_Space_Groups(phase);
   int nsym = 0;
   bool hexagonal = false;  // numbering of the point operations: hexagonal or cubic table
   if (f.Isy != 0) {
@@ -78,7 +79,7 @@ void Write_Symmetry_Listing(int phase, int unit) {
     // A centre away from the origin (code 0) is treated through the full operator list, as the
     // control-file reader does: Cen is never 0.
     f.Cen = std::max(1, spg.Centred);
-    const std::string symbol = fixfmt::trimmed(Space_Group_Symbol(phase));
+    const std::string symbol = fixfmt::trimmed(J.Control.Space_Group_Symbol(phase));
     line(unit, "");
     line(unit, " => Symmetry information on space group: " + fixfmt::A(symbol, 20));
     if (spg.Number == 0) {

@@ -57,7 +57,8 @@ void not_used(const std::string& why) {
 }  // namespace
 
 void Read_Var_Correction(int p, int npts) {
-  std::string name = fixfmt::trimmed(File_Names(p)) + ".wgt";
+  auto& J = job::Job();
+  std::string name = fixfmt::trimmed(J.Status.File_Names(p)) + ".wgt";
   std::error_code ec;
   if (!std::filesystem::is_regular_file(name, ec)) name = "corr_var.wgt";
   std::ifstream in(name);
@@ -112,16 +113,16 @@ void Read_Var_Correction(int p, int npts) {
     return;
   }
   std::vector<double> corr(static_cast<std::size_t>(npts) + 1, 0.0);
-  const double zero = Pattern_Params.Value(Slot_Zero, p);
-  if (Uni(p) == 0 || Uni(p) == 1) {
+  const double zero = J.Control.Pattern_Params.Value(Slot_Zero, p);
+  if (J.Control.Uni(p) == 0 || J.Control.Uni(p) == 1) {
     int k = 0;  // node interval [k, k+1], 0-based
     for (int i = 1; i <= npts; ++i) {
-      const double xi = TXV(i, p);
+      const double xi = J.Arrays.TXV(i, p);
       double u;
-      if (Uni(p) == 0)
-        u = xi * (1.0 - o) + (Lambda1(p) != 0.0 ? t * 2.0 * std::sin((xi - zero) / 114.59156) / Lambda1(p) : 0.0);
+      if (J.Control.Uni(p) == 0)
+        u = xi * (1.0 - o) + (J.Control.Lambda1(p) != 0.0 ? t * 2.0 * std::sin((xi - zero) / 114.59156) / J.Control.Lambda1(p) : 0.0);
       else
-        u = xi * (1.0 - o) + (xi != 0.0 ? t * Dtt1_Total(p) / xi : 0.0);
+        u = xi * (1.0 - o) + (xi != 0.0 ? t * J.Reader.Dtt1_Total(p) / xi : 0.0);
       if (u < x[0] || u > x[static_cast<std::size_t>(nodes - 1)]) continue;
       while (k > 0 && u < x[static_cast<std::size_t>(k)]) --k;
       while (k < nodes - 2 && u > x[static_cast<std::size_t>(k + 1)]) ++k;
@@ -132,14 +133,14 @@ void Read_Var_Correction(int p, int npts) {
   }
   std::string t1, t2;
   for (int i = 1; i <= npts; ++i) {
-    const double r = corr[static_cast<std::size_t>(i)], V = VAR(i, p);
-    if (r > 0.0) t2 += F(V - fact * r, 20, 5) + F(TXV(i, p), 20, 5) + F(fact != 0.0 ? V / (fact * r) : 0.0, 20, 5) + "\n";
+    const double r = corr[static_cast<std::size_t>(i)], V = J.Arrays.VAR(i, p);
+    if (r > 0.0) t2 += F(V - fact * r, 20, 5) + F(J.Arrays.TXV(i, p), 20, 5) + F(fact != 0.0 ? V / (fact * r) : 0.0, 20, 5) + "\n";
   }
   for (int i = 1; i <= npts; ++i) {
-    const double r = corr[static_cast<std::size_t>(i)], V = VAR(i, p);
+    const double r = corr[static_cast<std::size_t>(i)], V = J.Arrays.VAR(i, p);
     const double nv = V / (1.0 + std::fabs(r) / 3.0e7);
-    t1 += F(TXV(i, p), 20, 5) + F(V, 20, 5) + F(r, 20, 5) + F(nv, 20, 5) + "\n";
-    VAR(i, p) = nv;
+    t1 += F(J.Arrays.TXV(i, p), 20, 5) + F(V, 20, 5) + F(r, 20, 5) + F(nv, 20, 5) + "\n";
+    J.Arrays.VAR(i, p) = nv;
   }
   replace_file("test_var2.xy", t2);
   replace_file("test_var.xy", t1);

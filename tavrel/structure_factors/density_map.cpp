@@ -44,8 +44,9 @@ bool keyword_atom(const std::string& t) {
 }  // namespace
 
 void Write_Density_Map(int p, int q, int Nat, std::optional<std::array<int, 3>> sizes) {
-  const KSX_Crystal_Metrics::Cell_Type& cell = Phase_Cells(p);
-  const KSX_Crystallographic_Symmetry::SpaceGroup_Type& spg = Phase_Space_Groups(p);
+  auto& J = job::Job();
+  const KSX_Crystal_Metrics::Cell_Type& cell = J.Control.Phase_Cells(p);
+  const KSX_Crystallographic_Symmetry::SpaceGroup_Type& spg = J.Control.Phase_Space_Groups(p);
   int Na, Nb, Nc;
   if (sizes) {
     Na = (*sizes)[0];
@@ -62,19 +63,19 @@ void Write_Density_Map(int p, int q, int Nat, std::optional<std::array<int, 3>> 
 
   int count = 0;
   for (int a = q + 1; a <= q + Nat; ++a)
-    if (keyword_atom(Atom_Typ(a))) ++count;
+    if (keyword_atom(J.Control.Atom_Typ(a))) ++count;
   KSX_Atoms::Xtal_Atom_List_Type list;
   KSX_Atoms::Init_Atom_List(count, list);
   const std::array<double, 2> xl = Map_Limits[0], yl = Map_Limits[1], zl = Map_Limits[2];
   int next = 0;
   for (int a = q + 1; a <= q + Nat; ++a) {
-    const std::string& t = Atom_Typ(a);
+    const std::string& t = J.Control.Atom_Typ(a);
     if (!keyword_atom(t)) continue;
     KSX_Atoms::Xtal_Atom_Type& rec = list.Atom[static_cast<std::size_t>(next++)];
-    std::string lab = Atom_Label(a).substr(0, 6);
+    std::string lab = J.Control.Atom_Label(a).substr(0, 6);
     lab.resize(10, ' ');
     rec.Label = lab;
-    for (int k = 0; k < 3; ++k) rec.X[static_cast<std::size_t>(k)] = Atom_Params.Value(a, k + 1);
+    for (int k = 0; k < 3; ++k) rec.X[static_cast<std::size_t>(k)] = J.Control.Atom_Params.Value(a, k + 1);
     if (t == "DIPO") Calc_Dipo_Density(p, a, xl, yl, zl, Na, Nb, Nc, atom_grid);
     else if (t == "DISP") Calc_Disp_Density(p, a, xl, yl, zl, Na, Nb, Nc, atom_grid);
     else if (t == "QUAD") Calc_Quad_Density(p, a, xl, yl, zl, Na, Nb, Nc, atom_grid);
@@ -106,7 +107,7 @@ void Write_Density_Map(int p, int q, int Nat, std::optional<std::array<int, 3>> 
   for (int j = 0; j < Nb; ++j)
     for (int k = 0; k < Nc; ++k) cell_grid(Na - 1, j, k) = cell_grid(0, j, k);
 
-  std::string base = File_Names(0);
+  std::string base = J.Status.File_Names(0);
   while (!base.empty() && base.back() == ' ') base.pop_back();
   base += "_dens_" + std::to_string(p);
   const int unit = free_unit();

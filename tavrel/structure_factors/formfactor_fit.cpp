@@ -19,7 +19,7 @@ double model(const std::array<double, 10>& P, double x) {
 // Gradient of the cost with respect to P(1..npar).
 void cost_gradient(const std::array<double, 10>& P, int npar, int n, int pattern, std::array<double, 10>& g) {
   g.fill(0.0);
-  const auto& pts = FormFactor_Fit_Points(pattern);
+  const auto& pts = job::Job().Structure.FormFactor_Fit_Points(pattern);
   for (int i = 0; i < n; ++i) {
     const double x = pts[static_cast<std::size_t>(i)][0] * pts[static_cast<std::size_t>(i)][0];
     const double r = model(P, x) - pts[static_cast<std::size_t>(i)][1];
@@ -35,7 +35,7 @@ void cost_gradient(const std::array<double, 10>& P, int npar, int n, int pattern
 }  // namespace
 
 double FormFactor_Fit_Cost(const std::array<double, 10>& P, int n, int pattern) {
-  const auto& pts = FormFactor_Fit_Points(pattern);
+  const auto& pts = job::Job().Structure.FormFactor_Fit_Points(pattern);
   double c = 0.0;
   for (int i = 0; i < n; ++i) {
     const double x = pts[static_cast<std::size_t>(i)][0] * pts[static_cast<std::size_t>(i)][0];
@@ -120,14 +120,15 @@ void Minimise_FormFactor_Fit(std::array<double, 10>& P, int rounds, int npar, in
 }
 
 void Fit_FormFactor_Coeffs(int k, int n, int pattern) {
-  n = std::clamp(n, 0, std::min<int>(60, static_cast<int>(FormFactor_Fit_Points(pattern).size())));
+  auto& J = job::Job();
+  n = std::clamp(n, 0, std::min<int>(60, static_cast<int>(J.Structure.FormFactor_Fit_Points(pattern).size())));
   const int m = std::min(n, 9);
   std::array<double, 10> P{};
   for (int i = 0; i < m; ++i) P[static_cast<std::size_t>(i)] = i + 1;
   Minimise_FormFactor_Fit(P, 3, m, n, pattern);
   if (std::abs(P[2]) <= 1e-10) P[2] = -1e-6;
-  for (int i = 1; i <= 9; ++i) Form_Values(i, k, pattern) = P[static_cast<std::size_t>(i - 1)];
-  Form_Values(10, k, pattern) = P[0] + P[2] + P[4] + P[6] + P[8];
+  for (int i = 1; i <= 9; ++i) J.Structure.Form_Values(i, k, pattern) = P[static_cast<std::size_t>(i - 1)];
+  J.Structure.Form_Values(10, k, pattern) = P[0] + P[2] + P[4] + P[6] + P[8];
 }
 
 }  // namespace tavrel

@@ -82,7 +82,7 @@ V3 mat_vec(const M3& m, const V3& v) {
 
 // Crystallographic components (along the unit cell axes) of a Cartesian vector.
 V3 crystal_components(int phase, const V3& u) {
-  const auto& cell = Phase_Cells(phase);
+  const auto& cell = job::Job().Control.Phase_Cells(phase);
   const V3 v = mat_vec(cell.Orth_Cr_cel, u);
   return {cell.cell_len[0] * v[0], cell.cell_len[1] * v[1], cell.cell_len[2] * v[2]};
 }
@@ -91,15 +91,16 @@ V3 spherical(double m, double phi, double theta) {
   return {m * std::sin(theta) * std::cos(phi), m * std::sin(theta) * std::sin(phi), m * std::cos(theta)};
 }
 
-double& AV(int a, int s) { return Atom_Params.Value(a, s); }
+double& AV(int a, int s) { return job::Job().Control.Atom_Params.Value(a, s); }
 
 void prepare_moments(int phase, int offset, int nat, Kind kind) {
+  auto& J = job::Job();
   Prepared_Phase& pp = prepared()[static_cast<std::size_t>(phase)];
   pp.atoms.assign(static_cast<std::size_t>(std::max(nat, 0)), Prepared_Atom{});
-  const int jbt = Phase_Flags(phase).Jbt;
+  const int jbt = J.Control.Phase_Flags(phase).Jbt;
   for (int j = 0; j < nat; ++j) {
     const int a = offset + 1 + j;
-    if (Atom_Params.Num(a, 12) != 0) AV(a, 12) -= std::trunc(AV(a, 12));
+    if (J.Control.Atom_Params.Num(a, 12) != 0) AV(a, 12) -= std::trunc(AV(a, 12));
     Prepared_Atom& pa = pp.atoms[static_cast<std::size_t>(j)];
     if (kind == Kind::Basis) continue;
     if (kind == Kind::Complex) {
@@ -146,31 +147,32 @@ void prepare_moments(int phase, int offset, int nat, Kind kind) {
     part(6, pa.R, pa.dR);
     part(9, pa.I, pa.dI);
   }
-  Moments_Ready(phase) = 1;
+  J.Structure.Moments_Ready(phase) = 1;
 }
 
 // The magnetic form factor of atom a for the pattern: the tabulated factor or <j0>.
 double form_factor(int p, int a, double s2) {
-  int k = Atom_Species(a, 2, p);
+  auto& J = job::Job();
+  int k = J.Structure.Atom_Species(a, 2, p);
   if (k < 0) k = -k;  // a user-supplied magnetic object: the <j0> of its ion
   if (k < 1 || k > N_SPE) return 0.0;
-  if (Nsc(p) < 0 && k <= -Nsc(p) && Form_Points(k, p) > 0) {
+  if (J.Control.Nsc(p) < 0 && k <= -J.Control.Nsc(p) && J.Structure.Form_Points(k, p) > 0) {
     double f = 0.0;
     Interp_FormFactor_Table(p, 2000.0 * std::sqrt(s2), k, f);
     return f;
   }
-  const double* c = &Form_Values(1, k, p);
+  const double* c = &J.Structure.Form_Values(1, k, p);
   return c[0] * std::exp(-c[1] * s2) + c[2] * std::exp(-c[3] * s2) + c[4] * std::exp(-c[5] * s2) + c[6];
 }
 
-int half_count(int phase) { return std::abs(Phase_Flags(phase).Nvk) / 2; }
+int half_count(int phase) { return std::abs(job::Job().Control.Phase_Flags(phase).Nvk) / 2; }
 bool minus_k_added(int phase) {
-  const std::string& m = Minus_K_Flag(phase);
+  const std::string& m = job::Job().Control.Minus_K_Flag(phase);
   return !m.empty() && m[0] == 'Y';
 }
 bool kmk(int phase, int n) {
   if (n < 1 || n > Max_Prop_Vectors) return false;
-  return Vector_Minus_K(n, phase) != 0;
+  return job::Job().Setup.Vector_Minus_K(n, phase) != 0;
 }
 
 // K_Sign of propagation vector n.
@@ -183,10 +185,11 @@ double k_sign(int phase, int n) {
 // With propagation vectors, the moments are the Fourier components of the listed vectors: the
 // reflections of no vector (the nuclear positions) receive none of them.
 bool admits(int phase, int a, int n) {
-  const int nt = Atom_N_t(a);
+  auto& J = job::Job();
+  const int nt = J.Control.Atom_N_t(a);
   if (nt == 0 || nt == 2) return false;
-  if (n == 0 && Phase_Flags(phase).Nvk != 0) return false;
-  const int vek = Atom_Ikv(a);
+  if (n == 0 && J.Control.Phase_Flags(phase).Nvk != 0) return false;
+  const int vek = J.Control.Atom_Ikv(a);
   if (vek == 0) return true;
   if (vek > 0) return n == vek;
   const int v = -vek;
@@ -195,8 +198,9 @@ bool admits(int phase, int a, int n) {
 
 // The centring count of the phase (without the inversion).
 double lattice_count(int phase) {
-  const Phase_Flags_Type& f = Phase_Flags(phase);
-  double c = Cen_Lat_Factor(phase);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(phase);
+  double c = J.Reader.Cen_Lat_Factor(phase);
   if (f.MagMat == 0 && f.Cen >= 1) c /= f.Cen;
   return c >= 1.0 ? c : 1.0;
 }
@@ -245,7 +249,7 @@ struct Projection {
 
 Projection projection(int phase, const V3& h, double s2) {
   Projection pr;
-  const auto& cell = Phase_Cells(phase);
+  const auto& cell = job::Job().Control.Phase_Cells(phase);
   pr.len = cell.cell_len;
   const double ca = std::cos(cell.cell_ang[0] * Deg), cb = std::cos(cell.cell_ang[1] * Deg),
                cgm = std::cos(cell.cell_ang[2] * Deg);
@@ -261,11 +265,12 @@ Projection projection(int phase, const V3& h, double s2) {
 void set_up(Call& c, int pattern, int reflection, int phase, int nop, int nat, int offset,
             int centric, const V3& hkl, double s2, bool conj, const Magnetic_Domain_Arg* domain,
             std::optional<int> kvec, Kind kind) {
-  const Phase_Flags_Type& f = Phase_Flags(phase);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(phase);
   c.p = pattern, c.i = reflection, c.phase = phase, c.nat = nat, c.offset = offset;
   c.nop = std::clamp(nop, 1, Max_Phase_Ops);
   c.s2 = s2;
-  c.n = kvec ? *kvec : IHKL(reflection, pattern);
+  c.n = kvec ? *kvec : J.Arrays.IHKL(reflection, pattern);
   c.eps = conj ? -1.0 : 1.0;
   c.h = hkl;
   const char mode = domain != nullptr && domain->mode ? *domain->mode : 'N';
@@ -298,7 +303,7 @@ void set_up(Call& c, int pattern, int reflection, int phase, int nop, int nat, i
   }
   c.sigma = k_sign(phase, c.n);
   c.pm = lattice_count(phase) * (f.Cen == 2 ? 2.0 : 1.0);
-  c.deriv = Nref_Par != 0 && std::abs(Cry) < 2 && Fixed_Structure(phase) == 0;
+  c.deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && J.Control.Fixed_Structure(phase) == 0;
 }
 
 // Operators of the phase: the rotated indices, the translation term and the rotation.
@@ -309,6 +314,7 @@ struct Op {
 };
 
 std::vector<Op> operators(const Call& c) {
+  auto& J = job::Job();
   std::vector<Op> ops(static_cast<std::size_t>(c.nop));
   for (int s = 1; s <= c.nop; ++s) {
     Op& o = ops[static_cast<std::size_t>(s - 1)];
@@ -318,11 +324,11 @@ std::vector<Op> operators(const Call& c) {
       o.tau = 0.0;
       continue;
     }
-    o.R = rotation_of(Sym_Op_Code(s, c.phase));
+    o.R = rotation_of(J.Reader.Sym_Op_Code(s, c.phase));
     for (int col = 0; col < 3; ++col)
       o.hs[col] = c.h[0] * o.R[0][col] + c.h[1] * o.R[1][col] + c.h[2] * o.R[2][col];
-    o.tau = c.h[0] * Sym_Op_Trans(1, s, c.phase) + c.h[1] * Sym_Op_Trans(2, s, c.phase) +
-            c.h[2] * Sym_Op_Trans(3, s, c.phase);
+    o.tau = c.h[0] * J.Reader.Sym_Op_Trans(1, s, c.phase) + c.h[1] * J.Reader.Sym_Op_Trans(2, s, c.phase) +
+            c.h[2] * J.Reader.Sym_Op_Trans(3, s, c.phase);
   }
   return ops;
 }
@@ -376,11 +382,12 @@ CV3 cmat_vec(const CM3& m, const CV3& v) {
 // Adds the derivative dF (complex vector derivative of the structure-factor vector) of a
 // parameter to DERIV.
 void add_deriv(int a, int slot, const CV3& dF, const V3& gA, const V3& gB, double pm2) {
-  const int n = Atom_Params.Num(a, slot);
-  if (n <= 0 || n > Nref_Par) return;
+  auto& J = job::Job();
+  const int n = J.Control.Atom_Params.Num(a, slot);
+  if (n <= 0 || n > J.Control.Nref_Par) return;
   double s = 0.0;
   for (int k = 0; k < 3; ++k) s += dF[k].real() * gA[k] + dF[k].imag() * gB[k];
-  DERIV(n) += Atom_Params.Code(a, slot) * pm2 * s;
+  J.Arrays.DERIV(n) += J.Control.Atom_Params.Code(a, slot) * pm2 * s;
 }
 
 // Form factors of the species met in one call (the species of a pattern are few).
@@ -394,7 +401,7 @@ double atom_weight(const Call& c, int a, int j, double& without_occ, Species_Fac
   if (c.table != nullptr) {
     ff = c.table[j];
   } else {
-    const int k = std::abs(Atom_Species(a, 2, c.p));
+    const int k = std::abs(job::Job().Structure.Atom_Species(a, 2, c.p));
     if (k >= 1 && k <= N_SPE) {
       if (!sf.known[static_cast<std::size_t>(k)]) {
         sf.f[static_cast<std::size_t>(k)] = form_factor(c.p, a, c.s2);
@@ -428,18 +435,20 @@ V3 position_gradient(const Call& c, const V3& hs) {
 }
 
 void finish(const Call& c, const CV3& F, double& value) {
+  auto& J = job::Job();
   const Projection pr = projection(c.phase, c.h, c.s2);
   V3 A{}, B{};
   for (int k = 0; k < 3; ++k) A[k] = F[k].real(), B[k] = F[k].imag();
   value = c.pm * c.pm * (pr.value(A) + pr.value(B));
-  if (Mhv.size() > 0 && c.i >= Mhv.lbound(2) && c.i <= Mhv.ubound(2))
-    for (int k = 0; k < 3; ++k) Mhv(k + 1, c.i) = F[k] * c.pm;
+  if (J.Arrays.Mhv.size() > 0 && c.i >= J.Arrays.Mhv.lbound(2) && c.i <= J.Arrays.Mhv.ubound(2))
+    for (int k = 0; k < 3; ++k) J.Arrays.Mhv(k + 1, c.i) = F[k] * c.pm;
 }
 
 // Kernels with a moment per atom (components, spherical or complex): F = sum_j w_j Q_j V_j.
 void moment_kernel(Call& c, Kind kind, double& value, Mag_Vector* mperp) {
-  const Phase_Flags_Type& f = Phase_Flags(c.phase);
-  if (Moments_Ready(c.phase) == 0 ||
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(c.phase);
+  if (J.Structure.Moments_Ready(c.phase) == 0 ||
       prepared()[static_cast<std::size_t>(c.phase)].atoms.size() != static_cast<std::size_t>(c.nat))
     prepare_moments(c.phase, c.offset, c.nat, kind);
   const auto& atoms = prepared()[static_cast<std::size_t>(c.phase)].atoms;
@@ -473,7 +482,7 @@ void moment_kernel(Call& c, Kind kind, double& value, Mag_Vector* mperp) {
   for (int m = 1; m <= nsets; ++m)
     for (int s = 1; s <= c.nop; ++s) {
       const std::size_t at = static_cast<std::size_t>((m - 1) * c.nop + s - 1);
-      M3 M = rotation_of(Phase_Model_Data(c.phase).Mag_Rot[static_cast<std::size_t>(s - 1)][static_cast<std::size_t>(m - 1)]);
+      M3 M = rotation_of(J.Control.Phase_Model_Data(c.phase).Mag_Rot[static_cast<std::size_t>(s - 1)][static_cast<std::size_t>(m - 1)]);
       if (c.transform_moments) {
         M3 MP{};
         for (int i2 = 0; i2 < 3; ++i2)
@@ -482,12 +491,12 @@ void moment_kernel(Call& c, Kind kind, double& value, Mag_Vector* mperp) {
         M = MP;
       }
       mats[at] = M;
-      mphase[at] = Phase_Model_Data(c.phase).Mag_Phase[static_cast<std::size_t>(s - 1)][static_cast<std::size_t>(m - 1)];
+      mphase[at] = J.Control.Phase_Model_Data(c.phase).Mag_Phase[static_cast<std::size_t>(s - 1)][static_cast<std::size_t>(m - 1)];
     }
   for (int j = 0; j < c.nat; ++j) {
     const int a = c.offset + 1 + j;
     if (!admits(c.phase, a, c.n)) continue;
-    const int m = Atom_Imag(a);
+    const int m = J.Control.Atom_Imag(a);
     if (m < 1 || m > nsets) continue;
     Atom_Sums& as = sums[static_cast<std::size_t>(j)];
     as.used = true;
@@ -499,7 +508,7 @@ void moment_kernel(Call& c, Kind kind, double& value, Mag_Vector* mperp) {
                                                be[3] != 0.0 || be[4] != 0.0 || be[5] != 0.0);
     as.betas = false;
     if (c.deriv && kind != Kind::Basis)
-      for (int q = 0; q < 6; ++q) as.betas = as.betas || Atom_Params.Num(a, Slot_Beta + q) != 0;
+      for (int q = 0; q < 6; ++q) as.betas = as.betas || J.Control.Atom_Params.Num(a, Slot_Beta + q) != 0;
     if (as.betas) as.Qb = std::array<CM3, 6>{};
     for (int s = 1; s <= c.nop; ++s) {
       const Op& o = ops[static_cast<std::size_t>(s - 1)];
@@ -545,7 +554,7 @@ void moment_kernel(Call& c, Kind kind, double& value, Mag_Vector* mperp) {
   finish(c, F, value);
   if (mperp != nullptr) {
     // M - (M . Q^)Q^ with Q^ the unit scattering vector, along the unit cell axes.
-    const auto& cell = Phase_Cells(c.phase);
+    const auto& cell = J.Control.Phase_Cells(c.phase);
     const double inv = 1.0 / (2.0 * std::sqrt(c.s2));
     const V3 e = {c.h[0] * inv, c.h[1] * inv, c.h[2] * inv};
     const V3 q = mat_vec(cell.GR, e);
@@ -587,7 +596,7 @@ void moment_kernel(Call& c, Kind kind, double& value, Mag_Vector* mperp) {
       add_deriv(a, 6, real_part(pa.dR[0]), gA, gB, pm2);
       add_deriv(a, 7, imag_part(pa.dI[0]), gA, gB, pm2);
       for (int q = 1; q <= 3; ++q) add_deriv(a, 7 + q, sum(real_part(pa.dR[q]), imag_part(pa.dI[q])), gA, gB, pm2);
-    } else if (Phase_Flags(c.phase).Jbt >= 1) {
+    } else if (J.Control.Phase_Flags(c.phase).Jbt >= 1) {
       for (int k = 0; k < 3; ++k) {
         V3 u{};
         u[k] = 1.0;
@@ -605,12 +614,13 @@ void moment_kernel(Call& c, Kind kind, double& value, Mag_Vector* mperp) {
 
 // Basis-function kernel: the moment of every equivalent atom from the coefficients C_i.
 void basis_kernel(Call& c, double& value) {
-  const Phase_Flags_Type& f = Phase_Flags(c.phase);
-  if (Moments_Ready(c.phase) == 0 ||
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(c.phase);
+  if (J.Structure.Moments_Ready(c.phase) == 0 ||
       prepared()[static_cast<std::size_t>(c.phase)].atoms.size() != static_cast<std::size_t>(c.nat))
     prepare_moments(c.phase, c.offset, c.nat, Kind::Basis);
   const std::vector<Op> ops = operators(c);
-  const auto& basis = Basis_Functions(c.phase);
+  const auto& basis = J.Reader.Basis_Functions(c.phase);
   const int nb = std::clamp(f.N_Bas, 0, 12);
   // Coefficient slots: C1..C6 in 6-11, C7..C9 in 13-15.
   const auto coef_slot = [](int i) { return i <= 6 ? 5 + i : 6 + i; };
@@ -654,7 +664,7 @@ void basis_kernel(Call& c, double& value) {
   for (int j = 0; j < c.nat; ++j) {
     const int a = c.offset + 1 + j;
     if (!admits(c.phase, a, c.n)) continue;
-    const int g = Atom_Imag(a);
+    const int g = J.Control.Atom_Imag(a);
     if (g < 1 || g > std::abs(f.MagMat)) continue;
     Atom_Sums& as = sums[static_cast<std::size_t>(j)];
     as.used = true;
@@ -716,12 +726,13 @@ void basis_kernel(Call& c, double& value) {
 }
 
 std::vector<double> table_of(int p, int table_ref, int reflection, int nat) {
+  auto& J = job::Job();
   std::vector<double> t(static_cast<std::size_t>(std::max(nat, 0)), 0.0);
   const long row = static_cast<long>(table_ref) - reflection;
   for (int j = 1; j <= nat; ++j) {
     const long idx = row * nat + j;
-    if (VAR.size() > 0 && idx >= VAR.lbound(1) && idx <= VAR.ubound(1) && VAR.ubound(2) >= 2)
-      t[static_cast<std::size_t>(j - 1)] = VAR(static_cast<int>(idx), 2);
+    if (J.Arrays.VAR.size() > 0 && idx >= J.Arrays.VAR.lbound(1) && idx <= J.Arrays.VAR.ubound(1) && J.Arrays.VAR.ubound(2) >= 2)
+      t[static_cast<std::size_t>(j - 1)] = J.Arrays.VAR(static_cast<int>(idx), 2);
   }
   (void)p;
   return t;
@@ -729,7 +740,7 @@ std::vector<double> table_of(int p, int table_ref, int reflection, int nat) {
 
 }  // namespace
 
-void Clear_Moments_Ready() { Moments_Ready.fill(0); }
+void Clear_Moments_Ready() { job::Job().Structure.Moments_Ready.fill(0); }
 
 void Calc_SF_Magnetic(int pattern, int reflection, int phase, int nop, int nat, int atom_offset,
                       int centric, const std::array<double, 3>& hkl, double s2, double& value,
@@ -786,22 +797,23 @@ void Calc_SF_Magnetic_J5(int pattern, int reflection, int phase, int nsym, int n
                          int atom_offset, int icent, const std::array<int, 3>& hkl_int,
                          const std::array<double, 3>& hkl, double s2, double& value,
                          std::optional<int> kvec) {
+  auto& J = job::Job();
   const int p = pattern;
-  const int n = kvec ? *kvec : IHKL(reflection, pattern);
+  const int n = kvec ? *kvec : J.Arrays.IHKL(reflection, pattern);
   const double sigma = k_sign(phase, n);
   const int first = atom_offset + 1;
   Cone_Axis& ax = cones()[static_cast<std::size_t>(phase)];
-  if (Moments_Ready(phase) == 0) {
+  if (J.Structure.Moments_Ready(phase) == 0) {
     if (nsym != 0) Write_Listing(" Warning! NSYM should be equal to 0");
     if (icent != 1) Write_Listing(" Warning! ICENT should be equal to 1");
     const double phi = AV(first, 9) * Deg, th = AV(first, 10) * Deg;
-    const auto& T = Phase_Cells(phase).Orth_Cr_cel;
+    const auto& T = J.Control.Phase_Cells(phase).Orth_Cr_cel;
     ax.d = mat_vec(T, spherical(1.0, phi, th));
     ax.dphi = mat_vec(T, {-std::sin(th) * std::sin(phi) * Deg, std::sin(th) * std::cos(phi) * Deg, 0.0});
     ax.dtheta = mat_vec(T, {std::cos(th) * std::cos(phi) * Deg, std::cos(th) * std::sin(phi) * Deg, -std::sin(th) * Deg});
     for (int j = 0; j < nat; ++j)
-      if (Atom_Params.Num(first + j, 8) != 0) AV(first + j, 8) -= std::trunc(AV(first + j, 8));
-    Moments_Ready(phase) = 1;
+      if (J.Control.Atom_Params.Num(first + j, 8) != 0) AV(first + j, 8) -= std::trunc(AV(first + j, 8));
+    J.Structure.Moments_Ready(phase) = 1;
   }
   const double s = std::sqrt(s2);
   const auto dot = [&](const V3& v) { return (hkl[0] * v[0] + hkl[1] * v[1] + hkl[2] * v[2]) / (2.0 * s); };
@@ -826,10 +838,11 @@ void Calc_SF_Magnetic_J5(int pattern, int reflection, int phase, int nsym, int n
     B += tm.w * AV(a, 6) * tm.t * tm.sa;
   }
   value = P * (A * A + B * B);
-  if (!(Nref_Par != 0 && std::abs(Cry) < 2 && Fixed_Structure(phase) == 0)) return;
+  if (!(J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && J.Control.Fixed_Structure(phase) == 0)) return;
   const auto add = [&](int a, int slot, double d) {
-    const int np = Atom_Params.Num(a, slot);
-    if (np > 0 && np <= Nref_Par) DERIV(np) += Atom_Params.Code(a, slot) * d;
+    auto& J = job::Job();
+    const int np = J.Control.Atom_Params.Num(a, slot);
+    if (np > 0 && np <= J.Control.Nref_Par) J.Arrays.DERIV(np) += J.Control.Atom_Params.Code(a, slot) * d;
   };
   for (int j = 0; j < nat; ++j) {
     const int a = first + j;
@@ -856,9 +869,10 @@ void Calc_SF_Magnetic_J5(int pattern, int reflection, int phase, int nsym, int n
 
 void Magnetic_Intensity(int p, int i, int phase, const std::array<int, 3>& H,
                         const std::array<double, 3>& h, double s2, double& value) {
-  const Phase_Flags_Type& f = Phase_Flags(phase);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(phase);
   int offset = 0;
-  for (int q = 1; q < phase; ++q) offset += Phase_Flags(q).Nat;
+  for (int q = 1; q < phase; ++q) offset += J.Control.Phase_Flags(q).Nat;
   value = 0.0;
   if (std::abs(f.Jbt) == 5) {
     Calc_SF_Magnetic_J5(p, i, phase, f.Nsym, f.Nat, offset, f.Cen, H, h, s2, value);

@@ -37,12 +37,13 @@ struct Atom_Sums {
 void Calc_SF_Plain(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                    const std::array<double, 3>& h, double s2, double& result, const double* pos,
                    double* dpos) {
+  auto& J = job::Job();
   const int p = pattern, i = reflection;
-  const auto& grp = Phase_Space_Groups(phase);
+  const auto& grp = J.Control.Phase_Space_Groups(phase);
   const double m = Phase_Lattice_Count(phase) * (cen == 2 ? 2.0 : 1.0);
   const double m2 = m * m;
   const bool acentric = cen != 2;
-  const bool deriv = Nref_Par != 0 && std::abs(Cry) < 2 && Fixed_Structure(phase) == 0 && nat > 0;
+  const bool deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && J.Control.Fixed_Structure(phase) == 0 && nat > 0;
   const int nred = std::clamp(nsym, 0, 96);
   const int nops = cen == 0 ? std::min(2 * nred, 192) : nred;
   const int na = std::max(nat, 0);
@@ -57,7 +58,7 @@ void Calc_SF_Plain(int pattern, int reflection, int phase, int nsym, int nat, in
     const int g = offset + 1 + a;
     Atom_Sums& at = sums[static_cast<std::size_t>(a)];
     at.ar = at.ai = at.br = at.bi = 0.0;
-    const int k = Atom_Species(g, 1, p);
+    const int k = J.Structure.Atom_Species(g, 1, p);
     if (deriv) {
       const std::size_t n = k < 0 ? Slots + 1 : 19;
       std::fill_n(at.dar.begin(), n, 0.0), std::fill_n(at.dai.begin(), n, 0.0);
@@ -66,15 +67,15 @@ void Calc_SF_Plain(int pattern, int reflection, int phase, int nsym, int nat, in
     double f = 1.0, fpp = 0.0;
     if (k > 0) species_scattering_factor(p, phase, k, s2, f, fpp, true);
     const bool object = k < 0;
-    const bool harmonic = object && fixfmt::trimmed(Atom_Typ(g)) == "SASH";
-    const double x[3] = {pos ? pos[3 * a] : Atom_Params.Value(g, Slot_X),
-                         pos ? pos[3 * a + 1] : Atom_Params.Value(g, Slot_Y),
-                         pos ? pos[3 * a + 2] : Atom_Params.Value(g, Slot_Z)};
+    const bool harmonic = object && fixfmt::trimmed(J.Control.Atom_Typ(g)) == "SASH";
+    const double x[3] = {pos ? pos[3 * a] : J.Control.Atom_Params.Value(g, Slot_X),
+                         pos ? pos[3 * a + 1] : J.Control.Atom_Params.Value(g, Slot_Y),
+                         pos ? pos[3 * a + 2] : J.Control.Atom_Params.Value(g, Slot_Z)};
     double beta[6];
-    for (int q = 0; q < 6; ++q) beta[q] = Atom_Params.Value(g, Slot_Beta + q);
+    for (int q = 0; q < 6; ++q) beta[q] = J.Control.Atom_Params.Value(g, Slot_Beta + q);
     // Slots 13 to 64 (betas, object parameters) are derived for N_t 2 and above.
-    const bool slot_deriv = deriv && Atom_N_t(g) >= 2;
-    int in = Atom_In(g), fin = Atom_Fin(g);
+    const bool slot_deriv = deriv && J.Control.Atom_N_t(g) >= 2;
+    int in = J.Control.Atom_In(g), fin = J.Control.Atom_Fin(g);
     if (in == 0 || fin == 0) in = 1, fin = nred;
     for (int j = 0; j < nops; ++j) {
       const int red = j % std::max(nred, 1) + 1;
@@ -129,8 +130,8 @@ void Calc_SF_Plain(int pattern, int reflection, int phase, int nsym, int nat, in
           at.dbi[q] += T * sn * di;
         }
     }
-    const double occ = Atom_Params.Value(g, Slot_Occ);
-    const double tiso = std::exp(-Atom_Params.Value(g, Slot_Biso) * s2);
+    const double occ = J.Control.Atom_Params.Value(g, Slot_Occ);
+    const double tiso = std::exp(-J.Control.Atom_Params.Value(g, Slot_Biso) * s2);
     at.ft = f * tiso, at.fppt = fpp * tiso;
     at.w = at.ft * occ, at.wpp = at.fppt * occ;
     S[1] += at.w * at.ar;
@@ -143,29 +144,29 @@ void Calc_SF_Plain(int pattern, int reflection, int phase, int nsym, int nat, in
     S[8] += at.w * at.br;
   }
   double A = S[1] - S[6] - S[7] - S[2], B = S[3] - S[5] + S[8] + S[4];
-  const int irf = Irf(phase, p);
+  const int irf = J.Control.Irf(phase, p);
   if (irf == 3 || irf == -4) {
-    const double A0 = ASFA(i, p) / m, B0 = BSFA(i, p) / m;
+    const double A0 = J.Arrays.ASFA(i, p) / m, B0 = J.Arrays.BSFA(i, p) / m;
     A += A0, S[1] += A0;
     B += B0, S[3] += B0;
   } else {
-    ASFA(i, p) = A * m;
-    BSFA(i, p) = B * m;
+    J.Arrays.ASFA(i, p) = A * m;
+    J.Arrays.BSFA(i, p) = B * m;
   }
-  const bool single = std::abs(irf) == 4 && std::abs(Int_Data_Type(phase, p)) < 2;
+  const bool single = std::abs(irf) == 4 && std::abs(J.Reflections.Int_Data_Type(phase, p)) < 2;
   double f2 = A * A + B * B;
   if (!single) {
     f2 = 0.0;
     for (int k = 1; k <= 8; ++k) f2 += S[k] * S[k];
     f2 += 2.0 * (S[6] * S[7] - S[5] * S[8] - S[1] * S[2] + S[3] * S[4]);
   }
-  if (Fou(p) != 0 || Rpa == -1) {
+  if (J.Control.Fou(p) != 0 || J.Control.Rpa == -1) {
     const double q = A * A + B * B;
     const double sphi = q < 1e-5 ? 0.0 : std::clamp(B / std::sqrt(q), -1.0, 1.0);
     double ph = q >= 1e-6 ? std::asin(sphi) : 0.0;
     if (A < 0.0) ph = M_PI - ph;
     if (ph < 0.0) ph += 2.0 * M_PI;
-    FHASEN(i, p) = ph;
+    J.Arrays.FHASEN(i, p) = ph;
   }
   result = m2 * f2;
   if (!deriv) return;
@@ -198,8 +199,9 @@ void Calc_SF_Plain(int pattern, int reflection, int phase, int nsym, int nat, in
              c[5] * dwpp * at.bi + c[6] * dw * at.bi + c[7] * dwpp * at.br + c[8] * dw * at.br;
     };
     const auto add = [&](int slot, double v) {
-      const int n = Atom_Params.Num(g, slot);
-      if (n != 0) DERIV(n) += (Atom_Params.Code(g, slot) < 0.0 ? -v : v);
+      auto& J = job::Job();
+      const int n = J.Control.Atom_Params.Num(g, slot);
+      if (n != 0) J.Arrays.DERIV(n) += (J.Control.Atom_Params.Code(g, slot) < 0.0 ? -v : v);
     };
     for (int u = 1; u <= 3; ++u) {
       const double v = through_sums(u);
@@ -208,9 +210,9 @@ void Calc_SF_Plain(int pattern, int reflection, int phase, int nsym, int nat, in
     }
     add(Slot_Biso, through_weights(-s2 * at.w, -s2 * at.wpp));
     add(Slot_Occ, through_weights(at.ft, at.fppt));
-    if (Atom_N_t(g) >= 2)
-      for (int q = 13; q <= (Atom_Species(g, 1, p) < 0 ? Slots : 18); ++q)
-        if (Atom_Params.Num(g, q) != 0) add(q, through_sums(q));
+    if (J.Control.Atom_N_t(g) >= 2)
+      for (int q = 13; q <= (J.Structure.Atom_Species(g, 1, p) < 0 ? Slots : 18); ++q)
+        if (J.Control.Atom_Params.Num(g, q) != 0) add(q, through_sums(q));
   }
 }
 
@@ -234,13 +236,14 @@ struct Mode_Table {
 // What the positions are built from: a change of any of it (a shift applied after the last
 // clearing, a value changed by a caller) rebuilds them as a cleared flag does.
 std::vector<double> mode_inputs(int phase, int offset, int nat) {
+  auto& J = job::Job();
   std::vector<double> in;
   for (int g = offset + 1; g <= offset + nat; ++g)
-    for (int u = 0; u < 3; ++u) in.push_back(Atom_Params.Value(g, Slot_X + u));
-  const int namp = std::clamp(Phase_Flags(phase).Furth, 0, MPAR - 97);
+    for (int u = 0; u < 3; ++u) in.push_back(J.Control.Atom_Params.Value(g, Slot_X + u));
+  const int namp = std::clamp(J.Control.Phase_Flags(phase).Furth, 0, MPAR - 97);
   for (int n = 1; n <= namp; ++n) {
-    in.push_back(Phase_Pattern_Params.Value(phase, 97 + n, 1));
-    in.push_back(Phase_Pattern_Params.Num(phase, 97 + n, 1));
+    in.push_back(J.Control.Phase_Pattern_Params.Value(phase, 97 + n, 1));
+    in.push_back(J.Control.Phase_Pattern_Params.Num(phase, 97 + n, 1));
   }
   return in;
 }
@@ -251,6 +254,7 @@ std::vector<Mode_Table>& mode_tables() {
 }
 
 Mode_Table& build_positions(int phase, int offset, int nat) {
+  auto& J = job::Job();
   Mode_Table& t = mode_tables()[static_cast<std::size_t>(phase)];
   std::vector<double> inputs = mode_inputs(phase, offset, nat);
   if (t.set && t.offset == offset && t.nat == nat && t.inputs == inputs) return t;
@@ -258,20 +262,20 @@ Mode_Table& build_positions(int phase, int offset, int nat) {
   t.inputs = std::move(inputs);
   t.pos.assign(static_cast<std::size_t>(3 * nat), 0.0);
   t.d.assign(static_cast<std::size_t>(3 * nat), {});
-  const auto& records = Phase_Model_Data(phase).Pol_Vectors;
-  const int namp = std::clamp(Phase_Flags(phase).Furth, 0, MPAR - 97);
+  const auto& records = J.Control.Phase_Model_Data(phase).Pol_Vectors;
+  const int namp = std::clamp(J.Control.Phase_Flags(phase).Furth, 0, MPAR - 97);
   for (int a = 0; a < nat; ++a) {
     const int g = offset + 1 + a;
-    const std::string label = fixfmt::trimmed(Atom_Label(g).substr(0, std::min<std::size_t>(6, Atom_Label(g).size())));
+    const std::string label = fixfmt::trimmed(J.Control.Atom_Label(g).substr(0, std::min<std::size_t>(6, J.Control.Atom_Label(g).size())));
     for (int u = 0; u < 3; ++u) {
-      double x = Atom_Params.Value(g, Slot_X + u);
+      double x = J.Control.Atom_Params.Value(g, Slot_X + u);
       auto& entries = t.d[static_cast<std::size_t>(3 * a + u)];
       for (const auto& r : records) {
         const std::string atm = fixfmt::trimmed(r.Atm.substr(0, std::min<std::size_t>(6, r.Atm.size())));
         if (atm != label || r.Nm < 1 || r.Nm > namp) continue;
         const double v = r.V[static_cast<std::size_t>(u)] * r.Coeff;
-        x += Phase_Pattern_Params.Value(phase, 97 + r.Nm, 1) * v;
-        if (Phase_Pattern_Params.Num(phase, 97 + r.Nm, 1) == 0) continue;
+        x += J.Control.Phase_Pattern_Params.Value(phase, 97 + r.Nm, 1) * v;
+        if (J.Control.Phase_Pattern_Params.Num(phase, 97 + r.Nm, 1) == 0) continue;
         auto it = std::find_if(entries.begin(), entries.end(),
                                [&](const Mode_Table::Entry& e) { return e.amplitude == r.Nm; });
         if (it == entries.end()) entries.push_back({r.Nm, v});
@@ -305,9 +309,10 @@ std::array<double, 3> Mode_Position(int phase, int offset, int nat, int g) {
 
 void Calc_SF_Modes(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                    const std::array<double, 3>& h, double s2, double& result) {
+  auto& J = job::Job();
   const int na = std::max(nat, 0);
   const Mode_Table& t = build_positions(phase, offset, na);
-  const bool deriv = Nref_Par != 0 && std::abs(Cry) < 2 && Fixed_Structure(phase) == 0 && na > 0;
+  const bool deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && J.Control.Fixed_Structure(phase) == 0 && na > 0;
   static std::vector<double> dpos;
   dpos.assign(static_cast<std::size_t>(3 * na), 0.0);
   Calc_SF_Plain(pattern, reflection, phase, nsym, na, offset, cen, h, s2, result, t.pos.data(),
@@ -316,14 +321,14 @@ void Calc_SF_Modes(int pattern, int reflection, int phase, int nsym, int nat, in
   for (int a = 0; a < na; ++a) {
     const int g = offset + 1 + a;
     for (int u = 0; u < 3; ++u) {
-      if (Atom_Params.Num(g, Slot_X + u) != 0) continue;  // the coordinate's own parameter has it
+      if (J.Control.Atom_Params.Num(g, Slot_X + u) != 0) continue;  // the coordinate's own parameter has it
       const double X = dpos[static_cast<std::size_t>(3 * a + u)];
       for (const auto& e : t.d[static_cast<std::size_t>(3 * a + u)]) {
         const int slot = 97 + e.amplitude;
-        const int n = Phase_Pattern_Params.Num(phase, slot, 1);
+        const int n = J.Control.Phase_Pattern_Params.Num(phase, slot, 1);
         if (n == 0) continue;
-        const double sg = Phase_Pattern_Params.Code(phase, slot, 1) < 0.0 ? -1.0 : 1.0;
-        DERIV(n) += sg * X * e.d;
+        const double sg = J.Control.Phase_Pattern_Params.Code(phase, slot, 1) < 0.0 ? -1.0 : 1.0;
+        J.Arrays.DERIV(n) += sg * X * e.d;
       }
     }
   }

@@ -44,18 +44,19 @@ struct Wave {
 
 std::array<int, 3> Commensurate_Cell(int phase) {
   std::array<int, 3> L;
-  Calc_Cell_Multipliers(phase, std::max(std::min(Phase_Flags(phase).Nvk, Max_Prop_Vectors), 1), L);
+  Calc_Cell_Multipliers(phase, std::max(std::min(job::Job().Control.Phase_Flags(phase).Nvk, Max_Prop_Vectors), 1), L);
   return L;
 }
 
 void Calc_SF_Nuclear_Mag(int pattern, int reflection, int phase, int nsym, int nat, int offset,
                          int cen, const std::array<double, 3>& h, double s2, double& result) {
+  auto& J = job::Job();
   const int p = pattern, i = reflection;
-  const auto& grp = Phase_Space_Groups(phase);
-  const Phase_Flags_Type& fl = Phase_Flags(phase);
-  const Phase_Model_Data_Type& md = Phase_Model_Data(phase);
+  const auto& grp = J.Control.Phase_Space_Groups(phase);
+  const Phase_Flags_Type& fl = J.Control.Phase_Flags(phase);
+  const Phase_Model_Data_Type& md = J.Control.Phase_Model_Data(phase);
   const double m = Phase_Lattice_Count(phase) * (cen == 2 ? 2.0 : 1.0);
-  const bool deriv = Nref_Par != 0 && std::abs(Cry) < 2 && nat > 0;
+  const bool deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && nat > 0;
   const int na = std::max(nat, 0);
   const int nops = std::clamp(nsym, 0, 48);
   const int depmat = std::clamp(fl.DepMat, 0, 8);
@@ -64,8 +65,8 @@ void Calc_SF_Nuclear_Mag(int pattern, int reflection, int phase, int nsym, int n
   auto& reduced = phases_reduced();
   if (phase >= 1 && phase <= NPHT && reduced[static_cast<std::size_t>(phase)] == 0) {
     for (int g = offset + 1; g <= offset + na; ++g)
-      if (Atom_Params.Num(g, 12) != 0) {
-        double& v = Atom_Params.Value(g, 12);
+      if (J.Control.Atom_Params.Num(g, 12) != 0) {
+        double& v = J.Control.Atom_Params.Value(g, 12);
         v -= std::trunc(v);
       }
     reduced[static_cast<std::size_t>(phase)] = 1;
@@ -74,7 +75,7 @@ void Calc_SF_Nuclear_Mag(int pattern, int reflection, int phase, int nsym, int n
   const std::array<int, 3> L = Commensurate_Cell(phase);
   const int ncell = L[0] * L[1] * L[2];
   const double norm = 1.0 / (ncell * (cen == 2 ? 2.0 : 1.0));
-  const std::array<double, 3> e = Phase_Cells(phase).cell_len;
+  const std::array<double, 3> e = J.Control.Phase_Cells(phase).cell_len;
   const int nk = std::min(fl.Nvk, Max_Prop_Vectors);
 
   // Per operator: h R, h t, and h D_sm with the phase psi_sm of each displacement matrix.
@@ -115,18 +116,18 @@ void Calc_SF_Nuclear_Mag(int pattern, int reflection, int phase, int nsym, int n
   for (int a = 0; a < na; ++a) {
     const int g = offset + 1 + a;
     Atom_Sums& at = sums[static_cast<std::size_t>(a)];
-    const int sp = Atom_Species(g, 1, p);
+    const int sp = J.Structure.Atom_Species(g, 1, p);
     if (sp > 0) species_scattering_factor(p, phase, sp, s2, at.f, at.fpp, true);
     std::vector<Wave> waves;
-    for (int w = 1; w <= std::min(Atom_Nki(g), Max_Further_K); ++w) {
+    for (int w = 1; w <= std::min(J.Control.Atom_Nki(g), Max_Further_K); ++w) {
       const int slot = 19 + 7 * (w - 1);
-      Wave wv{Atom_Dvek(w, g), slot, {}, {}, Atom_Params.Value(g, slot + 6)};
-      for (int c = 0; c < 3; ++c) wv.R[c] = Atom_Params.Value(g, slot + c), wv.I[c] = Atom_Params.Value(g, slot + 3 + c);
+      Wave wv{J.Control.Atom_Dvek(w, g), slot, {}, {}, J.Control.Atom_Params.Value(g, slot + 6)};
+      for (int c = 0; c < 3; ++c) wv.R[c] = J.Control.Atom_Params.Value(g, slot + c), wv.I[c] = J.Control.Atom_Params.Value(g, slot + 3 + c);
       if (wv.vector >= 1 && wv.vector <= nk) waves.push_back(wv);
     }
-    const double x[3] = {Atom_Params.Value(g, 1), Atom_Params.Value(g, 2), Atom_Params.Value(g, 3)};
+    const double x[3] = {J.Control.Atom_Params.Value(g, 1), J.Control.Atom_Params.Value(g, 2), J.Control.Atom_Params.Value(g, 3)};
     double beta[6];
-    for (int q = 0; q < 6; ++q) beta[q] = Atom_Params.Value(g, Slot_Beta + q);
+    for (int q = 0; q < 6; ++q) beta[q] = J.Control.Atom_Params.Value(g, Slot_Beta + q);
     for (int s = 0; s < nops; ++s) {
       const Op& o = ops[static_cast<std::size_t>(s)];
       const auto& hr = o.hr;
@@ -151,7 +152,7 @@ void Calc_SF_Nuclear_Mag(int pattern, int reflection, int phase, int nsym, int n
               const auto& pd = o.pd[static_cast<std::size_t>(mv - 1)];
               const double alpha = Two_Pi * (wv.phase + o.psi[static_cast<std::size_t>(mv - 1)]);
               double kn = 0.0;
-              for (int c = 0; c < 3; ++c) kn += Prop_Vectors.Value(c + 1, mv, phase) * n[c];
+              for (int c = 0; c < 3; ++c) kn += J.Control.Prop_Vectors.Value(c + 1, mv, phase) * n[c];
               const double kappa = Two_Pi * kn;
               const double cd = std::cos(kappa + alpha), sd = std::sin(kappa + alpha);
               // The image: the inverted atom of cell -n, displaced by minus the wave there.
@@ -199,28 +200,28 @@ void Calc_SF_Nuclear_Mag(int pattern, int reflection, int phase, int nsym, int n
               }
           }
     }
-    at.T = std::exp(-Atom_Params.Value(g, Slot_Biso) * s2);
-    at.w = Atom_Params.Value(g, Slot_Occ) * at.T;
+    at.T = std::exp(-J.Control.Atom_Params.Value(g, Slot_Biso) * s2);
+    at.w = J.Control.Atom_Params.Value(g, Slot_Occ) * at.T;
     A += at.w * at.f * at.C, B += at.w * at.f * at.S;
     App += at.w * at.fpp * at.C, Bpp += at.w * at.fpp * at.S;
   }
 
-  const int irf = Irf(phase, p);
+  const int irf = J.Control.Irf(phase, p);
   if (irf == 3 || irf == -4) {
-    A += ASFA(i, p) / m;
-    B += BSFA(i, p) / m;
+    A += J.Arrays.ASFA(i, p) / m;
+    B += J.Arrays.BSFA(i, p) / m;
   } else {
-    ASFA(i, p) = m * (A - Bpp);
-    BSFA(i, p) = m * (B + App);
+    J.Arrays.ASFA(i, p) = m * (A - Bpp);
+    J.Arrays.BSFA(i, p) = m * (B + App);
   }
   const double P = A - Bpp, Q = B + App, Iplus = P * P + Q * Q;
-  if (Fou(p) != 0) {
+  if (J.Control.Fou(p) != 0) {
     double om = Iplus >= 0.00001 ? std::asin(std::clamp(Q / std::sqrt(Iplus), -1.0, 1.0)) : 0.0;
     if (P < 0.0) om = M_PI - om;
     if (om < 0.0) om += 2.0 * M_PI;
-    FHASEN(i, p) = om;
+    J.Arrays.FHASEN(i, p) = om;
   }
-  const bool single = std::abs(irf) == 4 && std::abs(Int_Data_Type(phase, p)) < 2;
+  const bool single = std::abs(irf) == 4 && std::abs(J.Reflections.Int_Data_Type(phase, p)) < 2;
   const double m2 = m * m;
   result = m2 * (single ? Iplus : A * A + B * B + App * App + Bpp * Bpp);
   if (!deriv) return;
@@ -239,11 +240,12 @@ void Calc_SF_Nuclear_Mag(int pattern, int reflection, int phase, int nsym, int n
       gw = 2.0 * (A * at.f * at.C + B * at.f * at.S + App * at.fpp * at.C + Bpp * at.fpp * at.S);
     }
     const auto add = [&](int slot, double v) {
-      const int n = Atom_Params.Num(g, slot);
-      if (n != 0) DERIV(n) += m2 * (Atom_Params.Code(g, slot) < 0.0 ? -v : v);
+      auto& J = job::Job();
+      const int n = J.Control.Atom_Params.Num(g, slot);
+      if (n != 0) J.Arrays.DERIV(n) += m2 * (J.Control.Atom_Params.Code(g, slot) < 0.0 ? -v : v);
     };
     for (int q = 1; q <= Slots; ++q) {
-      if (Atom_Params.Num(g, q) == 0 || q == Slot_Biso || q == Slot_Occ) continue;
+      if (J.Control.Atom_Params.Num(g, q) == 0 || q == Slot_Biso || q == Slot_Occ) continue;
       if (q >= 6 && q <= 12) continue;  // the moment: the magnetic kernel's
       add(q, gC * at.dC[q] + gS * at.dS[q]);
     }

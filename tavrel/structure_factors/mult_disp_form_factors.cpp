@@ -47,6 +47,7 @@ void sp_overlap(int np, int ns, double Zp, double Zs, double Q, double& v, doubl
 
 void Calc_Mult_FormFactor(int atom, double s2, const std::array<double, 3>& u, double& F_re,
                           double& F_im, FF_Derivs* dF_re, FF_Derivs* dF_im) {
+  auto& J = job::Job();
   F_re = F_im = 0.0;
   const bool der = dF_re != nullptr && dF_im != nullptr;
   if (der)
@@ -70,7 +71,7 @@ void Calc_Mult_FormFactor(int atom, double s2, const std::array<double, 3>& u, d
   static std::array<Term_Cache, 6> cache;
   for (int ti = 0; ti < 6; ++ti) {
     const Term& t = terms[ti];
-    const double zed = Atom_Params.Value(atom, t.zslot);
+    const double zed = J.Control.Atom_Params.Value(atom, t.zslot);
     if (zed < 0.0) continue;
     const double zeta = zed / Bohr_Radius;
     const int n = t.power;
@@ -88,7 +89,7 @@ void Calc_Mult_FormFactor(int atom, double s2, const std::array<double, 3>& u, d
     for (int m = -t.l; m <= t.l; ++m) {
       const double d = Y.norm(t.l, std::abs(m), m < 0 ? -1 : 1);
       dl[static_cast<std::size_t>(m + t.l)] = d;
-      sum += Atom_Params.Value(atom, t.first + m + t.l) * d;
+      sum += J.Control.Atom_Params.Value(atom, t.first + m + t.l) * d;
     }
     // i^l: l = 0, 4 add to the real part, l = 2 subtracts; l = 1 adds to the imaginary part,
     // l = 3 subtracts.
@@ -112,6 +113,7 @@ void Calc_Mult_FormFactor(int atom, double s2, const std::array<double, 3>& u, d
 
 void Calc_Disp_FormFactor(int atom, double s2, const std::array<double, 3>& u, double& F_re,
                           double& F_im, FF_Derivs* dF_re, FF_Derivs* dF_im) {
+  auto& J = job::Job();
   F_re = F_im = 0.0;
   const bool der = dF_re != nullptr && dF_im != nullptr;
   if (der)
@@ -123,9 +125,9 @@ void Calc_Disp_FormFactor(int atom, double s2, const std::array<double, 3>& u, d
   std::array<double, 4> A{}, ph{};
   double N2 = 0.0;
   for (int i = 0; i < 4; ++i) {
-    A[static_cast<std::size_t>(i)] = Atom_Params.Value(atom, amp_slot[i]);
+    A[static_cast<std::size_t>(i)] = J.Control.Atom_Params.Value(atom, amp_slot[i]);
     if (i > 0) {
-      double& p = Atom_Params.Value(atom, phase_slot[i]);
+      double& p = J.Control.Atom_Params.Value(atom, phase_slot[i]);
       p = reduce_phase(p);
       ph[static_cast<std::size_t>(i)] = p * Deg;
     }
@@ -140,8 +142,8 @@ void Calc_Disp_FormFactor(int atom, double s2, const std::array<double, 3>& u, d
   }
   std::array<double, 4> a{};
   for (int i = 0; i < 4; ++i) a[static_cast<std::size_t>(i)] = A[static_cast<std::size_t>(i)] / e;
-  const double occ = Atom_Params.Value(atom, 19);
-  const double Zp = Atom_Params.Value(atom, 27), Zs = Atom_Params.Value(atom, 28);
+  const double occ = J.Control.Atom_Params.Value(atom, 19);
+  const double Zp = J.Control.Atom_Params.Value(atom, 27), Zs = J.Control.Atom_Params.Value(atom, 28);
   const std::array<int, 6> rec = record_integers(atom);
   const int np = std::abs(rec[0]), ns = std::abs(rec[1]);
 
@@ -241,30 +243,32 @@ void Calc_Disp_FormFactor(int atom, double s2, const std::array<double, 3>& u, d
 
 void Calc_Exp_FormFactor(int pattern, int species, int atom, double s2, double& f, int& status,
                          FF_Derivs* dF, FF_Derivs* W) {
+  auto& J = job::Job();
   std::array<double, 4> j{};
   for (int g = 0; g < 4; ++g) {
-    auto c = [&](int i) { return Form_Values(7 * g + i, species, pattern); };
+    auto c = [&](int i) { return job::Job().Structure.Form_Values(7 * g + i, species, pattern); };
     const double v = c(1) * std::exp(-c(2) * s2) + c(3) * std::exp(-c(4) * s2) +
                      c(5) * std::exp(-c(6) * s2) + c(7);
     j[static_cast<std::size_t>(g)] = g == 0 ? v : s2 * v;
   }
   f = 0.0;
-  for (int g = 0; g < 4; ++g) f += Atom_Params.Value(atom, 19 + g) * j[static_cast<std::size_t>(g)];
+  for (int g = 0; g < 4; ++g) f += J.Control.Atom_Params.Value(atom, 19 + g) * j[static_cast<std::size_t>(g)];
   f *= Magnetic_Length;
   status = 0;
   if (dF) {
     dF->clear();
     for (int g = 0; g < 4; ++g)
-      if (Atom_Params.Num(atom, 19 + g) != 0) (*dF)(19 + g) = Magnetic_Length * j[static_cast<std::size_t>(g)];
+      if (J.Control.Atom_Params.Num(atom, 19 + g) != 0) (*dF)(19 + g) = Magnetic_Length * j[static_cast<std::size_t>(g)];
   }
   if (W) W->clear();
 }
 
 void Calc_Multipole_Terms(int pattern, int atom, double s2, const std::array<double, 3>& u,
                           double& F_re, double& F_im, FF_Derivs* dF_re, FF_Derivs* dF_im) {
+  auto& J = job::Job();
   if (dF_re) dF_re->clear();
   if (dF_im) dF_im->clear();
-  const std::string& t = Atom_Typ(atom);
+  const std::string& t = J.Control.Atom_Typ(atom);
   bool called = true;
   if (t == "DIPO") {
     Calc_Dipo_FormFactor(pattern, atom, s2, u, F_re, F_im, dF_re, dF_im);
@@ -281,7 +285,7 @@ void Calc_Multipole_Terms(int pattern, int atom, double s2, const std::array<dou
   }
   if (called && dF_re && dF_im)
     for (int p = 19; p <= 32; ++p)
-      if (Atom_Params.Num(atom, p) == 0) (*dF_re)(p) = (*dF_im)(p) = 0.0;
+      if (J.Control.Atom_Params.Num(atom, p) == 0) (*dF_re)(p) = (*dF_im)(p) = 0.0;
   F_re *= Magnetic_Length;
   F_im *= Magnetic_Length;
   if (called && dF_re && dF_im)

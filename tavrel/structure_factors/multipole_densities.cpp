@@ -42,10 +42,11 @@ Radial slater(int N, double zeta) {
 template <class F>
 void grid_loop(int phase, int atom, const std::array<double, 2>& xl, const std::array<double, 2>& yl,
                const std::array<double, 2>& zl, int Na, int Nb, int Nc, F&& f) {
-  const KSX_Crystal_Metrics::Cell_Type& cell = Phase_Cells(phase);
+  auto& J = job::Job();
+  const KSX_Crystal_Metrics::Cell_Type& cell = J.Control.Phase_Cells(phase);
   const std::array<std::array<double, 3>, 3> M = local_matrix(atom);
-  const std::array<double, 3> xa = {Atom_Params.Value(atom, 1), Atom_Params.Value(atom, 2),
-                                    Atom_Params.Value(atom, 3)};
+  const std::array<double, 3> xa = {J.Control.Atom_Params.Value(atom, 1), J.Control.Atom_Params.Value(atom, 2),
+                                    J.Control.Atom_Params.Value(atom, 3)};
   auto near = [](double d) { return d >= 0.5 ? d - 1.0 : (d < -0.5 ? d + 1.0 : d); };
   for (int i = 0; i <= Na - 2; ++i)
     for (int j = 0; j <= Nb - 2; ++j)
@@ -72,26 +73,27 @@ void grid_loop(int phase, int atom, const std::array<double, 2>& xl, const std::
 void orbital_density(int l, int phase, int atom, const std::array<double, 2>& xl,
                      const std::array<double, 2>& yl, const std::array<double, 2>& zl, int Na,
                      int Nb, int Nc, Density_Grid& G) {
+  auto& J = job::Job();
   const int K = 2 * l + 1;
   const std::vector<Harm> H = orbital_harmonics(l);
   std::array<double, 7> c{}, cp{}, sp{};
   double s = 0.0;
   for (int k = 0; k < K; ++k) {
-    c[static_cast<std::size_t>(k)] = Atom_Params.Value(atom, k == 0 ? 20 : 21 + 2 * (k - 1));
+    c[static_cast<std::size_t>(k)] = J.Control.Atom_Params.Value(atom, k == 0 ? 20 : 21 + 2 * (k - 1));
     s += c[static_cast<std::size_t>(k)] * c[static_cast<std::size_t>(k)];
   }
   s = std::sqrt(s);
   if (s < 1e-5) return;
   for (int k = 0; k < K; ++k) {
     c[static_cast<std::size_t>(k)] /= s;
-    const double ph = k == 0 ? 0.0 : Atom_Params.Value(atom, 22 + 2 * (k - 1)) * Deg;
+    const double ph = k == 0 ? 0.0 : J.Control.Atom_Params.Value(atom, 22 + 2 * (k - 1)) * Deg;
     cp[static_cast<std::size_t>(k)] = std::cos(ph);
     sp[static_cast<std::size_t>(k)] = std::sin(ph);
   }
-  const double P = Atom_Params.Value(atom, 19);
+  const double P = J.Control.Atom_Params.Value(atom, 19);
   if (l == 1 && std::abs(P) <= 1e-15) message("    P-orbital without occupacy");
-  const double occ = Atom_Params.Value(atom, Slot_Occ);
-  const double zeta = Atom_Params.Value(atom, 2 * K + 19);
+  const double occ = J.Control.Atom_Params.Value(atom, Slot_Occ);
+  const double zeta = J.Control.Atom_Params.Value(atom, 2 * K + 19);
   const int n = record_integers(atom)[1];
   Radial R;
   if (n < 0) R = slater(-n, zeta);
@@ -153,20 +155,21 @@ void Calc_Hxap_Density(int phase, int atom, const std::array<double, 2>& xl,
 void Calc_Disp_Density(int phase, int atom, const std::array<double, 2>& xl,
                        const std::array<double, 2>& yl, const std::array<double, 2>& zl, int Na,
                        int Nb, int Nc, Density_Grid& G) {
-  const double P = Atom_Params.Value(atom, 19);
+  auto& J = job::Job();
+  const double P = J.Control.Atom_Params.Value(atom, 19);
   const std::array<int, 6> rec = record_integers(atom);
   const int nh = rec[2];
   if (std::abs(P) <= 1e-15) message("    S-P hybrid without occupacy");
   if (nh >= 0 && nh <= 1) message("    Radial part taken from ITB not accounted in the density");
-  std::array<double, 4> c = {Atom_Params.Value(atom, 20), Atom_Params.Value(atom, 21),
-                             Atom_Params.Value(atom, 23), Atom_Params.Value(atom, 25)};
+  std::array<double, 4> c = {J.Control.Atom_Params.Value(atom, 20), J.Control.Atom_Params.Value(atom, 21),
+                             J.Control.Atom_Params.Value(atom, 23), J.Control.Atom_Params.Value(atom, 25)};
   const double s = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2] + c[3] * c[3]);
   if (s < 1e-5) return;
   for (double& v : c) v /= s;
-  const std::array<double, 4> ph = {0.0, Atom_Params.Value(atom, 22) * Deg, Atom_Params.Value(atom, 24) * Deg,
-                                    Atom_Params.Value(atom, 26) * Deg};
-  const double occ = Atom_Params.Value(atom, Slot_Occ);
-  const double zp = Atom_Params.Value(atom, 27), zs = Atom_Params.Value(atom, 28);
+  const std::array<double, 4> ph = {0.0, J.Control.Atom_Params.Value(atom, 22) * Deg, J.Control.Atom_Params.Value(atom, 24) * Deg,
+                                    J.Control.Atom_Params.Value(atom, 26) * Deg};
+  const double occ = J.Control.Atom_Params.Value(atom, Slot_Occ);
+  const double zp = J.Control.Atom_Params.Value(atom, 27), zs = J.Control.Atom_Params.Value(atom, 28);
   Radial Rs, Rp;
   if (nh < 0) {
     Rs = slater(std::abs(rec[1]), zs);
@@ -200,6 +203,7 @@ void Calc_Disp_Density(int phase, int atom, const std::array<double, 2>& xl,
 void Calc_Mult_Density(int phase, int atom, const std::array<double, 2>& xl,
                        const std::array<double, 2>& yl, const std::array<double, 2>& zl, int Na,
                        int Nb, int Nc, Density_Grid& G) {
+  auto& J = job::Job();
   // Shells c, 0 .. 4: first population slot, population count, exponent slot, order. The
   // angular functions and exponents are those of the form factor (density-normalised
   // harmonics, exponents per bohr), so that density and form factor describe one another.
@@ -210,12 +214,12 @@ void Calc_Mult_Density(int phase, int atom, const std::array<double, 2>& xl,
   const std::array<int, 6> pw = record_integers(atom);
   std::array<double, 6> zeta{}, norm{};
   for (int s = 0; s < 6; ++s) {
-    zeta[static_cast<std::size_t>(s)] = Atom_Params.Value(atom, sh[s].zslot) / Bohr_Radius;
+    zeta[static_cast<std::size_t>(s)] = J.Control.Atom_Params.Value(atom, sh[s].zslot) / Bohr_Radius;
     const int n = pw[static_cast<std::size_t>(s)];
     norm[static_cast<std::size_t>(s)] =
         n >= 1 ? ipow(zeta[static_cast<std::size_t>(s)], n + 3) / fact(n + 2) : 0.0;
   }
-  const double occ = Atom_Params.Value(atom, Slot_Occ);
+  const double occ = J.Control.Atom_Params.Value(atom, Slot_Occ);
   grid_loop(phase, atom, xl, yl, zl, Na, Nb, Nc, [&](int i, int j, int k, const std::array<double, 3>& w, double r) {
     double sum = 0.0;
     const std::array<double, 3> u = r > 1e-5 ? std::array<double, 3>{w[0] / r, w[1] / r, w[2] / r}
@@ -229,7 +233,7 @@ void Calc_Mult_Density(int phase, int atom, const std::array<double, 2>& xl,
         T = 0.0;
         const int l = sh[s].l;
         for (int m = -l; m <= l; ++m)
-          T += Atom_Params.Value(atom, sh[s].first + m + l) * Real_Harmonic_Norm(l, std::abs(m), m < 0 ? -1 : 1, u);
+          T += job::Job().Control.Atom_Params.Value(atom, sh[s].first + m + l) * Real_Harmonic_Norm(l, std::abs(m), m < 0 ? -1 : 1, u);
       }
       sum += norm[static_cast<std::size_t>(s)] * ipow(r, n) * std::exp(-zeta[static_cast<std::size_t>(s)] * r) * T;
     }

@@ -34,8 +34,9 @@ bool is_object(const std::string& t) {
 }
 
 void add_deriv(int num, double code, double value) {
-  if (num < 1 || num > DERIV.ubound(1)) return;
-  DERIV(num) += (code < 0.0 ? -1.0 : 1.0) * value;
+  auto& J = job::Job();
+  if (num < 1 || num > J.Arrays.DERIV.ubound(1)) return;
+  J.Arrays.DERIV(num) += (code < 0.0 ? -1.0 : 1.0) * value;
 }
 
 // Per-atom sums that the derivatives of the magnetic structure factor need.
@@ -67,9 +68,10 @@ void add_structural(cd w, double phi, int ic, const std::array<double, 3>& H, cd
 
 void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat, int first,
                        int ic, const std::array<double, 3>& h, double s2, double& R) {
-  const bool derivs = Nref_Par > 0 && std::abs(Cry) < 2;
-  const KSX_Crystallographic_Symmetry::SpaceGroup_Type& G = Phase_Space_Groups(phase);
-  const KSX_Crystal_Metrics::Cell_Type& cell = Phase_Cells(phase);
+  auto& J = job::Job();
+  const bool derivs = J.Control.Nref_Par > 0 && std::abs(J.Control.Cry) < 2;
+  const KSX_Crystallographic_Symmetry::SpaceGroup_Type& G = J.Control.Phase_Space_Groups(phase);
+  const KSX_Crystal_Metrics::Cell_Type& cell = J.Control.Phase_Cells(phase);
   // Working sums kept between calls (the kernel is not re-entrant).
   static std::vector<Atom_Sums> sums;
   sums.resize(static_cast<std::size_t>(std::max(nat, 0)));
@@ -87,18 +89,18 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
       as.n_db.fill(cd{});
       as.m_db.fill(cd{});
     }
-    const std::string& typ = Atom_Typ(a);
-    const double DW = std::exp(-s2 * Atom_Params.Value(a, Slot_Biso));
-    const double occ = Atom_Params.Value(a, Slot_Occ);
-    const int j = Atom_Species(a, 1, pattern);
+    const std::string& typ = J.Control.Atom_Typ(a);
+    const double DW = std::exp(-s2 * J.Control.Atom_Params.Value(a, Slot_Biso));
+    const double occ = J.Control.Atom_Params.Value(a, Slot_Occ);
+    const int j = J.Structure.Atom_Species(a, 1, pattern);
     const int sp = std::abs(j);
-    const cd S = sp >= 1 && sp <= N_SPE ? cd(Dfp(sp, pattern), Dfpp(sp, pattern)) : cd{};
+    const cd S = sp >= 1 && sp <= N_SPE ? cd(J.Structure.Dfp(sp, pattern), J.Structure.Dfpp(sp, pattern)) : cd{};
     double fM = 0.0;
     bool unit_F = false, multipolar = false;
     if (j <= 0) {
       if (typ == "MPOL") {
         int status = 0;
-        const int ms = std::abs(Atom_Species(a, 2, pattern));
+        const int ms = std::abs(J.Structure.Atom_Species(a, 2, pattern));
         if (ms >= 1 && ms <= N_SPE)
           Calc_Exp_FormFactor(pattern, ms, a, s2, fM, status, derivs ? &as.dmpol : nullptr);
         unit_F = true;
@@ -109,10 +111,10 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
       }
     }
     const std::array<std::array<double, 3>, 3> L = local_matrix(a);
-    const std::array<double, 3> x = {Atom_Params.Value(a, 1), Atom_Params.Value(a, 2), Atom_Params.Value(a, 3)};
-    const double b11 = Atom_Params.Value(a, Slot_Beta), b22 = Atom_Params.Value(a, Slot_Beta + 1),
-                 b33 = Atom_Params.Value(a, Slot_Beta + 2), b12 = Atom_Params.Value(a, Slot_Beta + 3),
-                 b13 = Atom_Params.Value(a, Slot_Beta + 4), b23 = Atom_Params.Value(a, Slot_Beta + 5);
+    const std::array<double, 3> x = {J.Control.Atom_Params.Value(a, 1), J.Control.Atom_Params.Value(a, 2), J.Control.Atom_Params.Value(a, 3)};
+    const double b11 = J.Control.Atom_Params.Value(a, Slot_Beta), b22 = J.Control.Atom_Params.Value(a, Slot_Beta + 1),
+                 b33 = J.Control.Atom_Params.Value(a, Slot_Beta + 2), b12 = J.Control.Atom_Params.Value(a, Slot_Beta + 3),
+                 b13 = J.Control.Atom_Params.Value(a, Slot_Beta + 4), b23 = J.Control.Atom_Params.Value(a, Slot_Beta + 5);
     cd nsum{}, msum{};
     FF_Derivs dre, dim;
     for (int o = 0; o < nsym; ++o) {
@@ -128,7 +130,7 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
       const double T = std::exp(-(b11 * H[0] * H[0] + b22 * H[1] * H[1] + b33 * H[2] * H[2] +
                                   2.0 * (b12 * H[0] * H[1] + b13 * H[0] * H[2] + b23 * H[1] * H[2])));
       const cd e(std::cos(phi), ic == 1 ? std::sin(phi) : 0.0);
-      if (!Nuclear_SF_Given) {
+      if (!J.Structure.Nuclear_SF_Given) {
         cd of(1.0, 0.0);
         // Only shaped and anomalous objects have an object form factor of their own.
         if (j < 0 && is_object(typ)) {
@@ -168,12 +170,12 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
     M += as.fm * msum;
   }
   double AN = N.real(), BN = N.imag();
-  if (Nuclear_SF_Given) {
-    AN = REFS(reflection, 5, pattern);
-    BN = REFS(reflection, 6, pattern);
+  if (J.Structure.Nuclear_SF_Given) {
+    AN = J.Arrays.REFS(reflection, 5, pattern);
+    BN = J.Arrays.REFS(reflection, 6, pattern);
   }
   // Magnetic scale factor of the reflection.
-  const int isc = std::abs(ICOD(reflection, pattern));
+  const int isc = std::abs(J.Arrays.ICOD(reflection, pattern));
   int kslot = 0;
   if (isc >= 1 && isc <= 5) kslot = isc;
   if (isc == 6) kslot = 12;
@@ -182,19 +184,19 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
     KSX_Console_Messages::Console_Error_Message(
         "  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.");
   else
-    k = Phase_Pattern_Params.Value(phase, kslot, pattern);
+    k = J.Control.Phase_Pattern_Params.Value(phase, kslot, pattern);
   const double AM = k * M.real(), BM = k * M.imag();
-  GGI(reflection, pattern) = ic * AN;
-  CCI(reflection, pattern) = ic * BN;
-  ASFA(reflection, pattern) = ic * AM;
-  BSFA(reflection, pattern) = ic * BM;
+  J.Arrays.GGI(reflection, pattern) = ic * AN;
+  J.Arrays.CCI(reflection, pattern) = ic * BN;
+  J.Arrays.ASFA(reflection, pattern) = ic * AM;
+  J.Arrays.BSFA(reflection, pattern) = ic * BM;
   const double M2 = AM * AM + BM * BM, N2 = AN * AN + BN * BN, NM = AN * AM + BN * BM;
-  const int bk_point = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + reflection;
-  if (bk_point >= 1 && bk_point <= BK.ubound(1)) BK(bk_point, pattern) = M2;
+  const int bk_point = J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + reflection;
+  if (bk_point >= 1 && bk_point <= J.Arrays.BK.ubound(1)) J.Arrays.BK(bk_point, pattern) = M2;
 
-  const double q2 = GAM(reflection, pattern);
-  const double P = Polarp, e = Polarm;
-  const bool ext = Phase_Flags(phase).Ext_Model != 0;
+  const double q2 = J.Arrays.GAM(reflection, pattern);
+  const double P = J.Reader.Polarp, e = J.Reader.Polarm;
+  const bool ext = J.Control.Phase_Flags(phase).Ext_Model != 0;
   double Ip, Im;
   // Partial derivatives of the two intensities with respect to A_M, B_M (with the extinction
   // factors' own dependence) and to the three extinction factors.
@@ -228,7 +230,7 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
     dIp_dBN = 2 * BN * Sp + 2 * q2 * Dp * BM;
     dIm_dAN = 2 * AN * Sm + 2 * q2 * Dm * AM;
     dIm_dBN = 2 * BN * Sm + 2 * q2 * Dm * BM;
-    const int model = Phase_Flags(phase).Ext_Model;
+    const int model = J.Control.Phase_Flags(phase).Ext_Model;
     if (model == 1 || model == 4) {
       const double Iplus = N2 + q2 * (M2 + 2 * NM), Iminus = N2 + q2 * (M2 - 2 * NM);
       const double lim = model == 1 ? 0.001 : 1e-5;
@@ -257,7 +259,7 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
   }
   R = Ip / Im;
 
-  if (Fou(pattern) != 0) {
+  if (J.Control.Fou(pattern) != 0) {
     double psi = 0.0;
     if (ic == 1) {
       const double mod = std::sqrt(M2);
@@ -269,25 +271,25 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
     } else {
       psi = AM < 0.0 ? Pi : 0.0;
     }
-    FHASEN(reflection, pattern) = psi;
+    J.Arrays.FHASEN(reflection, pattern) = psi;
   }
 
   if (!derivs) return;
   auto dR = [&](double dIp, double dIm) { return (dIp - R * dIm) / Im; };
   const double dR_dA = dR(dIp_dA, dIm_dA), dR_dB = dR(dIp_dB, dIm_dB);
   if (kslot != 0 && k > 1e-4) {
-    const int num = Phase_Pattern_Params.Num(phase, kslot, pattern);
+    const int num = J.Control.Phase_Pattern_Params.Num(phase, kslot, pattern);
     if (num != 0)
-      add_deriv(num, Phase_Pattern_Params.Code(phase, kslot, pattern), (AM * dR_dA + BM * dR_dB) / k);
+      add_deriv(num, J.Control.Phase_Pattern_Params.Code(phase, kslot, pattern), (AM * dR_dA + BM * dR_dB) / k);
   }
   if (ext) {
     for (int jx = 0; jx < 6; ++jx) {
-      const int num = Phase_Pattern_Params.Num(phase, 13 + jx, pattern);
+      const int num = J.Control.Phase_Pattern_Params.Num(phase, 13 + jx, pattern);
       if (num == 0) continue;
       const std::size_t u = static_cast<std::size_t>(jx);
       const double dIp = dIp_dy[0] * dyp[u] + dIp_dy[1] * dym[u] + dIp_dy[2] * dysf[u];
       const double dIm = dIm_dy[0] * dyp[u] + dIm_dy[1] * dym[u] + dIm_dy[2] * dysf[u];
-      add_deriv(num, Phase_Pattern_Params.Code(phase, 13 + jx, pattern), dR(dIp, dIm));
+      add_deriv(num, J.Control.Phase_Pattern_Params.Code(phase, 13 + jx, pattern), dR(dIp, dIm));
     }
   }
   // Positions, displacements and occupancies of every atom (the nuclear part only when it is
@@ -296,13 +298,14 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
   for (int i = 0; i < nat; ++i) {
     const int a = first + i + 1;
     const Atom_Sums& as = sums[static_cast<std::size_t>(i)];
-    const double occ = Atom_Params.Value(a, Slot_Occ);
+    const double occ = J.Control.Atom_Params.Value(a, Slot_Occ);
     auto add = [&](int slot, cd dN, cd dM) {
-      const int num = Atom_Params.Num(a, slot);
+      auto& J = job::Job();
+      const int num = J.Control.Atom_Params.Num(a, slot);
       if (num == 0) return;
-      if (Nuclear_SF_Given) dN = {};
+      if (J.Structure.Nuclear_SF_Given) dN = {};
       dM *= k;
-      add_deriv(num, Atom_Params.Code(a, slot),
+      add_deriv(num, J.Control.Atom_Params.Code(a, slot),
                 dR_dAN * dN.real() + dR_dBN * dN.imag() + dR_dA * dM.real() + dR_dB * dM.imag());
     };
     for (int c = 0; c < 3; ++c)
@@ -314,20 +317,20 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
   }
   for (int i = 0; i < nat; ++i) {
     const int a = first + i + 1;
-    if (Atom_N_t(a) <= 3) continue;
+    if (J.Control.Atom_N_t(a) <= 3) continue;
     const Atom_Sums& as = sums[static_cast<std::size_t>(i)];
     for (int p = 19; p <= 64; ++p) {
-      const int num = Atom_Params.Num(a, p);
+      const int num = J.Control.Atom_Params.Num(a, p);
       if (num == 0) continue;
       // d(k M)/dp of this atom.
       cd dM;
       if (as.mpol) {
-        const double occDW = Atom_Params.Value(a, Slot_Occ) * std::exp(-s2 * Atom_Params.Value(a, Slot_Biso));
+        const double occDW = J.Control.Atom_Params.Value(a, Slot_Occ) * std::exp(-s2 * J.Control.Atom_Params.Value(a, Slot_Biso));
         dM = k * occDW * as.dmpol(p) * as.op_sum;
       } else {
         dM = k * as.fm * as.dF[static_cast<std::size_t>(p - 1)];
       }
-      add_deriv(num, Atom_Params.Code(a, p), dR_dA * dM.real() + dR_dB * dM.imag());
+      add_deriv(num, J.Control.Atom_Params.Code(a, p), dR_dA * dM.real() + dR_dB * dM.imag());
     }
   }
 }

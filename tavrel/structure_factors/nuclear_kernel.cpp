@@ -493,15 +493,16 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void species_factor
   for (const auto& [entry, k] : t.tabulated) {
     double f = 0.0;
     Interp_FormFactor_Table(p, 2000.0 * std::sqrt(s2), k, f);
-    out[entry] = f + Dfp(k, p);
+    out[entry] = f + job::Job().Structure.Dfp(k, p);
   }
 }
 
 // The species table of a phase from the data model.
 void pack_species(Phase_Tables& t, int p, int phase, int offset, int na) {
-  const int ns = std::clamp(N_Species(p), 0, N_SPE);
+  auto& J = job::Job();
+  const int ns = std::clamp(J.Structure.N_Species(p), 0, N_SPE);
   const int g0 = offset + 1;
-  const int* csp = &Atom_Species(g0, 1, p);
+  const int* csp = &J.Structure.Atom_Species(g0, 1, p);
   std::vector<int>& used = t.used;
   used.clear();
   std::array<int, N_SPE + 1> entry_of;  // entry of a species, -1 before it is met
@@ -518,22 +519,22 @@ void pack_species(Phase_Tables& t, int p, int phase, int offset, int na) {
   for (int i = 0; i < 4; ++i) t.sp_a[i].assign(pad, 0.0), t.sp_b[i].assign(pad, 0.0);
   t.sp_c.assign(pad, 0.0), t.sp_c0.assign(pad, 0.0), t.sp_dfp.assign(pad, 0.0);
   t.tabulated.clear(), t.objects.clear(), t.object_species.clear();
-  t.electrons = std::abs(Jtyp(phase, p)) == 4;
-  const int ntab = Nsc(p) < 0 ? -Nsc(p) : 0;
+  t.electrons = std::abs(J.Control.Jtyp(phase, p)) == 4;
+  const int ntab = J.Control.Nsc(p) < 0 ? -J.Control.Nsc(p) : 0;
   const int unit = static_cast<int>(pad);  // the unit entry (f 1, f'' 0)
   t.fpp.assign(pad + 1, 0.0);
   for (std::size_t u = 0; u < used.size(); ++u) {
     const int k = used[u];
-    t.fpp[u] = Dfpp(k, p);
-    if (k <= ntab && Form_Points(k, p) > 0) {
+    t.fpp[u] = J.Structure.Dfpp(k, p);
+    if (k <= ntab && J.Structure.Form_Points(k, p) > 0) {
       t.tabulated.emplace_back(static_cast<int>(u), k);
       continue;
     }
-    const double* fv = &Form_Values(1, k, p);
+    const double* fv = &J.Structure.Form_Values(1, k, p);
     for (int i = 0; i < 4; ++i) t.sp_a[i][u] = fv[2 * i], t.sp_b[i][u] = fv[2 * i + 1];
     t.sp_c[u] = fv[8];
     t.sp_c0[u] = fv[10];
-    t.sp_dfp[u] = Dfp(k, p);
+    t.sp_dfp[u] = J.Structure.Dfp(k, p);
   }
   for (int a = 0; a < na; ++a) {
     const int sp = csp[a];
@@ -567,7 +568,7 @@ constexpr int Deriv_Slots[N_Dslots] = {Slot_X,        Slot_Y,        Slot_Z,    
 void pack_derivs(Phase_Tables& t, int offset, int na, const int* const* num,
                  const double* const* code) {
   t.derivs.clear();
-  const int* nt = &Atom_N_t(offset + 1);
+  const int* nt = &job::Job().Control.Atom_N_t(offset + 1);
   for (int a = 0; a < na; ++a) {
     const Atom_Block& blk = t.blocks[static_cast<std::size_t>(a / Lanes)];
     const int nq = blk.beta_deriv && nt[a] >= 2 ? N_Dslots : 5;
@@ -582,6 +583,7 @@ void pack_derivs(Phase_Tables& t, int offset, int na, const int* const* num,
 // The tables of a phase: found by key, compared with the data model (once per pass inside a
 // pass, at every call outside one) and rebuilt when anything they hold changed.
 Phase_Tables& phase_tables(Work& wk, int p, int phase, int offset, int na, int nred, bool deriv) {
+  auto& J = job::Job();
   Phase_Tables* t = nullptr;
   for (auto& e : wk.tables)
     if (e.key_p == p && e.key_phase == phase && e.key_offset == offset && e.key_nat == na &&
@@ -604,12 +606,12 @@ Phase_Tables& phase_tables(Work& wk, int p, int phase, int offset, int na, int n
     return *t;
   }
   const int g0 = offset + 1;
-  auto column = [&](int slot) { return &Atom_Params.Value(g0, slot); };
+  auto column = [&](int slot) { return &job::Job().Control.Atom_Params.Value(g0, slot); };
   const double* dcol[11] = {column(Slot_X), column(Slot_Y), column(Slot_Z), column(Slot_Biso),
                             column(Slot_Occ)};
   for (int q = 0; q < 6; ++q) dcol[5 + q] = column(Slot_Beta + q);
-  const int* icol[10] = {&Atom_In(g0), &Atom_Fin(g0), &Atom_N_t(g0), &Atom_Species(g0, 1, p)};
-  for (int q = 0; q < 6; ++q) icol[4 + q] = &Atom_Params.Num(g0, Slot_Beta + q);
+  const int* icol[10] = {&J.Control.Atom_In(g0), &J.Control.Atom_Fin(g0), &J.Control.Atom_N_t(g0), &J.Structure.Atom_Species(g0, 1, p)};
+  for (int q = 0; q < 6; ++q) icol[4 + q] = &J.Control.Atom_Params.Num(g0, Slot_Beta + q);
   const std::size_t nd = static_cast<std::size_t>(na) * sizeof(double);
   const std::size_t ni = static_cast<std::size_t>(na) * sizeof(int);
   bool same = t->snap_d.size() == static_cast<std::size_t>(11 * na) &&
@@ -624,8 +626,8 @@ Phase_Tables& phase_tables(Work& wk, int p, int phase, int offset, int na, int n
   bool same_codes = true;
   if (deriv) {
     for (int q = 0; q < N_Dslots; ++q) {
-      num[q] = &Atom_Params.Num(g0, Deriv_Slots[q]);
-      code[q] = &Atom_Params.Code(g0, Deriv_Slots[q]);
+      num[q] = &J.Control.Atom_Params.Num(g0, Deriv_Slots[q]);
+      code[q] = &J.Control.Atom_Params.Code(g0, Deriv_Slots[q]);
     }
     same_codes = same && t->snap_num.size() == static_cast<std::size_t>(N_Dslots * na) &&
                  t->snap_code.size() == static_cast<std::size_t>(N_Dslots * na);
@@ -709,24 +711,26 @@ SF_Nuclear_Pass::~SF_Nuclear_Pass() {
 }
 
 double Phase_Lattice_Count(int phase) {
-  const Phase_Flags_Type& f = Phase_Flags(phase);
-  if (f.Isy == 0) return std::max(Phase_Space_Groups(phase).Num_Lattice, 1);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(phase);
+  if (f.Isy == 0) return std::max(J.Control.Phase_Space_Groups(phase).Num_Lattice, 1);
   // The symmetry block stores the lattice count times Cen, or the lattice count alone when
   // the phase has magnetic matrices.
-  double c = Cen_Lat_Factor(phase);
+  double c = J.Reader.Cen_Lat_Factor(phase);
   if (f.MagMat == 0 && f.Cen >= 1) c /= f.Cen;
   return c >= 1.0 ? c : 1.0;
 }
 
 void Calc_SF_Nuclear(int pattern, int reflection, int phase, int nsym, int nat, int offset,
                      int cen, const std::array<double, 3>& h, double s2, double& result) {
+  auto& J = job::Job();
   const int p = pattern, i = reflection;
-  const auto& grp = Phase_Space_Groups(phase);
+  const auto& grp = J.Control.Phase_Space_Groups(phase);
   const double lattice = Phase_Lattice_Count(phase);
   const double m = lattice * (cen == 2 ? 2.0 : 1.0);
   const double m2 = m * m;
   const bool acentric = cen != 2;
-  const bool deriv = Nref_Par != 0 && std::abs(Cry) < 2 && !Fixed_Structure.begin()[phase - 1] && nat > 0;
+  const bool deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && !J.Control.Fixed_Structure.begin()[phase - 1] && nat > 0;
 
   Work& wk = work();
   // Operators: the reduced set, and for an off-origin centre its inverted copies.
@@ -787,26 +791,26 @@ void Calc_SF_Nuclear(int pattern, int reflection, int phase, int nsym, int nat, 
 
   // A fixed part read with the reflection list: F0(-h) is the conjugate of F0(h), so its
   // imaginary part joins the sine sum S8.
-  const int irf = Irf(phase, p);
+  const int irf = J.Control.Irf(phase, p);
   if (irf == 3 || irf == -4) {
-    S1 += ASFA(i, p) / m;
-    S8 += BSFA(i, p) / m;
+    S1 += J.Arrays.ASFA(i, p) / m;
+    S8 += J.Arrays.BSFA(i, p) / m;
   }
   const double A = S1 - S7, B = S3 + S8;
   if (irf != 3 && irf != -4) {
-    ASFA(i, p) = A * m;
-    BSFA(i, p) = B * m;
+    J.Arrays.ASFA(i, p) = A * m;
+    J.Arrays.BSFA(i, p) = B * m;
   }
-  const bool single = std::abs(irf) == 4 && std::abs(Int_Data_Type(phase, p)) < 2;
+  const bool single = std::abs(irf) == 4 && std::abs(J.Reflections.Int_Data_Type(phase, p)) < 2;
   const double f2 = single ? A * A + B * B : S1 * S1 + S3 * S3 + S7 * S7 + S8 * S8;
 
-  if (Fou(p) != 0 || Rpa == -1) {
+  if (J.Control.Fou(p) != 0 || J.Control.Rpa == -1) {
     const double q = A * A + B * B;
     double sphi = q < 1e-5 ? 0.0 : std::clamp(B / std::sqrt(q), -1.0, 1.0);
     double phi = q >= 1e-6 ? std::asin(sphi) : 0.0;
     if (A < 0.0) phi = M_PI - phi;
     if (phi < 0.0) phi += 2.0 * M_PI;
-    FHASEN(i, p) = phi;
+    J.Arrays.FHASEN(i, p) = phi;
   }
   result = m2 * f2;
   if (!deriv) return;
@@ -815,8 +819,8 @@ void Calc_SF_Nuclear(int pattern, int reflection, int phase, int nsym, int nat, 
   wk.dvals.resize(static_cast<std::size_t>(nb) * N_Dslots * Lanes);
   const double Sf[4] = {S1, S3, S7, S8};  // with the fixed part
   block_derivs(tb.blocks.data(), wk.sums.data(), nb, Sf, A, B, single, m2, s2, wk.dvals.data());
-  double* const dv = DERIV.data();
-  const int dlo = DERIV.lbound(1);
+  double* const dv = J.Arrays.DERIV.data();
+  const int dlo = J.Arrays.DERIV.lbound(1);
   const double* const vals = wk.dvals.data();
   for (const Deriv_Entry& e : tb.derivs) dv[e.number - dlo] += e.sign * vals[e.value];
 }

@@ -97,14 +97,14 @@ int& heading_cycle() {
   return c;
 }
 
-double P_(int g, int s) { return Atom_Params.Value(g, s); }
-bool coded(int g, int s) { return Atom_Params.Num(g, s) != 0; }
+double P_(int g, int s) { return job::Job().Control.Atom_Params.Value(g, s); }
+bool coded(int g, int s) { return job::Job().Control.Atom_Params.Num(g, s) != 0; }
 
 void describe(int g, const std::string& code) {
   auto l3 = [&](const char* a, const char* b, const char* c, int s, int w, int d) {
     return std::string(a) + F(P_(g, s), w, d) + b + F(P_(g, s + 1), w, d) + c + F(P_(g, s + 2), w, d);
   };
-  Out_Line(" ==> " + fixfmt::trimmed(Atom_Label(g)) + F(P_(g, 1), 8, 5) + F(P_(g, 2), 8, 5) +
+  Out_Line(" ==> " + fixfmt::trimmed(job::Job().Control.Atom_Label(g)) + F(P_(g, 1), 8, 5) + F(P_(g, 2), 8, 5) +
            F(P_(g, 3), 8, 5));
   if (code == "ELLI") {
     Out_Line(l3("       R1=", "   R2=", "   R3=", 19, 6, 3) + "   Exc.=" + F(P_(g, 22), 7, 3));
@@ -154,7 +154,8 @@ void species_ff(int p, int phase, int k, double s2, double& f, double& fpp, bool
 }
 
 bool derivatives_wanted(int phase) {
-  return Nref_Par != 0 && std::abs(Cry) < 2 && Fixed_Structure(phase) == 0;
+  auto& J = job::Job();
+  return J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && J.Control.Fixed_Structure(phase) == 0;
 }
 
 // Writes d into the slot of the vector when the slot is refined.
@@ -167,13 +168,14 @@ void put(Object_Derivs* d, int g, int slot, double v) {
 void Get_Object_FF(int pattern, int phase, int species, int atom, double s2,
                    const std::array<double, 3>& hr, double& ffr, double& ffi, Object_Derivs* dffr,
                    Object_Derivs* dffi) {
+  auto& J = job::Job();
   const int p = pattern, g = atom;
   ffr = 1.0, ffi = 0.0;
   if (dffr) dffr->fill(0.0);
   if (dffi) dffi->fill(0.0);
   const bool want = derivatives_wanted(phase);
   if (!want) dffr = dffi = nullptr;
-  const std::string code = fixfmt::trimmed(Atom_Typ(g).substr(0, std::min<std::size_t>(4, Atom_Typ(g).size())));
+  const std::string code = fixfmt::trimmed(J.Control.Atom_Typ(g).substr(0, std::min<std::size_t>(4, J.Control.Atom_Typ(g).size())));
   const double Q = static_cast<double>(12.566370614359172 * std::sqrt(s2));
 
   if (code == "SPHS") {
@@ -190,7 +192,7 @@ void Get_Object_FF(int pattern, int phase, int species, int atom, double s2,
     double f = 1.0, fpp = 0.0;
     species_ff(p, phase, species, s2, f, fpp, false);
     const int k = std::abs(species);
-    if (k >= 1 && k <= N_SPE) f -= Dfp(k, p);  // the refined f' takes the table's place
+    if (k >= 1 && k <= N_SPE) f -= J.Structure.Dfp(k, p);  // the refined f' takes the table's place
     ffr = f + P_(g, 19);
     ffi = P_(g, 20);
     put(dffr, g, 19, 1.0);
@@ -230,7 +232,7 @@ void Get_Object_FF(int pattern, int phase, int species, int atom, double s2,
 
   const Object_Setup& st = setup(g, code);
   // Direction of the scattering vector in the object frame.
-  const auto& O = Phase_Cells(phase).Orth_Cr_cel;
+  const auto& O = J.Control.Phase_Cells(phase).Orth_Cr_cel;
   std::array<double, 3> q{};
   for (int c = 0; c < 3; ++c) q[c] = hr[0] * O[0][c] + hr[1] * O[1][c] + hr[2] * O[2][c];
   std::array<std::array<double, 3>, 4> v{};
@@ -327,6 +329,7 @@ void Get_Object_FF(int pattern, int phase, int species, int atom, double s2,
 void Calc_Object_Harmonics(int pattern, int phase, int species, int atom, double s2,
                            const std::array<double, 3>& hr, double& ffr, double& ffi,
                            Object_Derivs* dffr, Object_Derivs* dffi) {
+  auto& J = job::Job();
   const int p = pattern, g = atom;
   ffr = 1.0, ffi = 0.0;
   if (dffr) dffr->fill(0.0);
@@ -336,19 +339,19 @@ void Calc_Object_Harmonics(int pattern, int phase, int species, int atom, double
   species_ff(p, phase, species, s2, f, fpp, true);
   const double Q = static_cast<double>(12.566370614359172 * std::sqrt(s2));
   const double R = P_(g, 19), P = P_(g, 20), x = Q * R;
-  const int rec = Atom_Spc(g);
-  if (rec < 1 || rec > Shape_Count) {
+  const int rec = J.Control.Atom_Spc(g);
+  if (rec < 1 || rec > J.Control.Shape_Count) {
     ffr = 0.0;
     return;
   }
-  const Shape_Record& sh = Shape_Records(rec);
+  const Shape_Record& sh = J.Control.Shape_Records(rec);
   const int n = std::clamp(sh.Terms, 0, 12);
   if (n == 0) {
     ffr = 0.0;
     return;
   }
   // Unit vector along h' in the Cartesian frame, turned by the record's matrix (by columns).
-  const auto& O = Phase_Cells(phase).Orth_Cr_cel;
+  const auto& O = J.Control.Phase_Cells(phase).Orth_Cr_cel;
   std::array<double, 3> q{};
   for (int c = 0; c < 3; ++c) q[c] = hr[0] * O[0][c] + hr[1] * O[1][c] + hr[2] * O[2][c];
   const double qn = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);

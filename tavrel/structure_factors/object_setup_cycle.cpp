@@ -4,6 +4,6 @@
 
 namespace tavrel {
 
-int Object_Setup_Cycle() { return Current_Cycle; }
+int Object_Setup_Cycle() { return job::Job().Cycle.Current_Cycle; }
 
 }  // namespace tavrel

@@ -164,22 +164,23 @@ Harmonic_Values harmonic_values(const std::array<double, 3>& u, int lmax) {
 std::array<std::array<double, 3>, 3> local_matrix(int atom) {
   const int r = Multipole_Index(atom);
   if (r < 1) return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-  return Multipole_Frame_Lines(r).Matrix;
+  return job::Job().Control.Multipole_Frame_Lines(r).Matrix;
 }
 
 std::array<int, 6> record_integers(int atom) {
   const int r = Multipole_Index(atom);
   if (r < 1) return {};
-  return Multipole_Frame_Lines(r).Exponents;
+  return job::Job().Control.Multipole_Frame_Lines(r).Exponents;
 }
 
 }  // namespace multipole_detail
 
 int Multipole_Index(int atom) {
-  const std::string& t = Atom_Typ(atom);
+  auto& J = job::Job();
+  const std::string& t = J.Control.Atom_Typ(atom);
   if (t != "MULT" && t != "DIPO" && t != "QUAD" && t != "HXAP" && t != "DISP") return 0;
-  const int r = Atom_Spc(atom);
-  return r >= 1 && r <= Local_Frame_Count && r <= Max_Frame_Records ? r : 0;
+  const int r = J.Control.Atom_Spc(atom);
+  return r >= 1 && r <= J.Control.Local_Frame_Count && r <= Max_Frame_Records ? r : 0;
 }
 
 namespace {
@@ -197,6 +198,7 @@ void zero_norm(FF_Derivs* dre, FF_Derivs* dim, double& F_re, double& F_im) {
 // phase pairs, then Zeff.
 void orbital_form_factor(int l, int pattern, int atom, double s2, const std::array<double, 3>& u,
                          double& F_re, double& F_im, FF_Derivs* dre, FF_Derivs* dim) {
+  auto& J = job::Job();
   const Gaunt_Table& T = gaunt_table(l);
   const int K = T.K;
   const int zslot = 2 * K + 19;
@@ -205,9 +207,9 @@ void orbital_form_factor(int l, int pattern, int atom, double s2, const std::arr
   std::array<double, 7> A{}, ph{};
   double N2 = 0.0;
   for (int i = 0; i < K; ++i) {
-    A[static_cast<std::size_t>(i)] = Atom_Params.Value(atom, amp_slot(i));
+    A[static_cast<std::size_t>(i)] = J.Control.Atom_Params.Value(atom, amp_slot(i));
     if (i > 0) {
-      double& p = Atom_Params.Value(atom, phase_slot(i));
+      double& p = J.Control.Atom_Params.Value(atom, phase_slot(i));
       p = reduce_phase(p);
       ph[static_cast<std::size_t>(i)] = p * Deg;
     }
@@ -220,8 +222,8 @@ void orbital_form_factor(int l, int pattern, int atom, double s2, const std::arr
   }
   std::array<double, 7> a{};
   for (int i = 0; i < K; ++i) a[static_cast<std::size_t>(i)] = A[static_cast<std::size_t>(i)] / NA;
-  const double occ = Atom_Params.Value(atom, 19);
-  const double zeff = Atom_Params.Value(atom, zslot);
+  const double occ = J.Control.Atom_Params.Value(atom, 19);
+  const double zeff = J.Control.Atom_Params.Value(atom, zslot);
 
   // Radial integrals of orders 0, 2, .., 2l.
   // The integrals depend on the length of the scattering vector only: the symmetry copies of
@@ -234,7 +236,7 @@ void orbital_form_factor(int l, int pattern, int atom, double s2, const std::arr
   };
   static Radial_Cache cache;
   const int rm = record_integers(atom)[1];
-  const int species = std::abs(Atom_Species(atom, 2, pattern));
+  const int species = std::abs(J.Structure.Atom_Species(atom, 2, pattern));
   // Tabulated integrals are read afresh each time (the species table is the caller's).
   const bool tabulated = rm >= 0 && rm <= l;
   if (tabulated || !(cache.valid && cache.l == l && cache.rm == rm && cache.zeff == zeff && cache.s2 == s2)) {

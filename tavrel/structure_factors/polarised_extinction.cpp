@@ -16,22 +16,23 @@ void Calc_Polarised_Extinction(int pattern, int reflection, int phase,
                                double& y_minus, double& y_sf, std::array<double, 6>& dplus,
                                std::array<double, 6>& dminus, std::array<double, 6>& dsf,
                                std::array<double, 6>& dmag) {
+  auto& J = job::Job();
   dplus.fill(0.0);
   dminus.fill(0.0);
   dsf.fill(0.0);
   dmag.fill(0.0);
   y_plus = y_minus = y_sf = 1.0;
   const double h = hkl[0], k = hkl[1], l = hkl[2];
-  if (std::lround(std::abs(h) + std::abs(k) + std::abs(l)) == 0 || std::abs(Ipow) >= 2) return;
-  const double lam = SX_Lambda;
-  const double q2 = GAM(reflection, pattern);
+  if (std::lround(std::abs(h) + std::abs(k) + std::abs(l)) == 0 || std::abs(J.Reader.Ipow) >= 2) return;
+  const double lam = J.Reader.SX_Lambda;
+  const double q2 = J.Arrays.GAM(reflection, pattern);
   const double N2 = A_N * A_N + B_N * B_N, M2 = A_M * A_M + B_M * B_M;
   const double C2 = 2.0 * (A_N * A_M + B_N * B_M);
   const std::array<double, 3> I = {N2 + q2 * (M2 + C2), N2 + q2 * (M2 - C2), q2 * (1.0 - q2) * M2};
   std::array<double*, 3> y = {&y_plus, &y_minus, &y_sf};
   std::array<std::array<double, 6>*, 3> dp = {&dplus, &dminus, &dsf};
-  const int model = Phase_Flags(phase).Ext_Model;
-  auto ext = [&](int j) { return Phase_Pattern_Params.Value(phase, 12 + j, pattern); };
+  const int model = J.Control.Phase_Flags(phase).Ext_Model;
+  auto ext = [&](int j) { return job::Job().Control.Phase_Pattern_Params.Value(phase, 12 + j, pattern); };
   const double sl2 = s2 * lam * lam;
   if (sl2 > 1.0) return;  // no valid factor: left at 1
   // dy/dI of each factor (models 1 and 4), 0 when the intensity is under the model's threshold.
@@ -50,10 +51,10 @@ void Calc_Polarised_Extinction(int pattern, int reflection, int phase,
         if (std::abs(I[static_cast<std::size_t>(c)]) > 0.001)
           dydI[static_cast<std::size_t>(c)] = (yy * yy * yy - yy) / (2.0 * I[static_cast<std::size_t>(c)]);
       } else {
-        const std::array<double, 4> rec = {REFS(reflection, 1, pattern), lam / sin2t,
-                                           REFS(reflection, 2, pattern), REFS(reflection, 3, pattern)};
-        const bool want = Phase_Pattern_Params.Num(phase, 13, pattern) != 0 ||
-                          Phase_Pattern_Params.Num(phase, 14, pattern) != 0;
+        const std::array<double, 4> rec = {J.Arrays.REFS(reflection, 1, pattern), lam / sin2t,
+                                           J.Arrays.REFS(reflection, 2, pattern), J.Arrays.REFS(reflection, 3, pattern)};
+        const bool want = J.Control.Phase_Pattern_Params.Num(phase, 13, pattern) != 0 ||
+                          J.Control.Phase_Pattern_Params.Num(phase, 14, pattern) != 0;
         double yy = 1.0, dT = 0.0, dG = 0.0;
         if (want) {
           Calc_Extinction_BC(I[static_cast<std::size_t>(c)], rec, ext(1), ext(2), model - 1, yy, &dT, &dG);

@@ -110,7 +110,7 @@ void Tabulated_Radial_Integrals(int pattern, int species, double s2, std::span<d
   if (species < 1 || species > N_SPE) return;
   const int ng = std::min<int>(static_cast<int>(V.size()), 4);
   for (int g = 0; g < ng; ++g) {
-    auto c = [&](int i) { return Form_Values(7 * g + i, species, pattern); };
+    auto c = [&](int i) { return job::Job().Structure.Form_Values(7 * g + i, species, pattern); };
     double v = c(7) + c(1) * std::exp(-c(2) * s2) + c(3) * std::exp(-c(4) * s2) +
                c(5) * std::exp(-c(6) * s2);
     if (g > 0) v *= s2;

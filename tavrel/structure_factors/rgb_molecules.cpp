@@ -64,7 +64,7 @@ std::vector<RB_Vec3> place(int phase, int n, const std::vector<std::array<double
   }
   w.Conn[0] = {0, 0, 0};
   Zmatrix_to_Cartesian(w);
-  Cartesian_to_Fractional(w, Phase_Cells(phase));
+  Cartesian_to_Fractional(w, job::Job().Control.Phase_Cells(phase));
   return w.Coor;
 }
 
@@ -228,6 +228,7 @@ void List_Molecule(const RGB_Molecule_Type& m, std::optional<int> unit) {
 }
 
 void Connectivity(RGB_Molecule_Type& m, std::optional<double> d_min, std::optional<double> d_max) {
+  auto& J = job::Job();
   const double lo = d_min.value_or(0.6), hi = d_max.value_or(3.0);
   const int n = std::min<int>(m.Natoms, static_cast<int>(m.Coor.size()));
   std::vector<std::vector<double>> D(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n), 0.0));
@@ -277,19 +278,20 @@ void Connectivity(RGB_Molecule_Type& m, std::optional<double> d_min, std::option
     const auto& r = ref[static_cast<std::size_t>(k - 1)];
     const bool bad = r[0] == 0 || (k >= 3 && r[1] == 0) || (k >= 4 && r[2] == 0);
     if (bad) {
-      Err_RGB_Molec = true;
-      Err_RGB_Molec_Mess = "Error in Connectivity: Some Index are zeros";
+      J.Structure.Err_RGB_Molec = true;
+      J.Structure.Err_RGB_Molec_Mess = "Error in Connectivity: Some Index are zeros";
     }
   }
 }
 
 void Cartesian_to_Zmatrix(RGB_Molecule_Type& m, const KSX_Crystal_Metrics::Cell_Type& cell,
                           std::optional<double> d_min, std::optional<double> d_max) {
+  auto& J = job::Job();
   const int n = std::min<int>(m.Natoms, static_cast<int>(m.Coor.size()));
   if (!m.Conn_Known) {
     Connectivity(m, d_min, d_max);
-    if (Err_RGB_Molec) {
-      Err_RGB_Molec_Mess = "Error in Cartesian_to_Zmatrix: the connectivity is wrong";
+    if (J.Structure.Err_RGB_Molec) {
+      J.Structure.Err_RGB_Molec_Mess = "Error in Cartesian_to_Zmatrix: the connectivity is wrong";
       return;
     }
   }
@@ -321,8 +323,8 @@ void Cartesian_to_Zmatrix(RGB_Molecule_Type& m, const KSX_Crystal_Metrics::Cell_
   for (int i = 3; i < n; ++i) {
     const auto& c = m.Conn[static_cast<std::size_t>(i)];
     if (c[0] < 1 || c[1] < 1 || c[2] < 1 || c[0] > n || c[1] > n || c[2] > n) {
-      Err_RGB_Molec = true;
-      Err_RGB_Molec_Mess = "Error in Cartesian_to_Zmatrix: the connectivity is wrong for atom: " +
+      J.Structure.Err_RGB_Molec = true;
+      J.Structure.Err_RGB_Molec_Mess = "Error in Cartesian_to_Zmatrix: the connectivity is wrong for atom: " +
                            fixfmt::pad(m.AtLabel[static_cast<std::size_t>(i)], 6);
       return;
     }
@@ -338,23 +340,24 @@ void Cartesian_to_Zmatrix(RGB_Molecule_Type& m, const KSX_Crystal_Metrics::Cell_
 }
 
 void Calc_Molecule_Atoms(int p) {
+  auto& J = job::Job();
   int m0 = 0;
-  for (int q = 1; q < p; ++q) m0 += Phase_Molecule_Count(q);
+  for (int q = 1; q < p; ++q) m0 += J.Structure.Phase_Molecule_Count(q);
   auto& jac = jacobians()[static_cast<std::size_t>(std::clamp(p, 0, NPHT))];
   jac.clear();
-  for (int m = m0 + 1; m <= m0 + Phase_Molecule_Count(p) && m <= Max_RB_Molecules; ++m) {
-    const int f = Molecule_First_Atom(m), n = Molecule_Atom_Count(m);
+  for (int m = m0 + 1; m <= m0 + J.Structure.Phase_Molecule_Count(p) && m <= Max_RB_Molecules; ++m) {
+    const int f = J.Structure.Molecule_First_Atom(m), n = J.Structure.Molecule_Atom_Count(m);
     if (f < 1 || n < 1 || f + n - 1 > NATS) continue;
-    RGB_Molecule_Type& R = RGB_Molecules[static_cast<std::size_t>(m - 1)];
+    RGB_Molecule_Type& R = J.Structure.RGB_Molecules[static_cast<std::size_t>(m - 1)];
     if (!R.Allocated || R.Natoms != n) Alloc_Molecule_Atoms(R, n);
     std::string prefix;
     int number = 0;
-    if (Split_Atom_Label(Atom_Label(f), prefix, number)) {
-      Atom_Label_Prefix(f) = prefix;
-      Atom_Group_Seq(f) = number;
+    if (Split_Atom_Label(J.Control.Atom_Label(f), prefix, number)) {
+      J.Structure.Atom_Label_Prefix(f) = prefix;
+      J.Structure.Atom_Group_Seq(f) = number;
     }
-    auto V = [&](int a, int s) { return Atom_Params.Value(a, s); };
-    R.Name = "RGB_" + fixfmt::pad(Atom_Label_Prefix(f), 2);
+    auto V = [&](int a, int s) { return job::Job().Control.Atom_Params.Value(a, s); };
+    R.Name = "RGB_" + fixfmt::pad(J.Structure.Atom_Label_Prefix(f), 2);
     R.Coor_Type = "Z";
     R.Therm_Type = "ISO";
     R.Conn_Known = true;
@@ -366,8 +369,8 @@ void Calc_Molecule_Atoms(int p) {
     for (int i = 0; i < n; ++i) {
       const int a = f + i;
       const std::size_t k = static_cast<std::size_t>(i);
-      R.AtLabel[k] = Atom_Label(a);
-      R.AtSpecies[k] = Atom_Typ(a);
+      R.AtLabel[k] = J.Control.Atom_Label(a);
+      R.AtSpecies[k] = J.Control.Atom_Typ(a);
       R.Coor[k] = {V(a, 9), V(a, 10) * Deg, V(a, 11) * Deg};
       R.Biso[k] = V(a, 4);
       R.Occ[k] = V(a, 5);
@@ -377,20 +380,20 @@ void Calc_Molecule_Atoms(int p) {
     }
     R.Conn[0] = {0, 0, 0};
     RGB_Molecule_Type W = R;
-    if (Molecule_Listing_On) List_Molecule(W, Listing_Unit);
+    if (J.Structure.Molecule_Listing_On) List_Molecule(W, Listing_Unit);
     Zmatrix_to_Cartesian(W);
-    if (Molecule_Listing_On) List_Molecule(W, Listing_Unit);
+    if (J.Structure.Molecule_Listing_On) List_Molecule(W, Listing_Unit);
     for (int i = 0; i < n; ++i) {
       const std::size_t k = static_cast<std::size_t>(i);
-      Atom_Local_Cart(f + i) = RB_Apply(W.Euler, W.Coor[k]);
+      J.Structure.Atom_Local_Cart(f + i) = RB_Apply(W.Euler, W.Coor[k]);
       double r = 0.0, t = 0.0, ph = 0.0;
       KSX_Math_3D::get_spheric_coord_dp(W.Coor[k], r, t, ph);
-      Atom_Local_Sph(f + i) = {r, t, ph};
+      J.Structure.Atom_Local_Sph(f + i) = {r, t, ph};
     }
-    Cartesian_to_Fractional(W, Phase_Cells(p));
+    Cartesian_to_Fractional(W, J.Control.Phase_Cells(p));
     for (int i = 0; i < n; ++i)
-      for (int c = 0; c < 3; ++c) Atom_Params.Value(f + i, 1 + c) = W.Coor[static_cast<std::size_t>(i)][c];
-    if (Molecule_Listing_On) List_Molecule(W, Listing_Unit);
+      for (int c = 0; c < 3; ++c) J.Control.Atom_Params.Value(f + i, 1 + c) = W.Coor[static_cast<std::size_t>(i)][c];
+    if (J.Structure.Molecule_Listing_On) List_Molecule(W, Listing_Unit);
 
     // Jacobians of the positions for the refined values that place the atoms: the orientation
     // of the molecule and the distance, bond and torsion angles of each atom (the centre moves
@@ -398,10 +401,10 @@ void Calc_Molecule_Atoms(int p) {
     constexpr double h = 1.0e-6;
     std::vector<std::pair<int, int>> params;
     for (int s : {7, 8, 15})
-      if (Atom_Params.Num(f, s) != 0) params.emplace_back(f, s);
+      if (J.Control.Atom_Params.Num(f, s) != 0) params.emplace_back(f, s);
     for (int i = 1; i < n; ++i)
       for (int s : {9, 10, 11})
-        if (Atom_Params.Num(f + i, s) != 0) params.emplace_back(f + i, s);
+        if (J.Control.Atom_Params.Num(f + i, s) != 0) params.emplace_back(f + i, s);
     for (const auto& [a, s] : params) {
       auto up = slots, down = slots;
       up[static_cast<std::size_t>(a - f)][static_cast<std::size_t>(s)] += h;

@@ -50,9 +50,9 @@ constexpr Mass_Entry Element_Mass_Table[] = {
 using fixfmt::F;
 using fixfmt::I;
 
-double& V(int a, int s) { return Atom_Params.Value(a, s); }
+double& V(int a, int s) { return job::Job().Control.Atom_Params.Value(a, s); }
 
-RB_Vec3 frac_to_cart(int ph, const RB_Vec3& x) { return RB_Apply(Phase_Cells(ph).Cr_Orth_cel, x); }
+RB_Vec3 frac_to_cart(int ph, const RB_Vec3& x) { return RB_Apply(job::Job().Control.Phase_Cells(ph).Cr_Orth_cel, x); }
 RB_Vec3 add(const RB_Vec3& a, const RB_Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
 RB_Vec3 sub(const RB_Vec3& a, const RB_Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 RB_Vec3 position(int a) { return {V(a, 1), V(a, 2), V(a, 3)}; }
@@ -96,26 +96,28 @@ void both(const std::string& l) {
 
 // Orientation of group j from its three angles, with the derivative matrices.
 void set_orientation(int j, double theta, double phi, double chi) {
-  Group_Angles(j) = {chi, phi, theta};
-  Group_Orient(j) = RB_Mul(RB_Rz(phi), RB_Ry(theta));
-  Group_Rot_Chi(j) = RB_Rz(chi);
-  Group_Rot(j) = RB_Mul(Group_Orient(j), Group_Rot_Chi(j));
-  Group_dRot_Theta(j) = RB_Mul(RB_Mul(RB_Rz(phi), dRy(theta)), RB_Rz(chi));
-  Group_dRot_Phi(j) = RB_Mul(RB_Mul(dRz(phi), RB_Ry(theta)), RB_Rz(chi));
-  Group_dRot_Chi(j) = RB_Mul(RB_Mul(RB_Rz(phi), RB_Ry(theta)), dRz(chi));
+  auto& J = job::Job();
+  J.Structure.Group_Angles(j) = {chi, phi, theta};
+  J.Structure.Group_Orient(j) = RB_Mul(RB_Rz(phi), RB_Ry(theta));
+  J.Structure.Group_Rot_Chi(j) = RB_Rz(chi);
+  J.Structure.Group_Rot(j) = RB_Mul(J.Structure.Group_Orient(j), J.Structure.Group_Rot_Chi(j));
+  J.Structure.Group_dRot_Theta(j) = RB_Mul(RB_Mul(RB_Rz(phi), dRy(theta)), RB_Rz(chi));
+  J.Structure.Group_dRot_Phi(j) = RB_Mul(RB_Mul(dRz(phi), RB_Ry(theta)), RB_Rz(chi));
+  J.Structure.Group_dRot_Chi(j) = RB_Mul(RB_Mul(RB_Rz(phi), RB_Ry(theta)), dRz(chi));
 }
 
 // Spherical internal coordinates of a group atom by its KIND.
 void internal_coordinates(int I_atom) {
-  const int kind = Atom_Coord_Type(I_atom);
+  auto& J = job::Job();
+  const int kind = J.Control.Atom_Coord_Type(I_atom);
   if (kind == 0) {
-    Atom_Local_Sph(I_atom) = {V(I_atom, 9), V(I_atom, 10), V(I_atom, 11)};
+    J.Structure.Atom_Local_Sph(I_atom) = {V(I_atom, 9), V(I_atom, 10), V(I_atom, 11)};
   } else if (kind == 1) {
-    Atom_Local_Sph(I_atom) = spherical({V(I_atom, 9), V(I_atom, 10), V(I_atom, 11)});
+    J.Structure.Atom_Local_Sph(I_atom) = spherical({V(I_atom, 9), V(I_atom, 10), V(I_atom, 11)});
   } else if (kind == 2) {
     RB_Vec3 c{};
     KSX_Math_3D::get_cart_from_cylin_dp(V(I_atom, 9), V(I_atom, 10), V(I_atom, 11), c);
-    Atom_Local_Sph(I_atom) = spherical(c);
+    J.Structure.Atom_Local_Sph(I_atom) = spherical(c);
   }
 }
 
@@ -131,18 +133,20 @@ void decode(double code, int& t, int& n) {
 }
 
 void split_or_stop(int a) {
+  auto& J = job::Job();
   std::string prefix;
   int number = 0;
-  if (!Split_Atom_Label(Atom_Label(a), prefix, number))
-    stop(" Error reading the number of the atom label: " + fixfmt::trimmed(Atom_Label(a)));
-  Atom_Label_Prefix(a) = prefix;
-  Atom_Group_Seq(a) = number;
+  if (!Split_Atom_Label(J.Control.Atom_Label(a), prefix, number))
+    stop(" Error reading the number of the atom label: " + fixfmt::trimmed(J.Control.Atom_Label(a)));
+  J.Structure.Atom_Label_Prefix(a) = prefix;
+  J.Structure.Atom_Group_Seq(a) = number;
 }
 
 void check_prefix(int a, int j) {
-  if (j >= 1 && Atom_Label_Prefix(a) == Group_Prefix(j)) return;
+  auto& J = job::Job();
+  if (j >= 1 && J.Structure.Atom_Label_Prefix(a) == J.Structure.Group_Prefix(j)) return;
   Write_Message(" =>PB : Atoms in a group must have the same label i.e \"" +
-                (j >= 1 ? Group_Prefix(j) : std::string("  ")) + "\"");
+                (j >= 1 ? J.Structure.Group_Prefix(j) : std::string("  ")) + "\"");
   stop("  Atoms in a group must have the same label");
 }
 
@@ -150,16 +154,17 @@ void check_prefix(int a, int j) {
 // angles theta, phi (stored back in columns 7 and 8).
 void satellite(int ph, int natoms, int atom_offset, int first_offset, int I_atom, int j, int n,
                double& theta, double& phi) {
-  Group_Ref_Group(j) = n;
+  auto& J = job::Job();
+  J.Structure.Group_Ref_Group(j) = n;
   int a1 = 0, a2 = 0;
   decode(V(I_atom, 16), a1, a2);
-  Group_Ref_Atoms(j) = {a1, a2};
+  J.Structure.Group_Ref_Atoms(j) = {a1, a2};
   int counter = first_offset;
   bool found = false;
   for (int k = 1; k <= natoms; ++k) {
     const int a = atom_offset + k;
-    if (Atom_Group_Seq(a) == 1) ++counter;
-    if (counter == n && a == a1 && Atom_Group_Seq(a) != 0) {
+    if (J.Structure.Atom_Group_Seq(a) == 1) ++counter;
+    if (counter == n && a == a1 && J.Structure.Atom_Group_Seq(a) != 0) {
       found = true;
       break;
     }
@@ -170,17 +175,17 @@ void satellite(int ph, int natoms, int atom_offset, int first_offset, int I_atom
     stop(" Satellite group without ref. group");
   }
   if (n >= j) stop("Put Main Group before its satellites");
-  Group_Ref_Point1(j) = position(a1);
+  J.Structure.Group_Ref_Point1(j) = position(a1);
   if (a2 != 0 && a2 >= 1 && a2 <= NATS) {
-    Group_Ref_Point2(j) = position(a2);
+    J.Structure.Group_Ref_Point2(j) = position(a2);
     const RB_Vec3 v = frac_to_cart(ph, sub(position(a1), position(a2)));
     const RB_Vec3 s = spherical(v);
     theta = s[1];
     phi = s[2];
   } else {
-    Group_Ref_Point2(j) = {0.0, 0.0, 0.0};
-    theta = Group_Angles(n)[2];
-    phi = Group_Angles(n)[1];
+    J.Structure.Group_Ref_Point2(j) = {0.0, 0.0, 0.0};
+    theta = J.Structure.Group_Angles(n)[2];
+    phi = J.Structure.Group_Angles(n)[1];
   }
   V(I_atom, 7) = theta;
   V(I_atom, 8) = phi;
@@ -188,13 +193,14 @@ void satellite(int ph, int natoms, int atom_offset, int first_offset, int I_atom
 
 // ---- Listing of the groups and conversion of free-atom ADPs ----
 
-std::string prefix2(int j) { return fixfmt::pad(Group_Prefix(j), 2); }
+std::string prefix2(int j) { return fixfmt::pad(job::Job().Structure.Group_Prefix(j), 2); }
 // An atom label as the listing writes it: its whole 6-character field (blank for no atom).
 std::string label6(int a) {
-  return fixfmt::pad(a >= 1 && a <= NATS ? Atom_Label(a) : std::string(), 6).substr(0, 6);
+  return fixfmt::pad(a >= 1 && a <= NATS ? job::Job().Control.Atom_Label(a) : std::string(), 6).substr(0, 6);
 }
 
 void list_phase(int ph, int natoms, int atom_offset, int first_offset, bool listed_phase) {
+  auto& J = job::Job();
   const int p_first = first_offset;
   if (listed_phase) {
     screen(" ");
@@ -202,12 +208,12 @@ void list_phase(int ph, int natoms, int atom_offset, int first_offset, bool list
     listing("");
     listing(" ==========> Phase " + I(ph, 2));
   }
-  const auto& O = Phase_Cells(ph).Orth_Cr_cel;
-  for (int j = p_first + 1; j <= Group_Count; ++j) {
-    if (std::abs(Group_Type(j)) == 3 && Group_Com_Flag(j) == 1) {
+  const auto& O = J.Control.Phase_Cells(ph).Orth_Cr_cel;
+  for (int j = p_first + 1; j <= J.Structure.Group_Count; ++j) {
+    if (std::abs(J.Structure.Group_Type(j)) == 3 && J.Structure.Group_Com_Flag(j) == 1) {
       listing("");
-      listing(" => Mass of RBG no.: " + I(j, 2) + " is " + F(Group_Mass(j), 8, 1) + " atomic units");
-      const RB_Vec3 c = add(Group_Origin(j), RB_Apply(O, Group_Com(j)));
+      listing(" => Mass of RBG no.: " + I(j, 2) + " is " + F(J.Structure.Group_Mass(j), 8, 1) + " atomic units");
+      const RB_Vec3 c = add(J.Structure.Group_Origin(j), RB_Apply(O, J.Structure.Group_Com(j)));
       listing(" => Fractional coordinates of the Center of Mass:" + F(c[0], 9, 4) + F(c[1], 9, 4) +
               F(c[2], 9, 4));
       listing("");
@@ -217,14 +223,15 @@ void list_phase(int ph, int natoms, int atom_offset, int first_offset, bool list
   int t = 0;
   const std::string header = " Nr   X     Y     Z     Biso      D     Alpha     Rz";
   auto row = [&](int a) {
-    const RB_Vec3& s = Atom_Local_Sph(a);
-    both(" " + I(Atom_Group_Seq(a), 2) + F(V(a, 1), 6, 3) + F(V(a, 2), 6, 3) + F(V(a, 3), 6, 3) +
+    auto& J = job::Job();
+    const RB_Vec3& s = J.Structure.Atom_Local_Sph(a);
+    both(" " + I(J.Structure.Atom_Group_Seq(a), 2) + F(V(a, 1), 6, 3) + F(V(a, 2), 6, 3) + F(V(a, 3), 6, 3) +
          F(V(a, 4), 8, 3) + F(s[0], 8, 3) + F(s[1], 8, 3) + F(s[2], 8, 3));
   };
   for (int i = 1; i <= natoms; ++i) {
     const int a = atom_offset + i;
-    const std::string label = fixfmt::pad(Atom_Label(a), 6);
-    if (Atom_Group_Seq(a) == 0) {
+    const std::string label = fixfmt::pad(J.Control.Atom_Label(a), 6);
+    if (J.Structure.Atom_Group_Seq(a) == 0) {
       const bool list = V(a, 6) < 0.0;
       if (list)
         both(" " + label + F(V(a, 1), 6, 3) + F(V(a, 2), 6, 3) + F(V(a, 3), 6, 3) + "  Biso:" +
@@ -250,7 +257,7 @@ void list_phase(int ph, int natoms, int atom_offset, int first_offset, bool list
           V(a, 12) = Two_Pi2 * b[0][1];
           V(a, 13) = Two_Pi2 * b[0][2];
           V(a, 14) = Two_Pi2 * b[1][2];
-          Dum = 1;
+          J.Control.Dum = 1;
           converted = true;
         } else if (f != 0) {
           Write_Message("Error in converting atomic temperature factors");
@@ -266,9 +273,9 @@ void list_phase(int ph, int natoms, int atom_offset, int first_offset, bool list
       }
       continue;
     }
-    if (Atom_Group_Seq(a) == 1) {
+    if (J.Structure.Atom_Group_Seq(a) == 1) {
       ++j;
-      t = Group_Type(j);
+      t = J.Structure.Group_Type(j);
       if (t == -1 || t == -3 || t == -5) {
         screen(" ");
         screen(" ==> Standard option : rigid-body group " + prefix2(j) + " Nr " + I(j, 2));
@@ -276,23 +283,23 @@ void list_phase(int ph, int natoms, int atom_offset, int first_offset, bool list
         listing(" ==> Standard option : rigid-body group " + prefix2(j) + " Nr " + I(j, 2));
         if (t == -3) both(" ==> Generating spherical coordinates");
       } else if (t == -2) {
-        const auto [a1, a2] = Group_Ref_Atoms(j);
+        const auto [a1, a2] = J.Structure.Group_Ref_Atoms(j);
         const std::string l1 = label6(a1);
         const std::string l2 = a2 >= 1 && a2 <= NATS ? label6(a2) : l1;
         both(" ==> Satellite group " + prefix2(j) + " Nr " + I(j, 2) + "  -> reference atoms : (" + l1 +
-             "," + l2 + ") of group Nr " + I(Group_Ref_Group(j), 2));
+             "," + l2 + ") of group Nr " + I(J.Structure.Group_Ref_Group(j), 2));
       }
       if (t < 0 && t != -4) {
-        const RB_Vec3& o = Group_Origin(j);
-        const RB_Vec3& g = Group_Angles(j);
+        const RB_Vec3& o = J.Structure.Group_Origin(j);
+        const RB_Vec3& g = J.Structure.Group_Angles(j);
         both(" " + prefix2(j) + " :" + F(o[0], 6, 3) + F(o[1], 6, 3) + F(o[2], 6, 3) + "    Theta :" +
              F(g[2], 6, 3) + "  Phi :" + F(g[1], 6, 3) + "  Chi :" + F(g[0], 6, 3));
       }
       if (t == -5) {
-        const RB_Vec3 c = add(Group_Origin(j), RB_Apply(O, Group_Com(j)));
-        const auto& T = Group_T(j);
-        const auto& L = Group_L(j);
-        const auto& S = Group_S(j);
+        const RB_Vec3 c = add(J.Structure.Group_Origin(j), RB_Apply(O, J.Structure.Group_Com(j)));
+        const auto& T = J.Structure.Group_T(j);
+        const auto& L = J.Structure.Group_L(j);
+        const auto& S = J.Structure.Group_S(j);
         constexpr double k = 3282.8064, d = 57.29578;
         listing(" ==> TLS option: coord. of centre of mass:" + F(c[0], 6, 3) + F(c[1], 6, 3) + F(c[2], 6, 3));
         // T (11 12 13 / 22 23 / 33), L in degrees^2, S in degrees A, row by row.
@@ -322,8 +329,8 @@ void list_phase(int ph, int natoms, int atom_offset, int first_offset, bool list
         screen(s1);
         screen(s2);
         screen(s3);
-        const bool last = Current_Cycle == NCY;
-        if (Listing_On) List_TL_Eigen(Group_Prefix(j), T, L, j, Listing_Unit, Summary_Unit, last ? 1 : 0, 1);
+        const bool last = J.Cycle.Current_Cycle == J.Control.NCY;
+        if (Listing_On) List_TL_Eigen(J.Structure.Group_Prefix(j), T, L, j, Listing_Unit, Summary_Unit, last ? 1 : 0, 1);
       }
       if (t == -1 || t == -3 || t == -5) {
         listing(header);
@@ -334,25 +341,25 @@ void list_phase(int ph, int natoms, int atom_offset, int first_offset, bool list
     }
     if (j < 1) continue;
     if (t == -1 || t == -3 || t == -5) {
-      if (Atom_Group_Seq(a) != 1) row(a);
+      if (J.Structure.Atom_Group_Seq(a) != 1) row(a);
       continue;
     }
     if (std::abs(t) == 2 && t < 0) {
-      const auto& C = Phase_Cells(ph).Cr_Orth_cel;
+      const auto& C = J.Control.Phase_Cells(ph).Cr_Orth_cel;
       auto dist = [&](const RB_Vec3& u, const RB_Vec3& v) {
         const RB_Vec3 c = RB_Apply(C, sub(u, v));
         return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
       };
-      const auto [a1, a2] = Group_Ref_Atoms(j);
+      const auto [a1, a2] = J.Structure.Group_Ref_Atoms(j);
       const std::string lab = label6(a), lab1 = label6(a1), lab2 = label6(a2);
       auto zero = [&](const std::string& x, const std::string& y) {
         both(" **** The distance (" + x + ")-(" + y + ") is zero ****");
       };
-      const RB_Vec3 x = position(a), P1 = Group_Ref_Point1(j), P2 = Group_Ref_Point2(j);
+      const RB_Vec3 x = position(a), P1 = J.Structure.Group_Ref_Point1(j), P2 = J.Structure.Group_Ref_Point2(j);
       const double d1 = dist(x, P1);
       if (d1 < 1e-6) zero(lab, lab1);
       double alpha = 0.0;
-      const int s1 = a1 >= 1 && a1 <= NATS ? Atom_Group_Seq(a1) : 0;
+      const int s1 = a1 >= 1 && a1 <= NATS ? J.Structure.Atom_Group_Seq(a1) : 0;
       if (a2 != 0) {
         const double d2 = dist(P1, P2);
         if (d2 < 1e-6) {
@@ -366,15 +373,15 @@ void list_phase(int ph, int natoms, int atom_offset, int first_offset, bool list
           alpha = std::acos(q) * 57.29577951308232;
         }
       }
-      const int sq = Atom_Group_Seq(a);
+      const int sq = J.Structure.Atom_Group_Seq(a);
       const std::string head = " " + I(sq, 2) + F(x[0], 6, 3) + F(x[1], 6, 3) + F(x[2], 6, 3) + F(V(a, 4), 8, 3);
       if (std::abs(alpha) <= 1e-7) {
         both(head + " D(" + I(sq, 2) + "-" + I(s1, 2) + ") :" + F(d1, 6, 3) + "                      RZ:" +
-             F(Atom_Local_Sph(a)[2], 6, 3));
+             F(J.Structure.Atom_Local_Sph(a)[2], 6, 3));
       } else {
-        const int s2 = a2 >= 1 && a2 <= NATS ? Atom_Group_Seq(a2) : 0;
+        const int s2 = a2 >= 1 && a2 <= NATS ? J.Structure.Atom_Group_Seq(a2) : 0;
         both(head + " D(" + I(sq, 2) + "-" + I(s1, 2) + ") :" + F(d1, 6, 3) + " (" + I(sq, 2) + "-" +
-             I(s1, 2) + "-" + I(s2, 2) + ") :" + F(alpha, 8, 3) + " RZ:" + F(Atom_Local_Sph(a)[2], 6, 3));
+             I(s1, 2) + "-" + I(s2, 2) + ") :" + F(alpha, 8, 3) + " RZ:" + F(J.Structure.Atom_Local_Sph(a)[2], 6, 3));
       }
     }
   }
@@ -401,23 +408,24 @@ RB_Vec3 RB_Apply(const RB_Mat3& a, const RB_Vec3& v) {
 }
 
 void Reset_Rigid_Body_Groups() {
-  Atom_Group_Seq.fill(0);
-  Atom_Label_Prefix.fill("");
-  Atom_Local_Sph.fill({});
-  Atom_Local_Cart.fill({});
-  Group_Type.fill(0);
-  Group_Is_TLS.fill(0);
-  Group_TLS_Block.fill(0);
-  Group_Com.fill({});
-  Group_Mass.fill(0.0);
-  Phase_Groups_Done.fill(0);
-  Phase_Group_Offset.fill(0);
-  Phase_Molecule_Count.fill(0);
-  Group_Count = 0;
-  TLS_Param_Start = TLS_First_Position;
-  Ort_File_Done = false;
-  Group_Setup_Cycle = -1;
-  for (auto& m : RGB_Molecules) m = RGB_Molecule_Type{};
+  auto& J = job::Job();
+  J.Structure.Atom_Group_Seq.fill(0);
+  J.Structure.Atom_Label_Prefix.fill("");
+  J.Structure.Atom_Local_Sph.fill({});
+  J.Structure.Atom_Local_Cart.fill({});
+  J.Structure.Group_Type.fill(0);
+  J.Structure.Group_Is_TLS.fill(0);
+  J.Structure.Group_TLS_Block.fill(0);
+  J.Structure.Group_Com.fill({});
+  J.Structure.Group_Mass.fill(0.0);
+  J.Structure.Phase_Groups_Done.fill(0);
+  J.Structure.Phase_Group_Offset.fill(0);
+  J.Structure.Phase_Molecule_Count.fill(0);
+  J.Structure.Group_Count = 0;
+  J.Structure.TLS_Param_Start = TLS_First_Position;
+  J.Structure.Ort_File_Done = false;
+  J.Structure.Group_Setup_Cycle = -1;
+  for (auto& m : J.Structure.RGB_Molecules) m = RGB_Molecule_Type{};
 }
 
 bool Split_Atom_Label(const std::string& label, std::string& prefix, int& number) {
@@ -458,8 +466,9 @@ namespace {
 
 // full: the set-up of the powder kernel (banner, check file, listing).
 void setup_groups(int pattern, int phase, int natoms, int atom_offset, bool full) {
-  if (full && !RB_Banner_Done) {
-    RB_Banner_Done = true;
+  auto& J = job::Job();
+  if (full && !J.Structure.RB_Banner_Done) {
+    J.Structure.RB_Banner_Done = true;
     const std::string version = "Rigid-body-constraints / TLS option  Version 2.0 (January 2005)";
     const std::string credit = "Rigid bodies, satellites, TLS groups and Z-matrix molecules";
     const std::string rule(72, '=');
@@ -475,49 +484,49 @@ void setup_groups(int pattern, int phase, int natoms, int atom_offset, bool full
     listing("    " + rule);
     listing("");
   }
-  Phase_Groups_Done(phase) = 1;
-  TLS_Param_Start = TLS_First_Position;
+  J.Structure.Phase_Groups_Done(phase) = 1;
+  J.Structure.TLS_Param_Start = TLS_First_Position;
   int K = TLS_First_Position;
   if (natoms > NATS) stop(" Number of atoms greater than the maximum:" + I(NATS, 3));
-  const int first_offset = phase == 1 ? 0 : Phase_Group_Offset(phase);
+  const int first_offset = phase == 1 ? 0 : J.Structure.Phase_Group_Offset(phase);
   int mol = 0;
-  for (int q = 1; q < phase; ++q) mol += Phase_Molecule_Count(q);
-  Group_Count = first_offset;
+  for (int q = 1; q < phase; ++q) mol += J.Structure.Phase_Molecule_Count(q);
+  J.Structure.Group_Count = first_offset;
   bool listed = false;
   int n_molecules = 0;
-  if (full && !Ort_File_Done) {
-    const std::string name = fixfmt::trimmed(File_Names(0)) + std::to_string(phase % 10) + ".ort";
+  if (full && !J.Structure.Ort_File_Done) {
+    const std::string name = fixfmt::trimmed(J.Status.File_Names(0)) + std::to_string(phase % 10) + ".ort";
     if (!file_units::is_connected(139 + phase)) file_units::open(139 + phase, name, file_units::Mode::Write);
   }
-  const auto& C = Phase_Cells(phase).Cr_Orth_cel;
-  const auto& O = Phase_Cells(phase).Orth_Cr_cel;
+  const auto& C = J.Control.Phase_Cells(phase).Cr_Orth_cel;
+  const auto& O = J.Control.Phase_Cells(phase).Orth_Cr_cel;
   double chi = 0.0;
   for (int i = 1; i <= natoms; ++i) {
     const int a = atom_offset + i;
     split_or_stop(a);
-    if (Atom_Group_Seq(a) == 0) {
-      Atom_Local_Cart(a) = RB_Apply(C, position(a));
+    if (J.Structure.Atom_Group_Seq(a) == 0) {
+      J.Structure.Atom_Local_Cart(a) = RB_Apply(C, position(a));
       continue;
     }
-    if (Atom_Group_Seq(a) == 1) {
-      const int j = ++Group_Count;
+    if (J.Structure.Atom_Group_Seq(a) == 1) {
+      const int j = ++J.Structure.Group_Count;
       if (j > Max_RB_Groups) stop("  Number of groups greater than maximum: " + I(Max_RB_Groups, 3));
-      Group_Prefix(j) = Atom_Label_Prefix(a);
-      if (std::abs(Cry) >= 2) V(a, 6) = std::abs(V(a, 6));
+      J.Structure.Group_Prefix(j) = J.Structure.Atom_Label_Prefix(a);
+      if (std::abs(J.Control.Cry) >= 2) V(a, 6) = std::abs(V(a, 6));
       int t = 0, n = 0;
       decode(V(a, 6), t, n);
-      Group_Com_Flag(j) = n;
+      J.Structure.Group_Com_Flag(j) = n;
       if (t < 0) listed = true;
       chi = 0.0;
-      Group_Mass(j) = 0.0;
-      Group_Com(j) = {0.0, 0.0, 0.0};
-      Group_Ref_Group(j) = 0;
-      Group_TLS_Block(j) = 0;
+      J.Structure.Group_Mass(j) = 0.0;
+      J.Structure.Group_Com(j) = {0.0, 0.0, 0.0};
+      J.Structure.Group_Ref_Group(j) = 0;
+      J.Structure.Group_TLS_Block(j) = 0;
       if (t == 0) {
         t = 1;
         V(a, 6) = 1.0;
       }
-      Group_Type(j) = t;
+      J.Structure.Group_Type(j) = t;
       double theta = V(a, 7), phi = V(a, 8);
       switch (std::abs(t)) {
         case 1:
@@ -525,27 +534,27 @@ void setup_groups(int pattern, int phase, int natoms, int atom_offset, bool full
           break;
         case 5: {
           chi = V(a, 15);
-          Group_T(j) = {};
-          Group_L(j) = {};
-          Group_S(j) = {};
-          Group_Is_TLS(j) = 1;
+          J.Structure.Group_T(j) = {};
+          J.Structure.Group_L(j) = {};
+          J.Structure.Group_S(j) = {};
+          J.Structure.Group_Is_TLS(j) = 1;
           if (K > MPAR - 21) {
             Write_Message("==> Dimension of MPAR = " + std::to_string(MPAR) + " too low ! Dimension required : " +
                           std::to_string(K + 21));
             stop("Dimension out of range with TLS option");
           }
           const int p0 = K + 1;
-          auto& P = Phase_Pattern_Params.Value;
+          auto& P = J.Control.Phase_Pattern_Params.Value;
           for (int k = 0; k < 6; ++k) {
-            Group_T(j)[k] = P(phase, p0 + k, pattern);
-            Group_L(j)[k] = P(phase, p0 + 6 + k, pattern);
+            J.Structure.Group_T(j)[k] = P(phase, p0 + k, pattern);
+            J.Structure.Group_L(j)[k] = P(phase, p0 + 6 + k, pattern);
           }
           const double s11 = P(phase, p0 + 12, pattern), s33 = P(phase, p0 + 14, pattern);
           P(phase, p0 + 13, pattern) = -(s11 + s33);
-          Group_S(j) = {s11, -(s11 + s33), s33, P(phase, p0 + 15, pattern), P(phase, p0 + 16, pattern),
+          J.Structure.Group_S(j) = {s11, -(s11 + s33), s33, P(phase, p0 + 15, pattern), P(phase, p0 + 16, pattern),
                         P(phase, p0 + 17, pattern), P(phase, p0 + 18, pattern), P(phase, p0 + 19, pattern),
                         P(phase, p0 + 20, pattern)};
-          Group_TLS_Block(j) = K;
+          J.Structure.Group_TLS_Block(j) = K;
           K += 21;
           break;
         }
@@ -558,7 +567,7 @@ void setup_groups(int pattern, int phase, int natoms, int atom_offset, bool full
           RB_Mat3 M{};
           KSX_Structure_Geometry::Get_Molecule_Frame_Angles(position(a), {V(a, 9), V(a, 10), V(a, 11)},
                                                             {V(a, 12), V(a, 13), V(a, 14)}, C, ph, th, ch, &M);
-          Group_Frame(j) = M;
+          J.Structure.Group_Frame(j) = M;
           theta = th;
           phi = ph;
           chi = ch;
@@ -571,8 +580,8 @@ void setup_groups(int pattern, int phase, int natoms, int atom_offset, bool full
         case 4:
           ++mol;
           if (mol > Max_RB_Molecules) stop("  Number of molecules greater than maximum: " + I(Max_RB_Molecules, 3));
-          Molecule_First_Atom(mol) = a;
-          Molecule_Atom_Count(mol) = 0;
+          J.Structure.Molecule_First_Atom(mol) = a;
+          J.Structure.Molecule_Atom_Count(mol) = 0;
           ++n_molecules;
           chi = V(a, 15);
           break;
@@ -581,58 +590,58 @@ void setup_groups(int pattern, int phase, int natoms, int atom_offset, bool full
           stop(" abs(P6) must be equal to: 1, 2, 3, 4 OR 5");
       }
       set_orientation(j, theta, phi, chi);
-      Group_Origin(j) = std::abs(t) == 2 ? Group_Ref_Point1(j) : RB_Vec3{V(a, 12), V(a, 13), V(a, 14)};
+      J.Structure.Group_Origin(j) = std::abs(t) == 2 ? J.Structure.Group_Ref_Point1(j) : RB_Vec3{V(a, 12), V(a, 13), V(a, 14)};
     }
-    const int j = Group_Count;
+    const int j = J.Structure.Group_Count;
     check_prefix(a, j);
-    const int t = std::abs(Group_Type(j));
+    const int t = std::abs(J.Structure.Group_Type(j));
     if (t == 4) {
-      ++Molecule_Atom_Count(mol);
+      ++J.Structure.Molecule_Atom_Count(mol);
       continue;
     }
     if (t == 3) {
       int first = a;
-      while (first > atom_offset + 1 && Atom_Group_Seq(first) != 1) --first;
-      const RB_Mat3& M = Group_Frame(j);
+      while (first > atom_offset + 1 && J.Structure.Atom_Group_Seq(first) != 1) --first;
+      const RB_Mat3& M = J.Structure.Group_Frame(j);
       const RB_Vec3 w = RB_Apply(transpose(M), RB_Apply(C, sub(position(a), {V(first, 12), V(first, 13), V(first, 14)})));
-      Atom_Local_Sph(a) = spherical(w);
-      for (int k = 0; k < 3; ++k) V(a, 9 + k) = Atom_Local_Sph(a)[k];
+      J.Structure.Atom_Local_Sph(a) = spherical(w);
+      for (int k = 0; k < 3; ++k) V(a, 9 + k) = J.Structure.Atom_Local_Sph(a)[k];
       // The converted values are spherical: the next set-up reads them so.
-      Atom_Coord_Type(a) = 0;
-      Atom_Local_Cart(a) = RB_Apply(M, from_spherical(Atom_Local_Sph(a)));
-      const RB_Vec3 x = add(Group_Origin(j), RB_Apply(O, Atom_Local_Cart(a)));
+      J.Control.Atom_Coord_Type(a) = 0;
+      J.Structure.Atom_Local_Cart(a) = RB_Apply(M, from_spherical(J.Structure.Atom_Local_Sph(a)));
+      const RB_Vec3 x = add(J.Structure.Group_Origin(j), RB_Apply(O, J.Structure.Atom_Local_Cart(a)));
       for (int k = 0; k < 3; ++k) V(a, 1 + k) = x[k];
     } else {
       internal_coordinates(a);
-      Atom_Local_Cart(a) = RB_Apply(Group_Rot(j), from_spherical(Atom_Local_Sph(a)));
-      const RB_Vec3 x = add(Group_Origin(j), RB_Apply(O, Atom_Local_Cart(a)));
+      J.Structure.Atom_Local_Cart(a) = RB_Apply(J.Structure.Group_Rot(j), from_spherical(J.Structure.Atom_Local_Sph(a)));
+      const RB_Vec3 x = add(J.Structure.Group_Origin(j), RB_Apply(O, J.Structure.Atom_Local_Cart(a)));
       for (int k = 0; k < 3; ++k) V(a, 1 + k) = x[k];
     }
     // Centre of mass, relative to the main group's origin (a satellite atom through its first
     // reference atom).
     int g = j;
-    RB_Vec3 r = Atom_Local_Cart(a);
+    RB_Vec3 r = J.Structure.Atom_Local_Cart(a);
     if (t == 2) {
-      g = Group_Ref_Group(j);
-      const int a1 = Group_Ref_Atoms(j)[0];
-      r = add(r, Atom_Local_Cart(a1));
+      g = J.Structure.Group_Ref_Group(j);
+      const int a1 = J.Structure.Group_Ref_Atoms(j)[0];
+      r = add(r, J.Structure.Atom_Local_Cart(a1));
     }
-    if (g >= 1 && Group_Com_Flag(g) == 1 && std::abs(Group_Type(g)) != 2) {
-      std::string symbol = fixfmt::pad(Atom_Typ(a), 2).substr(0, 2);
+    if (g >= 1 && J.Structure.Group_Com_Flag(g) == 1 && std::abs(J.Structure.Group_Type(g)) != 2) {
+      std::string symbol = fixfmt::pad(J.Control.Atom_Typ(a), 2).substr(0, 2);
       double m = 0.0;
       int err = 0;
       Get_Atomic_Mass(symbol, m, err);
       if (err != 0) {
-        Write_Message(" => Undefined atom : " + fixfmt::pad(Atom_Typ(a), 4) + " in centre of mass calculations");
+        Write_Message(" => Undefined atom : " + fixfmt::pad(J.Control.Atom_Typ(a), 4) + " in centre of mass calculations");
         stop(" Problem with IPG=1 option");
       }
-      const double Mg = Group_Mass(g);
-      for (int k = 0; k < 3; ++k) Group_Com(g)[k] = (Group_Com(g)[k] * Mg + m * r[k]) / (Mg + m);
-      Group_Mass(g) = Mg + m;
+      const double Mg = J.Structure.Group_Mass(g);
+      for (int k = 0; k < 3; ++k) J.Structure.Group_Com(g)[k] = (J.Structure.Group_Com(g)[k] * Mg + m * r[k]) / (Mg + m);
+      J.Structure.Group_Mass(g) = Mg + m;
     }
   }
-  Phase_Group_Offset(phase + 1) = Group_Count;
-  Phase_Molecule_Count(phase) = n_molecules;
+  J.Structure.Phase_Group_Offset(phase + 1) = J.Structure.Group_Count;
+  J.Structure.Phase_Molecule_Count(phase) = n_molecules;
   struct Quiet {
     explicit Quiet(bool full) { Listing_On = full; }
     ~Quiet() { Listing_On = true; }
@@ -655,17 +664,18 @@ namespace {
 // What the set-up of a phase reads: the values of the atoms' slots, labels and kinds, the TLS
 // values of the pattern and the cell.
 void setup_inputs(int pattern, int phase, int nat, int offset, std::vector<double>& v) {
+  auto& J = job::Job();
   v.clear();
   v.push_back(pattern);
   for (int a = offset + 1; a <= offset + nat && a <= NATS; ++a) {
     for (int s = 1; s <= 16; ++s) v.push_back(V(a, s));
-    v.push_back(Atom_Coord_Type(a));
-    for (char c : Atom_Label(a)) v.push_back(c);
+    v.push_back(J.Control.Atom_Coord_Type(a));
+    for (char c : J.Control.Atom_Label(a)) v.push_back(c);
   }
   // The TLS values are among the phase's further parameters.
-  const int last = std::min(MPAR, TLS_First_Position + std::max(Phase_Flags(phase).Furth, 0));
-  for (int k = TLS_First_Position + 1; k <= last; ++k) v.push_back(Phase_Pattern_Params.Value(phase, k, pattern));
-  for (const auto& row : Phase_Cells(phase).Orth_Cr_cel)
+  const int last = std::min(MPAR, TLS_First_Position + std::max(J.Control.Phase_Flags(phase).Furth, 0));
+  for (int k = TLS_First_Position + 1; k <= last; ++k) v.push_back(J.Control.Phase_Pattern_Params.Value(phase, k, pattern));
+  for (const auto& row : J.Control.Phase_Cells(phase).Orth_Cr_cel)
     for (double x : row) v.push_back(x);
 }
 
@@ -677,15 +687,16 @@ std::vector<std::vector<double>>& phase_inputs() {
 }  // namespace
 
 void Ensure_Rigid_Groups(int pattern, int phase, int nat, int offset, bool powder) {
+  auto& J = job::Job();
   bool cycle_changed = false;
-  if (Current_Cycle != Group_Setup_Cycle) {
-    Phase_Groups_Done.fill(0);
-    Group_Setup_Cycle = Current_Cycle;
+  if (J.Cycle.Current_Cycle != J.Structure.Group_Setup_Cycle) {
+    J.Structure.Phase_Groups_Done.fill(0);
+    J.Structure.Group_Setup_Cycle = J.Cycle.Current_Cycle;
     cycle_changed = true;
   }
   auto& snapshot = phase_inputs()[static_cast<std::size_t>(phase)];
   static std::vector<double> now;
-  const bool done = Phase_Groups_Done(phase) == 1;
+  const bool done = J.Structure.Phase_Groups_Done(phase) == 1;
   if (done) {
     setup_inputs(pattern, phase, nat, offset, now);
     if (now == snapshot) return;
@@ -699,10 +710,10 @@ void Ensure_Rigid_Groups(int pattern, int phase, int nat, int offset, bool powde
     Set_Atom_Groups_Int(phase, nat, offset);
   else
     Refresh_Rigid_Body_Groups(pattern, phase, nat, offset);
-  if (Phase_Molecule_Count(phase) != 0) {
-    Molecule_Listing_On = full && powder && Group_Setup_Cycle == 1;
+  if (J.Structure.Phase_Molecule_Count(phase) != 0) {
+    J.Structure.Molecule_Listing_On = full && powder && J.Structure.Group_Setup_Cycle == 1;
     Calc_Molecule_Atoms(phase);
-    Molecule_Listing_On = false;
+    J.Structure.Molecule_Listing_On = false;
   }
   setup_inputs(pattern, phase, nat, offset, snapshot);
 }

@@ -77,17 +77,20 @@ Kernel_Work& work() {
 }
 
 void add_deriv(int n, double code, double v) {
-  if (n <= 0 || n > DERIV.ubound(1)) return;
-  DERIV(n) += (code < 0.0 ? -1.0 : 1.0) * v;
+  auto& J = job::Job();
+  if (n <= 0 || n > J.Arrays.DERIV.ubound(1)) return;
+  J.Arrays.DERIV(n) += (code < 0.0 ? -1.0 : 1.0) * v;
 }
 void add_atom(int a, int slot, double v) {
-  add_deriv(Atom_Params.Num(a, slot), Atom_Params.Code(a, slot), v);
+  auto& J = job::Job();
+  add_deriv(J.Control.Atom_Params.Num(a, slot), J.Control.Atom_Params.Code(a, slot), v);
 }
 
 // Scattering factor f (with f') and f'' of an atom in the pattern.
 void scattering(int p, int phase, int a, double s2, double& f, double& fpp) {
-  const int k = Atom_Species(a, 1, p);
-  const int ns = std::clamp(N_Species(p), 0, N_SPE);
+  auto& J = job::Job();
+  const int k = J.Structure.Atom_Species(a, 1, p);
+  const int ns = std::clamp(J.Structure.N_Species(p), 0, N_SPE);
   f = 1.0;
   fpp = 0.0;
   if (k < 0) {
@@ -96,54 +99,55 @@ void scattering(int p, int phase, int a, double s2, double& f, double& fpp) {
     return;
   }
   if (k == 0 || k > ns) return;
-  fpp = Dfpp(k, p);
-  const int ntab = Nsc(p) < 0 ? -Nsc(p) : 0;
-  if (k <= ntab && Form_Points(k, p) > 0) {
+  fpp = J.Structure.Dfpp(k, p);
+  const int ntab = J.Control.Nsc(p) < 0 ? -J.Control.Nsc(p) : 0;
+  if (k <= ntab && J.Structure.Form_Points(k, p) > 0) {
     double t = 0.0;
     Interp_FormFactor_Table(p, 2000.0 * std::sqrt(s2), k, t);
-    f = t + Dfp(k, p);
+    f = t + J.Structure.Dfp(k, p);
     return;
   }
-  const double* fv = &Form_Values(1, k, p);
+  const double* fv = &J.Structure.Form_Values(1, k, p);
   f = fv[8];
   for (int i = 0; i < 4; ++i) f += fv[2 * i] * std::exp(-fv[2 * i + 1] * s2);
-  f += Dfp(k, p);
-  if (std::abs(Jtyp(phase, p)) == 4) f = 0.023934 * (fv[10] - f) / s2;
+  f += J.Structure.Dfp(k, p);
+  if (std::abs(J.Control.Jtyp(phase, p)) == 4) f = 0.023934 * (fv[10] - f) / s2;
 }
 
 // Kinds, positions and displacement tensors of the phase's atoms.
 void prepare_atoms(Kernel_Work& wk, int phase, int nat, int offset) {
+  auto& J = job::Job();
   wk.atoms.assign(static_cast<std::size_t>(nat), Atom_Work{});
-  const auto& O = Phase_Cells(phase).Orth_Cr_cel;
-  int g = phase == 1 ? 0 : Phase_Group_Offset(phase);
+  const auto& O = J.Control.Phase_Cells(phase).Orth_Cr_cel;
+  int g = phase == 1 ? 0 : J.Structure.Phase_Group_Offset(phase);
   for (int i = 1; i <= nat; ++i) {
     const int a = offset + i;
     Atom_Work& w = wk.atoms[static_cast<std::size_t>(i - 1)];
-    w.x = {Atom_Params.Value(a, 1), Atom_Params.Value(a, 2), Atom_Params.Value(a, 3)};
-    w.occ = Atom_Params.Value(a, 5);
-    if (Atom_Group_Seq(a) == 0) {
+    w.x = {J.Control.Atom_Params.Value(a, 1), J.Control.Atom_Params.Value(a, 2), J.Control.Atom_Params.Value(a, 3)};
+    w.occ = J.Control.Atom_Params.Value(a, 5);
+    if (J.Structure.Atom_Group_Seq(a) == 0) {
       w.kind = Free;
-      for (int k = 0; k < 6; ++k) w.beta[static_cast<std::size_t>(k)] = Atom_Params.Value(a, 9 + k);
+      for (int k = 0; k < 6; ++k) w.beta[static_cast<std::size_t>(k)] = J.Control.Atom_Params.Value(a, 9 + k);
       continue;
     }
-    if (Atom_Group_Seq(a) == 1) ++g;
+    if (J.Structure.Atom_Group_Seq(a) == 1) ++g;
     w.group = g;
     w.kind = Group;
     if (g < 1 || g > Max_RB_Groups) continue;
-    const int t = std::abs(Group_Type(g));
-    const int ref = Group_Ref_Group(g);
+    const int t = std::abs(J.Structure.Group_Type(g));
+    const int ref = J.Structure.Group_Ref_Group(g);
     if (t == 5) {
       w.kind = TLS;
       w.tls = g;
-      w.r = sub(Atom_Local_Cart(a), Group_Com(g));
-    } else if (t == 2 && ref >= 1 && std::abs(Group_Type(ref)) == 5) {
+      w.r = sub(J.Structure.Atom_Local_Cart(a), J.Structure.Group_Com(g));
+    } else if (t == 2 && ref >= 1 && std::abs(J.Structure.Group_Type(ref)) == 5) {
       w.kind = TLS;
       w.tls = ref;
-      const int a1 = Group_Ref_Atoms(g)[0];
-      w.r = sub(add(Atom_Local_Cart(a), Atom_Local_Cart(a1)), Group_Com(ref));
+      const int a1 = J.Structure.Group_Ref_Atoms(g)[0];
+      w.r = sub(add(J.Structure.Atom_Local_Cart(a), J.Structure.Atom_Local_Cart(a1)), J.Structure.Group_Com(ref));
     }
     if (w.kind == TLS) {
-      const auto U = TLS_U_Tensor(Group_T(w.tls), Group_L(w.tls), Group_S(w.tls), w.r);
+      const auto U = TLS_U_Tensor(J.Structure.Group_T(w.tls), J.Structure.Group_L(w.tls), J.Structure.Group_S(w.tls), w.r);
       const RB_Mat3 u = sym(U);
       RB_Mat3 b{};
       for (int p = 0; p < 3; ++p)
@@ -157,6 +161,7 @@ void prepare_atoms(Kernel_Work& wk, int phase, int nat, int offset) {
 }
 
 void write_check_file(int phase, int nat, int offset, const Kernel_Work& wk) {
+  auto& J = job::Job();
   const int unit = 139 + phase;
   if (file_units::is_connected(unit)) {
     using fixfmt::F;
@@ -164,7 +169,7 @@ void write_check_file(int phase, int nat, int offset, const Kernel_Work& wk) {
     for (int i = 1; i <= nat; ++i) {
       const Atom_Work& w = wk.atoms[static_cast<std::size_t>(i - 1)];
       if (w.kind == Group) continue;
-      const std::string t = fixfmt::pad(Atom_Typ(offset + i), 2).substr(0, 2);
+      const std::string t = fixfmt::pad(J.Control.Atom_Typ(offset + i), 2).substr(0, 2);
       file_units::write_line(unit, "ATOM      " + t + I(i, 2) + F(w.x[0], 8, 5) + F(w.x[1], 8, 5) + F(w.x[2], 8, 5));
       std::string l = "BETA      " + t + I(i, 2) + " ";
       for (double b : w.beta) l += F(b, 8, 5);
@@ -172,21 +177,22 @@ void write_check_file(int phase, int nat, int offset, const Kernel_Work& wk) {
     }
     file_units::close(unit);
   }
-  Ort_File_Done = true;
+  J.Structure.Ort_File_Done = true;
 }
 
 // The sums of the phase and, with deriv, their derivative pieces.
 void symmetry_sums(Kernel_Work& wk, int phase, int nsym, int cen, const std::array<double, 3>& h, bool deriv) {
-  const auto& grp = Phase_Space_Groups(phase);
-  const auto& O = Phase_Cells(phase).Orth_Cr_cel;
+  auto& J = job::Job();
+  const auto& grp = J.Control.Phase_Space_Groups(phase);
+  const auto& O = J.Control.Phase_Cells(phase).Orth_Cr_cel;
   const int nred = std::clamp(nsym, 0, 96);
   const int nops = cen == 0 ? std::min(2 * nred, 192) : nred;
   const bool acentric = cen != 2;
   for (auto& w : wk.atoms) {
     RB_Mat3 L{}, S{};
     if (w.kind == TLS) {
-      L = sym(Group_L(w.tls));
-      S = full_s(Group_S(w.tls));
+      L = sym(J.Structure.Group_L(w.tls));
+      S = full_s(J.Structure.Group_S(w.tls));
     }
     for (int o = 0; o < nops; ++o) {
       const auto& op = grp.Ops[static_cast<std::size_t>(o)];
@@ -249,11 +255,12 @@ struct Sf_Terms {
 
 Sf_Terms structure_factor(int p, int i, int phase, int nsym, int nat, int offset, int cen,
                        const std::array<double, 3>& h, double s2, bool deriv, bool powder, double& result) {
+  auto& J = job::Job();
   Ensure_Rigid_Groups(p, phase, nat, offset, powder);
   Kernel_Work& wk = work();
   prepare_atoms(wk, phase, nat, offset);
   symmetry_sums(wk, phase, nsym, cen, h, deriv);
-  if (powder && !Ort_File_Done) write_check_file(phase, nat, offset, wk);
+  if (powder && !J.Structure.Ort_File_Done) write_check_file(phase, nat, offset, wk);
   Sf_Terms P;
   P.m = Phase_Lattice_Count(phase) * (cen == 2 ? 2.0 : 1.0);
   P.m2 = P.m * P.m;
@@ -261,22 +268,22 @@ Sf_Terms structure_factor(int p, int i, int phase, int nsym, int nat, int offset
     Atom_Work& w = wk.atoms[static_cast<std::size_t>(k - 1)];
     const int a = offset + k;
     scattering(p, phase, a, s2, w.f, w.fpp);
-    w.tiso = std::exp(-s2 * Atom_Params.Value(a, 4));
+    w.tiso = std::exp(-s2 * J.Control.Atom_Params.Value(a, 4));
     const double fr = w.f * w.occ * w.tiso, fi = w.fpp * w.occ * w.tiso;
     P.Ar += fr * w.C;
     P.Am += fi * w.C;
     P.Br += fr * w.S;
     P.Bm += fi * w.S;
   }
-  const int irf = Irf(phase, p);
+  const int irf = J.Control.Irf(phase, p);
   if (irf == 3 || irf == -4) {
-    P.Ar += ASFA(i, p) / P.m;
-    P.Br += BSFA(i, p) / P.m;
+    P.Ar += J.Arrays.ASFA(i, p) / P.m;
+    P.Br += J.Arrays.BSFA(i, p) / P.m;
   } else {
-    ASFA(i, p) = (P.Ar - P.Bm) * P.m;
-    BSFA(i, p) = (P.Am + P.Br) * P.m;
+    J.Arrays.ASFA(i, p) = (P.Ar - P.Bm) * P.m;
+    J.Arrays.BSFA(i, p) = (P.Am + P.Br) * P.m;
   }
-  P.single = std::abs(irf) == 4 && std::abs(Int_Data_Type(phase, p)) < 2;
+  P.single = std::abs(irf) == 4 && std::abs(J.Reflections.Int_Data_Type(phase, p)) < 2;
   const double A = P.Ar - P.Bm, B = P.Am + P.Br;
   const double f2 = P.single ? A * A + B * B : P.Ar * P.Ar + P.Bm * P.Bm + P.Am * P.Am + P.Br * P.Br;
   result = f2 * P.m2;
@@ -349,18 +356,19 @@ void Calc_Spher_Jacobian(double theta, double phi, double chi, double r, double 
 }
 
 int Calc_Group_Atom_Jacobian(int g, int n, std::array<RB_Vec3, 6>& J) {
-  const RB_Vec3& q = Atom_Local_Sph(n);
+  auto& J = job::Job();
+  const RB_Vec3& q = J.Structure.Atom_Local_Sph(n);
   const double r = q[0], t = q[1], p = q[2];
   const RB_Vec3 v = {r * std::sin(t) * std::cos(p), r * std::sin(t) * std::sin(p), r * std::cos(t)};
-  J[0] = RB_Apply(Group_dRot_Theta(g), v);
-  J[1] = RB_Apply(Group_dRot_Phi(g), v);
-  J[2] = RB_Apply(Group_dRot_Chi(g), v);
-  const int kind = Atom_Coord_Type(n);
+  J[0] = RB_Apply(J.Structure.Group_dRot_Theta(g), v);
+  J[1] = RB_Apply(J.Structure.Group_dRot_Phi(g), v);
+  J[2] = RB_Apply(J.Structure.Group_dRot_Chi(g), v);
+  const int kind = J.Control.Atom_Coord_Type(n);
   std::array<RB_Vec3, 3> w{};
   if (kind == 1) {
     w = {RB_Vec3{1, 0, 0}, RB_Vec3{0, 1, 0}, RB_Vec3{0, 0, 1}};
   } else if (kind == 2) {
-    const double rho = Atom_Params.Value(n, 9), psi = Atom_Params.Value(n, 10);
+    const double rho = J.Control.Atom_Params.Value(n, 9), psi = J.Control.Atom_Params.Value(n, 10);
     w = {RB_Vec3{std::cos(psi), std::sin(psi), 0.0}, RB_Vec3{-rho * std::sin(psi), rho * std::cos(psi), 0.0},
          RB_Vec3{0.0, 0.0, 1.0}};
   } else {
@@ -368,7 +376,7 @@ int Calc_Group_Atom_Jacobian(int g, int n, std::array<RB_Vec3, 6>& J) {
          RB_Vec3{r * std::cos(t) * std::cos(p), r * std::cos(t) * std::sin(p), -r * std::sin(t)},
          RB_Vec3{-r * std::sin(t) * std::sin(p), r * std::sin(t) * std::cos(p), 0.0}};
   }
-  for (int k = 0; k < 3; ++k) J[static_cast<std::size_t>(3 + k)] = RB_Apply(Group_Rot(g), w[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < 3; ++k) J[static_cast<std::size_t>(3 + k)] = RB_Apply(J.Structure.Group_Rot(g), w[static_cast<std::size_t>(k)]);
   return kind;
 }
 
@@ -414,17 +422,18 @@ void Calc_SF_Rigid_Int(int pattern, int reflection, int phase, int nsym, int nat
 
 void Calc_SF_Rigid(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                    const std::array<double, 3>& h, double s2, double& result) {
+  auto& J = job::Job();
   const int p = pattern, i = reflection;
-  const bool deriv = Nref_Par != 0 && std::abs(Cry) < 2 && Fixed_Structure(phase) == 0 && nat > 0;
+  const bool deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && J.Control.Fixed_Structure(phase) == 0 && nat > 0;
   const Sf_Terms P = structure_factor(p, i, phase, nsym, nat, offset, cen, h, s2, deriv, true, result);
   const double A = P.Ar - P.Bm, B = P.Am + P.Br;
-  if (Fou(p) != 0 || Rpa == -1) {
+  if (J.Control.Fou(p) != 0 || J.Control.Rpa == -1) {
     const double q = A * A + B * B;
     const double sphi = std::abs(q) < 1e-5 ? 0.0 : std::clamp(B / std::sqrt(q), -1.0, 1.0);
     double ang = q > 0.0 ? std::asin(sphi) : 0.0;
     if (A < 0.0) ang = Pi - ang;
     if (ang < 0.0) ang += Two_Pi;
-    FHASEN(i, p) = ang;
+    J.Arrays.FHASEN(i, p) = ang;
   }
   if (!deriv) return;
 
@@ -433,7 +442,7 @@ void Calc_SF_Rigid(int pattern, int reflection, int phase, int nsym, int nat, in
   const double gAm = P.single ? 2.0 * B : 2.0 * P.Am, gBr = P.single ? 2.0 * B : 2.0 * P.Br;
   const double m2 = P.m2;
   Kernel_Work& wk = work();
-  const auto& O = Phase_Cells(phase).Orth_Cr_cel;
+  const auto& O = J.Control.Phase_Cells(phase).Orth_Cr_cel;
   std::vector<RB_Vec3> D(static_cast<std::size_t>(nat));
   std::vector<RB_Vec3> G(static_cast<std::size_t>(nat));  // Cartesian gradients of group atoms
   bool groups = false;
@@ -456,11 +465,11 @@ void Calc_SF_Rigid(int pattern, int reflection, int phase, int nsym, int nat, in
     groups = true;
     RB_Vec3 g = transposed_apply(O, d);
     if (w.kind == TLS) {
-      const int b = Group_TLS_Block(w.tls);
+      const int b = J.Structure.Group_TLS_Block(w.tls);
       for (int q = 0; q < 21; ++q) {
         const int pos = b + 1 + q;
         if (b <= 0 || pos > MPAR) break;
-        add_deriv(Phase_Pattern_Params.Num(phase, pos, p), Phase_Pattern_Params.Code(phase, pos, p),
+        add_deriv(J.Control.Phase_Pattern_Params.Num(phase, pos, p), J.Control.Phase_Pattern_Params.Code(phase, pos, p),
                   m2 * (Wc * w.dCt[q] + Ws * w.dSt[q]));
       }
       for (int j = 0; j < 3; ++j) g[j] += Wc * w.dCr[j] + Ws * w.dSr[j];
@@ -471,9 +480,9 @@ void Calc_SF_Rigid(int pattern, int reflection, int phase, int nsym, int nat, in
 
   // A TLS centre at the centre of mass moves with every atom of the group and of its
   // satellites: the gradients of the TLS term are shared out by mass.
-  const int g0 = phase == 1 ? 0 : Phase_Group_Offset(phase);
-  for (int j = g0 + 1; j <= Group_Count; ++j) {
-    if (std::abs(Group_Type(j)) != 5 || Group_Com_Flag(j) != 1 || Group_Mass(j) <= 0.0) continue;
+  const int g0 = phase == 1 ? 0 : J.Structure.Phase_Group_Offset(phase);
+  for (int j = g0 + 1; j <= J.Structure.Group_Count; ++j) {
+    if (std::abs(J.Structure.Group_Type(j)) != 5 || J.Structure.Group_Com_Flag(j) != 1 || J.Structure.Group_Mass(j) <= 0.0) continue;
     RB_Vec3 sum{};
     for (int k = 1; k <= nat; ++k) {
       const Atom_Work& w = wk.atoms[static_cast<std::size_t>(k - 1)];
@@ -483,12 +492,12 @@ void Calc_SF_Rigid(int pattern, int reflection, int phase, int nsym, int nat, in
     }
     for (int k = 1; k <= nat; ++k) {
       const Atom_Work& w = wk.atoms[static_cast<std::size_t>(k - 1)];
-      if (w.group != j && !(w.group >= 1 && Group_Ref_Group(w.group) == j)) continue;
-      std::string symbol = fixfmt::pad(Atom_Typ(offset + k), 2).substr(0, 2);
+      if (w.group != j && !(w.group >= 1 && J.Structure.Group_Ref_Group(w.group) == j)) continue;
+      std::string symbol = fixfmt::pad(J.Control.Atom_Typ(offset + k), 2).substr(0, 2);
       double mass = 0.0;
       int err = 0;
       Get_Atomic_Mass(symbol, mass, err);
-      for (int c = 0; c < 3; ++c) G[static_cast<std::size_t>(k - 1)][c] -= mass / Group_Mass(j) * sum[c];
+      for (int c = 0; c < 3; ++c) G[static_cast<std::size_t>(k - 1)][c] -= mass / J.Structure.Group_Mass(j) * sum[c];
     }
   }
 
@@ -496,20 +505,20 @@ void Calc_SF_Rigid(int pattern, int reflection, int phase, int nsym, int nat, in
   // owe to their reference atoms a1 (their origin, and the start of their TLS position) and to
   // the direction a1 - a2 (their theta and phi) is handed to those atoms' gradients, or with
   // a2 = 0 to the reference group's angles.
-  const auto& Cm = Phase_Cells(phase).Cr_Orth_cel;
-  for (int j = Group_Count; j > g0; --j) {
-    const int ref = Group_Ref_Group(j);
+  const auto& Cm = J.Control.Phase_Cells(phase).Cr_Orth_cel;
+  for (int j = J.Structure.Group_Count; j > g0; --j) {
+    const int ref = J.Structure.Group_Ref_Group(j);
     if (ref < 1) continue;
-    const int k1 = Group_Ref_Atoms(j)[0] - offset, k2 = Group_Ref_Atoms(j)[1] - offset;
+    const int k1 = J.Structure.Group_Ref_Atoms(j)[0] - offset, k2 = J.Structure.Group_Ref_Atoms(j)[1] - offset;
     if (k1 < 1 || k1 > nat) continue;
-    const bool pair = Group_Ref_Atoms(j)[1] != 0 && k2 >= 1 && k2 <= nat;
+    const bool pair = J.Structure.Group_Ref_Atoms(j)[1] != 0 && k2 >= 1 && k2 <= nat;
     RB_Vec3 dth{}, dph{};  // d(theta)/dc, d(phi)/dc of c = Cr_Orth (x1 - x2)
     bool turn = false;
     if (pair) {
-      const RB_Vec3 c = RB_Apply(Cm, sub(RB_Vec3{Atom_Params.Value(offset + k1, 1), Atom_Params.Value(offset + k1, 2),
-                                                 Atom_Params.Value(offset + k1, 3)},
-                                         RB_Vec3{Atom_Params.Value(offset + k2, 1), Atom_Params.Value(offset + k2, 2),
-                                                 Atom_Params.Value(offset + k2, 3)}));
+      const RB_Vec3 c = RB_Apply(Cm, sub(RB_Vec3{J.Control.Atom_Params.Value(offset + k1, 1), J.Control.Atom_Params.Value(offset + k1, 2),
+                                                 J.Control.Atom_Params.Value(offset + k1, 3)},
+                                         RB_Vec3{J.Control.Atom_Params.Value(offset + k2, 1), J.Control.Atom_Params.Value(offset + k2, 2),
+                                                 J.Control.Atom_Params.Value(offset + k2, 3)}));
       const double rho2 = c[0] * c[0] + c[1] * c[1], r2 = rho2 + c[2] * c[2], rho = std::sqrt(rho2);
       if (rho > 1e-12) {
         turn = true;
@@ -519,7 +528,7 @@ void Calc_SF_Rigid(int pattern, int reflection, int phase, int nsym, int nat, in
     }
     int head = 0, ref_head = 0;
     for (int k = 1; k <= nat; ++k) {
-      if (Atom_Group_Seq(offset + k) != 1) continue;
+      if (J.Structure.Atom_Group_Seq(offset + k) != 1) continue;
       if (wk.atoms[static_cast<std::size_t>(k - 1)].group == j) head = offset + k;
       if (wk.atoms[static_cast<std::size_t>(k - 1)].group == ref) ref_head = offset + k;
     }
@@ -527,10 +536,10 @@ void Calc_SF_Rigid(int pattern, int reflection, int phase, int nsym, int nat, in
       if (wk.atoms[static_cast<std::size_t>(k - 1)].group != j) continue;
       const int n = offset + k;
       const RB_Vec3 g = G[static_cast<std::size_t>(k - 1)];
-      Calc_Group_Atom_Jacobian(j, n, Atom_Pos_Jacobian);
-      const double st = dot(Atom_Pos_Jacobian[0], g), sp = dot(Atom_Pos_Jacobian[1], g);
-      if (head > 0) add_atom(head, 15, m2 * dot(Atom_Pos_Jacobian[2], g));
-      for (int c = 0; c < 3; ++c) add_atom(n, 9 + c, m2 * dot(Atom_Pos_Jacobian[static_cast<std::size_t>(3 + c)], g));
+      Calc_Group_Atom_Jacobian(j, n, J.Structure.Atom_Pos_Jacobian);
+      const double st = dot(J.Structure.Atom_Pos_Jacobian[0], g), sp = dot(J.Structure.Atom_Pos_Jacobian[1], g);
+      if (head > 0) add_atom(head, 15, m2 * dot(J.Structure.Atom_Pos_Jacobian[2], g));
+      for (int c = 0; c < 3; ++c) add_atom(n, 9 + c, m2 * dot(J.Structure.Atom_Pos_Jacobian[static_cast<std::size_t>(3 + c)], g));
       auto& D1 = D[static_cast<std::size_t>(k1 - 1)];
       auto& G1 = G[static_cast<std::size_t>(k1 - 1)];
       D1 = add(D1, D[static_cast<std::size_t>(k - 1)]);
@@ -552,13 +561,13 @@ void Calc_SF_Rigid(int pattern, int reflection, int phase, int nsym, int nat, in
 
   // Origins: the sum of the fractional gradients of the group's atoms (those of its
   // satellites came in through their reference atoms).
-  for (int j = g0 + 1; j <= Group_Count; ++j) Group_Trans_Grad(j) = {0.0, 0.0, 0.0};
+  for (int j = g0 + 1; j <= J.Structure.Group_Count; ++j) J.Structure.Group_Trans_Grad(j) = {0.0, 0.0, 0.0};
   for (int k = 1; k <= nat; ++k) {
     const Atom_Work& w = wk.atoms[static_cast<std::size_t>(k - 1)];
     if (w.kind == Free || w.group < 1) continue;
-    Atom_Cart_Grad(offset + k) = G[static_cast<std::size_t>(k - 1)];
-    if (Group_Ref_Group(w.group) >= 1) continue;
-    Group_Trans_Grad(w.group) = add(Group_Trans_Grad(w.group), D[static_cast<std::size_t>(k - 1)]);
+    J.Structure.Atom_Cart_Grad(offset + k) = G[static_cast<std::size_t>(k - 1)];
+    if (J.Structure.Group_Ref_Group(w.group) >= 1) continue;
+    J.Structure.Group_Trans_Grad(w.group) = add(J.Structure.Group_Trans_Grad(w.group), D[static_cast<std::size_t>(k - 1)]);
   }
   int first = 0;
   for (int k = 1; k <= nat; ++k) {
@@ -566,19 +575,19 @@ void Calc_SF_Rigid(int pattern, int reflection, int phase, int nsym, int nat, in
     const int n = offset + k;
     if (w.kind == Free || w.group < 1) continue;
     const int j = w.group;
-    if (Atom_Group_Seq(n) == 1) first = n;
-    if (Group_Ref_Group(j) >= 1) continue;  // satellites: above
-    const int t = std::abs(Group_Type(j));
-    if (Atom_Group_Seq(n) == 1) {
-      for (int c = 0; c < 3; ++c) add_atom(n, 12 + c, m2 * Group_Trans_Grad(j)[c]);
+    if (J.Structure.Atom_Group_Seq(n) == 1) first = n;
+    if (J.Structure.Group_Ref_Group(j) >= 1) continue;  // satellites: above
+    const int t = std::abs(J.Structure.Group_Type(j));
+    if (J.Structure.Atom_Group_Seq(n) == 1) {
+      for (int c = 0; c < 3; ++c) add_atom(n, 12 + c, m2 * J.Structure.Group_Trans_Grad(j)[c]);
     }
     if (t == 4) continue;  // molecules: through their position Jacobians below
     const RB_Vec3& g = G[static_cast<std::size_t>(k - 1)];
-    Calc_Group_Atom_Jacobian(j, n, Atom_Pos_Jacobian);
+    Calc_Group_Atom_Jacobian(j, n, J.Structure.Atom_Pos_Jacobian);
     const int angles[3] = {7, 8, 15};
     for (int c = 0; c < 3; ++c) {
-      if (first > 0) add_atom(first, angles[c], m2 * dot(Atom_Pos_Jacobian[static_cast<std::size_t>(c)], g));
-      add_atom(n, 9 + c, m2 * dot(Atom_Pos_Jacobian[static_cast<std::size_t>(3 + c)], g));
+      if (first > 0) add_atom(first, angles[c], m2 * dot(J.Structure.Atom_Pos_Jacobian[static_cast<std::size_t>(c)], g));
+      add_atom(n, 9 + c, m2 * dot(J.Structure.Atom_Pos_Jacobian[static_cast<std::size_t>(3 + c)], g));
     }
   }
   // Molecule atoms: every parameter that places them, through the Jacobians of their positions.

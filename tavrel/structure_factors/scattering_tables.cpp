@@ -52,25 +52,26 @@ void listing(const std::string& line) { file_units::write_line(Listing_Unit, lin
 // Species j of pattern p whose code equals code, among 1..ns; 0 when none.
 int find_species(int p, int ns, std::string_view code) {
   for (int j = 1; j <= ns; ++j)
-    if (same(Species_Code(j, p), code)) return j;
+    if (same(job::Job().Structure.Species_Code(j, p), code)) return j;
   return 0;
 }
 
 // A new species index; stops at the limit.
 int new_species(int p, int& ns) {
+  auto& J = job::Job();
   if (ns >= N_SPE) {
     Write_Message(" => Maximum number of chemical species: " + fixfmt::I(N_SPE, 2));
     Write_Message_Stop(" Too many chemical species", true);
   }
   ++ns;
   for (int i = 1; i <= N_FORM; ++i) {
-    Form_Values(i, ns, p) = 0.0;
-    Form_S(i, ns, p) = 0.0;
+    J.Structure.Form_Values(i, ns, p) = 0.0;
+    J.Structure.Form_S(i, ns, p) = 0.0;
   }
-  Form_Points(ns, p) = 0;
-  Dfp(ns, p) = 0.0;
-  Dfpp(ns, p) = 0.0;
-  Species_Code(ns, p).clear();
+  J.Structure.Form_Points(ns, p) = 0;
+  J.Structure.Dfp(ns, p) = 0.0;
+  J.Structure.Dfpp(ns, p) = 0.0;
+  J.Structure.Species_Code(ns, p).clear();
   return ns;
 }
 
@@ -107,14 +108,15 @@ int xray_record(const std::string& code) {
 
 // Fills X-ray species k of pattern p from table record rec (coefficients, f(0), Z).
 void fill_xray(int p, int k, int rec) {
+  auto& J = job::Job();
   const ST::Xray_FF_Type& r = (*ST::Xray_Form_Table)[rec - 1];
   for (int i = 0; i < 4; ++i) {
-    Form_Values(2 * i + 1, k, p) = r.a[i];
-    Form_Values(2 * i + 2, k, p) = r.b[i];
+    J.Structure.Form_Values(2 * i + 1, k, p) = r.a[i];
+    J.Structure.Form_Values(2 * i + 2, k, p) = r.b[i];
   }
-  Form_Values(9, k, p) = r.c;
-  Form_Values(10, k, p) = r.a[0] + r.a[1] + r.a[2] + r.a[3] + r.c;
-  Form_Values(11, k, p) = r.atomic_number;
+  J.Structure.Form_Values(9, k, p) = r.c;
+  J.Structure.Form_Values(10, k, p) = r.a[0] + r.a[1] + r.a[2] + r.a[3] + r.c;
+  J.Structure.Form_Values(11, k, p) = r.atomic_number;
 }
 
 // f' and f'' of atomic number z in column w.
@@ -129,15 +131,16 @@ void anomalous(int z, int w, double& fp, double& fpp) {
 }
 
 std::string xray_line(const std::string& key, int p, int k) {
+  auto& J = job::Job();
   std::string line = " " + fixfmt::pad(upper(key), 4) + " ";
-  for (int i = 1; i <= 11; ++i) line += fixfmt::F(Form_Values(i, k, p), 9, 4);
-  line += fixfmt::F(Dfp(k, p), 9, 4) + fixfmt::F(Dfpp(k, p), 9, 4);
+  for (int i = 1; i <= 11; ++i) line += fixfmt::F(J.Structure.Form_Values(i, k, p), 9, 4);
+  line += fixfmt::F(J.Structure.Dfp(k, p), 9, 4) + fixfmt::F(J.Structure.Dfpp(k, p), 9, 4);
   return line;
 }
 
 std::string magnetic_values(int p, int k, int first) {
   std::string s;
-  for (int i = first; i < first + 7; ++i) s += fixfmt::F(Form_Values(i, k, p), 9, 4);
+  for (int i = first; i < first + 7; ++i) s += fixfmt::F(job::Job().Structure.Form_Values(i, k, p), 9, 4);
   return s;
 }
 
@@ -166,6 +169,7 @@ std::string ion_element(const std::string& code) {
 }
 
 void xray_pass(int p, int n, int offset, int nat, int nsc, int w, int jtyp, int& ns) {
+  auto& J = job::Job();
   listing("");
   listing(" => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)");
   listing("");
@@ -177,44 +181,44 @@ void xray_pass(int p, int n, int offset, int nat, int nsc, int w, int jtyp, int&
             "Sum{a(i)exp(-b(i)*s^2)}+c  ");
     listing("");
   }
-  const int jbt = std::abs(Phase_Flags(n).Jbt);
+  const int jbt = std::abs(J.Control.Phase_Flags(n).Jbt);
   for (int a = offset + 1; a <= offset + nat; ++a) {
     ns = std::max(ns, nsc);
-    std::string code = lower(left_adjust(Atom_Typ(a)));
-    if ((jbt == 10 || jbt == 15) && (Atom_N_t(a) == 1 || Atom_N_t(a) == 3))
+    std::string code = lower(left_adjust(J.Control.Atom_Typ(a)));
+    if ((jbt == 10 || jbt == 15) && (J.Control.Atom_N_t(a) == 1 || J.Control.Atom_N_t(a) == 3))
       code = ion_element(code);
     if (const int j = find_species(p, ns, code)) {
-      Atom_Species(a, 1, p) = j;
+      J.Structure.Atom_Species(a, 1, p) = j;
       continue;
     }
     if (const int rec = xray_record(code)) {
       const int k = new_species(p, ns);
-      Atom_Species(a, 1, p) = k;
+      J.Structure.Atom_Species(a, 1, p) = k;
       fill_xray(p, k, rec);
-      Species_Code(k, p) = code;
-      anomalous(static_cast<int>(Form_Values(11, k, p)), w, Dfp(k, p), Dfpp(k, p));
-      if (jtyp == 4) Dfp(k, p) = Dfpp(k, p) = 0.0;
+      J.Structure.Species_Code(k, p) = code;
+      anomalous(static_cast<int>(J.Structure.Form_Values(11, k, p)), w, J.Structure.Dfp(k, p), J.Structure.Dfpp(k, p));
+      if (jtyp == 4) J.Structure.Dfp(k, p) = J.Structure.Dfpp(k, p) = 0.0;
       listing(xray_line(code, p, k));
       continue;
     }
-    const std::string typ = trimmed(Atom_Typ(a));
+    const std::string typ = trimmed(J.Control.Atom_Typ(a));
     const int m = object_index(typ, 1, 8);
     if (m == 0) coefficients_not_found(typ);
     // X-ray object: its chemical species from the first two characters of the label.
-    const std::string code2 = lower(trimmed(std::string{at(Atom_Label(a), 0), at(Atom_Label(a), 1)}));
+    const std::string code2 = lower(trimmed(std::string{at(J.Control.Atom_Label(a), 0), at(J.Control.Atom_Label(a), 1)}));
     int k = find_species(p, ns, code2);
     bool known = k != 0;
     if (k == 0) {
       k = new_species(p, ns);
-      Dfp(k, p) = 1.0;
+      J.Structure.Dfp(k, p) = 1.0;
       if (const int rec = xray_record(code2)) {
         fill_xray(p, k, rec);
-        Species_Code(k, p) = code2;
-        anomalous(static_cast<int>(Form_Values(11, k, p)), w, Dfp(k, p), Dfpp(k, p));
+        J.Structure.Species_Code(k, p) = code2;
+        anomalous(static_cast<int>(J.Structure.Form_Values(11, k, p)), w, J.Structure.Dfp(k, p), J.Structure.Dfpp(k, p));
         known = true;
       }
     }
-    Atom_Species(a, 1, p) = -k;
+    J.Structure.Atom_Species(a, 1, p) = -k;
     listing(" " + Object_Codes[m - 1] + " " + "  Form-factor of an user-supplied object");
     if (known) {
       listing(" => X-ray chemical Species form-factor associated to the object:");
@@ -224,30 +228,31 @@ void xray_pass(int p, int n, int offset, int nat, int nsc, int w, int jtyp, int&
 }
 
 void neutron_pass(int p, int n, int offset, int nat, int nsc, int& ns) {
+  auto& J = job::Job();
   listing(" => Scattering lengths:");
   listing("");
-  const int jbt = std::abs(Phase_Flags(n).Jbt);
+  const int jbt = std::abs(J.Control.Phase_Flags(n).Jbt);
   for (int a = offset + 1; a <= offset + nat; ++a) {
     ns = std::max(ns, nsc);
-    std::string code = left_adjust(Atom_Typ(a));
-    if ((jbt == 10 || jbt == 15) && (Atom_N_t(a) == 1 || Atom_N_t(a) == 3))
+    std::string code = left_adjust(J.Control.Atom_Typ(a));
+    if ((jbt == 10 || jbt == 15) && (J.Control.Atom_N_t(a) == 1 || J.Control.Atom_N_t(a) == 3))
       code = ion_element(code);
     if (const int j = find_species(p, ns, code)) {
-      Atom_Species(a, 1, p) = j;
+      J.Structure.Atom_Species(a, 1, p) = j;
       continue;
     }
     if (const int e = element_record(code); e >= 0) {
       const int k = new_species(p, ns);
-      Atom_Species(a, 1, p) = k;
-      Dfp(k, p) = (*ST::Chem_Table)[e].fermi_length;
-      Species_Code(k, p) = code;
-      listing(" " + code + " " + fixfmt::F(Dfp(k, p), 8, 4));
+      J.Structure.Atom_Species(a, 1, p) = k;
+      J.Structure.Dfp(k, p) = (*ST::Chem_Table)[e].fermi_length;
+      J.Structure.Species_Code(k, p) = code;
+      listing(" " + code + " " + fixfmt::F(J.Structure.Dfp(k, p), 8, 4));
       continue;
     }
-    std::string code2{at(Atom_Label(a), 0), at(Atom_Label(a), 1)};
+    std::string code2{at(J.Control.Atom_Label(a), 0), at(J.Control.Atom_Label(a), 1)};
     if (is_digit(code2[1])) code2[1] = ' ';
     code2 = upper(code2) + "  ";
-    const std::string typ = trimmed(Atom_Typ(a));
+    const std::string typ = trimmed(J.Control.Atom_Typ(a));
     const int m = object_index(typ, 1, 15);
     if (m == 0)
       not_found(" => scattering length NOT FOUND for ", code, " Some scattering length NOT FOUND");
@@ -256,19 +261,19 @@ void neutron_pass(int p, int n, int offset, int nat, int nsc, int& ns) {
     if (k == 0) {
       k = new_species(p, ns);
       if (const int e = element_record(code2); e >= 0) {
-        Dfp(k, p) = (*ST::Chem_Table)[e].fermi_length;
-        Species_Code(k, p) = trimmed(code2);
+        J.Structure.Dfp(k, p) = (*ST::Chem_Table)[e].fermi_length;
+        J.Structure.Species_Code(k, p) = trimmed(code2);
         known = true;
       }
     }
-    Atom_Species(a, 1, p) = -k;
-    listing(" " + fixfmt::pad(trimmed(Atom_Label(a)), 6) + "   " + Object_Codes[m - 1] + " " +
+    J.Structure.Atom_Species(a, 1, p) = -k;
+    listing(" " + fixfmt::pad(trimmed(J.Control.Atom_Label(a)), 6) + "   " + Object_Codes[m - 1] + " " +
             (m <= 8 ? "  Form-factor of an user-supplied object"
                     : "  User-supplied Refinable Magnetic Form-factor  "));
     if (known)
       listing((m <= 8 ? " => Fermi length of the Chemical Species of the object: "
                       : " => Associated Fermi length: ") +
-              fixfmt::pad(trimmed(code2), 4) + " " + fixfmt::F(Dfp(k, p), 9, 4));
+              fixfmt::pad(trimmed(code2), 4) + " " + fixfmt::F(J.Structure.Dfp(k, p), 9, 4));
   }
 }
 
@@ -281,25 +286,26 @@ int j0_record(const std::string& key) {
 }
 
 void magnetic_pass(int p, int offset, int nat, int nsc, int& ns) {
+  auto& J = job::Job();
   listing("");
   listing(" => Magnetic form-factor coeff. (A,a,B,b,C,c,D)");
   listing("");
   for (int a = offset + 1; a <= offset + nat; ++a) {
     ns = std::max(ns, nsc);
-    const std::string code = trimmed(Atom_Typ(a));
+    const std::string code = trimmed(J.Control.Atom_Typ(a));
     if (const int j = find_species(p, ns, code)) {
-      Atom_Species(a, 2, p) = j;
+      J.Structure.Atom_Species(a, 2, p) = j;
       continue;
     }
     if (const int r = j0_record(code)) {
       const int k = new_species(p, ns);
-      Atom_Species(a, 2, p) = k;
-      for (int i = 0; i < 7; ++i) Form_Values(i + 1, k, p) = (*ST::Magnetic_j0)[r - 1].coefficients[i];
-      Species_Code(k, p) = code;
+      J.Structure.Atom_Species(a, 2, p) = k;
+      for (int i = 0; i < 7; ++i) J.Structure.Form_Values(i + 1, k, p) = (*ST::Magnetic_j0)[r - 1].coefficients[i];
+      J.Structure.Species_Code(k, p) = code;
       listing(" " + code + " " + magnetic_values(p, k, 1));
       continue;
     }
-    const std::string& label = Atom_Label(a);
+    const std::string& label = J.Control.Atom_Label(a);
     std::string key = is_digit(at(label, 1)) ? std::string{'M', at(label, 0), at(label, 1), ' '}
                                              : std::string{'M', at(label, 0), at(label, 1), at(label, 2)};
     key = trimmed(upper(key));
@@ -313,24 +319,24 @@ void magnetic_pass(int p, int offset, int nat, int nsc, int& ns) {
       if (rm < 0 || rm > m - 9) continue;
     }
     if (const int j = find_species(p, ns, key)) {
-      Atom_Species(a, 2, p) = -j;
+      J.Structure.Atom_Species(a, 2, p) = -j;
       listing(" => Spin component of the magnetic moment <j0> :");
-      listing(" " + Species_Code(j, p) + " " + magnetic_values(p, j, 1));
+      listing(" " + J.Structure.Species_Code(j, p) + " " + magnetic_values(p, j, 1));
       continue;
     }
     const int r = j0_record(key);
     if (r == 0) coefficients_not_found(code);
     const int k = new_species(p, ns);
-    Atom_Species(a, 2, p) = -k;
+    J.Structure.Atom_Species(a, 2, p) = -k;
     for (int i = 0; i < 7; ++i) {
-      Form_Values(i + 1, k, p) = (*ST::Magnetic_j0)[r - 1].coefficients[i];
+      J.Structure.Form_Values(i + 1, k, p) = (*ST::Magnetic_j0)[r - 1].coefficients[i];
       if (r <= 95) {
-        Form_Values(i + 8, k, p) = (*ST::Magnetic_j2)[r - 1].coefficients[i];
-        Form_Values(i + 15, k, p) = (*ST::Magnetic_j4)[r - 1].coefficients[i];
-        if (r >= 58) Form_Values(i + 22, k, p) = (*ST::Magnetic_j6)[r - 58].coefficients[i];
+        J.Structure.Form_Values(i + 8, k, p) = (*ST::Magnetic_j2)[r - 1].coefficients[i];
+        J.Structure.Form_Values(i + 15, k, p) = (*ST::Magnetic_j4)[r - 1].coefficients[i];
+        if (r >= 58) J.Structure.Form_Values(i + 22, k, p) = (*ST::Magnetic_j6)[r - 58].coefficients[i];
       }
     }
-    Species_Code(k, p) = key;
+    J.Structure.Species_Code(k, p) = key;
     listing(" " + code + "   Magnetic Form-factor of an user-supplied object");
     listing(" " + key + " <j0>: " + magnetic_values(p, k, 1));
     listing(" " + key + " <j2>: " + magnetic_values(p, k, 8));
@@ -341,55 +347,58 @@ void magnetic_pass(int p, int offset, int nat, int nsc, int& ns) {
 }  // namespace
 
 void Set_Scattering_Tables(int pattern, int phase, int nat, int nsc, int wave_index, int jtyp) {
+  auto& J = job::Job();
   const int p = pattern, n = phase;
-  int ns = n <= 1 ? 0 : N_Species(p);
+  int ns = n <= 1 ? 0 : J.Structure.N_Species(p);
   int offset = 0;
-  for (int q = 1; q < n; ++q) offset += Phase_Flags(q).Nat;
+  for (int q = 1; q < n; ++q) offset += J.Control.Phase_Flags(q).Nat;
   listing(" => Scattering coefficients from internal table");
   listing("");
-  const int jbt = std::abs(Phase_Flags(n).Jbt);
+  const int jbt = std::abs(J.Control.Phase_Flags(n).Jbt);
   if (jtyp != 1 && jtyp != 3) {
     xray_pass(p, n, offset, nat, nsc, wave_index, jtyp, ns);
-    N_Species(p) = ns;
+    J.Structure.N_Species(p) = ns;
     return;
   }
   if (jbt != 1 && jbt != 5) {
     neutron_pass(p, n, offset, nat, nsc, ns);
-    N_Species(p) = ns;
+    J.Structure.N_Species(p) = ns;
     if (jbt != 10 && jbt != 15) return;
   }
   magnetic_pass(p, offset, nat, nsc, ns);
-  N_Species(p) = ns;
+  J.Structure.N_Species(p) = ns;
 }
 
 void Check_Scattering_Coeffs(int k, int pattern) {
-  const std::string code = lower(trimmed(Species_Code(k, pattern)));
+  auto& J = job::Job();
+  const std::string code = lower(trimmed(J.Structure.Species_Code(k, pattern)));
   if (!ST::Xray_Form_Table) ST::Init_Xray_Form_Table();
   const auto& t = *ST::Xray_Form_Table;
   for (std::size_t r = 0; r < t.size(); ++r) {
     if (!same(t[r].species, code)) continue;
     fill_xray(pattern, k, static_cast<int>(r) + 1);
-    Species_Code(k, pattern) = code;
+    J.Structure.Species_Code(k, pattern) = code;
     return;
   }
-  coefficients_not_found(Species_Code(k, pattern));
+  coefficients_not_found(J.Structure.Species_Code(k, pattern));
 }
 
 void Interp_FormFactor_Table(int pattern, double x, int k, double& f) {
-  const int n = Form_Points(k, pattern);
+  auto& J = job::Job();
+  const int n = J.Structure.Form_Points(k, pattern);
   if (n < 1) return;
-  if (x <= Form_S(1, k, pattern)) {
-    f = Form_Values(1, k, pattern);
+  if (x <= J.Structure.Form_S(1, k, pattern)) {
+    f = J.Structure.Form_Values(1, k, pattern);
     return;
   }
-  if (x >= Form_S(n, k, pattern)) {
-    f = Form_Values(n, k, pattern);
+  if (x >= J.Structure.Form_S(n, k, pattern)) {
+    f = J.Structure.Form_Values(n, k, pattern);
     return;
   }
   for (int i = 1; i < n; ++i) {
-    const double s0 = Form_S(i, k, pattern), s1 = Form_S(i + 1, k, pattern);
+    const double s0 = J.Structure.Form_S(i, k, pattern), s1 = J.Structure.Form_S(i + 1, k, pattern);
     if (s0 <= x && x < s1) {
-      const double f0 = Form_Values(i, k, pattern), f1 = Form_Values(i + 1, k, pattern);
+      const double f0 = J.Structure.Form_Values(i, k, pattern), f1 = J.Structure.Form_Values(i + 1, k, pattern);
       f = f0 + (x - s0) * (f1 - f0) / (s1 - s0);
       return;
     }
@@ -398,18 +407,19 @@ void Interp_FormFactor_Table(int pattern, double x, int k, double& f) {
 
 void species_scattering_factor(int p, int phase, int k, double s2, double& f, double& fpp,
                                bool electrons) {
+  auto& J = job::Job();
   f = 1.0, fpp = 0.0;
   if (k <= 0 || k > N_SPE) return;
-  fpp = Dfpp(k, p);
-  if (Nsc(p) < 0 && k <= -Nsc(p) && Form_Points(k, p) > 0) {
+  fpp = J.Structure.Dfpp(k, p);
+  if (J.Control.Nsc(p) < 0 && k <= -J.Control.Nsc(p) && J.Structure.Form_Points(k, p) > 0) {
     Interp_FormFactor_Table(p, 2000.0 * std::sqrt(s2), k, f);
-    f += Dfp(k, p);
+    f += J.Structure.Dfp(k, p);
     return;
   }
-  const double* v = &Form_Values(1, k, p);
-  f = v[8] + Dfp(k, p);
+  const double* v = &J.Structure.Form_Values(1, k, p);
+  f = v[8] + J.Structure.Dfp(k, p);
   for (int i = 0; i < 4; ++i) f += v[2 * i] * std::exp(-v[2 * i + 1] * s2);
-  if (electrons && std::abs(Jtyp(phase, p)) == 4) f = 0.023934 * (v[10] - f) / s2;
+  if (electrons && std::abs(J.Control.Jtyp(phase, p)) == 4) f = 0.023934 * (v[10] - f) / s2;
 }
 
 }  // namespace tavrel

@@ -13,27 +13,28 @@
 namespace tavrel::testing {
 
 void Reset_Model_State() {
+  auto& J = job::Job();
   Init_Run_Globals();
   // The third value of a phase line outlives the reset of a job; a fresh process has it 0.
-  for (Phase_Flags_Type& f : Phase_Flags) f.Ang = 0;
+  for (Phase_Flags_Type& f : J.Control.Phase_Flags) f.Ang = 0;
   Reset_Reader_Data();
-  N_Species.fill(0);
-  Species_Code.fill(std::string());
-  Dfp.fill(0.0);
-  Dfpp.fill(0.0);
-  Form_Values.fill(0.0);
-  Form_S.fill(0.0);
-  Form_Points.fill(0);
-  Atom_Species.fill(0);
+  J.Structure.N_Species.fill(0);
+  J.Structure.Species_Code.fill(std::string());
+  J.Structure.Dfp.fill(0.0);
+  J.Structure.Dfpp.fill(0.0);
+  J.Structure.Form_Values.fill(0.0);
+  J.Structure.Form_S.fill(0.0);
+  J.Structure.Form_Points.fill(0);
+  J.Structure.Atom_Species.fill(0);
   // The integrated-data block (statistics and kind of each phase's data, UB matrices).
-  Int_Stats.fill(Integrated_Stats_Type{});
-  Phase_UB.fill({});
-  Phase_UB_Flag.fill(0);
-  Flip_Nuclear_Flag = 0;
-  Extra_SX_Text.clear();
-  Max_Dif_Sig = 0.0;
-  Pending_Warning_Text.clear();
-  Pending_Warning_Flag = false;
+  J.Reflections.Int_Stats.fill(Integrated_Stats_Type{});
+  J.Reflections.Phase_UB.fill({});
+  J.Reflections.Phase_UB_Flag.fill(0);
+  J.Reflections.Flip_Nuclear_Flag = 0;
+  J.Reflections.Extra_SX_Text.clear();
+  J.Reflections.Max_Dif_Sig = 0.0;
+  J.Status.Pending_Warning_Text.clear();
+  J.Reflections.Pending_Warning_Flag = false;
 }
 
 }  // namespace tavrel::testing

@@ -81,17 +81,18 @@ struct Dim_Case {
 class DimensionFile : public ::testing::TestWithParam<Dim_Case> {};
 
 TEST_P(DimensionFile, ValuesAndWarnings) {
+  auto& J = job::Job();
   const Dim_Case& c = GetParam();
   Scratch_Folder dir(std::string("dim_") + c.name);
   unsetenv("TAVREL");
   if (c.file) write_file("tavrel.dim", c.file);
   Captured_Console con;
-  Run_Dimensions = {1, 1, 1, 1};
+  J.Run_Dimensions = {1, 1, 1, 1};
   Read_Dimension_File();
-  EXPECT_EQ(Run_Dimensions.MaxPOINT, c.expected.MaxPOINT);
-  EXPECT_EQ(Run_Dimensions.MaxREFLX, c.expected.MaxREFLX);
-  EXPECT_EQ(Run_Dimensions.MaxPARAM, c.expected.MaxPARAM);
-  EXPECT_EQ(Run_Dimensions.MaxOVERL, c.expected.MaxOVERL);
+  EXPECT_EQ(J.Run_Dimensions.MaxPOINT, c.expected.MaxPOINT);
+  EXPECT_EQ(J.Run_Dimensions.MaxREFLX, c.expected.MaxREFLX);
+  EXPECT_EQ(J.Run_Dimensions.MaxPARAM, c.expected.MaxPARAM);
+  EXPECT_EQ(J.Run_Dimensions.MaxOVERL, c.expected.MaxOVERL);
   EXPECT_EQ(static_cast<int>(con.lines.size()), 2 * c.warnings);
 }
 
@@ -113,20 +114,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DimensionFileSearch, CurrentFolderWinsOverTavrelFolder) {
+  auto& J = job::Job();
   Scratch_Folder dir("dim_search");
   std::filesystem::create_directory("suite");
   write_file("suite/tavrel.dim", "a=1000!\nb=1000!\nc=100!\nd=10!\n");
-  OS_Tag = "LIN";
+  J.Status.OS_Tag = "LIN";
   setenv("TAVREL", (dir.path() / "suite").c_str(), 1);  // without a closing separator
   Captured_Console con;
   Read_Dimension_File();
-  EXPECT_EQ(Run_Dimensions.MaxPOINT, 1000);
+  EXPECT_EQ(J.Run_Dimensions.MaxPOINT, 1000);
   setenv("TAVREL", ((dir.path() / "suite").string() + "/").c_str(), 1);
   Read_Dimension_File();
-  EXPECT_EQ(Run_Dimensions.MaxPARAM, 100);
+  EXPECT_EQ(J.Run_Dimensions.MaxPARAM, 100);
   write_file("tavrel.dim", "a=2000!\nb=2000!\nc=200!\nd=20!\n");
   Read_Dimension_File();
-  EXPECT_EQ(Run_Dimensions.MaxPOINT, 2000);
+  EXPECT_EQ(J.Run_Dimensions.MaxPOINT, 2000);
   unsetenv("TAVREL");
   EXPECT_TRUE(con.lines.empty());
 }
@@ -136,30 +138,32 @@ TEST(DimensionFileSearch, CurrentFolderWinsOverTavrelFolder) {
 class GlobalArrays : public ::testing::Test {
  protected:
   void TearDown() override {
+    auto& J = job::Job();
     Deallocate_Global_Arrays();
-    Memory_Limit = 0;
-    Run_Dimensions = Standard_Dimensions;
-    Num_Patterns = 1;
+    J.Arrays.Memory_Limit = 0;
+    J.Run_Dimensions = Standard_Dimensions;
+    J.Control.Num_Patterns = 1;
   }
 };
 
 TEST_F(GlobalArrays, ShapesFollowDimensionsAndPatterns) {
-  Run_Dimensions = {300, 40, 7, 9};
-  Num_Patterns = 1;
+  auto& J = job::Job();
+  J.Run_Dimensions = {300, 40, 7, 9};
+  J.Control.Num_Patterns = 1;
   Allocate_Global_Arrays();
-  EXPECT_EQ(VAR.extent(2), 2);  // never fewer than two columns
-  EXPECT_EQ(Y.extent(2), 1);
-  EXPECT_EQ(VALX.lbound(1), 0);
-  EXPECT_EQ(VALX.ubound(1), 7);
-  EXPECT_EQ(RJAC.extent(1), 7);
-  EXPECT_EQ(DERSTO.extent(1), 9);
-  EXPECT_EQ(DERSTO.extent(2), 7);
-  EXPECT_EQ(REFS.extent(2), 6);
-  EXPECT_EQ(Code_ph.extent(2), 50);
-  EXPECT_EQ(Mhv.extent(1), 3);
-  EXPECT_EQ(Mhv.extent(2), 40);
-  EXPECT_DOUBLE_EQ(WGHT(1).Coeff[0], 0.2);
-  EXPECT_DOUBLE_EQ(WGHT(1).Coeff[5], 1.0 / 3.0);
+  EXPECT_EQ(J.Arrays.VAR.extent(2), 2);  // never fewer than two columns
+  EXPECT_EQ(J.Arrays.Y.extent(2), 1);
+  EXPECT_EQ(J.Arrays.VALX.lbound(1), 0);
+  EXPECT_EQ(J.Arrays.VALX.ubound(1), 7);
+  EXPECT_EQ(J.Arrays.RJAC.extent(1), 7);
+  EXPECT_EQ(J.Arrays.DERSTO.extent(1), 9);
+  EXPECT_EQ(J.Arrays.DERSTO.extent(2), 7);
+  EXPECT_EQ(J.Arrays.REFS.extent(2), 6);
+  EXPECT_EQ(J.Arrays.Code_ph.extent(2), 50);
+  EXPECT_EQ(J.Arrays.Mhv.extent(1), 3);
+  EXPECT_EQ(J.Arrays.Mhv.extent(2), 40);
+  EXPECT_DOUBLE_EQ(J.Arrays.WGHT(1).Coeff[0], 0.2);
+  EXPECT_DOUBLE_EQ(J.Arrays.WGHT(1).Coeff[5], 1.0 / 3.0);
   // Element sizes: reals 8 (double), integers 4, names 20, records and complex as stored.
   const std::int64_t m = 7, o = 9, r = 40, p = 300, n = 1;
   const std::int64_t param = 20 * m + 4 * 4 * m + 3 * 8 * m + 4 * m + 3 * 8 * m + 2 * 8 * (m + 1) + 8 * m * m;
@@ -167,35 +171,37 @@ TEST_F(GlobalArrays, ShapesFollowDimensionsAndPatterns) {
   const std::int64_t refl = 2 * 4 * r * n + 120 * r * n + 52 * n + 3 * 4 * r * n + 50 * r +
                             16 * 8 * r * n + 48 * r * n + 48 * r;
   const std::int64_t points = 4 * 8 * p * n + 8 * p * 2 + 2 * 4 * p * n;
-  EXPECT_EQ(Allocated_Memory, param + overlap + refl + points);
+  EXPECT_EQ(J.Arrays.Allocated_Memory, param + overlap + refl + points);
   Deallocate_Global_Arrays();
-  EXPECT_EQ(Allocated_Memory, 0);
+  EXPECT_EQ(J.Arrays.Allocated_Memory, 0);
   EXPECT_FALSE(Global_Array_Allocated("RJAC"));
-  EXPECT_EQ(TXV.size(), 0u);
+  EXPECT_EQ(J.Arrays.TXV.size(), 0u);
 }
 
 TEST_F(GlobalArrays, SecondJobStartsFromZeroWithItsOwnShapes) {
-  Run_Dimensions = {100, 10, 5, 5};
-  Num_Patterns = 3;
+  auto& J = job::Job();
+  J.Run_Dimensions = {100, 10, 5, 5};
+  J.Control.Num_Patterns = 3;
   Allocate_Global_Arrays();
-  const std::int64_t first = Allocated_Memory;
-  EXPECT_EQ(VAR.extent(2), 3);
+  const std::int64_t first = J.Arrays.Allocated_Memory;
+  EXPECT_EQ(J.Arrays.VAR.extent(2), 3);
   Deallocate_Global_Arrays();
-  Run_Dimensions = {100, 10, 5, 5};
-  Num_Patterns = 3;
+  J.Run_Dimensions = {100, 10, 5, 5};
+  J.Control.Num_Patterns = 3;
   Allocate_Global_Arrays();
-  EXPECT_EQ(Allocated_Memory, first);
+  EXPECT_EQ(J.Arrays.Allocated_Memory, first);
   Deallocate_Global_Arrays();
-  Num_Patterns = 1;
-  Run_Dimensions = {50, 10, 5, 5};
+  J.Control.Num_Patterns = 1;
+  J.Run_Dimensions = {50, 10, 5, 5};
   Allocate_Global_Arrays();
-  EXPECT_EQ(TXV.extent(1), 50);
-  EXPECT_EQ(TXV.extent(2), 1);
+  EXPECT_EQ(J.Arrays.TXV.extent(1), 50);
+  EXPECT_EQ(J.Arrays.TXV.extent(2), 1);
 }
 
 // Allocating again without a release in between (the windowed editor and the tests do) must
 // follow the new dimensions: growing arrays are reallocated, so the last element can be written.
 TEST_F(GlobalArrays, AllocatingAgainFollowsChangedDimensions) {
+  auto& J = job::Job();
   struct Case {
     Run_Dimensions_Type first, second;
     int patterns_first, patterns_second;
@@ -207,54 +213,56 @@ TEST_F(GlobalArrays, AllocatingAgainFollowsChangedDimensions) {
   };
   for (const Case& c : cases) {
     Deallocate_Global_Arrays();
-    Run_Dimensions = c.second;
-    Num_Patterns = c.patterns_second;
+    J.Run_Dimensions = c.second;
+    J.Control.Num_Patterns = c.patterns_second;
     Allocate_Global_Arrays();
-    const std::int64_t fresh = Allocated_Memory;
+    const std::int64_t fresh = J.Arrays.Allocated_Memory;
     Deallocate_Global_Arrays();
-    Run_Dimensions = c.first;
-    Num_Patterns = c.patterns_first;
+    J.Run_Dimensions = c.first;
+    J.Control.Num_Patterns = c.patterns_first;
     Allocate_Global_Arrays();
-    REFS(REFS.ubound(1), 6, Num_Patterns) = 1.0;
-    Run_Dimensions = c.second;
-    Num_Patterns = c.patterns_second;
+    J.Arrays.REFS(J.Arrays.REFS.ubound(1), 6, J.Control.Num_Patterns) = 1.0;
+    J.Run_Dimensions = c.second;
+    J.Control.Num_Patterns = c.patterns_second;
     Allocate_Global_Arrays();
-    const int p = c.second.MaxPOINT, r = c.second.MaxREFLX, m = c.second.MaxPARAM, n = Num_Patterns;
-    ASSERT_EQ(REFS.extent(1), r);
-    ASSERT_EQ(REFS.extent(3), n);
-    ASSERT_EQ(Y.extent(1), p);
-    ASSERT_EQ(WGHT.size(), static_cast<std::size_t>(n));
-    REFS(r, 6, n) = 2.0;
-    FF(r, n) = 2.0;
-    IREFS(r, n) = 2;
-    Mhv(3, r) = 2.0;
-    Code_ph(r, 50) = 'x';
-    Y(p, n) = 2.0;
-    VAR(p, std::max(n, 2)) = 2.0;
-    IWW(p, n) = 2;
-    RJAC(m, m) = 2.0;
-    VALX(m) = 2.0;
-    DERSTO(c.second.MaxOVERL, m) = 2.0;
-    EXPECT_DOUBLE_EQ(WGHT(n).Coeff[0], 0.2);
-    EXPECT_EQ(Allocated_Memory, fresh);
+    const int p = c.second.MaxPOINT, r = c.second.MaxREFLX, m = c.second.MaxPARAM, n = J.Control.Num_Patterns;
+    ASSERT_EQ(J.Arrays.REFS.extent(1), r);
+    ASSERT_EQ(J.Arrays.REFS.extent(3), n);
+    ASSERT_EQ(J.Arrays.Y.extent(1), p);
+    ASSERT_EQ(J.Arrays.WGHT.size(), static_cast<std::size_t>(n));
+    J.Arrays.REFS(r, 6, n) = 2.0;
+    J.Arrays.FF(r, n) = 2.0;
+    J.Arrays.IREFS(r, n) = 2;
+    J.Arrays.Mhv(3, r) = 2.0;
+    J.Arrays.Code_ph(r, 50) = 'x';
+    J.Arrays.Y(p, n) = 2.0;
+    J.Arrays.VAR(p, std::max(n, 2)) = 2.0;
+    J.Arrays.IWW(p, n) = 2;
+    J.Arrays.RJAC(m, m) = 2.0;
+    J.Arrays.VALX(m) = 2.0;
+    J.Arrays.DERSTO(c.second.MaxOVERL, m) = 2.0;
+    EXPECT_DOUBLE_EQ(J.Arrays.WGHT(n).Coeff[0], 0.2);
+    EXPECT_EQ(J.Arrays.Allocated_Memory, fresh);
   }
 }
 
 TEST_F(GlobalArrays, NoParametersLeavesIndexZeroOnly) {
-  Run_Dimensions = {10, 10, 0, 5};
+  auto& J = job::Job();
+  J.Run_Dimensions = {10, 10, 0, 5};
   Allocate_Global_Arrays();
-  EXPECT_EQ(VALX.size(), 1u);
-  EXPECT_EQ(SVALX.size(), 1u);
-  EXPECT_EQ(NAMPAR.size(), 0u);
+  EXPECT_EQ(J.Arrays.VALX.size(), 1u);
+  EXPECT_EQ(J.Arrays.SVALX.size(), 1u);
+  EXPECT_EQ(J.Arrays.NAMPAR.size(), 0u);
   EXPECT_TRUE(Global_Array_Allocated("NAMPAR"));
-  EXPECT_EQ(RJAC.size(), 0u);
+  EXPECT_EQ(J.Arrays.RJAC.size(), 0u);
 }
 
 TEST_F(GlobalArrays, FailureAtRjacReportsTheFourteenBeforeItAndReleasesAll) {
-  Run_Dimensions = {10, 10, 100, 5};
+  auto& J = job::Job();
+  J.Run_Dimensions = {10, 10, 100, 5};
   const std::int64_t m = 100;
   const std::int64_t before = 20 * m + 4 * 4 * m + 3 * 8 * m + 4 * m + 3 * 8 * m + 2 * 8 * (m + 1);
-  Memory_Limit = before + 8 * m * m - 1;
+  J.Arrays.Memory_Limit = before + 8 * m * m - 1;
   Captured_Console con;
   try {
     Allocate_Global_Arrays();
@@ -268,28 +276,29 @@ TEST_F(GlobalArrays, FailureAtRjacReportsTheFourteenBeforeItAndReleasesAll) {
   char expect[80];
   std::snprintf(expect, sizeof expect, " =>     Already allocated memory: %10lld bytes", static_cast<long long>(before));
   EXPECT_EQ(con.lines[1], expect);
-  EXPECT_EQ(Allocated_Memory, 0);
+  EXPECT_EQ(J.Arrays.Allocated_Memory, 0);
   EXPECT_FALSE(Global_Array_Allocated("VALX"));
 }
 
 TEST_F(GlobalArrays, SimAnnealProfileKeepsAColumnPerPattern) {
-  Run_Dimensions = {20, 10, 5, 5};
-  Num_Patterns = 3;
+  auto& J = job::Job();
+  J.Run_Dimensions = {20, 10, 5, 5};
+  J.Control.Num_Patterns = 3;
   Allocate_Global_Arrays();
-  const std::int64_t mem = Allocated_Memory;
+  const std::int64_t mem = J.Arrays.Allocated_Memory;
   Allocate_SimAnneal_Profile();
-  EXPECT_EQ(Y.extent(1), 20);
-  EXPECT_EQ(Y.extent(2), 3);
-  EXPECT_EQ(Allocated_Memory, mem);
+  EXPECT_EQ(J.Arrays.Y.extent(1), 20);
+  EXPECT_EQ(J.Arrays.Y.extent(2), 3);
+  EXPECT_EQ(J.Arrays.Allocated_Memory, mem);
   Deallocate_Global_Arrays();
-  Num_Patterns = 1;
+  J.Control.Num_Patterns = 1;
   Allocate_Global_Arrays();
   Allocate_SimAnneal_Profile();
-  EXPECT_EQ(Y.extent(2), 2);
-  Memory_Limit = Allocated_Memory;  // no room for anything more
+  EXPECT_EQ(J.Arrays.Y.extent(2), 2);
+  J.Arrays.Memory_Limit = J.Arrays.Allocated_Memory;  // no room for anything more
   Deallocate_Global_Arrays();
   Allocate_Global_Arrays();
-  Memory_Limit = Allocated_Memory;
+  J.Arrays.Memory_Limit = J.Arrays.Allocated_Memory;
   Captured_Console con;
   EXPECT_THROW(Allocate_SimAnneal_Profile(), Program_Stop);
   EXPECT_EQ(con.lines.at(0), " => Error allocating Y_SimAnneal");

@@ -72,26 +72,28 @@ TEST(CommandLine, TheCodeIsTheWordWithoutAPcrSuffixOnly) {
 }
 
 TEST(CommandLine, HostTagAndBanner) {
+  auto& J = job::Job();
   EXPECT_EQ(Host_OS_Tag(), "LIN");
-  OS_Tag = "LIN";
+  J.Status.OS_Tag = "LIN";
   EXPECT_EQ(Banner_Lines().at(6), "                     (Multi_Pattern: Linux-version)");
-  OS_Tag = "XYZ";
+  J.Status.OS_Tag = "XYZ";
   EXPECT_EQ(Banner_Lines().at(6), "                     (Multi_Pattern: generic-version)");
   for (const auto& l : Banner_Lines()) EXPECT_LE(l.size(), 66u);
-  OS_Tag = "LIN";
+  J.Status.OS_Tag = "LIN";
 }
 
 // Whole program in process: a missing control file, no code at the prompt, a log name.
 TEST(MainProgram, MissingControlFileStopsBeforeTheListingExists) {
+  auto& J = job::Job();
   Scratch_Folder dir("main_missing");
   write_file("abc.out", "previous listing\n");
   Captured_Console con;
   EXPECT_NE(Main_Console({"abc.pcr", "data.xrdml", "lprompt"}), 0);
   EXPECT_TRUE(con.has_line(" => Error opening file: abc.pcr Unit: 1 (No such file or directory)"));
-  EXPECT_EQ(File_Names(0), "abc");
-  EXPECT_EQ(File_Names(1), "data");
-  EXPECT_EQ(Data_Ext(1), ".xrdml");
-  EXPECT_TRUE(Prompt_At_End);
+  EXPECT_EQ(J.Status.File_Names(0), "abc");
+  EXPECT_EQ(J.Status.File_Names(1), "data");
+  EXPECT_EQ(J.Status.Data_Ext(1), ".xrdml");
+  EXPECT_TRUE(J.Status.Prompt_At_End);
   EXPECT_EQ(read_file("abc.out"), "previous listing\n");
   EXPECT_FALSE(std::filesystem::exists("abc.sum"));
 }
@@ -105,14 +107,15 @@ TEST(MainProgram, BlankCodeAtThePromptStops) {
 }
 
 TEST(MainProgram, LogNameSendsTheJobMessagesToTheLog) {
+  auto& J = job::Job();
   Scratch_Folder dir("main_log");
   Captured_Console con;
-  Message_Output = nullptr;  // the log itself is what this test reads
+  J.Status.Message_Output = nullptr;  // the log itself is what this test reads
   EXPECT_NE(Main_Console({"abc", "data.dat", "mylog"}), 0);
   const std::string log = read_file("mylog.log");
   EXPECT_NE(log.find("M U L T I -- P A T T E R N"), std::string::npos);
   EXPECT_NE(log.find(" => Error opening file: abc.pcr Unit: 1"), std::string::npos);
-  EXPECT_EQ(Message_Unit, Screen_Unit);
+  EXPECT_EQ(J.Status.Message_Unit, Screen_Unit);
 }
 
 TEST(MainProgram, FailedJobLeavesPreviousResultsAndControlFile) {
@@ -138,26 +141,29 @@ TEST(MainProgram, FailedJobLeavesPreviousResultsAndControlFile) {
 class FileNaming : public ::testing::Test {
  protected:
   void SetUp() override {
-    File_Names.fill("");
-    Data_Ext.fill("");
-    File_Names(0) = "abc";
-    File_Names(1) = "run5";
-    Pattern_Suffix_On = false;
-    Run_Error = false;
+    auto& J = job::Job();
+    J.Status.File_Names.fill("");
+    J.Status.Data_Ext.fill("");
+    J.Status.File_Names(0) = "abc";
+    J.Status.File_Names(1) = "run5";
+    J.Files.Pattern_Suffix_On = false;
+    J.Status.Run_Error = false;
   }
   void TearDown() override {
     Close_Run_Files();
-    Pattern_Suffix_On = false;
+    job::Job().Files.Pattern_Suffix_On = false;
   }
   std::string opened(int option, int n, int k) {
-    Run_Error = false;
+    auto& J = job::Job();
+    J.Status.Run_Error = false;
     Open_Run_File(option, n, k);
-    EXPECT_FALSE(Run_Error) << Run_Error_Text;
-    return std::filesystem::path(file_units::name_of(Run_File_Unit)).filename().string();
+    EXPECT_FALSE(J.Status.Run_Error) << J.Status.Run_Error_Text;
+    return std::filesystem::path(file_units::name_of(J.Files.Run_File_Unit)).filename().string();
   }
 };
 
 TEST_F(FileNaming, OutputNamesBySuffixAndPhase) {
+  auto& J = job::Job();
   Scratch_Folder dir("naming");
   // Names come from Run_File_Name; opening writes temporaries, closing renames them.
   const struct {
@@ -175,30 +181,32 @@ TEST_F(FileNaming, OutputNamesBySuffixAndPhase) {
       {17, 1, 1, false, "abc.inp"},       {16, 1, 1, false, "abc.new"},
   };
   for (const auto& c : cases) {
-    Pattern_Suffix_On = c.suffix;
-    Run_Error = false;
+    J.Files.Pattern_Suffix_On = c.suffix;
+    J.Status.Run_Error = false;
     Open_Run_File(c.option, c.pattern, c.phase);
-    EXPECT_FALSE(Run_Error) << c.name;
-    EXPECT_EQ(Run_File_Name, c.name);
+    EXPECT_FALSE(J.Status.Run_Error) << c.name;
+    EXPECT_EQ(J.Files.Run_File_Name, c.name);
   }
   Close_Run_Files();
   EXPECT_TRUE(std::filesystem::exists("abc2_3_cltr.int"));
 }
 
 TEST_F(FileNaming, DataFileExtensionsAreTriedInOrder) {
+  auto& J = job::Job();
   Scratch_Folder dir("naming_data");
   write_file("run5.xrdml", "x\n");
   EXPECT_EQ(opened(5, 1, 1), "run5.xrdml");
-  EXPECT_EQ(Data_Ext(1), ".xrdml");
+  EXPECT_EQ(J.Status.Data_Ext(1), ".xrdml");
   std::filesystem::remove("run5.xrdml");
-  Data_Ext(1) = "";
+  J.Status.Data_Ext(1) = "";
   Open_Run_File(5, 1, 1);
-  EXPECT_TRUE(Run_Error);
-  EXPECT_EQ(Run_Error_Text,
+  EXPECT_TRUE(J.Status.Run_Error);
+  EXPECT_EQ(J.Status.Run_Error_Text,
             " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=run5 Unit: 4 (No such file or directory)");
 }
 
 TEST_F(FileNaming, FallbacksAppendAndErrors) {
+  auto& J = job::Job();
   Scratch_Folder dir("naming_misc");
   write_file("global.shp", "x\n");
   EXPECT_EQ(opened(20, 1, 1), "global.shp");
@@ -208,23 +216,24 @@ TEST_F(FileNaming, FallbacksAppendAndErrors) {
   Close_Run_Files();
   EXPECT_EQ(read_file("abc.rpa"), "old\nnew\n");
   Open_Run_File(0, 1, 1);
-  EXPECT_TRUE(Run_Error);
-  EXPECT_EQ(Run_Error_Text, " => Illegal option nopf:0");
-  Run_Error = false;
+  EXPECT_TRUE(J.Status.Run_Error);
+  EXPECT_EQ(J.Status.Run_Error_Text, " => Illegal option nopf:0");
+  J.Status.Run_Error = false;
   Open_Run_File(12, 1, 1);
-  EXPECT_EQ(Run_Error_Text, " => Error opening a BAC-file: abc.bac   - or - run5.bac (No such file or directory)");
-  Run_File_Name = "abc.sum";
-  Run_File_Reason = "Permission denied";
+  EXPECT_EQ(J.Status.Run_Error_Text, " => Error opening a BAC-file: abc.bac   - or - run5.bac (No such file or directory)");
+  J.Files.Run_File_Name = "abc.sum";
+  J.Files.Run_File_Reason = "Permission denied";
   Open_File_Error(8);
-  EXPECT_EQ(Run_Error_Text, " => Error opening file: abc.sum Unit: 8 (Permission denied)");
-  Run_File_Reason.clear();
+  EXPECT_EQ(J.Status.Run_Error_Text, " => Error opening file: abc.sum Unit: 8 (Permission denied)");
+  J.Files.Run_File_Reason.clear();
   Open_File_Error(8);
-  EXPECT_EQ(Run_Error_Text, " => Error opening file: abc.sum Unit: 8");
+  EXPECT_EQ(J.Status.Run_Error_Text, " => Error opening file: abc.sum Unit: 8");
 }
 
 // A file that cannot be opened is named with the system's reason: a folder in place of the file
 // to read, a missing file, an output file in a folder that does not exist.
 TEST_F(FileNaming, OpenFailuresGiveTheSystemsReason) {
+  auto& J = job::Job();
   Scratch_Folder dir("naming_reasons");
   std::filesystem::create_directory("abc.pcr");
   const struct {
@@ -237,32 +246,33 @@ TEST_F(FileNaming, OpenFailuresGiveTheSystemsReason) {
       {"no_dir/abc", 2, " => Error opening file: no_dir/abc.out Unit: 7 (" + std::system_category().message(ENOENT) + ")"},
       {"abc", 13, "Error opening Instrumental Resolution File: run5.irf (" + std::system_category().message(ENOENT) + ")"},
   };
-  Res_File_Names(1) = "run5.irf";
+  J.Control.Res_File_Names(1) = "run5.irf";
   for (const auto& c : cases) {
-    File_Names(0) = c.code;
-    Run_Error = false;
+    J.Status.File_Names(0) = c.code;
+    J.Status.Run_Error = false;
     Open_Run_File(c.option, 1, 1);
-    EXPECT_TRUE(Run_Error) << c.text;
-    EXPECT_EQ(Run_Error_Text, c.text);
+    EXPECT_TRUE(J.Status.Run_Error) << c.text;
+    EXPECT_EQ(J.Status.Run_Error_Text, c.text);
   }
-  Res_File_Names(1).clear();
+  J.Control.Res_File_Names(1).clear();
 }
 
 // A result file still open on a unit that is opened again is closed as a result of the job: a
 // failure to move it into place is reported and marks the job failed, and the file opened now is
 // not taken for a failure.
 TEST_F(FileNaming, ReopenedUnitReportsTheFileItClosesWithoutFailingTheOpen) {
+  auto& J = job::Job();
   Scratch_Folder dir("naming_reopen");
   std::filesystem::create_directory("abc2.hkl");
   Captured_Console con;
-  Job_Abnormal_End = false;
+  J.Status.Job_Abnormal_End = false;
   opened(10, 1, 2);
-  Run_Error = false;
+  J.Status.Run_Error = false;
   Open_Run_File(10, 1, 3);
-  EXPECT_FALSE(Run_Error) << Run_Error_Text;
+  EXPECT_FALSE(J.Status.Run_Error) << J.Status.Run_Error_Text;
   EXPECT_TRUE(con.has_line(" => Error replacing file: abc2.hkl (" + std::system_category().message(EISDIR) + ")"));
-  EXPECT_TRUE(Job_Abnormal_End);
-  Job_Abnormal_End = false;
+  EXPECT_TRUE(J.Status.Job_Abnormal_End);
+  J.Status.Job_Abnormal_End = false;
   EXPECT_TRUE(std::filesystem::is_directory("abc2.hkl"));
 }
 
@@ -282,25 +292,26 @@ TEST_F(FileNaming, DiscardKeepsTheOlderFile) {
 // ---- Clock ----
 
 TEST(RunClock, DateTextsAndElapsedTime) {
-  Clock_Now = [] { return Local_Time{2013, 1, 1, 60, 0, 0, 0, 0}; };
+  auto& J = job::Job();
+  J.Status.Clock_Now = [] { return Local_Time{2013, 1, 1, 60, 0, 0, 0, 0}; };
   std::string d, t;
   Get_Date_Time(d, t);
   EXPECT_EQ(d, "20130101");
   EXPECT_EQ(t, "000000.000");
-  EXPECT_EQ(Date_Text, "    Date: 01/01/2013  Time: 00:00:00.000");
-  Clock_Now = [] { return Local_Time{2012, 3, 7, 0, 14, 5, 9, 375}; };
+  EXPECT_EQ(J.Status.Date_Text, "    Date: 01/01/2013  Time: 00:00:00.000");
+  J.Status.Clock_Now = [] { return Local_Time{2012, 3, 7, 0, 14, 5, 9, 375}; };
   Get_Date_Time(d, t);
   EXPECT_EQ(fixfmt::trimmed(Run_Date_Line("START", d, t)), " => START Date:07/03/2012  Time => 14:05:09.375");
   // Across midnight and a month end the figure is the elapsed time alone.
   double now = 1000.0;
-  Clock_Elapsed = [&now] { return now; };
+  J.Status.Clock_Elapsed = [&now] { return now; };
   Run_Clock(1);
   now += 90.0;
-  Clock_Now = [] { return Local_Time{2012, 4, 1, 0, 0, 1, 0, 0}; };
+  J.Status.Clock_Now = [] { return Local_Time{2012, 4, 1, 0, 0, 1, 0, 0}; };
   Captured_Console con;
   Run_Clock(2);
-  Clock_Now = nullptr;
-  Clock_Elapsed = nullptr;
+  J.Status.Clock_Now = nullptr;
+  J.Status.Clock_Elapsed = nullptr;
   ASSERT_EQ(con.lines.size(), 4u);
   EXPECT_EQ(con.lines[2], " =>               CPU Time:    90.000 seconds");
   EXPECT_EQ(con.lines[3], " => " + std::string(23, ' ') + "     1.500 minutes");
@@ -329,6 +340,7 @@ struct Seq_Case {
 class SequentialRuns : public ::testing::TestWithParam<Seq_Case> {};
 
 TEST_P(SequentialRuns, FilesRangeAndAnswers) {
+  auto& J = job::Job();
   const Seq_Case& c = GetParam();
   Scratch_Folder dir(std::string("seq_") + c.name);
   for (const char* f : c.files) write_file(f, "1 2 3\n");
@@ -340,15 +352,15 @@ TEST_P(SequentialRuns, FilesRangeAndAnswers) {
   try {
     Run_Sequential(c.line);
   } catch (const Program_Stop&) {
-    ran.push_back(fixfmt::trimmed(File_Names(1)) + fixfmt::trimmed(Data_Ext(1)));
+    ran.push_back(fixfmt::trimmed(J.Status.File_Names(1)) + fixfmt::trimmed(J.Status.Data_Ext(1)));
   }
   file_units::close(Log_Unit);
   Discard_Run_Files();
-  Message_Unit = Screen_Unit;
+  J.Status.Message_Unit = Screen_Unit;
   ASSERT_FALSE(c.order.empty());
   ASSERT_EQ(ran.size(), 1u);
   EXPECT_EQ(ran[0], c.order[0]);
-  EXPECT_EQ(Processed_Count, c.count);
+  EXPECT_EQ(J.Status.Processed_Count, c.count);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -373,7 +385,7 @@ TEST(SequentialMode, CommandLineErrorsAndUnusableNumbering) {
   }
   Run_Sequential("abc yy 0 3");  // no yy0.dat and no padded form is tried for 0
   file_units::close(Log_Unit);
-  Message_Unit = Screen_Unit;
+  job::Job().Status.Message_Unit = Screen_Unit;
   bool abnormal = false;
   for (const auto& p : con.prompts)
     abnormal |= p.find(" => Abnormal end... Illegal format of names of data files! ") != std::string::npos;

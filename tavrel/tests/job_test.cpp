@@ -24,37 +24,39 @@ using job::Default_Job;
 using job::Refinement_Job;
 
 TEST(RefinementJob, OldNamesAreTheDefaultJobsFields) {
+  auto& J = job::Job();
   const struct {
     const char* name;
     const void* old_name;
     const void* field;
   } cases[] = {
-      {"NPTS", &NPTS, &Default_Job.Control.NPTS},
-      {"Job", &Job, &Default_Job.Control.Job},
-      {"Atom_Params", &Atom_Params, &Default_Job.Control.Atom_Params},
-      {"Run_Dimensions", &Run_Dimensions, &Default_Job.Run_Dimensions},
-      {"REFS", &REFS, &Default_Job.Arrays.REFS},
-      {"Memory_Limit", &Memory_Limit, &Default_Job.Arrays.Memory_Limit},
-      {"Plot_Range", &Plot_Range, &Default_Job.Reader.Plot_Range},
-      {"pcr::Input", &pcr::Input, &Default_Job.Reader.Input},
-      {"Current_Cycle", &Current_Cycle, &Default_Job.Cycle.Current_Cycle},
-      {"Group_Count", &Group_Count, &Default_Job.Structure.Group_Count},
-      {"Cost_Label", &Cost_Label, &Default_Job.Search.Cost_Label},
-      {"Run_Error_Text", &Run_Error_Text, &Default_Job.Status.Run_Error_Text},
-      {"OS_Tag", &OS_Tag, &Default_Job.Status.OS_Tag},
+      {"NPTS", &J.Control.NPTS, &Default_Job.Control.NPTS},
+      {"Job", &J.Control.Job, &Default_Job.Control.Job},
+      {"Atom_Params", &J.Control.Atom_Params, &Default_Job.Control.Atom_Params},
+      {"Run_Dimensions", &J.Run_Dimensions, &Default_Job.Run_Dimensions},
+      {"REFS", &J.Arrays.REFS, &Default_Job.Arrays.REFS},
+      {"Memory_Limit", &J.Arrays.Memory_Limit, &Default_Job.Arrays.Memory_Limit},
+      {"Plot_Range", &J.Reader.Plot_Range, &Default_Job.Reader.Plot_Range},
+      {"pcr::Input", &J.Reader.Input, &Default_Job.Reader.Input},
+      {"Current_Cycle", &J.Cycle.Current_Cycle, &Default_Job.Cycle.Current_Cycle},
+      {"Group_Count", &J.Structure.Group_Count, &Default_Job.Structure.Group_Count},
+      {"Cost_Label", &J.Search.Cost_Label, &Default_Job.Search.Cost_Label},
+      {"Run_Error_Text", &J.Status.Run_Error_Text, &Default_Job.Status.Run_Error_Text},
+      {"OS_Tag", &J.Status.OS_Tag, &Default_Job.Status.OS_Tag},
   };
   for (const auto& c : cases) EXPECT_EQ(c.old_name, c.field) << c.name;
   // Names that were already second names of a field follow it.
-  EXPECT_EQ(&IPAT, &Default_Job.Control.Pattern_Flag);
-  EXPECT_EQ(&NREFL, &Default_Job.Control.Phase_Refl_Count);
+  EXPECT_EQ(&J.Control.Pattern_Flag, &Default_Job.Control.Pattern_Flag);
+  EXPECT_EQ(&J.Control.Phase_Refl_Count, &Default_Job.Control.Phase_Refl_Count);
   EXPECT_EQ(&job::Job(), &Default_Job);
 }
 
 TEST(RefinementJob, AllocationAndResetWorkOnTheJob) {
+  auto& J = job::Job();
   testing::Reset_Model_State();
   Deallocate_Global_Arrays();
-  Run_Dimensions = {100, 40, 7, 9};
-  Num_Patterns = 2;
+  J.Run_Dimensions = {100, 40, 7, 9};
+  J.Control.Num_Patterns = 2;
   Allocate_Global_Arrays();
   Refinement_Job& j = job::Job();
   EXPECT_EQ(j.Arrays.Y.extent(1), 100);
@@ -76,16 +78,17 @@ TEST(RefinementJob, AllocationAndResetWorkOnTheJob) {
   Deallocate_Global_Arrays();
   EXPECT_EQ(j.Arrays.Y.size(), 0u);
   EXPECT_EQ(j.Arrays.Allocated_Memory, 0);
-  Run_Dimensions = Standard_Dimensions;
-  Num_Patterns = 1;
+  J.Run_Dimensions = Standard_Dimensions;
+  J.Control.Num_Patterns = 1;
   testing::Reset_Model_State();
 }
 
 TEST(RefinementJob, JobOnTheHeapStartsFromTheDeclaredValuesAndIsItsOwn) {
+  auto& J = job::Job();
   testing::Reset_Model_State();
-  const double default_lambda = Lambda1(1);
-  const std::string default_tag = OS_Tag;
-  const int default_cycle = Current_Cycle;
+  const double default_lambda = J.Control.Lambda1(1);
+  const std::string default_tag = J.Status.OS_Tag;
+  const int default_cycle = J.Cycle.Current_Cycle;
 
   auto j = std::make_unique<Refinement_Job>();
   EXPECT_EQ(j->Run_Dimensions.MaxPOINT, Standard_Dimensions.MaxPOINT);
@@ -105,9 +108,9 @@ TEST(RefinementJob, JobOnTheHeapStartsFromTheDeclaredValuesAndIsItsOwn) {
   j->Status.OS_Tag = "WIN";
   j->Cycle.Current_Cycle = 7;
   j->Run_Dimensions.MaxPOINT = 3;
-  EXPECT_EQ(Lambda1(1), default_lambda);
-  EXPECT_EQ(OS_Tag, default_tag);
-  EXPECT_EQ(Current_Cycle, default_cycle);
+  EXPECT_EQ(J.Control.Lambda1(1), default_lambda);
+  EXPECT_EQ(J.Status.OS_Tag, default_tag);
+  EXPECT_EQ(J.Cycle.Current_Cycle, default_cycle);
   EXPECT_EQ(&job::Job(), &Default_Job);
 }
 

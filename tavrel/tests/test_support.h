@@ -70,9 +70,10 @@ inline bool replace_first(std::string& text, const std::string& from, const std:
 class Captured_Console {
  public:
   explicit Captured_Console(std::vector<std::string> answers = {}) : answers_(std::move(answers)) {
-    Message_Output = [this](const std::string& line) { lines.push_back(line); };
-    Console_Prompt = [this](std::string_view text) { prompts.emplace_back(text); };
-    Console_Input = [this](std::string& line) {
+    auto& J = job::Job();
+    J.Status.Message_Output = [this](const std::string& line) { lines.push_back(line); };
+    J.Status.Console_Prompt = [this](std::string_view text) { prompts.emplace_back(text); };
+    J.Status.Console_Input = [this](std::string& line) {
       if (next_ >= answers_.size()) return false;
       line = answers_[next_++];
       return true;

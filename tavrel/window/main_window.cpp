@@ -58,7 +58,7 @@ std::string unquote(const std::string& word) {
 void set_mode(int sequential) {
   pull_kit::WMenuSetState(Item_Sequential, 2, sequential);
   pull_kit::WMenuSetState(Item_Normal, 2, sequential ? 0 : 1);
-  Seq_Mode = sequential;
+  job::Job().Status.Seq_Mode = sequential;
 }
 
 // The last-folder file holds the start folder and the control-file code; it is replaced
@@ -70,7 +70,7 @@ void rewrite_last_folder() {
   {
     std::ofstream out(tmp, std::ios::trunc);
     if (!out) return;
-    out << fixfmt::trimmed(Start_Folder) << '\n' << fixfmt::trimmed(File_Names(0)) << '\n';
+    out << fixfmt::trimmed(Start_Folder) << '\n' << fixfmt::trimmed(job::Job().Status.File_Names(0)) << '\n';
     if (!out) return;
   }
   std::error_code ec;
@@ -111,7 +111,7 @@ bool scan_control_file(const std::string& code) {
       std::istringstream values(next);
       int job = 0;
       if ((values >> job) && (std::abs(job) == 2 || std::abs(job) == 3)) {
-        File_Names(1) = code;
+        job::Job().Status.File_Names(1) = code;
         return true;
       }
     }
@@ -120,6 +120,7 @@ bool scan_control_file(const std::string& code) {
 }
 
 void command_line_start(const std::vector<std::string>& args) {
+  auto& J = job::Job();
   const std::string word1 = args[0];
   const std::string head = lower3(word1);
   if (head == "cyc" || head == "seq") {
@@ -139,10 +140,10 @@ void command_line_start(const std::vector<std::string>& args) {
   const std::string path = (!word.empty() && word[0] == Dir_Separator) ? word : origin + word;
   std::string name, folder;
   Split_Path(path, name, folder);
-  File_Names(0) = Control_File_Code(name);
+  J.Status.File_Names(0) = Control_File_Code(name);
   Start_Folder = folder;
   if (!folder.empty()) pull_kit::IOsDirChange(folder);
-  const std::string code = fixfmt::trimmed(File_Names(0));
+  const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
   if (!scan_control_file(code)) {
     std::string stem, ext;
     bool found = false;
@@ -166,13 +167,13 @@ void command_line_start(const std::vector<std::string>& args) {
         stem = origin + stem;
         found = true;
       }
-      File_Names(1) = stem;
-      Data_Ext(1) = ext;
+      J.Status.File_Names(1) = stem;
+      J.Status.Data_Ext(1) = ext;
     }
     if (stem.empty() || !found) {
-      if (!Find_Expected_Data_File(code) && !Choose_Data_File(File_Names(1))) {
-        File_Names(1).clear();
-        Data_Ext(1).clear();
+      if (!Find_Expected_Data_File(code) && !Choose_Data_File(J.Status.File_Names(1))) {
+        J.Status.File_Names(1).clear();
+        J.Status.Data_Ext(1).clear();
       }
     }
   }
@@ -217,7 +218,7 @@ double Read_Shorten_Factor(const std::string& dim_path) {
 }
 
 void Start_Editor() {
-  const std::string code = fixfmt::trimmed(File_Names(0));
+  const std::string code = fixfmt::trimmed(job::Job().Status.File_Names(0));
   if (code.empty()) return;
   const std::string editor = Editor_Program();
   const platform::Process_Result r = pull_kit::IOsCommand({editor, code + ".pcr"}, false, false);
@@ -230,21 +231,22 @@ std::string Editor_Program() {
 }
 
 void Start_Window(const std::vector<std::string>& args) {
-  Message_Unit = Screen_Unit;
+  auto& J = job::Job();
+  J.Status.Message_Unit = Screen_Unit;
   Sequential_Command.clear();
-  for (int k = 1; k <= NPATT; ++k) Data_Ext(k).clear();
+  for (int k = 1; k <= NPATT; ++k) J.Status.Data_Ext(k).clear();
   Main_State = {};
 
   const platform::OS_Info sys = platform::os_info();
   if (sys.type == 6) {
     Window_OS_Tag = "WIND";
-    OS_Tag = "WIN";
+    J.Status.OS_Tag = "WIN";
   } else if (sys.variant == 14) {
     Window_OS_Tag = "UNIX";
-    OS_Tag = "LIN";
+    J.Status.OS_Tag = "LIN";
   } else {
     Window_OS_Tag = "UNIX";
-    OS_Tag = "MAC";
+    J.Status.OS_Tag = "MAC";
   }
   Dir_Separator = sys.separator;
 
@@ -263,8 +265,8 @@ void Start_Window(const std::vector<std::string>& args) {
   if (!fixfmt::trimmed(Start_Folder).empty()) pull_kit::IOsDirChange(fixfmt::trimmed(Start_Folder));
 
   Install_Window_Messages();
-  Show_Progress_Hook = [](int& n) { Show_Progress(n); };
-  Check_Stop_Request_Hook = [](int& cycle) { window::Check_Stop_Request(cycle); };
+  J.Status.Show_Progress_Hook = [](int& n) { Show_Progress(n); };
+  J.Status.Check_Stop_Request_Hook = [](int& cycle) { window::Check_Stop_Request(cycle); };
 
   Main_State.Width = static_cast<int>(std::lround(pull_kit::WInfoScreen(1) * Main_State.Shorten));
   Main_State.Height = static_cast<int>(std::lround(pull_kit::WInfoScreen(2) * Main_State.Shorten));
@@ -274,8 +276,8 @@ void Start_Window(const std::vector<std::string>& args) {
   pull_kit::WindowSelect(Text_Pane);
   pull_kit::WEditFile("", 8388644, 4);
 
-  File_Names(1).clear();
-  Data_Ext(1).clear();
+  J.Status.File_Names(1).clear();
+  J.Status.Data_Ext(1).clear();
   if (!args.empty()) {
     command_line_start(args);
     Main_State.Files_Loaded = true;
@@ -288,7 +290,7 @@ bool Handle_Event(const platform::Event& e) {
     case platform::Event_Menu:
       switch (e.value) {
         case Item_Load:
-          if (Seq_Mode == 0) {
+          if (job::Job().Status.Seq_Mode == 0) {
             if (Select_Run_Files()) break;
             S.Files_Loaded = true;
             guarded(Run_Command);
@@ -388,6 +390,7 @@ int Main_Window(const std::vector<std::string>& args) {
 }
 
 void Reset_Window_Program() {
+  auto& J = job::Job();
   Main_State = {};
   Window_OS_Tag.clear();
   Suite_Folder.clear();
@@ -395,13 +398,13 @@ void Reset_Window_Program() {
   Sequential_Command.clear();
   Text_Pane = Plot_Pane = 0;
   Reset_Progress_Plot();
-  Seq_Mode = 0;
-  Processed_Count = 0;
-  Write_Calc_Files = false;
-  File_Names(0).clear();
+  J.Status.Seq_Mode = 0;
+  J.Status.Processed_Count = 0;
+  J.Status.Write_Calc_Files = false;
+  J.Status.File_Names(0).clear();
   for (int k = 1; k <= NPATT; ++k) {
-    File_Names(k).clear();
-    Data_Ext(k).clear();
+    J.Status.File_Names(k).clear();
+    J.Status.Data_Ext(k).clear();
   }
 }
 

@@ -31,19 +31,21 @@ constexpr int Blue = platform::rgb(0, 0, 255);
 constexpr int Green = platform::rgb(0, 128, 0);
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-bool integrated(int w) { return Cry > 0 || Int(w) != 0; }
+bool integrated(int w) { auto& J = job::Job(); return J.Control.Cry > 0 || J.Control.Int(w) != 0; }
 
 bool excluded(int w, double x) {
-  for (int k = 1; k <= std::min(Nex(w), Max_Excluded); ++k)
-    if (LowT(k, w) <= x && x <= HighT(k, w)) return true;
+  auto& J = job::Job();
+  for (int k = 1; k <= std::min(J.Control.Nex(w), Max_Excluded); ++k)
+    if (J.Control.LowT(k, w) <= x && x <= J.Control.HighT(k, w)) return true;
   return false;
 }
 
 // The x range the control file gives for the plot; a range that is not set (both 0, the
 // state of a control file without a range line) stands for the whole pattern.
 void x_range(int w, double& lo, double& hi) {
-  lo = Plot_Range(1, w);
-  hi = Plot_Range(2, w);
+  auto& J = job::Job();
+  lo = J.Reader.Plot_Range(1, w);
+  hi = J.Reader.Plot_Range(2, w);
   if (hi <= lo) {
     lo = -Huge;
     hi = Huge;
@@ -103,21 +105,23 @@ void draw_legend(const platform::Plot& plot) {
 }  // namespace
 
 int Plotted_Pattern() {
-  int w = Plot_Pattern == 0 ? 1 : Plot_Pattern;
-  if (w < 1 || w > std::max(1, Num_Patterns)) w = 1;
+  auto& J = job::Job();
+  int w = J.Reader.Plot_Pattern == 0 ? 1 : J.Reader.Plot_Pattern;
+  if (w < 1 || w > std::max(1, J.Control.Num_Patterns)) w = 1;
   return w;
 }
 
 void Reset_Plot_Limits() {
+  auto& J = job::Job();
   const int w = Plotted_Pattern();
-  const int n = std::min(NPTS(w), TXV.extent(1));
+  const int n = std::min(J.Control.NPTS(w), J.Arrays.TXV.extent(1));
   Plot_Limits_Type& L = Plot_Limits;
   if (integrated(w)) {
     double lo = Huge, hi = -Huge, ymax = -Huge;
     for (int i = 1; i <= n; ++i) {
-      lo = std::min(lo, TXV(i, w));
-      hi = std::max(hi, TXV(i, w));
-      ymax = std::max(ymax, Y(i, w));
+      lo = std::min(lo, J.Arrays.TXV(i, w));
+      hi = std::max(hi, J.Arrays.TXV(i, w));
+      ymax = std::max(ymax, J.Arrays.Y(i, w));
     }
     L.XMIN = lo - 0.02;
     L.XMAX = hi + 0.02;
@@ -127,26 +131,26 @@ void Reset_Plot_Limits() {
     double lim1 = 0, lim2 = 0;
     x_range(w, lim1, lim2);
     std::vector<double> x(static_cast<std::size_t>(std::max(n, 0)));
-    for (int i = 1; i <= n; ++i) x[static_cast<std::size_t>(i - 1)] = TXV(i, w);
+    for (int i = 1; i <= n; ++i) x[static_cast<std::size_t>(i - 1)] = J.Arrays.TXV(i, w);
     const int i1 = n >= 1 ? KSX_Math_General::locate_r(x, n, lim1) : 1;
     const int i2 = n >= 1 ? KSX_Math_General::locate_r(x, n, lim2) : 0;
     double xlo = Huge, xhi = -Huge, ylo = Huge;
     for (int i = i1; i <= i2; ++i) {
-      xlo = std::min(xlo, TXV(i, w));
-      xhi = std::max(xhi, TXV(i, w));
-      ylo = std::min(ylo, Y(i, w));
+      xlo = std::min(xlo, J.Arrays.TXV(i, w));
+      xhi = std::max(xhi, J.Arrays.TXV(i, w));
+      ylo = std::min(ylo, J.Arrays.Y(i, w));
     }
     L.YMIN = std::max(0.0, std::min(1.0e10, ylo));
     double a = std::min(1.0e10, xlo), b = std::max(-1.0e10, xhi);
-    for (int k = 1; k <= std::min(Nex(w), Max_Excluded); ++k) {
-      if (a >= LowT(k, w)) a = std::max(a, HighT(k, w));
-      if (LowT(k, w) <= b && b <= HighT(k, w)) b = LowT(k, w);
+    for (int k = 1; k <= std::min(J.Control.Nex(w), Max_Excluded); ++k) {
+      if (a >= J.Control.LowT(k, w)) a = std::max(a, J.Control.HighT(k, w));
+      if (J.Control.LowT(k, w) <= b && b <= J.Control.HighT(k, w)) b = J.Control.LowT(k, w);
     }
     L.XMIN = std::max(a, lim1);
     L.XMAX = std::min(b, lim2);
     double ymax = -1.0e10;
     for (int i = i1; i <= i2; ++i)
-      if (!excluded(w, TXV(i, w))) ymax = std::max(ymax, Y(i, w));
+      if (!excluded(w, J.Arrays.TXV(i, w))) ymax = std::max(ymax, J.Arrays.Y(i, w));
     L.YMAX = ymax;
   }
   L.DELTA = 0.08 * (L.YMAX - L.YMIN);
@@ -171,27 +175,29 @@ void Pane_To_Data(double px, double py, double& x, double& y) {
 }
 
 std::string Progress_Title(int w) {
+  auto& J = job::Job();
   // The data file by its name: a folder it was chosen from is not repeated in the title.
-  std::string file = fixfmt::trimmed(File_Names(w)) + fixfmt::trimmed(Data_Ext(w));
+  std::string file = fixfmt::trimmed(J.Status.File_Names(w)) + fixfmt::trimmed(J.Status.Data_Ext(w));
   const auto sep = file.find_last_of(Dir_Separator);
   if (sep != std::string::npos) file.erase(0, sep + 1);
-  const double chi2 = Agreement_Stats(w).All.Chi2;
+  const double chi2 = J.Reflections.Agreement_Stats(w).All.Chi2;
   std::string t;
-  if (Cry == 3) {
-    t = "Function evaluations: " + fixfmt::I(Current_Cycle, 10) + fixfmt::X(11) + file;
-  } else if (Pattern_Temperature(w) > 1.0e-6) {
-    t = "Temperature: " + fixfmt::F(Pattern_Temperature(w), 8, 2) + "    Cycle:" + fixfmt::I(Current_Cycle, 3) +
+  if (J.Control.Cry == 3) {
+    t = "Function evaluations: " + fixfmt::I(J.Cycle.Current_Cycle, 10) + fixfmt::X(11) + file;
+  } else if (J.Control.Pattern_Temperature(w) > 1.0e-6) {
+    t = "Temperature: " + fixfmt::F(J.Control.Pattern_Temperature(w), 8, 2) + "    Cycle:" + fixfmt::I(J.Cycle.Current_Cycle, 3) +
         "     Chi2:" + fixfmt::G(chi2, 10, 3) + file;
   } else {
-    t = "Cycle:" + fixfmt::I(Current_Cycle, 3) + "     Chi2:" + fixfmt::G(chi2, 10, 3) + file;
+    t = "Cycle:" + fixfmt::I(J.Cycle.Current_Cycle, 3) + "     Chi2:" + fixfmt::G(chi2, 10, 3) + file;
   }
   if (t.size() > 120) t.resize(120);
   return fixfmt::trimmed(t);
 }
 
 void Draw_Progress_Plot(std::optional<int> after_run) {
+  auto& J = job::Job();
   const int w = Plotted_Pattern();
-  const int n = std::min(NPTS(w), TXV.extent(1));
+  const int n = std::min(J.Control.NPTS(w), J.Arrays.TXV.extent(1));
   const Plot_Limits_Type& L = Plot_Limits;
   const double base = L.YMIN - 2.0 * L.DELTA;
   platform::Plot plot;
@@ -200,15 +206,15 @@ void Draw_Progress_Plot(std::optional<int> after_run) {
   plot.y_min = Data_Window.y_min;
   plot.y_max = Data_Window.y_max;
 
-  const bool int_layout = integrated(w) && Ipr(w) >= 0;
+  const bool int_layout = integrated(w) && J.Control.Ipr(w) >= 0;
   // Excluded regions are blanked (profile layout): what lies in them is not drawn.
-  const bool blank = !int_layout && (Ipr(w) >= 0 || Cry == 0);
+  const bool blank = !int_layout && (J.Control.Ipr(w) >= 0 || J.Control.Cry == 0);
   const auto hidden = [&](double x) { return blank && excluded(w, x); };
 
   platform::Curve obs = curve("Yobs", Red, platform::Curve_Style::Points, 1.0);
   for (int i = 1; i <= n; ++i) {
-    obs.x.push_back(TXV(i, w));
-    obs.y.push_back(hidden(TXV(i, w)) ? NaN : Y(i, w));
+    obs.x.push_back(J.Arrays.TXV(i, w));
+    obs.y.push_back(hidden(J.Arrays.TXV(i, w)) ? NaN : J.Arrays.Y(i, w));
   }
   plot.curves.push_back(obs);
 
@@ -216,10 +222,10 @@ void Draw_Progress_Plot(std::optional<int> after_run) {
     platform::Curve calc = curve("Ycal", Black, platform::Curve_Style::Points, 1.0);
     platform::Curve diff = curve("Yobs-Ycal", Blue, platform::Curve_Style::Points, 1.0);
     for (int i = 1; i <= n; ++i) {
-      calc.x.push_back(TXV(i, w));
-      calc.y.push_back(YC(i, w));
-      diff.x.push_back(TXV(i, w));
-      diff.y.push_back(Y(i, w) - YC(i, w) + base);
+      calc.x.push_back(J.Arrays.TXV(i, w));
+      calc.y.push_back(J.Arrays.YC(i, w));
+      diff.x.push_back(J.Arrays.TXV(i, w));
+      diff.y.push_back(J.Arrays.Y(i, w) - J.Arrays.YC(i, w) + base);
     }
     platform::Curve line = curve("Zero", Blue, platform::Curve_Style::Line, 1.0);
     line.x = {L.XMIN, L.XMAX};
@@ -229,32 +235,32 @@ void Draw_Progress_Plot(std::optional<int> after_run) {
     plot.curves.push_back(line);
   } else {
     std::vector<double> b(static_cast<std::size_t>(n) + 1, 0.0);
-    if (Cry == 0 || (Cry < 0 && Int(w) == 0 && Ipr(w) >= 0))
+    if (J.Control.Cry == 0 || (J.Control.Cry < 0 && J.Control.Int(w) == 0 && J.Control.Ipr(w) >= 0))
       for (int i = 1; i <= n; ++i) b[static_cast<std::size_t>(i)] = Get_Background(i, w);
     const bool during = !after_run.has_value();
     platform::Curve calc = curve("Ycal", Black, platform::Curve_Style::Line, 1.0);
     platform::Curve diff = curve("Yobs-Ycal", Blue, platform::Curve_Style::Line, 1.0);
     for (int i = 1; i <= n; ++i) {
       const double bi = during ? b[static_cast<std::size_t>(i)] : 0.0;
-      const double x = TXV(i, w);
+      const double x = J.Arrays.TXV(i, w);
       calc.x.push_back(x);
-      calc.y.push_back(hidden(x) ? NaN : YC(i, w) + bi);
+      calc.y.push_back(hidden(x) ? NaN : J.Arrays.YC(i, w) + bi);
       diff.x.push_back(x);
-      diff.y.push_back(hidden(x) ? NaN : Y(i, w) + base - YC(i, w) - bi);
+      diff.y.push_back(hidden(x) ? NaN : J.Arrays.Y(i, w) + base - J.Arrays.YC(i, w) - bi);
     }
     plot.curves.push_back(calc);
     plot.curves.push_back(diff);
-    if (Ipr(w) >= 0 || Cry == 0) {
+    if (J.Control.Ipr(w) >= 0 || J.Control.Cry == 0) {
       // Reflection markers: one short vertical line per reflection, one row per phase.
-      const double q = L.DELTA / std::max(Nph + 1, 4);
+      const double q = L.DELTA / std::max(J.Control.Nph + 1, 4);
       int count = 0;
-      for (int k = 1; k <= NPHT; ++k) count += Phase_Refl_Count(k, w);
-      count = std::min(count, REFS.extent(1));
+      for (int k = 1; k <= NPHT; ++k) count += J.Control.Phase_Refl_Count(k, w);
+      count = std::min(count, J.Arrays.REFS.extent(1));
       std::vector<std::pair<double, int>> marks;
       for (int h = 1; h <= count; ++h) {
-        const double x = REFS(h, 2, w);
+        const double x = J.Arrays.REFS(h, 2, w);
         if (!(L.XMIN < x && x < L.XMAX) || hidden(x)) continue;
-        marks.emplace_back(x, Decode_Refl_Code(IREFS(h, w)).Phase);
+        marks.emplace_back(x, Decode_Refl_Code(J.Arrays.IREFS(h, w)).Phase);
       }
       std::sort(marks.begin(), marks.end());
       platform::Curve bragg = curve("Bragg", Green, platform::Curve_Style::Line, 1.0);
@@ -270,13 +276,13 @@ void Draw_Progress_Plot(std::optional<int> after_run) {
   if (int_layout) {
     plot.x_label = "sin(Theta)/Lambda";
     plot.y_label = "Intensity (arb. units)";
-  } else if (Uni(w) == 0) {
+  } else if (J.Control.Uni(w) == 0) {
     plot.x_label = "2Theta";
     plot.y_label = "Intensity (arb. units)";
-  } else if (Uni(w) == 1) {
+  } else if (J.Control.Uni(w) == 1) {
     plot.x_label = "TOF (usec)";
     plot.y_label = "Intensity (arb. units)";
-  } else if (Uni(w) == 2) {
+  } else if (J.Control.Uni(w) == 2) {
     plot.x_label = "Energy (KeV)";
     plot.y_label = " ";
   }

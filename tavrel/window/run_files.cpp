@@ -46,13 +46,14 @@ std::string working_folder() {
 }  // namespace
 
 bool Find_Expected_Data_File(const std::string& code) {
+  auto& J = job::Job();
   static const char* const tried[] = {".dat", ".uxd", ".int", "1.int", ".udf", ".csv", ".xrdml"};
   static const char* const stored[] = {".dat", ".uxd", ".int", ".int", ".udf", ".csv", ".xrdml"};
   const std::string c = fixfmt::trimmed(code);
   for (int k = 0; k < 7; ++k) {
     if (exists(c + tried[k])) {
-      File_Names(1) = c;
-      Data_Ext(1) = stored[k];
+      J.Status.File_Names(1) = c;
+      J.Status.Data_Ext(1) = stored[k];
       return true;
     }
   }
@@ -60,6 +61,7 @@ bool Find_Expected_Data_File(const std::string& code) {
 }
 
 bool Choose_Data_File(const std::string& initial) {
+  auto& J = job::Job();
   // The dialog opens in the control file's folder, whatever folder the selector last showed.
   const std::string here = working_folder();
   const std::string proposed = fixfmt::trimmed(initial);
@@ -70,18 +72,19 @@ bool Choose_Data_File(const std::string& initial) {
   Split_Path(name, file, folder);
   const auto dot = file.find_last_of('.');
   if (dot != std::string::npos) {
-    Data_Ext(1) = fixfmt::trimmed(file.substr(dot));
+    J.Status.Data_Ext(1) = fixfmt::trimmed(file.substr(dot));
     file.resize(dot);
   }
   // The run opens its control file in the working folder: a data file of another folder keeps
   // its folder in its name instead of moving the program there.
-  File_Names(1) = folder.empty() || same_folder(folder, here) ? file : folder + file;
+  J.Status.File_Names(1) = folder.empty() || same_folder(folder, here) ? file : folder + file;
   return true;
 }
 
 bool Select_Run_Files() {
-  Seq_Mode = 0;
-  File_Names(1).clear();
+  auto& J = job::Job();
+  J.Status.Seq_Mode = 0;
+  J.Status.File_Names(1).clear();
   std::string chosen = fixfmt::trimmed(Start_Folder);
   pull_kit::WSelectFile("PCR files|*.pcr;*.new|", 168, chosen, "Select input PCR file");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return true;
@@ -133,17 +136,17 @@ bool Select_Run_Files() {
   }
   in.close();
 
-  File_Names(0) = dot == std::string::npos ? name : name.substr(0, name.find_last_of('.'));
+  J.Status.File_Names(0) = dot == std::string::npos ? name : name.substr(0, name.find_last_of('.'));
   // A control file that could not be read is treated as one that needs a data file.
   if (multi || (job_read && (job == 2 || job == 3 || job == -3))) {
-    File_Names(1) = File_Names(0);
-    Data_Ext(1).clear();
+    J.Status.File_Names(1) = J.Status.File_Names(0);
+    J.Status.Data_Ext(1).clear();
     return false;
   }
-  if (Find_Expected_Data_File(File_Names(0))) return false;
-  if (!Choose_Data_File(File_Names(1))) {
-    File_Names(1).clear();
-    Data_Ext(1).clear();
+  if (Find_Expected_Data_File(J.Status.File_Names(0))) return false;
+  if (!Choose_Data_File(J.Status.File_Names(1))) {
+    J.Status.File_Names(1).clear();
+    J.Status.Data_Ext(1).clear();
     return true;
   }
   return false;

@@ -22,7 +22,7 @@ void Check_Stop_Request(int& cycle) {
   if (request == "TAVREL STOP REQUIRED") {
     Stop_Warning_Box("TAVREL INTERRUPTED");
   } else if (request == "TAVREL FINISH REQUIRED") {
-    cycle = NCY + 1;
+    cycle = job::Job().Control.NCY + 1;
   }
 }
 

@@ -44,12 +44,13 @@ void log_line(const std::string& line) { file_units::write_line(Log_Unit, line);
 // Keeps a result file under its numbered name when the run wrote it. A copy that fails is
 // named in the log and in the pane (the next run replaces the source); false then.
 bool keep_copy(const std::string& from, const std::string& to) {
+  auto& J = job::Job();
   if (!exists(from) || pull_kit::IOsCopyFile(from, to)) return true;
   const std::string line = " => Error copying file: " + from + " to " + to;
   log_line(line);
-  Message_Unit = Screen_Unit;
+  J.Status.Message_Unit = Screen_Unit;
   Write_Message(line);
-  Message_Unit = Log_Unit;
+  J.Status.Message_Unit = Log_Unit;
   return false;
 }
 
@@ -85,14 +86,15 @@ void Write_Window_Banner() {
 }
 
 void Run_Command() {
-  if (Seq_Mode != 0) {
+  auto& J = job::Job();
+  if (J.Status.Seq_Mode != 0) {
     // The plot of the previous run stays until a series really starts.
     Run_Window(Sequential_Command, true);
   } else {
     pull_kit::WindowSelect(Plot_Pane);
     pull_kit::IGrClear();
     Write_Window_Banner();
-    Processed_Count = 0;
+    J.Status.Processed_Count = 0;
     one_run(1);
   }
   Plot_Reset_Pending = true;
@@ -138,6 +140,7 @@ std::string Chi2_Line(const std::string& file, double chi2) {
 }
 
 bool Run_Window(std::string& command, bool clear_plot) {
+  auto& J = job::Job();
   // The choices are read first: a cancelled dialog or a faulty command text leaves the job,
   // the count and the plot of the previous run as they were.
   const std::string copy = command;
@@ -197,10 +200,10 @@ bool Run_Window(std::string& command, bool clear_plot) {
     pull_kit::WindowSelect(Plot_Pane);
     pull_kit::IGrClear();
   }
-  File_Names(0) = R;
-  Data_Ext(1).clear();
-  Processed_Count = start_count;
-  Message_Unit = Screen_Unit;
+  J.Status.File_Names(0) = R;
+  J.Status.Data_Ext(1).clear();
+  J.Status.Processed_Count = start_count;
+  J.Status.Message_Unit = Screen_Unit;
   const int step = o.Last >= o.First ? 1 : -1;
 
   // The log of the series, started afresh. Without it the runs' messages would be lost (the
@@ -210,7 +213,7 @@ bool Run_Window(std::string& command, bool clear_plot) {
     Error_Message_Box("! Error opening the " + R + ".log file !" + Failure_Reason_Text());
     return true;
   }
-  Message_Unit = Log_Unit;
+  J.Status.Message_Unit = Log_Unit;
   log_line("");
   log_line("");
   for (const char* l : {"   **********************************************************",
@@ -228,7 +231,7 @@ bool Run_Window(std::string& command, bool clear_plot) {
   log_line("    between  numbers " + fixfmt::I(o.First, 4) + " and " + fixfmt::I(o.Last, 4));
   log_line(" => The code of the starting *.pcr file is:" + R);
 
-  Message_Unit = Screen_Unit;
+  J.Status.Message_Unit = Screen_Unit;
   for (const char* l : {" ", "        **********************************************************",
                         "        ** PROGRAM Tavrel.2k (Version 5.30 - Mar2012-Ostrel THK) **",
                         "        **********************************************************",
@@ -244,10 +247,10 @@ bool Run_Window(std::string& command, bool clear_plot) {
   Get_Int_Format(m, &digits);
   if (!ext.empty() && ext[0] != '.') ext = "." + fixfmt::trimmed(ext);
   const std::string m_text = fixfmt::I(m, digits);
-  File_Names(1) = fixfmt::trimmed(data_code) + m_text;
-  Data_Ext(1) = ext;
+  J.Status.File_Names(1) = fixfmt::trimmed(data_code) + m_text;
+  J.Status.Data_Ext(1) = ext;
   int width = 0;
-  if (!exists(fixfmt::trimmed(File_Names(1)) + ext)) {
+  if (!exists(fixfmt::trimmed(J.Status.File_Names(1)) + ext)) {
     std::string padded = fixfmt::trimmed(data_code) + "00000000";
     bool found = false;
     for (int W = 8; W >= digits + 1; --W) {
@@ -261,7 +264,7 @@ bool Run_Window(std::string& command, bool clear_plot) {
     }
     if (!found) {
       Write_Message("  Command line: " + fixfmt::trimmed(copy));
-      Write_Message("  Initial file name: " + fixfmt::trimmed(File_Names(1)) + ext);
+      Write_Message("  Initial file name: " + fixfmt::trimmed(J.Status.File_Names(1)) + ext);
       Error_Message_Box("Abnormal end... Illegal format of data files' names!: " + fixfmt::trimmed(padded));
       return true;
     }
@@ -275,8 +278,8 @@ bool Run_Window(std::string& command, bool clear_plot) {
     Write_Message("  Command line: " + fixfmt::trimmed(copy));
     Write_Message("    ");
   }
-  Message_Unit = Log_Unit;
-  if (o.Save_Calc) Write_Calc_Files = true;
+  J.Status.Message_Unit = Log_Unit;
+  if (o.Save_Calc) J.Status.Write_Calc_Files = true;
 
   const int count = (o.Last - o.First + step) / step;
   int failed_count = 0;
@@ -284,28 +287,28 @@ bool Run_Window(std::string& command, bool clear_plot) {
   for (int k = 0; k < count; ++k, n += step) {
     // A number wider than the padded width gets its own digits.
     const std::string number = std::to_string(n);
-    File_Names(1) = fixfmt::trimmed(data_code) +
+    J.Status.File_Names(1) = fixfmt::trimmed(data_code) +
                     (width > static_cast<int>(number.size()) ? fixfmt::I(n, width, width) : number);
-    Data_Ext(1) = ext;
-    const std::string D = fixfmt::trimmed(File_Names(1));
+    J.Status.Data_Ext(1) = ext;
+    const std::string D = fixfmt::trimmed(J.Status.File_Names(1));
     if (!exists(D + ext)) continue;
     // A job whose refinement ends abnormally is marked in the listing and counted.
-    const bool earlier = Job_Abnormal_End;
-    Job_Abnormal_End = false;
+    const bool earlier = J.Status.Job_Abnormal_End;
+    J.Status.Job_Abnormal_End = false;
     one_run(std::nullopt);
-    const bool failed = Job_Abnormal_End;
-    Job_Abnormal_End = earlier || failed;
+    const bool failed = J.Status.Job_Abnormal_End;
+    J.Status.Job_Abnormal_End = earlier || failed;
     if (failed) ++failed_count;
-    ++Processed_Count;
-    Message_Unit = Screen_Unit;
-    Write_Message(Chi2_Line(D + ext, Agreement_Stats(1).All.Chi2) + (failed ? "  (abnormal end)" : ""));
-    Message_Unit = Log_Unit;
+    ++J.Status.Processed_Count;
+    J.Status.Message_Unit = Screen_Unit;
+    Write_Message(Chi2_Line(D + ext, J.Reflections.Agreement_Stats(1).All.Chi2) + (failed ? "  (abnormal end)" : ""));
+    J.Status.Message_Unit = Log_Unit;
     pull_kit::IOsDeleteFile(R + ".out");
     pull_kit::IOsDeleteFile(R + ".sum");
     bool kept = true;
     const auto keep = [&kept](const std::string& from, const std::string& to) { kept = keep_copy(from, to) && kept; };
     if (o.Save_Prf) keep(R + ".prf", D + ".prf");
-    for (int i = 1; i <= Nph; ++i) {
+    for (int i = 1; i <= J.Control.Nph; ++i) {
       const std::string p = std::to_string(i);
       if (o.Save_Hkl) keep(R + p + ".hkl", D + "_" + p + ".hkl");
       if (o.Save_Mic) {
@@ -319,12 +322,12 @@ bool Run_Window(std::string& command, bool clear_plot) {
     if (!kept && !failed) ++failed_count;
     log_line(std::string(80, '-'));
   }
-  Message_Unit = Screen_Unit;
+  J.Status.Message_Unit = Screen_Unit;
   file_units::close(Log_Unit);
-  if (Processed_Count == 0) {
+  if (J.Status.Processed_Count == 0) {
     Write_Message(" WARNING!: No file processed! Check the input code for data files! ");
   } else {
-    Write_Message_Num(" Number of processed files: ", Processed_Count, 0.0, 1);
+    Write_Message_Num(" Number of processed files: ", J.Status.Processed_Count, 0.0, 1);
     if (failed_count > 0) {
       Write_Message_Num(" Number of failed files:    ", failed_count, 0.0, 1);
       Write_Message(" => Abnormal end...Details in " + R + ".log file");

@@ -19,6 +19,7 @@ using testing::Code_Model;
 // ---- Decoding ----
 
 TEST_F(Code_Model, DecodingSplitsEachCodeWordIntoNumberAndMultiplier) {
+  auto& J = job::Job();
   struct Case {
     double w;
     int n;
@@ -28,62 +29,65 @@ TEST_F(Code_Model, DecodingSplitsEachCodeWordIntoNumberAndMultiplier) {
                         {-21.5, 2, -1.5}, {30.0, 3, 0.0},   {1.0, 0, 1.0},  {0.0, 0, 0.0},
                         {5009.0, 500, 9.0}};
   int slot = 1;
-  for (const Case& c : cases) Pattern_Params.Code(slot++, 1) = c.w;
+  for (const Case& c : cases) J.Control.Pattern_Params.Code(slot++, 1) = c.w;
   Decode_Codes();
-  EXPECT_EQ(Pcr_Error, 0);
-  EXPECT_TRUE(Codes_Decoded);
+  EXPECT_EQ(J.Reader.Pcr_Error, 0);
+  EXPECT_TRUE(J.Codes.Codes_Decoded);
   slot = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.w);
-    EXPECT_EQ(Pattern_Params.Num(slot, 1), c.n);
-    EXPECT_NEAR(Pattern_Params.Code(slot, 1), c.m, 1e-9);
+    EXPECT_EQ(J.Control.Pattern_Params.Num(slot, 1), c.n);
+    EXPECT_NEAR(J.Control.Pattern_Params.Code(slot, 1), c.m, 1e-9);
     ++slot;
   }
-  EXPECT_EQ(Highest_Code_Number, 500);  // the limit itself is accepted
+  EXPECT_EQ(J.Codes.Highest_Code_Number, 500);  // the limit itself is accepted
 }
 
 TEST_F(Code_Model, FirstPositiveMultiplierGivesTheStartValue) {
+  auto& J = job::Job();
   // 10.0 (multiplier 0) counts as refined but never supplies a start value; -21 neither.
-  Pattern_Params.Value(1, 1) = 7.0;
-  Pattern_Params.Code(1, 1) = 10.0;
-  Pattern_Params.Value(2, 1) = 3.0;
-  Pattern_Params.Code(2, 1) = -21.0;
-  Pattern_Params.Value(3, 1) = 4.0;
-  Pattern_Params.Code(3, 1) = 21.0;
-  Pattern_Params.Value(4, 1) = 5.0;
-  Pattern_Params.Code(4, 1) = 21.0;
-  Pattern_Params.Value(5, 1) = 6.0;
-  Pattern_Params.Code(5, 1) = 11.0;
+  J.Control.Pattern_Params.Value(1, 1) = 7.0;
+  J.Control.Pattern_Params.Code(1, 1) = 10.0;
+  J.Control.Pattern_Params.Value(2, 1) = 3.0;
+  J.Control.Pattern_Params.Code(2, 1) = -21.0;
+  J.Control.Pattern_Params.Value(3, 1) = 4.0;
+  J.Control.Pattern_Params.Code(3, 1) = 21.0;
+  J.Control.Pattern_Params.Value(4, 1) = 5.0;
+  J.Control.Pattern_Params.Code(4, 1) = 21.0;
+  J.Control.Pattern_Params.Value(5, 1) = 6.0;
+  J.Control.Pattern_Params.Code(5, 1) = 11.0;
   Decode_Codes();
-  EXPECT_DOUBLE_EQ(VALX(2), 4.0);
-  EXPECT_DOUBLE_EQ(VALX(1), 6.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.VALX(2), 4.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.VALX(1), 6.0);
   // A start value from an earlier decoding stays.
-  VALX(2) = 9.0;
+  J.Arrays.VALX(2) = 9.0;
   Encode_Codes();
   Decode_Codes();
-  EXPECT_DOUBLE_EQ(VALX(2), 9.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.VALX(2), 9.0);
 }
 
 TEST_F(Code_Model, CodeAboveMaxParamIsReportedWithBothMessageLines) {
-  Pattern_Params.Code(1, 1) = 11.0;
-  Pattern_Params.Code(2, 1) = 5011.0;
-  Highest_Code_Number = 77;
-  Refined_Count = 4;
-  Aut = true;
+  auto& J = job::Job();
+  J.Control.Pattern_Params.Code(1, 1) = 11.0;
+  J.Control.Pattern_Params.Code(2, 1) = 5011.0;
+  J.Codes.Highest_Code_Number = 77;
+  J.Control.Refined_Count = 4;
+  J.Control.Aut = true;
   Decode_Codes();
-  EXPECT_EQ(Pcr_Error, 100);
-  ASSERT_EQ(Pcr_Messages.size(), 2u);
-  EXPECT_EQ(Pcr_Messages[0],
+  EXPECT_EQ(J.Reader.Pcr_Error, 100);
+  ASSERT_EQ(J.Reader.Pcr_Messages.size(), 2u);
+  EXPECT_EQ(J.Reader.Pcr_Messages[0],
             fixfmt::pad("                        Error in a code:      5011.00", 132));
-  EXPECT_EQ(Pcr_Messages[1], fixfmt::pad("    The maximum number of parameters is:  500", 132));
-  EXPECT_TRUE(Codes_Decoded);
+  EXPECT_EQ(J.Reader.Pcr_Messages[1], fixfmt::pad("    The maximum number of parameters is:  500", 132));
+  EXPECT_TRUE(J.Codes.Codes_Decoded);
   // Nothing numbered; the run state keeps its values.
-  EXPECT_EQ(Highest_Code_Number, 77);
-  EXPECT_EQ(Refined_Count, 4);
-  EXPECT_TRUE(Aut);
+  EXPECT_EQ(J.Codes.Highest_Code_Number, 77);
+  EXPECT_EQ(J.Control.Refined_Count, 4);
+  EXPECT_TRUE(J.Control.Aut);
 }
 
 TEST_F(Code_Model, CodeWhoseNumberDoesNotFitAnIntIsABadCode) {
+  auto& J = job::Job();
   // Numbers near and past the int range: the largest that fits is counted as it is, the others
   // are above any MaxPARAM (the conversion itself must not overflow).
   struct Case {
@@ -95,106 +99,111 @@ TEST_F(Code_Model, CodeWhoseNumberDoesNotFitAnIntIsABadCode) {
                         {std::numeric_limits<double>::quiet_NaN(), INT32_MAX}};
   for (const Case& c : cases) EXPECT_EQ(Code_Number(c.w), c.n) << c.w;
 
-  Nph = 1;
-  Phase_Flags(1).Nat = 1;
-  Atom_Params.Code(1, 1) = 1e308;
+  J.Control.Nph = 1;
+  J.Control.Phase_Flags(1).Nat = 1;
+  J.Control.Atom_Params.Code(1, 1) = 1e308;
   Decode_Codes();
-  EXPECT_EQ(Pcr_Error, 100);
-  ASSERT_EQ(Pcr_Messages.size(), 2u);
-  EXPECT_EQ(Pcr_Messages[0], fixfmt::pad("                        Error in a code: ************", 132));
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 1), 1e308);  // left as read
+  EXPECT_EQ(J.Reader.Pcr_Error, 100);
+  ASSERT_EQ(J.Reader.Pcr_Messages.size(), 2u);
+  EXPECT_EQ(J.Reader.Pcr_Messages[0], fixfmt::pad("                        Error in a code: ************", 132));
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, 1), 1e308);  // left as read
 }
 
 TEST_F(Code_Model, BadAtomCodeSkipsTheRestOfThePhaseOnlyAndTheLastBadCodeIsNamed) {
-  Nph = 2;
-  Phase_Flags(1).Nat = 2;
-  Phase_Flags(2).Nat = 1;
-  Contributes(2, 1) = 1;
-  Atom_Params.Code(1, 1) = 6001.0;  // bad
-  Atom_Params.Code(2, 1) = 11.0;    // later atom of the same phase: not decoded
-  Atom_Params.Code(3, 1) = 21.0;    // phase 2: decoded
-  Phase_Pattern_Params.Code(1, 1, 1) = 7002.0;  // bad again, in the patterns: named
-  Pattern_Params.Code(1, 1) = 31.0;             // after the stop: not decoded
+  auto& J = job::Job();
+  J.Control.Nph = 2;
+  J.Control.Phase_Flags(1).Nat = 2;
+  J.Control.Phase_Flags(2).Nat = 1;
+  J.Control.Contributes(2, 1) = 1;
+  J.Control.Atom_Params.Code(1, 1) = 6001.0;  // bad
+  J.Control.Atom_Params.Code(2, 1) = 11.0;    // later atom of the same phase: not decoded
+  J.Control.Atom_Params.Code(3, 1) = 21.0;    // phase 2: decoded
+  J.Control.Phase_Pattern_Params.Code(1, 1, 1) = 7002.0;  // bad again, in the patterns: named
+  J.Control.Pattern_Params.Code(1, 1) = 31.0;             // after the stop: not decoded
   Decode_Codes();
-  EXPECT_EQ(Pcr_Error, 100);
-  EXPECT_NE(Pcr_Messages[0].find("7002.00"), std::string::npos);
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(2, 1), 11.0);
-  EXPECT_EQ(Atom_Params.Num(3, 1), 2);
-  EXPECT_DOUBLE_EQ(Pattern_Params.Code(1, 1), 31.0);
+  EXPECT_EQ(J.Reader.Pcr_Error, 100);
+  EXPECT_NE(J.Reader.Pcr_Messages[0].find("7002.00"), std::string::npos);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(2, 1), 11.0);
+  EXPECT_EQ(J.Control.Atom_Params.Num(3, 1), 2);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(1, 1), 31.0);
 }
 
 TEST_F(Code_Model, ExcludedPatternClearsItsCodesAndForcesAutomaticNumbering) {
-  Num_Patterns = 2;
-  Pattern_Flag(2) = 0;
-  Contributes(1, 2) = 1;
-  Pattern_Params.Code(1, 1) = 11.0;
-  Pattern_Params.Code(1, 2) = 21.0;
-  Phase_Pattern_Params.Code(1, 1, 2) = 31.0;
-  Phase_Pattern_Params.Code(1, 1, 1) = 41.0;
+  auto& J = job::Job();
+  J.Control.Num_Patterns = 2;
+  J.Control.Pattern_Flag(2) = 0;
+  J.Control.Contributes(1, 2) = 1;
+  J.Control.Pattern_Params.Code(1, 1) = 11.0;
+  J.Control.Pattern_Params.Code(1, 2) = 21.0;
+  J.Control.Phase_Pattern_Params.Code(1, 1, 2) = 31.0;
+  J.Control.Phase_Pattern_Params.Code(1, 1, 1) = 41.0;
   for (const int refined_count : {0, 9}) {
     SCOPED_TRACE(refined_count);
-    Aut = false;
-    Refined_Count = refined_count;
+    J.Control.Aut = false;
+    J.Control.Refined_Count = refined_count;
     Decode_Codes();
-    EXPECT_EQ(Pattern_Params.Num(1, 2), 0);
-    EXPECT_DOUBLE_EQ(Pattern_Params.Code(1, 2), 0.0);
-    EXPECT_EQ(Phase_Pattern_Params.Num(1, 1, 2), 0);
+    EXPECT_EQ(J.Control.Pattern_Params.Num(1, 2), 0);
+    EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(1, 2), 0.0);
+    EXPECT_EQ(J.Control.Phase_Pattern_Params.Num(1, 1, 2), 0);
     // The numbering closed the holes left by the cleared codes: 1 and 4 became 1 and 2.
-    EXPECT_EQ(Pattern_Params.Num(1, 1), 1);
-    EXPECT_EQ(Phase_Pattern_Params.Num(1, 1, 1), 2);
+    EXPECT_EQ(J.Control.Pattern_Params.Num(1, 1), 1);
+    EXPECT_EQ(J.Control.Phase_Pattern_Params.Num(1, 1, 1), 2);
     if (refined_count == 0) {
-      EXPECT_FALSE(Aut);
-      EXPECT_EQ(Refined_Count, 0);
+      EXPECT_FALSE(J.Control.Aut);
+      EXPECT_EQ(J.Control.Refined_Count, 0);
     } else {
-      EXPECT_TRUE(Aut);
-      EXPECT_EQ(Refined_Count, 2);
+      EXPECT_TRUE(J.Control.Aut);
+      EXPECT_EQ(J.Control.Refined_Count, 2);
     }
     Encode_Codes();
-    Pattern_Params.Code(1, 2) = 21.0;
-    Phase_Pattern_Params.Code(1, 1, 2) = 31.0;
-    Phase_Pattern_Params.Code(1, 1, 1) = 41.0;
+    J.Control.Pattern_Params.Code(1, 2) = 21.0;
+    J.Control.Phase_Pattern_Params.Code(1, 1, 2) = 31.0;
+    J.Control.Phase_Pattern_Params.Code(1, 1, 1) = 41.0;
   }
 }
 
 TEST_F(Code_Model, InactivePhaseLosesAtomAndVectorCodesButKeepsDomainsAndPatternCodes) {
-  Nph = 2;
-  Phase_Flags(1).Nat = 1;
-  Phase_Flags(2).Nat = 1;
-  Phase_Flags(2).Nvk = 1;
-  Phase_Flags(2).Mag_Dom_Index = 1;
-  Magnetic_Domain_Sets(1).Count = 2;
-  Magnetic_Domain_Sets(1).Code(1, 1) = 51.0;
-  Contributes(2, 1) = 0;  // phase 2 contributes to no pattern
-  Atom_Params.Code(2, 1) = 11.0;
-  Prop_Vectors.Code(1, 1, 2) = 21.0;
-  Phase_Pattern_Params.Code(2, 1, 1) = 31.0;
-  Atom_Params.Code(1, 1) = 41.0;  // active phase 1
+  auto& J = job::Job();
+  J.Control.Nph = 2;
+  J.Control.Phase_Flags(1).Nat = 1;
+  J.Control.Phase_Flags(2).Nat = 1;
+  J.Control.Phase_Flags(2).Nvk = 1;
+  J.Control.Phase_Flags(2).Mag_Dom_Index = 1;
+  J.Control.Magnetic_Domain_Sets(1).Count = 2;
+  J.Control.Magnetic_Domain_Sets(1).Code(1, 1) = 51.0;
+  J.Control.Contributes(2, 1) = 0;  // phase 2 contributes to no pattern
+  J.Control.Atom_Params.Code(2, 1) = 11.0;
+  J.Control.Prop_Vectors.Code(1, 1, 2) = 21.0;
+  J.Control.Phase_Pattern_Params.Code(2, 1, 1) = 31.0;
+  J.Control.Atom_Params.Code(1, 1) = 41.0;  // active phase 1
   Decode_Codes();
-  EXPECT_EQ(Phase_Inactive(1), 0);
-  EXPECT_EQ(Phase_Inactive(2), 1);
-  EXPECT_EQ(Atom_Params.Num(2, 1), 0);
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(2, 1), 0.0);
-  EXPECT_EQ(Prop_Vectors.Num(1, 1, 2), 0);
-  EXPECT_DOUBLE_EQ(Magnetic_Domain_Sets(1).Num(1, 1), 5.0);
-  EXPECT_EQ(Phase_Pattern_Params.Num(2, 1, 1), 3);
-  EXPECT_EQ(Atom_Params.Num(1, 1), 4);
+  EXPECT_EQ(J.Codes.Phase_Inactive(1), 0);
+  EXPECT_EQ(J.Codes.Phase_Inactive(2), 1);
+  EXPECT_EQ(J.Control.Atom_Params.Num(2, 1), 0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(2, 1), 0.0);
+  EXPECT_EQ(J.Control.Prop_Vectors.Num(1, 1, 2), 0);
+  EXPECT_DOUBLE_EQ(J.Control.Magnetic_Domain_Sets(1).Num(1, 1), 5.0);
+  EXPECT_EQ(J.Control.Phase_Pattern_Params.Num(2, 1, 1), 3);
+  EXPECT_EQ(J.Control.Atom_Params.Num(1, 1), 4);
 }
 
 TEST_F(Code_Model, StoredIntensityPhaseKeepsItsAtomCodesEncoded) {
-  Phase_Flags(1).Nat = 1;
-  Phase_Flags(1).Jbt = -2;
-  Atom_Detail_Level(1) = 3;
-  Atom_Params.Code(1, 1) = 11.0;
+  auto& J = job::Job();
+  J.Control.Phase_Flags(1).Nat = 1;
+  J.Control.Phase_Flags(1).Jbt = -2;
+  J.Codes.Atom_Detail_Level(1) = 3;
+  J.Control.Atom_Params.Code(1, 1) = 11.0;
   Decode_Codes();
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 1), 11.0);
-  EXPECT_EQ(Atom_Params.Num(1, 1), 0);
-  EXPECT_EQ(Atom_Detail_Level(1), 3);
-  EXPECT_EQ(Highest_Code_Number, 0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, 1), 11.0);
+  EXPECT_EQ(J.Control.Atom_Params.Num(1, 1), 0);
+  EXPECT_EQ(J.Codes.Atom_Detail_Level(1), 3);
+  EXPECT_EQ(J.Codes.Highest_Code_Number, 0);
 }
 
 TEST_F(Code_Model, MagneticDomainsFixTheLastPopulation) {
-  Phase_Flags(1).Mag_Dom_Index = 1;
-  Magnetic_Domain_Set& s = Magnetic_Domain_Sets(1);
+  auto& J = job::Job();
+  J.Control.Phase_Flags(1).Mag_Dom_Index = 1;
+  Magnetic_Domain_Set& s = J.Control.Magnetic_Domain_Sets(1);
   s.Count = 3;
   for (const bool chiral : {true, false}) {
     SCOPED_TRACE(chiral);
@@ -214,6 +223,7 @@ TEST_F(Code_Model, MagneticDomainsFixTheLastPopulation) {
 }
 
 TEST_F(Code_Model, AtomDetailLevelSummarisesTheAtoms) {
+  auto& J = job::Job();
   struct Case {
     int jbt, n_t;
     double slot10;
@@ -223,38 +233,40 @@ TEST_F(Code_Model, AtomDetailLevelSummarisesTheAtoms) {
                         {0, 5, 0.3, 3}, {4, 5, 0.3, 1}, {-4, 0, 0.0, 1}};
   for (const Case& c : cases) {
     reset(500);
-    Phase_Flags(1).Nat = 1;
-    Phase_Flags(1).Jbt = c.jbt;
-    Atom_N_t(1) = c.n_t;
-    Atom_Params.Value(1, 10) = c.slot10;
+    J.Control.Phase_Flags(1).Nat = 1;
+    J.Control.Phase_Flags(1).Jbt = c.jbt;
+    J.Control.Atom_N_t(1) = c.n_t;
+    J.Control.Atom_Params.Value(1, 10) = c.slot10;
     Decode_Codes();
-    EXPECT_EQ(Atom_Detail_Level(1), c.level) << c.jbt << " " << c.n_t << " " << c.slot10;
+    EXPECT_EQ(J.Codes.Atom_Detail_Level(1), c.level) << c.jbt << " " << c.n_t << " " << c.slot10;
   }
 }
 
 TEST_F(Code_Model, ImaginaryMomentIsTiedPerpendicularToTheRealMoment) {
-  Phase_Flags(1).Nat = 1;
-  Phase_Flags(1).Jbt = 1;
-  Phase_Flags(1).Hel = 1;
+  auto& J = job::Job();
+  J.Control.Phase_Flags(1).Nat = 1;
+  J.Control.Phase_Flags(1).Jbt = 1;
+  J.Control.Phase_Flags(1).Hel = 1;
   // A monoclinic cell; slots 9-11 hold the metric coefficients, the angles are in
   // Cell_Constants.
-  Cell_Constants(1, 4, 1) = 90.0;
-  Cell_Constants(1, 5, 1) = 120.0;
-  Cell_Constants(1, 6, 1) = 90.0;
-  Phase_Pattern_Params.Value(1, 10, 1) = 0.05;
-  auto& v = Atom_Params.Value;
+  J.Control.Cell_Constants(1, 4, 1) = 90.0;
+  J.Control.Cell_Constants(1, 5, 1) = 120.0;
+  J.Control.Cell_Constants(1, 6, 1) = 90.0;
+  J.Control.Phase_Pattern_Params.Value(1, 10, 1) = 0.05;
+  auto& v = J.Control.Atom_Params.Value;
   v(1, 6) = 0.0, v(1, 7) = 0.0, v(1, 8) = 2.0;  // R
   v(1, 9) = 1.0, v(1, 10) = 1.0, v(1, 11) = 7.0;  // I
-  Atom_Params.Code(1, 8) = 11.0;
-  Atom_Params.Code(1, 11) = 21.0;
+  J.Control.Atom_Params.Code(1, 8) = 11.0;
+  J.Control.Atom_Params.Code(1, 11) = 21.0;
   Decode_Codes();
   // R.G.I = 0 with cos(beta) = -1/2: Iz = -(Ix cos(beta) + Iy cos(alpha)) = 0.5.
   EXPECT_NEAR(v(1, 11), 0.5, 1e-6);
-  EXPECT_EQ(Atom_Params.Num(1, 11), 0);
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 11), 0.0);
+  EXPECT_EQ(J.Control.Atom_Params.Num(1, 11), 0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, 11), 0.0);
 }
 
 TEST_F(Code_Model, SphericalImaginaryMomentFollowsTheRealOne) {
+  auto& J = job::Job();
   struct Case {
     double rtheta, itheta, iphi, itheta_after;
   };
@@ -262,45 +274,47 @@ TEST_F(Code_Model, SphericalImaginaryMomentFollowsTheRealOne) {
   const Case cases[] = {{90.0, 90.0, 120.0, 90.0}, {10.0, 150.0, 30.0, 100.0}};
   for (const Case& c : cases) {
     reset(500);
-    Phase_Flags(1).Nat = 1;
-    Phase_Flags(1).Jbt = -1;
-    Phase_Flags(1).Hel = 1;
-    auto& v = Atom_Params.Value;
+    J.Control.Phase_Flags(1).Nat = 1;
+    J.Control.Phase_Flags(1).Jbt = -1;
+    J.Control.Phase_Flags(1).Hel = 1;
+    auto& v = J.Control.Atom_Params.Value;
     v(1, 7) = 30.0, v(1, 8) = c.rtheta, v(1, 11) = c.itheta;
-    Atom_Params.Code(1, 7) = 11.0;
-    Atom_Params.Code(1, 10) = 21.0;
+    J.Control.Atom_Params.Code(1, 7) = 11.0;
+    J.Control.Atom_Params.Code(1, 10) = 21.0;
     Decode_Codes();
     EXPECT_NEAR(v(1, 10), c.iphi, 1e-4);
     EXPECT_NEAR(v(1, 11), c.itheta_after, 1e-9);
-    EXPECT_EQ(Atom_Params.Num(1, 10), 0);
+    EXPECT_EQ(J.Control.Atom_Params.Num(1, 10), 0);
   }
 }
 
 TEST_F(Code_Model, DecodeCodesOnlyLeavesTheRunStateAlone) {
-  Pattern_Params.Code(1, 1) = 1.0;  // marked, never numbered here
-  Pattern_Params.Code(2, 1) = 71.0;
-  Highest_Code_Number = 3;
-  Refined_Count = 2;
-  Aut = true;
+  auto& J = job::Job();
+  J.Control.Pattern_Params.Code(1, 1) = 1.0;  // marked, never numbered here
+  J.Control.Pattern_Params.Code(2, 1) = 71.0;
+  J.Codes.Highest_Code_Number = 3;
+  J.Control.Refined_Count = 2;
+  J.Control.Aut = true;
   int highest = -1;
   Decode_Codes_Only(highest);
   EXPECT_EQ(highest, 7);
-  EXPECT_EQ(Pattern_Params.Num(1, 1), 0);
-  EXPECT_EQ(Highest_Code_Number, 3);
-  EXPECT_EQ(Refined_Count, 2);
-  EXPECT_FALSE(Codes_Decoded);
+  EXPECT_EQ(J.Control.Pattern_Params.Num(1, 1), 0);
+  EXPECT_EQ(J.Codes.Highest_Code_Number, 3);
+  EXPECT_EQ(J.Control.Refined_Count, 2);
+  EXPECT_FALSE(J.Codes.Codes_Decoded);
 }
 
 TEST_F(Code_Model, MaxCodeNumberReadsEveryBlockWithoutChangingIt) {
-  Nph = 2;
-  Phase_Flags(2).Nat = 1;
-  Phase_Flags(2).Jbt = 2;  // its atoms count although they are never decoded
-  Atom_Params.Code(1, 64) = -91.5;
-  Pattern_Params.Code(300, 1) = 41.0;
+  auto& J = job::Job();
+  J.Control.Nph = 2;
+  J.Control.Phase_Flags(2).Nat = 1;
+  J.Control.Phase_Flags(2).Jbt = 2;  // its atoms count although they are never decoded
+  J.Control.Atom_Params.Code(1, 64) = -91.5;
+  J.Control.Pattern_Params.Code(300, 1) = 41.0;
   int highest = 0;
   Get_Max_Code_Number(highest);
   EXPECT_EQ(highest, 9);
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 64), -91.5);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, 64), -91.5);
 }
 
 // ---- Automatic numbering ----
@@ -308,11 +322,12 @@ TEST_F(Code_Model, MaxCodeNumberReadsEveryBlockWithoutChangingIt) {
 // Numbers of Pattern_Params slots 1..n of pattern 1.
 std::vector<int> numbers(int n) {
   std::vector<int> v;
-  for (int k = 1; k <= n; ++k) v.push_back(Pattern_Params.Num(k, 1));
+  for (int k = 1; k <= n; ++k) v.push_back(job::Job().Control.Pattern_Params.Num(k, 1));
   return v;
 }
 
 TEST_F(Code_Model, NumberingClosesTheGapsAsTheWorkedExamples) {
+  auto& J = job::Job();
   struct Case {
     std::vector<double> codes;
     std::vector<int> numbers;
@@ -326,76 +341,81 @@ TEST_F(Code_Model, NumberingClosesTheGapsAsTheWorkedExamples) {
   };
   for (const Case& c : cases) {
     reset(500);
-    Aut = true;
+    J.Control.Aut = true;
     for (std::size_t k = 0; k < c.codes.size(); ++k)
-      Pattern_Params.Code(static_cast<int>(k) + 1, 1) = c.codes[k];
+      J.Control.Pattern_Params.Code(static_cast<int>(k) + 1, 1) = c.codes[k];
     Decode_Codes();
     EXPECT_EQ(numbers(static_cast<int>(c.codes.size())), c.numbers);
-    EXPECT_EQ(Refined_Count, c.refined);
+    EXPECT_EQ(J.Control.Refined_Count, c.refined);
   }
 }
 
 TEST_F(Code_Model, NumberingKeepsNumberedMultipliersAndReducesMarkedOnes) {
-  Aut = true;
+  auto& J = job::Job();
+  J.Control.Aut = true;
   const double codes[] = {12.5, 2.0, 1.5, -2.0, 0.5};
   const double multipliers[] = {2.5, 1.0, 0.5, -1.0, 0.5};
   for (int k = 0; k < 5; ++k) {
-    Pattern_Params.Code(k + 1, 1) = codes[k];
-    Pattern_Params.Value(k + 1, 1) = -(k + 1.0);
+    J.Control.Pattern_Params.Code(k + 1, 1) = codes[k];
+    J.Control.Pattern_Params.Value(k + 1, 1) = -(k + 1.0);
   }
   Decode_Codes();
-  for (int k = 0; k < 5; ++k) EXPECT_NEAR(Pattern_Params.Code(k + 1, 1), multipliers[k], 1e-9);
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(J.Control.Pattern_Params.Code(k + 1, 1), multipliers[k], 1e-9);
   // The marked values give their start values whatever the sign of the multiplier.
-  EXPECT_DOUBLE_EQ(VALX(Pattern_Params.Num(4, 1)), -4.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.VALX(J.Control.Pattern_Params.Num(4, 1)), -4.0);
 }
 
 TEST_F(Code_Model, PatternParametersAreNumberedBeforeAtoms) {
-  Aut = true;
-  Phase_Flags(1).Nat = 1;
-  Atom_Params.Code(1, 1) = 1.0;
-  Pattern_Params.Code(5, 1) = 1.0;
+  auto& J = job::Job();
+  J.Control.Aut = true;
+  J.Control.Phase_Flags(1).Nat = 1;
+  J.Control.Atom_Params.Code(1, 1) = 1.0;
+  J.Control.Pattern_Params.Code(5, 1) = 1.0;
   Decode_Codes();
-  EXPECT_EQ(Pattern_Params.Num(5, 1), 1);
-  EXPECT_EQ(Atom_Params.Num(1, 1), 2);
+  EXPECT_EQ(J.Control.Pattern_Params.Num(5, 1), 1);
+  EXPECT_EQ(J.Control.Atom_Params.Num(1, 1), 2);
 }
 
 TEST_F(Code_Model, StoredIntensityAtomsAreNotNumberedAndKeepTheirCodeWords) {
-  Aut = true;
-  Phase_Flags(1).Nat = 1;
-  Phase_Flags(1).Jbt = 2;
-  Atom_Params.Code(1, 1) = 11.0;
-  Phase_Pattern_Params.Code(1, 1, 1) = 1.0;
+  auto& J = job::Job();
+  J.Control.Aut = true;
+  J.Control.Phase_Flags(1).Nat = 1;
+  J.Control.Phase_Flags(1).Jbt = 2;
+  J.Control.Atom_Params.Code(1, 1) = 11.0;
+  J.Control.Phase_Pattern_Params.Code(1, 1, 1) = 1.0;
   Decode_Codes();
-  EXPECT_EQ(Atom_Params.Num(1, 1), 0);
-  EXPECT_EQ(Phase_Pattern_Params.Num(1, 1, 1), 1);
-  EXPECT_EQ(Refined_Count, 1);
+  EXPECT_EQ(J.Control.Atom_Params.Num(1, 1), 0);
+  EXPECT_EQ(J.Control.Phase_Pattern_Params.Num(1, 1, 1), 1);
+  EXPECT_EQ(J.Control.Refined_Count, 1);
   Encode_Codes();
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 1), 11.0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, 1), 11.0);
 }
 
 TEST_F(Code_Model, NumberingBeyondMaxParamStopsWithTheCodeError) {
+  auto& J = job::Job();
   reset(10);
-  Aut = true;
-  for (int k = 1; k <= 8; ++k) Pattern_Params.Code(k, 1) = 10.0 * k + 1.0;
-  for (int k = 9; k <= 13; ++k) Pattern_Params.Code(k, 1) = 1.0;
+  J.Control.Aut = true;
+  for (int k = 1; k <= 8; ++k) J.Control.Pattern_Params.Code(k, 1) = 10.0 * k + 1.0;
+  for (int k = 9; k <= 13; ++k) J.Control.Pattern_Params.Code(k, 1) = 1.0;
   Decode_Codes();
-  EXPECT_EQ(Pcr_Error, 100);
-  ASSERT_EQ(Pcr_Messages.size(), 2u);
-  EXPECT_EQ(fixfmt::trimmed(Pcr_Messages[0]), "                        Error in a code:       111.00");
-  EXPECT_EQ(fixfmt::trimmed(Pcr_Messages[1]), "    The maximum number of parameters is:   10");
-  EXPECT_EQ(Pattern_Params.Num(9, 1), 0);  // nothing numbered
-  EXPECT_EQ(Highest_Code_Number, 0);
+  EXPECT_EQ(J.Reader.Pcr_Error, 100);
+  ASSERT_EQ(J.Reader.Pcr_Messages.size(), 2u);
+  EXPECT_EQ(fixfmt::trimmed(J.Reader.Pcr_Messages[0]), "                        Error in a code:       111.00");
+  EXPECT_EQ(fixfmt::trimmed(J.Reader.Pcr_Messages[1]), "    The maximum number of parameters is:   10");
+  EXPECT_EQ(J.Control.Pattern_Params.Num(9, 1), 0);  // nothing numbered
+  EXPECT_EQ(J.Codes.Highest_Code_Number, 0);
   // Exactly at the limit it numbers.
   reset(10);
-  Aut = true;
-  for (int k = 1; k <= 8; ++k) Pattern_Params.Code(k, 1) = 10.0 * k + 1.0;
-  for (int k = 9; k <= 10; ++k) Pattern_Params.Code(k, 1) = 1.0;
+  J.Control.Aut = true;
+  for (int k = 1; k <= 8; ++k) J.Control.Pattern_Params.Code(k, 1) = 10.0 * k + 1.0;
+  for (int k = 9; k <= 10; ++k) J.Control.Pattern_Params.Code(k, 1) = 1.0;
   Decode_Codes();
-  EXPECT_EQ(Pcr_Error, 0);
-  EXPECT_EQ(Refined_Count, 10);
+  EXPECT_EQ(J.Reader.Pcr_Error, 0);
+  EXPECT_EQ(J.Control.Refined_Count, 10);
 }
 
 TEST_F(Code_Model, NumberingLeavesNoHoleAndKeepsSharedNumbersShared) {
+  auto& J = job::Job();
   std::uint32_t seed = 12345;
   auto next = [&](int n) {
     seed = seed * 1664525u + 1013904223u;
@@ -403,21 +423,21 @@ TEST_F(Code_Model, NumberingLeavesNoHoleAndKeepsSharedNumbersShared) {
   };
   for (int trial = 0; trial < 300; ++trial) {
     reset(500);
-    Aut = true;
+    J.Control.Aut = true;
     const int places = 1 + next(40);
     std::vector<int> original(places + 1);
     for (int k = 1; k <= places; ++k) {
       const int kind = next(4);
       const int n = kind == 0 ? 0 : 1 + next(30);
       original[k] = kind == 1 ? -1 : n;  // -1: marked
-      Pattern_Params.Code(k, 1) = kind == 1 ? 1.0 : (n == 0 ? 0.0 : 10.0 * n + 1.0);
+      J.Control.Pattern_Params.Code(k, 1) = kind == 1 ? 1.0 : (n == 0 ? 0.0 : 10.0 * n + 1.0);
     }
     Decode_Codes();
-    ASSERT_EQ(Pcr_Error, 0);
+    ASSERT_EQ(J.Reader.Pcr_Error, 0);
     std::set<int> used;
     std::map<int, int> renamed;
     for (int k = 1; k <= places; ++k) {
-      const int n = Pattern_Params.Num(k, 1);
+      const int n = J.Control.Pattern_Params.Num(k, 1);
       if (original[k] == 0) {
         EXPECT_EQ(n, 0);
         continue;
@@ -431,9 +451,9 @@ TEST_F(Code_Model, NumberingLeavesNoHoleAndKeepsSharedNumbersShared) {
       }
       used.insert(n);
     }
-    EXPECT_EQ(static_cast<int>(used.size()), Refined_Count);
+    EXPECT_EQ(static_cast<int>(used.size()), J.Control.Refined_Count);
     if (!used.empty()) {
-      EXPECT_EQ(*used.rbegin(), Refined_Count) << "hole below the count";
+      EXPECT_EQ(*used.rbegin(), J.Control.Refined_Count) << "hole below the count";
     }
   }
 }
@@ -441,6 +461,7 @@ TEST_F(Code_Model, NumberingLeavesNoHoleAndKeepsSharedNumbersShared) {
 // ---- Re-encoding ----
 
 TEST_F(Code_Model, EncodingRestoresTheCodeWords) {
+  auto& J = job::Job();
   struct Case {
     double w;
     bool aut;
@@ -450,53 +471,55 @@ TEST_F(Code_Model, EncodingRestoresTheCodeWords) {
                         {-30.5, false, -30.5}, {1.0, true, 1.0}, {1.0, false, 0.0}};
   for (const Case& c : cases) {
     reset(500);
-    Aut = c.aut;
-    Refined_Count = 1;  // keep the numbering from forcing Aut back
-    Pattern_Params.Code(1, 1) = c.w;
-    Phase_Flags(1).Nat = 1;
-    Atom_Params.Code(1, 5) = c.w;
+    J.Control.Aut = c.aut;
+    J.Control.Refined_Count = 1;  // keep the numbering from forcing Aut back
+    J.Control.Pattern_Params.Code(1, 1) = c.w;
+    J.Control.Phase_Flags(1).Nat = 1;
+    J.Control.Atom_Params.Code(1, 5) = c.w;
     int highest = 0;
     Decode_Codes_Only(highest);
     Encode_Codes();
-    EXPECT_NEAR(Pattern_Params.Code(1, 1), c.back, 1e-9) << c.w << " aut " << c.aut;
-    EXPECT_NEAR(Atom_Params.Code(1, 5), c.back, 1e-9) << c.w << " aut " << c.aut;
-    EXPECT_FALSE(Codes_Decoded);
+    EXPECT_NEAR(J.Control.Pattern_Params.Code(1, 1), c.back, 1e-9) << c.w << " aut " << c.aut;
+    EXPECT_NEAR(J.Control.Atom_Params.Code(1, 5), c.back, 1e-9) << c.w << " aut " << c.aut;
+    EXPECT_FALSE(J.Codes.Codes_Decoded);
   }
 }
 
 TEST_F(Code_Model, EncodingUsesTheNumberSlots) {
-  Phase_Flags(1).Mag_Dom_Index = 2;
-  Magnetic_Domain_Sets(2).Count = 1;
-  Magnetic_Domain_Sets(2).Num(1, 1) = 2.0;
-  Magnetic_Domain_Sets(2).Code(1, 1) = 1.0;
+  auto& J = job::Job();
+  J.Control.Phase_Flags(1).Mag_Dom_Index = 2;
+  J.Control.Magnetic_Domain_Sets(2).Count = 1;
+  J.Control.Magnetic_Domain_Sets(2).Num(1, 1) = 2.0;
+  J.Control.Magnetic_Domain_Sets(2).Code(1, 1) = 1.0;
   // Atoms of a stored-intensity phase are re-encoded from their (empty) number slots.
-  Phase_Flags(1).Nat = 1;
-  Phase_Flags(1).Jbt = 3;
-  Atom_Params.Code(1, 2) = 11.0;
-  Codes_Decoded = true;
+  J.Control.Phase_Flags(1).Nat = 1;
+  J.Control.Phase_Flags(1).Jbt = 3;
+  J.Control.Atom_Params.Code(1, 2) = 11.0;
+  J.Codes.Codes_Decoded = true;
   Encode_Codes();
-  EXPECT_DOUBLE_EQ(Magnetic_Domain_Sets(2).Code(1, 1), 21.0);
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 2), 0.0);
+  EXPECT_DOUBLE_EQ(J.Control.Magnetic_Domain_Sets(2).Code(1, 1), 21.0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, 2), 0.0);
 }
 
 TEST_F(Code_Model, FixedStructuresAreThePhasesWithoutRefinedStructureParameters) {
-  Nph = 3;
-  for (int q = 1; q <= 3; ++q) Phase_Flags(q).Nat = 1;
-  Phase_Flags(1).Jbt = 4;  // further parameter 99 refined
-  Phase_Flags(1).Furth = 3;
-  Phase_Pattern_Params.Num(1, 99, 1) = 5;
-  Phase_Flags(2).Jbt = -4;  // only slot 101, beyond its further parameters
-  Phase_Flags(2).Furth = 3;
-  Phase_Pattern_Params.Num(2, 101, 1) = 6;
-  Phase_Pattern_Params.Num(3, 1, 1) = 7;  // structure type 0: a scale does not count
+  auto& J = job::Job();
+  J.Control.Nph = 3;
+  for (int q = 1; q <= 3; ++q) J.Control.Phase_Flags(q).Nat = 1;
+  J.Control.Phase_Flags(1).Jbt = 4;  // further parameter 99 refined
+  J.Control.Phase_Flags(1).Furth = 3;
+  J.Control.Phase_Pattern_Params.Num(1, 99, 1) = 5;
+  J.Control.Phase_Flags(2).Jbt = -4;  // only slot 101, beyond its further parameters
+  J.Control.Phase_Flags(2).Furth = 3;
+  J.Control.Phase_Pattern_Params.Num(2, 101, 1) = 6;
+  J.Control.Phase_Pattern_Params.Num(3, 1, 1) = 7;  // structure type 0: a scale does not count
   Mark_Fixed_Structures();
-  EXPECT_FALSE(Fixed_Structure(1));
-  EXPECT_TRUE(Fixed_Structure(2));
-  EXPECT_TRUE(Fixed_Structure(3));
-  Atom_Params.Num(3, 4) = 2;
-  Fixed_Structure.fill(0);
+  EXPECT_FALSE(J.Control.Fixed_Structure(1));
+  EXPECT_TRUE(J.Control.Fixed_Structure(2));
+  EXPECT_TRUE(J.Control.Fixed_Structure(3));
+  J.Control.Atom_Params.Num(3, 4) = 2;
+  J.Control.Fixed_Structure.fill(0);
   Mark_Fixed_Structures();
-  EXPECT_FALSE(Fixed_Structure(3));
+  EXPECT_FALSE(J.Control.Fixed_Structure(3));
 }
 
 }  // namespace

@@ -19,26 +19,27 @@ namespace tavrel::testing {
 class Code_Model : public ::testing::Test {
  protected:
   void SetUp() override { reset(500); }
-  void TearDown() override { Run_Dimensions = Run_Dimensions_Type{}; }
+  void TearDown() override { job::Job().Run_Dimensions = Run_Dimensions_Type{}; }
 
   static void reset(int max_param) {
+    auto& J = job::Job();
     Init_Run_Globals();
-    Run_Dimensions.MaxPARAM = max_param;
-    VALX = ksx::Array<double, 1>(ksx::Bounds{0, max_param});
-    NAMPAR = ksx::Array<std::string, 1>(max_param);
-    Num_Patterns = 1;
-    Pattern_Flag.fill(1);
-    Contributes.fill(0);
-    Contributes(1, 1) = 1;
-    Aut = false;
-    Codes_Decoded = false;
-    Highest_Code_Number = 0;
-    Phase_Inactive.fill(0);
-    Atom_Detail_Level.fill(0);
-    Pcr_Error = 0;
-    Pcr_Messages.clear();
+    J.Run_Dimensions.MaxPARAM = max_param;
+    J.Arrays.VALX = ksx::Array<double, 1>(ksx::Bounds{0, max_param});
+    J.Arrays.NAMPAR = ksx::Array<std::string, 1>(max_param);
+    J.Control.Num_Patterns = 1;
+    J.Control.Pattern_Flag.fill(1);
+    J.Control.Contributes.fill(0);
+    J.Control.Contributes(1, 1) = 1;
+    J.Control.Aut = false;
+    J.Codes.Codes_Decoded = false;
+    J.Codes.Highest_Code_Number = 0;
+    J.Codes.Phase_Inactive.fill(0);
+    J.Codes.Atom_Detail_Level.fill(0);
+    J.Reader.Pcr_Error = 0;
+    J.Reader.Pcr_Messages.clear();
     // No default profile values: every value a test does not set is 0.
-    Phase_Pattern_Params.Value.fill(0.0);
+    J.Control.Phase_Pattern_Params.Value.fill(0.0);
   }
 };
 

@@ -16,15 +16,16 @@ class Phase_Commands : public tavrel::testing::Code_Model {
   std::vector<std::string> messages;
   void SetUp() override {
     Code_Model::SetUp();
-    Message_Output = [this](const std::string& l) { messages.push_back(l); };
+    job::Job().Status.Message_Output = [this](const std::string& l) { messages.push_back(l); };
   }
   void TearDown() override {
-    Message_Output = nullptr;
+    job::Job().Status.Message_Output = nullptr;
     Code_Model::TearDown();
   }
   void commands(const std::vector<std::string>& lines) {
-    Phase_Command_Count(1) = static_cast<int>(lines.size());
-    for (std::size_t k = 0; k < lines.size(); ++k) Phase_Command_Lines(static_cast<int>(k) + 1, 1) = lines[k];
+    auto& J = job::Job();
+    J.Control.Phase_Command_Count(1) = static_cast<int>(lines.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) J.Control.Phase_Command_Lines(static_cast<int>(k) + 1, 1) = lines[k];
   }
   Phase_Command_State build() {
     Phase_Command_State st;
@@ -47,7 +48,7 @@ TEST_F(Phase_Commands, NameLineSwitches) {
       {"Plain name", false, false, false, false, false, false, 0.0, 0.0},
   };
   for (const Name_Case& c : cases) {
-    Phase_Name(1) = c.name;
+    job::Job().Control.Phase_Name(1) = c.name;
     commands({});
     const Phase_Command_State st = build();
     EXPECT_EQ(st.vary_xyz, c.vary_xyz) << c.name;
@@ -62,7 +63,7 @@ TEST_F(Phase_Commands, NameLineSwitches) {
 }
 
 TEST_F(Phase_Commands, CommandLinesFillTheLabelListsAndSwitches) {
-  Phase_Name(1) = "PbSO4";
+  job::Job().Control.Phase_Name(1) = "PbSO4";
   commands({"  VARY xyz_O1 xyz_O2 b_Fe1", "VARY x_S1  z_S2", "FIX xyz_O3 cell", "FIX_   Pb \"O\"",
             "vary xyz", "FIX b"});
   const Phase_Command_State st = build();
@@ -81,33 +82,35 @@ TEST_F(Phase_Commands, CommandLinesFillTheLabelListsAndSwitches) {
 }
 
 TEST_F(Phase_Commands, SameTakesNumbersAndDropsTheSignsOfTheStoredLine) {
-  Phase_Name(1) = "PbSO4";
+  auto& J = job::Job();
+  J.Control.Phase_Name(1) = "PbSO4";
   commands({"SAME     O -0.8 Fe 0.5"});
-  Highest_Code_Number = 7;
+  J.Codes.Highest_Code_Number = 7;
   const Phase_Command_State st = build();
   EXPECT_EQ(st.same_words, (std::vector<std::string>{"O", "-0.8", "Fe", "0.5"}));
   EXPECT_EQ(st.same_numbers, (std::vector<int>{8, 9}));
-  EXPECT_EQ(Highest_Code_Number, 9);
-  EXPECT_EQ(Phase_Command_Lines(1, 1), "SAME     O  0.8 Fe 0.5");
+  EXPECT_EQ(J.Codes.Highest_Code_Number, 9);
+  EXPECT_EQ(J.Control.Phase_Command_Lines(1, 1), "SAME     O  0.8 Fe 0.5");
 }
 
 TEST_F(Phase_Commands, DlimEntriesOfNameAndCommandLines) {
-  Dlim.fill(0.0);
-  Phase_Name(1) = "PbSO4 DLIM 2 0.75 DLIM x y DLIM 51 0.3";
+  auto& J = job::Job();
+  J.Control.Dlim.fill(0.0);
+  J.Control.Phase_Name(1) = "PbSO4 DLIM 2 0.75 DLIM x y DLIM 51 0.3";
   Read_Phase_Name_Dlim(1);
-  EXPECT_DOUBLE_EQ(Dlim(2, 1), 0.75);
+  EXPECT_DOUBLE_EQ(J.Control.Dlim(2, 1), 0.75);
   // Pattern 51 lies outside the patterns: the entry is shown and not applied.
   EXPECT_EQ(messages, (std::vector<std::string>{" =>  Values of n_pat and dlim:   2   0.750",
                                                 " =>  Values of n_pat and dlim:   0   0.000",
                                                 " => W A R N I N G: Dlim not applied!",
                                                 " =>  Values of n_pat and dlim:  51   0.300"}));
   messages.clear();
-  Phase_Name(1) = "PbSO4";
+  J.Control.Phase_Name(1) = "PbSO4";
   commands({"DLIM 1 1.2 DLIM 3 0.9", "dlim 4 1.0"});
   build();
-  EXPECT_DOUBLE_EQ(Dlim(1, 1), 1.2);
-  EXPECT_DOUBLE_EQ(Dlim(3, 1), 0.9);
-  EXPECT_DOUBLE_EQ(Dlim(4, 1), 0.0);
+  EXPECT_DOUBLE_EQ(J.Control.Dlim(1, 1), 1.2);
+  EXPECT_DOUBLE_EQ(J.Control.Dlim(3, 1), 0.9);
+  EXPECT_DOUBLE_EQ(J.Control.Dlim(4, 1), 0.0);
   EXPECT_EQ(messages.size(), 2u);
 }
 

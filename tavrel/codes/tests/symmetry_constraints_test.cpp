@@ -25,37 +25,40 @@ class Constraints : public Code_Model {
     space_group(1, "P 1", 1);
   }
   static void space_group(int phase, const char* symbol, int laue) {
-    KSX_Crystallographic_Symmetry::Set_SpaceGroup(symbol, Phase_Space_Groups(phase));
-    Phase_Flags(phase).Laue = laue;
+    auto& J = job::Job();
+    KSX_Crystallographic_Symmetry::Set_SpaceGroup(symbol, J.Control.Phase_Space_Groups(phase));
+    J.Control.Phase_Flags(phase).Laue = laue;
   }
   static void cubic_cell(int phase, double a) {
-    KSX_Crystal_Metrics::set_crystal_cell({a, a, a}, {90.0, 90.0, 90.0}, Phase_Cells(phase),
+    auto& J = job::Job();
+    KSX_Crystal_Metrics::set_crystal_cell({a, a, a}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(phase),
                                           std::string("A"));
-    Phase_Cell_Set(phase) = 1;
-    for (int k = 1; k <= 6; ++k) Cell_Work(k) = k <= 3 ? a : 90.0;
+    J.Control.Phase_Cell_Set(phase) = 1;
+    for (int k = 1; k <= 6; ++k) J.Control.Cell_Work(k) = k <= 3 ? a : 90.0;
   }
   static double cell_code(int phase, int k, int pattern = 1) {
-    return Phase_Pattern_Params.Code(phase, Slot_Cell + k - 1, pattern);
+    return job::Job().Control.Phase_Pattern_Params.Code(phase, Slot_Cell + k - 1, pattern);
   }
   // A code word naming parameter n somewhere, so that the highest number in use is n.
-  static void highest_in_use(int n) { Pattern_Params.Code(NGL, 1) = 10.0 * n + 1.0; }
+  static void highest_in_use(int n) { job::Job().Control.Pattern_Params.Code(NGL, 1) = 10.0 * n + 1.0; }
 };
 
 TEST_F(Constraints, MinusKVectorsAreAppendedAndNumberedOnlyUnderAutomaticNumbering) {
+  auto& J = job::Job();
   for (const bool aut : {false, true}) {
     SCOPED_TRACE(aut);
     reset(500);
-    Aut = aut;
-    Cry = 3;  // simulated annealing: nothing but the -k vectors
+    J.Control.Aut = aut;
+    J.Control.Cry = 3;  // simulated annealing: nothing but the -k vectors
     highest_in_use(30);
-    Minus_K_Flag(1) = "Y";
-    Phase_Flags(1).Nvk = 1;
-    auto& V = Prop_Vectors;
+    J.Control.Minus_K_Flag(1) = "Y";
+    J.Control.Phase_Flags(1).Nvk = 1;
+    auto& V = J.Control.Prop_Vectors;
     V.Value(1, 1, 1) = 0.5, V.Value(3, 1, 1) = 0.25;
     V.Code(1, 1, 1) = 1.0;
-    Phase_Pattern_Params.Code(1, Slot_Cell, 1) = 1.0;
+    J.Control.Phase_Pattern_Params.Code(1, Slot_Cell, 1) = 1.0;
     Set_Symmetry_Constraints(false);
-    EXPECT_EQ(Phase_Flags(1).Nvk, 2);
+    EXPECT_EQ(J.Control.Phase_Flags(1).Nvk, 2);
     const double k_code = aut ? 311.0 : 1.0;
     EXPECT_DOUBLE_EQ(V.Code(1, 1, 1), k_code);
     EXPECT_DOUBLE_EQ(V.Code(1, 2, 1), -k_code);
@@ -63,20 +66,22 @@ TEST_F(Constraints, MinusKVectorsAreAppendedAndNumberedOnlyUnderAutomaticNumberi
     EXPECT_DOUBLE_EQ(V.Value(1, 2, 1), -0.5);
     EXPECT_DOUBLE_EQ(V.Value(3, 2, 1), -0.25);
     EXPECT_DOUBLE_EQ(cell_code(1, 1), 1.0);  // the cell is left alone
-    EXPECT_EQ(Highest_Code_Number, aut ? 31 : 30);
+    EXPECT_EQ(J.Codes.Highest_Code_Number, aut ? 31 : 30);
   }
 }
 
 TEST_F(Constraints, MinusKVectorsNeverRunPastTheTable) {
-  Minus_K_Flag(1) = "Y";
-  Phase_Flags(1).Nvk = 30;
-  Prop_Vectors.Value(1, 30, 1) = 0.3;
+  auto& J = job::Job();
+  J.Control.Minus_K_Flag(1) = "Y";
+  J.Control.Phase_Flags(1).Nvk = 30;
+  J.Control.Prop_Vectors.Value(1, 30, 1) = 0.3;
   Set_Symmetry_Constraints(false);
-  EXPECT_EQ(Phase_Flags(1).Nvk, Max_Prop_Vectors);
-  EXPECT_DOUBLE_EQ(Prop_Vectors.Value(1, 48, 1), 0.0);  // -k of vector 18
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nvk, Max_Prop_Vectors);
+  EXPECT_DOUBLE_EQ(J.Control.Prop_Vectors.Value(1, 48, 1), 0.0);  // -k of vector 18
 }
 
 TEST_F(Constraints, CellCodesFollowTheLaueClass) {
+  auto& J = job::Job();
   struct Case {
     const char* symbol;
     int laue;
@@ -94,26 +99,27 @@ TEST_F(Constraints, CellCodesFollowTheLaueClass) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.symbol);
     reset(500);
-    Aut = true;
+    J.Control.Aut = true;
     highest_in_use(30);
     space_group(1, c.symbol, c.laue);
     cubic_cell(1, 5.0);
-    for (int k = 1; k <= 6; ++k) Phase_Pattern_Params.Code(1, Slot_Cell + k - 1, 1) = c.codes[k - 1];
+    for (int k = 1; k <= 6; ++k) J.Control.Phase_Pattern_Params.Code(1, Slot_Cell + k - 1, 1) = c.codes[k - 1];
     Set_Symmetry_Constraints(false);
     for (int k = 1; k <= 6; ++k) EXPECT_DOUBLE_EQ(cell_code(1, k), c.expected[k - 1]) << k;
   }
 }
 
 TEST_F(Constraints, HexagonalCellIsNumberedPerPattern) {
-  Aut = true;
-  Num_Patterns = 2;
-  Contributes(1, 2) = 1;
+  auto& J = job::Job();
+  J.Control.Aut = true;
+  J.Control.Num_Patterns = 2;
+  J.Control.Contributes(1, 2) = 1;
   highest_in_use(30);
   space_group(1, "P 63/m m c", 12);
   cubic_cell(1, 3.0);
   for (int n = 1; n <= 2; ++n) {
-    Phase_Pattern_Params.Code(1, Slot_Cell, n) = 1.0;
-    Phase_Pattern_Params.Code(1, Slot_Cell + 2, n) = 1.0;
+    J.Control.Phase_Pattern_Params.Code(1, Slot_Cell, n) = 1.0;
+    J.Control.Phase_Pattern_Params.Code(1, Slot_Cell + 2, n) = 1.0;
   }
   Set_Symmetry_Constraints(false);
   const std::array<double, 6> expected1{311, 311, 1, 0, 0, 311}, expected2{321, 321, 1, 0, 0, 321};
@@ -121,107 +127,112 @@ TEST_F(Constraints, HexagonalCellIsNumberedPerPattern) {
     EXPECT_DOUBLE_EQ(cell_code(1, k, 1), expected1[k - 1]) << k;
     EXPECT_DOUBLE_EQ(cell_code(1, k, 2), expected2[k - 1]) << k;
   }
-  EXPECT_DOUBLE_EQ(Cell_Work(6), 120.0);
+  EXPECT_DOUBLE_EQ(J.Control.Cell_Work(6), 120.0);
 }
 
 TEST_F(Constraints, AtomsOnOneSiteShareTheFirstAtomsCodes) {
-  Aut = true;
+  auto& J = job::Job();
+  J.Control.Aut = true;
   highest_in_use(10);
-  Phase_Flags(1).Nat = 3;
+  J.Control.Phase_Flags(1).Nat = 3;
   cubic_cell(1, 5.0);
   const std::array<double, 3> x{0.1, 0.2, 0.3};
   for (int a = 1; a <= 3; ++a)
-    for (int k = 1; k <= 3; ++k) Atom_Params.Value(a, k) = x[k - 1];
-  Atom_Params.Value(2, 1) = 0.1005;  // within 0.001 of atom 1
-  Atom_N_t(3) = 2;                   // same site, another atom type: treated on its own
-  Atom_Params.Code(1, 1) = 1.0, Atom_Params.Code(1, 2) = 0.5, Atom_Params.Code(1, 4) = 41.0;
-  Atom_Params.Code(2, 1) = 0.0, Atom_Params.Code(2, 4) = 1.0;
-  Atom_Params.Code(3, 1) = 1.0;
+    for (int k = 1; k <= 3; ++k) J.Control.Atom_Params.Value(a, k) = x[k - 1];
+  J.Control.Atom_Params.Value(2, 1) = 0.1005;  // within 0.001 of atom 1
+  J.Control.Atom_N_t(3) = 2;                   // same site, another atom type: treated on its own
+  J.Control.Atom_Params.Code(1, 1) = 1.0, J.Control.Atom_Params.Code(1, 2) = 0.5, J.Control.Atom_Params.Code(1, 4) = 41.0;
+  J.Control.Atom_Params.Code(2, 1) = 0.0, J.Control.Atom_Params.Code(2, 4) = 1.0;
+  J.Control.Atom_Params.Code(3, 1) = 1.0;
   Set_Symmetry_Constraints(false);
   // Atom 1, general position: the marked codes get the next numbers (threshold 0.001).
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 1), 111.0);
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 2), 120.5);
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 3), 0.0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, 1), 111.0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, 2), 120.5);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, 3), 0.0);
   // Atom 2 takes the position and the codes of atom 1, its own Biso code replaced.
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(2, 1), 0.1);
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(2, 1), 111.0);
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(2, 2), 120.5);
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(2, 4), 41.0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(2, 1), 0.1);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(2, 1), 111.0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(2, 2), 120.5);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(2, 4), 41.0);
   // Atom 3 got a number of its own.
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(3, 1), 131.0);
-  EXPECT_EQ(Highest_Code_Number, 13);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(3, 1), 131.0);
+  EXPECT_EQ(J.Codes.Highest_Code_Number, 13);
 }
 
 TEST_F(Constraints, IsotropicAtomTurnedAnisotropicGetsBetasOfTheCell) {
-  Aut = true;
+  auto& J = job::Job();
+  J.Control.Aut = true;
   highest_in_use(20);
-  Phase_Flags(1).Nat = 1;
+  J.Control.Phase_Flags(1).Nat = 1;
   cubic_cell(1, 5.0);
-  Atom_N_t(1) = -2;
-  Atom_Params.Value(1, 1) = 0.11, Atom_Params.Value(1, 2) = 0.23, Atom_Params.Value(1, 3) = 0.37;
-  Atom_Params.Value(1, Slot_Biso) = 0.8;
-  Atom_Params.Code(1, Slot_Biso) = 41.0;
+  J.Control.Atom_N_t(1) = -2;
+  J.Control.Atom_Params.Value(1, 1) = 0.11, J.Control.Atom_Params.Value(1, 2) = 0.23, J.Control.Atom_Params.Value(1, 3) = 0.37;
+  J.Control.Atom_Params.Value(1, Slot_Biso) = 0.8;
+  J.Control.Atom_Params.Code(1, Slot_Biso) = 41.0;
   Set_Symmetry_Constraints(false);
-  EXPECT_EQ(Atom_N_t(1), 2);
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(1, Slot_Biso), 0.0);
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, Slot_Biso), 0.0);
+  EXPECT_EQ(J.Control.Atom_N_t(1), 2);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, Slot_Biso), 0.0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, Slot_Biso), 0.0);
   const std::array<double, 6> beta{0.008, 0.008, 0.008, 0, 0, 0};
   const std::array<double, 6> codes{41, 211, 221, 231, 241, 251};
   for (int k = 0; k < 6; ++k) {
-    EXPECT_NEAR(Atom_Params.Value(1, Slot_Beta + k), beta[k], 1e-12) << k;
-    EXPECT_DOUBLE_EQ(Atom_Params.Code(1, Slot_Beta + k), codes[k]) << k;
+    EXPECT_NEAR(J.Control.Atom_Params.Value(1, Slot_Beta + k), beta[k], 1e-12) << k;
+    EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, Slot_Beta + k), codes[k]) << k;
   }
 }
 
 TEST_F(Constraints, OnlyPhasesOfStructureTypes0And6And10GetAtomConstraints) {
-  Aut = true;
-  Phase_Flags(1).Nat = 1;
-  Phase_Flags(1).Jbt = 4;
+  auto& J = job::Job();
+  J.Control.Aut = true;
+  J.Control.Phase_Flags(1).Nat = 1;
+  J.Control.Phase_Flags(1).Jbt = 4;
   cubic_cell(1, 5.0);
-  Atom_Params.Code(1, 1) = 1.0;
+  J.Control.Atom_Params.Code(1, 1) = 1.0;
   Set_Symmetry_Constraints(false);
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 1), 1.0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, 1), 1.0);
 }
 
 TEST_F(Constraints, AtomsOnSpecialPositionsTakeTheirSiteConstraints) {
+  auto& J = job::Job();
   // Atom 1 on an inversion centre, atom 2 (anisotropic) on the two-fold axis 0,y,1/2.
-  Aut = true;
+  J.Control.Aut = true;
   space_group(1, "P 2/m", 2);
-  Phase_Flags(1).Nat = 2;
+  J.Control.Phase_Flags(1).Nat = 2;
   cubic_cell(1, 5.0);
-  Atom_Params.Value(1, 1) = 0.5;
-  Atom_Params.Value(2, 2) = 0.31, Atom_Params.Value(2, 3) = 0.5;
-  Atom_N_t(2) = 2;
-  for (int k = 1; k <= 3; ++k) Atom_Params.Code(1, k) = Atom_Params.Code(2, k) = 1.0;
+  J.Control.Atom_Params.Value(1, 1) = 0.5;
+  J.Control.Atom_Params.Value(2, 2) = 0.31, J.Control.Atom_Params.Value(2, 3) = 0.5;
+  J.Control.Atom_N_t(2) = 2;
+  for (int k = 1; k <= 3; ++k) J.Control.Atom_Params.Code(1, k) = J.Control.Atom_Params.Code(2, k) = 1.0;
   const std::array<double, 6> betas{0.011, 0.013, 0.017, 0.002, 0.003, 0.005};
   for (int k = 0; k < 6; ++k) {
-    Atom_Params.Value(2, Slot_Beta + k) = betas[k];
-    Atom_Params.Code(2, Slot_Beta + k) = 1.0;
+    J.Control.Atom_Params.Value(2, Slot_Beta + k) = betas[k];
+    J.Control.Atom_Params.Code(2, Slot_Beta + k) = 1.0;
   }
   Set_Symmetry_Constraints(false);
-  for (int k = 1; k <= 3; ++k) EXPECT_DOUBLE_EQ(Atom_Params.Code(1, k), 0.0) << k;
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(2, 1), 0.0);
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(2, 2), 51.0);
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(2, 3), 0.0);
+  for (int k = 1; k <= 3; ++k) EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, k), 0.0) << k;
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(2, 1), 0.0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(2, 2), 51.0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(2, 3), 0.0);
   const std::array<double, 6> codes{71, 81, 91, 0, 111, 0};
   for (int k = 0; k < 6; ++k) {
-    EXPECT_DOUBLE_EQ(Atom_Params.Code(2, Slot_Beta + k), codes[k]) << k;
-    EXPECT_DOUBLE_EQ(Atom_Params.Value(2, Slot_Beta + k), codes[k] == 0 ? 0.0 : betas[k]) << k;
+    EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(2, Slot_Beta + k), codes[k]) << k;
+    EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(2, Slot_Beta + k), codes[k] == 0 ? 0.0 : betas[k]) << k;
   }
-  EXPECT_EQ(Highest_Code_Number, 12);
+  EXPECT_EQ(J.Codes.Highest_Code_Number, 12);
 }
 
 TEST_F(Constraints, DiagnosticListingIsWrittenOnRequest) {
+  auto& J = job::Job();
   const auto dir = std::filesystem::current_path() / "tavrel_codes_debug";
   std::filesystem::create_directories(dir);
-  File_Names(0) = (dir / "run").string();
+  J.Status.File_Names(0) = (dir / "run").string();
   // One atom on an inversion centre: its site lines come between those of its phase.
-  Aut = true;
+  J.Control.Aut = true;
   space_group(1, "P -1", 1);
   cubic_cell(1, 5.0);
-  Phase_Flags(1).Nat = 1;
-  Atom_Params.Value(1, 1) = 0.5;
-  Atom_Params.Code(1, 1) = 1.0;
+  J.Control.Phase_Flags(1).Nat = 1;
+  J.Control.Atom_Params.Value(1, 1) = 0.5;
+  J.Control.Atom_Params.Code(1, 1) = 1.0;
   Set_Symmetry_Constraints(true);
   std::ifstream in(dir / "run_debug.inf");
   std::vector<std::string> lines;
@@ -241,7 +252,7 @@ TEST_F(Constraints, DiagnosticListingIsWrittenOnRequest) {
   EXPECT_LT(codes, after);
   EXPECT_LT(after, static_cast<long>(lines.size()));
   std::filesystem::remove_all(dir);
-  File_Names(0).clear();
+  J.Status.File_Names(0).clear();
 }
 
 }  // namespace

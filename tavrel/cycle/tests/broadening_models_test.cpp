@@ -47,29 +47,30 @@ double q_of(const Metric3& g, double h, double k, double l) {
 
 // Phase 1 in a 2theta pattern 1 with the given cell and model switches; all parameters 0.
 void phase_model(const Cell& c, int str, int model, int laue = 0) {
-  Num_Patterns = 1;
-  Uni(1) = 0;
-  Lambda1(1) = 1.5;
-  Lambda2(1) = 1.6;
-  Phase_Pattern_Params.Value.fill(0.0);
-  Pattern_Params.Value.fill(0.0);
-  Phase_Flags(1) = Phase_Flags_Type{};
-  Phase_Flags(1).Str = str;
-  Phase_Flags(1).Strain_Model = model;
-  Phase_Flags(1).Laue = laue;
-  ModS(1) = 0;
+  auto& J = job::Job();
+  J.Control.Num_Patterns = 1;
+  J.Control.Uni(1) = 0;
+  J.Control.Lambda1(1) = 1.5;
+  J.Control.Lambda2(1) = 1.6;
+  J.Control.Phase_Pattern_Params.Value.fill(0.0);
+  J.Control.Pattern_Params.Value.fill(0.0);
+  J.Control.Phase_Flags(1) = Phase_Flags_Type{};
+  J.Control.Phase_Flags(1).Str = str;
+  J.Control.Phase_Flags(1).Strain_Model = model;
+  J.Control.Phase_Flags(1).Laue = laue;
+  J.Control.ModS(1) = 0;
   const double cc[6] = {c.a, c.b, c.c, c.al, c.be, c.ga};
-  for (int i = 1; i <= 6; ++i) Cell_Constants(1, i, 1) = cc[i - 1];
-  KSX_Crystal_Metrics::set_crystal_cell({c.a, c.b, c.c}, {c.al, c.be, c.ga}, Phase_Cells(1));
-  Strain_Axis.fill(0.0);
-  Size_Axis.fill(0.0);
-  Shift_Axis.fill(0.0);
-  Size_Conditions.fill(0);
-  Shift_Conditions.fill(0);
-  N_Plain_Size_Cond(1) = 0;
+  for (int i = 1; i <= 6; ++i) J.Control.Cell_Constants(1, i, 1) = cc[i - 1];
+  KSX_Crystal_Metrics::set_crystal_cell({c.a, c.b, c.c}, {c.al, c.be, c.ga}, J.Control.Phase_Cells(1));
+  J.Reader.Strain_Axis.fill(0.0);
+  J.Reader.Size_Axis.fill(0.0);
+  J.Reader.Shift_Axis.fill(0.0);
+  J.Reader.Size_Conditions.fill(0);
+  J.Reader.Shift_Conditions.fill(0);
+  J.Reader.N_Plain_Size_Cond(1) = 0;
 }
 
-double& P(int slot) { return Phase_Pattern_Params.Value(1, slot, 1); }
+double& P(int slot) { return job::Job().Control.Phase_Pattern_Params.Value(1, slot, 1); }
 void set_axis(ksx::Array<double, 2>& axis, const Cell& c, double a1, double a2, double a3) {
   axis(1, 1) = a1;
   axis(2, 1) = a2;
@@ -152,16 +153,17 @@ TEST(Strain, ModelsAgainstHandValues) {
 }
 
 TEST(Strain, UnitFactorOfEachAbscissa) {
+  auto& J = job::Job();
   phase_model(kCubic, 1, 14, 14);
   P(Slot_Str1) = 1.0;
   const double base = strain(kCubic, 1, 0, 0) / kW2theta;
-  Uni(1) = 1;
-  Dtt1_Total(1) = 5000.0;
+  J.Control.Uni(1) = 1;
+  J.Reader.Dtt1_Total(1) = 5000.0;
   EXPECT_NEAR(strain(kCubic, 1, 0, 0), base * 5000.0 * 5000.0 * 2.5e-9, 1e-12 * base);
-  Uni(1) = 2;
-  Pattern_Params.Value(2, 1) = 30.0;
+  J.Control.Uni(1) = 2;
+  J.Control.Pattern_Params.Value(2, 1) = 30.0;
   EXPECT_NEAR(strain(kCubic, 1, 0, 0), base * 30.0e-8, 1e-12 * base);
-  Uni(1) = 10;
+  J.Control.Uni(1) = 10;
   EXPECT_EQ(strain(kCubic, 1, 0, 0), 0.0);
 }
 
@@ -236,7 +238,7 @@ TEST(Strain, DerivativesAgainstCentralDifferences) {
   };
   for (const auto& md : models) {
     phase_model(md.cell, md.str, md.model, md.laue);
-    set_axis(Strain_Axis, md.cell, 1, 1, 2);
+    set_axis(job::Job().Reader.Strain_Axis, md.cell, 1, 1, 2);
     for (int m = 0; m < md.n; ++m) P(Slot_Str1 + m) = 0.01 * (m + 1) + (m >= 4 ? 10.0 * m : 0.0);
     check_derivs(md.name, Slot_Str1, md.n, [&] {
       std::array<double, 15> d{};
@@ -323,12 +325,13 @@ TEST(Strain, TooManyReflectionsStops) {
   std::array<double, 15> d{};
   double v = 0;
   const Metric3 g = gstar_of(kCubic);
-  EXPECT_THROW(STRAIN(1, Run_Dimensions.MaxREFLX + 1, 1, 0, 0, 1, v, 0.04, g, d), Program_Stop);
+  EXPECT_THROW(STRAIN(1, job::Job().Run_Dimensions.MaxREFLX + 1, 1, 0, 0, 1, v, 0.04, g, d), Program_Stop);
 }
 
 // ---- Shift ----
 
 TEST(Shift, ModelsAgainstHandValues) {
+  auto& J = job::Job();
   phase_model(kCubic, 0, 0);
   const Metric3 g = gstar_of(kCubic);
   std::array<double, 21> d{};
@@ -340,20 +343,20 @@ TEST(Shift, ModelsAgainstHandValues) {
   };
   for (int j = 1; j <= 21; ++j) P(Slot_ShiftModel + j - 1) = 0.1 * j;
   // m3 on (1,1,0).
-  ModS(1) = 113;
+  J.Control.ModS(1) = 113;
   double f = f_of(1, 1, 0);
   EXPECT_NEAR(shift(kCubic, 1, 1, 0, &d), f * (2 * 0.1 + 2 * 0.7 + 0.8), 1e-12);
   for (int j = 0; j < 21; ++j)
     EXPECT_NEAR(d[j], j == 0 ? 2 * f : j == 6 ? 2 * f : j == 7 ? f : 0.0, 1e-14) << j;
   // 4/m on (0,0,2).
-  ModS(1) = 104;
+  J.Control.ModS(1) = 104;
   f = f_of(0, 0, 2);
   EXPECT_NEAR(shift(kCubic, 0, 0, 2, &d), f * (4 * 0.2 + 16 * 0.8), 1e-12);
   EXPECT_NEAR(d[1], 4 * f, 1e-14);
   EXPECT_NEAR(d[7], 16 * f, 1e-14);
   for (int j = 2; j < 6; ++j) EXPECT_EQ(d[j], 0.0);
   // 2/m b unique on (1,0,1): D2_200, D2_002, D2_101, D4_400, D4_004, D4_202, D4_301, D4_103.
-  ModS(1) = 102;
+  J.Control.ModS(1) = 102;
   f = f_of(1, 0, 1);
   shift(kCubic, 1, 0, 1, &d);
   for (int j = 1; j <= 21; ++j) {
@@ -362,19 +365,19 @@ TEST(Shift, ModelsAgainstHandValues) {
   }
   // Axial models along c* of a tetragonal cell.
   phase_model(kTetra, 0, 0);
-  set_axis(Shift_Axis, kTetra, 0, 0, 1);
+  set_axis(J.Reader.Shift_Axis, kTetra, 0, 0, 1);
   P(Slot_Shift1) = 0.3;
-  ModS(1) = 1;
+  J.Control.ModS(1) = 1;
   EXPECT_NEAR(shift(kTetra, 0, 0, 2), 0.3, 1e-12);
   EXPECT_NEAR(shift(kTetra, 1, 1, 0), 0.0, 1e-12);
-  ModS(1) = -1;
+  J.Control.ModS(1) = -1;
   EXPECT_NEAR(shift(kTetra, 0, 0, 2), 0.0, 1e-6);
   EXPECT_NEAR(shift(kTetra, 1, 1, 0), 0.3, 1e-12);
   // Per-reflection coefficient: tan(theta) from lambda whatever the abscissa.
-  ModS(1) = 2;
-  FHASEN = ksx::Array<double, 2>(2, 1);
-  FHASEN(1, 1) = 0.5;
-  Uni(1) = 1;
+  J.Control.ModS(1) = 2;
+  J.Arrays.FHASEN = ksx::Array<double, 2>(2, 1);
+  J.Arrays.FHASEN(1, 1) = 0.5;
+  J.Control.Uni(1) = 1;
   {
     const Metric3 gt = gstar_of(kTetra);
     const double q = q_of(gt, 1, 1, 0), s2 = q * 1.5 * 1.5 / 4;
@@ -383,22 +386,23 @@ TEST(Shift, ModelsAgainstHandValues) {
     EXPECT_NEAR(v, 0.3 * 0.5 * std::sqrt(s2 / (1 - s2)), 1e-12);
     EXPECT_NEAR(d[0], 0.5 * std::sqrt(s2 / (1 - s2)), 1e-12);
   }
-  FHASEN = ksx::Array<double, 2>();
+  J.Arrays.FHASEN = ksx::Array<double, 2>();
 }
 
 TEST(Shift, ConditionsAndUnitFactors) {
+  auto& J = job::Job();
   phase_model(kCubic, 0, 0);
   const Metric3 g = gstar_of(kCubic);
-  ModS(1) = -3;
+  J.Control.ModS(1) = -3;
   // 1: h + k = 2n + 1; 2: h = 2n; 3: l = 2n.
   const int cond[3][5] = {{1, 1, 0, 2, 1}, {1, 0, 0, 2, 0}, {0, 0, 1, 2, 0}};
   for (int j = 1; j <= 3; ++j)
-    for (int i = 1; i <= 5; ++i) Shift_Conditions(i, j, 1) = cond[j - 1][i - 1];
+    for (int i = 1; i <= 5; ++i) J.Reader.Shift_Conditions(i, j, 1) = cond[j - 1][i - 1];
   for (int j = 1; j <= 3; ++j) P(Slot_ShiftModel + j - 1) = j;
   std::array<double, 21> d{};
   // Time of flight: f = -0.01 dtt1 d^3.
-  Uni(1) = 1;
-  Dtt1_Total(1) = 5000;
+  J.Control.Uni(1) = 1;
+  J.Reader.Dtt1_Total(1) = 5000;
   auto tof = [&](double h, double k, double l) {
     const double q = q_of(g, h, k, l);
     double v = 0;
@@ -410,8 +414,8 @@ TEST(Shift, ConditionsAndUnitFactors) {
   EXPECT_NEAR(tof(2, 0, 0), 2.0, 1e-12);  // goes on to condition 2
   EXPECT_EQ(tof(0, 0, 1), 0.0);           // N = 0 with n4 /= n5 ends the search
   // Energy: f = 0.005 Dtt1 d with g = 1/d.
-  Uni(1) = 2;
-  Pattern_Params.Value(2, 1) = 30;
+  J.Control.Uni(1) = 2;
+  J.Control.Pattern_Params.Value(2, 1) = 30;
   const double q = q_of(g, 1, 0, 0);
   double v = 0;
   Calc_Aniso_Shift(1, 1, 1, 1, 0, 0, 1, std::sqrt(q), v, q, g, d);
@@ -423,7 +427,7 @@ TEST(Shift, DerivativesAndEquivalentReflections) {
     const int laue = mods == -102 ? -2 : mods - 100;
     const Cell c = cell_of_laue(laue);
     phase_model(c, 0, 0);
-    ModS(1) = mods;
+    job::Job().Control.ModS(1) = mods;
     for (int j = 0; j < 21; ++j) P(Slot_ShiftModel + j) = 0.1 + 0.05 * j;
     check_derivs("ModS " + std::to_string(mods), Slot_ShiftModel, 21, [&] {
       std::array<double, 21> d{};
@@ -443,6 +447,7 @@ TEST(Shift, DerivativesAndEquivalentReflections) {
 // ---- Size ----
 
 TEST(Size, ModelsAgainstHandValues) {
+  auto& J = job::Job();
   const double w = 0.036475625 * 1.5;
   phase_model(kTetra, 0, 0);
   std::array<double, 9> d{};
@@ -450,44 +455,45 @@ TEST(Size, ModelsAgainstHandValues) {
   for (double v : d) EXPECT_EQ(v, 0.0);
   for (int j = 0; j < 9; ++j) P(Slot_LorSiz + j) = 0.1 * (j + 1);
   // Quadratic form with Str 2 whatever the size model holds.
-  Phase_Flags(1).Str = 2;
-  Phase_Flags(1).Size_Model = 5;
+  J.Control.Phase_Flags(1).Str = 2;
+  J.Control.Phase_Flags(1).Size_Model = 5;
   EXPECT_NEAR(size(kTetra, 1, 0, 0), w * 0.1 / (1.0 / 16), 1e-12);
-  Phase_Flags(1).Str = 0;
-  Phase_Flags(1).Size_Model = 2;
+  J.Control.Phase_Flags(1).Str = 0;
+  J.Control.Phase_Flags(1).Size_Model = 2;
   EXPECT_NEAR(size(kTetra, 0, 0, 2), w * 0.1, 1e-12);
   EXPECT_EQ(size(kTetra, 1, 0, 2), 0.0);
-  set_axis(Size_Axis, kTetra, 0, 0, 1);
-  Phase_Flags(1).Size_Model = 1;
+  set_axis(J.Reader.Size_Axis, kTetra, 0, 0, 1);
+  J.Control.Phase_Flags(1).Size_Model = 1;
   EXPECT_NEAR(size(kTetra, 0, 0, 3), w * 0.1, 1e-12);
   EXPECT_NEAR(size(kTetra, 1, 2, 0), 0.0, 1e-12);
-  Phase_Flags(1).Size_Model = -1;
+  J.Control.Phase_Flags(1).Size_Model = -1;
   EXPECT_NEAR(size(kTetra, 0, 0, 3), 0.0, 1e-6);
   EXPECT_NEAR(size(kTetra, 1, 2, 0), w * 0.1, 1e-12);
   // Cubic harmonics along (1, 0, 0): K41 = 1.
   phase_model(kCubic, 0, 0);
-  Phase_Flags(1).Size_Model = 17;
+  J.Control.Phase_Flags(1).Size_Model = 17;
   P(Slot_LorSiz + 1) = 0.4;
   size(kCubic, 1, 0, 0, &d);
   EXPECT_NEAR(d[1], w, 1e-12);
   // Time of flight: w = (2/pi) 1e-3 dtt1.
-  Phase_Flags(1).Size_Model = 99;
+  J.Control.Phase_Flags(1).Size_Model = 99;
   P(Slot_LorSiz) = 0.2;
-  Uni(1) = 1;
-  Dtt1_Total(1) = 5000;
+  J.Control.Uni(1) = 1;
+  J.Reader.Dtt1_Total(1) = 5000;
   EXPECT_NEAR(size(kCubic, 1, 0, 0), 0.2 * 2 / 3.14159265358979 * 1e-3 * 5000, 1e-7);
 }
 
 TEST(Size, ReflectionClassConditions) {
+  auto& J = job::Job();
   const double w = 0.036475625 * 1.5;
   phase_model(kCubic, 0, 0);
-  Phase_Flags(1).Size_Model = -3;
+  J.Control.Phase_Flags(1).Size_Model = -3;
   // 1: reflections h00 (k = l = 0 by the triplet is not expressible: use l = 0 and k multiple of
   // 5) with h = 2n + 1; 2: 0k0-free with l = 2n; 3: any, h + k + l = 3n.
   const int cond[3][8] = {
       {0, -5, 0, 1, 0, 0, 2, 1}, {0, 0, 0, 0, 0, 1, 2, 0}, {0, 0, 0, 1, 1, 1, 3, 0}};
   for (int j = 1; j <= 3; ++j)
-    for (int i = 1; i <= 8; ++i) Size_Conditions(i, j, 1) = cond[j - 1][i - 1];
+    for (int i = 1; i <= 8; ++i) J.Reader.Size_Conditions(i, j, 1) = cond[j - 1][i - 1];
   for (int j = 1; j <= 3; ++j) P(Slot_LorSiz + j - 1) = j;
   std::array<double, 9> d{};
   EXPECT_NEAR(size(kCubic, 1, 0, 0, &d), w * 1, 1e-12);
@@ -500,11 +506,12 @@ TEST(Size, ReflectionClassConditions) {
 }
 
 TEST(Size, DerivativesAgainstCentralDifferences) {
+  auto& J = job::Job();
   for (int model : {1, -1, 15, 16, 17, 18, 19, 20, 21, 22, 30}) {
     const Cell c = model == 16 || model == 19 || model == 20 ? kHex : kMono;
     phase_model(c, 0, 0);
-    Phase_Flags(1).Size_Model = model;
-    set_axis(Size_Axis, c, 1, 0, 1);
+    J.Control.Phase_Flags(1).Size_Model = model;
+    set_axis(J.Reader.Size_Axis, c, 1, 0, 1);
     for (int j = 0; j < 9; ++j) P(Slot_LorSiz + j) = 0.1 + 0.05 * j;
     check_derivs("size model " + std::to_string(model), Slot_LorSiz, 9, [&] {
       std::array<double, 9> d{};
@@ -520,21 +527,22 @@ TEST(Size, DerivativesAgainstCentralDifferences) {
 
 // A cubic phase (a = 5) with two reflections on a 2theta pattern, profile code 7.
 void cycle_model(int str, int model) {
+  auto& J = job::Job();
   cycle_testing::Pattern_Model m;
   m.points = 801;
   m.code = 7;
   cycle_testing::one_pattern_model(m);
-  Thmax(1) = 15.0 + 0.02 * 800;
-  Lambda1(1) = 1.54;
-  Bkg_Limit(1) = 1.0e9;
-  Phase_Flags(1).Str = str;
-  Phase_Flags(1).Strain_Model = model;
-  Phase_Flags(1).Laue = 14;
-  auto& V = Phase_Pattern_Params.Value;
+  J.Control.Thmax(1) = 15.0 + 0.02 * 800;
+  J.Control.Lambda1(1) = 1.54;
+  J.Control.Ymax(1) = 1.0e9;
+  J.Control.Phase_Flags(1).Str = str;
+  J.Control.Phase_Flags(1).Strain_Model = model;
+  J.Control.Phase_Flags(1).Laue = 14;
+  auto& V = J.Control.Phase_Pattern_Params.Value;
   for (int s = 0; s < 3; ++s) V(1, Slot_Cell + s, 1) = 1.0 / 25.0;
-  for (int i = 1; i <= 3; ++i) Cell_Constants(1, i, 1) = 5.0;
-  for (int i = 4; i <= 6; ++i) Cell_Constants(1, i, 1) = 90.0;
-  KSX_Crystal_Metrics::set_crystal_cell({5, 5, 5}, {90, 90, 90}, Phase_Cells(1));
+  for (int i = 1; i <= 3; ++i) J.Control.Cell_Constants(1, i, 1) = 5.0;
+  for (int i = 4; i <= 6; ++i) J.Control.Cell_Constants(1, i, 1) = 90.0;
+  KSX_Crystal_Metrics::set_crystal_cell({5, 5, 5}, {90, 90, 90}, J.Control.Phase_Cells(1));
   V(1, Slot_U, 1) = 0.02;
   V(1, Slot_W, 1) = 0.01;
   V(1, Slot_PX, 1) = 0.01;
@@ -544,14 +552,15 @@ void cycle_model(int str, int model) {
   V(1, Slot_Str1 + 1, 1) = 0.03;
   const int hkl[2][3] = {{1, 0, 0}, {1, 1, 0}};
   for (int k = 1; k <= 2; ++k) {
-    IREFS(k, 1) = Pack_Refl_Code(hkl[k - 1][0], hkl[k - 1][1], hkl[k - 1][2], 1, 1);
-    FF(k, 1) = 1000.0;
-    REFS(k, 3, 1) = 1.0;
+    J.Arrays.IREFS(k, 1) = Pack_Refl_Code(hkl[k - 1][0], hkl[k - 1][1], hkl[k - 1][2], 1, 1);
+    J.Arrays.FF(k, 1) = 1000.0;
+    J.Arrays.REFS(k, 3, 1) = 1.0;
   }
-  Phase_Refl_Count(1, 1) = 2;
+  J.Control.Phase_Refl_Count(1, 1) = 2;
 }
 
 TEST(Cycle, StrainSizeAndShiftModelsInThePass) {
+  auto& J = job::Job();
   struct Case {
     std::string name;
     int str, model, size_model, mods, slot;
@@ -567,20 +576,20 @@ TEST(Cycle, StrainSizeAndShiftModelsInThePass) {
   };
   for (const auto& c : cases) {
     cycle_model(c.str, c.model);
-    Phase_Flags(1).Size_Model = c.size_model;
-    ModS(1) = c.mods;
-    Phase_Flags(1).Sol = c.mods != 0 ? 1 : 0;  // the shift lines of the phase are read
-    Phase_Pattern_Params.Value(1, Slot_LorSiz, 1) = 0.02;
-    Phase_Pattern_Params.Value(1, Slot_ShiftModel, 1) = 0.5;
-    Phase_Pattern_Params.Value(1, Slot_ShiftModel + 6, 1) = 0.2;
-    Nref_Par = 1;
-    NAMPAR(1) = c.name;
+    J.Control.Phase_Flags(1).Size_Model = c.size_model;
+    J.Control.ModS(1) = c.mods;
+    J.Control.Phase_Flags(1).Sol = c.mods != 0 ? 1 : 0;  // the shift lines of the phase are read
+    J.Control.Phase_Pattern_Params.Value(1, Slot_LorSiz, 1) = 0.02;
+    J.Control.Phase_Pattern_Params.Value(1, Slot_ShiftModel, 1) = 0.5;
+    J.Control.Phase_Pattern_Params.Value(1, Slot_ShiftModel + 6, 1) = 0.2;
+    J.Control.Nref_Par = 1;
+    J.Arrays.NAMPAR(1) = c.name;
     cycle_testing::mark_refined(cycle_testing::Block::Phase, c.slot, 1);
-    double& p = Phase_Pattern_Params.Value(1, c.slot, 1);
+    double& p = J.Control.Phase_Pattern_Params.Value(1, c.slot, 1);
     for (double x : {17.6, 17.8, 25.2, 25.4}) {
       const int i = static_cast<int>(std::lround((x - 15.0) / 0.02)) + 1;
       cycle_testing::calc_point(i);
-      const double analytic = DERIV(1);
+      const double analytic = J.Arrays.DERIV(1);
       p += c.step;
       const double up = cycle_testing::calc_point(i);
       p -= 2 * c.step;
@@ -590,10 +599,10 @@ TEST(Cycle, StrainSizeAndShiftModelsInThePass) {
       EXPECT_NEAR(analytic, numeric, 2e-4 * std::abs(numeric) + 1e-3) << c.name << " at " << x;
     }
     // The model changes the width (or position) of the reflection.
-    const double d0 = REFS(2, 1, 1), pos0 = REFS(2, 2, 1);
+    const double d0 = J.Arrays.REFS(2, 1, 1), pos0 = J.Arrays.REFS(2, 2, 1);
     p = 0.0;
     cycle_testing::calc_point(1);
-    EXPECT_TRUE(REFS(2, 1, 1) != d0 || REFS(2, 2, 1) != pos0) << c.name;
+    EXPECT_TRUE(J.Arrays.REFS(2, 1, 1) != d0 || J.Arrays.REFS(2, 2, 1) != pos0) << c.name;
   }
 }
 

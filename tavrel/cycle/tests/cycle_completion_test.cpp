@@ -35,48 +35,50 @@ constexpr int kProfileSlot = Slot_Background + 277;  // slot 290: profile k is k
 // Two pseudo-Voigt peaks of set intensities on a constant background of 50 counts, with two
 // additional background profiles (a broad hump and a slope) whose coefficients are c1 and c2.
 void profile_model(double c1, double c2) {
+  auto& J = job::Job();
   cycle_testing::Pattern_Model m;
   m.points = kPoints;
   m.thmin = 20.0;
   cycle_testing::one_pattern_model(m);
-  Lambda1(1) = 1.54;
-  Bkpos(1) = 30.0;
-  Bkg_Limit(1) = 1.0e9;
-  Nba(1) = 0;
-  Nba_Sign(1) = 1;
-  Phase_Flags(1).Jbt = 3;  // stored intensities
-  auto& V = Phase_Pattern_Params.Value;
+  J.Control.Lambda1(1) = 1.54;
+  J.Control.Bkpos(1) = 30.0;
+  J.Control.Ymax(1) = 1.0e9;
+  J.Control.Nba(1) = 0;
+  J.Control.Nba_Sign(1) = 1;
+  J.Control.Phase_Flags(1).Jbt = 3;  // stored intensities
+  auto& V = J.Control.Phase_Pattern_Params.Value;
   V(1, Slot_Scale, 1) = 2.0;
   for (int s = 0; s < 3; ++s) V(1, Slot_Cell + s, 1) = 1.0 / 16.0;  // a = 4 A
   V(1, Slot_W, 1) = 0.01;
   V(1, Slot_Shape1, 1) = 0.4;
   const int hkl[2][3] = {{1, 0, 0}, {1, 1, 0}};  // 22.2 and 31.6 degrees
   for (int k = 1; k <= 2; ++k) {
-    IREFS(k, 1) = Pack_Refl_Code(hkl[k - 1][0], hkl[k - 1][1], hkl[k - 1][2], 1, 1);
-    FF(k, 1) = 3000.0 * k;
-    REFS(k, 3, 1) = 1.0;
+    J.Arrays.IREFS(k, 1) = Pack_Refl_Code(hkl[k - 1][0], hkl[k - 1][1], hkl[k - 1][2], 1, 1);
+    J.Arrays.FF(k, 1) = 3000.0 * k;
+    J.Arrays.REFS(k, 3, 1) = 1.0;
   }
-  Phase_Refl_Count(1, 1) = 2;
-  Pattern_Params.Value(Slot_Background + 1, 1) = 50.0;
-  Pattern_More(1) = 2;
-  Num_Bkg_Profiles(1) = 2;
-  Bgr_Profiles = ksx::Array<double, 3>(kPoints, 2, 1);
-  Bgr_Profiles_Allocated = true;
+  J.Control.Phase_Refl_Count(1, 1) = 2;
+  J.Control.Pattern_Params.Value(Slot_Background + 1, 1) = 50.0;
+  J.Reader.Pattern_More(1) = 2;
+  J.Reader.Num_Bkg_Profiles(1) = 2;
+  J.Setup.Bgr_Profiles = ksx::Array<double, 3>(kPoints, 2, 1);
+  J.Setup.Bgr_Profiles_Allocated = true;
   for (int i = 1; i <= kPoints; ++i) {
-    const double x = TXV(i, 1);
-    Bgr_Profiles(i, 1, 1) = 40.0 * std::exp(-(x - 27.0) * (x - 27.0) / 20.0);
-    Bgr_Profiles(i, 2, 1) = (x - 20.0) / 2.0;
+    const double x = J.Arrays.TXV(i, 1);
+    J.Setup.Bgr_Profiles(i, 1, 1) = 40.0 * std::exp(-(x - 27.0) * (x - 27.0) / 20.0);
+    J.Setup.Bgr_Profiles(i, 2, 1) = (x - 20.0) / 2.0;
   }
-  Pattern_Params.Value(kProfileSlot + 1, 1) = c1;
-  Pattern_Params.Value(kProfileSlot + 2, 1) = c2;
+  J.Control.Pattern_Params.Value(kProfileSlot + 1, 1) = c1;
+  J.Control.Pattern_Params.Value(kProfileSlot + 2, 1) = c2;
 }
 
 // The model's counts as observations.
 void observe() {
+  auto& J = job::Job();
   calc_point(1);
   for (int i = 1; i <= kPoints; ++i) {
-    Y(i, 1) = YC(i, 1) + BK(i, 1);
-    VAR(i, 1) = std::max(1.0, Y(i, 1));
+    J.Arrays.Y(i, 1) = J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
+    J.Arrays.VAR(i, 1) = std::max(1.0, J.Arrays.Y(i, 1));
   }
 }
 
@@ -86,9 +88,10 @@ struct Refined {
 };
 
 void refine(const std::vector<Refined>& params) {
-  Nref_Par = static_cast<int>(params.size());
-  for (int j = 1; j <= Nref_Par; ++j) {
-    NAMPAR(j) = "p" + std::to_string(j);
+  auto& J = job::Job();
+  J.Control.Nref_Par = static_cast<int>(params.size());
+  for (int j = 1; j <= J.Control.Nref_Par; ++j) {
+    J.Arrays.NAMPAR(j) = "p" + std::to_string(j);
     mark_refined(params[static_cast<std::size_t>(j - 1)].block, params[static_cast<std::size_t>(j - 1)].slot, j);
   }
 }
@@ -101,28 +104,30 @@ int cycles_run(const tavrel::testing::Captured_Console& console) {
 }
 
 TEST(AdditionalBackground, RefreshAddsTheProfilesWithTheirCoefficients) {
+  auto& J = job::Job();
   profile_model(1.5, 0.7);
   Set_Background_Flags(1);
   Refresh_Background(1);
   for (int i : {1, 351, kPoints}) {
-    const double expect = 50.0 + 1.5 * Bgr_Profiles(i, 1, 1) + 0.7 * Bgr_Profiles(i, 2, 1);
-    EXPECT_NEAR(BK(i, 1), expect, 1e-12 * expect) << i;
+    const double expect = 50.0 + 1.5 * J.Setup.Bgr_Profiles(i, 1, 1) + 0.7 * J.Setup.Bgr_Profiles(i, 2, 1);
+    EXPECT_NEAR(J.Arrays.BK(i, 1), expect, 1e-12 * expect) << i;
   }
   // Without the option of the zero-point line the profiles take no part.
-  Pattern_More(1) = 1;
+  J.Reader.Pattern_More(1) = 1;
   Refresh_Background(1);
-  EXPECT_DOUBLE_EQ(BK(351, 1), 50.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.BK(351, 1), 50.0);
 }
 
 // A refinement from wrong coefficients returns to those that made the pattern, with the
 // background model refined beside them, and also when the background itself is fixed (the
 // set-up's starting background then holds the profiles with their starting coefficients).
 TEST(AdditionalBackground, RefinedCoefficientsReturnToTheModel) {
+  auto& J = job::Job();
   for (const bool fixed_background : {false, true}) {
     SCOPED_TRACE(fixed_background ? "fixed background" : "refined polynomial");
     profile_model(1.5, 0.7);
     observe();
-    auto& P = Pattern_Params.Value;
+    auto& P = J.Control.Pattern_Params.Value;
     P(kProfileSlot + 1, 1) = 1.0;
     P(kProfileSlot + 2, 1) = 1.2;
     std::vector<Refined> params = {{Block::Phase, Slot_Scale},
@@ -130,35 +135,35 @@ TEST(AdditionalBackground, RefinedCoefficientsReturnToTheModel) {
                                    {Block::Pattern, kProfileSlot + 2}};
     if (fixed_background) {
       // Two fixed background points, and the starting background as the set-up leaves it.
-      Nba(1) = 2;
-      Bkg_Pos(1, 1) = 20.0;
-      Bkg_Pos(2, 1) = 40.0;
+      J.Control.Nba(1) = 2;
+      J.Control.Bkg_Pos(1, 1) = 20.0;
+      J.Control.Bkg_Pos(2, 1) = 40.0;
       P(Slot_Background + 2, 1) = 50.0;
       for (int i = 1; i <= kPoints; ++i)
-        BK(i, 1) = 50.0 + 1.0 * Bgr_Profiles(i, 1, 1) + 1.2 * Bgr_Profiles(i, 2, 1);
+        J.Arrays.BK(i, 1) = 50.0 + 1.0 * J.Setup.Bgr_Profiles(i, 1, 1) + 1.2 * J.Setup.Bgr_Profiles(i, 2, 1);
     } else {
       P(Slot_Background + 1, 1) = 45.0;
       params.push_back({Block::Pattern, Slot_Background + 1});
     }
     refine(params);
-    Phase_Pattern_Params.Value(1, Slot_Scale, 1) = 1.9;
-    NCY = 20;
-    Eps = 1e-3;
+    J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1) = 1.9;
+    J.Control.NCY = 20;
+    J.Control.Eps = 1e-3;
     tavrel::testing::Captured_Console console;
     int abnormal = 0;
     Refine_LSQ(abnormal);
     EXPECT_EQ(abnormal, 0);
     EXPECT_NEAR(P(kProfileSlot + 1, 1), 1.5, 1e-7);
     EXPECT_NEAR(P(kProfileSlot + 2, 1), 0.7, 1e-7);
-    EXPECT_NEAR(Phase_Pattern_Params.Value(1, Slot_Scale, 1), 2.0, 1e-8);
+    EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1), 2.0, 1e-8);
     if (!fixed_background) {
       EXPECT_NEAR(P(Slot_Background + 1, 1), 50.0, 1e-6);
     }
     // Every parameter is linear: the first cycle lands on the model, also for c2, which moves
     // down (a first shift is not an oscillation and is not halved), the second converges.
     EXPECT_EQ(cycles_run(console), 2);
-    EXPECT_LT(Global_Chi2, 1e-6);
-    EXPECT_NEAR(BK(351, 1), 50.0 + 1.5 * Bgr_Profiles(351, 1, 1) + 0.7 * Bgr_Profiles(351, 2, 1), 1e-5);
+    EXPECT_LT(J.Control.Global_Chi2, 1e-6);
+    EXPECT_NEAR(J.Arrays.BK(351, 1), 50.0 + 1.5 * J.Setup.Bgr_Profiles(351, 1, 1) + 0.7 * J.Setup.Bgr_Profiles(351, 2, 1), 1e-5);
   }
 }
 
@@ -166,21 +171,22 @@ TEST(AdditionalBackground, RefinedCoefficientsReturnToTheModel) {
 // end when chi2 changes by no more than 0.001, without the shift test and without the stop of
 // Dum = 2; with the switch on the same job goes by the shifts.
 TEST(ProfileMatching, ConvergesOnChi2WithoutTheShiftTest) {
+  auto& J = job::Job();
   int by_shifts = 0, on_chi2 = 0;
   for (const int switch_on : {0, 1}) {
     SCOPED_TRACE(switch_on ? "least squares on" : "profile matching at fixed scale");
     profile_model(0.0, 0.0);
-    Phase_Flags(1).Jbt = 2;  // intensities extracted after each cycle
+    J.Control.Phase_Flags(1).Jbt = 2;  // intensities extracted after each cycle
     observe();
     refine({{Block::Pattern, Slot_Zero}, {Block::Phase, Slot_W}, {Block::Pattern, Slot_Background + 1}});
-    Pattern_Params.Value(Slot_Zero, 1) = 0.01;
-    Phase_Pattern_Params.Value(1, Slot_W, 1) = 0.012;
-    Pattern_Params.Value(Slot_Background + 1, 1) = 45.0;
-    Least_Squares_On = switch_on;
-    Dum = switch_on ? 0 : 2;
-    NCY = 30;
-    Eps = 1e-9;  // the shift test would not pass before NCY
-    Ias = 1;
+    J.Control.Pattern_Params.Value(Slot_Zero, 1) = 0.01;
+    J.Control.Phase_Pattern_Params.Value(1, Slot_W, 1) = 0.012;
+    J.Control.Pattern_Params.Value(Slot_Background + 1, 1) = 45.0;
+    J.Control.Least_Squares_On = switch_on;
+    J.Control.Dum = switch_on ? 0 : 2;
+    J.Control.NCY = 30;
+    J.Control.Eps = 1e-9;  // the shift test would not pass before NCY
+    J.Control.Ias = 1;
     tavrel::testing::Captured_Console console;
     int abnormal = 0;
     try {
@@ -200,14 +206,14 @@ TEST(ProfileMatching, ConvergesOnChi2WithoutTheShiftTest) {
       EXPECT_EQ(shift_lines, 0);
       EXPECT_LT(cycles_run(console), 30);
       on_chi2 = cycles_run(console);
-      EXPECT_NEAR(Pattern_Params.Value(Slot_Zero, 1), 0.0, 1e-4);
-      EXPECT_NEAR(Phase_Pattern_Params.Value(1, Slot_W, 1), 0.01, 1e-4);
+      EXPECT_NEAR(J.Control.Pattern_Params.Value(Slot_Zero, 1), 0.0, 1e-4);
+      EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, Slot_W, 1), 0.01, 1e-4);
     }
     EXPECT_TRUE(console.has_line(Message_Line(" Normal end, final calculations and writing...")));
   }
   EXPECT_LT(on_chi2, by_shifts);
-  Least_Squares_On = 1;
-  Dum = 0;
+  J.Control.Least_Squares_On = 1;
+  J.Control.Dum = 0;
 }
 
 // A whole job whose normal matrix is singular (the Lorentzian Y of a pseudo-Voigt phase has no

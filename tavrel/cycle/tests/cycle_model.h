@@ -22,39 +22,40 @@ struct Pattern_Model {
 // Fresh run arrays holding the pattern and phase 1 (profile-matching, contributing to the
 // pattern, scale 1, every other value 0); nothing refined, no reflection.
 inline void one_pattern_model(const Pattern_Model& m) {
-  Num_Patterns = 1;
+  auto& J = job::Job();
+  J.Control.Num_Patterns = 1;
   Init_Run_Globals();
-  Run_Dimensions = m.dims;
+  J.Run_Dimensions = m.dims;
   Deallocate_Global_Arrays();
   Allocate_Global_Arrays();
   // No derivative row or class table of an earlier model's parameters.
   Invalidate_Param_Classes();
-  for (int s = 1; s <= Run_Dimensions.MaxOVERL; ++s) Store_Ring_Row(s);
-  Nph = 1;
-  Pattern_Flag(1) = 1;
-  Pattern_Weight(1) = 1.0;
-  Job(1) = 0;
-  Uni(1) = 0;
-  Calc_Mode(1) = 0;
-  Thmin(1) = m.thmin;
-  Step(1) = m.step;
-  Thmax(1) = m.thmin + m.step * (m.points - 1);
-  Constant_Step(1) = 1;
-  NPTS(1) = m.points;
-  Wdt(1) = m.wdt;
-  AsyLim(1) = m.asylim;
+  for (int s = 1; s <= J.Run_Dimensions.MaxOVERL; ++s) Store_Ring_Row(s);
+  J.Control.Nph = 1;
+  J.Control.Pattern_Flag(1) = 1;
+  J.Control.Pattern_Weight(1) = 1.0;
+  J.Control.Job(1) = 0;
+  J.Control.Uni(1) = 0;
+  J.Control.Calc_Mode(1) = 0;
+  J.Control.Thmin(1) = m.thmin;
+  J.Control.Step(1) = m.step;
+  J.Control.Thmax(1) = m.thmin + m.step * (m.points - 1);
+  J.Control.Constant_Step(1) = 1;
+  J.Control.NPTS(1) = m.points;
+  J.Control.Wdt(1) = m.wdt;
+  J.Control.AsyLim(1) = m.asylim;
   for (int i = 1; i <= m.points; ++i) {
-    TXV(i, 1) = m.thmin + m.step * (i - 1);
-    Y(i, 1) = m.observed;
-    VAR(i, 1) = m.variance;
+    J.Arrays.TXV(i, 1) = m.thmin + m.step * (i - 1);
+    J.Arrays.Y(i, 1) = m.observed;
+    J.Arrays.VAR(i, 1) = m.variance;
   }
-  Phase_Flags(1).Jbt = 2;
-  Contributes(1, 1) = 1;
-  Phase_Npr(1, 1) = m.code;
-  Phase_Pattern_Params.Value.fill(0.0);
-  Phase_Pattern_Params.Value(1, Slot_Scale, 1) = 1.0;
-  Pattern_Params.Value.fill(0.0);
-  Nref_Par = 0;
+  J.Control.Phase_Flags(1).Jbt = 2;
+  J.Control.Contributes(1, 1) = 1;
+  J.Control.Phase_Npr(1, 1) = m.code;
+  J.Control.Phase_Pattern_Params.Value.fill(0.0);
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1) = 1.0;
+  J.Control.Pattern_Params.Value.fill(0.0);
+  J.Control.Nref_Par = 0;
 }
 
 }  // namespace tavrel::cycle_testing

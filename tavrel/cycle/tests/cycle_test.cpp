@@ -46,17 +46,18 @@ constexpr int kNpts = 1501;  // 15 to 45 degrees in steps of 0.02
 // One cubic phase (a = 5 A) of profile-matching type with four reflections of set intensities
 // on one constant-wavelength pattern; nothing refined. The overlap ring has overlap_slots slots.
 void small_model(int code, int overlap_slots = 20) {
+  auto& J = job::Job();
   cycle_testing::Pattern_Model m;
   m.points = kNpts;
   m.code = code;
   m.dims.MaxOVERL = overlap_slots;
   cycle_testing::one_pattern_model(m);
-  Thmax(1) = 45.0;
-  Lambda1(1) = 1.54;
-  Bkpos(1) = 30.0;
-  Bkg_Limit(1) = 1.0e9;
-  Nba(1) = 0;
-  auto& V = Phase_Pattern_Params.Value;
+  J.Control.Thmax(1) = 45.0;
+  J.Control.Lambda1(1) = 1.54;
+  J.Control.Bkpos(1) = 30.0;
+  J.Control.Ymax(1) = 1.0e9;
+  J.Control.Nba(1) = 0;
+  auto& V = J.Control.Phase_Pattern_Params.Value;
   V(1, Slot_Scale, 1) = 2.0;
   for (int s = 0; s < 3; ++s) V(1, Slot_Cell + s, 1) = 1.0 / 25.0;
   V(1, Slot_U, 1) = 0.02;
@@ -67,21 +68,21 @@ void small_model(int code, int overlap_slots = 20) {
   V(1, Slot_Shape1, 1) = 0.3;
   const int hkl[4][3] = {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {2, 0, 0}};
   for (int k = 1; k <= 4; ++k) {
-    IREFS(k, 1) = Pack_Refl_Code(hkl[k - 1][0], hkl[k - 1][1], hkl[k - 1][2], 1, 1);
-    FF(k, 1) = 1000.0 * k;
-    REFS(k, 3, 1) = 1.0;
+    J.Arrays.IREFS(k, 1) = Pack_Refl_Code(hkl[k - 1][0], hkl[k - 1][1], hkl[k - 1][2], 1, 1);
+    J.Arrays.FF(k, 1) = 1000.0 * k;
+    J.Arrays.REFS(k, 3, 1) = 1.0;
   }
-  Phase_Refl_Count(1, 1) = 4;
-  Pattern_Params.Value(Slot_Zero, 1) = 0.01;
-  Pattern_Params.Value(Slot_Background + 1, 1) = 50.0;
-  Pattern_Params.Value(Slot_Background + 2, 1) = 5.0;
-  Pattern_Params.Value(Slot_Background + 3, 1) = -3.0;
+  J.Control.Phase_Refl_Count(1, 1) = 4;
+  J.Control.Pattern_Params.Value(Slot_Zero, 1) = 0.01;
+  J.Control.Pattern_Params.Value(Slot_Background + 1, 1) = 50.0;
+  J.Control.Pattern_Params.Value(Slot_Background + 2, 1) = 5.0;
+  J.Control.Pattern_Params.Value(Slot_Background + 3, 1) = -3.0;
   // One additional background profile, with a coefficient of 0 unless a case changes it.
-  Pattern_More(1) = 2;
-  Num_Bkg_Profiles(1) = 1;
-  Bgr_Profiles = ksx::Array<double, 3>(kNpts, 1, 1);
-  Bgr_Profiles_Allocated = true;
-  for (int i = 1; i <= kNpts; ++i) Bgr_Profiles(i, 1, 1) = 30.0 + 20.0 * std::sin(0.1 * TXV(i, 1));
+  J.Reader.Pattern_More(1) = 2;
+  J.Reader.Num_Bkg_Profiles(1) = 1;
+  J.Setup.Bgr_Profiles = ksx::Array<double, 3>(kNpts, 1, 1);
+  J.Setup.Bgr_Profiles_Allocated = true;
+  for (int i = 1; i <= kNpts; ++i) J.Setup.Bgr_Profiles(i, 1, 1) = 30.0 + 20.0 * std::sin(0.1 * J.Arrays.TXV(i, 1));
 }
 
 // A refinable class: the slots it drives (all with multiplier 1), phase or pattern block.
@@ -125,19 +126,21 @@ const std::vector<std::pair<int, double>> kSplit = {{Slot_URght, 0.02},     {Slo
 class CycleDerivatives : public ::testing::TestWithParam<Deriv_Case> {};
 
 TEST_P(CycleDerivatives, AgreeWithCentralDifferences) {
+  auto& J = job::Job();
   const Deriv_Case& c = GetParam();
   small_model(c.code);
-  AsyLim(1) = c.asym_lim;
-  for (const auto& [slot, v] : c.extra) Phase_Pattern_Params.Value(1, slot, 1) = v;
-  Nref_Par = 1;
-  NAMPAR(1) = c.name;
+  J.Control.AsyLim(1) = c.asym_lim;
+  for (const auto& [slot, v] : c.extra) J.Control.Phase_Pattern_Params.Value(1, slot, 1) = v;
+  J.Control.Nref_Par = 1;
+  J.Arrays.NAMPAR(1) = c.name;
   for (int s : c.slots) mark_refined(c.pattern_block ? Block::Pattern : Block::Phase, s, 1);
   const auto shift = [&](double d) {
+    auto& J = job::Job();
     for (int s : c.slots) {
       if (c.pattern_block) {
-        Pattern_Params.Value(s, 1) += d;
+        J.Control.Pattern_Params.Value(s, 1) += d;
       } else {
-        Phase_Pattern_Params.Value(1, s, 1) += d;
+        J.Control.Phase_Pattern_Params.Value(1, s, 1) += d;
       }
     }
   };
@@ -145,7 +148,7 @@ TEST_P(CycleDerivatives, AgreeWithCentralDifferences) {
   for (double x : {17.62, 17.75, 17.83, 18.05, 25.1, 25.26, 25.35, 30.0}) {
     const int i = static_cast<int>(std::lround((x - 15.0) / 0.02)) + 1;
     calc_point(i);
-    const double analytic = DERIV(1);
+    const double analytic = J.Arrays.DERIV(1);
     shift(c.step);
     const double up = calc_point(i);
     shift(-2.0 * c.step);
@@ -153,7 +156,7 @@ TEST_P(CycleDerivatives, AgreeWithCentralDifferences) {
     shift(c.step);
     const double numeric = (up - down) / (2.0 * c.step);
     EXPECT_NEAR(analytic, numeric, c.rel_tol * std::abs(numeric) + 1e-3)
-        << c.name << " at 2theta " << TXV(i, 1);
+        << c.name << " at 2theta " << J.Arrays.TXV(i, 1);
   }
 }
 
@@ -326,89 +329,91 @@ TEST(NormalEquations, ProportionalDerivativeColumnsStopWithTheMessage) {
 }
 
 TEST(Background, ModelsAgainstTheirFormulas) {
+  auto& J = job::Job();
   small_model(5);
   Set_Background_Flags(1);
-  auto& B = Pattern_Params.Value;
+  auto& B = J.Control.Pattern_Params.Value;
   for (int k = 1; k <= 24; ++k) B(Slot_Background + k, 1) = 0.0;
   // Chebyshev: value outside the range equals the value at the nearest end.
-  Nba(1) = 5;
-  Nba_Sign(1) = -1;
+  J.Control.Nba(1) = 5;
+  J.Control.Nba_Sign(1) = -1;
   B(Slot_Background + 1, 1) = 10.0;
   B(Slot_Background + 2, 1) = 2.0;
   B(Slot_Background + 3, 1) = 1.0;
-  TXV(1, 1) = 10.0;  // below Thmin
+  J.Arrays.TXV(1, 1) = 10.0;  // below Thmin
   Refresh_Background(1);
-  EXPECT_NEAR(BK(1, 1), 10.0 - 2.0 + 1.0, 1e-12);  // t = -1: cos(t) = -1, cos(2t) = 1
-  EXPECT_NEAR(BK(751, 1), 10.0 + 0.0 - 1.0, 1e-9);  // middle: t = 0
+  EXPECT_NEAR(J.Arrays.BK(1, 1), 10.0 - 2.0 + 1.0, 1e-12);  // t = -1: cos(t) = -1, cos(2t) = 1
+  EXPECT_NEAR(J.Arrays.BK(751, 1), 10.0 + 0.0 - 1.0, 1e-9);  // middle: t = 0
   // Polynomial at x <= 0 uses 0.1: finite.
-  Nba(1) = 0;
-  Nba_Sign(1) = 1;
+  J.Control.Nba(1) = 0;
+  J.Control.Nba_Sign(1) = 1;
   B(Slot_Background + 10, 1) = 1.0;
-  TXV(1, 1) = -1.0;
+  J.Arrays.TXV(1, 1) = -1.0;
   Refresh_Background(1);
-  EXPECT_TRUE(std::isfinite(BK(1, 1)));
+  EXPECT_TRUE(std::isfinite(J.Arrays.BK(1, 1)));
   const double t = 0.1 / 30.0 - 1.0;
-  EXPECT_NEAR(BK(1, 1), 10.0 + 2.0 * t + t * t + 1.0 / 0.1, 1e-9);
+  EXPECT_NEAR(J.Arrays.BK(1, 1), 10.0 + 2.0 * t + t * t + 1.0 / 0.1, 1e-9);
   // Debye-like terms with a distance of 0 stay finite (limit sin(z)/z = 1).
   for (int k = 1; k <= 24; ++k) B(Slot_Background + k, 1) = 0.0;
-  Nba(1) = 1;
-  Nba_Sign(1) = -1;
+  J.Control.Nba(1) = 1;
+  J.Control.Nba_Sign(1) = -1;
   B(Slot_Background + 13, 1) = 7.0;  // amplitude 1, distance 0
   Refresh_Background(1);
-  EXPECT_NEAR(BK(100, 1), 7.0, 1e-9);
+  EXPECT_NEAR(J.Arrays.BK(100, 1), 7.0, 1e-9);
   // Interpolation: flat after the last point and before the first, linear between.
   for (int k = 1; k <= 24; ++k) B(Slot_Background + k, 1) = 0.0;
-  Nba(1) = 3;
-  Nba_Sign(1) = 1;
-  Interp_Heights_Refined(1) = 1;
+  J.Control.Nba(1) = 3;
+  J.Control.Nba_Sign(1) = 1;
+  J.Control.Interp_Heights_Refined(1) = 1;
   Set_Background_Flags(1);
-  Bkg_Pos(1, 1) = 20.0;
-  Bkg_Pos(2, 1) = 30.0;
-  Bkg_Pos(3, 1) = 40.0;
+  J.Control.Bkg_Pos(1, 1) = 20.0;
+  J.Control.Bkg_Pos(2, 1) = 30.0;
+  J.Control.Bkg_Pos(3, 1) = 40.0;
   B(Slot_Background + 1, 1) = 5.0;
   B(Slot_Background + 2, 1) = 15.0;
   B(Slot_Background + 3, 1) = 10.0;
-  TXV(1, 1) = 15.0;
+  J.Arrays.TXV(1, 1) = 15.0;
   Refresh_Background(1);
-  EXPECT_DOUBLE_EQ(BK(1, 1), 5.0);
-  EXPECT_NEAR(BK(501, 1), 10.0, 1e-9);  // 25 degrees
-  EXPECT_DOUBLE_EQ(BK(kNpts, 1), 10.0);  // 45 = Thmax, after the last point
+  EXPECT_DOUBLE_EQ(J.Arrays.BK(1, 1), 5.0);
+  EXPECT_NEAR(J.Arrays.BK(501, 1), 10.0, 1e-9);  // 25 degrees
+  EXPECT_DOUBLE_EQ(J.Arrays.BK(kNpts, 1), 10.0);  // 45 = Thmax, after the last point
   // The derivative of the point at Thmax goes to the last height.
-  Nref_Par = 3;
-  for (int k = 1; k <= 3; ++k) Pattern_Params.Num(Slot_Background + k, 1) = k;
-  DERIV.fill(0.0);
-  Add_Background_Derivs(kNpts, 1, TXV(kNpts, 1));
-  EXPECT_DOUBLE_EQ(DERIV(3), 1.0);
-  EXPECT_DOUBLE_EQ(DERIV(2), 0.0);
+  J.Control.Nref_Par = 3;
+  for (int k = 1; k <= 3; ++k) J.Control.Pattern_Params.Num(Slot_Background + k, 1) = k;
+  J.Arrays.DERIV.fill(0.0);
+  Add_Background_Derivs(kNpts, 1, J.Arrays.TXV(kNpts, 1));
+  EXPECT_DOUBLE_EQ(J.Arrays.DERIV(3), 1.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.DERIV(2), 0.0);
 }
 
 TEST(Overlaps, HandMadePattern) {
+  auto& J = job::Job();
   small_model(5);
-  Run_Dimensions.MaxOVERL = 4;
+  J.Run_Dimensions.MaxOVERL = 4;
   // Nine reflections of width 0.1 at 20, 20.05, ... : windows of 12 x 0.1 overlap widely; set
   // the window so that only neighbours overlap.
-  Wdt(1) = 0.5;
+  J.Control.Wdt(1) = 0.5;
   for (int k = 1; k <= 9; ++k) {
-    REFS(k, 1, 1) = 0.1;
-    REFS(k, 2, 1) = 20.0 + 0.05 * (k - 1);
-    IREFS(k, 1) = Pack_Refl_Code(1, 0, 0, 1, 1);
+    J.Arrays.REFS(k, 1, 1) = 0.1;
+    J.Arrays.REFS(k, 2, 1) = 20.0 + 0.05 * (k - 1);
+    J.Arrays.IREFS(k, 1) = Pack_Refl_Code(1, 0, 0, 1, 1);
   }
-  REFS(9, 2, 1) = 40.0;  // a lone reflection
-  Phase_Refl_Count(1, 1) = 9;
-  Pattern_Params.Value(Slot_Zero, 1) = 0.0;
-  Nex(1) = 1;
-  LowT(1, 1) = 39.99;
-  HighT(1, 1) = 40.01;
+  J.Arrays.REFS(9, 2, 1) = 40.0;  // a lone reflection
+  J.Control.Phase_Refl_Count(1, 1) = 9;
+  J.Control.Pattern_Params.Value(Slot_Zero, 1) = 0.0;
+  J.Control.Nex(1) = 1;
+  J.Control.LowT(1, 1) = 39.99;
+  J.Control.HighT(1, 1) = 40.01;
   tavrel::testing::Captured_Console console;
   Order_Overlaps(1, kNpts);
-  const int R = Run_Dimensions.MaxREFLX;
+  const int R = J.Run_Dimensions.MaxREFLX;
   const int at20 = 251;  // 20.00 degrees: reflections 1 and 2 (windows +-0.05)
-  EXPECT_EQ(KR(at20, 1), 2 * R + 1);
-  EXPECT_EQ(KR(751, 1), 0);        // 25 degrees: no reflection
-  EXPECT_EQ(KR(1251, 1), R);       // 40 degrees: excluded, though reflection 9 covers it
-  EXPECT_EQ(KR(1253, 1), 9 * R + 9);  // 40.04 degrees: reflection 9 alone
+  EXPECT_EQ(J.Arrays.KR(at20, 1), 2 * R + 1);
+  EXPECT_EQ(J.Arrays.KR(751, 1), 0);        // 25 degrees: no reflection
+  EXPECT_EQ(J.Arrays.KR(1251, 1), R);       // 40 degrees: excluded, though reflection 9 covers it
+  EXPECT_EQ(J.Arrays.KR(1253, 1), 9 * R + 9);  // 40.04 degrees: reflection 9 alone
   // Five reflections at one point exceed an overlap ring of four.
-  for (int k = 1; k <= 8; ++k) REFS(k, 2, 1) = 20.0 + 0.001 * k;
+  for (int k = 1; k <= 8; ++k) J.Arrays.REFS(k, 2, 1) = 20.0 + 0.001 * k;
   try {
     Order_Overlaps(1, kNpts);
     ADD_FAILURE() << "no stop";
@@ -417,8 +422,8 @@ TEST(Overlaps, HandMadePattern) {
   }
   EXPECT_TRUE(console.has_line(Message_Line(" Excessive peak overlap! (see *.OUT)")));
   // Every point excluded: no reflection found.
-  HighT(1, 1) = 50.0;
-  LowT(1, 1) = 0.0;
+  J.Control.HighT(1, 1) = 50.0;
+  J.Control.LowT(1, 1) = 0.0;
   try {
     Order_Overlaps(1, kNpts);
     ADD_FAILURE() << "no stop";
@@ -428,25 +433,26 @@ TEST(Overlaps, HandMadePattern) {
 }
 
 TEST(AgreementFactors, AgainstIndependentSums) {
+  auto& J = job::Job();
   small_model(5);
   const int n = 6;
-  NPTS(1) = n;
-  Nba(1) = 0;
-  Nba_Sign(1) = 1;
+  J.Control.NPTS(1) = n;
+  J.Control.Nba(1) = 0;
+  J.Control.Nba_Sign(1) = 1;
   const double yo[n] = {100, 120, 300, 250, 110, 90};
   const double yc[n] = {0, 15, 190, 160, 8, 0};
   const double bk = 95.0;
-  const int R = Run_Dimensions.MaxREFLX;
+  const int R = J.Run_Dimensions.MaxREFLX;
   for (int i = 1; i <= n; ++i) {
-    Y(i, 1) = yo[i - 1];
-    YC(i, 1) = yc[i - 1];
-    BK(i, 1) = bk;
-    VAR(i, 1) = yo[i - 1];
-    KR(i, 1) = (i >= 2 && i <= 5) ? 1 * R + 1 : 0;
+    J.Arrays.Y(i, 1) = yo[i - 1];
+    J.Arrays.YC(i, 1) = yc[i - 1];
+    J.Arrays.BK(i, 1) = bk;
+    J.Arrays.VAR(i, 1) = yo[i - 1];
+    J.Arrays.KR(i, 1) = (i >= 2 && i <= 5) ? 1 * R + 1 : 0;
   }
-  Nref_Par = 2;
-  Agreement_Stats(1).All.Npts = n;
-  Agreement_Stats(1).Bragg.Npts = 4;
+  J.Control.Nref_Par = 2;
+  J.Reflections.Agreement_Stats(1).All.Npts = n;
+  J.Reflections.Agreement_Stats(1).Bragg.Npts = 4;
   Calc_Berar_Factor(1, 0, 0);
   Finish_Agreement_Factors(1);
   double sd = 0, so = 0, sr = 0, swo = 0, srb = 0, swob = 0, sdb = 0, sob = 0;
@@ -463,7 +469,7 @@ TEST(AgreementFactors, AgainstIndependentSums) {
       swob += yo[i];
     }
   }
-  const Agreement_Stats_Type& st = Agreement_Stats(1);
+  const Agreement_Stats_Type& st = J.Reflections.Agreement_Stats(1);
   EXPECT_NEAR(st.All.Rp, 100 * sd / so, 1e-10);
   EXPECT_NEAR(st.All.Rwp, 100 * std::sqrt(sr / swo), 1e-10);
   EXPECT_NEAR(st.All.Rexp, 100 * std::sqrt((n - 2) / swo), 1e-10);
@@ -472,10 +478,10 @@ TEST(AgreementFactors, AgainstIndependentSums) {
   EXPECT_NEAR(st.Bragg.Chi2, srb / (4 - 2), 1e-10);
   EXPECT_FALSE(st.Bragg.Too_Few_Points);
   // As many parameters as Bragg points: no degrees of freedom, flagged, no chi2.
-  Nref_Par = 4;
+  J.Control.Nref_Par = 4;
   Finish_Agreement_Factors(1);
-  EXPECT_TRUE(Agreement_Stats(1).Bragg.Too_Few_Points);
-  EXPECT_EQ(Agreement_Stats(1).Bragg.Chi2, 0.0);
+  EXPECT_TRUE(J.Reflections.Agreement_Stats(1).Bragg.Too_Few_Points);
+  EXPECT_EQ(J.Reflections.Agreement_Stats(1).Bragg.Chi2, 0.0);
 }
 
 TEST(CellSigmas, CubicAndMonoclinicCells) {
@@ -521,54 +527,57 @@ TEST(CellSigmas, CubicAndMonoclinicCells) {
 // The model's own profile as observations: a refinement from a perturbed start returns to the
 // values that made it.
 void observe_model() {
+  auto& J = job::Job();
   calc_point(1);
   for (int i = 1; i <= kNpts; ++i) {
-    Y(i, 1) = YC(i, 1) + BK(i, 1);
-    VAR(i, 1) = std::max(1.0, Y(i, 1));
+    J.Arrays.Y(i, 1) = J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
+    J.Arrays.VAR(i, 1) = std::max(1.0, J.Arrays.Y(i, 1));
   }
 }
 
 void refine(int slot_count, const int* slots, const bool* pattern_block) {
-  Nref_Par = slot_count;
+  auto& J = job::Job();
+  J.Control.Nref_Par = slot_count;
   for (int j = 1; j <= slot_count; ++j) {
-    NAMPAR(j) = "p" + std::to_string(j);
+    J.Arrays.NAMPAR(j) = "p" + std::to_string(j);
     mark_refined(pattern_block[j - 1] ? Block::Pattern : Block::Phase, slots[j - 1], j);
   }
 }
 
 TEST(RefineLsq, ReturnsToTheModelFromAPerturbedStart) {
+  auto& J = job::Job();
   small_model(5);
-  Phase_Flags(1).Jbt = 3;  // stored intensities, not extracted
+  J.Control.Phase_Flags(1).Jbt = 3;  // stored intensities, not extracted
   observe_model();
   const int slots[] = {Slot_Scale, Slot_Zero, Slot_W, Slot_Background + 1, Slot_Shape1};
   const bool pat[] = {false, true, false, true, false};
   refine(5, slots, pat);
-  auto& V = Phase_Pattern_Params.Value;
+  auto& V = J.Control.Phase_Pattern_Params.Value;
   V(1, Slot_Scale, 1) = 1.8;
-  Pattern_Params.Value(Slot_Zero, 1) = 0.03;
+  J.Control.Pattern_Params.Value(Slot_Zero, 1) = 0.03;
   V(1, Slot_W, 1) = 0.012;
-  Pattern_Params.Value(Slot_Background + 1, 1) = 45.0;
+  J.Control.Pattern_Params.Value(Slot_Background + 1, 1) = 45.0;
   V(1, Slot_Shape1, 1) = 0.35;
-  NCY = 30;
-  Eps = 1e-4;
-  Ias = 1;  // windows follow the widths, as when the observations were made
+  J.Control.NCY = 30;
+  J.Control.Eps = 1e-4;
+  J.Control.Ias = 1;  // windows follow the widths, as when the observations were made
   tavrel::testing::Captured_Console console;
   int abnormal = 0;
   Refine_LSQ(abnormal);
   EXPECT_EQ(abnormal, 0);
   EXPECT_NEAR(V(1, Slot_Scale, 1), 2.0, 1e-8);
-  EXPECT_NEAR(Pattern_Params.Value(Slot_Zero, 1), 0.01, 1e-7);  // window edges are discrete
+  EXPECT_NEAR(J.Control.Pattern_Params.Value(Slot_Zero, 1), 0.01, 1e-7);  // window edges are discrete
   EXPECT_NEAR(V(1, Slot_W, 1), 0.01, 1e-10);
-  EXPECT_NEAR(Pattern_Params.Value(Slot_Background + 1, 1), 50.0, 1e-6);
+  EXPECT_NEAR(J.Control.Pattern_Params.Value(Slot_Background + 1, 1), 50.0, 1e-6);
   EXPECT_NEAR(V(1, Slot_Shape1, 1), 0.3, 1e-8);
-  EXPECT_LT(Global_Chi2, 1e-6);
+  EXPECT_LT(J.Control.Global_Chi2, 1e-6);
   EXPECT_TRUE(console.has_line(Message_Line(" Normal end, final calculations and writing...")));
   // A second run of the same job in the same process gives the same values.
   const double scale = V(1, Slot_Scale, 1);
   V(1, Slot_Scale, 1) = 1.8;
-  Pattern_Params.Value(Slot_Zero, 1) = 0.03;
+  J.Control.Pattern_Params.Value(Slot_Zero, 1) = 0.03;
   V(1, Slot_W, 1) = 0.012;
-  Pattern_Params.Value(Slot_Background + 1, 1) = 45.0;
+  J.Control.Pattern_Params.Value(Slot_Background + 1, 1) = 45.0;
   V(1, Slot_Shape1, 1) = 0.35;
   Refine_LSQ(abnormal);
   EXPECT_EQ(V(1, Slot_Scale, 1), scale);
@@ -577,6 +586,7 @@ TEST(RefineLsq, ReturnsToTheModelFromAPerturbedStart) {
 // The optimised calculation modes (1 and 5: the fast routines; 10 to 18: the pseudo-Voigt ones)
 // refine a job from the same start to the same values as the full mode, cycle for cycle.
 TEST(RefineLsq, OptimisedModesRefineAsTheFullMode) {
+  auto& J = job::Job();
   struct Case {
     int code, mode;
   };
@@ -585,28 +595,28 @@ TEST(RefineLsq, OptimisedModesRefineAsTheFullMode) {
     std::vector<double> yc[2], values[2];
     for (int pass = 0; pass < 2; ++pass) {
       small_model(c.code);
-      Phase_Flags(1).Jbt = 3;
+      J.Control.Phase_Flags(1).Jbt = 3;
       observe_model();
       const int shape = c.code == 7 ? Slot_PY : Slot_Shape1;
       const int slots[] = {Slot_Scale, Slot_Zero, Slot_W, shape, Slot_Cell};
       const bool pat[] = {false, true, false, false, false};
       refine(5, slots, pat);
-      auto& V = Phase_Pattern_Params.Value;
+      auto& V = J.Control.Phase_Pattern_Params.Value;
       V(1, Slot_Scale, 1) = 1.8;
-      Pattern_Params.Value(Slot_Zero, 1) = 0.03;
+      J.Control.Pattern_Params.Value(Slot_Zero, 1) = 0.03;
       V(1, Slot_W, 1) = 0.012;
       V(1, shape, 1) *= 1.1;
       V(1, Slot_Cell, 1) *= 1.002;
-      Calc_Mode(1) = pass == 0 ? 0 : c.mode;
-      NCY = 4;
-      Eps = 1e-4;
+      J.Control.Calc_Mode(1) = pass == 0 ? 0 : c.mode;
+      J.Control.NCY = 4;
+      J.Control.Eps = 1e-4;
       tavrel::testing::Captured_Console console;
       int abnormal = 0;
       Refine_LSQ(abnormal);
       EXPECT_EQ(abnormal, 0);
-      for (int i = 1; i <= kNpts; ++i) yc[pass].push_back(YC(i, 1));
-      values[pass] = {V(1, Slot_Scale, 1), Pattern_Params.Value(Slot_Zero, 1), V(1, Slot_W, 1),
-                      V(1, shape, 1), V(1, Slot_Cell, 1), Global_Chi2};
+      for (int i = 1; i <= kNpts; ++i) yc[pass].push_back(J.Arrays.YC(i, 1));
+      values[pass] = {V(1, Slot_Scale, 1), J.Control.Pattern_Params.Value(Slot_Zero, 1), V(1, Slot_W, 1),
+                      V(1, shape, 1), V(1, Slot_Cell, 1), J.Control.Global_Chi2};
     }
     double ymax = 0.0;
     for (double y : yc[0]) ymax = std::max(ymax, std::abs(y));
@@ -621,6 +631,7 @@ TEST(RefineLsq, OptimisedModesRefineAsTheFullMode) {
 // text through the stop service without stopping (the windowed build's box takes it), the
 // abnormal-end flag, and no shift of the failing cycle applied.
 TEST(RefineLsq, SingularMatrixEndsAbnormallyWhereverItIsFound) {
+  auto& J = job::Job();
   struct Case {
     const char* name;
     int slots[2];
@@ -640,55 +651,57 @@ TEST(RefineLsq, SingularMatrixEndsAbnormallyWhereverItIsFound) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     small_model(5);
-    Phase_Flags(1).Jbt = 3;
+    J.Control.Phase_Flags(1).Jbt = 3;
     observe_model();
     refine(2, c.slots, c.pattern);
-    Ph_Shift(1, 1) = 1;
-    Pattern_Params.Value(Slot_Zero, 1) = 0.02;
-    NCY = 3;
+    J.Control.Ph_Shift(1, 1) = 1;
+    J.Control.Pattern_Params.Value(Slot_Zero, 1) = 0.02;
+    J.Control.NCY = 3;
     tavrel::testing::Captured_Console console;
     std::vector<std::string> boxes;
-    Stop_Message_Output = [&boxes](const std::string& text) { boxes.push_back(text); };
+    J.Status.Stop_Message_Output = [&boxes](const std::string& text) { boxes.push_back(text); };
     int abnormal = 0;
     try {
       Refine_LSQ(abnormal);
     } catch (const Program_Stop& s) {
       ADD_FAILURE() << "stop: " << s.Text;
     }
-    Stop_Message_Output = nullptr;
+    J.Status.Stop_Message_Output = nullptr;
     EXPECT_EQ(abnormal, 1);
     EXPECT_TRUE(console.has_line(Message_Line(c.message)));
     EXPECT_EQ(boxes, std::vector<std::string>{" Singular Matrix!!"});
     EXPECT_FALSE(console.has_line(Message_Line(" Normal end, final calculations and writing...")));
-    EXPECT_EQ(Pattern_Params.Value(Slot_Zero, 1), 0.02);
-    EXPECT_EQ(Phase_Pattern_Params.Value(1, Slot_Scale, 1), 2.0);
+    EXPECT_EQ(J.Control.Pattern_Params.Value(Slot_Zero, 1), 0.02);
+    EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1), 2.0);
   }
 }
 
 TEST(RefineLsq, StrongDivergenceAgainstTheFirstCycle) {
+  auto& J = job::Job();
   small_model(5);
-  Phase_Flags(1).Jbt = 3;
+  J.Control.Phase_Flags(1).Jbt = 3;
   observe_model();
   const int slots[] = {Slot_Scale, Slot_Background + 1};
   const bool pat[] = {false, true};
   refine(2, slots, pat);
-  Phase_Pattern_Params.Value(1, Slot_Scale, 1) = 2.1;
-  NCY = 10;
-  Eps = 1e-6;
-  R_at = R_an = R_pr = R_gl = -3000.0;  // every cycle moves far away from the minimum
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1) = 2.1;
+  J.Control.NCY = 10;
+  J.Control.Eps = 1e-6;
+  J.Control.R_at = J.Control.R_an = J.Control.R_pr = J.Control.R_gl = -3000.0;  // every cycle moves far away from the minimum
   tavrel::testing::Captured_Console console;
   int abnormal = 0;
   Refine_LSQ(abnormal);
-  R_at = R_an = R_pr = R_gl = 1.0;
+  J.Control.R_at = J.Control.R_an = J.Control.R_pr = J.Control.R_gl = 1.0;
   EXPECT_EQ(abnormal, 1);
   EXPECT_TRUE(console.has_line(Message_Line(" WARNING: Abnormal end, final calculations and writing...")));
   EXPECT_FALSE(console.has_line(Message_Line(" Normal end, final calculations and writing...")));
 }
 
 TEST(RefineLsq, CalculationOnlyJobMakesOnePass) {
+  auto& J = job::Job();
   small_model(5);
-  Job(1) = 2;
-  NCY = 5;
+  J.Control.Job(1) = 2;
+  J.Control.NCY = 5;
   tavrel::testing::Captured_Console console;
   bool g = false, l = false;
   for (int k = 1; k <= 4; ++k) Calc_Refl_CW(k, 1, g, l);
@@ -700,51 +713,53 @@ TEST(RefineLsq, CalculationOnlyJobMakesOnePass) {
     if (line.find("CYCLE:") != std::string::npos) ++cycles;
   EXPECT_EQ(cycles, 1);
   EXPECT_FALSE(console.has_line(Message_Line(" Solving L.S. equations...")));
-  EXPECT_GT(YC(141, 1), 0.0);  // the 100 peak at 17.8 degrees
+  EXPECT_GT(J.Arrays.YC(141, 1), 0.0);  // the 100 peak at 17.8 degrees
 }
 
 TEST(PhaseRfactors, SharedObservedIntensities) {
+  auto& J = job::Job();
   small_model(5);
   calc_point(1);
-  Bkg_Limit(1) = 0.0;  // the largest count is taken from the points
-  for (int i = 1; i <= kNpts; ++i) Y(i, 1) = YC(i, 1) + BK(i, 1);
+  J.Control.Ymax(1) = 0.0;  // the largest count is taken from the points
+  for (int i = 1; i <= kNpts; ++i) J.Arrays.Y(i, 1) = J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
   tavrel::testing::Captured_Console console;
   Calc_Phase_Rfactors(0, 0);
-  EXPECT_NEAR(Phase_Bragg_R(1, 1), 0.0, 1e-9);
-  EXPECT_NEAR(FF(2, 1), 2000.0, 1e-6);  // profile matching keeps matching intensities
+  EXPECT_NEAR(J.Cycle.Phase_Bragg_R(1, 1), 0.0, 1e-9);
+  EXPECT_NEAR(J.Arrays.FF(2, 1), 2000.0, 1e-6);  // profile matching keeps matching intensities
   // Observed net counts 10 % above the calculated ones everywhere.
-  for (int i = 1; i <= kNpts; ++i) Y(i, 1) = 1.1 * YC(i, 1) + BK(i, 1);
+  for (int i = 1; i <= kNpts; ++i) J.Arrays.Y(i, 1) = 1.1 * J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
   Calc_Phase_Rfactors(0, 0);
-  EXPECT_NEAR(Phase_Bragg_R(1, 1), 100.0 * 0.1 / 1.1, 1e-6);
-  EXPECT_NEAR(FF(2, 1), 2200.0, 1e-6);
+  EXPECT_NEAR(J.Cycle.Phase_Bragg_R(1, 1), 100.0 * 0.1 / 1.1, 1e-6);
+  EXPECT_NEAR(J.Arrays.FF(2, 1), 2200.0, 1e-6);
 }
 
 TEST(Background, FileBackgroundAndItsFilter) {
+  auto& J = job::Job();
   small_model(5);
-  Nba(1) = 1;
-  Nba_Sign(1) = 1;
+  J.Control.Nba(1) = 1;
+  J.Control.Nba_Sign(1) = 1;
   Set_Background_Flags(1);
-  for (int i = 1; i <= kNpts; ++i) BK(i, 1) = 10.0 + 0.1 * i;
-  auto& B = Pattern_Params.Value;
+  for (int i = 1; i <= kNpts; ++i) J.Arrays.BK(i, 1) = 10.0 + 0.1 * i;
+  auto& B = J.Control.Pattern_Params.Value;
   B(Slot_Background + 1, 1) = 2.0;   // a
   B(Slot_Background + 2, 1) = 5.0;   // b
   B(Slot_Background + 3, 1) = 0.01;  // c: stretch
   B(Slot_Background + 4, 1) = 0.3;   // d: offset
   // Without a constant step the first point takes a BK(1) + b whatever the stretch.
-  Constant_Step(1) = 0;
-  EXPECT_DOUBLE_EQ(Get_Background(1, 1), 2.0 * BK(1, 1) + 5.0);
-  Constant_Step(1) = 1;
+  J.Control.Constant_Step(1) = 0;
+  EXPECT_DOUBLE_EQ(Get_Background(1, 1), 2.0 * J.Arrays.BK(1, 1) + 5.0);
+  J.Control.Constant_Step(1) = 1;
   // Elsewhere the file background at x' = (1 + c) x + d, linear between its points.
   const int i = 400;
-  const double xs = 1.01 * TXV(i, 1) + 0.3;
+  const double xs = 1.01 * J.Arrays.TXV(i, 1) + 0.3;
   const double h = 1.0 + (xs - 15.0) / 0.02;
   const int j = static_cast<int>(h);
-  EXPECT_NEAR(Get_Background(i, 1), 2.0 * (BK(j, 1) + (BK(j + 1, 1) - BK(j, 1)) * (h - j)) + 5.0, 1e-9);
+  EXPECT_NEAR(Get_Background(i, 1), 2.0 * (J.Arrays.BK(j, 1) + (J.Arrays.BK(j + 1, 1) - J.Arrays.BK(j, 1)) * (h - j)) + 5.0, 1e-9);
   // Derivatives of a, b, c, d at the point against central differences.
-  Nref_Par = 4;
-  for (int k = 1; k <= 4; ++k) Pattern_Params.Num(Slot_Background + k, 1) = k;
-  DERIV.fill(0.0);
-  Add_Background_Derivs(i, 1, TXV(i, 1));
+  J.Control.Nref_Par = 4;
+  for (int k = 1; k <= 4; ++k) J.Control.Pattern_Params.Num(Slot_Background + k, 1) = k;
+  J.Arrays.DERIV.fill(0.0);
+  Add_Background_Derivs(i, 1, J.Arrays.TXV(i, 1));
   for (int k = 1; k <= 4; ++k) {
     const double step = 1e-6;
     B(Slot_Background + k, 1) += step;
@@ -752,24 +767,25 @@ TEST(Background, FileBackgroundAndItsFilter) {
     B(Slot_Background + k, 1) -= 2 * step;
     const double down = Get_Background(i, 1);
     B(Slot_Background + k, 1) += step;
-    EXPECT_NEAR(DERIV(k), (up - down) / (2 * step), 1e-4 * std::abs(DERIV(k)) + 1e-6) << k;
+    EXPECT_NEAR(J.Arrays.DERIV(k), (up - down) / (2 * step), 1e-4 * std::abs(J.Arrays.DERIV(k)) + 1e-6) << k;
   }
 }
 
 TEST(Background, FilteredBackgroundLeavesExcludedRegionsAndPointsUnderPeaks) {
+  auto& J = job::Job();
   small_model(5);
   // Counting variance 4 (sigma 2): the Bragg part stands out of the noise above 6 counts. A
   // peak of 50 counts over points 600-620, a weak tail of 5.9 counts at 621; the data lie 3
   // counts above the model everywhere.
   for (int i = 1; i <= kNpts; ++i) {
-    BK(i, 1) = 40.0;
-    YC(i, 1) = i >= 600 && i <= 620 ? 50.0 : i == 621 ? 5.9 : 1.0;
-    Y(i, 1) = BK(i, 1) + YC(i, 1) + 3.0;
-    VAR(i, 1) = 4.0;
+    J.Arrays.BK(i, 1) = 40.0;
+    J.Arrays.YC(i, 1) = i >= 600 && i <= 620 ? 50.0 : i == 621 ? 5.9 : 1.0;
+    J.Arrays.Y(i, 1) = J.Arrays.BK(i, 1) + J.Arrays.YC(i, 1) + 3.0;
+    J.Arrays.VAR(i, 1) = 4.0;
   }
-  Nex(1) = 1;
-  LowT(1, 1) = 20.0;
-  HighT(1, 1) = 21.0;
+  J.Control.Nex(1) = 1;
+  J.Control.LowT(1, 1) = 20.0;
+  J.Control.HighT(1, 1) = 21.0;
   // The filter of the test build passes the difference through unchanged.
   Filter_Background(1, 4 * (kNpts + 10));
   struct Case {
@@ -777,21 +793,22 @@ TEST(Background, FilteredBackgroundLeavesExcludedRegionsAndPointsUnderPeaks) {
     double bk;
   } cases[] = {{1, 46.0}, {276, 40.0} /* 20.5 degrees, excluded */, {599, 46.0}, {600, 40.0}, {620, 40.0},
                {621, 46.0}, {kNpts, 46.0}};
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(BK(c.point, 1), c.bk) << c.point;
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(J.Arrays.BK(c.point, 1), c.bk) << c.point;
   // The largest change, 6 counts, in standard deviations.
-  EXPECT_DOUBLE_EQ(Background_Filter_Change(1), 3.0);
+  EXPECT_DOUBLE_EQ(J.Cycle.Background_Filter_Change(1), 3.0);
 }
 
 TEST(CellSigmas, FromTheVarianceCovarianceMatrix) {
+  auto& J = job::Job();
   small_model(5);
   // a b c of the cubic cell share parameter 3 with multiplier 1; RJAC holds the covariance.
-  Nref_Par = 3;
+  J.Control.Nref_Par = 3;
   for (int s = 0; s < 3; ++s) {
-    Phase_Pattern_Params.Num(1, Slot_Cell + s, 1) = 3;
-    Phase_Pattern_Params.Code(1, Slot_Cell + s, 1) = 31.0;
+    J.Control.Phase_Pattern_Params.Num(1, Slot_Cell + s, 1) = 3;
+    J.Control.Phase_Pattern_Params.Code(1, Slot_Cell + s, 1) = 31.0;
   }
-  RJAC.fill(0.0);
-  RJAC(3, 3) = 4e-10;
+  J.Arrays.RJAC.fill(0.0);
+  J.Arrays.RJAC(3, 3) = 4e-10;
   Cell_Matrix6 S{};
   std::array<double, 6> cell{};
   Get_Cell_Sigmas(1, S, cell, 1);
@@ -803,66 +820,68 @@ TEST(CellSigmas, FromTheVarianceCovarianceMatrix) {
     EXPECT_DOUBLE_EQ(S[3 + i][3 + i], 0.0);
   }
   // A fixed cell has no standard deviations.
-  for (int s = 0; s < 3; ++s) Phase_Pattern_Params.Num(1, Slot_Cell + s, 1) = 0;
+  for (int s = 0; s < 3; ++s) J.Control.Phase_Pattern_Params.Num(1, Slot_Cell + s, 1) = 0;
   Get_Cell_Sigmas(1, S, cell, 1);
   EXPECT_DOUBLE_EQ(S[0][0], 0.0);
 }
 
 TEST(AgreementFactors, CorrelatedResidualFactor) {
+  auto& J = job::Job();
   small_model(5);
-  const int R = Run_Dimensions.MaxREFLX;
+  const int R = J.Run_Dimensions.MaxREFLX;
   // One point only: the factor is 0.
-  NPTS(1) = 1;
-  KR(1, 1) = R + 1;
-  Y(1, 1) = 10.0;
-  YC(1, 1) = 0.0;
-  BK(1, 1) = 0.0;
-  Calc_Berar_Factor(1, NCY, 0);
-  EXPECT_EQ(Agreement_Stats(1).Scor, 0.0);
+  J.Control.NPTS(1) = 1;
+  J.Arrays.KR(1, 1) = R + 1;
+  J.Arrays.Y(1, 1) = 10.0;
+  J.Arrays.YC(1, 1) = 0.0;
+  J.Arrays.BK(1, 1) = 0.0;
+  Calc_Berar_Factor(1, J.Control.NCY, 0);
+  EXPECT_EQ(J.Reflections.Agreement_Stats(1).Scor, 0.0);
   // Residuals of alternating sign are not correlated: the factor is close to 1 (each point
   // starts its own run); residuals of one sign give a factor above 1.
   const int n = 200;
-  NPTS(1) = n;
+  J.Control.NPTS(1) = n;
   for (int i = 1; i <= n; ++i) {
-    KR(i, 1) = R + 1;
-    YC(i, 1) = 0.0;
-    BK(i, 1) = 100.0;
-    VAR(i, 1) = 100.0;
-    Y(i, 1) = 100.0 + (i % 2 == 0 ? 10.0 : -10.0);
+    J.Arrays.KR(i, 1) = R + 1;
+    J.Arrays.YC(i, 1) = 0.0;
+    J.Arrays.BK(i, 1) = 100.0;
+    J.Arrays.VAR(i, 1) = 100.0;
+    J.Arrays.Y(i, 1) = 100.0 + (i % 2 == 0 ? 10.0 : -10.0);
   }
-  Calc_Berar_Factor(1, NCY, 0);
-  EXPECT_NEAR(Agreement_Stats(1).Scor, 1.0, 0.02);
-  for (int i = 1; i <= n; ++i) Y(i, 1) = 110.0;
-  Calc_Berar_Factor(1, NCY, 0);
-  EXPECT_GT(Agreement_Stats(1).Scor, 5.0);
+  Calc_Berar_Factor(1, J.Control.NCY, 0);
+  EXPECT_NEAR(J.Reflections.Agreement_Stats(1).Scor, 1.0, 0.02);
+  for (int i = 1; i <= n; ++i) J.Arrays.Y(i, 1) = 110.0;
+  Calc_Berar_Factor(1, J.Control.NCY, 0);
+  EXPECT_GT(J.Reflections.Agreement_Stats(1).Scor, 5.0);
 }
 
 TEST(ReflectionsCw, WidthsAndAnglesOutsideTheirRange) {
+  auto& J = job::Job();
   small_model(5);
   tavrel::testing::Captured_Console console;
   const auto listing = std::filesystem::current_path() / "tavrel_cycle_refl.out";
   ASSERT_EQ(file_units::open(Listing_Unit, listing.string(), file_units::Mode::Write), 0);
   // A negative Gaussian variance is replaced by 1e-10 with one listing line and the flag.
-  Phase_Pattern_Params.Value(1, Slot_W, 1) = -1.0;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_W, 1) = -1.0;
   bool ng = false, nl = false;
   Calc_Refl_CW(1, 1, ng, nl);
   EXPECT_TRUE(ng);
   EXPECT_FALSE(nl);
-  EXPECT_DOUBLE_EQ(HALFG(1, 1), 1e-10);
+  EXPECT_DOUBLE_EQ(J.Arrays.HALFG(1, 1), 1e-10);
   // A reflection beyond 180 degrees (here after a large lambda) gets no intensity and no
   // derivatives, and the point profile around it stays finite.
-  Phase_Pattern_Params.Value(1, Slot_W, 1) = 0.01;
-  Lambda1(1) = 12.0;
-  Nref_Par = 1;
-  Phase_Pattern_Params.Num(1, Slot_Scale, 1) = 1;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_W, 1) = 0.01;
+  J.Control.Lambda1(1) = 12.0;
+  J.Control.Nref_Par = 1;
+  J.Control.Phase_Pattern_Params.Num(1, Slot_Scale, 1) = 1;
   Calc_Refl_CW(4, 1, ng, nl);
-  EXPECT_EQ(FF(4, 1), 0.0);
-  EXPECT_EQ(DERSTO(Ring_Slot(4), 1), 0.0);
-  Refl_First(1) = 4;
-  Refl_Last(1) = 4;
-  Calc_Profile_CW(100, 1, TXV(100, 1));
-  EXPECT_EQ(YC(100, 1), 0.0);
-  EXPECT_TRUE(std::isfinite(VX(1)));
+  EXPECT_EQ(J.Arrays.FF(4, 1), 0.0);
+  EXPECT_EQ(J.Arrays.DERSTO(Ring_Slot(4), 1), 0.0);
+  J.Cycle.Refl_First(1) = 4;
+  J.Cycle.Refl_Last(1) = 4;
+  Calc_Profile_CW(100, 1, J.Arrays.TXV(100, 1));
+  EXPECT_EQ(J.Arrays.YC(100, 1), 0.0);
+  EXPECT_TRUE(std::isfinite(J.Arrays.VX(1)));
   file_units::close(Listing_Unit);
   const std::string text = tavrel::testing::read_file(listing);
   EXPECT_NE(text.find(" => Square of FWHM(G) < 0 at 2theta: "), std::string::npos);
@@ -871,11 +890,12 @@ TEST(ReflectionsCw, WidthsAndAnglesOutsideTheirRange) {
 }
 
 TEST(Overlaps, AsymmetryRefinedWithoutPeaksBelowTheLimit) {
+  auto& J = job::Job();
   small_model(5);
   bool g = false, l = false;
   for (int k = 1; k <= 4; ++k) Calc_Refl_CW(k, 1, g, l);
-  Phase_Pattern_Params.Num(1, Slot_Asy1, 1) = 1;
-  AsyLim(1) = REFS(1, 2, 1);  // the lowest reflection lies at the limit exactly
+  J.Control.Phase_Pattern_Params.Num(1, Slot_Asy1, 1) = 1;
+  J.Control.AsyLim(1) = J.Arrays.REFS(1, 2, 1);  // the lowest reflection lies at the limit exactly
   tavrel::testing::Captured_Console console;
   try {
     Order_Overlaps(1, kNpts);
@@ -883,39 +903,41 @@ TEST(Overlaps, AsymmetryRefinedWithoutPeaksBelowTheLimit) {
   } catch (const Program_Stop& s) {
     EXPECT_EQ(s.Text, " Asymmetry parameters usage invalid !!");
   }
-  AsyLim(1) = REFS(1, 2, 1) + 0.001;
+  J.Control.AsyLim(1) = J.Arrays.REFS(1, 2, 1) + 0.001;
   EXPECT_NO_THROW(Order_Overlaps(1, kNpts));
 }
 
 // The small model with axial divergence below 90 degrees (S_L 0.02, D_L 0.03).
 void axial_model(int code, int overlap_slots = 20) {
+  auto& J = job::Job();
   small_model(code, overlap_slots);
-  AsyLim(1) = 90.0;
-  Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.02;
-  Phase_Pattern_Params.Value(1, Slot_Shp2, 1) = 0.03;
+  J.Control.AsyLim(1) = 90.0;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.02;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Shp2, 1) = 0.03;
 }
 
 // The Bragg sum of the axial model at point i from the profile function of every reflection
 // that reaches it, called for that point alone.
 double axial_bragg_sum(int code, int i) {
-  const auto& V = Phase_Pattern_Params.Value;
+  auto& J = job::Job();
+  const auto& V = J.Control.Phase_Pattern_Params.Value;
   double bragg = 0.0;
-  Profile_Context_Type& c = Profile_Context;
-  for (int k = 1; k <= Phase_Refl_Count(1, 1); ++k) {
-    const double H = REFS(k, 1, 1), tk = REFS(k, 2, 1);
+  Profile_Context_Type& c = J.Cycle.Profile_Context;
+  for (int k = 1; k <= J.Control.Phase_Refl_Count(1, 1); ++k) {
+    const double H = J.Arrays.REFS(k, 1, 1), tk = J.Arrays.REFS(k, 2, 1);
     const double P = tk + Position_Correction(1, 1, tk);
-    const double x = TXV(i, 1);
-    if ((x - P) * (x - P) / (H * H) > Wdt(1) * Wdt(1)) continue;
+    const double x = J.Arrays.TXV(i, 1);
+    if ((x - P) * (x - P) / (H * H) > J.Control.Wdt(1) * J.Control.Wdt(1)) continue;
     c.Cur_Phase = 1;
     c.Fwhm = H;
     c.Asym_On = true;
-    c.Asym_SL = SL_I(k, 1) + V(1, Slot_Shp1, 1);
-    c.Asym_DL = DL_I(k, 1) + V(1, Slot_Shp2, 1);
+    c.Asym_SL = J.Arrays.SL_I(k, 1) + V(1, Slot_Shp1, 1);
+    c.Asym_DL = J.Arrays.DL_I(k, 1) + V(1, Slot_Shp2, 1);
     c.Two_Theta = x;
     c.Two_Theta_Peak = P;
-    Peak_Eta(1, 1) = code == 7 ? GAM(k, 1) : V(1, Slot_Shape1, 1) + V(1, Slot_PX, 1) * tk;
+    J.Cycle.Peak_Eta(1, 1) = code == 7 ? J.Arrays.GAM(k, 1) : V(1, Slot_Shape1, 1) + V(1, Slot_PX, 1) * tk;
     const double om = Calc_Profile_Function(1, code, (x - P) * (x - P) / (H * H), P);
-    bragg += FF(k, 1) * CORR(k, 1) * (om * REFS(k, 3, 1) * 1.0 * V(1, Slot_Scale, 1));
+    bragg += J.Arrays.FF(k, 1) * J.Arrays.CORR(k, 1) * (om * J.Arrays.REFS(k, 3, 1) * 1.0 * V(1, Slot_Scale, 1));
   }
   return bragg;
 }
@@ -926,15 +948,16 @@ double axial_bragg_sum(int code, int i) {
 TEST(ProfileCw, AxialProfileAsThePointByPointQuadrature) {
   for (int code : {7, 12}) {
     axial_model(code);
-    Nref_Par = 3;
+    job::Job().Control.Nref_Par = 3;
     mark_refined(Block::Pattern, Slot_Zero, 1);
     mark_refined(Block::Phase, Slot_W, 2);
     mark_refined(Block::Phase, Slot_Shp1, 3);
     calc_point(1);
     std::vector<std::array<double, 4>> ascending(kNpts + 1), descending(kNpts + 1);
     const auto record = [&](int i, std::vector<std::array<double, 4>>& into) {
+      auto& J = job::Job();
       cycle_testing::point_derivs(i);
-      into[static_cast<std::size_t>(i)] = {YC(i, 1), DERIV(1), DERIV(2), DERIV(3)};
+      into[static_cast<std::size_t>(i)] = {J.Arrays.YC(i, 1), J.Arrays.DERIV(1), J.Arrays.DERIV(2), J.Arrays.DERIV(3)};
     };
     for (int i = 1; i <= kNpts; ++i) record(i, ascending);
     for (int i = kNpts; i >= 1; --i) record(i, descending);
@@ -964,34 +987,36 @@ TEST(ProfileCw, AxialValuesFollowChangesBetweenPasses) {
   };
   const std::vector<Change> changes = {
       {"nothing", [](int) {}, {}, {}},
-      {"width of reflection 3", [](int) { REFS(3, 1, 1) *= 1.1; }, {3}, {3}},
-      {"S_L of reflection 2", [](int) { SL_I(2, 1) += 0.004; }, {2}, {2}},
-      {"D_L of reflection 1", [](int) { DL_I(1, 1) += 0.004; }, {1}, {1}},
-      {"peak of reflection 4", [](int) { REFS(4, 2, 1) += 0.013; }, {4}, {4}},
+      {"width of reflection 3", [](int) { job::Job().Arrays.REFS(3, 1, 1) *= 1.1; }, {3}, {3}},
+      {"S_L of reflection 2", [](int) { job::Job().Arrays.SL_I(2, 1) += 0.004; }, {2}, {2}},
+      {"D_L of reflection 1", [](int) { job::Job().Arrays.DL_I(1, 1) += 0.004; }, {1}, {1}},
+      {"peak of reflection 4", [](int) { job::Job().Arrays.REFS(4, 2, 1) += 0.013; }, {4}, {4}},
       // Eta: the reflection's own for code 7, the phase's for code 12.
       {"eta",
        [](int code) {
+         auto& J = job::Job();
          if (code == 7) {
-           GAM(2, 1) += 0.05;
+           J.Arrays.GAM(2, 1) += 0.05;
          } else {
-           Phase_Pattern_Params.Value(1, Slot_Shape1, 1) += 0.05;
+           J.Control.Phase_Pattern_Params.Value(1, Slot_Shape1, 1) += 0.05;
          }
        },
        {2}, {1, 2, 3, 4}},
-      {"S_L of the phase", [](int) { Phase_Pattern_Params.Value(1, Slot_Shp1, 1) += 0.003; }, {1, 2, 3, 4}, {1, 2, 3, 4}},
+      {"S_L of the phase", [](int) { job::Job().Control.Phase_Pattern_Params.Value(1, Slot_Shp1, 1) += 0.003; }, {1, 2, 3, 4}, {1, 2, 3, 4}},
       {"nothing after the changes", [](int) {}, {}, {}},
   };
   // The points within the window of reflection k, where the quadrature is taken for it.
   const auto window_points = [](int k) {
-    const double H = REFS(k, 1, 1), tk = REFS(k, 2, 1);
+    auto& J = job::Job();
+    const double H = J.Arrays.REFS(k, 1, 1), tk = J.Arrays.REFS(k, 2, 1);
     const double P = tk + Position_Correction(1, 1, tk);
     unsigned long points = 0;
-    for (int i = 1; i <= kNpts; ++i) points += (TXV(i, 1) - P) * (TXV(i, 1) - P) / (H * H) <= Wdt(1) * Wdt(1);
+    for (int i = 1; i <= kNpts; ++i) points += (J.Arrays.TXV(i, 1) - P) * (J.Arrays.TXV(i, 1) - P) / (H * H) <= J.Control.Wdt(1) * J.Control.Wdt(1);
     return points;
   };
   for (int code : {7, 12}) {
     axial_model(code, 2);
-    Nref_Par = 2;
+    job::Job().Control.Nref_Par = 2;
     mark_refined(Block::Phase, Slot_W, 1);
     mark_refined(Block::Phase, Slot_Shp1, 2);
     calc_point(1);
@@ -1001,13 +1026,14 @@ TEST(ProfileCw, AxialValuesFollowChangesBetweenPasses) {
     // quadrature was taken.
     std::vector<std::array<double, 3>> last(kNpts + 1), now(kNpts + 1);
     const auto pass = [&] {
+      auto& J = job::Job();
       Order_Overlaps(1, kNpts);
       const unsigned long before = Axial_Points_Taken();
       {
         const Profile_Pass profile_pass;
         for (int i = 1; i <= kNpts; ++i) {
           cycle_testing::point_derivs(i);
-          now[static_cast<std::size_t>(i)] = {YC(i, 1), DERIV(1), DERIV(2)};
+          now[static_cast<std::size_t>(i)] = {J.Arrays.YC(i, 1), J.Arrays.DERIV(1), J.Arrays.DERIV(2)};
         }
       }
       return Axial_Points_Taken() - before;
@@ -1039,57 +1065,58 @@ TEST(ProfileCw, AxialValuesFollowChangesBetweenPasses) {
 // counts, derivatives and normal equations are those of the point-by-point calls outside a pass
 // to the last bit, for every profile kind, with the asymmetry on the lower reflections.
 TEST(ProfileCw, PassKeepsThePointByPointResults) {
+  auto& J = job::Job();
   for (int code : {0, 4, 5, 6, 7, 11, 12}) {
     small_model(code);
-    AsyLim(1) = 30.0;
-    Phase_Pattern_Params.Value(1, Slot_Asy1, 1) = 0.05;
-    if (code == 4) Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.001;
-    if (code == 6) Phase_Pattern_Params.Value(1, Slot_Shape1, 1) = 1.5;
+    J.Control.AsyLim(1) = 30.0;
+    J.Control.Phase_Pattern_Params.Value(1, Slot_Asy1, 1) = 0.05;
+    if (code == 4) J.Control.Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.001;
+    if (code == 6) J.Control.Phase_Pattern_Params.Value(1, Slot_Shape1, 1) = 1.5;
     if (code == 7 || code == 12) {
-      Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.02;
-      Phase_Pattern_Params.Value(1, Slot_Shp2, 1) = 0.03;
+      J.Control.Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.02;
+      J.Control.Phase_Pattern_Params.Value(1, Slot_Shp2, 1) = 0.03;
     }
-    if (code == 11) Phase_Pattern_Params.Value(1, Slot_URght + 2, 1) = 0.02;
-    Nref_Par = 5;
+    if (code == 11) J.Control.Phase_Pattern_Params.Value(1, Slot_URght + 2, 1) = 0.02;
+    J.Control.Nref_Par = 5;
     mark_refined(Block::Pattern, Slot_Zero, 1);
     mark_refined(Block::Phase, Slot_Scale, 2);
     mark_refined(Block::Phase, Slot_W, 3);
     mark_refined(Block::Phase, Slot_Shape1, 4);
     mark_refined(Block::Phase, Slot_Asy1, 5);
-    for (int j = 1; j <= 5; ++j) VX(j) = 0.0;
-    RJAC.fill(0.0);
+    for (int j = 1; j <= 5; ++j) J.Arrays.VX(j) = 0.0;
+    J.Arrays.RJAC.fill(0.0);
     calc_point(1);  // the pass of the cycle
     std::vector<double> yc(kNpts + 1);
-    for (int i = 1; i <= kNpts; ++i) yc[static_cast<std::size_t>(i)] = YC(i, 1);
-    const ksx::Array<double, 2> rjac = RJAC;
-    const ksx::Array<double, 1> vx = VX;
+    for (int i = 1; i <= kNpts; ++i) yc[static_cast<std::size_t>(i)] = J.Arrays.YC(i, 1);
+    const ksx::Array<double, 2> rjac = J.Arrays.RJAC;
+    const ksx::Array<double, 1> vx = J.Arrays.VX;
     // The derivatives of every point in a pass opened here, then outside one from the top down.
     std::vector<std::array<double, 5>> in_pass(kNpts + 1);
     {
       const Profile_Pass pass;
       for (int i = 1; i <= kNpts; ++i) {
         cycle_testing::point_derivs(i);
-        for (int j = 0; j < 5; ++j) in_pass[static_cast<std::size_t>(i)][j] = DERIV(j + 1);
+        for (int j = 0; j < 5; ++j) in_pass[static_cast<std::size_t>(i)][j] = J.Arrays.DERIV(j + 1);
       }
     }
     for (int i = kNpts; i >= 1; --i) {
       cycle_testing::point_derivs(i);
       for (int j = 0; j < 5; ++j)
-        ASSERT_EQ(DERIV(j + 1), in_pass[static_cast<std::size_t>(i)][j]) << "code " << code << " point " << i;
+        ASSERT_EQ(J.Arrays.DERIV(j + 1), in_pass[static_cast<std::size_t>(i)][j]) << "code " << code << " point " << i;
     }
     // The normal equations and counts of the points taken one by one in the cycle's order.
-    for (int j = 1; j <= 5; ++j) VX(j) = 0.0;
-    RJAC.fill(0.0);
+    for (int j = 1; j <= 5; ++j) J.Arrays.VX(j) = 0.0;
+    J.Arrays.RJAC.fill(0.0);
     int reached = 0;
     for (int i = 1; i <= kNpts; ++i) {
       cycle_testing::point_derivs(i);
-      ASSERT_EQ(YC(i, 1), yc[static_cast<std::size_t>(i)]) << "code " << code << " point " << i;
-      reached += YC(i, 1) != 0.0;
+      ASSERT_EQ(J.Arrays.YC(i, 1), yc[static_cast<std::size_t>(i)]) << "code " << code << " point " << i;
+      reached += J.Arrays.YC(i, 1) != 0.0;
     }
     EXPECT_GT(reached, 100) << code;
     for (int a = 1; a <= 5; ++a) {
-      EXPECT_EQ(VX(a), vx(a)) << "code " << code;
-      for (int b = a; b <= 5; ++b) EXPECT_EQ(RJAC(a, b), rjac(a, b)) << "code " << code;
+      EXPECT_EQ(J.Arrays.VX(a), vx(a)) << "code " << code;
+      for (int b = a; b <= 5; ++b) EXPECT_EQ(J.Arrays.RJAC(a, b), rjac(a, b)) << "code " << code;
     }
   }
 }
@@ -1099,10 +1126,11 @@ TEST(ProfileCw, PassKeepsThePointByPointResults) {
 // reflections, so that the non-zero derivatives change along the pattern) ends with the same
 // sums to the last bit as the points added one by one outside a pass.
 TEST(ProfileCw, PassAddsToTheNormalEquationsAsPointByPoint) {
+  auto& J = job::Job();
   small_model(5);
-  AsyLim(1) = 30.0;
-  Phase_Pattern_Params.Value(1, Slot_Asy1, 1) = 0.05;
-  Nref_Par = 5;
+  J.Control.AsyLim(1) = 30.0;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Asy1, 1) = 0.05;
+  J.Control.Nref_Par = 5;
   mark_refined(Block::Pattern, Slot_Zero, 1);
   mark_refined(Block::Phase, Slot_Scale, 2);
   mark_refined(Block::Phase, Slot_W, 3);
@@ -1110,9 +1138,10 @@ TEST(ProfileCw, PassAddsToTheNormalEquationsAsPointByPoint) {
   mark_refined(Block::Phase, Slot_Asy1, 5);
   calc_point(1);  // reflections and constants of the model
   const auto prefill = [] {
+    auto& J = job::Job();
     for (int a = 1; a <= 5; ++a) {
-      VX(a) = 0.3 * a;
-      for (int b = a; b <= 5; ++b) RJAC(a, b) = 1.0 + 0.1 * a + 0.01 * b;
+      J.Arrays.VX(a) = 0.3 * a;
+      for (int b = a; b <= 5; ++b) J.Arrays.RJAC(a, b) = 1.0 + 0.1 * a + 0.01 * b;
     }
   };
   prefill();
@@ -1120,42 +1149,44 @@ TEST(ProfileCw, PassAddsToTheNormalEquationsAsPointByPoint) {
     const Profile_Pass pass;
     for (int i = 1; i <= kNpts; ++i) cycle_testing::point_derivs(i);
   }
-  const ksx::Array<double, 2> rjac = RJAC;
-  const ksx::Array<double, 1> vx = VX;
+  const ksx::Array<double, 2> rjac = J.Arrays.RJAC;
+  const ksx::Array<double, 1> vx = J.Arrays.VX;
   prefill();
   for (int i = 1; i <= kNpts; ++i) cycle_testing::point_derivs(i);
   for (int a = 1; a <= 5; ++a) {
-    EXPECT_EQ(VX(a), vx(a)) << a;
-    EXPECT_NE(VX(a), 0.3 * a) << a;
+    EXPECT_EQ(J.Arrays.VX(a), vx(a)) << a;
+    EXPECT_NE(J.Arrays.VX(a), 0.3 * a) << a;
     for (int b = a; b <= 5; ++b) {
-      EXPECT_EQ(RJAC(a, b), rjac(a, b)) << a << " " << b;
-      EXPECT_NE(RJAC(a, b), 1.0 + 0.1 * a + 0.01 * b) << a << " " << b;
+      EXPECT_EQ(J.Arrays.RJAC(a, b), rjac(a, b)) << a << " " << b;
+      EXPECT_NE(J.Arrays.RJAC(a, b), 1.0 + 0.1 * a + 0.01 * b) << a << " " << b;
     }
   }
 }
 
 TEST(ProfileCw, WeightingFromTheCalculatedCounts) {
+  auto& J = job::Job();
   small_model(5);
   calc_point(1);
-  Iwg(1) = 1;
-  Variance_Ratio(1) = 2.0;
+  J.Control.Iwg(1) = 1;
+  J.Control.Variance_Ratio(1) = 2.0;
   const int i = 141;
-  IWW(i, 1) = 1;
-  Refl_First(1) = KR(i, 1) % Run_Dimensions.MaxREFLX;
-  Refl_Last(1) = KR(i, 1) / Run_Dimensions.MaxREFLX % Run_Dimensions.MaxREFLX;
-  Calc_Profile_CW(i, 1, TXV(i, 1));
-  EXPECT_NEAR(VAR(i, 1), 2.0 * (YC(i, 1) + BK(i, 1)), 1e-9);
+  J.Arrays.IWW(i, 1) = 1;
+  J.Cycle.Refl_First(1) = J.Arrays.KR(i, 1) % J.Run_Dimensions.MaxREFLX;
+  J.Cycle.Refl_Last(1) = J.Arrays.KR(i, 1) / J.Run_Dimensions.MaxREFLX % J.Run_Dimensions.MaxREFLX;
+  Calc_Profile_CW(i, 1, J.Arrays.TXV(i, 1));
+  EXPECT_NEAR(J.Arrays.VAR(i, 1), 2.0 * (J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1)), 1e-9);
   // A zero integer weight leaves the point without weight instead of an infinite one.
-  IWW(i, 1) = 0;
-  Nref_Par = 1;
-  Phase_Pattern_Params.Num(1, Slot_Scale, 1) = 1;
-  VX(1) = 0.0;
-  RJAC.fill(0.0);
-  Calc_Profile_CW(i, 1, TXV(i, 1));
-  EXPECT_EQ(RJAC(1, 1), 0.0);
+  J.Arrays.IWW(i, 1) = 0;
+  J.Control.Nref_Par = 1;
+  J.Control.Phase_Pattern_Params.Num(1, Slot_Scale, 1) = 1;
+  J.Arrays.VX(1) = 0.0;
+  J.Arrays.RJAC.fill(0.0);
+  Calc_Profile_CW(i, 1, J.Arrays.TXV(i, 1));
+  EXPECT_EQ(J.Arrays.RJAC(1, 1), 0.0);
 }
 
 TEST(ProfileCw, SingleReflectionRowsOfTheOtherModes) {
+  auto& J = job::Job();
   // At a point reached by reflection 1 alone, the row that Calc_TCH_Derivs (and for code 12
   // Calc_Peak_Derivs) adds is the point's derivative row of the cycle.
   for (int code : {7, 12}) {
@@ -1165,21 +1196,21 @@ TEST(ProfileCw, SingleReflectionRowsOfTheOtherModes) {
     refine(4, slots, pat);
     const int i = 141;  // 17.80 degrees
     calc_point(i);
-    ASSERT_EQ(KR(i, 1), Run_Dimensions.MaxREFLX + 1);
+    ASSERT_EQ(J.Arrays.KR(i, 1), J.Run_Dimensions.MaxREFLX + 1);
     std::vector<double> row(5);
-    for (int j = 1; j <= 4; ++j) row[static_cast<std::size_t>(j)] = DERIV(j);
-    const Profile_Context_Type& c = Profile_Context;
+    for (int j = 1; j <= 4; ++j) row[static_cast<std::size_t>(j)] = J.Arrays.DERIV(j);
+    const Profile_Context_Type& c = J.Cycle.Profile_Context;
     const double x2 = c.Delta * c.Delta / (c.Fwhm * c.Fwhm);
     const double om = Calc_Profile_Function(1, code, x2, c.Two_Theta_Peak);
-    const double u = om * REFS(1, 3, 1) * Phase_Pattern_Params.Value(1, Slot_Scale, 1);
-    DERIV.fill(0.0);
+    const double u = om * J.Arrays.REFS(1, 3, 1) * J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1);
+    J.Arrays.DERIV.fill(0.0);
     if (code == 7) {
       Calc_TCH_Derivs(1, 1, Ring_Slot(1), 0, u, om, 0.0, 0.0, 1.0, 0);
     } else {
       Calc_Peak_Derivs(1, Ring_Slot(1), 0, u, om, 0.0, 0.0, 0.0, 1.0);
     }
     for (int j = 1; j <= 4; ++j)
-      EXPECT_NEAR(DERIV(j), row[static_cast<std::size_t>(j)], 1e-9 * std::abs(row[static_cast<std::size_t>(j)]))
+      EXPECT_NEAR(J.Arrays.DERIV(j), row[static_cast<std::size_t>(j)], 1e-9 * std::abs(row[static_cast<std::size_t>(j)]))
           << "code " << code << " parameter " << j;
   }
 }

@@ -20,16 +20,17 @@ namespace tavrel::cycle_testing {
 
 // One pass of the cycle over pattern 1 for the model as it stands: YC and BK of every point.
 inline void calc_pattern() {
+  auto& J = job::Job();
   // The model's intensity factors as it sets them: the derivatives of a cycle take them as
   // fixed (between cycles they follow the cell), and so does every value computed here.
   Forget_Held_LP();
   Set_Background_Flags(1);
   // Positions and widths of the list before the ordering, as the list generation gives them.
   int nr = 0;
-  for (int ph = 1; ph <= Nph; ++ph) nr += Phase_Refl_Count(ph, 1);
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) nr += J.Control.Phase_Refl_Count(ph, 1);
   bool g = false, l = false;
   for (int k = 1; k <= nr; ++k) Calc_Refl_CW(k, 1, g, l);
-  Order_Overlaps(1, NPTS(1));
+  Order_Overlaps(1, J.Control.NPTS(1));
   Refresh_Background(1);
   bool ng = false, nl = false;
   Calc_Pattern_CW(1, ng, nl);
@@ -37,10 +38,11 @@ inline void calc_pattern() {
 
 // The profile of point i of pattern 1 after a pass: leaves DERIV holding its derivatives.
 inline void point_derivs(int i) {
-  const int kr = KR(i, 1);
-  Refl_First(1) = kr % Run_Dimensions.MaxREFLX;
-  Refl_Last(1) = kr / Run_Dimensions.MaxREFLX % Run_Dimensions.MaxREFLX;
-  Calc_Profile_CW(i, 1, TXV(i, 1));
+  auto& J = job::Job();
+  const int kr = J.Arrays.KR(i, 1);
+  J.Cycle.Refl_First(1) = kr % J.Run_Dimensions.MaxREFLX;
+  J.Cycle.Refl_Last(1) = kr / J.Run_Dimensions.MaxREFLX % J.Run_Dimensions.MaxREFLX;
+  Calc_Profile_CW(i, 1, J.Arrays.TXV(i, 1));
 }
 
 // Calculated count (Bragg + background) at point i of pattern 1 for the model as it stands;
@@ -48,7 +50,7 @@ inline void point_derivs(int i) {
 inline double calc_point(int i) try {
   calc_pattern();
   point_derivs(i);
-  return YC(i, 1) + BK(i, 1);
+  return job::Job().Arrays.YC(i, 1) + job::Job().Arrays.BK(i, 1);
 } catch (const Program_Stop& s) {
   ADD_FAILURE() << "stop: " << s.Text;
   return 0.0;
@@ -60,30 +62,32 @@ enum class Block { Pattern, Phase, Atom };
 
 // Gives the value (atom a for the atom block) parameter number num with multiplier 1.
 inline void mark_refined(Block b, int slot, int num, int atom = 1) {
+  auto& J = job::Job();
   const double code = 10.0 * num + 1.0;
   switch (b) {
     case Block::Pattern:
-      Pattern_Params.Num(slot, 1) = num;
-      Pattern_Params.Code(slot, 1) = code;
+      J.Control.Pattern_Params.Num(slot, 1) = num;
+      J.Control.Pattern_Params.Code(slot, 1) = code;
       break;
     case Block::Phase:
-      Phase_Pattern_Params.Num(1, slot, 1) = num;
-      Phase_Pattern_Params.Code(1, slot, 1) = code;
+      J.Control.Phase_Pattern_Params.Num(1, slot, 1) = num;
+      J.Control.Phase_Pattern_Params.Code(1, slot, 1) = code;
       break;
     case Block::Atom:
-      Atom_Params.Num(atom, slot) = num;
-      Atom_Params.Code(atom, slot) = code;
+      J.Control.Atom_Params.Num(atom, slot) = num;
+      J.Control.Atom_Params.Code(atom, slot) = code;
       break;
   }
 }
 
 inline double& value_of(Block b, int slot, int atom = 1) {
+  auto& J = job::Job();
   switch (b) {
-    case Block::Pattern: return Pattern_Params.Value(slot, 1);
-    case Block::Phase: return Phase_Pattern_Params.Value(1, slot, 1);
+    case Block::Pattern: return J.Control.Pattern_Params.Value(slot, 1);
+    case Block::Phase: return J.Control.Phase_Pattern_Params.Value(1, slot, 1);
     case Block::Atom: break;
   }
-  return Atom_Params.Value(atom, slot);
+  return J.Control.Atom_Params.Value(atom, slot);
 }
 
 }  // namespace tavrel::cycle_testing

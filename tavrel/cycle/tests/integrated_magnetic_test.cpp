@@ -62,13 +62,14 @@ struct Refl {
 };
 
 Refl reflection(int r) {
+  auto& J = job::Job();
   Refl x;
   x.r = r;
   int f = 0, w = 0;
-  Unpack_Reflection(IREFS(r, 1), f, w, x.hi[0], x.hi[1], x.hi[2]);
-  const int v = IHKL(r, 1);
-  for (int c = 0; c < 3; ++c) x.h[c] = x.hi[c] + (v > 0 ? Prop_Vectors.Value(c + 1, v, 1) : 0.0);
-  const auto& G = Phase_Cells(1).GR;
+  Unpack_Reflection(J.Arrays.IREFS(r, 1), f, w, x.hi[0], x.hi[1], x.hi[2]);
+  const int v = J.Arrays.IHKL(r, 1);
+  for (int c = 0; c < 3; ++c) x.h[c] = x.hi[c] + (v > 0 ? J.Control.Prop_Vectors.Value(c + 1, v, 1) : 0.0);
+  const auto& G = J.Control.Phase_Cells(1).GR;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) x.s2 += x.h[i] * G[i][j] * x.h[j];
   x.s2 /= 4.0;
@@ -76,7 +77,7 @@ Refl reflection(int r) {
 }
 
 double value_of(const Refl& x) {
-  const Phase_Flags_Type& f = Phase_Flags(1);
+  const Phase_Flags_Type& f = job::Job().Control.Phase_Flags(1);
   double v = 0.0;
   Clear_Moments_Ready();
   Calc_Refl_Int(1, x.r, 1, f.Nsym, f.Nat, 0, f.Cen, x.hi, x.h, x.s2, v);
@@ -85,9 +86,10 @@ double value_of(const Refl& x) {
 
 // One kernel call of domain d (0: none) and chirality conj.
 double kernel_of(const Refl& x, int d, bool conj) {
-  const Phase_Flags_Type& f = Phase_Flags(1);
+  auto& J = job::Job();
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   Magnetic_Domain_Arg dom;
-  const Magnetic_Domain_Set& s = Magnetic_Domain_Sets(1);
+  const Magnetic_Domain_Set& s = J.Control.Magnetic_Domain_Sets(1);
   if (d > 0) {
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) dom.P[i][j] = s.Rotation(i + 1, j + 1, d);
@@ -101,8 +103,9 @@ double kernel_of(const Refl& x, int d, bool conj) {
 
 // Two domains: the identity and the two-fold axis along b; chiral adds the chirality domains.
 void two_domains(bool chiral) {
-  Phase_Flags(1).Mag_Dom_Index = 1;
-  Magnetic_Domain_Set& s = Magnetic_Domain_Sets(1);
+  auto& J = job::Job();
+  J.Control.Phase_Flags(1).Mag_Dom_Index = 1;
+  Magnetic_Domain_Set& s = J.Control.Magnetic_Domain_Sets(1);
   s = Magnetic_Domain_Set{};
   s.Count = 2;
   s.Chiral = chiral;
@@ -120,11 +123,12 @@ void two_domains(bool chiral) {
 // Reflections of the list whose magnetic value differs between the two domains (when the phase
 // has them) and between the two chiralities.
 std::vector<Refl> test_reflections() {
+  auto& J = job::Job();
   std::vector<Refl> out;
-  for (int r = 1; r <= NREFL(1, 1) && out.size() < 6; ++r) {
+  for (int r = 1; r <= J.Control.Phase_Refl_Count(1, 1) && out.size() < 6; ++r) {
     const Refl x = reflection(r);
-    if (x.s2 < 0.005 || IHKL(r, 1) == 0) continue;
-    const bool domains = Phase_Flags(1).Mag_Dom_Index != 0;
+    if (x.s2 < 0.005 || J.Arrays.IHKL(r, 1) == 0) continue;
+    const bool domains = J.Control.Phase_Flags(1).Mag_Dom_Index != 0;
     const double a = kernel_of(x, domains ? 1 : 0, false), b = domains ? kernel_of(x, 2, false) : 0.0;
     const double c = kernel_of(x, domains ? 1 : 0, true);
     if ((!domains || std::abs(a - b) > 1e-3 * std::max(a, b)) && std::abs(a - c) > 1e-3 * a) out.push_back(x);
@@ -135,14 +139,16 @@ std::vector<Refl> test_reflections() {
 class IntegratedMagnetic : public ::testing::Test {
  protected:
   void SetUp() override {
+    auto& J = job::Job();
     magnetic_model();
-    Cry = 1;
-    ICOD.fill(1);
+    J.Control.Cry = 1;
+    J.Arrays.ICOD.fill(1);
   }
   tavrel::testing::Captured_Console console;
 };
 
 TEST_F(IntegratedMagnetic, DomainSumWeighsEachDomainByItsPopulation) {
+  auto& J = job::Job();
   two_domains(false);
   const std::vector<Refl> list = test_reflections();
   ASSERT_GE(list.size(), 3u);
@@ -150,16 +156,17 @@ TEST_F(IntegratedMagnetic, DomainSumWeighsEachDomainByItsPopulation) {
     const double v = value_of(x);
     EXPECT_NEAR(v, 0.3 * kernel_of(x, 1, false) + 0.7 * kernel_of(x, 2, false), 1e-9 * v);
     // The magnetic part is kept beside the points.
-    EXPECT_EQ(BK(Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + x.r, 1), v);
+    EXPECT_EQ(J.Arrays.BK(J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + x.r, 1), v);
   }
 }
 
 TEST_F(IntegratedMagnetic, ChiralityMixesTheTwoChiralitiesByTheChiralFraction) {
-  Chiral_Flag(1) = 1;
+  auto& J = job::Job();
+  J.Reader.Chiral_Flag(1) = 1;
   const std::vector<Refl> list = test_reflections();
   ASSERT_GE(list.size(), 3u);
   for (double chi : {0.0, 0.35}) {
-    Phase_Pattern_Params.Value(1, 39, 1) = chi;
+    J.Control.Phase_Pattern_Params.Value(1, 39, 1) = chi;
     for (const Refl& x : list) {
       const double I1 = kernel_of(x, 0, false), I2 = kernel_of(x, 0, true);
       EXPECT_NEAR(value_of(x), (1.0 - chi) * I1 + chi * I2, 1e-9 * I1);
@@ -171,7 +178,8 @@ TEST_F(IntegratedMagnetic, ChiralityMixesTheTwoChiralitiesByTheChiralFraction) {
 // only for a reflection with a domain code, the magnetic part only with magnetic matrices and no
 // propagation vector; the magnetic part is kept.
 TEST_F(IntegratedMagnetic, NuclearLatticeReflectionOfANuclearAndMagneticPhase) {
-  Phase_Flags(1).Jbt = 10;
+  auto& J = job::Job();
+  J.Control.Phase_Flags(1).Jbt = 10;
   try {
     Set_Scattering_Tables(1, 1, 2, 0, 3, 1);
   } catch (const Program_Stop& s) {
@@ -180,12 +188,12 @@ TEST_F(IntegratedMagnetic, NuclearLatticeReflectionOfANuclearAndMagneticPhase) {
   Refl x = reflection(1);
   x.hi = {1, 1, 2};
   x.h = {1.0, 1.0, 2.0};
-  const auto& G = Phase_Cells(1).GR;
+  const auto& G = J.Control.Phase_Cells(1).GR;
   x.s2 = 0.0;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) x.s2 += x.h[i] * G[i][j] * x.h[j] / 4.0;
-  IHKL(x.r, 1) = 0;
-  const Phase_Flags_Type& f = Phase_Flags(1);
+  J.Arrays.IHKL(x.r, 1) = 0;
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   const auto nuclear = [&] {
     double v = 0.0;
     try {
@@ -202,23 +210,23 @@ TEST_F(IntegratedMagnetic, NuclearLatticeReflectionOfANuclearAndMagneticPhase) {
     Calc_SF_Magnetic(1, x.r, 1, f.Nsym, f.Nat, 0, f.Cen, x.h, x.s2, v);
     return v;
   };
-  const int at = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + x.r;
+  const int at = J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + x.r;
   struct Case {
     int icod, nvk, explicit_symmetry;
     bool with_n, with_m;
   };
   // With a propagation vector the moments belong to the satellites: no magnetic part here.
   for (const Case c : {Case{1, 0, 0, true, true}, Case{0, 0, 0, false, true}, Case{1, 1, 0, true, false}}) {
-    ICOD(x.r, 1) = c.icod;
+    J.Arrays.ICOD(x.r, 1) = c.icod;
     Set_Harmonic_Code(x.r, 1, 0);
-    Phase_Flags(1).Nvk = c.nvk;
-    Mag_Symmetry_Below(1) = c.explicit_symmetry;
-    Phase_Flags(1).Nvk = 0;
+    J.Control.Phase_Flags(1).Nvk = c.nvk;
+    J.Reader.Mag_Symmetry_Below(1) = c.explicit_symmetry;
+    J.Control.Phase_Flags(1).Nvk = 0;
     const double N = nuclear(), M = magnetic();
-    Phase_Flags(1).Nvk = c.nvk;
+    J.Control.Phase_Flags(1).Nvk = c.nvk;
     ASSERT_GT(N, 0.0);
     ASSERT_GT(M, 0.0);
-    BK(at, 1) = -1.0;
+    J.Arrays.BK(at, 1) = -1.0;
     double v = 0.0;
     try {
       const SF_Nuclear_Pass pass;
@@ -229,25 +237,27 @@ TEST_F(IntegratedMagnetic, NuclearLatticeReflectionOfANuclearAndMagneticPhase) {
     }
     const double m = c.with_m ? M : 0.0;
     EXPECT_NEAR(v, (c.with_n ? N : 0.0) + m, 1e-9 * (N + M)) << c.icod << c.nvk << c.explicit_symmetry;
-    EXPECT_NEAR(BK(at, 1), m, 1e-9 * M);
+    EXPECT_NEAR(J.Arrays.BK(at, 1), m, 1e-9 * M);
   }
-  Mag_Symmetry_Below(1) = 0;
+  J.Reader.Mag_Symmetry_Below(1) = 0;
 }
 
 // The per-domain file gets, in the first cycle, the indices, the magnetic value and the value of
 // every domain (and chirality domain); 48 values to a record, the rest on the next one.
 TEST_F(IntegratedMagnetic, FirstCycleWritesTheValueOfEveryDomain) {
+  auto& J = job::Job();
   const std::string name = "integrated_mdom_" + std::to_string(getpid()) + ".hkl";
   const auto lines_for = [&](int domains, bool chiral, int cycle) {
+    auto& J = job::Job();
     two_domains(chiral);
-    Magnetic_Domain_Set& d = Magnetic_Domain_Sets(1);
+    Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(1);
     d.Count = domains;
     for (int k = 3; k <= domains; ++k) {
       for (int i = 1; i <= 3; ++i) d.Rotation(i, i, k) = 1;
       d.Population(1, k) = 0.01;
     }
-    Hkl(1) = 10;
-    Current_Cycle = cycle;
+    J.Control.Hkl(1) = 10;
+    J.Cycle.Current_Cycle = cycle;
     EXPECT_EQ(file_units::open(Mdom_Unit, name, file_units::Mode::Write), file_units::IO_OK);
     const Refl x = test_reflections().at(0);
     const double v = value_of(x);
@@ -274,8 +284,8 @@ TEST_F(IntegratedMagnetic, FirstCycleWritesTheValueOfEveryDomain) {
   EXPECT_EQ(lines[0].size(), 21u + 48u * 10u);
   EXPECT_EQ(lines[1].size(), 21u + 10u);
   EXPECT_EQ(lines[1], std::string(21, ' ') + fixfmt::F(kernel_of(xv.first, 24, true), 10, 4));
-  Current_Cycle = 1;
-  Hkl(1) = 0;
+  J.Cycle.Current_Cycle = 1;
+  J.Control.Hkl(1) = 0;
 }
 
 // Derivatives of the calculated value inside the sums against central differences: the
@@ -295,24 +305,25 @@ void PrintTo(const Sum_Case& c, std::ostream* os) { *os << c.name; }
 class IntegratedMagneticSums : public IntegratedMagnetic, public ::testing::WithParamInterface<Sum_Case> {};
 
 TEST_P(IntegratedMagneticSums, DerivativesAgreeWithCentralDifferences) {
+  auto& J = job::Job();
   const Sum_Case& c = GetParam();
   if (c.layout == 2) {
-    Chiral_Flag(1) = 1;
-    Phase_Pattern_Params.Value(1, 39, 1) = 0.35;
+    J.Reader.Chiral_Flag(1) = 1;
+    J.Control.Phase_Pattern_Params.Value(1, 39, 1) = 0.35;
   } else {
     two_domains(c.layout == 1);
   }
   const std::vector<Refl> list = test_reflections();
   ASSERT_GE(list.size(), 3u);
-  Nref_Par = 1;
+  J.Control.Nref_Par = 1;
   c.number();
   double& p = c.param();
   const double p0 = p;
   for (const Refl& x : list) {
-    DERIV(1) = 0.0;
+    J.Arrays.DERIV(1) = 0.0;
     value_of(x);
-    const double analytic = DERIV(1);
-    Nref_Par = 0;
+    const double analytic = J.Arrays.DERIV(1);
+    J.Control.Nref_Par = 0;
     p = p0 + c.step;
     if (c.tie) c.tie();
     const double up = value_of(x);
@@ -321,13 +332,13 @@ TEST_P(IntegratedMagneticSums, DerivativesAgreeWithCentralDifferences) {
     const double down = value_of(x);
     p = p0;
     if (c.tie) c.tie();
-    Nref_Par = 1;
+    J.Control.Nref_Par = 1;
     const double numeric = (up - down) / (2.0 * c.step);
     EXPECT_NEAR(analytic, numeric, 1e-5 * std::max(1.0, std::abs(numeric))) << c.name;
   }
 }
 
-Magnetic_Domain_Set& set1() { return Magnetic_Domain_Sets(1); }
+Magnetic_Domain_Set& set1() { return job::Job().Control.Magnetic_Domain_Sets(1); }
 void tie_plain() { set1().Population(1, 2) = 1.0 - set1().Population(1, 1); }
 void tie_chiral() {
   auto& s = set1();
@@ -340,22 +351,23 @@ std::function<void()> pop_number(int kind, int d) {
   };
 }
 void moment_number() {
-  Atom_Params.Num(1, 6) = 1;
-  Atom_Params.Code(1, 6) = 1.0;
+  auto& J = job::Job();
+  J.Control.Atom_Params.Num(1, 6) = 1;
+  J.Control.Atom_Params.Code(1, 6) = 1.0;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryTerm, IntegratedMagneticSums,
     ::testing::Values(
         Sum_Case{"population_1", 0, []() -> double& { return set1().Population(1, 1); }, tie_plain, pop_number(1, 1), 1e-5},
-        Sum_Case{"Rx_in_domains", 0, []() -> double& { return Atom_Params.Value(1, 6); }, nullptr, moment_number, 1e-5},
+        Sum_Case{"Rx_in_domains", 0, []() -> double& { return job::Job().Control.Atom_Params.Value(1, 6); }, nullptr, moment_number, 1e-5},
         Sum_Case{"chiral_population_1", 1, []() -> double& { return set1().Population(1, 1); }, tie_chiral, pop_number(1, 1), 1e-5},
         Sum_Case{"chiral_population_2", 1, []() -> double& { return set1().Population(1, 2); }, tie_chiral, pop_number(1, 2), 1e-5},
         Sum_Case{"chiral_population_1_second", 1, []() -> double& { return set1().Population(2, 1); }, tie_chiral, pop_number(2, 1), 1e-5},
-        Sum_Case{"Rx_in_chiral_domains", 1, []() -> double& { return Atom_Params.Value(1, 6); }, nullptr, moment_number, 1e-5},
-        Sum_Case{"chiral_fraction", 2, []() -> double& { return Phase_Pattern_Params.Value(1, 39, 1); }, nullptr,
-                 [] { Phase_Pattern_Params.Num(1, 39, 1) = 1; Phase_Pattern_Params.Code(1, 39, 1) = 1.0; }, 1e-5},
-        Sum_Case{"Rx_with_chiral_fraction", 2, []() -> double& { return Atom_Params.Value(1, 6); }, nullptr, moment_number, 1e-5}),
+        Sum_Case{"Rx_in_chiral_domains", 1, []() -> double& { return job::Job().Control.Atom_Params.Value(1, 6); }, nullptr, moment_number, 1e-5},
+        Sum_Case{"chiral_fraction", 2, []() -> double& { return job::Job().Control.Phase_Pattern_Params.Value(1, 39, 1); }, nullptr,
+                 [] { auto& J = job::Job(); J.Control.Phase_Pattern_Params.Num(1, 39, 1) = 1; J.Control.Phase_Pattern_Params.Code(1, 39, 1) = 1.0; }, 1e-5},
+        Sum_Case{"Rx_with_chiral_fraction", 2, []() -> double& { return job::Job().Control.Atom_Params.Value(1, 6); }, nullptr, moment_number, 1e-5}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

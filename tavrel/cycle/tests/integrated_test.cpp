@@ -53,35 +53,36 @@ const std::vector<std::array<int, 3>> Hkl = {{1, 0, 1}, {0, 2, 0}, {2, 1, 1}, {4
 // A PbSO4 crystal (P n m a) measured with neutrons of 0.8 A: integrated reflections at the top of
 // the arrays, with the Becker-Coppens geometry of the reader for the extinction models.
 void crystal_model(int ext_model, int domains = 0, bool half_lambda = false) {
-  Num_Patterns = 1;
+  auto& J = job::Job();
+  J.Control.Num_Patterns = 1;
   tavrel::testing::Reset_Model_State();
   Init_Reflection_Lists();
-  Run_Dimensions = Run_Dimensions_Type{600, 200, 40, 100};
+  J.Run_Dimensions = Run_Dimensions_Type{600, 200, 40, 100};
   Deallocate_Global_Arrays();
   Allocate_Global_Arrays();
-  Nph = 1;
-  Cry = 1;
-  Pattern_Flag(1) = 1;
-  Pattern_Weight(1) = 1.0;
-  Job(1) = 1;
-  Uni(1) = 0;
-  Iwg(1) = 0;
-  Int_Stats(1, 1) = Integrated_Stats_Type{};  // no data kind or sums of another test
-  Phase_Flags_Type& pf = Phase_Flags(1);
+  J.Control.Nph = 1;
+  J.Control.Cry = 1;
+  J.Control.Pattern_Flag(1) = 1;
+  J.Control.Pattern_Weight(1) = 1.0;
+  J.Control.Job(1) = 1;
+  J.Control.Uni(1) = 0;
+  J.Control.Iwg(1) = 0;
+  J.Reflections.Int_Stats(1, 1) = Integrated_Stats_Type{};  // no data kind or sums of another test
+  Phase_Flags_Type& pf = J.Control.Phase_Flags(1);
   pf.Jbt = 0;
   pf.Ext_Model = ext_model;
   pf.N_Domains = domains;
-  Contributes(1, 1) = 1;
-  Irf(1, 1) = 4;
-  Jtyp(1, 1) = 1;
-  RMua(1, 1) = 1.0;
+  J.Control.Contributes(1, 1) = 1;
+  J.Control.Irf(1, 1) = 4;
+  J.Control.Jtyp(1, 1) = 1;
+  J.Reader.RMua(1, 1) = 1.0;
   const int nat = cycle_testing::pbso4_phase();
   Set_Scattering_Tables(1, 1, nat, 0, 3, 1);
-  auto& V = Phase_Pattern_Params.Value;
+  auto& V = J.Control.Phase_Pattern_Params.Value;
   V.fill(0.0);
   V(1, 1, 1) = 2.0;
   if (domains) V(1, 2, 1) = 0.3;  // fraction of domain 1
-  const auto& G = Phase_Cells(1).GR;
+  const auto& G = J.Control.Phase_Cells(1).GR;
   V(1, 6, 1) = G[0][0], V(1, 7, 1) = G[1][1], V(1, 8, 1) = G[2][2];
   V(1, 9, 1) = 2 * G[1][2], V(1, 10, 1) = 2 * G[0][2], V(1, 11, 1) = 2 * G[0][1];
   // Extinction parameters large enough that the strongest reflections lose 20 to 40 %.
@@ -89,29 +90,29 @@ void crystal_model(int ext_model, int domains = 0, bool half_lambda = false) {
   V(1, 14, 1) = ext_model == 4 ? 15.0 : 2.5;
   V(1, 15, 1) = 10.0, V(1, 16, 1) = 3.0, V(1, 17, 1) = -2.0, V(1, 18, 1) = 1.5;
   if (half_lambda) V(1, 35, 1) = 0.1;
-  Int_Stats(1, 1).Lambda = Lambda;
+  J.Reflections.Int_Stats(1, 1).Lambda = Lambda;
   const int n = static_cast<int>(Hkl.size());
-  Int_Stats(1, 1).NREF_INT = n;
-  const double vol = Phase_Cells(1).cell_volume;
+  J.Reflections.Int_Stats(1, 1).NREF_INT = n;
+  const double vol = J.Control.Phase_Cells(1).cell_volume;
   for (int i = 1; i <= n; ++i) {
-    const int r = Run_Dimensions.MaxREFLX - i + 1;
+    const int r = J.Run_Dimensions.MaxREFLX - i + 1;
     const auto& h = Hkl[static_cast<std::size_t>(i - 1)];
-    IREFS(r, 1) = Pack_Reflection(1, 1, h[0], h[1], h[2]);
-    IHKL(r, 1) = 0;
-    ICOD(r, 1) = domains ? 1 + i % 2 : 1;
-    IWW(r, 1) = half_lambda ? 1 : 0;
-    FOBS(r, 1) = 1000.0;
-    SIGM(r, 1) = 1.0;
-    const double s = KSX_Reflections_Utilities::hs_r({double(h[0]), double(h[1]), double(h[2])}, Phase_Cells(1));
-    REFS(r, 4, 1) = s;
+    J.Arrays.IREFS(r, 1) = Pack_Reflection(1, 1, h[0], h[1], h[2]);
+    J.Arrays.IHKL(r, 1) = 0;
+    J.Arrays.ICOD(r, 1) = domains ? 1 + i % 2 : 1;
+    J.Arrays.IWW(r, 1) = half_lambda ? 1 : 0;
+    J.Arrays.FOBS(r, 1) = 1000.0;
+    J.Arrays.SIGM(r, 1) = 1.0;
+    const double s = KSX_Reflections_Utilities::hs_r({double(h[0]), double(h[1]), double(h[2])}, J.Control.Phase_Cells(1));
+    J.Arrays.REFS(r, 4, 1) = s;
     const double th = std::asin(s * Lambda);
-    REFS(r, 1, 1) = 2000.0 * Lambda * Lambda * Lambda / (std::sin(2 * th) * vol * vol);
+    J.Arrays.REFS(r, 1, 1) = 2000.0 * Lambda * Lambda * Lambda / (std::sin(2 * th) * vol * vol);
     double A = 0, B = 0;
     BC_Coefficients(ext_model == 3 ? 2 : 1, std::cos(2 * th), A, B);
-    REFS(r, 2, 1) = A;
-    REFS(r, 3, 1) = B;
+    J.Arrays.REFS(r, 2, 1) = A;
+    J.Arrays.REFS(r, 3, 1) = B;
   }
-  Nref_Par = 0;
+  J.Control.Nref_Par = 0;
 }
 
 struct Int_Case {
@@ -126,22 +127,24 @@ void PrintTo(const Int_Case& c, std::ostream* os) { *os << c.name; }
 
 // The calculated sums of the observations and their derivatives, from the normal equations.
 std::map<int, std::pair<double, double>> observations(const Int_Case& c) {
+  auto& J = job::Job();
   std::map<int, std::pair<double, double>> out;
-  Int_Observation_Hook = [&](int r, double Y, const std::vector<double>& G) { out[r] = {Y, G.size() > 1 ? G[1] : 0.0}; };
-  for (int j = 1; j <= 1; ++j) DERIV(j) = 0.0;
+  J.Cycle.Int_Observation_Hook = [&](int r, double Y, const std::vector<double>& G) { out[r] = {Y, G.size() > 1 ? G[1] : 0.0}; };
+  for (int j = 1; j <= 1; ++j) J.Arrays.DERIV(j) = 0.0;
   c.domains ? Calc_Int_Normal_Eqs_B(1, 1) : Calc_Int_Normal_Eqs(1, 1);
-  Int_Observation_Hook = nullptr;
+  J.Cycle.Int_Observation_Hook = nullptr;
   return out;
 }
 
 class IntegratedDerivatives : public ::testing::TestWithParam<Int_Case> {};
 
 TEST_P(IntegratedDerivatives, AgreeWithCentralDifferences) {
+  auto& J = job::Job();
   const Int_Case& c = GetParam();
   tavrel::testing::Captured_Console console;
   crystal_model(c.ext_model, c.domains, c.half_lambda);
-  Nref_Par = 1;
-  NAMPAR(1) = c.name;
+  J.Control.Nref_Par = 1;
+  J.Arrays.NAMPAR(1) = c.name;
   cycle_testing::mark_refined(c.block, c.slot, 1, c.atom);
   double& value = cycle_testing::value_of(c.block, c.slot, c.atom);
   const auto base = observations(c);
@@ -186,15 +189,16 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Extinction against the published formulas ----
 
 TEST(Extinction, ShelxAndBeckerCoppensAgainstTheirPublishedForms) {
+  auto& J = job::Job();
   tavrel::testing::Captured_Console console;
   for (int model : {1, 2, 3}) {
     crystal_model(model);
     Sim_SXtal_Intensities(1);
-    const double x1 = Phase_Pattern_Params.Value(1, 13, 1), x2 = Phase_Pattern_Params.Value(1, 14, 1);
+    const double x1 = J.Control.Phase_Pattern_Params.Value(1, 13, 1), x2 = J.Control.Phase_Pattern_Params.Value(1, 14, 1);
     for (int i = 1; i <= static_cast<int>(Hkl.size()); ++i) {
-      const int r = Run_Dimensions.MaxREFLX - i + 1;
-      const double s = REFS(r, 4, 1), th = std::asin(s * Lambda), c2 = std::cos(2 * th), s2t = std::sin(2 * th);
-      const double F2 = FF(r, 1);
+      const int r = J.Run_Dimensions.MaxREFLX - i + 1;
+      const double s = J.Arrays.REFS(r, 4, 1), th = std::asin(s * Lambda), c2 = std::cos(2 * th), s2t = std::sin(2 * th);
+      const double F2 = J.Arrays.FF(r, 1);
       double y = 0.0;
       if (model == 1) {
         // SHELXL: Fc* = k Fc (1 + 0.001 x Fc^2 lambda^3 / sin 2theta)^(-1/4), i.e. y on Fc^2.
@@ -203,40 +207,41 @@ TEST(Extinction, ShelxAndBeckerCoppensAgainstTheirPublishedForms) {
         // Becker & Coppens (1974), type I: A(theta), B(theta) on cos 2theta with its sign.
         const double A = model == 2 ? 0.58 + 0.48 * c2 + 0.24 * c2 * c2 : 0.025 + 0.285 * c2;
         const double B = model == 2 ? 0.02 - 0.025 * c2 : (c2 > 0 ? 0.15 - 0.2 * (0.75 - c2) * (0.75 - c2) : -0.45 * c2);
-        const double Q = 2000.0 * Lambda * Lambda * Lambda / (s2t * std::pow(Phase_Cells(1).cell_volume, 2));
+        const double Q = 2000.0 * Lambda * Lambda * Lambda / (s2t * std::pow(J.Control.Phase_Cells(1).cell_volume, 2));
         const double g = 1.5 * x1 * s2t / Lambda;
         const double phi = model == 2 ? 1.0 / std::sqrt(1.0 + g * g / (2 * x2 * x2)) : 1.0 / (1.0 + g / (1.5 * x2));
         const double x = Q * F2 * g * phi / 1.5;
         y = 1.0 / std::sqrt(1.0 + 2 * x + A * x * x / (1 + B * x));
       }
-      EXPECT_NEAR(CORR(r, 1), y, 1e-12) << "model " << model << " reflection " << i;
+      EXPECT_NEAR(J.Arrays.CORR(r, 1), y, 1e-12) << "model " << model << " reflection " << i;
     }
   }
 }
 
 TEST(Extinction, EdgeCasesOfTheCorrection) {
+  auto& J = job::Job();
   tavrel::testing::Captured_Console console;
   crystal_model(1);
-  const int r = Run_Dimensions.MaxREFLX;
-  FF(r, 1) = 50.0;
+  const int r = J.Run_Dimensions.MaxREFLX;
+  J.Arrays.FF(r, 1) = 50.0;
   // The origin gets the prefactor without any model.
   Calc_Extinction(1, r, 1, {0.0, 0.0, 0.0}, 0.0, Lambda);
-  EXPECT_EQ(CORR(r, 1), 1.0);
+  EXPECT_EQ(J.Arrays.CORR(r, 1), 1.0);
   // A negative isotropic parameter is set to 1e-5 and kept.
-  Phase_Pattern_Params.Value(1, 13, 1) = -3.0;
+  J.Control.Phase_Pattern_Params.Value(1, 13, 1) = -3.0;
   Calc_Extinction(1, r, 1, {1, 0, 1}, 0.01, Lambda);
-  EXPECT_EQ(Phase_Pattern_Params.Value(1, 13, 1), 1.0e-5);
+  EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, 13, 1), 1.0e-5);
   // sin(theta) above 1: no correction and the warning with the indices.
-  Pending_Warning_Flag = false;
+  J.Reflections.Pending_Warning_Flag = false;
   Calc_Extinction(1, r, 1, {9, 9, 9}, 4.0, Lambda);
-  EXPECT_EQ(CORR(r, 1), 1.0);
-  EXPECT_TRUE(Pending_Warning_Flag);
-  EXPECT_NE(Pending_Warning_Text.find("    9.00    9.00    9.00  Check cell parameters"), std::string::npos);
+  EXPECT_EQ(J.Arrays.CORR(r, 1), 1.0);
+  EXPECT_TRUE(J.Reflections.Pending_Warning_Flag);
+  EXPECT_NE(J.Status.Pending_Warning_Text.find("    9.00    9.00    9.00  Check cell parameters"), std::string::npos);
   // Powder clusters take the reader's cluster factor whatever the model.
-  Int_Data_Type(1, 1) = 2;
-  REFS(r, 1, 1) = 0.37;
+  J.Reflections.Int_Data_Type(1, 1) = 2;
+  J.Arrays.REFS(r, 1, 1) = 0.37;
   Calc_Extinction(1, r, 1, {1, 0, 1}, 0.01, Lambda);
-  EXPECT_EQ(CORR(r, 1), 0.37);
+  EXPECT_EQ(J.Arrays.CORR(r, 1), 0.37);
 }
 
 // ---- The .int reader ----
@@ -247,15 +252,16 @@ struct Reader_Run {
 };
 
 Reader_Run read_int(const std::string& text, int max_reflx = 200) {
+  auto& J = job::Job();
   tavrel::testing::Scratch_Folder folder("int_reader");
   tavrel::testing::write_file("job.int", text);
   crystal_model(1);
-  Run_Dimensions.MaxREFLX = max_reflx;
+  J.Run_Dimensions.MaxREFLX = max_reflx;
   Deallocate_Global_Arrays();
   Allocate_Global_Arrays();
-  Int_Stats(1, 1) = Integrated_Stats_Type{};
-  File_Names(0) = "job";
-  File_Names(1) = "job";
+  J.Reflections.Int_Stats(1, 1) = Integrated_Stats_Type{};
+  J.Status.File_Names(0) = "job";
+  J.Status.File_Names(1) = "job";
   Reader_Run out;
   tavrel::testing::Captured_Console console;
   try {
@@ -272,6 +278,7 @@ const std::string Head = "PbSO4 test data\n! a comment before the format\n(3i4,2
 const std::string Header_F2 = "  0.8000  0  0  0.0  0.0  0  0  0\n";
 
 TEST(IntReader, GoodFilesAndTheirValues) {
+  auto& J = job::Job();
   // F data: converted to F^2 with sigma(F^2) = 2 F sigma(F); the format is completed with the
   // two missing reals; 1 0 0 is forbidden in P n m a and kept with code 0.
   const Reader_Run r = read_int(Head + "  0.8000  1  0  0.0  0.0  0  0  0\n"
@@ -283,16 +290,17 @@ TEST(IntReader, GoodFilesAndTheirValues) {
   EXPECT_NE(r.console.find("(3i4,2f12.2,i5,f8.4,2f8.0)"), std::string::npos);
   EXPECT_NE(r.console.find("expect to read 3 final real numbers"), std::string::npos);
   const int top = 200;
-  EXPECT_EQ(Int_Stats(1, 1).NREF_INT, 3);
-  EXPECT_DOUBLE_EQ(FOBS(top, 1), 100.0);
-  EXPECT_DOUBLE_EQ(SIGM(top, 1), 10.0);
-  EXPECT_EQ(ICOD(top - 1, 1), 0);
-  EXPECT_DOUBLE_EQ(FOBS(top - 2, 1), -2.0);  // a negative F keeps its value and sigma
-  EXPECT_DOUBLE_EQ(SIGM(top - 2, 1), 0.4);
-  EXPECT_EQ(Int_Stats(1, 1).Nobs, 1);  // the forbidden reflection is not observed
+  EXPECT_EQ(J.Reflections.Int_Stats(1, 1).NREF_INT, 3);
+  EXPECT_DOUBLE_EQ(J.Arrays.FOBS(top, 1), 100.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.SIGM(top, 1), 10.0);
+  EXPECT_EQ(J.Arrays.ICOD(top - 1, 1), 0);
+  EXPECT_DOUBLE_EQ(J.Arrays.FOBS(top - 2, 1), -2.0);  // a negative F keeps its value and sigma
+  EXPECT_DOUBLE_EQ(J.Arrays.SIGM(top - 2, 1), 0.4);
+  EXPECT_EQ(J.Reflections.Int_Stats(1, 1).Nobs, 1);  // the forbidden reflection is not observed
 }
 
 TEST(IntReader, FlippingRatiosWithAnOrientationMatrix) {
+  auto& J = job::Job();
   // Polarisations of 0 become 1; the format is completed to five reals after the domain; with a
   // UB matrix q = sin^2 of the angle between the scattering vector and z of the UB frame.
   const Reader_Run r = read_int("Flipping ratios\n(3i4,2f12.4,i5)\n  0.8000  2  0  0.0  0.0  1  0  0\n"
@@ -301,13 +309,13 @@ TEST(IntReader, FlippingRatiosWithAnOrientationMatrix) {
                                 "   0   0   2      0.8000      0.0200    1\n");
   ASSERT_EQ(r.stop, "");
   EXPECT_NE(r.console.find("(3i4,2f12.4,i5,5f8.0)"), std::string::npos) << r.console;
-  EXPECT_EQ(Polarp, 1.0);
-  EXPECT_EQ(Polarm, 1.0);
-  EXPECT_EQ(Int_Stats(1, 1).Itypdata, 2);
-  EXPECT_NEAR(GAM(200, 1), 0.5, 1e-12);  // (1 0 1) at 45 degrees from z
-  EXPECT_NEAR(GAM(199, 1), 0.0, 1e-12);  // (0 0 2) along z
+  EXPECT_EQ(J.Reader.Polarp, 1.0);
+  EXPECT_EQ(J.Reader.Polarm, 1.0);
+  EXPECT_EQ(J.Reflections.Int_Stats(1, 1).Itypdata, 2);
+  EXPECT_NEAR(J.Arrays.GAM(200, 1), 0.5, 1e-12);  // (1 0 1) at 45 degrees from z
+  EXPECT_NEAR(J.Arrays.GAM(199, 1), 0.0, 1e-12);  // (0 0 2) along z
   // Observed sums on |R - 1|.
-  EXPECT_NEAR(Int_Stats(1, 1).SumF2, 0.4, 1e-12);
+  EXPECT_NEAR(J.Reflections.Int_Stats(1, 1).SumF2, 0.4, 1e-12);
 }
 
 TEST(IntReader, BadFilesStopNamingTheFileAndLine) {
@@ -339,23 +347,24 @@ TEST(IntReader, BadFilesStopNamingTheFileAndLine) {
 }
 
 TEST(IntReader, TwoPhasesFollowEachOtherDownwards) {
+  auto& J = job::Job();
   tavrel::testing::Scratch_Folder folder("int_two_phases");
   crystal_model(1);
-  Nph = 2;
-  Phase_Flags(2) = Phase_Flags(1);
-  Phase_Space_Groups(2) = Phase_Space_Groups(1);
-  Phase_Cells(2) = Phase_Cells(1);
-  Contributes(2, 1) = 1;
-  Irf(2, 1) = 4;
-  Jtyp(2, 1) = 1;
-  Int_Stats(1, 1) = Int_Stats(2, 1) = Integrated_Stats_Type{};
-  File_Names(0) = "job";
-  File_Names(1) = "job";
+  J.Control.Nph = 2;
+  J.Control.Phase_Flags(2) = J.Control.Phase_Flags(1);
+  J.Control.Phase_Space_Groups(2) = J.Control.Phase_Space_Groups(1);
+  J.Control.Phase_Cells(2) = J.Control.Phase_Cells(1);
+  J.Control.Contributes(2, 1) = 1;
+  J.Control.Irf(2, 1) = 4;
+  J.Control.Jtyp(2, 1) = 1;
+  J.Reflections.Int_Stats(1, 1) = J.Reflections.Int_Stats(2, 1) = Integrated_Stats_Type{};
+  J.Status.File_Names(0) = "job";
+  J.Status.File_Names(1) = "job";
   tavrel::testing::write_file("job1.hkl", Head + Header_F2 + "   1   0   1      100.00        5.00    1\n"
                                                             "   0   2   0       50.00        5.00    1\n");
   tavrel::testing::write_file("job2.hkl", Head + Header_F2 + "   2   1   1       70.00        5.00    1\n");
   tavrel::testing::Captured_Console console;
-  Pattern_Suffix_On = false;
+  J.Files.Pattern_Suffix_On = false;
   // Each phase has its own file, <code><phase>.hkl.
   Read_Integrated_Intensities(1, 1);
   Read_Integrated_Intensities(1, 2);
@@ -364,19 +373,20 @@ TEST(IntReader, TwoPhasesFollowEachOtherDownwards) {
   EXPECT_EQ(last, 198 + 0);
   EXPECT_EQ(first, 198);
   int f = 0, w = 0, h = 0, k = 0, l = 0;
-  Unpack_Reflection(IREFS(198, 1), f, w, h, k, l);
+  Unpack_Reflection(J.Arrays.IREFS(198, 1), f, w, h, k, l);
   EXPECT_EQ(f, 2);
   EXPECT_EQ(h, 2);
-  EXPECT_DOUBLE_EQ(FOBS(199, 1), 50.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.FOBS(199, 1), 50.0);
 }
 
 // ---- Merging of equivalents ----
 
 TEST(MergeReflections, MeansAndSigmasAgainstABruteForceAverage) {
+  auto& J = job::Job();
   tavrel::testing::Scratch_Folder folder("merge");
   crystal_model(1);
-  File_Names(0) = "job";
-  Job(1) = 1;  // neutrons: h and -h merge
+  J.Status.File_Names(0) = "job";
+  J.Control.Job(1) = 1;  // neutrons: h and -h merge
   // Equivalents of three reflections of P n m a with different sigmas, one reflection alone.
   struct In {
     std::array<int, 3> h;
@@ -387,7 +397,7 @@ TEST(MergeReflections, MeansAndSigmasAgainstABruteForceAverage) {
                               {{-1, -2, 3}, 103.0, 3.0}, {{4, 1, 0}, 7.0, 2.0},   {{-4, 1, 0}, 9.0, 1.0}};
   std::vector<std::string> lines;
   for (const In& x : in) {
-    const double s = KSX_Reflections_Utilities::hs_r({double(x.h[0]), double(x.h[1]), double(x.h[2])}, Phase_Cells(1));
+    const double s = KSX_Reflections_Utilities::hs_r({double(x.h[0]), double(x.h[1]), double(x.h[2])}, J.Control.Phase_Cells(1));
     char buf[128];
     std::snprintf(buf, sizeof buf, "%4d%4d%4d%14.6f%14.6f%14.6f%14.6f%14.6f", x.h[0], x.h[1], x.h[2], 1.0, 0.0, x.fo, x.sig, s);
     lines.push_back(buf);
@@ -430,7 +440,7 @@ TEST(MergeReflections, MeansAndSigmasAgainstABruteForceAverage) {
 TEST(MergeReflections, UniqueReflectionsGiveZeroInternalFactors) {
   tavrel::testing::Scratch_Folder folder("merge_unique");
   crystal_model(1);
-  File_Names(0) = "job";
+  job::Job().Status.File_Names(0) = "job";
   const std::vector<std::string> lines = {"   1   0   1      1.000000      0.000000     10.000000      1.000000      0.100000",
                                           "   0   2   0      1.000000      0.000000     20.000000      2.000000      0.200000"};
   tavrel::testing::Captured_Console console;
@@ -443,47 +453,48 @@ TEST(MergeReflections, UniqueReflectionsGiveZeroInternalFactors) {
 // ---- Single-crystal list of a simulation ----
 
 TEST(SXtalReflections, LimitsAndSatellitesOfEveryEntry) {
+  auto& J = job::Job();
   tavrel::testing::Scratch_Folder folder("sxtal_gen");
   crystal_model(0);
   tavrel::testing::Captured_Console console;
   ASSERT_EQ(file_units::open(Unit::Listing, "gen.out", file_units::Mode::Write), file_units::IO_OK);
-  Run_Dimensions.MaxREFLX = 2000;
+  J.Run_Dimensions.MaxREFLX = 2000;
   Deallocate_Global_Arrays();
   Allocate_Global_Arrays();
-  Thmin(1) = 0.0;
-  Thmax(1) = 40.0;
-  Int_Stats(1, 1) = Integrated_Stats_Type{};
-  Int_Stats(1, 1).Lambda = Lambda;
+  J.Control.Thmin(1) = 0.0;
+  J.Control.Thmax(1) = 40.0;
+  J.Reflections.Int_Stats(1, 1) = Integrated_Stats_Type{};
+  J.Reflections.Int_Stats(1, 1).Lambda = Lambda;
   Gen_SXtal_Reflections(2000, 1, nullptr);
-  const int n = Int_Stats(1, 1).NREF_INT;
+  const int n = J.Reflections.Int_Stats(1, 1).NREF_INT;
   EXPECT_GT(n, 20);
   std::set<std::array<int, 3>> seen;
   double last = 0.0;
   for (int t = 2000; t > 2000 - n; --t) {
     int f = 0, w = 0, h = 0, k = 0, l = 0;
-    Unpack_Reflection(IREFS(t, 1), f, w, h, k, l);
+    Unpack_Reflection(J.Arrays.IREFS(t, 1), f, w, h, k, l);
     EXPECT_TRUE(seen.insert({h, k, l}).second) << h << k << l;
-    EXPECT_GE(REFS(t, 4, 1), last);  // ascending sin(theta)/lambda from the top down
-    last = REFS(t, 4, 1);
-    EXPECT_EQ(GAM(t, 1), 1.0);  // no UB matrix
-    EXPECT_EQ(ICOD(t, 1), 1);
-    EXPECT_EQ(SIGM(t, 1), 0.1);
+    EXPECT_GE(J.Arrays.REFS(t, 4, 1), last);  // ascending sin(theta)/lambda from the top down
+    last = J.Arrays.REFS(t, 4, 1);
+    EXPECT_EQ(J.Arrays.GAM(t, 1), 1.0);  // no UB matrix
+    EXPECT_EQ(J.Arrays.ICOD(t, 1), 1);
+    EXPECT_EQ(J.Arrays.SIGM(t, 1), 0.1);
   }
   // A propagation vector: h + k and h - k of every entry, three non-zero indices included.
-  Phase_Flags(1).Nvk = 1;
-  Prop_Vectors.Value(1, 1, 1) = 0.0;
-  Prop_Vectors.Value(2, 1, 1) = 0.0;
-  Prop_Vectors.Value(3, 1, 1) = 0.3;
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P -1", Phase_Space_Groups(1));
-  Int_Stats(1, 1).NREF_INT = 0;
+  J.Control.Phase_Flags(1).Nvk = 1;
+  J.Control.Prop_Vectors.Value(1, 1, 1) = 0.0;
+  J.Control.Prop_Vectors.Value(2, 1, 1) = 0.0;
+  J.Control.Prop_Vectors.Value(3, 1, 1) = 0.3;
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P -1", J.Control.Phase_Space_Groups(1));
+  J.Reflections.Int_Stats(1, 1).NREF_INT = 0;
   Gen_SXtal_Reflections(2000, 1, nullptr);
   Close_Run_File(Unit::Listing);
   file_units::close(Unit::Listing);
   std::set<std::array<double, 3>> sat;
-  for (int t = 2000; t > 2000 - Int_Stats(1, 1).NREF_INT; --t) {
+  for (int t = 2000; t > 2000 - J.Reflections.Int_Stats(1, 1).NREF_INT; --t) {
     int f = 0, w = 0, h = 0, k = 0, l = 0;
-    Unpack_Reflection(IREFS(t, 1), f, w, h, k, l);
-    const double z = IHKL(t, 1) == 1 ? 0.3 : 0.0;
+    Unpack_Reflection(J.Arrays.IREFS(t, 1), f, w, h, k, l);
+    const double z = J.Arrays.IHKL(t, 1) == 1 ? 0.3 : 0.0;
     sat.insert({double(h), double(k), std::round((l + z) * 10.0) / 10.0});
   }
   // (1 1 1) - k is (-1 -1 -1) + k up to the inversion: one of the two is in the list.
@@ -497,65 +508,68 @@ TEST(SXtalReflections, LimitsAndSatellitesOfEveryEntry) {
 // ---- Clusters and observations of the normal equations ----
 
 TEST(IntegratedNormalEquations, ClustersAndLeftOutObservations) {
+  auto& J = job::Job();
   tavrel::testing::Captured_Console console;
   crystal_model(0);
-  const int top = Run_Dimensions.MaxREFLX;
+  const int top = J.Run_Dimensions.MaxREFLX;
   auto run = [&] {
+    auto& J = job::Job();
     std::map<int, double> y;
-    Int_Observation_Hook = [&](int r, double Y, const std::vector<double>&) { y[r] = Y; };
+    J.Cycle.Int_Observation_Hook = [&](int r, double Y, const std::vector<double>&) { y[r] = Y; };
     Calc_Int_Normal_Eqs(1, 1);
-    Int_Observation_Hook = nullptr;
+    J.Cycle.Int_Observation_Hook = nullptr;
     return y;
   };
   // Single-crystal data: a negative observation is compared alone (and left out), not summed
   // into its neighbour.
-  FOBS(top - 1, 1) = -5.0;
+  J.Arrays.FOBS(top - 1, 1) = -5.0;
   auto y = run();
   EXPECT_EQ(y.count(top - 1), 0u);
-  EXPECT_NEAR(y.at(top - 2), 2.0 * FF(top - 2, 1), 1e-9);
+  EXPECT_NEAR(y.at(top - 2), 2.0 * J.Arrays.FF(top - 2, 1), 1e-9);
   // Powder clusters: the members' values are summed into the observation that closes them.
-  Int_Data_Type(1, 1) = 2;
-  for (int r = top; r > top - 8; --r) REFS(r, 1, 1) = 0.5;  // cluster factor (the correction)
-  FOBS(top - 1, 1) = -1.0;
-  FOBS(top - 2, 1) = -1.0;
-  FOBS(top - 3, 1) = 120.0;
+  J.Reflections.Int_Data_Type(1, 1) = 2;
+  for (int r = top; r > top - 8; --r) J.Arrays.REFS(r, 1, 1) = 0.5;  // cluster factor (the correction)
+  J.Arrays.FOBS(top - 1, 1) = -1.0;
+  J.Arrays.FOBS(top - 2, 1) = -1.0;
+  J.Arrays.FOBS(top - 3, 1) = 120.0;
   y = run();
   EXPECT_EQ(y.count(top - 1) + y.count(top - 2), 0u);
-  EXPECT_NEAR(y.at(top - 3), 2.0 * 0.5 * (FF(top - 1, 1) + FF(top - 2, 1) + FF(top - 3, 1)), 1e-9);
+  EXPECT_NEAR(y.at(top - 3), 2.0 * 0.5 * (J.Arrays.FF(top - 1, 1) + J.Arrays.FF(top - 2, 1) + J.Arrays.FF(top - 3, 1)), 1e-9);
   // An observation below Rmub sigma discards its cluster; exactly at it is used.
-  RMub(1, 1) = 3.0;
-  SIGM(top - 3, 1) = 40.0;
+  J.Reader.RMub(1, 1) = 3.0;
+  J.Arrays.SIGM(top - 3, 1) = 40.0;
   EXPECT_EQ(run().count(top - 3), 1u);
-  SIGM(top - 3, 1) = 40.001;
+  J.Arrays.SIGM(top - 3, 1) = 40.001;
   EXPECT_EQ(run().count(top - 3), 0u);
   // A reflection with code 0 adds nothing without the lambda/2 treatment.
-  RMub(1, 1) = 0.0;
-  ICOD(top - 4, 1) = 0;
+  J.Reader.RMub(1, 1) = 0.0;
+  J.Arrays.ICOD(top - 4, 1) = 0;
   EXPECT_EQ(run().count(top - 4), 0u);
 }
 
 // ---- Merged intensities of a magnetic phase ----
 
 TEST(MergedInt, EqualCalculatedIntensitiesMergeAndWeakGroupsStayInTheListing) {
+  auto& J = job::Job();
   tavrel::testing::Scratch_Folder folder("merged_int");
   crystal_model(0);
-  File_Names(0) = "code";
-  Title = "Merged test";
-  Nph = 3;
-  Phase_Flags(3) = Phase_Flags(1);
-  Int_Stats(3, 1) = Int_Stats(1, 1);
-  Int_Stats(1, 1).NREF_INT = 0;
-  Int_Stats(2, 1).NREF_INT = 0;
-  const int top = Run_Dimensions.MaxREFLX;
+  J.Status.File_Names(0) = "code";
+  J.Control.Title = "Merged test";
+  J.Control.Nph = 3;
+  J.Control.Phase_Flags(3) = J.Control.Phase_Flags(1);
+  J.Reflections.Int_Stats(3, 1) = J.Reflections.Int_Stats(1, 1);
+  J.Reflections.Int_Stats(1, 1).NREF_INT = 0;
+  J.Reflections.Int_Stats(2, 1).NREF_INT = 0;
+  const int top = J.Run_Dimensions.MaxREFLX;
   const double fc[8] = {10.0, 10.00005, 10.2, 0.005, 3.0, 4.0, 5.0, 6.0};
   for (int i = 0; i < 8; ++i) {
     const int r = top - i;
-    FF(r, 1) = fc[i];
-    CORR(r, 1) = 1.0;
-    ICOD(r, 1) = 1;
-    REFS(r, 4, 1) = i < 3 ? 0.2 : 0.3 + 0.01 * i;
+    J.Arrays.FF(r, 1) = fc[i];
+    J.Arrays.CORR(r, 1) = 1.0;
+    J.Arrays.ICOD(r, 1) = 1;
+    J.Arrays.REFS(r, 4, 1) = i < 3 ? 0.2 : 0.3 + 0.01 * i;
   }
-  Phase_Pattern_Params.Value(3, 1, 1) = 1.0;
+  J.Control.Phase_Pattern_Params.Value(3, 1, 1) = 1.0;
   double rf = -1.0;
   tavrel::testing::Captured_Console console;
   Write_Merged_Int(1, 3, rf);
@@ -572,21 +586,22 @@ TEST(MergedInt, EqualCalculatedIntensitiesMergeAndWeakGroupsStayInTheListing) {
 // ---- Agreement factors ----
 
 TEST(IntegratedAgreement, FactorsAgainstIndependentSums) {
+  auto& J = job::Job();
   tavrel::testing::Captured_Console console;
   for (int iwg : {0, 2}) {
     crystal_model(1);
-    Iwg(1) = iwg;
+    J.Control.Iwg(1) = iwg;
     Sim_SXtal_Intensities(1);
-    const int top = Run_Dimensions.MaxREFLX, n = static_cast<int>(Hkl.size());
-    ICOD(top - 2, 1) = 0;  // left out
+    const int top = J.Run_Dimensions.MaxREFLX, n = static_cast<int>(Hkl.size());
+    J.Arrays.ICOD(top - 2, 1) = 0;  // left out
     double A2 = 0, W = 0, WF = 0, SF = 0, SF2 = 0;
     int N = 0;
     for (int i = 0; i < n; ++i) {
       const int r = top - i;
-      FOBS(r, 1) = 2.0 * FF(r, 1) * CORR(r, 1) * (1.0 + 0.05 * ((i % 3) - 1));
-      SIGM(r, 1) = 0.5 + 0.1 * i;
-      if (ICOD(r, 1) == 0) continue;
-      const double Ic = 2.0 * FF(r, 1) * CORR(r, 1), Fo = FOBS(r, 1), sg = SIGM(r, 1);
+      J.Arrays.FOBS(r, 1) = 2.0 * J.Arrays.FF(r, 1) * J.Arrays.CORR(r, 1) * (1.0 + 0.05 * ((i % 3) - 1));
+      J.Arrays.SIGM(r, 1) = 0.5 + 0.1 * i;
+      if (J.Arrays.ICOD(r, 1) == 0) continue;
+      const double Ic = 2.0 * J.Arrays.FF(r, 1) * J.Arrays.CORR(r, 1), Fo = J.Arrays.FOBS(r, 1), sg = J.Arrays.SIGM(r, 1);
       const double P = (2 * Ic + Fo) / 3, V = iwg == 2 ? sg * sg + 0.04 * P * P : sg * sg;
       A2 += std::fabs(Fo - Ic);
       W += (Fo - Ic) * (Fo - Ic) / V;
@@ -595,11 +610,11 @@ TEST(IntegratedAgreement, FactorsAgainstIndependentSums) {
       SF2 += Fo;
       ++N;
     }
-    Integrated_Stats_Type& st = Int_Stats(1, 1);
+    Integrated_Stats_Type& st = J.Reflections.Int_Stats(1, 1);
     st.Nobs = N;
     st.SumF = SF;
     st.SumF2 = SF2;
-    Refined_Count = 2;
+    J.Control.Refined_Count = 2;
     double chi2 = 0.0;
     Calc_Rfactors_Flip(1, 1, 2, 1, chi2);
     EXPECT_NEAR(chi2, W / (N - 2), 1e-12 * W) << "Iwg " << iwg;
@@ -609,19 +624,20 @@ TEST(IntegratedAgreement, FactorsAgainstIndependentSums) {
 }
 
 TEST(IntegratedAgreement, FourierListSigmaOfModuliByPropagation) {
+  auto& J = job::Job();
   tavrel::testing::Scratch_Folder folder("fourier_sigma");
   tavrel::testing::Captured_Console console;
   crystal_model(0);
-  File_Names(0) = "job";
-  Prf(1) = 0;
-  Fou(1) = 2;
-  const int top = Run_Dimensions.MaxREFLX;
-  Int_Stats(1, 1).NREF_INT = 1;
-  Phase_Pattern_Params.Value(1, 1, 1) = 1.0;
-  FF(top, 1) = 100.0;
-  CORR(top, 1) = 1.0;
-  FOBS(top, 1) = 110.0;
-  SIGM(top, 1) = 5.0;
+  J.Status.File_Names(0) = "job";
+  J.Control.Prf(1) = 0;
+  J.Control.Fou(1) = 2;
+  const int top = J.Run_Dimensions.MaxREFLX;
+  J.Reflections.Int_Stats(1, 1).NREF_INT = 1;
+  J.Control.Phase_Pattern_Params.Value(1, 1, 1) = 1.0;
+  J.Arrays.FF(top, 1) = 100.0;
+  J.Arrays.CORR(top, 1) = 1.0;
+  J.Arrays.FOBS(top, 1) = 110.0;
+  J.Arrays.SIGM(top, 1) = 5.0;
   ASSERT_EQ(file_units::open(Unit::Fou, "job.fou", file_units::Mode::Write), file_units::IO_OK);
   double chi2 = 0.0;
   Calc_Rfactors_Flip(1, 1, 1, 1, chi2);
@@ -636,34 +652,35 @@ TEST(IntegratedAgreement, FourierListSigmaOfModuliByPropagation) {
 }
 
 TEST(IntegratedAgreement, FlippingRatioFactorsAndTheirFile) {
+  auto& J = job::Job();
   tavrel::testing::Scratch_Folder folder("flipping_factors");
   tavrel::testing::Captured_Console console;
   crystal_model(0);
-  File_Names(0) = "job";
-  Phase_Flags(1).Jbt = 10;
-  Prf(1) = 0;
-  tavrel::Hkl(1) = 2;
-  Integrated_Stats_Type& st = Int_Stats(1, 1);
+  J.Status.File_Names(0) = "job";
+  J.Control.Phase_Flags(1).Jbt = 10;
+  J.Control.Prf(1) = 0;
+  J.Control.Hkl(1) = 2;
+  Integrated_Stats_Type& st = J.Reflections.Int_Stats(1, 1);
   st.Itypdata = 2;
-  const int top = Run_Dimensions.MaxREFLX, n = static_cast<int>(Hkl.size());
+  const int top = J.Run_Dimensions.MaxREFLX, n = static_cast<int>(Hkl.size());
   double A2 = 0, W = 0, W1 = 0, S1 = 0;
   for (int i = 0; i < n; ++i) {
     const int r = top - i;
-    FF(r, 1) = 1.0 + 0.05 * i;        // calculated ratios
-    FOBS(r, 1) = 1.0 + 0.05 * i + 0.01 * ((i % 3) - 1);
-    SIGM(r, 1) = 0.02;
-    CORR(r, 1) = 1.0;
-    const double d = FOBS(r, 1) - FF(r, 1);
+    J.Arrays.FF(r, 1) = 1.0 + 0.05 * i;        // calculated ratios
+    J.Arrays.FOBS(r, 1) = 1.0 + 0.05 * i + 0.01 * ((i % 3) - 1);
+    J.Arrays.SIGM(r, 1) = 0.02;
+    J.Arrays.CORR(r, 1) = 1.0;
+    const double d = J.Arrays.FOBS(r, 1) - J.Arrays.FF(r, 1);
     A2 += std::fabs(d);
     W += d * d / (0.02 * 0.02);
-    W1 += (FOBS(r, 1) - 1.0) * (FOBS(r, 1) - 1.0) / (0.02 * 0.02);
-    S1 += std::fabs(1.0 - FOBS(r, 1));
+    W1 += (J.Arrays.FOBS(r, 1) - 1.0) * (J.Arrays.FOBS(r, 1) - 1.0) / (0.02 * 0.02);
+    S1 += std::fabs(1.0 - J.Arrays.FOBS(r, 1));
   }
   st.Nobs = n;
   st.SumF2 = S1;
   st.SumFlip = 0.4;  // below 1: the flipping-ratio factor divides by 1
   st.SumFlipW = 1.0e6;
-  Refined_Count = 0;
+  J.Control.Refined_Count = 0;
   double chi2 = 0.0;
   ASSERT_EQ(file_units::open(Unit::Listing, "job.out", file_units::Mode::Write), file_units::IO_OK);
   Calc_Rfactors_Flip(1, 1, 1, 1, chi2);
@@ -683,49 +700,50 @@ TEST(IntegratedAgreement, FlippingRatioFactorsAndTheirFile) {
 }
 
 TEST(SimulatedInt, WrittenFileReadsBackWithItsSatellites) {
+  auto& J = job::Job();
   tavrel::testing::Scratch_Folder folder("simulated_int");
   tavrel::testing::Captured_Console console;
   crystal_model(1);
-  Run_Dimensions.MaxREFLX = 400;
+  J.Run_Dimensions.MaxREFLX = 400;
   Deallocate_Global_Arrays();
   Allocate_Global_Arrays();
-  File_Names(0) = "job";
-  File_Names(1) = "job";
-  Title = "Simulated satellites";
-  Cry = 4;
-  Phase_Flags(1).Nvk = 1;
-  Prop_Vectors.Value(3, 1, 1) = 0.5;
-  Thmin(1) = 5.0;
-  Thmax(1) = 30.0;
-  Int_Stats(1, 1) = Integrated_Stats_Type{};
-  Int_Stats(1, 1).Lambda = Lambda;
+  J.Status.File_Names(0) = "job";
+  J.Status.File_Names(1) = "job";
+  J.Control.Title = "Simulated satellites";
+  J.Control.Cry = 4;
+  J.Control.Phase_Flags(1).Nvk = 1;
+  J.Control.Prop_Vectors.Value(3, 1, 1) = 0.5;
+  J.Control.Thmin(1) = 5.0;
+  J.Control.Thmax(1) = 30.0;
+  J.Reflections.Int_Stats(1, 1) = Integrated_Stats_Type{};
+  J.Reflections.Int_Stats(1, 1).Lambda = Lambda;
   ASSERT_EQ(file_units::open(Unit::Listing, "job.out", file_units::Mode::Write), file_units::IO_OK);
   Gen_SXtal_Reflections(400, 1, nullptr);
   Sim_SXtal_Intensities(1);
   double chi2 = 0.0;
   Calc_Rfactors_Flip(1, 1, 2, 1, chi2);  // copies the values into the observations, writes job.int
-  const int n = Int_Stats(1, 1).NREF_INT;
+  const int n = J.Reflections.Int_Stats(1, 1).NREF_INT;
   ASSERT_GT(n, 10);
   std::map<std::array<int, 4>, double> simulated;
   int satellites = 0;
   for (int r = 400; r > 400 - n; --r) {
     int f = 0, w = 0, h = 0, k = 0, l = 0;
-    Unpack_Reflection(IREFS(r, 1), f, w, h, k, l);
-    simulated[{h, k, l, IHKL(r, 1)}] = FOBS(r, 1);
-    satellites += IHKL(r, 1) != 0;
+    Unpack_Reflection(J.Arrays.IREFS(r, 1), f, w, h, k, l);
+    simulated[{h, k, l, J.Arrays.IHKL(r, 1)}] = J.Arrays.FOBS(r, 1);
+    satellites += J.Arrays.IHKL(r, 1) != 0;
   }
   EXPECT_GT(satellites, 0);
   // Read back as the data of a refinement.
-  Cry = 1;
-  Int_Stats(1, 1) = Integrated_Stats_Type{};
+  J.Control.Cry = 1;
+  J.Reflections.Int_Stats(1, 1) = Integrated_Stats_Type{};
   Read_Integrated_Intensities(1, 1);
   file_units::close(Unit::Listing);
-  ASSERT_EQ(Int_Stats(1, 1).NREF_INT, n);
+  ASSERT_EQ(J.Reflections.Int_Stats(1, 1).NREF_INT, n);
   for (int r = 400; r > 400 - n; --r) {
     int f = 0, w = 0, h = 0, k = 0, l = 0;
-    Unpack_Reflection(IREFS(r, 1), f, w, h, k, l);
-    EXPECT_NEAR(FOBS(r, 1), simulated.at({h, k, l, IHKL(r, 1)}), 1e-4) << h << " " << k << " " << l;
-    EXPECT_DOUBLE_EQ(SIGM(r, 1), 0.1);
+    Unpack_Reflection(J.Arrays.IREFS(r, 1), f, w, h, k, l);
+    EXPECT_NEAR(J.Arrays.FOBS(r, 1), simulated.at({h, k, l, J.Arrays.IHKL(r, 1)}), 1e-4) << h << " " << k << " " << l;
+    EXPECT_DOUBLE_EQ(J.Arrays.SIGM(r, 1), 0.1);
   }
 }
 

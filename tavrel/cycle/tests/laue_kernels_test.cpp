@@ -41,23 +41,24 @@ using tavrel::cycle_testing::mn_atoms;
 namespace {
 
 void arrays() {
-  Num_Patterns = 1;
+  auto& J = job::Job();
+  J.Control.Num_Patterns = 1;
   Init_Run_Globals();
   Init_Reflection_Lists();
-  Run_Dimensions = Run_Dimensions_Type{2000, 200, 40, 200};
+  J.Run_Dimensions = Run_Dimensions_Type{2000, 200, 40, 200};
   Deallocate_Global_Arrays();
   Allocate_Global_Arrays();
   Clear_Moments_Ready();
-  Nph = 1;
-  Pattern_Flag(1) = 1;
-  Job(1) = 1;
-  Uni(1) = 10;
-  Contributes(1, 1) = 1;
-  Irf(1, 1) = 4;
-  Jtyp(1, 1) = 1;
-  Phase_Pattern_Params.Value.fill(0.0);
-  Pattern_Params.Value.fill(0.0);
-  Nref_Par = 0;
+  J.Control.Nph = 1;
+  J.Control.Pattern_Flag(1) = 1;
+  J.Control.Job(1) = 1;
+  J.Control.Uni(1) = 10;
+  J.Control.Contributes(1, 1) = 1;
+  J.Control.Irf(1, 1) = 4;
+  J.Control.Jtyp(1, 1) = 1;
+  J.Control.Phase_Pattern_Params.Value.fill(0.0);
+  J.Control.Pattern_Params.Value.fill(0.0);
+  J.Control.Nref_Par = 0;
 }
 
 // The two-Mn2+ magnetic phase of the profile derivative tests (one incommensurate vector), with
@@ -68,15 +69,16 @@ void magnetic_phase(bool complex) {
   const double cplx[2][5] = {{2.2, 1.4, 25.0, 40.0, 65.0}, {1.7, 0.8, -30.0, 110.0, 20.0}};
   if (complex)
     for (int a = 1; a <= 2; ++a)
-      for (int s = 0; s < 5; ++s) Atom_Params.Value(a, 6 + s) = cplx[a - 1][s];
+      for (int s = 0; s < 5; ++s) job::Job().Control.Atom_Params.Value(a, 6 + s) = cplx[a - 1][s];
   Set_Scattering_Tables(1, 1, 2, 0, 3, 1);
 }
 
 // Two magnetic domains, the second its mirror image across the plane normal to b; chiral: each also has
 // its chirality domain.
 Magnetic_Domain_Set& two_domains(bool chiral, bool twin = false) {
-  Phase_Flags(1).Mag_Dom_Index = 1;
-  Magnetic_Domain_Set& d = Magnetic_Domain_Sets(1);
+  auto& J = job::Job();
+  J.Control.Phase_Flags(1).Mag_Dom_Index = 1;
+  Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(1);
   d = Magnetic_Domain_Set{};
   d.Count = 2;
   d.Chiral = chiral;
@@ -99,18 +101,19 @@ Magnetic_Domain_Set& two_domains(bool chiral, bool twin = false) {
 // derivative tests), neutrons.
 constexpr int Tls_First = 98;
 void rigid_phase() {
+  auto& J = job::Job();
   arrays();
   Reset_Rigid_Body_Groups();
-  Ort_File_Done = true;
-  Phase_Flags_Type& f = Phase_Flags(1);
+  J.Structure.Ort_File_Done = true;
+  Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   f.Jbt = 4;
   f.Furth = 21;
   f.Nat = 6;
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", Phase_Space_Groups(1));
-  f.Nsym = Phase_Space_Groups(1).Num_Ops;
-  f.Cen = Phase_Space_Groups(1).Centred;
-  KSX_Crystal_Metrics::set_crystal_cell({8.478, 5.398, 6.958}, {90.0, 90.0, 90.0}, Phase_Cells(1));
-  Phase_Cell_Set(1) = 1;
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", J.Control.Phase_Space_Groups(1));
+  f.Nsym = J.Control.Phase_Space_Groups(1).Num_Ops;
+  f.Cen = J.Control.Phase_Space_Groups(1).Centred;
+  KSX_Crystal_Metrics::set_crystal_cell({8.478, 5.398, 6.958}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
+  J.Control.Phase_Cell_Set(1) = 1;
   struct Site {
     const char* label;
     const char* type;
@@ -126,32 +129,33 @@ void rigid_phase() {
       {"S5", "O", {0, 0, 0, 0.2, 0.5, 0, 0, 0, 0.1501, 1.2065, 0.8677, 0, 0, 0, 0, 0}, 1}};
   for (int a = 1; a <= 6; ++a) {
     const Site& st = sites[a - 1];
-    Atom_Label(a) = st.label;
-    Atom_Typ(a) = st.type;
-    Atom_N_t(a) = 0;
-    for (int k = 1; k <= 16; ++k) Atom_Params.Value(a, k) = st.v[k - 1];
-    Atom_Coord_Type(a) = st.kind;
+    J.Control.Atom_Label(a) = st.label;
+    J.Control.Atom_Typ(a) = st.type;
+    J.Control.Atom_N_t(a) = 0;
+    for (int k = 1; k <= 16; ++k) J.Control.Atom_Params.Value(a, k) = st.v[k - 1];
+    J.Control.Atom_Coord_Type(a) = st.kind;
   }
   const double tls[21] = {0.010, 0.014, 0.009, 0.001, 0.0, 0.0, 0.004, 0.006, 0.003, 0.0, 0.0005, 0.0,
                           0.001, 0.0, 0.0008, 0.0006, 0.0, 0.0, 0.0004, 0.0, 0.0};
-  for (int k = 0; k < 21; ++k) Phase_Pattern_Params.Value(1, Tls_First + k, 1) = tls[k];
+  for (int k = 0; k < 21; ++k) J.Control.Phase_Pattern_Params.Value(1, Tls_First + k, 1) = tls[k];
   Set_Scattering_Tables(1, 1, 6, 0, 3, 1);
 }
 
 // PbSO4 in P n m a described by two symmetry-mode amplitudes over the atoms' positions (each
 // mode moves two atoms; O3 moves with both), neutrons.
 void modes_phase() {
+  auto& J = job::Job();
   arrays();
-  Phase_Flags_Type& f = Phase_Flags(1);
+  Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   f.Jbt = 6;
   f.Furth = 2;
   f.Nat = 5;
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", Phase_Space_Groups(1));
-  f.Nsym = Phase_Space_Groups(1).Num_Ops;
-  f.Cen = Phase_Space_Groups(1).Centred;
-  KSX_Crystal_Metrics::set_crystal_cell({8.478, 5.398, 6.958}, {90.0, 90.0, 90.0}, Phase_Cells(1));
-  Phase_Cell_Set(1) = 1;
-  auto& modes = Phase_Model_Data(1).Pol_Vectors;
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", J.Control.Phase_Space_Groups(1));
+  f.Nsym = J.Control.Phase_Space_Groups(1).Num_Ops;
+  f.Cen = J.Control.Phase_Space_Groups(1).Centred;
+  KSX_Crystal_Metrics::set_crystal_cell({8.478, 5.398, 6.958}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
+  J.Control.Phase_Cell_Set(1) = 1;
+  auto& modes = J.Control.Phase_Model_Data(1).Pol_Vectors;
   modes.clear();
   modes.push_back({1, "O3", "GM2+", 1.0, {0.2, 0.1, -0.3}});
   modes.push_back({1, "Pb", "GM2+", 1.0, {0.1, 0.0, 0.2}});
@@ -163,13 +167,13 @@ void modes_phase() {
                           {0.9083, 0.25, 0.5958, 1.9, 0.5}, {0.1943, 0.25, 0.5433, 1.5, 0.5},
                           {0.0810, 0.0265, 0.8089, 1.3, 1.0}};
   for (int a = 1; a <= 5; ++a) {
-    Atom_Label(a) = labels[a - 1];
-    Atom_Typ(a) = types[a - 1];
-    Atom_N_t(a) = 0;
-    for (int k = 1; k <= 5; ++k) Atom_Params.Value(a, k) = v[a - 1][k - 1];
+    J.Control.Atom_Label(a) = labels[a - 1];
+    J.Control.Atom_Typ(a) = types[a - 1];
+    J.Control.Atom_N_t(a) = 0;
+    for (int k = 1; k <= 5; ++k) J.Control.Atom_Params.Value(a, k) = v[a - 1][k - 1];
   }
-  Phase_Pattern_Params.Value(1, 98, 1) = 0.02;
-  Phase_Pattern_Params.Value(1, 99, 1) = -0.015;
+  J.Control.Phase_Pattern_Params.Value(1, 98, 1) = 0.02;
+  J.Control.Phase_Pattern_Params.Value(1, 99, 1) = -0.015;
   Clear_Mode_Positions();
   Set_Scattering_Tables(1, 1, 5, 0, 3, 1);
 }
@@ -180,22 +184,23 @@ struct Laue_Refl {
 };
 
 double laue_f2(int i, const Laue_Refl& r, bool derivs) {
+  auto& J = job::Job();
   std::array<double, 3> hr{static_cast<double>(r.H[0]), static_cast<double>(r.H[1]), static_cast<double>(r.H[2])};
   if (r.v != 0)
-    for (int c = 0; c < 3; ++c) hr[static_cast<std::size_t>(c)] += Prop_Vectors.Value(c + 1, r.v, 1);
-  const auto& G = Phase_Cells(1).GR;
+    for (int c = 0; c < 3; ++c) hr[static_cast<std::size_t>(c)] += J.Control.Prop_Vectors.Value(c + 1, r.v, 1);
+  const auto& G = J.Control.Phase_Cells(1).GR;
   double q = 0.0;
   for (int a = 0; a < 3; ++a)
     for (int b = 0; b < 3; ++b) q += hr[static_cast<std::size_t>(a)] * G[a][b] * hr[static_cast<std::size_t>(b)];
-  for (int k = 1; k <= std::max(Nref_Par, 1); ++k) DERIV(k) = 0.0;
-  const int n = Nref_Par;
-  if (!derivs) Nref_Par = 0;
+  for (int k = 1; k <= std::max(J.Control.Nref_Par, 1); ++k) J.Arrays.DERIV(k) = 0.0;
+  const int n = J.Control.Nref_Par;
+  if (!derivs) J.Control.Nref_Par = 0;
   Clear_Moments_Ready();
   Clear_Mode_Positions();
-  const Phase_Flags_Type& f = Phase_Flags(1);
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   double f2 = 0.0;
   Calc_Refl_Int_Laue(1, i, 1, f.Nsym, f.Nat, 0, f.Cen, r.H, hr, q / 4.0, f2, r.v);
-  Nref_Par = n;
+  J.Control.Nref_Par = n;
   return f2;
 }
 
@@ -206,26 +211,29 @@ struct Refined {
   std::function<void(double)> move;
 };
 
-int next_number() { return ++Nref_Par; }
+int next_number() { return ++job::Job().Control.Nref_Par; }
 Refined atom_param(int atom, int slot) {
-  Atom_Params.Num(atom, slot) = next_number();
-  Atom_Params.Code(atom, slot) = 1.0;
-  return {Atom_Label(atom) + " slot " + std::to_string(slot),
-          [=](double d) { Atom_Params.Value(atom, slot) += d; }};
+  auto& J = job::Job();
+  J.Control.Atom_Params.Num(atom, slot) = next_number();
+  J.Control.Atom_Params.Code(atom, slot) = 1.0;
+  return {J.Control.Atom_Label(atom) + " slot " + std::to_string(slot),
+          [=](double d) { job::Job().Control.Atom_Params.Value(atom, slot) += d; }};
 }
 Refined phase_param(int slot) {
-  Phase_Pattern_Params.Num(1, slot, 1) = next_number();
-  Phase_Pattern_Params.Code(1, slot, 1) = 1.0;
-  return {"phase slot " + std::to_string(slot), [=](double d) { Phase_Pattern_Params.Value(1, slot, 1) += d; }};
+  auto& J = job::Job();
+  J.Control.Phase_Pattern_Params.Num(1, slot, 1) = next_number();
+  J.Control.Phase_Pattern_Params.Code(1, slot, 1) = 1.0;
+  return {"phase slot " + std::to_string(slot), [=](double d) { job::Job().Control.Phase_Pattern_Params.Value(1, slot, 1) += d; }};
 }
 // Population k (1 domain, 2 chirality domain) of domain m; (dk, dm) the dependent one.
 Refined population(int k, int m, int dk, int dm) {
-  Magnetic_Domain_Set& s = Magnetic_Domain_Sets(1);
+  Magnetic_Domain_Set& s = job::Job().Control.Magnetic_Domain_Sets(1);
   s.Num(k, m) = next_number();
   s.Code(k, m) = 1.0;
   return {"population " + std::to_string(k) + "," + std::to_string(m), [=](double d) {
-            Magnetic_Domain_Sets(1).Population(k, m) += d;
-            Magnetic_Domain_Sets(1).Population(dk, dm) -= d;
+            auto& J = job::Job();
+            J.Control.Magnetic_Domain_Sets(1).Population(k, m) += d;
+            J.Control.Magnetic_Domain_Sets(1).Population(dk, dm) -= d;
           }};
 }
 
@@ -236,6 +244,7 @@ struct Kernel_Case {
 };
 
 TEST(LaueKernels, DerivativesOfMagneticAndRigidPhasesAgreeWithCentralDifferences) {
+  auto& J = job::Job();
   tavrel::testing::Captured_Console console;
   const std::vector<Laue_Refl> satellites = {{{0, 0, 0}, 1}, {{1, 0, 1}, 1}, {{-1, 2, 0}, 1}, {{2, 1, -2}, 1}};
   const std::vector<Kernel_Case> cases = {
@@ -269,9 +278,10 @@ TEST(LaueKernels, DerivativesOfMagneticAndRigidPhasesAgreeWithCentralDifferences
        satellites},
       {"helix with its chiral fraction",
        [] {
+         auto& J = job::Job();
          magnetic_phase(true);
-         Chiral_Flag(1) = 1;
-         Phase_Pattern_Params.Value(1, 39, 1) = 0.35;
+         J.Reader.Chiral_Flag(1) = 1;
+         J.Control.Phase_Pattern_Params.Value(1, 39, 1) = 0.35;
          return std::vector<Refined>{atom_param(1, 6), atom_param(2, 8), phase_param(39)};
        },
        satellites},
@@ -306,14 +316,14 @@ TEST(LaueKernels, DerivativesOfMagneticAndRigidPhasesAgreeWithCentralDifferences
       FAIL() << "stop: " << s.Text;
     }
     int i = 0;
-    std::vector<double> largest(static_cast<std::size_t>(Nref_Par) + 1, 0.0);
+    std::vector<double> largest(static_cast<std::size_t>(J.Control.Nref_Par) + 1, 0.0);
     for (const Laue_Refl& r : c.refls) {
       ++i;
       const double f2 = laue_f2(i, r, true);
       ASSERT_GT(f2, 0.0);
-      std::vector<double> analytic(static_cast<std::size_t>(Nref_Par) + 1);
-      for (int k = 1; k <= Nref_Par; ++k) analytic[static_cast<std::size_t>(k)] = DERIV(k);
-      for (int k = 1; k <= Nref_Par; ++k) {
+      std::vector<double> analytic(static_cast<std::size_t>(J.Control.Nref_Par) + 1);
+      for (int k = 1; k <= J.Control.Nref_Par; ++k) analytic[static_cast<std::size_t>(k)] = J.Arrays.DERIV(k);
+      for (int k = 1; k <= J.Control.Nref_Par; ++k) {
         const Refined& x = refined[static_cast<std::size_t>(k - 1)];
         const double h = 1e-6;
         x.move(h);
@@ -327,7 +337,7 @@ TEST(LaueKernels, DerivativesOfMagneticAndRigidPhasesAgreeWithCentralDifferences
         largest[static_cast<std::size_t>(k)] = std::max(largest[static_cast<std::size_t>(k)], std::abs(numeric) / f2);
       }
     }
-    for (int k = 1; k <= Nref_Par; ++k)
+    for (int k = 1; k <= J.Control.Nref_Par; ++k)
       EXPECT_GT(largest[static_cast<std::size_t>(k)], 1e-4) << refined[static_cast<std::size_t>(k - 1)].name
                                                             << ": F^2 does not depend on it";
   }
@@ -336,11 +346,12 @@ TEST(LaueKernels, DerivativesOfMagneticAndRigidPhasesAgreeWithCentralDifferences
 // The domain average weights each domain's intensity by its population; the chiral fraction
 // mixes the two chiralities; the magnetic part goes beside the points.
 TEST(LaueKernels, DomainAndChiralityAverages) {
+  auto& J = job::Job();
   tavrel::testing::Captured_Console console;
   const Laue_Refl r{{2, 1, -2}, 1};
   // Each domain alone: the whole population on it.
   magnetic_phase(false);
-  const int at = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + 3;
+  const int at = J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + 3;
   Magnetic_Domain_Set& d = two_domains(false);
   d.Population(1, 1) = 1.0, d.Population(1, 2) = 0.0;
   const double I1 = laue_f2(3, r, false);
@@ -349,17 +360,17 @@ TEST(LaueKernels, DomainAndChiralityAverages) {
   ASSERT_GT(std::abs(I1 - I2), 1e-3 * I1) << "the two domains must differ";
   d.Population(1, 1) = 0.7, d.Population(1, 2) = 0.3;
   EXPECT_NEAR(laue_f2(3, r, false), 0.7 * I1 + 0.3 * I2, 1e-9 * I1);
-  EXPECT_NEAR(BK(at, 1), 0.7 * I1 + 0.3 * I2, 1e-9 * I1);
+  EXPECT_NEAR(J.Arrays.BK(at, 1), 0.7 * I1 + 0.3 * I2, 1e-9 * I1);
 
   // A helix: x = 0 and x = 1 are the two chiralities, x = 0.5 their mean.
   magnetic_phase(true);
-  Chiral_Flag(1) = 1;
-  Phase_Pattern_Params.Value(1, 39, 1) = 0.0;
+  J.Reader.Chiral_Flag(1) = 1;
+  J.Control.Phase_Pattern_Params.Value(1, 39, 1) = 0.0;
   const double left = laue_f2(3, r, false);
-  Phase_Pattern_Params.Value(1, 39, 1) = 1.0;
+  J.Control.Phase_Pattern_Params.Value(1, 39, 1) = 1.0;
   const double right = laue_f2(3, r, false);
   ASSERT_GT(std::abs(left - right), 1e-3 * left) << "the two chiralities must differ";
-  Phase_Pattern_Params.Value(1, 39, 1) = 0.5;
+  J.Control.Phase_Pattern_Params.Value(1, 39, 1) = 0.5;
   EXPECT_NEAR(laue_f2(3, r, false), 0.5 * (left + right), 1e-9 * left);
 }
 
@@ -367,24 +378,25 @@ TEST(LaueKernels, DomainAndChiralityAverages) {
 // nuclear plus magnetic F^2, the magnetic part alone kept beside the points; without the
 // magnetic matrix the reflection is nuclear only.
 TEST(LaueKernels, MainReflectionOfANuclearAndMagneticPhase) {
+  auto& J = job::Job();
   tavrel::testing::Captured_Console console;
   magnetic_phase(false);
-  Phase_Flags(1).Nvk = 0;
-  Phase_Flags(1).Jbt = 10;
+  J.Control.Phase_Flags(1).Nvk = 0;
+  J.Control.Phase_Flags(1).Jbt = 10;
   const Laue_Refl r{{1, 1, 0}, 0};
-  const int at = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + 2;
+  const int at = J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + 2;
   const double total = laue_f2(2, r, false);
-  const double magnetic = BK(at, 1);
+  const double magnetic = J.Arrays.BK(at, 1);
   ASSERT_GT(magnetic, 0.0);
-  Phase_Flags(1).MagMat = 0;
-  BK(at, 1) = -1.0;
+  J.Control.Phase_Flags(1).MagMat = 0;
+  J.Arrays.BK(at, 1) = -1.0;
   const double nuclear = laue_f2(2, r, false);
   EXPECT_GT(nuclear, 0.0);
-  EXPECT_EQ(BK(at, 1), -1.0);
+  EXPECT_EQ(J.Arrays.BK(at, 1), -1.0);
   EXPECT_NEAR(total, nuclear + magnetic, 1e-9 * total);
   // A phase of magnetic moments only keeps the same magnetic part as its whole F^2.
-  Phase_Flags(1).MagMat = 1;
-  Phase_Flags(1).Jbt = 1;
+  J.Control.Phase_Flags(1).MagMat = 1;
+  J.Control.Phase_Flags(1).Jbt = 1;
   EXPECT_NEAR(laue_f2(2, r, false), magnetic, 1e-9 * magnetic);
 }
 
@@ -396,12 +408,13 @@ namespace {
 // domain file: H', the domain average and each domain's intensity (3F7.2, 48F10.4); beyond 48
 // values the format starts again on the next line.
 TEST(LaueKernels, DomainFileLines) {
+  auto& J = job::Job();
   tavrel::testing::Captured_Console console;
   tavrel::testing::Scratch_Folder dir{"laue_mdom"};
   magnetic_phase(false);
   Magnetic_Domain_Set& d = two_domains(false);
-  Hkl(1) = 10;
-  Current_Cycle = 1;
+  J.Control.Hkl(1) = 10;
+  J.Cycle.Current_Cycle = 1;
   ASSERT_EQ(file_units::open(Mdom_Unit, "mdom.hkl", file_units::Mode::Write), file_units::IO_OK);
   const Laue_Refl r{{2, 1, -2}, 1};
   d.Population(1, 1) = 1.0, d.Population(1, 2) = 0.0;
@@ -419,11 +432,11 @@ TEST(LaueKernels, DomainFileLines) {
     d.Population(1, m) = d.Population(2, m) = 1.0 / 48.0;
   }
   const double many = laue_f2(1, r, false);
-  Current_Cycle = 2;
+  J.Cycle.Current_Cycle = 2;
   laue_f2(1, r, false);  // no line after the first cycle
   file_units::close(Mdom_Unit);
-  Current_Cycle = 1;
-  Hkl(1) = 0;
+  J.Cycle.Current_Cycle = 1;
+  J.Control.Hkl(1) = 0;
   std::ifstream in("mdom.hkl");
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);

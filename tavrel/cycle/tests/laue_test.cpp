@@ -46,53 +46,58 @@ class LaueJob : public ::testing::Test {
     load();
   }
   void load() {
-    File_Names(0) = "pbso4laue";
-    File_Names(1) = "pbso4laue";
-    Run_Error = false;
+    auto& J = job::Job();
+    J.Status.File_Names(0) = "pbso4laue";
+    J.Status.File_Names(1) = "pbso4laue";
+    J.Status.Run_Error = false;
     Open_Run_File(1, 1, 1);
     Open_Run_File(2, 1, 1);
-    Pcr_Error = 0;
+    J.Reader.Pcr_Error = 0;
     Read_Control_File();
-    ASSERT_EQ(Pcr_Error, 0);
+    ASSERT_EQ(J.Reader.Pcr_Error, 0);
     Set_Run_Conditions();
-    Nref_Par = Refined_Count;
-    ASSERT_EQ(Nref_Par, 20);
+    J.Control.Nref_Par = J.Control.Refined_Count;
+    ASSERT_EQ(J.Control.Nref_Par, 20);
     base = Laue_Block_Base(1, 1);
-    top = base + Nref_Obs(1, 1);
-    ASSERT_EQ(Nref_Obs(1, 1), 704);
+    top = base + J.Cycle.Nref_Obs(1, 1);
+    ASSERT_EQ(J.Cycle.Nref_Obs(1, 1), 704);
   }
   void TearDown() override { Close_Run_Files(); }
 
   // A parameter that the test adds: the next number, multiplier 1.
   int add_phase_parameter(int slot) {
-    ++Nref_Par;
-    Phase_Pattern_Params.Num(1, slot, 1) = Nref_Par;
-    Phase_Pattern_Params.Code(1, slot, 1) = 1.0;
-    return Nref_Par;
+    auto& J = job::Job();
+    ++J.Control.Nref_Par;
+    J.Control.Phase_Pattern_Params.Num(1, slot, 1) = J.Control.Nref_Par;
+    J.Control.Phase_Pattern_Params.Code(1, slot, 1) = 1.0;
+    return J.Control.Nref_Par;
   }
   int add_pattern_parameter(int slot) {
-    ++Nref_Par;
-    Pattern_Params.Num(slot, 1) = Nref_Par;
-    Pattern_Params.Code(slot, 1) = 1.0;
-    return Nref_Par;
+    auto& J = job::Job();
+    ++J.Control.Nref_Par;
+    J.Control.Pattern_Params.Num(slot, 1) = J.Control.Nref_Par;
+    J.Control.Pattern_Params.Code(slot, 1) = 1.0;
+    return J.Control.Nref_Par;
   }
 
   // Calculated intensity of observation i after a pass of the normal equations.
   double ical(int i) {
+    auto& J = job::Job();
     normal_equations();
-    double s = Phase_Pattern_Params.Value(1, Slot_Scale, 1);
+    double s = J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1);
     if (twinned) {
       // Scale 1 times the fraction of the observation's domain; the last one is 1 - the others.
-      const double x1 = Phase_Pattern_Params.Value(1, 2, 1);
-      if (Phase_Flags(1).N_Domains == 2) s *= ICOD(i, 1) == 1 ? x1 : 1.0 - x1;
+      const double x1 = J.Control.Phase_Pattern_Params.Value(1, 2, 1);
+      if (J.Control.Phase_Flags(1).N_Domains == 2) s *= J.Arrays.ICOD(i, 1) == 1 ? x1 : 1.0 - x1;
     }
-    return FF(i, 1) * s * CORR(i, 1);
+    return J.Arrays.FF(i, 1) * s * J.Arrays.CORR(i, 1);
   }
   void normal_equations() {
+    auto& J = job::Job();
     if (twinned) {
-      Calc_Laue_Normal_Eqs_B(1, Nref_Par);
+      Calc_Laue_Normal_Eqs_B(1, J.Control.Nref_Par);
     } else {
-      Calc_Laue_Normal_Eqs(1, Nref_Par);
+      Calc_Laue_Normal_Eqs(1, J.Control.Nref_Par);
     }
   }
   bool twinned = false;
@@ -100,19 +105,20 @@ class LaueJob : public ::testing::Test {
   // dIcal/dx of every refined x for observation i alone: the only accepted observation, with
   // Io - Ic = 1 and weight 1, puts its derivative row into VX.
   std::vector<double> analytic_row(int i) {
+    auto& J = job::Job();
     const double ic = ical(i);
     for (int j = base + 1; j <= top; ++j) {
-      FOBS(j, 1) = 0.0;
-      SIGM(j, 1) = 1.0;
+      J.Arrays.FOBS(j, 1) = 0.0;
+      J.Arrays.SIGM(j, 1) = 1.0;
     }
-    RMub(1, 1) = 1.0;
-    FOBS(i, 1) = ic + 1.0;
-    Pattern_Weight(1) = 1.0;
-    for (int r = 1; r <= Nref_Par; ++r) VX(r) = 0.0;
-    RJAC.fill(0.0);
+    J.Reader.RMub(1, 1) = 1.0;
+    J.Arrays.FOBS(i, 1) = ic + 1.0;
+    J.Control.Pattern_Weight(1) = 1.0;
+    for (int r = 1; r <= J.Control.Nref_Par; ++r) J.Arrays.VX(r) = 0.0;
+    J.Arrays.RJAC.fill(0.0);
     normal_equations();
-    std::vector<double> row(static_cast<std::size_t>(Nref_Par) + 1, 0.0);
-    for (int r = 1; r <= Nref_Par; ++r) row[static_cast<std::size_t>(r)] = VX(r);
+    std::vector<double> row(static_cast<std::size_t>(J.Control.Nref_Par) + 1, 0.0);
+    for (int r = 1; r <= J.Control.Nref_Par; ++r) row[static_cast<std::size_t>(r)] = J.Arrays.VX(r);
     return row;
   }
 
@@ -138,19 +144,20 @@ struct Chain_Case {
 // Every refined class of a Laue job: the example's parameters (scale, coordinates, Biso,
 // Chebyshev spectrum) and the classes each case adds.
 TEST_F(LaueJob, DerivativesOfEveryClassAgreeWithCentralDifferences) {
-  auto& PV = Phase_Pattern_Params.Value;
-  auto& GV = Pattern_Params.Value;
+  auto& J = job::Job();
+  auto& PV = J.Control.Phase_Pattern_Params.Value;
+  auto& GV = J.Control.Pattern_Params.Value;
   const std::vector<Chain_Case> cases = {
       {"chebyshev spectrum", [](LaueJob&) { return std::vector<int>{}; }},
       {"isotropic extinction",
        [&](LaueJob& j) {
-         Phase_Flags(1).Ext_Model = 1;
+         job::Job().Control.Phase_Flags(1).Ext_Model = 1;
          PV(1, 13, 1) = 0.8;
          return std::vector<int>{j.add_phase_parameter(13)};
        }},
       {"anisotropic extinction",
        [&](LaueJob& j) {
-         Phase_Flags(1).Ext_Model = 4;
+         job::Job().Control.Phase_Flags(1).Ext_Model = 4;
          std::vector<int> added;
          const double e[6] = {0.02, 0.05, 0.03, 0.004, -0.003, 0.002};
          for (int m = 0; m < 6; ++m) {
@@ -161,7 +168,7 @@ TEST_F(LaueJob, DerivativesOfEveryClassAgreeWithCentralDifferences) {
        }},
       {"detector efficiency",
        [&](LaueJob& j) {
-         Det_Eff(1) = 1;
+         job::Job().Control.Det_Eff(1) = 1;
          std::vector<int> added;
          const double e[3] = {0.1, -0.05, 0.02};
          for (int m = 0; m < 3; ++m) {
@@ -172,27 +179,30 @@ TEST_F(LaueJob, DerivativesOfEveryClassAgreeWithCentralDifferences) {
        }},
       {"twinned form: two domains",
        [&](LaueJob& j) {
+         auto& J = job::Job();
          j.twinned = true;
-         Phase_Flags(1).N_Domains = 2;
+         J.Control.Phase_Flags(1).N_Domains = 2;
          PV(1, 2, 1) = 0.6;
-         for (int i = j.base + 1; i <= j.top; i += 2) ICOD(i, 1) = 2;
+         for (int i = j.base + 1; i <= j.top; i += 2) J.Arrays.ICOD(i, 1) = 2;
          return std::vector<int>{j.add_phase_parameter(2)};
        }},
       {"twinned form with isotropic extinction",
        [&](LaueJob& j) {
+         auto& J = job::Job();
          j.twinned = true;
-         Phase_Flags(1).N_Domains = 1;
-         Phase_Flags(1).Ext_Model = 1;
+         J.Control.Phase_Flags(1).N_Domains = 1;
+         J.Control.Phase_Flags(1).Ext_Model = 1;
          PV(1, 13, 1) = 0.05;
          return std::vector<int>{j.add_phase_parameter(13)};
        }},
       {"histogram spectrum",
        [&](LaueJob&) {
+         auto& J = job::Job();
          // The refined slots 41..43 become the flux values of three knots.
-         Inc_Spect(1) = 3;
+         J.Control.Inc_Spect(1) = 3;
          const double x[3] = {0.8, 1.9, 3.2}, v[3] = {1.0, 1.4, 0.7};
          for (int m = 0; m < 3; ++m) {
-           Bkg_Pos(m + 1, 1) = x[m];
+           J.Control.Bkg_Pos(m + 1, 1) = x[m];
            GV(41 + m, 1) = v[m];
          }
          return std::vector<int>{};
@@ -210,8 +220,8 @@ TEST_F(LaueJob, DerivativesOfEveryClassAgreeWithCentralDifferences) {
     for (int i : {top, top - 97, top - 311, top - 502, base + 3}) {
       const std::vector<double> row = analytic_row(i);
       const double ic = ical(i);
-      for (int r = 1; r <= Nref_Par; ++r) {
-        const double h = hs * std::max(1.0, std::abs(VALX(r)));
+      for (int r = 1; r <= J.Control.Nref_Par; ++r) {
+        const double h = hs * std::max(1.0, std::abs(J.Arrays.VALX(r)));
         move(r, h);
         const double up = ical(i);
         move(r, -2.0 * h);
@@ -219,7 +229,7 @@ TEST_F(LaueJob, DerivativesOfEveryClassAgreeWithCentralDifferences) {
         move(r, h);
         const double numeric = (up - down) / (2.0 * h);
         EXPECT_NEAR(row[static_cast<std::size_t>(r)], numeric, 1e-5 * std::abs(numeric) + 1e-7 * ic)
-            << NAMPAR(r) << " (" << r << ") observation " << i;
+            << J.Arrays.NAMPAR(r) << " (" << r << ") observation " << i;
       }
     }
   }
@@ -238,179 +248,193 @@ struct Edge_Case {
 };
 
 TEST_F(LaueJob, CorrectionsAtTheirEdgeValues) {
+  auto& J = job::Job();
   const int i = top;
-  auto& GV = Pattern_Params.Value;
+  auto& GV = J.Control.Pattern_Params.Value;
   const auto flux_nums = [] {
     std::vector<int> n;
-    for (int s = 41; s <= 43; ++s) n.push_back(Pattern_Params.Num(s, 1));
+    for (int s = 41; s <= 43; ++s) n.push_back(job::Job().Control.Pattern_Params.Num(s, 1));
     return n;
   };
   const std::vector<Edge_Case> cases = {
       {"without models only extinction and no Lorentz factor",
-       [](int, std::array<double, 3>&, double&) { Inc_Spect(1) = 0; },
+       [](int, std::array<double, 3>&, double&) { job::Job().Control.Inc_Spect(1) = 0; },
        [](int i) {
-         EXPECT_DOUBLE_EQ(CORR(i, 1), 1.0);
-         EXPECT_EQ(Laue_Obs_Flux[1], 7.0);
-         EXPECT_EQ(Laue_Obs_Eff[1], 7.0);
+         auto& J = job::Job();
+         EXPECT_DOUBLE_EQ(J.Arrays.CORR(i, 1), 1.0);
+         EXPECT_EQ(J.Cycle.Laue_Obs_Flux[1], 7.0);
+         EXPECT_EQ(J.Cycle.Laue_Obs_Eff[1], 7.0);
        }},
       {"flux 1 at the normalisation wavelength",
        [&](int i, std::array<double, 3>&, double& lambda) {
-         lambda = Lambda_norm(1);
+         auto& J = job::Job();
+         lambda = J.Control.Lambda_norm(1);
          GV(41, 1) = 0.6;
          GV(42, 1) = -0.35;
-         BETI(i, 1) = 0.0;
+         J.Arrays.BETI(i, 1) = 0.0;
        },
        [&](int i) {
-         EXPECT_NEAR(Laue_Obs_Flux[1], 1.0, 1e-12);
-         EXPECT_NEAR(CORR(i, 1), REFS(i, 3, 1), 1e-9 * REFS(i, 3, 1));
-         for (int n : flux_nums()) EXPECT_NEAR(DERIV(n), 0.0, 1e-12);
+         auto& J = job::Job();
+         EXPECT_NEAR(J.Cycle.Laue_Obs_Flux[1], 1.0, 1e-12);
+         EXPECT_NEAR(J.Arrays.CORR(i, 1), J.Arrays.REFS(i, 3, 1), 1e-9 * J.Arrays.REFS(i, 3, 1));
+         for (int n : flux_nums()) EXPECT_NEAR(J.Arrays.DERIV(n), 0.0, 1e-12);
        }},
       {"a first coefficient of 0 counts no coefficient",
        [&](int, std::array<double, 3>&, double&) {
-         for (int s = 41; s <= 43; ++s) Pattern_Params.Num(s, 1) = 0;
+         for (int s = 41; s <= 43; ++s) job::Job().Control.Pattern_Params.Num(s, 1) = 0;
          GV(41, 1) = 0.0;
          GV(42, 1) = 0.3;
        },
-       [](int) { EXPECT_EQ(Laue_Obs_Flux[1], 1.0); }},
+       [](int) { EXPECT_EQ(job::Job().Cycle.Laue_Obs_Flux[1], 1.0); }},
       {"detector at 60 degrees doubles the efficiency",
-       [](int i, std::array<double, 3>&, double&) { BETI(i, 1) = 60.0; },
-       [](int) { EXPECT_NEAR(Laue_Obs_Eff[1], 2.0, 1e-12); }},
+       [](int i, std::array<double, 3>&, double&) { job::Job().Arrays.BETI(i, 1) = 60.0; },
+       [](int) { EXPECT_NEAR(job::Job().Cycle.Laue_Obs_Eff[1], 2.0, 1e-12); }},
       {"last knot of a histogram spectrum",
        [&](int, std::array<double, 3>&, double& lambda) {
-         Inc_Spect(1) = 3;
+         auto& J = job::Job();
+         J.Control.Inc_Spect(1) = 3;
          const double x[3] = {0.8, 1.9, 3.2}, v[3] = {1.0, 1.4, 0.7};
          for (int m = 0; m < 3; ++m) {
-           Bkg_Pos(m + 1, 1) = x[m];
+           J.Control.Bkg_Pos(m + 1, 1) = x[m];
            GV(41 + m, 1) = v[m];
          }
          lambda = 3.2;
        },
        [&](int) {
-         EXPECT_DOUBLE_EQ(Laue_Obs_Flux[1], 0.7);
-         EXPECT_NEAR(DERIV(Pattern_Params.Num(43, 1)), 1.0 / 0.7, 1e-12);
+         auto& J = job::Job();
+         EXPECT_DOUBLE_EQ(J.Cycle.Laue_Obs_Flux[1], 0.7);
+         EXPECT_NEAR(J.Arrays.DERIV(J.Control.Pattern_Params.Num(43, 1)), 1.0 / 0.7, 1e-12);
          EXPECT_FALSE(console_has(console, "Error in Incident_Spectrum_Interpolate"));
        }},
       {"just beyond the histogram",
        [&](int, std::array<double, 3>&, double& lambda) {
-         Inc_Spect(1) = 3;
-         for (int m = 1; m <= 3; ++m) Bkg_Pos(m, 1) = 0.8 + 1.2 * (m - 1);
+         auto& J = job::Job();
+         J.Control.Inc_Spect(1) = 3;
+         for (int m = 1; m <= 3; ++m) J.Control.Bkg_Pos(m, 1) = 0.8 + 1.2 * (m - 1);
          lambda = 3.2001;
        },
        [&](int) {
-         EXPECT_EQ(Laue_Obs_Flux[1], 1.0);
+         EXPECT_EQ(job::Job().Cycle.Laue_Obs_Flux[1], 1.0);
          EXPECT_TRUE(console_has(console, "Error in Incident_Spectrum_Interpolate"));
        }},
       {"reflection 000 keeps the base factor",
        [](int, std::array<double, 3>& hr, double&) { hr = {0.0, 0.0, 0.0}; },
-       [](int i) { EXPECT_DOUBLE_EQ(CORR(i, 1), REFS(i, 3, 1)); }},
+       [](int i) { auto& J = job::Job(); EXPECT_DOUBLE_EQ(J.Arrays.CORR(i, 1), J.Arrays.REFS(i, 3, 1)); }},
       {"negative isotropic extinction is reset",
        [](int, std::array<double, 3>&, double&) {
-         Phase_Flags(1).Ext_Model = 1;
-         Phase_Pattern_Params.Value(1, 13, 1) = -3.0;
+         auto& J = job::Job();
+         J.Control.Phase_Flags(1).Ext_Model = 1;
+         J.Control.Phase_Pattern_Params.Value(1, 13, 1) = -3.0;
        },
-       [](int) { EXPECT_EQ(Phase_Pattern_Params.Value(1, 13, 1), 1.0e-5); }},
+       [](int) { EXPECT_EQ(job::Job().Control.Phase_Pattern_Params.Value(1, 13, 1), 1.0e-5); }},
   };
   for (const Edge_Case& c : cases) {
     SCOPED_TRACE(c.name);
     Close_Run_Files();
     load();
     console.lines.clear();
-    Laue_Obs_Flux[1] = Laue_Obs_Eff[1] = 7.0;
+    J.Cycle.Laue_Obs_Flux[1] = J.Cycle.Laue_Obs_Eff[1] = 7.0;
     std::array<double, 3> hr = {2.0, 1.0, 1.0};
-    double lambda = REFS(i, 5, 1);
+    double lambda = J.Arrays.REFS(i, 5, 1);
     c.setup(i, hr, lambda);
-    for (int r = 1; r <= Nref_Par; ++r) DERIV(r) = 0.0;
-    Incident_Spectrum_Interpolate(1, i, 1, hr, REFS(i, 4, 1), lambda, 50.0, 1);
+    for (int r = 1; r <= J.Control.Nref_Par; ++r) J.Arrays.DERIV(r) = 0.0;
+    Incident_Spectrum_Interpolate(1, i, 1, hr, J.Arrays.REFS(i, 4, 1), lambda, 50.0, 1);
     c.check(i);
   }
 }
 
 // Observation i of phase 1 moved to reflection h at wavelength lambda.
 void set_observation(int i, const std::array<int, 3>& h, double s, double lambda) {
-  IREFS(i, 1) = (1 << 27) + (1 << 24) + 65536 * (h[0] + 128) + 256 * (h[1] + 128) + (h[2] + 128);
-  REFS(i, 4, 1) = s;
-  REFS(i, 5, 1) = lambda;
+  auto& J = job::Job();
+  J.Arrays.IREFS(i, 1) = (1 << 27) + (1 << 24) + 65536 * (h[0] + 128) + 256 * (h[1] + 128) + (h[2] + 128);
+  J.Arrays.REFS(i, 4, 1) = s;
+  J.Arrays.REFS(i, 5, 1) = lambda;
 }
 
 TEST_F(LaueJob, ObservationsFindTheirUniqueReflection) {
+  auto& J = job::Job();
   Laue_Ref_List& list = Laue_List(1);
   const int j = 40;
   const std::array<int, 3> H = list.Hkl[j - 1];
   const double s = list.Stl[j - 1];
-  for (int i = base + 1; i <= top; ++i) REFS(i, 5, 1) = 2.0;
+  for (int i = base + 1; i <= top; ++i) J.Arrays.REFS(i, 5, 1) = 2.0;
   // The Friedel mate at the shortest wavelength, the reflection itself at the longest, one far
   // from its sin(theta)/lambda and a satellite.
-  set_observation(top, {-H[0], -H[1], -H[2]}, s, Lambda_min(1));
-  set_observation(top - 1, H, s, Lambda_max(1));
-  set_observation(top - 2, H, s + 5.0 * Delta_SinTL(1), 2.0);
-  IHKL(top - 3, 1) = 1;
-  KR(top - 3, 1) = 77;
+  set_observation(top, {-H[0], -H[1], -H[2]}, s, J.Control.Lambda_min(1));
+  set_observation(top - 1, H, s, J.Control.Lambda_max(1));
+  set_observation(top - 2, H, s + 5.0 * J.Control.Delta_SinTL(1), 2.0);
+  J.Arrays.IHKL(top - 3, 1) = 1;
+  J.Arrays.KR(top - 3, 1) = 77;
   console.lines.clear();
   Write_Lambda_Histogram(1);
-  EXPECT_EQ(KR(top, 1), j);
-  EXPECT_EQ(KR(top - 1, 1), j);
-  EXPECT_EQ(KR(top - 2, 1), 0);
-  EXPECT_EQ(KR(top - 3, 1), 77);
-  EXPECT_EQ(Lambda_Histogram[0], 1);
-  EXPECT_EQ(Lambda_Histogram[99], 1);
+  EXPECT_EQ(J.Arrays.KR(top, 1), j);
+  EXPECT_EQ(J.Arrays.KR(top - 1, 1), j);
+  EXPECT_EQ(J.Arrays.KR(top - 2, 1), 0);
+  EXPECT_EQ(J.Arrays.KR(top - 3, 1), 77);
+  EXPECT_EQ(J.Cycle.Lambda_Histogram[0], 1);
+  EXPECT_EQ(J.Cycle.Lambda_Histogram[99], 1);
   int counted = 0;
-  for (int c : Lambda_Histogram) counted += c;
-  EXPECT_EQ(counted, Nref_Obs(1, 1) - 1);
+  for (int c : J.Cycle.Lambda_Histogram) counted += c;
+  EXPECT_EQ(counted, J.Cycle.Nref_Obs(1, 1) - 1);
   EXPECT_TRUE(console.has_line(" => Unasigned    reflections:     1"));
 }
 
 TEST_F(LaueJob, NegativeIntensitiesJoinTheNextMeasuredOne) {
-  const int n_scale = Phase_Pattern_Params.Num(1, Slot_Scale, 1);
+  auto& J = job::Job();
+  const int n_scale = J.Control.Phase_Pattern_Params.Num(1, Slot_Scale, 1);
   ASSERT_GT(n_scale, 0);
-  const double S = Phase_Pattern_Params.Value(1, Slot_Scale, 1);
-  Calc_Laue_Normal_Eqs(1, Nref_Par);
-  const double sum = FF(top, 1) * CORR(top, 1) * S + FF(top - 1, 1) * CORR(top - 1, 1) * S +
-                     FF(top - 2, 1) * CORR(top - 2, 1) * S;
+  const double S = J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1);
+  Calc_Laue_Normal_Eqs(1, J.Control.Nref_Par);
+  const double sum = J.Arrays.FF(top, 1) * J.Arrays.CORR(top, 1) * S + J.Arrays.FF(top - 1, 1) * J.Arrays.CORR(top - 1, 1) * S +
+                     J.Arrays.FF(top - 2, 1) * J.Arrays.CORR(top - 2, 1) * S;
   for (int i = base + 1; i <= top; ++i) {
-    FOBS(i, 1) = 0.0;
-    SIGM(i, 1) = 1.0;
+    J.Arrays.FOBS(i, 1) = 0.0;
+    J.Arrays.SIGM(i, 1) = 1.0;
   }
-  RMub(1, 1) = 1.0;
-  Pattern_Weight(1) = 1.0;
+  J.Reader.RMub(1, 1) = 1.0;
+  J.Control.Pattern_Weight(1) = 1.0;
   const auto pass = [&](double closing) {
-    FOBS(top, 1) = FOBS(top - 1, 1) = -1.0;
-    FOBS(top - 2, 1) = closing;
-    SIGM(top - 2, 1) = 2.0;
-    for (int r = 1; r <= Nref_Par; ++r) VX(r) = 0.0;
-    Calc_Laue_Normal_Eqs(1, Nref_Par);
-    return VX(n_scale);
+    auto& J = job::Job();
+    J.Arrays.FOBS(top, 1) = J.Arrays.FOBS(top - 1, 1) = -1.0;
+    J.Arrays.FOBS(top - 2, 1) = closing;
+    J.Arrays.SIGM(top - 2, 1) = 2.0;
+    for (int r = 1; r <= J.Control.Nref_Par; ++r) J.Arrays.VX(r) = 0.0;
+    Calc_Laue_Normal_Eqs(1, J.Control.Nref_Par);
+    return J.Arrays.VX(n_scale);
   };
   // dIc/dS of the group is its sum over S; weight 1/sigma^2 of the closing observation.
   EXPECT_NEAR(pass(500.0), 0.25 * (500.0 - sum) * sum / S, 1e-9 * sum * sum);
   // A closing intensity below Rmub sigma discards the group.
   EXPECT_EQ(pass(1.0), 0.0);
   // So does an excluded closing observation (code 0), as its agreement factors leave it out.
-  ICOD(top - 2, 1) = 0;
+  J.Arrays.ICOD(top - 2, 1) = 0;
   EXPECT_EQ(pass(500.0), 0.0);
-  ICOD(top - 2, 1) = 1;
+  J.Arrays.ICOD(top - 2, 1) = 1;
   // The phase's chi2 scales the variances only once there is one: 0 before the first factors.
-  RMuc(1, 1) = 1.0;
-  Chi2_Int(1, 1) = 0.0;
+  J.Reader.RMuc(1, 1) = 1.0;
+  J.Cycle.Chi2_Int(1, 1) = 0.0;
   EXPECT_NEAR(pass(500.0), 0.25 * (500.0 - sum) * sum / S, 1e-9 * sum * sum);
-  Chi2_Int(1, 1) = 2.0;
+  J.Cycle.Chi2_Int(1, 1) = 2.0;
   EXPECT_NEAR(pass(500.0), 0.125 * (500.0 - sum) * sum / S, 1e-9 * sum * sum);
 }
 
 // The ratio of the observed to the calculated sums of a phase (structure factor and extinction,
 // no Laue corrections): a list made with twice the calculated intensities gives 2.
 TEST_F(LaueJob, ScaleRatioOfTheObservedToTheCalculatedSums) {
-  Calc_Laue_Normal_Eqs(1, Nref_Par);
+  auto& J = job::Job();
+  Calc_Laue_Normal_Eqs(1, J.Control.Nref_Par);
   std::vector<double> ratio;
   Calc_Int_Scale_Ratio(1, ratio);
-  const double S = Phase_Pattern_Params.Value(1, Slot_Scale, 1);
-  for (int i = base + 1; i <= top; ++i) FOBS(i, 1) = 2.0 * S * FF(i, 1) * CORR(i, 1);
-  RMub(1, 1) = 0.0;
+  const double S = J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1);
+  for (int i = base + 1; i <= top; ++i) J.Arrays.FOBS(i, 1) = 2.0 * S * J.Arrays.FF(i, 1) * J.Arrays.CORR(i, 1);
+  J.Reader.RMub(1, 1) = 0.0;
   Calc_Int_Scale_Ratio(1, ratio);
   ASSERT_EQ(ratio.size(), 2u);
   EXPECT_NEAR(ratio[1], 2.0, 1e-12);
 }
 
 TEST_F(LaueJob, ReaderMarksRangeAbsencesAndEndsAtTheZeroReflection) {
+  auto& J = job::Job();
   testing::write_file("marks.int",
                       "marks\n"
                       "! comment\n"
@@ -421,61 +445,62 @@ TEST_F(LaueJob, ReaderMarksRangeAbsencesAndEndsAtTheZeroReflection) {
                       "  0 2 2   -1.0 0.0 0.0 2.100 0.0 10.0 1.5 0.0 0.0\n"
                       "  0 0 0    0.0 0.0 0.0 0.000 0.0  0.0 0.0 0.0 0.0\n"
                       "  not read after the end\n");
-  Intensity_File_Names(1) = {"marks.int"};
-  Laue_Sets(1) = 1;
-  Laue_Files_Read(1) = 0;
-  Nref_Obs(1, 1) = 0;
+  J.Control.Intensity_File_Names(1) = {"marks.int"};
+  J.Control.Laue_Sets(1) = 1;
+  J.Cycle.Laue_Files_Read(1) = 0;
+  J.Cycle.Nref_Obs(1, 1) = 0;
   Read_Laue_Intensities(1, 1);
-  ASSERT_EQ(Nref_Obs(1, 1), 5);
-  const int maxr = Run_Dimensions.MaxREFLX;
+  ASSERT_EQ(J.Cycle.Nref_Obs(1, 1), 5);
+  const int maxr = J.Run_Dimensions.MaxREFLX;
   // First read at the top; the wavelength limit is inside, beyond it and the absence excluded.
-  const std::vector<int> icod = {ICOD(maxr, 1), ICOD(maxr - 1, 1), ICOD(maxr - 2, 1), ICOD(maxr - 3, 1),
-                                 ICOD(maxr - 4, 1)};
+  const std::vector<int> icod = {J.Arrays.ICOD(maxr, 1), J.Arrays.ICOD(maxr - 1, 1), J.Arrays.ICOD(maxr - 2, 1), J.Arrays.ICOD(maxr - 3, 1),
+                                 J.Arrays.ICOD(maxr - 4, 1)};
   EXPECT_EQ(icod, (std::vector<int>{1, 1, 0, 0, 1}));
-  EXPECT_EQ(SIGM(maxr - 4, 1), 2.0);  // a group member without sigma
-  EXPECT_EQ(Nobs_Int(1, 1), 2);
-  EXPECT_DOUBLE_EQ(Sum_F2_Obs(1, 1), 180.0);
-  EXPECT_NEAR(REFS(maxr, 4, 1), 0.5 / 4.239, 1e-12);
-  EXPECT_NEAR(REFS(maxr, 3, 1), 4.0 * (4.239 / 1.2) * (4.239 / 1.2), 1e-9);
+  EXPECT_EQ(J.Arrays.SIGM(maxr - 4, 1), 2.0);  // a group member without sigma
+  EXPECT_EQ(J.Cycle.Nobs_Int(1, 1), 2);
+  EXPECT_DOUBLE_EQ(J.Cycle.Sum_F2_Obs(1, 1), 180.0);
+  EXPECT_NEAR(J.Arrays.REFS(maxr, 4, 1), 0.5 / 4.239, 1e-12);
+  EXPECT_NEAR(J.Arrays.REFS(maxr, 3, 1), 4.0 * (4.239 / 1.2) * (4.239 / 1.2), 1e-9);
 
   // Monochromatic data give no wavelength range: no wavelength is excluded.
-  Lambda_min(1) = Lambda_max(1) = 0.0;
-  Laue_Files_Read(1) = 0;
-  Nref_Obs(1, 1) = 0;
+  J.Control.Lambda_min(1) = J.Control.Lambda_max(1) = 0.0;
+  J.Cycle.Laue_Files_Read(1) = 0;
+  J.Cycle.Nref_Obs(1, 1) = 0;
   Read_Laue_Intensities(1, 1);
-  EXPECT_EQ(ICOD(maxr - 2, 1), 1);
-  EXPECT_EQ(ICOD(maxr - 3, 1), 0);
+  EXPECT_EQ(J.Arrays.ICOD(maxr - 2, 1), 1);
+  EXPECT_EQ(J.Arrays.ICOD(maxr - 3, 1), 0);
 }
 
 // Groups, rejections and the factors of a phase: a group (-1, 150), a single accepted
 // observation and a rejected one below n sigma; every other observation rejected.
 TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
-  Calc_Laue_Normal_Eqs(1, Nref_Par);
-  const double S = Phase_Pattern_Params.Value(1, Slot_Scale, 1);
-  const auto ic = [&](int i) { return FF(i, 1) * S * CORR(i, 1); };
+  auto& J = job::Job();
+  Calc_Laue_Normal_Eqs(1, J.Control.Nref_Par);
+  const double S = J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1);
+  const auto ic = [&](int i) { auto& J = job::Job(); return J.Arrays.FF(i, 1) * S * J.Arrays.CORR(i, 1); };
   for (int i = base + 1; i <= top; ++i) {
-    FOBS(i, 1) = 0.0;
-    SIGM(i, 1) = 1.0;
+    J.Arrays.FOBS(i, 1) = 0.0;
+    J.Arrays.SIGM(i, 1) = 1.0;
   }
-  RMub(1, 1) = 1.0;
-  FOBS(top, 1) = -1.0;
-  FOBS(top - 1, 1) = 150.0;
-  SIGM(top - 1, 1) = 3.0;
-  FOBS(top - 2, 1) = ic(top - 2) + 4.0;
-  SIGM(top - 2, 1) = 2.0;
-  FOBS(top - 3, 1) = 1.5;
-  SIGM(top - 3, 1) = 2.0;  // below n sigma
+  J.Reader.RMub(1, 1) = 1.0;
+  J.Arrays.FOBS(top, 1) = -1.0;
+  J.Arrays.FOBS(top - 1, 1) = 150.0;
+  J.Arrays.SIGM(top - 1, 1) = 3.0;
+  J.Arrays.FOBS(top - 2, 1) = ic(top - 2) + 4.0;
+  J.Arrays.SIGM(top - 2, 1) = 2.0;
+  J.Arrays.FOBS(top - 3, 1) = 1.5;
+  J.Arrays.SIGM(top - 3, 1) = 2.0;  // below n sigma
   const double d1 = 150.0 - ic(top) - ic(top - 1), d2 = 4.0;
   double chi2 = 0.0;
   Calc_Rfactors_Int(1, 1, 2, 1, chi2);
-  const double expected = (d1 * d1 / 9.0 + d2 * d2 / 4.0) / (Nobs_Int(1, 1) - Nref_Par);
+  const double expected = (d1 * d1 / 9.0 + d2 * d2 / 4.0) / (J.Cycle.Nobs_Int(1, 1) - J.Control.Nref_Par);
   EXPECT_NEAR(chi2, expected, 1e-9 * expected);
-  EXPECT_NEAR(Chi2_Int(1, 1), expected, 1e-9 * expected);
-  EXPECT_NEAR(Sum_F2w_Obs(1, 1), 150.0 * 150.0 / 9.0 + FOBS(top - 2, 1) * FOBS(top - 2, 1) / 4.0, 1e-6);
+  EXPECT_NEAR(J.Cycle.Chi2_Int(1, 1), expected, 1e-9 * expected);
+  EXPECT_NEAR(J.Cycle.Sum_F2w_Obs(1, 1), 150.0 * 150.0 / 9.0 + J.Arrays.FOBS(top - 2, 1) * J.Arrays.FOBS(top - 2, 1) / 4.0, 1e-6);
 
   // The final pass lists the member without its own Iobs, the rejected one as excluded, and
   // writes the group's Fourier lines (h k l Fc phi Fo sigma(Fo)).
-  Fou(1) = 1;
+  J.Control.Fou(1) = 1;
   Calc_Rfactors_Int(1, 1, 1, 1, chi2);
   Close_Run_Files();
   const std::vector<std::string> fou = testing::lines_of(testing::read_file("pbso4laue.fou"));
@@ -486,7 +511,7 @@ TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
     double h, k, l, fc, phi, fo, sf;
     in >> h >> k >> l >> fc >> phi >> fo >> sf;
     const int i = top - m;
-    EXPECT_NEAR(fc, std::sqrt(FF(i, 1)), 1e-4);
+    EXPECT_NEAR(fc, std::sqrt(J.Arrays.FF(i, 1)), 1e-4);
     EXPECT_NEAR(fo, fc * std::sqrt(150.0 / (ic(top) + ic(top - 1))), 2e-4);
     EXPECT_NEAR(sf, fo * 3.0 / (2.0 * 150.0), 1e-4);  // sigma(Iobs) 3 of the closing one
   }
@@ -500,7 +525,7 @@ TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
     }
   }
   EXPECT_EQ(members, 1);
-  EXPECT_EQ(excluded, Nref_Obs(1, 1) - 3);  // every rejected closing observation
+  EXPECT_EQ(excluded, J.Cycle.Nref_Obs(1, 1) - 3);  // every rejected closing observation
   EXPECT_TRUE(fs::exists("correction_file.inf"));
   EXPECT_TRUE(fs::exists("pbso4laue_bad_refl.hkl"));
 }
@@ -508,18 +533,19 @@ TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
 // A fixed spectrum read from its file: linear between its points, its wavelengths the range of
 // the pattern; a file out of order stops with its name and line.
 TEST_F(LaueJob, FixedSpectrumFromItsFile) {
+  auto& J = job::Job();
   testing::write_file("spectrum.dat", "! wavelength flux\n 0.7 2.0\n 1.5 4.0\n 3.5 1.0\n");
-  Inc_Spect(1) = 2;
-  Histogram_File_Name(1) = "spectrum.dat";
+  J.Control.Inc_Spect(1) = 2;
+  J.Control.Histogram_File_Name(1) = "spectrum.dat";
   Prepare_Laue_Patterns();
-  EXPECT_EQ(Spectrum_Points(1), 3);
-  EXPECT_EQ(Lambda_min(1), 0.7);
-  EXPECT_EQ(Lambda_max(1), 3.5);
+  EXPECT_EQ(J.Cycle.Spectrum_Points(1), 3);
+  EXPECT_EQ(J.Control.Lambda_min(1), 0.7);
+  EXPECT_EQ(J.Control.Lambda_max(1), 3.5);
   const int i = top;
-  BETI(i, 1) = 0.0;
-  Incident_Spectrum_Interpolate(1, i, 1, {2.0, 1.0, 1.0}, REFS(i, 4, 1), 2.0, 50.0, 1);
-  EXPECT_NEAR(Laue_Obs_Flux[1], 4.0 - 3.0 * (0.5 / 2.0), 1e-12);
-  EXPECT_NEAR(CORR(i, 1), REFS(i, 3, 1) * Laue_Obs_Flux[1], 1e-9 * CORR(i, 1));
+  J.Arrays.BETI(i, 1) = 0.0;
+  Incident_Spectrum_Interpolate(1, i, 1, {2.0, 1.0, 1.0}, J.Arrays.REFS(i, 4, 1), 2.0, 50.0, 1);
+  EXPECT_NEAR(J.Cycle.Laue_Obs_Flux[1], 4.0 - 3.0 * (0.5 / 2.0), 1e-12);
+  EXPECT_NEAR(J.Arrays.CORR(i, 1), J.Arrays.REFS(i, 3, 1) * J.Cycle.Laue_Obs_Flux[1], 1e-9 * J.Arrays.CORR(i, 1));
 
   testing::write_file("spectrum.dat", " 0.7 2.0\n 1.5 4.0\n 1.2 1.0\n");
   try {

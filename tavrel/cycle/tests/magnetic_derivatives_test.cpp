@@ -39,27 +39,28 @@ enum class Kind { Components, Basis, Complex, Cone };
 // A magnetic phase of two Mn2+ atoms in a monoclinic cell (operators x,y,z and -x,y+1/2,-z with
 // a magnetic matrix and a phase of their own), one incommensurate vector, neutrons of 2.4 A.
 void magnetic_model(Kind kind) {
+  auto& J = job::Job();
   cycle_testing::mn_phase(kind == Kind::Cone ? 5 : 1, kind == Kind::Basis ? -2 : 1,
                           kind == Kind::Complex ? 2 : 0, kind == Kind::Cone ? 0 : 2, "P 1");
   if (kind == Kind::Complex) {
     const double c[2][5] = {{2.2, 1.4, 25.0, 40.0, 65.0}, {1.7, 0.8, -30.0, 110.0, 20.0}};
     for (int a = 1; a <= 2; ++a)
-      for (int s = 0; s < 5; ++s) Atom_Params.Value(a, 6 + s) = c[a - 1][s];
+      for (int s = 0; s < 5; ++s) J.Control.Atom_Params.Value(a, 6 + s) = c[a - 1][s];
   }
   if (kind == Kind::Cone) {
     const double c[2][3] = {{2.5, 30.0, 0.13}, {1.8, 55.0, 0.41}};
     for (int a = 1; a <= 2; ++a)
-      for (int s = 0; s < 3; ++s) Atom_Params.Value(a, 6 + s) = c[a - 1][s];
-    Atom_Params.Value(1, 9) = 40.0;
-    Atom_Params.Value(1, 10) = 65.0;
+      for (int s = 0; s < 3; ++s) J.Control.Atom_Params.Value(a, 6 + s) = c[a - 1][s];
+    J.Control.Atom_Params.Value(1, 9) = 40.0;
+    J.Control.Atom_Params.Value(1, 10) = 65.0;
   }
   if (kind == Kind::Basis) {
-    Phase_Flags_Type& f = Phase_Flags(1);
+    Phase_Flags_Type& f = J.Control.Phase_Flags(1);
     f.N_Bas = 2;
     f.Basis_Imag[1] = 1;
     const std::vector<std::array<double, 3>> r1 = {{1, 0, 0.5}, {0, 1, 0}}, i1 = {{0, 0.5, 0}, {0.3, 0, 0}};
     const std::vector<std::array<double, 3>> r2 = {{-1, 0, -0.5}, {0, 1, 0}};
-    Basis_Functions(1) = {Operator_Basis{{r1}, {i1}}, Operator_Basis{{r2}, {i1}}};
+    J.Reader.Basis_Functions(1) = {Operator_Basis{{r1}, {i1}}, Operator_Basis{{r2}, {i1}}};
   }
   cycle_testing::finish_mn_model();
 }

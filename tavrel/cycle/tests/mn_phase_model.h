@@ -39,119 +39,124 @@ inline constexpr int Mn_Points = 301;  // 10 to 40 degrees
 inline void mn_atoms(int jbt, int isy, int hel, int nsym, const char* group);
 
 inline void mn_phase(int jbt, int isy, int hel, int nsym, const char* group) {
-  Num_Patterns = 1;
+  auto& J = job::Job();
+  J.Control.Num_Patterns = 1;
   tavrel::testing::Reset_Model_State();
   Init_Reflection_Lists();
-  Run_Dimensions = Run_Dimensions_Type{2000, 1500, 40, 1500};
+  J.Run_Dimensions = Run_Dimensions_Type{2000, 1500, 40, 1500};
   Deallocate_Global_Arrays();
   Allocate_Global_Arrays();
   Clear_Moments_Ready();
-  Nph = 1;
-  Pattern_Flag(1) = 1;
-  Job(1) = 1;
-  Uni(1) = 0;
-  Calc_Mode(1) = 0;
-  Lambda1(1) = 2.4;
-  Thmin(1) = 10.0;
-  Step(1) = 0.1;
-  Thmax(1) = 10.0 + 0.1 * (Mn_Points - 1);
-  Constant_Step(1) = 1;
-  NPTS(1) = Pattern_Points(1) = Mn_Points;
-  Wdt(1) = 8.0;
-  Bkpos(1) = 40.0;
-  Bkg_Limit(1) = 1.0e9;
+  J.Control.Nph = 1;
+  J.Control.Pattern_Flag(1) = 1;
+  J.Control.Job(1) = 1;
+  J.Control.Uni(1) = 0;
+  J.Control.Calc_Mode(1) = 0;
+  J.Control.Lambda1(1) = 2.4;
+  J.Control.Thmin(1) = 10.0;
+  J.Control.Step(1) = 0.1;
+  J.Control.Thmax(1) = 10.0 + 0.1 * (Mn_Points - 1);
+  J.Control.Constant_Step(1) = 1;
+  J.Control.NPTS(1) = J.Control.NPTS(1) = Mn_Points;
+  J.Control.Wdt(1) = 8.0;
+  J.Control.Bkpos(1) = 40.0;
+  J.Control.Ymax(1) = 1.0e9;
   for (int i = 1; i <= Mn_Points; ++i) {
-    TXV(i, 1) = Thmin(1) + Step(1) * (i - 1);
-    VAR(i, 1) = 1.0;
-    Y(i, 1) = 100.0;
+    J.Arrays.TXV(i, 1) = J.Control.Thmin(1) + J.Control.Step(1) * (i - 1);
+    J.Arrays.VAR(i, 1) = 1.0;
+    J.Arrays.Y(i, 1) = 100.0;
   }
   mn_atoms(jbt, isy, hel, nsym, group);
 }
 
 // The phase and its two atoms alone, on arrays the caller has set up.
 inline void mn_atoms(int jbt, int isy, int hel, int nsym, const char* group) {
-  Phase_Flags_Type& f = Phase_Flags(1);
+  auto& J = job::Job();
+  Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   f.Jbt = jbt;
   f.Isy = isy;
   f.Hel = hel;
-  Contributes(1, 1) = 1;
-  Phase_Npr(1, 1) = 7;
-  Jtyp(1, 1) = 1;
-  Space_Group_Symbol(1) = "P 1";
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup(group, Phase_Space_Groups(1));
-  KSX_Crystal_Metrics::set_crystal_cell({5.1, 6.3, 7.2}, {90.0, 104.0, 90.0}, Phase_Cells(1));
-  Phase_Cell_Set(1) = 1;
+  J.Control.Contributes(1, 1) = 1;
+  J.Control.Phase_Npr(1, 1) = 7;
+  J.Control.Jtyp(1, 1) = 1;
+  J.Control.Space_Group_Symbol(1) = "P 1";
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup(group, J.Control.Phase_Space_Groups(1));
+  KSX_Crystal_Metrics::set_crystal_cell({5.1, 6.3, 7.2}, {90.0, 104.0, 90.0}, J.Control.Phase_Cells(1));
+  J.Control.Phase_Cell_Set(1) = 1;
   f.Nsym = nsym;
   f.Cen = 1;
   f.MagMat = 1;
-  Cen_Lat_Factor(1) = 1.0;
-  Sym_Op_Code(1, 1) = 1;
-  Sym_Op_Code(2, 1) = -2;
-  Sym_Op_Trans(2, 2, 1) = 0.5;
-  Phase_Model_Data(1).Mag_Rot[0][0] = 1;
-  Phase_Model_Data(1).Mag_Rot[1][0] = 2;
-  Phase_Model_Data(1).Mag_Phase[1][0] = 0.17;
+  J.Reader.Cen_Lat_Factor(1) = 1.0;
+  J.Reader.Sym_Op_Code(1, 1) = 1;
+  J.Reader.Sym_Op_Code(2, 1) = -2;
+  J.Reader.Sym_Op_Trans(2, 2, 1) = 0.5;
+  J.Control.Phase_Model_Data(1).Mag_Rot[0][0] = 1;
+  J.Control.Phase_Model_Data(1).Mag_Rot[1][0] = 2;
+  J.Control.Phase_Model_Data(1).Mag_Phase[1][0] = 0.17;
   f.Nvk = 1;
-  Prop_Vectors.Value(1, 1, 1) = 0.13;
-  Prop_Vectors.Value(3, 1, 1) = 0.29;
+  J.Control.Prop_Vectors.Value(1, 1, 1) = 0.13;
+  J.Control.Prop_Vectors.Value(3, 1, 1) = 0.29;
   f.Nat = 2;
   const double xyz[2][3] = {{0.11, 0.23, 0.31}, {0.61, 0.13, 0.77}};
   const double mom[2][6] = {{1.2, -0.7, 2.1, 0.3, 0.9, -0.4}, {-0.5, 1.4, 0.8, 1.1, 0.2, 0.6}};
   for (int a = 1; a <= 2; ++a) {
-    Atom_Label(a) = a == 1 ? "Mn1" : "Mn2";
-    Atom_Typ(a) = "MMN2";
-    Atom_N_t(a) = 1;
-    Atom_Imag(a) = 1;
-    for (int c = 0; c < 3; ++c) Atom_Params.Value(a, 1 + c) = xyz[a - 1][c];
-    Atom_Params.Value(a, Slot_Biso) = 0.5;
-    Atom_Params.Value(a, Slot_Occ) = 1.0;
-    for (int s = 0; s < 6; ++s) Atom_Params.Value(a, 6 + s) = mom[a - 1][s];
-    Atom_Params.Value(a, 12) = 0.1 * a;
+    J.Control.Atom_Label(a) = a == 1 ? "Mn1" : "Mn2";
+    J.Control.Atom_Typ(a) = "MMN2";
+    J.Control.Atom_N_t(a) = 1;
+    J.Control.Atom_Imag(a) = 1;
+    for (int c = 0; c < 3; ++c) J.Control.Atom_Params.Value(a, 1 + c) = xyz[a - 1][c];
+    J.Control.Atom_Params.Value(a, Slot_Biso) = 0.5;
+    J.Control.Atom_Params.Value(a, Slot_Occ) = 1.0;
+    for (int s = 0; s < 6; ++s) J.Control.Atom_Params.Value(a, 6 + s) = mom[a - 1][s];
+    J.Control.Atom_Params.Value(a, 12) = 0.1 * a;
   }
 }
 
 // Sets the scattering tables, the profile and cell values of the phase and a flat background,
 // and generates the reflections of the model as for a powder.
 inline void finish_mn_model() {
+  auto& J = job::Job();
   Set_Scattering_Tables(1, 1, 2, 0, 3, 1);
 
-  auto& V = Phase_Pattern_Params.Value;
+  auto& V = J.Control.Phase_Pattern_Params.Value;
   V.fill(0.0);
   V(1, Slot_Scale, 1) = 5.0;
-  const auto& G = Phase_Cells(1).GR;
+  const auto& G = J.Control.Phase_Cells(1).GR;
   V(1, 6, 1) = G[0][0], V(1, 7, 1) = G[1][1], V(1, 8, 1) = G[2][2];
   V(1, 9, 1) = 2 * G[1][2], V(1, 10, 1) = 2 * G[0][2], V(1, 11, 1) = 2 * G[0][1];
   V(1, Slot_U, 1) = 0.03;
   V(1, Slot_V, 1) = -0.02;
   V(1, Slot_W, 1) = 0.05;
   V(1, Slot_PY, 1) = 0.03;
-  Pattern_Params.Value.fill(0.0);
-  Pattern_Params.Value(Slot_Background + 1, 1) = 100.0;
-  Nref_Par = 0;
-  Gen_Powder_Reflections(1, Run_Dimensions.MaxREFLX, 1);
-  Phase_Refl_Count(1, 1) = NREFL(1, 1);
-  for (int r = 1; r <= NREFL(1, 1); ++r) REFS(r, 3, 1) *= MLT(r, 1);
+  J.Control.Pattern_Params.Value.fill(0.0);
+  J.Control.Pattern_Params.Value(Slot_Background + 1, 1) = 100.0;
+  J.Control.Nref_Par = 0;
+  Gen_Powder_Reflections(1, J.Run_Dimensions.MaxREFLX, 1);
+  J.Control.Phase_Refl_Count(1, 1) = J.Control.Phase_Refl_Count(1, 1);
+  for (int r = 1; r <= J.Control.Phase_Refl_Count(1, 1); ++r) J.Arrays.REFS(r, 3, 1) *= J.Arrays.MLT(r, 1);
 }
 
 // The derivatives of every point's count by atom parameter (atom, slot) agree with central
 // differences of step `step` within 1e-5 of the largest one.
 inline void expect_atom_profile_derivatives(const std::string& name, int atom, int slot, double step) {
-  ASSERT_GT(Phase_Refl_Count(1, 1), 20);
-  ASSERT_LT(Phase_Refl_Count(1, 1), Run_Dimensions.MaxOVERL);
-  Nref_Par = 1;
-  NAMPAR(1) = name;
-  Atom_Params.Num(atom, slot) = 1;
-  Atom_Params.Code(atom, slot) = 1.0;
-  double& value = Atom_Params.Value(atom, slot);
+  auto& J = job::Job();
+  ASSERT_GT(J.Control.Phase_Refl_Count(1, 1), 20);
+  ASSERT_LT(J.Control.Phase_Refl_Count(1, 1), J.Run_Dimensions.MaxOVERL);
+  J.Control.Nref_Par = 1;
+  J.Arrays.NAMPAR(1) = name;
+  J.Control.Atom_Params.Num(atom, slot) = 1;
+  J.Control.Atom_Params.Code(atom, slot) = 1.0;
+  double& value = J.Control.Atom_Params.Value(atom, slot);
   std::vector<double> analytic(Mn_Points + 1), up(Mn_Points + 1), down(Mn_Points + 1);
   cycle_testing::calc_pattern();
   for (int i = 1; i <= Mn_Points; ++i) {
     cycle_testing::point_derivs(i);
-    analytic[static_cast<std::size_t>(i)] = DERIV(1);
+    analytic[static_cast<std::size_t>(i)] = J.Arrays.DERIV(1);
   }
   const auto counts = [&](std::vector<double>& out) {
+    auto& J = job::Job();
     cycle_testing::calc_pattern();
-    for (int i = 1; i <= Mn_Points; ++i) out[static_cast<std::size_t>(i)] = YC(i, 1) + BK(i, 1);
+    for (int i = 1; i <= Mn_Points; ++i) out[static_cast<std::size_t>(i)] = J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
   };
   const double v0 = value;
   value = v0 + step;

@@ -40,27 +40,28 @@ namespace {
 // pattern holds main reflections (nuclear), satellites of vector 1 (magnetic) and of vector 2
 // (nuclear, from the wave).
 void modulated_model() {
+  auto& J = job::Job();
   cycle_testing::mn_phase(15, 1, 0, 2, "P 1 21 1");
-  Phase_Flags_Type& f = Phase_Flags(1);
+  Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   f.Nvk = 2;
-  Prop_Vectors.Value(2, 2, 1) = 0.5;
-  Mag_Vector_Flag.fill(0);
-  Dep_Vector_Flag.fill(0);
-  Mag_Vector_Flag(1, 1) = 1;
-  Dep_Vector_Flag(1, 0) = Dep_Vector_Flag(1, 2) = 1;
+  J.Control.Prop_Vectors.Value(2, 2, 1) = 0.5;
+  J.Reader.Mag_Vector_Flag.fill(0);
+  J.Reader.Dep_Vector_Flag.fill(0);
+  J.Reader.Mag_Vector_Flag(1, 1) = 1;
+  J.Reader.Dep_Vector_Flag(1, 0) = J.Reader.Dep_Vector_Flag(1, 2) = 1;
   // Displacement matrices by vector: the operator's own rotation (codes 1 and 2) and a phase.
   f.DepMat = 2;
-  auto& md = Phase_Model_Data(1);
+  auto& md = J.Control.Phase_Model_Data(1);
   for (int s = 0; s < 2; ++s)
     for (int m = 0; m < 2; ++m) md.Dep_Rot[s][m] = s + 1, md.Dep_Phase[s][m] = 0.07 * s;
   for (int a = 1; a <= 2; ++a) {
-    Atom_Ikv(a) = 1;
-    Atom_Nki(a) = Atom_N_Dvec(a) = 0;
+    J.Control.Atom_Ikv(a) = 1;
+    J.Control.Atom_Nki(a) = J.Control.Atom_N_Dvec(a) = 0;
   }
-  Atom_Nki(1) = Atom_N_Dvec(1) = 1;
-  Atom_Dep(1, 1) = 1, Atom_Dvek(1, 1) = 2;
+  J.Control.Atom_Nki(1) = J.Control.Atom_N_Dvec(1) = 1;
+  J.Control.Atom_Dep(1, 1) = 1, J.Control.Atom_Dvek(1, 1) = 2;
   const double wave[7] = {0.04, -0.06, 0.09, 0.05, 0.02, -0.07, 0.12};  // R, I (A), phase
-  for (int q = 0; q < 7; ++q) Atom_Params.Value(1, 19 + q) = wave[q];
+  for (int q = 0; q < 7; ++q) J.Control.Atom_Params.Value(1, 19 + q) = wave[q];
   cycle_testing::finish_mn_model();
 }
 

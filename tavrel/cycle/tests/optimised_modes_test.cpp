@@ -33,33 +33,34 @@ struct Job_Result {
 // Three cycles of the example's job from its own start in calculation mode `mode`.
 Job_Result refine_example(const std::string& example, const std::string& code,
                           const std::string& name, const std::string& ext, int mode) {
+  auto& J = job::Job();
   testing::Scratch_Folder dir("opt_modes_" + code + "_" + std::to_string(mode));
   const fs::path from = fs::path(KSX_EXAMPLES_DIR) / example;
   fs::copy_file(from / (code + ".pcr"), code + ".pcr");
   fs::copy_file(from / (name + ext), name + ext);
   testing::Captured_Console console;
-  File_Names.fill(std::string());
-  Data_Ext.fill(std::string());
-  File_Names(0) = code;
-  File_Names(1) = name;
-  Data_Ext(1) = ext;
-  Run_Error = false;
+  J.Status.File_Names.fill(std::string());
+  J.Status.Data_Ext.fill(std::string());
+  J.Status.File_Names(0) = code;
+  J.Status.File_Names(1) = name;
+  J.Status.Data_Ext(1) = ext;
+  J.Status.Run_Error = false;
   Open_Run_File(1, 1, 1);
   Open_Run_File(2, 1, 1);
-  Pcr_Error = 0;
+  J.Reader.Pcr_Error = 0;
   Read_Control_File();
-  EXPECT_EQ(Pcr_Error, 0);
+  EXPECT_EQ(J.Reader.Pcr_Error, 0);
   Set_Run_Conditions();
-  Calc_Mode(1) = mode;
-  Nref_Par = Refined_Count;
-  NCY = 3;
+  J.Control.Calc_Mode(1) = mode;
+  J.Control.Nref_Par = J.Control.Refined_Count;
+  J.Control.NCY = 3;
   int abnormal = 0;
   Refine_LSQ(abnormal);
   EXPECT_EQ(abnormal, 0);
   Job_Result r;
-  for (int i = 1; i <= NPTS(1); ++i) r.yc.push_back(YC(i, 1));
-  for (int j = 1; j <= Nref_Par; ++j) r.values.push_back(VALX(j));
-  r.chi2 = Global_Chi2;
+  for (int i = 1; i <= J.Control.NPTS(1); ++i) r.yc.push_back(J.Arrays.YC(i, 1));
+  for (int j = 1; j <= J.Control.Nref_Par; ++j) r.values.push_back(J.Arrays.VALX(j));
+  r.chi2 = J.Control.Global_Chi2;
   Close_Run_Files();
   return r;
 }

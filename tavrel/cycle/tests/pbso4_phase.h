@@ -27,21 +27,22 @@ inline constexpr int Pb = 1, O3 = 5;
 // Space group, cell and atoms of phase 1 (Biso 0 without thermal widths); returns the number of
 // atoms.
 inline int pbso4_phase(bool thermal_widths = true) {
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", Phase_Space_Groups(1));
-  Phase_Flags(1).Nsym = Phase_Space_Groups(1).Num_Ops;
-  Phase_Flags(1).Cen = Phase_Space_Groups(1).Centred;
-  KSX_Crystal_Metrics::set_crystal_cell({8.478, 5.398, 6.958}, {90.0, 90.0, 90.0}, Phase_Cells(1));
+  auto& J = job::Job();
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", J.Control.Phase_Space_Groups(1));
+  J.Control.Phase_Flags(1).Nsym = J.Control.Phase_Space_Groups(1).Num_Ops;
+  J.Control.Phase_Flags(1).Cen = J.Control.Phase_Space_Groups(1).Centred;
+  KSX_Crystal_Metrics::set_crystal_cell({8.478, 5.398, 6.958}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
   const int nat = static_cast<int>(std::size(PbSO4_Sites));
-  Phase_Flags(1).Nat = nat;
+  J.Control.Phase_Flags(1).Nat = nat;
   for (int a = 1; a <= nat; ++a) {
     const Atom_Site& s = PbSO4_Sites[a - 1];
-    Atom_Label(a) = s.label;
-    Atom_Typ(a) = s.type;
-    Atom_Params.Value(a, Slot_X) = s.x;
-    Atom_Params.Value(a, Slot_Y) = s.y;
-    Atom_Params.Value(a, Slot_Z) = s.z;
-    Atom_Params.Value(a, Slot_Biso) = thermal_widths ? s.biso : 0.0;
-    Atom_Params.Value(a, Slot_Occ) = s.occ;
+    J.Control.Atom_Label(a) = s.label;
+    J.Control.Atom_Typ(a) = s.type;
+    J.Control.Atom_Params.Value(a, Slot_X) = s.x;
+    J.Control.Atom_Params.Value(a, Slot_Y) = s.y;
+    J.Control.Atom_Params.Value(a, Slot_Z) = s.z;
+    J.Control.Atom_Params.Value(a, Slot_Biso) = thermal_widths ? s.biso : 0.0;
+    J.Control.Atom_Params.Value(a, Slot_Occ) = s.occ;
   }
   return nat;
 }

@@ -33,19 +33,20 @@ constexpr int kPhase = 2;
 class ProfileFunctions : public ::testing::Test {
  protected:
   void SetUp() override {
-    Profile_Context = Profile_Context_Type{};
-    Profile_Context.Cur_Phase = kPhase;
-    Peak_Eta.fill(0.0);
-    Peak_Eta_Right.fill(0.0);
-    Numerical_Profile_Table = Numerical_Profile_Table_Type{};
-    Profile_Context.Tof_Lorentz_On = true;
+    auto& J = job::Job();
+    J.Cycle.Profile_Context = Profile_Context_Type{};
+    J.Cycle.Profile_Context.Cur_Phase = kPhase;
+    J.Cycle.Peak_Eta.fill(0.0);
+    J.Cycle.Peak_Eta_Right.fill(0.0);
+    J.Cycle.Numerical_Profile_Table = Numerical_Profile_Table_Type{};
+    J.Cycle.Profile_Context.Tof_Lorentz_On = true;
   }
 };
 
 // The shape of one code at Delta, with x^2 formed from the width of the side of the point (the
 // right width for code 11 right of the peak), as the callers form it.
 double shape_at(int code, double delta, double peak_position = 30.0) {
-  Profile_Context_Type& c = Profile_Context;
+  Profile_Context_Type& c = job::Job().Cycle.Profile_Context;
   c.Delta = delta;
   c.Two_Theta = c.Two_Theta_Peak + delta;
   const double h = (code == 11 && delta > 0.0) ? c.Fwhm_Right : c.Fwhm;
@@ -75,7 +76,7 @@ double integral_interval(const std::function<double(double)>& f, double a, doubl
 // A numerical profile: a Gaussian of unit FWHM sampled from -3.7 to 3.7 in steps of 0.05 at one
 // angle, scaled so that its piecewise-linear form has unit area.
 void load_gaussian_table() {
-  auto& t = Numerical_Profile_Table;
+  auto& t = job::Job().Cycle.Numerical_Profile_Table;
   t.N_Angles = 1;
   t.Angles = {40.0};
   t.N_Abscissae = 149;
@@ -101,47 +102,52 @@ struct AreaCase {
 };
 
 void pv_setup(double eta) {
-  Profile_Context.Fwhm = 0.6;
-  Peak_Eta(kPhase, kPattern) = eta;
+  auto& J = job::Job();
+  J.Cycle.Profile_Context.Fwhm = 0.6;
+  J.Cycle.Peak_Eta(kPhase, kPattern) = eta;
 }
 
 void pearson_setup(double m) {
-  Profile_Context.Fwhm = 0.6;
-  Peak_Eta(kPhase, kPattern) = m;
+  auto& J = job::Job();
+  J.Cycle.Profile_Context.Fwhm = 0.6;
+  J.Cycle.Peak_Eta(kPhase, kPattern) = m;
   Pearson_VII_Norm(kPattern);
 }
 
 void asym_setup(bool asym) {
-  Profile_Context.Fwhm = 0.1;
-  Profile_Context.Two_Theta_Peak = 30.0;
-  Profile_Context.Asym_SL = 0.02;
-  Profile_Context.Asym_DL = 0.03;
-  Profile_Context.Asym_On = asym;
-  Peak_Eta(kPhase, kPattern) = 0.3;
+  auto& J = job::Job();
+  J.Cycle.Profile_Context.Fwhm = 0.1;
+  J.Cycle.Profile_Context.Two_Theta_Peak = 30.0;
+  J.Cycle.Profile_Context.Asym_SL = 0.02;
+  J.Cycle.Profile_Context.Asym_DL = 0.03;
+  J.Cycle.Profile_Context.Asym_On = asym;
+  J.Cycle.Peak_Eta(kPhase, kPattern) = 0.3;
 }
 
 void tof_setup() {
-  Profile_Context.Tof_Par1 = 0.5;   // alpha (1/us)
-  Profile_Context.Tof_Par2 = 0.05;  // beta (1/us)
-  Profile_Context.Tof_Par3 = 10.0;  // H (us)
-  Profile_Context.Tof_Par4 = 0.3;   // eta
-  Profile_Context.Tof_Par5 = 0.01;  // kappa
-  Profile_Context.Tof_Par6 = 1.5;   // d (A)
-  Lambda1(kPattern) = 1.4;  // 2 sin theta of the bank
+  auto& J = job::Job();
+  J.Cycle.Profile_Context.Tof_Par1 = 0.5;   // alpha (1/us)
+  J.Cycle.Profile_Context.Tof_Par2 = 0.05;  // beta (1/us)
+  J.Cycle.Profile_Context.Tof_Par3 = 10.0;  // H (us)
+  J.Cycle.Profile_Context.Tof_Par4 = 0.3;   // eta
+  J.Cycle.Profile_Context.Tof_Par5 = 0.01;  // kappa
+  J.Cycle.Profile_Context.Tof_Par6 = 1.5;   // d (A)
+  J.Control.Lambda1(kPattern) = 1.4;  // 2 sin theta of the bank
 }
 
 TEST_F(ProfileFunctions, EveryShapeHasUnitArea) {
   const std::vector<AreaCase> cases = {
-      {"gaussian", 0, [] { Profile_Context.Fwhm = 0.6; }, false, 0.6, 200000, 1e-7},
-      {"lorentzian", 1, [] { Profile_Context.Fwhm = 0.6; }, false, 0.6, 200000, 1e-7},
-      {"lorentzian squared", 2, [] { Profile_Context.Fwhm = 0.6; }, false, 0.6, 200000, 1e-7},
-      {"lorentzian 1.5", 3, [] { Profile_Context.Fwhm = 0.6; }, false, 0.6, 200000, 1e-7},
+      {"gaussian", 0, [] { job::Job().Cycle.Profile_Context.Fwhm = 0.6; }, false, 0.6, 200000, 1e-7},
+      {"lorentzian", 1, [] { job::Job().Cycle.Profile_Context.Fwhm = 0.6; }, false, 0.6, 200000, 1e-7},
+      {"lorentzian squared", 2, [] { job::Job().Cycle.Profile_Context.Fwhm = 0.6; }, false, 0.6, 200000, 1e-7},
+      {"lorentzian 1.5", 3, [] { job::Job().Cycle.Profile_Context.Fwhm = 0.6; }, false, 0.6, 200000, 1e-7},
       {"tripled pseudo-voigt", 4,
        [] {
+         auto& J = job::Job();
          pv_setup(0.4);
-         Profile_Context.Tri_X = 0.2;
-         Profile_Context.Tri_Y = 0.1;
-         Profile_Context.Tri_Shift = 0.3;
+         J.Cycle.Profile_Context.Tri_X = 0.2;
+         J.Cycle.Profile_Context.Tri_Y = 0.1;
+         J.Cycle.Profile_Context.Tri_Shift = 0.3;
        },
        false, 0.6, 200000, 1e-7},
       {"pseudo-voigt", 5, [] { pv_setup(0.6); }, false, 0.6, 200000, 1e-7},
@@ -154,7 +160,7 @@ TEST_F(ProfileFunctions, EveryShapeHasUnitArea) {
       {"tch with axial divergence", 7, [] { asym_setup(true); }, true, 10.0, 40000, 4e-3},
       {"numerical profile", 8,
        [] {
-         Profile_Context.Fwhm = 0.6;
+         job::Job().Cycle.Profile_Context.Fwhm = 0.6;
          load_gaussian_table();
        },
        true, 3.0, 24000, 1e-6},
@@ -162,10 +168,11 @@ TEST_F(ProfileFunctions, EveryShapeHasUnitArea) {
       {"tof back-to-back (d)", 10, tof_setup, false, 10.0, 100000, 1e-4},
       {"split pseudo-voigt", 11,
        [] {
-         Profile_Context.Fwhm = 0.8;
-         Profile_Context.Fwhm_Right = 1.3;
-         Peak_Eta(kPhase, kPattern) = 0.3;
-         Peak_Eta_Right(kPhase, kPattern) = 0.7;
+         auto& J = job::Job();
+         J.Cycle.Profile_Context.Fwhm = 0.8;
+         J.Cycle.Profile_Context.Fwhm_Right = 1.3;
+         J.Cycle.Peak_Eta(kPhase, kPattern) = 0.3;
+         J.Cycle.Peak_Eta_Right(kPhase, kPattern) = 0.7;
        },
        false, 1.0, 200000, 1e-7},
       {"pseudo-voigt without asymmetry", 12, [] { asym_setup(false); }, true, 10.0, 40000, 4e-3},
@@ -183,18 +190,19 @@ TEST_F(ProfileFunctions, EveryShapeHasUnitArea) {
 }
 
 TEST_F(ProfileFunctions, CentreValuesOfTheSimpleShapes) {
-  Profile_Context.Fwhm = 1.0;
+  auto& J = job::Job();
+  J.Cycle.Profile_Context.Fwhm = 1.0;
   // The reference constants are given to eight digits.
   EXPECT_NEAR(shape_at(0, 0.0), 0.93943727, 1e-7);
-  EXPECT_NEAR(Profile_Context.Dln_Dx2, 2.7725887, 1e-7);
+  EXPECT_NEAR(J.Cycle.Profile_Context.Dln_Dx2, 2.7725887, 1e-7);
   EXPECT_NEAR(shape_at(1, 0.0), 0.63661975, 1e-7);
-  EXPECT_DOUBLE_EQ(Profile_Context.Dln_Dx2, 4.0);
+  EXPECT_DOUBLE_EQ(J.Cycle.Profile_Context.Dln_Dx2, 4.0);
   EXPECT_NEAR(shape_at(2, 0.0), 0.81944966, 1e-7);
-  EXPECT_NEAR(Profile_Context.Dln_Dx2, 3.3137085, 1e-7);
+  EXPECT_NEAR(J.Cycle.Profile_Context.Dln_Dx2, 3.3137085, 1e-7);
   EXPECT_NEAR(shape_at(3, 0.0), 0.76642096, 1e-7);
-  EXPECT_NEAR(Profile_Context.Dln_Dx2, 3.5244062, 4e-7);
+  EXPECT_NEAR(J.Cycle.Profile_Context.Dln_Dx2, 3.5244062, 4e-7);
   // Every shape falls to half its height at Delta = H/2.
-  Profile_Context.Fwhm = 0.4;
+  J.Cycle.Profile_Context.Fwhm = 0.4;
   for (int code : {0, 1, 2, 3}) EXPECT_NEAR(shape_at(code, 0.2) / shape_at(code, 0.0), 0.5, 1e-8) << code;
 }
 
@@ -207,17 +215,19 @@ struct DerivCase {
 };
 
 TEST_F(ProfileFunctions, DerivativesAgreeWithCentralDifferences) {
+  auto& J = job::Job();
   const std::vector<DerivCase> cases = {
-      {"gaussian", 0, [] { Profile_Context.Fwhm = 0.6; }, {-0.5, 0.13, 0.9}},
-      {"lorentzian", 1, [] { Profile_Context.Fwhm = 0.6; }, {-0.5, 0.13, 2.9}},
-      {"lorentzian squared", 2, [] { Profile_Context.Fwhm = 0.6; }, {-0.5, 0.13, 2.9}},
-      {"lorentzian 1.5", 3, [] { Profile_Context.Fwhm = 0.6; }, {-0.5, 0.13, 2.9}},
+      {"gaussian", 0, [] { job::Job().Cycle.Profile_Context.Fwhm = 0.6; }, {-0.5, 0.13, 0.9}},
+      {"lorentzian", 1, [] { job::Job().Cycle.Profile_Context.Fwhm = 0.6; }, {-0.5, 0.13, 2.9}},
+      {"lorentzian squared", 2, [] { job::Job().Cycle.Profile_Context.Fwhm = 0.6; }, {-0.5, 0.13, 2.9}},
+      {"lorentzian 1.5", 3, [] { job::Job().Cycle.Profile_Context.Fwhm = 0.6; }, {-0.5, 0.13, 2.9}},
       // Without a shift the logarithmic derivative is that of the sum along Delta.
       {"tripled pseudo-voigt", 4,
        [] {
+         auto& J = job::Job();
          pv_setup(0.4);
-         Profile_Context.Tri_X = 0.2;
-         Profile_Context.Tri_Y = 0.1;
+         J.Cycle.Profile_Context.Tri_X = 0.2;
+         J.Cycle.Profile_Context.Tri_Y = 0.1;
        },
        {-0.5, 0.13, 1.9}},
       {"pseudo-voigt", 5, [] { pv_setup(0.35); }, {-0.5, 0.13, 1.9}},
@@ -225,7 +235,7 @@ TEST_F(ProfileFunctions, DerivativesAgreeWithCentralDifferences) {
       {"tch with axial divergence", 7, [] { asym_setup(true); }, {-0.31, -0.07, 0.04, 0.2}},
       {"numerical profile", 8,
        [] {
-         Profile_Context.Fwhm = 0.6;
+         job::Job().Cycle.Profile_Context.Fwhm = 0.6;
          load_gaussian_table();
        },
        {-0.52, 0.131, 0.91}},
@@ -233,17 +243,18 @@ TEST_F(ProfileFunctions, DerivativesAgreeWithCentralDifferences) {
       {"tof back-to-back (d)", 10, tof_setup, {-7.0, 3.0}},
       {"split pseudo-voigt", 11,
        [] {
-         Profile_Context.Fwhm = 0.8;
-         Profile_Context.Fwhm_Right = 1.3;
-         Peak_Eta(kPhase, kPattern) = 0.3;
-         Peak_Eta_Right(kPhase, kPattern) = 0.7;
+         auto& J = job::Job();
+         J.Cycle.Profile_Context.Fwhm = 0.8;
+         J.Cycle.Profile_Context.Fwhm_Right = 1.3;
+         J.Cycle.Peak_Eta(kPhase, kPattern) = 0.3;
+         J.Cycle.Peak_Eta_Right(kPhase, kPattern) = 0.7;
        },
        {-0.9, -0.2, 0.3, 1.7}},
       {"pseudo-voigt with axial divergence", 12, [] { asym_setup(true); }, {-0.31, -0.07, 0.04, 0.2}},
       {"pseudo-voigt without asymmetry", 12, [] { asym_setup(false); }, {-0.31, -0.07, 0.04, 0.2}},
       {"tof ikeda-carpenter", 13, tof_setup, {-7.0, 3.0}},
   };
-  Profile_Context_Type& c = Profile_Context;
+  Profile_Context_Type& c = J.Cycle.Profile_Context;
   for (const DerivCase& row : cases) {
     SetUp();
     row.setup();
@@ -267,7 +278,7 @@ TEST_F(ProfileFunctions, DerivativesAgreeWithCentralDifferences) {
         };
         const double scale = std::abs(f) / c.Fwhm;  // derivatives are of order f/H
         EXPECT_NEAR(out.Dprof_Dfwhm, fd(c.Fwhm, 1e-5), 1e-4 * scale);
-        EXPECT_NEAR(out.Dprof_Deta, fd(Peak_Eta(kPhase, kPattern), 1e-5), 1e-4 * scale);
+        EXPECT_NEAR(out.Dprof_Deta, fd(J.Cycle.Peak_Eta(kPhase, kPattern), 1e-5), 1e-4 * scale);
         // The position derivative is the full one: the profile moves with its peak and the
         // divergence weight changes with 2theta.
         {
@@ -318,7 +329,8 @@ TEST_F(ProfileFunctions, PseudoVoigtPiecesAreDerivativesOfTheValue) {
 }
 
 TEST_F(ProfileFunctions, TripledPseudoVoigtDerivativesAgreeWithCentralDifferences) {
-  Profile_Context_Type& c = Profile_Context;
+  auto& J = job::Job();
+  Profile_Context_Type& c = J.Cycle.Profile_Context;
   pv_setup(0.4);
   c.Tri_X = 0.2;
   c.Tri_Y = 0.15;
@@ -340,7 +352,7 @@ TEST_F(ProfileFunctions, TripledPseudoVoigtDerivativesAgreeWithCentralDifference
     shape_at(4, delta);
     double out = 0.0;
     Calc_Tripled_PV_Derivs(kPattern, 1, out);
-    EXPECT_NEAR(out, fd(Peak_Eta(kPhase, kPattern)), 1e-7);
+    EXPECT_NEAR(out, fd(J.Cycle.Peak_Eta(kPhase, kPattern)), 1e-7);
     Calc_Tripled_PV_Derivs(kPattern, 2, out);
     EXPECT_NEAR(out, fd(c.Tri_X), 1e-7);
     Calc_Tripled_PV_Derivs(kPattern, 3, out);
@@ -361,11 +373,12 @@ TEST_F(ProfileFunctions, TripledPseudoVoigtDerivativesAgreeWithCentralDifference
 }
 
 TEST_F(ProfileFunctions, LogDerivativeStaysFiniteWhereTheShapeUnderflows) {
+  auto& J = job::Job();
   pv_setup(0.0);  // a pure Gaussian, zero far from the peak
   for (int code : {4, 5}) {
-    const double f = shape_at(code, 30.0 * Profile_Context.Fwhm);
+    const double f = shape_at(code, 30.0 * J.Cycle.Profile_Context.Fwhm);
     EXPECT_EQ(f, 0.0) << code;
-    EXPECT_EQ(Profile_Context.Dln_Dx2, 0.0) << code;
+    EXPECT_EQ(J.Cycle.Profile_Context.Dln_Dx2, 0.0) << code;
   }
 }
 
@@ -432,11 +445,12 @@ double exact_K(double m) {
 }
 
 TEST_F(ProfileFunctions, PearsonConstantsAgreeWithTheGammaFunction) {
+  auto& J = job::Job();
   for (double m : {0.6, 0.613, 0.8, 1.0, 1.37, 1.5, 1.599, 1.6, 2.0, 3.31, 7.77, 25.5}) {
     SCOPED_TRACE(m);
-    Peak_Eta(kPhase, kPattern) = m;
+    J.Cycle.Peak_Eta(kPhase, kPattern) = m;
     Pearson_VII_Norm(kPattern);
-    const Pearson_VII_Consts_Type p = Pearson_VII_Consts(kPhase, kPattern);
+    const Pearson_VII_Consts_Type p = J.Cycle.Pearson_VII_Consts(kPhase, kPattern);
     // Linear interpolation in the 0.02-step table: within 1e-3 of the exact value between
     // nodes, exact at the nodes (and carried exactly by the recurrence).
     const bool off_node = std::abs(std::remainder(m - 0.6, 0.02)) > 1e-9;
@@ -455,9 +469,10 @@ TEST_F(ProfileFunctions, PearsonConstantsAgreeWithTheGammaFunction) {
   }
   // Reference values of R(m) = K sqrt(pi) / (2 w).
   const auto ratio = [](double m) {
-    Peak_Eta(kPhase, kPattern) = m;
+    auto& J = job::Job();
+    J.Cycle.Peak_Eta(kPhase, kPattern) = m;
     Pearson_VII_Norm(kPattern);
-    const Pearson_VII_Consts_Type& p = Pearson_VII_Consts(kPhase, kPattern);
+    const Pearson_VII_Consts_Type& p = J.Cycle.Pearson_VII_Consts(kPhase, kPattern);
     return p.K * std::sqrt(std::numbers::pi) / (2.0 * p.w);
   };
   EXPECT_NEAR(ratio(0.6), 0.156535, 1e-6);
@@ -467,15 +482,16 @@ TEST_F(ProfileFunctions, PearsonConstantsAgreeWithTheGammaFunction) {
 }
 
 TEST_F(ProfileFunctions, PearsonWithMEqualToOneIsTheLorentzian) {
-  Profile_Context.Fwhm = 0.45;
-  Peak_Eta(kPhase, kPattern) = 1.0;
+  auto& J = job::Job();
+  J.Cycle.Profile_Context.Fwhm = 0.45;
+  J.Cycle.Peak_Eta(kPhase, kPattern) = 1.0;
   Pearson_VII_Norm(kPattern);
-  EXPECT_NEAR(Pearson_VII_Consts(kPhase, kPattern).K, 0.63662, 1e-5);
+  EXPECT_NEAR(J.Cycle.Pearson_VII_Consts(kPhase, kPattern).K, 0.63662, 1e-5);
   for (double d : {0.0, 0.2, 1.7}) {
     const double p7 = shape_at(6, d);
-    const double dp7 = Profile_Context.Dln_Dx2;
+    const double dp7 = J.Cycle.Profile_Context.Dln_Dx2;
     EXPECT_NEAR(p7, shape_at(1, d), 1e-12) << d;
-    EXPECT_NEAR(dp7, Profile_Context.Dln_Dx2, 1e-12) << d;
+    EXPECT_NEAR(dp7, J.Cycle.Profile_Context.Dln_Dx2, 1e-12) << d;
   }
 }
 
@@ -483,7 +499,7 @@ TEST_F(ProfileFunctions, PearsonExponentBelowTheLimitStopsTheRun) {
   const auto listing = std::filesystem::current_path() / "tavrel_profile_pearson.out";
   ASSERT_EQ(file_units::open(Listing_Unit, listing.string(), file_units::Mode::Write), 0);
   for (double m : {0.59, -1.0, std::nan("")}) {
-    Peak_Eta(kPhase, kPattern) = m;
+    job::Job().Cycle.Peak_Eta(kPhase, kPattern) = m;
     try {
       Pearson_VII_Norm(kPattern);
       ADD_FAILURE() << "no stop for m = " << m;
@@ -505,7 +521,7 @@ TEST_F(ProfileFunctions, PearsonExponentBelowTheLimitStopsTheRun) {
 }
 
 TEST_F(ProfileFunctions, IllegalCodeStopsTheRun) {
-  Profile_Context.Fwhm = 1.0;
+  job::Job().Cycle.Profile_Context.Fwhm = 1.0;
   for (int code : {14, -1}) {
     try {
       Calc_Profile_Function(kPattern, code, 0.0, 30.0);
@@ -521,7 +537,7 @@ TEST_F(ProfileFunctions, IllegalCodeStopsTheRun) {
 double bilinear(double x, double angle) { return (2.0 + 0.5 * x) * (1.0 + 0.01 * angle); }
 
 void load_bilinear_table(int n_angles) {
-  auto& t = Numerical_Profile_Table;
+  auto& t = job::Job().Cycle.Numerical_Profile_Table;
   t.N_Angles = n_angles;
   t.Angles = {20.0, 50.0, 90.0};
   t.Angles.resize(static_cast<std::size_t>(n_angles));
@@ -532,7 +548,8 @@ void load_bilinear_table(int n_angles) {
 }
 
 TEST_F(ProfileFunctions, NumericalProfileInterpolatesInAngleAndAbscissa) {
-  Profile_Context.Fwhm = 0.5;
+  auto& J = job::Job();
+  J.Cycle.Profile_Context.Fwhm = 0.5;
   load_bilinear_table(3);
   for (double angle : {20.0, 35.0, 50.0, 71.3, 10.0 /* below the first angle */,
                        120.0 /* beyond the last: last interval extended */}) {
@@ -542,20 +559,20 @@ TEST_F(ProfileFunctions, NumericalProfileInterpolatesInAngleAndAbscissa) {
       EXPECT_NEAR(f, bilinear(x, angle) / 0.5, 1e-12);
       // D = -s/(2 x f) with the slope s of the interval.
       const double s = 0.5 * (1.0 + 0.01 * angle);
-      EXPECT_NEAR(Profile_Context.Dln_Dx2, -s / (2.0 * x * bilinear(x, angle)), 1e-12);
+      EXPECT_NEAR(J.Cycle.Profile_Context.Dln_Dx2, -s / (2.0 * x * bilinear(x, angle)), 1e-12);
     }
     EXPECT_EQ(shape_at(8, 2.0 * 0.5, angle), 0.0);  // at the last abscissa
-    EXPECT_EQ(Profile_Context.Dln_Dx2, 0.0);
+    EXPECT_EQ(J.Cycle.Profile_Context.Dln_Dx2, 0.0);
     EXPECT_EQ(shape_at(8, 2.3 * 0.5, angle), 0.0);
   }
   // Near x = 0 the logarithmic derivative is not formed.
   shape_at(8, 1e-7, 30.0);
-  EXPECT_EQ(Profile_Context.Dln_Dx2, 0.0);
+  EXPECT_EQ(J.Cycle.Profile_Context.Dln_Dx2, 0.0);
   // One tabulated angle: its column serves every peak.
   load_bilinear_table(1);
   EXPECT_NEAR(shape_at(8, 0.1, 77.0), bilinear(0.2, 20.0) / 0.5, 1e-12);
   // No table read: no profile.
-  Numerical_Profile_Table = Numerical_Profile_Table_Type{};
+  J.Cycle.Numerical_Profile_Table = Numerical_Profile_Table_Type{};
   EXPECT_EQ(shape_at(8, 0.1, 30.0), 0.0);
 }
 

@@ -42,7 +42,8 @@ struct Ring_Case {
 // code 5, parameters of every class of the shape: 1 scale, 2 U, 3 W, 4 a cell coefficient,
 // 5 the zero, 6 eta, 7 Asy1, 8 Asy2, 9 and 10 of the intensity only (as structure parameters).
 void ring_model(const Ring_Case& c) {
-  Message_Output = [](const std::string&) {};
+  auto& J = job::Job();
+  J.Status.Message_Output = [](const std::string&) {};
   cycle_testing::Pattern_Model m;
   m.points = kPoints;
   // As many parameters as the other tests of the program take: some keep the arrays they find.
@@ -52,55 +53,56 @@ void ring_model(const Ring_Case& c) {
   m.variance = 4.0;
   cycle_testing::one_pattern_model(m);
   for (int i = 1; i <= kPoints; ++i) {
-    BK(i, 1) = 20.0;
-    Y(i, 1) = 100.0 + 30.0 * std::sin(0.3 * i);
+    J.Arrays.BK(i, 1) = 20.0;
+    J.Arrays.Y(i, 1) = 100.0 + 30.0 * std::sin(0.3 * i);
   }
-  auto& V = Phase_Pattern_Params.Value;
+  auto& V = J.Control.Phase_Pattern_Params.Value;
   V(1, Slot_Shape1, 1) = c.eta;
   V(1, Slot_Asy1, 1) = c.asy1;
   V(1, Slot_Asy2, 1) = 0.02;
   V(1, Slot_Asy3, 1) = 0.01;
   V(1, Slot_Asy4, 1) = -0.005;
-  Pattern_Params.Value(Slot_Zero, 1) = 0.003;
-  auto& Num = Phase_Pattern_Params.Num;
+  J.Control.Pattern_Params.Value(Slot_Zero, 1) = 0.003;
+  auto& Num = J.Control.Phase_Pattern_Params.Num;
   Num(1, Slot_Scale, 1) = 1;
   Num(1, Slot_U, 1) = 2;
   Num(1, Slot_W, 1) = 3;
   Num(1, Slot_Cell, 1) = 4;
-  Pattern_Params.Num(Slot_Zero, 1) = 5;
+  J.Control.Pattern_Params.Num(Slot_Zero, 1) = 5;
   Num(1, Slot_Shape1, 1) = 6;
   Num(1, Slot_Asy1, 1) = 7;
   Num(1, Slot_Asy2, 1) = 8;
-  Nref_Par = kParams;
+  J.Control.Nref_Par = kParams;
   if (c.high > c.low) {
-    Nex(1) = 1;
-    LowT(1, 1) = c.low;
-    HighT(1, 1) = c.high;
+    J.Control.Nex(1) = 1;
+    J.Control.LowT(1, 1) = c.low;
+    J.Control.HighT(1, 1) = c.high;
   }
-  Phase_Refl_Count(1, 1) = c.reflections;
+  J.Control.Phase_Refl_Count(1, 1) = c.reflections;
   for (int k = 1; k <= c.reflections; ++k) {
     const double pos = 16.0 + 28.0 * (k - 1) / std::max(1, c.reflections - 1) + 0.01 * std::sin(k);
-    IREFS(k, 1) = Pack_Refl_Code(1, 0, 0, 1, 1);
-    REFS(k, 1, 1) = c.width * (1.0 + 0.02 * k);
-    REFS(k, 2, 1) = pos;
-    REFS(k, 3, 1) = 1.0 + 0.01 * k;
-    FF(k, 1) = 500.0 + 37.0 * k;
-    CORR(k, 1) = 1.0;
+    J.Arrays.IREFS(k, 1) = Pack_Refl_Code(1, 0, 0, 1, 1);
+    J.Arrays.REFS(k, 1, 1) = c.width * (1.0 + 0.02 * k);
+    J.Arrays.REFS(k, 2, 1) = pos;
+    J.Arrays.REFS(k, 3, 1) = 1.0 + 0.01 * k;
+    J.Arrays.FF(k, 1) = 500.0 + 37.0 * k;
+    J.Arrays.CORR(k, 1) = 1.0;
   }
   Invalidate_Param_Classes();
   Order_Overlaps(1, kPoints);
-  Pattern_Params.Value(Slot_Zero, 1) += c.zero_after;
+  J.Control.Pattern_Params.Value(Slot_Zero, 1) += c.zero_after;
 }
 
 // The reflection step's part for reflection k: tangents and its row of inner derivatives (the
 // last structure-like one zero on every other reflection).
 void store_reflection(int k, double extra = 0.0) {
+  auto& J = job::Job();
   const int s = Ring_Slot(k);
-  const double pos = REFS(k, 2, 1);
-  TANN(s) = std::tan(pos * M_PI / 360.0);
-  TANN2(s) = std::tan(pos * M_PI / 180.0);
-  for (int p = 1; p <= kParams; ++p) DERSTO(s, p) = 0.1 * p + 0.003 * k + extra;
-  if (k % 2 == 1) DERSTO(s, kParams) = 0.0;
+  const double pos = J.Arrays.REFS(k, 2, 1);
+  J.Arrays.TANN(s) = std::tan(pos * M_PI / 360.0);
+  J.Arrays.TANN2(s) = std::tan(pos * M_PI / 180.0);
+  for (int p = 1; p <= kParams; ++p) J.Arrays.DERSTO(s, p) = 0.1 * p + 0.003 * k + extra;
+  if (k % 2 == 1) J.Arrays.DERSTO(s, kParams) = 0.0;
   Store_Ring_Row(s);
 }
 
@@ -112,34 +114,35 @@ struct Pass_Result {
 // The points in the cycle's order (skipping those the overlap table excludes), in a pass or
 // one by one.
 Pass_Result run_points(const Ring_Case& c, bool in_pass) {
+  auto& J = job::Job();
   Pass_Result out;
   out.yc.assign(kPoints + 1, 0.0);
   out.deriv.assign((kPoints + 1) * kParams, 0.0);
-  RJAC.fill(0.0);
-  VX.fill(0.0);
+  J.Arrays.RJAC.fill(0.0);
+  J.Arrays.VX.fill(0.0);
   Invalidate_Param_Classes();
-  const int maxr = Run_Dimensions.MaxREFLX;
+  const int maxr = J.Run_Dimensions.MaxREFLX;
   std::optional<Profile_Pass> pass;
   if (in_pass) pass.emplace();
   int next = 1;
   for (int i = 1; i <= kPoints; ++i) {
-    const int kr = KR(i, 1);
+    const int kr = J.Arrays.KR(i, 1);
     if (kr == maxr) continue;
     const int first = kr % maxr, last = kr / maxr % maxr;
     if (first == 0) continue;
     for (; next <= last; ++next) store_reflection(next);
     if (i == c.restore_point) store_reflection(first, 0.05);
-    Refl_First(1) = first;
-    Refl_Last(1) = last;
-    Calc_Profile_CW(i, 1, TXV(i, 1));
-    out.yc[static_cast<std::size_t>(i)] = YC(i, 1);
+    J.Cycle.Refl_First(1) = first;
+    J.Cycle.Refl_Last(1) = last;
+    Calc_Profile_CW(i, 1, J.Arrays.TXV(i, 1));
+    out.yc[static_cast<std::size_t>(i)] = J.Arrays.YC(i, 1);
     for (int j = 1; j <= kParams; ++j)
-      out.deriv[static_cast<std::size_t>(i * kParams + j - 1)] = DERIV(j);
+      out.deriv[static_cast<std::size_t>(i * kParams + j - 1)] = J.Arrays.DERIV(j);
   }
   pass.reset();  // the normal equations are complete when it closes
   for (int a = 1; a <= kParams; ++a) {
-    out.vx.push_back(VX(a));
-    for (int b = a; b <= kParams; ++b) out.rjac.push_back(RJAC(a, b));
+    out.vx.push_back(J.Arrays.VX(a));
+    for (int b = a; b <= kParams; ++b) out.rjac.push_back(J.Arrays.RJAC(a, b));
   }
   return out;
 }

@@ -32,52 +32,55 @@ constexpr int kParams = 12;
 // One phase of three atoms in a triclinic cell; the coordinates of atom a are parameters
 // 3(a-1)+1..3(a-1)+3 with multipliers 1, -1 and 0.5, the moment of atom 1 parameters 10..12.
 void restraint_model(const std::array<double, 6>& cell = {5.1, 6.3, 7.2, 80.0, 95.0, 110.0}) {
+  auto& J = job::Job();
   Init_Run_Globals();
-  Run_Dimensions = {50, 10, 20, 10};
+  J.Run_Dimensions = {50, 10, 20, 10};
   // Arrays left by an earlier model (or another test) are freed first: allocating only fills in
   // the missing ones, which would keep their old shapes and values.
   Deallocate_Global_Arrays();
   Allocate_Global_Arrays();
-  Nph = 1;
-  Num_Patterns = 1;
-  Nref_Par = kParams;
-  Phase_Flags(1) = {};
-  Phase_Flags(1).Nat = 3;
-  for (int i = 0; i < 6; ++i) Cell_Constants(1, i + 1, 1) = cell[static_cast<std::size_t>(i)];
+  J.Control.Nph = 1;
+  J.Control.Num_Patterns = 1;
+  J.Control.Nref_Par = kParams;
+  J.Control.Phase_Flags(1) = {};
+  J.Control.Phase_Flags(1).Nat = 3;
+  for (int i = 0; i < 6; ++i) J.Control.Cell_Constants(1, i + 1, 1) = cell[static_cast<std::size_t>(i)];
   const double xyz[3][3] = {{0.1, 0.2, 0.3}, {0.35, 0.1, 0.45}, {0.2, 0.4, 0.1}};
   const double mult[3] = {1.0, -1.0, 0.5};
   for (int a = 1; a <= 3; ++a)
     for (int s = 0; s < 3; ++s) {
-      Atom_Params.Value(a, Slot_X + s) = xyz[a - 1][s];
-      Atom_Params.Num(a, Slot_X + s) = 3 * (a - 1) + s + 1;
-      Atom_Params.Code(a, Slot_X + s) = mult[s];
+      J.Control.Atom_Params.Value(a, Slot_X + s) = xyz[a - 1][s];
+      J.Control.Atom_Params.Num(a, Slot_X + s) = 3 * (a - 1) + s + 1;
+      J.Control.Atom_Params.Code(a, Slot_X + s) = mult[s];
     }
-  Atom_Label(1) = "Fe1";
-  Atom_Label(2) = "O1";
-  Atom_Label(3) = "O2";
-  Atom_N_t(1) = 1;
+  J.Control.Atom_Label(1) = "Fe1";
+  J.Control.Atom_Label(2) = "O1";
+  J.Control.Atom_Label(3) = "O2";
+  J.Control.Atom_N_t(1) = 1;
   const double m[3] = {2.0, -1.0, 0.7};
   for (int s = 0; s < 3; ++s) {
-    Atom_Params.Value(1, Slot_Moment + s) = m[s];
-    Atom_Params.Num(1, Slot_Moment + s) = 10 + s;
-    Atom_Params.Code(1, Slot_Moment + s) = mult[s];
+    J.Control.Atom_Params.Value(1, Slot_Moment + s) = m[s];
+    J.Control.Atom_Params.Num(1, Slot_Moment + s) = 10 + s;
+    J.Control.Atom_Params.Code(1, Slot_Moment + s) = mult[s];
   }
-  Distance_Restraints(1).clear();
-  Angle_Restraints(1).clear();
-  Moment_Restraints(1).clear();
-  Linear_Constraints.clear();
-  NLI = 0;
+  J.Reader.Distance_Restraints(1).clear();
+  J.Reader.Angle_Restraints(1).clear();
+  J.Reader.Moment_Restraints(1).clear();
+  J.Reader.Linear_Constraints.clear();
+  J.Control.NLI = 0;
 }
 
 void clear_normal_equations() {
-  RJAC.fill(0.0);
-  for (int i = 1; i <= kParams; ++i) VX(i) = 0.0;
+  auto& J = job::Job();
+  J.Arrays.RJAC.fill(0.0);
+  for (int i = 1; i <= kParams; ++i) J.Arrays.VX(i) = 0.0;
 }
 
 // Where parameter p lives, so that a difference can move it.
 double& parameter_value(int p) {
-  if (p <= 9) return Atom_Params.Value((p - 1) / 3 + 1, Slot_X + (p - 1) % 3);
-  return Atom_Params.Value(1, Slot_Moment + p - 10);
+  auto& J = job::Job();
+  if (p <= 9) return J.Control.Atom_Params.Value((p - 1) / 3 + 1, Slot_X + (p - 1) % 3);
+  return J.Control.Atom_Params.Value(1, Slot_Moment + p - 10);
 }
 
 struct Kind_Case {
@@ -99,35 +102,39 @@ double apply_case(const Kind_Case& c, double chi2) {
 }
 
 TEST(Restraints, ResidualAndDerivativesOfEachKindMatchCentralDifferences) {
+  auto& J = job::Job();
   const std::vector<Kind_Case> cases = {
       {"linear",
        [] {
-         NLI = 1;
+         auto& J = job::Job();
+         J.Control.NLI = 1;
          Linear_Constraint c;
          c.N = 3;
          c.Coeff = {1.5, -2.0, 0.25};
          c.Param = {2, 7, 2};  // two terms on one parameter
          c.Sigma = 0.5;
-         Linear_Constraints = {c};
-         VALX(2) = 0.3;
-         VALX(7) = -0.8;
+         J.Reader.Linear_Constraints = {c};
+         J.Arrays.VALX(2) = 0.3;
+         J.Arrays.VALX(7) = -0.8;
        },
-       [] { return Linear_Constraints[0].Current; }, {2, 7}, true},
+       [] { return job::Job().Reader.Linear_Constraints[0].Current; }, {2, 7}, true},
       {"distance",
        [] {
-         Phase_Flags(1).Dis = 1;
+         auto& J = job::Job();
+         J.Control.Phase_Flags(1).Dis = 1;
          Distance_Restraint r;
          r.Rot = -7;  // -(-z,-x,y) plus a translation
          r.Trans = {1.0, 0.0, -1.0};
          r.Sigma = 0.5;
          r.Atom1 = 1;
          r.Atom2 = 2;
-         Distance_Restraints(1) = {r};
+         J.Reader.Distance_Restraints(1) = {r};
        },
-       [] { return Distance_Restraints(1)[0].Calc; }, {1, 2, 3, 4, 5, 6}},
+       [] { return job::Job().Reader.Distance_Restraints(1)[0].Calc; }, {1, 2, 3, 4, 5, 6}},
       {"angle",
        [] {
-         Phase_Flags(1).Ang = 1;
+         auto& J = job::Job();
+         J.Control.Phase_Flags(1).Ang = 1;
          Angle_Restraint r;
          r.Rot2 = 5;  // z,x,y on the vertex
          r.Rot3 = -26;
@@ -137,16 +144,17 @@ TEST(Restraints, ResidualAndDerivativesOfEachKindMatchCentralDifferences) {
          r.Atom1 = 1;
          r.Atom2 = 2;
          r.Atom3 = 3;
-         Angle_Restraints(1) = {r};
+         J.Reader.Angle_Restraints(1) = {r};
        },
-       [] { return Angle_Restraints(1)[0].Calc; }, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+       [] { return job::Job().Reader.Angle_Restraints(1)[0].Calc; }, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
       {"moment",
        [] {
-         Phase_Flags(1).Mom = 1;
-         Phase_Flags(1).Jbt = 1;
-         Moment_Restraints(1) = {{"Fe", 0.0, 0.5}};
+         auto& J = job::Job();
+         J.Control.Phase_Flags(1).Mom = 1;
+         J.Control.Phase_Flags(1).Jbt = 1;
+         J.Reader.Moment_Restraints(1) = {{"Fe", 0.0, 0.5}};
        },
-       [] { return Restraint_Sums(Restraint_Moment, 1).Rms; }, {10, 11, 12}},
+       [] { return job::Job().Cycle.Restraint_Sums(Restraint_Moment, 1).Rms; }, {10, 11, 12}},
   };
   const double chi2 = 2.0, w = chi2 / 0.25, h = 1.0e-6;
   for (const Kind_Case& c : cases) {
@@ -158,13 +166,13 @@ TEST(Restraints, ResidualAndDerivativesOfEachKindMatchCentralDifferences) {
     ASSERT_GT(std::abs(v), 1.0e-3);
     std::vector<double> analytic;
     for (int p : c.params) {
-      analytic.push_back(VX(p) / (w * r));
+      analytic.push_back(J.Arrays.VX(p) / (w * r));
       // The diagonal holds the squared derivative (each atom's own block).
-      EXPECT_NEAR(RJAC(p, p), w * analytic.back() * analytic.back(), 1.0e-9 * std::max(1.0, RJAC(p, p)));
+      EXPECT_NEAR(J.Arrays.RJAC(p, p), w * analytic.back() * analytic.back(), 1.0e-9 * std::max(1.0, J.Arrays.RJAC(p, p)));
     }
     for (std::size_t i = 0; i < c.params.size(); ++i) {
       const int p = c.params[i];
-      double& value = c.linear ? VALX(p) : parameter_value(p);
+      double& value = c.linear ? J.Arrays.VALX(p) : parameter_value(p);
       // A parameter moves its value by its multiplier.
       const double m = c.linear ? 1.0 : (p <= 9 ? std::array{1.0, -1.0, 0.5}[(p - 1) % 3]
                                                 : std::array{1.0, -1.0, 0.5}[p - 10]);
@@ -181,16 +189,17 @@ TEST(Restraints, ResidualAndDerivativesOfEachKindMatchCentralDifferences) {
 }
 
 TEST(Restraints, CalculatedDistanceAndAngleAgreeWithTheLibraryGeometry) {
+  auto& J = job::Job();
   restraint_model();
-  Phase_Flags(1).Dis = 1;
-  Phase_Flags(1).Ang = 1;
+  J.Control.Phase_Flags(1).Dis = 1;
+  J.Control.Phase_Flags(1).Ang = 1;
   Distance_Restraint d;
   d.Rot = -7;
   d.Trans = {1.0, 0.0, -1.0};
   d.Sigma = 1.0;
   d.Atom1 = 1;
   d.Atom2 = 2;
-  Distance_Restraints(1) = {d};
+  J.Reader.Distance_Restraints(1) = {d};
   Angle_Restraint a;
   a.Rot2 = 5;
   a.Rot3 = -26;
@@ -200,20 +209,21 @@ TEST(Restraints, CalculatedDistanceAndAngleAgreeWithTheLibraryGeometry) {
   a.Atom1 = 1;
   a.Atom2 = 2;
   a.Atom3 = 3;
-  Angle_Restraints(1) = {a};
+  J.Reader.Angle_Restraints(1) = {a};
   Apply_Distance_Restraints(1.0);
 
   KSX_Crystal_Metrics::Cell_Type cell;
   KSX_Crystal_Metrics::set_crystal_cell({5.1, 6.3, 7.2}, {80.0, 95.0, 110.0}, cell);
   // -(-z,-x,y): (x, y, z) -> (z, x, -y)
   const auto image = [](int atom, auto op, std::array<double, 3> t) {
-    const std::array<double, 3> x{Atom_Params.Value(atom, 1), Atom_Params.Value(atom, 2), Atom_Params.Value(atom, 3)};
+    auto& J = job::Job();
+    const std::array<double, 3> x{J.Control.Atom_Params.Value(atom, 1), J.Control.Atom_Params.Value(atom, 2), J.Control.Atom_Params.Value(atom, 3)};
     const std::array<double, 3> y = op(x);
     return std::array<double, 3>{y[0] + t[0], y[1] + t[1], y[2] + t[2]};
   };
   const std::array<double, 3> x1{0.1, 0.2, 0.3};
   const auto x2 = image(2, [](auto x) { return std::array<double, 3>{x[2], x[0], -x[1]}; }, {1.0, 0.0, -1.0});
-  EXPECT_NEAR(Distance_Restraints(1)[0].Calc, KSX_Structure_Geometry::Calc_Distance_Frac(x1, x2, cell), 1.0e-9);
+  EXPECT_NEAR(J.Reader.Distance_Restraints(1)[0].Calc, KSX_Structure_Geometry::Calc_Distance_Frac(x1, x2, cell), 1.0e-9);
   // The vertex with z,x,y: (x, y, z) -> (z, x, y); the third atom with -(-x,y,-z) of the
   // hexagonal table's second entry.
   const auto v2 = image(2, [](auto x) { return std::array<double, 3>{x[2], x[0], x[1]}; }, {0.0, 1.0, 0.0});
@@ -231,45 +241,46 @@ TEST(Restraints, CalculatedDistanceAndAngleAgreeWithTheLibraryGeometry) {
   ksx::Matrix<double> g(3, 3);
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) g(i, j) = cell.GD[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)];
-  EXPECT_NEAR(Angle_Restraints(1)[0].Calc, KSX_Structure_Geometry::Calc_Vector_Angle(u, v, g), 1.0e-7);
+  EXPECT_NEAR(J.Reader.Angle_Restraints(1)[0].Calc, KSX_Structure_Geometry::Calc_Vector_Angle(u, v, g), 1.0e-7);
 }
 
 TEST(Restraints, LinearTermsOfAHandWorkedCase) {
+  auto& J = job::Job();
   restraint_model();
-  NLI = 1;
+  J.Control.NLI = 1;
   Linear_Constraint c;
   c.N = 2;
   c.Coeff = {1.0, -1.0};
   c.Param = {3, 5};
   c.Sigma = 0.01;
-  Linear_Constraints = {c};
-  VALX(3) = 0.2;
-  VALX(5) = 0.1;
+  J.Reader.Linear_Constraints = {c};
+  J.Arrays.VALX(3) = 0.2;
+  J.Arrays.VALX(5) = 0.1;
   clear_normal_equations();
   Apply_Linear_Restraints(2.0);  // w = 20000, V = 0.1, r = -0.1
-  EXPECT_DOUBLE_EQ(RJAC(3, 3), 20000.0);
-  EXPECT_DOUBLE_EQ(RJAC(5, 5), 20000.0);
-  EXPECT_DOUBLE_EQ(RJAC(3, 5), -20000.0);
-  EXPECT_DOUBLE_EQ(RJAC(5, 3), 0.0);  // upper triangle only
-  EXPECT_DOUBLE_EQ(VX(3), -2000.0);
-  EXPECT_DOUBLE_EQ(VX(5), 2000.0);
-  EXPECT_DOUBLE_EQ(Linear_Constraints[0].Current, 0.1);
-  EXPECT_DOUBLE_EQ(Linear_Restraint_Sum, 200.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.RJAC(3, 3), 20000.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.RJAC(5, 5), 20000.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.RJAC(3, 5), -20000.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.RJAC(5, 3), 0.0);  // upper triangle only
+  EXPECT_DOUBLE_EQ(J.Arrays.VX(3), -2000.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.VX(5), 2000.0);
+  EXPECT_DOUBLE_EQ(J.Reader.Linear_Constraints[0].Current, 0.1);
+  EXPECT_DOUBLE_EQ(J.Cycle.Linear_Restraint_Sum, 200.0);
 
   // A parameter that is not refined takes no part, but the value and the sum still count it;
   // a sigma of 0 gives no weight and no terms.
-  Nref_Par = 4;
+  J.Control.Nref_Par = 4;
   clear_normal_equations();
   Apply_Linear_Restraints(2.0);
-  EXPECT_DOUBLE_EQ(RJAC(3, 3), 20000.0);
-  EXPECT_DOUBLE_EQ(VX(5), 0.0);
-  EXPECT_DOUBLE_EQ(Linear_Restraint_Sum, 200.0);
-  Linear_Constraints[0].Sigma = 0.0;
+  EXPECT_DOUBLE_EQ(J.Arrays.RJAC(3, 3), 20000.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.VX(5), 0.0);
+  EXPECT_DOUBLE_EQ(J.Cycle.Linear_Restraint_Sum, 200.0);
+  J.Reader.Linear_Constraints[0].Sigma = 0.0;
   clear_normal_equations();
   Apply_Linear_Restraints(2.0);
-  EXPECT_DOUBLE_EQ(RJAC(3, 3), 0.0);
-  EXPECT_DOUBLE_EQ(Linear_Restraint_Sum, 0.0);
-  EXPECT_DOUBLE_EQ(Linear_Constraints[0].Current, 0.1);
+  EXPECT_DOUBLE_EQ(J.Arrays.RJAC(3, 3), 0.0);
+  EXPECT_DOUBLE_EQ(J.Cycle.Linear_Restraint_Sum, 0.0);
+  EXPECT_DOUBLE_EQ(J.Reader.Linear_Constraints[0].Current, 0.1);
 }
 
 struct Distance_Case {
@@ -284,6 +295,7 @@ struct Distance_Case {
 // Cell edge a = 10 A along x only; atom 1 at x = 0.1, atom 2 at x = 0.3; target 2.5, sigma 0.1,
 // chi2 1 (w = 100).
 TEST(Restraints, DistanceTermsOfHandWorkedCases) {
+  auto& J = job::Job();
   const std::vector<Distance_Case> cases = {
       // d = 2, dd/dx1 = -10, dd/dx2 = +10, r = 0.5; no product between the two atoms.
       {"plain", 2, 1, {0.0, 0.0, 0.0}, 2.0, -500.0, 500.0, 10000.0, 10000.0, 0.0},
@@ -296,12 +308,12 @@ TEST(Restraints, DistanceTermsOfHandWorkedCases) {
     SCOPED_TRACE(c.name);
     restraint_model({10.0, 8.0, 9.0, 90.0, 90.0, 90.0});
     for (int a = 1; a <= 2; ++a) {
-      for (int s = 1; s <= 3; ++s) Atom_Params.Value(a, s) = 0.0;
-      Atom_Params.Code(a, Slot_X) = 1.0;
+      for (int s = 1; s <= 3; ++s) J.Control.Atom_Params.Value(a, s) = 0.0;
+      J.Control.Atom_Params.Code(a, Slot_X) = 1.0;
     }
-    Atom_Params.Value(1, Slot_X) = 0.1;
-    Atom_Params.Value(2, Slot_X) = 0.3;
-    Phase_Flags(1).Dis = 1;
+    J.Control.Atom_Params.Value(1, Slot_X) = 0.1;
+    J.Control.Atom_Params.Value(2, Slot_X) = 0.3;
+    J.Control.Phase_Flags(1).Dis = 1;
     Distance_Restraint r;
     r.Rot = c.rot;
     r.Trans = c.trans;
@@ -309,16 +321,16 @@ TEST(Restraints, DistanceTermsOfHandWorkedCases) {
     r.Sigma = 0.1;
     r.Atom1 = 1;
     r.Atom2 = c.atom2;
-    Distance_Restraints(1) = {r};
+    J.Reader.Distance_Restraints(1) = {r};
     clear_normal_equations();
     Apply_Distance_Restraints(1.0);
-    EXPECT_NEAR(Distance_Restraints(1)[0].Calc, c.d, 1e-12);
-    EXPECT_NEAR(VX(1), c.vx1, 1e-8);
-    EXPECT_NEAR(VX(4), c.vx2, 1e-8);
-    EXPECT_NEAR(RJAC(1, 1), c.j11, 1e-6);
-    EXPECT_NEAR(RJAC(4, 4), c.j44, 1e-6);
-    EXPECT_NEAR(RJAC(1, 4), c.j14, 1e-6);
-    const Restraint_Stats& st = Restraint_Sums(Restraint_Distance, 1);
+    EXPECT_NEAR(J.Reader.Distance_Restraints(1)[0].Calc, c.d, 1e-12);
+    EXPECT_NEAR(J.Arrays.VX(1), c.vx1, 1e-8);
+    EXPECT_NEAR(J.Arrays.VX(4), c.vx2, 1e-8);
+    EXPECT_NEAR(J.Arrays.RJAC(1, 1), c.j11, 1e-6);
+    EXPECT_NEAR(J.Arrays.RJAC(4, 4), c.j44, 1e-6);
+    EXPECT_NEAR(J.Arrays.RJAC(1, 4), c.j14, 1e-6);
+    const Restraint_Stats& st = J.Cycle.Restraint_Sums(Restraint_Distance, 1);
     EXPECT_EQ(st.N, 1);
     EXPECT_NEAR(st.V, 100.0 * (2.5 - c.d) * (2.5 - c.d), 1e-9);
     EXPECT_NEAR(st.Rms, std::abs(2.5 - c.d), 1e-12);
@@ -326,36 +338,37 @@ TEST(Restraints, DistanceTermsOfHandWorkedCases) {
 }
 
 TEST(Restraints, StatisticsOfAPhaseAndSkippedRestraints) {
+  auto& J = job::Job();
   restraint_model({10.0, 8.0, 9.0, 90.0, 90.0, 90.0});
   for (int a = 1; a <= 3; ++a)
-    for (int s = 1; s <= 3; ++s) Atom_Params.Value(a, s) = 0.0;
-  Atom_Params.Value(2, Slot_X) = 0.2;  // 2 A from atom 1
-  Atom_Params.Value(3, Slot_Y) = 0.5;  // 4 A from atom 1
-  Phase_Flags(1).Dis = 3;
-  Phase_Flags(1).Ang = 1;
+    for (int s = 1; s <= 3; ++s) J.Control.Atom_Params.Value(a, s) = 0.0;
+  J.Control.Atom_Params.Value(2, Slot_X) = 0.2;  // 2 A from atom 1
+  J.Control.Atom_Params.Value(3, Slot_Y) = 0.5;  // 4 A from atom 1
+  J.Control.Phase_Flags(1).Dis = 3;
+  J.Control.Phase_Flags(1).Ang = 1;
   Distance_Restraint a{"Fe1", "O1", 1, {}, 2.5, 0.5, 1, 2};
   Distance_Restraint b{"Fe1", "O2", 1, {}, 3.0, 0.25, 1, 3};
   Distance_Restraint lost{"Fe1", "Xx", 1, {}, 3.0, 0.25, 1, 0};
-  Distance_Restraints(1) = {a, lost, b};
+  J.Reader.Distance_Restraints(1) = {a, lost, b};
   Angle_Restraint skipped;
   skipped.Atom1 = 1;
   skipped.Atom2 = 0;
   skipped.Atom3 = 3;
   skipped.Sigma = 1.0;
-  Angle_Restraints(1) = {skipped};
-  Restraint_Sums(Restraint_Angle, 1) = {5, 1.0, 1.0};  // an earlier cycle's values are cleared
+  J.Reader.Angle_Restraints(1) = {skipped};
+  J.Cycle.Restraint_Sums(Restraint_Angle, 1) = {5, 1.0, 1.0};  // an earlier cycle's values are cleared
   tavrel::testing::Captured_Console console;
   clear_normal_equations();
   Apply_Distance_Restraints(2.0);
   EXPECT_TRUE(console.has_line(Message_Line(" => Warning distance constraint:   2 not applied!")));
   EXPECT_TRUE(console.has_line(Message_Line(" => Warning angle constraint:   1 not applied!")));
-  const Restraint_Stats& st = Restraint_Sums(Restraint_Distance, 1);
+  const Restraint_Stats& st = J.Cycle.Restraint_Sums(Restraint_Distance, 1);
   EXPECT_EQ(st.N, 2);
   // w r^2: 8 x 0.25 = 2 and 32 x 1 = 32.
   EXPECT_NEAR(st.V, 17.0, 1e-12);
   EXPECT_NEAR(st.Rms, std::sqrt((0.25 + 1.0) / 2.0), 1e-12);
-  EXPECT_NEAR(Distance_Restraints(1)[2].Calc, 4.0, 1e-12);
-  const Restraint_Stats& none = Restraint_Sums(Restraint_Angle, 1);
+  EXPECT_NEAR(J.Reader.Distance_Restraints(1)[2].Calc, 4.0, 1e-12);
+  const Restraint_Stats& none = J.Cycle.Restraint_Sums(Restraint_Angle, 1);
   EXPECT_EQ(none.N, 0);
   EXPECT_EQ(none.V, 0.0);
   EXPECT_EQ(none.Rms, 0.0);
@@ -364,23 +377,24 @@ TEST(Restraints, StatisticsOfAPhaseAndSkippedRestraints) {
 // Moments of a phase whose first moment parameter holds the magnitude, and the moment of an
 // atom with a zero moment.
 TEST(Restraints, MomentOfAMagnitudePhaseAndAZeroMoment) {
+  auto& J = job::Job();
   restraint_model();
-  Phase_Flags(1).Mom = 1;
-  Phase_Flags(1).Jbt = 4;
-  Moment_Restraints(1) = {{"Fe", 3.0, 0.5}};
+  J.Control.Phase_Flags(1).Mom = 1;
+  J.Control.Phase_Flags(1).Jbt = 4;
+  J.Reader.Moment_Restraints(1) = {{"Fe", 3.0, 0.5}};
   clear_normal_equations();
   Apply_Distance_Restraints(1.0);  // r = 3 - 2 = 1, w = 4, multiplier 1
-  EXPECT_DOUBLE_EQ(VX(10), 4.0);
-  EXPECT_DOUBLE_EQ(RJAC(10, 10), 4.0);
-  EXPECT_DOUBLE_EQ(RJAC(11, 11), 0.0);
-  EXPECT_EQ(Restraint_Sums(Restraint_Moment, 1).N, 1);
+  EXPECT_DOUBLE_EQ(J.Arrays.VX(10), 4.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.RJAC(10, 10), 4.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.RJAC(11, 11), 0.0);
+  EXPECT_EQ(J.Cycle.Restraint_Sums(Restraint_Moment, 1).N, 1);
 
-  Phase_Flags(1).Jbt = 1;
-  for (int s = 0; s < 3; ++s) Atom_Params.Value(1, Slot_Moment + s) = 0.0;
+  J.Control.Phase_Flags(1).Jbt = 1;
+  for (int s = 0; s < 3; ++s) J.Control.Atom_Params.Value(1, Slot_Moment + s) = 0.0;
   clear_normal_equations();
   Apply_Distance_Restraints(1.0);
-  for (int p = 10; p <= 12; ++p) EXPECT_EQ(VX(p), 0.0);
-  EXPECT_NEAR(Restraint_Sums(Restraint_Moment, 1).Rms, 3.0, 1e-12);
+  for (int p = 10; p <= 12; ++p) EXPECT_EQ(J.Arrays.VX(p), 0.0);
+  EXPECT_NEAR(J.Cycle.Restraint_Sums(Restraint_Moment, 1).Rms, 3.0, 1e-12);
 }
 
 // ---- A whole refinement ----

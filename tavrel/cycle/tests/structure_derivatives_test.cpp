@@ -74,11 +74,12 @@ using cycle_testing::Pb;
 constexpr int Rigid_Head = 2, Rigid_O3 = 5;
 constexpr int Tls_First = 98;  // T11; L22 is 105, S12 is 113
 void rigid_atoms() {
+  auto& J = job::Job();
   Reset_Rigid_Body_Groups();
-  Ort_File_Done = true;
-  Phase_Flags(1).Jbt = 4;
-  Phase_Flags(1).Furth = 21;
-  Phase_Flags(1).Nat = 6;
+  J.Structure.Ort_File_Done = true;
+  J.Control.Phase_Flags(1).Jbt = 4;
+  J.Control.Phase_Flags(1).Furth = 21;
+  J.Control.Phase_Flags(1).Nat = 6;
   struct Site {
     const char* label;
     const char* type;
@@ -94,56 +95,57 @@ void rigid_atoms() {
       {"S5", "O", {0, 0, 0, 0.2, 0.5, 0, 0, 0, 0.1501, 1.2065, 0.8677, 0, 0, 0, 0, 0}, 1}};
   for (int a = 1; a <= 6; ++a) {
     const Site& st = sites[a - 1];
-    Atom_Label(a) = st.label;
-    Atom_Typ(a) = st.type;
-    for (int k = 1; k <= 16; ++k) Atom_Params.Value(a, k) = st.v[k - 1];
-    Atom_Coord_Type(a) = st.kind;
+    J.Control.Atom_Label(a) = st.label;
+    J.Control.Atom_Typ(a) = st.type;
+    for (int k = 1; k <= 16; ++k) J.Control.Atom_Params.Value(a, k) = st.v[k - 1];
+    J.Control.Atom_Coord_Type(a) = st.kind;
   }
   const double tls[21] = {0.010, 0.014, 0.009, 0.001, 0.0, 0.0, 0.004, 0.006, 0.003, 0.0, 0.0005, 0.0,
                           0.001, 0.0, 0.0008, 0.0006, 0.0, 0.0, 0.0004, 0.0, 0.0};
-  for (int k = 0; k < 21; ++k) Phase_Pattern_Params.Value(1, Tls_First + k, 1) = tls[k];
+  for (int k = 0; k < 21; ++k) J.Control.Phase_Pattern_Params.Value(1, Tls_First + k, 1) = tls[k];
 }
 
 void pbso4_model(Model model) {
+  auto& J = job::Job();
   const bool neutrons = model == Model::Neutron || model == Model::Neutron_Fixed_Widths || model == Model::Modes ||
                         model == Model::Modulated;
   const bool fixed_widths = model == Model::Neutron_Fixed_Widths;
-  Num_Patterns = 1;
+  J.Control.Num_Patterns = 1;
   Init_Run_Globals();
   Init_Reflection_Lists();
-  Run_Dimensions = Run_Dimensions_Type{2000, 600, 40, 600};
+  J.Run_Dimensions = Run_Dimensions_Type{2000, 600, 40, 600};
   Deallocate_Global_Arrays();
   Allocate_Global_Arrays();
-  Nph = 1;
-  Pattern_Flag(1) = 1;
-  Pattern_Weight(1) = 1.0;
-  Job(1) = neutrons ? 1 : 0;
-  Uni(1) = 0;
-  Calc_Mode(1) = 0;
-  Lambda1(1) = neutrons ? 1.909 : 1.54056;
-  Lambda2(1) = neutrons ? 0.0 : 1.54439;
-  Ratio(1) = neutrons ? 0.0 : 0.5;
+  J.Control.Nph = 1;
+  J.Control.Pattern_Flag(1) = 1;
+  J.Control.Pattern_Weight(1) = 1.0;
+  J.Control.Job(1) = neutrons ? 1 : 0;
+  J.Control.Uni(1) = 0;
+  J.Control.Calc_Mode(1) = 0;
+  J.Control.Lambda1(1) = neutrons ? 1.909 : 1.54056;
+  J.Control.Lambda2(1) = neutrons ? 0.0 : 1.54439;
+  J.Control.Ratio(1) = neutrons ? 0.0 : 0.5;
   const double Two_Theta_First = first_angle(model), Two_Theta_Step = angle_step(model);
-  Thmin(1) = Two_Theta_First;
-  Step(1) = Two_Theta_Step;
-  Thmax(1) = Two_Theta_First + Two_Theta_Step * (Points - 1);
-  Constant_Step(1) = 1;
-  NPTS(1) = Pattern_Points(1) = Points;
-  Wdt(1) = 8.0;
-  AsyLim(1) = axial(model) ? 180.0 : 0.0;
-  Bkpos(1) = 35.0;
-  Bkg_Limit(1) = 1.0e9;
-  Nba(1) = 0;
+  J.Control.Thmin(1) = Two_Theta_First;
+  J.Control.Step(1) = Two_Theta_Step;
+  J.Control.Thmax(1) = Two_Theta_First + Two_Theta_Step * (Points - 1);
+  J.Control.Constant_Step(1) = 1;
+  J.Control.NPTS(1) = J.Control.NPTS(1) = Points;
+  J.Control.Wdt(1) = 8.0;
+  J.Control.AsyLim(1) = axial(model) ? 180.0 : 0.0;
+  J.Control.Bkpos(1) = 35.0;
+  J.Control.Ymax(1) = 1.0e9;
+  J.Control.Nba(1) = 0;
   for (int i = 1; i <= Points; ++i) {
-    TXV(i, 1) = Two_Theta_First + Two_Theta_Step * (i - 1);
-    VAR(i, 1) = 1.0;
-    Y(i, 1) = 100.0;
+    J.Arrays.TXV(i, 1) = Two_Theta_First + Two_Theta_Step * (i - 1);
+    J.Arrays.VAR(i, 1) = 1.0;
+    J.Arrays.Y(i, 1) = 100.0;
   }
 
   // The phase: P n m a, its cell and atoms, scattering for the pattern's radiation.
-  Phase_Flags(1).Jbt = model == Model::Modes ? 6 : 0;
-  Phase_Flags(1).Furth = model == Model::Modes ? 2 : 0;
-  auto& modes = Phase_Model_Data(1).Pol_Vectors;
+  J.Control.Phase_Flags(1).Jbt = model == Model::Modes ? 6 : 0;
+  J.Control.Phase_Flags(1).Furth = model == Model::Modes ? 2 : 0;
+  auto& modes = J.Control.Phase_Model_Data(1).Pol_Vectors;
   modes.clear();
   if (model == Model::Modes) {
     modes.push_back({1, "O3", "GM2+", 1.0, {0.2, 0.1, -0.3}});
@@ -151,43 +153,43 @@ void pbso4_model(Model model) {
     modes.push_back({2, "O3", "GM3+", 0.5, {0.0, 0.3, 0.1}});
     modes.push_back({2, "S", "GM3+", 1.0, {0.15, 0.0, 0.05}});
   }
-  Contributes(1, 1) = 1;
-  Phase_Npr(1, 1) = 7;
-  Jtyp(1, 1) = neutrons ? 1 : 0;
+  J.Control.Contributes(1, 1) = 1;
+  J.Control.Phase_Npr(1, 1) = 7;
+  J.Control.Jtyp(1, 1) = neutrons ? 1 : 0;
   const int nat = cycle_testing::pbso4_phase(!fixed_widths);
-  Phase_Cell_Set(1) = 1;
+  J.Control.Phase_Cell_Set(1) = 1;
   for (int a = 1; a <= nat; ++a) {
-    Atom_N_t(a) = 0;
-    for (int q = 19; q <= 31; ++q) Atom_Params.Value(a, q) = 0.0;
+    J.Control.Atom_N_t(a) = 0;
+    for (int q = 19; q <= 31; ++q) J.Control.Atom_Params.Value(a, q) = 0.0;
   }
   if (model == Model::Object) {
-    Atom_Typ(Pb) = "ELLI";
-    Atom_N_t(Pb) = 4;
+    J.Control.Atom_Typ(Pb) = "ELLI";
+    J.Control.Atom_N_t(Pb) = 4;
     const double shape[] = {2.0, 1.2, 0.0, 1.6, 0.0, 0.0, 0.0, 0.3, 0.8, -0.4, 1.0, 0.5, 0.0};
-    for (int q = 19; q <= 31; ++q) Atom_Params.Value(Pb, q) = shape[q - 19];
+    for (int q = 19; q <= 31; ++q) J.Control.Atom_Params.Value(Pb, q) = shape[q - 19];
   }
-  for (int a = 1; a <= nat; ++a) Atom_Nki(a) = Atom_N_Dvec(a) = 0;
-  Phase_Flags(1).DepMat = 0;
-  Phase_Flags(1).Nvk = 0;
+  for (int a = 1; a <= nat; ++a) J.Control.Atom_Nki(a) = J.Control.Atom_N_Dvec(a) = 0;
+  J.Control.Phase_Flags(1).DepMat = 0;
+  J.Control.Phase_Flags(1).Nvk = 0;
   if (model == Model::Modulated) {
-    Phase_Flags(1).Jbt = 15;
-    Phase_Flags(1).DepMat = 1;
-    Phase_Flags(1).Nvk = 1;
-    Prop_Vectors.Value(1, 1, 1) = 0.0, Prop_Vectors.Value(2, 1, 1) = 0.0, Prop_Vectors.Value(3, 1, 1) = 1.0 / 3.0;
-    auto& md = Phase_Model_Data(1);
+    J.Control.Phase_Flags(1).Jbt = 15;
+    J.Control.Phase_Flags(1).DepMat = 1;
+    J.Control.Phase_Flags(1).Nvk = 1;
+    J.Control.Prop_Vectors.Value(1, 1, 1) = 0.0, J.Control.Prop_Vectors.Value(2, 1, 1) = 0.0, J.Control.Prop_Vectors.Value(3, 1, 1) = 1.0 / 3.0;
+    auto& md = J.Control.Phase_Model_Data(1);
     for (int s = 0; s < 48; ++s) md.Dep_Rot[s][0] = 1, md.Dep_Phase[s][0] = 0.05 * s;
-    Atom_Nki(O3) = Atom_N_Dvec(O3) = 1;
-    Atom_Dvek(1, O3) = 1;
+    J.Control.Atom_Nki(O3) = J.Control.Atom_N_Dvec(O3) = 1;
+    J.Control.Atom_Dvek(1, O3) = 1;
     const double wave[7] = {0.05, 0.10, 0.08, 0.03, -0.06, 0.10, 0.1};  // R, I (A), phase
-    for (int q = 0; q < 7; ++q) Atom_Params.Value(O3, 19 + q) = wave[q];
+    for (int q = 0; q < 7; ++q) J.Control.Atom_Params.Value(O3, 19 + q) = wave[q];
   }
-  auto& V = Phase_Pattern_Params.Value;
+  auto& V = J.Control.Phase_Pattern_Params.Value;
   V.fill(0.0);
   if (model == Model::Rigid) rigid_atoms();
-  Set_Scattering_Tables(1, 1, Phase_Flags(1).Nat, 0, 3, Jtyp(1, 1));
+  Set_Scattering_Tables(1, 1, J.Control.Phase_Flags(1).Nat, 0, 3, J.Control.Jtyp(1, 1));
   V(1, Slot_Scale, 1) = 0.5;
   if (model == Model::Modes) V(1, 98, 1) = 0.02, V(1, 99, 1) = -0.015;
-  for (int s = 0; s < 3; ++s) V(1, Slot_Cell + s, 1) = Phase_Cells(1).GR[s][s];
+  for (int s = 0; s < 3; ++s) V(1, Slot_Cell + s, 1) = J.Control.Phase_Cells(1).GR[s][s];
   V(1, Slot_U, 1) = fixed_widths ? 0.0 : 0.03;
   V(1, Slot_V, 1) = fixed_widths ? 0.0 : -0.02;
   V(1, Slot_W, 1) = 0.012;
@@ -196,19 +198,19 @@ void pbso4_model(Model model) {
   // S_L, D_L of the axial divergence (the last two as a refinement of PbSO4 passes them).
   V(1, Slot_Shp1, 1) = model == Model::Axial_Wide_Detector ? 0.021 : model == Model::Axial_Back ? 0.0328 : 0.025;
   V(1, Slot_Shp2, 1) = model == Model::Axial_Wide_Detector ? 0.033 : model == Model::Axial_Back ? 0.0285 : 0.015;
-  Pattern_Params.Value.fill(0.0);
-  Pattern_Params.Value(Slot_Zero, 1) = 0.02;
-  Pattern_Params.Value(Slot_Background + 1, 1) = 200.0;
-  Pattern_Params.Value(Slot_Background + 2, 1) = 15.0;
-  Pattern_Params.Value(Slot_Background + 3, 1) = -8.0;
-  Nref_Par = 0;
+  J.Control.Pattern_Params.Value.fill(0.0);
+  J.Control.Pattern_Params.Value(Slot_Zero, 1) = 0.02;
+  J.Control.Pattern_Params.Value(Slot_Background + 1, 1) = 200.0;
+  J.Control.Pattern_Params.Value(Slot_Background + 2, 1) = 15.0;
+  J.Control.Pattern_Params.Value(Slot_Background + 3, 1) = -8.0;
+  J.Control.Nref_Par = 0;
 
   // The reflection list as the set-up makes it: generated, sorted, multiplicities in REFS(., 3).
-  Gen_Powder_Reflections(1, Run_Dimensions.MaxREFLX, 1);
-  Phase_Refl_Count(1, 1) = NREFL(1, 1);
-  for (int r = 1; r <= NREFL(1, 1); ++r) {
-    REFS(r, 3, 1) *= MLT(r, 1);
-    if (fixed_widths) CCI(r, 1) = 0.04;
+  Gen_Powder_Reflections(1, J.Run_Dimensions.MaxREFLX, 1);
+  J.Control.Phase_Refl_Count(1, 1) = J.Control.Phase_Refl_Count(1, 1);
+  for (int r = 1; r <= J.Control.Phase_Refl_Count(1, 1); ++r) {
+    J.Arrays.REFS(r, 3, 1) *= J.Arrays.MLT(r, 1);
+    if (fixed_widths) J.Arrays.CCI(r, 1) = 0.04;
   }
 }
 
@@ -233,13 +235,14 @@ Structure_Case row(std::string name, Model model, Block block, int slot, double 
 class StructureDerivatives : public ::testing::TestWithParam<Structure_Case> {};
 
 TEST_P(StructureDerivatives, AgreeWithCentralDifferences) {
+  auto& J = job::Job();
   const Structure_Case& c = GetParam();
   tavrel::testing::Captured_Console console;
   pbso4_model(c.model);
-  ASSERT_GT(Phase_Refl_Count(1, 1), 15);
-  ASSERT_LT(Phase_Refl_Count(1, 1), Run_Dimensions.MaxOVERL);  // every row stays in the ring
-  Nref_Par = 1;
-  NAMPAR(1) = c.name;
+  ASSERT_GT(J.Control.Phase_Refl_Count(1, 1), 15);
+  ASSERT_LT(J.Control.Phase_Refl_Count(1, 1), J.Run_Dimensions.MaxOVERL);  // every row stays in the ring
+  J.Control.Nref_Par = 1;
+  J.Arrays.NAMPAR(1) = c.name;
   cycle_testing::mark_refined(c.block, c.slot, 1, c.atom);
   double& value = cycle_testing::value_of(c.block, c.slot, c.atom);
 
@@ -247,27 +250,28 @@ TEST_P(StructureDerivatives, AgreeWithCentralDifferences) {
   cycle_testing::calc_pattern();
   for (int i = 1; i <= Points; ++i) {
     cycle_testing::point_derivs(i);
-    analytic[static_cast<std::size_t>(i)] = DERIV(1);
+    analytic[static_cast<std::size_t>(i)] = J.Arrays.DERIV(1);
   }
   // A peak is cut at Wdt widths from its centre: a point that a window edge crosses between
   // the two shifted models sees a step, not a slope, and is left out.
   std::vector<int> cut(Points + 1, 0);
   std::vector<std::array<double, 2>> edges;
   const auto counts = [&](std::vector<double>& out) {
+    auto& J = job::Job();
     cycle_testing::calc_pattern();
-    for (int i = 1; i <= Points; ++i) out[static_cast<std::size_t>(i)] = YC(i, 1) + BK(i, 1);
-    const int nr = Phase_Refl_Count(1, 1);
+    for (int i = 1; i <= Points; ++i) out[static_cast<std::size_t>(i)] = J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
+    const int nr = J.Control.Phase_Refl_Count(1, 1);
     edges.resize(static_cast<std::size_t>(nr) + 1);
     for (int k = 1; k <= nr; ++k) {
-      const double P = REFS(k, 2, 1) + Position_Correction(1, 1, REFS(k, 2, 1));
-      const double w = Wdt(1) * REFS(k, 1, 1);
+      const double P = J.Arrays.REFS(k, 2, 1) + Position_Correction(1, 1, J.Arrays.REFS(k, 2, 1));
+      const double w = J.Control.Wdt(1) * J.Arrays.REFS(k, 1, 1);
       const std::array<double, 2> e = {P - w, P + w};
       auto& before = edges[static_cast<std::size_t>(k)];
       if (&out == &down) {
         for (int side = 0; side < 2; ++side) {
           const double a = std::min(before[side], e[side]), b = std::max(before[side], e[side]);
           for (int i = 1; i <= Points; ++i)
-            if (TXV(i, 1) >= a - 1e-12 && TXV(i, 1) <= b + 1e-12) cut[static_cast<std::size_t>(i)] = 1;
+            if (J.Arrays.TXV(i, 1) >= a - 1e-12 && J.Arrays.TXV(i, 1) <= b + 1e-12) cut[static_cast<std::size_t>(i)] = 1;
         }
       }
       before = e;
@@ -294,7 +298,7 @@ TEST_P(StructureDerivatives, AgreeWithCentralDifferences) {
   }
   ASSERT_GT(largest, 0.0) << c.name << ": the profile does not depend on the parameter";
   const double rel = worst / largest;
-  EXPECT_LE(rel, c.tol) << c.name << ": worst at 2theta " << TXV(worst_point, 1) << " analytic "
+  EXPECT_LE(rel, c.tol) << c.name << ": worst at 2theta " << J.Arrays.TXV(worst_point, 1) << " analytic "
                         << analytic[static_cast<std::size_t>(worst_point)] << " largest " << largest;
   char text[32];
   std::snprintf(text, sizeof text, "%.2e", rel);

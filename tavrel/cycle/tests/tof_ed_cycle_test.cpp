@@ -34,6 +34,7 @@ namespace {
 // time-of-flight pattern of 8000 to 15000 us (Dtt1 5000 us/A) or one energy-dispersive pattern
 // of 18 to 40 keV (Dtt1 60 keV A); nothing refined.
 void tof_ed_model(int uni, int code) {
+  auto& J = job::Job();
   cycle_testing::Pattern_Model m;
   m.dims = {2500, 20, 40, 20};
   if (uni == 1) {
@@ -44,13 +45,13 @@ void tof_ed_model(int uni, int code) {
   m.code = code;
   m.wdt = 15.0;
   cycle_testing::one_pattern_model(m);
-  Uni(1) = uni;
-  Npr(1) = code;
-  Bkpos(1) = uni == 1 ? 11000.0 : 30.0;
-  Bkg_Limit(1) = 1.0e9;
-  Nba(1) = 0;
-  auto& V = Phase_Pattern_Params.Value;
-  auto& G = Pattern_Params.Value;
+  J.Control.Uni(1) = uni;
+  J.Control.Npr(1) = code;
+  J.Control.Bkpos(1) = uni == 1 ? 11000.0 : 30.0;
+  J.Control.Ymax(1) = 1.0e9;
+  J.Control.Nba(1) = 0;
+  auto& V = J.Control.Phase_Pattern_Params.Value;
+  auto& G = J.Control.Pattern_Params.Value;
   V(1, Slot_Scale, 1) = 2.0;
   for (int s = 0; s < 3; ++s) V(1, Slot_Cell + s, 1) = 1.0 / 16.0;
   if (uni == 1) {
@@ -91,27 +92,28 @@ void tof_ed_model(int uni, int code) {
   }
   const int hkl[4][3] = {{1, 1, 0}, {1, 1, 1}, {2, 0, 0}, {2, 1, 0}};
   for (int k = 1; k <= 4; ++k) {
-    IREFS(k, 1) = Pack_Refl_Code(hkl[k - 1][0], hkl[k - 1][1], hkl[k - 1][2], 1, 1);
-    FF(k, 1) = 1000.0 * k;
-    REFS(k, 3, 1) = 1.0;
+    J.Arrays.IREFS(k, 1) = Pack_Refl_Code(hkl[k - 1][0], hkl[k - 1][1], hkl[k - 1][2], 1, 1);
+    J.Arrays.FF(k, 1) = 1000.0 * k;
+    J.Arrays.REFS(k, 3, 1) = 1.0;
   }
-  Phase_Refl_Count(1, 1) = 4;
-  Pattern_Params.Value(Slot_Background + 1, 1) = 50.0;
-  Pattern_Params.Value(Slot_Background + 2, 1) = 5.0;
+  J.Control.Phase_Refl_Count(1, 1) = 4;
+  J.Control.Pattern_Params.Value(Slot_Background + 1, 1) = 50.0;
+  J.Control.Pattern_Params.Value(Slot_Background + 2, 1) = 5.0;
 }
 
 // The cycle's pass over pattern 1 for the model as it stands.
 void calc_pattern() {
+  auto& J = job::Job();
   // The model's intensity factors as it sets them: the derivatives of a cycle take them as
   // fixed (between cycles they follow the cell), and so does every value computed here.
   Forget_Held_LP();
   Set_Background_Flags(1);
   bool g = false, l = false;
   for (int k = 1; k <= 4; ++k) {
-    if (Uni(1) == 1) Calc_Refl_TOF(k, 1, g, l);
+    if (J.Control.Uni(1) == 1) Calc_Refl_TOF(k, 1, g, l);
     else Calc_Refl_ED(k, 1, g, l);
   }
-  Order_Overlaps(1, NPTS(1));
+  Order_Overlaps(1, J.Control.NPTS(1));
   Refresh_Background(1);
   bool ng = false, nl = false;
   Calc_Pattern_CW(1, ng, nl);
@@ -119,12 +121,12 @@ void calc_pattern() {
 
 double calc_point(int i) try {
   calc_pattern();
-  const int kr = KR(i, 1);
-  Refl_First(1) = kr % Run_Dimensions.MaxREFLX;
-  Refl_Last(1) = kr / Run_Dimensions.MaxREFLX % Run_Dimensions.MaxREFLX;
-  if (Uni(1) == 1) Calc_Profile_TOF(i, 1, TXV(i, 1));
-  else Calc_Profile_ED(i, 1, TXV(i, 1));
-  return YC(i, 1) + BK(i, 1);
+  const int kr = job::Job().Arrays.KR(i, 1);
+  job::Job().Cycle.Refl_First(1) = kr % job::Job().Run_Dimensions.MaxREFLX;
+  job::Job().Cycle.Refl_Last(1) = kr / job::Job().Run_Dimensions.MaxREFLX % job::Job().Run_Dimensions.MaxREFLX;
+  if (job::Job().Control.Uni(1) == 1) Calc_Profile_TOF(i, 1, job::Job().Arrays.TXV(i, 1));
+  else Calc_Profile_ED(i, 1, job::Job().Arrays.TXV(i, 1));
+  return job::Job().Arrays.YC(i, 1) + job::Job().Arrays.BK(i, 1);
 } catch (const Program_Stop& s) {
   ADD_FAILURE() << "stop: " << s.Text;
   return 0.0;
@@ -152,55 +154,57 @@ const std::vector<std::pair<int, double>> kFixedEd = {{Slot_U, 0.0}, {Slot_V, 0.
 class TofEdDerivatives : public ::testing::TestWithParam<Deriv_Case> {};
 
 TEST_P(TofEdDerivatives, AgreeWithCentralDifferences) {
+  auto& J = job::Job();
   const Deriv_Case& c = GetParam();
   tof_ed_model(c.uni, c.code);
-  for (const auto& [slot, v] : c.extra) Phase_Pattern_Params.Value(1, slot, 1) = v;
-  for (const auto& [slot, v] : c.extra_pattern) Pattern_Params.Value(slot, 1) = v;
+  for (const auto& [slot, v] : c.extra) J.Control.Phase_Pattern_Params.Value(1, slot, 1) = v;
+  for (const auto& [slot, v] : c.extra_pattern) J.Control.Pattern_Params.Value(slot, 1) = v;
   if (c.strain) {
-    Phase_Flags(1).Str = 1;
-    Phase_Flags(1).Strain_Model = 14;
-    Phase_Flags(1).Laue = 14;
-    Dtt1_Total(1) = Pattern_Params.Value(ts::Dtt1, 1);
-    Phase_Pattern_Params.Value(1, Slot_Strain_First, 1) = 0.7;
-    Phase_Pattern_Params.Value(1, Slot_Strain_First + 1, 1) = 0.4;
-    Phase_Pattern_Params.Value(1, Slot_LorStr, 1) = 0.3;
+    J.Control.Phase_Flags(1).Str = 1;
+    J.Control.Phase_Flags(1).Strain_Model = 14;
+    J.Control.Phase_Flags(1).Laue = 14;
+    J.Reader.Dtt1_Total(1) = J.Control.Pattern_Params.Value(ts::Dtt1, 1);
+    J.Control.Phase_Pattern_Params.Value(1, Slot_Strain_First, 1) = 0.7;
+    J.Control.Phase_Pattern_Params.Value(1, Slot_Strain_First + 1, 1) = 0.4;
+    J.Control.Phase_Pattern_Params.Value(1, Slot_LorStr, 1) = 0.3;
   }
   if (c.special) {
-    SPEC_REF(3, 1) = 1;
-    ICOD(3, 1) = 300;
-    Phase_Pattern_Params.Value(1, 300, 1) = 50.0;
-    Phase_Pattern_Params.Value(1, 301, 1) = 2.0;
-    Phase_Pattern_Params.Value(1, 302, 1) = 3.0;
+    J.Arrays.SPEC_REF(3, 1) = 1;
+    J.Arrays.ICOD(3, 1) = 300;
+    J.Control.Phase_Pattern_Params.Value(1, 300, 1) = 50.0;
+    J.Control.Phase_Pattern_Params.Value(1, 301, 1) = 2.0;
+    J.Control.Phase_Pattern_Params.Value(1, 302, 1) = 3.0;
   }
-  Nref_Par = 1;
-  NAMPAR(1) = c.name;
+  J.Control.Nref_Par = 1;
+  J.Arrays.NAMPAR(1) = c.name;
   for (int s : c.slots) mark_refined(c.pattern_block ? Block::Pattern : Block::Phase, s, 1);
   const auto shift = [&](double d) {
+    auto& J = job::Job();
     for (int s : c.slots) {
-      if (c.pattern_block) Pattern_Params.Value(s, 1) += d;
-      else Phase_Pattern_Params.Value(1, s, 1) += d;
+      if (c.pattern_block) J.Control.Pattern_Params.Value(s, 1) += d;
+      else J.Control.Phase_Pattern_Params.Value(1, s, 1) += d;
     }
   };
   // Points around the 200 and 111 peaks: centre, flanks and the decaying tail.
   calc_pattern();
   std::vector<int> points;
   for (int k : {2, 3}) {
-    const double P = c.uni == 1 ? (c.code == 10 ? REFS(k, 2, 1)
-                                                : Pattern_Params.Value(Slot_Zero, 1) + REFS(k, 2, 1) +
-                                                      Pattern_Params.Value(ts::Dtt2, 1) * REFS(k, 4, 1) * REFS(k, 4, 1))
-                                : Pattern_Params.Value(Slot_Zero, 1) + REFS(k, 2, 1) +
-                                      Pattern_Params.Value(ts::Dtt2, 1) / (REFS(k, 4, 1) * REFS(k, 4, 1));
-    const double H = REFS(k, 1, 1);
+    const double P = c.uni == 1 ? (c.code == 10 ? J.Arrays.REFS(k, 2, 1)
+                                                : J.Control.Pattern_Params.Value(Slot_Zero, 1) + J.Arrays.REFS(k, 2, 1) +
+                                                      J.Control.Pattern_Params.Value(ts::Dtt2, 1) * J.Arrays.REFS(k, 4, 1) * J.Arrays.REFS(k, 4, 1))
+                                : J.Control.Pattern_Params.Value(Slot_Zero, 1) + J.Arrays.REFS(k, 2, 1) +
+                                      J.Control.Pattern_Params.Value(ts::Dtt2, 1) / (J.Arrays.REFS(k, 4, 1) * J.Arrays.REFS(k, 4, 1));
+    const double H = J.Arrays.REFS(k, 1, 1);
     for (double f : {-1.5, -0.6, -0.2, 0.0, 0.3, 0.8, 2.0, 4.0}) {
-      const int i = static_cast<int>(std::lround((P + f * H - Thmin(1)) / Step(1))) + 1;
-      if (i >= 1 && i <= NPTS(1)) points.push_back(i);
+      const int i = static_cast<int>(std::lround((P + f * H - J.Control.Thmin(1)) / J.Control.Step(1))) + 1;
+      if (i >= 1 && i <= J.Control.NPTS(1)) points.push_back(i);
     }
   }
   std::vector<double> analytic, numeric;
   double largest = 0.0;
   for (int i : points) {
     calc_point(i);
-    analytic.push_back(DERIV(1));
+    analytic.push_back(J.Arrays.DERIV(1));
     shift(c.step);
     const double up = calc_point(i);
     shift(-2.0 * c.step);
@@ -212,7 +216,7 @@ TEST_P(TofEdDerivatives, AgreeWithCentralDifferences) {
   ASSERT_GT(largest, 0.0) << c.name << ": the parameter changes nothing";
   for (std::size_t q = 0; q < points.size(); ++q)
     EXPECT_NEAR(analytic[q], numeric[q], c.tol * largest)
-        << c.name << " at x " << TXV(points[q], 1) << " (largest " << largest << ")";
+        << c.name << " at x " << J.Arrays.TXV(points[q], 1) << " (largest " << largest << ")";
 }
 
 Deriv_Case tof(std::string name, int code, bool pattern, std::vector<int> slots, double step,
@@ -331,13 +335,14 @@ namespace {
 // centroid lies where the moments of the shape put it: 1/beta - 1/alpha after the time of
 // flight for back-to-back exponentials, 3/alpha + R/beta for the Ikeda-Carpenter pulse.
 TEST(TofPeaks, UnitAreaAndCentroidOverThePattern) {
+  auto& J = job::Job();
   for (int code : {9, 13}) {
     SCOPED_TRACE(code);
     tof_ed_model(1, code);
-    Phase_Refl_Count(1, 1) = 1;
-    IREFS(1, 1) = Pack_Refl_Code(2, 0, 0, 1, 1);
-    FF(1, 1) = 5000.0;
-    auto& V = Phase_Pattern_Params.Value;
+    J.Control.Phase_Refl_Count(1, 1) = 1;
+    J.Arrays.IREFS(1, 1) = Pack_Refl_Code(2, 0, 0, 1, 1);
+    J.Arrays.FF(1, 1) = 5000.0;
+    auto& V = J.Control.Phase_Pattern_Params.Value;
     V(1, ts::Sig0, 1) = 400.0;
     V(1, ts::Sig1, 1) = V(1, ts::Sig2, 1) = 0.0;
     V(1, ts::Gam0, 1) = V(1, ts::Gam1, 1) = V(1, ts::Gam2, 1) = 0.0;
@@ -345,18 +350,18 @@ TEST(TofPeaks, UnitAreaAndCentroidOverThePattern) {
       V(1, ts::Alpha0, 1) = 0.05, V(1, ts::Alpha1, 1) = 0.0;
       V(1, ts::Beta0, 1) = 0.025, V(1, ts::Beta1, 1) = 0.0;
     }
-    Pattern_Params.Value(Slot_Background + 1, 1) = 0.0;
-    Pattern_Params.Value(Slot_Background + 2, 1) = 0.0;
+    J.Control.Pattern_Params.Value(Slot_Background + 1, 1) = 0.0;
+    J.Control.Pattern_Params.Value(Slot_Background + 2, 1) = 0.0;
     calc_pattern();
     double area = 0.0, first = 0.0;
-    for (int i = 1; i <= NPTS(1); ++i) {
-      area += YC(i, 1) * Step(1);
-      first += YC(i, 1) * TXV(i, 1) * Step(1);
+    for (int i = 1; i <= J.Control.NPTS(1); ++i) {
+      area += J.Arrays.YC(i, 1) * J.Control.Step(1);
+      first += J.Arrays.YC(i, 1) * J.Arrays.TXV(i, 1) * J.Control.Step(1);
     }
     const double d = 2.0, T = 5.0 + 5000.0 * d - 2.0 * d * d;
-    const double expected_area = FF(1, 1) * CORR(1, 1) * 2.0;  // scale 2, L 1
+    const double expected_area = J.Arrays.FF(1, 1) * J.Arrays.CORR(1, 1) * 2.0;  // scale 2, L 1
     EXPECT_NEAR(area / expected_area, 1.0, 1e-4);
-    const double alpha = REFS(1, 5, 1), beta = REFS(1, 6, 1);
+    const double alpha = J.Arrays.REFS(1, 5, 1), beta = J.Arrays.REFS(1, 6, 1);
     double shift = 0.0;
     if (code == 9) {
       EXPECT_DOUBLE_EQ(alpha, 0.05);
@@ -408,51 +413,52 @@ namespace {
 // normal equations alone; a point that no reflection reaches gets no Bragg count, the
 // background derivatives only, and adds the residual Y - background to the normal equations.
 TEST(TofEdProfiles, CalculationOnlyPatternsAndPointsWithoutReflections) {
+  auto& J = job::Job();
   for (int uni : {1, 2}) {
     SCOPED_TRACE(uni);
     tof_ed_model(uni, uni == 1 ? 9 : 7);
-    Nref_Par = 2;
+    J.Control.Nref_Par = 2;
     mark_refined(Block::Phase, Slot_Scale, 1);
     mark_refined(Block::Pattern, Slot_Background + 1, 2);
-    Wdt(1) = 4.0;
+    J.Control.Wdt(1) = 4.0;
     calc_pattern();
     // A point that no reflection reaches.
     int i = 1;
-    while (i < NPTS(1) && KR(i, 1) % Run_Dimensions.MaxREFLX != 0) ++i;
-    ASSERT_EQ(KR(i, 1) % Run_Dimensions.MaxREFLX, 0);
-    RJAC.fill(0.0);
-    VX.fill(0.0);
-    Refl_First(1) = Refl_Last(1) = 0;
-    if (uni == 1) Calc_Profile_TOF(i, 1, TXV(i, 1));
-    else Calc_Profile_ED(i, 1, TXV(i, 1));
-    EXPECT_EQ(YC(i, 1), 0.0);
-    EXPECT_EQ(DERIV(1), 0.0);
-    EXPECT_EQ(DERIV(2), 1.0);  // d background / d B0
-    const double r = Y(i, 1) - BK(i, 1);
-    EXPECT_NEAR(VX(2), r / VAR(i, 1), 1e-12 * std::abs(r));
-    EXPECT_NEAR(RJAC(2, 2), 1.0 / VAR(i, 1), 1e-15);
+    while (i < J.Control.NPTS(1) && J.Arrays.KR(i, 1) % J.Run_Dimensions.MaxREFLX != 0) ++i;
+    ASSERT_EQ(J.Arrays.KR(i, 1) % J.Run_Dimensions.MaxREFLX, 0);
+    J.Arrays.RJAC.fill(0.0);
+    J.Arrays.VX.fill(0.0);
+    J.Cycle.Refl_First(1) = J.Cycle.Refl_Last(1) = 0;
+    if (uni == 1) Calc_Profile_TOF(i, 1, J.Arrays.TXV(i, 1));
+    else Calc_Profile_ED(i, 1, J.Arrays.TXV(i, 1));
+    EXPECT_EQ(J.Arrays.YC(i, 1), 0.0);
+    EXPECT_EQ(J.Arrays.DERIV(1), 0.0);
+    EXPECT_EQ(J.Arrays.DERIV(2), 1.0);  // d background / d B0
+    const double r = J.Arrays.Y(i, 1) - J.Arrays.BK(i, 1);
+    EXPECT_NEAR(J.Arrays.VX(2), r / J.Arrays.VAR(i, 1), 1e-12 * std::abs(r));
+    EXPECT_NEAR(J.Arrays.RJAC(2, 2), 1.0 / J.Arrays.VAR(i, 1), 1e-15);
 
     // Job 2 at a peak point.
-    Job(1) = 2;
+    J.Control.Job(1) = 2;
     calc_pattern();
     int peak = 1;
-    for (int j = 1; j <= NPTS(1); ++j)
-      if (YC(j, 1) > YC(peak, 1)) peak = j;
-    const int kr = KR(peak, 1);
-    Refl_First(1) = kr % Run_Dimensions.MaxREFLX;
-    Refl_Last(1) = kr / Run_Dimensions.MaxREFLX % Run_Dimensions.MaxREFLX;
-    RJAC.fill(0.0);
-    VX.fill(0.0);
-    const double before = YC(peak, 1);
-    YC(peak, 1) = -1.0;
-    if (uni == 1) Calc_Profile_TOF(peak, 1, TXV(peak, 1));
-    else Calc_Profile_ED(peak, 1, TXV(peak, 1));
-    EXPECT_DOUBLE_EQ(YC(peak, 1), before);
+    for (int j = 1; j <= J.Control.NPTS(1); ++j)
+      if (J.Arrays.YC(j, 1) > J.Arrays.YC(peak, 1)) peak = j;
+    const int kr = J.Arrays.KR(peak, 1);
+    J.Cycle.Refl_First(1) = kr % J.Run_Dimensions.MaxREFLX;
+    J.Cycle.Refl_Last(1) = kr / J.Run_Dimensions.MaxREFLX % J.Run_Dimensions.MaxREFLX;
+    J.Arrays.RJAC.fill(0.0);
+    J.Arrays.VX.fill(0.0);
+    const double before = J.Arrays.YC(peak, 1);
+    J.Arrays.YC(peak, 1) = -1.0;
+    if (uni == 1) Calc_Profile_TOF(peak, 1, J.Arrays.TXV(peak, 1));
+    else Calc_Profile_ED(peak, 1, J.Arrays.TXV(peak, 1));
+    EXPECT_DOUBLE_EQ(J.Arrays.YC(peak, 1), before);
     EXPECT_GT(before, 10.0);
-    EXPECT_EQ(DERIV(1), 0.0);
-    EXPECT_EQ(DERIV(2), 0.0);
-    EXPECT_EQ(VX(1), 0.0);
-    EXPECT_EQ(RJAC(1, 1), 0.0);
+    EXPECT_EQ(J.Arrays.DERIV(1), 0.0);
+    EXPECT_EQ(J.Arrays.DERIV(2), 0.0);
+    EXPECT_EQ(J.Arrays.VX(1), 0.0);
+    EXPECT_EQ(J.Arrays.RJAC(1, 1), 0.0);
   }
 }
 

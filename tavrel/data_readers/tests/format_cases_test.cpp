@@ -43,7 +43,7 @@ class FormatCases : public testing::Pattern_Test {
   FormatCases() : Pattern_Test("case_") {}
   void SetUp() override {
     Pattern_Test::SetUp();
-    Num_Patterns = 1;
+    job::Job().Control.Num_Patterns = 1;
   }
 };
 
@@ -56,39 +56,44 @@ struct Case {
 };
 
 TEST_F(FormatCases, RulesOfTheLayouts) {
+  auto& J = job::Job();
   const std::vector<Case> cases = {
       {"Ins 1: counter 0 and count 0, four counters, a negative counter number", 1, ".dat",
        "5 1 7\n 0     0 4   120-1    50\n",
        [] {
-         EXPECT_EQ(IWW(1, 1), 1);
-         EXPECT_DOUBLE_EQ(Y(1, 1), 1.0);
-         EXPECT_DOUBLE_EQ(VAR(1, 1), 1.0);
-         EXPECT_DOUBLE_EQ(VAR(2, 1), 30.0);
-         EXPECT_EQ(IWW(3, 1), 1);
-         EXPECT_DOUBLE_EQ(VAR(3, 1), 50.0);
+         auto& J = job::Job();
+         EXPECT_EQ(J.Arrays.IWW(1, 1), 1);
+         EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 1), 1.0);
+         EXPECT_DOUBLE_EQ(J.Arrays.VAR(1, 1), 1.0);
+         EXPECT_DOUBLE_EQ(J.Arrays.VAR(2, 1), 30.0);
+         EXPECT_EQ(J.Arrays.IWW(3, 1), 1);
+         EXPECT_DOUBLE_EQ(J.Arrays.VAR(3, 1), 50.0);
        }},
       {"Ins 4: a zero sigma becomes 1, a zero count takes the count before", 4, ".dat",
        "1 1 3\n" + fmt("%8d%8d%8d\n%8.1f%8.1f%8.1f\n", 100, 200, 0, 10.0, 0.0, 5.0),
        [] {
-         EXPECT_DOUBLE_EQ(VAR(1, 1), 100.0);
-         EXPECT_DOUBLE_EQ(VAR(2, 1), 1.0);
-         EXPECT_DOUBLE_EQ(Y(3, 1), 200.0);
-         EXPECT_NEAR(Variance_Ratio(1), (1.0 + 1.0 / 200 + 25.0 / 200) / 3, 1e-12);
+         auto& J = job::Job();
+         EXPECT_DOUBLE_EQ(J.Arrays.VAR(1, 1), 100.0);
+         EXPECT_DOUBLE_EQ(J.Arrays.VAR(2, 1), 1.0);
+         EXPECT_DOUBLE_EQ(J.Arrays.Y(3, 1), 200.0);
+         EXPECT_NEAR(J.Control.Variance_Ratio(1), (1.0 + 1.0 / 200 + 25.0 / 200) / 3, 1e-12);
        }},
       {"Ins 5: sigma 0 gives variance 1, a zero count 0.0001", 5, ".dat", "a\nb\nc\n2 1 1 1 0 0\n1 1 2\n0 400\n0 20\n",
        [] {
-         EXPECT_DOUBLE_EQ(Y(1, 1), 0.0001);
-         EXPECT_DOUBLE_EQ(VAR(1, 1), 1.0);
-         EXPECT_DOUBLE_EQ(VAR(2, 1), 400.0);
-         EXPECT_NEAR(Variance_Ratio(1), (10000.0 + 1.0) / 2, 1e-9);
+         auto& J = job::Job();
+         EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 1), 0.0001);
+         EXPECT_DOUBLE_EQ(J.Arrays.VAR(1, 1), 1.0);
+         EXPECT_DOUBLE_EQ(J.Arrays.VAR(2, 1), 400.0);
+         EXPECT_NEAR(J.Control.Variance_Ratio(1), (10000.0 + 1.0) / 2, 1e-9);
        }},
       {"Ins 7: a triplet's variance is half its sigma squared", 7, ".dat",
        "    2   300 title\n  20.00    100.0  10.0  20.50    400.0  20.0\n",
        [] {
-         EXPECT_DOUBLE_EQ(VAR(1, 1), 50.0);
-         EXPECT_DOUBLE_EQ(VAR(2, 1), 200.0);
-         EXPECT_DOUBLE_EQ(Step(1), 0.5);
-         EXPECT_DOUBLE_EQ(Tsample(1), 300.0);
+         auto& J = job::Job();
+         EXPECT_DOUBLE_EQ(J.Arrays.VAR(1, 1), 50.0);
+         EXPECT_DOUBLE_EQ(J.Arrays.VAR(2, 1), 200.0);
+         EXPECT_DOUBLE_EQ(J.Control.Step(1), 0.5);
+         EXPECT_DOUBLE_EQ(J.Control.Tsample(1), 300.0);
        }},
       {"Ins 6: 30 data lines and an end line give 290 points; no second monitor", 6, ".dat",
        [] {
@@ -97,53 +102,59 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          return s + fmt("%2d%6d\n", 0, -1000);
        }(),
        [] {
-         EXPECT_EQ(NPTS(1), 290);
-         EXPECT_DOUBLE_EQ(Variance_Ratio(1), 1.0);
-         EXPECT_EQ(IWW(1, 1), 1);
-         EXPECT_DOUBLE_EQ(Y(1, 1), 1.0);
-         EXPECT_DOUBLE_EQ(VAR(11, 1), 200.0);
-         EXPECT_NEAR(Thmax(1), 10.0 + 289 * 0.1, 1e-9);
+         auto& J = job::Job();
+         EXPECT_EQ(J.Control.NPTS(1), 290);
+         EXPECT_DOUBLE_EQ(J.Control.Variance_Ratio(1), 1.0);
+         EXPECT_EQ(J.Arrays.IWW(1, 1), 1);
+         EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 1), 1.0);
+         EXPECT_DOUBLE_EQ(J.Arrays.VAR(11, 1), 200.0);
+         EXPECT_NEAR(J.Control.Thmax(1), 10.0 + 289 * 0.1, 1e-9);
        }},
       {"Ins 8: 20 points are enough", 8, ".dat",
        "a\nb\n5.0 0.1 6.9\n" + ten_counts() + ten_counts() + ten_counts() + ten_counts(),
-       [] { EXPECT_EQ(NPTS(1), 20); }},
+       [] { EXPECT_EQ(job::Job().Control.NPTS(1), 20); }},
       {"Ins 11: counts brought to the mean counting time", 11, ".dat",
        "1\n2\n3\n4\n1 1 3\n    10       100    20       300    30       300\n",
        [] {
-         EXPECT_DOUBLE_EQ(Y(1, 1), 200.0);
-         EXPECT_DOUBLE_EQ(Y(2, 1), 300.0);
-         EXPECT_DOUBLE_EQ(Y(3, 1), 200.0);
-         EXPECT_DOUBLE_EQ(VAR(3, 1), 200.0);
-         EXPECT_DOUBLE_EQ(BK(2, 1), 0.0);
+         auto& J = job::Job();
+         EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 1), 200.0);
+         EXPECT_DOUBLE_EQ(J.Arrays.Y(2, 1), 300.0);
+         EXPECT_DOUBLE_EQ(J.Arrays.Y(3, 1), 200.0);
+         EXPECT_DOUBLE_EQ(J.Arrays.VAR(3, 1), 200.0);
+         EXPECT_DOUBLE_EQ(J.Arrays.BK(2, 1), 0.0);
        }},
       {"UXD: three values a line separated by semicolons; a zero count has variance 1", 9, ".uxd",
        "_START=5\n_STEPSIZE=0.5\n_COUNTS\n1;2;3\n0;5;6\n",
        [] {
-         EXPECT_EQ(NPTS(1), 6);
-         EXPECT_DOUBLE_EQ(Y(4, 1), 0.0);
-         EXPECT_DOUBLE_EQ(VAR(4, 1), 1.0);
-         EXPECT_DOUBLE_EQ(TXV(6, 1), 7.5);
+         auto& J = job::Job();
+         EXPECT_EQ(J.Control.NPTS(1), 6);
+         EXPECT_DOUBLE_EQ(J.Arrays.Y(4, 1), 0.0);
+         EXPECT_DOUBLE_EQ(J.Arrays.VAR(4, 1), 1.0);
+         EXPECT_DOUBLE_EQ(J.Arrays.TXV(6, 1), 7.5);
        }},
       {"UXD: the separator of the first line only", 9, ".uxd", "_STEPSIZE=1\n_2THETACOUNTS\n10\t5\n11\t7\n12\t8;9\n",
        [] {
-         EXPECT_EQ(NPTS(1), 2);
-         EXPECT_DOUBLE_EQ(Y(1, 1), 5.0);
-         EXPECT_DOUBLE_EQ(Y(2, 1), 7.0);
+         auto& J = job::Job();
+         EXPECT_EQ(J.Control.NPTS(1), 2);
+         EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 1), 5.0);
+         EXPECT_DOUBLE_EQ(J.Arrays.Y(2, 1), 7.0);
        }},
       {"UXD: counts per second, no start keyword keeps the control file's Thmin", 9, ".uxd",
        "_STEPSIZE = 0.1\n_STEPTIME = 2\n_CPS\n 1.5 2.5\n",
        [] {
-         EXPECT_DOUBLE_EQ(Y(1, 1), 1.5);  // _CPS: taken as they stand
-         EXPECT_DOUBLE_EQ(Thmin(1), 3.0);
+         auto& J = job::Job();
+         EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 1), 1.5);  // _CPS: taken as they stand
+         EXPECT_DOUBLE_EQ(J.Control.Thmin(1), 3.0);
        }},
       {"JCP: LASTX without a blank is not recognised", 13, ".jcp",
        "## FIRSTX= 1\n## LASTX=9\n## DELTAX= 1\n## NPOINTS= 3\n## XYDATA= X++<Y..Y>\n" +
            fmt("%9.3f %11.1f%11.1f%11.1f\n", 1.0, 1.0, 0.0, 3.0) + "## END=\n",
        [] {
-         EXPECT_EQ(NPTS(1), 3);
-         EXPECT_DOUBLE_EQ(Thmax(1), 50.0);
-         EXPECT_DOUBLE_EQ(TXV(3, 1), 3.0);
-         EXPECT_DOUBLE_EQ(VAR(2, 1), 1.0);
+         auto& J = job::Job();
+         EXPECT_EQ(J.Control.NPTS(1), 3);
+         EXPECT_DOUBLE_EQ(J.Control.Thmax(1), 50.0);
+         EXPECT_DOUBLE_EQ(J.Arrays.TXV(3, 1), 3.0);
+         EXPECT_DOUBLE_EQ(J.Arrays.VAR(2, 1), 1.0);
        }},
       {"UDF: the count comes from the file's range and step, whatever the order of their lines", 13, ".udf",
        "ScanStepSize, 1.0,/\nDataAngleRange,   5.0,  9.0,/\nRawScan\n" + [] {
@@ -152,17 +163,19 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          return s;
        }(),
        [] {
-         EXPECT_EQ(NPTS(1), 5);  // (9 - 5) / 1 + 1.5; the counts past them are not read
-         EXPECT_DOUBLE_EQ(TXV(5, 1), 9.0);
-         EXPECT_DOUBLE_EQ(Y(5, 1), 5.0);
+         auto& J = job::Job();
+         EXPECT_EQ(J.Control.NPTS(1), 5);  // (9 - 5) / 1 + 1.5; the counts past them are not read
+         EXPECT_DOUBLE_EQ(J.Arrays.TXV(5, 1), 9.0);
+         EXPECT_DOUBLE_EQ(J.Arrays.Y(5, 1), 5.0);
        }},
       {"CSV: a blank-separated point and a zero intensity", 13, ".csv",
        "[Scan points]\nAngle,Intensity\n10.0 0\n10.5,4\n",
        [] {
-         EXPECT_EQ(NPTS(1), 2);
-         EXPECT_DOUBLE_EQ(Y(1, 1), 0.0);
-         EXPECT_DOUBLE_EQ(VAR(1, 1), 1.0);
-         EXPECT_DOUBLE_EQ(TXV(2, 1), 10.5);
+         auto& J = job::Job();
+         EXPECT_EQ(J.Control.NPTS(1), 2);
+         EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 1), 0.0);
+         EXPECT_DOUBLE_EQ(J.Arrays.VAR(1, 1), 1.0);
+         EXPECT_DOUBLE_EQ(J.Arrays.TXV(2, 1), 10.5);
        }},
       {"XRDML: only the first 2Theta scan", 13, ".xrdml",
        "<xrdMeasurements><xrdMeasurement>\n<scan><dataPoints><positions axis=\"2Theta\" unit=\"deg\">" + se +
@@ -171,44 +184,49 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
            "<endPosition>30</endPosition></positions><intensities unit=\"counts\">9 9</intensities></dataPoints></scan>\n"
            "</xrdMeasurement></xrdMeasurements>\n",
        [] {
-         EXPECT_EQ(NPTS(1), 3);
-         EXPECT_NEAR(Step(1), 0.2, 1e-12);
-         EXPECT_DOUBLE_EQ(Y(3, 1), 3.0);
+         auto& J = job::Job();
+         EXPECT_EQ(J.Control.NPTS(1), 3);
+         EXPECT_NEAR(J.Control.Step(1), 0.2, 1e-12);
+         EXPECT_DOUBLE_EQ(J.Arrays.Y(3, 1), 3.0);
        }},
       {"XRDML 1.x: intensities include the attenuation and are taken as they stand", 13, ".xrdml",
        xrdml(se, "<beamAttenuationFactors>131.32 1 131.32</beamAttenuationFactors>"
                  "<intensities unit=\"counts\">10 20 30</intensities>"),
        [] {
-         EXPECT_DOUBLE_EQ(Y(1, 1), 10.0);
-         EXPECT_DOUBLE_EQ(Y(3, 1), 30.0);
-         EXPECT_DOUBLE_EQ(VAR(3, 1), 30.0);
+         auto& J = job::Job();
+         EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 1), 10.0);
+         EXPECT_DOUBLE_EQ(J.Arrays.Y(3, 1), 30.0);
+         EXPECT_DOUBLE_EQ(J.Arrays.VAR(3, 1), 30.0);
        }},
       {"Free format: a title whose first word reads as an infinity is still a title", 0, ".dat",
-       "Inf samples 3\n10 1 12\n1 2 3\n", [] { EXPECT_EQ(NPTS(1), 3); }},
+       "Inf samples 3\n10 1 12\n1 2 3\n", [] { EXPECT_EQ(job::Job().Control.NPTS(1), 3); }},
       {"TOF: fac_y 1000 by default; all-zero line ends the bank; a negative y", 14, ".dat",
        "title\nheading\nBANK 1\n1000 2.5 0.5\n1010 -1 1\n1020 3 1\n0 0 0\n1030 9 9\n",
        [] {
-         EXPECT_EQ(NPTS(1), 3);
-         EXPECT_DOUBLE_EQ(Y(1, 1), 2500.0);
-         EXPECT_DOUBLE_EQ(VAR(1, 1), 250000.0);
-         EXPECT_DOUBLE_EQ(Y(2, 1), 1e-5);
-         EXPECT_DOUBLE_EQ(VAR(2, 1), 1000.0);
+         auto& J = job::Job();
+         EXPECT_EQ(J.Control.NPTS(1), 3);
+         EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 1), 2500.0);
+         EXPECT_DOUBLE_EQ(J.Arrays.VAR(1, 1), 250000.0);
+         EXPECT_DOUBLE_EQ(J.Arrays.Y(2, 1), 1e-5);
+         EXPECT_DOUBLE_EQ(J.Arrays.VAR(2, 1), 1000.0);
        }},
       {"TOF: a RALF bank of four lines gives three points per unit of time of flight", 14, ".dat",
        "title\nBANK 1 4 RALF\n1000 50 5\n1010 50 5\n1030 50 5\n1040 1 1\n",
        [] {
-         EXPECT_EQ(NPTS(1), 3);
-         EXPECT_DOUBLE_EQ(Y(1, 1), 5000.0);
-         EXPECT_DOUBLE_EQ(VAR(1, 1), 250000.0);
-         EXPECT_DOUBLE_EQ(Y(2, 1), 2500.0);
-         EXPECT_DOUBLE_EQ(Thmax(1), 1030.0);
-         EXPECT_EQ(IWW(1, 1), 1);
+         auto& J = job::Job();
+         EXPECT_EQ(J.Control.NPTS(1), 3);
+         EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 1), 5000.0);
+         EXPECT_DOUBLE_EQ(J.Arrays.VAR(1, 1), 250000.0);
+         EXPECT_DOUBLE_EQ(J.Arrays.Y(2, 1), 2500.0);
+         EXPECT_DOUBLE_EQ(J.Control.Thmax(1), 1030.0);
+         EXPECT_EQ(J.Arrays.IWW(1, 1), 1);
        }},
       {"TOF: no sigma at all, the variances are the intensities", 14, ".dat",
        "title\nfac_y 1\nBANK 1\n1000 5 0\n1010 7 0\n",
        [] {
-         EXPECT_DOUBLE_EQ(VAR(2, 1), 7.0);
-         EXPECT_DOUBLE_EQ(Variance_Ratio(1), 1.0);
+         auto& J = job::Job();
+         EXPECT_DOUBLE_EQ(J.Arrays.VAR(2, 1), 7.0);
+         EXPECT_DOUBLE_EQ(J.Control.Variance_Ratio(1), 1.0);
        }},
   };
   for (const Case& c : cases) {
@@ -216,10 +234,10 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
     console_->lines.clear();
     write_file(std::string("case") + c.ext, c.text);
     use(1, "case", c.ext, c.ins);
-    Thmin(1) = 3.0;
-    Step(1) = 1.0;
-    Thmax(1) = 50.0;
-    NPTS(1) = 77;
+    J.Control.Thmin(1) = 3.0;
+    J.Control.Step(1) = 1.0;
+    J.Control.Thmax(1) = 50.0;
+    J.Control.NPTS(1) = 77;
     ASSERT_EQ(stop_of(1), "") << (console_->lines.empty() ? "" : console_->lines.front());
     c.check();
   }
@@ -231,31 +249,33 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
 }
 
 TEST_F(FormatCases, RalfBinningHoldsForTheBanksOfItsFileOnly) {
+  auto& J = job::Job();
   write_file("ralf.dat", "t\nBANK 1 RALF\n1000 50 5\n1010 50 5\n1030 50 5\nBANK 2\n1000 50 5\n1010 50 5\n1030 50 5\n");
   write_file("plain.dat", "t\nBANK 1\n1000 50 5\n1010 50 5\n");
-  Num_Patterns = 3;
+  J.Control.Num_Patterns = 3;
   use(1, "ralf", ".dat", 14);
   use(2, "ralf", ".dat", 14);
   use(3, "plain", ".dat", 14);
   for (int p = 1; p <= 3; ++p) ASSERT_EQ(stop_of(p), "") << p;
-  EXPECT_EQ(NPTS(2), 2);  // the second bank of the RALF file is RALF too
-  EXPECT_DOUBLE_EQ(Y(1, 2), 5000.0);
-  EXPECT_EQ(NPTS(3), 2);  // another file starts afresh
-  EXPECT_DOUBLE_EQ(Y(1, 3), 50000.0);
+  EXPECT_EQ(J.Control.NPTS(2), 2);  // the second bank of the RALF file is RALF too
+  EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 2), 5000.0);
+  EXPECT_EQ(J.Control.NPTS(3), 2);  // another file starts afresh
+  EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 3), 50000.0);
 }
 
 // Banks read in turn: the lines after a closing "0 0 0" line belong to no bank, so the next
 // pattern takes the points of the next BANK line.
 TEST_F(FormatCases, MultibankBanksInTurnAfterAClosingLine) {
+  auto& J = job::Job();
   write_file("closed.dat", "t\nBANK 1\n1000 50 5\n1010 60 5\n0 0 0\n7 7 7\nBANK 2\n2000 70 5\n2010 80 5\n");
-  Num_Patterns = 2;
+  J.Control.Num_Patterns = 2;
   use(1, "closed", ".dat", 14);
   use(2, "closed", ".dat", 14);
   for (int p = 1; p <= 2; ++p) ASSERT_EQ(stop_of(p), "") << p;
-  ASSERT_EQ(NPTS(1), 2);
-  ASSERT_EQ(NPTS(2), 2);
-  EXPECT_DOUBLE_EQ(TXV(1, 2), 2000.0);
-  EXPECT_DOUBLE_EQ(Y(2, 2), 80000.0);
+  ASSERT_EQ(J.Control.NPTS(1), 2);
+  ASSERT_EQ(J.Control.NPTS(2), 2);
+  EXPECT_DOUBLE_EQ(J.Arrays.TXV(1, 2), 2000.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.Y(2, 2), 80000.0);
 }
 
 TEST_F(FormatCases, CountLineItems) {
@@ -265,6 +285,7 @@ TEST_F(FormatCases, CountLineItems) {
 }
 
 TEST_F(FormatCases, QB3RunLinesAndSummary) {
+  auto& J = job::Job();
   std::string s = "    1\n run QB3            x10chars  title\n 3 4711\n";
   s += fmt("%13.0f%9.0f ", 1.0, 2.0);
   for (double v : {10.0, 4.0, 5.0, 6.0, 7.0, 8.0, 0.1, 10.5, 11.5, 295.25}) s += fmt("%8.3f ", v);
@@ -273,15 +294,15 @@ TEST_F(FormatCases, QB3RunLinesAndSummary) {
   s += "\n         3\n";
   write_file("qb3.dat", s);
   use(1, "qb3", ".dat", 3);
-  Rpa = 1;
+  J.Control.Rpa = 1;
   ASSERT_EQ(file_units::open(Unit::Rpa, "job.rpa", file_units::Mode::Write), file_units::IO_OK);
   ASSERT_EQ(file_units::open(Unit::Summary, "job.sum", file_units::Mode::Write), file_units::IO_OK);
   ASSERT_EQ(stop_of(1), "");
   file_units::close(Unit::Rpa);
   file_units::close(Unit::Summary);
-  EXPECT_EQ(Numor(1), 4711);
-  EXPECT_EQ(Bank_Number, 3);
-  EXPECT_DOUBLE_EQ(Tsample(1), 295.25);
+  EXPECT_EQ(J.Control.Numor(1), 4711);
+  EXPECT_EQ(J.Files.Bank_Number, 3);
+  EXPECT_DOUBLE_EQ(J.Control.Tsample(1), 295.25);
   EXPECT_EQ(read_file("job.rpa"),
             "DATT     4711   1      295.25  10.500  11.500   4.000   5.000   6.000   7.000   8.000 text\n");
   EXPECT_EQ(read_file("job.sum"), " => Numor & Tsample:   4711  295.25\n");
@@ -406,7 +427,7 @@ TEST_F(FormatCases, BadFilesStopAndNameTheFile) {
     EXPECT_TRUE(said("Data file " + file)) << (console_->lines.empty() ? "" : console_->lines.back());
     EXPECT_EQ(read_file(file), c.text);
     EXPECT_FALSE(file_units::is_connected(Unit::Data));
-    EXPECT_EQ(Data_File_Open, 0);
+    EXPECT_EQ(job::Job().Files.Data_File_Open, 0);
   }
 }
 

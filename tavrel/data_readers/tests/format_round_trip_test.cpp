@@ -306,23 +306,25 @@ class FormatRoundTrip : public testing::Pattern_Test {
   FormatRoundTrip() : Pattern_Test("fmt_") {}
   void SetUp() override {
     Pattern_Test::SetUp();
-    Num_Patterns = 1;
+    job::Job().Control.Num_Patterns = 1;
   }
   // The counts of the GSAS file.
   bool reference(Xra& r) {
+    auto& J = job::Job();
     const std::string path = std::string(KSX_SHARED_DATA) + "/pbso4/PBSO4.XRA";
     if (!fs::exists(path)) return false;
     use(1, std::string(KSX_SHARED_DATA) + "/pbso4/PBSO4", ".XRA", 12);
     EXPECT_EQ(stop_of(1), "");
-    r.n = NPTS(1);
+    r.n = J.Control.NPTS(1);
     r.x.assign(r.n + 1, 0.0);
     r.y.assign(r.n + 1, 0.0);
-    for (int i = 1; i <= r.n; ++i) r.x[i] = TXV(i, 1), r.y[i] = Y(i, 1);
+    for (int i = 1; i <= r.n; ++i) r.x[i] = J.Arrays.TXV(i, 1), r.y[i] = J.Arrays.Y(i, 1);
     return true;
   }
 };
 
 TEST_F(FormatRoundTrip, EveryLayoutReadsBackTheRoundRobinCounts) {
+  auto& J = job::Job();
   Xra r;
   if (!reference(r)) GTEST_SKIP() << "shared data folder absent: " << KSX_SHARED_DATA;
   ASSERT_EQ(r.n, 6001);
@@ -332,27 +334,27 @@ TEST_F(FormatRoundTrip, EveryLayoutReadsBackTheRoundRobinCounts) {
     write_file(std::string("pbso4") + c.ext, text);
     use(1, "pbso4", c.ext, c.ins);
     ASSERT_EQ(stop_of(1), "") << (console_->lines.empty() ? "" : console_->lines.front());
-    ASSERT_EQ(NPTS(1), c.npts);
-    EXPECT_NEAR(Thmin(1), c.thmin, 1e-9);
-    EXPECT_NEAR(Step(1), c.step, 1e-9);
-    EXPECT_NEAR(Thmax(1), c.thmax, 1e-9);
-    EXPECT_EQ(Constant_Step(1), c.constant_step);
+    ASSERT_EQ(J.Control.NPTS(1), c.npts);
+    EXPECT_NEAR(J.Control.Thmin(1), c.thmin, 1e-9);
+    EXPECT_NEAR(J.Control.Step(1), c.step, 1e-9);
+    EXPECT_NEAR(J.Control.Thmax(1), c.thmax, 1e-9);
+    EXPECT_EQ(J.Control.Constant_Step(1), c.constant_step);
     double ratio = 0.0;
     for (int i = 1; i <= c.npts; ++i) {
       const Point e = c.point(r, i);
-      ASSERT_NEAR(TXV(i, 1), e.x, 1e-9) << "point " << i;
-      ASSERT_NEAR(Y(i, 1), e.y, 1e-9 * std::max(1.0, e.y)) << "point " << i;
-      ASSERT_NEAR(VAR(i, 1), e.var, 1e-9 * std::max(1.0, e.var)) << "point " << i;
-      ASSERT_EQ(IWW(i, 1), e.iww) << "point " << i;
+      ASSERT_NEAR(J.Arrays.TXV(i, 1), e.x, 1e-9) << "point " << i;
+      ASSERT_NEAR(J.Arrays.Y(i, 1), e.y, 1e-9 * std::max(1.0, e.y)) << "point " << i;
+      ASSERT_NEAR(J.Arrays.VAR(i, 1), e.var, 1e-9 * std::max(1.0, e.var)) << "point " << i;
+      ASSERT_EQ(J.Arrays.IWW(i, 1), e.iww) << "point " << i;
       ratio += e.var / std::max(e.y, 0.001);
     }
     if (c.variance_ratio > 0) {
-      EXPECT_NEAR(Variance_Ratio(1), c.variance_ratio, 1e-12);
+      EXPECT_NEAR(J.Control.Variance_Ratio(1), c.variance_ratio, 1e-12);
     } else if (c.variance_ratio < 0) {
-      EXPECT_NEAR(Variance_Ratio(1), ratio / c.npts, 1e-9);
+      EXPECT_NEAR(J.Control.Variance_Ratio(1), ratio / c.npts, 1e-9);
     }
     if (c.tsample >= 0) {
-      EXPECT_DOUBLE_EQ(Tsample(1), c.tsample);
+      EXPECT_DOUBLE_EQ(J.Control.Tsample(1), c.tsample);
     }
     EXPECT_EQ(read_file(std::string("pbso4") + c.ext), text);
     EXPECT_FALSE(file_units::is_connected(Unit::Data));
@@ -362,6 +364,7 @@ TEST_F(FormatRoundTrip, EveryLayoutReadsBackTheRoundRobinCounts) {
 // Two banks of one time-of-flight file, read by two patterns; the heading gives the intensity
 // multiplier, the run number and the temperature.
 TEST_F(FormatRoundTrip, MultiBankTimeOfFlightReadsTwoBanks) {
+  auto& J = job::Job();
   Xra r;
   if (!reference(r)) GTEST_SKIP() << "shared data folder absent: " << KSX_SHARED_DATA;
   std::string s = "PbSO4 as two banks\nInstrument: XYZ\nRun number : XYZ12345\nTEMP2 295.5\nfac_y 1.0\n";
@@ -370,29 +373,29 @@ TEST_F(FormatRoundTrip, MultiBankTimeOfFlightReadsTwoBanks) {
   s += "BANK 2 3001 STD\n! comment line\n";
   for (int i = 3001; i <= r.n; ++i) s += fmt("%.3f %.0f %.4f\n", r.x[i], r.y[i], std::sqrt(r.y[i]));
   write_file("tof.dat", s);
-  Num_Patterns = 2;
+  J.Control.Num_Patterns = 2;
   use(1, "tof", ".dat", 14);
   use(2, "tof", ".dat", -14);
   ASSERT_EQ(stop_of(1), "");
-  EXPECT_EQ(Data_File_Open, -1);
+  EXPECT_EQ(J.Files.Data_File_Open, -1);
   ASSERT_EQ(stop_of(2), "");
-  EXPECT_EQ(Data_File_Open, 0);
-  EXPECT_EQ(Numor(1), 12345);
-  EXPECT_DOUBLE_EQ(Tsample(1), 295.5);
+  EXPECT_EQ(J.Files.Data_File_Open, 0);
+  EXPECT_EQ(J.Control.Numor(1), 12345);
+  EXPECT_DOUBLE_EQ(J.Control.Tsample(1), 295.5);
   for (int p = 1; p <= 2; ++p) {
     SCOPED_TRACE(p);
     const int first = p == 1 ? 1 : 3001, n = p == 1 ? 3000 : 3001;
-    ASSERT_EQ(NPTS(p), n);
-    EXPECT_EQ(Constant_Step(p), 0);
-    EXPECT_NEAR(Thmin(p), r.x[first], 1e-9);
-    EXPECT_NEAR(Thmax(p), r.x[first + n - 1], 1e-9);
-    EXPECT_NEAR(Step(p), 0.025, 1e-9);
+    ASSERT_EQ(J.Control.NPTS(p), n);
+    EXPECT_EQ(J.Control.Constant_Step(p), 0);
+    EXPECT_NEAR(J.Control.Thmin(p), r.x[first], 1e-9);
+    EXPECT_NEAR(J.Control.Thmax(p), r.x[first + n - 1], 1e-9);
+    EXPECT_NEAR(J.Control.Step(p), 0.025, 1e-9);
     for (int i = 1; i <= n; ++i) {
       const int k = first + i - 1;
-      ASSERT_NEAR(TXV(i, p), r.x[k], 1e-9) << i;
-      ASSERT_DOUBLE_EQ(Y(i, p), r.y[k]) << i;
-      ASSERT_NEAR(VAR(i, p), std::pow(sq(r.y[k], "%.4f"), 2), 1e-9 * r.y[k]) << i;
-      ASSERT_EQ(IWW(i, p), 1) << i;
+      ASSERT_NEAR(J.Arrays.TXV(i, p), r.x[k], 1e-9) << i;
+      ASSERT_DOUBLE_EQ(J.Arrays.Y(i, p), r.y[k]) << i;
+      ASSERT_NEAR(J.Arrays.VAR(i, p), std::pow(sq(r.y[k], "%.4f"), 2), 1e-9 * r.y[k]) << i;
+      ASSERT_EQ(J.Arrays.IWW(i, p), 1) << i;
     }
   }
   EXPECT_NE(listing().find("    Maximum R-expected: "), std::string::npos);

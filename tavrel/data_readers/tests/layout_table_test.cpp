@@ -26,7 +26,7 @@ class LayoutTable : public testing::Pattern_Test, public ::testing::WithParamInt
   LayoutTable() : Pattern_Test("layout_") {}
   void SetUp() override {
     Pattern_Test::SetUp();
-    Num_Patterns = 1;
+    job::Job().Control.Num_Patterns = 1;
   }
   // Pattern 1 is the file of the case with the given text.
   void use_case(const Case& c, const std::string& text) {
@@ -48,18 +48,19 @@ class LayoutTable : public testing::Pattern_Test, public ::testing::WithParamInt
 };
 
 TEST_P(LayoutTable, ReadsAsEveryProgramReads) {
+  auto& J = job::Job();
   const Case& c = GetParam();
   if (c.tavrel_ins == layout_cases::Not_Read) GTEST_SKIP() << c.name << ": not a layout of this program";
   use_case(c, c.text);
   ASSERT_EQ(stop_of(1), "") << c.name;
-  ASSERT_EQ(NPTS(1), c.npts);
+  ASSERT_EQ(J.Control.NPTS(1), c.npts);
   for (const auto& pt : c.points) {
     SCOPED_TRACE("point " + std::to_string(pt.index));
     const int i = pt.index + 1;
-    EXPECT_NEAR(TXV(i, 1), pt.x, 1e-6 * std::max(1.0, std::fabs(pt.x)));
-    EXPECT_NEAR(Y(i, 1), pt.y, 1e-6 * std::max(1.0, std::fabs(pt.y)));
+    EXPECT_NEAR(J.Arrays.TXV(i, 1), pt.x, 1e-6 * std::max(1.0, std::fabs(pt.x)));
+    EXPECT_NEAR(J.Arrays.Y(i, 1), pt.y, 1e-6 * std::max(1.0, std::fabs(pt.y)));
     if (!std::isnan(pt.sigma)) {
-      EXPECT_NEAR(std::sqrt(VAR(i, 1)), pt.sigma, 1e-6 * std::max(1.0, pt.sigma));
+      EXPECT_NEAR(std::sqrt(J.Arrays.VAR(i, 1)), pt.sigma, 1e-6 * std::max(1.0, pt.sigma));
     }
   }
 }
@@ -70,7 +71,7 @@ TEST_P(LayoutTable, DamagedFilesStopNamingTheFileAndLine) {
   for (const auto& d : c.damaged) {
     SCOPED_TRACE(d.name);
     file_units::close_all();
-    Data_File_Open = 0;
+    job::Job().Files.Data_File_Open = 0;
     ASSERT_EQ(file_units::open(Unit::Listing, "job.out", file_units::Mode::Write), file_units::IO_OK);
     console_->lines.clear();
     use_case(c, d.text);

@@ -72,16 +72,17 @@ class PatternReader : public testing::Pattern_Test {
 // ---- GSAS ----
 
 TEST_F(PatternReader, GsasXrayCountsOfTheRoundRobinFile) {
+  auto& J = job::Job();
   const std::string path = shared("pbso4/PBSO4.XRA");
   if (!fs::exists(path)) GTEST_SKIP() << "shared data folder absent: " << path;
   use(1, shared("pbso4/PBSO4"), ".XRA", 12, 0);
   ASSERT_EQ(stop_of(1), "");
-  EXPECT_EQ(NPTS(1), 6001);
-  EXPECT_DOUBLE_EQ(Thmin(1), 10.0);
-  EXPECT_DOUBLE_EQ(Step(1), 0.025);
-  EXPECT_NEAR(Thmax(1), 160.0, 1e-9);
-  EXPECT_EQ(Constant_Step(1), 1);
-  EXPECT_DOUBLE_EQ(Variance_Ratio(1), 1.0);
+  EXPECT_EQ(J.Control.NPTS(1), 6001);
+  EXPECT_DOUBLE_EQ(J.Control.Thmin(1), 10.0);
+  EXPECT_DOUBLE_EQ(J.Control.Step(1), 0.025);
+  EXPECT_NEAR(J.Control.Thmax(1), 160.0, 1e-9);
+  EXPECT_EQ(J.Control.Constant_Step(1), 1);
+  EXPECT_DOUBLE_EQ(J.Control.Variance_Ratio(1), 1.0);
   const std::vector<Gsas_Field> counts = gsas_fields(path);
   ASSERT_GE(counts.size(), 6001u);
   double ymax = 0;
@@ -89,14 +90,14 @@ TEST_F(PatternReader, GsasXrayCountsOfTheRoundRobinFile) {
     const double c = counts[static_cast<std::size_t>(i - 1)].count;
     const double y = c <= 1e-5 ? 1.0 : c;
     ymax = std::max(ymax, y);
-    ASSERT_DOUBLE_EQ(Y(i, 1), y) << "point " << i;
-    ASSERT_DOUBLE_EQ(VAR(i, 1), y) << "point " << i;
-    ASSERT_NEAR(TXV(i, 1), 10.0 + (i - 1) * 0.025, 1e-9);
-    ASSERT_EQ(IWW(i, 1), 1);
+    ASSERT_DOUBLE_EQ(J.Arrays.Y(i, 1), y) << "point " << i;
+    ASSERT_DOUBLE_EQ(J.Arrays.VAR(i, 1), y) << "point " << i;
+    ASSERT_NEAR(J.Arrays.TXV(i, 1), 10.0 + (i - 1) * 0.025, 1e-9);
+    ASSERT_EQ(J.Arrays.IWW(i, 1), 1);
   }
-  EXPECT_DOUBLE_EQ(Ymax(1), ymax);
-  EXPECT_NEAR(TXV(6002, 1), 160.025, 1e-9);  // one abscissa beyond the last point
-  EXPECT_EQ(Data_File_Open, 0);
+  EXPECT_DOUBLE_EQ(J.Control.Ymax(1), ymax);
+  EXPECT_NEAR(J.Arrays.TXV(6002, 1), 160.025, 1e-9);  // one abscissa beyond the last point
+  EXPECT_EQ(J.Files.Data_File_Open, 0);
   EXPECT_FALSE(file_units::is_connected(Unit::Data));
   const std::string out = listing();
   EXPECT_NE(out.find(" => Reading Intensity data  =>>"), std::string::npos);
@@ -105,14 +106,15 @@ TEST_F(PatternReader, GsasXrayCountsOfTheRoundRobinFile) {
 }
 
 TEST_F(PatternReader, GsasNeutronCountsWithCounterNumbers) {
+  auto& J = job::Job();
   const std::string path = shared("pbso4/PBSO4.CWN");
   if (!fs::exists(path)) GTEST_SKIP() << "shared data folder absent: " << path;
   use(1, shared("pbso4/PBSO4"), ".CWN", 12, 1);
   ASSERT_EQ(stop_of(1), "");
-  EXPECT_EQ(NPTS(1), 2919);
-  EXPECT_DOUBLE_EQ(Thmin(1), 10.0);
-  EXPECT_DOUBLE_EQ(Step(1), 0.05);
-  EXPECT_NEAR(Thmax(1), 155.9, 1e-9);
+  EXPECT_EQ(J.Control.NPTS(1), 2919);
+  EXPECT_DOUBLE_EQ(J.Control.Thmin(1), 10.0);
+  EXPECT_DOUBLE_EQ(J.Control.Step(1), 0.05);
+  EXPECT_NEAR(J.Control.Thmax(1), 155.9, 1e-9);
   const std::vector<Gsas_Field> pairs = gsas_fields(path);
   ASSERT_GE(pairs.size(), 2919u);
   int tens = 0;
@@ -120,10 +122,10 @@ TEST_F(PatternReader, GsasNeutronCountsWithCounterNumbers) {
     const Gsas_Field& f = pairs[static_cast<std::size_t>(i - 1)];
     const int counters = f.counters > 0 ? f.counters : 1;
     tens += counters == 10;
-    ASSERT_EQ(IWW(i, 1), counters) << i;
-    ASSERT_DOUBLE_EQ(Y(i, 1), f.count) << i;
-    ASSERT_DOUBLE_EQ(VAR(i, 1), f.count / counters) << i;
-    ASSERT_NEAR(TXV(i, 1), 10.0 + (i - 1) * 0.05, 1e-9) << i;
+    ASSERT_EQ(J.Arrays.IWW(i, 1), counters) << i;
+    ASSERT_DOUBLE_EQ(J.Arrays.Y(i, 1), f.count) << i;
+    ASSERT_DOUBLE_EQ(J.Arrays.VAR(i, 1), f.count / counters) << i;
+    ASSERT_NEAR(J.Arrays.TXV(i, 1), 10.0 + (i - 1) * 0.05, 1e-9) << i;
   }
   EXPECT_GT(tens, 100);  // the counter numbers of two digits are read as such
 }
@@ -185,30 +187,32 @@ std::vector<Gsas_Case> gsas_cases() {
 }
 
 TEST_F(PatternReader, GsasDataTypesAndBinnings) {
+  auto& J = job::Job();
   for (const Gsas_Case& c : gsas_cases()) {
     SCOPED_TRACE(c.name);
     write_file("bank.gsa", c.text);
     use(1, "bank", ".gsa", 12, c.job);
-    Num_Patterns = 1;
+    J.Control.Num_Patterns = 1;
     ASSERT_EQ(stop_of(1), "");
-    EXPECT_EQ(NPTS(1), c.npts);
-    EXPECT_NEAR(Thmin(1), c.thmin, 1e-9);
-    EXPECT_NEAR(Step(1), c.step, 1e-9);
-    EXPECT_NEAR(Thmax(1), c.thmax, 1e-9);
-    EXPECT_EQ(Constant_Step(1), c.constant_step);
+    EXPECT_EQ(J.Control.NPTS(1), c.npts);
+    EXPECT_NEAR(J.Control.Thmin(1), c.thmin, 1e-9);
+    EXPECT_NEAR(J.Control.Step(1), c.step, 1e-9);
+    EXPECT_NEAR(J.Control.Thmax(1), c.thmax, 1e-9);
+    EXPECT_EQ(J.Control.Constant_Step(1), c.constant_step);
     if (c.variance_ratio >= 0) {
-      EXPECT_NEAR(Variance_Ratio(1), c.variance_ratio, 1e-12);
+      EXPECT_NEAR(J.Control.Variance_Ratio(1), c.variance_ratio, 1e-12);
     }
     for (const auto& pt : c.points) {
-      EXPECT_NEAR(TXV(pt.i, 1), pt.x, 1e-9) << pt.i;
-      EXPECT_NEAR(Y(pt.i, 1), pt.y, 1e-9) << pt.i;
-      EXPECT_NEAR(VAR(pt.i, 1), pt.var, 1e-9) << pt.i;
-      EXPECT_EQ(IWW(pt.i, 1), pt.iww) << pt.i;
+      EXPECT_NEAR(J.Arrays.TXV(pt.i, 1), pt.x, 1e-9) << pt.i;
+      EXPECT_NEAR(J.Arrays.Y(pt.i, 1), pt.y, 1e-9) << pt.i;
+      EXPECT_NEAR(J.Arrays.VAR(pt.i, 1), pt.var, 1e-9) << pt.i;
+      EXPECT_EQ(J.Arrays.IWW(pt.i, 1), pt.iww) << pt.i;
     }
   }
 }
 
 TEST_F(PatternReader, ConsecutivePatternsTakeTheBanksOfOneFile) {
+  auto& J = job::Job();
   // Bank 2 leaves out its binning: it keeps the type and coefficients of bank 1.
   write_file("two.gsa", "title\nBANK 1 2 1 CONST 1000 2 0 0 STD\n" + line_fmt("%8d%8d", 10, 20) + "\nBANK 2 3 1\n" +
                             line_fmt("%8d%8d%8d", 30, 40, 50) + "\n");
@@ -217,18 +221,18 @@ TEST_F(PatternReader, ConsecutivePatternsTakeTheBanksOfOneFile) {
   use(2, "two", ".gsa", 12);
   use(3, "other", ".gsa", 12);
   ASSERT_EQ(stop_of(1), "");
-  EXPECT_EQ(Data_File_Open, -1);
+  EXPECT_EQ(J.Files.Data_File_Open, -1);
   ASSERT_EQ(stop_of(2), "");
-  EXPECT_EQ(Data_File_Open, 0);
+  EXPECT_EQ(J.Files.Data_File_Open, 0);
   ASSERT_EQ(stop_of(3), "");
-  EXPECT_EQ(NPTS(1), 2);
-  EXPECT_EQ(NPTS(2), 3);
-  EXPECT_DOUBLE_EQ(Y(3, 2), 50.0);
-  EXPECT_DOUBLE_EQ(Thmin(2), 10.0);
-  EXPECT_DOUBLE_EQ(Step(2), 0.02);
-  EXPECT_EQ(Bank_Number, 7);
-  EXPECT_DOUBLE_EQ(Y(1, 3), 99.0);
-  EXPECT_DOUBLE_EQ(Thmin(3), 5.0);
+  EXPECT_EQ(J.Control.NPTS(1), 2);
+  EXPECT_EQ(J.Control.NPTS(2), 3);
+  EXPECT_DOUBLE_EQ(J.Arrays.Y(3, 2), 50.0);
+  EXPECT_DOUBLE_EQ(J.Control.Thmin(2), 10.0);
+  EXPECT_DOUBLE_EQ(J.Control.Step(2), 0.02);
+  EXPECT_EQ(J.Files.Bank_Number, 7);
+  EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 3), 99.0);
+  EXPECT_DOUBLE_EQ(J.Control.Thmin(3), 5.0);
 }
 
 TEST_F(PatternReader, AFileKeptForAPatternThatReadsNothingIsNotReadByTheNextName) {
@@ -241,32 +245,33 @@ TEST_F(PatternReader, AFileKeptForAPatternThatReadsNothingIsNotReadByTheNextName
   use(3, "b", ".gsa", 12);
   ASSERT_EQ(stop_of(1), "");
   ASSERT_EQ(stop_of(3), "");
-  EXPECT_DOUBLE_EQ(Y(1, 3), 33.0);
+  EXPECT_DOUBLE_EQ(job::Job().Arrays.Y(1, 3), 33.0);
 }
 
 TEST_F(PatternReader, GsasBankLineSearchAndRangeCut) {
+  auto& J = job::Job();
   const std::string bank = "BANK 1 4 1 CONST 1000 500 0 0 ESD\n" +
                            line_fmt("%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f", 1.0, 1.0, 2.0, 1.0, 3.0, 1.0, 4.0, 1.0) + "\n";
-  Num_Patterns = 1;
+  J.Control.Num_Patterns = 1;
   // Six heading lines: the BANK line is the seventh and is found.
   write_file("h7.gsa", "1\n2\n3\n4\n5\n6\n" + bank);
   use(1, "h7", ".gsa", 12, -1);
   ASSERT_EQ(stop_of(1), "");
-  EXPECT_EQ(NPTS(1), 4);
+  EXPECT_EQ(J.Control.NPTS(1), 4);
   // A TOFRG range cuts ESD data: 1.0 as the lower limit cuts nothing, 1200 to 2200 keeps two.
-  Tof_Limit_Min(1) = 1.0;
-  Tof_Limit_Max(1) = 20000.0;
+  J.Control.TOF_Range1(1) = 1.0;
+  J.Control.TOF_Range2(1) = 20000.0;
   ASSERT_EQ(stop_of(1), "");
-  EXPECT_EQ(NPTS(1), 4);
-  Tof_Limit_Min(1) = 1200.0;
-  Tof_Limit_Max(1) = 2200.0;
+  EXPECT_EQ(J.Control.NPTS(1), 4);
+  J.Control.TOF_Range1(1) = 1200.0;
+  J.Control.TOF_Range2(1) = 2200.0;
   ASSERT_EQ(stop_of(1), "");
-  EXPECT_EQ(NPTS(1), 2);
-  EXPECT_DOUBLE_EQ(Thmin(1), 1500.0);
-  EXPECT_DOUBLE_EQ(Thmax(1), 2000.0);
-  EXPECT_DOUBLE_EQ(Y(1, 1), 2.0);
+  EXPECT_EQ(J.Control.NPTS(1), 2);
+  EXPECT_DOUBLE_EQ(J.Control.Thmin(1), 1500.0);
+  EXPECT_DOUBLE_EQ(J.Control.Thmax(1), 2000.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 1), 2.0);
   // The eighth line is too late; a lower-case "bank" is no BANK line.
-  Tof_Limit_Min(1) = Tof_Limit_Max(1) = 0.0;
+  J.Control.TOF_Range1(1) = J.Control.TOF_Range2(1) = 0.0;
   write_file("h8.gsa", "1\n2\n3\n4\n5\n6\n7\n" + bank);
   use(1, "h8", ".gsa", 12, -1);
   EXPECT_EQ(stop_of(1), " => Error in the input GSAS-file: BANK not found!");
@@ -278,6 +283,7 @@ TEST_F(PatternReader, GsasBankLineSearchAndRangeCut) {
 // Every bad data file stops with its message, names the file and line where it can, leaves the
 // file as it was and closes it.
 TEST_F(PatternReader, BadDataFilesStopWithTheirMessages) {
+  auto& J = job::Job();
   const struct {
     const char* name;
     int ins;
@@ -325,7 +331,7 @@ TEST_F(PatternReader, BadDataFilesStopWithTheirMessages) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     console_->lines.clear();
-    Num_Patterns = 1;
+    J.Control.Num_Patterns = 1;
     write_file("data.dat", c.text);
     use(1, "data", ".dat", c.ins);
     EXPECT_EQ(stop_of(1), c.stop);
@@ -334,7 +340,7 @@ TEST_F(PatternReader, BadDataFilesStopWithTheirMessages) {
     }
     EXPECT_EQ(read_file("data.dat"), c.text);
     EXPECT_FALSE(file_units::is_connected(Unit::Data));
-    EXPECT_EQ(Data_File_Open, 0);
+    EXPECT_EQ(J.Files.Data_File_Open, 0);
   }
   // The file named by the control file is absent under every extension.
   use(1, "absent", "", 12);
@@ -349,14 +355,15 @@ TEST_F(PatternReader, BadDataFilesStopWithTheirMessages) {
 // The round-robin X-ray counts written in the two free-format layouts read back to the points of
 // the GSAS file.
 TEST_F(PatternReader, FreeFormatLayoutsReadTheRoundRobinCounts) {
+  auto& J = job::Job();
   const std::string path = shared("pbso4/PBSO4.XRA");
   if (!fs::exists(path)) GTEST_SKIP() << "shared data folder absent: " << path;
-  Num_Patterns = 1;
+  J.Control.Num_Patterns = 1;
   use(1, shared("pbso4/PBSO4"), ".XRA", 12, 0);
   ASSERT_EQ(stop_of(1), "");
-  const int n = NPTS(1);
+  const int n = J.Control.NPTS(1);
   std::vector<double> x(n + 1), y(n + 1), v(n + 1);
-  for (int i = 1; i <= n; ++i) x[i] = TXV(i, 1), y[i] = Y(i, 1), v[i] = VAR(i, 1);
+  for (int i = 1; i <= n; ++i) x[i] = J.Arrays.TXV(i, 1), y[i] = J.Arrays.Y(i, 1), v[i] = J.Arrays.VAR(i, 1);
 
   std::ostringstream ins0, ins10;
   ins0 << "! PbSO4, Cu Ka\nPbSO4 round robin\n  10.000 0.025 160.000  TSAMP 295.5\n";
@@ -371,98 +378,100 @@ TEST_F(PatternReader, FreeFormatLayoutsReadTheRoundRobinCounts) {
     SCOPED_TRACE(ins);
     use(1, ins == 0 ? "xra0" : "xra10", ".dat", ins, 0);
     ASSERT_EQ(stop_of(1), "");
-    ASSERT_EQ(NPTS(1), n);
-    EXPECT_DOUBLE_EQ(Thmin(1), 10.0);
-    EXPECT_NEAR(Step(1), 0.025, 1e-9);
-    EXPECT_NEAR(Thmax(1), 160.0, 1e-9);
-    EXPECT_DOUBLE_EQ(Tsample(1), 295.5);
-    EXPECT_EQ(Constant_Step(1), ins == 0 ? 1 : 0);
+    ASSERT_EQ(J.Control.NPTS(1), n);
+    EXPECT_DOUBLE_EQ(J.Control.Thmin(1), 10.0);
+    EXPECT_NEAR(J.Control.Step(1), 0.025, 1e-9);
+    EXPECT_NEAR(J.Control.Thmax(1), 160.0, 1e-9);
+    EXPECT_DOUBLE_EQ(J.Control.Tsample(1), 295.5);
+    EXPECT_EQ(J.Control.Constant_Step(1), ins == 0 ? 1 : 0);
     for (int i = 1; i <= n; ++i) {
-      ASSERT_NEAR(TXV(i, 1), x[i], 1e-9) << i;
-      ASSERT_DOUBLE_EQ(Y(i, 1), y[i]) << i;
-      ASSERT_NEAR(VAR(i, 1), v[i], 1e-6 * v[i]) << i;
+      ASSERT_NEAR(J.Arrays.TXV(i, 1), x[i], 1e-9) << i;
+      ASSERT_DOUBLE_EQ(J.Arrays.Y(i, 1), y[i]) << i;
+      ASSERT_NEAR(J.Arrays.VAR(i, 1), v[i], 1e-6 * v[i]) << i;
     }
   }
 }
 
 TEST_F(PatternReader, FreeFormatBankHeadersAndThinning) {
+  auto& J = job::Job();
   // Bank number and count in columns 5 to 41, Thmin and Step in columns 47 to 90.
   auto bank = [](const char* counts, const char* range) { return "BANK" + fixfmt::pad(counts, 37) + "     " + range + "\n"; };
   write_file("banks.dat", bank(" 1  4", "5.0 0.5") + "1 2\n3 4\n" + bank(" 2  3", "8.0 1.0") + "7 8 9\n");
   use(1, "banks", ".dat", 0);
   use(2, "banks", ".dat", 0);
-  Num_Patterns = 2;
-  Ste(2) = 2;
+  J.Control.Num_Patterns = 2;
+  J.Control.Ste(2) = 2;
   ASSERT_EQ(stop_of(1), "");
   ASSERT_EQ(stop_of(2), "");
-  EXPECT_EQ(NPTS(1), 4);
-  EXPECT_DOUBLE_EQ(Thmax(1), 6.5);
-  EXPECT_DOUBLE_EQ(TXV(4, 1), 6.5);
-  EXPECT_EQ(Bank_Number, 2);
+  EXPECT_EQ(J.Control.NPTS(1), 4);
+  EXPECT_DOUBLE_EQ(J.Control.Thmax(1), 6.5);
+  EXPECT_DOUBLE_EQ(J.Arrays.TXV(4, 1), 6.5);
+  EXPECT_EQ(J.Files.Bank_Number, 2);
   // Every second point of the three: one point is left, and Step doubled.
-  EXPECT_EQ(NPTS(2), 1);
-  EXPECT_DOUBLE_EQ(Step(2), 2.0);
-  EXPECT_DOUBLE_EQ(Y(1, 2), 7.0);
+  EXPECT_EQ(J.Control.NPTS(2), 1);
+  EXPECT_DOUBLE_EQ(J.Control.Step(2), 2.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 2), 7.0);
 
   // Thinning by 3 of 100 points keeps points 1, 4, 7, ...
   std::ostringstream f;
   f << "1.0 0.1 10.9\n";
   for (int i = 1; i <= 100; ++i) f << i << "\n";
   write_file("hundred.dat", f.str());
-  Num_Patterns = 1;
+  J.Control.Num_Patterns = 1;
   use(1, "hundred", ".dat", 0);
-  Ste(1) = 3;
+  J.Control.Ste(1) = 3;
   ASSERT_EQ(stop_of(1), "");
-  EXPECT_EQ(NPTS(1), 33);
-  EXPECT_NEAR(Step(1), 0.3, 1e-12);
-  EXPECT_NEAR(Thmax(1), 1.0 + 32 * 0.3, 1e-12);
-  EXPECT_DOUBLE_EQ(Y(33, 1), 97.0);
-  EXPECT_NEAR(TXV(2, 1), 1.3, 1e-12);
+  EXPECT_EQ(J.Control.NPTS(1), 33);
+  EXPECT_NEAR(J.Control.Step(1), 0.3, 1e-12);
+  EXPECT_NEAR(J.Control.Thmax(1), 1.0 + 32 * 0.3, 1e-12);
+  EXPECT_DOUBLE_EQ(J.Arrays.Y(33, 1), 97.0);
+  EXPECT_NEAR(J.Arrays.TXV(2, 1), 1.3, 1e-12);
 }
 
 TEST_F(PatternReader, XYSigmaWeightsAndInterpolation) {
-  Num_Patterns = 1;
+  auto& J = job::Job();
+  J.Control.Num_Patterns = 1;
   // Sigmas all zero: the variances are the counts, and a zero count gets the variance 1 of a
   // zero count, not the weight of a count of 1e-5.
   write_file("counts.dat", "1\n2\n3\n4\n5\n6\n10 100 0\n11 0 0\n12 -5 0\n13 400 0\n");
   use(1, "counts", ".dat", 10);
   ASSERT_EQ(stop_of(1), "");
-  EXPECT_EQ(NPTS(1), 4);
-  EXPECT_DOUBLE_EQ(VAR(1, 1), 100.0);
-  EXPECT_DOUBLE_EQ(Y(2, 1), 1e-5);
-  EXPECT_DOUBLE_EQ(VAR(2, 1), 1.0);
-  EXPECT_DOUBLE_EQ(VAR(3, 1), 1.0);
-  EXPECT_DOUBLE_EQ(Variance_Ratio(1), 1.0);
-  EXPECT_DOUBLE_EQ(Step(1), 1.0);
+  EXPECT_EQ(J.Control.NPTS(1), 4);
+  EXPECT_DOUBLE_EQ(J.Arrays.VAR(1, 1), 100.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.Y(2, 1), 1e-5);
+  EXPECT_DOUBLE_EQ(J.Arrays.VAR(2, 1), 1.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.VAR(3, 1), 1.0);
+  EXPECT_DOUBLE_EQ(J.Control.Variance_Ratio(1), 1.0);
+  EXPECT_DOUBLE_EQ(J.Control.Step(1), 1.0);
 
   // Normalised data keep their small sigmas; a negative intensity keeps its sigma; a missing
   // sigma among given ones takes the variance of a count; the all-zero line is dropped.
   write_file("norm.dat", "1\n2\n3\n4\n5\n6\n0 0 0\n1.0 0.002 0.001\n1.5 -0.001 0.002\n2.0 30 0\n");
   use(1, "norm", ".dat", 10);
   ASSERT_EQ(stop_of(1), "");
-  EXPECT_EQ(NPTS(1), 3);
-  EXPECT_NEAR(VAR(1, 1), 1e-6, 1e-18);
-  EXPECT_DOUBLE_EQ(Y(2, 1), 1e-5);
-  EXPECT_NEAR(VAR(2, 1), 4e-6, 1e-18);
-  EXPECT_DOUBLE_EQ(VAR(3, 1), 30.0);
+  EXPECT_EQ(J.Control.NPTS(1), 3);
+  EXPECT_NEAR(J.Arrays.VAR(1, 1), 1e-6, 1e-18);
+  EXPECT_DOUBLE_EQ(J.Arrays.Y(2, 1), 1e-5);
+  EXPECT_NEAR(J.Arrays.VAR(2, 1), 4e-6, 1e-18);
+  EXPECT_DOUBLE_EQ(J.Arrays.VAR(3, 1), 30.0);
 
   // Scale factors and the interpolation onto a constant step: points already on the step come
   // back unchanged (also below 1); irregular points are interpolated without a floor.
   write_file("grid.dat", "XYDATA\nINTER 2.0 10.0 2 0.5\nTEMP 12.5\n3\n4\n5\nskipped line\n"
                          "1.0 0.01 0.01\n1.25 0.04 0.01\n1.5 0.09 0.01\n1.75 0.16 0.01\n");
   use(1, "grid", ".dat", 10);
-  Rpa = 0;
+  J.Control.Rpa = 0;
   ASSERT_EQ(stop_of(1), "");
-  EXPECT_EQ(Constant_Step(1), 1);
-  ASSERT_EQ(NPTS(1), 4);
-  EXPECT_DOUBLE_EQ(Thmin(1), 2.0);
-  EXPECT_DOUBLE_EQ(Step(1), 0.5);
-  EXPECT_DOUBLE_EQ(Tsample(1), 12.5);
-  EXPECT_EQ(Numor(1), 1);
+  EXPECT_EQ(J.Control.Constant_Step(1), 1);
+  ASSERT_EQ(J.Control.NPTS(1), 4);
+  EXPECT_DOUBLE_EQ(J.Control.Thmin(1), 2.0);
+  EXPECT_DOUBLE_EQ(J.Control.Step(1), 0.5);
+  EXPECT_DOUBLE_EQ(J.Control.Tsample(1), 12.5);
+  EXPECT_EQ(J.Control.Numor(1), 1);
   for (int i = 1; i <= 4; ++i) {
-    EXPECT_NEAR(Y(i, 1), 0.1 * i * i, 1e-12) << i;
-    EXPECT_NEAR(VAR(i, 1), 0.01, 1e-12) << i;
-    EXPECT_NEAR(TXV(i, 1), 1.5 + 0.5 * i, 1e-12) << i;
+    EXPECT_NEAR(J.Arrays.Y(i, 1), 0.1 * i * i, 1e-12) << i;
+    EXPECT_NEAR(J.Arrays.VAR(i, 1), 0.01, 1e-12) << i;
+    EXPECT_NEAR(J.Arrays.TXV(i, 1), 1.5 + 0.5 * i, 1e-12) << i;
   }
   const std::string out = listing();
   EXPECT_NE(out.find(" -> Input X-values multiplied internally by       2.0000"), std::string::npos);
@@ -471,13 +480,13 @@ TEST_F(PatternReader, XYSigmaWeightsAndInterpolation) {
   write_file("irregular.dat", "XYDATA\nINTER 1 1 1 0.1\n3\n4\n5\n6\n0.0 0.0 0.1\n0.15 0.0225 0.1\n0.3 0.09 0.1\n0.5 0.25 0.1\n");
   use(1, "irregular", ".dat", 10);
   ASSERT_EQ(stop_of(1), "");
-  EXPECT_EQ(NPTS(1), 6);
-  EXPECT_DOUBLE_EQ(Thmax(1), 0.5);
-  EXPECT_LT(Y(2, 1), 0.05);  // no floor at 1
-  for (int i = 1; i <= 6; ++i) EXPECT_GT(VAR(i, 1), 0.0);
+  EXPECT_EQ(J.Control.NPTS(1), 6);
+  EXPECT_DOUBLE_EQ(J.Control.Thmax(1), 0.5);
+  EXPECT_LT(J.Arrays.Y(2, 1), 0.05);  // no floor at 1
+  for (int i = 1; i <= 6; ++i) EXPECT_GT(J.Arrays.VAR(i, 1), 0.0);
 
   // More points than MaxPOINT stop instead of being cut off.
-  Run_Dimensions.MaxPOINT = 3;
+  J.Run_Dimensions.MaxPOINT = 3;
   Deallocate_Global_Arrays();
   Allocate_Global_Arrays();
   write_file("many.dat", "1\n2\n3\n4\n5\n6\n1 1 1\n2 1 1\n3 1 1\n4 1 1\n5 1 1\n");
@@ -487,13 +496,14 @@ TEST_F(PatternReader, XYSigmaWeightsAndInterpolation) {
 }
 
 TEST_F(PatternReader, DattLinesOfTheRunFile) {
-  Num_Patterns = 1;
-  Rpa = 1;
+  auto& J = job::Job();
+  J.Control.Num_Patterns = 1;
+  J.Control.Rpa = 1;
   ASSERT_EQ(file_units::open(Unit::Rpa, "job.rpa", file_units::Mode::Write), file_units::IO_OK);
   write_file("t.dat", "10 1 12 TSAMP 4.25\n1 2 3\n");
   use(1, "t", ".dat", 0);
-  Numor(1) = 123;
-  Bank_Number = 2;
+  J.Control.Numor(1) = 123;
+  J.Files.Bank_Number = 2;
   ASSERT_EQ(stop_of(1), "");
   file_units::close(Unit::Rpa);
   EXPECT_EQ(read_file("job.rpa"), "DATT      123   2        4.25\n");
@@ -502,19 +512,20 @@ TEST_F(PatternReader, DattLinesOfTheRunFile) {
 // The PANalytical reader is chosen by the extension in any case of its letters; another extension
 // stops the run, naming the file, where it would have left the pattern without points.
 TEST_F(PatternReader, PanalyticalExtensionsInAnyCaseAndOthersStop) {
-  Num_Patterns = 1;
+  auto& J = job::Job();
+  J.Control.Num_Patterns = 1;
   write_file("scan.Csv", "10.0,5\n10.5,7\n");
   use(1, "scan", ".Csv", 13);
   EXPECT_EQ(stop_of(1), "");
-  EXPECT_EQ(NPTS(1), 2);
+  EXPECT_EQ(J.Control.NPTS(1), 2);
   write_file("scan.cSv", "10.0,5\n10.5,7\n11.0,9\n");
   use(1, "scan", ".cSv", 13);
   EXPECT_EQ(stop_of(1), "");
-  EXPECT_EQ(NPTS(1), 3);
+  EXPECT_EQ(J.Control.NPTS(1), 3);
   EXPECT_NE(listing().find("      Extension:  .cSv"), std::string::npos);
   write_file("scan.dat", "10.0,5\n");
   use(1, "scan", ".dat", 13);
-  NPTS(1) = 5;
+  J.Control.NPTS(1) = 5;
   EXPECT_EQ(stop_of(1), " Error on Intensity file, check your instr parameter! ");
   EXPECT_TRUE(said(" => Data file scan.dat: the extension \".dat\" is none of the PANalytical formats"));
 }

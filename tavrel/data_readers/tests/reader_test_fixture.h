@@ -28,19 +28,21 @@ class Reader_Test : public ::testing::Test {
   Reader_Test(std::string prefix, Run_Dimensions_Type dims) : prefix_(std::move(prefix)), dims_(dims) {}
 
   void SetUp() override {
+    auto& J = job::Job();
     scratch_ = std::make_unique<Scratch_Folder>(prefix_ + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     console_ = std::make_unique<Captured_Console>();
     clear_state();
-    Run_Dimensions = dims_;
-    Num_Patterns = 3;
+    J.Run_Dimensions = dims_;
+    J.Control.Num_Patterns = 3;
     Allocate_Global_Arrays();
     Init_Run_Globals();
     ASSERT_EQ(file_units::open(Unit::Listing, "job.out", file_units::Mode::Write), file_units::IO_OK);
   }
   void TearDown() override {
+    auto& J = job::Job();
     clear_state();
-    Run_Dimensions = Standard_Dimensions;
-    Num_Patterns = 1;
+    J.Run_Dimensions = Standard_Dimensions;
+    J.Control.Num_Patterns = 1;
     console_.reset();
     scratch_.reset();
   }
@@ -71,11 +73,12 @@ class Reader_Test : public ::testing::Test {
 
  private:
   static void clear_state() {
+    auto& J = job::Job();
     file_units::close_all();
-    Data_File_Open = 0;
-    Bank_Number = 0;
-    Irf_Kept_Open = false;
-    Run_Error = false;
+    J.Files.Data_File_Open = 0;
+    J.Files.Bank_Number = 0;
+    J.Files.Irf_Kept_Open = false;
+    J.Status.Run_Error = false;
     Deallocate_Global_Arrays();
   }
 
@@ -90,18 +93,20 @@ class Pattern_Test : public Reader_Test {
  protected:
   explicit Pattern_Test(std::string prefix) : Reader_Test(std::move(prefix), Run_Dimensions_Type{7000, 50, 10, 10}) {}
   void SetUp() override {
+    auto& J = job::Job();
     Reader_Test::SetUp();
-    File_Names.fill(std::string());
-    Data_Ext.fill(std::string());
-    File_Names(0) = "job";
-    Tof_Ralf = false;
+    J.Status.File_Names.fill(std::string());
+    J.Status.Data_Ext.fill(std::string());
+    J.Status.File_Names(0) = "job";
+    J.Files.Tof_Ralf = false;
   }
   // Pattern p reads file name + ext with format ins; job is the pattern's Job.
   void use(int p, const std::string& name, const std::string& ext, int ins, int job = 0) {
-    File_Names(p) = name;
-    Data_Ext(p) = ext;
-    Ins(p) = ins;
-    Job(p) = job;
+    auto& J = job::Job();
+    J.Status.File_Names(p) = name;
+    J.Status.Data_Ext(p) = ext;
+    J.Control.Ins(p) = ins;
+    J.Control.Job(p) = job;
   }
   // The text of the stop that reading pattern p ends with ("" when it reads).
   std::string stop_of(int p) {

@@ -18,7 +18,7 @@ class UxdReader : public testing::Pattern_Test {
   UxdReader() : Pattern_Test("uxd_") {}
   void SetUp() override {
     Pattern_Test::SetUp();
-    Num_Patterns = 1;
+    job::Job().Control.Num_Patterns = 1;
   }
   std::string read(const std::string& text) {
     write_file("scan.uxd", text);
@@ -28,13 +28,14 @@ class UxdReader : public testing::Pattern_Test {
 };
 
 TEST_F(UxdReader, StartKeysHeadingAndRates) {
+  auto& J = job::Job();
   // "_2THETA=" as the diffractometer software writes it, and "2THETA =".
   for (const char* key : {"_2THETA=12.5", "2THETA = 12.5", "_START=12.5"}) {
     SCOPED_TRACE(key);
     ASSERT_EQ(read(std::string("; range 1\n") + key + "\n_STEPSIZE=0.5\n_COUNTS\n4 9 16\n"), "");
-    EXPECT_DOUBLE_EQ(Thmin(1), 12.5);
-    EXPECT_DOUBLE_EQ(Thmax(1), 13.5);
-    EXPECT_DOUBLE_EQ(TXV(3, 1), 13.5);
+    EXPECT_DOUBLE_EQ(J.Control.Thmin(1), 12.5);
+    EXPECT_DOUBLE_EQ(J.Control.Thmax(1), 13.5);
+    EXPECT_DOUBLE_EQ(J.Arrays.TXV(3, 1), 13.5);
   }
   // The heading is listed up to the data keyword.
   const std::string out = listing();
@@ -42,9 +43,9 @@ TEST_F(UxdReader, StartKeysHeadingAndRates) {
 
   // Rates of the 2-theta block become counts; more points than _STEPCOUNT are all kept.
   ASSERT_EQ(read("_START=5\n_STEPSIZE=0.5\n_STEPTIME=2\n_STEPCOUNT=2\n_2THETACPS\n5.0 10\n5.5 20\n6.0 30\n"), "");
-  EXPECT_EQ(NPTS(1), 3);
-  EXPECT_DOUBLE_EQ(Y(3, 1), 60.0);
-  EXPECT_DOUBLE_EQ(VAR(3, 1), 60.0);
+  EXPECT_EQ(J.Control.NPTS(1), 3);
+  EXPECT_DOUBLE_EQ(J.Arrays.Y(3, 1), 60.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.VAR(3, 1), 60.0);
   // A rate without its step time cannot be weighted: refused at the data keyword.
   EXPECT_EQ(read("_START=5\n_STEPSIZE=0.5\n_2THETACPS\n5.0 10\n"),
             " Error on Socabim UXD Intensity file, check your instr parameter! ");

@@ -37,21 +37,23 @@ class ModelEditing : public ::testing::Test {
   void TearDown() override { tavrel::testing::end_control_reading(); }
   void read(const std::string& file) { tavrel::testing::read_control(file); }
   void load(const std::string& example, const std::string& data) {
+    auto& J = job::Job();
     tavrel::testing::write_file("job.pcr", tavrel::testing::read_file(std::filesystem::path(KSX_EXAMPLES_DIR) / example));
     tavrel::testing::write_file(data, "");
-    File_Names(1) = std::filesystem::path(data).stem().string();
-    Data_Ext(1) = std::filesystem::path(data).extension().string();
+    J.Status.File_Names(1) = std::filesystem::path(data).stem().string();
+    J.Status.Data_Ext(1) = std::filesystem::path(data).extension().string();
     read("job.pcr");
   }
   // The edited model written by the control-file writer and read back gives the same model.
   void expect_round_trip() {
+    auto& J = job::Job();
     // The reader keeps the pattern weights as fractions of their sum.
     double sum = 0.0;
-    for (int p = 1; p <= Num_Patterns; ++p) sum += Pattern_Weight(p);
-    for (int p = 1; p <= Num_Patterns; ++p) Pattern_Weight(p) /= sum;
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p) sum += J.Control.Pattern_Weight(p);
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p) J.Control.Pattern_Weight(p) /= sum;
     // and marks the plotted pattern with Ls2 = 4: both depend on the whole set of patterns.
-    if (Plot_Pattern < 1 || Plot_Pattern > Num_Patterns) Plot_Pattern = 1;
-    if (Ls2(Plot_Pattern) == 0) Ls2(Plot_Pattern) = 4;
+    if (J.Reader.Plot_Pattern < 1 || J.Reader.Plot_Pattern > J.Control.Num_Patterns) J.Reader.Plot_Pattern = 1;
+    if (J.Control.Ls2(J.Reader.Plot_Pattern) == 0) J.Control.Ls2(J.Reader.Plot_Pattern) = 4;
     const tavrel::testing::Model_Snapshot edited = tavrel::testing::take_snapshot();
     std::string text;
     for (const std::string& l : Control_File_Lines(0, 0)) text += l + "\n";
@@ -69,40 +71,43 @@ class ModelEditing : public ::testing::Test {
 // lists, parameters of the pattern and of each phase in it, the resolution model, the data
 // points and the weighting record.
 std::string pattern_probe(int p) {
+  auto& J = job::Job();
   std::ostringstream s;
   s.precision(12);
-  s << File_Names(p) << '|' << Data_Ext(p) << '|' << Pattern_Flag(p) << ' ' << Pattern_Weight(p) << ' ' << Job(p)
-    << ' ' << Uni(p) << ' ' << Int(p) << ' ' << Anm(p) << ' ' << Nba(p) << ' ' << Nba_Sign(p) << ' ' << Prf(p)
-    << ' ' << Ins(p) << ' ' << Thmin(p) << ' ' << Step(p) << ' ' << Thmax(p) << ' ' << Bank_Angle(p) << ' '
-    << Dtt1_Total(p) << ' ' << Lambda1(p) << ' ' << Wdt(p) << ' ' << NPTS(p) << ' ' << LowT(1, p) << ' '
-    << Bkg_Pos(1, p) << ' ' << Resolution_Params(p).Dtt1_i << ' ' << WGHT(p).Coeff[0] << '|';
-  for (int k = 1; k <= NGL; ++k) s << Pattern_Params.Value(k, p) << ',' << Pattern_Params.Code(k, p) << ';';
+  s << J.Status.File_Names(p) << '|' << J.Status.Data_Ext(p) << '|' << J.Control.Pattern_Flag(p) << ' ' << J.Control.Pattern_Weight(p) << ' ' << J.Control.Job(p)
+    << ' ' << J.Control.Uni(p) << ' ' << J.Control.Int(p) << ' ' << J.Control.Anm(p) << ' ' << J.Control.Nba(p) << ' ' << J.Control.Nba_Sign(p) << ' ' << J.Control.Prf(p)
+    << ' ' << J.Control.Ins(p) << ' ' << J.Control.Thmin(p) << ' ' << J.Control.Step(p) << ' ' << J.Control.Thmax(p) << ' ' << J.Reader.Bank_Angle(p) << ' '
+    << J.Reader.Dtt1_Total(p) << ' ' << J.Control.Lambda1(p) << ' ' << J.Control.Wdt(p) << ' ' << J.Control.NPTS(p) << ' ' << J.Control.LowT(1, p) << ' '
+    << J.Control.Bkg_Pos(1, p) << ' ' << J.Control.Resolution_Params(p).Dtt1_i << ' ' << J.Arrays.WGHT(p).Coeff[0] << '|';
+  for (int k = 1; k <= NGL; ++k) s << J.Control.Pattern_Params.Value(k, p) << ',' << J.Control.Pattern_Params.Code(k, p) << ';';
   for (int ph = 1; ph <= NPHT; ++ph) {
-    s << Irf(ph, p) << ' ' << Phase_Npr(ph, p) << ' ' << Contributes(ph, p) << ' ' << Ph_Shift(ph, p) << ' '
-      << Cell_Constants(ph, 1, p) << ' ' << Brind(ph, p) << ':';
+    s << J.Control.Irf(ph, p) << ' ' << J.Control.Phase_Npr(ph, p) << ' ' << J.Control.Contributes(ph, p) << ' ' << J.Control.Ph_Shift(ph, p) << ' '
+      << J.Control.Cell_Constants(ph, 1, p) << ' ' << J.Reader.Brind(ph, p) << ':';
     for (int k = 1; k <= 60; ++k)
-      s << Phase_Pattern_Params.Value(ph, k, p) << ',' << Phase_Pattern_Params.Num(ph, k, p) << ';';
+      s << J.Control.Phase_Pattern_Params.Value(ph, k, p) << ',' << J.Control.Phase_Pattern_Params.Num(ph, k, p) << ';';
   }
-  for (int i = 1; i <= 5; ++i) s << TXV(i, p) << ',' << Y(i, p) << ',' << REFS(i, 2, p) << ';';
+  for (int i = 1; i <= 5; ++i) s << J.Arrays.TXV(i, p) << ',' << J.Arrays.Y(i, p) << ',' << J.Arrays.REFS(i, 2, p) << ';';
   return s.str();
 }
 
 // Two banks of the example and a third that differs from both (a copy of bank 1 with other
 // values in every kind of item).
 void make_three_banks() {
+  auto& J = job::Job();
   ASSERT_TRUE(Copy_Pattern_Slot(1));
-  Num_Patterns = 3;
-  File_Names(3) = "bank3";
+  J.Control.Num_Patterns = 3;
+  J.Status.File_Names(3) = "bank3";
   tavrel::testing::write_file("bank3.dat", "");
-  Thmax(3) -= 1000.0;
-  Pattern_Params.Value(1, 3) = 7.5;
-  Phase_Pattern_Params.Value(1, Slot_Scale, 3) *= 2.0;
-  Cell_Constants(1, 1, 3) += 0.01;
-  Y(1, 3) = 4242.0;
-  REFS(1, 2, 3) = 11.0;
+  J.Control.Thmax(3) -= 1000.0;
+  J.Control.Pattern_Params.Value(1, 3) = 7.5;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 3) *= 2.0;
+  J.Control.Cell_Constants(1, 1, 3) += 0.01;
+  J.Arrays.Y(1, 3) = 4242.0;
+  J.Arrays.REFS(1, 2, 3) = 11.0;
 }
 
 TEST_F(ModelEditing, DeletingAPatternMovesTheLaterOnesDownAndLeavesNoTrace) {
+  auto& J = job::Job();
   struct Case {
     int patterns, deleted;
     std::vector<int> remaining;  // former slots of the patterns left, in order
@@ -114,41 +119,43 @@ TEST_F(ModelEditing, DeletingAPatternMovesTheLaterOnesDownAndLeavesNoTrace) {
     if (c.patterns == 3) make_three_banks();
     std::vector<std::string> before(1);
     for (int p = 1; p <= c.patterns; ++p) before.push_back(pattern_probe(p));
-    const std::int64_t memory = Allocated_Memory;
+    const std::int64_t memory = J.Arrays.Allocated_Memory;
 
     ASSERT_TRUE(Delete_Pattern(c.deleted));
-    Num_Patterns = c.patterns - 1;
-    for (int p = 1; p <= Num_Patterns; ++p) EXPECT_EQ(pattern_probe(p), before[c.remaining[p - 1]]) << p;
-    EXPECT_EQ(Y.extent(2), Num_Patterns);
-    EXPECT_EQ(VAR.extent(2), std::max(Num_Patterns, 2));
-    EXPECT_EQ(WGHT.extent(1), Num_Patterns);
-    EXPECT_LT(Allocated_Memory, memory);
+    J.Control.Num_Patterns = c.patterns - 1;
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p) EXPECT_EQ(pattern_probe(p), before[c.remaining[p - 1]]) << p;
+    EXPECT_EQ(J.Arrays.Y.extent(2), J.Control.Num_Patterns);
+    EXPECT_EQ(J.Arrays.VAR.extent(2), std::max(J.Control.Num_Patterns, 2));
+    EXPECT_EQ(J.Arrays.WGHT.extent(1), J.Control.Num_Patterns);
+    EXPECT_LT(J.Arrays.Allocated_Memory, memory);
     expect_round_trip();
     Deallocate_Global_Arrays();
   }
 }
 
 TEST_F(ModelEditing, TheOnlyPatternIsNotDeleted) {
+  auto& J = job::Job();
   load("pbso4_xray/pbso4.pcr", "PBSO4.XRA");
   if (HasFatalFailure()) return;
   const std::string before = pattern_probe(1);
-  const std::int64_t memory = Allocated_Memory;
+  const std::int64_t memory = J.Arrays.Allocated_Memory;
   EXPECT_FALSE(Delete_Pattern(1));
   EXPECT_EQ(messages.back(), " => Error decreasing the number of Patterns. You have 0 Patterns to delete!");
   EXPECT_EQ(pattern_probe(1), before);
-  EXPECT_EQ(Allocated_Memory, memory);
-  EXPECT_EQ(Y.extent(2), 1);
+  EXPECT_EQ(J.Arrays.Allocated_Memory, memory);
+  EXPECT_EQ(J.Arrays.Y.extent(2), 1);
 }
 
 TEST_F(ModelEditing, ACopiedPatternEqualsItsSourceAndReadsBack) {
+  auto& J = job::Job();
   for (int source : {1, 2}) {
     SCOPED_TRACE(::testing::Message() << "copying pattern " << source);
     load("tof_two_banks/twobanks.pcr", "pbso4_banks.dat");
     if (HasFatalFailure()) return;
     const std::string first = pattern_probe(1), second = pattern_probe(2);
     ASSERT_TRUE(Copy_Pattern_Slot(source));
-    EXPECT_EQ(Num_Patterns, 2);  // the caller raises the count
-    Num_Patterns = 3;
+    EXPECT_EQ(J.Control.Num_Patterns, 2);  // the caller raises the count
+    J.Control.Num_Patterns = 3;
     EXPECT_EQ(pattern_probe(1), first);
     EXPECT_EQ(pattern_probe(2), second);
     EXPECT_EQ(pattern_probe(3), source == 1 ? first : second);
@@ -158,111 +165,115 @@ TEST_F(ModelEditing, ACopiedPatternEqualsItsSourceAndReadsBack) {
 }
 
 TEST_F(ModelEditing, CopyAndDeleteBackRestoresTheModel) {
+  auto& J = job::Job();
   load("tof_two_banks/twobanks.pcr", "pbso4_banks.dat");
   if (HasFatalFailure()) return;
   const tavrel::testing::Model_Snapshot original = tavrel::testing::take_snapshot();
-  const std::int64_t memory = Allocated_Memory;
+  const std::int64_t memory = J.Arrays.Allocated_Memory;
   ASSERT_TRUE(Copy_Pattern_Slot(1));
-  Num_Patterns = 3;
+  J.Control.Num_Patterns = 3;
   ASSERT_TRUE(Delete_Pattern(1));  // the copy of bank 1 is now pattern 2, bank 2 pattern 1
-  Num_Patterns = 2;
+  J.Control.Num_Patterns = 2;
   ASSERT_TRUE(Copy_Pattern_Slot(1));
-  Num_Patterns = 3;
+  J.Control.Num_Patterns = 3;
   ASSERT_TRUE(Delete_Pattern(1));
-  Num_Patterns = 2;
+  J.Control.Num_Patterns = 2;
   EXPECT_EQ(tavrel::testing::compare_snapshots(original, tavrel::testing::take_snapshot(), 0.0),
             std::vector<std::string>{});
-  EXPECT_EQ(Allocated_Memory, memory);
+  EXPECT_EQ(J.Arrays.Allocated_Memory, memory);
 }
 
 TEST_F(ModelEditing, DynamicArraysGrowAndShrinkByOneColumnKeepingTheirContents) {
+  auto& J = job::Job();
   load("pbso4_xray/pbso4.pcr", "PBSO4.XRA");
   if (HasFatalFailure()) return;
-  const int R = Run_Dimensions.MaxREFLX, P = Run_Dimensions.MaxPOINT;
-  Y(7, 1) = 3.0, VAR(7, 1) = 5.0, VAR(7, 2) = 6.0, REFS(3, 6, 1) = 2.5, extraSXinfo(4, 1).Words[14] = 9.0;
+  const int R = J.Run_Dimensions.MaxREFLX, P = J.Run_Dimensions.MaxPOINT;
+  J.Arrays.Y(7, 1) = 3.0, J.Arrays.VAR(7, 1) = 5.0, J.Arrays.VAR(7, 2) = 6.0, J.Arrays.REFS(3, 6, 1) = 2.5, J.Arrays.extraSXinfo(4, 1).Words[14] = 9.0;
   // Bytes of one pattern column as the allocation counts them, VAR apart.
   const std::int64_t refl = R * (5 * 4 + 15 * 8 + 16 * 8 + 6 * 8), points = P * (4 * 8 + 2 * 4), wght = 4 + 6 * 8;
-  std::int64_t memory = Allocated_Memory;
+  std::int64_t memory = J.Arrays.Allocated_Memory;
 
   ASSERT_TRUE(Increase_Patterns());
-  EXPECT_EQ(Num_Patterns, 1);
-  EXPECT_EQ(Y.extent(2), 2);
-  EXPECT_EQ(VAR.extent(2), 2);  // already two columns
-  EXPECT_EQ(REFS.extent(3), 2);
-  EXPECT_EQ(WGHT.extent(1), 2);
-  EXPECT_EQ(Y(7, 1), 3.0);
-  EXPECT_EQ(VAR(7, 1), 5.0);
-  EXPECT_EQ(VAR(7, 2), 6.0);
-  EXPECT_EQ(REFS(3, 6, 1), 2.5);
-  EXPECT_EQ(extraSXinfo(4, 1).Words[14], 9.0);
-  EXPECT_EQ(Allocated_Memory - memory, refl + points + wght);
+  EXPECT_EQ(J.Control.Num_Patterns, 1);
+  EXPECT_EQ(J.Arrays.Y.extent(2), 2);
+  EXPECT_EQ(J.Arrays.VAR.extent(2), 2);  // already two columns
+  EXPECT_EQ(J.Arrays.REFS.extent(3), 2);
+  EXPECT_EQ(J.Arrays.WGHT.extent(1), 2);
+  EXPECT_EQ(J.Arrays.Y(7, 1), 3.0);
+  EXPECT_EQ(J.Arrays.VAR(7, 1), 5.0);
+  EXPECT_EQ(J.Arrays.VAR(7, 2), 6.0);
+  EXPECT_EQ(J.Arrays.REFS(3, 6, 1), 2.5);
+  EXPECT_EQ(J.Arrays.extraSXinfo(4, 1).Words[14], 9.0);
+  EXPECT_EQ(J.Arrays.Allocated_Memory - memory, refl + points + wght);
 
-  Num_Patterns = 2;
-  memory = Allocated_Memory;
+  J.Control.Num_Patterns = 2;
+  memory = J.Arrays.Allocated_Memory;
   ASSERT_TRUE(Increase_Patterns());
-  EXPECT_EQ(VAR.extent(2), 3);
-  EXPECT_EQ(Allocated_Memory - memory, refl + points + wght + P * 8);
+  EXPECT_EQ(J.Arrays.VAR.extent(2), 3);
+  EXPECT_EQ(J.Arrays.Allocated_Memory - memory, refl + points + wght + P * 8);
 
-  Num_Patterns = 3;
-  Y(7, 3) = 8.0, VAR(7, 3) = 9.0;
+  J.Control.Num_Patterns = 3;
+  J.Arrays.Y(7, 3) = 8.0, J.Arrays.VAR(7, 3) = 9.0;
   ASSERT_TRUE(Decrease_Patterns(2));
-  Num_Patterns = 2;
-  EXPECT_EQ(Allocated_Memory, memory);
-  EXPECT_EQ(Y(7, 1), 3.0);
-  EXPECT_EQ(Y(7, 2), 8.0);
-  EXPECT_EQ(VAR(7, 2), 9.0);
+  J.Control.Num_Patterns = 2;
+  EXPECT_EQ(J.Arrays.Allocated_Memory, memory);
+  EXPECT_EQ(J.Arrays.Y(7, 1), 3.0);
+  EXPECT_EQ(J.Arrays.Y(7, 2), 8.0);
+  EXPECT_EQ(J.Arrays.VAR(7, 2), 9.0);
   ASSERT_TRUE(Decrease_Patterns(1));
-  Num_Patterns = 1;
-  EXPECT_EQ(Y.extent(2), 1);
-  EXPECT_EQ(Y(7, 1), 8.0);
-  EXPECT_EQ(VAR.extent(2), 2);  // the allocation's two columns stay
-  EXPECT_EQ(VAR(7, 1), 9.0);
+  J.Control.Num_Patterns = 1;
+  EXPECT_EQ(J.Arrays.Y.extent(2), 1);
+  EXPECT_EQ(J.Arrays.Y(7, 1), 8.0);
+  EXPECT_EQ(J.Arrays.VAR.extent(2), 2);  // the allocation's two columns stay
+  EXPECT_EQ(J.Arrays.VAR(7, 1), 9.0);
 }
 
 TEST_F(ModelEditing, PatternLimitsRefuseWithTheirMessage) {
+  auto& J = job::Job();
   load("pbso4_xray/pbso4.pcr", "PBSO4.XRA");
   if (HasFatalFailure()) return;
-  Num_Patterns = 50;
-  const std::int64_t memory = Allocated_Memory;
+  J.Control.Num_Patterns = 50;
+  const std::int64_t memory = J.Arrays.Allocated_Memory;
   const std::string before = pattern_probe(1);
   EXPECT_FALSE(Copy_Pattern_Slot(1));
   EXPECT_EQ(messages.back(), " => Error copying the Pattern. You already have the maximum number of patterns allowed!");
   EXPECT_FALSE(Increase_Patterns());
   EXPECT_EQ(messages.back(), " => Error increasing the number of Patterns. You have the maximum possible!");
-  EXPECT_EQ(Y.extent(2), 1);
-  EXPECT_EQ(Allocated_Memory, memory);
-  Num_Patterns = 1;
+  EXPECT_EQ(J.Arrays.Y.extent(2), 1);
+  EXPECT_EQ(J.Arrays.Allocated_Memory, memory);
+  J.Control.Num_Patterns = 1;
   EXPECT_EQ(pattern_probe(1), before);
   // An enlargement that would pass the memory ceiling changes nothing.
-  Memory_Limit = Allocated_Memory + 10;
+  J.Arrays.Memory_Limit = J.Arrays.Allocated_Memory + 10;
   EXPECT_FALSE(Copy_Pattern_Slot(1));
-  Memory_Limit = 0;
+  J.Arrays.Memory_Limit = 0;
   EXPECT_EQ(messages.back(), " => Error Allocating the incremented Pattern Arrays");
-  EXPECT_EQ(Y.extent(2), 1);
-  EXPECT_EQ(Allocated_Memory, memory);
+  EXPECT_EQ(J.Arrays.Y.extent(2), 1);
+  EXPECT_EQ(J.Arrays.Allocated_Memory, memory);
 }
 
 int first_atom(int ph) {
   int n = 0;
-  for (int k = 1; k < ph; ++k) n += Phase_Flags(k).Nat;
+  for (int k = 1; k < ph; ++k) n += job::Job().Control.Phase_Flags(k).Nat;
   return n;
 }
 
 // What one phase holds, in a sample of its items, its atoms and its restraints (their atoms
 // counted within the phase).
 std::string phase_probe(int ph) {
+  auto& J = job::Job();
   std::ostringstream s;
   s.precision(12);
-  const int f = first_atom(ph), nat = Phase_Flags(ph).Nat;
-  s << Phase_Name(ph) << '|' << Space_Group_Symbol(ph) << '|' << nat << ' ' << Phase_Flags(ph).Dis << ' ' << ATZ(ph)
-    << ' ' << Irf(ph, 1) << ' ' << Contributes(ph, 1) << ' ' << Cell_Constants(ph, 1, 1) << '|';
-  for (int k = 1; k <= 60; ++k) s << Phase_Pattern_Params.Value(ph, k, 1) << ',' << Phase_Pattern_Params.Code(ph, k, 1) << ';';
+  const int f = first_atom(ph), nat = J.Control.Phase_Flags(ph).Nat;
+  s << J.Control.Phase_Name(ph) << '|' << J.Control.Space_Group_Symbol(ph) << '|' << nat << ' ' << J.Control.Phase_Flags(ph).Dis << ' ' << J.Control.ATZ(ph)
+    << ' ' << J.Control.Irf(ph, 1) << ' ' << J.Control.Contributes(ph, 1) << ' ' << J.Control.Cell_Constants(ph, 1, 1) << '|';
+  for (int k = 1; k <= 60; ++k) s << J.Control.Phase_Pattern_Params.Value(ph, k, 1) << ',' << J.Control.Phase_Pattern_Params.Code(ph, k, 1) << ';';
   for (int a = f + 1; a <= f + nat; ++a) {
-    s << Atom_Label(a) << ' ' << Atom_Typ(a);
-    for (int k = 1; k <= 5; ++k) s << ' ' << Atom_Params.Value(a, k) << ',' << Atom_Params.Code(a, k);
+    s << J.Control.Atom_Label(a) << ' ' << J.Control.Atom_Typ(a);
+    for (int k = 1; k <= 5; ++k) s << ' ' << J.Control.Atom_Params.Value(a, k) << ',' << J.Control.Atom_Params.Code(a, k);
     s << ';';
   }
-  for (const Distance_Restraint& r : Distance_Restraints(ph))
+  for (const Distance_Restraint& r : J.Reader.Distance_Restraints(ph))
     s << r.Label1 << '-' << r.Label2 << ' ' << r.Atom1 - f << ' ' << r.Atom2 - f << ' ' << r.Dist << ';';
   return s.str();
 }
@@ -270,24 +281,26 @@ std::string phase_probe(int ph) {
 // The example's phase (5 atoms), a copy with 4 atoms and other values, and a third copy of the
 // first whose restraint names two of its atoms.
 void make_three_phases() {
+  auto& J = job::Job();
   ASSERT_TRUE(Copy_Phase(1));
-  Nph = 2;
-  Phase_Flags(2).Nat = 4;
-  Phase_Name(2) = "PbSO4 second";
-  for (int a = 6; a <= 9; ++a) Atom_Label(a) += "b";
-  Atom_Params.Value(6, Slot_X) = 0.2;
-  Phase_Pattern_Params.Value(2, Slot_Scale, 1) *= 3.0;
+  J.Control.Nph = 2;
+  J.Control.Phase_Flags(2).Nat = 4;
+  J.Control.Phase_Name(2) = "PbSO4 second";
+  for (int a = 6; a <= 9; ++a) J.Control.Atom_Label(a) += "b";
+  J.Control.Atom_Params.Value(6, Slot_X) = 0.2;
+  J.Control.Phase_Pattern_Params.Value(2, Slot_Scale, 1) *= 3.0;
   ASSERT_TRUE(Copy_Phase(1));
-  Nph = 3;
-  Phase_Name(3) = "PbSO4 third";
-  for (int a = 10; a <= 14; ++a) Atom_Label(a) += "c";
-  Phase_Flags(3).Dis = 1;
+  J.Control.Nph = 3;
+  J.Control.Phase_Name(3) = "PbSO4 third";
+  for (int a = 10; a <= 14; ++a) J.Control.Atom_Label(a) += "c";
+  J.Control.Phase_Flags(3).Dis = 1;
   Distance_Restraint r;
   r.Label1 = "Pbc", r.Label2 = "Sc", r.Atom1 = 10, r.Atom2 = 11, r.Dist = 3.2, r.Sigma = 0.01;
-  Distance_Restraints(3) = {r};
+  J.Reader.Distance_Restraints(3) = {r};
 }
 
 TEST_F(ModelEditing, DeletingAPhaseMovesTheLaterPhasesAndTheirAtomsDown) {
+  auto& J = job::Job();
   struct Case {
     int phases, deleted;
     std::vector<int> remaining;
@@ -303,59 +316,62 @@ TEST_F(ModelEditing, DeletingAPhaseMovesTheLaterPhasesAndTheirAtomsDown) {
     const std::string last = phase_probe(c.phases);
 
     ASSERT_TRUE(Delete_Phase(c.deleted));
-    EXPECT_EQ(Nph, c.phases);  // the caller lowers the count
+    EXPECT_EQ(J.Control.Nph, c.phases);  // the caller lowers the count
     EXPECT_EQ(phase_probe(c.phases).substr(0, 40), last.substr(0, 40)) << "the last slot keeps its phase";
-    Nph = c.phases - 1;
-    for (int ph = 1; ph <= Nph; ++ph) EXPECT_EQ(phase_probe(ph), before[c.remaining[ph - 1]]) << ph;
-    if (Nph > 0) expect_round_trip();
+    J.Control.Nph = c.phases - 1;
+    for (int ph = 1; ph <= J.Control.Nph; ++ph) EXPECT_EQ(phase_probe(ph), before[c.remaining[ph - 1]]) << ph;
+    if (J.Control.Nph > 0) expect_round_trip();
     Deallocate_Global_Arrays();
   }
 }
 
 TEST_F(ModelEditing, ACopiedPhaseOwnsCopiesOfItsAtomsAndRestraints) {
+  auto& J = job::Job();
   load("pbso4_xray/pbso4.pcr", "PBSO4.XRA");
   if (HasFatalFailure()) return;
   make_three_phases();
   if (HasFatalFailure()) return;
   const std::string third = phase_probe(3);
   ASSERT_TRUE(Copy_Phase(3));
-  Nph = 4;
+  J.Control.Nph = 4;
   EXPECT_EQ(phase_probe(4), third);
-  EXPECT_EQ(Distance_Restraints(4)[0].Atom1, 15);  // the copy's own Pbc
-  EXPECT_EQ(Distance_Restraints(3)[0].Atom1, 10);
+  EXPECT_EQ(J.Reader.Distance_Restraints(4)[0].Atom1, 15);  // the copy's own Pbc
+  EXPECT_EQ(J.Reader.Distance_Restraints(3)[0].Atom1, 10);
   expect_round_trip();
 }
 
 TEST_F(ModelEditing, MagneticDomainSetsFollowTheirPhasesInPhaseOrder) {
+  auto& J = job::Job();
   load("pbso4_xray/pbso4.pcr", "PBSO4.XRA");
   if (HasFatalFailure()) return;
-  Phase_Flags(1).Mag_Dom_Index = 1;
-  Magnetic_Domain_Sets(1).Count = 2;
-  Magnetic_Domain_Sets(1).Population(1, 2) = 0.3;
+  J.Control.Phase_Flags(1).Mag_Dom_Index = 1;
+  J.Control.Magnetic_Domain_Sets(1).Count = 2;
+  J.Control.Magnetic_Domain_Sets(1).Population(1, 2) = 0.3;
   ASSERT_TRUE(Copy_Phase(1));  // phase 2 gets set 2, a copy of set 1
-  Nph = 2;
-  EXPECT_EQ(Phase_Flags(2).Mag_Dom_Index, 2);
-  EXPECT_EQ(Magnetic_Domain_Sets(2).Population(1, 2), 0.3);
-  Magnetic_Domain_Sets(2).Population(1, 2) = 0.6;
+  J.Control.Nph = 2;
+  EXPECT_EQ(J.Control.Phase_Flags(2).Mag_Dom_Index, 2);
+  EXPECT_EQ(J.Control.Magnetic_Domain_Sets(2).Population(1, 2), 0.3);
+  J.Control.Magnetic_Domain_Sets(2).Population(1, 2) = 0.6;
   ASSERT_TRUE(Delete_Phase(1));  // the remaining phase owns set 1
-  Nph = 1;
-  EXPECT_EQ(Phase_Flags(1).Mag_Dom_Index, 1);
-  EXPECT_EQ(Magnetic_Domain_Sets(1).Population(1, 2), 0.6);
-  EXPECT_EQ(Magnetic_Domain_Sets(2).Count, 0);
+  J.Control.Nph = 1;
+  EXPECT_EQ(J.Control.Phase_Flags(1).Mag_Dom_Index, 1);
+  EXPECT_EQ(J.Control.Magnetic_Domain_Sets(1).Population(1, 2), 0.6);
+  EXPECT_EQ(J.Control.Magnetic_Domain_Sets(2).Count, 0);
   // A fourth set does not exist: the copy of a phase beyond it has none.
   for (int k = 1; k <= 2; ++k) {
     ASSERT_TRUE(Copy_Phase(1));
-    ++Nph;
+    ++J.Control.Nph;
   }
   ASSERT_TRUE(Copy_Phase(1));
-  Nph = 4;
-  EXPECT_EQ(Phase_Flags(3).Mag_Dom_Index, 3);
-  EXPECT_EQ(Phase_Flags(4).Mag_Dom_Index, 0);
-  for (int p = 1; p <= 4; ++p) Phase_Flags(p).Mag_Dom_Index = 0;
-  Magnetic_Domain_Sets.fill(Magnetic_Domain_Set{});
+  J.Control.Nph = 4;
+  EXPECT_EQ(J.Control.Phase_Flags(3).Mag_Dom_Index, 3);
+  EXPECT_EQ(J.Control.Phase_Flags(4).Mag_Dom_Index, 0);
+  for (int p = 1; p <= 4; ++p) J.Control.Phase_Flags(p).Mag_Dom_Index = 0;
+  J.Control.Magnetic_Domain_Sets.fill(Magnetic_Domain_Set{});
 }
 
 TEST_F(ModelEditing, PhaseLimitsRefuseWithTheirMessage) {
+  auto& J = job::Job();
   load("pbso4_xray/pbso4.pcr", "PBSO4.XRA");
   if (HasFatalFailure()) return;
   const std::string before = phase_probe(1);
@@ -368,23 +384,23 @@ TEST_F(ModelEditing, PhaseLimitsRefuseWithTheirMessage) {
       {1, 416, " => Error copying the Phase. The maximum number of atoms allowed was superada!"},
   };
   for (const Case& c : cases) {
-    Nph = c.nph;
-    Phase_Flags(1).Nat = c.nat;
-    const std::string name2 = Phase_Name(2), label = Atom_Label(c.nat + 1);
+    J.Control.Nph = c.nph;
+    J.Control.Phase_Flags(1).Nat = c.nat;
+    const std::string name2 = J.Control.Phase_Name(2), label = J.Control.Atom_Label(c.nat + 1);
     EXPECT_FALSE(Copy_Phase(1));
     EXPECT_EQ(messages.back(), c.message);
-    EXPECT_EQ(Phase_Name(2), name2);
-    EXPECT_EQ(Atom_Label(c.nat + 1), label);
+    EXPECT_EQ(J.Control.Phase_Name(2), name2);
+    EXPECT_EQ(J.Control.Atom_Label(c.nat + 1), label);
   }
   // Exactly NATS atoms fit.
-  Nph = 1;
-  Phase_Flags(1).Nat = 415;
+  J.Control.Nph = 1;
+  J.Control.Phase_Flags(1).Nat = 415;
   EXPECT_TRUE(Copy_Phase(1));
-  Nph = 0;
+  J.Control.Nph = 0;
   EXPECT_FALSE(Delete_Phase(1));
   EXPECT_EQ(messages.back(), " => Error deleting Phase. None phase is defined at the moment!");
-  Nph = 1;
-  Phase_Flags(1).Nat = 5;
+  J.Control.Nph = 1;
+  J.Control.Phase_Flags(1).Nat = 5;
   EXPECT_EQ(phase_probe(1), before);
 }
 

@@ -22,6 +22,7 @@ struct Multiplier_Case {
 };
 
 TEST(CellMultipliers, LeastCommonDenominatorsPerAxis) {
+  auto& J = job::Job();
   const std::vector<Multiplier_Case> cases = {
       {"half along c", {{0, 0, 0.5}}, 0, 1, {1, 1, 2}},
       {"thirds and a quarter", {{1.0 / 3, 1.0 / 3, 0}, {0, 0, 0.25}}, 0, 2, {3, 3, 4}},
@@ -37,10 +38,10 @@ TEST(CellMultipliers, LeastCommonDenominatorsPerAxis) {
   };
   for (const Multiplier_Case& c : cases) {
     Init_Run_Globals();
-    Mag_Vector_Flag.fill(0);
+    J.Reader.Mag_Vector_Flag.fill(0);
     for (std::size_t v = 0; v < c.vectors.size(); ++v)
-      for (int j = 0; j < 3; ++j) Prop_Vectors.Value(j + 1, static_cast<int>(v) + 1, 1) = c.vectors[v][static_cast<std::size_t>(j)];
-    if (c.magnetic_vector) Mag_Vector_Flag(1, c.magnetic_vector) = 1;
+      for (int j = 0; j < 3; ++j) J.Control.Prop_Vectors.Value(j + 1, static_cast<int>(v) + 1, 1) = c.vectors[v][static_cast<std::size_t>(j)];
+    if (c.magnetic_vector) J.Reader.Mag_Vector_Flag(1, c.magnetic_vector) = 1;
     std::array<int, 3> m{};
     Calc_Cell_Multipliers(1, c.count, m);
     EXPECT_EQ(m, c.expected) << c.what;
@@ -49,18 +50,19 @@ TEST(CellMultipliers, LeastCommonDenominatorsPerAxis) {
 
 // One wave Rx = 0.01 a along k = (1/2 0 0) on atom 1 of a phase with a = 5 A.
 void one_wave(int dep_rot) {
+  auto& J = job::Job();
   Init_Run_Globals();
-  Cell_Constants(1, 1, 1) = 5.0;
-  Cell_Constants(1, 2, 1) = 6.0;
-  Cell_Constants(1, 3, 1) = 7.0;
-  Prop_Vectors.Value(1, 1, 1) = 0.5;
-  Atom_Nki(1) = 1;
-  Atom_Dep(1, 1) = 1;
-  Atom_Dvek(1, 1) = 1;
-  for (int k = 19; k <= 25; ++k) Atom_Params.Value(1, k) = 0.0;
-  Atom_Params.Value(1, 19) = 0.05;  // Rx in A
-  Phase_Model_Data(1).Dep_Rot[0][0] = dep_rot;
-  Phase_Model_Data(1).Dep_Phase[0][0] = 0.0;
+  J.Control.Cell_Constants(1, 1, 1) = 5.0;
+  J.Control.Cell_Constants(1, 2, 1) = 6.0;
+  J.Control.Cell_Constants(1, 3, 1) = 7.0;
+  J.Control.Prop_Vectors.Value(1, 1, 1) = 0.5;
+  J.Control.Atom_Nki(1) = 1;
+  J.Control.Atom_Dep(1, 1) = 1;
+  J.Control.Atom_Dvek(1, 1) = 1;
+  for (int k = 19; k <= 25; ++k) J.Control.Atom_Params.Value(1, k) = 0.0;
+  J.Control.Atom_Params.Value(1, 19) = 0.05;  // Rx in A
+  J.Control.Phase_Model_Data(1).Dep_Rot[0][0] = dep_rot;
+  J.Control.Phase_Model_Data(1).Dep_Phase[0][0] = 0.0;
 }
 
 TEST(AtomDisplacement, WaveFollowsTheTranslationAndTheMatrixSign) {
@@ -78,7 +80,7 @@ TEST(AtomDisplacement, WaveFollowsTheTranslationAndTheMatrixSign) {
   }
   // An atom without waves stays where it is.
   one_wave(1);
-  Atom_Nki(1) = 0;
+  job::Job().Control.Atom_Nki(1) = 0;
   std::array<double, 3> d{1, 1, 1};
   Calc_Atom_Displacement(d, 1, 1, 1, 1, 0, 0);
   EXPECT_EQ(d, (std::array<double, 3>{0, 0, 0}));

@@ -43,27 +43,30 @@ std::vector<std::string> written(F call) {
 // Two phases, three reflections, profiles with background in YC as the driver leaves them.
 struct Prf_Model : Small_Model {
   Prf_Model(int points = 120) : Small_Model(points, 2) {
+    auto& J = job::Job();
     Add(1, 1, 0, 1, 15.0, 0.3, 50.0);
     Add(1, -2, 1, 3, 18.0, 0.3, 30.0);
     Add(2, 0, 0, 2, 20.0, 0.3, 20.0);
     Set_Profiles(1.1);
     Add_Background_To_YC();
-    LowT(1, 1) = 10.5;
-    HighT(1, 1) = 11.0;
-    Nex(1) = 1;
+    J.Control.LowT(1, 1) = 10.5;
+    J.Control.HighT(1, 1) = 11.0;
+    J.Control.Nex(1) = 1;
   }
   double y_max() const {
+    auto& J = job::Job();
     double m = 0;
-    for (int i = 1; i <= Points; ++i) m = std::max({m, Y(i, 1), YC(i, 1)});
+    for (int i = 1; i <= Points; ++i) m = std::max({m, J.Arrays.Y(i, 1), J.Arrays.YC(i, 1)});
     return m;
   }
 };
 
 TEST(CalculatedPatternFile, TabLayoutReadsBackItsNumbers) {
+  auto& J = job::Job();
   Scratch_Folder dir("prf_tab");
   Prf_Model m;
-  Prf(1) = 3;
-  Title = "COMM PbSO4 test run";
+  J.Control.Prf(1) = 3;
+  J.Control.Title = "COMM PbSO4 test run";
   const double ymax = m.y_max();  // below 1000: 3 decimals, no scaling
   ASSERT_GT(ymax, 100.0);
   ASSERT_LT(ymax, 1000.0);
@@ -80,13 +83,13 @@ TEST(CalculatedPatternFile, TabLayoutReadsBackItsNumbers) {
   for (int i : {1, 4, 6, 50, 120}) {
     const auto f = split_tabs(l[4 + i]);
     ASSERT_EQ(f.size(), 5u) << l[4 + i];
-    EXPECT_NEAR(std::stod(f[0]), TXV(i, 1), 1e-4);
-    EXPECT_NEAR(std::stod(f[1]), Y(i, 1), 1e-3);
-    EXPECT_NEAR(std::stod(f[2]), YC(i, 1), 1e-3);
-    const double x = TXV(i, 1);
-    const double diff = (x >= 10.5 && x <= 11.0) ? -D : Y(i, 1) - YC(i, 1) - D;  // limits included
+    EXPECT_NEAR(std::stod(f[0]), J.Arrays.TXV(i, 1), 1e-4);
+    EXPECT_NEAR(std::stod(f[1]), J.Arrays.Y(i, 1), 1e-3);
+    EXPECT_NEAR(std::stod(f[2]), J.Arrays.YC(i, 1), 1e-3);
+    const double x = J.Arrays.TXV(i, 1);
+    const double diff = (x >= 10.5 && x <= 11.0) ? -D : J.Arrays.Y(i, 1) - J.Arrays.YC(i, 1) - D;  // limits included
     EXPECT_NEAR(std::stod(f[3]), diff, 1e-3) << "point " << i;
-    EXPECT_NEAR(std::stod(f[4]), BK(i, 1) - B, 1e-3);
+    EXPECT_NEAR(std::stod(f[4]), J.Arrays.BK(i, 1) - B, 1e-3);
   }
   // Reflections: position, marker level (phase 2 one step m below), indices, vector, type.
   const int step = static_cast<int>(ymax / 16.0);
@@ -100,9 +103,10 @@ TEST(CalculatedPatternFile, TabLayoutReadsBackItsNumbers) {
 }
 
 TEST(CalculatedPatternFile, ScalingAndDecimalsFollowTheLargestValue) {
+  auto& J = job::Job();
   Scratch_Folder dir("prf_scale");
   Prf_Model m(20);
-  Prf(1) = 3;
+  J.Control.Prf(1) = 3;
   const struct {
     double y_max;
     double sc;
@@ -114,38 +118,40 @@ TEST(CalculatedPatternFile, ScalingAndDecimalsFollowTheLargestValue) {
     const auto l = written([&] { Write_Prf_File(1, 0, 0, 0.0, c.y_max); });
     ASSERT_EQ(l.size(), 5u + 20u) << c.y_max;
     const auto f = split_tabs(l[4 + 3]);
-    EXPECT_NEAR(std::stod(f[1]), c.sc * Y(3, 1), 0.6 * std::pow(10.0, -c.decimals)) << c.y_max;
+    EXPECT_NEAR(std::stod(f[1]), c.sc * J.Arrays.Y(3, 1), 0.6 * std::pow(10.0, -c.decimals)) << c.y_max;
     const std::size_t dot = f[1].find('.');
     EXPECT_EQ(f[1].size() - dot - 1, static_cast<std::size_t>(c.decimals)) << c.y_max;
   }
 }
 
 TEST(CalculatedPatternFile, CombinedLayoutAndItsSwitchToTheTabLayout) {
+  auto& J = job::Job();
   Scratch_Folder dir("prf_combined");
   Prf_Model m(5);
   // 5 points, 3 reflections: three combined lines, then two plain point lines.
-  Prf(1) = -3;
+  J.Control.Prf(1) = -3;
   auto l = written([&] { Write_Prf_File(1, 3, 0, 0.0, 100.0); });
   ASSERT_EQ(l.size(), 5u + 5u);
   EXPECT_EQ(l[4].size(), 52u);
   EXPECT_EQ(split_tabs(l[5]).size(), 9u);
   EXPECT_EQ(split_tabs(l[5])[8], "  0  0");
   EXPECT_EQ(split_tabs(l[9]).size(), 5u);
-  EXPECT_EQ(Prf(1), -3);
+  EXPECT_EQ(J.Control.Prf(1), -3);
   // More reflections than points: the tab layout, and the switch stays 3.
-  NPTS(1) = 2;
+  J.Control.NPTS(1) = 2;
   l = written([&] { Write_Prf_File(1, 3, 0, 0.0, 100.0); });
-  EXPECT_EQ(Prf(1), 3);
+  EXPECT_EQ(J.Control.Prf(1), 3);
   EXPECT_EQ(l[4].size(), 46u);
   EXPECT_EQ(l.size(), 5u + 2u + 3u);
 }
 
 TEST(CalculatedPatternFile, ManyPhasesSplitTheCountLine) {
+  auto& J = job::Job();
   Scratch_Folder dir("prf_phases");
   Prf_Model m(4);
-  Nph = 11;
-  Prf(1) = 3;
-  Nex(1) = 0;
+  J.Control.Nph = 11;
+  J.Control.Prf(1) = 3;
+  J.Control.Nex(1) = 0;
   const auto l = written([&] { Write_Prf_File(1, 0, 0, 0.0, 10.0); });
   EXPECT_EQ(l[2], "     2     1     0     0     0     0     0     0     0     0     0     0     0     0     0     0");
   EXPECT_EQ(l[3], "     0     0     0     0     0     0     0");
@@ -164,7 +170,7 @@ TEST(CalculatedPatternFile, BlockLayoutReadsBack) {
   for (int i = 1; i <= 10; ++i) {
     double v;
     y >> v;
-    EXPECT_NEAR(v, Y(i, 1), 5e-4);
+    EXPECT_NEAR(v, job::Job().Arrays.Y(i, 1), 5e-4);
   }
   EXPECT_EQ(l[5].size(), 63u);
   // The codes of a tenth phase fill the old ten columns: neighbours keep a blank between them.

@@ -34,44 +34,46 @@ std::string value_of(const std::vector<std::string>& lines, const std::string& n
 }
 
 void hexagonal_phase(int ph, int first_atom) {
-  Phase_Name(ph) = "Mg metal";
-  Phase_Flags_Type& f = Phase_Flags(ph);
+  auto& J = job::Job();
+  J.Control.Phase_Name(ph) = "Mg metal";
+  Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   f.Nat = 1;
   f.Laue = 12;
-  Space_Group_Symbol(ph) = "P 63/m m c";
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 63/m m c", Phase_Space_Groups(ph));
+  J.Control.Space_Group_Symbol(ph) = "P 63/m m c";
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 63/m m c", J.Control.Phase_Space_Groups(ph));
   const double cell[6] = {3.2, 3.2, 5.2, 90.0, 90.0, 120.0};
-  for (int k = 1; k <= 6; ++k) Cell_Constants(ph, k, 1) = cell[k - 1];
-  Phase_Pattern_Params.Num(ph, Slot_Cell, 1) = 1;      // a
-  Phase_Pattern_Params.Num(ph, Slot_Cell + 1, 1) = 1;  // b = a
-  Phase_Pattern_Params.Num(ph, Slot_Cell + 2, 1) = 2;  // c
-  Jtyp(ph, 1) = 0;
+  for (int k = 1; k <= 6; ++k) J.Control.Cell_Constants(ph, k, 1) = cell[k - 1];
+  J.Control.Phase_Pattern_Params.Num(ph, Slot_Cell, 1) = 1;      // a
+  J.Control.Phase_Pattern_Params.Num(ph, Slot_Cell + 1, 1) = 1;  // b = a
+  J.Control.Phase_Pattern_Params.Num(ph, Slot_Cell + 2, 1) = 2;  // c
+  J.Control.Jtyp(ph, 1) = 0;
   const int a = first_atom;
-  Atom_Label(a) = "Mg";
-  Atom_Typ(a) = "MG";
-  Atom_Params.Value(a, Slot_X) = 1.0 / 3.0;
-  Atom_Params.Value(a, Slot_Y) = 2.0 / 3.0;
-  Atom_Params.Value(a, Slot_Z) = 0.25;
-  Atom_Params.Value(a, Slot_Biso) = 0.6;
-  Atom_Params.Value(a, Slot_Occ) = 2.0 / 24.0;
-  Atom_Mult(a) = 2;
-  Atom_Species(a, 1, 1) = 0;  // no scattering species (another test may have set one)
-  Occ_Scale(ph) = 1.0;
+  J.Control.Atom_Label(a) = "Mg";
+  J.Control.Atom_Typ(a) = "MG";
+  J.Control.Atom_Params.Value(a, Slot_X) = 1.0 / 3.0;
+  J.Control.Atom_Params.Value(a, Slot_Y) = 2.0 / 3.0;
+  J.Control.Atom_Params.Value(a, Slot_Z) = 0.25;
+  J.Control.Atom_Params.Value(a, Slot_Biso) = 0.6;
+  J.Control.Atom_Params.Value(a, Slot_Occ) = 2.0 / 24.0;
+  J.Control.Atom_Mult(a) = 2;
+  J.Structure.Atom_Species(a, 1, 1) = 0;  // no scattering species (another test may have set one)
+  J.Setup.Occ_Scale(ph) = 1.0;
 }
 
 TEST(CifReport, HexagonalCellTitleAndBlockNames) {
+  auto& J = job::Job();
   testing::reset_model();
-  Atom_Species.fill(0);  // no scattering species, whatever a job before this one read
+  J.Structure.Atom_Species.fill(0);  // no scattering species, whatever a job before this one read
   Scratch_Folder dir("cif_report_hexagonal");
-  Title = "COMM hexagonal test";
-  Num_Patterns = 1;
-  Nph = 2;
+  J.Control.Title = "COMM hexagonal test";
+  J.Control.Num_Patterns = 1;
+  J.Control.Nph = 2;
   hexagonal_phase(1, 1);
   hexagonal_phase(2, 2);
-  VALX(1) = 3.20940;
-  SVALX(1) = 0.00012;
-  VALX(2) = 5.21013;
-  SVALX(2) = 0.00031;
+  J.Arrays.VALX(1) = 3.20940;
+  J.Arrays.SVALX(1) = 0.00012;
+  J.Arrays.VALX(2) = 5.21013;
+  J.Arrays.SVALX(2) = 0.00031;
   Write_Cif_Report("hex.cif", 2, 1);
   const std::vector<std::string> lines = lines_of(read_file("hex.cif"));
   ASSERT_FALSE(lines.empty());
@@ -109,32 +111,33 @@ TEST(CifReport, HexagonalCellTitleAndBlockNames) {
 // The equivalent U of an anisotropic atom of a monoclinic cell is a third of the trace of its
 // Cartesian tensor (not the mean of U11, U22 and U33), and its six U follow from the betas.
 TEST(CifReport, EquivalentUOfAMonoclinicAtomIsATraceOfItsCartesianTensor) {
+  auto& J = job::Job();
   testing::reset_model();
   Scratch_Folder dir("cif_report_monoclinic");
-  Title = "monoclinic";
-  Num_Patterns = 1;
-  Nph = 1;
-  Phase_Name(1) = "mono";
-  Phase_Flags(1).Nat = 1;
-  Phase_Flags(1).Laue = 2;
-  Space_Group_Symbol(1) = "P 1 2/m 1";
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 1 2/m 1", Phase_Space_Groups(1));
+  J.Control.Title = "monoclinic";
+  J.Control.Num_Patterns = 1;
+  J.Control.Nph = 1;
+  J.Control.Phase_Name(1) = "mono";
+  J.Control.Phase_Flags(1).Nat = 1;
+  J.Control.Phase_Flags(1).Laue = 2;
+  J.Control.Space_Group_Symbol(1) = "P 1 2/m 1";
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 1 2/m 1", J.Control.Phase_Space_Groups(1));
   const std::array<double, 6> c = {5.0, 6.0, 10.0, 90.0, 110.0, 90.0};
-  for (int k = 1; k <= 6; ++k) Cell_Constants(1, k, 1) = c[static_cast<std::size_t>(k - 1)];
-  KSX_Crystal_Metrics::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, Phase_Cells(1));
-  Atom_Label(1) = "Fe";
-  Atom_Typ(1) = "FE";
-  Atom_N_t(1) = 2;
-  Atom_Mult(1) = 4;
-  Occ_Scale(1) = 1.0;
-  Atom_Params.Value(1, Slot_Occ) = 1.0;
+  for (int k = 1; k <= 6; ++k) J.Control.Cell_Constants(1, k, 1) = c[static_cast<std::size_t>(k - 1)];
+  KSX_Crystal_Metrics::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, J.Control.Phase_Cells(1));
+  J.Control.Atom_Label(1) = "Fe";
+  J.Control.Atom_Typ(1) = "FE";
+  J.Control.Atom_N_t(1) = 2;
+  J.Control.Atom_Mult(1) = 4;
+  J.Setup.Occ_Scale(1) = 1.0;
+  J.Control.Atom_Params.Value(1, Slot_Occ) = 1.0;
   const std::array<double, 6> beta = {0.004, 0.003, 0.0012, 0.0, 0.0009, 0.0};
-  for (int k = 0; k < 6; ++k) Atom_Params.Value(1, Slot_Beta + k) = beta[static_cast<std::size_t>(k)];
+  for (int k = 0; k < 6; ++k) J.Control.Atom_Params.Value(1, Slot_Beta + k) = beta[static_cast<std::size_t>(k)];
   Write_Cif_Report("mono.cif", 1, 1);
   const std::vector<std::string> lines = lines_of(read_file("mono.cif"));
 
   // U_cart = A (beta / 2 pi^2) A^T, A the matrix whose columns are the cell axes.
-  const auto& A = Phase_Cells(1).Cr_Orth_cel;
+  const auto& A = J.Control.Phase_Cells(1).Cr_Orth_cel;
   const double b[3][3] = {{beta[0], beta[3], beta[4]}, {beta[3], beta[1], beta[5]}, {beta[4], beta[5], beta[2]}};
   double trace = 0.0;
   for (int i = 0; i < 3; ++i)
@@ -150,7 +153,7 @@ TEST(CifReport, EquivalentUOfAMonoclinicAtomIsATraceOfItsCartesianTensor) {
   words >> label >> x >> y >> z >> u;
   EXPECT_NEAR(std::stod(u), ueq, 6e-6) << row;
   // U11 = beta11 / (2 pi^2 a*^2).
-  const double astar = Phase_Cells(1).rcell_len[0];
+  const double astar = J.Control.Phase_Cells(1).rcell_len[0];
   std::string aniso;
   for (const std::string& l : lines)
     if (l.rfind(" Fe ", 0) == 0 && l.find("Uani") == std::string::npos) aniso = l;

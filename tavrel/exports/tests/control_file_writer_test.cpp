@@ -121,6 +121,7 @@ TEST(ControlFileWriter, NeutronJobWritesPointsLimitsAndConstraint) {
 // show it, else the place is written fixed and the parameter, left without a place, is dropped
 // with the numbers above it moved down.
 TEST(ControlFileWriter, MultiplierTooSmallForItsFieldIsWrittenFixed) {
+  auto& J = job::Job();
   const struct {
     double x_multiplier;  // X of the widths line, three decimals
     double zero_multiplier;  // zero shift, two decimals
@@ -140,9 +141,9 @@ TEST(ControlFileWriter, MultiplierTooSmallForItsFieldIsWrittenFixed) {
     SCOPED_TRACE(std::string("X ") + c.x_code + ", zero " + c.zero_code);
     fill_pbso4_xray();
     const double x = 320.0 + std::fabs(c.x_multiplier);
-    Phase_Pattern_Params.Code(1, 15, 1) = c.x_multiplier < 0 ? -x : x;
+    J.Control.Phase_Pattern_Params.Code(1, 15, 1) = c.x_multiplier < 0 ? -x : x;
     const double z = 20.0 + std::fabs(c.zero_multiplier);
-    Pattern_Params.Code(1, 1) = c.zero_multiplier < 0 ? -z : z;
+    J.Control.Pattern_Params.Code(1, 1) = c.zero_multiplier < 0 ? -z : z;
     const Lines l = Control_File_Lines(0, 0);
     const auto codes = read_as(after(l, "!       U         V          W           X", 2), "fffffff");
     ASSERT_EQ(codes.size(), 7u);
@@ -157,7 +158,7 @@ TEST(ControlFileWriter, MultiplierTooSmallForItsFieldIsWrittenFixed) {
 // later limits and the linear restraints follow; one warning names it.
 TEST(ControlFileWriter, DroppedParameterLeavesNoHole) {
   fill_pbso4_neutrons();
-  Atom_Params.Code(1, 1) = 70.0 + 1.0 / 4096;  // X_Pb, parameter 7
+  job::Job().Control.Atom_Params.Code(1, 1) = 70.0 + 1.0 / 4096;  // X_Pb, parameter 7
   testing::Captured_Console console;
   const Lines l = Control_File_Lines(0, 0);
   EXPECT_EQ(read_as(after(l, "!Nph Dum Ias Nre Cry Opt Aut"), "iiiiiii").at(3), "1");
@@ -199,11 +200,12 @@ TEST_P(WriterFaults, LineReadsBack) {
 const Fault_Case fault_cases[] = {
     {"SplineBackgroundOf120PointsKeepsItsSignAndCodes",
      [] {
-       Nba(1) = 120;
-       Nba_Sign(1) = -1;
+       auto& J = job::Job();
+       J.Control.Nba(1) = 120;
+       J.Control.Nba_Sign(1) = -1;
        for (int i = 1; i <= 120; ++i) {
-         Bkg_Pos(i, 1) = 10.0 + i;
-         Pattern_Params.Code(13 + i, 1) = 10.0 * i + 1.0;
+         J.Control.Bkg_Pos(i, 1) = 10.0 + i;
+         J.Control.Pattern_Params.Code(13 + i, 1) = 10.0 * i + 1.0;
        }
      },
      [](const Lines& l) {
@@ -216,11 +218,12 @@ const Fault_Case fault_cases[] = {
      }},
     {"ClassicFlagLineWithNegativeThreeDigitNba",
      [] {
-       Title = "COMM classic layout";
-       Single_Layout = true;
-       Nba(1) = 100;
-       Nba_Sign(1) = -1;
-       Nex(1) = 7;
+       auto& J = job::Job();
+       J.Control.Title = "COMM classic layout";
+       J.Reader.Single_Layout = true;
+       J.Control.Nba(1) = 100;
+       J.Control.Nba_Sign(1) = -1;
+       J.Control.Nex(1) = 7;
      },
      [](const Lines& l) {
        const auto w = read_as(after(l, "!Job Npr Nph Nba Nex Nsc Nor Dum"), "iiiiiiiiiiiiiiiiiii");
@@ -235,10 +238,11 @@ const Fault_Case fault_cases[] = {
      }},
     {"PreferredOrientationWithNegativeAndLargeComponents",
      [] {
-       Pref_Axis(1, 1, 1, 1) = -1.0;
-       Pref_Axis(1, 1, 1, 2) = 0.25;
-       Pref_Axis(1, 1, 1, 3) = 10.5;
-       RMua(1, 1) = 123.5;
+       auto& J = job::Job();
+       J.Reader.Pref_Axis(1, 1, 1, 1) = -1.0;
+       J.Reader.Pref_Axis(1, 1, 1, 2) = 0.25;
+       J.Reader.Pref_Axis(1, 1, 1, 3) = 10.5;
+       J.Reader.RMua(1, 1) = 123.5;
      },
      [](const Lines& l) {
        const auto w = read_as(after(l, "! Pr1    Pr2    Pr3   Brind."), "fffffff");
@@ -250,13 +254,14 @@ const Fault_Case fault_cases[] = {
      }},
     {"ClassicPhaseLineKeepsTheDirection",
      [] {
-       Title = "COMM classic layout";
-       Single_Layout = true;
-       Pref_Axis(1, 1, 1, 1) = -1.0;
-       Pref_Axis(1, 1, 1, 2) = 0.25;
-       Phase_Flags(1).More = 1;
-       Brind(1, 1) = 1.0;
-       RMua(1, 1) = 100.25;
+       auto& J = job::Job();
+       J.Control.Title = "COMM classic layout";
+       J.Reader.Single_Layout = true;
+       J.Reader.Pref_Axis(1, 1, 1, 1) = -1.0;
+       J.Reader.Pref_Axis(1, 1, 1, 2) = 0.25;
+       J.Control.Phase_Flags(1).More = 1;
+       J.Reader.Brind(1, 1) = 1.0;
+       J.Reader.RMua(1, 1) = 100.25;
      },
      [](const Lines& l) {
        const auto w = read_as(after(l, "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt"), "iiifffiiiiifiii");
@@ -269,11 +274,12 @@ const Fault_Case fault_cases[] = {
      }},
     {"EighteenCharacterLimitNameIsWrittenWhole",
      [] {
-       Nre = 1;
-       ILI(1) = 12;
-       VLIM1(12) = -1.5;
-       VLIM2(12) = 2.5;
-       NAMPAR(12) = "Biso_O3_ph1_pat1xy";
+       auto& J = job::Job();
+       J.Control.Nre = 1;
+       J.Arrays.ILI(1) = 12;
+       J.Arrays.VLIM1(12) = -1.5;
+       J.Arrays.VLIM2(12) = 2.5;
+       J.Arrays.NAMPAR(12) = "Biso_O3_ph1_pat1xy";
      },
      [](const Lines& l) {
        const std::string line = after(l, "! Limits for selected parameters :");
@@ -284,7 +290,8 @@ const Fault_Case fault_cases[] = {
      }},
     {"LinearRestraintOnParameter123",
      [] {
-       NLI = 2;
+       auto& J = job::Job();
+       J.Control.NLI = 2;
        Linear_Constraint r;
        r.Name = "sumocc";
        r.N = 2;
@@ -292,7 +299,7 @@ const Fault_Case fault_cases[] = {
        r.Param = {123, 7};
        Linear_Constraint empty;
        empty.Name = "none";
-       Linear_Constraints = {r, empty};
+       J.Reader.Linear_Constraints = {r, empty};
      },
      [](const Lines& l) {
        const int i = find_line(l, "!  Set of  2 linear restraints:");
@@ -306,9 +313,10 @@ const Fault_Case fault_cases[] = {
      }},
     {"SignedNtDecidesTheBetaLines",
      [] {
-       Atom_N_t(1) = -5;
-       Atom_N_t(2) = -2;
-       Atom_N_t(3) = 2;
+       auto& J = job::Job();
+       J.Control.Atom_N_t(1) = -5;
+       J.Control.Atom_N_t(2) = -2;
+       J.Control.Atom_N_t(3) = 2;
      },
      [](const Lines& l) {
        const int pb = find_line(l, "Pb ");
@@ -321,9 +329,10 @@ const Fault_Case fault_cases[] = {
      }},
     {"LorentzianStrainOnlyWithAStrainModel",
      [] {
-       Phase_Flags(1).More = 1;
-       Phase_Flags(1).Str = 1;
-       Phase_Flags(1).Strain_Model = 0;
+       auto& J = job::Job();
+       J.Control.Phase_Flags(1).More = 1;
+       J.Control.Phase_Flags(1).Str = 1;
+       J.Control.Phase_Flags(1).Strain_Model = 0;
      },
      [](const Lines& l) {
        EXPECT_LT(find_line(l, "!  Lorentzian strain coeff.+ code "), 0);
@@ -331,10 +340,11 @@ const Fault_Case fault_cases[] = {
      }},
     {"SelectiveSizeRulesNotWrittenForStr3",
      [] {
-       Phase_Flags(1).More = 1;
-       Phase_Flags(1).Str = 3;
-       Phase_Flags(1).Size_Model = -3;
-       Phase_Pattern_Params.Value(1, 51, 1) = 0.02;
+       auto& J = job::Job();
+       J.Control.Phase_Flags(1).More = 1;
+       J.Control.Phase_Flags(1).Str = 3;
+       J.Control.Phase_Flags(1).Size_Model = -3;
+       J.Control.Phase_Pattern_Params.Value(1, 51, 1) = 0.02;
      },
      [](const Lines& l) {
        EXPECT_LT(find_line(l, "! Selective Size-Broadening:"), 0);
@@ -344,8 +354,9 @@ const Fault_Case fault_cases[] = {
      }},
     {"OtherSizeHarmonicsGetTheirSixCoefficients",
      [] {
-       Phase_Flags(1).Size_Model = 25;
-       Phase_Pattern_Params.Value(1, 53, 1) = 0.125;
+       auto& J = job::Job();
+       J.Control.Phase_Flags(1).Size_Model = 25;
+       J.Control.Phase_Pattern_Params.Value(1, 53, 1) = 0.125;
      },
      [](const Lines& l) {
        const auto w = read_as(after(l, "!   Size coefficients 1 to 6"), "ffffff");
@@ -354,9 +365,10 @@ const Fault_Case fault_cases[] = {
      }},
     {"ShiftLinesOnlyForSol1",
      [] {
-       Phase_Flags(1).More = 1;
-       Phase_Flags(1).Sol = 2;
-       ModS(1) = 1;
+       auto& J = job::Job();
+       J.Control.Phase_Flags(1).More = 1;
+       J.Control.Phase_Flags(1).Sol = 2;
+       J.Control.ModS(1) = 1;
      },
      [](const Lines& l) {
        EXPECT_LT(find_line(l, "!   Shift1    Shift2    Shift3    ModS"), 0);
@@ -367,10 +379,11 @@ const Fault_Case fault_cases[] = {
      }},
     {"StrainValuesKeptWithoutALaueBlock",
      [] {
-       Phase_Flags(1).More = 1;
-       Phase_Flags(1).Str = 2;
-       Phase_Pattern_Params.Value(1, 18, 1) = 0.5;
-       Phase_Pattern_Params.Code(1, 18, 1) = 301.0;
+       auto& J = job::Job();
+       J.Control.Phase_Flags(1).More = 1;
+       J.Control.Phase_Flags(1).Str = 2;
+       J.Control.Phase_Pattern_Params.Value(1, 18, 1) = 0.5;
+       J.Control.Phase_Pattern_Params.Code(1, 18, 1) = 301.0;
      },
      [](const Lines& l) {
        EXPECT_DOUBLE_EQ(num(read_as(after(l, "!  Scale        Shape1"), "ffffffi"), 3), 0.5);
@@ -378,10 +391,11 @@ const Fault_Case fault_cases[] = {
      }},
     {"TimeOfFlightZeroLineEndsWithMore",
      [] {
-       Uni(1) = 1;
-       Pattern_More(1) = 1;
-       Bank_Angle(1) = 145.0;
-       Pattern_Params.Value(2, 1) = 7000.123;
+       auto& J = job::Job();
+       J.Control.Uni(1) = 1;
+       J.Reader.Pattern_More(1) = 1;
+       J.Reader.Bank_Angle(1) = 145.0;
+       J.Control.Pattern_Params.Value(2, 1) = 7000.123;
      },
      [](const Lines& l) {
        const auto w = read_as(after(l, "!    Zero    Code      Dtt1    Code"), "ffffffffi");
@@ -392,12 +406,13 @@ const Fault_Case fault_cases[] = {
      }},
     {"ScatteringTablesFollowTheReadersRules",
      [] {
-       Nsc(1) = -2;
-       Scatt_Factor_Names(1, 1) = "Pb";
-       Scatt_Entries(1, 1).Count = 59;
-       for (int i = 1; i <= 59; ++i) Scatt_Entries(1, 1).X[static_cast<std::size_t>(i - 1)] = 0.01 * i;
-       Scatt_Factor_Names(2, 1) = "S";
-       Scatt_Entries(2, 1).Kind = 2;
+       auto& J = job::Job();
+       J.Control.Nsc(1) = -2;
+       J.Control.Scatt_Factor_Names(1, 1) = "Pb";
+       J.Reader.Scatt_Entries(1, 1).Count = 59;
+       for (int i = 1; i <= 59; ++i) J.Reader.Scatt_Entries(1, 1).X[static_cast<std::size_t>(i - 1)] = 0.01 * i;
+       J.Control.Scatt_Factor_Names(2, 1) = "S";
+       J.Reader.Scatt_Entries(2, 1).Kind = 2;
      },
      [](const Lines& l) {
        const int i = find_line(l, "! Additional scattering factors for Pattern#  1");
@@ -409,11 +424,12 @@ const Fault_Case fault_cases[] = {
      }},
     {"RangeLinesFollowEachPatternsLs2",
      [] {
-       Num_Patterns = 2;
-       Contributes(1, 2) = 0;
-       Ls2(2) = 4;
-       Range_Th1(2) = 20.0;
-       Range_Th2(2) = 80.0;
+       auto& J = job::Job();
+       J.Control.Num_Patterns = 2;
+       J.Control.Contributes(1, 2) = 0;
+       J.Control.Ls2(2) = 4;
+       J.Control.Range_Th1(2) = 20.0;
+       J.Control.Range_Th2(2) = 80.0;
      },
      [](const Lines& l) {
        EXPECT_LT(find_line(l, "!  2Th1/TOF1    2Th2/TOF2  Pattern # 1"), 0);
@@ -421,10 +437,11 @@ const Fault_Case fault_cases[] = {
      }},
     {"RealImaginarySwitchOnOneLine",
      [] {
-       Cry = 3;
-       Phase_Flags(1).Isy = -2;
-       Var_Real_Imag = 13;
-       for (int k = 0; k < 12; ++k) Real_Imag_Switch[k] = k % 2;
+       auto& J = job::Job();
+       J.Control.Cry = 3;
+       J.Control.Phase_Flags(1).Isy = -2;
+       J.Control.Var_Real_Imag = 13;
+       for (int k = 0; k < 12; ++k) J.Reader.Real_Imag_Switch[k] = k % 2;
      },
      [](const Lines& l) {
        const auto w = read_as(after(l, "! Coefficients for Real/Imag switch"), "iiiiiiiiiiii");
@@ -432,14 +449,15 @@ const Fault_Case fault_cases[] = {
        EXPECT_EQ(after(l, "! Coefficients for Real/Imag switch", 2).rfind("!", 0), std::string::npos);
      }},
     {"OtherPatternKindsKeepRangeAndZeroLines",
-     [] { Uni(1) = 3; },
+     [] { job::Job().Control.Uni(1) = 3; },
      [](const Lines& l) {
        EXPECT_EQ(read_as(after(l, "!     Thmin       Step       Thmax"), "fffff").size(), 5u);
        EXPECT_EQ(read_as(after(l, "!  Zero    Code    SyCos"), "ffffffffi").size(), 9u);
      }},
     {"AngleRestraintKeepsSignsAndSmallSigma",
      [] {
-       Phase_Flags(1).Ang = 1;
+       auto& J = job::Job();
+       J.Control.Phase_Flags(1).Ang = 1;
        Angle_Restraint r;
        r.Label1 = "O1";
        r.Label2 = "S";
@@ -450,7 +468,7 @@ const Fault_Case fault_cases[] = {
        r.Trans3 = {0.0, -1.0, 1.0};
        r.Angle = 109.47;
        r.Sigma = 0.004;
-       Angle_Restraints(1) = {r};
+       J.Reader.Angle_Restraints(1) = {r};
      },
      [](const Lines& l) {
        const auto w = read_as(after(l, "! Soft angle constraints:"), "444iiffffffff");
@@ -460,9 +478,10 @@ const Fault_Case fault_cases[] = {
      }},
     {"NoAtomBlockForIntensitiesFromAFile",
      [] {
-       Phase_Flags(1).Jbt = 3;
-       Phase_Flags(1).More = 1;
-       Phase_Flags(1).Jdi = 2;
+       auto& J = job::Job();
+       J.Control.Phase_Flags(1).Jbt = 3;
+       J.Control.Phase_Flags(1).More = 1;
+       J.Control.Phase_Flags(1).Jdi = 2;
      },
      [](const Lines& l) {
        EXPECT_LT(find_line(l, "!Atom   Typ"), 0);
@@ -470,12 +489,13 @@ const Fault_Case fault_cases[] = {
      }},
     {"CellTransformationOfAPhaseWithoutAtoms",
      [] {
-       Phase_Flags(1).Nat = 0;
-       Phase_Flags(1).More = 1;
-       Phase_Flags(1).Jdi = -2;
-       Cell_Origin(1, 1) = 0.5;
-       Cell_Origin(1, 2) = 0.0;
-       Cell_Origin(1, 3) = -0.25;
+       auto& J = job::Job();
+       J.Control.Phase_Flags(1).Nat = 0;
+       J.Control.Phase_Flags(1).More = 1;
+       J.Control.Phase_Flags(1).Jdi = -2;
+       J.Reader.Cell_Origin(1, 1) = 0.5;
+       J.Reader.Cell_Origin(1, 2) = 0.0;
+       J.Reader.Cell_Origin(1, 3) = -0.25;
      },
      [](const Lines& l) {
        EXPECT_LT(find_line(l, "!Atom   Typ"), 0);
@@ -485,11 +505,12 @@ const Fault_Case fault_cases[] = {
      }},
     {"ExplicitOperatorCountMatchesTheStoredLines",
      [] {
-       Phase_Flags(1).Isy = -1;
-       Phase_Flags(1).Jbt = 1;
-       Phase_Flags(1).Nsym = 1;  // reduced count kept by the reader
-       Phase_Flags(1).MagMat = 1;
-       Sym_Lines(1) = {"SYMM  x,y,z", "MSYM  u,v,w, 0.0", "SYMM  -x,-y,z",
+       auto& J = job::Job();
+       J.Control.Phase_Flags(1).Isy = -1;
+       J.Control.Phase_Flags(1).Jbt = 1;
+       J.Control.Phase_Flags(1).Nsym = 1;  // reduced count kept by the reader
+       J.Control.Phase_Flags(1).MagMat = 1;
+       J.Reader.Sym_Lines(1) = {"SYMM  x,y,z", "MSYM  u,v,w, 0.0", "SYMM  -x,-y,z",
                                         "MSYM  -u,-v,w, 0.0"};
      },
      [](const Lines& l) {
@@ -499,9 +520,10 @@ const Fault_Case fault_cases[] = {
      }},
     {"ValuesTooWideForTheirFieldAreWidenedNotStarred",
      [] {
-       Cry = 3;
-       T_ini = 12345.678;
-       Phase_Pattern_Params.Code(1, 1, 1) = -12341.0;
+       auto& J = job::Job();
+       J.Control.Cry = 3;
+       J.Control.T_ini = 12345.678;
+       J.Control.Phase_Pattern_Params.Code(1, 1, 1) = -12341.0;
      },
      [](const Lines& l) {
        EXPECT_DOUBLE_EQ(num(read_as(after(l, "! T_ini   Anneal  Accept"), "fffiii"), 0), 12345.678);
@@ -509,16 +531,18 @@ const Fault_Case fault_cases[] = {
      }},
     {"AxesOnlyForTheModelsThatReadThem",
      [] {
-       Nor(1) = 4;
-       Naxes(1, 1) = 2;
+       auto& J = job::Job();
+       J.Control.Nor(1) = 4;
+       J.Reader.Naxes(1, 1) = 2;
      },
      [](const Lines& l) { EXPECT_LT(find_line(l, "!    Pref-hkl"), 0); }},
     {"BasisIndicatorLineNeverBlank",
      [] {
-       Phase_Flags(1).Jbt = 1;
-       Phase_Flags(1).Isy = -2;
-       Phase_Flags(1).N_Bas = 0;
-       Sym_Lines(1) = {"SYMM x,y,z", "BASR 1 0 0"};
+       auto& J = job::Job();
+       J.Control.Phase_Flags(1).Jbt = 1;
+       J.Control.Phase_Flags(1).Isy = -2;
+       J.Control.Phase_Flags(1).N_Bas = 0;
+       J.Reader.Sym_Lines(1) = {"SYMM x,y,z", "BASR 1 0 0"};
      },
      [](const Lines& l) {
        EXPECT_EQ(read_as(after(l, "! Real(0)-Imaginary(1) indicator for Ci"), "i").size(), 1u);
@@ -526,13 +550,14 @@ const Fault_Case fault_cases[] = {
      }},
     {"CompactMagneticAtomsKeepSignsAndBetaDigits",
      [] {
-       Phase_Flags(1).Jbt = 1;
-       Atom_Imag(1) = 1;
-       Atom_Ikv(1) = 1;
-       Atom_Params.Value(1, 2) = -0.25;     // y
-       Atom_Params.Value(1, 4) = -0.5;      // Biso
-       Atom_Params.Value(1, 6) = -123.456;  // Rx
-       Atom_Params.Value(1, 13) = 0.0012;   // beta11
+       auto& J = job::Job();
+       J.Control.Phase_Flags(1).Jbt = 1;
+       J.Control.Atom_Imag(1) = 1;
+       J.Control.Atom_Ikv(1) = 1;
+       J.Control.Atom_Params.Value(1, 2) = -0.25;     // y
+       J.Control.Atom_Params.Value(1, 4) = -0.5;      // Biso
+       J.Control.Atom_Params.Value(1, 6) = -123.456;  // Rx
+       J.Control.Atom_Params.Value(1, 13) = 0.0012;   // beta11
      },
      [](const Lines& l) {
        const int pb = find_line(l, "Pb ");
@@ -549,9 +574,10 @@ const Fault_Case fault_cases[] = {
      }},
     {"ExtinctionWithNegativeValuesInEForm",
      [] {
-       Irf(1, 1) = 4;
-       Phase_Pattern_Params.Value(1, 13, 1) = -0.01234;
-       Phase_Pattern_Params.Value(1, 14, 1) = -0.0456;
+       auto& J = job::Job();
+       J.Control.Irf(1, 1) = 4;
+       J.Control.Phase_Pattern_Params.Value(1, 13, 1) = -0.01234;
+       J.Control.Phase_Pattern_Params.Value(1, 14, 1) = -0.0456;
      },
      [](const Lines& l) {
        const auto w = read_as(after(l, "! Ext1       Ext2"), "fffffffi");
@@ -568,13 +594,14 @@ INSTANTIATE_TEST_SUITE_P(ControlFileWriter, WriterFaults, ::testing::ValuesIn(fa
 const Fault_Case block_cases[] = {
     {"MagdomLinesGetTheCurrentPopulations",
      [] {
-       Phase_Command_Count(1) = 4;
-       Phase_Command_Lines(1, 1) = "MAGDOM  x,y,z,+1 : 0.4 11.00";
-       Phase_Command_Lines(2, 1) = "MAGDOM  -x,y,-z,+1 : 0.4 21.00";
-       Phase_Command_Lines(3, 1) = "magdom  x,-y,z,+1";
-       Phase_Command_Lines(4, 1) = "MAGDOM  -x,-y,-z,+1 : 0.2 31.00";
-       Phase_Flags(1).Mag_Dom_Index = 1;
-       Magnetic_Domain_Set& d = Magnetic_Domain_Sets(1);
+       auto& J = job::Job();
+       J.Control.Phase_Command_Count(1) = 4;
+       J.Control.Phase_Command_Lines(1, 1) = "MAGDOM  x,y,z,+1 : 0.4 11.00";
+       J.Control.Phase_Command_Lines(2, 1) = "MAGDOM  -x,y,-z,+1 : 0.4 21.00";
+       J.Control.Phase_Command_Lines(3, 1) = "magdom  x,-y,z,+1";
+       J.Control.Phase_Command_Lines(4, 1) = "MAGDOM  -x,-y,-z,+1 : 0.2 31.00";
+       J.Control.Phase_Flags(1).Mag_Dom_Index = 1;
+       Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(1);
        d.Count = 3;
        d.Population(1, 1) = 0.5;
        d.Population(1, 2) = 0.3;
@@ -594,12 +621,13 @@ const Fault_Case block_cases[] = {
      }},
     {"ModeFlagsInTheirShortestForm",
      [] {
-       Phase_Flags(1).Jbt = 6;
-       Phase_Flags(1).Nat = 1;
-       Phase_Model_Data(1).Amp_Flags = {1, 0, 2};
-       Further_Param_Name(98, 1) = "GM1+(a)";
-       Phase_Pattern_Params.Value(1, 98, 1) = 0.125;
-       Phase_Pattern_Params.Code(1, 98, 1) = 241.0;
+       auto& J = job::Job();
+       J.Control.Phase_Flags(1).Jbt = 6;
+       J.Control.Phase_Flags(1).Nat = 1;
+       J.Control.Phase_Model_Data(1).Amp_Flags = {1, 0, 2};
+       J.Control.Further_Param_Name(98, 1) = "GM1+(a)";
+       J.Control.Phase_Pattern_Params.Value(1, 98, 1) = 0.125;
+       J.Control.Phase_Pattern_Params.Code(1, 98, 1) = 241.0;
      },
      [](const Lines& l) {
        // Flag by flag: the reader keeps a list whose first value lies in -2..2 as it reads it.
@@ -608,9 +636,10 @@ const Fault_Case block_cases[] = {
      }},
     {"ShapeRecordOfTwelveTermsOnOneLine",
      [] {
-       Atom_Typ(1) = "SASH";
-       Atom_N_t(1) = 4;
-       Shape_Record& r = Shape_Records(1);
+       auto& J = job::Job();
+       J.Control.Atom_Typ(1) = "SASH";
+       J.Control.Atom_N_t(1) = 4;
+       Shape_Record& r = J.Control.Shape_Records(1);
        r.Kind = "ylmp";
        r.Terms = 12;
        r.Matrix = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -626,19 +655,20 @@ const Fault_Case block_cases[] = {
      }},
     {"LaueSetBlockWithHistogramSpectrum",
      [] {
-       Uni(1) = 10;
-       Int(1) = 1;
-       Laue_Sets(1) = 2;
-       Inc_Spect(1) = 3;
-       Intensity_File_Names(1) = {"set1.int", "set2.int"};
+       auto& J = job::Job();
+       J.Control.Uni(1) = 10;
+       J.Control.Int(1) = 1;
+       J.Control.Laue_Sets(1) = 2;
+       J.Control.Inc_Spect(1) = 3;
+       J.Control.Intensity_File_Names(1) = {"set1.int", "set2.int"};
        for (int i = 1; i <= 3; ++i) {
-         Bkg_Pos(i, 1) = 0.5 + i;
-         Pattern_Params.Value(40 + i, 1) = 10.0 * i;
-         Pattern_Params.Code(40 + i, 1) = 0.0;
+         J.Control.Bkg_Pos(i, 1) = 0.5 + i;
+         J.Control.Pattern_Params.Value(40 + i, 1) = 10.0 * i;
+         J.Control.Pattern_Params.Code(40 + i, 1) = 0.0;
        }
-       Thmin(1) = 0.05;
-       Thmax(1) = 0.8;
-       Delta_SinTL(1) = 0.01;
+       J.Control.Thmin(1) = 0.05;
+       J.Control.Thmax(1) = 0.8;
+       J.Control.Delta_SinTL(1) = 0.01;
      },
      [](const Lines& l) {
        const auto w = read_as(after(l, "! Laue_Sets   Inc_Spect."), "iiiifff");
@@ -653,10 +683,11 @@ const Fault_Case block_cases[] = {
      }},
     {"MultipoleAtomOfANuclearAndMagneticPhase",
      [] {
-       Phase_Flags(1).Jbt = 10;
-       Atom_Typ(1) = "MULT";
-       Atom_N_t(1) = 4;
-       Multipole_Frame_Line& f = Multipole_Frame_Lines(1);
+       auto& J = job::Job();
+       J.Control.Phase_Flags(1).Jbt = 10;
+       J.Control.Atom_Typ(1) = "MULT";
+       J.Control.Atom_N_t(1) = 4;
+       Multipole_Frame_Line& f = J.Control.Multipole_Frame_Lines(1);
        f.By_Atoms = true;
        f.Line = "  1  2  Pb  S  O1  O2";
        f.Exponents = {4, 4, 4, 4, 4, 4};
@@ -672,12 +703,13 @@ const Fault_Case block_cases[] = {
      }},
     {"FurtherPropagationVectorsOfAnAtom",
      [] {
-       Phase_Flags(1).Jbt = 15;
-       Atom_N_t(1) = 1;
-       Atom_Nki(1) = 2;
-       Atom_Params.Value(1, 26) = -0.75;
-       Atom_Dep(2, 1) = 3;
-       Atom_Dvek(2, 1) = 2;
+       auto& J = job::Job();
+       J.Control.Phase_Flags(1).Jbt = 15;
+       J.Control.Atom_N_t(1) = 1;
+       J.Control.Atom_Nki(1) = 2;
+       J.Control.Atom_Params.Value(1, 26) = -0.75;
+       J.Control.Atom_Dep(2, 1) = 3;
+       J.Control.Atom_Dvek(2, 1) = 2;
      },
      [](const Lines& l) {
        const int pb = find_line(l, "Pb ");
@@ -692,11 +724,12 @@ const Fault_Case block_cases[] = {
      }},
     {"TwentyDomainsEndWithSixCodes",
      [] {
-       Irf(1, 1) = 4;
-       Phase_Flags(1).N_Domains = 20;
+       auto& J = job::Job();
+       J.Control.Irf(1, 1) = 4;
+       J.Control.Phase_Flags(1).N_Domains = 20;
        // Fractions of domains 1 to 19 at the places of the scale factors Sc2 to Sc20.
        for (int s : {2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33})
-         Phase_Pattern_Params.Value(1, s, 1) = 0.05;
+         J.Control.Phase_Pattern_Params.Value(1, s, 1) = 0.05;
      },
      [](const Lines& l) {
        const int i = find_line(l, "!  Scale Factor + Domain Fractions ");
@@ -716,14 +749,15 @@ INSTANTIATE_TEST_SUITE_P(OtherBlocks, WriterFaults, ::testing::ValuesIn(block_ca
 // Signs kept as magnitudes in the model come back with their sign, and writing twice gives the
 // same file and leaves the model as it was.
 TEST(ControlFileWriter, SignedValuesWithoutChangingTheModel) {
+  auto& J = job::Job();
   fill_pbso4_xray();
-  Nba(1) = 5;
-  Nba_Sign(1) = -1;  // Chebyshev
-  Ratio_Sign(1) = 1;
-  Iabscor(1) = 4;
-  muR(1) = 0.3;
-  Phase_Flags(1).Nvk = 4;
-  Minus_K_Flag(1) = "Y";
+  J.Control.Nba(1) = 5;
+  J.Control.Nba_Sign(1) = -1;  // Chebyshev
+  J.Control.Lambda2_UVW(1) = 1;
+  J.Control.Iabscor(1) = 4;
+  J.Control.muR(1) = 0.3;
+  J.Control.Phase_Flags(1).Nvk = 4;
+  J.Control.Minus_K_Flag(1) = "Y";
   for (int pass = 0; pass < 2; ++pass) {
     const testing::Model_Snapshot before = testing::take_snapshot();
     const Lines first = Control_File_Lines(0, 0);
@@ -740,16 +774,16 @@ TEST(ControlFileWriter, SignedValuesWithoutChangingTheModel) {
       EXPECT_EQ(first[bk - 1], "!");
       EXPECT_EQ(read_as(first[bk + 7], "ffffff").size(), 6u);  // fourth group: slots 32 to 37
       // Simulated annealing: Accept and the steps of limit lines read negative.
-      Cry = 3;
-      Accept = 0.1;
-      Accept_Negative = true;
-      Nre = 2;
-      ILI(1) = 7;
-      DVX(1) = 0.0005;
-      VX(1) = 1.0;
-      JPOUT(1) = 1;
-      ILI(2) = 8;
-      DVX(2) = 0.2;
+      J.Control.Cry = 3;
+      J.Control.Accept = 0.1;
+      J.Reader.Accept_Negative = true;
+      J.Control.Nre = 2;
+      J.Arrays.ILI(1) = 7;
+      J.Arrays.DVX(1) = 0.0005;
+      J.Arrays.VX(1) = 1.0;
+      J.Arrays.JPOUT(1) = 1;
+      J.Arrays.ILI(2) = 8;
+      J.Arrays.DVX(2) = 0.2;
     } else {
       EXPECT_DOUBLE_EQ(num(read_as(after(first, "! T_ini   Anneal  Accept"), "fffiii"), 2), -0.1);
       const std::string head = "! Limits for selected parameters (+ steps & BoundCond for SA):";
@@ -760,13 +794,14 @@ TEST(ControlFileWriter, SignedValuesWithoutChangingTheModel) {
 }
 
 TEST(ControlFileWriter, HeaderVariants) {
+  auto& J = job::Job();
   fill_pbso4_xray();
-  Global_Chi2 = 0.0;
-  Rpa = -3;
-  Aut = true;
-  Phase_Flags(1).Jbt = 2;
-  Num_Patterns = 2;
-  Contributes(1, 2) = 0;  // Irf 0 in a pattern of the profile-matching phase
+  J.Control.Global_Chi2 = 0.0;
+  J.Control.Rpa = -3;
+  J.Control.Aut = true;
+  J.Control.Phase_Flags(1).Jbt = 2;
+  J.Control.Num_Patterns = 2;
+  J.Control.Contributes(1, 2) = 0;  // Irf 0 in a pattern of the profile-matching phase
   const Lines l = Control_File_Lines(0, 0);
   EXPECT_LT(find_line(l, "! Current global Chi2"), 0);
   EXPECT_EQ(read_as(after(l, "!Mat Pcr NLI Rpa Sym Sho"), "iiiiii")[3], "-2");
@@ -778,21 +813,23 @@ TEST(ControlFileWriter, HeaderVariants) {
 class ControlFileOutput : public ::testing::Test {
  protected:
   void SetUp() override {
+    auto& J = job::Job();
     fill_pbso4_xray();
-    Run_Error = false;
-    Run_Error_Text.clear();
+    J.Status.Run_Error = false;
+    J.Status.Run_Error_Text.clear();
   }
   void TearDown() override { Close_Run_Files(); }
   testing::Captured_Console console;
 };
 
 TEST_F(ControlFileOutput, NewFileOrControlFileReplacedWhole) {
+  auto& J = job::Job();
   testing::Scratch_Folder dir("writer_files");
   testing::write_file("pbso4x.pcr", "old control file\n");
   int iscale = 0, idif = 0;
-  Pcr = 2;
+  J.Control.Pcr = 2;
   Write_Control_File(iscale, idif);
-  ASSERT_FALSE(Run_Error) << Run_Error_Text;
+  ASSERT_FALSE(J.Status.Run_Error) << J.Status.Run_Error_Text;
   EXPECT_EQ(testing::read_file("pbso4x.pcr"), "old control file\n");
   const std::string written = testing::read_file("pbso4x.new");
   std::string expected;
@@ -800,9 +837,9 @@ TEST_F(ControlFileOutput, NewFileOrControlFileReplacedWhole) {
   EXPECT_EQ(written, expected);
   EXPECT_NE(written.find("\n   0   2   0   0   0   0\n"), std::string::npos);  // Pcr = 2 is kept
 
-  Pcr = 1;
+  J.Control.Pcr = 1;
   Write_Control_File(iscale, idif);
-  ASSERT_FALSE(Run_Error) << Run_Error_Text;
+  ASSERT_FALSE(J.Status.Run_Error) << J.Status.Run_Error_Text;
   EXPECT_EQ(testing::read_file("pbso4x.pcr").rfind("PbSO4 X-rays", 0), 0u);
   std::size_t files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file() ? 1 : 0;
@@ -810,56 +847,58 @@ TEST_F(ControlFileOutput, NewFileOrControlFileReplacedWhole) {
 }
 
 TEST_F(ControlFileOutput, FailureNamesTheFileAndKeepsTheOldOne) {
+  auto& J = job::Job();
   testing::Scratch_Folder dir("writer_failure");
   int iscale = 0, idif = 0;
   // The target is a folder: the temporary file cannot be renamed onto it.
   std::filesystem::create_directory("pbso4x.new");
-  Pcr = 2;
+  J.Control.Pcr = 2;
   Write_Control_File(iscale, idif);
-  EXPECT_TRUE(Run_Error);
-  EXPECT_EQ(Run_Error_Text, "Error writing file: pbso4x.new (" + std::system_category().message(EISDIR) + ")");
+  EXPECT_TRUE(J.Status.Run_Error);
+  EXPECT_EQ(J.Status.Run_Error_Text, "Error writing file: pbso4x.new (" + std::system_category().message(EISDIR) + ")");
   EXPECT_TRUE(std::filesystem::is_directory("pbso4x.new"));
   ASSERT_FALSE(console.lines.empty());
   EXPECT_NE(console.lines.back().find("Error writing file: pbso4x.new"), std::string::npos);
 
   // Pcr = 1 in a folder that does not exist: the message names the control file.
-  Run_Error = false;
-  File_Names(0) = "no_such_folder/pbso4x";
-  Pcr = 1;
+  J.Status.Run_Error = false;
+  J.Status.File_Names(0) = "no_such_folder/pbso4x";
+  J.Control.Pcr = 1;
   Write_Control_File(iscale, idif);
-  EXPECT_TRUE(Run_Error);
-  EXPECT_EQ(Run_Error_Text, "Error opening file: no_such_folder/pbso4x.pcr (No such file or directory)");
+  EXPECT_TRUE(J.Status.Run_Error);
+  EXPECT_EQ(J.Status.Run_Error_Text, "Error opening file: no_such_folder/pbso4x.pcr (No such file or directory)");
 }
 
 // Round trip: the file written from a job's model, read back, gives the same model.
 class RoundTrip : public ::testing::TestWithParam<std::pair<const char*, void (*)()>> {};
 
 TEST_P(RoundTrip, ReadingTheWrittenFileGivesTheSameModel) {
+  auto& J = job::Job();
   testing::Scratch_Folder dir(std::string("writer_round_trip_") + GetParam().first);
   testing::Captured_Console console;
   GetParam().second();
   // The plot pattern's Ls2 is 4 after any read (a 0 read becomes 4), so a job that was read
   // has it.
-  Ls2(1) = 4;
-  const std::string code = fixfmt::trimmed(File_Names(0));
-  testing::write_file(fixfmt::trimmed(File_Names(1)) + fixfmt::trimmed(Data_Ext(1)), "");
+  J.Control.Ls2(1) = 4;
+  const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
+  testing::write_file(fixfmt::trimmed(J.Status.File_Names(1)) + fixfmt::trimmed(J.Status.Data_Ext(1)), "");
   const testing::Model_Snapshot written = testing::take_snapshot();
-  Pcr = 1;
-  Run_Error = false;
+  J.Control.Pcr = 1;
+  J.Status.Run_Error = false;
   std::filesystem::remove(code + ".pcr");
   int iscale = 0, idif = 0;
   Write_Control_File(iscale, idif);
-  ASSERT_FALSE(Run_Error) << Run_Error_Text;
+  ASSERT_FALSE(J.Status.Run_Error) << J.Status.Run_Error_Text;
 
   testing::reset_model();
-  File_Names(0) = code;
+  J.Status.File_Names(0) = code;
   Open_Run_File(1, 0, 0);
-  ASSERT_FALSE(Run_Error) << Run_Error_Text;
+  ASSERT_FALSE(J.Status.Run_Error) << J.Status.Run_Error_Text;
   Read_Control_File();
   Close_Run_Files();
-  ASSERT_EQ(Pcr_Error, 0) << (Pcr_Messages.empty() ? std::string() : Pcr_Messages[0]) << " at line "
-                          << pcr::Input.Next << ": "
-                          << (pcr::Input.Next > 0 ? pcr::Input.Lines[pcr::Input.Next - 1] : "");
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << (J.Reader.Pcr_Messages.empty() ? std::string() : J.Reader.Pcr_Messages[0]) << " at line "
+                          << J.Reader.Input.Next << ": "
+                          << (J.Reader.Input.Next > 0 ? J.Reader.Input.Lines[J.Reader.Input.Next - 1] : "");
   EXPECT_EQ(testing::compare_snapshots(written, testing::take_snapshot(), 1e-4), std::vector<std::string>{});
 }
 

@@ -31,7 +31,7 @@ class UEigen : public ::testing::Test {
  protected:
   Scratch_Folder dir_{"u_eigen"};
   void set_cell(std::array<double, 3> len, std::array<double, 3> ang) {
-    KSX_Crystal_Metrics::set_crystal_cell(len, ang, Phase_Cells(2));
+    KSX_Crystal_Metrics::set_crystal_cell(len, ang, job::Job().Control.Phase_Cells(2));
   }
   // The listing lines of one call for phase 2.
   std::vector<std::string> listing(const std::array<double, 6>& beta) {
@@ -102,7 +102,7 @@ TEST_F(UEigen, MonoclinicNonDiagonalTensorAgreesWithTheMetricComputation) {
   const std::vector<std::string> l = listing(beta);
   ASSERT_EQ(l.size(), 14u);
 
-  const Mat3& g = Phase_Cells(2).GD;
+  const Mat3& g = job::Job().Control.Phase_Cells(2).GD;
   Mat3 b{};
   const int ij[6][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
   for (int n = 0; n < 6; ++n)

@@ -51,41 +51,42 @@ struct Test_Atom {
 // Phase 1 as the control-file reader and the set-up leave it: group, cell, atoms with their
 // site multiplicities and species of pattern 1 numbered by first occurrence.
 void set_phase(const std::string& symbol, const std::array<double, 6>& cell, const std::vector<Test_Atom>& atoms) {
+  auto& J = job::Job();
   testing::reset_model();
-  File_Names(0) = "exp";
-  Title = "Exported structure";
-  Lambda1(1) = 1.5406;
-  Nph = 1;
-  Phase_Flags_Type& f = Phase_Flags(1);
+  J.Status.File_Names(0) = "exp";
+  J.Control.Title = "Exported structure";
+  J.Control.Lambda1(1) = 1.5406;
+  J.Control.Nph = 1;
+  Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   f.Nat = static_cast<int>(atoms.size());
   f.Isy = 0;
-  Space_Group_Symbol(1) = symbol;
+  J.Control.Space_Group_Symbol(1) = symbol;
   sym::init_err_symm();
-  sym::Set_SpaceGroup(symbol, Phase_Space_Groups(1));
+  sym::Set_SpaceGroup(symbol, J.Control.Phase_Space_Groups(1));
   ASSERT_FALSE(sym::Symm_Error) << symbol << ": " << sym::Symm_Error_Text;
   Read_Pcr_Basis_Functions(1, symbol);
-  KSX_Crystal_Metrics::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, Phase_Cells(1));
+  KSX_Crystal_Metrics::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, J.Control.Phase_Cells(1));
   std::vector<std::string> names;
   for (std::size_t i = 0; i < atoms.size(); ++i) {
     const Test_Atom& t = atoms[i];
     const int a = static_cast<int>(i) + 1;
-    Atom_Label(a) = t.label;
-    Atom_Typ(a) = t.species;
+    J.Control.Atom_Label(a) = t.label;
+    J.Control.Atom_Typ(a) = t.species;
     const double v[5] = {t.x, t.y, t.z, t.biso, t.occ};
-    for (int k = 1; k <= 5; ++k) Atom_Params.Value(a, k) = v[k - 1];
-    Atom_N_t(a) = t.beta[0] != 0.0 ? 2 : 0;
-    for (int k = 0; k < 6; ++k) Atom_Params.Value(a, Slot_Beta + k) = t.beta[static_cast<std::size_t>(k)] * 1.0e-4;
-    Atom_Mult(a) = sym::get_multip_pos({t.x, t.y, t.z}, Phase_Space_Groups(1));
+    for (int k = 1; k <= 5; ++k) J.Control.Atom_Params.Value(a, k) = v[k - 1];
+    J.Control.Atom_N_t(a) = t.beta[0] != 0.0 ? 2 : 0;
+    for (int k = 0; k < 6; ++k) J.Control.Atom_Params.Value(a, Slot_Beta + k) = t.beta[static_cast<std::size_t>(k)] * 1.0e-4;
+    J.Control.Atom_Mult(a) = sym::get_multip_pos({t.x, t.y, t.z}, J.Control.Phase_Space_Groups(1));
     auto it = std::find(names.begin(), names.end(), t.species);
     if (it == names.end()) {
       names.push_back(t.species);
       it = names.end() - 1;
     }
     const int s = static_cast<int>(it - names.begin()) + 1;
-    Atom_Species(a, 1, 1) = s;
-    Species_Code(s, 1) = t.species;
+    J.Structure.Atom_Species(a, 1, 1) = s;
+    J.Structure.Species_Code(s, 1) = t.species;
   }
-  N_Species(1) = static_cast<int>(names.size());
+  J.Structure.N_Species(1) = static_cast<int>(names.size());
 }
 
 struct Shelx_Read {
@@ -159,7 +160,7 @@ TEST(ShelxIns, LatticeCardAndOperatorsRebuildTheSameGroup) {
     EXPECT_EQ(cards(l, "LATT")[0], "LATT " + fixfmt::I(c.latt, 3));
     EXPECT_EQ(static_cast<int>(cards(l, "SYMM").size()), c.symm);
     const Shelx_Read r = read_shelx("exp.ins");
-    const sym::SpaceGroup_Type& g = Phase_Space_Groups(1);
+    const sym::SpaceGroup_Type& g = job::Job().Control.Phase_Space_Groups(1);
     EXPECT_EQ(r.group.Multiplicity, g.Multiplicity);
     EXPECT_EQ(orbit(r.group, general), orbit(g, general));
     // One atom of full occupancy on the general position: the cell holds M of them.
@@ -171,10 +172,11 @@ TEST(ShelxIns, LatticeCardAndOperatorsRebuildTheSameGroup) {
 // cell, coordinates, occupancies, displacements and species; every card fits SHELX's 80
 // columns, the atoms precede HKLF and END ends the file.
 TEST(ShelxIns, StructureReadsBackThroughTheLibraryReader) {
+  auto& J = job::Job();
   Scratch_Folder dir("shelx_pbso4");
   set_phase("P n m a", Pbso4_Cell, pbso4_atoms());
-  Title = "COMM PbSO4 export";
-  Atom_Species(2, 1, 1) = -2;  // a species stored with its sign: written by its number
+  J.Control.Title = "COMM PbSO4 export";
+  J.Structure.Atom_Species(2, 1, 1) = -2;  // a species stored with its sign: written by its number
   Write_Shelx_Ins(1);
   const std::vector<std::string> l = lines_of(read_file("exp.ins"));
   for (const std::string& s : l) EXPECT_LE(s.size(), 80u) << s;
@@ -201,7 +203,7 @@ TEST(ShelxIns, StructureReadsBackThroughTheLibraryReader) {
     EXPECT_NEAR(r.cell.cell_ang[i], 90.0, 1.0e-4);
   }
   EXPECT_EQ(r.group.Multiplicity, 8);
-  EXPECT_EQ(orbit(r.group, {0.11, 0.22, 0.33}), orbit(Phase_Space_Groups(1), {0.11, 0.22, 0.33}));
+  EXPECT_EQ(orbit(r.group, {0.11, 0.22, 0.33}), orbit(J.Control.Phase_Space_Groups(1), {0.11, 0.22, 0.33}));
   const std::vector<Test_Atom> in = pbso4_atoms();
   ASSERT_EQ(r.atoms.N_Atoms, 5);
   const char* symbols[] = {"PB", "S", "O", "O", "O"};
@@ -282,11 +284,12 @@ TEST(ShelxIns, LongSpeciesListContinuesOnASecondCard) {
 // A file that cannot be written whole is reported with the system's reason and the earlier
 // file stays as it was; one that cannot be opened stops the run naming it.
 TEST(ShelxIns, FailedWriteKeepsTheEarlierFile) {
+  auto& J = job::Job();
   Scratch_Folder dir("shelx_fail");
   set_phase("P n m a", Pbso4_Cell, pbso4_atoms());
   testing::write_file("exp.ins", "earlier file\n");
   testing::Captured_Console console;
-  Job_Abnormal_End = false;
+  J.Status.Job_Abnormal_End = false;
   rlimit saved{};
   getrlimit(RLIMIT_FSIZE, &saved);
   const rlimit small{200, saved.rlim_max};
@@ -295,15 +298,15 @@ TEST(ShelxIns, FailedWriteKeepsTheEarlierFile) {
   Write_Shelx_Ins(1);
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, old_handler);
-  EXPECT_TRUE(Job_Abnormal_End);
+  EXPECT_TRUE(J.Status.Job_Abnormal_End);
   EXPECT_TRUE(console.has_line(" => Error writing file: exp.ins (" + std::system_category().message(EFBIG) + ")"));
   EXPECT_EQ(read_file("exp.ins"), "earlier file\n");
   int files = 0;
   for (const auto& e : fs::directory_iterator(dir.path())) files += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 1);
-  Job_Abnormal_End = false;
+  J.Status.Job_Abnormal_End = false;
 
-  File_Names(0) = "no_such_folder/exp";
+  J.Status.File_Names(0) = "no_such_folder/exp";
   try {
     Write_Shelx_Ins(1);
     ADD_FAILURE() << "the run goes on without its file";
@@ -372,7 +375,7 @@ Fourier_Input parse_fourier(const std::string& name) {
 TEST(FourierTemplate, PbSO4InputReadsBackToThePhase) {
   Scratch_Folder dir("fourier_pbso4");
   set_phase("P n m a", Pbso4_Cell, pbso4_atoms());
-  Fou(1) = 4;
+  job::Job().Control.Fou(1) = 4;
   Write_Fourier_Template(1);
   const Fourier_Input in = parse_fourier("exp.inp");
   EXPECT_TRUE(in.ended);
@@ -406,6 +409,7 @@ TEST(FourierTemplate, PbSO4InputReadsBackToThePhase) {
 // The switches and phases that change the file: synthesis kind, column layout, file name, peak
 // count and occupancies.
 TEST(FourierTemplate, SwitchesAndOccupancies) {
+  auto& J = job::Job();
   const struct {
     const char* name;
     int fou, jbt, patterns, pattern;
@@ -432,12 +436,12 @@ TEST(FourierTemplate, SwitchesAndOccupancies) {
     SCOPED_TRACE(c.name);
     Scratch_Folder dir("fourier_switches");
     set_phase("P -1", {5.0, 6.0, 7.0, 80.0, 85.0, 95.0}, c.atoms);  // M = 2: a general site has Occ 1
-    Fou(c.pattern) = c.fou;
-    Phase_Flags(1).Jbt = c.jbt;
-    Num_Patterns = c.patterns;
-    Pattern_Suffix_On = c.patterns > 1;
+    J.Control.Fou(c.pattern) = c.fou;
+    J.Control.Phase_Flags(1).Jbt = c.jbt;
+    J.Control.Num_Patterns = c.patterns;
+    J.Files.Pattern_Suffix_On = c.patterns > 1;
     Write_Fourier_Template(c.pattern);
-    Pattern_Suffix_On = false;
+    J.Files.Pattern_Suffix_On = false;
     const Fourier_Input in = parse_fourier("exp.inp");
     EXPECT_EQ(in.kind, c.kind);
     EXPECT_EQ(in.form, c.form);
@@ -461,7 +465,7 @@ TEST(FourierTemplate, SwitchesAndOccupancies) {
   std::vector<Test_Atom> many;
   for (int i = 0; i < 12; ++i) many.push_back({"C" + std::to_string(i + 1), "C", 0.05 * i + 0.01, 0.2, 0.3, 0.5, 1.0});
   set_phase("P -1", {5.0, 6.0, 7.0, 80.0, 85.0, 95.0}, many);
-  Fou(1) = 3;
+  J.Control.Fou(1) = 3;
   Write_Fourier_Template(1);
   EXPECT_NE(read_file("exp.inp").find("\nScan  12\n"), std::string::npos);
 }
@@ -508,7 +512,7 @@ TEST(SuperflipAndEdma, CrystalDataReadBackToThePhase) {
     sym::init_err_symm();
     sym::Set_SpaceGroup("", g, &ops, static_cast<int>(ops.size()), "FIX");
     ASSERT_FALSE(sym::Symm_Error) << sym::Symm_Error_Text;
-    EXPECT_EQ(orbit(g, {0.11, 0.22, 0.33}), orbit(Phase_Space_Groups(1), {0.11, 0.22, 0.33}));
+    EXPECT_EQ(orbit(g, {0.11, 0.22, 0.33}), orbit(job::Job().Control.Phase_Space_Groups(1), {0.11, 0.22, 0.33}));
   }
   const std::vector<std::string> spf = lines_of(read_file("exp.spf"));
   EXPECT_EQ(spf.front(), "# Superflip input file from Tavrel");

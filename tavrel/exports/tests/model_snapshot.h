@@ -33,24 +33,25 @@ inline std::string snapshot_key(const std::string& name, std::initializer_list<i
 // The blocks beside the pattern's flags and parameters: the set block of integrated data, the
 // additional scattering factors and the .spr name.
 inline void snapshot_pattern_blocks(Model_Snapshot& s, int p) {
+  auto& J = job::Job();
   auto num = [&](const std::string& key, double v) { s.numbers[key] = v; };
   auto txt = [&](const std::string& key, const std::string& v) { s.texts[key] = fixfmt::trimmed(v); };
   const auto at = snapshot_key;
   // Set block of an integrated-intensity pattern, additional scattering factors, .spr name.
-  for (auto [k, v] : std::map<std::string, double>{{"Laue_Sets", Laue_Sets(p)}, {"Inc_Spect", Inc_Spect(p)},
-                                                   {"Abs_Model", Abs_Model(p)}, {"Det_Eff", Det_Eff(p)},
-                                                   {"Delta_SinTL", Delta_SinTL(p)}, {"Lambda_min", Lambda_min(p)},
-                                                   {"Lambda_max", Lambda_max(p)}, {"Lambda_norm", Lambda_norm(p)},
-                                                   {"Laue_Multiphase", Laue_Multiphase(p)}})
+  for (auto [k, v] : std::map<std::string, double>{{"Laue_Sets", J.Control.Laue_Sets(p)}, {"Inc_Spect", J.Control.Inc_Spect(p)},
+                                                   {"Abs_Model", J.Control.Abs_Model(p)}, {"Det_Eff", J.Control.Det_Eff(p)},
+                                                   {"Delta_SinTL", J.Control.Delta_SinTL(p)}, {"Lambda_min", J.Control.Lambda_min(p)},
+                                                   {"Lambda_max", J.Control.Lambda_max(p)}, {"Lambda_norm", J.Control.Lambda_norm(p)},
+                                                   {"Laue_Multiphase", J.Reader.Laue_Multiphase(p)}})
     num(at(k, {p}), v);
-  for (std::size_t i = 0; i < Intensity_File_Names(p).size(); ++i)
-    txt(at("Intensity_File_Names", {p, static_cast<int>(i) + 1}), Intensity_File_Names(p)[i]);
-  txt(at("Histogram_File_Name", {p}), Histogram_File_Name(p));
-  if (Inc_Spect(p) >= 3)
-    for (int i = 1; i <= std::min(Inc_Spect(p), 260); ++i) num(at("Spectrum_Lambda", {i, p}), Bkg_Pos(i, p));
-  txt(at("Spr_File_Names", {p}), Spr_File_Names(p));
-  for (int k = 1; k <= std::min(std::abs(Nsc(p)), Max_Scatt_Entries); ++k) {
-    const Scatt_Factor_Entry& e = Scatt_Entries(k, p);
+  for (std::size_t i = 0; i < J.Control.Intensity_File_Names(p).size(); ++i)
+    txt(at("Intensity_File_Names", {p, static_cast<int>(i) + 1}), J.Control.Intensity_File_Names(p)[i]);
+  txt(at("Histogram_File_Name", {p}), J.Control.Histogram_File_Name(p));
+  if (J.Control.Inc_Spect(p) >= 3)
+    for (int i = 1; i <= std::min(J.Control.Inc_Spect(p), 260); ++i) num(at("Spectrum_Lambda", {i, p}), J.Control.Bkg_Pos(i, p));
+  txt(at("Spr_File_Names", {p}), J.Reader.Spr_File_Names(p));
+  for (int k = 1; k <= std::min(std::abs(J.Control.Nsc(p)), Max_Scatt_Entries); ++k) {
+    const Scatt_Factor_Entry& e = J.Reader.Scatt_Entries(k, p);
     txt(at("Scatt.Name", {k, p}), e.Name);
     num(at("Scatt.A", {k, p}), e.A);
     num(at("Scatt.B", {k, p}), e.B);
@@ -68,52 +69,53 @@ inline void snapshot_pattern_blocks(Model_Snapshot& s, int p) {
 
 // The phase's commands, magnetic options, symmetry block, modes and propagation vectors.
 inline void snapshot_phase_blocks(Model_Snapshot& s, int ph) {
+  auto& J = job::Job();
   auto num = [&](const std::string& key, double v) { s.numbers[key] = v; };
   auto txt = [&](const std::string& key, const std::string& v) { s.texts[key] = fixfmt::trimmed(v); };
   const auto at = snapshot_key;
-  const Phase_Flags_Type& f = Phase_Flags(ph);
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   // Phase commands, magnetic options, modes and propagation vectors.
-  num(at("Phase_Command_Count", {ph}), Phase_Command_Count(ph));
+  num(at("Phase_Command_Count", {ph}), J.Control.Phase_Command_Count(ph));
   // The writer puts the current populations after the colon of a MAGDOM line: the operator
   // part is the line's text, the populations are compared with the domain sets.
-  for (int k = 1; k <= std::min(Phase_Command_Count(ph), Max_Command_Lines); ++k) {
-    const std::string& l = Phase_Command_Lines(k, ph);
+  for (int k = 1; k <= std::min(J.Control.Phase_Command_Count(ph), Max_Command_Lines); ++k) {
+    const std::string& l = J.Control.Phase_Command_Lines(k, ph);
     const bool magdom = l.find("MAGDOM") != std::string::npos && l.find(':') != std::string::npos;
     txt(at("Phase_Command_Lines", {k, ph}), magdom ? l.substr(0, l.find(':')) : l);
   }
-  for (auto [k, v] : std::map<std::string, double>{{"Layer_Axis", Layer_Axis(ph)}, {"Layer_Order", Layer_Order(ph)},
-                                                   {"Mag_Merge", Mag_Merge(ph)}, {"Eff_Moment", Eff_Moment(ph)},
-                                                   {"Save_Mag_Strf", Save_Mag_Strf(ph)},
-                                                   {"Content_Given", Content_Given(ph)},
+  for (auto [k, v] : std::map<std::string, double>{{"Layer_Axis", J.Reflections.Layer_Axis(ph)}, {"Layer_Order", J.Reflections.Layer_Order(ph)},
+                                                   {"Mag_Merge", J.Reader.Mag_Merge(ph)}, {"Eff_Moment", J.Reflections.Eff_Moment(ph)},
+                                                   {"Save_Mag_Strf", J.Reader.Save_Mag_Strf(ph)},
+                                                   {"Content_Given", J.Reader.Content_Given(ph)},
                                                    {"Mag_Dom_Index", f.Mag_Dom_Index}, {"Ext_Model", f.Ext_Model},
                                                    {"Mode_Limit_On", f.Mode_Limit_On ? 1.0 : 0.0},
-                                                   {"Max_Amplitude", f.Mode_Limit_On ? Max_Amplitude(ph) : 0.0},
-                                                   {"Last_Further_Slot", Last_Further_Slot(ph)}})
+                                                   {"Max_Amplitude", f.Mode_Limit_On ? J.Control.Max_Amplitude(ph) : 0.0},
+                                                   {"Last_Further_Slot", J.Control.Special_Refl_Base(ph)}})
     num(at(k, {ph}), v);
-  for (int s2 = 98; s2 <= std::min(Last_Further_Slot(ph), MPAR); ++s2)
-    txt(at("Further_Param_Name", {s2, ph}), Further_Param_Name(s2, ph));
+  for (int s2 = 98; s2 <= std::min(J.Control.Special_Refl_Base(ph), MPAR); ++s2)
+    txt(at("Further_Param_Name", {s2, ph}), J.Control.Further_Param_Name(s2, ph));
   for (int k = 0; k <= Max_Prop_Vectors; ++k) {
-    num(at("Mag_Vector_Flag", {ph, k}), Mag_Vector_Flag(ph, k));
-    num(at("Dep_Vector_Flag", {ph, k}), Dep_Vector_Flag(ph, k));
+    num(at("Mag_Vector_Flag", {ph, k}), J.Reader.Mag_Vector_Flag(ph, k));
+    num(at("Dep_Vector_Flag", {ph, k}), J.Reader.Dep_Vector_Flag(ph, k));
   }
   for (int k = 1; k <= std::min(std::abs(f.Nvk), Max_Prop_Vectors); ++k)
     for (int c2 = 1; c2 <= 3; ++c2) {
-      num(at("Prop_Vector.Value", {c2, k, ph}), Prop_Vectors.Value(c2, k, ph));
-      num(at("Prop_Vector.Code", {c2, k, ph}), Prop_Vectors.Code(c2, k, ph));
+      num(at("Prop_Vector.Value", {c2, k, ph}), J.Control.Prop_Vectors.Value(c2, k, ph));
+      num(at("Prop_Vector.Code", {c2, k, ph}), J.Control.Prop_Vectors.Code(c2, k, ph));
     }
-  const Phase_Model_Data_Type& md = Phase_Model_Data(ph);
+  const Phase_Model_Data_Type& md = J.Control.Phase_Model_Data(ph);
   // Symmetry block of explicit operators (with a symbol the operators are the group's):
   // operators, magnetic and displacement matrices, basis functions; time-reversal symbols.
   const bool explicit_ops = f.Isy != 0;
-  const bool reversal = f.Isy == 0 && Mag_Symmetry_Below(ph) == 1;
+  const bool reversal = f.Isy == 0 && J.Reader.Mag_Symmetry_Below(ph) == 1;
   if (explicit_ops) {
     for (auto [k, v] : std::map<std::string, int>{{"Nsym", f.Nsym}, {"Cen", f.Cen}, {"Laue", f.Laue},
                                                   {"MagMat", f.MagMat}, {"DepMat", f.DepMat}, {"N_Bas", f.N_Bas}})
       num(at(k, {ph}), v);
   }
   for (int j = 1; j <= (explicit_ops || reversal ? std::min(f.Nsym, Max_Phase_Ops) : 0); ++j) {
-    num(at("Sym_Op_Code", {j, ph}), Sym_Op_Code(j, ph));
-    for (int c2 = 1; c2 <= 3; ++c2) num(at("Sym_Op_Trans", {c2, j, ph}), Sym_Op_Trans(c2, j, ph));
+    num(at("Sym_Op_Code", {j, ph}), J.Reader.Sym_Op_Code(j, ph));
+    for (int c2 = 1; c2 <= 3; ++c2) num(at("Sym_Op_Trans", {c2, j, ph}), J.Reader.Sym_Op_Trans(c2, j, ph));
     for (int k = 0; k < 8; ++k) {
       num(at("Mag_Rot", {j, k, ph}), md.Mag_Rot[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k)]);
       num(at("Mag_Phase", {j, k, ph}), md.Mag_Phase[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k)]);
@@ -124,10 +126,10 @@ inline void snapshot_phase_blocks(Model_Snapshot& s, int ph) {
   if (reversal)
     for (int k = 0; k < 49; ++k) num(at("Time_Reversal", {k, ph}), f.Time_Reversal[static_cast<std::size_t>(k)]);
   for (int k = 0; k < 12; ++k) num(at("Basis_Imag", {k, ph}), f.Basis_Imag[static_cast<std::size_t>(k)]);
-  num(at("Basis_Functions", {ph}), static_cast<double>(Basis_Functions(ph).size()));
-  for (std::size_t j = 0; j < Basis_Functions(ph).size(); ++j)
+  num(at("Basis_Functions", {ph}), static_cast<double>(J.Reader.Basis_Functions(ph).size()));
+  for (std::size_t j = 0; j < J.Reader.Basis_Functions(ph).size(); ++j)
     for (int part = 0; part < 2; ++part) {
-      const auto& sets = part == 0 ? Basis_Functions(ph)[j].Real : Basis_Functions(ph)[j].Imag;
+      const auto& sets = part == 0 ? J.Reader.Basis_Functions(ph)[j].Real : J.Reader.Basis_Functions(ph)[j].Imag;
       for (std::size_t r = 0; r < sets.size(); ++r)
         for (std::size_t b = 0; b < sets[r].size(); ++b)
           for (int c2 = 0; c2 < 3; ++c2)
@@ -146,49 +148,50 @@ inline void snapshot_phase_blocks(Model_Snapshot& s, int ph) {
   }
   num(at("Amp_Flags", {ph}), static_cast<double>(md.Amp_Flags.size()));
   for (std::size_t m = 0; m < md.Amp_Flags.size(); ++m) num(at("Amp_Flag", {static_cast<int>(m) + 1, ph}), md.Amp_Flags[m]);
-  for (int p = 1; p <= Num_Patterns; ++p) {
-    num(at("Dlim", {p, ph}), Dlim(p, ph));
-    txt(at("File_Hkl_Names", {ph, p}), File_Hkl_Names(ph, p));
-    if (Contributes(ph, p) == 0) continue;
-    num(at("Num_ScaleFact", {ph, p}), Num_ScaleFact(ph, p));
-    num(at("Nsp_Ref", {ph, p}), Nsp_Ref(ph, p));
-    const auto& hkl = Special_Hkl(ph, p);
-    for (int r = 0; r < Nsp_Ref(ph, p) && r < static_cast<int>(hkl.size()); ++r)
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    num(at("Dlim", {p, ph}), J.Control.Dlim(p, ph));
+    txt(at("File_Hkl_Names", {ph, p}), J.Control.File_Hkl_Names(ph, p));
+    if (J.Control.Contributes(ph, p) == 0) continue;
+    num(at("Num_ScaleFact", {ph, p}), J.Control.Num_ScaleFact(ph, p));
+    num(at("Nsp_Ref", {ph, p}), J.Control.Nsp_Ref(ph, p));
+    const auto& hkl = J.Reflections.Special_Hkl(ph, p);
+    for (int r = 0; r < J.Control.Nsp_Ref(ph, p) && r < static_cast<int>(hkl.size()); ++r)
       for (int c2 = 0; c2 < 4; ++c2) num(at("Special_Hkl", {ph, p, r + 1, c2}), hkl[static_cast<std::size_t>(r)][static_cast<std::size_t>(c2)]);
   }
 }
 
 inline void snapshot_run_records(Model_Snapshot& s) {
+  auto& J = job::Job();
   auto num = [&](const std::string& key, double v) { s.numbers[key] = v; };
   auto txt = [&](const std::string& key, const std::string& v) { s.texts[key] = fixfmt::trimmed(v); };
   const auto at = snapshot_key;
   // Run-wide records: shapes, local frames, cell content, magnetic domains.
-  num("Shape_Count", Shape_Count);
-  for (int r = 1; r <= std::min(Shape_Count, Max_Frame_Records); ++r) {
-    const Shape_Record& x = Shape_Records(r);
+  num("Shape_Count", J.Control.Shape_Count);
+  for (int r = 1; r <= std::min(J.Control.Shape_Count, Max_Frame_Records); ++r) {
+    const Shape_Record& x = J.Control.Shape_Records(r);
     txt(at("Shape.Kind", {r}), x.Kind);
     num(at("Shape.Terms", {r}), x.Terms);
     for (int k = 0; k < 9; ++k) num(at("Shape.Matrix", {r, k}), x.Matrix[static_cast<std::size_t>(k)]);
     for (int k = 0; k < 12; ++k)
       for (int j = 0; j < 3; ++j) num(at("Shape.Index", {r, k, j}), x.Index[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)]);
   }
-  num("Local_Frame_Count", Local_Frame_Count);
-  for (int r = 1; r <= std::min(Local_Frame_Count, Max_Frame_Records); ++r) {
-    const Multipole_Frame_Line& x = Multipole_Frame_Lines(r);
+  num("Local_Frame_Count", J.Control.Local_Frame_Count);
+  for (int r = 1; r <= std::min(J.Control.Local_Frame_Count, Max_Frame_Records); ++r) {
+    const Multipole_Frame_Line& x = J.Control.Multipole_Frame_Lines(r);
     num(at("Frame.By_Atoms", {r}), x.By_Atoms);
     if (x.By_Atoms) txt(at("Frame.Line", {r}), x.Line);
     num(at("Frame.Angle", {r}), x.Angle);
     for (int k = 0; k < 3; ++k) num(at("Frame.Axis", {r, k}), x.Axis[static_cast<std::size_t>(k)]);
     for (int k = 0; k < 6; ++k) num(at("Frame.Exponents", {r, k}), x.Exponents[static_cast<std::size_t>(k)]);
   }
-  num("N_species", N_species);
-  for (int k = 0; k < N_species; ++k) {
-    txt(at("Content.Symbol", {k + 1}), Cell_Content[static_cast<std::size_t>(k)].Symbol);
-    num(at("Content.Count", {k + 1}), Cell_Content[static_cast<std::size_t>(k)].Count);
-    num(at("Content.Z", {k + 1}), Cell_Content[static_cast<std::size_t>(k)].Z);
+  num("N_species", J.Reader.N_species);
+  for (int k = 0; k < J.Reader.N_species; ++k) {
+    txt(at("Content.Symbol", {k + 1}), J.Reader.Cell_Content[static_cast<std::size_t>(k)].Symbol);
+    num(at("Content.Count", {k + 1}), J.Reader.Cell_Content[static_cast<std::size_t>(k)].Count);
+    num(at("Content.Z", {k + 1}), J.Reader.Cell_Content[static_cast<std::size_t>(k)].Z);
   }
   for (int d = 1; d <= Max_Magnetic_Domain_Sets; ++d) {
-    const Magnetic_Domain_Set& m = Magnetic_Domain_Sets(d);
+    const Magnetic_Domain_Set& m = J.Control.Magnetic_Domain_Sets(d);
     num(at("Domains.Count", {d}), m.Count);
     num(at("Domains.Flags", {d}), m.Chiral * 4 + m.Twin * 2 + m.Translated);
     for (int n = 1; n <= std::min(m.Count, Max_Magnetic_Domains); ++n) {
@@ -205,6 +208,7 @@ inline void snapshot_run_records(Model_Snapshot& s) {
 }
 
 inline Model_Snapshot take_snapshot() {
+  auto& J = job::Job();
   Model_Snapshot s;
   auto num = [&](const std::string& key, double v) { s.numbers[key] = v; };
   auto txt = [&](const std::string& key, const std::string& v) { s.texts[key] = fixfmt::trimmed(v); };
@@ -214,139 +218,139 @@ inline Model_Snapshot take_snapshot() {
     k.back() = ')';
     return k;
   };
-  txt("Title", Title);
-  for (auto [k, v] : std::map<std::string, int>{{"Num_Patterns", Num_Patterns}, {"Nph", Nph}, {"Dum", Dum},
-                                                {"Ias", Ias}, {"Nre", Nre}, {"Cry", Cry}, {"Mat", Mat},
-                                                {"Pcr", Pcr}, {"NLI", NLI}, {"Rpa", Rpa}, {"Sym", Sym},
-                                                {"Sho", Sho}, {"NCY", NCY}, {"Opt", Opt}, {"Aut", Aut},
-                                                {"Refined_Count", Refined_Count}})
+  txt("Title", J.Control.Title);
+  for (auto [k, v] : std::map<std::string, int>{{"Num_Patterns", J.Control.Num_Patterns}, {"Nph", J.Control.Nph}, {"Dum", J.Control.Dum},
+                                                {"Ias", J.Control.Ias}, {"Nre", J.Control.Nre}, {"Cry", J.Control.Cry}, {"Mat", J.Control.Mat},
+                                                {"Pcr", J.Control.Pcr}, {"NLI", J.Control.NLI}, {"Rpa", J.Control.Rpa}, {"Sym", J.Control.Sym},
+                                                {"Sho", J.Control.Sho}, {"NCY", J.Control.NCY}, {"Opt", J.Control.Opt}, {"Aut", J.Control.Aut},
+                                                {"Refined_Count", J.Control.Refined_Count}})
     num(k, v);
-  for (auto [k, v] : std::map<std::string, double>{{"Eps", Eps}, {"R_at", R_at}, {"R_an", R_an},
-                                                   {"R_pr", R_pr}, {"R_gl", R_gl}})
+  for (auto [k, v] : std::map<std::string, double>{{"Eps", J.Control.Eps}, {"R_at", J.Control.R_at}, {"R_an", J.Control.R_an},
+                                                   {"R_pr", J.Control.R_pr}, {"R_gl", J.Control.R_gl}})
     num(k, v);
-  for (int p = 1; p <= Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     const std::pair<const char*, ksx::Array<int, 1>*> pattern_ints[] = {
-        {"Job", &Job},
-        {"Npr", &Npr},
-        {"Nba", &Nba},
-        {"Nba_Sign", &Nba_Sign},
-        {"Nex", &Nex},
-        {"Nsc", &Nsc},
-        {"Nor", &Nor},
-        {"Iwg", &Iwg},
-        {"Ilo", &Ilo},
-        {"Res", &Res},
-        {"Ste", &Ste},
-        {"Uni", &Uni},
-        {"Cor", &Cor},
-        {"Anm", &Anm},
-        {"Int", &Int},
-        {"Ipr", &Ipr},
-        {"Ppl", &Ppl},
-        {"Ioc", &Ioc},
-        {"Ls1", &Ls1},
-        {"Ls2", &Ls2},
-        {"Ls3", &Ls3},
-        {"Prf", &Prf},
-        {"Ins", &Ins},
-        {"Hkl", &Hkl},
-        {"Fou", &Fou},
-        {"Ana", &Ana},
-        {"Iabscor", &Iabscor},
-        {"Ratio_Sign", &Ratio_Sign},
-        {"MORE", &Pattern_More},
-        {"IPAT", &IPAT}};
+        {"Job", &J.Control.Job},
+        {"Npr", &J.Control.Npr},
+        {"Nba", &J.Control.Nba},
+        {"Nba_Sign", &J.Control.Nba_Sign},
+        {"Nex", &J.Control.Nex},
+        {"Nsc", &J.Control.Nsc},
+        {"Nor", &J.Control.Nor},
+        {"Iwg", &J.Control.Iwg},
+        {"Ilo", &J.Control.Ilo},
+        {"Res", &J.Control.Res},
+        {"Ste", &J.Control.Ste},
+        {"Uni", &J.Control.Uni},
+        {"Cor", &J.Control.Cor},
+        {"Anm", &J.Control.Anm},
+        {"Int", &J.Control.Int},
+        {"Ipr", &J.Control.Ipr},
+        {"Ppl", &J.Control.Ppl},
+        {"Ioc", &J.Control.Ioc},
+        {"Ls1", &J.Control.Ls1},
+        {"Ls2", &J.Control.Ls2},
+        {"Ls3", &J.Control.Ls3},
+        {"Prf", &J.Control.Prf},
+        {"Ins", &J.Control.Ins},
+        {"Hkl", &J.Control.Hkl},
+        {"Fou", &J.Control.Fou},
+        {"Ana", &J.Control.Ana},
+        {"Iabscor", &J.Control.Iabscor},
+        {"Ratio_Sign", &J.Control.Lambda2_UVW},
+        {"MORE", &J.Reader.Pattern_More},
+        {"IPAT", &J.Control.Pattern_Flag}};
     for (const auto& [name, a] : pattern_ints) num(at(name, {p}), (*a)(p));
     const std::pair<const char*, ksx::Array<double, 1>*> pattern_reals[] = {
-        {"Lambda1", &Lambda1},
-        {"Lambda2", &Lambda2},
-        {"Ratio", &Ratio},
-        {"Bkpos", &Bkpos},
-        {"Wdt", &Wdt},
-        {"Cthm", &Cthm},
-        {"muR", &muR},
-        {"muR2", &muR2},
-        {"AsyLim", &AsyLim},
-        {"Rpolarz", &Rpolarz},
-        {"Thmin", &Thmin},
-        {"Step", &Step},
-        {"Thmax", &Thmax},
-        {"PSD", &PSD},
-        {"Sent0", &Sent0},
-        {"W_PAT", &W_PAT}};
+        {"Lambda1", &J.Control.Lambda1},
+        {"Lambda2", &J.Control.Lambda2},
+        {"Ratio", &J.Control.Ratio},
+        {"Bkpos", &J.Control.Bkpos},
+        {"Wdt", &J.Control.Wdt},
+        {"Cthm", &J.Control.Cthm},
+        {"muR", &J.Control.muR},
+        {"muR2", &J.Control.muR2},
+        {"AsyLim", &J.Control.AsyLim},
+        {"Rpolarz", &J.Control.Rpolarz},
+        {"Thmin", &J.Control.Thmin},
+        {"Step", &J.Control.Step},
+        {"Thmax", &J.Control.Thmax},
+        {"PSD", &J.Control.PSD},
+        {"Sent0", &J.Control.Sent0},
+        {"W_PAT", &J.Control.Pattern_Weight}};
     // The multi-pattern layout that the writer writes has no range line for integrated data
     // (pattern 1 of a global search or single-crystal run): its range is not carried.
-    const bool no_range = p == 1 && Cry > 0 && Uni(1) != 10;
+    const bool no_range = p == 1 && J.Control.Cry > 0 && J.Control.Uni(1) != 10;
     for (const auto& [name, a] : pattern_reals) {
       const std::string n = name;
       if (no_range && (n == "Thmin" || n == "Step" || n == "Thmax" || n == "PSD" || n == "Sent0")) continue;
       num(at(name, {p}), (*a)(p));
     }
-    txt(at("File_Names", {p}), File_Names(p));
-    txt(at("Data_Ext", {p}), Data_Ext(p));
+    txt(at("File_Names", {p}), J.Status.File_Names(p));
+    txt(at("Data_Ext", {p}), J.Status.Data_Ext(p));
     for (int i = 1; i <= NGL; ++i) {
-      num(at("Pattern_Params.Value", {i, p}), Pattern_Params.Value(i, p));
-      num(at("Pattern_Params.Code", {i, p}), Pattern_Params.Code(i, p));
+      num(at("Pattern_Params.Value", {i, p}), J.Control.Pattern_Params.Value(i, p));
+      num(at("Pattern_Params.Code", {i, p}), J.Control.Pattern_Params.Code(i, p));
     }
-    for (int i = 1; i <= std::min(Nba(p), Max_Background_Points); ++i) num(at("Bkg_Pos", {i, p}), Bkg_Pos(i, p));
+    for (int i = 1; i <= std::min(J.Control.Nba(p), Max_Background_Points); ++i) num(at("Bkg_Pos", {i, p}), J.Control.Bkg_Pos(i, p));
     snapshot_pattern_blocks(s, p);
   }
   int atom = 1;
-  for (int ph = 1; ph <= Nph; ++ph) {
-    const Phase_Flags_Type& f = Phase_Flags(ph);
-    txt(at("Phase_Name", {ph}), Phase_Name(ph));
-    txt(at("Space_Group_Symbol", {ph}), Space_Group_Symbol(ph));
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) {
+    const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
+    txt(at("Phase_Name", {ph}), J.Control.Phase_Name(ph));
+    txt(at("Space_Group_Symbol", {ph}), J.Control.Space_Group_Symbol(ph));
     for (auto [k, v] : std::map<std::string, int>{{"Nat", f.Nat}, {"Dis", f.Dis}, {"Ang", f.Ang}, {"Jbt", f.Jbt},
                                                   {"Isy", f.Isy}, {"Str", f.Str}, {"Furth", f.Furth},
                                                   {"Nvk", f.Nvk}, {"More", f.More}, {"Sol", f.Sol},
                                                   {"Size_Model", f.Size_Model}, {"Strain_Model", f.Strain_Model},
-                                                  {"ModS", ModS(ph)}, {"N_Domains", f.N_Domains}})
+                                                  {"ModS", J.Control.ModS(ph)}, {"N_Domains", f.N_Domains}})
       num(at(k, {ph}), v);
-    num(at("ATZ", {ph}), ATZ(ph));
+    num(at("ATZ", {ph}), J.Control.ATZ(ph));
     snapshot_phase_blocks(s, ph);
-    for (int p = 1; p <= Num_Patterns; ++p) {
-      num(at("Contributes", {ph, p}), Contributes(ph, p));
-      if (Contributes(ph, p) == 0) continue;
-      num(at("Irf", {ph, p}), Irf(ph, p));
-      num(at("Phase_Npr", {ph, p}), Phase_Npr(ph, p));
-      for (int k = 1; k <= 3; ++k) num(at("Pref_Axes", {k, 1, ph, p}), Pref_Axis(ph, p, 1, k));
-      for (int k = 1; k <= 6; ++k) num(at("Cell_Constants", {ph, k, p}), Cell_Constants(ph, k, p));
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+      num(at("Contributes", {ph, p}), J.Control.Contributes(ph, p));
+      if (J.Control.Contributes(ph, p) == 0) continue;
+      num(at("Irf", {ph, p}), J.Control.Irf(ph, p));
+      num(at("Phase_Npr", {ph, p}), J.Control.Phase_Npr(ph, p));
+      for (int k = 1; k <= 3; ++k) num(at("Pref_Axes", {k, 1, ph, p}), J.Reader.Pref_Axis(ph, p, 1, k));
+      for (int k = 1; k <= 6; ++k) num(at("Cell_Constants", {ph, k, p}), J.Control.Cell_Constants(ph, k, p));
       for (int i = 1; i <= MPAR; ++i) {
-        if (i < 6 || i > 11) num(at("Phase_Pattern_Params.Value", {ph, i, p}), Phase_Pattern_Params.Value(ph, i, p));
-        num(at("Phase_Pattern_Params.Code", {ph, i, p}), Phase_Pattern_Params.Code(ph, i, p));
+        if (i < 6 || i > 11) num(at("Phase_Pattern_Params.Value", {ph, i, p}), J.Control.Phase_Pattern_Params.Value(ph, i, p));
+        num(at("Phase_Pattern_Params.Code", {ph, i, p}), J.Control.Phase_Pattern_Params.Code(ph, i, p));
       }
     }
     for (int k = 0; k < f.Nat; ++k, ++atom) {
-      txt(at("Atom_Label", {atom}), Atom_Label(atom));
-      txt(at("Atom_Typ", {atom}), Atom_Typ(atom));
-      num(at("Atom_N_t", {atom}), Atom_N_t(atom));
-      txt(at("Atom_Text", {atom}), Atom_Text(atom));
-      for (auto [k, v] : std::map<std::string, int>{{"In", Atom_In(atom)}, {"Fin", Atom_Fin(atom)}, {"Spc", Atom_Spc(atom)},
-                                                    {"Mag", Atom_Imag(atom)}, {"Vek", Atom_Ikv(atom)},
-                                                    {"DEG", Atom_Orient_Code(atom)}, {"KIND", Atom_Coord_Type(atom)},
-                                                    {"Nki", Atom_Nki(atom)}})
+      txt(at("Atom_Label", {atom}), J.Control.Atom_Label(atom));
+      txt(at("Atom_Typ", {atom}), J.Control.Atom_Typ(atom));
+      num(at("Atom_N_t", {atom}), J.Control.Atom_N_t(atom));
+      txt(at("Atom_Text", {atom}), J.Control.Atom_Text(atom));
+      for (auto [k, v] : std::map<std::string, int>{{"In", J.Control.Atom_In(atom)}, {"Fin", J.Control.Atom_Fin(atom)}, {"Spc", J.Control.Atom_Spc(atom)},
+                                                    {"Mag", J.Control.Atom_Imag(atom)}, {"Vek", J.Control.Atom_Ikv(atom)},
+                                                    {"DEG", J.Control.Atom_Orient_Code(atom)}, {"KIND", J.Control.Atom_Coord_Type(atom)},
+                                                    {"Nki", J.Control.Atom_Nki(atom)}})
         num(at(k, {atom}), v);
-      for (int j = 1; j <= std::min(Atom_Nki(atom), Max_Further_K); ++j) {
-        num(at("Dep", {j, atom}), Atom_Dep(j, atom));
-        num(at("Dvek", {j, atom}), Atom_Dvek(j, atom));
+      for (int j = 1; j <= std::min(J.Control.Atom_Nki(atom), Max_Further_K); ++j) {
+        num(at("Dep", {j, atom}), J.Control.Atom_Dep(j, atom));
+        num(at("Dvek", {j, atom}), J.Control.Atom_Dvek(j, atom));
       }
       for (int i = 1; i <= NAT_P; ++i) {
-        num(at("Atom_Params.Value", {atom, i}), Atom_Params.Value(atom, i));
-        num(at("Atom_Params.Code", {atom, i}), Atom_Params.Code(atom, i));
+        num(at("Atom_Params.Value", {atom, i}), J.Control.Atom_Params.Value(atom, i));
+        num(at("Atom_Params.Code", {atom, i}), J.Control.Atom_Params.Code(atom, i));
       }
     }
   }
   snapshot_run_records(s);
-  for (int e = 1; e <= Nre && e <= static_cast<int>(ILI.size()); ++e) {
-    const int n = ILI(e);
+  for (int e = 1; e <= J.Control.Nre && e <= static_cast<int>(J.Arrays.ILI.size()); ++e) {
+    const int n = J.Arrays.ILI(e);
     num(at("ILI", {e}), n);
-    if (n >= 1 && n <= static_cast<int>(VLIM1.size())) {
-      num(at("VLIM1", {n}), VLIM1(n));
-      num(at("VLIM2", {n}), VLIM2(n));
+    if (n >= 1 && n <= static_cast<int>(J.Arrays.VLIM1.size())) {
+      num(at("VLIM1", {n}), J.Arrays.VLIM1(n));
+      num(at("VLIM2", {n}), J.Arrays.VLIM2(n));
     }
   }
-  for (std::size_t i = 0; i < Linear_Constraints.size(); ++i) {
-    const Linear_Constraint& r = Linear_Constraints[i];
+  for (std::size_t i = 0; i < J.Reader.Linear_Constraints.size(); ++i) {
+    const Linear_Constraint& r = J.Reader.Linear_Constraints[i];
     const int k = static_cast<int>(i) + 1;
     txt(at("Linear_Constraint.Name", {k}), r.Name);
     num(at("Linear_Constraint.N", {k}), r.N);

@@ -27,11 +27,12 @@ std::vector<std::string> listed(F call) {
 
 // Point i of a model whose x, observed, calculated and variance all tell the point's number.
 void number_points(int n) {
+  auto& J = job::Job();
   for (int i = 1; i <= n; ++i) {
-    TXV(i, 1) = i;
-    Y(i, 1) = 1000 + i;
-    YC(i, 1) = 2000 + i;
-    VAR(i, 1) = 3000 + i;
+    J.Arrays.TXV(i, 1) = i;
+    J.Arrays.Y(i, 1) = 1000 + i;
+    J.Arrays.YC(i, 1) = 2000 + i;
+    J.Arrays.VAR(i, 1) = 3000 + i;
   }
 }
 
@@ -60,7 +61,7 @@ TEST(PatternPointListing, PagesHoldTwoHundredFortyPointsColumnByColumn) {
     SCOPED_TRACE(c.points);
     Small_Model model(c.points);
     number_points(c.points);
-    Uni(1) = 1;  // time of flight: x as F7.0
+    job::Job().Control.Uni(1) = 1;  // time of flight: x as F7.0
     const std::vector<std::string> out = listed([] { List_Pattern_Points(1); });
     ASSERT_EQ(out.size(), c.lines);
     const std::string header = "1 "
@@ -87,12 +88,13 @@ TEST(PatternPointListing, PagesHoldTwoHundredFortyPointsColumnByColumn) {
 }
 
 TEST(PatternPointListing, PlotMarksObservedCalculatedAndDifference) {
+  auto& J = job::Job();
   Scratch_Folder folder("point_plot");
   Small_Model model(12);
-  for (int i = 1; i <= 12; ++i) TXV(i, 1) = 10.0 + i;
-  Y(1, 1) = 250.0, YC(1, 1) = 120.0;    // "0+0" at 6..8 (250/50 + 2 = 7), "-" at 4, "*" at (130/50) + 61 = 63
-  Y(2, 1) = 1.0e6, YC(2, 1) = 1.0e6;    // beyond the line: "0+" at 119 and 120, then "-" on the "+"
-  Y(3, 1) = 0.0, YC(3, 1) = 1.0e5;      // a difference below -60 sd: "*" at 2
+  for (int i = 1; i <= 12; ++i) J.Arrays.TXV(i, 1) = 10.0 + i;
+  J.Arrays.Y(1, 1) = 250.0, J.Arrays.YC(1, 1) = 120.0;    // "0+0" at 6..8 (250/50 + 2 = 7), "-" at 4, "*" at (130/50) + 61 = 63
+  J.Arrays.Y(2, 1) = 1.0e6, J.Arrays.YC(2, 1) = 1.0e6;    // beyond the line: "0+" at 119 and 120, then "-" on the "+"
+  J.Arrays.Y(3, 1) = 0.0, J.Arrays.YC(3, 1) = 1.0e5;      // a difference below -60 sd: "*" at 2
   int sy = 0, sd = 0;
   const std::vector<std::string> out = listed([&] { List_Pattern_Points_B(1, sy, sd); });
   EXPECT_EQ(sy, 50);  // both scales of 0 became 50, for the caller too
@@ -115,11 +117,12 @@ TEST(PatternPointListing, PlotMarksObservedCalculatedAndDifference) {
 }
 
 TEST(CalculatedDataFile, RangeDecimalsAndPointsOfThePattern) {
+  auto& J = job::Job();
   Scratch_Folder folder("calc_file");
   Small_Model model(30);
-  for (int i = 1; i <= 30; ++i) YC(i, 1) = 10.0 * i;
-  Range_Th1(1) = 10.0;
-  Range_Th2(1) = 12.95;  // a position a little below point 30 counts as that point
+  for (int i = 1; i <= 30; ++i) J.Arrays.YC(i, 1) = 10.0 * i;
+  J.Control.Range_Th1(1) = 10.0;
+  J.Control.Range_Th2(1) = 12.95;  // a position a little below point 30 counts as that point
   Write_Calc_File(1, 99999.0);
   std::vector<std::string> lines = lines_of(testing::read_file("data.calc"));
   ASSERT_EQ(lines.size(), 3u + 4u);
@@ -131,9 +134,9 @@ TEST(CalculatedDataFile, RangeDecimalsAndPointsOfThePattern) {
   lines = lines_of(testing::read_file("data.calc"));
   EXPECT_EQ(lines[3].substr(0, 20), "      10.       20. ");
   // A plot range beyond the points reads only the points there are; listed abscissae give pairs.
-  Range_Th1(1) = 5.0;
-  Range_Th2(1) = 20.0;
-  Constant_Step(1) = 0;
+  J.Control.Range_Th1(1) = 5.0;
+  J.Control.Range_Th2(1) = 20.0;
+  J.Control.Constant_Step(1) = 0;
   Write_Calc_File(1, 300.0);
   lines = lines_of(testing::read_file("data.calc"));
   ASSERT_EQ(lines.size(), 6u + 30u);

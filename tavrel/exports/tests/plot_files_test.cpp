@@ -69,14 +69,15 @@ TEST(PlotFiles, TickHeightsOfTheThreeLayouts) {
 // The first layout writes nothing for a pattern whose largest value does not exceed its
 // smallest background; in a run of several patterns the names carry the pattern number.
 TEST(PlotFiles, EmptyPatternWritesNoFileAndPatternsAreNamed) {
+  auto& J = job::Job();
   Scratch_Folder dir("plot_names");
   Tick_Model m;
   Write_Plot_File_1(1, 4, 50.0, 50.0);
   EXPECT_FALSE(std::filesystem::exists("job.pl1"));
   EXPECT_FALSE(std::filesystem::exists("job.pl2"));
-  Pattern_Suffix_On = true;
+  J.Files.Pattern_Suffix_On = true;
   Write_Plot_File_2(1, 4, 20.0, 1000.0);
-  Pattern_Suffix_On = false;
+  J.Files.Pattern_Suffix_On = false;
   EXPECT_TRUE(std::filesystem::exists("job_1.pl1"));
   EXPECT_TRUE(std::filesystem::exists("job_1.pl2"));
   // Second layout: x, Yobs, Ycalc, difference less y_max/4, background less bg_min/4.
@@ -86,9 +87,9 @@ TEST(PlotFiles, EmptyPatternWritesNoFileAndPatternsAreNamed) {
   double x, yo, yc, d, b;
   first >> x >> yo >> yc >> d >> b;
   EXPECT_EQ(x, 10.0);
-  EXPECT_EQ(yo, std::trunc(Y(1, 1)));
-  EXPECT_EQ(d, std::trunc(Y(1, 1) - YC(1, 1)) - 250);
-  EXPECT_EQ(b, std::trunc(BK(1, 1)) - 5);
+  EXPECT_EQ(yo, std::trunc(J.Arrays.Y(1, 1)));
+  EXPECT_EQ(d, std::trunc(J.Arrays.Y(1, 1) - J.Arrays.YC(1, 1)) - 250);
+  EXPECT_EQ(b, std::trunc(J.Arrays.BK(1, 1)) - 5);
 }
 
 // The line of a file that starts with key ("" when there is none).
@@ -101,6 +102,7 @@ std::string line_starting(const std::string& file, const std::string& key) {
 // Grace: decimals and tick spacings follow the maximum and the lowest shifted difference; a
 // multi-pattern run numbers the file; a COMM title is quoted from its fifth character.
 TEST(GraceFile, DecimalsSpacingsNamesAndTitle) {
+  auto& J = job::Job();
   struct Case {
     double i_max, lowest_diff;  // lowest_diff: the shifted difference wanted at point 1
     int uni;
@@ -119,10 +121,10 @@ TEST(GraceFile, DecimalsSpacingsNamesAndTitle) {
     SCOPED_TRACE(c.i_max);
     Scratch_Folder dir("grace_cases");
     Tick_Model m;
-    Uni(1) = c.uni;
+    J.Control.Uni(1) = c.uni;
     if (c.uni == 1)
-      for (int i = 1; i <= 100; ++i) TXV(i, 1) = 1000.0 + (i - 1) * 19000.0 / 99.0;
-    Y(1, 1) = YC(1, 1) + c.lowest_diff + 0.25 * c.i_max;
+      for (int i = 1; i <= 100; ++i) J.Arrays.TXV(i, 1) = 1000.0 + (i - 1) * 19000.0 / 99.0;
+    J.Arrays.Y(1, 1) = J.Arrays.YC(1, 1) + c.lowest_diff + 0.25 * c.i_max;
     Write_Grace_File(1, 4, c.i_max, 100);
     const std::string s0 = lines("job.agr").at(0);
     EXPECT_EQ(s0, "# Grace project file");
@@ -139,11 +141,11 @@ TEST(GraceFile, DecimalsSpacingsNamesAndTitle) {
   }
   Scratch_Folder dir("grace_names");
   Tick_Model m;
-  Title = "COMM PbSO4 at 300 K";
-  Pattern_Suffix_On = true;
+  J.Control.Title = "COMM PbSO4 at 300 K";
+  J.Files.Pattern_Suffix_On = true;
   Write_Grace_File(1, 4, 1000.0, 100);
   Write_Grace_File(12, 0, 1000.0, 0);
-  Pattern_Suffix_On = false;
+  J.Files.Pattern_Suffix_On = false;
   EXPECT_EQ(line_starting("job_1.agr", "@    title \""), "@    title \"  PbSO4 at 300 K \" ");
   EXPECT_TRUE(std::filesystem::exists("job_12.agr"));
   // Ticks: phase 1 on the zero line, phase 3 two steps of trunc(1000/16) = 62 lower.
@@ -155,16 +157,17 @@ TEST(GraceFile, DecimalsSpacingsNamesAndTitle) {
 // IGOR: the offsets that stack the difference and tick rows below the pattern, and the
 // simulation variants.
 TEST(IgorFile, OffsetsAndSimulationVariants) {
+  auto& J = job::Job();
   Scratch_Folder dir("igor_cases");
   Tick_Model m;
-  Nph = 2;
+  J.Control.Nph = 2;
   // I_top = 3000, D_top = 150: h = 100, e = 25.
-  for (int i = 1; i <= 100; ++i) YC(i, 1) = 100.0, Y(i, 1) = 100.0;
-  YC(50, 1) = 3000.0;
-  Y(60, 1) = 250.0;
-  Nex(1) = 1;
-  LowT(1, 1) = 5.0;
-  HighT(1, 1) = 12.0;
+  for (int i = 1; i <= 100; ++i) J.Arrays.YC(i, 1) = 100.0, J.Arrays.Y(i, 1) = 100.0;
+  J.Arrays.YC(50, 1) = 3000.0;
+  J.Arrays.Y(60, 1) = 250.0;
+  J.Control.Nex(1) = 1;
+  J.Control.LowT(1, 1) = 5.0;
+  J.Control.HighT(1, 1) = 12.0;
   auto write = [] {
     file_units::open(Unit::Prf, "job.prf", file_units::Mode::Write);
     Write_Igor_File(1, 4, 2, 100);
@@ -193,8 +196,8 @@ TEST(IgorFile, OffsetsAndSimulationVariants) {
                         Case{-2, 1, "WAVES     TOF,       Icalc", "X Display Icalc vs TOF",
                              "X TextBox /F=2/S=3/A=RT \"File:job\\rPattern calculation: \\Z09 "}}) {
     SCOPED_TRACE(c.job);
-    Job(1) = c.job;
-    Dum = c.dum;
+    J.Control.Job(1) = c.job;
+    J.Control.Dum = c.dum;
     write();
     EXPECT_EQ(line_starting("job.prf", "WAVES     T"), c.waves);
     EXPECT_EQ(line_starting("job.prf", "X Display"), c.display);
@@ -206,8 +209,8 @@ TEST(IgorFile, OffsetsAndSimulationVariants) {
     EXPECT_EQ(line_starting("job.prf", "X Label bottom"),
               c.job < 0 ? "X Label bottom \"\\Z14 TOF(in micro-seconds)\"" : "X Label bottom \"\\Z142-Theta (in degrees)\"");
   }
-  Dum = 0;
-  Job(1) = 0;
+  J.Control.Dum = 0;
+  J.Control.Job(1) = 0;
 }
 
 }  // namespace

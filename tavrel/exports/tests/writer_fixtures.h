@@ -18,20 +18,21 @@ namespace tavrel::testing {
 
 // Clears the model with small dynamic arrays (room for 60 parameters).
 inline void reset_model() {
-  Run_Dimensions = Run_Dimensions_Type{2000, 500, 60, 64};
-  Num_Patterns = 1;
+  auto& J = job::Job();
+  J.Run_Dimensions = Run_Dimensions_Type{2000, 500, 60, 64};
+  J.Control.Num_Patterns = 1;
   Deallocate_Global_Arrays();
   Allocate_Global_Arrays();
   Reset_Model_State();
-  for (Phase_Flags_Type& f : Phase_Flags) f.Ang = 0;  // not reset with the rest: the file sets it
-  Codes_Decoded = false;
-  Single_Layout = false;
-  Opt = Aut = false;
-  Global_Chi2 = 1.0e8;
-  IPAT.fill(1);
-  W_PAT.fill(1.0);
-  File_Names.fill(std::string());
-  Data_Ext.fill(std::string());
+  for (Phase_Flags_Type& f : J.Control.Phase_Flags) f.Ang = 0;  // not reset with the rest: the file sets it
+  J.Codes.Codes_Decoded = false;
+  J.Reader.Single_Layout = false;
+  J.Control.Opt = J.Control.Aut = false;
+  J.Control.Global_Chi2 = 1.0e8;
+  J.Control.Pattern_Flag.fill(1);
+  J.Control.Pattern_Weight.fill(1.0);
+  J.Status.File_Names.fill(std::string());
+  J.Status.Data_Ext.fill(std::string());
 }
 
 struct Atom_Row {
@@ -55,9 +56,10 @@ inline const std::vector<Atom_Row>& pbso4_atoms() {
 
 // The phase and the pattern fields shared by both jobs.
 inline void fill_pbso4_phase(int pat) {
-  Nph = 1;
-  Phase_Name(1) = "PbSO4";
-  Phase_Flags_Type& f = Phase_Flags(1);
+  auto& J = job::Job();
+  J.Control.Nph = 1;
+  J.Control.Phase_Name(1) = "PbSO4";
+  Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   f.Nat = 5;
   f.Jbt = 0;
   f.Isy = 0;
@@ -65,29 +67,29 @@ inline void fill_pbso4_phase(int pat) {
   f.Nsym = 8;
   f.Cen = 2;
   f.Laue = 3;
-  Space_Group_Symbol(1) = "P n m a";
-  Contributes(1, pat) = 1;
-  Irf(1, pat) = 0;
-  Phase_Npr(1, pat) = Npr(pat);
-  Jtyp(1, pat) = Job(pat);
-  Pref_Axis(1, pat, 1, 3) = 1.0;
-  Brind(1, pat) = 1.0;
+  J.Control.Space_Group_Symbol(1) = "P n m a";
+  J.Control.Contributes(1, pat) = 1;
+  J.Control.Irf(1, pat) = 0;
+  J.Control.Phase_Npr(1, pat) = J.Control.Npr(pat);
+  J.Control.Jtyp(1, pat) = J.Control.Job(pat);
+  J.Reader.Pref_Axis(1, pat, 1, 3) = 1.0;
+  J.Reader.Brind(1, pat) = 1.0;
   const double cell[6] = {8.4797, 5.3978, 6.9569, 90.0, 90.0, 90.0};
-  for (int k = 1; k <= 6; ++k) Cell_Constants(1, k, pat) = cell[k - 1];
-  Phase_Pattern_Params.Code(1, 6, pat) = 31.0;
-  Phase_Pattern_Params.Code(1, 7, pat) = 41.0;
-  Phase_Pattern_Params.Code(1, 8, pat) = 51.0;
-  Phase_Pattern_Params.Value(1, 1, pat) = 1.4258;  // scale
-  Phase_Pattern_Params.Code(1, 1, pat) = 11.0;
+  for (int k = 1; k <= 6; ++k) J.Control.Cell_Constants(1, k, pat) = cell[k - 1];
+  J.Control.Phase_Pattern_Params.Code(1, 6, pat) = 31.0;
+  J.Control.Phase_Pattern_Params.Code(1, 7, pat) = 41.0;
+  J.Control.Phase_Pattern_Params.Code(1, 8, pat) = 51.0;
+  J.Control.Phase_Pattern_Params.Value(1, 1, pat) = 1.4258;  // scale
+  J.Control.Phase_Pattern_Params.Code(1, 1, pat) = 11.0;
   int a = 1;
   for (const Atom_Row& r : pbso4_atoms()) {
-    Atom_Label(a) = r.label;
-    Atom_Typ(a) = r.typ;
+    J.Control.Atom_Label(a) = r.label;
+    J.Control.Atom_Typ(a) = r.typ;
     const double v[5] = {r.x, r.y, r.z, r.b, r.occ};
     const double c[5] = {r.cx, r.cy, r.cz, r.cb, 0.0};
     for (int k = 1; k <= 5; ++k) {
-      Atom_Params.Value(a, k) = v[k - 1];
-      Atom_Params.Code(a, k) = c[k - 1];
+      J.Control.Atom_Params.Value(a, k) = v[k - 1];
+      J.Control.Atom_Params.Code(a, k) = c[k - 1];
     }
     ++a;
   }
@@ -95,88 +97,90 @@ inline void fill_pbso4_phase(int pat) {
 
 // PbSO4, Cu Ka1/Ka2 X-rays, Bragg-Brentano, TCH pseudo-Voigt, polynomial background.
 inline void fill_pbso4_xray() {
+  auto& J = job::Job();
   reset_model();
-  Title = "PbSO4 X-rays (Cu Ka1/Ka2), TCH pseudo-Voigt";
-  File_Names(0) = "pbso4x";
-  File_Names(1) = "PBSO4";
-  Data_Ext(1) = ".XRA";
-  Job(1) = 0;
-  Npr(1) = 7;
-  Nba(1) = 0;
-  Ins(1) = 9;
-  Lambda1(1) = 1.540560;
-  Lambda2(1) = 1.544330;
-  Ratio(1) = 0.5;
-  Bkpos(1) = 70.0;
-  Wdt(1) = 8.0;
-  Cthm(1) = 0.8;
-  NCY = 15;
-  Eps = 0.1;
-  Thmin(1) = 10.0;
-  Step(1) = 0.02;
-  Thmax(1) = 130.0;
-  Pattern_Params.Value(1, 1) = -0.0412;  // zero
-  Pattern_Params.Code(1, 1) = 21.0;
-  Pattern_Params.Value(9, 1) = 1.540560;
+  J.Control.Title = "PbSO4 X-rays (Cu Ka1/Ka2), TCH pseudo-Voigt";
+  J.Status.File_Names(0) = "pbso4x";
+  J.Status.File_Names(1) = "PBSO4";
+  J.Status.Data_Ext(1) = ".XRA";
+  J.Control.Job(1) = 0;
+  J.Control.Npr(1) = 7;
+  J.Control.Nba(1) = 0;
+  J.Control.Ins(1) = 9;
+  J.Control.Lambda1(1) = 1.540560;
+  J.Control.Lambda2(1) = 1.544330;
+  J.Control.Ratio(1) = 0.5;
+  J.Control.Bkpos(1) = 70.0;
+  J.Control.Wdt(1) = 8.0;
+  J.Control.Cthm(1) = 0.8;
+  J.Control.NCY = 15;
+  J.Control.Eps = 0.1;
+  J.Control.Thmin(1) = 10.0;
+  J.Control.Step(1) = 0.02;
+  J.Control.Thmax(1) = 130.0;
+  J.Control.Pattern_Params.Value(1, 1) = -0.0412;  // zero
+  J.Control.Pattern_Params.Code(1, 1) = 21.0;
+  J.Control.Pattern_Params.Value(9, 1) = 1.540560;
   const double bkg[6] = {212.5, -31.2, 45.0, -12.7, 3.1, 0.45};
   for (int k = 0; k < 6; ++k) {
-    Pattern_Params.Value(14 + k, 1) = bkg[k];
-    Pattern_Params.Code(14 + k, 1) = 231.0 + 10.0 * k;
+    J.Control.Pattern_Params.Value(14 + k, 1) = bkg[k];
+    J.Control.Pattern_Params.Code(14 + k, 1) = 231.0 + 10.0 * k;
   }
   fill_pbso4_phase(1);
   // Widths U V W X and Y refined.
   const int wslots[5] = {3, 4, 5, 15, 16};
   const double wvals[5] = {0.0152, -0.0131, 0.0062, 0.0321, 0.0120};
   for (int k = 0; k < 5; ++k) {
-    Phase_Pattern_Params.Value(1, wslots[k], 1) = wvals[k];
-    Phase_Pattern_Params.Code(1, wslots[k], 1) = 291.0 + 10.0 * k;
+    J.Control.Phase_Pattern_Params.Value(1, wslots[k], 1) = wvals[k];
+    J.Control.Phase_Pattern_Params.Code(1, wslots[k], 1) = 291.0 + 10.0 * k;
   }
-  Phase_Pattern_Params.Value(1, 14, 1) = 0.0512;  // Asy1
-  Phase_Pattern_Params.Value(1, 35, 1) = 0.0121;  // Asy2
-  Phase_Pattern_Params.Value(1, 41, 1) = 0.0234;  // S_L
-  Phase_Pattern_Params.Value(1, 42, 1) = 0.0150;  // D_L
-  Refined_Count = 34;
-  Global_Chi2 = 2.31;
+  J.Control.Phase_Pattern_Params.Value(1, 14, 1) = 0.0512;  // Asy1
+  J.Control.Phase_Pattern_Params.Value(1, 35, 1) = 0.0121;  // Asy2
+  J.Control.Phase_Pattern_Params.Value(1, 41, 1) = 0.0234;  // S_L
+  J.Control.Phase_Pattern_Params.Value(1, 42, 1) = 0.0150;  // D_L
+  J.Control.Refined_Count = 34;
+  J.Control.Global_Chi2 = 2.31;
 }
 
 // PbSO4, neutrons 1.909 A, pseudo-Voigt, interpolated background of 8 points, with limits and
 // a linear constraint.
 inline void fill_pbso4_neutrons() {
+  auto& J = job::Job();
   reset_model();
-  Title = "PbSO4 neutrons D1A 1.909 A, pseudo-Voigt";
-  File_Names(0) = "pbso4n";
-  File_Names(1) = "PBSO4";
-  Data_Ext(1) = ".CWN";
-  Job(1) = 1;
-  Npr(1) = 5;
-  Nba(1) = 8;
-  Ins(1) = 9;
-  Lambda1(1) = Lambda2(1) = 1.909;
-  Ratio(1) = 0.0;
-  NCY = 20;
-  Thmin(1) = 10.0;
-  Step(1) = 0.05;
-  Thmax(1) = 155.0;
+  J.Control.Title = "PbSO4 neutrons D1A 1.909 A, pseudo-Voigt";
+  J.Status.File_Names(0) = "pbso4n";
+  J.Status.File_Names(1) = "PBSO4";
+  J.Status.Data_Ext(1) = ".CWN";
+  J.Control.Job(1) = 1;
+  J.Control.Npr(1) = 5;
+  J.Control.Nba(1) = 8;
+  J.Control.Ins(1) = 9;
+  J.Control.Lambda1(1) = J.Control.Lambda2(1) = 1.909;
+  J.Control.Ratio(1) = 0.0;
+  J.Control.NCY = 20;
+  J.Control.Thmin(1) = 10.0;
+  J.Control.Step(1) = 0.05;
+  J.Control.Thmax(1) = 155.0;
   for (int i = 1; i <= 8; ++i) {
-    Bkg_Pos(i, 1) = 10.0 + 20.0 * (i - 1);
-    Pattern_Params.Value(13 + i, 1) = 300.0 + 5.0 * i;
-    Pattern_Params.Code(13 + i, 1) = 10.0 * (40 + i) + 1.0;
+    J.Control.Bkg_Pos(i, 1) = 10.0 + 20.0 * (i - 1);
+    J.Control.Pattern_Params.Value(13 + i, 1) = 300.0 + 5.0 * i;
+    J.Control.Pattern_Params.Code(13 + i, 1) = 10.0 * (40 + i) + 1.0;
   }
   fill_pbso4_phase(1);
-  Phase_Pattern_Params.Value(1, 17, 1) = 0.35;  // Shape1
-  Phase_Pattern_Params.Code(1, 17, 1) = 271.0;
-  for (int s : {3, 4, 5}) Phase_Pattern_Params.Value(1, s, 1) = 0.1 * s;
-  Refined_Count = 40;
-  Nre = 2;
-  ILI(1) = 7;
-  VLIM1(7) = 0.1;
-  VLIM2(7) = 0.3;
-  NAMPAR(7) = "X_Pb_ph1";
-  ILI(2) = 31;
-  VLIM1(31) = 8.0;
-  VLIM2(31) = 9.0;
-  NAMPAR(31) = "Cell_A_ph1_pat1";
-  NLI = 1;
+  J.Control.Phase_Pattern_Params.Value(1, 17, 1) = 0.35;  // Shape1
+  J.Control.Phase_Pattern_Params.Code(1, 17, 1) = 271.0;
+  for (int s : {3, 4, 5}) J.Control.Phase_Pattern_Params.Value(1, s, 1) = 0.1 * s;
+  J.Control.Refined_Count = 40;
+  J.Control.Nre = 2;
+  J.Arrays.ILI(1) = 7;
+  J.Arrays.VLIM1(7) = 0.1;
+  J.Arrays.VLIM2(7) = 0.3;
+  J.Arrays.NAMPAR(7) = "X_Pb_ph1";
+  J.Arrays.ILI(2) = 31;
+  J.Arrays.VLIM1(31) = 8.0;
+  J.Arrays.VLIM2(31) = 9.0;
+  J.Arrays.NAMPAR(31) = "Cell_A_ph1_pat1";
+  J.Control.NLI = 1;
   Linear_Constraint r;
   r.Name = "occS_O";
   r.N = 2;
@@ -187,7 +191,7 @@ inline void fill_pbso4_neutrons() {
   r.Param[0] = 12;
   r.Coeff[1] = -1.0;
   r.Param[1] = 13;
-  Linear_Constraints = {r};
+  J.Reader.Linear_Constraints = {r};
 }
 
 }  // namespace tavrel::testing

@@ -30,30 +30,31 @@ using testing::Scratch_Folder;
 // ---- Shift rule ----
 
 TEST_F(Listing, ShiftRuleRelaxationLimitsAndTiedOccurrences) {
+  auto& J = job::Job();
   Captured_Console console;
-  Reset_Listing_Call(Current_Listing, Refined_Count);
-  Listing_Call& call = Current_Listing;
+  Reset_Listing_Call(J.Listing.Current_Listing, J.Control.Refined_Count);
+  Listing_Call& call = J.Listing.Current_Listing;
   double shift = 0, sigma = 0;
   // No limits block: relaxation times multiplier times solution; sigma from the diagonal.
-  VX(1) = 0.2;
-  RJAC(1, 1) = 9.0e-4;
+  J.Arrays.VX(1) = 0.2;
+  J.Arrays.RJAC(1, 1) = 9.0e-4;
   double v = 1.0;
   Shift_And_Record(v, 1, 1.0, 0.5, shift, sigma, call);
   EXPECT_DOUBLE_EQ(v, 1.1);
   EXPECT_DOUBLE_EQ(sigma, 0.03);
-  EXPECT_DOUBLE_EQ(VALX(1), 1.1);
+  EXPECT_DOUBLE_EQ(J.Arrays.VALX(1), 1.1);
   double w = 2.0;  // second occurrence with multiplier -1 moves the other way, no new record
   Shift_And_Record(w, 1, -1.0, 0.5, shift, sigma, call);
   EXPECT_DOUBLE_EQ(w, 1.9);
-  EXPECT_DOUBLE_EQ(VALX(1), 1.1);
+  EXPECT_DOUBLE_EQ(J.Arrays.VALX(1), 1.1);
 
   // Limits block: parameters 2..5 have limits [0, 1].
-  Nre = 1;
+  J.Control.Nre = 1;
   for (int n = 2; n <= 5; ++n) {
-    NUMPAR(n) = 1;
-    VLIM1(n) = 0.0;
-    VLIM2(n) = 1.0;
-    RJAC(n, n) = 1.0e-4;
+    J.Arrays.NUMPAR(n) = 1;
+    J.Arrays.VLIM1(n) = 0.0;
+    J.Arrays.VLIM2(n) = 1.0;
+    J.Arrays.RJAC(n, n) = 1.0e-4;
   }
   struct Case {
     int n;
@@ -68,7 +69,7 @@ TEST_F(Listing, ShiftRuleRelaxationLimitsAndTiedOccurrences) {
   };
   for (const Case& c : cases) {
     call.Clamped.clear();
-    VX(c.n) = c.vx;
+    J.Arrays.VX(c.n) = c.vx;
     double x = c.start;
     Shift_And_Record(x, c.n, c.m, 1.0, shift, sigma, call);
     EXPECT_NEAR(x, c.expect, 1e-12) << "parameter " << c.n;
@@ -76,7 +77,7 @@ TEST_F(Listing, ShiftRuleRelaxationLimitsAndTiedOccurrences) {
       EXPECT_TRUE(call.Clamped.empty());
     else
       ASSERT_EQ(call.Clamped, std::vector<int>{c.clamp});
-    EXPECT_NEAR(DVX(c.n), c.m * c.vx, 1e-12);  // the record keeps the computed shift
+    EXPECT_NEAR(J.Arrays.DVX(c.n), c.m * c.vx, 1e-12);  // the record keeps the computed shift
   }
   // Later occurrences move by the parameter's own applied shift times their multiplier, so
   // values tied by multipliers stay tied after a clamp.
@@ -88,19 +89,19 @@ TEST_F(Listing, ShiftRuleRelaxationLimitsAndTiedOccurrences) {
   EXPECT_NEAR(o5, 0.3, 1e-12);
 
   // A converged call (zero solution) moves nothing, even a value outside its limits.
-  Reset_Listing_Call(call, Refined_Count);
-  IANA.fill(0);
-  VX(2) = 0.0;
+  Reset_Listing_Call(call, J.Control.Refined_Count);
+  J.Arrays.IANA.fill(0);
+  J.Arrays.VX(2) = 0.0;
   double out_of_range = 1.5;
   Shift_And_Record(out_of_range, 2, 1.0, 1.0, shift, sigma, call);
   EXPECT_DOUBLE_EQ(out_of_range, 1.5);
   EXPECT_TRUE(call.Clamped.empty());
   // Negative multipliers only: the previous record stays. Beyond NPAR: not refined.
-  VALX(6) = 7.0;
-  VX(6) = 1.0;
+  J.Arrays.VALX(6) = 7.0;
+  J.Arrays.VX(6) = 1.0;
   double neg = 0.0;
   Shift_And_Record(neg, 6, -1.0, 1.0, shift, sigma, call);
-  EXPECT_DOUBLE_EQ(VALX(6), 7.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.VALX(6), 7.0);
   double beyond = 3.0;
   Shift_And_Record(beyond, 15, 1.0, 1.0, shift, sigma, call);
   EXPECT_DOUBLE_EQ(beyond, 3.0);
@@ -108,8 +109,9 @@ TEST_F(Listing, ShiftRuleRelaxationLimitsAndTiedOccurrences) {
 }
 
 TEST_F(Listing, OutOfLimitsReportNamesEachParameterAndLimit) {
-  VLIM1(3) = -0.5;
-  VLIM2(12) = 2.25;
+  auto& J = job::Job();
+  J.Arrays.VLIM1(3) = -0.5;
+  J.Arrays.VLIM2(12) = 2.25;
   List_Out_Of_Limits(true, {-3, 12});
   const std::string out = file("t.out"), sum = file("t.sum");
   EXPECT_NE(out.find(" => WARNING!! the following parameters have gone out of limits!"), std::string::npos);
@@ -120,53 +122,54 @@ TEST_F(Listing, OutOfLimitsReportNamesEachParameterAndLimit) {
 // ---- The cycle listing on a PbSO4-like model ----
 
 TEST_F(Listing, CycleUpdatesAtomPhaseAndPatternParameters) {
+  auto& J = job::Job();
   Captured_Console console;
   pbso4_model();
-  NCY = 1;
-  Rpa = 1;
-  R_at = 0.5;
-  R_pr = 1.0;
-  R_gl = 0.8;
-  Refined_Count = Nref_Par = 6;
+  J.Control.NCY = 1;
+  J.Control.Rpa = 1;
+  J.Control.R_at = 0.5;
+  J.Control.R_pr = 1.0;
+  J.Control.R_gl = 0.8;
+  J.Control.Refined_Count = J.Control.Nref_Par = 6;
   const double chi2 = 2.5;  // the cycle hands RJAC over scaled by max(1, chi2)
-  refine(Atom_Params, 1, Slot_X, 1, 1.0);
-  refine(Atom_Params, 2, Slot_Biso, 2, 1.0);
-  refine(Atom_Params, 3, Slot_Occ, 6, 1.0);   // O1 and O2 occupancies tied with opposite signs
-  refine(Atom_Params, 4, Slot_Occ, 6, -1.0);
-  Phase_Pattern_Params.Num(1, Slot_Scale, 1) = 3;
-  Phase_Pattern_Params.Code(1, Slot_Scale, 1) = 1.0;
-  refine(Pattern_Params, Slot_Zero, 1, 4, 1.0);
-  Phase_Pattern_Params.Num(1, Slot_Cell, 1) = 5;
-  Phase_Pattern_Params.Code(1, Slot_Cell, 1) = 1.0;
+  refine(J.Control.Atom_Params, 1, Slot_X, 1, 1.0);
+  refine(J.Control.Atom_Params, 2, Slot_Biso, 2, 1.0);
+  refine(J.Control.Atom_Params, 3, Slot_Occ, 6, 1.0);   // O1 and O2 occupancies tied with opposite signs
+  refine(J.Control.Atom_Params, 4, Slot_Occ, 6, -1.0);
+  J.Control.Phase_Pattern_Params.Num(1, Slot_Scale, 1) = 3;
+  J.Control.Phase_Pattern_Params.Code(1, Slot_Scale, 1) = 1.0;
+  refine(J.Control.Pattern_Params, Slot_Zero, 1, 4, 1.0);
+  J.Control.Phase_Pattern_Params.Num(1, Slot_Cell, 1) = 5;
+  J.Control.Phase_Pattern_Params.Code(1, Slot_Cell, 1) = 1.0;
   const double vx[] = {0.002, -0.1, 0.5, 0.01, -1.0e-5, 0.04};
   for (int n = 1; n <= 6; ++n) {
-    VX(n) = vx[n - 1];
-    RJAC(n, n) = 1.0e-6 * n * chi2;
+    J.Arrays.VX(n) = vx[n - 1];
+    J.Arrays.RJAC(n, n) = 1.0e-6 * n * chi2;
   }
-  const double A0 = Phase_Pattern_Params.Value(1, Slot_Cell, 1);
-  Global_Chi2 = chi2;
+  const double A0 = J.Control.Phase_Pattern_Params.Value(1, Slot_Cell, 1);
+  J.Control.Global_Chi2 = chi2;
   List_Atom_Shifts(1, 0);
 
-  EXPECT_NEAR(Atom_Params.Value(1, Slot_X), 0.1879 + 0.5 * 0.002, 1e-12);
-  EXPECT_NEAR(Atom_Params.Value(2, Slot_Biso), 1.0 - 0.05, 1e-12);
-  EXPECT_NEAR(Atom_Params.Value(3, Slot_Occ) + Atom_Params.Value(4, Slot_Occ), 1.0, 1e-12);
-  EXPECT_NEAR(Atom_Params.Value(3, Slot_Occ), 0.52, 1e-12);
-  EXPECT_NEAR(Phase_Pattern_Params.Value(1, Slot_Scale, 1), 2.5, 1e-12);
-  EXPECT_NEAR(Pattern_Params.Value(Slot_Zero, 1), 0.8 * 0.01, 1e-12);
-  EXPECT_NEAR(SVALX(1), std::sqrt(1.0e-6 * chi2), 1e-15);
-  EXPECT_NEAR(SVALX(3), std::sqrt(3.0e-6 * chi2), 1e-15);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(1, Slot_X), 0.1879 + 0.5 * 0.002, 1e-12);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(2, Slot_Biso), 1.0 - 0.05, 1e-12);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(3, Slot_Occ) + J.Control.Atom_Params.Value(4, Slot_Occ), 1.0, 1e-12);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(3, Slot_Occ), 0.52, 1e-12);
+  EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1), 2.5, 1e-12);
+  EXPECT_NEAR(J.Control.Pattern_Params.Value(Slot_Zero, 1), 0.8 * 0.01, 1e-12);
+  EXPECT_NEAR(J.Arrays.SVALX(1), std::sqrt(1.0e-6 * chi2), 1e-15);
+  EXPECT_NEAR(J.Arrays.SVALX(3), std::sqrt(3.0e-6 * chi2), 1e-15);
   // The cell: the metric parameter's record holds the cell length and its deviation.
   const double A1 = A0 - 1.0e-5;
-  EXPECT_NEAR(Phase_Pattern_Params.Value(1, Slot_Cell, 1), A1, 1e-15);
-  EXPECT_NEAR(Cell_Constants(1, 1, 1), 1.0 / std::sqrt(A1), 1e-9);
-  EXPECT_NEAR(VALX(5), 1.0 / std::sqrt(A1), 1e-9);
-  EXPECT_NEAR(SVALX(5), 0.5 * std::pow(A1, -1.5) * std::sqrt(5.0e-6 * chi2), 1e-9);
+  EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, Slot_Cell, 1), A1, 1e-15);
+  EXPECT_NEAR(J.Control.Cell_Constants(1, 1, 1), 1.0 / std::sqrt(A1), 1e-9);
+  EXPECT_NEAR(J.Arrays.VALX(5), 1.0 / std::sqrt(A1), 1e-9);
+  EXPECT_NEAR(J.Arrays.SVALX(5), 0.5 * std::pow(A1, -1.5) * std::sqrt(5.0e-6 * chi2), 1e-9);
   // Volume and its variance through the metric covariance: V = 1/sqrt(ABC), dV/dA = -V/(2A).
-  const double V = Cell_Constants(1, 1, 1) * 5.398 * 6.958;
-  EXPECT_NEAR(Phase_Volume_Stats(1, 1, 1), V, 1e-6);
-  EXPECT_NEAR(Phase_Volume_Stats(1, 2, 1), std::pow(V / (2 * A1), 2) * 5.0e-6 * chi2, 1e-6);
-  EXPECT_NEAR(Phase_Volume_Stats(1, 3, 1), 3.0e-6 * chi2, 1e-15);
-  EXPECT_NEAR(Phase_Cells(1).cell_len[0], Cell_Constants(1, 1, 1), 1e-12);
+  const double V = J.Control.Cell_Constants(1, 1, 1) * 5.398 * 6.958;
+  EXPECT_NEAR(J.Control.Phase_Volume_Stats(1, 1, 1), V, 1e-6);
+  EXPECT_NEAR(J.Control.Phase_Volume_Stats(1, 2, 1), std::pow(V / (2 * A1), 2) * 5.0e-6 * chi2, 1e-6);
+  EXPECT_NEAR(J.Control.Phase_Volume_Stats(1, 3, 1), 3.0e-6 * chi2, 1e-15);
+  EXPECT_NEAR(J.Control.Phase_Cells(1).cell_len[0], J.Control.Cell_Constants(1, 1, 1), 1e-12);
 
   const std::string out = file("t.out"), sum = file("t.sum"), rpa = file("t.rpa");
   EXPECT_NE(out.find(" => CYCLE No.:    1"), std::string::npos);
@@ -185,59 +188,61 @@ TEST_F(Listing, CycleUpdatesAtomPhaseAndPatternParameters) {
 }
 
 TEST_F(Listing, ShortOutputListsOnlyTheLastCycleAndConvergenceMovesNothing) {
+  auto& J = job::Job();
   Captured_Console console;
   pbso4_model();
-  NCY = 5;
-  Sho = 1;
-  Refined_Count = Nref_Par = 1;
-  refine(Atom_Params, 1, Slot_X, 1, 1.0);
-  VX(1) = 0.001;
-  RJAC(1, 1) = 1.0e-6;
+  J.Control.NCY = 5;
+  J.Control.Sho = 1;
+  J.Control.Refined_Count = J.Control.Nref_Par = 1;
+  refine(J.Control.Atom_Params, 1, Slot_X, 1, 1.0);
+  J.Arrays.VX(1) = 0.001;
+  J.Arrays.RJAC(1, 1) = 1.0e-6;
   List_Atom_Shifts(2, 0);
-  EXPECT_NEAR(Atom_Params.Value(1, Slot_X), 0.1889, 1e-12);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(1, Slot_X), 0.1889, 1e-12);
   EXPECT_EQ(file("t.out").find("CYCLE No."), std::string::npos);
   EXPECT_EQ(file("t.sum").find("RESULTS OF REFINEMENT"), std::string::npos);
-  VX(1) = 0.0;
+  J.Arrays.VX(1) = 0.0;
   List_Atom_Shifts(3, 123);
-  EXPECT_NEAR(Atom_Params.Value(1, Slot_X), 0.1889, 1e-12);
-  EXPECT_DOUBLE_EQ(VALX(1), Atom_Params.Value(1, Slot_X));
+  EXPECT_NEAR(J.Control.Atom_Params.Value(1, Slot_X), 0.1889, 1e-12);
+  EXPECT_DOUBLE_EQ(J.Arrays.VALX(1), J.Control.Atom_Params.Value(1, Slot_X));
   const std::string out = file("t.out");
   EXPECT_NE(out.find(" =>  Convergence reached at this CYCLE !!!!"), std::string::npos);
   EXPECT_NE(file("t.sum").find(" ==> RESULTS OF REFINEMENT:"), std::string::npos);
 }
 
 TEST_F(Listing, AnisotropicAndFormFactorSlotsShiftWithTheirFactor) {
+  auto& J = job::Job();
   Captured_Console console;
   pbso4_model();
-  NCY = 5;  // a listed cycle that is not the final one
-  R_at = 1.0;
-  R_an = 0.5;
-  Refined_Count = Nref_Par = 3;
-  Atom_N_t(1) = 2;  // Pb anisotropic
-  refine(Atom_Params, 1, Slot_Beta, 1, 1.0);
-  Atom_Params.Value(1, Slot_Beta) = 0.002;
-  VX(1) = 0.0004;
+  J.Control.NCY = 5;  // a listed cycle that is not the final one
+  J.Control.R_at = 1.0;
+  J.Control.R_an = 0.5;
+  J.Control.Refined_Count = J.Control.Nref_Par = 3;
+  J.Control.Atom_N_t(1) = 2;  // Pb anisotropic
+  refine(J.Control.Atom_Params, 1, Slot_Beta, 1, 1.0);
+  J.Control.Atom_Params.Value(1, Slot_Beta) = 0.002;
+  J.Arrays.VX(1) = 0.0004;
   List_Atom_Shifts(1, 0);
-  EXPECT_NEAR(Atom_Params.Value(1, Slot_Beta), 0.0022, 1e-15);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(1, Slot_Beta), 0.0022, 1e-15);
   EXPECT_NE(file("t.out").find(" Pb      0.002200  0.000200"), std::string::npos);
 
   // Form-factor parameters: a shift of 10 is applied, one above 10 is refused with a warning.
-  Atom_N_t(1) = 4;
-  Atom_Params.Num(1, Slot_Beta) = 0;
-  refine(Atom_Params, 2, 20, 2, 1.0);
-  refine(Atom_Params, 3, 20, 3, 1.0);
-  Atom_N_t(2) = 4;
-  Atom_N_t(3) = 4;
-  VX(2) = 20.0;     // shift 10.0
-  VX(3) = 20.0002;  // shift 10.0001
-  RJAC(3, 3) = 4.0;
-  Atom_Params.Value(2, 20) = 1.0;
-  Atom_Params.Value(3, 20) = 1.0;
+  J.Control.Atom_N_t(1) = 4;
+  J.Control.Atom_Params.Num(1, Slot_Beta) = 0;
+  refine(J.Control.Atom_Params, 2, 20, 2, 1.0);
+  refine(J.Control.Atom_Params, 3, 20, 3, 1.0);
+  J.Control.Atom_N_t(2) = 4;
+  J.Control.Atom_N_t(3) = 4;
+  J.Arrays.VX(2) = 20.0;     // shift 10.0
+  J.Arrays.VX(3) = 20.0002;  // shift 10.0001
+  J.Arrays.RJAC(3, 3) = 4.0;
+  J.Control.Atom_Params.Value(2, 20) = 1.0;
+  J.Control.Atom_Params.Value(3, 20) = 1.0;
   List_Atom_Shifts(2, 0);
-  EXPECT_NEAR(Atom_Params.Value(2, 20), 11.0, 1e-12);
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(3, 20), 1.0);
-  EXPECT_EQ(SVALX(3), 0.0);
-  EXPECT_EQ(DVX(3), 0.0);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(2, 20), 11.0, 1e-12);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(3, 20), 1.0);
+  EXPECT_EQ(J.Arrays.SVALX(3), 0.0);
+  EXPECT_EQ(J.Arrays.DVX(3), 0.0);
   int warnings = 0;
   for (const auto& l : console.lines)
     warnings += l.find("A form-factor parameter is undergoing a crazy variation!") != std::string::npos;
@@ -245,28 +250,29 @@ TEST_F(Listing, AnisotropicAndFormFactorSlotsShiftWithTheirFactor) {
 }
 
 TEST_F(Listing, PhaseClampsResetValuesAndHalveMultipliers) {
+  auto& J = job::Job();
   Captured_Console console;
   pbso4_model();
-  Sho = 1;
-  NCY = 9;
-  Refined_Count = Nref_Par = 3;
-  Phase_Pattern_Params.Num(1, Slot_PX, 1) = 1;  // X of a pseudo-Voigt (Npr 7) driven negative
-  Phase_Pattern_Params.Code(1, Slot_PX, 1) = 1.0;
-  Phase_Pattern_Params.Num(1, Slot_Pref2, 1) = 2;  // preferred-orientation fraction above 1
-  Phase_Pattern_Params.Code(1, Slot_Pref2, 1) = 1.0;
-  Phase_Pattern_Params.Value(1, Slot_Pref2, 1) = 0.9;
-  Phase_Pattern_Params.Num(1, Slot_Scale, 1) = 3;
-  Phase_Pattern_Params.Code(1, Slot_Scale, 1) = 2.0;
-  VX(1) = -0.5;
-  VX(2) = 0.4;
-  VX(3) = -2.0;  // scale 2 - 4 < 0
+  J.Control.Sho = 1;
+  J.Control.NCY = 9;
+  J.Control.Refined_Count = J.Control.Nref_Par = 3;
+  J.Control.Phase_Pattern_Params.Num(1, Slot_PX, 1) = 1;  // X of a pseudo-Voigt (Npr 7) driven negative
+  J.Control.Phase_Pattern_Params.Code(1, Slot_PX, 1) = 1.0;
+  J.Control.Phase_Pattern_Params.Num(1, Slot_Pref2, 1) = 2;  // preferred-orientation fraction above 1
+  J.Control.Phase_Pattern_Params.Code(1, Slot_Pref2, 1) = 1.0;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Pref2, 1) = 0.9;
+  J.Control.Phase_Pattern_Params.Num(1, Slot_Scale, 1) = 3;
+  J.Control.Phase_Pattern_Params.Code(1, Slot_Scale, 1) = 2.0;
+  J.Arrays.VX(1) = -0.5;
+  J.Arrays.VX(2) = 0.4;
+  J.Arrays.VX(3) = -2.0;  // scale 2 - 4 < 0
   List_Atom_Shifts(1, 0);
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, Slot_PX, 1), 0.0001);
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Code(1, Slot_PX, 1), 0.5);
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, Slot_Pref2, 1), 1.0);
-  EXPECT_DOUBLE_EQ(VALX(2), 1.0);  // the record follows the clamp
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, Slot_Scale, 1), 1.0e-10);
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Code(1, Slot_Scale, 1), 1.0);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, Slot_PX, 1), 0.0001);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Code(1, Slot_PX, 1), 0.5);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, Slot_Pref2, 1), 1.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.VALX(2), 1.0);  // the record follows the clamp
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1), 1.0e-10);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Code(1, Slot_Scale, 1), 1.0);
   // The warnings reach the listing although the cycle is not listed.
   const std::string out = file("t.out");
   EXPECT_NE(out.find(" WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2"), std::string::npos);
@@ -280,42 +286,43 @@ TEST_F(Listing, PhaseClampsResetValuesAndHalveMultipliers) {
 }
 
 TEST_F(Listing, PatternGlobalsMicroabsorptionWavelengthAndBackground) {
+  auto& J = job::Job();
   Captured_Console console;
   pbso4_model();
-  Sho = 1;
-  NCY = 1;  // final: listing, summary and .rpa
-  Rpa = 1;
-  Refined_Count = Nref_Par = 5;
-  Pattern_More(1) = 1;
-  Lambda1(1) = 1.5406;
-  Lambda2(1) = 1.5444;
-  const double ratio = Lambda2(1) / Lambda1(1);
-  refine(Pattern_Params, Slot_Lambda, 1, 1, 1.0);
-  Pattern_Params.Value(Slot_Lambda, 1) = 1.5406;
+  J.Control.Sho = 1;
+  J.Control.NCY = 1;  // final: listing, summary and .rpa
+  J.Control.Rpa = 1;
+  J.Control.Refined_Count = J.Control.Nref_Par = 5;
+  J.Reader.Pattern_More(1) = 1;
+  J.Control.Lambda1(1) = 1.5406;
+  J.Control.Lambda2(1) = 1.5444;
+  const double ratio = J.Control.Lambda2(1) / J.Control.Lambda1(1);
+  refine(J.Control.Pattern_Params, Slot_Lambda, 1, 1, 1.0);
+  J.Control.Pattern_Params.Value(Slot_Lambda, 1) = 1.5406;
   // P0 is pushed above 1, Cp and Tau below 0: each returns to its value before the cycle.
   const double start[3] = {0.9, 0.2, 0.1};
   for (int i = 0; i < 3; ++i) {
-    refine(Pattern_Params, 10 + i, 1, 2 + i, 1.0);
-    Pattern_Params.Value(10 + i, 1) = start[i];
+    refine(J.Control.Pattern_Params, 10 + i, 1, 2 + i, 1.0);
+    J.Control.Pattern_Params.Value(10 + i, 1) = start[i];
   }
-  VX(1) = 0.001;
-  VX(2) = 0.3;
-  VX(3) = -0.5;
-  VX(4) = -0.5;
-  Nba(1) = 5;
-  Nba_Sign(1) = -1;  // Chebychev background, 24 coefficients
-  refine(Pattern_Params, Slot_Background + 1, 1, 5, 1.0);
-  Pattern_Params.Value(Slot_Background + 1, 1) = 100.0;
-  VX(5) = 2.0;
+  J.Arrays.VX(1) = 0.001;
+  J.Arrays.VX(2) = 0.3;
+  J.Arrays.VX(3) = -0.5;
+  J.Arrays.VX(4) = -0.5;
+  J.Control.Nba(1) = 5;
+  J.Control.Nba_Sign(1) = -1;  // Chebychev background, 24 coefficients
+  refine(J.Control.Pattern_Params, Slot_Background + 1, 1, 5, 1.0);
+  J.Control.Pattern_Params.Value(Slot_Background + 1, 1) = 100.0;
+  J.Arrays.VX(5) = 2.0;
   List_Atom_Shifts(1, 0);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_DOUBLE_EQ(Pattern_Params.Value(10 + i, 1), start[i]) << "microabsorption " << i;
-    EXPECT_DOUBLE_EQ(Pattern_Params.Code(10 + i, 1), 0.5);
+    EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(10 + i, 1), start[i]) << "microabsorption " << i;
+    EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(10 + i, 1), 0.5);
   }
   // The refined wavelength moves both wavelengths and keeps their ratio.
-  EXPECT_NEAR(Lambda1(1), 1.5416, 1e-12);
-  EXPECT_NEAR(Lambda2(1) / Lambda1(1), ratio, 1e-12);
-  EXPECT_DOUBLE_EQ(Pattern_Params.Value(Slot_Background + 1, 1), 102.0);
+  EXPECT_NEAR(J.Control.Lambda1(1), 1.5416, 1e-12);
+  EXPECT_NEAR(J.Control.Lambda2(1) / J.Control.Lambda1(1), ratio, 1e-12);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(Slot_Background + 1, 1), 102.0);
   const std::string out = file("t.out"), rpa = file("t.rpa");
   EXPECT_NE(out.find(" ----> Warning! Microabsorption parameter P0 >1 !"), std::string::npos);
   EXPECT_NE(out.find(" =>  Chebychev Polynomials Background Parameters ==>"), std::string::npos);
@@ -327,44 +334,46 @@ TEST_F(Listing, PatternGlobalsMicroabsorptionWavelengthAndBackground) {
 }
 
 TEST_F(Listing, TransformingBackgroundCoefficientsStayInRange) {
+  auto& J = job::Job();
   Captured_Console console;
   pbso4_model();
-  NCY = 1;
-  Refined_Count = Nref_Par = 2;
-  Nba(1) = 1;
-  Nba_Sign(1) = 1;
-  refine(Pattern_Params, 16, 1, 1, 1.0);
-  refine(Pattern_Params, 17, 1, 2, 1.0);
-  Pattern_Params.Value(16, 1) = 0.05;
-  Pattern_Params.Value(17, 1) = 2.5;
-  VX(1) = 0.1;  // c reaches 0.15 > 0.1
-  VX(2) = 0.5;  // d reaches exactly 3.0: no clamp
+  J.Control.NCY = 1;
+  J.Control.Refined_Count = J.Control.Nref_Par = 2;
+  J.Control.Nba(1) = 1;
+  J.Control.Nba_Sign(1) = 1;
+  refine(J.Control.Pattern_Params, 16, 1, 1, 1.0);
+  refine(J.Control.Pattern_Params, 17, 1, 2, 1.0);
+  J.Control.Pattern_Params.Value(16, 1) = 0.05;
+  J.Control.Pattern_Params.Value(17, 1) = 2.5;
+  J.Arrays.VX(1) = 0.1;  // c reaches 0.15 > 0.1
+  J.Arrays.VX(2) = 0.5;  // d reaches exactly 3.0: no clamp
   List_Atom_Shifts(1, 0);
-  EXPECT_DOUBLE_EQ(Pattern_Params.Value(16, 1), 0.0);
-  EXPECT_DOUBLE_EQ(Pattern_Params.Code(16, 1), 0.5);
-  EXPECT_DOUBLE_EQ(Pattern_Params.Value(17, 1), 3.0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(16, 1), 0.0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(16, 1), 0.5);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(17, 1), 3.0);
   EXPECT_NE(file("t.sum").find("0.99990"), std::string::npos);
 }
 
 TEST_F(Listing, CubicVolumeDeviationCountsTheConstrainedLengths) {
+  auto& J = job::Job();
   Captured_Console console;
   pbso4_model();
-  NCY = 1;
-  Rpa = 1;
-  Refined_Count = Nref_Par = 1;
+  J.Control.NCY = 1;
+  J.Control.Rpa = 1;
+  J.Control.Refined_Count = J.Control.Nref_Par = 1;
   const double a = 10.0, A = 1.0 / (a * a);
   for (int i = 0; i < 3; ++i) {
-    Phase_Pattern_Params.Value(1, Slot_Cell + i, 1) = A;
-    Phase_Pattern_Params.Num(1, Slot_Cell + i, 1) = 1;  // one parameter for a = b = c
-    Phase_Pattern_Params.Code(1, Slot_Cell + i, 1) = 1.0;
-    Cell_Constants(1, i + 1, 1) = a;
+    J.Control.Phase_Pattern_Params.Value(1, Slot_Cell + i, 1) = A;
+    J.Control.Phase_Pattern_Params.Num(1, Slot_Cell + i, 1) = 1;  // one parameter for a = b = c
+    J.Control.Phase_Pattern_Params.Code(1, Slot_Cell + i, 1) = 1.0;
+    J.Control.Cell_Constants(1, i + 1, 1) = a;
   }
   const double sa = 0.001, sA = 2.0 * sa / (a * a * a);
-  RJAC(1, 1) = sA * sA;
-  Phase_Pattern_Params.Value(1, Slot_Scale, 1) = 12345.678;  // too wide for the record's F14.9
+  J.Arrays.RJAC(1, 1) = sA * sA;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1) = 12345.678;  // too wide for the record's F14.9
   List_Atom_Shifts(1, 0);
-  EXPECT_NEAR(Phase_Volume_Stats(1, 1, 1), 1000.0, 1e-9);
-  EXPECT_NEAR(std::sqrt(Phase_Volume_Stats(1, 2, 1)), 3.0 * a * a * sa, 1e-9);
+  EXPECT_NEAR(J.Control.Phase_Volume_Stats(1, 1, 1), 1000.0, 1e-9);
+  EXPECT_NEAR(std::sqrt(J.Control.Phase_Volume_Stats(1, 2, 1)), 3.0 * a * a * sa, 1e-9);
   const std::string rpa = file("t.rpa");
   const std::size_t scal = rpa.find("SCAL ");
   ASSERT_NE(scal, std::string::npos);
@@ -374,48 +383,49 @@ TEST_F(Listing, CubicVolumeDeviationCountsTheConstrainedLengths) {
 // ---- Final statistics ----
 
 TEST_F(Listing, FinalStatisticsEffectiveReflectionsAndVerdict) {
+  auto& J = job::Job();
   pbso4_model();
-  NPTS(1) = 100;
-  Constant_Step(1) = 1;
-  Thmin(1) = 10.0;
-  Step(1) = 0.5;
-  Lambda1(1) = 1.54056;
-  Phase_Flags(1).Nsym = 8;
-  Phase_Volume_Stats(1, 1, 1) = 318.5;
+  J.Control.NPTS(1) = 100;
+  J.Control.Constant_Step(1) = 1;
+  J.Control.Thmin(1) = 10.0;
+  J.Control.Step(1) = 0.5;
+  J.Control.Lambda1(1) = 1.54056;
+  J.Control.Phase_Flags(1).Nsym = 8;
+  J.Control.Phase_Volume_Stats(1, 1, 1) = 318.5;
   // Five reflections of kind 1: three isolated ones, and two within 0.25 FWHM of each other.
   const double pos[] = {20.0, 30.0, 40.0, 50.0, 50.01};
-  Phase_Refl_Count(1, 1) = 5;
+  J.Control.Phase_Refl_Count(1, 1) = 5;
   for (int r = 1; r <= 5; ++r) {
-    IREFS(r, 1) = (1 << 27) + (1 << 24) + r;
-    REFS(r, 1, 1) = 0.1;
-    REFS(r, 2, 1) = pos[r - 1];
-    REFS(r, 4, 1) = 1.54056 / (2 * std::sin(pos[r - 1] * M_PI / 360));
+    J.Arrays.IREFS(r, 1) = (1 << 27) + (1 << 24) + r;
+    J.Arrays.REFS(r, 1, 1) = 0.1;
+    J.Arrays.REFS(r, 2, 1) = pos[r - 1];
+    J.Arrays.REFS(r, 4, 1) = 1.54056 / (2 * std::sin(pos[r - 1] * M_PI / 360));
   }
   for (int i = 1; i <= 100; ++i) {
-    TXV(i, 1) = 10.0 + 0.5 * (i - 1);
-    Y(i, 1) = 1000.0;
-    VAR(i, 1) = 1000.0;
-    YC(i, 1) = 990.0;
-    const int r = TXV(i, 1) < 25 ? 1 : TXV(i, 1) < 35 ? 2 : TXV(i, 1) < 45 ? 3 : 4;
+    J.Arrays.TXV(i, 1) = 10.0 + 0.5 * (i - 1);
+    J.Arrays.Y(i, 1) = 1000.0;
+    J.Arrays.VAR(i, 1) = 1000.0;
+    J.Arrays.YC(i, 1) = 990.0;
+    const int r = J.Arrays.TXV(i, 1) < 25 ? 1 : J.Arrays.TXV(i, 1) < 35 ? 2 : J.Arrays.TXV(i, 1) < 45 ? 3 : 4;
     const int last = r == 4 ? 5 : r;
-    KR(i, 1) = last * Run_Dimensions.MaxREFLX + r;
+    J.Arrays.KR(i, 1) = last * J.Run_Dimensions.MaxREFLX + r;
   }
-  KR(100, 1) = Run_Dimensions.MaxREFLX;  // a point that never counts
-  Refined_Count = Nref_Par = 2;
-  Atom_Params.Num(1, Slot_X) = 1;  // intensity-affecting, on two atoms
-  Atom_Params.Num(2, Slot_X) = 1;
-  Pattern_Params.Num(Slot_Zero, 1) = 2;
-  Agreement_Stats(1).All.SumYobs = 99000.0;
-  Agreement_Stats(1).All.SumYnet = 50000.0;
-  Agreement_Stats(1).All.Rp = 3.0;
-  Agreement_Stats(1).Bragg.Chi2 = 2.0;
+  J.Arrays.KR(100, 1) = J.Run_Dimensions.MaxREFLX;  // a point that never counts
+  J.Control.Refined_Count = J.Control.Nref_Par = 2;
+  J.Control.Atom_Params.Num(1, Slot_X) = 1;  // intensity-affecting, on two atoms
+  J.Control.Atom_Params.Num(2, Slot_X) = 1;
+  J.Control.Pattern_Params.Num(Slot_Zero, 1) = 2;
+  J.Reflections.Agreement_Stats(1).All.SumYobs = 99000.0;
+  J.Reflections.Agreement_Stats(1).All.SumYnet = 50000.0;
+  J.Reflections.Agreement_Stats(1).All.Rp = 3.0;
+  J.Reflections.Agreement_Stats(1).Bragg.Chi2 = 2.0;
   ksx::Array<double, 1> rb(NPHT), rf(NPHT), iobs(NPHT), c2(NPHT);
   rb(1) = 3.0;
   rf(1) = 2.0;
   iobs(1) = 500.0;
   c2(1) = 8.0;
   Write_Final_Statistics(1, 1, 2, rb, rf, iobs, c2);
-  const Final_Stats_Type st = Final_Stats;
+  const Final_Stats_Type st = J.Listing.Final_Stats;
   EXPECT_DOUBLE_EQ(iobs(1), 1.0);  // fractions come back in place
   EXPECT_EQ(st.Nref, 5);
   for (int lv = 0; lv < 3; ++lv) EXPECT_NEAR(st.Enref[lv], 4.0, 1e-12);  // 3 + 1/2 + 1/2
@@ -435,9 +445,9 @@ TEST_F(Listing, FinalStatisticsEffectiveReflectionsAndVerdict) {
   // The same call again draws the same noise.
   iobs(1) = 500.0;
   Write_Final_Statistics(1, 1, 2, rb, rf, iobs, c2);
-  EXPECT_DOUBLE_EQ(Final_Stats.Expected_Rp, st.Expected_Rp);
+  EXPECT_DOUBLE_EQ(J.Listing.Final_Stats.Expected_Rp, st.Expected_Rp);
   // A parameter shared by an atom and the pattern's globals reduces the verdict to a warning.
-  Pattern_Params.Num(Slot_SyCos, 1) = 1;
+  J.Control.Pattern_Params.Num(Slot_SyCos, 1) = 1;
   iobs(1) = 500.0;
   Write_Final_Statistics(1, 1, 2, rb, rf, iobs, c2);
   EXPECT_NE(file("t.sum").find(" => Please, check carefully what are you doing!"), std::string::npos);

@@ -28,28 +28,31 @@ class MomentListing : public Listing {
  protected:
   Captured_Console console_;
   void SetUp() override {
+    auto& J = job::Job();
     Listing::SetUp();
     pbso4_model();
-    Rpa = 1;
-    Phase_Flags(1).Jbt = 1;
-    for (int a = 1; a <= 5; ++a) Atom_N_t(a) = 0;
-    Atom_N_t(1) = 1;
+    J.Control.Rpa = 1;
+    J.Control.Phase_Flags(1).Jbt = 1;
+    for (int a = 1; a <= 5; ++a) J.Control.Atom_N_t(a) = 0;
+    J.Control.Atom_N_t(1) = 1;
     cell({5.0, 6.0, 7.0}, {90.0, 100.0, 90.0});
-    Reset_Listing_Call(Current_Listing, Listing_NPAR());
-    Current_Listing.Listed = Current_Listing.Final = true;
+    Reset_Listing_Call(J.Listing.Current_Listing, Listing_NPAR());
+    J.Listing.Current_Listing.Listed = J.Listing.Current_Listing.Final = true;
   }
   static void cell(std::array<double, 3> len, std::array<double, 3> ang) {
-    KSX_Crystal_Metrics::set_crystal_cell(len, ang, Phase_Cells(1));
-    for (int i = 0; i < 3; ++i) Cell_Constants(1, i + 4, 1) = ang[static_cast<std::size_t>(i)];
+    auto& J = job::Job();
+    KSX_Crystal_Metrics::set_crystal_cell(len, ang, J.Control.Phase_Cells(1));
+    for (int i = 0; i < 3; ++i) J.Control.Cell_Constants(1, i + 4, 1) = ang[static_cast<std::size_t>(i)];
   }
-  static void moment(int a, int k, double v) { Atom_Params.Value(a, k) = v; }
+  static void moment(int a, int k, double v) { job::Job().Control.Atom_Params.Value(a, k) = v; }
   static void refine(int a, int k, int n, double vx, double var) {
-    Atom_Params.Num(a, k) = n;
-    Atom_Params.Code(a, k) = 1.0;
-    VX(n) = vx;
-    RJAC(n, n) = var;
+    auto& J = job::Job();
+    J.Control.Atom_Params.Num(a, k) = n;
+    J.Control.Atom_Params.Code(a, k) = 1.0;
+    J.Arrays.VX(n) = vx;
+    J.Arrays.RJAC(n, n) = var;
   }
-  void run() { List_Moment_Shifts(1, Current_Listing); }
+  void run() { List_Moment_Shifts(1, job::Job().Listing.Current_Listing); }
   std::vector<std::string> out() { return lines_of(file("t.out")); }
   std::vector<std::string> sum() { return lines_of(file("t.sum")); }
   std::vector<std::string> rpa() { return lines_of(file("t.rpa")); }
@@ -64,12 +67,13 @@ std::size_t index_of(const std::vector<std::string>& l, const std::string& line)
 // Mx = 1 alone refined: M = 1 and sM = sigma(Mx) in a monoclinic cell; the moment phase is
 // reduced to its fraction; the summary deviations are truncated.
 TEST_F(MomentListing, CartesianModulusDeviationAndPhaseFraction) {
+  auto& J = job::Job();
   moment(1, 6, 1.0);
   refine(1, 6, 1, 0.0, 0.0239 * 0.0239);
   moment(1, 12, 1.3);
   refine(1, 12, 2, 0.0, 0.00016 * 0.00016);
   run();
-  EXPECT_NEAR(Atom_Params.Value(1, 12), 0.3, 1e-12);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(1, 12), 0.3, 1e-12);
   const std::vector<std::string> r = rpa();
   ASSERT_GE(r.size(), 2u);
   EXPECT_EQ(r[r.size() - 2], "MOMR Pb       1.00000   0.00000   0.00000   1.00000   0.30000");
@@ -86,14 +90,15 @@ TEST_F(MomentListing, CartesianModulusDeviationAndPhaseFraction) {
   moment(1, 7, 1.0);
   moment(1, 12, -1.3);
   run();
-  EXPECT_NEAR(Atom_Params.Value(1, 12), -0.3, 1e-12);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(1, 12), -0.3, 1e-12);
   EXPECT_EQ(rpa()[rpa().size() - 2].substr(0, 51), "MOMR Pb       1.00000   1.00000   0.00000   1.00000");
 }
 
 // Spherical moments: the modulus clamp, angle reductions that keep the sign, slot 9 never
 // reduced, and the helix constraint with the imaginary angles.
 TEST_F(MomentListing, SphericalClampsReductionsAndHelix) {
-  Phase_Flags(1).Jbt = -1;
+  auto& J = job::Job();
+  J.Control.Phase_Flags(1).Jbt = -1;
   moment(1, 6, 0.01);
   refine(1, 6, 1, -0.0096, 1.0e-6);  // to 0.0004
   moment(1, 7, 370.0);
@@ -102,23 +107,23 @@ TEST_F(MomentListing, SphericalClampsReductionsAndHelix) {
   moment(1, 9, 400.0);
   moment(1, 10, 725.0);
   run();
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(1, 6), 0.001);
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(1, 7), 10.0);
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(1, 8), -10.0);
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(1, 9), 400.0);
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(1, 10), 5.0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, 6), 0.001);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, 7), 10.0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, 8), -10.0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, 9), 400.0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, 10), 5.0);
   EXPECT_EQ(rpa()[rpa().size() - 2], "SPHR Pb       0.00100  10.00000 -10.00000   0.00000");
 
   // Helix: theta_R 10, theta_I 120 differ by more than 90: phi_I = phi_R, theta_I = theta_R + 90.
-  Phase_Flags(1).Hel = 1;
+  J.Control.Phase_Flags(1).Hel = 1;
   moment(1, 6, 2.0);
   moment(1, 7, 30.0);
   moment(1, 8, 10.0);
   moment(1, 10, 0.0);
   moment(1, 11, 120.0);
   run();
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(1, 10), 30.0);
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(1, 11), 100.0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, 10), 30.0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, 11), 100.0);
   // The components along the cell axes of the moment at theta 10, phi 30 go back to that Cartesian
   // vector through the cell's matrix.
   const std::vector<std::string> m = sum();
@@ -129,27 +134,28 @@ TEST_F(MomentListing, SphericalClampsReductionsAndHelix) {
   const std::string& c = m[at + 1];
   ASSERT_EQ(c.size(), 6u + 3u * 17u - 1u) << c;
   std::array<double, 3> u{};
-  for (std::size_t j = 0; j < 3; ++j) u[j] = std::stod(c.substr(6 + 17 * j, 8)) / Phase_Cells(1).cell_len[j];
+  for (std::size_t j = 0; j < 3; ++j) u[j] = std::stod(c.substr(6 + 17 * j, 8)) / J.Control.Phase_Cells(1).cell_len[j];
   const double d = std::acos(-1.0) / 180.0;
-  const double mom = Atom_Params.Value(1, 6);  // 2 moved by the refined shift
+  const double mom = J.Control.Atom_Params.Value(1, 6);  // 2 moved by the refined shift
   const std::array<double, 3> x = {mom * std::sin(10 * d) * std::cos(30 * d), mom * std::sin(10 * d) * std::sin(30 * d),
                                    mom * std::cos(10 * d)};
   for (std::size_t i = 0; i < 3; ++i) {
-    const auto& r = Phase_Cells(1).Cr_Orth_cel[i];
+    const auto& r = J.Control.Phase_Cells(1).Cr_Orth_cel[i];
     EXPECT_NEAR(r[0] * u[0] + r[1] * u[1] + r[2] * u[2], x[i], 2.0e-3) << c;
   }
 }
 
 // Mr/Mi form: the small-value clamp to +0.0001 and Phas not reduced.
 TEST_F(MomentListing, MrMiClampKeepsPhas) {
-  Phase_Flags(1).Jbt = -1;
-  Phase_Flags(1).Hel = 2;
+  auto& J = job::Job();
+  J.Control.Phase_Flags(1).Jbt = -1;
+  J.Control.Phase_Flags(1).Hel = 2;
   moment(1, 6, -0.00005);
   moment(1, 7, 1.0);
   moment(1, 12, 1.3);
   run();
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(1, 6), 0.0001);
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(1, 12), 1.3);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, 6), 0.0001);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, 12), 1.3);
   const std::vector<std::string> o = out();
   ASSERT_GE(o.size(), 3u);
   EXPECT_EQ(o[o.size() - 3].substr(0, 37), " Pb      0.000100  0.000000  0.000000");
@@ -159,31 +165,32 @@ TEST_F(MomentListing, MrMiClampKeepsPhas) {
 // Three domains without chirality: the last population is 1 minus the others whatever its own
 // shift; an atom with N_type 2 neither moves nor lists; the restraint sums with Mom /= 0.
 TEST_F(MomentListing, DomainPopulationsSkippedAtomsAndRestraintSums) {
-  Phase_Flags(1).Mag_Dom_Index = 1;
-  Magnetic_Domain_Set& d = Magnetic_Domain_Sets(1);
+  auto& J = job::Job();
+  J.Control.Phase_Flags(1).Mag_Dom_Index = 1;
+  Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(1);
   d = Magnetic_Domain_Set{};
   d.Count = 3;
   d.Population(1, 1) = 0.4;
   d.Num(1, 1) = 1;
   d.Code(1, 1) = 1.0;
-  VX(1) = 0.1;
-  RJAC(1, 1) = 1.0e-4;
+  J.Arrays.VX(1) = 0.1;
+  J.Arrays.RJAC(1, 1) = 1.0e-4;
   d.Population(1, 2) = 0.3;
   d.Population(1, 3) = 0.9;
   d.Num(1, 3) = 2;
   d.Code(1, 3) = 1.0;
-  VX(2) = 0.5;
-  Atom_N_t(1) = 2;
+  J.Arrays.VX(2) = 0.5;
+  J.Control.Atom_N_t(1) = 2;
   moment(1, 6, 1.0);
   refine(1, 6, 3, 0.5, 1.0e-4);
-  Phase_Flags(1).Mom = 1;
-  Restraint_Sums(Restraint_Moment, 1) = {2, 1.5, 0.25};
-  Global_Chi2 = 2.0;
-  Weighted_Residual_Sum = 100.0;
+  J.Control.Phase_Flags(1).Mom = 1;
+  J.Cycle.Restraint_Sums(Restraint_Moment, 1) = {2, 1.5, 0.25};
+  J.Control.Global_Chi2 = 2.0;
+  J.Cycle.Weighted_Residual_Sum = 100.0;
   run();
   EXPECT_NEAR(d.Population(1, 1), 0.5, 1e-12);
   EXPECT_NEAR(d.Population(1, 3), 0.2, 1e-12);
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(1, 6), 1.0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, 6), 1.0);
   const std::vector<std::string> o = out();
   const std::vector<std::string> domains = {
       " ==>  MAGNETIC DOMAIN POPULATIONS (value, shift, sigma): ", "",

@@ -33,20 +33,21 @@ class PhaseBlocks : public Listing {
   void SetUp() override {
     Listing::SetUp();
     pbso4_model();
-    Reset_Listing_Call(Current_Listing, Listing_NPAR());
+    Reset_Listing_Call(job::Job().Listing.Current_Listing, Listing_NPAR());
   }
   void run(int phase, int listing_flags, int summary_flags) {
-    List_Phase_Shifts(1, phase, listing_flags, summary_flags, Current_Listing);
+    List_Phase_Shifts(1, phase, listing_flags, summary_flags, job::Job().Listing.Current_Listing);
   }
   std::vector<std::string> out() { return lines_of(file("t.out")); }
   std::vector<std::string> sum() { return lines_of(file("t.sum")); }
-  static void slot(int ph, int s, double v) { Phase_Pattern_Params.Value(ph, s, 1) = v; }
+  static void slot(int ph, int s, double v) { job::Job().Control.Phase_Pattern_Params.Value(ph, s, 1) = v; }
   // Refines slot s of phase ph as parameter n with solution vx and variance var.
   static void refine_slot(int ph, int s, int n, double vx, double var) {
-    Phase_Pattern_Params.Num(ph, s, 1) = n;
-    Phase_Pattern_Params.Code(ph, s, 1) = 1.0;
-    VX(n) = vx;
-    RJAC(n, n) = var;
+    auto& J = job::Job();
+    J.Control.Phase_Pattern_Params.Num(ph, s, 1) = n;
+    J.Control.Phase_Pattern_Params.Code(ph, s, 1) = 1.0;
+    J.Arrays.VX(n) = vx;
+    J.Arrays.RJAC(n, n) = var;
   }
 };
 
@@ -66,16 +67,17 @@ std::size_t index_of(const std::vector<std::string>& l, const std::string& line)
 // A profile phase with phase-dependent shifts, a 4/mmm shift model and a special reflection:
 // the blocks in their order, each file with its own layout, special reflections in .out only.
 TEST_F(PhaseBlocks, PhaseShiftsAdditionalShiftsAndSpecialReflectionsInOrder) {
-  Ph_Shift(1, 1) = 1;
+  auto& J = job::Job();
+  J.Control.Ph_Shift(1, 1) = 1;
   slot(1, 95, 0.012);
   refine_slot(1, 95, 1, 0.002, 1.0e-6);
   slot(1, 96, -0.05);
   slot(1, 97, 0.003);
-  Phase_Flags(1).Sol = 1;
-  ModS(1) = 105;
+  J.Control.Phase_Flags(1).Sol = 1;
+  J.Control.ModS(1) = 105;
   for (int s : {64, 65, 70, 71, 72, 73}) slot(1, s, 0.001 * s);
-  Nsp_Ref(1, 1) = 1;
-  Special_Hkl(1, 1) = {{1, 2, 3, 0}};
+  J.Control.Nsp_Ref(1, 1) = 1;
+  J.Reflections.Special_Hkl(1, 1) = {{1, 2, 3, 0}};
   slot(1, 98, 0.5);
   slot(1, 99, 0.25);
   slot(1, 100, -0.125);
@@ -125,6 +127,7 @@ TEST_F(PhaseBlocks, PhaseShiftsAdditionalShiftsAndSpecialReflectionsInOrder) {
 
 // The layouts of the other shift models, in .out and .sum.
 TEST_F(PhaseBlocks, ShiftModelsListTheirParameters) {
+  auto& J = job::Job();
   struct Case {
     int mods;
     std::vector<std::string> out, sum;  // the lines after the heading " => Additional Shift Parameters"
@@ -168,15 +171,15 @@ TEST_F(PhaseBlocks, ShiftModelsListTheirParameters) {
   };
   const int conditions[3][5] = {{1, 0, 0, 2, 0}, {0, 1, -1, 3, 1}, {1, 1, 1, 2, 0}};
   for (int j = 1; j <= 3; ++j)
-    for (int c = 1; c <= 5; ++c) Shift_Conditions(c, j, 1) = conditions[j - 1][c - 1];
+    for (int c = 1; c <= 5; ++c) J.Reader.Shift_Conditions(c, j, 1) = conditions[j - 1][c - 1];
   for (int s = 64; s <= 84; ++s) slot(1, s, 0.001 * s);
   slot(1, 38, 0.01);
   slot(1, 39, -0.02);
   slot(1, 40, 0.03);
-  Phase_Flags(1).Sol = 1;
+  J.Control.Phase_Flags(1).Sol = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mods);
-    ModS(1) = c.mods;
+    J.Control.ModS(1) = c.mods;
     for (int u : {Unit::Listing, Unit::Summary}) {
       file_units::close(u);
       file_units::open(u, u == Unit::Listing ? "t.out" : "t.sum", file_units::Mode::Write);
@@ -195,19 +198,20 @@ TEST_F(PhaseBlocks, ShiftModelsListTheirParameters) {
 // Special reflections of the second phase follow those of the first one in the pattern; time-of-
 // flight data give D-HG^2 three decimals.
 TEST_F(PhaseBlocks, SpecialReflectionsOfALaterPhaseAndTimeOfFlightRows) {
-  Nph = 2;
-  Contributes(2, 1) = 1;
-  Phase_Npr(2, 1) = 7;
-  Phase_Name(2) = "second";
+  auto& J = job::Job();
+  J.Control.Nph = 2;
+  J.Control.Contributes(2, 1) = 1;
+  J.Control.Phase_Npr(2, 1) = 7;
+  J.Control.Phase_Name(2) = "second";
   for (int i = 0; i < 3; ++i) {
-    Phase_Pattern_Params.Value(2, Slot_Cell + i, 1) = 0.01;
-    Cell_Constants(2, i + 1, 1) = 10.0;
-    Cell_Constants(2, i + 4, 1) = 90.0;
+    J.Control.Phase_Pattern_Params.Value(2, Slot_Cell + i, 1) = 0.01;
+    J.Control.Cell_Constants(2, i + 1, 1) = 10.0;
+    J.Control.Cell_Constants(2, i + 4, 1) = 90.0;
   }
-  Uni(1) = 1;
-  Nsp_Ref(1, 1) = 2;
-  Nsp_Ref(2, 1) = 1;
-  Special_Hkl(2, 1) = {{-1, 0, 4, 1}};
+  J.Control.Uni(1) = 1;
+  J.Control.Nsp_Ref(1, 1) = 2;
+  J.Control.Nsp_Ref(2, 1) = 1;
+  J.Reflections.Special_Hkl(2, 1) = {{-1, 0, 4, 1}};
   slot(2, 103, 99.0);  // the last slot of the first phase's reflections
   slot(2, 104, 1234.5678);
   refine_slot(2, 104, 1, 0.0, 0.25);
@@ -220,7 +224,7 @@ TEST_F(PhaseBlocks, SpecialReflectionsOfALaterPhaseAndTimeOfFlightRows) {
   EXPECT_EQ(o[o.size() - 2],
             "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       Shift       Sigma");
   // A negative count lists the headings only.
-  Nsp_Ref(2, 1) = -1;
+  J.Control.Nsp_Ref(2, 1) = -1;
   run(2, 1, 0);
   EXPECT_EQ(out().back(), "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       Shift       Sigma");
 }
@@ -228,8 +232,9 @@ TEST_F(PhaseBlocks, SpecialReflectionsOfALaterPhaseAndTimeOfFlightRows) {
 // Integrated data: the overall block goes to the summary only, with the scale-factor groups that
 // Num_ScaleFact asks for, or the domain fractions of a phase with domains.
 TEST_F(PhaseBlocks, OverallBlockOfIntegratedData) {
-  Irf(1, 1) = -4;
-  Num_ScaleFact(1, 1) = 19;
+  auto& J = job::Job();
+  J.Control.Irf(1, 1) = -4;
+  J.Control.Num_ScaleFact(1, 1) = 19;
   for (int s = 1; s <= 38; ++s) slot(1, s, 0.01 * s);
   refine_slot(1, 36, 1, 0.0, 4.0e-6);
   run(1, 0, 1);
@@ -255,7 +260,7 @@ TEST_F(PhaseBlocks, OverallBlockOfIntegratedData) {
   EXPECT_TRUE(block(out(), " ==> OVERALL PARAMETERS:", 1).empty());
 
   // Six scale factors: the first group only.
-  Num_ScaleFact(1, 1) = 6;
+  J.Control.Num_ScaleFact(1, 1) = 6;
   file_units::close(Unit::Summary);
   file_units::open(Unit::Summary, "t.sum", file_units::Mode::Write);
   run(1, 0, 1);
@@ -264,7 +269,7 @@ TEST_F(PhaseBlocks, OverallBlockOfIntegratedData) {
 
   // Three domains: the scale factor, the fractions of slots 2 and 3 and the rest to 1 with the
   // deviation of the others, then extinction; no scale-factor groups.
-  Phase_Flags(1).N_Domains = 3;
+  J.Control.Phase_Flags(1).N_Domains = 3;
   slot(1, 2, 0.3);
   slot(1, 3, 0.5);
   refine_slot(1, 2, 2, 0.0, 1.0e-4);
@@ -288,11 +293,12 @@ TEST_F(PhaseBlocks, OverallBlockOfIntegratedData) {
 // 1.2 go back to their values before the shift with halved multipliers; S = 1.2 makes the last
 // fraction -0.2, so both fractions become 1/2. The listing shows the shifted table.
 TEST_F(PhaseBlocks, MultiaxialMarchDollaseResetsAndListing) {
-  Nor(1) = 2;
-  Naxes(1, 1) = 2;
+  auto& J = job::Job();
+  J.Control.Nor(1) = 2;
+  J.Reader.Naxes(1, 1) = 2;
   for (int k = 1; k <= 3; ++k) {
-    Pref_Axis(1, 1, 1, k) = k == 3 ? 1.0 : 0.0;
-    Pref_Axis(1, 1, 2, k) = k == 3 ? 0.0 : 1.0;
+    J.Reader.Pref_Axis(1, 1, 1, k) = k == 3 ? 1.0 : 0.0;
+    J.Reader.Pref_Axis(1, 1, 2, k) = k == 3 ? 0.0 : 1.0;
   }
   slot(1, 85, 3.0);
   slot(1, 86, 0.5);
@@ -302,13 +308,13 @@ TEST_F(PhaseBlocks, MultiaxialMarchDollaseResetsAndListing) {
   slot(1, 88, 0.6);
   run(1, 1, 1);
 
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 87, 1), 2.9);
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Code(1, 87, 1), 0.5);
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 86, 1), 0.5);
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Code(1, 86, 1), 0.5);
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 88, 1), 0.5);
-  EXPECT_DOUBLE_EQ(VALX(1), 0.5);  // the record follows the reset
-  EXPECT_DOUBLE_EQ(VALX(2), 2.9);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 87, 1), 2.9);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Code(1, 87, 1), 0.5);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 86, 1), 0.5);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Code(1, 86, 1), 0.5);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 88, 1), 0.5);
+  EXPECT_DOUBLE_EQ(J.Arrays.VALX(1), 0.5);  // the record follows the reset
+  EXPECT_DOUBLE_EQ(J.Arrays.VALX(2), 2.9);
 
   const std::vector<std::string> listing = {
       "",
@@ -336,27 +342,28 @@ TEST_F(PhaseBlocks, MultiaxialMarchDollaseResetsAndListing) {
 // Consistent fractions give the last one as the rest; Nor = 3 lists the integration steps; one
 // axis gets fraction 1 with both flags off, silently when its shift kept it in range.
 TEST_F(PhaseBlocks, MultiaxialLastFractionAndIntegrationSteps) {
-  Nor(1) = 3;
-  Naxes(1, 1) = 2;
-  N_Int_Steps(1, 1) = 20;
-  for (int k = 1; k <= 3; ++k) Pref_Axis(1, 1, 2, k) = k == 1 ? 1.0 : 0.0;
+  auto& J = job::Job();
+  J.Control.Nor(1) = 3;
+  J.Reader.Naxes(1, 1) = 2;
+  J.Reader.N_Int_Steps(1, 1) = 20;
+  for (int k = 1; k <= 3; ++k) J.Reader.Pref_Axis(1, 1, 2, k) = k == 1 ? 1.0 : 0.0;
   slot(1, 85, 1.0);
   slot(1, 86, 0.7);
   slot(1, 87, 1.0);
   slot(1, 88, 0.6);
   run(1, 1, 0);
-  EXPECT_NEAR(Phase_Pattern_Params.Value(1, 88, 1), 0.3, 1e-15);
+  EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 88, 1), 0.3, 1e-15);
   const std::vector<std::string> o = out();
   EXPECT_EQ(block(o, "     Number of Preferred Orientation Directions:     2", 2).back(),
             "     Number of Steps for Integration of cones around (hkl):    20");
   EXPECT_EQ(o.back(), "  1.00  0.00  0.00      1.0000   0.0000      0.3000   0.0000");
 
-  Naxes(1, 1) = 1;
+  J.Reader.Naxes(1, 1) = 1;
   slot(1, 86, 0.4);
   const std::size_t lines = out().size();
   run(1, 0, 0);
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 86, 1), 1.0);
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 88, 1), 0.3);  // outside the axes: untouched
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 86, 1), 1.0);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 88, 1), 0.3);  // outside the axes: untouched
   EXPECT_EQ(out().size(), lines);
   EXPECT_TRUE(console_.lines.empty());
 }
@@ -364,12 +371,13 @@ TEST_F(PhaseBlocks, MultiaxialLastFractionAndIntegrationSteps) {
 // Mode amplitudes: listing with shifts, summary with the note on amplitudes that are not
 // significant (2 sigma / |A| > 1 for 0.0001 < |A| < 0.07), and the .rpa records.
 TEST_F(PhaseBlocks, ModeAmplitudesAndTheirSignificance) {
-  Rpa = 1;
-  Phase_Flags(1).Jbt = 6;
-  Phase_Flags(1).Furth = 3;
+  auto& J = job::Job();
+  J.Control.Rpa = 1;
+  J.Control.Phase_Flags(1).Jbt = 6;
+  J.Control.Phase_Flags(1).Furth = 3;
   const double amp[3] = {0.01, 0.1, 0.00005};
   for (int i = 1; i <= 3; ++i) {
-    Further_Param_Name(97 + i, 1) = "A" + std::to_string(i);
+    J.Control.Further_Param_Name(97 + i, 1) = "A" + std::to_string(i);
     slot(1, 97 + i, amp[i - 1]);
     refine_slot(1, 97 + i, i, 0.0, 6.4e-5);  // sigma 0.008
   }
@@ -396,7 +404,7 @@ TEST_F(PhaseBlocks, ModeAmplitudesAndTheirSignificance) {
   EXPECT_EQ(block(rpa, "A1                  0.010000      0.008000", 3).size(), 3u);
 
   // Jbt 0: the same lines without a heading.
-  Phase_Flags(1).Jbt = 0;
+  J.Control.Phase_Flags(1).Jbt = 0;
   for (int u : {Unit::Listing, Unit::Summary}) {
     file_units::close(u);
     file_units::open(u, u == Unit::Listing ? "t.out" : "t.sum", file_units::Mode::Write);
@@ -410,17 +418,18 @@ TEST_F(PhaseBlocks, ModeAmplitudesAndTheirSignificance) {
 // Four vectors with k and -k equivalent for vectors 3 and 4: the listing leaves those two out,
 // the summary shows all four.
 TEST_F(PhaseBlocks, PropagationVectorsAndTheirEquivalenceToMinusK) {
-  Rpa = 1;
-  Phase_Flags(1).Nvk = 4;
+  auto& J = job::Job();
+  J.Control.Rpa = 1;
+  J.Control.Phase_Flags(1).Nvk = 4;
   const double kv[4][3] = {{0.5, 0, 0}, {0, 0.5, 0}, {0.5, 0.5, 0}, {0, 0, 0.5}};
   for (int k = 1; k <= 4; ++k)
-    for (int c = 1; c <= 3; ++c) Prop_Vectors.Value(c, k, 1) = kv[k - 1][c - 1];
-  Prop_Vectors.Num(1, 1, 1) = 1;
-  Prop_Vectors.Code(1, 1, 1) = 1.0;
-  VX(1) = 0.001;
-  RJAC(1, 1) = 1.0e-6;
-  Vector_Minus_K.fill(0);
-  Vector_Minus_K(3, 1) = Vector_Minus_K(4, 1) = 1;
+    for (int c = 1; c <= 3; ++c) J.Control.Prop_Vectors.Value(c, k, 1) = kv[k - 1][c - 1];
+  J.Control.Prop_Vectors.Num(1, 1, 1) = 1;
+  J.Control.Prop_Vectors.Code(1, 1, 1) = 1.0;
+  J.Arrays.VX(1) = 0.001;
+  J.Arrays.RJAC(1, 1) = 1.0e-6;
+  J.Setup.Vector_Minus_K.fill(0);
+  J.Setup.Vector_Minus_K(3, 1) = J.Setup.Vector_Minus_K(4, 1) = 1;
   run(1, 1, 1);
   const std::string head = std::string(35, ' ') + "Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz     sKz";
   const std::string non_eq = fixfmt::pad(" -> K non-equivalent to -K (1/2 * Fourier_C)", 50);
@@ -449,12 +458,12 @@ TEST_F(PhaseBlocks, PropagationVectorsAndTheirEquivalenceToMinusK) {
   EXPECT_EQ(block(rpa, "VECK 1   0.50100   0.00000   0.00000", 2).back(), "SIGM    0.00100   0.00000   0.00000");
 
   // Only vector 1 equivalent to -k: all four listed; Jbt 5: no note at all.
-  Vector_Minus_K(3, 1) = Vector_Minus_K(4, 1) = 0;
-  Vector_Minus_K(1, 1) = 1;
-  Phase_Flags(1).Jbt = 5;
+  J.Setup.Vector_Minus_K(3, 1) = J.Setup.Vector_Minus_K(4, 1) = 0;
+  J.Setup.Vector_Minus_K(1, 1) = 1;
+  J.Control.Phase_Flags(1).Jbt = 5;
   file_units::close(Unit::Listing);
   file_units::open(Unit::Listing, "t.out", file_units::Mode::Write);
-  Reset_Listing_Call(Current_Listing, Listing_NPAR());
+  Reset_Listing_Call(J.Listing.Current_Listing, Listing_NPAR());
   run(1, 1, 0);
   o = out();
   const std::vector<std::string> rows = block(o, head, 5);
@@ -467,6 +476,7 @@ TEST_F(PhaseBlocks, PropagationVectorsAndTheirEquivalenceToMinusK) {
 
 // Which size and strain blocks each model writes, in order, and how many .rpa records.
 TEST_F(PhaseBlocks, SizeAndStrainBlocksByModel) {
+  auto& J = job::Job();
   const std::string gstrain = " => Generalized strain parameters:", gsize = " => Generalized size parameters ==>",
                     shkl = " => Generalized S_HKL strain parameters:", mixing = " =>   Lorentzian-Anisotropic-Strain Mixing Parameter",
                     extra = " => Additional strain parameters:", sharm = " => Spherical harmonics strain parameters:",
@@ -495,17 +505,17 @@ TEST_F(PhaseBlocks, SizeAndStrainBlocksByModel) {
       {0, 0, 14, {}, 0},
   };
   const std::vector<std::string> all = {gstrain, gsize, shkl, mixing, extra, sharm, hkl, quad};
-  Rpa = 1;
+  J.Control.Rpa = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.str) + " " + std::to_string(c.strain_model) + " " + std::to_string(c.size_model));
-    Phase_Flags(1).Str = c.str;
-    Phase_Flags(1).Strain_Model = c.strain_model;
-    Phase_Flags(1).Size_Model = c.size_model;
+    J.Control.Phase_Flags(1).Str = c.str;
+    J.Control.Phase_Flags(1).Strain_Model = c.strain_model;
+    J.Control.Phase_Flags(1).Size_Model = c.size_model;
     for (int u : {Unit::Listing, Unit::Summary, Unit::Rpa}) {
       file_units::close(u);
       file_units::open(u, u == Unit::Listing ? "t.out" : u == Unit::Summary ? "t.sum" : "t.rpa", file_units::Mode::Write);
     }
-    Reset_Listing_Call(Current_Listing, Listing_NPAR());
+    Reset_Listing_Call(J.Listing.Current_Listing, Listing_NPAR());
     run(1, 1, 1);
     const std::vector<std::string> o = out();
     std::size_t last = 0;
@@ -533,15 +543,16 @@ TEST_F(PhaseBlocks, SizeAndStrainBlocksByModel) {
 
 // The layouts of the S_HKL, mixing, size-condition and generalized-size blocks.
 TEST_F(PhaseBlocks, SizeAndStrainLayouts) {
-  Rpa = 1;
+  auto& J = job::Job();
+  J.Control.Rpa = 1;
   for (int sl = 18; sl <= 59; ++sl) slot(1, sl, 0.01 * sl);
   refine_slot(1, 19, 1, 0.001, 1.0e-6);
-  Phase_Flags(1).Str = 3;
-  Phase_Flags(1).Strain_Model = 12;
-  Phase_Flags(1).Size_Model = -2;
+  J.Control.Phase_Flags(1).Str = 3;
+  J.Control.Phase_Flags(1).Strain_Model = 12;
+  J.Control.Phase_Flags(1).Size_Model = -2;
   const int conditions[2][5] = {{0, 0, 1, 2, 0}, {1, -1, 0, 3, 1}};
   for (int j = 1; j <= 2; ++j)
-    for (int c = 1; c <= 5; ++c) Size_Conditions(c, j, 1) = conditions[j - 1][c - 1];
+    for (int c = 1; c <= 5; ++c) J.Reader.Size_Conditions(c, j, 1) = conditions[j - 1][c - 1];
   run(1, 1, 1);
   const std::vector<std::string> o = out(), m = sum(), r = lines_of(file("t.rpa"));
   const std::vector<std::string> size_out = {
@@ -571,7 +582,7 @@ TEST_F(PhaseBlocks, SizeAndStrainLayouts) {
   EXPECT_EQ(m.back(), " ");
 
   // Quadratic form: an empty line, then three lines of three coefficients.
-  Phase_Flags(1).Size_Model = 30;
+  J.Control.Phase_Flags(1).Size_Model = 30;
   file_units::close(Unit::Listing);
   file_units::open(Unit::Listing, "t.out", file_units::Mode::Write);
   run(1, 1, 0);

@@ -23,10 +23,11 @@ using testing::lines_of;
 class RestraintListing : public Listing {
  protected:
   void SetUp() override {
+    auto& J = job::Job();
     Listing::SetUp();
     pbso4_model();
-    Global_Chi2 = 2.0;
-    Weighted_Residual_Sum = 400.0;
+    J.Control.Global_Chi2 = 2.0;
+    J.Cycle.Weighted_Residual_Sum = 400.0;
   }
   std::vector<std::string> out() { return lines_of(file("t.out")); }
   std::vector<std::string> sum() { return lines_of(file("t.sum")); }
@@ -45,9 +46,10 @@ Distance_Restraint distance(const char* a, const char* b, double obs, double sig
 // Two distances defined, one applied in the cycle: both rows, N = 1 in the sums; listed and
 // final, the block appears in both files.
 TEST_F(RestraintListing, DistanceTableAndSums) {
-  Phase_Flags(1).Dis = 2;
-  Distance_Restraints(1) = {distance("Pb", "O1", 2.5, 0.05, 2.4), distance("S", "O3", 1.47, 0.01, 1.475)};
-  Restraint_Sums(Restraint_Distance, 1) = {1, 4.0, 0.1};
+  auto& J = job::Job();
+  J.Control.Phase_Flags(1).Dis = 2;
+  J.Reader.Distance_Restraints(1) = {distance("Pb", "O1", 2.5, 0.05, 2.4), distance("S", "O3", 1.47, 0.01, 1.475)};
+  J.Cycle.Restraint_Sums(Restraint_Distance, 1) = {1, 4.0, 0.1};
   List_Phase_Restraints(1, true, true);
   const std::vector<std::string> expected = {
       "",
@@ -67,8 +69,9 @@ TEST_F(RestraintListing, DistanceTableAndSums) {
 
 // No distances, three angles; listed but not final: the angle block in .out only.
 TEST_F(RestraintListing, AngleBlockAloneInAListedCycle) {
-  Phase_Flags(1).Ang = 3;
-  Angle_Restraints(1).clear();
+  auto& J = job::Job();
+  J.Control.Phase_Flags(1).Ang = 3;
+  J.Reader.Angle_Restraints(1).clear();
   const double calc[3] = {109.0, 110.5, 108.25};
   for (int i = 0; i < 3; ++i) {
     Angle_Restraint r;
@@ -78,9 +81,9 @@ TEST_F(RestraintListing, AngleBlockAloneInAListedCycle) {
     r.Angle = 109.47;
     r.Sigma = 0.5;
     r.Calc = calc[i];
-    Angle_Restraints(1).push_back(r);
+    J.Reader.Angle_Restraints(1).push_back(r);
   }
-  Restraint_Sums(Restraint_Angle, 1) = {3, 2.5, 0.9};
+  J.Cycle.Restraint_Sums(Restraint_Angle, 1) = {3, 2.5, 0.9};
   List_Phase_Restraints(1, true, false);
   const std::vector<std::string> expected = {
       "",
@@ -102,7 +105,8 @@ TEST_F(RestraintListing, AngleBlockAloneInAListedCycle) {
 // Two terms 1 x p1 - 1 x p2 with values 0.3 and 0.1 before the shift; in the final listing the
 // table and equations go to .out, the sums to both files.
 TEST_F(RestraintListing, LinearRestraintEquationAndSums) {
-  NLI = 1;
+  auto& J = job::Job();
+  J.Control.NLI = 1;
   Linear_Constraint c;
   c.Name = "sumocc";
   c.N = 2;
@@ -113,12 +117,12 @@ TEST_F(RestraintListing, LinearRestraintEquationAndSums) {
   c.Param[0] = 1;
   c.Param[1] = 2;
   c.Current = 0.2;
-  Linear_Constraints = {c};
-  VALX(1) = 0.32;
-  DVX(1) = 0.02;
-  VALX(2) = 0.05;
-  DVX(2) = -0.05;
-  Linear_Restraint_Sum = 2.0;  // (chi2 / sigma^2) (0.25 - 0.2)^2
+  J.Reader.Linear_Constraints = {c};
+  J.Arrays.VALX(1) = 0.32;
+  J.Arrays.DVX(1) = 0.02;
+  J.Arrays.VALX(2) = 0.05;
+  J.Arrays.DVX(2) = -0.05;
+  J.Cycle.Linear_Restraint_Sum = 2.0;  // (chi2 / sigma^2) (0.25 - 0.2)^2
   List_Linear_Restraints(true, true);
   const std::vector<std::string> sums = {
       "",
@@ -137,13 +141,14 @@ TEST_F(RestraintListing, LinearRestraintEquationAndSums) {
 
 // Ten terms make a line longer than 256 characters: written whole. No linear restraints: nothing.
 TEST_F(RestraintListing, LongEquationAndNoLinearRestraints) {
-  NLI = 0;
-  Linear_Constraints.clear();
+  auto& J = job::Job();
+  J.Control.NLI = 0;
+  J.Reader.Linear_Constraints.clear();
   List_Linear_Restraints(true, true);
   EXPECT_TRUE(out().empty());
   EXPECT_TRUE(sum().empty());
 
-  NLI = 1;
+  J.Control.NLI = 1;
   Linear_Constraint c;
   c.Name = "ten";
   c.N = 10;
@@ -152,10 +157,10 @@ TEST_F(RestraintListing, LongEquationAndNoLinearRestraints) {
   for (int j = 0; j < 10; ++j) {
     c.Coeff[static_cast<std::size_t>(j)] = 0.1;
     c.Param[static_cast<std::size_t>(j)] = j + 1;
-    VALX(j + 1) = 1.0;
+    J.Arrays.VALX(j + 1) = 1.0;
   }
   c.Current = 1.0;
-  Linear_Constraints = {c};
+  J.Reader.Linear_Constraints = {c};
   List_Linear_Restraints(true, false);
   const std::vector<std::string> o = out();
   ASSERT_GE(o.size(), 6u);

@@ -379,22 +379,24 @@ class BlockRoundTrip : public ::testing::TestWithParam<Case> {
  protected:
   tavrel::testing::Scratch_Folder dir{std::string("reader_block_round_trip_") + GetParam().name};
   void SetUp() override {
+    auto& J = job::Job();
     tavrel::testing::start_control_reading();
-    File_Names(1) = "data";
-    Data_Ext(1) = ".dat";
+    J.Status.File_Names(1) = "data";
+    J.Status.Data_Ext(1) = ".dat";
   }
   void TearDown() override { tavrel::testing::end_control_reading(); }
   void read(const std::string& file, const std::string& text) {
+    auto& J = job::Job();
     tavrel::testing::write_file("data.dat", "");  // the data file the written file names
     tavrel::testing::write_file(file, text);
     ASSERT_EQ(file_units::open(Pcr_Unit, file, file_units::Mode::Read), file_units::IO_OK);
     Read_Control_File();
     file_units::close(Pcr_Unit);
     std::string all;
-    for (const auto& m : Pcr_Messages) all += m + " | ";
-    ASSERT_EQ(Pcr_Error, 0) << file << ": " << all
-                            << " at line " << pcr::Input.Next << ": "
-                            << (pcr::Input.Next > 0 ? pcr::Input.Lines[pcr::Input.Next - 1] : "")
+    for (const auto& m : J.Reader.Pcr_Messages) all += m + " | ";
+    ASSERT_EQ(J.Reader.Pcr_Error, 0) << file << ": " << all
+                            << " at line " << J.Reader.Input.Next << ": "
+                            << (J.Reader.Input.Next > 0 ? J.Reader.Input.Lines[J.Reader.Input.Next - 1] : "")
                             << "\n" << text;
   }
 };
@@ -405,7 +407,7 @@ TEST_P(BlockRoundTrip, WrittenFileReadsBackToTheSameModel) {
   if (HasFatalFailure()) return;
   const tavrel::testing::Model_Snapshot first = tavrel::testing::take_snapshot();
   // The set-up's changes that the writer undoes.
-  for (int ph = 1; ph <= Nph; ++ph) setup::Convert_Layer_Coordinates(ph);
+  for (int ph = 1; ph <= job::Job().Control.Nph; ++ph) setup::Convert_Layer_Coordinates(ph);
   const tavrel::testing::Model_Snapshot set_up = tavrel::testing::take_snapshot();
   std::string text;
   for (const std::string& l : Control_File_Lines(0, 0)) text += l + "\n";
@@ -447,9 +449,10 @@ class BlockValues : public ::testing::Test {
                                       ::testing::UnitTest::GetInstance()->current_test_info()->name()};
   std::vector<std::string> messages;
   void SetUp() override {
+    auto& J = job::Job();
     tavrel::testing::start_control_reading(messages);
-    File_Names(1) = "data";
-    Data_Ext(1) = ".dat";
+    J.Status.File_Names(1) = "data";
+    J.Status.Data_Ext(1) = ".dat";
   }
   void TearDown() override { tavrel::testing::end_control_reading(); }
   // Reads the text as the control file (with the further files of the case named).
@@ -462,28 +465,30 @@ class BlockValues : public ::testing::Test {
     file_units::close(Pcr_Unit);
   }
   void read_case(const std::string& name) {
+    auto& J = job::Job();
     read(case_named(name).text, name);
     std::string all;
-    for (const auto& m : Pcr_Messages) all += m + "\n";
-    ASSERT_EQ(Pcr_Error, 0) << all;
+    for (const auto& m : J.Reader.Pcr_Messages) all += m + "\n";
+    ASSERT_EQ(J.Reader.Pcr_Error, 0) << all;
   }
-  double v(int atom, int slot) const { return Atom_Params.Value(atom, slot); }
+  double v(int atom, int slot) const { return job::Job().Control.Atom_Params.Value(atom, slot); }
 };
 
 TEST_F(BlockValues, RigidBodyHeadsMembersAndUnits) {
+  auto& J = job::Job();
   read_case("rigid_body");
   if (HasFatalFailure()) return;
   // RB has no digit: a group head with N_t 2 and DEG = KIND = 0; C1 a head with its own units;
   // C2 a member that inherits them.
-  EXPECT_EQ(Atom_N_t(1), 2);
-  EXPECT_EQ(Atom_Orient_Code(1), 0);
-  EXPECT_EQ(Atom_Orient_Code(2), 1);
-  EXPECT_EQ(Atom_Orient_Code(3), 1);
-  EXPECT_EQ(Atom_N_t(3), 0);
+  EXPECT_EQ(J.Control.Atom_N_t(1), 2);
+  EXPECT_EQ(J.Control.Atom_Orient_Code(1), 0);
+  EXPECT_EQ(J.Control.Atom_Orient_Code(2), 1);
+  EXPECT_EQ(J.Control.Atom_Orient_Code(3), 1);
+  EXPECT_EQ(J.Control.Atom_N_t(3), 0);
   EXPECT_DOUBLE_EQ(v(2, 15), 15.0);
   EXPECT_DOUBLE_EQ(v(2, 12), 0.25);
   EXPECT_DOUBLE_EQ(v(3, 10), 109.47);
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(2, 7), 51.0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(2, 7), 51.0);
   // Conversions: a head in radians to be converted, a member asking Cartesian to spherical.
   Deallocate_Global_Arrays();
   std::string t = replaced(case_named("rigid_body").text,
@@ -492,12 +497,12 @@ TEST_F(BlockValues, RigidBodyHeadsMembersAndUnits) {
   t = replaced(t, "  1.40000 109.47000 120.00000\n", "  0.0 0.0 2.0\n");
   t = replaced(t, "1.00000 45.00000 30.00000  0\n", "1.00000 1.5708 0.0  0\n");
   read(t);
-  ASSERT_EQ(Pcr_Error, 0);
+  ASSERT_EQ(J.Reader.Pcr_Error, 0);
   EXPECT_NEAR(v(2, 7), 90.0002, 1e-4);
   EXPECT_NEAR(v(2, 15), 28.6479, 1e-4);
-  EXPECT_EQ(Atom_Orient_Code(2), 1);
-  EXPECT_EQ(Atom_Coord_Type(2), 0);
-  EXPECT_EQ(Atom_Coord_Type(3), 0);
+  EXPECT_EQ(J.Control.Atom_Orient_Code(2), 1);
+  EXPECT_EQ(J.Control.Atom_Coord_Type(2), 0);
+  EXPECT_EQ(J.Control.Atom_Coord_Type(3), 0);
   // (0, 0, 2) Cartesian is r = 2 along the pole (angles in radians here, then to degrees).
   EXPECT_NEAR(v(3, 9), 2.0, 1e-12);
   EXPECT_NEAR(v(3, 10), 0.0, 1e-12);
@@ -532,6 +537,7 @@ TEST_F(BlockValues, LayerCoordinatesThatTheSetUpConverts) {
 }
 
 TEST_F(BlockValues, SymmetryModeFlagsAndAmplitudes) {
+  auto& J = job::Job();
   struct Row {
     const char* line;
     std::vector<int> flags;
@@ -547,8 +553,8 @@ TEST_F(BlockValues, SymmetryModeFlagsAndAmplitudes) {
   };
   for (const Row& r : rows) {
     read(replaced(case_named("symmetry_modes").text, "A_MODES    3    1 0 -1", r.line));
-    ASSERT_EQ(Pcr_Error, 0) << r.line;
-    EXPECT_EQ(Phase_Model_Data(1).Amp_Flags, r.flags) << r.line;
+    ASSERT_EQ(J.Reader.Pcr_Error, 0) << r.line;
+    EXPECT_EQ(J.Control.Phase_Model_Data(1).Amp_Flags, r.flags) << r.line;
     Deallocate_Global_Arrays();
   }
   // "6 3 1 -4 6": every flag -1, then amplitude 1 and 6 free, 4 fixed.
@@ -556,39 +562,40 @@ TEST_F(BlockValues, SymmetryModeFlagsAndAmplitudes) {
   six = replaced(six, "      A3_GM4+          0.030000       0.000000\n",
                  "      A3_GM4+          0.030000       0.000000\n A4 0 0\n A5 0 0\n A6 0 0\n");
   read(six);
-  ASSERT_EQ(Pcr_Error, 0);
-  EXPECT_EQ(Phase_Model_Data(1).Amp_Flags, (std::vector<int>{1, -1, -1, 0, -1, 1}));
-  EXPECT_EQ(Phase_Flags(1).Furth, 6);
-  EXPECT_EQ(Last_Further_Slot(1), 103);
-  EXPECT_TRUE(Phase_Flags(1).Mode_Limit_On);
-  EXPECT_DOUBLE_EQ(Max_Amplitude(1), 0.75);
-  EXPECT_EQ(fixfmt::trimmed(Further_Param_Name(98, 1)), "A1_GM1+");
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Code(1, 98, 1), 51.0);
+  ASSERT_EQ(J.Reader.Pcr_Error, 0);
+  EXPECT_EQ(J.Control.Phase_Model_Data(1).Amp_Flags, (std::vector<int>{1, -1, -1, 0, -1, 1}));
+  EXPECT_EQ(J.Control.Phase_Flags(1).Furth, 6);
+  EXPECT_EQ(J.Control.Special_Refl_Base(1), 103);
+  EXPECT_TRUE(J.Control.Phase_Flags(1).Mode_Limit_On);
+  EXPECT_DOUBLE_EQ(J.Control.Max_Amplitude(1), 0.75);
+  EXPECT_EQ(fixfmt::trimmed(J.Control.Further_Param_Name(98, 1)), "A1_GM1+");
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Code(1, 98, 1), 51.0);
 }
 
 TEST_F(BlockValues, MagneticAtomsDomainsAndCommands) {
+  auto& J = job::Job();
   read_case("magnetic");
   if (HasFatalFailure()) return;
-  EXPECT_EQ(Atom_N_t(1), 1);
-  EXPECT_EQ(Mag_Vector_Flag(1, 1), 1);  // Mag 1 with Vek 0 marks vector 1
+  EXPECT_EQ(J.Control.Atom_N_t(1), 1);
+  EXPECT_EQ(J.Reader.Mag_Vector_Flag(1, 1), 1);  // Mag 1 with Vek 0 marks vector 1
   EXPECT_DOUBLE_EQ(v(1, 6), 3.5);
   EXPECT_DOUBLE_EQ(v(1, 12), 0.25);     // MagPh, last on the third line
   EXPECT_DOUBLE_EQ(v(1, 13), 0.001);
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 6), 41.0);
-  const Magnetic_Domain_Set& d = Magnetic_Domain_Sets(1);
-  EXPECT_EQ(Phase_Flags(1).Mag_Dom_Index, 1);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, 6), 41.0);
+  const Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(1);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Mag_Dom_Index, 1);
   EXPECT_EQ(d.Count, 2);
   EXPECT_FALSE(d.Chiral);
   EXPECT_EQ(d.Rotation(1, 1, 1), -1);
   EXPECT_DOUBLE_EQ(d.Population(1, 1), 0.6);
   EXPECT_DOUBLE_EQ(d.Code(1, 1), 21.0);
-  EXPECT_EQ(Mag_Merge(1), 1);
-  EXPECT_EQ(N_species, 2);
-  EXPECT_EQ(Cell_Content[0].Symbol, "Fe");
-  EXPECT_EQ(Cell_Content[0].Z, 26);
-  EXPECT_EQ(Cell_Content[1].Count, 6);
-  EXPECT_EQ(Content_Given(1), 1);
-  EXPECT_DOUBLE_EQ(Dlim(1, 1), 1.2);  // DLIM on the name line
+  EXPECT_EQ(J.Reader.Mag_Merge(1), 1);
+  EXPECT_EQ(J.Reader.N_species, 2);
+  EXPECT_EQ(J.Reader.Cell_Content[0].Symbol, "Fe");
+  EXPECT_EQ(J.Reader.Cell_Content[0].Z, 26);
+  EXPECT_EQ(J.Reader.Cell_Content[1].Count, 6);
+  EXPECT_EQ(J.Reader.Content_Given(1), 1);
+  EXPECT_DOUBLE_EQ(J.Control.Dlim(1, 1), 1.2);  // DLIM on the name line
   // A chiral domain (phase 0.5 after the operator) takes two populations and two codes; a
   // layer command takes its order and lets coordinates exceed 1.2 without a warning.
   Deallocate_Global_Arrays();
@@ -597,41 +604,42 @@ TEST_F(BlockValues, MagneticAtomsDomainsAndCommands) {
   t = replaced(t, "0.12500  0.25000  0.50000", "0.12500  0.25000  1.50000");
   messages.clear();
   read(t);
-  ASSERT_EQ(Pcr_Error, 0);
-  EXPECT_TRUE(Magnetic_Domain_Sets(1).Chiral);
-  EXPECT_DOUBLE_EQ(Magnetic_Domain_Sets(1).Population(2, 2), 0.3);
-  EXPECT_EQ(Layer_Axis(1), 3);
-  EXPECT_EQ(Layer_Order(1), 3);
+  ASSERT_EQ(J.Reader.Pcr_Error, 0);
+  EXPECT_TRUE(J.Control.Magnetic_Domain_Sets(1).Chiral);
+  EXPECT_DOUBLE_EQ(J.Control.Magnetic_Domain_Sets(1).Population(2, 2), 0.3);
+  EXPECT_EQ(J.Reflections.Layer_Axis(1), 3);
+  EXPECT_EQ(J.Reflections.Layer_Order(1), 3);
   for (const auto& m : messages) EXPECT_EQ(m.find("Fractional"), std::string::npos) << m;
 }
 
 TEST_F(BlockValues, FormFactorShapeAndFrameRecords) {
+  auto& J = job::Job();
   read_case("form_factors");
   if (HasFatalFailure()) return;
-  ASSERT_EQ(Shape_Count, 1);
-  const Shape_Record& s = Shape_Records(1);
+  ASSERT_EQ(J.Control.Shape_Count, 1);
+  const Shape_Record& s = J.Control.Shape_Records(1);
   EXPECT_EQ(s.Kind, "ylmp");
   EXPECT_EQ(s.Terms, 2);
   EXPECT_EQ(s.Index[1], (std::array<int, 3>{4, 2, -1}));
   EXPECT_EQ(s.Index[2], (std::array<int, 3>{0, 0, 0}));
   // The matrix sums to 0.3: the diagonal becomes 1, the rest stays.
   EXPECT_EQ(s.Matrix, (std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
-  EXPECT_EQ(Atom_Spc(1), 1);
+  EXPECT_EQ(J.Control.Atom_Spc(1), 1);
   EXPECT_DOUBLE_EQ(v(1, 25), 0.25);
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 20), 31.0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, 20), 31.0);
   EXPECT_DOUBLE_EQ(v(1, 26), 0.5);
   EXPECT_DOUBLE_EQ(v(2, 15), 0.003);  // the betas of the atom after it
   Deallocate_Global_Arrays();
   read_case("combined_10");
   if (HasFatalFailure()) return;
-  ASSERT_EQ(Local_Frame_Count, 2);
-  EXPECT_TRUE(Multipole_Frame_Lines(1).By_Atoms);
-  EXPECT_EQ(Multipole_Frame_Lines(1).Line, "1 2 O2 Fe O1 O2");
-  EXPECT_EQ(Multipole_Frame_Lines(1).Exponents, (std::array<int, 6>{4, 4, 2, 2, 2, 2}));
-  EXPECT_DOUBLE_EQ(Multipole_Frame_Lines(2).Angle, 30.0);
-  EXPECT_EQ(Multipole_Frame_Lines(2).Axis, (std::array<double, 3>{0, 0, 1}));
-  EXPECT_EQ(Atom_Spc(2), 1);
-  EXPECT_EQ(Atom_Spc(3), 2);
+  ASSERT_EQ(J.Control.Local_Frame_Count, 2);
+  EXPECT_TRUE(J.Control.Multipole_Frame_Lines(1).By_Atoms);
+  EXPECT_EQ(J.Control.Multipole_Frame_Lines(1).Line, "1 2 O2 Fe O1 O2");
+  EXPECT_EQ(J.Control.Multipole_Frame_Lines(1).Exponents, (std::array<int, 6>{4, 4, 2, 2, 2, 2}));
+  EXPECT_DOUBLE_EQ(J.Control.Multipole_Frame_Lines(2).Angle, 30.0);
+  EXPECT_EQ(J.Control.Multipole_Frame_Lines(2).Axis, (std::array<double, 3>{0, 0, 1}));
+  EXPECT_EQ(J.Control.Atom_Spc(2), 1);
+  EXPECT_EQ(J.Control.Atom_Spc(3), 2);
   EXPECT_DOUBLE_EQ(v(2, 47), 1.4);  // fifth round of a MULT atom
   EXPECT_DOUBLE_EQ(v(2, 53), 7.4);
   EXPECT_DOUBLE_EQ(v(1, 8), 3.0);   // moments of Fe (N_t 3), then its betas
@@ -639,116 +647,121 @@ TEST_F(BlockValues, FormFactorShapeAndFrameRecords) {
 }
 
 TEST_F(BlockValues, MultiKComponentsAndDisplacementVectors) {
+  auto& J = job::Job();
   read_case("combined_15");
   if (HasFatalFailure()) return;
-  EXPECT_EQ(Dep_Vector_Flag(1, 0), 1);
-  EXPECT_EQ(Dep_Vector_Flag(1, 2), 1);
-  EXPECT_EQ(Mag_Vector_Flag(1, 1), 1);
-  EXPECT_EQ(Atom_Nki(1), 1);
+  EXPECT_EQ(J.Reader.Dep_Vector_Flag(1, 0), 1);
+  EXPECT_EQ(J.Reader.Dep_Vector_Flag(1, 2), 1);
+  EXPECT_EQ(J.Reader.Mag_Vector_Flag(1, 1), 1);
+  EXPECT_EQ(J.Control.Atom_Nki(1), 1);
   EXPECT_DOUBLE_EQ(v(1, 19), 0.1);
   EXPECT_DOUBLE_EQ(v(1, 25), 0.7);
   EXPECT_DOUBLE_EQ(v(2, 13), 0.001);
 }
 
 TEST_F(BlockValues, IntegratedPatternsAndProfiles) {
+  auto& J = job::Job();
   read_case("laue_pattern");
   if (HasFatalFailure()) return;
-  EXPECT_EQ(Intensity_File_Names(1), (std::vector<std::string>{"set1.int", "set2.int"}));
-  EXPECT_DOUBLE_EQ(Delta_SinTL(1), 0.01);  // a step of 0 becomes 0.01
-  EXPECT_NEAR(Lambda_min(1), 0.6, 1e-9);
-  EXPECT_NEAR(Lambda_max(1), 3.0, 1e-9);
-  EXPECT_DOUBLE_EQ(Pattern_Params.Value(41, 1), 101.0);
-  for (int s = 41; s <= 45; ++s) EXPECT_DOUBLE_EQ(Pattern_Params.Code(s, 1), 1.0) << s;
-  EXPECT_DOUBLE_EQ(Pattern_Params.Code(46, 1), 0.0);
-  EXPECT_DOUBLE_EQ(Pattern_Params.Code(14, 1), 21.0);  // pseudo-spherical absorption
-  EXPECT_DOUBLE_EQ(Pattern_Params.Value(12, 1), 0.12);  // detector efficiency
-  EXPECT_EQ(Laue_Multiphase(1), 1);
-  EXPECT_EQ(Num_ScaleFact(1, 1), 3);
+  EXPECT_EQ(J.Control.Intensity_File_Names(1), (std::vector<std::string>{"set1.int", "set2.int"}));
+  EXPECT_DOUBLE_EQ(J.Control.Delta_SinTL(1), 0.01);  // a step of 0 becomes 0.01
+  EXPECT_NEAR(J.Control.Lambda_min(1), 0.6, 1e-9);
+  EXPECT_NEAR(J.Control.Lambda_max(1), 3.0, 1e-9);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(41, 1), 101.0);
+  for (int s = 41; s <= 45; ++s) EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(s, 1), 1.0) << s;
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(46, 1), 0.0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(14, 1), 21.0);  // pseudo-spherical absorption
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(12, 1), 0.12);  // detector efficiency
+  EXPECT_EQ(J.Reader.Laue_Multiphase(1), 1);
+  EXPECT_EQ(J.Control.Num_ScaleFact(1, 1), 3);
   // eff_12 frees efficiencies 1 to 11 only; abs_2 frees two of each Chebyshev set; a FIX
   // flux_3 fixes the spectrum from its third point on.
   Deallocate_Global_Arrays();
   read(replaced(case_named("laue_pattern").text, "VARY flux_5 multiphase\n",
                 "VARY flux_5 eff_12 abs_2 multiphase\nFIX flux_3\n"),
        "laue_pattern");
-  ASSERT_EQ(Pcr_Error, 0) << (Pcr_Messages.empty() ? "" : Pcr_Messages[0]);
-  for (int s = 1; s <= 11; ++s) EXPECT_DOUBLE_EQ(Pattern_Params.Code(s, 1), 1.0) << s;
-  EXPECT_DOUBLE_EQ(Pattern_Params.Code(12, 1), 0.0);
-  for (int s : {17, 18, 29, 30}) EXPECT_DOUBLE_EQ(Pattern_Params.Code(s, 1), 1.0) << s;
-  EXPECT_DOUBLE_EQ(Pattern_Params.Code(19, 1), 0.0);
-  EXPECT_DOUBLE_EQ(Pattern_Params.Code(42, 1), 1.0);
-  EXPECT_DOUBLE_EQ(Pattern_Params.Code(43, 1), 0.0);
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << (J.Reader.Pcr_Messages.empty() ? "" : J.Reader.Pcr_Messages[0]);
+  for (int s = 1; s <= 11; ++s) EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(s, 1), 1.0) << s;
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(12, 1), 0.0);
+  for (int s : {17, 18, 29, 30}) EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(s, 1), 1.0) << s;
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(19, 1), 0.0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(42, 1), 1.0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(43, 1), 0.0);
   Deallocate_Global_Arrays();
   read_case("integrated_profile");
   if (HasFatalFailure()) return;
-  EXPECT_EQ(Num_ScaleFact(1, 1), 8);
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 12, 1), 0.9);   // Sc6
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 25, 1), 0.6);   // Sc12
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Code(1, 25, 1), 31.0);
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 13, 1), 0.01);  // Ext1
-  EXPECT_EQ(Phase_Flags(1).Ext_Model, 1);  // model 0 with a refined Ext1
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Code(1, 6, 1), 0.0);     // cell not refined
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 35, 1), 0.25);  // x-Lambda/2
+  EXPECT_EQ(J.Control.Num_ScaleFact(1, 1), 8);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 12, 1), 0.9);   // Sc6
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 25, 1), 0.6);   // Sc12
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Code(1, 25, 1), 31.0);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 13, 1), 0.01);  // Ext1
+  EXPECT_EQ(J.Control.Phase_Flags(1).Ext_Model, 1);  // model 0 with a refined Ext1
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Code(1, 6, 1), 0.0);     // cell not refined
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 35, 1), 0.25);  // x-Lambda/2
 }
 
 TEST_F(BlockValues, MagneticSymmetryBlocks) {
+  auto& J = job::Job();
   read_case("magnetic_matrices");
   if (HasFatalFailure()) return;
-  EXPECT_EQ(Phase_Flags(1).Nsym, 2);
-  EXPECT_EQ(Phase_Flags(1).MagMat, 1);
-  EXPECT_EQ(Phase_Model_Data(1).Mag_Rot[0][0], 1);   // the identity
-  EXPECT_EQ(Phase_Model_Data(1).Mag_Rot[1][0], 1);   // the moment keeps its sign under -1
-  EXPECT_DOUBLE_EQ(Phase_Model_Data(1).Mag_Phase[1][0], 0.5);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nsym, 2);
+  EXPECT_EQ(J.Control.Phase_Flags(1).MagMat, 1);
+  EXPECT_EQ(J.Control.Phase_Model_Data(1).Mag_Rot[0][0], 1);   // the identity
+  EXPECT_EQ(J.Control.Phase_Model_Data(1).Mag_Rot[1][0], 1);   // the moment keeps its sign under -1
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Model_Data(1).Mag_Phase[1][0], 0.5);
   Deallocate_Global_Arrays();
   read_case("magnetic_text_operators");
   if (HasFatalFailure()) return;
-  EXPECT_EQ(Phase_Model_Data(1).Mag_Rot[1][0], -1);
-  EXPECT_DOUBLE_EQ(Phase_Model_Data(1).Mag_Phase[1][0], 0.5);
-  EXPECT_EQ(Sym_Lines(1).size(), 5u);  // the comment among the matrix lines is kept
+  EXPECT_EQ(J.Control.Phase_Model_Data(1).Mag_Rot[1][0], -1);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Model_Data(1).Mag_Phase[1][0], 0.5);
+  EXPECT_EQ(J.Reader.Sym_Lines(1).size(), 5u);  // the comment among the matrix lines is kept
   Deallocate_Global_Arrays();
   read_case("basis_functions");
   if (HasFatalFailure()) return;
-  ASSERT_EQ(Basis_Functions(1).size(), 2u);
-  EXPECT_EQ(Basis_Functions(1)[1].Real[0][1], (std::array<double, 3>{0, -1, 0}));
-  EXPECT_EQ(Basis_Functions(1)[1].Imag[0][1], (std::array<double, 3>{0, 0, -1}));
-  EXPECT_EQ(Phase_Flags(1).Basis_Imag[1], 1);
+  ASSERT_EQ(J.Reader.Basis_Functions(1).size(), 2u);
+  EXPECT_EQ(J.Reader.Basis_Functions(1)[1].Real[0][1], (std::array<double, 3>{0, -1, 0}));
+  EXPECT_EQ(J.Reader.Basis_Functions(1)[1].Imag[0][1], (std::array<double, 3>{0, 0, -1}));
+  EXPECT_EQ(J.Control.Phase_Flags(1).Basis_Imag[1], 1);
   Deallocate_Global_Arrays();
   read_case("time_reversal");
   if (HasFatalFailure()) return;
-  EXPECT_EQ(Phase_Flags(1).MagMat, 1);
-  EXPECT_EQ(Phase_Flags(1).Time_Reversal[1], -1);
-  EXPECT_EQ(Phase_Model_Data(1).Mag_Rot[0][0], 1);
-  EXPECT_EQ(Time_Reversal_Used(1), 1);
+  EXPECT_EQ(J.Control.Phase_Flags(1).MagMat, 1);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Time_Reversal[1], -1);
+  EXPECT_EQ(J.Control.Phase_Model_Data(1).Mag_Rot[0][0], 1);
+  EXPECT_EQ(J.Control.Time_Reversal_Used(1), 1);
   // A phase given by its operators does not use time reversal.
   Deallocate_Global_Arrays();
   read_case("magnetic_matrices");
   if (HasFatalFailure()) return;
-  EXPECT_EQ(Time_Reversal_Used(1), 0);
+  EXPECT_EQ(J.Control.Time_Reversal_Used(1), 0);
   // A zero among the symbols is refused; a BASR line with too few values too.
   Deallocate_Global_Arrays();
   read(replaced(case_named("time_reversal").text, "  1 -1\n", "  1 0\n"));
-  EXPECT_EQ(Pcr_Error, 100);
-  EXPECT_EQ(Pcr_Messages.front(),
+  EXPECT_EQ(J.Reader.Pcr_Error, 100);
+  EXPECT_EQ(J.Reader.Pcr_Messages.front(),
             " Error Reading time reversal symbols! ...please provide +1 or -1 for the first  2 symmetry operators");
-  EXPECT_EQ(Time_Reversal_Used(1), 0);
+  EXPECT_EQ(J.Control.Time_Reversal_Used(1), 0);
   Deallocate_Global_Arrays();
   read(replaced(case_named("basis_functions").text, "BASR -1 0 0  0 -1 0", "BASR -1 0 0  0 -1"));
-  EXPECT_EQ(Pcr_Messages.front(), " Error Reading BASR! ...less Basis Functions than asked. Phase:  1");
+  EXPECT_EQ(J.Reader.Pcr_Messages.front(), " Error Reading BASR! ...less Basis Functions than asked. Phase:  1");
 }
 
 TEST_F(BlockValues, ReflectionFileCommands) {
+  auto& J = job::Job();
   read_case("reflection_file");
   if (HasFatalFailure()) return;
-  EXPECT_EQ(File_Hkl_Names(1, 1), "pbso4.hkl");  // without a number: pattern 1
+  EXPECT_EQ(J.Control.File_Hkl_Names(1, 1), "pbso4.hkl");  // without a number: pattern 1
   Deallocate_Global_Arrays();
   tavrel::testing::write_file("last.hkl", "");
   read(replaced(case_named("reflection_file").text, "FILE_HKL  pbso4.hkl", "FILE_HKL 1 other.hkl\nFILE_HKL 1 last.hkl"));
-  ASSERT_EQ(Pcr_Error, 0);
-  EXPECT_EQ(File_Hkl_Names(1, 1), "last.hkl");
+  ASSERT_EQ(J.Reader.Pcr_Error, 0);
+  EXPECT_EQ(J.Control.File_Hkl_Names(1, 1), "last.hkl");
 }
 
 // The reflection file of a phase whose intensities it gives names the space group and the cell
 // of its header; they replace those of the control file when they differ.
 TEST_F(BlockValues, ReflectionFileHeaderGivesSpaceGroupAndCell) {
+  auto& J = job::Job();
   const std::string cell = "     8.48000     5.39800     6.95800    90.00000    90.00000    90.00000";
   struct Row {
     std::string symbol_line;  // the control file's space-group line
@@ -776,11 +789,11 @@ TEST_F(BlockValues, ReflectionFileHeaderGivesSpaceGroupAndCell) {
     Deallocate_Global_Arrays();
     tavrel::testing::write_file("pbso4.hkl", ">Phase no.:   1 PbSO4\n" + r.header + "\n   1   0   1    2   100.0   1.0\n");
     read(replaced(case_named("reflection_file").text, "P n m a\n", r.symbol_line + "\n"));
-    ASSERT_EQ(Pcr_Error, 0) << (Pcr_Messages.empty() ? "" : Pcr_Messages[0]);
-    EXPECT_EQ(Space_Group_Symbol(1), r.symbol);
-    EXPECT_DOUBLE_EQ(Cell_Constants(1, 1, 1), r.a);
-    EXPECT_DOUBLE_EQ(Cell_Constants(1, 6, 1), r.gamma);
-    EXPECT_DOUBLE_EQ(Phase_Cells(1).cell_len[0], r.a);  // the cell set up from them
+    ASSERT_EQ(J.Reader.Pcr_Error, 0) << (J.Reader.Pcr_Messages.empty() ? "" : J.Reader.Pcr_Messages[0]);
+    EXPECT_EQ(J.Control.Space_Group_Symbol(1), r.symbol);
+    EXPECT_DOUBLE_EQ(J.Control.Cell_Constants(1, 1, 1), r.a);
+    EXPECT_DOUBLE_EQ(J.Control.Cell_Constants(1, 6, 1), r.gamma);
+    EXPECT_DOUBLE_EQ(J.Control.Phase_Cells(1).cell_len[0], r.a);  // the cell set up from them
   }
 }
 
@@ -807,29 +820,30 @@ TEST_F(BlockValues, ReflectionFileThatCannotBeOpenedStops) {
 }
 
 TEST_F(BlockValues, SpecialReflectionsAndProfilePoints) {
+  auto& J = job::Job();
   read_case("special_reflections");
   if (HasFatalFailure()) return;
-  ASSERT_EQ(Special_Hkl(1, 1).size(), 2u);
-  EXPECT_EQ(Special_Hkl(1, 1)[1], (std::array<int, 4>{2, 0, 0, 0}));
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 98, 1), 0.001);
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Code(1, 98, 1), 251.0);
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 103, 1), 0.02);
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Code(1, 103, 1), 261.0);
+  ASSERT_EQ(J.Reflections.Special_Hkl(1, 1).size(), 2u);
+  EXPECT_EQ(J.Reflections.Special_Hkl(1, 1)[1], (std::array<int, 4>{2, 0, 0, 0}));
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 98, 1), 0.001);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Code(1, 98, 1), 251.0);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 103, 1), 0.02);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Code(1, 103, 1), 261.0);
   Deallocate_Global_Arrays();
   read_case("profile_points");
   if (HasFatalFailure()) return;
-  EXPECT_EQ(Num_Ref, 3);  // 0 on the control file: the file's Neff
-  ASSERT_EQ(N_Spr_Points, 2);
-  EXPECT_EQ(Spr_Points[0].Contrib, (std::vector<double>{1, 2, 3}));
-  EXPECT_EQ(Spr_Points[1].Contrib, (std::vector<double>{4, 5}));
-  EXPECT_EQ(Spr_Points[1].First_From_End, Run_Dimensions.MaxREFLX - 1);
-  EXPECT_DOUBLE_EQ(Spr_Sum_Yobs, 300.0);
-  EXPECT_DOUBLE_EQ(Spr_Mean_Var, 15.0);
+  EXPECT_EQ(J.Control.Num_Ref, 3);  // 0 on the control file: the file's Neff
+  ASSERT_EQ(J.Reader.N_Spr_Points, 2);
+  EXPECT_EQ(J.Reader.Spr_Points[0].Contrib, (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(J.Reader.Spr_Points[1].Contrib, (std::vector<double>{4, 5}));
+  EXPECT_EQ(J.Reader.Spr_Points[1].First_From_End, J.Run_Dimensions.MaxREFLX - 1);
+  EXPECT_DOUBLE_EQ(J.Reader.Spr_Sum_Yobs, 300.0);
+  EXPECT_DOUBLE_EQ(J.Reader.Spr_Mean_Var, 15.0);
   // Num_Ref 2: the first point reaches reflection 3, the reading stops before it.
   Deallocate_Global_Arrays();
   read(replaced(case_named("profile_points").text, "   10   1   0   0   0\n", "   10   1   2   0   0\n"), "profile_points");
-  ASSERT_EQ(Pcr_Error, 0);
-  EXPECT_EQ(N_Spr_Points, 0);
+  ASSERT_EQ(J.Reader.Pcr_Error, 0);
+  EXPECT_EQ(J.Reader.N_Spr_Points, 0);
 }
 
 // Bad control files: the reader's message, and the last line names the file and the line.
@@ -853,6 +867,7 @@ int line_of(const std::string& text, const std::string& start) {
 }
 
 TEST_F(BlockValues, BadFilesStopWithTheirMessages) {
+  auto& J = job::Job();
   const Bad_Case rows[] = {
       {"shape_kind", "form_factors", "YLMP 2", "klm 2", " Error in the type of SASH! allowed types: ylmp or klj ! ", "klm 2"},
       {"no_modes", "symmetry_modes", "V_MODES  2", "V_MODES  0", " Number of vector modes equal to ZERO ! ", "V_MODES"},
@@ -872,12 +887,12 @@ TEST_F(BlockValues, BadFilesStopWithTheirMessages) {
   for (const Bad_Case& r : rows) {
     const std::string text = replaced(case_named(r.base).text, r.from, r.to);
     read(text, r.base);
-    EXPECT_NE(Pcr_Error, 0) << r.name;
-    ASSERT_FALSE(Pcr_Messages.empty()) << r.name;
+    EXPECT_NE(J.Reader.Pcr_Error, 0) << r.name;
+    ASSERT_FALSE(J.Reader.Pcr_Messages.empty()) << r.name;
     if (!r.message.empty()) {
-      EXPECT_EQ(Pcr_Messages.front(), r.message) << r.name;
+      EXPECT_EQ(J.Reader.Pcr_Messages.front(), r.message) << r.name;
     }
-    EXPECT_EQ(Pcr_Messages.back(), " => Control file: job.pcr  line: " + std::to_string(line_of(text, r.at))) << r.name;
+    EXPECT_EQ(J.Reader.Pcr_Messages.back(), " => Control file: job.pcr  line: " + std::to_string(line_of(text, r.at))) << r.name;
     Deallocate_Global_Arrays();
   }
 }

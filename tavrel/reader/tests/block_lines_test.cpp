@@ -44,14 +44,15 @@ class BlockLinesTest : public ::testing::Test {
   tavrel::testing::Scratch_Folder dir{std::string("reader_blocks_") +
                                       ::testing::UnitTest::GetInstance()->current_test_info()->name()};
   void SetUp() override {
-    Message_Output = [](const std::string&) {};
-    File_Names.fill("");
-    File_Names(0) = "job";
-    File_Names(1) = "data";
-    Seq_Mode = 0;
+    auto& J = job::Job();
+    J.Status.Message_Output = [](const std::string&) {};
+    J.Status.File_Names.fill("");
+    J.Status.File_Names(0) = "job";
+    J.Status.File_Names(1) = "data";
+    J.Status.Seq_Mode = 0;
   }
   void TearDown() override {
-    Message_Output = nullptr;
+    job::Job().Status.Message_Output = nullptr;
     Deallocate_Global_Arrays();
   }
   void read(const std::vector<std::string>& lines) {
@@ -64,13 +65,14 @@ class BlockLinesTest : public ::testing::Test {
   }
   std::string messages() const {
     std::string s;
-    for (const auto& m : Pcr_Messages) s += m + "\n";
+    for (const auto& m : job::Job().Reader.Pcr_Messages) s += m + "\n";
     return s;
   }
   void expect_range_line_read() {
-    EXPECT_EQ(Pcr_Error, 0) << messages();
-    EXPECT_DOUBLE_EQ(Plot_Range(1, 1), 10.0);
-    EXPECT_DOUBLE_EQ(Plot_Range(2, 1), 160.0);
+    auto& J = job::Job();
+    EXPECT_EQ(J.Reader.Pcr_Error, 0) << messages();
+    EXPECT_DOUBLE_EQ(J.Reader.Plot_Range(1, 1), 10.0);
+    EXPECT_DOUBLE_EQ(J.Reader.Plot_Range(2, 1), 160.0);
   }
 };
 
@@ -123,17 +125,19 @@ TEST_F(BlockLinesTest, SizeAndStrainGroupsTakeTheirLines) {
 }
 
 TEST_F(BlockLinesTest, QuarticStrainValuesGoFromSlot18) {
+  auto& J = job::Job();
   read(profile_variant(1, 0, 13, 0, {" 0.1 0.2", " 1.0 2.0", " 0.01 0.0"}));
   expect_range_line_read();
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 18, 1), 0.1);
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 19, 1), 0.2);
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 20, 1), 0.0);
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Code(1, 19, 1), 2.0);
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 33, 1), 0.01);
-  EXPECT_EQ(IstrainModel(1), 13);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 18, 1), 0.1);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 19, 1), 0.2);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 20, 1), 0.0);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Code(1, 19, 1), 2.0);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 33, 1), 0.01);
+  EXPECT_EQ(J.Reader.IstrainModel(1), 13);
 }
 
 TEST_F(BlockLinesTest, PeakShiftGroupsTakeTheirLines) {
+  auto& J = job::Job();
   struct Row {
     int mods, lines;  // lines after the shift line and its codes line
   };
@@ -145,14 +149,15 @@ TEST_F(BlockLinesTest, PeakShiftGroupsTakeTheirLines) {
     for (const auto& l : zeros(r.lines)) extra.push_back(l);
     read(profile_variant(0, 0, 0, 1, extra));
     expect_range_line_read();
-    EXPECT_EQ(ModS(1), r.mods);
+    EXPECT_EQ(J.Control.ModS(1), r.mods);
   }
   read(profile_variant(0, 0, 0, 1, {" 0.0 0.0 0.0 -11", " 0 0 0"}));
-  EXPECT_EQ(Pcr_Error, 100);
-  EXPECT_EQ(Pcr_Messages.front(), " Too many shift conditions! ");
+  EXPECT_EQ(J.Reader.Pcr_Error, 100);
+  EXPECT_EQ(J.Reader.Pcr_Messages.front(), " Too many shift conditions! ");
 }
 
 TEST_F(BlockLinesTest, BackgroundModelsTakeTheirLines) {
+  auto& J = job::Job();
   struct Row {
     const char* name;
     int nba;
@@ -182,16 +187,17 @@ TEST_F(BlockLinesTest, BackgroundModelsTakeTheirLines) {
     v.insert(v.begin() + coeff, r.lines.begin(), r.lines.end());
     read(v);
     expect_range_line_read();
-    EXPECT_EQ(Nba(1), std::abs(r.nba));
-    EXPECT_EQ(Nba_Sign(1), r.nba < 0 ? -1 : 1);
+    EXPECT_EQ(J.Control.Nba(1), std::abs(r.nba));
+    EXPECT_EQ(J.Control.Nba_Sign(1), r.nba < 0 ? -1 : 1);
     if (r.coefficients > 0) {
-      EXPECT_NE(Pattern_Params.Value(13 + r.coefficients, 1), 0.0);
-      EXPECT_DOUBLE_EQ(Pattern_Params.Value(14 + r.coefficients, 1), 0.0);
+      EXPECT_NE(J.Control.Pattern_Params.Value(13 + r.coefficients, 1), 0.0);
+      EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(14 + r.coefficients, 1), 0.0);
     }
   }
 }
 
 TEST_F(BlockLinesTest, WeightingLines) {
+  auto& J = job::Job();
   std::vector<std::string> v = fixture_lines();
   const int flags = index_of(v, "   0   7   1   0");
   v[static_cast<std::size_t>(flags)] =
@@ -200,16 +206,16 @@ TEST_F(BlockLinesTest, WeightingLines) {
   v.insert(v.begin() + flags + 1, {"WGHT 1 2 3 4 5 6 refine", "! between", "  wght 6 5 4 3 2 1 Refine"});
   read(v);
   expect_range_line_read();
-  EXPECT_DOUBLE_EQ(WGHT(1).Coeff[0], 6.0);
-  EXPECT_TRUE(WGHT(1).Refine);  // switched on by the first line, "Refine" leaves it
+  EXPECT_DOUBLE_EQ(J.Arrays.WGHT(1).Coeff[0], 6.0);
+  EXPECT_TRUE(J.Arrays.WGHT(1).Refine);  // switched on by the first line, "Refine" leaves it
   // Six numbers without a closing word: the defaults of the single layout.
   v.erase(v.begin() + flags + 1, v.begin() + flags + 4);
   v.insert(v.begin() + flags + 1, "WGHT 1 2 3 4 5 6");
   read(v);
   expect_range_line_read();
-  EXPECT_DOUBLE_EQ(WGHT(1).Coeff[0], 0.1);
-  EXPECT_DOUBLE_EQ(WGHT(1).Coeff[5], 1.0 / 3.0);
-  EXPECT_FALSE(WGHT(1).Refine);
+  EXPECT_DOUBLE_EQ(J.Arrays.WGHT(1).Coeff[0], 0.1);
+  EXPECT_DOUBLE_EQ(J.Arrays.WGHT(1).Coeff[5], 1.0 / 3.0);
+  EXPECT_FALSE(J.Arrays.WGHT(1).Refine);
 }
 
 }  // namespace
@@ -217,6 +223,7 @@ TEST_F(BlockLinesTest, WeightingLines) {
 namespace {
 
 TEST_F(BlockLinesTest, ExplicitOperatorsOfANuclearPhaseAreKeptAsListed) {
+  auto& J = job::Job();
   std::vector<std::string> v = fixture_lines();
   const int flags = index_of(v, "   5   0   0 0.0");
   v[static_cast<std::size_t>(flags)] = "   5   0   0 0.0 0.0 1.0   0   0  -1   0   0  1213.04   0   7   0";
@@ -227,13 +234,13 @@ TEST_F(BlockLinesTest, ExplicitOperatorsOfANuclearPhaseAreKeptAsListed) {
                                 "SYMM -x,-y,z", "SYMM -x+1/2,-y+1/2,z+1/2"});
   read(v);
   expect_range_line_read();
-  EXPECT_EQ(Phase_Flags(1).Nsym, 4);
-  EXPECT_EQ(Sym_Op_Code(1, 1), 1);
-  EXPECT_EQ(Sym_Op_Code(2, 1), 1);
-  EXPECT_DOUBLE_EQ(Sym_Op_Trans(1, 2, 1), 0.5);
-  EXPECT_EQ(Sym_Lines(1).size(), 4u);  // the operator lines, not the comment
-  EXPECT_DOUBLE_EQ(Cen_Lat_Factor(1), 2.0);
-  EXPECT_EQ(Symmetry_Source(1), 2);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nsym, 4);
+  EXPECT_EQ(J.Reader.Sym_Op_Code(1, 1), 1);
+  EXPECT_EQ(J.Reader.Sym_Op_Code(2, 1), 1);
+  EXPECT_DOUBLE_EQ(J.Reader.Sym_Op_Trans(1, 2, 1), 0.5);
+  EXPECT_EQ(J.Reader.Sym_Lines(1).size(), 4u);  // the operator lines, not the comment
+  EXPECT_DOUBLE_EQ(J.Reader.Cen_Lat_Factor(1), 2.0);
+  EXPECT_EQ(J.Reader.Symmetry_Source(1), 2);
 }
 
 }  // namespace
@@ -241,6 +248,7 @@ TEST_F(BlockLinesTest, ExplicitOperatorsOfANuclearPhaseAreKeptAsListed) {
 namespace {
 
 TEST_F(BlockLinesTest, OperatorsFromTheSymbolLeaveOutCentringAndInversion) {
+  auto& J = job::Job();
   struct Row {
     const char* symbol;
     int nsym, cen, laue;
@@ -257,11 +265,11 @@ TEST_F(BlockLinesTest, OperatorsFromTheSymbolLeaveOutCentringAndInversion) {
     v[static_cast<std::size_t>(index_of(v, "P n m a"))] = r.symbol;
     read(v);
     expect_range_line_read();
-    EXPECT_EQ(Phase_Flags(1).Nsym, r.nsym);
-    EXPECT_EQ(Phase_Flags(1).Cen, r.cen);
-    EXPECT_EQ(Phase_Flags(1).Laue, r.laue);
-    EXPECT_DOUBLE_EQ(Cen_Lat_Factor(1), r.factor);
-    for (int j = 1; j <= r.nsym; ++j) EXPECT_NE(Sym_Op_Code(j, 1), 0) << j;
+    EXPECT_EQ(J.Control.Phase_Flags(1).Nsym, r.nsym);
+    EXPECT_EQ(J.Control.Phase_Flags(1).Cen, r.cen);
+    EXPECT_EQ(J.Control.Phase_Flags(1).Laue, r.laue);
+    EXPECT_DOUBLE_EQ(J.Reader.Cen_Lat_Factor(1), r.factor);
+    for (int j = 1; j <= r.nsym; ++j) EXPECT_NE(J.Reader.Sym_Op_Code(j, 1), 0) << j;
   }
 }
 

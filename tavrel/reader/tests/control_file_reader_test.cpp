@@ -80,92 +80,93 @@ class ReaderTest : public ::testing::Test {
   }
   std::string all_messages() const {
     std::string s;
-    for (const auto& m : Pcr_Messages) s += m + "\n";
+    for (const auto& m : job::Job().Reader.Pcr_Messages) s += m + "\n";
     return s;
   }
 };
 
-double ppv(int slot) { return Phase_Pattern_Params.Value(1, slot, 1); }
-double ppc(int slot) { return Phase_Pattern_Params.Code(1, slot, 1); }
+double ppv(int slot) { return job::Job().Control.Phase_Pattern_Params.Value(1, slot, 1); }
+double ppc(int slot) { return job::Job().Control.Phase_Pattern_Params.Code(1, slot, 1); }
 
 TEST_F(ReaderTest, XrayFileOfOneCwPatternAndOnePhaseFillsTheModel) {
-  File_Names(1) = "PBSO4";
-  Data_Ext(1) = ".XRA";
+  auto& J = job::Job();
+  J.Status.File_Names(1) = "PBSO4";
+  J.Status.Data_Ext(1) = ".XRA";
   read(fixture("pbso4_xray.pcr"));
-  ASSERT_EQ(Pcr_Error, 0) << all_messages();
-  EXPECT_TRUE(Single_Layout);
-  EXPECT_EQ(Title, "PbSO4 X-ray round robin, Cu Ka1/Ka2, Bragg-Brentano");
-  EXPECT_DOUBLE_EQ(Global_Chi2, 12.5);
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_TRUE(J.Reader.Single_Layout);
+  EXPECT_EQ(J.Control.Title, "PbSO4 X-ray round robin, Cu Ka1/Ka2, Bragg-Brentano");
+  EXPECT_DOUBLE_EQ(J.Control.Global_Chi2, 12.5);
   // Flags.
-  EXPECT_EQ(Num_Patterns, 1);
-  EXPECT_EQ(Job(1), 0);
-  EXPECT_EQ(Npr(1), 7);
-  EXPECT_EQ(Nph, 1);
-  EXPECT_EQ(Nba(1), 0);
-  EXPECT_EQ(Nex(1), 1);
-  EXPECT_TRUE(Aut);
-  EXPECT_FALSE(Opt);
-  EXPECT_EQ(Pcr, 1);
-  EXPECT_EQ(Prf(1), 3);
-  EXPECT_EQ(Ins(1), 12);
-  EXPECT_EQ(Ioc(1), 1);
+  EXPECT_EQ(J.Control.Num_Patterns, 1);
+  EXPECT_EQ(J.Control.Job(1), 0);
+  EXPECT_EQ(J.Control.Npr(1), 7);
+  EXPECT_EQ(J.Control.Nph, 1);
+  EXPECT_EQ(J.Control.Nba(1), 0);
+  EXPECT_EQ(J.Control.Nex(1), 1);
+  EXPECT_TRUE(J.Control.Aut);
+  EXPECT_FALSE(J.Control.Opt);
+  EXPECT_EQ(J.Control.Pcr, 1);
+  EXPECT_EQ(J.Control.Prf(1), 3);
+  EXPECT_EQ(J.Control.Ins(1), 12);
+  EXPECT_EQ(J.Control.Ioc(1), 1);
   // Instrument, cycle and range.
-  EXPECT_DOUBLE_EQ(Lambda1(1), 1.54056);
-  EXPECT_DOUBLE_EQ(Lambda2(1), 1.54433);
-  EXPECT_DOUBLE_EQ(Ratio(1), 0.5);
-  EXPECT_EQ(Ratio_Sign(1), 0);
-  EXPECT_DOUBLE_EQ(Weight1(1), 1.0);
-  EXPECT_DOUBLE_EQ(Bkpos(1), 60.0);
-  EXPECT_DOUBLE_EQ(Wdt(1), 10.0);
-  EXPECT_DOUBLE_EQ(Cthm(1), 0.8);
-  EXPECT_DOUBLE_EQ(AsyLim(1), 40.0);
-  EXPECT_EQ(NCY, 20);
-  EXPECT_DOUBLE_EQ(Eps, 0.1);
-  EXPECT_DOUBLE_EQ(Thmin(1), 10.0);
-  EXPECT_DOUBLE_EQ(Step(1), 0.025);
-  EXPECT_DOUBLE_EQ(Thmax(1), 160.0);
-  EXPECT_DOUBLE_EQ(LowT(1, 1), 0.0);
-  EXPECT_DOUBLE_EQ(HighT(1, 1), 10.0);
+  EXPECT_DOUBLE_EQ(J.Control.Lambda1(1), 1.54056);
+  EXPECT_DOUBLE_EQ(J.Control.Lambda2(1), 1.54433);
+  EXPECT_DOUBLE_EQ(J.Control.Ratio(1), 0.5);
+  EXPECT_EQ(J.Control.Lambda2_UVW(1), 0);
+  EXPECT_DOUBLE_EQ(J.Control.Weight1(1), 1.0);
+  EXPECT_DOUBLE_EQ(J.Control.Bkpos(1), 60.0);
+  EXPECT_DOUBLE_EQ(J.Control.Wdt(1), 10.0);
+  EXPECT_DOUBLE_EQ(J.Control.Cthm(1), 0.8);
+  EXPECT_DOUBLE_EQ(J.Control.AsyLim(1), 40.0);
+  EXPECT_EQ(J.Control.NCY, 20);
+  EXPECT_DOUBLE_EQ(J.Control.Eps, 0.1);
+  EXPECT_DOUBLE_EQ(J.Control.Thmin(1), 10.0);
+  EXPECT_DOUBLE_EQ(J.Control.Step(1), 0.025);
+  EXPECT_DOUBLE_EQ(J.Control.Thmax(1), 160.0);
+  EXPECT_DOUBLE_EQ(J.Control.LowT(1, 1), 0.0);
+  EXPECT_DOUBLE_EQ(J.Control.HighT(1, 1), 10.0);
   // Pattern block: VARY zero frees the zero point.
-  EXPECT_EQ(Refined_Count, 25);
-  EXPECT_DOUBLE_EQ(Pattern_Params.Value(Slot_Zero, 1), -0.02);
-  EXPECT_DOUBLE_EQ(Pattern_Params.Code(Slot_Zero, 1), 1.0);
+  EXPECT_EQ(J.Control.Refined_Count, 25);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(Slot_Zero, 1), -0.02);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(Slot_Zero, 1), 1.0);
   const double bkg[6] = {150.0, -20.0, 10.0, 0.0, 0.0, 0.0};
   const double bkc[6] = {21.0, 31.0, 41.0, 0.0, 0.0, 0.0};
   for (int k = 0; k < 6; ++k) {
-    EXPECT_DOUBLE_EQ(Pattern_Params.Value(14 + k, 1), bkg[k]);
-    EXPECT_DOUBLE_EQ(Pattern_Params.Code(14 + k, 1), bkc[k]);
+    EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(14 + k, 1), bkg[k]);
+    EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(14 + k, 1), bkc[k]);
   }
   // Phase head and symmetry.
-  EXPECT_EQ(Phase_Name(1), "PbSO4");
-  EXPECT_EQ(Phase_Flags(1).Nat, 5);
-  EXPECT_EQ(Space_Group_Symbol(1), "P n m a");
-  EXPECT_EQ(Phase_Space_Groups(1).Number, 62);
-  EXPECT_EQ(Phase_Flags(1).Laue, 3);
-  EXPECT_EQ(Phase_Flags(1).Cen, 2);
-  EXPECT_EQ(Phase_Flags(1).Nsym, 4);
-  EXPECT_DOUBLE_EQ(ATZ(1), 1213.04);
-  EXPECT_EQ(Phase_Npr(1, 1), 7);
-  EXPECT_EQ(Contributes(1, 1), 1);
-  EXPECT_DOUBLE_EQ(Pref_Axis(1, 1, 1, 3), 1.0);
-  EXPECT_DOUBLE_EQ(Brind(1, 1), 1.0);
+  EXPECT_EQ(J.Control.Phase_Name(1), "PbSO4");
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 5);
+  EXPECT_EQ(J.Control.Space_Group_Symbol(1), "P n m a");
+  EXPECT_EQ(J.Control.Phase_Space_Groups(1).Number, 62);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Laue, 3);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Cen, 2);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nsym, 4);
+  EXPECT_DOUBLE_EQ(J.Control.ATZ(1), 1213.04);
+  EXPECT_EQ(J.Control.Phase_Npr(1, 1), 7);
+  EXPECT_EQ(J.Control.Contributes(1, 1), 1);
+  EXPECT_DOUBLE_EQ(J.Reader.Pref_Axis(1, 1, 1, 3), 1.0);
+  EXPECT_DOUBLE_EQ(J.Reader.Brind(1, 1), 1.0);
   // Atoms.
   const char* labels[5] = {"Pb", "S", "O1", "O2", "O3"};
   const double xyz[5][3] = {{0.1882, 0.25, 0.167}, {0.063, 0.25, 0.686}, {-0.095, 0.25, 0.6},
                             {0.181, 0.25, 0.543}, {0.085, 0.026, 0.806}};
   for (int a = 1; a <= 5; ++a) {
-    EXPECT_EQ(Atom_Label(a), labels[a - 1]);
-    for (int s = 1; s <= 3; ++s) EXPECT_DOUBLE_EQ(Atom_Params.Value(a, s), xyz[a - 1][s - 1]);
-    EXPECT_DOUBLE_EQ(Atom_Params.Value(a, Slot_Biso), 0.78957);
+    EXPECT_EQ(J.Control.Atom_Label(a), labels[a - 1]);
+    for (int s = 1; s <= 3; ++s) EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(a, s), xyz[a - 1][s - 1]);
+    EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(a, Slot_Biso), 0.78957);
   }
-  EXPECT_EQ(Atom_Typ(1), "PB");
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(1, Slot_Occ), 0.5);
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(5, Slot_Occ), 1.0);
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, Slot_X), 51.0);
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(5, Slot_Z), 261.0);
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(4, Slot_Biso), 131.0);
-  EXPECT_EQ(Atom_Text(5), "# general position");
-  EXPECT_TRUE(Atom_Text(1).empty());
+  EXPECT_EQ(J.Control.Atom_Typ(1), "PB");
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, Slot_Occ), 0.5);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(5, Slot_Occ), 1.0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, Slot_X), 51.0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(5, Slot_Z), 261.0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(4, Slot_Biso), 131.0);
+  EXPECT_EQ(J.Control.Atom_Text(5), "# general position");
+  EXPECT_TRUE(J.Control.Atom_Text(1).empty());
   // Profile block: TCH pseudo-Voigt (Npr 7) clears Shape1; cell set up.
   EXPECT_DOUBLE_EQ(ppv(Slot_Scale), 1.0);
   EXPECT_DOUBLE_EQ(ppc(Slot_Scale), 11.0);
@@ -178,75 +179,76 @@ TEST_F(ReaderTest, XrayFileOfOneCwPatternAndOnePhaseFillsTheModel) {
   EXPECT_DOUBLE_EQ(ppv(41), 0.02);
   EXPECT_DOUBLE_EQ(ppv(42), 0.01);
   EXPECT_DOUBLE_EQ(ppc(41), 251.0);
-  EXPECT_DOUBLE_EQ(Direct_Cell(1, 1, 1), 8.48);
-  EXPECT_DOUBLE_EQ(Direct_Cell(1, 2, 1), 5.398);
-  EXPECT_DOUBLE_EQ(Direct_Cell(1, 3, 1), 6.958);
+  EXPECT_DOUBLE_EQ(J.Reader.Direct_Cell(1, 1, 1), 8.48);
+  EXPECT_DOUBLE_EQ(J.Reader.Direct_Cell(1, 2, 1), 5.398);
+  EXPECT_DOUBLE_EQ(J.Reader.Direct_Cell(1, 3, 1), 6.958);
   EXPECT_DOUBLE_EQ(ppv(6), 1.0 / (8.48 * 8.48));
   EXPECT_DOUBLE_EQ(ppv(8), 1.0 / (6.958 * 6.958));
   EXPECT_DOUBLE_EQ(ppc(6), 221.0);
-  EXPECT_EQ(Cell_Info(1), "# from the CIF");
+  EXPECT_EQ(J.Reader.Cell_Info(1), "# from the CIF");
   // Range line at the end.
-  EXPECT_DOUBLE_EQ(Plot_Range(1, 1), 10.0);
-  EXPECT_DOUBLE_EQ(Plot_Range(2, 1), 160.0);
-  EXPECT_EQ(Plot_Pattern, 1);
-  EXPECT_EQ(Ls2(1), 4);
+  EXPECT_DOUBLE_EQ(J.Reader.Plot_Range(1, 1), 10.0);
+  EXPECT_DOUBLE_EQ(J.Reader.Plot_Range(2, 1), 160.0);
+  EXPECT_EQ(J.Reader.Plot_Pattern, 1);
+  EXPECT_EQ(J.Control.Ls2(1), 4);
   // The data file comes from the command line in this layout.
-  EXPECT_EQ(File_Names(1), "PBSO4");
+  EXPECT_EQ(J.Status.File_Names(1), "PBSO4");
   EXPECT_TRUE(Global_Array_Allocated("REFS"));
 }
 
 TEST_F(ReaderTest, NeutronFileOfTheMultiPatternLayoutFillsTheModel) {
+  auto& J = job::Job();
   tavrel::testing::write_file("PBSO4.CWN", "");
   read(fixture("pbso4_neutron.pcr"));
-  ASSERT_EQ(Pcr_Error, 0) << all_messages();
-  EXPECT_FALSE(Single_Layout);
-  EXPECT_EQ(Num_Patterns, 1);
-  EXPECT_DOUBLE_EQ(Pattern_Weight(1), 1.0);
-  EXPECT_EQ(File_Names(1), "PBSO4");
-  EXPECT_EQ(Data_Ext(1), ".CWN");
-  EXPECT_EQ(Job(1), 1);
-  EXPECT_EQ(Displacement_Shift(1), 1);
-  EXPECT_EQ(Npr(1), 5);
-  EXPECT_EQ(Nre, 1);
-  EXPECT_EQ(NLI, 1);
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_FALSE(J.Reader.Single_Layout);
+  EXPECT_EQ(J.Control.Num_Patterns, 1);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Weight(1), 1.0);
+  EXPECT_EQ(J.Status.File_Names(1), "PBSO4");
+  EXPECT_EQ(J.Status.Data_Ext(1), ".CWN");
+  EXPECT_EQ(J.Control.Job(1), 1);
+  EXPECT_EQ(J.Control.Displacement_Shift(1), 1);
+  EXPECT_EQ(J.Control.Npr(1), 5);
+  EXPECT_EQ(J.Control.Nre, 1);
+  EXPECT_EQ(J.Control.NLI, 1);
   // Instrument line: negative muR, Wdt below 3, Eps 0 and Bkpos 0 corrected.
-  EXPECT_DOUBLE_EQ(Lambda1(1), 1.909);
-  EXPECT_DOUBLE_EQ(Ratio(1), 0.0);
-  EXPECT_DOUBLE_EQ(muR(1), 0.3);
-  EXPECT_EQ(Iabscor(1), 4);
-  EXPECT_DOUBLE_EQ(Wdt(1), 3.0);
-  EXPECT_DOUBLE_EQ(Eps, 0.01);
-  EXPECT_EQ(NCY, 15);
-  EXPECT_DOUBLE_EQ(Thmax(1), 155.9);
-  EXPECT_DOUBLE_EQ(Step(1), 0.05);
-  EXPECT_DOUBLE_EQ(Bkpos(1), (155.9 - 10.0) * 0.5);
+  EXPECT_DOUBLE_EQ(J.Control.Lambda1(1), 1.909);
+  EXPECT_DOUBLE_EQ(J.Control.Ratio(1), 0.0);
+  EXPECT_DOUBLE_EQ(J.Control.muR(1), 0.3);
+  EXPECT_EQ(J.Control.Iabscor(1), 4);
+  EXPECT_DOUBLE_EQ(J.Control.Wdt(1), 3.0);
+  EXPECT_DOUBLE_EQ(J.Control.Eps, 0.01);
+  EXPECT_EQ(J.Control.NCY, 15);
+  EXPECT_DOUBLE_EQ(J.Control.Thmax(1), 155.9);
+  EXPECT_DOUBLE_EQ(J.Control.Step(1), 0.05);
+  EXPECT_DOUBLE_EQ(J.Control.Bkpos(1), (155.9 - 10.0) * 0.5);
   // Interpolated background: six points, VARY backgd frees those with code 0.
-  EXPECT_EQ(Nba(1), 6);
-  EXPECT_EQ(Nba_Sign(1), 1);
-  EXPECT_DOUBLE_EQ(Bkg_Pos(2, 1), 40.0);
-  EXPECT_DOUBLE_EQ(Pattern_Params.Value(14, 1), 210.0);
-  EXPECT_DOUBLE_EQ(Pattern_Params.Value(19, 1), 240.0);
-  EXPECT_DOUBLE_EQ(Pattern_Params.Code(15, 1), 11.0);
-  for (int i : {1, 3, 4, 5, 6}) EXPECT_DOUBLE_EQ(Pattern_Params.Code(13 + i, 1), 1.0) << i;
-  EXPECT_EQ(Refine_Background(1), 1);
+  EXPECT_EQ(J.Control.Nba(1), 6);
+  EXPECT_EQ(J.Control.Nba_Sign(1), 1);
+  EXPECT_DOUBLE_EQ(J.Control.Bkg_Pos(2, 1), 40.0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(14, 1), 210.0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(19, 1), 240.0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(15, 1), 11.0);
+  for (int i : {1, 3, 4, 5, 6}) EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(13 + i, 1), 1.0) << i;
+  EXPECT_EQ(J.Control.Interp_Heights_Refined(1), 1);
   // Zero code already set: VARY zero leaves it.
-  EXPECT_DOUBLE_EQ(Pattern_Params.Value(Slot_Zero, 1), -0.08);
-  EXPECT_DOUBLE_EQ(Pattern_Params.Code(Slot_Zero, 1), 21.0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(Slot_Zero, 1), -0.08);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(Slot_Zero, 1), 21.0);
   // Phase in the multi-pattern layout: Jtyp is the pattern's Job, Npr as given.
-  EXPECT_EQ(Phase_Name(1), "PbSO4 nuclear");
-  EXPECT_EQ(Jtyp(1, 1), 1);
-  EXPECT_EQ(Phase_Npr(1, 1), 5);
-  EXPECT_DOUBLE_EQ(Pref_Axis(1, 1, 1, 1), 1.0);
-  EXPECT_DOUBLE_EQ(Brind(1, 1), 1.0);
-  EXPECT_EQ(Phase_Flags(1).Dis, 1);
-  EXPECT_EQ(Phase_Flags(1).Ang, 1);
-  EXPECT_TRUE(Restraints_Present);
+  EXPECT_EQ(J.Control.Phase_Name(1), "PbSO4 nuclear");
+  EXPECT_EQ(J.Control.Jtyp(1, 1), 1);
+  EXPECT_EQ(J.Control.Phase_Npr(1, 1), 5);
+  EXPECT_DOUBLE_EQ(J.Reader.Pref_Axis(1, 1, 1, 1), 1.0);
+  EXPECT_DOUBLE_EQ(J.Reader.Brind(1, 1), 1.0);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Dis, 1);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Ang, 1);
+  EXPECT_TRUE(J.Reader.Restraints_Present);
   // Anisotropic Pb.
-  EXPECT_EQ(Atom_N_t(1), 2);
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(1, Slot_Beta), 0.002);
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(1, Slot_Beta + 4), 0.0001);
-  EXPECT_EQ(Atom_Label(2), "S");
-  EXPECT_DOUBLE_EQ(Atom_Params.Code(2, Slot_Biso), 101.0);
+  EXPECT_EQ(J.Control.Atom_N_t(1), 2);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, Slot_Beta), 0.002);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, Slot_Beta + 4), 0.0001);
+  EXPECT_EQ(J.Control.Atom_Label(2), "S");
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(2, Slot_Biso), 101.0);
   // Profile: pseudo-Voigt keeps Shape1 and its code; Nor = 1 makes Pref1 = 1.
   EXPECT_DOUBLE_EQ(ppv(Slot_Scale), 2.5);
   EXPECT_DOUBLE_EQ(ppc(Slot_Shape1), 271.0);
@@ -255,28 +257,28 @@ TEST_F(ReaderTest, NeutronFileOfTheMultiPatternLayoutFillsTheModel) {
   EXPECT_DOUBLE_EQ(ppc(Slot_Asy1), 281.0);
   EXPECT_DOUBLE_EQ(ppv(Slot_Pref1), 1.0);
   // Restraints: labels resolved to atom numbers, zero sigma raised.
-  ASSERT_EQ(Distance_Restraints(1).size(), 1u);
-  EXPECT_EQ(Distance_Restraints(1)[0].Atom1, 2);
-  EXPECT_EQ(Distance_Restraints(1)[0].Atom2, 3);
-  EXPECT_DOUBLE_EQ(Distance_Restraints(1)[0].Dist, 1.47);
-  EXPECT_DOUBLE_EQ(Distance_Restraints(1)[0].Sigma, 1.0e-5);
-  ASSERT_EQ(Angle_Restraints(1).size(), 1u);
-  EXPECT_EQ(Angle_Restraints(1)[0].Atom2, 2);
-  EXPECT_EQ(Angle_Restraints(1)[0].Atom3, 4);
-  EXPECT_DOUBLE_EQ(Angle_Restraints(1)[0].Angle, 109.5);
+  ASSERT_EQ(J.Reader.Distance_Restraints(1).size(), 1u);
+  EXPECT_EQ(J.Reader.Distance_Restraints(1)[0].Atom1, 2);
+  EXPECT_EQ(J.Reader.Distance_Restraints(1)[0].Atom2, 3);
+  EXPECT_DOUBLE_EQ(J.Reader.Distance_Restraints(1)[0].Dist, 1.47);
+  EXPECT_DOUBLE_EQ(J.Reader.Distance_Restraints(1)[0].Sigma, 1.0e-5);
+  ASSERT_EQ(J.Reader.Angle_Restraints(1).size(), 1u);
+  EXPECT_EQ(J.Reader.Angle_Restraints(1)[0].Atom2, 2);
+  EXPECT_EQ(J.Reader.Angle_Restraints(1)[0].Atom3, 4);
+  EXPECT_DOUBLE_EQ(J.Reader.Angle_Restraints(1)[0].Angle, 109.5);
   // Limits: a 20-character name is kept; constraints.
-  EXPECT_EQ(ILI(1), 21);
-  EXPECT_DOUBLE_EQ(VLIM1(21), -0.5);
-  EXPECT_DOUBLE_EQ(VLIM2(21), 0.5);
-  EXPECT_EQ(NUMPAR(21), 1);
-  EXPECT_EQ(NAMPAR(21), "Zero_pat1_long_name1");
-  ASSERT_EQ(Linear_Constraints.size(), 1u);
-  EXPECT_EQ(Linear_Constraints[0].Name, "Occ");
-  EXPECT_EQ(Linear_Constraints[0].N, 2);
-  EXPECT_EQ(Linear_Constraints[0].Param[1], 14);
+  EXPECT_EQ(J.Arrays.ILI(1), 21);
+  EXPECT_DOUBLE_EQ(J.Arrays.VLIM1(21), -0.5);
+  EXPECT_DOUBLE_EQ(J.Arrays.VLIM2(21), 0.5);
+  EXPECT_EQ(J.Arrays.NUMPAR(21), 1);
+  EXPECT_EQ(J.Arrays.NAMPAR(21), "Zero_pat1_long_name1");
+  ASSERT_EQ(J.Reader.Linear_Constraints.size(), 1u);
+  EXPECT_EQ(J.Reader.Linear_Constraints[0].Name, "Occ");
+  EXPECT_EQ(J.Reader.Linear_Constraints[0].N, 2);
+  EXPECT_EQ(J.Reader.Linear_Constraints[0].Param[1], 14);
   // No range line: pattern 1 plotted, Ls2 made 4.
-  EXPECT_EQ(Plot_Pattern, 1);
-  EXPECT_EQ(Ls2(1), 4);
+  EXPECT_EQ(J.Reader.Plot_Pattern, 1);
+  EXPECT_EQ(J.Control.Ls2(1), 4);
 }
 
 // A bad control file: the error code, a message of the reading and, last, the file and line.
@@ -289,6 +291,7 @@ struct Bad_Case {
 };
 
 TEST_F(ReaderTest, BadFilesStopTheReadingWithTheirMessageAndLine) {
+  auto& J = job::Job();
   const std::string x = fixture("pbso4_xray.pcr");
   const int flags = find_line(x, "   0   7   1   0");
   const int sg = find_line(x, "P n m a");
@@ -335,107 +338,114 @@ TEST_F(ReaderTest, BadFilesStopTheReadingWithTheirMessageAndLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    File_Names(1) = "x";
+    J.Status.File_Names(1) = "x";
     read(c.text);
     if (c.error != 0) {
-      EXPECT_EQ(Pcr_Error, c.error);
+      EXPECT_EQ(J.Reader.Pcr_Error, c.error);
     } else {
-      EXPECT_NE(Pcr_Error, 0);
+      EXPECT_NE(J.Reader.Pcr_Error, 0);
     }
     const std::string all = all_messages();
     EXPECT_NE(all.find(c.says), std::string::npos) << all;
-    ASSERT_FALSE(Pcr_Messages.empty());
-    EXPECT_NE(Pcr_Messages.back().find("job.pcr"), std::string::npos) << all;
+    ASSERT_FALSE(J.Reader.Pcr_Messages.empty());
+    EXPECT_NE(J.Reader.Pcr_Messages.back().find("job.pcr"), std::string::npos) << all;
     if (c.line != 0) {
-      EXPECT_TRUE(ends_with(Pcr_Messages.back(), "line: " + std::to_string(c.line))) << all;
+      EXPECT_TRUE(ends_with(J.Reader.Pcr_Messages.back(), "line: " + std::to_string(c.line))) << all;
     }
   }
 }
 
 TEST_F(ReaderTest, DataFileOfTheMultiPatternLayoutMustExist) {
+  auto& J = job::Job();
   read(fixture("pbso4_neutron.pcr"));
-  EXPECT_EQ(Pcr_Error, 100);
-  EXPECT_EQ(Pcr_Messages.front(), " The data file: PBSO4.CWN does not exist! -> Pattern#  1");
+  EXPECT_EQ(J.Reader.Pcr_Error, 100);
+  EXPECT_EQ(J.Reader.Pcr_Messages.front(), " The data file: PBSO4.CWN does not exist! -> Pattern#  1");
 }
 
 TEST_F(ReaderTest, DottedFolderInADataFileNameKeepsTheExtensionOfTheFile) {
+  auto& J = job::Job();
   fs::create_directories("run.2/data");
   tavrel::testing::write_file("run.2/data/pbso4.CWN", "");
   std::string n = fixture("pbso4_neutron.pcr");
   n = replace_line(n, find_line(n, "PBSO4.CWN"), "run.2/data/pbso4.CWN");
   read(n);
-  ASSERT_EQ(Pcr_Error, 0) << all_messages();
-  EXPECT_EQ(File_Names(1), "run.2/data/pbso4");
-  EXPECT_EQ(Data_Ext(1), ".CWN");
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(J.Status.File_Names(1), "run.2/data/pbso4");
+  EXPECT_EQ(J.Status.Data_Ext(1), ".CWN");
 }
 
 TEST_F(ReaderTest, KeywordsOfVaryLinesAreWholeWords) {
-  File_Names(1) = "x";
+  auto& J = job::Job();
+  J.Status.File_Names(1) = "x";
   std::string x = fixture("pbso4_xray.pcr");
   // "nonzero" is not the keyword zero, and back_40 frees no more than the six coefficients.
   x = replace_line(x, find_line(x, "VARY zero"), "VARY nonzero back_40");
   read(x);
-  ASSERT_EQ(Pcr_Error, 0) << all_messages();
-  EXPECT_DOUBLE_EQ(Pattern_Params.Code(Slot_Zero, 1), 0.0);
-  for (int s = 14; s <= 19; ++s) EXPECT_NE(Pattern_Params.Code(s, 1), 0.0) << s;
-  EXPECT_DOUBLE_EQ(Pattern_Params.Code(17, 1), 1.0);
-  EXPECT_DOUBLE_EQ(Pattern_Params.Code(20, 1), 0.0);
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(Slot_Zero, 1), 0.0);
+  for (int s = 14; s <= 19; ++s) EXPECT_NE(J.Control.Pattern_Params.Code(s, 1), 0.0) << s;
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(17, 1), 1.0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(20, 1), 0.0);
 }
 
 TEST_F(ReaderTest, NpattLineTakesItsFlagsAsSuccessiveItems) {
+  auto& J = job::Job();
   tavrel::testing::write_file("PBSO4.CWN", "");
   std::string n = fixture("pbso4_neutron.pcr");
   // The only pattern excluded: the weights are not divided by a zero sum.
   n = replace_line(n, 2, "NPATT 1 0");
   n = replace_line(n, 3, "W_PAT 2.0");
   read(n);
-  ASSERT_EQ(Pcr_Error, 0) << all_messages();
-  EXPECT_EQ(Pattern_Flag(1), 0);
-  EXPECT_DOUBLE_EQ(Pattern_Weight(1), 2.0);
-  EXPECT_TRUE(std::isfinite(Pattern_Weight(1)));
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(J.Control.Pattern_Flag(1), 0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Weight(1), 2.0);
+  EXPECT_TRUE(std::isfinite(J.Control.Pattern_Weight(1)));
 
   n = replace_line(n, 2, "NPATT 51");
   read(n);
-  EXPECT_EQ(Pcr_Error, 100);
+  EXPECT_EQ(J.Reader.Pcr_Error, 100);
   EXPECT_NE(all_messages().find("Number of patterns"), std::string::npos);
 }
 
 TEST_F(ReaderTest, LinearConstraintsEndQuietlyOnlyAtTheEndOfTheFile) {
+  auto& J = job::Job();
   tavrel::testing::write_file("PBSO4.CWN", "");
   const std::string n = fixture("pbso4_neutron.pcr");
   const int ident = find_line(n, "Occ        2");
   // The file ends before the constraint: no constraint, no error.
   read(first_lines(n, ident - 1));
-  EXPECT_EQ(Pcr_Error, 0) << all_messages();
-  EXPECT_EQ(NLI, 0);
-  EXPECT_TRUE(Linear_Constraints.empty());
+  EXPECT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(J.Control.NLI, 0);
+  EXPECT_TRUE(J.Reader.Linear_Constraints.empty());
   // A typo in the constraint is reported, not dropped.
   read(replace_line(n, ident + 1, "   1.0000   1x   1.0000   14"));
-  EXPECT_GT(Pcr_Error, 0);
-  EXPECT_TRUE(ends_with(Pcr_Messages.back(), "line: " + std::to_string(ident + 1)))
+  EXPECT_GT(J.Reader.Pcr_Error, 0);
+  EXPECT_TRUE(ends_with(J.Reader.Pcr_Messages.back(), "line: " + std::to_string(ident + 1)))
       << all_messages();
 }
 
 TEST_F(ReaderTest, ASecondFileInTheSameProcessInheritsNothing) {
-  File_Names(1) = "x";
+  auto& J = job::Job();
+  J.Status.File_Names(1) = "x";
   std::string x = fixture("pbso4_xray.pcr");
   read(x);
-  ASSERT_EQ(Pcr_Error, 0) << all_messages();
-  EXPECT_EQ(Has_Vary(1), 1);
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(J.Reader.Has_Vary(1), 1);
   // The same file without its VARY line: the zero point stays fixed.
   read(replace_line(x, find_line(x, "VARY zero"), "!"));
-  ASSERT_EQ(Pcr_Error, 0) << all_messages();
-  EXPECT_EQ(Has_Vary(1), 0);
-  EXPECT_DOUBLE_EQ(Pattern_Params.Code(Slot_Zero, 1), 0.0);
-  EXPECT_DOUBLE_EQ(Global_Chi2, 12.5);
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(J.Reader.Has_Vary(1), 0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(Slot_Zero, 1), 0.0);
+  EXPECT_DOUBLE_EQ(J.Control.Global_Chi2, 12.5);
 }
 
 TEST_F(ReaderTest, WarningsOfImplausibleAtomsDoNotStopTheReading) {
-  File_Names(1) = "x";
+  auto& J = job::Job();
+  J.Status.File_Names(1) = "x";
   std::string x = fixture("pbso4_xray.pcr");
   const int s = find_line(x, "S      S");
   read(replace_line(x, s, "S      S       1.20010  0.25000  0.68600 -1.50000 -1.50000   0   0   0    0"));
-  ASSERT_EQ(Pcr_Error, 0) << all_messages();
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
   std::string all;
   for (const auto& m : messages) all += m + "\n";
   EXPECT_NE(all.find("Fractional coordidate of atom S      exceeds 1.2!"), std::string::npos) << all;
@@ -445,13 +455,14 @@ TEST_F(ReaderTest, WarningsOfImplausibleAtomsDoNotStopTheReading) {
 }
 
 TEST_F(ReaderTest, PrintPcrInTheTitleWritesTheDebugListing) {
-  File_Names(1) = "x";
+  auto& J = job::Job();
+  J.Status.File_Names(1) = "x";
   std::string x = fixture("pbso4_xray.pcr");
   x = replace_line(x, 1, "PbSO4 Print_Pcr");
   x = replace_line(x, 2, "    ! Current global Chi2 (Bragg contrib.) =      3.25");
   read(x);
-  ASSERT_EQ(Pcr_Error, 0) << all_messages();
-  EXPECT_DOUBLE_EQ(Global_Chi2, 3.25);
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_DOUBLE_EQ(J.Control.Global_Chi2, 3.25);
   const std::string listing = slurp("debug_PCR.lst");
   EXPECT_EQ(listing.rfind("PbSO4 Print_Pcr\n", 0), 0u) << listing;
   EXPECT_NE(listing.find("P n m a"), std::string::npos);
@@ -478,49 +489,50 @@ TEST(AtomLabelTest, DigitAndFirstNumberTests) {
 namespace {
 
 TEST_F(ReaderTest, TwoPatternsWithAPhaseSeenInOneOfThem) {
+  auto& J = job::Job();
   tavrel::testing::write_file("neutrons.dat", "");
   tavrel::testing::write_file("xrays.dat", "");
   read(fixture("pbso4_two_patterns.pcr"));
-  ASSERT_EQ(Pcr_Error, 0) << all_messages();
-  EXPECT_EQ(Num_Patterns, 2);
-  EXPECT_DOUBLE_EQ(Pattern_Weight(1), 0.25);
-  EXPECT_DOUBLE_EQ(Pattern_Weight(2), 0.75);
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(J.Control.Num_Patterns, 2);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Weight(1), 0.25);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Weight(2), 0.75);
   // One WGHT line for each weighted pattern.
-  EXPECT_DOUBLE_EQ(WGHT(1).Coeff[0], 0.1);
-  EXPECT_TRUE(WGHT(1).Refine);
-  EXPECT_DOUBLE_EQ(WGHT(2).Coeff[0], 0.3);
-  EXPECT_DOUBLE_EQ(WGHT(2).Coeff[5], 0.6);
-  EXPECT_FALSE(WGHT(2).Refine);
+  EXPECT_DOUBLE_EQ(J.Arrays.WGHT(1).Coeff[0], 0.1);
+  EXPECT_TRUE(J.Arrays.WGHT(1).Refine);
+  EXPECT_DOUBLE_EQ(J.Arrays.WGHT(2).Coeff[0], 0.3);
+  EXPECT_DOUBLE_EQ(J.Arrays.WGHT(2).Coeff[5], 0.6);
+  EXPECT_FALSE(J.Arrays.WGHT(2).Refine);
   // A name without extension takes .dat when that file exists.
-  EXPECT_EQ(File_Names(2), "xrays");
-  EXPECT_EQ(Data_Ext(2), ".dat");
-  EXPECT_EQ(Ins(2), 10);
+  EXPECT_EQ(J.Status.File_Names(2), "xrays");
+  EXPECT_EQ(J.Status.Data_Ext(2), ".dat");
+  EXPECT_EQ(J.Control.Ins(2), 10);
   // VARY ratio of pattern 2.
-  EXPECT_DOUBLE_EQ(Pattern_Params.Value(13, 2), 0.5);
-  EXPECT_DOUBLE_EQ(Pattern_Params.Code(13, 2), 1.0);
-  EXPECT_DOUBLE_EQ(Pattern_Params.Code(13, 1), 0.0);
-  EXPECT_DOUBLE_EQ(Thmax(2), 140.0);
-  EXPECT_DOUBLE_EQ(Bkg_Pos(3, 1), 150.0);
-  EXPECT_DOUBLE_EQ(HighT(1, 2), 10.0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(13, 2), 0.5);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(13, 2), 1.0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(13, 1), 0.0);
+  EXPECT_DOUBLE_EQ(J.Control.Thmax(2), 140.0);
+  EXPECT_DOUBLE_EQ(J.Control.Bkg_Pos(3, 1), 150.0);
+  EXPECT_DOUBLE_EQ(J.Control.HighT(1, 2), 10.0);
   // Chebyshev background with 12 coefficients (the comment line ends them).
-  EXPECT_EQ(Nba(2), 5);
-  EXPECT_EQ(Nba_Sign(2), -1);
-  EXPECT_DOUBLE_EQ(Pattern_Params.Value(25, 2), 6.0);
-  EXPECT_DOUBLE_EQ(Pattern_Params.Value(26, 2), 0.0);
-  EXPECT_DOUBLE_EQ(Pattern_Params.Value(Slot_Zero, 2), 0.01);
+  EXPECT_EQ(J.Control.Nba(2), 5);
+  EXPECT_EQ(J.Control.Nba_Sign(2), -1);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(25, 2), 6.0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(26, 2), 0.0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(Slot_Zero, 2), 0.01);
   // The phase does not contribute to pattern 2: its switches come from the pattern.
-  EXPECT_EQ(Contributes(1, 2), 0);
-  EXPECT_EQ(Irf(1, 2), 0);
-  EXPECT_EQ(Phase_Npr(1, 2), 7);
-  EXPECT_EQ(Jtyp(1, 2), 0);
-  EXPECT_DOUBLE_EQ(Pref_Axis(1, 2, 1, 3), 1.0);
-  EXPECT_DOUBLE_EQ(Pref_Axis(1, 1, 1, 3), 1.0);
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, Slot_Scale, 1), 2.5);
-  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, Slot_Scale, 2), 0.0);
+  EXPECT_EQ(J.Control.Contributes(1, 2), 0);
+  EXPECT_EQ(J.Control.Irf(1, 2), 0);
+  EXPECT_EQ(J.Control.Phase_Npr(1, 2), 7);
+  EXPECT_EQ(J.Control.Jtyp(1, 2), 0);
+  EXPECT_DOUBLE_EQ(J.Reader.Pref_Axis(1, 2, 1, 3), 1.0);
+  EXPECT_DOUBLE_EQ(J.Reader.Pref_Axis(1, 1, 1, 3), 1.0);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1), 2.5);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 2), 0.0);
   // Range line of pattern 2 (its Ls2 is 4); the plotted pattern is 2.
-  EXPECT_DOUBLE_EQ(Plot_Range(1, 2), 20.0);
-  EXPECT_DOUBLE_EQ(Plot_Range(2, 2), 100.0);
-  EXPECT_EQ(Plot_Pattern, 2);
+  EXPECT_DOUBLE_EQ(J.Reader.Plot_Range(1, 2), 20.0);
+  EXPECT_DOUBLE_EQ(J.Reader.Plot_Range(2, 2), 100.0);
+  EXPECT_EQ(J.Reader.Plot_Pattern, 2);
 }
 
 }  // namespace
@@ -528,7 +540,8 @@ TEST_F(ReaderTest, TwoPatternsWithAPhaseSeenInOneOfThem) {
 namespace {
 
 TEST_F(ReaderTest, FullPairTableMayKeepItsEndLine) {
-  File_Names(1) = "x";
+  auto& J = job::Job();
+  J.Status.File_Names(1) = "x";
   std::string x = fixture("pbso4_xray.pcr");
   x = replace_line(x, find_line(x, "   0   7   1   0"),
                    "   0   7   1   0   1  -1   0   0   0   0   0   0   0   0   0   0   0   0   1");
@@ -537,20 +550,21 @@ TEST_F(ReaderTest, FullPairTableMayKeepItsEndLine) {
   for (int k = 0; k < 59; ++k) table += " " + std::to_string(0.01 * k) + " " + std::to_string(26 - 0.1 * k) + "\n";
   table += "  -100.0  0.0";
   read(replace_line(x, excl, table));
-  ASSERT_EQ(Pcr_Error, 0) << all_messages();
-  EXPECT_EQ(Scatt_Entries(1, 1).Count, 59);
-  EXPECT_EQ(Scatt_Entries(1, 1).Name, "fe");
-  EXPECT_DOUBLE_EQ(Scatt_Entries(1, 1).F[1], 25.9);
-  EXPECT_DOUBLE_EQ(Pattern_Params.Value(Slot_Zero, 1), -0.02);
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).Count, 59);
+  EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).Name, "fe");
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).F[1], 25.9);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(Slot_Zero, 1), -0.02);
 }
 
 TEST_F(ReaderTest, RangeLineNamingAMissingPatternPlotsTheFirst) {
-  File_Names(1) = "x";
+  auto& J = job::Job();
+  J.Status.File_Names(1) = "x";
   std::string x = fixture("pbso4_xray.pcr");
   read(replace_line(x, find_line(x, "     10.000      160.000"), "   12.0  150.0  7"));
-  ASSERT_EQ(Pcr_Error, 0) << all_messages();
-  EXPECT_EQ(Plot_Pattern, 1);
-  EXPECT_DOUBLE_EQ(Plot_Range(1, 1), 12.0);
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(J.Reader.Plot_Pattern, 1);
+  EXPECT_DOUBLE_EQ(J.Reader.Plot_Range(1, 1), 12.0);
 }
 
 }  // namespace

@@ -19,38 +19,40 @@ namespace tavrel::testing {
 
 // Names the job "job" with no data files, single-job mode.
 inline void name_control_job() {
-  File_Names.fill("");
-  File_Names(0) = "job";
-  Data_Ext.fill("");
-  Seq_Mode = 0;
+  auto& J = job::Job();
+  J.Status.File_Names.fill("");
+  J.Status.File_Names(0) = "job";
+  J.Status.Data_Ext.fill("");
+  J.Status.Seq_Mode = 0;
 }
 
 // Captures the messages into messages and names the job.
 inline void start_control_reading(std::vector<std::string>& messages) {
-  Message_Output = [&messages](const std::string& l) { messages.push_back(l); };
+  job::Job().Status.Message_Output = [&messages](const std::string& l) { messages.push_back(l); };
   name_control_job();
 }
 
 // The same with the messages discarded.
 inline void start_control_reading() {
-  Message_Output = [](const std::string&) {};
+  job::Job().Status.Message_Output = [](const std::string&) {};
   name_control_job();
 }
 
 inline void end_control_reading() {
-  Message_Output = nullptr;
+  job::Job().Status.Message_Output = nullptr;
   file_units::close(Pcr_Unit);
   Deallocate_Global_Arrays();
 }
 
 // Reads the file as the control file; the failure names the line the reader stopped at.
 inline void read_control(const std::string& file) {
+  auto& J = job::Job();
   ASSERT_EQ(file_units::open(Pcr_Unit, file, file_units::Mode::Read), file_units::IO_OK);
   Read_Control_File();
   file_units::close(Pcr_Unit);
-  ASSERT_EQ(Pcr_Error, 0) << file << ": " << (Pcr_Messages.empty() ? std::string() : Pcr_Messages[0])
-                          << " at line " << pcr::Input.Next << ": "
-                          << (pcr::Input.Next > 0 ? pcr::Input.Lines[pcr::Input.Next - 1] : "");
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << file << ": " << (J.Reader.Pcr_Messages.empty() ? std::string() : J.Reader.Pcr_Messages[0])
+                          << " at line " << J.Reader.Input.Next << ": "
+                          << (J.Reader.Input.Next > 0 ? J.Reader.Input.Lines[J.Reader.Input.Next - 1] : "");
 }
 
 }  // namespace tavrel::testing

@@ -17,22 +17,23 @@ class Decoding : public ::testing::Test {
  protected:
   // Two phases: four atoms, then three (O1 third in phase 2); one vector in phase 1.
   void SetUp() override {
+    auto& J = job::Job();
     Init_Run_Globals();
-    Num_Patterns = 2;
-    Nph = 2;
-    Cry = 0;
+    J.Control.Num_Patterns = 2;
+    J.Control.Nph = 2;
+    J.Control.Cry = 0;
     const char* labels[] = {"Pb", "S", "O1", "O2", "Fe", "O10", "O1"};
     for (int a = 1; a <= 7; ++a) {
-      Atom_Label(a) = labels[a - 1];
-      Atom_N_t(a) = a == 2 ? 2 : 0;
+      J.Control.Atom_Label(a) = labels[a - 1];
+      J.Control.Atom_N_t(a) = a == 2 ? 2 : 0;
     }
-    Phase_Flags(1).Nat = 4;
-    Phase_Flags(2).Nat = 3;
-    Phase_Flags(1).Nvk = 1;
-    Nba(1) = 0;
-    Nba(2) = 6;
+    J.Control.Phase_Flags(1).Nat = 4;
+    J.Control.Phase_Flags(2).Nat = 3;
+    J.Control.Phase_Flags(1).Nvk = 1;
+    J.Control.Nba(1) = 0;
+    J.Control.Nba(2) = 6;
     for (int p = 1; p <= 2; ++p)
-      for (int n = 1; n <= 2; ++n) Contributes(p, n) = 1;
+      for (int n = 1; n <= 2; ++n) J.Control.Contributes(p, n) = 1;
   }
 };
 
@@ -68,15 +69,16 @@ TEST_F(Decoding, NamesOfThePartsEdgeCases) {
 
 // Every name of the list decodes to a place whose name is that name.
 TEST_F(Decoding, EveryListedNameDecodesToItsPlace) {
+  auto& J = job::Job();
   int count = 0;
   Build_Param_Name_List(count);
   // 19 + 19 pattern slots, 5 + 18 + 5 + 5 and 5 + 5 + 5 atom slots, 3 vector components,
   // 800 slots per phase and pattern.
   EXPECT_EQ(count, 38 + 48 + 3 + 3200);
-  EXPECT_EQ(Name_List.size(), static_cast<std::size_t>(32 * 7 + 38 + 3200 + 3));
+  EXPECT_EQ(J.Reader.Name_List.size(), static_cast<std::size_t>(32 * 7 + 38 + 3200 + 3));
   int checked = 0;
   for (int k = 0; k < count; ++k) {
-    const std::string name = fixfmt::trimmed(Name_List[static_cast<std::size_t>(k)]);
+    const std::string name = fixfmt::trimmed(J.Reader.Name_List[static_cast<std::size_t>(k)]);
     if (name.empty() || name.find("..?") != std::string::npos || name.find("unknown") != std::string::npos)
       continue;
     Decoded_Name d;
@@ -96,10 +98,11 @@ TEST_F(Decoding, EveryListedNameDecodesToItsPlace) {
 }
 
 TEST_F(Decoding, SingleCrystalListHasNineteenPhaseSlots) {
-  Cry = 3;
-  Phase_Flags(1).Nat = 10;
-  Phase_Flags(2).Nat = 10;
-  for (int a = 1; a <= 20; ++a) Atom_N_t(a) = a <= 10 ? 0 : 2;
+  auto& J = job::Job();
+  J.Control.Cry = 3;
+  J.Control.Phase_Flags(1).Nat = 10;
+  J.Control.Phase_Flags(2).Nat = 10;
+  for (int a = 1; a <= 20; ++a) J.Control.Atom_N_t(a) = a <= 10 ? 0 : 2;
   int count = 0;
   Build_Param_Name_List(count);
   EXPECT_EQ(count, 10 * 5 + 10 * 18 + 2 * 19);

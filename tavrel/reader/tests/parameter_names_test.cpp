@@ -15,11 +15,12 @@ namespace {
 class Names : public ::testing::Test {
  protected:
   void SetUp() override {
+    auto& J = job::Job();
     Init_Run_Globals();
-    Num_Patterns = 1;
-    Pattern_Flag.fill(1);
-    Contributes(1, 1) = 1;
-    Codes_Decoded = false;
+    J.Control.Num_Patterns = 1;
+    J.Control.Pattern_Flag.fill(1);
+    J.Control.Contributes(1, 1) = 1;
+    J.Codes.Codes_Decoded = false;
   }
   static std::string phase_name(int p, int k, int n, int length = 20) {
     std::string s;
@@ -39,6 +40,7 @@ class Names : public ::testing::Test {
 };
 
 TEST_F(Names, PhaseParameterNamesFollowTheSlotAndTheDataKind) {
+  auto& J = job::Job();
   struct Case {
     int slot, uni, irf, npr;
     bool domains;
@@ -92,42 +94,43 @@ TEST_F(Names, PhaseParameterNamesFollowTheSlotAndTheDataKind) {
       {0, 0, 0, 7, false, 0, "PAR_unknown_ph1_pat1"},
   };
   for (const Case& c : cases) {
-    Uni(1) = c.uni;
-    Irf(1, 1) = c.irf;
-    Phase_Npr(1, 1) = c.npr;
-    Phase_Flags(1).N_Domains = c.domains ? 2 : 0;
-    ModS(1) = c.mods;
+    J.Control.Uni(1) = c.uni;
+    J.Control.Irf(1, 1) = c.irf;
+    J.Control.Phase_Npr(1, 1) = c.npr;
+    J.Control.Phase_Flags(1).N_Domains = c.domains ? 2 : 0;
+    J.Control.ModS(1) = c.mods;
     EXPECT_EQ(phase_name(1, c.slot, 1), c.name)
         << "slot " << c.slot << " uni " << c.uni << " irf " << c.irf << " npr " << c.npr;
   }
 }
 
 TEST_F(Names, NumbersInNamesHaveNoBlanksAndLongNamesAreMarked) {
-  Phase_Npr(2, 3) = 11;
+  auto& J = job::Job();
+  J.Control.Phase_Npr(2, 3) = 11;
   EXPECT_EQ(phase_name(2, 3, 3), "U-left_ph2_pat3");
   EXPECT_EQ(phase_name(2, 6, 11), "Cell_A_ph2_pat11");
   EXPECT_EQ(phase_name(12, 0, 3), " ..?");
   EXPECT_EQ(phase_name(12, 0, 3, 30), "PAR_unknown_ph12_pat3");
   // Further parameters, then three parameters per special reflection of every phase.
-  Nph = 2;
-  Phase_Flags(1).Furth = 2;
-  Last_Further_Slot(1) = 99;
-  Further_Param_Name(98, 1) = "TLS_T11";
-  Further_Param_Name(99, 1) = "TLS_T22";
-  Nsp_Ref(1, 1) = 1;
-  Nsp_Ref(2, 1) = 1;
+  J.Control.Nph = 2;
+  J.Control.Phase_Flags(1).Furth = 2;
+  J.Control.Special_Refl_Base(1) = 99;
+  J.Control.Further_Param_Name(98, 1) = "TLS_T11";
+  J.Control.Further_Param_Name(99, 1) = "TLS_T22";
+  J.Control.Nsp_Ref(1, 1) = 1;
+  J.Control.Nsp_Ref(2, 1) = 1;
   EXPECT_EQ(phase_name(1, 98, 1), "TLS_T11_ph1_pat1");
   EXPECT_EQ(phase_name(1, 100, 1), "DHG2_ref1_ph1_pat1");
   EXPECT_EQ(phase_name(1, 101, 1), "DHLo_ref1_ph1_pat1");
   EXPECT_EQ(phase_name(1, 102, 1), "Shft_ref1_ph1_pat1");
   EXPECT_EQ(phase_name(2, 104, 1), "DHG2_ref3_ph2_pat1");
   EXPECT_EQ(phase_name(1, 99 + 3 * 99 + 1, 1), "DHG2_ref100_ph1_pat1");
-  Nsp_Ref(10, 12) = 1;
+  J.Control.Nsp_Ref(10, 12) = 1;
   EXPECT_EQ(phase_name(10, 97 + 3 * 11 + 1, 12), "DHG2_ref12 ..?");
   // A further name is cut at the field without a mark.
-  Phase_Flags(10).Furth = 1;
-  Last_Further_Slot(10) = 98;
-  Further_Param_Name(98, 10) = "ABCDEFGHIJKLMN";
+  J.Control.Phase_Flags(10).Furth = 1;
+  J.Control.Special_Refl_Base(10) = 98;
+  J.Control.Further_Param_Name(98, 10) = "ABCDEFGHIJKLMN";
   EXPECT_EQ(phase_name(10, 98, 12), "ABCDEFGHIJKLMN_ph10_");
 }
 
@@ -148,12 +151,13 @@ TEST_F(Names, PatternParameterNames) {
       {41, 1, 10, "Laue_flux_1_pat1"}, {300, 50, 10, "Laue_flux_260_pat50"},
   };
   for (const Case& c : cases) {
-    Uni(c.pattern) = c.uni;
+    job::Job().Control.Uni(c.pattern) = c.uni;
     EXPECT_EQ(pattern_name(c.slot, c.pattern), c.name) << c.slot << " " << c.uni;
   }
 }
 
 TEST_F(Names, AtomParameterNamesFollowThePhaseKind) {
+  auto& J = job::Job();
   struct Case {
     int jbt, isy, hel, slot;
     const char* name;
@@ -172,16 +176,16 @@ TEST_F(Names, AtomParameterNamesFollowThePhaseKind) {
       {-4, 0, 0, 15, "ChRGB_O1_ph1"}, {-4, 0, 0, 8, "PhRGB_O1_ph1"},
       {-4, 0, 0, 12, "X_RGB_O1_ph1"}, {10, 0, 0, 12, "Mphas_O1_ph1"},
   };
-  Atom_Label(1) = "O1";
+  J.Control.Atom_Label(1) = "O1";
   for (const Case& c : cases) {
-    Phase_Flags(1).Jbt = c.jbt;
-    Phase_Flags(1).Isy = c.isy;
-    Phase_Flags(1).Hel = c.hel;
+    J.Control.Phase_Flags(1).Jbt = c.jbt;
+    J.Control.Phase_Flags(1).Isy = c.isy;
+    J.Control.Phase_Flags(1).Hel = c.hel;
     EXPECT_EQ(atom_name(1, c.slot, 1), c.name) << c.jbt << " " << c.isy << " " << c.hel;
   }
-  Phase_Flags(12).Jbt = 1;
+  J.Control.Phase_Flags(12).Jbt = 1;
   EXPECT_EQ(atom_name(1, 6, 12), "Rx_O1_ph12");
-  Atom_Label(2) = "Fe1";
+  J.Control.Atom_Label(2) = "Fe1";
   EXPECT_EQ(atom_name(2, 28, 1), "FF10_Fe1_ph1");
 }
 
@@ -208,20 +212,21 @@ TEST_F(Names, VectorAndDomainNames) {
 class PbSO4_Names : public Names {
  protected:
   void SetUp() override {
+    auto& J = job::Job();
     Names::SetUp();
-    NAMPAR = ksx::Array<std::string, 1>(50);
-    Phase_Flags(1).Nat = 5;
+    J.Arrays.NAMPAR = ksx::Array<std::string, 1>(50);
+    J.Control.Phase_Flags(1).Nat = 5;
     const char* labels[] = {"Pb", "S", "O1", "O2", "O3"};
-    for (int a = 1; a <= 5; ++a) Atom_Label(a) = labels[a - 1];
-    Pattern_Params.Code(1, 1) = 11.0;   // Zero
-    Pattern_Params.Code(14, 1) = 21.0;  // Bck_0
-    auto& P = Phase_Pattern_Params.Code;
+    for (int a = 1; a <= 5; ++a) J.Control.Atom_Label(a) = labels[a - 1];
+    J.Control.Pattern_Params.Code(1, 1) = 11.0;   // Zero
+    J.Control.Pattern_Params.Code(14, 1) = 21.0;  // Bck_0
+    auto& P = J.Control.Phase_Pattern_Params.Code;
     P(1, 1, 1) = 31.0;   // Scale
     P(1, 6, 1) = 41.0;   // a
     P(1, 7, 1) = 51.0;   // b
     P(1, 8, 1) = 61.0;   // c
     P(1, 5, 1) = 71.0;   // W
-    auto& A = Atom_Params.Code;
+    auto& A = J.Control.Atom_Params.Code;
     A(1, 1) = 81.0;   // x Pb
     A(1, 3) = 91.0;   // z Pb
     A(5, 2) = 101.0;  // y O3
@@ -234,12 +239,13 @@ class PbSO4_Names : public Names {
     A(2, 5) = 991.0;    // number 99, above N: ignored
   }
   static void expect_names() {
+    auto& J = job::Job();
     const char* expected[] = {"",          "Zero_pat1",      "Bck_0_pat1",     "Scale_ph1_pat1",
                               "Cell_A_ph1_pat1", "Cell_B_ph1_pat1", "Cell_C_ph1_pat1",
                               "W-Cagl_ph1_pat1", "X_Pb_ph1",      "Z_Pb_ph1",
                               "Y_O3_ph1",  "X_O2_ph1",       "Biso_S_ph1",     "Biso_O1_ph1"};
-    for (int n = 1; n <= 13; ++n) EXPECT_EQ(NAMPAR(n), expected[n]) << n;
-    EXPECT_EQ(NAMPAR(14), "");
+    for (int n = 1; n <= 13; ++n) EXPECT_EQ(J.Arrays.NAMPAR(n), expected[n]) << n;
+    EXPECT_EQ(J.Arrays.NAMPAR(14), "");
   }
 };
 
@@ -249,9 +255,10 @@ TEST_F(PbSO4_Names, EncodedCodeWordsNameTheParameters) {
 }
 
 TEST_F(PbSO4_Names, DecodedNumbersGiveTheSameNames) {
-  Refined_Count = 13;  // explicit numbering
+  auto& J = job::Job();
+  J.Control.Refined_Count = 13;  // explicit numbering
   Decode_Codes();
-  ASSERT_TRUE(Codes_Decoded);
+  ASSERT_TRUE(J.Codes.Codes_Decoded);
   Build_Param_Names(13);
   expect_names();
   Encode_Codes();
@@ -259,7 +266,7 @@ TEST_F(PbSO4_Names, DecodedNumbersGiveTheSameNames) {
 
 TEST_F(PbSO4_Names, NoRefinedParameterNamesNothing) {
   Build_Param_Names(0);
-  for (int n = 1; n <= 50; ++n) EXPECT_EQ(NAMPAR(n), "");
+  for (int n = 1; n <= 50; ++n) EXPECT_EQ(job::Job().Arrays.NAMPAR(n), "");
 }
 
 }  // namespace

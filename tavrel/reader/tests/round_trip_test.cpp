@@ -31,10 +31,11 @@ class FixtureRoundTrip : public ::testing::TestWithParam<const char*> {
   std::vector<std::string> messages;
 
   void SetUp() override {
+    auto& J = job::Job();
     tavrel::testing::start_control_reading(messages);
     // The data file given on the command line (the single-pattern layout names none).
-    File_Names(1) = "PBSO4";
-    Data_Ext(1) = ".XRA";
+    J.Status.File_Names(1) = "PBSO4";
+    J.Status.Data_Ext(1) = ".XRA";
   }
   void TearDown() override { tavrel::testing::end_control_reading(); }
   void read(const std::string& file) { tavrel::testing::read_control(file); }
@@ -95,15 +96,16 @@ class MagneticRoundTrip : public ::testing::Test {
 };
 
 TEST_F(MagneticRoundTrip, MomentRestraintsReadBack) {
+  auto& J = job::Job();
   using namespace tavrel;
   tavrel::testing::write_file(
       "job.pcr", tavrel::testing::read_file(std::filesystem::path(KSX_EXAMPLES_DIR) / "mno_magnetic/mnosim.pcr"));
   tavrel::testing::read_control("job.pcr");
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_EQ(std::abs(Phase_Flags(2).Jbt), 1);
-  Phase_Flags(2).Mom = 2;
-  Moment_Restraints(2) = {{"MN", 4.5, 0.01}, {"MN", 4.25, 0.125}};
-  Restraints_Present = true;
+  ASSERT_EQ(std::abs(J.Control.Phase_Flags(2).Jbt), 1);
+  J.Control.Phase_Flags(2).Mom = 2;
+  J.Reader.Moment_Restraints(2) = {{"MN", 4.5, 0.01}, {"MN", 4.25, 0.125}};
+  J.Reader.Restraints_Present = true;
 
   std::string text;
   for (const std::string& l : Control_File_Lines(0, 0)) text += l + "\n";
@@ -111,14 +113,14 @@ TEST_F(MagneticRoundTrip, MomentRestraintsReadBack) {
   Deallocate_Global_Arrays();
   tavrel::testing::read_control("written.pcr");
   ASSERT_FALSE(HasFatalFailure()) << text;
-  EXPECT_EQ(Phase_Flags(2).Mom, 2) << text;
-  EXPECT_EQ(Phase_Flags(2).Ang, 0);
-  ASSERT_EQ(Moment_Restraints(2).size(), 2u) << text;
+  EXPECT_EQ(J.Control.Phase_Flags(2).Mom, 2) << text;
+  EXPECT_EQ(J.Control.Phase_Flags(2).Ang, 0);
+  ASSERT_EQ(J.Reader.Moment_Restraints(2).size(), 2u) << text;
   const std::vector<std::array<double, 2>> want{{4.5, 0.01}, {4.25, 0.125}};
   for (std::size_t j = 0; j < 2; ++j) {
-    EXPECT_EQ(fixfmt::trimmed(Moment_Restraints(2)[j].Species), "MN");
-    EXPECT_NEAR(Moment_Restraints(2)[j].Moment, want[j][0], 1e-6);
-    EXPECT_NEAR(Moment_Restraints(2)[j].Sigma, want[j][1], 1e-6);
+    EXPECT_EQ(fixfmt::trimmed(J.Reader.Moment_Restraints(2)[j].Species), "MN");
+    EXPECT_NEAR(J.Reader.Moment_Restraints(2)[j].Moment, want[j][0], 1e-6);
+    EXPECT_NEAR(J.Reader.Moment_Restraints(2)[j].Sigma, want[j][1], 1e-6);
   }
 }
 

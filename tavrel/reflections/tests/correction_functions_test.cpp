@@ -71,6 +71,7 @@ TEST(Extinction, FactorOfBothMosaicModelsAndTheirDerivatives) {
 }
 
 TEST(AbsorptionCoefficients, BankAtZeroAndAtHalfAndPerPattern) {
+  auto& J = job::Job();
   Init_Reflection_Lists();
   Set_Absorption_Coeffs(0.0, 1);
   const std::array<double, 10> at0 = {1.7133, -0.0927, 1.697653, 25.99978 - 26.0456, -0.02489,
@@ -82,24 +83,26 @@ TEST(AbsorptionCoefficients, BankAtZeroAndAtHalfAndPerPattern) {
                                           0.4084737886311379, 1.0942634944758978, 0.0004436499999960595};
   Set_Absorption_Coeffs(0.5, 2);
   for (int i = 1; i <= 10; ++i) {
-    EXPECT_NEAR(Absorption_Coeffs(i, 1), at0[static_cast<std::size_t>(i - 1)], 1e-12) << "c" << i;
-    EXPECT_NEAR(Absorption_Coeffs(i, 2), at_half[static_cast<std::size_t>(i - 1)], 1e-12) << "c" << i;
+    EXPECT_NEAR(J.Reflections.Absorption_Coeffs(i, 1), at0[static_cast<std::size_t>(i - 1)], 1e-12) << "c" << i;
+    EXPECT_NEAR(J.Reflections.Absorption_Coeffs(i, 2), at_half[static_cast<std::size_t>(i - 1)], 1e-12) << "c" << i;
   }
 }
 
 class CorrFunction : public ::testing::Test {
  protected:
   void SetUp() override {
+    auto& J = job::Job();
     Init_Reflection_Lists();
-    Cor(1) = 1;
-    Intensity_Corr_Data(1).N = 3;
-    Intensity_Corr_Data(1).Xc = {10, 20, 40};
-    Intensity_Corr_Data(1).Yc = {1, 3, 4};
+    J.Control.Cor(1) = 1;
+    J.Reflections.Intensity_Corr_Data(1).N = 3;
+    J.Reflections.Intensity_Corr_Data(1).Xc = {10, 20, 40};
+    J.Reflections.Intensity_Corr_Data(1).Yc = {1, 3, 4};
   }
-  void TearDown() override { Cor(1) = 0; }
+  void TearDown() override { job::Job().Control.Cor(1) = 0; }
 };
 
 TEST_F(CorrFunction, TableAndPowerSeriesAtTheirEdges) {
+  auto& J = job::Job();
   struct At {
     double x, value;
   };
@@ -108,32 +111,33 @@ TEST_F(CorrFunction, TableAndPowerSeriesAtTheirEdges) {
   for (const At& t : std::vector<At>{{15, 2}, {20, 3}, {30, 3.5}, {10, 1}, {5, 0}, {40, 4}, {55, 4}})
     EXPECT_DOUBLE_EQ(Calc_Corr_Function(1, t.x), t.value) << "x = " << t.x;
   // One point: its value everywhere; an empty table: no correction.
-  Intensity_Corr_Data(1).N = 1;
+  J.Reflections.Intensity_Corr_Data(1).N = 1;
   EXPECT_DOUBLE_EQ(Calc_Corr_Function(1, 15), 1.0);
   EXPECT_DOUBLE_EQ(Calc_Corr_Function(1, 5), 1.0);
-  Intensity_Corr_Data(1).N = 0;
+  J.Reflections.Intensity_Corr_Data(1).N = 0;
   EXPECT_DOUBLE_EQ(Calc_Corr_Function(1, 15), 1.0);
   // Any other Cor: the series 1 + 3x + 4x^2; below two terms just the first.
-  Cor(1) = 0;
-  Intensity_Corr_Data(1).N = 3;
+  J.Control.Cor(1) = 0;
+  J.Reflections.Intensity_Corr_Data(1).N = 3;
   EXPECT_DOUBLE_EQ(Calc_Corr_Function(1, 0.5), 1 + 1.5 + 1.0);
-  Intensity_Corr_Data(1).N = 1;
+  J.Reflections.Intensity_Corr_Data(1).N = 1;
   EXPECT_DOUBLE_EQ(Calc_Corr_Function(1, 0.5), 1.0);
 }
 
 TEST_F(CorrFunction, X4ScalesByHalfA4P9) {
-  Pattern_Params.Value(Slot_Lambda, 1) = 1.6;
+  auto& J = job::Job();
+  J.Control.Pattern_Params.Value(Slot_Lambda, 1) = 1.6;
   double v = 0;
   // d = 0.5 * 2^4 * 1.6 = 12.8.
   Calc_Corr_Function_X4(1, 2.0, 30, v);
   EXPECT_DOUBLE_EQ(v, 12.8 * 3.5);
-  Cor(1) = 0;
+  J.Control.Cor(1) = 0;
   Calc_Corr_Function_X4(1, 2.0, 0.5, v);
   EXPECT_DOUBLE_EQ(v, 12.8);
-  Intensity_Corr_Data(1).Poly = true;
+  J.Reflections.Intensity_Corr_Data(1).Poly = true;
   Calc_Corr_Function_X4(1, 2.0, 0.5, v);
   EXPECT_DOUBLE_EQ(v, 12.8 * 3.5);
-  Pattern_Params.Value(Slot_Lambda, 1) = 0;
+  J.Control.Pattern_Params.Value(Slot_Lambda, 1) = 0;
 }
 
 }  // namespace

@@ -37,14 +37,15 @@ namespace CS = KSX_Crystallographic_Symmetry;
 constexpr double Deg = M_PI / 180.0;
 
 void fresh_run(int maxreflx = 3000) {
+  auto& J = job::Job();
   Init_Run_Globals();
   Init_Reflection_Lists();
-  Num_Patterns = 1;
-  Run_Dimensions = Run_Dimensions_Type{};
-  Run_Dimensions.MaxREFLX = maxreflx;
-  Run_Dimensions.MaxPOINT = 100;
-  Run_Dimensions.MaxPARAM = 20;
-  Run_Dimensions.MaxOVERL = 50;
+  J.Control.Num_Patterns = 1;
+  J.Run_Dimensions = Run_Dimensions_Type{};
+  J.Run_Dimensions.MaxREFLX = maxreflx;
+  J.Run_Dimensions.MaxPOINT = 100;
+  J.Run_Dimensions.MaxPARAM = 20;
+  J.Run_Dimensions.MaxOVERL = 50;
   Deallocate_Global_Arrays();  // arrays of these sizes, not those another test left
   Allocate_Global_Arrays();
 }
@@ -52,21 +53,22 @@ void fresh_run(int maxreflx = 3000) {
 // PbSO4 (P n m a) as phase 1 of pattern 1, a pseudo-Voigt of width 0.1 deg and Wdt 5: the
 // generation range reaches 1 degree beyond Thmax.
 void pbso4_phase(double l1, double l2, double thmin, double thmax) {
+  auto& J = job::Job();
   fresh_run();
-  CS::Set_SpaceGroup("P n m a", Phase_Space_Groups(1));
-  KSX_Crystal_Metrics::set_crystal_cell({8.48, 5.40, 6.96}, {90.0, 90.0, 90.0}, Phase_Cells(1));
-  Phase_Flags(1).Nsym = Phase_Space_Groups(1).Num_Ops;
-  Phase_Flags(1).Cen = Phase_Space_Groups(1).Centred;
-  Contributes(1, 1) = 1;
-  Phase_Npr(1, 1) = 5;
-  Uni(1) = 0;
-  Lambda1(1) = l1, Lambda2(1) = l2;
-  Thmin(1) = thmin, Thmax(1) = thmax, Step(1) = 0.02, Wdt(1) = 5.0;
-  Phase_Pattern_Params.Value(1, Slot_U, 1) = 0.0;
-  Phase_Pattern_Params.Value(1, Slot_V, 1) = 0.0;
-  Phase_Pattern_Params.Value(1, Slot_W, 1) = 0.01;
-  Phase_Pattern_Params.Value(1, Slot_Scale, 1) = 1.0;
-  Job(1) = 0, Ilo(1) = 0, Cthm(1) = 0.8;
+  CS::Set_SpaceGroup("P n m a", J.Control.Phase_Space_Groups(1));
+  KSX_Crystal_Metrics::set_crystal_cell({8.48, 5.40, 6.96}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
+  J.Control.Phase_Flags(1).Nsym = J.Control.Phase_Space_Groups(1).Num_Ops;
+  J.Control.Phase_Flags(1).Cen = J.Control.Phase_Space_Groups(1).Centred;
+  J.Control.Contributes(1, 1) = 1;
+  J.Control.Phase_Npr(1, 1) = 5;
+  J.Control.Uni(1) = 0;
+  J.Control.Lambda1(1) = l1, J.Control.Lambda2(1) = l2;
+  J.Control.Thmin(1) = thmin, J.Control.Thmax(1) = thmax, J.Control.Step(1) = 0.02, J.Control.Wdt(1) = 5.0;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_U, 1) = 0.0;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_V, 1) = 0.0;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_W, 1) = 0.01;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1) = 1.0;
+  J.Control.Job(1) = 0, J.Control.Ilo(1) = 0, J.Control.Cthm(1) = 0.8;
 }
 
 struct Expected {
@@ -78,7 +80,7 @@ struct Expected {
 // wavelength between the limits (Bragg's law with the orthorhombic d).
 std::vector<Expected> enumerate(double l1, double l2, double x_min, double x_max) {
   std::vector<Expected> out;
-  const auto& g = Phase_Space_Groups(1);
+  const auto& g = job::Job().Control.Phase_Space_Groups(1);
   for (int h = 0; h <= 20; ++h)
     for (int k = 0; k <= 15; ++k)
       for (int l = 0; l <= 20; ++l) {
@@ -100,6 +102,7 @@ std::vector<Expected> enumerate(double l1, double l2, double x_min, double x_max
 }
 
 TEST(PowderReflections, PbSO4CountsMultiplicitiesAndPositionsFollowBraggsLaw) {
+  auto& J = job::Job();
   struct Case {
     const char* name;
     double l1, l2, thmin, thmax;
@@ -109,36 +112,37 @@ TEST(PowderReflections, PbSO4CountsMultiplicitiesAndPositionsFollowBraggsLaw) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     pbso4_phase(c.l1, c.l2, c.thmin, c.thmax);
-    Gen_Powder_Reflections(1, Run_Dimensions.MaxREFLX, 1);
+    Gen_Powder_Reflections(1, J.Run_Dimensions.MaxREFLX, 1);
     auto expected = enumerate(c.l1, c.l2, c.thmin, std::min(c.thmax + 1.0, 179.0));
-    ASSERT_EQ(NREFL(1, 1), static_cast<int>(expected.size()));
+    ASSERT_EQ(J.Control.Phase_Refl_Count(1, 1), static_cast<int>(expected.size()));
     ASSERT_GT(expected.size(), 50u);
     std::map<std::tuple<int, int, int, int>, Expected> by_key;
     for (const auto& e : expected) by_key[{e.h, e.k, e.l, e.w}] = e;
     double last = -1.0;
-    for (int n = 1; n <= NREFL(1, 1); ++n) {
+    for (int n = 1; n <= J.Control.Phase_Refl_Count(1, 1); ++n) {
       int ph, w, h, k, l;
-      Unpack_Reflection(IREFS(n, 1), ph, w, h, k, l);
+      Unpack_Reflection(J.Arrays.IREFS(n, 1), ph, w, h, k, l);
       EXPECT_EQ(ph, 1);
       // The generator's representative may be any equivalent: fold to h, k, l >= 0.
       const auto it = by_key.find({std::abs(h), std::abs(k), std::abs(l), w});
       ASSERT_NE(it, by_key.end()) << h << " " << k << " " << l << " w" << w;
-      EXPECT_EQ(MLT(n, 1), it->second.mult);
-      EXPECT_NEAR(REFS(n, 2, 1), it->second.two_theta, 1e-9);
+      EXPECT_EQ(J.Arrays.MLT(n, 1), it->second.mult);
+      EXPECT_NEAR(J.Arrays.REFS(n, 2, 1), it->second.two_theta, 1e-9);
       const double s = std::sin(0.5 * it->second.two_theta * Deg);
-      EXPECT_NEAR(REFS(n, 4, 1), s * s, 1e-12);
-      EXPECT_GE(REFS(n, 2, 1), last);  // sorted by position
-      last = REFS(n, 2, 1);
-      EXPECT_NEAR(REFS(n, 1, 1), 0.1, 1e-12);
+      EXPECT_NEAR(J.Arrays.REFS(n, 4, 1), s * s, 1e-12);
+      EXPECT_GE(J.Arrays.REFS(n, 2, 1), last);  // sorted by position
+      last = J.Arrays.REFS(n, 2, 1);
+      EXPECT_NEAR(J.Arrays.REFS(n, 1, 1), 0.1, 1e-12);
       // Intensity factor: Lorentz-polarisation of Bragg-Brentano geometry.
       const double c2 = std::cos(it->second.two_theta * Deg);
-      EXPECT_NEAR(REFS(n, 3, 1), (1 + 0.8 * c2 * c2) / (2 * s * s * std::cos(0.5 * it->second.two_theta * Deg)), 1e-9);
+      EXPECT_NEAR(J.Arrays.REFS(n, 3, 1), (1 + 0.8 * c2 * c2) / (2 * s * s * std::cos(0.5 * it->second.two_theta * Deg)), 1e-9);
       by_key.erase(it);
     }
   }
 }
 
 TEST(PowderReflections, PhasesNineToSixteenAndCapacity) {
+  auto& J = job::Job();
   pbso4_phase(1.54056, 0.0, 20.0, 40.0);
   const int word = Pack_Reflection(12, 2, -3, 4, 127);
   EXPECT_LT(word, 0);
@@ -148,10 +152,10 @@ TEST(PowderReflections, PhasesNineToSixteenAndCapacity) {
   EXPECT_EQ(std::abs(word) / 134217728, 4);
   // A list that cannot hold the phase's reflections stops the run.
   fresh_run(10);
-  CS::Set_SpaceGroup("P n m a", Phase_Space_Groups(1));
-  KSX_Crystal_Metrics::set_crystal_cell({8.48, 5.40, 6.96}, {90.0, 90.0, 90.0}, Phase_Cells(1));
-  Lambda1(1) = 1.54056, Lambda2(1) = 0.0, Thmin(1) = 10, Thmax(1) = 100, Wdt(1) = 5;
-  Phase_Pattern_Params.Value(1, Slot_W, 1) = 0.01;
+  CS::Set_SpaceGroup("P n m a", J.Control.Phase_Space_Groups(1));
+  KSX_Crystal_Metrics::set_crystal_cell({8.48, 5.40, 6.96}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
+  J.Control.Lambda1(1) = 1.54056, J.Control.Lambda2(1) = 0.0, J.Control.Thmin(1) = 10, J.Control.Thmax(1) = 100, J.Control.Wdt(1) = 5;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_W, 1) = 0.01;
   try {
     Gen_Powder_Reflections(1, 10, 1);
     FAIL() << "no stop";
@@ -163,93 +167,96 @@ TEST(PowderReflections, PhasesNineToSixteenAndCapacity) {
 // Sorting: positions in increasing order, equal positions in their old order, only the phase's
 // stretch in phase mode, and every per-reflection array moving with its reflection.
 TEST(SortReflections, OrdersByPositionCarryingEveryArray) {
+  auto& J = job::Job();
   fresh_run(20);
-  Nph = 2;
-  NREFL(1, 1) = 5, NREFL(2, 1) = 3;
-  Phase_Npr(1, 1) = 5;  // below 7: the widths must move all the same
+  J.Control.Nph = 2;
+  J.Control.Phase_Refl_Count(1, 1) = 5, J.Control.Phase_Refl_Count(2, 1) = 3;
+  J.Control.Phase_Npr(1, 1) = 5;  // below 7: the widths must move all the same
   const double pos[8] = {30, 10, 20, 10, 5, 9, 3, 6};
   for (int n = 1; n <= 8; ++n) {
-    REFS(n, 2, 1) = pos[n - 1];
-    for (int c : {1, 3, 4, 5, 6}) REFS(n, c, 1) = 100 * n + c;
-    IREFS(n, 1) = n, MLT(n, 1) = 10 + n, SPEC_REF(n, 1) = n, FHASEN(n, 1) = n + 0.5;
-    HALFG(n, 1) = n + 0.25, HALFL(n, 1) = n + 0.75, FF(n, 1) = 2.0 * n, CORR(n, 1) = 3.0 * n;
+    J.Arrays.REFS(n, 2, 1) = pos[n - 1];
+    for (int c : {1, 3, 4, 5, 6}) J.Arrays.REFS(n, c, 1) = 100 * n + c;
+    J.Arrays.IREFS(n, 1) = n, J.Arrays.MLT(n, 1) = 10 + n, J.Arrays.SPEC_REF(n, 1) = n, J.Arrays.FHASEN(n, 1) = n + 0.5;
+    J.Arrays.HALFG(n, 1) = n + 0.25, J.Arrays.HALFL(n, 1) = n + 0.75, J.Arrays.FF(n, 1) = 2.0 * n, J.Arrays.CORR(n, 1) = 3.0 * n;
   }
   Sort_Reflections(1, 20, 1);
   const int order1[8] = {5, 2, 4, 3, 1, 6, 7, 8};
   for (int n = 1; n <= 8; ++n) {
     const int o = order1[n - 1];
-    EXPECT_EQ(IREFS(n, 1), o);
-    EXPECT_EQ(REFS(n, 2, 1), pos[o - 1]);
-    EXPECT_EQ(REFS(n, 5, 1), 100 * o + 5);
-    EXPECT_EQ(MLT(n, 1), 10 + o);
-    EXPECT_EQ(SPEC_REF(n, 1), o);
-    EXPECT_EQ(FHASEN(n, 1), o + 0.5);
-    EXPECT_EQ(HALFG(n, 1), o + 0.25);
-    EXPECT_EQ(HALFL(n, 1), o + 0.75);
-    EXPECT_EQ(FF(n, 1), 2.0 * o);
-    EXPECT_EQ(CORR(n, 1), 3.0 * o);
+    EXPECT_EQ(J.Arrays.IREFS(n, 1), o);
+    EXPECT_EQ(J.Arrays.REFS(n, 2, 1), pos[o - 1]);
+    EXPECT_EQ(J.Arrays.REFS(n, 5, 1), 100 * o + 5);
+    EXPECT_EQ(J.Arrays.MLT(n, 1), 10 + o);
+    EXPECT_EQ(J.Arrays.SPEC_REF(n, 1), o);
+    EXPECT_EQ(J.Arrays.FHASEN(n, 1), o + 0.5);
+    EXPECT_EQ(J.Arrays.HALFG(n, 1), o + 0.25);
+    EXPECT_EQ(J.Arrays.HALFL(n, 1), o + 0.75);
+    EXPECT_EQ(J.Arrays.FF(n, 1), 2.0 * o);
+    EXPECT_EQ(J.Arrays.CORR(n, 1), 3.0 * o);
   }
   Sort_Reflections(1, 20, 1000);
   double last = -1;
   for (int n = 1; n <= 8; ++n) {
-    EXPECT_GE(REFS(n, 2, 1), last);
-    last = REFS(n, 2, 1);
+    EXPECT_GE(J.Arrays.REFS(n, 2, 1), last);
+    last = J.Arrays.REFS(n, 2, 1);
   }
-  EXPECT_EQ(IREFS(1, 1), 7);  // 3 deg, from phase 2
+  EXPECT_EQ(J.Arrays.IREFS(1, 1), 7);  // 3 deg, from phase 2
 }
 
 // Peak widths: the Caglioti width with the instrumental term, TCH width and mixing, the
 // negative-width fixes with their listing flags, and unreachable reflections.
 TEST(PeakWidths, WidthsFixesAndReachability) {
+  auto& J = job::Job();
   fresh_run(20);
-  KSX_Crystal_Metrics::set_crystal_cell({5.0, 5.0, 5.0}, {90.0, 90.0, 90.0}, Phase_Cells(1));
-  Contributes(1, 1) = 1;
-  Phase_Npr(1, 1) = 7;
-  for (int i = 0; i < 3; ++i) Phase_Pattern_Params.Value(1, 6 + i, 1) = 1.0 / 25.0;
-  Phase_Pattern_Params.Value(1, Slot_U, 1) = 0.02;
-  Phase_Pattern_Params.Value(1, Slot_V, 1) = -0.01;
-  Phase_Pattern_Params.Value(1, Slot_W, 1) = 0.005;
-  Phase_Pattern_Params.Value(1, Slot_PX, 1) = 0.01;
-  Phase_Pattern_Params.Value(1, Slot_PY, 1) = 0.02;
-  Lambda1(1) = 1.54056;
-  IREFS(1, 1) = Pack_Reflection(1, 1, 1, 1, 1);
-  GGI(1, 1) = 0.001;
+  KSX_Crystal_Metrics::set_crystal_cell({5.0, 5.0, 5.0}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
+  J.Control.Contributes(1, 1) = 1;
+  J.Control.Phase_Npr(1, 1) = 7;
+  for (int i = 0; i < 3; ++i) J.Control.Phase_Pattern_Params.Value(1, 6 + i, 1) = 1.0 / 25.0;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_U, 1) = 0.02;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_V, 1) = -0.01;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_W, 1) = 0.005;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_PX, 1) = 0.01;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_PY, 1) = 0.02;
+  J.Control.Lambda1(1) = 1.54056;
+  J.Arrays.IREFS(1, 1) = Pack_Reflection(1, 1, 1, 1, 1);
+  J.Arrays.GGI(1, 1) = 0.001;
   int ng = 0, nl = 0;
   ASSERT_TRUE(Calc_Peak_FWHM(1, 1, ng, nl));
   const double s2 = 0.25 * 1.54056 * 1.54056 * 3.0 / 25.0, t = std::sqrt(s2 / (1 - s2));
   const double HG = std::sqrt(0.02 * t * t - 0.01 * t + 0.005 + 0.001);
   const double HL = 0.01 * t + 0.02 / std::sqrt(1 - s2);
-  EXPECT_NEAR(HALFG(1, 1), HG, 1e-14);
-  EXPECT_NEAR(HALFL(1, 1), HL, 1e-14);
-  EXPECT_NEAR(REFS(1, 2, 1), 2 * std::asin(std::sqrt(s2)) / Deg, 1e-4);  // 360/pi to 8 digits
+  EXPECT_NEAR(J.Arrays.HALFG(1, 1), HG, 1e-14);
+  EXPECT_NEAR(J.Arrays.HALFL(1, 1), HL, 1e-14);
+  EXPECT_NEAR(J.Arrays.REFS(1, 2, 1), 2 * std::asin(std::sqrt(s2)) / Deg, 1e-4);  // 360/pi to 8 digits
   const double H = std::pow(std::pow(HG, 5) + 2.69269 * std::pow(HG, 4) * HL + 2.42843 * std::pow(HG, 3) * HL * HL +
                                 4.47163 * HG * HG * std::pow(HL, 3) + 0.07842 * HG * std::pow(HL, 4) + std::pow(HL, 5),
                             0.2);
-  EXPECT_NEAR(REFS(1, 1, 1), H, 1e-12);
+  EXPECT_NEAR(J.Arrays.REFS(1, 1, 1), H, 1e-12);
   EXPECT_EQ(ng, 0);
   EXPECT_EQ(nl, 0);
   // Negative squares and widths are fixed and flagged.
-  Phase_Pattern_Params.Value(1, Slot_W, 1) = -1.0;
-  Phase_Pattern_Params.Value(1, Slot_PY, 1) = -1.0;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_W, 1) = -1.0;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_PY, 1) = -1.0;
   ASSERT_TRUE(Calc_Peak_FWHM(1, 1, ng, nl));
-  EXPECT_EQ(HALFG(1, 1), 1e-10);
-  EXPECT_EQ(HALFL(1, 1), 1e-10);
+  EXPECT_EQ(J.Arrays.HALFG(1, 1), 1e-10);
+  EXPECT_EQ(J.Arrays.HALFL(1, 1), 1e-10);
   EXPECT_EQ(ng, -1);
   EXPECT_EQ(nl, -1);
   // sin^2(theta) = 1 exactly (d = lambda/2) and beyond: not reachable, nothing stored.
-  REFS(1, 2, 1) = -7.0;
+  J.Arrays.REFS(1, 2, 1) = -7.0;
   for (double a : {2.0 * 1.54056 / 2.0 * std::sqrt(3.0) / 2.0 * 2.0 / std::sqrt(3.0) * std::sqrt(3.0) / 2.0, 1.0}) {
-    KSX_Crystal_Metrics::set_crystal_cell({a, a, a}, {90.0, 90.0, 90.0}, Phase_Cells(1));
-    for (int i = 0; i < 3; ++i) Phase_Pattern_Params.Value(1, 6 + i, 1) = 1.0 / (a * a);
+    KSX_Crystal_Metrics::set_crystal_cell({a, a, a}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
+    for (int i = 0; i < 3; ++i) J.Control.Phase_Pattern_Params.Value(1, 6 + i, 1) = 1.0 / (a * a);
     EXPECT_FALSE(Calc_Peak_FWHM(1, 1, ng, nl)) << a;
-    EXPECT_EQ(REFS(1, 2, 1), -7.0);
+    EXPECT_EQ(J.Arrays.REFS(1, 2, 1), -7.0);
   }
-  Contributes(1, 1) = 0;
+  J.Control.Contributes(1, 1) = 0;
   EXPECT_FALSE(Calc_Peak_FWHM(1, 1, ng, nl));
 }
 
 // Lorentz-polarisation and absorption factor against its formulas, case by case.
 TEST(LPAbsorption, FactorsByGeometry) {
+  auto& J = job::Job();
   fresh_run(10);
   const double tt = 50.0, s = std::sin(25 * Deg), c = std::cos(25 * Deg), s2 = s * s;
   const double Q = std::pow(std::cos(tt * Deg), 2);
@@ -269,14 +276,14 @@ TEST(LPAbsorption, FactorsByGeometry) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
-    Ilo(1) = k.ilo, Job(1) = k.job, muR(1) = k.mur, PSD(1) = k.psd, Sent0(1) = k.sent0;
-    Cthm(1) = 0.9, Iabscor(1) = 2, Uni(1) = 0;
+    J.Control.Ilo(1) = k.ilo, J.Control.Job(1) = k.job, J.Control.muR(1) = k.mur, J.Control.PSD(1) = k.psd, J.Control.Sent0(1) = k.sent0;
+    J.Control.Cthm(1) = 0.9, J.Control.Iabscor(1) = 2, J.Control.Uni(1) = 0;
     double F = 0;
     Calc_LP_Absorption(1, 1, s2, s, c, tt, F, 1);
     EXPECT_NEAR(F, k.expected, 1e-12 * k.expected);
   }
   // Ilo 4 at omega = theta: the 0/0 of the formula takes its limit, continuous with nearby angles.
-  Ilo(1) = 4, Job(1) = 1, muR(1) = 0.5, PSD(1) = 45.0;
+  J.Control.Ilo(1) = 4, J.Control.Job(1) = 1, J.Control.muR(1) = 0.5, J.Control.PSD(1) = 45.0;
   const double s90 = std::sin(45 * Deg), c90 = std::cos(45 * Deg);
   double at = 0, near = 0;
   Calc_LP_Absorption(1, 1, s90 * s90, s90, c90, 90.0, at, 1);
@@ -285,15 +292,15 @@ TEST(LPAbsorption, FactorsByGeometry) {
   EXPECT_NEAR(at, near, 1e-5 * near);
   EXPECT_NEAR(at, 0.5 / s90 * std::exp(-0.5 / s90) / (2 * s90 * s90 * c90), 1e-12);
   // Tabulated intensity correction interpolated at x; energy data get d^2 only.
-  Ilo(1) = 0, Job(1) = 1, muR(1) = 0, PSD(1) = 0;
-  Cor(1) = 1;
-  Intensity_Corr_Data(1).N = 3;
-  Intensity_Corr_Data(1).Xc = {0, 40, 60};
-  Intensity_Corr_Data(1).Yc = {1, 2, 4};
+  J.Control.Ilo(1) = 0, J.Control.Job(1) = 1, J.Control.muR(1) = 0, J.Control.PSD(1) = 0;
+  J.Control.Cor(1) = 1;
+  J.Reflections.Intensity_Corr_Data(1).N = 3;
+  J.Reflections.Intensity_Corr_Data(1).Xc = {0, 40, 60};
+  J.Reflections.Intensity_Corr_Data(1).Yc = {1, 2, 4};
   double F = 0;
   Calc_LP_Absorption(1, 1, s2, s, c, tt, F, 1);
   EXPECT_NEAR(F, 3.0 / (2 * s2 * c), 1e-12);
-  Uni(1) = 2;
+  J.Control.Uni(1) = 2;
   Calc_LP_Absorption(1, 1, 1.7, 0, 0, 20, F, 1);
   EXPECT_DOUBLE_EQ(F, 1.7 * 1.7);
 }
@@ -303,14 +310,15 @@ TEST(LPAbsorption, FactorsByGeometry) {
 // March model averaged over the equivalents; CORR with the overall factor and the wavelength
 // weight; derivatives against central differences.
 TEST(PrefOrient, ModelsAgainstCartesianAngles) {
+  auto& J = job::Job();
   fresh_run(10);
-  auto& cell = Phase_Cells(1);
+  auto& cell = J.Control.Phase_Cells(1);
   KSX_Crystal_Metrics::set_crystal_cell({6.2, 7.5, 8.1}, {90.0, 104.0, 90.0}, cell);
-  CS::Set_SpaceGroup("P 1 21/c 1", Phase_Space_Groups(1));
-  Phase_Flags(1).Nsym = Phase_Space_Groups(1).Num_Ops;
-  Pref_Axis(1, 1, 1, 1) = 1, Pref_Axis(1, 1, 1, 2) = 0, Pref_Axis(1, 1, 1, 3) = 1;
-  Ratio(1) = 0.5;
-  Phase_Pattern_Params.Value(1, Slot_Bov, 1) = 0.3;
+  CS::Set_SpaceGroup("P 1 21/c 1", J.Control.Phase_Space_Groups(1));
+  J.Control.Phase_Flags(1).Nsym = J.Control.Phase_Space_Groups(1).Num_Ops;
+  J.Reader.Pref_Axis(1, 1, 1, 1) = 1, J.Reader.Pref_Axis(1, 1, 1, 2) = 0, J.Reader.Pref_Axis(1, 1, 1, 3) = 1;
+  J.Control.Ratio(1) = 0.5;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Bov, 1) = 0.3;
   const std::array<double, 3> H{2, 1, -1}, n{1, 0, 1};
   auto cos2 = [&](const std::array<double, 3>& h) {
     const auto u = RU::unit_cart_hklr(h, cell), v = RU::unit_cart_hklr(n, cell);
@@ -319,64 +327,64 @@ TEST(PrefOrient, ModelsAgainstCartesianAngles) {
   };
   const double s2 = 0.25 * std::pow(2 * RU::hs_r(H, cell), 2), sin2 = 0.3;
   const double G1 = 0.4, G2 = 0.2;
-  Phase_Pattern_Params.Value(1, Slot_Pref1, 1) = G1;
-  Phase_Pattern_Params.Value(1, Slot_Pref2, 1) = G2;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Pref1, 1) = G1;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Pref2, 1) = G2;
   // Model 0.
-  Nor(1) = 0;
+  J.Control.Nor(1) = 0;
   const double a2 = std::pow(std::acos(std::sqrt(cos2(H))), 2);
   double V = 2.0;
   Calc_Pref_Orient(1, 2, 1, 1, 4 * s2, s2, H, cell.GR, sin2, V, 0);
   const double P0 = G2 + (1 - G2) * std::exp(G1 * a2);
-  EXPECT_NEAR(CORR(1, 1), P0 * std::exp(-2 * 0.3 * s2) * 0.5, 1e-12);
-  EXPECT_NEAR(V, 2.0 * CORR(1, 1), 1e-12);
+  EXPECT_NEAR(J.Arrays.CORR(1, 1), P0 * std::exp(-2 * 0.3 * s2) * 0.5, 1e-12);
+  EXPECT_NEAR(V, 2.0 * J.Arrays.CORR(1, 1), 1e-12);
   // Model 1: March function averaged over h k l, -h k -l (and their Friedel mates).
-  Nor(1) = 1;
+  J.Control.Nor(1) = 1;
   auto M = [&](double chi) { return std::pow(G1 * G1 * chi + std::abs(1 - chi) / G1, -1.5); };
   const double mean = 0.5 * (M(cos2(H)) + M(cos2({-H[0], H[1], -H[2]})));
   V = 1.0;
   Calc_Pref_Orient(1, 1, 1, 1, 4 * s2, s2, H, cell.GR, sin2, V, 0);
-  EXPECT_NEAR(CORR(1, 1), (G2 + (1 - G2) * mean) * std::exp(-2 * 0.3 * s2), 1e-12);
+  EXPECT_NEAR(J.Arrays.CORR(1, 1), (G2 + (1 - G2) * mean) * std::exp(-2 * 0.3 * s2), 1e-12);
   // No texture: both parameters 0 and fixed.
-  Phase_Pattern_Params.Value(1, Slot_Pref1, 1) = 0;
-  Phase_Pattern_Params.Value(1, Slot_Pref2, 1) = 0;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Pref1, 1) = 0;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Pref2, 1) = 0;
   V = 1.0;
   Calc_Pref_Orient(1, 1, 1, 1, 4 * s2, s2, H, cell.GR, sin2, V, 0);
-  EXPECT_NEAR(CORR(1, 1), std::exp(-2 * 0.3 * s2), 1e-15);
+  EXPECT_NEAR(J.Arrays.CORR(1, 1), std::exp(-2 * 0.3 * s2), 1e-15);
   // Multi-axial model without axes: no texture rather than a zero intensity.
-  Nor(1) = 2;
-  Phase_Pattern_Params.Value(1, Slot_Pref1, 1) = G1;
+  J.Control.Nor(1) = 2;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Pref1, 1) = G1;
   V = 1.0;
   Calc_Pref_Orient(1, 1, 1, 1, 4 * s2, s2, H, cell.GR, sin2, V, 0);
-  EXPECT_NEAR(CORR(1, 1), std::exp(-2 * 0.3 * s2), 1e-15);
+  EXPECT_NEAR(J.Arrays.CORR(1, 1), std::exp(-2 * 0.3 * s2), 1e-15);
   EXPECT_THROW(Calc_Pref_Orient_ED(1, 1, 1, 4 * s2, s2, H, cell.GR, V, 0), Program_Stop);
   // Derivatives of Pref1, Pref2 (negative code), Bov and the surface roughness.
   for (int model : {0, 1}) {
     SCOPED_TRACE(model);
-    Nor(1) = model;
-    Pattern_More(1) = 1, Job(1) = 0, Ilo(1) = 0;
-    Pattern_Params.Value(10, 1) = 0.05, Pattern_Params.Value(11, 1) = 0.3, Pattern_Params.Value(12, 1) = 0.2;
-    Phase_Pattern_Params.Value(1, Slot_Pref1, 1) = G1;
-    Phase_Pattern_Params.Value(1, Slot_Pref2, 1) = G2;
+    J.Control.Nor(1) = model;
+    J.Reader.Pattern_More(1) = 1, J.Control.Job(1) = 0, J.Control.Ilo(1) = 0;
+    J.Control.Pattern_Params.Value(10, 1) = 0.05, J.Control.Pattern_Params.Value(11, 1) = 0.3, J.Control.Pattern_Params.Value(12, 1) = 0.2;
+    J.Control.Phase_Pattern_Params.Value(1, Slot_Pref1, 1) = G1;
+    J.Control.Phase_Pattern_Params.Value(1, Slot_Pref2, 1) = G2;
     struct Par {
       double* value;
       int* num;
       double* code;
     } pars[] = {
-        {&Phase_Pattern_Params.Value(1, Slot_Pref1, 1), &Phase_Pattern_Params.Num(1, Slot_Pref1, 1), &Phase_Pattern_Params.Code(1, Slot_Pref1, 1)},
-        {&Phase_Pattern_Params.Value(1, Slot_Pref2, 1), &Phase_Pattern_Params.Num(1, Slot_Pref2, 1), &Phase_Pattern_Params.Code(1, Slot_Pref2, 1)},
-        {&Phase_Pattern_Params.Value(1, Slot_Bov, 1), &Phase_Pattern_Params.Num(1, Slot_Bov, 1), &Phase_Pattern_Params.Code(1, Slot_Bov, 1)},
-        {&Pattern_Params.Value(10, 1), &Pattern_Params.Num(10, 1), &Pattern_Params.Code(10, 1)},
-        {&Pattern_Params.Value(11, 1), &Pattern_Params.Num(11, 1), &Pattern_Params.Code(11, 1)},
-        {&Pattern_Params.Value(12, 1), &Pattern_Params.Num(12, 1), &Pattern_Params.Code(12, 1)},
+        {&J.Control.Phase_Pattern_Params.Value(1, Slot_Pref1, 1), &J.Control.Phase_Pattern_Params.Num(1, Slot_Pref1, 1), &J.Control.Phase_Pattern_Params.Code(1, Slot_Pref1, 1)},
+        {&J.Control.Phase_Pattern_Params.Value(1, Slot_Pref2, 1), &J.Control.Phase_Pattern_Params.Num(1, Slot_Pref2, 1), &J.Control.Phase_Pattern_Params.Code(1, Slot_Pref2, 1)},
+        {&J.Control.Phase_Pattern_Params.Value(1, Slot_Bov, 1), &J.Control.Phase_Pattern_Params.Num(1, Slot_Bov, 1), &J.Control.Phase_Pattern_Params.Code(1, Slot_Bov, 1)},
+        {&J.Control.Pattern_Params.Value(10, 1), &J.Control.Pattern_Params.Num(10, 1), &J.Control.Pattern_Params.Code(10, 1)},
+        {&J.Control.Pattern_Params.Value(11, 1), &J.Control.Pattern_Params.Num(11, 1), &J.Control.Pattern_Params.Code(11, 1)},
+        {&J.Control.Pattern_Params.Value(12, 1), &J.Control.Pattern_Params.Num(12, 1), &J.Control.Pattern_Params.Code(12, 1)},
     };
-    Nref_Par = 6;
+    J.Control.Nref_Par = 6;
     for (int k = 0; k < 6; ++k) *pars[k].num = k + 1, *pars[k].code = (k == 1 ? -1 : 1) * (10.0 * (k + 1) + 1);
     auto value = [&]() {
       double v = 3.0;
       Calc_Pref_Orient(1, 1, 1, 1, 4 * s2, s2, H, cell.GR, sin2, v, 0);
       return v;
     };
-    DERIV.fill(0.0);
+    J.Arrays.DERIV.fill(0.0);
     double v = 3.0;
     Calc_Pref_Orient(1, 1, 1, 1, 4 * s2, s2, H, cell.GR, sin2, v, 1);
     for (int k = 0; k < 6; ++k) {
@@ -387,10 +395,10 @@ TEST(PrefOrient, ModelsAgainstCartesianAngles) {
       const double fm = value();
       *pars[k].value = v0;
       const double sign = *pars[k].code < 0 ? -1 : 1;
-      EXPECT_NEAR(DERIV(k + 1), sign * (fp - fm) / (2 * h), 1e-6) << k;
+      EXPECT_NEAR(J.Arrays.DERIV(k + 1), sign * (fp - fm) / (2 * h), 1e-6) << k;
     }
     for (int k = 0; k < 6; ++k) *pars[k].num = 0;
-    Nref_Par = 0;
+    J.Control.Nref_Par = 0;
   }
 }
 
@@ -402,9 +410,10 @@ namespace {
 // shift (as generated lists store it), the special-reflection marks (the last match decides, a
 // reflection that is not special is cleared), and the intensity data of the line.
 TEST(ListedReflections, EntriesPerWavelengthAndLineData) {
+  auto& J = job::Job();
   pbso4_phase(1.54056, 1.54439, 10.0, 100.0);
-  Pattern_Params.Value(Slot_Zero, 1) = 0.05;
-  Ratio(1) = 0.5;
+  J.Control.Pattern_Params.Value(Slot_Zero, 1) = 0.05;
+  J.Control.Ratio(1) = 0.5;
   Listed_Reflection_Line line;
   line.h = 2, line.k = 1, line.l = 1, line.mult = 8, line.Y = 50.0;
   line.H = {2, 1, 1};
@@ -414,38 +423,38 @@ TEST(ListedReflections, EntriesPerWavelengthAndLineData) {
   // The range admits the first wavelength only.
   const double mid = 0.5 * (tt1 + tt2) + 0.05;
   int n = 0;
-  Nsp_Ref(1, 1) = 2;
-  Special_Hkl(1, 1) = {{2, 1, 1, 0}, {2, 1, 1, 0}};
-  Special_Refl_Base(1) = 97;
-  SPEC_REF(2, 1) = -1;  // left over from an earlier list
-  Phase_Flags(1).Jbt = 3;
+  J.Control.Nsp_Ref(1, 1) = 2;
+  J.Reflections.Special_Hkl(1, 1) = {{2, 1, 1, 0}, {2, 1, 1, 0}};
+  J.Control.Special_Refl_Base(1) = 97;
+  J.Arrays.SPEC_REF(2, 1) = -1;  // left over from an earlier list
+  J.Control.Phase_Flags(1).Jbt = 3;
   setup_listed_reflection(line, 1, 1, 0.0, mid, 1.0, n);
   ASSERT_EQ(n, 1);
   int ph, w, h, k, l;
-  Unpack_Reflection(IREFS(1, 1), ph, w, h, k, l);
+  Unpack_Reflection(J.Arrays.IREFS(1, 1), ph, w, h, k, l);
   EXPECT_EQ(w, 1);
-  EXPECT_NEAR(REFS(1, 2, 1), tt1, 1e-9);
-  EXPECT_EQ(SPEC_REF(1, 1), -1);
-  EXPECT_EQ(ICOD(1, 1), 98 + 3);
-  EXPECT_NEAR(FF(1, 1), 50.0 / (8 * REFS(1, 3, 1) * CORR(1, 1)), 1e-12);
+  EXPECT_NEAR(J.Arrays.REFS(1, 2, 1), tt1, 1e-9);
+  EXPECT_EQ(J.Arrays.SPEC_REF(1, 1), -1);
+  EXPECT_EQ(J.Arrays.ICOD(1, 1), 98 + 3);
+  EXPECT_NEAR(J.Arrays.FF(1, 1), 50.0 / (8 * J.Arrays.REFS(1, 3, 1) * J.Arrays.CORR(1, 1)), 1e-12);
   // Both wavelengths in range; the second is weighted by the ratio; no special entry now.
-  Nsp_Ref(1, 1) = 0;
+  J.Control.Nsp_Ref(1, 1) = 0;
   setup_listed_reflection(line, 1, 1, 0.0, 180.0, 1.0, n);
   ASSERT_EQ(n, 3);
-  Unpack_Reflection(IREFS(3, 1), ph, w, h, k, l);
+  Unpack_Reflection(J.Arrays.IREFS(3, 1), ph, w, h, k, l);
   EXPECT_EQ(w, 2);
-  EXPECT_NEAR(REFS(3, 2, 1), tt2, 1e-9);
-  EXPECT_EQ(SPEC_REF(2, 1), 0);
-  EXPECT_NEAR(FF(3, 1), 50.0 * 0.5 / (8 * REFS(3, 3, 1) * CORR(3, 1)), 1e-12);
+  EXPECT_NEAR(J.Arrays.REFS(3, 2, 1), tt2, 1e-9);
+  EXPECT_EQ(J.Arrays.SPEC_REF(2, 1), 0);
+  EXPECT_NEAR(J.Arrays.FF(3, 1), 50.0 * 0.5 / (8 * J.Arrays.REFS(3, 3, 1) * J.Arrays.CORR(3, 1)), 1e-12);
   // An intensity list of an ordinary phase: the factor is Y times F_LP.
-  Phase_Flags(1).Jbt = 0;
-  Irf(1, 1) = 2;
+  J.Control.Phase_Flags(1).Jbt = 0;
+  J.Control.Irf(1, 1) = 2;
   n = 0;
   setup_listed_reflection(line, 1, 1, 0.0, mid, 1.0, n);
   double FLP = 0;
   const double s1 = std::sin(0.5 * tt1 * Deg);
   Calc_LP_Absorption(1, 1, s1 * s1, s1, std::cos(0.5 * tt1 * Deg), tt1, FLP, 1);
-  EXPECT_NEAR(REFS(1, 3, 1), 50.0 * FLP, 1e-9);
+  EXPECT_NEAR(J.Arrays.REFS(1, 3, 1), 50.0 * FLP, 1e-9);
 }
 
 }  // namespace
@@ -456,20 +465,21 @@ namespace {
 // bank angle) against their formulas, on both sides of y = 1; their derivatives against
 // central differences.
 TEST(PrefOrient, TimeOfFlightAbsorptionAndExtinction) {
+  auto& J = job::Job();
   fresh_run(10);
-  KSX_Crystal_Metrics::set_crystal_cell({5.0, 6.0, 7.0}, {90.0, 90.0, 90.0}, Phase_Cells(1));
-  Uni(1) = 1, Iabscor(1) = 1, Nor(1) = 0;
+  KSX_Crystal_Metrics::set_crystal_cell({5.0, 6.0, 7.0}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
+  J.Control.Uni(1) = 1, J.Control.Iabscor(1) = 1, J.Control.Nor(1) = 0;
   const double two_sin = 2 * std::sin(45 * Deg);
-  Pattern_Params.Value(Slot_Lambda, 1) = two_sin;
-  REFS(1, 4, 1) = 1.3;
-  const double lam = 1.3 * two_sin, V = Phase_Cells(1).cell_volume;
-  Phase_Pattern_Params.Value(1, 41, 1) = 0.2, Phase_Pattern_Params.Value(1, 42, 1) = 0.05;
+  J.Control.Pattern_Params.Value(Slot_Lambda, 1) = two_sin;
+  J.Arrays.REFS(1, 4, 1) = 1.3;
+  const double lam = 1.3 * two_sin, V = J.Control.Phase_Cells(1).cell_volume;
+  J.Control.Phase_Pattern_Params.Value(1, 41, 1) = 0.2, J.Control.Phase_Pattern_Params.Value(1, 42, 1) = 0.05;
   const std::array<double, 3> H{1, 1, 1};
   for (double F2 : {3.0e3, 3.0e5}) {
     SCOPED_TRACE(F2);
-    FF(1, 1) = F2;
+    J.Arrays.FF(1, 1) = F2;
     const double g = 0.4;
-    Phase_Pattern_Params.Value(1, 17, 1) = g;
+    J.Control.Phase_Pattern_Params.Value(1, 17, 1) = g;
     const double y = g * F2 * (lam / V) * (lam / V);
     const double mu = 0.2 * lam + 0.05, A = (1 - std::exp(-2 * mu)) / (2 * mu);
     const double EB = 1 / std::sqrt(1 + y);
@@ -477,28 +487,28 @@ TEST(PrefOrient, TimeOfFlightAbsorptionAndExtinction) {
                             : std::sqrt(2 / (M_PI * y)) * (1 - 1 / (8 * y) - 3 / (128 * y * y) - 15 / (1024 * y * y * y));
     const double E = EL * 0.5 + EB * 0.5;
     double v = 1.0;
-    Calc_Pref_Orient_TOF(1, 1, 1, 0.1, 0.025, H, Phase_Cells(1).GR, v, 0);
-    EXPECT_NEAR(CORR(1, 1), A * E * std::exp(-2 * 0 * 0.025), 1e-12);
+    Calc_Pref_Orient_TOF(1, 1, 1, 0.1, 0.025, H, J.Control.Phase_Cells(1).GR, v, 0);
+    EXPECT_NEAR(J.Arrays.CORR(1, 1), A * E * std::exp(-2 * 0 * 0.025), 1e-12);
     // Derivatives of TOF_Abs1, TOF_Abs2 and the extinction parameter.
     const int slots[3] = {41, 42, 17};
-    Nref_Par = 3;
-    for (int k = 0; k < 3; ++k) Phase_Pattern_Params.Num(1, slots[k], 1) = k + 1, Phase_Pattern_Params.Code(1, slots[k], 1) = 10.0 * (k + 1) + 1;
-    DERIV.fill(0.0);
+    J.Control.Nref_Par = 3;
+    for (int k = 0; k < 3; ++k) J.Control.Phase_Pattern_Params.Num(1, slots[k], 1) = k + 1, J.Control.Phase_Pattern_Params.Code(1, slots[k], 1) = 10.0 * (k + 1) + 1;
+    J.Arrays.DERIV.fill(0.0);
     v = 2.0;
-    Calc_Pref_Orient_TOF(1, 1, 1, 0.1, 0.025, H, Phase_Cells(1).GR, v, 1);
+    Calc_Pref_Orient_TOF(1, 1, 1, 0.1, 0.025, H, J.Control.Phase_Cells(1).GR, v, 1);
     for (int k = 0; k < 3; ++k) {
-      double& par = Phase_Pattern_Params.Value(1, slots[k], 1);
+      double& par = J.Control.Phase_Pattern_Params.Value(1, slots[k], 1);
       const double p0 = par, h = 1e-6;
       double vp = 2.0, vm = 2.0;
       par = p0 + h;
-      Calc_Pref_Orient_TOF(1, 1, 1, 0.1, 0.025, H, Phase_Cells(1).GR, vp, 0);
+      Calc_Pref_Orient_TOF(1, 1, 1, 0.1, 0.025, H, J.Control.Phase_Cells(1).GR, vp, 0);
       par = p0 - h;
-      Calc_Pref_Orient_TOF(1, 1, 1, 0.1, 0.025, H, Phase_Cells(1).GR, vm, 0);
+      Calc_Pref_Orient_TOF(1, 1, 1, 0.1, 0.025, H, J.Control.Phase_Cells(1).GR, vm, 0);
       par = p0;
-      EXPECT_NEAR(DERIV(k + 1), (vp - vm) / (2 * h), 1e-6) << slots[k];
+      EXPECT_NEAR(J.Arrays.DERIV(k + 1), (vp - vm) / (2 * h), 1e-6) << slots[k];
     }
-    for (int k = 0; k < 3; ++k) Phase_Pattern_Params.Num(1, slots[k], 1) = 0;
-    Nref_Par = 0;
+    for (int k = 0; k < 3; ++k) J.Control.Phase_Pattern_Params.Num(1, slots[k], 1) = 0;
+    J.Control.Nref_Par = 0;
   }
 }
 
@@ -515,10 +525,11 @@ class UserReflectionList : public ::testing::Test {
                                       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
   tavrel::testing::Captured_Console console;
   void SetUp() override {
+    auto& J = job::Job();
     pbso4_phase(1.54056, 0.0, 10.0, 100.0);
-    Phase_Flags(1).Jbt = 3;
-    Irf(1, 1) = 2;
-    File_Hkl_Names(1, 1) = (dir.path() / "pbso4.hkl").string();
+    J.Control.Phase_Flags(1).Jbt = 3;
+    J.Control.Irf(1, 1) = 2;
+    J.Control.File_Hkl_Names(1, 1) = (dir.path() / "pbso4.hkl").string();
     file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
   }
   void TearDown() override {
@@ -530,7 +541,7 @@ class UserReflectionList : public ::testing::Test {
   std::string read(const std::string& text, int maxreflx = 0) {
     tavrel::testing::write_file("pbso4.hkl", text);
     try {
-      Read_Hkl_List(1, maxreflx > 0 ? maxreflx : Run_Dimensions.MaxREFLX, 1);
+      Read_Hkl_List(1, maxreflx > 0 ? maxreflx : job::Job().Run_Dimensions.MaxREFLX, 1);
     } catch (const Program_Stop& s) {
       return s.Text;
     }
@@ -551,39 +562,41 @@ double inv_d(int h, int k, int l) {
 // The comment line after the title, ATZ from the header, lines separated by commas or going on
 // over two lines, a reflection beyond the range dropped, a duplicate kept, the list sorted.
 TEST_F(UserReflectionList, ReadsRangeDuplicatesAndSorts) {
+  auto& J = job::Job();
   ASSERT_EQ(read("PbSO4 intensities\n! h k l mult F2\nATZ: 1213.5 the cell mass\n"
                  " 2 1 1 8 50.0\n1,1,1,8,30.0\n 2 0 0 2 20.0\n 10 0 0 2 5.0\n 1 1 1\n 8 31.0\n"),
             "");
-  EXPECT_EQ(ATZ(1), 1213.5);
-  ASSERT_EQ(NREFL(1, 1), 4);
+  EXPECT_EQ(J.Control.ATZ(1), 1213.5);
+  ASSERT_EQ(J.Control.Phase_Refl_Count(1, 1), 4);
   const std::vector<std::array<int, 3>> order = {{2, 0, 0}, {1, 1, 1}, {1, 1, 1}, {2, 1, 1}};
   for (int n = 1; n <= 4; ++n) {
     int ph, w, h, k, l;
-    Unpack_Reflection(IREFS(n, 1), ph, w, h, k, l);
+    Unpack_Reflection(J.Arrays.IREFS(n, 1), ph, w, h, k, l);
     const auto& e = order[static_cast<std::size_t>(n - 1)];
     EXPECT_EQ((std::array<int, 3>{h, k, l}), e) << n;
-    EXPECT_NEAR(REFS(n, 2, 1), 2 * std::asin(1.54056 * inv_d(e[0], e[1], e[2]) / 2) / Deg, 1e-9) << n;
+    EXPECT_NEAR(J.Arrays.REFS(n, 2, 1), 2 * std::asin(1.54056 * inv_d(e[0], e[1], e[2]) / 2) / Deg, 1e-9) << n;
   }
-  EXPECT_EQ(MLT(1, 1), 2);
+  EXPECT_EQ(J.Arrays.MLT(1, 1), 2);
   EXPECT_TRUE(listed(" => Given Laue symmetry mmm   Indices are read from file"));
   EXPECT_TRUE(listed(" => The Number of Reflections read for phase     1 and pattern#   1 is:   4"));
   // A header without a number after "ATZ:" leaves ATZ alone; only the header lines: no reflection.
   ASSERT_EQ(read("PbSO4\nATZ: none\n"), "");
-  EXPECT_EQ(ATZ(1), 1213.5);
-  EXPECT_EQ(NREFL(1, 1), 0);
+  EXPECT_EQ(J.Control.ATZ(1), 1213.5);
+  EXPECT_EQ(J.Control.Phase_Refl_Count(1, 1), 0);
   EXPECT_TRUE(listed(" => The Number of Reflections read for phase     1 and pattern#   1 is:   0"));
 }
 
 // A phase with a propagation vector: the count line, the vector (a differing one only warned
 // about), then h k l ivk Mult Y with the vector added to the indices.
 TEST_F(UserReflectionList, PropagationVectorsOfThePhase) {
-  Phase_Flags(1).Nvk = 1;
-  Prop_Vectors.Value(1, 1, 1) = 0.5;
+  auto& J = job::Job();
+  J.Control.Phase_Flags(1).Nvk = 1;
+  J.Control.Prop_Vectors.Value(1, 1, 1) = 0.5;
   const std::string head = "PbSO4 satellites\nheader\n Number of propagation vectors:  1\n";
   ASSERT_EQ(read(head + "  1  0.5 0.0 0.0\n 1 0 0 1 2 10.0\n"), "");
-  ASSERT_EQ(NREFL(1, 1), 1);
-  EXPECT_EQ(IHKL(1, 1), 1);
-  EXPECT_NEAR(REFS(1, 2, 1), 2 * std::asin(1.54056 * 1.5 / 8.48 / 2) / Deg, 1e-9);
+  ASSERT_EQ(J.Control.Phase_Refl_Count(1, 1), 1);
+  EXPECT_EQ(J.Arrays.IHKL(1, 1), 1);
+  EXPECT_NEAR(J.Arrays.REFS(1, 2, 1), 2 * std::asin(1.54056 * 1.5 / 8.48 / 2) / Deg, 1e-9);
   EXPECT_EQ(console.lines.size(), 0u);
   ASSERT_EQ(read(head + "  1  0.25 0.0 0.0\n"), "");
   EXPECT_TRUE(console.has_line(" => Warning! difference between read and supplied K-vectors:       1"));
@@ -594,7 +607,8 @@ TEST_F(UserReflectionList, PropagationVectorsOfThePhase) {
 // Bad files stop naming the file and the line: a line that is not numbers, a file that ends
 // inside a reflection, a file that is not there.
 TEST_F(UserReflectionList, BadFilesStopNamingFileAndLine) {
-  const std::string name = File_Hkl_Names(1, 1);
+  auto& J = job::Job();
+  const std::string name = J.Control.File_Hkl_Names(1, 1);
   EXPECT_EQ(read("PbSO4\nheader\n 2 1 1 8 50.0\n 1 1 x 8 3.0\n"),
             " => Error reading the reflection file " + name + " at line 4");
   EXPECT_EQ(read("PbSO4\nheader\n 2 1 1 8 50.0\n\n 1 1 1 8\n"),
@@ -603,7 +617,7 @@ TEST_F(UserReflectionList, BadFilesStopNamingFileAndLine) {
   EXPECT_EQ(read("PbSO4\nheader\n 2 1 1 8 50.0\n 1 1 1 8 3.0\n 2 0 0 2 1.0\n", 3), " Too many reflections ");
   EXPECT_TRUE(listed("    3  Too many reflections"));
   EXPECT_TRUE(console.has_line(" => Too many reflections       3"));
-  File_Hkl_Names(1, 1) = "missing.hkl";
+  J.Control.File_Hkl_Names(1, 1) = "missing.hkl";
   EXPECT_EQ(read(""), " => Error opening the file missing.hkl (No such file or directory)");
 }
 

@@ -34,36 +34,37 @@ struct Refl {
 
 // Phase 1 of pattern 1 holding the reflections in list order; the run's code is "grp".
 std::vector<int> phase_with(const std::vector<Refl>& rs, int jvi, const char* group) {
+  auto& J = job::Job();
   Init_Run_Globals();
   Init_Reflection_Lists();
-  Num_Patterns = 1;
-  Run_Dimensions = Run_Dimensions_Type{};
-  Run_Dimensions.MaxREFLX = 50;
-  Run_Dimensions.MaxPOINT = 100;
-  Run_Dimensions.MaxPARAM = 10;
-  Run_Dimensions.MaxOVERL = 10;
+  J.Control.Num_Patterns = 1;
+  J.Run_Dimensions = Run_Dimensions_Type{};
+  J.Run_Dimensions.MaxREFLX = 50;
+  J.Run_Dimensions.MaxPOINT = 100;
+  J.Run_Dimensions.MaxPARAM = 10;
+  J.Run_Dimensions.MaxOVERL = 10;
   Allocate_Global_Arrays();
-  File_Names(0) = "grp";
-  Title = "Grouping test";
-  Phase_Name(1) = "Test phase";
-  Phase_Flags(1).Jvi = jvi;
-  Phase_Flags(1).Nvk = 0;
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup(group, Phase_Space_Groups(1));
-  KSX_Crystal_Metrics::set_crystal_cell({5.0, 6.0, 7.0}, {90.0, 90.0, 90.0}, Phase_Cells(1));
-  Content_Given(1) = 0;
-  Uni(1) = 0;
-  Jtyp(1, 1) = 0;
-  Lambda1(1) = 1.5406;
-  RMub(1, 1) = 0.5;  // rule a: closer than a quarter of the summed widths
-  RMuc(1, 1) = 0.0;  // rule b: weaker than 0.2 of the group so far
+  J.Status.File_Names(0) = "grp";
+  J.Control.Title = "Grouping test";
+  J.Control.Phase_Name(1) = "Test phase";
+  J.Control.Phase_Flags(1).Jvi = jvi;
+  J.Control.Phase_Flags(1).Nvk = 0;
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup(group, J.Control.Phase_Space_Groups(1));
+  KSX_Crystal_Metrics::set_crystal_cell({5.0, 6.0, 7.0}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
+  J.Reader.Content_Given(1) = 0;
+  J.Control.Uni(1) = 0;
+  J.Control.Jtyp(1, 1) = 0;
+  J.Control.Lambda1(1) = 1.5406;
+  J.Reader.RMub(1, 1) = 0.5;  // rule a: closer than a quarter of the summed widths
+  J.Reader.RMuc(1, 1) = 0.0;  // rule b: weaker than 0.2 of the group so far
   std::vector<int> refl;
   for (std::size_t j = 0; j < rs.size(); ++j) {
     const int r = static_cast<int>(j) + 1;
-    IREFS(r, 1) = Pack_Reflection(1, 1, rs[j].h, rs[j].k, rs[j].l);
-    REFS(r, 2, 1) = rs[j].pos;
-    REFS(r, 1, 1) = rs[j].fwhm;
-    REFS(r, 4, 1) = 1.0 / r;
-    MLT(r, 1) = 2;
+    J.Arrays.IREFS(r, 1) = Pack_Reflection(1, 1, rs[j].h, rs[j].k, rs[j].l);
+    J.Arrays.REFS(r, 2, 1) = rs[j].pos;
+    J.Arrays.REFS(r, 1, 1) = rs[j].fwhm;
+    J.Arrays.REFS(r, 4, 1) = 1.0 / r;
+    J.Arrays.MLT(r, 1) = 2;
     refl.push_back(r);
   }
   file_units::open(Unit::Listing, "grp.out", file_units::Mode::Replace);
@@ -125,7 +126,7 @@ TEST(RegroupedIntensities, IntensityFileMergesByBothRulesAndSumsSigmasInQuadratu
 TEST(RegroupedIntensities, TimeOfFlightListGoesDownGroupByGroup) {
   tavrel::testing::Scratch_Folder dir("regroup_tof");
   std::vector<int> refl = phase_with(Overlaps, 11, "P m m m");
-  Uni(1) = 1;
+  job::Job().Control.Uni(1) = 1;
   std::vector<double> I, s;
   for (const Refl& r : Overlaps) I.push_back(r.I), s.push_back(r.sigma);
   Write_Pow_Cdr(1, 1, refl, I, s);

@@ -31,9 +31,10 @@ class Resolution : public testing::Reader_Test {
 
   // Pattern p reads file with model res in unit uni.
   void use(int p, const std::string& file, int res, int uni = 0) {
-    Res_File_Names(p) = file;
-    Res(p) = res;
-    Uni(p) = uni;
+    auto& J = job::Job();
+    J.Control.Res_File_Names(p) = file;
+    J.Control.Res(p) = res;
+    J.Control.Uni(p) = uni;
   }
   std::string stop_of(int p) {
     return stop_text([p] { Read_Resolution_File(p); });
@@ -43,9 +44,10 @@ class Resolution : public testing::Reader_Test {
 // ---- Resolution file ----
 
 TEST_F(Resolution, ConstantWavelengthKeywords) {
-  Num_Patterns = 1;
-  Nph = 2;
-  Job(1) = 3;
+  auto& J = job::Job();
+  J.Control.Num_Patterns = 1;
+  J.Control.Nph = 2;
+  J.Control.Job(1) = 3;
   write_file("cw.irf",
              "Title of the instrument\n"
              "! comment\n"
@@ -63,23 +65,23 @@ TEST_F(Resolution, ConstantWavelengthKeywords) {
              "0.01 -0.02 0.03 0.001 0.002 0.0\n");
   use(1, "cw.irf", 1);
   ASSERT_EQ(stop_of(1), "");
-  const Resolution_Params_Type& r = Resolution_Params(1);
+  const Resolution_Params_Type& r = J.Control.Resolution_Params(1);
   EXPECT_EQ(r.Irf_Title, "Title of the instrument");
-  EXPECT_EQ(Job(1), 3);
-  EXPECT_DOUBLE_EQ(Lambda1(1), 1.5405);
-  EXPECT_DOUBLE_EQ(Lambda2(1), 1.5443);
-  EXPECT_DOUBLE_EQ(Ratio(1), 0.5);
-  EXPECT_DOUBLE_EQ(Weight1(1), 1.0);
-  EXPECT_DOUBLE_EQ(Thmin(1), 5.0);
-  EXPECT_DOUBLE_EQ(Thmax(1), 120.0);
-  EXPECT_DOUBLE_EQ(Cthm(1), 0.0);  // a neutron job keeps no monochromator cosine
-  EXPECT_DOUBLE_EQ(Rpolarz(1), 0.95);
-  EXPECT_EQ(Ilo(1), 3);
-  EXPECT_EQ(Npr(1), 7);
+  EXPECT_EQ(J.Control.Job(1), 3);
+  EXPECT_DOUBLE_EQ(J.Control.Lambda1(1), 1.5405);
+  EXPECT_DOUBLE_EQ(J.Control.Lambda2(1), 1.5443);
+  EXPECT_DOUBLE_EQ(J.Control.Ratio(1), 0.5);
+  EXPECT_DOUBLE_EQ(J.Control.Weight1(1), 1.0);
+  EXPECT_DOUBLE_EQ(J.Control.Thmin(1), 5.0);
+  EXPECT_DOUBLE_EQ(J.Control.Thmax(1), 120.0);
+  EXPECT_DOUBLE_EQ(J.Control.Cthm(1), 0.0);  // a neutron job keeps no monochromator cosine
+  EXPECT_DOUBLE_EQ(J.Control.Rpolarz(1), 0.95);
+  EXPECT_EQ(J.Control.Ilo(1), 3);
+  EXPECT_EQ(J.Control.Npr(1), 7);
   for (int ph : {1, 2}) {
-    EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(ph, Slot_Shape1, 1), 0.1);
-    EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(ph, Slot_PX, 1), 0.2);
-    EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(ph, Slot_PY, 1), 0.3);
+    EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(ph, Slot_Shape1, 1), 0.1);
+    EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(ph, Slot_PX, 1), 0.2);
+    EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(ph, Slot_PY, 1), 0.3);
   }
   EXPECT_TRUE(r.Wave_Given && r.Range_Given && r.Cthm_Given && r.Rkk_Given && r.Geom_Given && r.Asym_Given);
   EXPECT_EQ(r.Table_N, 1);
@@ -94,7 +96,8 @@ TEST_F(Resolution, ConstantWavelengthKeywords) {
 }
 
 TEST_F(Resolution, JobAndGeometryWords) {
-  Num_Patterns = 1;
+  auto& J = job::Job();
+  J.Control.Num_Patterns = 1;
   const struct {
     const char* line;
     int job_before;
@@ -110,20 +113,21 @@ TEST_F(Resolution, JobAndGeometryWords) {
     SCOPED_TRACE(c.line);
     write_file("w.irf", std::string("t\n") + c.line + "\n1 2 3 4 5 6\n1 2 3 4 5 6\n");
     use(1, "w.irf", 1);
-    Job(1) = c.job_before;
-    Ilo(1) = 9;
-    PSD(1) = 0;
-    Rpolarz(1) = 0;
+    J.Control.Job(1) = c.job_before;
+    J.Control.Ilo(1) = 9;
+    J.Control.PSD(1) = 0;
+    J.Control.Rpolarz(1) = 0;
     ASSERT_EQ(stop_of(1), "");
-    EXPECT_EQ(Job(1), c.job);
-    EXPECT_EQ(Ilo(1), c.ilo);
-    EXPECT_DOUBLE_EQ(PSD(1), c.psd);
-    EXPECT_DOUBLE_EQ(Rpolarz(1), c.rpolarz);
-    EXPECT_EQ(Resolution_Params(1).Rkk_Given, c.rpolarz != 0);
+    EXPECT_EQ(J.Control.Job(1), c.job);
+    EXPECT_EQ(J.Control.Ilo(1), c.ilo);
+    EXPECT_DOUBLE_EQ(J.Control.PSD(1), c.psd);
+    EXPECT_DOUBLE_EQ(J.Control.Rpolarz(1), c.rpolarz);
+    EXPECT_EQ(J.Control.Resolution_Params(1).Rkk_Given, c.rpolarz != 0);
   }
 }
 
 TEST_F(Resolution, PatternsSharingAFileReadConsecutiveParts) {
+  auto& J = job::Job();
   // Part 1 has a single parameter line: the WAVE line after it belongs to part 2.
   write_file("shared.irf", "Shared title\n1 2 3 4 5 6\nWAVE 1.9 1.9 0\n7 8 9 10 11 12\n13 14 15 16 17 18\n");
   write_file("own.irf", "Own title\n0 0 1 0 0 0\n");
@@ -131,25 +135,26 @@ TEST_F(Resolution, PatternsSharingAFileReadConsecutiveParts) {
   use(2, "shared.irf", 2);
   use(3, "own.irf", 1);
   ASSERT_EQ(stop_of(1), "");
-  EXPECT_TRUE(Irf_Kept_Open);
+  EXPECT_TRUE(J.Files.Irf_Kept_Open);
   ASSERT_EQ(stop_of(2), "");
-  EXPECT_FALSE(Irf_Kept_Open);
+  EXPECT_FALSE(J.Files.Irf_Kept_Open);
   ASSERT_EQ(stop_of(3), "");
-  const auto& r1 = Resolution_Params(1);
-  const auto& r2 = Resolution_Params(2);
+  const auto& r1 = J.Control.Resolution_Params(1);
+  const auto& r2 = J.Control.Resolution_Params(2);
   EXPECT_DOUBLE_EQ(r1.U_inst[1], 1.0);
   EXPECT_DOUBLE_EQ(r1.Z_inst[1], 6.0);
   EXPECT_EQ(r2.Irf_Title, "Shared title");
   EXPECT_TRUE(r2.Wave_Given);
-  EXPECT_DOUBLE_EQ(Lambda1(2), 1.9);
+  EXPECT_DOUBLE_EQ(J.Control.Lambda1(2), 1.9);
   EXPECT_DOUBLE_EQ(r2.U_inst[0], 7.0);
   EXPECT_DOUBLE_EQ(r2.U_inst[1], 13.0);
-  EXPECT_EQ(Resolution_Params(3).Irf_Title, "Own title");
-  EXPECT_DOUBLE_EQ(Resolution_Params(3).W_inst[1], 1.0);
+  EXPECT_EQ(J.Control.Resolution_Params(3).Irf_Title, "Own title");
+  EXPECT_DOUBLE_EQ(J.Control.Resolution_Params(3).W_inst[1], 1.0);
 }
 
 TEST_F(Resolution, TimeOfFlightKeywordsAndTables) {
-  Num_Patterns = 1;
+  auto& J = job::Job();
+  J.Control.Num_Patterns = 1;
   write_file("tof.irf",
              "TOF bank\n"
              "JOBT tof\n"
@@ -167,24 +172,24 @@ TEST_F(Resolution, TimeOfFlightKeywordsAndTables) {
              "unknown line\n"
              "END\n");
   use(1, "tof.irf", 5, 1);
-  Job(1) = -1;
-  Cthm(1) = 0.9;
+  J.Control.Job(1) = -1;
+  J.Control.Cthm(1) = 0.9;
   ASSERT_EQ(stop_of(1), "");
-  const auto& r = Resolution_Params(1);
-  EXPECT_EQ(Job(1), -1);
-  EXPECT_EQ(Npr(1), 9);
+  const auto& r = J.Control.Resolution_Params(1);
+  EXPECT_EQ(J.Control.Job(1), -1);
+  EXPECT_EQ(J.Control.Npr(1), 9);
   EXPECT_DOUBLE_EQ(r.Dtt1_i, 7000.5);
   EXPECT_DOUBLE_EQ(r.Dtt2_i, -1.5);
   EXPECT_DOUBLE_EQ(r.Zero_i, 3.0);
-  EXPECT_DOUBLE_EQ(Tof_Limit_Min(1), 1000.0);
-  EXPECT_DOUBLE_EQ(Tof_Limit_Max(1), 20000.0);
+  EXPECT_DOUBLE_EQ(J.Control.TOF_Range1(1), 1000.0);
+  EXPECT_DOUBLE_EQ(J.Control.TOF_Range2(1), 20000.0);
   EXPECT_DOUBLE_EQ(r.TwoThetaBank, 145.0);
   EXPECT_DOUBLE_EQ(r.Gamma0_i, 6.0);
   EXPECT_DOUBLE_EQ(r.Beta1_i, 0.4);
   EXPECT_EQ(r.Table_N, 3);
   EXPECT_DOUBLE_EQ(r.Table_Shift[2], 7.0);
   EXPECT_TRUE(r.Sig_Gam_Table && r.Alf_Bet_Table && r.Shift_Table && r.Range_Given);
-  EXPECT_DOUBLE_EQ(Cthm(1), 0.0);
+  EXPECT_DOUBLE_EQ(J.Control.Cthm(1), 0.0);
 
   // Two numbers followed by a word: Zero_i keeps its value; the short table has no shifts; a
   // LISTALFBET table over several lines sets its flag alone.
@@ -204,17 +209,18 @@ TEST_F(Resolution, TimeOfFlightKeywordsAndTables) {
 }
 
 TEST_F(Resolution, TableLayouts) {
-  Num_Patterns = 1;
+  auto& J = job::Job();
+  J.Control.Num_Patterns = 1;
   write_file("t4.irf", "Table\n! c\nWAVE 1.2 1.2 0.0\nS2ENRG 1 2 3\n3\n10 0.1 0.01 20 0.2\n0.02\n30 0.3 0.03\n");
   use(1, "t4.irf", 4);
   ASSERT_EQ(stop_of(1), "");
-  const auto& r = Resolution_Params(1);
+  const auto& r = J.Control.Resolution_Params(1);
   EXPECT_EQ(r.Table_N, 3);
   EXPECT_DOUBLE_EQ(r.Table_X[1], 20.0);
   EXPECT_DOUBLE_EQ(r.Table_HL[1], 0.02);
   EXPECT_DOUBLE_EQ(r.Table_HG[2], 0.3);
   EXPECT_DOUBLE_EQ(r.Zero_i, 3.0);
-  EXPECT_DOUBLE_EQ(Lambda1(1), 1.2);
+  EXPECT_DOUBLE_EQ(J.Control.Lambda1(1), 1.2);
   write_file("t8.irf", "Table\n2\n10 0.1 0.01 0.02 0.03\n20 0.2 0.02 0.04 0.06\n");
   use(1, "t8.irf", 8);
   ASSERT_EQ(stop_of(1), "");
@@ -222,7 +228,8 @@ TEST_F(Resolution, TableLayouts) {
 }
 
 TEST_F(Resolution, UnreadableFilesStopOrReportTheirError) {
-  Num_Patterns = 1;
+  auto& J = job::Job();
+  J.Control.Num_Patterns = 1;
   const struct {
     const char* name;
     int res, uni;
@@ -245,7 +252,7 @@ TEST_F(Resolution, UnreadableFilesStopOrReportTheirError) {
     EXPECT_EQ(s.rfind(" => Error reading the instrumental resolution file res.irf", 0), 0u) << s;
     EXPECT_NE(s.find(c.stop), std::string::npos) << s;
     EXPECT_FALSE(file_units::is_connected(Unit::Resolution));
-    EXPECT_FALSE(Irf_Kept_Open);
+    EXPECT_FALSE(J.Files.Irf_Kept_Open);
   }
   // A lookup table that the file cuts short: the text goes to the listing and stops the run.
   write_file("res.irf", "t\nLIST_SIG_GAM_ALF_BET_SHIFT 3\n0.5 1 2 3 4 5\n");
@@ -257,12 +264,12 @@ TEST_F(Resolution, UnreadableFilesStopOrReportTheirError) {
   // No file, and a pattern beyond the limit: the error state, no stop.
   use(1, "absent.irf", 1);
   EXPECT_EQ(stop_of(1), "");
-  EXPECT_TRUE(Run_Error);
-  EXPECT_EQ(Run_Error_Text, "Error opening Instrumental Resolution File: absent.irf (No such file or directory)");
-  Run_Error = false;
+  EXPECT_TRUE(J.Status.Run_Error);
+  EXPECT_EQ(J.Status.Run_Error_Text, "Error opening Instrumental Resolution File: absent.irf (No such file or directory)");
+  J.Status.Run_Error = false;
   EXPECT_EQ(stop_of(51), "");
-  EXPECT_TRUE(Run_Error);
-  EXPECT_EQ(Run_Error_Text, "The external instrumental function can be given only for  50 patterns!");
+  EXPECT_TRUE(J.Status.Run_Error);
+  EXPECT_EQ(J.Status.Run_Error_Text, "The external instrumental function can be given only for  50 patterns!");
 }
 
 TEST(CountSeparatedItems, Cases) {
@@ -278,7 +285,8 @@ TEST(CountSeparatedItems, Cases) {
 class Instrumental_Profile : public Resolution {};
 
 TEST_F(Instrumental_Profile, FormulasByModel) {
-  auto& r = Resolution_Params(1);
+  auto& J = job::Job();
+  auto& r = J.Control.Resolution_Params(1);
   r.U_inst = {0.01, 1.0};
   r.V_inst = {-0.02, 1.0};
   r.W_inst = {0.03, 1.0};
@@ -297,42 +305,43 @@ TEST_F(Instrumental_Profile, FormulasByModel) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.res);
-    Res(1) = c.res;
-    GGI(1, 1) = CCI(1, 1) = 0.0;
+    J.Control.Res(1) = c.res;
+    J.Arrays.GGI(1, 1) = J.Arrays.CCI(1, 1) = 0.0;
     Calc_Instr_Profile(1, 1, 1, P, T2, T1, T0);
-    EXPECT_NEAR(GGI(1, 1), c.ggi, 1e-15);
-    EXPECT_NEAR(CCI(1, 1), c.cci, 1e-15);
+    EXPECT_NEAR(J.Arrays.GGI(1, 1), c.ggi, 1e-15);
+    EXPECT_NEAR(J.Arrays.CCI(1, 1), c.cci, 1e-15);
   }
   // Second wavelength, energy data (T0 = 1), asymmetry of the ASYM line.
-  Res(1) = 1;
+  J.Control.Res(1) = 1;
   r.Asym_Given = true;
   r.Table_SL[0] = 0.02;
   r.Table_DL[0] = 0.03;
   Calc_Instr_Profile(1, 2, 2, 50.0, 2500.0, 50.0, 1.0);
-  EXPECT_DOUBLE_EQ(GGI(2, 1), 2500.0 + 50.0 + 1.0);
-  EXPECT_DOUBLE_EQ(CCI(2, 1), 50.0 + 1.0 + 1.0);
-  EXPECT_DOUBLE_EQ(SL_I(2, 1), 0.02);
-  EXPECT_DOUBLE_EQ(DL_I(2, 1), 0.03);
+  EXPECT_DOUBLE_EQ(J.Arrays.GGI(2, 1), 2500.0 + 50.0 + 1.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.CCI(2, 1), 50.0 + 1.0 + 1.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.SL_I(2, 1), 0.02);
+  EXPECT_DOUBLE_EQ(J.Arrays.DL_I(2, 1), 0.03);
   // Pseudo-Voigt width and mixing split into Gaussian and Lorentzian widths.
-  Res(1) = -1;
+  J.Control.Res(1) = -1;
   r.X_inst[0] = 0.3;
   r.Y_inst[0] = 0.01;
   Calc_Instr_Profile(1, 1, 3, P, T2, T1, T0);
   double HG = 0, HL = 0;
   Split_Voigt_Breadth(std::sqrt(0.01 * T2 - 0.02 * T1 + 0.03), 0.3 + 0.01 * P, HG, HL);
-  EXPECT_DOUBLE_EQ(GGI(3, 1), HG * HG);
-  EXPECT_DOUBLE_EQ(CCI(3, 1), HL);
+  EXPECT_DOUBLE_EQ(J.Arrays.GGI(3, 1), HG * HG);
+  EXPECT_DOUBLE_EQ(J.Arrays.CCI(3, 1), HL);
 }
 
 TEST_F(Instrumental_Profile, TablesByPosition) {
-  auto& r = Resolution_Params(1);
+  auto& J = job::Job();
+  auto& r = J.Control.Resolution_Params(1);
   r.Table_N = 3;
   const double x[] = {10, 20, 40}, hg[] = {0.1, 0.2, 0.4}, hl[] = {0.01, 0.02, 0.04}, sl[] = {1, 2, 4},
                dl[] = {5, 6, 8};
   for (int i = 0; i < 3; ++i) {
     r.Table_X[i] = x[i], r.Table_HG[i] = hg[i], r.Table_HL[i] = hl[i], r.Table_SL[i] = sl[i], r.Table_DL[i] = dl[i];
   }
-  Res(1) = 8;
+  J.Control.Res(1) = 8;
   const struct {
     double P, hg, hl, sl;
   } cases[] = {{5, 0.1, 0.01, 1}, {10, 0.1, 0.01, 1}, {15, 0.15, 0.015, 1.5}, {20, 0.2, 0.02, 2},
@@ -340,43 +349,44 @@ TEST_F(Instrumental_Profile, TablesByPosition) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.P);
     Calc_Instr_Profile(1, 1, 1, c.P, 0, 0, 1);
-    EXPECT_NEAR(GGI(1, 1), c.hg * c.hg, 1e-15);
-    EXPECT_NEAR(CCI(1, 1), c.hl, 1e-15);
-    EXPECT_NEAR(SL_I(1, 1), c.sl, 1e-12);
+    EXPECT_NEAR(J.Arrays.GGI(1, 1), c.hg * c.hg, 1e-15);
+    EXPECT_NEAR(J.Arrays.CCI(1, 1), c.hl, 1e-15);
+    EXPECT_NEAR(J.Arrays.SL_I(1, 1), c.sl, 1e-12);
   }
   // Time of flight: each table group only when its flag is set; sigma^2 is not squared.
-  Uni(1) = 1;
+  J.Control.Uni(1) = 1;
   r.Table_Alpha[0] = 0.5, r.Table_Alpha[1] = 0.7, r.Table_Beta[1] = 0.9;
   r.Alf_Bet_Table = true;
-  GGI(1, 1) = CCI(1, 1) = ALFI(1, 1) = BETI(1, 1) = 0.0;
+  J.Arrays.GGI(1, 1) = J.Arrays.CCI(1, 1) = J.Arrays.ALFI(1, 1) = J.Arrays.BETI(1, 1) = 0.0;
   Interp_Resolution_Table(1, 1, 15.0);
-  EXPECT_DOUBLE_EQ(ALFI(1, 1), 0.6);
-  EXPECT_DOUBLE_EQ(BETI(1, 1), 0.45);
-  EXPECT_DOUBLE_EQ(GGI(1, 1), 0.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.ALFI(1, 1), 0.6);
+  EXPECT_DOUBLE_EQ(J.Arrays.BETI(1, 1), 0.45);
+  EXPECT_DOUBLE_EQ(J.Arrays.GGI(1, 1), 0.0);
   r.Sig_Gam_Table = r.Shift_Table = true;
   r.Table_Shift[1] = 3.0;
   Interp_Resolution_Table(1, 1, 20.0);
-  EXPECT_DOUBLE_EQ(GGI(1, 1), 0.2);
-  EXPECT_DOUBLE_EQ(SL_I(1, 1), 3.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.GGI(1, 1), 0.2);
+  EXPECT_DOUBLE_EQ(J.Arrays.SL_I(1, 1), 3.0);
   // An empty table writes nothing.
   r.Table_N = 0;
-  GGI(1, 1) = -1.0;
+  J.Arrays.GGI(1, 1) = -1.0;
   Interp_Resolution_Table(1, 1, 20.0);
-  Res(1) = 4;
+  J.Control.Res(1) = 4;
   Calc_Instr_Profile(1, 1, 1, 20, 0, 0, 1);
-  EXPECT_DOUBLE_EQ(GGI(1, 1), -1.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.GGI(1, 1), -1.0);
 }
 
 // ---- Resolution listing ----
 
 TEST_F(Resolution, ListingOfConstantWavelengthAndTableModels) {
-  Res_File_Names(1) = "inst.irf";
-  auto& r = Resolution_Params(1);
+  auto& J = job::Job();
+  J.Control.Res_File_Names(1) = "inst.irf";
+  auto& r = J.Control.Resolution_Params(1);
   r.Irf_Title = "Diffractometer";
   r.U_inst = {0.01, 0.02};
   r.Z_inst = {0.5, 0.6};
-  Res(1) = 1;
-  Npr(1) = 7;
+  J.Control.Res(1) = 1;
+  J.Control.Npr(1) = 7;
   Write_Resolution_Info(1);
   const std::string cw = listing();
   EXPECT_NE(cw.find(" => Instrumental Resolution read from file: inst.irf\n => Title of data: Diffractometer\n\n"
@@ -388,8 +398,8 @@ TEST_F(Resolution, ListingOfConstantWavelengthAndTableModels) {
             std::string::npos)
       << cw;
   // A table in energy-dispersive mode: the bar and the formula stand on lines of their own.
-  Res(1) = 4;
-  Uni(1) = 2;
+  J.Control.Res(1) = 4;
+  J.Control.Uni(1) = 2;
   r.Table_N = 1;
   r.Table_X[0] = 12.5, r.Table_HG[0] = 0.1, r.Table_HL[0] = 0.02;
   Write_Resolution_Info(1);
@@ -403,10 +413,11 @@ TEST_F(Resolution, ListingOfConstantWavelengthAndTableModels) {
 }
 
 TEST_F(Resolution, ListingOfTimeOfFlightModelsAndTheirTables) {
-  auto& r = Resolution_Params(1);
-  Uni(1) = 1;
-  Res(1) = 5;
-  Npr(1) = 13;
+  auto& J = job::Job();
+  auto& r = J.Control.Resolution_Params(1);
+  J.Control.Uni(1) = 1;
+  J.Control.Res(1) = 5;
+  J.Control.Npr(1) = 13;
   r.Alpha0_i = 0.25;
   r.Sig1_i = 2.0;
   Write_Resolution_Info(1);
@@ -422,14 +433,14 @@ TEST_F(Resolution, ListingOfTimeOfFlightModelsAndTheirTables) {
   // (profile function 7, model 6), so that the instrumental width is not counted twice.
   for (const auto& [res, npr] : {std::pair{5, 9}, std::pair{5, 7}, std::pair{6, 9}}) {
     SCOPED_TRACE(res * 100 + npr);
-    Res(1) = res;
-    Npr(1) = npr;
+    J.Control.Res(1) = res;
+    J.Control.Npr(1) = npr;
     r.Alpha0_i = 0.25;
     r.Sig1_i = 2.0;
     r.Sig_Gam_Table = r.Alf_Bet_Table = true;
     r.Range_Given = true;
-    Tof_Limit_Min(1) = 1000;
-    Tof_Limit_Max(1) = 20000;
+    J.Control.TOF_Range1(1) = 1000;
+    J.Control.TOF_Range2(1) = 20000;
     Write_Resolution_Info(1);
     EXPECT_EQ(r.Alpha0_i, 0.0);
     EXPECT_EQ(r.Sig1_i, 0.0);

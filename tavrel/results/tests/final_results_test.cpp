@@ -35,13 +35,14 @@ int line_count(const std::string& text) {
 // A one-phase refinement result: YC without background, as the cycle leaves it.
 struct Run_Model : Small_Model {
   Run_Model() : Small_Model(200, 1) {
+    auto& J = job::Job();
     Add(1, 1, 1, 1, 15.0, 0.3, 80.0);
     Add(1, 2, 0, 0, 22.0, 0.3, 60.0);
     Set_Profiles(1.1);
-    Prf(1) = 3;
-    Ppl(1) = 2;
-    Phase_Volume_Stats(1, 1, 1) = 318.5;
-    ATZ(1) = 1213.04;
+    J.Control.Prf(1) = 3;
+    J.Control.Ppl(1) = 2;
+    J.Control.Phase_Volume_Stats(1, 1, 1) = 318.5;
+    J.Control.ATZ(1) = 1213.04;
     file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
     file_units::open(Unit::Summary, "job.sum", file_units::Mode::Write);
   }
@@ -52,6 +53,7 @@ struct Run_Model : Small_Model {
 };
 
 TEST(FinalResults, RefinementRunWritesItsFiles) {
+  auto& J = job::Job();
   Scratch_Folder dir("final_run");
   Run_Model m;
   Captured_Console con;
@@ -61,42 +63,44 @@ TEST(FinalResults, RefinementRunWritesItsFiles) {
   EXPECT_EQ(line_count(testing::read_file("job.bac")), 1 + 20);
   EXPECT_TRUE(std::filesystem::exists("job1.vzm"));
   for (int i : {1, 50, 200}) {
-    EXPECT_DOUBLE_EQ(YC(i, 1), m.Net[i - 1] + BK(i, 1));  // the background is in YC now
-    EXPECT_DOUBLE_EQ(Y(i, 1), BK(i, 1) + 1.1 * m.Net[i - 1]);
+    EXPECT_DOUBLE_EQ(J.Arrays.YC(i, 1), m.Net[i - 1] + J.Arrays.BK(i, 1));  // the background is in YC now
+    EXPECT_DOUBLE_EQ(J.Arrays.Y(i, 1), J.Arrays.BK(i, 1) + 1.1 * m.Net[i - 1]);
   }
-  EXPECT_NEAR(R_Bragg(1, 1), 100.0 * 0.1 / 1.1, 0.02);
-  EXPECT_DOUBLE_EQ(Weight_Fraction(1), 100.0);
+  EXPECT_NEAR(J.Results.R_Bragg(1, 1), 100.0 * 0.1 / 1.1, 0.02);
+  EXPECT_DOUBLE_EQ(J.Results.Weight_Fraction(1), 100.0);
   file_units::flush(Unit::Listing);
   EXPECT_NE(testing::read_file("job.out").find("BRAGG R-Factors and weight fractions for Pattern #  1"),
             std::string::npos);
 }
 
 TEST(FinalResults, SimulationTakesTheCalculatedPatternWithNoise) {
+  auto& J = job::Job();
   Scratch_Folder dir("final_sim");
   Run_Model m;
   Captured_Console con;
-  Job(1) = 2;
-  Dum = 1;
+  J.Control.Job(1) = 2;
+  J.Control.Dum = 1;
   Write_Final_Results(16);
   EXPECT_TRUE(std::filesystem::exists("job.sim"));
-  EXPECT_EQ(R_Bragg(1, 1), 0.0);
+  EXPECT_EQ(J.Results.R_Bragg(1, 1), 0.0);
   double diff = 0.0;
   for (int i = 1; i <= 200; ++i) {
-    EXPECT_EQ(Y(i, 1), std::round(Y(i, 1)));
-    diff += Y(i, 1) - YC(i, 1);
+    EXPECT_EQ(J.Arrays.Y(i, 1), std::round(J.Arrays.Y(i, 1)));
+    diff += J.Arrays.Y(i, 1) - J.Arrays.YC(i, 1);
   }
   EXPECT_LT(std::fabs(diff / 200.0), 4.0 * std::sqrt(60.0 / 200.0));  // counts around YC
 }
 
 // Polarised-neutron data (itypd 2) with Fou 4: the spin-density map of each phase.
 TEST(FinalResults, PolarisedNeutronRunWritesTheSpinDensityMaps) {
+  auto& J = job::Job();
   Scratch_Folder dir("final_spin_density");
   Run_Model m;
   Captured_Console con;
-  Fou(1) = 4;
-  Itypd = 2;
+  J.Control.Fou(1) = 4;
+  J.Reader.Itypd = 2;
   Write_Final_Results(16);
-  Itypd = 0;
+  J.Reader.Itypd = 0;
   EXPECT_TRUE(std::filesystem::exists("job_dens_1.bin"));
   EXPECT_TRUE(std::filesystem::exists("job_dens_1.vts"));
   bool said = false;
@@ -107,16 +111,17 @@ TEST(FinalResults, PolarisedNeutronRunWritesTheSpinDensityMaps) {
 // A refinement pattern (Job 4 too) keeps its observed counts whatever Dum; a Prf value of
 // another writer leaves an existing .prf alone.
 TEST(FinalResults, RefinementKeepsObservedCountsAndOtherPrfValuesWriteNoPrf) {
+  auto& J = job::Job();
   Scratch_Folder dir("final_job4");
   testing::write_file("job.prf", "previous prf\n");
   Run_Model m;
   Captured_Console con;
-  Job(1) = 4;
-  Dum = 1;
-  Prf(1) = 8;
+  J.Control.Job(1) = 4;
+  J.Control.Dum = 1;
+  J.Control.Prf(1) = 8;
   Write_Final_Results(16);
   EXPECT_FALSE(std::filesystem::exists("job.sim"));
-  EXPECT_DOUBLE_EQ(Y(7, 1), BK(7, 1) + 1.1 * m.Net[6]);
+  EXPECT_DOUBLE_EQ(J.Arrays.Y(7, 1), J.Arrays.BK(7, 1) + 1.1 * m.Net[6]);
   EXPECT_EQ(testing::read_file("job.prf"), "previous prf\n");
 }
 
@@ -128,9 +133,9 @@ TEST(FinalResults, FailedWriteKeepsThePreviousFiles) {
   for (int failing_unit : {Unit::Background, Unit::Prf}) {
     Run_Model m;
     Captured_Console con;
-    Background_Override = [failing_unit](int i, int p) {
+    job::Job().Results.Background_Override = [failing_unit](int i, int p) {
       if (file_units::is_connected(failing_unit) && i > 10) throw Program_Stop{"disk full", 1};
-      return BK(i, p);
+      return job::Job().Arrays.BK(i, p);
     };
     EXPECT_THROW(Write_Final_Results(16), Program_Stop);
     Discard_Run_Files();
@@ -146,6 +151,7 @@ TEST(FinalResults, FailedWriteKeepsThePreviousFiles) {
 // (Jbt = 2) or the modulus (Jbt = -2) of the partition and its sigma; with propagation vectors
 // the vector number follows the indices.
 TEST(FinalResults, ProfileMatchingPhaseWritesItsReflectionFile) {
+  auto& J = job::Job();
   const struct {
     int jbt, nvk;
   } cases[] = {{2, 0}, {-2, 0}, {2, 1}};
@@ -154,17 +160,17 @@ TEST(FinalResults, ProfileMatchingPhaseWritesItsReflectionFile) {
     Scratch_Folder dir("final_phase_hkl");
     Run_Model m;
     Captured_Console con;
-    Prf(1) = 0;
-    Ppl(1) = 0;
-    Phase_Flags(1).Jbt = c.jbt;
-    Phase_Flags(1).Nvk = c.nvk;
-    Prop_Vectors.Value(1, 1, 1) = 0.5;
-    IHKL(2, 1) = c.nvk;
-    IREFS(2, 1) = testing::Pack_Refl_Code(1, 1, 2, 0, 0);
-    IREFS(1, 1) = testing::Pack_Refl_Code(1, 2, 1, 1, 1);  // second wavelength: no line
-    Lambda1(1) = 1.54056;
-    Numor(1) = 4711;
-    Tsample(1) = 295.5;
+    J.Control.Prf(1) = 0;
+    J.Control.Ppl(1) = 0;
+    J.Control.Phase_Flags(1).Jbt = c.jbt;
+    J.Control.Phase_Flags(1).Nvk = c.nvk;
+    J.Control.Prop_Vectors.Value(1, 1, 1) = 0.5;
+    J.Arrays.IHKL(2, 1) = c.nvk;
+    J.Arrays.IREFS(2, 1) = testing::Pack_Refl_Code(1, 1, 2, 0, 0);
+    J.Arrays.IREFS(1, 1) = testing::Pack_Refl_Code(1, 2, 1, 1, 1);  // second wavelength: no line
+    J.Control.Lambda1(1) = 1.54056;
+    J.Control.Numor(1) = 4711;
+    J.Control.Tsample(1) = 295.5;
     Write_Final_Results(16);
     const std::vector<std::string> l = testing::lines_of(testing::read_file("job1.hkl"));
     ASSERT_EQ(l.size(), c.nvk ? 5u : 3u);
@@ -195,6 +201,7 @@ TEST(FinalResults, ProfileMatchingPhaseWritesItsReflectionFile) {
 // A result file that cannot be moved into place (a folder has its name) is reported with the
 // system's reason and ends the job with the failure status; the other results are written.
 TEST(FinalResults, ResultFileThatCannotBeReplacedEndsTheJobAbnormally) {
+  auto& J = job::Job();
   const std::string reason = " (" + std::system_category().message(EISDIR) + ")";
   const struct {
     const char* file;
@@ -207,17 +214,17 @@ TEST(FinalResults, ResultFileThatCannotBeReplacedEndsTheJobAbnormally) {
     Scratch_Folder dir("final_blocked");
     std::filesystem::create_directory(c.file);
     Run_Model m;
-    Pcr = 2;  // the control file goes to job.new
+    J.Control.Pcr = 2;  // the control file goes to job.new
     Captured_Console con;
-    Job_Abnormal_End = false;
+    J.Status.Job_Abnormal_End = false;
     Write_Final_Results(16);
     EXPECT_TRUE(con.has_line(c.message));
-    EXPECT_TRUE(Job_Abnormal_End);
+    EXPECT_TRUE(J.Status.Job_Abnormal_End);
     for (const char* other : {"job.prf", "job.bac", "job1.vzm", "job.new"})
       if (std::string(other) != c.file) {
         EXPECT_TRUE(std::filesystem::is_regular_file(other)) << other;
       }
-    Job_Abnormal_End = false;
+    J.Status.Job_Abnormal_End = false;
   }
 }
 

@@ -37,26 +37,27 @@ struct Refl {
 // Phase 1 without propagation vectors in a pattern of 10 to 60 degrees with an excluded region
 // 49 to 51; its reflections as given, multiplicity 2.
 void model(const std::vector<Refl>& refl) {
+  auto& J = job::Job();
   tavrel::testing::Small_Model m(300, 1, 40);
-  Thmin(1) = 10.0;
-  Thmax(1) = 60.0;
-  Nex(1) = 1;
-  LowT(1, 1) = 49.0;
-  HighT(1, 1) = 51.0;
-  Phase_Name(1) = "Fe magnetic";
+  J.Control.Thmin(1) = 10.0;
+  J.Control.Thmax(1) = 60.0;
+  J.Control.Nex(1) = 1;
+  J.Control.LowT(1, 1) = 49.0;
+  J.Control.HighT(1, 1) = 51.0;
+  J.Control.Phase_Name(1) = "Fe magnetic";
   // No structure-factor file unless a test asks for it (and none left by an earlier one).
-  Save_Mag_Strf(1) = 0;
+  J.Reader.Save_Mag_Strf(1) = 0;
   std::filesystem::remove("job_ph1.mstf");
-  KSX_Crystal_Metrics::set_crystal_cell({5.0, 6.0, 7.0}, {90.0, 90.0, 90.0}, Phase_Cells(1));
+  KSX_Crystal_Metrics::set_crystal_cell({5.0, 6.0, 7.0}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
   for (std::size_t r = 0; r < refl.size(); ++r) {
     const int i = static_cast<int>(r) + 1;
-    IREFS(i, 1) = tavrel::testing::Pack_Refl_Code(1, 1, refl[r].h, refl[r].k, refl[r].l);
-    REFS(i, 2, 1) = refl[r].pos;
+    J.Arrays.IREFS(i, 1) = tavrel::testing::Pack_Refl_Code(1, 1, refl[r].h, refl[r].k, refl[r].l);
+    J.Arrays.REFS(i, 2, 1) = refl[r].pos;
     const double s2 = (refl[r].h * refl[r].h / 25.0 + refl[r].k * refl[r].k / 36.0 + refl[r].l * refl[r].l / 49.0);
-    REFS(i, 4, 1) = 1.0 / std::sqrt(s2);
-    FF(i, 1) = refl[r].ff;
-    BSFA(i, 1) = refl[r].obs;
-    MLT(i, 1) = 2;
+    J.Arrays.REFS(i, 4, 1) = 1.0 / std::sqrt(s2);
+    J.Arrays.FF(i, 1) = refl[r].ff;
+    J.Arrays.BSFA(i, 1) = refl[r].obs;
+    J.Arrays.MLT(i, 1) = 2;
   }
 }
 
@@ -67,7 +68,7 @@ TEST(MagneticFiles, ReflectionListMergesExcludesAndGivesRF2) {
          {1, 1, 0, 30.0005, 100.2, 100.0},  // 0.2 %: not merged
          {1, 0, 1, 50.0, 40.0, 10.0},       // in the excluded region
          {0, 1, 1, 55.0, 0.0005, 0.0}});    // below 0.001: left out
-  Save_Mag_Strf(1) = 0;  // no structure-factor file asked for
+  job::Job().Reader.Save_Mag_Strf(1) = 0;  // no structure-factor file asked for
   std::filesystem::remove("job_ph1.mstf");
   Write_Mstf(1, 6, 1);
   EXPECT_FALSE(std::filesystem::exists("job_ph1.mstf"));
@@ -99,12 +100,13 @@ TEST(MagneticFiles, ReflectionListMergesExcludesAndGivesRF2) {
 // mean, so that the sum of Mult*F2 over the file is that over the reflections, observed and
 // calculated alike.
 TEST(MagneticFiles, MergedLinesKeepTheSumOfMultTimesF2) {
+  auto& J = job::Job();
   model({{1, 0, 0, 20.0, 8.70, 8.0},
          {0, 2, 0, 20.0002, 8.705, 9.0},
          {0, 0, 2, 20.0004, 8.702, 7.0},
          {1, 1, 1, 30.0, 3.0, 2.5}});
-  MLT(2, 1) = 4;
-  MLT(3, 1) = 1;
+  J.Arrays.MLT(2, 1) = 4;
+  J.Arrays.MLT(3, 1) = 1;
   Write_Mstf(1, 4, 1);
   const std::vector<std::string> l = lines_of("job1.hkl");
   ASSERT_EQ(l.size(), 5u);
@@ -134,17 +136,18 @@ TEST(MagneticFiles, NothingLeftForRF2GivesZero) {
 }
 
 TEST(MagneticFiles, StructureFactorFileWithItsInteractionVectors) {
+  auto& J = job::Job();
   model({{1, 0, 0, 20.0, 10.0, 9.0}, {1, 2, 3, 40.0, 5.0, 5.0}, {0, 1, 1, 30.0, 4.0, 4.0}});
-  Save_Mag_Strf(1) = 1;
-  Mhv(1, 1) = {1.0, 0.5};
-  Mhv(2, 1) = {2.0, -1.0};
-  Mhv(3, 1) = {0.5, 0.25};
-  Mhv(1, 2) = {0.3, 0.0};
-  Mhv(2, 2) = {-1.2, 0.7};
-  Mhv(3, 2) = {2.5, 0.1};
-  Mhv(1, 3) = {0.0, 0.0};
-  Mhv(2, 3) = {1.0, 0.0};
-  Mhv(3, 3) = {1.0, 0.0};
+  J.Reader.Save_Mag_Strf(1) = 1;
+  J.Arrays.Mhv(1, 1) = {1.0, 0.5};
+  J.Arrays.Mhv(2, 1) = {2.0, -1.0};
+  J.Arrays.Mhv(3, 1) = {0.5, 0.25};
+  J.Arrays.Mhv(1, 2) = {0.3, 0.0};
+  J.Arrays.Mhv(2, 2) = {-1.2, 0.7};
+  J.Arrays.Mhv(3, 2) = {2.5, 0.1};
+  J.Arrays.Mhv(1, 3) = {0.0, 0.0};
+  J.Arrays.Mhv(2, 3) = {1.0, 0.0};
+  J.Arrays.Mhv(3, 3) = {1.0, 0.0};
   Write_Mstf(1, 3, 1);
   const std::vector<std::string> l = lines_of("job_ph1.mstf");
   ASSERT_EQ(l.size(), 8u);
@@ -161,8 +164,8 @@ TEST(MagneticFiles, StructureFactorFileWithItsInteractionVectors) {
     }
     EXPECT_NEAR(dot_re, 0.0, 2e-5) << l[5 + static_cast<std::size_t>(r)];
     EXPECT_NEAR(dot_im, 0.0, 2e-5);
-    EXPECT_NEAR(v[7], Mhv(1, r + 1).real(), 1e-5);
-    EXPECT_NEAR(v[10], Mhv(1, r + 1).imag(), 1e-5);
+    EXPECT_NEAR(v[7], J.Arrays.Mhv(1, r + 1).real(), 1e-5);
+    EXPECT_NEAR(v[10], J.Arrays.Mhv(1, r + 1).imag(), 1e-5);
   }
   // (011) with M = (0, 1, 1): M_perp = M - (M.Q^)Q^ by hand.
   std::istringstream in(l[7]);
@@ -175,7 +178,7 @@ TEST(MagneticFiles, StructureFactorFileWithItsInteractionVectors) {
   EXPECT_NEAR(v[15], 1.0 - mq * q[2] / qn, 1e-5);
   // Another pattern writes no structure-factor file.
   std::filesystem::remove("job_ph1.mstf");
-  Num_Patterns = 2;
+  J.Control.Num_Patterns = 2;
   Write_Mstf(2, 0, 1);
   EXPECT_FALSE(std::filesystem::exists("job_ph1.mstf"));
 }

@@ -30,32 +30,34 @@ std::vector<std::string> lines(const std::string& file) {
 // the propagation vector (1/2 0 0).
 struct Micro_Model : Small_Model {
   Micro_Model() : Small_Model(100, 1) {
-    Res(1) = 1;
-    Phase_Npr(1, 1) = 7;
-    Lambda1(1) = 1.54056;
-    Phase_Pattern_Params.Value(1, Slot_U, 1) = 0.01;
-    Phase_Flags(1).Nvk = 1;
-    Prop_Vectors.Value(1, 1, 1) = 0.5;
+    auto& J = job::Job();
+    J.Control.Res(1) = 1;
+    J.Control.Phase_Npr(1, 1) = 7;
+    J.Control.Lambda1(1) = 1.54056;
+    J.Control.Phase_Pattern_Params.Value(1, Slot_U, 1) = 0.01;
+    J.Control.Phase_Flags(1).Nvk = 1;
+    J.Control.Prop_Vectors.Value(1, 1, 1) = 0.5;
     for (int r : {Add(1, 1, 0, 1, 20.0, 0.3, 80.0), Add(1, 2, 0, 0, 30.0, 0.3, 60.0), Add(1, 1, 0, 1, 40.0, 0.3, 60.0)}) {
-      HALFG(r, 1) = 0.3;
-      HALFL(r, 1) = 0.05;
-      GGI(r, 1) = 0.25 * 0.25;
-      CCI(r, 1) = 0.05;
-      GAM(r, 1) = 0.2;
+      J.Arrays.HALFG(r, 1) = 0.3;
+      J.Arrays.HALFL(r, 1) = 0.05;
+      J.Arrays.GGI(r, 1) = 0.25 * 0.25;
+      J.Arrays.CCI(r, 1) = 0.05;
+      J.Arrays.GAM(r, 1) = 0.2;
     }
-    GGI(1, 1) = 0.3 * 0.3 + 1.0e-6;
-    IHKL(3, 1) = 1;
+    J.Arrays.GGI(1, 1) = 0.3 * 0.3 + 1.0e-6;
+    J.Arrays.IHKL(3, 1) = 1;
   }
 };
 
 TEST(MicrostructureReport, ResolutionLimitedNoSizeAndSatelliteReflections) {
+  auto& J = job::Job();
   Scratch_Folder dir("micro_report");
   Micro_Model m;
   Open_Micro_Report(1, 1);
   for (int r = 1; r <= 3; ++r) Micro_Report_Reflection(1, r, 10.0, 11.0);
-  EXPECT_EQ(Micro_Report_Sums.Nsize, 0);
-  EXPECT_EQ(Micro_Report_Sums.Nstrain, 2);
-  EXPECT_EQ(Micro_Report_Sums.Size, 0.0);
+  EXPECT_EQ(J.Results.Micro_Report_Sums.Nsize, 0);
+  EXPECT_EQ(J.Results.Micro_Report_Sums.Nstrain, 2);
+  EXPECT_EQ(J.Results.Micro_Report_Sums.Size, 0.0);
   Close_Micro_Report(1, 1);
   const std::vector<std::string> l = lines("job1.mic");
   std::vector<std::string> rows;
@@ -82,7 +84,7 @@ TEST(MicrostructureReport, ResolutionLimitedNoSizeAndSatelliteReflections) {
 TEST(MicrostructureReport, TimeOfFlightHeader) {
   Scratch_Folder dir("micro_tof");
   Micro_Model m;
-  Uni(1) = 1;
+  job::Job().Control.Uni(1) = 1;
   Open_Micro_Report(1, 1);
   Close_Micro_Report(1, 1);
   const std::vector<std::string> l = lines("job1.mic");
@@ -94,37 +96,38 @@ TEST(MicrostructureReport, TimeOfFlightHeader) {
 // size 2 Dtt1 / (pi Gam-2) for every reflection, and a Gaussian strain term Sig-1 d^2 of the
 // variance the same maximum strain, as widths in 1/d (dt / (Dtt1 d^2)) require.
 TEST(MicrostructureReport, TimeOfFlightSizesAndStrainsDoNotDependOnD) {
+  auto& J = job::Job();
   Scratch_Folder dir("micro_tof_values");
   Micro_Model m;
-  Uni(1) = 1;
-  Phase_Flags(1).Nvk = 0;
+  J.Control.Uni(1) = 1;
+  J.Control.Phase_Flags(1).Nvk = 0;
   const double dtt1 = 7000.0, gam2 = 0.5, sig1 = 40.0;
-  Pattern_Params.Value(2, 1) = dtt1;
-  Phase_Pattern_Params.Value(1, 46, 1) = gam2;
-  Phase_Pattern_Params.Value(1, 4, 1) = sig1;
-  Phase_Pattern_Params.Value(1, Slot_U, 1) = 0.0;
+  J.Control.Pattern_Params.Value(2, 1) = dtt1;
+  J.Control.Phase_Pattern_Params.Value(1, 46, 1) = gam2;
+  J.Control.Phase_Pattern_Params.Value(1, 4, 1) = sig1;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_U, 1) = 0.0;
   const double ds[3] = {1.0, 1.6, 2.4};
   for (int r = 1; r <= 3; ++r) {
     const double d = ds[r - 1];
-    REFS(r, 4, 1) = d;
-    REFS(r, 2, 1) = dtt1 * d;
-    HALFG(r, 1) = 2.0 * sig1 * d * d;  // observed variance
-    HALFL(r, 1) = gam2 * d * d;
-    GGI(r, 1) = CCI(r, 1) = 0.0;
-    IHKL(r, 1) = 0;
+    J.Arrays.REFS(r, 4, 1) = d;
+    J.Arrays.REFS(r, 2, 1) = dtt1 * d;
+    J.Arrays.HALFG(r, 1) = 2.0 * sig1 * d * d;  // observed variance
+    J.Arrays.HALFL(r, 1) = gam2 * d * d;
+    J.Arrays.GGI(r, 1) = J.Arrays.CCI(r, 1) = 0.0;
+    J.Arrays.IHKL(r, 1) = 0;
   }
   Open_Micro_Report(1, 1);
   for (int r = 1; r <= 3; ++r) Micro_Report_Reflection(1, r, 10.0, 11.0);
-  EXPECT_EQ(Micro_Report_Sums.Nsize, 3);
-  EXPECT_EQ(Micro_Report_Sums.Nstrain, 3);
+  EXPECT_EQ(J.Results.Micro_Report_Sums.Nsize, 3);
+  EXPECT_EQ(J.Results.Micro_Report_Sums.Nstrain, 3);
   const double pi = 3.14159265358979;
   const double size = 2.0 * dtt1 / (pi * gam2);
   const double strain = 0.5 * (0.5 * std::sqrt(pi / std::log(2.0))) * std::sqrt(8.0 * std::log(2.0)) *
                         std::sqrt(sig1) / dtt1 * 1.0e4;
-  EXPECT_NEAR(Micro_Report_Sums.Size / 3.0, size, 1e-3 * size);
-  EXPECT_NEAR(Micro_Report_Sums.Size2 / 3.0, size * size, 2e-3 * size * size);  // no spread over d
-  EXPECT_NEAR(Micro_Report_Sums.Strain / 3.0, strain, 1e-4 * strain);
-  EXPECT_NEAR(Micro_Report_Sums.Strain2 / 3.0, strain * strain, 2e-4 * strain * strain);
+  EXPECT_NEAR(J.Results.Micro_Report_Sums.Size / 3.0, size, 1e-3 * size);
+  EXPECT_NEAR(J.Results.Micro_Report_Sums.Size2 / 3.0, size * size, 2e-3 * size * size);  // no spread over d
+  EXPECT_NEAR(J.Results.Micro_Report_Sums.Strain / 3.0, strain, 1e-4 * strain);
+  EXPECT_NEAR(J.Results.Micro_Report_Sums.Strain2 / 3.0, strain * strain, 2e-4 * strain * strain);
   Close_Micro_Report(1, 1);
 }
 

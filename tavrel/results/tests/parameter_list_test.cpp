@@ -21,17 +21,18 @@ using testing::Small_Model;
 // Parameters with unit variances and the given correlations (per cent) of pairs (1,k), k >= 2.
 struct Covariance_Model : Small_Model {
   explicit Covariance_Model(const std::vector<double>& with_first) : Small_Model(20, 1) {
-    Refined_Count = static_cast<int>(with_first.size()) + 1;
+    auto& J = job::Job();
+    J.Control.Refined_Count = static_cast<int>(with_first.size()) + 1;
     const char* names[] = {"Zero_pat1", "Scale_ph1_pat1", "Bck_0_pat1", "U-Cagl_ph1_pat1", "X-tan_ph1_pat1"};
-    for (int i = 1; i <= Refined_Count; ++i) {
-      NAMPAR(i) = names[i - 1];
-      RJAC(i, i) = 4.0 * i * i;  // sigma 2 i
-      VALX(i) = 0.5 * i;
-      SVALX(i) = 2.0 * i;
-      VX(i) = 0.001 * i;
+    for (int i = 1; i <= J.Control.Refined_Count; ++i) {
+      J.Arrays.NAMPAR(i) = names[i - 1];
+      J.Arrays.RJAC(i, i) = 4.0 * i * i;  // sigma 2 i
+      J.Arrays.VALX(i) = 0.5 * i;
+      J.Arrays.SVALX(i) = 2.0 * i;
+      J.Arrays.VX(i) = 0.001 * i;
     }
-    for (int k = 2; k <= Refined_Count; ++k)
-      RJAC(1, k) = RJAC(k, 1) = with_first[k - 2] / 100.0 * std::sqrt(RJAC(1, 1) * RJAC(k, k));
+    for (int k = 2; k <= J.Control.Refined_Count; ++k)
+      J.Arrays.RJAC(1, k) = J.Arrays.RJAC(k, 1) = with_first[k - 2] / 100.0 * std::sqrt(J.Arrays.RJAC(1, 1) * J.Arrays.RJAC(k, k));
     file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
   }
   std::vector<std::string> Listing() {
@@ -49,7 +50,7 @@ int count_with(const std::vector<std::string>& lines, const std::string& key) {
 TEST(ParameterList, CorrelationsAboveFiftyPerCentRoundedHalfAway) {
   Scratch_Folder dir("correlations");
   Covariance_Model m({50.4, 50.5, -80.0, 93.2});
-  Mat = 1;
+  job::Job().Control.Mat = 1;
   List_Correlations();
   const std::vector<std::string> l = m.Listing();
   EXPECT_EQ(count_with(l, "Inverse of the LSQ matrix"), 0);
@@ -63,7 +64,7 @@ TEST(ParameterList, CorrelationsAboveFiftyPerCentRoundedHalfAway) {
 TEST(ParameterList, InverseMatrixWithTheLastShiftsForMatThree) {
   Scratch_Folder dir("inverse_matrix");
   Covariance_Model m({10.0, 20.0});
-  Mat = 3;
+  job::Job().Control.Mat = 3;
   List_Correlations();
   const std::vector<std::string> l = m.Listing();
   std::size_t at = 0;
@@ -77,9 +78,10 @@ TEST(ParameterList, InverseMatrixWithTheLastShiftsForMatThree) {
 }
 
 TEST(ParameterList, FinalListOfEveryRefinedParameter) {
+  auto& J = job::Job();
   Scratch_Folder dir("final_list");
   Covariance_Model m({60.0, 0.0});
-  Mat = 0;
+  J.Control.Mat = 0;
   List_Correlations();
   List_Final_Parameters();
   const std::vector<std::string> l = m.Listing();
@@ -91,11 +93,11 @@ TEST(ParameterList, FinalListOfEveryRefinedParameter) {
 
   // One parameter: no correlation block whatever Mat; the annealing heading for Cry = 3.
   Covariance_Model one({});
-  Mat = 3;
-  Cry = 3;
+  J.Control.Mat = 3;
+  J.Control.Cry = 3;
   List_Correlations();
   List_Final_Parameters();
-  Cry = 0;
+  J.Control.Cry = 0;
   const std::vector<std::string> l1 = one.Listing();
   EXPECT_EQ(count_with(l1, "Correlation"), 0);
   EXPECT_EQ(count_with(l1, "Inverse"), 0);

@@ -27,13 +27,14 @@ std::vector<double> numbers(const std::string& line) {
 }
 
 TEST(PointFiles, BackgroundAndDifferenceLayouts) {
+  auto& J = job::Job();
   Scratch_Folder dir("point_files");
   Small_Model m(25);
   m.Add(1, 1, 0, 0, 11.0, 0.3, 50.0);
   m.Set_Profiles(1.5);
-  Pattern_Params.Value(Slot_Zero, 1) = 0.02;
-  Zero_i(1) = 0.01;
-  Ppl(1) = 2;
+  J.Control.Pattern_Params.Value(Slot_Zero, 1) = 0.02;
+  J.Control.Zero_i(1) = 0.01;
+  J.Control.Ppl(1) = 2;
   Write_Point_File(1);
   auto l = lines_of(testing::read_file("job.bac"));
   ASSERT_EQ(l.size(), 4u);
@@ -44,50 +45,51 @@ TEST(PointFiles, BackgroundAndDifferenceLayouts) {
   EXPECT_EQ(l[0].substr(48, 22), "  Background of: data ");
   EXPECT_EQ(numbers(l[1]).size(), 10u);
   EXPECT_EQ(numbers(l[3]).size(), 5u);
-  EXPECT_EQ(numbers(l[3])[4], std::lround(BK(25, 1)));
+  EXPECT_EQ(numbers(l[3])[4], std::lround(J.Arrays.BK(25, 1)));
 
   // Difference file, unequal steps: x less the zeros and Y - B - YC per point.
-  Ppl(1) = 3;
-  Constant_Step(1) = 0;
+  J.Control.Ppl(1) = 3;
+  J.Control.Constant_Step(1) = 0;
   Write_Point_File(1);
   l = lines_of(testing::read_file("job.bac"));
   ASSERT_EQ(l.size(), 26u);
   EXPECT_EQ(l[0].substr(0, 32), "!  Difference pattern for : job ");
   for (int i : {1, 11, 25}) {
     const auto v = numbers(l[i]);
-    EXPECT_NEAR(v[0], TXV(i, 1) - 0.03, 1e-4);
-    EXPECT_NEAR(v[1], Y(i, 1) - BK(i, 1) - YC(i, 1), 1e-4);
+    EXPECT_NEAR(v[0], J.Arrays.TXV(i, 1) - 0.03, 1e-4);
+    EXPECT_NEAR(v[1], J.Arrays.Y(i, 1) - J.Arrays.BK(i, 1) - J.Arrays.YC(i, 1), 1e-4);
   }
 }
 
 TEST(PointFiles, SimulatedPatternHasPoissonCounts) {
+  auto& J = job::Job();
   Scratch_Folder dir("sim_file");
   const int n = 20000;
   Small_Model m(n);
-  for (int i = 1; i <= n; ++i) Y(i, 1) = i <= 10 ? -3.0 : 40.0;
+  for (int i = 1; i <= n; ++i) J.Arrays.Y(i, 1) = i <= 10 ? -3.0 : 40.0;
   Write_Sim_File(1, true);
   double sum = 0, sum2 = 0;
   for (int i = 11; i <= n; ++i) {
-    ASSERT_EQ(Y(i, 1), std::round(Y(i, 1)));
-    sum += Y(i, 1), sum2 += Y(i, 1) * Y(i, 1);
+    ASSERT_EQ(J.Arrays.Y(i, 1), std::round(J.Arrays.Y(i, 1)));
+    sum += J.Arrays.Y(i, 1), sum2 += J.Arrays.Y(i, 1) * J.Arrays.Y(i, 1);
   }
   const double count = n - 10, mean = sum / count, var = sum2 / count - mean * mean;
   EXPECT_NEAR(mean, 40.0, 4.0 * std::sqrt(40.0 / count));
   EXPECT_NEAR(var, 40.0, 4.0 * 40.0 * std::sqrt(2.0 / count));
-  for (int i = 1; i <= 10; ++i) EXPECT_EQ(Y(i, 1), 0.0);  // a negative mean gives no counts
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(J.Arrays.Y(i, 1), 0.0);  // a negative mean gives no counts
   const std::string first = testing::read_file("job.sim");
   const auto l = lines_of(first);
   ASSERT_EQ(l.size(), 1u + n / 8);
   EXPECT_EQ(l[0].substr(48), "  PbSO4 small model");
   EXPECT_EQ(numbers(l[1]).size(), 8u);
-  EXPECT_EQ(numbers(l[2])[3], Y(12, 1));
+  EXPECT_EQ(numbers(l[2])[3], J.Arrays.Y(12, 1));
   // The same seed and pattern give the same file.
-  for (int i = 1; i <= n; ++i) Y(i, 1) = i <= 10 ? -3.0 : 40.0;
+  for (int i = 1; i <= n; ++i) J.Arrays.Y(i, 1) = i <= 10 ? -3.0 : 40.0;
   Write_Sim_File(1, true);
   EXPECT_EQ(testing::read_file("job.sim"), first);
   // Unequal steps: x and counts on each line.
-  Constant_Step(1) = 0;
-  TXV(3, 1) = 10.25;
+  J.Control.Constant_Step(1) = 0;
+  J.Arrays.TXV(3, 1) = 10.25;
   Write_Sim_File(1, true);
   const auto u = lines_of(testing::read_file("job.sim"));
   ASSERT_EQ(u.size(), 1u + n);
@@ -96,9 +98,10 @@ TEST(PointFiles, SimulatedPatternHasPoissonCounts) {
 }
 
 TEST(PointFiles, PerPointFactorsRescaleTheCalculatedPattern) {
+  auto& J = job::Job();
   Scratch_Folder dir("point_factors");
   Small_Model m(12);
-  for (int i = 1; i <= 12; ++i) YC(i, 1) = 100.0 + i;
+  for (int i = 1; i <= 12; ++i) J.Arrays.YC(i, 1) = 100.0 + i;
   // 12 points announced, 10 pairs given: the pairs read are used.
   std::string text = "h1\nh2\nh3\nh4\n 10.0 0.1 11.1\n";
   for (int line = 0; line < 2; ++line) {
@@ -108,15 +111,15 @@ TEST(PointFiles, PerPointFactorsRescaleTheCalculatedPattern) {
   testing::write_file("data.dat", text);
   Apply_Point_Factors(1);
   // Mean of the factors 1 3 1 3 1 1 3 1 3 1 is 1.8.
-  EXPECT_DOUBLE_EQ(YC(1, 1), 101.0 / 1.8);
-  EXPECT_DOUBLE_EQ(YC(2, 1), 102.0 * 3.0 / 1.8);
-  EXPECT_DOUBLE_EQ(YC(11, 1), 111.0);
-  EXPECT_EQ(Y(2, 1), 501.0);
-  EXPECT_EQ(VAR(2, 1), 3.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.YC(1, 1), 101.0 / 1.8);
+  EXPECT_DOUBLE_EQ(J.Arrays.YC(2, 1), 102.0 * 3.0 / 1.8);
+  EXPECT_DOUBLE_EQ(J.Arrays.YC(11, 1), 111.0);
+  EXPECT_EQ(J.Arrays.Y(2, 1), 501.0);
+  EXPECT_EQ(J.Arrays.VAR(2, 1), 3.0);
   // A range with a zero step is not read: nothing changes.
   testing::write_file("data.dat", "h1\nh2\nh3\nh4\n 10.0 0.0 11.1\n     1       500\n");
   Apply_Point_Factors(1);
-  EXPECT_DOUBLE_EQ(YC(1, 1), 101.0 / 1.8);
+  EXPECT_DOUBLE_EQ(J.Arrays.YC(1, 1), 101.0 / 1.8);
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ using testing::Small_Model;
 struct Two_Phase_Model : Small_Model {
   std::vector<double> net1, net2;
   explicit Two_Phase_Model(double scale) : Small_Model(300, 2) {
-    for (int k = 1; k <= 2; ++k) Phase_Pattern_Params.Value(k, Slot_Scale, 1) = scale;
+    auto& J = job::Job();
+    for (int k = 1; k <= 2; ++k) J.Control.Phase_Pattern_Params.Value(k, Slot_Scale, 1) = scale;
     Add(1, 1, 0, 1, 15.0, 0.3, 400.0);
     Add(1, 2, 1, 0, 18.0, 0.35, 250.0);
     net1 = Net;
@@ -35,13 +36,13 @@ struct Two_Phase_Model : Small_Model {
     Add(1, 3, 3, 3, 45.0, 0.3, 100.0);
     for (int i = 0; i < Points; ++i) net2[i] -= net1[i];
     Set_Profiles(1.0);
-    for (int i = 1; i <= Points; ++i) Y(i, 1) = BK(i, 1) + 1.2 * net1[i - 1] + 0.9 * net2[i - 1];
+    for (int i = 1; i <= Points; ++i) J.Arrays.Y(i, 1) = J.Arrays.BK(i, 1) + 1.2 * net1[i - 1] + 0.9 * net2[i - 1];
     Add_Background_To_YC();
-    Observed_Max(1) = 0;
-    for (int i = 1; i <= Points; ++i) Observed_Max(1) = std::max(Observed_Max(1), Y(i, 1));
-    Nex(1) = 1;
-    LowT(1, 1) = 29.0;
-    HighT(1, 1) = 31.0;
+    J.Results.Observed_Max(1) = 0;
+    for (int i = 1; i <= Points; ++i) J.Results.Observed_Max(1) = std::max(J.Results.Observed_Max(1), J.Arrays.Y(i, 1));
+    J.Control.Nex(1) = 1;
+    J.Control.LowT(1, 1) = 29.0;
+    J.Control.HighT(1, 1) = 31.0;
   }
 };
 
@@ -54,6 +55,7 @@ struct Listing_File {
 };
 
 TEST(ReflectionAnalysis, PartitionGivesObservedIntensitiesAndBraggFactors) {
+  auto& J = job::Job();
   Scratch_Folder dir("refl_analysis");
   for (double scale : {1.0, 1.0e-4}) {  // the second gives a sum of Iobs below 1
     Two_Phase_Model m(scale);
@@ -61,16 +63,16 @@ TEST(ReflectionAnalysis, PartitionGivesObservedIntensitiesAndBraggFactors) {
     Analyse_Phase_Reflections(1, 1);
     Analyse_Phase_Reflections(1, 2);
     const std::string text = out.text();
-    EXPECT_NEAR(R_Bragg(1, 1), 100.0 * 0.2 / 1.2, 0.02) << scale;
-    EXPECT_NEAR(R_Bragg(2, 1), 100.0 * 0.1 / 0.9, 0.02) << scale;
-    EXPECT_NEAR(Sum_Iobs(1, 1), 1.2 * scale * 650.0, 1.0e-3 * scale * 650.0) << scale;
-    EXPECT_NEAR(Sum_Iobs(2, 1), 0.9 * scale * 300.0, 1.0e-3 * scale * 300.0) << scale;
-    EXPECT_NEAR(R_F(1, 1), 100.0 * (std::sqrt(1.2) - 1) / std::sqrt(1.2), 0.02);
+    EXPECT_NEAR(J.Results.R_Bragg(1, 1), 100.0 * 0.2 / 1.2, 0.02) << scale;
+    EXPECT_NEAR(J.Results.R_Bragg(2, 1), 100.0 * 0.1 / 0.9, 0.02) << scale;
+    EXPECT_NEAR(J.Results.Sum_Iobs(1, 1), 1.2 * scale * 650.0, 1.0e-3 * scale * 650.0) << scale;
+    EXPECT_NEAR(J.Results.Sum_Iobs(2, 1), 0.9 * scale * 300.0, 1.0e-3 * scale * 300.0) << scale;
+    EXPECT_NEAR(J.Results.R_F(1, 1), 100.0 * (std::sqrt(1.2) - 1) / std::sqrt(1.2), 0.02);
     // FOBS = FF / sqrt(I_calc / I_obs) for the listed reflections; the one beyond the data stays.
-    EXPECT_NEAR(FOBS(1, 1), 400.0 * std::sqrt(1.2), 0.5);
-    EXPECT_NEAR(FOBS(3, 1), 300.0 * std::sqrt(0.9), 0.5);
-    EXPECT_EQ(FOBS(4, 1), 0.0);
-    EXPECT_EQ(FOBS(5, 1), 0.0);
+    EXPECT_NEAR(J.Arrays.FOBS(1, 1), 400.0 * std::sqrt(1.2), 0.5);
+    EXPECT_NEAR(J.Arrays.FOBS(3, 1), 300.0 * std::sqrt(0.9), 0.5);
+    EXPECT_EQ(J.Arrays.FOBS(4, 1), 0.0);
+    EXPECT_EQ(J.Arrays.FOBS(5, 1), 0.0);
     if (scale != 1.0) continue;
     // One table per phase: a heading, the reflections inside the data only.
     EXPECT_NE(text.find(" Pattern#  1 Phase No:   2 Phase name: Phase 2"), std::string::npos);
@@ -97,40 +99,41 @@ TEST(ReflectionAnalysis, PartitionGivesObservedIntensitiesAndBraggFactors) {
 // The TCH pseudo-Voigt with axial divergence: its own table, and the same partition whatever
 // the shape, since every point of a phase is observed 1.2 times its calculated value.
 TEST(ReflectionAnalysis, AxialDivergenceProfileAndItsTable) {
+  auto& J = job::Job();
   Scratch_Folder dir("refl_tch");
   Two_Phase_Model m(1.0);
-  Phase_Npr(1, 1) = 7;
-  AsyLim(1) = 60.0;
+  J.Control.Phase_Npr(1, 1) = 7;
+  J.Control.AsyLim(1) = 60.0;
   for (int r = 1; r <= 2; ++r) {
-    GAM(r, 1) = 0.4;
-    HALFG(r, 1) = 0.25;
-    HALFL(r, 1) = 0.08;
-    SL_I(r, 1) = 0.02;
-    DL_I(r, 1) = 0.01;
+    J.Arrays.GAM(r, 1) = 0.4;
+    J.Arrays.HALFG(r, 1) = 0.25;
+    J.Arrays.HALFL(r, 1) = 0.08;
+    J.Arrays.SL_I(r, 1) = 0.02;
+    J.Arrays.DL_I(r, 1) = 0.01;
   }
   // The calculated pattern of this shape, as the cycle computes it, observed 1.2 times.
-  Peak_Eta(1, 1) = 0.4;
+  J.Cycle.Peak_Eta(1, 1) = 0.4;
   for (int i = 1; i <= m.Points; ++i) {
     double net = 0.0;
     for (int r = 1; r <= 2; ++r) {
-      Profile_Context.Cur_Phase = 1;
-      Profile_Context.Asym_On = true;
-      Profile_Context.Asym_SL = 0.02;
-      Profile_Context.Asym_DL = 0.01;
-      Profile_Context.Fwhm = REFS(r, 1, 1);
-      Profile_Context.Delta = TXV(i, 1) - REFS(r, 2, 1);
-      Profile_Context.Two_Theta = TXV(i, 1);
-      Profile_Context.Two_Theta_Peak = REFS(r, 2, 1);
-      const double x2 = std::pow(Profile_Context.Delta / REFS(r, 1, 1), 2);
-      if (x2 <= 64.0) net += FF(r, 1) * Calc_Profile_Function(1, 7, x2, REFS(r, 2, 1));
+      J.Cycle.Profile_Context.Cur_Phase = 1;
+      J.Cycle.Profile_Context.Asym_On = true;
+      J.Cycle.Profile_Context.Asym_SL = 0.02;
+      J.Cycle.Profile_Context.Asym_DL = 0.01;
+      J.Cycle.Profile_Context.Fwhm = J.Arrays.REFS(r, 1, 1);
+      J.Cycle.Profile_Context.Delta = J.Arrays.TXV(i, 1) - J.Arrays.REFS(r, 2, 1);
+      J.Cycle.Profile_Context.Two_Theta = J.Arrays.TXV(i, 1);
+      J.Cycle.Profile_Context.Two_Theta_Peak = J.Arrays.REFS(r, 2, 1);
+      const double x2 = std::pow(J.Cycle.Profile_Context.Delta / J.Arrays.REFS(r, 1, 1), 2);
+      if (x2 <= 64.0) net += J.Arrays.FF(r, 1) * Calc_Profile_Function(1, 7, x2, J.Arrays.REFS(r, 2, 1));
     }
-    YC(i, 1) = BK(i, 1) + net;
-    Y(i, 1) = BK(i, 1) + 1.2 * net;
+    J.Arrays.YC(i, 1) = J.Arrays.BK(i, 1) + net;
+    J.Arrays.Y(i, 1) = J.Arrays.BK(i, 1) + 1.2 * net;
   }
   Listing_File out;
   Analyse_Phase_Reflections(1, 1);
   const std::string text = out.text();
-  EXPECT_NEAR(R_Bragg(1, 1), 100.0 * 0.2 / 1.2, 0.02);
+  EXPECT_NEAR(J.Results.R_Bragg(1, 1), 100.0 * 0.2 / 1.2, 0.02);
   EXPECT_NE(text.find("   No.  Code     H   K   L  Mult     Hw         2theta      Icalc       Iobs      Sigma      HwG"),
             std::string::npos)
       << text;
@@ -151,25 +154,26 @@ TEST(ReflectionAnalysis, AxialDivergenceProfileAndItsTable) {
 }
 
 TEST(ReflectionAnalysis, SimulationAndSilentListing) {
+  auto& J = job::Job();
   Scratch_Folder dir("refl_sim");
   {
     Two_Phase_Model m(1.0);
-    Job(1) = 2;
+    J.Control.Job(1) = 2;
     Listing_File out;
     Analyse_Phase_Reflections(1, 1);
     out.text();
-    EXPECT_EQ(R_Bragg(1, 1), 0.0);
-    EXPECT_EQ(R_F(1, 1), 0.0);
+    EXPECT_EQ(J.Results.R_Bragg(1, 1), 0.0);
+    EXPECT_EQ(J.Results.R_F(1, 1), 0.0);
   }
   {
     Two_Phase_Model m(1.0);
-    Ioc(1) = 0;
+    J.Control.Ioc(1) = 0;
     Listing_File out;
     Analyse_Phase_Reflections(1, 1);
     const std::string text = out.text();
-    EXPECT_NEAR(R_Bragg(1, 1), 100.0 * 0.2 / 1.2, 0.02);
+    EXPECT_NEAR(J.Results.R_Bragg(1, 1), 100.0 * 0.2 / 1.2, 0.02);
     EXPECT_EQ(text.find("StrFactor^2"), std::string::npos);
-    EXPECT_EQ(FOBS(1, 1), 0.0);
+    EXPECT_EQ(J.Arrays.FOBS(1, 1), 0.0);
   }
   {
     // A phase without reflections: the message, and R-factors of 0 (sum taken as 1).
@@ -179,8 +183,8 @@ TEST(ReflectionAnalysis, SimulationAndSilentListing) {
     Analyse_Phase_Reflections(1, 3);
     out.text();
     EXPECT_TRUE(con.has_line(" => Sum(Iobs)=0: have you really reflections?"));
-    EXPECT_EQ(Sum_Iobs(3, 1), 1.0);
-    EXPECT_EQ(R_Bragg(3, 1), 0.0);
+    EXPECT_EQ(J.Results.Sum_Iobs(3, 1), 1.0);
+    EXPECT_EQ(J.Results.R_Bragg(3, 1), 0.0);
   }
 }
 

@@ -33,13 +33,14 @@ struct Listing_Open {
 };
 
 TEST(IntegratedReflectionFile, LargeSquaredStructureFactorsWidenTheFormatLineThatReadsThemBack) {
+  auto& J = job::Job();
   Scratch_Folder dir("hkl4_wide");
   Small_Model m(200, 1);
   m.Add(1, 1, 1, 1, 15.0, 0.3, 5.0e7, 1);
   m.Add(1, 2, 0, 0, 22.0, 0.3, 80.0, 1);
   m.Set_Profiles(1.0);
-  Prf(1) = 0;
-  Hkl(1) = 4;
+  J.Control.Prf(1) = 0;
+  J.Control.Hkl(1) = 4;
   Listing_Open listing;
   Captured_Console con;
   Write_Final_Results(16);
@@ -56,24 +57,25 @@ TEST(IntegratedReflectionFile, LargeSquaredStructureFactorsWidenTheFormatLineTha
 }
 
 TEST(SequentialSummary, NewFileThenAppendedBlocksWithDoubtfulValuesAsZero) {
+  auto& J = job::Job();
   Scratch_Folder dir("seq_summary");
   Small_Model m(20, 1);
   Listing_Open listing;
-  File_Names(1) = "data001";
-  Weight_Fraction(1) = 100.0;
-  Phase_Volume_Stats(1, 1, 1) = 318.5;
-  Phase_Volume_Stats(1, 2, 1) = 0.04;
-  Refined_Count = 3;
+  J.Status.File_Names(1) = "data001";
+  J.Results.Weight_Fraction(1) = 100.0;
+  J.Control.Phase_Volume_Stats(1, 1, 1) = 318.5;
+  J.Control.Phase_Volume_Stats(1, 2, 1) = 0.04;
+  J.Control.Refined_Count = 3;
   const double values[3][2] = {{0.5, 1.2}, {0.5, 1.0}, {-2.0, 0.1}};
   for (int b = 1; b <= 3; ++b) {
-    NAMPAR(b) = "Par_" + std::to_string(b);
-    VALX(b) = values[b - 1][0];
-    SVALX(b) = values[b - 1][1];
+    J.Arrays.NAMPAR(b) = "Par_" + std::to_string(b);
+    J.Arrays.VALX(b) = values[b - 1][0];
+    J.Arrays.SVALX(b) = values[b - 1][1];
   }
-  Rpa = -3;
+  J.Control.Rpa = -3;
   Write_Sequential_Summary();
-  EXPECT_EQ(Rpa, -2);  // the next runs of the series append
-  Refined_Count = 0;
+  EXPECT_EQ(J.Control.Rpa, -2);  // the next runs of the series append
+  J.Control.Refined_Count = 0;
   Write_Sequential_Summary();
   const std::vector<std::string> l = lines_of(testing::read_file("job.seq"));
   ASSERT_EQ(l.size(), 9u + 3u + 9u);
@@ -86,7 +88,7 @@ TEST(SequentialSummary, NewFileThenAppendedBlocksWithDoubtfulValuesAsZero) {
   EXPECT_EQ(l[11], "     3Par_3                   -2.0000000        0.10000000    ");
   EXPECT_EQ(l[12], "NEW_REFINEMENT       data001");
   EXPECT_EQ(l[13], "NUMPAR     0");  // no parameter lines
-  Rpa = -3;
+  J.Control.Rpa = -3;
   Write_Sequential_Summary();
   EXPECT_EQ(lines_of(testing::read_file("job.seq")).size(), 9u);
 }

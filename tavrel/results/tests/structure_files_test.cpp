@@ -33,20 +33,22 @@ constexpr double Deg = 3.14159265358979323846 / 180.0;
 std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
 
 void set_cell(int n, std::array<double, 3> len, std::array<double, 3> ang) {
-  KSX_Crystal_Metrics::set_crystal_cell(len, ang, Phase_Cells(n));
+  auto& J = job::Job();
+  KSX_Crystal_Metrics::set_crystal_cell(len, ang, J.Control.Phase_Cells(n));
   for (int j = 0; j < 3; ++j) {
-    Cell_Constants(n, j + 1, 1) = len[j];
-    Cell_Constants(n, j + 4, 1) = ang[j];
+    J.Control.Cell_Constants(n, j + 1, 1) = len[j];
+    J.Control.Cell_Constants(n, j + 4, 1) = ang[j];
   }
 }
 
 void set_atom(int k, const char* label, const char* typ, std::array<double, 3> x, std::array<double, 7> moment) {
-  Atom_Label(k) = label;
-  Atom_Typ(k) = typ;
-  Atom_N_t(k) = 1;
-  Atom_Imag(k) = 1;
-  for (int j = 0; j < 3; ++j) Atom_Params.Value(k, 1 + j) = x[j];
-  for (int j = 0; j < 7; ++j) Atom_Params.Value(k, 6 + j) = moment[j];
+  auto& J = job::Job();
+  J.Control.Atom_Label(k) = label;
+  J.Control.Atom_Typ(k) = typ;
+  J.Control.Atom_N_t(k) = 1;
+  J.Control.Atom_Imag(k) = 1;
+  for (int j = 0; j < 3; ++j) J.Control.Atom_Params.Value(k, 1 + j) = x[j];
+  for (int j = 0; j < 7; ++j) J.Control.Atom_Params.Value(k, 6 + j) = moment[j];
 }
 
 std::vector<std::string> write_phase(int n, int mode) {
@@ -85,15 +87,16 @@ std::vector<std::string> block_of(const std::vector<std::string>& l) {
 }
 
 TEST(StructureFiles, ConeMomentKeepsItsLengthInAMonoclinicCell) {
+  auto& J = job::Job();
   Scratch_Folder dir("struct_cone");
   Small_Model m(10, 1);
-  Phase_Flags(1).Nat = 1;
-  Phase_Flags(1).Jbt = 5;
-  Space_Group_Symbol(1) = "C 2/m";
+  J.Control.Phase_Flags(1).Nat = 1;
+  J.Control.Phase_Flags(1).Jbt = 5;
+  J.Control.Space_Group_Symbol(1) = "C 2/m";
   const std::array<double, 3> ang{90.0, 110.0, 90.0};
   set_cell(1, {5.0, 6.0, 10.0}, ang);
-  for (int j = 1; j <= 3; ++j) Prop_Vectors.Value(j, 1, 1) = j == 3 ? 0.25 : 0.0;
-  Irf(1, 1) = 0;
+  for (int j = 1; j <= 3; ++j) J.Control.Prop_Vectors.Value(j, 1, 1) = j == 3 ? 0.25 : 0.0;
+  J.Control.Irf(1, 1) = 0;
   // M = 2 on a cone of half angle 30 degrees about the axis phi = 0, theta = 0 (Cartesian z);
   // phase offset 0.1 and moment phase 0.05.
   set_atom(1, "Fe1", "MFE3", {0.1, 0.2, 0.4}, {2.0, 30.0, 0.1, 0.0, 0.0, 0.0, 0.05});
@@ -120,21 +123,22 @@ TEST(StructureFiles, ConeMomentKeepsItsLengthInAMonoclinicCell) {
 }
 
 TEST(StructureFiles, SharedSitesEnvelopesAndTimeReversalPairs) {
+  auto& J = job::Job();
   Scratch_Folder dir("struct_general");
   Small_Model m(10, 1);
-  Sym_Lines(1).clear();  // the operators come from the space group, not from stored lines
-  Space_Group_Symbol(1) = "P 2/m";
+  J.Reader.Sym_Lines(1).clear();  // the operators come from the space group, not from stored lines
+  J.Control.Space_Group_Symbol(1) = "P 2/m";
   set_cell(1, {5.0, 6.0, 7.0}, {90.0, 100.0, 90.0});
-  Sym_Lines(1).clear();
-  Phase_Flags(1).Nat = 3;
-  Phase_Flags(1).Jbt = 1;
-  Phase_Flags(1).Nvk = 0;
+  J.Reader.Sym_Lines(1).clear();
+  J.Control.Phase_Flags(1).Nat = 3;
+  J.Control.Phase_Flags(1).Jbt = 1;
+  J.Control.Phase_Flags(1).Nvk = 0;
   // Two moments on one site, then a third atom after an envelope instruction.
   set_atom(1, "Fe1", "MFE3", {0.0, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
   set_atom(2, "Fe1b", "MFE3", {0.0, 0.0, 0.0}, {0.0, 2.0, 0.0, 0.0, 0.0, 0.0, 0.25});
   set_atom(3, "Co1", "MCO2", {0.5, 0.0, 0.0}, {0.0, 0.0, 3.0, 0.0, 0.0, 0.0, 0.0});
-  Atom_Text(2) = "# ENVELOP 0.5 COLOR RED";
-  Atom_Text(3) = "# COLOR BLUE";
+  J.Control.Atom_Text(2) = "# ENVELOP 0.5 COLOR RED";
+  J.Control.Atom_Text(3) = "# COLOR BLUE";
   auto b = block_of(write_phase(1, -1));
   ASSERT_EQ(b.size(), 11u);
   EXPECT_EQ(b[2], "K     0.00000   0.00000   0.00000");
@@ -151,11 +155,11 @@ TEST(StructureFiles, SharedSitesEnvelopesAndTimeReversalPairs) {
 
   // Nuclear and magnetic in one, with time-reversal signs: one SYMM/MSYM pair per operator of
   // the centric group, the non-magnetic atom before a magnetic one on its site taking its line.
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 2/m", Phase_Space_Groups(1));
-  Phase_Flags(1).Jbt = 10;
-  Phase_Flags(1).Time_Reversal = {1, -1, 1, -1};
-  Atom_N_t(1) = 0;
-  Atom_Text(2) = "";
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 2/m", J.Control.Phase_Space_Groups(1));
+  J.Control.Phase_Flags(1).Jbt = 10;
+  J.Control.Phase_Flags(1).Time_Reversal = {1, -1, 1, -1};
+  J.Control.Atom_N_t(1) = 0;
+  J.Control.Atom_Text(2) = "";
   const auto l = write_phase(1, -10);
   b = block_of(l);
   std::vector<std::string> msym;
@@ -169,8 +173,8 @@ TEST(StructureFiles, SharedSitesEnvelopesAndTimeReversalPairs) {
   EXPECT_EQ(matoms, 1);  // Fe1b shares the site of the non-magnetic Fe1
   EXPECT_EQ(Get_Msym_Text({{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, 1), "u,v,w               ");
   // With basis functions the atoms are already expanded over the operators: one identity pair.
-  Phase_Flags(1).Isy = -2;
-  Phase_Flags(1).Nsym = 2;
+  J.Control.Phase_Flags(1).Isy = -2;
+  J.Control.Phase_Flags(1).Nsym = 2;
   b = block_of(write_phase(1, -10));
   int pairs = 0;
   for (const std::string& s : b) pairs += s.rfind("MSYM", 0) == 0;
@@ -179,16 +183,17 @@ TEST(StructureFiles, SharedSitesEnvelopesAndTimeReversalPairs) {
 }
 
 TEST(StructureFiles, DomainFilesTurnMomentsAndMovePositions) {
+  auto& J = job::Job();
   Scratch_Folder dir("struct_domains");
   Small_Model m(10, 1);
-  Space_Group_Symbol(1) = "P 1";
+  J.Control.Space_Group_Symbol(1) = "P 1";
   set_cell(1, {5.0, 5.0, 5.0}, {90.0, 90.0, 90.0});
-  Phase_Flags(1).Nat = 2;
-  Phase_Flags(1).Jbt = 1;
+  J.Control.Phase_Flags(1).Nat = 2;
+  J.Control.Phase_Flags(1).Jbt = 1;
   set_atom(1, "Fe1", "MFE3", {0.1, 0.2, 0.3}, {1.0, 2.0, 3.0, 0.5, 0.0, 0.0, 0.0});
   set_atom(2, "Fe2", "MFE3", {0.1, 0.2, 0.3}, {0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0});
-  Phase_Flags(1).Mag_Dom_Index = 1;
-  Magnetic_Domain_Set& set = Magnetic_Domain_Sets(1);
+  J.Control.Phase_Flags(1).Mag_Dom_Index = 1;
+  Magnetic_Domain_Set& set = J.Control.Magnetic_Domain_Sets(1);
   set = Magnetic_Domain_Set{};
   set.Count = 3;
   set.Translated = true;
@@ -224,19 +229,20 @@ TEST(StructureFiles, DomainFilesTurnMomentsAndMovePositions) {
 }
 
 TEST(StructureFiles, DrawingInputInBothLayouts) {
+  auto& J = job::Job();
   Scratch_Folder dir("struct_sch");
   Small_Model m(10, 1);
-  Space_Group_Symbol(1) = "F m -3 m";
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("F m -3 m", Phase_Space_Groups(1));
-  Phase_Flags(1).Nsym = 2;
-  Phase_Flags(1).Cen = 2;
-  Phase_Flags(1).Nat = 4;
+  J.Control.Space_Group_Symbol(1) = "F m -3 m";
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("F m -3 m", J.Control.Phase_Space_Groups(1));
+  J.Control.Phase_Flags(1).Nsym = 2;
+  J.Control.Phase_Flags(1).Cen = 2;
+  J.Control.Phase_Flags(1).Nat = 4;
   const char* labels[4] = {"O1", "Fe12", "Cu", "O_1"};
   for (int k = 1; k <= 4; ++k) {
-    Atom_Label(k) = labels[k - 1];
-    Atom_Params.Value(k, 1) = 0.125 * k;
+    J.Control.Atom_Label(k) = labels[k - 1];
+    J.Control.Atom_Params.Value(k, 1) = 0.125 * k;
   }
-  Phase_Flags(1).Jvi = 1;
+  J.Control.Phase_Flags(1).Jvi = 1;
   Write_Sch_File(1);
   auto l = lines_of(testing::read_file("job1.sch"));
   ASSERT_EQ(l.size(), 16u);
@@ -248,7 +254,7 @@ TEST(StructureFiles, DrawingInputInBothLayouts) {
   EXPECT_EQ(l[12], "DUPL 1/2+X, 1/2+Y, Z    ");
   EXPECT_EQ(l[13], "BOX    0.05  0.05  0.05");
 
-  Phase_Flags(1).Jvi = 2;
+  J.Control.Phase_Flags(1).Jvi = 2;
   Write_Sch_File(1);
   l = lines_of(testing::read_file("job1.sch"));
   ASSERT_EQ(l.size(), 16u);
@@ -263,22 +269,23 @@ TEST(StructureFiles, DrawingInputInBothLayouts) {
 // Basis functions: each magnetic atom expanded over the operators, named with their number, at
 // the transformed position, with the moment summed from real and imaginary coefficients.
 TEST(StructureFiles, BasisModelExpandsOverTheOperators) {
+  auto& J = job::Job();
   Scratch_Folder dir("struct_basis");
   Small_Model m(10, 1);
-  Space_Group_Symbol(1) = "P 21/c";
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", Phase_Space_Groups(1));
+  J.Control.Space_Group_Symbol(1) = "P 21/c";
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", J.Control.Phase_Space_Groups(1));
   set_cell(1, {5.0, 6.0, 7.0}, {90.0, 100.0, 90.0});
-  Phase_Flags(1).Nat = 2;
-  Phase_Flags(1).Jbt = 1;
-  Phase_Flags(1).Isy = -2;
-  Phase_Flags(1).Nsym = 2;
-  Phase_Flags(1).N_Bas = 2;
-  Phase_Flags(1).Basis_Imag = {0, 1};
+  J.Control.Phase_Flags(1).Nat = 2;
+  J.Control.Phase_Flags(1).Jbt = 1;
+  J.Control.Phase_Flags(1).Isy = -2;
+  J.Control.Phase_Flags(1).Nsym = 2;
+  J.Control.Phase_Flags(1).N_Bas = 2;
+  J.Control.Phase_Flags(1).Basis_Imag = {0, 1};
   // Representation 1: per operator two basis vectors (real part, imaginary part).
-  Basis_Functions(1) = {Operator_Basis{{{{1, 0, 0}, {0, 1, 0}}}, {{{0, 0, 0}, {0, 0, 1}}}},
+  J.Reader.Basis_Functions(1) = {Operator_Basis{{{{1, 0, 0}, {0, 1, 0}}}, {{{0, 0, 0}, {0, 0, 1}}}},
                         Operator_Basis{{{{-1, 0, 0}, {0, 1, 0}}}, {{{0, 0, 0}, {0, 0, -1}}}}};
   set_atom(1, "O1", "O", {0.3, 0.3, 0.3}, {});
-  Atom_N_t(1) = 0;  // not magnetic: no line
+  J.Control.Atom_N_t(1) = 0;  // not magnetic: no line
   set_atom(2, "Fe1", "MFE3", {0.1, 0.2, 0.3}, {2.0, 3.0, 0.0, 0.0, 0.0, 0.0, 0.0});
   const auto b = block_of(write_phase(1, -1));
   ASSERT_EQ(b.size(), 10u);
@@ -294,6 +301,7 @@ TEST(StructureFiles, BasisModelExpandsOverTheOperators) {
 // operators, read back as operators, carry the rotations of the group's operators (trigonal and
 // hexagonal groups included), and the atoms end at their final positions.
 TEST(StructureFiles, ModeArrowsCarryTheRotationsOfEveryOperator) {
+  auto& J = job::Job();
   namespace sym = KSX_Crystallographic_Symmetry;
   Scratch_Folder dir("struct_modes");
   for (const char* group : {"P 63/m m c", "R -3 m", "P 4/n b m", "F d -3 m", "P -3 1 c"}) {
@@ -301,29 +309,29 @@ TEST(StructureFiles, ModeArrowsCarryTheRotationsOfEveryOperator) {
     Small_Model m(10, 1);
     file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
     file_units::open(Unit::Summary, "job.sum", file_units::Mode::Write);
-    Space_Group_Symbol(1) = group;
-    sym::Set_SpaceGroup(group, Phase_Space_Groups(1));
+    J.Control.Space_Group_Symbol(1) = group;
+    sym::Set_SpaceGroup(group, J.Control.Phase_Space_Groups(1));
     set_cell(1, {5.0, 5.0, 7.0}, {90.0, 90.0, 120.0});
-    Phase_Flags(1).Nat = 1;
-    Phase_Flags(1).Jbt = 6;
-    Atom_Label(1) = "Ti";
-    Atom_Typ(1) = "TI";
-    Atom_Params.Value(1, 3) = 0.25;
-    Phase_Model_Data(1).Pol_Vectors = {{1, "Ti", "GM2-", 0.5, {0.0, 0.0, 1.0}}};
-    Phase_Model_Data(1).Amp_Flags = {1};
-    Amp_Count(1) = 1;
-    Phase_Pattern_Params.Value(1, 98, 1) = 0.2;
+    J.Control.Phase_Flags(1).Nat = 1;
+    J.Control.Phase_Flags(1).Jbt = 6;
+    J.Control.Atom_Label(1) = "Ti";
+    J.Control.Atom_Typ(1) = "TI";
+    J.Control.Atom_Params.Value(1, 3) = 0.25;
+    J.Control.Phase_Model_Data(1).Pol_Vectors = {{1, "Ti", "GM2-", 0.5, {0.0, 0.0, 1.0}}};
+    J.Control.Phase_Model_Data(1).Amp_Flags = {1};
+    J.Reader.Amp_Count(1) = 1;
+    J.Control.Phase_Pattern_Params.Value(1, 98, 1) = 0.2;
     Write_Mode_Structures(1, 1);
     file_units::close(Unit::Listing);
     file_units::close(Unit::Summary);
-    EXPECT_NEAR(Atom_Params.Value(1, 3), 0.25 + 0.2 * 0.5, 1e-12);
+    EXPECT_NEAR(J.Control.Atom_Params.Value(1, 3), 0.25 + 0.2 * 0.5, 1e-12);
     const auto l = lines_of(testing::read_file("job_1_mode_1.vzm"));
     std::vector<std::string> symm, msym;
     for (const std::string& s : l) {
       if (s.rfind("SYMM ", 0) == 0) symm.push_back(trimmed(s.substr(5)));
       if (s.rfind("MSYM ", 0) == 0) msym.push_back(trimmed(s.substr(5)));
     }
-    const auto& spg = Phase_Space_Groups(1);
+    const auto& spg = J.Control.Phase_Space_Groups(1);
     ASSERT_EQ(static_cast<int>(symm.size()), spg.Centred == 1 ? spg.Num_Ops : 2 * spg.Num_Ops);
     ASSERT_EQ(msym.size(), symm.size());
     ASSERT_FALSE(symm.empty());
@@ -355,24 +363,25 @@ TEST(StructureFiles, ModeArrowsCarryTheRotationsOfEveryOperator) {
 // Grouped by representation: one file per representation with its own displaced positions, and
 // the representation's global amplitude (the root of the sum of its squared amplitudes).
 TEST(StructureFiles, ModeStructuresPerRepresentation) {
+  auto& J = job::Job();
   Scratch_Folder dir("struct_irreps");
   Small_Model m(10, 1);
   file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
   file_units::open(Unit::Summary, "job.sum", file_units::Mode::Write);
-  Space_Group_Symbol(1) = "P 4 m m";
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 4 m m", Phase_Space_Groups(1));
+  J.Control.Space_Group_Symbol(1) = "P 4 m m";
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 4 m m", J.Control.Phase_Space_Groups(1));
   set_cell(1, {4.0, 4.0, 4.0}, {90.0, 90.0, 90.0});
-  Phase_Flags(1).Nat = 1;
-  Phase_Flags(1).Jbt = 6;
-  Atom_Label(1) = "Ti";
-  Atom_Typ(1) = "TI";
-  Phase_Model_Data(1).Pol_Vectors = {{1, "Ti", "GM1", 1.0, {0.0, 0.0, 0.25}},
+  J.Control.Phase_Flags(1).Nat = 1;
+  J.Control.Phase_Flags(1).Jbt = 6;
+  J.Control.Atom_Label(1) = "Ti";
+  J.Control.Atom_Typ(1) = "TI";
+  J.Control.Phase_Model_Data(1).Pol_Vectors = {{1, "Ti", "GM1", 1.0, {0.0, 0.0, 0.25}},
                                      {2, "Ti", "GM5", 1.0, {0.25, 0.0, 0.0}},
                                      {3, "Ti", "GM5", 1.0, {0.0, 0.25, 0.0}}};
-  Phase_Model_Data(1).Amp_Flags = {-2, 0, 0};
-  Amp_Count(1) = 3;
+  J.Control.Phase_Model_Data(1).Amp_Flags = {-2, 0, 0};
+  J.Reader.Amp_Count(1) = 3;
   const double amp[3] = {0.1, 0.3, 0.4};
-  for (int k = 0; k < 3; ++k) Phase_Pattern_Params.Value(1, 98 + k, 1) = amp[k];
+  for (int k = 0; k < 3; ++k) J.Control.Phase_Pattern_Params.Value(1, 98 + k, 1) = amp[k];
   Write_Mode_Structures(1, 1);
   file_units::close(Unit::Listing);
   file_units::close(Unit::Summary);
@@ -384,24 +393,25 @@ TEST(StructureFiles, ModeStructuresPerRepresentation) {
   EXPECT_EQ(numbers_after(gm5[4], 16), (std::vector<double>{0.075, 0.1, 0.0}));
   const std::string sum = testing::read_file("job.sum");
   EXPECT_NE(sum.find("   => Global Amplitude of Representation GM5          :  0.50000"), std::string::npos) << sum;
-  EXPECT_NEAR(Atom_Params.Value(1, 1), 0.075, 1e-12);
-  EXPECT_NEAR(Atom_Params.Value(1, 3), 0.025, 1e-12);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(1, 1), 0.075, 1e-12);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(1, 3), 0.025, 1e-12);
 }
 
 // Distance report: a group the library does not know ends the KXF file with the explanation and
 // writes no report; a mode phase without its KXF file reports the read error in the listing.
 TEST(StructureFiles, DistanceReportFailures) {
+  auto& J = job::Job();
   Scratch_Folder dir("struct_dis_fail");
   Small_Model m(10, 2);
   file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
-  Phase_Flags(1).Jdi = 4;
-  Phase_Space_Groups(1).HM_Symbol = "unknown";
+  J.Control.Phase_Flags(1).Jdi = 4;
+  J.Control.Phase_Space_Groups(1).HM_Symbol = "unknown";
   Write_Distance_Report(1);
   const std::string kxf = testing::read_file("job_1.kxf");
   EXPECT_NE(kxf.find(" Space group unknown! Calculation impossible!"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists("job_1.dis"));
-  Phase_Flags(2).Jbt = 6;
-  Phase_Flags(2).Jdi = 4;
+  J.Control.Phase_Flags(2).Jbt = 6;
+  J.Control.Phase_Flags(2).Jdi = 4;
   Write_Distance_Report(2);
   file_units::close(Unit::Listing);
   EXPECT_FALSE(std::filesystem::exists("job_2.dis"));

@@ -23,17 +23,18 @@ std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_o
 
 // PbSO4: Pb and S on the mirror, with display instructions.
 void set_pbso4(int phase, int offset) {
-  Phase_Flags(phase).Nat = 2;
-  Space_Group_Symbol(phase) = "P n m a";
+  auto& J = job::Job();
+  J.Control.Phase_Flags(phase).Nat = 2;
+  J.Control.Space_Group_Symbol(phase) = "P n m a";
   const double xyz[2][3] = {{0.1879, 0.25, 0.1673}, {0.0633, 0.25, 0.6842}};
   const char* labels[2] = {"Pb", "S"};
   const char* texts[2] = {"  # COLOR darkgreen BOND Pb O 0 3.1", ""};
   for (int i = 0; i < 2; ++i) {
     const int k = offset + i + 1;
-    Atom_Label(k) = labels[i];
-    Atom_Typ(k) = labels[i];
-    Atom_Text(k) = texts[i];
-    for (int j = 0; j < 3; ++j) Atom_Params.Value(k, 1 + j) = xyz[i][j];
+    J.Control.Atom_Label(k) = labels[i];
+    J.Control.Atom_Typ(k) = labels[i];
+    J.Control.Atom_Text(k) = texts[i];
+    for (int j = 0; j < 3; ++j) J.Control.Atom_Params.Value(k, 1 + j) = xyz[i][j];
   }
 }
 
@@ -45,12 +46,13 @@ std::vector<std::string> write_phase(int n, int offset, int mode) {
 }
 
 TEST(StructureViewer, NuclearPhaseFile) {
+  auto& J = job::Job();
   Scratch_Folder dir("vzm_nuclear");
   Small_Model m(10, 1);
   set_pbso4(1, 0);
-  Cell_Info(1).clear();  // the standard cell line
-  Phase_Name(1) = "PbSO4 anglesite ROTAX 0 0 1 BKG WHITE";
-  Cell_Info(1) = "";  // no display text of the cell: the default one
+  J.Reader.Cell_Info(1).clear();  // the standard cell line
+  J.Control.Phase_Name(1) = "PbSO4 anglesite ROTAX 0 0 1 BKG WHITE";
+  J.Reader.Cell_Info(1) = "";  // no display text of the cell: the default one
   const auto l = write_phase(1, 0, 0);
   ASSERT_EQ(l.size(), 10u);
   EXPECT_EQ(l[0], "!   FILE for Vistrel: generated automatically by Tavrel ");
@@ -66,9 +68,10 @@ TEST(StructureViewer, NuclearPhaseFile) {
 }
 
 TEST(StructureViewer, ViewBackgroundAndCellTexts) {
+  auto& J = job::Job();
   Scratch_Folder dir("vzm_texts");
   Small_Model m(10, 1);
-  Phase_Flags(1).Nat = 0;
+  J.Control.Phase_Flags(1).Nat = 0;
   const struct {
     const char* name;
     const char* cell_text;
@@ -87,8 +90,8 @@ TEST(StructureViewer, ViewBackgroundAndCellTexts) {
         "BOX   -0.15  1.15   -0.15  1.15    -0.15  1.15 ", "BKG  RED ZONE"}},
   };
   for (const auto& c : cases) {
-    Phase_Name(1) = c.name;
-    Cell_Info(1) = c.cell_text;
+    J.Control.Phase_Name(1) = c.name;
+    J.Reader.Cell_Info(1) = c.cell_text;
     const auto l = write_phase(1, 0, 0);
     ASSERT_EQ(l.size(), 3u + c.lines.size()) << c.name;
     for (std::size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(l[3 + i], c.lines[i]) << c.name;
@@ -96,13 +99,14 @@ TEST(StructureViewer, ViewBackgroundAndCellTexts) {
 }
 
 TEST(StructureViewer, AtomTailsAndStructureLines) {
+  auto& J = job::Job();
   Scratch_Folder dir("vzm_atoms");
   Small_Model m(10, 1);
-  Phase_Flags(1).Nat = 1;
-  Phase_Name(1) = "P";
-  Atom_Label(1) = "Fe1";
-  Atom_Typ(1) = "MFE3";
-  Atom_N_t(1) = 1;
+  J.Control.Phase_Flags(1).Nat = 1;
+  J.Control.Phase_Name(1) = "P";
+  J.Control.Atom_Label(1) = "Fe1";
+  J.Control.Atom_Typ(1) = "MFE3";
+  J.Control.Atom_N_t(1) = 1;
   const struct {
     const char* text;
     const char* tail;
@@ -114,18 +118,18 @@ TEST(StructureViewer, AtomTailsAndStructureLines) {
       {"#COLOR 0.2 0.4 0.6 1.0", "COLOR 0.2 0.4 0.6 1.0", {}},
   };
   for (const auto& c : cases) {
-    Atom_Text(1) = c.text;
+    J.Control.Atom_Text(1) = c.text;
     const auto l = write_phase(1, 0, 0);
     ASSERT_EQ(l.size(), 6u + c.extra.size()) << c.text;
     EXPECT_EQ(l[5], "ATOM Fe1     MFE3    0.00000  0.00000  0.00000  " + std::string(c.tail)) << c.text;
     for (std::size_t i = 0; i < c.extra.size(); ++i) EXPECT_EQ(trimmed(l[6 + i]), c.extra[i]) << c.text;
   }
   // Nuclear and magnetic in one: the magnetic atom shows its element, operators as generators.
-  Atom_Text(1) = "";
-  Phase_Flags(1).Isy = -1;
-  Phase_Flags(1).Cen = 2;
-  Space_Group_Symbol(1) = "I -1";
-  Sym_Lines(1) = {"SYMM x,y,z", "MSYM u,v,w,0.0"};
+  J.Control.Atom_Text(1) = "";
+  J.Control.Phase_Flags(1).Isy = -1;
+  J.Control.Phase_Flags(1).Cen = 2;
+  J.Control.Space_Group_Symbol(1) = "I -1";
+  J.Reader.Sym_Lines(1) = {"SYMM x,y,z", "MSYM u,v,w,0.0"};
   const auto l = write_phase(1, 0, -10);
   EXPECT_EQ(l[1], "!Title: P");
   EXPECT_EQ(l[2], "GENR  x,y,z");
@@ -135,17 +139,18 @@ TEST(StructureViewer, AtomTailsAndStructureLines) {
 }
 
 TEST(StructureViewer, FilesOfARunAndMagneticLinks) {
+  auto& J = job::Job();
   Scratch_Folder dir("vzm_files");
   Small_Model m(10, 5);
-  for (int k = 1; k <= 5; ++k) Phase_Flags(k).Nat = 0;
+  for (int k = 1; k <= 5; ++k) J.Control.Phase_Flags(k).Nat = 0;
   set_pbso4(1, 0);
-  Phase_Name(1) = "Nuclear magph2";
-  Phase_Flags(2).Jbt = 1;  // linked to phase 1
-  Space_Group_Symbol(2) = "C 2/m";
-  Phase_Flags(3).Jbt = 5;  // no link: a file of its own
-  Phase_Flags(4).Jbt = 2;  // profile matching: no file
-  Phase_Name(4) = "Le Bail magph5";
-  Phase_Flags(5).Jbt = 1;  // linked to a phase without a file: a file of its own
+  J.Control.Phase_Name(1) = "Nuclear magph2";
+  J.Control.Phase_Flags(2).Jbt = 1;  // linked to phase 1
+  J.Control.Space_Group_Symbol(2) = "C 2/m";
+  J.Control.Phase_Flags(3).Jbt = 5;  // no link: a file of its own
+  J.Control.Phase_Flags(4).Jbt = 2;  // profile matching: no file
+  J.Control.Phase_Name(4) = "Le Bail magph5";
+  J.Control.Phase_Flags(5).Jbt = 1;  // linked to a phase without a file: a file of its own
   Write_Structure_Files();
   const auto one = lines_of(testing::read_file("job1.vzm"));
   // The linked phase (no atoms) adds its magnetic block after the nuclear lines.

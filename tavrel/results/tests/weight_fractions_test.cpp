@@ -24,17 +24,19 @@ struct Phase_Values {
 };
 
 void set_phase(int k, const Phase_Values& v) {
-  Phase_Pattern_Params.Value(k, Slot_Scale, 1) = v.S;
-  Phase_Volume_Stats(k, 3, 1) = v.sS * v.sS;
-  Phase_Volume_Stats(k, 1, 1) = v.V;
-  Phase_Volume_Stats(k, 2, 1) = v.sV * v.sV;
-  ATZ(k) = v.ATZ;
-  Brind(k, 1) = v.Br;
+  auto& J = job::Job();
+  J.Control.Phase_Pattern_Params.Value(k, Slot_Scale, 1) = v.S;
+  J.Control.Phase_Volume_Stats(k, 3, 1) = v.sS * v.sS;
+  J.Control.Phase_Volume_Stats(k, 1, 1) = v.V;
+  J.Control.Phase_Volume_Stats(k, 2, 1) = v.sV * v.sV;
+  J.Control.ATZ(k) = v.ATZ;
+  J.Reader.Brind(k, 1) = v.Br;
 }
 
 // PbSO4 (Z M = 4 x 303.26) with PbO (4 x 223.2): fractions and their standard deviations
 // propagated from independent scale factors and volumes, f1 = w1 / (w1 + w2), w = S V ATZ / Br.
 TEST(WeightFractions, TwoPhasesAgainstPropagatedErrors) {
+  auto& J = job::Job();
   Small_Model m(10, 2);
   const Phase_Values pbso4{2.1e-3, 2.0e-5, 317.9, 0.05, 1213.04, 1.0};
   const Phase_Values pbo{1.4e-3, 3.0e-5, 170.4, 0.03, 892.8, 0.9};
@@ -48,43 +50,45 @@ TEST(WeightFractions, TwoPhasesAgainstPropagatedErrors) {
   const double T = w1 + w2;
   const double f1 = 100 * w1 / T;
   const double s1 = 100 / (T * T) * std::sqrt(w2 * w2 * var_w(pbso4, w1) + w1 * w1 * var_w(pbo, w2));
-  EXPECT_NEAR(Weight_Fraction(1), f1, 1e-9);
-  EXPECT_NEAR(Weight_Fraction(2), 100 - f1, 1e-9);
-  EXPECT_NEAR(Weight_Fraction_Sd(1), s1, 1e-9);
-  EXPECT_NEAR(Weight_Fraction_Sd(2), s1, 1e-9);  // the two fractions add to 100
+  EXPECT_NEAR(J.Results.Weight_Fraction(1), f1, 1e-9);
+  EXPECT_NEAR(J.Results.Weight_Fraction(2), 100 - f1, 1e-9);
+  EXPECT_NEAR(J.Results.Weight_Fraction_Sd(1), s1, 1e-9);
+  EXPECT_NEAR(J.Results.Weight_Fraction_Sd(2), s1, 1e-9);  // the two fractions add to 100
 }
 
 TEST(WeightFractions, SinglePhaseMagneticAndProfileMatchingPhases) {
+  auto& J = job::Job();
   Small_Model m(10, 3);
   set_phase(1, {1e-3, 1e-5, 300, 0.1, 1000, 0.0});
   set_phase(2, {1e-3, 1e-5, 300, 0.1, 1000, 1.0});
   set_phase(3, {1e-3, 1e-5, 300, 0.1, 1000, 1.0});
-  Phase_Flags(2).Jbt = 1;   // magnetic
-  Phase_Flags(3).Jbt = -2;  // profile matching
+  J.Control.Phase_Flags(2).Jbt = 1;   // magnetic
+  J.Control.Phase_Flags(3).Jbt = -2;  // profile matching
   Calc_Weight_Fractions(1);
-  EXPECT_DOUBLE_EQ(Brind(1, 1), 1.0);
-  EXPECT_DOUBLE_EQ(Weight_Fraction(1), 100.0);
-  EXPECT_NEAR(Weight_Fraction_Sd(1), 0.0, 1e-9);  // one phase is 100 % without spread
-  EXPECT_EQ(Weight_Fraction(2), 0.0);
-  EXPECT_EQ(Weight_Fraction(3), 0.0);
+  EXPECT_DOUBLE_EQ(J.Reader.Brind(1, 1), 1.0);
+  EXPECT_DOUBLE_EQ(J.Results.Weight_Fraction(1), 100.0);
+  EXPECT_NEAR(J.Results.Weight_Fraction_Sd(1), 0.0, 1e-9);  // one phase is 100 % without spread
+  EXPECT_EQ(J.Results.Weight_Fraction(2), 0.0);
+  EXPECT_EQ(J.Results.Weight_Fraction(3), 0.0);
   // Only a magnetic phase: all fractions 0.
-  Phase_Flags(1).Jbt = 5;
+  J.Control.Phase_Flags(1).Jbt = 5;
   Calc_Weight_Fractions(1);
-  EXPECT_EQ(Weight_Fraction(1), 0.0);
+  EXPECT_EQ(J.Results.Weight_Fraction(1), 0.0);
 }
 
 TEST(BraggBlock, LinesInListingSummaryAndRpa) {
+  auto& J = job::Job();
   Scratch_Folder dir("bragg_block");
   Small_Model m(10, 10);
   for (int k = 1; k <= 10; ++k) set_phase(k, {1e-3, 1e-5, 300, 0.1, 1000, 1.0});
-  Phase_Name(1) = "PbSO4 anglesite";
-  Phase_Flags(2).Jbt = 1;
-  Irf(3, 1) = 4;  // integrated intensities: not in the block
+  J.Control.Phase_Name(1) = "PbSO4 anglesite";
+  J.Control.Phase_Flags(2).Jbt = 1;
+  J.Control.Irf(3, 1) = 4;  // integrated intensities: not in the block
   Calc_Weight_Fractions(1);
-  R_Bragg(1, 1) = 3.456;
-  R_F(1, 1) = 2.5;
-  R_Bragg(2, 1) = 12.0;
-  Rpa = 1;
+  J.Results.R_Bragg(1, 1) = 3.456;
+  J.Results.R_F(1, 1) = 2.5;
+  J.Results.R_Bragg(2, 1) = 12.0;
+  J.Control.Rpa = 1;
   file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
   file_units::open(Unit::Summary, "job.sum", file_units::Mode::Write);
   file_units::open(Unit::Rpa, "job.rpa", file_units::Mode::Write);

@@ -23,15 +23,16 @@ using namespace tavrel;
 namespace {
 
 void pbso4_model() {
-  Num_Patterns = 1;
+  auto& J = job::Job();
+  J.Control.Num_Patterns = 1;
   Init_Run_Globals();
-  Run_Dimensions = Run_Dimensions_Type{400, 100, 40, 100};
+  J.Run_Dimensions = Run_Dimensions_Type{400, 100, 40, 100};
   Deallocate_Global_Arrays();
   Allocate_Global_Arrays();
-  Nph = 1;
+  J.Control.Nph = 1;
   cycle_testing::pbso4_phase();
   const double c[6] = {8.478, 5.398, 6.958, 90, 90, 90};
-  for (int k = 1; k <= 6; ++k) Cell_Constants(1, k, 1) = c[k - 1];
+  for (int k = 1; k <= 6; ++k) J.Control.Cell_Constants(1, k, 1) = c[k - 1];
 }
 
 std::vector<std::string> lines(const std::filesystem::path& p) {
@@ -42,19 +43,20 @@ std::vector<std::string> lines(const std::filesystem::path& p) {
 }
 
 TEST(ModeStructureFile, PlacesAtomsByTheirModesAndKeepsTheirDisplayRequests) {
+  auto& J = job::Job();
   pbso4_model();
-  Phase_Flags(1).Jbt = 6;
-  auto& model = Phase_Model_Data(1);
+  J.Control.Phase_Flags(1).Jbt = 6;
+  auto& model = J.Control.Phase_Model_Data(1);
   model.Pol_Vectors.clear();
   // Two modes move Pb; O3 has none.
   model.Pol_Vectors.push_back({1, "Pb", "GM1+", 0.5, {0.1, 0.0, -0.2}});
   model.Pol_Vectors.push_back({2, "Pb", "GM2+", 1.0, {0.0, 0.0, 0.05}});
-  Phase_Pattern_Params.Value(1, 98, 1) = 0.2;  // amplitude of mode 1
-  Phase_Pattern_Params.Value(1, 99, 1) = -0.4;
-  Atom_Text(1) = "# COLOR DARKGREEN";
-  Atom_Text(2) = "# COLOR RED";
-  Atom_Text(3) = "#COLOR RED ball";
-  Atom_Text(5) = "# BOND O3 Pb 2.0 3.0 POLY Pb";
+  J.Control.Phase_Pattern_Params.Value(1, 98, 1) = 0.2;  // amplitude of mode 1
+  J.Control.Phase_Pattern_Params.Value(1, 99, 1) = -0.4;
+  J.Control.Atom_Text(1) = "# COLOR DARKGREEN";
+  J.Control.Atom_Text(2) = "# COLOR RED";
+  J.Control.Atom_Text(3) = "#COLOR RED ball";
+  J.Control.Atom_Text(5) = "# BOND O3 Pb 2.0 3.0 POLY Pb";
   const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                      ("tavrel_mode_structure_" + std::to_string(::getpid()) + ".vzm");
   ASSERT_EQ(file_units::open(30, file.string(), file_units::Mode::Replace), file_units::IO_OK);
@@ -85,13 +87,14 @@ TEST(ModeStructureFile, PlacesAtomsByTheirModesAndKeepsTheirDisplayRequests) {
 }
 
 TEST(SearchParameters, LocateMarkAndSetByNumber) {
+  auto& J = job::Job();
   pbso4_model();
-  for (int i = 1; i <= 3; ++i) ILI(i) = i, NUMPAR(i) = 1;
+  for (int i = 1; i <= 3; ++i) J.Arrays.ILI(i) = i, J.Arrays.NUMPAR(i) = 1;
   // 1 on x of Pb (1) and of S (-1); 2 only on the scale slot; 3 nowhere.
-  Atom_Params.Num(1, 1) = 1, Atom_Params.Code(1, 1) = 1.0;
-  Atom_Params.Num(2, 1) = 1, Atom_Params.Code(2, 1) = -1.0;
-  Phase_Pattern_Params.Num(1, 1, 1) = 2, Phase_Pattern_Params.Code(1, 1, 1) = 1.0;
-  Phase_Pattern_Params.Value(1, 1, 1) = 3.0;
+  J.Control.Atom_Params.Num(1, 1) = 1, J.Control.Atom_Params.Code(1, 1) = 1.0;
+  J.Control.Atom_Params.Num(2, 1) = 1, J.Control.Atom_Params.Code(2, 1) = -1.0;
+  J.Control.Phase_Pattern_Params.Num(1, 1, 1) = 2, J.Control.Phase_Pattern_Params.Code(1, 1, 1) = 1.0;
+  J.Control.Phase_Pattern_Params.Value(1, 1, 1) = 3.0;
   std::vector<int> counts, atoms, slots, domains;
   Locate_Search_Params(1, 1, 5, 0, 3, counts, atoms, slots, domains);
   EXPECT_EQ(counts[1], 2);
@@ -101,21 +104,21 @@ TEST(SearchParameters, LocateMarkAndSetByNumber) {
   EXPECT_EQ(slots[2], 1);
   EXPECT_EQ(counts[3], 0);
   Mark_Phase_Params(1, 1, 0, 5);
-  EXPECT_EQ(IANA(1), 1);
-  EXPECT_EQ(IANA(2), 1);
-  EXPECT_EQ(IANA(3), 0);
-  EXPECT_NEAR(DVX(1), 0.1879, 1e-12);
-  EXPECT_EQ(DVX(2), 3.0);
-  const double x_s = Atom_Params.Value(2, 1);
+  EXPECT_EQ(J.Arrays.IANA(1), 1);
+  EXPECT_EQ(J.Arrays.IANA(2), 1);
+  EXPECT_EQ(J.Arrays.IANA(3), 0);
+  EXPECT_NEAR(J.Arrays.DVX(1), 0.1879, 1e-12);
+  EXPECT_EQ(J.Arrays.DVX(2), 3.0);
+  const double x_s = J.Control.Atom_Params.Value(2, 1);
   Set_Search_Param(1, 1, 0, 5, 1, 0.2);
-  EXPECT_EQ(Atom_Params.Value(1, 1), 0.2);
-  EXPECT_NEAR(Atom_Params.Value(2, 1), x_s - (0.2 - 0.1879), 1e-12);
-  EXPECT_NEAR(DERIV(1), 0.1879, 1e-12);
+  EXPECT_EQ(J.Control.Atom_Params.Value(1, 1), 0.2);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(2, 1), x_s - (0.2 - 0.1879), 1e-12);
+  EXPECT_NEAR(J.Arrays.DERIV(1), 0.1879, 1e-12);
   // A number acting nowhere changes nothing but the marks.
   Set_Search_Param(1, 1, 0, 5, 3, 9.0);
-  EXPECT_EQ(IANA(1), 0);
-  EXPECT_EQ(Atom_Params.Value(1, 1), 0.2);
-  EXPECT_EQ(Phase_Pattern_Params.Value(1, 1, 1), 3.0);
+  EXPECT_EQ(J.Arrays.IANA(1), 0);
+  EXPECT_EQ(J.Control.Atom_Params.Value(1, 1), 0.2);
+  EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, 1, 1), 3.0);
 }
 
 }  // namespace

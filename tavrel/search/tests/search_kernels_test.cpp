@@ -36,7 +36,7 @@ const std::vector<std::array<int, 3>> Hkl = {{1, 0, 1}, {0, 2, 1}, {2, 1, 1}, {-
                                              {1, 3, 2}, {3, 1, -5}, {6, 2, 3}, {0, 0, 0}};
 
 std::array<std::array<double, 3>, 3> metric_of(int ph) {
-  const auto& G = Phase_Cells(ph).GR;
+  const auto& G = job::Job().Control.Phase_Cells(ph).GR;
   std::array<std::array<double, 3>, 3> m{};
   m[0][0] = G[0][0], m[1][1] = G[1][1], m[2][2] = G[2][2];
   m[1][2] = 2 * G[1][2], m[0][2] = 2 * G[0][2], m[0][1] = 2 * G[0][1];
@@ -46,58 +46,60 @@ std::array<std::array<double, 3>, 3> metric_of(int ph) {
 // PbSO4 atoms in the group given, measured with X-rays; integrated reflections at the top of
 // the arrays (no extinction), the last atom anisotropic.
 void crystal(const std::string& group, int ipow) {
-  Num_Patterns = 1;
+  auto& J = job::Job();
+  J.Control.Num_Patterns = 1;
   Init_Run_Globals();
   Init_Reflection_Lists();
-  Run_Dimensions = Run_Dimensions_Type{400, 100, 40, 100};
+  J.Run_Dimensions = Run_Dimensions_Type{400, 100, 40, 100};
   Deallocate_Global_Arrays();
   Allocate_Global_Arrays();
-  Nph = 1;
-  Cry = 3;
-  Job(1) = 0;
+  J.Control.Nph = 1;
+  J.Control.Cry = 3;
+  J.Control.Job(1) = 0;
   const int nat = cycle_testing::pbso4_phase();
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup(group, Phase_Space_Groups(1));
-  Phase_Flags(1).Nsym = Phase_Space_Groups(1).Num_Ops;
-  Phase_Flags(1).Cen = Phase_Space_Groups(1).Centred;
-  Phase_Flags(1).Jbt = 0;
-  Contributes(1, 1) = 1;
-  Irf(1, 1) = 4;
-  Jtyp(1, 1) = 0;
-  Int_Data_Type(1, 1) = ipow;
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup(group, J.Control.Phase_Space_Groups(1));
+  J.Control.Phase_Flags(1).Nsym = J.Control.Phase_Space_Groups(1).Num_Ops;
+  J.Control.Phase_Flags(1).Cen = J.Control.Phase_Space_Groups(1).Centred;
+  J.Control.Phase_Flags(1).Jbt = 0;
+  J.Control.Contributes(1, 1) = 1;
+  J.Control.Irf(1, 1) = 4;
+  J.Control.Jtyp(1, 1) = 0;
+  J.Reflections.Int_Data_Type(1, 1) = ipow;
   Set_Scattering_Tables(1, 1, nat, 0, 1, 0);
   const double b[6] = {0.004, 0.006, 0.003, 0.001, -0.0005, 0.0008};
-  for (int k = 0; k < 6; ++k) Atom_Params.Value(nat, 13 + k) = b[k];
-  Int_Stats(1, 1).Lambda = 1.5406;
-  Int_Stats(1, 1).NREF_INT = static_cast<int>(Hkl.size());
+  for (int k = 0; k < 6; ++k) J.Control.Atom_Params.Value(nat, 13 + k) = b[k];
+  J.Reflections.Int_Stats(1, 1).Lambda = 1.5406;
+  J.Reflections.Int_Stats(1, 1).NREF_INT = static_cast<int>(Hkl.size());
   for (int i = 1; i <= static_cast<int>(Hkl.size()); ++i) {
-    const int r = Run_Dimensions.MaxREFLX - i + 1;
+    const int r = J.Run_Dimensions.MaxREFLX - i + 1;
     const auto& h = Hkl[static_cast<std::size_t>(i - 1)];
-    IREFS(r, 1) = Pack_Reflection(1, 1, h[0], h[1], h[2]);
-    ICOD(r, 1) = 1;
-    REFS(r, 4, 1) = KSX_Reflections_Utilities::hs_r({double(h[0]), double(h[1]), double(h[2])}, Phase_Cells(1));
+    J.Arrays.IREFS(r, 1) = Pack_Reflection(1, 1, h[0], h[1], h[2]);
+    J.Arrays.ICOD(r, 1) = 1;
+    J.Arrays.REFS(r, 4, 1) = KSX_Reflections_Utilities::hs_r({double(h[0]), double(h[1]), double(h[2])}, J.Control.Phase_Cells(1));
   }
-  Phase_Pattern_Params.Value(1, 1, 1) = 1.0;
+  J.Control.Phase_Pattern_Params.Value(1, 1, 1) = 1.0;
 }
 
 // |F(h)|^2 by a direct sum over every operator of the group, centring translations included,
 // with the complex scattering factor f + f' + i f''.
 double direct_intensity(const std::array<int, 3>& h, double s2) {
-  const auto& g = Phase_Space_Groups(1);
+  auto& J = job::Job();
+  const auto& g = J.Control.Phase_Space_Groups(1);
   std::complex<double> F = 0.0;
-  for (int a = 1; a <= Phase_Flags(1).Nat; ++a) {
-    const int n = Atom_Species(a, 1, 1);
-    double f0 = Form_Values(9, n, 1) + Dfp(n, 1);
-    for (int k = 0; k < 4; ++k) f0 += Form_Values(2 * k + 1, n, 1) * std::exp(-Form_Values(2 * k + 2, n, 1) * s2);
-    const std::complex<double> f(f0, Dfpp(n, 1));
-    const double T = Atom_Params.Value(a, 5) * std::exp(-Atom_Params.Value(a, 4) * s2);
+  for (int a = 1; a <= J.Control.Phase_Flags(1).Nat; ++a) {
+    const int n = J.Structure.Atom_Species(a, 1, 1);
+    double f0 = J.Structure.Form_Values(9, n, 1) + J.Structure.Dfp(n, 1);
+    for (int k = 0; k < 4; ++k) f0 += J.Structure.Form_Values(2 * k + 1, n, 1) * std::exp(-J.Structure.Form_Values(2 * k + 2, n, 1) * s2);
+    const std::complex<double> f(f0, J.Structure.Dfpp(n, 1));
+    const double T = J.Control.Atom_Params.Value(a, 5) * std::exp(-J.Control.Atom_Params.Value(a, 4) * s2);
     std::array<double, 6> be{};
-    for (int k = 0; k < 6; ++k) be[k] = Atom_Params.Value(a, 13 + k);
+    for (int k = 0; k < 6; ++k) be[k] = J.Control.Atom_Params.Value(a, 13 + k);
     for (int j = 0; j < g.Multiplicity; ++j) {
       const auto& op = g.Ops[static_cast<std::size_t>(j)];
       std::array<double, 3> x{};
       for (int r = 0; r < 3; ++r) {
         x[r] = op.Translation[r];
-        for (int c = 0; c < 3; ++c) x[r] += op.Rotation[r][c] * Atom_Params.Value(a, 1 + c);
+        for (int c = 0; c < 3; ++c) x[r] += op.Rotation[r][c] * J.Control.Atom_Params.Value(a, 1 + c);
       }
       // The anisotropic factor of the atom's image: h rotated by the operator's rotation.
       std::array<double, 3> hr{};
@@ -121,6 +123,7 @@ struct Kernel_Case {
 class FastKernel : public ::testing::TestWithParam<Kernel_Case> {};
 
 TEST_P(FastKernel, EqualsTheDirectSumOverTheWholeGroup) {
+  auto& J = job::Job();
   const Kernel_Case& c = GetParam();
   crystal(c.group, c.ipow);
   int first = 0, last = 0;
@@ -128,19 +131,19 @@ TEST_P(FastKernel, EqualsTheDirectSumOverTheWholeGroup) {
   Fill_Atom_Refl_Table(1, 1, 0, last, first, metric_of(1));
   bool bijvoet_seen = false;
   for (int r = last; r >= first; --r) {
-    const auto& h = Hkl[static_cast<std::size_t>(Run_Dimensions.MaxREFLX - r)];
-    const double s2 = REFS(r, 4, 1) * REFS(r, 4, 1);
+    const auto& h = Hkl[static_cast<std::size_t>(J.Run_Dimensions.MaxREFLX - r)];
+    const double s2 = J.Arrays.REFS(r, 4, 1) * J.Arrays.REFS(r, 4, 1);
     double I = 0.0;
-    const Phase_Flags_Type& f = Phase_Flags(1);
+    const Phase_Flags_Type& f = J.Control.Phase_Flags(1);
     Calc_SF_Int_Nuclear(1, last, r, 1, f.Nsym, f.Nat, 0, f.Cen, {double(h[0]), double(h[1]), double(h[2])}, s2, I);
     const double plus = direct_intensity(h, s2), minus = direct_intensity({-h[0], -h[1], -h[2]}, s2);
     const double expected = c.ipow >= 2 ? 0.5 * (plus + minus) : plus;
     EXPECT_NEAR(I, expected, 1e-9 * std::max(1.0, expected)) << c.name << " " << h[0] << h[1] << h[2];
     if (std::abs(plus - minus) > 1e-3 * plus + 1e-6) bijvoet_seen = true;
     // The parts of the structure factor kept for the reflection lists: |A + iB|^2 = I(h).
-    EXPECT_NEAR(ASFA(r, 1) * ASFA(r, 1) + BSFA(r, 1) * BSFA(r, 1), plus, 1e-9 * std::max(1.0, plus));
+    EXPECT_NEAR(J.Arrays.ASFA(r, 1) * J.Arrays.ASFA(r, 1) + J.Arrays.BSFA(r, 1) * J.Arrays.BSFA(r, 1), plus, 1e-9 * std::max(1.0, plus));
     if (c.ipow < 2) {
-      EXPECT_EQ(CORR(r, 1), 1.0);  // no extinction model
+      EXPECT_EQ(J.Arrays.CORR(r, 1), 1.0);  // no extinction model
     }
   }
   EXPECT_EQ(bijvoet_seen, std::string(c.group) != "P n m a") << "the anomalous term must separate h and -h";
@@ -155,60 +158,63 @@ INSTANTIATE_TEST_SUITE_P(Groups, FastKernel,
 // A symmetry-mode phase: the intensity is that of the atoms moved by their modes, and the cost
 // follows a new amplitude (its displaced positions are renewed at every evaluation).
 TEST(FastModeKernel, MovesTheAtomsByTheirModesAtEveryEvaluation) {
+  auto& J = job::Job();
   crystal("P n m a", 0);
   int first = 0, last = 0;
   Integrated_Range(1, 1, first, last);
   Fill_Atom_Refl_Table(1, 1, 0, last, first, metric_of(1));
-  auto& model = Phase_Model_Data(1);
+  auto& model = J.Control.Phase_Model_Data(1);
   model.Pol_Vectors.clear();
   model.Pol_Vectors.push_back({1, "Pb", "GM1+", 0.5, {0.1, 0.0, -0.2}});
   model.Pol_Vectors.push_back({1, "O3", "GM1+", 1.0, {0.02, 0.03, 0.0}});
-  const Phase_Flags_Type& f = Phase_Flags(1);
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   auto intensities = [&](bool modes) {
+    auto& J = job::Job();
     std::vector<double> v;
     for (int r = last; r >= first; --r) {
-      const auto& h = Hkl[static_cast<std::size_t>(Run_Dimensions.MaxREFLX - r)];
+      const auto& h = Hkl[static_cast<std::size_t>(J.Run_Dimensions.MaxREFLX - r)];
       const std::array<double, 3> hr = {double(h[0]), double(h[1]), double(h[2])};
       double I = 0.0;
-      if (modes) Calc_SF_Int_Modes(1, last, r, 1, f.Nsym, f.Nat, 0, f.Cen, hr, REFS(r, 4, 1) * REFS(r, 4, 1), I);
-      else Calc_SF_Int_Nuclear(1, last, r, 1, f.Nsym, f.Nat, 0, f.Cen, hr, REFS(r, 4, 1) * REFS(r, 4, 1), I);
+      if (modes) Calc_SF_Int_Modes(1, last, r, 1, f.Nsym, f.Nat, 0, f.Cen, hr, J.Arrays.REFS(r, 4, 1) * J.Arrays.REFS(r, 4, 1), I);
+      else Calc_SF_Int_Nuclear(1, last, r, 1, f.Nsym, f.Nat, 0, f.Cen, hr, J.Arrays.REFS(r, 4, 1) * J.Arrays.REFS(r, 4, 1), I);
       v.push_back(I);
     }
     return v;
   };
   for (double q : {0.3, -0.6}) {
-    Phase_Pattern_Params.Value(1, 98, 1) = q;
+    J.Control.Phase_Pattern_Params.Value(1, 98, 1) = q;
     Clear_Int_Mode_Positions(1);
     const std::vector<double> by_modes = intensities(true);
     // The same atoms moved by hand.
-    const double pb_x = Atom_Params.Value(1, 1), pb_z = Atom_Params.Value(1, 3);
-    const double o3_x = Atom_Params.Value(5, 1), o3_y = Atom_Params.Value(5, 2);
-    Atom_Params.Value(1, 1) += 0.5 * 0.1 * q, Atom_Params.Value(1, 3) -= 0.5 * 0.2 * q;
-    Atom_Params.Value(5, 1) += 0.02 * q, Atom_Params.Value(5, 2) += 0.03 * q;
+    const double pb_x = J.Control.Atom_Params.Value(1, 1), pb_z = J.Control.Atom_Params.Value(1, 3);
+    const double o3_x = J.Control.Atom_Params.Value(5, 1), o3_y = J.Control.Atom_Params.Value(5, 2);
+    J.Control.Atom_Params.Value(1, 1) += 0.5 * 0.1 * q, J.Control.Atom_Params.Value(1, 3) -= 0.5 * 0.2 * q;
+    J.Control.Atom_Params.Value(5, 1) += 0.02 * q, J.Control.Atom_Params.Value(5, 2) += 0.03 * q;
     const std::vector<double> moved = intensities(false);
-    Atom_Params.Value(1, 1) = pb_x, Atom_Params.Value(1, 3) = pb_z, Atom_Params.Value(5, 1) = o3_x,
-    Atom_Params.Value(5, 2) = o3_y;
+    J.Control.Atom_Params.Value(1, 1) = pb_x, J.Control.Atom_Params.Value(1, 3) = pb_z, J.Control.Atom_Params.Value(5, 1) = o3_x,
+    J.Control.Atom_Params.Value(5, 2) = o3_y;
     for (std::size_t i = 0; i < moved.size(); ++i) EXPECT_NEAR(by_modes[i], moved[i], 1e-9 * (1.0 + moved[i])) << q << " " << i;
   }
   // Through the cost: a new amplitude gives new intensities without any explicit clearing.
-  Phase_Flags(1).Jbt = 6;
+  J.Control.Phase_Flags(1).Jbt = 6;
   double cost = 0.0;
-  Phase_Pattern_Params.Value(1, 98, 1) = 0.0;
+  J.Control.Phase_Pattern_Params.Value(1, 98, 1) = 0.0;
   Calc_SA_Cost(1, 1, 0, last, first, 1.0, cost);
-  const double ff0 = FF(last, 1);
-  Phase_Pattern_Params.Value(1, 98, 1) = 0.5;
+  const double ff0 = J.Arrays.FF(last, 1);
+  J.Control.Phase_Pattern_Params.Value(1, 98, 1) = 0.5;
   Calc_SA_Cost(1, 1, 0, last, first, 1.0, cost);
-  EXPECT_NE(FF(last, 1), ff0);
-  Phase_Flags(1).Jbt = 0;
+  EXPECT_NE(J.Arrays.FF(last, 1), ff0);
+  J.Control.Phase_Flags(1).Jbt = 0;
   model.Pol_Vectors.clear();
 }
 
 TEST(AtomReflectionTable, TakesMaxPointEntriesAndStopsBeyond) {
+  auto& J = job::Job();
   crystal("P n m a", 0);
   std::vector<std::string> lines;
-  Message_Output = [&](const std::string& l) { lines.push_back(l); };
+  J.Status.Message_Output = [&](const std::string& l) { lines.push_back(l); };
   // 5 atoms: 80 reflections fill 400 entries exactly, 81 one block more.
-  const int top = Run_Dimensions.MaxREFLX;
+  const int top = J.Run_Dimensions.MaxREFLX;
   EXPECT_NO_THROW(Fill_Atom_Refl_Table(1, 1, 0, top, top - 79, metric_of(1)));
   try {
     Fill_Atom_Refl_Table(1, 1, 0, top, top - 80, metric_of(1));
@@ -218,41 +224,43 @@ TEST(AtomReflectionTable, TakesMaxPointEntriesAndStopsBeyond) {
   }
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines[0].find("Number of atoms x Reflections too big!: NATM x NREF =     405"), std::string::npos) << lines[0];
-  Message_Output = nullptr;
+  J.Status.Message_Output = nullptr;
 }
 
 TEST(AnnealingCost, GroupsObservationsAndSkipsUnusedReflections) {
+  auto& J = job::Job();
   crystal("P n m a", 0);
   int first = 0, last = 0;
   Integrated_Range(1, 1, first, last);
   Fill_Atom_Refl_Table(1, 1, 0, last, first, metric_of(1));
-  Phase_Pattern_Params.Value(1, 1, 1) = 2.0;
+  J.Control.Phase_Pattern_Params.Value(1, 1, 1) = 2.0;
   // From the top: observed, a negative one joining the next, observed (closes both), unused
   // (ICOD 0, whatever its FOBS), observed, ..., and two negative ones at the bottom that no
   // observation closes.
-  for (int r = first; r <= last; ++r) FOBS(r, 1) = 100.0 + r, SIGM(r, 1) = 1.0;
-  FOBS(last - 1, 1) = -1.0;
-  ICOD(last - 3, 1) = 0;
-  FOBS(first, 1) = FOBS(first + 1, 1) = -1.0;
+  for (int r = first; r <= last; ++r) J.Arrays.FOBS(r, 1) = 100.0 + r, J.Arrays.SIGM(r, 1) = 1.0;
+  J.Arrays.FOBS(last - 1, 1) = -1.0;
+  J.Arrays.ICOD(last - 3, 1) = 0;
+  J.Arrays.FOBS(first, 1) = J.Arrays.FOBS(first + 1, 1) = -1.0;
   double cost = 0.0;
   Calc_SA_Cost(1, 1, 0, last, first, 1000.0, cost);
-  auto Ic = [](int r) { return 2.0 * FF(r, 1); };  // CORR 1, scale 2
-  double num = std::abs(FOBS(last, 1) - Ic(last)) + std::abs(FOBS(last - 2, 1) - Ic(last - 1) - Ic(last - 2));
-  for (int r = last - 4; r >= first + 2; --r) num += std::abs(FOBS(r, 1) - Ic(r));
+  auto Ic = [](int r) { return 2.0 * job::Job().Arrays.FF(r, 1); };  // CORR 1, scale 2
+  double num = std::abs(J.Arrays.FOBS(last, 1) - Ic(last)) + std::abs(J.Arrays.FOBS(last - 2, 1) - Ic(last - 1) - Ic(last - 2));
+  for (int r = last - 4; r >= first + 2; --r) num += std::abs(J.Arrays.FOBS(r, 1) - Ic(r));
   EXPECT_NEAR(cost, 100.0 * num / 1000.0, 1e-9 * cost);
   // Without the automatic scale nothing moves the scales; with it, the calculated sum of the
   // block takes the sum of the observations given.
-  EXPECT_EQ(Phase_Pattern_Params.Value(1, 1, 1), 2.0);
-  Nscalef = 1;
+  EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, 1, 1), 2.0);
+  J.Control.Nscalef = 1;
   Calc_SA_Cost(1, 1, 0, last, first, 1000.0, cost);
   double sum = 0.0;
   for (int r = first; r <= last; ++r)
-    if (ICOD(r, 1) != 0) sum += Phase_Pattern_Params.Value(1, 1, 1) * FF(r, 1);
+    if (J.Arrays.ICOD(r, 1) != 0) sum += J.Control.Phase_Pattern_Params.Value(1, 1, 1) * J.Arrays.FF(r, 1);
   EXPECT_NEAR(sum, 1000.0, 1e-9);
-  Nscalef = 0;
+  J.Control.Nscalef = 0;
 }
 
 TEST(AnnealingCost, ProfilePointsTakeTheirReflectionsWeightsInReverseAndChi2ItsDegreesOfFreedom) {
+  auto& J = job::Job();
   crystal("P n m a", 0);
   int first = 0, last = 0;
   Integrated_Range(1, 1, first, last);
@@ -260,85 +268,88 @@ TEST(AnnealingCost, ProfilePointsTakeTheirReflectionsWeightsInReverseAndChi2ItsD
   double cost = 0.0;
   Calc_SA_Cost(1, 1, 0, last, first, 1.0, cost);  // FF of every reflection
   // Three points: two reflections (weights 0.3, 0.7), none, one.
-  Ipr(1) = -1;
-  Spr_Points.assign(3, Spr_Point{});
-  Spr_Points[0].Yobs = 50.0, Spr_Points[0].Var = 4.0, Spr_Points[0].N_Contrib = 2, Spr_Points[0].Last_From_End = first;
-  Spr_Points[0].Contrib = {0.3, 0.7};
-  Spr_Points[1].Yobs = 5.0, Spr_Points[1].Var = 1.0, Spr_Points[1].N_Contrib = 0, Spr_Points[1].Last_From_End = first;
-  Spr_Points[2].Yobs = 80.0, Spr_Points[2].Var = 9.0, Spr_Points[2].N_Contrib = 1, Spr_Points[2].Last_From_End = first + 2;
-  Spr_Points[2].Contrib = {1.0};
-  Spr_Sum_Yobs = 135.0;
-  Phase_Pattern_Params.Value(1, 1, 1) = 0.5;
+  J.Control.Ipr(1) = -1;
+  J.Reader.Spr_Points.assign(3, Spr_Point{});
+  J.Reader.Spr_Points[0].Yobs = 50.0, J.Reader.Spr_Points[0].Var = 4.0, J.Reader.Spr_Points[0].N_Contrib = 2, J.Reader.Spr_Points[0].Last_From_End = first;
+  J.Reader.Spr_Points[0].Contrib = {0.3, 0.7};
+  J.Reader.Spr_Points[1].Yobs = 5.0, J.Reader.Spr_Points[1].Var = 1.0, J.Reader.Spr_Points[1].N_Contrib = 0, J.Reader.Spr_Points[1].Last_From_End = first;
+  J.Reader.Spr_Points[2].Yobs = 80.0, J.Reader.Spr_Points[2].Var = 9.0, J.Reader.Spr_Points[2].N_Contrib = 1, J.Reader.Spr_Points[2].Last_From_End = first + 2;
+  J.Reader.Spr_Points[2].Contrib = {1.0};
+  J.Reader.Spr_Sum_Yobs = 135.0;
+  J.Control.Phase_Pattern_Params.Value(1, 1, 1) = 0.5;
   Calc_SA_Cost(1, 1, 0, last, first, 1.0, cost);
-  const double y0 = 0.5 * (0.7 * FF(first, 1) + 0.3 * FF(first + 1, 1)), y2 = 0.5 * FF(first + 2, 1);
-  EXPECT_NEAR(Spr_Points[0].Ycal, y0, 1e-12);
-  EXPECT_EQ(Spr_Points[1].Ycal, 0.0);
-  EXPECT_NEAR(Spr_Points[2].Ycal, y2, 1e-12);
+  const double y0 = 0.5 * (0.7 * J.Arrays.FF(first, 1) + 0.3 * J.Arrays.FF(first + 1, 1)), y2 = 0.5 * J.Arrays.FF(first + 2, 1);
+  EXPECT_NEAR(J.Reader.Spr_Points[0].Ycal, y0, 1e-12);
+  EXPECT_EQ(J.Reader.Spr_Points[1].Ycal, 0.0);
+  EXPECT_NEAR(J.Reader.Spr_Points[2].Ycal, y2, 1e-12);
   EXPECT_NEAR(cost, 100.0 * (std::abs(50.0 - y0) + 5.0 + std::abs(80.0 - y2)) / 135.0, 1e-9);
   // The chi-square: variances of the points over (points - search parameters).
-  Accept_Negative = true;
-  Nre = 1;
+  J.Reader.Accept_Negative = true;
+  J.Control.Nre = 1;
   Calc_SA_Cost(1, 1, 0, last, first, 1.0, cost);
   EXPECT_NEAR(cost, ((50.0 - y0) * (50.0 - y0) / 4.0 + 25.0 + (80.0 - y2) * (80.0 - y2) / 9.0) / 2.0, 1e-9);
-  Accept_Negative = false;
-  Ipr(1) = 0;
-  Spr_Points.clear();
+  J.Reader.Accept_Negative = false;
+  J.Control.Ipr(1) = 0;
+  J.Reader.Spr_Points.clear();
 }
 
 TEST(AnnealingMoves, EveryPlaceOfAParameterFollowsAndARejectionRestoresThem) {
+  auto& J = job::Job();
   crystal("P n m a", 0);
   // Parameter 1 on x of Pb (multiplier 1) and of S (-1), parameter 2 on z of O3 and on the
   // scale slot 1 (a phase place never reached: atoms come first), parameter 3 on Biso of O1.
   auto code = [](int a, int s, int n, double m) {
-    Atom_Params.Num(a, s) = n;
-    Atom_Params.Code(a, s) = m;
+    auto& J = job::Job();
+    J.Control.Atom_Params.Num(a, s) = n;
+    J.Control.Atom_Params.Code(a, s) = m;
   };
   code(1, 1, 1, 1.0);
   code(2, 1, 1, -1.0);
   code(5, 3, 2, 1.0);
   code(3, 4, 3, 0.5);
-  Nre = 3;
-  for (int i = 1; i <= 3; ++i) ILI(i) = i, NUMPAR(i) = 1;
+  J.Control.Nre = 3;
+  for (int i = 1; i <= 3; ++i) J.Arrays.ILI(i) = i, J.Arrays.NUMPAR(i) = 1;
   ksx::Array<int, 1> atoms(2490), phases(830), domains(830);
   // The lists as the driver builds them: first places at 1..3, the further place of
   // parameter 1 in the overflow after them.
   atoms(1) = 65 * 1 + 1, atoms(4) = 65 * 2 + 1, atoms(2) = 65 * 5 + 3, atoms(3) = 65 * 3 + 4;
-  const double x_pb = Atom_Params.Value(1, 1), x_s = Atom_Params.Value(2, 1), z_o3 = Atom_Params.Value(5, 3),
-               b_o1 = Atom_Params.Value(3, 4);
+  const double x_pb = J.Control.Atom_Params.Value(1, 1), x_s = J.Control.Atom_Params.Value(2, 1), z_o3 = J.Control.Atom_Params.Value(5, 3),
+               b_o1 = J.Control.Atom_Params.Value(3, 4);
   int cursor = 3;
   double d = 0.01;
   bool halved = true;
   Apply_SA_Move(1, 1, 1, cursor, 2, atoms, phases, domains, d, halved);
   EXPECT_FALSE(halved);
   EXPECT_EQ(cursor, 4);
-  EXPECT_NEAR(Atom_Params.Value(1, 1), x_pb + 0.01, 1e-15);
-  EXPECT_NEAR(Atom_Params.Value(2, 1), x_s - 0.01, 1e-15);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(1, 1), x_pb + 0.01, 1e-15);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(2, 1), x_s - 0.01, 1e-15);
   // Rejected: the cursor goes back and the opposite shift restores both places; the next
   // parameter then moves its own place only.
   cursor -= 1;
   double back = -d;
   Apply_SA_Move(1, 1, 1, cursor, 2, atoms, phases, domains, back, halved);
-  EXPECT_EQ(Atom_Params.Value(1, 1), x_pb);
-  EXPECT_EQ(Atom_Params.Value(2, 1), x_s);
+  EXPECT_EQ(J.Control.Atom_Params.Value(1, 1), x_pb);
+  EXPECT_EQ(J.Control.Atom_Params.Value(2, 1), x_s);
   double d2 = 0.02;
   Apply_SA_Move(1, 1, 2, cursor, 1, atoms, phases, domains, d2, halved);
-  EXPECT_NEAR(Atom_Params.Value(5, 3), z_o3 + 0.02, 1e-15);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(5, 3), z_o3 + 0.02, 1e-15);
   // A first place with a multiplier other than 1 takes the shift itself, as the rule of first
   // and later places sets it.
   double d3 = 0.2;
   Apply_SA_Move(1, 1, 3, cursor, 1, atoms, phases, domains, d3, halved);
-  EXPECT_NEAR(Atom_Params.Value(3, 4), b_o1 + 0.2, 1e-15);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(3, 4), b_o1 + 0.2, 1e-15);
   EXPECT_EQ(cursor, 4);
 }
 
 TEST(AnnealingMoves, ADomainPopulationMoveIsHalvedUntilTheRemainderStaysInZeroToOne) {
+  auto& J = job::Job();
   crystal("P n m a", 0);
-  Magnetic_Domain_Set& set = Magnetic_Domain_Sets(1);
+  Magnetic_Domain_Set& set = J.Control.Magnetic_Domain_Sets(1);
   set = Magnetic_Domain_Set{};
   set.Count = 2;
   set.Population(1, 1) = 0.6, set.Population(1, 2) = 0.4;  // domain 2 holds the remainder
   set.Num(1, 1) = 1, set.Code(1, 1) = 1.0;
-  Phase_Flags(1).Mag_Dom_Index = 1;
+  J.Control.Phase_Flags(1).Mag_Dom_Index = 1;
   ksx::Array<int, 1> atoms(2490), phases(830), domains(830);
   domains(1) = 1;
   int cursor = 1;
@@ -350,32 +361,33 @@ TEST(AnnealingMoves, ADomainPopulationMoveIsHalvedUntilTheRemainderStaysInZeroTo
   EXPECT_NEAR(set.Population(1, 1), 0.95, 1e-15);
   EXPECT_NEAR(set.Population(1, 2), 0.05, 1e-15);
   EXPECT_EQ(cursor, 1);
-  Phase_Flags(1).Mag_Dom_Index = 0;
+  J.Control.Phase_Flags(1).Mag_Dom_Index = 0;
 }
 
 TEST(SolutionStore, InsertsShiftsTheLaterOnesAndAppliesTheBest) {
+  auto& J = job::Job();
   crystal("P n m a", 0);
-  Atom_Params.Num(1, 1) = 1, Atom_Params.Code(1, 1) = 1.0;
-  Atom_Params.Num(2, 1) = 1, Atom_Params.Code(2, 1) = -1.0;
-  Nre = 1, ILI(1) = 1, NUMPAR(1) = 1;
-  Nsolu = 4;
+  J.Control.Atom_Params.Num(1, 1) = 1, J.Control.Atom_Params.Code(1, 1) = 1.0;
+  J.Control.Atom_Params.Num(2, 1) = 1, J.Control.Atom_Params.Code(2, 1) = -1.0;
+  J.Control.Nre = 1, J.Arrays.ILI(1) = 1, J.Arrays.NUMPAR(1) = 1;
+  J.Control.Nsolu = 4;
   Reset_Search_State();
   for (int j = 1; j <= 4; ++j) {
-    Atom_Params.Value(1, 1) = 0.1 * j;
+    J.Control.Atom_Params.Value(1, 1) = 0.1 * j;
     Store_Solution(1, j, j, 1, 0, 5, 10.0 * j, 0);
   }
-  Atom_Params.Value(1, 1) = 0.05;
+  J.Control.Atom_Params.Value(1, 1) = 0.05;
   Store_Solution(1, 2, 9, 1, 0, 5, 15.0, 0);
   const std::array<double, 5> cost = {0, 10, 15, 20, 30}, value = {0, 0.1, 0.05, 0.2, 0.3};
   for (int j = 1; j <= 4; ++j) {
-    EXPECT_EQ(Solution_Cost[static_cast<std::size_t>(j)], cost[static_cast<std::size_t>(j)]) << j;
-    EXPECT_NEAR(SOLUC(1, j), value[static_cast<std::size_t>(j)], 1e-15) << j;
+    EXPECT_EQ(J.Search.Solution_Cost[static_cast<std::size_t>(j)], cost[static_cast<std::size_t>(j)]) << j;
+    EXPECT_NEAR(J.Arrays.SOLUC(1, j), value[static_cast<std::size_t>(j)], 1e-15) << j;
   }
   // Applying solution 1: the first place takes its value, the later one moves by -1 x shift.
-  const double x_s = Atom_Params.Value(2, 1);
+  const double x_s = J.Control.Atom_Params.Value(2, 1);
   Apply_Solution(1, 1, 0, 5);
-  EXPECT_NEAR(Atom_Params.Value(1, 1), 0.1, 1e-15);
-  EXPECT_NEAR(Atom_Params.Value(2, 1), x_s - (0.1 - 0.05), 1e-15);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(1, 1), 0.1, 1e-15);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(2, 1), x_s - (0.1 - 0.05), 1e-15);
 }
 
 }  // namespace

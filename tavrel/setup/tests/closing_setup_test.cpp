@@ -12,6 +12,7 @@ namespace {
 using testing::Setup_Job;
 
 TEST_F(Setup_Job, HoleCheckOverEveryNumberInUse) {
+  auto& J = job::Job();
   struct Case {
     std::vector<int> numbers;  // on the atoms' x, y, z, B, occ of atom 1, then the scale
     int count;                 // the stated number of refined parameters
@@ -25,85 +26,90 @@ TEST_F(Setup_Job, HoleCheckOverEveryNumberInUse) {
   for (const Case& c : cases) {
     SetUp();
     for (std::size_t i = 0; i < c.numbers.size(); ++i) {
-      if (i < 5) Atom_Params.Num(1, static_cast<int>(i) + 1) = c.numbers[i];
-      else Pattern_Params.Num(static_cast<int>(i), 1) = c.numbers[i];
+      if (i < 5) J.Control.Atom_Params.Num(1, static_cast<int>(i) + 1) = c.numbers[i];
+      else J.Control.Pattern_Params.Num(static_cast<int>(i), 1) = c.numbers[i];
     }
-    Refined_Count = c.count;
+    J.Control.Refined_Count = c.count;
     const std::string stop = stop_of([] { setup::Check_Normal_Matrix(); });
     EXPECT_EQ(stop, c.stops ? " Hole(s) in the Normal Matrix " : "") << c.count;
     TearDown();
   }
   SetUp();
-  Atom_Params.Num(1, 1) = 1;
-  Atom_Params.Num(1, 2) = 3;
-  Refined_Count = 4;
+  J.Control.Atom_Params.Num(1, 1) = 1;
+  J.Control.Atom_Params.Num(1, 2) = 3;
+  J.Control.Refined_Count = 4;
   EXPECT_EQ(stop_of([] { setup::Check_Normal_Matrix(); }), " Hole(s) in the Normal Matrix ");
   EXPECT_TRUE(has_line(" => Hole in the matrix!, element   2in the Normal matrix is missing"));
   EXPECT_TRUE(has_line(" => Hole in the matrix!, element   4in the Normal matrix is missing"));
 }
 
 TEST_F(Setup_Job, RefinedAtomParametersCountOnlyNumbersNotFoundBefore) {
-  Atom_Params.Num(1, 1) = 1;
-  Atom_Params.Num(2, 1) = 2;
-  Pattern_Params.Num(1, 1) = 2;  // the zero point carries 2 as well
-  Refined_Count = 2;
+  auto& J = job::Job();
+  J.Control.Atom_Params.Num(1, 1) = 1;
+  J.Control.Atom_Params.Num(2, 1) = 2;
+  J.Control.Pattern_Params.Num(1, 1) = 2;  // the zero point carries 2 as well
+  J.Control.Refined_Count = 2;
   setup::Check_Normal_Matrix();
-  EXPECT_EQ(Refined_Atom_Params(1), 1);
+  EXPECT_EQ(J.Setup.Refined_Atom_Params(1), 1);
 }
 
 TEST_F(Setup_Job, ZeroVariancePointsAreNeutralised) {
-  NPTS(1) = 3;
-  VAR(1, 1) = 1.0e-6;
-  VAR(2, 1) = 1.1e-6;
-  VAR(3, 1) = 0.0;
-  Y(2, 1) = 7.0;
+  auto& J = job::Job();
+  J.Control.NPTS(1) = 3;
+  J.Arrays.VAR(1, 1) = 1.0e-6;
+  J.Arrays.VAR(2, 1) = 1.1e-6;
+  J.Arrays.VAR(3, 1) = 0.0;
+  J.Arrays.Y(2, 1) = 7.0;
   setup::Fix_Zero_Variance_Points();
-  EXPECT_EQ(VAR(1, 1), 1.0e6);
-  EXPECT_EQ(Y(1, 1), 1.0);
-  EXPECT_EQ(VAR(2, 1), 1.1e-6);
-  EXPECT_EQ(Y(2, 1), 7.0);
-  EXPECT_EQ(VAR(3, 1), 1.0e6);
+  EXPECT_EQ(J.Arrays.VAR(1, 1), 1.0e6);
+  EXPECT_EQ(J.Arrays.Y(1, 1), 1.0);
+  EXPECT_EQ(J.Arrays.VAR(2, 1), 1.1e-6);
+  EXPECT_EQ(J.Arrays.Y(2, 1), 7.0);
+  EXPECT_EQ(J.Arrays.VAR(3, 1), 1.0e6);
 }
 
 TEST_F(Setup_Job, PointsAndReflectionsAgainstTheCapacity) {
-  Phase_Refl_Count(1, 1) = 100;
-  NPTS(1) = 4096 - 100 - 1;
+  auto& J = job::Job();
+  J.Control.Phase_Refl_Count(1, 1) = 100;
+  J.Control.NPTS(1) = 4096 - 100 - 1;
   EXPECT_EQ(stop_of([] { setup::Check_Capacities(); }), "");
-  NPTS(1) = 4096 - 100;
+  J.Control.NPTS(1) = 4096 - 100;
   EXPECT_EQ(stop_of([] { setup::Check_Capacities(); }), " Too many reflections or too many points! ");
   // The message before the stop names the limit and the value the dimension file needs.
   EXPECT_TRUE(console_.has_line(" => Pattern 1: 3996 points and 100 reflections need MaxPOINT = 4097 or more in tavrel.dim (it is 4096)"));
 }
 
 TEST_F(Setup_Job, CalculationModes) {
-  Opt = false;
+  auto& J = job::Job();
+  J.Control.Opt = false;
   setup::Set_Calculation_Modes();
-  EXPECT_EQ(Calc_Mode(1), 0);
+  EXPECT_EQ(J.Control.Calc_Mode(1), 0);
   EXPECT_TRUE(has_line(" => No optimization for routine tasks"));
-  Opt = true;
-  Nph = 2;
-  Contributes(2, 1) = 1;
-  Phase_Npr(2, 1) = 7;
-  Jtyp(2, 1) = 0;
+  J.Control.Opt = true;
+  J.Control.Nph = 2;
+  J.Control.Contributes(2, 1) = 1;
+  J.Control.Phase_Npr(2, 1) = 7;
+  J.Control.Jtyp(2, 1) = 0;
   setup::Set_Calculation_Modes();
-  EXPECT_EQ(Calc_Mode(1), 10);
-  EXPECT_EQ(Phase_Calc_Mode(1), 5);
+  EXPECT_EQ(J.Control.Calc_Mode(1), 10);
+  EXPECT_EQ(J.Setup.Phase_Calc_Mode(1), 5);
   EXPECT_TRUE(has_line(" => Calculation mode for patter#:   1  CM_PSEUDO_VOIGT"));
-  Phase_Npr(2, 1) = 5;
+  J.Control.Phase_Npr(2, 1) = 5;
   setup::Set_Calculation_Modes();
-  EXPECT_EQ(Calc_Mode(1), 0);
+  EXPECT_EQ(J.Control.Calc_Mode(1), 0);
 }
 
 TEST_F(Setup_Job, SymbolicNamesShowTheCellAsLengths) {
-  Phase_Pattern_Params.Num(1, 6, 1) = 1;   // a
-  Phase_Pattern_Params.Num(1, 8, 1) = 2;   // c
-  Phase_Pattern_Params.Code(1, 6, 1) = 1.0;
-  Phase_Pattern_Params.Code(1, 8, 1) = 1.0;
-  Codes_Decoded = true;
-  Refined_Count = 2;
+  auto& J = job::Job();
+  J.Control.Phase_Pattern_Params.Num(1, 6, 1) = 1;   // a
+  J.Control.Phase_Pattern_Params.Num(1, 8, 1) = 2;   // c
+  J.Control.Phase_Pattern_Params.Code(1, 6, 1) = 1.0;
+  J.Control.Phase_Pattern_Params.Code(1, 8, 1) = 1.0;
+  J.Codes.Codes_Decoded = true;
+  J.Control.Refined_Count = 2;
   setup::Write_Parameter_Names();
-  EXPECT_EQ(VALX(1), 8.4804);
-  EXPECT_EQ(VALX(2), 6.9632);
+  EXPECT_EQ(J.Arrays.VALX(1), 8.4804);
+  EXPECT_EQ(J.Arrays.VALX(2), 6.9632);
   const std::string l = listing();
   EXPECT_NE(l.find("      ->  Parameter number    1   -> Symbolic Name: "), std::string::npos);
 }
@@ -112,25 +118,27 @@ TEST_F(Setup_Job, SymbolicNamesShowTheCellAsLengths) {
 class Frame : public Setup_Job {
  protected:
   void SetUp() override {
+    auto& J = job::Job();
     Setup_Job::SetUp();
-    Job(1) = 2;
-    Jtyp(1, 1) = 2;
-    Contributes(1, 1) = 0;  // no reflections to generate here
-    Thmin(1) = 10.0;
-    Thmax(1) = 20.0;
-    Step(1) = 0.5;
-    Nba(1) = 3;
-    Nba_Sign(1) = 1;
+    J.Control.Job(1) = 2;
+    J.Control.Jtyp(1, 1) = 2;
+    J.Control.Contributes(1, 1) = 0;  // no reflections to generate here
+    J.Control.Thmin(1) = 10.0;
+    J.Control.Thmax(1) = 20.0;
+    J.Control.Step(1) = 0.5;
+    J.Control.Nba(1) = 3;
+    J.Control.Nba_Sign(1) = 1;
     for (int k = 1; k <= 3; ++k) {
-      Bkg_Pos(k, 1) = 10.0 + 5.0 * (k - 1);
-      Pattern_Params.Value(Slot_Background + k, 1) = 100.0;
-      Pattern_Params.Code(Slot_Background + k, 1) = 10.0 * k + 1.0;
+      J.Control.Bkg_Pos(k, 1) = 10.0 + 5.0 * (k - 1);
+      J.Control.Pattern_Params.Value(Slot_Background + k, 1) = 100.0;
+      J.Control.Pattern_Params.Code(Slot_Background + k, 1) = 10.0 * k + 1.0;
     }
-    Refined_Count = 3;
+    J.Control.Refined_Count = 3;
   }
 };
 
 TEST_F(Frame, StagesRunInTheirOrder) {
+  auto& J = job::Job();
   EXPECT_EQ(stop_of([] { Set_Run_Conditions(); }), "");
   const std::vector<std::string> heads = {
       " => DAT file code: pbso4.dat",
@@ -150,39 +158,42 @@ TEST_F(Frame, StagesRunInTheirOrder) {
     EXPECT_LT(at, lines.size()) << "missing or out of order: " << h;
   }
   EXPECT_TRUE(console_.has_line(" => End of preliminary calculations !"));
-  EXPECT_EQ(NPTS(1), 21);
-  EXPECT_EQ(BK(5, 1), 100.0);
-  EXPECT_EQ(Anom_Index(1), 3);
+  EXPECT_EQ(J.Control.NPTS(1), 21);
+  EXPECT_EQ(J.Arrays.BK(5, 1), 100.0);
+  EXPECT_EQ(J.Setup.Anom_Index(1), 3);
   // Calculated jobs end before the closing checks: no calculation-mode line.
   EXPECT_EQ(listing().find("optimization"), std::string::npos);
 }
 
 TEST_F(Frame, HeightFixedInAnExcludedRegionLeavesNoHole) {
-  Nex(1) = 1;
-  LowT(1, 1) = 14.0;
-  HighT(1, 1) = 16.0;  // holds point 2, parameter 2
-  Job(1) = 2;
+  auto& J = job::Job();
+  J.Control.Nex(1) = 1;
+  J.Control.LowT(1, 1) = 14.0;
+  J.Control.HighT(1, 1) = 16.0;  // holds point 2, parameter 2
+  J.Control.Job(1) = 2;
   EXPECT_EQ(stop_of([] { Set_Run_Conditions(); }), "");
-  EXPECT_EQ(Pattern_Params.Num(Slot_Background + 2, 1), 0);
-  EXPECT_EQ(Refined_Count, 2);
-  EXPECT_EQ(Pattern_Params.Num(Slot_Background + 1, 1), 1);
-  EXPECT_EQ(Pattern_Params.Num(Slot_Background + 3, 1), 2);
+  EXPECT_EQ(J.Control.Pattern_Params.Num(Slot_Background + 2, 1), 0);
+  EXPECT_EQ(J.Control.Refined_Count, 2);
+  EXPECT_EQ(J.Control.Pattern_Params.Num(Slot_Background + 1, 1), 1);
+  EXPECT_EQ(J.Control.Pattern_Params.Num(Slot_Background + 3, 1), 2);
 }
 
 TEST_F(Frame, ClosingTheGapsNumbersNoMarkedValue) {
-  Nex(1) = 1;
-  LowT(1, 1) = 14.0;
-  HighT(1, 1) = 16.0;
-  Pattern_Params.Code(Slot_Zero, 1) = 1.0;  // marked, but numbering is not automatic
+  auto& J = job::Job();
+  J.Control.Nex(1) = 1;
+  J.Control.LowT(1, 1) = 14.0;
+  J.Control.HighT(1, 1) = 16.0;
+  J.Control.Pattern_Params.Code(Slot_Zero, 1) = 1.0;  // marked, but numbering is not automatic
   EXPECT_EQ(stop_of([] { Set_Run_Conditions(); }), "");
-  EXPECT_EQ(Pattern_Params.Num(Slot_Zero, 1), 0);
-  EXPECT_EQ(Refined_Count, 2);
+  EXPECT_EQ(J.Control.Pattern_Params.Num(Slot_Zero, 1), 0);
+  EXPECT_EQ(J.Control.Refined_Count, 2);
 }
 
 TEST_F(Frame, BadCodeEndsTheSetUpWithTheCodeError) {
-  Pattern_Params.Code(Slot_Zero, 1) = 10.0 * 61 + 1.0;  // above MaxPARAM 60
+  auto& J = job::Job();
+  J.Control.Pattern_Params.Code(Slot_Zero, 1) = 10.0 * 61 + 1.0;  // above MaxPARAM 60
   EXPECT_EQ(stop_of([] { Set_Run_Conditions(); }), "");
-  EXPECT_EQ(Pcr_Error, 100);
+  EXPECT_EQ(J.Reader.Pcr_Error, 100);
   EXPECT_FALSE(console_.has_line(" => End of preliminary calculations !"));
   EXPECT_EQ(listing().find("CONDITIONS OF THIS RUN"), std::string::npos);
 }

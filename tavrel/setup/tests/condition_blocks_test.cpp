@@ -28,36 +28,38 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 class Blocks : public Setup_Job {
  protected:
   void SetUp() override {
+    auto& J = job::Job();
     Setup_Job::SetUp();
-    Job(1) = 2;
-    Jtyp(1, 1) = 2;
-    Thmin(1) = 10.0;
-    Thmax(1) = 30.0;
-    Step(1) = 0.05;
-    Lambda1(1) = 1.54056;
-    Lambda2(1) = 1.54439;
-    Ratio(1) = 0.5;
-    Rpa = 1;
-    Sym = 1;
+    J.Control.Job(1) = 2;
+    J.Control.Jtyp(1, 1) = 2;
+    J.Control.Thmin(1) = 10.0;
+    J.Control.Thmax(1) = 30.0;
+    J.Control.Step(1) = 0.05;
+    J.Control.Lambda1(1) = 1.54056;
+    J.Control.Lambda2(1) = 1.54439;
+    J.Control.Ratio(1) = 0.5;
+    J.Control.Rpa = 1;
+    J.Control.Sym = 1;
   }
 };
 
 TEST_F(Blocks, EveryBlockTheControlDataSelectIsListed) {
-  Npr(1) = 12;
-  Phase_Npr(1, 1) = 12;
-  Nba(1) = 5;
-  Nba_Sign(1) = -1;
-  Nor(1) = 1;
-  Ilo(1) = 2;
-  Ppl(1) = 3;
-  Ins(1) = 10;
-  Ls2(1) = -4;
-  muR(1) = 0.5;
-  Iabscor(1) = 2;
-  Phase_Flags(1).Dis = 1;
-  Distance_Restraints(1) = {Distance_Restraint{"Pb", "O1", -5, {0.5, 0.0, 0.0}, 2.6, 0.01}};
-  Phase_Flags(1).More = 1;
-  Phase_Flags(1).Jvi = -11;
+  auto& J = job::Job();
+  J.Control.Npr(1) = 12;
+  J.Control.Phase_Npr(1, 1) = 12;
+  J.Control.Nba(1) = 5;
+  J.Control.Nba_Sign(1) = -1;
+  J.Control.Nor(1) = 1;
+  J.Control.Ilo(1) = 2;
+  J.Control.Ppl(1) = 3;
+  J.Control.Ins(1) = 10;
+  J.Control.Ls2(1) = -4;
+  J.Control.muR(1) = 0.5;
+  J.Control.Iabscor(1) = 2;
+  J.Control.Phase_Flags(1).Dis = 1;
+  J.Reader.Distance_Restraints(1) = {Distance_Restraint{"Pb", "O1", -5, {0.5, 0.0, 0.0}, 2.6, 0.01}};
+  J.Control.Phase_Flags(1).More = 1;
+  J.Control.Phase_Flags(1).Jvi = -11;
   EXPECT_EQ(stop_of([] { Set_Run_Conditions(); }), "");
   const std::string out = listing();
   for (const char* head : {
@@ -88,12 +90,13 @@ TEST_F(Blocks, EveryBlockTheControlDataSelectIsListed) {
 
 // Size, strain and shift models are listed before the reflections need them.
 TEST_F(Blocks, MicrostructureModelsAreListed) {
-  Phase_Flags(1).Size_Model = -2;
-  for (int c = 1; c <= 2; ++c) Size_Conditions(c, c, 1) = 1;
-  Phase_Flags(1).Strain_Model = 7;
-  Strain_Axis(3, 1) = 1.0;
-  ModS(1) = -2;
-  Shift_Conditions(3, 2, 1) = 2;
+  auto& J = job::Job();
+  J.Control.Phase_Flags(1).Size_Model = -2;
+  for (int c = 1; c <= 2; ++c) J.Reader.Size_Conditions(c, c, 1) = 1;
+  J.Control.Phase_Flags(1).Strain_Model = 7;
+  J.Reader.Strain_Axis(3, 1) = 1.0;
+  J.Control.ModS(1) = -2;
+  J.Reader.Shift_Conditions(3, 2, 1) = 2;
   stop_of([] { Set_Run_Conditions(); });  // the reflection generator may not know the models yet
   const std::string out = listing();
   for (const char* head :
@@ -104,17 +107,18 @@ TEST_F(Blocks, MicrostructureModelsAreListed) {
         " => The -2th model for hkl-dependent Shift is used", " => Shift conditions and shift parameters",
         "     0H +   0K +   2L =   0n +/-   0 ;    Shift-param:"})
     EXPECT_TRUE(contains(out, head)) << head;
-  EXPECT_EQ(Zero_Multiplier_Shifts(1), 1);  // the first condition has n1 = n2 = n3 = 0
+  EXPECT_EQ(J.Setup.Zero_Multiplier_Shifts(1), 1);  // the first condition has n1 = n2 = n3 = 0
 }
 
 TEST_F(Setup_Job, RunSummaryRecordsOfThePatterns) {
-  Rpa = 1;
+  auto& J = job::Job();
+  J.Control.Rpa = 1;
   Open_Run_File(4, 1, 1);
-  Num_Patterns = 3;
-  for (int p = 1; p <= 3; ++p) File_Names(p) = "data" + std::to_string(p);
-  Job(2) = -1;
-  Npr(2) = 13;
-  Title = "COMM a comment title";
+  J.Control.Num_Patterns = 3;
+  for (int p = 1; p <= 3; ++p) J.Status.File_Names(p) = "data" + std::to_string(p);
+  J.Control.Job(2) = -1;
+  J.Control.Npr(2) = 13;
+  J.Control.Title = "COMM a comment title";
   setup::Write_Rpa_Summary();
   Close_Run_File(Unit::Rpa);
   const std::vector<std::string> lines = lines_of(read_file("job.rpa"));
@@ -131,7 +135,7 @@ TEST_F(Setup_Job, RunSummaryRecordsOfThePatterns) {
   EXPECT_EQ(glb1, 4);
   // 25 patterns: codes 1..20 in the record, codes 21..25 in the next.
   Open_Run_File(4, 1, 1);
-  Num_Patterns = 25;
+  J.Control.Num_Patterns = 25;
   setup::Write_Rpa_Summary();
   Close_Run_File(Unit::Rpa);
   int dat = 0;
@@ -149,6 +153,7 @@ TEST(SoftConstraints, OperatorTextsOfBothTables) {
 }
 
 TEST_F(Setup_Job, PatternTextsChosenByValue) {
+  auto& J = job::Job();
   struct Case {
     int nba, sign;
     const char* text;
@@ -160,43 +165,44 @@ TEST_F(Setup_Job, PatternTextsChosenByValue) {
                         {3, -1, " => Background adjusted by 12-terms polynomial function"},
                         {6, -1, " => Background interpolated by cubic splines between the    6 points given"}};
   for (const Case& c : cases) {
-    Nba(1) = c.nba;
-    Nba_Sign(1) = c.sign;
+    J.Control.Nba(1) = c.nba;
+    J.Control.Nba_Sign(1) = c.sign;
     setup::Write_Background_Kind(1);
     EXPECT_TRUE(has_line(c.text)) << c.text;
   }
-  Nba(1) = 2;
-  Nba_Sign(1) = -1;
+  J.Control.Nba(1) = 2;
+  J.Control.Nba_Sign(1) = -1;
   setup::Write_Background_Kind(1);
-  EXPECT_EQ(Ppl(1), 2);
+  EXPECT_EQ(J.Control.Ppl(1), 2);
   // Job 1 has no geometry text; Job 2 sets the X-ray flag and gets one.
-  Job(1) = 1;
-  Ilo(1) = 0;
+  J.Control.Job(1) = 1;
+  J.Control.Ilo(1) = 0;
   setup::Write_Calculation_Texts(1);
   EXPECT_FALSE(contains(listing(), "Bragg-Brentano"));
-  Job(1) = 2;
+  J.Control.Job(1) = 2;
   setup::Write_Calculation_Texts(1);
-  EXPECT_EQ(Xray_Flag(1), 1);
+  EXPECT_EQ(J.Setup.Xray_Flag(1), 1);
   EXPECT_TRUE(has_line("    Bragg-Brentano(X-rays) or Debye-Scherrer geometry(Neutrons)"));
-  Job(1) = 5;
+  J.Control.Job(1) = 5;
   EXPECT_EQ(stop_of([] { setup::Write_Calculation_Texts(1); }), " Invalid JOBTYP ");
   // The low-angle note only for the listed geometries.
-  Job(1) = 0;
-  Sent0(1) = 5.0;
-  Ilo(1) = 1;
+  J.Control.Job(1) = 0;
+  J.Control.Sent0(1) = 5.0;
+  J.Control.Ilo(1) = 1;
   setup::Write_Low_Angle_Notes();
   EXPECT_FALSE(contains(listing(), "Low angle scale"));
-  Ilo(1) = 3;
+  J.Control.Ilo(1) = 3;
   setup::Write_Low_Angle_Notes();
   EXPECT_TRUE(contains(listing(), "where t0=    5.00"));
   // Neutron time of flight: two kind-of-data lines.
-  Job(1) = -1;
+  J.Control.Job(1) = -1;
   setup::Write_Job_Kind(1);
   EXPECT_TRUE(has_line(" => Global Refinement of neutron powder data", Unit::Summary));
   EXPECT_TRUE(has_line(" => Neutron Time-Of-Flight data", Unit::Summary));
 }
 
 TEST_F(Setup_Job, NumericalProfileFileReadOncePerRun) {
+  auto& J = job::Job();
   auto file = [](int points) {
     std::string t = "profile\n" + std::to_string(points) + " 2 0.1 0.2\n";
     for (int i = 1; i <= points; ++i) t += std::to_string(i * 0.1) + " 1 0 2 0\n";
@@ -206,36 +212,37 @@ TEST_F(Setup_Job, NumericalProfileFileReadOncePerRun) {
   EXPECT_EQ(stop_of([] { setup::Read_Numerical_Profile(1); }), " => Too many points in numerical profile!");
   file(150);
   EXPECT_EQ(stop_of([] { setup::Read_Numerical_Profile(1); }), "");
-  EXPECT_EQ(Num_Prof_Points, 150);
-  EXPECT_EQ(Num_Prof_Columns, 2);
-  EXPECT_DOUBLE_EQ(Num_Prof_Column_Par(2), 0.2);
-  EXPECT_DOUBLE_EQ(Num_Prof_Value(150, 2), 2.0);
+  EXPECT_EQ(J.Setup.Num_Prof_Points, 150);
+  EXPECT_EQ(J.Setup.Num_Prof_Columns, 2);
+  EXPECT_DOUBLE_EQ(J.Setup.Num_Prof_Column_Par(2), 0.2);
+  EXPECT_DOUBLE_EQ(J.Setup.Num_Prof_Value(150, 2), 2.0);
   std::filesystem::remove("job.shp");
   EXPECT_EQ(stop_of([] { setup::Read_Numerical_Profile(1); }), "");  // not read again
 }
 
 TEST_F(Setup_Job, BackgroundFilesAndAdditionalProfiles) {
-  NPTS(1) = 4;
-  Constant_Step(1) = 0;
-  for (int i = 1; i <= 4; ++i) BK(i, 1) = -1.0;
+  auto& J = job::Job();
+  J.Control.NPTS(1) = 4;
+  J.Control.Constant_Step(1) = 0;
+  for (int i = 1; i <= 4; ++i) J.Arrays.BK(i, 1) = -1.0;
   write_file("job.bac", "title\n10 5\n! comment\n11 6\n12 7\n");
   setup::Read_Background_File(1);
-  EXPECT_EQ(BK(1, 1), 5.0);
-  EXPECT_EQ(BK(3, 1), 7.0);
-  EXPECT_EQ(BK(4, 1), -1.0);  // fewer records than points: the rest keeps its content
-  Constant_Step(1) = 1;
+  EXPECT_EQ(J.Arrays.BK(1, 1), 5.0);
+  EXPECT_EQ(J.Arrays.BK(3, 1), 7.0);
+  EXPECT_EQ(J.Arrays.BK(4, 1), -1.0);  // fewer records than points: the rest keeps its content
+  J.Control.Constant_Step(1) = 1;
   write_file("job.bac", "title\n1 2\n3\n");
   EXPECT_EQ(stop_of([] { setup::Read_Background_File(1); }), " End of file *.BAC ");
   // An unnamed second profile is read from <data>_2.bac.
-  Pattern_More(1) = 2;
-  Num_Bkg_Profiles(1) = 2;
-  Bkg_Profile_Codes(1, 1) = "first";
+  J.Reader.Pattern_More(1) = 2;
+  J.Reader.Num_Bkg_Profiles(1) = 2;
+  J.Reader.Bkg_Profile_Codes(1, 1) = "first";
   write_file("first.bac", "head\n1 2 3 4\n");
   write_file("pbso4_2.bac", "head\n5 6\n7 8\n");
-  Pattern_Params.Value(291, 1) = 0.5;
+  J.Control.Pattern_Params.Value(291, 1) = 0.5;
   setup::Read_Additional_Backgrounds(1);
-  EXPECT_EQ(Bgr_Profiles(4, 1, 1), 4.0);
-  EXPECT_EQ(Bgr_Profiles(3, 2, 1), 7.0);
+  EXPECT_EQ(J.Setup.Bgr_Profiles(4, 1, 1), 4.0);
+  EXPECT_EQ(J.Setup.Bgr_Profiles(3, 2, 1), 7.0);
   EXPECT_TRUE(has_line("    Background profile #2 read from file: pbso4_2.bac"));
   write_file("pbso4_2.bac", "head\n5 6\n");
   EXPECT_EQ(stop_of([] { setup::Read_Additional_Backgrounds(1); }),
@@ -246,27 +253,29 @@ TEST_F(Setup_Job, BackgroundFilesAndAdditionalProfiles) {
 }
 
 TEST_F(Setup_Job, IntegratedPatternSpectrumModels) {
-  Uni(1) = 10;
-  Inc_Spect(1) = 5;
-  for (int k = 1; k <= 5; ++k) Bkg_Pos(k, 1) = 0.5 + 0.25 * k;
-  Abs_Model(1) = 3;
-  Det_Eff(1) = 1;
-  Job(1) = 0;
+  auto& J = job::Job();
+  J.Control.Uni(1) = 10;
+  J.Control.Inc_Spect(1) = 5;
+  for (int k = 1; k <= 5; ++k) J.Control.Bkg_Pos(k, 1) = 0.5 + 0.25 * k;
+  J.Control.Abs_Model(1) = 3;
+  J.Control.Det_Eff(1) = 1;
+  J.Control.Job(1) = 0;
   setup::Write_Integrated_Pattern(1);
-  EXPECT_DOUBLE_EQ(Lambda_norm(1), (0.75 + 1.75) / 2.0);
+  EXPECT_DOUBLE_EQ(J.Control.Lambda_norm(1), (0.75 + 1.75) / 2.0);
   EXPECT_TRUE(has_line(" -> The First coefficient is the synchrotron polarisation: rho"));
   EXPECT_FALSE(contains(listing(), "absorption"));
-  Inc_Spect(1) = 2;
-  Histogram_File_Name(1) = "spectrum.his";
+  J.Control.Inc_Spect(1) = 2;
+  J.Control.Histogram_File_Name(1) = "spectrum.his";
   write_file("spectrum.his", "TITLE spectrum\nXY data\n! note\n0.8 10\n1.0 20\n1.2 30\n");
   setup::Write_Integrated_Pattern(1);
-  EXPECT_EQ(Hist_Count(1), 3);
-  EXPECT_DOUBLE_EQ(Lambda_max(1), 1.2);
-  EXPECT_EQ(BK(2, 1), 20.0);
+  EXPECT_EQ(J.Setup.Hist_Count(1), 3);
+  EXPECT_DOUBLE_EQ(J.Control.Lambda_max(1), 1.2);
+  EXPECT_EQ(J.Arrays.BK(2, 1), 20.0);
   EXPECT_TRUE(contains(listing(), "    It contains     3 points between Lambda_min =   0.80000"));
 }
 
 TEST_F(Setup_Job, PhaseNotesAndTheJbtIrfRule) {
+  auto& J = job::Job();
   struct Case {
     int jbt, irf;
     const char* text;  // a line of .out, or the stop
@@ -282,9 +291,9 @@ TEST_F(Setup_Job, PhaseNotesAndTheJbtIrfRule) {
       {0, -4, "    Partial Structure Factors, Fp=A+iB, read from file", false},
   };
   for (const Case& c : cases) {
-    Phase_Flags(1).Jbt = c.jbt;
-    Phase_Flags(1).Str = 2;
-    Irf(1, 1) = c.irf;
+    J.Control.Phase_Flags(1).Jbt = c.jbt;
+    J.Control.Phase_Flags(1).Str = 2;
+    J.Control.Irf(1, 1) = c.irf;
     const std::string stop = stop_of([] {
       setup::Write_Phase_Notes(1, 1);
       setup::Write_Matching_Notes(1, 1);
@@ -296,27 +305,28 @@ TEST_F(Setup_Job, PhaseNotesAndTheJbtIrfRule) {
       EXPECT_TRUE(contains(listing(), c.text)) << c.text;
     }
     if (std::abs(c.irf) == 4) {
-      EXPECT_EQ(Phase_Flags(1).Str, 0);
+      EXPECT_EQ(J.Control.Phase_Flags(1).Str, 0);
     }
   }
-  Phase_Flags(1).Jbt = 2;
-  Least_Squares_On = 1;
+  J.Control.Phase_Flags(1).Jbt = 2;
+  J.Control.Least_Squares_On = 1;
   setup::Write_Matching_Notes(1, 1);
-  EXPECT_EQ(Least_Squares_On, 0);
+  EXPECT_EQ(J.Control.Least_Squares_On, 0);
 }
 
 TEST_F(Setup_Job, MagneticDomainsStartTheDomainFile) {
-  Phase_Flags(1).Mag_Dom_Index = 1;
-  Magnetic_Domain_Set& d = Magnetic_Domain_Sets(1);
+  auto& J = job::Job();
+  J.Control.Phase_Flags(1).Mag_Dom_Index = 1;
+  Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(1);
   d = Magnetic_Domain_Set{};
   d.Count = 2;
   d.Chiral = true;
   for (int k = 1; k <= 2; ++k)
     for (int i = 1; i <= 3; ++i) d.Rotation(i, i, k) = 1;
-  Hkl(1) = 0;
+  J.Control.Hkl(1) = 0;
   setup::Write_Magnetic_Domains(1, 1);
   EXPECT_FALSE(std::filesystem::exists("job_mdom.hkl"));
-  Hkl(1) = 10;
+  J.Control.Hkl(1) = 10;
   setup::Write_Magnetic_Domains(1, 1);
   file_units::close(Mdom_Unit);
   const std::vector<std::string> l = lines_of(read_file("job_mdom.hkl"));
@@ -326,10 +336,11 @@ TEST_F(Setup_Job, MagneticDomainsStartTheDomainFile) {
 }
 
 TEST_F(Setup_Job, SymmetryModesReportVectorsOfMissingAtoms) {
-  Phase_Flags(1).Jbt = 6;
-  Phase_Flags(1).Furth = 1;
-  Further_Param_Name(98, 1) = "GM1+";
-  auto& v = Phase_Model_Data(1).Pol_Vectors;
+  auto& J = job::Job();
+  J.Control.Phase_Flags(1).Jbt = 6;
+  J.Control.Phase_Flags(1).Furth = 1;
+  J.Control.Further_Param_Name(98, 1) = "GM1+";
+  auto& v = J.Control.Phase_Model_Data(1).Pol_Vectors;
   v.clear();
   for (const char* label : {"Pb", "pb", "pb"}) {
     Phase_Model_Data_Type::Polarisation_Vector p;
@@ -349,67 +360,70 @@ TEST_F(Setup_Job, SymmetryModesReportVectorsOfMissingAtoms) {
 // refinement as in an annealing run, once however many atoms use it; the limits of a
 // parameter driving a length stay as they are.
 TEST_F(Setup_Job, RigidBodyAnglesAndTheirLimitsToRadians) {
+  auto& J = job::Job();
   for (int cry : {0, 3}) {
-    Phase_Flags(1).Jbt = 4;
-    Phase_Flags(1).Nat = 2;
-    Cry = cry;
-    Codes_Decoded = false;
+    J.Control.Phase_Flags(1).Jbt = 4;
+    J.Control.Phase_Flags(1).Nat = 2;
+    J.Control.Cry = cry;
+    J.Codes.Codes_Decoded = false;
     for (int a = 1; a <= 2; ++a) {
-      Atom_Label(a) = a == 1 ? "C1" : "C2";
-      Atom_Orient_Code(a) = 1;  // angles in degrees
-      Atom_Coord_Type(a) = 2;   // one internal angle, P10
-      for (int s : {7, 8, 10, 15}) Atom_Params.Value(a, s) = 90.0;
-      Atom_Params.Code(a, 10) = 41.0;  // both azimuths driven by parameter 4
-      Atom_Params.Code(a, 9) = 51.0;   // both radii by parameter 5
+      J.Control.Atom_Label(a) = a == 1 ? "C1" : "C2";
+      J.Control.Atom_Orient_Code(a) = 1;  // angles in degrees
+      J.Control.Atom_Coord_Type(a) = 2;   // one internal angle, P10
+      for (int s : {7, 8, 10, 15}) J.Control.Atom_Params.Value(a, s) = 90.0;
+      J.Control.Atom_Params.Code(a, 10) = 41.0;  // both azimuths driven by parameter 4
+      J.Control.Atom_Params.Code(a, 9) = 51.0;   // both radii by parameter 5
     }
-    Nre = 2;
-    ILI(1) = 4;
-    ILI(2) = 5;
-    NAMPAR(4) = "TheIn_C1";
+    J.Control.Nre = 2;
+    J.Arrays.ILI(1) = 4;
+    J.Arrays.ILI(2) = 5;
+    J.Arrays.NAMPAR(4) = "TheIn_C1";
     for (int i : {1, 2}) {
-      VL_Ch(i) = 0;
-      DVX(i) = 10.0;
+      J.Arrays.VL_Ch(i) = 0;
+      J.Arrays.DVX(i) = 10.0;
     }
-    VLIM1(4) = VLIM1(5) = 0.0;
-    VLIM2(4) = VLIM2(5) = 180.0;
+    J.Arrays.VLIM1(4) = J.Arrays.VLIM1(5) = 0.0;
+    J.Arrays.VLIM2(4) = J.Arrays.VLIM2(5) = 180.0;
     setup::Write_Rigid_Body_Table(1);
     const double to_rad = 0.017453292519943295;
-    EXPECT_DOUBLE_EQ(Atom_Params.Value(1, 7), 90.0 * to_rad);  // orientation of the body's first atom
-    EXPECT_DOUBLE_EQ(Atom_Params.Value(2, 7), 90.0);           // not the second's
-    EXPECT_DOUBLE_EQ(Atom_Params.Value(2, 10), 90.0 * to_rad);
-    EXPECT_DOUBLE_EQ(VLIM2(4), 180.0 * to_rad) << "Cry " << cry;  // once for both atoms
-    EXPECT_DOUBLE_EQ(DVX(1), 10.0 * to_rad);
-    EXPECT_EQ(VL_Ch(1), 1);
-    EXPECT_DOUBLE_EQ(VLIM2(5), 180.0);
-    EXPECT_DOUBLE_EQ(DVX(2), 10.0);
-    EXPECT_EQ(VL_Ch(2), 0);
+    EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, 7), 90.0 * to_rad);  // orientation of the body's first atom
+    EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(2, 7), 90.0);           // not the second's
+    EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(2, 10), 90.0 * to_rad);
+    EXPECT_DOUBLE_EQ(J.Arrays.VLIM2(4), 180.0 * to_rad) << "Cry " << cry;  // once for both atoms
+    EXPECT_DOUBLE_EQ(J.Arrays.DVX(1), 10.0 * to_rad);
+    EXPECT_EQ(J.Arrays.VL_Ch(1), 1);
+    EXPECT_DOUBLE_EQ(J.Arrays.VLIM2(5), 180.0);
+    EXPECT_DOUBLE_EQ(J.Arrays.DVX(2), 10.0);
+    EXPECT_EQ(J.Arrays.VL_Ch(2), 0);
     EXPECT_TRUE(contains(listing(), "Limits and step for Simulated Annealing: TheIn_C1"));
   }
 }
 
 TEST_F(Setup_Job, MagneticTableMarksTheVectorsOfMagneticAtoms) {
-  Phase_Flags(1).Jbt = -1;
-  Phase_Flags(1).Hel = 2;
-  Phase_Flags(1).Isy = -2;
-  Vector_Used.fill(0);
-  Atom_Imag(1) = 1;
-  Atom_Ikv(1) = 2;
-  Atom_Ikv(2) = 3;
+  auto& J = job::Job();
+  J.Control.Phase_Flags(1).Jbt = -1;
+  J.Control.Phase_Flags(1).Hel = 2;
+  J.Control.Phase_Flags(1).Isy = -2;
+  J.Setup.Vector_Used.fill(0);
+  J.Control.Atom_Imag(1) = 1;
+  J.Control.Atom_Ikv(1) = 2;
+  J.Control.Atom_Ikv(2) = 3;
   setup::Write_Magnetic_Table(1);
-  EXPECT_EQ(Vector_Used(2, 1), 1);
-  EXPECT_EQ(Vector_Used(3, 1), 0);
+  EXPECT_EQ(J.Setup.Vector_Used(2, 1), 1);
+  EXPECT_EQ(J.Setup.Vector_Used(3, 1), 0);
   EXPECT_TRUE(contains(listing(), "Mr        Mi        Chi"));
 }
 
 TEST_F(Setup_Job, SiteSymmetryBlocksOfTheSymmetryFile) {
+  auto& J = job::Job();
   set_phase("P -1", {5.0, 6.0, 7.0}, {80.0, 85.0, 95.0});
-  Phase_Flags(1).Nat = 2;
+  J.Control.Phase_Flags(1).Nat = 2;
   for (int k = 1; k <= 3; ++k) {
-    Atom_Params.Value(1, k) = 0.1 * k;
-    Atom_Params.Value(2, k) = 0.5;
+    J.Control.Atom_Params.Value(1, k) = 0.1 * k;
+    J.Control.Atom_Params.Value(2, k) = 0.5;
   }
-  Atom_Mult(1) = 2;
-  Atom_Mult(2) = 1;
+  J.Control.Atom_Mult(1) = 2;
+  J.Control.Atom_Mult(2) = 1;
   Open_Run_File(3, 1, 1);
   setup::Write_Sym_Site_Block(1, 1);
   setup::Write_Sym_Site_Block(2, 1);
@@ -427,32 +441,34 @@ TEST_F(Setup_Job, SiteSymmetryBlocksOfTheSymmetryFile) {
 }
 
 TEST_F(Setup_Job, ShapeConditionsMendXYAndTheMarchDollaseOne) {
-  Phase_Npr(1, 1) = 7;
-  Phase_Pattern_Params.Value(1, Slot_PX, 1) = -0.01;
-  Phase_Pattern_Params.Value(1, Slot_PY, 1) = 0.02;
-  Nor(1) = 1;
-  Phase_Pattern_Params.Value(1, Slot_Pref1, 1) = 1.000001;
-  Phase_Pattern_Params.Code(1, Slot_Pref1, 1) = 31.0;
+  auto& J = job::Job();
+  J.Control.Phase_Npr(1, 1) = 7;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_PX, 1) = -0.01;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_PY, 1) = 0.02;
+  J.Control.Nor(1) = 1;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Pref1, 1) = 1.000001;
+  J.Control.Phase_Pattern_Params.Code(1, Slot_Pref1, 1) = 31.0;
   setup::Write_Phase_Profile(1);
-  EXPECT_EQ(Phase_Pattern_Params.Value(1, Slot_PX, 1), 0.001);
-  EXPECT_EQ(Phase_Pattern_Params.Value(1, Slot_PY, 1), 0.02);
+  EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, Slot_PX, 1), 0.001);
+  EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, Slot_PY, 1), 0.02);
   bool told = false;
   for (const std::string& l : console_.lines) told = told || contains(l, "Input X and/or Y parameters negative!");
   EXPECT_TRUE(told);
-  EXPECT_EQ(Phase_Pattern_Params.Value(1, Slot_Pref1, 1), 0.999);
+  EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, Slot_Pref1, 1), 0.999);
   EXPECT_TRUE(has_line("    S_L is source width/detector distance"));
 }
 
 TEST_F(Setup_Job, IntegratedPhaseScalesAndDomainFractions) {
-  Irf(1, 1) = 4;
-  Phase_Flags(1).N_Domains = 7;
+  auto& J = job::Job();
+  J.Control.Irf(1, 1) = 4;
+  J.Control.Phase_Flags(1).N_Domains = 7;
   setup::Write_Integrated_Phase(1, 1);
   bool second_empty = false;
   for (const std::string& l : listing_lines())
     if (l.rfind("                     ( 7:12):", 0) == 0) second_empty = fixfmt::trimmed(l).size() == 29;
   EXPECT_TRUE(second_empty);
-  Phase_Flags(1).N_Domains = 0;
-  Num_ScaleFact(1, 1) = 7;
+  J.Control.Phase_Flags(1).N_Domains = 0;
+  J.Control.Num_ScaleFact(1, 1) = 7;
   setup::Write_Integrated_Phase(1, 1);
   EXPECT_TRUE(contains(listing(), " => Scale factors ( 7:12) :"));
   EXPECT_FALSE(contains(listing(), " => Scale factors (13:18) :"));
@@ -467,15 +483,16 @@ namespace {
 using testing::Setup_Job;
 
 TEST_F(Setup_Job, NuclearAndMagneticAtomLines) {
-  Phase_Flags(1).Jbt = 10;
-  Phase_Flags(1).Nat = 2;
-  Atom_Typ(1) = "MULT";
-  Atom_N_t(1) = 4;
-  Atom_Spc(1) = 1;
-  Multipole_Frame_Lines(1) = Multipole_Frame_Line{};
-  Multipole_Frame_Lines(1).By_Atoms = true;
-  Multipole_Frame_Lines(1).Line = "1 2 Pb S Pb O1";
-  Atom_N_t(2) = 5;
+  auto& J = job::Job();
+  J.Control.Phase_Flags(1).Jbt = 10;
+  J.Control.Phase_Flags(1).Nat = 2;
+  J.Control.Atom_Typ(1) = "MULT";
+  J.Control.Atom_N_t(1) = 4;
+  J.Control.Atom_Spc(1) = 1;
+  J.Control.Multipole_Frame_Lines(1) = Multipole_Frame_Line{};
+  J.Control.Multipole_Frame_Lines(1).By_Atoms = true;
+  J.Control.Multipole_Frame_Lines(1).Line = "1 2 Pb S Pb O1";
+  J.Control.Atom_N_t(2) = 5;
   setup::Write_Nuclear_Magnetic_Table(1);
   const std::string l = listing();
   std::size_t formf = 0;
@@ -484,14 +501,14 @@ TEST_F(Setup_Job, NuclearAndMagneticAtomLines) {
   EXPECT_LT(l.find("Betas: "), l.rfind("Formf: "));  // betas before the form factor
   EXPECT_NE(l.find("  Local cartesian axes obtained from the following info:"), std::string::npos);
   // The frame from the atoms: a unit first axis along Pb->S.
-  const auto& m = Multipole_Frame_Lines(1).Matrix;
+  const auto& m = J.Control.Multipole_Frame_Lines(1).Matrix;
   EXPECT_NEAR(m[0][0] * m[0][0] + m[1][0] * m[1][0] + m[2][0] * m[2][0], 1.0, 1e-12);
-  EXPECT_EQ(Atom_Mult(1), 4);
+  EXPECT_EQ(J.Control.Atom_Mult(1), 4);
   // |Jbt| = 15: three displacement terms.
-  Phase_Flags(1).Jbt = 15;
-  Atom_N_t(1) = 0;
-  Atom_N_Dvec(1) = 3;
-  Atom_Params.Value(1, 39) = 0.125;
+  J.Control.Phase_Flags(1).Jbt = 15;
+  J.Control.Atom_N_t(1) = 0;
+  J.Control.Atom_N_Dvec(1) = 3;
+  J.Control.Atom_Params.Value(1, 39) = 0.125;
   setup::Write_Nuclear_Magnetic_Table(1);
   std::size_t depla = 0;
   bool third = false;
@@ -504,21 +521,22 @@ TEST_F(Setup_Job, NuclearAndMagneticAtomLines) {
 }
 
 TEST_F(Setup_Job, LocalFrameOfAMultipolarAtomFromAngleAndAxis) {
+  auto& J = job::Job();
   // The local axes are the Cartesian axes turned by the angle about c: a vector along x has
   // local components (cos, -sin, 0).
-  Phase_Flags(1).Jbt = 10;
-  Phase_Flags(1).Nat = 1;
-  Atom_Typ(1) = "DIPO";
-  Atom_N_t(1) = 4;
-  Atom_Spc(1) = 1;
-  Multipole_Frame_Lines(1) = Multipole_Frame_Line{};
-  Multipole_Frame_Lines(1).Angle = 30.0;
-  Multipole_Frame_Lines(1).Axis = {0, 0, 1};
-  Multipole_Frame_Lines(1).Exponents = {5, -2, 0, 0, 0, 0};
+  J.Control.Phase_Flags(1).Jbt = 10;
+  J.Control.Phase_Flags(1).Nat = 1;
+  J.Control.Atom_Typ(1) = "DIPO";
+  J.Control.Atom_N_t(1) = 4;
+  J.Control.Atom_Spc(1) = 1;
+  J.Control.Multipole_Frame_Lines(1) = Multipole_Frame_Line{};
+  J.Control.Multipole_Frame_Lines(1).Angle = 30.0;
+  J.Control.Multipole_Frame_Lines(1).Axis = {0, 0, 1};
+  J.Control.Multipole_Frame_Lines(1).Exponents = {5, -2, 0, 0, 0, 0};
   setup::Write_Nuclear_Magnetic_Table(1);
   // The radial model of an orbital is the second integer after its exponent.
   EXPECT_TRUE(has_line("   Radial Model (n): -2"));
-  const auto& m = Multipole_Frame_Lines(1).Matrix;
+  const auto& m = J.Control.Multipole_Frame_Lines(1).Matrix;
   EXPECT_NEAR(m[0][0], std::cos(M_PI / 6), 1e-12);
   EXPECT_NEAR(m[1][0], -std::sin(M_PI / 6), 1e-12);
   EXPECT_NEAR(m[2][0], 0.0, 1e-12);
@@ -526,36 +544,38 @@ TEST_F(Setup_Job, LocalFrameOfAMultipolarAtomFromAngleAndAxis) {
 }
 
 TEST_F(Setup_Job, SuppliedScatteringFactors) {
-  Nsc(1) = -1;
-  Scatt_Entries(1, 1) = Scatt_Factor_Entry{};
-  Scatt_Entries(1, 1).Name = "PB";
-  Scatt_Entries(1, 1).Kind = 1;
-  Scatt_Entries(1, 1).Count = 2;
-  Scatt_Entries(1, 1).X[1] = 100.0;
+  auto& J = job::Job();
+  J.Control.Nsc(1) = -1;
+  J.Reader.Scatt_Entries(1, 1) = Scatt_Factor_Entry{};
+  J.Reader.Scatt_Entries(1, 1).Name = "PB";
+  J.Reader.Scatt_Entries(1, 1).Kind = 1;
+  J.Reader.Scatt_Entries(1, 1).Count = 2;
+  J.Reader.Scatt_Entries(1, 1).X[1] = 100.0;
   setup::Write_Scattering_Factors(1);
   EXPECT_TRUE(has_line("     *(Tables for Linear Interpolation)*"));
   EXPECT_TRUE(has_line("     100.00000       0.00000"));
   // Electron data: the Mott-formula note and f', f'' set to 0.
-  Job(1) = 4;
-  Nsc(1) = 1;
-  Scatt_Entries(1, 1).A = 0.5;
+  J.Control.Job(1) = 4;
+  J.Control.Nsc(1) = 1;
+  J.Reader.Scatt_Entries(1, 1).A = 0.5;
   setup::Write_Scattering_Factors(1);
-  EXPECT_EQ(Scatt_Entries(1, 1).A, 0.0);
+  EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).A, 0.0);
   EXPECT_NE(listing().find(" => Electron diffraction, scattering factors calculated using the Mott formula"),
             std::string::npos);
   // Neutron lengths of kind 0: listed as lengths, their coefficients cleared.
-  Job(1) = 1;
-  Scatt_Entries(1, 1).Kind = 0;
-  Scatt_Entries(1, 1).F[0] = 3.0;
+  J.Control.Job(1) = 1;
+  J.Reader.Scatt_Entries(1, 1).Kind = 0;
+  J.Reader.Scatt_Entries(1, 1).F[0] = 3.0;
   setup::Write_Scattering_Factors(1);
   EXPECT_TRUE(has_line(" => Scattering lengths (real & imaginary parts) ==>"));
-  EXPECT_EQ(Scatt_Entries(1, 1).F[0], 0.0);
+  EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).F[0], 0.0);
 }
 
 TEST_F(Setup_Job, AngleAndMomentConstraints) {
-  Phase_Flags(1).Ang = 1;
-  Angle_Restraints(1) = {Angle_Restraint{"O1", "S", "O2", -5, 27, {}, {}, 109.5, 0.5}};
-  Moment_Restraints(1) = {Moment_Restraint{"Fe", 4.5, 0.1}};
+  auto& J = job::Job();
+  J.Control.Phase_Flags(1).Ang = 1;
+  J.Reader.Angle_Restraints(1) = {Angle_Restraint{"O1", "S", "O2", -5, 27, {}, {}, 109.5, 0.5}};
+  J.Reader.Moment_Restraints(1) = {Moment_Restraint{"Fe", 4.5, 0.1}};
   setup::Write_Soft_Constraints(1);
   const std::string l = listing();
   EXPECT_NE(l.find("     (-5)     (-z,-x,-y) + {"), std::string::npos);
@@ -575,37 +595,39 @@ namespace {
 using testing::Setup_Job;
 
 TEST_F(Setup_Job, PatternCoefficientsByAbscissaAndBackgroundKind) {
+  auto& J = job::Job();
   auto count = [&](const std::string& part) {
     int n = 0;
     for (const std::string& l : listing_lines()) n += l.find(part) != std::string::npos;
     return n;
   };
-  Uni(1) = 1;
-  Npr(1) = 9;
-  Nba(1) = 2;  // a point background: no coefficient lines
-  Nba_Sign(1) = 1;
+  J.Control.Uni(1) = 1;
+  J.Control.Npr(1) = 9;
+  J.Control.Nba(1) = 2;  // a point background: no coefficient lines
+  J.Control.Nba_Sign(1) = 1;
   setup::Write_Pattern_Coefficients(1);
   EXPECT_EQ(count(" and code") + count("detector angle"), 3);
-  Npr(1) = 10;
+  J.Control.Npr(1) = 10;
   setup::Write_Pattern_Coefficients(1);
   EXPECT_EQ(count(" and code") + count("detector angle"), 3 + 8);
   // Microabsorption only for the listed geometries; no window for a positive Nba = 2.
-  Uni(1) = 0;
-  Pattern_More(1) = 3;
-  Ilo(1) = 1;
-  Nba(1) = 2;
-  Nba_Sign(1) = 1;
+  J.Control.Uni(1) = 0;
+  J.Reader.Pattern_More(1) = 3;
+  J.Control.Ilo(1) = 1;
+  J.Control.Nba(1) = 2;
+  J.Control.Nba_Sign(1) = 1;
   setup::Write_Pattern_Coefficients(1);
   EXPECT_EQ(count("Microabsorption"), 0);
   EXPECT_EQ(count("Window for Fourier"), 0);
-  Ilo(1) = 0;
-  Nba(1) = 1;
+  J.Control.Ilo(1) = 0;
+  J.Control.Nba(1) = 1;
   setup::Write_Pattern_Coefficients(1);
   EXPECT_EQ(count(" => Microabsorption parameters P0,Cp,Tau:"), 1);
   EXPECT_EQ(count("    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b"), 1);
 }
 
 TEST_F(Setup_Job, PolynomialOriginFitsEveryAbscissa) {
+  auto& J = job::Job();
   // A time-of-flight origin of 12000 us (and one of 99999 us) is written in full, never as
   // asterisks; the 2theta layout (F8.3) stays.
   const struct {
@@ -616,10 +638,10 @@ TEST_F(Setup_Job, PolynomialOriginFitsEveryAbscissa) {
                {1, 99999.0, "   99999.000"}, {2, 30.0, "      30.000"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.origin);
-    Uni(1) = c.uni;
-    Nba(1) = 0;
-    Nba_Sign(1) = 1;
-    Bkpos(1) = c.origin;
+    J.Control.Uni(1) = c.uni;
+    J.Control.Nba(1) = 0;
+    J.Control.Nba_Sign(1) = 1;
+    J.Control.Bkpos(1) = c.origin;
     setup::Write_Pattern_Coefficients(1);
     const std::string want = std::string(" => Origin of polynomial at 2theta/TOF/E(KeV): ") + c.field;
     std::string written;
@@ -631,9 +653,10 @@ TEST_F(Setup_Job, PolynomialOriginFitsEveryAbscissa) {
 }
 
 TEST_F(Setup_Job, ChebyshevSpectrumListsSixtyCoefficients) {
-  Uni(1) = 10;
-  Inc_Spect(1) = 1;
-  for (int k = 41; k <= 100; ++k) Pattern_Params.Value(k, 1) = k;
+  auto& J = job::Job();
+  J.Control.Uni(1) = 10;
+  J.Control.Inc_Spect(1) = 1;
+  for (int k = 41; k <= 100; ++k) J.Control.Pattern_Params.Value(k, 1) = k;
   setup::Write_Integrated_Pattern(1);
   const std::vector<std::string> l = listing_lines();
   std::size_t at = 0;
@@ -645,16 +668,17 @@ TEST_F(Setup_Job, ChebyshevSpectrumListsSixtyCoefficients) {
 }
 
 TEST_F(Setup_Job, HarmonicsOfAShapeAtom) {
-  Atom_N_t(1) = 4;
-  Atom_Typ(1) = "SASH";
-  Atom_Spc(1) = 1;
-  Shape_Records(1) = Shape_Record{};
-  Shape_Records(1).Kind = "klj";
-  Shape_Records(1).Terms = 2;
-  Shape_Records(1).Index[1] = {4, 1, 0};
+  auto& J = job::Job();
+  J.Control.Atom_N_t(1) = 4;
+  J.Control.Atom_Typ(1) = "SASH";
+  J.Control.Atom_Spc(1) = 1;
+  J.Control.Shape_Records(1) = Shape_Record{};
+  J.Control.Shape_Records(1).Kind = "klj";
+  J.Control.Shape_Records(1).Terms = 2;
+  J.Control.Shape_Records(1).Index[1] = {4, 1, 0};
   setup::Write_Atom_Extra_Lines(1);
   EXPECT_TRUE(has_line("  Indices of Klj (l,j):   0  0    4  1"));
-  Shape_Records(1).Kind = "Klj";
+  J.Control.Shape_Records(1).Kind = "Klj";
   setup::Write_Atom_Extra_Lines(1);
   int index_lines = 0;
   for (const std::string& l : listing_lines()) index_lines += l.find("Indices of") != std::string::npos;

@@ -15,225 +15,239 @@ namespace {
 using testing::Setup_Job;
 
 TEST_F(Setup_Job, PatternConditionsOfXraysAndNeutrons) {
-  Job(1) = 0;
-  Nba(1) = 4;
+  auto& J = job::Job();
+  J.Control.Job(1) = 0;
+  J.Control.Nba(1) = 4;
   setup::Write_Pattern_Conditions(1);
-  EXPECT_EQ(Xray_Flag(1), 1);
+  EXPECT_EQ(J.Setup.Xray_Flag(1), 1);
   EXPECT_TRUE(has_line(" => Global Refinement of X-ray powder diffraction data", Unit::Summary));
   EXPECT_TRUE(has_line(" => Background linearly interpolated between the    4 points given"));
   EXPECT_TRUE(has_line(" => The    7th default profile function was selected", Unit::Summary));
-  Job(1) = 1;
-  Xray_Flag(1) = 0;
+  J.Control.Job(1) = 1;
+  J.Setup.Xray_Flag(1) = 0;
   setup::Write_Pattern_Conditions(1);
-  EXPECT_EQ(Xray_Flag(1), 0);
-  Job(1) = 5;
+  EXPECT_EQ(J.Setup.Xray_Flag(1), 0);
+  J.Control.Job(1) = 5;
   EXPECT_EQ(stop_of([] { setup::Write_Pattern_Conditions(1); }), " Invalid JOBTYP ");
 }
 
 TEST_F(Setup_Job, BackgroundFileFlagByKindAndSign) {
+  auto& J = job::Job();
   struct Case {
     int nba, sign, flag;
   };
   for (const Case c : {Case{1, 1, 1}, Case{1, -1, 0}, Case{2, -1, 1}, Case{3, -1, 1}, Case{3, 1, 0},
                        Case{0, 1, 0}, Case{6, -1, 0}}) {
-    Nba(1) = c.nba;
-    Nba_Sign(1) = c.sign;
+    J.Control.Nba(1) = c.nba;
+    J.Control.Nba_Sign(1) = c.sign;
     setup::Write_Pattern_Conditions(1);
-    EXPECT_EQ(Bgr_File_Flag(1), c.flag) << c.nba << " " << c.sign;
+    EXPECT_EQ(J.Setup.Bgr_File_Flag(1), c.flag) << c.nba << " " << c.sign;
   }
 }
 
 TEST_F(Setup_Job, CalculatedPatternGrid) {
-  Job(1) = 2;
-  Thmin(1) = 10.0;
-  Thmax(1) = 20.0;
-  Step(1) = 0.05;
+  auto& J = job::Job();
+  J.Control.Job(1) = 2;
+  J.Control.Thmin(1) = 10.0;
+  J.Control.Thmax(1) = 20.0;
+  J.Control.Step(1) = 0.05;
   setup::Write_Pattern_Block(1);
-  EXPECT_EQ(NPTS(1), 201);
-  EXPECT_EQ(Constant_Step(1), 1);
-  EXPECT_NEAR(TXV(201, 1), 20.0, 1e-12);
+  EXPECT_EQ(J.Control.NPTS(1), 201);
+  EXPECT_EQ(J.Control.Constant_Step(1), 1);
+  EXPECT_NEAR(J.Arrays.TXV(201, 1), 20.0, 1e-12);
 }
 
 TEST_F(Setup_Job, CalculatedGridBeyondTheCapacityStopsBeforeFilling) {
-  Job(1) = 3;
-  Thmin(1) = 1.0;
-  Thmax(1) = 150.0;
-  Step(1) = 0.001;  // 149,001 points against 4,096
+  auto& J = job::Job();
+  J.Control.Job(1) = 3;
+  J.Control.Thmin(1) = 1.0;
+  J.Control.Thmax(1) = 150.0;
+  J.Control.Step(1) = 0.001;  // 149,001 points against 4,096
   EXPECT_EQ(stop_of([] { setup::Write_Pattern_Block(1); }), " Too many data points ");
   EXPECT_TRUE(has_line(" => Program can handle only 4096 points"));
   EXPECT_TRUE(has_line("      149001 points were input"));  // in full, after a blank
   EXPECT_TRUE(console_.has_line(Message_Line(" Too many data points NPTS>MaxPOINT!")));
-  Step(1) = 0.0;
+  J.Control.Step(1) = 0.0;
   EXPECT_FALSE(stop_of([] { setup::Write_Pattern_Block(1); }).empty());
   // Exactly the capacity passes.
-  Thmin(1) = 0.0;
-  Step(1) = 1.0;
-  Thmax(1) = 4095.0;
+  J.Control.Thmin(1) = 0.0;
+  J.Control.Step(1) = 1.0;
+  J.Control.Thmax(1) = 4095.0;
   EXPECT_EQ(stop_of([] { setup::Write_Pattern_Block(1); }), "");
-  EXPECT_EQ(NPTS(1), 4096);
+  EXPECT_EQ(J.Control.NPTS(1), 4096);
 }
 
 TEST_F(Setup_Job, RefinedWavelengthMovesBothLinesAndKeepsTheirRatio) {
-  Job(1) = 2;
-  Thmin(1) = 10.0;
-  Thmax(1) = 11.0;
-  Step(1) = 0.5;
-  Pattern_Params.Value(Slot_Lambda, 1) = 1.5;
+  auto& J = job::Job();
+  J.Control.Job(1) = 2;
+  J.Control.Thmin(1) = 10.0;
+  J.Control.Thmax(1) = 11.0;
+  J.Control.Step(1) = 0.5;
+  J.Control.Pattern_Params.Value(Slot_Lambda, 1) = 1.5;
   for (double code : {0.5, -11.0}) {
-    Lambda1(1) = 1.54056;
-    Lambda2(1) = 1.54439;
-    Pattern_Params.Code(Slot_Lambda, 1) = code;
+    J.Control.Lambda1(1) = 1.54056;
+    J.Control.Lambda2(1) = 1.54439;
+    J.Control.Pattern_Params.Code(Slot_Lambda, 1) = code;
     setup::Write_Pattern_Block(1);
     if (code == 0.5) {
-      EXPECT_EQ(Lambda1(1), 1.54056);
+      EXPECT_EQ(J.Control.Lambda1(1), 1.54056);
     } else {
-      EXPECT_EQ(Lambda1(1), 1.5);
-      EXPECT_NEAR(Lambda2(1) / Lambda1(1), 1.54439 / 1.54056, 1e-12);
+      EXPECT_EQ(J.Control.Lambda1(1), 1.5);
+      EXPECT_NEAR(J.Control.Lambda2(1) / J.Control.Lambda1(1), 1.54439 / 1.54056, 1e-12);
     }
   }
 }
 
 TEST_F(Setup_Job, AnomalousDispersionIndexByWavelength) {
+  auto& J = job::Job();
   const struct {
     int job;
     double lambda;
     int index;
   } cases[] = {{0, 1.54056, 3}, {0, 1.44, 4}, {0, 2.2, 1}, {0, 0.5, 5}, {2, 0.70926, 4}, {1, 1.909, 0}};
   for (const auto& c : cases) {
-    Job(1) = c.job;
-    Lambda1(1) = c.lambda;
+    J.Control.Job(1) = c.job;
+    J.Control.Lambda1(1) = c.lambda;
     setup::Set_Anomalous_Index();
-    EXPECT_EQ(Anom_Index(1), c.index) << c.lambda;
+    EXPECT_EQ(J.Setup.Anom_Index(1), c.index) << c.lambda;
   }
 }
 
 class Background : public Setup_Job {
  protected:
   void grid(double t0, double t1, double step) {
-    Thmin(1) = t0;
-    Thmax(1) = t1;
-    Step(1) = step;
-    Constant_Step(1) = 1;
-    NPTS(1) = static_cast<int>(std::floor((t1 - t0) / step + 1.5));
-    for (int i = 1; i <= NPTS(1); ++i) TXV(i, 1) = t0 + (i - 1) * step;
+    auto& J = job::Job();
+    J.Control.Thmin(1) = t0;
+    J.Control.Thmax(1) = t1;
+    J.Control.Step(1) = step;
+    J.Control.Constant_Step(1) = 1;
+    J.Control.NPTS(1) = static_cast<int>(std::floor((t1 - t0) / step + 1.5));
+    for (int i = 1; i <= J.Control.NPTS(1); ++i) J.Arrays.TXV(i, 1) = t0 + (i - 1) * step;
   }
   void points(std::initializer_list<std::pair<double, double>> pts) {
+    auto& J = job::Job();
     int k = 0;
     for (auto [x, h] : pts) {
       ++k;
-      Bkg_Pos(k, 1) = x;
-      Pattern_Params.Value(Slot_Background + k, 1) = h;
+      J.Control.Bkg_Pos(k, 1) = x;
+      J.Control.Pattern_Params.Value(Slot_Background + k, 1) = h;
     }
-    Nba(1) = k;
+    J.Control.Nba(1) = k;
   }
 };
 
 TEST_F(Background, LinearInterpolationBetweenPoints) {
+  auto& J = job::Job();
   grid(10.0, 20.0, 1.0);
   points({{12.0, 100.0}, {16.0, 200.0}});
-  Nba_Sign(1) = 1;
+  J.Control.Nba_Sign(1) = 1;
   setup::Prepare_Background(1);
-  EXPECT_EQ(BK(1, 1), 100.0);  // before the first position: its height
-  EXPECT_EQ(BK(3, 1), 100.0);
-  EXPECT_NEAR(BK(5, 1), 150.0, 1e-12);
-  EXPECT_NEAR(BK(8, 1), 200.0, 1e-12);  // beyond the last position: flat to Thmax
-  EXPECT_EQ(BK(11, 1), BK(10, 1));
+  EXPECT_EQ(J.Arrays.BK(1, 1), 100.0);  // before the first position: its height
+  EXPECT_EQ(J.Arrays.BK(3, 1), 100.0);
+  EXPECT_NEAR(J.Arrays.BK(5, 1), 150.0, 1e-12);
+  EXPECT_NEAR(J.Arrays.BK(8, 1), 200.0, 1e-12);  // beyond the last position: flat to Thmax
+  EXPECT_EQ(J.Arrays.BK(11, 1), J.Arrays.BK(10, 1));
 }
 
 TEST_F(Background, FirstPositionBeyondTheDataWritesNoPointOutsideThem) {
+  auto& J = job::Job();
   grid(10.0, 20.0, 1.0);
   points({{25.0, 100.0}, {30.0, 200.0}});
-  Nba_Sign(1) = 1;
+  J.Control.Nba_Sign(1) = 1;
   setup::Prepare_Background(1);
-  for (int i = 1; i <= NPTS(1); ++i) EXPECT_EQ(BK(i, 1), 100.0);
-  EXPECT_EQ(BK(NPTS(1) + 1, 1), 0.0);
+  for (int i = 1; i <= J.Control.NPTS(1); ++i) EXPECT_EQ(J.Arrays.BK(i, 1), 100.0);
+  EXPECT_EQ(J.Arrays.BK(J.Control.NPTS(1) + 1, 1), 0.0);
 }
 
 TEST_F(Background, SplinesPassThroughThePoints) {
+  auto& J = job::Job();
   grid(10.0, 30.0, 0.5);
   points({{10.0, 50.0}, {15.0, 80.0}, {20.0, 60.0}, {25.0, 70.0}, {30.0, 40.0}, {27.0, 55.0}});
-  Bkg_Pos(5, 1) = 27.0;
-  Pattern_Params.Value(Slot_Background + 5, 1) = 55.0;
-  Bkg_Pos(6, 1) = 30.0;
-  Pattern_Params.Value(Slot_Background + 6, 1) = 40.0;
-  Nba_Sign(1) = -1;
+  J.Control.Bkg_Pos(5, 1) = 27.0;
+  J.Control.Pattern_Params.Value(Slot_Background + 5, 1) = 55.0;
+  J.Control.Bkg_Pos(6, 1) = 30.0;
+  J.Control.Pattern_Params.Value(Slot_Background + 6, 1) = 40.0;
+  J.Control.Nba_Sign(1) = -1;
   setup::Prepare_Background(1);
-  EXPECT_NEAR(BK(1, 1), 50.0, 1e-9);
-  EXPECT_NEAR(BK(11, 1), 80.0, 1e-9);
-  EXPECT_NEAR(BK(21, 1), 60.0, 1e-9);
-  EXPECT_NEAR(BK(41, 1), 40.0, 1e-9);
+  EXPECT_NEAR(J.Arrays.BK(1, 1), 50.0, 1e-9);
+  EXPECT_NEAR(J.Arrays.BK(11, 1), 80.0, 1e-9);
+  EXPECT_NEAR(J.Arrays.BK(21, 1), 60.0, 1e-9);
+  EXPECT_NEAR(J.Arrays.BK(41, 1), 40.0, 1e-9);
 }
 
 TEST_F(Background, AnalyticKinds) {
+  auto& J = job::Job();
   grid(10.0, 110.0, 1.0);
   // Chebyshev (Nba -5): at Thmin the term n gives (-1)^n B_n.
-  Nba(1) = 5;
-  Nba_Sign(1) = -1;
-  for (int n = 0; n <= 3; ++n) Pattern_Params.Value(14 + n, 1) = 10.0 * (n + 1);
+  J.Control.Nba(1) = 5;
+  J.Control.Nba_Sign(1) = -1;
+  for (int n = 0; n <= 3; ++n) J.Control.Pattern_Params.Value(14 + n, 1) = 10.0 * (n + 1);
   setup::Prepare_Background(1);
-  EXPECT_NEAR(BK(1, 1), 10 - 20 + 30 - 40, 1e-9);
-  EXPECT_NEAR(BK(NPTS(1), 1), 10 + 20 + 30 + 40, 1e-9);
+  EXPECT_NEAR(J.Arrays.BK(1, 1), 10 - 20 + 30 - 40, 1e-9);
+  EXPECT_NEAR(J.Arrays.BK(J.Control.NPTS(1), 1), 10 + 20 + 30 + 40, 1e-9);
   // Polynomial (Nba 0) about its origin.
-  Pattern_Params.Value(14, 1) = 5.0;
-  Pattern_Params.Value(15, 1) = 2.0;
-  Pattern_Params.Value(16, 1) = 0.0;
-  Pattern_Params.Value(17, 1) = 0.0;
-  Nba(1) = 0;
-  Nba_Sign(1) = 1;
-  Bkpos(1) = 40.0;
+  J.Control.Pattern_Params.Value(14, 1) = 5.0;
+  J.Control.Pattern_Params.Value(15, 1) = 2.0;
+  J.Control.Pattern_Params.Value(16, 1) = 0.0;
+  J.Control.Pattern_Params.Value(17, 1) = 0.0;
+  J.Control.Nba(1) = 0;
+  J.Control.Nba_Sign(1) = 1;
+  J.Control.Bkpos(1) = 40.0;
   setup::Prepare_Background(1);
-  EXPECT_NEAR(BK(71, 1), 5.0 + 2.0 * (80.0 / 40.0 - 1.0), 1e-12);
+  EXPECT_NEAR(J.Arrays.BK(71, 1), 5.0 + 2.0 * (80.0 / 40.0 - 1.0), 1e-12);
   // Debye-like terms with zero distances add the amplitudes.
-  Nba(1) = 1;
-  Nba_Sign(1) = -1;
-  for (int k = 1; k <= 6; ++k) Pattern_Params.Value(25 + k, 1) = k;
+  J.Control.Nba(1) = 1;
+  J.Control.Nba_Sign(1) = -1;
+  for (int k = 1; k <= 6; ++k) J.Control.Pattern_Params.Value(25 + k, 1) = k;
   setup::Prepare_Background(1);
-  EXPECT_NEAR(BK(31, 1), 5.0 + 2.0 * (40.0 / 40.0 - 1.0) + 21.0, 1e-12);
+  EXPECT_NEAR(J.Arrays.BK(31, 1), 5.0 + 2.0 * (40.0 / 40.0 - 1.0) + 21.0, 1e-12);
 }
 
 TEST_F(Background, OnlyPointHeightsAreFixedInsideExcludedRegions) {
-  Nex(1) = 1;
-  LowT(1, 1) = 0.0;
-  HighT(1, 1) = 5.0;
+  auto& J = job::Job();
+  J.Control.Nex(1) = 1;
+  J.Control.LowT(1, 1) = 0.0;
+  J.Control.HighT(1, 1) = 5.0;
   // Chebyshev coefficients in the same slots stay refined.
-  Nba(1) = 5;
-  Nba_Sign(1) = -1;
+  J.Control.Nba(1) = 5;
+  J.Control.Nba_Sign(1) = -1;
   for (int k = 1; k <= 5; ++k) {
-    Bkg_Pos(k, 1) = k;
-    Pattern_Params.Code(Slot_Background + k, 1) = 10.0 * k + 1.0;
+    J.Control.Bkg_Pos(k, 1) = k;
+    J.Control.Pattern_Params.Code(Slot_Background + k, 1) = 10.0 * k + 1.0;
   }
   setup::Write_Background_And_Regions(1);
-  for (int k = 1; k <= 5; ++k) EXPECT_EQ(Pattern_Params.Code(Slot_Background + k, 1), 10.0 * k + 1.0);
-  EXPECT_FALSE(setup::Codes_Changed);
+  for (int k = 1; k <= 5; ++k) EXPECT_EQ(J.Control.Pattern_Params.Code(Slot_Background + k, 1), 10.0 * k + 1.0);
+  EXPECT_FALSE(J.Setup.Codes_Changed);
   // A point background: the heights inside the region (limits included) are fixed.
-  Nba(1) = 6;
-  Nba_Sign(1) = 1;
-  Bkg_Pos(6, 1) = 6.0;
+  J.Control.Nba(1) = 6;
+  J.Control.Nba_Sign(1) = 1;
+  J.Control.Bkg_Pos(6, 1) = 6.0;
   setup::Write_Background_And_Regions(1);
-  for (int k = 1; k <= 5; ++k) EXPECT_EQ(Pattern_Params.Code(Slot_Background + k, 1), 0.0);
-  EXPECT_EQ(Pattern_Params.Code(Slot_Background + 6, 1), 0.0);  // never refined
-  EXPECT_TRUE(setup::Codes_Changed);
+  for (int k = 1; k <= 5; ++k) EXPECT_EQ(J.Control.Pattern_Params.Code(Slot_Background + k, 1), 0.0);
+  EXPECT_EQ(J.Control.Pattern_Params.Code(Slot_Background + 6, 1), 0.0);  // never refined
+  EXPECT_TRUE(J.Setup.Codes_Changed);
   EXPECT_TRUE(has_line(" => Excluded regions for Pattern#  1"));
   EXPECT_TRUE(has_line("      0.0000      5.0000"));
 }
 
 TEST_F(Setup_Job, CorrectionFileOfBothKinds) {
-  Cor(1) = 1;
+  auto& J = job::Job();
+  J.Control.Cor(1) = 1;
   testing::write_file(scratch_.path() / "job.cor", "title\n10.0 1.1\n20.0 1.2\n30 1.3\n");
   setup::Read_Correction_File(1);
-  EXPECT_EQ(Cor_Count(1), 3);
-  EXPECT_EQ(Cor_Position(3, 1), 30.0);
-  EXPECT_EQ(Cor_Value(2, 1), 1.2);
+  EXPECT_EQ(J.Setup.Cor_Count(1), 3);
+  EXPECT_EQ(J.Setup.Cor_Position(3, 1), 30.0);
+  EXPECT_EQ(J.Setup.Cor_Value(2, 1), 1.2);
   // The table is the pattern's correction function: 1.15 half way between 10 and 20.
   EXPECT_NEAR(Calc_Corr_Function(1, 15.0), 1.15, 1e-12);
-  Cor(1) = 2;
+  J.Control.Cor(1) = 2;
   testing::write_file(scratch_.path() / "job.cor", "title\n2 1 2\n1.5 0.1\n0.01 0.001\n");
   setup::Read_Correction_File(1);
-  EXPECT_EQ(Cor_Kind(1), 2);
-  EXPECT_EQ(Cor_Mode(1), 1);
-  EXPECT_EQ(Cor_Count(1), 2);
-  EXPECT_EQ(Cor_Value(2, 1), 0.01);
-  EXPECT_EQ(Cor_Position(2, 1), 0.001);
+  EXPECT_EQ(J.Setup.Cor_Kind(1), 2);
+  EXPECT_EQ(J.Setup.Cor_Mode(1), 1);
+  EXPECT_EQ(J.Setup.Cor_Count(1), 2);
+  EXPECT_EQ(J.Setup.Cor_Value(2, 1), 0.01);
+  EXPECT_EQ(J.Setup.Cor_Position(2, 1), 0.001);
   testing::write_file(scratch_.path() / "job.cor", "title\n2 1 2\n1.5 x\n");
   EXPECT_EQ(stop_of([] { setup::Read_Correction_File(1); }), " Error reading the file *.cor");
   std::filesystem::remove(scratch_.path() / "job.cor");
@@ -241,31 +255,33 @@ TEST_F(Setup_Job, CorrectionFileOfBothKinds) {
 }
 
 TEST_F(Setup_Job, FourierFilterGridAgainstTheCapacity) {
-  NPTS(1) = 1000;
-  Fourier_Window(1) = 24.5;  // w = 25, M = 2050, K = 4096
-  Run_Dimensions.MaxPOINT = 4096;
+  auto& J = job::Job();
+  J.Control.NPTS(1) = 1000;
+  J.Reader.Fourier_Window(1) = 24.5;  // w = 25, M = 2050, K = 4096
+  J.Run_Dimensions.MaxPOINT = 4096;
   EXPECT_EQ(stop_of([] { setup::Check_Fourier_Grid(1); }), "");
-  Run_Dimensions.MaxPOINT = 4095;
+  J.Run_Dimensions.MaxPOINT = 4095;
   EXPECT_EQ(stop_of([] { setup::Check_Fourier_Grid(1); }), " You should diminish your maximum 2Theta/TOF/En ! ");
 }
 
 TEST_F(Setup_Job, OutputOptionsAndCycles) {
-  Ls3(1) = 1;
-  Prf(1) = 1;
-  Cry = 0;
+  auto& J = job::Job();
+  J.Control.Ls3(1) = 1;
+  J.Control.Prf(1) = 1;
+  J.Control.Cry = 0;
   setup::Write_Output_Options();
-  EXPECT_EQ(Ls3(1), 0);  // one phase: no merged list
+  EXPECT_EQ(J.Control.Ls3(1), 0);  // one phase: no merged list
   EXPECT_TRUE(has_line(" => Generate file *.PRF for plot"));
   EXPECT_TRUE(has_line(" => Data supplied in free format for pattern:  1", Unit::Summary));
-  NCY = 20;
-  Cry = 3;
+  J.Control.NCY = 20;
+  J.Control.Cry = 3;
   setup::Write_Cycle_Settings();
-  EXPECT_EQ(NCY, 1);
-  Cry = 0;
-  NCY = 20;
-  Job(1) = 0;
+  EXPECT_EQ(J.Control.NCY, 1);
+  J.Control.Cry = 0;
+  J.Control.NCY = 20;
+  J.Control.Job(1) = 0;
   setup::Write_Cycle_Settings();
-  EXPECT_EQ(NCY, 20);
+  EXPECT_EQ(J.Control.NCY, 20);
   EXPECT_TRUE(has_line(" => EPS-value for convergence:    0.1"));
 }
 

@@ -19,18 +19,20 @@ using testing::PbSO4_Cell;
 using testing::Setup_Job;
 
 TEST_F(Setup_Job, AtomTableGivesSiteMultiplicitiesAndFullOccupations) {
+  auto& J = job::Job();
   setup::Write_Atom_Table(1);
   const int mult[5] = {4, 4, 4, 4, 8};
   for (int a = 1; a <= 5; ++a) {
-    EXPECT_EQ(Atom_Mult(a), mult[a - 1]) << Atom_Label(a);
-    EXPECT_NEAR(Occ_Ratio(a), 1.0, 1e-12) << Atom_Label(a);
+    EXPECT_EQ(J.Control.Atom_Mult(a), mult[a - 1]) << J.Control.Atom_Label(a);
+    EXPECT_NEAR(J.Setup.Occ_Ratio(a), 1.0, 1e-12) << J.Control.Atom_Label(a);
   }
-  EXPECT_NEAR(Occ_Scale(1), 1.0, 1e-12);
+  EXPECT_NEAR(J.Setup.Occ_Scale(1), 1.0, 1e-12);
   EXPECT_TRUE(has_line(" Pb     PB                 0.18790   0.25000   0.16730   1.40000   0.50000"
                        "           0    0    0    4"));
 }
 
 TEST_F(Setup_Job, ChemicalContentAtzAndDensityOfPbSO4) {
+  auto& J = job::Job();
   setup::Write_Atom_Table(1);
   double pb = 0, s = 0, o = 0;
   KSX_Scattering_Tables::Lookup_Chem_Weight("PB", pb);
@@ -41,35 +43,37 @@ TEST_F(Setup_Job, ChemicalContentAtzAndDensityOfPbSO4) {
   const double volume = PbSO4_Cell[0] * PbSO4_Cell[1] * PbSO4_Cell[2];
   const double rho = mass * 1.66058 / volume;
   EXPECT_NEAR(rho, 6.32, 0.02);
-  EXPECT_NEAR(ATZ(1), mass, 1e-9);
+  EXPECT_NEAR(J.Control.ATZ(1), mass, 1e-9);
   EXPECT_TRUE(has_line(" => The suggested value of ATZ is" + fixfmt::F(mass, 14, 2)));
   EXPECT_TRUE(has_line(" => The density (volumic mass) of the compound is: " + fixfmt::F(rho, 8, 3) + " g/cm3"));
   // The summary gets the density of the refined cell at the end of the run, from this mass.
-  EXPECT_NEAR(Phase_Cell_Mass(1), mass, 1e-9);
+  EXPECT_NEAR(J.Results.Phase_Cell_Mass(1), mass, 1e-9);
   EXPECT_TRUE(has_line("       4.0000 PB   +   4.0000 S    +   4.0000 O    +   4.0000 O    +   8.0000 O"));
   EXPECT_TRUE(has_line("      -> Atom: PB  ,  Chemical element: PB  Atomic Mass: " + fixfmt::F(pb, 10, 4)));
 }
 
 TEST_F(Setup_Job, LayeredPhaseCoordinatesBecomeCellFractions) {
-  Layer_Axis(1) = 3;
-  const double z[5] = {Atom_Params.Value(1, 3), Atom_Params.Value(2, 3), Atom_Params.Value(3, 3),
-                       Atom_Params.Value(4, 3), Atom_Params.Value(5, 3)};
-  for (int a = 1; a <= 5; ++a) Atom_Params.Value(a, 3) = z[a - 1] * PbSO4_Cell[2];
+  auto& J = job::Job();
+  J.Reflections.Layer_Axis(1) = 3;
+  const double z[5] = {J.Control.Atom_Params.Value(1, 3), J.Control.Atom_Params.Value(2, 3), J.Control.Atom_Params.Value(3, 3),
+                       J.Control.Atom_Params.Value(4, 3), J.Control.Atom_Params.Value(5, 3)};
+  for (int a = 1; a <= 5; ++a) J.Control.Atom_Params.Value(a, 3) = z[a - 1] * PbSO4_Cell[2];
   setup::Write_Atom_Table(1);
-  for (int a = 1; a <= 5; ++a) EXPECT_NEAR(Atom_Params.Value(a, 3), z[a - 1], 1e-12) << Atom_Label(a);
-  EXPECT_NEAR(Atom_Params.Value(1, 1), 0.1879, 1e-12);  // the other axes stay
+  for (int a = 1; a <= 5; ++a) EXPECT_NEAR(J.Control.Atom_Params.Value(a, 3), z[a - 1], 1e-12) << J.Control.Atom_Label(a);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(1, 1), 0.1879, 1e-12);  // the other axes stay
   // Profile matching lists its atoms without a chemical content: they stay as read, and the
   // control-file writer leaves them so too.
-  Phase_Flags(1).Jbt = 2;
-  for (int a = 1; a <= 5; ++a) Atom_Params.Value(a, 3) = z[a - 1] * PbSO4_Cell[2];
+  J.Control.Phase_Flags(1).Jbt = 2;
+  for (int a = 1; a <= 5; ++a) J.Control.Atom_Params.Value(a, 3) = z[a - 1] * PbSO4_Cell[2];
   setup::Write_Atom_Table(1);
-  for (int a = 1; a <= 5; ++a) EXPECT_NEAR(Atom_Params.Value(a, 3), z[a - 1] * PbSO4_Cell[2], 1e-12);
+  for (int a = 1; a <= 5; ++a) EXPECT_NEAR(J.Control.Atom_Params.Value(a, 3), z[a - 1] * PbSO4_Cell[2], 1e-12);
   EXPECT_EQ(setup::Layer_Coordinate_Slot(1, 1), 0);
-  Phase_Flags(1).Jbt = 0;
-  Layer_Axis(1) = 0;
+  J.Control.Phase_Flags(1).Jbt = 0;
+  J.Reflections.Layer_Axis(1) = 0;
 }
 
 TEST_F(Setup_Job, OccupationScaleRulesOfTheFirstSite) {
+  auto& J = job::Job();
   struct Case {
     double occ1, occ2, x2;  // occupancy factors of atoms 1 and 2, x of atom 2
     double atz_given;
@@ -84,25 +88,25 @@ TEST_F(Setup_Job, OccupationScaleRulesOfTheFirstSite) {
   };
   for (const Case& c : cases) {
     SetUp();
-    Atom_Params.Value(1, 5) = c.occ1;
-    Atom_Params.Value(2, 5) = c.occ2;
-    Atom_Params.Value(2, 1) = c.x2;
-    Atom_Params.Value(2, 2) = 0.25;
-    if (c.x2 == 0.1879) Atom_Params.Value(2, 3) = 0.1673;
+    J.Control.Atom_Params.Value(1, 5) = c.occ1;
+    J.Control.Atom_Params.Value(2, 5) = c.occ2;
+    J.Control.Atom_Params.Value(2, 1) = c.x2;
+    J.Control.Atom_Params.Value(2, 2) = 0.25;
+    if (c.x2 == 0.1879) J.Control.Atom_Params.Value(2, 3) = 0.1673;
     if (c.occ1 == 0.6) {
-      for (int a = 3; a <= 4; ++a) Atom_Params.Value(a, 5) = 0.6;
-      Atom_Params.Value(5, 5) = 1.2;
+      for (int a = 3; a <= 4; ++a) J.Control.Atom_Params.Value(a, 5) = 0.6;
+      J.Control.Atom_Params.Value(5, 5) = 1.2;
     }
-    ATZ(1) = c.atz_given;
+    J.Control.ATZ(1) = c.atz_given;
     setup::Write_Atom_Table(1);
-    EXPECT_NEAR(Occ_Scale(1), c.scale, 1e-12) << c.occ1;
-    EXPECT_TRUE(std::isfinite(ATZ(1)));
+    EXPECT_NEAR(J.Setup.Occ_Scale(1), c.scale, 1e-12) << c.occ1;
+    EXPECT_TRUE(std::isfinite(J.Control.ATZ(1)));
     if (c.atz > 0) {
-      EXPECT_EQ(ATZ(1), c.atz);
+      EXPECT_EQ(J.Control.ATZ(1), c.atz);
     }
     if (c.occ1 == 0.6) {
       EXPECT_TRUE(has_line("    The given occupation factors have been obtained mutiplying m/M by   1.2000"));
-      for (int a = 1; a <= 5; ++a) EXPECT_NEAR(Occ_Ratio(a), 1.0, 1e-12);
+      for (int a = 1; a <= 5; ++a) EXPECT_NEAR(J.Setup.Occ_Ratio(a), 1.0, 1e-12);
     }
     TearDown();
   }
@@ -110,16 +114,17 @@ TEST_F(Setup_Job, OccupationScaleRulesOfTheFirstSite) {
 
 TEST_F(Setup_Job, PhaseConditionsAndSymmetryListing) {
   setup::Write_Phase_Conditions(1);
-  EXPECT_EQ(Phase_Flags(1).Laue, 3);  // mmm
+  EXPECT_EQ(job::Job().Control.Phase_Flags(1).Laue, 3);  // mmm
   EXPECT_TRUE(has_line(" => Number of atoms:    5"));
   EXPECT_TRUE(has_line(" -> The multiplicity of the general position is:   8"));
 }
 
 // A magnetic phase holds its number of moment restraints in Mom (Ang is 0 for it).
 TEST_F(Setup_Job, MagneticPhaseListsItsMomentRestraints) {
-  Phase_Flags(1).Jbt = 1;
-  Phase_Flags(1).Mom = 2;
-  Phase_Flags(1).Ang = 0;
+  auto& J = job::Job();
+  J.Control.Phase_Flags(1).Jbt = 1;
+  J.Control.Phase_Flags(1).Mom = 2;
+  J.Control.Phase_Flags(1).Ang = 0;
   setup::Write_Phase_Conditions(1);
   EXPECT_TRUE(has_line(" => Number of magnetic moment constraints:    2"));
 }
@@ -127,33 +132,36 @@ TEST_F(Setup_Job, MagneticPhaseListsItsMomentRestraints) {
 TEST_F(Setup_Job, CentreAwayFromTheOriginKeepsCenAtLeastOne) {
   set_phase("P n n n", {10.0, 11.0, 12.0}, {90.0, 90.0, 90.0});
   setup::Write_Phase_Conditions(1);
-  EXPECT_GE(Phase_Flags(1).Cen, 1);
+  EXPECT_GE(job::Job().Control.Phase_Flags(1).Cen, 1);
 }
 
 TEST_F(Setup_Job, UnknownSpaceGroupStops) {
-  Phase_Space_Groups(1).Number = 0;
-  Space_Group_Symbol(1) = "X 9 9";
+  auto& J = job::Job();
+  J.Control.Phase_Space_Groups(1).Number = 0;
+  J.Control.Space_Group_Symbol(1) = "X 9 9";
   EXPECT_EQ(stop_of([] { setup::Write_Phase_Conditions(1); }),
             " Space Group Symbol X 9 9 is illegal: reflections cannot be generated!");
 }
 
 TEST_F(Setup_Job, ProfileBlockListsCellAndVolumeAndFixesScaleOfProfileMatching) {
+  auto& J = job::Job();
   setup::Write_Phase_Profile(1);
-  EXPECT_NEAR(Phase_Cell_Volume(1, 1), PbSO4_Cell[0] * PbSO4_Cell[1] * PbSO4_Cell[2], 1e-9);
+  EXPECT_NEAR(J.Setup.Phase_Cell_Volume(1, 1), PbSO4_Cell[0] * PbSO4_Cell[1] * PbSO4_Cell[2], 1e-9);
   EXPECT_TRUE(has_line(" => Direct cell parameters:    8.4804   5.3988   6.9632  90.0000  90.0000  90.0000"));
   EXPECT_TRUE(has_line(" => Cell constraints according to Laue symmetry: mmm"));
-  EXPECT_FALSE(setup::Codes_Changed);
-  Phase_Flags(1).Jbt = 2;
-  Phase_Pattern_Params.Code(1, Slot_Scale, 1) = 11.0;
+  EXPECT_FALSE(J.Setup.Codes_Changed);
+  J.Control.Phase_Flags(1).Jbt = 2;
+  J.Control.Phase_Pattern_Params.Code(1, Slot_Scale, 1) = 11.0;
   setup::Write_Phase_Profile(1);
-  EXPECT_EQ(Phase_Pattern_Params.Code(1, Slot_Scale, 1), 0.0);
-  EXPECT_TRUE(setup::Codes_Changed);
+  EXPECT_EQ(J.Control.Phase_Pattern_Params.Code(1, Slot_Scale, 1), 0.0);
+  EXPECT_TRUE(J.Setup.Codes_Changed);
 }
 
 // A time-of-flight bank with a cylinder absorption model gets the coefficients of its
 // sin(theta), half of parameter 9 (2 sin(theta) = 1: c1 = 1.7133 - 0.0368 / 4, c3 = 1.697653);
 // other models and 2theta patterns leave them alone.
 TEST_F(Setup_Job, TimeOfFlightBankGetsItsCylinderAbsorptionCoefficients) {
+  auto& J = job::Job();
   struct Row {
     int uni, iabscor, npr;
     bool filled;
@@ -161,44 +169,45 @@ TEST_F(Setup_Job, TimeOfFlightBankGetsItsCylinderAbsorptionCoefficients) {
   for (const Row& r : std::vector<Row>{{1, 2, 9, true}, {1, 4, 10, true}, {1, 2, 7, true}, {1, 1, 9, false}, {1, 3, 9, false}, {0, 2, 7, false}}) {
     SCOPED_TRACE(::testing::Message() << "Uni " << r.uni << " Iabscor " << r.iabscor << " Npr " << r.npr);
     Init_Reflection_Lists();
-    Uni(1) = r.uni;
-    Iabscor(1) = r.iabscor;
-    Phase_Npr(1, 1) = r.npr;
-    Pattern_Params.Value(Slot_Lambda, 1) = 1.0;
+    J.Control.Uni(1) = r.uni;
+    J.Control.Iabscor(1) = r.iabscor;
+    J.Control.Phase_Npr(1, 1) = r.npr;
+    J.Control.Pattern_Params.Value(Slot_Lambda, 1) = 1.0;
     setup::Write_Phase_Profile(1);
-    EXPECT_NEAR(Absorption_Coeffs(1, 1), r.filled ? 1.7041 : 0.0, 1e-12);
-    EXPECT_NEAR(Absorption_Coeffs(3, 1), r.filled ? 1.697653 : 0.0, 1e-12);
-    EXPECT_NEAR(Absorption_Coeffs(9, 1), r.filled ? 1.0942634944758978 : 0.0, 1e-12);
+    EXPECT_NEAR(J.Reflections.Absorption_Coeffs(1, 1), r.filled ? 1.7041 : 0.0, 1e-12);
+    EXPECT_NEAR(J.Reflections.Absorption_Coeffs(3, 1), r.filled ? 1.697653 : 0.0, 1e-12);
+    EXPECT_NEAR(J.Reflections.Absorption_Coeffs(9, 1), r.filled ? 1.0942634944758978 : 0.0, 1e-12);
   }
 }
 
 TEST_F(Setup_Job, ReflectionsOfThePhaseGetMultiplicityInTheirLorentzFactor) {
+  auto& J = job::Job();
   // The reflections as the generator leaves them: 3 of phase 1.
-  Irf(1, 1) = 0;
-  Pattern_Flag(1) = 0;  // no generation for a pattern not in use; the rest still runs
-  Phase_Flags(1).Jbt = 3;  // no scattering tables
-  Phase_Refl_Count(1, 1) = 3;
+  J.Control.Irf(1, 1) = 0;
+  J.Control.Pattern_Flag(1) = 0;  // no generation for a pattern not in use; the rest still runs
+  J.Control.Phase_Flags(1).Jbt = 3;  // no scattering tables
+  J.Control.Phase_Refl_Count(1, 1) = 3;
   for (int r = 1; r <= 3; ++r) {
-    REFS(r, 3, 1) = 2.0;
-    MLT(r, 1) = 2 * r;
+    J.Arrays.REFS(r, 3, 1) = 2.0;
+    J.Arrays.MLT(r, 1) = 2 * r;
   }
-  Thmin(1) = 10.0;
-  Thmax(1) = 120.0;
-  Nex(1) = 1;
-  LowT(1, 1) = 0.0;
-  HighT(1, 1) = 12.0;
-  Range_Th1(1) = 10.0;
-  Range_Th2(1) = 10.5;
-  Ls1(1) = 1;
-  IREFS(1, 1) = 2 * (1 << 24) + 128 * (1 << 16) + 128 * (1 << 8) + 133;
+  J.Control.Thmin(1) = 10.0;
+  J.Control.Thmax(1) = 120.0;
+  J.Control.Nex(1) = 1;
+  J.Control.LowT(1, 1) = 0.0;
+  J.Control.HighT(1, 1) = 12.0;
+  J.Control.Range_Th1(1) = 10.0;
+  J.Control.Range_Th2(1) = 10.5;
+  J.Control.Ls1(1) = 1;
+  J.Arrays.IREFS(1, 1) = 2 * (1 << 24) + 128 * (1 << 16) + 128 * (1 << 8) + 133;
   setup::Prepare_Phase_Reflections(1);
-  for (int r = 1; r <= 3; ++r) EXPECT_EQ(REFS(r, 3, 1), 4.0 * r);
-  EXPECT_EQ(Range_Th1(1), 12.0);
-  EXPECT_EQ(Range_Th2(1), 120.0);
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(J.Arrays.REFS(r, 3, 1), 4.0 * r);
+  EXPECT_EQ(J.Control.Range_Th1(1), 12.0);
+  EXPECT_EQ(J.Control.Range_Th2(1), 120.0);
   const std::string l = listing();
   EXPECT_NE(l.find("    1   2      0   0   5     2"), std::string::npos);
   EXPECT_EQ(stop_of([] {
-              Irf(1, 1) = 7;
+              job::Job().Control.Irf(1, 1) = 7;
               setup::Prepare_Phase_Reflections(1);
             }),
             " Illegal IRF value ");
@@ -207,6 +216,7 @@ TEST_F(Setup_Job, ReflectionsOfThePhaseGetMultiplicityInTheirLorentzFactor) {
 // X-ray intensities of a single crystal take f' and f'' of the wavelength of their own data
 // line, whatever the pattern's wavelength (Cu here): Mo and Cr against the library's table.
 TEST_F(Setup_Job, IntegratedXrayDataTakeAnomalousTermsAtTheirOwnWavelength) {
+  auto& J = job::Job();
   const struct {
     double lambda;
     int column;
@@ -214,47 +224,48 @@ TEST_F(Setup_Job, IntegratedXrayDataTakeAnomalousTermsAtTheirOwnWavelength) {
   KSX_Scattering_Tables::Init_Anomalous_Table();
   const auto& pb = (*KSX_Scattering_Tables::Anomalous_Table)[82 - 1];
   for (const auto& c : cases) {
-    Cry = 4;
-    Job(1) = 2;
-    Irf(1, 1) = 4;
-    Jtyp(1, 1) = 0;
-    Phase_Flags(1).Jbt = 0;
-    Lambda1(1) = 1.54056;
-    Anom_Index(1) = 3;
-    Thmin(1) = 5.0;
-    Thmax(1) = 30.0;
-    SX_Lambda = c.lambda;
+    J.Control.Cry = 4;
+    J.Control.Job(1) = 2;
+    J.Control.Irf(1, 1) = 4;
+    J.Control.Jtyp(1, 1) = 0;
+    J.Control.Phase_Flags(1).Jbt = 0;
+    J.Control.Lambda1(1) = 1.54056;
+    J.Setup.Anom_Index(1) = 3;
+    J.Control.Thmin(1) = 5.0;
+    J.Control.Thmax(1) = 30.0;
+    J.Reader.SX_Lambda = c.lambda;
     setup::Prepare_Phase_Reflections(1);
-    const int k = Atom_Species(1, 1, 1);
+    const int k = J.Structure.Atom_Species(1, 1, 1);
     ASSERT_GT(k, 0) << c.lambda;
-    EXPECT_NEAR(Dfp(k, 1), pb.f_prime[c.column - 1], 1e-6) << c.lambda;
-    EXPECT_NEAR(Dfpp(k, 1), pb.f_double_prime[c.column - 1], 1e-6) << c.lambda;
+    EXPECT_NEAR(J.Structure.Dfp(k, 1), pb.f_prime[c.column - 1], 1e-6) << c.lambda;
+    EXPECT_NEAR(J.Structure.Dfpp(k, 1), pb.f_double_prime[c.column - 1], 1e-6) << c.lambda;
   }
-  Cry = 0;
+  J.Control.Cry = 0;
 }
 
 // A phase whose intensities come from the user's reflection list (Irf = 2) has it read into
 // the pattern's list, with the multiplicities then in the Lorentz factors; Irf = -2 and -3 name
 // no line layout and are refused.
 TEST_F(Setup_Job, ReflectionListsOfThePhaseAreReadFromItsFile) {
-  Irf(1, 1) = 2;
-  Phase_Flags(1).Jbt = 3;
-  Uni(1) = 0;
-  Lambda1(1) = 1.54056;
-  Lambda2(1) = 0.0;
-  Thmin(1) = 10.0;
-  Thmax(1) = 120.0;
+  auto& J = job::Job();
+  J.Control.Irf(1, 1) = 2;
+  J.Control.Phase_Flags(1).Jbt = 3;
+  J.Control.Uni(1) = 0;
+  J.Control.Lambda1(1) = 1.54056;
+  J.Control.Lambda2(1) = 0.0;
+  J.Control.Thmin(1) = 10.0;
+  J.Control.Thmax(1) = 120.0;
   testing::write_file(scratch_.path() / "pbso4.hkl", "PbSO4 intensities\nheader\n 2 0 0 2 20.0\n 1 1 1 8 30.0\n");
-  File_Hkl_Names(1, 1) = (scratch_.path() / "pbso4.hkl").string();
+  J.Control.File_Hkl_Names(1, 1) = (scratch_.path() / "pbso4.hkl").string();
   setup::Prepare_Phase_Reflections(1);
-  ASSERT_EQ(Phase_Refl_Count(1, 1), 2);
+  ASSERT_EQ(J.Control.Phase_Refl_Count(1, 1), 2);
   EXPECT_TRUE(console_.has_line("    => Reading reflections for pattern:       1"));
   EXPECT_TRUE(console_.has_line(" =>                       Phase number:       1"));
-  EXPECT_EQ(MLT(1, 1), 2);
-  EXPECT_EQ(MLT(2, 1), 8);
+  EXPECT_EQ(J.Arrays.MLT(1, 1), 2);
+  EXPECT_EQ(J.Arrays.MLT(2, 1), 8);
   for (int irf : {-2, -3})
     EXPECT_EQ(stop_of([irf] {
-                Irf(1, 1) = irf;
+                job::Job().Control.Irf(1, 1) = irf;
                 setup::Prepare_Phase_Reflections(1);
               }),
               " Reflection lists of phases with Irf = -2 or -3 cannot be read");
@@ -264,24 +275,25 @@ TEST_F(Setup_Job, ReflectionListsOfThePhaseAreReadFromItsFile) {
 // The initial magnetic form factors of the multipolar and MPOL atoms are listed at
 // sin(theta)/lambda = 0.01 .. 1.00, ten a line.
 TEST_F(Setup_Job, InitialMagneticFormFactorsAreListed) {
-  Irf(1, 1) = 0;
-  Pattern_Flag(1) = 0;
-  Phase_Flags(1).Jbt = 3;
-  Phase_Flags(1).Nat = 2;
-  Atom_Typ(1) = "MPOL";
-  Atom_Label(1) = "Fe1";
-  Atom_Species(1, 2, 1) = -2;
-  for (int i = 1; i <= 28; ++i) Form_Values(i, 2, 1) = 0.0;
-  Form_Values(7, 2, 1) = 1.0;  // <j0> = 1 at every s
-  Atom_Params.Value(1, 19) = 2.0;
-  Atom_Typ(2) = "DIPO";
-  Atom_Label(2) = "Cu1";
-  Atom_Spc(2) = 1;
-  Local_Frame_Count = 1;
-  Multipole_Frame_Lines(1) = Multipole_Frame_Line{};
-  Multipole_Frame_Lines(1).Exponents = {0, 3};
-  Multipole_Frame_Lines(1).Matrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-  for (int k = 19; k <= 25; ++k) Atom_Params.Value(2, k) = std::vector<double>{1.0, 0, 0, 0, 1.0, 0, 4.0}[k - 19];
+  auto& J = job::Job();
+  J.Control.Irf(1, 1) = 0;
+  J.Control.Pattern_Flag(1) = 0;
+  J.Control.Phase_Flags(1).Jbt = 3;
+  J.Control.Phase_Flags(1).Nat = 2;
+  J.Control.Atom_Typ(1) = "MPOL";
+  J.Control.Atom_Label(1) = "Fe1";
+  J.Structure.Atom_Species(1, 2, 1) = -2;
+  for (int i = 1; i <= 28; ++i) J.Structure.Form_Values(i, 2, 1) = 0.0;
+  J.Structure.Form_Values(7, 2, 1) = 1.0;  // <j0> = 1 at every s
+  J.Control.Atom_Params.Value(1, 19) = 2.0;
+  J.Control.Atom_Typ(2) = "DIPO";
+  J.Control.Atom_Label(2) = "Cu1";
+  J.Control.Atom_Spc(2) = 1;
+  J.Control.Local_Frame_Count = 1;
+  J.Control.Multipole_Frame_Lines(1) = Multipole_Frame_Line{};
+  J.Control.Multipole_Frame_Lines(1).Exponents = {0, 3};
+  J.Control.Multipole_Frame_Lines(1).Matrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  for (int k = 19; k <= 25; ++k) J.Control.Atom_Params.Value(2, k) = std::vector<double>{1.0, 0, 0, 0, 1.0, 0, 4.0}[k - 19];
   setup::Prepare_Phase_Reflections(1);
   const std::vector<std::string> lines = listing_lines();
   std::size_t at = 0;

@@ -44,43 +44,44 @@ inline const std::vector<Test_Atom> PbSO4_Atoms = {
 class Setup_Job : public ::testing::Test {
  protected:
   void SetUp() override {
+    auto& J = job::Job();
     Init_Run_Globals();
     Reset_Reader_Data();
     Init_Reflection_Lists();
-    Run_Dimensions = Standard_Dimensions;
-    Run_Dimensions.MaxPOINT = max_point_;
-    Run_Dimensions.MaxREFLX = 2000;
-    Run_Dimensions.MaxPARAM = 60;
-    Run_Dimensions.MaxOVERL = 64;
-    Num_Patterns = 1;
-    Pattern_Flag.fill(1);
+    J.Run_Dimensions = Standard_Dimensions;
+    J.Run_Dimensions.MaxPOINT = max_point_;
+    J.Run_Dimensions.MaxREFLX = 2000;
+    J.Run_Dimensions.MaxPARAM = 60;
+    J.Run_Dimensions.MaxOVERL = 64;
+    J.Control.Num_Patterns = 1;
+    J.Control.Pattern_Flag.fill(1);
     Deallocate_Global_Arrays();
     Allocate_Global_Arrays();
     Init_Setup_Data();
-    setup::Codes_Changed = false;
-    Codes_Decoded = false;
-    Pcr_Error = 0;
-    Pcr_Messages.clear();
-    Opt = Aut = false;
-    Title = "PbSO4 test job";
-    File_Names(0) = "job";
-    File_Names(1) = "pbso4";
-    Data_Ext(1) = ".dat";
-    Nph = 1;
-    Job(1) = 0;
-    Npr(1) = 7;
-    Phase_Npr(1, 1) = 7;
-    Jtyp(1, 1) = 0;
-    Contributes(1, 1) = 1;
+    J.Setup.Codes_Changed = false;
+    J.Codes.Codes_Decoded = false;
+    J.Reader.Pcr_Error = 0;
+    J.Reader.Pcr_Messages.clear();
+    J.Control.Opt = J.Control.Aut = false;
+    J.Control.Title = "PbSO4 test job";
+    J.Status.File_Names(0) = "job";
+    J.Status.File_Names(1) = "pbso4";
+    J.Status.Data_Ext(1) = ".dat";
+    J.Control.Nph = 1;
+    J.Control.Job(1) = 0;
+    J.Control.Npr(1) = 7;
+    J.Control.Phase_Npr(1, 1) = 7;
+    J.Control.Jtyp(1, 1) = 0;
+    J.Control.Contributes(1, 1) = 1;
     set_phase("P n m a", PbSO4_Cell, {90.0, 90.0, 90.0});
-    Phase_Flags(1).Nat = static_cast<int>(PbSO4_Atoms.size());
+    J.Control.Phase_Flags(1).Nat = static_cast<int>(PbSO4_Atoms.size());
     for (std::size_t i = 0; i < PbSO4_Atoms.size(); ++i) {
       const int a = static_cast<int>(i) + 1;
       const Test_Atom& t = PbSO4_Atoms[i];
-      Atom_Label(a) = t.label;
-      Atom_Typ(a) = t.typ;
+      J.Control.Atom_Label(a) = t.label;
+      J.Control.Atom_Typ(a) = t.typ;
       const double v[5] = {t.x, t.y, t.z, t.b, t.occ};
-      for (int k = 1; k <= 5; ++k) Atom_Params.Value(a, k) = v[k - 1];
+      for (int k = 1; k <= 5; ++k) J.Control.Atom_Params.Value(a, k) = v[k - 1];
     }
     file_units::open(Unit::Listing, (scratch_.path() / "job.out").string(), file_units::Mode::Write);
     file_units::open(Unit::Summary, (scratch_.path() / "job.sum").string(), file_units::Mode::Write);
@@ -92,12 +93,13 @@ class Setup_Job : public ::testing::Test {
   }
 
   static void set_phase(const char* symbol, std::array<double, 3> edges, std::array<double, 3> angles) {
-    Space_Group_Symbol(1) = symbol;
-    KSX_Crystallographic_Symmetry::Set_SpaceGroup(symbol, Phase_Space_Groups(1));
-    KSX_Crystal_Metrics::set_crystal_cell(edges, angles, Phase_Cells(1));
+    auto& J = job::Job();
+    J.Control.Space_Group_Symbol(1) = symbol;
+    KSX_Crystallographic_Symmetry::Set_SpaceGroup(symbol, J.Control.Phase_Space_Groups(1));
+    KSX_Crystal_Metrics::set_crystal_cell(edges, angles, J.Control.Phase_Cells(1));
     for (int k = 0; k < 3; ++k) {
-      Cell_Constants(1, k + 1, 1) = edges[static_cast<std::size_t>(k)];
-      Cell_Constants(1, k + 4, 1) = angles[static_cast<std::size_t>(k)];
+      J.Control.Cell_Constants(1, k + 1, 1) = edges[static_cast<std::size_t>(k)];
+      J.Control.Cell_Constants(1, k + 4, 1) = angles[static_cast<std::size_t>(k)];
     }
   }
 

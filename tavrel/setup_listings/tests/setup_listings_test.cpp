@@ -16,39 +16,41 @@ namespace {
 
 // Limits of parameter n (the cell slots of phase 1 carry numbers 1..6).
 void limit(int i, int n, double lo, double hi) {
-  ILI(i) = n;
-  VLIM1(n) = lo;
-  VLIM2(n) = hi;
+  auto& J = job::Job();
+  J.Arrays.ILI(i) = n;
+  J.Arrays.VLIM1(n) = lo;
+  J.Arrays.VLIM2(n) = hi;
 }
 
 }  // namespace
 
 TEST_F(Setup_Job, CellLimitsBecomeLimitsOfTheMetricCoefficients) {
+  auto& J = job::Job();
   bool converted = true;
-  Nre = 0;
+  J.Control.Nre = 0;
   Convert_Cell_Limits(converted);
   EXPECT_FALSE(converted);
 
   // Cubic a between 10.0 and 10.2: lower limit from the upper length.
   set_phase("P m -3 m", {10.1, 10.1, 10.1}, {90, 90, 90});
-  Phase_Pattern_Params.Num(1, Slot_Cell, 1) = 1;
-  Nre = 1;
+  J.Control.Phase_Pattern_Params.Num(1, Slot_Cell, 1) = 1;
+  J.Control.Nre = 1;
   limit(1, 1, 10.0, 10.2);
   Convert_Cell_Limits(converted);
   EXPECT_TRUE(converted);
-  EXPECT_NEAR(VLIM1(1), 1.0 / (10.2 * 10.2), 1e-12);
-  EXPECT_NEAR(VLIM2(1), 1.0 / (10.0 * 10.0), 1e-12);
-  EXPECT_EQ(Phase_Model_Data(1).Saved_Cell_Limits[0][0], 10.0);
-  EXPECT_EQ(Phase_Model_Data(1).Saved_Cell_Limits[0][1], 10.2);
+  EXPECT_NEAR(J.Arrays.VLIM1(1), 1.0 / (10.2 * 10.2), 1e-12);
+  EXPECT_NEAR(J.Arrays.VLIM2(1), 1.0 / (10.0 * 10.0), 1e-12);
+  EXPECT_EQ(J.Control.Phase_Model_Data(1).Saved_Cell_Limits[0][0], 10.0);
+  EXPECT_EQ(J.Control.Phase_Model_Data(1).Saved_Cell_Limits[0][1], 10.2);
 
   // Two limited parameters of a monoclinic phase (a and beta), after a phase without limits.
-  Nph = 2;
-  Phase_Pattern_Params.Num(1, Slot_Cell, 1) = 0;
+  J.Control.Nph = 2;
+  J.Control.Phase_Pattern_Params.Num(1, Slot_Cell, 1) = 0;
   const std::array<double, 6> cell{7.0, 8.0, 9.0, 90.0, 100.0, 90.0};
-  for (int k = 0; k < 6; ++k) Cell_Constants(2, k + 1, 1) = cell[static_cast<std::size_t>(k)];
-  Phase_Pattern_Params.Num(2, Slot_Cell, 1) = 2;
-  Phase_Pattern_Params.Num(2, Slot_Cell + 4, 1) = 3;
-  Nre = 2;
+  for (int k = 0; k < 6; ++k) J.Control.Cell_Constants(2, k + 1, 1) = cell[static_cast<std::size_t>(k)];
+  J.Control.Phase_Pattern_Params.Num(2, Slot_Cell, 1) = 2;
+  J.Control.Phase_Pattern_Params.Num(2, Slot_Cell + 4, 1) = 3;
+  J.Control.Nre = 2;
   limit(1, 2, 6.9, 7.1);
   limit(2, 3, 95.0, 105.0);
   Convert_Cell_Limits(converted);
@@ -58,15 +60,16 @@ TEST_F(Setup_Job, CellLimitsBecomeLimitsOfTheMetricCoefficients) {
   KSX_Crystal_Metrics::set_crystal_cell({7.1, 8.0, 9.0}, {90.0, 105.0, 90.0}, hi, "A");
   // Each cell carries both limits: with beta limited too, the smaller a* may come from the cell
   // of the shorter a, so the interval is ordered.
-  EXPECT_NEAR(VLIM1(2), std::min(hi.GR[0][0], lo.GR[0][0]), 1e-12);
-  EXPECT_NEAR(VLIM2(2), std::max(hi.GR[0][0], lo.GR[0][0]), 1e-12);
+  EXPECT_NEAR(J.Arrays.VLIM1(2), std::min(hi.GR[0][0], lo.GR[0][0]), 1e-12);
+  EXPECT_NEAR(J.Arrays.VLIM2(2), std::max(hi.GR[0][0], lo.GR[0][0]), 1e-12);
   // The 2G*13 limits stay ordered although the coefficient falls as beta rises.
-  EXPECT_LT(VLIM1(3), VLIM2(3));
-  EXPECT_NEAR(std::min(2 * lo.GR[0][2], 2 * hi.GR[0][2]), VLIM1(3), 1e-12);
-  EXPECT_EQ(Phase_Model_Data(1).Saved_Cell_Limits[0][1], 10.1);  // phase 1 keeps its values
+  EXPECT_LT(J.Arrays.VLIM1(3), J.Arrays.VLIM2(3));
+  EXPECT_NEAR(std::min(2 * lo.GR[0][2], 2 * hi.GR[0][2]), J.Arrays.VLIM1(3), 1e-12);
+  EXPECT_EQ(J.Control.Phase_Model_Data(1).Saved_Cell_Limits[0][1], 10.1);  // phase 1 keeps its values
 }
 
 TEST_F(Setup_Job, CalculationModesOfThePhasesTakingPart) {
+  auto& J = job::Job();
   struct Case {
     int jtyp1, npr1, jtyp2;  // jtyp2 < 0: one phase only
     int mode;
@@ -77,60 +80,62 @@ TEST_F(Setup_Job, CalculationModesOfThePhasesTakingPart) {
       {0, 5, -9, 5, "CM_XRAYS"},        {0, 5, 1, 0, "CM_GENERAL"},
       {1, 6, -9, 0, "CM_GENERAL"},
   };
-  Opt = true;
+  J.Control.Opt = true;
   for (const Case& c : cases) {
-    Jtyp(1, 1) = c.jtyp1;
-    Phase_Npr(1, 1) = c.npr1;
-    Nph = c.jtyp2 < 0 ? 1 : 2;
-    Contributes(2, 1) = Nph == 2;
-    Jtyp(2, 1) = c.jtyp2;
-    Phase_Npr(2, 1) = c.npr1;
+    J.Control.Jtyp(1, 1) = c.jtyp1;
+    J.Control.Phase_Npr(1, 1) = c.npr1;
+    J.Control.Nph = c.jtyp2 < 0 ? 1 : 2;
+    J.Control.Contributes(2, 1) = J.Control.Nph == 2;
+    J.Control.Jtyp(2, 1) = c.jtyp2;
+    J.Control.Phase_Npr(2, 1) = c.npr1;
     Select_Calculation_Modes();
-    EXPECT_EQ(Calc_Mode(1), c.mode) << c.name;
+    EXPECT_EQ(J.Control.Calc_Mode(1), c.mode) << c.name;
     EXPECT_TRUE(has_line(" => Calculation mode for patter#:   1  " + std::string(c.name))) << c.name;
   }
   // The closing stage's rule asks for all 16 phase slots: one simple phase gives the general mode.
-  Nph = 1;
-  Jtyp(1, 1) = 1;
-  Phase_Npr(1, 1) = 5;
+  J.Control.Nph = 1;
+  J.Control.Jtyp(1, 1) = 1;
+  J.Control.Phase_Npr(1, 1) = 5;
   Select_Calculation_Modes(true);
-  EXPECT_EQ(Calc_Mode(1), 0);
-  Opt = false;
+  EXPECT_EQ(J.Control.Calc_Mode(1), 0);
+  J.Control.Opt = false;
   Select_Calculation_Modes();
   EXPECT_TRUE(has_line(" => No optimization for routine tasks"));
 }
 
 TEST_F(Setup_Job, SpectrumNormalisationDividesCountsAndPropagatesVariances) {
-  NPTS(1) = 3;
+  auto& J = job::Job();
+  J.Control.NPTS(1) = 3;
   for (int i = 1; i <= 3; ++i) {
-    TXV(i, 1) = i;
-    Y(i, 1) = 100.0 * i;
-    VAR(i, 1) = 100.0 * i;
+    J.Arrays.TXV(i, 1) = i;
+    J.Arrays.Y(i, 1) = 100.0 * i;
+    J.Arrays.VAR(i, 1) = 100.0 * i;
   }
-  Cor_Mode(1) = 1;
-  Cor_Count(1) = 1;
-  Cor_Value(1, 1) = 2.0;
+  J.Setup.Cor_Mode(1) = 1;
+  J.Setup.Cor_Count(1) = 1;
+  J.Setup.Cor_Value(1, 1) = 2.0;
   Normalize_By_Spectrum(1);
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_DOUBLE_EQ(Y(i, 1), 50.0 * i);
-    EXPECT_DOUBLE_EQ(VAR(i, 1), 25.0 * i);
+    EXPECT_DOUBLE_EQ(J.Arrays.Y(i, 1), 50.0 * i);
+    EXPECT_DOUBLE_EQ(J.Arrays.VAR(i, 1), 25.0 * i);
   }
   // A deviation of the coefficient adds y^2 s^2 / T^4.
-  Y(1, 1) = 100.0;
-  VAR(1, 1) = 100.0;
-  Cor_Position(1, 1) = 0.2;
+  J.Arrays.Y(1, 1) = 100.0;
+  J.Arrays.VAR(1, 1) = 100.0;
+  J.Setup.Cor_Position(1, 1) = 0.2;
   Normalize_By_Spectrum(1);
-  EXPECT_DOUBLE_EQ(VAR(1, 1), 25.0 + 100.0 * 100.0 * 0.04 / 16.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.VAR(1, 1), 25.0 + 100.0 * 100.0 * 0.04 / 16.0);
 }
 
 TEST_F(Setup_Job, LocalFrameFromTheAtomsOfThePhase) {
+  auto& J = job::Job();
   set_phase("P m -3 m", {4.0, 4.0, 4.0}, {90, 90, 90});
   const double pos[4][3] = {{0, 0, 0}, {0, 0, 0.5}, {0, 0, 0}, {0.5, 0, 0}};
   const char* labels[4] = {"A1", "A2", "A3", "A4"};
-  Phase_Flags(1).Nat = 4;
+  J.Control.Phase_Flags(1).Nat = 4;
   for (int a = 1; a <= 4; ++a) {
-    Atom_Label(a) = labels[a - 1];
-    for (int k = 0; k < 3; ++k) Atom_Params.Value(a, k + 1) = pos[a - 1][k];
+    J.Control.Atom_Label(a) = labels[a - 1];
+    for (int k = 0; k < 3; ++k) J.Control.Atom_Params.Value(a, k + 1) = pos[a - 1][k];
   }
   Matrix3 m{};
   Calc_Local_Frame(0, 1, "3 1 A1 A2 A3 A4", 80, m);
@@ -162,11 +167,12 @@ TEST_F(Setup_Job, LocalFrameFromTheAtomsOfThePhase) {
 }
 
 TEST_F(Setup_Job, VarianceCorrectionFromTheTableOfTheDataFile) {
-  NPTS(1) = 10;  // the table holds as many entries as the pattern has points
-  Uni(1) = 0;
+  auto& J = job::Job();
+  J.Control.NPTS(1) = 10;  // the table holds as many entries as the pattern has points
+  J.Control.Uni(1) = 0;
   for (int i = 1; i <= 10; ++i) {
-    TXV(i, 1) = 10.0 + 10.0 * i;  // 20 .. 110
-    VAR(i, 1) = 1000.0;
+    J.Arrays.TXV(i, 1) = 10.0 + 10.0 * i;  // 20 .. 110
+    J.Arrays.VAR(i, 1) = 1000.0;
   }
   auto table = [](const std::string& name, double v, int entries) {
     std::ofstream o(name);
@@ -176,7 +182,7 @@ TEST_F(Setup_Job, VarianceCorrectionFromTheTableOfTheDataFile) {
   // No file: the variances stay.
   Read_Var_Correction(1, 10);
   EXPECT_TRUE(has_line(" => WARNING: File corr_var.wgt, for correcting variances, not found!"));
-  EXPECT_EQ(VAR(1, 1), 1000.0);
+  EXPECT_EQ(J.Arrays.VAR(1, 1), 1000.0);
   // Five entries are too few (the last counted one never serves).
   table("corr_var.wgt", 1000.0, 5);
   Read_Var_Correction(1, 10);
@@ -185,36 +191,37 @@ TEST_F(Setup_Job, VarianceCorrectionFromTheTableOfTheDataFile) {
   table("pbso4.wgt", 1000.0, 7);
   Read_Var_Correction(1, 10);
   EXPECT_TRUE(has_line(" => File for modifying variances => pbso4.wgt"));
-  EXPECT_EQ(VAR(1, 1), 1000.0);  // 20 lies below the first node, 80..110 above the last (75)
-  for (int i = 2; i <= 6; ++i) EXPECT_NEAR(VAR(i, 1), 1000.0 / (1.0 + 1.0e6 / 3.0e7), 1e-9) << i;
-  for (int i = 7; i <= 10; ++i) EXPECT_EQ(VAR(i, 1), 1000.0) << i;
+  EXPECT_EQ(J.Arrays.VAR(1, 1), 1000.0);  // 20 lies below the first node, 80..110 above the last (75)
+  for (int i = 2; i <= 6; ++i) EXPECT_NEAR(J.Arrays.VAR(i, 1), 1000.0 / (1.0 + 1.0e6 / 3.0e7), 1e-9) << i;
+  for (int i = 7; i <= 10; ++i) EXPECT_EQ(J.Arrays.VAR(i, 1), 1000.0) << i;
   EXPECT_EQ(lines_of(read_file("test_var.xy")).size(), 10u);
   EXPECT_EQ(lines_of(read_file("test_var2.xy")).size(), 5u);
   // Values of 0.001 leave the variances practically unchanged.
-  for (int i = 1; i <= 10; ++i) VAR(i, 1) = 1000.0;
+  for (int i = 1; i <= 10; ++i) J.Arrays.VAR(i, 1) = 1000.0;
   table("pbso4.wgt", 0.001, 7);
   Read_Var_Correction(1, 10);
-  for (int i = 2; i <= 7; ++i) EXPECT_NEAR(VAR(i, 1), 1000.0, 1e-6);
+  for (int i = 2; i <= 7; ++i) EXPECT_NEAR(J.Arrays.VAR(i, 1), 1000.0, 1e-6);
 }
 
 TEST_F(Setup_Job, CodeWordsOfAPhaseInAPattern) {
-  Phase_Pattern_Params.Code(1, Slot_Scale, 1) = 11.0;
-  Phase_Pattern_Params.Code(1, Slot_Str1, 1) = 21.0;
+  auto& J = job::Job();
+  J.Control.Phase_Pattern_Params.Code(1, Slot_Scale, 1) = 11.0;
+  J.Control.Phase_Pattern_Params.Code(1, Slot_Str1, 1) = 21.0;
   Write_Codeword_Listing(1, 1);
   EXPECT_TRUE(has_line(" ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#  1"));
   EXPECT_TRUE(has_line(" => Overall scale factor:   11.000"));
   EXPECT_TRUE(has_line(" => Strain parameters        :   21.000   0.000   0.000"));
   // Strain codes show 0 with a generalized strain; no generalized block for Str = 0.
-  Phase_Flags(1).Str = 1;
-  Phase_Flags(1).Strain_Model = 3;
+  J.Control.Phase_Flags(1).Str = 1;
+  J.Control.Phase_Flags(1).Strain_Model = 3;
   Write_Codeword_Listing(1, 1);
   EXPECT_TRUE(has_line(" => Strain parameters        :    0.000   0.000   0.000"));
   EXPECT_TRUE(has_line(" => Generalized S_HKL Strain parameters and codes for Laue Class  mmm"));
   // Integrated data with nine domains: eight fractions, six and two.
-  Phase_Flags(1).Str = 0;
-  Phase_Flags(1).Strain_Model = 0;
-  Irf(1, 1) = 4;
-  Phase_Flags(1).N_Domains = 9;
+  J.Control.Phase_Flags(1).Str = 0;
+  J.Control.Phase_Flags(1).Strain_Model = 0;
+  J.Control.Irf(1, 1) = 4;
+  J.Control.Phase_Flags(1).N_Domains = 9;
   Write_Codeword_Listing(1, 1);
   const std::vector<std::string> lines = listing_lines();
   bool first = false, second = false;
@@ -224,21 +231,21 @@ TEST_F(Setup_Job, CodeWordsOfAPhaseInAPattern) {
   }
   EXPECT_TRUE(first && second);
   // A limit of 0.5 clamps the symmetry-mode amplitudes.
-  Irf(1, 1) = 0;
-  Phase_Flags(1).N_Domains = 0;
-  Phase_Flags(1).Jbt = 6;
-  Phase_Flags(1).Furth = 2;
-  Phase_Flags(1).Mode_Limit_On = true;
-  Phase_Flags(1).Mode_Limit = 0.5;
-  Phase_Pattern_Params.Value(1, 98, 1) = 0.8;
-  Phase_Pattern_Params.Value(1, 99, 1) = -0.7;
+  J.Control.Irf(1, 1) = 0;
+  J.Control.Phase_Flags(1).N_Domains = 0;
+  J.Control.Phase_Flags(1).Jbt = 6;
+  J.Control.Phase_Flags(1).Furth = 2;
+  J.Control.Phase_Flags(1).Mode_Limit_On = true;
+  J.Control.Phase_Flags(1).Mode_Limit = 0.5;
+  J.Control.Phase_Pattern_Params.Value(1, 98, 1) = 0.8;
+  J.Control.Phase_Pattern_Params.Value(1, 99, 1) = -0.7;
   Write_Codeword_Listing(1, 1);
-  EXPECT_EQ(Phase_Pattern_Params.Value(1, 98, 1), 0.5);
-  EXPECT_EQ(Phase_Pattern_Params.Value(1, 99, 1), -0.5);
+  EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, 98, 1), 0.5);
+  EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, 99, 1), -0.5);
   EXPECT_TRUE(has_line(" => Amplitudes of symmetry modes limited to interval: ( -0.5000  0.5000 )"));
   // A phase absent from the pattern writes nothing.
   const std::size_t before = listing().size();
-  Contributes(1, 1) = 0;
+  J.Control.Contributes(1, 1) = 0;
   Write_Codeword_Listing(1, 1);
   EXPECT_EQ(listing().size(), before);
 }

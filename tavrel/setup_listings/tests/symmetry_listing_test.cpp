@@ -19,10 +19,11 @@ namespace tavrel {
 namespace {
 
 std::vector<std::string> listing_of(const char* symbol) {
+  auto& J = job::Job();
   testing::Scratch_Folder dir(std::string("symlist_") + (symbol[0] == 'R' ? "r" : "p"));
   Init_Run_Globals();
-  Space_Group_Symbol(1) = symbol;
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup(symbol, Phase_Space_Groups(1));
+  J.Control.Space_Group_Symbol(1) = symbol;
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup(symbol, J.Control.Phase_Space_Groups(1));
   const std::string name = (dir.path() / "s.out").string();
   file_units::open(3, name, file_units::Mode::Write);
   Write_Symmetry_Listing(1, 3);
@@ -41,13 +42,14 @@ int operator_lines(const std::vector<std::string>& lines) {
 }
 
 TEST(SymmetryListing, GeneratedOperatorsOfACubicSettingGroup) {
+  auto& J = job::Job();
   const auto lines = listing_of("P n m a");
-  const auto& spg = Phase_Space_Groups(1);
+  const auto& spg = J.Control.Phase_Space_Groups(1);
   EXPECT_EQ(lines.at(1), " => Symmetry information on space group:              P n m a");
   EXPECT_EQ(lines.at(2), " -> The multiplicity of the general position is:   8");
   EXPECT_EQ(operator_lines(lines), spg.Num_Ops);
-  EXPECT_EQ(Phase_Flags(1).Laue, 3);
-  EXPECT_EQ(Phase_Flags(1).Cen, std::max(1, spg.Centred));
+  EXPECT_EQ(J.Control.Phase_Flags(1).Laue, 3);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Cen, std::max(1, spg.Centred));
   EXPECT_FALSE(spg.Hexagonal);
   bool screw = false;
   for (const std::string& l : lines)
@@ -58,9 +60,10 @@ TEST(SymmetryListing, GeneratedOperatorsOfACubicSettingGroup) {
 }
 
 TEST(SymmetryListing, HexagonalAxesUseTheHexagonalTable) {
+  auto& J = job::Job();
   const auto lines = listing_of("R -3 m");
-  EXPECT_TRUE(Phase_Space_Groups(1).Hexagonal);
-  EXPECT_EQ(Phase_Flags(1).Laue, 9);
+  EXPECT_TRUE(J.Control.Phase_Space_Groups(1).Hexagonal);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Laue, 9);
   bool three = false;
   for (const std::string& l : lines)
     if (l.find(": ( 2)  3+ ( 0, 0, z) --> (  -y, x-y, z)") != std::string::npos) three = true;
@@ -68,20 +71,21 @@ TEST(SymmetryListing, HexagonalAxesUseTheHexagonalTable) {
 }
 
 TEST(SymmetryListing, OperatorsReadFromTheControlFile) {
+  auto& J = job::Job();
   testing::Scratch_Folder dir("symlist_file");
   Init_Run_Globals();
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", Phase_Space_Groups(1));
-  Phase_Flags(1).Isy = 1;
-  Phase_Flags(1).Nsym = 2;
-  Phase_Flags(1).Cen = 1;
-  Phase_Flags(1).Laue = 2;
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", J.Control.Phase_Space_Groups(1));
+  J.Control.Phase_Flags(1).Isy = 1;
+  J.Control.Phase_Flags(1).Nsym = 2;
+  J.Control.Phase_Flags(1).Cen = 1;
+  J.Control.Phase_Flags(1).Laue = 2;
   file_units::open(3, (dir.path() / "s.out").string(), file_units::Mode::Write);
   Write_Symmetry_Listing(1, 3);
   file_units::close(3);
   const std::string text = testing::read_file(dir.path() / "s.out");
   EXPECT_NE(text.find(" -> The structure is treated as non-centrosymmetric"), std::string::npos);
   EXPECT_NE(text.find("  => NUMSPG:  2 NMAGR:  0"), std::string::npos);
-  EXPECT_EQ(Phase_Flags(1).Cen, 1);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Cen, 1);
 }
 
 }  // namespace

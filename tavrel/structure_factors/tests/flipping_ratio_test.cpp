@@ -22,51 +22,54 @@ using cd = std::complex<double>;
 
 // Phase 1 of pattern 1 with reflection arrays for a few reflections.
 void reset_kernel(std::array<double, 3> edges, const std::string& group) {
+  auto& J = tavrel::job::Job();
   reset_phase(edges, group);
-  Run_Dimensions.MaxPOINT = 200;
-  Run_Dimensions.MaxREFLX = 100;
-  for (auto* a : {&GGI, &CCI, &ASFA, &BSFA, &FHASEN, &GAM, &CORR})
-    *a = ksx::Array<double, 2>(Run_Dimensions.MaxREFLX, NPATT);
-  ICOD = ksx::Array<int, 2>(Run_Dimensions.MaxREFLX, NPATT);
-  REFS = ksx::Array<double, 3>(Run_Dimensions.MaxREFLX, 6, NPATT);
-  BK = ksx::Array<double, 2>(Run_Dimensions.MaxPOINT, NPATT);
-  Nuclear_SF_Given = false;
-  Polarp = 0.95;
-  Polarm = 0.9;
-  SX_Lambda = 0.84;
-  Ipow = 0;
-  ICOD(1, 1) = 1;
-  GAM(1, 1) = 0.7;
-  Phase_Pattern_Params.Value(1, 1, 1) = 1.3;  // magnetic scale 1
+  J.Run_Dimensions.MaxPOINT = 200;
+  J.Run_Dimensions.MaxREFLX = 100;
+  for (auto* a : {&J.Arrays.GGI, &J.Arrays.CCI, &J.Arrays.ASFA, &J.Arrays.BSFA, &J.Arrays.FHASEN, &J.Arrays.GAM, &J.Arrays.CORR})
+    *a = ksx::Array<double, 2>(J.Run_Dimensions.MaxREFLX, NPATT);
+  J.Arrays.ICOD = ksx::Array<int, 2>(J.Run_Dimensions.MaxREFLX, NPATT);
+  J.Arrays.REFS = ksx::Array<double, 3>(J.Run_Dimensions.MaxREFLX, 6, NPATT);
+  J.Arrays.BK = ksx::Array<double, 2>(J.Run_Dimensions.MaxPOINT, NPATT);
+  J.Structure.Nuclear_SF_Given = false;
+  J.Reader.Polarp = 0.95;
+  J.Reader.Polarm = 0.9;
+  J.Reader.SX_Lambda = 0.84;
+  J.Reader.Ipow = 0;
+  J.Arrays.ICOD(1, 1) = 1;
+  J.Arrays.GAM(1, 1) = 0.7;
+  J.Control.Phase_Pattern_Params.Value(1, 1, 1) = 1.3;  // magnetic scale 1
 }
 
 // MPOL coefficient groups of species 2 (pattern 1), nuclear length of species 1 and 2.
 void mpol_species() {
+  auto& J = tavrel::job::Job();
   const double c[28] = {0.42, 15.0, 0.58, 5.6, 0.0, 0.9, 0.02, 1.1, 9.0, 0.5, 3.0, 0.3, 1.0, 0.01,
                         0.7, 8.0, 0.2, 2.0, 0.1, 1.5, 0.0, 0.3, 7.0, 0.1, 3.0, 0.2, 2.0, 0.0};
-  for (int i = 0; i < 28; ++i) Form_Values(i + 1, 2, 1) = c[i];
-  Dfp(1, 1) = 0.58;
-  Dfp(2, 1) = 0.95;
+  for (int i = 0; i < 28; ++i) J.Structure.Form_Values(i + 1, 2, 1) = c[i];
+  J.Structure.Dfp(1, 1) = 0.58;
+  J.Structure.Dfp(2, 1) = 0.95;
 }
 
 double mpol_f(int a, double s2) {
+  auto& J = tavrel::job::Job();
   auto g = [&](int grp) {
-    auto c = [&](int i) { return Form_Values(7 * grp + i, 2, 1); };
+    auto c = [&](int i) { return tavrel::job::Job().Structure.Form_Values(7 * grp + i, 2, 1); };
     return c(1) * std::exp(-c(2) * s2) + c(3) * std::exp(-c(4) * s2) + c(5) * std::exp(-c(6) * s2) + c(7);
   };
-  return 0.2696 * (Atom_Params.Value(a, 19) * g(0) +
-                   s2 * (Atom_Params.Value(a, 20) * g(1) + Atom_Params.Value(a, 21) * g(2) + Atom_Params.Value(a, 22) * g(3)));
+  return 0.2696 * (J.Control.Atom_Params.Value(a, 19) * g(0) +
+                   s2 * (J.Control.Atom_Params.Value(a, 20) * g(1) + J.Control.Atom_Params.Value(a, 21) * g(2) + J.Control.Atom_Params.Value(a, 22) * g(3)));
 }
 
 double kernel(const std::array<double, 3>& h, double s2, int nat, int ic = 1) {
   double R = 0.0;
-  const auto& G = Phase_Space_Groups(1);
+  const auto& G = tavrel::job::Job().Control.Phase_Space_Groups(1);
   Calc_SF_Multipole(1, 1, 1, G.Num_Ops, nat, 0, ic, h, s2, R);
   return R;
 }
 
 double s2_of(const std::array<double, 3>& h) {
-  const auto& c = Phase_Cells(1);
+  const auto& c = tavrel::job::Job().Control.Phase_Cells(1);
   double s = 0;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) s += h[i] * c.GR[i][j] * h[j];
@@ -76,35 +79,37 @@ double s2_of(const std::array<double, 3>& h) {
 // Ferromagnet: one MPOL atom and one nuclear atom at general positions of P 2, anisotropic
 // displacements; N and M summed over the explicit copies of the cell.
 void ferromagnet() {
+  auto& J = tavrel::job::Job();
   reset_kernel({5.1, 6.2, 7.3}, "P 2");
   mpol_species();
   set_atom(1, "MPOL", {2.1, 0.3, 0.1, 0.05}, {}, Identity, {0.11, 0.23, 0.37});
-  Atom_Species(1, 1, 1) = -2;
-  Atom_Species(1, 2, 1) = -2;
-  Atom_Params.Value(1, Slot_Biso) = 0.4;
+  J.Structure.Atom_Species(1, 1, 1) = -2;
+  J.Structure.Atom_Species(1, 2, 1) = -2;
+  J.Control.Atom_Params.Value(1, Slot_Biso) = 0.4;
   set_atom(2, "O", {}, {}, Identity, {0.31, 0.17, 0.62});
-  Atom_Species(2, 1, 1) = 1;
-  Atom_Params.Value(2, Slot_Occ) = 0.8;
+  J.Structure.Atom_Species(2, 1, 1) = 1;
+  J.Control.Atom_Params.Value(2, Slot_Occ) = 0.8;
   const double beta[6] = {0.004, 0.003, 0.002, 0.0005, -0.0004, 0.0003};
-  for (int k = 0; k < 6; ++k) Atom_Params.Value(2, Slot_Beta + k) = beta[k];
+  for (int k = 0; k < 6; ++k) J.Control.Atom_Params.Value(2, Slot_Beta + k) = beta[k];
 }
 
 std::pair<cd, cd> direct_sums(const std::array<double, 3>& h, double s2) {
+  auto& J = tavrel::job::Job();
   cd N{}, M{};
-  const auto& G = Phase_Space_Groups(1);
+  const auto& G = J.Control.Phase_Space_Groups(1);
   for (int a = 1; a <= 2; ++a) {
     for (int o = 0; o < G.Num_Ops; ++o) {
       const auto& op = G.Ops[o];
       double x[3], ph = 0;
       for (int i = 0; i < 3; ++i) {
         x[i] = op.Translation[i];
-        for (int j = 0; j < 3; ++j) x[i] += op.Rotation[i][j] * Atom_Params.Value(a, j + 1);
+        for (int j = 0; j < 3; ++j) x[i] += op.Rotation[i][j] * J.Control.Atom_Params.Value(a, j + 1);
         ph += 2 * M_PI * h[i] * x[i];
       }
       // beta of the copy: R beta R^T.
       double b[3][3] = {}, bc = 0;
       double bv[6];
-      for (int k = 0; k < 6; ++k) bv[k] = Atom_Params.Value(a, Slot_Beta + k);
+      for (int k = 0; k < 6; ++k) bv[k] = J.Control.Atom_Params.Value(a, Slot_Beta + k);
       const double B0[3][3] = {{bv[0], bv[3], bv[4]}, {bv[3], bv[1], bv[5]}, {bv[4], bv[5], bv[2]}};
       for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
@@ -112,16 +117,17 @@ std::pair<cd, cd> direct_sums(const std::array<double, 3>& h, double s2) {
             for (int l = 0; l < 3; ++l) b[i][j] += op.Rotation[i][k] * B0[k][l] * op.Rotation[j][l];
       for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) bc += h[i] * b[i][j] * h[j];
-      const cd w = std::exp(-bc) * std::exp(-s2 * Atom_Params.Value(a, Slot_Biso)) * Atom_Params.Value(a, Slot_Occ) *
+      const cd w = std::exp(-bc) * std::exp(-s2 * J.Control.Atom_Params.Value(a, Slot_Biso)) * J.Control.Atom_Params.Value(a, Slot_Occ) *
                    cd(std::cos(ph), std::sin(ph));
-      N += Dfp(std::abs(Atom_Species(a, 1, 1)), 1) * w;
-      if (Atom_Typ(a) == "MPOL") M += mpol_f(a, s2) * w;
+      N += J.Structure.Dfp(std::abs(J.Structure.Atom_Species(a, 1, 1)), 1) * w;
+      if (J.Control.Atom_Typ(a) == "MPOL") M += mpol_f(a, s2) * w;
     }
   }
   return {N, M};
 }
 
 TEST(FlippingRatio, FerromagnetWithMpolAtomMatchesTheHandFormula) {
+  auto& J = tavrel::job::Job();
   ferromagnet();
   for (auto h : {std::array<double, 3>{1, 1, 0}, {1, -2, 3}, {0, 2, 1}}) {
     const double s2 = s2_of(h);
@@ -133,58 +139,60 @@ TEST(FlippingRatio, FerromagnetWithMpolAtomMatchesTheHandFormula) {
     const double want = (std::norm(N) + 2 * P * q2 * NM + q2 * std::norm(M)) /
                         (std::norm(N) - 2 * e * q2 * NM + q2 * std::norm(M));
     EXPECT_NEAR(R, want, 1e-12);
-    EXPECT_NEAR(GGI(1, 1), N.real(), 1e-12);
-    EXPECT_NEAR(CCI(1, 1), N.imag(), 1e-12);
-    EXPECT_NEAR(ASFA(1, 1), M.real(), 1e-12);
-    EXPECT_NEAR(BSFA(1, 1), M.imag(), 1e-12);
-    EXPECT_NEAR(BK(Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + 1, 1), std::norm(M), 1e-12);
+    EXPECT_NEAR(J.Arrays.GGI(1, 1), N.real(), 1e-12);
+    EXPECT_NEAR(J.Arrays.CCI(1, 1), N.imag(), 1e-12);
+    EXPECT_NEAR(J.Arrays.ASFA(1, 1), M.real(), 1e-12);
+    EXPECT_NEAR(J.Arrays.BSFA(1, 1), M.imag(), 1e-12);
+    EXPECT_NEAR(J.Arrays.BK(J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + 1, 1), std::norm(M), 1e-12);
   }
 }
 
 TEST(FlippingRatio, ScaleIndexCentricPhasesAndGivenNuclearFactors) {
+  auto& J = tavrel::job::Job();
   ferromagnet();
   const std::array<double, 3> h = {1, -2, 3};
   const double s2 = s2_of(h);
-  ICOD(1, 1) = 7;  // no such scale: warning, M = 0
+  J.Arrays.ICOD(1, 1) = 7;  // no such scale: warning, M = 0
   EXPECT_NEAR(kernel(h, s2, 2), 1.0, 1e-14);
-  EXPECT_EQ(ASFA(1, 1), 0.0);
-  ICOD(1, 1) = -6;  // slot 12
-  Phase_Pattern_Params.Value(1, 12, 1) = 0.5;
+  EXPECT_EQ(J.Arrays.ASFA(1, 1), 0.0);
+  J.Arrays.ICOD(1, 1) = -6;  // slot 12
+  J.Control.Phase_Pattern_Params.Value(1, 12, 1) = 0.5;
   kernel(h, s2, 2);
-  const double m6 = ASFA(1, 1);
-  ICOD(1, 1) = 1;
+  const double m6 = J.Arrays.ASFA(1, 1);
+  J.Arrays.ICOD(1, 1) = 1;
   kernel(h, s2, 2);
-  EXPECT_NEAR(m6 / ASFA(1, 1), 0.5 / 1.3, 1e-12);
+  EXPECT_NEAR(m6 / J.Arrays.ASFA(1, 1), 0.5 / 1.3, 1e-12);
   // Centric: doubled stored parts, no sine sums.
   kernel(h, s2, 2, 2);
   auto [N, M] = direct_sums(h, s2);
-  EXPECT_EQ(CCI(1, 1), 0.0);
-  EXPECT_EQ(BSFA(1, 1), 0.0);
+  EXPECT_EQ(J.Arrays.CCI(1, 1), 0.0);
+  EXPECT_EQ(J.Arrays.BSFA(1, 1), 0.0);
   double cosN = 0;
   {
     // The cosine sum alone: the real part of the direct sum.
     cosN = N.real();
   }
-  EXPECT_NEAR(GGI(1, 1), 2 * cosN, 1e-12);
+  EXPECT_NEAR(J.Arrays.GGI(1, 1), 2 * cosN, 1e-12);
   // Nuclear structure factors given with the data.
-  Nuclear_SF_Given = true;
-  REFS(1, 5, 1) = 3.0;
-  REFS(1, 6, 1) = -1.0;
+  J.Structure.Nuclear_SF_Given = true;
+  J.Arrays.REFS(1, 5, 1) = 3.0;
+  J.Arrays.REFS(1, 6, 1) = -1.0;
   kernel(h, s2, 2);
-  EXPECT_EQ(GGI(1, 1), 3.0);
-  EXPECT_EQ(CCI(1, 1), -1.0);
+  EXPECT_EQ(J.Arrays.GGI(1, 1), 3.0);
+  EXPECT_EQ(J.Arrays.CCI(1, 1), -1.0);
   // The phase of M, in [0, 2 pi), when the pattern asks for it.
-  Fou(1) = 1;
+  J.Control.Fou(1) = 1;
   kernel(h, s2, 2);
-  const double psi = std::atan2(BSFA(1, 1), ASFA(1, 1));
-  EXPECT_NEAR(FHASEN(1, 1), psi < 0 ? psi + 2 * M_PI : psi, 1e-12);
+  const double psi = std::atan2(J.Arrays.BSFA(1, 1), J.Arrays.ASFA(1, 1));
+  EXPECT_NEAR(J.Arrays.FHASEN(1, 1), psi < 0 ? psi + 2 * M_PI : psi, 1e-12);
   // An OCTU atom has no magnetic form factor: M = 0, R = 1.
-  Nuclear_SF_Given = false;
-  Atom_Typ(1) = "OCTU";
+  J.Structure.Nuclear_SF_Given = false;
+  J.Control.Atom_Typ(1) = "OCTU";
   EXPECT_NEAR(kernel(h, s2, 2), 1.0, 1e-14);
 }
 
 TEST(FlippingRatio, SymmetryCopiesOfAMultipolarAtomAreTurnedWithTheOperators) {
+  auto& J = tavrel::job::Job();
   // A p orbital of general orientation in P 4 against the same four atoms in P 1, each with
   // its local frame turned by its operator.
   const std::vector<double> p = {0.9, 0.5, 0.4, 30, 0.3, -70, 3.0};
@@ -192,18 +200,18 @@ TEST(FlippingRatio, SymmetryCopiesOfAMultipolarAtomAreTurnedWithTheOperators) {
   const std::array<double, 3> x = {0.13, 0.27, 0.31};
   reset_kernel({5.0, 5.0, 6.5}, "P 4");
   set_atom(1, "DIPO", p, {0, -2}, L, x);
-  Atom_Species(1, 1, 1) = -1;
-  Dfp(1, 1) = 0.6;
-  const auto G4 = Phase_Space_Groups(1);
+  J.Structure.Atom_Species(1, 1, 1) = -1;
+  J.Structure.Dfp(1, 1) = 0.6;
+  const auto G4 = J.Control.Phase_Space_Groups(1);
   std::vector<std::array<double, 3>> hs = {{1, 2, 1}, {2, -1, 3}, {3, 1, -2}};
   std::vector<cd> M4;
   for (const auto& h : hs) {
     kernel(h, s2_of(h), 1);
-    M4.push_back({ASFA(1, 1), BSFA(1, 1)});
+    M4.push_back({J.Arrays.ASFA(1, 1), J.Arrays.BSFA(1, 1)});
   }
   reset_kernel({5.0, 5.0, 6.5}, "P 1");
-  Dfp(1, 1) = 0.6;
-  const auto& cell = Phase_Cells(1);
+  J.Structure.Dfp(1, 1) = 0.6;
+  const auto& cell = J.Control.Phase_Cells(1);
   for (int o = 0; o < G4.Num_Ops; ++o) {
     const auto& op = G4.Ops[o];
     // Cartesian rotation D R E of the operator; the copy's frame is L R_c^T.
@@ -221,12 +229,12 @@ TEST(FlippingRatio, SymmetryCopiesOfAMultipolarAtomAreTurnedWithTheOperators) {
       for (int j = 0; j < 3; ++j) xo[i] += op.Rotation[i][j] * x[j];
     }
     set_atom(o + 1, "DIPO", p, {0, -2}, Lo, xo);
-    Atom_Species(o + 1, 1, 1) = -1;
+    J.Structure.Atom_Species(o + 1, 1, 1) = -1;
   }
   for (std::size_t r = 0; r < hs.size(); ++r) {
     kernel(hs[r], s2_of(hs[r]), G4.Num_Ops);
-    EXPECT_NEAR(ASFA(1, 1), M4[r].real(), 1e-12) << r;
-    EXPECT_NEAR(BSFA(1, 1), M4[r].imag(), 1e-12) << r;
+    EXPECT_NEAR(J.Arrays.ASFA(1, 1), M4[r].real(), 1e-12) << r;
+    EXPECT_NEAR(J.Arrays.BSFA(1, 1), M4[r].imag(), 1e-12) << r;
   }
 }
 
@@ -244,11 +252,13 @@ Ext_Result ext(const std::array<double, 3>& hkl, double s2, double AN, double BN
 }
 
 void set_ext(int model, std::vector<double> v) {
-  Phase_Flags(1).Ext_Model = model;
-  for (std::size_t j = 0; j < v.size(); ++j) Phase_Pattern_Params.Value(1, 13 + static_cast<int>(j), 1) = v[j];
+  auto& J = tavrel::job::Job();
+  J.Control.Phase_Flags(1).Ext_Model = model;
+  for (std::size_t j = 0; j < v.size(); ++j) J.Control.Phase_Pattern_Params.Value(1, 13 + static_cast<int>(j), 1) = v[j];
 }
 
 TEST(PolarisedExtinction, LimitCases) {
+  auto& J = tavrel::job::Job();
   reset_kernel({5, 5, 5}, "P 1");
   const double s2 = 0.05;
   auto zero = [](const Ext_Result& r) {
@@ -259,20 +269,20 @@ TEST(PolarisedExtinction, LimitCases) {
   };
   for (int model : {1, 2, 3, 4}) {
     set_ext(model, {0.3, 0.2, 0.1, 0.05, 0.02, 0.01});
-    Phase_Pattern_Params.Num(1, 13, 1) = 1;
+    J.Control.Phase_Pattern_Params.Num(1, 13, 1) = 1;
     const Ext_Result r = ext({0, 0, 0}, s2, 3, 1, 2, 0.5);
     EXPECT_EQ(r.yp + r.ym + r.ysf, 3.0);
     EXPECT_EQ(zero(r), 0.0);
     // q^2 = 0: the magnetic part drops out of every intensity.
-    GAM(1, 1) = 0.0;
+    J.Arrays.GAM(1, 1) = 0.0;
     const Ext_Result q0 = ext({1, 2, 0}, s2, 30, 10, 20, 5);
     EXPECT_DOUBLE_EQ(q0.yp, q0.ym) << model;
     EXPECT_EQ(q0.ysf, 1.0);
     for (double v : q0.dmag) EXPECT_EQ(v, 0.0);
     // q^2 = 1: no spin-flip intensity.
-    GAM(1, 1) = 1.0;
+    J.Arrays.GAM(1, 1) = 1.0;
     EXPECT_EQ(ext({1, 2, 0}, s2, 30, 10, 20, 5).ysf, 1.0);
-    GAM(1, 1) = 0.7;
+    J.Arrays.GAM(1, 1) = 0.7;
   }
   for (int model : {0, 5}) {
     set_ext(model, {0.3});
@@ -294,10 +304,10 @@ TEST(PolarisedExtinction, LimitCases) {
   EXPECT_NEAR(r.dp[1], -0.5 * xp * 4, 1e-12);
   EXPECT_NEAR(r.dp[5], -0.5 * xp * 2, 1e-12);
   // Becker-Coppens without refined parameters: no derivatives.
-  Phase_Pattern_Params.Num(1, 13, 1) = 0;
-  REFS(1, 1, 1) = 0.8;
-  REFS(1, 2, 1) = 0.2;
-  REFS(1, 3, 1) = 0.3;
+  J.Control.Phase_Pattern_Params.Num(1, 13, 1) = 0;
+  J.Arrays.REFS(1, 1, 1) = 0.8;
+  J.Arrays.REFS(1, 2, 1) = 0.2;
+  J.Arrays.REFS(1, 3, 1) = 0.3;
   set_ext(2, {0.3, 0.2});
   r = ext({1, 2, 0}, s2, 30, 10, 20, 5);
   EXPECT_LT(r.yp, 1.0);
@@ -305,20 +315,21 @@ TEST(PolarisedExtinction, LimitCases) {
 }
 
 TEST(PolarisedExtinction, DerivativesMatchCentralDifferences) {
+  auto& J = tavrel::job::Job();
   reset_kernel({5, 5, 5}, "P 1");
-  REFS(1, 1, 1) = 0.8;
-  REFS(1, 2, 1) = 0.2;
-  REFS(1, 3, 1) = 0.3;
+  J.Arrays.REFS(1, 1, 1) = 0.8;
+  J.Arrays.REFS(1, 2, 1) = 0.2;
+  J.Arrays.REFS(1, 3, 1) = 0.3;
   const std::array<double, 3> hkl = {1, 2, -1};
   const double s2 = 0.07, AN = 4.0, BN = -1.5, AM = 2.0, BM = 0.7;
   for (int model : {1, 2, 3, 4}) {
     SCOPED_TRACE(model);
     set_ext(model, {0.8, 0.3, 0.25, 0.1, -0.05, 0.07});
-    Phase_Pattern_Params.Num(1, 13, 1) = 1;
+    J.Control.Phase_Pattern_Params.Num(1, 13, 1) = 1;
     const Ext_Result r = ext(hkl, s2, AN, BN, AM, BM);
     const int np = model == 1 ? 1 : model == 4 ? 6 : 2;
     for (int j = 0; j < np; ++j) {
-      double& v = Phase_Pattern_Params.Value(1, 13 + j, 1);
+      double& v = J.Control.Phase_Pattern_Params.Value(1, 13 + j, 1);
       const double v0 = v, h = 1e-6;
       v = v0 + h;
       const Ext_Result p = ext(hkl, s2, AN, BN, AM, BM);
@@ -355,37 +366,40 @@ struct Refined {
 };
 
 std::vector<Refined> mixed_phase(const std::string& typ, const std::vector<double>& p, std::array<int, 6> ints) {
+  auto& J = tavrel::job::Job();
   ferromagnet();
   set_atom(3, typ, p, ints, rotation({1, 2, 2}, 25.0), {0.41, 0.07, 0.19});
-  Atom_Species(3, 1, 1) = -1;
-  Atom_Species(3, 2, 1) = -2;  // the ion's tables, for a tabulated radial model
-  Atom_Params.Value(3, Slot_Biso) = 0.3;
-  Atom_Params.Value(1, Slot_Beta) = 0.003;
-  Atom_Params.Value(3, Slot_Beta + 4) = 0.001;
-  for (int a : {1, 3}) Atom_N_t(a) = 4;
+  J.Structure.Atom_Species(3, 1, 1) = -1;
+  J.Structure.Atom_Species(3, 2, 1) = -2;  // the ion's tables, for a tabulated radial model
+  J.Control.Atom_Params.Value(3, Slot_Biso) = 0.3;
+  J.Control.Atom_Params.Value(1, Slot_Beta) = 0.003;
+  J.Control.Atom_Params.Value(3, Slot_Beta + 4) = 0.001;
+  for (int a : {1, 3}) J.Control.Atom_N_t(a) = 4;
   std::vector<Refined> r;
   int num = 0;
   auto atom_slot = [&](int a, int s, double code = 1.0) {
-    Atom_Params.Num(a, s) = ++num;
-    Atom_Params.Code(a, s) = code;
-    r.push_back({&Atom_Params.Value(a, s), "atom " + std::to_string(a) + " slot " + std::to_string(s), false});
+    auto& J = tavrel::job::Job();
+    J.Control.Atom_Params.Num(a, s) = ++num;
+    J.Control.Atom_Params.Code(a, s) = code;
+    r.push_back({&J.Control.Atom_Params.Value(a, s), "atom " + std::to_string(a) + " slot " + std::to_string(s), false});
   };
   for (int s = 19; s <= 18 + static_cast<int>(p.size()); ++s) atom_slot(3, s);
   for (int s = 19; s <= 22; ++s) atom_slot(1, s, s == 20 ? -1.0 : 1.0);  // a negative multiplier reverses it
-  Phase_Pattern_Params.Num(1, 1, 1) = ++num;
-  r.push_back({&Phase_Pattern_Params.Value(1, 1, 1), "scale", false});
+  J.Control.Phase_Pattern_Params.Num(1, 1, 1) = ++num;
+  r.push_back({&J.Control.Phase_Pattern_Params.Value(1, 1, 1), "scale", false});
   for (int j = 0; j < 6; ++j) {
-    Phase_Pattern_Params.Num(1, 13 + j, 1) = ++num;
-    r.push_back({&Phase_Pattern_Params.Value(1, 13 + j, 1), "Ext" + std::to_string(j + 1), true});
+    J.Control.Phase_Pattern_Params.Num(1, 13 + j, 1) = ++num;
+    r.push_back({&J.Control.Phase_Pattern_Params.Value(1, 13 + j, 1), "Ext" + std::to_string(j + 1), true});
   }
   for (int a = 1; a <= 3; ++a)
     for (int s : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) atom_slot(a, s);
-  Nref_Par = num;
-  Cry = 0;
+  J.Control.Nref_Par = num;
+  J.Control.Cry = 0;
   return r;
 }
 
 TEST(FlippingRatio, DerivativeTableAgainstCentralDifferences) {
+  auto& J = tavrel::job::Job();
   const std::vector<std::tuple<std::string, std::vector<double>, std::array<int, 6>>> kinds = {
       {"DIPO", {0.9, 0.5, 0.4, 30, 0.3, -70, 3.0}, {0, -2}},
       {"QUAD", {0.8, 0.3, 0.2, 40, -0.5, 10, 0.1, 100, 0.6, 200, 3.5}, {0, -2}},
@@ -410,9 +424,9 @@ TEST(FlippingRatio, DerivativeTableAgainstCentralDifferences) {
         const std::vector<Refined> refined = mixed_phase(typ, p, ints);
         set_ext(model, {0.8, 0.3, 0.25, 0.1, -0.05, 0.07});
         const double s2 = s2_of(h);
-        DERIV = ksx::Array<double, 1>(300);
+        J.Arrays.DERIV = ksx::Array<double, 1>(300);
         kernel(h, s2, 3, ic);
-        const ksx::Array<double, 1> d = DERIV;
+        const ksx::Array<double, 1> d = J.Arrays.DERIV;
         for (std::size_t n = 0; n < refined.size(); ++n) {
           const Refined& r = refined[n];
           // Model 1 has one extinction parameter; without a model there is none.

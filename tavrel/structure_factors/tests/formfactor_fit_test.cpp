@@ -20,25 +20,26 @@ double fe(double s) {
 }
 
 TEST(FormFactorFit, ReproducesTheTabulatedPointsAndItsOwnForwardValue) {
+  auto& J = job::Job();
   Init_Run_Globals();
-  auto& pts = FormFactor_Fit_Points(2);
+  auto& pts = J.Structure.FormFactor_Fit_Points(2);
   pts.clear();
   for (int i = 0; i <= 30; ++i) pts.push_back({0.04 * i, fe(0.04 * i)});
   // The cost vanishes at the generating coefficients (fifth term the constant).
   const std::array<double, 10> exact = {11.7695, 4.7611, 7.3573, 0.3072, 3.5222, 15.3535, 2.3045, 76.8805, 1.0369, 0};
   EXPECT_LT(FormFactor_Fit_Cost(exact, 31, 2), 1e-20);
-  Form_Values(11, 3, 2) = 26.0;  // Z is left alone
+  J.Structure.Form_Values(11, 3, 2) = 26.0;  // Z is left alone
   Fit_FormFactor_Coeffs(3, 31, 2);
   std::array<double, 10> P{};
-  for (int i = 0; i < 9; ++i) P[i] = Form_Values(i + 1, 3, 2);
+  for (int i = 0; i < 9; ++i) P[i] = J.Structure.Form_Values(i + 1, 3, 2);
   EXPECT_LT(std::sqrt(FormFactor_Fit_Cost(P, 31, 2) / 31), 1e-3 * fe(0));
   for (double s : {0.0, 0.1, 0.37, 0.9}) {
     double f = P[8];
     for (int j = 0; j < 4; ++j) f += P[2 * j] * std::exp(-P[2 * j + 1] * s * s);
     EXPECT_NEAR(f, fe(s), 2e-3 * fe(0)) << s;  // within 0.2 % of f(0)
   }
-  EXPECT_DOUBLE_EQ(Form_Values(10, 3, 2), P[0] + P[2] + P[4] + P[6] + P[8]);
-  EXPECT_EQ(Form_Values(11, 3, 2), 26.0);
+  EXPECT_DOUBLE_EQ(J.Structure.Form_Values(10, 3, 2), P[0] + P[2] + P[4] + P[6] + P[8]);
+  EXPECT_EQ(J.Structure.Form_Values(11, 3, 2), 26.0);
 }
 
 }  // namespace

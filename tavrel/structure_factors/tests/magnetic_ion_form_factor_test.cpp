@@ -30,21 +30,23 @@ double gauss3(const std::array<double, 7>& c, double s2) {
 }
 
 TEST(MagneticIons, MpolAtomsTakeTheRadialIntegralsOfTheirIon) {
+  auto& J = job::Job();
   Init_Run_Globals();
-  Phase_Flags_Type& f = Phase_Flags(1);
+  Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   f.Jbt = 1;
   f.Nat = 4;
   const char* typ[] = {"MPOL", "MPOL", "MPOL", "MFE3"};
   const char* label[] = {"Fe3a", "Ce2", "Mn5", "Fe1"};
   for (int a = 1; a <= 4; ++a) {
-    Atom_Typ(a) = typ[a - 1];
-    Atom_Label(a) = label[a - 1];
+    J.Control.Atom_Typ(a) = typ[a - 1];
+    J.Control.Atom_Label(a) = label[a - 1];
   }
   Set_Scattering_Tables(1, 1, 4, 0, 0, 1);
   auto values = [](int a, int from) {
-    const int k = std::abs(Atom_Species(a, 2, 1));
+    auto& J = job::Job();
+    const int k = std::abs(J.Structure.Atom_Species(a, 2, 1));
     std::array<double, 7> v{};
-    for (int i = 0; i < 7; ++i) v[static_cast<std::size_t>(i)] = Form_Values(from + i, k, 1);
+    for (int i = 0; i < 7; ++i) v[static_cast<std::size_t>(i)] = J.Structure.Form_Values(from + i, k, 1);
     return v;
   };
   auto nonzero = [](const std::array<double, 7>& v) {
@@ -53,7 +55,7 @@ TEST(MagneticIons, MpolAtomsTakeTheRadialIntegralsOfTheirIon) {
     return s > 0.0;
   };
   // Fe3a: <j0>, <j2> and <j4> of Fe3+, no <j6>; its index is negative.
-  EXPECT_LT(Atom_Species(1, 2, 1), 0);
+  EXPECT_LT(J.Structure.Atom_Species(1, 2, 1), 0);
   for (int i = 0; i < 7; ++i) {
     EXPECT_DOUBLE_EQ(values(1, 1)[static_cast<std::size_t>(i)], Fe3_j0[static_cast<std::size_t>(i)]);
     EXPECT_DOUBLE_EQ(values(1, 8)[static_cast<std::size_t>(i)], Fe3_j2[static_cast<std::size_t>(i)]);
@@ -65,17 +67,17 @@ TEST(MagneticIons, MpolAtomsTakeTheRadialIntegralsOfTheirIon) {
   EXPECT_TRUE(nonzero(values(3, 1)));
   for (int from : {8, 15, 22}) EXPECT_FALSE(nonzero(values(3, from))) << from;
   // The type MFE3 gets the same <j0> coefficients, with a positive index.
-  EXPECT_GT(Atom_Species(4, 2, 1), 0);
+  EXPECT_GT(J.Structure.Atom_Species(4, 2, 1), 0);
   EXPECT_EQ(values(4, 1), values(1, 1));
 
   // Fe3a's form factor with weights 1 and 0.7: 0.2696 (<j0> + 0.7 s^2 <j2>/s^2), 0.2696 being
   // the neutron's magnetic amplitude for one Bohr magneton in 1e-12 cm.
-  Atom_Params.Value(1, 19) = 1.0;
-  Atom_Params.Value(1, 20) = 0.7;
+  J.Control.Atom_Params.Value(1, 19) = 1.0;
+  J.Control.Atom_Params.Value(1, 20) = 0.7;
   for (double s2 : {0.0, 0.05, 0.2}) {
     double fm = 0.0;
     int status = -1;
-    Calc_Exp_FormFactor(1, -Atom_Species(1, 2, 1), 1, s2, fm, status);
+    Calc_Exp_FormFactor(1, -J.Structure.Atom_Species(1, 2, 1), 1, s2, fm, status);
     EXPECT_NEAR(fm, 0.2696 * (gauss3(Fe3_j0, s2) + 0.7 * s2 * gauss3(Fe3_j2, s2)), 1e-12) << s2;
   }
 }

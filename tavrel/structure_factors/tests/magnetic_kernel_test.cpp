@@ -46,56 +46,58 @@ struct Site {
 // by its rotation code (the first operator the identity) and translation.
 void magnetic_phase(int jbt, const V3& cell, const V3& angles, const std::vector<Site>& sites,
                     const std::vector<std::pair<int, V3>>& ops, int cen, int nlat) {
+  auto& J = job::Job();
   Init_Run_Globals();
   Init_Reflection_Lists();
-  IHKL = ksx::Array<int, 2>(100, NPATT);
-  Mhv = ksx::Array<std::complex<double>, 2>(3, 100);
-  DERIV = ksx::Array<double, 1>(200);
-  Nref_Par = 0;
-  Cry = 0;
+  J.Arrays.IHKL = ksx::Array<int, 2>(100, NPATT);
+  J.Arrays.Mhv = ksx::Array<std::complex<double>, 2>(3, 100);
+  J.Arrays.DERIV = ksx::Array<double, 1>(200);
+  J.Control.Nref_Par = 0;
+  J.Control.Cry = 0;
   Clear_Moments_Ready();
-  KSX_Crystal_Metrics::set_crystal_cell(cell, angles, Phase_Cells(1));
-  Phase_Flags_Type& f = Phase_Flags(1);
+  KSX_Crystal_Metrics::set_crystal_cell(cell, angles, J.Control.Phase_Cells(1));
+  Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   f.Jbt = jbt;
   f.Nat = static_cast<int>(sites.size());
   f.Nsym = static_cast<int>(ops.size());
   f.Cen = cen;
   f.MagMat = 1;
-  Cen_Lat_Factor(1) = nlat;
+  J.Reader.Cen_Lat_Factor(1) = nlat;
   for (std::size_t s = 0; s < ops.size(); ++s) {
-    Sym_Op_Code(static_cast<int>(s) + 1, 1) = ops[s].first;
-    for (int c = 0; c < 3; ++c) Sym_Op_Trans(c + 1, static_cast<int>(s) + 1, 1) = ops[s].second[c];
-    Phase_Model_Data(1).Mag_Rot[s][0] = 1;
-    Phase_Model_Data(1).Mag_Phase[s][0] = 0.0;
+    J.Reader.Sym_Op_Code(static_cast<int>(s) + 1, 1) = ops[s].first;
+    for (int c = 0; c < 3; ++c) J.Reader.Sym_Op_Trans(c + 1, static_cast<int>(s) + 1, 1) = ops[s].second[c];
+    J.Control.Phase_Model_Data(1).Mag_Rot[s][0] = 1;
+    J.Control.Phase_Model_Data(1).Mag_Phase[s][0] = 0.0;
   }
-  N_Species(1) = 1;
-  for (int i = 0; i < 7; ++i) Form_Values(i + 1, 1, 1) = J0[i];
+  J.Structure.N_Species(1) = 1;
+  for (int i = 0; i < 7; ++i) J.Structure.Form_Values(i + 1, 1, 1) = J0[i];
   for (std::size_t j = 0; j < sites.size(); ++j) {
     const int a = static_cast<int>(j) + 1;
     const Site& s = sites[j];
     for (int c = 0; c < 3; ++c) {
-      Atom_Params.Value(a, 1 + c) = s.r[c];
-      Atom_Params.Value(a, 6 + c) = s.R[c];
-      Atom_Params.Value(a, 9 + c) = s.I[c];
+      J.Control.Atom_Params.Value(a, 1 + c) = s.r[c];
+      J.Control.Atom_Params.Value(a, 6 + c) = s.R[c];
+      J.Control.Atom_Params.Value(a, 9 + c) = s.I[c];
     }
-    Atom_Params.Value(a, Slot_Biso) = s.biso;
-    Atom_Params.Value(a, Slot_Occ) = s.occ;
-    Atom_Params.Value(a, 12) = s.magph;
-    Atom_N_t(a) = 1;
-    Atom_Imag(a) = 1;
-    Atom_Ikv(a) = s.vek;
-    Atom_Species(a, 2, 1) = 1;
+    J.Control.Atom_Params.Value(a, Slot_Biso) = s.biso;
+    J.Control.Atom_Params.Value(a, Slot_Occ) = s.occ;
+    J.Control.Atom_Params.Value(a, 12) = s.magph;
+    J.Control.Atom_N_t(a) = 1;
+    J.Control.Atom_Imag(a) = 1;
+    J.Control.Atom_Ikv(a) = s.vek;
+    J.Structure.Atom_Species(a, 2, 1) = 1;
   }
 }
 
 void one_vector(const V3& k, bool minus_k) {
-  Phase_Flags(1).Nvk = 1;
-  for (int c = 0; c < 3; ++c) Prop_Vectors.Value(c + 1, 1, 1) = k[c];
-  Vector_Minus_K(1, 1) = minus_k ? 1 : 0;
+  auto& J = job::Job();
+  J.Control.Phase_Flags(1).Nvk = 1;
+  for (int c = 0; c < 3; ++c) J.Control.Prop_Vectors.Value(c + 1, 1, 1) = k[c];
+  J.Setup.Vector_Minus_K(1, 1) = minus_k ? 1 : 0;
 }
 
 double s2_of(const V3& h) {
-  const auto& G = Phase_Cells(1).GR;
+  const auto& G = job::Job().Control.Phase_Cells(1).GR;
   double s = 0.0;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) s += h[i] * G[i][j] * h[j];
@@ -104,7 +106,7 @@ double s2_of(const V3& h) {
 
 double moment_value(const V3& h, int reflection = 1) {
   double v = 0.0;
-  const auto& f = Phase_Flags(1);
+  const auto& f = job::Job().Control.Phase_Flags(1);
   Calc_SF_Magnetic(1, reflection, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2_of(h), v);
   return v;
 }
@@ -151,6 +153,7 @@ double afm_expected(const V3& h) {
 const std::vector<V3> Afm_Reflections = {{1, 0, 0}, {0, 0, 1}, {1, 1, 1}, {2, 1, 0}, {1, 2, 2}, {3, 0, 2}, {1, 1, 0}, {2, 0, 0}};
 
 TEST(MagneticKernel, BodyCentredAntiferromagnetInEveryDescription) {
+  auto& J = job::Job();
   const std::pair<int, V3> identity = {1, {0, 0, 0}};
   for (const V3& h : Afm_Reflections) {
     // Two atoms in P1, no propagation vector.
@@ -170,38 +173,39 @@ TEST(MagneticKernel, BodyCentredAntiferromagnetInEveryDescription) {
       magnetic_phase(1, Tetragonal, Right, {{{0, 0, 0}, {0, 0, Mz}, {}, cen == 2 ? 0.5 : 1.0}},
                      {identity}, cen, 2);
       one_vector({0, 0, 1}, true);
-      IHKL(1, 1) = 1;
+      J.Arrays.IHKL(1, 1) = 1;
       EXPECT_NEAR(moment_value({H[0], H[1], H[2] + 1.0}), expected, 1e-9 * (1 + expected)) << "I cen " << cen;
       // The nuclear positions (no vector) receive no part of the Fourier components.
-      IHKL(1, 1) = 0;
+      J.Arrays.IHKL(1, 1) = 0;
       EXPECT_EQ(moment_value(H), 0.0);
     }
     // Basis functions: one vector along c, coefficient m, in I 1.
     magnetic_phase(1, Tetragonal, Right, {{{0, 0, 0}, {Mz, 0, 0}}}, {identity}, 1, 2);
     one_vector({0, 0, 1}, true);
-    Phase_Flags(1).Isy = -2;
-    Phase_Flags(1).N_Bas = 1;
-    Basis_Functions(1) = {Operator_Basis{{{{0, 0, 1}}}, {{{0, 0, 0}}}}};
-    IHKL(1, 1) = 1;
+    J.Control.Phase_Flags(1).Isy = -2;
+    J.Control.Phase_Flags(1).N_Bas = 1;
+    J.Reader.Basis_Functions(1) = {Operator_Basis{{{{0, 0, 1}}}, {{{0, 0, 0}}}}};
+    J.Arrays.IHKL(1, 1) = 1;
     double v = 0.0;
     Calc_SF_Magnetic_Basis(1, 1, 1, 1, 1, 0, 1, h, s2_of(h), v);
     EXPECT_NEAR(v, expected, 1e-9 * (1 + expected)) << "basis";
     // An imaginary coefficient gives the same intensity.
-    Phase_Flags(1).Basis_Imag[0] = 1;
+    J.Control.Phase_Flags(1).Basis_Imag[0] = 1;
     Clear_Moments_Ready();
     Calc_SF_Magnetic_Basis(1, 1, 1, 1, 1, 0, 1, h, s2_of(h), v);
     EXPECT_NEAR(v, expected, 1e-9 * (1 + expected)) << "imaginary basis coefficient";
     // A nuclear and magnetic phase in I -1: the inversion without time reversal.
     magnetic_phase(10, Tetragonal, Right, {{{0, 0, 0}, {0, 0, Mz}, {}, 0.5}}, {identity}, 2, 2);
     one_vector({0, 0, 1}, true);
-    Phase_Flags(1).Time_Reversal[0] = 1;
-    Phase_Flags(1).Time_Reversal[1] = 1;
-    IHKL(1, 1) = 1;
+    J.Control.Phase_Flags(1).Time_Reversal[0] = 1;
+    J.Control.Phase_Flags(1).Time_Reversal[1] = 1;
+    J.Arrays.IHKL(1, 1) = 1;
     EXPECT_NEAR(moment_value(h), expected, 1e-9 * (1 + expected)) << "Jbt 10";
   }
 }
 
 TEST(MagneticKernel, InversionWithTimeReversalPairsOppositeMoments) {
+  auto& J = job::Job();
   const V3 r = {0.13, 0.27, 0.08};
   const V3 m = {1.0, -2.0, 2.5};
   const V3 mm = {-1.0, 2.0, -2.5};
@@ -213,11 +217,11 @@ TEST(MagneticKernel, InversionWithTimeReversalPairsOppositeMoments) {
     EXPECT_NEAR(pair, expected, 1e-9 * (1 + expected));
     // One atom of a nuclear and magnetic phase in P -1 whose inversion reverses time.
     magnetic_phase(10, Tetragonal, Right, {{r, m}}, {{1, {0, 0, 0}}}, 2, 1);
-    Phase_Flags(1).Time_Reversal[0] = 1;
-    Phase_Flags(1).Time_Reversal[1] = -1;
+    J.Control.Phase_Flags(1).Time_Reversal[0] = 1;
+    J.Control.Phase_Flags(1).Time_Reversal[1] = -1;
     EXPECT_NEAR(moment_value(h), expected, 1e-9 * (1 + expected)) << h[0] << h[1] << h[2];
     // Without time reversal the pair carries equal moments.
-    Phase_Flags(1).Time_Reversal[1] = 1;
+    J.Control.Phase_Flags(1).Time_Reversal[1] = 1;
     const double same = perp2(direct_sum({{r, m}, {{-r[0], -r[1], -r[2]}, m}}, h, 1.0), h, Tetragonal);
     EXPECT_NEAR(moment_value(h), same, 1e-9 * (1 + same));
   }
@@ -225,6 +229,7 @@ TEST(MagneticKernel, InversionWithTimeReversalPairsOppositeMoments) {
 
 // A helix along c with incommensurate k against a supercell of 5 cells (k = 1/5 closes it).
 TEST(MagneticKernel, HelixAgainstSupercell) {
+  auto& J = job::Job();
   const double kz = 0.2, m = 2.0;
   const int N = 5;
   std::vector<std::pair<V3, V3>> moments;  // positions in units of the small cell
@@ -238,24 +243,24 @@ TEST(MagneticKernel, HelixAgainstSupercell) {
     // Complex moments: Mr = Mi = m, Theta = 0 (the plane is x-y).
     magnetic_phase(1, Tetragonal, Right, {{r, {m, m, 0.0}}}, {{1, {0, 0, 0}}}, 1, 1);
     const double expected = perp2(direct_sum(moments, h, 1.0 / N), h, Tetragonal);
-    Phase_Flags(1).Hel = 2;
+    J.Control.Phase_Flags(1).Hel = 2;
     one_vector({0, 0, kz}, false);
-    IHKL(1, 1) = 1;
+    J.Arrays.IHKL(1, 1) = 1;
     double v = 0.0;
     Calc_SF_Magnetic_Complex(1, 1, 1, 1, 1, 0, 1, h, s2_of(h), v);
     EXPECT_NEAR(v, expected, 1e-9 * (1 + expected)) << "complex " << H[0] << H[1] << H[2];
     // The same helix by components: R along x, I along y, Fourier factor 1/2.
     magnetic_phase(1, Tetragonal, Right, {{r, {m, 0, 0}, {0, m, 0}}}, {{1, {0, 0, 0}}}, 1, 1);
     one_vector({0, 0, kz}, false);
-    IHKL(1, 1) = 1;
+    J.Arrays.IHKL(1, 1) = 1;
     EXPECT_NEAR(moment_value(h), expected, 1e-9 * (1 + expected)) << "components";
     // The interaction vector (times m = 1) is perpendicular to Q and its squared length is the
     // value.
     Mag_Vector mp{};
     magnetic_phase(1, Tetragonal, Right, {{r, {m, m, 0.0}}}, {{1, {0, 0, 0}}}, 1, 1);
-    Phase_Flags(1).Hel = 2;
+    J.Control.Phase_Flags(1).Hel = 2;
     one_vector({0, 0, kz}, false);
-    IHKL(1, 1) = 1;
+    J.Arrays.IHKL(1, 1) = 1;
     Calc_SF_Magnetic_Complex(1, 1, 1, 1, 1, 0, 1, h, s2_of(h), v, false, nullptr, &mp);
     cd dot = 0.0;
     double len = 0.0;
@@ -264,9 +269,9 @@ TEST(MagneticKernel, HelixAgainstSupercell) {
     EXPECT_NEAR(len, v, 1e-9 * (1 + v));
     // Changing Chi turns the moments in their plane: the intensity stays.
     magnetic_phase(1, Tetragonal, Right, {{r, {m, m, 37.0}}}, {{1, {0, 0, 0}}}, 1, 1);
-    Phase_Flags(1).Hel = 2;
+    J.Control.Phase_Flags(1).Hel = 2;
     one_vector({0, 0, kz}, false);
-    IHKL(1, 1) = 1;
+    J.Arrays.IHKL(1, 1) = 1;
     Calc_SF_Magnetic_Complex(1, 1, 1, 1, 1, 0, 1, h, s2_of(h), v);
     EXPECT_NEAR(v, expected, 1e-9 * (1 + expected)) << "chi";
   }
@@ -274,6 +279,7 @@ TEST(MagneticKernel, HelixAgainstSupercell) {
 
 // A cone of structure type 5: axis along (Phi 30, Theta 50), half-angle 35, against a supercell.
 TEST(MagneticKernel, ConeAgainstSupercell) {
+  auto& J = job::Job();
   const double kz = 0.25, M = 3.0, psi = 35.0 * M_PI / 180.0, phase = 0.1;
   const double Phi = 30.0 * M_PI / 180.0, Th = 50.0 * M_PI / 180.0;
   const V3 u = {std::sin(Th) * std::cos(Phi), std::sin(Th) * std::sin(Phi), std::cos(Th)};
@@ -290,8 +296,8 @@ TEST(MagneticKernel, ConeAgainstSupercell) {
     moments.push_back({{r[0], r[1], r[2] + l}, m});
   }
   magnetic_phase(5, Tetragonal, Right, {{r, {M, 35.0, 0.1}}}, {{1, {0, 0, 0}}}, 1, 1);
-  Atom_Params.Value(1, 9) = 30.0;
-  Atom_Params.Value(1, 10) = 50.0;
+  J.Control.Atom_Params.Value(1, 9) = 30.0;
+  J.Control.Atom_Params.Value(1, 10) = 50.0;
   one_vector({0, 0, kz}, false);
   for (const V3& H : std::vector<V3>{{1, 0, 0}, {0, 1, 1}, {1, 1, 2}, {2, 0, 1}}) {
     for (int n : {0, 1}) {
@@ -328,7 +334,7 @@ TEST(MagneticKernel, DomainsAndTheStoredVector) {
   // The stored vector is the structure-factor vector (times m = 1 here).
   moment_value(h);
   const CV3 F = direct_sum({{{0.1, 0.2, 0.3}, m}}, h, 1.0);
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(std::abs(Mhv(i + 1, 1) - F[i]), 0.0, 1e-9);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(std::abs(job::Job().Arrays.Mhv(i + 1, 1) - F[i]), 0.0, 1e-9);
   // A moment along the scattering vector gives nothing.
   magnetic_phase(1, Tetragonal, Right, {{{0.1, 0.2, 0.3}, {0.0, 0.0, 2.0}}}, {{1, {0, 0, 0}}}, 1, 1);
   EXPECT_NEAR(moment_value({0, 0, 1}), 0.0, 1e-12);
@@ -336,22 +342,24 @@ TEST(MagneticKernel, DomainsAndTheStoredVector) {
 
 // The Fourier factor, the sign of k and the vectors an atom's moment belongs to.
 TEST(MagneticKernel, PropagationVectorRules) {
+  auto& J = job::Job();
   const V3 h = {1.5, 0.0, 0.5};
   const auto phase = [&](int nvk, bool augmented, int vek) {
+    auto& J = job::Job();
     magnetic_phase(1, Tetragonal, Right, {{{0.1, 0.2, 0.3}, {1.0, 2.0, 0.5}, {}, 1.0, 0.0, 0.0, vek}}, {{1, {0, 0, 0}}}, 1, 1);
-    Phase_Flags(1).Nvk = nvk;
-    Minus_K_Flag(1) = augmented ? "Y" : "N";
-    for (int j = 1; j <= nvk; ++j) Vector_Minus_K(j, 1) = 0;
+    J.Control.Phase_Flags(1).Nvk = nvk;
+    J.Control.Minus_K_Flag(1) = augmented ? "Y" : "N";
+    for (int j = 1; j <= nvk; ++j) J.Setup.Vector_Minus_K(j, 1) = 0;
   };
   // k equivalent to -k: the factor 1 without Hel, 1/2 with Hel = 1.
   phase(1, false, 0);
-  Vector_Minus_K(1, 1) = 1;
-  IHKL(1, 1) = 1;
+  J.Setup.Vector_Minus_K(1, 1) = 1;
+  J.Arrays.IHKL(1, 1) = 1;
   const double full = moment_value(h);
-  Phase_Flags(1).Hel = 1;
+  J.Control.Phase_Flags(1).Hel = 1;
   EXPECT_NEAR(moment_value(h), 0.25 * full, 1e-12 * full);
-  Vector_Minus_K(1, 1) = 0;
-  Phase_Flags(1).Hel = 0;
+  J.Setup.Vector_Minus_K(1, 1) = 0;
+  J.Control.Phase_Flags(1).Hel = 0;
   EXPECT_NEAR(moment_value(h), 0.25 * full, 1e-12 * full);
   // An atom of Vek = -1 belongs to vectors 1 and 2 of a plain list, 1 and 1 + N of a list
   // completed with -k (N = Nvk / 2); Vek = 2 to vector 2 alone.
@@ -365,7 +373,7 @@ TEST(MagneticKernel, PropagationVectorRules) {
                                         {4, true, -1, 1, true},   {4, true, -1, 3, true},   {4, true, -1, 2, false},
                                         {3, false, 2, 2, true},   {3, false, 2, 1, false},  {3, false, 0, 3, true}}) {
     phase(c.nvk, c.augmented, c.vek);
-    IHKL(1, 1) = c.n;
+    J.Arrays.IHKL(1, 1) = c.n;
     EXPECT_EQ(moment_value(h) > 0.0, c.contributes) << c.nvk << " " << c.augmented << " " << c.vek << " " << c.n;
   }
   // The sign of k: reflections of the second half of a completed list take the magnetic phase
@@ -374,46 +382,48 @@ TEST(MagneticKernel, PropagationVectorRules) {
   for (int n : {1, 2}) {
     magnetic_phase(1, Tetragonal, Right, {{{0.0, 0.0, 0.0}, {0, 2.0, 0}, {}, 1.0, 0.0, 0.0}, {{0.0, 0.0, 0.0}, {0, 2.0, 0}, {}, 1.0, 0.0, 0.125}},
                    {{1, {0, 0, 0}}}, 1, 1);
-    Phase_Flags(1).Nvk = 2;
-    Minus_K_Flag(1) = "Y";
-    IHKL(1, 1) = n;
+    J.Control.Phase_Flags(1).Nvk = 2;
+    J.Control.Minus_K_Flag(1) = "Y";
+    J.Arrays.IHKL(1, 1) = n;
     moment_value(h);
     // F = f w m (1 + e^{2 pi i sigma 0.125}): the imaginary part has the sign of sigma.
-    EXPECT_EQ(Mhv(2, 1).imag() > 0.0, n == 2) << n;
+    EXPECT_EQ(J.Arrays.Mhv(2, 1).imag() > 0.0, n == 2) << n;
   }
 }
 
 TEST(MagneticKernel, RefinedMagneticPhaseIsReducedOnce) {
+  auto& J = job::Job();
   magnetic_phase(1, Tetragonal, Right, {{{0, 0, 0}, {1, 0, 0}, {}, 1.0, 0.0, 1.25}, {{0.5, 0, 0}, {1, 0, 0}, {}, 1.0, 0.0, -0.75}},
                  {{1, {0, 0, 0}}}, 1, 1);
-  Atom_Params.Num(1, 12) = 1;
-  Atom_Params.Num(2, 12) = 2;
+  J.Control.Atom_Params.Num(1, 12) = 1;
+  J.Control.Atom_Params.Num(2, 12) = 2;
   moment_value({1, 0, 0});
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(1, 12), 0.25);
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(2, 12), -0.75);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, 12), 0.25);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(2, 12), -0.75);
 }
 
 // The variants of annealing and simulation read the form factors from the atom-reflection
 // table (second column of VAR, a row of nat entries per reflection) and give the twins' values.
 TEST(MagneticKernel, TabulatedFormFactorVariantsEqualTheirTwins) {
+  auto& J = job::Job();
   const V3 h = {1.13, 0.0, 2.29};
   for (bool basis : {false, true}) {
     magnetic_phase(1, Tetragonal, Right, {{{0.1, 0.2, 0.3}, {1.0, 2.0, 0.5}, {0.3, 0, 1}}, {{0.6, 0.1, 0.7}, {-1.0, 0.5, 2.0}}},
                    {{1, {0, 0, 0}}, {2, {0.5, 0, 0.5}}}, 1, 1);
-    Phase_Model_Data(1).Mag_Rot[1][0] = -2;
+    J.Control.Phase_Model_Data(1).Mag_Rot[1][0] = -2;
     one_vector({0.13, 0.0, 0.29}, false);
     if (basis) {
-      Phase_Flags(1).Isy = -2;
-      Phase_Flags(1).N_Bas = 2;
+      J.Control.Phase_Flags(1).Isy = -2;
+      J.Control.Phase_Flags(1).N_Bas = 2;
       const std::vector<std::array<double, 3>> r = {{1, 0, 0}, {0, 0.5, 1}}, i = {{0, 1, 0}, {0, 0, 0}};
-      Basis_Functions(1) = {Operator_Basis{{r}, {i}}, Operator_Basis{{r}, {i}}};
+      J.Reader.Basis_Functions(1) = {Operator_Basis{{r}, {i}}, Operator_Basis{{r}, {i}}};
     }
     const int reflection = 3, table_ref = 5;  // rows (table_ref - r) = 2: entries 5 and 6
-    IHKL(reflection, 1) = 1;
-    VAR = ksx::Array<double, 2>(10, 2);
+    J.Arrays.IHKL(reflection, 1) = 1;
+    J.Arrays.VAR = ksx::Array<double, 2>(10, 2);
     const double f = j0(s2_of(h));
-    VAR(5, 2) = f;
-    VAR(6, 2) = f;
+    J.Arrays.VAR(5, 2) = f;
+    J.Arrays.VAR(6, 2) = f;
     double twin = 0.0, tab = 0.0;
     if (basis) {
       Calc_SF_Magnetic_Basis(1, reflection, 1, 2, 2, 0, 1, h, s2_of(h), twin);
@@ -441,12 +451,13 @@ void PrintTo(const Deriv_Row& r, std::ostream* os) { *os << r.name; }
 // A monoclinic cell, two atoms, two operators (a twofold with a magnetic matrix of its own and
 // a phase), an incommensurate vector; betas on the first atom.
 void derivative_model(int kind) {
+  auto& J = job::Job();
   const V3 cell = {5.1, 6.3, 7.2}, ang = {90.0, 104.0, 90.0};
   const std::vector<std::pair<int, V3>> ops = {{1, {0, 0, 0}}, {2, {0.5, 0, 0.5}}};
   if (kind == 4) {
     magnetic_phase(5, cell, ang, {{{0.11, 0.23, 0.31}, {2.5, 30.0, 0.13}, {}, 0.9, 0.4}, {{0.61, 0.13, 0.77}, {1.8, 55.0, 0.41}, {}, 1.0, 0.7}}, {{1, {0, 0, 0}}}, 1, 1);
-    Atom_Params.Value(1, 9) = 40.0;
-    Atom_Params.Value(1, 10) = 65.0;
+    J.Control.Atom_Params.Value(1, 9) = 40.0;
+    J.Control.Atom_Params.Value(1, 10) = 65.0;
     one_vector({0.1, 0.0, 0.3}, false);
     return;
   }
@@ -473,32 +484,33 @@ void derivative_model(int kind) {
   magnetic_phase(jbt, cell, ang, sites, kind == 5 ? std::vector<std::pair<int, V3>>{{1, {0, 0, 0}}} : ops,
                  kind == 5 ? 2 : 1, 1);
   if (kind == 5) {
-    Phase_Flags(1).Time_Reversal[0] = 1;
-    Phase_Flags(1).Time_Reversal[1] = -1;
+    J.Control.Phase_Flags(1).Time_Reversal[0] = 1;
+    J.Control.Phase_Flags(1).Time_Reversal[1] = -1;
   }
-  Phase_Model_Data(1).Mag_Rot[1][0] = -2;
-  Phase_Model_Data(1).Mag_Phase[1][0] = 0.17;
+  J.Control.Phase_Model_Data(1).Mag_Rot[1][0] = -2;
+  J.Control.Phase_Model_Data(1).Mag_Phase[1][0] = 0.17;
   const double betas[6] = {0.004, 0.003, 0.002, 0.0005, -0.0004, 0.0003};
   if (kind != 3)
-    for (int q = 0; q < 6; ++q) Atom_Params.Value(1, Slot_Beta + q) = betas[q];
+    for (int q = 0; q < 6; ++q) J.Control.Atom_Params.Value(1, Slot_Beta + q) = betas[q];
   one_vector({0.13, 0.0, 0.29}, false);
-  if (kind == 2) Phase_Flags(1).Hel = 2;
+  if (kind == 2) J.Control.Phase_Flags(1).Hel = 2;
   if (kind == 3) {
-    Phase_Flags(1).Isy = -2;
-    Phase_Flags(1).N_Bas = 7;
-    Phase_Flags(1).Basis_Imag[1] = 1;
-    Atom_Params.Value(1, 13) = 0.8;  // C7
+    J.Control.Phase_Flags(1).Isy = -2;
+    J.Control.Phase_Flags(1).N_Bas = 7;
+    J.Control.Phase_Flags(1).Basis_Imag[1] = 1;
+    J.Control.Atom_Params.Value(1, 13) = 0.8;  // C7
     std::vector<std::array<double, 3>> r1 = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0, 1, 1}, {1, 0, 1}, {1, -1, 0.5}};
     std::vector<std::array<double, 3>> i1 = {{0, 0.5, 0}, {0, 0, 0}, {0.3, 0, 0}, {0, 0, 0}, {0, 0.2, 0}, {0, 0, 0}, {0.1, 0.1, 0}};
     std::vector<std::array<double, 3>> r2 = {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {-1, 1, 0}, {0, 1, -1}, {-1, 0, -1}, {-1, -1, -0.5}};
-    Basis_Functions(1) = {Operator_Basis{{r1}, {i1}}, Operator_Basis{{r2}, {i1}}};
+    J.Reader.Basis_Functions(1) = {Operator_Basis{{r1}, {i1}}, Operator_Basis{{r2}, {i1}}};
   }
 }
 
 double model_value(int kind, const V3& h) {
+  auto& J = job::Job();
   double v = 0.0;
-  const auto& f = Phase_Flags(1);
-  IHKL(1, 1) = kind == 4 ? 1 : 1;
+  const auto& f = J.Control.Phase_Flags(1);
+  J.Arrays.IHKL(1, 1) = kind == 4 ? 1 : 1;
   const double s2 = s2_of(h);
   switch (kind) {
     case 2: Calc_SF_Magnetic_Complex(1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2, v); break;
@@ -516,20 +528,21 @@ double model_value(int kind, const V3& h) {
 class MagneticDerivatives : public ::testing::TestWithParam<Deriv_Row> {};
 
 TEST_P(MagneticDerivatives, AgreeWithCentralDifferences) {
+  auto& J = job::Job();
   const Deriv_Row& r = GetParam();
   derivative_model(r.kind);
-  Nref_Par = 1;
-  Atom_Params.Num(r.atom, r.slot) = 1;
-  Atom_Params.Code(r.atom, r.slot) = 1.0;
+  J.Control.Nref_Par = 1;
+  J.Control.Atom_Params.Num(r.atom, r.slot) = 1;
+  J.Control.Atom_Params.Code(r.atom, r.slot) = 1.0;
   const V3 k = r.kind == 4 ? V3{0.1, 0.0, 0.3} : V3{0.13, 0.0, 0.29};
   double largest = 0.0;
   for (const V3& H : std::vector<V3>{{1, 0, 0}, {0, 1, 1}, {1, 2, -1}, {2, 1, 1}, {-1, 1, 2}}) {
     const V3 h = {H[0] + k[0], H[1] + k[1], H[2] + k[2]};
-    DERIV(1) = 0.0;
+    J.Arrays.DERIV(1) = 0.0;
     Clear_Moments_Ready();
     model_value(r.kind, h);
-    const double analytic = DERIV(1);
-    double& x = Atom_Params.Value(r.atom, r.slot);
+    const double analytic = J.Arrays.DERIV(1);
+    double& x = J.Control.Atom_Params.Value(r.atom, r.slot);
     const double x0 = x;
     x = x0 + r.step;
     Clear_Moments_Ready();

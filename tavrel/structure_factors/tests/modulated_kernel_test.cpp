@@ -59,38 +59,39 @@ const Structure_Case Structures[] = {
 // Phase 1: the modulated phase in the group symbol (P 2: the two-fold along b, displacements
 // turned with it; P -1: centric), X-rays with dispersion.
 void modulated_phase(const std::string& symbol) {
+  auto& J = job::Job();
   Init_Run_Globals();
   Init_Reflection_Lists();
-  ASFA = ksx::Array<double, 2>(4, NPATT);
-  BSFA = ksx::Array<double, 2>(4, NPATT);
-  FHASEN = ksx::Array<double, 2>(4, NPATT);
-  DERIV = ksx::Array<double, 1>(80);
-  Mag_Vector_Flag.fill(0);
-  CS::Set_SpaceGroup(symbol, Phase_Space_Groups(1));
-  KSX_Crystal_Metrics::set_crystal_cell({Edge[0], Edge[1], Edge[2]}, {90.0, 90.0, 90.0}, Phase_Cells(1));
-  auto& f = Phase_Flags(1);
-  f.Jbt = 15, f.Nat = N_Sites, f.Nsym = Phase_Space_Groups(1).Num_Ops, f.Cen = Phase_Space_Groups(1).Centred;
+  J.Arrays.ASFA = ksx::Array<double, 2>(4, NPATT);
+  J.Arrays.BSFA = ksx::Array<double, 2>(4, NPATT);
+  J.Arrays.FHASEN = ksx::Array<double, 2>(4, NPATT);
+  J.Arrays.DERIV = ksx::Array<double, 1>(80);
+  J.Reader.Mag_Vector_Flag.fill(0);
+  CS::Set_SpaceGroup(symbol, J.Control.Phase_Space_Groups(1));
+  KSX_Crystal_Metrics::set_crystal_cell({Edge[0], Edge[1], Edge[2]}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
+  auto& f = J.Control.Phase_Flags(1);
+  f.Jbt = 15, f.Nat = N_Sites, f.Nsym = J.Control.Phase_Space_Groups(1).Num_Ops, f.Cen = J.Control.Phase_Space_Groups(1).Centred;
   f.Nvk = 1, f.DepMat = 1;
-  for (int c = 0; c < 3; ++c) Prop_Vectors.Value(c + 1, 1, 1) = K[c];
-  auto& md = Phase_Model_Data(1);
+  for (int c = 0; c < 3; ++c) J.Control.Prop_Vectors.Value(c + 1, 1, 1) = K[c];
+  auto& md = J.Control.Phase_Model_Data(1);
   for (int s = 0; s < f.Nsym; ++s) {
     int code = 0;
-    CS::searchop(Phase_Space_Groups(1).Ops[static_cast<std::size_t>(s)].Rotation, 1, 36, code);
+    CS::searchop(J.Control.Phase_Space_Groups(1).Ops[static_cast<std::size_t>(s)].Rotation, 1, 36, code);
     md.Dep_Rot[static_cast<std::size_t>(s)][0] = code;
     md.Dep_Phase[static_cast<std::size_t>(s)][0] = 0.15 * s;
   }
   for (int a = 1; a <= N_Sites; ++a) {
     const Site& st = Sites[a - 1];
-    Atom_Label(a) = st.label, Atom_Typ(a) = st.type;
+    J.Control.Atom_Label(a) = st.label, J.Control.Atom_Typ(a) = st.type;
     for (int c = 0; c < 3; ++c) {
-      Atom_Params.Value(a, 1 + c) = st.x[c];
-      Atom_Params.Value(a, 19 + c) = st.R[c];
-      Atom_Params.Value(a, 22 + c) = st.I[c];
+      J.Control.Atom_Params.Value(a, 1 + c) = st.x[c];
+      J.Control.Atom_Params.Value(a, 19 + c) = st.R[c];
+      J.Control.Atom_Params.Value(a, 22 + c) = st.I[c];
     }
-    Atom_Params.Value(a, 25) = st.phase;
-    Atom_Params.Value(a, Slot_Biso) = st.biso;
-    Atom_Params.Value(a, Slot_Occ) = st.occ;
-    Atom_Nki(a) = 1, Atom_Dvek(1, a) = 1, Atom_Dep(1, a) = 1;
+    J.Control.Atom_Params.Value(a, 25) = st.phase;
+    J.Control.Atom_Params.Value(a, Slot_Biso) = st.biso;
+    J.Control.Atom_Params.Value(a, Slot_Occ) = st.occ;
+    J.Control.Atom_Nki(a) = 1, J.Control.Atom_Dvek(1, a) = 1, J.Control.Atom_Dep(1, a) = 1;
   }
   Set_Scattering_Tables(1, 1, N_Sites, 0, 3, 0);
 }
@@ -98,10 +99,11 @@ void modulated_phase(const std::string& symbol) {
 // Phase 2: the same structure written out in P 1 on the supercell: every operator (and for a
 // centric group the inverted image of cell -n) applied to the atom and its wave, cell by cell.
 void supercell_phase() {
-  const auto& g = Phase_Space_Groups(1);
-  const bool centric = Phase_Flags(1).Cen == 2;
-  CS::Set_SpaceGroup("P 1", Phase_Space_Groups(2));
-  KSX_Crystal_Metrics::set_crystal_cell({L[0] * Edge[0], L[1] * Edge[1], L[2] * Edge[2]}, {90.0, 90.0, 90.0}, Phase_Cells(2));
+  auto& J = job::Job();
+  const auto& g = J.Control.Phase_Space_Groups(1);
+  const bool centric = J.Control.Phase_Flags(1).Cen == 2;
+  CS::Set_SpaceGroup("P 1", J.Control.Phase_Space_Groups(2));
+  KSX_Crystal_Metrics::set_crystal_cell({L[0] * Edge[0], L[1] * Edge[1], L[2] * Edge[2]}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(2));
   int n_atoms = 0;
   const int first = N_Sites + 1;
   for (int a = 1; a <= N_Sites; ++a) {
@@ -138,22 +140,22 @@ void supercell_phase() {
             }
             for (const V3& r : positions) {
               const int b = first + n_atoms++;
-              Atom_Label(b) = st.label, Atom_Typ(b) = st.type;
-              for (int c = 0; c < 3; ++c) Atom_Params.Value(b, 1 + c) = r[c] / L[c];
-              Atom_Params.Value(b, Slot_Biso) = st.biso;
-              Atom_Params.Value(b, Slot_Occ) = st.occ;
+              J.Control.Atom_Label(b) = st.label, J.Control.Atom_Typ(b) = st.type;
+              for (int c = 0; c < 3; ++c) J.Control.Atom_Params.Value(b, 1 + c) = r[c] / L[c];
+              J.Control.Atom_Params.Value(b, Slot_Biso) = st.biso;
+              J.Control.Atom_Params.Value(b, Slot_Occ) = st.occ;
             }
           }
     }
   }
-  auto& f = Phase_Flags(2);
+  auto& f = J.Control.Phase_Flags(2);
   f.Jbt = 0, f.Nat = n_atoms, f.Nsym = 1, f.Cen = 1;
   Set_Scattering_Tables(1, 2, n_atoms, 0, 3, 0);
 }
 
 double modulated(const V3& h, double s2) {
   double r = 0.0;
-  const auto& f = Phase_Flags(1);
+  const auto& f = job::Job().Control.Phase_Flags(1);
   Calc_SF_Nuclear_Mag(1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2, r);
   return r;
 }
@@ -167,6 +169,7 @@ const V3 Reflections[] = {{1, 0, 0}, {1, 1, 1}, {2, -1, 1}, {1.0 + 1.0 / 3.0, 0,
                           {-1.0 / 3.0, 2, 1.5}, {2.0 - 1.0 / 3.0, 1, -0.5}, {1.0 / 3.0, 1, 0.5}};
 
 TEST(ModulatedKernel, MatchesTheExplicitSupercellThroughTheNuclearKernel) {
+  auto& J = job::Job();
   for (const Structure_Case& sc : Structures)
     for (int irf : {0, 4}) {
       SCOPED_TRACE(std::string(sc.symbol) + (sc.sites == Centre_Sites ? " on centres" : "") + " Irf " +
@@ -174,55 +177,56 @@ TEST(ModulatedKernel, MatchesTheExplicitSupercellThroughTheNuclearKernel) {
       Sites = sc.sites;
       modulated_phase(sc.symbol);
       supercell_phase();
-      Irf(1, 1) = Irf(2, 1) = irf;
+      J.Control.Irf(1, 1) = J.Control.Irf(2, 1) = irf;
       const int N = L[0] * L[1] * L[2];
       for (const V3& h : Reflections) {
         const double s2 = s2_of(h);
         const V3 H = {h[0] * L[0], h[1] * L[1], h[2] * L[2]};
         double super = 0.0;
-        Calc_SF_Nuclear(1, 2, 2, 1, Phase_Flags(2).Nat, N_Sites, 1, H, s2, super);
+        Calc_SF_Nuclear(1, 2, 2, 1, J.Control.Phase_Flags(2).Nat, N_Sites, 1, H, s2, super);
         const double got = modulated(h, s2);
         EXPECT_GT(super, 1e-3) << "a reflection without intensity shows nothing";
         EXPECT_NEAR(got * N * N, super, 1e-8 * std::max(1.0, super)) << h[0] << " " << h[1] << " " << h[2];
-        EXPECT_NEAR(ASFA(1, 1) * N, ASFA(2, 1), 1e-8 * std::max(1.0, std::sqrt(super)));
-        EXPECT_NEAR(BSFA(1, 1) * N, BSFA(2, 1), 1e-8 * std::max(1.0, std::sqrt(super)));
+        EXPECT_NEAR(J.Arrays.ASFA(1, 1) * N, J.Arrays.ASFA(2, 1), 1e-8 * std::max(1.0, std::sqrt(super)));
+        EXPECT_NEAR(J.Arrays.BSFA(1, 1) * N, J.Arrays.BSFA(2, 1), 1e-8 * std::max(1.0, std::sqrt(super)));
       }
     }
 }
 
 TEST(ModulatedKernel, DerivativesAgreeWithCentralDifferences) {
+  auto& J = job::Job();
   for (const Structure_Case& sc : Structures)
     for (int irf : {0, 4}) {
       SCOPED_TRACE(std::string(sc.symbol) + (sc.sites == Centre_Sites ? " on centres" : "") + " Irf " +
                    std::to_string(irf));
       Sites = sc.sites;
       modulated_phase(sc.symbol);
-      Irf(1, 1) = irf;
-      Atom_Params.Value(1, Slot_Beta) = 0.004, Atom_Params.Value(1, Slot_Beta + 4) = -0.001;
+      J.Control.Irf(1, 1) = irf;
+      J.Control.Atom_Params.Value(1, Slot_Beta) = 0.004, J.Control.Atom_Params.Value(1, Slot_Beta + 4) = -0.001;
       std::vector<std::pair<int, int>> places;
       for (int a = 1; a <= N_Sites; ++a)
         for (int q : {1, 2, 3, 4, 5, 13, 17, 19, 20, 21, 22, 23, 24, 25}) {
           places.emplace_back(a, q);
           const int n = static_cast<int>(places.size());
-          Atom_Params.Num(a, q) = n;
-          Atom_Params.Code(a, q) = (a == 2 && q == 20) ? -(10.0 * n + 1) : 10.0 * n + 1;
+          J.Control.Atom_Params.Num(a, q) = n;
+          J.Control.Atom_Params.Code(a, q) = (a == 2 && q == 20) ? -(10.0 * n + 1) : 10.0 * n + 1;
         }
-      Nref_Par = static_cast<int>(places.size());
+      J.Control.Nref_Par = static_cast<int>(places.size());
       for (const V3& h : {V3{1.0 + 1.0 / 3.0, 0, 0.5}, V3{2, -1, 1}}) {
         const double s2 = s2_of(h);
-        DERIV.fill(0.0);
+        J.Arrays.DERIV.fill(0.0);
         const double f2 = modulated(h, s2);
-        const auto analytic = DERIV;
-        for (int k = 1; k <= Nref_Par; ++k) {
+        const auto analytic = J.Arrays.DERIV;
+        for (int k = 1; k <= J.Control.Nref_Par; ++k) {
           const auto [a, q] = places[static_cast<std::size_t>(k - 1)];
-          double& v = Atom_Params.Value(a, q);
+          double& v = J.Control.Atom_Params.Value(a, q);
           const double v0 = v, step = q >= 13 && q <= 18 ? 1e-7 : 1e-6;
           v = v0 + step;
           const double up = modulated(h, s2);
           v = v0 - step;
           const double down = modulated(h, s2);
           v = v0;
-          const double sign = Atom_Params.Code(a, q) < 0.0 ? -1.0 : 1.0;
+          const double sign = J.Control.Atom_Params.Code(a, q) < 0.0 ? -1.0 : 1.0;
           EXPECT_NEAR(analytic(k), sign * (up - down) / (2 * step), 1e-6 * std::max(1.0, f2))
               << "atom " << a << " slot " << q;
         }
@@ -231,6 +235,7 @@ TEST(ModulatedKernel, DerivativesAgreeWithCentralDifferences) {
 }
 
 TEST(ModulatedKernel, CommensurateCellOfThePropagationVectors) {
+  auto& J = job::Job();
   struct Case {
     std::vector<V3> k;
     std::vector<int> magnetic;
@@ -245,10 +250,10 @@ TEST(ModulatedKernel, CommensurateCellOfThePropagationVectors) {
   };
   for (const Case& c : cases) {
     modulated_phase("P 1");
-    Phase_Flags(1).Nvk = static_cast<int>(c.k.size());
+    J.Control.Phase_Flags(1).Nvk = static_cast<int>(c.k.size());
     for (std::size_t m = 0; m < c.k.size(); ++m) {
-      for (int a = 0; a < 3; ++a) Prop_Vectors.Value(a + 1, static_cast<int>(m) + 1, 1) = c.k[m][a];
-      Mag_Vector_Flag(1, static_cast<int>(m) + 1) = c.magnetic[m];
+      for (int a = 0; a < 3; ++a) J.Control.Prop_Vectors.Value(a + 1, static_cast<int>(m) + 1, 1) = c.k[m][a];
+      J.Reader.Mag_Vector_Flag(1, static_cast<int>(m) + 1) = c.magnetic[m];
     }
     EXPECT_EQ(Commensurate_Cell(1), c.cell) << c.k[0][0] << " " << c.k[0][1];
   }

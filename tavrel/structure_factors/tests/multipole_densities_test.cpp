@@ -28,7 +28,7 @@ using cd = std::complex<double>;
 // Density of atom 1 on an N^3 grid over the cubic cell of edge a (atom at the centre).
 Density_Grid atom_density(int N) {
   Density_Grid G = Make_Density_Grid(N, N, N);
-  const std::string t = Atom_Typ(1);
+  const std::string t = tavrel::job::Job().Control.Atom_Typ(1);
   const std::array<double, 2> l = {0.0, 1.0};
   if (t == "DIPO") Calc_Dipo_Density(1, 1, l, l, l, N, N, N, G);
   if (t == "QUAD") Calc_Quad_Density(1, 1, l, l, l, N, N, N, G);
@@ -54,7 +54,7 @@ cd transform(const Density_Grid& G, int N, double a, const std::array<double, 3>
 
 cd form_factor(double s2, const std::array<double, 3>& u) {
   double re = 0, im = 0;
-  const std::string t = Atom_Typ(1);
+  const std::string t = tavrel::job::Job().Control.Atom_Typ(1);
   if (t == "DIPO") Calc_Dipo_FormFactor(1, 1, s2, u, re, im);
   if (t == "QUAD") Calc_Quad_FormFactor(1, 1, s2, u, re, im);
   if (t == "HXAP") Calc_Hxap_FormFactor(1, 1, s2, u, re, im);
@@ -205,13 +205,14 @@ class DensityMap : public ::testing::Test {
 };
 
 TEST_F(DensityMap, NamesSizesAndEmptyPhases) {
+  auto& J = tavrel::job::Job();
   reset_phase({3.9, 3.9, 9.7});
-  File_Names(0) = (dir_ / "abc").string() + "  ";
+  J.Status.File_Names(0) = (dir_ / "abc").string() + "  ";
   set_atom(1, "OCTU", {1.0});
   set_atom(2, "Fe", {});
   Write_Density_Map(1, 0, 2);
-  Phase_Cells(10) = Phase_Cells(1);
-  Phase_Space_Groups(10) = Phase_Space_Groups(1);
+  J.Control.Phase_Cells(10) = J.Control.Phase_Cells(1);
+  J.Control.Phase_Space_Groups(10) = J.Control.Phase_Space_Groups(1);
   Write_Density_Map(10, 0, 2);
   EXPECT_TRUE(fs::exists(dir_ / "abc_dens_1.bin"));
   EXPECT_TRUE(fs::exists(dir_ / "abc_dens_1.vts"));
@@ -234,7 +235,7 @@ TEST_F(DensityMap, NamesSizesAndEmptyPhases) {
 
 TEST_F(DensityMap, AMapThatCannotBeWrittenStopsTheRunNamingTheFile) {
   reset_phase({5, 5, 5});
-  File_Names(0) = (dir_ / "missing_folder" / "job").string();
+  tavrel::job::Job().Status.File_Names(0) = (dir_ / "missing_folder" / "job").string();
   try {
     Write_Density_Map(1, 0, 0);
     ADD_FAILURE() << "no stop";
@@ -246,7 +247,7 @@ TEST_F(DensityMap, AMapThatCannotBeWrittenStopsTheRunNamingTheFile) {
 TEST_F(DensityMap, SymmetryCopiesOrderAndPeriodicPlanes) {
   // I 1 centring (1/2,1/2,1/2) on 33-point axes (32 steps): the copy lies 16 steps away.
   reset_phase({8, 8, 8}, "I 1");
-  File_Names(0) = (dir_ / "sym").string();
+  tavrel::job::Job().Status.File_Names(0) = (dir_ / "sym").string();
   set_atom(1, "DIPO", {1.0, 0.2, 0.5, 30, 0.8, 60, 1.5}, {0, -1}, Identity, {0.125, 0.25, 0.0625});
   const int N = 33;
   Write_Density_Map(1, 0, 1, std::array<int, 3>{N, N, N});

@@ -111,7 +111,7 @@ TEST(RadialIntegrals, OrdersTablesAndInvalidInput) {
   reset_phase({5, 5, 5});
   const double c[28] = {0.4, 11.0, 0.5, 4.0, 0.1, 1.0, 0.02, 1.1, 9.0, 0.5, 3.0, 0.3, 1.0, 0.01,
                         0.7, 8.0, 0.2, 2.0, 0.1, 1.5, 0.0, 0.3, 7.0, 0.1, 3.0, 0.2, 2.0, 0.0};
-  for (int i = 0; i < 28; ++i) Form_Values(i + 1, 2, 1) = c[i];
+  for (int i = 0; i < 28; ++i) tavrel::job::Job().Structure.Form_Values(i + 1, 2, 1) = c[i];
   std::vector<double> T(4, 9.0), TD(4, 9.0);
   Tabulated_Radial_Integrals(1, 2, 0.0, T, TD);
   EXPECT_DOUBLE_EQ(T[0], 0.4 + 0.5 + 0.1 + 0.02);
@@ -135,7 +135,7 @@ TEST(RadialIntegrals, OrdersTablesAndInvalidInput) {
 // Unscaled form factor of atom 1 along u (local frame) at s2.
 std::array<double, 2> ff(double s2, const std::array<double, 3>& u, FF_Derivs* dr = nullptr, FF_Derivs* di = nullptr) {
   double re = 0, im = 0;
-  const std::string t = Atom_Typ(1);
+  const std::string t = tavrel::job::Job().Control.Atom_Typ(1);
   if (t == "DIPO") Calc_Dipo_FormFactor(1, 1, s2, u, re, im, dr, di);
   if (t == "QUAD") Calc_Quad_FormFactor(1, 1, s2, u, re, im, dr, di);
   if (t == "HXAP") Calc_Hxap_FormFactor(1, 1, s2, u, re, im, dr, di);
@@ -222,6 +222,7 @@ TEST(OrbitalFormFactors, GauntTableHoldsTheQuotedCoefficients) {
 }
 
 TEST(OrbitalFormFactors, NormalisationPhasesAndZeroNorm) {
+  auto& J = tavrel::job::Job();
   const double s2 = 0.12;
   const std::array<double, 3> u = {0.2, -0.5, 0.84};
   reset_phase({6, 6, 6});
@@ -230,16 +231,16 @@ TEST(OrbitalFormFactors, NormalisationPhasesAndZeroNorm) {
   FF_Derivs dr, di;
   const double f1 = ff(s2, u, &dr, &di)[0];
   double euler = 0;
-  for (int s : {20, 21, 23, 25, 27, 29, 31}) euler += Atom_Params.Value(1, s) * dr(s);
+  for (int s : {20, 21, 23, 25, 27, 29, 31}) euler += J.Control.Atom_Params.Value(1, s) * dr(s);
   EXPECT_NEAR(euler, 0.0, 1e-10);
-  for (int s : {20, 21, 23, 25, 27, 29, 31}) Atom_Params.Value(1, s) *= 3.0;
-  Atom_Params.Value(1, 22) = 400;  // 40 + 360
+  for (int s : {20, 21, 23, 25, 27, 29, 31}) J.Control.Atom_Params.Value(1, s) *= 3.0;
+  J.Control.Atom_Params.Value(1, 22) = 400;  // 40 + 360
   EXPECT_NEAR(ff(s2, u)[0], f1, 1e-12);
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(1, 22), 40.0);
-  Atom_Params.Value(1, 24) = -30;
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, 22), 40.0);
+  J.Control.Atom_Params.Value(1, 24) = -30;
   ff(s2, u);
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(1, 24), -30.0);
-  for (int s : {20, 21, 23, 25, 27, 29, 31}) Atom_Params.Value(1, s) = 0.0;
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, 24), -30.0);
+  for (int s : {20, 21, 23, 25, 27, 29, 31}) J.Control.Atom_Params.Value(1, s) = 0.0;
   dr(40) = di(3) = 5.0;
   const auto z = ff(s2, u, &dr, &di);
   EXPECT_EQ(z[0], 0.0);
@@ -248,14 +249,15 @@ TEST(OrbitalFormFactors, NormalisationPhasesAndZeroNorm) {
   // Tabulated radial model: no Zeff dependence.
   reset_phase({6, 6, 6});
   set_atom(1, "HXAP", p, {0, 2});
-  Atom_Species(1, 2, 1) = -1;
-  for (int i = 1; i <= 28; ++i) Form_Values(i, 1, 1) = 0.1 * i;
+  J.Structure.Atom_Species(1, 2, 1) = -1;
+  for (int i = 1; i <= 28; ++i) J.Structure.Form_Values(i, 1, 1) = 0.1 * i;
   ff(s2, u, &dr, &di);
   EXPECT_EQ(dr(33), 0.0);
   EXPECT_NE(dr(19), 0.0);
 }
 
 TEST(MultipoleFormFactors, MultAndDispHandCases) {
+  auto& J = tavrel::job::Job();
   const double s2 = 0.1;
   reset_phase({6, 6, 6});
   // MULT with only the first monopole: 4 pi A d00 <j0>, real and isotropic.
@@ -270,20 +272,20 @@ TEST(MultipoleFormFactors, MultAndDispHandCases) {
   EXPECT_EQ(f[1], 0.0);
   EXPECT_NEAR(ff(s2, {1, 0, 0})[0], f[0], 1e-12);
   // All exponents negative: nothing; an exponent of 0 contributes nothing either.
-  for (int s : {20, 22, 26, 32, 40, 50}) Atom_Params.Value(1, s) = -1.0;
+  for (int s : {20, 22, 26, 32, 40, 50}) J.Control.Atom_Params.Value(1, s) = -1.0;
   EXPECT_EQ(ff(s2, {0, 0, 1})[0], 0.0);
-  Atom_Params.Value(1, 20) = 0.0;
+  J.Control.Atom_Params.Value(1, 20) = 0.0;
   EXPECT_EQ(ff(s2, {0, 0, 1})[0], 0.0);
 
   // DISP: phases reduced and stored; no s amplitude -> no imaginary part; pure s -> spherical.
   reset_phase({6, 6, 6});
   set_atom(1, "DISP", {1.0, 0.5, 0.4, 370, 0.3, -10, 0.0, 0, 3.0, 2.0}, {2, 1, -1});
   auto g = ff(s2, {0.3, 0.5, 0.81});
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(1, 22), 10.0);
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(1, 24), -10.0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, 22), 10.0);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, 24), -10.0);
   EXPECT_EQ(g[1], 0.0);
-  Atom_Params.Value(1, 20) = Atom_Params.Value(1, 21) = Atom_Params.Value(1, 23) = 0.0;
-  Atom_Params.Value(1, 25) = 2.0;
+  J.Control.Atom_Params.Value(1, 20) = J.Control.Atom_Params.Value(1, 21) = J.Control.Atom_Params.Value(1, 23) = 0.0;
+  J.Control.Atom_Params.Value(1, 25) = 2.0;
   g = ff(s2, {0.3, 0.5, 0.81});
   EXPECT_NEAR(g[0], slater_j(1, 2.0, s2, 0)[0], 1e-10);
   EXPECT_EQ(g[1], 0.0);
@@ -297,6 +299,7 @@ struct Deriv_Case {
 };
 
 TEST(MultipoleFormFactors, DerivativesOfEveryParameterMatchCentralDifferences) {
+  auto& J = tavrel::job::Job();
   const std::vector<Deriv_Case> cases = {
       {"DIPO", {0.9, 0.5, 0.4, 30, 0.3, -70, 3.0}, {0, -2}},
       {"DIPO", {0.9, 0.5, 0.4, 30, 0.3, -70, 2.5}, {0, 3}},
@@ -321,19 +324,19 @@ TEST(MultipoleFormFactors, DerivativesOfEveryParameterMatchCentralDifferences) {
     reset_phase({6, 6, 6});
     set_atom(1, c.typ, c.p, c.ints);
     const int last = 18 + static_cast<int>(c.p.size());
-    for (int s = 19; s <= last; ++s) Atom_Params.Num(1, s) = s;
+    for (int s = 19; s <= last; ++s) J.Control.Atom_Params.Num(1, s) = s;
     FF_Derivs dr, di, w1, w2;
     double re = 0, im = 0;
     Calc_Multipole_Terms(1, 1, s2, u, re, im, &dr, &di);
     for (int s = 19; s <= last; ++s) {
-      const double v = Atom_Params.Value(1, s);
+      const double v = J.Control.Atom_Params.Value(1, s);
       const double h = 1e-5 * std::max(1.0, std::abs(v));
       double rp, ip, rm, imm;
-      Atom_Params.Value(1, s) = v + h;
+      J.Control.Atom_Params.Value(1, s) = v + h;
       Calc_Multipole_Terms(1, 1, s2, u, rp, ip, &w1, &w2);
-      Atom_Params.Value(1, s) = v - h;
+      J.Control.Atom_Params.Value(1, s) = v - h;
       Calc_Multipole_Terms(1, 1, s2, u, rm, imm, &w1, &w2);
-      Atom_Params.Value(1, s) = v;
+      J.Control.Atom_Params.Value(1, s) = v;
       EXPECT_NEAR(dr(s), (rp - rm) / (2 * h), 1e-5) << "slot " << s;
       EXPECT_NEAR(di(s), (ip - imm) / (2 * h), 1e-5) << "slot " << s;
     }
@@ -341,9 +344,10 @@ TEST(MultipoleFormFactors, DerivativesOfEveryParameterMatchCentralDifferences) {
 }
 
 TEST(MultipoleFormFactors, DispatchScalesAndDropsFixedParameters) {
+  auto& J = tavrel::job::Job();
   reset_phase({6, 6, 6});
   set_atom(1, "QUAD", {0.8, 0.3, 0.2, 40, -0.5, 10, 0.1, 100, 0.6, 200, 3.5}, {0, -2});
-  Atom_Params.Num(1, 29) = 7;
+  J.Control.Atom_Params.Num(1, 29) = 7;
   FF_Derivs dr, di, d0, d1;
   double re, im, r0, i0;
   const std::array<double, 3> u = {0, 0.6, 0.8};
@@ -352,7 +356,7 @@ TEST(MultipoleFormFactors, DispatchScalesAndDropsFixedParameters) {
   EXPECT_NEAR(re, 0.2696 * r0, 1e-14);
   EXPECT_NEAR(dr(29), 0.2696 * d0(29), 1e-14);
   EXPECT_EQ(dr(19), 0.0);  // not refined
-  Atom_Typ(1) = "OCTU";
+  J.Control.Atom_Typ(1) = "OCTU";
   re = im = 0.0;
   Calc_Multipole_Terms(1, 1, 0.1, u, re, im, &dr, &di);
   EXPECT_EQ(re, 0.0);
@@ -361,22 +365,23 @@ TEST(MultipoleFormFactors, DispatchScalesAndDropsFixedParameters) {
 // p, d and f orbitals with a tabulated radial model take the ion named by their label, which
 // the scattering tables enter as for MPOL; a Slater or hydrogen-like model needs no ion.
 TEST(OrbitalFormFactors, TabulatedRadialModelUsesTheIonOfTheScatteringTables) {
+  auto& J = tavrel::job::Job();
   reset_phase({6, 6, 6});
-  Phase_Flags(1).Nat = 3;
-  Phase_Flags(1).Jbt = 10;
+  J.Control.Phase_Flags(1).Nat = 3;
+  J.Control.Phase_Flags(1).Jbt = 10;
   const std::vector<double> f = {1.3, 0.3, 0.2, 40, -0.5, 10, 0.1, 100, 0.6, 200, 0.2, 30, 0.4, 70, 5.0};
   set_atom(1, "HXAP", f, {0, 3});
   set_atom(2, "QUAD", {0.8, 0.3, 0.2, 40, -0.5, 10, 0.1, 100, 0.6, 200, 3.5}, {0, 2});
   set_atom(3, "DIPO", {0.9, 0.5, 0.4, 30, 0.3, -70, 3.0}, {0, -2});
-  Atom_Label(1) = "Fe3a", Atom_Label(2) = "Fe3b", Atom_Label(3) = "Co2";
+  J.Control.Atom_Label(1) = "Fe3a", J.Control.Atom_Label(2) = "Fe3b", J.Control.Atom_Label(3) = "Co2";
   Set_Scattering_Tables(1, 1, 3, 0, 3, 1);
-  const int k = -Atom_Species(1, 2, 1);
+  const int k = -J.Structure.Atom_Species(1, 2, 1);
   ASSERT_GE(k, 1);
-  EXPECT_EQ(Species_Code(k, 1), "MFE3");
-  EXPECT_EQ(Atom_Species(2, 2, 1), -k);  // the same ion again adds no species
-  EXPECT_EQ(Atom_Species(3, 2, 1), 0);   // Slater model
+  EXPECT_EQ(J.Structure.Species_Code(k, 1), "MFE3");
+  EXPECT_EQ(J.Structure.Atom_Species(2, 2, 1), -k);  // the same ion again adds no species
+  EXPECT_EQ(J.Structure.Atom_Species(3, 2, 1), 0);   // Slater model
   // At Q = 0 the tabulated <j0> is A + B + C + D (about 1 for an ion), the higher orders vanish.
-  const double j0 = Form_Values(1, k, 1) + Form_Values(3, k, 1) + Form_Values(5, k, 1) + Form_Values(7, k, 1);
+  const double j0 = J.Structure.Form_Values(1, k, 1) + J.Structure.Form_Values(3, k, 1) + J.Structure.Form_Values(5, k, 1) + J.Structure.Form_Values(7, k, 1);
   EXPECT_NEAR(j0, 1.0, 0.02);
   const std::array<double, 3> u = {0.36, -0.48, 0.8};
   double re = 0, im = 0;
@@ -384,10 +389,10 @@ TEST(OrbitalFormFactors, TabulatedRadialModelUsesTheIonOfTheScatteringTables) {
   EXPECT_NEAR(re, 1.3 * j0, 1e-6);
   // An ion without tables stops the run as for MPOL.
   reset_phase({6, 6, 6});
-  Phase_Flags(1).Nat = 1;
-  Phase_Flags(1).Jbt = 1;
+  J.Control.Phase_Flags(1).Nat = 1;
+  J.Control.Phase_Flags(1).Jbt = 1;
   set_atom(1, "HXAP", f, {0, 1});
-  Atom_Label(1) = "Xq1";
+  J.Control.Atom_Label(1) = "Xq1";
   try {
     Set_Scattering_Tables(1, 1, 1, 0, 3, 1);
     FAIL() << "no stop";
@@ -397,8 +402,9 @@ TEST(OrbitalFormFactors, TabulatedRadialModelUsesTheIonOfTheScatteringTables) {
 }
 
 TEST(MpolFormFactor, CombinationOfTheTabulatedIntegrals) {
+  auto& J = tavrel::job::Job();
   reset_phase({5, 5, 5});
-  for (int i = 1; i <= 28; ++i) Form_Values(i, 3, 1) = 0.05 * i;
+  for (int i = 1; i <= 28; ++i) J.Structure.Form_Values(i, 3, 1) = 0.05 * i;
   set_atom(1, "MPOL", {2.0, 0.5, 0.2, 0.1});
   double f;
   int status = 7;
@@ -412,7 +418,7 @@ TEST(MpolFormFactor, CombinationOfTheTabulatedIntegrals) {
   };
   FF_Derivs dF, W;
   W(5) = 3.0;
-  Atom_Params.Num(1, 20) = 4;
+  J.Control.Atom_Params.Num(1, 20) = 4;
   Calc_Exp_FormFactor(1, 3, 1, s2, f, status, &dF, &W);
   EXPECT_NEAR(f, 0.2696 * (2.0 * g(0) + s2 * (0.5 * g(1) + 0.2 * g(2) + 0.1 * g(3))), 1e-14);
   EXPECT_NEAR(dF(20), 0.2696 * s2 * g(1), 1e-14);

@@ -48,11 +48,12 @@ inline std::array<double, 3> mul(const Mat3& m, const std::array<double, 3>& v) 
 // in the given group.
 inline void reset_phase(std::array<double, 3> edges, const std::string& group = "P 1",
                         std::array<double, 3> angles = {90, 90, 90}) {
+  auto& J = job::Job();
   tavrel::testing::Reset_Model_State();
-  KSX_Crystal_Metrics::set_crystal_cell(edges, angles, Phase_Cells(1));
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup(group, Phase_Space_Groups(1));
-  Local_Frame_Count = 0;
-  DERIV = ksx::Array<double, 1>(300);
+  KSX_Crystal_Metrics::set_crystal_cell(edges, angles, J.Control.Phase_Cells(1));
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup(group, J.Control.Phase_Space_Groups(1));
+  J.Control.Local_Frame_Count = 0;
+  J.Arrays.DERIV = ksx::Array<double, 1>(300);
 }
 
 // Atom a of type typ with slot values (slot 19 onwards) and a multipole record of the given
@@ -60,17 +61,18 @@ inline void reset_phase(std::array<double, 3> edges, const std::string& group = 
 inline void set_atom(int a, const std::string& typ, const std::vector<double>& params,
                      std::array<int, 6> ints = {}, const Mat3& local = Identity,
                      std::array<double, 3> x = {0.5, 0.5, 0.5}) {
-  Atom_Typ(a) = typ;
-  Atom_Label(a) = "Mag" + std::to_string(a);
-  for (int k = 0; k < 3; ++k) Atom_Params.Value(a, k + 1) = x[k];
-  Atom_Params.Value(a, Slot_Occ) = 1.0;
-  for (std::size_t k = 0; k < params.size(); ++k) Atom_Params.Value(a, 19 + static_cast<int>(k)) = params[k];
+  auto& J = job::Job();
+  J.Control.Atom_Typ(a) = typ;
+  J.Control.Atom_Label(a) = "Mag" + std::to_string(a);
+  for (int k = 0; k < 3; ++k) J.Control.Atom_Params.Value(a, k + 1) = x[k];
+  J.Control.Atom_Params.Value(a, Slot_Occ) = 1.0;
+  for (std::size_t k = 0; k < params.size(); ++k) J.Control.Atom_Params.Value(a, 19 + static_cast<int>(k)) = params[k];
   if (typ == "MULT" || typ == "DIPO" || typ == "QUAD" || typ == "HXAP" || typ == "DISP") {
-    const int r = ++Local_Frame_Count;
-    Atom_Spc(a) = r;
-    Multipole_Frame_Lines(r) = Multipole_Frame_Line{};
-    Multipole_Frame_Lines(r).Exponents = ints;
-    Multipole_Frame_Lines(r).Matrix = local;
+    const int r = ++J.Control.Local_Frame_Count;
+    J.Control.Atom_Spc(a) = r;
+    J.Control.Multipole_Frame_Lines(r) = Multipole_Frame_Line{};
+    J.Control.Multipole_Frame_Lines(r).Exponents = ints;
+    J.Control.Multipole_Frame_Lines(r).Matrix = local;
   }
 }
 

@@ -38,36 +38,39 @@ struct Model {
 };
 
 void reset_model() {
+  auto& J = job::Job();
   Init_Run_Globals();
   Init_Reflection_Lists();
-  ASFA = ksx::Array<double, 2>(100, NPATT);
-  BSFA = ksx::Array<double, 2>(100, NPATT);
-  FHASEN = ksx::Array<double, 2>(100, NPATT);
-  DERIV = ksx::Array<double, 1>(200);
+  J.Arrays.ASFA = ksx::Array<double, 2>(100, NPATT);
+  J.Arrays.BSFA = ksx::Array<double, 2>(100, NPATT);
+  J.Arrays.FHASEN = ksx::Array<double, 2>(100, NPATT);
+  J.Arrays.DERIV = ksx::Array<double, 1>(200);
 }
 
 // Puts the atoms of m into phase 1 of the data model and enters their species for pattern 1.
 void load_phase(const Model& m, int jtyp) {
+  auto& J = job::Job();
   reset_model();
-  Phase_Space_Groups(1) = m.spg;
-  Phase_Flags(1).Nat = m.atoms.N_Atoms;
-  Phase_Flags(1).Nsym = m.spg.Num_Ops;
-  Phase_Flags(1).Cen = m.spg.Centred;
-  Jtyp(1, 1) = jtyp;
+  J.Control.Phase_Space_Groups(1) = m.spg;
+  J.Control.Phase_Flags(1).Nat = m.atoms.N_Atoms;
+  J.Control.Phase_Flags(1).Nsym = m.spg.Num_Ops;
+  J.Control.Phase_Flags(1).Cen = m.spg.Centred;
+  J.Control.Jtyp(1, 1) = jtyp;
   for (int a = 1; a <= m.atoms.N_Atoms; ++a) {
     const auto& at = m.atoms.Atom[static_cast<std::size_t>(a - 1)];
-    for (int u = 0; u < 3; ++u) Atom_Params.Value(a, u + 1) = at.X[u];
-    Atom_Params.Value(a, Slot_Biso) = at.Biso;
-    Atom_Params.Value(a, Slot_Occ) = at.Occ;
-    Atom_Typ(a) = at.Species.empty() ? at.Chem_Symbol : at.Species;
-    Atom_Label(a) = at.Label;
+    for (int u = 0; u < 3; ++u) J.Control.Atom_Params.Value(a, u + 1) = at.X[u];
+    J.Control.Atom_Params.Value(a, Slot_Biso) = at.Biso;
+    J.Control.Atom_Params.Value(a, Slot_Occ) = at.Occ;
+    J.Control.Atom_Typ(a) = at.Species.empty() ? at.Chem_Symbol : at.Species;
+    J.Control.Atom_Label(a) = at.Label;
   }
   Set_Scattering_Tables(1, 1, m.atoms.N_Atoms, 0, 3, jtyp);
 }
 
 double kernel(const std::array<double, 3>& h, double s2, int refl = 1) {
+  auto& J = job::Job();
   double r = 0.0;
-  Calc_SF_Nuclear(1, refl, 1, Phase_Flags(1).Nsym, Phase_Flags(1).Nat, 0, Phase_Flags(1).Cen, h,
+  Calc_SF_Nuclear(1, refl, 1, J.Control.Phase_Flags(1).Nsym, J.Control.Phase_Flags(1).Nat, 0, J.Control.Phase_Flags(1).Cen, h,
                   s2, r);
   return r;
 }
@@ -140,11 +143,12 @@ Model random_model(const std::string& symbol, unsigned seed, int natoms = 6) {
 // Atom a's scattering factor f + f' + i f'' and its occupancy times isotropic displacement
 // weight at s2 = (sin theta / lambda)^2.
 void atom_terms(int a, double s2, cd& fc, double& w) {
-  const int k = Atom_Species(a, 1, 1);
-  double f = Form_Values(9, k, 1) + Dfp(k, 1);
-  for (int i = 0; i < 4; ++i) f += Form_Values(2 * i + 1, k, 1) * std::exp(-Form_Values(2 * i + 2, k, 1) * s2);
-  fc = cd(f, Dfpp(k, 1));
-  w = Atom_Params.Value(a, Slot_Occ) * std::exp(-Atom_Params.Value(a, Slot_Biso) * s2);
+  auto& J = job::Job();
+  const int k = J.Structure.Atom_Species(a, 1, 1);
+  double f = J.Structure.Form_Values(9, k, 1) + J.Structure.Dfp(k, 1);
+  for (int i = 0; i < 4; ++i) f += J.Structure.Form_Values(2 * i + 1, k, 1) * std::exp(-J.Structure.Form_Values(2 * i + 2, k, 1) * s2);
+  fc = cd(f, J.Structure.Dfpp(k, 1));
+  w = J.Control.Atom_Params.Value(a, Slot_Occ) * std::exp(-J.Control.Atom_Params.Value(a, Slot_Biso) * s2);
 }
 
 // Brute force over every operator of the group: F(h) and F(-h) with f + f' + i f'', averaged.
@@ -154,6 +158,7 @@ struct Brute {
 };
 Brute brute_force(const CS::SpaceGroup_Type& g, int natoms, const std::array<double, 3>& h,
                   double s2, cd F0 = 0.0) {
+  auto& J = job::Job();
   cd Fp = F0, Fm = std::conj(F0);
   for (int a = 1; a <= natoms; ++a) {
     cd fc;
@@ -168,15 +173,15 @@ Brute brute_force(const CS::SpaceGroup_Type& g, int natoms, const std::array<dou
         ht += h[c] * op.Translation[c];
       }
       double arg = 0.0;
-      const double* b = &Atom_Params.Value(a, Slot_Beta);
+      const double* b = &J.Control.Atom_Params.Value(a, Slot_Beta);
       (void)b;
-      const double be[6] = {Atom_Params.Value(a, 13), Atom_Params.Value(a, 14), Atom_Params.Value(a, 15),
-                            Atom_Params.Value(a, 16), Atom_Params.Value(a, 17), Atom_Params.Value(a, 18)};
+      const double be[6] = {J.Control.Atom_Params.Value(a, 13), J.Control.Atom_Params.Value(a, 14), J.Control.Atom_Params.Value(a, 15),
+                            J.Control.Atom_Params.Value(a, 16), J.Control.Atom_Params.Value(a, 17), J.Control.Atom_Params.Value(a, 18)};
       arg = be[0] * hr[0] * hr[0] + be[1] * hr[1] * hr[1] + be[2] * hr[2] * hr[2] +
             2 * (be[3] * hr[0] * hr[1] + be[4] * hr[0] * hr[2] + be[5] * hr[1] * hr[2]);
       const double T = std::exp(-arg);
-      const double phi = 2 * M_PI * (hr[0] * Atom_Params.Value(a, 1) + hr[1] * Atom_Params.Value(a, 2) +
-                                     hr[2] * Atom_Params.Value(a, 3) + ht);
+      const double phi = 2 * M_PI * (hr[0] * J.Control.Atom_Params.Value(a, 1) + hr[1] * J.Control.Atom_Params.Value(a, 2) +
+                                     hr[2] * J.Control.Atom_Params.Value(a, 3) + ht);
       Fp += fc * w * T * std::polar(1.0, phi);
       Fm += fc * w * T * std::polar(1.0, -phi);
     }
@@ -185,12 +190,13 @@ Brute brute_force(const CS::SpaceGroup_Type& g, int natoms, const std::array<dou
 }
 
 void load_random(const Model& m) {
+  auto& J = job::Job();
   load_phase(m, 0);
   // Betas on two atoms.
   const double be[6] = {0.004, 0.006, 0.003, 0.001, -0.0007, 0.0005};
   for (int q = 0; q < 6; ++q) {
-    Atom_Params.Value(2, 13 + q) = be[q];
-    Atom_Params.Value(5, 13 + q) = 0.5 * be[5 - q];
+    J.Control.Atom_Params.Value(2, 13 + q) = be[q];
+    J.Control.Atom_Params.Value(5, 13 + q) = 0.5 * be[5 - q];
   }
 }
 
@@ -200,6 +206,7 @@ struct Group_Case {
 };
 
 TEST(NuclearKernel, SumsOverTheWholeGroupAsBruteForce) {
+  auto& J = job::Job();
   const Group_Case cases[] = {{"P n m a", 2}, {"P 21 21 21", 1}, {"P 21/c", 2},
                               {"P n n n:1", 0}, {"F d d d:1", 0}, {"I 41/a:1", 0}};
   for (const auto& c : cases) {
@@ -216,41 +223,42 @@ TEST(NuclearKernel, SumsOverTheWholeGroupAsBruteForce) {
       const Brute b = brute_force(m.spg, 6, h, s2);
       EXPECT_NEAR(kernel(h, s2), b.powder, 1e-10 * std::max(1.0, b.powder));
       // F itself, also its phase angle.
-      Fou(1) = 1;
+      J.Control.Fou(1) = 1;
       kernel(h, s2);
-      EXPECT_NEAR(ASFA(1, 1), b.F.real(), 1e-9 * std::max(1.0, std::abs(b.F)));
-      EXPECT_NEAR(BSFA(1, 1), b.F.imag(), 1e-9 * std::max(1.0, std::abs(b.F)));
+      EXPECT_NEAR(J.Arrays.ASFA(1, 1), b.F.real(), 1e-9 * std::max(1.0, std::abs(b.F)));
+      EXPECT_NEAR(J.Arrays.BSFA(1, 1), b.F.imag(), 1e-9 * std::max(1.0, std::abs(b.F)));
       if (std::norm(b.F) > 1e-3) {
         double arg = std::arg(b.F);
         if (arg < 0) arg += 2 * M_PI;
-        EXPECT_NEAR(FHASEN(1, 1), arg, 1e-7);
+        EXPECT_NEAR(J.Arrays.FHASEN(1, 1), arg, 1e-7);
       }
-      Fou(1) = 0;
+      J.Control.Fou(1) = 0;
       // Single-crystal F^2 data: |F(h)|^2 without Friedel averaging.
-      Irf(1, 1) = 4;
+      J.Control.Irf(1, 1) = 4;
       EXPECT_NEAR(kernel(h, s2), b.single, 1e-10 * std::max(1.0, b.single));
-      Irf(1, 1) = 0;
+      J.Control.Irf(1, 1) = 0;
     }
   }
 }
 
 TEST(NuclearKernel, AtomOperatorRangeAndUnitScatterer) {
+  auto& J = job::Job();
   Model m = random_model("P 21 21 21", 3);
   load_random(m);
   const std::array<double, 3> h{1, 2, 3};
   const double s2 = 0.05;
   const double all = kernel(h, s2);
-  Atom_In(1) = 0, Atom_Fin(1) = 3;  // a zero bound: every operator
+  J.Control.Atom_In(1) = 0, J.Control.Atom_Fin(1) = 3;  // a zero bound: every operator
   EXPECT_DOUBLE_EQ(kernel(h, s2), all);
-  for (int a = 1; a <= 6; ++a) Atom_In(a) = 2, Atom_Fin(a) = 1;  // empty ranges
+  for (int a = 1; a <= 6; ++a) J.Control.Atom_In(a) = 2, J.Control.Atom_Fin(a) = 1;  // empty ranges
   EXPECT_EQ(kernel(h, s2), 0.0);
-  for (int a = 1; a <= 6; ++a) Atom_In(a) = Atom_Fin(a) = 0;
+  for (int a = 1; a <= 6; ++a) J.Control.Atom_In(a) = J.Control.Atom_Fin(a) = 0;
   // Species 0 scatters with f = 1 and no dispersion: one atom, no displacement.
-  Phase_Flags(1).Nat = 1;
-  Atom_Species(1, 1, 1) = 0;
-  for (int q = 13; q <= 18; ++q) Atom_Params.Value(1, q) = 0.0;
-  Atom_Params.Value(1, Slot_Biso) = 0.0;
-  Atom_Params.Value(1, Slot_Occ) = 1.0;
+  J.Control.Phase_Flags(1).Nat = 1;
+  J.Structure.Atom_Species(1, 1, 1) = 0;
+  for (int q = 13; q <= 18; ++q) J.Control.Atom_Params.Value(1, q) = 0.0;
+  J.Control.Atom_Params.Value(1, Slot_Biso) = 0.0;
+  J.Control.Atom_Params.Value(1, Slot_Occ) = 1.0;
   cd F = 0.0;
   for (int j = 0; j < m.spg.Multiplicity; ++j) {
     const auto& op = m.spg.Ops[static_cast<std::size_t>(j)];
@@ -258,7 +266,7 @@ TEST(NuclearKernel, AtomOperatorRangeAndUnitScatterer) {
     for (int c = 0; c < 3; ++c) {
       double hr = 0;
       for (int r = 0; r < 3; ++r) hr += h[r] * op.Rotation[r][c];
-      phi += hr * Atom_Params.Value(1, c + 1) + h[c] * op.Translation[c];
+      phi += hr * J.Control.Atom_Params.Value(1, c + 1) + h[c] * op.Translation[c];
     }
     F += std::polar(1.0, 2 * M_PI * phi);
   }
@@ -275,15 +283,16 @@ struct Direct_Sum {
 };
 Direct_Sum direct_sum(const CS::SpaceGroup_Type& g, int natoms, const std::array<int, 3>& h,
                       double s2) {
+  auto& J = job::Job();
   Direct_Sum d{0.0, 0.0};
   for (int a = 1; a <= natoms; ++a) {
     cd fc;
     double w = 0.0;
     atom_terms(a, s2, fc, w);
-    const bool ranged = Atom_In(a) != 0 && Atom_Fin(a) != 0;
+    const bool ranged = J.Control.Atom_In(a) != 0 && J.Control.Atom_Fin(a) != 0;
     for (int j = 0; j < g.Multiplicity; ++j) {
       const int reduced = j % g.Num_Ops + 1;
-      if (ranged && (reduced < Atom_In(a) || reduced > Atom_Fin(a))) continue;
+      if (ranged && (reduced < J.Control.Atom_In(a) || reduced > J.Control.Atom_Fin(a))) continue;
       const auto& op = g.Ops[static_cast<std::size_t>(j)];
       std::array<double, 3> hr{};
       long long t24 = 0;
@@ -294,13 +303,13 @@ Direct_Sum direct_sum(const CS::SpaceGroup_Type& g, int natoms, const std::array
         t24 += h[c] * std::llround(t);
       }
       double arg = 0.0;
-      for (int c = 0; c < 3; ++c) arg += Atom_Params.Value(a, Slot_Beta + c) * hr[c] * hr[c];
-      arg += 2 * (Atom_Params.Value(a, Slot_Beta + 3) * hr[0] * hr[1] +
-                  Atom_Params.Value(a, Slot_Beta + 4) * hr[0] * hr[2] +
-                  Atom_Params.Value(a, Slot_Beta + 5) * hr[1] * hr[2]);
+      for (int c = 0; c < 3; ++c) arg += J.Control.Atom_Params.Value(a, Slot_Beta + c) * hr[c] * hr[c];
+      arg += 2 * (J.Control.Atom_Params.Value(a, Slot_Beta + 3) * hr[0] * hr[1] +
+                  J.Control.Atom_Params.Value(a, Slot_Beta + 4) * hr[0] * hr[2] +
+                  J.Control.Atom_Params.Value(a, Slot_Beta + 5) * hr[1] * hr[2]);
       const double T = std::exp(-arg);
       double phi = static_cast<double>(((t24 % 24) + 24) % 24) / 24.0;
-      for (int c = 0; c < 3; ++c) phi += hr[c] * Atom_Params.Value(a, c + 1);
+      for (int c = 0; c < 3; ++c) phi += hr[c] * J.Control.Atom_Params.Value(a, c + 1);
       phi -= std::round(phi);
       d.F += fc * w * T * cd(std::cos(2 * M_PI * phi), std::sin(2 * M_PI * phi));
       d.scale += std::abs(fc) * w * T;
@@ -314,6 +323,7 @@ Direct_Sum direct_sum(const CS::SpaceGroup_Type& g, int natoms, const std::array
 // halves of a block), anisotropic atoms, an atom on part of the operators, and centric,
 // acentric and off-origin centred groups with every lattice centring.
 TEST(NuclearKernel, AgreesWithDirectSinesAndCosinesOverRandomReflections) {
+  auto& J = job::Job();
   struct Case {
     const char* symbol;
     int natoms;
@@ -333,14 +343,14 @@ TEST(NuclearKernel, AgreesWithDirectSinesAndCosinesOverRandomReflections) {
     int n = 0;
     for (int a = 1; a <= c.natoms; ++a) {
       if (a % 2 == 0)  // small random betas on every other atom
-        for (int q = 0; q < 6; ++q) Atom_Params.Value(a, Slot_Beta + q) = (q < 3 ? 0.004 : 0.001) * (1.5 + u(gen));
+        for (int q = 0; q < 6; ++q) J.Control.Atom_Params.Value(a, Slot_Beta + q) = (q < 3 ? 0.004 : 0.001) * (1.5 + u(gen));
       for (int q : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) {
-        Atom_Params.Num(a, q) = ++n;
-        Atom_Params.Code(a, q) = 10.0 * n + 1;
+        J.Control.Atom_Params.Num(a, q) = ++n;
+        J.Control.Atom_Params.Code(a, q) = 10.0 * n + 1;
       }
-      Atom_N_t(a) = 2;
+      J.Control.Atom_N_t(a) = 2;
     }
-    if (c.natoms >= 3 && m.spg.Num_Ops >= 2) Atom_In(3) = 2, Atom_Fin(3) = m.spg.Num_Ops;
+    if (c.natoms >= 3 && m.spg.Num_Ops >= 2) J.Control.Atom_In(3) = 2, J.Control.Atom_Fin(3) = m.spg.Num_Ops;
     for (int tries = 0, done = 0; done < 150 && tries < 2000; ++tries) {
       const std::array<int, 3> h{idx(gen), idx(gen), idx(gen)};
       if (RU::hkl_absenti(h, m.spg) || (h[0] == 0 && h[1] == 0 && h[2] == 0)) continue;
@@ -349,12 +359,12 @@ TEST(NuclearKernel, AgreesWithDirectSinesAndCosinesOverRandomReflections) {
       const double s2 = 0.25 * RU::hs_r(hd, m.cell) * RU::hs_r(hd, m.cell);
       const Direct_Sum d = direct_sum(m.spg, c.natoms, h, s2);
       for (int refined : {0, n}) {
-        Nref_Par = refined;
-        DERIV.fill(0.0);
+        J.Control.Nref_Par = refined;
+        J.Arrays.DERIV.fill(0.0);
         kernel(hd, s2);
-        EXPECT_NEAR(ASFA(1, 1), d.F.real(), 1e-12 * d.scale)
+        EXPECT_NEAR(J.Arrays.ASFA(1, 1), d.F.real(), 1e-12 * d.scale)
             << h[0] << " " << h[1] << " " << h[2] << " parameters " << refined;
-        EXPECT_NEAR(BSFA(1, 1), d.F.imag(), 1e-12 * d.scale)
+        EXPECT_NEAR(J.Arrays.BSFA(1, 1), d.F.imag(), 1e-12 * d.scale)
             << h[0] << " " << h[1] << " " << h[2] << " parameters " << refined;
       }
     }
@@ -364,20 +374,21 @@ TEST(NuclearKernel, AgreesWithDirectSinesAndCosinesOverRandomReflections) {
 // A fixed part (A0, B0) read with the list stays in ASFA/BSFA and joins F with F0(-h) the
 // conjugate of F0(h); both averaged intensities agree with the brute-force sum.
 TEST(NuclearKernel, FixedPartEntersAsConjugatePair) {
+  auto& J = job::Job();
   Model m = random_model("P 21", 11);
   load_random(m);
   const std::array<double, 3> h{1, 2, 1};
   const double s2 = 0.25 * 4.0 * RU::hs_r(h, m.cell) * RU::hs_r(h, m.cell);
   const cd F0(7.5, -4.25);
-  Int_Data_Type(1, 1) = 2;  // powder clusters: Friedel-averaged
+  J.Reflections.Int_Data_Type(1, 1) = 2;  // powder clusters: Friedel-averaged
   for (int irf : {3, -4}) {
-    Irf(1, 1) = irf;
-    ASFA(1, 1) = F0.real();
-    BSFA(1, 1) = F0.imag();
+    J.Control.Irf(1, 1) = irf;
+    J.Arrays.ASFA(1, 1) = F0.real();
+    J.Arrays.BSFA(1, 1) = F0.imag();
     const Brute b = brute_force(m.spg, 6, h, s2, F0);
     EXPECT_NEAR(kernel(h, s2), b.powder, 1e-10 * b.powder);
-    EXPECT_EQ(ASFA(1, 1), F0.real());
-    EXPECT_EQ(BSFA(1, 1), F0.imag());
+    EXPECT_EQ(J.Arrays.ASFA(1, 1), F0.real());
+    EXPECT_EQ(J.Arrays.BSFA(1, 1), F0.imag());
   }
 }
 
@@ -385,47 +396,48 @@ TEST(NuclearKernel, FixedPartEntersAsConjugatePair) {
 // single-crystal data, a centric, an acentric and an off-origin centred group, with one negative
 // code.
 TEST(NuclearKernel, DerivativesAgreeWithCentralDifferences) {
+  auto& J = job::Job();
   for (const char* symbol : {"P 21 21 21", "P n m a", "P n n n:1"}) {
     for (int irf : {0, 4}) {
       SCOPED_TRACE(std::string(symbol) + " Irf " + std::to_string(irf));
       Model m = random_model(symbol, 5);
       load_random(m);
-      Irf(1, 1) = irf;
+      J.Control.Irf(1, 1) = irf;
       int n = 0;
       std::vector<std::pair<int, int>> places;  // (atom, slot) of parameter n
       for (int a : {2, 4, 5}) {
         for (int q : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) {
-          Atom_Params.Num(a, q) = ++n;
-          Atom_Params.Code(a, q) = (a == 4 && q == 2) ? -(10.0 * n + 1) : 10.0 * n + 1;
+          J.Control.Atom_Params.Num(a, q) = ++n;
+          J.Control.Atom_Params.Code(a, q) = (a == 4 && q == 2) ? -(10.0 * n + 1) : 10.0 * n + 1;
           places.emplace_back(a, q);
         }
-        Atom_N_t(a) = 2;
+        J.Control.Atom_N_t(a) = 2;
       }
-      Nref_Par = n;
+      J.Control.Nref_Par = n;
       const std::array<double, 3> h{1, 3, 2};
       const double s2 = 0.25 * 4.0 * RU::hs_r(h, m.cell) * RU::hs_r(h, m.cell);
-      DERIV.fill(0.0);
+      J.Arrays.DERIV.fill(0.0);
       kernel(h, s2);
-      const auto analytic = DERIV;
+      const auto analytic = J.Arrays.DERIV;
       for (int k = 1; k <= n; ++k) {
         const auto [a, q] = places[static_cast<std::size_t>(k - 1)];
         const double step = q <= 3 ? 1e-6 : (q <= 5 ? 1e-5 : 1e-7);
-        const double v0 = Atom_Params.Value(a, q);
-        Atom_Params.Value(a, q) = v0 + step;
+        const double v0 = J.Control.Atom_Params.Value(a, q);
+        J.Control.Atom_Params.Value(a, q) = v0 + step;
         const double fp = kernel(h, s2);
-        Atom_Params.Value(a, q) = v0 - step;
+        J.Control.Atom_Params.Value(a, q) = v0 - step;
         const double fm = kernel(h, s2);
-        Atom_Params.Value(a, q) = v0;
-        const double sign = Atom_Params.Code(a, q) < 0 ? -1.0 : 1.0;
+        J.Control.Atom_Params.Value(a, q) = v0;
+        const double sign = J.Control.Atom_Params.Code(a, q) < 0 ? -1.0 : 1.0;
         const double numeric = sign * (fp - fm) / (2 * step);
         EXPECT_NEAR(analytic(k), numeric, 1e-5 * std::max(1.0, std::abs(numeric)))
             << "atom " << a << " slot " << q;
       }
       // No derivatives when the structure is fixed or nothing is refined.
-      Fixed_Structure.begin()[0] = true;
-      DERIV.fill(0.0);
+      J.Control.Fixed_Structure.begin()[0] = true;
+      J.Arrays.DERIV.fill(0.0);
       kernel(h, s2);
-      for (int k = 1; k <= n; ++k) EXPECT_EQ(DERIV(k), 0.0);
+      for (int k = 1; k <= n; ++k) EXPECT_EQ(J.Arrays.DERIV(k), 0.0);
     }
   }
 }
@@ -434,43 +446,44 @@ TEST(NuclearKernel, DerivativesAgreeWithCentralDifferences) {
 // reusing species, neutron species without X-ray coefficients, electrons without dispersion,
 // tabulated factors and the species limit.
 TEST(ScatteringTables, SpeciesEntryAndLookups) {
+  auto& J = job::Job();
   reset_model();
-  Phase_Flags(1).Nat = 3;
-  Atom_Typ(1) = "Fe+3", Atom_Typ(2) = "Fe3+", Atom_Typ(3) = "O";
+  J.Control.Phase_Flags(1).Nat = 3;
+  J.Control.Atom_Typ(1) = "Fe+3", J.Control.Atom_Typ(2) = "Fe3+", J.Control.Atom_Typ(3) = "O";
   Set_Scattering_Tables(1, 1, 3, 0, 3, 0);
   // Species are told apart by their codes; "Fe3+" (charge before the sign) finds the same row.
-  EXPECT_EQ(N_Species(1), 3);
-  EXPECT_EQ(Species_Code(1, 1), "fe+3");
-  EXPECT_EQ(Atom_Species(2, 1, 1), 2);
-  for (int i = 1; i <= 11; ++i) EXPECT_EQ(Form_Values(i, 2, 1), Form_Values(i, 1, 1));
-  const double f0 = Form_Values(1, 1, 1) + Form_Values(3, 1, 1) + Form_Values(5, 1, 1) +
-                    Form_Values(7, 1, 1) + Form_Values(9, 1, 1);
-  EXPECT_DOUBLE_EQ(Form_Values(10, 1, 1), f0);
-  EXPECT_EQ(Form_Values(11, 1, 1), 26.0);
-  EXPECT_GT(Dfpp(1, 1), 0.0);
+  EXPECT_EQ(J.Structure.N_Species(1), 3);
+  EXPECT_EQ(J.Structure.Species_Code(1, 1), "fe+3");
+  EXPECT_EQ(J.Structure.Atom_Species(2, 1, 1), 2);
+  for (int i = 1; i <= 11; ++i) EXPECT_EQ(J.Structure.Form_Values(i, 2, 1), J.Structure.Form_Values(i, 1, 1));
+  const double f0 = J.Structure.Form_Values(1, 1, 1) + J.Structure.Form_Values(3, 1, 1) + J.Structure.Form_Values(5, 1, 1) +
+                    J.Structure.Form_Values(7, 1, 1) + J.Structure.Form_Values(9, 1, 1);
+  EXPECT_DOUBLE_EQ(J.Structure.Form_Values(10, 1, 1), f0);
+  EXPECT_EQ(J.Structure.Form_Values(11, 1, 1), 26.0);
+  EXPECT_GT(J.Structure.Dfpp(1, 1), 0.0);
   // Second phase in the same pattern starts from the species already entered.
-  Phase_Flags(2).Nat = 1;
-  Atom_Typ(4) = "o";
+  J.Control.Phase_Flags(2).Nat = 1;
+  J.Control.Atom_Typ(4) = "o";
   Set_Scattering_Tables(1, 2, 1, 0, 3, 0);
-  EXPECT_EQ(N_Species(1), 3);
-  EXPECT_EQ(Atom_Species(4, 1, 1), 3);
+  EXPECT_EQ(J.Structure.N_Species(1), 3);
+  EXPECT_EQ(J.Structure.Atom_Species(4, 1, 1), 3);
   // Neutrons in pattern 2 after X-rays there: no coefficients left over.
   Set_Scattering_Tables(2, 1, 3, 0, 3, 0);
   Set_Scattering_Tables(2, 1, 3, 0, 3, 1);
-  EXPECT_EQ(N_Species(2), 3);
-  for (int i = 1; i <= N_FORM; ++i) EXPECT_EQ(Form_Values(i, 1, 2), 0.0);
-  EXPECT_NEAR(Dfp(1, 2), 0.945, 0.01);  // Fe coherent length, 1e-12 cm
+  EXPECT_EQ(J.Structure.N_Species(2), 3);
+  for (int i = 1; i <= N_FORM; ++i) EXPECT_EQ(J.Structure.Form_Values(i, 1, 2), 0.0);
+  EXPECT_NEAR(J.Structure.Dfp(1, 2), 0.945, 0.01);  // Fe coherent length, 1e-12 cm
   // Electrons: no dispersion terms.
   Set_Scattering_Tables(3, 1, 3, 0, 3, 4);
-  EXPECT_EQ(Dfp(1, 3), 0.0);
-  EXPECT_EQ(Dfpp(1, 3), 0.0);
+  EXPECT_EQ(J.Structure.Dfp(1, 3), 0.0);
+  EXPECT_EQ(J.Structure.Dfpp(1, 3), 0.0);
   // Unknown code stops the run.
-  Atom_Typ(3) = "Qq";
+  J.Control.Atom_Typ(3) = "Qq";
   EXPECT_THROW(Set_Scattering_Tables(4, 1, 3, 0, 3, 0), Program_Stop);
   // Seventeen species are too many.
   const char* el[] = {"H", "C", "N", "O", "F", "Na", "Mg", "Al", "Si", "P", "S", "Cl", "K", "Ca", "Ti", "V", "Cr"};
-  Phase_Flags(1).Nat = 17;
-  for (int a = 1; a <= 17; ++a) Atom_Typ(a) = el[a - 1];
+  J.Control.Phase_Flags(1).Nat = 17;
+  for (int a = 1; a <= 17; ++a) J.Control.Atom_Typ(a) = el[a - 1];
   try {
     Set_Scattering_Tables(5, 1, 17, 0, 3, 0);
     FAIL() << "no stop";
@@ -480,10 +493,11 @@ TEST(ScatteringTables, SpeciesEntryAndLookups) {
 }
 
 TEST(ScatteringTables, InterpolatedFactor) {
+  auto& J = job::Job();
   reset_model();
-  Form_Points(1, 1) = 3;
+  J.Structure.Form_Points(1, 1) = 3;
   const double S[] = {0.0, 100.0, 300.0}, F[] = {10.0, 8.0, 4.0};
-  for (int i = 0; i < 3; ++i) Form_S(i + 1, 1, 1) = S[i], Form_Values(i + 1, 1, 1) = F[i];
+  for (int i = 0; i < 3; ++i) J.Structure.Form_S(i + 1, 1, 1) = S[i], J.Structure.Form_Values(i + 1, 1, 1) = F[i];
   struct Case {
     double x, f;
   } cases[] = {{-5, 10}, {0, 10}, {50, 9}, {100, 8}, {200, 6}, {300, 4}, {900, 4}};
@@ -492,7 +506,7 @@ TEST(ScatteringTables, InterpolatedFactor) {
     Interp_FormFactor_Table(1, c.x, 1, f);
     EXPECT_DOUBLE_EQ(f, c.f) << c.x;
   }
-  Form_Points(1, 1) = 1;
+  J.Structure.Form_Points(1, 1) = 1;
   double f = -1;
   Interp_FormFactor_Table(1, 1234.0, 1, f);
   EXPECT_EQ(f, 10.0);
@@ -505,24 +519,25 @@ namespace {
 // Electrons: the Mott-Bethe factor of the X-ray coefficients; a tabulated species keeps its
 // tabulated value (plus f') for electrons as well. One atom at the origin of P 1.
 TEST(NuclearKernel, ElectronAndTabulatedFactors) {
+  auto& J = job::Job();
   reset_model();
-  CS::Set_SpaceGroup("P 1", Phase_Space_Groups(1));
-  Phase_Flags(1).Nat = 1, Phase_Flags(1).Nsym = 1, Phase_Flags(1).Cen = 1;
-  Atom_Typ(1) = "Fe";
-  Atom_Params.Value(1, Slot_Occ) = 1.0;
+  CS::Set_SpaceGroup("P 1", J.Control.Phase_Space_Groups(1));
+  J.Control.Phase_Flags(1).Nat = 1, J.Control.Phase_Flags(1).Nsym = 1, J.Control.Phase_Flags(1).Cen = 1;
+  J.Control.Atom_Typ(1) = "Fe";
+  J.Control.Atom_Params.Value(1, Slot_Occ) = 1.0;
   Set_Scattering_Tables(1, 1, 1, 0, 3, 4);
-  Jtyp(1, 1) = 4;
+  J.Control.Jtyp(1, 1) = 4;
   const double s2 = 0.04;
-  double fx = Form_Values(9, 1, 1);
-  for (int i = 0; i < 4; ++i) fx += Form_Values(2 * i + 1, 1, 1) * std::exp(-Form_Values(2 * i + 2, 1, 1) * s2);
+  double fx = J.Structure.Form_Values(9, 1, 1);
+  for (int i = 0; i < 4; ++i) fx += J.Structure.Form_Values(2 * i + 1, 1, 1) * std::exp(-J.Structure.Form_Values(2 * i + 2, 1, 1) * s2);
   const double fe = 0.023934 * (26.0 - fx) / s2;
   EXPECT_NEAR(kernel({1, 0, 0}, s2), fe * fe, 1e-10 * fe * fe);
   // Species 1 tabulated (Nsc < 0): 2000 sin(theta)/lambda = 400 lies between 300 and 500.
-  Nsc(1) = -1;
-  Form_Points(1, 1) = 2;
-  Form_S(1, 1, 1) = 300.0, Form_S(2, 1, 1) = 500.0;
-  Form_Values(1, 1, 1) = 6.0, Form_Values(2, 1, 1) = 4.0;
-  Dfp(1, 1) = 0.5, Dfpp(1, 1) = 0.0;
+  J.Control.Nsc(1) = -1;
+  J.Structure.Form_Points(1, 1) = 2;
+  J.Structure.Form_S(1, 1, 1) = 300.0, J.Structure.Form_S(2, 1, 1) = 500.0;
+  J.Structure.Form_Values(1, 1, 1) = 6.0, J.Structure.Form_Values(2, 1, 1) = 4.0;
+  J.Structure.Dfp(1, 1) = 0.5, J.Structure.Dfpp(1, 1) = 0.0;
   EXPECT_NEAR(kernel({1, 0, 0}, s2), 5.5 * 5.5, 1e-12);
 }
 

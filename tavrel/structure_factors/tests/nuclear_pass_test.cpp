@@ -28,6 +28,7 @@ constexpr int N_Refl = 12;
 // Phase 1: eleven atoms of P 21/c (two blocks), one anisotropic; phase 2: three atoms of
 // P 21 21 21. Every coordinate, Biso and Occ refined, with derivatives.
 void two_phases() {
+  auto& J = job::Job();
   Init_Run_Globals();
   Init_Reflection_Lists();
   const int nat[2] = {11, 3};
@@ -35,30 +36,30 @@ void two_phases() {
   const char* species[] = {"Fe", "O", "Si", "Pb"};
   int n = 0, g = 0;
   for (int ph = 1; ph <= 2; ++ph) {
-    KSX_Crystallographic_Symmetry::Set_SpaceGroup(symbol[ph - 1], Phase_Space_Groups(ph));
-    Phase_Flags(ph).Nat = nat[ph - 1];
-    Phase_Flags(ph).Nsym = Phase_Space_Groups(ph).Num_Ops;
-    Phase_Flags(ph).Cen = Phase_Space_Groups(ph).Centred;
+    KSX_Crystallographic_Symmetry::Set_SpaceGroup(symbol[ph - 1], J.Control.Phase_Space_Groups(ph));
+    J.Control.Phase_Flags(ph).Nat = nat[ph - 1];
+    J.Control.Phase_Flags(ph).Nsym = J.Control.Phase_Space_Groups(ph).Num_Ops;
+    J.Control.Phase_Flags(ph).Cen = J.Control.Phase_Space_Groups(ph).Centred;
     for (int a = 1; a <= nat[ph - 1]; ++a) {
       ++g;
-      Atom_Params.Value(g, 1) = 0.037 * g + 0.01;
-      Atom_Params.Value(g, 2) = 0.071 * g + 0.02;
-      Atom_Params.Value(g, 3) = 0.053 * g + 0.03;
-      Atom_Params.Value(g, Slot_Biso) = 0.3 + 0.1 * (g % 3);
-      Atom_Params.Value(g, Slot_Occ) = 1.0 - 0.05 * (g % 2);
-      Atom_Typ(g) = species[g % 4];
+      J.Control.Atom_Params.Value(g, 1) = 0.037 * g + 0.01;
+      J.Control.Atom_Params.Value(g, 2) = 0.071 * g + 0.02;
+      J.Control.Atom_Params.Value(g, 3) = 0.053 * g + 0.03;
+      J.Control.Atom_Params.Value(g, Slot_Biso) = 0.3 + 0.1 * (g % 3);
+      J.Control.Atom_Params.Value(g, Slot_Occ) = 1.0 - 0.05 * (g % 2);
+      J.Control.Atom_Typ(g) = species[g % 4];
       for (int q = 1; q <= 5; ++q) {
-        Atom_Params.Num(g, q) = ++n;
-        Atom_Params.Code(g, q) = q == 2 ? -1.0 : 1.0;
+        J.Control.Atom_Params.Num(g, q) = ++n;
+        J.Control.Atom_Params.Code(g, q) = q == 2 ? -1.0 : 1.0;
       }
     }
   }
-  for (int q = 0; q < 3; ++q) Atom_Params.Value(4, Slot_Beta + q) = 0.002 * (q + 1);
-  Nref_Par = n;
-  DERIV = ksx::Array<double, 1>(n);
-  ASFA = ksx::Array<double, 2>(N_Refl, 1);
-  BSFA = ksx::Array<double, 2>(N_Refl, 1);
-  FHASEN = ksx::Array<double, 2>(N_Refl, 1);
+  for (int q = 0; q < 3; ++q) J.Control.Atom_Params.Value(4, Slot_Beta + q) = 0.002 * (q + 1);
+  J.Control.Nref_Par = n;
+  J.Arrays.DERIV = ksx::Array<double, 1>(n);
+  J.Arrays.ASFA = ksx::Array<double, 2>(N_Refl, 1);
+  J.Arrays.BSFA = ksx::Array<double, 2>(N_Refl, 1);
+  J.Arrays.FHASEN = ksx::Array<double, 2>(N_Refl, 1);
   Set_Scattering_Tables(1, 1, nat[0], 0, 3, 0);
   Set_Scattering_Tables(1, 2, nat[1], nat[0], 3, 0);
 }
@@ -68,18 +69,19 @@ struct Results {
   std::vector<double> f2, deriv;
 };
 Results alternate() {
+  auto& J = job::Job();
   Results r;
   for (int i = 1; i <= N_Refl; ++i) {
     const int ph = 1 + i % 2;
-    const auto& pf = Phase_Flags(ph);
+    const auto& pf = J.Control.Phase_Flags(ph);
     // No index zero: no reflection is absent in either group.
     const std::array<double, 3> h{double(i % 4 + 1), -double(i % 3 + 1), double(i / 3 + 1)};
     const double s2 = 0.01 * (h[0] * h[0] + h[1] * h[1] + h[2] * h[2]) + 0.002;
-    DERIV.fill(0.0);
+    J.Arrays.DERIV.fill(0.0);
     double f2 = 0.0;
-    Calc_SF_Nuclear(1, i, ph, pf.Nsym, pf.Nat, ph == 1 ? 0 : Phase_Flags(1).Nat, pf.Cen, h, s2, f2);
+    Calc_SF_Nuclear(1, i, ph, pf.Nsym, pf.Nat, ph == 1 ? 0 : J.Control.Phase_Flags(1).Nat, pf.Cen, h, s2, f2);
     r.f2.push_back(f2);
-    for (int k = 1; k <= Nref_Par; ++k) r.deriv.push_back(DERIV(k));
+    for (int k = 1; k <= J.Control.Nref_Par; ++k) r.deriv.push_back(J.Arrays.DERIV(k));
   }
   return r;
 }
@@ -107,6 +109,7 @@ TEST(NuclearKernelPass, PhasesInTurnGiveTheResultsOfCallsOutsideAPass) {
 }
 
 TEST(NuclearKernelPass, ChangesBetweenPassesAreSeen) {
+  auto& J = job::Job();
   two_phases();
   Results before;
   {
@@ -115,11 +118,11 @@ TEST(NuclearKernelPass, ChangesBetweenPassesAreSeen) {
   }
   // An atom moved, a Biso and an occupancy changed, a dispersion term changed, a parameter
   // number dropped: the next pass and the calls outside a pass agree on the new values.
-  Atom_Params.Value(2, 1) += 0.01;
-  Atom_Params.Value(12, Slot_Biso) += 0.2;
-  Atom_Params.Value(13, Slot_Occ) = 0.5;
-  Dfp(1, 1) += 0.3;
-  Atom_Params.Num(3, 1) = 0;
+  J.Control.Atom_Params.Value(2, 1) += 0.01;
+  J.Control.Atom_Params.Value(12, Slot_Biso) += 0.2;
+  J.Control.Atom_Params.Value(13, Slot_Occ) = 0.5;
+  J.Structure.Dfp(1, 1) += 0.3;
+  J.Control.Atom_Params.Num(3, 1) = 0;
   const Results bare = alternate();
   Results after;
   {
@@ -128,7 +131,7 @@ TEST(NuclearKernelPass, ChangesBetweenPassesAreSeen) {
   }
   expect_same(after, bare);
   for (std::size_t i = 0; i < bare.f2.size(); ++i) EXPECT_NE(bare.f2[i], before.f2[i]) << i + 1;
-  EXPECT_EQ(bare.deriv[static_cast<std::size_t>(Atom_Params.Num(3, 2) - 2)], 0.0);  // x of atom 3
+  EXPECT_EQ(bare.deriv[static_cast<std::size_t>(J.Control.Atom_Params.Num(3, 2) - 2)], 0.0);  // x of atom 3
 }
 
 // The X-ray example twice in one process: the same summary but for its times.

@@ -100,22 +100,23 @@ constexpr double Cell_Edge = 10.0;
 
 // Phase 1 in P 1 with a cubic cell, atom 1 the object (label "Fe", X-rays, Cu column).
 void object_phase(const std::string& code, int jtyp = 0) {
+  auto& J = job::Job();
   Init_Run_Globals();
   Init_Reflection_Lists();
-  CS::Set_SpaceGroup("P 1", Phase_Space_Groups(1));
-  KSX_Crystal_Metrics::set_crystal_cell({Cell_Edge, Cell_Edge, Cell_Edge}, {90.0, 90.0, 90.0}, Phase_Cells(1));
-  Phase_Flags(1).Nat = 1, Phase_Flags(1).Nsym = 1, Phase_Flags(1).Cen = 1;
-  Atom_Label(1) = "Fe_obj";
-  Atom_Typ(1) = code;
-  Atom_Params.Value(1, Slot_Occ) = 1.0;
-  Jtyp(1, 1) = jtyp;
+  CS::Set_SpaceGroup("P 1", J.Control.Phase_Space_Groups(1));
+  KSX_Crystal_Metrics::set_crystal_cell({Cell_Edge, Cell_Edge, Cell_Edge}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
+  J.Control.Phase_Flags(1).Nat = 1, J.Control.Phase_Flags(1).Nsym = 1, J.Control.Phase_Flags(1).Cen = 1;
+  J.Control.Atom_Label(1) = "Fe_obj";
+  J.Control.Atom_Typ(1) = code;
+  J.Control.Atom_Params.Value(1, Slot_Occ) = 1.0;
+  J.Control.Jtyp(1, 1) = jtyp;
   Set_Scattering_Tables(1, 1, 1, 0, 3, jtyp);
 }
 
 double ff(const std::array<double, 3>& h, double* ffi_out = nullptr) {
   const double s = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]) / (2.0 * Cell_Edge);
   double ffr = 0.0, ffi = 0.0;
-  Get_Object_FF(1, 1, Atom_Species(1, 1, 1), 1, s * s, h, ffr, ffi);
+  Get_Object_FF(1, 1, job::Job().Structure.Atom_Species(1, 1, 1), 1, s * s, h, ffr, ffi);
   if (ffi_out) *ffi_out = ffi;
   return ffr;
 }
@@ -128,14 +129,14 @@ const std::array<double, 3> Directions[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0,
 
 void set(int first, std::initializer_list<double> values) {
   int s = first;
-  for (double v : values) Atom_Params.Value(1, s++) = v;
+  for (double v : values) job::Job().Control.Atom_Params.Value(1, s++) = v;
 }
 
 TEST(ObjectFormFactors, ShapesAgreeWithNumericalTransforms) {
   object_phase("ELLI");
   set(19, {2.0, 1.2, 0.5, 1.6});  // R1 R2 R3, polar ratio
   set(29, {1.0, 0.5, 0.3});
-  ASSERT_LT(Atom_Species(1, 1, 1), 0);
+  ASSERT_LT(job::Job().Structure.Atom_Species(1, 1, 1), 0);
   for (const auto& h : Directions) {
     const auto q = qvec(h);
     const double want = spheroid(q, 2.0, 1.6) + 0.5 * spheroid(q, 1.2, 1.6) + 0.3 * spheroid(q, 0.5, 1.6);
@@ -169,8 +170,9 @@ TEST(ObjectFormFactors, ShapesAgreeWithNumericalTransforms) {
 // direction turned by the record's matrix: its form factor against the transform of that
 // shell by quadrature over the sphere (real harmonics and cubic harmonics, with dispersion).
 TEST(ObjectFormFactors, HarmonicObjectIsTheTransformOfItsShell) {
+  auto& J = job::Job();
   object_phase("SASH");
-  const int k = -Atom_Species(1, 1, 1);
+  const int k = -J.Structure.Atom_Species(1, 1, 1);
   // A proper rotation, stored by columns.
   const double M[3][3] = {{0.0, -0.6, 0.8}, {1.0, 0.0, 0.0}, {0.0, 0.8, 0.6}};
   std::array<double, 9> by_columns{};
@@ -186,9 +188,9 @@ TEST(ObjectFormFactors, HarmonicObjectIsTheTransformOfItsShell) {
   const double R = 1.8, P = 0.7, c[4] = {1.0, 0.4, -0.6, 0.3};
   for (const Case& cs : cases) {
     SCOPED_TRACE(cs.kind);
-    Shape_Count = 1;
-    Shape_Records(1) = {cs.kind, cs.terms, by_columns, cs.index};
-    Atom_Spc(1) = 1;
+    J.Control.Shape_Count = 1;
+    J.Control.Shape_Records(1) = {cs.kind, cs.terms, by_columns, cs.index};
+    J.Control.Atom_Spc(1) = 1;
     set(19, {R, P, c[0], c[1], c[2], c[3]});
     auto density = [&](const std::array<double, 3>& d) {
       std::array<double, 3> u{};
@@ -213,10 +215,10 @@ TEST(ObjectFormFactors, HarmonicObjectIsTheTransformOfItsShell) {
           const std::array<double, 3> d = {st * std::cos(ph), st * std::sin(ph), ct};
           shell += rule.w[i] * (2 * M_PI / nphi) * density(d) * std::polar(1.0, R * (q[0] * d[0] + q[1] * d[1] + q[2] * d[2]));
         }
-      double f = Form_Values(9, k, 1) + Dfp(k, 1);
-      for (int t = 0; t < 4; ++t) f += Form_Values(2 * t + 1, k, 1) * std::exp(-Form_Values(2 * t + 2, k, 1) * s * s);
+      double f = J.Structure.Form_Values(9, k, 1) + J.Structure.Dfp(k, 1);
+      for (int t = 0; t < 4; ++t) f += J.Structure.Form_Values(2 * t + 1, k, 1) * std::exp(-J.Structure.Form_Values(2 * t + 2, k, 1) * s * s);
       // P (f + i f'') times the shell's transform, its monopole normalised to 2 sqrt(pi) c_1.
-      const cd want = P * cd(f, Dfpp(k, 1)) * shell / (2.0 * std::sqrt(M_PI));
+      const cd want = P * cd(f, J.Structure.Dfpp(k, 1)) * shell / (2.0 * std::sqrt(M_PI));
       double ffr = 0.0, ffi = 0.0;
       Calc_Object_Harmonics(1, 1, -k, 1, s * s, h, ffr, ffi);
       EXPECT_NEAR(ffr, want.real(), 1e-9 * std::abs(want) + 1e-9) << h[0] << h[1] << h[2];
@@ -244,6 +246,7 @@ TEST(ObjectFormFactors, OrientationTurnsTheObject) {
 }
 
 TEST(ObjectFormFactors, FixedCodesAndLimits) {
+  auto& J = job::Job();
   double ffi = -1.0;
   // Multipole objects (neutrons only) and an unknown object code.
   for (const auto& [code, jtyp] : {std::pair{"DIPO", 1}, {"MPOL", 1}, {"TORE", 0}}) {
@@ -253,10 +256,10 @@ TEST(ObjectFormFactors, FixedCodesAndLimits) {
   }
   // ANOM with no refined terms: the X-ray factor of the species without its dispersion.
   object_phase("ANOM");
-  const int k = -Atom_Species(1, 1, 1);
+  const int k = -J.Structure.Atom_Species(1, 1, 1);
   const double s2 = 14.0 / 400.0;  // h (1 2 3) of the 10 A cube
-  double fx = Form_Values(9, k, 1);
-  for (int i = 0; i < 4; ++i) fx += Form_Values(2 * i + 1, k, 1) * std::exp(-Form_Values(2 * i + 2, k, 1) * s2);
+  double fx = J.Structure.Form_Values(9, k, 1);
+  for (int i = 0; i < 4; ++i) fx += J.Structure.Form_Values(2 * i + 1, k, 1) * std::exp(-J.Structure.Form_Values(2 * i + 2, k, 1) * s2);
   EXPECT_NEAR(ff({1, 2, 3}, &ffi), fx, 1e-12);
   EXPECT_EQ(ffi, 0.0);
   // Solid spheres tend to their scale N at small Q (models 1 and 2); another model gives 1.
@@ -269,7 +272,7 @@ TEST(ObjectFormFactors, FixedCodesAndLimits) {
   EXPECT_EQ(ff({1, 0, 0}), 1.0);
   // Objects are set up for atoms 1 to 100 of the run.
   object_phase("ELLI");
-  Atom_Typ(101) = "ELLI";
+  J.Control.Atom_Typ(101) = "ELLI";
   double r = 0.0, i = 0.0;
   try {
     Get_Object_FF(1, 1, -1, 101, 0.01, {1, 0, 0}, r, i);
@@ -283,6 +286,7 @@ TEST(ObjectFormFactors, FixedCodesAndLimits) {
 // with dispersion so that the object's imaginary part enters the Friedel average), powder and
 // single-crystal data, against central differences.
 TEST(ObjectFormFactors, DerivativesThroughTheKernelAgreeWithCentralDifferences) {
+  auto& J = job::Job();
   struct Case {
     const char* code;
     std::vector<std::pair<int, double>> values;  // slot, value
@@ -303,53 +307,53 @@ TEST(ObjectFormFactors, DerivativesThroughTheKernelAgreeWithCentralDifferences) 
       SCOPED_TRACE(std::string(c.code) + " Irf " + std::to_string(irf));
       Init_Run_Globals();
       Init_Reflection_Lists();
-      ASFA = ksx::Array<double, 2>(4, NPATT);
-      BSFA = ksx::Array<double, 2>(4, NPATT);
-      FHASEN = ksx::Array<double, 2>(4, NPATT);
-      DERIV = ksx::Array<double, 1>(40);
-      CS::Set_SpaceGroup("P 21 21 21", Phase_Space_Groups(1));
-      KSX_Crystal_Metrics::set_crystal_cell({7.1, 8.3, 9.2}, {90.0, 90.0, 90.0}, Phase_Cells(1));
-      auto& f = Phase_Flags(1);
-      f.Nat = 2, f.Nsym = Phase_Space_Groups(1).Num_Ops, f.Cen = Phase_Space_Groups(1).Centred;
-      Atom_Label(1) = "Fe_obj", Atom_Typ(1) = c.code;
-      Atom_Label(2) = "O1", Atom_Typ(2) = "O";
+      J.Arrays.ASFA = ksx::Array<double, 2>(4, NPATT);
+      J.Arrays.BSFA = ksx::Array<double, 2>(4, NPATT);
+      J.Arrays.FHASEN = ksx::Array<double, 2>(4, NPATT);
+      J.Arrays.DERIV = ksx::Array<double, 1>(40);
+      CS::Set_SpaceGroup("P 21 21 21", J.Control.Phase_Space_Groups(1));
+      KSX_Crystal_Metrics::set_crystal_cell({7.1, 8.3, 9.2}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
+      auto& f = J.Control.Phase_Flags(1);
+      f.Nat = 2, f.Nsym = J.Control.Phase_Space_Groups(1).Num_Ops, f.Cen = J.Control.Phase_Space_Groups(1).Centred;
+      J.Control.Atom_Label(1) = "Fe_obj", J.Control.Atom_Typ(1) = c.code;
+      J.Control.Atom_Label(2) = "O1", J.Control.Atom_Typ(2) = "O";
       const double pos[2][3] = {{0.12, 0.31, 0.27}, {0.41, 0.07, 0.66}};
       for (int a = 1; a <= 2; ++a) {
-        for (int u = 0; u < 3; ++u) Atom_Params.Value(a, u + 1) = pos[a - 1][u];
-        Atom_Params.Value(a, Slot_Biso) = 0.5;
-        Atom_Params.Value(a, Slot_Occ) = 1.0;
+        for (int u = 0; u < 3; ++u) J.Control.Atom_Params.Value(a, u + 1) = pos[a - 1][u];
+        J.Control.Atom_Params.Value(a, Slot_Biso) = 0.5;
+        J.Control.Atom_Params.Value(a, Slot_Occ) = 1.0;
       }
       Set_Scattering_Tables(1, 1, 2, 0, 3, 0);
       // The harmonic object: y00, y21 (cosine) and y32 (sine) in a turned frame.
-      Shape_Count = 1;
-      Shape_Records(1) = {"ylmp", 3, {0.0, 1.0, 0.0, -0.6, 0.0, 0.8, 0.8, 0.0, 0.6}, {{{0, 0, 1}, {2, 1, 1}, {3, 2, 0}}}};
-      Atom_Spc(1) = 1;
-      Irf(1, 1) = irf;
-      Atom_N_t(1) = 2;
+      J.Control.Shape_Count = 1;
+      J.Control.Shape_Records(1) = {"ylmp", 3, {0.0, 1.0, 0.0, -0.6, 0.0, 0.8, 0.8, 0.0, 0.6}, {{{0, 0, 1}, {2, 1, 1}, {3, 2, 0}}}};
+      J.Control.Atom_Spc(1) = 1;
+      J.Control.Irf(1, 1) = irf;
+      J.Control.Atom_N_t(1) = 2;
       int n = 0;
       std::vector<int> slots = {Slot_X, Slot_Z};
-      for (const auto& [slot, v] : c.values) Atom_Params.Value(1, slot) = v;
+      for (const auto& [slot, v] : c.values) J.Control.Atom_Params.Value(1, slot) = v;
       for (const auto& [slot, v] : c.values)
         if (slot != 21 || std::string(c.code) != "SPHE") slots.push_back(slot);  // the model is not refined
       for (int slot : slots) {
-        Atom_Params.Num(1, slot) = ++n;
-        Atom_Params.Code(1, slot) = 10.0 * n + 1.0;
+        J.Control.Atom_Params.Num(1, slot) = ++n;
+        J.Control.Atom_Params.Code(1, slot) = 10.0 * n + 1.0;
       }
-      Nref_Par = n;
+      J.Control.Nref_Par = n;
       const std::array<double, 3> h{1, 3, 2};
-      const double s2 = 0.25 * RU::hs_r(h, Phase_Cells(1)) * RU::hs_r(h, Phase_Cells(1));
+      const double s2 = 0.25 * RU::hs_r(h, J.Control.Phase_Cells(1)) * RU::hs_r(h, J.Control.Phase_Cells(1));
       auto kernel = [&] {
         double r = 0.0;
         Calc_SF_Nuclear(1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2, r);
         return r;
       };
-      DERIV.fill(0.0);
+      J.Arrays.DERIV.fill(0.0);
       const double f2 = kernel();
-      const auto analytic = DERIV;
+      const auto analytic = J.Arrays.DERIV;
       ASSERT_GT(f2, 0.0);
       for (int k = 1; k <= n; ++k) {
         const int slot = slots[static_cast<std::size_t>(k - 1)];
-        double& v = Atom_Params.Value(1, slot);
+        double& v = J.Control.Atom_Params.Value(1, slot);
         const double v0 = v, step = 1e-6;
         v = v0 + step;
         const double up = kernel();

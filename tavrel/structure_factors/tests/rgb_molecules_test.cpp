@@ -144,7 +144,8 @@ RGB_Molecule_Type cartesian(const std::vector<std::pair<const char*, Vec>>& atom
 }
 
 TEST(RgbMolecule, ConnectivityRules) {
-  Err_RGB_Molec = false;
+  auto& J = job::Job();
+  J.Structure.Err_RGB_Molec = false;
   struct Row {
     const char* what;
     std::vector<std::pair<const char*, Vec>> atoms;
@@ -170,20 +171,21 @@ TEST(RgbMolecule, ConnectivityRules) {
     Connectivity(m);
     EXPECT_EQ(m.Conn.back(), r.last);
   }
-  EXPECT_FALSE(Err_RGB_Molec);
+  EXPECT_FALSE(J.Structure.Err_RGB_Molec);
 }
 
 TEST(RgbMolecule, CartesianToZmatrixAndBack) {
+  auto& J = job::Job();
   KSX_Crystal_Metrics::Cell_Type cell;
   KSX_Crystal_Metrics::set_crystal_cell({7, 8, 9}, {90, 100, 90}, cell);
-  Err_RGB_Molec = false;
+  J.Structure.Err_RGB_Molec = false;
   RGB_Molecule_Type m = cartesian({{"C1", {0.3, 0.2, 0.1}}, {"C2", {1.7, 0.4, 0.2}}, {"C3", {2.3, 1.6, 0.5}},
                                    {"O4", {3.6, 1.8, 0.2}}, {"N5", {1.9, 2.7, 1.4}}});
   m.Euler = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   m.Xcentre = {0.1, 0.2, 0.3};
   const RGB_Molecule_Type before = m;
   Cartesian_to_Zmatrix(m, cell);
-  ASSERT_FALSE(Err_RGB_Molec) << Err_RGB_Molec_Mess;
+  ASSERT_FALSE(J.Structure.Err_RGB_Molec) << J.Structure.Err_RGB_Molec_Mess;
   EXPECT_EQ(m.Coor_Type, "Z");
   EXPECT_TRUE(m.Conn_Known);
   // Back in the frame of the first three atoms, then placed by Euler and the new centre: the
@@ -200,14 +202,14 @@ TEST(RgbMolecule, CartesianToZmatrixAndBack) {
   k.Conn_Known = true;
   k.Conn = {{{0, 0, 0}}, {{1, 0, 0}}, {{1, 2, 0}}, {{3, 0, 2}}, {{3, 2, 1}}};
   Cartesian_to_Zmatrix(k, cell);
-  EXPECT_TRUE(Err_RGB_Molec);
-  EXPECT_EQ(Err_RGB_Molec_Mess, "Error in Cartesian_to_Zmatrix: the connectivity is wrong for atom: O4    ");
+  EXPECT_TRUE(J.Structure.Err_RGB_Molec);
+  EXPECT_EQ(J.Structure.Err_RGB_Molec_Mess, "Error in Cartesian_to_Zmatrix: the connectivity is wrong for atom: O4    ");
   EXPECT_EQ(k.Coor_Type, "C");
   RGB_Molecule_Type again = before;
   Cartesian_to_Zmatrix(again, cell);
-  EXPECT_EQ(Err_RGB_Molec_Mess, "Error in Cartesian_to_Zmatrix: the connectivity is wrong");
+  EXPECT_EQ(J.Structure.Err_RGB_Molec_Mess, "Error in Cartesian_to_Zmatrix: the connectivity is wrong");
   EXPECT_EQ(again.Coor_Type, "C");
-  Err_RGB_Molec = false;
+  J.Structure.Err_RGB_Molec = false;
 }
 
 }  // namespace

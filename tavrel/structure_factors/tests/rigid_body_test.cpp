@@ -73,36 +73,37 @@ const double Tls[21] = {0.011, 0.014, 0.009, 0.002, -0.001, 0.0015, 0.004, 0.003
 
 // The first nat atoms of the list: 8 without the molecule, 12 without the satellites.
 void load(const std::string& group, int nat = 16) {
+  auto& J = job::Job();
   Init_Run_Globals();
   Init_Reflection_Lists();
   Reset_Rigid_Body_Groups();
-  Ort_File_Done = true;
-  ASFA = ksx::Array<double, 2>(20, NPATT);
-  BSFA = ksx::Array<double, 2>(20, NPATT);
-  FHASEN = ksx::Array<double, 2>(20, NPATT);
-  DERIV = ksx::Array<double, 1>(10);
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup(group, Phase_Space_Groups(1));
-  KSX_Crystal_Metrics::set_crystal_cell({6.1, 7.3, 8.2}, {78.0, 101.0, 94.0}, Phase_Cells(1));
+  J.Structure.Ort_File_Done = true;
+  J.Arrays.ASFA = ksx::Array<double, 2>(20, NPATT);
+  J.Arrays.BSFA = ksx::Array<double, 2>(20, NPATT);
+  J.Arrays.FHASEN = ksx::Array<double, 2>(20, NPATT);
+  J.Arrays.DERIV = ksx::Array<double, 1>(10);
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup(group, J.Control.Phase_Space_Groups(1));
+  KSX_Crystal_Metrics::set_crystal_cell({6.1, 7.3, 8.2}, {78.0, 101.0, 94.0}, J.Control.Phase_Cells(1));
   const auto list = atoms();
-  Phase_Flags(1).Jbt = 4;
-  Phase_Flags(1).Furth = 21;  // the TLS block
-  Phase_Flags(1).Nat = nat;
-  Phase_Flags(1).Nsym = Phase_Space_Groups(1).Num_Ops;
-  Phase_Flags(1).Cen = Phase_Space_Groups(1).Centred;
-  Jtyp(1, 1) = 0;
+  J.Control.Phase_Flags(1).Jbt = 4;
+  J.Control.Phase_Flags(1).Furth = 21;  // the TLS block
+  J.Control.Phase_Flags(1).Nat = nat;
+  J.Control.Phase_Flags(1).Nsym = J.Control.Phase_Space_Groups(1).Num_Ops;
+  J.Control.Phase_Flags(1).Cen = J.Control.Phase_Space_Groups(1).Centred;
+  J.Control.Jtyp(1, 1) = 0;
   for (int a = 1; a <= nat; ++a) {
     const Atom& at = list[static_cast<std::size_t>(a - 1)];
-    Atom_Label(a) = at.label;
-    Atom_Typ(a) = at.type;
-    for (int s = 1; s <= 16; ++s) Atom_Params.Value(a, s) = at.v[static_cast<std::size_t>(s - 1)];
-    Atom_Coord_Type(a) = at.kind;
+    J.Control.Atom_Label(a) = at.label;
+    J.Control.Atom_Typ(a) = at.type;
+    for (int s = 1; s <= 16; ++s) J.Control.Atom_Params.Value(a, s) = at.v[static_cast<std::size_t>(s - 1)];
+    J.Control.Atom_Coord_Type(a) = at.kind;
   }
-  for (int k = 0; k < 21; ++k) Phase_Pattern_Params.Value(1, Tls_Block + 1 + k, 1) = Tls[k];
+  for (int k = 0; k < 21; ++k) J.Control.Phase_Pattern_Params.Value(1, Tls_Block + 1 + k, 1) = Tls[k];
   Set_Scattering_Tables(1, 1, nat, 0, 3, 0);
 }
 
 double s2_of(const Vec& h) {
-  const auto& O = Phase_Cells(1).Orth_Cr_cel;
+  const auto& O = job::Job().Control.Phase_Cells(1).Orth_Cr_cel;
   Vec s{};
   for (int k = 0; k < 3; ++k) s[k] = O[0][k] * h[0] + O[1][k] * h[1] + O[2][k] * h[2];
   return (s[0] * s[0] + s[1] * s[1] + s[2] * s[2]) / 4.0;
@@ -110,7 +111,7 @@ double s2_of(const Vec& h) {
 
 double rigid(const Vec& h) {
   double r = 0.0;
-  const auto& f = Phase_Flags(1);
+  const auto& f = job::Job().Control.Phase_Flags(1);
   Calc_SF_Rigid(1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2_of(h), r);
   return r;
 }
@@ -129,15 +130,16 @@ Vec app(const Mat& a, const Vec& v) {
   for (int i = 0; i < 3; ++i) r[i] = a[i][0] * v[0] + a[i][1] * v[1] + a[i][2] * v[2];
   return r;
 }
-Vec pos(int a) { return {Atom_Params.Value(a, 1), Atom_Params.Value(a, 2), Atom_Params.Value(a, 3)}; }
+Vec pos(int a) { auto& J = job::Job(); return {J.Control.Atom_Params.Value(a, 1), J.Control.Atom_Params.Value(a, 2), J.Control.Atom_Params.Value(a, 3)}; }
 
 TEST(RigidBodyGroups, PositionsFollowADirectTransformationOfTheInternalCoordinates) {
+  auto& J = job::Job();
   tavrel::testing::Captured_Console console;
   load("P 1");
   rigid({1, 0, 0});
   const auto list = atoms();
-  const auto& O = Phase_Cells(1).Orth_Cr_cel;
-  const auto& C = Phase_Cells(1).Cr_Orth_cel;
+  const auto& O = J.Control.Phase_Cells(1).Orth_Cr_cel;
+  const auto& C = J.Control.Phase_Cells(1).Cr_Orth_cel;
   // Standard group: R = Rz(phi) Ry(theta) Rz(chi) applied to the internal vector of each atom.
   const auto& head = list[1].v;
   const Mat R = mul(mul(rz(head[7]), ry(head[6])), rz(head[14]));
@@ -153,10 +155,10 @@ TEST(RigidBodyGroups, PositionsFollowADirectTransformationOfTheInternalCoordinat
     const Vec x = app(O, app(R, local));
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(pos(a)[k], head[11 + k] + x[k], 1e-12) << "atom " << a;
   }
-  EXPECT_EQ(Group_Type(1), -1);
-  EXPECT_EQ(Group_Type(2), 5);
-  EXPECT_EQ(Group_Com_Flag(2), 1);
-  EXPECT_EQ(Phase_Molecule_Count(1), 1);
+  EXPECT_EQ(J.Structure.Group_Type(1), -1);
+  EXPECT_EQ(J.Structure.Group_Type(2), 5);
+  EXPECT_EQ(J.Structure.Group_Com_Flag(2), 1);
+  EXPECT_EQ(J.Structure.Phase_Molecule_Count(1), 1);
   // The molecule: its first atom on the centre, the Z-matrix distances, angles and torsions
   // measured back from the Cartesian positions.
   auto cart = [&](int a) { return app(C, pos(a)); };
@@ -211,6 +213,7 @@ TEST(RigidBodyGroups, TlsTensorMatchesTheExplicitComponents) {
 // The generated atoms through the nuclear kernel: group atoms as plain atoms, TLS atoms with
 // beta from U at their place relative to the centre of mass, in both centric and acentric groups.
 TEST(RigidBodyKernel, GeneratedAtomsThroughTheNuclearKernelGiveTheSameIntensity) {
+  auto& J = job::Job();
   tavrel::testing::Captured_Console console;
   for (const char* group : {"P 1", "P -1"}) {
     SCOPED_TRACE(group);
@@ -219,8 +222,8 @@ TEST(RigidBodyKernel, GeneratedAtomsThroughTheNuclearKernelGiveTheSameIntensity)
     std::vector<double> want;
     for (const Vec& h : hs) want.push_back(rigid(h));
     // Masses of the TLS group's atoms (S, O, O) and its centre of mass.
-    const auto& C = Phase_Cells(1).Cr_Orth_cel;
-    const auto& O = Phase_Cells(1).Orth_Cr_cel;
+    const auto& C = J.Control.Phase_Cells(1).Cr_Orth_cel;
+    const auto& O = J.Control.Phase_Cells(1).Orth_Cr_cel;
     const Vec origin = {0.71, 0.15, 0.35};
     const double m[3] = {32.06, 16.00, 16.00};
     Vec com{};
@@ -250,18 +253,18 @@ TEST(RigidBodyKernel, GeneratedAtomsThroughTheNuclearKernelGiveTheSameIntensity)
       beta[static_cast<std::size_t>(a)] = {f * b[0][0], f * b[1][1], f * b[2][2], f * b[0][1], f * b[0][2], f * b[1][2]};
     }
     // The same atoms as a plain phase.
-    const int nat = Phase_Flags(1).Nat;
+    const int nat = J.Control.Phase_Flags(1).Nat;
     std::vector<std::array<double, 18>> keep(static_cast<std::size_t>(nat + 1));
     for (int a = 1; a <= nat; ++a)
-      for (int s = 1; s <= 18; ++s) keep[static_cast<std::size_t>(a)][static_cast<std::size_t>(s - 1)] = Atom_Params.Value(a, s);
+      for (int s = 1; s <= 18; ++s) keep[static_cast<std::size_t>(a)][static_cast<std::size_t>(s - 1)] = J.Control.Atom_Params.Value(a, s);
     for (int a = 1; a <= nat; ++a)
-      for (int s = 6; s <= 18; ++s) Atom_Params.Value(a, s) = 0.0;
-    for (int q = 0; q < 6; ++q) Atom_Params.Value(1, Slot_Beta + q) = keep[1][static_cast<std::size_t>(8 + q)];
+      for (int s = 6; s <= 18; ++s) J.Control.Atom_Params.Value(a, s) = 0.0;
+    for (int q = 0; q < 6; ++q) J.Control.Atom_Params.Value(1, Slot_Beta + q) = keep[1][static_cast<std::size_t>(8 + q)];
     for (int a = 6; a <= 8; ++a)
-      for (int q = 0; q < 6; ++q) Atom_Params.Value(a, Slot_Beta + q) = beta[static_cast<std::size_t>(a)][static_cast<std::size_t>(q)];
+      for (int q = 0; q < 6; ++q) J.Control.Atom_Params.Value(a, Slot_Beta + q) = beta[static_cast<std::size_t>(a)][static_cast<std::size_t>(q)];
     for (std::size_t i = 0; i < hs.size(); ++i) {
       double got = 0.0;
-      Calc_SF_Nuclear(1, 2, 1, Phase_Flags(1).Nsym, nat, 0, Phase_Flags(1).Cen, hs[i], s2_of(hs[i]), got);
+      Calc_SF_Nuclear(1, 2, 1, J.Control.Phase_Flags(1).Nsym, nat, 0, J.Control.Phase_Flags(1).Cen, hs[i], s2_of(hs[i]), got);
       EXPECT_NEAR(got, want[i], 1e-9 * want[i]) << i;
     }
   }
@@ -275,6 +278,7 @@ struct Deriv_Row {
 };
 
 TEST(RigidBodyKernel, DerivativesAgreeWithCentralDifferences) {
+  auto& J = job::Job();
   tavrel::testing::Captured_Console console;
   const Deriv_Row rows[] = {
       {"free x", 1, 1, 1e-5},          {"free Biso", 1, 4, 1e-4},     {"free occ", 1, 5, 1e-4},
@@ -302,22 +306,22 @@ TEST(RigidBodyKernel, DerivativesAgreeWithCentralDifferences) {
     for (const Deriv_Row& row : rows) {
       SCOPED_TRACE(std::string(group) + ": " + row.name);
       load(group);
-      Nref_Par = 1;
+      J.Control.Nref_Par = 1;
       double* value = nullptr;
       if (row.atom > 0) {
-        Atom_Params.Num(row.atom, row.slot) = 1;
-        Atom_Params.Code(row.atom, row.slot) = 11.0;
-        value = &Atom_Params.Value(row.atom, row.slot);
+        J.Control.Atom_Params.Num(row.atom, row.slot) = 1;
+        J.Control.Atom_Params.Code(row.atom, row.slot) = 11.0;
+        value = &J.Control.Atom_Params.Value(row.atom, row.slot);
       } else {
-        Phase_Pattern_Params.Num(1, Tls_Block + row.slot, 1) = 1;
-        Phase_Pattern_Params.Code(1, Tls_Block + row.slot, 1) = 11.0;
-        value = &Phase_Pattern_Params.Value(1, Tls_Block + row.slot, 1);
+        J.Control.Phase_Pattern_Params.Num(1, Tls_Block + row.slot, 1) = 1;
+        J.Control.Phase_Pattern_Params.Code(1, Tls_Block + row.slot, 1) = 11.0;
+        value = &J.Control.Phase_Pattern_Params.Value(1, Tls_Block + row.slot, 1);
       }
       double largest = 0.0;  // the parameter moves the intensities at all
       for (const Vec& h : {Vec{1, 2, -1}, Vec{3, -1, 2}, Vec{2, 2, 5}}) {
-        DERIV.fill(0.0);
+        J.Arrays.DERIV.fill(0.0);
         const double f2 = rigid(h);
-        const double analytic = DERIV(1);
+        const double analytic = J.Arrays.DERIV(1);
         const double v0 = *value;
         *value = v0 + row.step;
         const double up = rigid(h);
@@ -335,6 +339,7 @@ TEST(RigidBodyKernel, DerivativesAgreeWithCentralDifferences) {
 }
 
 TEST(RigidBodyGroups, LabelsAndGroupCodes) {
+  auto& J = job::Job();
   struct Row {
     const char* label;
     const char* prefix;
@@ -365,16 +370,16 @@ TEST(RigidBodyGroups, LabelsAndGroupCodes) {
   // (stops: there is no second point here? it is given), -1.01 lists with a centre of mass.
   tavrel::testing::Captured_Console console;
   load("P 1", 8);
-  Atom_Params.Value(2, 6) = 0.0;
+  J.Control.Atom_Params.Value(2, 6) = 0.0;
   rigid({1, 0, 0});
-  EXPECT_EQ(Group_Type(1), 1);
-  EXPECT_EQ(Atom_Params.Value(2, 6), 1.0);
+  EXPECT_EQ(J.Structure.Group_Type(1), 1);
+  EXPECT_EQ(J.Control.Atom_Params.Value(2, 6), 1.0);
   load("P 1", 8);
-  Atom_Params.Value(2, 6) = -1.01;
+  J.Control.Atom_Params.Value(2, 6) = -1.01;
   rigid({1, 0, 0});
-  EXPECT_EQ(Group_Type(1), -1);
-  EXPECT_EQ(Group_Com_Flag(1), 1);
-  EXPECT_GT(Group_Mass(1), 0.0);
+  EXPECT_EQ(J.Structure.Group_Type(1), -1);
+  EXPECT_EQ(J.Structure.Group_Com_Flag(1), 1);
+  EXPECT_GT(J.Structure.Group_Mass(1), 0.0);
 }
 
 TEST(RigidBodyGroups, SetUpStopsOnBadGroups) {
@@ -385,11 +390,11 @@ TEST(RigidBodyGroups, SetUpStopsOnBadGroups) {
     const char* stop;
   };
   const Row rows[] = {
-      {"prefix", [] { Atom_Label(3) = "D2"; }, "  Atoms in a group must have the same label"},
-      {"type", [] { Atom_Params.Value(2, 6) = 7.0; }, " abs(P6) must be equal to: 1, 2, 3, 4 OR 5"},
-      {"satellite", [] { Atom_Params.Value(6, 6) = 2.05; Atom_Params.Value(6, 16) = 3.0; },
+      {"prefix", [] { job::Job().Control.Atom_Label(3) = "D2"; }, "  Atoms in a group must have the same label"},
+      {"type", [] { job::Job().Control.Atom_Params.Value(2, 6) = 7.0; }, " abs(P6) must be equal to: 1, 2, 3, 4 OR 5"},
+      {"satellite", [] { auto& J = job::Job(); J.Control.Atom_Params.Value(6, 6) = 2.05; J.Control.Atom_Params.Value(6, 16) = 3.0; },
        " Satellite group without ref. group"},
-      {"mass", [] { Atom_Typ(7) = "Xx"; }, " Problem with IPG=1 option"},
+      {"mass", [] { job::Job().Control.Atom_Typ(7) = "Xx"; }, " Problem with IPG=1 option"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -411,27 +416,28 @@ namespace {
 // Cartesian Uij of a free atom (flag 1 in slot 15) become betas once, with Dum set; in an
 // orthogonal cell beta11 = 2 pi^2 U11 / a^2.
 TEST(RigidBodyGroups, FreeAtomUijAreConvertedIntoBetasOnce) {
+  auto& J = job::Job();
   tavrel::testing::Captured_Console console;
   load("P 1", 8);
-  KSX_Crystal_Metrics::set_crystal_cell({5.0, 6.0, 7.0}, {90.0, 90.0, 90.0}, Phase_Cells(1));
+  KSX_Crystal_Metrics::set_crystal_cell({5.0, 6.0, 7.0}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
   const double U[6] = {0.01, 0.02, 0.015, 0.0, 0.0, 0.0};
-  for (int k = 0; k < 6; ++k) Atom_Params.Value(1, 9 + k) = U[k];
-  Atom_Params.Value(1, 15) = 1.0;
-  Dum = 0;
+  for (int k = 0; k < 6; ++k) J.Control.Atom_Params.Value(1, 9 + k) = U[k];
+  J.Control.Atom_Params.Value(1, 15) = 1.0;
+  J.Control.Dum = 0;
   rigid({1, 0, 0});
   const double f = 2 * Pi * Pi;
-  EXPECT_NEAR(Atom_Params.Value(1, 9), f * 0.01 / 25.0, 1e-12);
-  EXPECT_NEAR(Atom_Params.Value(1, 10), f * 0.02 / 36.0, 1e-12);
-  EXPECT_NEAR(Atom_Params.Value(1, 11), f * 0.015 / 49.0, 1e-12);
-  EXPECT_EQ(Atom_Params.Value(1, 15), 0.0);
-  EXPECT_EQ(Dum, 1);
-  const double b11 = Atom_Params.Value(1, 9);
-  Atom_Params.Value(1, 4) += 0.1;  // a new set-up leaves the betas as they are
+  EXPECT_NEAR(J.Control.Atom_Params.Value(1, 9), f * 0.01 / 25.0, 1e-12);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(1, 10), f * 0.02 / 36.0, 1e-12);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(1, 11), f * 0.015 / 49.0, 1e-12);
+  EXPECT_EQ(J.Control.Atom_Params.Value(1, 15), 0.0);
+  EXPECT_EQ(J.Control.Dum, 1);
+  const double b11 = J.Control.Atom_Params.Value(1, 9);
+  J.Control.Atom_Params.Value(1, 4) += 0.1;  // a new set-up leaves the betas as they are
   rigid({1, 0, 0});
-  EXPECT_EQ(Atom_Params.Value(1, 9), b11);
+  EXPECT_EQ(J.Control.Atom_Params.Value(1, 9), b11);
   // Any other flag stops the run.
-  Atom_Params.Value(1, 15) = 2.0;
-  Atom_Params.Value(1, 4) += 0.1;
+  J.Control.Atom_Params.Value(1, 15) = 2.0;
+  J.Control.Atom_Params.Value(1, 4) += 0.1;
   try {
     rigid({1, 0, 0});
     ADD_FAILURE() << "no stop";
@@ -443,27 +449,28 @@ TEST(RigidBodyGroups, FreeAtomUijAreConvertedIntoBetasOnce) {
 // The kernel for integrated data sees the same structure, TLS included; a fixed part read with
 // the list is added to F; a centric group keeps only the f'' part in B.
 TEST(RigidBodyKernel, IntegratedKernelFixedPartAndCentricStorage) {
+  auto& J = job::Job();
   tavrel::testing::Captured_Console console;
   load("P 1");
   const Vec h = {2, -1, 3};
   const double powder = rigid(h);
   double integrated = 0.0;
-  const auto& f = Phase_Flags(1);
+  const auto& f = J.Control.Phase_Flags(1);
   Calc_SF_Rigid_Int(1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2_of(h), integrated);
   EXPECT_NEAR(integrated, powder, 1e-12 * powder);
-  const double A = ASFA(1, 1), B = BSFA(1, 1);
-  Irf(1, 1) = 3;
-  ASFA(1, 1) = 2.0 * A;
-  BSFA(1, 1) = 2.0 * B;
+  const double A = J.Arrays.ASFA(1, 1), B = J.Arrays.BSFA(1, 1);
+  J.Control.Irf(1, 1) = 3;
+  J.Arrays.ASFA(1, 1) = 2.0 * A;
+  J.Arrays.BSFA(1, 1) = 2.0 * B;
   const double with_fixed = rigid(h);
-  EXPECT_EQ(ASFA(1, 1), 2.0 * A);  // kept
+  EXPECT_EQ(J.Arrays.ASFA(1, 1), 2.0 * A);  // kept
   EXPECT_GT(with_fixed, 2.0 * powder);
   load("P -1");
   rigid(h);
-  EXPECT_NE(BSFA(1, 1), 0.0);  // f'' of the Cu column
-  for (int k = 1; k <= N_SPE; ++k) Dfpp(k, 1) = 0.0;
+  EXPECT_NE(J.Arrays.BSFA(1, 1), 0.0);  // f'' of the Cu column
+  for (int k = 1; k <= N_SPE; ++k) J.Structure.Dfpp(k, 1) = 0.0;
   rigid(h);
-  EXPECT_EQ(BSFA(1, 1), 0.0);  // no sine sums in a centric group
+  EXPECT_EQ(J.Arrays.BSFA(1, 1), 0.0);  // no sine sums in a centric group
 }
 
 TEST(RigidBodyGroups, PrincipalAxesAndStandardGroupJacobian) {
@@ -489,7 +496,7 @@ TEST(RigidBodyGroups, PrincipalAxesAndStandardGroupJacobian) {
   std::array<RB_Vec3, 6> J{};
   EXPECT_EQ(Calc_Group_Atom_Jacobian(1, 4, J), 1);  // C3 has Cartesian internal coordinates
   for (int c = 0; c < 3; ++c)
-    for (int r = 0; r < 3; ++r) EXPECT_NEAR(J[static_cast<std::size_t>(3 + c)][r], Group_Rot(1)[r][c], 1e-15);
+    for (int r = 0; r < 3; ++r) EXPECT_NEAR(J[static_cast<std::size_t>(3 + c)][r], job::Job().Structure.Group_Rot(1)[r][c], 1e-15);
 }
 
 }  // namespace
@@ -500,34 +507,35 @@ namespace {
 // stay where they were given, the angles and spherical internal coordinates are written back,
 // and from the next set-up on it is a standard group that puts them at the same places.
 TEST(RigidBodyGroups, ConvertedGroupKeepsItsAtomsAndBecomesStandard) {
+  auto& J = job::Job();
   tavrel::testing::Captured_Console console;
   load("P 1", 8);
   const Vec given[3] = {{0.52, 0.36, 0.27}, {0.31, 0.42, 0.18}, {0.47, 0.21, 0.33}};
   for (int a = 2; a <= 5; ++a)
     for (int s = 1; s <= 16; ++s)
-      if (s != 4 && s != 5) Atom_Params.Value(a, s) = 0.0;
-  Atom_Params.Value(2, 6) = -3.0;
+      if (s != 4 && s != 5) J.Control.Atom_Params.Value(a, s) = 0.0;
+  J.Control.Atom_Params.Value(2, 6) = -3.0;
   for (int k = 0; k < 3; ++k) {
-    Atom_Params.Value(2, 9 + k) = Vec{0.45, 0.55, 0.12}[k];   // the second point
-    Atom_Params.Value(2, 12 + k) = Vec{0.40, 0.30, 0.20}[k];  // the origin
+    J.Control.Atom_Params.Value(2, 9 + k) = Vec{0.45, 0.55, 0.12}[k];   // the second point
+    J.Control.Atom_Params.Value(2, 12 + k) = Vec{0.40, 0.30, 0.20}[k];  // the origin
   }
-  Atom_Label(5) = "C";  // atom 5 becomes a free atom: the group is C1 to C3
+  J.Control.Atom_Label(5) = "C";  // atom 5 becomes a free atom: the group is C1 to C3
   for (int a = 2; a <= 4; ++a)
-    for (int k = 0; k < 3; ++k) Atom_Params.Value(a, 1 + k) = given[a - 2][k];
+    for (int k = 0; k < 3; ++k) J.Control.Atom_Params.Value(a, 1 + k) = given[a - 2][k];
   rigid({1, 0, 0});
-  EXPECT_EQ(Group_Type(1), -3);
-  EXPECT_EQ(Atom_Params.Value(2, 6), -1.0);
+  EXPECT_EQ(J.Structure.Group_Type(1), -3);
+  EXPECT_EQ(J.Control.Atom_Params.Value(2, 6), -1.0);
   for (int a = 2; a <= 4; ++a) {
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(Atom_Params.Value(a, 1 + k), given[a - 2][k], 1e-12) << a;
-    EXPECT_EQ(Atom_Coord_Type(a), 0) << a;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(J.Control.Atom_Params.Value(a, 1 + k), given[a - 2][k], 1e-12) << a;
+    EXPECT_EQ(J.Control.Atom_Coord_Type(a), 0) << a;
   }
   // The next set-up reads the written angles and spherical coordinates as a standard group.
   for (int a = 2; a <= 4; ++a)
-    for (int k = 0; k < 3; ++k) Atom_Params.Value(a, 1 + k) = 0.0;
+    for (int k = 0; k < 3; ++k) J.Control.Atom_Params.Value(a, 1 + k) = 0.0;
   rigid({1, 0, 0});
-  EXPECT_EQ(Group_Type(1), -1);
+  EXPECT_EQ(J.Structure.Group_Type(1), -1);
   for (int a = 2; a <= 4; ++a)
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(Atom_Params.Value(a, 1 + k), given[a - 2][k], 1e-9) << a;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(J.Control.Atom_Params.Value(a, 1 + k), given[a - 2][k], 1e-9) << a;
 }
 
 }  // namespace
@@ -562,11 +570,12 @@ bool has(const std::vector<std::string>& lines, const std::string& l) {
 // narrower one (T, L in degrees^2 and S in degrees.A, row by row), and a satellite's lines with
 // the labels in their 6-character fields.
 TEST(RigidBodyGroups, ListedGroupsKeepTheirLayouts) {
+  auto& J = job::Job();
   const std::string file = "/tmp/rgb_listing_" + std::to_string(::getpid()) + ".out";
   tavrel::testing::Captured_Console console;
   load("P 1");
-  Atom_Params.Value(6, 6) = -5.01;   // the TLS group O, listed
-  Atom_Params.Value(13, 6) = -2.01;  // the satellite D on C2-C3, listed
+  J.Control.Atom_Params.Value(6, 6) = -5.01;   // the TLS group O, listed
+  J.Control.Atom_Params.Value(13, 6) = -2.01;  // the satellite D on C2-C3, listed
   file_units::open(Listing_Unit, file, file_units::Mode::Write);
   rigid({1, 0, 0});
   file_units::close(Listing_Unit);
@@ -575,12 +584,12 @@ TEST(RigidBodyGroups, ListedGroupsKeepTheirLayouts) {
   const auto& screen = console.lines;
 
   int g = 0;
-  for (int j = 1; j <= Group_Count; ++j)
-    if (std::abs(Group_Type(j)) == 5) g = j;
+  for (int j = 1; j <= J.Structure.Group_Count; ++j)
+    if (std::abs(J.Structure.Group_Type(j)) == 5) g = j;
   ASSERT_GT(g, 0);
-  const auto& T = Group_T(g);
-  const auto& L = Group_L(g);
-  const auto& S = Group_S(g);
+  const auto& T = J.Structure.Group_T(g);
+  const auto& L = J.Structure.Group_L(g);
+  const auto& S = J.Structure.Group_S(g);
   const double k = 3282.8064, d = 57.29578;
   // T 11 12 13 / 22 23 / 33, L likewise, S 11 12 13 / 21 22 23 / 31 32 33.
   const std::string t1 = fw(T[0], 6, 4) + " " + fw(T[3], 6, 4) + " " + fw(T[4], 6, 4) + " ";
@@ -606,8 +615,8 @@ TEST(RigidBodyGroups, ListedGroupsKeepTheirLayouts) {
   EXPECT_TRUE(has(screen, Message_Line(head)));
   EXPECT_TRUE(has(out, head));
   const int a = 14;  // D2
-  const Vec x = pos(a), p1 = Group_Ref_Point1(4), p2 = Group_Ref_Point2(4);
-  const auto& C = Phase_Cells(1).Cr_Orth_cel;
+  const Vec x = pos(a), p1 = J.Structure.Group_Ref_Point1(4), p2 = J.Structure.Group_Ref_Point2(4);
+  const auto& C = J.Control.Phase_Cells(1).Cr_Orth_cel;
   auto dist = [&](const Vec& u, const Vec& v) {
     const Vec c = app(C, {u[0] - v[0], u[1] - v[1], u[2] - v[2]});
     return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
@@ -616,8 +625,8 @@ TEST(RigidBodyGroups, ListedGroupsKeepTheirLayouts) {
   const double alpha = std::acos((d1 * d1 + d2 * d2 - d3 * d3) / (2 * d1 * d2)) * 180.0 / Pi;
   char row[200];
   std::snprintf(row, sizeof row, "  2%s%s%s%s D( 2- 2) :%s ( 2- 2- 3) :%s RZ:%s", fw(x[0], 6, 3).c_str(),
-                fw(x[1], 6, 3).c_str(), fw(x[2], 6, 3).c_str(), fw(Atom_Params.Value(a, 4), 8, 3).c_str(),
-                fw(d1, 6, 3).c_str(), fw(alpha, 8, 3).c_str(), fw(Atom_Local_Sph(a)[2], 6, 3).c_str());
+                fw(x[1], 6, 3).c_str(), fw(x[2], 6, 3).c_str(), fw(J.Control.Atom_Params.Value(a, 4), 8, 3).c_str(),
+                fw(d1, 6, 3).c_str(), fw(alpha, 8, 3).c_str(), fw(J.Structure.Atom_Local_Sph(a)[2], 6, 3).c_str());
   EXPECT_TRUE(has(screen, Message_Line(row))) << row;
   EXPECT_TRUE(has(out, row)) << row;
 }

@@ -47,40 +47,42 @@ struct Session : Window_Session {
 // Ten points at x = 10..19, observed 101..110, calculated 90 on a background of 10; four
 // phases; an excluded region 14..15; reflections at both ends, in the region and inside.
 void small_pattern() {
-  Run_Dimensions = Run_Dimensions_Type{20, 10, 10, 10};
-  Num_Patterns = 1;
+  auto& J = job::Job();
+  J.Run_Dimensions = Run_Dimensions_Type{20, 10, 10, 10};
+  J.Control.Num_Patterns = 1;
   Deallocate_Global_Arrays();
   Allocate_Global_Arrays();
   Init_Run_Globals();
-  Plot_Range.fill(0.0);
-  Plot_Pattern = 1;
-  Nph = 4;
-  Cry = 0;
-  NPTS(1) = 10;
+  J.Reader.Plot_Range.fill(0.0);
+  J.Reader.Plot_Pattern = 1;
+  J.Control.Nph = 4;
+  J.Control.Cry = 0;
+  J.Control.NPTS(1) = 10;
   for (int i = 1; i <= 10; ++i) {
-    TXV(i, 1) = 9.0 + i;
-    Y(i, 1) = 100.0 + i;
-    YC(i, 1) = 90.0;
-    BK(i, 1) = 10.0;
+    J.Arrays.TXV(i, 1) = 9.0 + i;
+    J.Arrays.Y(i, 1) = 100.0 + i;
+    J.Arrays.YC(i, 1) = 90.0;
+    J.Arrays.BK(i, 1) = 10.0;
   }
-  Nex(1) = 1;
-  LowT(1, 1) = 14.0;
-  HighT(1, 1) = 15.0;
+  J.Control.Nex(1) = 1;
+  J.Control.LowT(1, 1) = 14.0;
+  J.Control.HighT(1, 1) = 15.0;
   const double at[5] = {10.0, 19.0, 12.0, 14.5, 16.0};
   const int phase[5] = {1, 1, 1, 3, 2};
-  Phase_Refl_Count(1, 1) = 5;
+  J.Control.Phase_Refl_Count(1, 1) = 5;
   for (int h = 1; h <= 5; ++h) {
-    REFS(h, 2, 1) = at[h - 1];
-    IREFS(h, 1) = phase[h - 1] << 27;
+    J.Arrays.REFS(h, 2, 1) = at[h - 1];
+    J.Arrays.IREFS(h, 1) = phase[h - 1] << 27;
   }
-  File_Names(1) = "data";
-  Data_Ext(1) = ".dat";
-  Current_Cycle = 3;
-  Agreement_Stats(1).All.Chi2 = 1.234;
-  Pattern_Temperature(1) = 0.0;
+  J.Status.File_Names(1) = "data";
+  J.Status.Data_Ext(1) = ".dat";
+  J.Cycle.Current_Cycle = 3;
+  J.Reflections.Agreement_Stats(1).All.Chi2 = 1.234;
+  J.Control.Pattern_Temperature(1) = 0.0;
 }
 
 TEST(ProgressPlot, LimitsMarkersBlanksAndTitleOfAProfilePattern) {
+  auto& J = job::Job();
   Session s("plot", Script{});
   Start_Window({});
   small_pattern();
@@ -119,24 +121,25 @@ TEST(ProgressPlot, LimitsMarkersBlanksAndTitleOfAProfilePattern) {
 
   // The limits stay for the rest of the run; after the run the calculated curve has no
   // background term, and the next run starts from the full range again.
-  Y(3, 1) = 500.0;
+  J.Arrays.Y(3, 1) = 500.0;
   tavrel::Show_Progress(three);
   EXPECT_DOUBLE_EQ(Plot_Limits.YMAX, 110.0);
   Draw_Progress_Plot(1);
   EXPECT_DOUBLE_EQ(platform::Windows[Plot_Pane].plot->curves[1].y[0], 90.0);
   Plot_Reset_Pending = true;
-  Pattern_Temperature(1) = 300.0;
-  Current_Cycle = 1234;
+  J.Control.Pattern_Temperature(1) = 300.0;
+  J.Cycle.Current_Cycle = 1234;
   tavrel::Show_Progress(three);
   EXPECT_DOUBLE_EQ(Plot_Limits.YMAX, 500.0);
   EXPECT_EQ(platform::Windows[Plot_Pane].plot->title, "Temperature:   300.00    Cycle:***     Chi2:  1.23    data.dat");
 }
 
 TEST(ProgressPlot, IntegratedDataAndAxisLabels) {
+  auto& J = job::Job();
   Session s("plot_int", Script{});
   Start_Window({});
   small_pattern();
-  Int(1) = 1;
+  J.Control.Int(1) = 1;
   int one = 1;
   tavrel::Show_Progress(one);
   EXPECT_DOUBLE_EQ(Plot_Limits.XMIN, 10.0 - 0.02);
@@ -145,13 +148,13 @@ TEST(ProgressPlot, IntegratedDataAndAxisLabels) {
   EXPECT_EQ(p.x_label, "sin(Theta)/Lambda");
   ASSERT_EQ(p.curves.size(), 4u);  // observed, calculated, difference, base line
   EXPECT_EQ(p.curves[1].style, platform::Curve_Style::Points);
-  Int(1) = 0;
+  J.Control.Int(1) = 0;
   const struct {
     int uni;
     const char *x, *y;
   } units[] = {{1, "TOF (usec)", "Intensity (arb. units)"}, {2, "Energy (KeV)", " "}, {5, "", ""}};
   for (const auto& u : units) {
-    Uni(1) = u.uni;
+    J.Control.Uni(1) = u.uni;
     Draw_Progress_Plot(1);
     EXPECT_EQ(platform::Windows[Plot_Pane].plot->x_label, u.x);
     EXPECT_EQ(platform::Windows[Plot_Pane].plot->y_label, u.y);
@@ -188,7 +191,7 @@ TEST(ProgressPlot, ALegendNamesEachCurveWithItsColour) {
   Draw_Progress_Plot(1);
   EXPECT_EQ(legend_rows(), profile);
   // Integrated data: no reflection rows and no row for the base line.
-  Int(1) = 1;
+  job::Job().Control.Int(1) = 1;
   Draw_Progress_Plot(1);
   const std::vector<std::pair<std::string, int>> integrated(profile.begin(), profile.begin() + 3);
   EXPECT_EQ(legend_rows(), integrated);
@@ -199,6 +202,7 @@ void write(const std::string& name, const std::string& text) { std::ofstream(nam
 const char* const Single = "title\n!Job Npr\n   0   5\n";
 
 TEST(RunFiles, ControlFileDecidesWhetherADataFileIsLookedFor) {
+  auto& J = job::Job();
   struct Case {
     const char* pcr;
     const char* chosen;
@@ -218,9 +222,9 @@ TEST(RunFiles, ControlFileDecidesWhetherADataFileIsLookedFor) {
     write(c.chosen, c.pcr);
     for (const std::string& d : c.data) write(d, "1\n");
     EXPECT_FALSE(Select_Run_Files()) << c.pcr;
-    EXPECT_EQ(File_Names(0), "x");
-    EXPECT_EQ(File_Names(1), c.stem) << c.pcr;
-    EXPECT_EQ(Data_Ext(1), c.ext) << c.pcr;
+    EXPECT_EQ(J.Status.File_Names(0), "x");
+    EXPECT_EQ(J.Status.File_Names(1), c.stem) << c.pcr;
+    EXPECT_EQ(J.Status.Data_Ext(1), c.ext) << c.pcr;
     if (std::string(c.chosen) == "x.new") {
       EXPECT_EQ(std::ifstream("x.pcr").good(), true);
     }
@@ -228,21 +232,22 @@ TEST(RunFiles, ControlFileDecidesWhetherADataFileIsLookedFor) {
 }
 
 TEST(RunFiles, DataFileDialogAndCancels) {
+  auto& J = job::Job();
   {
     // -2 needs a data file; only x.acq exists, so the dialog asks: "run 7.dat" keeps its blank.
     Session s("files_dialog", Script{}.file("x.pcr").file("run 7.dat"));
     write("x.pcr", "title\n!Job\n  -2\n");
     write("x.acq", "1\n");
     EXPECT_FALSE(Select_Run_Files());
-    EXPECT_EQ(File_Names(1), "run 7");
-    EXPECT_EQ(Data_Ext(1), ".dat");
+    EXPECT_EQ(J.Status.File_Names(1), "run 7");
+    EXPECT_EQ(J.Status.Data_Ext(1), ".dat");
   }
   {
     Session s("files_cancel", Script{}.cancel_file());
-    Seq_Mode = 1;
+    J.Status.Seq_Mode = 1;
     EXPECT_TRUE(Select_Run_Files());
-    EXPECT_EQ(Seq_Mode, 0);
-    EXPECT_EQ(File_Names(1), "");
+    EXPECT_EQ(J.Status.Seq_Mode, 0);
+    EXPECT_EQ(J.Status.File_Names(1), "");
     // A cancelled "Load" runs nothing and loads nothing: Edit PCR then does nothing.
     platform::use_scripted_backend(Script{}.cancel_file());
     Start_Window({});
@@ -277,6 +282,7 @@ TEST(RunFiles, DataFileDialogAndCancels) {
 // files; the chosen file keeps its whole extension, and one of another folder its folder, while
 // the working folder and Start_Folder stay the control file's.
 TEST(RunFiles, TheDataFileIsChosenFromTheControlFilesFolder) {
+  auto& J = job::Job();
   struct Case {
     const char* chosen;  // relative to the scratch folder
     const char* stem;    // "" + folder: the scratch folder's path before it
@@ -304,9 +310,9 @@ TEST(RunFiles, TheDataFileIsChosenFromTheControlFilesFolder) {
     EXPECT_EQ(asked[1].name, (s.dir / "ctl").string() + "/");
     EXPECT_NE(asked[1].filter.find("*.XRA"), std::string::npos);
     EXPECT_NE(asked[1].filter.find("|All files|*|"), std::string::npos);
-    EXPECT_EQ(File_Names(0), "x");
-    EXPECT_EQ(File_Names(1), c.with_folder ? (s.dir / c.stem).string() : std::string(c.stem)) << c.chosen;
-    EXPECT_EQ(Data_Ext(1), c.ext) << c.chosen;
+    EXPECT_EQ(J.Status.File_Names(0), "x");
+    EXPECT_EQ(J.Status.File_Names(1), c.with_folder ? (s.dir / c.stem).string() : std::string(c.stem)) << c.chosen;
+    EXPECT_EQ(J.Status.Data_Ext(1), c.ext) << c.chosen;
     EXPECT_EQ(Start_Folder, (s.dir / "ctl").string() + "/");
     EXPECT_EQ(fs::current_path(), s.dir / "ctl");
   }
@@ -319,7 +325,7 @@ TEST(MainWindow, EditPcrNamesAnEditorThatCannotStart) {
   Main_State.Files_Loaded = true;
   EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
   EXPECT_TRUE(platform::Scripted.of("process").empty());
-  File_Names(0) = "x";
+  job::Job().Status.File_Names(0) = "x";
   setenv("TAVREL_EDITOR", "no-such-editor-of-tavrelw", 1);
   platform::Scripted.run_processes = true;
   EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
@@ -335,7 +341,7 @@ TEST(MainWindow, CommandLineErrorsOfASequentialStart) {
   // "seq ctl": no data-file word; the line goes to the pane, then the stop box, and the
   // window stays.
   EXPECT_NO_THROW(Start_Window({"SEQ", "ctl"}));
-  EXPECT_EQ(Seq_Mode, 1);
+  EXPECT_EQ(job::Job().Status.Seq_Mode, 1);
   EXPECT_NE(platform::Windows[Text_Pane].text.find("  ==> Error in command line! cmd_line=ctl"), std::string::npos);
   EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "Tavrel stopped!");
   EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Normal}));
@@ -372,6 +378,7 @@ TEST(MainWindow, SequentialSeriesKeepsTheWholeExtensionOfItsDataFiles) {
 }
 
 TEST(MainWindow, LastFolderFileGivesTheStartFolder) {
+  auto& J = job::Job();
   Session s("last_folder", Script{});
   fs::create_directories("work");
   std::ofstream(".tavrel_dir") << "  " << (s.dir / "work").string() << "\nold\n";
@@ -379,9 +386,9 @@ TEST(MainWindow, LastFolderFileGivesTheStartFolder) {
   EXPECT_EQ(Start_Folder, (s.dir / "work").string() + "/");
   EXPECT_EQ(fs::current_path(), s.dir / "work");
   EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Sequential}));
-  EXPECT_EQ(Seq_Mode, 1);
+  EXPECT_EQ(J.Status.Seq_Mode, 1);
   EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Normal}));
-  EXPECT_EQ(Seq_Mode, 0);
+  EXPECT_EQ(J.Status.Seq_Mode, 0);
   EXPECT_FALSE(Handle_Event({platform::Event_Menu, Item_Exit}));
   std::ifstream in(s.dir / ".tavrel_dir");
   std::string l1, l2;

@@ -52,17 +52,18 @@ TEST(WindowState, SplitPathGivesFolderWithItsSeparatorAndName) {
 }
 
 TEST(WindowMessages, LinesReachThePaneOrTheLogAndBoxesCarryTheirTitles) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("messages");
   Window_Session s(dir, Script{}.box().box().box());
   Start_Window({});
   tavrel::Write_Message(" The program proceeds with final calculations");
   tavrel::Write_Message(" => Normal end...Details in x.log file");
   tavrel::Write_Message("");
-  tavrel::Message_Unit = tavrel::Log_Unit;
+  J.Status.Message_Unit = tavrel::Log_Unit;
   file_units::open(tavrel::Log_Unit, "x.log", file_units::Mode::Write);
   tavrel::Write_Message(" only in the log");
   file_units::close(tavrel::Log_Unit);
-  tavrel::Message_Unit = tavrel::Screen_Unit;
+  J.Status.Message_Unit = tavrel::Screen_Unit;
   const std::string pane = s.pane_text();
   EXPECT_NE(pane.find(" => The program proceeds with final calculations\r\n"), std::string::npos) << pane;
   EXPECT_NE(pane.find(" => Normal end...Details in x.log file\r\n"), std::string::npos);
@@ -75,19 +76,19 @@ TEST(WindowMessages, LinesReachThePaneOrTheLogAndBoxesCarryTheirTitles) {
   EXPECT_EQ(answer, "");
 
   // A line for a unit that is not open reaches the pane, not the program's standard output.
-  tavrel::Message_Unit = tavrel::Log_Unit;
+  J.Status.Message_Unit = tavrel::Log_Unit;
   tavrel::Write_Message(" the log is closed");
-  tavrel::Message_Unit = tavrel::Screen_Unit;
+  J.Status.Message_Unit = tavrel::Screen_Unit;
   EXPECT_NE(s.pane_text().find(" => the log is closed\r\n"), std::string::npos) << s.pane_text();
 
   Error_Message_Box("! Error opening the x.pcr file !");
   Error_Message_Box("text", std::string(90, 'T'));
   // A stop that ends a run shows its box and its text as the pane's last line; the program
   // goes on, with its messages on the pane again.
-  tavrel::Message_Unit = tavrel::Log_Unit;
+  J.Status.Message_Unit = tavrel::Log_Unit;
   file_units::open(tavrel::Log_Unit, "x.log", file_units::Mode::Write);
   EXPECT_NO_THROW(Window_Run_Stop(tavrel::Program_Stop{" Program interrupted", 1}));
-  EXPECT_EQ(tavrel::Message_Unit, tavrel::Screen_Unit);
+  EXPECT_EQ(J.Status.Message_Unit, tavrel::Screen_Unit);
   EXPECT_FALSE(file_units::is_connected(tavrel::Log_Unit));
   EXPECT_TRUE(s.pane_text().ends_with(" => Program interrupted\r\n")) << s.pane_text();
   const auto boxes = platform::Scripted.of("box");
@@ -101,10 +102,11 @@ TEST(WindowMessages, LinesReachThePaneOrTheLogAndBoxesCarryTheirTitles) {
 }
 
 TEST(WindowMessages, WindowFormsOfTheComposedLines) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("forms");
   Window_Session s(dir, Script{});
   Start_Window({});
-  ASSERT_EQ(tavrel::Message_Style, tavrel::Message_Form::Window);
+  ASSERT_EQ(J.Status.Message_Style, tavrel::Message_Form::Window);
   struct Case {
     const char* text;
     int ival;
@@ -127,12 +129,12 @@ TEST(WindowMessages, WindowFormsOfTheComposedLines) {
     const auto line = [&] {
       return c.mode < 0 ? tavrel::Message_Line(c.text) : tavrel::Message_Num_Line(c.text, c.ival, c.rval, c.mode);
     };
-    tavrel::Message_Style = tavrel::Message_Form::Window;
+    J.Status.Message_Style = tavrel::Message_Form::Window;
     EXPECT_EQ(line(), c.window) << '"' << c.text << '"';
-    tavrel::Message_Style = tavrel::Message_Form::Console;
+    J.Status.Message_Style = tavrel::Message_Form::Console;
     EXPECT_EQ(line(), c.console) << '"' << c.text << '"';
   }
-  tavrel::Message_Style = tavrel::Message_Form::Window;
+  J.Status.Message_Style = tavrel::Message_Form::Window;
   // The composed number line is cut to its 132-character buffer.
   EXPECT_EQ(tavrel::Message_Num_Line(std::string(140, 'x'), 1, 0.0, 1).size(), 132u);
 
@@ -163,7 +165,7 @@ TEST(StopRequest, OnlyTheExactPhrasesOnTheFirstLineAct) {
   const fs::path dir = scratch("stop");
   Window_Session s(dir, Script{}.box().box());
   Start_Window({});
-  tavrel::NCY = 7;
+  tavrel::job::Job().Control.NCY = 7;
   struct Case {
     const char* file;
     int boxes;
@@ -273,6 +275,7 @@ int count_of(const std::string& text, const std::string& what) {
 }
 
 TEST(WindowedRefinement, PbSO4FromTheMenuMatchesTheConsoleProgram) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("pbso4"), console = scratch("pbso4_console");
   if (!prepare_example(dir) || !prepare_example(console))
     GTEST_SKIP() << "PBSO4.XRA is neither in " << KSX_SHARED_DATA << "/pbso4 nor in the example folder";
@@ -283,9 +286,9 @@ TEST(WindowedRefinement, PbSO4FromTheMenuMatchesTheConsoleProgram) {
   Start_Window({});
   EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  EXPECT_EQ(tavrel::File_Names(0), "pbso4");
-  EXPECT_EQ(tavrel::File_Names(1), "PBSO4");
-  EXPECT_EQ(tavrel::Data_Ext(1), ".XRA");
+  EXPECT_EQ(J.Status.File_Names(0), "pbso4");
+  EXPECT_EQ(J.Status.File_Names(1), "PBSO4");
+  EXPECT_EQ(J.Status.Data_Ext(1), ".XRA");
 
   // The same results and files as the console program.
   for (const char* f : {"pbso4.sum", "pbso4.out", "pbso4.prf"}) {
@@ -337,7 +340,7 @@ TEST(WindowedRefinement, PbSO4FromTheMenuMatchesTheConsoleProgram) {
   for (auto it = std::sregex_iterator(text.begin(), text.end(), reached); it != std::sregex_iterator(); ++it)
     converged_at = (*it)[1];
   ASSERT_FALSE(converged_at.empty());
-  EXPECT_LT(std::stoi(converged_at), tavrel::NCY);
+  EXPECT_LT(std::stoi(converged_at), J.Control.NCY);
   ASSERT_TRUE(std::regex_search(platform::Windows[Plot_Pane].plot->title, m, title))
       << platform::Windows[Plot_Pane].plot->title;
   EXPECT_EQ(m[1], converged_at);
@@ -372,7 +375,7 @@ TEST(WindowedRefinement, SequentialSeriesFromTheDialog) {
                                               {1015, "3"}, {1017, "1"}}, 1));
   Start_Window({});
   EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Sequential}));
-  EXPECT_EQ(tavrel::Seq_Mode, 1);
+  EXPECT_EQ(tavrel::job::Job().Status.Seq_Mode, 1);
   EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
   const std::string pane = s.pane_text();
   EXPECT_NE(pane.find(" ## Tavrel processing scan1.XRA"), std::string::npos) << pane;
@@ -484,6 +487,7 @@ TEST(WindowedRefinement, StopRequestFilePolledAfterEachCycle) {
 // A run that stops (here: a control file cut short) shows its box and leaves the window with
 // the job: the file mended, "Run" refines it.
 TEST(WindowedRefinement, ARunThatStopsLeavesTheWindowWithItsJob) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("pbso4_stop");
   if (!prepare_example(dir)) GTEST_SKIP() << "PBSO4.XRA is not available";
   const std::string good = read_file(dir / "pbso4.pcr");
@@ -494,9 +498,9 @@ TEST(WindowedRefinement, ARunThatStopsLeavesTheWindowWithItsJob) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].box.title, "Stop/Warning Box");
   EXPECT_TRUE(s.pane_text().ends_with(fixfmt::trimmed(boxes[0].box.text) + "\r\n")) << s.pane_text();
-  EXPECT_EQ(tavrel::File_Names(0), "pbso4");
-  EXPECT_EQ(tavrel::Data_Ext(1), ".XRA");
-  EXPECT_EQ(tavrel::Message_Unit, tavrel::Screen_Unit);
+  EXPECT_EQ(J.Status.File_Names(0), "pbso4");
+  EXPECT_EQ(J.Status.Data_Ext(1), ".XRA");
+  EXPECT_EQ(J.Status.Message_Unit, tavrel::Screen_Unit);
 
   std::ofstream(dir / "pbso4.pcr") << good;
   EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Run}));
@@ -512,6 +516,7 @@ TEST(WindowedRefinement, ARunThatStopsLeavesTheWindowWithItsJob) {
 // Mode > Sequential, Run, Cancel: no series, so the plot of the last run and its job stay; back
 // in normal mode, "Run" and "Edit PCR" work on that job.
 TEST(WindowedRefinement, ACancelledSeriesKeepsThePlotAndTheJob) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("pbso4_seq_cancel");
   if (!prepare_example(dir)) GTEST_SKIP() << "PBSO4.XRA is not available";
   Window_Session s(dir, Script{}.dialog(101, {}, 2));
@@ -523,9 +528,9 @@ TEST(WindowedRefinement, ACancelledSeriesKeepsThePlotAndTheJob) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   ASSERT_TRUE(platform::Windows[Plot_Pane].plot.has_value());
   EXPECT_EQ(platform::Windows[Plot_Pane].plot->title, title);
-  EXPECT_EQ(tavrel::File_Names(0), "pbso4");
-  EXPECT_EQ(tavrel::File_Names(1), "PBSO4");
-  EXPECT_EQ(tavrel::Data_Ext(1), ".XRA");
+  EXPECT_EQ(J.Status.File_Names(0), "pbso4");
+  EXPECT_EQ(J.Status.File_Names(1), "PBSO4");
+  EXPECT_EQ(J.Status.Data_Ext(1), ".XRA");
   EXPECT_FALSE(fs::exists(dir / "pbso4.log"));
 
   EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
@@ -542,6 +547,7 @@ TEST(WindowedRefinement, ACancelledSeriesKeepsThePlotAndTheJob) {
 // its name, so that the working folder stays the control file's and the run finds both. A data
 // word given relative to the start folder is found from there too.
 TEST(WindowedRefinement, ADataFileFromAnotherFolderLeavesTheControlFileFound) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("pbso4_folders");
   if (!prepare_example(dir)) GTEST_SKIP() << "PBSO4.XRA is not available";
   fs::create_directories(dir / "job");
@@ -562,8 +568,8 @@ TEST(WindowedRefinement, ADataFileFromAnotherFolderLeavesTheControlFileFound) {
     EXPECT_EQ(asked[0].name, (dir / "job").string() + "/");
     EXPECT_NE(asked[0].filter.find("*.XRA"), std::string::npos) << asked[0].filter;
     EXPECT_NE(asked[0].filter.find("|All files|*|"), std::string::npos) << asked[0].filter;
-    EXPECT_EQ(tavrel::File_Names(1), (dir / "data" / "PBSO4").string());
-    EXPECT_EQ(tavrel::Data_Ext(1), ".XRA");
+    EXPECT_EQ(J.Status.File_Names(1), (dir / "data" / "PBSO4").string());
+    EXPECT_EQ(J.Status.Data_Ext(1), ".XRA");
     EXPECT_EQ(fs::current_path(), dir / "job");
     EXPECT_EQ(Start_Folder, (dir / "job").string() + "/");
     EXPECT_TRUE(platform::Scripted.of("box").empty()) << platform::Scripted.of("box").at(0).box.text;
@@ -576,7 +582,7 @@ TEST(WindowedRefinement, ADataFileFromAnotherFolderLeavesTheControlFileFound) {
     std::ofstream(dir / "job" / "pbso4.pcr") << good;
     Window_Session s(dir, Script{});
     Start_Window({"job/pbso4.pcr", "data/PBSO4.XRA"});
-    EXPECT_EQ(tavrel::File_Names(1), (dir / "data" / "PBSO4").string());
+    EXPECT_EQ(J.Status.File_Names(1), (dir / "data" / "PBSO4").string());
     EXPECT_TRUE(platform::Scripted.of("box").empty());
     EXPECT_NE(s.pane_text().find("Convergence reached at this CYCLE"), std::string::npos) << s.pane_text();
     s.remove_folder = true;
@@ -595,7 +601,7 @@ TEST(WindowedRefinement, ASeriesWithoutItsLogDoesNotRun) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].box.text, "! Error opening the ctl.log file ! (Is a directory)");
   EXPECT_EQ(s.pane_text().find("Tavrel processing"), std::string::npos) << s.pane_text();
-  EXPECT_EQ(tavrel::Message_Unit, tavrel::Screen_Unit);
+  EXPECT_EQ(tavrel::job::Job().Status.Message_Unit, tavrel::Screen_Unit);
   s.remove_folder = true;
 }
 
@@ -611,7 +617,7 @@ TEST(WindowedRefinement, MissingControlFileShowsItsBoxesAndTheWindowStays) {
   EXPECT_EQ(boxes[1].box.title, "Stop/Warning Box");
   EXPECT_NE(boxes[1].box.text.find("nothing.pcr"), std::string::npos) << boxes[1].box.text;
   EXPECT_TRUE(Main_State.Files_Loaded);
-  EXPECT_EQ(tavrel::File_Names(0), "nothing");
+  EXPECT_EQ(tavrel::job::Job().Status.File_Names(0), "nothing");
   EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Run}));
   boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 3u);

@@ -51,10 +51,11 @@ struct Window_Session {
     Reset_Window_Program();
   }
   ~Window_Session() {
+    auto& J = job::Job();
     Reset_Console_Hooks();
-    Message_Style = Message_Form::Console;
-    Stop_Message_Output = nullptr;
-    Message_Unit = Screen_Unit;
+    J.Status.Message_Style = Message_Form::Console;
+    J.Status.Stop_Message_Output = nullptr;
+    J.Status.Message_Unit = Screen_Unit;
     Discard_Run_Files();
     if (file_units::is_connected(Log_Unit)) file_units::close(Log_Unit);
     std::filesystem::current_path(old);

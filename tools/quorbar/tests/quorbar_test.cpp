@@ -452,6 +452,7 @@ TEST(QuorbarLoop, ClosingAsksAndNoKeepsTheToolbar) {
 }
 
 TEST(QuorbarDimensions, TemplateValuesAsTheRefinementProgramReadsThem) {
+  auto& J = tavrel::job::Job();
   platform::Script script;
   script.dialog(Dimension_Dialog, {{1048, "70000"}, {1049, "1234567"}, {1052, "0.8"}}, 1);
   Session s("dim", script);
@@ -464,13 +465,13 @@ TEST(QuorbarDimensions, TemplateValuesAsTheRefinementProgramReadsThem) {
             "MaxPARAM  =    300    ! Maximum number of free parameters\n"
             "MaxOVERL  =   2000    ! Maximum number of reflections contributing to a point\n"
             "shorten   =  0.800    ! Control the size of the window corresponding to the wtavrel program\n");
-  tavrel::Message_Output = [](const std::string&) {};
+  J.Status.Message_Output = [](const std::string&) {};
   tavrel::Read_Dimension_File();
-  tavrel::Message_Output = nullptr;
-  EXPECT_EQ(tavrel::Run_Dimensions.MaxPOINT, 70000);
-  EXPECT_EQ(tavrel::Run_Dimensions.MaxREFLX, 1234567);
-  EXPECT_EQ(tavrel::Run_Dimensions.MaxPARAM, 300);
-  EXPECT_EQ(tavrel::Run_Dimensions.MaxOVERL, 2000);
+  J.Status.Message_Output = nullptr;
+  EXPECT_EQ(J.Run_Dimensions.MaxPOINT, 70000);
+  EXPECT_EQ(J.Run_Dimensions.MaxREFLX, 1234567);
+  EXPECT_EQ(J.Run_Dimensions.MaxPARAM, 300);
+  EXPECT_EQ(J.Run_Dimensions.MaxOVERL, 2000);
 
   // Read back: the dialog shows what was written; Cancel leaves the file as it was.
   platform::Script cancel;

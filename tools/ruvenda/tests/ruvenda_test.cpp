@@ -163,6 +163,7 @@ std::string control_file(const std::string& atom_lines, int n) {
 }
 
 TEST(RuvendaProgram, BlocksReadByTheControlFileReaderGiveTheSameMolecule) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("reader");
   write_file(dir / "mol.kxf", water);
   ASSERT_EQ(run_tool(RUVENDA_EXE, dir, {"mol"}).status, 0);
@@ -189,33 +190,33 @@ TEST(RuvendaProgram, BlocksReadByTheControlFileReaderGiveTheSameMolecule) {
     write_file("data.dat", "");
     write_file("job.pcr", control_file(atom_lines, 3));
     std::vector<std::string> messages;
-    Message_Output = [&](const std::string& l) { messages.push_back(l); };
-    File_Names.fill("");
-    File_Names(0) = "job";
-    Data_Ext.fill("");
-    File_Names(1) = "data";
-    Data_Ext(1) = ".dat";
+    J.Status.Message_Output = [&](const std::string& l) { messages.push_back(l); };
+    J.Status.File_Names.fill("");
+    J.Status.File_Names(0) = "job";
+    J.Status.Data_Ext.fill("");
+    J.Status.File_Names(1) = "data";
+    J.Status.Data_Ext(1) = ".dat";
     ASSERT_EQ(file_units::open(Pcr_Unit, "job.pcr", file_units::Mode::Read), file_units::IO_OK);
     Read_Control_File();
     file_units::close(Pcr_Unit);
-    Message_Output = nullptr;
+    J.Status.Message_Output = nullptr;
     ASSERT_EQ(chdir(here.c_str()), 0);
     std::string all;
-    for (const auto& m : Pcr_Messages) all += m + "\n";
-    ASSERT_EQ(Pcr_Error, 0) << all;
+    for (const auto& m : J.Reader.Pcr_Messages) all += m + "\n";
+    ASSERT_EQ(J.Reader.Pcr_Error, 0) << all;
 
-    EXPECT_EQ(Atom_Coord_Type(1), b.kind);
+    EXPECT_EQ(J.Control.Atom_Coord_Type(1), b.kind);
     for (int a = 1; a <= 3; ++a) {
-      for (int c = 1; c <= 3; ++c) EXPECT_NEAR(Atom_Params.Value(a, c), atoms_f[a - 1][c - 1], 1e-5);
+      for (int c = 1; c <= 3; ++c) EXPECT_NEAR(J.Control.Atom_Params.Value(a, c), atoms_f[a - 1][c - 1], 1e-5);
       if (b.kind == 1) {
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(Atom_Params.Value(a, 9 + c), xc[a - 1][c], 1e-3);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(J.Control.Atom_Params.Value(a, 9 + c), xc[a - 1][c], 1e-3);
       }
       if (b.kind == 0) {
-        EXPECT_NEAR(Atom_Params.Value(a, 9), std::sqrt(dot(xc[a - 1], xc[a - 1])), 1e-4);
+        EXPECT_NEAR(J.Control.Atom_Params.Value(a, 9), std::sqrt(dot(xc[a - 1], xc[a - 1])), 1e-4);
       }
     }
     // The centre of the body is P3.
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(Atom_Params.Value(1, 12 + c), frame_pts[2][c], 1e-5);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(J.Control.Atom_Params.Value(1, 12 + c), frame_pts[2][c], 1e-5);
     Deallocate_Global_Arrays();
   }
 }

@@ -134,6 +134,7 @@ struct Comparison {
 // within Wdt x H, so the term of that one point (when it lies outside) is added to the refinement
 // program's values before they are compared.
 Comparison compare(const Varnel_Job& job, double wdt, const std::string& tag, bool left_point = false) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = fs::path(testing::TempDir()) / ("varnel_equal_" + tag + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -152,11 +153,11 @@ Comparison compare(const Varnel_Job& job, double wdt, const std::string& tag, bo
   }
   fs::remove_all(dir);
   const int n = d.pattern.npts;
-  EXPECT_EQ(tavrel::NPTS(1), n);
-  if (d.state != 0 || tavrel::NPTS(1) != n || n < 3) return c;
+  EXPECT_EQ(J.Control.NPTS(1), n);
+  if (d.state != 0 || J.Control.NPTS(1) != n || n < 3) return c;
   const auto& y = d.pattern.ycalc;
   std::vector<double> ref(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) ref[i] = tavrel::YC(i + 1, 1);
+  for (int i = 0; i < n; ++i) ref[i] = J.Arrays.YC(i + 1, 1);
   for (int r = 0; left_point && r < d.reflections.nref; ++r) {
     const auto& rf = (*d.reflections.refl)[r];
     const double sint = rf.stl * job.lambda, cost = std::sqrt(1.0 - sint * sint);
