@@ -98,8 +98,9 @@ TEST(FourierBackground, RefinementConvergesWithTheBackgroundUnderThePeaks) {
     // The updated control file and the background file (Ppl 2) are the start of the filtered run.
     const Run_Result first = run_program(dir, {"pbso4", "PBSO4.XRA"});
     ASSERT_EQ(first.status, 0) << first.output;
-    if (start.first_cycles > 1)
+    if (start.first_cycles > 1) {
       EXPECT_NE(first.output.find("Convergence reached at this CYCLE"), std::string::npos) << first.output;
+    }
     const std::vector<double> fixed_chi2 = cycle_chi2(first.output);
     ASSERT_FALSE(fixed_chi2.empty()) << first.output;
     const std::vector<double> start_bk = background_values(dir / "pbso4.bac");

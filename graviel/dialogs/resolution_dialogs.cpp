@@ -151,7 +151,6 @@ void dialog_box_u_v_w() {
 }
 
 void dialog_box_diffractometer() {
-  static int last_choice = 0;  // kept across calls, used for nothing else
   const bool loaded = first_use(Diffractometer_Dialog, [] {
     Dialog_In_Code d(Diffractometer_Dialog, std::string(6, ' ') + "Select your diffractometer:" + std::string(6, ' '),
                      250);
@@ -189,7 +188,6 @@ void dialog_box_diffractometer() {
     code = 0;
   }
   if (slot) my_diffracto(q) = code;
-  last_choice = code;
   if (code == 0) return;
   log_line(" => diffractometer: " + std::string(Diffractometer_Table[code - 1].caption));
   log_line("    => instrumental resolution parameters: ");

@@ -227,7 +227,7 @@ TEST(Command_File, Named_On_The_Command_Line_Runs_And_Stops) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(graviel_test::box_texts().empty()) << c.file;
     EXPECT_EQ(err.find("environment variable has not been set") != std::string::npos, !c.home) << err;
-    if (c.status != 0) EXPECT_NE(err.find("does not exist"), std::string::npos) << err;
+    if (c.status != 0) { EXPECT_NE(err.find("does not exist"), std::string::npos) << err; }
     EXPECT_EQ(platform::window(0), nullptr) << "no window in command mode";
     ::unsetenv("HOME");
   }

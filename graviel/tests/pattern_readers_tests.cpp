@@ -264,8 +264,9 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
     ASSERT_FALSE(boxes.empty());
     const std::string text = boxes.back().box.text;
     EXPECT_NE(text.find(k.message), std::string::npos) << text;
-    if (text.find("(line") != std::string::npos)
+    if (text.find("(line") != std::string::npos) {
       EXPECT_NE(boxes.back().box.title.find(dir.string() + "/bad.dat"), std::string::npos);
+    }
   }
 }
 

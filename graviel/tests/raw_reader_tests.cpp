@@ -95,7 +95,7 @@ TEST(GravielUXD, LayoutsGiveTheSamePointsAsTheLibraryReader) {
     EXPECT_DOUBLE_EQ(Moniteur(Npat), 2.0);
     EXPECT_EQ(TV_format(Npat), 9);
     EXPECT_EQ(data_title, "'PbSO4'");
-    if (std::string(k.name) == "semicolon.uxd") EXPECT_DOUBLE_EQ(temperature(Npat), 295.5);
+    if (std::string(k.name) == "semicolon.uxd") { EXPECT_DOUBLE_EQ(temperature(Npat), 295.5); }
   }
   // The library's reader of the same format finds the same points.
   KSX_Diffraction_Patterns::Diffraction_Pattern p;
@@ -354,7 +354,7 @@ TEST(GravielRawReaders, BadFilesNameFileAndLineAndKeepLoadedPatterns) {
     std::string seen;
     for (std::size_t i = boxes; i < all.size(); ++i) seen += all[i].box.title + " | " + all[i].box.text + "\n";
     EXPECT_NE(seen.find(k.words), std::string::npos) << seen;
-    if (std::string(k.name) != "a.raw") EXPECT_NE(seen.find(k.name), std::string::npos) << seen;
+    if (std::string(k.name) != "a.raw") { EXPECT_NE(seen.find(k.name), std::string::npos) << seen; }
     EXPECT_EQ(Npat, 1);
     ASSERT_EQ(nombre_de_points(1), 3);
     EXPECT_EQ(Y(3, 1), 30.0);

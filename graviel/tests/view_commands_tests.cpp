@@ -48,10 +48,10 @@ TEST(View_Commands, Toggles_Return_To_Their_State) {
     const bool before = *c.flag;
     ASSERT_TRUE(rw_control(c.id));
     EXPECT_NE(*c.flag, before) << c.id;
-    if (c.id == 213) EXPECT_EQ(item_checked(213), trace_sigma);
+    if (c.id == 213) { EXPECT_EQ(item_checked(213), trace_sigma); }
     ASSERT_TRUE(rw_control(c.id));
     EXPECT_EQ(*c.flag, before) << c.id;
-    if (c.id == 213) EXPECT_EQ(item_checked(213), trace_sigma);
+    if (c.id == 213) { EXPECT_EQ(item_checked(213), trace_sigma); }
   }
   EXPECT_TRUE(graviel_test::box_texts().empty());  // every one has its case
 }

@@ -18,7 +18,7 @@ namespace {
 constexpr int Dialog_CW = 170;
 
 std::string two_digits(int i) {
-  char b[8];
+  char b[16];
   std::snprintf(b, sizeof b, "%2d", i);
   return i < 100 ? std::string(b) : std::string("**");
 }

@@ -262,7 +262,7 @@ TEST(ProfilePlot, TitleAndLabelsStandAtTheirPositionCodes) {
     if (r.angle < 0) EXPECT_LT(l.points[0].x, column_x) << r.position;
     else EXPECT_GT(l.points[0].x, column_x) << r.position;
     EXPECT_EQ(text("2theta").angle, 0) << r.position;
-    if (anchor.count(r.where)) EXPECT_DOUBLE_EQ(anchor[r.where], l.points[0].y) << r.position;
+    if (anchor.count(r.where)) { EXPECT_DOUBLE_EQ(anchor[r.where], l.points[0].y) << r.position; }
     anchor[r.where] = l.points[0].y;
   }
   EXPECT_GT(anchor['T'], anchor['C']);
@@ -619,7 +619,7 @@ TEST(ThreeDimensionalViews, SurfaceTypesTitleWallsAndTheProfileAxisTitle) {
     EXPECT_EQ(has(texts(), "Pattern"), c.word) << c.code;
     EXPECT_EQ(has(texts(), "P"), c.column) << c.code;
     for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
-      if (pr.text == "Pattern") EXPECT_EQ(pr.angle, c.angle) << c.code;
+      if (pr.text == "Pattern") { EXPECT_EQ(pr.angle, c.angle) << c.code; }
   }
   // The Top, Centre and Bottom codes of one turn place the title by the axis's high end, its
   // middle and its low end: three distinct places on one line, the centre halfway.

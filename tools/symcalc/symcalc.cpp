@@ -104,7 +104,7 @@ void Show_Operator_Symbol() {
   for (int i = 0; i < n; ++i) {
     std::string sym;
     Get_SymSymbol_Text(Current_Group.Op_Texts[i], sym);
-    char num[8];
+    char num[16];
     std::snprintf(num, sizeof num, "%4d", i + 1);
     std::string line = "Symm. Operator" + std::string(num) + ":";
     place(line, 21, pad(Current_Group.Op_Texts[i], 40));
@@ -169,7 +169,7 @@ void Show_Space_Group_Info() {
   const int n = shown_operators();
   PK::WGridRows(1034, std::max(n, 5));
   for (int i = 1; i <= n; ++i) {
-    char num[8];
+    char num[16];
     std::snprintf(num, sizeof num, "%3d", i);
     PK::WGridLabelRow(1034, i, num);
     PK::WGridStateCell(1034, 1, i, 1);

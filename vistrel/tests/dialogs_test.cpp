@@ -254,7 +254,7 @@ TEST(ViewerDialogs, SymmetryDialogSetsTheGroupAndTheAtomsFollow) {
     ASSERT_EQ(vistrel::Atoms.size(), 1u);
     EXPECT_EQ(vistrel::Atoms[0].positions.size(), std::size_t(c.positions));
     // The symbol field is set again from the group, except after a blank (left as typed).
-    if (!fixfmt::trimmed(c.symbol).empty()) EXPECT_EQ(fixfmt::trimmed(string_field(102, 1008)), c.shown);
+    if (!fixfmt::trimmed(c.symbol).empty()) { EXPECT_EQ(fixfmt::trimmed(string_field(102, 1008)), c.shown); }
     EXPECT_EQ(fixfmt::trimmed(string_field(102, 1061)), c.shown);
     EXPECT_EQ(integer_field(109, 1085), c.positions);
     pull_kit::WDialogSelect(102);

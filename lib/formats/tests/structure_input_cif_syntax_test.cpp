@@ -288,7 +288,7 @@ std::vector<std::string> i42d(const std::string& symbol_line) {
 
 TEST(StructureInputCifSyntax, GroupOfTheOperatorsOnlyGetsItsTabulatedSetting) {
   const std::string kxf = formats_test::temp_path("ksx_cif_syntax", "i42d.kxf");
-  for (const std::string symbol :
+  for (const std::string& symbol :
        {std::string(), std::string("_symmetry_space_group_name_H-M 'I -4 2 d S'"),
         std::string("_space_group_name_H-M_alt 'I -4 2 d S'"),
         std::string("_symmetry_space_group_name_H-M 'I 4 2 d Q'")}) {

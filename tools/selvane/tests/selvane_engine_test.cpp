@@ -127,7 +127,7 @@ TEST_F(SelvaneRun, TrueGroupRanksFirstWithItsAbsencesCounted) {
 
 TEST_F(SelvaneRun, UntickedBoxTestsPrimitiveSettingsButCountsTheWholeRange) {
   Recorder rec;
-  shelx("refl.hkl", [](int h, int k, int l) { return (h + k) % 2 != 0 || (k == 0 && h % 2); });
+  shelx("refl.hkl", [](int h, int k, int) { return (h + k) % 2 != 0 || (k == 0 && h % 2); });
   Selvane::Selvane_Settings.test_centred = false;
   Selvane::Selvane_Settings.centred_answer = 'N';
   ASSERT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Done);

@@ -280,7 +280,7 @@ TEST_F(VarnelInFolder, KeywordLinesAreRecognisedOnlyInTheirColumns) {
     Read_Varnel_Input(e);
     ASSERT_EQ(e.state, 0) << c.lines;
     SCOPED_TRACE(c.lines);
-    if (c.lines.rfind("Lambda abc", 0) != 0 && c.lines.rfind("Lambda 2", 0) != 0) EXPECT_EQ(e.job.lambda, 3.0);
+    if (c.lines.rfind("Lambda abc", 0) != 0 && c.lines.rfind("Lambda 2", 0) != 0) { EXPECT_EQ(e.job.lambda, 3.0); }
     c.check(e);
   }
   // A keyword after the first Atom line is not read.
