@@ -15,8 +15,6 @@ namespace KSX_Crystallographic_Symmetry {
 using namespace detail;
 namespace {
 
-constexpr std::size_t error_text_length = 150;
-
 using Vec3 = std::array<double, 3>;
 
 // Sum over the components of the distance of each from its nearest integer: below 0.0006 the

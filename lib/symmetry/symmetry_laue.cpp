@@ -63,8 +63,6 @@ const std::array<Rot3, 36> rotation_table = {{
 
 namespace {
 
-constexpr std::size_t error_text_length = 150;
-
 constexpr std::array<const char*, 16> laue_symbols = {
     "-1",  "2/m",  "mmm",  "4/m", "4/mmm", "-3 R", "-3m R", "-3",
     "-3m1", "-31m", "6/m", "6/mmm", "m-3", "m-3m", "m3", "m3m"};

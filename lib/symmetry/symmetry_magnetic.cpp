@@ -16,8 +16,6 @@ using namespace detail;
 
 namespace {
 
-constexpr std::size_t error_text_length = 150;
-
 // Free-format integer: the first blank-delimited item, an optional sign and digits.
 bool read_integer(std::string_view s, int& value) {
   const auto first = s.find_first_not_of(' ');

@@ -18,7 +18,6 @@ namespace KSX_Crystallographic_Symmetry {
 using namespace detail;
 namespace {
 
-constexpr std::size_t error_text_length = 150;
 constexpr double trans_tolerance = 0.0002;  // translations compared within this
 
 std::string fraction(double v) { return remembered_fraction(v); }

@@ -99,7 +99,7 @@ bool next_line(std::string& line) {
   return true;
 }
 
-void push_back(const std::string&) {
+void push_back() {
   if (input) input->back();
 }
 

@@ -21,7 +21,7 @@ void reset_input();
 // A read failure stops as a bad intensity file.
 bool next_line(std::string& line);
 // Gives the line read last back: the next call of next_line returns it again.
-void push_back(const std::string& line);
+void push_back();
 // Number of the line read last.
 int line_number();
 // The data file's name, as opened.

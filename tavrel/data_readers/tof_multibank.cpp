@@ -79,7 +79,7 @@ void Read_TOF_Multibank_Data(int p) {
   const int max_point = J.Run_Dimensions.MaxPOINT;
   // A file kept open stands before the BANK line of its next bank.
   std::string line;
-  if (J.Files.Data_File_Open != 0 && data_file::next_line(line) && !pl::is_gsas_bank_line(line)) data_file::push_back(line);
+  if (J.Files.Data_File_Open != 0 && data_file::next_line(line) && !pl::is_gsas_bank_line(line)) data_file::push_back();
   KSX_Pattern_Layouts::Line_Source& source = data_file::source();
   pl::Layout_Result bank;
   std::string next_bank;
