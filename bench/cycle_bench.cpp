@@ -24,6 +24,8 @@
 // second phase or of background heights do. Pseudo-Voigt (code 5) and TCH pseudo-Voigt with
 // axial divergence (code 7). ns_per_point_reflection is the time per point and reflection that
 // reaches it.
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
 #include "job_cycle_support.h"
@@ -73,7 +75,7 @@ void example_cycle(benchmark::State& state, const char* example_name, const char
     state.SkipWithError((file + " is neither in the shared data folder nor in the example").c_str());
     return;
   }
-  const fs::path dir = fs::temp_directory_path() / ("tavrel_bench_cycle_" + std::string(code));
+  const fs::path dir = fs::temp_directory_path() / ("tavrel_bench_cycle_" + std::string(code) + "_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(example / (std::string(code) + ".pcr"), dir / (std::string(code) + ".pcr"));
@@ -117,7 +119,7 @@ void reflection_step(benchmark::State& state, bool optimised) {
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray";
   const fs::path shared = fs::path(KSX_SHARED_DATA) / "pbso4" / "PBSO4.XRA";
   const fs::path data = fs::exists(shared) ? shared : example / "PBSO4.XRA";
-  const fs::path dir = fs::temp_directory_path() / "tavrel_bench_reflection_step";
+  const fs::path dir = fs::temp_directory_path() / ("tavrel_bench_reflection_step_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(example / "pbso4.pcr", dir / "pbso4.pcr");

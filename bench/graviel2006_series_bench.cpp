@@ -1,5 +1,7 @@
 // graviel-2006 on a series of 50 patterns of 10,000 points: loading them through the open command
 // (XYSIGMA files) and drawing the contour map once (grid and map, scripted backend).
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -26,7 +28,7 @@ constexpr int Patterns = 50, Points = 10000;
 
 fs::path series_folder() {
   static const fs::path dir = [] {
-    static const fs::path d = fs::temp_directory_path() / "graviel2006_series_bench";
+    static const fs::path d = fs::temp_directory_path() / ("graviel2006_series_bench_" + std::to_string(::getpid()));
     fs::create_directories(d);
     std::atexit([] {
       std::error_code ec;

@@ -8,6 +8,8 @@
 // The pattern is the one the example's simulation job writes, made first by the program.
 // BM_PbSO4_ED_Cycle: the same for the energy-dispersive example (examples/ed_simulation: 2,251
 // points, TCH pseudo-Voigt, 26 refined parameters).
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
 #include "job_cycle_support.h"
@@ -37,7 +39,7 @@ void simulated_cycle(benchmark::State& state, const char* example_name, const st
                      const std::string& fit) {
   auto& J = tavrel::job::Job();
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / example_name;
-  const fs::path dir = fs::temp_directory_path() / ("tavrel_bench_cycle_" + fit);
+  const fs::path dir = fs::temp_directory_path() / ("tavrel_bench_cycle_" + fit + "_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(example / (sim + ".pcr"), dir / (sim + ".pcr"));
