@@ -38,13 +38,12 @@ struct Entry {
   const char* name;
   const char* label;  // name used by the release report
   std::int64_t elem_bytes;
-  std::function<Shape()> shape;                 // the shape the job's dimensions give
-  std::function<void(const Shape&)> create;     // allocates (zero-filled) with that shape
-  std::function<Shape()> current;               // the shape held now
-  std::function<void()> release;
-  std::function<void()> clear;  // empty: not cleared by the reset
-  bool allocated = false;
-  std::int64_t bytes = 0;
+  std::function<Shape()> shape;                          // the shape the job's dimensions give
+  std::function<void(job::Run_Arrays&, const Shape&)> create;  // allocates (zero-filled) with that shape
+  std::function<Shape(const job::Run_Arrays&)> current;  // the shape held now
+  std::function<void(job::Run_Arrays&)> release;
+  std::function<void(job::Run_Arrays&)> clear;  // empty: not cleared by the reset
+  std::size_t index = 0;                        // its place in the table and in the job's state
 };
 
 int nn(int v) { return std::max(v, 0); }
@@ -62,23 +61,25 @@ ksx::Array<T, Rank> make_array(const Shape& s, std::index_sequence<K...>) {
 }
 
 template <class T, int Rank>
-Entry entry(const char* name, const char* label, ksx::Array<T, Rank>& a, std::int64_t elem_bytes,
+Entry entry(const char* name, const char* label, ksx::Array<T, Rank> job::Run_Arrays::*a, std::int64_t elem_bytes,
             std::function<Shape()> shape, bool cleared) {
   Entry e;
   e.name = name;
   e.label = label;
   e.elem_bytes = elem_bytes;
   e.shape = std::move(shape);
-  e.create = [&a](const Shape& s) { a = make_array<T, Rank>(s, std::make_index_sequence<Rank>{}); };
-  e.current = [&a] {
+  e.create = [a](job::Run_Arrays& r, const Shape& s) {
+    r.*a = make_array<T, Rank>(s, std::make_index_sequence<Rank>{});
+  };
+  e.current = [a](const job::Run_Arrays& r) {
     Shape s;
-    for (int d = 1; d <= Rank; ++d) s.push_back({a.lbound(d), a.ubound(d)});
+    for (int d = 1; d <= Rank; ++d) s.push_back({(r.*a).lbound(d), (r.*a).ubound(d)});
     return s;
   };
-  e.release = [&a] { a = ksx::Array<T, Rank>(); };
+  e.release = [a](job::Run_Arrays& r) { r.*a = ksx::Array<T, Rank>(); };
   // Cleared to the elements' value-initialised form: a large array takes fresh zeroed storage
   // rather than writing its own.
-  if (cleared) e.clear = [&a] { a.set_zero(); };
+  if (cleared) e.clear = [a](job::Run_Arrays& r) { (r.*a).set_zero(); };
   return e;
 }
 
@@ -87,72 +88,94 @@ using A1 = ksx::Bounds;
 // Dimension 1..hi.
 ksx::Bounds to(int hi) { return {1, hi}; }
 
+// The arrays of a job, built once: each entry reaches its array in the job it is given.
 std::vector<Entry>& table() {
-  auto& J = job::Job();
   static std::vector<Entry> t;
   if (!t.empty()) return t;
-  auto add = [](Entry e) { t.push_back(std::move(e)); };
+  auto add = [](Entry e) {
+    e.index = t.size();
+    t.push_back(std::move(e));
+  };
+  using job::Run_Arrays;
   auto m1 = [] { return Shape{to(M())}; };
   auto m0 = [] { return Shape{A1{0, M()}}; };
   auto o1 = [] { return Shape{to(O())}; };
   auto rn = [] { return Shape{to(R()), to(N())}; };
   auto pn = [] { return Shape{to(P()), to(N())}; };
   // Parameter block.
-  add(entry<std::string, 1>("NAMPAR", "NAMPAR", J.Arrays.NAMPAR, 20, m1, true));
-  add(entry<int, 1>("ILI", "ILI", J.Arrays.ILI, 4, m1, true));
-  add(entry<int, 1>("NUMPAR", "NUMPAR", J.Arrays.NUMPAR, 4, m1, true));
-  add(entry<int, 1>("JPOUT", "JPOUT", J.Arrays.JPOUT, 4, m1, true));
-  add(entry<int, 1>("IANA", "IANA", J.Arrays.IANA, 4, m1, true));
-  add(entry<double, 1>("SHF", "SHF", J.Arrays.SHF, 8, m1, true));
-  add(entry<double, 1>("VLIM1", "VLM1", J.Arrays.VLIM1, 8, m1, true));
-  add(entry<double, 1>("VLIM2", "VLM2", J.Arrays.VLIM2, 8, m1, true));
-  add(entry<int, 1>("VL_Ch", "VL_ch", J.Arrays.VL_Ch, 4, m1, true));
-  add(entry<double, 1>("DERIV", "DERIV", J.Arrays.DERIV, 8, m1, true));
-  add(entry<double, 1>("VX", "VX", J.Arrays.VX, 8, m1, true));
-  add(entry<double, 1>("DVX", "DVX", J.Arrays.DVX, 8, m1, true));
-  add(entry<double, 1>("VALX", "VALX", J.Arrays.VALX, 8, m0, true));
-  add(entry<double, 1>("SVALX", "SVALX", J.Arrays.SVALX, 8, m0, true));
-  add(entry<double, 2>("RJAC", "RJAC", J.Arrays.RJAC, 8, [] { return Shape{to(M()), to(M())}; }, true));
+  add(entry<std::string, 1>("NAMPAR", "NAMPAR", &Run_Arrays::NAMPAR, 20, m1, true));
+  add(entry<int, 1>("ILI", "ILI", &Run_Arrays::ILI, 4, m1, true));
+  add(entry<int, 1>("NUMPAR", "NUMPAR", &Run_Arrays::NUMPAR, 4, m1, true));
+  add(entry<int, 1>("JPOUT", "JPOUT", &Run_Arrays::JPOUT, 4, m1, true));
+  add(entry<int, 1>("IANA", "IANA", &Run_Arrays::IANA, 4, m1, true));
+  add(entry<double, 1>("SHF", "SHF", &Run_Arrays::SHF, 8, m1, true));
+  add(entry<double, 1>("VLIM1", "VLM1", &Run_Arrays::VLIM1, 8, m1, true));
+  add(entry<double, 1>("VLIM2", "VLM2", &Run_Arrays::VLIM2, 8, m1, true));
+  add(entry<int, 1>("VL_Ch", "VL_ch", &Run_Arrays::VL_Ch, 4, m1, true));
+  add(entry<double, 1>("DERIV", "DERIV", &Run_Arrays::DERIV, 8, m1, true));
+  add(entry<double, 1>("VX", "VX", &Run_Arrays::VX, 8, m1, true));
+  add(entry<double, 1>("DVX", "DVX", &Run_Arrays::DVX, 8, m1, true));
+  add(entry<double, 1>("VALX", "VALX", &Run_Arrays::VALX, 8, m0, true));
+  add(entry<double, 1>("SVALX", "SVALX", &Run_Arrays::SVALX, 8, m0, true));
+  add(entry<double, 2>("RJAC", "RJAC", &Run_Arrays::RJAC, 8, [] { return Shape{to(M()), to(M())}; }, true));
   // Overlap block and solutions (not cleared by the reset).
-  add(entry<double, 1>("TANN", "TANN", J.Arrays.TANN, 8, o1, false));
-  add(entry<double, 1>("TANN2", "TANN2", J.Arrays.TANN2, 8, o1, false));
-  add(entry<double, 1>("HSS", "HSS", J.Arrays.HSS, 8, o1, false));
-  add(entry<double, 2>("DERSTO", "DERSTO", J.Arrays.DERSTO, 8, [] { return Shape{to(O()), to(M())}; }, false));
-  add(entry<double, 2>("SOLUC", "SOLUC", J.Arrays.SOLUC, 8, [] { return Shape{to(M()), to(10)}; }, false));
+  add(entry<double, 1>("TANN", "TANN", &Run_Arrays::TANN, 8, o1, false));
+  add(entry<double, 1>("TANN2", "TANN2", &Run_Arrays::TANN2, 8, o1, false));
+  add(entry<double, 1>("HSS", "HSS", &Run_Arrays::HSS, 8, o1, false));
+  add(entry<double, 2>("DERSTO", "DERSTO", &Run_Arrays::DERSTO, 8, [] { return Shape{to(O()), to(M())}; }, false));
+  add(entry<double, 2>("SOLUC", "SOLUC", &Run_Arrays::SOLUC, 8, [] { return Shape{to(M()), to(10)}; }, false));
   // Reflection block.
-  add(entry<int, 2>("SPEC_REF", "spec_ref", J.Arrays.SPEC_REF, 4, rn, false));
-  add(entry<int, 2>("IREFS", "IREFS", J.Arrays.IREFS, 4, rn, true));
-  add(entry<Extra_SX_Info, 2>("extraSXinfo", "extraSXinfo", J.Arrays.extraSXinfo, 15 * 8, rn, true));
-  add(entry<Wght_Record, 1>("WGHT", "WGHT", J.Arrays.WGHT, 4 + 6 * 8, [] { return Shape{to(N())}; }, false));
-  add(entry<int, 2>("MLT", "MLT", J.Arrays.MLT, 4, rn, true));
-  add(entry<int, 2>("ICOD", "ICOD", J.Arrays.ICOD, 4, rn, true));
-  add(entry<int, 2>("IHKL", "IHKL", J.Arrays.IHKL, 4, rn, true));
-  add(entry<char, 2>("Code_ph", "code_ph", J.Arrays.Code_ph, 1, [] { return Shape{to(R()), to(50)}; }, true));
+  add(entry<int, 2>("SPEC_REF", "spec_ref", &Run_Arrays::SPEC_REF, 4, rn, false));
+  add(entry<int, 2>("IREFS", "IREFS", &Run_Arrays::IREFS, 4, rn, true));
+  add(entry<Extra_SX_Info, 2>("extraSXinfo", "extraSXinfo", &Run_Arrays::extraSXinfo, 15 * 8, rn, true));
+  add(entry<Wght_Record, 1>("WGHT", "WGHT", &Run_Arrays::WGHT, 4 + 6 * 8, [] { return Shape{to(N())}; }, false));
+  add(entry<int, 2>("MLT", "MLT", &Run_Arrays::MLT, 4, rn, true));
+  add(entry<int, 2>("ICOD", "ICOD", &Run_Arrays::ICOD, 4, rn, true));
+  add(entry<int, 2>("IHKL", "IHKL", &Run_Arrays::IHKL, 4, rn, true));
+  add(entry<char, 2>("Code_ph", "code_ph", &Run_Arrays::Code_ph, 1, [] { return Shape{to(R()), to(50)}; }, true));
   struct Real2 {
     const char* name;
     const char* label;
-    ksx::Array<double, 2>* a;
+    ksx::Array<double, 2> Run_Arrays::*a;
   };
-  const Real2 reals[] = {{"FF", "FF", &J.Arrays.FF},       {"FHASEN", "PHASEN", &J.Arrays.FHASEN},
-                         {"HALFL", "HALFL", &J.Arrays.HALFL}, {"HALFG", "HALFG", &J.Arrays.HALFG},
-                         {"GAM", "GAM", &J.Arrays.GAM},    {"GGI", "GGI", &J.Arrays.GGI},
-                         {"CCI", "CCI", &J.Arrays.CCI},    {"ALFI", "ALFI", &J.Arrays.ALFI},
-                         {"BETI", "BETI", &J.Arrays.BETI}, {"SL_I", "SL_I", &J.Arrays.SL_I},
-                         {"DL_I", "DL_I", &J.Arrays.DL_I}, {"ASFA", "ASFA", &J.Arrays.ASFA},
-                         {"BSFA", "BSFA", &J.Arrays.BSFA}, {"FOBS", "FOBS", &J.Arrays.FOBS},
-                         {"SIGM", "SIGM", &J.Arrays.SIGM}, {"CORR", "CORR", &J.Arrays.CORR}};
-  for (const Real2& r : reals) add(entry<double, 2>(r.name, r.label, *r.a, 8, rn, true));
-  add(entry<double, 3>("REFS", "REFS", J.Arrays.REFS, 8, [] { return Shape{to(R()), to(6), to(N())}; }, true));
-  add(entry<std::complex<double>, 2>("Mhv", "Mhv", J.Arrays.Mhv, 16, [] { return Shape{to(3), to(R())}; }, true));
+  const Real2 reals[] = {{"FF", "FF", &Run_Arrays::FF},       {"FHASEN", "PHASEN", &Run_Arrays::FHASEN},
+                         {"HALFL", "HALFL", &Run_Arrays::HALFL}, {"HALFG", "HALFG", &Run_Arrays::HALFG},
+                         {"GAM", "GAM", &Run_Arrays::GAM},    {"GGI", "GGI", &Run_Arrays::GGI},
+                         {"CCI", "CCI", &Run_Arrays::CCI},    {"ALFI", "ALFI", &Run_Arrays::ALFI},
+                         {"BETI", "BETI", &Run_Arrays::BETI}, {"SL_I", "SL_I", &Run_Arrays::SL_I},
+                         {"DL_I", "DL_I", &Run_Arrays::DL_I}, {"ASFA", "ASFA", &Run_Arrays::ASFA},
+                         {"BSFA", "BSFA", &Run_Arrays::BSFA}, {"FOBS", "FOBS", &Run_Arrays::FOBS},
+                         {"SIGM", "SIGM", &Run_Arrays::SIGM}, {"CORR", "CORR", &Run_Arrays::CORR}};
+  for (const Real2& r : reals) add(entry<double, 2>(r.name, r.label, r.a, 8, rn, true));
+  add(entry<double, 3>("REFS", "REFS", &Run_Arrays::REFS, 8, [] { return Shape{to(R()), to(6), to(N())}; }, true));
+  add(entry<std::complex<double>, 2>("Mhv", "Mhv", &Run_Arrays::Mhv, 16, [] { return Shape{to(3), to(R())}; }, true));
   // Point block.
-  add(entry<double, 2>("TXV", "TXV", J.Arrays.TXV, 8, pn, true));
-  add(entry<double, 2>("Y", "Y", J.Arrays.Y, 8, pn, true));
-  add(entry<double, 2>("VAR", "VAR", J.Arrays.VAR, 8, [] { return Shape{to(P()), to(std::max(N(), 2))}; }, true));
-  add(entry<double, 2>("YC", "YC", J.Arrays.YC, 8, pn, true));
-  add(entry<double, 2>("BK", "BK", J.Arrays.BK, 8, pn, true));
-  add(entry<int, 2>("KR", "KR", J.Arrays.KR, 4, pn, true));
-  add(entry<int, 2>("IWW", "IWW", J.Arrays.IWW, 4, pn, true));
+  add(entry<double, 2>("TXV", "TXV", &Run_Arrays::TXV, 8, pn, true));
+  add(entry<double, 2>("Y", "Y", &Run_Arrays::Y, 8, pn, true));
+  add(entry<double, 2>("VAR", "VAR", &Run_Arrays::VAR, 8, [] { return Shape{to(P()), to(std::max(N(), 2))}; }, true));
+  add(entry<double, 2>("YC", "YC", &Run_Arrays::YC, 8, pn, true));
+  add(entry<double, 2>("BK", "BK", &Run_Arrays::BK, 8, pn, true));
+  add(entry<int, 2>("KR", "KR", &Run_Arrays::KR, 4, pn, true));
+  add(entry<int, 2>("IWW", "IWW", &Run_Arrays::IWW, 4, pn, true));
   return t;
+}
+
+// Whether the job holds the entry's array, and the bytes it takes.
+struct Held {
+  bool allocated = false;
+  std::int64_t bytes = 0;
+};
+Held held(const job::Run_Arrays& r, const Entry& e) {
+  if (e.index >= r.Array_Bytes.size()) return {};
+  return {r.Array_Allocated[e.index] != 0, r.Array_Bytes[e.index]};
+}
+void set_held(job::Run_Arrays& r, const Entry& e, Held h) {
+  if (r.Array_Bytes.size() < table().size()) {
+    r.Array_Bytes.resize(table().size(), 0);
+    r.Array_Allocated.resize(table().size(), 0);
+  }
+  r.Array_Allocated[e.index] = h.allocated ? 1 : 0;
+  r.Array_Bytes[e.index] = h.bytes;
 }
 
 Entry* find(const std::string& name) {
@@ -169,7 +192,7 @@ void allocate(Entry& e, const char* report_name, const Shape& shape) {
   bool ok = !over;
   if (ok) {
     try {
-      e.create(shape);
+      e.create(J.Arrays, shape);
     } catch (const std::bad_alloc&) {
       ok = false;
     } catch (const std::length_error&) {
@@ -177,17 +200,17 @@ void allocate(Entry& e, const char* report_name, const Shape& shape) {
     }
   }
   if (!ok) Allocation_Error(report_name, J.Arrays.Allocated_Memory);
-  e.allocated = true;
-  e.bytes = bytes;
+  set_held(J.Arrays, e, {true, bytes});
   J.Arrays.Allocated_Memory += bytes;
 }
 
 void release(Entry& e) {
-  if (!e.allocated) return;
-  e.release();
-  e.allocated = false;
-  job::Job().Arrays.Allocated_Memory -= e.bytes;
-  e.bytes = 0;
+  job::Run_Arrays& r = job::Job().Arrays;
+  const Held h = held(r, e);
+  if (!h.allocated) return;
+  e.release(r);
+  set_held(r, e, {});
+  r.Allocated_Memory -= h.bytes;
 }
 
 }  // namespace
@@ -196,9 +219,10 @@ void release(Entry& e) {
 // another shape (the dimensions or the number of patterns changed since) is allocated afresh,
 // so that no array is smaller than the indices the job will use.
 void Allocate_Global_Arrays() {
+  const job::Run_Arrays& r = job::Job().Arrays;
   for (Entry& e : table()) {
     const Shape wanted = e.shape();
-    if (e.allocated && same_shape(e.current(), wanted)) continue;
+    if (held(r, e).allocated && same_shape(e.current(r), wanted)) continue;
     release(e);
     allocate(e, e.name, wanted);
   }
@@ -229,12 +253,13 @@ void Allocation_Error(const std::string& name, std::int64_t memory) {
 
 bool Global_Array_Allocated(const std::string& name) {
   const Entry* e = find(name);
-  return e && e->allocated;
+  return e && held(job::Job().Arrays, *e).allocated;
 }
 
 void Clear_Global_Arrays() {
+  job::Run_Arrays& r = job::Job().Arrays;
   for (Entry& e : table())
-    if (e.allocated && e.clear) e.clear();
+    if (e.clear && held(r, e).allocated) e.clear(r);
 }
 
 }  // namespace tavrel

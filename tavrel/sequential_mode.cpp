@@ -67,7 +67,7 @@ constexpr std::size_t Stop_Context_Lines = 3;
 // While it lives, keeps the last message lines of a job (which still go where they went).
 class Job_Messages {
  public:
-  Job_Messages() : previous_(J.Status.Message_Output) {
+  Job_Messages() : previous_(job::Job().Status.Message_Output) {
     auto& J = job::Job();
     J.Status.Message_Output = [this](const std::string& line) {
       if (tail_.size() == Stop_Context_Lines) tail_.erase(tail_.begin());

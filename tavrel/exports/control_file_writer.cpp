@@ -294,7 +294,6 @@ std::vector<std::string> Control_File_Lines(int Iscale, int Idif) {
 
 void Report_Fixed_Multipliers() {
   auto& J = job::Job();
-  using control_writer::Numbering;
   for (std::size_t n = 1; n < J.Files.Numbering.Lost.size(); ++n) {
     if (!J.Files.Numbering.Lost[n]) continue;
     const std::string name =

@@ -1,6 +1,9 @@
 // The dynamic arrays sized from the run dimensions, and the memory they take. A block of the refinement job.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "tavrel/global_arrays_types.h"
 
 namespace tavrel::job {
@@ -37,6 +40,10 @@ struct Run_Arrays {
   // Ceiling of Allocated_Memory in bytes (0 = none): an array that would pass it fails as an
   // allocation without memory does.
   std::int64_t Memory_Limit = 0;
+  // Per array of the allocation table (tavrel/global_arrays.cpp): allocated (1) or not, and the
+  // bytes it takes.
+  std::vector<char> Array_Allocated;
+  std::vector<std::int64_t> Array_Bytes;
 };
 
 }  // namespace tavrel::job

@@ -39,14 +39,14 @@ void Convert_Cell_Limits(bool& converted) {
       KSX_Crystal_Metrics::set_crystal_cell({L[0], L[1], L[2]}, {L[3], L[4], L[5]}, lower, "A");
       KSX_Crystal_Metrics::set_crystal_cell({U[0], U[1], U[2]}, {U[3], U[4], U[5]}, upper, "A");
       // The larger direct parameter gives the smaller metric coefficient.
-      static constexpr int I[6] = {0, 1, 2, 1, 0, 0}, J[6] = {0, 1, 2, 2, 2, 1};
+      static constexpr int I[6] = {0, 1, 2, 1, 0, 0}, K[6] = {0, 1, 2, 2, 2, 1};
       for (int s = 0; s < 6; ++s) {
         const int n = limited[s];
         if (n == 0) continue;
         const double f = s < 3 ? 1.0 : 2.0;
         // For an angle the coefficient may fall as the angle rises: the interval is kept
         // ordered.
-        const double a = f * upper.GR[I[s]][J[s]], b = f * lower.GR[I[s]][J[s]];
+        const double a = f * upper.GR[I[s]][K[s]], b = f * lower.GR[I[s]][K[s]];
         J.Arrays.VLIM1(n) = std::min(a, b);
         J.Arrays.VLIM2(n) = std::max(a, b);
       }

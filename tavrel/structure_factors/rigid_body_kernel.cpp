@@ -355,14 +355,14 @@ void Calc_Spher_Jacobian(double theta, double phi, double chi, double r, double 
   J[5] = RB_Apply(R, daz);
 }
 
-int Calc_Group_Atom_Jacobian(int g, int n, std::array<RB_Vec3, 6>& J) {
+int Calc_Group_Atom_Jacobian(int g, int n, std::array<RB_Vec3, 6>& jac) {
   auto& J = job::Job();
   const RB_Vec3& q = J.Structure.Atom_Local_Sph(n);
   const double r = q[0], t = q[1], p = q[2];
   const RB_Vec3 v = {r * std::sin(t) * std::cos(p), r * std::sin(t) * std::sin(p), r * std::cos(t)};
-  J[0] = RB_Apply(J.Structure.Group_dRot_Theta(g), v);
-  J[1] = RB_Apply(J.Structure.Group_dRot_Phi(g), v);
-  J[2] = RB_Apply(J.Structure.Group_dRot_Chi(g), v);
+  jac[0] = RB_Apply(J.Structure.Group_dRot_Theta(g), v);
+  jac[1] = RB_Apply(J.Structure.Group_dRot_Phi(g), v);
+  jac[2] = RB_Apply(J.Structure.Group_dRot_Chi(g), v);
   const int kind = J.Control.Atom_Coord_Type(n);
   std::array<RB_Vec3, 3> w{};
   if (kind == 1) {
@@ -376,7 +376,7 @@ int Calc_Group_Atom_Jacobian(int g, int n, std::array<RB_Vec3, 6>& J) {
          RB_Vec3{r * std::cos(t) * std::cos(p), r * std::cos(t) * std::sin(p), -r * std::sin(t)},
          RB_Vec3{-r * std::sin(t) * std::sin(p), r * std::sin(t) * std::cos(p), 0.0}};
   }
-  for (int k = 0; k < 3; ++k) J[static_cast<std::size_t>(3 + k)] = RB_Apply(J.Structure.Group_Rot(g), w[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < 3; ++k) jac[static_cast<std::size_t>(3 + k)] = RB_Apply(J.Structure.Group_Rot(g), w[static_cast<std::size_t>(k)]);
   return kind;
 }
 

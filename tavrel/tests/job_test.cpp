@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_reset.h"
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
+#include "tavrel/main_program.h"
 #include "tavrel/job/refinement_job.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/pcr_input.h"
@@ -23,32 +27,26 @@ namespace {
 using job::Default_Job;
 using job::Refinement_Job;
 
-TEST(RefinementJob, OldNamesAreTheDefaultJobsFields) {
-  auto& J = job::Job();
-  const struct {
-    const char* name;
-    const void* old_name;
-    const void* field;
-  } cases[] = {
-      {"NPTS", &J.Control.NPTS, &Default_Job.Control.NPTS},
-      {"Job", &J.Control.Job, &Default_Job.Control.Job},
-      {"Atom_Params", &J.Control.Atom_Params, &Default_Job.Control.Atom_Params},
-      {"Run_Dimensions", &J.Run_Dimensions, &Default_Job.Run_Dimensions},
-      {"REFS", &J.Arrays.REFS, &Default_Job.Arrays.REFS},
-      {"Memory_Limit", &J.Arrays.Memory_Limit, &Default_Job.Arrays.Memory_Limit},
-      {"Plot_Range", &J.Reader.Plot_Range, &Default_Job.Reader.Plot_Range},
-      {"pcr::Input", &J.Reader.Input, &Default_Job.Reader.Input},
-      {"Current_Cycle", &J.Cycle.Current_Cycle, &Default_Job.Cycle.Current_Cycle},
-      {"Group_Count", &J.Structure.Group_Count, &Default_Job.Structure.Group_Count},
-      {"Cost_Label", &J.Search.Cost_Label, &Default_Job.Search.Cost_Label},
-      {"Run_Error_Text", &J.Status.Run_Error_Text, &Default_Job.Status.Run_Error_Text},
-      {"OS_Tag", &J.Status.OS_Tag, &Default_Job.Status.OS_Tag},
-  };
-  for (const auto& c : cases) EXPECT_EQ(c.old_name, c.field) << c.name;
-  // Names that were already second names of a field follow it.
-  EXPECT_EQ(&J.Control.Pattern_Flag, &Default_Job.Control.Pattern_Flag);
-  EXPECT_EQ(&J.Control.Phase_Refl_Count, &Default_Job.Control.Phase_Refl_Count);
-  EXPECT_EQ(&job::Job(), &Default_Job);
+TEST(RefinementJob, EachTestRunsInAFreshJobOfItsOwn) {
+  Refinement_Job& J = job::Job();
+  EXPECT_NE(&J, &Default_Job);
+  // A fresh job holds the declared values, whatever an earlier test of the process left.
+  EXPECT_EQ(J.Cycle.Current_Cycle, 1);
+  EXPECT_EQ(J.Control.Num_Patterns, 1);
+  EXPECT_EQ(J.Arrays.Y.size(), 0u);
+  EXPECT_FALSE(J.Status.Run_Error);
+  // Leave marks for a later test to trip over if the job were shared.
+  J.Cycle.Current_Cycle = 99;
+  J.Control.Num_Patterns = 7;
+  J.Status.Run_Error = true;
+}
+
+TEST(RefinementJob, EachTestRunsInAFreshJobOfItsOwnAgain) {
+  Refinement_Job& J = job::Job();
+  EXPECT_EQ(J.Cycle.Current_Cycle, 1);
+  EXPECT_EQ(J.Control.Num_Patterns, 1);
+  EXPECT_FALSE(J.Status.Run_Error);
+  J.Cycle.Current_Cycle = 98;
 }
 
 TEST(RefinementJob, AllocationAndResetWorkOnTheJob) {
@@ -111,7 +109,112 @@ TEST(RefinementJob, JobOnTheHeapStartsFromTheDeclaredValuesAndIsItsOwn) {
   EXPECT_EQ(J.Control.Lambda1(1), default_lambda);
   EXPECT_EQ(J.Status.OS_Tag, default_tag);
   EXPECT_EQ(J.Cycle.Current_Cycle, default_cycle);
-  EXPECT_EQ(&job::Job(), &Default_Job);
+}
+
+// ---- Whole jobs, one after another and side by side ----
+
+namespace fs = std::filesystem;
+
+// Copies a control file of the examples into the current folder.
+bool copy_example(const char* folder, const char* file) {
+  const fs::path from = fs::path(KSX_EXAMPLES_DIR) / folder / file;
+  if (!fs::exists(from)) return false;
+  fs::copy_file(from, file, fs::copy_options::overwrite_existing);
+  return true;
+}
+
+// A file of a run without the lines that hold the run's date, time or CPU time.
+std::string without_clock(const std::string& text) {
+  std::string out;
+  for (const std::string& l : testing::lines_of(text))
+    if (l.find("Date:") == std::string::npos && l.find("CPU Time") == std::string::npos &&
+        l.find(" minutes") == std::string::npos)
+      out += l + "\n";
+  return out;
+}
+
+// Runs the program's job loop on args in job j (the current job again afterwards) and returns the
+// files of the run named code.ext for each ext, without their clock lines.
+std::vector<std::string> run_in(Refinement_Job& j, const std::vector<std::string>& args, const std::string& code) {
+  Refinement_Job* const before = job::Current_Job;
+  job::Current_Job = &j;
+  int status = -1;
+  {
+    testing::Captured_Console console;
+    status = Main_Console(args);
+  }
+  job::Current_Job = before;
+  EXPECT_EQ(status, 0) << args.front();
+  std::vector<std::string> files;
+  for (const char* ext : {".out", ".sum", ".prf", ".sim"}) {
+    const fs::path f = code + ext;
+    files.push_back(fs::exists(f) ? without_clock(testing::read_file(f)) : std::string("(no file)"));
+  }
+  return files;
+}
+
+TEST(RefinementJob, TwoJobsInARowGiveTheResultsOfSeparateRuns) {
+  if (!copy_example("pbso4_simulation", "pbso4sim.pcr") || !copy_example("mno_magnetic", "mnosim.pcr"))
+    GTEST_SKIP() << "the example control files are absent";
+  // Each job first, then after the other, each time in a job of its own.
+  std::vector<std::vector<std::string>> pbso4, mno;
+  for (int round = 0; round < 2; ++round) {
+    auto a = std::make_unique<Refinement_Job>();
+    pbso4.push_back(run_in(*a, {"pbso4sim"}, "pbso4sim"));
+    auto b = std::make_unique<Refinement_Job>();
+    mno.push_back(run_in(*b, {"mnosim"}, "mnosim"));
+  }
+  auto b = std::make_unique<Refinement_Job>();
+  mno.push_back(run_in(*b, {"mnosim"}, "mnosim"));
+  ASSERT_NE(pbso4[0][0].find("PbSO4"), std::string::npos);
+  ASSERT_NE(mno[0][0], pbso4[0][0]);
+  const char* exts[] = {".out", ".sum", ".prf", ".sim"};
+  for (int f = 0; f < 4; ++f) {
+    EXPECT_EQ(pbso4[1][f], pbso4[0][f]) << "pbso4sim" << exts[f];
+    EXPECT_EQ(mno[1][f], mno[0][f]) << "mnosim" << exts[f];
+    EXPECT_EQ(mno[2][f], mno[0][f]) << "mnosim after itself" << exts[f];
+  }
+}
+
+TEST(RefinementJob, AJobKeptAliveIsUnchangedByAnotherJobRun) {
+  if (!copy_example("pbso4_simulation", "pbso4sim.pcr") || !copy_example("pbso4_simulation", "pbso4fit.pcr") ||
+      !copy_example("mno_magnetic", "mnosim.pcr"))
+    GTEST_SKIP() << "the example control files are absent";
+  auto sim = std::make_unique<Refinement_Job>();
+  run_in(*sim, {"pbso4sim"}, "pbso4sim");
+  auto fit = std::make_unique<Refinement_Job>();
+  const std::vector<std::string> fit_files = run_in(*fit, {"pbso4fit", "pbso4sim.sim"}, "pbso4fit");
+  const Refinement_Job& kept = *fit;
+  ASSERT_GT(kept.Arrays.Y.size(), 0u);
+  const auto title = kept.Control.Title;
+  const auto atoms = kept.Control.Atom_Params;
+  const auto phases = kept.Control.Phase_Pattern_Params;
+  const auto patterns = kept.Control.Pattern_Params;
+  const auto y = kept.Arrays.Y, yc = kept.Arrays.YC, bk = kept.Arrays.BK;
+  const auto refs = kept.Arrays.REFS;
+  const auto points = kept.Control.NPTS;
+  const double chi2 = kept.Control.Global_Chi2;
+  const auto dims = kept.Run_Dimensions;
+
+  auto other = std::make_unique<Refinement_Job>();
+  run_in(*other, {"mnosim"}, "mnosim");
+
+  EXPECT_EQ(kept.Control.Title, title);
+  EXPECT_TRUE(kept.Control.Atom_Params.Value == atoms.Value);
+  EXPECT_TRUE(kept.Control.Atom_Params.Code == atoms.Code);
+  EXPECT_TRUE(kept.Control.Phase_Pattern_Params.Value == phases.Value);
+  EXPECT_TRUE(kept.Control.Pattern_Params.Value == patterns.Value);
+  EXPECT_TRUE(kept.Arrays.Y == y);
+  EXPECT_TRUE(kept.Arrays.YC == yc);
+  EXPECT_TRUE(kept.Arrays.BK == bk);
+  EXPECT_TRUE(kept.Arrays.REFS == refs);
+  EXPECT_TRUE(kept.Control.NPTS == points);
+  EXPECT_EQ(kept.Control.Global_Chi2, chi2);
+  EXPECT_EQ(kept.Run_Dimensions.MaxPOINT, dims.MaxPOINT);
+  EXPECT_EQ(kept.Run_Dimensions.MaxREFLX, dims.MaxREFLX);
+  // The kept job's run, made again after the other, gives the same files.
+  auto again = std::make_unique<Refinement_Job>();
+  EXPECT_EQ(run_in(*again, {"pbso4fit", "pbso4sim.sim"}, "pbso4fit"), fit_files);
 }
 
 }  // namespace

@@ -48,9 +48,10 @@ inline void point_derivs(int i) {
 // Calculated count (Bragg + background) at point i of pattern 1 for the model as it stands;
 // leaves DERIV holding the derivatives of that point.
 inline double calc_point(int i) try {
+  auto& J = job::Job();
   calc_pattern();
   point_derivs(i);
-  return job::Job().Arrays.YC(i, 1) + job::Job().Arrays.BK(i, 1);
+  return J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
 } catch (const Program_Stop& s) {
   ADD_FAILURE() << "stop: " << s.Text;
   return 0.0;

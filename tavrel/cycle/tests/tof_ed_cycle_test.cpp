@@ -120,13 +120,14 @@ void calc_pattern() {
 }
 
 double calc_point(int i) try {
+  auto& J = job::Job();
   calc_pattern();
-  const int kr = job::Job().Arrays.KR(i, 1);
-  job::Job().Cycle.Refl_First(1) = kr % job::Job().Run_Dimensions.MaxREFLX;
-  job::Job().Cycle.Refl_Last(1) = kr / job::Job().Run_Dimensions.MaxREFLX % job::Job().Run_Dimensions.MaxREFLX;
-  if (job::Job().Control.Uni(1) == 1) Calc_Profile_TOF(i, 1, job::Job().Arrays.TXV(i, 1));
-  else Calc_Profile_ED(i, 1, job::Job().Arrays.TXV(i, 1));
-  return job::Job().Arrays.YC(i, 1) + job::Job().Arrays.BK(i, 1);
+  const int kr = J.Arrays.KR(i, 1);
+  J.Cycle.Refl_First(1) = kr % J.Run_Dimensions.MaxREFLX;
+  J.Cycle.Refl_Last(1) = kr / J.Run_Dimensions.MaxREFLX % J.Run_Dimensions.MaxREFLX;
+  if (J.Control.Uni(1) == 1) Calc_Profile_TOF(i, 1, J.Arrays.TXV(i, 1));
+  else Calc_Profile_ED(i, 1, J.Arrays.TXV(i, 1));
+  return J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
 } catch (const Program_Stop& s) {
   ADD_FAILURE() << "stop: " << s.Text;
   return 0.0;
