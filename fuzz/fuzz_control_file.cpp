@@ -28,21 +28,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                                  "MaxOVERL = 100 !\n";
   // The data files the multi-pattern seeds name.
   for (const char* name : {"PBSO4.CWN", "neutrons.dat", "xrays.dat"}) std::ofstream(name) << "";
-  tavrel::Message_Output = [](const std::string&) {};
+  tavrel::job::Job().Status.Message_Output = [](const std::string&) {};
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto& J = tavrel::job::Job();
   if (size > Max_Input) return 0;
   {
     std::ofstream out("job.pcr", std::ios::binary);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  tavrel::File_Names(0) = "job";
-  tavrel::File_Names(1) = "job";  // never ask on the console
-  tavrel::Run_Error = false;
-  tavrel::Pcr_Error = 0;
-  tavrel::Pcr_Messages.clear();
+  J.Status.File_Names(0) = "job";
+  J.Status.File_Names(1) = "job";  // never ask on the console
+  J.Status.Run_Error = false;
+  J.Reader.Pcr_Error = 0;
+  J.Reader.Pcr_Messages.clear();
   if (file_units::open(tavrel::Pcr_Unit, "job.pcr", file_units::Mode::Read) != file_units::IO_OK)
     return 0;
   try {

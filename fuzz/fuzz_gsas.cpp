@@ -30,12 +30,13 @@ std::string scratch_name() {
 }
 
 void set_up_once() {
+  auto& J = tavrel::job::Job();
   static bool done = false;
   if (done) return;
   done = true;
-  tavrel::Message_Output = [](const std::string&) {};
-  tavrel::Run_Dimensions = tavrel::Run_Dimensions_Type{2000, 10, 10, 10};
-  tavrel::Num_Patterns = 2;
+  J.Status.Message_Output = [](const std::string&) {};
+  J.Run_Dimensions = tavrel::Run_Dimensions_Type{2000, 10, 10, 10};
+  J.Control.Num_Patterns = 2;
   tavrel::Allocate_Global_Arrays();
   tavrel::Init_Run_Globals();
 }
@@ -43,6 +44,7 @@ void set_up_once() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto& J = tavrel::job::Job();
   if (size > ksx_fuzz::Max_Input) return 0;
   static const std::string path = scratch_name();
   set_up_once();
@@ -54,27 +56,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Only the fields the reader reads are set: the whole reset of the control data would cost
   // more than the reading.
-  tavrel::Job(1) = 0;
-  tavrel::Job(2) = -1;  // the second bank as time of flight: the other record layout
-  tavrel::Tof_Limit_Min(2) = 2.0;
-  tavrel::Tof_Limit_Max(2) = 50000.0;
-  tavrel::GSAS_BINTYP.clear();
-  tavrel::GSAS_COEFFS.fill(0.0);
+  J.Control.Job(1) = 0;
+  J.Control.Job(2) = -1;  // the second bank as time of flight: the other record layout
+  J.Control.TOF_Range1(2) = 2.0;
+  J.Control.TOF_Range2(2) = 50000.0;
+  J.Files.GSAS_BINTYP.clear();
+  J.Files.GSAS_COEFFS.fill(0.0);
   if (file_units::open(tavrel::Unit::Data, path, file_units::Mode::Read) != file_units::IO_OK) std::abort();
   tavrel::data_file::reset_input();
   try {
     // The first pattern searches the heading; the second continues behind the first bank.
     for (int p = 1; p <= 2; ++p) {
-      tavrel::Data_File_Open = p == 1 ? 0 : -1;
+      J.Files.Data_File_Open = p == 1 ? 0 : -1;
       tavrel::Read_GSAS_Data(p);
-      const int n = tavrel::NPTS(p);
-      if (n < 0 || n > tavrel::Run_Dimensions.MaxPOINT) std::abort();
+      const int n = J.Control.NPTS(p);
+      if (n < 0 || n > J.Run_Dimensions.MaxPOINT) std::abort();
     }
   } catch (const tavrel::Program_Stop&) {
     // A stop is the reader's answer to a file it cannot use.
   }
   file_units::close(tavrel::Unit::Data);
-  tavrel::Data_File_Open = 0;
+  J.Files.Data_File_Open = 0;
   std::remove(path.c_str());
   return 0;
 }

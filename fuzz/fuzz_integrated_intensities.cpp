@@ -41,32 +41,34 @@ const std::string& folder() {
 }
 
 void model(int kind) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
-  Num_Patterns = 1;
+  J.Control.Num_Patterns = 1;
   Init_Run_Globals();
   Init_Reflection_Lists();
-  Run_Dimensions = Run_Dimensions_Type{200, Max_Reflections, 10, 100};
+  J.Run_Dimensions = Run_Dimensions_Type{200, Max_Reflections, 10, 100};
   Deallocate_Global_Arrays();
   Allocate_Global_Arrays();
-  Message_Output = [](const std::string&) {};
-  Nph = 1;
-  Phase_Flags_Type& f = Phase_Flags(1);
+  J.Status.Message_Output = [](const std::string&) {};
+  J.Control.Nph = 1;
+  Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   f.Jbt = 0;
   f.Nvk = kind % 2;
-  Prop_Vectors.Value(1, 1, 1) = 0.5;
-  Irf(1, 1) = (kind / 2) % 2 ? -4 : 4;
-  Jtyp(1, 1) = (kind / 4) % 3 - 1;
+  J.Control.Prop_Vectors.Value(1, 1, 1) = 0.5;
+  J.Control.Irf(1, 1) = (kind / 2) % 2 ? -4 : 4;
+  J.Control.Jtyp(1, 1) = (kind / 4) % 3 - 1;
   f.Ext_Model = (kind / 12) % 5;
-  Contributes(1, 1) = 1;
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", Phase_Space_Groups(1));
-  KSX_Crystal_Metrics::set_crystal_cell({8.478, 5.398, 6.958}, {90.0, 90.0, 90.0}, Phase_Cells(1));
-  File_Names(0) = folder() + "/job";
-  File_Names(1) = folder() + "/job";
+  J.Control.Contributes(1, 1) = 1;
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", J.Control.Phase_Space_Groups(1));
+  KSX_Crystal_Metrics::set_crystal_cell({8.478, 5.398, 6.958}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
+  J.Status.File_Names(0) = folder() + "/job";
+  J.Status.File_Names(1) = folder() + "/job";
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   if (size < 1 || size > Max_Input) return 0;
   model(data[0]);
@@ -83,11 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Discard_Run_Files();
   if (!stopped) {
-    const int n = Int_Stats(1, 1).NREF_INT;
+    const int n = J.Reflections.Int_Stats(1, 1).NREF_INT;
     if (n < 1 || n > Max_Reflections) std::abort();
     for (int i = Max_Reflections - n + 1; i <= Max_Reflections; ++i) {
-      if (!std::isfinite(FOBS(i, 1)) || !std::isfinite(SIGM(i, 1)) || !std::isfinite(REFS(i, 4, 1))) std::abort();
-      if (FOBS(i, 1) >= 0.0 && SIGM(i, 1) < 1.0e-8 && Int_Data_Type(1, 1) == 0) std::abort();
+      if (!std::isfinite(J.Arrays.FOBS(i, 1)) || !std::isfinite(J.Arrays.SIGM(i, 1)) || !std::isfinite(J.Arrays.REFS(i, 4, 1))) std::abort();
+      if (J.Arrays.FOBS(i, 1) >= 0.0 && J.Arrays.SIGM(i, 1) < 1.0e-8 && J.Reflections.Int_Data_Type(1, 1) == 0) std::abort();
     }
   }
   std::remove(path.c_str());

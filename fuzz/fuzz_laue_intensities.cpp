@@ -29,38 +29,39 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const auto dir = std::filesystem::temp_directory_path() / "tavrel_fuzz_laue_intensities";
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
-  tavrel::Message_Output = [](const std::string&) {};
+  tavrel::job::Job().Status.Message_Output = [](const std::string&) {};
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto& J = tavrel::job::Job();
   using namespace tavrel;
   if (size < 1 || size > Max_Input) return 0;
   {
     std::ofstream out("job.int", std::ios::binary);
     out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
   }
-  Num_Patterns = 1;
+  J.Control.Num_Patterns = 1;
   Init_Run_Globals();
-  Run_Dimensions = {400, 60, 20, 20};  // room for a few dozen observations
+  J.Run_Dimensions = {400, 60, 20, 20};  // room for a few dozen observations
   Deallocate_Global_Arrays();
   Allocate_Global_Arrays();
-  Nph = 1;
-  Uni(1) = 10;
-  Contributes(1, 1) = 1;
-  Irf(1, 1) = 4;
-  Phase_Flags(1).Nvk = data[0] % 2;
-  Laue_Multiphase(1) = (data[0] / 2) % 2;
-  Phase_Flags(1).Jbt = (data[0] / 4) % 2 == 0 ? 0 : 10;
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", Phase_Space_Groups(1));
-  KSX_Crystal_Metrics::set_crystal_cell({8.48, 5.40, 6.96}, {90.0, 90.0, 90.0}, Phase_Cells(1));
-  Thmin(1) = 0.05;
-  Thmax(1) = 0.6;
-  Delta_SinTL(1) = 0.01;
-  Lambda_min(1) = 0.8;
-  Lambda_max(1) = 3.2;
-  Laue_Sets(1) = 1;
-  Intensity_File_Names(1) = {"job.int"};
+  J.Control.Nph = 1;
+  J.Control.Uni(1) = 10;
+  J.Control.Contributes(1, 1) = 1;
+  J.Control.Irf(1, 1) = 4;
+  J.Control.Phase_Flags(1).Nvk = data[0] % 2;
+  J.Reader.Laue_Multiphase(1) = (data[0] / 2) % 2;
+  J.Control.Phase_Flags(1).Jbt = (data[0] / 4) % 2 == 0 ? 0 : 10;
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", J.Control.Phase_Space_Groups(1));
+  KSX_Crystal_Metrics::set_crystal_cell({8.48, 5.40, 6.96}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
+  J.Control.Thmin(1) = 0.05;
+  J.Control.Thmax(1) = 0.6;
+  J.Control.Delta_SinTL(1) = 0.01;
+  J.Control.Lambda_min(1) = 0.8;
+  J.Control.Lambda_max(1) = 3.2;
+  J.Control.Laue_Sets(1) = 1;
+  J.Control.Intensity_File_Names(1) = {"job.int"};
   try {
     Prepare_Laue_Patterns();
   } catch (const Program_Stop&) {

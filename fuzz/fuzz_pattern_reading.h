@@ -26,12 +26,13 @@ namespace ksx_fuzz {
 
 inline void read_as_pattern_file(const std::string& tag, const std::uint8_t* data, std::size_t size, int ins,
                                  const std::string& ext) {
+  auto& J = tavrel::job::Job();
   static bool done = false;
   if (!done) {
     done = true;
-    tavrel::Message_Output = [](const std::string&) {};
-    tavrel::Run_Dimensions = tavrel::Run_Dimensions_Type{2000, 10, 10, 10};
-    tavrel::Num_Patterns = 2;
+    J.Status.Message_Output = [](const std::string&) {};
+    J.Run_Dimensions = tavrel::Run_Dimensions_Type{2000, 10, 10, 10};
+    J.Control.Num_Patterns = 2;
     tavrel::Allocate_Global_Arrays();
     tavrel::Init_Run_Globals();
   }
@@ -46,28 +47,28 @@ inline void read_as_pattern_file(const std::string& tag, const std::uint8_t* dat
   // Only the fields the readers read are set: the whole reset of the control data would cost
   // more than the reading.
   for (int p = 1; p <= 2; ++p) {
-    tavrel::File_Names(p) = base;
-    tavrel::Data_Ext(p) = ext;
-    tavrel::Ins(p) = ins;
-    tavrel::Job(p) = 0;
-    tavrel::Ste(p) = 1;
-    tavrel::Tof_Limit_Min(p) = 0.0;
-    tavrel::Tof_Limit_Max(p) = 0.0;
+    J.Status.File_Names(p) = base;
+    J.Status.Data_Ext(p) = ext;
+    J.Control.Ins(p) = ins;
+    J.Control.Job(p) = 0;
+    J.Control.Ste(p) = 1;
+    J.Control.TOF_Range1(p) = 0.0;
+    J.Control.TOF_Range2(p) = 0.0;
   }
-  tavrel::Data_File_Open = 0;
-  tavrel::Tof_Ralf = false;
-  tavrel::Run_Error = false;
+  J.Files.Data_File_Open = 0;
+  J.Files.Tof_Ralf = false;
+  J.Status.Run_Error = false;
   try {
     for (int p = 1; p <= 2; ++p) {
       tavrel::Read_Pattern_Data(p);
-      const int n = tavrel::NPTS(p);
-      if (n > tavrel::Run_Dimensions.MaxPOINT) std::abort();
+      const int n = J.Control.NPTS(p);
+      if (n > J.Run_Dimensions.MaxPOINT) std::abort();
     }
   } catch (const tavrel::Program_Stop&) {
     // A stop is the reader's answer to a file it cannot use.
   }
   file_units::close(tavrel::Unit::Data);
-  tavrel::Data_File_Open = 0;
+  J.Files.Data_File_Open = 0;
   std::remove(path.c_str());
 }
 
