@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 
 constexpr int Panel = 165;
 constexpr int Blue = 65536 * 255;
-constexpr int Red = 255, Green = 256 * 255;
+constexpr int Red = 255;
 // Image area of the graphics window in its units 0..1200 x 0..800.
 constexpr double X0 = 180, X1 = 1020, Y0 = 120, Y1 = 680;
 

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/ksx_structure_geometry.h"
 #include "formats/tests/formats_test_support.h"
 #include "refine_support/ksx_bond_valence.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
+#include "text/fixed_format.h"
 
 namespace {
 
@@ -123,13 +125,25 @@ TEST_F(BondValenceMap, NoGridNoFileAndErrors) {
   EXPECT_EQ(Bvs_Error_Text, "The point atom Na1 is not in the Species Table");
   EXPECT_FALSE(fs::exists(code + ".map"));
 
-  // A grid whose number of points does not fit a size (2^22 * 2^22 * 2^20 = 2^64 wraps to 0)
-  // is refused before anything is allocated or written.
-  Reset_Bvs_Error();
-  Calc_Bvs_Map(A, spg_, cell_, code, 1 << 22, 1 << 22, 1 << 20, "O1", 2.5);
-  EXPECT_TRUE(Bvs_Error);
-  EXPECT_EQ(Bvs_Error_Text, " Not enough memory for the bond-valence map");
-  EXPECT_FALSE(fs::exists(code + ".map"));
+  // A grid whose number of points does not fit a size (2^22 * 2^22 * 2^20 = 2^64 wraps to 0),
+  // or is above 2^24 points, and a range that would search more copies of the atoms than a run
+  // can hold (or is no distance) are refused before anything is allocated or written.
+  struct Refused {
+    int na, nb, nc;
+    double range;
+    const char* text;
+  };
+  for (const Refused& r : {Refused{1 << 22, 1 << 22, 1 << 20, 2.5, " The bond-valence map has more than 16777216 grid points"},
+                           Refused{256, 256, 257, 2.5, " The bond-valence map has more than 16777216 grid points"},
+                           Refused{2, 2, 2, 1e6, " The range of the bond-valence map is too large for this structure"},
+                           Refused{2, 2, 2, 1e300, " The range of the bond-valence map is too large for this structure"},
+                           Refused{2, 2, 2, std::nan(""), " The range of the bond-valence map is too large for this structure"}}) {
+    Reset_Bvs_Error();
+    Calc_Bvs_Map(A, spg_, cell_, code, r.na, r.nb, r.nc, "O1", r.range);
+    EXPECT_TRUE(Bvs_Error) << r.na << " " << r.range;
+    EXPECT_EQ(Bvs_Error_Text, r.text);
+    EXPECT_FALSE(fs::exists(code + ".map"));
+  }
 
   Reset_Bvs_Error();
   A.Atom.resize(1);
@@ -148,6 +162,59 @@ TEST_F(BondValenceMap, NoGridNoFileAndErrors) {
   EXPECT_EQ(Bvs_Error_Text, "The atom is not in the Species Table");
   EXPECT_FALSE(fs::exists(code + ".map"));
   Reset_Bvs_Error();
+}
+
+// The map of an oblique cell, with ranges from below the shortest distance to several cells,
+// written the same as a walk over every atom and every translation of the point's ranges.
+TEST_F(BondValenceMap, EqualsTheSumOverEveryAtomAndTranslation) {
+  cell_ = formats_test::cell({3.1, 4.3, 5.2}, {58.0, 64.0, 53.0});
+  auto A = config({{"Co1", "Co", 2.0, {0.1, 0.2, 0.3}},
+                   {"Co2", "Co", 2.0, {0.93, 0.55, 0.02}},
+                   {"O1", "O", -2.0, {0.5, 0.5, 0.5}},
+                   {"O2", "O", -2.0, {0.71, 0.04, 0.88}}});
+  for (const double range : {0.5, 2.5, 4.0, 9.5}) {
+    const std::string code = (dir_ / "walk").string();
+    const int na = 5, nb = 4, nc = 7;
+    Calc_Bvs_Map(A, spg_, cell_, code, na, nb, nc, "O1", range);
+    ASSERT_FALSE(Bvs_Error) << Bvs_Error_Text;
+    std::vector<std::string> text;
+    {
+      std::ifstream in(code + ".map");
+      std::string l;
+      for (int k = 0; std::getline(in, l); ++k)
+        if (k >= 4)
+          for (std::size_t c = 0; c + 12 <= l.size(); c += 12) text.push_back(l.substr(c, 12));
+    }
+    ASSERT_EQ(text.size(), static_cast<std::size_t>(na * nb * nc));
+    auto low = [](double u, double r) { return static_cast<int>(std::trunc(u - r)) - (u - r <= 0.0 ? 1 : 0); };
+    auto high = [](double u, double r) { return static_cast<int>(std::trunc(u + r)); };
+    const double ra = range / cell_.cell_len[0], rb = range / cell_.cell_len[1], rc = range / cell_.cell_len[2];
+    std::size_t at = 0;
+    int terms = 0;
+    for (int iy = 0; iy < nb; ++iy)
+      for (int ix = 0; ix < na; ++ix)
+        for (int iz = 0; iz < nc; ++iz, ++at) {
+          const std::array<double, 3> pt{static_cast<double>(ix) / na, static_cast<double>(iy) / nb,
+                                         static_cast<double>(iz) / nc};
+          double sum = 0.0;
+          for (int j = 0; j < A.Num_Atoms; ++j) {
+            if (A.Atom[j].Label == "O1") continue;
+            const auto& x = A.Atom[j].X;
+            for (int tz = low(pt[2], rc); tz <= high(pt[2], rc); ++tz)
+              for (int ty = low(pt[1], rb); ty <= high(pt[1], rb); ++ty)
+                for (int tx = low(pt[0], ra); tx <= high(pt[0], ra); ++tx) {
+                  const std::array<double, 3> pos{x[0] + tx, x[1] + ty, x[2] + tz};
+                  const double d = KSX_Structure_Geometry::Calc_Distance_Frac(pt, pos, cell_);
+                  if (d > range) continue;
+                  const int e = A.Atom[j].Aux_Index[0];
+                  sum += A.Atom[j].Aux_Var[0] * std::exp((Table_d0(2, e) - d) / Table_b(2, e));
+                  ++terms;
+                }
+          }
+          EXPECT_EQ(text[at], fixfmt::G(sum, 12, 5)) << "range " << range << " point " << ix << iy << iz;
+        }
+    EXPECT_GT(terms, range < 1 ? 0 : na * nb * nc) << range;
+  }
 }
 
 TEST_F(BondValenceMap, ProbeLiOfAnyCaseLeavesItsSitesOutAndLinesHoldEight) {
