@@ -161,21 +161,13 @@ std::vector<Entry>& table() {
 }
 
 // Whether the job holds the entry's array, and the bytes it takes.
-struct Held {
-  bool allocated = false;
-  std::int64_t bytes = 0;
-};
+using Held = job::Run_Arrays::Held_Array;
 Held held(const job::Run_Arrays& r, const Entry& e) {
-  if (e.index >= r.Array_Bytes.size()) return {};
-  return {r.Array_Allocated[e.index] != 0, r.Array_Bytes[e.index]};
+  return e.index < r.Held_Arrays.size() ? r.Held_Arrays[e.index] : Held{};
 }
 void set_held(job::Run_Arrays& r, const Entry& e, Held h) {
-  if (r.Array_Bytes.size() < table().size()) {
-    r.Array_Bytes.resize(table().size(), 0);
-    r.Array_Allocated.resize(table().size(), 0);
-  }
-  r.Array_Allocated[e.index] = h.allocated ? 1 : 0;
-  r.Array_Bytes[e.index] = h.bytes;
+  if (r.Held_Arrays.size() < table().size()) r.Held_Arrays.resize(table().size());
+  r.Held_Arrays[e.index] = h;
 }
 
 Entry* find(const std::string& name) {

@@ -4,24 +4,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "program_test_support.h"
+#include "clock_lines.h"
 
 namespace program_tests {
 namespace {
-
-// The text without its lines of dates and run times.
-std::string without_times(const std::string& text) {
-  static const std::regex times("[0-9]+:[0-9]+:[0-9]+|[0-9]+/[0-9]+/[0-9]+|CPU|[Dd]ate|minutes|seconds");
-  std::string kept;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);)
-    if (!std::regex_search(l, times)) kept += l + "\n";
-  return kept;
-}
 
 struct Job {
   std::string code;
@@ -48,7 +38,7 @@ std::map<std::string, std::string> job_files(const fs::path& dir, const std::str
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
     if (name.rfind(code, 0) == 0 && name.find(".dat") == std::string::npos)
-      files[name] = without_times(read_file(e.path()));
+      files[name] = test_clock::without_clock_lines(read_file(e.path()));
   }
   return files;
 }

@@ -40,10 +40,13 @@ struct Run_Arrays {
   // Ceiling of Allocated_Memory in bytes (0 = none): an array that would pass it fails as an
   // allocation without memory does.
   std::int64_t Memory_Limit = 0;
-  // Per array of the allocation table (tavrel/global_arrays.cpp): allocated (1) or not, and the
-  // bytes it takes.
-  std::vector<char> Array_Allocated;
-  std::vector<std::int64_t> Array_Bytes;
+  // Per array of the allocation table (tavrel/global_arrays.cpp): whether the job holds it, and
+  // the bytes it takes.
+  struct Held_Array {
+    bool allocated = false;
+    std::int64_t bytes = 0;
+  };
+  std::vector<Held_Array> Held_Arrays;
 };
 
 }  // namespace tavrel::job

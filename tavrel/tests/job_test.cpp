@@ -20,6 +20,7 @@
 #include "tavrel/search/global_search.h"
 #include "tavrel/structure_factors/rigid_bodies.h"
 #include "test_support.h"
+#include "tests/clock_lines.h"
 
 namespace tavrel {
 namespace {
@@ -123,16 +124,6 @@ bool copy_example(const char* folder, const char* file) {
   return true;
 }
 
-// A file of a run without the lines that hold the run's date, time or CPU time.
-std::string without_clock(const std::string& text) {
-  std::string out;
-  for (const std::string& l : testing::lines_of(text))
-    if (l.find("Date:") == std::string::npos && l.find("CPU Time") == std::string::npos &&
-        l.find(" minutes") == std::string::npos)
-      out += l + "\n";
-  return out;
-}
-
 // Runs the program's job loop on args in job j (the current job again afterwards) and returns the
 // files of the run named code.ext for each ext, without their clock lines.
 std::vector<std::string> run_in(Refinement_Job& j, const std::vector<std::string>& args, const std::string& code) {
@@ -148,7 +139,7 @@ std::vector<std::string> run_in(Refinement_Job& j, const std::vector<std::string
   std::vector<std::string> files;
   for (const char* ext : {".out", ".sum", ".prf", ".sim"}) {
     const fs::path f = code + ext;
-    files.push_back(fs::exists(f) ? without_clock(testing::read_file(f)) : std::string("(no file)"));
+    files.push_back(fs::exists(f) ? test_clock::without_clock_lines(testing::read_file(f)) : std::string("(no file)"));
   }
   return files;
 }

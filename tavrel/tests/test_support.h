@@ -34,10 +34,9 @@ class Scratch_Folder {
   std::filesystem::path dir_;
 };
 
-// Puts back the program-wide data that a test builds its model on, as a job starts them: the
-// run's data blocks, the control-file reader's own data and the scattering tables (set by the
-// run set-up, which a test that builds its model by hand does not call). Fixtures that set up a
-// model call it first, so that no test sees what an earlier test of the same process left.
+// Puts the test's job in the state a run starts from: the run reset of the control data and the
+// control-file reader's own data (the rest of a fresh job already holds its start values).
+// Fixtures that set up a model by hand, without the run set-up, call it first.
 // (tavrel/testing/model_reset.cpp, linked into every test program of the refinement program)
 void Reset_Model_State();
 
