@@ -98,7 +98,7 @@ TEST(ProgressPlot, LimitsMarkersBlanksAndTitleOfAProfilePattern) {
   int three = 3;
   tavrel::Show_Progress(three);
   ASSERT_EQ(platform::Scripted.of("plot").size(), 1u);
-  const platform::Plot& p = *platform::Windows[Window_State().Plot_Pane].plot;
+  const platform::Plot& p = *s.pane_plot();
   EXPECT_EQ(p.title, "Cycle:  3     Chi2:  1.23    data.dat");
   EXPECT_DOUBLE_EQ(p.y_min, 101.0 - 3 * 0.72);
   EXPECT_DOUBLE_EQ(p.y_max, 110.0 + 0.72);
@@ -125,13 +125,13 @@ TEST(ProgressPlot, LimitsMarkersBlanksAndTitleOfAProfilePattern) {
   tavrel::Show_Progress(three);
   EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.YMAX, 110.0);
   Draw_Progress_Plot(1);
-  EXPECT_DOUBLE_EQ(platform::Windows[Window_State().Plot_Pane].plot->curves[1].y[0], 90.0);
+  EXPECT_DOUBLE_EQ(s.pane_plot()->curves[1].y[0], 90.0);
   Window_State().Plot_Reset_Pending = true;
   J.Control.Pattern_Temperature(1) = 300.0;
   J.Cycle.Current_Cycle = 1234;
   tavrel::Show_Progress(three);
   EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.YMAX, 500.0);
-  EXPECT_EQ(platform::Windows[Window_State().Plot_Pane].plot->title, "Temperature:   300.00    Cycle:***     Chi2:  1.23    data.dat");
+  EXPECT_EQ(s.pane_plot()->title, "Temperature:   300.00    Cycle:***     Chi2:  1.23    data.dat");
 }
 
 TEST(ProgressPlot, IntegratedDataAndAxisLabels) {
@@ -144,7 +144,7 @@ TEST(ProgressPlot, IntegratedDataAndAxisLabels) {
   tavrel::Show_Progress(one);
   EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.XMIN, 10.0 - 0.02);
   EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.YMIN, 0.0);
-  const platform::Plot& p = *platform::Windows[Window_State().Plot_Pane].plot;
+  const platform::Plot& p = *s.pane_plot();
   EXPECT_EQ(p.x_label, "sin(Theta)/Lambda");
   ASSERT_EQ(p.curves.size(), 4u);  // observed, calculated, difference, base line
   EXPECT_EQ(p.curves[1].style, platform::Curve_Style::Points);
@@ -156,8 +156,8 @@ TEST(ProgressPlot, IntegratedDataAndAxisLabels) {
   for (const auto& u : units) {
     J.Control.Uni(1) = u.uni;
     Draw_Progress_Plot(1);
-    EXPECT_EQ(platform::Windows[Window_State().Plot_Pane].plot->x_label, u.x);
-    EXPECT_EQ(platform::Windows[Window_State().Plot_Pane].plot->y_label, u.y);
+    EXPECT_EQ(s.pane_plot()->x_label, u.x);
+    EXPECT_EQ(s.pane_plot()->y_label, u.y);
   }
 }
 
@@ -342,7 +342,7 @@ TEST(MainWindow, CommandLineErrorsOfASequentialStart) {
   // window stays.
   EXPECT_NO_THROW(Start_Window({"SEQ", "ctl"}));
   EXPECT_EQ(job::Job().Status.Seq_Mode, 1);
-  EXPECT_NE(platform::Windows[Window_State().Text_Pane].text.find("  ==> Error in command line! cmd_line=ctl"), std::string::npos);
+  EXPECT_NE(s.pane_text().find("  ==> Error in command line! cmd_line=ctl"), std::string::npos);
   EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "Tavrel stopped!");
   EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Normal}));
 }
@@ -361,8 +361,8 @@ TEST(MainWindow, SequentialSeriesKeepsTheWholeExtensionOfItsDataFiles) {
     Session s("seq_long_extension", Script{}.box());
     write("ctl.pcr", Single);
     Start_Window({"seq", "ctl", "scan.intensity", "5", "7"});
-    EXPECT_NE(platform::Windows[Window_State().Text_Pane].text.find("Initial file name: scan5.intensity"), std::string::npos)
-        << platform::Windows[Window_State().Text_Pane].text;
+    EXPECT_NE(s.pane_text().find("Initial file name: scan5.intensity"), std::string::npos)
+        << s.pane_text();
   }
   {
     // The same extension typed into the options dialog.
@@ -372,8 +372,8 @@ TEST(MainWindow, SequentialSeriesKeepsTheWholeExtensionOfItsDataFiles) {
     Start_Window({});
     EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Sequential}));
     EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
-    EXPECT_NE(platform::Windows[Window_State().Text_Pane].text.find("Initial file name: scan5.intensity"), std::string::npos)
-        << platform::Windows[Window_State().Text_Pane].text;
+    EXPECT_NE(s.pane_text().find("Initial file name: scan5.intensity"), std::string::npos)
+        << s.pane_text();
   }
 }
 

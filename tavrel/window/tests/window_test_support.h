@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "platform/core/resources.h"
@@ -71,6 +72,8 @@ struct Window_Session {
   Window_Session(const Window_Session&) = delete;
   Window_Session& operator=(const Window_Session&) = delete;
   std::string pane_text() const { return platform::Windows[state.Text_Pane].text; }
+  // The last plot drawn in the plot pane.
+  const std::optional<platform::Plot>& pane_plot() const { return platform::Windows[state.Plot_Pane].plot; }
 };
 
 }  // namespace tavrel::window::testing
