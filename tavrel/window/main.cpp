@@ -17,6 +17,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", platform::Resource_Error_Text.c_str());
     return 1;
   }
-  tavrel::window::Show_Drawing_Now = platform::qt_process_events;
+  tavrel::window::Window_State().Show_Drawing_Now = platform::qt_process_events;
   return tavrel::window::Main_Window(std::vector<std::string>(argv + 1, argv + argc));
 }

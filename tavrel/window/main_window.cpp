@@ -36,7 +36,8 @@ bool exists(const std::string& path) {
 
 std::string with_separator(std::string folder) {
   folder = fixfmt::trimmed(folder);
-  if (!folder.empty() && folder.back() != Dir_Separator) folder += Dir_Separator;
+  const char separator = Window_State().Dir_Separator;
+  if (!folder.empty() && folder.back() != separator) folder += separator;
   return folder;
 }
 
@@ -64,13 +65,14 @@ void set_mode(int sequential) {
 // The last-folder file holds the start folder and the control-file code; it is replaced
 // through a temporary file so that a failed write keeps the old one.
 void rewrite_last_folder() {
-  if (!Main_State.Last_Folder_Open) return;
-  const std::string path = Main_State.Last_Folder_Path;
+  const Window_Program_State& W = Window_State();
+  if (!W.Main_State.Last_Folder_Open) return;
+  const std::string path = W.Main_State.Last_Folder_Path;
   const std::string tmp = path + ".tmp";
   {
     std::ofstream out(tmp, std::ios::trunc);
     if (!out) return;
-    out << fixfmt::trimmed(Start_Folder) << '\n' << fixfmt::trimmed(job::Job().Status.File_Names(0)) << '\n';
+    out << fixfmt::trimmed(W.Start_Folder) << '\n' << fixfmt::trimmed(job::Job().Status.File_Names(0)) << '\n';
     if (!out) return;
   }
   std::error_code ec;
@@ -85,10 +87,10 @@ void guarded(F&& run) {
     run();
   } catch (const Program_Stop& stop) {
     Window_Run_Stop(stop);
-    Plot_Reset_Pending = true;
+    Window_State().Plot_Reset_Pending = true;
   } catch (const std::exception& e) {
     Window_Run_Stop(Program_Stop{std::string(" => Unexpected failure: ") + e.what(), Exit_Failure});
-    Plot_Reset_Pending = true;
+    Window_State().Plot_Reset_Pending = true;
   }
 }
 
@@ -121,6 +123,7 @@ bool scan_control_file(const std::string& code) {
 
 void command_line_start(const std::vector<std::string>& args) {
   auto& J = job::Job();
+  Window_Program_State& W = Window_State();
   const std::string word1 = args[0];
   const std::string head = lower3(word1);
   if (head == "cyc" || head == "seq") {
@@ -129,19 +132,19 @@ void command_line_start(const std::vector<std::string>& args) {
       if (!cmd.empty()) cmd += ' ';
       cmd += fixfmt::trimmed(args[k]);
     }
-    Sequential_Command = cmd;
+    W.Sequential_Command = cmd;
     set_mode(1);
-    guarded([] { Run_Window(Sequential_Command); });
+    guarded([] { Run_Window(Window_State().Sequential_Command); });
     return;
   }
   const std::string word = unquote(word1);
   // A relative name is taken from the start folder; an absolute one as it is.
-  const std::string origin = fixfmt::trimmed(Start_Folder);
-  const std::string path = (!word.empty() && word[0] == Dir_Separator) ? word : origin + word;
+  const std::string origin = fixfmt::trimmed(W.Start_Folder);
+  const std::string path = (!word.empty() && word[0] == W.Dir_Separator) ? word : origin + word;
   std::string name, folder;
   Split_Path(path, name, folder);
   J.Status.File_Names(0) = Control_File_Code(name);
-  Start_Folder = folder;
+  W.Start_Folder = folder;
   if (!folder.empty()) pull_kit::IOsDirChange(folder);
   const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
   if (!scan_control_file(code)) {
@@ -163,7 +166,7 @@ void command_line_start(const std::vector<std::string>& args) {
       found = !stem.empty() && present(stem);
       // A relative name not found beside the control file is the one the user meant from the
       // folder the program was started in.
-      if (!found && !stem.empty() && stem[0] != Dir_Separator && origin != folder && present(origin + stem)) {
+      if (!found && !stem.empty() && stem[0] != W.Dir_Separator && origin != folder && present(origin + stem)) {
         stem = origin + stem;
         found = true;
       }
@@ -184,21 +187,22 @@ void command_line_start(const std::vector<std::string>& args) {
 // keep: a start without arguments, whose start folder is line 1 of the file; otherwise the
 // start folder (the working folder) stays and the file is emptied.
 void open_last_folder_file(bool keep) {
-  const std::string& path = Main_State.Last_Folder_Path;
-  if (keep) Start_Folder.clear();
+  Window_Program_State& W = Window_State();
+  const std::string& path = W.Main_State.Last_Folder_Path;
+  if (keep) W.Start_Folder.clear();
   if (keep && exists(path)) {
     std::ifstream in(path);
     std::string line;
-    Main_State.Last_Folder_Open = static_cast<bool>(in);
+    W.Main_State.Last_Folder_Open = static_cast<bool>(in);
     if (in && std::getline(in, line)) {
       const auto first = line.find_first_not_of(' ');
       line = first == std::string::npos ? std::string() : line.substr(first);
-      Start_Folder = with_separator(line);
+      W.Start_Folder = with_separator(line);
     }
     return;
   }
   std::ofstream out(path, std::ios::trunc);
-  Main_State.Last_Folder_Open = static_cast<bool>(out);
+  W.Main_State.Last_Folder_Open = static_cast<bool>(out);
 }
 
 }  // namespace
@@ -232,60 +236,63 @@ std::string Editor_Program() {
 
 void Start_Window(const std::vector<std::string>& args) {
   auto& J = job::Job();
+  Window_Program_State& W = Window_State();
+  Main_Window_State& S = W.Main_State;
   J.Status.Message_Unit = Screen_Unit;
-  Sequential_Command.clear();
+  W.Sequential_Command.clear();
   for (int k = 1; k <= NPATT; ++k) J.Status.Data_Ext(k).clear();
-  Main_State = {};
+  S = {};
 
   const platform::OS_Info sys = platform::os_info();
   if (sys.type == 6) {
-    Window_OS_Tag = "WIND";
+    W.Window_OS_Tag = "WIND";
     J.Status.OS_Tag = "WIN";
   } else if (sys.variant == 14) {
-    Window_OS_Tag = "UNIX";
+    W.Window_OS_Tag = "UNIX";
     J.Status.OS_Tag = "LIN";
   } else {
-    Window_OS_Tag = "UNIX";
+    W.Window_OS_Tag = "UNIX";
     J.Status.OS_Tag = "MAC";
   }
-  Dir_Separator = sys.separator;
+  W.Dir_Separator = sys.separator;
 
-  Suite_Folder = with_separator(pull_kit::IOsVariable(Window_OS_Tag == "WIND" ? "TAVREL" : "HOME"));
-  if (Suite_Folder.size() > 512) Suite_Folder.clear();
-  Main_State.Last_Folder_Path = Suite_Folder + (Window_OS_Tag == "WIND" ? "tavrel.dir" : ".tavrel_dir");
-  Main_State.Dimension_Path = Suite_Folder + "tavrel.dim";
-  Main_State.Shorten = exists(Main_State.Dimension_Path) ? Read_Shorten_Factor(Main_State.Dimension_Path) : 0.7;
+  W.Suite_Folder = with_separator(pull_kit::IOsVariable(W.Window_OS_Tag == "WIND" ? "TAVREL" : "HOME"));
+  if (W.Suite_Folder.size() > 512) W.Suite_Folder.clear();
+  S.Last_Folder_Path = W.Suite_Folder + (W.Window_OS_Tag == "WIND" ? "tavrel.dir" : ".tavrel_dir");
+  S.Dimension_Path = W.Suite_Folder + "tavrel.dim";
+  S.Shorten = exists(S.Dimension_Path) ? Read_Shorten_Factor(S.Dimension_Path) : 0.7;
 
   if (args.empty()) {
     open_last_folder_file(true);
   } else {
-    Start_Folder = with_separator(pull_kit::IOsDirName());
+    W.Start_Folder = with_separator(pull_kit::IOsDirName());
     open_last_folder_file(false);
   }
-  if (!fixfmt::trimmed(Start_Folder).empty()) pull_kit::IOsDirChange(fixfmt::trimmed(Start_Folder));
+  if (!fixfmt::trimmed(W.Start_Folder).empty()) pull_kit::IOsDirChange(fixfmt::trimmed(W.Start_Folder));
 
   Install_Window_Messages();
   J.Status.Show_Progress_Hook = [](int& n) { Show_Progress(n); };
   J.Status.Check_Stop_Request_Hook = [](int& cycle) { window::Check_Stop_Request(cycle); };
 
-  Main_State.Width = static_cast<int>(std::lround(pull_kit::WInfoScreen(1) * Main_State.Shorten));
-  Main_State.Height = static_cast<int>(std::lround(pull_kit::WInfoScreen(2) * Main_State.Shorten));
-  pull_kit::WindowOpen("Tavrel Program", Main_State.Width, Main_State.Height, Menu_Main);
+  S.Width = static_cast<int>(std::lround(pull_kit::WInfoScreen(1) * S.Shorten));
+  S.Height = static_cast<int>(std::lround(pull_kit::WInfoScreen(2) * S.Shorten));
+  pull_kit::WindowOpen("Tavrel Program", S.Width, S.Height, Menu_Main);
   pull_kit::WMenu(Menu_Main);
-  pull_kit::WindowSplit(Text_Pane, Plot_Pane);
-  pull_kit::WindowSelect(Text_Pane);
+  pull_kit::WindowSplit(W.Text_Pane, W.Plot_Pane);
+  pull_kit::WindowSelect(W.Text_Pane);
   pull_kit::WEditFile("", 8388644, 4);
 
   J.Status.File_Names(1).clear();
   J.Status.Data_Ext(1).clear();
   if (!args.empty()) {
     command_line_start(args);
-    Main_State.Files_Loaded = true;
+    S.Files_Loaded = true;
   }
 }
 
 bool Handle_Event(const platform::Event& e) {
-  Main_Window_State& S = Main_State;
+  Window_Program_State& W = Window_State();
+  Main_Window_State& S = W.Main_State;
   switch (e.type) {
     case platform::Event_Menu:
       switch (e.value) {
@@ -295,9 +302,9 @@ bool Handle_Event(const platform::Event& e) {
             S.Files_Loaded = true;
             guarded(Run_Command);
           } else {
-            Sequential_Command.clear();
+            W.Sequential_Command.clear();
             bool chosen = false;
-            guarded([&chosen] { chosen = Run_Window(Sequential_Command); });
+            guarded([&chosen, &W] { chosen = Run_Window(W.Sequential_Command); });
             // A cancelled dialog loads nothing.
             if (chosen) S.Files_Loaded = true;
           }
@@ -317,8 +324,8 @@ bool Handle_Event(const platform::Event& e) {
       break;
     case platform::Event_Close_Request: rewrite_last_folder(); return false;
     case platform::Event_Mouse_Down:
-      if (!S.Files_Loaded || Plot_Pane <= 0) break;
-      pull_kit::WindowSelect(Plot_Pane);
+      if (!S.Files_Loaded || W.Plot_Pane <= 0) break;
+      pull_kit::WindowSelect(W.Plot_Pane);
       if (e.value == 1) {
         pull_kit::IGrColour(platform::rgb(255, 0, 0));
         S.X0 = S.X1 = e.x;
@@ -335,7 +342,7 @@ bool Handle_Event(const platform::Event& e) {
       break;
     case platform::Event_Mouse_Move:
       if (!S.Files_Loaded || !S.Dragging) break;
-      pull_kit::WindowSelect(Plot_Pane);
+      pull_kit::WindowSelect(W.Plot_Pane);
       pull_kit::IGrFillPattern(0);
       pull_kit::IGrRectangle(S.X0, S.Y0, S.X1, S.Y1);
       pull_kit::IGrRectangle(S.X0, S.Y0, e.x, e.y);
@@ -343,8 +350,8 @@ bool Handle_Event(const platform::Event& e) {
       S.Y1 = e.y;
       break;
     case platform::Event_Mouse_Up: {
-      if (!S.Files_Loaded || Plot_Pane <= 0 || e.value != 1 || !S.Dragging) break;
-      pull_kit::WindowSelect(Plot_Pane);
+      if (!S.Files_Loaded || W.Plot_Pane <= 0 || e.value != 1 || !S.Dragging) break;
+      pull_kit::WindowSelect(W.Plot_Pane);
       pull_kit::IGrFillPattern(0);
       pull_kit::IGrRectangle(S.X0, S.Y0, S.X1, S.Y1);
       pull_kit::IGrPlotMode(0);
@@ -353,22 +360,23 @@ bool Handle_Event(const platform::Event& e) {
       double xa = 0, ya = 0, xb = 0, yb = 0;
       Pane_To_Data(S.X0, S.Y0, xa, ya);
       Pane_To_Data(e.x, e.y, xb, yb);
-      Plot_Limits.XMIN = std::min(xa, xb);
-      Plot_Limits.XMAX = std::max(xa, xb);
-      Plot_Limits.YMIN = std::min(ya, yb);
-      Plot_Limits.YMAX = std::max(ya, yb);
-      Plot_Limits.DELTA = 0.08 * (Plot_Limits.YMAX - Plot_Limits.YMIN);
+      Plot_Limits_Type& L = W.Plot_Limits;
+      L.XMIN = std::min(xa, xb);
+      L.XMAX = std::max(xa, xb);
+      L.YMIN = std::min(ya, yb);
+      L.YMAX = std::max(ya, yb);
+      L.DELTA = 0.08 * (L.YMAX - L.YMIN);
       Set_Plot_Area();
       Draw_Progress_Plot(1);
       break;
     }
     case platform::Event_Expose:
-      if (!S.Files_Loaded || Plot_Pane <= 0 || !Plot_Bitmap) break;
-      pull_kit::WindowSelect(Plot_Pane);
-      pull_kit::IPgPlot(*Plot_Bitmap);
+      if (!S.Files_Loaded || W.Plot_Pane <= 0 || !W.Plot_Bitmap) break;
+      pull_kit::WindowSelect(W.Plot_Pane);
+      pull_kit::IPgPlot(*W.Plot_Bitmap);
       break;
     case platform::Event_Resize:
-      if (!S.Files_Loaded || Plot_Pane <= 0) break;
+      if (!S.Files_Loaded || W.Plot_Pane <= 0) break;
       Set_Plot_Area();
       Draw_Progress_Plot(1);
       break;
@@ -391,12 +399,13 @@ int Main_Window(const std::vector<std::string>& args) {
 
 void Reset_Window_Program() {
   auto& J = job::Job();
-  Main_State = {};
-  Window_OS_Tag.clear();
-  Suite_Folder.clear();
-  Start_Folder.clear();
-  Sequential_Command.clear();
-  Text_Pane = Plot_Pane = 0;
+  Window_Program_State& W = Window_State();
+  W.Main_State = {};
+  W.Window_OS_Tag.clear();
+  W.Suite_Folder.clear();
+  W.Start_Folder.clear();
+  W.Sequential_Command.clear();
+  W.Text_Pane = W.Plot_Pane = 0;
   Reset_Progress_Plot();
   J.Status.Seq_Mode = 0;
   J.Status.Processed_Count = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/events.h"
+#include "tavrel/window/window_state.h"
 
 namespace tavrel::window {
 
@@ -19,17 +20,8 @@ inline constexpr int Item_Sequential = 40005;
 inline constexpr int Item_Normal = 40006;
 inline constexpr int Item_Edit = 40007;
 
-struct Main_Window_State {
-  std::string Last_Folder_Path;  // "tavrel.dir" (Windows) or ".tavrel_dir" in Suite_Folder
-  std::string Dimension_Path;    // "tavrel.dim" in Suite_Folder
-  double Shorten = 0.7;          // fraction of the screen the main window takes
-  bool Last_Folder_Open = false;
-  bool Files_Loaded = false;
-  bool Dragging = false;
-  double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;  // zoom rectangle: start point and current corner
-  int Width = 0, Height = 0;              // size of the main window in pixels
-};
-inline Main_Window_State Main_State;
+// The main window's record, Main_Window_State, is the Main_State member of the program's state
+// (tavrel/window/window_state.h).
 
 // The program: start-up, the command-line start, the event loop. args without the program
 // name. Returns the exit status after "Exit" or a close request.

@@ -115,7 +115,7 @@ void Reset_Plot_Limits() {
   auto& J = job::Job();
   const int w = Plotted_Pattern();
   const int n = std::min(J.Control.NPTS(w), J.Arrays.TXV.extent(1));
-  Plot_Limits_Type& L = Plot_Limits;
+  Plot_Limits_Type& L = Window_State().Plot_Limits;
   if (integrated(w)) {
     double lo = Huge, hi = -Huge, ymax = -Huge;
     for (int i = 1; i <= n; ++i) {
@@ -157,28 +157,30 @@ void Reset_Plot_Limits() {
 }
 
 void Set_Plot_Area() {
-  pull_kit::WindowSelect(Plot_Pane);
+  Window_Program_State& W = Window_State();
+  pull_kit::WindowSelect(W.Plot_Pane);
   pull_kit::IGrUnits(0.0, 0.0, 1.0, 1.0);
   pull_kit::IGrClear();
-  const Plot_Limits_Type& L = Plot_Limits;
+  const Plot_Limits_Type& L = W.Plot_Limits;
   const double y0 = L.YMIN - 3.0 * L.DELTA, y1 = L.YMAX + L.DELTA;
   // An empty window is refused: the previous one stays.
   if (!(L.XMAX > L.XMIN) || !(y1 > y0)) return;
-  Data_Window = {L.XMIN, L.XMAX, y0, y1};
+  W.Data_Window = {L.XMIN, L.XMAX, y0, y1};
 }
 
 void Pane_To_Data(double px, double py, double& x, double& y) {
   const double fx = (px - Frame_Low) / (Frame_High - Frame_Low);
   const double fy = (py - Frame_Low) / (Frame_High - Frame_Low);
-  x = Data_Window.x_min + fx * (Data_Window.x_max - Data_Window.x_min);
-  y = Data_Window.y_min + fy * (Data_Window.y_max - Data_Window.y_min);
+  const Data_Window_Type& D = Window_State().Data_Window;
+  x = D.x_min + fx * (D.x_max - D.x_min);
+  y = D.y_min + fy * (D.y_max - D.y_min);
 }
 
 std::string Progress_Title(int w) {
   auto& J = job::Job();
   // The data file by its name: a folder it was chosen from is not repeated in the title.
   std::string file = fixfmt::trimmed(J.Status.File_Names(w)) + fixfmt::trimmed(J.Status.Data_Ext(w));
-  const auto sep = file.find_last_of(Dir_Separator);
+  const auto sep = file.find_last_of(Window_State().Dir_Separator);
   if (sep != std::string::npos) file.erase(0, sep + 1);
   const double chi2 = J.Reflections.Agreement_Stats(w).All.Chi2;
   std::string t;
@@ -196,15 +198,16 @@ std::string Progress_Title(int w) {
 
 void Draw_Progress_Plot(std::optional<int> after_run) {
   auto& J = job::Job();
+  Window_Program_State& W = Window_State();
   const int w = Plotted_Pattern();
   const int n = std::min(J.Control.NPTS(w), J.Arrays.TXV.extent(1));
-  const Plot_Limits_Type& L = Plot_Limits;
+  const Plot_Limits_Type& L = W.Plot_Limits;
   const double base = L.YMIN - 2.0 * L.DELTA;
   platform::Plot plot;
-  plot.x_min = Data_Window.x_min;
-  plot.x_max = Data_Window.x_max;
-  plot.y_min = Data_Window.y_min;
-  plot.y_max = Data_Window.y_max;
+  plot.x_min = W.Data_Window.x_min;
+  plot.x_max = W.Data_Window.x_max;
+  plot.y_min = W.Data_Window.y_min;
+  plot.y_max = W.Data_Window.y_max;
 
   const bool int_layout = integrated(w) && J.Control.Ipr(w) >= 0;
   // Excluded regions are blanked (profile layout): what lies in them is not drawn.
@@ -286,38 +289,40 @@ void Draw_Progress_Plot(std::optional<int> after_run) {
     plot.x_label = "Energy (KeV)";
     plot.y_label = " ";
   }
-  Plot_Title = Progress_Title(w);
-  plot.title = Plot_Title;
+  W.Plot_Title = Progress_Title(w);
+  plot.title = W.Plot_Title;
 
-  pull_kit::WindowSelect(Plot_Pane);
+  pull_kit::WindowSelect(W.Plot_Pane);
   pull_kit::IGrClear();
   pull_kit::IGrUnits(0.0, 0.0, 1.0, 1.0);
   pull_kit::IPgPlot(plot);
   draw_legend(plot);
-  Plot_Bitmap = std::move(plot);
-  if (Show_Drawing_Now) Show_Drawing_Now();
+  W.Plot_Bitmap = std::move(plot);
+  if (W.Show_Drawing_Now) W.Show_Drawing_Now();
 }
 
 void Show_Progress(int n) {
-  if (!Plot_Initialised) {
+  Window_Program_State& W = Window_State();
+  if (!W.Plot_Initialised) {
     Reset_Plot_Limits();
     Set_Plot_Area();
-    Plot_Initialised = true;
-  } else if (Plot_Reset_Pending) {
+    W.Plot_Initialised = true;
+  } else if (W.Plot_Reset_Pending) {
     Reset_Plot_Limits();
     Set_Plot_Area();
-    Plot_Reset_Pending = false;
+    W.Plot_Reset_Pending = false;
   }
   if (n > 0) Draw_Progress_Plot();
 }
 
 void Reset_Progress_Plot() {
-  Plot_Limits = {};
-  Plot_Initialised = false;
-  Plot_Reset_Pending = false;
-  Plot_Title.clear();
-  Plot_Bitmap.reset();
-  Data_Window = {};
+  Window_Program_State& W = Window_State();
+  W.Plot_Limits = {};
+  W.Plot_Initialised = false;
+  W.Plot_Reset_Pending = false;
+  W.Plot_Title.clear();
+  W.Plot_Bitmap.reset();
+  W.Data_Window = {};
 }
 
 }  // namespace tavrel::window

@@ -26,7 +26,7 @@ const char* const Data_Filter =
 // Makes the folder of a chosen control file the start and working folder.
 void enter_folder(const std::string& folder) {
   if (folder.empty()) return;
-  Start_Folder = folder;
+  Window_State().Start_Folder = folder;
   pull_kit::IOsDirChange(folder);
 }
 
@@ -37,9 +37,10 @@ bool same_folder(const std::string& a, const std::string& b) {
 
 // The working folder (the control file's), ending with the separator.
 std::string working_folder() {
-  std::string f = fixfmt::trimmed(Start_Folder);
+  const Window_Program_State& W = Window_State();
+  std::string f = fixfmt::trimmed(W.Start_Folder);
   if (f.empty()) f = pull_kit::IOsDirName();
-  if (!f.empty() && f.back() != Dir_Separator) f += Dir_Separator;
+  if (!f.empty() && f.back() != W.Dir_Separator) f += W.Dir_Separator;
   return f;
 }
 
@@ -65,7 +66,7 @@ bool Choose_Data_File(const std::string& initial) {
   // The dialog opens in the control file's folder, whatever folder the selector last showed.
   const std::string here = working_folder();
   const std::string proposed = fixfmt::trimmed(initial);
-  std::string name = !proposed.empty() && proposed[0] == Dir_Separator ? proposed : here + proposed;
+  std::string name = !proposed.empty() && proposed[0] == Window_State().Dir_Separator ? proposed : here + proposed;
   pull_kit::WSelectFile(Data_Filter, 168, name, "Select data file");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return false;
   std::string file, folder;
@@ -85,7 +86,7 @@ bool Select_Run_Files() {
   auto& J = job::Job();
   J.Status.Seq_Mode = 0;
   J.Status.File_Names(1).clear();
-  std::string chosen = fixfmt::trimmed(Start_Folder);
+  std::string chosen = fixfmt::trimmed(Window_State().Start_Folder);
   pull_kit::WSelectFile("PCR files|*.pcr;*.new|", 168, chosen, "Select input PCR file");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return true;
   std::string name, folder;

@@ -12,7 +12,7 @@
 namespace tavrel::window {
 
 std::string Stop_Request_Path() {
-  return tavrel_tmp::path_in(fixfmt::trimmed(pull_kit::IOsVariable("TAVREL")), Dir_Separator);
+  return tavrel_tmp::path_in(fixfmt::trimmed(pull_kit::IOsVariable("TAVREL")), Window_State().Dir_Separator);
 }
 
 void Check_Stop_Request(int& cycle) {

@@ -11,8 +11,9 @@
 namespace tavrel::window {
 
 void Append_Output_Line(const std::string& text) {
-  pull_kit::WindowSelect(Text_Pane);
-  const int length = pull_kit::WInfoEditor(Text_Pane, pull_kit::Editor_Text_Length);
+  const int pane = Window_State().Text_Pane;
+  pull_kit::WindowSelect(pane);
+  const int length = pull_kit::WInfoEditor(pane, pull_kit::Editor_Text_Length);
   pull_kit::WEditPutTextPart(fixfmt::trimmed(text) + "\r\n", length + 1);
 }
 

@@ -76,9 +76,10 @@ void Write_Window_Banner() {
                         "       Rietveld, Profile Matching & Integrated Intensity",
                         "           Refinement of X-ray and/or Neutron Data"})
     Write_Message(l);
-  if (Window_OS_Tag == "WIND") {
+  const std::string& tag = Window_State().Window_OS_Tag;
+  if (tag == "WIND") {
     Write_Message("              (Multi_Pattern: Windows-version)");
-  } else if (Window_OS_Tag == "UNIX") {
+  } else if (tag == "UNIX") {
     if (OS_Code() == "LIN") Write_Message("              (Multi_Pattern:  Linux-version)");
     if (OS_Code() == "MAC") Write_Message("              (Multi_Pattern:  MAC OS-version)");
   }
@@ -87,17 +88,18 @@ void Write_Window_Banner() {
 
 void Run_Command() {
   auto& J = job::Job();
+  Window_Program_State& W = Window_State();
   if (J.Status.Seq_Mode != 0) {
     // The plot of the previous run stays until a series really starts.
-    Run_Window(Sequential_Command, true);
+    Run_Window(W.Sequential_Command, true);
   } else {
-    pull_kit::WindowSelect(Plot_Pane);
+    pull_kit::WindowSelect(W.Plot_Pane);
     pull_kit::IGrClear();
     Write_Window_Banner();
     J.Status.Processed_Count = 0;
     one_run(1);
   }
-  Plot_Reset_Pending = true;
+  W.Plot_Reset_Pending = true;
 }
 
 Sequential_Options Get_Sequential_Options() {
@@ -197,7 +199,7 @@ bool Run_Window(std::string& command, bool clear_plot) {
   if (R.empty()) return false;
 
   if (clear_plot) {
-    pull_kit::WindowSelect(Plot_Pane);
+    pull_kit::WindowSelect(Window_State().Plot_Pane);
     pull_kit::IGrClear();
   }
   J.Status.File_Names(0) = R;

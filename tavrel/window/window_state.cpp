@@ -7,7 +7,7 @@ namespace tavrel::window {
 
 void Split_Path(const std::string& path, std::string& name, std::string& folder) {
   const std::string p = fixfmt::trimmed(path);
-  const auto sep = p.find_last_of(Dir_Separator);
+  const auto sep = p.find_last_of(Window_State().Dir_Separator);
   if (sep == std::string::npos) {
     folder.clear();
     name = p;

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", platform::Resource_Error_Text.c_str());
     return 1;
   }
-  tavrel::window::Show_Drawing_Now = platform::qt_process_events;
+  tavrel::window::Window_State().Show_Drawing_Now = platform::qt_process_events;
   tavrel::window::Start_Window({"pbso4", "PBSO4.XRA"});
   platform::qt_process_events();
 

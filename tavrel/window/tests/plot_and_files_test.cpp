@@ -89,16 +89,16 @@ TEST(ProgressPlot, LimitsMarkersBlanksAndTitleOfAProfilePattern) {
   int zero = 0;
   tavrel::Show_Progress(zero);  // limits only
   EXPECT_TRUE(platform::Scripted.of("plot").empty());
-  EXPECT_DOUBLE_EQ(Plot_Limits.XMIN, 10.0);
-  EXPECT_DOUBLE_EQ(Plot_Limits.XMAX, 19.0);
-  EXPECT_DOUBLE_EQ(Plot_Limits.YMIN, 101.0);
-  EXPECT_DOUBLE_EQ(Plot_Limits.YMAX, 110.0);
-  EXPECT_DOUBLE_EQ(Plot_Limits.DELTA, 0.08 * 9.0);
+  EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.XMIN, 10.0);
+  EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.XMAX, 19.0);
+  EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.YMIN, 101.0);
+  EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.YMAX, 110.0);
+  EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.DELTA, 0.08 * 9.0);
 
   int three = 3;
   tavrel::Show_Progress(three);
   ASSERT_EQ(platform::Scripted.of("plot").size(), 1u);
-  const platform::Plot& p = *platform::Windows[Plot_Pane].plot;
+  const platform::Plot& p = *s.pane_plot();
   EXPECT_EQ(p.title, "Cycle:  3     Chi2:  1.23    data.dat");
   EXPECT_DOUBLE_EQ(p.y_min, 101.0 - 3 * 0.72);
   EXPECT_DOUBLE_EQ(p.y_max, 110.0 + 0.72);
@@ -123,15 +123,15 @@ TEST(ProgressPlot, LimitsMarkersBlanksAndTitleOfAProfilePattern) {
   // background term, and the next run starts from the full range again.
   J.Arrays.Y(3, 1) = 500.0;
   tavrel::Show_Progress(three);
-  EXPECT_DOUBLE_EQ(Plot_Limits.YMAX, 110.0);
+  EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.YMAX, 110.0);
   Draw_Progress_Plot(1);
-  EXPECT_DOUBLE_EQ(platform::Windows[Plot_Pane].plot->curves[1].y[0], 90.0);
-  Plot_Reset_Pending = true;
+  EXPECT_DOUBLE_EQ(s.pane_plot()->curves[1].y[0], 90.0);
+  Window_State().Plot_Reset_Pending = true;
   J.Control.Pattern_Temperature(1) = 300.0;
   J.Cycle.Current_Cycle = 1234;
   tavrel::Show_Progress(three);
-  EXPECT_DOUBLE_EQ(Plot_Limits.YMAX, 500.0);
-  EXPECT_EQ(platform::Windows[Plot_Pane].plot->title, "Temperature:   300.00    Cycle:***     Chi2:  1.23    data.dat");
+  EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.YMAX, 500.0);
+  EXPECT_EQ(s.pane_plot()->title, "Temperature:   300.00    Cycle:***     Chi2:  1.23    data.dat");
 }
 
 TEST(ProgressPlot, IntegratedDataAndAxisLabels) {
@@ -142,9 +142,9 @@ TEST(ProgressPlot, IntegratedDataAndAxisLabels) {
   J.Control.Int(1) = 1;
   int one = 1;
   tavrel::Show_Progress(one);
-  EXPECT_DOUBLE_EQ(Plot_Limits.XMIN, 10.0 - 0.02);
-  EXPECT_DOUBLE_EQ(Plot_Limits.YMIN, 0.0);
-  const platform::Plot& p = *platform::Windows[Plot_Pane].plot;
+  EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.XMIN, 10.0 - 0.02);
+  EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.YMIN, 0.0);
+  const platform::Plot& p = *s.pane_plot();
   EXPECT_EQ(p.x_label, "sin(Theta)/Lambda");
   ASSERT_EQ(p.curves.size(), 4u);  // observed, calculated, difference, base line
   EXPECT_EQ(p.curves[1].style, platform::Curve_Style::Points);
@@ -156,8 +156,8 @@ TEST(ProgressPlot, IntegratedDataAndAxisLabels) {
   for (const auto& u : units) {
     J.Control.Uni(1) = u.uni;
     Draw_Progress_Plot(1);
-    EXPECT_EQ(platform::Windows[Plot_Pane].plot->x_label, u.x);
-    EXPECT_EQ(platform::Windows[Plot_Pane].plot->y_label, u.y);
+    EXPECT_EQ(s.pane_plot()->x_label, u.x);
+    EXPECT_EQ(s.pane_plot()->y_label, u.y);
   }
 }
 
@@ -165,7 +165,7 @@ TEST(ProgressPlot, IntegratedDataAndAxisLabels) {
 std::vector<std::pair<std::string, int>> legend_rows() {
   std::vector<std::pair<std::string, int>> rows;
   int sample = -1;
-  for (const platform::Primitive& p : platform::Windows[Plot_Pane].drawing.primitives) {
+  for (const platform::Primitive& p : platform::Windows[Window_State().Plot_Pane].drawing.primitives) {
     if (p.kind == platform::Primitive_Kind::Text) {
       rows.emplace_back(p.text, sample);
     } else if (p.kind != platform::Primitive_Kind::Rectangle) {
@@ -252,7 +252,7 @@ TEST(RunFiles, DataFileDialogAndCancels) {
     platform::use_scripted_backend(Script{}.cancel_file());
     Start_Window({});
     EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
-    EXPECT_FALSE(Main_State.Files_Loaded);
+    EXPECT_FALSE(Window_State().Main_State.Files_Loaded);
     EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
     EXPECT_TRUE(platform::Scripted.of("process").empty());
     // The same in sequential mode: the options dialog cancelled.
@@ -260,7 +260,7 @@ TEST(RunFiles, DataFileDialogAndCancels) {
     EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Sequential}));
     EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
     EXPECT_EQ(platform::Scripted.remaining(), 0u);
-    EXPECT_FALSE(Main_State.Files_Loaded);
+    EXPECT_FALSE(Window_State().Main_State.Files_Loaded);
     EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
     EXPECT_TRUE(platform::Scripted.of("process").empty());
   }
@@ -313,7 +313,7 @@ TEST(RunFiles, TheDataFileIsChosenFromTheControlFilesFolder) {
     EXPECT_EQ(J.Status.File_Names(0), "x");
     EXPECT_EQ(J.Status.File_Names(1), c.with_folder ? (s.dir / c.stem).string() : std::string(c.stem)) << c.chosen;
     EXPECT_EQ(J.Status.Data_Ext(1), c.ext) << c.chosen;
-    EXPECT_EQ(Start_Folder, (s.dir / "ctl").string() + "/");
+    EXPECT_EQ(Window_State().Start_Folder, (s.dir / "ctl").string() + "/");
     EXPECT_EQ(fs::current_path(), s.dir / "ctl");
   }
 }
@@ -322,7 +322,7 @@ TEST(MainWindow, EditPcrNamesAnEditorThatCannotStart) {
   Session s("editor", Script{}.box());
   Start_Window({});
   // Nothing to edit yet: nothing is started, even when the window counts files as loaded.
-  Main_State.Files_Loaded = true;
+  Window_State().Main_State.Files_Loaded = true;
   EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
   EXPECT_TRUE(platform::Scripted.of("process").empty());
   job::Job().Status.File_Names(0) = "x";
@@ -342,7 +342,7 @@ TEST(MainWindow, CommandLineErrorsOfASequentialStart) {
   // window stays.
   EXPECT_NO_THROW(Start_Window({"SEQ", "ctl"}));
   EXPECT_EQ(job::Job().Status.Seq_Mode, 1);
-  EXPECT_NE(platform::Windows[Text_Pane].text.find("  ==> Error in command line! cmd_line=ctl"), std::string::npos);
+  EXPECT_NE(s.pane_text().find("  ==> Error in command line! cmd_line=ctl"), std::string::npos);
   EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "Tavrel stopped!");
   EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Normal}));
 }
@@ -361,8 +361,8 @@ TEST(MainWindow, SequentialSeriesKeepsTheWholeExtensionOfItsDataFiles) {
     Session s("seq_long_extension", Script{}.box());
     write("ctl.pcr", Single);
     Start_Window({"seq", "ctl", "scan.intensity", "5", "7"});
-    EXPECT_NE(platform::Windows[Text_Pane].text.find("Initial file name: scan5.intensity"), std::string::npos)
-        << platform::Windows[Text_Pane].text;
+    EXPECT_NE(s.pane_text().find("Initial file name: scan5.intensity"), std::string::npos)
+        << s.pane_text();
   }
   {
     // The same extension typed into the options dialog.
@@ -372,8 +372,8 @@ TEST(MainWindow, SequentialSeriesKeepsTheWholeExtensionOfItsDataFiles) {
     Start_Window({});
     EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Sequential}));
     EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
-    EXPECT_NE(platform::Windows[Text_Pane].text.find("Initial file name: scan5.intensity"), std::string::npos)
-        << platform::Windows[Text_Pane].text;
+    EXPECT_NE(s.pane_text().find("Initial file name: scan5.intensity"), std::string::npos)
+        << s.pane_text();
   }
 }
 
@@ -383,7 +383,7 @@ TEST(MainWindow, LastFolderFileGivesTheStartFolder) {
   fs::create_directories("work");
   std::ofstream(".tavrel_dir") << "  " << (s.dir / "work").string() << "\nold\n";
   Start_Window({});
-  EXPECT_EQ(Start_Folder, (s.dir / "work").string() + "/");
+  EXPECT_EQ(Window_State().Start_Folder, (s.dir / "work").string() + "/");
   EXPECT_EQ(fs::current_path(), s.dir / "work");
   EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Sequential}));
   EXPECT_EQ(J.Status.Seq_Mode, 1);

@@ -42,7 +42,7 @@ TEST(WindowState, SplitPathGivesFolderWithItsSeparatorAndName) {
   struct Case {
     const char *path, *name, *folder;
   } cases[] = {{"/a/b/x.pcr", "x.pcr", "/a/b/"}, {"x.pcr  ", "x.pcr", ""}, {"/a/b/", "", "/a/b/"}, {"/x", "x", "/"}};
-  Dir_Separator = '/';
+  Window_State().Dir_Separator = '/';
   for (const Case& c : cases) {
     std::string name = "old", folder = "old";
     Split_Path(c.path, name, folder);
@@ -139,7 +139,7 @@ TEST(WindowMessages, WindowFormsOfTheComposedLines) {
   EXPECT_EQ(tavrel::Message_Num_Line(std::string(140, 'x'), 1, 0.0, 1).size(), 132u);
 
   // Through the seam: an empty text is an empty pane line, a number line in the window form.
-  platform::Windows[Text_Pane].text.clear();
+  platform::Windows[Window_State().Text_Pane].text.clear();
   tavrel::Write_Message("");
   tavrel::Write_Message_Num(" Chi2:", 0, 1234.56, 2);
   EXPECT_EQ(s.pane_text(), "\r\n => Chi2:   1235.\r\n");
@@ -149,7 +149,7 @@ TEST(WindowMessages, AStopMessageThatDoesNotStopShowsItsBoxOnly) {
   const fs::path dir = scratch("stop_box");
   Window_Session s(dir, Script{}.box());
   Start_Window({});
-  platform::Windows[Text_Pane].text.clear();
+  platform::Windows[Window_State().Text_Pane].text.clear();
   tavrel::Write_Message_Stop(" Singular Matrix!!  ", false);
   EXPECT_EQ(s.pane_text(), "");
   const auto boxes = platform::Scripted.of("box");
@@ -224,8 +224,8 @@ TEST(MainWindow, ShortenFactorFromTheDimensionFile) {
   std::ofstream(dir / "tavrel.dim") << "shorten = 0.5\n";
   platform::Scripted.screen = {1920, 1080};
   Start_Window({});
-  EXPECT_EQ(Main_State.Width, 960);
-  EXPECT_EQ(Main_State.Height, 540);
+  EXPECT_EQ(Window_State().Main_State.Width, 960);
+  EXPECT_EQ(Window_State().Main_State.Height, 540);
 }
 
 // ---- Whole runs of the PbSO4 example ----
@@ -313,7 +313,7 @@ TEST(WindowedRefinement, PbSO4FromTheMenuMatchesTheConsoleProgram) {
   EXPECT_EQ(m[1], "1");
   ASSERT_TRUE(std::regex_search(plots[cycles - 1].detail, m, title)) << plots[cycles - 1].detail;
   EXPECT_EQ(m[1], std::to_string(cycles));
-  const platform::Plot& last = *platform::Windows[Plot_Pane].plot;
+  const platform::Plot& last = *s.pane_plot();
   ASSERT_EQ(last.curves.size(), 4u);
   EXPECT_EQ(last.curves[0].colour, platform::rgb(255, 0, 0));  // observed
   EXPECT_EQ(last.curves[1].colour, platform::rgb(0, 0, 0));    // calculated
@@ -331,8 +331,8 @@ TEST(WindowedRefinement, PbSO4FromTheMenuMatchesTheConsoleProgram) {
   EXPECT_EQ(read_file(dir / ".tavrel_dir"), dir.string() + "/\npbso4\n");
 
   // Right button: full range; a zoom drag: a smaller x range.
-  EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Down, 3, Plot_Pane, 0.5, 0.5}));
-  const double full = platform::Windows[Plot_Pane].plot->x_max - platform::Windows[Plot_Pane].plot->x_min;
+  EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Down, 3, Window_State().Plot_Pane, 0.5, 0.5}));
+  const double full = s.pane_plot()->x_max - s.pane_plot()->x_min;
   // Drawn after the run, the plot names the cycle at which the refinement converged.
   const std::regex reached(R"(Convergence reached at this CYCLE !!!!: CYCLE No\. *(\d+))");
   const std::string text = s.pane_text();
@@ -341,13 +341,13 @@ TEST(WindowedRefinement, PbSO4FromTheMenuMatchesTheConsoleProgram) {
     converged_at = (*it)[1];
   ASSERT_FALSE(converged_at.empty());
   EXPECT_LT(std::stoi(converged_at), J.Control.NCY);
-  ASSERT_TRUE(std::regex_search(platform::Windows[Plot_Pane].plot->title, m, title))
-      << platform::Windows[Plot_Pane].plot->title;
+  ASSERT_TRUE(std::regex_search(s.pane_plot()->title, m, title))
+      << s.pane_plot()->title;
   EXPECT_EQ(m[1], converged_at);
-  EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Down, 1, Plot_Pane, 0.3, 0.3}));
-  EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Move, 0, Plot_Pane, 0.4, 0.6}));
-  EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Up, 1, Plot_Pane, 0.5, 0.7}));
-  const double zoomed = platform::Windows[Plot_Pane].plot->x_max - platform::Windows[Plot_Pane].plot->x_min;
+  EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Down, 1, Window_State().Plot_Pane, 0.3, 0.3}));
+  EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Move, 0, Window_State().Plot_Pane, 0.4, 0.6}));
+  EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Up, 1, Window_State().Plot_Pane, 0.5, 0.7}));
+  const double zoomed = s.pane_plot()->x_max - s.pane_plot()->x_min;
   EXPECT_NEAR(zoomed, full * 0.2 / 0.7, full * 1e-9);
 
   // Edit: the editor the settings name, with an argument vector.
@@ -505,8 +505,8 @@ TEST(WindowedRefinement, ARunThatStopsLeavesTheWindowWithItsJob) {
   std::ofstream(dir / "pbso4.pcr") << good;
   EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Run}));
   EXPECT_NE(s.pane_text().find("Convergence reached at this CYCLE"), std::string::npos);
-  ASSERT_TRUE(platform::Windows[Plot_Pane].plot.has_value());
-  EXPECT_EQ(platform::Windows[Plot_Pane].plot->curves.size(), 4u);
+  ASSERT_TRUE(s.pane_plot().has_value());
+  EXPECT_EQ(s.pane_plot()->curves.size(), 4u);
   EXPECT_EQ(platform::Scripted.of("box").size(), 1u);
   EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
   EXPECT_EQ(platform::Scripted.of("process").at(0).argv, (std::vector<std::string>{"scribon", "pbso4.pcr"}));
@@ -521,13 +521,13 @@ TEST(WindowedRefinement, ACancelledSeriesKeepsThePlotAndTheJob) {
   if (!prepare_example(dir)) GTEST_SKIP() << "PBSO4.XRA is not available";
   Window_Session s(dir, Script{}.dialog(101, {}, 2));
   Start_Window({"pbso4", "PBSO4.XRA"});
-  ASSERT_TRUE(platform::Windows[Plot_Pane].plot.has_value());
-  const std::string title = platform::Windows[Plot_Pane].plot->title;
+  ASSERT_TRUE(s.pane_plot().has_value());
+  const std::string title = s.pane_plot()->title;
   EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Sequential}));
   EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Run}));
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  ASSERT_TRUE(platform::Windows[Plot_Pane].plot.has_value());
-  EXPECT_EQ(platform::Windows[Plot_Pane].plot->title, title);
+  ASSERT_TRUE(s.pane_plot().has_value());
+  EXPECT_EQ(s.pane_plot()->title, title);
   EXPECT_EQ(J.Status.File_Names(0), "pbso4");
   EXPECT_EQ(J.Status.File_Names(1), "PBSO4");
   EXPECT_EQ(J.Status.Data_Ext(1), ".XRA");
@@ -571,11 +571,11 @@ TEST(WindowedRefinement, ADataFileFromAnotherFolderLeavesTheControlFileFound) {
     EXPECT_EQ(J.Status.File_Names(1), (dir / "data" / "PBSO4").string());
     EXPECT_EQ(J.Status.Data_Ext(1), ".XRA");
     EXPECT_EQ(fs::current_path(), dir / "job");
-    EXPECT_EQ(Start_Folder, (dir / "job").string() + "/");
+    EXPECT_EQ(Window_State().Start_Folder, (dir / "job").string() + "/");
     EXPECT_TRUE(platform::Scripted.of("box").empty()) << platform::Scripted.of("box").at(0).box.text;
     EXPECT_NE(s.pane_text().find("Convergence reached at this CYCLE"), std::string::npos) << s.pane_text();
-    ASSERT_TRUE(platform::Windows[Plot_Pane].plot.has_value());
-    const std::string title = platform::Windows[Plot_Pane].plot->title;
+    ASSERT_TRUE(s.pane_plot().has_value());
+    const std::string title = s.pane_plot()->title;
     EXPECT_TRUE(title.ends_with(" PBSO4.XRA")) << title;
   }
   {
@@ -587,6 +587,65 @@ TEST(WindowedRefinement, ADataFileFromAnotherFolderLeavesTheControlFileFound) {
     EXPECT_NE(s.pane_text().find("Convergence reached at this CYCLE"), std::string::npos) << s.pane_text();
     s.remove_folder = true;
   }
+}
+
+// Two sessions of the program one after another in one process, each in a folder of its own:
+// the first starts with a faulty series command, loads and runs the example, zooms and exits;
+// the second starts without arguments and sees none of it (series command, folders, plot),
+// then runs a job of its own and keeps only its own folder.
+TEST(WindowedRefinement, ASecondSessionStartsFromNoneOfTheFirstsState) {
+  const fs::path a = scratch("session_a"), b = scratch("session_b");
+  if (!prepare_example(a)) GTEST_SKIP() << "PBSO4.XRA is not available";
+  fs::copy_file(a / "pbso4.pcr", b / "second.pcr");
+  fs::copy_file(a / "PBSO4.XRA", b / "second.XRA");
+  {
+    Window_Session s(a, Script{}.box().file((a / "pbso4.pcr").string()).file((a / "PBSO4.XRA").string()));
+    Start_Window({"seq", "ctl"});
+    EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Normal}));
+    EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
+    const Window_Program_State& W = Window_State();
+    EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Down, 1, W.Plot_Pane, 0.3, 0.3}));
+    EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Up, 1, W.Plot_Pane, 0.5, 0.7}));
+    // What the second session must not see.
+    EXPECT_EQ(W.Sequential_Command, "ctl");
+    EXPECT_EQ(W.Start_Folder, a.string() + "/");
+    EXPECT_EQ(W.Suite_Folder, a.string() + "/");
+    EXPECT_TRUE(W.Plot_Title.ends_with(" PBSO4.XRA")) << W.Plot_Title;
+    EXPECT_TRUE(W.Plot_Bitmap.has_value());
+    EXPECT_GT(W.Plot_Limits.XMIN, 1.0);
+    EXPECT_FALSE(Handle_Event({platform::Event_Menu, Item_Exit}));
+  }
+  {
+    Window_Session s(b, Script{}.file((b / "second.pcr").string()).file((b / "second.XRA").string()));
+    Start_Window({});
+    const Window_Program_State& W = Window_State();
+    EXPECT_EQ(W.Sequential_Command, "");
+    EXPECT_EQ(W.Start_Folder, "");
+    EXPECT_EQ(W.Suite_Folder, b.string() + "/");
+    EXPECT_EQ(W.Main_State.Last_Folder_Path, (b / ".tavrel_dir").string());
+    EXPECT_FALSE(W.Main_State.Files_Loaded);
+    EXPECT_EQ(W.Plot_Title, "");
+    EXPECT_FALSE(W.Plot_Bitmap.has_value());
+    EXPECT_FALSE(W.Plot_Initialised);
+    EXPECT_FALSE(W.Plot_Reset_Pending);
+    EXPECT_DOUBLE_EQ(W.Plot_Limits.XMIN, 0.0);
+    EXPECT_DOUBLE_EQ(W.Plot_Limits.XMAX, 1.0);
+    EXPECT_EQ(tavrel::job::Job().Status.Seq_Mode, 0);
+    // Nothing of the first session's plot is shown again.
+    EXPECT_TRUE(Handle_Event({platform::Event_Expose, 0, W.Plot_Pane}));
+    EXPECT_TRUE(platform::Scripted.of("plot").empty());
+
+    EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
+    EXPECT_TRUE(platform::Scripted.of("box").empty());
+    EXPECT_TRUE(W.Plot_Title.ends_with(" second.XRA")) << W.Plot_Title;
+    EXPECT_EQ(W.Start_Folder, b.string() + "/");
+    EXPECT_EQ(s.pane_text().find("cmd_line=ctl"), std::string::npos) << s.pane_text();
+    EXPECT_FALSE(Handle_Event({platform::Event_Menu, Item_Exit}));
+  }
+  EXPECT_EQ(read_file(a / ".tavrel_dir"), a.string() + "/\npbso4\n");
+  EXPECT_EQ(read_file(b / ".tavrel_dir"), b.string() + "/\nsecond\n");
+  fs::remove_all(a);
+  fs::remove_all(b);
 }
 
 // A series whose log cannot be written does not run: its details would be lost.
@@ -616,7 +675,7 @@ TEST(WindowedRefinement, MissingControlFileShowsItsBoxesAndTheWindowStays) {
   EXPECT_EQ(boxes[0].box.text, "! Error opening the nothing.pcr file ! (No such file or directory)");
   EXPECT_EQ(boxes[1].box.title, "Stop/Warning Box");
   EXPECT_NE(boxes[1].box.text.find("nothing.pcr"), std::string::npos) << boxes[1].box.text;
-  EXPECT_TRUE(Main_State.Files_Loaded);
+  EXPECT_TRUE(Window_State().Main_State.Files_Loaded);
   EXPECT_EQ(tavrel::job::Job().Status.File_Names(0), "nothing");
   EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Run}));
   boxes = platform::Scripted.of("box");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "platform/core/resources.h"
@@ -33,12 +34,17 @@ inline std::string read_file(const std::filesystem::path& p) {
 }
 
 // A scripted start of the program in folder dir (HOME points there, so the last-folder file is
-// kept there too); the program's state and hooks are put back afterwards.
+// kept there too). The session runs in a program state of its own, current from its start and
+// dropped at its end, when the state in use before and the job's hooks are put back. Reach the
+// state through Window_State() once the session is made.
 struct Window_Session {
   std::filesystem::path old, dir;
   bool remove_folder = false;  // the folder is removed at the end
+  Window_Program_State state;
+  Window_Program_State* previous_state = nullptr;
   Window_Session(const std::filesystem::path& folder, platform::Script script)
-      : old(std::filesystem::current_path()), dir(folder) {
+      : old(std::filesystem::current_path()), dir(folder), previous_state(Current_Window_State) {
+    Current_Window_State = &state;
     std::filesystem::current_path(dir);
     setenv("HOME", dir.c_str(), 1);
     unsetenv("TAVREL");
@@ -58,11 +64,16 @@ struct Window_Session {
     J.Status.Message_Unit = Screen_Unit;
     Discard_Run_Files();
     if (file_units::is_connected(Log_Unit)) file_units::close(Log_Unit);
+    Current_Window_State = previous_state;
     std::filesystem::current_path(old);
     std::error_code ec;
     if (remove_folder) std::filesystem::remove_all(dir, ec);
   }
-  std::string pane_text() const { return platform::Windows[Text_Pane].text; }
+  Window_Session(const Window_Session&) = delete;
+  Window_Session& operator=(const Window_Session&) = delete;
+  std::string pane_text() const { return platform::Windows[state.Text_Pane].text; }
+  // The last plot drawn in the plot pane.
+  const std::optional<platform::Plot>& pane_plot() const { return platform::Windows[state.Plot_Pane].plot; }
 };
 
 }  // namespace tavrel::window::testing
