@@ -37,10 +37,11 @@ std::vector<double> values_of(const std::string& line) {
   return v;
 }
 
-// The cost of a run grows with what it is asked to list and map, not with its faults: inputs
-// whose MAP line asks for more than 16^3 points or a range above 4 A, or whose DMAX line sets a
-// distance or angle limit above 4 A (hundreds of thousands of terms in a dense cell), are left
-// out; a crash does not need a larger job to show.
+// The cost of a run grows with what it is asked to list and map and with the number of atoms
+// in a cubic angstrom, not with its faults: inputs that ask for a map of more than 16^3 points
+// or a range above 4 A (a MAP line that the program does not read asks for 32^3 points), a
+// distance or angle limit above 4 A, or a cell edge below 3 A are left out; a crash does not
+// need a larger job to show.
 bool job_too_large(const std::uint8_t* data, std::size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   for (std::string line; std::getline(in, line);) {
@@ -50,13 +51,14 @@ bool job_too_large(const std::uint8_t* data, std::size_t size) {
     std::string key = line.substr(0, 4);
     for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::vector<double> v = values_of(line);
+    auto above = [&](std::size_t k, double limit) { return k < v.size() && !(std::abs(v[k]) <= limit); };
     if (key.rfind("MAP", 0) == 0) {
-      double points = 1;
-      for (std::size_t k = 0; k < 3 && k < v.size(); ++k) points *= std::abs(v[k]);
-      if (!(points <= 4096) || (v.size() > 4 && !(std::abs(v[4]) <= 4.0))) return true;
+      if (v.size() < 5 || !(std::abs(v[0] * v[1] * v[2]) <= 4096) || above(4, 4.0)) return true;
     } else if (key == "DMAX") {
-      for (std::size_t k = 0; k < 2 && k < v.size(); ++k)
-        if (!(std::abs(v[k]) <= 4.0)) return true;
+      if (above(0, 4.0) || above(1, 4.0)) return true;
+    } else if (key == "CELL") {
+      for (std::size_t k = 0; k < 3 && k < v.size(); ++k)
+        if (!(std::abs(v[k]) >= 3.0)) return true;
     }
   }
   return false;
