@@ -19,8 +19,15 @@
 #include "tavrel/dimensions.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
+#include "tavrel/job/refinement_job.h"
 #include "tavrel/messages.h"
 #include "text/file_units.h"
+
+namespace {
+// The refinement job every input is read in, current for the whole process.
+tavrel::job::Refinement_Job fuzz_job;
+const tavrel::job::Job_Scope fuzz_job_scope(fuzz_job);
+}  // namespace
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "tavrel/main_program.h"
 
 #include <exception>
+#include <memory>
 #include <optional>
 
 #include "tavrel/control_data/control_data.h"
@@ -212,6 +213,14 @@ std::string Control_File_Code(const std::string& word) {
 }
 
 int Main_Console(const std::vector<std::string>& args) {
+  // The program's own job when its caller made none current: the session (names, switches,
+  // where messages go) lives in it between the jobs, each of which runs in a job of its own.
+  std::unique_ptr<job::Refinement_Job> own;
+  std::optional<job::Job_Scope> session;
+  if (!job::Current_Job) {
+    own = std::make_unique<job::Refinement_Job>();
+    session.emplace(*own);
+  }
   auto& J = job::Job();
   std::optional<Program_Stop> stop;
   try {

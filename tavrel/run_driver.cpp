@@ -1,6 +1,8 @@
 #include "tavrel/run_driver.h"
 
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/laue_data.h"
@@ -36,7 +38,81 @@ void stop_with_pcr_messages(const char* head) {
   Write_Message_Stop(" Program interrupted", true);
 }
 
+// The job of one run: built from the job current before it (Carry_Into_Next_Job) and made
+// current while the run lasts. At its end, also when the run stops, the finished job takes the
+// place of the one current before, where the caller reads its results (the chi2 and files of a
+// series, the windowed program's views) and where the next run starts from.
+struct Run_Scope {
+  explicit Run_Scope(job::Refinement_Job& caller) : Caller(caller), Run(std::make_unique<job::Refinement_Job>()) {
+    Carry_Into_Next_Job(Caller, *Run);
+    job::Current_Job = Run.get();
+  }
+  ~Run_Scope() {
+    job::Current_Job = &Caller;
+    Caller = std::move(*Run);
+  }
+  Run_Scope(const Run_Scope&) = delete;
+  Run_Scope& operator=(const Run_Scope&) = delete;
+  job::Refinement_Job& Caller;
+  std::unique_ptr<job::Refinement_Job> Run;
+};
+
+void run_one_job(int new_pcr, std::optional<int> reader_arg);
+
 }  // namespace
+
+void Carry_Into_Next_Job(const job::Refinement_Job& finished, job::Refinement_Job& next) {
+  // The program's session, which outlives its jobs: the console, message, progress and stop
+  // hooks and the clock seams that the caller set; where messages go and in which form; the
+  // command line, the names of the run's files and their extensions (the sequential mode and
+  // the prompts set them before the run); the system tag; the switches and count of the
+  // sequential mode and the answer to the continue question; and the abnormal end of an earlier
+  // job, which the program's final status reports.
+  const job::Job_Status& s = finished.Status;
+  job::Job_Status& t = next.Status;
+  t.Message_Unit = s.Message_Unit;
+  t.Message_Output = s.Message_Output;
+  t.Message_Style = s.Message_Style;
+  t.Stop_Message_Output = s.Stop_Message_Output;
+  t.Show_Progress_Hook = s.Show_Progress_Hook;
+  t.Check_Stop_Request_Hook = s.Check_Stop_Request_Hook;
+  t.Console_Input = s.Console_Input;
+  t.Console_Prompt = s.Console_Prompt;
+  t.Clock_Now = s.Clock_Now;
+  t.Clock_Elapsed = s.Clock_Elapsed;
+  t.Command_Line = s.Command_Line;
+  t.File_Names = s.File_Names;
+  t.Data_Ext = s.Data_Ext;
+  t.OS_Tag = s.OS_Tag;
+  t.Prompt_At_End = s.Prompt_At_End;
+  t.Seq_Mode = s.Seq_Mode;
+  t.Processed_Count = s.Processed_Count;
+  t.Write_Calc_Files = s.Write_Calc_Files;
+  t.Answer = s.Answer;
+  t.Job_Abnormal_End = s.Job_Abnormal_End;
+  // The control values that the reset before each control file leaves as they were: the third
+  // value of each phase line, the optimisation and automation switches, the settings of the
+  // simulated annealing, the title, the pattern count, flags and weights (weights beyond the
+  // count of the next file stay) and the global chi2. The reader sets most of them again from
+  // the next file; a series' chi2 is read from the finished job.
+  const job::Control_Data& c = finished.Control;
+  job::Control_Data& d = next.Control;
+  for (int ph = 1; ph <= NPHT; ++ph) d.Phase_Flags(ph).Ang = c.Phase_Flags(ph).Ang;
+  d.Opt = c.Opt;
+  d.Aut = c.Aut;
+  d.T_ini = c.T_ini;
+  d.Anneal = c.Anneal;
+  d.Accept = c.Accept;
+  d.NumTemps = c.NumTemps;
+  d.NumThCyc = c.NumThCyc;
+  d.InitConf = c.InitConf;
+  d.NAlgor = c.NAlgor;
+  d.Title = c.Title;
+  d.Num_Patterns = c.Num_Patterns;
+  d.Pattern_Flag = c.Pattern_Flag;
+  d.Pattern_Weight = c.Pattern_Weight;
+  d.Global_Chi2 = c.Global_Chi2;
+}
 
 std::vector<std::string> Banner_Lines() {
   auto& J = job::Job();
@@ -66,9 +142,14 @@ std::string Run_Date_Line(const std::string& lead, const std::string& date, cons
 }
 
 void Run_Job(int new_pcr, std::optional<int> reader_arg) {
+  Run_Scope run(job::Job());
+  run_one_job(new_pcr, reader_arg);
+}
+
+namespace {
+
+void run_one_job(int new_pcr, std::optional<int> reader_arg) {
   auto& J = job::Job();
-  // Nothing survives between jobs: a one-pattern job after a multi-pattern one has no suffix.
-  J.Files.Pattern_Suffix_On = false;
   J.Status.Pending_Warning = false;
   J.Status.Run_Error = false;
   Run_Clock(1);
@@ -135,5 +216,7 @@ void Run_Job(int new_pcr, std::optional<int> reader_arg) {
   Close_Result_File(Unit::Listing);
   Close_Result_File(Unit::Summary);
 }
+
+}  // namespace
 
 }  // namespace tavrel

@@ -2,6 +2,7 @@
 // keyword file is imported, the template shows its cell and atoms, and the resolution-file
 // form shows its pages; PNG images of both go into the folder given.
 #include <cstdio>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "scribon/editor.h"
 #include "scribon/imports.h"
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace fs = std::filesystem;
 
@@ -32,6 +34,9 @@ bool shot(int dialog, const fs::path& png, int& dark) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The refinement job the editor's data model lives in, for the whole program.
+  const auto editor_job = std::make_unique<tavrel::job::Refinement_Job>();
+  const tavrel::job::Job_Scope current(*editor_job);
   if (argc < 2) {
     std::fprintf(stderr, "usage: scribon_imports_smoke <folder for the screenshots>\n");
     return 2;

@@ -4,6 +4,7 @@
 // the pattern) and of the atoms dialog of its phase into the folder given, and checks that the
 // control file was read, its counts are in the status bar and its atoms are in the atoms grid.
 #include <cstdio>
+#include <memory>
 #include <filesystem>
 #include <string>
 
@@ -17,10 +18,14 @@
 #include "scribon/editor_shell.h"
 #include "scribon/parameter_dialogs.h"
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
+  // The refinement job the editor's data model lives in, for the whole program.
+  const auto editor_job = std::make_unique<tavrel::job::Refinement_Job>();
+  const tavrel::job::Job_Scope current(*editor_job);
   auto& J = tavrel::job::Job();
   if (argc < 2) {
     std::fprintf(stderr, "usage: scribon_smoke <folder for the screenshot>\n");

@@ -1,7 +1,9 @@
 // The refinement job: the control data, the run dimensions, the dynamic arrays and the run's
-// state, one block a member. Current_Job points at the job being run; code reaches it through
-// Job().
+// state, one block a member. Current_Job points at the job being run (or at the one a program
+// keeps between its runs); code reaches it through Job().
 #pragma once
+
+#include <cassert>
 
 #include "tavrel/dimensions_types.h"
 #include "tavrel/job/control_data.h"
@@ -37,11 +39,21 @@ struct Refinement_Job {
   Job_Status Status;
 };
 
-// The job a program runs when nothing else is set up (the command-line and windowed programs).
-inline Refinement_Job Default_Job;
-inline Refinement_Job* Current_Job = &Default_Job;
+// The job being run; null when none is.
+inline Refinement_Job* Current_Job = nullptr;
 
-// The job being run.
-inline Refinement_Job& Job() { return *Current_Job; }
+inline Refinement_Job& Job() {
+  assert(Current_Job != nullptr && "no refinement job is current");
+  return *Current_Job;
+}
+
+// Makes a job the current one while it lives; the job current before is current again after.
+struct Job_Scope {
+  explicit Job_Scope(Refinement_Job& j) : Previous(Current_Job) { Current_Job = &j; }
+  ~Job_Scope() { Current_Job = Previous; }
+  Job_Scope(const Job_Scope&) = delete;
+  Job_Scope& operator=(const Job_Scope&) = delete;
+  Refinement_Job* Previous;
+};
 
 }  // namespace tavrel::job

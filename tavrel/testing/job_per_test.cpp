@@ -1,6 +1,7 @@
 // Linked into every test program of the refinement program: each test runs in a refinement job
 // of its own, built fresh before the test and released after it, so that no test sees what an
-// earlier test of the same process left in the job, whatever order the tests run in.
+// earlier test of the same process left in the job, whatever order the tests run in. Between
+// tests no job is current.
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ class Job_Per_Test : public ::testing::EmptyTestEventListener {
     tavrel::job::Current_Job = job_.get();
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
-    tavrel::job::Current_Job = &tavrel::job::Default_Job;
+    tavrel::job::Current_Job = nullptr;
     job_.reset();
   }
   std::unique_ptr<tavrel::job::Refinement_Job> job_;

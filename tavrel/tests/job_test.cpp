@@ -21,16 +21,15 @@
 #include "tavrel/structure_factors/rigid_bodies.h"
 #include "test_support.h"
 #include "tests/clock_lines.h"
+#include "text/fixed_format.h"
 
 namespace tavrel {
 namespace {
 
-using job::Default_Job;
 using job::Refinement_Job;
 
 TEST(RefinementJob, EachTestRunsInAFreshJobOfItsOwn) {
   Refinement_Job& J = job::Job();
-  EXPECT_NE(&J, &Default_Job);
   // A fresh job holds the declared values, whatever an earlier test of the process left.
   EXPECT_EQ(J.Cycle.Current_Cycle, 1);
   EXPECT_EQ(J.Control.Num_Patterns, 1);
@@ -127,14 +126,12 @@ bool copy_example(const char* folder, const char* file) {
 // Runs the program's job loop on args in job j (the current job again afterwards) and returns the
 // files of the run named code.ext for each ext, without their clock lines.
 std::vector<std::string> run_in(Refinement_Job& j, const std::vector<std::string>& args, const std::string& code) {
-  Refinement_Job* const before = job::Current_Job;
-  job::Current_Job = &j;
   int status = -1;
   {
+    const job::Job_Scope scope(j);
     testing::Captured_Console console;
     status = Main_Console(args);
   }
-  job::Current_Job = before;
   EXPECT_EQ(status, 0) << args.front();
   std::vector<std::string> files;
   for (const char* ext : {".out", ".sum", ".prf", ".sim"}) {
@@ -206,6 +203,161 @@ TEST(RefinementJob, AJobKeptAliveIsUnchangedByAnotherJobRun) {
   // The kept job's run, made again after the other, gives the same files.
   auto again = std::make_unique<Refinement_Job>();
   EXPECT_EQ(run_in(*again, {"pbso4fit", "pbso4sim.sim"}, "pbso4fit"), fit_files);
+}
+
+// ---- A job of its own for every run ----
+
+// Writes the simulated pattern of the lead-sulphate example and a series of n copies of it
+// (d1.sim ... dn.sim) beside the example's fit, as ser.pcr; false when the examples are absent.
+bool write_series(int n) {
+  if (!copy_example("pbso4_simulation", "pbso4sim.pcr") || !copy_example("pbso4_simulation", "pbso4fit.pcr"))
+    return false;
+  {
+    auto sim = std::make_unique<Refinement_Job>();
+    run_in(*sim, {"pbso4sim"}, "pbso4sim");
+  }
+  if (!fs::exists("pbso4sim.sim")) return false;
+  for (int k = 1; k <= n; ++k) fs::copy_file("pbso4sim.sim", "d" + std::to_string(k) + ".sim", fs::copy_options::overwrite_existing);
+  fs::copy_file("pbso4fit.pcr", "ser.pcr", fs::copy_options::overwrite_existing);
+  return true;
+}
+
+// The files a series keeps: each job's profile file and the control file the last job left.
+std::vector<std::string> series_files(int n) {
+  std::vector<std::string> files;
+  for (int k = 1; k <= n; ++k) {
+    const std::string f = "d" + std::to_string(k) + ".prf";
+    files.push_back(fs::exists(f) ? without_clock(testing::read_file(f)) : std::string("(no file)"));
+  }
+  files.push_back(without_clock(testing::read_file("ser.pcr")));
+  return files;
+}
+
+TEST(RefinementJob, SeriesInOneProcessGivesTheFilesOfItsJobsRunOneByOne) {
+  const fs::path top = fs::current_path();
+  fs::create_directories("whole");
+  fs::create_directories("one_by_one");
+  std::vector<std::string> whole, one_by_one;
+  {
+    fs::current_path(top / "whole");
+    if (!write_series(3)) GTEST_SKIP() << "the example control files are absent";
+    auto j = std::make_unique<Refinement_Job>();
+    {
+      const job::Job_Scope scope(*j);
+      testing::Captured_Console console;
+      EXPECT_EQ(Main_Console({"seq", "ser", "d.sim", "1", "3", "ynnnnn"}), 0);
+    }
+    whole = series_files(3);
+  }
+  {
+    // Each job a series of its own in a fresh job, starting from the control file the job
+    // before it left.
+    fs::current_path(top / "one_by_one");
+    ASSERT_TRUE(write_series(3));
+    for (const char* k : {"1", "2", "3"}) {
+      auto j = std::make_unique<Refinement_Job>();
+      const job::Job_Scope scope(*j);
+      testing::Captured_Console console;
+      EXPECT_EQ(Main_Console({"seq", "ser", "d.sim", k, k, "ynnnnn"}), 0) << k;
+    }
+    one_by_one = series_files(3);
+  }
+  fs::current_path(top);
+  ASSERT_NE(whole[0], "(no file)");
+  // The jobs refined the control file: each started from the values the one before left.
+  ASSERT_NE(whole.back(), without_clock(testing::read_file(top / "whole" / "pbso4fit.pcr")));
+  for (std::size_t f = 0; f < whole.size(); ++f) EXPECT_EQ(whole[f], one_by_one[f]) << f;
+}
+
+TEST(RefinementJob, EachRunHasAJobOfItsOwnAndLeavesTheCallersCurrent) {
+  if (!copy_example("pbso4_simulation", "pbso4sim.pcr")) GTEST_SKIP() << "the example control files are absent";
+  Refinement_Job& caller = job::Job();
+  // The jobs current while each run writes its messages: two runs through the prompts.
+  std::vector<const Refinement_Job*> seen;
+  testing::Captured_Console console({"pbso4sim", "", "a", "pbso4sim", "", "n"});
+  auto keep = caller.Status.Message_Output;
+  caller.Status.Message_Output = [&](const std::string& line) {
+    if (line.find("Reading control file") != std::string::npos) seen.push_back(job::Current_Job);
+    keep(line);
+  };
+  EXPECT_EQ(Main_Console({}), 0);
+  EXPECT_EQ(job::Current_Job, &caller);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NE(seen[0], &caller);
+  EXPECT_NE(seen[1], &caller);
+  // The finished run's results are the caller's.
+  EXPECT_GT(caller.Arrays.Y.size(), 0u);
+  EXPECT_NE(console.lines.size(), 0u);
+}
+
+TEST(RefinementJob, TheProgramWithoutACurrentJobRunsInItsOwnAndLeavesNone) {
+  if (!copy_example("pbso4_simulation", "pbso4sim.pcr")) GTEST_SKIP() << "the example control files are absent";
+  Refinement_Job* const test_job = job::Current_Job;
+  job::Current_Job = nullptr;
+  ::testing::internal::CaptureStdout();
+  const int status = Main_Console({"pbso4sim"});
+  const std::string shown = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(job::Current_Job, nullptr);
+  job::Current_Job = test_job;
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(shown.find("END"), std::string::npos);
+  EXPECT_TRUE(fs::exists("pbso4sim.sim"));
+}
+
+// What the second job of a series finds when it starts: the session the series set up and
+// the settings that the reset leaves, but nothing else of the first job.
+TEST(RefinementJob, TheSecondJobOfASeriesStartsFromTheCarriedSettingsOnly) {
+  if (!write_series(2)) GTEST_SKIP() << "the example control files are absent";
+  struct Start {
+    int seq_mode, message_unit, processed;
+    std::string data_name;
+    bool write_calc;
+    double anneal;           // search setting that the reset leaves
+    int ang;                 // third value of a phase line, left by the reset
+    std::size_t points;      // dynamic arrays: allocated by the first job
+    int max_point;           // dimensions
+    int current_cycle;       // cycle state
+    std::string bank_binning;  // data-reader state
+  };
+  std::vector<Start> starts;
+  Refinement_Job& caller = job::Job();
+  testing::Captured_Console console;
+  auto keep = caller.Status.Message_Output;
+  caller.Status.Message_Output = [&](const std::string& line) {
+    auto& J = job::Job();
+    if (line.find("Reading control file") != std::string::npos) {
+      starts.push_back({J.Status.Seq_Mode, J.Status.Message_Unit, J.Status.Processed_Count,
+                        fixfmt::trimmed(J.Status.File_Names(1)), J.Status.Write_Calc_Files, J.Control.Anneal,
+                        J.Control.Phase_Flags(2).Ang, J.Arrays.Y.size(), J.Run_Dimensions.MaxPOINT,
+                        J.Cycle.Current_Cycle, J.Files.GSAS_BINTYP});
+      // Marks left by the first job: settings that a series carries and a field it must not.
+      if (starts.size() == 1) {
+        J.Control.Anneal = 0.85;
+        J.Control.Phase_Flags(2).Ang = 3;
+        J.Files.GSAS_BINTYP = "MARK";
+      }
+    }
+    keep(line);
+  };
+  EXPECT_EQ(Main_Console({"seq", "ser", "d.sim", "1", "2", "nnnnyn"}), 0);
+  ASSERT_EQ(starts.size(), 2u);
+  const Start& first = starts[0];
+  const Start& second = starts[1];
+  EXPECT_GT(caller.Arrays.Y.size(), 0u);
+  // Carried: the series' session and the settings that the reset leaves.
+  EXPECT_EQ(second.seq_mode, 1);
+  EXPECT_EQ(second.message_unit, Log_Unit);
+  EXPECT_EQ(second.processed, 1);
+  EXPECT_EQ(first.data_name, "d1");
+  EXPECT_EQ(second.data_name, "d2");
+  EXPECT_TRUE(second.write_calc);
+  EXPECT_EQ(second.anneal, 0.85);
+  EXPECT_EQ(second.ang, 3);
+  // Not carried: the second job starts from the declared values, as the first did.
+  EXPECT_EQ(second.points, 0u);
+  EXPECT_EQ(second.max_point, Standard_Dimensions.MaxPOINT);
+  EXPECT_EQ(second.current_cycle, first.current_cycle);
+  EXPECT_EQ(second.bank_binning, first.bank_binning);
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 // folder given, and checks that the curves of the live plot show by the pixels of their colours.
 // Exit status 77 (skipped) when the example's data file is not available.
 #include <cstdio>
+#include <memory>
 #include <filesystem>
 #include <string>
 
 #include "platform/core/backend.h"
 #include "platform/core/resources.h"
 #include "platform/qt/qt_backend.h"
+#include "tavrel/job/refinement_job.h"
 #include "tavrel/window/main_window.h"
 #include "tavrel/window/progress_plot.h"
 
@@ -41,6 +43,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   tavrel::window::Window_State().Show_Drawing_Now = platform::qt_process_events;
+  // The job the window keeps for its callbacks, as in the program.
+  const auto window_job = std::make_unique<tavrel::job::Refinement_Job>();
+  const tavrel::job::Job_Scope current(*window_job);
   tavrel::window::Start_Window({"pbso4", "PBSO4.XRA"});
   platform::qt_process_events();
 
