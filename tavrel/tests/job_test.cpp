@@ -227,9 +227,9 @@ std::vector<std::string> series_files(int n) {
   std::vector<std::string> files;
   for (int k = 1; k <= n; ++k) {
     const std::string f = "d" + std::to_string(k) + ".prf";
-    files.push_back(fs::exists(f) ? without_clock(testing::read_file(f)) : std::string("(no file)"));
+    files.push_back(fs::exists(f) ? test_clock::without_clock_lines(testing::read_file(f)) : std::string("(no file)"));
   }
-  files.push_back(without_clock(testing::read_file("ser.pcr")));
+  files.push_back(test_clock::without_clock_lines(testing::read_file("ser.pcr")));
   return files;
 }
 
@@ -265,7 +265,7 @@ TEST(RefinementJob, SeriesInOneProcessGivesTheFilesOfItsJobsRunOneByOne) {
   fs::current_path(top);
   ASSERT_NE(whole[0], "(no file)");
   // The jobs refined the control file: each started from the values the one before left.
-  ASSERT_NE(whole.back(), without_clock(testing::read_file(top / "whole" / "pbso4fit.pcr")));
+  ASSERT_NE(whole.back(), test_clock::without_clock_lines(testing::read_file(top / "whole" / "pbso4fit.pcr")));
   for (std::size_t f = 0; f < whole.size(); ++f) EXPECT_EQ(whole[f], one_by_one[f]) << f;
 }
 
