@@ -35,13 +35,11 @@ class Line_Source {
   // length). The unit is read in blocks; when the source goes, the unit is stepped back to stand
   // after the last line read, as if read line by line. Standard input is read line by line.
   explicit Line_Source(int unit, std::size_t width = std::string::npos);
-  // A unit read line by line whose lines are counted in the caller's counter (a program that
-  // counts the lines of a file across several readers). When a read of the unit fails (not at
-  // its end), the counter counts the line and read_failed is called; when it returns, the
-  // source ends there.
+  // A unit read line by line, from where it stands, by every reader of a file in turn (the
+  // source keeps its line count across them). When a read of the unit fails (not at its end),
+  // read_failed is called with the failed line counted; when it returns, the source ends there.
   struct Counted_Unit {
     int unit = 0;
-    int* line_count = nullptr;
     void (*read_failed)() = nullptr;
   };
   explicit Line_Source(const Counted_Unit& unit);
@@ -57,7 +55,7 @@ class Line_Source {
   // The last line read is read again by the next call of next() (once).
   void back();
   // The number of the line read last, counted from 1 (0 before the first line).
-  int line_number() const { return counter_ ? *counter_ : line_; }
+  int line_number() const { return line_; }
   // The file's name as opened, for messages.
   const std::string& file() const { return file_; }
   // The line read last (empty before the first); it holds until the next call of next().
@@ -84,7 +82,7 @@ class Line_Source {
 
  private:
   bool refill();
-  int& count() { return counter_ ? *counter_ : line_; }
+  int& count() { return line_; }
   void step_back_unit();
 
   int unit_ = -1;              // -1: the text in memory
@@ -98,7 +96,6 @@ class Line_Source {
   std::size_t keep_ = std::string::npos;  // offset in the file of the mark held, if any
   int lines_before_ = 0;
   int line_ = 0;
-  int* counter_ = nullptr;     // the caller's line count, when it keeps one
   void (*read_failed_)() = nullptr;
   bool at_end_ = true;         // no more bytes to read
   bool by_line_ = false;       // the unit is read line by line (it cannot step back)

@@ -27,7 +27,7 @@ Line_Source::Line_Source(int unit, std::size_t width)
       by_line_(unit == file_units::Stdin_Unit), drop_cr_(unit != file_units::Stdin_Unit) {}
 
 Line_Source::Line_Source(const Counted_Unit& unit)
-    : unit_(unit.unit), file_(file_units::name_of(unit.unit)), counter_(unit.line_count),
+    : unit_(unit.unit), file_(file_units::name_of(unit.unit)),
       read_failed_(unit.read_failed), at_end_(false), by_line_(true) {}
 
 void Line_Source::step_back_unit() {
@@ -39,7 +39,7 @@ Line_Source::~Line_Source() { step_back_unit(); }
 Line_Source::Line_Source(Line_Source&& other) noexcept
     : unit_(other.unit_), width_(other.width_), file_(std::move(other.file_)), buffer_(std::move(other.buffer_)),
       base_(other.base_), pos_(other.pos_), last_pos_(other.last_pos_), read_end_(other.read_end_),
-      keep_(other.keep_), lines_before_(other.lines_before_), line_(other.line_), counter_(other.counter_),
+      keep_(other.keep_), lines_before_(other.lines_before_), line_(other.line_),
       read_failed_(other.read_failed_), at_end_(other.at_end_), by_line_(other.by_line_), drop_cr_(other.drop_cr_),
       can_back_(other.can_back_), have_last_(other.have_last_) {
   other.unit_ = -1;
@@ -59,7 +59,6 @@ Line_Source& Line_Source::operator=(Line_Source&& other) noexcept {
   keep_ = other.keep_;
   lines_before_ = other.lines_before_;
   line_ = other.line_;
-  counter_ = other.counter_;
   read_failed_ = other.read_failed_;
   at_end_ = other.at_end_;
   by_line_ = other.by_line_;

@@ -151,10 +151,13 @@ using Model = void (*)(int, double, double&, const std::vector<double>&, std::ve
 void run_cycles(Model model, Fit_Work& work, int lun, const std::function<bool()>& ask_continue) {
   const int n = work.size();
   work.yc.assign(n, 0.0);
-  LSQ::marquardt_fit_v1(model, work.x, work.y, work.w, work.yc, n, Fit_Conditions, Fit_State, lun, Fit_Chi2);
+  LSQ::Lsq_Fit fit;  // what the last cycles leave for their listing
+  LSQ::marquardt_fit_v1(model, work.x, work.y, work.w, work.yc, n, Fit_Conditions, Fit_State, fit,
+                        lun, Fit_Chi2);
   while (!Fit_Conditions.reached) {
     if (!ask_continue || !ask_continue()) break;
-    LSQ::marquardt_fit_v1(model, work.x, work.y, work.w, work.yc, n, Fit_Conditions, Fit_State, lun, Fit_Chi2);
+    LSQ::marquardt_fit_v1(model, work.x, work.y, work.w, work.yc, n, Fit_Conditions, Fit_State,
+                          fit, lun, Fit_Chi2);
   }
   std::vector<double> fv;
   for (int k = 0; k < Fit_State.np; ++k)

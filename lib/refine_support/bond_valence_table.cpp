@@ -46,8 +46,8 @@ using detail::set_error;
 // Both species tables exist with N_Spec rows and columns.
 bool tables_fit(const Bvs_Atom_List_Type& A) {
   const int n = A.N_Spec;
-  return n > 0 && Table_d0.extent(1) == n && Table_d0.extent(2) == n && Table_b.extent(1) == n &&
-         Table_b.extent(2) == n && Table_ref.extent(1) == n && Table_ref.extent(2) == n &&
+  return n > 0 && A.Table_d0.extent(1) == n && A.Table_d0.extent(2) == n && A.Table_b.extent(1) == n &&
+         A.Table_b.extent(2) == n && A.Table_ref.extent(1) == n && A.Table_ref.extent(2) == n &&
          static_cast<int>(A.Species.size()) >= n && static_cast<int>(A.Radius.size()) >= n;
 }
 
@@ -56,10 +56,10 @@ void build_tables(Bvs_Atom_List_Type& A, const int* N, const std::vector<std::st
     set_error(" The number of different species was zero on Table_d0");
     return;
   }
-  Table_d0 = ksx::Matrix<double>(A.N_Spec, A.N_Spec);
-  Table_b = ksx::Matrix<double>(A.N_Spec, A.N_Spec);
-  Table_ref = ksx::Matrix<int>(A.N_Spec, A.N_Spec);
-  Table_b.fill(0.37);
+  A.Table_d0 = ksx::Matrix<double>(A.N_Spec, A.N_Spec);
+  A.Table_b = ksx::Matrix<double>(A.N_Spec, A.N_Spec);
+  A.Table_ref = ksx::Matrix<int>(A.N_Spec, A.N_Spec);
+  A.Table_b.fill(0.37);
 
   Bvs_Param_Table_Init();
   const std::vector<Bvs_Par_Type>& table = *Bvs_Param_Table;
@@ -81,9 +81,9 @@ void build_tables(Bvs_Atom_List_Type& A, const int* N, const std::vector<std::st
           set_error(" Anion not found on the internal list: " + fixfmt::pad(an, 4));
           return;
         }
-        Table_d0(i, j) = Table_d0(j, i) = row->d0[col];
-        Table_b(i, j) = Table_b(j, i) = row->B0[col];
-        Table_ref(i, j) = Table_ref(j, i) = row->ref[col];
+        A.Table_d0(i, j) = A.Table_d0(j, i) = row->d0[col];
+        A.Table_b(i, j) = A.Table_b(j, i) = row->B0[col];
+        A.Table_ref(i, j) = A.Table_ref(j, i) = row->ref[col];
       }
     } else if (N && Lines) {
       Set_Bvs_Pair_Params(A, *N, *Lines);
@@ -192,10 +192,10 @@ void Set_Bvs_Pair_Params(Bvs_Atom_List_Type& A, int N, const std::vector<std::st
       set_error(Tables_Not_Set);
       return;
     }
-    Table_d0(p, q) = Table_d0(q, p) = d0;
+    A.Table_d0(p, q) = A.Table_d0(q, p) = d0;
     // Without a B0 word the pair keeps the B0 it has (0.37 or that of the internal table).
-    if (has_b0) Table_b(p, q) = Table_b(q, p) = b0;
-    Table_ref(p, q) = Table_ref(q, p) = 0;
+    if (has_b0) A.Table_b(p, q) = A.Table_b(q, p) = b0;
+    A.Table_ref(p, q) = A.Table_ref(q, p) = 0;
   }
 }
 

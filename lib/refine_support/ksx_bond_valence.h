@@ -3,7 +3,7 @@
 // from it, bond-valence sums with their listing and summary file, bond-valence maps, and cost
 // functions for structure searches.
 //
-// The module works on one configuration at a time: the species tables belong to the module.
+// Each configuration holds the species tables built for it.
 // Failures set Bvs_Error and Bvs_Error_Text; nothing here prints (except the listing and the
 // files the routines are asked to write), throws or exits.
 #pragma once
@@ -41,6 +41,10 @@ struct Bvs_Atom_List_Type {
   std::vector<std::string> Species;  // 4 characters each ("FE+3", "O-2")
   std::vector<double> Radius;        // Angstrom, same order as Species
   std::vector<Xtal_Atom_Type> Atom;  // Atom(i) is Atom[i-1]
+  // Species tables of the configuration, N_Spec x N_Spec, symmetric, built by Set_Bvs_Table.
+  ksx::Matrix<double> Table_d0;
+  ksx::Matrix<double> Table_b;
+  ksx::Matrix<int> Table_ref;
 };
 
 // One anion the module knows, with its effective radius in Angstrom.
@@ -91,11 +95,6 @@ inline std::optional<std::vector<Bvs_Par_Type>> Bvs_Param_Table;
 
 // Texts of the sources, numbered 0 ("Unknown") to 32.
 extern const std::array<std::string_view, 33> Bvs_References;
-
-// Species tables of the current configuration, N_Spec x N_Spec, symmetric.
-inline ksx::Matrix<double> Table_d0;
-inline ksx::Matrix<double> Table_b;
-inline ksx::Matrix<int> Table_ref;
 
 // Builds (or rewrites) the internal table; releases it.
 void Bvs_Param_Table_Init();

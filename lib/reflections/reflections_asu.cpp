@@ -90,10 +90,6 @@ int rule_key(const SpaceGroup_Type& g, char* axis) {
   return 0;
 }
 
-// Buffers of write_asu, kept between calls.
-std::string asu_rule_text;
-std::string asu_line_buffer;
-
 }  // namespace
 
 V3 asu_hkl_triclinic(const V3& h) { return normalise(h, 2, 0, 1); }
@@ -243,8 +239,9 @@ void write_asu(const SpaceGroup_Type& Grp, std::optional<int> Lun) {
     Refl_Error_Text = " SpaceGroup Laue Wrong";
     return;
   }
-  asu_rule_text = detail::fixed(rule, 110);
-  asu_line_buffer = detail::fixed(" [" + detail::fixed(Grp.Laue, 5) + "]  " + asu_rule_text, 120);
+  const std::string asu_rule_text = detail::fixed(rule, 110);
+  const std::string asu_line_buffer =
+      detail::fixed(" [" + detail::fixed(Grp.Laue, 5) + "]  " + asu_rule_text, 120);
   const int unit = Lun.value_or(6);
   file_units::write_line(unit, " => Reciprocal Asymmetric Unit ");
   file_units::write_line(unit, "   " + asu_line_buffer);

@@ -87,7 +87,7 @@ KSX_Pattern_Layouts::Line_Source& source() {
   if (input && input->file() != file_name()) input.reset();
   if (!input)
     input.emplace(KSX_Pattern_Layouts::Line_Source::Counted_Unit{
-        Unit::Data, &KSX_String_Utilities::FindFMT_Line_Number, [] { stop("the line cannot be read"); }});
+        Unit::Data, [] { stop("the line cannot be read"); }});
   return *input;
 }
 
@@ -103,7 +103,7 @@ void push_back() {
   if (input) input->back();
 }
 
-int line_number() { return KSX_String_Utilities::FindFMT_Line_Number; }
+int line_number() { return input ? input->line_number() : 0; }
 
 std::string file_name() { return file_units::name_of(Unit::Data); }
 

@@ -179,12 +179,12 @@ void report_given_pairs(const Bvs_Atom_List_Type& A, const ksx::Matrix<double>& 
   using namespace KSX_Bond_Valence;
   for (int i = 1; i <= A.N_Cations; ++i)
     for (int j = A.N_Cations + 1; j <= A.N_Spec; ++j) {
-      if (ref(i, j) == 0 || Table_ref(i, j) != 0) continue;
+      if (ref(i, j) == 0 || A.Table_ref(i, j) != 0) continue;
       const int r = ref(i, j) < static_cast<int>(Bvs_References.size()) ? ref(i, j) : 0;
       const std::string line =
           " => BVPAR parameters used for " + fixfmt::trimmed(A.Species[i - 1]) + " - " +
-          fixfmt::trimmed(A.Species[j - 1]) + ": d0=" + fixfmt::F(Table_d0(i, j), 6, 3) + " B0=" +
-          fixfmt::F(Table_b(i, j), 6, 3) + " instead of the internal table's d0=" + fixfmt::F(d0(i, j), 6, 3) +
+          fixfmt::trimmed(A.Species[j - 1]) + ": d0=" + fixfmt::F(A.Table_d0(i, j), 6, 3) + " B0=" +
+          fixfmt::F(A.Table_b(i, j), 6, 3) + " instead of the internal table's d0=" + fixfmt::F(d0(i, j), 6, 3) +
           " B0=" + fixfmt::F(b0(i, j), 6, 3) + " (" + fixfmt::trimmed(Bvs_References[r]) + ")";
       put(Lst, line);
       put(Con, line);
@@ -283,8 +283,8 @@ int run_listing(Job& J) {
       // given lines are applied over all pairs, so that a given pair wins over the table.
       Set_Bvs_Table(J.Bvs_Atoms, J.N_Bvpar, J.Bvpar_Lines);
       if (!Bvs_Error) {
-        const ksx::Matrix<double> d0 = Table_d0, b0 = Table_b;
-        const ksx::Matrix<int> ref = Table_ref;
+        const ksx::Matrix<double> d0 = J.Bvs_Atoms.Table_d0, b0 = J.Bvs_Atoms.Table_b;
+        const ksx::Matrix<int> ref = J.Bvs_Atoms.Table_ref;
         Set_Bvs_Pair_Params(J.Bvs_Atoms, J.N_Bvpar, J.Bvpar_Lines);
         if (!Bvs_Error) report_given_pairs(J.Bvs_Atoms, d0, b0, ref);
       }

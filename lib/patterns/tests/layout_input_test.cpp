@@ -136,7 +136,6 @@ TEST(LayoutInput, LookAheadComesBackToTheMark) {
   std::ofstream(path, std::ios::binary) << text;
   // The mark stands two lines before the first block's end: three lines ahead cross it.
   const int before = static_cast<int>(std::upper_bound(ends.begin(), ends.end(), std::size_t{65536}) - ends.begin()) - 1;
-  int count = 0;
   enum class Kind { Memory, Blocks, By_Line };
   for (const Kind kind : {Kind::Memory, Kind::Blocks, Kind::By_Line}) {
     SCOPED_TRACE(static_cast<int>(kind));
@@ -144,10 +143,9 @@ TEST(LayoutInput, LookAheadComesBackToTheMark) {
     KSX_String_Utilities::get_logunit(unit);
     ASSERT_EQ(file_units::open(unit, path, file_units::Mode::Read), file_units::IO_OK);
     {
-      count = 0;
       pl::Line_Source s = kind == Kind::Memory  ? pl::Line_Source(text, "mark.dat")
                           : kind == Kind::Blocks ? pl::Line_Source(unit)
-                                                 : pl::Line_Source(pl::Line_Source::Counted_Unit{unit, &count, nullptr});
+                                                 : pl::Line_Source(pl::Line_Source::Counted_Unit{unit, nullptr});
       std::string_view l;
       for (int k = 0; k < before; ++k) ASSERT_TRUE(s.next(l));
       const pl::Line_Source::Mark m = s.mark();
@@ -169,7 +167,7 @@ TEST(LayoutInput, LookAheadComesBackToTheMark) {
       EXPECT_EQ(l, ahead.back());
       ASSERT_TRUE(s.next(l));
       EXPECT_EQ(l, "row " + std::to_string(before + 4));
-      if (kind == Kind::By_Line) { EXPECT_EQ(count, before + 4); }
+      EXPECT_EQ(s.line_number(), before + 4);
     }
     std::string rest;
     ASSERT_EQ(file_units::read_line(unit, rest), file_units::IO_OK);
@@ -179,43 +177,56 @@ TEST(LayoutInput, LookAheadComesBackToTheMark) {
   std::filesystem::remove_all(dir);
 }
 
-// A unit read line by line counts its lines in the caller's counter, which other readers move
-// too; a unit that cannot be read calls the caller's stop with the line counted, then ends.
-TEST(LayoutInput, CountedUnitUsesTheCallersCounterAndStop) {
+// A unit read line by line keeps its own line count, which two sources of two files read in
+// turn do not share; a unit that cannot be read calls the caller's stop with the line counted,
+// then ends.
+TEST(LayoutInput, CountedUnitKeepsItsOwnCountAndCallsTheCallersStop) {
   const auto dir = std::filesystem::temp_directory_path() / "layout_input_counted_test";
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "counted.dat").string();
+  const std::string other = (dir / "other.dat").string();
   std::ofstream(path, std::ios::binary) << "a\r\r\nb\n";
-  static int count = 0;
+  std::ofstream(other, std::ios::binary) << "x\ny\nz\n";
+  static const pl::Line_Source* failing = nullptr;
   static int failed_at = 0;
-  count = 10;
   failed_at = 0;
-  int unit = 0;
+  int unit = 0, unit2 = 0;
   KSX_String_Utilities::get_logunit(unit);
   ASSERT_EQ(file_units::open(unit, path, file_units::Mode::Read), file_units::IO_OK);
+  KSX_String_Utilities::get_logunit(unit2);
+  ASSERT_EQ(file_units::open(unit2, other, file_units::Mode::Read), file_units::IO_OK);
   {
-    pl::Line_Source s(pl::Line_Source::Counted_Unit{unit, &count, [] { failed_at = count; }});
+    pl::Line_Source s(pl::Line_Source::Counted_Unit{unit, [] { failed_at = -1; }});
+    pl::Line_Source t(pl::Line_Source::Counted_Unit{unit2, nullptr});
     EXPECT_EQ(s.file(), path);
+    EXPECT_EQ(s.line_number(), 0);
     std::string_view l;
     ASSERT_TRUE(s.next(l));
     EXPECT_EQ(l, "a");  // both carriage returns go
-    EXPECT_EQ(count, 11);
-    count = 20;
+    EXPECT_EQ(s.line_number(), 1);
+    ASSERT_TRUE(t.next(l) && t.next(l));
+    EXPECT_EQ(l, "y");
+    EXPECT_EQ(t.line_number(), 2);
+    EXPECT_EQ(s.line_number(), 1);
     s.back();
-    EXPECT_EQ(s.line_number(), 19);
+    EXPECT_EQ(s.line_number(), 0);
     EXPECT_EQ(all_lines(s), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(count, 21);
+    EXPECT_EQ(s.line_number(), 2);
     EXPECT_EQ(s.last_line(), "b");
+    EXPECT_EQ(t.line_number(), 2);
     EXPECT_EQ(failed_at, 0);
   }
   file_units::close(unit);
+  file_units::close(unit2);
   ASSERT_EQ(file_units::open(unit, (dir / "out.dat").string(), file_units::Mode::Write), file_units::IO_OK);
   {
-    pl::Line_Source s(pl::Line_Source::Counted_Unit{unit, &count, [] { failed_at = count; }});
+    pl::Line_Source s(pl::Line_Source::Counted_Unit{unit, [] { failed_at = failing->line_number(); }});
+    failing = &s;
     std::string_view l;
     EXPECT_FALSE(s.next(l));
-    EXPECT_EQ(failed_at, 22);
-    EXPECT_EQ(count, 21);
+    EXPECT_EQ(failed_at, 1);
+    EXPECT_EQ(s.line_number(), 0);
+    failing = nullptr;
   }
   file_units::close(unit);
   std::filesystem::remove_all(dir);

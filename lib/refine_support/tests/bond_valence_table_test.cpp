@@ -108,12 +108,12 @@ TEST(BondValenceTable, FeOPairFromTheInternalTable) {
   auto A = config({{"Fe", 3.0}, {"O", -2.0}});
   Set_Bvs_Table(A);
   ASSERT_FALSE(Bvs_Error) << Bvs_Error_Text;
-  EXPECT_DOUBLE_EQ(Table_d0(1, 2), 1.759);
-  EXPECT_DOUBLE_EQ(Table_d0(2, 1), 1.759);
-  EXPECT_DOUBLE_EQ(Table_b(1, 2), 0.37);
-  EXPECT_EQ(Table_ref(2, 1), 1);
-  EXPECT_EQ(Table_d0(1, 1), 0.0);
-  EXPECT_EQ(Table_b(2, 2), 0.37);
+  EXPECT_DOUBLE_EQ(A.Table_d0(1, 2), 1.759);
+  EXPECT_DOUBLE_EQ(A.Table_d0(2, 1), 1.759);
+  EXPECT_DOUBLE_EQ(A.Table_b(1, 2), 0.37);
+  EXPECT_EQ(A.Table_ref(2, 1), 1);
+  EXPECT_EQ(A.Table_d0(1, 1), 0.0);
+  EXPECT_EQ(A.Table_b(2, 2), 0.37);
   EXPECT_FALSE(Bvs_Param_Table.has_value());  // released after use
 }
 
@@ -124,9 +124,9 @@ TEST(BondValenceTable, OnlyCationsGiveEmptyTables) {
   EXPECT_FALSE(Bvs_Error);
   for (int i = 1; i <= 2; ++i)
     for (int j = 1; j <= 2; ++j) {
-      EXPECT_EQ(Table_d0(i, j), 0.0);
-      EXPECT_EQ(Table_b(i, j), 0.37);
-      EXPECT_EQ(Table_ref(i, j), 0);
+      EXPECT_EQ(A.Table_d0(i, j), 0.0);
+      EXPECT_EQ(A.Table_b(i, j), 0.37);
+      EXPECT_EQ(A.Table_ref(i, j), 0);
     }
 }
 
@@ -174,34 +174,31 @@ TEST(BondValenceTable, ParameterLinesSetPairsInEitherOrder) {
   const std::vector<std::string> lines = {"", "Ag+4  o-2  2.0  0.40  ignored"};
   Set_Bvs_Table(A, 2, lines);
   ASSERT_FALSE(Bvs_Error) << Bvs_Error_Text;
-  EXPECT_DOUBLE_EQ(Table_d0(1, 2), 2.0);
-  EXPECT_DOUBLE_EQ(Table_b(2, 1), 0.40);
-  EXPECT_EQ(Table_ref(1, 2), 0);
+  EXPECT_DOUBLE_EQ(A.Table_d0(1, 2), 2.0);
+  EXPECT_DOUBLE_EQ(A.Table_b(2, 1), 0.40);
+  EXPECT_EQ(A.Table_ref(1, 2), 0);
 
   auto B = config({{"Fe", 3.0}, {"O", -2.0}});
   Set_Bvs_Table(B);
   Set_Bvs_Pair_Params(B, 1, {"O-2 FE+3 1.70 0.36"});
-  EXPECT_DOUBLE_EQ(Table_d0(1, 2), 1.70);
-  EXPECT_DOUBLE_EQ(Table_d0(2, 1), 1.70);
-  EXPECT_DOUBLE_EQ(Table_b(1, 2), 0.36);
-  EXPECT_EQ(Table_ref(1, 2), 0);
+  EXPECT_DOUBLE_EQ(B.Table_d0(1, 2), 1.70);
+  EXPECT_DOUBLE_EQ(B.Table_d0(2, 1), 1.70);
+  EXPECT_DOUBLE_EQ(B.Table_b(1, 2), 0.36);
+  EXPECT_EQ(B.Table_ref(1, 2), 0);
   // Three words: d0 only, the pair keeps its B0.
   Set_Bvs_Pair_Params(B, 1, {"FE+3 O-2 1.75"});
-  EXPECT_DOUBLE_EQ(Table_d0(1, 2), 1.75);
-  EXPECT_DOUBLE_EQ(Table_b(1, 2), 0.36);
+  EXPECT_DOUBLE_EQ(B.Table_d0(1, 2), 1.75);
+  EXPECT_DOUBLE_EQ(B.Table_b(1, 2), 0.36);
   // Two cations are accepted as a pair; N beyond the lines given reads only those.
   auto C = config({{"Fe", 3.0}, {"Li", 1.0}, {"O", -2.0}});
   Set_Bvs_Table(C);
   Set_Bvs_Pair_Params(C, 5, {"FE+3 LI+1 2.5 0.4"});
   EXPECT_FALSE(Bvs_Error);
-  EXPECT_DOUBLE_EQ(Table_d0(1, 2), 2.5);
+  EXPECT_DOUBLE_EQ(C.Table_d0(1, 2), 2.5);
 }
 
 TEST(BondValenceTable, PairLinesBeforeAnyTableAreAnErrorNotACrash) {
   Reset_Bvs_Error();
-  Table_d0 = ksx::Matrix<double>();
-  Table_b = ksx::Matrix<double>();
-  Table_ref = ksx::Matrix<int>();
   auto A = config({{"Fe", 3.0}, {"O", -2.0}});
   Set_Bvs_Pair_Params(A, 1, {"FE+3 O-2 1.70 0.37"});
   EXPECT_TRUE(Bvs_Error);
@@ -285,6 +282,7 @@ TEST(BondValenceErrorState, ASuccessAfterAFailureReportsNoError) {
        },
        [&] {
          auto A = config({{"Ag", 4.0}, {"O", -2.0}});
+         Set_Bvs_Table(A, 1, good_pair);
          Set_Bvs_Pair_Params(A, 1, good_pair);
        }},
   };

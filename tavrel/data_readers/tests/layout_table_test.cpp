@@ -106,7 +106,6 @@ TEST_F(FormatSourceTest, ParsersReadOnFromWhereTheDataFileStands) {
   testing::write_file("kept.dat", "one\r\ntwo\nthree\nfour\n");
   ASSERT_EQ(file_units::open(Unit::Data, "kept.dat", file_units::Mode::Read), file_units::IO_OK);
   data_file::reset_input();
-  KSX_String_Utilities::FindFMT_Line_Number = 0;
   std::string line;
   ASSERT_TRUE(data_file::next_line(line));
   KSX_Pattern_Layouts::Line_Source& source = data_file::source();
