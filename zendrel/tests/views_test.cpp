@@ -119,7 +119,9 @@ TEST_F(Views, WholeProgramFindsTheCellOfTheTiltSeriesAndRemembersItsFolder) {
 }
 
 TEST_F(Views, SettingsLinesAndTheCommandLineChooseTheFolder) {
-  const fs::path a = home / "a", b = home / "b", c = home / "c";
+  // b's name alone makes its settings line longer than 80 characters, wherever home is.
+  const fs::path a = home / "a", c = home / "c";
+  const fs::path b = home / "b_a_folder_whose_name_makes_the_settings_line_longer_than_a_card";
   for (const auto& p : {a, b, c}) fs::create_directories(p);
   fs::create_directories(home / ".tvs");
   std::ofstream(home / ".tvs" / "zendrel.set") << "! LastDirectory = " << c.string() << "\n"
