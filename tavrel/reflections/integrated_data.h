@@ -2,6 +2,6 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/reflections/integrated_data_types.h"
+#include "tavrel/model/integrated_data_types.h"
 #include "tavrel/run_driver.h"
 #include "tavrel/job/refinement_job.h"
