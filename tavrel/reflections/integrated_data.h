@@ -3,5 +3,4 @@
 #pragma once
 
 #include "tavrel/model/integrated_data_types.h"
-#include "tavrel/run_driver.h"
 #include "tavrel/job/refinement_job.h"
