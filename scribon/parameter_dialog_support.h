@@ -9,7 +9,7 @@
 
 #include "platform/pull_kit/pull_kit.h"
 #include "scribon/dialog_support.h"
-#include "tavrel/control_data/control_limits.h"
+#include "tavrel/model/control_limits.h"
 
 namespace scribon::dialogs {
 

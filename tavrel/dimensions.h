@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/dimensions_types.h"
+#include "tavrel/model/dimensions_types.h"
 #include "tavrel/job/refinement_job.h"

@@ -12,7 +12,6 @@
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/messages.h"
-#include "tavrel/run_driver.h"
 #include "tavrel/run_state.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"

@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/file_opening_types.h"
+#include "tavrel/model/file_opening_types.h"
 #include "tavrel/job/refinement_job.h"

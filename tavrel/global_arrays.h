@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/global_arrays_types.h"
+#include "tavrel/model/global_arrays_types.h"
 #include "tavrel/job/refinement_job.h"

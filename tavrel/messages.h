@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/messages_types.h"
+#include "tavrel/model/messages_types.h"
 #include "tavrel/job/refinement_job.h"

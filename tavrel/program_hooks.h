@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/program_hooks_types.h"
+#include "tavrel/model/program_hooks_types.h"
 #include "tavrel/job/refinement_job.h"

@@ -2,7 +2,7 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/run_driver_types.h"
+#include "tavrel/model/run_driver_types.h"
 #include "tavrel/job/refinement_job.h"
 
 namespace tavrel {

@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/run_state_types.h"
+#include "tavrel/model/run_state_types.h"
 #include "tavrel/job/refinement_job.h"

@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/codes/code_words_types.h"
+#include "tavrel/model/code_words_types.h"
 #include "tavrel/job/refinement_job.h"

@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/codes/symmetry_constraints_types.h"
+#include "tavrel/model/symmetry_constraints_types.h"
 #include "tavrel/job/refinement_job.h"

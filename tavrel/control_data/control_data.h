@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/control_data/control_data_types.h"
+#include "tavrel/model/control_data_types.h"
 #include "tavrel/job/refinement_job.h"

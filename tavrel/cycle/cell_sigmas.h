@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/cycle/cell_sigmas_types.h"
+#include "tavrel/model/cell_sigmas_types.h"
 #include "tavrel/job/refinement_job.h"

@@ -2,7 +2,7 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/cycle/cycle_state_types.h"
+#include "tavrel/model/cycle_state_types.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/job/refinement_job.h"

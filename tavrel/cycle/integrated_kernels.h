@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/cycle/integrated_kernels_types.h"
+#include "tavrel/model/integrated_kernels_types.h"
 #include "tavrel/job/refinement_job.h"

@@ -2,7 +2,7 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/cycle/laue_data_types.h"
+#include "tavrel/model/laue_data_types.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/job/refinement_job.h"
 

@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/cycle/profile_functions_types.h"
+#include "tavrel/model/profile_functions_types.h"
 #include "tavrel/job/refinement_job.h"

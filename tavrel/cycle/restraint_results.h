@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/cycle/restraint_results_types.h"
+#include "tavrel/model/restraint_results_types.h"
 #include "tavrel/job/refinement_job.h"

@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/data_readers/gsas_reader_types.h"
+#include "tavrel/model/gsas_reader_types.h"
 #include "tavrel/job/refinement_job.h"

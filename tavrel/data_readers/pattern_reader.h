@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/data_readers/pattern_reader_types.h"
+#include "tavrel/model/pattern_reader_types.h"
 #include "tavrel/job/refinement_job.h"

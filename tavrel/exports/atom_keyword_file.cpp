@@ -16,7 +16,6 @@
 #include "tavrel/messages.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/results/final_output_data.h"
-#include "tavrel/run_driver.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 

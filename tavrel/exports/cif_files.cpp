@@ -21,7 +21,6 @@
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/reflections/agreement_factors.h"
 #include "tavrel/results/final_output_data.h"
-#include "tavrel/run_driver.h"
 #include "tavrel/run_state.h"
 #include "tavrel/setup/setup_data.h"
 #include "tavrel/structure_factors/scattering_tables.h"

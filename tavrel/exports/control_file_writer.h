@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/exports/control_file_writer_types.h"
+#include "tavrel/model/control_file_writer_types.h"
 #include "tavrel/job/refinement_job.h"

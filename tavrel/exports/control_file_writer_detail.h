@@ -2,7 +2,7 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/exports/control_file_writer_detail_types.h"
+#include "tavrel/model/control_file_writer_detail_types.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/job/refinement_job.h"

@@ -1,8 +1,8 @@
 // The state of the refinement codes. A block of the refinement job.
 #pragma once
 
-#include "tavrel/codes/code_words_types.h"
-#include "tavrel/codes/symmetry_constraints_types.h"
+#include "tavrel/model/code_words_types.h"
+#include "tavrel/model/symmetry_constraints_types.h"
 
 namespace tavrel::job {
 

@@ -1,7 +1,7 @@
 // The control data: everything a control file describes. A block of the refinement job.
 #pragma once
 
-#include "tavrel/control_data/control_data_types.h"
+#include "tavrel/model/control_data_types.h"
 
 namespace tavrel::job {
 

@@ -1,12 +1,12 @@
 // The state of the refinement cycle. A block of the refinement job.
 #pragma once
 
-#include "tavrel/cycle/cell_sigmas_types.h"
-#include "tavrel/cycle/cycle_state_types.h"
-#include "tavrel/cycle/integrated_kernels_types.h"
-#include "tavrel/cycle/laue_data_types.h"
-#include "tavrel/cycle/profile_functions_types.h"
-#include "tavrel/cycle/restraint_results_types.h"
+#include "tavrel/model/cell_sigmas_types.h"
+#include "tavrel/model/cycle_state_types.h"
+#include "tavrel/model/integrated_kernels_types.h"
+#include "tavrel/model/laue_data_types.h"
+#include "tavrel/model/profile_functions_types.h"
+#include "tavrel/model/restraint_results_types.h"
 
 namespace tavrel::job {
 

@@ -1,12 +1,12 @@
 // The state of the run's files and data readers. A block of the refinement job.
 #pragma once
 
-#include "tavrel/data_readers/gsas_reader_types.h"
-#include "tavrel/data_readers/pattern_reader_types.h"
-#include "tavrel/exports/control_file_writer_types.h"
-#include "tavrel/exports/control_file_writer_detail_types.h"
-#include "tavrel/file_opening_types.h"
-#include "tavrel/resolution/resolution_file_state_types.h"
+#include "tavrel/model/gsas_reader_types.h"
+#include "tavrel/model/pattern_reader_types.h"
+#include "tavrel/model/control_file_writer_types.h"
+#include "tavrel/model/control_file_writer_detail_types.h"
+#include "tavrel/model/file_opening_types.h"
+#include "tavrel/model/resolution_file_state_types.h"
 
 namespace tavrel::job {
 

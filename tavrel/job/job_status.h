@@ -1,11 +1,11 @@
 // The run's names, switches, messages, clock and program hooks. A block of the refinement job.
 #pragma once
 
-#include "tavrel/messages_types.h"
-#include "tavrel/program_hooks_types.h"
-#include "tavrel/run_clock_types.h"
-#include "tavrel/run_driver_types.h"
-#include "tavrel/run_state_types.h"
+#include "tavrel/model/messages_types.h"
+#include "tavrel/model/program_hooks_types.h"
+#include "tavrel/model/run_clock_types.h"
+#include "tavrel/model/run_driver_types.h"
+#include "tavrel/model/run_state_types.h"
 
 namespace tavrel::job {
 

@@ -1,8 +1,8 @@
 // The state of the listings. A block of the refinement job.
 #pragma once
 
-#include "tavrel/listing/final_statistics_types.h"
-#include "tavrel/listing/listing_blocks_types.h"
+#include "tavrel/model/final_statistics_types.h"
+#include "tavrel/model/listing_blocks_types.h"
 
 namespace tavrel::job {
 

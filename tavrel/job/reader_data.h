@@ -1,10 +1,10 @@
 // The control-file reader's own data. A block of the refinement job.
 #pragma once
 
-#include "tavrel/reader/control_file_reader_types.h"
-#include "tavrel/reader/parameter_names_types.h"
-#include "tavrel/reader/pcr_input_types.h"
-#include "tavrel/reader/reader_data_types.h"
+#include "tavrel/model/control_file_reader_types.h"
+#include "tavrel/model/parameter_names_types.h"
+#include "tavrel/model/pcr_input_types.h"
+#include "tavrel/model/reader_data_types.h"
 
 namespace tavrel::job {
 

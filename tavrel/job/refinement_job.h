@@ -5,7 +5,7 @@
 
 #include <cassert>
 
-#include "tavrel/dimensions_types.h"
+#include "tavrel/model/dimensions_types.h"
 #include "tavrel/job/control_data.h"
 #include "tavrel/job/run_arrays.h"
 #include "tavrel/job/reader_data.h"

@@ -1,11 +1,11 @@
 // The reflection lists and their per-phase and per-pattern data. A block of the refinement job.
 #pragma once
 
-#include "tavrel/reflections/agreement_factors_types.h"
-#include "tavrel/reflections/integrated_data_types.h"
-#include "tavrel/reflections/intensity_corrections_types.h"
-#include "tavrel/reflections/reflection_lists_types.h"
-#include "tavrel/reflections/user_reflection_lists_types.h"
+#include "tavrel/model/agreement_factors_types.h"
+#include "tavrel/model/integrated_data_types.h"
+#include "tavrel/model/intensity_corrections_types.h"
+#include "tavrel/model/reflection_lists_types.h"
+#include "tavrel/model/user_reflection_lists_types.h"
 
 namespace tavrel::job {
 

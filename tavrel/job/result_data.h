@@ -1,8 +1,8 @@
 // The results of the run kept for the final output. A block of the refinement job.
 #pragma once
 
-#include "tavrel/results/final_output_data_types.h"
-#include "tavrel/results/microstructure_report_types.h"
+#include "tavrel/model/final_output_data_types.h"
+#include "tavrel/model/microstructure_report_types.h"
 
 namespace tavrel::job {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tavrel/global_arrays_types.h"
+#include "tavrel/model/global_arrays_types.h"
 
 namespace tavrel::job {
 

@@ -1,7 +1,7 @@
 // The state of the global search. A block of the refinement job.
 #pragma once
 
-#include "tavrel/search/global_search_types.h"
+#include "tavrel/model/global_search_types.h"
 
 namespace tavrel::job {
 

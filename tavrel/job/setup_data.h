@@ -1,7 +1,7 @@
 // The data the run set-up derives from the control data. A block of the refinement job.
 #pragma once
 
-#include "tavrel/setup/setup_data_types.h"
+#include "tavrel/model/setup_data_types.h"
 
 namespace tavrel::job {
 

@@ -1,11 +1,11 @@
 // The structure-factor data: scattering tables, rigid bodies, moments. A block of the refinement job.
 #pragma once
 
-#include "tavrel/structure_factors/formfactor_fit_types.h"
-#include "tavrel/structure_factors/magnetic_kernel_types.h"
-#include "tavrel/structure_factors/multipole_form_factors_types.h"
-#include "tavrel/structure_factors/rigid_bodies_types.h"
-#include "tavrel/structure_factors/scattering_tables_types.h"
+#include "tavrel/model/formfactor_fit_types.h"
+#include "tavrel/model/magnetic_kernel_types.h"
+#include "tavrel/model/multipole_form_factors_types.h"
+#include "tavrel/model/rigid_bodies_types.h"
+#include "tavrel/model/scattering_tables_types.h"
 
 namespace tavrel::job {
 

@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/listing/final_statistics_types.h"
+#include "tavrel/model/final_statistics_types.h"
 #include "tavrel/job/refinement_job.h"

@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/listing/listing_blocks_types.h"
+#include "tavrel/model/listing_blocks_types.h"
 #include "tavrel/job/refinement_job.h"

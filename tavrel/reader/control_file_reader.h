@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/reader/control_file_reader_types.h"
+#include "tavrel/model/control_file_reader_types.h"
 #include "tavrel/job/refinement_job.h"

@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/reader/parameter_names_types.h"
+#include "tavrel/model/parameter_names_types.h"
 #include "tavrel/job/refinement_job.h"

@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/reader/pcr_input_types.h"
+#include "tavrel/model/pcr_input_types.h"
 #include "tavrel/job/refinement_job.h"

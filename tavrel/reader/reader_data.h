@@ -2,6 +2,6 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/reader/reader_data_types.h"
+#include "tavrel/model/reader_data_types.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/job/refinement_job.h"

@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/reflections/agreement_factors_types.h"
+#include "tavrel/model/agreement_factors_types.h"
 #include "tavrel/job/refinement_job.h"

@@ -2,6 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/reflections/integrated_data_types.h"
-#include "tavrel/run_driver.h"
+#include "tavrel/model/integrated_data_types.h"
 #include "tavrel/job/refinement_job.h"

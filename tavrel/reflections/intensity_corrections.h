@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/reflections/intensity_corrections_types.h"
+#include "tavrel/model/intensity_corrections_types.h"
 #include "tavrel/job/refinement_job.h"

@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/reflections/user_reflection_lists_types.h"
+#include "tavrel/model/user_reflection_lists_types.h"
 #include "tavrel/job/refinement_job.h"

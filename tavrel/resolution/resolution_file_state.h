@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/resolution/resolution_file_state_types.h"
+#include "tavrel/model/resolution_file_state_types.h"
 #include "tavrel/job/refinement_job.h"

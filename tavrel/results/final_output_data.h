@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/results/final_output_data_types.h"
+#include "tavrel/model/final_output_data_types.h"
 #include "tavrel/job/refinement_job.h"

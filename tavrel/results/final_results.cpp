@@ -38,7 +38,6 @@
 #include "tavrel/results/structure_viewer.h"
 #include "tavrel/results/tof_resolution_file.h"
 #include "tavrel/results/weight_fractions.h"
-#include "tavrel/run_driver.h"
 #include "tavrel/reader/pcr_input.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/run_state.h"

@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/results/microstructure_report_types.h"
+#include "tavrel/model/microstructure_report_types.h"
 #include "tavrel/job/refinement_job.h"

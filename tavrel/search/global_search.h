@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/search/global_search_types.h"
+#include "tavrel/model/global_search_types.h"
 #include "tavrel/job/refinement_job.h"

@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/setup/setup_stages_types.h"
+#include "tavrel/model/setup_stages_types.h"
 #include "tavrel/job/refinement_job.h"

@@ -5,7 +5,8 @@
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
-#include "tavrel/setup/setup_data.h"
+#include "tavrel/job/refinement_job.h"
+#include "tavrel/model/setup_data_types.h"
 #include "tavrel/setup_listings/listing_output.h"
 #include "tavrel/setup_listings/setup_listings.h"
 

@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/structure_factors/formfactor_fit_types.h"
+#include "tavrel/model/formfactor_fit_types.h"
 #include "tavrel/job/refinement_job.h"

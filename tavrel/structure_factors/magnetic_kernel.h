@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/structure_factors/magnetic_kernel_types.h"
+#include "tavrel/model/magnetic_kernel_types.h"
 #include "tavrel/job/refinement_job.h"

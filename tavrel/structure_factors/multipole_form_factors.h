@@ -2,6 +2,6 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/structure_factors/multipole_form_factors_types.h"
+#include "tavrel/model/multipole_form_factors_types.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/job/refinement_job.h"

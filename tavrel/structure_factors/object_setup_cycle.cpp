@@ -1,6 +1,7 @@
 // The cycle for which the setup of the shaped objects holds (kept apart: the cycle's state and
 // the scattering tables each define the listing unit).
-#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/job/refinement_job.h"
+#include "tavrel/model/cycle_state_types.h"
 
 namespace tavrel {
 

@@ -13,7 +13,8 @@
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "tavrel/control_data/control_data.h"
-#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/job/refinement_job.h"
+#include "tavrel/model/cycle_state_types.h"
 #include "tavrel/structure_factors/rigid_bodies.h"
 
 namespace tavrel {

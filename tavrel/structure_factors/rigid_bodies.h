@@ -2,5 +2,5 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/structure_factors/rigid_bodies_types.h"
+#include "tavrel/model/rigid_bodies_types.h"
 #include "tavrel/job/refinement_job.h"

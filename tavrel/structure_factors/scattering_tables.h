@@ -2,6 +2,6 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
-#include "tavrel/structure_factors/scattering_tables_types.h"
+#include "tavrel/model/scattering_tables_types.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/job/refinement_job.h"

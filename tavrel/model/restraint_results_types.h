@@ -6,7 +6,7 @@
 #pragma once
 
 #include "math/ksx_array.h"
-#include "tavrel/control_data/control_limits.h"
+#include "tavrel/model/control_limits.h"
 
 namespace tavrel {
 

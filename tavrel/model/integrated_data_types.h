@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "math/ksx_array.h"
-#include "tavrel/control_data/control_limits.h"
-#include "tavrel/run_driver_types.h"
+#include "tavrel/model/control_limits.h"
+#include "tavrel/model/run_driver_types.h"
 
 namespace tavrel {
 

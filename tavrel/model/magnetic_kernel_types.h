@@ -22,7 +22,7 @@
 #include <optional>
 
 #include "math/ksx_array.h"
-#include "tavrel/control_data/control_limits.h"
+#include "tavrel/model/control_limits.h"
 
 namespace tavrel {
 

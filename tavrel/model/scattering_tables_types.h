@@ -14,8 +14,8 @@
 #include <string>
 
 #include "math/ksx_array.h"
-#include "tavrel/control_data/control_limits.h"
-#include "tavrel/file_opening_types.h"
+#include "tavrel/model/control_limits.h"
+#include "tavrel/model/file_opening_types.h"
 
 namespace tavrel {
 

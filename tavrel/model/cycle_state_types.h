@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "math/ksx_array.h"
-#include "tavrel/control_data/control_data_types.h"
-#include "tavrel/control_data/control_limits.h"
-#include "tavrel/file_opening_types.h"
+#include "tavrel/model/control_data_types.h"
+#include "tavrel/model/control_limits.h"
+#include "tavrel/model/file_opening_types.h"
 
 namespace tavrel {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "math/ksx_array.h"
-#include "tavrel/control_data/control_data_types.h"
+#include "tavrel/model/control_data_types.h"
 
 namespace tavrel {
 

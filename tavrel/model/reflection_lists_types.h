@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "math/ksx_array.h"
-#include "tavrel/control_data/control_data_types.h"
-#include "tavrel/control_data/control_limits.h"
-#include "tavrel/reader/reader_data_types.h"  // Pattern_More, the MORE switch of each pattern
+#include "tavrel/model/control_data_types.h"
+#include "tavrel/model/control_limits.h"
+#include "tavrel/model/reader_data_types.h"  // Pattern_More, the MORE switch of each pattern
 
 namespace tavrel {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tavrel/reader/reader_data_types.h"
-#include "tavrel/reflections/reflection_lists_types.h"
+#include "tavrel/model/reader_data_types.h"
+#include "tavrel/model/reflection_lists_types.h"
 #include "text/fixed_format.h"
 
 namespace tavrel::control_writer {

@@ -17,7 +17,7 @@
 
 #include "math/ksx_array.h"
 #include "symmetry/ksx_crystal_metrics.h"
-#include "tavrel/control_data/control_limits.h"
+#include "tavrel/model/control_limits.h"
 
 namespace tavrel {
 

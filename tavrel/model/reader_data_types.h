@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "math/ksx_array.h"
-#include "tavrel/control_data/control_data_types.h"
-#include "tavrel/control_data/control_limits.h"
+#include "tavrel/model/control_data_types.h"
+#include "tavrel/model/control_limits.h"
 
 namespace tavrel {
 

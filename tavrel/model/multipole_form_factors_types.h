@@ -19,7 +19,7 @@
 #include <array>
 #include <span>
 
-#include "tavrel/control_data/control_data_types.h"
+#include "tavrel/model/control_data_types.h"
 
 namespace tavrel {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tavrel/control_data/control_limits.h"
+#include "tavrel/model/control_limits.h"
 #include "math/ksx_array.h"
 
 namespace tavrel {

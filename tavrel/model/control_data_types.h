@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "tavrel/control_data/control_limits.h"
+#include "tavrel/model/control_limits.h"
 #include "math/ksx_array.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"

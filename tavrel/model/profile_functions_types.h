@@ -20,7 +20,7 @@
 
 #include "math/ksx_array.h"
 #include "tavrel/cycle/fast_exp.h"
-#include "tavrel/control_data/control_limits.h"
+#include "tavrel/model/control_limits.h"
 
 namespace tavrel {
 

@@ -14,7 +14,7 @@
 // Pcr_Messages (the run driver prints them and stops); nothing here prints or stops.
 #pragma once
 
-#include "tavrel/control_data/control_limits.h"
+#include "tavrel/model/control_limits.h"
 #include "math/ksx_array.h"
 
 namespace tavrel {

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "tavrel/cycle/first.h"
