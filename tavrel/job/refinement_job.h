@@ -17,6 +17,7 @@
 #include "tavrel/job/search_data.h"
 #include "tavrel/job/file_state.h"
 #include "tavrel/job/job_status.h"
+#include "tavrel/job/kernel_caches.h"
 
 namespace tavrel::job {
 
@@ -35,6 +36,7 @@ struct Refinement_Job {
   Search_Data Search;
   File_State Files;
   Job_Status Status;
+  Kernel_Caches Caches;
 };
 
 // The job a program runs when nothing else is set up (the command-line and windowed programs).
