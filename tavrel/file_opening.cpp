@@ -25,10 +25,7 @@ namespace fs = std::filesystem;
 using file_units::Mode;
 
 // Units opened by this service and whether each replaces an older file.
-std::map<int, bool>& open_units() {
-  static std::map<int, bool> units;
-  return units;
-}
+std::map<int, bool>& open_units() { return job::Job().Files.open_units; }
 
 std::string trim(const std::string& s) { return fixfmt::trimmed(s); }
 std::string code() { return trim(job::Job().Status.File_Names(0)); }

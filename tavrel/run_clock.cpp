@@ -12,8 +12,6 @@ namespace tavrel {
 
 namespace {
 
-double clock_start = 0.0;
-
 double elapsed_now() {
   auto& J = job::Job();
   if (J.Status.Clock_Elapsed) return J.Status.Clock_Elapsed();
@@ -52,13 +50,13 @@ void write_both(const std::string& line) {
 
 void Run_Clock(int mode) {
   if (mode == 1) {
-    clock_start = elapsed_now();
+    job::Job().Status.clock_start = elapsed_now();
     return;
   }
   if (mode != 2) return;
   std::string date, time;
   Get_Date_Time(date, time);
-  const double t = elapsed_now() - clock_start;
+  const double t = elapsed_now() - job::Job().Status.clock_start;
   const std::string seconds = "              CPU Time:" + fixfmt::F(t, 10, 3) + " seconds";
   Write_Message("");
   Write_Message("");

@@ -1,6 +1,8 @@
 // The state of the run's files and data readers. A block of the refinement job.
 #pragma once
 
+#include <map>
+
 #include "tavrel/model/gsas_reader_types.h"
 #include "tavrel/model/pattern_reader_types.h"
 #include "tavrel/model/control_file_writer_types.h"
@@ -46,6 +48,8 @@ struct File_State {
   int Run_File_Unit = 0;         // the unit of the option being served
   bool Pattern_Suffix_On = false;  // set by option 1000; cleared at the start of a job
   bool Hkl_Generic_Input = false;  // option 6 found the reflections under another name
+  // Units opened by the service and whether each replaces an older file.
+  std::map<int, bool> open_units;
 
   // ---- tavrel/resolution/resolution_file_state.h ----
   // True while the file of the last pattern read stays open for the next pattern.

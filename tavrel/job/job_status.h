@@ -39,6 +39,8 @@ struct Job_Status {
   std::function<Local_Time()> Clock_Now;
   // Monotonic seam: seconds since an arbitrary origin. Empty: std::chrono::steady_clock.
   std::function<double()> Clock_Elapsed;
+  // The elapsed-clock reading at the start of the job (Run_Clock(1)).
+  double clock_start = 0.0;
 
   // ---- tavrel/run_driver.h ----
   // Warning that the integrated-data routines leave for the end of the job (120 characters).

@@ -19,6 +19,7 @@
 #include "tavrel/job/search_data.h"
 #include "tavrel/job/file_state.h"
 #include "tavrel/job/job_status.h"
+#include "tavrel/job/kernel_caches.h"
 
 namespace tavrel::job {
 
@@ -37,6 +38,7 @@ struct Refinement_Job {
   Search_Data Search;
   File_State Files;
   Job_Status Status;
+  Kernel_Caches Caches;
 };
 
 // The job being run; null when none is.

@@ -20,6 +20,7 @@
 #include <array>
 #include <complex>
 #include <optional>
+#include <vector>
 
 #include "math/ksx_array.h"
 #include "tavrel/model/control_limits.h"
@@ -77,5 +78,32 @@ void Calc_SF_Magnetic_Basis_Pol(int pattern, int table_ref, int reflection, int 
 // choose (the reflection routines call it): h the real indices, H the integer ones.
 void Magnetic_Intensity(int p, int i, int phase, const std::array<int, 3>& H,
                         const std::array<double, 3>& h, double s2, double& value);
+
+// What the magnetic kernels keep between calls (kept in the refinement job).
+namespace magnetic_kernel {
+
+// Per atom of a phase: the crystallographic components of the real and imaginary parts and
+// their derivatives with respect to the moment parameters (index by kind: spherical moments
+// 0 modulus, 1 phi, 2 theta; complex moments 0 Mr or Mi, 1 Chi, 2 Phi, 3 Theta).
+struct Prepared_Atom {
+  std::array<double, 3> R{}, I{};
+  std::array<std::array<double, 3>, 4> dR{}, dI{};
+};
+struct Prepared_Phase {
+  std::vector<Prepared_Atom> atoms;
+};
+
+// J5: the cone axis of the phase and its two derivatives, in fractional components.
+struct Cone_Axis {
+  std::array<double, 3> d{}, dphi{}, dtheta{};
+};
+
+}  // namespace magnetic_kernel
+
+// The moments of each phase prepared for the kernels, and the cone axes (index by phase).
+struct Magnetic_Kernel_Cache {
+  std::vector<magnetic_kernel::Prepared_Phase> prepared = std::vector<magnetic_kernel::Prepared_Phase>(NPHT + 1);
+  std::vector<magnetic_kernel::Cone_Axis> cones = std::vector<magnetic_kernel::Cone_Axis>(NPHT + 1);
+};
 
 }  // namespace tavrel

@@ -39,29 +39,12 @@ constexpr double Magnetic_Form_Scale = 0.2696;
 
 enum class Kind { Moment, Complex, Basis };
 
-// Per atom of a phase: the crystallographic components of the real and imaginary parts and
-// their derivatives with respect to the moment parameters (index by kind: spherical moments
-// 0 modulus, 1 phi, 2 theta; complex moments 0 Mr or Mi, 1 Chi, 2 Phi, 3 Theta).
-struct Prepared_Atom {
-  V3 R{}, I{};
-  std::array<V3, 4> dR{}, dI{};
-};
-struct Prepared_Phase {
-  std::vector<Prepared_Atom> atoms;
-};
-std::vector<Prepared_Phase>& prepared() {
-  static std::vector<Prepared_Phase> p(NPHT + 1);
-  return p;
-}
+using magnetic_kernel::Cone_Axis;
+using magnetic_kernel::Prepared_Atom;
+using magnetic_kernel::Prepared_Phase;
 
-// J5: the cone axis of the phase and its two derivatives, in fractional components.
-struct Cone_Axis {
-  V3 d{}, dphi{}, dtheta{};
-};
-std::vector<Cone_Axis>& cones() {
-  static std::vector<Cone_Axis> c(NPHT + 1);
-  return c;
-}
+std::vector<Prepared_Phase>& prepared() { return job::Job().Caches.Magnetic.prepared; }
+std::vector<Cone_Axis>& cones() { return job::Job().Caches.Magnetic.cones; }
 
 M3 rotation_of(int code) {
   M3 m{};

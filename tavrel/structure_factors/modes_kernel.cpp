@@ -22,15 +22,9 @@ namespace tavrel {
 namespace {
 
 constexpr double Two_Pi = 6.283185307179586;
-constexpr int Slots = 64;
+using modes_kernel::Slots;
+using modes_kernel::Atom_Sums;
 
-// Pieces of one atom: the operator sums (a: cosine, b: sine; r: real form factor, i: imaginary)
-// and, per slot, their derivatives.
-struct Atom_Sums {
-  double ar = 0.0, ai = 0.0, br = 0.0, bi = 0.0;
-  std::array<double, Slots + 1> dar{}, dai{}, dbr{}, dbi{};
-  double w = 0.0, wpp = 0.0, ft = 0.0, fppt = 0.0;
-};
 
 }  // namespace
 
@@ -50,7 +44,7 @@ void Calc_SF_Plain(int pattern, int reflection, int phase, int nsym, int nat, in
 
   // The derivative pieces are cleared only where they are used: slots 1-18 with derivatives,
   // and the object slots of object atoms.
-  static std::vector<Atom_Sums> sums;
+  std::vector<Atom_Sums>& sums = J.Caches.Modes.sums;
   if (sums.size() < static_cast<std::size_t>(na)) sums.resize(static_cast<std::size_t>(na));
   double S[9] = {};  // S[1..8]
   Object_Derivs dffr{}, dffi{};
@@ -220,18 +214,7 @@ void Calc_SF_Plain(int pattern, int reflection, int phase, int nsym, int nat, in
 
 namespace {
 
-struct Mode_Table {
-  bool set = false;
-  int offset = 0, nat = 0;
-  std::vector<double> pos;  // 3 per atom of the phase
-  // Per atom and coordinate: the refined amplitudes that move it, with the derivative.
-  struct Entry {
-    int amplitude;  // 1-based
-    double d;
-  };
-  std::vector<std::vector<Entry>> d;  // 3 per atom
-  std::vector<double> inputs;         // reference positions, amplitudes and their numbers
-};
+using modes_kernel::Mode_Table;
 
 // What the positions are built from: a change of any of it (a shift applied after the last
 // clearing, a value changed by a caller) rebuilds them as a cleared flag does.
@@ -248,10 +231,7 @@ std::vector<double> mode_inputs(int phase, int offset, int nat) {
   return in;
 }
 
-std::vector<Mode_Table>& mode_tables() {
-  static std::vector<Mode_Table> t(static_cast<std::size_t>(NPHT) + 1);
-  return t;
-}
+std::vector<Mode_Table>& mode_tables() { return job::Job().Caches.Modes.mode_tables; }
 
 Mode_Table& build_positions(int phase, int offset, int nat) {
   auto& J = job::Job();
@@ -313,7 +293,7 @@ void Calc_SF_Modes(int pattern, int reflection, int phase, int nsym, int nat, in
   const int na = std::max(nat, 0);
   const Mode_Table& t = build_positions(phase, offset, na);
   const bool deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && J.Control.Fixed_Structure(phase) == 0 && na > 0;
-  static std::vector<double> dpos;
+  std::vector<double>& dpos = J.Caches.Modes.dpos;
   dpos.assign(static_cast<std::size_t>(3 * na), 0.0);
   Calc_SF_Plain(pattern, reflection, phase, nsym, na, offset, cen, h, s2, result, t.pos.data(),
                 deriv ? dpos.data() : nullptr);

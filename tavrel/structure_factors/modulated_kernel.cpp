@@ -29,10 +29,7 @@ constexpr int Slots = 64;
 
 // Denominator of the first fraction n/q (n 1..500, q 2..1000) within 0.001 of |k|; 1 when
 // none is (the component is then taken as it stands, in one cell).
-std::vector<char>& phases_reduced() {
-  static std::vector<char> r(static_cast<std::size_t>(NPHT) + 1, 0);
-  return r;
-}
+std::vector<char>& phases_reduced() { return job::Job().Caches.Modulated.phases_reduced; }
 
 // A wave of an atom: its vector, its seven values and the slot of the first.
 struct Wave {

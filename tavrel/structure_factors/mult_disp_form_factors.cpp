@@ -63,12 +63,8 @@ void Calc_Mult_FormFactor(int atom, double s2, const std::array<double, 3>& u, d
                          {1, 26, 23, pw[2]}, {0, 22, 21, pw[1]}, {0, 20, 19, pw[0]}};
   // Radial integrals of the six terms, reused while the length of the scattering vector and
   // the term's exponent and power stay the same (the symmetry copies of an atom).
-  struct Term_Cache {
-    bool valid = false;
-    int n = 0;
-    double zeta = 0.0, Q = 0.0, jv = 0.0, jd = 0.0;
-  };
-  static std::array<Term_Cache, 6> cache;
+  using mult_disp_form_factors::Term_Cache;
+  std::array<Term_Cache, 6>& cache = J.Caches.Mult_Disp.cache;
   for (int ti = 0; ti < 6; ++ti) {
     const Term& t = terms[ti];
     const double zed = J.Control.Atom_Params.Value(atom, t.zslot);

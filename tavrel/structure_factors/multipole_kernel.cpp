@@ -22,6 +22,7 @@ namespace {
 
 using namespace multipole_detail;
 using cd = std::complex<double>;
+using multipole_kernel::Atom_Sums;
 
 bool is_multipolar(const std::string& t) {
   return t == "DIPO" || t == "QUAD" || t == "HXAP" || t == "OCTU" || t == "DISP" || t == "MULT";
@@ -39,19 +40,6 @@ void add_deriv(int num, double code, double value) {
   J.Arrays.DERIV(num) += (code < 0.0 ? -1.0 : 1.0) * value;
 }
 
-// Per-atom sums that the derivatives of the magnetic structure factor need.
-struct Atom_Sums {
-  double fm = 0.0;         // occ DW f_M
-  bool mpol = false;
-  cd op_sum{};             // sum over operators of T e^(i phi) (MPOL atoms)
-  // Structural derivatives: d(sum)/dx_c and d(sum)/dbeta_j of the nuclear and magnetic sums,
-  // and the factors that multiply them (occ DW S and occ DW f_M).
-  cd fn{}, n_sum{}, m_sum{};
-  std::array<cd, 3> n_dx{}, m_dx{};
-  std::array<cd, 6> n_db{}, m_db{};
-  FF_Derivs dmpol{};       // d f_M / dp of an MPOL atom
-  std::array<cd, 64> dF{}; // sum over operators of T e^(i phi) dF/dp
-};
 
 // Adds the derivatives of w e(phi) (e the operator's term as the sums take it: e^(i phi) for
 // acentric phases, cos(phi) otherwise) with respect to x_c and to the six betas (off-diagonal
@@ -73,7 +61,7 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
   const KSX_Crystallographic_Symmetry::SpaceGroup_Type& G = J.Control.Phase_Space_Groups(phase);
   const KSX_Crystal_Metrics::Cell_Type& cell = J.Control.Phase_Cells(phase);
   // Working sums kept between calls (the kernel is not re-entrant).
-  static std::vector<Atom_Sums> sums;
+  std::vector<Atom_Sums>& sums = J.Caches.Multipole.sums;
   sums.resize(static_cast<std::size_t>(std::max(nat, 0)));
   cd N{}, M{};
   for (int i = 0; i < nat; ++i) {

@@ -34,7 +34,7 @@ namespace {
 using fixfmt::F;
 using Mat3 = std::array<std::array<double, 3>, 3>;
 
-constexpr int Max_Objects = 100;
+using object_form_factors::Max_Objects;
 
 // sin x / x, its derivative, and 2 J1(x) / x with its derivative divided by x; limits near 0.
 double sinc(double x) { return std::abs(x) < 1e-4 ? 1.0 - x * x / 6.0 : std::sin(x) / x; }
@@ -83,19 +83,9 @@ Mat3 rotation(double t, double p, double c, int wrt) {
   return M;
 }
 
-struct Object_Setup {
-  int cycle = -1;
-  std::array<double, 3> angles{};
-  std::array<Mat3, 4> M{};  // M and its derivatives by Th, Phi, Chi
-};
-std::vector<Object_Setup>& setups() {
-  static std::vector<Object_Setup> s(Max_Objects + 1);
-  return s;
-}
-int& heading_cycle() {
-  static int c = -1;
-  return c;
-}
+using object_form_factors::Object_Setup;
+std::vector<Object_Setup>& setups() { return job::Job().Caches.Objects.setups; }
+int& heading_cycle() { return job::Job().Caches.Objects.heading_cycle; }
 
 double P_(int g, int s) { return job::Job().Control.Atom_Params.Value(g, s); }
 bool coded(int g, int s) { return job::Job().Control.Atom_Params.Num(g, s) != 0; }

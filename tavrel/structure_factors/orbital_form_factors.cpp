@@ -228,13 +228,8 @@ void orbital_form_factor(int l, int pattern, int atom, double s2, const std::arr
   // Radial integrals of orders 0, 2, .., 2l.
   // The integrals depend on the length of the scattering vector only: the symmetry copies of
   // an atom, evaluated in a row, reuse those of the first.
-  struct Radial_Cache {
-    bool valid = false;
-    int l = 0, rm = 0, pattern = 0, species = 0;
-    double zeff = 0.0, s2 = 0.0;
-    std::array<double, 4> jv{}, jd{};
-  };
-  static Radial_Cache cache;
+  using orbital_form_factors::Radial_Cache;
+  Radial_Cache& cache = J.Caches.Orbital.cache;
   const int rm = record_integers(atom)[1];
   const int species = std::abs(J.Structure.Atom_Species(atom, 2, pattern));
   // Tabulated integrals are read afresh each time (the species table is the caller's).

@@ -19,11 +19,6 @@
 
 namespace tavrel {
 
-struct Molecule_Jacobian_Entry {
-  int param_atom, slot, atom;
-  RB_Vec3 dx;
-};
-
 namespace {
 
 constexpr double Deg = 57.29577951308232;
@@ -44,10 +39,7 @@ double angle_deg(const RB_Vec3& a, const RB_Vec3& b) {
   return std::acos(std::clamp(q, -1.0, 1.0)) * Deg;
 }
 
-std::vector<std::vector<Molecule_Jacobian_Entry>>& jacobians() {
-  static std::vector<std::vector<Molecule_Jacobian_Entry>> j(NPHT + 1);
-  return j;
-}
+std::vector<std::vector<Molecule_Jacobian_Entry>>& jacobians() { return job::Job().Caches.RGB_Molecules.jacobians; }
 
 // Fractional positions of the n atoms of a molecule from the given slot values (index
 // [atom - first atom][slot]).

@@ -78,12 +78,12 @@ RB_Vec3 spherical(const RB_Vec3& v) {
 }
 
 // Off while a quiet set-up runs the second pass for its conversions only.
-bool Listing_On = true;
+bool& Listing_On() { return job::Job().Caches.Rigid_Groups.Listing_On; }
 void listing(const std::string& l) {
-  if (Listing_On) file_units::write_line(Listing_Unit, fixfmt::trim_right(l));
+  if (Listing_On()) file_units::write_line(Listing_Unit, fixfmt::trim_right(l));
 }
 void screen(const std::string& l) {
-  if (Listing_On) Write_Message(l);
+  if (Listing_On()) Write_Message(l);
 }
 void both(const std::string& l) {
   screen(l);
@@ -331,7 +331,7 @@ void list_phase(int ph, int natoms, int atom_offset, int first_offset, bool list
         screen(s2);
         screen(s3);
         const bool last = J.Cycle.Current_Cycle == J.Control.NCY;
-        if (Listing_On) List_TL_Eigen(J.Structure.Group_Prefix(j), T, L, j, Listing_Unit, Summary_Unit, last ? 1 : 0, 1);
+        if (Listing_On()) List_TL_Eigen(J.Structure.Group_Prefix(j), T, L, j, Listing_Unit, Summary_Unit, last ? 1 : 0, 1);
       }
       if (t == -1 || t == -3 || t == -5) {
         listing(header);
@@ -644,8 +644,8 @@ void setup_groups(int pattern, int phase, int natoms, int atom_offset, bool full
   J.Structure.Phase_Group_Offset(phase + 1) = J.Structure.Group_Count;
   J.Structure.Phase_Molecule_Count(phase) = n_molecules;
   struct Quiet {
-    explicit Quiet(bool full) { Listing_On = full; }
-    ~Quiet() { Listing_On = true; }
+    explicit Quiet(bool full) { Listing_On() = full; }
+    ~Quiet() { Listing_On() = true; }
   } quiet(full);
   list_phase(phase, natoms, atom_offset, first_offset, listed);
 }
@@ -680,10 +680,7 @@ void setup_inputs(int pattern, int phase, int nat, int offset, std::vector<doubl
     for (double x : row) v.push_back(x);
 }
 
-std::vector<std::vector<double>>& phase_inputs() {
-  static std::vector<std::vector<double>> s(NPHT + 1);
-  return s;
-}
+std::vector<std::vector<double>>& phase_inputs() { return job::Job().Caches.Rigid_Groups.phase_inputs; }
 
 }  // namespace
 
@@ -696,7 +693,7 @@ void Ensure_Rigid_Groups(int pattern, int phase, int nat, int offset, bool powde
     cycle_changed = true;
   }
   auto& snapshot = phase_inputs()[static_cast<std::size_t>(phase)];
-  static std::vector<double> now;
+  std::vector<double>& now = J.Caches.Rigid_Groups.now;
   const bool done = J.Structure.Phase_Groups_Done(phase) == 1;
   if (done) {
     setup_inputs(pattern, phase, nat, offset, now);

@@ -22,10 +22,6 @@
 namespace tavrel {
 
 // Jacobians of molecule atom positions (rgb_molecules.cpp), refreshed with every set-up.
-struct Molecule_Jacobian_Entry {
-  int param_atom, slot, atom;
-  RB_Vec3 dx;  // d(fractional position of atom)/d(value of slot of param_atom)
-};
 const std::vector<Molecule_Jacobian_Entry>& Molecule_Jacobians(int phase);
 
 namespace {
@@ -52,29 +48,9 @@ RB_Mat3 full_s(const std::array<double, 9>& s) {
   return {{{s[0], s[3], s[4]}, {s[6], s[1], s[5]}, {s[7], s[8], s[2]}}};
 }
 
-// Atom kinds of the kernel.
-enum Kind { Free = 0, TLS = 1, Group = 2 };
+using namespace rigid_body_kernel;
 
-struct Atom_Work {
-  Kind kind = Free;
-  int group = 0;      // group of the atom (0 for a free atom)
-  int tls = 0;        // TLS group whose tensors apply
-  RB_Vec3 x{}, r{};   // fractional position; position from the TLS centre (Cartesian)
-  std::array<double, 6> beta{};
-  double f = 1.0, fpp = 0.0, tiso = 1.0, occ = 1.0;
-  double C = 0.0, S = 0.0;
-  std::array<double, 3> dCx{}, dSx{}, dCr{}, dSr{};
-  std::array<double, 6> dCb{}, dSb{};
-  std::array<double, 21> dCt{}, dSt{};
-};
-
-struct Kernel_Work {
-  std::vector<Atom_Work> atoms;
-};
-Kernel_Work& work() {
-  static Kernel_Work w;
-  return w;
-}
+Kernel_Work& work() { return job::Job().Caches.Rigid_Body; }
 
 void add_deriv(int n, double code, double v) {
   auto& J = job::Job();

@@ -360,5 +360,54 @@ TEST(RefinementJob, TheSecondJobOfASeriesStartsFromTheCarriedSettingsOnly) {
   EXPECT_EQ(second.bank_binning, first.bank_binning);
 }
 
+// Examples whose structures use what the structure-factor routines keep between calls (the
+// moments prepared for magnetic phases, the nuclear phase tables, rigid groups, symmetry modes,
+// modulated phases reduced to their fractional part). Each runs twice, each time in a job of
+// its own: the second run finds a job of the same shape (same phases, same cycles) before it,
+// which is kept alive, and must give the files of the first.
+TEST(RefinementJob, ASecondJobOfTheSameShapeGivesTheFilesOfTheFirst) {
+  struct Case {
+    const char* folder;
+    std::vector<const char*> files;
+    std::vector<std::string> before;  // a run that makes the input of the case
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"mno_magnetic", {"mnosim.pcr", "mnofit_spherical.pcr"}, {"mnosim"}, {"mnofit_spherical", "mnosim.sim"}},
+      {"mno_magnetic", {"mnosim.pcr", "mnofit_complex.pcr"}, {"mnosim"}, {"mnofit_complex", "mnosim.sim"}},
+      {"pbso4_rigid", {"pbso4r.pcr", "PBSO4.CWN"}, {}, {"pbso4r", "PBSO4.CWN"}},
+      {"symmetry_modes", {"batio3sim.pcr", "batio3fit.pcr"}, {"batio3sim"}, {"batio3fit", "batio3sim.sim"}},
+      {"modulated_chain", {"chainsim.pcr", "chainfit.pcr"}, {"chainsim"}, {"chainfit", "chainsim.sim"}},
+  };
+  const char* exts[] = {".out", ".sum", ".prf", ".sim"};
+  for (const Case& c : cases) {
+    // The control files as shipped before each run (a fit writes its refined values back).
+    const auto copy_files = [&c] {
+      bool present = true;
+      for (const char* f : c.files) present = copy_example(c.folder, f) && present;
+      return present;
+    };
+    if (!copy_files()) {
+      ADD_FAILURE() << c.folder << ": the example files are absent";
+      continue;
+    }
+    if (!c.before.empty()) {
+      auto maker = std::make_unique<Refinement_Job>();
+      run_in(*maker, c.before, c.before.front());
+    }
+    auto first = std::make_unique<Refinement_Job>();
+    const std::vector<std::string> files = run_in(*first, c.args, c.args.front());
+    ASSERT_NE(files[0], "(no file)") << c.folder;
+    const auto atoms = first->Control.Atom_Params.Value;
+    const auto phases = first->Control.Phase_Pattern_Params.Value;
+    copy_files();
+    auto second = std::make_unique<Refinement_Job>();
+    const std::vector<std::string> again = run_in(*second, c.args, c.args.front());
+    for (int f = 0; f < 4; ++f) EXPECT_TRUE(again[f] == files[f]) << c.args.front() << exts[f];
+    EXPECT_TRUE(first->Control.Atom_Params.Value == atoms) << c.folder;
+    EXPECT_TRUE(first->Control.Phase_Pattern_Params.Value == phases) << c.folder;
+  }
+}
+
 }  // namespace
 }  // namespace tavrel

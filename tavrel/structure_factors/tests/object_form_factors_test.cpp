@@ -7,7 +7,11 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,11 +22,13 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_reset.h"
 #include "tavrel/global_arrays.h"
+#include "tavrel/job/refinement_job.h"
 #include "tavrel/messages.h"
 #include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/structure_factors/nuclear_kernel.h"
 #include "tavrel/structure_factors/object_form_factors.h"
 #include "tavrel/structure_factors/scattering_tables.h"
+#include "text/file_units.h"
 
 namespace {
 
@@ -365,6 +371,52 @@ TEST(ObjectFormFactors, DerivativesThroughTheKernelAgreeWithCentralDifferences) 
         EXPECT_GT(std::abs(numeric), 1e-3) << "slot " << slot << ": the intensity does not depend on it";
       }
     }
+}
+
+// The form factor of an ellipsoid with the given angles at h (1 2 3) in the current job, and the
+// listing lines that the evaluation wrote.
+std::pair<double, std::string> listed_ellipsoid(const std::array<double, 3>& angles) {
+  const char* name = "objects.out";
+  object_phase("ELLI");
+  set(19, {2.0, 1.2, 0.5, 1.6});
+  set(26, {angles[0], angles[1], angles[2]});
+  set(29, {1.0, 0.5, 0.3});
+  file_units::open(Unit::Listing, name, file_units::Mode::Write);
+  const double f = ff({1, 2, 3});
+  file_units::close(Unit::Listing);
+  std::ifstream in(name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return {f, text.str()};
+}
+
+TEST(ObjectFormFactors, EachJobSetsUpAndListsItsObjectsAsAFreshJobDoes) {
+  job::Refinement_Job* const test_job = job::Current_Job;
+  const std::array<double, 3> a = {0.4, 1.1, -0.7}, b = {1.2, 0.3, 0.5};
+  // The first job: the heading and the object are listed once in the cycle.
+  const auto [f_a, listed_a] = listed_ellipsoid(a);
+  EXPECT_NE(listed_a.find("Form factor option"), std::string::npos) << listed_a;
+  EXPECT_NE(listed_a.find("Fe_obj"), std::string::npos) << listed_a;
+  EXPECT_EQ(listed_ellipsoid(a).second, "") << "listed twice in one cycle";
+
+  // A second job of the same shape (same object, same cycle) lists it again and gives what a
+  // fresh job gives; other angles give another value.
+  auto second = std::make_unique<job::Refinement_Job>();
+  job::Current_Job = second.get();
+  const auto [f_b, listed_b] = listed_ellipsoid(b);
+  auto fresh = std::make_unique<job::Refinement_Job>();
+  job::Current_Job = fresh.get();
+  const auto [f_b_fresh, listed_b_fresh] = listed_ellipsoid(b);
+  EXPECT_NE(listed_b.find("Form factor option"), std::string::npos) << listed_b;
+  EXPECT_EQ(f_b, f_b_fresh);
+  EXPECT_EQ(listed_b, listed_b_fresh);
+  EXPECT_NE(f_b, f_a);
+
+  // The first job, kept alive, still holds its own set-up: same value, nothing listed again.
+  job::Current_Job = test_job;
+  const auto [f_a_again, listed_again] = listed_ellipsoid(a);
+  EXPECT_EQ(f_a_again, f_a);
+  EXPECT_EQ(listed_again, "");
 }
 
 }  // namespace
