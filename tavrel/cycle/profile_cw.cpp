@@ -89,17 +89,21 @@ std::vector<double> pearson_m;
 
 // Leaves the rest of an open profile pass to the point-by-point path.
 void window_pass_off();
+// Starts what this file keeps between calls afresh when a call comes for another job.
+void follow_job(const job::Refinement_Job& J);
 void window_row_stored(int s);
 
 }  // namespace
 
 const Ring_Row& Ring_Rows(int s) {
+  follow_job(job::Job());
   if (ring_rows.size() <= static_cast<std::size_t>(s)) ring_rows.resize(static_cast<std::size_t>(s) + 1);
   return ring_rows[static_cast<std::size_t>(s)];
 }
 
 void Store_Ring_Row(int s) {
   auto& J = job::Job();
+  follow_job(J);
   if (ring_rows.size() <= static_cast<std::size_t>(s)) ring_rows.resize(static_cast<std::size_t>(s) + 1);
   Ring_Row& r = ring_rows[static_cast<std::size_t>(s)];
   r.index.clear();
@@ -133,6 +137,7 @@ void Store_Ring_Row(int s) {
 }
 
 void Invalidate_Param_Classes() {
+  follow_job(job::Job());
   for (Class_Table& t : class_tables) t.valid = false;
   window_pass_off();
   ++class_version;
@@ -141,6 +146,7 @@ void Invalidate_Param_Classes() {
 
 const std::vector<unsigned char>& Param_Classes(int ph, int n) {
   auto& J = job::Job();
+  follow_job(J);
   if (class_tables.empty()) class_tables.resize(static_cast<std::size_t>(NPHT * NPATT));
   Class_Table& t = class_tables[static_cast<std::size_t>((ph - 1) + NPHT * (n - 1))];
   const auto np = static_cast<std::size_t>(J.Control.Nref_Par);
@@ -189,6 +195,7 @@ void add_row(int n, int ph, int s, int sp, double u, const std::array<double, Nu
 void Calc_TCH_Derivs(int k, int n, int s, int sp, double u, double p, double Fa, double Fb,
                      double Af, int model_flag) {
   auto& J = job::Job();
+  follow_job(J);
   const Profile_Context_Type& c = J.Cycle.Profile_Context;
   const int ph = c.Cur_Phase;
   std::array<double, Num_Classes> cf{};
@@ -230,6 +237,7 @@ void Calc_TCH_Derivs(int k, int n, int s, int sp, double u, double p, double Fa,
 void Calc_Peak_Derivs(int n, int s, int sp, double u, double p, double Fa, double Fb, double q,
                       double Af) {
   auto& J = job::Job();
+  follow_job(J);
   const Profile_Context_Type& c = J.Cycle.Profile_Context;
   const int ph = c.Cur_Phase;
   std::array<double, Num_Classes> cf{};
@@ -259,6 +267,7 @@ void Calc_Peak_Derivs(int n, int s, int sp, double u, double p, double Fa, doubl
 
 double Point_Weight(int i, int n, double yc) {
   auto& J = job::Job();
+  follow_job(J);
   double d = J.Arrays.VAR(i, n);
   if (J.Control.Iwg(n) == 2) {
     const double sg = 0.2 * (2.0 * yc + J.Arrays.Y(i, n)) / 3.0;
@@ -932,6 +941,27 @@ struct Window_Pass {
   std::vector<double> dl, z, x2, ga, ea, V, width2, pos, cell, asa, asb, eta_f, ones, zeros;
 };
 Window_Pass window_pass;
+
+// The job whose rows, classes, constants and pass the state above holds. A call for another job
+// (a later job of the process, or a job kept while another ran) finds them as a new process
+// has them; the count of axial quadratures taken stays a count of the process.
+std::uint64_t state_job = 0;
+void follow_job(const job::Refinement_Job& J) {
+  if (state_job == J.Status.Serial) return;
+  state_job = J.Status.Serial;
+  ring_rows.clear();
+  slot_stamps.clear();
+  class_tables.clear();
+  ++class_version;
+  pearson_m.clear();
+  slot_angle_cache.clear();
+  normal_block = Normal_Block{};
+  axial_refls.clear();
+  refl_consts.clear();
+  pass_open = false;
+  ++pass_number;
+  window_pass = Window_Pass{};
+}
 // The ring is taken when the reflections reach at least this many points each on average.
 constexpr double min_ring_window = 16.0;
 
@@ -1335,6 +1365,7 @@ bool window_point(int i, int n, double x, int k1, int k2, double* deriv, double&
 unsigned long Axial_Points_Taken() { return axial_points_taken; }
 
 Profile_Pass::Profile_Pass() {
+  follow_job(job::Job());
   close_normal_block();
   normal_block.last_nz.clear();
   ++pass_number;
@@ -1354,6 +1385,7 @@ Profile_Pass::~Profile_Pass() {
 // on every element, without fused ones, in both).
 __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int n, double x) {
   auto& J = job::Job();
+  follow_job(J);
   const int NP = J.Control.Nref_Par;
   double* const deriv = NP > 0 ? &J.Arrays.DERIV(1) - 1 : nullptr;  // deriv[j] is DERIV(j)
   Profile_Context_Type& c = J.Cycle.Profile_Context;

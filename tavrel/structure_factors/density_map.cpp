@@ -142,7 +142,7 @@ void Write_Density_Map(int p, int q, int Nat, std::optional<std::array<int, 3>> 
     for (int i = 0; i < Na; ++i)
       for (int j = 0; j < Nb; ++j)
         for (int k = 0; k < Nc; ++k) write_f32(unit, static_cast<float>(cell_grid(i, j, k)));
-    if (close(unit) != IO_OK)
+    if (file_units::close(unit) != IO_OK)
       Write_Message_Stop(" => Error writing the spin-density file " + bin + ": " + failure_reason(), true);
   }
   KSX_Grid_Writers::Write_Density_Vts(cell_grid, cell, 0.0, 1.0, 0.0, 1.0, 0.0, 1.0, base);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -178,6 +179,38 @@ TEST(ProfilePassRing, GivesThePointByPointResults) {
     for (std::size_t a = 0; a < ref.rjac.size(); ++a) EXPECT_EQ(got.rjac[a], ref.rjac[a]) << a;
     EXPECT_NE(ref.rjac[0], 0.0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The classes of the refined parameters of phase 1 in pattern 1 when parameter 1 refines slot.
+std::vector<unsigned char> classes_refining(job::Refinement_Job& j, int slot) {
+  const job::Job_Scope scope(j);
+  j.Control.Nref_Par = 3;
+  j.Control.Phase_Pattern_Params.Num(1, slot, 1) = 1;
+  return Param_Classes(1, 1);
+}
+
+// What the profile code keeps between calls belongs to one job: a later job with the same
+// number of parameters, refining another kind of parameter, gets the classes of its own codes,
+// and a job kept alive meanwhile still gets its own.
+TEST(ProfileState, EachJobGetsTheParameterClassesOfItsOwnCodes) {
+  auto width_job = std::make_unique<job::Refinement_Job>();
+  const std::vector<unsigned char> width = classes_refining(*width_job, Slot_U);
+  auto cell_job = std::make_unique<job::Refinement_Job>();
+  const std::vector<unsigned char> cell = classes_refining(*cell_job, Slot_Cell);
+  ASSERT_EQ(width.size(), 4u);
+  EXPECT_NE(cell[1], width[1]);
+  // The same codes in a job of their own, computed afresh, give the same classes.
+  auto fresh = std::make_unique<job::Refinement_Job>();
+  {
+    const job::Job_Scope scope(*fresh);
+    Invalidate_Param_Classes();
+  }
+  EXPECT_EQ(classes_refining(*fresh, Slot_Cell), cell);
+  EXPECT_EQ(classes_refining(*width_job, Slot_U), width);
 }
 
 }  // namespace
