@@ -26,6 +26,9 @@ namespace ksx_fuzz {
 
 inline void read_as_pattern_file(const std::string& tag, const std::uint8_t* data, std::size_t size, int ins,
                                  const std::string& ext) {
+  // The job the patterns are read into: one for the process, made current at the first input.
+  static tavrel::job::Refinement_Job fuzz_job;
+  static const tavrel::job::Job_Scope fuzz_job_scope(fuzz_job);
   auto& J = tavrel::job::Job();
   static bool done = false;
   if (!done) {
