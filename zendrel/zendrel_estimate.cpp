@@ -86,9 +86,23 @@ void INIT_GLOBAL_PARAMETERS() {
   Title.clear();
   Laue_Class.clear();
   Radiation.clear();
-  Atom_List.N_Atoms = 0;
-  Plane_Refl_List.nref = 0;
-  Reflections.nref = 0;
+  Scatt_Type = "XRA";
+  // What the job file gives starts empty: the structure reader leaves a cell or group that a file
+  // does not give as it was, and the next file would show the last file's.
+  Current_Cell = {};
+  Extra_Cells = {};
+  Space_Group = {};
+  Atom_List = {};
+  Area_Detector = {};
+  Hkl_File.clear();
+  Ref_File.clear();
+  Eld_File.clear();
+  Num_ED_Planes = 0;
+  ED_Planes = {};
+  ED_Plane_Uvw = {};
+  ED_Plane_Labels = {};
+  Plane_Refl_List = {};
+  Reflections = {};
   Reflec_Capacity = 0;
   Num_Cells = 0;
   Cell_Axes = Cell_Axes_Type{};

@@ -132,6 +132,30 @@ TEST_F(Viewer, JobFileKeywordsCellsAndDataFiles) {
   EXPECT_DOUBLE_EQ(Reffil_Records[1][6], 7.0);
 }
 
+// Closing a job (the reset the close and the start make) forgets what its file gave: a second
+// file without a cell, a group or atoms shows none of the first's.
+TEST_F(Viewer, ANextJobFileStartsFromNoneOfTheLastFilesStructure) {
+  begin(platform::Script{});
+  write("first.kxf",
+        "TITLE first\nCELL 18 18 18 90 90 90\nSPGR F m -3 m\nATOM Na1 Na 0 0 0 0.5 1\nD_MIN 2.0\n"
+        "psd_data\nname_inst D19\n");
+  read_job("first.kxf");
+  ASSERT_FALSE(Error_Flag);
+  ASSERT_NEAR(Current_Cell.cell_volume, 18.0 * 18.0 * 18.0, 1e-6);
+  ASSERT_EQ(Space_Group.Multiplicity, 192);
+  ASSERT_GT(Reflections.nref, 0);
+  ASSERT_EQ(Area_Detector.name, "D19");
+  INIT_GLOBAL_PARAMETERS();
+  write("second.kxf", "TITLE second\nD_MIN 2.0\n");
+  read_job("second.kxf");
+  EXPECT_EQ(Title, "second");
+  EXPECT_EQ(Current_Cell.cell_volume, 0.0);
+  EXPECT_EQ(Space_Group.Multiplicity, 0);
+  EXPECT_EQ(Atom_List.N_Atoms, 0);
+  EXPECT_EQ(Reflections.nref, 0);
+  EXPECT_EQ(Area_Detector.name, "");
+}
+
 TEST_F(Viewer, JobFileErrorsAreShownAndStopTheRead) {
   struct Case {
     std::string body;
