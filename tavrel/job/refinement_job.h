@@ -50,12 +50,17 @@ inline Refinement_Job& Job() {
 }
 
 // Makes a job the current one while it lives; the job current before is current again after.
-struct Job_Scope {
-  explicit Job_Scope(Refinement_Job& j) : Previous(Current_Job) { Current_Job = &j; }
-  ~Job_Scope() { Current_Job = Previous; }
-  Job_Scope(const Job_Scope&) = delete;
-  Job_Scope& operator=(const Job_Scope&) = delete;
-  Refinement_Job* Previous;
+// Makes an object current through the program-wide pointer *Current for the life of the scope,
+// and puts back the one that was current before.
+template <class T, T** Current>
+struct Current_Scope {
+  explicit Current_Scope(T& object) : Previous(*Current) { *Current = &object; }
+  ~Current_Scope() { *Current = Previous; }
+  Current_Scope(const Current_Scope&) = delete;
+  Current_Scope& operator=(const Current_Scope&) = delete;
+  T* Previous;
 };
+
+using Job_Scope = Current_Scope<Refinement_Job, &Current_Job>;
 
 }  // namespace tavrel::job

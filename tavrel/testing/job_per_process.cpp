@@ -2,6 +2,7 @@
 // data model (the control-file editor, the readers shared with other programs): one refinement
 // job, current from the first test to the last, as in the program that the tests stand for.
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,16 @@ class Job_Per_Process : public ::testing::Environment {
  public:
   void SetUp() override {
     job_ = std::make_unique<tavrel::job::Refinement_Job>();
-    tavrel::job::Current_Job = job_.get();
+    scope_.emplace(*job_);
   }
   void TearDown() override {
-    tavrel::job::Current_Job = nullptr;
+    scope_.reset();
     job_.reset();
   }
 
  private:
   std::unique_ptr<tavrel::job::Refinement_Job> job_;
+  std::optional<tavrel::job::Job_Scope> scope_;
 };
 
 // Registered before main runs the tests; GoogleTest owns the environment.

@@ -2,19 +2,21 @@
 // it runs, where message lines go, the two panes of the main window, the command text of a
 // sequential series, the main window's own record and the live plot's state. The main window
 // sets it at start-up and from its menu; the run-file selection, the run driver, the progress
-// plot and the window messages read it. Current_Window_State points at the state in use; code
-// reaches it through Window_State(), so that a test can build a fresh state, make it current
-// and drop it. One thread: nothing is locked.
+// plot and the window messages read it. The program's main owns the state and makes it current
+// (Window_State_Scope); code reaches it through Window_State(), so that a test can build a fresh
+// state, make it current and drop it. One thread: nothing is locked.
 //
 // The system code ("WIN", "LIN", "MAC") is the run state's OS_Tag (tavrel/run_state.h), which the
 // shared refinement code reads; the windowed build's own four-letter tag is Window_OS_Tag.
 #pragma once
 
+#include <cassert>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "platform/core/plot.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel::window {
 
@@ -65,12 +67,15 @@ struct Window_Program_State {
   std::function<void()> Show_Drawing_Now;
 };
 
-// The state the program runs with when nothing else is set up.
-inline Window_Program_State Default_Window_State;
-inline Window_Program_State* Current_Window_State = &Default_Window_State;
+// The state in use: none until the program (or a test) makes its own current.
+inline Window_Program_State* Current_Window_State = nullptr;
 
-// The state in use.
-inline Window_Program_State& Window_State() { return *Current_Window_State; }
+inline Window_Program_State& Window_State() {
+  assert(Current_Window_State != nullptr && "no window state is current");
+  return *Current_Window_State;
+}
+
+using Window_State_Scope = job::Current_Scope<Window_Program_State, &Current_Window_State>;
 
 // Splits path at its last Dir_Separator: folder up to and including it (blank without one),
 // name the rest without trailing blanks.

@@ -28,7 +28,6 @@ constexpr int Lst = 1;    // listing CODE.bvs
 constexpr int Kxf = 2;    // KXF_file.kxf
 constexpr int Restr = 3;  // restraints file
 constexpr int Con = fu::Stdout_Unit;
-constexpr int Max_Bvpar = 15;
 
 void put(int lun, const std::string& text) { fu::write_line(lun, text); }
 
@@ -84,7 +83,7 @@ bool close_file(int unit, const std::string& name) {
   return false;
 }
 
-struct Job {
+struct Job : Job_Keywords {
   std::string Job_Code;
   bool Is_Cif = false;
   KSX_Crystal_Metrics::Cell_Type Cell;
@@ -92,65 +91,8 @@ struct Job {
   KSX_Atoms::Xtal_Atom_List_Type Atoms;
   KSX_Structure_Input::File_Lines_Type Kxf_Lines;
   Bvs_Atom_List_Type Bvs_Atoms;
-  double Dmax = 3.2;
-  double Dangl = 0.0;
-  double Tolerance = 20.0;
-  std::string Title;
-  std::vector<std::string> Bvpar_Lines = std::vector<std::string>(Max_Bvpar);
-  int N_Bvpar = 0;
-  std::array<int, 3> Map_Grid{32, 32, 32};
-  std::string Map_Atom;
-  double Map_Range = 4.0;
-  bool List_Distances = false, Write_Restraints = false, Polyhedra_Wanted = false,
-       Map_Wanted = false, Bvpar_Given = false;
   bool Bvs_Possible = true;
 };
-
-void scan_keywords(Job& J) {
-  for (int n = 0; n < J.Kxf_Lines.N_Lines; ++n) {
-    const std::string line =
-        fixfmt::trimmed(KSX_String_Utilities::u_case(J.Kxf_Lines.Line[n]));
-    auto starts = [&](const char* key) { return line.rfind(key, 0) == 0; };
-    if (starts("TITL")) {
-      J.Title = line.size() > 5 ? line.substr(5) : "";
-    } else if (starts("BVPAR")) {
-      J.Bvpar_Given = true;
-      const std::size_t p = line.find(' ');
-      // Only 15 parameter lines can be kept; later ones are not used.
-      if (J.N_Bvpar < Max_Bvpar)
-        J.Bvpar_Lines[J.N_Bvpar++] = p == std::string::npos ? "" : line.substr(p + 1, 80);
-    } else if (starts("DMAX")) {
-      const auto w = free_words(values_after(line, 5));
-      double a = 0, b = 0;
-      if (w.size() >= 2 && fixfmt::parse_free_real(w[0], a) && fixfmt::parse_free_real(w[1], b)) {
-        J.Dmax = a, J.Dangl = b;
-      } else {
-        J.Dmax = 3.2, J.Dangl = 0.0;
-      }
-    } else if (starts("TOL")) {
-      const auto w = free_words(values_after(line, 4));
-      double t = 0;
-      J.Tolerance = (!w.empty() && fixfmt::parse_free_real(w[0], t) && t >= 0.001) ? t : 20.0;
-    } else if (starts("DISTAN")) {
-      J.List_Distances = true;
-    } else if (starts("RESTR")) {
-      J.Write_Restraints = true;
-    } else if (starts("MAP")) {
-      J.Map_Wanted = true;
-      const auto w = free_words(values_after(line, 4));
-      std::array<int, 3> g{};
-      double r = 0;
-      if (w.size() >= 5 && read_int(w[0], g[0]) && read_int(w[1], g[1]) && read_int(w[2], g[2]) &&
-          fixfmt::parse_free_real(w[4], r)) {
-        J.Map_Grid = g, J.Map_Atom = w[3].substr(0, 4), J.Map_Range = r;
-      } else {
-        J.Map_Grid = {32, 32, 32}, J.Map_Atom.clear(), J.Map_Range = 4.0;
-      }
-    } else if (starts("VDIST")) {
-      J.Polyhedra_Wanted = true;
-    }
-  }
-}
 
 // Bond-valence configuration from the atoms; false (after the error report) on a species error.
 bool build_bvs_atoms(Job& J, bool& built) {
@@ -227,9 +169,9 @@ int run_listing(Job& J) {
   if (J.Is_Cif) {
     J.List_Distances = true;
   } else {
-    J.Bvpar_Lines.assign(Max_Bvpar, "");
+    J.Bvpar_Lines.assign(Job_Keywords::Max_Bvpar, "");
     J.N_Bvpar = 0;
-    scan_keywords(J);
+    Scan_Keywords(J.Kxf_Lines, J);
   }
 
   // The library sizes its table of neighbours by the distance limit ((Dmax/0.4)^3 places per
@@ -397,6 +339,50 @@ int bad_atom_line(const KSX_Structure_Input::File_Lines_Type& lines, const KSX_A
 }
 
 }  // namespace
+
+void Scan_Keywords(const KSX_Structure_Input::File_Lines_Type& Lines, Job_Keywords& K) {
+  for (int n = 0; n < Lines.N_Lines; ++n) {
+    const std::string line = fixfmt::trimmed(KSX_String_Utilities::u_case(Lines.Line[n]));
+    auto starts = [&](const char* key) { return line.rfind(key, 0) == 0; };
+    if (starts("TITL")) {
+      K.Title = line.size() > 5 ? line.substr(5) : "";
+    } else if (starts("BVPAR")) {
+      K.Bvpar_Given = true;
+      const std::size_t p = line.find(' ');
+      if (K.N_Bvpar < Job_Keywords::Max_Bvpar)
+        K.Bvpar_Lines[K.N_Bvpar++] = p == std::string::npos ? "" : line.substr(p + 1, 80);
+    } else if (starts("DMAX")) {
+      const auto w = free_words(values_after(line, 5));
+      double a = 0, b = 0;
+      if (w.size() >= 2 && fixfmt::parse_free_real(w[0], a) && fixfmt::parse_free_real(w[1], b)) {
+        K.Dmax = a, K.Dangl = b;
+      } else {
+        K.Dmax = 3.2, K.Dangl = 0.0;
+      }
+    } else if (starts("TOL")) {
+      const auto w = free_words(values_after(line, 4));
+      double t = 0;
+      K.Tolerance = (!w.empty() && fixfmt::parse_free_real(w[0], t) && t >= 0.001) ? t : 20.0;
+    } else if (starts("DISTAN")) {
+      K.List_Distances = true;
+    } else if (starts("RESTR")) {
+      K.Write_Restraints = true;
+    } else if (starts("MAP")) {
+      K.Map_Wanted = true;
+      const auto w = free_words(values_after(line, 4));
+      std::array<int, 3> g{};
+      double r = 0;
+      if (w.size() >= 5 && read_int(w[0], g[0]) && read_int(w[1], g[1]) && read_int(w[2], g[2]) &&
+          fixfmt::parse_free_real(w[4], r)) {
+        K.Map_Grid = g, K.Map_Atom = w[3].substr(0, 4), K.Map_Range = r;
+      } else {
+        K.Map_Grid = {32, 32, 32}, K.Map_Atom.clear(), K.Map_Range = 4.0;
+      }
+    } else if (starts("VDIST")) {
+      K.Polyhedra_Wanted = true;
+    }
+  }
+}
 
 int Main_Valsum(const std::vector<std::string>& args) {
   namespace SI = KSX_Structure_Input;

@@ -2,10 +2,12 @@
 // bond-valence sums of one crystal structure read from CODE.kxf or CODE.cif.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "formats/ksx_atoms.h"
+#include "formats/ksx_structure_input.h"
 #include "refine_support/ksx_bond_valence.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
@@ -23,6 +25,26 @@ void Calc_Polyhedra_Distortion(const KSX_Bond_Valence::Bvs_Atom_List_Type& Ac,
 // Bond lengths of the coordination table grouped by ordered pair of chemical elements, listed
 // on Lun; Dmax only appears in the header.
 void Calc_Bond_Distributions(const KSX_Atoms::Xtal_Atom_List_Type& Atoms, double Dmax, int Lun);
+
+// What the keyword lines of a KXF job ask for, with the values of a job that does not give them.
+struct Job_Keywords {
+  static constexpr int Max_Bvpar = 15;  // parameter lines kept; later ones are not used
+  std::string Title;
+  std::vector<std::string> Bvpar_Lines = std::vector<std::string>(Max_Bvpar);
+  int N_Bvpar = 0;
+  double Dmax = 3.2;
+  double Dangl = 0.0;
+  double Tolerance = 20.0;
+  std::array<int, 3> Map_Grid{32, 32, 32};
+  std::string Map_Atom;
+  double Map_Range = 4.0;
+  bool List_Distances = false, Write_Restraints = false, Polyhedra_Wanted = false,
+       Map_Wanted = false, Bvpar_Given = false;
+};
+
+// Reads the keyword lines (TITL, BVPAR, DMAX, TOL, DISTAN, RESTR, MAP, VDIST) of the first
+// N_Lines lines into K; a line that does not read gives the keyword's default values.
+void Scan_Keywords(const KSX_Structure_Input::File_Lines_Type& Lines, Job_Keywords& K);
 
 // The program: args are the command-line arguments after the program name. Returns the exit
 // status: 0 after a normal end (or a blank code), 1 when the run ended in error.

@@ -41,10 +41,10 @@ struct Window_Session {
   std::filesystem::path old, dir;
   bool remove_folder = false;  // the folder is removed at the end
   Window_Program_State state;
-  Window_Program_State* previous_state = nullptr;
+  std::optional<Window_State_Scope> current_state;
   Window_Session(const std::filesystem::path& folder, platform::Script script)
-      : old(std::filesystem::current_path()), dir(folder), previous_state(Current_Window_State) {
-    Current_Window_State = &state;
+      : old(std::filesystem::current_path()), dir(folder) {
+    current_state.emplace(state);
     std::filesystem::current_path(dir);
     setenv("HOME", dir.c_str(), 1);
     unsetenv("TAVREL");
@@ -64,7 +64,7 @@ struct Window_Session {
     J.Status.Message_Unit = Screen_Unit;
     Discard_Run_Files();
     if (file_units::is_connected(Log_Unit)) file_units::close(Log_Unit);
-    Current_Window_State = previous_state;
+    current_state.reset();
     std::filesystem::current_path(old);
     std::error_code ec;
     if (remove_folder) std::filesystem::remove_all(dir, ec);
