@@ -48,17 +48,14 @@ enum Param_Class : unsigned char {
   C_LorStr, C_PX, C_PY, C_Shape1, C_Shp1, C_Shp2, C_EtaR, C_XR, C_Size, Num_Classes
 };
 
-std::vector<Ring_Row> ring_rows;
-// Changes of each slot's row (Store_Ring_Row), for the constants kept per slot.
-std::vector<unsigned> slot_stamps;
-
-struct Class_Table {
-  bool valid = false;
-  std::vector<unsigned char> cls;
-};
-std::vector<Class_Table> class_tables;  // (phase - 1) + NPHT (pattern - 1)
-// Changes whenever a class table may have changed (the split rows follow it).
-unsigned class_version = 1;
+using job::Profile_State;
+using profile_cw::Axial_Refl;
+using profile_cw::Axial_Values;
+using profile_cw::Class_Table;
+using profile_cw::Normal_Block;
+using profile_cw::Refl_Consts;
+using profile_cw::Slot_Angles;
+using profile_cw::Window_Pass;
 
 unsigned char class_of_phase_slot(int slot) {
   if (slot >= Slot_U && slot <= Slot_W) return C_Width;
@@ -84,33 +81,28 @@ unsigned char class_of_phase_slot(int slot) {
   return C_Int;
 }
 
-// Last Pearson VII exponent normalised per phase and pattern (the constants are kept).
-std::vector<double> pearson_m;
+// The row of slot s, made room for.
+Ring_Row& ring_row(Profile_State& S, int s) {
+  if (S.ring_rows.size() <= static_cast<std::size_t>(s)) S.ring_rows.resize(static_cast<std::size_t>(s) + 1);
+  return S.ring_rows[static_cast<std::size_t>(s)];
+}
 
-// Leaves the rest of an open profile pass to the point-by-point path.
-void window_pass_off();
-// Starts what this file keeps between calls afresh when a call comes for another job.
-void follow_job(const job::Refinement_Job& J);
-void window_row_stored(int s);
+// A row stored in slot s, for the ring of an open pass.
+void window_row_stored(Window_Pass& w, int s);
 
 }  // namespace
 
-const Ring_Row& Ring_Rows(int s) {
-  follow_job(job::Job());
-  if (ring_rows.size() <= static_cast<std::size_t>(s)) ring_rows.resize(static_cast<std::size_t>(s) + 1);
-  return ring_rows[static_cast<std::size_t>(s)];
-}
+const Ring_Row& Ring_Rows(int s) { return ring_row(job::Job().Profile, s); }
 
 void Store_Ring_Row(int s) {
   auto& J = job::Job();
-  follow_job(J);
-  if (ring_rows.size() <= static_cast<std::size_t>(s)) ring_rows.resize(static_cast<std::size_t>(s) + 1);
-  Ring_Row& r = ring_rows[static_cast<std::size_t>(s)];
+  Profile_State& S = J.Profile;
+  Ring_Row& r = ring_row(S, s);
   r.index.clear();
   r.value.clear();
   r.split_version = 0;
-  if (slot_stamps.size() <= static_cast<std::size_t>(s)) slot_stamps.resize(static_cast<std::size_t>(s) + 1);
-  ++slot_stamps[static_cast<std::size_t>(s)];
+  if (S.slot_stamps.size() <= static_cast<std::size_t>(s)) S.slot_stamps.resize(static_cast<std::size_t>(s) + 1);
+  ++S.slot_stamps[static_cast<std::size_t>(s)];
   const int np = J.Control.Nref_Par;
   if (np <= 0) return;
   // Written at every number and kept only when non-zero.
@@ -133,25 +125,26 @@ void Store_Ring_Row(int s) {
   }
   r.index.assign(ib, ib + m);
   r.value.assign(vb, vb + m);
-  window_row_stored(s);
+  window_row_stored(S.window_pass, s);
 }
 
 void Invalidate_Param_Classes() {
-  follow_job(job::Job());
-  for (Class_Table& t : class_tables) t.valid = false;
-  window_pass_off();
-  ++class_version;
-  pearson_m.assign(static_cast<std::size_t>(NPHT * NPATT), -1.0);
+  Profile_State& S = job::Job().Profile;
+  for (Class_Table& t : S.class_tables) t.valid = false;
+  // The rest of an open profile pass goes to the point-by-point path.
+  S.window_pass.on = false;
+  ++S.class_version;
+  S.pearson_m.assign(static_cast<std::size_t>(NPHT * NPATT), -1.0);
 }
 
 const std::vector<unsigned char>& Param_Classes(int ph, int n) {
   auto& J = job::Job();
-  follow_job(J);
-  if (class_tables.empty()) class_tables.resize(static_cast<std::size_t>(NPHT * NPATT));
-  Class_Table& t = class_tables[static_cast<std::size_t>((ph - 1) + NPHT * (n - 1))];
+  Profile_State& S = J.Profile;
+  if (S.class_tables.empty()) S.class_tables.resize(static_cast<std::size_t>(NPHT * NPATT));
+  Class_Table& t = S.class_tables[static_cast<std::size_t>((ph - 1) + NPHT * (n - 1))];
   const auto np = static_cast<std::size_t>(J.Control.Nref_Par);
   if (t.valid && t.cls.size() == np + 1) return t.cls;
-  ++class_version;
+  ++S.class_version;
   t.cls.assign(np + 1, C_Int);
   const auto& Num = J.Control.Phase_Pattern_Params.Num;
   for (int slot = 1; slot <= MPAR; ++slot) {
@@ -195,7 +188,6 @@ void add_row(int n, int ph, int s, int sp, double u, const std::array<double, Nu
 void Calc_TCH_Derivs(int k, int n, int s, int sp, double u, double p, double Fa, double Fb,
                      double Af, int model_flag) {
   auto& J = job::Job();
-  follow_job(J);
   const Profile_Context_Type& c = J.Cycle.Profile_Context;
   const int ph = c.Cur_Phase;
   std::array<double, Num_Classes> cf{};
@@ -237,7 +229,6 @@ void Calc_TCH_Derivs(int k, int n, int s, int sp, double u, double p, double Fa,
 void Calc_Peak_Derivs(int n, int s, int sp, double u, double p, double Fa, double Fb, double q,
                       double Af) {
   auto& J = job::Job();
-  follow_job(J);
   const Profile_Context_Type& c = J.Cycle.Profile_Context;
   const int ph = c.Cur_Phase;
   std::array<double, Num_Classes> cf{};
@@ -267,7 +258,6 @@ void Calc_Peak_Derivs(int n, int s, int sp, double u, double p, double Fa, doubl
 
 double Point_Weight(int i, int n, double yc) {
   auto& J = job::Job();
-  follow_job(J);
   double d = J.Arrays.VAR(i, n);
   if (J.Control.Iwg(n) == 2) {
     const double sg = 0.2 * (2.0 * yc + J.Arrays.Y(i, n)) / 3.0;
@@ -282,14 +272,6 @@ double Point_Weight(int i, int n, double yc) {
 }
 
 namespace {
-
-// Trigonometric terms of the position correction of the reflection in each overlap slot, kept
-// while the slot holds the same reflection at the same angle.
-struct Slot_Angles {
-  int k = -1, n = -1, shift = -1;
-  double two_theta = 0.0, sin_2theta = 0.0, sycos = 0.0;
-};
-std::vector<Slot_Angles> slot_angle_cache;
 
 // Four at a time (two vector halves where the machine has no wider ones); the same
 // operations on every element as the plain loops.
@@ -367,32 +349,6 @@ __attribute__((target_clones("avx2", "default"))) void add_point_normal(
   }
 }
 
-// The normal-equation terms of the points of a pass are summed into a compact copy of the
-// elements that the points reach, as long as consecutive points have the same non-zero
-// derivatives (the same reflections and background terms in reach): the copy is read from RJAC
-// and VX a few points into such a run and written back when it ends or the pass closes.
-// Each element still takes one addition per point in the point order, so the sums are those of
-// adding to RJAC directly; the copy's columns are short and contiguous.
-struct Normal_Block {
-  bool open = false;
-  double* rjac = nullptr;
-  std::ptrdiff_t ld = 0;
-  double* vx = nullptr;
-  std::vector<int> nz;    // the parameter numbers
-  std::vector<double> c;  // packed upper triangle by columns: c[b (b + 1) / 2 + a] is RJAC(nz[a], nz[b])
-  std::vector<double> v;  // v[b] is VX(nz[b])
-  std::vector<int> last_nz;  // the numbers of the last point added directly
-  std::size_t last_count = 0;  // the points in a row with those numbers
-  // Per parameter number j (from 1, at j - 1): all bits set when j is one of nz, else 0.
-  std::vector<long long> mask;
-  // Up to three points held back to be added together with the next (derivatives, weight,
-  // residual).
-  int pending = 0;
-  std::vector<double> pend_dz[3];
-  double pend_ww[3] = {0.0, 0.0, 0.0}, pend_r[3] = {0.0, 0.0, 0.0};
-};
-Normal_Block normal_block;
-
 __attribute__((target_clones("avx2", "default"))) void add_block_point(double* c, double* v, const double* dz,
                                                                       std::size_t n, double ww, double r);
 __attribute__((target_clones("avx2", "default"))) void add_block_points(double* c, double* v, const double* dza,
@@ -441,8 +397,7 @@ void flush_block(Normal_Block& nb) {
   nb.pending = 0;
 }
 
-void close_normal_block() {
-  Normal_Block& nb = normal_block;
+void close_normal_block(Normal_Block& nb) {
   if (!nb.open) return;
   nb.open = false;
   flush_block(nb);
@@ -455,13 +410,13 @@ void close_normal_block() {
   }
 }
 
-void open_normal_block(double* rjac, std::ptrdiff_t ld, double* vx, const int* nz, std::size_t n) {
-  Normal_Block& nb = normal_block;
+void open_normal_block(Normal_Block& nb, int np, double* rjac, std::ptrdiff_t ld, double* vx, const int* nz,
+                       std::size_t n) {
   nb.open = true;
   nb.pending = 0;
   nb.rjac = rjac, nb.ld = ld, nb.vx = vx;
   nb.nz.assign(nz, nz + n);
-  nb.mask.assign(static_cast<std::size_t>(job::Job().Control.Nref_Par), 0);
+  nb.mask.assign(static_cast<std::size_t>(np), 0);
   for (std::size_t a = 0; a < n; ++a) nb.mask[static_cast<std::size_t>(nz[a] - 1)] = -1;
   nb.c.resize(n * (n + 1) / 2);
   nb.v.resize(n);
@@ -609,33 +564,16 @@ __attribute__((target_clones("avx2", "default"))) void add_block_points4(
   }
 }
 
-// The profile with axial divergence (codes 7, 12) of each reflection at the points of its
-// window, with the derivatives, kept from pass to pass while the reflection's values stay the
-// same. The quadrature of the library keeps the geometry of the last reflection it was given,
-// so points taken reflection by reflection spare its recomputation at every point; the values
-// are those of the same calls. Kept by pattern and reflection, not by overlap slot: the many
-// reflections that share a slot would push each other out at every pass.
-struct Axial_Values {
-  double value, d2theta, dfwhm, deta, dsl, ddl;
-};
-struct Axial_Refl {
-  int k = -1, n = -1, code = -1, first = 0;
-  bool hps = false;
-  double eta = 0.0, H = 0.0, sl = 0.0, dl = 0.0, peak = 0.0;
-  std::vector<double> x;
-  std::vector<Axial_Values> v;
-};
-// (pattern - 1) (MaxREFLX + 1) + k, grown to the patterns of the run as they come.
-std::vector<Axial_Refl> axial_refls;
-unsigned long axial_points_taken = 0;
-
+// The profile with axial divergence (codes 7, 12) of reflection k at point i: the values kept
+// for the reflection's window (Axial_Refl), taken again when its peak, widths or shape changed.
 double axial_profile(int i, int n, int k, int code, double x, double x2, double P, double Hs) {
   auto& J = job::Job();
+  Profile_State& S = J.Profile;
   Profile_Context_Type& c = J.Cycle.Profile_Context;
   const std::size_t per_pattern = static_cast<std::size_t>(J.Run_Dimensions.MaxREFLX) + 1;
   const std::size_t u = static_cast<std::size_t>(n - 1) * per_pattern + static_cast<std::size_t>(k);
-  if (axial_refls.size() <= u) axial_refls.resize(std::max(u + 1, static_cast<std::size_t>(n) * per_pattern));
-  Axial_Refl& a = axial_refls[u];
+  if (S.axial_refls.size() <= u) S.axial_refls.resize(std::max(u + 1, static_cast<std::size_t>(n) * per_pattern));
+  Axial_Refl& a = S.axial_refls[u];
   const double eta = J.Cycle.Peak_Eta(c.Cur_Phase, n);
   const bool same = a.k == k && a.n == n && a.code == code && a.hps == c.Hps_On && a.eta == eta &&
                     a.H == c.Fwhm && a.sl == c.Asym_SL && a.dl == c.Asym_DL && a.peak == P;
@@ -654,7 +592,7 @@ double axial_profile(int i, int n, int k, int code, double x, double x2, double 
       if (x2j > W2 && xj > P) break;
       c.Two_Theta = xj;
       const double value = Calc_Profile_Function(n, code, x2j, P);
-      ++axial_points_taken;
+      ++S.axial_points_taken;
       a.x.push_back(xj);
       a.v.push_back({value, c.Dprof_D2theta, c.Dprof_Dfwhm, c.Dprof_Deta, c.Dprof_DSL, c.Dprof_DDL});
     }
@@ -670,10 +608,9 @@ double axial_profile(int i, int n, int k, int code, double x, double x2, double 
 }
 
 // The row of slot s split by the classes cls of phase ph in pattern n.
-const Ring_Row& split_row(int s, int ph, int n, const std::vector<unsigned char>& cls) {
-  Ring_Rows(s);  // makes room for slot s
-  Ring_Row& r = ring_rows[static_cast<std::size_t>(s)];
-  if (r.split_version == class_version && r.split_phase == ph && r.split_pattern == n) return r;
+const Ring_Row& split_row(Profile_State& S, int s, int ph, int n, const std::vector<unsigned char>& cls) {
+  Ring_Row& r = ring_row(S, s);
+  if (r.split_version == S.class_version && r.split_phase == ph && r.split_pattern == n) return r;
   // Sized for the whole row, filled by place and cut to what each part holds.
   const std::size_t nm = r.index.size();
   r.plain_index.resize(nm), r.plain_value.resize(nm), r.plain_runs.resize(nm + 1);
@@ -705,16 +642,16 @@ const Ring_Row& split_row(int s, int ph, int n, const std::vector<unsigned char>
   r.plain_runs[nr++] = np;
   r.plain_index.resize(np), r.plain_value.resize(np), r.plain_runs.resize(nr);
   r.other_index.resize(no), r.other_value.resize(no), r.other_class.resize(no);
-  r.split_version = class_version;
+  r.split_version = S.class_version;
   r.split_phase = ph;
   r.split_pattern = n;
   return r;
 }
 
-const Slot_Angles& slot_angles(int s, int k, int n, double tk) {
-  auto& J = job::Job();
-  if (slot_angle_cache.size() <= static_cast<std::size_t>(s)) slot_angle_cache.resize(static_cast<std::size_t>(s) + 1);
-  Slot_Angles& a = slot_angle_cache[static_cast<std::size_t>(s)];
+const Slot_Angles& slot_angles(job::Refinement_Job& J, int s, int k, int n, double tk) {
+  std::vector<Slot_Angles>& cache = J.Profile.slot_angle_cache;
+  if (cache.size() <= static_cast<std::size_t>(s)) cache.resize(static_cast<std::size_t>(s) + 1);
+  Slot_Angles& a = cache[static_cast<std::size_t>(s)];
   if (a.k != k || a.n != n || a.two_theta != tk || a.shift != J.Control.Displacement_Shift(n)) {
     a.k = k, a.n = n, a.two_theta = tk, a.shift = J.Control.Displacement_Shift(n);
     a.sin_2theta = std::sin(tk * std::numbers::pi / 180.0);
@@ -723,36 +660,7 @@ const Slot_Angles& slot_angles(int s, int k, int n, double tk) {
   return a;
 }
 
-// Constants of the reflection in an overlap slot that do not depend on the point: read or
-// derived from the reflection's values and the parameters once per reflection and profile pass
-// (outside a pass, again at every point), with the same operations as at the point.
-struct Refl_Consts {
-  int k = -1, n = -1;
-  unsigned pass = 0, stamp = 0;
-  bool skip = true;
-  int ph = 0, code = 0;
-  bool asym = false, sol = false, size7 = false, disp_low = false;
-  double Hk = 0.0, tk = 0.0, eta = 0.0, eta_r = 0.0, peak_eta = 0.0, P = 0.0, W2 = 0.0;
-  double SL = 0.0, DL = 0.0, HR = 0.0, norm11 = 0.0, tanth = 0.0, t2 = 0.0;
-  double tri_shift = 0.0, tri_y = 0.0, tri_x = 0.0;
-  double L = 0.0, scale = 0.0, ffc = 0.0;
-  double asy1 = 0.0, asy2 = 0.0, asy3 = 0.0, asy4 = 0.0, xi = 0.0, hss = 0.0;
-  // The pseudo-Voigt (code 5) at a point: 1/H; the weights of the Gaussian and the Lorentzian
-  // in the value (g_val, l_val) and in -d/d(x^2) of it (g_der, l_der); L Scale; the asymmetry
-  // sum A = Fa a_fa + Fb a_fb.
-  double inv_H = 0.0, g_val = 0.0, l_val = 0.0, g_der = 0.0, l_der = 0.0, LS = 0.0;
-  double a_fa = 0.0, a_fb = 0.0;
-  int sp_num[3] = {0, 0, 0};   // a special reflection's own parameter numbers
-  int vec_num[3] = {0, 0, 0};  // a satellite's propagation-vector parameter numbers
-  bool special = false, satellite = false;
-  const std::vector<unsigned char>* cls = nullptr;
-};
-std::vector<Refl_Consts> refl_consts;
-bool pass_open = false;
-unsigned pass_number = 1;
-
-void fill_consts(Refl_Consts& r, int k, int n, int s) {
-  auto& J = job::Job();
+void fill_consts(job::Refinement_Job& J, Refl_Consts& r, int k, int n, int s) {
   r.k = k, r.n = n;
   r.skip = true;
   const int ph = Refl_Phase(J.Arrays.IREFS(k, n));
@@ -782,7 +690,7 @@ void fill_consts(Refl_Consts& r, int k, int n, int s) {
   }
   r.asym = tk <= J.Control.AsyLim(n);
   const auto& gp = J.Control.Pattern_Params.Value;
-  const Slot_Angles& ang = slot_angles(s, k, n, tk);
+  const Slot_Angles& ang = slot_angles(J, s, k, n, tk);
   r.P = tk + Position_Correction_Values(gp(Slot_Zero, n), par(Slot_PhZero), gp(Slot_SySin, n),
                                         par(Slot_PhSySin), gp(Slot_SyCos, n), par(Slot_PhSyCos),
                                         ang.sin_2theta, ang.sycos);
@@ -838,37 +746,40 @@ void fill_consts(Refl_Consts& r, int k, int n, int s) {
 }
 
 // The constants of reflection k in slot s, kept through a pass while the slot's row stays.
-const Refl_Consts& take_consts(int k, int n, int s);
-[[gnu::always_inline]] inline const Refl_Consts& consts_of(int k, int n, int s) {
+const Refl_Consts& take_consts(job::Refinement_Job& J, int k, int n, int s);
+[[gnu::always_inline]] inline const Refl_Consts& consts_of(job::Refinement_Job& J, int k, int n, int s) {
+  const Profile_State& S = J.Profile;
   const auto u = static_cast<std::size_t>(s);
-  if (pass_open && u < refl_consts.size() && u < slot_stamps.size()) {
-    const Refl_Consts& r = refl_consts[u];
-    if (r.pass == pass_number && r.k == k && r.n == n && r.stamp == slot_stamps[u]) return r;
+  if (S.pass_open && u < S.refl_consts.size() && u < S.slot_stamps.size()) {
+    const Refl_Consts& r = S.refl_consts[u];
+    if (r.pass == S.pass_number && r.k == k && r.n == n && r.stamp == S.slot_stamps[u]) return r;
   }
-  return take_consts(k, n, s);
+  return take_consts(J, k, n, s);
 }
 
-const Refl_Consts& take_consts(int k, int n, int s) {
-  if (refl_consts.size() <= static_cast<std::size_t>(s)) refl_consts.resize(static_cast<std::size_t>(s) + 1);
-  Refl_Consts& r = refl_consts[static_cast<std::size_t>(s)];
-  const unsigned stamp = static_cast<std::size_t>(s) < slot_stamps.size() ? slot_stamps[static_cast<std::size_t>(s)] : 0;
-  if (pass_open && r.pass == pass_number && r.k == k && r.n == n && r.stamp == stamp) return r;
-  fill_consts(r, k, n, s);
-  r.pass = pass_open ? pass_number : 0;
+const Refl_Consts& take_consts(job::Refinement_Job& J, int k, int n, int s) {
+  Profile_State& S = J.Profile;
+  if (S.refl_consts.size() <= static_cast<std::size_t>(s)) S.refl_consts.resize(static_cast<std::size_t>(s) + 1);
+  Refl_Consts& r = S.refl_consts[static_cast<std::size_t>(s)];
+  const unsigned stamp =
+      static_cast<std::size_t>(s) < S.slot_stamps.size() ? S.slot_stamps[static_cast<std::size_t>(s)] : 0;
+  if (S.pass_open && r.pass == S.pass_number && r.k == k && r.n == n && r.stamp == stamp) return r;
+  fill_consts(J, r, k, n, s);
+  r.pass = S.pass_open ? S.pass_number : 0;
   r.stamp = stamp;
-  if (!r.skip && job::Job().Control.Nref_Par > 0) split_row(s, r.ph, n, *r.cls);
+  if (!r.skip && J.Control.Nref_Par > 0) split_row(S, s, r.ph, n, *r.cls);
   return r;
 }
 
 // Adds the derivatives of the reflection in slot s at the point: its row of inner derivatives
 // times V and the class factors cf, the special reflection's own parameters and a satellite's
 // propagation-vector components with the factors of f.
-[[gnu::always_inline]] inline void add_pair_row(double* deriv, int NP, int s, const Refl_Consts& r,
-                                                int code, double V,
+[[gnu::always_inline]] inline void add_pair_row(const Profile_State& S, double* deriv, int NP, int s,
+                                                const Refl_Consts& r, int code, double V,
                                                 const std::array<double, Num_Classes>& cf,
                                                 const Class_Factors& f) {
   const std::vector<unsigned char>& cls = *r.cls;
-  const Ring_Row& row = ring_rows[static_cast<std::size_t>(s)];
+  const Ring_Row& row = S.ring_rows[static_cast<std::size_t>(s)];
   // Entries of the intensity class have the factor 1.
   {
     const int* const ri = row.plain_index.data();
@@ -911,75 +822,21 @@ const Refl_Consts& take_consts(int k, int n, int s) {
     for (int cc = 0; cc < 3; ++cc) fix(r.vec_num[cc], f.cell);
 }
 
-// The pseudo-Voigt (code 5) pass by reflections: inside a profile pass, each reflection is taken
-// once, when the first point that it may reach comes, over all the points of its window: its
-// profile values and class factors at those points, then its Bragg term and its derivative row
-// times them added to a ring of per-point sums, one contiguous run of points for each entry of
-// the row. A point then reads its Bragg sum and its derivatives from the ring. The reflections
-// are taken in their order, so that every sum takes its terms in the order of the point loop
-// (the same operations, the same values). Any other case (another shape, a special reflection
-// or a satellite, a row stored again during the pass, points out of order) leaves the rest of
-// the pass to the point-by-point path.
-struct Window_Pass {
-  bool on = false;
-  int n = 0, np = 0;
-  int last_point = 0;  // the last point taken from the ring
-  int done = 0;        // the reflections added to the ring (1..done)
-  std::size_t R = 0;   // ring length (a power of two), columns by point number modulo R
-  // The distance between rows: R and one cache line, so that the rows of one column do not
-  // all fall in the same few sets of the cache.
-  std::size_t RS = 0;
-  std::vector<double> D;  // (np + 1) rows of RS: row 0 the Bragg sum, row j the derivative j
-  std::vector<int> tag;   // the point whose sums a column holds (0: none, the column is zero)
-  // Per overlap slot, the reflection added from it (0: none) and the last point of its window.
-  std::vector<int> slot_k, slot_end;
-  // The overlap range of each point (1..NPTS) from KR: first and last reflection, and for a
-  // point without reflections a first above every number.
-  std::vector<int> kf, kl;
-  // Scratch of one reflection's window: included points, value, class factors.
-  std::vector<unsigned char> inc;
-  std::vector<double> dl, z, x2, ga, ea, V, width2, pos, cell, asa, asb, eta_f, ones, zeros;
-};
-Window_Pass window_pass;
-
-// The job whose rows, classes, constants and pass the state above holds. A call for another job
-// (a later job of the process, or a job kept while another ran) finds them as a new process
-// has them; the count of axial quadratures taken stays a count of the process.
-std::uint64_t state_job = 0;
-void follow_job(const job::Refinement_Job& J) {
-  if (state_job == J.Status.Serial) return;
-  state_job = J.Status.Serial;
-  ring_rows.clear();
-  slot_stamps.clear();
-  class_tables.clear();
-  ++class_version;
-  pearson_m.clear();
-  slot_angle_cache.clear();
-  normal_block = Normal_Block{};
-  axial_refls.clear();
-  refl_consts.clear();
-  pass_open = false;
-  ++pass_number;
-  window_pass = Window_Pass{};
-}
-// The ring is taken when the reflections reach at least this many points each on average.
+// The ring of the pseudo-Voigt pass by reflections (Window_Pass) is taken when the reflections
+// reach at least this many points each on average.
 constexpr double min_ring_window = 16.0;
-
-void window_pass_off() { window_pass.on = false; }
 
 // A row stored in slot s: a reflection of the ring whose window is not through yet would take
 // other values than the point path, which reads the row again (the rest of the pass goes to
 // it); otherwise the slot is free for the reflection stored next.
-void window_row_stored(int s) {
-  Window_Pass& w = window_pass;
+void window_row_stored(Window_Pass& w, int s) {
   const auto us = static_cast<std::size_t>(s);
   if (!w.on || us >= w.slot_k.size() || w.slot_k[us] == 0) return;
   if (w.slot_end[us] > w.last_point) w.on = false;
   w.slot_k[us] = 0;
 }
 
-void window_reset() {
-  Window_Pass& w = window_pass;
+void window_reset(Window_Pass& w) {
   w.on = false;
   w.n = 0;
   w.done = 0;
@@ -993,8 +850,7 @@ constexpr std::size_t ring_row_pad = 8;
 
 // Makes the ring hold at least `len` points ahead of point `from` (the columns of points from
 // `from` on move to their places in the longer ring).
-void window_grow(std::size_t len, int from) {
-  Window_Pass& w = window_pass;
+void window_grow(Window_Pass& w, std::size_t len, int from) {
   const std::size_t rows = static_cast<std::size_t>(w.np) + 1;
   if (w.R >= len && w.D.size() == rows * w.RS) return;
   std::size_t R = std::max<std::size_t>(w.R, 256);
@@ -1038,10 +894,10 @@ void window_grow(std::size_t len, int from) {
 
 // Adds reflection k (slot s, constants r) to the ring from point i0 of pattern n on; false when
 // the reflection is not one that this path takes.
-__attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, int i0, int n,
-                                                                 const Refl_Consts& r) {
-  auto& J = job::Job();
-  Window_Pass& w = window_pass;
+__attribute__((target_clones("avx2", "default"))) bool window_add(job::Refinement_Job& J, int k, int s,
+                                                                 int i0, int n, const Refl_Consts& r) {
+  Profile_State& S = J.Profile;
+  Window_Pass& w = S.window_pass;
   const auto us = static_cast<std::size_t>(s);
   if (w.slot_k.size() <= us) w.slot_k.resize(us + 1, 0), w.slot_end.resize(us + 1, 0);
   w.slot_k[us] = k;
@@ -1049,7 +905,7 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
   if (r.skip) return true;
   if (r.code != 5 || r.special || r.satellite) return false;
   // A row stored for more refined parameters than the pass has (not stored again since).
-  const Ring_Row& row = ring_rows[us];
+  const Ring_Row& row = S.ring_rows[us];
   if (!row.index.empty() && row.index.back() > w.np) return false;
   // The window: from i0 to the last point within Wdt widths of the peak, the points whose
   // overlap range holds k and that the width reaches.
@@ -1113,7 +969,7 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
   if (pb < pa) return true;
   w.slot_end[us] = pb;
   const std::size_t L = static_cast<std::size_t>(pb - pa + 1);
-  window_grow(static_cast<std::size_t>(pb - i0 + 1), i0);
+  window_grow(w, static_cast<std::size_t>(pb - i0 + 1), i0);
   // The exponentials of the window, then the values and class factors with the operations of
   // the point path, four points at a time (the window padded to a multiple of four with
   // points at the peak).
@@ -1266,9 +1122,10 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
 
 // Point i of pattern n from the ring: its Bragg sum and derivatives (deriv[1..NP]); false when
 // the point is for the point-by-point path.
-bool window_point(int i, int n, double x, int k1, int k2, double* deriv, double& bragg) {
-  auto& J = job::Job();
-  Window_Pass& w = window_pass;
+bool window_point(job::Refinement_Job& J, int i, int n, double x, int k1, int k2, double* deriv,
+                  double& bragg) {
+  Profile_State& S = J.Profile;
+  Window_Pass& w = S.window_pass;
   if (!w.on) return false;
   const int NP = J.Control.Nref_Par;
   const int maxr = J.Run_Dimensions.MaxREFLX;
@@ -1286,7 +1143,7 @@ bool window_point(int i, int n, double x, int k1, int k2, double* deriv, double&
       w.R = 0;
       w.RS = 0;
       w.D.clear();
-      window_grow(256, 0);
+      window_grow(w, 256, 0);
     }
     const int npts = J.Control.NPTS(n);
     w.kf.assign(static_cast<std::size_t>(npts) + 1, 0);
@@ -1313,7 +1170,7 @@ bool window_point(int i, int n, double x, int k1, int k2, double* deriv, double&
   const int MaxOVERL = J.Run_Dimensions.MaxOVERL;
   for (int k = w.done + 1; k <= k2; ++k) {
     const int s = Ring_Slot(k);
-    if (!window_add(k, s, i, n, consts_of(k, n, s))) return off();
+    if (!window_add(J, k, s, i, n, consts_of(J, k, n, s))) return off();
     w.done = k;
   }
   // Every reflection of the point as it was added (its row not stored again since); the shape
@@ -1325,7 +1182,7 @@ bool window_point(int i, int n, double x, int k1, int k2, double* deriv, double&
   for (int k = k2, s = Ring_Slot(k2); k >= k1; --k, s = s == 1 ? MaxOVERL : s - 1) {
     if (static_cast<std::size_t>(s) >= nslots || slot_k[s] != k) return off();
     if (last != nullptr) continue;
-    const Refl_Consts& r = refl_consts[static_cast<std::size_t>(s)];
+    const Refl_Consts& r = S.refl_consts[static_cast<std::size_t>(s)];
     if (r.skip) continue;
     const double z = (x - r.P) * r.inv_H;
     if (!(z * z > r.W2)) last = &r;
@@ -1362,30 +1219,31 @@ bool window_point(int i, int n, double x, int k1, int k2, double* deriv, double&
 
 }  // namespace
 
-unsigned long Axial_Points_Taken() { return axial_points_taken; }
+unsigned long Axial_Points_Taken() { return job::Job().Profile.axial_points_taken; }
 
-Profile_Pass::Profile_Pass() {
-  follow_job(job::Job());
-  close_normal_block();
-  normal_block.last_nz.clear();
-  ++pass_number;
-  pass_open = true;
-  window_reset();
-  window_pass.on = true;
+Profile_Pass::Profile_Pass() : State(job::Job().Profile) {
+  Profile_State& S = State;
+  close_normal_block(S.normal_block);
+  S.normal_block.last_nz.clear();
+  ++S.pass_number;
+  S.pass_open = true;
+  window_reset(S.window_pass);
+  S.window_pass.on = true;
 }
 
 Profile_Pass::~Profile_Pass() {
-  close_normal_block();
-  pass_open = false;
-  ++pass_number;
-  window_reset();
+  Profile_State& S = State;
+  close_normal_block(S.normal_block);
+  S.pass_open = false;
+  ++S.pass_number;
+  window_reset(S.window_pass);
 }
 
 // Taken in two builds, the wider vectors used where the machine has them (the same operations
 // on every element, without fused ones, in both).
 __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int n, double x) {
   auto& J = job::Job();
-  follow_job(J);
+  Profile_State& S = J.Profile;
   const int NP = J.Control.Nref_Par;
   double* const deriv = NP > 0 ? &J.Arrays.DERIV(1) - 1 : nullptr;  // deriv[j] is DERIV(j)
   Profile_Context_Type& c = J.Cycle.Profile_Context;
@@ -1393,7 +1251,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
   const bool derivs = std::abs(J.Control.Job(n)) <= 1 && NP > 0;
   double bragg = 0.0;
   const int k1 = J.Cycle.Refl_First(n), k2 = J.Cycle.Refl_Last(n);
-  const bool from_ring = derivs && pass_open && window_point(i, n, x, k1, k2, deriv, bragg);
+  const bool from_ring = derivs && S.pass_open && window_point(J, i, n, x, k1, k2, deriv, bragg);
   if (!from_ring)
     for (int j = 1; j <= NP; ++j) deriv[j] = 0.0;
   if (!from_ring && k1 != 0 && k2 >= k1) {
@@ -1415,7 +1273,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
     const auto next_slot = [MaxOVERL](int s) { return s == MaxOVERL ? 1 : s + 1; };
     std::size_t ne = 0;
     for (int k = k1, s = s1; k <= k2; ++k, s = next_slot(s)) {
-      const Refl_Consts& r = consts_of(k, n, s);
+      const Refl_Consts& r = consts_of(J, k, n, s);
       const std::size_t m = 2 * static_cast<std::size_t>(k - k1);
       exa[m] = exa[m + 1] = -1;
       if (r.skip) continue;
@@ -1453,8 +1311,8 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
       const int k = act[2 * a], s = act[2 * a + 1];
       // The constants were taken above (again only when two reflections of the point share a
       // slot).
-      const Refl_Consts& kept = refl_consts[static_cast<std::size_t>(s)];
-      const Refl_Consts& r = kept.k == k && kept.n == n ? kept : consts_of(k, n, s);
+      const Refl_Consts& kept = S.refl_consts[static_cast<std::size_t>(s)];
+      const Refl_Consts& r = kept.k == k && kept.n == n ? kept : consts_of(J, k, n, s);
       if (r.skip) continue;
       const int* const exk = exa + 2 * static_cast<std::size_t>(k - k1);
       const int ph = r.ph;
@@ -1468,8 +1326,8 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
         const double m = r.peak_eta;
         J.Cycle.Peak_Eta(ph, n) = m;
         // The constants depend on m alone: normalise again only when it changed.
-        if (pearson_m.empty()) pearson_m.assign(static_cast<std::size_t>(NPHT * NPATT), -1.0);
-        double& last_m = pearson_m[static_cast<std::size_t>((ph - 1) + NPHT * (n - 1))];
+        if (S.pearson_m.empty()) S.pearson_m.assign(static_cast<std::size_t>(NPHT * NPATT), -1.0);
+        double& last_m = S.pearson_m[static_cast<std::size_t>((ph - 1) + NPHT * (n - 1))];
         if (m != last_m) {
           Pearson_VII_Norm(n);
           last_m = m;
@@ -1553,7 +1411,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
         cf[C_Asb] = r.asym ? f.asb : 0.0;
         cf[C_Width] = cf[C_GSize] = cf[C_Strain] = f.width2;
         cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = eta_f;
-        add_pair_row(deriv, NP, s, r, code, V, cf, f);
+        add_pair_row(S, deriv, NP, s, r, code, V, cf, f);
         continue;
       }
       const double x2 = c.Delta * c.Delta / (Hs * Hs);
@@ -1732,7 +1590,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
           cf[C_Shp2] = d3 / p4 * tanth;
         }
       }
-      add_pair_row(deriv, NP, s, r, code, V, cf, f);
+      add_pair_row(S, deriv, NP, s, r, code, V, cf, f);
     }
   }
   if (derivs) Add_Background_Derivs(i, n, x);
@@ -1762,8 +1620,8 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
   std::size_t* const run_start = run_store.data();
   const double ww = w * J.Control.Pattern_Weight(n);
   double* const rjac0 = &J.Arrays.RJAC(1, 1);
-  Normal_Block& nb0 = normal_block;
-  if (pass_open && nb0.open && nb0.rjac == rjac0 && nb0.vx == &J.Arrays.VX(1) &&
+  Normal_Block& nb0 = S.normal_block;
+  if (S.pass_open && nb0.open && nb0.rjac == rjac0 && nb0.vx == &J.Arrays.VX(1) &&
       nb0.mask.size() == static_cast<std::size_t>(NP) && nb0.ld == &J.Arrays.RJAC(1, 2) - rjac0 &&
       same_nonzeros(deriv + 1, nb0.mask.data(), static_cast<std::size_t>(NP))) {
     // The point has the open block's non-zero derivatives: they go to it directly.
@@ -1785,22 +1643,22 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
   double* const rjac = &J.Arrays.RJAC(1, 1);
   const std::ptrdiff_t ld = &J.Arrays.RJAC(1, 2) - rjac;
   double* const vx = &J.Arrays.VX(1);
-  Normal_Block& nb = normal_block;
+  Normal_Block& nb = S.normal_block;
   const auto same = [nz, nn](const std::vector<int>& v) {
     return v.size() == nn && std::equal(nz, nz + nn, v.begin());
   };
-  if (pass_open) {
+  if (S.pass_open) {
     if (nb.open && nb.rjac == rjac && nb.ld == ld && nb.vx == vx && same(nb.nz)) {
       block_add(nb, dz, nn, ww, r);
       return i;
     }
-    close_normal_block();
+    close_normal_block(nb);
     // A block is opened once 1 + nn / 4 points in a row have had the same derivatives, so that
     // points whose derivatives change every few points are not copied to and fro (the copy
     // costs about as much as that many points' direct additions).
     if (same(nb.last_nz)) {
       if (++nb.last_count >= 1 + nn / 4) {
-        open_normal_block(rjac, ld, vx, nz, nn);
+        open_normal_block(nb, NP, rjac, ld, vx, nz, nn);
         block_add(nb, dz, nn, ww, r);
         return i;
       }

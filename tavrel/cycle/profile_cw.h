@@ -5,23 +5,15 @@
 
 #include <vector>
 
+#include "tavrel/model/profile_state_types.h"
+
 namespace tavrel {
 
-// The inner derivatives of the reflection in overlap slot s, as the non-zero entries of its
-// DERSTO row, contiguous for the point loop.
-struct Ring_Row {
-  std::vector<int> index;
-  std::vector<double> value;
-  // The same entries split by their class in the class table of the reflection's phase: those
-  // of the intensity class (factor 1) and the others with their class; built on first use for
-  // a class table (split_version 0: not built).
-  std::vector<int> plain_index, other_index;
-  std::vector<double> plain_value, other_value;
-  std::vector<unsigned char> other_class;
-  std::vector<std::size_t> plain_runs;  // starts of the runs of consecutive plain_index, and the end
-  unsigned split_version = 0;
-  int split_phase = 0, split_pattern = 0;
-};
+namespace job {
+struct Profile_State;
+}
+
+// The derivative row of overlap slot s.
 const Ring_Row& Ring_Rows(int s);
 // Rebuilds the row of slot s from DERSTO(s, 1..Nref_Par).
 void Store_Ring_Row(int s);
@@ -41,6 +33,7 @@ struct Profile_Pass {
   ~Profile_Pass();
   Profile_Pass(const Profile_Pass&) = delete;
   Profile_Pass& operator=(const Profile_Pass&) = delete;
+  job::Profile_State& State;  // that of the job current when the pass opened
 };
 
 // Point i of pattern n at x = TXV(i, n), with Refl_First(n)..Refl_Last(n) set by the cycle.
@@ -50,9 +43,9 @@ struct Profile_Pass {
 // point loop continues (i).
 int Calc_Profile_CW(int i, int n, double x);
 
-// Points at which the axial-divergence profile (codes 7, 12) was computed so far: the values of
-// a reflection kept from pass to pass while its peak, widths and shape stay are not counted
-// again.
+// Points at which the axial-divergence profile (codes 7, 12) was computed so far in the current
+// job: the values of a reflection kept from pass to pass while its peak, widths and shape stay
+// are not counted again.
 unsigned long Axial_Points_Taken();
 
 // Derivative row of one reflection for the profile routines of the other calculation modes:

@@ -137,14 +137,12 @@ bool ed_shape(int k, int n, double x, double& om, double& epeak, ED_Factors* f) 
   return true;
 }
 
-// The profile values of each reflection at the points of the last pass, (point, Omega) in
-// increasing point order, per pattern and reflection; a reflection's list is forgotten when
-// the reflection routine computes it again. The agreement factors of the phases take them
-// instead of evaluating the shapes a second time.
-std::vector<std::vector<std::vector<std::pair<int, double>>>> pass_values;
-
-std::vector<std::pair<int, double>>* values_of(int k, int n, bool make) {
+// The profile values of each reflection at the points of the last pass (Profile_State's
+// pass_values); a reflection's list is forgotten when the reflection routine computes it again.
+// The agreement factors of the phases take them instead of evaluating the shapes a second time.
+std::vector<std::pair<int, double>>* values_of(job::Refinement_Job& J, int k, int n, bool make) {
   if (n < 1 || k < 1) return nullptr;
+  auto& pass_values = J.Profile.pass_values;
   if (pass_values.size() <= static_cast<std::size_t>(n)) {
     if (!make) return nullptr;
     pass_values.resize(static_cast<std::size_t>(n) + 1);
@@ -157,8 +155,8 @@ std::vector<std::pair<int, double>>* values_of(int k, int n, bool make) {
   return &per[static_cast<std::size_t>(k)];
 }
 
-void keep_value(int k, int n, int i, double om) {
-  auto* v = values_of(k, n, true);
+void keep_value(job::Refinement_Job& J, int k, int n, int i, double om) {
+  auto* v = values_of(J, k, n, true);
   if (v->empty() || v->back().first < i) {
     v->emplace_back(i, om);
   } else if (v->back().first == i) {
@@ -168,9 +166,6 @@ void keep_value(int k, int n, int i, double om) {
     v->emplace_back(i, om);
   }
 }
-
-std::vector<int> nz_store;
-std::vector<double> dz_store;
 
 // Background derivatives, storage and the point's terms of the normal equations.
 int finish_point(int i, int n, double x, double bragg, bool derivs) {
@@ -189,6 +184,8 @@ int finish_point(int i, int n, double x, double bragg, bool derivs) {
   const double w = Point_Weight(i, n, yc);
   if (NP == 0 || w == 0.0) return i;
   const double ww = w * J.Control.Pattern_Weight(n);
+  std::vector<int>& nz_store = J.Profile.nz_store;
+  std::vector<double>& dz_store = J.Profile.dz_store;
   nz_store.clear();
   dz_store.clear();
   for (int j = 1; j <= NP; ++j) {
@@ -212,11 +209,11 @@ int finish_point(int i, int n, double x, double bragg, bool derivs) {
 }  // namespace
 
 void Tof_Ed_Forget_Values(int k, int n) {
-  if (auto* v = values_of(k, n, false)) v->clear();
+  if (auto* v = values_of(job::Job(), k, n, false)) v->clear();
 }
 
 double Tof_Ed_Pass_Value(int k, int n, int i, double& peak) {
-  if (const auto* v = values_of(k, n, false); v && !v->empty()) {
+  if (const auto* v = values_of(job::Job(), k, n, false); v && !v->empty()) {
     const auto it = std::lower_bound(v->begin(), v->end(), std::make_pair(i, -1.0e300));
     if (it != v->end() && it->first == i) {
       peak = Tof_Ed_Peak_Position(k, n);
@@ -261,7 +258,7 @@ int Calc_Profile_TOF(int i, int n, double x) {
       std::array<double, 6> dp{};
       double tpeak = 0.0;
       const double om = tof_shape(k, n, x, derivs ? &dp : nullptr, tpeak);
-      keep_value(k, n, i, om);
+      keep_value(J, k, n, i, om);
       const auto& PP = J.Control.Phase_Pattern_Params.Value;
       const double V = PP(ph, Slot_Scale, n) * J.Arrays.REFS(k, 3, n) * om;
       bragg += J.Arrays.FF(k, n) * J.Arrays.CORR(k, n) * V;
@@ -318,7 +315,7 @@ int Calc_Profile_ED(int i, int n, double x) {
       double om = 0.0, epeak = 0.0;
       ED_Factors f;
       if (!ed_shape(k, n, x, om, epeak, derivs ? &f : nullptr)) continue;
-      keep_value(k, n, i, om);
+      keep_value(J, k, n, i, om);
       const auto& PP = J.Control.Phase_Pattern_Params.Value;
       const double V = PP(ph, Slot_Scale, n) * J.Arrays.REFS(k, 3, n) * om;
       bragg += J.Arrays.FF(k, n) * J.Arrays.CORR(k, n) * V;

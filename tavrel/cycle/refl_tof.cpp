@@ -35,9 +35,6 @@ namespace {
 
 namespace ts = tof_slots;
 
-std::vector<Tof_Ed_Row> rows;
-std::vector<unsigned char> class_work;
-
 unsigned char tof_class(int slot, int npr) {
   if (slot >= ts::Sig2 && slot <= ts::Sig0) return TE_Gauss;
   if (slot == Slot_GauSiz) return TE_Gauss;
@@ -95,23 +92,26 @@ void empty_reflection(int i, int p, int slot, int ph, bool tof) {
   }
 }
 
+// The row of slot s, made room for.
+Tof_Ed_Row& tof_ed_row(job::Profile_State& S, int s) {
+  if (S.tof_ed_rows.size() <= static_cast<std::size_t>(s)) S.tof_ed_rows.resize(static_cast<std::size_t>(s) + 1);
+  return S.tof_ed_rows[static_cast<std::size_t>(s)];
+}
+
 }  // namespace
 
-const Tof_Ed_Row& Tof_Ed_Rows(int s) {
-  if (rows.size() <= static_cast<std::size_t>(s)) rows.resize(static_cast<std::size_t>(s) + 1);
-  return rows[static_cast<std::size_t>(s)];
-}
+const Tof_Ed_Row& Tof_Ed_Rows(int s) { return tof_ed_row(job::Job().Profile, s); }
 
 void Store_Tof_Ed_Row(int s, int k, int ph, int n, bool tof, const std::array<double, 3>& mixed) {
   auto& J = job::Job();
-  if (rows.size() <= static_cast<std::size_t>(s)) rows.resize(static_cast<std::size_t>(s) + 1);
-  Tof_Ed_Row& r = rows[static_cast<std::size_t>(s)];
+  Tof_Ed_Row& r = tof_ed_row(J.Profile, s);
   r.index.clear();
   r.value.clear();
   r.cls.clear();
   r.mixed = mixed;
   const int NP = J.Control.Nref_Par;
   if (NP <= 0) return;
+  std::vector<unsigned char>& class_work = J.Profile.class_work;
   class_work.assign(static_cast<std::size_t>(NP) + 1, TE_Int);
   const auto set = [&](int j, unsigned char c) {
     if (j > 0 && j <= NP) class_work[static_cast<std::size_t>(j)] = c;

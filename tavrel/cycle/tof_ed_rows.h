@@ -7,6 +7,8 @@
 #include <array>
 #include <vector>
 
+#include "tavrel/model/profile_state_types.h"
+
 namespace tavrel {
 
 namespace tof_slots {
@@ -37,16 +39,7 @@ enum Tof_Ed_Class : unsigned char {
   Num_TE_Classes
 };
 
-// Non-zero entries of one reflection's derivative row (parameter numbers, values, classes).
-struct Tof_Ed_Row {
-  std::vector<int> index;
-  std::vector<double> value;
-  std::vector<unsigned char> cls;
-  // Factors of the class TE_Mixed beside the position's: for energy, those of HG^2, HL and eta;
-  // for time of flight, those of alpha and beta (per unit of the position entry).
-  std::array<double, 3> mixed{};
-};
-
+// The derivative row of overlap slot s.
 const Tof_Ed_Row& Tof_Ed_Rows(int slot);
 // Rebuilds the row of overlap slot s from DERSTO(s, 1..Nref_Par) with the classes of phase ph in
 // pattern n (tof: time-of-flight classes, else energy-dispersive ones) and reflection k (its

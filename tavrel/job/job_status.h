@@ -1,9 +1,6 @@
 // The run's names, switches, messages, clock and program hooks. A block of the refinement job.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
-
 #include "tavrel/model/messages_types.h"
 #include "tavrel/model/program_hooks_types.h"
 #include "tavrel/model/run_clock_types.h"
@@ -12,16 +9,7 @@
 
 namespace tavrel::job {
 
-// A number of its own for every job made in the process, so that what a routine keeps for one
-// job is never taken for another's (a job made later may take the freed one's address).
-inline std::uint64_t Next_Job_Serial() {
-  static std::atomic<std::uint64_t> last{0};
-  return ++last;
-}
-
 struct Job_Status {
-  // The job's number in the process (moves with the job).
-  std::uint64_t Serial = Next_Job_Serial();
   // ---- tavrel/messages.h ----
   int Message_Unit = Screen_Unit;
   // Run-wide error state: set (with its message, 512 characters) by a service that fails without

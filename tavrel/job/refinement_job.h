@@ -20,6 +20,7 @@
 #include "tavrel/job/file_state.h"
 #include "tavrel/job/job_status.h"
 #include "tavrel/job/kernel_caches.h"
+#include "tavrel/job/profile_state.h"
 
 namespace tavrel::job {
 
@@ -39,6 +40,7 @@ struct Refinement_Job {
   File_State Files;
   Job_Status Status;
   Kernel_Caches Caches;
+  Profile_State Profile;
 };
 
 // The job being run; null when none is.

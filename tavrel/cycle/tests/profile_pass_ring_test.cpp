@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -113,8 +114,8 @@ struct Pass_Result {
 };
 
 // The points in the cycle's order (skipping those the overlap table excludes), in a pass or
-// one by one.
-Pass_Result run_points(const Ring_Case& c, bool in_pass) {
+// one by one; before_point is called before each point.
+Pass_Result run_points(const Ring_Case& c, bool in_pass, const std::function<void(int)>& before_point = {}) {
   auto& J = job::Job();
   Pass_Result out;
   out.yc.assign(kPoints + 1, 0.0);
@@ -131,6 +132,7 @@ Pass_Result run_points(const Ring_Case& c, bool in_pass) {
     if (kr == maxr) continue;
     const int first = kr % maxr, last = kr / maxr % maxr;
     if (first == 0) continue;
+    if (before_point) before_point(i);
     for (; next <= last; ++next) store_reflection(next);
     if (i == c.restore_point) store_reflection(first, 0.05);
     J.Cycle.Refl_First(1) = first;
@@ -146,6 +148,22 @@ Pass_Result run_points(const Ring_Case& c, bool in_pass) {
     for (int b = a; b <= kParams; ++b) out.rjac.push_back(J.Arrays.RJAC(a, b));
   }
   return out;
+}
+
+// The counts, derivatives and normal equations of got are those of ref to the last bit.
+void expect_same(const Pass_Result& got, const Pass_Result& ref) {
+  int reached = 0;
+  for (int i = 1; i <= kPoints; ++i) {
+    const auto u = static_cast<std::size_t>(i);
+    ASSERT_EQ(got.yc[u], ref.yc[u]) << "point " << i;
+    reached += ref.yc[u] != 0.0;
+    for (int j = 0; j < kParams; ++j)
+      ASSERT_EQ(got.deriv[u * kParams + j], ref.deriv[u * kParams + j]) << "point " << i << " parameter " << j + 1;
+  }
+  EXPECT_GT(reached, 200);
+  for (std::size_t a = 0; a < ref.vx.size(); ++a) EXPECT_EQ(got.vx[a], ref.vx[a]) << a;
+  for (std::size_t a = 0; a < ref.rjac.size(); ++a) EXPECT_EQ(got.rjac[a], ref.rjac[a]) << a;
+  EXPECT_NE(ref.rjac[0], 0.0);
 }
 
 TEST(ProfilePassRing, GivesThePointByPointResults) {
@@ -165,19 +183,7 @@ TEST(ProfilePassRing, GivesThePointByPointResults) {
     SCOPED_TRACE(c.name);
     ring_model(c);
     const Pass_Result ref = run_points(c, false);
-    const Pass_Result got = run_points(c, true);
-    int reached = 0;
-    for (int i = 1; i <= kPoints; ++i) {
-      const auto u = static_cast<std::size_t>(i);
-      ASSERT_EQ(got.yc[u], ref.yc[u]) << "point " << i;
-      reached += ref.yc[u] != 0.0;
-      for (int j = 0; j < kParams; ++j)
-        ASSERT_EQ(got.deriv[u * kParams + j], ref.deriv[u * kParams + j]) << "point " << i << " parameter " << j + 1;
-    }
-    EXPECT_GT(reached, 200);
-    for (std::size_t a = 0; a < ref.vx.size(); ++a) EXPECT_EQ(got.vx[a], ref.vx[a]) << a;
-    for (std::size_t a = 0; a < ref.rjac.size(); ++a) EXPECT_EQ(got.rjac[a], ref.rjac[a]) << a;
-    EXPECT_NE(ref.rjac[0], 0.0);
+    expect_same(run_points(c, true), ref);
   }
 }
 
@@ -211,6 +217,44 @@ TEST(ProfileState, EachJobGetsTheParameterClassesOfItsOwnCodes) {
   }
   EXPECT_EQ(classes_refining(*fresh, Slot_Cell), cell);
   EXPECT_EQ(classes_refining(*width_job, Slot_U), width);
+}
+
+// Two jobs alive, the whole pass of one taken in the middle of the other's: each keeps its own
+// rows, constants, ring and summed normal equations, and gets the results of its pass alone.
+TEST(ProfileState, AnotherJobsPassInsideAPassLeavesItsResults) {
+  const Ring_Case narrow{"narrow peaks", 12, 0.15, 0.05, 0.0, 0.0, 0};
+  const Ring_Case wide{"wide peaks", 6, 1.6, 0.05, 0.0, 0.0, 0, 0.0, 0.7};
+  auto a = std::make_unique<job::Refinement_Job>();
+  auto b = std::make_unique<job::Refinement_Job>();
+  const auto pass_of = [](job::Refinement_Job& j, const Ring_Case& c, const std::function<void(int)>& inside = {}) {
+    const job::Job_Scope scope(j);
+    return run_points(c, true, inside);
+  };
+  {
+    const job::Job_Scope scope(*a);
+    ring_model(narrow);
+  }
+  {
+    const job::Job_Scope scope(*b);
+    ring_model(wide);
+  }
+  const Pass_Result a_alone = pass_of(*a, narrow);
+  const Pass_Result b_alone = pass_of(*b, wide);
+  Pass_Result b_inside;
+  const Pass_Result a_around = pass_of(*a, narrow, [&](int i) {
+    if (i < kPoints / 2 || !b_inside.yc.empty()) return;
+    // The interrupted pass holds terms of its points not yet in its normal equations.
+    EXPECT_TRUE(a->Profile.normal_block.open);
+    b_inside = pass_of(*b, wide);
+  });
+  {
+    SCOPED_TRACE("the job whose pass was interrupted");
+    expect_same(a_around, a_alone);
+  }
+  {
+    SCOPED_TRACE("the job whose pass came inside");
+    expect_same(b_inside, b_alone);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// What the profile routines of the points keep from one call to the next. A block of the
+// refinement job: a fresh job starts with all of it empty, as a fresh process did.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "tavrel/model/profile_state_types.h"
+
+namespace tavrel::job {
+
+struct Profile_State {
+  // ---- tavrel/cycle/profile_cw.cpp ----
+  std::vector<Ring_Row> ring_rows;
+  // Changes of each slot's row (Store_Ring_Row), for the constants kept per slot.
+  std::vector<unsigned> slot_stamps;
+  std::vector<profile_cw::Class_Table> class_tables;  // (phase - 1) + NPHT (pattern - 1)
+  // Changes whenever a class table may have changed (the split rows follow it).
+  unsigned class_version = 1;
+  // Last Pearson VII exponent normalised per phase and pattern (the constants are kept).
+  std::vector<double> pearson_m;
+  std::vector<profile_cw::Slot_Angles> slot_angle_cache;  // by overlap slot
+  profile_cw::Normal_Block normal_block;
+  // (pattern - 1) (MaxREFLX + 1) + k, grown to the patterns of the run as they come.
+  std::vector<profile_cw::Axial_Refl> axial_refls;
+  unsigned long axial_points_taken = 0;  // points at which the quadrature was taken
+  std::vector<profile_cw::Refl_Consts> refl_consts;  // by overlap slot
+  bool pass_open = false;
+  unsigned pass_number = 1;
+  profile_cw::Window_Pass window_pass;
+
+  // ---- tavrel/cycle/profile_tof.cpp ----
+  // The profile values of each reflection at the points of the last pass, (point, Omega) in
+  // increasing point order, by pattern and reflection.
+  std::vector<std::vector<std::vector<std::pair<int, double>>>> pass_values;
+  // The non-zero derivatives of a point (numbers, values).
+  std::vector<int> nz_store;
+  std::vector<double> dz_store;
+
+  // ---- tavrel/cycle/refl_tof.cpp ----
+  std::vector<Tof_Ed_Row> tof_ed_rows;  // by overlap slot
+  std::vector<unsigned char> class_work;  // the classes of a row being stored
+};
+
+}  // namespace tavrel::job
