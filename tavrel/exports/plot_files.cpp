@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "tavrel/control_data/control_data.h"
-#include "tavrel/results/reflection_analysis.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/cycle/reflection_codes.h"
 #include "tavrel/cycle/profile_functions.h"
@@ -16,8 +15,9 @@
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
-#include "tavrel/reflections/agreement_factors.h"
-#include "tavrel/results/final_output_data.h"
+#include "tavrel/cycle/agreement_factors.h"
+#include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/exports/final_output_data.h"
 #include "tavrel/run_clock.h"
 #include "tavrel/run_state.h"
 #include "text/file_units.h"

@@ -36,9 +36,6 @@ int Listing_NPAR();
 void Reset_Listing_Call(Listing_Call& call, int npar);
 
 // ---- Multipliers ----
-// The multiplier held in a code array entry of parameter n. While the codes are decoded the
-// entry is the multiplier itself; an encoded code word sign(m) (10 n + |m|) is read as well.
-double Code_Multiplier(double code, int n);
 // Multiplies the multiplier held in code by f, in the form the entry has.
 void Scale_Multiplier(double& code, int n, double f);
 
@@ -82,12 +79,6 @@ void List_Pattern_Globals(int pattern, int cycle, Listing_Call& call);
 void List_Background_Params(int pattern, bool listed, bool final, std::vector<double>& shift,
                             std::vector<double>& sigma);
 
-// ---- Output ----
-// Writes text (lines separated by '\n') to the listing, the summary or the .rpa file, when that
-// unit is open.
-void Out_Line(std::string_view text);
-void Sum_Line(std::string_view text);
-void Rpa_Line(std::string_view text);
 
 // Per-call tables of the phase block (slot 1..800), read by the listing of that phase.
 struct Phase_Call_Tables {

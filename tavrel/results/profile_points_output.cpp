@@ -14,7 +14,7 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/reader_data.h"
-#include "tavrel/results/final_output_data.h"
+#include "tavrel/exports/final_output_data.h"
 #include "tavrel/results/phase_contribution_files.h"
 #include "text/file_names.h"
 #include "text/file_units.h"

@@ -16,7 +16,8 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/reflections/reflection_lists.h"
-#include "tavrel/setup/setup_data.h"
+#include "tavrel/model/setup_data_types.h"
+#include "tavrel/job/refinement_job.h"
 #include "tavrel/structure_factors/scattering_tables.h"
 
 namespace tavrel {

@@ -28,7 +28,7 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/reader_data.h"
-#include "tavrel/reflections/agreement_factors.h"
+#include "tavrel/cycle/agreement_factors.h"
 #include "tavrel/setup/setup_data.h"
 #include "tavrel/tests/test_support.h"
 #include "text/file_units.h"

@@ -1,5 +1,5 @@
 // Reflection and point routines of the optimised calculation modes.
-#include "tavrel/reflections/profile_modes.h"
+#include "tavrel/cycle/profile_modes.h"
 
 #include <cmath>
 #include <cstdlib>
