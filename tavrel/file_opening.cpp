@@ -326,4 +326,6 @@ void Out_Line(std::string_view text) { write_unit(Unit::Listing, text); }
 void Sum_Line(std::string_view text) { write_unit(Unit::Summary, text); }
 void Rpa_Line(std::string_view text) { write_unit(Unit::Rpa, text); }
 
+void Write_Listing(std::string_view line) { file_units::write_line(Listing_Unit, line); }
+
 }  // namespace tavrel

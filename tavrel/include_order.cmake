@@ -32,27 +32,22 @@ set(order
   "codes"
   "reader"
   "setup_listings"
-  "reflections"
   "structure_factors"
+  "reflections"
   "cycle"
   "setup"
   "listing"
   "exports"
   "results"
+  "refine_lsq"
   "search editing"
   "run_driver"
   "main_program"
   "sequential_mode window"
   "main")
 
-# Includes against the order that are still there, "from>to  why".
+# Includes against the order that cannot be avoided yet, "from>to  why" (none at present).
 set(exceptions
-  "codes>reader  phase_commands.cpp calls Read_Reals of pcr_input.h (the word readers of the control-file lines)"
-  "reader>reflections  control_file_reader.cpp calls Init_Reflection_Lists, the reset of the reflection-list state of a job"
-  "reflections>structure_factors  powder_reflections.cpp calls Calc_SF_Nuclear for the starting intensities of a phase whose intensities are free (Jbt = 2)"
-  "reflections>cycle  powder_reflections.cpp and listed_reflections.cpp call STRAIN, Calc_Aniso_Size and Calc_Aniso_Shift of microstructure.h, over the broadening models of the cycle"
-  "cycle>listing  refine_lsq.cpp calls List_Atom_Shifts of cycle_listing.h"
-  "cycle>results  refine_lsq.cpp calls Write_Phase_Vst of structure_files.h"
 )
 
 # ---- ranks ----

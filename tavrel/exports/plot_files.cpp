@@ -8,7 +8,7 @@
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/dimensions.h"
-#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/cycle/profile_functions.h"
 #include "refine_support/ksx_random_deviates.h"
 #include "tavrel/exports/calculated_pattern.h"

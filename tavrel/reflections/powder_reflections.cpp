@@ -11,7 +11,7 @@
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "tavrel/control_data/control_data.h"
-#include "tavrel/cycle/microstructure.h"
+#include "tavrel/reflections/microstructure.h"
 #include "tavrel/reflections/peak_widths.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"

@@ -1,26 +1,10 @@
-// Reset of the per-phase reflection-list state and the packed reflection word.
+// The packed reflection word and the position of a reflection as the plots mark it.
 #include "tavrel/reflections/reflection_lists.h"
 
 #include <cmath>
 #include <cstdlib>
 
 namespace tavrel {
-
-void Init_Reflection_Lists() {
-  auto& J = job::Job();
-  J.Reflections.Int_Data_Type.fill(0);
-  for (auto& v : J.Reflections.Special_Hkl) v.clear();
-  J.Reflections.Layer_Axis.fill(0);
-  J.Reflections.Layer_Order.fill(0);
-  J.Reflections.Intensity_Corr_Data.fill(Intensity_Corr_Type{});
-  J.Reflections.Polarisation_Switch.fill(0);
-  J.Reflections.Minus_K_Explicit.fill(0);
-  J.Reflections.Eff_Moment.fill(0);
-  J.Reflections.Mag_Symbol.fill(0);
-  J.Reflections.Layer_MuT.fill(0.0);
-  J.Reflections.Absorption_Coeffs.fill(0.0);
-  J.Reflections.Pref_Axes.fill(Pref_Axes_Type{});
-}
 
 // The phase-and-pattern shifts of the zero and the displacement terms are not part of the data
 // model yet and count as 0.

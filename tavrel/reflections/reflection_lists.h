@@ -9,8 +9,6 @@
 
 namespace tavrel {
 
-void Init_Reflection_Lists();
-
 // Packed reflection word: phase, wavelength index and indices h, k, l in -128..127.
 int Pack_Reflection(int phase, int wave, int h, int k, int l);
 // Unpacks a word into phase, wavelength index and indices.

@@ -8,7 +8,7 @@
 
 #include "math/ksx_math_general.h"
 #include "tavrel/control_data/control_data.h"
-#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"

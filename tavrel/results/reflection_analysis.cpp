@@ -8,7 +8,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/profile_functions.h"
-#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/exports/calculated_pattern.h"
 #include "tavrel/file_opening.h"

@@ -18,6 +18,7 @@
 #include "tavrel/exports/final_output_data.h"
 #include "tavrel/run_state.h"
 #include "tavrel/window/window_state.h"
+#include "tavrel/program_hooks.h"
 #include "text/fixed_format.h"
 
 namespace tavrel::window {
