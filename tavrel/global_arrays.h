@@ -13,7 +13,7 @@ void Allocate_SimAnneal_Profile();
 // Writes the failure report, releases everything and stops (throws Program_Stop).
 [[noreturn]] void Allocation_Error(const std::string& name, std::int64_t memory);
 
-// Whether the array of that name (as in the shapes above) is allocated now.
+// Whether the array of that name (as in the shapes of global_arrays_types.h) is allocated now.
 bool Global_Array_Allocated(const std::string& name);
 // Zero-fills every allocated array (NAMPAR to blanks) except the overlap arrays (TANN, TANN2,
 // HSS, DERSTO), SOLUC, SPEC_REF and WGHT: the reset of the control data does this.

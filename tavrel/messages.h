@@ -7,7 +7,7 @@
 
 namespace tavrel {
 
-// The line that Write_Message writes for text (the rules above, in the form of Message_Style).
+// The line that Write_Message writes for text (the rules of messages_types.h, in the form of Message_Style).
 std::string Message_Line(std::string_view text);
 // The line that Write_Message_Num writes (its rules below, in the form of Message_Style).
 std::string Message_Num_Line(std::string_view text, int int_value, double real_value, int mode);

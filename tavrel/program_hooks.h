@@ -16,7 +16,7 @@ void Read_Console_Line(std::string& line, std::size_t max_len = 512);
 // Writes text without a line end, for a question on the screen.
 void Write_Prompt(std::string_view text);
 
-// Puts every hook of this header and Message_Output back to the console program's behaviour.
+// Puts every hook of program_hooks_types.h and Message_Output back to the console program's behaviour.
 void Reset_Console_Hooks();
 
 }  // namespace tavrel
