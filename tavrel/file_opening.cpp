@@ -305,4 +305,27 @@ std::vector<std::string> Discard_Run_Files() {
   return failures;
 }
 
+namespace {
+
+void write_unit(int unit, std::string_view text) {
+  if (!file_units::is_connected(unit)) return;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find('\n', start);
+    file_units::write_line(unit, text.substr(start, end == std::string_view::npos
+                                                        ? std::string_view::npos
+                                                        : end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+void Out_Line(std::string_view text) { write_unit(Unit::Listing, text); }
+void Sum_Line(std::string_view text) { write_unit(Unit::Summary, text); }
+void Rpa_Line(std::string_view text) { write_unit(Unit::Rpa, text); }
+
+void Write_Listing(std::string_view line) { file_units::write_line(Listing_Unit, line); }
+
 }  // namespace tavrel

@@ -7,7 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "tavrel/control_data/control_data.h"
+#include "tavrel/model/control_data_types.h"
+#include "tavrel/job/refinement_job.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/messages.h"
 #include "text/fixed_format.h"

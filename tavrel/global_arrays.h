@@ -4,3 +4,19 @@
 
 #include "tavrel/model/global_arrays_types.h"
 #include "tavrel/job/refinement_job.h"
+
+namespace tavrel {
+
+void Allocate_Global_Arrays();
+void Deallocate_Global_Arrays();
+void Allocate_SimAnneal_Profile();
+// Writes the failure report, releases everything and stops (throws Program_Stop).
+[[noreturn]] void Allocation_Error(const std::string& name, std::int64_t memory);
+
+// Whether the array of that name (as in the shapes of global_arrays_types.h) is allocated now.
+bool Global_Array_Allocated(const std::string& name);
+// Zero-fills every allocated array (NAMPAR to blanks) except the overlap arrays (TANN, TANN2,
+// HSS, DERSTO), SOLUC, SPEC_REF and WGHT: the reset of the control data does this.
+void Clear_Global_Arrays();
+
+}  // namespace tavrel

@@ -22,9 +22,9 @@ set(order
   "job"
   "messages"
   "run_state program_hooks"
-  "control_data"
   "dimensions"
   "global_arrays"
+  "control_data"
   "file_opening"
   "run_clock"
   "data_readers"
@@ -32,38 +32,22 @@ set(order
   "codes"
   "reader"
   "setup_listings"
-  "setup"
-  "reflections"
   "structure_factors"
+  "reflections"
   "cycle"
+  "setup"
   "listing"
   "exports"
   "results"
+  "refine_lsq"
   "search editing"
   "run_driver"
   "main_program"
   "sequential_mode window"
   "main")
 
-# Includes against the order that are still there, "from>to  why".
+# Includes against the order that cannot be avoided yet, "from>to  why" (none at present).
 set(exceptions
-  "model>cycle  profile_functions_types.h holds the inline peak shapes (pv_gauss) over cycle/fast_exp.h, they belong in cycle/profile_functions.h"
-  "control_data>global_arrays  control_reset.cpp calls Clear_Global_Arrays, the reset of the arrays belongs above both"
-  "codes>reader  phase_commands.cpp calls Read_Reals of pcr_input.h, code_words_decode.cpp needs only the data of control_file_reader.h"
-  "reader>reflections  control_file_reader.cpp calls Init_Reflection_Lists, the block readers need only the data of reflection_lists.h"
-  "resolution>cycle  instrument_profile.cpp calls Split_Voigt_Breadth of the profile functions"
-  "setup>reflections  phase_profile.cpp generates the reflections (Gen_Powder_Reflections, Gen_SXtal_Reflections, Read_Hkl_List, Set_Absorption_Coeffs), final_checks.cpp calls Scale_Slot, the rest needs only the data of reflection_lists.h"
-  "setup>structure_factors  pattern_conditions.cpp and phase_profile.cpp set up the scattering tables and form factors (Set_Scattering_Tables, Check_Scattering_Coeffs, Calc_Exp_FormFactor, Calc_Multipole_Terms)"
-  "setup>cycle  final_checks.cpp calls Sim_Flipping_Ratios, run_conditions.cpp Prepare_Laue_Patterns"
-  "setup>exports  phase_profile.cpp calls Prf_Reflection_Position of calculated_pattern.h"
-  "reflections>structure_factors  powder_reflections.cpp calls Calc_SF_Nuclear, scattering_tables.h is included for its data only"
-  "reflections>cycle  the agreement factors, profile modes and reflection generation call the cycle's profile, background, microstructure and listing routines (Get_Background, Point_Weight, Calc_Profile_CW, Calc_TCH_FWHM_Eta, Calc_Aniso_Size, Write_Listing, ...)"
-  "structure_factors>listing  object_form_factors.cpp calls Out_Line of listing_blocks.h"
-  "structure_factors>exports  modulated_kernel.cpp calls Calc_Cell_Multipliers of atom_keyword_file.h"
-  "cycle>listing  background.cpp calls Fourier_Filter, refine_lsq.cpp List_Atom_Shifts, cell_sigmas.cpp and restraints.cpp Code_Multiplier"
-  "cycle>results  refine_lsq.cpp calls Write_Phase_Vst, laue_rfactors.cpp needs only the data of final_output_data.h"
-  "listing>exports  atom_listing.cpp calls List_U_Eigen of displacement_eigen.h"
-  "exports>results  the writers call Phase_Cell_Value, Decode_Refl_Code, Point_Background, Quoted_Title and Put_Lines of final_output_data.h, plot_files.cpp Reflection_Shape_Value"
 )
 
 # ---- ranks ----

@@ -6,7 +6,7 @@
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/laue_data.h"
-#include "tavrel/cycle/refine_lsq.h"
+#include "tavrel/refine_lsq.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/control_file_reader.h"

@@ -4,3 +4,10 @@
 
 #include "tavrel/model/run_state_types.h"
 #include "tavrel/job/refinement_job.h"
+
+namespace tavrel {
+
+// The tag of the system this build runs on.
+std::string Host_OS_Tag();
+
+}  // namespace tavrel

@@ -9,7 +9,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
-#include "tavrel/reader/control_file_reader.h"
+#include "tavrel/job/refinement_job.h"
 #include "text/fixed_format.h"
 
 namespace tavrel {

@@ -40,4 +40,9 @@ void Mark_Fixed_Structures() {
   }
 }
 
+double Code_Multiplier(double code, int n) {
+  if (n > 0 && std::abs(code) >= 10.0 * n) return code - std::copysign(10.0 * n, code);
+  return code;
+}
+
 }  // namespace tavrel

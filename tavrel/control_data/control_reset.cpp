@@ -3,6 +3,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
+#include "tavrel/model/reflection_lists_types.h"
 
 namespace tavrel {
 
@@ -188,6 +189,22 @@ void Init_Run_Globals() {
   Init_Phase_Globals();
   Init_Param_Blocks();
   Init_Work_Globals();
+}
+
+void Init_Reflection_Lists() {
+  auto& J = job::Job();
+  J.Reflections.Int_Data_Type.fill(0);
+  for (auto& v : J.Reflections.Special_Hkl) v.clear();
+  J.Reflections.Layer_Axis.fill(0);
+  J.Reflections.Layer_Order.fill(0);
+  J.Reflections.Intensity_Corr_Data.fill(Intensity_Corr_Type{});
+  J.Reflections.Polarisation_Switch.fill(0);
+  J.Reflections.Minus_K_Explicit.fill(0);
+  J.Reflections.Eff_Moment.fill(0);
+  J.Reflections.Mag_Symbol.fill(0);
+  J.Reflections.Layer_MuT.fill(0.0);
+  J.Reflections.Absorption_Coeffs.fill(0.0);
+  J.Reflections.Pref_Axes.fill(Pref_Axes_Type{});
 }
 
 }  // namespace tavrel

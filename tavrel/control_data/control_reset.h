@@ -30,5 +30,7 @@ void Init_Phase_Globals();
 void Init_Param_Blocks();
 // Cell work area and the per-pattern work arrays.
 void Init_Work_Globals();
+// The per-phase state of the reflection lists (all zero).
+void Init_Reflection_Lists();
 
 }  // namespace tavrel

@@ -11,8 +11,9 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/global_arrays.h"
-#include "tavrel/listing/fourier_filter.h"
-#include "tavrel/setup/setup_data.h"
+#include "tavrel/cycle/fourier_filter.h"
+#include "tavrel/model/setup_data_types.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel {
 

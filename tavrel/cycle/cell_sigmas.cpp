@@ -1,6 +1,6 @@
 // Cell constants and their standard deviations from the reciprocal-metric coefficients.
 #include "tavrel/cycle/cell_sigmas.h"
-#include "tavrel/listing/listing_blocks.h"
+#include "tavrel/codes/code_words.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,6 @@
 
 namespace tavrel {
 
-void Write_Listing(std::string_view line) { file_units::write_line(Listing_Unit, line); }
-
 void Set_Background_Flags(int p) {
   auto& J = job::Job();
   const int nba = J.Control.Nba(p);

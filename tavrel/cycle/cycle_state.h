@@ -6,3 +6,10 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/job/refinement_job.h"
+
+namespace tavrel {
+
+// Background flags of pattern p from Nba, its sign and the interpolation-heights switch.
+void Set_Background_Flags(int p);
+
+}  // namespace tavrel

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tavrel/cycle/restraints.h"  // Apply_Distance_Restraints, Apply_Linear_Restraints
+#include "tavrel/cycle/integrated_kernels.h"
 
 namespace tavrel {
 

@@ -10,7 +10,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/profile_tof.h"
-#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"

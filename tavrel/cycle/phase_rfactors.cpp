@@ -13,7 +13,7 @@
 #include "tavrel/cycle/other_data_kinds.h"
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/cycle/profile_tof.h"
-#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"

@@ -20,7 +20,7 @@
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/fast_exp.h"
 #include "tavrel/cycle/profile_functions.h"
-#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/global_arrays.h"
 
 namespace tavrel {

@@ -251,49 +251,6 @@ void Pearson_VII_Norm(int pattern) {
   p.G2 = four_ln2 * u / m;
 }
 
-void TCH_PV_Params(int mode, double HG, double HL, double& H, double& q, double* eta,
-                   double* dH_dHG, double* dH_dHL, double* deta_dq) {
-  switch (mode) {
-    case 0: {
-      H = KSX_Math_General::tch_fwhm(HG, HL);
-      q = HL / H;
-      if (eta) *eta = std::max(1.0e-6, KSX_Math_General::tch_eta(q));
-      break;
-    }
-    case 1:
-      if (dH_dHG && dH_dHL) {
-        const double g2 = HG * HG;
-        const double l2 = HL * HL;
-        const double c = 0.2 / (H * H * H * H);
-        *dH_dHG = c * (5.0 * g2 * g2 + 10.77076 * g2 * HG * HL + 7.28529 * g2 * l2 +
-                       8.94326 * HG * l2 * HL + 0.07842 * l2 * l2);
-        *dH_dHL = c * (2.69269 * g2 * g2 + 4.85686 * g2 * HG * HL + 13.41489 * g2 * l2 +
-                       0.31368 * HG * l2 * HL + 5.0 * l2 * l2);
-      }
-      break;
-    case 2:
-      if (deta_dq) *deta_dq = 1.36603 - 0.95438 * q + 0.33348 * q * q;
-      break;
-    default:
-      break;
-  }
-}
-
-void Calc_TCH_FWHM_Eta(double HG, double HL, double& H, double& eta) {
-  double q = 0.0;
-  TCH_PV_Params(0, HG, HL, H, q, &eta);
-}
-
-void TCH_PV_Derivs(double HG, double HL, double H, double& dH_dHG, double& dH_dHL,
-                   double& deta_dHG, double& deta_dHL) {
-  double q = HL / H;
-  double deta_dq = 0.0;
-  TCH_PV_Params(1, HG, HL, H, q, nullptr, &dH_dHG, &dH_dHL);
-  TCH_PV_Params(2, HG, HL, H, q, nullptr, nullptr, nullptr, &deta_dq);
-  deta_dHG = -deta_dq * q * dH_dHG / H;
-  deta_dHL = deta_dq * (1.0 - q * dH_dHL) / H;
-}
-
 void Calc_Tripled_PV_Derivs(int pattern, int mode, double& out) {
   auto& J = job::Job();
   const Profile_Context_Type& c = J.Cycle.Profile_Context;
@@ -328,23 +285,6 @@ void Calc_Asym_Terms(double z, double& Fa, double& Fb) { Calc_Asym_Terms(z, fast
 void Calc_Asym_Terms(double z, double e, double& Fa, double& Fb) {
   Fa = 2.0 * z * e;
   Fb = Fa * (4.0 * z * z - 3.0);
-}
-
-void Split_Voigt_Breadth(double H, double eta, double& HG, double& HL) {
-  // A mixing parameter outside [0, 1] is no Voigt shape: taken at the nearest end, so that the
-  // widths stay continuous (beyond 1 the breadth ratio would fall below 2/pi and flip the whole
-  // width to Gaussian).
-  eta = std::clamp(eta, 0.0, 1.0);
-  const double phi = 2.0 * (eta / pi + (1.0 - eta) / sqrt_pi_over_ln2);
-  const double beta = H / phi;
-  double beta_g = beta;
-  double beta_l = 0.0;
-  if (phi >= two_over_pi) {
-    beta_g = beta * (0.642 + 1.4187 * std::sqrt(phi - two_over_pi) - 2.2043 * phi + 1.8706 * phi * phi);
-    beta_l = beta * (2.0207 - 0.4803 * phi - 1.7756 * phi * phi);
-  }
-  HG = 2.0 * beta_g / sqrt_pi_over_ln2;
-  HL = beta_l * two_over_pi;
 }
 
 }  // namespace tavrel

@@ -15,7 +15,7 @@
 #include "tavrel/cycle/other_data_kinds.h"
 #include "tavrel/cycle/profile_cw.h"
 #include "tavrel/cycle/profile_functions.h"
-#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/cycle/tof_ed_rows.h"
 #include "tavrel/global_arrays.h"
 

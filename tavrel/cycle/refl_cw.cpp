@@ -7,13 +7,13 @@
 #include <string>
 
 #include "tavrel/control_data/control_data.h"
-#include "tavrel/cycle/broadening.h"
+#include "tavrel/reflections/broadening.h"
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/profile_cw.h"
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/cycle/phase_intensity.h"
 #include "tavrel/cycle/refl_derivatives.h"
-#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/reflections/intensity_corrections.h"

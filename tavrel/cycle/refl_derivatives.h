@@ -8,9 +8,9 @@
 #include <cstddef>
 
 #include "tavrel/control_data/control_data.h"
-#include "tavrel/cycle/broadening.h"
+#include "tavrel/reflections/broadening.h"
 #include "tavrel/cycle/profile_functions.h"
-#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/global_arrays.h"
 
 namespace tavrel {

@@ -12,7 +12,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/restraint_results.h"
 #include "tavrel/global_arrays.h"
-#include "tavrel/listing/listing_blocks.h"
+#include "tavrel/codes/code_words.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/reader_data.h"
 #include "text/fixed_format.h"

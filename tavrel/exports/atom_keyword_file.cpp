@@ -15,7 +15,8 @@
 #include "tavrel/file_opening.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/reader_data.h"
-#include "tavrel/results/final_output_data.h"
+#include "tavrel/structure_factors/modulated_kernel.h"
+#include "tavrel/exports/final_output_data.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 
@@ -50,22 +51,6 @@ Mat3 table_rotation(int signed_number) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) r[i][j] = s * cs::rotation_table[static_cast<std::size_t>(n - 1)][i][j];
   return r;
-}
-
-// Denominator of the smallest fraction within 0.001 of |k|: 1 for a component within 0.001 of
-// a whole number, which is commensurate with the cell; else the first numerator up to 500 with
-// its first denominator 2..1000. A component for which none exists takes the denominator of its
-// fractional part.
-int denominator(double k) {
-  double x = std::fabs(k);
-  for (int pass = 0; pass < 2; ++pass) {
-    if (std::fabs(x - std::round(x)) < 0.001) return 1;
-    for (int p = 1; p <= 500; ++p)
-      for (int q = 2; q <= 1000; ++q)
-        if (std::fabs(static_cast<double>(p) / q - x) < 0.001) return q;
-    x -= std::floor(x);
-  }
-  return 1;
 }
 
 // Reduces a coordinate into [0, 0.99999): r and the whole number s added to it. A value just
@@ -126,18 +111,6 @@ struct Operator {
 };
 
 }  // namespace
-
-void Calc_Cell_Multipliers(int phase, int count, std::array<int, 3>& m) {
-  auto& J = job::Job();
-  m = {1, 1, 1};
-  const int n = std::min(count, Max_Prop_Vectors);
-  for (int j = 0; j < 3; ++j)
-    for (int i = 1; i <= n; ++i) {
-      const double k = J.Control.Prop_Vectors.Value(j + 1, i, phase);
-      const int d = J.Reader.Mag_Vector_Flag(phase, i) != 0 || KSX_Math_General::zbelongn(k) ? 1 : denominator(k);
-      m[static_cast<std::size_t>(j)] = KSX_Math_General::ppcm(d, m[static_cast<std::size_t>(j)]);
-    }
-}
 
 void Calc_Atom_Displacement(std::array<double, 3>& d, int phase, int atom, int op, int t1, int t2, int t3) {
   auto& J = job::Job();

@@ -11,11 +11,6 @@ namespace tavrel {
 // Writes the file of phase (1..16); atoms_before is the number of atoms of the phases before it.
 void Write_Atm_File(int phase, int atoms_before);
 
-// Cells spanned along a, b, c by the cell in which the first count propagation vectors of the
-// phase become commensurate: per axis the least common multiple of the denominators of the
-// vectors' components (1 for a whole component or a vector that carries magnetic atoms).
-void Calc_Cell_Multipliers(int phase, int count, std::array<int, 3>& multipliers);
-
 // Fractional displacement of the copy of atom (run-wide index) made by operator (1 = identity)
 // in the lattice translation (t1, t2, t3), summed over the atom's displacement waves.
 void Calc_Atom_Displacement(std::array<double, 3>& displacement, int phase, int atom, int op, int t1,

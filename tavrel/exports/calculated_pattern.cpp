@@ -8,7 +8,8 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
-#include "tavrel/results/final_output_data.h"
+#include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/exports/final_output_data.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 
@@ -88,29 +89,6 @@ bool In_Excluded_Region(int p, double x) {
   for (int j = 1; j <= J.Control.Nex(p) && j <= Max_Excluded; ++j)
     if (x >= J.Control.LowT(j, p) && x <= J.Control.HighT(j, p)) return true;
   return false;
-}
-
-// The phase-and-pattern shifts of the zero and the displacement terms are not part of the data
-// model yet and count as 0.
-double Prf_Reflection_Position(int p, int r) {
-  auto& J = job::Job();
-  const double t = J.Arrays.REFS(r, 2, p);
-  const double d = J.Arrays.REFS(r, 4, p);
-  const double zero = J.Control.Pattern_Params.Value(Slot_Zero, p);
-  switch (J.Control.Uni(p)) {
-    case 1:
-      if (J.Control.Npr(p) == 10) return t;
-      return t + J.Control.Pattern_Params.Value(3, p) * d * d + zero + J.Control.Zero_i(p);
-    case 2:
-      return t + J.Control.Pattern_Params.Value(3, p) / (d * d) + zero;
-    default: {
-      const double th = t / 2.0 / 57.2958;
-      const bool cos2 = J.Control.Job(p) == 1 || J.Control.Job(p) == 3 || J.Control.Ilo(p) == 3 || J.Control.Ilo(p) == -2;
-      const double s = J.Control.Pattern_Params.Value(Slot_SyCos, p) * (cos2 ? std::cos(2.0 * th) : std::cos(th)) +
-                       J.Control.Pattern_Params.Value(Slot_SySin, p) * std::sin(2.0 * th);
-      return t + zero + s;
-    }
-  }
 }
 
 void Write_Prf_File(int p, int nrefl, int nvk_total, double bg_min, double y_max) {

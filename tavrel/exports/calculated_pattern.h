@@ -30,10 +30,8 @@ struct Prf_Block_Content {
 // The block layout on the .prf unit.
 void Write_Prf_Blocks(int p, const Prf_Block_Content& content);
 
-// Shared with the plot-file writers: the position of reflection r of pattern p as the plots
-// mark it (stored position with the zero and displacement terms, or the time-of-flight and
-// energy terms), and whether x lies in one of the pattern's excluded regions (bounds included).
-double Prf_Reflection_Position(int p, int r);
+// Shared with the plot-file writers: whether x lies in one of the pattern's excluded regions
+// (bounds included).
 bool In_Excluded_Region(int p, double x);
 
 }  // namespace tavrel

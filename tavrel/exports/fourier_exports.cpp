@@ -15,7 +15,7 @@
 #include "tavrel/file_opening.h"
 #include "tavrel/messages.h"
 #include "tavrel/reflections/integrated_data.h"
-#include "tavrel/results/final_output_data.h"
+#include "tavrel/exports/final_output_data.h"
 #include "tavrel/run_state.h"
 #include "tavrel/structure_factors/scattering_tables.h"
 #include "text/file_units.h"

@@ -24,7 +24,7 @@ struct Code_Data {
   // values in slots 9-11, 3 atom types 4-5); chooses the additional atom lines of the writer.
   ksx::Array<int, 1> Atom_Detail_Level = ksx::Array<int, 1>(NPHT);
 
-  // ---- tavrel/codes/symmetry_constraints.h ----
+  // ---- tavrel/reader/symmetry_constraints.h ----
   // Set by the control-file editor: the betas are constrained by Set_Beta_Codes instead of
   // get_atombet_ctr.
   bool Editor_Beta_Codes = false;

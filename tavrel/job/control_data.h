@@ -219,7 +219,7 @@ struct Control_Data {
   ksx::Array<int, 1> Phase_Skip = ksx::Array<int, 1>(NPHT);
   // Per phase and pattern [0]: the phase's reflections in the pattern's list; the cell volume,
   // its variance and the variance of the scale factor. (The Brindley coefficient is Brind of
-  // tavrel/reader/reader_data.h, the Bragg R-factor R_Bragg of tavrel/results/final_output_data.h.)
+  // tavrel/reader/reader_data.h, the Bragg R-factor R_Bragg of tavrel/exports/final_output_data.h.)
   ksx::Array<double, 2> Cell_Volume = ksx::Array<double, 2>(NPHT, NPATT), Cell_Volume_Var = ksx::Array<double, 2>(NPHT, NPATT),
       Scale_Var = ksx::Array<double, 2>(NPHT, NPATT);
   // ---- Fields of the run set-up's phase notes ----

@@ -10,7 +10,7 @@
 namespace tavrel::job {
 
 struct Reflection_Data {
-  // ---- tavrel/reflections/agreement_factors.h ----
+  // ---- tavrel/cycle/agreement_factors.h ----
   ksx::Array<Agreement_Stats_Type, 1> Agreement_Stats = ksx::Array<Agreement_Stats_Type, 1>(NPATT);
 
   // ---- tavrel/reflections/integrated_data.h ----

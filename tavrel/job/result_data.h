@@ -7,7 +7,7 @@
 namespace tavrel::job {
 
 struct Result_Data {
-  // ---- tavrel/results/final_output_data.h ----
+  // ---- tavrel/exports/final_output_data.h ----
   // Result tables (phase, pattern), cleared at the start of Write_Final_Results: Bragg R-factor
   // and R-factor on |F| in per cent, sum((Iobs - Icalc)/sigma)^2 and sum Iobs of each phase.
   ksx::Array<double, 2> R_Bragg = ksx::Array<double, 2>(NPHT, NPATT), Chi2_Intens = ksx::Array<double, 2>(NPHT, NPATT), Sum_Iobs = ksx::Array<double, 2>(NPHT, NPATT),

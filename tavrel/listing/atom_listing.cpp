@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tavrel/control_data/control_data.h"
-#include "tavrel/exports/displacement_eigen.h"
+#include "tavrel/listing/displacement_eigen.h"
 #include "tavrel/listing/listing_blocks.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/control_file_reader.h"

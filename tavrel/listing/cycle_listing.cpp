@@ -13,7 +13,7 @@
 #include "tavrel/listing/later_blocks.h"
 #include "tavrel/listing/listing_blocks.h"
 #include "tavrel/messages.h"
-#include "tavrel/reflections/agreement_factors.h"
+#include "tavrel/cycle/agreement_factors.h"
 #include "text/fixed_format.h"
 
 namespace tavrel {

@@ -14,7 +14,7 @@
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/listing/listing_blocks.h"
-#include "tavrel/reflections/agreement_factors.h"
+#include "tavrel/cycle/agreement_factors.h"
 #include "text/fixed_format.h"
 
 namespace tavrel {

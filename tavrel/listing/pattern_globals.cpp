@@ -9,7 +9,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/listing/listing_blocks.h"
 #include "tavrel/messages.h"
-#include "tavrel/reflections/agreement_factors.h"
+#include "tavrel/cycle/agreement_factors.h"
 #include "text/fixed_format.h"
 
 namespace tavrel {

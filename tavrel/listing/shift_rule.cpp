@@ -12,28 +12,7 @@
 
 namespace tavrel {
 
-namespace {
-
-void write_unit(int unit, std::string_view text) {
-  if (!file_units::is_connected(unit)) return;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = text.find('\n', start);
-    file_units::write_line(unit, text.substr(start, end == std::string_view::npos
-                                                        ? std::string_view::npos
-                                                        : end - start));
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
-}
-
-}  // namespace
-
 int Listing_NPAR() { auto& J = job::Job(); return std::min(J.Control.Nref_Par, static_cast<int>(J.Arrays.VX.size())); }
-
-void Out_Line(std::string_view text) { write_unit(Unit::Listing, text); }
-void Sum_Line(std::string_view text) { write_unit(Unit::Summary, text); }
-void Rpa_Line(std::string_view text) { write_unit(Unit::Rpa, text); }
 
 void Reset_Listing_Call(Listing_Call& call, int npar) {
   call.Recorded.assign(static_cast<std::size_t>(std::max(npar, 0)) + 1, 0);
@@ -41,11 +20,6 @@ void Reset_Listing_Call(Listing_Call& call, int npar) {
   call.Vectors_Shifted.assign(NPHT + 1, 0);
   call.Method_Labels = ksx::Array<std::string, 1>(NPATT);
   call.Method_Labels.fill("L.S.");
-}
-
-double Code_Multiplier(double code, int n) {
-  if (n > 0 && std::abs(code) >= 10.0 * n) return code - std::copysign(10.0 * n, code);
-  return code;
 }
 
 void Scale_Multiplier(double& code, int n, double f) {

@@ -17,10 +17,4 @@ namespace tavrel {
 
 inline constexpr bool Geometric_Restraints = false;  // nothing sets it: restraints follow Restraints_Present
 
-// Writes one line to the listing (nothing when the listing is not open).
-void Write_Listing(std::string_view line);
-
-// Background flags of pattern p from Nba, its sign and the interpolation-heights switch.
-void Set_Background_Flags(int p);
-
 }  // namespace tavrel

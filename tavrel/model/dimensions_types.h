@@ -24,16 +24,4 @@ inline constexpr Run_Dimensions_Type Standard_Dimensions{};
 inline constexpr const char* Dimension_File_Name = "tavrel.dim";
 inline constexpr int Dimension_Unit = 99;
 
-// The dimension file to read: tavrel.dim in the current folder, else in $TAVREL; empty when
-// neither exists.
-std::string Find_Dimension_File();
-
-// Sets Run_Dimensions (messages through Write_Message; never stops).
-void Read_Dimension_File();
-
-// Width of the column in which the point-limit messages write limits and counts (numbers that
-// share the column): 5, or wider so that each is written in full after a blank (70000 points,
-// a count of millions).
-int Point_Count_Width(std::initializer_list<long long> numbers);
-
 }  // namespace tavrel

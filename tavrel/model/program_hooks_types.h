@@ -17,17 +17,4 @@
 #include <string_view>
 
 namespace tavrel {
-
-// The calls the calculation makes; each does nothing when its hook is empty.
-void Show_Progress(int& counter);
-void Check_Stop_Request(int& cycle);
-
-// Sets line to the next keyboard line, cut to max_len characters (blank at the end of input).
-void Read_Console_Line(std::string& line, std::size_t max_len = 512);
-// Writes text without a line end, for a question on the screen.
-void Write_Prompt(std::string_view text);
-
-// Puts every hook of this header and Message_Output back to the console program's behaviour.
-void Reset_Console_Hooks();
-
 }  // namespace tavrel

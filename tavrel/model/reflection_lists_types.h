@@ -35,11 +35,4 @@ struct Pref_Axes_Type {
   int N_Int = 1;
 };
 
-void Init_Reflection_Lists();
-
-// Packed reflection word: phase, wavelength index and indices h, k, l in -128..127.
-int Pack_Reflection(int phase, int wave, int h, int k, int l);
-// Unpacks a word into phase, wavelength index and indices.
-void Unpack_Reflection(int word, int& phase, int& wave, int& h, int& k, int& l);
-
 }  // namespace tavrel

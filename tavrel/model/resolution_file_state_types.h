@@ -16,8 +16,4 @@
 #include <string_view>
 
 namespace tavrel {
-
-// Number of items of text separated by runs of separator (blank when absent).
-int Count_Separated_Items(std::string_view text, char separator = ' ');
-
 }  // namespace tavrel

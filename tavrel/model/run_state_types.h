@@ -8,8 +8,4 @@
 #include "math/ksx_array.h"
 
 namespace tavrel {
-
-// The tag of the system this build runs on.
-std::string Host_OS_Tag();
-
 }  // namespace tavrel

@@ -29,6 +29,4 @@ inline constexpr int Max_Num_Prof_Points = 150, Max_Num_Prof_Columns = 25;
 // Unit of the magnetic-domain file <code>_mdom.hkl, left open for the intensity calculation.
 inline constexpr int Mdom_Unit = 30;
 
-void Init_Setup_Data();
-
 }  // namespace tavrel

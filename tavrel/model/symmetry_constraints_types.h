@@ -9,8 +9,4 @@
 #pragma once
 
 namespace tavrel {
-
-// debug: write the diagnostic listing <code>_debug.inf.
-void Set_Symmetry_Constraints(bool debug);
-
 }  // namespace tavrel

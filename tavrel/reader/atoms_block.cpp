@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "math/ksx_math_3d.h"
-#include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/model/reflection_lists_types.h"
+#include "tavrel/job/refinement_job.h"
 #include "text/ksx_string_utilities.h"
 
 #include "tavrel/control_data/control_data.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "tavrel/codes/symmetry_constraints.h"
+#include "tavrel/reader/symmetry_constraints.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_reset.h"
 #include "tavrel/dimensions.h"
@@ -15,7 +15,7 @@
 #include "tavrel/program_hooks.h"
 #include "tavrel/reader/pcr_input.h"
 #include "tavrel/reader/reader_data.h"
-#include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/model/reflection_lists_types.h"
 #include "tavrel/resolution/resolution_file.h"
 #include "tavrel/run_state.h"
 #include "text/file_units.h"

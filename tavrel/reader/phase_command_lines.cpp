@@ -14,7 +14,8 @@
 #include "tavrel/reader/control_file_reader.h"
 #include "tavrel/reader/pcr_input.h"
 #include "tavrel/reader/reader_data.h"
-#include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/model/reflection_lists_types.h"
+#include "tavrel/job/refinement_job.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
 

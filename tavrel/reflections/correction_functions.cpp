@@ -10,29 +10,6 @@
 
 namespace tavrel {
 
-void Calc_Extinction_BC(double Q, const std::array<double, 4>& rec, double T, double G, int model,
-                        double& y, double* dT, double* dG) {
-  const double k0 = rec[0], k1 = rec[1], A = rec[2], B = rec[3];
-  const double f = 1.5 * T / k1, g = 1.5 * G;
-  double h = 0.0;
-  if (model == 1)
-    h = 1.0 / std::sqrt(1.0 + f * f / (2.0 * G * G));
-  else if (model == 2)
-    h = 1.0 / (1.0 + f / g);
-  const double x = k0 * Q / 1.5 * f * h;
-  const double t = 1.0 + B * x;
-  y = 1.0 / std::sqrt(1.0 + 2.0 * x + A * x * x / t);
-  if (dT == nullptr && dG == nullptr) return;
-  double w = 0.0;
-  if (model == 1)
-    w = f * h / (2.0 * G * G);
-  else if (model == 2)
-    w = 1.0 / g;
-  const double D = -y * y * y * (1.0 + A * x * (1.0 - 0.5 * B * x / t) / t);
-  if (dT != nullptr) *dT = x * D * (1.0 - f * h * w) / T;
-  if (dG != nullptr) *dG = 1.5 * D * w * x * h * f / g;
-}
-
 void Set_Absorption_Coeffs(double a, int pattern) {
   const double b = a * a, sa = std::sqrt(a), a4 = std::sqrt(sa), a32 = a * sa;
   auto c = [&](int i) -> double& { return job::Job().Reflections.Absorption_Coeffs(i, pattern); };

@@ -8,13 +8,6 @@
 
 namespace tavrel {
 
-// y = (1 + 2x + A x^2 / (1 + B x))^(-1/2) of a reflection of intensity Q. rec = (k0, k1, A, B):
-// the multiplier of the intensity in x, the divisor of the path term, and the two coefficients.
-// T and G are the two extinction parameters, model 1 or 2 the mosaic distribution (any other
-// gives y = 1). dT, dG (dy/dT, dy/dG) are written only when given.
-void Calc_Extinction_BC(double Q, const std::array<double, 4>& rec, double T, double G, int model,
-                        double& y, double* dT = nullptr, double* dG = nullptr);
-
 // The ten coefficients of the cylinder absorption models 2 and 4 of a time-of-flight bank for
 // a = sin(theta) of the bank, into Absorption_Coeffs(1..10, pattern).
 void Set_Absorption_Coeffs(double a, int pattern);

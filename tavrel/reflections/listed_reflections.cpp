@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "tavrel/control_data/control_data.h"
-#include "tavrel/cycle/microstructure.h"
+#include "tavrel/reflections/microstructure.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/reflections/intensity_corrections.h"
 #include "tavrel/reflections/powder_reflections.h"

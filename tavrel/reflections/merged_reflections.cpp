@@ -12,7 +12,6 @@
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "tavrel/control_data/control_data.h"
-#include "tavrel/cycle/integrated_kernels.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"

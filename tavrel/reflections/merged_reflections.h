@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace tavrel {
@@ -36,5 +37,12 @@ std::vector<Merge_Group> Merge_Groups(const std::vector<Merge_Entry>& e, const s
 // Internal agreement of the groups of two or more members.
 Merge_Statistics Merge_Agreement(const std::vector<Merge_Entry>& e, const std::vector<int>& order,
                                  const std::vector<Merge_Group>& groups);
+
+// Reduces the reflection lines of the Fourier list (3I4,5F14.6) to one line per unique
+// reflection (3I4,2F14.8,F12.4) under the group of phase, writing the listing <code>.mrg.
+std::vector<std::string> Merge_Reflections(const std::vector<std::string>& lines, int phase);
+// Merges the reflections of a magnetic phase with equal sin(theta)/lambda and calculated
+// intensity; writes <code>_<ph>_<p>.mrg and <code>_<ph>_<p>_merged.int; rf the R-factor.
+void Write_Merged_Int(int pattern, int phase, double& rf);
 
 }  // namespace tavrel

@@ -1,16 +1,18 @@
 // Position and widths of a reflection in the optimised calculation modes.
 #include "tavrel/reflections/peak_widths.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "math/ksx_math_general.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "tavrel/control_data/control_data.h"
-#include "tavrel/cycle/profile_functions.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/reflections/reflection_lists.h"
-#include "tavrel/structure_factors/scattering_tables.h"
+#include "tavrel/model/scattering_tables_types.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel {
 
@@ -78,6 +80,49 @@ bool Calc_Peak_FWHM(int r, int m, int& neg_gauss, int& neg_lorentz) {
     J.Arrays.REFS(r, 1, m) = HG;
   }
   return true;
+}
+
+void TCH_PV_Params(int mode, double HG, double HL, double& H, double& q, double* eta,
+                   double* dH_dHG, double* dH_dHL, double* deta_dq) {
+  switch (mode) {
+    case 0: {
+      H = KSX_Math_General::tch_fwhm(HG, HL);
+      q = HL / H;
+      if (eta) *eta = std::max(1.0e-6, KSX_Math_General::tch_eta(q));
+      break;
+    }
+    case 1:
+      if (dH_dHG && dH_dHL) {
+        const double g2 = HG * HG;
+        const double l2 = HL * HL;
+        const double c = 0.2 / (H * H * H * H);
+        *dH_dHG = c * (5.0 * g2 * g2 + 10.77076 * g2 * HG * HL + 7.28529 * g2 * l2 +
+                       8.94326 * HG * l2 * HL + 0.07842 * l2 * l2);
+        *dH_dHL = c * (2.69269 * g2 * g2 + 4.85686 * g2 * HG * HL + 13.41489 * g2 * l2 +
+                       0.31368 * HG * l2 * HL + 5.0 * l2 * l2);
+      }
+      break;
+    case 2:
+      if (deta_dq) *deta_dq = 1.36603 - 0.95438 * q + 0.33348 * q * q;
+      break;
+    default:
+      break;
+  }
+}
+
+void Calc_TCH_FWHM_Eta(double HG, double HL, double& H, double& eta) {
+  double q = 0.0;
+  TCH_PV_Params(0, HG, HL, H, q, &eta);
+}
+
+void TCH_PV_Derivs(double HG, double HL, double H, double& dH_dHG, double& dH_dHL,
+                   double& deta_dHG, double& deta_dHL) {
+  double q = HL / H;
+  double deta_dq = 0.0;
+  TCH_PV_Params(1, HG, HL, H, q, nullptr, &dH_dHG, &dH_dHL);
+  TCH_PV_Params(2, HG, HL, H, q, nullptr, nullptr, nullptr, &deta_dq);
+  deta_dHG = -deta_dq * q * dH_dHG / H;
+  deta_dHL = deta_dq * (1.0 - q * dH_dHL) / H;
 }
 
 }  // namespace tavrel

@@ -11,8 +11,8 @@
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "tavrel/control_data/control_data.h"
-#include "tavrel/cycle/microstructure.h"
-#include "tavrel/cycle/profile_functions.h"
+#include "tavrel/reflections/microstructure.h"
+#include "tavrel/reflections/peak_widths.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
@@ -22,7 +22,8 @@
 #include "tavrel/reflections/reflection_sort.h"
 #include "tavrel/resolution/instrument_profile.h"
 #include "tavrel/structure_factors/nuclear_kernel.h"
-#include "tavrel/structure_factors/scattering_tables.h"
+#include "tavrel/model/scattering_tables_types.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel {
 

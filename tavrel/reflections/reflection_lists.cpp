@@ -1,24 +1,32 @@
-// Reset of the per-phase reflection-list state and the packed reflection word.
+// The packed reflection word and the position of a reflection as the plots mark it.
 #include "tavrel/reflections/reflection_lists.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace tavrel {
 
-void Init_Reflection_Lists() {
+// The phase-and-pattern shifts of the zero and the displacement terms are not part of the data
+// model yet and count as 0.
+double Prf_Reflection_Position(int p, int r) {
   auto& J = job::Job();
-  J.Reflections.Int_Data_Type.fill(0);
-  for (auto& v : J.Reflections.Special_Hkl) v.clear();
-  J.Reflections.Layer_Axis.fill(0);
-  J.Reflections.Layer_Order.fill(0);
-  J.Reflections.Intensity_Corr_Data.fill(Intensity_Corr_Type{});
-  J.Reflections.Polarisation_Switch.fill(0);
-  J.Reflections.Minus_K_Explicit.fill(0);
-  J.Reflections.Eff_Moment.fill(0);
-  J.Reflections.Mag_Symbol.fill(0);
-  J.Reflections.Layer_MuT.fill(0.0);
-  J.Reflections.Absorption_Coeffs.fill(0.0);
-  J.Reflections.Pref_Axes.fill(Pref_Axes_Type{});
+  const double t = J.Arrays.REFS(r, 2, p);
+  const double d = J.Arrays.REFS(r, 4, p);
+  const double zero = J.Control.Pattern_Params.Value(Slot_Zero, p);
+  switch (J.Control.Uni(p)) {
+    case 1:
+      if (J.Control.Npr(p) == 10) return t;
+      return t + J.Control.Pattern_Params.Value(3, p) * d * d + zero + J.Control.Zero_i(p);
+    case 2:
+      return t + J.Control.Pattern_Params.Value(3, p) / (d * d) + zero;
+    default: {
+      const double th = t / 2.0 / 57.2958;
+      const bool cos2 = J.Control.Job(p) == 1 || J.Control.Job(p) == 3 || J.Control.Ilo(p) == 3 || J.Control.Ilo(p) == -2;
+      const double s = J.Control.Pattern_Params.Value(Slot_SyCos, p) * (cos2 ? std::cos(2.0 * th) : std::cos(th)) +
+                       J.Control.Pattern_Params.Value(Slot_SySin, p) * std::sin(2.0 * th);
+      return t + zero + s;
+    }
+  }
 }
 
 int Pack_Reflection(int phase, int wave, int h, int k, int l) {

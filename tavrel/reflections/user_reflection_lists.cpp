@@ -16,7 +16,8 @@
 #include "tavrel/reflections/listed_reflections.h"
 #include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/reflections/reflection_sort.h"
-#include "tavrel/setup/setup_data.h"
+#include "tavrel/model/setup_data_types.h"
+#include "tavrel/job/refinement_job.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 

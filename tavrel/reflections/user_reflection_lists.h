@@ -4,3 +4,11 @@
 
 #include "tavrel/model/user_reflection_lists_types.h"
 #include "tavrel/job/refinement_job.h"
+
+namespace tavrel {
+
+// Stops the run when a file cannot be opened or read, on a wrong count of propagation vectors
+// and when the pattern's list is full.
+void Read_Hkl_List(int pattern, int maxreflx, int phase);
+
+}  // namespace tavrel

@@ -4,16 +4,21 @@
 // that no rule writes stay as they are.
 #include "tavrel/resolution/instrument_profile.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 #include "tavrel/control_data/control_data.h"
-#include "tavrel/cycle/profile_functions.h"
 #include "tavrel/global_arrays.h"
 
 namespace tavrel {
 
 namespace {
+
+constexpr double pi = std::numbers::pi;
+constexpr double two_over_pi = 2.0 / std::numbers::pi;
+const double sqrt_pi_over_ln2 = std::sqrt(std::numbers::pi / std::numbers::ln2);
 
 using Column = std::array<double, Resolution_Params_Type::Max_Table_Points>;
 
@@ -120,6 +125,23 @@ void Interp_Resolution_Table(int pattern, int reflection, double d_spacing) {
     J.Arrays.BETI(reflection, pattern) = at(r.Table_Beta, lo, hi, f);
   }
   if (r.Shift_Table) J.Arrays.SL_I(reflection, pattern) = at(r.Table_Shift, lo, hi, f);
+}
+
+void Split_Voigt_Breadth(double H, double eta, double& HG, double& HL) {
+  // A mixing parameter outside [0, 1] is no Voigt shape: taken at the nearest end, so that the
+  // widths stay continuous (beyond 1 the breadth ratio would fall below 2/pi and flip the whole
+  // width to Gaussian).
+  eta = std::clamp(eta, 0.0, 1.0);
+  const double phi = 2.0 * (eta / pi + (1.0 - eta) / sqrt_pi_over_ln2);
+  const double beta = H / phi;
+  double beta_g = beta;
+  double beta_l = 0.0;
+  if (phi >= two_over_pi) {
+    beta_g = beta * (0.642 + 1.4187 * std::sqrt(phi - two_over_pi) - 2.2043 * phi + 1.8706 * phi * phi);
+    beta_l = beta * (2.0207 - 0.4803 * phi - 1.7756 * phi * phi);
+  }
+  HG = 2.0 * beta_g / sqrt_pi_over_ln2;
+  HL = beta_l * two_over_pi;
 }
 
 }  // namespace tavrel

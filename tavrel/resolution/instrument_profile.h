@@ -10,4 +10,7 @@ void Calc_Instr_Profile(int pattern, int wave, int reflection, double position, 
 // Time of flight: interpolation in the pattern's resolution table at d.
 void Interp_Resolution_Table(int pattern, int reflection, double d);
 
+// Gaussian and Lorentzian FWHM of a pseudo-Voigt of width H and mixing eta.
+void Split_Voigt_Breadth(double H, double eta, double& HG, double& HL);
+
 }  // namespace tavrel

@@ -22,7 +22,7 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/listing/final_statistics.h"
 #include "tavrel/messages.h"
-#include "tavrel/results/final_output_data.h"
+#include "tavrel/exports/final_output_data.h"
 #include "tavrel/results/microstructure_report.h"
 #include "tavrel/results/parameter_list.h"
 #include "tavrel/results/pattern_reflection_files.h"

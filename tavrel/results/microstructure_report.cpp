@@ -11,7 +11,7 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/reflections/reflection_lists.h"
-#include "tavrel/results/final_output_data.h"
+#include "tavrel/exports/final_output_data.h"
 #include "tavrel/results/size_strain_files.h"
 #include "tavrel/run_clock.h"
 #include "tavrel/run_state.h"

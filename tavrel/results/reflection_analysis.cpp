@@ -8,13 +8,14 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/profile_functions.h"
-#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/exports/calculated_pattern.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
-#include "tavrel/results/final_output_data.h"
+#include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/exports/final_output_data.h"
 #include "tavrel/results/microstructure_report.h"
 #include "tavrel/results/pattern_reflection_files.h"
 #include "tavrel/results/reflection_files.h"
@@ -47,28 +48,6 @@ int locate(int u, double v) {
 }
 
 double shape_value(int S, int u, int code, int r, double P) { return Reflection_Shape_Value(S, u, code, r, P); }
-
-}  // namespace
-
-double Reflection_Shape_Value(int S, int u, int code, int r, double P) {
-  const double e0 = phase_value(S, Slot_Shape1, u), e1 = phase_value(S, Slot_PX, u);
-  switch (code) {
-    case 5:
-    case 11:
-    case 12:
-      return e0 + e1 * P;
-    case 6:
-      return P != 0.0 ? e0 + 100.0 * e1 / P + 1.0e4 * phase_value(S, Slot_PY, u) / (P * P) : e0;
-    case 7:
-    case 9:
-    case 10:
-      return job::Job().Arrays.GAM(r, u);
-    default:
-      return e0;
-  }
-}
-
-namespace {
 
 struct Phase_Sums {
   double Iobs = 0, dI = 0, Fobs = 0, dF = 0, Chi2 = 0;

@@ -20,8 +20,4 @@ struct Extracted_Reflections {
 // the phase's reflections.
 void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted = nullptr);
 
-// Mixing value (or Pearson VII exponent) of phase S's profile code in pattern u for reflection
-// r at stored position P, as the profile of the reflection uses it.
-double Reflection_Shape_Value(int S, int u, int code, int r, double P);
-
 }  // namespace tavrel

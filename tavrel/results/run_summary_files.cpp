@@ -9,7 +9,7 @@
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
-#include "tavrel/results/final_output_data.h"
+#include "tavrel/exports/final_output_data.h"
 #include "tavrel/run_state.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"

@@ -17,7 +17,7 @@
 #include "tavrel/listing/coordinate_conversions.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/reader_data.h"
-#include "tavrel/results/final_output_data.h"
+#include "tavrel/exports/final_output_data.h"
 #include "tavrel/results/structure_reports.h"
 #include "tavrel/run_state.h"
 #include "text/file_units.h"

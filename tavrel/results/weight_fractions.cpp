@@ -7,7 +7,7 @@
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/file_opening.h"
-#include "tavrel/results/final_output_data.h"
+#include "tavrel/exports/final_output_data.h"
 #include "text/fixed_format.h"
 
 namespace tavrel {

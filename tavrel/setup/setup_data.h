@@ -4,3 +4,9 @@
 
 #include "tavrel/model/setup_data_types.h"
 #include "tavrel/job/refinement_job.h"
+
+namespace tavrel {
+
+void Init_Setup_Data();
+
+}  // namespace tavrel

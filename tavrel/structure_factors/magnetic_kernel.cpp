@@ -13,17 +13,15 @@
 
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/reader/reader_data.h"
-#include "tavrel/reflections/reflection_lists.h"
-#include "tavrel/setup/setup_data.h"
+#include "tavrel/model/reflection_lists_types.h"
+#include "tavrel/model/setup_data_types.h"
+#include "tavrel/job/refinement_job.h"
 #include "tavrel/structure_factors/scattering_tables.h"
 
 namespace tavrel {
-
-// The listing service of the cycle (its header defines the listing unit a second time beside
-// the scattering tables).
-void Write_Listing(std::string_view line);
 
 namespace {
 

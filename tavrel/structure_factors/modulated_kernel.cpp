@@ -1,7 +1,6 @@
 // Kernel of commensurately modulated phases: the displacement waves summed over the
 // commensurate supercell, operator by operator, atom by atom.
 #include "tavrel/structure_factors/modulated_kernel.h"
-#include "tavrel/exports/atom_keyword_file.h"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +14,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/reader/reader_data.h"
-#include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/model/reflection_lists_types.h"
 #include "tavrel/structure_factors/nuclear_kernel.h"
 #include "tavrel/structure_factors/object_form_factors.h"
 #include "tavrel/structure_factors/scattering_tables.h"
@@ -31,6 +30,22 @@ constexpr int Slots = 64;
 // none is (the component is then taken as it stands, in one cell).
 std::vector<char>& phases_reduced() { return job::Job().Caches.Modulated.phases_reduced; }
 
+// Denominator of the smallest fraction within 0.001 of |k|: 1 for a component within 0.001 of
+// a whole number, which is commensurate with the cell; else the first numerator up to 500 with
+// its first denominator 2..1000. A component for which none exists takes the denominator of its
+// fractional part.
+int denominator(double k) {
+  double x = std::fabs(k);
+  for (int pass = 0; pass < 2; ++pass) {
+    if (std::fabs(x - std::round(x)) < 0.001) return 1;
+    for (int p = 1; p <= 500; ++p)
+      for (int q = 2; q <= 1000; ++q)
+        if (std::fabs(static_cast<double>(p) / q - x) < 0.001) return q;
+    x -= std::floor(x);
+  }
+  return 1;
+}
+
 // A wave of an atom: its vector, its seven values and the slot of the first.
 struct Wave {
   int vector, slot;
@@ -38,6 +53,18 @@ struct Wave {
 };
 
 }  // namespace
+
+void Calc_Cell_Multipliers(int phase, int count, std::array<int, 3>& m) {
+  auto& J = job::Job();
+  m = {1, 1, 1};
+  const int n = std::min(count, Max_Prop_Vectors);
+  for (int j = 0; j < 3; ++j)
+    for (int i = 1; i <= n; ++i) {
+      const double k = J.Control.Prop_Vectors.Value(j + 1, i, phase);
+      const int d = J.Reader.Mag_Vector_Flag(phase, i) != 0 || KSX_Math_General::zbelongn(k) ? 1 : denominator(k);
+      m[static_cast<std::size_t>(j)] = KSX_Math_General::ppcm(d, m[static_cast<std::size_t>(j)]);
+    }
+}
 
 std::array<int, 3> Commensurate_Cell(int phase) {
   std::array<int, 3> L;

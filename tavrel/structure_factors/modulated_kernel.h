@@ -25,4 +25,9 @@ void Calc_SF_Nuclear_Mag(int pattern, int reflection, int phase, int nsym, int n
 // a magnetic contribution count as integers).
 std::array<int, 3> Commensurate_Cell(int phase);
 
+// Cells spanned along a, b, c by the cell in which the first count propagation vectors of the
+// phase become commensurate: per axis the least common multiple of the denominators of the
+// vectors' components (1 for a whole component or a vector that carries magnetic atoms).
+void Calc_Cell_Multipliers(int phase, int count, std::array<int, 3>& multipliers);
+
 }  // namespace tavrel

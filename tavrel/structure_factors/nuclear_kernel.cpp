@@ -18,7 +18,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/reader/reader_data.h"
-#include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/model/reflection_lists_types.h"
 #include "tavrel/structure_factors/modes_kernel.h"
 #include "tavrel/structure_factors/object_form_factors.h"
 #include "tavrel/structure_factors/scattering_tables.h"

@@ -20,7 +20,7 @@
 #include "math/ksx_math_general.h"
 #include "refine_support/ksx_harmonics.h"
 #include "tavrel/control_data/control_data.h"
-#include "tavrel/listing/listing_blocks.h"
+#include "tavrel/file_opening.h"
 #include "tavrel/messages.h"
 #include "tavrel/structure_factors/scattering_tables.h"
 #include "text/fixed_format.h"

@@ -1,14 +1,37 @@
 // Extinction factors of the two spin states and of the spin-flip part of polarised-neutron
 // intensities.
+#include <array>
 #include <cmath>
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/reader/reader_data.h"
-#include "tavrel/reflections/correction_functions.h"
 #include "tavrel/structure_factors/multipole_form_factors.h"
 
 namespace tavrel {
+
+void Calc_Extinction_BC(double Q, const std::array<double, 4>& rec, double T, double G, int model,
+                        double& y, double* dT, double* dG) {
+  const double k0 = rec[0], k1 = rec[1], A = rec[2], B = rec[3];
+  const double f = 1.5 * T / k1, g = 1.5 * G;
+  double h = 0.0;
+  if (model == 1)
+    h = 1.0 / std::sqrt(1.0 + f * f / (2.0 * G * G));
+  else if (model == 2)
+    h = 1.0 / (1.0 + f / g);
+  const double x = k0 * Q / 1.5 * f * h;
+  const double t = 1.0 + B * x;
+  y = 1.0 / std::sqrt(1.0 + 2.0 * x + A * x * x / t);
+  if (dT == nullptr && dG == nullptr) return;
+  double w = 0.0;
+  if (model == 1)
+    w = f * h / (2.0 * G * G);
+  else if (model == 2)
+    w = 1.0 / g;
+  const double D = -y * y * y * (1.0 + A * x * (1.0 - 0.5 * B * x / t) / t);
+  if (dT != nullptr) *dT = x * D * (1.0 - f * h * w) / T;
+  if (dG != nullptr) *dG = 1.5 * D * w * x * h * f / g;
+}
 
 void Calc_Polarised_Extinction(int pattern, int reflection, int phase,
                                const std::array<double, 3>& hkl, double s2, double A_N,

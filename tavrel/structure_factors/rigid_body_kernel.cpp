@@ -13,7 +13,7 @@
 #include "text/fixed_format.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
-#include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/model/reflection_lists_types.h"
 #include "tavrel/structure_factors/nuclear_kernel.h"
 #include "tavrel/structure_factors/object_form_factors.h"
 #include "tavrel/structure_factors/rigid_bodies.h"

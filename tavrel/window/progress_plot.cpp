@@ -14,10 +14,11 @@
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/reader/reader_data.h"
-#include "tavrel/reflections/agreement_factors.h"
-#include "tavrel/results/final_output_data.h"
+#include "tavrel/cycle/agreement_factors.h"
+#include "tavrel/exports/final_output_data.h"
 #include "tavrel/run_state.h"
 #include "tavrel/window/window_state.h"
+#include "tavrel/program_hooks.h"
 #include "text/fixed_format.h"
 
 namespace tavrel::window {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tavrel/window/window_state.h"
+#include "tavrel/program_hooks.h"
 
 namespace tavrel::window {
 

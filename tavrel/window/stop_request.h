@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include "tavrel/program_hooks.h"
 
 namespace tavrel::window {
 

@@ -9,7 +9,7 @@
 #include "tavrel/file_opening.h"
 #include "tavrel/main_program.h"
 #include "tavrel/messages.h"
-#include "tavrel/reflections/agreement_factors.h"
+#include "tavrel/cycle/agreement_factors.h"
 #include "tavrel/run_driver.h"
 #include "tavrel/run_state.h"
 #include "tavrel/window/progress_plot.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tavrel/codes/phase_commands.h"
+#include "tavrel/reader/phase_commands.h"
 #include "tavrel/codes/tests/codes_test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
-#include "tavrel/codes/symmetry_constraints.h"
+#include "tavrel/reader/symmetry_constraints.h"
 #include "tavrel/codes/tests/codes_test_support.h"
 #include "tavrel/run_state.h"
 

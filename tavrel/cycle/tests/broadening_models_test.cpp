@@ -10,9 +10,9 @@
 
 #include "symmetry/ksx_crystal_metrics.h"
 #include "tavrel/control_data/control_data.h"
-#include "tavrel/cycle/broadening.h"
-#include "tavrel/cycle/microstructure.h"
-#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/reflections/broadening.h"
+#include "tavrel/reflections/microstructure.h"
+#include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/cycle/tests/cycle_model.h"
 #include "tavrel/cycle/tests/cycle_test_support.h"
 #include "tavrel/global_arrays.h"

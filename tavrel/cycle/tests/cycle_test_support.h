@@ -9,7 +9,7 @@
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/overlaps.h"
 #include "tavrel/cycle/profile_cw.h"
-#include "tavrel/cycle/refine_lsq.h"
+#include "tavrel/refine_lsq.h"
 #include "tavrel/cycle/refl_cw.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"

@@ -2,7 +2,7 @@
 // regions, the points it may change); the filter is stood in for by one that changes nothing.
 #include <vector>
 
-#include "tavrel/listing/fourier_filter.h"
+#include "tavrel/cycle/fourier_filter.h"
 
 namespace tavrel {
 

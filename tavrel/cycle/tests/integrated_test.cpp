@@ -32,6 +32,8 @@
 #include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/run_state.h"
 #include "tavrel/tests/test_support.h"
+#include "tavrel/structure_factors/scattering_tables.h"
+#include "tavrel/reflections/merged_reflections.h"
 #include "text/file_units.h"
 
 namespace tavrel {

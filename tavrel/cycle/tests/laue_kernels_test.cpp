@@ -29,6 +29,7 @@
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/tests/mn_phase_model.h"
 #include "tavrel/tests/test_support.h"
+#include "tavrel/structure_factors/scattering_tables.h"
 #include "text/file_units.h"
 
 namespace tavrel {

@@ -24,6 +24,7 @@
 #include "tavrel/setup/setup_data.h"
 #include "tavrel/structure_factors/magnetic_kernel.h"
 #include "tavrel/tests/test_support.h"
+#include "tavrel/structure_factors/scattering_tables.h"
 
 namespace tavrel {
 void Set_Scattering_Tables(int pattern, int phase, int nat, int nsc, int wave_index, int jtyp);

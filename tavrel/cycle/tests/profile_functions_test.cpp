@@ -21,6 +21,7 @@
 #include "tavrel/cycle/fast_exp.h"
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/messages.h"
+#include "tavrel/resolution/instrument_profile.h"
 #include "text/file_units.h"
 
 using namespace tavrel;

@@ -16,7 +16,7 @@
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/overlaps.h"
 #include "tavrel/cycle/profile_cw.h"
-#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/cycle/tests/cycle_model.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"

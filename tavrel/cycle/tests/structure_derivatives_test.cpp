@@ -16,7 +16,7 @@
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_reset.h"
-#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/cycle/tests/cycle_test_support.h"
 #include "tavrel/cycle/tests/pbso4_phase.h"
 #include "tavrel/dimensions.h"
@@ -25,6 +25,7 @@
 #include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/structure_factors/rigid_bodies.h"
 #include "tavrel/tests/test_support.h"
+#include "tavrel/structure_factors/scattering_tables.h"
 
 // The scattering-table header defines the listing unit a second time beside the cycle's state
 // header, so the one routine needed from it is declared here.

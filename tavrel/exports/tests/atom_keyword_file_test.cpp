@@ -9,6 +9,7 @@
 #include "tavrel/control_data/control_reset.h"
 #include "tavrel/exports/atom_keyword_file.h"
 #include "tavrel/reader/reader_data.h"
+#include "tavrel/structure_factors/modulated_kernel.h"
 
 namespace tavrel {
 namespace {

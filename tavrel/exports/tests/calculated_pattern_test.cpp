@@ -8,7 +8,7 @@
 
 #include "tavrel/exports/calculated_pattern.h"
 #include "tavrel/file_opening.h"
-#include "tavrel/results/final_output_data.h"
+#include "tavrel/exports/final_output_data.h"
 #include "tavrel/results/tests/small_model.h"
 #include "tavrel/tests/test_support.h"
 #include "text/file_units.h"

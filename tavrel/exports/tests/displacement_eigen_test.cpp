@@ -13,7 +13,7 @@
 
 #include "symmetry/ksx_crystal_metrics.h"
 #include "tavrel/control_data/control_data.h"
-#include "tavrel/exports/displacement_eigen.h"
+#include "tavrel/listing/displacement_eigen.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/tests/test_support.h"
 #include "text/file_units.h"

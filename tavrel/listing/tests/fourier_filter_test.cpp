@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "tavrel/listing/fourier_filter.h"
+#include "tavrel/cycle/fourier_filter.h"
 #include "tavrel/messages.h"
 
 namespace {

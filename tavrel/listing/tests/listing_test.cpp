@@ -16,7 +16,7 @@
 #include "tavrel/listing/final_statistics.h"
 #include "tavrel/listing/listing_blocks.h"
 #include "tavrel/listing/tests/listing_fixture.h"
-#include "tavrel/reflections/agreement_factors.h"
+#include "tavrel/cycle/agreement_factors.h"
 #include "tavrel/tests/test_support.h"
 #include "text/file_units.h"
 

@@ -11,6 +11,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_reset.h"
 #include "tavrel/reflections/correction_functions.h"
+#include "tavrel/structure_factors/multipole_form_factors.h"
 #include "tavrel/reflections/reflection_lists.h"
 
 namespace {

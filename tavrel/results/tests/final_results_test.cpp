@@ -12,7 +12,7 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/reader_data.h"
-#include "tavrel/results/final_output_data.h"
+#include "tavrel/exports/final_output_data.h"
 #include "tavrel/results/final_results.h"
 #include "tavrel/results/tests/small_model.h"
 #include "tavrel/run_driver.h"

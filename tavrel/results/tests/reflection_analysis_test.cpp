@@ -7,7 +7,7 @@
 
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/file_opening.h"
-#include "tavrel/results/final_output_data.h"
+#include "tavrel/exports/final_output_data.h"
 #include "tavrel/results/reflection_analysis.h"
 #include "tavrel/results/tests/small_model.h"
 #include "tavrel/tests/test_support.h"

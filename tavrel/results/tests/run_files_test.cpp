@@ -6,7 +6,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
-#include "tavrel/results/final_output_data.h"
+#include "tavrel/exports/final_output_data.h"
 #include "tavrel/results/final_results.h"
 #include "tavrel/results/run_summary_files.h"
 #include "tavrel/results/tests/small_model.h"

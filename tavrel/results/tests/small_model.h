@@ -11,7 +11,7 @@
 #include "tavrel/control_data/control_reset.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
-#include "tavrel/results/final_output_data.h"
+#include "tavrel/exports/final_output_data.h"
 #include "tavrel/run_state.h"
 #include "tavrel/tests/test_support.h"
 

@@ -6,7 +6,7 @@
 
 #include "reflections/ksx_scattering_tables.h"
 #include "tavrel/reflections/reflection_lists.h"
-#include "tavrel/results/final_output_data.h"
+#include "tavrel/exports/final_output_data.h"
 #include "tavrel/setup/tests/setup_fixture.h"
 #include "tavrel/structure_factors/multipole_form_factors.h"
 #include "tavrel/structure_factors/scattering_tables.h"

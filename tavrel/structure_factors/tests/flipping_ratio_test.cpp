@@ -14,6 +14,7 @@
 #include "reflections/ksx_reflections_utilities.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/reader/reader_data.h"
+#include "tavrel/structure_factors/multipole_form_factors.h"
 
 namespace {
 

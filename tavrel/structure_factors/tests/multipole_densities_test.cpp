@@ -18,6 +18,7 @@
 #include "tavrel/messages.h"
 #include "tavrel/run_state.h"
 #include "tavrel/structure_factors/multipole_densities.h"
+#include "tavrel/structure_factors/multipole_form_factors.h"
 
 namespace {
 

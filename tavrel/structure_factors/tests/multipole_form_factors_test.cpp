@@ -12,6 +12,8 @@
 #include "refine_support/ksx_harmonics.h"
 #include "tavrel/structure_factors/multipole_detail.h"
 #include "tavrel/messages.h"
+#include "tavrel/structure_factors/multipole_form_factors.h"
+#include "tavrel/structure_factors/scattering_tables.h"
 
 namespace {
 

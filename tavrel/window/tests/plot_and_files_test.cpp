@@ -20,7 +20,7 @@
 #include "tavrel/messages.h"
 #include "tavrel/program_hooks.h"
 #include "tavrel/reader/reader_data.h"
-#include "tavrel/reflections/agreement_factors.h"
+#include "tavrel/cycle/agreement_factors.h"
 #include "tavrel/run_state.h"
 #include "tavrel/window/main_window.h"
 #include "tavrel/window/progress_plot.h"

@@ -1,4 +1,4 @@
-#include "tavrel/codes/symmetry_constraints.h"
+#include "tavrel/reader/symmetry_constraints.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 #include "math/ksx_math_general.h"
 #include "tavrel/codes/atom_constraints.h"
 #include "tavrel/codes/code_words.h"
-#include "tavrel/codes/phase_commands.h"
+#include "tavrel/reader/phase_commands.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/phase_cell.h"
 #include "tavrel/run_state.h"

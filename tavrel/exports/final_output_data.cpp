@@ -1,4 +1,4 @@
-#include "tavrel/results/final_output_data.h"
+#include "tavrel/exports/final_output_data.h"
 
 #include <cstdlib>
 
@@ -8,6 +8,12 @@
 #include "text/fixed_format.h"
 
 namespace tavrel {
+
+namespace {
+
+double phase_value(int S, int slot, int u) { return job::Job().Control.Phase_Pattern_Params.Value(S, slot, u); }
+
+}  // namespace
 
 double Point_Background(int i, int p) {
   auto& J = job::Job();
@@ -46,6 +52,24 @@ void Put_Lines(int unit, const std::string& text) {
     file_units::write_line(unit, text.substr(start, end == std::string::npos ? std::string::npos : end - start));
     if (end == std::string::npos) return;
     start = end + 1;
+  }
+}
+
+double Reflection_Shape_Value(int S, int u, int code, int r, double P) {
+  const double e0 = phase_value(S, Slot_Shape1, u), e1 = phase_value(S, Slot_PX, u);
+  switch (code) {
+    case 5:
+    case 11:
+    case 12:
+      return e0 + e1 * P;
+    case 6:
+      return P != 0.0 ? e0 + 100.0 * e1 / P + 1.0e4 * phase_value(S, Slot_PY, u) / (P * P) : e0;
+    case 7:
+    case 9:
+    case 10:
+      return job::Job().Arrays.GAM(r, u);
+    default:
+      return e0;
   }
 }
 

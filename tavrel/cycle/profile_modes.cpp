@@ -1,5 +1,5 @@
 // Reflection and point routines of the optimised calculation modes.
-#include "tavrel/reflections/profile_modes.h"
+#include "tavrel/cycle/profile_modes.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #include "tavrel/cycle/profile_cw.h"
 #include "tavrel/cycle/refl_cw.h"
 #include "tavrel/cycle/refl_derivatives.h"
-#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/reflections/intensity_corrections.h"

@@ -12,8 +12,8 @@
 
 #include "symmetry/ksx_crystal_metrics.h"
 #include "tavrel/control_data/control_data.h"
-#include "tavrel/cycle/broadening.h"
-#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/reflections/broadening.h"
+#include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"

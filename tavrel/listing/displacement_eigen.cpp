@@ -1,7 +1,7 @@
 // Eigen-analysis of the anisotropic displacement tensor of an atom: principal values and axes of
 // the Cartesian U, the equivalent isotropic factors, and the r.m.s. amplitudes with the angles of
 // the principal axes to the cell axes.
-#include "tavrel/exports/displacement_eigen.h"
+#include "tavrel/listing/displacement_eigen.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,5 +1,5 @@
 // Agreement factors of a powder pattern.
-#include "tavrel/reflections/agreement_factors.h"
+#include "tavrel/cycle/agreement_factors.h"
 
 #include <array>
 #include <cmath>

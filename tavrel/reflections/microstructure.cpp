@@ -1,12 +1,12 @@
 // The broadening and shift terms in the form the reflection lists call them: nothing when the
 // phase has no strain, size or shift model, the model's routine otherwise. The cell record's
 // reciprocal metric is the symmetric G* the models expect.
-#include "tavrel/cycle/microstructure.h"
+#include "tavrel/reflections/microstructure.h"
 
 #include <array>
 
 #include "tavrel/control_data/control_data.h"
-#include "tavrel/cycle/broadening.h"
+#include "tavrel/reflections/broadening.h"
 
 namespace tavrel {
 

@@ -1,4 +1,4 @@
-#include "tavrel/codes/phase_commands.h"
+#include "tavrel/reader/phase_commands.h"
 
 #include <cmath>
 #include <string_view>

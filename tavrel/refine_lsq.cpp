@@ -1,6 +1,6 @@
 // The least-squares cycle: profiles and normal equations of every pattern, chi2, solution,
 // damping of oscillating shifts, listing, and the divergence, stop and convergence tests.
-#include "tavrel/cycle/refine_lsq.h"
+#include "tavrel/refine_lsq.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,12 +24,13 @@
 #include "tavrel/messages.h"
 #include "tavrel/program_hooks.h"
 #include "tavrel/reader/reader_data.h"
-#include "tavrel/reflections/agreement_factors.h"
-#include "tavrel/reflections/profile_modes.h"
+#include "tavrel/cycle/agreement_factors.h"
+#include "tavrel/cycle/profile_modes.h"
 #include "tavrel/structure_factors/modes_kernel.h"
 #include "tavrel/results/structure_files.h"
 #include "tavrel/run_state.h"
 #include "tavrel/structure_factors/nuclear_kernel.h"
+#include "tavrel/cycle/integrated_kernels.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 

@@ -4,3 +4,10 @@
 
 #include "tavrel/model/symmetry_constraints_types.h"
 #include "tavrel/job/refinement_job.h"
+
+namespace tavrel {
+
+// debug: write the diagnostic listing <code>_debug.inf.
+void Set_Symmetry_Constraints(bool debug);
+
+}  // namespace tavrel

@@ -1,5 +1,5 @@
 // Fourier filter of the background on the library's real fast Fourier transform.
-#include "tavrel/listing/fourier_filter.h"
+#include "tavrel/cycle/fourier_filter.h"
 
 #include <algorithm>
 #include <cmath>

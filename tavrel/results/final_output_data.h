@@ -1,6 +1,0 @@
-// The routines and types of final_output_data_types.h, with the refinement job they work on
-// (tavrel/job/refinement_job.h).
-#pragma once
-
-#include "tavrel/model/final_output_data_types.h"
-#include "tavrel/job/refinement_job.h"
