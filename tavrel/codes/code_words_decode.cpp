@@ -18,9 +18,6 @@ namespace {
 
 constexpr double deg_to_rad = 0.017453292;
 
-// Cosines of the cell angles of the phase being decoded (kept between calls).
-double cos_alpha = 0.0, cos_beta = 0.0, cos_gamma = 0.0;
-
 double multiplier_of(double w, int n) {
   return (std::fabs(w) - 10.0 * n) * (w < 0.0 ? -1.0 : 1.0);
 }
@@ -57,17 +54,22 @@ bool decode_value(double value, double& code, Num& num, int& highest) {
   return true;
 }
 
-void phase_cosines(int q) {
+// Cosines of the cell angles of the phase being decoded.
+struct Cell_Cosines {
+  double cos_alpha = 0.0, cos_beta = 0.0, cos_gamma = 0.0;
+};
+
+Cell_Cosines phase_cosines(int q) {
   auto& J = job::Job();
   // The cell constants: once the cell is set up, slots 9-11 hold metric coefficients.
-  cos_alpha = std::cos(J.Control.Cell_Constants(q, 4, 1) * deg_to_rad);
-  cos_beta = std::cos(J.Control.Cell_Constants(q, 5, 1) * deg_to_rad);
-  cos_gamma = std::cos(J.Control.Cell_Constants(q, 6, 1) * deg_to_rad);
+  return {std::cos(J.Control.Cell_Constants(q, 4, 1) * deg_to_rad), std::cos(J.Control.Cell_Constants(q, 5, 1) * deg_to_rad),
+          std::cos(J.Control.Cell_Constants(q, 6, 1) * deg_to_rad)};
 }
 
 // The imaginary part of the moment kept perpendicular to the real part.
-void tie_imaginary_moment(int q, int a) {
+void tie_imaginary_moment(int q, int a, const Cell_Cosines& cell) {
   auto& J = job::Job();
+  const auto [cos_alpha, cos_beta, cos_gamma] = cell;
   auto& v = J.Control.Atom_Params.Value;
   const int jbt = J.Control.Phase_Flags(q).Jbt;
   if (jbt == 1 && J.Control.Atom_Params.Num(a, 8) != 0) {
@@ -101,7 +103,7 @@ void tie_imaginary_moment(int q, int a) {
 bool decode_atoms(int q, int count, int before, int& highest, bool clear) {
   auto& J = job::Job();
   const int jbt = J.Control.Phase_Flags(q).Jbt;
-  if (J.Control.Phase_Flags(q).Hel == 1) phase_cosines(q);
+  const Cell_Cosines cell = J.Control.Phase_Flags(q).Hel == 1 ? phase_cosines(q) : Cell_Cosines{};
   int level = 0;
   for (int a = before + 1; a <= before + count && a <= NATS; ++a) {
     const int nt = J.Control.Atom_N_t(a);
@@ -117,7 +119,7 @@ bool decode_atoms(int q, int count, int before, int& highest, bool clear) {
       if (std::fabs(J.Control.Atom_Params.Value(a, k)) >= 1e-9 && k >= 9 && k <= 11)
         level = std::max(level, 2);
     }
-    if (J.Control.Phase_Flags(q).Hel == 1) tie_imaginary_moment(q, a);
+    if (J.Control.Phase_Flags(q).Hel == 1) tie_imaginary_moment(q, a, cell);
   }
   if (std::abs(jbt) == 4) level = 1;
   J.Codes.Atom_Detail_Level(q) = level;

@@ -23,9 +23,6 @@ constexpr double deg = std::numbers::pi / 180.0;
 
 double coef(int k, int p) { return job::Job().Control.Pattern_Params.Value(Slot_Background + k, p); }
 
-// Points of a pattern whose background the limit set to 0: their derivatives are 0 too.
-std::vector<std::vector<char>> clipped(NPATT + 1);
-
 bool interpolated(int p) { return job::Job().Control.Interp_Heights_Refined(p) != 0; }
 
 // Linear interpolation between the N background points of pattern p at x: the lower node j and
@@ -45,7 +42,7 @@ void interp_node(int p, double x, int& j, double& t) {
   }
   // The segment X(j) <= x < X(j+1): the previous call's first (points come in order), else
   // searched.
-  static thread_local int last = 1;
+  int& last = J.Cycle.interp_last;
   if (last >= 1 && last < N && X[last - 1] <= x && x < X[last]) {
     j = last;
   } else {
@@ -109,16 +106,12 @@ double profile_sum(int i, int p, int count) {
   return s;
 }
 
-// Per pattern: the fixed background without the additional profiles, kept before the first
-// cycle when only the profiles' coefficients are refined (empty otherwise).
-std::vector<std::vector<double>> fixed_part(NPATT + 1);
-
 // Backgrounds outside [0, largest observed count] are set to 0 in refinements, and so are
 // their derivatives; apply false only clears the marks.
 void limit_background(int p, bool apply) {
   auto& J = job::Job();
   const int n = J.Control.NPTS(p);
-  auto& cl = clipped[static_cast<std::size_t>(p)];
+  auto& cl = J.Cycle.clipped[static_cast<std::size_t>(p)];
   cl.assign(static_cast<std::size_t>(n) + 1, 0);
   if (apply && std::abs(J.Control.Job(p)) < 2) {
     for (int i = 1; i <= n; ++i) {
@@ -141,7 +134,7 @@ bool Profile_Coefs_Refined(int p) {
 
 void Keep_Fixed_Background(int p) {
   auto& J = job::Job();
-  auto& base = fixed_part[static_cast<std::size_t>(p)];
+  auto& base = J.Cycle.fixed_part[static_cast<std::size_t>(p)];
   base.clear();
   if (J.Cycle.Background_Refined(p) || !Profile_Coefs_Refined(p)) return;
   const int n = J.Control.NPTS(p), count = profile_count(p);
@@ -155,7 +148,7 @@ void Refresh_Background(int p) {
   const bool neg = J.Control.Nba_Sign(p) < 0;
   const int nba = J.Control.Nba(p);
   const int count = profile_count(p);
-  const auto& base = fixed_part[static_cast<std::size_t>(p)];
+  const auto& base = J.Cycle.fixed_part[static_cast<std::size_t>(p)];
   if (!J.Cycle.Background_Refined(p) && base.size() == static_cast<std::size_t>(n) + 1) {
     // A fixed background whose additional profiles have refined coefficients: only their part
     // changes; the fixed part stays as the set-up made it, without the limit.
@@ -221,7 +214,7 @@ void Add_Background_Derivs(int i, int p, double x) {
     const int k = J.Control.Pattern_Params.Num(slot, p);
     if (k > 0) J.Arrays.DERIV(k) += v;
   };
-  const auto& cl = clipped[static_cast<std::size_t>(p)];
+  const auto& cl = J.Cycle.clipped[static_cast<std::size_t>(p)];
   if (static_cast<std::size_t>(i) < cl.size() && cl[static_cast<std::size_t>(i)]) return;
   const int first = Slot_Background + 1;  // slot of B0 (Bkg_Coef(1))
   if (J.Cycle.Background_Refined(p) && !interpolated(p)) {

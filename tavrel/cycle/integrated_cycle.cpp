@@ -290,9 +290,6 @@ double integrated_pass(int p, int ph, int np, bool twin) {
 
 // ---- Kernel dispatch of one integrated reflection ----
 
-// Values of the last domain sum: I(d) and, with chirality, I'(d), d = 1..N.
-std::array<double, Max_Magnetic_Domains + 1> Domain_I{}, Domain_Ic{};
-
 int deriv_count() { auto& J = job::Job(); return J.Arrays.DERIV.size() > 0 ? std::min(J.Control.Nref_Par, J.Arrays.DERIV.ubound(1)) : 0; }
 
 // Calls kernel k and keeps w times the derivatives it adds to DERIV: a term of weight w in the
@@ -366,6 +363,8 @@ double magnetic_value(const Int_Call& c, bool full, bool chiral, bool derivs) {
   }
   const int N = std::min(d->Count, Max_Magnetic_Domains);
   const bool chir = chiral && d->Chiral;
+  auto& Domain_I = J.Cycle.Domain_I;
+  auto& Domain_Ic = J.Cycle.Domain_Ic;
   double M = 0.0;
   for (int k = 1; k <= N; ++k) {
     Magnetic_Domain_Arg dom;
@@ -419,9 +418,9 @@ void write_mdom_line(int p, int ph, const std::array<double, 3>& h, double M) {
   if (d == nullptr || J.Control.Hkl(p) != 10 || J.Cycle.Current_Cycle != 1 || !file_units::is_connected(Mdom_Unit)) return;
   const int N = std::min(d->Count, Max_Magnetic_Domains);
   std::vector<double> v{M};
-  for (int k = 1; k <= N; ++k) v.push_back(Domain_I[static_cast<std::size_t>(k)]);
+  for (int k = 1; k <= N; ++k) v.push_back(J.Cycle.Domain_I[static_cast<std::size_t>(k)]);
   if (d->Chiral)
-    for (int k = 1; k <= N; ++k) v.push_back(Domain_Ic[static_cast<std::size_t>(k)]);
+    for (int k = 1; k <= N; ++k) v.push_back(J.Cycle.Domain_Ic[static_cast<std::size_t>(k)]);
   std::string line = fixfmt::F(h[0], 7, 2) + fixfmt::F(h[1], 7, 2) + fixfmt::F(h[2], 7, 2);
   for (std::size_t i = 0; i < v.size(); ++i) {
     if (i > 0 && i % 48 == 0) {

@@ -108,14 +108,13 @@ void add_deriv(int num, double mult, double value) {
   if (num > 0 && num <= J.Control.Nref_Par) J.Arrays.DERIV(num) += value * mult;
 }
 
-// The domain intensities of the last evaluation, for the domain file: I_m, or I_m, I'_m pairs.
-std::vector<double> domain_values;
-
 // Magnetic intensity of phase ph averaged over its domains and chiralities. full: chirality
 // domains, chiral fraction and population derivatives take part (not for the magnetic part of
-// a main reflection of a nuclear and magnetic phase).
+// a main reflection of a nuclear and magnetic phase). domain_values receives the domain
+// intensities for the domain file: I_m, or I_m, I'_m pairs.
 double magnetic_evaluation(Mag_Kernel kind, bool full, int p, int i, int ph, int nsym, int nat, int n0,
-                           int cen, const std::array<double, 3>& hr, double s2, int v) {
+                           int cen, const std::array<double, 3>& hr, double s2, int v,
+                           std::vector<double>& domain_values) {
   auto& J = job::Job();
   domain_values.clear();
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
@@ -201,7 +200,7 @@ void Calc_Refl_Int_Laue(int p, int i, int ph, int nsym, int nat, int n0, int cen
   const int jbt = pf.Jbt;
   const int aj = std::abs(jbt);
   const bool domains = pf.Mag_Dom_Index >= 1 && pf.Mag_Dom_Index <= Max_Magnetic_Domain_Sets;
-  domain_values.clear();
+  std::vector<double> domain_values;  // of the last magnetic evaluation
   double f2mag = 0.0;
   bool evaluated = false;  // a magnetic evaluation filled the domain values
   const Mag_Kernel kind = pf.Hel == 2 ? Mag_Kernel::Complex : pf.Isy == -2 ? Mag_Kernel::Basis : Mag_Kernel::Moment;
@@ -210,7 +209,7 @@ void Calc_Refl_Int_Laue(int p, int i, int ph, int nsym, int nat, int n0, int cen
       Calc_SF_Nuclear(p, i, ph, nsym, nat, n0, cen, hr, s2, f2);
       break;
     case 1:
-      f2 = f2mag = magnetic_evaluation(kind, true, p, i, ph, nsym, nat, n0, cen, hr, s2, v);
+      f2 = f2mag = magnetic_evaluation(kind, true, p, i, ph, nsym, nat, n0, cen, hr, s2, v, domain_values);
       store_magnetic_part(p, i, f2);
       evaluated = true;
       break;
@@ -229,7 +228,7 @@ void Calc_Refl_Int_Laue(int p, int i, int ph, int nsym, int nat, int n0, int cen
       break;
     case 10:
       if (v != 0) {
-        f2 = f2mag = magnetic_evaluation(kind, true, p, i, ph, nsym, nat, n0, cen, hr, s2, v);
+        f2 = f2mag = magnetic_evaluation(kind, true, p, i, ph, nsym, nat, n0, cen, hr, s2, v, domain_values);
         store_magnetic_part(p, i, f2);
         evaluated = true;
       } else {
@@ -238,7 +237,7 @@ void Calc_Refl_Int_Laue(int p, int i, int ph, int nsym, int nat, int n0, int cen
         f2 = nuclear;
         if ((pf.MagMat >= 1 && pf.Nvk == 0) || J.Reader.Mag_Symmetry_Below(ph) == 1) {
           const Mag_Kernel main_kind = pf.Isy == -2 ? Mag_Kernel::Basis : Mag_Kernel::Moment;
-          f2mag = magnetic_evaluation(main_kind, false, p, i, ph, nsym, nat, n0, cen, hr, s2, 0);
+          f2mag = magnetic_evaluation(main_kind, false, p, i, ph, nsym, nat, n0, cen, hr, s2, 0, domain_values);
           store_magnetic_part(p, i, f2mag);
           f2 += f2mag;
           evaluated = true;

@@ -27,10 +27,6 @@ namespace {
 constexpr int scale_slot[25] = {1, 1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25,
                                 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
 
-// Derivatives of F^2 of the reference reflections, one row per reflection: kept apart from the
-// overlap store of the powder patterns.
-std::vector<double> ref_derivs;
-
 std::array<int, 3> unpack_hkl(int code) {
   const int a = std::abs(code);
   return {((a / 65536) % 256) - 128, ((a / 256) % 256) - 128, (a % 256) - 128};
@@ -127,6 +123,9 @@ void Calc_Laue_Normal_Eqs(int p, int n) {
   for (int i = 1; i <= maxr; ++i) J.Arrays.FF(i, p) = 0.0;
   const SF_Nuclear_Pass pass;
   Clear_Moments_Ready();  // moments prepared afresh from the current parameters
+  // Derivatives of F^2 of the reference reflections of the phase, one row per reflection: kept
+  // apart from the overlap store of the powder patterns.
+  std::vector<double> ref_derivs;
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     const int count = J.Cycle.Laue_Ref_Count[static_cast<std::size_t>(ph)];
     if (J.Control.Contributes(ph, p) == 0 || count <= 0) continue;

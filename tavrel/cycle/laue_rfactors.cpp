@@ -38,8 +38,6 @@ using fixfmt::I;
 constexpr int scale_slot[25] = {1, 1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25,
                                 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
 
-double max_dif_sig = 0.0;  // largest |Dif/sig| of the last pass in mode 0
-
 std::string trimmed(const std::string& s) { return std::string(fixfmt::trim_right(s)); }
 
 std::string g103(double v) { return fixfmt::G(v, 10, 3); }
@@ -139,6 +137,7 @@ void Calc_Rfactors_Int(int p, int ph, int mode, int cycle, double& chi2) {
   const int base = Laue_Block_Base(ph, p);
   const int bottom = base + 1, top = base + J.Cycle.Nref_Obs(ph, p);
   J.Cycle.Sum_F2w_Obs(ph, p) = J.Cycle.Sum_F2w_Obs_Main(ph, p) = J.Cycle.Sum_F2w_Obs_Sat(ph, p) = 0.0;
+  double& max_dif_sig = J.Cycle.max_dif_sig;
   if (mode == 0) max_dif_sig = 0.0;
   const bool final = mode == 1;
   const bool prf = final && J.Control.Prf(p) != 0;

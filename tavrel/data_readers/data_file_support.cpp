@@ -16,8 +16,6 @@
 namespace tavrel::data_file {
 
 namespace {
-// The data file's lines, read one by one and counted in the free-format reader's line count.
-std::optional<KSX_Pattern_Layouts::Line_Source> input;
 // Columns of one group of a fixed-column format such as "i2,f6.0" or "f7.2,1x,f8.1".
 std::size_t group_width(std::string_view group) {
   std::size_t width = 0;
@@ -80,9 +78,10 @@ bool reals(std::string_view text, std::vector<double>& values) {
   return read_free_reals(text, values);
 }
 
-void reset_input() { input.reset(); }
+void reset_input() { job::Job().Files.input.reset(); }
 
 KSX_Pattern_Layouts::Line_Source& source() {
+  std::optional<KSX_Pattern_Layouts::Line_Source>& input = job::Job().Files.input;
   // A source made for an earlier file of the unit (opened again without a reset) is made anew.
   if (input && input->file() != file_name()) input.reset();
   if (!input)
@@ -92,6 +91,7 @@ KSX_Pattern_Layouts::Line_Source& source() {
 }
 
 bool next_line(std::string& line) {
+  std::optional<KSX_Pattern_Layouts::Line_Source>& input = job::Job().Files.input;
   if (!input) source();
   std::string_view l;
   if (!input->next(l)) return false;
@@ -100,10 +100,14 @@ bool next_line(std::string& line) {
 }
 
 void push_back() {
+  std::optional<KSX_Pattern_Layouts::Line_Source>& input = job::Job().Files.input;
   if (input) input->back();
 }
 
-int line_number() { return input ? input->line_number() : 0; }
+int line_number() {
+  const auto& input = job::Job().Files.input;
+  return input ? input->line_number() : 0;
+}
 
 std::string file_name() { return file_units::name_of(Unit::Data); }
 

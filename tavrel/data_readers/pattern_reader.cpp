@@ -29,14 +29,11 @@ std::string joined_name(int p) {
   return fixfmt::trimmed(J.Status.File_Names(p)) + fixfmt::trimmed(J.Status.Data_Ext(p));
 }
 
-// The file kept open for the next pattern, by its joined name.
-std::string kept_name;
-
 void close_data_file() {
   Close_Run_File(Unit::Data);
   data_file::reset_input();
   job::Job().Files.Data_File_Open = 0;
-  kept_name.clear();
+  job::Job().Files.kept_name.clear();
 }
 
 // Ins 13: the PANalytical reader chosen by the extension found, in any case of its letters (as
@@ -90,7 +87,7 @@ void finish_pattern(int p) {
     close_data_file();
   } else {
     J.Files.Data_File_Open = -1;
-    kept_name = joined_name(p + 1);
+    J.Files.kept_name = joined_name(p + 1);
   }
 
   const int max_point = J.Run_Dimensions.MaxPOINT;
@@ -136,7 +133,7 @@ void Read_Pattern_Data(int p) {
 
   // A file kept open for another name (the pattern after the previous one reads no data) is
   // closed, so that this pattern reads its own file from its start.
-  if (J.Files.Data_File_Open != 0 && (kept_name != joined_name(p) || !file_units::is_connected(Unit::Data)))
+  if (J.Files.Data_File_Open != 0 && (J.Files.kept_name != joined_name(p) || !file_units::is_connected(Unit::Data)))
     close_data_file();
   if (J.Files.Data_File_Open == 0) {
     data_file::reset_input();

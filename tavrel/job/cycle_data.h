@@ -11,6 +11,16 @@
 namespace tavrel::job {
 
 struct Cycle_Data {
+  // ---- tavrel/cycle/background.h ----
+  // Per pattern: the points whose background the limit set to 0 (their derivatives are 0 too),
+  // and the fixed background without the additional profiles, kept before the first cycle when
+  // only the profiles' coefficients are refined (empty otherwise).
+  std::vector<std::vector<char>> clipped = std::vector<std::vector<char>>(NPATT + 1);
+  std::vector<std::vector<double>> fixed_part = std::vector<std::vector<double>>(NPATT + 1);
+  // The segment of the interpolated background found for the previous point, where the search
+  // for the next point starts.
+  int interp_last = 1;
+
   // ---- tavrel/cycle/cell_sigmas.h ----
   // The last cell (a, b, c, alpha, beta, gamma) and its standard deviations.
   std::array<double, 6> Last_Cell{};
@@ -46,6 +56,9 @@ struct Cycle_Data {
   std::function<void(int r, double Y, const std::vector<double>& G)> Int_Observation_Hook;
   // Lines of the Fourier list of a merge (Fou 5), gathered until the last phase is written.
   std::vector<std::string> Fourier_Merge_Lines;
+  // Values of the last magnetic domain sum of a reflection of integrated data: I(d) and, with
+  // chirality, I'(d), d = 1..N.
+  std::array<double, Max_Magnetic_Domains + 1> Domain_I{}, Domain_Ic{};
 
   // ---- tavrel/cycle/laue_data.h ----
   // ---- Counts and sums of the observations, per phase and pattern ----
@@ -79,6 +92,10 @@ struct Cycle_Data {
   // ---- Run state of the corrections ----
   bool Extinction_Warning_Flag = false;
   std::string Extinction_Warning_Text;  // 120 characters
+  // ---- Agreement factors of the integrated data (laue_rfactors.cpp) ----
+  // Largest |Dif/sig| of the last pass in mode 0; the final pass lists the observations beyond
+  // 0.6 of it in the file of bad reflections.
+  double max_dif_sig = 0.0;
 
   // ---- tavrel/cycle/profile_functions.h ----
   Profile_Context_Type Profile_Context;

@@ -32,6 +32,12 @@ struct File_State {
   double Tof_fac_y = 1000.0;
   bool Tof_Ralf = false;
   std::string Tof_First_Bank_Line;
+  // The file kept open for the next pattern, by its joined name.
+  std::string kept_name;
+
+  // ---- tavrel/data_readers/data_file_support.h ----
+  // The data file's lines, read one by one and counted in the free-format reader's line count.
+  std::optional<KSX_Pattern_Layouts::Line_Source> input;
 
   // ---- tavrel/exports/control_file_writer.h ----
   // Set by the control-file editor while it writes: a control file read in the single-pattern
@@ -54,6 +60,7 @@ struct File_State {
   // ---- tavrel/resolution/resolution_file_state.h ----
   // True while the file of the last pattern read stays open for the next pattern.
   bool Irf_Kept_Open = false;
+  Irf_Input_State Irf_Input;
 };
 
 }  // namespace tavrel::job

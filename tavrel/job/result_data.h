@@ -3,6 +3,8 @@
 
 #include "tavrel/model/final_output_data_types.h"
 #include "tavrel/model/microstructure_report_types.h"
+#include "tavrel/model/pattern_reflection_files_types.h"
+#include "tavrel/model/tof_resolution_file_types.h"
 
 namespace tavrel::job {
 
@@ -25,6 +27,15 @@ struct Result_Data {
 
   // ---- tavrel/results/microstructure_report.h ----
   Micro_Sums Micro_Report_Sums;
+
+  // ---- tavrel/results/pattern_reflection_files.h ----
+  // The Hkl = 4 section of the phase being written (0: none): its lines wait for the phase's
+  // end, so that the format line that heads them has fields wide enough for every value.
+  std::vector<Hkl4_Row> hkl4_rows;
+  int hkl4_phase = 0;
+
+  // ---- tavrel/results/tof_resolution_file.h ----
+  Tof_Resolution_File_State Tof_Resolution_File;
 };
 
 }  // namespace tavrel::job

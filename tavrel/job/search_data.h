@@ -18,6 +18,11 @@ struct Search_Data {
   // kernels which renew per-cycle data (the rigid-body groups) follow the configuration tried.
   // Labels pending in the atom frames of the annealing movie file (first frame only).
   bool Labels_Pending = true;
+  // Operators of each phase's magnetic frames in the annealing movie file.
+  std::array<Frame_Ops, NPHT + 1> frame_ops;
+  // Displaced positions of the mode phases, three per atom of the run, and their ready switches.
+  std::vector<std::array<double, 3>> mode_positions = std::vector<std::array<double, 3>>(NATS + 1);
+  std::array<bool, NPHT + 1> mode_ready{};
 };
 
 }  // namespace tavrel::job

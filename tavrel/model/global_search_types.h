@@ -16,8 +16,21 @@
 #include <vector>
 
 #include "math/ksx_array.h"
+#include "tavrel/model/control_limits.h"
 
 namespace tavrel {
+
+// ---- Annealing movie file ----
+// The operators of a phase's magnetic frames, gathered at its first frame: matrices S and
+// translations t, and for each the operator j (0-based) of the phase's list whose matrices it
+// takes.
+struct Frame_Ops {
+  bool written = false;
+  int nm = 0;
+  std::vector<std::array<std::array<double, 3>, 3>> S;
+  std::vector<std::array<double, 3>> t;
+  std::vector<int> source;
+};
 
 // ---- Solution store (SOLUC(n, j) in global_arrays.h holds the values) ----
 inline constexpr int NSOL = 10;

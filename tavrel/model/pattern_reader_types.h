@@ -18,7 +18,10 @@
 // file: the next pattern starts at the line after the previous pattern's data.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "patterns/ksx_pattern_layouts.h"
 
 namespace tavrel {
 }  // namespace tavrel

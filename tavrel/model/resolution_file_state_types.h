@@ -13,7 +13,17 @@
 // that name the same file read consecutive parts of it after one title.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace tavrel {
+
+// Input state of the open resolution file: one line of push-back, the line count and the name.
+struct Irf_Input_State {
+  std::optional<std::string> pending;
+  int line_count = 0;
+  std::string open_name;
+};
+
 }  // namespace tavrel

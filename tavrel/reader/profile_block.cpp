@@ -20,19 +20,22 @@ using pcr::Fields;
 
 namespace {
 
-int P = 1, N = 1;  // phase and pattern of the block being read
-double& val(int slot) { return job::Job().Control.Phase_Pattern_Params.Value(P, slot, N); }
-double& code(int slot) { return job::Job().Control.Phase_Pattern_Params.Code(P, slot, N); }
+// The block being read: phase P in pattern N, and its values and codes by slot.
+struct Block {
+  int P = 1, N = 1;
+  double& val(int slot) const { return job::Job().Control.Phase_Pattern_Params.Value(P, slot, N); }
+  double& code(int slot) const { return job::Job().Control.Phase_Pattern_Params.Code(P, slot, N); }
+};
 
 // Values of the listed slots from one line, their codes from the next line.
-bool read_pair(const std::vector<int>& slots, std::size_t fields = 0) {
+bool read_pair(const Block& b, const std::vector<int>& slots, std::size_t fields = 0) {
   if (fields == 0) fields = slots.size();
   const std::string t(fields, 'f');
   Fields f;
   if (!pcr::Find_Fmt(t, f)) return false;
-  for (std::size_t k = 0; k < slots.size(); ++k) val(slots[k]) = f.f(static_cast<int>(k));
+  for (std::size_t k = 0; k < slots.size(); ++k) b.val(slots[k]) = f.f(static_cast<int>(k));
   if (!pcr::Find_Fmt(t, f)) return false;
-  for (std::size_t k = 0; k < slots.size(); ++k) code(slots[k]) = pcr::Code_Word(f.f(static_cast<int>(k)));
+  for (std::size_t k = 0; k < slots.size(); ++k) b.code(slots[k]) = pcr::Code_Word(f.f(static_cast<int>(k)));
   return true;
 }
 
@@ -42,12 +45,12 @@ std::vector<int> run(int first, int n) {
   return s;
 }
 
-bool read_run(int first, int n) { return read_pair(run(first, n)); }
+bool read_run(const Block& b, int first, int n) { return read_pair(b, run(first, n)); }
 
-bool read_axis(ksx::Array<double, 2>& axis) {
+bool read_axis(const Block& b, ksx::Array<double, 2>& axis) {
   Fields f;
   if (!pcr::Find_Fmt("fff", f)) return false;
-  for (int c = 1; c <= 3; ++c) axis(c, P) = f.f(c - 1);
+  for (int c = 1; c <= 3; ++c) axis(c, b.P) = f.f(c - 1);
   return true;
 }
 
@@ -66,76 +69,76 @@ std::vector<int> strain_pairs(int e, int s) {
   }
 }
 
-bool read_size_strain() {
+bool read_size_strain(const Block& b) {
   auto& J = job::Job();
-  const int Z = J.Control.Phase_Flags(P).Size_Model;
-  const int E = J.Reader.IstrainModel(P);
-  const int S = J.Control.Phase_Flags(P).Str;
+  const int Z = J.Control.Phase_Flags(b.P).Size_Model;
+  const int E = J.Reader.IstrainModel(b.P);
+  const int S = J.Control.Phase_Flags(b.P).Str;
   Fields f;
   // A.
   if (S <= 1 || S == 4) {
     if (std::abs(Z) == 1) {
-      if (!read_axis(J.Reader.Size_Axis)) return false;
+      if (!read_axis(b, J.Reader.Size_Axis)) return false;
     } else if (Z >= -9 && Z <= -2) {
-      J.Reader.N_Plain_Size_Cond(P) = 0;
+      J.Reader.N_Plain_Size_Cond(b.P) = 0;
       for (int i = 1; i <= -Z; ++i) {
         if (!pcr::Find_Fmt("iiiiiiiiff", f)) return false;
-        for (int c = 1; c <= 8; ++c) J.Reader.Size_Conditions(c, i, P) = f.i(c - 1);
-        val(50 + i) = f.f(8);
-        code(50 + i) = pcr::Code_Word(f.f(9));
-        if (f.i(3) == 0 && f.i(4) == 0 && f.i(5) == 0) ++J.Reader.N_Plain_Size_Cond(P);
+        for (int c = 1; c <= 8; ++c) J.Reader.Size_Conditions(c, i, b.P) = f.i(c - 1);
+        b.val(50 + i) = f.f(8);
+        b.code(50 + i) = pcr::Code_Word(f.f(9));
+        if (f.i(3) == 0 && f.i(4) == 0 && f.i(5) == 0) ++J.Reader.N_Plain_Size_Cond(b.P);
       }
     } else if (std::abs(Z) >= 15 && Z != 30) {
-      if (!read_run(51, 6)) return false;
+      if (!read_run(b, 51, 6)) return false;
       const int az = std::abs(Z);
       if (az == 15 || az == 16 || az == 21)
-        if (!read_run(57, 3)) return false;
+        if (!read_run(b, 57, 3)) return false;
     }
     if (S == 0) {
       if (E == 7) {
-        if (!read_axis(J.Reader.Strain_Axis)) return false;
+        if (!read_axis(b, J.Reader.Strain_Axis)) return false;
       } else if (E > 8) {
-        if (!read_run(21, 5)) return false;
+        if (!read_run(b, 21, 5)) return false;
       }
     }
   }
   // B.
   if (S == 2 || Z == 30)
-    if (!read_run(51, 6)) return false;
+    if (!read_run(b, 51, 6)) return false;
   // C.
   if (std::abs(S) == 1 || S == 4) {
     if (E == 0) {
-      if (!read_run(21, 6) || !read_run(27, 6)) return false;
+      if (!read_run(b, 21, 6) || !read_run(b, 27, 6)) return false;
     } else {
       if (S == -1)
-        if (!read_run(51, 6)) return false;
+        if (!read_run(b, 51, 6)) return false;
       int slot = 18;
       for (int n : strain_pairs(E, S)) {
-        if (!read_run(slot, n)) return false;
+        if (!read_run(b, slot, n)) return false;
         slot += n;
       }
     }
   } else if (S == 3) {
-    if (!read_run(51, 6) || !read_run(21, 6) || !read_run(27, 6)) return false;
+    if (!read_run(b, 51, 6) || !read_run(b, 21, 6) || !read_run(b, 27, 6)) return false;
   }
   // D.
-  if (E != 0 && J.Control.Phase_Npr(P, N) >= 7) {
+  if (E != 0 && J.Control.Phase_Npr(b.P, b.N) >= 7) {
     if (!pcr::Find_Fmt("ff", f)) return false;
-    val(33) = f.f(0);
-    code(33) = pcr::Code_Word(f.f(1));
+    b.val(33) = f.f(0);
+    b.code(33) = pcr::Code_Word(f.f(1));
   }
   return true;
 }
 
-bool read_shift_lines() {
+bool read_shift_lines(const Block& b) {
   auto& J = job::Job();
   Fields f;
   if (!pcr::Find_Fmt("fffi", f)) return false;
-  for (int k = 0; k < 3; ++k) val(38 + k) = f.f(k);
-  J.Control.ModS(P) = f.i(3);
+  for (int k = 0; k < 3; ++k) b.val(38 + k) = f.f(k);
+  J.Control.ModS(b.P) = f.i(3);
   if (!pcr::Find_Fmt("fff", f)) return false;
-  for (int k = 0; k < 3; ++k) code(38 + k) = pcr::Code_Word(f.f(k));
-  const int m = J.Control.ModS(P);
+  for (int k = 0; k < 3; ++k) b.code(38 + k) = pcr::Code_Word(f.f(k));
+  const int m = J.Control.ModS(b.P);
   struct Rows {
     int quad;
     std::vector<int> quart;
@@ -151,13 +154,13 @@ bool read_shift_lines() {
       default: return {0, {}};
     }
   };
-  if (std::abs(m) == 1) return read_axis(J.Reader.Shift_Axis);
+  if (std::abs(m) == 1) return read_axis(b, J.Reader.Shift_Axis);
   if (m == -102 || (m >= 101 && m <= 114)) {
     const Rows r = laue_rows(m);
-    if (!read_run(64, r.quad)) return false;
+    if (!read_run(b, 64, r.quad)) return false;
     int slot = 70;
     for (int n : r.quart) {
-      if (!read_run(slot, n)) return false;
+      if (!read_run(b, slot, n)) return false;
       slot += n;
     }
     return true;
@@ -165,9 +168,9 @@ bool read_shift_lines() {
   if (m >= -10 && m <= -2) {
     for (int i = 1; i <= -m; ++i) {
       if (!pcr::Find_Fmt("iiiiiff", f)) return false;
-      for (int c = 1; c <= 5; ++c) J.Reader.Shift_Conditions(c, i, P) = f.i(c - 1);
-      val(63 + i) = f.f(5);
-      code(63 + i) = pcr::Code_Word(f.f(6));
+      for (int c = 1; c <= 5; ++c) J.Reader.Shift_Conditions(c, i, b.P) = f.i(c - 1);
+      b.val(63 + i) = f.f(5);
+      b.code(63 + i) = pcr::Code_Word(f.f(6));
     }
     return true;
   }
@@ -178,60 +181,61 @@ bool read_shift_lines() {
   return true;
 }
 
-double q_of(const double* hkl) {
+double q_of(const Block& b, const double* hkl) {
   const double h = hkl[0], k = hkl[1], l = hkl[2];
-  return val(6) * h * h + val(7) * k * k + val(8) * l * l + val(9) * k * l + val(10) * h * l +
-         val(11) * h * k;
+  return b.val(6) * h * h + b.val(7) * k * k + b.val(8) * l * l + b.val(9) * k * l + b.val(10) * h * l +
+         b.val(11) * h * k;
 }
 
-bool cell_setup() {
+bool cell_setup(const Block& b) {
   auto& J = job::Job();
-  for (int c = 1; c <= 6; ++c) J.Control.Cell_Work(c) = val(5 + c);
-  if (!Set_Phase_Cell(P, N)) {
-    pcr::Content_Error({" The cell of phase " + fixfmt::I(P, 2) + " for pattern " +
-                        fixfmt::I(N, 2) + " cannot be set up (singular metric)"});
+  for (int c = 1; c <= 6; ++c) J.Control.Cell_Work(c) = b.val(5 + c);
+  if (!Set_Phase_Cell(b.P, b.N)) {
+    pcr::Content_Error({" The cell of phase " + fixfmt::I(b.P, 2) + " for pattern " +
+                        fixfmt::I(b.N, 2) + " cannot be set up (singular metric)"});
     return false;
   }
-  for (int c = 1; c <= 6; ++c) J.Reader.Direct_Cell(P, c, N) = J.Control.Cell_Work(c);
-  val(6) = J.Control.Metric_Coeffs[0][0];
-  val(7) = J.Control.Metric_Coeffs[1][1];
-  val(8) = J.Control.Metric_Coeffs[2][2];
-  val(9) = J.Control.Metric_Coeffs[1][2];
-  val(10) = J.Control.Metric_Coeffs[0][2];
-  val(11) = J.Control.Metric_Coeffs[0][1];
+  for (int c = 1; c <= 6; ++c) J.Reader.Direct_Cell(b.P, c, b.N) = J.Control.Cell_Work(c);
+  b.val(6) = J.Control.Metric_Coeffs[0][0];
+  b.val(7) = J.Control.Metric_Coeffs[1][1];
+  b.val(8) = J.Control.Metric_Coeffs[2][2];
+  b.val(9) = J.Control.Metric_Coeffs[1][2];
+  b.val(10) = J.Control.Metric_Coeffs[0][2];
+  b.val(11) = J.Control.Metric_Coeffs[0][1];
   for (auto* axis : {&J.Reader.Strain_Axis, &J.Reader.Size_Axis, &J.Reader.Shift_Axis}) {
-    const double hkl[3] = {(*axis)(1, P), (*axis)(2, P), (*axis)(3, P)};
-    (*axis)(4, P) = q_of(hkl);
+    const double hkl[3] = {(*axis)(1, b.P), (*axis)(2, b.P), (*axis)(3, b.P)};
+    (*axis)(4, b.P) = q_of(b, hkl);
   }
-  const int na = (J.Control.Nor(N) == 2 || J.Control.Nor(N) == 3) ? std::max(1, J.Reader.Naxes(P, N)) : 1;
+  const int na = (J.Control.Nor(b.N) == 2 || J.Control.Nor(b.N) == 3) ? std::max(1, J.Reader.Naxes(b.P, b.N)) : 1;
   for (int m = 1; m <= na; ++m) {
-    const double hkl[3] = {J.Reader.Pref_Axis(P, N, m, 1), J.Reader.Pref_Axis(P, N, m, 2), J.Reader.Pref_Axis(P, N, m, 3)};
-    J.Reader.Pref_Axis(P, N, m, 4) = q_of(hkl);
+    const double hkl[3] = {J.Reader.Pref_Axis(b.P, b.N, m, 1), J.Reader.Pref_Axis(b.P, b.N, m, 2), J.Reader.Pref_Axis(b.P, b.N, m, 3)};
+    J.Reader.Pref_Axis(b.P, b.N, m, 4) = q_of(b, hkl);
   }
   return true;
 }
 
 // The cell line (with Cell_Info) and its codes.
-bool read_cell_lines(int p, int n) {
+bool read_cell_lines(const Block& b) {
   auto& J = job::Job();
+  const int p = b.P, n = b.N;
   Fields f;
   if (!pcr::Find_Fmt("ffffff", f)) return false;
   for (int k = 0; k < 6; ++k) {
-    val(6 + k) = f.f(k);
+    b.val(6 + k) = f.f(k);
     J.Control.Cell_Constants(p, k + 1, n) = f.f(k);
   }
   const std::size_t hash = f.Line.find('#');
   if (hash != std::string::npos && n == 1) J.Reader.Cell_Info(p) = f.Line.substr(hash, 80);
   if (std::abs(J.Control.Phase_Flags(p).Jbt) == 3) Apply_Hkl_File_Cell(p, n);
   // Missing fields read as 0: a cell without edges or angles cannot be set up.
-  if (val(6) <= 0.0 || val(7) <= 0.0 || val(8) <= 0.0 || val(9) <= 0.0 || val(10) <= 0.0 ||
-      val(11) <= 0.0 || val(9) >= 180.0 || val(10) >= 180.0 || val(11) >= 180.0) {
-    pcr::Content_Error({" Wrong cell parameters of phase " + fixfmt::I(P, 2) + " for pattern " +
-                        fixfmt::I(N, 2) + ": edges must be positive, angles between 0 and 180"});
+  if (b.val(6) <= 0.0 || b.val(7) <= 0.0 || b.val(8) <= 0.0 || b.val(9) <= 0.0 || b.val(10) <= 0.0 ||
+      b.val(11) <= 0.0 || b.val(9) >= 180.0 || b.val(10) >= 180.0 || b.val(11) >= 180.0) {
+    pcr::Content_Error({" Wrong cell parameters of phase " + fixfmt::I(b.P, 2) + " for pattern " +
+                        fixfmt::I(b.N, 2) + ": edges must be positive, angles between 0 and 180"});
     return false;
   }
   if (!pcr::Find_Fmt("ffffff", f)) return false;
-  for (int k = 0; k < 6; ++k) code(6 + k) = pcr::Code_Word(f.f(k));
+  for (int k = 0; k < 6; ++k) b.code(6 + k) = pcr::Code_Word(f.f(k));
   return true;
 }
 
@@ -258,36 +262,37 @@ void Apply_Hkl_File_Cell(int p, int n) {
 namespace {
 
 // Rows 1 to 7 of the powder form.
-bool read_powder_head(int p, int n) {
+bool read_powder_head(const Block& b) {
   auto& J = job::Job();
+  const int p = b.P, n = b.N;
   Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   const int npr = J.Control.Phase_Npr(p, n);
   Fields f;
   // Row 1.
   if (!pcr::Find_Fmt("ffffffi", f)) return false;
-  val(1) = f.f(0);
-  val(17) = f.f(1);
-  val(2) = f.f(2);
-  val(18) = f.f(3);
-  val(19) = f.f(4);
-  val(20) = f.f(5);
+  b.val(1) = f.f(0);
+  b.val(17) = f.f(1);
+  b.val(2) = f.f(2);
+  b.val(18) = f.f(3);
+  b.val(19) = f.f(4);
+  b.val(20) = f.f(5);
   J.Reader.IstrainModel(p) = f.i(6);
   ph.Strain_Model = f.i(6);
-  if (npr < 4 || npr == 7) val(17) = 0.0;
-  else if (npr == 5) val(17) = std::max(val(17), 1.0e-5);
+  if (npr < 4 || npr == 7) b.val(17) = 0.0;
+  else if (npr == 5) b.val(17) = std::max(b.val(17), 1.0e-5);
   if (!pcr::Find_Fmt("ffffff", f)) return false;
   const int c1[6] = {1, 17, 2, 18, 19, 20};
-  for (int k = 0; k < 6; ++k) code(c1[k]) = pcr::Code_Word(f.f(k));
+  for (int k = 0; k < 6; ++k) b.code(c1[k]) = pcr::Code_Word(f.f(k));
   if (npr < 4)
-    for (int s : {17, 18, 19, 20}) code(s) = 0.0;
+    for (int s : {17, 18, 19, 20}) b.code(s) = 0.0;
   // Row 3.
-  if (std::abs(ph.Jbt) == 2 && J.Control.Uni(n) == 1) val(17) = code(17) = 0.0;
+  if (std::abs(ph.Jbt) == 2 && J.Control.Uni(n) == 1) b.val(17) = b.code(17) = 0.0;
   // Row 4.
   if (!pcr::Find_Fmt("fffffffi", f)) return false;
   const int w[7] = {3, 4, 5, 15, 16, 34, 51};
   double sum = 0.0;
   for (int k = 0; k < 7; ++k) {
-    val(w[k]) = f.f(k);
+    b.val(w[k]) = f.f(k);
     sum += std::abs(f.f(k));
   }
   ph.Size_Model = f.i(7);
@@ -299,26 +304,26 @@ bool read_powder_head(int p, int n) {
     return false;
   }
   if (!pcr::Find_Fmt("fffffff", f)) return false;
-  for (int k = 0; k < 7; ++k) code(w[k]) = pcr::Code_Word(f.f(k));
+  for (int k = 0; k < 7; ++k) b.code(w[k]) = pcr::Code_Word(f.f(k));
   // Row 5.
   if (npr == 11 || J.Control.Uni(n) == 1)
-    if (!read_run(46, 5)) return false;
+    if (!read_run(b, 46, 5)) return false;
   // Row 6.
-  if (!read_cell_lines(p, n)) return false;
+  if (!read_cell_lines(b)) return false;
   // Row 7.
   if (npr == 7) {
-    if (!read_pair({12, 13, 14, 35, 36, 37, 41, 42})) return false;
+    if (!read_pair(b, {12, 13, 14, 35, 36, 37, 41, 42})) return false;
     if (J.Control.Uni(n) == 1)
-      for (int s : {14, 35, 36, 37, 41, 42}) val(s) = code(s) = 0.0;
+      for (int s : {14, 35, 36, 37, 41, 42}) b.val(s) = b.code(s) = 0.0;
   } else {
-    if (!read_pair({12, 13, 14, 35, 36, 37})) return false;
+    if (!read_pair(b, {12, 13, 14, 35, 36, 37})) return false;
   }
   if (J.Control.Uni(n) == 1 && npr == 10)
-    if (!read_pair({60, 61, 62, 63}, 6)) return false;
+    if (!read_pair(b, {60, 61, 62, 63}, 6)) return false;
   if (J.Control.Ph_Shift(p, n) != 0)
-    if (!read_run(95, 3)) return false;
+    if (!read_run(b, 95, 3)) return false;
   if (J.Control.Nor(n) == 1) {
-    if (val(12) < 1.0e-5) val(12) = 1.0;
+    if (b.val(12) < 1.0e-5) b.val(12) = 1.0;
   } else if (J.Control.Nor(n) == 2 || J.Control.Nor(n) == 3) {
     if (!pcr::Find_Fmt("ii", f)) return false;
     J.Reader.Naxes(p, n) = f.i(0);
@@ -332,21 +337,22 @@ bool read_powder_head(int p, int n) {
     for (int m = 1; m <= J.Reader.Naxes(p, n); ++m) {
       if (!pcr::Find_Fmt("fffffff", f)) return false;
       for (int c = 1; c <= 3; ++c) J.Reader.Pref_Axis(p, n, m, c) = f.f(c - 1);
-      val(83 + 2 * m) = f.f(3);
-      code(83 + 2 * m) = pcr::Code_Word(f.f(4));
-      val(84 + 2 * m) = f.f(5);
-      code(84 + 2 * m) = pcr::Code_Word(f.f(6));
-      if (val(83 + 2 * m) < 1.0e-5) val(83 + 2 * m) = 1.0;
+      b.val(83 + 2 * m) = f.f(3);
+      b.code(83 + 2 * m) = pcr::Code_Word(f.f(4));
+      b.val(84 + 2 * m) = f.f(5);
+      b.code(84 + 2 * m) = pcr::Code_Word(f.f(6));
+      if (b.val(83 + 2 * m) < 1.0e-5) b.val(83 + 2 * m) = 1.0;
     }
-    if (J.Reader.Naxes(p, n) >= 1) code(84 + 2 * J.Reader.Naxes(p, n)) = 0.0;
+    if (J.Reader.Naxes(p, n) >= 1) b.code(84 + 2 * J.Reader.Naxes(p, n)) = 0.0;
   }
   return true;
 }
 
 // Rows 1 to 7 of the integrated form: scale factors or domain fractions, extinction, cell
 // (not refined) and the x-Lambda/2 line.
-bool read_integrated_head(int p, int n) {
+bool read_integrated_head(const Block& b) {
   auto& J = job::Job();
+  const int p = b.P, n = b.N;
   Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   const int npr = J.Control.Phase_Npr(p, n);
   const bool irf4 = std::abs(J.Control.Irf(p, n)) == 4;
@@ -360,62 +366,61 @@ bool read_integrated_head(int p, int n) {
   } else {
     if (!pcr::Find_Fmt("ffffff", f)) return false;
   }
-  for (int k = 0; k < 6; ++k) val(first[static_cast<std::size_t>(k)]) = f.f(k);
+  for (int k = 0; k < 6; ++k) b.val(first[static_cast<std::size_t>(k)]) = f.f(k);
   if (!pcr::Find_Fmt("ffffff", f)) return false;
-  for (int k = 0; k < 6; ++k) code(first[static_cast<std::size_t>(k)]) = pcr::Code_Word(f.f(k));
+  for (int k = 0; k < 6; ++k) b.code(first[static_cast<std::size_t>(k)]) = pcr::Code_Word(f.f(k));
   const int nsf = ph.N_Domains == 0 ? J.Control.Num_ScaleFact(p, n) : 0;
   const int dom = ph.N_Domains;
   if (nsf > 6 || (dom > 6 && irf4)) {
-    if (!read_run(20, 6)) return false;
+    if (!read_run(b, 20, 6)) return false;
     if (nsf > 12 || dom > 12) {
-      if (!read_run(26, 6)) return false;
+      if (!read_run(b, 26, 6)) return false;
       if (nsf > 18 || dom > 18)
-        if (!read_pair({32, 33, 34, 36, 37, 38})) return false;
+        if (!read_pair(b, {32, 33, 34, 36, 37, 38})) return false;
     }
   }
-  if (std::abs(ph.Jbt) == 2 && J.Control.Uni(n) == 1) val(17) = code(17) = 0.0;
+  if (std::abs(ph.Jbt) == 2 && J.Control.Uni(n) == 1) b.val(17) = b.code(17) = 0.0;
   ph.Size_Model = 0;
   if (!pcr::Find_Fmt("fffffffi", f)) return false;
-  for (int k = 0; k < 7; ++k) val(13 + k) = f.f(k);
+  for (int k = 0; k < 7; ++k) b.val(13 + k) = f.f(k);
   ph.Ext_Model = f.i(7);
   if (!pcr::Find_Fmt("fffffff", f)) return false;
-  for (int k = 0; k < 7; ++k) code(13 + k) = pcr::Code_Word(f.f(k));
-  if (std::abs(code(13)) > 0.001 && ph.Ext_Model == 0) ph.Ext_Model = 1;
+  for (int k = 0; k < 7; ++k) b.code(13 + k) = pcr::Code_Word(f.f(k));
+  if (std::abs(b.code(13)) > 0.001 && ph.Ext_Model == 0) ph.Ext_Model = 1;
   if (!irf4 && (npr == 11 || J.Control.Uni(n) == 1))
-    if (!read_run(46, 5)) return false;
-  if (!read_cell_lines(p, n)) return false;
-  for (int k = 6; k <= 11; ++k) code(k) = 0.0;
-  return read_run(35, 5);
+    if (!read_run(b, 46, 5)) return false;
+  if (!read_cell_lines(b)) return false;
+  for (int k = 6; k <= 11; ++k) b.code(k) = 0.0;
+  return read_run(b, 35, 5);
 }
 
 bool read_pattern(int p, int n) {
   auto& J = job::Job();
-  P = p;
-  N = n;
+  const Block b{p, n};
   Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   const int npr = J.Control.Phase_Npr(p, n);
   Fields f;
   if (std::abs(J.Control.Irf(p, n)) == 4 || J.Control.Cry == 4) {
-    if (!read_integrated_head(p, n)) return false;
-  } else if (!read_powder_head(p, n)) {
+    if (!read_integrated_head(b)) return false;
+  } else if (!read_powder_head(b)) {
     return false;
   }
   // Row 8.
   if (J.Control.Lambda2_UVW(n) != 0)
-    if (!read_run(43, 3)) return false;
+    if (!read_run(b, 43, 3)) return false;
   // Row 9.
   if (npr == 4 || npr > 7) {
     if (!pcr::Find_Fmt("ffff", f)) return false;
-    val(41) = f.f(0);
-    code(41) = pcr::Code_Word(f.f(1));
-    val(42) = f.f(2);
-    code(42) = pcr::Code_Word(f.f(3));
+    b.val(41) = f.f(0);
+    b.code(41) = pcr::Code_Word(f.f(1));
+    b.val(42) = f.f(2);
+    b.code(42) = pcr::Code_Word(f.f(3));
   }
   // Row 10.
   if (ph.Sol == 1)
-    if (!read_shift_lines()) return false;
+    if (!read_shift_lines(b)) return false;
   // Row 11.
-  if (!read_size_strain()) return false;
+  if (!read_size_strain(b)) return false;
   // Row 12.
   if (ph.Furth != 0 && std::abs(ph.Jbt) == 4) {
     if (ph.Furth < 0 || ph.Furth > MPAR - 97) {
@@ -425,13 +430,13 @@ bool read_pattern(int p, int n) {
     for (int i = 1; i <= ph.Furth; ++i) {
       if (!pcr::Find_Fmt("9ff", f)) return false;
       J.Control.Further_Param_Name(97 + i, p) = fixfmt::pad(f.t(0), 14);
-      val(97 + i) = f.f(1);
-      code(97 + i) = pcr::Code_Word(f.f(2));
+      b.val(97 + i) = f.f(1);
+      b.code(97 + i) = pcr::Code_Word(f.f(2));
     }
     J.Control.Special_Refl_Base(p) = 97 + ph.Furth;
   }
   // Row 13.
-  if (!cell_setup()) return false;
+  if (!cell_setup(b)) return false;
   // Row 14.
   Read_Special_Reflections(p, n);
   if (J.Reader.Pcr_Error != 0) return false;

@@ -1,7 +1,6 @@
 #include "tavrel/resolution/resolution_file.h"
 #include "tavrel/resolution/resolution_file_state.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,41 +17,42 @@ namespace {
 
 constexpr std::size_t Line_Length = 132;
 
-// Input state of the open file: one line of push-back, the line count and the name.
-std::optional<std::string> pending;
-int line_count = 0;
-std::string open_name;
+Irf_Input_State& input_state() { return job::Job().Files.Irf_Input; }
 
 bool next_line(std::string& line) {
-  if (pending) {
-    line = std::move(*pending);
-    pending.reset();
-    ++line_count;
+  Irf_Input_State& in = input_state();
+  if (in.pending) {
+    line = std::move(*in.pending);
+    in.pending.reset();
+    ++in.line_count;
     return true;
   }
   const int status = file_units::read_line(Unit::Resolution, line);
   if (status != file_units::IO_OK) return false;
-  ++line_count;
+  ++in.line_count;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.size() > Line_Length) line.resize(Line_Length);
   return true;
 }
 
 void push_back(const std::string& line) {
-  pending = line;
-  --line_count;
+  Irf_Input_State& in = input_state();
+  in.pending = line;
+  --in.line_count;
 }
 
 void close_file() {
   Close_Run_File(Unit::Resolution);
-  pending.reset();
+  Irf_Input_State& in = input_state();
+  in.pending.reset();
   job::Job().Files.Irf_Kept_Open = false;
-  open_name.clear();
+  in.open_name.clear();
 }
 
 [[noreturn]] void read_error(const std::string& what) {
-  const std::string text = " => Error reading the instrumental resolution file " + open_name + " at line " +
-                           std::to_string(line_count) + ": " + what;
+  const Irf_Input_State& in = input_state();
+  const std::string text = " => Error reading the instrumental resolution file " + in.open_name + " at line " +
+                           std::to_string(in.line_count) + ": " + what;
   close_file();
   Write_Message_Stop(text, true);
   throw Program_Stop{text};  // not reached
@@ -406,14 +406,15 @@ void Read_Resolution_File(int pattern) {
   }
   const int p = pattern;
   const std::string name = fixfmt::trimmed(J.Control.Res_File_Names(p));
-  if (J.Files.Irf_Kept_Open && (name != open_name || !file_units::is_connected(Unit::Resolution))) close_file();
+  Irf_Input_State& in = J.Files.Irf_Input;
+  if (J.Files.Irf_Kept_Open && (name != in.open_name || !file_units::is_connected(Unit::Resolution))) close_file();
   Resolution_Params_Type& r = J.Control.Resolution_Params(p);
   if (!J.Files.Irf_Kept_Open) {
-    pending.reset();
-    line_count = 0;
+    in.pending.reset();
+    in.line_count = 0;
     Open_Run_File(13, p, 0);
     if (J.Status.Run_Error) return;
-    open_name = name;
+    in.open_name = name;
     std::string title;
     if (!next_line(title)) read_error("the file has no title line");
     r.Irf_Title = fixfmt::trimmed(title);

@@ -48,20 +48,14 @@ std::vector<double> cell_of(int S, int u) {
   return cell;
 }
 
-// The Hkl = 4 section of the phase being written: its lines wait for the phase's end, so that
-// the format line that heads them has fields wide enough for every value (F12.4 unless a value
-// needs more) and each line reads back through it.
-struct Hkl4_Row {
-  int H, K, L, Ivk;
-  double F2, Sigma;
-};
-std::vector<Hkl4_Row> hkl4_rows;
-int hkl4_phase = 0;
-
+// The Hkl = 4 section of the phase being written, headed by a format line whose fields are wide
+// enough for every value (F12.4 unless a value needs more), so that each line reads back
+// through it.
 void write_hkl4_section(int u) {
   auto& J = job::Job();
-  const int S = hkl4_phase;
-  hkl4_phase = 0;
+  std::vector<Hkl4_Row>& hkl4_rows = J.Results.hkl4_rows;
+  const int S = J.Results.hkl4_phase;
+  J.Results.hkl4_phase = 0;
   if (S == 0) return;
   double top = 0.0;
   for (const Hkl4_Row& r : hkl4_rows) top = std::max({top, std::fabs(r.F2), std::fabs(r.Sigma)});
@@ -141,8 +135,8 @@ void Write_Reflection_Phase_Headers(int u, int S) {
     case 3:
     case -3: put(unit, "   h   k   l    Mult    Freal       Fimag        2T            Intensity  Code"); break;
     case 4:
-      hkl4_rows.clear();
-      hkl4_phase = S;
+      J.Results.hkl4_rows.clear();
+      J.Results.hkl4_phase = S;
       break;
     case 5:
       if (nvk == 0) {
@@ -241,7 +235,7 @@ void Write_Reflection_File_Lines(int u, int S, int r, const Reflection_Values& v
         case -3:
           line = fixfmt::write("(3i4,i8,3f12.4,f16.4,i5)", c.H, c.K, c.L, mult, A, B, P, v.Icalc, J.Arrays.ICOD(r, u));
           break;
-        case 4: hkl4_rows.push_back({c.H, c.K, c.L, ivk, F2, sigma_f2}); break;
+        case 4: J.Results.hkl4_rows.push_back({c.H, c.K, c.L, ivk, F2, sigma_f2}); break;
         case 5:
           line = nvk == 0 ? fixfmt::write("(3i4,i5,f14.5,f14.4,2f14.6,f14.5)", c.H, c.K, c.L, mult, sf, P, d, Q, F2)
                           : fixfmt::write("(4i4,i5,f14.5,f14.4,2f14.5,f14.5)", c.H, c.K, c.L, ivk, mult, sf, P, d, Q, F2);

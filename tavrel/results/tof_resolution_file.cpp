@@ -19,14 +19,12 @@ namespace {
 
 constexpr int Dtt1_Slot = 2, Dtt2_Slot = 3;
 
-bool started = false;
-std::string content;
-std::vector<std::string> bank_lines;  // the table of the open bank
-double last_d = 0.0;
+Tof_Resolution_File_State& state() { return job::Job().Results.Tof_Resolution_File; }
 
 bool switch_of(int u) { auto& J = job::Job(); return J.Control.Res(u) == 0 && J.Control.Uni(u) == 1; }
 
 void add(const std::string& line) {
+  std::string& content = state().content;
   content += line;
   content += '\n';
 }
@@ -35,6 +33,7 @@ void add(const std::string& line) {
 // Max_Table_Points points a table, so a longer table is thinned evenly, keeping its first and
 // last points; returns the number of points written.
 int flush_bank_lines() {
+  std::vector<std::string>& bank_lines = state().bank_lines;
   const int n = static_cast<int>(bank_lines.size());
   const int keep = std::min(n, Resolution_Params_Type::Max_Table_Points);
   for (int i = 0; i < keep; ++i) {
@@ -48,19 +47,21 @@ int flush_bank_lines() {
 }  // namespace
 
 void Open_Tof_Resolution_File() {
-  started = false;
-  content.clear();
-  bank_lines.clear();
+  Tof_Resolution_File_State& f = state();
+  f.started = false;
+  f.content.clear();
+  f.bank_lines.clear();
   for (int u = 1; u <= NPATT; ++u)
-    if (switch_of(u)) started = true;
-  if (!started) return;
+    if (switch_of(u)) f.started = true;
+  if (!f.started) return;
   add("  Instrumental Resolution Parameters for TOF (numerical look-up table)");
   add("! To be used with function NPROF=9 in Tavrel (Res=5)");
 }
 
 void Tof_Resolution_Bank_Header(int u) {
   auto& J = job::Job();
-  if (!started || !switch_of(u)) return;
+  Tof_Resolution_File_State& f = J.Results.Tof_Resolution_File;
+  if (!f.started || !switch_of(u)) return;
   add(fixfmt::write("(a,i2)", "! ----------------------------------------------------  Bank", u));
   add("!  Type of profile function: back-to-back expon * pseudo-Voigt");
   add("NPROF   9");
@@ -75,25 +76,26 @@ void Tof_Resolution_Bank_Header(int u) {
                     "!  d-spacing       Sigma^2         Gamma         Alpha          Beta        Shift    for pattern #",
                     u));
   add("LIST_SIG_GAM_ALF_BET_SHIFT    NPOINTS <- Put here the number of points by editing NPOINTS below");
-  bank_lines.clear();
-  last_d = 0.0;
+  f.bank_lines.clear();
+  f.last_d = 0.0;
 }
 
 void Tof_Resolution_Line(int u, int S, int r, int code, double xr) {
   auto& J = job::Job();
-  if (!started || !switch_of(u)) return;
+  Tof_Resolution_File_State& f = J.Results.Tof_Resolution_File;
+  if (!f.started || !switch_of(u)) return;
   if (code != 7 && code != 9 && code != 10 && code != 13) return;
   const double d = J.Arrays.REFS(r, 4, u);
-  if (d - last_d <= 0.001) return;
+  if (d - f.last_d <= 0.001) return;
   double shift = code == 10 ? xr - J.Control.Pattern_Params.Value(Dtt1_Slot, u) * d : 0.0;
   if ((J.Arrays.SPEC_REF(r, u) & 1) != 0) shift += J.Control.Phase_Pattern_Params.Value(S, J.Arrays.ICOD(r, u) + 2, u);
   // The Gaussian variance and the Lorentzian width the reflection was calculated with.
-  bank_lines.push_back(fixfmt::write("(f12.5,5f14.5)", d, J.Arrays.HALFG(r, u), J.Arrays.HALFL(r, u), J.Arrays.REFS(r, 5, u), J.Arrays.REFS(r, 6, u), shift));
-  last_d = d;
+  f.bank_lines.push_back(fixfmt::write("(f12.5,5f14.5)", d, J.Arrays.HALFG(r, u), J.Arrays.HALFL(r, u), J.Arrays.REFS(r, 5, u), J.Arrays.REFS(r, 6, u), shift));
+  f.last_d = d;
 }
 
 void Tof_Resolution_Bank_End(int u) {
-  if (!started || !switch_of(u)) return;
+  if (!state().started || !switch_of(u)) return;
   const int count = flush_bank_lines();
   add(fixfmt::write("(a,i6,a)", "NPOINTS", count,
                     "   <- Remove this line and put NPOINTS in the item LIST_SIG_GAM_ALF_BET"));
@@ -101,17 +103,18 @@ void Tof_Resolution_Bank_End(int u) {
 }
 
 void Close_Tof_Resolution_File() {
-  if (!started) return;
-  started = false;
+  Tof_Resolution_File_State& f = state();
+  if (!f.started) return;
+  f.started = false;
   // A bank left without its closing lines (a run that stops after its first pattern) keeps its table.
   flush_bank_lines();
   const int unit = Open_Result_File("TOF_irf_file.irf");
   if (unit < 0) {
-    content.clear();
+    f.content.clear();
     return;
   }
-  file_units::write_text(unit, content);
-  content.clear();
+  file_units::write_text(unit, f.content);
+  f.content.clear();
   Close_Result_File(unit);
 }
 

@@ -23,14 +23,6 @@ constexpr int Structure_Unit = 30;
 using Mat3 = std::array<std::array<double, 3>, 3>;
 using Vec3 = std::array<double, 3>;
 
-struct Frame_Ops {
-  bool written = false;
-  int nm = 0;
-  std::vector<Mat3> S;
-  std::vector<Vec3> t;
-  std::vector<int> source;  // operator j (0-based) of the phase's list whose matrices it takes
-};
-std::array<Frame_Ops, NPHT + 1> frame_ops;
 
 // Each coordinate brought into [0, 0.99999) by whole steps; shift receives the steps added.
 void reduce(Vec3& x, Vec3& shift) {
@@ -59,7 +51,7 @@ void Write_SA_Magnetic_Frame(int phase, int offset, int unit) {
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   const auto& grp = J.Control.Phase_Space_Groups(ph);
   const auto& model = J.Control.Phase_Model_Data(ph);
-  Frame_Ops& F = frame_ops[static_cast<std::size_t>(ph)];
+  Frame_Ops& F = J.Search.frame_ops[static_cast<std::size_t>(ph)];
   const int nsym = std::min(pf.Nsym, 96);
   if (!F.written) {
     F.S.clear(), F.t.clear(), F.source.clear();

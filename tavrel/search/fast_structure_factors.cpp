@@ -23,10 +23,6 @@ namespace {
 
 constexpr double Two_Pi = 2.0 * M_PI;
 
-// Displaced positions of the mode phases, three per atom of the run, and their ready switches.
-std::vector<std::array<double, 3>> mode_positions(NATS + 1);
-std::array<bool, NPHT + 1> mode_ready{};
-
 std::array<double, 3> real_indices(int ph, int p, int r) {
   auto& J = job::Job();
   int f = 0, w = 0, h = 0, k = 0, l = 0;
@@ -173,6 +169,7 @@ void Calc_SF_Int_Nuclear(int pattern, int r_hi, int r, int phase, int nsym, int 
 }
 
 void Clear_Int_Mode_Positions(int phase) {
+  auto& mode_ready = job::Job().Search.mode_ready;
   if (phase <= 0) mode_ready.fill(false);
   else if (phase <= NPHT) mode_ready[static_cast<std::size_t>(phase)] = false;
 }
@@ -181,6 +178,8 @@ void Calc_SF_Int_Modes(int pattern, int r_hi, int r, int phase, int nsym, int na
                        const std::array<double, 3>& hkl, double s2, double& intensity) {
   auto& J = job::Job();
   const int ph = phase;
+  auto& mode_positions = J.Search.mode_positions;
+  auto& mode_ready = J.Search.mode_ready;
   if (!mode_ready[static_cast<std::size_t>(ph)]) {
     const auto& model = J.Control.Phase_Model_Data(ph);
     for (int i = 1; i <= nat; ++i) {

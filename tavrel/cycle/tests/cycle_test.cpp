@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -733,13 +734,46 @@ TEST(PhaseRfactors, SharedObservedIntensities) {
   EXPECT_NEAR(J.Arrays.FF(2, 1), 2200.0, 1e-6);
 }
 
-TEST(Background, FileBackgroundAndItsFilter) {
+// The small model with its background read from a file (Nba = 1): BK rising from 10 by 0.1 a point.
+void file_background_model() {
   auto& J = job::Job();
   small_model(5);
   J.Control.Nba(1) = 1;
   J.Control.Nba_Sign(1) = 1;
   Set_Background_Flags(1);
   for (int i = 1; i <= kNpts; ++i) J.Arrays.BK(i, 1) = 10.0 + 0.1 * i;
+}
+
+// The points whose background one job's limit cleared belong to that job: in a later job whose
+// background comes from a file, the same point still gets the derivatives of scale and offset.
+TEST(Background, PointsClippedInAnEarlierJobKeepTheirDerivativesInTheNext) {
+  const int i = 400;
+  {
+    auto clipping = std::make_unique<job::Refinement_Job>();
+    const job::Job_Scope scope(*clipping);
+    auto& J = job::Job();
+    small_model(5);
+    Set_Background_Flags(1);
+    for (int k = 1; k <= 24; ++k) J.Control.Pattern_Params.Value(Slot_Background + k, 1) = 0.0;
+    J.Control.Pattern_Params.Value(Slot_Background + 1, 1) = -5.0;  // below 0: every point is cleared
+    Refresh_Background(1);
+    ASSERT_EQ(J.Arrays.BK(i, 1), 0.0);
+  }
+  auto& J = job::Job();
+  file_background_model();
+  J.Control.Pattern_Params.Value(Slot_Background + 1, 1) = 1.0;  // scale
+  J.Control.Pattern_Params.Value(Slot_Background + 2, 1) = 0.0;  // offset
+  J.Control.Nref_Par = 2;
+  for (int k = 1; k <= 2; ++k) J.Control.Pattern_Params.Num(Slot_Background + k, 1) = k;
+  J.Arrays.DERIV.fill(0.0);
+  Add_Background_Derivs(i, 1, J.Arrays.TXV(i, 1));
+  EXPECT_NEAR(J.Arrays.DERIV(1), Get_Background(i, 1), 1e-9);
+  EXPECT_DOUBLE_EQ(J.Arrays.DERIV(2), 1.0);
+}
+
+TEST(Background, FileBackgroundAndItsFilter) {
+  auto& J = job::Job();
+  file_background_model();
   auto& B = J.Control.Pattern_Params.Value;
   B(Slot_Background + 1, 1) = 2.0;   // a
   B(Slot_Background + 2, 1) = 5.0;   // b
