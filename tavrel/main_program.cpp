@@ -34,13 +34,15 @@ void write_banner() {
   Write_Message("");
 }
 
-// Set when the program reaches its final " END ": its jobs ran to their end, also when one of
-// them ended abnormally, and the files they still have open are kept.
-bool series_ended = false;
+// What one call of Main_Console finds out on its way to its end.
+struct Console_Call {
+  // Set when the program reaches its final " END ": its jobs ran to their end, also when one of
+  // them ended abnormally, and the files they still have open are kept.
+  bool Series_Ended = false;
+};
 
 void start_state() {
   auto& J = job::Job();
-  series_ended = false;
   J.Status.Message_Unit = Screen_Unit;
   J.Status.OS_Tag = Host_OS_Tag();
   J.Status.Prompt_At_End = false;
@@ -56,14 +58,14 @@ void start_state() {
 int run_status() { return job::Job().Status.Job_Abnormal_End ? Exit_Failure : Exit_Normal; }
 
 // The final stop with the status of the series (or of the single job).
-[[noreturn]] void end_series(int status) {
-  series_ended = true;
+[[noreturn]] void end_series(Console_Call& call, int status) {
+  call.Series_Ended = true;
   Write_Message_Stop(" END ", true, status);
   throw Program_Stop{" END ", Exit_Failure};  // not reached
 }
 
 // Everything of Main_Console up to its final stop.
-void main_body(const std::vector<std::string>& args) {
+void main_body(const std::vector<std::string>& args, Console_Call& call) {
   auto& J = job::Job();
   start_state();
   J.Status.Command_Line = Join_Command_Line(args);
@@ -72,7 +74,7 @@ void main_body(const std::vector<std::string>& args) {
   if (given) {
     if (sequential_word(J.Status.Command_Line)) {
       J.Status.Seq_Mode = 1;
-      end_series(Run_Sequential(J.Status.Command_Line.size() > 4 ? J.Status.Command_Line.substr(4) : std::string()));
+      end_series(call, Run_Sequential(J.Status.Command_Line.size() > 4 ? J.Status.Command_Line.substr(4) : std::string()));
     }
     std::string rest;
     const std::vector<std::string> words = Split_Words(J.Status.Command_Line, 2, &rest);
@@ -123,7 +125,7 @@ void main_body(const std::vector<std::string>& args) {
     if (sequential_word(J.Status.File_Names(0))) {
       J.Status.Seq_Mode = 1;
       J.Status.Prompt_At_End = false;
-      end_series(Run_Sequential(J.Status.Command_Line));
+      end_series(call, Run_Sequential(J.Status.Command_Line));
     }
     J.Status.Seq_Mode = 0;
     J.Status.Processed_Count = 0;
@@ -155,7 +157,7 @@ void main_body(const std::vector<std::string>& args) {
     std::string dummy;
     Read_Console_Line(dummy, 1);
   }
-  end_series(run_status());
+  end_series(call, run_status());
 }
 
 }  // namespace
@@ -214,17 +216,20 @@ std::string Control_File_Code(const std::string& word) {
 
 int Main_Console(const std::vector<std::string>& args) {
   // The program's own job when its caller made none current: the session (names, switches,
-  // where messages go) lives in it between the jobs, each of which runs in a job of its own.
+  // where messages go) lives in it between the jobs. Until its first run it holds nothing but
+  // the session, so that run uses it itself; every later run has a fresh job of its own.
   std::unique_ptr<job::Refinement_Job> own;
   std::optional<job::Job_Scope> session;
   if (!job::Current_Job) {
     own = std::make_unique<job::Refinement_Job>();
+    own->Status.Run_In_Place = true;
     session.emplace(*own);
   }
   auto& J = job::Job();
+  Console_Call call;
   std::optional<Program_Stop> stop;
   try {
-    main_body(args);
+    main_body(args, call);
   } catch (const Program_Stop& s) {
     stop = s;
   } catch (const std::exception& e) {
@@ -234,7 +239,7 @@ int Main_Console(const std::vector<std::string>& args) {
   // Files still open are kept when the program reached its end and dropped after a stop on an
   // error; a file that cannot be written is reported before the closing message and ends the
   // program with the failure status.
-  const std::vector<std::string> failures = series_ended ? Close_Run_Files() : Discard_Run_Files();
+  const std::vector<std::string> failures = call.Series_Ended ? Close_Run_Files() : Discard_Run_Files();
   for (const std::string& f : failures) Write_Message(f);
   if (!failures.empty()) status = Exit_Failure;
   if (stop) Report_Program_Stop(*stop);

@@ -41,13 +41,21 @@ void stop_with_pcr_messages(const char* head) {
 // The job of one run: built from the job current before it (Carry_Into_Next_Job) and made
 // current while the run lasts. At its end, also when the run stops, the finished job takes the
 // place of the one current before, where the caller reads its results (the chi2 and files of a
-// series, the windowed program's views) and where the next run starts from.
+// series, the windowed program's views) and where the next run starts from. A job marked
+// Run_In_Place (built for its runs and not yet run) is already what such a job would be: the run
+// uses it itself.
 struct Run_Scope {
-  explicit Run_Scope(job::Refinement_Job& caller) : Caller(caller), Run(std::make_unique<job::Refinement_Job>()) {
+  explicit Run_Scope(job::Refinement_Job& caller) : Caller(caller) {
+    if (Caller.Status.Run_In_Place) {
+      Caller.Status.Run_In_Place = false;
+      return;
+    }
+    Run = std::make_unique<job::Refinement_Job>();
     Carry_Into_Next_Job(Caller, *Run);
     job::Current_Job = Run.get();
   }
   ~Run_Scope() {
+    if (!Run) return;
     job::Current_Job = &Caller;
     Caller = std::move(*Run);
   }

@@ -49,6 +49,9 @@ struct Job_Status {
   // Set when the refinement of a job ended abnormally (divergence, singular matrix): the job still
   // writes its times and closes its listings, and the program then ends with a failure status.
   bool Job_Abnormal_End = false;
+  // Set on a job that a program built for its runs, before its first run, while it holds only
+  // what Carry_Into_Next_Job passes on: that run uses the job itself instead of a fresh one.
+  bool Run_In_Place = false;
 
   // ---- tavrel/run_state.h ----
   // The joined command-line words (uncut); after parsing, what is left of it.

@@ -269,10 +269,9 @@ TEST(RefinementJob, SeriesInOneProcessGivesTheFilesOfItsJobsRunOneByOne) {
   for (std::size_t f = 0; f < whole.size(); ++f) EXPECT_EQ(whole[f], one_by_one[f]) << f;
 }
 
-TEST(RefinementJob, EachRunHasAJobOfItsOwnAndLeavesTheCallersCurrent) {
-  if (!copy_example("pbso4_simulation", "pbso4sim.pcr")) GTEST_SKIP() << "the example control files are absent";
-  Refinement_Job& caller = job::Job();
-  // The jobs current while each run writes its messages: two runs through the prompts.
+// Runs the program twice through the prompts from caller's job (current) and returns the jobs
+// current while each run read its control file.
+std::vector<const Refinement_Job*> jobs_of_two_prompted_runs(Refinement_Job& caller) {
   std::vector<const Refinement_Job*> seen;
   testing::Captured_Console console({"pbso4sim", "", "a", "pbso4sim", "", "n"});
   auto keep = caller.Status.Message_Output;
@@ -281,13 +280,21 @@ TEST(RefinementJob, EachRunHasAJobOfItsOwnAndLeavesTheCallersCurrent) {
     keep(line);
   };
   EXPECT_EQ(Main_Console({}), 0);
+  EXPECT_NE(console.lines.size(), 0u);
+  caller.Status.Message_Output = keep;
+  return seen;
+}
+
+TEST(RefinementJob, EachRunHasAJobOfItsOwnAndLeavesTheCallersCurrent) {
+  if (!copy_example("pbso4_simulation", "pbso4sim.pcr")) GTEST_SKIP() << "the example control files are absent";
+  Refinement_Job& caller = job::Job();
+  const std::vector<const Refinement_Job*> seen = jobs_of_two_prompted_runs(caller);
   EXPECT_EQ(job::Current_Job, &caller);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_NE(seen[0], &caller);
   EXPECT_NE(seen[1], &caller);
   // The finished run's results are the caller's.
   EXPECT_GT(caller.Arrays.Y.size(), 0u);
-  EXPECT_NE(console.lines.size(), 0u);
 }
 
 TEST(RefinementJob, TheProgramWithoutACurrentJobRunsInItsOwnAndLeavesNone) {
@@ -302,6 +309,21 @@ TEST(RefinementJob, TheProgramWithoutACurrentJobRunsInItsOwnAndLeavesNone) {
   EXPECT_EQ(status, 0);
   EXPECT_NE(shown.find("END"), std::string::npos);
   EXPECT_TRUE(fs::exists("pbso4sim.sim"));
+}
+
+// A job that the program built for its runs and marked so takes its first run itself (the
+// console program builds one job per run); the runs after it have jobs of their own.
+TEST(RefinementJob, AJobMarkedForItsRunsTakesTheFirstRunItself) {
+  if (!copy_example("pbso4_simulation", "pbso4sim.pcr")) GTEST_SKIP() << "the example control files are absent";
+  Refinement_Job& caller = job::Job();
+  caller.Status.Run_In_Place = true;
+  const std::vector<const Refinement_Job*> seen = jobs_of_two_prompted_runs(caller);
+  EXPECT_EQ(job::Current_Job, &caller);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], &caller);
+  EXPECT_NE(seen[1], &caller);
+  EXPECT_FALSE(caller.Status.Run_In_Place);
+  EXPECT_GT(caller.Arrays.Y.size(), 0u);
 }
 
 // What the second job of a series finds when it starts: the session the series set up and
