@@ -14,10 +14,6 @@ inline constexpr int Editor_Max_Background = 200;
 // Unit of the control file (opened by the run driver).
 inline constexpr int Pcr_Unit = 1;
 
-// The console program calls it without the switch; 1 makes Ls2 of pattern 1 equal to 4 when
-// no pattern has it.
-void Read_Control_File(std::optional<int> reader_switch = std::nullopt);
-
 // Block readers, in the order of the file.
 void Read_Pcr_Blocks();
 void Read_Pattern_Vary_Fix(int pattern);
