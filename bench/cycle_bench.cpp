@@ -137,7 +137,7 @@ void reflection_step(benchmark::State& state, bool optimised) {
     J.Control.Calc_Mode(1) = optimised ? 5 : 0;
     J.Control.Nref_Par = J.Control.Refined_Count;
     int status = 0;
-    Refine_LSQ(status);
+    Refine_LSQ(J, status);
     const int nref = J.Control.Phase_Refl_Count(1, 1);
     for (auto _ : state) {
       const SF_Nuclear_Pass sf_pass;

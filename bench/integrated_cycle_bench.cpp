@@ -37,11 +37,11 @@ void BM_PbSO4_SXtal_Cycle(benchmark::State& state) {
     bench_support::run_simulation_job("pbso4sx");  // writes pbso4sx.int
     start_job("pbso4sxfit", "pbso4sx");
     int status = 0;
-    Refine_LSQ(status);
+    Refine_LSQ(J, status);
     J.Control.NCY = 1;
     for (auto _ : state) {
       status = 0;
-      Refine_LSQ(status);
+      Refine_LSQ(J, status);
     }
     state.counters["reflections"] = J.Reflections.Int_Stats(1, 1).NREF_INT;
     state.counters["parameters"] = J.Control.Nref_Par;

@@ -25,11 +25,12 @@ namespace tavrel::bench_support {
 
 // Opens the job's files (File_Names set by the caller), reads its control file and sets it up.
 inline void set_up_job() {
+  auto& J = job::Job();
   Run_Clock(1);
   Open_Run_File(1, 1, 1);
   Open_Run_File(2, 1, 1);
-  Read_Control_File();
-  Set_Run_Conditions();
+  Read_Control_File(J);
+  Set_Run_Conditions(J);
 }
 
 // Reads and sets up the job code (data name data) in the current folder, its parameters
@@ -48,9 +49,10 @@ inline void start_job(const char* code, const char* data) {
 // data file the fitting job then reads).
 inline void run_simulation_job(const char* code) {
   start_job(code, code);
+  auto& J = job::Job();
   int status = 0;
-  Refine_LSQ(status);
-  Write_Final_Results(1);
+  Refine_LSQ(J, status);
+  Write_Final_Results(J, 1);
   Close_Run_Files();
 }
 
@@ -60,11 +62,11 @@ inline void time_cycles(benchmark::State& state) {
   auto& J = tavrel::job::Job();
   J.Control.Nref_Par = J.Control.Refined_Count;
   int status = 0;
-  Refine_LSQ(status);
+  Refine_LSQ(J, status);
   J.Control.NCY = 1;
   for (auto _ : state) {
     status = 0;
-    Refine_LSQ(status);
+    Refine_LSQ(J, status);
   }
 }
 

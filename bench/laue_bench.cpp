@@ -42,12 +42,12 @@ void laue_job(benchmark::State& state, bool whole_cycle) {
     bench_support::set_up_job();
     J.Control.Nref_Par = J.Control.Refined_Count;
     int status = 0;
-    Refine_LSQ(status);
+    Refine_LSQ(J, status);
     J.Control.NCY = 1;
     for (auto _ : state) {
       if (whole_cycle) {
         status = 0;
-        Refine_LSQ(status);
+        Refine_LSQ(J, status);
       } else {
         Calc_Laue_Normal_Eqs(1, J.Control.Nref_Par);
       }

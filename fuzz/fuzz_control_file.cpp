@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (file_units::open(tavrel::Pcr_Unit, "job.pcr", file_units::Mode::Read) != file_units::IO_OK)
     return 0;
   try {
-    tavrel::Read_Control_File();
+    tavrel::Read_Control_File(J);
   } catch (const tavrel::Program_Stop&) {
   }
   file_units::close_all();

@@ -121,7 +121,7 @@ std::string read_open_file() {
   J.Codes.Editor_Beta_Codes = true;
   std::string stop_text;
   try {
-    tavrel::Read_Control_File();
+    tavrel::Read_Control_File(J);
   } catch (const tavrel::Program_Stop& stop) {
     // A fatal check of a file the control file names (a resolution file's table, a file for
     // checking a phase) is reported like any failure, so that no data held are lost.

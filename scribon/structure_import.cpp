@@ -401,7 +401,7 @@ std::string read_from_text(const std::string& text) {
   J.Codes.Editor_Beta_Codes = true;
   std::string failure;
   try {
-    tavrel::Read_Control_File();
+    tavrel::Read_Control_File(J);
   } catch (const tavrel::Program_Stop& stop) {
     failure = fixfmt::trimmed(stop.Text);
     if (failure.empty()) failure = " => Error reading the imported structure";

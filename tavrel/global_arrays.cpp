@@ -26,35 +26,26 @@ std::int64_t count_of(const Shape& s) {
   return n;
 }
 
-bool same_shape(const Shape& a, const Shape& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    const int ea = std::max(a[k].hi - a[k].lo + 1, 0), eb = std::max(b[k].hi - b[k].lo + 1, 0);
-    if (ea != eb || (ea > 0 && a[k].lo != b[k].lo)) return false;
-  }
-  return true;
+int nn(int v) { return std::max(v, 0); }
+
+// The sizes the shapes are made of: sizes that come out negative count as 0.
+struct Sizes {
+  int M, O, R, P, N;  // MaxPARAM, MaxOVERL, MaxREFLX, MaxPOINT, Num_Patterns
+};
+Sizes sizes_of(const Run_Dimensions_Type& d, int num_patterns) {
+  return {nn(d.MaxPARAM), nn(d.MaxOVERL), nn(d.MaxREFLX), nn(d.MaxPOINT), nn(num_patterns)};
 }
 
 struct Entry {
   const char* name;
   const char* label;  // name used by the release report
   std::int64_t elem_bytes;
-  std::function<Shape()> shape;                          // the shape the job's dimensions give
+  std::function<Shape(const Sizes&)> shape;              // the shape the dimensions give
   std::function<void(job::Run_Arrays&, const Shape&)> create;  // allocates (zero-filled) with that shape
-  std::function<Shape(const job::Run_Arrays&)> current;  // the shape held now
   std::function<void(job::Run_Arrays&)> release;
   std::function<void(job::Run_Arrays&)> clear;  // empty: not cleared by the reset
   std::size_t index = 0;                        // its place in the table and in the job's state
 };
-
-int nn(int v) { return std::max(v, 0); }
-
-// Shapes of the job: sizes that come out negative count as 0.
-int M() { return nn(job::Job().Run_Dimensions.MaxPARAM); }
-int O() { return nn(job::Job().Run_Dimensions.MaxOVERL); }
-int R() { return nn(job::Job().Run_Dimensions.MaxREFLX); }
-int P() { return nn(job::Job().Run_Dimensions.MaxPOINT); }
-int N() { return nn(job::Job().Control.Num_Patterns); }
 
 template <class T, int Rank, std::size_t... K>
 ksx::Array<T, Rank> make_array(const Shape& s, std::index_sequence<K...>) {
@@ -63,7 +54,7 @@ ksx::Array<T, Rank> make_array(const Shape& s, std::index_sequence<K...>) {
 
 template <class T, int Rank>
 Entry entry(const char* name, const char* label, ksx::Array<T, Rank> job::Run_Arrays::*a, std::int64_t elem_bytes,
-            std::function<Shape()> shape, bool cleared) {
+            std::function<Shape(const Sizes&)> shape, bool cleared) {
   Entry e;
   e.name = name;
   e.label = label;
@@ -71,11 +62,6 @@ Entry entry(const char* name, const char* label, ksx::Array<T, Rank> job::Run_Ar
   e.shape = std::move(shape);
   e.create = [a](job::Run_Arrays& r, const Shape& s) {
     r.*a = make_array<T, Rank>(s, std::make_index_sequence<Rank>{});
-  };
-  e.current = [a](const job::Run_Arrays& r) {
-    Shape s;
-    for (int d = 1; d <= Rank; ++d) s.push_back({(r.*a).lbound(d), (r.*a).ubound(d)});
-    return s;
   };
   e.release = [a](job::Run_Arrays& r) { r.*a = ksx::Array<T, Rank>(); };
   // Cleared to the elements' value-initialised form: a large array takes fresh zeroed storage
@@ -98,11 +84,11 @@ std::vector<Entry>& table() {
     t.push_back(std::move(e));
   };
   using job::Run_Arrays;
-  auto m1 = [] { return Shape{to(M())}; };
-  auto m0 = [] { return Shape{A1{0, M()}}; };
-  auto o1 = [] { return Shape{to(O())}; };
-  auto rn = [] { return Shape{to(R()), to(N())}; };
-  auto pn = [] { return Shape{to(P()), to(N())}; };
+  auto m1 = [](const Sizes& z) { return Shape{to(z.M)}; };
+  auto m0 = [](const Sizes& z) { return Shape{A1{0, z.M}}; };
+  auto o1 = [](const Sizes& z) { return Shape{to(z.O)}; };
+  auto rn = [](const Sizes& z) { return Shape{to(z.R), to(z.N)}; };
+  auto pn = [](const Sizes& z) { return Shape{to(z.P), to(z.N)}; };
   // Parameter block.
   add(entry<std::string, 1>("NAMPAR", "NAMPAR", &Run_Arrays::NAMPAR, 20, m1, true));
   add(entry<int, 1>("ILI", "ILI", &Run_Arrays::ILI, 4, m1, true));
@@ -118,22 +104,22 @@ std::vector<Entry>& table() {
   add(entry<double, 1>("DVX", "DVX", &Run_Arrays::DVX, 8, m1, true));
   add(entry<double, 1>("VALX", "VALX", &Run_Arrays::VALX, 8, m0, true));
   add(entry<double, 1>("SVALX", "SVALX", &Run_Arrays::SVALX, 8, m0, true));
-  add(entry<double, 2>("RJAC", "RJAC", &Run_Arrays::RJAC, 8, [] { return Shape{to(M()), to(M())}; }, true));
+  add(entry<double, 2>("RJAC", "RJAC", &Run_Arrays::RJAC, 8, [](const Sizes& z) { return Shape{to(z.M), to(z.M)}; }, true));
   // Overlap block and solutions (not cleared by the reset).
   add(entry<double, 1>("TANN", "TANN", &Run_Arrays::TANN, 8, o1, false));
   add(entry<double, 1>("TANN2", "TANN2", &Run_Arrays::TANN2, 8, o1, false));
   add(entry<double, 1>("HSS", "HSS", &Run_Arrays::HSS, 8, o1, false));
-  add(entry<double, 2>("DERSTO", "DERSTO", &Run_Arrays::DERSTO, 8, [] { return Shape{to(O()), to(M())}; }, false));
-  add(entry<double, 2>("SOLUC", "SOLUC", &Run_Arrays::SOLUC, 8, [] { return Shape{to(M()), to(10)}; }, false));
+  add(entry<double, 2>("DERSTO", "DERSTO", &Run_Arrays::DERSTO, 8, [](const Sizes& z) { return Shape{to(z.O), to(z.M)}; }, false));
+  add(entry<double, 2>("SOLUC", "SOLUC", &Run_Arrays::SOLUC, 8, [](const Sizes& z) { return Shape{to(z.M), to(10)}; }, false));
   // Reflection block.
   add(entry<int, 2>("SPEC_REF", "spec_ref", &Run_Arrays::SPEC_REF, 4, rn, false));
   add(entry<int, 2>("IREFS", "IREFS", &Run_Arrays::IREFS, 4, rn, true));
   add(entry<Extra_SX_Info, 2>("extraSXinfo", "extraSXinfo", &Run_Arrays::extraSXinfo, 15 * 8, rn, true));
-  add(entry<Wght_Record, 1>("WGHT", "WGHT", &Run_Arrays::WGHT, 4 + 6 * 8, [] { return Shape{to(N())}; }, false));
+  add(entry<Wght_Record, 1>("WGHT", "WGHT", &Run_Arrays::WGHT, 4 + 6 * 8, [](const Sizes& z) { return Shape{to(z.N)}; }, false));
   add(entry<int, 2>("MLT", "MLT", &Run_Arrays::MLT, 4, rn, true));
   add(entry<int, 2>("ICOD", "ICOD", &Run_Arrays::ICOD, 4, rn, true));
   add(entry<int, 2>("IHKL", "IHKL", &Run_Arrays::IHKL, 4, rn, true));
-  add(entry<char, 2>("Code_ph", "code_ph", &Run_Arrays::Code_ph, 1, [] { return Shape{to(R()), to(50)}; }, true));
+  add(entry<char, 2>("Code_ph", "code_ph", &Run_Arrays::Code_ph, 1, [](const Sizes& z) { return Shape{to(z.R), to(50)}; }, true));
   struct Real2 {
     const char* name;
     const char* label;
@@ -148,12 +134,12 @@ std::vector<Entry>& table() {
                          {"BSFA", "BSFA", &Run_Arrays::BSFA}, {"FOBS", "FOBS", &Run_Arrays::FOBS},
                          {"SIGM", "SIGM", &Run_Arrays::SIGM}, {"CORR", "CORR", &Run_Arrays::CORR}};
   for (const Real2& r : reals) add(entry<double, 2>(r.name, r.label, r.a, 8, rn, true));
-  add(entry<double, 3>("REFS", "REFS", &Run_Arrays::REFS, 8, [] { return Shape{to(R()), to(6), to(N())}; }, true));
-  add(entry<std::complex<double>, 2>("Mhv", "Mhv", &Run_Arrays::Mhv, 16, [] { return Shape{to(3), to(R())}; }, true));
+  add(entry<double, 3>("REFS", "REFS", &Run_Arrays::REFS, 8, [](const Sizes& z) { return Shape{to(z.R), to(6), to(z.N)}; }, true));
+  add(entry<std::complex<double>, 2>("Mhv", "Mhv", &Run_Arrays::Mhv, 16, [](const Sizes& z) { return Shape{to(3), to(z.R)}; }, true));
   // Point block.
   add(entry<double, 2>("TXV", "TXV", &Run_Arrays::TXV, 8, pn, true));
   add(entry<double, 2>("Y", "Y", &Run_Arrays::Y, 8, pn, true));
-  add(entry<double, 2>("VAR", "VAR", &Run_Arrays::VAR, 8, [] { return Shape{to(P()), to(std::max(N(), 2))}; }, true));
+  add(entry<double, 2>("VAR", "VAR", &Run_Arrays::VAR, 8, [](const Sizes& z) { return Shape{to(z.P), to(std::max(z.N, 2))}; }, true));
   add(entry<double, 2>("YC", "YC", &Run_Arrays::YC, 8, pn, true));
   add(entry<double, 2>("BK", "BK", &Run_Arrays::BK, 8, pn, true));
   add(entry<int, 2>("KR", "KR", &Run_Arrays::KR, 4, pn, true));
@@ -177,28 +163,26 @@ Entry* find(const std::string& name) {
   return nullptr;
 }
 
-// Allocates one entry with the given shape, or reports the failure and stops.
-void allocate(Entry& e, const char* report_name, const Shape& shape) {
-  auto& J = job::Job();
+// Allocates one entry of the arrays with the given shape, or reports the failure and stops.
+void allocate(job::Run_Arrays& r, Entry& e, const char* report_name, const Shape& shape) {
   const std::int64_t bytes = count_of(shape) * e.elem_bytes;
-  const bool over = J.Arrays.Memory_Limit > 0 && J.Arrays.Allocated_Memory + bytes > J.Arrays.Memory_Limit;
+  const bool over = r.Memory_Limit > 0 && r.Allocated_Memory + bytes > r.Memory_Limit;
   bool ok = !over;
   if (ok) {
     try {
-      e.create(J.Arrays, shape);
+      e.create(r, shape);
     } catch (const std::bad_alloc&) {
       ok = false;
     } catch (const std::length_error&) {
       ok = false;
     }
   }
-  if (!ok) Allocation_Error(report_name, J.Arrays.Allocated_Memory);
-  set_held(J.Arrays, e, {true, bytes});
-  J.Arrays.Allocated_Memory += bytes;
+  if (!ok) Allocation_Error(report_name, r.Allocated_Memory);
+  set_held(r, e, {true, bytes});
+  r.Allocated_Memory += bytes;
 }
 
-void release(Entry& e) {
-  job::Run_Arrays& r = job::Job().Arrays;
+void release(job::Run_Arrays& r, Entry& e) {
   const Held h = held(r, e);
   if (!h.allocated) return;
   e.release(r);
@@ -208,32 +192,41 @@ void release(Entry& e) {
 
 }  // namespace
 
-// An array already allocated with the shape of the present dimensions is kept as it is; one of
-// another shape (the dimensions or the number of patterns changed since) is allocated afresh,
-// so that no array is smaller than the indices the job will use.
+namespace job {
+
+Run_Arrays::Run_Arrays(const Run_Dimensions_Type& dims, int num_patterns, std::int64_t memory_limit)
+    : Memory_Limit(memory_limit) {
+  const Sizes z = sizes_of(dims, num_patterns);
+  for (Entry& e : table()) allocate(*this, e, e.name, e.shape(z));
+}
+
+}  // namespace job
+
+// The arrays held before go first; every array is then allocated afresh with the shape of the
+// present dimensions, so that none is smaller than the indices the job will use.
 void Allocate_Global_Arrays() {
-  const job::Run_Arrays& r = job::Job().Arrays;
-  for (Entry& e : table()) {
-    const Shape wanted = e.shape();
-    if (held(r, e).allocated && same_shape(e.current(r), wanted)) continue;
-    release(e);
-    allocate(e, e.name, wanted);
-  }
+  auto& J = job::Job();
+  const std::int64_t limit = J.Arrays.Memory_Limit;
+  Deallocate_Global_Arrays();
+  J.Arrays = job::Run_Arrays(J.Run_Dimensions, J.Control.Num_Patterns, limit);
 }
 
 void Deallocate_Global_Arrays() {
+  job::Run_Arrays& r = job::Job().Arrays;
   Entry* wght = find("WGHT");
   for (Entry& e : table())
-    if (&e != wght) release(e);
-  release(*wght);
+    if (&e != wght) release(r, e);
+  release(r, *wght);
 }
 
 void Allocate_SimAnneal_Profile() {
+  auto& J = job::Job();
   Entry& y = *find("Y");
-  release(y);
+  release(J.Arrays, y);
   // Two columns at least, one per pattern when there are more: the pattern readers fill one
   // column per pattern.
-  allocate(y, "Y_SimAnneal", Shape{to(P()), to(std::max(N(), 2))});
+  const Sizes z = sizes_of(J.Run_Dimensions, J.Control.Num_Patterns);
+  allocate(J.Arrays, y, "Y_SimAnneal", Shape{to(z.P), to(std::max(z.N, 2))});
 }
 
 void Allocation_Error(const std::string& name, std::int64_t memory) {

@@ -41,12 +41,11 @@ namespace {
 using Refl_Routine = void (*)(int, int, bool&, bool&);
 using Point_Routine = int (*)(int, int, double);
 
-bool pattern_used(int p) { return job::Job().Control.Pattern_Flag(p) != 0; }
+bool pattern_used(const job::Refinement_Job& J, int p) { return J.Control.Pattern_Flag(p) != 0; }
 
 // Whether a cell of a phase in pattern p is refined: its reflections then move from cycle to
 // cycle, and the points each one reaches are found again.
-bool cell_refined(int p) {
-  auto& J = job::Job();
+bool cell_refined(job::Refinement_Job& J, int p) {
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     if (J.Control.Contributes(ph, p) == 0) continue;
     for (int slot = 6; slot <= 11; ++slot)
@@ -56,8 +55,7 @@ bool cell_refined(int p) {
 }
 
 // The routines of a pattern by its x unit and calculation mode; false when none.
-bool routines(int p, Refl_Routine& refl, Point_Routine& point) {
-  auto& J = job::Job();
+bool routines(job::Refinement_Job& J, int p, Refl_Routine& refl, Point_Routine& point) {
   switch (J.Control.Uni(p)) {
     case 0:
       if (J.Control.Calc_Mode(p) == 1 || J.Control.Calc_Mode(p) == 5) {
@@ -84,8 +82,7 @@ bool routines(int p, Refl_Routine& refl, Point_Routine& point) {
   }
 }
 
-void point_loop(int p, Refl_Routine refl, Point_Routine point, bool& ng, bool& nl) {
-  auto& J = job::Job();
+void point_loop(job::Refinement_Job& J, int p, Refl_Routine refl, Point_Routine point, bool& ng, bool& nl) {
   const int maxr = J.Run_Dimensions.MaxREFLX;
   int next = 1;
   const SF_Nuclear_Pass sf_pass;  // the atoms stay as they are during the pass
@@ -116,13 +113,12 @@ void point_loop(int p, Refl_Routine refl, Point_Routine point, bool& ng, bool& n
 }
 
 // chi2 of the cycle (step 9); final = 0 or 123.
-double cycle_chi2(int cycle, int final, double& wres) {
-  auto& J = job::Job();
+double cycle_chi2(job::Refinement_Job& J, int cycle, int final, double& wres) {
   double chi2 = 0.0;
   wres = 0.0;
   const int P = J.Control.Nref_Par;
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
-    if (!pattern_used(p)) continue;
+    if (!pattern_used(J, p)) continue;
     const double W = J.Control.Pattern_Weight(p);
     if (J.Control.Cry != 0 && J.Control.Int(p) == 0 && J.Control.Uni(p) != 10 && !J.Cycle.Single_Pattern_Format) continue;
     if (J.Control.Int(p) == 0 && J.Control.Cry == 0) {
@@ -153,8 +149,7 @@ std::string trimmed(const std::string& s) { return std::string(fixfmt::trim_righ
 
 // The normal matrix and vector, one row per refined parameter: the row in G10.3, then VX in
 // G14.3.
-void list_matrix(const std::string& head, int P) {
-  auto& J = job::Job();
+void list_matrix(job::Refinement_Job& J, const std::string& head, int P) {
   Write_Listing("");
   Write_Listing(head);
   Write_Listing("");
@@ -167,13 +162,13 @@ void list_matrix(const std::string& head, int P) {
 }
 
 // The diagonal of the normal matrix, eight items per line.
-void list_diagonal(int n, int P) {
+void list_diagonal(const job::Refinement_Job& J, int n, int P) {
   Write_Listing("");
   Write_Listing(" => Diagonal of LSQ matrix before inversion at cycle:" + fixfmt::I(n, 5));
   Write_Listing("");
   std::string line;
   for (int i = 1; i <= P; ++i) {
-    line += fixfmt::I(i, 3) + ":" + fixfmt::G(job::Job().Arrays.RJAC(i, i), 9, 2);
+    line += fixfmt::I(i, 3) + ":" + fixfmt::G(J.Arrays.RJAC(i, i), 9, 2);
     if (i % 8 == 0 || i == P) {
       Write_Listing(line);
       line.clear();
@@ -183,8 +178,7 @@ void list_diagonal(int n, int P) {
 
 // Structure file of every phase for the 3-D viewer (".vzm"), magnetic phases joining the file
 // of an earlier phase named "magph" with their number.
-void write_structure_files() {
-  auto& J = job::Job();
+void write_structure_files(job::Refinement_Job& J) {
   constexpr int first_unit = 60;
   std::vector<int> opened;
   int offset = 0;
@@ -222,14 +216,14 @@ void write_structure_files() {
 }  // namespace
 
 void Calc_Pattern_CW(int pattern, bool& neg_gauss, bool& neg_lorentz) {
+  auto& J = job::Job();
   Refl_Routine refl = Calc_Refl_CW;
   Point_Routine point = Calc_Profile_CW;
-  routines(pattern, refl, point);
-  point_loop(pattern, refl, point, neg_gauss, neg_lorentz);
+  routines(J, pattern, refl, point);
+  point_loop(J, pattern, refl, point, neg_gauss, neg_lorentz);
 }
 
-void Refine_LSQ(int& abnormal_end) {
-  auto& J = job::Job();
+void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
   const int P = J.Control.Nref_Par;
   J.Cycle.Run_First_Chi2 = 0.0;  // a job run again in the same process starts from the same state
   Forget_Held_LP();      // the intensity factors of the lists are those of the present cell
@@ -248,7 +242,7 @@ void Refine_LSQ(int& abnormal_end) {
   std::vector<std::string> headers;
   headers.push_back(" Control file *.pcr: " + trimmed(J.Status.File_Names(0)));
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
-    if (!pattern_used(p)) continue;
+    if (!pattern_used(J, p)) continue;
     headers.push_back(" Pattern: " + fixfmt::I(p, 3) + "  " + trimmed(J.Status.File_Names(p)));
     Set_Background_Flags(p);
     Keep_Fixed_Background(p);
@@ -258,7 +252,6 @@ void Refine_LSQ(int& abnormal_end) {
   bool neg_width = false;
   int n = 1;
   const auto end_step = [&]() {
-    auto& J = job::Job();
     if (J.Control.Num_Patterns >= 1 && std::abs(J.Control.Ls2(1)) == 4 && std::abs(J.Control.Job(1)) >= 2 && J.Control.Cry != 4) {
       for (int i = 1; i <= J.Control.NPTS(1); ++i) J.Arrays.Y(i, 1) = J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
       int one = 1;
@@ -292,24 +285,24 @@ void Refine_LSQ(int& abnormal_end) {
     }
     if (J.Control.Cry == 0) {
       for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
-        if (!pattern_used(p) || J.Control.Int(p) != 0) continue;
-        if (J.Control.Ias == 1 || n == 1 || cell_refined(p)) Order_Overlaps(p, J.Control.NPTS(p));
+        if (!pattern_used(J, p) || J.Control.Int(p) != 0) continue;
+        if (J.Control.Ias == 1 || n == 1 || cell_refined(J, p)) Order_Overlaps(p, J.Control.NPTS(p));
       }
       for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
-        if (!pattern_used(p) || J.Control.Int(p) != 0) continue;
+        if (!pattern_used(J, p) || J.Control.Int(p) != 0) continue;
         J.Cycle.Points_Computed(p) = 0;
         J.Cycle.Bragg_Points(p) = 0;
         if (J.Cycle.Background_Refined(p) || Profile_Coefs_Refined(p)) Refresh_Background(p);
       }
       Write_Message(" Calculation of Yi for all points + Normal Matrix & Vector...");
       for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
-        if (!pattern_used(p) || J.Control.Int(p) != 0) continue;
+        if (!pattern_used(J, p) || J.Control.Int(p) != 0) continue;
         Write_Message_Num(" Calculation for pattern:", p, 0.0, 1);
         Refl_Routine refl = nullptr;
         Point_Routine point = nullptr;
-        if (!routines(p, refl, point)) continue;
+        if (!routines(J, p, refl, point)) continue;
         bool ng = false, nl = false;
-        point_loop(p, refl, point, ng, nl);
+        point_loop(J, p, refl, point, ng, nl);
         if (ng) {
           Write_Message_Num(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", p, 0.0, 1);
           Write_Message(" The program continue ... but check FWHM parameters next run!");
@@ -323,7 +316,7 @@ void Refine_LSQ(int& abnormal_end) {
     }
     if (J.Cycle.Integrated_Present) {
       for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
-        if (!pattern_used(p)) continue;
+        if (!pattern_used(J, p)) continue;
         if (J.Control.Cry == 4) {
           if (J.Reflections.Int_Stats(1, p).Itypdata == 2) {
             Write_Message(" Simulation of flipping ratios");
@@ -346,7 +339,7 @@ void Refine_LSQ(int& abnormal_end) {
     if (!(std::abs(J.Control.Job(1)) <= 1 || J.Control.Job(1) == 4)) break;  // calculation only
     if (P > 0) Write_Message(" Solving L.S. equations...");
     double wres = 0.0;
-    const double chi2 = cycle_chi2(n, 0, wres);
+    const double chi2 = cycle_chi2(J, n, 0, wres);
     J.Control.Global_Chi2 = chi2;
     J.Cycle.Weighted_Residual_Sum = wres;
     if (n == 1) {
@@ -372,12 +365,12 @@ void Refine_LSQ(int& abnormal_end) {
       const std::string h = " => LSQ matrix and vector before applying restraints and inversion at cycle:" +
                             fixfmt::I(n, 5);
       Write_Message(h);
-      list_matrix(h, P);
+      list_matrix(J, h, P);
     }
     if (J.Control.NLI > 0) Apply_Linear_Restraints(chi2);
-    if (J.Control.Mat == 2) list_diagonal(n, P);
+    if (J.Control.Mat == 2) list_diagonal(J, n, P);
     if (J.Control.Mat == 3)
-      list_matrix(" => LSQ matrix and vector before inversion at cycle:" + fixfmt::I(n, 5), P);
+      list_matrix(J, " => LSQ matrix and vector before inversion at cycle:" + fixfmt::I(n, 5), P);
     for (int i = 1; i <= P; ++i)
       for (int j = i + 1; j <= P; ++j) J.Arrays.RJAC(j, i) = J.Arrays.RJAC(i, j);
     for (int i = 1; i <= P; ++i) {
@@ -420,8 +413,8 @@ void Refine_LSQ(int& abnormal_end) {
       }
     }
     Write_Message_Num(" Writing results for cycle", n, 0.0, 1);
-    List_Atom_Shifts(n, 0);
-    if (J.Control.Ls2(1) == 5) write_structure_files();
+    List_Atom_Shifts(J, n, 0);
+    if (J.Control.Ls2(1) == 5) write_structure_files(J);
     if (std::abs(J.Control.Ls2(1)) == 4) {
       int cyc = J.Cycle.Current_Cycle;
       Show_Progress(cyc);
@@ -483,10 +476,10 @@ void Refine_LSQ(int& abnormal_end) {
       for (int j = 1; j <= P; ++j) J.Arrays.VX(j) = 0.0;
       if (J.Control.Cry == 0) {
         double wr = 0.0;
-        J.Control.Global_Chi2 = cycle_chi2(n, 123, wr);
+        J.Control.Global_Chi2 = cycle_chi2(J, n, 123, wr);
         J.Cycle.Weighted_Residual_Sum = wr;
       }
-      List_Atom_Shifts(n, 123);
+      List_Atom_Shifts(J, n, 123);
       break;
     }
     ++n;

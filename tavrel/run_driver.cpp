@@ -187,30 +187,30 @@ void run_one_job(int new_pcr, std::optional<int> reader_arg) {
 
   J.Reader.Pcr_Error = 0;
   J.Reader.Pcr_Messages.clear();
-  Read_Control_File(reader_arg);
+  Read_Control_File(J, reader_arg);
   stop_on_run_error();
   if (J.Reader.Pcr_Error != 0) stop_with_pcr_messages(" Error reading the PCR file:");
   if (J.Control.Num_Patterns > 1) Open_Run_File(1000, 1, 1);
 
-  Set_Run_Conditions();
+  Set_Run_Conditions(J);
   stop_on_run_error();
   if (J.Reader.Pcr_Error > 0) stop_with_pcr_messages(" Error during treating the content of the PCR file:");
 
   int status = 0;
   switch (std::abs(J.Control.Cry)) {
     case 3:
-      Run_SimAnneal(1, J.Control.Nre);
+      Run_SimAnneal(J, 1, J.Control.Nre);
       break;
     case 2:
-      Run_Grid_Search(1);
+      Run_Grid_Search(J, 1);
       break;
     default:
       // The cycle reads the number of refined parameters from the data model.
       J.Control.Nref_Par = J.Control.Refined_Count;
-      Refine_LSQ(status);
+      Refine_LSQ(J, status);
       break;
   }
-  if (status == 0) Write_Final_Results(NPHT);
+  if (status == 0) Write_Final_Results(J, NPHT);
   if (status == 0 && J.Cycle.Extinction_Warning_Flag) Write_Message(J.Cycle.Extinction_Warning_Text);
   if (status != 0) J.Status.Job_Abnormal_End = true;
   if (J.Status.Pending_Warning) Write_Message(J.Status.Pending_Warning_Text.substr(0, 120));

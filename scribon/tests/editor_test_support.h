@@ -94,7 +94,7 @@ inline std::string tavrel_read(const std::string& file) {
   J.Status.File_Names(0) = fs::path(file).stem().string();
   J.Status.Message_Output = [](const std::string&) {};
   if (file_units::open(tavrel::Pcr_Unit, file, file_units::Mode::Read) != file_units::IO_OK) return "cannot open";
-  tavrel::Read_Control_File();
+  tavrel::Read_Control_File(J);
   file_units::close(tavrel::Pcr_Unit);
   if (J.Status.Run_Error) return J.Status.Run_Error_Text;
   return J.Reader.Pcr_Error == 0 ? std::string() : J.Reader.Pcr_Messages.empty() ? "?" : J.Reader.Pcr_Messages[0];

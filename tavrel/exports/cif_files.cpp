@@ -1028,8 +1028,7 @@ void Write_Profile_Cif(const std::string& name, int p) {
   write_file(trimmed(name), out);
 }
 
-void Write_Cif_Files() {
-  auto& J = job::Job();
+void Write_Cif_Files(job::Refinement_Job& J) {
   if (J.Control.Rpa != -1) return;
   const std::string code = trimmed(J.Status.File_Names(0));
   const int npat = std::min(J.Control.Num_Patterns, NPATT);

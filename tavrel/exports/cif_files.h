@@ -4,6 +4,8 @@
 // place; a file that cannot be written is reported and the older file of that name stays.
 #pragma once
 
+#include "tavrel/job/refinement_job.h"
+
 #include <string>
 
 namespace tavrel {
@@ -14,7 +16,7 @@ void Write_Cif_Report(const std::string& name, int nph, int p);
 void Write_Profile_Cif(const std::string& name, int p);
 // The CIF files of the run's end (Rpa = -1): <code>.cif, or <code>_<n>.cif per pattern, and
 // the <data file>_prof.cif of each powder pattern.
-void Write_Cif_Files();
+void Write_Cif_Files(job::Refinement_Job& J);
 
 // Block name of a CIF data block: the text with every character that a data name cannot hold
 // (blanks, controls, characters beyond ASCII) turned into "_"; "?" when nothing is left.

@@ -43,8 +43,7 @@ int plot_column(double value, int step, int offset) {
 
 }  // namespace
 
-void List_Pattern_Points(int p) {
-  auto& J = job::Job();
+void List_Pattern_Points(job::Refinement_Job& J, int p) {
   const int n = J.Control.NPTS(p);
   const char* text = J.Control.Uni(p) == 1   ? "T.O.F.   YOBS    YCALC VARIANCE "
                      : J.Control.Uni(p) == 2 ? "Energy   YOBS    YCALC VARIANCE "
@@ -69,8 +68,7 @@ void List_Pattern_Points(int p) {
   for (int k = 1; k <= 60; ++k) listing(table_row(p, 240 * pages, k, k <= r ? full + 1 : full));
 }
 
-void List_Pattern_Points_B(int p, int& sy, int& sd) {
-  auto& J = job::Job();
+void List_Pattern_Points_B(job::Refinement_Job& J, int p, int& sy, int& sd) {
   if (sy == 0) sy = 50;
   if (sd == 0) sd = 50;
   listing("1" + std::string(30, ' ') + fixfmt::trimmed(J.Control.Title));
@@ -98,8 +96,7 @@ void List_Pattern_Points_B(int p, int& sy, int& sd) {
   }
 }
 
-void Write_Calc_File(int p, double y_max) {
-  auto& J = job::Job();
+void Write_Calc_File(job::Refinement_Job& J, int p, double y_max) {
   const std::string data = fixfmt::trimmed(J.Status.File_Names(p));
   const std::string name = data + ".calc";
   const int unit = Open_Result_File(name);

@@ -106,8 +106,7 @@ int Open_Own_Result_File(const std::string& name, int unit, file_units::Access a
   return unit;
 }
 
-void Write_Plot_File_1(int p, int nrefl, double bg_min, double y_max) {
-  auto& J = job::Job();
+void Write_Plot_File_1(job::Refinement_Job& J, int p, int nrefl, double bg_min, double y_max) {
   if (!(y_max - bg_min > 0.0)) return;
   const int n = J.Control.NPTS(p);
   // The plotted copy of the observed and calculated values, blanked in the excluded regions.
@@ -151,8 +150,7 @@ void Write_Plot_File_1(int p, int nrefl, double bg_min, double y_max) {
   close_plot_files(u);
 }
 
-void Write_Plot_File_2(int p, int nrefl, double bg_min, double y_max) {
-  auto& J = job::Job();
+void Write_Plot_File_2(job::Refinement_Job& J, int p, int nrefl, double bg_min, double y_max) {
   const long long b4 = trunc_ll(bg_min / 4.0), y4 = trunc_ll(y_max / 4.0), y16 = trunc_ll(y_max / 16.0);
   const Plot_Units u = open_plot_files(p);
   for (int i = 1; i <= J.Control.NPTS(p); ++i) {
@@ -165,8 +163,7 @@ void Write_Plot_File_2(int p, int nrefl, double bg_min, double y_max) {
   close_plot_files(u);
 }
 
-void Write_Plot_File_3(int p, int nrefl, double bg_min, double y_max) {
-  auto& J = job::Job();
+void Write_Plot_File_3(job::Refinement_Job& J, int p, int nrefl, double bg_min, double y_max) {
   const Plot_Units u = open_plot_files(p);
   for (int i = 1; i <= J.Control.NPTS(p); ++i) {
     const double x = J.Arrays.TXV(i, p);
@@ -227,8 +224,7 @@ void put_axis(int unit, const char* axis, bool x, const std::string& label, long
 
 }  // namespace
 
-void Write_Grace_File(int n, int nrefl, double i_max, int npts) {
-  auto& J = job::Job();
+void Write_Grace_File(job::Refinement_Job& J, int n, int nrefl, double i_max, int npts) {
   std::string date, time;
   Get_Date_Time(date, time);
   const int unit = Open_Own_Result_File(code() + Pattern_Suffix(n) + ".agr");
@@ -373,8 +369,7 @@ void Write_Grace_File(int n, int nrefl, double i_max, int npts) {
 }
 
 
-void Write_Igor_File(int n, int nrefl, int nph, int npts) {
-  auto& J = job::Job();
+void Write_Igor_File(job::Refinement_Job& J, int n, int nrefl, int nph, int npts) {
   std::string date, time;
   Get_Date_Time(date, time);
   const std::string day = Date_Slashed(date), clock = Time_Colons(time).substr(0, 10);
@@ -586,8 +581,7 @@ Corrected_Pattern corrected(int p, int npts) {
 
 }  // namespace
 
-void Write_GVZ_File(int r, int n, int npts_r, int npts_n) {
-  auto& J = job::Job();
+void Write_GVZ_File(job::Refinement_Job& J, int r, int n, int npts_r, int npts_n) {
   if (npts_r < 1 || npts_n < 1) return;
   Corrected_Pattern a = corrected(r, npts_r), b = corrected(n, npts_n);
   // The resonant pattern on the scale of the reference (unscaled when it has no intensity).
@@ -723,8 +717,7 @@ std::vector<double> non_resonant_profile(int p, int q, int npts, const std::vect
 
 }  // namespace
 
-void Write_Anomalous_Files(int p, int q, int npts) {
-  auto& J = job::Job();
+void Write_Anomalous_Files(job::Refinement_Job& J, int p, int q, int npts) {
   if (npts < 1) return;
   const int n_p = included_reflections(p), n_q = included_reflections(q);
   // Net observed and resonant calculated values; the largest net observed value becomes 100.
@@ -792,7 +785,7 @@ void Write_Anomalous_Files(int p, int q, int npts) {
                  "# X LEGEND TEXT   : 2Theta (degrees)", {J.Control.Thmin(p), J.Control.Thmax(p), J.Control.Thmin(p), J.Control.Thmax(p)},
                  {y_lo, y_hi, y_lo, y_hi}, 4);
   const std::string files = fixfmt::trimmed(J.Status.File_Names(p)) + " minus " + fixfmt::trimmed(J.Status.File_Names(q));
-  auto x = [p](int j) { return job::Job().Arrays.TXV(j + 1, p); };
+  auto x = [&J, p](int j) { return J.Arrays.TXV(j + 1, p); };
   std::vector<double> obs(no.begin() + 1, no.end()), res(cr.begin() + 1, cr.end()), nres(cn.begin() + 1, cn.end()),
       shifted;
   for (double v : d_c) shifted.push_back(v + o);

@@ -4,11 +4,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "tavrel/model/dimensions_types.h"
 #include "tavrel/model/global_arrays_types.h"
 
 namespace tavrel::job {
 
 struct Run_Arrays {
+  // No array allocated.
+  Run_Arrays() = default;
+  // Every array allocated, in the order of the allocation table (tavrel/global_arrays.cpp),
+  // with the shapes that the dimensions and the number of patterns give; memory_limit becomes
+  // Memory_Limit. An allocation that fails reports and stops (Allocation_Error); what was
+  // allocated before it is released with the block. The arrays go with the block.
+  Run_Arrays(const Run_Dimensions_Type& dims, int num_patterns, std::int64_t memory_limit = 0);
+
   // ---- tavrel/global_arrays.h ----
   // ---- Parameter block (Param_Arrays) ----
   ksx::Array<std::string, 1> NAMPAR;  // names of the refined parameters (20 characters)

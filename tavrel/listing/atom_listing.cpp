@@ -97,8 +97,7 @@ std::string triple(double v, double d, double s, int w, int dd) {
 
 }  // namespace
 
-void List_Atom_Positions(int ph, Listing_Call& call) {
-  auto& J = job::Job();
+void List_Atom_Positions(job::Refinement_Job& J, int ph, Listing_Call& call) {
   const Phase_Flags_Type& fl = J.Control.Phase_Flags(ph);
   const bool rigid = rigid_phase(ph), stored = stored_intensities(ph);
   const auto s = axis_scales(ph);
@@ -153,7 +152,7 @@ void List_Atom_Positions(int ph, Listing_Call& call) {
       r[static_cast<std::size_t>(k)] = shift_atom_slot(a, k, J.Control.R_at, call);
       r[static_cast<std::size_t>(k)].sigma = shown(r[static_cast<std::size_t>(k)].sigma);
     }
-    auto v = [&](int k) { return job::Job().Control.Atom_Params.Value(a, k); };
+    auto v = [&](int k) { return J.Control.Atom_Params.Value(a, k); };
     auto sg = [&](int k) { return r[static_cast<std::size_t>(k)].sigma; };
     auto dl = [&](int k) { return r[static_cast<std::size_t>(k)].shift; };
     if (call.Final && !stored && J.Control.Rpa > 0) {
@@ -201,8 +200,7 @@ void List_Atom_Positions(int ph, Listing_Call& call) {
   }
 }
 
-void List_Atom_Further_Blocks(int ph, Listing_Call& call) {
-  auto& J = job::Job();
+void List_Atom_Further_Blocks(job::Refinement_Job& J, int ph, Listing_Call& call) {
   if (stored_intensities(ph)) return;
   const Phase_Flags_Type& fl = J.Control.Phase_Flags(ph);
   const int o = atom_offset(ph);
@@ -228,11 +226,11 @@ void List_Atom_Further_Blocks(int ph, Listing_Call& call) {
           r[static_cast<std::size_t>(c)].sigma = shown(r[static_cast<std::size_t>(c)].sigma);
         }
         auto trip = [&](int c) {
-          return triple(job::Job().Control.Atom_Params.Value(a, 19 + 7 * k + c), r[static_cast<std::size_t>(c)].shift,
+          return triple(J.Control.Atom_Params.Value(a, 19 + 7 * k + c), r[static_cast<std::size_t>(c)].shift,
                         r[static_cast<std::size_t>(c)].sigma, 8, 5) + " ";
         };
         auto pair = [&](int c) {
-          return F(job::Job().Control.Atom_Params.Value(a, 19 + 7 * k + c), 8, 5) + "(" +
+          return F(J.Control.Atom_Params.Value(a, 19 + 7 * k + c), 8, 5) + "(" +
                  I(trunc_dev(r[static_cast<std::size_t>(c)].sigma * 100000.0), 4) + ") ";
         };
         const std::string lead = k == 0 ? " " + label6(a) + "  " : std::string(9, ' ');
@@ -386,7 +384,7 @@ void List_Atom_Further_Blocks(int ph, Listing_Call& call) {
         d[static_cast<std::size_t>(k)] = sh;
         sg[static_cast<std::size_t>(k)] = sig;
       }
-      auto val = [&](int k) { return job::Job().Control.Atom_Params.Value(a, k); };
+      auto val = [&](int k) { return J.Control.Atom_Params.Value(a, k); };
       auto tri = [&](int k) {
         return triple(val(k), d[static_cast<std::size_t>(k)], sg[static_cast<std::size_t>(k)], 12, 6);
       };

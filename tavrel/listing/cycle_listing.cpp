@@ -20,18 +20,17 @@ namespace tavrel {
 
 namespace {
 
-bool magnetic_phase(int ph) {
-  const Phase_Flags_Type& f = job::Job().Control.Phase_Flags(ph);
+bool magnetic_phase(const job::Refinement_Job& J, int ph) {
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const int j = std::abs(f.Jbt);
   return j == 1 || j == 5 || ((j == 10 || j == 15) && f.MagMat != 0);
 }
 
-bool pattern_active(int p) { return job::Job().Control.Pattern_Flag(p) != 0; }
+bool pattern_active(const job::Refinement_Job& J, int p) { return J.Control.Pattern_Flag(p) != 0; }
 
 }  // namespace
 
-void List_Atom_Shifts(int cycle, int final_code) {
-  auto& J = job::Job();
+void List_Atom_Shifts(job::Refinement_Job& J, int cycle, int final_code) {
   Listing_Call& call = J.Listing.Current_Listing;
   const int npar = Listing_NPAR();
   Reset_Listing_Call(call, npar);
@@ -40,7 +39,7 @@ void List_Atom_Shifts(int cycle, int final_code) {
   if (J.Control.Nre > 0)
     for (int n = 1; n <= npar; ++n) J.Arrays.IANA(n) = 0;
   for (int p = 1; p <= J.Control.Num_Patterns; ++p)
-    if (pattern_active(p) && J.Control.Iwg(p) == 1) call.Method_Labels(p) = "M.L.";
+    if (pattern_active(J, p) && J.Control.Iwg(p) == 1) call.Method_Labels(p) = "M.L.";
 
   if (call.Listed) Out_Line(" " + std::string(120, '+') + "\n\n => CYCLE No.: " + fixfmt::I(cycle, 4));
   if (final_code == 123) {
@@ -53,28 +52,28 @@ void List_Atom_Shifts(int cycle, int final_code) {
              "\n");
   if (J.Control.Cry == 0)
     for (int p = 1; p <= J.Control.Num_Patterns; ++p)
-      if (pattern_active(p) && J.Control.Int(p) == 0) Finish_Agreement_Factors(p);
+      if (pattern_active(J, p) && J.Control.Int(p) == 0) Finish_Agreement_Factors(p);
 
   const int lf = call.Listed ? 1 : 0, sf = call.Final ? 1 : 0;
   int last_phase = 0;
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     if (J.Control.Phase_Flags(ph).Excluded != 0) continue;
     last_phase = ph;
-    List_Atom_Positions(ph, call);
-    List_Atom_Further_Blocks(ph, call);
-    if (J.Control.Phase_Flags(ph).Dis > 0 || (J.Control.Phase_Flags(ph).Ang > 0 && !magnetic_phase(ph)))
-      List_Phase_Restraints(ph, call.Listed, call.Final);
-    if (magnetic_phase(ph)) List_Moment_Shifts(ph, call);
+    List_Atom_Positions(J, ph, call);
+    List_Atom_Further_Blocks(J, ph, call);
+    if (J.Control.Phase_Flags(ph).Dis > 0 || (J.Control.Phase_Flags(ph).Ang > 0 && !magnetic_phase(J, ph)))
+      List_Phase_Restraints(J, ph, call.Listed, call.Final);
+    if (magnetic_phase(J, ph)) List_Moment_Shifts(J, ph, call);
     for (int p = 1; p <= J.Control.Num_Patterns; ++p)
-      if (pattern_active(p) && J.Control.Contributes(ph, p) != 0) List_Phase_Shifts(p, ph, lf, sf, call);
+      if (pattern_active(J, p) && J.Control.Contributes(ph, p) != 0) List_Phase_Shifts(J, p, ph, lf, sf, call);
   }
   for (int p = 1; p <= J.Control.Num_Patterns; ++p)
-    if (pattern_active(p) && (J.Control.Int(p) == 0 || J.Control.Uni(p) == 10)) List_Pattern_Globals(p, cycle, call);
-  if (J.Control.NLI > 0) List_Linear_Restraints(call.Listed, call.Final);
+    if (pattern_active(J, p) && (J.Control.Int(p) == 0 || J.Control.Uni(p) == 10)) List_Pattern_Globals(J, p, cycle, call);
+  if (J.Control.NLI > 0) List_Linear_Restraints(J, call.Listed, call.Final);
 
   const std::string chi = " => Global user-weigthed Chi2 (Bragg contrib.): ";
   if (call.Listed) {
-    if (J.Control.Nre > 0 && !call.Clamped.empty()) List_Out_Of_Limits(call.Final, call.Clamped);
+    if (J.Control.Nre > 0 && !call.Clamped.empty()) List_Out_Of_Limits(J, call.Final, call.Clamped);
     Out_Line("\n" + chi + fixfmt::G(J.Control.Global_Chi2, 10, 3));
   }
   if (call.Final) Sum_Line("\n" + chi + fixfmt::G(J.Control.Global_Chi2, 10, 3));
@@ -85,7 +84,7 @@ void List_Atom_Shifts(int cycle, int final_code) {
   if (!(J.Control.Opt && stored)) Calc_Phase_Rfactors(lf, cycle);
   if (J.Control.Cry == 0)
     for (int p = 1; p <= J.Control.Num_Patterns; ++p)
-      if (pattern_active(p) && J.Control.Int(p) == 0 && J.Control.Nba(p) == 2 && J.Control.Nba_Sign(p) < 0)
+      if (pattern_active(J, p) && J.Control.Int(p) == 0 && J.Control.Nba(p) == 2 && J.Control.Nba_Sign(p) < 0)
         Filter_Background(p, 4 * (J.Control.NPTS(p) + static_cast<int>(std::lround(J.Reader.Fourier_Window(p)))));
 }
 

@@ -1,9 +1,11 @@
 // Application of the shifts of a cycle and the listing of the cycle.
 #pragma once
 
+#include "tavrel/job/refinement_job.h"
+
 namespace tavrel {
 
 // final is 0 during the cycles and 123 for the final listing after convergence.
-void List_Atom_Shifts(int cycle, int final);
+void List_Atom_Shifts(job::Refinement_Job& J, int cycle, int final);
 
 }  // namespace tavrel

@@ -9,11 +9,11 @@
 namespace tavrel {
 
 // Distance and angle restraints of a phase (called when it has any).
-void List_Phase_Restraints(int phase, bool listed, bool final);
+void List_Phase_Restraints(job::Refinement_Job& J, int phase, bool listed, bool final);
 // Linear restraints of the run (called when NLI > 0).
-void List_Linear_Restraints(bool listed, bool final);
+void List_Linear_Restraints(job::Refinement_Job& J, bool listed, bool final);
 // Magnetic moments and domain populations of a magnetic phase.
-void List_Moment_Shifts(int phase, Listing_Call& call);
+void List_Moment_Shifts(job::Refinement_Job& J, int phase, Listing_Call& call);
 // Mode or TLS amplitudes of a phase (Furth > 0), listed with the first pattern it contributes to.
 void List_Amplitudes(int pattern, int phase, int listing_flags, int summary_flags);
 // Propagation vectors of a phase (Nvk > 0): listing, and with the summary flag summary and .rpa.

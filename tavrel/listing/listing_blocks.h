@@ -41,19 +41,19 @@ void Shift_And_Record(double& value, int n, double m, double r, double& shift, d
 void Apply_Shift_Box(double& value, double shift, double mult, int n, std::vector<int>& clamped);
 
 // The out-of-limits report of the clamps of the call.
-void List_Out_Of_Limits(bool final, const std::vector<int>& clamped);
+void List_Out_Of_Limits(job::Refinement_Job& J, bool final, const std::vector<int>& clamped);
 
 // ---- Blocks of one phase and of one pattern ----
 // Phase heading, summary banner, .rpa phase records and the positional atom block.
-void List_Atom_Positions(int phase, Listing_Call& call);
+void List_Atom_Positions(job::Refinement_Job& J, int phase, Listing_Call& call);
 // Displacement vectors, anisotropic factors or rigid-body internal coordinates, form factors.
-void List_Atom_Further_Blocks(int phase, Listing_Call& call);
+void List_Atom_Further_Blocks(job::Refinement_Job& J, int phase, Listing_Call& call);
 // Non-atomic parameters of a phase in a pattern: update, clamps, cell, and their listing.
 // listing_flags and summary_flags are tested on bit 0.
-void List_Phase_Shifts(int pattern, int phase, int listing_flags, int summary_flags,
-                       Listing_Call& call);
+void List_Phase_Shifts(job::Refinement_Job& J, int pattern, int phase, int listing_flags,
+                       int summary_flags, Listing_Call& call);
 // Global parameters of a pattern, closed by its agreement factors for powder patterns.
-void List_Pattern_Globals(int pattern, int cycle, Listing_Call& call);
+void List_Pattern_Globals(job::Refinement_Job& J, int pattern, int cycle, Listing_Call& call);
 // Background coefficients of a powder pattern; shift and sigma are the work arrays of the
 // pattern's global parameters (index 1..300).
 void List_Background_Params(int pattern, bool listed, bool final, std::vector<double>& shift,

@@ -255,8 +255,7 @@ bool k_equivalent(int a, int ph) {
 
 }  // namespace
 
-void List_Moment_Shifts(int ph, Listing_Call& call) {
-  auto& J = job::Job();
+void List_Moment_Shifts(job::Refinement_Job& J, int ph, Listing_Call& call) {
   const Phase_Flags_Type& fl = J.Control.Phase_Flags(ph);
   const bool listed = call.Listed, final = call.Final;
   const bool rpa = final && J.Control.Rpa > 0;

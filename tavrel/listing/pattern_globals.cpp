@@ -122,8 +122,7 @@ void single_crystal_globals(int p, bool listed, bool final, const std::vector<do
 
 }  // namespace
 
-void List_Pattern_Globals(int p, int cycle, Listing_Call& call) {
-  auto& J = job::Job();
+void List_Pattern_Globals(job::Refinement_Job& J, int p, int cycle, Listing_Call& call) {
   const bool listed = call.Listed, final = call.Final;
   std::vector<double> d(NGL + 1, 0.0), s(NGL + 1, 0.0);
   std::array<double, 3> micro_before{gval(10, p), gval(11, p), gval(12, p)};

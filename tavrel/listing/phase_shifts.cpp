@@ -199,8 +199,7 @@ void list_integrated(const Slot_Ref& s, int ph, int p) {
 
 }  // namespace
 
-void List_Phase_Shifts(int p, int ph, int listing_flags, int summary_flags, Listing_Call& call) {
-  auto& J = job::Job();
+void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags, int summary_flags, Listing_Call& call) {
   const bool listing = (listing_flags & 1) != 0, summary = (summary_flags & 1) != 0;
   const Slot_Ref s{ph, p};
   Phase_Call_Tables& t = J.Listing.Phase_Tables;
@@ -255,7 +254,7 @@ void List_Phase_Shifts(int p, int ph, int listing_flags, int summary_flags, List
   }
   // A slot clamped after its record keeps the record in step with the value.
   auto rerecord = [&](int j) {
-    if (recorded_here[su(j)]) job::Job().Arrays.VALX(s.num(j)) = s.value(j);
+    if (recorded_here[su(j)]) J.Arrays.VALX(s.num(j)) = s.value(j);
   };
 
   // 2. Amplitudes of mode and TLS phases, with the first pattern of the phase.

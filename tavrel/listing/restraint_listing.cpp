@@ -54,8 +54,7 @@ std::string Restraint_Sums_Lines(const Sums_Texts& t, const Restraint_Stats& st,
          "\n" + t.Rms + I(st.N, count_width) + "}=" + F(st.Rms, 10, 4);
 }
 
-void List_Phase_Restraints(int ph, bool listed, bool final) {
-  auto& J = job::Job();
+void List_Phase_Restraints(job::Refinement_Job& J, int ph, bool listed, bool final) {
   const Both write{listed, final};
   const Phase_Flags_Type& fl = J.Control.Phase_Flags(ph);
   if (fl.Dis != 0) {
@@ -90,8 +89,7 @@ void List_Phase_Restraints(int ph, bool listed, bool final) {
   }
 }
 
-void List_Linear_Restraints(bool listed, bool final) {
-  auto& J = job::Job();
+void List_Linear_Restraints(job::Refinement_Job& J, bool listed, bool final) {
   const int nlr = std::min(J.Control.NLI, static_cast<int>(J.Reader.Linear_Constraints.size()));
   if (nlr <= 0) return;
   if (listed) {

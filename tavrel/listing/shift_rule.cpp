@@ -98,8 +98,7 @@ void Shift_And_Record(double& value, int n, double m, double r, double& shift, d
   Record_Shift(value, n, m, shift, sigma, call);
 }
 
-void List_Out_Of_Limits(bool final, const std::vector<int>& clamped) {
-  auto& J = job::Job();
+void List_Out_Of_Limits(job::Refinement_Job& J, bool final, const std::vector<int>& clamped) {
   const std::string head = "\n => WARNING!! the following parameters have gone out of limits!\n";
   Out_Line(head);
   if (final) Sum_Line(head);

@@ -1,13 +1,14 @@
 // The 53 dynamic arrays of the refinement data model, sized per job from the run dimensions
 // (dimensions.h) and the job's number of patterns (Num_Patterns, control_data.h).
 //
-// Lifecycle per job (driven by the control-file reader): Deallocate_Global_Arrays, then
-// Read_Dimension_File, then Allocate_Global_Arrays; Allocate_SimAnneal_Profile reshapes Y for
-// the simulated annealing. Nothing keeps a shape from one job to the next: called while arrays
-// are allocated, Allocate_Global_Arrays keeps those whose shape the present dimensions still give
-// and allocates the others afresh (zero-filled, WGHT at its starting value). An array that is not
-// allocated is empty (size 0); use Global_Array_Allocated(name) to tell "not allocated" from
-// "allocated with no element" (for instance the parameter arrays when MaxPARAM is 0).
+// Lifecycle per job (driven by the control-file reader): the arrays held go, Read_Dimension_File
+// reads the dimensions, and the job's arrays block is built from them (job::Run_Arrays's
+// constructor); the block's arrays go with it. Allocate_SimAnneal_Profile reshapes Y for the
+// simulated annealing. Nothing keeps a shape from one job to the next: Allocate_Global_Arrays
+// releases the job's arrays and allocates them all afresh (zero-filled, WGHT at its starting
+// value) with the present dimensions. An array that is not allocated is empty (size 0); use
+// Global_Array_Allocated(name) to tell "not allocated" from "allocated with no element" (for
+// instance the parameter arrays when MaxPARAM is 0).
 //
 // Shapes, all bounds from 1 unless shown (M = MaxPARAM, O = MaxOVERL, R = MaxREFLX,
 // P = MaxPOINT, N = Num_Patterns):

@@ -191,8 +191,7 @@ bool known_x_unit(int p) {
   return false;
 }
 
-bool read_flag_lines() {
-  auto& J = job::Job();
+bool read_flag_lines(job::Refinement_Job& J) {
   Fields f;
   if (J.Reader.Single_Layout) {
     if (!pcr::Find_Fmt("iiiiiiiiiiiiiiiiiii", f)) return false;
@@ -263,8 +262,7 @@ bool read_flag_lines() {
   return true;
 }
 
-bool read_data_file_names() {
-  auto& J = job::Job();
+bool read_data_file_names(job::Refinement_Job& J) {
   if (J.Reader.Single_Layout) return true;
   std::string line;
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
@@ -297,8 +295,7 @@ bool read_data_file_names() {
   return true;
 }
 
-bool read_resolution_names() {
-  auto& J = job::Job();
+bool read_resolution_names(job::Refinement_Job& J) {
   std::string line;
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     if (J.Control.Res(p) == 0) continue;
@@ -316,8 +313,7 @@ bool read_resolution_names() {
   return true;
 }
 
-bool check_counts_and_resolution() {
-  auto& J = job::Job();
+bool check_counts_and_resolution(job::Refinement_Job& J) {
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     if (J.Control.Nba(p) < 0) {
       J.Control.Nba(p) = -J.Control.Nba(p);
@@ -367,8 +363,7 @@ bool read_spr_name(int p) {
   return true;
 }
 
-bool read_output_lines(std::optional<int> reader_switch) {
-  auto& J = job::Job();
+bool read_output_lines(job::Refinement_Job& J, std::optional<int> reader_switch) {
   Fields f;
   if (J.Reader.Single_Layout) {
     if (!pcr::Find_Fmt("iiiiiiiiiiiiiiiii", f)) return false;
@@ -459,8 +454,7 @@ bool read_output_lines(std::optional<int> reader_switch) {
   return true;
 }
 
-bool read_instrument_lines() {
-  auto& J = job::Job();
+bool read_instrument_lines(job::Refinement_Job& J) {
   Fields f;
   if (J.Control.Cry != 0 && J.Control.Uni(1) != 10) {
     for (int p = 1; p <= NPATT; ++p) {
@@ -536,8 +530,7 @@ void take_range(int p, const Fields& f, int k0) {
   }
 }
 
-bool read_cycle_lines() {
-  auto& J = job::Job();
+bool read_cycle_lines(job::Refinement_Job& J) {
   Fields f;
   if (J.Reader.Single_Layout) {
     if (!pcr::Find_Fmt("iffffffffff", f)) return false;
@@ -576,8 +569,7 @@ bool read_cycle_lines() {
   return true;
 }
 
-bool read_background_points() {
-  auto& J = job::Job();
+bool read_background_points(job::Refinement_Job& J) {
   if (J.Control.Cry != 0) return true;
   Fields f;
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
@@ -616,8 +608,7 @@ bool read_background_points() {
   return true;
 }
 
-bool read_scattering_factors() {
-  auto& J = job::Job();
+bool read_scattering_factors(job::Refinement_Job& J) {
   Fields f;
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     if (J.Control.Nsc(p) == 0) continue;
@@ -679,8 +670,7 @@ bool read_scattering_factors() {
   return true;
 }
 
-void read_range_lines() {
-  auto& J = job::Job();
+void read_range_lines(job::Refinement_Job& J) {
   std::string line;
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     // The editor keeps a range line that the file holds for a pattern of Ls2 0 as well (the run
@@ -708,8 +698,7 @@ void read_range_lines() {
   }
 }
 
-void append_location() {
-  auto& J = job::Job();
+void append_location(job::Refinement_Job& J) {
   const int line = J.Reader.Input.Error_Line > 0 ? J.Reader.Input.Error_Line : J.Reader.Input.Next;
   J.Reader.Pcr_Messages.push_back(" => Control file: " + J.Reader.Input.File +
                          (J.Reader.Pcr_Error == -1 ? "  ended after line: " : "  line: ") +
@@ -720,8 +709,7 @@ void close_debug() {
   if (file_units::is_connected(pcr::Debug_Unit)) file_units::close(pcr::Debug_Unit);
 }
 
-bool read_all(std::optional<int> reader_switch) {
-  auto& J = job::Job();
+bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
   std::string line;
   // Title.
   if (!pcr::Read_Line(line)) {
@@ -810,10 +798,12 @@ bool read_all(std::optional<int> reader_switch) {
       }
     }
   }
-  // Data model of the run.
-  Deallocate_Global_Arrays();
+  // Data model of the run: the arrays of an earlier read go before the dimensions are read,
+  // then the arrays are made with the shapes these give.
+  const std::int64_t memory_limit = J.Arrays.Memory_Limit;
+  J.Arrays = job::Run_Arrays();
   Read_Dimension_File();
-  Allocate_Global_Arrays();
+  J.Arrays = job::Run_Arrays(J.Run_Dimensions, J.Control.Num_Patterns, memory_limit);
   Init_Run_Globals();
   Init_Reflection_Lists();  // the per-phase state of the reflection lists starts afresh per job
   J.Reader.Dum_Factor.fill(0.0);
@@ -825,8 +815,8 @@ bool read_all(std::optional<int> reader_switch) {
   if (s > 0.0)
     for (int p = 1; p <= J.Control.Num_Patterns; ++p) J.Control.Pattern_Weight(p) /= s;
 
-  if (!read_flag_lines()) return false;
-  if (!read_data_file_names()) return false;
+  if (!read_flag_lines(J)) return false;
+  if (!read_data_file_names(J)) return false;
   if (J.Control.Cry != 0) {
     J.Control.Num_Patterns = 1;
     J.Control.Dum = 0;
@@ -839,18 +829,18 @@ bool read_all(std::optional<int> reader_switch) {
                         std::to_string(NPHT)});
     return false;
   }
-  if (!read_resolution_names()) return false;
-  if (!check_counts_and_resolution()) return false;
-  if (!read_output_lines(reader_switch)) return false;
-  if (!read_instrument_lines()) return false;
-  if (!read_cycle_lines()) return false;
-  if (!read_background_points()) return false;
-  if (!read_scattering_factors()) return false;
+  if (!read_resolution_names(J)) return false;
+  if (!check_counts_and_resolution(J)) return false;
+  if (!read_output_lines(J, reader_switch)) return false;
+  if (!read_instrument_lines(J)) return false;
+  if (!read_cycle_lines(J)) return false;
+  if (!read_background_points(J)) return false;
+  if (!read_scattering_factors(J)) return false;
   Read_Pcr_Blocks();
   if (J.Reader.Pcr_Error != 0) return false;
   if (!pcr::Check_Code_Words()) return false;
   Set_Symmetry_Constraints(false);
-  read_range_lines();
+  read_range_lines(J);
   if (J.Control.Num_Patterns == 1 && J.Control.Cry == 0) {
     for (int k = 1; k <= J.Control.Nph; ++k)
       if (J.Control.Irf(k, 1) == 4) J.Control.Ls2(1) = 0;
@@ -899,8 +889,7 @@ void Read_Pattern_Vary_Fix(int p) {
   }
 }
 
-void Read_Control_File(std::optional<int> reader_switch) {
-  auto& J = job::Job();
+void Read_Control_File(job::Refinement_Job& J, std::optional<int> reader_switch) {
   J.Reader.Pcr_Error = 0;
   J.Reader.Pcr_Messages.clear();
   Reset_Reader_Data();
@@ -916,11 +905,11 @@ void Read_Control_File(std::optional<int> reader_switch) {
   if (!pcr::Load_From_Unit(Pcr_Unit)) {
     J.Reader.Pcr_Error = -2;
     J.Reader.Pcr_Messages = {"  Error reading the *.PCR at the first line"};
-    append_location();
+    append_location(J);
     return;
   }
   try {
-    if (!read_all(reader_switch) && J.Reader.Pcr_Error != 0) append_location();
+    if (!read_all(J, reader_switch) && J.Reader.Pcr_Error != 0) append_location(J);
   } catch (...) {
     close_debug();
     throw;

@@ -7,9 +7,9 @@
 
 namespace tavrel {
 
-// The console program calls it without the switch; 1 makes Ls2 of pattern 1 equal to 4 when
-// no pattern has it.
-void Read_Control_File(std::optional<int> reader_switch = std::nullopt);
+// Reads the control file into the job. The console program calls it without the switch; 1
+// makes Ls2 of pattern 1 equal to 4 when no pattern has it.
+void Read_Control_File(job::Refinement_Job& J, std::optional<int> reader_switch = std::nullopt);
 
 // Block readers, in the order of the file.
 void Read_Pcr_Blocks();

@@ -49,9 +49,9 @@ namespace tavrel {
 
 namespace {
 
-bool simulation(int p) { auto& J = job::Job(); return std::abs(J.Control.Job(p)) > 1 && J.Control.Job(p) != 4; }
+bool simulation(const job::Refinement_Job& J, int p) { return std::abs(J.Control.Job(p)) > 1 && J.Control.Job(p) != 4; }
 
-bool in_use(int p) { return job::Job().Control.Pattern_Flag(p) == 1; }
+bool in_use(const job::Refinement_Job& J, int p) { return J.Control.Pattern_Flag(p) == 1; }
 
 // The two character-plot steps after the control file's last block: the first line that does
 // not begin with "!" holds them; both stay 100 when it is missing or unreadable. The reader
@@ -71,8 +71,7 @@ void read_plot_steps(int& sy, int& sd) {
 
 // The updated control file (or <code>.new). A file that cannot be written has been reported by
 // the writer; the job then ends with the failure status.
-void write_control_file(bool save_permission, int sy, int sd) {
-  auto& J = job::Job();
+void write_control_file(job::Refinement_Job& J, bool save_permission, int sy, int sd) {
   if (J.Control.Pcr == 0) return;
   J.Status.Run_Error = false;
   if (std::abs(J.Control.Cry) < 2 && save_permission && J.Control.Pcr != 2 && J.Status.Seq_Mode == 0 &&
@@ -91,14 +90,13 @@ void write_control_file(bool save_permission, int sy, int sd) {
 
 // The density of each phase with a chemical content, from the refined cell of the first pattern
 // it contributes to (the starting cell where no pattern holds one), to the summary.
-void write_densities(int patterns) {
-  auto& J = job::Job();
+void write_densities(job::Refinement_Job& J, int patterns) {
   constexpr double Deg = M_PI / 180.0;
   for (int k = 1; k <= J.Control.Nph; ++k) {
     if (J.Control.Phase_Skip(k) || !(J.Results.Phase_Cell_Mass(k) > 0.0)) continue;
     int p = 1;
     for (int q = 1; q <= patterns; ++q)
-      if (in_use(q) && J.Control.Contributes(k, q) != 0) {
+      if (in_use(J, q) && J.Control.Contributes(k, q) != 0) {
         p = q;
         break;
       }
@@ -113,16 +111,14 @@ void write_densities(int patterns) {
   }
 }
 
-int reflection_count(int p) {
-  auto& J = job::Job();
+int reflection_count(job::Refinement_Job& J, int p) {
   int n = 0;
   for (int k = 1; k <= NPHT; ++k)
     if (!J.Control.Phase_Skip(k)) n += J.Control.Phase_Refl_Count(k, p);
   return std::min(n, static_cast<int>(J.Arrays.IREFS.extent(1)));
 }
 
-int total_nvk() {
-  auto& J = job::Job();
+int total_nvk(job::Refinement_Job& J) {
   int n = 0;
   for (int k = 1; k <= J.Control.Nph; ++k) n += J.Control.Phase_Flags(k).Nvk;
   return n;
@@ -143,8 +139,7 @@ bool Parameters_To_New_File(double initial_chi2, double final_chi2) {
   return !(1.2f * static_cast<float>(initial_chi2) > static_cast<float>(final_chi2));
 }
 
-void Write_Final_Results(int /*max_phases*/) {
-  auto& J = job::Job();
+void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
   for (auto* t : {&J.Results.R_Bragg, &J.Results.Chi2_Intens, &J.Results.Sum_Iobs, &J.Results.R_F}) t->fill(0.0);
   J.Results.Weight_Fraction.fill(0.0);
   J.Results.Weight_Fraction_Sd.fill(0.0);
@@ -154,51 +149,51 @@ void Write_Final_Results(int /*max_phases*/) {
 
   // First pattern pass: run checks and the point files (YC without background here).
   for (int p = 1; p <= patterns; ++p) {
-    if (!in_use(p)) continue;
+    if (!in_use(J, p)) continue;
     J.Results.Observed_Max(p) = 0.0;
     for (int i = 1; i <= J.Control.NPTS(p); ++i) J.Results.Observed_Max(p) = std::max(J.Results.Observed_Max(p), J.Arrays.Y(i, p));
-    if (simulation(p)) save_permission = false;
+    if (simulation(J, p)) save_permission = false;
     if (J.Control.Ppl(p) == 1)
       read_plot_steps(sy, sd);
     else
-      Write_Point_File(p);
+      Write_Point_File(J, p);
   }
 
   // Anomalous differences against the last reference pattern (YC still without background).
   int reference = 0;
   for (int p = 1; p <= patterns; ++p)
-    if (in_use(p) && J.Control.Anm(p) == -1) reference = p;
+    if (in_use(J, p) && J.Control.Anm(p) == -1) reference = p;
   for (int p = 1; p <= patterns && reference != 0; ++p)
-    if (in_use(p) && J.Control.Anm(p) == 1) {
-      Write_GVZ_File(p, reference, J.Control.NPTS(p), J.Control.NPTS(reference));
+    if (in_use(J, p) && J.Control.Anm(p) == 1) {
+      Write_GVZ_File(J, p, reference, J.Control.NPTS(p), J.Control.NPTS(reference));
       Write_Message(" Calculating Anomalous_Difference_Patterns ");
     }
   for (int p = 1; p <= patterns && reference != 0; ++p)
-    if (in_use(p) && J.Control.Anm(p) == 2) {
-      Write_Anomalous_Files(p, reference, J.Control.NPTS(p));
+    if (in_use(J, p) && J.Control.Anm(p) == 2) {
+      Write_Anomalous_Files(J, p, reference, J.Control.NPTS(p));
       Write_Message(" Calculating Anomalous_Simulated_Difference_Patterns ");
     }
 
-  write_control_file(save_permission, sy, sd);
+  write_control_file(J, save_permission, sy, sd);
   if (file_units::is_connected(Unit::Control)) Close_Run_File(Unit::Control);
   for (int k = 1; k <= J.Control.Nph; ++k)
-    if (std::abs(J.Control.Phase_Flags(k).Jbt) == 6) Write_Mode_Structures(k, J.Control.Phase_Flags(k).Nat);
+    if (std::abs(J.Control.Phase_Flags(k).Jbt) == 6) Write_Mode_Structures(J, k, J.Control.Phase_Flags(k).Nat);
   for (int k = 1; k <= J.Control.Nph; ++k)
-    if (J.Control.Phase_Flags(k).Mag_Dom_Index > 0) Write_Domain_Vst(k);
-  List_Correlations();
+    if (J.Control.Phase_Flags(k).Mag_Dom_Index > 0) Write_Domain_Vst(J, k);
+  List_Correlations(J);
 
   // Second pattern pass: the background goes into YC; simulations take it as observed.
   ksx::Array<double, 1> y_max(NPATT), bg_min(NPATT);
   for (int p = 1; p <= patterns; ++p) {
-    if (!in_use(p)) continue;
-    if (J.Control.Ipr(p) == -1 && J.Control.Cry == 0) Write_Spr_File(p, J.Control.NPTS(p));
+    if (!in_use(J, p)) continue;
+    if (J.Control.Ipr(p) == -1 && J.Control.Cry == 0) Write_Spr_File(J, p, J.Control.NPTS(p));
     bg_min(p) = 1.0e20;
     for (int i = 1; i <= J.Control.NPTS(p); ++i) {
       const double bg = Point_Background(i, p);
       const double yc = J.Arrays.YC(i, p) + bg;
       bg_min(p) = std::min(bg_min(p), bg);
       y_max(p) = std::max({J.Arrays.Y(i, p), yc, y_max(p)});
-      if (simulation(p)) J.Arrays.Y(i, p) = yc;
+      if (simulation(J, p)) J.Arrays.Y(i, p) = yc;
       J.Arrays.YC(i, p) = yc;
     }
   }
@@ -207,11 +202,11 @@ void Write_Final_Results(int /*max_phases*/) {
   // Main pattern pass.
   bool first = true, seeded = false;
   for (int u = 1; u <= patterns; ++u) {
-    if (!in_use(u)) continue;
-    const int nrefl = reflection_count(u);
+    if (!in_use(J, u)) continue;
+    const int nrefl = reflection_count(J, u);
     Tof_Resolution_Bank_Header(u);
-    Calc_Weight_Fractions(u);
-    if (first) Write_Structure_Files();
+    Calc_Weight_Fractions(J, u);
+    if (first) Write_Structure_Files(J);
     first = false;
     Open_Pattern_Reflection_Files(u);
     Write_Fourier_Exports(u);
@@ -261,13 +256,13 @@ void Write_Final_Results(int /*max_phases*/) {
           const double den = scale * J.Arrays.REFS(i, 3, u) * J.Arrays.CORR(i, u);
           J.Arrays.BSFA(i, u) = den != 0.0 ? extracted.Iobs[k] / den : 0.0;
         }
-        Write_Mstf(u, nrefl, S);
+        Write_Mstf(J, u, nrefl, S);
       }
     }
-    if (J.Control.Cry == 0 && !J.Control.Int(u)) Write_Bragg_Block(u);
+    if (J.Control.Cry == 0 && !J.Control.Int(u)) Write_Bragg_Block(J, u);
     Close_Pattern_Sav_File(u);
-    if (simulation(u) && J.Control.Dum != 0) {
-      Write_Sim_File(u, !seeded);
+    if (simulation(J, u) && J.Control.Dum != 0) {
+      Write_Sim_File(J, u, !seeded);
       seeded = true;
     }
     // Spin-density maps of the phases of polarised-neutron data (first pattern only).
@@ -280,56 +275,56 @@ void Write_Final_Results(int /*max_phases*/) {
       for (int k = 1; k <= J.Control.Nph; ++k)
         if (J.Control.Phase_Flags(k).Jdi != 0) Write_Atm_File(k, code_places::atoms_before(k));
     if (J.Control.Cry != 0) break;
-    if (J.Status.Seq_Mode != 0 && J.Status.Write_Calc_Files) Write_Calc_File(u, y_max(u));
+    if (J.Status.Seq_Mode != 0 && J.Status.Write_Calc_Files) Write_Calc_File(J, u, y_max(u));
     if (J.Control.Prf(u) != 0 && !J.Control.Int(u)) {
-      if (J.Control.Ins(u) == -11) Apply_Point_Factors(u);
-      if (J.Control.Prf(u) == 4) Write_Plot_File_1(u, nrefl, bg_min(u), y_max(u));
-      if (J.Control.Prf(u) == 5) Write_Plot_File_2(u, nrefl, bg_min(u), y_max(u));
-      if (J.Control.Prf(u) == 6) Write_Plot_File_3(u, nrefl, bg_min(u), y_max(u));
-      if (J.Control.Prf(u) == 7) Write_Grace_File(u, nrefl, y_max(u), J.Control.NPTS(u));
+      if (J.Control.Ins(u) == -11) Apply_Point_Factors(J, u);
+      if (J.Control.Prf(u) == 4) Write_Plot_File_1(J, u, nrefl, bg_min(u), y_max(u));
+      if (J.Control.Prf(u) == 5) Write_Plot_File_2(J, u, nrefl, bg_min(u), y_max(u));
+      if (J.Control.Prf(u) == 6) Write_Plot_File_3(J, u, nrefl, bg_min(u), y_max(u));
+      if (J.Control.Prf(u) == 7) Write_Grace_File(J, u, nrefl, y_max(u), J.Control.NPTS(u));
       if (J.Control.Prf(u) == 1 || J.Control.Prf(u) == 2 || J.Control.Prf(u) == 3 || J.Control.Prf(u) == -3) {
         J.Status.Run_Error = false;
         Open_Run_File(11, u, 1);
         if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
         if (J.Control.Prf(u) == 1)
-          Write_Prf_File_B(u, total_nvk(), nrefl, J.Control.Pattern_Params.Value(Slot_Zero, u), y_max(u));
+          Write_Prf_File_B(u, total_nvk(J), nrefl, J.Control.Pattern_Params.Value(Slot_Zero, u), y_max(u));
         else if (J.Control.Prf(u) == 2)
-          Write_Igor_File(u, nrefl, J.Control.Nph, J.Control.NPTS(u));
+          Write_Igor_File(J, u, nrefl, J.Control.Nph, J.Control.NPTS(u));
         else
-          Write_Prf_File(u, nrefl, total_nvk(), bg_min(u), y_max(u));
+          Write_Prf_File(u, nrefl, total_nvk(J), bg_min(u), y_max(u));
         Close_Result_File(Unit::Prf);
       }
     }
-    if (J.Control.Ipr(u) == 1) List_Pattern_Points(u);
-    if (J.Control.Ppl(u) == 1) List_Pattern_Points_B(u, sy, sd);
+    if (J.Control.Ipr(u) == 1) List_Pattern_Points(J, u);
+    if (J.Control.Ppl(u) == 1) List_Pattern_Points_B(J, u, sy, sd);
     Tof_Resolution_Bank_End(u);
   }
 
-  write_densities(patterns);
+  write_densities(J, patterns);
   Close_Tof_Resolution_File();
   Close_Reflection_Files();
   if (J.Control.Cry == 0)
     for (int p = 1; p <= patterns; ++p)
-      if (in_use(p) && !J.Control.Int(p) && std::abs(J.Control.Job(p)) < 2 && J.Control.Refined_Count != 0 && J.Control.Ana(p) != 0)
+      if (in_use(J, p) && !J.Control.Int(p) && std::abs(J.Control.Job(p)) < 2 && J.Control.Refined_Count != 0 && J.Control.Ana(p) != 0)
       {
         ksx::Array<double, 1> sum_iobs = column(J.Results.Sum_Iobs, p);  // returned as fractions
         Write_Final_Statistics(p, J.Control.Nph, J.Control.Refined_Count, column(J.Results.R_Bragg, p), column(J.Results.R_F, p), sum_iobs,
                                column(J.Results.Chi2_Intens, p));
       }
 
-  List_Final_Parameters();
+  List_Final_Parameters(J);
   for (int p = 1; p <= patterns; ++p)
     for (int i = 1; i <= J.Control.NPTS(p); ++i) J.Arrays.BK(i, p) = Point_Background(i, p);
-  Write_Cif_Files();
+  Write_Cif_Files(J);
 
-  if (J.Control.Rpa <= -2) Write_Sequential_Summary();
+  if (J.Control.Rpa <= -2) Write_Sequential_Summary(J);
   if (J.Control.Rpa > 0 && file_units::is_connected(Unit::Rpa)) file_units::write_line(Unit::Rpa, std::string(80, '-'));
   if (file_units::is_connected(Unit::Rpa)) Close_Result_File(Unit::Rpa);
   for (int p = 1; p <= patterns; ++p)
     if (J.Control.Ipr(p) > 1)
       for (int k = 1; k <= J.Control.Nph; ++k)
-        if (J.Control.Contributes(k, p) == 1) Write_Sub_Files(p, k);
-  Write_Dimensions_Report(Unit::Listing);
+        if (J.Control.Contributes(k, p) == 1) Write_Sub_Files(J, p, k);
+  Write_Dimensions_Report(J, Unit::Listing);
 }
 
 }  // namespace tavrel

@@ -96,8 +96,7 @@ struct Entry {
 
 }  // namespace
 
-void Write_Mstf(int p, int n, int ph) {
-  auto& J = job::Job();
+void Write_Mstf(job::Refinement_Job& J, int p, int n, int ph) {
   if (J.Reader.Save_Mag_Strf(ph) != 0 && p == 1) write_mstf_file(n, ph);
 
   J.Status.Run_Error = false;
@@ -113,7 +112,7 @@ void Write_Mstf(int p, int n, int ph) {
     std::size_t b = a + 1;
     while (b < kept.size() && std::abs(J.Arrays.REFS(kept[b], 2, p) - J.Arrays.REFS(kept[a], 2, p)) <= 0.001) ++b;
     std::stable_sort(kept.begin() + static_cast<long>(a), kept.begin() + static_cast<long>(b),
-                     [&](int x, int y) { auto& J = job::Job(); return J.Arrays.FF(x, p) > J.Arrays.FF(y, p); });
+                     [&](int x, int y) { return J.Arrays.FF(x, p) > J.Arrays.FF(y, p); });
     a = b;
   }
   // Merging of coinciding reflections of equal intensity.

@@ -44,8 +44,7 @@ int Correlation_Percent(int i, int j) {
   return static_cast<int>(std::clamp(rho >= 0.0 ? rho + 0.5 : rho - 0.5, -1.0e6, 1.0e6));
 }
 
-void List_Correlations() {
-  auto& J = job::Job();
+void List_Correlations(job::Refinement_Job& J) {
   const int npar = refined_count();
   if (npar < 2 || J.Control.Mat == 0) return;
   if (J.Control.Mat == 3) {
@@ -70,8 +69,7 @@ void List_Correlations() {
     }
 }
 
-void List_Final_Parameters() {
-  auto& J = job::Job();
+void List_Final_Parameters(job::Refinement_Job& J) {
   const int npar = refined_count();
   const bool annealing = J.Control.Cry == 3;
   const std::string rule(annealing ? 87 : 65, '-');

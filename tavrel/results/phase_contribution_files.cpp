@@ -91,8 +91,7 @@ double Reflection_Profile_Value(int k, int n, int i) {
   return J.Arrays.REFS(k, 1, n) > 0.0 ? Tof_Ed_Peak_Value(k, n, J.Arrays.TXV(i, n), peak) : 0.0;
 }
 
-void Write_Sub_Files(int n, int q) {
-  auto& J = job::Job();
+void Write_Sub_Files(job::Refinement_Job& J, int n, int q) {
   J.Status.Run_Error = false;
   Open_Run_File(19, n, q);
   if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);

@@ -4,6 +4,8 @@
 // x-y pairs).
 #pragma once
 
+#include "tavrel/job/refinement_job.h"
+
 namespace tavrel {
 
 // The normalised profile value of reflection k of pattern n at point i, as the cycle
@@ -12,6 +14,6 @@ double Reflection_Profile_Value(int k, int n, int i);
 
 // Writes the contribution of phase q to pattern n; a file that cannot be opened stops the
 // program. BK holds the background of every point.
-void Write_Sub_Files(int n, int q);
+void Write_Sub_Files(job::Refinement_Job& J, int n, int q);
 
 }  // namespace tavrel

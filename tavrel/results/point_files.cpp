@@ -56,8 +56,7 @@ double counting_noise(double mu) {
 
 }  // namespace
 
-void Write_Point_File(int p) {
-  auto& J = job::Job();
+void Write_Point_File(job::Refinement_Job& J, int p) {
   if (J.Control.Ppl(p) < 2 || J.Control.Ppl(p) > 4) return;
   Open_Run_File(-12, p, 1);
   stop_on_open_error();
@@ -81,8 +80,7 @@ void Write_Point_File(int p) {
   Close_Result_File(unit);
 }
 
-void Write_Sim_File(int u, bool seed) {
-  auto& J = job::Job();
+void Write_Sim_File(job::Refinement_Job& J, int u, bool seed) {
   Open_Run_File(14, u, 1);
   stop_on_open_error();
   if (seed) Put_Random_Seed(std::vector<int>(Random_Seed.begin(), Random_Seed.end()));
@@ -102,8 +100,7 @@ void Write_Sim_File(int u, bool seed) {
   Close_Result_File(Unit::Sim);
 }
 
-void Apply_Point_Factors(int u) {
-  auto& J = job::Job();
+void Apply_Point_Factors(job::Refinement_Job& J, int u) {
   const std::string name = fixfmt::trimmed(J.Status.File_Names(u)) + ".dat";
   const int unit = Unit::Data;
   if (file_units::is_connected(unit)) file_units::close(unit, true);

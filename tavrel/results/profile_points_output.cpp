@@ -28,8 +28,7 @@ int refl_type(int code) { return (std::abs(code) / (1 << 24)) % 8; }
 
 }  // namespace
 
-void Write_Spr_File(int n, int npts) {
-  auto& J = job::Job();
+void Write_Spr_File(job::Refinement_Job& J, int n, int npts) {
   std::string name = fixfmt::trimmed(J.Reader.Spr_File_Names(n));
   if (!file_names::has_dot(name)) name += ".spr";
   const int unit = Open_Result_File(name);

@@ -4,9 +4,11 @@
 // the scale) into its share of the calculated intensity there. The global search reads it.
 #pragma once
 
+#include "tavrel/job/refinement_job.h"
+
 namespace tavrel {
 
 // Pattern n with npts points; YC does not include the background yet.
-void Write_Spr_File(int n, int npts);
+void Write_Spr_File(job::Refinement_Job& J, int n, int npts);
 
 }  // namespace tavrel

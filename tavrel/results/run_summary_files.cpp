@@ -32,8 +32,7 @@ int parameter_count() {
 
 }  // namespace
 
-void Write_Sequential_Summary() {
-  auto& J = job::Job();
+void Write_Sequential_Summary(job::Refinement_Job& J) {
   const std::string name = fixfmt::trimmed(J.Status.File_Names(0)) + ".seq";
   const bool fresh = J.Control.Rpa == -3;
   if (file_units::open(Seq_Unit, name, fresh ? file_units::Mode::Replace : file_units::Mode::Append) !=
@@ -73,8 +72,7 @@ void Write_Sequential_Summary() {
   Close_Result_File(Seq_Unit);
 }
 
-void Write_Dimensions_Report(int unit) {
-  auto& J = job::Job();
+void Write_Dimensions_Report(job::Refinement_Job& J, int unit) {
   const auto put = [unit](const std::string& t) { Put_Lines(unit, t); };
   const std::string dash66(66, '-'), dash58(58, '-');
   put(fixfmt::write("(/,a)", " " + dash66));

@@ -170,8 +170,7 @@ int open_viewer(const Mode_Phase& mp, const std::string& name, const std::string
 
 }  // namespace
 
-void Write_Mode_Structures(int p, int nat) {
-  auto& J = job::Job();
+void Write_Mode_Structures(job::Refinement_Job& J, int p, int nat) {
   Mode_Phase mp;
   mp.p = p;
   mp.offset = code_places::atoms_before(p);

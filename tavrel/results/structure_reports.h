@@ -5,6 +5,8 @@
 // representation).
 #pragma once
 
+#include "tavrel/job/refinement_job.h"
+
 namespace tavrel {
 
 // <code><p>.sch for phase p: Schakal layout for Jvi 1, STRUPLO layout for Jvi 2, empty for any
@@ -21,6 +23,6 @@ void Write_Distance_Report(int p);
 // and of all modes together in the listing and the summary, a viewer file per mode or per
 // representation, the KXF file <code>_<p>.kxf with the final structure; the atoms of the phase
 // then hold the final positions.
-void Write_Mode_Structures(int p, int nat);
+void Write_Mode_Structures(job::Refinement_Job& J, int p, int nat);
 
 }  // namespace tavrel

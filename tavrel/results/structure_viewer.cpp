@@ -507,8 +507,7 @@ std::string Get_Msym_Text(const std::array<std::array<int, 3>, 3>& rotation, int
   return fixfmt::pad(text, 20);
 }
 
-void Write_Domain_Vst(int p) {
-  auto& J = job::Job();
+void Write_Domain_Vst(job::Refinement_Job& J, int p) {
   const int index = J.Control.Phase_Flags(p).Mag_Dom_Index;
   if (index < 1 || index > Max_Magnetic_Domain_Sets) return;
   const Magnetic_Domain_Set& set = J.Control.Magnetic_Domain_Sets(index);
@@ -533,8 +532,7 @@ void Write_Domain_Vst(int p) {
   }
 }
 
-void Write_Structure_Files() {
-  auto& J = job::Job();
+void Write_Structure_Files(job::Refinement_Job& J) {
   const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
   ksx::Array<int, 1> opened(NPHT);
   try {

@@ -5,6 +5,8 @@
 // magnetic atom, the moments along the unit vectors of the cell axes).
 #pragma once
 
+#include "tavrel/job/refinement_job.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -35,7 +37,7 @@ std::string Get_Msym_Text(const std::array<std::array<int, 3>, 3>& rotation, int
 // One viewer file per magnetic domain of phase p (<code>_ph<p>_dom<e>.vzm): the phase's
 // magnetic block with every moment turned by the domain's rotation; with translations in the
 // domain set every atom is moved by the domain operator too. Nothing for a twin set.
-void Write_Domain_Vst(int p);
+void Write_Domain_Vst(job::Refinement_Job& J, int p);
 
 // Opens a structure file of its own name on a free unit, replacing an older file when the unit
 // is closed (Close_Result_File); a file that cannot be opened stops the run with its name.
@@ -43,6 +45,6 @@ int Open_Structure_File(const std::string& name);
 
 // The structure files of every phase at the end of a run: <code><n>.vzm on unit 130 + n, a
 // magnetic phase linked by "magph<n>" in an earlier phase's name appended to that phase's file.
-void Write_Structure_Files();
+void Write_Structure_Files(job::Refinement_Job& J);
 
 }  // namespace tavrel

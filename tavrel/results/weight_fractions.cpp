@@ -21,8 +21,7 @@ bool magnetic(int k) {
 
 }  // namespace
 
-void Calc_Weight_Fractions(int u) {
-  auto& J = job::Job();
+void Calc_Weight_Fractions(job::Refinement_Job& J, int u) {
   ksx::Array<double, 1> w(NPHT), r(NPHT);
   for (int k = 1; k <= J.Control.Nph; ++k) {
     if (J.Control.Phase_Skip(k) || magnetic(k)) continue;
@@ -47,8 +46,7 @@ void Calc_Weight_Fractions(int u) {
   }
 }
 
-void Write_Bragg_Block(int u) {
-  auto& J = job::Job();
+void Write_Bragg_Block(job::Refinement_Job& J, int u) {
   const std::string dashes = "     -----------------------------------------------------";
   for (int unit : {Unit::Listing, Unit::Summary}) {
     Put_Lines(unit, "\n" + dashes);

@@ -51,7 +51,7 @@ void Calc_SA_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, double
 void Apply_SA_Move(int pattern, int phase, int i, int& cursor, int cnt_i, const ksx::Array<int, 1>& atom_list,
                    const ksx::Array<int, 1>& phase_list, const ksx::Array<int, 1>& domain_list, double& delta,
                    bool& halved);
-void Run_SimAnneal(int pattern, int npar);
+void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar);
 // One frame of a magnetic phase in the movie file on unit (the operators and their texts only
 // in the first frame the process writes for the phase).
 void Write_SA_Magnetic_Frame(int phase, int offset, int unit);
@@ -74,6 +74,6 @@ void Mark_Phase_Params(int pattern, int phase, int offset, int nat);
 void Set_Search_Param(int pattern, int phase, int offset, int nat, int number, double value);
 
 // ---- Monte-Carlo search ----
-void Run_Grid_Search(int pattern);
+void Run_Grid_Search(job::Refinement_Job& J, int pattern);
 
 }  // namespace tavrel

@@ -125,8 +125,7 @@ double evaluate(int p, int ph, int offset, int L, int F, const std::array<double
 
 }  // namespace
 
-void Run_Grid_Search(int pattern) {
-  auto& J = job::Job();
+void Run_Grid_Search(job::Refinement_Job& J, int pattern) {
   const int p = pattern;
   Reset_Search_State();
   Put_Random_Seed(std::vector<int>(J.Reader.Seeds.begin(), J.Reader.Seeds.end()));

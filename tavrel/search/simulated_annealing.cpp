@@ -308,8 +308,7 @@ void Apply_SA_Move(int pattern, int phase, int i, int& cursor, int cnt_i, const 
   dom->Population(col, d) += b * delta;
 }
 
-void Run_SimAnneal(int pattern, int npar) {
-  auto& J = job::Job();
+void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
   const int p = pattern;
   Anneal_State st;
   st.npar = npar;

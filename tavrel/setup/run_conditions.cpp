@@ -43,15 +43,13 @@ void free_tables() {
   tables::Free_Xray_Form_Table();
 }
 
-void stop_on_open_error() {
-  auto& J = job::Job();
+void stop_on_open_error(job::Refinement_Job& J) {
   if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
 }
 
 
 // Only patterns whose points are calculated: the closing checks have nothing to check.
-bool only_calculated_patterns() {
-  auto& J = job::Job();
+bool only_calculated_patterns(job::Refinement_Job& J) {
   if (J.Control.Num_Patterns < 1) return false;
   for (int p = 1; p <= J.Control.Num_Patterns; ++p)
     if (!calculated_pattern(p)) return false;
@@ -61,8 +59,7 @@ bool only_calculated_patterns() {
 // After the set-up fixed refined values itself, the remaining numbers move down over the gaps
 // so that the refined parameters stay 1..Refined_Count; values kept by a number keep their
 // start value in VALX.
-void close_numbering_gaps() {
-  auto& J = job::Job();
+void close_numbering_gaps(job::Refinement_Job& J) {
   int highest = 0;
   code_places::for_each_place(
       [&](double, double, auto& num) {
@@ -98,8 +95,7 @@ void close_numbering_gaps() {
 
 }  // namespace
 
-void Set_Run_Conditions() {
-  auto& J = job::Job();
+void Set_Run_Conditions(job::Refinement_Job& J) {
   const int npatt = J.Control.Num_Patterns;
   Init_Setup_Data();
   J.Setup.Codes_Changed = false;
@@ -123,11 +119,11 @@ void Set_Run_Conditions() {
   // 9-10: .sym and .rpa.
   if (J.Control.Sym > 0) {
     Open_Run_File(3, 1, 1);
-    stop_on_open_error();
+    stop_on_open_error(J);
   }
   if (J.Control.Rpa > 0) {
     Open_Run_File(4, 1, 1);
-    stop_on_open_error();
+    stop_on_open_error(J);
   }
   out("");
   out(" ==> INPUT/OUTPUT OPTIONS:");
@@ -183,7 +179,7 @@ void Set_Run_Conditions() {
     return;
   }
   // Codes fixed by the set-up itself must not leave holes in the numbering.
-  if (J.Setup.Codes_Changed && !J.Control.Aut) close_numbering_gaps();
+  if (J.Setup.Codes_Changed && !J.Control.Aut) close_numbering_gaps(J);
 
   // 25-26: fixed structures, limits, names.
   Mark_Fixed_Structures();
@@ -193,7 +189,7 @@ void Set_Run_Conditions() {
   Write_Message(" => End of preliminary calculations !");
 
   // 27-31: closing checks and calculation modes.
-  if (only_calculated_patterns()) return;
+  if (only_calculated_patterns(J)) return;
   if (std::abs(J.Control.Cry) < 2 && J.Control.Refined_Count > 0) Check_Normal_Matrix();
   if (J.Control.Cry == 0) Fix_Zero_Variance_Points();
   Check_Capacities();

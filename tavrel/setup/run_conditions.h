@@ -7,8 +7,10 @@
 // Pcr_Messages, and the run driver stops on it.
 #pragma once
 
+#include "tavrel/job/refinement_job.h"
+
 namespace tavrel {
 
-void Set_Run_Conditions();
+void Set_Run_Conditions(job::Refinement_Job& J);
 
 }  // namespace tavrel

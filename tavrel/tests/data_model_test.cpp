@@ -178,6 +178,34 @@ TEST_F(GlobalArrays, ShapesFollowDimensionsAndPatterns) {
   EXPECT_EQ(J.Arrays.TXV.size(), 0u);
 }
 
+// The arrays block is sized from the dimensions it is given, not from those of the current
+// job, and leaves the current job's arrays as they are.
+TEST_F(GlobalArrays, BlockBuiltFromDimensionsMatchesTheJobsAllocation) {
+  auto& J = job::Job();
+  J.Run_Dimensions = {300, 40, 7, 9};
+  J.Control.Num_Patterns = 2;
+  Allocate_Global_Arrays();
+  const std::int64_t job_memory = J.Arrays.Allocated_Memory;
+  J.Run_Dimensions = Standard_Dimensions;
+  J.Control.Num_Patterns = 1;
+  {
+    const job::Run_Arrays block(Run_Dimensions_Type{300, 40, 7, 9}, 2);
+    EXPECT_EQ(block.Allocated_Memory, job_memory);
+    EXPECT_EQ(block.Y.extent(1), 300);
+    EXPECT_EQ(block.REFS.extent(3), 2);
+    EXPECT_EQ(block.VALX.lbound(1), 0);
+    EXPECT_DOUBLE_EQ(block.WGHT(2).Coeff[5], 1.0 / 3.0);
+    const job::Run_Arrays small(Run_Dimensions_Type{20, 10, 5, 5}, 1);
+    EXPECT_EQ(small.TXV.extent(1), 20);
+  }
+  EXPECT_EQ(J.Arrays.Allocated_Memory, job_memory);
+  EXPECT_EQ(J.Arrays.Y.extent(2), 2);
+  // A limit the block would pass stops as the job's allocation does, naming the array.
+  Captured_Console con;
+  EXPECT_THROW(job::Run_Arrays(Run_Dimensions_Type{300, 40, 7, 9}, 2, 10), Program_Stop);
+  EXPECT_EQ(con.lines.at(0), " => Error allocating NAMPAR");
+}
+
 TEST_F(GlobalArrays, SecondJobStartsFromZeroWithItsOwnShapes) {
   auto& J = job::Job();
   J.Run_Dimensions = {100, 10, 5, 5};

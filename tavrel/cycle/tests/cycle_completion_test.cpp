@@ -151,7 +151,7 @@ TEST(AdditionalBackground, RefinedCoefficientsReturnToTheModel) {
     J.Control.Eps = 1e-3;
     tavrel::testing::Captured_Console console;
     int abnormal = 0;
-    Refine_LSQ(abnormal);
+    Refine_LSQ(J, abnormal);
     EXPECT_EQ(abnormal, 0);
     EXPECT_NEAR(P(kProfileSlot + 1, 1), 1.5, 1e-7);
     EXPECT_NEAR(P(kProfileSlot + 2, 1), 0.7, 1e-7);
@@ -190,7 +190,7 @@ TEST(ProfileMatching, ConvergesOnChi2WithoutTheShiftTest) {
     tavrel::testing::Captured_Console console;
     int abnormal = 0;
     try {
-      Refine_LSQ(abnormal);
+      Refine_LSQ(J, abnormal);
     } catch (const Program_Stop& s) {
       ADD_FAILURE() << "stop: " << s.Text;
     }

@@ -564,7 +564,7 @@ TEST(RefineLsq, ReturnsToTheModelFromAPerturbedStart) {
   J.Control.Ias = 1;  // windows follow the widths, as when the observations were made
   tavrel::testing::Captured_Console console;
   int abnormal = 0;
-  Refine_LSQ(abnormal);
+  Refine_LSQ(J, abnormal);
   EXPECT_EQ(abnormal, 0);
   EXPECT_NEAR(V(1, Slot_Scale, 1), 2.0, 1e-8);
   EXPECT_NEAR(J.Control.Pattern_Params.Value(Slot_Zero, 1), 0.01, 1e-7);  // window edges are discrete
@@ -580,7 +580,7 @@ TEST(RefineLsq, ReturnsToTheModelFromAPerturbedStart) {
   V(1, Slot_W, 1) = 0.012;
   J.Control.Pattern_Params.Value(Slot_Background + 1, 1) = 45.0;
   V(1, Slot_Shape1, 1) = 0.35;
-  Refine_LSQ(abnormal);
+  Refine_LSQ(J, abnormal);
   EXPECT_EQ(V(1, Slot_Scale, 1), scale);
 }
 
@@ -613,7 +613,7 @@ TEST(RefineLsq, OptimisedModesRefineAsTheFullMode) {
       J.Control.Eps = 1e-4;
       tavrel::testing::Captured_Console console;
       int abnormal = 0;
-      Refine_LSQ(abnormal);
+      Refine_LSQ(J, abnormal);
       EXPECT_EQ(abnormal, 0);
       for (int i = 1; i <= kNpts; ++i) yc[pass].push_back(J.Arrays.YC(i, 1));
       values[pass] = {V(1, Slot_Scale, 1), J.Control.Pattern_Params.Value(Slot_Zero, 1), V(1, Slot_W, 1),
@@ -663,7 +663,7 @@ TEST(RefineLsq, SingularMatrixEndsAbnormallyWhereverItIsFound) {
     J.Status.Stop_Message_Output = [&boxes](const std::string& text) { boxes.push_back(text); };
     int abnormal = 0;
     try {
-      Refine_LSQ(abnormal);
+      Refine_LSQ(J, abnormal);
     } catch (const Program_Stop& s) {
       ADD_FAILURE() << "stop: " << s.Text;
     }
@@ -691,7 +691,7 @@ TEST(RefineLsq, StrongDivergenceAgainstTheFirstCycle) {
   J.Control.R_at = J.Control.R_an = J.Control.R_pr = J.Control.R_gl = -3000.0;  // every cycle moves far away from the minimum
   tavrel::testing::Captured_Console console;
   int abnormal = 0;
-  Refine_LSQ(abnormal);
+  Refine_LSQ(J, abnormal);
   J.Control.R_at = J.Control.R_an = J.Control.R_pr = J.Control.R_gl = 1.0;
   EXPECT_EQ(abnormal, 1);
   EXPECT_TRUE(console.has_line(Message_Line(" WARNING: Abnormal end, final calculations and writing...")));
@@ -707,7 +707,7 @@ TEST(RefineLsq, CalculationOnlyJobMakesOnePass) {
   bool g = false, l = false;
   for (int k = 1; k <= 4; ++k) Calc_Refl_CW(k, 1, g, l);
   int abnormal = 0;
-  Refine_LSQ(abnormal);
+  Refine_LSQ(J, abnormal);
   EXPECT_EQ(abnormal, 0);
   int cycles = 0;
   for (const auto& line : console.lines)

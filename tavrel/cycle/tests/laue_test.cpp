@@ -53,9 +53,9 @@ class LaueJob : public ::testing::Test {
     Open_Run_File(1, 1, 1);
     Open_Run_File(2, 1, 1);
     J.Reader.Pcr_Error = 0;
-    Read_Control_File();
+    Read_Control_File(J);
     ASSERT_EQ(J.Reader.Pcr_Error, 0);
-    Set_Run_Conditions();
+    Set_Run_Conditions(J);
     J.Control.Nref_Par = J.Control.Refined_Count;
     ASSERT_EQ(J.Control.Nref_Par, 20);
     base = Laue_Block_Base(1, 1);

@@ -48,14 +48,14 @@ Job_Result refine_example(const std::string& example, const std::string& code,
   Open_Run_File(1, 1, 1);
   Open_Run_File(2, 1, 1);
   J.Reader.Pcr_Error = 0;
-  Read_Control_File();
+  Read_Control_File(J);
   EXPECT_EQ(J.Reader.Pcr_Error, 0);
-  Set_Run_Conditions();
+  Set_Run_Conditions(J);
   J.Control.Calc_Mode(1) = mode;
   J.Control.Nref_Par = J.Control.Refined_Count;
   J.Control.NCY = 3;
   int abnormal = 0;
-  Refine_LSQ(abnormal);
+  Refine_LSQ(J, abnormal);
   EXPECT_EQ(abnormal, 0);
   Job_Result r;
   for (int i = 1; i <= J.Control.NPTS(1); ++i) r.yc.push_back(J.Arrays.YC(i, 1));

@@ -894,7 +894,7 @@ TEST_P(RoundTrip, ReadingTheWrittenFileGivesTheSameModel) {
   J.Status.File_Names(0) = code;
   Open_Run_File(1, 0, 0);
   ASSERT_FALSE(J.Status.Run_Error) << J.Status.Run_Error_Text;
-  Read_Control_File();
+  Read_Control_File(J);
   Close_Run_Files();
   ASSERT_EQ(J.Reader.Pcr_Error, 0) << (J.Reader.Pcr_Messages.empty() ? std::string() : J.Reader.Pcr_Messages[0]) << " at line "
                           << J.Reader.Input.Next << ": "

@@ -62,7 +62,7 @@ TEST(PatternPointListing, PagesHoldTwoHundredFortyPointsColumnByColumn) {
     Small_Model model(c.points);
     number_points(c.points);
     job::Job().Control.Uni(1) = 1;  // time of flight: x as F7.0
-    const std::vector<std::string> out = listed([] { List_Pattern_Points(1); });
+    const std::vector<std::string> out = listed([] { List_Pattern_Points(job::Job(), 1); });
     ASSERT_EQ(out.size(), c.lines);
     const std::string header = "1 "
                                "T.O.F.   YOBS    YCALC VARIANCE T.O.F.   YOBS    YCALC VARIANCE "
@@ -96,7 +96,7 @@ TEST(PatternPointListing, PlotMarksObservedCalculatedAndDifference) {
   J.Arrays.Y(2, 1) = 1.0e6, J.Arrays.YC(2, 1) = 1.0e6;    // beyond the line: "0+" at 119 and 120, then "-" on the "+"
   J.Arrays.Y(3, 1) = 0.0, J.Arrays.YC(3, 1) = 1.0e5;      // a difference below -60 sd: "*" at 2
   int sy = 0, sd = 0;
-  const std::vector<std::string> out = listed([&] { List_Pattern_Points_B(1, sy, sd); });
+  const std::vector<std::string> out = listed([&] { List_Pattern_Points_B(J, 1, sy, sd); });
   EXPECT_EQ(sy, 50);  // both scales of 0 became 50, for the caller too
   EXPECT_EQ(sd, 50);
   ASSERT_EQ(out.size(), 4u + 12u);
@@ -123,21 +123,21 @@ TEST(CalculatedDataFile, RangeDecimalsAndPointsOfThePattern) {
   for (int i = 1; i <= 30; ++i) J.Arrays.YC(i, 1) = 10.0 * i;
   J.Control.Range_Th1(1) = 10.0;
   J.Control.Range_Th2(1) = 12.95;  // a position a little below point 30 counts as that point
-  Write_Calc_File(1, 99999.0);
+  Write_Calc_File(J, 1, 99999.0);
   std::vector<std::string> lines = lines_of(testing::read_file("data.calc"));
   ASSERT_EQ(lines.size(), 3u + 4u);
   EXPECT_EQ(lines[0], "! Calculated Pattern for data");
   EXPECT_EQ(lines[2], "      10.000000       0.100000      12.950000   TSAMP      0.000");
   EXPECT_EQ(lines[3], "   10.0    20.0    30.0    40.0    50.0    60.0    70.0    80.0");
   EXPECT_EQ(lines[6], "  250.0   260.0   270.0   280.0   290.0   300.0");
-  Write_Calc_File(1, 100000.0);  // from 10^5 on: F9.0
+  Write_Calc_File(J, 1, 100000.0);  // from 10^5 on: F9.0
   lines = lines_of(testing::read_file("data.calc"));
   EXPECT_EQ(lines[3].substr(0, 20), "      10.       20. ");
   // A plot range beyond the points reads only the points there are; listed abscissae give pairs.
   J.Control.Range_Th1(1) = 5.0;
   J.Control.Range_Th2(1) = 20.0;
   J.Control.Constant_Step(1) = 0;
-  Write_Calc_File(1, 300.0);
+  Write_Calc_File(J, 1, 300.0);
   lines = lines_of(testing::read_file("data.calc"));
   ASSERT_EQ(lines.size(), 6u + 30u);
   EXPECT_EQ(lines[0], "XYDATA");

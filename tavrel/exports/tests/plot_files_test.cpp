@@ -43,18 +43,18 @@ std::vector<std::string> lines(const std::string& file) {
 TEST(PlotFiles, TickHeightsOfTheThreeLayouts) {
   Scratch_Folder dir("plot_ticks");
   Tick_Model m;
-  Write_Plot_File_2(1, 4, 20.0, 1000.0);
+  Write_Plot_File_2(job::Job(), 1, 4, 20.0, 1000.0);
   std::vector<int> heights;
   for (const std::string& l : lines("job.pl2")) heights.push_back(std::stoi(l.substr(14, 8)));
   EXPECT_EQ(heights, (std::vector<int>{0, -62, -124, -496}));
   EXPECT_EQ(lines("job.pl2")[2].substr(22), " (  2  1 -1)   0");
 
-  Write_Plot_File_3(1, 4, 20.0, 1000.0);
+  Write_Plot_File_3(job::Job(), 1, 4, 20.0, 1000.0);
   heights.clear();
   for (const std::string& l : lines("job.pl2")) heights.push_back(std::stoi(l.substr(14, 8)));
   EXPECT_EQ(heights, (std::vector<int>{0, -62, -125, -500}));
 
-  Write_Plot_File_1(1, 4, 20.0, 1000.0);
+  Write_Plot_File_1(job::Job(), 1, 4, 20.0, 1000.0);
   std::vector<double> ticks;
   for (const std::string& l : lines("job.pl2")) {
     std::istringstream in(l);
@@ -72,11 +72,11 @@ TEST(PlotFiles, EmptyPatternWritesNoFileAndPatternsAreNamed) {
   auto& J = job::Job();
   Scratch_Folder dir("plot_names");
   Tick_Model m;
-  Write_Plot_File_1(1, 4, 50.0, 50.0);
+  Write_Plot_File_1(J, 1, 4, 50.0, 50.0);
   EXPECT_FALSE(std::filesystem::exists("job.pl1"));
   EXPECT_FALSE(std::filesystem::exists("job.pl2"));
   J.Files.Pattern_Suffix_On = true;
-  Write_Plot_File_2(1, 4, 20.0, 1000.0);
+  Write_Plot_File_2(J, 1, 4, 20.0, 1000.0);
   J.Files.Pattern_Suffix_On = false;
   EXPECT_TRUE(std::filesystem::exists("job_1.pl1"));
   EXPECT_TRUE(std::filesystem::exists("job_1.pl2"));
@@ -125,7 +125,7 @@ TEST(GraceFile, DecimalsSpacingsNamesAndTitle) {
     if (c.uni == 1)
       for (int i = 1; i <= 100; ++i) J.Arrays.TXV(i, 1) = 1000.0 + (i - 1) * 19000.0 / 99.0;
     J.Arrays.Y(1, 1) = J.Arrays.YC(1, 1) + c.lowest_diff + 0.25 * c.i_max;
-    Write_Grace_File(1, 4, c.i_max, 100);
+    Write_Grace_File(J, 1, 4, c.i_max, 100);
     const std::string s0 = lines("job.agr").at(0);
     EXPECT_EQ(s0, "# Grace project file");
     EXPECT_EQ(line_starting("job.agr", "@    yaxis  tick major "), c.y_major);
@@ -143,8 +143,8 @@ TEST(GraceFile, DecimalsSpacingsNamesAndTitle) {
   Tick_Model m;
   J.Control.Title = "COMM PbSO4 at 300 K";
   J.Files.Pattern_Suffix_On = true;
-  Write_Grace_File(1, 4, 1000.0, 100);
-  Write_Grace_File(12, 0, 1000.0, 0);
+  Write_Grace_File(J, 1, 4, 1000.0, 100);
+  Write_Grace_File(J, 12, 0, 1000.0, 0);
   J.Files.Pattern_Suffix_On = false;
   EXPECT_EQ(line_starting("job_1.agr", "@    title \""), "@    title \"  PbSO4 at 300 K \" ");
   EXPECT_TRUE(std::filesystem::exists("job_12.agr"));
@@ -168,9 +168,9 @@ TEST(IgorFile, OffsetsAndSimulationVariants) {
   J.Control.Nex(1) = 1;
   J.Control.LowT(1, 1) = 5.0;
   J.Control.HighT(1, 1) = 12.0;
-  auto write = [] {
+  auto write = [&] {
     file_units::open(Unit::Prf, "job.prf", file_units::Mode::Write);
-    Write_Igor_File(1, 4, 2, 100);
+    Write_Igor_File(J, 1, 4, 2, 100);
     file_units::close(Unit::Prf);
   };
   write();

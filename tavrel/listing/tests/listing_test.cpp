@@ -112,7 +112,7 @@ TEST_F(Listing, OutOfLimitsReportNamesEachParameterAndLimit) {
   auto& J = job::Job();
   J.Arrays.VLIM1(3) = -0.5;
   J.Arrays.VLIM2(12) = 2.25;
-  List_Out_Of_Limits(true, {-3, 12});
+  List_Out_Of_Limits(J, true, {-3, 12});
   const std::string out = file("t.out"), sum = file("t.sum");
   EXPECT_NE(out.find(" => WARNING!! the following parameters have gone out of limits!"), std::string::npos);
   EXPECT_NE(out.find("  -> Parameter no.:   3 Fixed to:    -0.5000"), std::string::npos);
@@ -148,7 +148,7 @@ TEST_F(Listing, CycleUpdatesAtomPhaseAndPatternParameters) {
   }
   const double A0 = J.Control.Phase_Pattern_Params.Value(1, Slot_Cell, 1);
   J.Control.Global_Chi2 = chi2;
-  List_Atom_Shifts(1, 0);
+  List_Atom_Shifts(J, 1, 0);
 
   EXPECT_NEAR(J.Control.Atom_Params.Value(1, Slot_X), 0.1879 + 0.5 * 0.002, 1e-12);
   EXPECT_NEAR(J.Control.Atom_Params.Value(2, Slot_Biso), 1.0 - 0.05, 1e-12);
@@ -197,12 +197,12 @@ TEST_F(Listing, ShortOutputListsOnlyTheLastCycleAndConvergenceMovesNothing) {
   refine(J.Control.Atom_Params, 1, Slot_X, 1, 1.0);
   J.Arrays.VX(1) = 0.001;
   J.Arrays.RJAC(1, 1) = 1.0e-6;
-  List_Atom_Shifts(2, 0);
+  List_Atom_Shifts(J, 2, 0);
   EXPECT_NEAR(J.Control.Atom_Params.Value(1, Slot_X), 0.1889, 1e-12);
   EXPECT_EQ(file("t.out").find("CYCLE No."), std::string::npos);
   EXPECT_EQ(file("t.sum").find("RESULTS OF REFINEMENT"), std::string::npos);
   J.Arrays.VX(1) = 0.0;
-  List_Atom_Shifts(3, 123);
+  List_Atom_Shifts(J, 3, 123);
   EXPECT_NEAR(J.Control.Atom_Params.Value(1, Slot_X), 0.1889, 1e-12);
   EXPECT_DOUBLE_EQ(J.Arrays.VALX(1), J.Control.Atom_Params.Value(1, Slot_X));
   const std::string out = file("t.out");
@@ -222,7 +222,7 @@ TEST_F(Listing, AnisotropicAndFormFactorSlotsShiftWithTheirFactor) {
   refine(J.Control.Atom_Params, 1, Slot_Beta, 1, 1.0);
   J.Control.Atom_Params.Value(1, Slot_Beta) = 0.002;
   J.Arrays.VX(1) = 0.0004;
-  List_Atom_Shifts(1, 0);
+  List_Atom_Shifts(J, 1, 0);
   EXPECT_NEAR(J.Control.Atom_Params.Value(1, Slot_Beta), 0.0022, 1e-15);
   EXPECT_NE(file("t.out").find(" Pb      0.002200  0.000200"), std::string::npos);
 
@@ -238,7 +238,7 @@ TEST_F(Listing, AnisotropicAndFormFactorSlotsShiftWithTheirFactor) {
   J.Arrays.RJAC(3, 3) = 4.0;
   J.Control.Atom_Params.Value(2, 20) = 1.0;
   J.Control.Atom_Params.Value(3, 20) = 1.0;
-  List_Atom_Shifts(2, 0);
+  List_Atom_Shifts(J, 2, 0);
   EXPECT_NEAR(J.Control.Atom_Params.Value(2, 20), 11.0, 1e-12);
   EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(3, 20), 1.0);
   EXPECT_EQ(J.Arrays.SVALX(3), 0.0);
@@ -266,7 +266,7 @@ TEST_F(Listing, PhaseClampsResetValuesAndHalveMultipliers) {
   J.Arrays.VX(1) = -0.5;
   J.Arrays.VX(2) = 0.4;
   J.Arrays.VX(3) = -2.0;  // scale 2 - 4 < 0
-  List_Atom_Shifts(1, 0);
+  List_Atom_Shifts(J, 1, 0);
   EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, Slot_PX, 1), 0.0001);
   EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Code(1, Slot_PX, 1), 0.5);
   EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, Slot_Pref2, 1), 1.0);
@@ -314,7 +314,7 @@ TEST_F(Listing, PatternGlobalsMicroabsorptionWavelengthAndBackground) {
   refine(J.Control.Pattern_Params, Slot_Background + 1, 1, 5, 1.0);
   J.Control.Pattern_Params.Value(Slot_Background + 1, 1) = 100.0;
   J.Arrays.VX(5) = 2.0;
-  List_Atom_Shifts(1, 0);
+  List_Atom_Shifts(J, 1, 0);
   for (int i = 0; i < 3; ++i) {
     EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(10 + i, 1), start[i]) << "microabsorption " << i;
     EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(10 + i, 1), 0.5);
@@ -347,7 +347,7 @@ TEST_F(Listing, TransformingBackgroundCoefficientsStayInRange) {
   J.Control.Pattern_Params.Value(17, 1) = 2.5;
   J.Arrays.VX(1) = 0.1;  // c reaches 0.15 > 0.1
   J.Arrays.VX(2) = 0.5;  // d reaches exactly 3.0: no clamp
-  List_Atom_Shifts(1, 0);
+  List_Atom_Shifts(J, 1, 0);
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(16, 1), 0.0);
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(16, 1), 0.5);
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(17, 1), 3.0);
@@ -371,7 +371,7 @@ TEST_F(Listing, CubicVolumeDeviationCountsTheConstrainedLengths) {
   const double sa = 0.001, sA = 2.0 * sa / (a * a * a);
   J.Arrays.RJAC(1, 1) = sA * sA;
   J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1) = 12345.678;  // too wide for the record's F14.9
-  List_Atom_Shifts(1, 0);
+  List_Atom_Shifts(J, 1, 0);
   EXPECT_NEAR(J.Control.Phase_Volume_Stats(1, 1, 1), 1000.0, 1e-9);
   EXPECT_NEAR(std::sqrt(J.Control.Phase_Volume_Stats(1, 2, 1)), 3.0 * a * a * sa, 1e-9);
   const std::string rpa = file("t.rpa");

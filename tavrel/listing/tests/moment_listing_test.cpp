@@ -52,7 +52,7 @@ class MomentListing : public Listing {
     J.Arrays.VX(n) = vx;
     J.Arrays.RJAC(n, n) = var;
   }
-  void run() { List_Moment_Shifts(1, job::Job().Listing.Current_Listing); }
+  void run() { List_Moment_Shifts(job::Job(), 1, job::Job().Listing.Current_Listing); }
   std::vector<std::string> out() { return lines_of(file("t.out")); }
   std::vector<std::string> sum() { return lines_of(file("t.sum")); }
   std::vector<std::string> rpa() { return lines_of(file("t.rpa")); }

@@ -36,7 +36,7 @@ class PhaseBlocks : public Listing {
     Reset_Listing_Call(job::Job().Listing.Current_Listing, Listing_NPAR());
   }
   void run(int phase, int listing_flags, int summary_flags) {
-    List_Phase_Shifts(1, phase, listing_flags, summary_flags, job::Job().Listing.Current_Listing);
+    List_Phase_Shifts(job::Job(), 1, phase, listing_flags, summary_flags, job::Job().Listing.Current_Listing);
   }
   std::vector<std::string> out() { return lines_of(file("t.out")); }
   std::vector<std::string> sum() { return lines_of(file("t.sum")); }

@@ -50,7 +50,7 @@ TEST_F(RestraintListing, DistanceTableAndSums) {
   J.Control.Phase_Flags(1).Dis = 2;
   J.Reader.Distance_Restraints(1) = {distance("Pb", "O1", 2.5, 0.05, 2.4), distance("S", "O3", 1.47, 0.01, 1.475)};
   J.Cycle.Restraint_Sums(Restraint_Distance, 1) = {1, 4.0, 0.1};
-  List_Phase_Restraints(1, true, true);
+  List_Phase_Restraints(J, 1, true, true);
   const std::vector<std::string> expected = {
       "",
       " => Distance  restraints:      Dobs     Dcalc  diff/sigma",
@@ -84,7 +84,7 @@ TEST_F(RestraintListing, AngleBlockAloneInAListedCycle) {
     J.Reader.Angle_Restraints(1).push_back(r);
   }
   J.Cycle.Restraint_Sums(Restraint_Angle, 1) = {3, 2.5, 0.9};
-  List_Phase_Restraints(1, true, false);
+  List_Phase_Restraints(J, 1, true, false);
   const std::vector<std::string> expected = {
       "",
       " => Angle restraints:       Ang_obs  Ang_calc  diff/sigma    ",
@@ -123,7 +123,7 @@ TEST_F(RestraintListing, LinearRestraintEquationAndSums) {
   J.Arrays.VALX(2) = 0.05;
   J.Arrays.DVX(2) = -0.05;
   J.Cycle.Linear_Restraint_Sum = 2.0;  // (chi2 / sigma^2) (0.25 - 0.2)^2
-  List_Linear_Restraints(true, true);
+  List_Linear_Restraints(J, true, true);
   const std::vector<std::string> sums = {
       "",
       " => Sum Restraints(linear):",
@@ -144,7 +144,7 @@ TEST_F(RestraintListing, LongEquationAndNoLinearRestraints) {
   auto& J = job::Job();
   J.Control.NLI = 0;
   J.Reader.Linear_Constraints.clear();
-  List_Linear_Restraints(true, true);
+  List_Linear_Restraints(J, true, true);
   EXPECT_TRUE(out().empty());
   EXPECT_TRUE(sum().empty());
 
@@ -161,7 +161,7 @@ TEST_F(RestraintListing, LongEquationAndNoLinearRestraints) {
   }
   c.Current = 1.0;
   J.Reader.Linear_Constraints = {c};
-  List_Linear_Restraints(true, false);
+  List_Linear_Restraints(J, true, false);
   const std::vector<std::string> o = out();
   ASSERT_GE(o.size(), 6u);
   const std::string& eq = o[5];

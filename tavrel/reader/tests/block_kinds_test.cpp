@@ -390,7 +390,7 @@ class BlockRoundTrip : public ::testing::TestWithParam<Case> {
     tavrel::testing::write_file("data.dat", "");  // the data file the written file names
     tavrel::testing::write_file(file, text);
     ASSERT_EQ(file_units::open(Pcr_Unit, file, file_units::Mode::Read), file_units::IO_OK);
-    Read_Control_File();
+    Read_Control_File(J);
     file_units::close(Pcr_Unit);
     std::string all;
     for (const auto& m : J.Reader.Pcr_Messages) all += m + " | ";
@@ -461,7 +461,7 @@ class BlockValues : public ::testing::Test {
       for (const auto& [name, content] : case_named(files_of).files) tavrel::testing::write_file(name, content);
     tavrel::testing::write_file("job.pcr", text);
     ASSERT_EQ(file_units::open(Pcr_Unit, "job.pcr", file_units::Mode::Read), file_units::IO_OK);
-    Read_Control_File();
+    Read_Control_File(job::Job());
     file_units::close(Pcr_Unit);
   }
   void read_case(const std::string& name) {

@@ -60,7 +60,7 @@ class BlockLinesTest : public ::testing::Test {
     for (const auto& l : lines) text += l + "\n";
     tavrel::testing::write_file("job.pcr", text);
     ASSERT_EQ(file_units::open(Pcr_Unit, "job.pcr", file_units::Mode::Read), file_units::IO_OK);
-    Read_Control_File();
+    Read_Control_File(job::Job());
     file_units::close(Pcr_Unit);
   }
   std::string messages() const {

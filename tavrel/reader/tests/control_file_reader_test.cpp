@@ -75,7 +75,7 @@ class ReaderTest : public ::testing::Test {
   void read(const std::string& text, std::optional<int> sw = std::nullopt) {
     tavrel::testing::write_file("job.pcr", text);
     ASSERT_EQ(file_units::open(Pcr_Unit, "job.pcr", file_units::Mode::Read), file_units::IO_OK);
-    Read_Control_File(sw);
+    Read_Control_File(job::Job(), sw);
     file_units::close(Pcr_Unit);
   }
   std::string all_messages() const {

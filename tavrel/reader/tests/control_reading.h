@@ -48,7 +48,7 @@ inline void end_control_reading() {
 inline void read_control(const std::string& file) {
   auto& J = job::Job();
   ASSERT_EQ(file_units::open(Pcr_Unit, file, file_units::Mode::Read), file_units::IO_OK);
-  Read_Control_File();
+  Read_Control_File(J);
   file_units::close(Pcr_Unit);
   ASSERT_EQ(J.Reader.Pcr_Error, 0) << file << ": " << (J.Reader.Pcr_Messages.empty() ? std::string() : J.Reader.Pcr_Messages[0])
                           << " at line " << J.Reader.Input.Next << ": "

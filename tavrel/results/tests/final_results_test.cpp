@@ -57,7 +57,7 @@ TEST(FinalResults, RefinementRunWritesItsFiles) {
   Scratch_Folder dir("final_run");
   Run_Model m;
   Captured_Console con;
-  Write_Final_Results(16);
+  Write_Final_Results(J, 16);
   const std::string prf = testing::read_file("job.prf");
   EXPECT_EQ(line_count(prf), 4 + 200 + 2);
   EXPECT_EQ(line_count(testing::read_file("job.bac")), 1 + 20);
@@ -80,7 +80,7 @@ TEST(FinalResults, SimulationTakesTheCalculatedPatternWithNoise) {
   Captured_Console con;
   J.Control.Job(1) = 2;
   J.Control.Dum = 1;
-  Write_Final_Results(16);
+  Write_Final_Results(J, 16);
   EXPECT_TRUE(std::filesystem::exists("job.sim"));
   EXPECT_EQ(J.Results.R_Bragg(1, 1), 0.0);
   double diff = 0.0;
@@ -99,7 +99,7 @@ TEST(FinalResults, PolarisedNeutronRunWritesTheSpinDensityMaps) {
   Captured_Console con;
   J.Control.Fou(1) = 4;
   J.Reader.Itypd = 2;
-  Write_Final_Results(16);
+  Write_Final_Results(J, 16);
   J.Reader.Itypd = 0;
   EXPECT_TRUE(std::filesystem::exists("job_dens_1.bin"));
   EXPECT_TRUE(std::filesystem::exists("job_dens_1.vts"));
@@ -119,7 +119,7 @@ TEST(FinalResults, RefinementKeepsObservedCountsAndOtherPrfValuesWriteNoPrf) {
   J.Control.Job(1) = 4;
   J.Control.Dum = 1;
   J.Control.Prf(1) = 8;
-  Write_Final_Results(16);
+  Write_Final_Results(J, 16);
   EXPECT_FALSE(std::filesystem::exists("job.sim"));
   EXPECT_DOUBLE_EQ(J.Arrays.Y(7, 1), J.Arrays.BK(7, 1) + 1.1 * m.Net[6]);
   EXPECT_EQ(testing::read_file("job.prf"), "previous prf\n");
@@ -137,7 +137,7 @@ TEST(FinalResults, FailedWriteKeepsThePreviousFiles) {
       if (file_units::is_connected(failing_unit) && i > 10) throw Program_Stop{"disk full", 1};
       return job::Job().Arrays.BK(i, p);
     };
-    EXPECT_THROW(Write_Final_Results(16), Program_Stop);
+    EXPECT_THROW(Write_Final_Results(job::Job(), 16), Program_Stop);
     Discard_Run_Files();
     EXPECT_EQ(testing::read_file("job.prf"), "previous prf\n");
     if (failing_unit == Unit::Background) {
@@ -171,7 +171,7 @@ TEST(FinalResults, ProfileMatchingPhaseWritesItsReflectionFile) {
     J.Control.Lambda1(1) = 1.54056;
     J.Control.Numor(1) = 4711;
     J.Control.Tsample(1) = 295.5;
-    Write_Final_Results(16);
+    Write_Final_Results(J, 16);
     const std::vector<std::string> l = testing::lines_of(testing::read_file("job1.hkl"));
     ASSERT_EQ(l.size(), c.nvk ? 5u : 3u);
     EXPECT_EQ(l[0],
@@ -217,7 +217,7 @@ TEST(FinalResults, ResultFileThatCannotBeReplacedEndsTheJobAbnormally) {
     J.Control.Pcr = 2;  // the control file goes to job.new
     Captured_Console con;
     J.Status.Job_Abnormal_End = false;
-    Write_Final_Results(16);
+    Write_Final_Results(J, 16);
     EXPECT_TRUE(con.has_line(c.message));
     EXPECT_TRUE(J.Status.Job_Abnormal_End);
     for (const char* other : {"job.prf", "job.bac", "job1.vzm", "job.new"})

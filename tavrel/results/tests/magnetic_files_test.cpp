@@ -70,7 +70,7 @@ TEST(MagneticFiles, ReflectionListMergesExcludesAndGivesRF2) {
          {0, 1, 1, 55.0, 0.0005, 0.0}});    // below 0.001: left out
   job::Job().Reader.Save_Mag_Strf(1) = 0;  // no structure-factor file asked for
   std::filesystem::remove("job_ph1.mstf");
-  Write_Mstf(1, 6, 1);
+  Write_Mstf(job::Job(), 1, 6, 1);
   EXPECT_FALSE(std::filesystem::exists("job_ph1.mstf"));
   const std::vector<std::string> l = lines_of("job1.hkl");
   ASSERT_EQ(l.size(), 7u);
@@ -107,7 +107,7 @@ TEST(MagneticFiles, MergedLinesKeepTheSumOfMultTimesF2) {
          {1, 1, 1, 30.0, 3.0, 2.5}});
   J.Arrays.MLT(2, 1) = 4;
   J.Arrays.MLT(3, 1) = 1;
-  Write_Mstf(1, 4, 1);
+  Write_Mstf(J, 1, 4, 1);
   const std::vector<std::string> l = lines_of("job1.hkl");
   ASSERT_EQ(l.size(), 5u);
   double obs = 0.0, calc = 0.0;
@@ -129,7 +129,7 @@ TEST(MagneticFiles, MergedLinesKeepTheSumOfMultTimesF2) {
 
 TEST(MagneticFiles, NothingLeftForRF2GivesZero) {
   model({{1, 0, 1, 50.0, 40.0, 10.0}});
-  Write_Mstf(1, 1, 1);
+  Write_Mstf(job::Job(), 1, 1, 1);
   const std::vector<std::string> l = lines_of("job1.hkl");
   ASSERT_GE(l.size(), 2u);
   EXPECT_NE(l[1].find("RF2 = Sum{|F2obs-F2cal|}/Sum{F2obs} =   0.00"), std::string::npos) << l[1];
@@ -148,7 +148,7 @@ TEST(MagneticFiles, StructureFactorFileWithItsInteractionVectors) {
   J.Arrays.Mhv(1, 3) = {0.0, 0.0};
   J.Arrays.Mhv(2, 3) = {1.0, 0.0};
   J.Arrays.Mhv(3, 3) = {1.0, 0.0};
-  Write_Mstf(1, 3, 1);
+  Write_Mstf(J, 1, 3, 1);
   const std::vector<std::string> l = lines_of("job_ph1.mstf");
   ASSERT_EQ(l.size(), 8u);
   const double L[3] = {5.0, 6.0, 7.0};
@@ -179,7 +179,7 @@ TEST(MagneticFiles, StructureFactorFileWithItsInteractionVectors) {
   // Another pattern writes no structure-factor file.
   std::filesystem::remove("job_ph1.mstf");
   J.Control.Num_Patterns = 2;
-  Write_Mstf(2, 0, 1);
+  Write_Mstf(J, 2, 0, 1);
   EXPECT_FALSE(std::filesystem::exists("job_ph1.mstf"));
 }
 

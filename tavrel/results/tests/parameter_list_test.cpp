@@ -51,7 +51,7 @@ TEST(ParameterList, CorrelationsAboveFiftyPerCentRoundedHalfAway) {
   Scratch_Folder dir("correlations");
   Covariance_Model m({50.4, 50.5, -80.0, 93.2});
   job::Job().Control.Mat = 1;
-  List_Correlations();
+  List_Correlations(job::Job());
   const std::vector<std::string> l = m.Listing();
   EXPECT_EQ(count_with(l, "Inverse of the LSQ matrix"), 0);
   ASSERT_EQ(count_with(l, " => Parameters with Correlation greater that 50% ==>"), 1);
@@ -65,7 +65,7 @@ TEST(ParameterList, InverseMatrixWithTheLastShiftsForMatThree) {
   Scratch_Folder dir("inverse_matrix");
   Covariance_Model m({10.0, 20.0});
   job::Job().Control.Mat = 3;
-  List_Correlations();
+  List_Correlations(job::Job());
   const std::vector<std::string> l = m.Listing();
   std::size_t at = 0;
   while (at < l.size() && l[at] != " ==> Inverse of the LSQ matrix and final list of shifts:") ++at;
@@ -82,8 +82,8 @@ TEST(ParameterList, FinalListOfEveryRefinedParameter) {
   Scratch_Folder dir("final_list");
   Covariance_Model m({60.0, 0.0});
   J.Control.Mat = 0;
-  List_Correlations();
-  List_Final_Parameters();
+  List_Correlations(J);
+  List_Final_Parameters(J);
   const std::vector<std::string> l = m.Listing();
   EXPECT_EQ(count_with(l, "Correlation"), 0);  // Mat = 0
   EXPECT_EQ(count_with(l, "      SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:"), 1);
@@ -95,8 +95,8 @@ TEST(ParameterList, FinalListOfEveryRefinedParameter) {
   Covariance_Model one({});
   J.Control.Mat = 3;
   J.Control.Cry = 3;
-  List_Correlations();
-  List_Final_Parameters();
+  List_Correlations(J);
+  List_Final_Parameters(J);
   J.Control.Cry = 0;
   const std::vector<std::string> l1 = one.Listing();
   EXPECT_EQ(count_with(l1, "Correlation"), 0);

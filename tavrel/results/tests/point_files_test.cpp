@@ -35,7 +35,7 @@ TEST(PointFiles, BackgroundAndDifferenceLayouts) {
   J.Control.Pattern_Params.Value(Slot_Zero, 1) = 0.02;
   J.Control.Zero_i(1) = 0.01;
   J.Control.Ppl(1) = 2;
-  Write_Point_File(1);
+  Write_Point_File(J, 1);
   auto l = lines_of(testing::read_file("job.bac"));
   ASSERT_EQ(l.size(), 4u);
   const auto head = numbers(l[0].substr(0, 48));
@@ -50,7 +50,7 @@ TEST(PointFiles, BackgroundAndDifferenceLayouts) {
   // Difference file, unequal steps: x less the zeros and Y - B - YC per point.
   J.Control.Ppl(1) = 3;
   J.Control.Constant_Step(1) = 0;
-  Write_Point_File(1);
+  Write_Point_File(J, 1);
   l = lines_of(testing::read_file("job.bac"));
   ASSERT_EQ(l.size(), 26u);
   EXPECT_EQ(l[0].substr(0, 32), "!  Difference pattern for : job ");
@@ -67,7 +67,7 @@ TEST(PointFiles, SimulatedPatternHasPoissonCounts) {
   const int n = 20000;
   Small_Model m(n);
   for (int i = 1; i <= n; ++i) J.Arrays.Y(i, 1) = i <= 10 ? -3.0 : 40.0;
-  Write_Sim_File(1, true);
+  Write_Sim_File(J, 1, true);
   double sum = 0, sum2 = 0;
   for (int i = 11; i <= n; ++i) {
     ASSERT_EQ(J.Arrays.Y(i, 1), std::round(J.Arrays.Y(i, 1)));
@@ -85,12 +85,12 @@ TEST(PointFiles, SimulatedPatternHasPoissonCounts) {
   EXPECT_EQ(numbers(l[2])[3], J.Arrays.Y(12, 1));
   // The same seed and pattern give the same file.
   for (int i = 1; i <= n; ++i) J.Arrays.Y(i, 1) = i <= 10 ? -3.0 : 40.0;
-  Write_Sim_File(1, true);
+  Write_Sim_File(J, 1, true);
   EXPECT_EQ(testing::read_file("job.sim"), first);
   // Unequal steps: x and counts on each line.
   J.Control.Constant_Step(1) = 0;
   J.Arrays.TXV(3, 1) = 10.25;
-  Write_Sim_File(1, true);
+  Write_Sim_File(J, 1, true);
   const auto u = lines_of(testing::read_file("job.sim"));
   ASSERT_EQ(u.size(), 1u + n);
   EXPECT_EQ(u[0], "!  Simulated pattern of: PbSO4 small model");
@@ -109,7 +109,7 @@ TEST(PointFiles, PerPointFactorsRescaleTheCalculatedPattern) {
     text += "\n";
   }
   testing::write_file("data.dat", text);
-  Apply_Point_Factors(1);
+  Apply_Point_Factors(J, 1);
   // Mean of the factors 1 3 1 3 1 1 3 1 3 1 is 1.8.
   EXPECT_DOUBLE_EQ(J.Arrays.YC(1, 1), 101.0 / 1.8);
   EXPECT_DOUBLE_EQ(J.Arrays.YC(2, 1), 102.0 * 3.0 / 1.8);
@@ -118,7 +118,7 @@ TEST(PointFiles, PerPointFactorsRescaleTheCalculatedPattern) {
   EXPECT_EQ(J.Arrays.VAR(2, 1), 3.0);
   // A range with a zero step is not read: nothing changes.
   testing::write_file("data.dat", "h1\nh2\nh3\nh4\n 10.0 0.0 11.1\n     1       500\n");
-  Apply_Point_Factors(1);
+  Apply_Point_Factors(J, 1);
   EXPECT_DOUBLE_EQ(J.Arrays.YC(1, 1), 101.0 / 1.8);
 }
 

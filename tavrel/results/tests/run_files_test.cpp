@@ -43,7 +43,7 @@ TEST(IntegratedReflectionFile, LargeSquaredStructureFactorsWidenTheFormatLineTha
   J.Control.Hkl(1) = 4;
   Listing_Open listing;
   Captured_Console con;
-  Write_Final_Results(16);
+  Write_Final_Results(J, 16);
   const std::vector<std::string> l = lines_of(testing::read_file("job.hkl"));
   ASSERT_EQ(l.size(), 6u);
   // F12.4 holds 9999999.9999 at most: 5e7 needs two more columns.
@@ -73,10 +73,10 @@ TEST(SequentialSummary, NewFileThenAppendedBlocksWithDoubtfulValuesAsZero) {
     J.Arrays.SVALX(b) = values[b - 1][1];
   }
   J.Control.Rpa = -3;
-  Write_Sequential_Summary();
+  Write_Sequential_Summary(J);
   EXPECT_EQ(J.Control.Rpa, -2);  // the next runs of the series append
   J.Control.Refined_Count = 0;
-  Write_Sequential_Summary();
+  Write_Sequential_Summary(J);
   const std::vector<std::string> l = lines_of(testing::read_file("job.seq"));
   ASSERT_EQ(l.size(), 9u + 3u + 9u);
   EXPECT_EQ(l[0], "NEW_REFINEMENT       data001");
@@ -89,7 +89,7 @@ TEST(SequentialSummary, NewFileThenAppendedBlocksWithDoubtfulValuesAsZero) {
   EXPECT_EQ(l[12], "NEW_REFINEMENT       data001");
   EXPECT_EQ(l[13], "NUMPAR     0");  // no parameter lines
   J.Control.Rpa = -3;
-  Write_Sequential_Summary();
+  Write_Sequential_Summary(J);
   EXPECT_EQ(lines_of(testing::read_file("job.seq")).size(), 9u);
 }
 

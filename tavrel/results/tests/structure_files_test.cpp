@@ -203,7 +203,7 @@ TEST(StructureFiles, DomainFilesTurnMomentsAndMovePositions) {
     set.Rotation(i, i, 3) = 1;
   }
   set.Translation(1, 3) = 0.5;
-  Write_Domain_Vst(1);
+  Write_Domain_Vst(J, 1);
   std::vector<std::vector<std::string>> blocks;
   for (int e = 1; e <= 3; ++e) {
     const auto l = lines_of(testing::read_file("job_ph1_dom" + std::to_string(e) + ".vzm"));
@@ -224,7 +224,7 @@ TEST(StructureFiles, DomainFilesTurnMomentsAndMovePositions) {
   // A twin set gives no file.
   std::filesystem::remove("job_ph1_dom1.vzm");
   set.Twin = true;
-  Write_Domain_Vst(1);
+  Write_Domain_Vst(J, 1);
   EXPECT_FALSE(std::filesystem::exists("job_ph1_dom1.vzm"));
 }
 
@@ -321,7 +321,7 @@ TEST(StructureFiles, ModeArrowsCarryTheRotationsOfEveryOperator) {
     J.Control.Phase_Model_Data(1).Amp_Flags = {1};
     J.Reader.Amp_Count(1) = 1;
     J.Control.Phase_Pattern_Params.Value(1, 98, 1) = 0.2;
-    Write_Mode_Structures(1, 1);
+    Write_Mode_Structures(J, 1, 1);
     file_units::close(Unit::Listing);
     file_units::close(Unit::Summary);
     EXPECT_NEAR(J.Control.Atom_Params.Value(1, 3), 0.25 + 0.2 * 0.5, 1e-12);
@@ -382,7 +382,7 @@ TEST(StructureFiles, ModeStructuresPerRepresentation) {
   J.Reader.Amp_Count(1) = 3;
   const double amp[3] = {0.1, 0.3, 0.4};
   for (int k = 0; k < 3; ++k) J.Control.Phase_Pattern_Params.Value(1, 98 + k, 1) = amp[k];
-  Write_Mode_Structures(1, 1);
+  Write_Mode_Structures(J, 1, 1);
   file_units::close(Unit::Listing);
   file_units::close(Unit::Summary);
   const auto gm1 = lines_of(testing::read_file("job_1_Irrep_GM1.vzm"));

@@ -151,7 +151,7 @@ TEST(StructureViewer, FilesOfARunAndMagneticLinks) {
   J.Control.Phase_Flags(4).Jbt = 2;  // profile matching: no file
   J.Control.Phase_Name(4) = "Le Bail magph5";
   J.Control.Phase_Flags(5).Jbt = 1;  // linked to a phase without a file: a file of its own
-  Write_Structure_Files();
+  Write_Structure_Files(J);
   const auto one = lines_of(testing::read_file("job1.vzm"));
   // The linked phase (no atoms) adds its magnetic block after the nuclear lines.
   ASSERT_EQ(one.size(), 15u);

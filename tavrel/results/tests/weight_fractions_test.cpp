@@ -42,7 +42,7 @@ TEST(WeightFractions, TwoPhasesAgainstPropagatedErrors) {
   const Phase_Values pbo{1.4e-3, 3.0e-5, 170.4, 0.03, 892.8, 0.9};
   set_phase(1, pbso4);
   set_phase(2, pbo);
-  Calc_Weight_Fractions(1);
+  Calc_Weight_Fractions(J, 1);
   const double w1 = pbso4.S * pbso4.V * pbso4.ATZ / pbso4.Br, w2 = pbo.S * pbo.V * pbo.ATZ / pbo.Br;
   auto var_w = [](const Phase_Values& v, double w) {
     return w * w * (v.sS * v.sS / (v.S * v.S) + v.sV * v.sV / (v.V * v.V));
@@ -64,7 +64,7 @@ TEST(WeightFractions, SinglePhaseMagneticAndProfileMatchingPhases) {
   set_phase(3, {1e-3, 1e-5, 300, 0.1, 1000, 1.0});
   J.Control.Phase_Flags(2).Jbt = 1;   // magnetic
   J.Control.Phase_Flags(3).Jbt = -2;  // profile matching
-  Calc_Weight_Fractions(1);
+  Calc_Weight_Fractions(J, 1);
   EXPECT_DOUBLE_EQ(J.Reader.Brind(1, 1), 1.0);
   EXPECT_DOUBLE_EQ(J.Results.Weight_Fraction(1), 100.0);
   EXPECT_NEAR(J.Results.Weight_Fraction_Sd(1), 0.0, 1e-9);  // one phase is 100 % without spread
@@ -72,7 +72,7 @@ TEST(WeightFractions, SinglePhaseMagneticAndProfileMatchingPhases) {
   EXPECT_EQ(J.Results.Weight_Fraction(3), 0.0);
   // Only a magnetic phase: all fractions 0.
   J.Control.Phase_Flags(1).Jbt = 5;
-  Calc_Weight_Fractions(1);
+  Calc_Weight_Fractions(J, 1);
   EXPECT_EQ(J.Results.Weight_Fraction(1), 0.0);
 }
 
@@ -84,7 +84,7 @@ TEST(BraggBlock, LinesInListingSummaryAndRpa) {
   J.Control.Phase_Name(1) = "PbSO4 anglesite";
   J.Control.Phase_Flags(2).Jbt = 1;
   J.Control.Irf(3, 1) = 4;  // integrated intensities: not in the block
-  Calc_Weight_Fractions(1);
+  Calc_Weight_Fractions(J, 1);
   J.Results.R_Bragg(1, 1) = 3.456;
   J.Results.R_F(1, 1) = 2.5;
   J.Results.R_Bragg(2, 1) = 12.0;
@@ -92,7 +92,7 @@ TEST(BraggBlock, LinesInListingSummaryAndRpa) {
   file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
   file_units::open(Unit::Summary, "job.sum", file_units::Mode::Write);
   file_units::open(Unit::Rpa, "job.rpa", file_units::Mode::Write);
-  Write_Bragg_Block(1);
+  Write_Bragg_Block(J, 1);
   for (int u : {Unit::Listing, Unit::Summary, Unit::Rpa}) file_units::close(u);
   const std::string out = testing::read_file("job.out");
   EXPECT_EQ(out, testing::read_file("job.sum"));

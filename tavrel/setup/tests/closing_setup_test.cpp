@@ -139,7 +139,7 @@ class Frame : public Setup_Job {
 
 TEST_F(Frame, StagesRunInTheirOrder) {
   auto& J = job::Job();
-  EXPECT_EQ(stop_of([] { Set_Run_Conditions(); }), "");
+  EXPECT_EQ(stop_of([] { Set_Run_Conditions(job::Job()); }), "");
   const std::vector<std::string> heads = {
       " => DAT file code: pbso4.dat",
       " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:  1",
@@ -171,7 +171,7 @@ TEST_F(Frame, HeightFixedInAnExcludedRegionLeavesNoHole) {
   J.Control.LowT(1, 1) = 14.0;
   J.Control.HighT(1, 1) = 16.0;  // holds point 2, parameter 2
   J.Control.Job(1) = 2;
-  EXPECT_EQ(stop_of([] { Set_Run_Conditions(); }), "");
+  EXPECT_EQ(stop_of([] { Set_Run_Conditions(job::Job()); }), "");
   EXPECT_EQ(J.Control.Pattern_Params.Num(Slot_Background + 2, 1), 0);
   EXPECT_EQ(J.Control.Refined_Count, 2);
   EXPECT_EQ(J.Control.Pattern_Params.Num(Slot_Background + 1, 1), 1);
@@ -184,7 +184,7 @@ TEST_F(Frame, ClosingTheGapsNumbersNoMarkedValue) {
   J.Control.LowT(1, 1) = 14.0;
   J.Control.HighT(1, 1) = 16.0;
   J.Control.Pattern_Params.Code(Slot_Zero, 1) = 1.0;  // marked, but numbering is not automatic
-  EXPECT_EQ(stop_of([] { Set_Run_Conditions(); }), "");
+  EXPECT_EQ(stop_of([] { Set_Run_Conditions(job::Job()); }), "");
   EXPECT_EQ(J.Control.Pattern_Params.Num(Slot_Zero, 1), 0);
   EXPECT_EQ(J.Control.Refined_Count, 2);
 }
@@ -192,7 +192,7 @@ TEST_F(Frame, ClosingTheGapsNumbersNoMarkedValue) {
 TEST_F(Frame, BadCodeEndsTheSetUpWithTheCodeError) {
   auto& J = job::Job();
   J.Control.Pattern_Params.Code(Slot_Zero, 1) = 10.0 * 61 + 1.0;  // above MaxPARAM 60
-  EXPECT_EQ(stop_of([] { Set_Run_Conditions(); }), "");
+  EXPECT_EQ(stop_of([] { Set_Run_Conditions(job::Job()); }), "");
   EXPECT_EQ(J.Reader.Pcr_Error, 100);
   EXPECT_FALSE(console_.has_line(" => End of preliminary calculations !"));
   EXPECT_EQ(listing().find("CONDITIONS OF THIS RUN"), std::string::npos);

@@ -60,7 +60,7 @@ TEST_F(Blocks, EveryBlockTheControlDataSelectIsListed) {
   J.Reader.Distance_Restraints(1) = {Distance_Restraint{"Pb", "O1", -5, {0.5, 0.0, 0.0}, 2.6, 0.01}};
   J.Control.Phase_Flags(1).More = 1;
   J.Control.Phase_Flags(1).Jvi = -11;
-  EXPECT_EQ(stop_of([] { Set_Run_Conditions(); }), "");
+  EXPECT_EQ(stop_of([] { Set_Run_Conditions(job::Job()); }), "");
   const std::string out = listing();
   for (const char* head : {
            " => Pattern calculation, X-ray", "    Transmission Geometry (Flat Sample)",
@@ -97,7 +97,7 @@ TEST_F(Blocks, MicrostructureModelsAreListed) {
   J.Reader.Strain_Axis(3, 1) = 1.0;
   J.Control.ModS(1) = -2;
   J.Reader.Shift_Conditions(3, 2, 1) = 2;
-  stop_of([] { Set_Run_Conditions(); });  // the reflection generator may not know the models yet
+  stop_of([] { Set_Run_Conditions(job::Job()); });  // the reflection generator may not know the models yet
   const std::string out = listing();
   for (const char* head :
        {" => The -2th model for size is used", " =>  Broadening of Bragg reflections according to the expressions:",

@@ -197,7 +197,7 @@ TEST(RuvendaProgram, BlocksReadByTheControlFileReaderGiveTheSameMolecule) {
     J.Status.File_Names(1) = "data";
     J.Status.Data_Ext(1) = ".dat";
     ASSERT_EQ(file_units::open(Pcr_Unit, "job.pcr", file_units::Mode::Read), file_units::IO_OK);
-    Read_Control_File();
+    Read_Control_File(J);
     file_units::close(Pcr_Unit);
     J.Status.Message_Output = nullptr;
     ASSERT_EQ(chdir(here.c_str()), 0);
