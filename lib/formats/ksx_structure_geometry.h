@@ -93,30 +93,35 @@ void Free_Point_Set(Point_Set_Type& List);
 
 // ---- Distance and angle tables ----
 
-// Coordination table: for atom i (1..Coord_N_Atoms) and neighbour slot s (1..Coord_Count[i-1])
-// the neighbour atom Coord_Atom(i, s), operator Coord_Op(i, s), distance Coord_Dist(i, s), its
+// Coordination table of an atom list, held by the caller that fills it and handed to those
+// that read it: for atom i (1..Coord_N_Atoms) and neighbour slot s (1..Coord_Count[i-1]) the
+// neighbour atom Coord_Atom(i, s), operator Coord_Op(i, s), distance Coord_Dist(i, s), its
 // standard deviation Coord_Sigma(i, s) and translation Coord_Trans(1:3, i, s) (whole cell plus
 // centring vector). The neighbour sits at applyso(Ops[Coord_Op - 1], X of Coord_Atom) + Trans.
-inline int Coord_N_Atoms = 0;
-inline int Coord_Max = 0;
-inline std::vector<int> Coord_Count;
-inline ksx::Matrix<int> Coord_Atom;
-inline ksx::Matrix<int> Coord_Op;
-inline ksx::Matrix<double> Coord_Dist;
-inline ksx::Matrix<double> Coord_Sigma;
-inline ksx::Array<double, 3> Coord_Trans;
+struct Coord_Table_Type {
+  int Coord_N_Atoms = 0;
+  int Coord_Max = 0;
+  std::vector<int> Coord_Count;
+  ksx::Matrix<int> Coord_Atom;
+  ksx::Matrix<int> Coord_Op;
+  ksx::Matrix<double> Coord_Dist;
+  ksx::Matrix<double> Coord_Sigma;
+  ksx::Array<double, 3> Coord_Trans;
+};
 
 // Releases the table and allocates it anew, zeroed, for the atoms of the list with capacity
 // Max = max(multip * N, int((dmax / 0.4)**3)) per atom. When memory cannot be obtained the
 // table is left empty, Max is 0 and the error state is set.
-void Alloc_Coord_Table(const Xtal_Atom_List_Type& Atoms, int Multip, double Dmax, int& Max);
-void Free_Coord_Table();
+void Alloc_Coord_Table(Coord_Table_Type& Table, const Xtal_Atom_List_Type& Atoms, int Multip,
+                       double Dmax, int& Max);
+void Free_Coord_Table(Coord_Table_Type& Table);
 
 // Fills the coordination table with every neighbour within Dmax of every atom and, when Unit
 // is given and positive, writes the distance table and (Dangl > 0.001) the angles between
 // bonds not longer than Dangl. Too many neighbours of one atom set the error state.
-void Calc_Dist_Angle_Table(double Dmax, double Dangl, const Cell_Type& Cell,
-                           const SpaceGroup_Type& SpG, const Xtal_Atom_List_Type& Atoms,
+void Calc_Dist_Angle_Table(Coord_Table_Type& Table, double Dmax, double Dangl,
+                           const Cell_Type& Cell, const SpaceGroup_Type& SpG,
+                           const Xtal_Atom_List_Type& Atoms,
                            std::optional<int> Unit = std::nullopt);
 
 // ---- end Distance and angle tables ----
@@ -159,8 +164,9 @@ void Get_Rotation_U_To_V(const Vec3& u, const Vec3& v, Mat3& R, Vec3* Axis = nul
 // are given. Too many neighbours of one atom set the error state and stop the report; the
 // restraints file is then not written. A restraints file that cannot be opened or written sets
 // the error state too, after the table is complete.
-void Write_Distances_Restraints(double Dmax, double Dangl, const Cell_Type& Cell,
-                                const SpaceGroup_Type& SpG, const Xtal_Atom_List_Type& Atoms,
+void Write_Distances_Restraints(Coord_Table_Type& Table, double Dmax, double Dangl,
+                                const Cell_Type& Cell, const SpaceGroup_Type& SpG,
+                                const Xtal_Atom_List_Type& Atoms,
                                 std::optional<int> Unit = std::nullopt,
                                 std::optional<int> Restraints_Unit = std::nullopt,
                                 std::optional<int> Cif_Unit = std::nullopt,
@@ -211,17 +217,19 @@ void Write_Symmetry_Distances(int Lun, double Dmax, const Cell_Type& Cell,
 
 // ---- Coordination tables with symmetry ----
 
-// Refills Coord_Count, Coord_Atom, Coord_Op, Coord_Trans and Coord_Dist (allocated beforehand
-// by Alloc_Coord_Table for this list) with every neighbour within Dmax of every atom, over all
-// SpG.Multiplicity operators and whole-cell translations. At most Maxcoor neighbours (and no
-// more than Coord_Max) are kept per atom: further ones are dropped and set the error state
+// Refills Coord_Count, Coord_Atom, Coord_Op, Coord_Trans and Coord_Dist of Table (allocated
+// beforehand by Alloc_Coord_Table for this list) with every neighbour within Dmax of every atom,
+// over all SpG.Multiplicity operators and whole-cell translations. At most Maxcoor neighbours
+// (and no more than Coord_Max) are kept per atom: further ones are dropped and set the error state
 // with " => Too many distances around atom: " and the label; the state is cleared first.
-void Set_Coordination_Tables(int Maxcoor, double Dmax, const Cell_Type& Cell,
-                             const SpaceGroup_Type& SpG, const Xtal_Atom_List_Type& A);
+void Set_Coordination_Tables(Coord_Table_Type& Table, int Maxcoor, double Dmax,
+                             const Cell_Type& Cell, const SpaceGroup_Type& SpG,
+                             const Xtal_Atom_List_Type& A);
 // The same after atom Moved (1..N) alone has moved: recomputes it and every atom that was or
 // is its neighbour; the other rows stay as they are. An index outside 1..N changes nothing.
-void Update_Coordination_Tables(int Moved, int Maxcoor, double Dmax, const Cell_Type& Cell,
-                                const SpaceGroup_Type& SpG, const Xtal_Atom_List_Type& A);
+void Update_Coordination_Tables(Coord_Table_Type& Table, int Moved, int Maxcoor, double Dmax,
+                                const Cell_Type& Cell, const SpaceGroup_Type& SpG,
+                                const Xtal_Atom_List_Type& A);
 
 // ---- end Coordination tables with symmetry ----
 

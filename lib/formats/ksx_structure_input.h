@@ -157,7 +157,7 @@ struct Job_Description_Type {
 };
 
 // Title, patterns, phase names and command lines of lines N_Ini..N_End; reports nothing (a
-// PATT_ line that does not fit "9fffff" ends the reading, see FindFMT_Error_Number).
+// PATT_ line that does not fit "9fffff" ends the reading: it and the later patterns stay blank).
 void Read_KXF_Job(const std::vector<std::string>& Lines, int N_Ini, int N_End,
                   Job_Description_Type& Job);
 

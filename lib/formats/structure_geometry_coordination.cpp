@@ -14,9 +14,10 @@ namespace KSX_Structure_Geometry {
 
 namespace {
 
-// What one search needs: the atoms the table and the list both hold, the neighbour capacity
-// and the operators.
+// What one search needs: the table it fills, the atoms the table and the list both hold, the
+// neighbour capacity and the operators.
 struct Search {
+  Coord_Table_Type& table;
   const Cell_Type& cell;
   const SpaceGroup_Type& spg;
   const Xtal_Atom_List_Type& atoms;
@@ -26,17 +27,17 @@ struct Search {
   int nops;
 };
 
-Search make_search(int maxc, double dmax, const Cell_Type& cell, const SpaceGroup_Type& spg,
-                   const Xtal_Atom_List_Type& atoms) {
-  int n = std::min(search_detail::atoms_held(atoms), Coord_N_Atoms);
-  n = std::min(n, static_cast<int>(Coord_Count.size()));
-  n = std::min({n, Coord_Atom.extent(1), Coord_Op.extent(1), Coord_Dist.extent(1)});
-  n = Coord_Trans.extent(1) < 3 ? 0 : std::min(n, Coord_Trans.extent(2));
-  int cap = std::min({std::max(maxc, 0), Coord_Max, Coord_Atom.extent(2), Coord_Op.extent(2),
-                      Coord_Dist.extent(2), Coord_Trans.extent(3)});
+Search make_search(Coord_Table_Type& t, int maxc, double dmax, const Cell_Type& cell,
+                   const SpaceGroup_Type& spg, const Xtal_Atom_List_Type& atoms) {
+  int n = std::min(search_detail::atoms_held(atoms), t.Coord_N_Atoms);
+  n = std::min(n, static_cast<int>(t.Coord_Count.size()));
+  n = std::min({n, t.Coord_Atom.extent(1), t.Coord_Op.extent(1), t.Coord_Dist.extent(1)});
+  n = t.Coord_Trans.extent(1) < 3 ? 0 : std::min(n, t.Coord_Trans.extent(2));
+  int cap = std::min({std::max(maxc, 0), t.Coord_Max, t.Coord_Atom.extent(2),
+                      t.Coord_Op.extent(2), t.Coord_Dist.extent(2), t.Coord_Trans.extent(3)});
   cap = std::max(cap, 0);
   const int nops = std::clamp(spg.Multiplicity, 0, static_cast<int>(spg.Ops.size()));
-  return {cell, spg, atoms, dmax, std::max(n, 0), cap, nops};
+  return {t, cell, spg, atoms, dmax, std::max(n, 0), cap, nops};
 }
 
 // Refills the row of atom i with its neighbours: every operator image of every atom, plus
@@ -44,7 +45,8 @@ Search make_search(int maxc, double dmax, const Cell_Type& cell, const SpaceGrou
 void neighbours_of(const Search& s, int i) {
   static constexpr std::array<Vec3, 1> no_centring{};
   const Vec3 xi = s.atoms.Atom[i - 1].X;
-  int& count = Coord_Count[i - 1];
+  Coord_Table_Type& t = s.table;
+  int& count = t.Coord_Count[i - 1];
   count = 0;
   bool full = false;
   std::vector<Vec3> accepted;
@@ -54,14 +56,14 @@ void neighbours_of(const Search& s, int i) {
       const Vec3 xs =
           KSX_Crystallographic_Symmetry::applyso(s.spg.Ops[k - 1], s.atoms.Atom[j - 1].X);
       full = !search_detail::search_images(xi, xs, no_centring, s.dmax, s.cell, accepted,
-                                           [&](const Vec3&, const Vec3& t, double d) {
+                                           [&](const Vec3&, const Vec3& tr, double d) {
                                              if (count >= s.capacity) return false;
                                              const int nc = ++count;
-                                             Coord_Dist(i, nc) = d;
-                                             Coord_Atom(i, nc) = j;
-                                             Coord_Op(i, nc) = k;
+                                             t.Coord_Dist(i, nc) = d;
+                                             t.Coord_Atom(i, nc) = j;
+                                             t.Coord_Op(i, nc) = k;
                                              for (int a = 0; a < 3; ++a)
-                                               Coord_Trans(a + 1, i, nc) = t[a];
+                                               t.Coord_Trans(a + 1, i, nc) = tr[a];
                                              return true;
                                            });
     }
@@ -77,11 +79,12 @@ void neighbours_of(const Search& s, int i) {
 
 }  // namespace
 
-void Set_Coordination_Tables(int Maxcoor, double Dmax, const Cell_Type& Cell,
-                             const SpaceGroup_Type& SpG, const Xtal_Atom_List_Type& A) {
+void Set_Coordination_Tables(Coord_Table_Type& Table, int Maxcoor, double Dmax,
+                             const Cell_Type& Cell, const SpaceGroup_Type& SpG,
+                             const Xtal_Atom_List_Type& A) {
   Reset_Geometry_Error();
   try {
-    const Search s = make_search(Maxcoor, Dmax, Cell, SpG, A);
+    const Search s = make_search(Table, Maxcoor, Dmax, Cell, SpG, A);
     for (int i = 1; i <= s.n; ++i) neighbours_of(s, i);
   } catch (const std::exception&) {
     Geometry_Error = true;
@@ -89,19 +92,20 @@ void Set_Coordination_Tables(int Maxcoor, double Dmax, const Cell_Type& Cell,
   }
 }
 
-void Update_Coordination_Tables(int Moved, int Maxcoor, double Dmax, const Cell_Type& Cell,
-                                const SpaceGroup_Type& SpG, const Xtal_Atom_List_Type& A) {
+void Update_Coordination_Tables(Coord_Table_Type& Table, int Moved, int Maxcoor, double Dmax,
+                                const Cell_Type& Cell, const SpaceGroup_Type& SpG,
+                                const Xtal_Atom_List_Type& A) {
   Reset_Geometry_Error();
   try {
-    const Search s = make_search(Maxcoor, Dmax, Cell, SpG, A);
+    const Search s = make_search(Table, Maxcoor, Dmax, Cell, SpG, A);
     const int m = Moved;
     if (m < 1 || m > s.n) return;
     std::vector<char> old_mark(static_cast<std::size_t>(s.n), 0);
     std::vector<char> new_mark(static_cast<std::size_t>(s.n), 0);
     const auto mark_row = [&](std::vector<char>& mark) {
-      const int count = std::clamp(Coord_Count[m - 1], 0, s.capacity);
+      const int count = std::clamp(Table.Coord_Count[m - 1], 0, s.capacity);
       for (int k = 1; k <= count; ++k) {
-        const int j = Coord_Atom(m, k);
+        const int j = Table.Coord_Atom(m, k);
         if (j >= 1 && j <= s.n) mark[j - 1] = 1;
       }
     };

@@ -54,8 +54,9 @@ struct neighbour_site {
 
 }  // namespace
 
-void Write_Distances_Restraints(double Dmax, double Dangl, const Cell_Type& Cell,
-                                const SpaceGroup_Type& SpG, const Xtal_Atom_List_Type& Atoms,
+void Write_Distances_Restraints(Coord_Table_Type& Table, double Dmax, double Dangl,
+                                const Cell_Type& Cell, const SpaceGroup_Type& SpG,
+                                const Xtal_Atom_List_Type& Atoms,
                                 std::optional<int> Unit, std::optional<int> Restraints_Unit,
                                 std::optional<int> Cif_Unit,
                                 const std::optional<std::string>& Restraints_File) {
@@ -64,7 +65,7 @@ void Write_Distances_Restraints(double Dmax, double Dangl, const Cell_Type& Cell
   Reset_Geometry_Error();
   const int nops = std::clamp(SpG.Multiplicity, 0, static_cast<int>(SpG.Ops.size()));
   int max = 0;
-  Alloc_Coord_Table(Atoms, nops, Dmax, max);
+  Alloc_Coord_Table(Table, Atoms, nops, Dmax, max);
   if (Geometry_Error) return;
   // The derivatives must describe the same Cartesian frame as Cr_Orth_cel, or the cell terms
   // of the standard deviations mix two frames.
@@ -90,7 +91,7 @@ void Write_Distances_Restraints(double Dmax, double Dangl, const Cell_Type& Cell
   static constexpr Vec3 kNoCentring[1] = {{0.0, 0.0, 0.0}};
   const std::span<const Vec3> centring(kNoCentring);
 
-  const int n = Coord_N_Atoms;
+  const int n = Table.Coord_N_Atoms;
   const std::string dash67 = "    " + std::string(67, '-');
   const std::string dash55 = "   " + std::string(55, '-');
   // The working lists grow with the neighbours found (at most Coord_Max): sized ahead by
@@ -113,7 +114,7 @@ void Write_Distances_Restraints(double Dmax, double Dangl, const Cell_Type& Cell
                              " Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext"
                              "    tx   ty   tz    Sym. op."));
     }
-    Coord_Count[i - 1] = 0;
+    Table.Coord_Count[i - 1] = 0;
     sites.clear();
 
     for (int k = 1; k <= n; ++k) {
@@ -127,18 +128,18 @@ void Write_Distances_Restraints(double Dmax, double Dangl, const Cell_Type& Cell
               double d = 0.0, sigma = 0.0;
               Calc_Distance_Sigma(Cell, D, xi, xp, si, ak.X_Sigma, d, sigma);
               if (!(d <= Dmax) || d < 0.001) return true;
-              if (Coord_Count[i - 1] >= Coord_Max) {
+              if (Table.Coord_Count[i - 1] >= Table.Coord_Max) {
                 Geometry_Error = true;
                 Geometry_Error_Text =
                     " => Too many distances around atom: " + std::string(fixfmt::trim_right(li));
                 return false;
               }
-              const int q = ++Coord_Count[i - 1];
-              Coord_Dist(i, q) = d;
-              Coord_Sigma(i, q) = sigma;
-              Coord_Atom(i, q) = k;
-              Coord_Op(i, q) = j;
-              for (int a = 0; a < 3; ++a) Coord_Trans(a + 1, i, q) = tn[a];
+              const int q = ++Table.Coord_Count[i - 1];
+              Table.Coord_Dist(i, q) = d;
+              Table.Coord_Sigma(i, q) = sigma;
+              Table.Coord_Atom(i, q) = k;
+              Table.Coord_Op(i, q) = j;
+              for (int a = 0; a < 3; ++a) Table.Coord_Trans(a + 1, i, q) = tn[a];
               sites.push_back({xp, ak.X_Sigma, tn});
               if (print) {
                 std::string ttext;
@@ -167,17 +168,17 @@ void Write_Distances_Restraints(double Dmax, double Dangl, const Cell_Type& Cell
       put(lun, fixfmt::write("(a,a,3f8.4)", "   -  Angles around atom: ", li, xi));
       put(lun, fixfmt::write("(a,/)", dash55));
     }
-    const int count = Coord_Count[i - 1];
+    const int count = Table.Coord_Count[i - 1];
     for (int q1 = 1; q1 <= count; ++q1) {
-      const double b1 = Coord_Dist(i, q1), s1 = Coord_Sigma(i, q1);
+      const double b1 = Table.Coord_Dist(i, q1), s1 = Table.Coord_Sigma(i, q1);
       if (b1 < 0.001 || b1 > Dangl) continue;
-      const bond_end e1 = {short_label(Atoms.Atom[Coord_Atom(i, q1) - 1].Label), Coord_Op(i, q1),
-                           sites[q1 - 1].tn};
+      const bond_end e1 = {short_label(Atoms.Atom[Table.Coord_Atom(i, q1) - 1].Label),
+                           Table.Coord_Op(i, q1), sites[q1 - 1].tn};
       for (int q2 = q1 + 1; q2 <= count; ++q2) {
-        const double b2 = Coord_Dist(i, q2), s2 = Coord_Sigma(i, q2);
+        const double b2 = Table.Coord_Dist(i, q2), s2 = Table.Coord_Sigma(i, q2);
         if (b2 < 0.001 || b2 > Dangl) continue;
-        const bond_end e2 = {short_label(Atoms.Atom[Coord_Atom(i, q2) - 1].Label),
-                             Coord_Op(i, q2), sites[q2 - 1].tn};
+        const bond_end e2 = {short_label(Atoms.Atom[Table.Coord_Atom(i, q2) - 1].Label),
+                             Table.Coord_Op(i, q2), sites[q2 - 1].tn};
         const auto& p1 = sites[q1 - 1];
         const auto& p2 = sites[q2 - 1];
         double b12 = 0.0, s12 = 0.0;

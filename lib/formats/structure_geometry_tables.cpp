@@ -30,20 +30,21 @@ void put(int unit, std::string_view text) { file_units::write_line(unit, text); 
 
 }  // namespace
 
-void Free_Coord_Table() {
-  Coord_Count = {};
-  Coord_Atom = {};
-  Coord_Op = {};
-  Coord_Dist = {};
-  Coord_Sigma = {};
-  Coord_Trans = {};
-  Coord_N_Atoms = 0;
-  Coord_Max = 0;
+void Free_Coord_Table(Coord_Table_Type& Table) {
+  Table.Coord_Count = {};
+  Table.Coord_Atom = {};
+  Table.Coord_Op = {};
+  Table.Coord_Dist = {};
+  Table.Coord_Sigma = {};
+  Table.Coord_Trans = {};
+  Table.Coord_N_Atoms = 0;
+  Table.Coord_Max = 0;
 }
 
-void Alloc_Coord_Table(const Xtal_Atom_List_Type& Atoms, int Multip, double Dmax, int& Max) {
+void Alloc_Coord_Table(Coord_Table_Type& Table, const Xtal_Atom_List_Type& Atoms, int Multip,
+                       double Dmax, int& Max) {
   Reset_Geometry_Error();
-  Free_Coord_Table();
+  Free_Coord_Table(Table);
   const int n = atoms_held(Atoms);
   // Computed wide and bounded, so that a large limit cannot overflow the capacity.
   const double by_ops = static_cast<double>(Multip) * n;
@@ -52,32 +53,32 @@ void Alloc_Coord_Table(const Xtal_Atom_List_Type& Atoms, int Multip, double Dmax
   const double cap = std::clamp(std::max(by_ops, by_dist), 0.0, static_cast<double>(INT_MAX));
   const int m = static_cast<int>(cap);
   try {
-    Coord_Count.assign(static_cast<std::size_t>(n), 0);
-    Coord_Atom = ksx::Matrix<int>(n, m);
-    Coord_Op = ksx::Matrix<int>(n, m);
-    Coord_Dist = ksx::Matrix<double>(n, m);
-    Coord_Sigma = ksx::Matrix<double>(n, m);
-    Coord_Trans = ksx::Array<double, 3>(3, n, m);
+    Table.Coord_Count.assign(static_cast<std::size_t>(n), 0);
+    Table.Coord_Atom = ksx::Matrix<int>(n, m);
+    Table.Coord_Op = ksx::Matrix<int>(n, m);
+    Table.Coord_Dist = ksx::Matrix<double>(n, m);
+    Table.Coord_Sigma = ksx::Matrix<double>(n, m);
+    Table.Coord_Trans = ksx::Array<double, 3>(3, n, m);
   } catch (const std::exception&) {
-    Free_Coord_Table();
+    Free_Coord_Table(Table);
     Max = 0;
     Geometry_Error = true;
     Geometry_Error_Text = " => Not enough memory for the coordination table";
     return;
   }
-  Coord_N_Atoms = n;
-  Coord_Max = m;
+  Table.Coord_N_Atoms = n;
+  Table.Coord_Max = m;
   Max = m;
 }
 
-void Calc_Dist_Angle_Table(double Dmax, double Dangl, const Cell_Type& Cell,
-                           const SpaceGroup_Type& SpG, const Xtal_Atom_List_Type& Atoms,
-                           std::optional<int> Unit) {
+void Calc_Dist_Angle_Table(Coord_Table_Type& Table, double Dmax, double Dangl,
+                           const Cell_Type& Cell, const SpaceGroup_Type& SpG,
+                           const Xtal_Atom_List_Type& Atoms, std::optional<int> Unit) {
   const bool print = Unit && *Unit > 0;
   const int lun = print ? *Unit : 0;
   Reset_Geometry_Error();
   int max = 0;
-  Alloc_Coord_Table(Atoms, SpG.Multiplicity, Dmax, max);
+  Alloc_Coord_Table(Table, Atoms, SpG.Multiplicity, Dmax, max);
   if (Geometry_Error) return;
 
   const bool angles = Dangl > 0.001;
@@ -92,7 +93,7 @@ void Calc_Dist_Angle_Table(double Dmax, double Dangl, const Cell_Type& Cell,
   const int nlat = std::clamp(SpG.Num_Lattice, 0, 12);
   const std::span<const Vec3> centring(SpG.Lattice_Trans.data(), static_cast<std::size_t>(nlat));
 
-  const int n = Coord_N_Atoms;
+  const int n = Table.Coord_N_Atoms;
   const std::string dash67 = "    " + std::string(67, '-');
   const std::string dash55 = "   " + std::string(55, '-');
   std::vector<Vec3> accepted;
@@ -110,7 +111,7 @@ void Calc_Dist_Angle_Table(double Dmax, double Dangl, const Cell_Type& Cell,
                              " Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext"
                              "    tx   ty   tz    Sym. op."));
     }
-    Coord_Count[i - 1] = 0;
+    Table.Coord_Count[i - 1] = 0;
 
     for (int k = 1; k <= n; ++k) {
       const auto& ak = Atoms.Atom[k - 1];
@@ -119,18 +120,18 @@ void Calc_Dist_Angle_Table(double Dmax, double Dangl, const Cell_Type& Cell,
         const Vec3 xs = applyso(SpG.Ops[j - 1], ak.X);
         const bool room = search_detail::search_images(
             xi, xs, centring, Dmax, Cell, accepted, [&](const Vec3& xp, const Vec3& tn, double d) {
-              if (Coord_Count[i - 1] >= Coord_Max) {
+              if (Table.Coord_Count[i - 1] >= Table.Coord_Max) {
                 Geometry_Error = true;
                 Geometry_Error_Text =
                     " => Too many distances around atom: " + fixfmt::trimmed(label5(ai.Label));
                 return false;
               }
-              const int s = ++Coord_Count[i - 1];
-              Coord_Dist(i, s) = d;
-              Coord_Atom(i, s) = k;
-              Coord_Op(i, s) = j;
+              const int s = ++Table.Coord_Count[i - 1];
+              Table.Coord_Dist(i, s) = d;
+              Table.Coord_Atom(i, s) = k;
+              Table.Coord_Op(i, s) = j;
               neighbours[s - 1] = xp;
-              for (int a = 0; a < 3; ++a) Coord_Trans(a + 1, i, s) = tn[a];
+              for (int a = 0; a < 3; ++a) Table.Coord_Trans(a + 1, i, s) = tn[a];
               if (print) {
                 std::string ttext;
                 KSX_String_Utilities::frac_trans_1dig(tn, ttext);
@@ -150,12 +151,12 @@ void Calc_Dist_Angle_Table(double Dmax, double Dangl, const Cell_Type& Cell,
       put(lun, fixfmt::write("(/,/,a)", dash55));
       put(lun, fixfmt::write("(a,a,3f8.4)", "   -  Angles around atom: ", label5(ai.Label), xi));
       put(lun, fixfmt::write("(a,/)", dash55));
-      const int count = Coord_Count[i - 1];
+      const int count = Table.Coord_Count[i - 1];
       for (int s1 = 1; s1 <= count; ++s1) {
-        const double r1 = Coord_Dist(i, s1);
+        const double r1 = Table.Coord_Dist(i, s1);
         if (r1 < 0.001 || r1 > Dangl) continue;
         for (int s2 = s1 + 1; s2 <= count; ++s2) {
-          const double r2 = Coord_Dist(i, s2);
+          const double r2 = Table.Coord_Dist(i, s2);
           if (r2 < 0.001 || r2 > Dangl) continue;
           const Vec3& p1 = neighbours[s1 - 1];
           const Vec3& p2 = neighbours[s2 - 1];
@@ -168,8 +169,8 @@ void Calc_Dist_Angle_Table(double Dmax, double Dangl, const Cell_Type& Cell,
               r3 < 0.001 ? 0.0 : acosd_dp((r3 / r2 + r2 / r3 - r1 * r1 / r3 / r2) * 0.5);
           const double a3 = 180.0 - a1 - a2;
           const std::string t0 = label5(ai.Label);
-          const std::string t1 = label5(Atoms.Atom[Coord_Atom(i, s1) - 1].Label);
-          const std::string t2 = label5(Atoms.Atom[Coord_Atom(i, s2) - 1].Label);
+          const std::string t1 = label5(Atoms.Atom[Table.Coord_Atom(i, s1) - 1].Label);
+          const std::string t2 = label5(Atoms.Atom[Table.Coord_Atom(i, s2) - 1].Label);
           put(lun, fixfmt::write("(/,3(a,f8.4))", "     Atm-1   Atm-2   Atm-3            d12 =",
                                  r1, "  d23 =", r2, "   d13 =", r3));
           put(lun, fixfmt::write(angfmt, t1, t0, t2, a1, t0, t2, t1, a2, t0, t1, t2, a3, t1, p1,

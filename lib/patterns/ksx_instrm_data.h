@@ -152,27 +152,38 @@ void Read_Calibration_QK5(std::string_view filename, Calibration_Type& calib);
 // (R, A, S, F, I, J or V). Lines are passed as a file image: line i (1-based) is lines[i-1].
 
 inline constexpr int N_Block_Kinds = 7;  // R, A, S, F, I, J, V
-inline std::array<int, N_Block_Kinds> Block_Counts{};
-inline ksx::Array<int, 3> Block_Lines;  // (kind, occurrence, 1: marker line / 2: last line)
-inline std::vector<std::string> Block_Text;
-inline int N_Block_Text = 0;
-inline std::vector<double> Block_Reals;
-inline int N_Block_Reals = 0;
-inline std::vector<int> Block_Ints;
-inline int N_Block_Ints = 0;
 
-void Count_Numor_Blocks(const std::vector<std::string>& lines, int n);
-void Locate_Numor_Blocks(const std::vector<std::string>& lines, int n);
-void Read_R_Block(const std::vector<std::string>& lines, int first, int last, int& numor, int& extra);
+// The blocks of one numor file image, held by its reader: the count of each kind, where each
+// block lies, and what the block readers took last (the text lines of any block, the reals of
+// an F block, the integers of an I or J block).
+struct Numor_Blocks_Type {
+  std::array<int, N_Block_Kinds> Block_Counts{};
+  ksx::Array<int, 3> Block_Lines;  // (kind, occurrence, 1: marker line / 2: last line)
+  std::vector<std::string> Block_Text;
+  int N_Block_Text = 0;
+  std::vector<double> Block_Reals;
+  int N_Block_Reals = 0;
+  std::vector<int> Block_Ints;
+  int N_Block_Ints = 0;
+};
+
+void Count_Numor_Blocks(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int n);
+void Locate_Numor_Blocks(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int n);
+void Read_R_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
+                  int last, int& numor, int& extra);
 // text receives at most text_len characters.
-void Read_A_Block(const std::vector<std::string>& lines, int first, int last, int& n_chars,
-                  std::string& text, std::size_t text_len);
-void Read_S_Block(const std::vector<std::string>& lines, int first, int last, int& s1, int& s2,
-                  int& s3, int& s4, int& s6);
-void Read_F_Block(const std::vector<std::string>& lines, int first, int last);
-void Read_I_Block(const std::vector<std::string>& lines, int first, int last);
-void Read_J_Block(const std::vector<std::string>& lines, int first, int last);
-void Read_V_Block(const std::vector<std::string>& lines, int first, int last);
+void Read_A_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
+                  int last, int& n_chars, std::string& text, std::size_t text_len);
+void Read_S_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
+                  int last, int& s1, int& s2, int& s3, int& s4, int& s6);
+void Read_F_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
+                  int last);
+void Read_I_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
+                  int last);
+void Read_J_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
+                  int last);
+void Read_V_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
+                  int last);
 
 // ---- Data tree and numor location ----
 
@@ -321,9 +332,14 @@ void Numor_Frame_Image(int frame, int orientation, const SXTAL_Numor_Type& num, 
 
 // Header of a powder numor, on the unit or standard output.
 void Write_Powder_Numor_Info(const Powder_Numor_Type& num, std::optional<int> lun = std::nullopt);
+// Where a walk over the cycle folders stands: two-digit year and cycle (1-7) of that year.
+struct Cycle_Walk_Type {
+  int cycle_yy = 0;
+  int cycle_k = 0;
+};
 // Cycle folders from the current year's cycle 7 backwards: restart true starts the walk, a call
 // without it steps back one cycle; blank for the cycles of year 72, where the data tree begins.
-std::string Get_Cycle_Code(std::optional<bool> restart = std::nullopt);
+std::string Get_Cycle_Code(Cycle_Walk_Type& walk, std::optional<bool> restart = std::nullopt);
 // The named parameters of a numor, with the layout of its instrument (QK5, QB3; others the head only).
 void Write_Numor_Info_File(const Numor_Info_Type& info, std::optional<int> lun = std::nullopt);
 void Write_Powder_Numor_Frames_Info(const Powder_Numor_Type& num, std::optional<int> lun = std::nullopt);

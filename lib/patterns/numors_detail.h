@@ -32,19 +32,20 @@ std::string columns(std::string_view text, int from, int to);
 // The separator of the directories of the data tree.
 char separator();
 
-// The lines of a numor file, each cut to 80 characters, and its block counts and table built.
-// False (with nothing read) when the file is missing or has no line.
-bool load_numor_file(std::string_view path, std::vector<std::string>& lines);
+// The lines of a numor file, each cut to 80 characters, and its block counts and table built in
+// blocks. False (with nothing read) when the file is missing or has no line.
+bool load_numor_file(std::string_view path, std::vector<std::string>& lines,
+                     Numor_Blocks_Type& blocks);
 // The same; on failure the error is set to problem followed by the file name.
 bool load_numor_file(std::string_view path, std::vector<std::string>& lines,
-                     const std::string& problem);
+                     Numor_Blocks_Type& blocks, const std::string& problem);
 // The block counts equal the given pattern R, A, S, F, I, J, V.
-bool blocks_match(const std::array<int, N_Block_Kinds>& pattern);
+bool blocks_match(const Numor_Blocks_Type& blocks, const std::array<int, N_Block_Kinds>& pattern);
 // Marker line and last line of occurrence j (1-based) of kind k (0 R .. 6 V); 0, 0 when absent.
-int block_first(int k, int j);
-int block_last(int k, int j);
+int block_first(const Numor_Blocks_Type& blocks, int k, int j);
+int block_last(const Numor_Blocks_Type& blocks, int k, int j);
 // Block value v (1-based) of the last F block read; 0 when the block holds fewer values.
-double real_value(int v);
+double real_value(const Numor_Blocks_Type& blocks, int v);
 
 // A damaged header may announce arrays far larger than any detector: such sizes are refused
 // before anything is allocated.
@@ -55,11 +56,13 @@ inline bool sizes_fit(long long rows, long long cols) {
 // Frame number k in a field of five characters, left-adjusted and trimmed.
 std::string frame_text(int k);
 // The numor's file image helpers shared by the readers.
-void read_r(const std::vector<std::string>& lines, int& numor);
-int read_a(const std::vector<std::string>& lines, int k, std::string& text, std::size_t len);
-void read_f(const std::vector<std::string>& lines, int k);
-void read_i(const std::vector<std::string>& lines, int k);
-int int_value(int v);
+void read_r(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int& numor);
+int read_a(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int k,
+           std::string& text, std::size_t len);
+void read_f(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int k);
+void read_i(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int k);
+// Block value v (1-based) of the last I or J block read; 0 when the block holds fewer values.
+int int_value(const Numor_Blocks_Type& blocks, int v);
 void set_instrument_header(std::string_view text, std::string& instrm, std::string& header);
 
 inline constexpr int R_Kind = 0, A_Kind = 1, S_Kind = 2, F_Kind = 3, I_Kind = 4, J_Kind = 5, V_Kind = 6;

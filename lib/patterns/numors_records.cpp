@@ -42,7 +42,8 @@ char separator() {
 #endif
 }
 
-bool load_numor_file(std::string_view path, std::vector<std::string>& lines) {
+bool load_numor_file(std::string_view path, std::vector<std::string>& lines,
+                     Numor_Blocks_Type& blocks) {
   lines.clear();
   int n = 0;
   KSX_String_Utilities::number_lines(path, n);
@@ -57,35 +58,37 @@ bool load_numor_file(std::string_view path, std::vector<std::string>& lines) {
     if (l.size() > 80) l.resize(80);
     if (!l.empty() && l.back() == '\r') l.pop_back();
   }
-  Count_Numor_Blocks(lines, n);
-  Locate_Numor_Blocks(lines, n);
+  Count_Numor_Blocks(blocks, lines, n);
+  Locate_Numor_Blocks(blocks, lines, n);
   return true;
 }
 
 bool load_numor_file(std::string_view path, std::vector<std::string>& lines,
-                     const std::string& problem) {
-  if (load_numor_file(path, lines)) return true;
+                     Numor_Blocks_Type& blocks, const std::string& problem) {
+  if (load_numor_file(path, lines, blocks)) return true;
   set_error(problem + std::string(path));
   return false;
 }
 
-bool blocks_match(const std::array<int, N_Block_Kinds>& pattern) {
-  return std::equal(pattern.begin(), pattern.end(), Block_Counts.begin());
+bool blocks_match(const Numor_Blocks_Type& blocks, const std::array<int, N_Block_Kinds>& pattern) {
+  return std::equal(pattern.begin(), pattern.end(), blocks.Block_Counts.begin());
 }
 
-int block_first(int k, int j) {
-  if (Block_Lines.empty() || j < 1 || j > Block_Lines.extent(2)) return 0;
-  return Block_Lines(k + 1, j, 1);
+int block_first(const Numor_Blocks_Type& blocks, int k, int j) {
+  const auto& lines = blocks.Block_Lines;
+  if (lines.empty() || j < 1 || j > lines.extent(2)) return 0;
+  return lines(k + 1, j, 1);
 }
 
-int block_last(int k, int j) {
-  if (Block_Lines.empty() || j < 1 || j > Block_Lines.extent(2)) return 0;
-  return Block_Lines(k + 1, j, 2);
+int block_last(const Numor_Blocks_Type& blocks, int k, int j) {
+  const auto& lines = blocks.Block_Lines;
+  if (lines.empty() || j < 1 || j > lines.extent(2)) return 0;
+  return lines(k + 1, j, 2);
 }
 
-double real_value(int v) {
-  if (v < 1 || v > static_cast<int>(Block_Reals.size())) return 0.0;
-  return Block_Reals[v - 1];
+double real_value(const Numor_Blocks_Type& blocks, int v) {
+  if (v < 1 || v > static_cast<int>(blocks.Block_Reals.size())) return 0.0;
+  return blocks.Block_Reals[v - 1];
 }
 
 }  // namespace detail
@@ -110,17 +113,18 @@ std::string_view line_at(const std::vector<std::string>& lines, int i) {
 
 // Common start of the block readers: false (with the error set) when line first is no marker of
 // the kind.
-bool start_block(const std::vector<std::string>& lines, int first, int kind) {
+bool start_block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
+                 int kind) {
   Instrm_Data_Error = false;
-  Block_Text.clear();
-  N_Block_Text = 0;
+  blocks.Block_Text.clear();
+  blocks.N_Block_Text = 0;
   if (kind == detail::F_Kind) {
-    Block_Reals.clear();
-    N_Block_Reals = 0;
+    blocks.Block_Reals.clear();
+    blocks.N_Block_Reals = 0;
   }
   if (kind == detail::I_Kind || kind == detail::J_Kind) {
-    Block_Ints.clear();
-    N_Block_Ints = 0;
+    blocks.Block_Ints.clear();
+    blocks.N_Block_Ints = 0;
   }
   if (marker_kind(line_at(lines, first)) != kind) {
     detail::set_error(" A bad Block Type has been found");
@@ -138,8 +142,9 @@ std::array<int, 10> count_line(const std::vector<std::string>& lines, int first)
 
 // Copies the t text lines after the count line; with check, a line beyond last stops the copy
 // with the error. False when that happened.
-bool copy_text(const std::vector<std::string>& lines, int first, int last, int t, bool check) {
-  N_Block_Text = t;
+bool copy_text(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
+               int last, int t, bool check) {
+  blocks.N_Block_Text = t;
   for (int i = 1; i <= t; ++i) {
     const int l = first + 1 + i;
     if (check && l > last) {
@@ -148,7 +153,7 @@ bool copy_text(const std::vector<std::string>& lines, int first, int last, int t
     }
     // Text lines beyond the end of the file are not kept.
     if (l > static_cast<int>(lines.size())) break;
-    Block_Text.emplace_back(line_at(lines, l));
+    blocks.Block_Text.emplace_back(line_at(lines, l));
   }
   return true;
 }
@@ -243,7 +248,8 @@ void Alloc_SXTAL_Numors(int n, std::optional<int> n_pixels, std::optional<int> n
   for (auto& num : numors) Init_SXTAL_Numor(num, n_angles, n_pixels, n_frames);
 }
 
-void Count_Numor_Blocks(const std::vector<std::string>& lines, int n) {
+void Count_Numor_Blocks(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int n) {
+  auto& Block_Counts = blocks.Block_Counts;
   Block_Counts.fill(0);
   n = std::min(n, static_cast<int>(lines.size()));
   for (int i = 1; i <= n; ++i) {
@@ -252,7 +258,9 @@ void Count_Numor_Blocks(const std::vector<std::string>& lines, int n) {
   }
 }
 
-void Locate_Numor_Blocks(const std::vector<std::string>& lines, int n) {
+void Locate_Numor_Blocks(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int n) {
+  const auto& Block_Counts = blocks.Block_Counts;
+  auto& Block_Lines = blocks.Block_Lines;
   Block_Lines = ksx::Array<int, 3>();
   n = std::min(n, static_cast<int>(lines.size()));
   const int m = *std::max_element(Block_Counts.begin(), Block_Counts.end());
@@ -280,24 +288,25 @@ void Locate_Numor_Blocks(const std::vector<std::string>& lines, int n) {
   }
 }
 
-void Read_R_Block(const std::vector<std::string>& lines, int first, int last, int& numor, int& extra) {
+void Read_R_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
+                  int last, int& numor, int& extra) {
   numor = 0;
   extra = 0;
-  if (!start_block(lines, first, detail::R_Kind)) return;
+  if (!start_block(blocks, lines, first, detail::R_Kind)) return;
   const auto v = count_line(lines, first);
-  if (!copy_text(lines, first, last, v[1], true)) return;
+  if (!copy_text(blocks, lines, first, last, v[1], true)) return;
   numor = v[0];
   extra = v[2];
 }
 
-void Read_A_Block(const std::vector<std::string>& lines, int first, int last, int& n_chars,
-                  std::string& text, std::size_t text_len) {
+void Read_A_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
+                  int last, int& n_chars, std::string& text, std::size_t text_len) {
   text.clear();
   n_chars = 0;
-  if (!start_block(lines, first, detail::A_Kind)) return;
+  if (!start_block(blocks, lines, first, detail::A_Kind)) return;
   const auto v = count_line(lines, first);
   const int t = std::max(v[1], 0);
-  copy_text(lines, first, last, t, true);
+  copy_text(blocks, lines, first, last, t, true);
   n_chars = v[0];
   if (n_chars <= 0) return;
   const int nl = (n_chars + 79) / 80;
@@ -308,12 +317,12 @@ void Read_A_Block(const std::vector<std::string>& lines, int first, int last, in
   if (text.size() > text_len) text.resize(text_len);
 }
 
-void Read_S_Block(const std::vector<std::string>& lines, int first, int last, int& s1, int& s2, int& s3,
-                  int& s4, int& s6) {
+void Read_S_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
+                  int last, int& s1, int& s2, int& s3, int& s4, int& s6) {
   s1 = s2 = s3 = s4 = s6 = 0;
-  if (!start_block(lines, first, detail::S_Kind)) return;
+  if (!start_block(blocks, lines, first, detail::S_Kind)) return;
   const auto v = count_line(lines, first);
-  if (!copy_text(lines, first, last, v[4], true)) return;
+  if (!copy_text(blocks, lines, first, last, v[4], true)) return;
   s1 = v[0];
   s2 = v[1];
   s3 = v[2];
@@ -321,42 +330,48 @@ void Read_S_Block(const std::vector<std::string>& lines, int first, int last, in
   s6 = v[5];
 }
 
-void Read_F_Block(const std::vector<std::string>& lines, int first, int last) {
-  if (!start_block(lines, first, detail::F_Kind)) return;
+void Read_F_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
+                  int last) {
+  if (!start_block(blocks, lines, first, detail::F_Kind)) return;
   const auto v = count_line(lines, first);
   const int t = std::max(v[1], 0);
-  copy_text(lines, first, last, t, false);
-  if (!read_values_block(lines, first, last, t, v[0], 5, "(5e16.8)", Block_Reals)) return;
-  N_Block_Reals = std::max(v[0], 0);
+  copy_text(blocks, lines, first, last, t, false);
+  if (!read_values_block(lines, first, last, t, v[0], 5, "(5e16.8)", blocks.Block_Reals)) return;
+  blocks.N_Block_Reals = std::max(v[0], 0);
 }
 
 namespace {
-void read_int_block(const std::vector<std::string>& lines, int first, int last, int kind) {
-  if (!start_block(lines, first, kind)) return;
+void read_int_block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
+                    int last, int kind) {
+  if (!start_block(blocks, lines, first, kind)) return;
   auto v = count_line(lines, first);
   if (kind == detail::J_Kind) v[8] = v[9] = 0;
   const int t = std::max(v[1], 0);
-  copy_text(lines, first, last, t, false);
-  const bool ok = kind == detail::I_Kind ? read_values_block(lines, first, last, t, v[0], 10, "(10i8)", Block_Ints)
-                                         : read_values_block(lines, first, last, t, v[0], 8, "(8i10)", Block_Ints);
-  if (ok) N_Block_Ints = std::max(v[0], 0);
+  copy_text(blocks, lines, first, last, t, false);
+  auto& ints = blocks.Block_Ints;
+  const bool ok = kind == detail::I_Kind ? read_values_block(lines, first, last, t, v[0], 10, "(10i8)", ints)
+                                         : read_values_block(lines, first, last, t, v[0], 8, "(8i10)", ints);
+  if (ok) blocks.N_Block_Ints = std::max(v[0], 0);
 }
 }  // namespace
 
-void Read_I_Block(const std::vector<std::string>& lines, int first, int last) {
-  read_int_block(lines, first, last, detail::I_Kind);
+void Read_I_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
+                  int last) {
+  read_int_block(blocks, lines, first, last, detail::I_Kind);
 }
 
-void Read_J_Block(const std::vector<std::string>& lines, int first, int last) {
-  read_int_block(lines, first, last, detail::J_Kind);
+void Read_J_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
+                  int last) {
+  read_int_block(blocks, lines, first, last, detail::J_Kind);
 }
 
-void Read_V_Block(const std::vector<std::string>& lines, int first, int last) {
-  if (!start_block(lines, first, detail::V_Kind)) return;
+void Read_V_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
+                  int last) {
+  if (!start_block(blocks, lines, first, detail::V_Kind)) return;
   // Every line after the marker up to the block's last line is a text line.
   for (int l = first + 1; l <= last && l <= static_cast<int>(lines.size()); ++l)
-    Block_Text.emplace_back(line_at(lines, l));
-  N_Block_Text = static_cast<int>(Block_Text.size());
+    blocks.Block_Text.emplace_back(line_at(lines, l));
+  blocks.N_Block_Text = static_cast<int>(blocks.Block_Text.size());
 }
 
 }  // namespace KSX_Instrm_Data

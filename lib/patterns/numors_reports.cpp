@@ -227,12 +227,9 @@ void Write_SXTAL_Numor_Frames_Info(const SXTAL_Numor_Type& num, std::optional<in
   }
 }
 
-namespace {
-int cycle_yy = 0;
-int cycle_k = 0;
-}  // namespace
-
-std::string Get_Cycle_Code(std::optional<bool> restart) {
+std::string Get_Cycle_Code(Cycle_Walk_Type& walk, std::optional<bool> restart) {
+  int& cycle_yy = walk.cycle_yy;
+  int& cycle_k = walk.cycle_k;
   if (restart && *restart) {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm tm{};

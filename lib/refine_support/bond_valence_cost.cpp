@@ -11,8 +11,6 @@
 namespace KSX_Bond_Valence {
 namespace {
 
-namespace geo = KSX_Structure_Geometry;
-
 // x**18 by repeated squaring.
 double pow18(double x) {
   const double x2 = x * x;
@@ -26,13 +24,14 @@ enum class Like_Term { Repulsion, Coulomb };
 // One pass over the coordination table. Sa and Sc are the sums of |dev| and dev**2 weighted
 // by multiplicity and occupancy; like collects the like-charge term. False when the table does
 // not hold the atoms of the configuration.
-bool cost_pass(Bvs_Atom_List_Type& A, Like_Term kind, double& Sa, double& Sc, double& like) {
+bool cost_pass(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, Like_Term kind, double& Sa,
+               double& Sc, double& like) {
   Sa = 0.0;
   Sc = 0.0;
   like = 0.0;
   if (!detail::check_atom_array(A)) return false;
   const int n = std::max(A.Num_Atoms, 0);
-  if (!detail::check_coordination_table(n)) return false;
+  if (!detail::check_coordination_table(Table, n)) return false;
   if (n > 0 && !detail::check_species_tables(A)) return false;
   const auto valid = [&](int e) {
     return e >= 1 && e <= A.Table_d0.extent(1) && e <= A.Table_d0.extent(2) &&
@@ -41,7 +40,7 @@ bool cost_pass(Bvs_Atom_List_Type& A, Like_Term kind, double& Sa, double& Sc, do
   };
   double t = A.Tol / 100.0;
   if (t <= 0.001) t = 0.2;
-  const int slots = geo::Coord_Atom.extent(2);
+  const int slots = Table.Coord_Atom.extent(2);
 
   for (int i = 1; i <= n; ++i) {
     Xtal_Atom_Type& ai = A.Atom[i - 1];
@@ -50,15 +49,15 @@ bool cost_pass(Bvs_Atom_List_Type& A, Like_Term kind, double& Sa, double& Sc, do
     const int sgn_i = qi < 0.0 ? -1 : 1;
     double neff = 0.0;
     double bvs = 0.0;
-    if (valid(ei) && i <= geo::Coord_Atom.extent(1)) {
-      const int count = std::min(geo::Coord_Count[i - 1], slots);
+    if (valid(ei) && i <= Table.Coord_Atom.extent(1)) {
+      const int count = std::min(Table.Coord_Count[i - 1], slots);
       for (int s = 1; s <= count; ++s) {
-        const int k = geo::Coord_Atom(i, s);
+        const int k = Table.Coord_Atom(i, s);
         if (k < 1 || k > n) continue;
         const Xtal_Atom_Type& ak = A.Atom[k - 1];
         const int ek = ak.Aux_Index[0];
         if (!valid(ek)) continue;
-        const double d = geo::Coord_Dist(i, s);
+        const double d = Table.Coord_Dist(i, s);
         const double rsum = A.Radius[ei - 1] + A.Radius[ek - 1];
         if ((ak.Charge < 0.0 ? -1 : 1) == sgn_i) {
           if (kind == Like_Term::Repulsion)
@@ -83,12 +82,13 @@ bool cost_pass(Bvs_Atom_List_Type& A, Like_Term kind, double& Sa, double& Sc, do
 
 }  // namespace
 
-void Cost_BVS(Bvs_Atom_List_Type& A, double& Cost, double* Rep, std::optional<int> Cform) {
+void Cost_BVS(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, double& Cost, double* Rep,
+              std::optional<int> Cform) {
   Reset_Bvs_Error();
   double Sa = 0.0, Sc = 0.0, like = 0.0;
   Cost = 0.0;
   if (Rep) *Rep = 0.0;
-  if (!cost_pass(A, Like_Term::Repulsion, Sa, Sc, like)) return;
+  if (!cost_pass(A, Table, Like_Term::Repulsion, Sa, Sc, like)) return;
   if (Rep) *Rep = like;
   // An empty cell gives no index (0) instead of a division by zero.
   const double u = A.N_Atoms_UCell;
@@ -96,12 +96,13 @@ void Cost_BVS(Bvs_Atom_List_Type& A, double& Cost, double* Rep, std::optional<in
   Cost = Cform ? 100.0 * std::sqrt(std::fabs(Sc / u)) : 100.0 * Sa / u;
 }
 
-void Cost_BVS_Coulomb(Bvs_Atom_List_Type& A, double& Cost, double& Energy) {
+void Cost_BVS_Coulomb(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, double& Cost,
+                      double& Energy) {
   Reset_Bvs_Error();
   double Sa = 0.0, Sc = 0.0, like = 0.0;
   Cost = 0.0;
   Energy = 0.0;
-  if (!cost_pass(A, Like_Term::Coulomb, Sa, Sc, like)) return;
+  if (!cost_pass(A, Table, Like_Term::Coulomb, Sa, Sc, like)) return;
   Energy = like;
   const double u = A.N_Atoms_UCell;
   if (u == 0.0) return;

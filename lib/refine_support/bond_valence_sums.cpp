@@ -15,10 +15,8 @@
 namespace KSX_Bond_Valence {
 namespace {
 
-namespace geo = KSX_Structure_Geometry;
 using fixfmt::F;
 using fixfmt::I;
-
 
 // A4 of a blank-padded text field: its first four characters.
 std::string a4(std::string_view s) { return fixfmt::pad(s, 4); }
@@ -62,13 +60,13 @@ bool species_ok(const Bvs_Atom_List_Type& A, int e) {
          e <= A.Table_b.extent(2);
 }
 
-void run_calc_bvs(Bvs_Atom_List_Type& A, int Lun, const int* N,
+void run_calc_bvs(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, int Lun, const int* N,
                   const std::vector<std::string>* Lines,
                   const std::optional<std::string>& Filecode) {
   Reset_Bvs_Error();
   if (!detail::check_atom_array(A)) return;
   const int n = std::max(A.Num_Atoms, 0);
-  if (!detail::check_coordination_table(n)) return;
+  if (!detail::check_coordination_table(Table, n)) return;
   if (n > 0 && !detail::check_species_tables(A)) return;
 
   // 1-2. Heading and parameters.
@@ -131,7 +129,7 @@ void run_calc_bvs(Bvs_Atom_List_Type& A, int Lun, const int* N,
 
   // 5. Each atom.
   double sum_r1sq = 0.0, sum_a = 0.0, sum_b = 0.0, sum_c = 0.0;
-  const int slots = geo::Coord_Atom.extent(2);
+  const int slots = Table.Coord_Atom.extent(2);
   for (int i = 1; i <= n; ++i) {
     const Xtal_Atom_Type& ai = A.Atom[i - 1];
     const int ei = ai.Aux_Index[0];
@@ -150,20 +148,20 @@ void run_calc_bvs(Bvs_Atom_List_Type& A, int Lun, const int* N,
     int nb = 0, ek_last = 0;
     double neff = 0.0, sum_d = 0.0, sum_d2 = 0.0, sum_sd2 = 0.0, bvs = 0.0, sum_sbvs2 = 0.0,
            sum_v2 = 0.0;
-    const int count = std::min(geo::Coord_Count[i - 1], slots);
-    if (valid(ei) && i <= geo::Coord_Atom.extent(1)) {
+    const int count = std::min(Table.Coord_Count[i - 1], slots);
+    if (valid(ei) && i <= Table.Coord_Atom.extent(1)) {
       for (int s = 1; s <= count; ++s) {
-        const int k = geo::Coord_Atom(i, s);
+        const int k = Table.Coord_Atom(i, s);
         if (k < 1 || k > n) continue;
         const Xtal_Atom_Type& ak = A.Atom[k - 1];
         const int ek = ak.Aux_Index[0];
         if (!valid(ek)) continue;
         const int sgn_k = ak.Charge < 0.0 ? -1 : 1;
         if (sgn_k == sgn_i) continue;
-        const double d = geo::Coord_Dist(i, s);
+        const double d = Table.Coord_Dist(i, s);
         const double limit = (A.Radius[ei - 1] + A.Radius[ek - 1]) * (1.0 + t);
         if (d > limit) continue;
-        const double sd = geo::Coord_Sigma(i, s);
+        const double sd = Table.Coord_Sigma(i, s);
         double sv = 0.0, ssv = 0.0;
         Calc_Bond_Valence(A.Table_d0(ei, ek), A.Table_b(ei, ek), d, sd, sv, ssv);
         const double ok = ak.Aux_Var[0];
@@ -274,13 +272,14 @@ void Calc_Bond_Valence(double d0, double B0, double d, double sd, double& s, dou
   ss = s * sd / B0;
 }
 
-void Calc_BVS(Bvs_Atom_List_Type& A, int Lun, const std::optional<std::string>& Filecode) {
-  run_calc_bvs(A, Lun, nullptr, nullptr, Filecode);
+void Calc_BVS(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, int Lun,
+              const std::optional<std::string>& Filecode) {
+  run_calc_bvs(A, Table, Lun, nullptr, nullptr, Filecode);
 }
 
-void Calc_BVS(Bvs_Atom_List_Type& A, int Lun, int N, const std::vector<std::string>& Lines,
-              const std::optional<std::string>& Filecode) {
-  run_calc_bvs(A, Lun, &N, &Lines, Filecode);
+void Calc_BVS(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, int Lun, int N,
+              const std::vector<std::string>& Lines, const std::optional<std::string>& Filecode) {
+  run_calc_bvs(A, Table, Lun, &N, &Lines, Filecode);
 }
 
 }  // namespace KSX_Bond_Valence

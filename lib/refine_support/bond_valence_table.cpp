@@ -103,9 +103,8 @@ void detail::set_error(const std::string& text) {
   Bvs_Error_Text = text.substr(0, 150);
 }
 
-bool detail::check_coordination_table(int n) {
-  namespace geo = KSX_Structure_Geometry;
-  if (n <= 0 || (geo::Coord_N_Atoms >= n && static_cast<int>(geo::Coord_Count.size()) >= n))
+bool detail::check_coordination_table(const Coord_Table_Type& Table, int n) {
+  if (n <= 0 || (Table.Coord_N_Atoms >= n && static_cast<int>(Table.Coord_Count.size()) >= n))
     return true;
   set_error(" The coordination table does not hold the atoms of the configuration");
   return false;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "formats/ksx_atoms.h"
+#include "formats/ksx_structure_geometry.h"
 #include "math/ksx_array.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
@@ -24,6 +25,7 @@ namespace KSX_Bond_Valence {
 using Xtal_Atom_Type = KSX_Atoms::Xtal_Atom_Type;
 using Cell_Type = KSX_Crystal_Metrics::Cell_Type;
 using SpaceGroup_Type = KSX_Crystallographic_Symmetry::SpaceGroup_Type;
+using Coord_Table_Type = KSX_Structure_Geometry::Coord_Table_Type;
 
 // ---- Configuration and species ----
 
@@ -111,13 +113,14 @@ void Set_Bvs_Pair_Params(Bvs_Atom_List_Type& A, int N, const std::vector<std::st
 // s = exp((d0 - d)/B0) and its standard deviation s * sd / B0.
 void Calc_Bond_Valence(double d0, double B0, double d, double sd, double& s, double& ss);
 
-// Bond-valence sums of the atoms of A from the coordination table of the geometry module
-// (computed for the same atoms, in the same order): listing on Lun, summary file
+// Bond-valence sums of the atoms of A from Table, a coordination table of the geometry module
+// computed for the same atoms, in the same order: listing on Lun, summary file
 // "<Filecode>_sum.bvs" or "summary.bvs". With Lines (N of them), the pair parameters are
 // applied first.
-void Calc_BVS(Bvs_Atom_List_Type& A, int Lun,
+void Calc_BVS(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, int Lun,
               const std::optional<std::string>& Filecode = std::nullopt);
-void Calc_BVS(Bvs_Atom_List_Type& A, int Lun, int N, const std::vector<std::string>& Lines,
+void Calc_BVS(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, int Lun, int N,
+              const std::vector<std::string>& Lines,
               const std::optional<std::string>& Filecode = std::nullopt);
 
 // ---- Bond-valence map ----
@@ -130,12 +133,14 @@ void Calc_Bvs_Map(Bvs_Atom_List_Type& A, const SpaceGroup_Type& SpG, const Cell_
 
 // ---- Cost functions ----
 
-// GII(a) (GII(c) when Cform is given) of A, and in Rep the repulsion of like-charged
-// neighbours; stores each atom's effective coordination number.
-void Cost_BVS(Bvs_Atom_List_Type& A, double& Cost, double* Rep = nullptr,
-              std::optional<int> Cform = std::nullopt);
+// GII(a) (GII(c) when Cform is given) of A with the neighbours of Table (as for Calc_BVS), and
+// in Rep the repulsion of like-charged neighbours; stores each atom's effective coordination
+// number.
+void Cost_BVS(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, double& Cost,
+              double* Rep = nullptr, std::optional<int> Cform = std::nullopt);
 // GII(a) of A and in Energy the Coulomb and repulsion terms of like-charged neighbours.
-void Cost_BVS_Coulomb(Bvs_Atom_List_Type& A, double& Cost, double& Energy);
+void Cost_BVS_Coulomb(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, double& Cost,
+                      double& Energy);
 
 namespace detail {
 // One row of the generated parameter data.
@@ -151,9 +156,8 @@ extern const std::array<Bvs_Param_Row, 247> Bvs_Param_Data;
 bool check_species_tables(const Bvs_Atom_List_Type& A);
 // True when Atom holds the Num_Atoms records of A; otherwise sets the error state.
 bool check_atom_array(const Bvs_Atom_List_Type& A);
-// True when the geometry module's coordination table holds n atoms; otherwise sets the error
-// state.
-bool check_coordination_table(int n);
+// True when the coordination table holds n atoms; otherwise sets the error state.
+bool check_coordination_table(const Coord_Table_Type& Table, int n);
 // Sets the module's error state with text (at most 150 characters).
 void set_error(const std::string& text);
 }  // namespace detail

@@ -137,7 +137,6 @@ void Read_Pattern_Data(int p) {
     close_data_file();
   if (J.Files.Data_File_Open == 0) {
     data_file::reset_input();
-    KSX_String_Utilities::init_findfmt();
     const bool ext_given = !fixfmt::trimmed(J.Status.Data_Ext(p)).empty();
     const std::string given = joined_name(p);
     Open_Run_File(5, p, 0);

@@ -900,7 +900,6 @@ void Read_Control_File(job::Refinement_Job& J, std::optional<int> reader_switch)
   J.Control.Global_Chi2 = 1.0e8;
   J.Control.Phase_Cell_Set.fill(0);
   J.Reader.Plot_Pattern = 0;
-  KSX_String_Utilities::init_findfmt(0);
   close_debug();
   if (!pcr::Load_From_Unit(Pcr_Unit)) {
     J.Reader.Pcr_Error = -2;
@@ -916,8 +915,6 @@ void Read_Control_File(job::Refinement_Job& J, std::optional<int> reader_switch)
   }
   // The editor closes the listing after a failed read too, so that it holds what was read.
   if (J.Reader.Pcr_Error == 0 || J.Reader.Editor_Reading) close_debug();
-  KSX_String_Utilities::inc_linenum(0);
-  KSX_String_Utilities::FindFMT_Line_Number = J.Reader.Input.Next;
 }
 
 }  // namespace tavrel

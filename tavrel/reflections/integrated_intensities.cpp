@@ -96,11 +96,13 @@ struct Int_File {
   std::vector<double> header(const std::string& tmpl, const char* what, std::size_t required = std::string::npos) {
     using namespace KSX_String_Utilities;
     std::string line, fmt;
-    FindFMT_Line_Number = line_no;
-    FindFMT(Unit::Hkl_Input, line, tmpl, fmt);
-    line_no = FindFMT_Line_Number;
-    if (FindFMT_Error_Number != 0) {
-      for (int k = 0; k < FindFMT_Messages.nlines; ++k) Write_Message(FindFMT_Messages.txt[static_cast<std::size_t>(k)]);
+    FindFMT_Reader_Type reader;
+    reader.FindFMT_Line_Number = line_no;
+    FindFMT(reader, Unit::Hkl_Input, line, tmpl, fmt);
+    line_no = reader.FindFMT_Line_Number;
+    if (reader.FindFMT_Error_Number != 0) {
+      for (int k = 0; k < reader.FindFMT_Messages.nlines; ++k)
+        Write_Message(reader.FindFMT_Messages.txt[static_cast<std::size_t>(k)]);
       stop(std::string("Error reading ") + what, line_no);
     }
     std::vector<double> v(tmpl.size(), 0.0);
@@ -192,7 +194,6 @@ void Read_Integrated_Intensities(int pattern, int phase) {
       break;
     }
   }
-  KSX_String_Utilities::init_findfmt(in.line_no);
   const std::vector<double> h = in.header("fiiffiii", "the header line", 3);
   st.Lambda = h[0];
   st.Itypdata = static_cast<int>(h[1]);

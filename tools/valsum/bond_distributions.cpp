@@ -22,7 +22,9 @@ void put(int lun, const std::string& text) { file_units::write_line(lun, text); 
 
 }  // namespace
 
-void Calc_Bond_Distributions(const KSX_Atoms::Xtal_Atom_List_Type& Atoms, double Dmax, int Lun) {
+void Calc_Bond_Distributions(const KSX_Atoms::Xtal_Atom_List_Type& Atoms,
+                             const KSX_Structure_Geometry::Coord_Table_Type& Table, double Dmax,
+                             int Lun) {
   using namespace KSX_Structure_Geometry;
   if (Atoms.N_Atoms <= 0) return;
   const std::string dashes = "  ---------------------------------------------";
@@ -49,11 +51,11 @@ void Calc_Bond_Distributions(const KSX_Atoms::Xtal_Atom_List_Type& Atoms, double
     species[i] = found;
   }
   const int ns = static_cast<int>(symbols.size());
-  const int n_table = std::min(Atoms.N_Atoms, Coord_N_Atoms);
+  const int n_table = std::min(Atoms.N_Atoms, Table.Coord_N_Atoms);
   std::vector<int> pair_counts(ns * ns, 0);
   for (int i = 1; i <= n_table; ++i)
-    for (int j = 1; j <= Coord_Count[i - 1]; ++j) {
-      const int a = species[i - 1], b = species[Coord_Atom(i, j) - 1];
+    for (int j = 1; j <= Table.Coord_Count[i - 1]; ++j) {
+      const int a = species[i - 1], b = species[Table.Coord_Atom(i, j) - 1];
       ++pair_counts[(a - 1) * ns + (b - 1)];
       ++pair_counts[(b - 1) * ns + (a - 1)];
     }
@@ -64,15 +66,15 @@ void Calc_Bond_Distributions(const KSX_Atoms::Xtal_Atom_List_Type& Atoms, double
       std::vector<double> dist;
       for (int i = 1; i <= n_table; ++i) {
         if (species[i - 1] != a) continue;
-        for (int j = 1; j <= Coord_Count[i - 1]; ++j) {
-          if (species[Coord_Atom(i, j) - 1] != b) continue;
+        for (int j = 1; j <= Table.Coord_Count[i - 1]; ++j) {
+          if (species[Table.Coord_Atom(i, j) - 1] != b) continue;
           if (static_cast<int>(dist.size()) == Max_Distances) {
             put(Lun, fixfmt::write("(A,I6,/)",
                                    "Overflow the number of distances the program can handle: ",
                                    Max_Distances));
             return;
           }
-          dist.push_back(Coord_Dist(i, j));
+          dist.push_back(Table.Coord_Dist(i, j));
         }
       }
       const int n = static_cast<int>(dist.size());

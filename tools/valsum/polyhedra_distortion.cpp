@@ -40,6 +40,7 @@ double ideal_volume_factor(int n) {
 }  // namespace
 
 void Calc_Polyhedra_Distortion(const KSX_Bond_Valence::Bvs_Atom_List_Type& Ac,
+                               const KSX_Structure_Geometry::Coord_Table_Type& Table,
                                const KSX_Crystallographic_Symmetry::SpaceGroup_Type& SpG,
                                const KSX_Crystal_Metrics::Cell_Type& Cell, int Lun) {
   using namespace KSX_Structure_Geometry;
@@ -50,10 +51,10 @@ void Calc_Polyhedra_Distortion(const KSX_Bond_Valence::Bvs_Atom_List_Type& Ac,
   put(Lun, dashes);
   put(Lun, " ");
   const double f = 1.0 + 0.01 * Ac.Tol;
-  const int n_table = std::min(Ac.Num_Atoms, Coord_N_Atoms);
+  const int n_table = std::min(Ac.Num_Atoms, Table.Coord_N_Atoms);
 
   for (int i = 1; i <= n_table; ++i) {
-    const int count = Coord_Count[i - 1];
+    const int count = Table.Coord_Count[i - 1];
     if (count < 3) continue;
     const auto& ai = Ac.Atom[i - 1];
     const int sign_i = charge_sign(ai.Charge);
@@ -71,15 +72,16 @@ void Calc_Polyhedra_Distortion(const KSX_Bond_Valence::Bvs_Atom_List_Type& Ac,
     int n = 0;
     const double radius_i = ai.Aux_Index[0] >= 1 ? Ac.Radius[ai.Aux_Index[0] - 1] : 0.0;
     for (int j = 1; j <= count; ++j) {
-      const int k = Coord_Atom(i, j);
+      const int k = Table.Coord_Atom(i, j);
       const auto& ak = Ac.Atom[k - 1];
       if (charge_sign(ak.Charge) == sign_i) continue;
       const double radius_k = ak.Aux_Index[0] >= 1 ? Ac.Radius[ak.Aux_Index[0] - 1] : 0.0;
-      const double dist = Coord_Dist(i, j);
+      const double dist = Table.Coord_Dist(i, j);
       if (dist > (radius_i + radius_k) * f) continue;
       ++n;
-      const int op = Coord_Op(i, j);
-      const Vec3 tr = {Coord_Trans(1, i, j), Coord_Trans(2, i, j), Coord_Trans(3, i, j)};
+      const int op = Table.Coord_Op(i, j);
+      const Vec3 tr = {Table.Coord_Trans(1, i, j), Table.Coord_Trans(2, i, j),
+                       Table.Coord_Trans(3, i, j)};
       Vec3 bonded = KSX_Crystallographic_Symmetry::applyso(SpG.Ops[op - 1], ak.X);
       for (int c = 0; c < 3; ++c) bonded[c] += tr[c];
       const Vec3 v = times(Cell.Cr_Orth_cel, bonded);

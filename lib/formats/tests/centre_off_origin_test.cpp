@@ -88,7 +88,8 @@ TEST_P(CentreOffOriginAtoms, ImagesMultiplicitiesAndNeighbours) {
   // Every neighbour within the limit, against images under the whole group.
   const auto c = cell_for(g);
   const double dmax = 5.0;
-  KSX_Structure_Geometry::Calc_Dist_Angle_Table(dmax, 0.0, c, g, atoms);
+  KSX_Structure_Geometry::Coord_Table_Type table;
+  KSX_Structure_Geometry::Calc_Dist_Angle_Table(table, dmax, 0.0, c, g, atoms);
   ASSERT_FALSE(KSX_Structure_Geometry::Geometry_Error)
       << KSX_Structure_Geometry::Geometry_Error_Text;
   for (int i = 1; i <= 2; ++i) {
@@ -101,11 +102,10 @@ TEST_P(CentreOffOriginAtoms, ImagesMultiplicitiesAndNeighbours) {
     }
     std::sort(want.begin(), want.end());
     ASSERT_FALSE(want.empty()) << name;
-    const auto got = geometry_reference::table_distances(i);
+    const auto got = geometry_reference::table_distances(table, i);
     ASSERT_EQ(got.size(), want.size()) << name << " atom " << i;
     for (std::size_t s = 0; s < got.size(); ++s) EXPECT_NEAR(got[s], want[s], 1e-9) << name;
   }
-  KSX_Structure_Geometry::Free_Coord_Table();
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, CentreOffOriginAtoms,

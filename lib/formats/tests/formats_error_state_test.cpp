@@ -114,6 +114,7 @@ TEST(StructureGeometryErrorState, ASuccessAfterAFailureReportsNoError) {
   const auto cell = formats_test::cell({1.5, 1.5, 1.5});
   const auto group = formats_test::group("P 1");
   const auto list = formats_test::atoms({{"Atom_long", {0, 0, 0}}});
+  geo::Coord_Table_Type table;
   const std::vector<Call> calls = {
       {"Get_PhiTheChi", [&] { geo::Get_PhiTheChi(skewed, a, b, c, std::string("D")); },
        [&] { geo::Get_PhiTheChi(identity, a, b, c, std::string("D")); }},
@@ -125,18 +126,17 @@ TEST(StructureGeometryErrorState, ASuccessAfterAFailureReportsNoError) {
       {"Set_Coordination_Tables",
        [&] {
          int max = 0;
-         geo::Alloc_Coord_Table(list, group.Multiplicity, 0.1, max);
-         geo::Set_Coordination_Tables(10, 2.0, cell, group, list);
+         geo::Alloc_Coord_Table(table, list, group.Multiplicity, 0.1, max);
+         geo::Set_Coordination_Tables(table, 10, 2.0, cell, group, list);
        },
        [&] {
          int max = 0;
-         geo::Alloc_Coord_Table(list, group.Multiplicity, 2.0, max);
-         geo::Set_Coordination_Tables(10, 2.0, cell, group, list);
+         geo::Alloc_Coord_Table(table, list, group.Multiplicity, 2.0, max);
+         geo::Set_Coordination_Tables(table, 10, 2.0, cell, group, list);
        }},
   };
   geo::Reset_Geometry_Error();
   expect_each_call_clears(calls, geo::Geometry_Error, geo::Geometry_Error_Text);
-  geo::Free_Coord_Table();
   geo::Reset_Geometry_Error();
 }
 

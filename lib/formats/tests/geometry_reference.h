@@ -4,6 +4,8 @@
 // distances of a row of the coordination table, and the lines a routine lists on a unit.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -51,13 +53,26 @@ inline std::vector<double> distances(const Vec3& xi, const std::vector<Vec3>& im
   return d;
 }
 
-// Distances of atom i as the coordination table holds them, sorted.
-inline std::vector<double> table_distances(int i) {
-  using namespace KSX_Structure_Geometry;
+// Distances of atom i as the coordination table t holds them, sorted.
+inline std::vector<double> table_distances(const KSX_Structure_Geometry::Coord_Table_Type& t,
+                                           int i) {
   std::vector<double> d;
-  for (int s = 1; s <= Coord_Count[i - 1]; ++s) d.push_back(Coord_Dist(i, s));
+  for (int s = 1; s <= t.Coord_Count[i - 1]; ++s) d.push_back(t.Coord_Dist(i, s));
   std::sort(d.begin(), d.end());
   return d;
+}
+
+// Atoms 1 and 2 of t have the sorted distances want1 and want2 (within 1e-9).
+inline void expect_distances_of_two(const KSX_Structure_Geometry::Coord_Table_Type& t,
+                                    const std::vector<double>& want1,
+                                    const std::vector<double>& want2) {
+  const std::vector<double>* want[2] = {&want1, &want2};
+  for (int i = 1; i <= 2; ++i) {
+    const std::vector<double> got = table_distances(t, i);
+    ASSERT_EQ(got.size(), want[i - 1]->size()) << "atom " << i;
+    for (std::size_t s = 0; s < got.size(); ++s)
+      EXPECT_NEAR(got[s], (*want[i - 1])[s], 1e-9) << "atom " << i;
+  }
 }
 
 // The lines that call(unit) writes on a unit opened on a scratch file of this process.

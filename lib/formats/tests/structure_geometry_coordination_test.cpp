@@ -28,36 +28,36 @@ struct Entry {
   bool operator==(const Entry&) const = default;
 };
 
-std::vector<Entry> row(int i) {
+std::vector<Entry> row(const Coord_Table_Type& t, int i) {
   std::vector<Entry> r;
-  for (int s = 1; s <= Coord_Count[i - 1]; ++s)
-    r.push_back({Coord_Atom(i, s),
-                 Coord_Op(i, s),
-                 {Coord_Trans(1, i, s), Coord_Trans(2, i, s), Coord_Trans(3, i, s)},
-                 Coord_Dist(i, s)});
+  for (int s = 1; s <= t.Coord_Count[i - 1]; ++s)
+    r.push_back({t.Coord_Atom(i, s),
+                 t.Coord_Op(i, s),
+                 {t.Coord_Trans(1, i, s), t.Coord_Trans(2, i, s), t.Coord_Trans(3, i, s)},
+                 t.Coord_Dist(i, s)});
   return r;
 }
 
 constexpr auto distances = geometry_reference::table_distances;
 
 // Allocates the table for the list and fills it; returns the capacity.
-int set_tables(double dmax, const Cell_Type& c, const SpaceGroup_Type& g,
+int set_tables(Coord_Table_Type& t, double dmax, const Cell_Type& c, const SpaceGroup_Type& g,
                const Xtal_Atom_List_Type& l) {
   int max = 0;
-  Alloc_Coord_Table(l, g.Multiplicity, dmax, max);
-  Set_Coordination_Tables(max, dmax, c, g, l);
+  Alloc_Coord_Table(t, l, g.Multiplicity, dmax, max);
+  Set_Coordination_Tables(t, max, dmax, c, g, l);
   return max;
 }
 
 // Every entry rebuilt from operator and translation lies at its distance, its symmetry code
 // read back gives the same distance (when the translation fits the code), and every atom has
 // the neighbours of the reference search.
-void expect_complete(double dmax, const Cell_Type& c, const SpaceGroup_Type& g,
-                     const Xtal_Atom_List_Type& l) {
+void expect_complete(const Coord_Table_Type& t, double dmax, const Cell_Type& c,
+                     const SpaceGroup_Type& g, const Xtal_Atom_List_Type& l) {
   const std::vector<Vec3> no_centring{{0, 0, 0}};
   for (int i = 1; i <= l.N_Atoms; ++i) {
     const Vec3 xi = l.Atom[i - 1].X;
-    for (const auto& e : row(i)) {
+    for (const auto& e : row(t, i)) {
       ASSERT_GE(e.op, 1);
       ASSERT_LE(e.op, g.Multiplicity);
       Vec3 p = sym::applyso(g.Ops[e.op - 1], l.Atom[e.atom - 1].X);
@@ -85,7 +85,7 @@ void expect_complete(double dmax, const Cell_Type& c, const SpaceGroup_Type& g,
       ref.insert(ref.end(), r.begin(), r.end());
     }
     std::sort(ref.begin(), ref.end());
-    const auto d = distances(i);
+    const auto d = distances(t, i);
     ASSERT_EQ(d.size(), ref.size()) << "atom " << i;
     for (std::size_t k = 0; k < d.size(); ++k) EXPECT_NEAR(d[k], ref[k], 1e-9);
   }
@@ -94,7 +94,7 @@ void expect_complete(double dmax, const Cell_Type& c, const SpaceGroup_Type& g,
 class StructureGeometryCoordination : public ::testing::Test {
  protected:
   void SetUp() override { Reset_Geometry_Error(); }
-  void TearDown() override { Free_Coord_Table(); }
+  Coord_Table_Type t;
 };
 
 TEST_F(StructureGeometryCoordination, KnownStructures) {
@@ -102,27 +102,27 @@ TEST_F(StructureGeometryCoordination, KnownStructures) {
   const Cell_Type nacl = cell({a, a, a});
   const SpaceGroup_Type fm3m = group("F m -3 m");
   const auto l = atoms({{"Na", {0, 0, 0}}, {"Cl", {0.5, 0.5, 0.5}}});
-  set_tables(4.0, nacl, fm3m, l);
+  set_tables(t, 4.0, nacl, fm3m, l);
   ASSERT_FALSE(Geometry_Error) << Geometry_Error_Text;
-  const auto d = distances(1);
+  const auto d = distances(t, 1);
   ASSERT_EQ(d.size(), 18u);
   for (int s = 0; s < 6; ++s) EXPECT_NEAR(d[s], a / 2, 1e-9);
   for (int s = 6; s < 18; ++s) EXPECT_NEAR(d[s], a / std::sqrt(2.0), 1e-9);
-  expect_complete(4.0, nacl, fm3m, l);
+  expect_complete(t, 4.0, nacl, fm3m, l);
 
   const double ar = 4.594, cr = 2.959, x = 0.3048;
   const Cell_Type rut = cell({ar, ar, cr});
   const SpaceGroup_Type p42 = group("P 42/m n m");
   const auto tio2 = atoms({{"Ti", {0, 0, 0}}, {"O", {x, x, 0}}});
-  set_tables(2.2, rut, p42, tio2);
+  set_tables(t, 2.2, rut, p42, tio2);
   const double apical = x * ar * std::sqrt(2.0);
   const double equatorial = std::sqrt(2 * std::pow((0.5 - x) * ar, 2) + std::pow(cr / 2, 2));
-  const auto dti = distances(1);
+  const auto dti = distances(t, 1);
   ASSERT_EQ(dti.size(), 6u);
   EXPECT_NEAR(dti[0], equatorial, 1e-9);
   EXPECT_NEAR(dti[5], apical, 1e-9);
-  ASSERT_EQ(distances(2).size(), 3u);
-  expect_complete(2.2, rut, p42, tio2);
+  ASSERT_EQ(distances(t, 2).size(), 3u);
+  expect_complete(t, 2.2, rut, p42, tio2);
   EXPECT_FALSE(Geometry_Error);
 }
 
@@ -158,10 +158,10 @@ TEST_F(StructureGeometryCoordination, EdgesAndCoordinatesOutsideTheCell) {
     for (std::size_t n = 0; n < cs.sites.size(); ++n) l.Atom[n].X = cs.sites[n].x;
     const Cell_Type c = cell(cs.len, cs.ang);
     const SpaceGroup_Type g = group(cs.symbol);
-    set_tables(cs.dmax, c, g, l);
+    set_tables(t, cs.dmax, c, g, l);
     EXPECT_FALSE(Geometry_Error) << cs.symbol;
-    EXPECT_GT(Coord_Count[0], 0) << cs.symbol;
-    expect_complete(cs.dmax, c, g, l);
+    EXPECT_GT(t.Coord_Count[0], 0) << cs.symbol;
+    expect_complete(t, cs.dmax, c, g, l);
   }
 }
 
@@ -171,8 +171,8 @@ TEST_F(StructureGeometryCoordination, DuplicateImagesKeepTheFirstOperator) {
   const Cell_Type c = cell({2, 10, 10});
   const SpaceGroup_Type g = group("P -1");
   const auto l = atoms({{"A", {0.1, 0, 0}}, {"B", {0.5, 0, 0}}});
-  set_tables(0.85, c, g, l);
-  const auto r = row(1);
+  set_tables(t, 0.85, c, g, l);
+  const auto r = row(t, 1);
   // A: the inversion image of A at 0.4 (operator 2), then B at 0.8 (operator 1).
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[0].atom, 1);
@@ -189,10 +189,10 @@ TEST_F(StructureGeometryCoordination, LimitIsInclusive) {
   const SpaceGroup_Type g = group("P 1");
   const auto l = atoms({{"A", {0, 0, 0}}});
   const double d = Calc_Distance_Frac({0, 0, 0}, {1, 0, 0}, c);
-  set_tables(d, c, g, l);
-  EXPECT_EQ(Coord_Count[0], 2);
-  set_tables(std::nextafter(d, 0.0), c, g, l);
-  EXPECT_EQ(Coord_Count[0], 0);
+  set_tables(t, d, c, g, l);
+  EXPECT_EQ(t.Coord_Count[0], 2);
+  set_tables(t, std::nextafter(d, 0.0), c, g, l);
+  EXPECT_EQ(t.Coord_Count[0], 0);
 }
 
 TEST_F(StructureGeometryCoordination, UpdateAfterAMoveMatchesAFullCalculation) {
@@ -208,32 +208,59 @@ TEST_F(StructureGeometryCoordination, UpdateAfterAMoveMatchesAFullCalculation) {
     Vec3 to;
   } moves[] = {{1, {0.15, 0.1, 0.1}}, {2, {0.6, 0.4, 0.6}}, {2, {5.6, -0.4, 0.6}}};
   for (const auto& mv : moves) {
-    const int max = set_tables(dmax, c, g, l);
+    const int max = set_tables(t, dmax, c, g, l);
     l.Atom[mv.m - 1].X = mv.to;
-    Update_Coordination_Tables(mv.m, max, dmax, c, g, l);
+    Update_Coordination_Tables(t, mv.m, max, dmax, c, g, l);
     std::vector<std::vector<Entry>> updated;
-    for (int i = 1; i <= 4; ++i) updated.push_back(row(i));
-    set_tables(dmax, c, g, l);
+    for (int i = 1; i <= 4; ++i) updated.push_back(row(t, i));
+    set_tables(t, dmax, c, g, l);
     for (int i = 1; i <= 4; ++i)
-      EXPECT_EQ(updated[i - 1], row(i)) << "move " << mv.m << " atom " << i;
-    expect_complete(dmax, c, g, l);
+      EXPECT_EQ(updated[i - 1], row(t, i)) << "move " << mv.m << " atom " << i;
+    expect_complete(t, dmax, c, g, l);
   }
   // Far from every other atom: the moved atom's row is empty and no row names it.
   const Cell_Type c10 = cell({10, 10, 10});
   const SpaceGroup_Type p1 = group("P 1");
   auto w = atoms({{"A", {0, 0, 0}}, {"B", {0.15, 0, 0}}, {"C", {0.5, 0.5, 0.5}}});
-  int max = set_tables(dmax, c10, p1, w);
-  ASSERT_EQ(Coord_Count[0], 1);
+  int max = set_tables(t, dmax, c10, p1, w);
+  ASSERT_EQ(t.Coord_Count[0], 1);
   w.Atom[1].X = {0.5, 0.5, 0.0};
-  Update_Coordination_Tables(2, max, dmax, c10, p1, w);
-  EXPECT_EQ(Coord_Count[0], 0);
-  EXPECT_EQ(Coord_Count[1], 0);
-  EXPECT_EQ(Coord_Count[2], 0);
+  Update_Coordination_Tables(t, 2, max, dmax, c10, p1, w);
+  EXPECT_EQ(t.Coord_Count[0], 0);
+  EXPECT_EQ(t.Coord_Count[1], 0);
+  EXPECT_EQ(t.Coord_Count[2], 0);
   // An index outside the list changes nothing.
   w.Atom[1].X = {0.1, 0, 0};
-  Update_Coordination_Tables(0, max, dmax, c10, p1, w);
-  Update_Coordination_Tables(4, max, dmax, c10, p1, w);
-  EXPECT_EQ(Coord_Count[0], 0);
+  Update_Coordination_Tables(t, 0, max, dmax, c10, p1, w);
+  Update_Coordination_Tables(t, 4, max, dmax, c10, p1, w);
+  EXPECT_EQ(t.Coord_Count[0], 0);
+}
+
+// Tables filled and updated in turn, each for its own structure: the later ones leave the first
+// as it was.
+TEST_F(StructureGeometryCoordination, EachTableKeepsItsOwnNeighbours) {
+  const Cell_Type c = cell({6, 6, 6});
+  const SpaceGroup_Type g = group("P 21/c");
+  const auto l = atoms({{"A", {0.1, 0.1, 0.1}}, {"B", {0.3, 0.15, 0.1}}, {"C", {0.1, 0.35, 0.2}}});
+  const double dmax = 2.0;
+  const int max = set_tables(t, dmax, c, g, l);
+  std::vector<std::vector<Entry>> first;
+  for (int i = 1; i <= 3; ++i) first.push_back(row(t, i));
+  ASSERT_FALSE(first[0].empty());
+
+  Coord_Table_Type nacl;
+  set_tables(nacl, 4.0, cell({5.64, 5.64, 5.64}), group("F m -3 m"),
+             atoms({{"Na", {0, 0, 0}}, {"Cl", {0.5, 0.5, 0.5}}}));
+  EXPECT_EQ(distances(nacl, 1).size(), 18u);
+  Coord_Table_Type moved = t;
+  auto m = l;
+  m.Atom[0].X = {0.6, 0.6, 0.6};
+  Update_Coordination_Tables(moved, 1, max, dmax, c, g, m);
+  EXPECT_NE(row(moved, 1), first[0]);
+
+  ASSERT_EQ(t.Coord_N_Atoms, 3);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(row(t, i), first[i - 1]) << "atom " << i;
+  expect_complete(t, dmax, c, g, l);
 }
 
 TEST_F(StructureGeometryCoordination, FullTableDropsFurtherNeighboursAndSaysSo) {
@@ -242,17 +269,17 @@ TEST_F(StructureGeometryCoordination, FullTableDropsFurtherNeighboursAndSaysSo) 
   const SpaceGroup_Type g = group("P 1");
   const auto l = atoms({{"Atom_long", {0, 0, 0}}});
   int max = 0;
-  Alloc_Coord_Table(l, g.Multiplicity, 0.1, max);
+  Alloc_Coord_Table(t, l, g.Multiplicity, 0.1, max);
   ASSERT_EQ(max, 1);
-  Set_Coordination_Tables(10, 2.0, c, g, l);
+  Set_Coordination_Tables(t, 10, 2.0, c, g, l);
   EXPECT_TRUE(Geometry_Error);
   EXPECT_EQ(Geometry_Error_Text, " => Too many distances around atom: Atom_");
-  EXPECT_EQ(Coord_Count[0], 1);
+  EXPECT_EQ(t.Coord_Count[0], 1);
   // Without a table nothing is written.
-  Free_Coord_Table();
-  Set_Coordination_Tables(10, 2.0, c, g, l);
-  Update_Coordination_Tables(1, 10, 2.0, c, g, l);
-  EXPECT_TRUE(Coord_Count.empty());
+  Free_Coord_Table(t);
+  Set_Coordination_Tables(t, 10, 2.0, c, g, l);
+  Update_Coordination_Tables(t, 1, 10, 2.0, c, g, l);
+  EXPECT_TRUE(t.Coord_Count.empty());
 }
 
 }  // namespace

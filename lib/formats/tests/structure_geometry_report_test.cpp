@@ -13,6 +13,7 @@
 #include "formats/ksx_structure_geometry.h"
 #include "formats/ksx_structure_input.h"
 #include "formats_test_support.h"
+#include "geometry_reference.h"
 #include "text/file_units.h"
 
 namespace {
@@ -46,34 +47,31 @@ std::vector<std::string> read_lines(const fs::path& p) {
   return formats_test::raw_lines(p.string());
 }
 
-std::vector<double> distances(int i) {
-  std::vector<double> d;
-  for (int s = 1; s <= Coord_Count[i - 1]; ++s) d.push_back(Coord_Dist(i, s));
-  std::sort(d.begin(), d.end());
-  return d;
-}
+constexpr auto distances = geometry_reference::table_distances;
 
 // Each neighbour rebuilt from its operator and whole-cell translation lies at its distance,
 // and so does the neighbour rebuilt from its written symmetry code; its standard deviation is
 // the one of Calc_Distance_Sigma.
-void expect_neighbours_consistent(const Cell_Type& c, const SpaceGroup_Type& g,
-                                  const Xtal_Atom_List_Type& l, bool check_codes = true) {
+void expect_neighbours_consistent(const Coord_Table_Type& table, const Cell_Type& c,
+                                  const SpaceGroup_Type& g, const Xtal_Atom_List_Type& l,
+                                  bool check_codes = true) {
   ksx::Array<double, 3> D;
   met::get_deriv_orth_cell(c, D, c.cart_frame);
-  for (int i = 1; i <= Coord_N_Atoms; ++i)
-    for (int s = 1; s <= Coord_Count[i - 1]; ++s) {
-      const int k = Coord_Atom(i, s), op = Coord_Op(i, s);
+  for (int i = 1; i <= table.Coord_N_Atoms; ++i)
+    for (int s = 1; s <= table.Coord_Count[i - 1]; ++s) {
+      const int k = table.Coord_Atom(i, s), op = table.Coord_Op(i, s);
       ASSERT_GE(op, 1);
       ASSERT_LE(op, g.Multiplicity);
-      const Vec3 t = {Coord_Trans(1, i, s), Coord_Trans(2, i, s), Coord_Trans(3, i, s)};
+      const Vec3 t = {table.Coord_Trans(1, i, s), table.Coord_Trans(2, i, s),
+                      table.Coord_Trans(3, i, s)};
       for (double v : t) EXPECT_EQ(v, std::round(v)) << "whole-cell translations only";
       Vec3 p = sym::applyso(g.Ops[op - 1], l.Atom[k - 1].X);
       for (int a = 0; a < 3; ++a) p[a] += t[a];
       double d = 0, sd = 0;
       Calc_Distance_Sigma(c, D, l.Atom[i - 1].X, p, l.Atom[i - 1].X_Sigma, l.Atom[k - 1].X_Sigma,
                           d, sd);
-      EXPECT_NEAR(d, Coord_Dist(i, s), 1e-9);
-      EXPECT_NEAR(sd, Coord_Sigma(i, s), 1e-12);
+      EXPECT_NEAR(d, table.Coord_Dist(i, s), 1e-9);
+      EXPECT_NEAR(sd, table.Coord_Sigma(i, s), 1e-12);
       if (!check_codes) continue;
       std::string code;
       sym::write_symtrans_code(op, t, code);
@@ -83,7 +81,7 @@ void expect_neighbours_consistent(const Cell_Type& c, const SpaceGroup_Type& g,
       if (code.empty()) n = 1;
       Vec3 q = sym::applyso(g.Ops[n - 1], l.Atom[k - 1].X);
       for (int a = 0; a < 3; ++a) q[a] += tr[a];
-      EXPECT_NEAR(Calc_Distance_Frac(l.Atom[i - 1].X, q, c), Coord_Dist(i, s), 1e-9)
+      EXPECT_NEAR(Calc_Distance_Frac(l.Atom[i - 1].X, q, c), table.Coord_Dist(i, s), 1e-9)
           << "code " << code << " of atom " << i << " slot " << s;
     }
 }
@@ -93,6 +91,7 @@ class StructureGeometryReport : public ::testing::Test {
  protected:
   static constexpr int kList = 81, kRestr = 82, kCif = 83;
   fs::path dir;
+  Coord_Table_Type table;
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = formats_test::temp_path("ksx_geom_report", info->name());
@@ -100,7 +99,6 @@ class StructureGeometryReport : public ::testing::Test {
     fs::create_directories(dir);
   }
   void TearDown() override {
-    Free_Coord_Table();
     file_units::close(kList);
     file_units::close(kRestr);
     file_units::close(kCif);
@@ -125,7 +123,7 @@ class StructureGeometryReport : public ::testing::Test {
       cu = kCif;
     }
     if (with_restr) ru = kRestr;
-    Write_Distances_Restraints(dmax, dangl, c, g, l, lu, ru, cu,
+    Write_Distances_Restraints(table, dmax, dangl, c, g, l, lu, ru, cu,
                                with_restr ? std::optional<std::string>(path("restr.tpcr").string())
                                           : std::nullopt);
     file_units::close(kList);
@@ -266,8 +264,8 @@ TEST_F(StructureGeometryReport, TriangleListingRestraintsAndCifBlock) {
   const auto o = run(1.3, 1.3, c, g, l, true, true, true);
   ASSERT_FALSE(Geometry_Error) << Geometry_Error_Text;
   // sigma(O1-O2) = 5 * sqrt(2) * 0.001 from the two positions along a.
-  EXPECT_NEAR(Coord_Sigma(1, 1), 5 * std::sqrt(2.0) * 0.001, 1e-12);
-  expect_neighbours_consistent(c, g, l);
+  EXPECT_NEAR(table.Coord_Sigma(1, 1), 5 * std::sqrt(2.0) * 0.001, 1e-12);
+  expect_neighbours_consistent(table, c, g, l);
 
   const std::vector<std::string> block = {
       "    1   2   1  ( O1  )-( O2  ):   1.0000     0.3000  0.2000  0.3000  ( 0  , 0  , 0  )  "
@@ -383,13 +381,13 @@ TEST_F(StructureGeometryReport, RockSaltByHand) {
   const auto o = run(3.0, 3.0, c, g, l, false, true, true);
   ASSERT_FALSE(Geometry_Error) << Geometry_Error_Text;
   for (int i = 1; i <= 2; ++i) {
-    const auto d = distances(i);
+    const auto d = distances(table, i);
     ASSERT_EQ(d.size(), 6u) << "atom " << i;
     for (double v : d) EXPECT_NEAR(v, a / 2, 1e-9);
     // Only the cell contributes: sigma(d) = sigma(a) / 2.
-    for (int s = 1; s <= 6; ++s) EXPECT_NEAR(Coord_Sigma(i, s), 0.0005, 1e-12);
+    for (int s = 1; s <= 6; ++s) EXPECT_NEAR(table.Coord_Sigma(i, s), 0.0005, 1e-12);
   }
-  expect_neighbours_consistent(c, g, l);
+  expect_neighbours_consistent(table, c, g, l);
   expect_written_codes_hold(o.restraints, o.cif, c, g, l);
   // Every Na-Cl bond, seen from either atom, prints the same labels, distance and deviation:
   // one restraint. The angles: 90 degrees (45 at the neighbours) and 180 (0 at them); the
@@ -447,12 +445,12 @@ TEST_F(StructureGeometryReport, RutileFromSharedCif) {
   const double a = 4.593, cc = 2.959, x = 0.3051;
   const double apical = x * a * std::sqrt(2.0);
   const double equatorial = std::sqrt(2 * std::pow((0.5 - x) * a, 2) + std::pow(cc / 2, 2));
-  const auto d = distances(1);
+  const auto d = distances(table, 1);
   ASSERT_EQ(d.size(), 6u);
   for (int s = 0; s < 4; ++s) EXPECT_NEAR(d[s], equatorial, 1e-6);
   for (int s = 4; s < 6; ++s) EXPECT_NEAR(d[s], apical, 1e-6);
-  ASSERT_EQ(distances(2).size(), 3u);
-  expect_neighbours_consistent(c, g, l);
+  ASSERT_EQ(distances(table, 2).size(), 3u);
+  expect_neighbours_consistent(table, c, g, l);
 
   // The head reads back through the CIF item readers and rebuilds the same group.
   int first = 1;
@@ -488,23 +486,24 @@ TEST_F(StructureGeometryReport, SigmasOfAnObliqueCellInEitherFrame) {
   const Cell_Type cc = cell(len, ang, nullptr, slen, sang);
   run(4.0, 0.0, ca, g, l, false, false, false);
   ASSERT_FALSE(Geometry_Error);
-  expect_neighbours_consistent(ca, g, l);
+  expect_neighbours_consistent(table, ca, g, l);
   std::vector<double> da, sa;
-  for (int s = 1; s <= Coord_Count[0]; ++s) {
-    da.push_back(Coord_Dist(1, s));
-    sa.push_back(Coord_Sigma(1, s));
+  for (int s = 1; s <= table.Coord_Count[0]; ++s) {
+    da.push_back(table.Coord_Dist(1, s));
+    sa.push_back(table.Coord_Sigma(1, s));
   }
   ASSERT_GE(da.size(), 2u);
   run(4.0, 0.0, cc, g, l, false, false, false);
-  expect_neighbours_consistent(cc, g, l);
-  ASSERT_EQ(Coord_Count[0], static_cast<int>(da.size()));
-  for (int s = 1; s <= Coord_Count[0]; ++s) {
-    EXPECT_NEAR(Coord_Dist(1, s), da[s - 1], 1e-9);
-    EXPECT_NEAR(Coord_Sigma(1, s), sa[s - 1], 1e-9) << "slot " << s;
+  expect_neighbours_consistent(table, cc, g, l);
+  ASSERT_EQ(table.Coord_Count[0], static_cast<int>(da.size()));
+  for (int s = 1; s <= table.Coord_Count[0]; ++s) {
+    EXPECT_NEAR(table.Coord_Dist(1, s), da[s - 1], 1e-9);
+    EXPECT_NEAR(table.Coord_Sigma(1, s), sa[s - 1], 1e-9) << "slot " << s;
   }
   // Numerical propagation for the first neighbour.
-  const int k = Coord_Atom(1, 1), op = Coord_Op(1, 1);
-  const Vec3 t = {Coord_Trans(1, 1, 1), Coord_Trans(2, 1, 1), Coord_Trans(3, 1, 1)};
+  const int k = table.Coord_Atom(1, 1), op = table.Coord_Op(1, 1);
+  const Vec3 t = {table.Coord_Trans(1, 1, 1), table.Coord_Trans(2, 1, 1),
+                  table.Coord_Trans(3, 1, 1)};
   const auto dist = [&](Vec3 p_len, Vec3 p_ang, Vec3 x0, Vec3 xk) {
     const Cell_Type c = cell(p_len, p_ang);
     Vec3 p = sym::applyso(g.Ops[op - 1], xk);
@@ -526,7 +525,7 @@ TEST_F(StructureGeometryReport, SigmasOfAnObliqueCellInEitherFrame) {
     const double dd = (dist(len, ang, x0p, xk) - dist(len, ang, x0, xk)) / h;
     var += dd * dd * (s1[a] * s1[a] + l.Atom[k - 1].X_Sigma[a] * l.Atom[k - 1].X_Sigma[a]);
   }
-  EXPECT_NEAR(Coord_Sigma(1, 1), std::sqrt(var), 1e-6);
+  EXPECT_NEAR(table.Coord_Sigma(1, 1), std::sqrt(var), 1e-6);
 }
 
 TEST_F(StructureGeometryReport, ContactsOutsideTheCellAndAcrossItsEdges) {
@@ -534,17 +533,14 @@ TEST_F(StructureGeometryReport, ContactsOutsideTheCellAndAcrossItsEdges) {
   const Cell_Type c = cell({a, a, cc});
   const SpaceGroup_Type g = group("P 42/m n m");
   run(3.0, 3.0, c, g, atoms({{"Ti", {0, 0, 0}}, {"O", {x, x, 0}}}), false, false, false);
-  const auto ref_ti = distances(1), ref_o = distances(2);
+  const auto ref_ti = distances(table, 1), ref_o = distances(table, 2);
   ASSERT_FALSE(ref_ti.empty());
   const auto shifted = atoms({{"Ti", {2, -1, 3}}, {"O", {x - 2, x + 1, -1}}});
   const auto written = run(3.0, 3.0, c, g, shifted, false, true, true);
   ASSERT_FALSE(Geometry_Error);
   expect_written_codes_hold(written.restraints, written.cif, c, g, shifted);
-  ASSERT_EQ(distances(1).size(), ref_ti.size());
-  ASSERT_EQ(distances(2).size(), ref_o.size());
-  for (std::size_t s = 0; s < ref_ti.size(); ++s) EXPECT_NEAR(distances(1)[s], ref_ti[s], 1e-9);
-  for (std::size_t s = 0; s < ref_o.size(); ++s) EXPECT_NEAR(distances(2)[s], ref_o[s], 1e-9);
-  expect_neighbours_consistent(c, g, shifted);
+  geometry_reference::expect_distances_of_two(table, ref_ti, ref_o);
+  expect_neighbours_consistent(table, c, g, shifted);
 
   // -x+y,-x,z takes (0.95, 0.02) two cells away along a from the atom, while the limit is far
   // below one cell edge.
@@ -552,20 +548,20 @@ TEST_F(StructureGeometryReport, ContactsOutsideTheCellAndAcrossItsEdges) {
   const SpaceGroup_Type p3 = group("P 3");
   const auto l3 = atoms({{"A", {0.95, 0.02, 0.0}}});
   run(1.5, 0.0, h, p3, l3, false, false, false);
-  const auto d = distances(1);
+  const auto d = distances(table, 1);
   ASSERT_EQ(d.size(), 2u);
   const double expect = 10 * std::sqrt(0.12 * 0.12 + 0.03 * 0.03 - 0.12 * 0.03);
   EXPECT_NEAR(d[0], expect, 1e-9);
   EXPECT_NEAR(d[1], expect, 1e-9);
-  expect_neighbours_consistent(h, p3, l3);
+  expect_neighbours_consistent(table, h, p3, l3);
 
   // Across the edge of a triclinic cell, with the translation in the symmetry codes.
   const Cell_Type t = cell({10, 10, 10});
   const auto le = atoms({{"A", {0.999, 0.5, 0.5}}, {"B", {0.001, 0.5, 0.5}}});
   const auto o = run(1.0, 0.0, t, group("P 1"), le, false, true, true);
-  ASSERT_EQ(Coord_Count[0], 1);
-  EXPECT_NEAR(Coord_Dist(1, 1), 0.02, 1e-9);
-  expect_neighbours_consistent(t, group("P 1"), le);
+  ASSERT_EQ(table.Coord_Count[0], 1);
+  EXPECT_NEAR(table.Coord_Dist(1, 1), 0.02, 1e-9);
+  expect_neighbours_consistent(table, t, group("P 1"), le);
   const auto dfix = lines_starting(o.restraints, "DFIX ");
   ASSERT_EQ(dfix.size(), 1u);
   EXPECT_EQ(fixfmt_trim(dfix[0]), "DFIX   0.02000  0.00000  A  B_1.655");
@@ -578,7 +574,7 @@ TEST_F(StructureGeometryReport, TooManyNeighboursLeaveNoRestraintsFile) {
   const SpaceGroup_Type g = group("P 1");
   auto o = run(0.75, 0.75, c, g, atoms({{"Atom_long", {0, 0, 0}}}), false, true, true);
   ASSERT_FALSE(Geometry_Error) << Geometry_Error_Text;
-  EXPECT_EQ(Coord_Count[0], 6);
+  EXPECT_EQ(table.Coord_Count[0], 6);
   ASSERT_FALSE(o.restraints.empty());
   const auto before = o.restraints;
 
@@ -588,8 +584,8 @@ TEST_F(StructureGeometryReport, TooManyNeighboursLeaveNoRestraintsFile) {
           true, true);
   EXPECT_TRUE(Geometry_Error);
   EXPECT_EQ(Geometry_Error_Text, " => Too many distances around atom: Atom_");
-  EXPECT_EQ(Coord_Count[0], 6);
-  EXPECT_EQ(Coord_Count[1], 0);
+  EXPECT_EQ(table.Coord_Count[0], 6);
+  EXPECT_EQ(table.Coord_Count[1], 0);
   EXPECT_EQ(o.restraints, before);
   EXPECT_FALSE(file_units::is_connected(kRestr));
   std::vector<std::string> names;
@@ -611,7 +607,7 @@ TEST_F(StructureGeometryReport, RestraintsFileNames) {
   const auto l = atoms({{"O1", {0.1, 0.2, 0.3}}, {"O2", {0.3, 0.2, 0.3}}});
   // The refinement program's name for phase 3.
   const std::string phase3 = path("KSX_Restraints_3.tpcr").string();
-  Write_Distances_Restraints(1.3, 0.0, c, g, l, std::nullopt, kRestr, std::nullopt, phase3);
+  Write_Distances_Restraints(table, 1.3, 0.0, c, g, l, std::nullopt, kRestr, std::nullopt, phase3);
   ASSERT_FALSE(Geometry_Error) << Geometry_Error_Text;
   EXPECT_FALSE(file_units::is_connected(kRestr));
   auto lines = read_lines(phase3);
@@ -621,17 +617,17 @@ TEST_F(StructureGeometryReport, RestraintsFileNames) {
   // Without a name: KSX_Restraints.tpcr in the current folder.
   const fs::path here = fs::current_path();
   fs::current_path(dir);
-  Write_Distances_Restraints(1.3, 0.0, c, g, l, std::nullopt, kRestr);
+  Write_Distances_Restraints(table, 1.3, 0.0, c, g, l, std::nullopt, kRestr);
   fs::current_path(here);
   EXPECT_FALSE(Geometry_Error) << Geometry_Error_Text;
   EXPECT_EQ(read_lines(path("KSX_Restraints.tpcr")), lines);
 
   // A file that cannot be created is reported; the table is filled all the same.
   const std::string nowhere = path("no_such_folder/KSX_Restraints_1.tpcr").string();
-  Write_Distances_Restraints(1.3, 0.0, c, g, l, std::nullopt, kRestr, std::nullopt, nowhere);
+  Write_Distances_Restraints(table, 1.3, 0.0, c, g, l, std::nullopt, kRestr, std::nullopt, nowhere);
   EXPECT_TRUE(Geometry_Error);
   EXPECT_EQ(Geometry_Error_Text, " => The restraints file cannot be opened: " + nowhere);
-  EXPECT_EQ(Coord_Count[0], 1);
+  EXPECT_EQ(table.Coord_Count[0], 1);
   EXPECT_FALSE(file_units::is_connected(kRestr));
 }
 
@@ -640,7 +636,7 @@ TEST_F(StructureGeometryReport, LongLimitWithoutAtomsAllocatesNothingHuge) {
   // report must neither throw nor fail for want of memory sized by that capacity.
   Xtal_Atom_List_Type none;
   const std::string name = path("empty.tpcr").string();
-  EXPECT_NO_THROW(Write_Distances_Restraints(1.0e4, 0.0, cell({5, 6, 7}), group("P 1"), none,
+  EXPECT_NO_THROW(Write_Distances_Restraints(table, 1.0e4, 0.0, cell({5, 6, 7}), group("P 1"), none,
                                              std::nullopt, kRestr, std::nullopt, name));
   EXPECT_FALSE(Geometry_Error) << Geometry_Error_Text;
   const auto lines = read_lines(name);
@@ -655,7 +651,7 @@ TEST_F(StructureGeometryReport, AnglesOffAndNeighboursOnOneSite) {
   const auto l = atoms({{"A", {0.5, 0.5, 0.5}}, {"B", {0.6, 0.5, 0.5}}, {"C", {0.6, 0.5, 0.5}}});
   auto o = run(1.5, 1.5, c, g, l, true, true, true);
   ASSERT_FALSE(Geometry_Error);
-  EXPECT_EQ(Coord_Count[0], 2);
+  EXPECT_EQ(table.Coord_Count[0], 2);
   EXPECT_EQ(lines_starting(o.listing, "     Atm-1").size(), 0u);
   EXPECT_EQ(lines_starting(o.listing, "   -  Angles around atom:").size(), 3u);
   EXPECT_EQ(lines_starting(o.restraints, "=> Help for possible angle").size(), 3u);
@@ -667,8 +663,8 @@ TEST_F(StructureGeometryReport, AnglesOffAndNeighboursOnOneSite) {
   EXPECT_EQ(lines_starting(o.restraints, "=> Help for possible angle").size(), 0u);
   EXPECT_EQ(o.restraints.back(), "=> Total number of possible angle restraints:     0");
   // Without a listing unit, or with unit 0, nothing is listed; the table is filled.
-  Write_Distances_Restraints(1.5, 1.5, c, g, l, 0);
-  EXPECT_EQ(Coord_Count[0], 2);
+  Write_Distances_Restraints(table, 1.5, 1.5, c, g, l, 0);
+  EXPECT_EQ(table.Coord_Count[0], 2);
 }
 
 TEST_F(StructureGeometryReport, RepeatedDistanceRestraints) {
@@ -698,8 +694,8 @@ TEST_F(StructureGeometryReport, CifCodesAndLabelsOutsideTheirFields) {
   const auto l = atoms({{"Oxygen1", {0.5, 0.5, 0.5}}, {"B", {-4.45, 0.5, 0.5}}});
   auto o = run(0.6, 0.0, c, g, l, false, false, true);
   ASSERT_FALSE(Geometry_Error);
-  ASSERT_EQ(Coord_Count[0], 1);
-  EXPECT_EQ(Coord_Trans(1, 1, 1), 5.0);
+  ASSERT_EQ(table.Coord_Count[0], 1);
+  EXPECT_EQ(table.Coord_Trans(1, 1, 1), 5.0);
   EXPECT_EQ(lines_starting(o.cif, "Oxyg  B").at(0), "Oxyg  B     0.50000       1_*55 ?");
   EXPECT_EQ(lines_starting(o.cif, "B     Oxyg").at(0), "B     Oxyg  0.50000       1_055 ?");
 

@@ -8,7 +8,6 @@
 
 #include "formats/ksx_structure_input.h"
 #include "symmetry/ksx_crystal_metrics.h"
-#include "text/ksx_string_utilities.h"
 
 namespace si = KSX_Structure_Input;
 
@@ -123,7 +122,6 @@ TEST(StructureInputKxfJob, UnknownKindAndShortPatternLine) {
 TEST(StructureInputKxfJob, UnfittingPatternLineEndsTheReading) {
   const auto job = read_job({"PHASE_1 Si", "PATT_1 XRAY_2THE 1.54 abc 0 10 100",
                              "PATT_2 NEUT_2THE 1.9 0 0 10 100", "CMDL_1 go"});
-  EXPECT_NE(KSX_String_Utilities::FindFMT_Error_Number, 0);
   ASSERT_EQ(job.Num_Patterns, 2);
   EXPECT_EQ(job.Pat_Type[0], "");
   EXPECT_EQ(job.Pat_Type[1], "");

@@ -102,10 +102,18 @@ TEST(NumorReports, PowderHeaderAndCycleCodes) {
   std::tm tm{};
   gmtime_r(&now, &tm);
   const int yy = (tm.tm_year + 1900) % 100;
-  EXPECT_EQ(Get_Cycle_Code(true), fixfmt::I(yy, 2, 2) + "7");
-  for (int k = 6; k >= 1; --k) EXPECT_EQ(Get_Cycle_Code(), fixfmt::I(yy, 2, 2) + std::to_string(k));
-  EXPECT_EQ(Get_Cycle_Code(), fixfmt::I((yy + 99) % 100, 2, 2) + "7");
-  EXPECT_EQ(Get_Cycle_Code(false), fixfmt::I((yy + 99) % 100, 2, 2) + "7");
+  Cycle_Walk_Type walk;
+  EXPECT_EQ(Get_Cycle_Code(walk, true), fixfmt::I(yy, 2, 2) + "7");
+  for (int k = 6; k >= 1; --k)
+    EXPECT_EQ(Get_Cycle_Code(walk), fixfmt::I(yy, 2, 2) + std::to_string(k));
+  EXPECT_EQ(Get_Cycle_Code(walk), fixfmt::I((yy + 99) % 100, 2, 2) + "7");
+  EXPECT_EQ(Get_Cycle_Code(walk, false), fixfmt::I((yy + 99) % 100, 2, 2) + "7");
+
+  // A second walk started meanwhile leaves the first where it was.
+  Cycle_Walk_Type other;
+  EXPECT_EQ(Get_Cycle_Code(other, true), fixfmt::I(yy, 2, 2) + "7");
+  EXPECT_EQ(Get_Cycle_Code(other), fixfmt::I(yy, 2, 2) + "6");
+  EXPECT_EQ(Get_Cycle_Code(walk), fixfmt::I((yy + 99) % 100, 2, 2) + "6");
 }
 
 }  // namespace

@@ -16,20 +16,22 @@ using namespace tool_tests;
 namespace SG = KSX_Structure_Geometry;
 
 // Coordination table of n atoms whose atom 1 has the given neighbours (atom, distance).
-void set_table(int n, const std::vector<std::pair<int, double>>& around_1) {
-  SG::Coord_N_Atoms = n;
-  SG::Coord_Max = 8;
-  SG::Coord_Count.assign(n, 0);
-  SG::Coord_Atom = ksx::Matrix<int>(n, 8);
-  SG::Coord_Op = ksx::Matrix<int>(n, 8);
-  SG::Coord_Dist = ksx::Matrix<double>(n, 8);
-  SG::Coord_Trans = ksx::Array<double, 3>(3, n, 8);
+SG::Coord_Table_Type make_table(int n, const std::vector<std::pair<int, double>>& around_1) {
+  SG::Coord_Table_Type t;
+  t.Coord_N_Atoms = n;
+  t.Coord_Max = 8;
+  t.Coord_Count.assign(n, 0);
+  t.Coord_Atom = ksx::Matrix<int>(n, 8);
+  t.Coord_Op = ksx::Matrix<int>(n, 8);
+  t.Coord_Dist = ksx::Matrix<double>(n, 8);
+  t.Coord_Trans = ksx::Array<double, 3>(3, n, 8);
   for (const auto& [k, d] : around_1) {
-    const int s = ++SG::Coord_Count[0];
-    SG::Coord_Atom(1, s) = k;
-    SG::Coord_Op(1, s) = 1;
-    SG::Coord_Dist(1, s) = d;
+    const int s = ++t.Coord_Count[0];
+    t.Coord_Atom(1, s) = k;
+    t.Coord_Op(1, s) = 1;
+    t.Coord_Dist(1, s) = d;
   }
+  return t;
 }
 
 std::string run_section(const std::function<void(int)>& section) {
@@ -48,8 +50,9 @@ TEST(BondDistributions, GroupsFromTheirFirstDistanceAndJoinSymbolsOfAnyCase) {
   atoms.Atom[0].Chem_Symbol = "Fe";
   atoms.Atom[1].Chem_Symbol = "O";
   atoms.Atom[2].Chem_Symbol = "FE";
-  set_table(3, {{2, 2.0012}, {2, 2.0000}, {2, 2.0005}, {3, 2.5}});
-  const std::string out = run_section([&](int u) { valsum::Calc_Bond_Distributions(atoms, 3.2, u); });
+  const auto table = make_table(3, {{2, 2.0012}, {2, 2.0000}, {2, 2.0005}, {3, 2.5}});
+  const std::string out =
+      run_section([&](int u) { valsum::Calc_Bond_Distributions(atoms, table, 3.2, u); });
   EXPECT_NE(out.find("  {--- BONDS DISTRIBUTIONS (UP TO  3.200 ) ---}"), std::string::npos);
   // FE-O: two bonds at 2.0000 (2.0005 is within 0.001 of it), one at 2.0012.
   EXPECT_NE(out.find(" Bond type: FE - O       Num:    3\n  Num. Bonds         Distance\n"
@@ -84,9 +87,9 @@ TEST(PolyhedraDistortion, OnlyOppositelyChargedNeighboursWithinTheRadiiAreVertic
   }
   // Atom 3 is a cation (never a vertex, however close); atom 4 lies just beyond
   // (0.5 + 1.4) * 1.2 = 2.28.
-  set_table(4, {{2, 2.0}, {3, 1.0}, {4, 2.281}});
+  const auto table = make_table(4, {{2, 2.0}, {3, 1.0}, {4, 2.281}});
   const std::string out =
-      run_section([&](int u) { valsum::Calc_Polyhedra_Distortion(ac, spg, cell, u); });
+      run_section([&](int u) { valsum::Calc_Polyhedra_Distortion(ac, table, spg, cell, u); });
   EXPECT_NE(out.find(" Atoms around for which distances are calculated:   3"), std::string::npos);
   EXPECT_NE(out.find(" Coordination number:   1"), std::string::npos) << out;
   EXPECT_NE(out.find(" Polyhedron volume:    0.000"), std::string::npos);
