@@ -12,7 +12,7 @@
 
 #include "job_cycle_support.h"
 #include "tavrel/control_data/control_data.h"
-#include "tavrel/cycle/refine_lsq.h"
+#include "tavrel/refine_lsq.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/control_file_reader.h"

@@ -17,7 +17,7 @@
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/laue_data.h"
 #include "tavrel/cycle/other_data_kinds.h"
-#include "tavrel/cycle/refine_lsq.h"
+#include "tavrel/refine_lsq.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"

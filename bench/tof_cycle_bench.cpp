@@ -19,7 +19,7 @@
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/cycle_state.h"
-#include "tavrel/cycle/refine_lsq.h"
+#include "tavrel/refine_lsq.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"

@@ -16,7 +16,7 @@
 #include "scribon/param_names.h"
 #include "scribon/refine_dialogs.h"
 #include "tavrel/codes/code_words.h"
-#include "tavrel/codes/symmetry_constraints.h"
+#include "tavrel/reader/symmetry_constraints.h"
 #include "tavrel/control_data/control_data.h"
 #include "text/fixed_format.h"
 

@@ -14,7 +14,7 @@
 #include "scribon/editor.h"
 #include "scribon/editor_shell.h"
 #include "tavrel/codes/code_words.h"
-#include "tavrel/codes/symmetry_constraints.h"
+#include "tavrel/reader/symmetry_constraints.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_reset.h"
 #include "tavrel/dimensions.h"

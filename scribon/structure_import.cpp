@@ -17,7 +17,7 @@
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "tavrel/codes/code_words.h"
-#include "tavrel/codes/symmetry_constraints.h"
+#include "tavrel/reader/symmetry_constraints.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/exports/control_file_writer.h"
 #include "tavrel/messages.h"
