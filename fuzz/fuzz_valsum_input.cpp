@@ -1,11 +1,10 @@
 // Fuzz target of the bond-valence program: the input is its KXF file (structure and keyword
 // lines), run as the program runs it.
 #include <cmath>
-#include <optional>
 #include <string>
 
-#include "formats/ksx_structure_input.h"
 #include "fuzz_input.h"
+#include "fuzz_structure_file.h"
 #include "fuzz_tool_support.h"
 #include "text/file_units.h"
 #include "tools/valsum/valsum.h"
@@ -23,20 +22,14 @@ namespace {
 // for 32^3 points), a distance or angle limit above 4 A, or whose cell has an edge below 3 A are
 // left out; a crash does not need a larger job to show.
 bool job_too_large(const char* name) {
-  KSX_Crystal_Metrics::Cell_Type cell;
-  KSX_Crystallographic_Symmetry::SpaceGroup_Type group;
-  KSX_Atoms::Xtal_Atom_List_Type atoms;
-  KSX_Structure_Input::File_Lines_Type lines;
-  KSX_Structure_Input::Read_Xtal_Structure_File(name, cell, group, atoms, std::string("KXF"), std::nullopt,
-                                                nullptr, &lines);
-  KSX_Structure_Input::Init_Err_Input();
+  const ksx_fuzz_tools::Structure_File file = ksx_fuzz_tools::read_structure_file(name);
   valsum::Job_Keywords k;
-  valsum::Scan_Keywords(lines, k);
+  valsum::Scan_Keywords(file.lines, k);
   const auto& g = k.Map_Grid;
   if (k.Map_Wanted && (!(std::abs(double(g[0]) * g[1] * g[2]) <= 4096) || !(std::abs(k.Map_Range) <= 4.0)))
     return true;
   if (!(std::abs(k.Dmax) <= 4.0) || !(std::abs(k.Dangl) <= 4.0)) return true;
-  for (double edge : cell.cell_len)
+  for (double edge : file.cell.cell_len)
     if (edge != 0.0 && !(std::abs(edge) >= 3.0)) return true;
   return false;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/ksx_structure_input.h"
+#include "fuzz_structure_file.h"
 #include "fuzz_tool_support.h"
 #include "platform/core/backend.h"
 #include "text/file_units.h"
@@ -49,19 +49,14 @@ double resolution(const std::vector<std::string>& lines) {
 // structure that make that work large give a valid job that takes minutes in the instrumented
 // build, and say nothing of a fault. The bounds let the seed jobs run.
 bool heavy_job(const char* name) {
-  KSX_Crystal_Metrics::Cell_Type cell;
-  KSX_Crystallographic_Symmetry::SpaceGroup_Type group;
-  KSX_Atoms::Xtal_Atom_List_Type atoms;
-  KSX_Structure_Input::File_Lines_Type file;
-  KSX_Structure_Input::Read_Xtal_Structure_File(name, cell, group, atoms, std::string("KXF"), std::nullopt,
-                                                nullptr, &file);
-  KSX_Structure_Input::Init_Err_Input();
-  std::vector<std::string> lines = file.Line;
-  if (file.N_Lines >= 0 && static_cast<std::size_t>(file.N_Lines) < lines.size())
-    lines.resize(static_cast<std::size_t>(file.N_Lines));
+  const ksx_fuzz_tools::Structure_File f = ksx_fuzz_tools::read_structure_file(name);
+  const auto& cell = f.cell;
+  std::vector<std::string> lines = f.lines.Line;
+  if (f.lines.N_Lines >= 0 && static_cast<std::size_t>(f.lines.N_Lines) < lines.size())
+    lines.resize(static_cast<std::size_t>(f.lines.N_Lines));
   const double s = 1.0 / resolution(lines);
   const double nodes = 4.0 / 3.0 * M_PI * 8.0 * s * s * s * std::fabs(cell.cell_volume);
-  const double terms = nodes * std::max(group.Multiplicity, 1) * std::max(atoms.N_Atoms, 1);
+  const double terms = nodes * std::max(f.group.Multiplicity, 1) * std::max(f.atoms.N_Atoms, 1);
   // The search runs over the box of the cell edges around the sphere: an oblique cell of long
   // edges and small volume searches far more nodes than it lists.
   double box = 1.0;

@@ -7,6 +7,7 @@
 
 #include "tavrel/model/dimensions_types.h"
 #include "tavrel/job/control_data.h"
+#include "tavrel/job/current_scope.h"
 #include "tavrel/job/run_arrays.h"
 #include "tavrel/job/reader_data.h"
 #include "tavrel/job/code_data.h"
@@ -52,17 +53,6 @@ inline Refinement_Job& Job() {
 }
 
 // Makes a job the current one while it lives; the job current before is current again after.
-// Makes an object current through the program-wide pointer *Current for the life of the scope,
-// and puts back the one that was current before.
-template <class T, T** Current>
-struct Current_Scope {
-  explicit Current_Scope(T& object) : Previous(*Current) { *Current = &object; }
-  ~Current_Scope() { *Current = Previous; }
-  Current_Scope(const Current_Scope&) = delete;
-  Current_Scope& operator=(const Current_Scope&) = delete;
-  T* Previous;
-};
-
 using Job_Scope = Current_Scope<Refinement_Job, &Current_Job>;
 
 }  // namespace tavrel::job

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tavrel/job/refinement_job.h"
+#include "tavrel/job/current_scope.h"
 
 namespace tavrel::testing {
 

@@ -1,6 +1,7 @@
 // Linked into every test program of the refinement program: each test runs in a refinement job
 // of its own, built fresh before the test and released after it. Between tests no job is
 // current.
+#include "tavrel/job/refinement_job.h"
 #include "tavrel/testing/fresh_per_test.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "platform/core/plot.h"
-#include "tavrel/job/refinement_job.h"
+#include "tavrel/job/current_scope.h"
 
 namespace tavrel::window {
 
