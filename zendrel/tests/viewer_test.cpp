@@ -40,7 +40,7 @@ struct Viewer : ::testing::Test {
     home = zendrel_test::fresh_home("viewer_");
     fs::current_path(home);
   }
-  void TearDown() override { fs::current_path(start); }
+  void TearDown() override { zendrel_test::leave_home(start, home); }
   void begin(platform::Script script) {
     zendrel_test::install_scripted(std::move(script));
     MAIN_WINDOW();

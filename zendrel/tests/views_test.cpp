@@ -39,7 +39,7 @@ struct Views : ::testing::Test {
       fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "zendrel_viewer" / f, data / f);
     fs::current_path(home);
   }
-  void TearDown() override { fs::current_path(start); }
+  void TearDown() override { zendrel_test::leave_home(start, home); }
   void install(platform::Script script) { zendrel_test::install_scripted(std::move(script)); }
   void begin(platform::Script script) {
     install(std::move(script));

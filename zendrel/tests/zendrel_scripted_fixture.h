@@ -32,6 +32,13 @@ inline std::filesystem::path fresh_home(const std::string& prefix) {
   return home;
 }
 
+// Goes back to the folder the test started in and removes the test's fresh home.
+inline void leave_home(const std::filesystem::path& start, const std::filesystem::path& home) {
+  std::filesystem::current_path(start);
+  std::error_code ec;
+  std::filesystem::remove_all(home, ec);
+}
+
 // Puts back what the program's start (START_LOOP) does not reset: the error flag and the plane
 // file's table and settings. The scripted tests start from it; a test that reads a plane file
 // without starting the program calls it first.
