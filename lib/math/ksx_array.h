@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -196,6 +197,89 @@ class Array {
   std::array<int, Rank> lo_;
   std::array<int, Rank> ext_;
   std::vector<T, Array_Allocator<T>> data_;
+};
+
+// An array of large records whose elements are made when first written. It has the bounds,
+// the indexing and the bounds checks of Array; each element is held on its own, so that an
+// array sized for the largest job costs a small job only the elements it uses, and an element
+// stays where it is while others are made. Reading an element through a const array that was
+// never written gives the value-initialised record.
+template <class T, int Rank>
+class On_Demand_Array {
+ public:
+  On_Demand_Array() = default;
+
+  template <class... I>
+    requires(sizeof...(I) == Rank && (std::is_integral_v<I> && ...))
+  explicit On_Demand_Array(I... upper) : cells_(upper...) {}
+
+  On_Demand_Array(const On_Demand_Array& o) : cells_(shaped_like(o.cells_)) { copy_cells(o); }
+  On_Demand_Array& operator=(const On_Demand_Array& o) {
+    if (this != &o) {
+      cells_ = shaped_like(o.cells_);
+      copy_cells(o);
+    }
+    return *this;
+  }
+  On_Demand_Array(On_Demand_Array&&) noexcept = default;
+  On_Demand_Array& operator=(On_Demand_Array&&) noexcept = default;
+
+  template <class... I>
+  T& operator()(I... i) {
+    std::unique_ptr<T>& c = cells_(i...);
+    if (!c) c = std::make_unique<T>();
+    return *c;
+  }
+  template <class... I>
+  const T& operator()(I... i) const {
+    const std::unique_ptr<T>& c = cells_(i...);
+    return c ? *c : blank();
+  }
+
+  int lbound(int dim) const { return cells_.lbound(dim); }
+  int ubound(int dim) const { return cells_.ubound(dim); }
+  int extent(int dim) const { return cells_.extent(dim); }
+  std::size_t size() const { return cells_.size(); }
+  bool empty() const { return cells_.empty(); }
+
+  // Sets every element to its value-initialised form (the elements are let go).
+  void set_zero() {
+    for (std::unique_ptr<T>& c : cells_) c.reset();
+  }
+
+  // Element at storage offset to becomes a copy of the one at offset from (column order).
+  void copy_element(std::size_t from, std::size_t to) {
+    std::unique_ptr<T>* c = cells_.data();
+    if (from == to) return;
+    if (!c[from])
+      c[to].reset();
+    else if (c[to])
+      *c[to] = *c[from];
+    else
+      c[to] = std::make_unique<T>(*c[from]);
+  }
+
+ private:
+  static const T& blank() {
+    static const T b{};
+    return b;
+  }
+  static Array<std::unique_ptr<T>, Rank> shaped_like(const Array<std::unique_ptr<T>, Rank>& a) {
+    return shaped(a, std::make_integer_sequence<int, Rank>());
+  }
+  template <int... D>
+  static Array<std::unique_ptr<T>, Rank> shaped(const Array<std::unique_ptr<T>, Rank>& a,
+                                                std::integer_sequence<int, D...>) {
+    return Array<std::unique_ptr<T>, Rank>(Bounds{a.lbound(D + 1), a.ubound(D + 1)}...);
+  }
+  void copy_cells(const On_Demand_Array& o) {
+    const std::unique_ptr<T>* from = o.cells_.data();
+    std::unique_ptr<T>* to = cells_.data();
+    for (std::size_t k = 0; k < o.cells_.size(); ++k)
+      if (from[k]) to[k] = std::make_unique<T>(*from[k]);
+  }
+
+  Array<std::unique_ptr<T>, Rank> cells_;
 };
 
 // A matrix addressed a(row, column), usually from 1.

@@ -92,7 +92,7 @@ void Init_Pattern_Globals() {
   J.Control.Numor.fill(0);
   J.Control.Tsample.fill(0.0);
   J.Control.Ymax.fill(0.0);
-  for (Resolution_Params_Type& r : J.Control.Resolution_Params) r = Resolution_Params_Type{};
+  J.Control.Resolution_Params.set_zero();
   J.Control.Spectrum_Lambda.fill(0.0);
   for (auto* a : {&J.Control.Lambda1, &J.Control.Lambda2, &J.Control.Weight1, &J.Control.Ratio}) a->fill(0.0);
   J.Control.Lambda1(1) = 1.54056;

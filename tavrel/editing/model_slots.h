@@ -25,9 +25,10 @@ inline constexpr int rank_of<ksx::Array<T, R>> = R;
 
 // Moves count slots of dimension dim of a, starting at index src, to start at index dst, every
 // other index over its full range, as if the whole source were read before any slot is
-// written. Slots outside the dimension's bounds are left out.
-template <class T, int R>
-void move_slots(ksx::Array<T, R>& a, int dim, int src, int dst, int count) {
+// written. Slots outside the dimension's bounds are left out. copy(from, to) copies one element
+// between storage offsets.
+template <class A, class Copy>
+void move_slot_elements(const A& a, int dim, int src, int dst, int count, Copy copy) {
   if (a.empty() || src == dst || count <= 0) return;
   const int lo = a.lbound(dim), hi = a.ubound(dim);
   // Clip both ranges to the bounds of the dimension.
@@ -39,15 +40,29 @@ void move_slots(ksx::Array<T, R>& a, int dim, int src, int dst, int count) {
   for (int k = 1; k < dim; ++k) inner *= static_cast<std::size_t>(a.extent(k));
   const std::size_t ext = static_cast<std::size_t>(a.extent(dim));
   const std::size_t outer = a.size() / (inner * ext);
-  T* p = a.data();
-  auto slot = [&](std::size_t o, int s) { return p + inner * (static_cast<std::size_t>(s - lo) + ext * o); };
+  auto slot = [&](std::size_t o, int s) { return inner * (static_cast<std::size_t>(s - lo) + ext * o); };
+  auto move_one = [&](std::size_t o, int s) {
+    const std::size_t from = slot(o, src + s), to = slot(o, dst + s);
+    for (std::size_t i = 0; i < inner; ++i) copy(from + i, to + i);
+  };
   for (std::size_t o = 0; o < outer; ++o) {
     if (dst < src) {
-      for (int s = 0; s < count; ++s) std::copy(slot(o, src + s), slot(o, src + s) + inner, slot(o, dst + s));
+      for (int s = 0; s < count; ++s) move_one(o, s);
     } else {
-      for (int s = count - 1; s >= 0; --s) std::copy(slot(o, src + s), slot(o, src + s) + inner, slot(o, dst + s));
+      for (int s = count - 1; s >= 0; --s) move_one(o, s);
     }
   }
+}
+
+template <class T, int R>
+void move_slots(ksx::Array<T, R>& a, int dim, int src, int dst, int count) {
+  T* p = a.data();
+  move_slot_elements(a, dim, src, dst, count, [p](std::size_t from, std::size_t to) { p[to] = p[from]; });
+}
+
+template <class T, int R>
+void move_slots(ksx::On_Demand_Array<T, R>& a, int dim, int src, int dst, int count) {
+  move_slot_elements(a, dim, src, dst, count, [&a](std::size_t from, std::size_t to) { a.copy_element(from, to); });
 }
 
 void Move_Pattern_Slots(int src, int dst, int count);

@@ -121,7 +121,7 @@ struct Control_Data {
   ksx::Array<double, 2> Bkg_Pos = ksx::Array<double, 2>(Max_Background_Points, NPATT);  // 2Theta/TOF/E
   // Per-pattern file names given by the control file [blank]: the resolution file (512).
   ksx::Array<std::string, 1> Res_File_Names = ksx::Array<std::string, 1>(NPATT);
-  ksx::Array<Resolution_Params_Type, 1> Resolution_Params = ksx::Array<Resolution_Params_Type, 1>(NPATT);
+  ksx::On_Demand_Array<Resolution_Params_Type, 1> Resolution_Params = ksx::On_Demand_Array<Resolution_Params_Type, 1>(NPATT);
   // Names of the additional scattering factors, 16 of 4 characters per pattern [blank].
   ksx::Array<std::string, 2> Scatt_Factor_Names = ksx::Array<std::string, 2>(16, NPATT);
   ksx::Array<Phase_Flags_Type, 1> Phase_Flags = ksx::Array<Phase_Flags_Type, 1>(NPHT);
@@ -159,7 +159,8 @@ struct Control_Data {
   ksx::Array<double, 3> Cell_Constants = ksx::Array<double, 3>(NPHT, 6, NPATT);
   // Space group, cell and "cell set" flag of each phase (Set_Phase_Cell). Phase_Cell_Set is
   // cleared by the control-file reader at the start of each control file.
-  ksx::Array<KSX_Crystallographic_Symmetry::SpaceGroup_Type, 1> Phase_Space_Groups = ksx::Array<KSX_Crystallographic_Symmetry::SpaceGroup_Type, 1>(NPHT);
+  ksx::On_Demand_Array<KSX_Crystallographic_Symmetry::SpaceGroup_Type, 1> Phase_Space_Groups =
+      ksx::On_Demand_Array<KSX_Crystallographic_Symmetry::SpaceGroup_Type, 1>(NPHT);
   ksx::Array<KSX_Crystal_Metrics::Cell_Type, 1> Phase_Cells = ksx::Array<KSX_Crystal_Metrics::Cell_Type, 1>(NPHT);
   ksx::Array<int, 1> Phase_Cell_Set = ksx::Array<int, 1>(NPHT);  // logical (0/1)
   Param_Block_3 Prop_Vectors = make_param_block(3, Max_Prop_Vectors, NPHT);

@@ -47,7 +47,7 @@ struct Reader_Data {
   ksx::Array<std::string, 1> Spr_File_Names = ksx::Array<std::string, 1>(NPATT);
   ksx::Array<std::string, 1> Vary_Line = ksx::Array<std::string, 1>(NPATT), Fix_Line = ksx::Array<std::string, 1>(NPATT);
   ksx::Array<int, 1> Has_Vary = ksx::Array<int, 1>(NPATT), Has_Fix = ksx::Array<int, 1>(NPATT);
-  ksx::Array<Scatt_Factor_Entry, 2> Scatt_Entries = ksx::Array<Scatt_Factor_Entry, 2>(Max_Scatt_Entries, NPATT);
+  ksx::On_Demand_Array<Scatt_Factor_Entry, 2> Scatt_Entries = ksx::On_Demand_Array<Scatt_Factor_Entry, 2>(Max_Scatt_Entries, NPATT);
   ksx::Array<double, 3> Scatt_Extra_Pairs = ksx::Array<double, 3>(2, Max_Scatt_Pairs, NPATT);
   ksx::Array<int, 1> Scatt_Extra_Count = ksx::Array<int, 1>(NPATT);
   // ---- Parameter limits, search parameters, linear constraints ----

@@ -39,7 +39,7 @@ void Reset_Reader_Data() {
     a->fill(0.0);
   J.Reader.Bkg_Profile_Codes.fill("");
   J.Reader.Spr_File_Names.fill("");
-  J.Reader.Scatt_Entries.fill(Scatt_Factor_Entry{});
+  J.Reader.Scatt_Entries.set_zero();
   J.Reader.Scatt_Extra_Pairs.fill(0.0);
   // The VARY and FIX lines belong to the file they were read from: a second control file read
   // in the same process starts without them.

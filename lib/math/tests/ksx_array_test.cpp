@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <complex>
 #include <string>
 #include <type_traits>
@@ -72,6 +73,58 @@ TEST(KsxArray, NewAndZeroedArraysReadZero) {
     EXPECT_EQ(a(1, 1), 2.0);
     EXPECT_EQ(a(n, 2), 2.0);
   }
+}
+
+// A record of the kind the on-demand array holds: large, with texts.
+struct Record {
+  std::string Name;
+  double Value = 0.0;
+  std::array<double, 64> Table{};
+};
+
+TEST(KsxOnDemandArray, MakesElementsWhenWrittenAndKeepsThemInPlace) {
+  ksx::On_Demand_Array<Record, 2> a(4, 3);
+  EXPECT_EQ(a.size(), 12u);
+  EXPECT_EQ(a.extent(1), 4);
+  EXPECT_EQ(a.ubound(2), 3);
+  const auto& unwritten = std::as_const(a)(4, 3);
+  EXPECT_TRUE(unwritten.Name.empty());
+  EXPECT_EQ(unwritten.Value, 0.0);
+  Record& first = a(1, 1);
+  first.Name = "Pb";
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= 4; ++i) a(i, j).Value = i + 10 * j;
+  EXPECT_EQ(&first, &a(1, 1));  // making the others moved no element
+  EXPECT_EQ(first.Name, "Pb");
+  EXPECT_EQ(std::as_const(a)(3, 2).Value, 23.0);
+  a.set_zero();
+  EXPECT_TRUE(std::as_const(a)(1, 1).Name.empty());
+  EXPECT_EQ(std::as_const(a)(3, 2).Value, 0.0);
+}
+
+TEST(KsxOnDemandArray, CopiesAreDeepAndElementCopiesFollowTheSource) {
+  ksx::On_Demand_Array<Record, 1> a(3);
+  a(1).Name = "O1";
+  a(2).Value = 2.0;
+  ksx::On_Demand_Array<Record, 1> b = a;
+  b(1).Name = "O2";
+  EXPECT_EQ(a(1).Name, "O1");
+  EXPECT_EQ(b(2).Value, 2.0);
+  EXPECT_EQ(b.extent(1), 3);
+  // Offsets 0..2 are the indices 1..3: a written element over a written and an unwritten one,
+  // then an unwritten one over a written one.
+  b.copy_element(0, 1);
+  b.copy_element(0, 2);
+  EXPECT_EQ(b(2).Name, "O2");
+  EXPECT_EQ(b(2).Value, 0.0);
+  EXPECT_EQ(b(3).Name, "O2");
+  ksx::On_Demand_Array<Record, 1> c(3);
+  c.copy_element(0, 1);
+  a = c;
+  EXPECT_TRUE(std::as_const(a)(1).Name.empty());
+  EXPECT_EQ(std::as_const(a)(2).Value, 0.0);
+  const ksx::On_Demand_Array<Record, 1> moved = std::move(b);
+  EXPECT_EQ(moved(3).Name, "O2");
 }
 
 }  // namespace
