@@ -262,7 +262,7 @@ void profile_pass_and_solution(benchmark::State& state, int points, int reflecti
     J.Arrays.VX.fill(0.0);
     int next = 1;
     {
-      const Profile_Pass pass(job::Job());  // the normal equations are complete when it closes
+      const Profile_Pass pass(J);  // the normal equations are complete when it closes
       for (int i = 1; i <= points; ++i) {
         const int kr = J.Arrays.KR(i, 1);
         const int first = kr % maxr, last = kr / maxr % maxr;
