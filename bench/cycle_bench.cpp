@@ -144,9 +144,9 @@ void reflection_step(benchmark::State& state, bool optimised) {
       bool ng = false, nl = false;
       for (int k = 1; k <= nref; ++k) {
         if (optimised) {
-          Calc_Peak_FWHM(k, 1, ng, nl);
+          Calc_Peak_FWHM(J, k, 1, ng, nl);
         } else {
-          Calc_Refl_CW(k, 1, ng, nl);
+          Calc_Refl_CW(J, k, 1, ng, nl);
         }
       }
       benchmark::DoNotOptimize(J.Arrays.FF(nref, 1));
@@ -216,8 +216,8 @@ void made_up_pattern(int points, int reflections, int params, int code) {
     J.Arrays.FF(k, 1) = 1000.0;
     J.Arrays.CORR(k, 1) = 1.0;
   }
-  Invalidate_Param_Classes();
-  Order_Overlaps(1, points);
+  Invalidate_Param_Classes(J);
+  Order_Overlaps(J, 1, points);
 }
 
 // The overlap slot of reflection k as the reflection step of the cycle leaves it: tangents and
@@ -236,7 +236,7 @@ void store_reflection(int k, int reflections, int params) {
     const int first = dense + 1 + std::clamp((k - 1) * banded / reflections - 2, 0, std::max(0, banded - 4));
     for (int p = first; p < first + 4 && p <= params; ++p) J.Arrays.DERSTO(s, p) = 0.05;
   }
-  Store_Ring_Row(s);
+  Store_Ring_Row(J, s);
 }
 
 // One profile pass over every point, then the solution of the normal equations.
@@ -262,7 +262,7 @@ void profile_pass_and_solution(benchmark::State& state, int points, int reflecti
     J.Arrays.VX.fill(0.0);
     int next = 1;
     {
-      const Profile_Pass pass;  // the normal equations are complete when it closes
+      const Profile_Pass pass(J);  // the normal equations are complete when it closes
       for (int i = 1; i <= points; ++i) {
         const int kr = J.Arrays.KR(i, 1);
         const int first = kr % maxr, last = kr / maxr % maxr;
@@ -270,7 +270,7 @@ void profile_pass_and_solution(benchmark::State& state, int points, int reflecti
         for (; next <= last; ++next) store_reflection(next, reflections, params);
         J.Cycle.Refl_First(1) = first;
         J.Cycle.Refl_Last(1) = last;
-        Calc_Profile_CW(i, 1, J.Arrays.TXV(i, 1));
+        Calc_Profile_CW(J, i, 1, J.Arrays.TXV(i, 1));
       }
     }
     // The solver works on the full symmetric matrix; a diagonal load keeps the made-up
@@ -281,7 +281,7 @@ void profile_pass_and_solution(benchmark::State& state, int points, int reflecti
       A(c, c) += 1.0 + A(c, c);
     }
     double cond = 0.0;
-    Solve_Normal_Eqs(A, b, params, cond);
+    Solve_Normal_Eqs(J, A, b, params, cond);
     benchmark::DoNotOptimize(b(1));
   }
   state.counters["reflections_per_point"] = overlaps / points;

@@ -49,7 +49,7 @@ void laue_job(benchmark::State& state, bool whole_cycle) {
         status = 0;
         Refine_LSQ(J, status);
       } else {
-        Calc_Laue_Normal_Eqs(1, J.Control.Nref_Par);
+        Calc_Laue_Normal_Eqs(J, 1, J.Control.Nref_Par);
       }
     }
     state.counters["observations"] = J.Cycle.Nref_Obs(1, 1);

@@ -33,7 +33,7 @@ void run_code(benchmark::State& state, int code, bool asym) {
         c.Two_Theta = x;
         c.Delta = x - peak;
         const double u = c.Delta / c.Fwhm;
-        sum += Calc_Profile_Function(pattern, code, u * u, peak) + c.Dln_Dx2 + c.Dprof_D2theta;
+        sum += Calc_Profile_Function(J, pattern, code, u * u, peak) + c.Dln_Dx2 + c.Dprof_D2theta;
       }
     }
     benchmark::DoNotOptimize(sum);

@@ -38,8 +38,8 @@ namespace tavrel {
 
 namespace {
 
-using Refl_Routine = void (*)(int, int, bool&, bool&);
-using Point_Routine = int (*)(int, int, double);
+using Refl_Routine = void (*)(job::Refinement_Job&, int, int, bool&, bool&);
+using Point_Routine = int (*)(job::Refinement_Job&, int, int, double);
 
 bool pattern_used(const job::Refinement_Job& J, int p) { return J.Control.Pattern_Flag(p) != 0; }
 
@@ -87,9 +87,9 @@ void point_loop(job::Refinement_Job& J, int p, Refl_Routine refl, Point_Routine 
   int next = 1;
   const SF_Nuclear_Pass sf_pass;  // the atoms stay as they are during the pass
   Clear_Moments_Ready();          // moments prepared afresh from the current parameters
-  const bool bkg_refined = J.Cycle.Background_Refined(p) != 0 || Profile_Coefs_Refined(p);
-  Invalidate_Param_Classes();
-  const Profile_Pass pass;
+  const bool bkg_refined = J.Cycle.Background_Refined(p) != 0 || Profile_Coefs_Refined(J, p);
+  Invalidate_Param_Classes(J);
+  const Profile_Pass pass(J);
   for (int i = 1; i <= J.Control.NPTS(p); ++i) {
     const int kr = J.Arrays.KR(i, p);
     if (kr == maxr) continue;
@@ -99,16 +99,16 @@ void point_loop(job::Refinement_Job& J, int p, Refl_Routine refl, Point_Routine 
     ++J.Cycle.Points_Computed(p);
     if (first == 0 || last == 0) {
       if (bkg_refined) {
-        i = point(i, p, J.Arrays.TXV(i, p));
+        i = point(J, i, p, J.Arrays.TXV(i, p));
       } else {
         J.Arrays.YC(i, p) = 0.0;  // no Bragg part; nothing of an earlier cycle stays
       }
       continue;
     }
     ++J.Cycle.Bragg_Points(p);
-    for (int k = next; k <= last; ++k) refl(k, p, ng, nl);
+    for (int k = next; k <= last; ++k) refl(J, k, p, ng, nl);
     next = std::max(next, last + 1);
-    i = point(i, p, J.Arrays.TXV(i, p));
+    i = point(J, i, p, J.Arrays.TXV(i, p));
   }
 }
 
@@ -124,7 +124,7 @@ double cycle_chi2(job::Refinement_Job& J, int cycle, int final, double& wres) {
     if (J.Control.Int(p) == 0 && J.Control.Cry == 0) {
       J.Reflections.Agreement_Stats(p).All.Npts = J.Cycle.Points_Computed(p);
       J.Reflections.Agreement_Stats(p).Bragg.Npts = J.Cycle.Bragg_Points(p);
-      Calc_Berar_Factor(p, cycle, final);
+      Calc_Berar_Factor(J, p, cycle, final);
       const double S = J.Reflections.Agreement_Stats(p).Bragg.Residual;
       wres += W * S;
       const int dof = J.Cycle.Bragg_Points(p) - P / std::max(1, J.Control.Num_Patterns);
@@ -134,9 +134,9 @@ double cycle_chi2(job::Refinement_Job& J, int cycle, int final, double& wres) {
         if (J.Control.Contributes(ph, p) == 0) continue;
         double c = 0.0;
         if (J.Control.Uni(p) == 10) {
-          Calc_Rfactors_Int(p, ph, 2, cycle, c);
+          Calc_Rfactors_Int(J, p, ph, 2, cycle, c);
         } else {
-          Calc_Rfactors_Flip(p, ph, 2, cycle, c);
+          Calc_Rfactors_Flip(J, p, ph, 2, cycle, c);
         }
         if (std::abs(J.Control.Irf(ph, p)) == 4) chi2 += W * c;
       }
@@ -215,8 +215,7 @@ void write_structure_files(job::Refinement_Job& J) {
 
 }  // namespace
 
-void Calc_Pattern_CW(int pattern, bool& neg_gauss, bool& neg_lorentz) {
-  auto& J = job::Job();
+void Calc_Pattern_CW(job::Refinement_Job& J, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   Refl_Routine refl = Calc_Refl_CW;
   Point_Routine point = Calc_Profile_CW;
   routines(J, pattern, refl, point);
@@ -244,8 +243,8 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     if (!pattern_used(J, p)) continue;
     headers.push_back(" Pattern: " + fixfmt::I(p, 3) + "  " + trimmed(J.Status.File_Names(p)));
-    Set_Background_Flags(p);
-    Keep_Fixed_Background(p);
+    Set_Background_Flags(J, p);
+    Keep_Fixed_Background(J, p);
   }
   std::vector<double> prev_shift(static_cast<std::size_t>(P) + 1, 0.0);
   double chi2_first = 1.0e38, chi2_prev = 1.0e38;
@@ -286,13 +285,13 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
     if (J.Control.Cry == 0) {
       for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
         if (!pattern_used(J, p) || J.Control.Int(p) != 0) continue;
-        if (J.Control.Ias == 1 || n == 1 || cell_refined(J, p)) Order_Overlaps(p, J.Control.NPTS(p));
+        if (J.Control.Ias == 1 || n == 1 || cell_refined(J, p)) Order_Overlaps(J, p, J.Control.NPTS(p));
       }
       for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
         if (!pattern_used(J, p) || J.Control.Int(p) != 0) continue;
         J.Cycle.Points_Computed(p) = 0;
         J.Cycle.Bragg_Points(p) = 0;
-        if (J.Cycle.Background_Refined(p) || Profile_Coefs_Refined(p)) Refresh_Background(p);
+        if (J.Cycle.Background_Refined(p) || Profile_Coefs_Refined(J, p)) Refresh_Background(J, p);
       }
       Write_Message(" Calculation of Yi for all points + Normal Matrix & Vector...");
       for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
@@ -320,18 +319,18 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
         if (J.Control.Cry == 4) {
           if (J.Reflections.Int_Stats(1, p).Itypdata == 2) {
             Write_Message(" Simulation of flipping ratios");
-            Sim_Flipping_Ratios(p);
+            Sim_Flipping_Ratios(J, p);
           } else {
             Write_Message(" Simulation of single crystal intensities");
-            Sim_SXtal_Intensities(p);
+            Sim_SXtal_Intensities(J, p);
           }
         } else {
           if (J.Cycle.Single_Pattern_Format)
             Write_Message(" Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
           if (J.Control.Uni(p) == 10) {
-            J.Cycle.Domains_Present ? Calc_Laue_Normal_Eqs_B(p, P) : Calc_Laue_Normal_Eqs(p, P);
+            J.Cycle.Domains_Present ? Calc_Laue_Normal_Eqs_B(J, p, P) : Calc_Laue_Normal_Eqs(J, p, P);
           } else {
-            J.Cycle.Domains_Present ? Calc_Int_Normal_Eqs_B(p, P) : Calc_Int_Normal_Eqs(p, P);
+            J.Cycle.Domains_Present ? Calc_Int_Normal_Eqs_B(J, p, P) : Calc_Int_Normal_Eqs(J, p, P);
           }
         }
       }
@@ -360,14 +359,14 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
       return;
     }
     // The reader marks the phases with restraints; the run conditions do not derive the flag.
-    if (Geometric_Restraints || J.Reader.Restraints_Present) Apply_Distance_Restraints(chi2);
+    if (Geometric_Restraints || J.Reader.Restraints_Present) Apply_Distance_Restraints(J, chi2);
     if (J.Control.Mat == 3) {
       const std::string h = " => LSQ matrix and vector before applying restraints and inversion at cycle:" +
                             fixfmt::I(n, 5);
       Write_Message(h);
       list_matrix(J, h, P);
     }
-    if (J.Control.NLI > 0) Apply_Linear_Restraints(chi2);
+    if (J.Control.NLI > 0) Apply_Linear_Restraints(J, chi2);
     if (J.Control.Mat == 2) list_diagonal(J, n, P);
     if (J.Control.Mat == 3)
       list_matrix(J, " => LSQ matrix and vector before inversion at cycle:" + fixfmt::I(n, 5), P);
@@ -387,7 +386,7 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
     if (P > 0) {
       double cond = 0.0;
       int singular = 0;
-      Solve_Normal_Eqs(J.Arrays.RJAC, J.Arrays.VX, P, cond, singular);
+      Solve_Normal_Eqs(J, J.Arrays.RJAC, J.Arrays.VX, P, cond, singular);
       if (singular != 0) {
         // Ends like a vanishing diagonal: no shift of this cycle is applied, the listing is
         // kept, the final results (control file, profiles) are not written.

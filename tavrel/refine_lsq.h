@@ -12,6 +12,6 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end);
 
 // The point loop of one constant-wavelength pattern (reflections computed in order just before
 // the first point that needs them).
-void Calc_Pattern_CW(int pattern, bool& neg_gauss, bool& neg_lorentz);
+void Calc_Pattern_CW(job::Refinement_Job& J, int pattern, bool& neg_gauss, bool& neg_lorentz);
 
 }  // namespace tavrel

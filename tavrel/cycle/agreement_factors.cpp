@@ -25,13 +25,11 @@ constexpr int summary_unit = 8;
 constexpr int rpa_unit = 2;
 
 // Points of pattern p outside every excluded region (true = kept).
-std::vector<char> kept_points(int p) {
-  auto& J = job::Job();
+std::vector<char> kept_points(job::Refinement_Job& J, int p) {
   const int n = J.Control.NPTS(p);
   std::vector<char> keep(static_cast<std::size_t>(n) + 1, 1);
   const std::vector<double> x(&J.Arrays.TXV(1, p), &J.Arrays.TXV(1, p) + n);
   const auto index_of = [&](double v) {
-    auto& J = job::Job();
     if (J.Control.Constant_Step(p) != 0) return static_cast<int>((v - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5);
     return KSX_Math_General::locate_r(x, n, v);
   };
@@ -42,8 +40,7 @@ std::vector<char> kept_points(int p) {
   return keep;
 }
 
-bool bragg_point(int i, int p) {
-  auto& J = job::Job();
+bool bragg_point(job::Refinement_Job& J, int i, int p) {
   const int kr = J.Arrays.KR(i, p);
   return kr != 0 && kr != J.Run_Dimensions.MaxREFLX && kr % J.Run_Dimensions.MaxREFLX != 0;
 }
@@ -113,11 +110,11 @@ void store(Agreement_Set& a, const Sums& s) {
   a.Rwp_c = 100.0 * std::sqrt(std::max(0.0, ratio(s.res, s.wynet2)));
 }
 
-int params_per_pattern() { auto& J = job::Job(); return J.Control.Nref_Par / std::max(1, J.Control.Num_Patterns); }
+int params_per_pattern(job::Refinement_Job& J) { return J.Control.Nref_Par / std::max(1, J.Control.Num_Patterns); }
 
-void finish(Agreement_Set& a) {
+void finish(job::Refinement_Job& J, Agreement_Set& a) {
   const int N = a.Npts;
-  const int d = N - params_per_pattern();
+  const int d = N - params_per_pattern(J);
   a.Too_Few_Points = d <= 0;
   a.N_P = std::abs(d);
   if (a.Too_Few_Points) {
@@ -133,11 +130,10 @@ void finish(Agreement_Set& a) {
 
 }  // namespace
 
-void Calc_Berar_Factor(int p, int cycle, int final_code) {
-  auto& J = job::Job();
+void Calc_Berar_Factor(job::Refinement_Job& J, int p, int cycle, int final_code) {
   Agreement_Stats_Type& st = J.Reflections.Agreement_Stats(p);
   const int n = J.Control.NPTS(p);
-  const std::vector<char> keep = kept_points(p);
+  const std::vector<char> keep = kept_points(J, p);
   Sums all, bragg;
   // Each kept point's background and weight, and whether it has Bragg contributions, for the
   // correlation factor below.
@@ -146,12 +142,12 @@ void Calc_Berar_Factor(int p, int cycle, int final_code) {
   for (int i = 1; i <= n; ++i) {
     const auto u = static_cast<std::size_t>(i);
     if (!keep[u]) continue;
-    const double b = Get_Background(i, p);
+    const double b = Get_Background(J, i, p);
     const double yc = b + J.Arrays.YC(i, p);
-    const double w = Point_Weight(i, p, yc);
+    const double w = Point_Weight(J, i, p, yc);
     back[u] = b;
     weight[u] = w;
-    has_bragg[u] = bragg_point(i, p);
+    has_bragg[u] = bragg_point(J, i, p);
     const Point_Terms t = point_terms(J.Arrays.Y(i, p), yc, b, w);
     add_point(all, t);
     if (has_bragg[u]) add_point(bragg, t);
@@ -201,15 +197,13 @@ void Calc_Berar_Factor(int p, int cycle, int final_code) {
   Write_Listing("");
 }
 
-void Finish_Agreement_Factors(int p) {
-  auto& J = job::Job();
-  finish(J.Reflections.Agreement_Stats(p).All);
-  finish(J.Reflections.Agreement_Stats(p).Bragg);
+void Finish_Agreement_Factors(job::Refinement_Job& J, int p) {
+  finish(J, J.Reflections.Agreement_Stats(p).All);
+  finish(J, J.Reflections.Agreement_Stats(p).Bragg);
 }
 
-void Write_Agreement_Factors(int p, bool to_listing, bool to_summary, int cycle,
+void Write_Agreement_Factors(job::Refinement_Job& J, int p, bool to_listing, bool to_summary, int cycle,
                              const ksx::Array<std::string, 1>& kind_texts) {
-  auto& J = job::Job();
   // Only a profile has these factors: a pattern of integrated intensities (or a run on
   // integrated data) has its own agreement factors and no points to sum.
   if (J.Control.Cry != 0 || J.Control.Int(p) != 0) return;
@@ -251,7 +245,7 @@ void Write_Agreement_Factors(int p, bool to_listing, bool to_summary, int cycle,
     sum(head + I(p, 3));
     sum("");
     if (set == 0) sum("  => Cycle:" + I(cycle, 3) + " => MaxCycle:" + I(J.Control.NCY, 3));
-    const std::string npc = " => N-P+C: " + I(a.Npts - params_per_pattern(), 5);
+    const std::string npc = " => N-P+C: " + I(a.Npts - params_per_pattern(J), 5);
     lst(npc);
     sum(npc);
     lst("");
@@ -288,7 +282,7 @@ void Write_Agreement_Factors(int p, bool to_listing, bool to_summary, int cycle,
                                            E(a.Rexp, 11, 4) + E(a.Chi2, 11, 4));
       file_units::write_line(rpa_unit, std::string(keys[1]) + E(a.Rp_c, 11, 4) + E(a.Rwp_c, 11, 4) +
                                            E(a.Rexp_c, 11, 4) + E(a.Chi2_c, 11, 4) +
-                                           I(a.Npts - params_per_pattern(), 8));
+                                           I(a.Npts - params_per_pattern(J), 8));
       file_units::write_line(rpa_unit, std::string(keys[2]) + E(a.Deviance, 11, 4) +
                                            E(a.Dev_Star, 11, 4) + E(a.DW_Stat, 11, 4) +
                                            E(a.DW_Exp, 11, 4));

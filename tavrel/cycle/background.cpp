@@ -21,14 +21,13 @@ namespace {
 
 constexpr double deg = std::numbers::pi / 180.0;
 
-double coef(int k, int p) { return job::Job().Control.Pattern_Params.Value(Slot_Background + k, p); }
+double coef(job::Refinement_Job& J, int k, int p) { return J.Control.Pattern_Params.Value(Slot_Background + k, p); }
 
-bool interpolated(int p) { return job::Job().Control.Interp_Heights_Refined(p) != 0; }
+bool interpolated(job::Refinement_Job& J, int p) { return J.Control.Interp_Heights_Refined(p) != 0; }
 
 // Linear interpolation between the N background points of pattern p at x: the lower node j and
 // the weight t of node j + 1 (flat before the first and after the last node: j = 1 or N, t = 0).
-void interp_node(int p, double x, int& j, double& t) {
-  auto& J = job::Job();
+void interp_node(job::Refinement_Job& J, int p, double x, int& j, double& t) {
   const int N = std::min(J.Control.Nba(p), Max_Background_Points);
   const double* X = &J.Control.Bkg_Pos(1, p);
   t = 0.0;
@@ -55,8 +54,7 @@ void interp_node(int p, double x, int& j, double& t) {
 }
 
 // Debye-like sum terms: Q of point x for the pattern's x unit (0 when not defined).
-double debye_q(int p, double x) {
-  auto& J = job::Job();
+double debye_q(job::Refinement_Job& J, int p, double x) {
   switch (J.Control.Uni(p)) {
     case 0:
       return 4.0 * std::numbers::pi * std::sin(x / 114.59156) / J.Control.Lambda1(p);
@@ -74,42 +72,38 @@ double debye_q(int p, double x) {
 // sin(z)/z and its limit 1 at z = 0.
 double sinc(double z) { return std::abs(z) < 1.0e-8 ? 1.0 - z * z / 6.0 : std::sin(z) / z; }
 
-double cheb_t(int p, double x) {
-  auto& J = job::Job();
+double cheb_t(job::Refinement_Job& J, int p, double x) {
   const double t = 2.0 * (x - 0.5 * (J.Control.Thmin(p) + J.Control.Thmax(p))) / (J.Control.Thmax(p) - J.Control.Thmin(p));
   return std::clamp(t, -1.0, 1.0);
 }
 
-double cosine_factor(int p) { auto& J = job::Job(); return J.Control.Uni(p) == 1 ? 180.0 / J.Control.Thmax(p) : 1.0; }
+double cosine_factor(job::Refinement_Job& J, int p) { return J.Control.Uni(p) == 1 ? 180.0 / J.Control.Thmax(p) : 1.0; }
 
 // Coefficient k of the additional background profiles is Bkg_Coef(277 + k), slot 290 + k.
 constexpr int First_Profile_Coef = 277;
 
 // The number of additional background profiles of pattern p that were read (0 when none).
-int profile_count(int p) {
-  auto& J = job::Job();
+int profile_count(job::Refinement_Job& J, int p) {
   if (!J.Setup.Bgr_Profiles_Allocated || !(J.Reader.Pattern_More(p) == 2 || J.Reader.Pattern_More(p) == 3)) return 0;
   if (p > J.Setup.Bgr_Profiles.ubound(3)) return 0;
   return std::clamp(std::min(J.Reader.Num_Bkg_Profiles(p), J.Setup.Bgr_Profiles.ubound(2)), 0, 10);
 }
 
 // Value of profile k at point i (0 beyond the points read).
-double profile_value(int i, int k, int p) {
-  auto& J = job::Job();
+double profile_value(job::Refinement_Job& J, int i, int k, int p) {
   return i >= 1 && i <= J.Setup.Bgr_Profiles.ubound(1) ? J.Setup.Bgr_Profiles(i, k, p) : 0.0;
 }
 
 // Sum of the additional profiles at point i with their current coefficients.
-double profile_sum(int i, int p, int count) {
+double profile_sum(job::Refinement_Job& J, int i, int p, int count) {
   double s = 0.0;
-  for (int k = 1; k <= count; ++k) s += coef(First_Profile_Coef + k, p) * profile_value(i, k, p);
+  for (int k = 1; k <= count; ++k) s += coef(J, First_Profile_Coef + k, p) * profile_value(J, i, k, p);
   return s;
 }
 
 // Backgrounds outside [0, largest observed count] are set to 0 in refinements, and so are
 // their derivatives; apply false only clears the marks.
-void limit_background(int p, bool apply) {
-  auto& J = job::Job();
+void limit_background(job::Refinement_Job& J, int p, bool apply) {
   const int n = J.Control.NPTS(p);
   auto& cl = J.Cycle.clipped[static_cast<std::size_t>(p)];
   cl.assign(static_cast<std::size_t>(n) + 1, 0);
@@ -125,75 +119,72 @@ void limit_background(int p, bool apply) {
 
 }  // namespace
 
-bool Profile_Coefs_Refined(int p) {
-  const int count = profile_count(p);
+bool Profile_Coefs_Refined(job::Refinement_Job& J, int p) {
+  const int count = profile_count(J, p);
   for (int k = 1; k <= count; ++k)
-    if (job::Job().Control.Pattern_Params.Num(Slot_Background + First_Profile_Coef + k, p) > 0) return true;
+    if (J.Control.Pattern_Params.Num(Slot_Background + First_Profile_Coef + k, p) > 0) return true;
   return false;
 }
 
-void Keep_Fixed_Background(int p) {
-  auto& J = job::Job();
+void Keep_Fixed_Background(job::Refinement_Job& J, int p) {
   auto& base = J.Cycle.fixed_part[static_cast<std::size_t>(p)];
   base.clear();
-  if (J.Cycle.Background_Refined(p) || !Profile_Coefs_Refined(p)) return;
-  const int n = J.Control.NPTS(p), count = profile_count(p);
+  if (J.Cycle.Background_Refined(p) || !Profile_Coefs_Refined(J, p)) return;
+  const int n = J.Control.NPTS(p), count = profile_count(J, p);
   base.resize(static_cast<std::size_t>(n) + 1);
-  for (int i = 1; i <= n; ++i) base[static_cast<std::size_t>(i)] = J.Arrays.BK(i, p) - profile_sum(i, p, count);
+  for (int i = 1; i <= n; ++i) base[static_cast<std::size_t>(i)] = J.Arrays.BK(i, p) - profile_sum(J, i, p, count);
 }
 
-void Refresh_Background(int p) {
-  auto& J = job::Job();
+void Refresh_Background(job::Refinement_Job& J, int p) {
   const int n = J.Control.NPTS(p);
   const bool neg = J.Control.Nba_Sign(p) < 0;
   const int nba = J.Control.Nba(p);
-  const int count = profile_count(p);
+  const int count = profile_count(J, p);
   const auto& base = J.Cycle.fixed_part[static_cast<std::size_t>(p)];
   if (!J.Cycle.Background_Refined(p) && base.size() == static_cast<std::size_t>(n) + 1) {
     // A fixed background whose additional profiles have refined coefficients: only their part
     // changes; the fixed part stays as the set-up made it, without the limit.
-    for (int i = 1; i <= n; ++i) J.Arrays.BK(i, p) = base[static_cast<std::size_t>(i)] + profile_sum(i, p, count);
-    limit_background(p, false);
+    for (int i = 1; i <= n; ++i) J.Arrays.BK(i, p) = base[static_cast<std::size_t>(i)] + profile_sum(J, i, p, count);
+    limit_background(J, p, false);
     return;
   }
   for (int i = 1; i <= n; ++i) {
     const double x = J.Arrays.TXV(i, p);
     double b = 0.0;
-    if (interpolated(p)) {
+    if (interpolated(J, p)) {
       int j = 1;
       double t = 0.0;
-      interp_node(p, x, j, t);
-      b = coef(j, p);
-      if (t != 0.0) b += t * (coef(j + 1, p) - coef(j, p));
+      interp_node(J, p, x, j, t);
+      b = coef(J, j, p);
+      if (t != 0.0) b += t * (coef(J, j + 1, p) - coef(J, j, p));
     } else if (nba == 5 && neg) {
-      const double th = std::acos(cheb_t(p, x));
-      b = coef(1, p);
-      for (int m = 1; m <= 23; ++m) b += coef(m + 1, p) * std::cos(m * th);
+      const double th = std::acos(cheb_t(J, p, x));
+      b = coef(J, 1, p);
+      for (int m = 1; m <= 23; ++m) b += coef(J, m + 1, p) * std::cos(m * th);
     } else if (nba == 4 && neg) {
-      const double f = cosine_factor(p);
-      b = coef(1, p);
-      for (int m = 1; m <= 17; ++m) b += coef(m + 1, p) * std::cos(m * f * x * deg);
+      const double f = cosine_factor(J, p);
+      b = coef(J, 1, p);
+      for (int m = 1; m <= 17; ++m) b += coef(J, m + 1, p) * std::cos(m * f * x * deg);
     } else {
       const double y = std::max(x, 0.1);
       const double t = y / J.Control.Bkpos(p) - 1.0;
       double tn = 1.0;
-      for (int m = 0; m <= 8; ++m, tn *= t) b += coef(m + 1, p) * tn;
-      b += coef(10, p) / y + coef(11, p) / (y * y) + coef(12, p) / (y * y * y);
+      for (int m = 0; m <= 8; ++m, tn *= t) b += coef(J, m + 1, p) * tn;
+      b += coef(J, 10, p) / y + coef(J, 11, p) / (y * y) + coef(J, 12, p) / (y * y * y);
       if (nba == 1 && neg) {
-        const double Q = debye_q(p, x);
+        const double Q = debye_q(J, p, x);
         if (Q > 0.0)
-          for (int k = 1; k <= 6; ++k) b += coef(12 + k, p) * sinc(Q * coef(18 + k, p));
+          for (int k = 1; k <= 6; ++k) b += coef(J, 12 + k, p) * sinc(Q * coef(J, 18 + k, p));
       }
     }
-    J.Arrays.BK(i, p) = b + profile_sum(i, p, count);
+    J.Arrays.BK(i, p) = b + profile_sum(J, i, p, count);
   }
-  limit_background(p, true);
+  limit_background(J, p, true);
 }
 
-double Get_Background(int i, int p) {
-  auto& J = job::Job();
+double Get_Background(job::Refinement_Job& J, int i, int p) {
   if (!(J.Control.Nba(p) == 1 && J.Control.Nba_Sign(p) > 0)) return J.Arrays.BK(i, p);
-  const double a = coef(1, p), b = coef(2, p), c = coef(3, p), d = coef(4, p);
+  const double a = coef(J, 1, p), b = coef(J, 2, p), c = coef(J, 3, p), d = coef(J, 4, p);
   const double x = J.Arrays.TXV(i, p);
   const double xs = (1.0 + c) * x + d;
   double h = 1.0;
@@ -207,24 +198,22 @@ double Get_Background(int i, int p) {
   return a * (J.Arrays.BK(j, p) + (J.Arrays.BK(j + 1, p) - J.Arrays.BK(j, p)) * (h - j)) + b;
 }
 
-void Add_Background_Derivs(int i, int p, double x) {
-  auto& J = job::Job();
-  const auto add = [p](int slot, double v) {
-    auto& J = job::Job();
+void Add_Background_Derivs(job::Refinement_Job& J, int i, int p, double x) {
+  const auto add = [&J, p](int slot, double v) {
     const int k = J.Control.Pattern_Params.Num(slot, p);
     if (k > 0) J.Arrays.DERIV(k) += v;
   };
   const auto& cl = J.Cycle.clipped[static_cast<std::size_t>(p)];
   if (static_cast<std::size_t>(i) < cl.size() && cl[static_cast<std::size_t>(i)]) return;
   const int first = Slot_Background + 1;  // slot of B0 (Bkg_Coef(1))
-  if (J.Cycle.Background_Refined(p) && !interpolated(p)) {
+  if (J.Cycle.Background_Refined(p) && !interpolated(J, p)) {
     add(first, 1.0);
     const bool neg = J.Control.Nba_Sign(p) < 0;
     if (J.Control.Nba(p) == 4 && neg) {
-      const double r = cosine_factor(p);
+      const double r = cosine_factor(J, p);
       for (int m = 1; m <= 17; ++m) add(first + m, std::cos(m * r * x * deg));
     } else if (J.Control.Nba(p) == 5 && neg) {
-      const double th = std::acos(cheb_t(p, x));
+      const double th = std::acos(cheb_t(J, p, x));
       for (int m = 1; m <= 23; ++m) add(first + m, std::cos(m * th));
     } else {
       // The same guarded abscissa as the value, so that value and derivative agree.
@@ -236,31 +225,31 @@ void Add_Background_Derivs(int i, int p, double x) {
       add(first + 10, 1.0 / (y * y));
       add(first + 11, 1.0 / (y * y * y));
       if (J.Control.Nba(p) == 1 && neg) {
-        const double Q = debye_q(p, x);
+        const double Q = debye_q(J, p, x);
         if (Q > 0.0) {
           for (int m = 1; m <= 6; ++m) {
-            const double r = coef(18 + m, p);
+            const double r = coef(J, 18 + m, p);
             const double z = Q * r;
             add(first + 11 + m, sinc(z));
             // d/dr [A sin(Q r)/(Q r)] = A (z cos z - sin z) / (z r); its limit at r = 0 is 0.
             if (std::abs(z) > 1.0e-8)
-              add(first + 17 + m, coef(12 + m, p) * (z * std::cos(z) - std::sin(z)) / (z * r));
+              add(first + 17 + m, coef(J, 12 + m, p) * (z * std::cos(z) - std::sin(z)) / (z * r));
           }
         }
       }
     }
   }
-  if (J.Cycle.Background_Refined(p) && interpolated(p)) {
+  if (J.Cycle.Background_Refined(p) && interpolated(J, p)) {
     int j = 1;
     double t = 0.0;
-    interp_node(p, x, j, t);
+    interp_node(J, p, x, j, t);
     add(Slot_Background + j, 1.0 - t);
     if (t != 0.0) add(Slot_Background + j + 1, t);
   }
   if (J.Cycle.Background_From_File(p)) {
-    const double a = coef(1, p);
-    const double b = Get_Background(i, p);
-    if (a != 0.0) add(first, (b - coef(2, p)) / a);
+    const double a = coef(J, 1, p);
+    const double b = Get_Background(J, i, p);
+    if (a != 0.0) add(first, (b - coef(J, 2, p)) / a);
     add(first + 1, 1.0);
     // Slope of the file background at the point; the last point takes the previous interval.
     const int n = J.Control.NPTS(p);
@@ -274,12 +263,11 @@ void Add_Background_Derivs(int i, int p, double x) {
       }
     }
   }
-  const int count = profile_count(p);
-  for (int k = 1; k <= count; ++k) add(Slot_Background + First_Profile_Coef + k, profile_value(i, k, p));
+  const int count = profile_count(J, p);
+  for (int k = 1; k <= count; ++k) add(Slot_Background + First_Profile_Coef + k, profile_value(J, i, k, p));
 }
 
-void Filter_Background(int p, int n) {
-  auto& J = job::Job();
+void Filter_Background(job::Refinement_Job& J, int p, int n) {
   const int npts = J.Control.NPTS(p);
   std::vector<double> d(static_cast<std::size_t>(std::max(n, npts)) + 1, 0.0);
   // Points where the Bragg part stands out of the counting noise lie under peaks: their
@@ -292,7 +280,6 @@ void Filter_Background(int p, int n) {
   }
   const std::vector<double> x(&J.Arrays.TXV(1, p), &J.Arrays.TXV(1, p) + npts);
   const auto index_of = [&](double v) {
-    auto& J = job::Job();
     if (J.Control.Constant_Step(p) != 0) return static_cast<int>((v - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5);
     return KSX_Math_General::locate_r(x, npts, v);
   };

@@ -77,8 +77,7 @@ void cell_and_sigmas(const Vec6& c, const Cell_Matrix6& V, double f, Vec6& cell,
 
 }  // namespace
 
-void Calc_Cell_Sigmas_Cov(Cell_Matrix6& S, std::array<double, 6>& coeffs, double f) {
-  auto& J = job::Job();
+void Calc_Cell_Sigmas_Cov(job::Refinement_Job& J, Cell_Matrix6& S, std::array<double, 6>& coeffs, double f) {
   Vec6 cell{}, sig{};
   cell_and_sigmas(coeffs, S, f, cell, sig);
   coeffs = cell;
@@ -87,8 +86,7 @@ void Calc_Cell_Sigmas_Cov(Cell_Matrix6& S, std::array<double, 6>& coeffs, double
   J.Cycle.Last_Cell_Sigmas = sig;
 }
 
-void Get_Cell_Sigmas(int n, Cell_Matrix6& S, std::array<double, 6>& cell, int phase) {
-  auto& J = job::Job();
+void Get_Cell_Sigmas(job::Refinement_Job& J, int n, Cell_Matrix6& S, std::array<double, 6>& cell, int phase) {
   Vec6 c{};
   std::array<int, 6> par{};
   Vec6 mult{};

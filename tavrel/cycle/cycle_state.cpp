@@ -5,8 +5,7 @@
 
 namespace tavrel {
 
-void Set_Background_Flags(int p) {
-  auto& J = job::Job();
+void Set_Background_Flags(job::Refinement_Job& J, int p) {
   const int nba = J.Control.Nba(p);
   const bool neg = J.Control.Nba_Sign(p) < 0;
   J.Cycle.Background_Refined(p) = nba == 0 || (neg && (nba == 1 || nba == 3 || nba == 4 || nba == 5)) ||

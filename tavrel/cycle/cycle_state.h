@@ -10,6 +10,6 @@
 namespace tavrel {
 
 // Background flags of pattern p from Nba, its sign and the interpolation-heights switch.
-void Set_Background_Flags(int p);
+void Set_Background_Flags(job::Refinement_Job& J, int p);
 
 }  // namespace tavrel

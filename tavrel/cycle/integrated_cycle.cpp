@@ -41,24 +41,23 @@ constexpr int Lambda2_Slot = 35;
 // Writes the records of a formatted text (separated by '\n') to a unit.
 void put(int unit, const std::string& text) { file_units::write_line(unit, text); }
 
-double pv(int ph, int s, int p) { return job::Job().Control.Phase_Pattern_Params.Value(ph, s, p); }
-int pnum(int ph, int s, int p) { return job::Job().Control.Phase_Pattern_Params.Num(ph, s, p); }
-double psign(int ph, int s, int p) { return job::Job().Control.Phase_Pattern_Params.Code(ph, s, p) < 0.0 ? -1.0 : 1.0; }
+double pv(job::Refinement_Job& J, int ph, int s, int p) { return J.Control.Phase_Pattern_Params.Value(ph, s, p); }
+int pnum(job::Refinement_Job& J, int ph, int s, int p) { return J.Control.Phase_Pattern_Params.Num(ph, s, p); }
+double psign(job::Refinement_Job& J, int ph, int s, int p) { return J.Control.Phase_Pattern_Params.Code(ph, s, p) < 0.0 ? -1.0 : 1.0; }
 
-int atom_offset(int ph) {
+int atom_offset(job::Refinement_Job& J, int ph) {
   int n = 0;
-  for (int q = 1; q < ph; ++q) n += job::Job().Control.Phase_Flags(q).Nat;
+  for (int q = 1; q < ph; ++q) n += J.Control.Phase_Flags(q).Nat;
   return n;
 }
 
-int total_integrated(int p) {
-  auto& J = job::Job();
+int total_integrated(job::Refinement_Job& J, int p) {
   int t = 0;
   for (int q = 1; q <= J.Control.Nph; ++q) t += J.Reflections.Int_Stats(q, p).NREF_INT;
   return t;
 }
 
-bool takes_part(int ph, int p) { auto& J = job::Job(); return J.Control.Contributes(ph, p) != 0 && (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4); }
+bool takes_part(job::Refinement_Job& J, int ph, int p) { return J.Control.Contributes(ph, p) != 0 && (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4); }
 
 // Indices of reflection r and its real indices and s^2 on the phase's metric in the pattern.
 struct Refl_Indices {
@@ -67,13 +66,12 @@ struct Refl_Indices {
   double s2 = 0.0;
 };
 
-double metric_s2(int ph, int p, const std::array<double, 3>& h) {
-  return 0.25 * (pv(ph, 6, p) * h[0] * h[0] + pv(ph, 7, p) * h[1] * h[1] + pv(ph, 8, p) * h[2] * h[2] +
-                 pv(ph, 9, p) * h[1] * h[2] + pv(ph, 10, p) * h[0] * h[2] + pv(ph, 11, p) * h[0] * h[1]);
+double metric_s2(job::Refinement_Job& J, int ph, int p, const std::array<double, 3>& h) {
+  return 0.25 * (pv(J, ph, 6, p) * h[0] * h[0] + pv(J, ph, 7, p) * h[1] * h[1] + pv(J, ph, 8, p) * h[2] * h[2] +
+                 pv(J, ph, 9, p) * h[1] * h[2] + pv(J, ph, 10, p) * h[0] * h[2] + pv(J, ph, 11, p) * h[0] * h[1]);
 }
 
-Refl_Indices indices(int ph, int p, int r) {
-  auto& J = job::Job();
+Refl_Indices indices(job::Refinement_Job& J, int ph, int p, int r) {
   Refl_Indices x;
   int f = 0, w = 0;
   Unpack_Reflection(J.Arrays.IREFS(r, p), f, w, x.hi[0], x.hi[1], x.hi[2]);
@@ -82,35 +80,33 @@ Refl_Indices indices(int ph, int p, int r) {
     x.h[static_cast<std::size_t>(c)] = x.hi[static_cast<std::size_t>(c)];
     if (v > 0) x.h[static_cast<std::size_t>(c)] += J.Control.Prop_Vectors.Value(c + 1, v, ph);
   }
-  x.s2 = metric_s2(ph, p, x.h);
+  x.s2 = metric_s2(J, ph, p, x.h);
   return x;
 }
 
 // Scale of domain code cod: the scale factor of its slot, or Sc1 times the domain fraction.
-double code_scale(int ph, int p, int cod) {
-  const int nd = job::Job().Control.Phase_Flags(ph).N_Domains;
+double code_scale(job::Refinement_Job& J, int ph, int p, int cod) {
+  const int nd = J.Control.Phase_Flags(ph).N_Domains;
   cod = std::abs(cod);
-  if (nd == 0) return pv(ph, Scale_Slot(cod), p);
+  if (nd == 0) return pv(J, ph, Scale_Slot(cod), p);
   if (cod == 0) return 0.0;
   if (cod == nd) {
     double s = 1.0;
-    for (int d = 1; d < nd; ++d) s -= pv(ph, Scale_Slot(d + 1), p);
-    return pv(ph, 1, p) * s;
+    for (int d = 1; d < nd; ++d) s -= pv(J, ph, Scale_Slot(d + 1), p);
+    return pv(J, ph, 1, p) * s;
   }
-  return pv(ph, 1, p) * pv(ph, Scale_Slot(cod + 1), p);
+  return pv(J, ph, 1, p) * pv(J, ph, Scale_Slot(cod + 1), p);
 }
 
 // Scale derivatives of a calculated value FFv of domain cod (after DERIV was scaled).
-void scale_derivs(int ph, int p, int cod, double FFv) {
-  auto& J = job::Job();
+void scale_derivs(job::Refinement_Job& J, int ph, int p, int cod, double FFv) {
   const int nd = J.Control.Phase_Flags(ph).N_Domains;
   const int np = J.Arrays.DERIV.size() > 0 ? J.Arrays.DERIV.ubound(1) : 0;
   auto set = [&](int slot, double v, bool add) {
-    auto& J = job::Job();
-    const int n = pnum(ph, slot, p);
+    const int n = pnum(J, ph, slot, p);
     if (n <= 0 || n > np) return;
-    if (add) J.Arrays.DERIV(n) += psign(ph, slot, p) * v;
-    else J.Arrays.DERIV(n) = psign(ph, slot, p) * v;
+    if (add) J.Arrays.DERIV(n) += psign(J, ph, slot, p) * v;
+    else J.Arrays.DERIV(n) = psign(J, ph, slot, p) * v;
   };
   cod = std::abs(cod);
   if (nd == 0) {
@@ -118,20 +114,19 @@ void scale_derivs(int ph, int p, int cod, double FFv) {
     return;
   }
   if (cod == 0) return;
-  const double sc1 = pv(ph, 1, p);
+  const double sc1 = pv(J, ph, 1, p);
   double frac = 1.0;
   if (cod == nd) {
-    for (int d = 1; d < nd; ++d) frac -= pv(ph, Scale_Slot(d + 1), p);
+    for (int d = 1; d < nd; ++d) frac -= pv(J, ph, Scale_Slot(d + 1), p);
     for (int d = 1; d < nd; ++d) set(Scale_Slot(d + 1), -sc1 * FFv, true);
   } else {
-    frac = pv(ph, Scale_Slot(cod + 1), p);
+    frac = pv(J, ph, Scale_Slot(cod + 1), p);
     set(Scale_Slot(cod + 1), sc1 * FFv, true);
   }
   set(1, frac * FFv, false);
 }
 
-void write_pending_warning() {
-  auto& J = job::Job();
+void write_pending_warning(job::Refinement_Job& J) {
   if (!J.Reflections.Pending_Warning_Flag) return;
   Write_Message(J.Status.Pending_Warning_Text.substr(0, std::min<std::size_t>(120, J.Status.Pending_Warning_Text.size())));
   J.Reflections.Pending_Warning_Flag = false;
@@ -139,8 +134,7 @@ void write_pending_warning() {
 
 // Observation variance and factor q of the weighting schemes of the normal equations (Y the
 // calculated sum, Fo the observation, s sin(theta)/lambda).
-void variance(int p, int ph, double sg, double Fo, double Y, double s, double p_coeff, double& V, double& q) {
-  auto& J = job::Job();
+void variance(job::Refinement_Job& J, int p, int ph, double sg, double Fo, double Y, double s, double p_coeff, double& V, double& q) {
   const auto& w = J.Arrays.WGHT(p).Coeff;  // w2 .. w7
   q = 1.0;
   switch (J.Control.Iwg(p)) {
@@ -164,59 +158,57 @@ void variance(int p, int ph, double sg, double Fo, double Y, double s, double p_
 }
 
 // Copies the geometric values of reflection r to its harmonic position rh (2h, lambda/2).
-void prepare_harmonic(int p, int r, int rh) {
-  auto& J = job::Job();
+void prepare_harmonic(job::Refinement_Job& J, int p, int r, int rh) {
   for (int c : {1, 2, 3, 5, 6}) J.Arrays.REFS(rh, c, p) = J.Arrays.REFS(r, c, p);
   J.Arrays.REFS(rh, 1, p) = J.Arrays.REFS(r, 1, p) / 8.0;  // lambda^3 of the extinction length
   J.Arrays.REFS(rh, 4, p) = 2.0 * J.Arrays.REFS(r, 4, p);
   J.Arrays.IHKL(rh, p) = J.Arrays.IHKL(r, p);
 }
 
-bool flipping(int ph, int p) { auto& J = job::Job(); return std::abs(J.Control.Phase_Flags(ph).Jbt) == 10 && J.Reflections.Int_Stats(ph, p).Itypdata == 2; }
+bool flipping(job::Refinement_Job& J, int ph, int p) { return std::abs(J.Control.Phase_Flags(ph).Jbt) == 10 && J.Reflections.Int_Stats(ph, p).Itypdata == 2; }
 
 // One pass over a phase's reflections for the normal equations (np > 0) or the simulation of
 // flipping ratios (np = 0, ratio returned).
-double integrated_pass(int p, int ph, int np, bool twin) {
-  auto& J = job::Job();
+double integrated_pass(job::Refinement_Job& J, int p, int ph, int np, bool twin) {
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   int first = 0, last = 0;
   Integrated_Range(p, ph, first, last);
-  const bool l2 = pnum(ph, Lambda2_Slot, p) != 0 || pv(ph, Lambda2_Slot, p) > 0.0001;
-  const double x2 = pv(ph, Lambda2_Slot, p);
-  const int offset = atom_offset(ph);
-  const int T = total_integrated(p);
+  const bool l2 = pnum(J, ph, Lambda2_Slot, p) != 0 || pv(J, ph, Lambda2_Slot, p) > 0.0001;
+  const double x2 = pv(J, ph, Lambda2_Slot, p);
+  const int offset = atom_offset(J, ph);
+  const int T = total_integrated(J, p);
   const int maxr = J.Run_Dimensions.MaxREFLX;
-  const bool flip = flipping(ph, p);
+  const bool flip = flipping(J, ph, p);
   const int ipow = J.Reflections.Int_Data_Type(ph, p);
   std::vector<double> G(static_cast<std::size_t>(np + 1), 0.0);
   double Y = 0.0, sumFo = 0.0, sumY = 0.0;
   int m = 0;
   const double lam0 = J.Reflections.Int_Stats(ph, p).Lambda;
   auto clear_deriv = [&] {
-    for (int j = 1; j <= np; ++j) job::Job().Arrays.DERIV(j) = 0.0;
+    for (int j = 1; j <= np; ++j) J.Arrays.DERIV(j) = 0.0;
   };
   for (int r = last; r >= first; --r) {
-    const Refl_Indices x = indices(ph, p, r);
+    const Refl_Indices x = indices(J, ph, p, r);
     double lam = lam0;
     if (np > 0) clear_deriv();
     double s = 0.0;
     if (J.Arrays.ICOD(r, p) == 0) {
       J.Arrays.FF(r, p) = 0.0;
       J.Arrays.CORR(r, p) = 1.0;
-      if (l2) s = code_scale(ph, p, Harmonic_Code(r, p));
+      if (l2) s = code_scale(J, ph, p, Harmonic_Code(r, p));
     } else {
-      Calc_Refl_Int(p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, x.hi, x.h, x.s2, J.Arrays.FF(r, p));
+      Calc_Refl_Int(J, p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, x.hi, x.h, x.s2, J.Arrays.FF(r, p));
       if (flip) {
         J.Arrays.CORR(r, p) = 1.0;
         s = 1.0;
         if (np == 0 && J.Control.Cry == 4) J.Arrays.FOBS(r, p) = J.Arrays.FF(r, p);
       } else {
-        s = code_scale(ph, p, J.Arrays.ICOD(r, p));
+        s = code_scale(J, ph, p, J.Arrays.ICOD(r, p));
         if (J.Control.Jtyp(ph, p) == -1) lam = J.Arrays.REFS(r, 5, p);
         Calc_Extinction(p, r, ph, x.h, x.s2, lam);
         if (np > 0) {
           for (int j = 1; j <= np; ++j) J.Arrays.DERIV(j) *= s;
-          scale_derivs(ph, p, J.Arrays.ICOD(r, p), J.Arrays.FF(r, p));
+          scale_derivs(J, ph, p, J.Arrays.ICOD(r, p), J.Arrays.FF(r, p));
         }
       }
       if (np > 0)
@@ -227,20 +219,20 @@ double integrated_pass(int p, int ph, int np, bool twin) {
       ++m;
       const int rh = maxr - T - m;
       if (rh >= 1) {
-        prepare_harmonic(p, r, rh);
+        prepare_harmonic(J, p, r, rh);
         std::array<double, 3> h2 = {2.0 * x.h[0], 2.0 * x.h[1], 2.0 * x.h[2]};
         const std::array<int, 3> hi2 = {2 * x.hi[0], 2 * x.hi[1], 2 * x.hi[2]};
         if (np > 0) clear_deriv();
-        Calc_Refl_Int(p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, hi2, h2, 4.0 * x.s2, J.Arrays.FF(rh, p));
+        Calc_Refl_Int(J, p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, hi2, h2, 4.0 * x.s2, J.Arrays.FF(rh, p));
         Calc_Extinction(p, rh, ph, h2, 4.0 * x.s2, lam / 2.0);
         if (np > 0) {
           for (int j = 1; j <= np; ++j) J.Arrays.DERIV(j) *= s;
           // The harmonic of a code-0 reflection refines its domain's scale only with twin domains.
-          if (J.Arrays.ICOD(r, p) != 0) scale_derivs(ph, p, J.Arrays.ICOD(r, p), J.Arrays.FF(rh, p));
-          else if (twin) scale_derivs(ph, p, Harmonic_Code(r, p), J.Arrays.FF(rh, p));
+          if (J.Arrays.ICOD(r, p) != 0) scale_derivs(J, ph, p, J.Arrays.ICOD(r, p), J.Arrays.FF(rh, p));
+          else if (twin) scale_derivs(J, ph, p, Harmonic_Code(r, p), J.Arrays.FF(rh, p));
           for (int j = 1; j <= np; ++j) G[static_cast<std::size_t>(j)] += J.Arrays.DERIV(j) * J.Arrays.CORR(rh, p) * x2;
-          const int nx = pnum(ph, Lambda2_Slot, p);
-          if (nx > 0 && nx <= np) G[static_cast<std::size_t>(nx)] += psign(ph, Lambda2_Slot, p) * J.Arrays.FF(rh, p) * s * J.Arrays.CORR(rh, p);
+          const int nx = pnum(J, ph, Lambda2_Slot, p);
+          if (nx > 0 && nx <= np) G[static_cast<std::size_t>(nx)] += psign(J, ph, Lambda2_Slot, p) * J.Arrays.FF(rh, p) * s * J.Arrays.CORR(rh, p);
         }
         H = x2 * J.Arrays.FF(rh, p) * J.Arrays.CORR(rh, p);
       }
@@ -273,7 +265,7 @@ double integrated_pass(int p, int ph, int np, bool twin) {
     if (J.Cycle.Int_Observation_Hook) J.Cycle.Int_Observation_Hook(r, Y, G);
     const double D = Fo - Y;
     double V = 0.0, q = 1.0;
-    variance(p, ph, sg, Fo, Y, J.Arrays.REFS(r, 4, p), 0.01, V, q);
+    variance(J, p, ph, sg, Fo, Y, J.Arrays.REFS(r, 4, p), 0.01, V, q);
     V = std::max(V, 1.0e-10);
     const double w = q * J.Reader.RMua(ph, p) * (twin ? 1.0 : J.Control.Pattern_Weight(p)) / V;
     for (int j = 1; j <= np; ++j) {
@@ -290,14 +282,13 @@ double integrated_pass(int p, int ph, int np, bool twin) {
 
 // ---- Kernel dispatch of one integrated reflection ----
 
-int deriv_count() { auto& J = job::Job(); return J.Arrays.DERIV.size() > 0 ? std::min(J.Control.Nref_Par, J.Arrays.DERIV.ubound(1)) : 0; }
+int deriv_count(job::Refinement_Job& J) { return J.Arrays.DERIV.size() > 0 ? std::min(J.Control.Nref_Par, J.Arrays.DERIV.ubound(1)) : 0; }
 
 // Calls kernel k and keeps w times the derivatives it adds to DERIV: a term of weight w in the
 // value (domain population, chiral fraction) has w times the kernel's derivatives.
 template <class Kernel>
-double weighted_call(double w, Kernel&& k) {
-  auto& J = job::Job();
-  const int np = deriv_count();
+double weighted_call(job::Refinement_Job& J, double w, Kernel&& k) {
+  const int np = deriv_count(J);
   if (w == 1.0 || np <= 0) return k();
   std::vector<double> before(&J.Arrays.DERIV(1), &J.Arrays.DERIV(1) + np);
   const double v = k();
@@ -308,10 +299,10 @@ double weighted_call(double w, Kernel&& k) {
   return v;
 }
 
-void add_deriv(double num, double code, double v) {
+void add_deriv(job::Refinement_Job& J, double num, double code, double v) {
   const int n = static_cast<int>(num);
-  if (n <= 0 || n > deriv_count()) return;
-  job::Job().Arrays.DERIV(n) += (code < 0.0 ? -1.0 : 1.0) * v;
+  if (n <= 0 || n > deriv_count(J)) return;
+  J.Arrays.DERIV(n) += (code < 0.0 ? -1.0 : 1.0) * v;
 }
 
 struct Int_Call {
@@ -323,8 +314,8 @@ struct Int_Call {
 
 // One magnetic kernel call; full: the kernel of satellites (Hel 2 complex, Isy -2 basis, else
 // the moment kernel); otherwise that of the magnetic part of nuclear-lattice reflections.
-double magnetic_call(const Int_Call& c, bool full, bool conj, const Magnetic_Domain_Arg* dom) {
-  const Phase_Flags_Type& pf = job::Job().Control.Phase_Flags(c.ph);
+double magnetic_call(job::Refinement_Job& J, const Int_Call& c, bool full, bool conj, const Magnetic_Domain_Arg* dom) {
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(c.ph);
   double v = 0.0;
   if (full && pf.Hel == 2)
     Calc_SF_Magnetic_Complex(c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
@@ -335,8 +326,7 @@ double magnetic_call(const Int_Call& c, bool full, bool conj, const Magnetic_Dom
   return v;
 }
 
-const Magnetic_Domain_Set* domain_set(int ph) {
-  auto& J = job::Job();
+const Magnetic_Domain_Set* domain_set(job::Refinement_Job& J, int ph) {
   const int k = J.Control.Phase_Flags(ph).Mag_Dom_Index;
   if (k < 1 || k > Max_Magnetic_Domain_Sets) return nullptr;
   const Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(k);
@@ -346,18 +336,17 @@ const Magnetic_Domain_Set* domain_set(int ph) {
 // Magnetic value of a reflection: the domain sum when the phase has a domain block (with its
 // chirality domains when chiral is allowed), else one call, or the chirality mixing with the
 // chiral fraction. Population and chiral-fraction derivatives are added when derivs is set.
-double magnetic_value(const Int_Call& c, bool full, bool chiral, bool derivs) {
-  auto& J = job::Job();
-  const Magnetic_Domain_Set* d = domain_set(c.ph);
+double magnetic_value(job::Refinement_Job& J, const Int_Call& c, bool full, bool chiral, bool derivs) {
+  const Magnetic_Domain_Set* d = domain_set(J, c.ph);
   if (d == nullptr) {
     if (!(chiral && J.Reader.Chiral_Flag(c.ph) != 0))
-      return magnetic_call(c, full, false, nullptr);
-    const double chi = pv(c.ph, 39, c.p);
-    const double I1 = weighted_call(1.0 - chi, [&] { return magnetic_call(c, full, false, nullptr); });
-    const double I2 = weighted_call(chi, [&] { return magnetic_call(c, full, true, nullptr); });
+      return magnetic_call(J, c, full, false, nullptr);
+    const double chi = pv(J, c.ph, 39, c.p);
+    const double I1 = weighted_call(J, 1.0 - chi, [&] { return magnetic_call(J, c, full, false, nullptr); });
+    const double I2 = weighted_call(J, chi, [&] { return magnetic_call(J, c, full, true, nullptr); });
     if (derivs) {
-      const int n = pnum(c.ph, 39, c.p);
-      if (n > 0 && n <= deriv_count()) J.Arrays.DERIV(n) += psign(c.ph, 39, c.p) * (I2 - I1);
+      const int n = pnum(J, c.ph, 39, c.p);
+      if (n > 0 && n <= deriv_count(J)) J.Arrays.DERIV(n) += psign(J, c.ph, 39, c.p) * (I2 - I1);
     }
     return (1.0 - chi) * I1 + chi * I2;
   }
@@ -374,11 +363,11 @@ double magnetic_value(const Int_Call& c, bool full, bool chiral, bool derivs) {
     if (d->Translated) dom.shift = std::array<double, 3>{d->Translation(1, k), d->Translation(2, k), d->Translation(3, k)};
     dom.mode = d->Twin ? 'T' : 'N';
     const double p1 = d->Population(1, k);
-    Domain_I[static_cast<std::size_t>(k)] = weighted_call(p1, [&] { return magnetic_call(c, full, false, &dom); });
+    Domain_I[static_cast<std::size_t>(k)] = weighted_call(J, p1, [&] { return magnetic_call(J, c, full, false, &dom); });
     M += p1 * Domain_I[static_cast<std::size_t>(k)];
     if (chir) {
       const double p2 = d->Population(2, k);
-      Domain_Ic[static_cast<std::size_t>(k)] = weighted_call(p2, [&] { return magnetic_call(c, full, true, &dom); });
+      Domain_Ic[static_cast<std::size_t>(k)] = weighted_call(J, p2, [&] { return magnetic_call(J, c, full, true, &dom); });
       M += p2 * Domain_Ic[static_cast<std::size_t>(k)];
     }
   }
@@ -386,11 +375,11 @@ double magnetic_value(const Int_Call& c, bool full, bool chiral, bool derivs) {
   // The last population is the dependent one.
   if (!chir) {
     for (int k = 1; k < N; ++k)
-      add_deriv(d->Num(1, k), d->Code(1, k), Domain_I[static_cast<std::size_t>(k)] - Domain_I[static_cast<std::size_t>(N)]);
+      add_deriv(J, d->Num(1, k), d->Code(1, k), Domain_I[static_cast<std::size_t>(k)] - Domain_I[static_cast<std::size_t>(N)]);
   } else {
     for (int k = 1; k <= N; ++k) {
-      add_deriv(d->Num(1, k), d->Code(1, k), Domain_I[static_cast<std::size_t>(k)] - Domain_Ic[static_cast<std::size_t>(N)]);
-      add_deriv(d->Num(2, k), d->Code(2, k), Domain_Ic[static_cast<std::size_t>(k)] - Domain_Ic[static_cast<std::size_t>(N)]);
+      add_deriv(J, d->Num(1, k), d->Code(1, k), Domain_I[static_cast<std::size_t>(k)] - Domain_Ic[static_cast<std::size_t>(N)]);
+      add_deriv(J, d->Num(2, k), d->Code(2, k), Domain_Ic[static_cast<std::size_t>(k)] - Domain_Ic[static_cast<std::size_t>(N)]);
     }
   }
   return M;
@@ -404,17 +393,15 @@ double nuclear_of_magnetic(const Int_Call& c) {
   return v;
 }
 
-void store_magnetic_part(int p, int r, double M) {
-  auto& J = job::Job();
+void store_magnetic_part(job::Refinement_Job& J, int p, int r, double M) {
   const int at = J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + r;
   if (J.Arrays.BK.size() > 0 && at >= J.Arrays.BK.lbound(1) && at <= J.Arrays.BK.ubound(1) && at > J.Control.NPTS(p)) J.Arrays.BK(at, p) = M;
 }
 
 // The line of the magnetic-domain file: indices, M and the per-domain values (48 values to a
 // record; a longer line continues on the next record).
-void write_mdom_line(int p, int ph, const std::array<double, 3>& h, double M) {
-  auto& J = job::Job();
-  const Magnetic_Domain_Set* d = domain_set(ph);
+void write_mdom_line(job::Refinement_Job& J, int p, int ph, const std::array<double, 3>& h, double M) {
+  const Magnetic_Domain_Set* d = domain_set(J, ph);
   if (d == nullptr || J.Control.Hkl(p) != 10 || J.Cycle.Current_Cycle != 1 || !file_units::is_connected(Mdom_Unit)) return;
   const int N = std::min(d->Count, Max_Magnetic_Domains);
   std::vector<double> v{M};
@@ -435,9 +422,8 @@ void write_mdom_line(int p, int ph, const std::array<double, 3>& h, double M) {
 // Value of one reflection by the phase's structure type, the same for the refinement and the
 // simulation, so that simulated data refine back to their own values. sim: the rigid-body
 // kernel of integrated data and no derivative terms.
-void refl_value(int p, int r, int ph, int nsym, int nat, int offset, int cen, const std::array<int, 3>& hi,
+void refl_value(job::Refinement_Job& J, int p, int r, int ph, int nsym, int nat, int offset, int cen, const std::array<int, 3>& hi,
                 const std::array<double, 3>& h, double s2, bool sim, double& value) {
-  auto& J = job::Job();
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   const Int_Call c{p, r, ph, nsym, nat, offset, cen, hi, h, s2};
   value = 0.0;
@@ -456,7 +442,7 @@ void refl_value(int p, int r, int ph, int nsym, int nat, int offset, int cen, co
       M = value;
       break;
     case 1: case -1:
-      M = value = magnetic_value(c, true, true, !sim);
+      M = value = magnetic_value(J, c, true, true, !sim);
       has_m = true;
       break;
     case 10: case -10:
@@ -464,12 +450,12 @@ void refl_value(int p, int r, int ph, int nsym, int nat, int offset, int cen, co
         J.Structure.Nuclear_SF_Given = J.Reflections.Flip_Nuclear_Flag == 1;
         Calc_SF_Multipole(p, r, ph, nsym, nat, offset, cen, h, s2, value);
       } else if (J.Arrays.IHKL(r, p) != 0) {
-        M = value = magnetic_value(c, true, true, !sim);
+        M = value = magnetic_value(J, c, true, true, !sim);
         has_m = true;
       } else {
         const double N = J.Arrays.ICOD(r, p) >= 1 || Harmonic_Code(r, p) >= 1 ? nuclear_of_magnetic(c) : 0.0;
         const bool m0 = (pf.MagMat > 0 && pf.Nvk == 0) || J.Reader.Mag_Symmetry_Below(ph) == 1;
-        M = m0 ? magnetic_value(c, false, false, false) : 0.0;
+        M = m0 ? magnetic_value(J, c, false, false, false) : 0.0;
         value = N + M;
         has_m = true;
       }
@@ -481,14 +467,14 @@ void refl_value(int p, int r, int ph, int nsym, int nat, int offset, int cen, co
       if (v == 0 || (in && J.Reader.Dep_Vector_Flag(ph, v) == 1)) Calc_SF_Nuclear_Mag(p, r, ph, nsym, nat, offset, cen, h, s2, N);
       if (in && J.Reader.Mag_Vector_Flag(ph, v) == 1 && pf.MagMat > 0) {
         if (J.Reader.Chiral_Flag(ph) != 0) {
-          const double chi = pv(ph, 39, p);
-          const double I1 = weighted_call(1.0 - chi, [&] { return magnetic_call(c, false, false, nullptr); });
-          const double I2 = weighted_call(chi, [&] { return magnetic_call(c, false, true, nullptr); });
-          const int n = sim ? 0 : pnum(ph, 39, p);
-          if (n > 0 && n <= deriv_count()) J.Arrays.DERIV(n) += psign(ph, 39, p) * (I2 - I1);
+          const double chi = pv(J, ph, 39, p);
+          const double I1 = weighted_call(J, 1.0 - chi, [&] { return magnetic_call(J, c, false, false, nullptr); });
+          const double I2 = weighted_call(J, chi, [&] { return magnetic_call(J, c, false, true, nullptr); });
+          const int n = sim ? 0 : pnum(J, ph, 39, p);
+          if (n > 0 && n <= deriv_count(J)) J.Arrays.DERIV(n) += psign(J, ph, 39, p) * (I2 - I1);
           M = (1.0 - chi) * I1 + chi * I2;
         } else {
-          M = magnetic_call(c, false, false, nullptr);
+          M = magnetic_call(J, c, false, false, nullptr);
         }
       }
       value = N + M;
@@ -497,60 +483,58 @@ void refl_value(int p, int r, int ph, int nsym, int nat, int offset, int cen, co
     }
     default: return;  // no kernel for this structure type: nothing is computed
   }
-  if (has_m) store_magnetic_part(p, r, M);
-  write_mdom_line(p, ph, h, has_m ? M : 0.0);
+  if (has_m) store_magnetic_part(J, p, r, M);
+  write_mdom_line(J, p, ph, h, has_m ? M : 0.0);
 }
 
-void normal_eqs(int p, int np, bool twin) {
+void normal_eqs(job::Refinement_Job& J, int p, int np, bool twin) {
   const SF_Nuclear_Pass sf_pass;
   Clear_Moments_Ready();  // moments prepared afresh from the current parameters
-  for (int ph = 1; ph <= job::Job().Control.Nph; ++ph)
-    if (takes_part(ph, p)) integrated_pass(p, ph, np, twin);
-  write_pending_warning();
+  for (int ph = 1; ph <= J.Control.Nph; ++ph)
+    if (takes_part(J, ph, p)) integrated_pass(J, p, ph, np, twin);
+  write_pending_warning(J);
 }
 
 }  // namespace
 
-void Calc_Refl_Int(int pattern, int r, int phase, int nsym, int nat, int offset, int cen,
+void Calc_Refl_Int(job::Refinement_Job& J, int pattern, int r, int phase, int nsym, int nat, int offset, int cen,
                    const std::array<int, 3>& hi, const std::array<double, 3>& h, double s2, double& value) {
-  refl_value(pattern, r, phase, nsym, nat, offset, cen, hi, h, s2, false, value);
+  refl_value(J, pattern, r, phase, nsym, nat, offset, cen, hi, h, s2, false, value);
 }
 
-void Calc_Int_Normal_Eqs(int pattern, int np) { normal_eqs(pattern, np, false); }
-void Calc_Int_Normal_Eqs_B(int pattern, int np) { normal_eqs(pattern, np, true); }
+void Calc_Int_Normal_Eqs(job::Refinement_Job& J, int pattern, int np) { normal_eqs(J, pattern, np, false); }
+void Calc_Int_Normal_Eqs_B(job::Refinement_Job& J, int pattern, int np) { normal_eqs(J, pattern, np, true); }
 
-void Sim_Flipping_Ratios(int pattern, std::vector<double>& ratio) {
-  auto& J = job::Job();
+void Sim_Flipping_Ratios(job::Refinement_Job& J, int pattern, std::vector<double>& ratio) {
   const SF_Nuclear_Pass sf_pass;
   Clear_Moments_Ready();
   ratio.assign(static_cast<std::size_t>(J.Control.Nph + 1), 0.0);
   for (int ph = 1; ph <= J.Control.Nph; ++ph)
-    if (takes_part(ph, pattern)) ratio[static_cast<std::size_t>(ph)] = integrated_pass(pattern, ph, 0, false);
-  write_pending_warning();
+    if (takes_part(J, ph, pattern)) ratio[static_cast<std::size_t>(ph)] = integrated_pass(J, pattern, ph, 0, false);
+  write_pending_warning(J);
 }
 
-void Sim_Flipping_Ratios(int pattern) {
+void Sim_Flipping_Ratios(job::Refinement_Job& J, int pattern) {
   std::vector<double> ratio;
-  Sim_Flipping_Ratios(pattern, ratio);
+  Sim_Flipping_Ratios(J, pattern, ratio);
 }
 
-void Sim_SXtal_Intensities(int pattern) {
-  auto& J = job::Job();
+void Sim_SXtal_Intensities(job::Refinement_Job& J, int pattern) {
   const int p = pattern;
   const SF_Nuclear_Pass sf_pass;
   Clear_Moments_Ready();
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
-    if (!takes_part(ph, p)) continue;
+    if (!takes_part(J, ph, p)) continue;
     const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
     int first = 0, last = 0;
     Integrated_Range(p, ph, first, last);
-    const int offset = atom_offset(ph);
+    const int offset = atom_offset(J, ph);
     for (int r = last; r >= first; --r) {
-      const Refl_Indices x = indices(ph, p, r);
+      const Refl_Indices x = indices(J, ph, p, r);
       double value = 0.0;
-      refl_value(p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, x.hi, x.h, x.s2, true, value);
+      refl_value(J, p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, x.hi, x.h, x.s2, true, value);
       J.Arrays.FF(r, p) = value;
-      if (flipping(ph, p)) {
+      if (flipping(J, ph, p)) {
         J.Arrays.CORR(r, p) = 1.0;
       } else {
         const double lam = J.Control.Jtyp(ph, p) == -1 ? J.Arrays.REFS(r, 5, p) : J.Reflections.Int_Stats(ph, p).Lambda;
@@ -558,7 +542,7 @@ void Sim_SXtal_Intensities(int pattern) {
       }
     }
   }
-  write_pending_warning();
+  write_pending_warning(J);
 }
 
 // ---- Agreement factors, final lists and the simulated file ----
@@ -571,8 +555,7 @@ struct Plot_Row {
   std::string text;
 };
 
-std::string extra_text(int p, int i) {
-  auto& J = job::Job();
+std::string extra_text(job::Refinement_Job& J, int p, int i) {
   if (static_cast<std::size_t>(p) >= J.Reflections.Extra_SX_Text.size()) return "";
   const auto& t = J.Reflections.Extra_SX_Text[static_cast<std::size_t>(p)];
   return static_cast<std::size_t>(i) < t.size() ? t[static_cast<std::size_t>(i)] : "";
@@ -582,8 +565,7 @@ std::string trimmed(const std::string& s) { return fixfmt::trimmed(s); }
 
 }  // namespace
 
-void Write_Simulated_Int(int phase, int pattern) {
-  auto& J = job::Job();
+void Write_Simulated_Int(job::Refinement_Job& J, int phase, int pattern) {
   const int ph = phase, p = pattern;
   const Integrated_Stats_Type& st = J.Reflections.Int_Stats(ph, p);
   const int nvk = std::min(std::abs(J.Control.Phase_Flags(ph).Nvk), Max_Prop_Vectors);
@@ -644,8 +626,7 @@ void Write_Simulated_Int(int phase, int pattern) {
   Close_Run_File(u);
 }
 
-void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi2_out) {
-  auto& J = job::Job();
+void Calc_Rfactors_Flip(job::Refinement_Job& J, int pattern, int phase, int mode, int n_arg, double& chi2_out) {
   const int p = pattern, n = phase;
   Integrated_Stats_Type& st = J.Reflections.Int_Stats(n, p);
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(n);
@@ -654,27 +635,27 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
   const int maxr = J.Run_Dimensions.MaxREFLX, maxp = J.Run_Dimensions.MaxPOINT;
   int first = 0, last = 0;
   Integrated_Range(p, n, first, last);
-  const int T = total_integrated(p);
+  const int T = total_integrated(J, p);
   // 1. Domain fractions.
   std::array<double, 25> frac{};
   if (pf.N_Domains != 0) {
-    for (int d = 1; d <= 23; ++d) frac[static_cast<std::size_t>(d)] = pv(n, Scale_Slot(d + 1), p);
+    for (int d = 1; d <= 23; ++d) frac[static_cast<std::size_t>(d)] = pv(J, n, Scale_Slot(d + 1), p);
     double s = 1.0;
     for (int d = 1; d < pf.N_Domains; ++d) s -= frac[static_cast<std::size_t>(d)];
     if (pf.N_Domains <= 24) frac[static_cast<std::size_t>(pf.N_Domains)] = s;
   }
   auto scale_of = [&](int cod) {
     cod = std::abs(cod);
-    if (pf.N_Domains == 0) return pv(n, Scale_Slot(cod), p);
-    return pv(n, 1, p) * (cod <= 24 ? frac[static_cast<std::size_t>(cod)] : 0.0);
+    if (pf.N_Domains == 0) return pv(J, n, Scale_Slot(cod), p);
+    return pv(J, n, 1, p) * (cod <= 24 ? frac[static_cast<std::size_t>(cod)] : 0.0);
   };
   // 3.
   st.SumWFo2 = 0.0;
   st.SumWFo2_Part = {0.0, 0.0};
   if (mode == 0) J.Reflections.Max_Dif_Sig = 0.0;
   const double max_dif = J.Reflections.Max_Dif_Sig;
-  const bool l2 = pnum(n, Lambda2_Slot, p) != 0 || pv(n, Lambda2_Slot, p) > 0.0001;
-  const double x2 = pv(n, Lambda2_Slot, p);
+  const bool l2 = pnum(J, n, Lambda2_Slot, p) != 0 || pv(J, n, Lambda2_Slot, p) > 0.0001;
+  const double x2 = pv(J, n, Lambda2_Slot, p);
   const bool final_mode = mode == 1;
   // 4. Mode 1: headers and files.
   std::vector<Plot_Row> rows;
@@ -752,7 +733,7 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
       mark = "     ";
     }
     Isum += Ic;
-    const std::string text = "  " + extra_text(p, i);
+    const std::string text = "  " + extra_text(J, p, i);
     if (J.Arrays.FOBS(i, p) < 0.0 && std::abs(ipow) >= 1) {
       if (start == 0) start = i;
       if (final_mode) {
@@ -779,7 +760,7 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
       A2 += std::fabs(D);
       A1p[part] += dF;
       A2p[part] += std::fabs(D);
-      variance(p, n, sg, Fo, Isum, J.Arrays.REFS(i, 4, p), 0.04, V, q);
+      variance(J, p, n, sg, Fo, Isum, J.Arrays.REFS(i, 4, p), 0.04, V, q);
       V = std::max(V, 1.0e-10);
       W += q * D * D / V;
       Wp[part] += q * D * D / V;
@@ -958,7 +939,7 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
   }
   (void)n_arg;
   // 10. The file of calculated data of a simulation.
-  if (J.Control.Cry == 4) Write_Simulated_Int(n, p);
+  if (J.Control.Cry == 4) Write_Simulated_Int(J, n, p);
 }
 
 }  // namespace tavrel

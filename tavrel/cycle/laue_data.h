@@ -9,48 +9,48 @@
 namespace tavrel {
 
 // The list of Laue phase L (1-based).
-inline Laue_Ref_List& Laue_List(int L) { return job::Job().Cycle.Laue_Refs[static_cast<std::size_t>(L - 1)]; }
+inline Laue_Ref_List& Laue_List(job::Refinement_Job& J, int L) { return J.Cycle.Laue_Refs[static_cast<std::size_t>(L - 1)]; }
 }  // namespace tavrel
 
 namespace tavrel {
 
 // The Laue list index L of a phase with Laue_Phase_Flag set (its rank among those phases).
-int Laue_Index(int ph);
+int Laue_Index(job::Refinement_Job& J, int ph);
 
 // Clears the counts, sums, lists and flags of the previous job (start of the set-up of a job).
-void Init_Laue_Data();
+void Init_Laue_Data(job::Refinement_Job& J);
 
 // Bottom index - 1 of the block of phase ph in pattern p.
-int Laue_Block_Base(int ph, int p);
+int Laue_Block_Base(job::Refinement_Job& J, int ph, int p);
 
 // Reads the intensity files of pattern p for phase ph (|Irf| = 4, Uni = 10). A file that
 // cannot be opened, a data line that cannot be read, an observation with zero sigma or more
 // observations than the arrays hold stop the run with the file's name and line.
-void Read_Laue_Intensities(int p, int ph);
+void Read_Laue_Intensities(job::Refinement_Job& J, int p, int ph);
 
 // Builds the reference lists of the Laue phases and links every observation to its reference
 // reflection (KR), writing the histogram of the observed wavelengths.
-void Assign_Laue_Lambda();
-void Write_Lambda_Histogram(int p);
+void Assign_Laue_Lambda(job::Refinement_Job& J);
+void Write_Lambda_Histogram(job::Refinement_Job& J, int p);
 
 // Set-up stage of the integrated patterns: the run flags of the cycle, the files of every
 // phase with |Irf| = 4 in a pattern with Uni = 10, and the assignment to wavelengths.
-void Prepare_Laue_Patterns();
+void Prepare_Laue_Patterns(job::Refinement_Job& J);
 
 // F^2 of one reflection of phase ph; DERIV receives dF^2/dx.
-void Calc_Refl_Int_Laue(int p, int i, int ph, int nsym, int nat, int n0, int cen,
+void Calc_Refl_Int_Laue(job::Refinement_Job& J, int p, int i, int ph, int nsym, int nat, int n0, int cen,
                         const std::array<int, 3>& h, const std::array<double, 3>& hr, double s2,
                         double& f2, int v);
 // Corr of observation i (Lorentz factor, extinction, incident spectrum, detector efficiency):
 // CORR(i, p), and the relative derivatives d ln Corr / dx into DERIV.
-void Incident_Spectrum_Interpolate(int p, int i, int ph, const std::array<double, 3>& hr, double s,
+void Incident_Spectrum_Interpolate(job::Refinement_Job& J, int p, int i, int ph, const std::array<double, 3>& hr, double s,
                                    double lambda, double f2, int k);
 
 // Scale ratios sum(Iobs) / sum(Icalc) per phase (index 1..Nph of ratio).
-void Calc_Int_Scale_Ratio(int p, std::vector<double>& ratio);
+void Calc_Int_Scale_Ratio(job::Refinement_Job& J, int p, std::vector<double>& ratio);
 
 // The variance and factor q of the weight of an accepted observation (cycle form).
-void Laue_Weight_Terms(int p, int ph, double io, double sigma, double ic, double s, double& v,
+void Laue_Weight_Terms(job::Refinement_Job& J, int p, int ph, double io, double sigma, double ic, double s, double& v,
                        double& q);
 
 }  // namespace tavrel

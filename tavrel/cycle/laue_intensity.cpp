@@ -33,28 +33,23 @@ namespace {
 constexpr double deg = std::numbers::pi / 180.0;
 
 // DERIV entry of a refined parameter: its number and multiplier, or nothing when fixed.
-void set_deriv(int num, double mult, double value) {
-  auto& J = job::Job();
+void set_deriv(job::Refinement_Job& J, int num, double mult, double value) {
   if (num > 0 && num <= J.Control.Nref_Par) J.Arrays.DERIV(num) = value * mult;
 }
-void set_pattern_deriv(int slot, int p, double value) {
-  auto& J = job::Job();
-  set_deriv(J.Control.Pattern_Params.Num(slot, p), J.Control.Pattern_Params.Code(slot, p), value);
+void set_pattern_deriv(job::Refinement_Job& J, int slot, int p, double value) {
+  set_deriv(J, J.Control.Pattern_Params.Num(slot, p), J.Control.Pattern_Params.Code(slot, p), value);
 }
-void set_phase_deriv(int ph, int slot, int p, double value) {
-  auto& J = job::Job();
-  set_deriv(J.Control.Phase_Pattern_Params.Num(ph, slot, p), J.Control.Phase_Pattern_Params.Code(ph, slot, p), value);
+void set_phase_deriv(job::Refinement_Job& J, int ph, int slot, int p, double value) {
+  set_deriv(J, J.Control.Phase_Pattern_Params.Num(ph, slot, p), J.Control.Phase_Pattern_Params.Code(ph, slot, p), value);
 }
-bool phase_refined(int ph, int slot, int p) {
-  auto& J = job::Job();
+bool phase_refined(job::Refinement_Job& J, int ph, int slot, int p) {
   const int n = J.Control.Phase_Pattern_Params.Num(ph, slot, p);
   return n > 0 && n <= J.Control.Nref_Par;
 }
 
 double cheb(int j, double t) { return std::cos(j * std::acos(std::clamp(t, -1.0, 1.0))); }
 
-void extinction_warning(const std::array<double, 3>& hr) {
-  auto& J = job::Job();
+void extinction_warning(job::Refinement_Job& J, const std::array<double, 3>& hr) {
   J.Cycle.Extinction_Warning_Flag = true;
   J.Cycle.Extinction_Warning_Text = " ----> WARNING!: Extinction correction fixed to 1.0 for reflection: " +
                             fixfmt::F(hr[0], 8, 2) + fixfmt::F(hr[1], 8, 2) + fixfmt::F(hr[2], 8, 2) +
@@ -63,8 +58,7 @@ void extinction_warning(const std::array<double, 3>& hr) {
 
 // Every entry that is not one of the corrections' own parameters holds d ln F^2 / dx: an
 // extinction factor that depends on F^2 scales them by 1 + d ln y / d ln F^2.
-void scale_structural(double factor) {
-  auto& J = job::Job();
+void scale_structural(job::Refinement_Job& J, double factor) {
   for (int r = 1; r <= J.Control.Nref_Par; ++r) J.Arrays.DERIV(r) *= factor;
 }
 
@@ -76,10 +70,9 @@ enum class Mag_Kernel { Moment, Basis, Complex };
 
 // One magnetic kernel call whose derivatives enter with weight w: F^2 is the weighted sum of
 // the calls, so each call's derivatives are the weighted ones too.
-double weighted_magnetic(Mag_Kernel kind, double w, int p, int i, int ph, int nsym, int nat, int n0,
+double weighted_magnetic(job::Refinement_Job& J, Mag_Kernel kind, double w, int p, int i, int ph, int nsym, int nat, int n0,
                          int cen, const std::array<double, 3>& hr, double s2, int v, bool conj,
                          const Magnetic_Domain_Arg* dom) {
-  auto& J = job::Job();
   const int np = J.Control.Nref_Par;
   std::vector<double> before;
   if (w != 1.0 && np > 0) before.assign(&J.Arrays.DERIV(1), &J.Arrays.DERIV(1) + np);
@@ -103,8 +96,7 @@ double weighted_magnetic(Mag_Kernel kind, double w, int p, int i, int ph, int ns
   return value;
 }
 
-void add_deriv(int num, double mult, double value) {
-  auto& J = job::Job();
+void add_deriv(job::Refinement_Job& J, int num, double mult, double value) {
   if (num > 0 && num <= J.Control.Nref_Par) J.Arrays.DERIV(num) += value * mult;
 }
 
@@ -112,20 +104,19 @@ void add_deriv(int num, double mult, double value) {
 // domains, chiral fraction and population derivatives take part (not for the magnetic part of
 // a main reflection of a nuclear and magnetic phase). domain_values receives the domain
 // intensities for the domain file: I_m, or I_m, I'_m pairs.
-double magnetic_evaluation(Mag_Kernel kind, bool full, int p, int i, int ph, int nsym, int nat, int n0,
+double magnetic_evaluation(job::Refinement_Job& J, Mag_Kernel kind, bool full, int p, int i, int ph, int nsym, int nat, int n0,
                            int cen, const std::array<double, 3>& hr, double s2, int v,
                            std::vector<double>& domain_values) {
-  auto& J = job::Job();
   domain_values.clear();
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   const int set_index = pf.Mag_Dom_Index;
   if (set_index < 1 || set_index > Max_Magnetic_Domain_Sets) {
     if (!full || J.Reader.Chiral_Flag(ph) == 0)
-      return weighted_magnetic(kind, 1.0, p, i, ph, nsym, nat, n0, cen, hr, s2, v, false, nullptr);
+      return weighted_magnetic(J, kind, 1.0, p, i, ph, nsym, nat, n0, cen, hr, s2, v, false, nullptr);
     const double x = J.Control.Phase_Pattern_Params.Value(ph, 39, p);
-    const double I1 = weighted_magnetic(kind, 1.0 - x, p, i, ph, nsym, nat, n0, cen, hr, s2, v, false, nullptr);
-    const double I2 = weighted_magnetic(kind, x, p, i, ph, nsym, nat, n0, cen, hr, s2, v, true, nullptr);
-    add_deriv(J.Control.Phase_Pattern_Params.Num(ph, 39, p), J.Control.Phase_Pattern_Params.Code(ph, 39, p), I2 - I1);
+    const double I1 = weighted_magnetic(J, kind, 1.0 - x, p, i, ph, nsym, nat, n0, cen, hr, s2, v, false, nullptr);
+    const double I2 = weighted_magnetic(J, kind, x, p, i, ph, nsym, nat, n0, cen, hr, s2, v, true, nullptr);
+    add_deriv(J, J.Control.Phase_Pattern_Params.Num(ph, 39, p), J.Control.Phase_Pattern_Params.Code(ph, 39, p), I2 - I1);
     return x * I2 + (1.0 - x) * I1;
   }
   const Magnetic_Domain_Set& set = J.Control.Magnetic_Domain_Sets(set_index);
@@ -141,12 +132,12 @@ double magnetic_evaluation(Mag_Kernel kind, bool full, int p, int i, int ph, int
     if (kind == Mag_Kernel::Moment && set.Translated)
       dom.shift = std::array<double, 3>{set.Translation(1, m), set.Translation(2, m), set.Translation(3, m)};
     const double pm = set.Population(1, m);
-    I[static_cast<std::size_t>(m)] = weighted_magnetic(kind, pm, p, i, ph, nsym, nat, n0, cen, hr, s2, v, false, &dom);
+    I[static_cast<std::size_t>(m)] = weighted_magnetic(J, kind, pm, p, i, ph, nsym, nat, n0, cen, hr, s2, v, false, &dom);
     f2 += pm * I[static_cast<std::size_t>(m)];
     domain_values.push_back(I[static_cast<std::size_t>(m)]);
     if (chiral) {
       const double qm = set.Population(2, m);
-      Ic[static_cast<std::size_t>(m)] = weighted_magnetic(kind, qm, p, i, ph, nsym, nat, n0, cen, hr, s2, v, true, &dom);
+      Ic[static_cast<std::size_t>(m)] = weighted_magnetic(J, kind, qm, p, i, ph, nsym, nat, n0, cen, hr, s2, v, true, &dom);
       f2 += qm * Ic[static_cast<std::size_t>(m)];
       domain_values.push_back(Ic[static_cast<std::size_t>(m)]);
     }
@@ -156,11 +147,11 @@ double magnetic_evaluation(Mag_Kernel kind, bool full, int p, int i, int ph, int
   const auto un = static_cast<std::size_t>(n);
   if (!chiral) {
     for (int m = 1; m < n; ++m)
-      add_deriv(num(1, m), set.Code(1, m), I[static_cast<std::size_t>(m)] - I[un]);
+      add_deriv(J, num(1, m), set.Code(1, m), I[static_cast<std::size_t>(m)] - I[un]);
   } else {
     for (int m = 1; m <= n; ++m) {
-      add_deriv(num(1, m), set.Code(1, m), I[static_cast<std::size_t>(m)] - Ic[un]);
-      add_deriv(num(2, m), set.Code(2, m), Ic[static_cast<std::size_t>(m)] - Ic[un]);
+      add_deriv(J, num(1, m), set.Code(1, m), I[static_cast<std::size_t>(m)] - Ic[un]);
+      add_deriv(J, num(2, m), set.Code(2, m), Ic[static_cast<std::size_t>(m)] - Ic[un]);
     }
   }
   return f2;
@@ -184,18 +175,16 @@ void write_domain_line(const std::array<double, 3>& hr, double f2mag, const std:
   file_units::write_line(Mdom_Unit, line);
 }
 
-void store_magnetic_part(int p, int i, double value) {
-  auto& J = job::Job();
+void store_magnetic_part(job::Refinement_Job& J, int p, int i, double value) {
   const int at = J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + i;
   if (J.Arrays.BK.size() > 0 && at >= J.Arrays.BK.lbound(1) && at <= J.Arrays.BK.ubound(1)) J.Arrays.BK(at, p) = value;
 }
 
 }  // namespace
 
-void Calc_Refl_Int_Laue(int p, int i, int ph, int nsym, int nat, int n0, int cen,
+void Calc_Refl_Int_Laue(job::Refinement_Job& J, int p, int i, int ph, int nsym, int nat, int n0, int cen,
                         const std::array<int, 3>& h, const std::array<double, 3>& hr, double s2,
                         double& f2, int v) {
-  auto& J = job::Job();
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   const int jbt = pf.Jbt;
   const int aj = std::abs(jbt);
@@ -209,8 +198,8 @@ void Calc_Refl_Int_Laue(int p, int i, int ph, int nsym, int nat, int n0, int cen
       Calc_SF_Nuclear(p, i, ph, nsym, nat, n0, cen, hr, s2, f2);
       break;
     case 1:
-      f2 = f2mag = magnetic_evaluation(kind, true, p, i, ph, nsym, nat, n0, cen, hr, s2, v, domain_values);
-      store_magnetic_part(p, i, f2);
+      f2 = f2mag = magnetic_evaluation(J, kind, true, p, i, ph, nsym, nat, n0, cen, hr, s2, v, domain_values);
+      store_magnetic_part(J, p, i, f2);
       evaluated = true;
       break;
     case 4:
@@ -220,7 +209,7 @@ void Calc_Refl_Int_Laue(int p, int i, int ph, int nsym, int nat, int n0, int cen
       double value = 0.0;
       Calc_SF_Magnetic_J5(p, i, ph, nsym, nat, n0, cen, h, hr, s2, value, v);
       f2 = value;
-      store_magnetic_part(p, i, f2);
+      store_magnetic_part(J, p, i, f2);
       break;
     }
     case 6:
@@ -228,8 +217,8 @@ void Calc_Refl_Int_Laue(int p, int i, int ph, int nsym, int nat, int n0, int cen
       break;
     case 10:
       if (v != 0) {
-        f2 = f2mag = magnetic_evaluation(kind, true, p, i, ph, nsym, nat, n0, cen, hr, s2, v, domain_values);
-        store_magnetic_part(p, i, f2);
+        f2 = f2mag = magnetic_evaluation(J, kind, true, p, i, ph, nsym, nat, n0, cen, hr, s2, v, domain_values);
+        store_magnetic_part(J, p, i, f2);
         evaluated = true;
       } else {
         double nuclear = 0.0;
@@ -237,8 +226,8 @@ void Calc_Refl_Int_Laue(int p, int i, int ph, int nsym, int nat, int n0, int cen
         f2 = nuclear;
         if ((pf.MagMat >= 1 && pf.Nvk == 0) || J.Reader.Mag_Symmetry_Below(ph) == 1) {
           const Mag_Kernel main_kind = pf.Isy == -2 ? Mag_Kernel::Basis : Mag_Kernel::Moment;
-          f2mag = magnetic_evaluation(main_kind, false, p, i, ph, nsym, nat, n0, cen, hr, s2, 0, domain_values);
-          store_magnetic_part(p, i, f2mag);
+          f2mag = magnetic_evaluation(J, main_kind, false, p, i, ph, nsym, nat, n0, cen, hr, s2, 0, domain_values);
+          store_magnetic_part(J, p, i, f2mag);
           f2 += f2mag;
           evaluated = true;
         }
@@ -263,9 +252,8 @@ void Calc_Refl_Int_Laue(int p, int i, int ph, int nsym, int nat, int n0, int cen
   }
 }
 
-void Incident_Spectrum_Interpolate(int p, int i, int ph, const std::array<double, 3>& hr, double s,
+void Incident_Spectrum_Interpolate(job::Refinement_Job& J, int p, int i, int ph, const std::array<double, 3>& hr, double s,
                                    double lambda, double f2, int k) {
-  auto& J = job::Job();
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   const bool models = J.Control.Inc_Spect(p) != 0 || J.Control.Abs_Model(p) != 0 || J.Control.Det_Eff(p) != 0;
   double b = models ? J.Arrays.REFS(i, 3, p) : 1.0;
@@ -282,7 +270,7 @@ void Incident_Spectrum_Interpolate(int p, int i, int ph, const std::array<double
     case 1: {
       if (std::abs(x) > 1.0) {
         J.Arrays.CORR(i, p) = b;
-        extinction_warning(hr);
+        extinction_warning(J, hr);
         break;
       }
       const double tt = 2.0 * std::asin(x);
@@ -291,14 +279,14 @@ void Incident_Spectrum_Interpolate(int p, int i, int ph, const std::array<double
       if (E < 0.0) E = 1.0e-5;
       const double y = 1.0 / std::sqrt(1.0 + E * X);
       J.Arrays.CORR(i, p) = b * y;
-      scale_structural(1.0 - 0.5 * E * X * y * y);
-      set_phase_deriv(ph, 13, p, -0.5 * X * y * y);
+      scale_structural(J, 1.0 - 0.5 * E * X * y * y);
+      set_phase_deriv(J, ph, 13, p, -0.5 * X * y * y);
       break;
     }
     case 4: {
       if (std::abs(x) > 1.0) {
         J.Arrays.CORR(i, p) = b;
-        extinction_warning(hr);
+        extinction_warning(J, hr);
         return;
       }
       const double tt = 2.0 * std::asin(x);
@@ -310,10 +298,10 @@ void Incident_Spectrum_Interpolate(int p, int i, int ph, const std::array<double
       const double y = 1.0 / std::sqrt(1.0 + D * Q);
       if (k >= 1 && k < static_cast<int>(J.Cycle.Laue_Obs_Ext.size())) J.Cycle.Laue_Obs_Ext[static_cast<std::size_t>(k)] = y;
       J.Arrays.CORR(i, p) = b * y;
-      scale_structural(1.0 - 0.5 * D * Q * y * y);
+      scale_structural(J, 1.0 - 0.5 * D * Q * y * y);
       for (int m = 0; m < 6; ++m)
-        if (phase_refined(ph, 13 + m, p))
-          set_phase_deriv(ph, 13 + m, p, -0.5 * D * y * y * prod[static_cast<std::size_t>(m)]);
+        if (phase_refined(J, ph, 13 + m, p))
+          set_phase_deriv(J, ph, 13 + m, p, -0.5 * D * y * y * prod[static_cast<std::size_t>(m)]);
       break;
     }
     default:
@@ -340,7 +328,7 @@ void Incident_Spectrum_Interpolate(int p, int i, int ph, const std::array<double
       for (int j = 1; j <= N; ++j) {
         const double d = cheb(j, t) - cheb(j, t0);
         sum += PV(40 + j, p) * d;
-        set_pattern_deriv(40 + j, p, -d);
+        set_pattern_deriv(J, 40 + j, p, -d);
       }
       flux = std::exp(-sum);
     }
@@ -361,15 +349,15 @@ void Incident_Spectrum_Interpolate(int p, int i, int ph, const std::array<double
     if (i0 >= 1 && lambda >= X.front() && lambda <= X.back()) {
       if (i0 >= M || lambda == X.back()) {
         flux = PV(40 + M, p);
-        set_pattern_deriv(40 + M, p, flux < 1.0e-10 ? 0.0 : 1.0 / flux);
+        set_pattern_deriv(J, 40 + M, p, flux < 1.0e-10 ? 0.0 : 1.0 / flux);
       } else {
         const double u = (lambda - X[static_cast<std::size_t>(i0 - 1)]) /
                          (X[static_cast<std::size_t>(i0)] - X[static_cast<std::size_t>(i0 - 1)]);
         const double v0 = PV(40 + i0, p), v1 = PV(41 + i0, p);
         flux = v0 + (v1 - v0) * u;
         const double inv = flux < 1.0e-10 ? 0.0 : 1.0 / flux;
-        set_pattern_deriv(40 + i0, p, (1.0 - u) * inv);
-        set_pattern_deriv(41 + i0, p, u * inv);
+        set_pattern_deriv(J, 40 + i0, p, (1.0 - u) * inv);
+        set_pattern_deriv(J, 41 + i0, p, u * inv);
       }
     } else {
       Write_Message("  Error in Incident_Spectrum_Interpolate");
@@ -390,7 +378,7 @@ void Incident_Spectrum_Interpolate(int p, int i, int ph, const std::array<double
     }
     eff = 1.0 + sum / cosnu;
     for (int j = 1; j <= 12; ++j)
-      set_pattern_deriv(j, p, eff < 1.0e-10 ? 0.0 : d[static_cast<std::size_t>(j)] / (cosnu * eff));
+      set_pattern_deriv(J, j, p, eff < 1.0e-10 ? 0.0 : d[static_cast<std::size_t>(j)] / (cosnu * eff));
   }
   if (k >= 1 && k < static_cast<int>(J.Cycle.Laue_Obs_Eff.size())) {
     J.Cycle.Laue_Obs_Eff[static_cast<std::size_t>(k)] = eff;

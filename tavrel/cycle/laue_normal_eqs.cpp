@@ -32,15 +32,14 @@ std::array<int, 3> unpack_hkl(int code) {
   return {((a / 65536) % 256) - 128, ((a / 256) % 256) - 128, (a % 256) - 128};
 }
 
-std::array<double, 3> with_vector(const std::array<int, 3>& h, int v, int ph) {
+std::array<double, 3> with_vector(job::Refinement_Job& J, const std::array<int, 3>& h, int v, int ph) {
   std::array<double, 3> r = {double(h[0]), double(h[1]), double(h[2])};
   if (v > 0)
-    for (int c = 0; c < 3; ++c) r[static_cast<std::size_t>(c)] += job::Job().Control.Prop_Vectors.Value(c + 1, v, ph);
+    for (int c = 0; c < 3; ++c) r[static_cast<std::size_t>(c)] += J.Control.Prop_Vectors.Value(c + 1, v, ph);
   return r;
 }
 
-void ensure_listing_room(int n) {
-  auto& J = job::Job();
+void ensure_listing_room(job::Refinement_Job& J, int n) {
   const std::size_t len = static_cast<std::size_t>(std::max(n, 1)) + 1;
   if (J.Cycle.Laue_Obs_Lambda.size() >= len) return;
   J.Cycle.Laue_Obs_Lambda.resize(len, 0.0);
@@ -65,14 +64,13 @@ struct Group {
 // Threshold and group rules after the observation's own Ic and derivatives were added: an
 // accepted observation adds its equation, a rejected one or a closing one of code 0 discards the
 // group, a negative intensity carries it on.
-void close_or_carry(Group& g, int p, int ph, int i, double pattern_weight) {
-  auto& J = job::Job();
+void close_or_carry(job::Refinement_Job& J, Group& g, int p, int ph, int i, double pattern_weight) {
   const double io = J.Arrays.FOBS(i, p), sigma = J.Arrays.SIGM(i, p);
   if (io < 0.0) return;
   const int n = J.Control.Nref_Par;
   if (io >= J.Reader.RMub(ph, p) * sigma && J.Arrays.ICOD(i, p) != 0 && n >= 1) {
     double v = 0.0, q = 1.0;
-    Laue_Weight_Terms(p, ph, io, sigma, g.sum, J.Arrays.REFS(i, 4, p), v, q);
+    Laue_Weight_Terms(J, p, ph, io, sigma, g.sum, J.Arrays.REFS(i, 4, p), v, q);
     const double w = q * J.Reader.RMua(ph, p) * pattern_weight / v;
     const double delta = io - g.sum;
     for (int r = 1; r <= n; ++r) {
@@ -87,9 +85,8 @@ void close_or_carry(Group& g, int p, int ph, int i, double pattern_weight) {
 
 }  // namespace
 
-void Laue_Weight_Terms(int p, int ph, double io, double sigma, double ic, double s, double& v,
+void Laue_Weight_Terms(job::Refinement_Job& J, int p, int ph, double io, double sigma, double ic, double s, double& v,
                        double& q) {
-  auto& J = job::Job();
   q = 1.0;
   const auto& W = J.Arrays.WGHT(p).Coeff;  // entries 2..7 of the weighting row
   switch (J.Control.Iwg(p)) {
@@ -117,8 +114,7 @@ void Laue_Weight_Terms(int p, int ph, double io, double sigma, double ic, double
   v = std::max(v, 1.0e-10);
 }
 
-void Calc_Laue_Normal_Eqs(int p, int n) {
-  auto& J = job::Job();
+void Calc_Laue_Normal_Eqs(job::Refinement_Job& J, int p, int n) {
   const int maxr = J.Run_Dimensions.MaxREFLX;
   for (int i = 1; i <= maxr; ++i) J.Arrays.FF(i, p) = 0.0;
   const SF_Nuclear_Pass pass;
@@ -129,27 +125,27 @@ void Calc_Laue_Normal_Eqs(int p, int n) {
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     const int count = J.Cycle.Laue_Ref_Count[static_cast<std::size_t>(ph)];
     if (J.Control.Contributes(ph, p) == 0 || count <= 0) continue;
-    Laue_Ref_List& list = Laue_List(Laue_Index(ph));
+    Laue_Ref_List& list = Laue_List(J, Laue_Index(J, ph));
     const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
     int n0 = 0;
     for (int q = 1; q < ph; ++q) n0 += J.Control.Phase_Flags(q).Nat;
-    const int base = Laue_Block_Base(ph, p);
+    const int base = Laue_Block_Base(J, ph, p);
     const int top = base + J.Cycle.Nref_Obs(ph, p);
     ref_derivs.assign(static_cast<std::size_t>(count) * static_cast<std::size_t>(std::max(n, 0)), 0.0);
     for (int j = 1; j <= count; ++j) {
       if (!list.Measured[static_cast<std::size_t>(j - 1)]) continue;
       const std::array<int, 3>& H = list.Hkl[static_cast<std::size_t>(j - 1)];
       const int v = list.Ivk[static_cast<std::size_t>(j - 1)];
-      const std::array<double, 3> hr = with_vector(H, v, ph);
+      const std::array<double, 3> hr = with_vector(J, H, v, ph);
       const double s = list.Stl[static_cast<std::size_t>(j - 1)];
       for (int r = 1; r <= n; ++r) J.Arrays.DERIV(r) = 0.0;
       double f2 = 0.0;
-      Calc_Refl_Int_Laue(p, j, ph, pf.Nsym, pf.Nat, n0, pf.Cen, H, hr, s * s, f2, v);
+      Calc_Refl_Int_Laue(J, p, j, ph, pf.Nsym, pf.Nat, n0, pf.Cen, H, hr, s * s, f2, v);
       for (int r = 1; r <= n; ++r)
         ref_derivs[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(n) + static_cast<std::size_t>(r - 1)] = J.Arrays.DERIV(r);
       list.F2calc[static_cast<std::size_t>(j - 1)] = f2;
     }
-    ensure_listing_room(J.Cycle.Nref_Obs(ph, p));
+    ensure_listing_room(J, J.Cycle.Nref_Obs(ph, p));
     Group g(n);
     int k = 0;
     for (int i = top; i >= base + 1; --i) {
@@ -165,14 +161,14 @@ void Calc_Laue_Normal_Eqs(int p, int n) {
         const double lambda = J.Arrays.REFS(i, 5, p);
         J.Cycle.Laue_Obs_Lambda[static_cast<std::size_t>(k)] = lambda;
         const std::array<int, 3>& H = list.Hkl[static_cast<std::size_t>(j - 1)];
-        const std::array<double, 3> hr = with_vector(H, list.Ivk[static_cast<std::size_t>(j - 1)], ph);
+        const std::array<double, 3> hr = with_vector(J, H, list.Ivk[static_cast<std::size_t>(j - 1)], ph);
         const double s = list.Stl[static_cast<std::size_t>(j - 1)];
         const double f2 = list.F2calc[static_cast<std::size_t>(j - 1)];
         for (int r = 1; r <= n; ++r)
           J.Arrays.DERIV(r) = f2 < 1.0e-10 ? 0.0
                                   : ref_derivs[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(n) +
                                                static_cast<std::size_t>(r - 1)] / f2;
-        Incident_Spectrum_Interpolate(p, i, ph, hr, s, lambda, f2, k);
+        Incident_Spectrum_Interpolate(J, p, i, ph, hr, s, lambda, f2, k);
         ic = J.Arrays.CORR(i, p) * S * f2;
         const int sn = J.Control.Phase_Pattern_Params.Num(ph, scale_slot[su], p);
         if (sn > 0 && sn <= n)
@@ -184,7 +180,7 @@ void Calc_Laue_Normal_Eqs(int p, int n) {
         J.Arrays.CORR(i, p) = 1.0;
       }
       g.sum += ic;
-      close_or_carry(g, p, ph, i, J.Control.Pattern_Weight(p));
+      close_or_carry(J, g, p, ph, i, J.Control.Pattern_Weight(p));
     }
     J.Cycle.Laue_Obs_Count = k;
   }
@@ -196,8 +192,7 @@ void Calc_Laue_Normal_Eqs(int p, int n) {
 // refined extinction parameters. The Becker-Coppens models take coefficients that Laue
 // observations do not carry: they leave y = 1. Its warning is the Laue passes' warning.
 namespace {
-void twin_extinction(int p, int i, int ph, const std::array<double, 3>& hr, double s2, double lambda) {
-  auto& J = job::Job();
+void twin_extinction(job::Refinement_Job& J, int p, int i, int ph, const std::array<double, 3>& hr, double s2, double lambda) {
   const int model = J.Control.Phase_Flags(ph).Ext_Model;
   if (model == 2 || model == 3) {
     J.Arrays.CORR(i, p) = 1.0;
@@ -216,8 +211,7 @@ void twin_extinction(int p, int i, int ph, const std::array<double, 3>& hr, doub
 }
 }  // namespace
 
-void Calc_Laue_Normal_Eqs_B(int p, int n) {
-  auto& J = job::Job();
+void Calc_Laue_Normal_Eqs_B(job::Refinement_Job& J, int p, int n) {
   const SF_Nuclear_Pass pass;
   Clear_Moments_Ready();  // moments prepared afresh from the current parameters
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
@@ -225,7 +219,7 @@ void Calc_Laue_Normal_Eqs_B(int p, int n) {
     const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
     int n0 = 0;
     for (int q = 1; q < ph; ++q) n0 += J.Control.Phase_Flags(q).Nat;
-    const int base = Laue_Block_Base(ph, p);
+    const int base = Laue_Block_Base(J, ph, p);
     const int top = base + J.Cycle.Nref_Obs(ph, p);
     const double S1 = J.Control.Phase_Pattern_Params.Value(ph, 1, p);
     const int N = pf.N_Domains;
@@ -236,13 +230,13 @@ void Calc_Laue_Normal_Eqs_B(int p, int n) {
       for (int m = 1; m < N; ++m) sum += D[static_cast<std::size_t>(m)];
       D[static_cast<std::size_t>(N)] = 1.0 - sum;
     }
-    const auto dom_num = [&](int m) { return m >= 1 && m <= 23 ? job::Job().Control.Phase_Pattern_Params.Num(ph, scale_slot[m + 1], p) : 0; };
+    const auto dom_num = [&](int m) { return m >= 1 && m <= 23 ? J.Control.Phase_Pattern_Params.Num(ph, scale_slot[m + 1], p) : 0; };
     Group g(n);
     const auto& V = J.Control.Phase_Pattern_Params.Value;
     for (int i = top; i >= base + 1; --i) {
       const std::array<int, 3> H = unpack_hkl(J.Arrays.IREFS(i, p));
       const int iv = J.Arrays.IHKL(i, p);
-      const std::array<double, 3> hr = with_vector(H, iv, ph);
+      const std::array<double, 3> hr = with_vector(J, H, iv, ph);
       const double s2 = 0.25 * (V(ph, 6, p) * hr[0] * hr[0] + V(ph, 7, p) * hr[1] * hr[1] +
                                 V(ph, 8, p) * hr[2] * hr[2] + V(ph, 9, p) * hr[1] * hr[2] +
                                 V(ph, 10, p) * hr[0] * hr[2] + V(ph, 11, p) * hr[0] * hr[1]);
@@ -252,12 +246,12 @@ void Calc_Laue_Normal_Eqs_B(int p, int n) {
       if (u != 0) {
         double f2 = 0.0;
         // The index of the propagation vector, 0 for a main reflection.
-        Calc_Refl_Int_Laue(p, i, ph, pf.Nsym, pf.Nat, n0, pf.Cen, H, hr, s2, f2, iv);
+        Calc_Refl_Int_Laue(J, p, i, ph, pf.Nsym, pf.Nat, n0, pf.Cen, H, hr, s2, f2, iv);
         J.Arrays.FF(i, p) = f2;
         const int au = std::min(std::abs(u), 24);
         const double Dm = D[static_cast<std::size_t>(std::min(au, 23))];
         // The observation's own wavelength.
-        twin_extinction(p, i, ph, hr, s2, J.Arrays.REFS(i, 5, p));
+        twin_extinction(J, p, i, ph, hr, s2, J.Arrays.REFS(i, 5, p));
         const double y = J.Arrays.CORR(i, p);
         const double g1 = S1 * Dm;
         for (int r = 1; r <= n; ++r) J.Arrays.DERIV(r) *= g1;
@@ -279,14 +273,13 @@ void Calc_Laue_Normal_Eqs_B(int p, int n) {
         J.Arrays.CORR(i, p) = 1.0;
       }
       g.sum += ic;
-      close_or_carry(g, p, ph, i, 1.0);
+      close_or_carry(J, g, p, ph, i, 1.0);
     }
   }
   if (J.Cycle.Extinction_Warning_Flag) Write_Message(J.Cycle.Extinction_Warning_Text);
 }
 
-void Calc_Int_Scale_Ratio(int p, std::vector<double>& ratio) {
-  auto& J = job::Job();
+void Calc_Int_Scale_Ratio(job::Refinement_Job& J, int p, std::vector<double>& ratio) {
   ratio.assign(static_cast<std::size_t>(J.Control.Nph) + 1, 0.0);
   const int np = J.Control.Nref_Par;
   J.Control.Nref_Par = 0;  // no derivatives
@@ -295,22 +288,22 @@ void Calc_Int_Scale_Ratio(int p, std::vector<double>& ratio) {
     const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
     int n0 = 0;
     for (int q = 1; q < ph; ++q) n0 += J.Control.Phase_Flags(q).Nat;
-    const int base = Laue_Block_Base(ph, p);
+    const int base = Laue_Block_Base(J, ph, p);
     const auto& V = J.Control.Phase_Pattern_Params.Value;
     double sum_o = 0.0, sum_c = 0.0, group = 0.0;
     for (int i = base + J.Cycle.Nref_Obs(ph, p); i >= base + 1; --i) {
       const std::array<int, 3> H = unpack_hkl(J.Arrays.IREFS(i, p));
       const int iv = J.Arrays.IHKL(i, p);
-      const std::array<double, 3> hr = with_vector(H, iv, ph);
+      const std::array<double, 3> hr = with_vector(J, H, iv, ph);
       const double s2 = 0.25 * (V(ph, 6, p) * hr[0] * hr[0] + V(ph, 7, p) * hr[1] * hr[1] +
                                 V(ph, 8, p) * hr[2] * hr[2] + V(ph, 9, p) * hr[1] * hr[2] +
                                 V(ph, 10, p) * hr[0] * hr[2] + V(ph, 11, p) * hr[0] * hr[1]);
       const int u = J.Arrays.ICOD(i, p);
       if (u != 0) {
         double f2 = 0.0;
-        Calc_Refl_Int_Laue(p, i, ph, pf.Nsym, pf.Nat, n0, pf.Cen, H, hr, s2, f2, iv);
+        Calc_Refl_Int_Laue(J, p, i, ph, pf.Nsym, pf.Nat, n0, pf.Cen, H, hr, s2, f2, iv);
         J.Arrays.FF(i, p) = f2;
-        twin_extinction(p, i, ph, hr, s2, J.Arrays.REFS(i, 5, p));
+        twin_extinction(J, p, i, ph, hr, s2, J.Arrays.REFS(i, 5, p));
         group += V(ph, scale_slot[std::min(std::abs(u), 24)], p) * f2 * J.Arrays.CORR(i, p);
       } else {
         J.Arrays.FF(i, p) = 0.0;

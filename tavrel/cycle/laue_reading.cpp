@@ -70,8 +70,7 @@ bool to_int(const std::string& t, int& v) {
   throw Program_Stop{};
 }
 
-void add_block_sums(int ph, int p, int ivk, double f2, double sig) {
-  auto& J = job::Job();
+void add_block_sums(job::Refinement_Job& J, int ph, int p, int ivk, double f2, double sig) {
   const double w = (f2 / sig) * (f2 / sig);
   J.Cycle.Nobs_Int(ph, p) += 1;
   J.Cycle.Sum_F2_Obs(ph, p) += f2;
@@ -94,8 +93,7 @@ std::string reflection_text(int h, int k, int l, double f2, double sig, int set)
 
 }  // namespace
 
-void Init_Laue_Data() {
-  auto& J = job::Job();
+void Init_Laue_Data(job::Refinement_Job& J) {
   for (auto* a : {&J.Cycle.Nref_Obs, &J.Cycle.Nobs_Int, &J.Cycle.Nobs_Int_Main, &J.Cycle.Nobs_Int_Sat}) a->fill(0);
   for (auto* a : {&J.Cycle.Sum_F2_Obs, &J.Cycle.Sum_F2_Obs_Main, &J.Cycle.Sum_F2_Obs_Sat, &J.Cycle.Sum_F2w_Obs, &J.Cycle.Sum_F2w_Obs_Main,
                   &J.Cycle.Sum_F2w_Obs_Sat, &J.Cycle.Sum_F_Obs, &J.Cycle.Sum_F_Obs_Main, &J.Cycle.Sum_F_Obs_Sat, &J.Cycle.Mean_Variance,
@@ -111,21 +109,19 @@ void Init_Laue_Data() {
   J.Cycle.Extinction_Warning_Text.clear();
 }
 
-int Laue_Index(int ph) {
+int Laue_Index(job::Refinement_Job& J, int ph) {
   int L = 0;
-  for (int q = 1; q <= ph; ++q) L += job::Job().Cycle.Laue_Phase_Flag[static_cast<std::size_t>(q)];
+  for (int q = 1; q <= ph; ++q) L += J.Cycle.Laue_Phase_Flag[static_cast<std::size_t>(q)];
   return L;
 }
 
-int Laue_Block_Base(int ph, int p) {
-  auto& J = job::Job();
+int Laue_Block_Base(job::Refinement_Job& J, int ph, int p) {
   int sum = 0;
   for (int q = 1; q <= ph; ++q) sum += J.Cycle.Nref_Obs(q, p);
   return std::max(0, J.Run_Dimensions.MaxREFLX - sum);
 }
 
-void Read_Laue_Intensities(int p, int ph) {
-  auto& J = job::Job();
+void Read_Laue_Intensities(job::Refinement_Job& J, int p, int ph) {
   const int maxr = J.Run_Dimensions.MaxREFLX;
   int w = 0, b = 0;
   for (int q = 1; q < ph; ++q) {
@@ -244,7 +240,7 @@ void Read_Laue_Intensities(int p, int ph) {
                         F(lambda, 8, 5));
         }
         if (f2 >= n_sig * sig && J.Arrays.ICOD(i, p) != 0) {
-          add_block_sums(ph, p, ivk, f2, sig);
+          add_block_sums(J, ph, p, ivk, f2, sig);
           var_sum += sig * sig;
         }
       }
@@ -257,7 +253,7 @@ void Read_Laue_Intensities(int p, int ph) {
   }
   J.Cycle.Laue_Files_Read(p) = 1;
   J.Cycle.Nref_Obs(ph, p) = r;
-  const int base = Laue_Block_Base(ph, p);
+  const int base = Laue_Block_Base(J, ph, p);
   for (int i = base + 1; i <= base + r; ++i) {
     if (!(J.Arrays.SIGM(i, p) * n_sig <= J.Arrays.FOBS(i, p)) || J.Arrays.ICOD(i, p) == 0) continue;
     const double f = std::sqrt(J.Arrays.FOBS(i, p));
@@ -291,8 +287,7 @@ void Read_Laue_Intensities(int p, int ph) {
   Write_Listing("");
 }
 
-void Assign_Laue_Lambda() {
-  auto& J = job::Job();
+void Assign_Laue_Lambda(job::Refinement_Job& J) {
   J.Cycle.Laue_Phase_Flag.fill(0);
   J.Cycle.Laue_Ref_Count.fill(0);
   double vmax = 0.0;
@@ -327,7 +322,7 @@ void Assign_Laue_Lambda() {
       if (n < static_cast<int>(work.size())) break;
       work.resize(work.size() * 2);
     }
-    Laue_Ref_List& list = Laue_List(L);
+    Laue_Ref_List& list = Laue_List(J, L);
     J.Cycle.Laue_Ref_Count[static_cast<std::size_t>(ph)] = n;
     list.Hkl.resize(static_cast<std::size_t>(n));
     list.Stl.resize(static_cast<std::size_t>(n));
@@ -340,11 +335,10 @@ void Assign_Laue_Lambda() {
     }
     J.Cycle.Max_Laue_Count = std::max(J.Cycle.Max_Laue_Count, n);
   }
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) Write_Lambda_Histogram(p);
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) Write_Lambda_Histogram(J, p);
 }
 
-void Write_Lambda_Histogram(int p) {
-  auto& J = job::Job();
+void Write_Lambda_Histogram(job::Refinement_Job& J, int p) {
   J.Cycle.Lambda_Histogram.fill(0);
   const double dl = (J.Control.Lambda_max(p) - J.Control.Lambda_min(p)) / 99.0;
   std::vector<double> bins(100);
@@ -368,9 +362,9 @@ void Write_Lambda_Histogram(int p) {
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     const int count = J.Cycle.Laue_Ref_Count[static_cast<std::size_t>(ph)];
     if (!(std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4) || count == 0) continue;
-    L = Laue_Index(ph);
-    Laue_Ref_List& list = Laue_List(L);
-    const int base = Laue_Block_Base(ph, p);
+    L = Laue_Index(J, ph);
+    Laue_Ref_List& list = Laue_List(J, L);
+    const int base = Laue_Block_Base(J, ph, p);
     const auto& grp = J.Control.Phase_Space_Groups(ph);
     const double D = J.Control.Delta_SinTL(p);
     for (int i = base + J.Cycle.Nref_Obs(ph, p); i >= base + 1; --i) {
@@ -418,8 +412,7 @@ namespace {
 
 // The fixed spectrum of a pattern with Inc_Spect = 2: lines of a wavelength and a flux value,
 // ascending in wavelength; lines beginning with "!" or "#" are comments.
-void read_histogram_spectrum(int p) {
-  auto& J = job::Job();
+void read_histogram_spectrum(job::Refinement_Job& J, int p) {
   const std::string name = J.Control.Histogram_File_Name(p);
   std::ifstream in(name);
   if (!in) file_error(name, 0, "The file of the incident spectrum cannot be opened" + Read_Failure_Reason_Text(name));
@@ -449,9 +442,8 @@ void read_histogram_spectrum(int p) {
 
 }  // namespace
 
-void Prepare_Laue_Patterns() {
-  auto& J = job::Job();
-  Init_Laue_Data();
+void Prepare_Laue_Patterns(job::Refinement_Job& J) {
+  Init_Laue_Data(J);
   J.Cycle.Single_Pattern_Format = J.Reader.Single_Layout;
   J.Cycle.Integrated_Present = J.Cycle.Integrated_Present || J.Reader.Any_Integrated_Phase;
   J.Cycle.Domains_Present = J.Cycle.Domains_Present || J.Reader.Domain_Fractions_Present;
@@ -460,11 +452,11 @@ void Prepare_Laue_Patterns() {
     if (J.Control.Uni(p) != 10) continue;
     laue = true;
     J.Cycle.Spectrum_Points(p) = 0;
-    if (J.Control.Inc_Spect(p) == 2) read_histogram_spectrum(p);
+    if (J.Control.Inc_Spect(p) == 2) read_histogram_spectrum(J, p);
     for (int ph = 1; ph <= J.Control.Nph; ++ph)
-      if (std::abs(J.Control.Irf(ph, p)) == 4 && J.Control.Contributes(ph, p) != 0) Read_Laue_Intensities(p, ph);
+      if (std::abs(J.Control.Irf(ph, p)) == 4 && J.Control.Contributes(ph, p) != 0) Read_Laue_Intensities(J, p, ph);
   }
-  if (laue) Assign_Laue_Lambda();
+  if (laue) Assign_Laue_Lambda(J);
 }
 
 }  // namespace tavrel

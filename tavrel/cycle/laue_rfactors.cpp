@@ -57,12 +57,11 @@ struct Replacing_File {
 
 // The reflection whose structure-factor parts (ASFA, BSFA, FHASEN) observation i takes: its
 // reference reflection in the Laue form, itself in the twinned form.
-int sf_index(int i, int p) { auto& J = job::Job(); return J.Cycle.Domains_Present ? i : J.Arrays.KR(i, p); }
+int sf_index(job::Refinement_Job& J, int i, int p) { return J.Cycle.Domains_Present ? i : J.Arrays.KR(i, p); }
 
 // The merged-intensity files of a magnetic phase: the merge reads the blocks of the integrated
 // counts, which here are the Laue blocks.
-void merged_int(int p, int ph) {
-  auto& J = job::Job();
+void merged_int(job::Refinement_Job& J, int p, int ph) {
   std::vector<int> saved;
   for (int q = 1; q <= ph; ++q) {
     saved.push_back(J.Reflections.Int_Stats(q, p).NREF_INT);
@@ -75,11 +74,10 @@ void merged_int(int p, int ph) {
 
 // The lines of one member of a group in the Fourier reflection file; sigma(Fo) follows from
 // sigma(Iobs) as Fo sigma / (2 Iobs).
-void fourier_member(int p, int member, int closing, double G, int fou) {
-  auto& J = job::Job();
+void fourier_member(job::Refinement_Job& J, int p, int member, int closing, double G, int fou) {
   const int a = std::abs(J.Arrays.IREFS(member, p));
   const int h = ((a / 65536) % 256) - 128, k = ((a / 256) % 256) - 128, l = (a % 256) - 128;
-  const int j = sf_index(member, p);
+  const int j = sf_index(J, member, p);
   const bool has_sf = j >= 1 && j <= J.Run_Dimensions.MaxREFLX;
   const double fc = std::sqrt(std::max(0.0, J.Arrays.FF(member, p)));
   const double phi = has_sf ? J.Arrays.FHASEN(j, p) * 57.29578 : 0.0;
@@ -115,8 +113,7 @@ struct Kept_Row {
 
 }  // namespace
 
-void Calc_Rfactors_Int(int p, int ph, int mode, int cycle, double& chi2) {
-  auto& J = job::Job();
+void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycle, double& chi2) {
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   // Scales by code (twin-domain fractions when the phase has domains).
   std::array<double, 25> scale{};
@@ -134,7 +131,7 @@ void Calc_Rfactors_Int(int p, int ph, int mode, int cycle, double& chi2) {
     f[static_cast<std::size_t>(N)] = 1.0 - sum;
     for (int c = 0; c <= 24; ++c) scale[static_cast<std::size_t>(c)] = V(ph, 1, p) * f[static_cast<std::size_t>(std::min(c, 24))];
   }
-  const int base = Laue_Block_Base(ph, p);
+  const int base = Laue_Block_Base(J, ph, p);
   const int bottom = base + 1, top = base + J.Cycle.Nref_Obs(ph, p);
   J.Cycle.Sum_F2w_Obs(ph, p) = J.Cycle.Sum_F2w_Obs_Main(ph, p) = J.Cycle.Sum_F2w_Obs_Sat(ph, p) = 0.0;
   double& max_dif_sig = J.Cycle.max_dif_sig;
@@ -255,14 +252,14 @@ void Calc_Rfactors_Int(int p, int ph, int mode, int cycle, double& chi2) {
     if (fourier) {
       const int first = first_member != 0 ? first_member : i;
       if (std::abs(J.Control.Fou(p)) == 4 && J.Reader.Itypd == 2) {
-        const int j = sf_index(first, p);
+        const int j = sf_index(J, first, p);
         const double fc = std::sqrt(std::max(0.0, J.Arrays.FF(first, p)));
         const double kf = G > 0.0 ? std::sqrt(std::max(0.0, io) / G) : 1.0;
         const double phi = j >= 1 && j <= maxr ? J.Arrays.FHASEN(j, p) * 57.29578 : 0.0;
         file_units::write_line(Unit::Fou, I(h, 4) + I(k, 4) + I(l, 4) + F(fc * kf, 12, 4) + F(fc, 12, 4) + F(phi, 12, 4));
       } else {
         for (int mbr = first; mbr >= i; --mbr)
-          if (J.Arrays.ICOD(mbr, p) != 0) fourier_member(p, mbr, i, G, J.Control.Fou(p));
+          if (J.Arrays.ICOD(mbr, p) != 0) fourier_member(J, p, mbr, i, G, J.Control.Fou(p));
       }
     }
     first_member = 0;
@@ -301,7 +298,7 @@ void Calc_Rfactors_Int(int p, int ph, int mode, int cycle, double& chi2) {
   }
   bad.reset();
   if (final && (std::abs(J.Control.Phase_Flags(ph).Jbt) == 1 || std::abs(J.Control.Phase_Flags(ph).Jbt) == 5) && J.Reader.Mag_Merge(ph) != 0)
-    merged_int(p, ph);
+    merged_int(J, p, ph);
 
   // Factors in per cent; a sum that is zero gives a factor of 0.
   const auto ratio = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };

@@ -21,8 +21,7 @@ namespace {
 constexpr double relative_pivot_limit = 1.0e-12;
 
 // The lines of a singular pivot at position k (the column of parameter k).
-void report_singular(int k) {
-  auto& J = job::Job();
+void report_singular(job::Refinement_Job& J, int k) {
   Write_Listing(" ==> Singular matrix!!, fix some parameters!");
   std::string name;
   if (k >= 1 && static_cast<std::size_t>(k) <= J.Arrays.NAMPAR.size()) name = J.Arrays.NAMPAR(k);
@@ -33,17 +32,17 @@ void report_singular(int k) {
 
 }  // namespace
 
-void Solve_Normal_Eqs(ksx::Array<double, 2>& A, ksx::Array<double, 1>& b, int P, double& cond) {
+void Solve_Normal_Eqs(job::Refinement_Job& J, ksx::Array<double, 2>& A, ksx::Array<double, 1>& b, int P, double& cond) {
   int singular = 0;
-  Solve_Normal_Eqs(A, b, P, cond, singular);
+  Solve_Normal_Eqs(J, A, b, P, cond, singular);
   if (singular != 0) Write_Message_Stop(" Singular Matrix!! ", true);
 }
 
-void Solve_Normal_Eqs(ksx::Array<double, 2>& A, ksx::Array<double, 1>& b, int P, double& cond,
+void Solve_Normal_Eqs(job::Refinement_Job& J, ksx::Array<double, 2>& A, ksx::Array<double, 1>& b, int P, double& cond,
                       int& singular) {
   singular = 0;
-  const auto fail = [&singular](int k) {
-    report_singular(k);
+  const auto fail = [&J, &singular](int k) {
+    report_singular(J, k);
     singular = k;
   };
   if (P < 1) {

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "math/ksx_array.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel {
 
@@ -13,13 +14,13 @@ namespace tavrel {
 // ||A||inf ||A^-1||inf. A pivot that is negligible against its equilibrated row (proportional or
 // identical rows) writes the singular-matrix lines and stops the run; so does a pivot with a
 // zero row.
-void Solve_Normal_Eqs(ksx::Array<double, 2>& A, ksx::Array<double, 1>& b, int P, double& cond);
+void Solve_Normal_Eqs(job::Refinement_Job& J, ksx::Array<double, 2>& A, ksx::Array<double, 1>& b, int P, double& cond);
 
 // The same solution for the cycle, which ends the refinement itself: a singular matrix writes
 // the singular-matrix lines (listing and message) without the stop and sets singular to the
 // position (1..P) of the failing pivot; A, b and cond are then left as they were. singular is 0
 // after a solution.
-void Solve_Normal_Eqs(ksx::Array<double, 2>& A, ksx::Array<double, 1>& b, int P, double& cond,
+void Solve_Normal_Eqs(job::Refinement_Job& J, ksx::Array<double, 2>& A, ksx::Array<double, 1>& b, int P, double& cond,
                       int& singular);
 
 // sqrt(s max(0, g' M g)) over the upper triangle of the 6 x 6 covariance M.

@@ -27,8 +27,7 @@ namespace {
 using fixfmt::F;
 using fixfmt::I;
 
-void list_reflections(int n, int nr) {
-  auto& J = job::Job();
+void list_reflections(job::Refinement_Job& J, int n, int nr) {
   for (int k = 1; k <= nr; ++k) {
     const Refl_Code rc = Unpack_Refl_Code(J.Arrays.IREFS(k, n));
     const bool kvec = J.Control.Phase_Flags(rc.phase).Nvk != 0;
@@ -45,8 +44,7 @@ void list_reflections(int n, int nr) {
   file_units::flush(Listing_Unit);
 }
 
-void list_points(int n, int npts, const std::vector<int>& first, const std::vector<int>& last) {
-  auto& J = job::Job();
+void list_points(job::Refinement_Job& J, int n, int npts, const std::vector<int>& first, const std::vector<int>& last) {
   static const char* const labels[] = {"  2theta  ", " T.O.F. us", "Energy Kev", "  Q-value ",
                                        "  S-value "};
   const int u = J.Control.Uni(n);
@@ -59,7 +57,7 @@ void list_points(int n, int npts, const std::vector<int>& first, const std::vect
   }
   Write_Listing("   " + label + "       Ytotal         Backg" + "         Ynet      Variance  K11  K21");
   for (int i = 1; i <= npts; ++i) {
-    const double b = Get_Background(i, n);
+    const double b = Get_Background(J, i, n);
     Write_Listing(" " + F(J.Arrays.TXV(i, n), 12, 3) + F(J.Arrays.Y(i, n), 14, 2) + F(b, 14, 2) + F(J.Arrays.Y(i, n) - b, 14, 2) +
                   F(J.Arrays.VAR(i, n), 12, 3) + I(first[static_cast<std::size_t>(i)], 5) +
                   I(last[static_cast<std::size_t>(i)], 5));
@@ -69,8 +67,7 @@ void list_points(int n, int npts, const std::vector<int>& first, const std::vect
 
 }  // namespace
 
-void Order_Overlaps(int n, int npts) {
-  auto& J = job::Job();
+void Order_Overlaps(job::Refinement_Job& J, int n, int npts) {
   const int maxr = J.Run_Dimensions.MaxREFLX;
   const int maxo = J.Run_Dimensions.MaxOVERL;
   int nr = 0;
@@ -78,12 +75,11 @@ void Order_Overlaps(int n, int npts) {
   Write_Message_Num(" Ordering reflections contributing to each point for pattern:", n, 0.0, 1);
   if (J.Control.Nph > 1) Sort_Reflections(n, maxr, 1000);
 
-  if (J.Control.Ls3(n) != 0) list_reflections(n, nr);
+  if (J.Control.Ls3(n) != 0) list_reflections(J, n, nr);
   std::vector<int> first(static_cast<std::size_t>(npts) + 1, 0), last(first);
   const std::vector<double> x(&J.Arrays.TXV(1, n), &J.Arrays.TXV(1, n) + npts);
   const bool equal = J.Control.Constant_Step(n) != 0;
   const auto index_of = [&](double v) {
-    auto& J = job::Job();
     if (equal) return static_cast<int>(std::floor((v - J.Control.Thmin(n)) / J.Control.Step(n) + 1.5));
     return KSX_Math_General::locate_r(x, npts, v);
   };
@@ -97,7 +93,7 @@ void Order_Overlaps(int n, int npts) {
     const double ehi = npr == 11 ? J.Arrays.HALFL(k, n) * W : H * W;
     double s = 0.0;
     if (J.Control.Uni(n) == 0) s = Position_Correction(ph, n, P);
-    if (J.Control.Uni(n) == 1 || J.Control.Uni(n) == 2) s = Tof_Ed_Peak_Position(k, n) - P;
+    if (J.Control.Uni(n) == 1 || J.Control.Uni(n) == 2) s = Tof_Ed_Peak_Position(J, k, n) - P;
     const int ilo = std::min(npts, std::max(1, index_of(P - elo + s)));
     const int ihi = std::min(npts, index_of(P + ehi + s));
     for (int i = ilo; i <= ihi; ++i) {
@@ -117,7 +113,7 @@ void Order_Overlaps(int n, int npts) {
   }
   for (int i = 1; i <= npts; ++i)
     J.Arrays.KR(i, n) = last[static_cast<std::size_t>(i)] * maxr + first[static_cast<std::size_t>(i)];
-  if (J.Control.Ls2(n) == 1) list_points(n, npts, first, last);
+  if (J.Control.Ls2(n) == 1) list_points(J, n, npts, first, last);
 
   for (int i = 1; i <= npts; ++i) {
     const int f = first[static_cast<std::size_t>(i)];
@@ -143,8 +139,8 @@ void Order_Overlaps(int n, int npts) {
     if (J.Arrays.KR(i, n) != 0 && J.Arrays.KR(i, n) != maxr) i0 = i;
   if (i0 == 0) {
     // Often the data were read in a format that does not fit the file: say what the reader took.
-    const auto x_text = [n](int i) {
-      const std::string t = F(job::Job().Arrays.TXV(i, n), 14, 4);
+    const auto x_text = [&J, n](int i) {
+      const std::string t = F(J.Arrays.TXV(i, n), 14, 4);
       return t.substr(std::min(t.find_first_not_of(' '), t.size()));
     };
     std::string took = " => Pattern " + std::to_string(n) + ": " + std::to_string(npts) + (npts == 1 ? " point" : " points");

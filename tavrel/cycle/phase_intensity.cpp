@@ -18,9 +18,8 @@
 
 namespace tavrel {
 
-double Phase_Structure_Intensity(int p, int i, int ph, const std::array<int, 3>& H,
+double Phase_Structure_Intensity(job::Refinement_Job& J, int p, int i, int ph, const std::array<int, 3>& H,
                                  const std::array<double, 3>& h, double s2) {
-  auto& J = job::Job();
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   const int jbt = std::abs(pf.Jbt);
   if (jbt == 2 || jbt == 3) return J.Arrays.FF(i, p);

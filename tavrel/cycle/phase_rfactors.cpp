@@ -26,8 +26,7 @@ namespace {
 constexpr double deg = 3.1415927 / 180.0;
 
 // Largest observed count of pattern n (taken when the data are read; the points otherwise).
-double y_max(int n) {
-  auto& J = job::Job();
+double y_max(job::Refinement_Job& J, int n) {
   if (J.Control.Ymax(n) > 0.0) return J.Control.Ymax(n);
   double m = 0.0;
   for (int i = 1; i <= J.Control.NPTS(n); ++i) m = std::max(m, J.Arrays.Y(i, n));
@@ -77,8 +76,7 @@ __attribute__((target_clones("avx2", "default"))) void point_terms(
   }
 }
 
-void phase_pattern(int n, int ph, bool print) {
-  auto& J = job::Job();
+void phase_pattern(job::Refinement_Job& J, int n, int ph, bool print) {
   const int maxr = J.Run_Dimensions.MaxREFLX;
   const int npts = J.Control.NPTS(n);
   int nr = 0;
@@ -91,11 +89,10 @@ void phase_pattern(int n, int ph, bool print) {
                asy4 = par(Slot_Asy4);
   const int code = J.Control.Phase_Npr(ph, n);
   const double W = J.Control.Wdt(n);
-  const double ymax = y_max(n);
+  const double ymax = y_max(J, n);
   const double g = J.Cycle.Exclusion_Margin(n) > 0.0 ? J.Cycle.Exclusion_Margin(n) : 1.0;
   const std::vector<double> x(&J.Arrays.TXV(1, n), &J.Arrays.TXV(1, n) + npts);
   const auto index_of = [&](double v) {
-    auto& J = job::Job();
     if (J.Control.Constant_Step(n) != 0) return static_cast<int>(std::floor((v - J.Control.Thmin(n)) / J.Control.Step(n) + 1.5));
     return KSX_Math_General::locate_r(x, npts, v);
   };
@@ -116,7 +113,7 @@ void phase_pattern(int n, int ph, bool print) {
     if (!counts[j]) continue;
     steps[j] = i < npts ? tx0[j + 1] - tx0[j] : tx0[j] - tx0[i - 1 >= 1 ? j - 1 : j];
     share[j] = std::abs(yc0[j]) > 1.0e-6 * ymax;
-    if (share[j]) net[j] = y0[j] - Get_Background(i, n);
+    if (share[j]) net[j] = y0[j] - Get_Background(J, i, n);
     weight[j] = share[j] ? net[j] / yc0[j] : 1.0;
   }
   std::vector<double> gauss, asym_e, sq, zs;  // per point of a reflection's window
@@ -157,7 +154,7 @@ void phase_pattern(int n, int ph, bool print) {
       J.Cycle.Peak_Eta(ph, n) = eta;
     } else if (code == 6) {
       J.Cycle.Peak_Eta(ph, n) = par(Slot_Shape1) + 100.0 * par(Slot_PX) / P + 10000.0 * par(Slot_PY) / (P * P);
-      Pearson_VII_Norm(n);
+      Pearson_VII_Norm(J, n);
     } else if (code == 7) {
       J.Cycle.Peak_Eta(ph, n) = J.Arrays.GAM(k, n);
     } else if (code == 4) {
@@ -270,7 +267,7 @@ void phase_pattern(int n, int ph, bool print) {
       const double x2 = c.Delta * c.Delta / (Hs * Hs);
       if (x2 > W * W) continue;
       const double z = c.Delta / H;
-      add_point(j, Calc_Profile_Function(n, code, x2, Pp), z, c.Asym_On ? std::exp(-z * z) : 0.0);
+      add_point(j, Calc_Profile_Function(J, n, code, x2, Pp), z, c.Asym_On ? std::exp(-z * z) : 0.0);
     }
     const double ratio = sums.add(V0, Sc, So, L * par(Slot_Scale));
     if (std::abs(J.Control.Phase_Flags(ph).Jbt) == 2) {
@@ -317,8 +314,7 @@ void report_phase_rfactors(int ph, double RB, double RF, bool print) {
   Write_Message_Num(" =>    RF-factor     :", 0, RF, 2);
 }
 
-void Calc_Phase_Rfactors(int print, int flip_flag) {
-  auto& J = job::Job();
+void Calc_Phase_Rfactors(job::Refinement_Job& J, int print, int flip_flag) {
   const bool pr = (print & 1) != 0;
   for (int n = 1; n <= J.Control.Num_Patterns; ++n) {
     if (J.Control.Pattern_Flag(n) == 0) continue;
@@ -328,16 +324,16 @@ void Calc_Phase_Rfactors(int print, int flip_flag) {
       if ((std::abs(J.Control.Irf(ph, n)) == 4 && J.Control.Contributes(ph, n) != 0) || J.Control.Cry == 4) {
         if (J.Control.Uni(n) == 10) continue;  // rated after the cycle and in the final results
         double chi2 = 0.0;
-        Calc_Rfactors_Flip(n, ph, 0, flip_flag, chi2);
+        Calc_Rfactors_Flip(J, n, ph, 0, flip_flag, chi2);
         continue;
       }
       if (J.Control.Contributes(ph, n) == 0) continue;
       if (J.Control.Uni(n) == 1 || J.Control.Uni(n) == 2) {
-        Phase_Rfactors_TOF_ED(n, ph, pr);
+        Phase_Rfactors_TOF_ED(J, n, ph, pr);
         continue;
       }
       if (J.Control.Uni(n) == 10) continue;  // integrated data are rated by their own routine
-      phase_pattern(n, ph, pr);
+      phase_pattern(J, n, ph, pr);
     }
   }
 }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tavrel/job/refinement_job.h"
+
 namespace tavrel {
 
 // Agreement sums of one phase in one pattern over its reflections.
@@ -39,6 +41,6 @@ struct Phase_Rfactor_Sums {
 void report_phase_rfactors(int ph, double RB, double RF, bool print);
 
 // Bit 0 of print: also to the listing. flip_flag is passed to the integrated-data routine.
-void Calc_Phase_Rfactors(int print, int flip_flag);
+void Calc_Phase_Rfactors(job::Refinement_Job& J, int print, int flip_flag);
 
 }  // namespace tavrel

@@ -19,8 +19,7 @@
 
 namespace tavrel {
 
-void Phase_Rfactors_TOF_ED(int n, int ph, bool print) {
-  auto& J = job::Job();
+void Phase_Rfactors_TOF_ED(job::Refinement_Job& J, int n, int ph, bool print) {
   const int maxr = J.Run_Dimensions.MaxREFLX;
   const int npts = J.Control.NPTS(n);
   int nr = 0;
@@ -32,7 +31,6 @@ void Phase_Rfactors_TOF_ED(int n, int ph, bool print) {
   const double g = J.Cycle.Exclusion_Margin(n) > 0.0 ? J.Cycle.Exclusion_Margin(n) : 1.0;
   const std::vector<double> x(&J.Arrays.TXV(1, n), &J.Arrays.TXV(1, n) + npts);
   const auto index_of = [&](double v) {
-    auto& J = job::Job();
     if (J.Control.Constant_Step(n) != 0) return static_cast<int>(std::floor((v - J.Control.Thmin(n)) / J.Control.Step(n) + 1.5));
     return KSX_Math_General::locate_r(x, npts, v);
   };
@@ -42,7 +40,7 @@ void Phase_Rfactors_TOF_ED(int n, int ph, bool print) {
     if (Refl_Phase(J.Arrays.IREFS(k, n)) != ph) continue;
     const double H = J.Arrays.REFS(k, 1, n);
     if (!(H > 0.0)) continue;
-    const double P = Tof_Ed_Peak_Position(k, n);
+    const double P = Tof_Ed_Peak_Position(J, k, n);
     bool excluded = false;
     for (int r = 1; r <= J.Control.Nex(n) && !excluded; ++r)
       excluded = J.Control.LowT(r, n) - W * H * g <= P && P <= J.Control.HighT(r, n) + g * W * H;
@@ -58,10 +56,10 @@ void Phase_Rfactors_TOF_ED(int n, int ph, bool print) {
       if (std::abs(J.Arrays.TXV(i, n) - P) > W * H) continue;
       const double step = i < npts ? J.Arrays.TXV(i + 1, n) - J.Arrays.TXV(i, n) : J.Arrays.TXV(i, n) - J.Arrays.TXV(std::max(1, i - 1), n);
       double peak = 0.0;
-      const double p = step * Tof_Ed_Pass_Value(k, n, i, peak);
+      const double p = step * Tof_Ed_Pass_Value(J, k, n, i, peak);
       Sc += p;
       if (std::abs(J.Arrays.YC(i, n)) > 1.0e-6 * ymax) {
-        So += p * (J.Arrays.Y(i, n) - Get_Background(i, n)) / J.Arrays.YC(i, n);
+        So += p * (J.Arrays.Y(i, n) - Get_Background(J, i, n)) / J.Arrays.YC(i, n);
       } else {
         So += p;
       }

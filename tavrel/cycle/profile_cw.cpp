@@ -92,10 +92,9 @@ void window_row_stored(Window_Pass& w, int s);
 
 }  // namespace
 
-const Ring_Row& Ring_Rows(int s) { return ring_row(job::Job().Profile, s); }
+const Ring_Row& Ring_Rows(job::Refinement_Job& J, int s) { return ring_row(J.Profile, s); }
 
-void Store_Ring_Row(int s) {
-  auto& J = job::Job();
+void Store_Ring_Row(job::Refinement_Job& J, int s) {
   Profile_State& S = J.Profile;
   Ring_Row& r = ring_row(S, s);
   r.index.clear();
@@ -128,8 +127,8 @@ void Store_Ring_Row(int s) {
   window_row_stored(S.window_pass, s);
 }
 
-void Invalidate_Param_Classes() {
-  Profile_State& S = job::Job().Profile;
+void Invalidate_Param_Classes(job::Refinement_Job& J) {
+  Profile_State& S = J.Profile;
   for (Class_Table& t : S.class_tables) t.valid = false;
   // The rest of an open profile pass goes to the point-by-point path.
   S.window_pass.on = false;
@@ -137,8 +136,7 @@ void Invalidate_Param_Classes() {
   S.pearson_m.assign(static_cast<std::size_t>(NPHT * NPATT), -1.0);
 }
 
-const std::vector<unsigned char>& Param_Classes(int ph, int n) {
-  auto& J = job::Job();
+const std::vector<unsigned char>& Param_Classes(job::Refinement_Job& J, int ph, int n) {
   Profile_State& S = J.Profile;
   if (S.class_tables.empty()) S.class_tables.resize(static_cast<std::size_t>(NPHT * NPATT));
   Class_Table& t = S.class_tables[static_cast<std::size_t>((ph - 1) + NPHT * (n - 1))];
@@ -163,11 +161,10 @@ namespace {
 
 // Adds DERSTO(s, .) u cf[class] for the refined parameters of phase ph in pattern n, with the
 // special-reflection parameters (from slot sp) given their factors explicitly.
-void add_row(int n, int ph, int s, int sp, double u, const std::array<double, Num_Classes>& cf,
+void add_row(job::Refinement_Job& J, int n, int ph, int s, int sp, double u, const std::array<double, Num_Classes>& cf,
              double sp_width, double sp_lor, double sp_pos) {
-  auto& J = job::Job();
   const int NP = J.Control.Nref_Par;
-  const std::vector<unsigned char>& cls = Param_Classes(ph, n);
+  const std::vector<unsigned char>& cls = Param_Classes(J, ph, n);
   for (int j = 1; j <= NP; ++j) {
     const double d = J.Arrays.DERSTO(s, j);
     if (d != 0.0) J.Arrays.DERIV(j) += d * u * cf[cls[static_cast<std::size_t>(j)]];
@@ -185,9 +182,8 @@ void add_row(int n, int ph, int s, int sp, double u, const std::array<double, Nu
 
 }  // namespace
 
-void Calc_TCH_Derivs(int k, int n, int s, int sp, double u, double p, double Fa, double Fb,
+void Calc_TCH_Derivs(job::Refinement_Job& J, int k, int n, int s, int sp, double u, double p, double Fa, double Fb,
                      double Af, int model_flag) {
-  auto& J = job::Job();
   const Profile_Context_Type& c = J.Cycle.Profile_Context;
   const int ph = c.Cur_Phase;
   std::array<double, Num_Classes> cf{};
@@ -223,12 +219,11 @@ void Calc_TCH_Derivs(int k, int n, int s, int sp, double u, double p, double Fa,
   cf[C_Shp2] = c.Asym_On ? dl : 0.0;
   cf[C_Asa] = c.Asym_On && Af > 0.0 ? Fa / Af : 0.0;
   cf[C_Asb] = c.Asym_On && Af > 0.0 ? Fb / Af : 0.0;
-  add_row(n, ph, s, sp, u, cf, width2, lor, pos);
+  add_row(J, n, ph, s, sp, u, cf, width2, lor, pos);
 }
 
-void Calc_Peak_Derivs(int n, int s, int sp, double u, double p, double Fa, double Fb, double q,
+void Calc_Peak_Derivs(job::Refinement_Job& J, int n, int s, int sp, double u, double p, double Fa, double Fb, double q,
                       double Af) {
-  auto& J = job::Job();
   const Profile_Context_Type& c = J.Cycle.Profile_Context;
   const int ph = c.Cur_Phase;
   std::array<double, Num_Classes> cf{};
@@ -253,11 +248,10 @@ void Calc_Peak_Derivs(int n, int s, int sp, double u, double p, double Fa, doubl
   cf[C_Shp2] = c.Asym_On ? dl : 0.0;
   cf[C_Asa] = c.Asym_On && Af > 0.0 ? Fa / Af : 0.0;
   cf[C_Asb] = c.Asym_On && Af > 0.0 ? Fb / Af : 0.0;
-  add_row(n, ph, s, sp, u, cf, width2, eta, pos);
+  add_row(J, n, ph, s, sp, u, cf, width2, eta, pos);
 }
 
-double Point_Weight(int i, int n, double yc) {
-  auto& J = job::Job();
+double Point_Weight(job::Refinement_Job& J, int i, int n, double yc) {
   double d = J.Arrays.VAR(i, n);
   if (J.Control.Iwg(n) == 2) {
     const double sg = 0.2 * (2.0 * yc + J.Arrays.Y(i, n)) / 3.0;
@@ -566,8 +560,7 @@ __attribute__((target_clones("avx2", "default"))) void add_block_points4(
 
 // The profile with axial divergence (codes 7, 12) of reflection k at point i: the values kept
 // for the reflection's window (Axial_Refl), taken again when its peak, widths or shape changed.
-double axial_profile(int i, int n, int k, int code, double x, double x2, double P, double Hs) {
-  auto& J = job::Job();
+double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, double x, double x2, double P, double Hs) {
   Profile_State& S = J.Profile;
   Profile_Context_Type& c = J.Cycle.Profile_Context;
   const std::size_t per_pattern = static_cast<std::size_t>(J.Run_Dimensions.MaxREFLX) + 1;
@@ -591,7 +584,7 @@ double axial_profile(int i, int n, int k, int code, double x, double x2, double 
       const double x2j = d * d / (Hs * Hs);
       if (x2j > W2 && xj > P) break;
       c.Two_Theta = xj;
-      const double value = Calc_Profile_Function(n, code, x2j, P);
+      const double value = Calc_Profile_Function(J, n, code, x2j, P);
       ++S.axial_points_taken;
       a.x.push_back(xj);
       a.v.push_back({value, c.Dprof_D2theta, c.Dprof_Dfwhm, c.Dprof_Deta, c.Dprof_DSL, c.Dprof_DDL});
@@ -599,7 +592,7 @@ double axial_profile(int i, int n, int k, int code, double x, double x2, double 
     c.Two_Theta = x;
   }
   const std::size_t q = static_cast<std::size_t>(i - a.first);
-  if (q >= a.x.size() || a.x[q] != x) return Calc_Profile_Function(n, code, x2, P);
+  if (q >= a.x.size() || a.x[q] != x) return Calc_Profile_Function(J, n, code, x2, P);
   const Axial_Values& r = a.v[q];
   c.Dln_Dx2 = 0.0;
   c.Dprof_D2theta = r.d2theta, c.Dprof_Dfwhm = r.dfwhm, c.Dprof_Deta = r.deta;
@@ -742,7 +735,7 @@ void fill_consts(job::Refinement_Job& J, Refl_Consts& r, int k, int n, int s) {
   r.satellite = nv > 0;
   if (r.satellite)
     for (int m = 0; m < 3; ++m) r.vec_num[m] = J.Control.Prop_Vectors.Num(m + 1, nv, ph);
-  if (J.Control.Nref_Par > 0) r.cls = &Param_Classes(ph, n);
+  if (J.Control.Nref_Par > 0) r.cls = &Param_Classes(J, ph, n);
 }
 
 // The constants of reflection k in slot s, kept through a pass while the slot's row stays.
@@ -774,7 +767,7 @@ const Refl_Consts& take_consts(job::Refinement_Job& J, int k, int n, int s) {
 // Adds the derivatives of the reflection in slot s at the point: its row of inner derivatives
 // times V and the class factors cf, the special reflection's own parameters and a satellite's
 // propagation-vector components with the factors of f.
-[[gnu::always_inline]] inline void add_pair_row(const Profile_State& S, double* deriv, int NP, int s,
+[[gnu::always_inline]] inline void add_pair_row(job::Refinement_Job& J, const Profile_State& S, double* deriv, int NP, int s,
                                                 const Refl_Consts& r, int code, double V,
                                                 const std::array<double, Num_Classes>& cf,
                                                 const Class_Factors& f) {
@@ -803,7 +796,6 @@ const Refl_Consts& take_consts(job::Refinement_Job& J, int k, int n, int s) {
   // A special reflection's own parameters and the propagation-vector components of a
   // satellite, whose numbers the class table of the phase does not hold.
   const auto fix = [&](int num, double factor) {
-    auto& J = job::Job();
     if (num > 0 && num <= NP)
       J.Arrays.DERIV(num) += J.Arrays.DERSTO(s, num) * V * (factor - cf[cls[static_cast<std::size_t>(num)]]);
   };
@@ -1219,9 +1211,9 @@ bool window_point(job::Refinement_Job& J, int i, int n, double x, int k1, int k2
 
 }  // namespace
 
-unsigned long Axial_Points_Taken() { return job::Job().Profile.axial_points_taken; }
+unsigned long Axial_Points_Taken(job::Refinement_Job& J) { return J.Profile.axial_points_taken; }
 
-Profile_Pass::Profile_Pass() : State(job::Job().Profile) {
+Profile_Pass::Profile_Pass(job::Refinement_Job& J) : State(J.Profile) {
   Profile_State& S = State;
   close_normal_block(S.normal_block);
   S.normal_block.last_nz.clear();
@@ -1241,8 +1233,7 @@ Profile_Pass::~Profile_Pass() {
 
 // Taken in two builds, the wider vectors used where the machine has them (the same operations
 // on every element, without fused ones, in both).
-__attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int n, double x) {
-  auto& J = job::Job();
+__attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refinement_Job& J, int i, int n, double x) {
   Profile_State& S = J.Profile;
   const int NP = J.Control.Nref_Par;
   double* const deriv = NP > 0 ? &J.Arrays.DERIV(1) - 1 : nullptr;  // deriv[j] is DERIV(j)
@@ -1329,7 +1320,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
         if (S.pearson_m.empty()) S.pearson_m.assign(static_cast<std::size_t>(NPHT * NPATT), -1.0);
         double& last_m = S.pearson_m[static_cast<std::size_t>((ph - 1) + NPHT * (n - 1))];
         if (m != last_m) {
-          Pearson_VII_Norm(n);
+          Pearson_VII_Norm(J, n);
           last_m = m;
         }
       } else if (code == 4) {
@@ -1411,7 +1402,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
         cf[C_Asb] = r.asym ? f.asb : 0.0;
         cf[C_Width] = cf[C_GSize] = cf[C_Strain] = f.width2;
         cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = eta_f;
-        add_pair_row(S, deriv, NP, s, r, code, V, cf, f);
+        add_pair_row(J, S, deriv, NP, s, r, code, V, cf, f);
         continue;
       }
       const double x2 = c.Delta * c.Delta / (Hs * Hs);
@@ -1449,8 +1440,8 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
         c.Dln_Dx2 = pv != 0.0 ? PV_Peak_Deriv(eta, x2, gauss) / pv : 0.0;
         Om = pv / Hk;
       } else {
-        Om = (code == 7 || code == 12) && c.Asym_On ? axial_profile(i, n, k, code, x, x2, P, Hs)
-                                                   : Calc_Profile_Function(n, code, x2, P);
+        Om = (code == 7 || code == 12) && c.Asym_On ? axial_profile(J, i, n, k, code, x, x2, P, Hs)
+                                                   : Calc_Profile_Function(J, n, code, x2, P);
       }
       const double V = Om * r.L * Af * r.scale;
       bragg += r.ffc * V;
@@ -1579,10 +1570,10 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
         } else if (code == 4 && live) {
           const double p4 = Om * Hk;
           double d1 = 0.0, d2 = 0.0, d3 = 0.0, d4 = 0.0;
-          Calc_Tripled_PV_Derivs(n, 1, d1);
-          Calc_Tripled_PV_Derivs(n, 2, d2);
-          Calc_Tripled_PV_Derivs(n, 3, d3);
-          Calc_Tripled_PV_Derivs(n, 4, d4);
+          Calc_Tripled_PV_Derivs(J, n, 1, d1);
+          Calc_Tripled_PV_Derivs(J, n, 2, d2);
+          Calc_Tripled_PV_Derivs(J, n, 3, d3);
+          Calc_Tripled_PV_Derivs(J, n, 4, d4);
           cf[C_Shape1] = d1 / p4;
           cf[C_PX] = d2 / p4;
           cf[C_PY] = d3 / p4;
@@ -1590,20 +1581,20 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
           cf[C_Shp2] = d3 / p4 * tanth;
         }
       }
-      add_pair_row(S, deriv, NP, s, r, code, V, cf, f);
+      add_pair_row(J, S, deriv, NP, s, r, code, V, cf, f);
     }
   }
-  if (derivs) Add_Background_Derivs(i, n, x);
+  if (derivs) Add_Background_Derivs(J, i, n, x);
   J.Arrays.YC(i, n) = bragg;
   if (std::abs(J.Control.Job(n)) > 1) return i;
-  const double b = Get_Background(i, n);
+  const double b = Get_Background(J, i, n);
   const double r = J.Arrays.Y(i, n) - bragg - b;
   const double yc = bragg + b;
   if (J.Control.Iwg(n) == 1) {
     const int iw = J.Arrays.IWW(i, n);
     J.Arrays.VAR(i, n) = iw != 0 ? std::abs(yc / iw) * J.Control.Variance_Ratio(n) : 0.0;
   }
-  const double w = Point_Weight(i, n, yc);
+  const double w = Point_Weight(J, i, n, yc);
   if (NP == 0 || w == 0.0) return i;
   // Normal equations over the non-zero derivatives of the point only; the upper triangle is
   // walked by columns, which lie contiguous in RJAC.

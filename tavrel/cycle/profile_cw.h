@@ -11,25 +11,26 @@ namespace tavrel {
 
 namespace job {
 struct Profile_State;
+struct Refinement_Job;
 }
 
 // The derivative row of overlap slot s.
-const Ring_Row& Ring_Rows(int s);
+const Ring_Row& Ring_Rows(job::Refinement_Job& J, int s);
 // Rebuilds the row of slot s from DERSTO(s, 1..Nref_Par).
-void Store_Ring_Row(int s);
+void Store_Ring_Row(job::Refinement_Job& J, int s);
 
 // Class of every refined parameter (1..Nref_Par) for the profile factors of phase ph in pattern
 // n, built from the parameter numbers of the blocks when first asked for after an invalidation.
-const std::vector<unsigned char>& Param_Classes(int ph, int n);
+const std::vector<unsigned char>& Param_Classes(job::Refinement_Job& J, int ph, int n);
 // Forgets the class tables (the cycle calls it before each pattern's pass).
-void Invalidate_Param_Classes();
+void Invalidate_Param_Classes(job::Refinement_Job& J);
 
 // A profile pass over the points of a pattern: while one is open, the model stays as it is
 // except for the reflections whose rows Store_Ring_Row refreshes, so that Calc_Profile_CW keeps
 // the point-independent constants of each reflection from its first point on. Outside a pass
 // they are taken again at every point.
 struct Profile_Pass {
-  Profile_Pass();
+  explicit Profile_Pass(job::Refinement_Job& J);
   ~Profile_Pass();
   Profile_Pass(const Profile_Pass&) = delete;
   Profile_Pass& operator=(const Profile_Pass&) = delete;
@@ -41,12 +42,12 @@ struct Profile_Pass {
 // VX (inside a pass, the terms of consecutive points with the same non-zero derivatives reach
 // RJAC and VX together, at the latest when the pass closes). Returns the point from which the
 // point loop continues (i).
-int Calc_Profile_CW(int i, int n, double x);
+int Calc_Profile_CW(job::Refinement_Job& J, int i, int n, double x);
 
 // Points at which the axial-divergence profile (codes 7, 12) was computed so far in the current
 // job: the values of a reflection kept from pass to pass while its peak, widths and shape stay
 // are not counted again.
-unsigned long Axial_Points_Taken();
+unsigned long Axial_Points_Taken(job::Refinement_Job& J);
 
 // Derivative row of one reflection for the profile routines of the other calculation modes:
 // DERIV(j) += DERSTO(s, j) u f(j), f the class factors of the TCH pseudo-Voigt with axial
@@ -54,13 +55,13 @@ unsigned long Axial_Points_Taken();
 // the pseudo-Voigt with axial divergence (Calc_Peak_Derivs, position term a_P = 2 Delta q / A_f),
 // from the profile value p, the asymmetry terms Fa, Fb, the asymmetry factor Af and the outputs
 // of the axial-divergence shape in Profile_Context.
-void Calc_TCH_Derivs(int k, int n, int s, int sp, double u, double p, double Fa, double Fb,
+void Calc_TCH_Derivs(job::Refinement_Job& J, int k, int n, int s, int sp, double u, double p, double Fa, double Fb,
                      double Af, int model_flag);
-void Calc_Peak_Derivs(int n, int s, int sp, double u, double p, double Fa, double Fb, double q,
+void Calc_Peak_Derivs(job::Refinement_Job& J, int n, int s, int sp, double u, double p, double Fa, double Fb, double q,
                       double Af);
 
 // Weight of point i of pattern n in the fit for the total calculated count yc, by the pattern's
 // weighting scheme (VAR as it stands); 0 where the variance is not positive.
-double Point_Weight(int i, int n, double yc);
+double Point_Weight(job::Refinement_Job& J, int i, int n, double yc);
 
 }  // namespace tavrel

@@ -67,8 +67,8 @@ const Pearson_Table& pearson_table() {
 }
 
 // The numerical profile (code 8) at x = Delta/H for the peak at peak_position; writes D.
-double numerical_profile(double x, double peak_position, double& D) {
-  const auto& T = job::Job().Cycle.Numerical_Profile_Table;
+double numerical_profile(job::Refinement_Job& J, double x, double peak_position, double& D) {
+  const auto& T = J.Cycle.Numerical_Profile_Table;
   const int n = std::min({T.N_Abscissae, static_cast<int>(T.Abscissae.size()), NPR});
   const int na = std::min({T.N_Angles, static_cast<int>(T.Angles.size()), INPR});
   if (n < 2 || na < 1) return 0.0;
@@ -118,8 +118,7 @@ double PV_Unit_Height_Eta_Deriv(double x2) {
   return 1.0 / (1.0 + 4.0 * x2) - std::exp(-four_ln2 * x2);
 }
 
-double Calc_Profile_Function(int pattern, int code, double x2, double peak_position) {
-  auto& J = job::Job();
+double Calc_Profile_Function(job::Refinement_Job& J, int pattern, int code, double x2, double peak_position) {
   Profile_Context_Type& c = J.Cycle.Profile_Context;
   c.Dln_Dx2 = 0.0;
   const double H = c.Fwhm;
@@ -181,7 +180,7 @@ double Calc_Profile_Function(int pattern, int code, double x2, double peak_posit
       return value;
     }
     case 8:
-      return numerical_profile(c.Delta / H, peak_position, c.Dln_Dx2) / H;
+      return numerical_profile(J, c.Delta / H, peak_position, c.Dln_Dx2) / H;
     case 9:
     case 10: {
       double value = 0.0;
@@ -216,8 +215,7 @@ double Calc_Profile_Function(int pattern, int code, double x2, double peak_posit
   }
 }
 
-void Pearson_VII_Norm(int pattern) {
-  auto& J = job::Job();
+void Pearson_VII_Norm(job::Refinement_Job& J, int pattern) {
   const int phase = J.Cycle.Profile_Context.Cur_Phase;
   const double m = J.Cycle.Peak_Eta(phase, pattern);
   if (!(m >= 0.6) || !std::isfinite(m)) {
@@ -251,8 +249,7 @@ void Pearson_VII_Norm(int pattern) {
   p.G2 = four_ln2 * u / m;
 }
 
-void Calc_Tripled_PV_Derivs(int pattern, int mode, double& out) {
-  auto& J = job::Job();
+void Calc_Tripled_PV_Derivs(job::Refinement_Job& J, int pattern, int mode, double& out) {
   const Profile_Context_Type& c = J.Cycle.Profile_Context;
   const double eta = J.Cycle.Peak_Eta(c.Cur_Phase, pattern);
   const double H = c.Fwhm;

@@ -30,12 +30,12 @@ namespace tavrel {
 // Profile_Context.Dln_Dx2 (0 for codes 7, 9, 10, 12, 13). Code 13 passes Lambda1 of the pattern
 // (for time of flight, 2 sin theta of the detector bank). A code outside 0..13 stops the run
 // through Write_Message_Stop(" Illegal profile function request").
-double Calc_Profile_Function(int pattern, int code, double x2, double peak_position);
+double Calc_Profile_Function(job::Refinement_Job& J, int pattern, int code, double x2, double peak_position);
 
 // Checks m = Peak_Eta(Cur_Phase, pattern) and writes Pearson_VII_Consts for it; m < 0.6 writes
 // " => Unacceptable M value in calculating Pearson VII function" with m to the listing and stops
 // the run with " Pearson VII M-value unacceptable!".
-void Pearson_VII_Norm(int pattern);
+void Pearson_VII_Norm(job::Refinement_Job& J, int pattern);
 
 // Pseudo-Voigt of unit area for unit width, -d/d(x^2) of it, and d/d eta of it.
 double PV_Peak_Value(double eta, double x2);
@@ -83,7 +83,7 @@ double PV_Unit_Height_Eta_Deriv(double x2);
 // With Profile_Context set up for code 4, writes into out the derivative of the unnormalised
 // sum p4 with respect to eta (mode 1), X (2), Y (3) or the shift delta (4); other modes leave out
 // unchanged.
-void Calc_Tripled_PV_Derivs(int pattern, int mode, double& out);
+void Calc_Tripled_PV_Derivs(job::Refinement_Job& J, int pattern, int mode, double& out);
 
 // Asymmetry terms: Fa = 2 z exp(-z^2), Fb = Fa (4 z^2 - 3).
 void Calc_Asym_Terms(double z, double& Fa, double& Fb);

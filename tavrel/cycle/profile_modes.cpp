@@ -33,8 +33,7 @@ void width_warning(const std::string& what, double pos, int phase, const std::st
 // nuclear or stored-intensity phase of profile code 5, 7 or 12 with the plain width model (no
 // strain, size, shift or layer broadening, no phase shift), an ordinary reflection on the
 // lattice.
-bool plain_reflection(int i, int p, int ph) {
-  auto& J = job::Job();
+bool plain_reflection(job::Refinement_Job& J, int i, int p, int ph) {
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   const int jbt = std::abs(pf.Jbt), npr = J.Control.Phase_Npr(ph, p);
   return (jbt == 0 || jbt == 2 || jbt == 3) && (npr == 5 || npr == 7 || npr == 12) &&
@@ -49,12 +48,11 @@ bool plain_reflection(int i, int p, int ph) {
 // same operations (so the same values): without the broadening and shift models and the
 // branches of other profile codes and reflection kinds. Anything else goes to the general
 // routine.
-void Calc_Peak_FWHM(int i, int p, bool& neg_gauss, bool& neg_lorentz) {
-  auto& J = job::Job();
+void Calc_Peak_FWHM(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg_lorentz) {
   const Refl_Code rc = Unpack_Refl_Code(J.Arrays.IREFS(i, p));
   const int ph = rc.phase;
-  if (!plain_reflection(i, p, ph)) {
-    Calc_Refl_CW(i, p, neg_gauss, neg_lorentz);
+  if (!plain_reflection(J, i, p, ph)) {
+    Calc_Refl_CW(J, i, p, neg_gauss, neg_lorentz);
     return;
   }
   const int NP = J.Control.Nref_Par;
@@ -63,7 +61,7 @@ void Calc_Peak_FWHM(int i, int p, bool& neg_gauss, bool& neg_lorentz) {
   const auto& V = J.Control.Phase_Pattern_Params.Value;
   const auto par = [&](int slot) { return V(ph, slot, p); };
 
-  const auto [h, k, l, nv, cf, s2] = refl_indices(rc, i, p);
+  const auto [h, k, l, nv, cf, s2] = refl_indices(J, rc, i, p);
   const double lambda = rc.wave == 2 ? J.Control.Lambda2(p) : J.Control.Lambda1(p);
   const double sin2 = s2 * lambda * lambda / 4.0;
   const int slot = Ring_Slot(i);
@@ -73,7 +71,7 @@ void Calc_Peak_FWHM(int i, int p, bool& neg_gauss, bool& neg_lorentz) {
     J.Arrays.CORR(i, p) = 0.0;
     if (NP > 0) {
       for (int j = 1; j <= NP; ++j) J.Arrays.DERSTO(slot, j) = 0.0;
-      Store_Ring_Row(slot);
+      Store_Ring_Row(J, slot);
     }
     return;
   }
@@ -129,25 +127,25 @@ void Calc_Peak_FWHM(int i, int p, bool& neg_gauss, bool& neg_lorentz) {
   }
   const double HG = J.Arrays.HALFG(i, p);
   if (npr == 7) {
-    store_lorentz_width(i, p, HG, dHL_sp + J.Arrays.CCI(i, p) + Xp * tanth + Yp / costh, neg_lorentz, [&] {
+    store_lorentz_width(J, i, p, HG, dHL_sp + J.Arrays.CCI(i, p) + Xp * tanth + Yp / costh, neg_lorentz, [&] {
       width_warning(" => Lorentzian FWHM < 0 at 2theta: ", pos, ph, " -> Fixing to HL=1.0e-10");
     });
   } else {
     J.Arrays.REFS(i, 1, p) = HG;
   }
 
-  double I = Phase_Structure_Intensity(p, i, ph, {rc.h, rc.k, rc.l}, {h, k, l}, s2);
+  double I = Phase_Structure_Intensity(J, p, i, ph, {rc.h, rc.k, rc.l}, {h, k, l}, s2);
   J.Arrays.FF(i, p) = I;
   Calc_Pref_Orient(p, rc.wave, i, ph, s2, s2 / 4.0, {h, k, l}, g, sin2, I, NP);
   if (NP == 0) return;
 
   // Inner derivatives as the general routine stores them; the strain and size terms, zero
   // without their models, add nothing.
-  const auto add = [&](int s, double v) { add_phase_deriv(ph, p, NP, s, v); };
-  const auto addg = [&](int s, double v) { add_pattern_deriv(p, NP, s, v); };
-  add_scale_deriv(ph, p, NP, par(Slot_Scale), I);
+  const auto add = [&](int s, double v) { add_phase_deriv(J, ph, p, NP, s, v); };
+  const auto addg = [&](int s, double v) { add_pattern_deriv(J, p, NP, s, v); };
+  add_scale_deriv(J, ph, p, NP, par(Slot_Scale), I);
   const double Cs = two_deg * I * lambda * lambda / (4.0 * sinth * costh);
-  add_cell_deriv(ph, p, NP, nv, cf, h, k, l, Cs);
+  add_cell_deriv(J, ph, p, NP, nv, cf, h, k, l, Cs);
   add(sU, I * tan2);
   add(sU + 1, I * tanth);
   add(sU + 2, I);
@@ -180,18 +178,18 @@ void Calc_Peak_FWHM(int i, int p, bool& neg_gauss, bool& neg_lorentz) {
     add(Slot_Asy4, -I / J.Arrays.TANN2(slot));
   }
   for (int j = 1; j <= NP; ++j) J.Arrays.DERSTO(slot, j) = J.Arrays.DERIV(j);
-  Store_Ring_Row(slot);
+  Store_Ring_Row(J, slot);
 }
 
 // A plain reflection takes the fast routine's steps here too; everything else (propagation
 // vectors, special reflections, broadening and shift models, all structure types) the general
 // routine's.
-void Calc_Phase_Contribution(int r, int m, bool& neg_gauss, bool& neg_lorentz) {
-  Calc_Peak_FWHM(r, m, neg_gauss, neg_lorentz);
+void Calc_Phase_Contribution(job::Refinement_Job& J, int r, int m, bool& neg_gauss, bool& neg_lorentz) {
+  Calc_Peak_FWHM(J, r, m, neg_gauss, neg_lorentz);
 }
 
-int Calc_Profile_Value(int i, int m, double x) { return Calc_Profile_CW(i, m, x); }
+int Calc_Profile_Value(job::Refinement_Job& J, int i, int m, double x) { return Calc_Profile_CW(J, i, m, x); }
 
-int Calc_Profile_Asym(int i, int m, double x) { return Calc_Profile_CW(i, m, x); }
+int Calc_Profile_Asym(job::Refinement_Job& J, int i, int m, double x) { return Calc_Profile_CW(J, i, m, x); }
 
 }  // namespace tavrel

@@ -12,18 +12,20 @@
 // the same factor in every mode) and the same refinement as the full mode.
 #pragma once
 
+#include "tavrel/job/refinement_job.h"
+
 namespace tavrel {
 
 // Whole reflection routine of modes 1 and 5: position, widths, intensity, corrections and the
 // inner derivatives of reflection r of pattern m in its overlap slot. The flags become true
 // when a negative Gaussian variance or Lorentzian width had to be replaced by 1e-10.
-void Calc_Peak_FWHM(int reflection, int pattern, bool& neg_gauss, bool& neg_lorentz);
+void Calc_Peak_FWHM(job::Refinement_Job& J, int reflection, int pattern, bool& neg_gauss, bool& neg_lorentz);
 // The same for the pseudo-Voigt modes 10 to 18 (propagation vectors, special reflections,
 // strain, size and shift models, every structure-factor kernel).
-void Calc_Phase_Contribution(int reflection, int pattern, bool& neg_gauss, bool& neg_lorentz);
+void Calc_Phase_Contribution(job::Refinement_Job& J, int reflection, int pattern, bool& neg_gauss, bool& neg_lorentz);
 // Point i of pattern m at x: YC, and for refinement jobs the derivatives and the point's terms
 // of the normal equations. Return the point from which the point loop continues (i).
-int Calc_Profile_Value(int point, int pattern, double x);
-int Calc_Profile_Asym(int point, int pattern, double x);
+int Calc_Profile_Value(job::Refinement_Job& J, int point, int pattern, double x);
+int Calc_Profile_Asym(job::Refinement_Job& J, int point, int pattern, double x);
 
 }  // namespace tavrel

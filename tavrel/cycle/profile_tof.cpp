@@ -47,8 +47,7 @@ PV_Values pseudo_voigt(double delta, double H, double eta) {
 
 // Peak shape of time-of-flight reflection k at x: Omega and, when wanted, its derivatives with
 // respect to alpha, beta, Delta (= x - T), H, eta and kappa in dp[0..5].
-double tof_shape(int k, int n, double x, std::array<double, 6>* dp, double& tpeak) {
-  auto& J = job::Job();
+double tof_shape(job::Refinement_Job& J, int k, int n, double x, std::array<double, 6>* dp, double& tpeak) {
   const int ph = Refl_Phase(J.Arrays.IREFS(k, n));
   const int code = J.Control.Phase_Npr(ph, n);
   const double gam = J.Arrays.HALFL(k, n), eta = J.Arrays.GAM(k, n), H = J.Arrays.REFS(k, 1, n);
@@ -86,8 +85,7 @@ double tof_shape(int k, int n, double x, std::array<double, 6>* dp, double& tpea
 struct ED_Factors {
   double gH = 0.0, gL = 0.0, gP = 0.0, gE = 0.0;
 };
-bool ed_shape(int k, int n, double x, double& om, double& epeak, ED_Factors* f) {
-  auto& J = job::Job();
+bool ed_shape(job::Refinement_Job& J, int k, int n, double x, double& om, double& epeak, ED_Factors* f) {
   const int ph = Refl_Phase(J.Arrays.IREFS(k, n));
   const int code = J.Control.Phase_Npr(ph, n);
   const double H = J.Arrays.REFS(k, 1, n), d = J.Arrays.REFS(k, 4, n);
@@ -126,9 +124,9 @@ bool ed_shape(int k, int n, double x, double& om, double& epeak, ED_Factors* f) 
   }
   if (code == 6) {
     J.Cycle.Peak_Eta(ph, n) = PP(ph, Slot_Shape1, n);
-    Pearson_VII_Norm(n);
+    Pearson_VII_Norm(J, n);
   }
-  om = Calc_Profile_Function(n, code, x2, epeak);
+  om = Calc_Profile_Function(J, n, code, x2, epeak);
   if (f && om > 1.0e-30) {
     const double D = c.Dln_Dx2;
     f->gH = (2.0 * D * x2 - 1.0) / (2.0 * H * H);
@@ -168,20 +166,19 @@ void keep_value(job::Refinement_Job& J, int k, int n, int i, double om) {
 }
 
 // Background derivatives, storage and the point's terms of the normal equations.
-int finish_point(int i, int n, double x, double bragg, bool derivs) {
-  auto& J = job::Job();
+int finish_point(job::Refinement_Job& J, int i, int n, double x, double bragg, bool derivs) {
   const int NP = J.Control.Nref_Par;
-  if (derivs) Add_Background_Derivs(i, n, x);
+  if (derivs) Add_Background_Derivs(J, i, n, x);
   J.Arrays.YC(i, n) = bragg;
   if (std::abs(J.Control.Job(n)) > 1) return i;
-  const double b = Get_Background(i, n);
+  const double b = Get_Background(J, i, n);
   const double r = J.Arrays.Y(i, n) - bragg - b;
   const double yc = bragg + b;
   if (J.Control.Iwg(n) == 1) {
     const int iw = J.Arrays.IWW(i, n);
     J.Arrays.VAR(i, n) = iw != 0 ? std::abs(yc / iw) * J.Control.Variance_Ratio(n) : 0.0;
   }
-  const double w = Point_Weight(i, n, yc);
+  const double w = Point_Weight(J, i, n, yc);
   if (NP == 0 || w == 0.0) return i;
   const double ww = w * J.Control.Pattern_Weight(n);
   std::vector<int>& nz_store = J.Profile.nz_store;
@@ -208,30 +205,29 @@ int finish_point(int i, int n, double x, double bragg, bool derivs) {
 
 }  // namespace
 
-void Tof_Ed_Forget_Values(int k, int n) {
-  if (auto* v = values_of(job::Job(), k, n, false)) v->clear();
+void Tof_Ed_Forget_Values(job::Refinement_Job& J, int k, int n) {
+  if (auto* v = values_of(J, k, n, false)) v->clear();
 }
 
-double Tof_Ed_Pass_Value(int k, int n, int i, double& peak) {
-  if (const auto* v = values_of(job::Job(), k, n, false); v && !v->empty()) {
+double Tof_Ed_Pass_Value(job::Refinement_Job& J, int k, int n, int i, double& peak) {
+  if (const auto* v = values_of(J, k, n, false); v && !v->empty()) {
     const auto it = std::lower_bound(v->begin(), v->end(), std::make_pair(i, -1.0e300));
     if (it != v->end() && it->first == i) {
-      peak = Tof_Ed_Peak_Position(k, n);
+      peak = Tof_Ed_Peak_Position(J, k, n);
       return it->second;
     }
   }
-  return Tof_Ed_Peak_Value(k, n, job::Job().Arrays.TXV(i, n), peak);
+  return Tof_Ed_Peak_Value(J, k, n, J.Arrays.TXV(i, n), peak);
 }
 
-double Tof_Ed_Peak_Value(int k, int n, double x, double& peak) {
-  if (job::Job().Control.Uni(n) == 1) return tof_shape(k, n, x, nullptr, peak);
+double Tof_Ed_Peak_Value(job::Refinement_Job& J, int k, int n, double x, double& peak) {
+  if (J.Control.Uni(n) == 1) return tof_shape(J, k, n, x, nullptr, peak);
   double om = 0.0;
-  ed_shape(k, n, x, om, peak, nullptr);
+  ed_shape(J, k, n, x, om, peak, nullptr);
   return om;
 }
 
-double Tof_Ed_Peak_Position(int k, int n) {
-  auto& J = job::Job();
+double Tof_Ed_Peak_Position(job::Refinement_Job& J, int k, int n) {
   const int ph = Refl_Phase(J.Arrays.IREFS(k, n));
   const double d = J.Arrays.REFS(k, 4, n);
   const double zero = J.Control.Pattern_Params.Value(Slot_Zero, n);
@@ -241,8 +237,7 @@ double Tof_Ed_Peak_Position(int k, int n) {
   return zero + J.Arrays.REFS(k, 2, n) + (d > 0.0 ? dtt2 / (d * d) : 0.0);
 }
 
-int Calc_Profile_TOF(int i, int n, double x) {
-  auto& J = job::Job();
+int Calc_Profile_TOF(job::Refinement_Job& J, int i, int n, double x) {
   const int NP = J.Control.Nref_Par;
   for (int j = 1; j <= NP; ++j) J.Arrays.DERIV(j) = 0.0;
   const bool derivs = std::abs(J.Control.Job(n)) <= 1 && NP > 0;
@@ -257,7 +252,7 @@ int Calc_Profile_TOF(int i, int n, double x) {
       const int s = Ring_Slot(k);
       std::array<double, 6> dp{};
       double tpeak = 0.0;
-      const double om = tof_shape(k, n, x, derivs ? &dp : nullptr, tpeak);
+      const double om = tof_shape(J, k, n, x, derivs ? &dp : nullptr, tpeak);
       keep_value(J, k, n, i, om);
       const auto& PP = J.Control.Phase_Pattern_Params.Value;
       const double V = PP(ph, Slot_Scale, n) * J.Arrays.REFS(k, 3, n) * om;
@@ -290,17 +285,16 @@ int Calc_Profile_TOF(int i, int n, double x) {
           cf[TE_Xi] = hss * gL - 2.0 * (1.0 - xi) * gS * sq * sq * d;
         }
       }
-      const Tof_Ed_Row& row = Tof_Ed_Rows(s);
+      const Tof_Ed_Row& row = Tof_Ed_Rows(J, s);
       cf[TE_Mixed] = cf[TE_Pos] + row.mixed[0] * cf[TE_Alpha] + row.mixed[1] * cf[TE_Beta];
       for (std::size_t m = 0; m < row.index.size(); ++m)
         J.Arrays.DERIV(row.index[m]) += row.value[m] * V * cf[row.cls[m]];
     }
   }
-  return finish_point(i, n, x, bragg, derivs);
+  return finish_point(J, i, n, x, bragg, derivs);
 }
 
-int Calc_Profile_ED(int i, int n, double x) {
-  auto& J = job::Job();
+int Calc_Profile_ED(job::Refinement_Job& J, int i, int n, double x) {
   const int NP = J.Control.Nref_Par;
   for (int j = 1; j <= NP; ++j) J.Arrays.DERIV(j) = 0.0;
   J.Cycle.Profile_Context.Two_Theta = x;
@@ -314,7 +308,7 @@ int Calc_Profile_ED(int i, int n, double x) {
       const int s = Ring_Slot(k);
       double om = 0.0, epeak = 0.0;
       ED_Factors f;
-      if (!ed_shape(k, n, x, om, epeak, derivs ? &f : nullptr)) continue;
+      if (!ed_shape(J, k, n, x, om, epeak, derivs ? &f : nullptr)) continue;
       keep_value(J, k, n, i, om);
       const auto& PP = J.Control.Phase_Pattern_Params.Value;
       const double V = PP(ph, Slot_Scale, n) * J.Arrays.REFS(k, 3, n) * om;
@@ -332,13 +326,13 @@ int Calc_Profile_ED(int i, int n, double x) {
         cf[TE_Xi] = (xi - 1.0) * hss * 2.0 * f.gH * E0 + f.gL;
         cf[TE_PX] = f.gL * E0;
       }
-      const Tof_Ed_Row& row = Tof_Ed_Rows(s);
+      const Tof_Ed_Row& row = Tof_Ed_Rows(J, s);
       cf[TE_Mixed] = f.gP + row.mixed[0] * f.gH + row.mixed[1] * f.gL + row.mixed[2] * f.gE;
       for (std::size_t m = 0; m < row.index.size(); ++m)
         J.Arrays.DERIV(row.index[m]) += row.value[m] * V * cf[row.cls[m]];
     }
   }
-  return finish_point(i, n, x, bragg, derivs);
+  return finish_point(J, i, n, x, bragg, derivs);
 }
 
 }  // namespace tavrel

@@ -35,8 +35,7 @@ void width_warning(const std::string& what, double pos, int phase, const std::st
 
 }  // namespace
 
-void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
-  auto& J = job::Job();
+void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   const int p = pattern;
   const int NP = J.Control.Nref_Par;
   // Only the refined parameters' entries are read (DERSTO takes 1..NP).
@@ -48,7 +47,7 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   const auto& V = J.Control.Phase_Pattern_Params.Value;
   const auto par = [&](int slot) { return V(ph, slot, p); };
 
-  const auto [h, k, l, nv, cf, s2] = refl_indices(rc, i, p);
+  const auto [h, k, l, nv, cf, s2] = refl_indices(J, rc, i, p);
   const double lambda = rc.wave == 2 ? J.Control.Lambda2(p) : J.Control.Lambda1(p);
   const double sin2 = s2 * lambda * lambda / 4.0;
   const int slot = Ring_Slot(i);
@@ -59,7 +58,7 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
     J.Arrays.CORR(i, p) = 0.0;
     if (NP > 0) {
       for (int j = 1; j <= NP; ++j) J.Arrays.DERSTO(slot, j) = 0.0;
-      Store_Ring_Row(slot);
+      Store_Ring_Row(J, slot);
     }
     return;
   }
@@ -89,7 +88,7 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
 
   // Broadening and shift models of the phase.
   const auto [g, S, Z, shift, dS, dZ, dShift] =
-      refl_broadening(p, i, rc.wave, h, k, l, ph, tanth, s2, cf);
+      refl_broadening(J, p, i, rc.wave, h, k, l, ph, tanth, s2, cf);
 
   const bool lam2 = rc.wave == 2 && J.Control.Lambda2_UVW(p) != 0;
   const int sU = lam2 ? Slot_ULam2 : Slot_U;
@@ -131,7 +130,7 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   }
   const double HG = J.Arrays.HALFG(i, p);
   if (npr == 7) {
-    store_lorentz_width(i, p, HG, dHL_sp + J.Arrays.CCI(i, p) + Xp * tanth + Yp / costh, neg_lorentz, [&] {
+    store_lorentz_width(J, i, p, HG, dHL_sp + J.Arrays.CCI(i, p) + Xp * tanth + Yp / costh, neg_lorentz, [&] {
       width_warning(" => Lorentzian FWHM < 0 at 2theta: ", pos, ph, " -> Fixing to HL=1.0e-10");
     });
   } else {
@@ -147,7 +146,7 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   }
 
   // Intensity.
-  double I = Phase_Structure_Intensity(p, i, ph, {rc.h, rc.k, rc.l}, {h, k, l}, s2);
+  double I = Phase_Structure_Intensity(J, p, i, ph, {rc.h, rc.k, rc.l}, {h, k, l}, s2);
   J.Arrays.FF(i, p) = I;
   Calc_Pref_Orient(p, rc.wave, i, ph, s2, s2 / 4.0, {h, k, l}, g, sin2, I, NP);
   if (NP == 0) return;
@@ -155,23 +154,23 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   // Inner derivatives: intensity parameters as dI, widths as I dHG^2, Lorentzian and shape
   // parameters as I d(quantity), positions as I d(position in degrees); cell coefficients as
   // C_s (twice I d(position)/d(1/d^2)), which the profile halves.
-  const auto add = [&](int slot, double v) { add_phase_deriv(ph, p, NP, slot, v); };
-  const auto addg = [&](int slot, double v) { add_pattern_deriv(p, NP, slot, v); };
-  add_scale_deriv(ph, p, NP, par(Slot_Scale), I);
-  if (J.Control.ModS(ph) != 0) add_shift_model_deriv(ph, p, NP, I, dShift);
+  const auto add = [&](int slot, double v) { add_phase_deriv(J, ph, p, NP, slot, v); };
+  const auto addg = [&](int slot, double v) { add_pattern_deriv(J, p, NP, slot, v); };
+  add_scale_deriv(J, ph, p, NP, par(Slot_Scale), I);
+  if (J.Control.ModS(ph) != 0) add_shift_model_deriv(J, ph, p, NP, I, dShift);
   const double Cs = two_deg * I * lambda * lambda / (4.0 * sinth * costh);
-  add_cell_deriv(ph, p, NP, nv, cf, h, k, l, Cs);
+  add_cell_deriv(J, ph, p, NP, nv, cf, h, k, l, Cs);
   add(sU, I * tan2);
   add(sU + 1, I * tanth);
   add(sU + 2, I);
   add(Slot_GauSiz, I / cos2);
   if (npr == 7) {
-    add_phase_deriv_run(ph, p, NP, Slot_Strain_First, 15, 0.5 * I * tanth, dS);
+    add_phase_deriv_run(J, ph, p, NP, Slot_Strain_First, 15, 0.5 * I * tanth, dS);
     add(Slot_LorStr, I * tanth * std::sqrt(std::abs(S)));
     add(Slot_PX, I);
     add(Slot_PY, I / costh);
     if (pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3)
-      add_phase_deriv_run(ph, p, NP, Slot_Size_First, 9, I / costh, dZ);
+      add_phase_deriv_run(J, ph, p, NP, Slot_Size_First, 9, I / costh, dZ);
     if (asym) {
       add(Slot_Shp1, I);
       add(Slot_Shp2, I);
@@ -182,7 +181,7 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
       add(Slot_URght + 1, I * tanth);
       add(Slot_URght + 2, I);
     }
-    add_phase_deriv_run(ph, p, NP, Slot_Strain_First, 15, I * tan2, dS);
+    add_phase_deriv_run(J, ph, p, NP, Slot_Strain_First, 15, I * tan2, dS);
     if (npr == 4 || npr == 5 || npr == 6 || npr == 11 || npr == 12) add(Slot_Shape1, I);
     if (npr == 11) {
       add(Slot_EtaRght0, I);
@@ -227,7 +226,7 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
     add(Slot_Asy4, -I / J.Arrays.TANN2(slot));
   }
   for (int j = 1; j <= NP; ++j) J.Arrays.DERSTO(slot, j) = J.Arrays.DERIV(j);
-  Store_Ring_Row(slot);
+  Store_Ring_Row(J, slot);
 }
 
 }  // namespace tavrel

@@ -81,14 +81,13 @@ void ed_warning(const std::string& what, double pos, int phase, const std::strin
 // |F|^2 of reflection i of phase ph by the phase's structure type (the intensity of a phase
 // with free intensities is its FF).
 // A reflection that cannot be computed this cycle (no positive 1/d^2): no intensity, no width.
-void empty_reflection(int i, int p, int slot, int ph, bool tof) {
-  auto& J = job::Job();
+void empty_reflection(job::Refinement_Job& J, int i, int p, int slot, int ph, bool tof) {
   J.Arrays.REFS(i, 1, p) = 0.0;
   J.Arrays.FF(i, p) = 0.0;
   J.Arrays.CORR(i, p) = 0.0;
   if (J.Control.Nref_Par > 0) {
     for (int j = 1; j <= J.Control.Nref_Par; ++j) J.Arrays.DERSTO(slot, j) = 0.0;
-    Store_Tof_Ed_Row(slot, i, ph, p, tof);
+    Store_Tof_Ed_Row(J, slot, i, ph, p, tof);
   }
 }
 
@@ -100,10 +99,9 @@ Tof_Ed_Row& tof_ed_row(job::Profile_State& S, int s) {
 
 }  // namespace
 
-const Tof_Ed_Row& Tof_Ed_Rows(int s) { return tof_ed_row(job::Job().Profile, s); }
+const Tof_Ed_Row& Tof_Ed_Rows(job::Refinement_Job& J, int s) { return tof_ed_row(J.Profile, s); }
 
-void Store_Tof_Ed_Row(int s, int k, int ph, int n, bool tof, const std::array<double, 3>& mixed) {
-  auto& J = job::Job();
+void Store_Tof_Ed_Row(job::Refinement_Job& J, int s, int k, int ph, int n, bool tof, const std::array<double, 3>& mixed) {
   Tof_Ed_Row& r = tof_ed_row(J.Profile, s);
   r.index.clear();
   r.value.clear();
@@ -151,25 +149,24 @@ void Store_Tof_Ed_Row(int s, int k, int ph, int n, bool tof, const std::array<do
   }
 }
 
-void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
-  auto& J = job::Job();
+void Calc_Refl_TOF(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   const int p = pattern;
   const int NP = J.Control.Nref_Par;
   for (int j = 1; j <= NP; ++j) J.Arrays.DERIV(j) = 0.0;
-  Tof_Ed_Forget_Values(i, p);
+  Tof_Ed_Forget_Values(J, i, p);
   const Refl_Code rc = Unpack_Refl_Code(J.Arrays.IREFS(i, p));
   const int ph = rc.phase;
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   const auto& PV = J.Control.Phase_Pattern_Params.Value;
   const auto par = [&](int slot) { return PV(ph, slot, p); };
-  const auto gp = [&](int slot) { return job::Job().Control.Pattern_Params.Value(slot, p); };
+  const auto gp = [&](int slot) { return J.Control.Pattern_Params.Value(slot, p); };
   const Resolution_Params_Type& ri = J.Control.Resolution_Params(p);
   const int slot = Ring_Slot(i);
 
   // 2. Metric and the special reflection.
-  const auto [h, k, l, nv, cf, s2] = refl_indices(rc, i, p);
+  const auto [h, k, l, nv, cf, s2] = refl_indices(J, rc, i, p);
   if (!(s2 > 0.0)) {
-    empty_reflection(i, p, slot, ph, true);
+    empty_reflection(J, i, p, slot, ph, true);
     return;
   }
   const bool special = (J.Arrays.SPEC_REF(i, p) & 1) != 0;
@@ -216,7 +213,7 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
 
   // 6. Broadening and shift models.
   const auto [g, S, Z, shift, dS, dZ, dShift] =
-      refl_broadening(p, i, 1, h, k, l, ph, d, s2, cf);
+      refl_broadening(J, p, i, 1, h, k, l, ph, d, s2, cf);
   const double hss = 2.35482 * std::sqrt(std::abs(S));
   J.Arrays.HSS(slot) = hss;
   const double xi = par(Slot_LorStr);
@@ -279,15 +276,15 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   J.Arrays.REFS(i, 1, p) = H;
 
   // 18. Intensity with the corrections of this data kind.
-  double I = Phase_Structure_Intensity(p, i, ph, {rc.h, rc.k, rc.l}, {h, k, l}, s2);
+  double I = Phase_Structure_Intensity(J, p, i, ph, {rc.h, rc.k, rc.l}, {h, k, l}, s2);
   J.Arrays.FF(i, p) = I;
   Calc_Pref_Orient_TOF(p, i, ph, s2, s2 / 4.0, {h, k, l}, g, I, NP);
   if (NP == 0) return;
 
   // 19. Inner derivatives.
-  const auto add = [&](int slot, double v) { add_phase_deriv(ph, p, NP, slot, v); };
-  const auto addg = [&](int slot, double v) { add_pattern_deriv(p, NP, slot, v); };
-  add_scale_deriv(ph, p, NP, par(Slot_Scale), I);
+  const auto add = [&](int slot, double v) { add_phase_deriv(J, ph, p, NP, slot, v); };
+  const auto addg = [&](int slot, double v) { add_pattern_deriv(J, p, NP, slot, v); };
+  add_scale_deriv(J, ph, p, NP, par(Slot_Scale), I);
   double Ct = 0.0;  // -I dT / d(1/d^2)
   const double d2 = d * d, d3 = d2 * d, d4 = d2 * d2;
   if (npr == 9 || npr == 13 || npr == 7) {
@@ -333,20 +330,20 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
     add(sp + 1, I);
     if (positioned) add(sp + 2, -I);
   }
-  if (J.Control.ModS(ph) != 0 && positioned) add_shift_model_deriv(ph, p, NP, -I, dShift);
-  add_cell_deriv(ph, p, NP, nv, cf, h, k, l, Ct);
+  if (J.Control.ModS(ph) != 0 && positioned) add_shift_model_deriv(J, ph, p, NP, -I, dShift);
+  add_cell_deriv(J, ph, p, NP, nv, cf, h, k, l, Ct);
   add(ts::Sig2, I * d4);
   add(ts::Sig1, I * d2);
   add(ts::Sig0, I);
   add(Slot_GauSiz, I * d4);
-  add_phase_deriv_run(ph, p, NP, Slot_Strain_First, 15, I * d, dS);
+  add_phase_deriv_run(J, ph, p, NP, Slot_Strain_First, 15, I * d, dS);
   add(ts::Gam2, I * d2);
   add(ts::Gam1, I * d);
   add(ts::Gam0, I);
   add(ts::LStr, I * d);
   add(Slot_LorStr, I * d);
   if (pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3)
-    add_phase_deriv_run(ph, p, NP, Slot_Size_First, 9, I * d2, dZ);
+    add_phase_deriv_run(J, ph, p, NP, Slot_Size_First, 9, I * d2, dZ);
   // Code 10: the cross-over parameters move the epithermal fraction n, which also mixes the
   // rates; per unit of their position entry -I (Te - Tt) dn, alpha changes by
   // alpha^2 (a_e - a_t) / (Te - Tt) and beta likewise.
@@ -360,27 +357,26 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
     }
   }
   for (int j = 1; j <= NP; ++j) J.Arrays.DERSTO(slot, j) = J.Arrays.DERIV(j);
-  Store_Tof_Ed_Row(slot, i, ph, p, true, mixed);
+  Store_Tof_Ed_Row(J, slot, i, ph, p, true, mixed);
 }
 
-void Calc_Refl_ED(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
-  auto& J = job::Job();
+void Calc_Refl_ED(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   const int p = pattern;
   const int NP = J.Control.Nref_Par;
   for (int j = 1; j <= NP; ++j) J.Arrays.DERIV(j) = 0.0;
-  Tof_Ed_Forget_Values(i, p);
+  Tof_Ed_Forget_Values(J, i, p);
   const Refl_Code rc = Unpack_Refl_Code(J.Arrays.IREFS(i, p));
   const int ph = rc.phase;
   if (J.Control.Contributes(ph, p) == 0) return;
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   const auto& PV = J.Control.Phase_Pattern_Params.Value;
   const auto par = [&](int slot) { return PV(ph, slot, p); };
-  const auto gp = [&](int slot) { return job::Job().Control.Pattern_Params.Value(slot, p); };
+  const auto gp = [&](int slot) { return J.Control.Pattern_Params.Value(slot, p); };
   const int slot = Ring_Slot(i);
 
-  const auto [h, k, l, nv, cf, s2] = refl_indices(rc, i, p);
+  const auto [h, k, l, nv, cf, s2] = refl_indices(J, rc, i, p);
   if (!(s2 > 0.0)) {
-    empty_reflection(i, p, slot, ph, false);
+    empty_reflection(J, i, p, slot, ph, false);
     return;
   }
   const double s = std::sqrt(s2);
@@ -390,7 +386,7 @@ void Calc_Refl_ED(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
 
   const bool size_on = pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3;
   const auto [g, S, Z, shift, dS, dZ, dShift] =
-      refl_broadening(p, i, rc.wave, h, k, l, ph, s, s2, cf);
+      refl_broadening(J, p, i, rc.wave, h, k, l, ph, s, s2, cf);
 
   const int npr = J.Control.Phase_Npr(ph, p);
   if (npr == 4 || npr > 7)
@@ -420,35 +416,35 @@ void Calc_Refl_ED(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
     J.Arrays.HALFG(i, p) = std::sqrt(HG2);
   }
   if (npr == 7) {
-    store_lorentz_width(i, p, J.Arrays.HALFG(i, p), Xp * E0 + J.Arrays.CCI(i, p) + Yp, neg_lorentz, [&] {
+    store_lorentz_width(J, i, p, J.Arrays.HALFG(i, p), Xp * E0 + J.Arrays.CCI(i, p) + Yp, neg_lorentz, [&] {
       ed_warning(" => Lorentzian FWHM < 0 at Energy: ", pos, ph, " -> Fixing to HL=1.0e-10");
     });
   } else {
     J.Arrays.REFS(i, 1, p) = J.Arrays.HALFG(i, p);
   }
 
-  double I = Phase_Structure_Intensity(p, i, ph, {rc.h, rc.k, rc.l}, {h, k, l}, s2);
+  double I = Phase_Structure_Intensity(J, p, i, ph, {rc.h, rc.k, rc.l}, {h, k, l}, s2);
   J.Arrays.FF(i, p) = I;
   Calc_Pref_Orient_ED(p, ph, i, s2, s2 / 4.0, {h, k, l}, g, I, NP);
   if (NP == 0) return;
 
-  const auto add = [&](int slot, double v) { add_phase_deriv(ph, p, NP, slot, v); };
-  const auto addg = [&](int slot, double v) { add_pattern_deriv(p, NP, slot, v); };
-  add_scale_deriv(ph, p, NP, par(Slot_Scale), I);
-  if (J.Control.ModS(ph) != 0) add_shift_model_deriv(ph, p, NP, I, dShift);
+  const auto add = [&](int slot, double v) { add_phase_deriv(J, ph, p, NP, slot, v); };
+  const auto addg = [&](int slot, double v) { add_pattern_deriv(J, p, NP, slot, v); };
+  add_scale_deriv(J, ph, p, NP, par(Slot_Scale), I);
+  if (J.Control.ModS(ph) != 0) add_shift_model_deriv(J, ph, p, NP, I, dShift);
   add(Slot_U, I * E0 * E0);
   add(Slot_V, I * E0);
   add(Slot_W, I);
   add(Slot_GauSiz, I);
   if (npr == 7) {
-    add_phase_deriv_run(ph, p, NP, Slot_Strain_First, 15, 0.5 * I * E0, dS);
+    add_phase_deriv_run(J, ph, p, NP, Slot_Strain_First, 15, 0.5 * I * E0, dS);
     add(Slot_LorStr, I * E0 * rS);
     add(Slot_PX, I);
     add(Slot_PY, I);
     if (size_on)
-      add_phase_deriv_run(ph, p, NP, Slot_Size_First, 9, I, dZ);
+      add_phase_deriv_run(J, ph, p, NP, Slot_Size_First, 9, I, dZ);
   } else {
-    add_phase_deriv_run(ph, p, NP, Slot_Strain_First, 15, I * E0 * E0, dS);
+    add_phase_deriv_run(J, ph, p, NP, Slot_Strain_First, 15, I * E0 * E0, dS);
     if (npr == 5) {
       // eta = Shape1 + X E at the stored energy.
       add(Slot_Shape1, I);
@@ -459,7 +455,7 @@ void Calc_Refl_ED(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   addg(ts::Dtt1, I * s);
   addg(ts::Dtt2, I * s2);
   const double Ce = I * (0.5 * dtt1 / s + dtt2);
-  add_cell_deriv(ph, p, NP, nv, cf, h, k, l, Ce);
+  add_cell_deriv(J, ph, p, NP, nv, cf, h, k, l, Ce);
   // Dtt1 moves the peak by s and the widths through E0 = Dtt1 s: per unit of its entry I s,
   // HG^2 changes by V + 2 (U + S_G) E0, HL by X' and eta (code 5) by X.
   std::array<double, 3> mixed{};
@@ -467,7 +463,7 @@ void Calc_Refl_ED(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   if (npr == 7) mixed[1] = Xp;
   if (npr == 5) mixed[2] = par(Slot_PX);
   for (int j = 1; j <= NP; ++j) J.Arrays.DERSTO(slot, j) = J.Arrays.DERIV(j);
-  Store_Tof_Ed_Row(slot, i, ph, p, false, mixed);
+  Store_Tof_Ed_Row(J, slot, i, ph, p, false, mixed);
 }
 
 }  // namespace tavrel

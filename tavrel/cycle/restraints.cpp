@@ -35,8 +35,7 @@ struct Cell_Metric {
   }
 };
 
-Cell_Metric phase_metric(int ph) {
-  auto& J = job::Job();
+Cell_Metric phase_metric(job::Refinement_Job& J, int ph) {
   std::array<double, 6> c{};
   bool found = false;
   for (int p = 1; p <= std::max(J.Control.Num_Patterns, 1) && p <= NPATT && !found; ++p) {
@@ -100,16 +99,14 @@ Sym_Op sym_op(int code) {
   return op;
 }
 
-V3 position(int atom) {
-  auto& J = job::Job();
+V3 position(job::Refinement_Job& J, int atom) {
   return {J.Control.Atom_Params.Value(atom, Slot_X), J.Control.Atom_Params.Value(atom, Slot_Y), J.Control.Atom_Params.Value(atom, Slot_Z)};
 }
 
 // Adds one restraint's terms for the quantities of one atom (slots first..first+2): w r dV/dp to
 // VX and w dV/dp dV/dq to the upper triangle of RJAC, each derivative times its multiplier.
 // Values whose parameter is 0 or above P take no part.
-void add_atom_terms(int atom, int first, const V3& dv, double w, double r, int P) {
-  auto& J = job::Job();
+void add_atom_terms(job::Refinement_Job& J, int atom, int first, const V3& dv, double w, double r, int P) {
   std::array<int, 3> num{};
   std::array<double, 3> der{};
   for (int i = 0; i < 3; ++i) {
@@ -146,9 +143,9 @@ struct Kind_Sums {
 
 std::string pad2(const std::string& s) { return fixfmt::pad(fixfmt::trimmed(s), 2).substr(0, 2); }
 
-int phase_atom_offset(int ph) {
+int phase_atom_offset(job::Refinement_Job& J, int ph) {
   int off = 0;
-  for (int q = 1; q < ph; ++q) off += job::Job().Control.Phase_Flags(q).Nat;
+  for (int q = 1; q < ph; ++q) off += J.Control.Phase_Flags(q).Nat;
   return off;
 }
 
@@ -156,8 +153,7 @@ void not_applied(const char* kind, int k) {
   Write_Message(std::string(" => Warning ") + kind + " constraint: " + fixfmt::I(k, 3) + " not applied!");
 }
 
-void apply_distances(int ph, double chi2, int P) {
-  auto& J = job::Job();
+void apply_distances(job::Refinement_Job& J, int ph, double chi2, int P) {
   auto& list = J.Reader.Distance_Restraints(ph);
   const int n = std::min(J.Control.Phase_Flags(ph).Dis, static_cast<int>(list.size()));
   Kind_Sums sums;
@@ -169,7 +165,7 @@ void apply_distances(int ph, double chi2, int P) {
     }
     double d = 0.0;
     V3 g1{}, g2{};
-    Calc_Distance_Restraint(position(rs.Atom1), position(rs.Atom2), d, g1, g2, ph, k);
+    Calc_Distance_Restraint(J, position(J, rs.Atom1), position(J, rs.Atom2), d, g1, g2, ph, k);
     // An atom on its own image has no direction: the distance enters without derivatives.
     const double inv = d > 1.0e-10 ? 1.0 / d : 0.0;
     for (int i = 0; i < 3; ++i) {
@@ -179,14 +175,13 @@ void apply_distances(int ph, double chi2, int P) {
     const double r = rs.Dist - d, w = chi2 / (rs.Sigma * rs.Sigma);
     sums.add(w, r);
     rs.Calc = d;
-    add_atom_terms(rs.Atom1, Slot_X, g1, w, r, P);
-    add_atom_terms(rs.Atom2, Slot_X, g2, w, r, P);
+    add_atom_terms(J, rs.Atom1, Slot_X, g1, w, r, P);
+    add_atom_terms(J, rs.Atom2, Slot_X, g2, w, r, P);
   }
   J.Cycle.Restraint_Sums(Restraint_Distance, ph) = sums.stats();
 }
 
-void apply_angles(int ph, double chi2, int P) {
-  auto& J = job::Job();
+void apply_angles(job::Refinement_Job& J, int ph, double chi2, int P) {
   auto& list = J.Reader.Angle_Restraints(ph);
   const int n = std::min(J.Control.Phase_Flags(ph).Ang, static_cast<int>(list.size()));
   Kind_Sums sums;
@@ -199,27 +194,26 @@ void apply_angles(int ph, double chi2, int P) {
     }
     double th = 0.0;
     V3 d1{}, d2{}, d3{};
-    Calc_Angle_Restraint(position(rs.Atom1), position(rs.Atom2), position(rs.Atom3), th, d1, d2, d3, ph, k);
+    Calc_Angle_Restraint(J, position(J, rs.Atom1), position(J, rs.Atom2), position(J, rs.Atom3), th, d1, d2, d3, ph, k);
     const double r = rs.Angle - th, w = chi2 / (rs.Sigma * rs.Sigma);
     sums.add(w, r);
     rs.Calc = th;
-    add_atom_terms(rs.Atom1, Slot_X, d1, w, r, P);
-    add_atom_terms(rs.Atom2, Slot_X, d2, w, r, P);
-    add_atom_terms(rs.Atom3, Slot_X, d3, w, r, P);
+    add_atom_terms(J, rs.Atom1, Slot_X, d1, w, r, P);
+    add_atom_terms(J, rs.Atom2, Slot_X, d2, w, r, P);
+    add_atom_terms(J, rs.Atom3, Slot_X, d3, w, r, P);
   }
   J.Cycle.Restraint_Sums(Restraint_Angle, ph) = sums.stats();
 }
 
-void apply_moments(int ph, double chi2, int P) {
-  auto& J = job::Job();
+void apply_moments(job::Refinement_Job& J, int ph, double chi2, int P) {
   const auto& list = J.Reader.Moment_Restraints(ph);
   const Phase_Flags_Type& fl = J.Control.Phase_Flags(ph);
   const int n = std::min(fl.Mom, static_cast<int>(list.size()));
   Kind_Sums sums;
   if (n > 0) {
-    const Cell_Metric m = phase_metric(ph);
+    const Cell_Metric m = phase_metric(J, ph);
     const bool components = fl.Jbt == 1 || fl.Jbt == 10 || fl.Jbt == 15;
-    const int off = phase_atom_offset(ph);
+    const int off = phase_atom_offset(J, ph);
     for (int a = off + 1; a <= off + fl.Nat && a <= NATS; ++a) {
       if (J.Control.Atom_N_t(a) == 0 || J.Control.Atom_N_t(a) == 2) continue;
       for (int k = 1; k <= n; ++k) {
@@ -238,7 +232,7 @@ void apply_moments(int ph, double chi2, int P) {
           const double inv = mod > 1.0e-10 ? 1.0 / mod : 0.0;
           const double r = rs.Moment - mod;
           sums.add(w, r);
-          add_atom_terms(a, Slot_Moment, {gm[0] * inv, gm[1] * inv, gm[2] * inv}, w, r, P);
+          add_atom_terms(J, a, Slot_Moment, {gm[0] * inv, gm[1] * inv, gm[2] * inv}, w, r, P);
         } else {
           const double r = rs.Moment - J.Control.Atom_Params.Value(a, Slot_Moment);
           sums.add(w, r);
@@ -257,14 +251,14 @@ void apply_moments(int ph, double chi2, int P) {
 
 }  // namespace
 
-void Calc_Distance_Restraint(const Restraint_Vec& x1, const Restraint_Vec& x2, double& d, Restraint_Vec& g1,
+void Calc_Distance_Restraint(job::Refinement_Job& J, const Restraint_Vec& x1, const Restraint_Vec& x2, double& d, Restraint_Vec& g1,
                              Restraint_Vec& g2, int ph, int k) {
   d = 0.0;
   g1 = g2 = {};
-  const Distance_Restraint& rs = job::Job().Reader.Distance_Restraints(ph)[static_cast<std::size_t>(k - 1)];
+  const Distance_Restraint& rs = J.Reader.Distance_Restraints(ph)[static_cast<std::size_t>(k - 1)];
   const Sym_Op op = sym_op(rs.Rot);
   if (!op.valid) return;
-  const Cell_Metric m = phase_metric(ph);
+  const Cell_Metric m = phase_metric(J, ph);
   const V3 x2t = op.apply(x2, rs.Trans);
   V3 u{};
   for (std::size_t i = 0; i < 3; ++i) u[i] = m.e[i] * (x1[i] - x2t[i]);
@@ -277,14 +271,14 @@ void Calc_Distance_Restraint(const Restraint_Vec& x1, const Restraint_Vec& x2, d
   for (double& v : g2) v = -v;
 }
 
-void Calc_Angle_Restraint(const Restraint_Vec& x1, const Restraint_Vec& x2, const Restraint_Vec& x3,
+void Calc_Angle_Restraint(job::Refinement_Job& J, const Restraint_Vec& x1, const Restraint_Vec& x2, const Restraint_Vec& x3,
                           double& angle, Restraint_Vec& d1, Restraint_Vec& d2, Restraint_Vec& d3, int ph, int k) {
   angle = 0.0;
   d1 = d2 = d3 = {};
-  const Angle_Restraint& rs = job::Job().Reader.Angle_Restraints(ph)[static_cast<std::size_t>(k - 1)];
+  const Angle_Restraint& rs = J.Reader.Angle_Restraints(ph)[static_cast<std::size_t>(k - 1)];
   const Sym_Op op2 = sym_op(rs.Rot2), op3 = sym_op(rs.Rot3);
   if (!op2.valid || !op3.valid) return;
-  const Cell_Metric m = phase_metric(ph);
+  const Cell_Metric m = phase_metric(J, ph);
   const V3 x2t = op2.apply(x2, rs.Trans2), x3t = op3.apply(x3, rs.Trans3);
   V3 u{}, v{};
   for (std::size_t i = 0; i < 3; ++i) {
@@ -311,12 +305,11 @@ void Calc_Angle_Restraint(const Restraint_Vec& x1, const Restraint_Vec& x2, cons
   for (double& x : d2) x = -x;
 }
 
-void Apply_Linear_Restraints(double chi2) {
-  auto& J = job::Job();
+void Apply_Linear_Restraints(job::Refinement_Job& J, double chi2) {
   const int P = J.Control.Nref_Par;
   J.Cycle.Linear_Restraint_Sum = 0.0;
   const int nl = std::min(J.Control.NLI, static_cast<int>(J.Reader.Linear_Constraints.size()));
-  const auto value = [](int k) { auto& J = job::Job(); return k >= J.Arrays.VALX.lbound(1) && k <= J.Arrays.VALX.ubound(1) ? J.Arrays.VALX(k) : 0.0; };
+  const auto value = [&J](int k) { return k >= J.Arrays.VALX.lbound(1) && k <= J.Arrays.VALX.ubound(1) ? J.Arrays.VALX(k) : 0.0; };
   for (int i = 1; i <= nl; ++i) {
     Linear_Constraint& c = J.Reader.Linear_Constraints[static_cast<std::size_t>(i - 1)];
     const int terms = std::clamp(c.N, 0, static_cast<int>(c.Coeff.size()));
@@ -340,14 +333,13 @@ void Apply_Linear_Restraints(double chi2) {
   }
 }
 
-void Apply_Distance_Restraints(double chi2) {
-  auto& J = job::Job();
+void Apply_Distance_Restraints(job::Refinement_Job& J, double chi2) {
   const int P = J.Control.Nref_Par;
   for (int ph = 1; ph <= J.Control.Nph && ph <= NPHT; ++ph) {
     for (int kind = 1; kind <= 3; ++kind) J.Cycle.Restraint_Sums(kind, ph) = {};
-    apply_distances(ph, chi2, P);
-    apply_angles(ph, chi2, P);
-    apply_moments(ph, chi2, P);
+    apply_distances(J, ph, chi2, P);
+    apply_angles(J, ph, chi2, P);
+    apply_moments(J, ph, chi2, P);
   }
 }
 

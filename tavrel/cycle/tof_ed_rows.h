@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tavrel/model/profile_state_types.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel {
 
@@ -40,10 +41,10 @@ enum Tof_Ed_Class : unsigned char {
 };
 
 // The derivative row of overlap slot s.
-const Tof_Ed_Row& Tof_Ed_Rows(int slot);
+const Tof_Ed_Row& Tof_Ed_Rows(job::Refinement_Job& J, int slot);
 // Rebuilds the row of overlap slot s from DERSTO(s, 1..Nref_Par) with the classes of phase ph in
 // pattern n (tof: time-of-flight classes, else energy-dispersive ones) and reflection k (its
 // special-reflection parameters and propagation-vector components).
-void Store_Tof_Ed_Row(int s, int k, int ph, int n, bool tof, const std::array<double, 3>& mixed = {});
+void Store_Tof_Ed_Row(job::Refinement_Job& J, int s, int k, int ph, int n, bool tof, const std::array<double, 3>& mixed = {});
 
 }  // namespace tavrel

@@ -17,7 +17,7 @@ double phase_value(int S, int slot, int u) { return job::Job().Control.Phase_Pat
 
 double Point_Background(int i, int p) {
   auto& J = job::Job();
-  return J.Results.Background_Override ? J.Results.Background_Override(i, p) : Get_Background(i, p);
+  return J.Results.Background_Override ? J.Results.Background_Override(i, p) : Get_Background(J, i, p);
 }
 
 double Phase_Cell_Value(int k, int j, int p) {

@@ -680,7 +680,7 @@ std::vector<double> non_resonant_profile(int p, int q, int npts, const std::vect
         const double eta = Reflection_Shape_Value(ph, p, code, r, t);
         J.Cycle.Peak_Eta(ph, p) = eta;
         if (code == 11) J.Cycle.Peak_Eta_Right(ph, p) = par(Slot_Shp1) + par(Slot_Shp2) * t;
-        if (code == 6) Pearson_VII_Norm(p);
+        if (code == 6) Pearson_VII_Norm(J, p);
         Profile_Context_Type& pc = J.Cycle.Profile_Context;
         pc.Cur_Phase = ph;
         pc.Delta = delta;
@@ -697,7 +697,7 @@ std::vector<double> non_resonant_profile(int p, int q, int npts, const std::vect
         pc.Tof_Par4 = eta;
         pc.Tof_Par6 = d;
         pc.Tof_Lorentz_On = J.Arrays.HALFL(r, p) > 0.001;
-        const double omega = Calc_Profile_Function(p, code, q2, P);
+        const double omega = Calc_Profile_Function(J, p, code, q2, P);
         double A = 1.0;
         if (t <= J.Control.AsyLim(p) && J.Control.Uni(p) == 0 && code != 7 && code != 12) {
           double fa = 0.0, fb = 0.0;

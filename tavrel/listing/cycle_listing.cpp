@@ -52,7 +52,7 @@ void List_Atom_Shifts(job::Refinement_Job& J, int cycle, int final_code) {
              "\n");
   if (J.Control.Cry == 0)
     for (int p = 1; p <= J.Control.Num_Patterns; ++p)
-      if (pattern_active(J, p) && J.Control.Int(p) == 0) Finish_Agreement_Factors(p);
+      if (pattern_active(J, p) && J.Control.Int(p) == 0) Finish_Agreement_Factors(J, p);
 
   const int lf = call.Listed ? 1 : 0, sf = call.Final ? 1 : 0;
   int last_phase = 0;
@@ -81,11 +81,11 @@ void List_Atom_Shifts(job::Refinement_Job& J, int cycle, int final_code) {
 
   const bool stored = last_phase > 0 && (std::abs(J.Control.Phase_Flags(last_phase).Jbt) == 2 ||
                                          std::abs(J.Control.Phase_Flags(last_phase).Jbt) == 3);
-  if (!(J.Control.Opt && stored)) Calc_Phase_Rfactors(lf, cycle);
+  if (!(J.Control.Opt && stored)) Calc_Phase_Rfactors(J, lf, cycle);
   if (J.Control.Cry == 0)
     for (int p = 1; p <= J.Control.Num_Patterns; ++p)
       if (pattern_active(J, p) && J.Control.Int(p) == 0 && J.Control.Nba(p) == 2 && J.Control.Nba_Sign(p) < 0)
-        Filter_Background(p, 4 * (J.Control.NPTS(p) + static_cast<int>(std::lround(J.Reader.Fourier_Window(p)))));
+        Filter_Background(J, p, 4 * (J.Control.NPTS(p) + static_cast<int>(std::lround(J.Reader.Fourier_Window(p)))));
 }
 
 }  // namespace tavrel

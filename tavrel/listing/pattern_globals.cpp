@@ -239,7 +239,7 @@ void List_Pattern_Globals(job::Refinement_Job& J, int p, int cycle, Listing_Call
     if (listed) Out_Line("\n" + t1 + trip(d, s, 2, p, 8, 4) + "\n" + t2 + trip(d, s, 3, p, 8, 4));
     if (final) Sum_Line(t1 + pair(s, 2, p, 8, 4) + "\n" + t2 + pair(s, 3, p, 8, 4));
   }
-  Write_Agreement_Factors(p, listed, final, cycle, call.Method_Labels);
+  Write_Agreement_Factors(J, p, listed, final, cycle, call.Method_Labels);
 }
 
 void List_Background_Params(int p, bool listed, bool final, std::vector<double>& d,

@@ -344,7 +344,7 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
   // 6. Cell constants, their deviations, records and volume.
   Cell_Matrix6 S{};
   std::array<double, 6> cell{};
-  Get_Cell_Sigmas(p, S, cell, ph);
+  Get_Cell_Sigmas(J, p, S, cell, ph);
   std::array<double, 6> sig{};
   for (int i = 0; i < 6; ++i) sig[su(i)] = S[su(i)][su(i)];
   for (int i = 3; i < 6; ++i) {

@@ -221,10 +221,10 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
             if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
           }
           double chi2 = 0.0;
-          Calc_Rfactors_Flip(u, S, 1, 1, chi2);
+          Calc_Rfactors_Flip(J, u, S, 1, 1, chi2);
         } else {
           double chi2 = 0.0;
-          Calc_Rfactors_Int(u, S, 1, J.Cycle.Current_Cycle, chi2);
+          Calc_Rfactors_Int(J, u, S, 1, J.Cycle.Current_Cycle, chi2);
         }
         continue;
       }

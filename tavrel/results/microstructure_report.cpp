@@ -169,7 +169,7 @@ void Write_Micro_Report(int n, int k, double icalc, double iobs, Micro_Sums& sum
   for (int j = 0; j < 6; ++j) cf[static_cast<std::size_t>(j)] = par(Slot_Cell + j);
   const double s2 = s * s;
   const double at = uni == 0 ? std::tan(twtet / 2.0 * Pi / 180.0) : d;
-  const Refl_Broadening b = refl_broadening(n, k, wave, rh, rk, rl, q, at, s2, cf);
+  const Refl_Broadening b = refl_broadening(J, n, k, wave, rh, rk, rl, q, at, s2, cf);
   const double dst2 = b.S, fsz = b.Z;
   const double xi = par(Slot_Xi);
   double hgs, hls, hgz, hlz, K, to_reciprocal;

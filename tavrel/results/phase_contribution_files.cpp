@@ -54,7 +54,7 @@ double reflection_profile_cw(int k, int n, int q, int i) {
     if (code == 11) J.Cycle.Peak_Eta_Right(q, n) = par(Slot_EtaRght0) + par(Slot_XRght) * P;
   } else if (code == 6) {
     J.Cycle.Peak_Eta(q, n) = par(Slot_Shape1) + 100.0 * par(Slot_PX) / P + 10000.0 * par(Slot_PY) / (P * P);
-    Pearson_VII_Norm(n);
+    Pearson_VII_Norm(J, n);
   } else if (code == 4) {
     J.Cycle.Peak_Eta(q, n) = par(Slot_Shape1);
     c.Tri_X = par(Slot_PX);
@@ -67,7 +67,7 @@ double reflection_profile_cw(int k, int n, int q, int i) {
     c.Asym_SL = par(Slot_Shp1) + J.Arrays.SL_I(k, n);
     c.Asym_DL = par(Slot_Shp2) + J.Arrays.DL_I(k, n);
   }
-  double omega = Calc_Profile_Function(n, code, t, position);
+  double omega = Calc_Profile_Function(J, n, code, t, position);
   // The axial-divergence shapes (7, 12) carry their asymmetry themselves.
   if (asym && code != 7 && code != 12) {
     const double tan2th = std::fabs(P - 90.0) < 1.0e-5 ? 1.0e37 : std::tan(P * Deg);
@@ -88,7 +88,7 @@ double Reflection_Profile_Value(int k, int n, int i) {
   const int q = Refl_Phase(J.Arrays.IREFS(k, n));
   if (J.Control.Uni(n) == 0) return reflection_profile_cw(k, n, q, i);
   double peak = 0.0;
-  return J.Arrays.REFS(k, 1, n) > 0.0 ? Tof_Ed_Peak_Value(k, n, J.Arrays.TXV(i, n), peak) : 0.0;
+  return J.Arrays.REFS(k, 1, n) > 0.0 ? Tof_Ed_Peak_Value(J, k, n, J.Arrays.TXV(i, n), peak) : 0.0;
 }
 
 void Write_Sub_Files(job::Refinement_Job& J, int n, int q) {

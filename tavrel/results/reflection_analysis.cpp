@@ -165,7 +165,7 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
       const double eta = shape_value(S, u, code, r, P);
       J.Cycle.Peak_Eta(S, u) = eta;
       if (code == 11) J.Cycle.Peak_Eta_Right(S, u) = phase_value(S, Slot_Shp1, u) + phase_value(S, Slot_Shp2, u) * P;
-      if (code == 6) Pearson_VII_Norm(u);
+      if (code == 6) Pearson_VII_Norm(J, u);
       double I_omega = 0.0, a = 0.0, v = 0.0;
       for (int m = i1; m <= i2; ++m) {
         if (J.Arrays.KR(m, u) == 0 || J.Arrays.KR(m, u) == M) continue;
@@ -193,7 +193,7 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
         pc.Tof_Par6 = d;
         pc.Tof_Lorentz_On = J.Arrays.HALFL(r, u) > 0.001;
         double omega = 0.0;
-        omega = Calc_Profile_Function(u, code, q, xr);
+        omega = Calc_Profile_Function(J, u, code, q, xr);
         if (asym) {
           double fa, fb;
           Calc_Asym_Terms(dx / H, fa, fb);

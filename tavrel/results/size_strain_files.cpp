@@ -93,7 +93,7 @@ double inverse_d2(int q, const std::array<double, 3>& h) {
 Refl_Broadening broadening(const Phase_Values& v, const std::array<double, 3>& h) {
   std::array<double, 6> cf;
   for (int j = 0; j < 6; ++j) cf[static_cast<std::size_t>(j)] = v.value(Slot_Cell + j);
-  return refl_broadening(v.n, 1, 1, h[0], h[1], h[2], v.q, 0.0, inverse_d2(v.q, h), cf);
+  return refl_broadening(job::Job(), v.n, 1, 1, h[0], h[1], h[2], v.q, 0.0, inverse_d2(v.q, h), cf);
 }
 
 // TCH width and mixing of (HG, HL) with the deviations of both from those of HG and HL; all

@@ -228,7 +228,7 @@ void Prescale_Integrated_Phases() {
   }
   if (!flag) return;
   std::vector<double> ratio;
-  Sim_Flipping_Ratios(1, ratio);
+  Sim_Flipping_Ratios(J, 1, ratio);
   int offset = 0;
   for (int ph = 1; ph <= J.Control.Nph; offset += J.Control.Phase_Flags(ph).Nat, ++ph) {
     const double r = static_cast<std::size_t>(ph) < ratio.size() ? ratio[static_cast<std::size_t>(ph)] : 0.0;

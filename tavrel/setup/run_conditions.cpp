@@ -172,7 +172,7 @@ void Set_Run_Conditions(job::Refinement_Job& J) {
   }
 
   // 23-24: Laue wavelengths, second decoding.
-  Prepare_Laue_Patterns();
+  Prepare_Laue_Patterns(J);
   Decode_Codes();
   if (J.Reader.Pcr_Error > 0) {
     Write_Message(" => W A R N I N G : error after modifying codes! ");

@@ -240,7 +240,7 @@ void Draw_Progress_Plot(std::optional<int> after_run) {
   } else {
     std::vector<double> b(static_cast<std::size_t>(n) + 1, 0.0);
     if (J.Control.Cry == 0 || (J.Control.Cry < 0 && J.Control.Int(w) == 0 && J.Control.Ipr(w) >= 0))
-      for (int i = 1; i <= n; ++i) b[static_cast<std::size_t>(i)] = Get_Background(i, w);
+      for (int i = 1; i <= n; ++i) b[static_cast<std::size_t>(i)] = Get_Background(J, i, w);
     const bool during = !after_run.has_value();
     platform::Curve calc = curve("Ycal", Black, platform::Curve_Style::Line, 1.0);
     platform::Curve diff = curve("Yobs-Ycal", Blue, platform::Curve_Style::Line, 1.0);

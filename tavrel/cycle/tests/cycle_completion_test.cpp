@@ -106,15 +106,15 @@ int cycles_run(const tavrel::testing::Captured_Console& console) {
 TEST(AdditionalBackground, RefreshAddsTheProfilesWithTheirCoefficients) {
   auto& J = job::Job();
   profile_model(1.5, 0.7);
-  Set_Background_Flags(1);
-  Refresh_Background(1);
+  Set_Background_Flags(J, 1);
+  Refresh_Background(J, 1);
   for (int i : {1, 351, kPoints}) {
     const double expect = 50.0 + 1.5 * J.Setup.Bgr_Profiles(i, 1, 1) + 0.7 * J.Setup.Bgr_Profiles(i, 2, 1);
     EXPECT_NEAR(J.Arrays.BK(i, 1), expect, 1e-12 * expect) << i;
   }
   // Without the option of the zero-point line the profiles take no part.
   J.Reader.Pattern_More(1) = 1;
-  Refresh_Background(1);
+  Refresh_Background(J, 1);
   EXPECT_DOUBLE_EQ(J.Arrays.BK(351, 1), 50.0);
 }
 

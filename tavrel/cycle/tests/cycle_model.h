@@ -29,8 +29,8 @@ inline void one_pattern_model(const Pattern_Model& m) {
   Deallocate_Global_Arrays();
   Allocate_Global_Arrays();
   // No derivative row or class table of an earlier model's parameters.
-  Invalidate_Param_Classes();
-  for (int s = 1; s <= J.Run_Dimensions.MaxOVERL; ++s) Store_Ring_Row(s);
+  Invalidate_Param_Classes(J);
+  for (int s = 1; s <= J.Run_Dimensions.MaxOVERL; ++s) Store_Ring_Row(J, s);
   J.Control.Nph = 1;
   J.Control.Pattern_Flag(1) = 1;
   J.Control.Pattern_Weight(1) = 1.0;

@@ -244,7 +244,7 @@ TEST(NormalEquations, KnownSystemsAndTheirInverses) {
   b(1) = 8.0;
   b(2) = 3.0;
   double cond = 0.0;
-  Solve_Normal_Eqs(A, b, 2, cond);
+  Solve_Normal_Eqs(job::Job(), A, b, 2, cond);
   EXPECT_DOUBLE_EQ(b(1), 2.0);
   EXPECT_DOUBLE_EQ(b(2), 1.5);
   EXPECT_DOUBLE_EQ(A(1, 1), 0.25);
@@ -259,7 +259,7 @@ TEST(NormalEquations, KnownSystemsAndTheirInverses) {
     for (int j = 0; j < 3; ++j) B(i + 1, j + 1) = M[i][j];
     v(i + 1) = 1.0 + i;
   }
-  Solve_Normal_Eqs(B, v, 3, cond);
+  Solve_Normal_Eqs(job::Job(), B, v, 3, cond);
   for (int i = 0; i < 3; ++i) {
     double r = 0.0;
     for (int j = 0; j < 3; ++j) {
@@ -274,7 +274,7 @@ TEST(NormalEquations, KnownSystemsAndTheirInverses) {
   ksx::Array<double, 1> w(1);
   one(1, 1) = 2.0;
   w(1) = 3.0;
-  Solve_Normal_Eqs(one, w, 1, cond);
+  Solve_Normal_Eqs(job::Job(), one, w, 1, cond);
   EXPECT_DOUBLE_EQ(w(1), 1.5);
   EXPECT_DOUBLE_EQ(one(1, 1), 0.5);
   EXPECT_DOUBLE_EQ(cond, 1.0);
@@ -295,7 +295,7 @@ TEST(NormalEquations, SmallDiagonalsExchangeRowsAndStillInvert) {
     b(i + 1) = 1.0 - 2.0 * i;
   }
   double cond = 0.0;
-  Solve_Normal_Eqs(A, b, n, cond);
+  Solve_Normal_Eqs(job::Job(), A, b, n, cond);
   for (int i = 0; i < n; ++i) {
     double r = 0.0;
     for (int j = 0; j < n; ++j) {
@@ -320,7 +320,7 @@ TEST(NormalEquations, ProportionalDerivativeColumnsStopWithTheMessage) {
   tavrel::testing::Captured_Console console;
   double cond = 0.0;
   try {
-    Solve_Normal_Eqs(A, b, 3, cond);
+    Solve_Normal_Eqs(job::Job(), A, b, 3, cond);
     ADD_FAILURE() << "no stop";
   } catch (const Program_Stop& s) {
     EXPECT_EQ(s.Text, " Singular Matrix!! ");
@@ -332,7 +332,7 @@ TEST(NormalEquations, ProportionalDerivativeColumnsStopWithTheMessage) {
 TEST(Background, ModelsAgainstTheirFormulas) {
   auto& J = job::Job();
   small_model(5);
-  Set_Background_Flags(1);
+  Set_Background_Flags(J, 1);
   auto& B = J.Control.Pattern_Params.Value;
   for (int k = 1; k <= 24; ++k) B(Slot_Background + k, 1) = 0.0;
   // Chebyshev: value outside the range equals the value at the nearest end.
@@ -342,7 +342,7 @@ TEST(Background, ModelsAgainstTheirFormulas) {
   B(Slot_Background + 2, 1) = 2.0;
   B(Slot_Background + 3, 1) = 1.0;
   J.Arrays.TXV(1, 1) = 10.0;  // below Thmin
-  Refresh_Background(1);
+  Refresh_Background(J, 1);
   EXPECT_NEAR(J.Arrays.BK(1, 1), 10.0 - 2.0 + 1.0, 1e-12);  // t = -1: cos(t) = -1, cos(2t) = 1
   EXPECT_NEAR(J.Arrays.BK(751, 1), 10.0 + 0.0 - 1.0, 1e-9);  // middle: t = 0
   // Polynomial at x <= 0 uses 0.1: finite.
@@ -350,7 +350,7 @@ TEST(Background, ModelsAgainstTheirFormulas) {
   J.Control.Nba_Sign(1) = 1;
   B(Slot_Background + 10, 1) = 1.0;
   J.Arrays.TXV(1, 1) = -1.0;
-  Refresh_Background(1);
+  Refresh_Background(J, 1);
   EXPECT_TRUE(std::isfinite(J.Arrays.BK(1, 1)));
   const double t = 0.1 / 30.0 - 1.0;
   EXPECT_NEAR(J.Arrays.BK(1, 1), 10.0 + 2.0 * t + t * t + 1.0 / 0.1, 1e-9);
@@ -359,14 +359,14 @@ TEST(Background, ModelsAgainstTheirFormulas) {
   J.Control.Nba(1) = 1;
   J.Control.Nba_Sign(1) = -1;
   B(Slot_Background + 13, 1) = 7.0;  // amplitude 1, distance 0
-  Refresh_Background(1);
+  Refresh_Background(J, 1);
   EXPECT_NEAR(J.Arrays.BK(100, 1), 7.0, 1e-9);
   // Interpolation: flat after the last point and before the first, linear between.
   for (int k = 1; k <= 24; ++k) B(Slot_Background + k, 1) = 0.0;
   J.Control.Nba(1) = 3;
   J.Control.Nba_Sign(1) = 1;
   J.Control.Interp_Heights_Refined(1) = 1;
-  Set_Background_Flags(1);
+  Set_Background_Flags(J, 1);
   J.Control.Bkg_Pos(1, 1) = 20.0;
   J.Control.Bkg_Pos(2, 1) = 30.0;
   J.Control.Bkg_Pos(3, 1) = 40.0;
@@ -374,7 +374,7 @@ TEST(Background, ModelsAgainstTheirFormulas) {
   B(Slot_Background + 2, 1) = 15.0;
   B(Slot_Background + 3, 1) = 10.0;
   J.Arrays.TXV(1, 1) = 15.0;
-  Refresh_Background(1);
+  Refresh_Background(J, 1);
   EXPECT_DOUBLE_EQ(J.Arrays.BK(1, 1), 5.0);
   EXPECT_NEAR(J.Arrays.BK(501, 1), 10.0, 1e-9);  // 25 degrees
   EXPECT_DOUBLE_EQ(J.Arrays.BK(kNpts, 1), 10.0);  // 45 = Thmax, after the last point
@@ -382,7 +382,7 @@ TEST(Background, ModelsAgainstTheirFormulas) {
   J.Control.Nref_Par = 3;
   for (int k = 1; k <= 3; ++k) J.Control.Pattern_Params.Num(Slot_Background + k, 1) = k;
   J.Arrays.DERIV.fill(0.0);
-  Add_Background_Derivs(kNpts, 1, J.Arrays.TXV(kNpts, 1));
+  Add_Background_Derivs(J, kNpts, 1, J.Arrays.TXV(kNpts, 1));
   EXPECT_DOUBLE_EQ(J.Arrays.DERIV(3), 1.0);
   EXPECT_DOUBLE_EQ(J.Arrays.DERIV(2), 0.0);
 }
@@ -406,7 +406,7 @@ TEST(Overlaps, HandMadePattern) {
   J.Control.LowT(1, 1) = 39.99;
   J.Control.HighT(1, 1) = 40.01;
   tavrel::testing::Captured_Console console;
-  Order_Overlaps(1, kNpts);
+  Order_Overlaps(J, 1, kNpts);
   const int R = J.Run_Dimensions.MaxREFLX;
   const int at20 = 251;  // 20.00 degrees: reflections 1 and 2 (windows +-0.05)
   EXPECT_EQ(J.Arrays.KR(at20, 1), 2 * R + 1);
@@ -416,7 +416,7 @@ TEST(Overlaps, HandMadePattern) {
   // Five reflections at one point exceed an overlap ring of four.
   for (int k = 1; k <= 8; ++k) J.Arrays.REFS(k, 2, 1) = 20.0 + 0.001 * k;
   try {
-    Order_Overlaps(1, kNpts);
+    Order_Overlaps(J, 1, kNpts);
     ADD_FAILURE() << "no stop";
   } catch (const Program_Stop& s) {
     EXPECT_EQ(s.Text, " Excessive peak overlap");
@@ -426,7 +426,7 @@ TEST(Overlaps, HandMadePattern) {
   J.Control.HighT(1, 1) = 50.0;
   J.Control.LowT(1, 1) = 0.0;
   try {
-    Order_Overlaps(1, kNpts);
+    Order_Overlaps(J, 1, kNpts);
     ADD_FAILURE() << "no stop";
   } catch (const Program_Stop& s) {
     EXPECT_EQ(s.Text, " NO REFLECTIONS FOUND -> Check your input data");
@@ -454,8 +454,8 @@ TEST(AgreementFactors, AgainstIndependentSums) {
   J.Control.Nref_Par = 2;
   J.Reflections.Agreement_Stats(1).All.Npts = n;
   J.Reflections.Agreement_Stats(1).Bragg.Npts = 4;
-  Calc_Berar_Factor(1, 0, 0);
-  Finish_Agreement_Factors(1);
+  Calc_Berar_Factor(J, 1, 0, 0);
+  Finish_Agreement_Factors(J, 1);
   double sd = 0, so = 0, sr = 0, swo = 0, srb = 0, swob = 0, sdb = 0, sob = 0;
   for (int i = 0; i < n; ++i) {
     const double d = yo[i] - yc[i] - bk;
@@ -480,7 +480,7 @@ TEST(AgreementFactors, AgainstIndependentSums) {
   EXPECT_FALSE(st.Bragg.Too_Few_Points);
   // As many parameters as Bragg points: no degrees of freedom, flagged, no chi2.
   J.Control.Nref_Par = 4;
-  Finish_Agreement_Factors(1);
+  Finish_Agreement_Factors(J, 1);
   EXPECT_TRUE(J.Reflections.Agreement_Stats(1).Bragg.Too_Few_Points);
   EXPECT_EQ(J.Reflections.Agreement_Stats(1).Bragg.Chi2, 0.0);
 }
@@ -492,7 +492,7 @@ TEST(CellSigmas, CubicAndMonoclinicCells) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) S[i][j] = s * s;
   std::array<double, 6> c = {A, A, A, 0, 0, 0};
-  Calc_Cell_Sigmas_Cov(S, c, 1.0);
+  Calc_Cell_Sigmas_Cov(job::Job(), S, c, 1.0);
   for (int i = 0; i < 3; ++i) {
     EXPECT_NEAR(c[i], 5.0, 1e-12);
     EXPECT_NEAR(S[i][i], 0.5 * std::pow(A, -1.5) * s, 1e-12);
@@ -509,7 +509,7 @@ TEST(CellSigmas, CubicAndMonoclinicCells) {
   Cell_Matrix6 V{};
   V[4][4] = sE * sE;
   std::array<double, 6> cm = m;
-  Calc_Cell_Sigmas_Cov(V, cm, 1.0);
+  Calc_Cell_Sigmas_Cov(job::Job(), V, cm, 1.0);
   EXPECT_NEAR(cm[0], 5.0, 1e-9);
   EXPECT_NEAR(cm[1], 6.0, 1e-9);
   EXPECT_NEAR(cm[2], 7.0, 1e-9);
@@ -518,7 +518,7 @@ TEST(CellSigmas, CubicAndMonoclinicCells) {
     std::array<double, 6> t = m;
     t[4] += dE;
     Cell_Matrix6 z{};
-    Calc_Cell_Sigmas_Cov(z, t, 1.0);
+    Calc_Cell_Sigmas_Cov(job::Job(), z, t, 1.0);
     return t[4];
   };
   const double dbeta = (beta_of(1e-7) - beta_of(-1e-7)) / 2e-7;
@@ -705,7 +705,7 @@ TEST(RefineLsq, CalculationOnlyJobMakesOnePass) {
   J.Control.NCY = 5;
   tavrel::testing::Captured_Console console;
   bool g = false, l = false;
-  for (int k = 1; k <= 4; ++k) Calc_Refl_CW(k, 1, g, l);
+  for (int k = 1; k <= 4; ++k) Calc_Refl_CW(J, k, 1, g, l);
   int abnormal = 0;
   Refine_LSQ(J, abnormal);
   EXPECT_EQ(abnormal, 0);
@@ -724,12 +724,12 @@ TEST(PhaseRfactors, SharedObservedIntensities) {
   J.Control.Ymax(1) = 0.0;  // the largest count is taken from the points
   for (int i = 1; i <= kNpts; ++i) J.Arrays.Y(i, 1) = J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
   tavrel::testing::Captured_Console console;
-  Calc_Phase_Rfactors(0, 0);
+  Calc_Phase_Rfactors(J, 0, 0);
   EXPECT_NEAR(J.Cycle.Phase_Bragg_R(1, 1), 0.0, 1e-9);
   EXPECT_NEAR(J.Arrays.FF(2, 1), 2000.0, 1e-6);  // profile matching keeps matching intensities
   // Observed net counts 10 % above the calculated ones everywhere.
   for (int i = 1; i <= kNpts; ++i) J.Arrays.Y(i, 1) = 1.1 * J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
-  Calc_Phase_Rfactors(0, 0);
+  Calc_Phase_Rfactors(J, 0, 0);
   EXPECT_NEAR(J.Cycle.Phase_Bragg_R(1, 1), 100.0 * 0.1 / 1.1, 1e-6);
   EXPECT_NEAR(J.Arrays.FF(2, 1), 2200.0, 1e-6);
 }
@@ -740,7 +740,7 @@ void file_background_model() {
   small_model(5);
   J.Control.Nba(1) = 1;
   J.Control.Nba_Sign(1) = 1;
-  Set_Background_Flags(1);
+  Set_Background_Flags(J, 1);
   for (int i = 1; i <= kNpts; ++i) J.Arrays.BK(i, 1) = 10.0 + 0.1 * i;
 }
 
@@ -753,10 +753,10 @@ TEST(Background, PointsClippedInAnEarlierJobKeepTheirDerivativesInTheNext) {
     const job::Job_Scope scope(*clipping);
     auto& J = job::Job();
     small_model(5);
-    Set_Background_Flags(1);
+    Set_Background_Flags(J, 1);
     for (int k = 1; k <= 24; ++k) J.Control.Pattern_Params.Value(Slot_Background + k, 1) = 0.0;
     J.Control.Pattern_Params.Value(Slot_Background + 1, 1) = -5.0;  // below 0: every point is cleared
-    Refresh_Background(1);
+    Refresh_Background(J, 1);
     ASSERT_EQ(J.Arrays.BK(i, 1), 0.0);
   }
   auto& J = job::Job();
@@ -766,8 +766,8 @@ TEST(Background, PointsClippedInAnEarlierJobKeepTheirDerivativesInTheNext) {
   J.Control.Nref_Par = 2;
   for (int k = 1; k <= 2; ++k) J.Control.Pattern_Params.Num(Slot_Background + k, 1) = k;
   J.Arrays.DERIV.fill(0.0);
-  Add_Background_Derivs(i, 1, J.Arrays.TXV(i, 1));
-  EXPECT_NEAR(J.Arrays.DERIV(1), Get_Background(i, 1), 1e-9);
+  Add_Background_Derivs(J, i, 1, J.Arrays.TXV(i, 1));
+  EXPECT_NEAR(J.Arrays.DERIV(1), Get_Background(J, i, 1), 1e-9);
   EXPECT_DOUBLE_EQ(J.Arrays.DERIV(2), 1.0);
 }
 
@@ -781,25 +781,25 @@ TEST(Background, FileBackgroundAndItsFilter) {
   B(Slot_Background + 4, 1) = 0.3;   // d: offset
   // Without a constant step the first point takes a BK(1) + b whatever the stretch.
   J.Control.Constant_Step(1) = 0;
-  EXPECT_DOUBLE_EQ(Get_Background(1, 1), 2.0 * J.Arrays.BK(1, 1) + 5.0);
+  EXPECT_DOUBLE_EQ(Get_Background(J, 1, 1), 2.0 * J.Arrays.BK(1, 1) + 5.0);
   J.Control.Constant_Step(1) = 1;
   // Elsewhere the file background at x' = (1 + c) x + d, linear between its points.
   const int i = 400;
   const double xs = 1.01 * J.Arrays.TXV(i, 1) + 0.3;
   const double h = 1.0 + (xs - 15.0) / 0.02;
   const int j = static_cast<int>(h);
-  EXPECT_NEAR(Get_Background(i, 1), 2.0 * (J.Arrays.BK(j, 1) + (J.Arrays.BK(j + 1, 1) - J.Arrays.BK(j, 1)) * (h - j)) + 5.0, 1e-9);
+  EXPECT_NEAR(Get_Background(J, i, 1), 2.0 * (J.Arrays.BK(j, 1) + (J.Arrays.BK(j + 1, 1) - J.Arrays.BK(j, 1)) * (h - j)) + 5.0, 1e-9);
   // Derivatives of a, b, c, d at the point against central differences.
   J.Control.Nref_Par = 4;
   for (int k = 1; k <= 4; ++k) J.Control.Pattern_Params.Num(Slot_Background + k, 1) = k;
   J.Arrays.DERIV.fill(0.0);
-  Add_Background_Derivs(i, 1, J.Arrays.TXV(i, 1));
+  Add_Background_Derivs(J, i, 1, J.Arrays.TXV(i, 1));
   for (int k = 1; k <= 4; ++k) {
     const double step = 1e-6;
     B(Slot_Background + k, 1) += step;
-    const double up = Get_Background(i, 1);
+    const double up = Get_Background(J, i, 1);
     B(Slot_Background + k, 1) -= 2 * step;
-    const double down = Get_Background(i, 1);
+    const double down = Get_Background(J, i, 1);
     B(Slot_Background + k, 1) += step;
     EXPECT_NEAR(J.Arrays.DERIV(k), (up - down) / (2 * step), 1e-4 * std::abs(J.Arrays.DERIV(k)) + 1e-6) << k;
   }
@@ -821,7 +821,7 @@ TEST(Background, FilteredBackgroundLeavesExcludedRegionsAndPointsUnderPeaks) {
   J.Control.LowT(1, 1) = 20.0;
   J.Control.HighT(1, 1) = 21.0;
   // The filter of the test build passes the difference through unchanged.
-  Filter_Background(1, 4 * (kNpts + 10));
+  Filter_Background(J, 1, 4 * (kNpts + 10));
   struct Case {
     int point;
     double bk;
@@ -845,7 +845,7 @@ TEST(CellSigmas, FromTheVarianceCovarianceMatrix) {
   J.Arrays.RJAC(3, 3) = 4e-10;
   Cell_Matrix6 S{};
   std::array<double, 6> cell{};
-  Get_Cell_Sigmas(1, S, cell, 1);
+  Get_Cell_Sigmas(J, 1, S, cell, 1);
   const double A = 1.0 / 25.0;
   for (int i = 0; i < 3; ++i) {
     EXPECT_NEAR(cell[i], 5.0, 1e-12);
@@ -855,7 +855,7 @@ TEST(CellSigmas, FromTheVarianceCovarianceMatrix) {
   }
   // A fixed cell has no standard deviations.
   for (int s = 0; s < 3; ++s) J.Control.Phase_Pattern_Params.Num(1, Slot_Cell + s, 1) = 0;
-  Get_Cell_Sigmas(1, S, cell, 1);
+  Get_Cell_Sigmas(J, 1, S, cell, 1);
   EXPECT_DOUBLE_EQ(S[0][0], 0.0);
 }
 
@@ -869,7 +869,7 @@ TEST(AgreementFactors, CorrelatedResidualFactor) {
   J.Arrays.Y(1, 1) = 10.0;
   J.Arrays.YC(1, 1) = 0.0;
   J.Arrays.BK(1, 1) = 0.0;
-  Calc_Berar_Factor(1, J.Control.NCY, 0);
+  Calc_Berar_Factor(J, 1, J.Control.NCY, 0);
   EXPECT_EQ(J.Reflections.Agreement_Stats(1).Scor, 0.0);
   // Residuals of alternating sign are not correlated: the factor is close to 1 (each point
   // starts its own run); residuals of one sign give a factor above 1.
@@ -882,10 +882,10 @@ TEST(AgreementFactors, CorrelatedResidualFactor) {
     J.Arrays.VAR(i, 1) = 100.0;
     J.Arrays.Y(i, 1) = 100.0 + (i % 2 == 0 ? 10.0 : -10.0);
   }
-  Calc_Berar_Factor(1, J.Control.NCY, 0);
+  Calc_Berar_Factor(J, 1, J.Control.NCY, 0);
   EXPECT_NEAR(J.Reflections.Agreement_Stats(1).Scor, 1.0, 0.02);
   for (int i = 1; i <= n; ++i) J.Arrays.Y(i, 1) = 110.0;
-  Calc_Berar_Factor(1, J.Control.NCY, 0);
+  Calc_Berar_Factor(J, 1, J.Control.NCY, 0);
   EXPECT_GT(J.Reflections.Agreement_Stats(1).Scor, 5.0);
 }
 
@@ -898,7 +898,7 @@ TEST(ReflectionsCw, WidthsAndAnglesOutsideTheirRange) {
   // A negative Gaussian variance is replaced by 1e-10 with one listing line and the flag.
   J.Control.Phase_Pattern_Params.Value(1, Slot_W, 1) = -1.0;
   bool ng = false, nl = false;
-  Calc_Refl_CW(1, 1, ng, nl);
+  Calc_Refl_CW(J, 1, 1, ng, nl);
   EXPECT_TRUE(ng);
   EXPECT_FALSE(nl);
   EXPECT_DOUBLE_EQ(J.Arrays.HALFG(1, 1), 1e-10);
@@ -908,12 +908,12 @@ TEST(ReflectionsCw, WidthsAndAnglesOutsideTheirRange) {
   J.Control.Lambda1(1) = 12.0;
   J.Control.Nref_Par = 1;
   J.Control.Phase_Pattern_Params.Num(1, Slot_Scale, 1) = 1;
-  Calc_Refl_CW(4, 1, ng, nl);
+  Calc_Refl_CW(J, 4, 1, ng, nl);
   EXPECT_EQ(J.Arrays.FF(4, 1), 0.0);
   EXPECT_EQ(J.Arrays.DERSTO(Ring_Slot(4), 1), 0.0);
   J.Cycle.Refl_First(1) = 4;
   J.Cycle.Refl_Last(1) = 4;
-  Calc_Profile_CW(100, 1, J.Arrays.TXV(100, 1));
+  Calc_Profile_CW(J, 100, 1, J.Arrays.TXV(100, 1));
   EXPECT_EQ(J.Arrays.YC(100, 1), 0.0);
   EXPECT_TRUE(std::isfinite(J.Arrays.VX(1)));
   file_units::close(Listing_Unit);
@@ -927,18 +927,18 @@ TEST(Overlaps, AsymmetryRefinedWithoutPeaksBelowTheLimit) {
   auto& J = job::Job();
   small_model(5);
   bool g = false, l = false;
-  for (int k = 1; k <= 4; ++k) Calc_Refl_CW(k, 1, g, l);
+  for (int k = 1; k <= 4; ++k) Calc_Refl_CW(J, k, 1, g, l);
   J.Control.Phase_Pattern_Params.Num(1, Slot_Asy1, 1) = 1;
   J.Control.AsyLim(1) = J.Arrays.REFS(1, 2, 1);  // the lowest reflection lies at the limit exactly
   tavrel::testing::Captured_Console console;
   try {
-    Order_Overlaps(1, kNpts);
+    Order_Overlaps(J, 1, kNpts);
     ADD_FAILURE() << "no stop";
   } catch (const Program_Stop& s) {
     EXPECT_EQ(s.Text, " Asymmetry parameters usage invalid !!");
   }
   J.Control.AsyLim(1) = J.Arrays.REFS(1, 2, 1) + 0.001;
-  EXPECT_NO_THROW(Order_Overlaps(1, kNpts));
+  EXPECT_NO_THROW(Order_Overlaps(J, 1, kNpts));
 }
 
 // The small model with axial divergence below 90 degrees (S_L 0.02, D_L 0.03).
@@ -970,7 +970,7 @@ double axial_bragg_sum(int code, int i) {
     c.Two_Theta = x;
     c.Two_Theta_Peak = P;
     J.Cycle.Peak_Eta(1, 1) = code == 7 ? J.Arrays.GAM(k, 1) : V(1, Slot_Shape1, 1) + V(1, Slot_PX, 1) * tk;
-    const double om = Calc_Profile_Function(1, code, (x - P) * (x - P) / (H * H), P);
+    const double om = Calc_Profile_Function(J, 1, code, (x - P) * (x - P) / (H * H), P);
     bragg += J.Arrays.FF(k, 1) * J.Arrays.CORR(k, 1) * (om * J.Arrays.REFS(k, 3, 1) * 1.0 * V(1, Slot_Scale, 1));
   }
   return bragg;
@@ -1061,16 +1061,16 @@ TEST(ProfileCw, AxialValuesFollowChangesBetweenPasses) {
     std::vector<std::array<double, 3>> last(kNpts + 1), now(kNpts + 1);
     const auto pass = [&] {
       auto& J = job::Job();
-      Order_Overlaps(1, kNpts);
-      const unsigned long before = Axial_Points_Taken();
+      Order_Overlaps(J, 1, kNpts);
+      const unsigned long before = Axial_Points_Taken(J);
       {
-        const Profile_Pass profile_pass;
+        const Profile_Pass profile_pass(job::Job());
         for (int i = 1; i <= kNpts; ++i) {
           cycle_testing::point_derivs(i);
           now[static_cast<std::size_t>(i)] = {J.Arrays.YC(i, 1), J.Arrays.DERIV(1), J.Arrays.DERIV(2)};
         }
       }
-      return Axial_Points_Taken() - before;
+      return Axial_Points_Taken(J) - before;
     };
     pass();
     for (const Change& change : changes) {
@@ -1127,7 +1127,7 @@ TEST(ProfileCw, PassKeepsThePointByPointResults) {
     // The derivatives of every point in a pass opened here, then outside one from the top down.
     std::vector<std::array<double, 5>> in_pass(kNpts + 1);
     {
-      const Profile_Pass pass;
+      const Profile_Pass pass(job::Job());
       for (int i = 1; i <= kNpts; ++i) {
         cycle_testing::point_derivs(i);
         for (int j = 0; j < 5; ++j) in_pass[static_cast<std::size_t>(i)][j] = J.Arrays.DERIV(j + 1);
@@ -1180,7 +1180,7 @@ TEST(ProfileCw, PassAddsToTheNormalEquationsAsPointByPoint) {
   };
   prefill();
   {
-    const Profile_Pass pass;
+    const Profile_Pass pass(job::Job());
     for (int i = 1; i <= kNpts; ++i) cycle_testing::point_derivs(i);
   }
   const ksx::Array<double, 2> rjac = J.Arrays.RJAC;
@@ -1207,7 +1207,7 @@ TEST(ProfileCw, WeightingFromTheCalculatedCounts) {
   J.Arrays.IWW(i, 1) = 1;
   J.Cycle.Refl_First(1) = J.Arrays.KR(i, 1) % J.Run_Dimensions.MaxREFLX;
   J.Cycle.Refl_Last(1) = J.Arrays.KR(i, 1) / J.Run_Dimensions.MaxREFLX % J.Run_Dimensions.MaxREFLX;
-  Calc_Profile_CW(i, 1, J.Arrays.TXV(i, 1));
+  Calc_Profile_CW(J, i, 1, J.Arrays.TXV(i, 1));
   EXPECT_NEAR(J.Arrays.VAR(i, 1), 2.0 * (J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1)), 1e-9);
   // A zero integer weight leaves the point without weight instead of an infinite one.
   J.Arrays.IWW(i, 1) = 0;
@@ -1215,7 +1215,7 @@ TEST(ProfileCw, WeightingFromTheCalculatedCounts) {
   J.Control.Phase_Pattern_Params.Num(1, Slot_Scale, 1) = 1;
   J.Arrays.VX(1) = 0.0;
   J.Arrays.RJAC.fill(0.0);
-  Calc_Profile_CW(i, 1, J.Arrays.TXV(i, 1));
+  Calc_Profile_CW(J, i, 1, J.Arrays.TXV(i, 1));
   EXPECT_EQ(J.Arrays.RJAC(1, 1), 0.0);
 }
 
@@ -1235,13 +1235,13 @@ TEST(ProfileCw, SingleReflectionRowsOfTheOtherModes) {
     for (int j = 1; j <= 4; ++j) row[static_cast<std::size_t>(j)] = J.Arrays.DERIV(j);
     const Profile_Context_Type& c = J.Cycle.Profile_Context;
     const double x2 = c.Delta * c.Delta / (c.Fwhm * c.Fwhm);
-    const double om = Calc_Profile_Function(1, code, x2, c.Two_Theta_Peak);
+    const double om = Calc_Profile_Function(J, 1, code, x2, c.Two_Theta_Peak);
     const double u = om * J.Arrays.REFS(1, 3, 1) * J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1);
     J.Arrays.DERIV.fill(0.0);
     if (code == 7) {
-      Calc_TCH_Derivs(1, 1, Ring_Slot(1), 0, u, om, 0.0, 0.0, 1.0, 0);
+      Calc_TCH_Derivs(J, 1, 1, Ring_Slot(1), 0, u, om, 0.0, 0.0, 1.0, 0);
     } else {
-      Calc_Peak_Derivs(1, Ring_Slot(1), 0, u, om, 0.0, 0.0, 0.0, 1.0);
+      Calc_Peak_Derivs(J, 1, Ring_Slot(1), 0, u, om, 0.0, 0.0, 0.0, 1.0);
     }
     for (int j = 1; j <= 4; ++j)
       EXPECT_NEAR(J.Arrays.DERIV(j), row[static_cast<std::size_t>(j)], 1e-9 * std::abs(row[static_cast<std::size_t>(j)]))

@@ -24,16 +24,16 @@ inline void calc_pattern() {
   // The model's intensity factors as it sets them: the derivatives of a cycle take them as
   // fixed (between cycles they follow the cell), and so does every value computed here.
   Forget_Held_LP();
-  Set_Background_Flags(1);
+  Set_Background_Flags(J, 1);
   // Positions and widths of the list before the ordering, as the list generation gives them.
   int nr = 0;
   for (int ph = 1; ph <= J.Control.Nph; ++ph) nr += J.Control.Phase_Refl_Count(ph, 1);
   bool g = false, l = false;
-  for (int k = 1; k <= nr; ++k) Calc_Refl_CW(k, 1, g, l);
-  Order_Overlaps(1, J.Control.NPTS(1));
-  Refresh_Background(1);
+  for (int k = 1; k <= nr; ++k) Calc_Refl_CW(J, k, 1, g, l);
+  Order_Overlaps(J, 1, J.Control.NPTS(1));
+  Refresh_Background(J, 1);
   bool ng = false, nl = false;
-  Calc_Pattern_CW(1, ng, nl);
+  Calc_Pattern_CW(J, 1, ng, nl);
 }
 
 // The profile of point i of pattern 1 after a pass: leaves DERIV holding its derivatives.
@@ -42,7 +42,7 @@ inline void point_derivs(int i) {
   const int kr = J.Arrays.KR(i, 1);
   J.Cycle.Refl_First(1) = kr % J.Run_Dimensions.MaxREFLX;
   J.Cycle.Refl_Last(1) = kr / J.Run_Dimensions.MaxREFLX % J.Run_Dimensions.MaxREFLX;
-  Calc_Profile_CW(i, 1, J.Arrays.TXV(i, 1));
+  Calc_Profile_CW(J, i, 1, J.Arrays.TXV(i, 1));
 }
 
 // Calculated count (Bragg + background) at point i of pattern 1 for the model as it stands;

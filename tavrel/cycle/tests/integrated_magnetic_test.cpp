@@ -80,7 +80,7 @@ double value_of(const Refl& x) {
   const Phase_Flags_Type& f = job::Job().Control.Phase_Flags(1);
   double v = 0.0;
   Clear_Moments_Ready();
-  Calc_Refl_Int(1, x.r, 1, f.Nsym, f.Nat, 0, f.Cen, x.hi, x.h, x.s2, v);
+  Calc_Refl_Int(job::Job(), 1, x.r, 1, f.Nsym, f.Nat, 0, f.Cen, x.hi, x.h, x.s2, v);
   return v;
 }
 
@@ -231,7 +231,7 @@ TEST_F(IntegratedMagnetic, NuclearLatticeReflectionOfANuclearAndMagneticPhase) {
     try {
       const SF_Nuclear_Pass pass;
       Clear_Moments_Ready();
-      Calc_Refl_Int(1, x.r, 1, f.Nsym, f.Nat, 0, f.Cen, x.hi, x.h, x.s2, v);
+      Calc_Refl_Int(J, 1, x.r, 1, f.Nsym, f.Nat, 0, f.Cen, x.hi, x.h, x.s2, v);
     } catch (const Program_Stop& s) {
       FAIL() << s.Text;
     }

@@ -133,7 +133,7 @@ std::map<int, std::pair<double, double>> observations(const Int_Case& c) {
   std::map<int, std::pair<double, double>> out;
   J.Cycle.Int_Observation_Hook = [&](int r, double Y, const std::vector<double>& G) { out[r] = {Y, G.size() > 1 ? G[1] : 0.0}; };
   for (int j = 1; j <= 1; ++j) J.Arrays.DERIV(j) = 0.0;
-  c.domains ? Calc_Int_Normal_Eqs_B(1, 1) : Calc_Int_Normal_Eqs(1, 1);
+  c.domains ? Calc_Int_Normal_Eqs_B(J, 1, 1) : Calc_Int_Normal_Eqs(J, 1, 1);
   J.Cycle.Int_Observation_Hook = nullptr;
   return out;
 }
@@ -195,7 +195,7 @@ TEST(Extinction, ShelxAndBeckerCoppensAgainstTheirPublishedForms) {
   tavrel::testing::Captured_Console console;
   for (int model : {1, 2, 3}) {
     crystal_model(model);
-    Sim_SXtal_Intensities(1);
+    Sim_SXtal_Intensities(J, 1);
     const double x1 = J.Control.Phase_Pattern_Params.Value(1, 13, 1), x2 = J.Control.Phase_Pattern_Params.Value(1, 14, 1);
     for (int i = 1; i <= static_cast<int>(Hkl.size()); ++i) {
       const int r = J.Run_Dimensions.MaxREFLX - i + 1;
@@ -518,7 +518,7 @@ TEST(IntegratedNormalEquations, ClustersAndLeftOutObservations) {
     auto& J = job::Job();
     std::map<int, double> y;
     J.Cycle.Int_Observation_Hook = [&](int r, double Y, const std::vector<double>&) { y[r] = Y; };
-    Calc_Int_Normal_Eqs(1, 1);
+    Calc_Int_Normal_Eqs(J, 1, 1);
     J.Cycle.Int_Observation_Hook = nullptr;
     return y;
   };
@@ -593,7 +593,7 @@ TEST(IntegratedAgreement, FactorsAgainstIndependentSums) {
   for (int iwg : {0, 2}) {
     crystal_model(1);
     J.Control.Iwg(1) = iwg;
-    Sim_SXtal_Intensities(1);
+    Sim_SXtal_Intensities(J, 1);
     const int top = J.Run_Dimensions.MaxREFLX, n = static_cast<int>(Hkl.size());
     J.Arrays.ICOD(top - 2, 1) = 0;  // left out
     double A2 = 0, W = 0, WF = 0, SF = 0, SF2 = 0;
@@ -618,7 +618,7 @@ TEST(IntegratedAgreement, FactorsAgainstIndependentSums) {
     st.SumF2 = SF2;
     J.Control.Refined_Count = 2;
     double chi2 = 0.0;
-    Calc_Rfactors_Flip(1, 1, 2, 1, chi2);
+    Calc_Rfactors_Flip(J, 1, 1, 2, 1, chi2);
     EXPECT_NEAR(chi2, W / (N - 2), 1e-12 * W) << "Iwg " << iwg;
     EXPECT_NEAR(st.RF2, 100.0 * A2 / SF2, 1e-10) << "Iwg " << iwg;
     EXPECT_NEAR(st.SumWFo2, WF, 1e-9 * WF) << "Iwg " << iwg;
@@ -642,7 +642,7 @@ TEST(IntegratedAgreement, FourierListSigmaOfModuliByPropagation) {
   J.Arrays.SIGM(top, 1) = 5.0;
   ASSERT_EQ(file_units::open(Unit::Fou, "job.fou", file_units::Mode::Write), file_units::IO_OK);
   double chi2 = 0.0;
-  Calc_Rfactors_Flip(1, 1, 1, 1, chi2);
+  Calc_Rfactors_Flip(J, 1, 1, 1, 1, chi2);
   file_units::close(Unit::Fou);
   const auto lines = tavrel::testing::lines_of(tavrel::testing::read_file("job.fou"));
   ASSERT_EQ(lines.size(), 2u);  // the phase line and the reflection
@@ -685,7 +685,7 @@ TEST(IntegratedAgreement, FlippingRatioFactorsAndTheirFile) {
   J.Control.Refined_Count = 0;
   double chi2 = 0.0;
   ASSERT_EQ(file_units::open(Unit::Listing, "job.out", file_units::Mode::Write), file_units::IO_OK);
-  Calc_Rfactors_Flip(1, 1, 1, 1, chi2);
+  Calc_Rfactors_Flip(J, 1, 1, 1, 1, chi2);
   file_units::close(Unit::Listing);
   EXPECT_NEAR(chi2, W / n, 1e-9 * W);
   EXPECT_NEAR(st.RF2, 100.0 * A2 / S1, 1e-9);
@@ -721,9 +721,9 @@ TEST(SimulatedInt, WrittenFileReadsBackWithItsSatellites) {
   J.Reflections.Int_Stats(1, 1).Lambda = Lambda;
   ASSERT_EQ(file_units::open(Unit::Listing, "job.out", file_units::Mode::Write), file_units::IO_OK);
   Gen_SXtal_Reflections(400, 1, nullptr);
-  Sim_SXtal_Intensities(1);
+  Sim_SXtal_Intensities(J, 1);
   double chi2 = 0.0;
-  Calc_Rfactors_Flip(1, 1, 2, 1, chi2);  // copies the values into the observations, writes job.int
+  Calc_Rfactors_Flip(J, 1, 1, 2, 1, chi2);  // copies the values into the observations, writes job.int
   const int n = J.Reflections.Int_Stats(1, 1).NREF_INT;
   ASSERT_GT(n, 10);
   std::map<std::array<int, 4>, double> simulated;

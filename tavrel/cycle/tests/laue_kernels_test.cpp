@@ -200,7 +200,7 @@ double laue_f2(int i, const Laue_Refl& r, bool derivs) {
   Clear_Mode_Positions();
   const Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   double f2 = 0.0;
-  Calc_Refl_Int_Laue(1, i, 1, f.Nsym, f.Nat, 0, f.Cen, r.H, hr, q / 4.0, f2, r.v);
+  Calc_Refl_Int_Laue(J, 1, i, 1, f.Nsym, f.Nat, 0, f.Cen, r.H, hr, q / 4.0, f2, r.v);
   J.Control.Nref_Par = n;
   return f2;
 }

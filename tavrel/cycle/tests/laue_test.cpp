@@ -58,7 +58,7 @@ class LaueJob : public ::testing::Test {
     Set_Run_Conditions(J);
     J.Control.Nref_Par = J.Control.Refined_Count;
     ASSERT_EQ(J.Control.Nref_Par, 20);
-    base = Laue_Block_Base(1, 1);
+    base = Laue_Block_Base(J, 1, 1);
     top = base + J.Cycle.Nref_Obs(1, 1);
     ASSERT_EQ(J.Cycle.Nref_Obs(1, 1), 704);
   }
@@ -95,9 +95,9 @@ class LaueJob : public ::testing::Test {
   void normal_equations() {
     auto& J = job::Job();
     if (twinned) {
-      Calc_Laue_Normal_Eqs_B(1, J.Control.Nref_Par);
+      Calc_Laue_Normal_Eqs_B(J, 1, J.Control.Nref_Par);
     } else {
-      Calc_Laue_Normal_Eqs(1, J.Control.Nref_Par);
+      Calc_Laue_Normal_Eqs(J, 1, J.Control.Nref_Par);
     }
   }
   bool twinned = false;
@@ -338,7 +338,7 @@ TEST_F(LaueJob, CorrectionsAtTheirEdgeValues) {
     double lambda = J.Arrays.REFS(i, 5, 1);
     c.setup(i, hr, lambda);
     for (int r = 1; r <= J.Control.Nref_Par; ++r) J.Arrays.DERIV(r) = 0.0;
-    Incident_Spectrum_Interpolate(1, i, 1, hr, J.Arrays.REFS(i, 4, 1), lambda, 50.0, 1);
+    Incident_Spectrum_Interpolate(J, 1, i, 1, hr, J.Arrays.REFS(i, 4, 1), lambda, 50.0, 1);
     c.check(i);
   }
 }
@@ -353,7 +353,7 @@ void set_observation(int i, const std::array<int, 3>& h, double s, double lambda
 
 TEST_F(LaueJob, ObservationsFindTheirUniqueReflection) {
   auto& J = job::Job();
-  Laue_Ref_List& list = Laue_List(1);
+  Laue_Ref_List& list = Laue_List(J, 1);
   const int j = 40;
   const std::array<int, 3> H = list.Hkl[j - 1];
   const double s = list.Stl[j - 1];
@@ -366,7 +366,7 @@ TEST_F(LaueJob, ObservationsFindTheirUniqueReflection) {
   J.Arrays.IHKL(top - 3, 1) = 1;
   J.Arrays.KR(top - 3, 1) = 77;
   console.lines.clear();
-  Write_Lambda_Histogram(1);
+  Write_Lambda_Histogram(J, 1);
   EXPECT_EQ(J.Arrays.KR(top, 1), j);
   EXPECT_EQ(J.Arrays.KR(top - 1, 1), j);
   EXPECT_EQ(J.Arrays.KR(top - 2, 1), 0);
@@ -384,7 +384,7 @@ TEST_F(LaueJob, NegativeIntensitiesJoinTheNextMeasuredOne) {
   const int n_scale = J.Control.Phase_Pattern_Params.Num(1, Slot_Scale, 1);
   ASSERT_GT(n_scale, 0);
   const double S = J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1);
-  Calc_Laue_Normal_Eqs(1, J.Control.Nref_Par);
+  Calc_Laue_Normal_Eqs(J, 1, J.Control.Nref_Par);
   const double sum = J.Arrays.FF(top, 1) * J.Arrays.CORR(top, 1) * S + J.Arrays.FF(top - 1, 1) * J.Arrays.CORR(top - 1, 1) * S +
                      J.Arrays.FF(top - 2, 1) * J.Arrays.CORR(top - 2, 1) * S;
   for (int i = base + 1; i <= top; ++i) {
@@ -399,7 +399,7 @@ TEST_F(LaueJob, NegativeIntensitiesJoinTheNextMeasuredOne) {
     J.Arrays.FOBS(top - 2, 1) = closing;
     J.Arrays.SIGM(top - 2, 1) = 2.0;
     for (int r = 1; r <= J.Control.Nref_Par; ++r) J.Arrays.VX(r) = 0.0;
-    Calc_Laue_Normal_Eqs(1, J.Control.Nref_Par);
+    Calc_Laue_Normal_Eqs(J, 1, J.Control.Nref_Par);
     return J.Arrays.VX(n_scale);
   };
   // dIc/dS of the group is its sum over S; weight 1/sigma^2 of the closing observation.
@@ -422,13 +422,13 @@ TEST_F(LaueJob, NegativeIntensitiesJoinTheNextMeasuredOne) {
 // no Laue corrections): a list made with twice the calculated intensities gives 2.
 TEST_F(LaueJob, ScaleRatioOfTheObservedToTheCalculatedSums) {
   auto& J = job::Job();
-  Calc_Laue_Normal_Eqs(1, J.Control.Nref_Par);
+  Calc_Laue_Normal_Eqs(J, 1, J.Control.Nref_Par);
   std::vector<double> ratio;
-  Calc_Int_Scale_Ratio(1, ratio);
+  Calc_Int_Scale_Ratio(J, 1, ratio);
   const double S = J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1);
   for (int i = base + 1; i <= top; ++i) J.Arrays.FOBS(i, 1) = 2.0 * S * J.Arrays.FF(i, 1) * J.Arrays.CORR(i, 1);
   J.Reader.RMub(1, 1) = 0.0;
-  Calc_Int_Scale_Ratio(1, ratio);
+  Calc_Int_Scale_Ratio(J, 1, ratio);
   ASSERT_EQ(ratio.size(), 2u);
   EXPECT_NEAR(ratio[1], 2.0, 1e-12);
 }
@@ -449,7 +449,7 @@ TEST_F(LaueJob, ReaderMarksRangeAbsencesAndEndsAtTheZeroReflection) {
   J.Control.Laue_Sets(1) = 1;
   J.Cycle.Laue_Files_Read(1) = 0;
   J.Cycle.Nref_Obs(1, 1) = 0;
-  Read_Laue_Intensities(1, 1);
+  Read_Laue_Intensities(J, 1, 1);
   ASSERT_EQ(J.Cycle.Nref_Obs(1, 1), 5);
   const int maxr = J.Run_Dimensions.MaxREFLX;
   // First read at the top; the wavelength limit is inside, beyond it and the absence excluded.
@@ -466,7 +466,7 @@ TEST_F(LaueJob, ReaderMarksRangeAbsencesAndEndsAtTheZeroReflection) {
   J.Control.Lambda_min(1) = J.Control.Lambda_max(1) = 0.0;
   J.Cycle.Laue_Files_Read(1) = 0;
   J.Cycle.Nref_Obs(1, 1) = 0;
-  Read_Laue_Intensities(1, 1);
+  Read_Laue_Intensities(J, 1, 1);
   EXPECT_EQ(J.Arrays.ICOD(maxr - 2, 1), 1);
   EXPECT_EQ(J.Arrays.ICOD(maxr - 3, 1), 0);
 }
@@ -475,7 +475,7 @@ TEST_F(LaueJob, ReaderMarksRangeAbsencesAndEndsAtTheZeroReflection) {
 // observation and a rejected one below n sigma; every other observation rejected.
 TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
   auto& J = job::Job();
-  Calc_Laue_Normal_Eqs(1, J.Control.Nref_Par);
+  Calc_Laue_Normal_Eqs(J, 1, J.Control.Nref_Par);
   const double S = J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1);
   const auto ic = [&](int i) { auto& J = job::Job(); return J.Arrays.FF(i, 1) * S * J.Arrays.CORR(i, 1); };
   for (int i = base + 1; i <= top; ++i) {
@@ -492,7 +492,7 @@ TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
   J.Arrays.SIGM(top - 3, 1) = 2.0;  // below n sigma
   const double d1 = 150.0 - ic(top) - ic(top - 1), d2 = 4.0;
   double chi2 = 0.0;
-  Calc_Rfactors_Int(1, 1, 2, 1, chi2);
+  Calc_Rfactors_Int(J, 1, 1, 2, 1, chi2);
   const double expected = (d1 * d1 / 9.0 + d2 * d2 / 4.0) / (J.Cycle.Nobs_Int(1, 1) - J.Control.Nref_Par);
   EXPECT_NEAR(chi2, expected, 1e-9 * expected);
   EXPECT_NEAR(J.Cycle.Chi2_Int(1, 1), expected, 1e-9 * expected);
@@ -501,7 +501,7 @@ TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
   // The final pass lists the member without its own Iobs, the rejected one as excluded, and
   // writes the group's Fourier lines (h k l Fc phi Fo sigma(Fo)).
   J.Control.Fou(1) = 1;
-  Calc_Rfactors_Int(1, 1, 1, 1, chi2);
+  Calc_Rfactors_Int(J, 1, 1, 1, 1, chi2);
   Close_Run_Files();
   const std::vector<std::string> fou = testing::lines_of(testing::read_file("pbso4laue.fou"));
   ASSERT_GE(fou.size(), 3u);
@@ -537,19 +537,19 @@ TEST_F(LaueJob, FixedSpectrumFromItsFile) {
   testing::write_file("spectrum.dat", "! wavelength flux\n 0.7 2.0\n 1.5 4.0\n 3.5 1.0\n");
   J.Control.Inc_Spect(1) = 2;
   J.Control.Histogram_File_Name(1) = "spectrum.dat";
-  Prepare_Laue_Patterns();
+  Prepare_Laue_Patterns(J);
   EXPECT_EQ(J.Cycle.Spectrum_Points(1), 3);
   EXPECT_EQ(J.Control.Lambda_min(1), 0.7);
   EXPECT_EQ(J.Control.Lambda_max(1), 3.5);
   const int i = top;
   J.Arrays.BETI(i, 1) = 0.0;
-  Incident_Spectrum_Interpolate(1, i, 1, {2.0, 1.0, 1.0}, J.Arrays.REFS(i, 4, 1), 2.0, 50.0, 1);
+  Incident_Spectrum_Interpolate(J, 1, i, 1, {2.0, 1.0, 1.0}, J.Arrays.REFS(i, 4, 1), 2.0, 50.0, 1);
   EXPECT_NEAR(J.Cycle.Laue_Obs_Flux[1], 4.0 - 3.0 * (0.5 / 2.0), 1e-12);
   EXPECT_NEAR(J.Arrays.CORR(i, 1), J.Arrays.REFS(i, 3, 1) * J.Cycle.Laue_Obs_Flux[1], 1e-9 * J.Arrays.CORR(i, 1));
 
   testing::write_file("spectrum.dat", " 0.7 2.0\n 1.5 4.0\n 1.2 1.0\n");
   try {
-    Prepare_Laue_Patterns();
+    Prepare_Laue_Patterns(J);
     ADD_FAILURE() << "a spectrum out of order was read";
   } catch (const Program_Stop& s) {
     EXPECT_NE(s.Text.find("wavelengths must ascend"), std::string::npos) << s.Text;

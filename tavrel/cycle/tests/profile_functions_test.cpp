@@ -51,7 +51,7 @@ double shape_at(int code, double delta, double peak_position = 30.0) {
   c.Delta = delta;
   c.Two_Theta = c.Two_Theta_Peak + delta;
   const double h = (code == 11 && delta > 0.0) ? c.Fwhm_Right : c.Fwhm;
-  return Calc_Profile_Function(kPattern, code, (delta / h) * (delta / h), peak_position);
+  return Calc_Profile_Function(job::Job(), kPattern, code, (delta / h) * (delta / h), peak_position);
 }
 
 // Integral over the real line by the midpoint rule after Delta = s t / (1 - t^2), which keeps
@@ -112,7 +112,7 @@ void pearson_setup(double m) {
   auto& J = job::Job();
   J.Cycle.Profile_Context.Fwhm = 0.6;
   J.Cycle.Peak_Eta(kPhase, kPattern) = m;
-  Pearson_VII_Norm(kPattern);
+  Pearson_VII_Norm(J, kPattern);
 }
 
 void asym_setup(bool asym) {
@@ -352,16 +352,16 @@ TEST_F(ProfileFunctions, TripledPseudoVoigtDerivativesAgreeWithCentralDifference
     };
     shape_at(4, delta);
     double out = 0.0;
-    Calc_Tripled_PV_Derivs(kPattern, 1, out);
+    Calc_Tripled_PV_Derivs(J, kPattern, 1, out);
     EXPECT_NEAR(out, fd(J.Cycle.Peak_Eta(kPhase, kPattern)), 1e-7);
-    Calc_Tripled_PV_Derivs(kPattern, 2, out);
+    Calc_Tripled_PV_Derivs(J, kPattern, 2, out);
     EXPECT_NEAR(out, fd(c.Tri_X), 1e-7);
-    Calc_Tripled_PV_Derivs(kPattern, 3, out);
+    Calc_Tripled_PV_Derivs(J, kPattern, 3, out);
     EXPECT_NEAR(out, fd(c.Tri_Y), 1e-7);
-    Calc_Tripled_PV_Derivs(kPattern, 4, out);
+    Calc_Tripled_PV_Derivs(J, kPattern, 4, out);
     EXPECT_NEAR(out, fd(c.Tri_Shift), 1e-6);
     out = 12.5;
-    Calc_Tripled_PV_Derivs(kPattern, 5, out);
+    Calc_Tripled_PV_Derivs(J, kPattern, 5, out);
     EXPECT_EQ(out, 12.5);
   }
   // The X component lies the shift below the peak, the Y component the shift above it.
@@ -450,7 +450,7 @@ TEST_F(ProfileFunctions, PearsonConstantsAgreeWithTheGammaFunction) {
   for (double m : {0.6, 0.613, 0.8, 1.0, 1.37, 1.5, 1.599, 1.6, 2.0, 3.31, 7.77, 25.5}) {
     SCOPED_TRACE(m);
     J.Cycle.Peak_Eta(kPhase, kPattern) = m;
-    Pearson_VII_Norm(kPattern);
+    Pearson_VII_Norm(J, kPattern);
     const Pearson_VII_Consts_Type p = J.Cycle.Pearson_VII_Consts(kPhase, kPattern);
     // Linear interpolation in the 0.02-step table: within 1e-3 of the exact value between
     // nodes, exact at the nodes (and carried exactly by the recurrence).
@@ -472,7 +472,7 @@ TEST_F(ProfileFunctions, PearsonConstantsAgreeWithTheGammaFunction) {
   const auto ratio = [](double m) {
     auto& J = job::Job();
     J.Cycle.Peak_Eta(kPhase, kPattern) = m;
-    Pearson_VII_Norm(kPattern);
+    Pearson_VII_Norm(J, kPattern);
     const Pearson_VII_Consts_Type& p = J.Cycle.Pearson_VII_Consts(kPhase, kPattern);
     return p.K * std::sqrt(std::numbers::pi) / (2.0 * p.w);
   };
@@ -486,7 +486,7 @@ TEST_F(ProfileFunctions, PearsonWithMEqualToOneIsTheLorentzian) {
   auto& J = job::Job();
   J.Cycle.Profile_Context.Fwhm = 0.45;
   J.Cycle.Peak_Eta(kPhase, kPattern) = 1.0;
-  Pearson_VII_Norm(kPattern);
+  Pearson_VII_Norm(J, kPattern);
   EXPECT_NEAR(J.Cycle.Pearson_VII_Consts(kPhase, kPattern).K, 0.63662, 1e-5);
   for (double d : {0.0, 0.2, 1.7}) {
     const double p7 = shape_at(6, d);
@@ -502,7 +502,7 @@ TEST_F(ProfileFunctions, PearsonExponentBelowTheLimitStopsTheRun) {
   for (double m : {0.59, -1.0, std::nan("")}) {
     job::Job().Cycle.Peak_Eta(kPhase, kPattern) = m;
     try {
-      Pearson_VII_Norm(kPattern);
+      Pearson_VII_Norm(job::Job(), kPattern);
       ADD_FAILURE() << "no stop for m = " << m;
     } catch (const Program_Stop& e) {
       EXPECT_EQ(e.Text, " Pearson VII M-value unacceptable!");
@@ -525,7 +525,7 @@ TEST_F(ProfileFunctions, IllegalCodeStopsTheRun) {
   job::Job().Cycle.Profile_Context.Fwhm = 1.0;
   for (int code : {14, -1}) {
     try {
-      Calc_Profile_Function(kPattern, code, 0.0, 30.0);
+      Calc_Profile_Function(job::Job(), kPattern, code, 0.0, 30.0);
       ADD_FAILURE() << "no stop for code " << code;
     } catch (const Program_Stop& e) {
       EXPECT_EQ(e.Text, " Illegal profile function request");

@@ -90,8 +90,8 @@ void ring_model(const Ring_Case& c) {
     J.Arrays.FF(k, 1) = 500.0 + 37.0 * k;
     J.Arrays.CORR(k, 1) = 1.0;
   }
-  Invalidate_Param_Classes();
-  Order_Overlaps(1, kPoints);
+  Invalidate_Param_Classes(J);
+  Order_Overlaps(J, 1, kPoints);
   J.Control.Pattern_Params.Value(Slot_Zero, 1) += c.zero_after;
 }
 
@@ -105,7 +105,7 @@ void store_reflection(int k, double extra = 0.0) {
   J.Arrays.TANN2(s) = std::tan(pos * M_PI / 180.0);
   for (int p = 1; p <= kParams; ++p) J.Arrays.DERSTO(s, p) = 0.1 * p + 0.003 * k + extra;
   if (k % 2 == 1) J.Arrays.DERSTO(s, kParams) = 0.0;
-  Store_Ring_Row(s);
+  Store_Ring_Row(J, s);
 }
 
 struct Pass_Result {
@@ -122,10 +122,10 @@ Pass_Result run_points(const Ring_Case& c, bool in_pass, const std::function<voi
   out.deriv.assign((kPoints + 1) * kParams, 0.0);
   J.Arrays.RJAC.fill(0.0);
   J.Arrays.VX.fill(0.0);
-  Invalidate_Param_Classes();
+  Invalidate_Param_Classes(J);
   const int maxr = J.Run_Dimensions.MaxREFLX;
   std::optional<Profile_Pass> pass;
-  if (in_pass) pass.emplace();
+  if (in_pass) pass.emplace(job::Job());
   int next = 1;
   for (int i = 1; i <= kPoints; ++i) {
     const int kr = J.Arrays.KR(i, 1);
@@ -137,7 +137,7 @@ Pass_Result run_points(const Ring_Case& c, bool in_pass, const std::function<voi
     if (i == c.restore_point) store_reflection(first, 0.05);
     J.Cycle.Refl_First(1) = first;
     J.Cycle.Refl_Last(1) = last;
-    Calc_Profile_CW(i, 1, J.Arrays.TXV(i, 1));
+    Calc_Profile_CW(J, i, 1, J.Arrays.TXV(i, 1));
     out.yc[static_cast<std::size_t>(i)] = J.Arrays.YC(i, 1);
     for (int j = 1; j <= kParams; ++j)
       out.deriv[static_cast<std::size_t>(i * kParams + j - 1)] = J.Arrays.DERIV(j);
@@ -196,7 +196,7 @@ std::vector<unsigned char> classes_refining(job::Refinement_Job& j, int slot) {
   const job::Job_Scope scope(j);
   j.Control.Nref_Par = 3;
   j.Control.Phase_Pattern_Params.Num(1, slot, 1) = 1;
-  return Param_Classes(1, 1);
+  return Param_Classes(job::Job(), 1, 1);
 }
 
 // What the profile code keeps between calls belongs to one job: a later job with the same
@@ -213,7 +213,7 @@ TEST(ProfileState, EachJobGetsTheParameterClassesOfItsOwnCodes) {
   auto fresh = std::make_unique<job::Refinement_Job>();
   {
     const job::Job_Scope scope(*fresh);
-    Invalidate_Param_Classes();
+    Invalidate_Param_Classes(job::Job());
   }
   EXPECT_EQ(classes_refining(*fresh, Slot_Cell), cell);
   EXPECT_EQ(classes_refining(*width_job, Slot_U), width);

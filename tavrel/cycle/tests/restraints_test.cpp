@@ -95,9 +95,9 @@ struct Kind_Case {
 double apply_case(const Kind_Case& c, double chi2) {
   clear_normal_equations();
   if (c.linear)
-    Apply_Linear_Restraints(chi2);
+    Apply_Linear_Restraints(job::Job(), chi2);
   else
-    Apply_Distance_Restraints(chi2);
+    Apply_Distance_Restraints(job::Job(), chi2);
   return c.calculated();
 }
 
@@ -210,7 +210,7 @@ TEST(Restraints, CalculatedDistanceAndAngleAgreeWithTheLibraryGeometry) {
   a.Atom2 = 2;
   a.Atom3 = 3;
   J.Reader.Angle_Restraints(1) = {a};
-  Apply_Distance_Restraints(1.0);
+  Apply_Distance_Restraints(J, 1.0);
 
   KSX_Crystal_Metrics::Cell_Type cell;
   KSX_Crystal_Metrics::set_crystal_cell({5.1, 6.3, 7.2}, {80.0, 95.0, 110.0}, cell);
@@ -257,7 +257,7 @@ TEST(Restraints, LinearTermsOfAHandWorkedCase) {
   J.Arrays.VALX(3) = 0.2;
   J.Arrays.VALX(5) = 0.1;
   clear_normal_equations();
-  Apply_Linear_Restraints(2.0);  // w = 20000, V = 0.1, r = -0.1
+  Apply_Linear_Restraints(J, 2.0);  // w = 20000, V = 0.1, r = -0.1
   EXPECT_DOUBLE_EQ(J.Arrays.RJAC(3, 3), 20000.0);
   EXPECT_DOUBLE_EQ(J.Arrays.RJAC(5, 5), 20000.0);
   EXPECT_DOUBLE_EQ(J.Arrays.RJAC(3, 5), -20000.0);
@@ -271,13 +271,13 @@ TEST(Restraints, LinearTermsOfAHandWorkedCase) {
   // a sigma of 0 gives no weight and no terms.
   J.Control.Nref_Par = 4;
   clear_normal_equations();
-  Apply_Linear_Restraints(2.0);
+  Apply_Linear_Restraints(J, 2.0);
   EXPECT_DOUBLE_EQ(J.Arrays.RJAC(3, 3), 20000.0);
   EXPECT_DOUBLE_EQ(J.Arrays.VX(5), 0.0);
   EXPECT_DOUBLE_EQ(J.Cycle.Linear_Restraint_Sum, 200.0);
   J.Reader.Linear_Constraints[0].Sigma = 0.0;
   clear_normal_equations();
-  Apply_Linear_Restraints(2.0);
+  Apply_Linear_Restraints(J, 2.0);
   EXPECT_DOUBLE_EQ(J.Arrays.RJAC(3, 3), 0.0);
   EXPECT_DOUBLE_EQ(J.Cycle.Linear_Restraint_Sum, 0.0);
   EXPECT_DOUBLE_EQ(J.Reader.Linear_Constraints[0].Current, 0.1);
@@ -323,7 +323,7 @@ TEST(Restraints, DistanceTermsOfHandWorkedCases) {
     r.Atom2 = c.atom2;
     J.Reader.Distance_Restraints(1) = {r};
     clear_normal_equations();
-    Apply_Distance_Restraints(1.0);
+    Apply_Distance_Restraints(J, 1.0);
     EXPECT_NEAR(J.Reader.Distance_Restraints(1)[0].Calc, c.d, 1e-12);
     EXPECT_NEAR(J.Arrays.VX(1), c.vx1, 1e-8);
     EXPECT_NEAR(J.Arrays.VX(4), c.vx2, 1e-8);
@@ -359,7 +359,7 @@ TEST(Restraints, StatisticsOfAPhaseAndSkippedRestraints) {
   J.Cycle.Restraint_Sums(Restraint_Angle, 1) = {5, 1.0, 1.0};  // an earlier cycle's values are cleared
   tavrel::testing::Captured_Console console;
   clear_normal_equations();
-  Apply_Distance_Restraints(2.0);
+  Apply_Distance_Restraints(J, 2.0);
   EXPECT_TRUE(console.has_line(Message_Line(" => Warning distance constraint:   2 not applied!")));
   EXPECT_TRUE(console.has_line(Message_Line(" => Warning angle constraint:   1 not applied!")));
   const Restraint_Stats& st = J.Cycle.Restraint_Sums(Restraint_Distance, 1);
@@ -383,7 +383,7 @@ TEST(Restraints, MomentOfAMagnitudePhaseAndAZeroMoment) {
   J.Control.Phase_Flags(1).Jbt = 4;
   J.Reader.Moment_Restraints(1) = {{"Fe", 3.0, 0.5}};
   clear_normal_equations();
-  Apply_Distance_Restraints(1.0);  // r = 3 - 2 = 1, w = 4, multiplier 1
+  Apply_Distance_Restraints(J, 1.0);  // r = 3 - 2 = 1, w = 4, multiplier 1
   EXPECT_DOUBLE_EQ(J.Arrays.VX(10), 4.0);
   EXPECT_DOUBLE_EQ(J.Arrays.RJAC(10, 10), 4.0);
   EXPECT_DOUBLE_EQ(J.Arrays.RJAC(11, 11), 0.0);
@@ -392,7 +392,7 @@ TEST(Restraints, MomentOfAMagnitudePhaseAndAZeroMoment) {
   J.Control.Phase_Flags(1).Jbt = 1;
   for (int s = 0; s < 3; ++s) J.Control.Atom_Params.Value(1, Slot_Moment + s) = 0.0;
   clear_normal_equations();
-  Apply_Distance_Restraints(1.0);
+  Apply_Distance_Restraints(J, 1.0);
   for (int p = 10; p <= 12; ++p) EXPECT_EQ(J.Arrays.VX(p), 0.0);
   EXPECT_NEAR(J.Cycle.Restraint_Sums(Restraint_Moment, 1).Rms, 3.0, 1e-12);
 }

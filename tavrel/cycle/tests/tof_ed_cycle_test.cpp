@@ -107,16 +107,16 @@ void calc_pattern() {
   // The model's intensity factors as it sets them: the derivatives of a cycle take them as
   // fixed (between cycles they follow the cell), and so does every value computed here.
   Forget_Held_LP();
-  Set_Background_Flags(1);
+  Set_Background_Flags(J, 1);
   bool g = false, l = false;
   for (int k = 1; k <= 4; ++k) {
-    if (J.Control.Uni(1) == 1) Calc_Refl_TOF(k, 1, g, l);
-    else Calc_Refl_ED(k, 1, g, l);
+    if (J.Control.Uni(1) == 1) Calc_Refl_TOF(J, k, 1, g, l);
+    else Calc_Refl_ED(J, k, 1, g, l);
   }
-  Order_Overlaps(1, J.Control.NPTS(1));
-  Refresh_Background(1);
+  Order_Overlaps(J, 1, J.Control.NPTS(1));
+  Refresh_Background(J, 1);
   bool ng = false, nl = false;
-  Calc_Pattern_CW(1, ng, nl);
+  Calc_Pattern_CW(J, 1, ng, nl);
 }
 
 double calc_point(int i) try {
@@ -125,8 +125,8 @@ double calc_point(int i) try {
   const int kr = J.Arrays.KR(i, 1);
   J.Cycle.Refl_First(1) = kr % J.Run_Dimensions.MaxREFLX;
   J.Cycle.Refl_Last(1) = kr / J.Run_Dimensions.MaxREFLX % J.Run_Dimensions.MaxREFLX;
-  if (J.Control.Uni(1) == 1) Calc_Profile_TOF(i, 1, J.Arrays.TXV(i, 1));
-  else Calc_Profile_ED(i, 1, J.Arrays.TXV(i, 1));
+  if (J.Control.Uni(1) == 1) Calc_Profile_TOF(J, i, 1, J.Arrays.TXV(i, 1));
+  else Calc_Profile_ED(J, i, 1, J.Arrays.TXV(i, 1));
   return J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
 } catch (const Program_Stop& s) {
   ADD_FAILURE() << "stop: " << s.Text;
@@ -394,8 +394,8 @@ TEST(TofEdProfiles, CodesWithoutAShapeOfTheDataKindStop) {
     tof_ed_model(c.uni, c.code);
     bool g = false, l = false;
     try {
-      if (c.uni == 1) Calc_Refl_TOF(1, 1, g, l);
-      else Calc_Refl_ED(1, 1, g, l);
+      if (c.uni == 1) Calc_Refl_TOF(job::Job(), 1, 1, g, l);
+      else Calc_Refl_ED(job::Job(), 1, 1, g, l);
       ADD_FAILURE() << "no stop";
     } catch (const Program_Stop& s) {
       EXPECT_NE(s.Text.find("Profile function" + std::string(c.code < 10 ? "  " : " ") + std::to_string(c.code) +
@@ -430,8 +430,8 @@ TEST(TofEdProfiles, CalculationOnlyPatternsAndPointsWithoutReflections) {
     J.Arrays.RJAC.fill(0.0);
     J.Arrays.VX.fill(0.0);
     J.Cycle.Refl_First(1) = J.Cycle.Refl_Last(1) = 0;
-    if (uni == 1) Calc_Profile_TOF(i, 1, J.Arrays.TXV(i, 1));
-    else Calc_Profile_ED(i, 1, J.Arrays.TXV(i, 1));
+    if (uni == 1) Calc_Profile_TOF(J, i, 1, J.Arrays.TXV(i, 1));
+    else Calc_Profile_ED(J, i, 1, J.Arrays.TXV(i, 1));
     EXPECT_EQ(J.Arrays.YC(i, 1), 0.0);
     EXPECT_EQ(J.Arrays.DERIV(1), 0.0);
     EXPECT_EQ(J.Arrays.DERIV(2), 1.0);  // d background / d B0
@@ -452,8 +452,8 @@ TEST(TofEdProfiles, CalculationOnlyPatternsAndPointsWithoutReflections) {
     J.Arrays.VX.fill(0.0);
     const double before = J.Arrays.YC(peak, 1);
     J.Arrays.YC(peak, 1) = -1.0;
-    if (uni == 1) Calc_Profile_TOF(peak, 1, J.Arrays.TXV(peak, 1));
-    else Calc_Profile_ED(peak, 1, J.Arrays.TXV(peak, 1));
+    if (uni == 1) Calc_Profile_TOF(J, peak, 1, J.Arrays.TXV(peak, 1));
+    else Calc_Profile_ED(J, peak, 1, J.Arrays.TXV(peak, 1));
     EXPECT_DOUBLE_EQ(J.Arrays.YC(peak, 1), before);
     EXPECT_GT(before, 10.0);
     EXPECT_EQ(J.Arrays.DERIV(1), 0.0);

@@ -125,7 +125,7 @@ TEST(ReflectionAnalysis, AxialDivergenceProfileAndItsTable) {
       J.Cycle.Profile_Context.Two_Theta = J.Arrays.TXV(i, 1);
       J.Cycle.Profile_Context.Two_Theta_Peak = J.Arrays.REFS(r, 2, 1);
       const double x2 = std::pow(J.Cycle.Profile_Context.Delta / J.Arrays.REFS(r, 1, 1), 2);
-      if (x2 <= 64.0) net += J.Arrays.FF(r, 1) * Calc_Profile_Function(1, 7, x2, J.Arrays.REFS(r, 2, 1));
+      if (x2 <= 64.0) net += J.Arrays.FF(r, 1) * Calc_Profile_Function(J, 1, 7, x2, J.Arrays.REFS(r, 2, 1));
     }
     J.Arrays.YC(i, 1) = J.Arrays.BK(i, 1) + net;
     J.Arrays.Y(i, 1) = J.Arrays.BK(i, 1) + 1.2 * net;
