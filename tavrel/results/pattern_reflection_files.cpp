@@ -44,7 +44,7 @@ void put(int unit, const std::string& text) {
 
 std::vector<double> cell_of(int S, int u) {
   std::vector<double> cell;
-  for (int j = 1; j <= 6; ++j) cell.push_back(Phase_Cell_Value(S, j, u));
+  for (int j = 1; j <= 6; ++j) cell.push_back(Phase_Cell_Value(job::Job(), S, j, u));
   return cell;
 }
 
@@ -104,7 +104,7 @@ void Open_Pattern_Reflection_Files(int u) {
   if (J.Control.Rpa == 2) {
     if (file_units::is_connected(Unit::Sav)) Close_Result_File(Unit::Sav);
     open_or_stop(9, u);
-    put(Unit::Sav, Quoted_Title());
+    put(Unit::Sav, Quoted_Title(J));
     put(Unit::Sav, fixfmt::write("(2i8,f8.2)", J.Control.Nph, J.Control.Numor(u), J.Control.Tsample(u)));
   }
 }

@@ -43,8 +43,8 @@ void write_xy_kind(int p, int unit, const std::string& equal_lead, const std::st
   }
 }
 
-double background_value(int k, int p) { return Point_Background(k, p); }
-double difference_value(int k, int p) { auto& J = job::Job(); return J.Arrays.Y(k, p) - Point_Background(k, p) - J.Arrays.YC(k, p); }
+double background_value(int k, int p) { return Point_Background(job::Job(), k, p); }
+double difference_value(int k, int p) { auto& J = job::Job(); return J.Arrays.Y(k, p) - Point_Background(J, k, p) - J.Arrays.YC(k, p); }
 
 // A Poisson deviate of mean mu; no counts for a mean that is not positive or not finite, and a
 // normal approximation in floating point where the integer deviate could overflow.
@@ -85,7 +85,7 @@ void Write_Sim_File(job::Refinement_Job& J, int u, bool seed) {
   stop_on_open_error();
   if (seed) Put_Random_Seed(std::vector<int>(Random_Seed.begin(), Random_Seed.end()));
   for (int k = 1; k <= J.Control.NPTS(u); ++k) J.Arrays.Y(k, u) = counting_noise(J.Arrays.Y(k, u));
-  const std::string title = Quoted_Title();
+  const std::string title = Quoted_Title(J);
   if (J.Control.Constant_Step(u) != 1) {
     // Points of unequal steps cannot be given by a range: x and counts per point.
     Put_Lines(Unit::Sim, "!  Simulated pattern of: " + title);

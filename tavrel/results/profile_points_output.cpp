@@ -89,7 +89,7 @@ void Write_Spr_File(job::Refinement_Job& J, int n, int npts) {
     int R1 = 1;
     for (std::size_t j = 0; j < points.size(); ++j) {
       const int i = points[j];
-      const double b = Point_Background(i, n);
+      const double b = Point_Background(J, i, n);
       const double net = std::max(J.Arrays.Y(i, n) - b, 0.0);
       const int kr = J.Arrays.KR(i, n);
       const int first = kr % M, last = (kr / M) % M;

@@ -47,7 +47,7 @@ int locate(int u, double v) {
   return lo;
 }
 
-double shape_value(int S, int u, int code, int r, double P) { return Reflection_Shape_Value(S, u, code, r, P); }
+double shape_value(int S, int u, int code, int r, double P) { return Reflection_Shape_Value(job::Job(), S, u, code, r, P); }
 
 struct Phase_Sums {
   double Iobs = 0, dI = 0, Fobs = 0, dF = 0, Chi2 = 0;
@@ -202,7 +202,7 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
           if (A <= 0.0) A = 1.0e-4;
           omega *= A;
         }
-        const double B = Point_Background(m, u);
+        const double B = Point_Background(J, m, u);
         const double D = J.Arrays.YC(m, u) - B;
         double ratio = 1.0, w = 0.0;
         if (std::fabs(D) >= threshold && D != 0.0) {

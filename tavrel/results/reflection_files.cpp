@@ -27,7 +27,7 @@ void Open_Phase_Reflection_File(int u, int S) {
   Open_Run_File(10, u, S);
   if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
   std::vector<double> cell;
-  for (int j = 1; j <= 6; ++j) cell.push_back(Phase_Cell_Value(S, j, u));
+  for (int j = 1; j <= 6; ++j) cell.push_back(Phase_Cell_Value(J, S, j, u));
   const int unit = Unit::Hkl_Phase;
   Put_Lines(unit, fixfmt::write("(2(a,i3),1x,a20,a,f9.6,a,6f10.4)", " Pattern#", u, " Phase No: ", S,
                                 fixfmt::pad(J.Control.Phase_Name(S), 20), " Lambda: ", J.Control.Lambda1(u), " CELL: ", cell));

@@ -134,7 +134,7 @@ void Write_Siz_File(int q, int n) {
   auto& J = job::Job();
   const Phase_Values v{q, n};
   const std::string stem = stem_of("_size_", q);
-  const int unit = Open_Own_Result_File(stem + ".siz");
+  const int unit = Open_Own_Result_File(J, stem + ".siz");
   auto put = [unit](const std::string& l) { file_units::write_line(unit, l); };
   put("  FILE containing size/correlation length (Angstroms) along any direction in space");
   put("  --------------------------------------------------------------------------------");
@@ -187,7 +187,7 @@ void Write_Str_File(int q, int n) {
   const Phase_Values v{q, n};
   const bool tof = J.Control.Uni(n) == 1;
   const std::string stem = stem_of("_strain_", q);
-  const int unit = Open_Own_Result_File(stem + ".str");
+  const int unit = Open_Own_Result_File(J, stem + ".str");
   auto put = [unit](const std::string& l) { file_units::write_line(unit, l); };
   const double g_iso = v.value(tof ? Slot_Sig1 : Slot_U), s_g = v.sigma(tof ? Slot_Sig1 : Slot_U);
   const double l_iso = tof ? v.value(Slot_Gam1) + v.value(Slot_LStr) : v.value(Slot_PX);
@@ -246,7 +246,7 @@ void Write_Str_File(int q, int n) {
 
 void Write_Size_Strain_Bin(const ksx::Array<double, 2>& table, const std::string& kind, const std::string& stem,
                            int q) {
-  const int unit = Open_Own_Result_File(stem + ".bin", 0, file_units::Access::Stream);
+  const int unit = Open_Own_Result_File(job::Job(), stem + ".bin", 0, file_units::Access::Stream);
   auto text = [unit](const std::string& s, std::size_t n) {
     const std::string f = fixfmt::pad(s, n);
     file_units::write_bytes(unit, f.data(), f.size());

@@ -20,7 +20,7 @@ void put(const std::string& line) { file_units::write_line(Unit::Sch, line); }
 
 std::string cell_numbers(int p) {
   std::string s;
-  for (int j = 1; j <= 6; ++j) s += fixfmt::F(Phase_Cell_Value(p, j, 1), 10, 4);
+  for (int j = 1; j <= 6; ++j) s += fixfmt::F(Phase_Cell_Value(job::Job(), p, j, 1), 10, 4);
   return s;
 }
 

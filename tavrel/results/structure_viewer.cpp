@@ -392,8 +392,8 @@ void write_cell_and_box(int n, int unit, bool keep_blanks) {
     box = piece(part(cell_text, b, 80));
   }
   std::string cell = "CELL ";
-  for (int j = 1; j <= 3; ++j) cell += fixfmt::F(Phase_Cell_Value(n, j, 1), 12, 6);
-  for (int j = 4; j <= 6; ++j) cell += fixfmt::F(Phase_Cell_Value(n, j, 1), 9, 4);
+  for (int j = 1; j <= 3; ++j) cell += fixfmt::F(Phase_Cell_Value(job::Job(), n, j, 1), 12, 6);
+  for (int j = 4; j <= 6; ++j) cell += fixfmt::F(Phase_Cell_Value(job::Job(), n, j, 1), 9, 4);
   put(unit, cell + "  " + after_angles);
   put(unit, box);
 }
