@@ -198,17 +198,17 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
     }
   }
 
-  Open_Tof_Resolution_File();
+  Open_Tof_Resolution_File(J);
   // Main pattern pass.
   bool first = true, seeded = false;
   for (int u = 1; u <= patterns; ++u) {
     if (!in_use(J, u)) continue;
     const int nrefl = reflection_count(J, u);
-    Tof_Resolution_Bank_Header(u);
+    Tof_Resolution_Bank_Header(J, u);
     Calc_Weight_Fractions(J, u);
     if (first) Write_Structure_Files(J);
     first = false;
-    Open_Pattern_Reflection_Files(u);
+    Open_Pattern_Reflection_Files(J, u);
     Write_Fourier_Exports(J, u);
     for (int S = 1; S <= J.Control.Nph; ++S) {
       if (J.Control.Phase_Skip(S) || J.Control.Contributes(S, u) != 1) continue;
@@ -229,15 +229,15 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
         continue;
       }
       const bool profile_matching = std::abs(J.Control.Phase_Flags(S).Jbt) == 2;
-      if (profile_matching) Open_Phase_Reflection_File(u, S);
+      if (profile_matching) Open_Phase_Reflection_File(J, u, S);
       const int jvi = std::abs(J.Control.Phase_Flags(S).Jvi);
       Extracted_Reflections extracted;
       const bool magnetic_list = J.Control.Phase_Flags(S).Isy != 0 && J.Control.Irf(S, u) <= 0 && J.Control.Irf(S, u) != -4;
-      if (J.Control.Res(u) != 0) Open_Micro_Report(u, S);
-      Write_Reflection_Phase_Headers(u, S);
-      Analyse_Phase_Reflections(u, S, jvi == 11 || jvi == 12 || magnetic_list ? &extracted : nullptr);
-      End_Reflection_Phase(u);
-      if (J.Control.Res(u) != 0) Close_Micro_Report(u, S);
+      if (J.Control.Res(u) != 0) Open_Micro_Report(J, u, S);
+      Write_Reflection_Phase_Headers(J, u, S);
+      Analyse_Phase_Reflections(J, u, S, jvi == 11 || jvi == 12 || magnetic_list ? &extracted : nullptr);
+      End_Reflection_Phase(J, u);
+      if (J.Control.Res(u) != 0) Close_Micro_Report(J, u, S);
       if (profile_matching) Close_Phase_Reflection_File();
       // Regrouped intensities (Jvi 11 and 12; moduli for Jvi -11).
       if (jvi == 11 || jvi == 12) {
@@ -260,7 +260,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
       }
     }
     if (J.Control.Cry == 0 && !J.Control.Int(u)) Write_Bragg_Block(J, u);
-    Close_Pattern_Sav_File(u);
+    Close_Pattern_Sav_File(J, u);
     if (simulation(J, u) && J.Control.Dum != 0) {
       Write_Sim_File(J, u, !seeded);
       seeded = true;
@@ -297,18 +297,18 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
     }
     if (J.Control.Ipr(u) == 1) List_Pattern_Points(J, u);
     if (J.Control.Ppl(u) == 1) List_Pattern_Points_B(J, u, sy, sd);
-    Tof_Resolution_Bank_End(u);
+    Tof_Resolution_Bank_End(J, u);
   }
 
   write_densities(J, patterns);
-  Close_Tof_Resolution_File();
+  Close_Tof_Resolution_File(J);
   Close_Reflection_Files();
   if (J.Control.Cry == 0)
     for (int p = 1; p <= patterns; ++p)
       if (in_use(J, p) && !J.Control.Int(p) && std::abs(J.Control.Job(p)) < 2 && J.Control.Refined_Count != 0 && J.Control.Ana(p) != 0)
       {
         ksx::Array<double, 1> sum_iobs = column(J.Results.Sum_Iobs, p);  // returned as fractions
-        Write_Final_Statistics(p, J.Control.Nph, J.Control.Refined_Count, column(J.Results.R_Bragg, p), column(J.Results.R_F, p), sum_iobs,
+        Write_Final_Statistics(J, p, J.Control.Nph, J.Control.Refined_Count, column(J.Results.R_Bragg, p), column(J.Results.R_F, p), sum_iobs,
                                column(J.Results.Chi2_Intens, p));
       }
 

@@ -157,10 +157,11 @@ TEST(ControlFileWriter, MultiplierTooSmallForItsFieldIsWrittenFixed) {
 // Dropping a parameter renumbers what refers to it: its limits line goes (Nre one less), the
 // later limits and the linear restraints follow; one warning names it.
 TEST(ControlFileWriter, DroppedParameterLeavesNoHole) {
+  auto& J = job::Job();
   fill_pbso4_neutrons();
   job::Job().Control.Atom_Params.Code(1, 1) = 70.0 + 1.0 / 4096;  // X_Pb, parameter 7
   testing::Captured_Console console;
-  const Lines l = Control_File_Lines(job::Job(), 0, 0);
+  const Lines l = Control_File_Lines(J, 0, 0);
   EXPECT_EQ(read_as(after(l, "!Nph Dum Ias Nre Cry Opt Aut"), "iiiiiii").at(3), "1");
   EXPECT_EQ(after(l, "! Limits for selected parameters :"), "  30      8.0000      9.0000      0.0000   0  Cell_A_ph1_pat1");
   EXPECT_EQ(after(l, "! Limits for selected parameters :", 2).rfind("!", 0), 0u);
@@ -174,7 +175,7 @@ TEST(ControlFileWriter, DroppedParameterLeavesNoHole) {
   ASSERT_GE(pb.size(), 3u);
   EXPECT_EQ(num(pb, 0), 0.0);
   EXPECT_EQ(num(pb, 2), 71.0);
-  Report_Fixed_Multipliers(job::Job());
+  Report_Fixed_Multipliers(J);
   EXPECT_TRUE(console.has_line(
       " => WARNING! Multiplier of parameter no.   7 (X_Pb_ph1) too small for its code field: written as fixed"));
   EXPECT_EQ(console.lines.size(), 1u);
