@@ -82,7 +82,7 @@ std::string model_text() {
   auto& J = tavrel::job::Job();
   std::string text;
   J.Files.Editor_Writing = true;
-  for (const std::string& l : tavrel::Control_File_Lines(0, 0)) text += l + "\n";
+  for (const std::string& l : tavrel::Control_File_Lines(J, 0, 0)) text += l + "\n";
   J.Files.Editor_Writing = false;
   return text;
 }
@@ -191,7 +191,7 @@ bool write_model(const std::string& code) {
   const std::vector<std::string> lines = [] {
     auto& J = tavrel::job::Job();
     J.Files.Editor_Writing = true;
-    std::vector<std::string> l = tavrel::Control_File_Lines(0, 0);
+    std::vector<std::string> l = tavrel::Control_File_Lines(J, 0, 0);
     J.Files.Editor_Writing = false;
     return l;
   }();

@@ -376,7 +376,7 @@ std::string model_text() {
   auto& J = tavrel::job::Job();
   std::string text;
   J.Files.Editor_Writing = true;
-  for (const std::string& l : tavrel::Control_File_Lines(0, 0)) text += l + "\n";
+  for (const std::string& l : tavrel::Control_File_Lines(J, 0, 0)) text += l + "\n";
   J.Files.Editor_Writing = false;
   return text;
 }

@@ -207,7 +207,7 @@ void write_structure_files(job::Refinement_Job& J) {
         opened.push_back(unit);
     }
     if (std::find(opened.begin(), opened.end(), unit) != opened.end())
-      Write_Phase_Vst(p, offset, unit, mode);
+      Write_Phase_Vst(J, p, offset, unit, mode);
     offset += J.Control.Phase_Flags(p).Nat;
   }
   for (int u : opened) file_units::close(u);

@@ -88,8 +88,7 @@ bool same(const Vec& a, const Vec& b) {
 }
 
 // The code word of slot k of atom n, whether the codes are held decoded or encoded now.
-double code_word(int n, int k) {
-  auto& J = job::Job();
+double code_word(job::Refinement_Job& J, int n, int k) {
   const double c = J.Control.Atom_Params.Code(n, k);
   if (!J.Codes.Codes_Decoded) return c;
   const int num = J.Control.Atom_Params.Num(n, k);
@@ -112,14 +111,13 @@ struct Operator {
 
 }  // namespace
 
-void Calc_Atom_Displacement(std::array<double, 3>& d, int phase, int atom, int op, int t1, int t2, int t3) {
-  auto& J = job::Job();
+void Calc_Atom_Displacement(job::Refinement_Job& J, std::array<double, 3>& d, int phase, int atom, int op, int t1, int t2, int t3) {
   d = {0.0, 0.0, 0.0};
   const int nki = std::min(J.Control.Atom_Nki(atom), Max_Further_K);
   if (nki <= 0) return;
   const Phase_Model_Data_Type& md = J.Control.Phase_Model_Data(phase);
   const int o = std::clamp(op, 1, 48) - 1;
-  const Vec L = {Phase_Cell_Value(phase, 1, 1), Phase_Cell_Value(phase, 2, 1), Phase_Cell_Value(phase, 3, 1)};
+  const Vec L = {Phase_Cell_Value(J, phase, 1, 1), Phase_Cell_Value(J, phase, 2, 1), Phase_Cell_Value(J, phase, 3, 1)};
   for (int t = 1; t <= nki; ++t) {
     const int slot = 7 * t + 12;
     const int dep = std::clamp(J.Control.Atom_Dep(t, atom), 1, 8) - 1;
@@ -142,8 +140,7 @@ void Calc_Atom_Displacement(std::array<double, 3>& d, int phase, int atom, int o
   }
 }
 
-void Write_Atm_File(int G, int before) {
-  auto& J = job::Job();
+void Write_Atm_File(job::Refinement_Job& J, int G, int before) {
   const Phase_Flags_Type& fl = J.Control.Phase_Flags(G);
   const int jbt = fl.Jbt, ajbt = std::abs(jbt), jdi = fl.Jdi;
   const bool magnetic = ajbt == 1 || ajbt == 5 || ajbt == 10 || (ajbt == 15 && jdi != 2);
@@ -152,7 +149,7 @@ void Write_Atm_File(int G, int before) {
   const bool cone = ajbt == 5;
   const int irf = J.Control.Irf(G, 1);
   const auto& cell = J.Control.Phase_Cells(G);
-  const Vec L = {Phase_Cell_Value(G, 1, 1), Phase_Cell_Value(G, 2, 1), Phase_Cell_Value(G, 3, 1)};
+  const Vec L = {Phase_Cell_Value(J, G, 1, 1), Phase_Cell_Value(J, G, 2, 1), Phase_Cell_Value(J, G, 3, 1)};
   const std::string symbol = J.Control.Space_Group_Symbol(G);
   const cs::Work_Lattice_Type decoded = cs::latsym(symbol);
   const int numlat = std::max(1, decoded.Work_Num_Lattice);
@@ -162,14 +159,14 @@ void Write_Atm_File(int G, int before) {
   std::vector<std::string> out;
   out.push_back("TITLE  Atom coordinates of phase no:" + I(G, 3));
   std::string c = "CELL ";
-  for (int j = 1; j <= 6; ++j) c += F(Phase_Cell_Value(G, j, 1), 11, 6);
+  for (int j = 1; j <= 6; ++j) c += F(Phase_Cell_Value(J, G, j, 1), 11, 6);
   out.push_back(c);
   out.push_back("SPGR " + pad(symbol, 20));
 
   const int stored_nvk = std::min(std::abs(fl.Nvk), Max_Prop_Vectors);
   const bool minus_k = trimmed(J.Control.Minus_K_Flag(G)) == "Y";
   const int nvk = minus_k ? stored_nvk / 2 : stored_nvk;
-  auto k_of = [&](int v) { auto& J = job::Job(); return Vec{J.Control.Prop_Vectors.Value(1, v, G), J.Control.Prop_Vectors.Value(2, v, G), J.Control.Prop_Vectors.Value(3, v, G)}; };
+  auto k_of = [&](int v) { return Vec{J.Control.Prop_Vectors.Value(1, v, G), J.Control.Prop_Vectors.Value(2, v, G), J.Control.Prop_Vectors.Value(3, v, G)}; };
   if (header) {
     out.push_back("JBTV " + I(1, 3));
     if (cone && irf == 0) {
@@ -285,7 +282,7 @@ void Write_Atm_File(int G, int before) {
     const int a = before + j;
     const int nt = J.Control.Atom_N_t(a);
     if ((ajbt == 10 || ajbt == 15) && std::abs(jdi) == 1 && nt != 1 && nt != 3) continue;
-    auto V = [&](int k) { return job::Job().Control.Atom_Params.Value(a, k); };
+    auto V = [&](int k) { return J.Control.Atom_Params.Value(a, k); };
     const Vec x = {V(1), V(2), V(3)};
     const int in = J.Control.Atom_In(a), fin = J.Control.Atom_Fin(a);
     std::vector<int> seq;
@@ -298,7 +295,7 @@ void Write_Atm_File(int G, int before) {
     const int mag = J.Control.Atom_Imag(a), vek = J.Control.Atom_Ikv(a);
     const std::string label = pad(J.Control.Atom_Label(a), 6), typ = pad(J.Control.Atom_Typ(a), 4);
     auto numbered = [&](std::size_t count) {
-      return pad(pad(trimmed(job::Job().Control.Atom_Label(a)) + "_" + std::to_string(count), 10).substr(0, 8), 8);
+      return pad(pad(trimmed(J.Control.Atom_Label(a)) + "_" + std::to_string(count), 10).substr(0, 8), 8);
     };
     // Moment sources of the atom.
     Vec R{}, Im{}, w1{}, w2{}, w3{};
@@ -336,7 +333,7 @@ void Write_Atm_File(int G, int before) {
             for (int i = 0; i < 3; ++i) reduce(y[i], r[i], s[i]);
             Vec p = y, d{};
             if (enlarged) {
-              Calc_Atom_Displacement(d, G, a, op.source + 1, t1, t2, t3);
+              Calc_Atom_Displacement(J, d, G, a, op.source + 1, t1, t2, t3);
               p = {y[0] + t1 + d[0], y[1] + t2 + d[1], y[2] + t3 + d[2]};
             }
             Vec xn = mul(Pinv, {p[0] - o[0], p[1] - o[1], p[2] - o[2]});
@@ -410,17 +407,17 @@ void Write_Atm_File(int G, int before) {
                             f_list({r[0], r[1], r[2]}, 10, 5) +
                             f_list({static_cast<double>(t1), static_cast<double>(t2), static_cast<double>(t3)}, 4, 1));
               std::vector<double> codes;
-              for (int k = 1; k <= 5; ++k) codes.push_back(code_word(a, k));
+              for (int k = 1; k <= 5; ++k) codes.push_back(code_word(J, a, k));
               out.push_back(std::string(16, ' ') + f_list(codes, 8, 2) + std::string(13, ' ') + f_list({d[0], d[1], d[2]}, 10, 5));
             } else {
               out.push_back(label + " " + typ + I(mag, 3) + " " + I(vek, 2) + " " +
                             f_list({r[0], r[1], r[2], V(4), 1.0}, 8, 5) + f_list({Rp[0], Rp[1], Rp[2]}, 8, 3));
               std::vector<double> codes;
-              for (int k = 1; k <= 8; ++k) codes.push_back(code_word(a, k));
+              for (int k = 1; k <= 8; ++k) codes.push_back(code_word(J, a, k));
               out.push_back(std::string(16, ' ') + f_list(codes, 8, 2));
               out.push_back(f_list({Ip[0], Ip[1], Ip[2], V(13), V(14), V(15)}, 8, 3) + F(phase, 8, 5));
               codes.clear();
-              for (int k : {9, 10, 11, 13, 14, 15, 12}) codes.push_back(code_word(a, k));
+              for (int k : {9, 10, 11, 13, 14, 15, 12}) codes.push_back(code_word(J, a, k));
               out.push_back(f_list(codes, 8, 2));
             }
           }

@@ -31,17 +31,16 @@ int decimals_for(double a) {
 }
 
 // Title line: the quoted title, two blanks and the cell of phase 1 with its space group.
-std::string title_line(int p) {
+std::string title_line(job::Refinement_Job& J, int p) {
   std::string cell = "  CELL: ";
-  for (int j = 1; j <= 3; ++j) cell += fixfmt::F(Phase_Cell_Value(1, j, p), 10, 5);
-  for (int j = 4; j <= 6; ++j) cell += fixfmt::F(Phase_Cell_Value(1, j, p), 10, 4);
-  cell += "   SPGR: " + fixfmt::pad(job::Job().Control.Space_Group_Symbol(1), 20);
-  return Quoted_Title() + "  " + fixfmt::trimmed(cell);
+  for (int j = 1; j <= 3; ++j) cell += fixfmt::F(Phase_Cell_Value(J, 1, j, p), 10, 5);
+  for (int j = 4; j <= 6; ++j) cell += fixfmt::F(Phase_Cell_Value(J, 1, j, p), 10, 4);
+  cell += "   SPGR: " + fixfmt::pad(J.Control.Space_Group_Symbol(1), 20);
+  return Quoted_Title(J) + "  " + fixfmt::trimmed(cell);
 }
 
 // The three pattern values of the header: Zero SyCos SySin, or Zero Dtt1 Dtt2 for TOF/energy.
-std::vector<double> zero_terms(int p) {
-  auto& J = job::Job();
+std::vector<double> zero_terms(job::Refinement_Job& J, int p) {
   if (J.Control.Uni(p) == 0)
     return {J.Control.Pattern_Params.Value(Slot_Zero, p), J.Control.Pattern_Params.Value(Slot_SyCos, p),
             J.Control.Pattern_Params.Value(Slot_SySin, p)};
@@ -51,11 +50,9 @@ std::vector<double> zero_terms(int p) {
 
 // Reflection counts and vector counts of the phases (and Nex when with_nex), at most 16 or 17
 // values a line: with more than 8 phases, phases 1..8 first.
-void write_counts(int p, int width, bool with_nex) {
-  auto& J = job::Job();
+void write_counts(job::Refinement_Job& J, int p, int width, bool with_nex) {
   const std::string f = "(" + std::to_string(with_nex ? 17 : 16) + "i" + std::to_string(width) + ")";
   auto line = [&](int from, int to, bool last) {
-    auto& J = job::Job();
     std::vector<int> v;
     for (int k = from; k <= to; ++k) v.push_back(J.Control.Phase_Refl_Count(k, p));
     for (int k = from; k <= to; ++k) v.push_back(J.Control.Phase_Flags(k).Nvk);
@@ -70,29 +67,26 @@ void write_counts(int p, int width, bool with_nex) {
   }
 }
 
-void write_vectors() {
-  auto& J = job::Job();
+void write_vectors(job::Refinement_Job& J) {
   for (int k = 1; k <= J.Control.Nph; ++k)
     for (int j = 1; j <= J.Control.Phase_Flags(k).Nvk && j <= Max_Prop_Vectors; ++j)
       put(fixfmt::write("(3f10.5)", J.Control.Prop_Vectors.Value(1, j, k),
                         J.Control.Prop_Vectors.Value(2, j, k), J.Control.Prop_Vectors.Value(3, j, k)));
 }
 
-bool excluded(int p, double x) { return In_Excluded_Region(p, x); }
+bool excluded(job::Refinement_Job& J, int p, double x) { return In_Excluded_Region(J, p, x); }
 
 double reflection_position(int p, int r) { return Prf_Reflection_Position(p, r); }
 
 }  // namespace
 
-bool In_Excluded_Region(int p, double x) {
-  auto& J = job::Job();
+bool In_Excluded_Region(job::Refinement_Job& J, int p, double x) {
   for (int j = 1; j <= J.Control.Nex(p) && j <= Max_Excluded; ++j)
     if (x >= J.Control.LowT(j, p) && x <= J.Control.HighT(j, p)) return true;
   return false;
 }
 
-void Write_Prf_File(int p, int nrefl, int nvk_total, double bg_min, double y_max) {
-  auto& J = job::Job();
+void Write_Prf_File(job::Refinement_Job& J, int p, int nrefl, int nvk_total, double bg_min, double y_max) {
   if (J.Control.Prf(p) != 3 && J.Control.Prf(p) != -3) return;
   int n_ref = 0;
   for (int k = 1; k <= NPHT; ++k) n_ref += J.Control.Phase_Refl_Count(k, p);
@@ -111,11 +105,11 @@ void Write_Prf_File(int p, int nrefl, int nvk_total, double bg_min, double y_max
   const double D = a / 4.0;
   const double B = sc * bg_min / 4.0;
 
-  put(title_line(p));
-  const std::vector<double> z = zero_terms(p);
+  put(title_line(J, p));
+  const std::vector<double> z = zero_terms(J, p);
   put(fixfmt::write("(i3,i7,5f12.5,i5)", J.Control.Nph, J.Control.NPTS(p), J.Control.Lambda1(p), J.Control.Lambda2(p), z[0], z[1], z[2], J.Control.Uni(p)));
-  write_counts(p, combined ? 5 : 6, true);
-  if (nvk_total != 0) write_vectors();
+  write_counts(J, p, combined ? 5 : 6, true);
+  if (nvk_total != 0) write_vectors(J);
   for (int j = 1; j <= J.Control.Nex(p) && j <= Max_Excluded; ++j)
     put(fixfmt::write("(2f14.5)", J.Control.LowT(j, p), J.Control.HighT(j, p)));
   if (J.Control.Uni(p) == 0 || J.Control.Uni(p) == 1 || J.Control.Uni(p) == 2) {
@@ -130,14 +124,13 @@ void Write_Prf_File(int p, int nrefl, int nvk_total, double bg_min, double y_max
 
   const std::string tab(1, TAB);
   auto point_values = [&](int i) {
-    auto& J = job::Job();
     const double x = J.Arrays.TXV(i, p);
-    const double diff = excluded(p, x) ? -D : sc * (J.Arrays.Y(i, p) - J.Arrays.YC(i, p)) - D;
+    const double diff = excluded(J, p, x) ? -D : sc * (J.Arrays.Y(i, p) - J.Arrays.YC(i, p)) - D;
     return std::vector<fixfmt::Value>{x, tab, sc * J.Arrays.Y(i, p), tab, sc * J.Arrays.YC(i, p), tab, diff, tab,
-                                      sc * Point_Background(i, p) - B};
+                                      sc * Point_Background(J, i, p) - B};
   };
   auto reflection = [&](int r) {
-    const Refl_Code_Fields c = Decode_Refl_Code(job::Job().Arrays.IREFS(r, p));
+    const Refl_Code_Fields c = Decode_Refl_Code(J.Arrays.IREFS(r, p));
     return std::make_pair(c, (1 - c.Phase) * m);
   };
   const std::string open = tab + "(", close = ")" + tab;
@@ -167,28 +160,26 @@ void Write_Prf_File(int p, int nrefl, int nvk_total, double bg_min, double y_max
   for (int i = both + 1; i <= J.Control.NPTS(p); ++i) put(fixfmt::write_values(point_format, point_values(i)));
 }
 
-void Write_Prf_File_B(int p, int nvk_total, int nrefl, double zero, double y_max) {
-  auto& J = job::Job();
+void Write_Prf_File_B(job::Refinement_Job& J, int p, int nvk_total, int nrefl, double zero, double y_max) {
   Prf_Block_Content c;
-  c.Title = title_line(p);
+  c.Title = title_line(J, p);
   c.Zero = zero;
-  c.Zero_Terms = zero_terms(p);
+  c.Zero_Terms = zero_terms(J, p);
   for (int i = 1; i <= J.Control.NPTS(p); ++i) c.Observed.push_back(J.Arrays.Y(i, p)), c.Calculated.push_back(J.Arrays.YC(i, p));
   c.Value_Format = "(8(f7." + std::to_string(decimals_for(y_max)) + ",1x))";
   c.Nrefl = nrefl;
   c.Vectors = nvk_total != 0;
-  Write_Prf_Blocks(p, c);
+  Write_Prf_Blocks(J, p, c);
 }
 
-void Write_Prf_Blocks(int p, const Prf_Block_Content& c) {
-  auto& J = job::Job();
+void Write_Prf_Blocks(job::Refinement_Job& J, int p, const Prf_Block_Content& c) {
   const int nrefl = c.Nrefl;
   put(c.Title);
   put(fixfmt::write("(a,f9.4)", "3111   1.0000", c.Zero));
   put(fixfmt::write("(2f8.3,f8.5,2i8)", J.Control.Thmax(p), J.Control.Thmin(p), J.Control.Step(p), 8, J.Control.Uni(p)));
   const std::vector<double>& z = c.Zero_Terms;
   put(fixfmt::write("(i3,i7,5f10.5)", J.Control.Nph, J.Control.NPTS(p), J.Control.Lambda1(p), J.Control.Lambda2(p), z.at(0), z.at(1), z.at(2)));
-  write_counts(p, 5, false);
+  write_counts(J, p, 5, false);
   std::vector<double> pos;
   put(fixfmt::write(c.Value_Format, c.Observed));
   put(fixfmt::write(c.Value_Format, c.Calculated));
@@ -206,7 +197,7 @@ void Write_Prf_Blocks(int p, const Prf_Block_Content& c) {
   put(fixfmt::write("(i8)", J.Control.Nex(p)));
   for (int j = 1; j <= J.Control.Nex(p) && j <= Max_Excluded; ++j) put(fixfmt::write("(2f8.2)", J.Control.LowT(j, p), J.Control.HighT(j, p)));
   if (c.Vectors) {
-    write_vectors();
+    write_vectors(J);
     std::vector<int> ihkl;
     for (int r = 1; r <= nrefl; ++r) ihkl.push_back(J.Arrays.IHKL(r, p));
     put(fixfmt::write("(24i3)", ihkl));

@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "tavrel/job/refinement_job.h"
+
 namespace tavrel {
 
 // Tab-separated layouts (Prf 3: reflections after the points; Prf -3: reflection r on the line
 // of point r). Does nothing for other Prf values; turns Prf -3 into 3 when the pattern has more
 // reflections than points.
-void Write_Prf_File(int p, int nrefl, int nvk_total, double bg_min, double y_max);
+void Write_Prf_File(job::Refinement_Job& J, int p, int nrefl, int nvk_total, double bg_min, double y_max);
 // Block layout of Prf 1.
-void Write_Prf_File_B(int p, int nvk_total, int nrefl, double zero, double y_max);
+void Write_Prf_File_B(job::Refinement_Job& J, int p, int nvk_total, int nrefl, double zero, double y_max);
 
 // What the block layout holds besides the pattern's own header values: the title line, the zero
 // of the second line, the three values after the wavelengths, the two profile blocks with their
@@ -28,10 +30,10 @@ struct Prf_Block_Content {
   bool Vectors = false;
 };
 // The block layout on the .prf unit.
-void Write_Prf_Blocks(int p, const Prf_Block_Content& content);
+void Write_Prf_Blocks(job::Refinement_Job& J, int p, const Prf_Block_Content& content);
 
 // Shared with the plot-file writers: whether x lies in one of the pattern's excluded regions
 // (bounds included).
-bool In_Excluded_Region(int p, double x);
+bool In_Excluded_Region(job::Refinement_Job& J, int p, double x);
 
 }  // namespace tavrel

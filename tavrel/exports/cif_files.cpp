@@ -55,28 +55,26 @@ std::string value_text(double value, double esd) {
 
 // Multiplier of a refined value: the code holds it while the codes are decoded, else the code
 // word sign(m)(10 n + |m|) holds it beside the parameter number n.
-double multiplier(double code, int num) {
+double multiplier(job::Refinement_Job& J, double code, int num) {
   if (num == 0) return 0.0;
-  const double m = job::Job().Codes.Codes_Decoded ? code : (std::fabs(code) - 10.0 * num) * (code < 0.0 ? -1.0 : 1.0);
+  const double m = J.Codes.Codes_Decoded ? code : (std::fabs(code) - 10.0 * num) * (code < 0.0 ? -1.0 : 1.0);
   return std::fabs(m) < 1.0e-9 ? 1.0 : m;
 }
 
-double param_sigma(int num) {
-  auto& J = job::Job();
+double param_sigma(job::Refinement_Job& J, int num) {
   if (num < 1 || num > J.Arrays.SVALX.ubound(1)) return 0.0;
   return J.Arrays.SVALX(num);
 }
 
 // Standard deviation of slot k of atom n.
-double atom_sigma(int n, int k) {
-  auto& J = job::Job();
+double atom_sigma(job::Refinement_Job& J, int n, int k) {
   const int num = J.Control.Atom_Params.Num(n, k);
-  return std::fabs(multiplier(J.Control.Atom_Params.Code(n, k), num)) * param_sigma(num);
+  return std::fabs(multiplier(J, J.Control.Atom_Params.Code(n, k), num)) * param_sigma(J, num);
 }
 
 // Writes the lines into the file through a temporary file; a failure is reported and the job
 // ends with the failure status, the older file staying as it was.
-void write_file(const std::string& name, const Lines& lines) {
+void write_file(job::Refinement_Job& J, const std::string& name, const Lines& lines) {
   int unit = file_units::unit_of(name);
   if (unit >= 0) {
     file_units::close(unit);
@@ -86,7 +84,7 @@ void write_file(const std::string& name, const Lines& lines) {
   }
   if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
     Write_Message(" => Error opening file: " + name + Failure_Reason_Text());
-    job::Job().Status.Job_Abnormal_End = true;
+    J.Status.Job_Abnormal_End = true;
     return;
   }
   for (const std::string& l : lines) file_units::write_line(unit, l);
@@ -120,7 +118,7 @@ struct Report {
   }
 };
 
-void report_head(Report& r) {
+void report_head(job::Refinement_Job& J, Report& r) {
   r.line(std::string(78, '#'));
   r.line("###      Tavrel-generated CIF output file  (version: May 2011)             ###");
   r.line("###      Template of CIF submission form for structure report              ###");
@@ -191,7 +189,7 @@ void report_head(Report& r) {
   r.line("# 3. TITLE AND AUTHOR LIST");
   r.blank();
   r.line("_publ_section_title");
-  r.line("; '" + Quoted_Title() + "'");
+  r.line("; '" + Quoted_Title(J) + "'");
   r.line(";");
   r.lines({"_publ_section_title_footnote", ";", ";"});
   r.blank();
@@ -227,16 +225,14 @@ void report_head(Report& r) {
 // What the report knows of the radiation of a phase in a pattern.
 enum class Radiation { Lab_Xray, Synchrotron, Electrons, Tof_Neutrons, Cw_Neutrons };
 
-Radiation radiation_of(int ph, int p) {
-  auto& J = job::Job();
+Radiation radiation_of(job::Refinement_Job& J, int ph, int p) {
   const int j = J.Control.Jtyp(ph, p);
   if (j == 0 || j == 2) return J.Control.Ilo(p) == 3 ? Radiation::Synchrotron : Radiation::Lab_Xray;
   if (j == 4) return Radiation::Electrons;
   return J.Control.Uni(p) == 1 ? Radiation::Tof_Neutrons : Radiation::Cw_Neutrons;
 }
 
-void atom_type_loop(Report& r, int ph, int p, int before) {
-  auto& J = job::Job();
+void atom_type_loop(job::Refinement_Job& J, Report& r, int ph, int p, int before) {
   const int j = J.Control.Jtyp(ph, p);
   const bool xray = j == 0 || j == 2 || j == 4;
   std::vector<int> listed;
@@ -274,15 +270,13 @@ void atom_type_loop(Report& r, int ph, int p, int before) {
 }
 
 // Value text of cell constant j of a phase in a pattern.
-std::string cell_text(int ph, int j, int p) {
-  auto& J = job::Job();
+std::string cell_text(job::Refinement_Job& J, int ph, int j, int p) {
   const int num = J.Control.Phase_Pattern_Params.Num(ph, Slot_Cell + j - 1, p);
   if (num >= 1 && num <= J.Arrays.VALX.ubound(1)) return value_text(J.Arrays.VALX(num), J.Arrays.SVALX(num));
-  return value_text(Phase_Cell_Value(ph, j, p), 0.0);
+  return value_text(Phase_Cell_Value(J, ph, j, p), 0.0);
 }
 
-void crystal_data(Report& r, int ph, int p, bool powder) {
-  auto& J = job::Job();
+void crystal_data(job::Refinement_Job& J, Report& r, int ph, int p, bool powder) {
   const auto& g = J.Control.Phase_Space_Groups(ph);
   r.line(powder ? "# 6. POWDER SPECIMEN AND CRYSTAL DATA" : "# 6. CRYSTAL DATA");
   r.blank();
@@ -310,9 +304,9 @@ void crystal_data(Report& r, int ph, int p, bool powder) {
     if (hexagonal && j == 2)
       t[1] = t[0];
     else if (hexagonal && j >= 4)
-      t[static_cast<std::size_t>(j - 1)] = value_text(Phase_Cell_Value(ph, j, p), 0.0);
+      t[static_cast<std::size_t>(j - 1)] = value_text(Phase_Cell_Value(J, ph, j, p), 0.0);
     else
-      t[static_cast<std::size_t>(j - 1)] = cell_text(ph, j, p);
+      t[static_cast<std::size_t>(j - 1)] = cell_text(J, ph, j, p);
   }
   for (int j = 0; j < 6; ++j) r.value(names[static_cast<std::size_t>(j)], 37, t[static_cast<std::size_t>(j)]);
   r.value("_cell_volume", 37,
@@ -370,8 +364,7 @@ void crystal_data(Report& r, int ph, int p, bool powder) {
   r.blank();
 }
 
-void experimental_data(Report& r, int ph, int p, bool powder) {
-  auto& J = job::Job();
+void experimental_data(job::Refinement_Job& J, Report& r, int ph, int p, bool powder) {
   r.line("# 7. EXPERIMENTAL DATA");
   r.blank();
   r.texts({"_exptl_special_details"});
@@ -391,7 +384,7 @@ void experimental_data(Report& r, int ph, int p, bool powder) {
   r.blank();
   r.q({"_diffrn_ambient_temperature"});
   const std::string wavelength = pad("_diffrn_radiation_wavelength", 34) + fixfmt::F(J.Control.Lambda1(p), 12, 5);
-  switch (radiation_of(ph, p)) {
+  switch (radiation_of(J, ph, p)) {
     case Radiation::Electrons:
       r.line("_diffrn_source                   'Electron Microscope' ");
       r.line("_diffrn_radiation_type           'Electrons' ");
@@ -470,8 +463,7 @@ void experimental_data(Report& r, int ph, int p, bool powder) {
   r.blank();
 }
 
-void refinement_data(Report& r, int ph, int p, bool powder) {
-  auto& J = job::Job();
+void refinement_data(job::Refinement_Job& J, Report& r, int ph, int p, bool powder) {
   r.line("# 8. REFINEMENT DATA");
   r.blank();
   r.texts({"_refine_special_details"});
@@ -575,12 +567,12 @@ void refinement_data(Report& r, int ph, int p, bool powder) {
 }
 
 // The six U (11 22 33 12 13 23) of atom n with their standard deviations, from its betas.
-void atom_u(int n, const KSX_Crystal_Metrics::Cell_Type& cell, std::array<double, 6>& u,
+void atom_u(job::Refinement_Job& J, int n, const KSX_Crystal_Metrics::Cell_Type& cell, std::array<double, 6>& u,
             std::array<double, 6>& su) {
   std::array<double, 6> b{}, sb{};
   for (int k = 0; k < 6; ++k) {
-    b[static_cast<std::size_t>(k)] = job::Job().Control.Atom_Params.Value(n, Slot_Beta + k);
-    sb[static_cast<std::size_t>(k)] = atom_sigma(n, Slot_Beta + k);
+    b[static_cast<std::size_t>(k)] = J.Control.Atom_Params.Value(n, Slot_Beta + k);
+    sb[static_cast<std::size_t>(k)] = atom_sigma(J, n, Slot_Beta + k);
   }
   u = KSX_Crystal_Metrics::convert_betas_u(b, cell);
   su = KSX_Crystal_Metrics::convert_betas_u(sb, cell);
@@ -588,25 +580,24 @@ void atom_u(int n, const KSX_Crystal_Metrics::Cell_Type& cell, std::array<double
 }
 
 // The equivalent isotropic U of the betas: a third of the trace of the Cartesian tensor.
-double u_equivalent(int n, const KSX_Crystal_Metrics::Cell_Type& cell) {
+double u_equivalent(job::Refinement_Job& J, int n, const KSX_Crystal_Metrics::Cell_Type& cell) {
   static constexpr std::array<std::array<int, 3>, 3> slot = {{{0, 3, 4}, {3, 1, 5}, {4, 5, 2}}};
   double sum = 0.0;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
-      sum += job::Job().Control.Atom_Params.Value(n, Slot_Beta + slot[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]) *
+      sum += J.Control.Atom_Params.Value(n, Slot_Beta + slot[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]) *
              cell.GD[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
   return sum / (3.0 * Two_Pi2);
 }
 
 // Displacement of an atom by its type: betas for 2 and 3 (3 a magnetic atom), and 5 (with form
 // factors); B for 0, 1 (a magnetic atom) and 4 (with form factors).
-bool anisotropic(int n) { auto& J = job::Job(); return J.Control.Atom_N_t(n) == 2 || J.Control.Atom_N_t(n) == 3 || J.Control.Atom_N_t(n) == 5; }
-bool isotropic(int n) { auto& J = job::Job(); return J.Control.Atom_N_t(n) == 0 || J.Control.Atom_N_t(n) == 1 || J.Control.Atom_N_t(n) == 4; }
+bool anisotropic(job::Refinement_Job& J, int n) { return J.Control.Atom_N_t(n) == 2 || J.Control.Atom_N_t(n) == 3 || J.Control.Atom_N_t(n) == 5; }
+bool isotropic(job::Refinement_Job& J, int n) { return J.Control.Atom_N_t(n) == 0 || J.Control.Atom_N_t(n) == 1 || J.Control.Atom_N_t(n) == 4; }
 
 // Standard deviation of coordinate c of atom n of a symmetry-mode phase, from the amplitudes
 // of the modes that move it.
-double mode_sigma(int ph, int n, int c) {
-  auto& J = job::Job();
+double mode_sigma(job::Refinement_Job& J, int ph, int n, int c) {
   double sum = 0.0;
   for (const auto& v : J.Control.Phase_Model_Data(ph).Pol_Vectors) {
     if (trimmed(v.Atm) != trimmed(J.Control.Atom_Label(n))) continue;
@@ -614,14 +605,13 @@ double mode_sigma(int ph, int n, int c) {
     if (slot < 1 || slot > MPAR) continue;
     const int m = J.Control.Phase_Pattern_Params.Num(ph, slot, 1);
     if (m == 0) continue;
-    const double d = v.Coeff * v.V[static_cast<std::size_t>(c)] * param_sigma(m);
+    const double d = v.Coeff * v.V[static_cast<std::size_t>(c)] * param_sigma(J, m);
     sum += d * d;
   }
   return std::sqrt(sum);
 }
 
-void coordinates(Report& r, int ph, int before) {
-  auto& J = job::Job();
+void coordinates(job::Refinement_Job& J, Report& r, int ph, int before) {
   const auto& cell = J.Control.Phase_Cells(ph);
   const int M = J.Control.Phase_Space_Groups(ph).Multiplicity;
   const double scale = J.Setup.Occ_Scale(ph) > 0.0 ? J.Setup.Occ_Scale(ph) : 1.0;
@@ -635,25 +625,25 @@ void coordinates(Report& r, int ph, int before) {
   for (int n = before + 1; n <= before + nat; ++n) {
     std::string row = " " + trimmed(J.Control.Atom_Label(n));
     for (int c = 0; c < 3; ++c) {
-      const double sigma = J.Control.Phase_Flags(ph).Jbt == 6 ? mode_sigma(ph, n, c) : atom_sigma(n, Slot_X + c);
+      const double sigma = J.Control.Phase_Flags(ph).Jbt == 6 ? mode_sigma(J, ph, n, c) : atom_sigma(J, n, Slot_X + c);
       row += " " + value_text(J.Control.Atom_Params.Value(n, Slot_X + c), sigma);
     }
     std::string type = ".";
-    if (isotropic(n)) {
+    if (isotropic(J, n)) {
       type = "Uiso";
-      row += " " + value_text(J.Control.Atom_Params.Value(n, Slot_Biso) / Eight_Pi2, atom_sigma(n, Slot_Biso) / Eight_Pi2);
-    } else if (anisotropic(n)) {
+      row += " " + value_text(J.Control.Atom_Params.Value(n, Slot_Biso) / Eight_Pi2, atom_sigma(J, n, Slot_Biso) / Eight_Pi2);
+    } else if (anisotropic(J, n)) {
       type = "Uani";
       any_aniso = true;
       std::array<double, 6> u{}, su{};
-      atom_u(n, cell, u, su);
-      row += " " + value_text(u_equivalent(n, cell), (su[0] + su[1] + su[2]) / 3.0);
+      atom_u(J, n, cell, u, su);
+      row += " " + value_text(u_equivalent(J, n, cell), (su[0] + su[1] + su[2]) / 3.0);
     } else {
       row += " ?";
     }
     const int m = J.Control.Atom_Mult(n);
     const double f = (m > 0 && M > 0 ? static_cast<double>(m) / M : 1.0) * scale;
-    row += " " + value_text(J.Control.Atom_Params.Value(n, Slot_Occ) / f, atom_sigma(n, Slot_Occ) / f);
+    row += " " + value_text(J.Control.Atom_Params.Value(n, Slot_Occ) / f, atom_sigma(J, n, Slot_Occ) / f);
     row += " " + type + " " + trimmed(J.Control.Atom_Typ(n));
     r.line(row);
   }
@@ -664,9 +654,9 @@ void coordinates(Report& r, int ph, int before) {
              "    _atom_site_aniso_U_22  ", "    _atom_site_aniso_U_33  ", "    _atom_site_aniso_U_12  ",
              "    _atom_site_aniso_U_13  ", "    _atom_site_aniso_U_23  ", "    _atom_site_aniso_type_symbol"});
     for (int n = before + 1; n <= before + nat; ++n) {
-      if (!anisotropic(n)) continue;
+      if (!anisotropic(J, n)) continue;
       std::array<double, 6> u{}, su{};
-      atom_u(n, cell, u, su);
+      atom_u(J, n, cell, u, su);
       std::string row = " " + trimmed(J.Control.Atom_Label(n));
       for (int k = 0; k < 6; ++k)
         row += " " + value_text(u[static_cast<std::size_t>(k)], su[static_cast<std::size_t>(k)]);
@@ -732,11 +722,11 @@ void charset_lines(Lines& out) {
 
 // Block names of the phases: each phase name made fit for a data block, and made unique by the
 // phase number where two phases would share one.
-std::vector<std::string> block_names(int nph) {
+std::vector<std::string> block_names(job::Refinement_Job& J, int nph) {
   std::vector<std::string> names;
   std::set<std::string> seen;
   for (int ph = 1; ph <= nph; ++ph) {
-    std::string b = Cif_Block_Name(trimmed(job::Job().Control.Phase_Name(ph)).substr(0, 30));
+    std::string b = Cif_Block_Name(trimmed(J.Control.Phase_Name(ph)).substr(0, 30));
     std::string key = KSX_String_Utilities::l_case(b);
     if (b == "?" || seen.count(key)) {
       b = (b == "?" ? std::string("phase") : b) + "_" + std::to_string(ph);
@@ -759,12 +749,11 @@ std::string Cif_Block_Name(const std::string& text) {
   return s.empty() ? std::string("?") : s;
 }
 
-void Write_Cif_Report(const std::string& name, int nph, int p) {
-  auto& J = job::Job();
+void Write_Cif_Report(job::Refinement_Job& J, const std::string& name, int nph, int p) {
   Report r;
-  report_head(r);
+  report_head(J, r);
   const bool powder = J.Control.Cry == 0 && !J.Control.Int(p);
-  const std::vector<std::string> blocks = block_names(nph);
+  const std::vector<std::string> blocks = block_names(J, nph);
   for (int ph = 1; ph <= nph; ++ph) {
     const int before = code_places::atoms_before(ph);
     r.blank();
@@ -781,14 +770,14 @@ void Write_Cif_Report(const std::string& name, int nph, int p) {
     r.line("_chemical_compound_source         ?       # for minerals and ");
     r.line("                                          # natural products");
     r.blank();
-    atom_type_loop(r, ph, p, before);
+    atom_type_loop(J, r, ph, p, before);
     r.blank();
     r.rule();
     r.blank();
-    crystal_data(r, ph, p, powder);
-    experimental_data(r, ph, p, powder);
-    refinement_data(r, ph, p, powder);
-    coordinates(r, ph, before);
+    crystal_data(J, r, ph, p, powder);
+    experimental_data(J, r, ph, p, powder);
+    refinement_data(J, r, ph, p, powder);
+    coordinates(J, r, ph, before);
     geometry(r);
     r.rule();
     r.line("# Additional structures (last six sections and associated data_? identifiers) ");
@@ -797,7 +786,7 @@ void Write_Cif_Report(const std::string& name, int nph, int p) {
   }
   r.blank();
   charset_lines(r.out);
-  write_file(trimmed(name), r.out);
+  write_file(J, trimmed(name), r.out);
 }
 
 // ---- Powder profile ----
@@ -805,25 +794,23 @@ void Write_Cif_Report(const std::string& name, int nph, int p) {
 namespace {
 
 // The data-file name of pattern p, blank for none.
-std::string data_name(int p) { return p >= 1 && p <= NPATT ? trimmed(job::Job().Status.File_Names(p)) : std::string(); }
+std::string data_name(job::Refinement_Job& J, int p) { return p >= 1 && p <= NPATT ? trimmed(J.Status.File_Names(p)) : std::string(); }
 
 // Whether another pattern of the run reads the same data file (the banks of one multi-bank
 // file): its profile blocks then share one file and carry the pattern number in their names.
-bool shared_data_file(int p) {
-  auto& J = job::Job();
-  const std::string d = KSX_String_Utilities::l_case(data_name(p));
+bool shared_data_file(job::Refinement_Job& J, int p) {
+  const std::string d = KSX_String_Utilities::l_case(data_name(J, p));
   for (int q = 1; q <= std::min(J.Control.Num_Patterns, NPATT); ++q)
-    if (q != p && !J.Control.Int(q) && KSX_String_Utilities::l_case(data_name(q)) == d) return true;
+    if (q != p && !J.Control.Int(q) && KSX_String_Utilities::l_case(data_name(J, q)) == d) return true;
   return false;
 }
 
 // The profile block of pattern p.
-void profile_block(int p, Lines& out) {
-  auto& J = job::Job();
+void profile_block(job::Refinement_Job& J, int p, Lines& out) {
   auto add = [&](std::string_view s) { out.emplace_back(s); };
-  const std::string data = data_name(p);
+  const std::string data = data_name(J, p);
   const bool named = p != 0 && !data.empty();
-  const std::string block = named ? Cif_Block_Name(data) + (shared_data_file(p) ? "_" + std::to_string(p) : "") : "";
+  const std::string block = named ? Cif_Block_Name(data) + (shared_data_file(J, p) ? "_" + std::to_string(p) : "") : "";
   add(" ");
   add("#" + std::string(46, '='));
   add("# Powder diffraction pattern number " + fixfmt::I(p, 3));
@@ -943,7 +930,6 @@ void profile_block(int p, Lines& out) {
   // Points.
   const int nex = std::clamp(J.Control.Nex(p), 0, Max_Excluded);
   auto excluded = [&](double x) {
-    auto& J = job::Job();
     for (int k = 1; k <= nex; ++k)
       if (x >= J.Control.LowT(k, p) && x <= J.Control.HighT(k, p)) return true;
     return false;
@@ -1022,10 +1008,10 @@ void profile_block(int p, Lines& out) {
 
 }  // namespace
 
-void Write_Profile_Cif(const std::string& name, int p) {
+void Write_Profile_Cif(job::Refinement_Job& J, const std::string& name, int p) {
   Lines out;
-  profile_block(p, out);
-  write_file(trimmed(name), out);
+  profile_block(J, p, out);
+  write_file(J, trimmed(name), out);
 }
 
 void Write_Cif_Files(job::Refinement_Job& J) {
@@ -1033,23 +1019,23 @@ void Write_Cif_Files(job::Refinement_Job& J) {
   const std::string code = trimmed(J.Status.File_Names(0));
   const int npat = std::min(J.Control.Num_Patterns, NPATT);
   if (J.Control.Cry != 0) {
-    Write_Cif_Report(code + ".cif", J.Control.Nph, 1);
+    Write_Cif_Report(J, code + ".cif", J.Control.Nph, 1);
   } else if (npat == 1) {
-    Write_Cif_Report(code + ".cif", J.Control.Nph, 1);
-    Write_Profile_Cif(trimmed(J.Status.File_Names(1)) + "_prof.cif", 1);
+    Write_Cif_Report(J, code + ".cif", J.Control.Nph, 1);
+    Write_Profile_Cif(J, trimmed(J.Status.File_Names(1)) + "_prof.cif", 1);
   } else {
     std::set<std::string> written;
     for (int n = 1; n <= npat; ++n) {
-      const std::string name = data_name(n) + "_prof.cif";
+      const std::string name = data_name(J, n) + "_prof.cif";
       if (!J.Control.Int(n) && written.insert(KSX_String_Utilities::l_case(name)).second) {
         // Patterns of one data file: one file, one block each.
         Lines out;
         for (int q = n; q <= npat; ++q)
-          if (!J.Control.Int(q) && KSX_String_Utilities::l_case(data_name(q) + "_prof.cif") == KSX_String_Utilities::l_case(name))
-            profile_block(q, out);
-        write_file(name, out);
+          if (!J.Control.Int(q) && KSX_String_Utilities::l_case(data_name(J, q) + "_prof.cif") == KSX_String_Utilities::l_case(name))
+            profile_block(J, q, out);
+        write_file(J, name, out);
       }
-      Write_Cif_Report(code + "_" + std::to_string(n) + ".cif", J.Control.Nph, n);
+      Write_Cif_Report(J, code + "_" + std::to_string(n) + ".cif", J.Control.Nph, n);
     }
   }
 }

@@ -11,9 +11,9 @@
 namespace tavrel {
 
 // The structure report of phases 1..nph for pattern p into the file name.
-void Write_Cif_Report(const std::string& name, int nph, int p);
+void Write_Cif_Report(job::Refinement_Job& J, const std::string& name, int nph, int p);
 // The powder profile of pattern p into the file name.
-void Write_Profile_Cif(const std::string& name, int p);
+void Write_Profile_Cif(job::Refinement_Job& J, const std::string& name, int p);
 // The CIF files of the run's end (Rpa = -1): <code>.cif, or <code>_<n>.cif per pattern, and
 // the <data file>_prof.cif of each powder pattern.
 void Write_Cif_Files(job::Refinement_Job& J);

@@ -75,77 +75,73 @@ void Out::values_codes(const std::vector<double>& v, const std::vector<double>& 
   put(lc);
 }
 
-int signed_Nba(int pat) { auto& J = job::Job(); return J.Control.Nba_Sign(pat) < 0 ? -std::abs(J.Control.Nba(pat)) : J.Control.Nba(pat); }
+int signed_Nba(job::Refinement_Job& J, int pat) { return J.Control.Nba_Sign(pat) < 0 ? -std::abs(J.Control.Nba(pat)) : J.Control.Nba(pat); }
 
-int written_Nvk(int ph) {
-  auto& J = job::Job();
+int written_Nvk(job::Refinement_Job& J, int ph) {
   const int n = std::abs(J.Control.Phase_Flags(ph).Nvk);
   return fixfmt::trimmed(J.Control.Minus_K_Flag(ph)) == "Y" ? -(n / 2) : n;
 }
 
-std::vector<double> pp_values(int ph, int pat, std::initializer_list<int> slots) {
+std::vector<double> pp_values(job::Refinement_Job& J, int ph, int pat, std::initializer_list<int> slots) {
   std::vector<double> v;
-  for (int s : slots) v.push_back(job::Job().Control.Phase_Pattern_Params.Value(ph, s, pat));
+  for (int s : slots) v.push_back(J.Control.Phase_Pattern_Params.Value(ph, s, pat));
   return v;
 }
-std::vector<double> pp_codes(int ph, int pat, std::initializer_list<int> slots) {
+std::vector<double> pp_codes(job::Refinement_Job& J, int ph, int pat, std::initializer_list<int> slots) {
   std::vector<double> v;
-  for (int s : slots) v.push_back(job::Job().Control.Phase_Pattern_Params.Code(ph, s, pat));
+  for (int s : slots) v.push_back(J.Control.Phase_Pattern_Params.Code(ph, s, pat));
   return v;
 }
-std::vector<double> pat_values(int pat, int first, int n) {
+std::vector<double> pat_values(job::Refinement_Job& J, int pat, int first, int n) {
   std::vector<double> v;
-  for (int s = first; s < first + n; ++s) v.push_back(job::Job().Control.Pattern_Params.Value(s, pat));
+  for (int s = first; s < first + n; ++s) v.push_back(J.Control.Pattern_Params.Value(s, pat));
   return v;
 }
-std::vector<double> pat_codes(int pat, int first, int n) {
+std::vector<double> pat_codes(job::Refinement_Job& J, int pat, int first, int n) {
   std::vector<double> v;
-  for (int s = first; s < first + n; ++s) v.push_back(job::Job().Control.Pattern_Params.Code(s, pat));
+  for (int s = first; s < first + n; ++s) v.push_back(J.Control.Pattern_Params.Code(s, pat));
   return v;
 }
-std::vector<double> pp_values(int ph, int pat, int first, int n) {
+std::vector<double> pp_values(job::Refinement_Job& J, int ph, int pat, int first, int n) {
   std::vector<double> v;
-  for (int s = first; s < first + n; ++s) v.push_back(job::Job().Control.Phase_Pattern_Params.Value(ph, s, pat));
+  for (int s = first; s < first + n; ++s) v.push_back(J.Control.Phase_Pattern_Params.Value(ph, s, pat));
   return v;
 }
-std::vector<double> pp_codes(int ph, int pat, int first, int n) {
+std::vector<double> pp_codes(job::Refinement_Job& J, int ph, int pat, int first, int n) {
   std::vector<double> v;
-  for (int s = first; s < first + n; ++s) v.push_back(job::Job().Control.Phase_Pattern_Params.Code(ph, s, pat));
+  for (int s = first; s < first + n; ++s) v.push_back(J.Control.Phase_Pattern_Params.Code(ph, s, pat));
   return v;
 }
 
 namespace {
 
 // Irf of a phase in a pattern as the phase block writes it.
-int written_Irf(const Context& ctx, int ph, int pat) {
-  auto& J = job::Job();
+int written_Irf(job::Refinement_Job& J, const Context& ctx, int ph, int pat) {
   if (!ctx.classic && std::abs(J.Control.Phase_Flags(ph).Jbt) == 2 && J.Control.Contributes(ph, pat) != 0) return 2;
   return J.Control.Irf(ph, pat);
 }
 
 // Aut is written off (and no parameter is counted) when a profile-matching phase has no
 // intensities in some pattern: the codes of such a run cannot be numbered afresh.
-bool aut_check(const Context& ctx) {
-  auto& J = job::Job();
+bool aut_check(job::Refinement_Job& J, const Context& ctx) {
   if (!J.Control.Aut) return false;
   for (int ph = 1; ph <= J.Control.Nph && ph <= NPHT; ++ph) {
     if (std::abs(J.Control.Phase_Flags(ph).Jbt) != 2) continue;
     for (int p = 1; p <= J.Control.Num_Patterns; ++p)
-      if (written_Irf(ctx, ph, p) == 0) return true;
+      if (written_Irf(J, ctx, ph, p) == 0) return true;
   }
   return false;
 }
 
-void put_wght(Out& out, int p) {
-  const Wght_Record& w = job::Job().Arrays.WGHT(p);
+void put_wght(job::Refinement_Job& J, Out& out, int p) {
+  const Wght_Record& w = J.Arrays.WGHT(p);
   Line l("WGHT ");
   for (double c : w.Coeff) l.f(c, 9, 4);
   l.a(w.Refine ? "  refine" : "  fixed");
   out.put(l);
 }
 
-void write_header_and_flags(Out& out, Context& ctx) {
-  auto& J = job::Job();
+void write_header_and_flags(job::Refinement_Job& J, Out& out, Context& ctx) {
   out.put(trim(J.Control.Title));
   if (J.Control.Global_Chi2 > 0.0)
     out.put(Line("! Current global Chi2 (Bragg contrib.) = ").g(J.Control.Global_Chi2, 14, 4));
@@ -153,7 +149,7 @@ void write_header_and_flags(Out& out, Context& ctx) {
     out.put("! Files => DAT-file: " + trim(J.Status.File_Names(1)) + trim(J.Status.Data_Ext(1)) + ",  PCR-file: " +
             trim(J.Status.File_Names(0)));
   if (J.Codes.Codes_Decoded) Encode_Codes();
-  const bool aut_off = aut_check(ctx);
+  const bool aut_off = aut_check(J, ctx);
   if (aut_off) J.Control.Refined_Count = 0;
   const int aut = (J.Control.Aut && !aut_off) ? 1 : 0;
   const int opt = J.Control.Opt ? 1 : 0;
@@ -161,11 +157,11 @@ void write_header_and_flags(Out& out, Context& ctx) {
   if (ctx.classic) {
     out.put(std::string("!Job Npr Nph Nba Nex Nsc Nor Dum") + " Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut");
     Line l;
-    for (int v : {J.Control.Job(1), J.Control.Npr(1), J.Control.Nph, signed_Nba(1), J.Control.Nex(1), J.Control.Nsc(1), J.Control.Nor(1), J.Control.Dum, J.Control.Iwg(1), J.Control.Ilo(1), J.Control.Ias,
-                  J.Control.Res(1), J.Control.Ste(1), written_Nre(), J.Control.Cry, J.Control.Uni(1), J.Control.Cor(1), opt, aut})
+    for (int v : {J.Control.Job(1), J.Control.Npr(1), J.Control.Nph, signed_Nba(J, 1), J.Control.Nex(1), J.Control.Nsc(1), J.Control.Nor(1), J.Control.Dum, J.Control.Iwg(1), J.Control.Ilo(1), J.Control.Ias,
+                  J.Control.Res(1), J.Control.Ste(1), written_Nre(J), J.Control.Cry, J.Control.Uni(1), J.Control.Cor(1), opt, aut})
       l.i(v, 4);
     out.put(l);
-    if (J.Control.Iwg(1) == 3) put_wght(out, 1);
+    if (J.Control.Iwg(1) == 3) put_wght(J, out, 1);
   } else {
     Line np("NPATT  ");
     np.i(J.Control.Num_Patterns, 5).x(6);
@@ -176,19 +172,19 @@ void write_header_and_flags(Out& out, Context& ctx) {
     out.put(w);
     out.put("!Nph Dum Ias Nre Cry Opt Aut");
     Line g;
-    for (int v : {J.Control.Nph, J.Control.Dum, J.Control.Ias, written_Nre(), J.Control.Cry, opt, aut}) g.i(v, 4);
+    for (int v : {J.Control.Nph, J.Control.Dum, J.Control.Ias, written_Nre(J), J.Control.Cry, opt, aut}) g.i(v, 4);
     out.put(g);
     out.put(std::string("!Job Npr Nba Nex Nsc Nor") + " Iwg Ilo Res Ste Uni Cor Anm Int");
     for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
       Line l;
-      for (int v : {J.Control.Job(p), J.Control.Npr(p), signed_Nba(p), J.Control.Nex(p), J.Control.Nsc(p), J.Control.Nor(p), J.Control.Iwg(p), J.Control.Ilo(p), J.Control.Res(p),
+      for (int v : {J.Control.Job(p), J.Control.Npr(p), signed_Nba(J, p), J.Control.Nex(p), J.Control.Nsc(p), J.Control.Nor(p), J.Control.Iwg(p), J.Control.Ilo(p), J.Control.Res(p),
                     J.Control.Ste(p), J.Control.Uni(p), J.Control.Cor(p), J.Control.Anm(p), J.Control.Int(p) != 0 ? 1 : 0})
         l.i(v, 4);
       out.put(l.a("  !-> Patt#:").i(p, 2));
     }
     out.put("!");
     for (int p = 1; p <= J.Control.Num_Patterns; ++p)
-      if (J.Control.Iwg(p) == 3) put_wght(out, p);
+      if (J.Control.Iwg(p) == 3) put_wght(J, out, p);
     out.put("!File names of data(patterns) files");
     for (int p = 1; p <= J.Control.Num_Patterns; ++p) out.put(trim(J.Status.File_Names(p)) + trim(J.Status.Data_Ext(p)));
   }
@@ -231,8 +227,7 @@ void write_header_and_flags(Out& out, Context& ctx) {
   out.put("!");
 }
 
-void set_write_error(const std::string& text) {
-  auto& J = job::Job();
+void set_write_error(job::Refinement_Job& J, const std::string& text) {
   J.Status.Run_Error = true;
   J.Status.Run_Error_Text = text.substr(0, 512);
   Write_Message(J.Status.Run_Error_Text);
@@ -245,41 +240,39 @@ void set_write_error(const std::string& text) {
 namespace control_writer {
 namespace {
 
-std::vector<std::string> file_lines(int Iscale, int Idif) {
-  auto& J = job::Job();
+std::vector<std::string> file_lines(job::Refinement_Job& J, int Iscale, int Idif) {
   Out out;
   Context ctx;
   ctx.Iscale = Iscale;
   ctx.Idif = Idif;
   ctx.classic = J.Control.Num_Patterns == 1 && J.Reader.Single_Layout &&
                 (J.Files.Editor_Writing || fixfmt::trimmed(J.Control.Title).substr(0, 4) == "COMM");
-  write_header_and_flags(out, ctx);
-  write_pattern_blocks(out, ctx);
+  write_header_and_flags(J, out, ctx);
+  write_pattern_blocks(J, out, ctx);
   int first_atom = 1;
   for (int ph = 1; ph <= J.Control.Nph && ph <= NPHT; ++ph) {
-    write_phase_head(out, ctx, ph);
-    write_atoms(out, ctx, ph, first_atom);
-    write_profile_blocks(out, ctx, ph);
-    write_phase_end(out, ph);
+    write_phase_head(J, out, ctx, ph);
+    write_atoms(J, out, ctx, ph, first_atom);
+    write_profile_blocks(J, out, ctx, ph);
+    write_phase_end(J, out, ph);
     first_atom += std::max(J.Control.Phase_Flags(ph).Nat, 0);
   }
-  write_closing_blocks(out, ctx);
+  write_closing_blocks(J, out, ctx);
   return out.lines;
 }
 
 }  // namespace
 }  // namespace control_writer
 
-std::vector<std::string> Control_File_Lines(int Iscale, int Idif) {
-  auto& J = job::Job();
+std::vector<std::string> Control_File_Lines(job::Refinement_Job& J, int Iscale, int Idif) {
   using namespace control_writer;
   J.Files.Numbering.Clear();
   if (J.Files.Editor_Writing) {
     // The parameter numbers that some value of the control data carries.
     std::vector<char>& present = J.Files.Numbering.Present;
     code_places::for_each_place(
-        [&present](double, double code, auto& num) {
-          const int n = job::Job().Codes.Codes_Decoded ? static_cast<int>(num) : Code_Number(code);
+        [&present, &J](double, double code, auto& num) {
+          const int n = J.Codes.Codes_Decoded ? static_cast<int>(num) : Code_Number(code);
           if (n < 1 || n > 1000000) return;
           if (present.size() <= static_cast<std::size_t>(n)) present.resize(static_cast<std::size_t>(n) + 1, 0);
           present[static_cast<std::size_t>(n)] = 1;
@@ -287,13 +280,12 @@ std::vector<std::string> Control_File_Lines(int Iscale, int Idif) {
         true);
   }
   J.Files.Numbering.Probing = true;
-  file_lines(Iscale, Idif);
+  file_lines(J, Iscale, Idif);
   J.Files.Numbering.Settle();
-  return file_lines(Iscale, Idif);
+  return file_lines(J, Iscale, Idif);
 }
 
-void Report_Fixed_Multipliers() {
-  auto& J = job::Job();
+void Report_Fixed_Multipliers(job::Refinement_Job& J) {
   for (std::size_t n = 1; n < J.Files.Numbering.Lost.size(); ++n) {
     if (!J.Files.Numbering.Lost[n]) continue;
     const std::string name =
@@ -305,8 +297,7 @@ void Report_Fixed_Multipliers() {
   }
 }
 
-void Write_Control_File(int& Iscale, int& Idif) {
-  auto& J = job::Job();
+void Write_Control_File(job::Refinement_Job& J, int& Iscale, int& Idif) {
   using namespace control_writer;
   const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
   const std::string name = code + (J.Control.Pcr == 1 ? ".pcr" : ".new");
@@ -315,14 +306,14 @@ void Write_Control_File(int& Iscale, int& Idif) {
   if (J.Control.Pcr == 1) {
     if (file_units::is_connected(unit)) Close_Run_File(unit);
     if (file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK)
-      return set_write_error("Error opening file: " + name + Failure_Reason_Text());
+      return set_write_error(J, "Error opening file: " + name + Failure_Reason_Text());
   } else {
     Open_Run_File(16, 0, 0);
-    if (J.Status.Run_Error) return set_write_error("Error opening file: " + name + (J.Files.Run_File_Reason.empty() ? std::string() : " (" + J.Files.Run_File_Reason + ")"));
+    if (J.Status.Run_Error) return set_write_error(J, "Error opening file: " + name + (J.Files.Run_File_Reason.empty() ? std::string() : " (" + J.Files.Run_File_Reason + ")"));
   }
   std::vector<std::string> lines;
   try {
-    lines = Control_File_Lines(Iscale, Idif);
+    lines = Control_File_Lines(J, Iscale, Idif);
   } catch (...) {
     file_units::close(unit, false);
     Close_Run_File(unit);
@@ -337,8 +328,8 @@ void Write_Control_File(int& Iscale, int& Idif) {
   const int status = file_units::close(unit, ok);
   const std::string reason = Failure_Reason_Text();
   Close_Run_File(unit);  // forget the unit in the file-opening service (already closed)
-  if (!ok || status != file_units::IO_OK) return set_write_error("Error writing file: " + name + reason);
-  Report_Fixed_Multipliers();
+  if (!ok || status != file_units::IO_OK) return set_write_error(J, "Error writing file: " + name + reason);
+  Report_Fixed_Multipliers(J);
 }
 
 }  // namespace tavrel

@@ -14,37 +14,37 @@ namespace tavrel::control_writer {
 
 namespace {
 
-double P(int a, int k) { return job::Job().Control.Atom_Params.Value(a, k); }
-double C(int a, int k) { return job::Job().Control.Atom_Params.Code(a, k); }
+double P(job::Refinement_Job& J, int a, int k) { return J.Control.Atom_Params.Value(a, k); }
+double C(job::Refinement_Job& J, int a, int k) { return J.Control.Atom_Params.Code(a, k); }
 
 // Slot k of atom a as the file gives it: the layer coordinate that the set-up turned into a
 // fraction goes back to angstroms; every other value is written as held.
-double layered(const Context& ctx, int ph, int a, int k) {
-  if (k != setup::Layer_Coordinate_Slot(ph, a)) return P(a, k);
-  return P(a, k) * ctx.layer[static_cast<std::size_t>((k > 3 ? k - 11 : k) - 1)];
+double layered(job::Refinement_Job& J, const Context& ctx, int ph, int a, int k) {
+  if (k != setup::Layer_Coordinate_Slot(ph, a)) return P(J, a, k);
+  return P(J, a, k) * ctx.layer[static_cast<std::size_t>((k > 3 ? k - 11 : k) - 1)];
 }
 
 // Slots first..last of an atom: values (Fw.d) with a tail text, then codes (Fwc.2).
-void slot_pair(Out& out, int a, int first, int last, int lead, int w, int d, std::string_view tail,
+void slot_pair(job::Refinement_Job& J, Out& out, int a, int first, int last, int lead, int w, int d, std::string_view tail,
                int wc) {
   Line v, c;
   v.x(lead);
   c.x(lead);
   for (int k = first; k <= last; ++k) {
-    v.f(P(a, k), w, d);
-    c.code(C(a, k), wc, 2);
+    v.f(P(J, a, k), w, d);
+    c.code(C(J, a, k), wc, 2);
   }
   out.put(v.a(tail));
   out.put(c);
 }
 
-void betas(Out& out, int a, std::string_view tail) {
+void betas(job::Refinement_Job& J, Out& out, int a, std::string_view tail) {
   Line v, c;
   v.x(4);
   c.x(4);
   for (int k = 13; k <= 18; ++k) {
-    v.f(P(a, k), k == 18 ? 10 : 9, 5);
-    c.code(C(a, k), k == 18 ? 10 : 9, 2);
+    v.f(P(J, a, k), k == 18 ? 10 : 9, 5);
+    c.code(C(J, a, k), k == 18 ? 10 : 9, 2);
   }
   out.put(v.a(tail));
   out.put(c);
@@ -52,9 +52,9 @@ void betas(Out& out, int a, std::string_view tail) {
 
 // The next shape record: kind, term count and matrix, then the index terms (twelve triples or
 // eleven pairs a line).
-void shape_record(Out& out, Context& ctx) {
+void shape_record(job::Refinement_Job& J, Out& out, Context& ctx) {
   ++ctx.shape_records;
-  const Shape_Record r = ctx.shape_records <= Max_Frame_Records ? job::Job().Control.Shape_Records(ctx.shape_records) : Shape_Record{};
+  const Shape_Record r = ctx.shape_records <= Max_Frame_Records ? J.Control.Shape_Records(ctx.shape_records) : Shape_Record{};
   Line head;
   head.a(r.Kind).i(r.Terms, 3);
   for (double m : r.Matrix) head.f(m, 8, 4);
@@ -77,33 +77,32 @@ void shape_record(Out& out, Context& ctx) {
   out.put(l);
 }
 
-void ordinary_atoms(Out& out, Context& ctx, int ph, int first, int nat) {
-  auto& J = job::Job();
+void ordinary_atoms(job::Refinement_Job& J, Out& out, Context& ctx, int ph, int first, int nat) {
   out.put(std::string("!Atom   Typ       X        Y        Z     Biso") + "       Occ     In Fin N_t Spc /Codes");
   if (J.Control.Phase_Flags(ph).Aniso_Indicator != 0)
     out.put(std::string("!    beta11   beta22   beta33   beta12") + "   beta13   beta23  /Codes");
   for (int a = first; a < first + nat; ++a) {
     Line l;
     l.a(J.Control.Atom_Label(a), 6).x(1).a(J.Control.Atom_Typ(a), 4).x(2);
-    for (int k = 1; k <= 3; ++k) l.f(layered(ctx, ph, a, k), 9, 5);
-    l.f(P(a, 4), 9, 5).f(P(a, 5), 10, 5).i(J.Control.Atom_In(a), 4).i(J.Control.Atom_Fin(a), 4).i(J.Control.Atom_N_t(a), 4)
+    for (int k = 1; k <= 3; ++k) l.f(layered(J, ctx, ph, a, k), 9, 5);
+    l.f(P(J, a, 4), 9, 5).f(P(J, a, 5), 10, 5).i(J.Control.Atom_In(a), 4).i(J.Control.Atom_Fin(a), 4).i(J.Control.Atom_N_t(a), 4)
         .i(J.Control.Atom_Spc(a), 5).x(2).a(trim(J.Control.Atom_Text(a)));
     out.put(trim(l.str()));
     Line c;
     c.x(13);
-    for (int k = 1; k <= 4; ++k) c.code(C(a, k), 9, 2);
-    out.put(c.code(C(a, 5), 10, 2));
+    for (int k = 1; k <= 4; ++k) c.code(C(J, a, k), 9, 2);
+    out.put(c.code(C(J, a, 5), 10, 2));
     // The reader takes betas for N_t = 2 and form factors for |N_t| = 4 or 5, betas after them
     // only for N_t = 5: the signed value decides here too.
     const int nt = J.Control.Atom_N_t(a);
     if (nt == 2) {
-      betas(out, a, "");
+      betas(J, out, a, "");
     } else if (std::abs(nt) == 4 || std::abs(nt) == 5) {
       out.put("! Form-factor refinable parameters");
-      slot_pair(out, a, 19, 25, 0, 10, 4, "", 10);
-      slot_pair(out, a, 26, 32, 0, 10, 4, "", 10);
-      if (trim(J.Control.Atom_Typ(a)) == "SASH") shape_record(out, ctx);
-      if (nt == 5) betas(out, a, " <- Betas 11,22,33,12,13,21");
+      slot_pair(J, out, a, 19, 25, 0, 10, 4, "", 10);
+      slot_pair(J, out, a, 26, 32, 0, 10, 4, "", 10);
+      if (trim(J.Control.Atom_Typ(a)) == "SASH") shape_record(J, out, ctx);
+      if (nt == 5) betas(J, out, a, " <- Betas 11,22,33,12,13,21");
     }
   }
 }
@@ -150,14 +149,14 @@ const std::vector<Multipole_Type>& multipole_types() {
   return t;
 }
 
-void multipole_lines(Out& out, Context& ctx, int a, const Multipole_Type& m) {
+void multipole_lines(job::Refinement_Job& J, Out& out, Context& ctx, int a, const Multipole_Type& m) {
   for (const Form_Factor_Group& g : m.groups) {
     if (*g.comment != '\0') out.put(g.comment);
-    slot_pair(out, a, g.first, g.first + g.count - 1, 0, 10, 5, g.tail, 10);
+    slot_pair(J, out, a, g.first, g.first + g.count - 1, 0, 10, 5, g.tail, 10);
   }
   ++ctx.multipole_records;
   const Multipole_Frame_Line r =
-      ctx.multipole_records <= Max_Frame_Records ? job::Job().Control.Multipole_Frame_Lines(ctx.multipole_records) : Multipole_Frame_Line{};
+      ctx.multipole_records <= Max_Frame_Records ? J.Control.Multipole_Frame_Lines(ctx.multipole_records) : Multipole_Frame_Line{};
   out.put(m.exponents_comment);
   Line e;
   for (int k = 0; k < m.exponents; ++k) e.i(r.Exponents[k], 3);
@@ -171,8 +170,7 @@ void multipole_lines(Out& out, Context& ctx, int a, const Multipole_Type& m) {
   }
 }
 
-void extended_magnetic_atoms(Out& out, Context& ctx, int ph, int first, int nat) {
-  auto& J = job::Job();
+void extended_magnetic_atoms(job::Refinement_Job& J, Out& out, Context& ctx, int ph, int first, int nat) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   out.put(std::string("!Atom   Typ    Mag Vek      X         Y    ") +
           "     Z       Biso      Occ    N_type  Spc/Fftype /Line below:Codes");
@@ -188,16 +186,16 @@ void extended_magnetic_atoms(Out& out, Context& ctx, int ph, int first, int nat)
   for (int a = first; a < first + nat; ++a) {
     Line l;
     l.a(J.Control.Atom_Label(a), 6).x(1).a(J.Control.Atom_Typ(a), 4).x(3).i(J.Control.Atom_Imag(a), 4).x(1).i(J.Control.Atom_Ikv(a), 2).x(1);
-    for (int k = 1; k <= 5; ++k) l.f(layered(ctx, ph, a, k), 10, 5);
+    for (int k = 1; k <= 5; ++k) l.f(layered(J, ctx, ph, a, k), 10, 5);
     l.i(J.Control.Atom_N_t(a), 5).i(J.Control.Atom_Spc(a), 5).x(2).a(trim(J.Control.Atom_Text(a)));
     out.put(trim(l.str()));
     Line c;
     c.x(22);
-    for (int k = 1; k <= 5; ++k) c.code(C(a, k), 10, 2);
+    for (int k = 1; k <= 5; ++k) c.code(C(J, a, k), 10, 2);
     out.put(c);
     const int nt = J.Control.Atom_N_t(a);
-    if (nt == 1 || nt == 3) slot_pair(out, a, 6, 12, 2, 10, 5, " <-MagPar", 10);
-    if (nt == 2 || nt == 3) slot_pair(out, a, 13, 18, 2, 10, 5, " <-Betas", 10);
+    if (nt == 1 || nt == 3) slot_pair(J, out, a, 6, 12, 2, 10, 5, " <-MagPar", 10);
+    if (nt == 2 || nt == 3) slot_pair(J, out, a, 13, 18, 2, 10, 5, " <-Betas", 10);
     // Form factors for the values the reader takes them for (4, 5 and -5).
     if (nt == 4 || nt == 5 || nt == -5) {
       const std::string typ = trim(J.Control.Atom_Typ(a));
@@ -205,22 +203,21 @@ void extended_magnetic_atoms(Out& out, Context& ctx, int ph, int first, int nat)
       for (const Multipole_Type& t : multipole_types())
         if (typ == t.typ) m = &t;
       if (m != nullptr) {
-        multipole_lines(out, ctx, a, *m);
+        multipole_lines(J, out, ctx, a, *m);
       } else {
-        slot_pair(out, a, 19, 25, 0, 10, 5, " <-FormFactor", 10);
-        slot_pair(out, a, 26, 32, 0, 10, 5, "", 10);
+        slot_pair(J, out, a, 19, 25, 0, 10, 5, " <-FormFactor", 10);
+        slot_pair(J, out, a, 26, 32, 0, 10, 5, "", 10);
       }
-      if (typ == "SASH") shape_record(out, ctx);
+      if (typ == "SASH") shape_record(J, out, ctx);
       if (nt == 5) {
         out.put("! Anisotropic displacement parameters (bet11, bet22, bet33, bet12, bet13, bet23)");
-        slot_pair(out, a, 13, 18, 0, 10, 5, " <-Betas", 10);
+        slot_pair(J, out, a, 13, 18, 0, 10, 5, " <-Betas", 10);
       }
     }
   }
 }
 
-void multi_k_magnetic_atoms(Out& out, int ph, int first, int nat) {
-  auto& J = job::Job();
+void multi_k_magnetic_atoms(job::Refinement_Job& J, Out& out, int ph, int first, int nat) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   out.put(std::string("!Atom   Typ    Mag Vek      X         Y    ") + "     Z       Biso      Occ    N_type" + " Nki");
   out.put("!Line below:Codes");
@@ -235,32 +232,32 @@ void multi_k_magnetic_atoms(Out& out, int ph, int first, int nat) {
   for (int a = first; a < first + nat; ++a) {
     Line l;
     l.a(J.Control.Atom_Label(a), 6).x(1).a(J.Control.Atom_Typ(a), 4).x(3).i(J.Control.Atom_Imag(a), 4).x(1).i(J.Control.Atom_Ikv(a), 2).x(1);
-    for (int k = 1; k <= 5; ++k) l.f(P(a, k), 10, 5);
+    for (int k = 1; k <= 5; ++k) l.f(P(J, a, k), 10, 5);
     const int nki = std::min(std::max(J.Control.Atom_Nki(a), 0), Max_Further_K);
     l.i(J.Control.Atom_N_t(a), 5).i(nki, 5).x(2).a(trim(J.Control.Atom_Text(a)));
     out.put(trim(l.str()));
     Line c;
     c.x(22);
-    for (int k = 1; k <= 5; ++k) c.code(C(a, k), 10, 2);
+    for (int k = 1; k <= 5; ++k) c.code(C(J, a, k), 10, 2);
     out.put(c);
     // The reader's lines by N_t: none for 0, betas for 2, form factors for 4, form factors and
     // betas for 5, moments for every other value.
     const int nt = J.Control.Atom_N_t(a);
     if (nt == 2) {
-      slot_pair(out, a, 13, 18, 0, 10, 5, " <-Betas", 10);
+      slot_pair(J, out, a, 13, 18, 0, 10, 5, " <-Betas", 10);
     } else if (nt == 4 || nt == 5) {
-      slot_pair(out, a, 19, 25, 0, 10, 5, " <-FormFactor", 10);
-      slot_pair(out, a, 26, 32, 0, 10, 5, "", 10);
-      if (nt == 5) slot_pair(out, a, 13, 18, 0, 10, 5, " <-Betas", 10);
+      slot_pair(J, out, a, 19, 25, 0, 10, 5, " <-FormFactor", 10);
+      slot_pair(J, out, a, 26, 32, 0, 10, 5, "", 10);
+      if (nt == 5) slot_pair(J, out, a, 13, 18, 0, 10, 5, " <-Betas", 10);
     } else if (nt != 0) {
-      slot_pair(out, a, 6, 12, 0, 10, 5, " <-MagPar", 10);
+      slot_pair(J, out, a, 6, 12, 0, 10, 5, " <-MagPar", 10);
     }
     for (int j = 1; j <= nki; ++j) {
       const int s0 = 19 + 7 * (j - 1);
       Line v, c;
       for (int k = s0; k < s0 + 7; ++k) {
-        v.f(P(a, k), 10, 5);
-        c.code(C(a, k), 10, 2);
+        v.f(P(J, a, k), 10, 5);
+        c.code(C(J, a, k), 10, 2);
       }
       out.put(v.i(J.Control.Atom_Dep(j, a), 5).i(J.Control.Atom_Dvek(j, a), 5).a(" <-DepPar"));
       out.put(c);
@@ -268,8 +265,7 @@ void multi_k_magnetic_atoms(Out& out, int ph, int first, int nat) {
   }
 }
 
-void compact_magnetic_atoms(Out& out, const Context& ctx, int ph, int first, int nat) {
-  auto& J = job::Job();
+void compact_magnetic_atoms(job::Refinement_Job& J, Out& out, const Context& ctx, int ph, int first, int nat) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const std::string lead = "!Atom   Typ  Mag Vek    X      Y      Z    ";
   if (f.Jbt == 1 && f.Isy == -2) {
@@ -291,30 +287,30 @@ void compact_magnetic_atoms(Out& out, const Context& ctx, int ph, int first, int
   for (int a = first; a < first + nat; ++a) {
     Line l;
     l.a(J.Control.Atom_Label(a), 6).x(1).a(J.Control.Atom_Typ(a), 4).i(J.Control.Atom_Imag(a), 3).x(1).i(J.Control.Atom_Ikv(a), 2).x(1);
-    for (int k = 1; k <= 3; ++k) l.f(layered(ctx, ph, a, k), 8, 5);
-    l.f(P(a, 4), 8, 5).f(P(a, 5), 9, 5);
-    for (int k = 6; k <= 8; ++k) l.f(P(a, k), 8, 3);
+    for (int k = 1; k <= 3; ++k) l.f(layered(J, ctx, ph, a, k), 8, 5);
+    l.f(P(J, a, 4), 8, 5).f(P(J, a, 5), 9, 5);
+    for (int k = 6; k <= 8; ++k) l.f(P(J, a, k), 8, 3);
     out.put(trim(l.x(2).a(trim(J.Control.Atom_Text(a))).str()));
     Line c;
     c.x(18);
-    for (int k = 1; k <= 4; ++k) c.code(C(a, k), 8, 2);
-    c.code(C(a, 5), 9, 2);
-    for (int k = 6; k <= 8; ++k) c.code(C(a, k), 8, 2);
+    for (int k = 1; k <= 4; ++k) c.code(C(J, a, k), 8, 2);
+    c.code(C(J, a, 5), 9, 2);
+    for (int k = 6; k <= 8; ++k) c.code(C(J, a, k), 8, 2);
     out.put(c);
     // Slots 13 to 15 (betas or coefficients) keep five decimals.
     Line v, d;
     v.x(2);
     d.x(2);
     for (int k : {9, 10, 11}) {
-      v.f(P(a, k), 8, 3);
-      d.code(C(a, k), 8, 2);
+      v.f(P(J, a, k), 8, 3);
+      d.code(C(J, a, k), 8, 2);
     }
     for (int k : {13, 14, 15}) {
-      v.f(P(a, k), 9, 5);
-      d.code(C(a, k), 9, 2);
+      v.f(P(J, a, k), 9, 5);
+      d.code(C(J, a, k), 9, 2);
     }
-    out.put(v.f(P(a, 12), 9, 5));
-    out.put(d.code(C(a, 12), 9, 2));
+    out.put(v.f(P(J, a, 12), 9, 5));
+    out.put(d.code(C(J, a, 12), 9, 2));
   }
 }
 
@@ -322,11 +318,10 @@ void compact_magnetic_atoms(Out& out, const Context& ctx, int ph, int first, int
 // the centre, orientation, DEG and KIND; the member atoms with their internal coordinates.
 // Angles of DEG >= 1 atoms are written in degrees, the unit the file says: as read, or turned
 // back from the radians of a run's set-up, so that the next read gives the same model.
-void rigid_body_atoms(Out& out, const Context& ctx, int ph, int first, int nat) {
-  auto& J = job::Job();
+void rigid_body_atoms(job::Refinement_Job& J, Out& out, const Context& ctx, int ph, int first, int nat) {
   out.put("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
   bool zmatrix = false;
-  for (int a = first; a < first + nat; ++a) zmatrix = zmatrix || std::lround(P(a, 6)) == 4;
+  for (int a = first; a < first + nat; ++a) zmatrix = zmatrix || std::lround(P(J, a, 6)) == 4;
   out.put(zmatrix ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND"
                   : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
   for (int a = first; a < first + nat; ++a) {
@@ -340,23 +335,23 @@ void rigid_body_atoms(Out& out, const Context& ctx, int ph, int first, int nat) 
     auto internal = [&](Line& l) {
       const bool a10 = degrees && (kind == 0 || kind == 2 || kind == 3);
       const bool a11 = degrees && (kind == 0 || kind == 3);
-      l.f(P(a, 9), 9, 5).f(P(a, 10) * (a10 ? Deg : 1.0), 9, a10 ? 3 : 5).f(P(a, 11) * (a11 ? Deg : 1.0), 9, a11 ? 3 : 5);
+      l.f(P(J, a, 9), 9, 5).f(P(J, a, 10) * (a10 ? Deg : 1.0), 9, a10 ? 3 : 5).f(P(J, a, 11) * (a11 ? Deg : 1.0), 9, a11 ? 3 : 5);
     };
     Line l;
     l.a(label, 6).x(1).a(J.Control.Atom_Typ(a), 4).x(2);
     if (head) {
-      for (int k = 1; k <= 6; ++k) l.f(P(a, k), 9, 5);
-      l.f(P(a, 7) * f, 9, degrees ? 3 : 5).f(P(a, 8) * f, 9, degrees ? 3 : 5);
+      for (int k = 1; k <= 6; ++k) l.f(P(J, a, k), 9, 5);
+      l.f(P(J, a, 7) * f, 9, degrees ? 3 : 5).f(P(J, a, 8) * f, 9, degrees ? 3 : 5);
     } else {
-      for (int k = 1; k <= 5; ++k) l.f(P(a, k), 9, 5);
+      for (int k = 1; k <= 5; ++k) l.f(P(J, a, k), 9, 5);
       l.x(8);
-      for (int k = 6; k <= 8; ++k) l.i(std::lround(P(a, k)), 4);
+      for (int k = 6; k <= 8; ++k) l.i(std::lround(P(J, a, k)), 4);
       l.x(7);
     }
     out.put(trim(l.i(J.Control.Atom_Spc(a), 3).x(2).a(trim(J.Control.Atom_Text(a))).str()));
     Line c;
     c.x(13);
-    for (int k = 1; k <= (head ? 8 : 5); ++k) c.code(C(a, k), 9, 2);
+    for (int k = 1; k <= (head ? 8 : 5); ++k) c.code(C(J, a, k), 9, 2);
     out.put(c);
     Line v;
     v.x(4);
@@ -364,11 +359,11 @@ void rigid_body_atoms(Out& out, const Context& ctx, int ph, int first, int nat) 
     Line d;
     d.x(4);
     if (head) {
-      v.f(layered(ctx, ph, a, 12), 9, 5).f(layered(ctx, ph, a, 13), 9, 5).f(layered(ctx, ph, a, 14), 9, 5)
-          .f(P(a, 15) * f, 9, degrees ? 3 : 5).f(P(a, 16), 9, 5).i(deg, 6).i(kind, 6);
-      for (int k = 9; k <= 15; ++k) d.code(C(a, k), 9, 2);
+      v.f(layered(J, ctx, ph, a, 12), 9, 5).f(layered(J, ctx, ph, a, 13), 9, 5).f(layered(J, ctx, ph, a, 14), 9, 5)
+          .f(P(J, a, 15) * f, 9, degrees ? 3 : 5).f(P(J, a, 16), 9, 5).i(deg, 6).i(kind, 6);
+      for (int k = 9; k <= 15; ++k) d.code(C(J, a, k), 9, 2);
     } else {
-      for (int k = 9; k <= 11; ++k) d.code(C(a, k), 9, 2);
+      for (int k = 9; k <= 11; ++k) d.code(C(J, a, k), 9, 2);
     }
     out.put(v);
     out.put(d);
@@ -404,8 +399,7 @@ std::string a_modes_line(const std::vector<int>& flags) {
   return l.str();
 }
 
-void symmetry_modes(Out& out, int ph) {
-  auto& J = job::Job();
+void symmetry_modes(job::Refinement_Job& J, Out& out, int ph) {
   const Phase_Model_Data_Type& m = J.Control.Phase_Model_Data(ph);
   out.put("! Polarisation Vectors of Symmetry Modes for each atom ");
   out.put(Line("V_MODES ").i(static_cast<int>(m.Pol_Vectors.size()), 4));
@@ -422,8 +416,7 @@ void symmetry_modes(Out& out, int ph) {
                 .code(J.Control.Phase_Pattern_Params.Code(ph, 97 + j, 1), 14, 6));
 }
 
-void cell_transformation(Out& out, int ph) {
-  auto& J = job::Job();
+void cell_transformation(job::Refinement_Job& J, Out& out, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   if (std::abs(f.Jdi) != 2) return;
   out.put("! Multiple Cell Transformation (origin in old cell)");
@@ -436,8 +429,8 @@ void cell_transformation(Out& out, int ph) {
 
 }  // namespace
 
-void write_atoms(Out& out, Context& ctx, int ph, int first_atom) {
-  const Phase_Flags_Type& f = job::Job().Control.Phase_Flags(ph);
+void write_atoms(job::Refinement_Job& J, Out& out, Context& ctx, int ph, int first_atom) {
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const int jbt = std::abs(f.Jbt);
   const int nat = std::max(f.Nat, 0);
   // The reader has no atom block for intensities read from a file, nor for profile matching
@@ -446,20 +439,20 @@ void write_atoms(Out& out, Context& ctx, int ph, int first_atom) {
   if (jbt == 3 || (jbt == 2 && nat == 0)) return;
   if (nat >= 1) {
     if (jbt == 4) {
-      rigid_body_atoms(out, ctx, ph, first_atom, nat);
+      rigid_body_atoms(J, out, ctx, ph, first_atom, nat);
     } else if (jbt == 0 || jbt == 2 || jbt == 6) {
-      ordinary_atoms(out, ctx, ph, first_atom, nat);
+      ordinary_atoms(J, out, ctx, ph, first_atom, nat);
     }
     else if (jbt == 10)
-      extended_magnetic_atoms(out, ctx, ph, first_atom, nat);
+      extended_magnetic_atoms(J, out, ctx, ph, first_atom, nat);
     else if (jbt == 15)
-      multi_k_magnetic_atoms(out, ph, first_atom, nat);
+      multi_k_magnetic_atoms(J, out, ph, first_atom, nat);
     else
-      compact_magnetic_atoms(out, ctx, ph, first_atom, nat);
+      compact_magnetic_atoms(J, out, ctx, ph, first_atom, nat);
   }
   // The reader takes the mode block after the atoms of every mode phase, with or without atoms.
-  if (jbt == 6) symmetry_modes(out, ph);
-  cell_transformation(out, ph);
+  if (jbt == 6) symmetry_modes(J, out, ph);
+  cell_transformation(J, out, ph);
 }
 
 }  // namespace tavrel::control_writer

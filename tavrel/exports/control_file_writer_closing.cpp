@@ -16,8 +16,7 @@ namespace {
 
 // Lower and upper limit of parameter n as written: a cell constant whose limits the run set-up
 // converted gets the limits that were read.
-std::array<double, 2> written_limits(int n) {
-  auto& J = job::Job();
+std::array<double, 2> written_limits(job::Refinement_Job& J, int n) {
   std::array<double, 2> lim{J.Arrays.VLIM1(n), J.Arrays.VLIM2(n)};
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     if (J.Control.Pattern_Flag(p) != 1) continue;
@@ -31,20 +30,19 @@ std::array<double, 2> written_limits(int n) {
   return lim;
 }
 
-int limit_lines() { auto& J = job::Job(); return std::min<int>(J.Control.Nre, static_cast<int>(J.Arrays.ILI.size())); }
+int limit_lines(job::Refinement_Job& J) { return std::min<int>(J.Control.Nre, static_cast<int>(J.Arrays.ILI.size())); }
 
-void limits(Out& out) {
-  auto& J = job::Job();
+void limits(job::Refinement_Job& J, Out& out) {
   if (J.Control.Nre == 0) return;
   const bool search = std::abs(J.Control.Cry) >= 3;
   out.put(search ? "! Limits for selected parameters (+ steps & BoundCond for SA):"
                  : "! Limits for selected parameters :");
-  const int nlim = limit_lines();
+  const int nlim = limit_lines(J);
   for (int e = 1; e <= nlim; ++e) {
     const int n = J.Arrays.ILI(e);
     if (n >= 1 && J.Files.Numbering.Number(n) == 0) continue;  // a parameter written fixed
     const bool known = n >= 1 && n <= static_cast<int>(J.Arrays.VLIM1.size());
-    std::array<double, 2> lim = known ? written_limits(n) : std::array<double, 2>{0.0, 0.0};
+    std::array<double, 2> lim = known ? written_limits(J, n) : std::array<double, 2>{0.0, 0.0};
     // Limits of rigid-body angles went to radians with the angles: written in degrees again.
     const double deg = e <= static_cast<int>(J.Arrays.VL_Ch.size()) && J.Arrays.VL_Ch(e) != 0 ? 57.29577951308232 : 1.0;
     lim = {lim[0] * deg, lim[1] * deg};
@@ -62,8 +60,7 @@ void limits(Out& out) {
   }
 }
 
-void search_settings(Out& out) {
-  auto& J = job::Job();
+void search_settings(job::Refinement_Job& J, Out& out) {
   if (J.Control.Cry == 2) {
     out.put("! Nconfg   Nsolu  Num_Ref  Nscalef");
     out.put(Line().i(J.Control.NCyclM, 8).i(J.Control.Nsolu, 8).i(J.Control.Num_Ref, 8).i(J.Control.Nscalef, 8));
@@ -100,8 +97,7 @@ void search_settings(Out& out) {
   }
 }
 
-void linear_restraints(Out& out) {
-  auto& J = job::Job();
+void linear_restraints(job::Refinement_Job& J, Out& out) {
   if (J.Control.NLI <= 0) return;
   out.put(Line("!  Set of ").i(J.Control.NLI, 2).a(" linear restraints:"));
   out.put("!  Identifier, number of coeff., value, sigma / List of coeff & Parameters ");
@@ -120,8 +116,7 @@ void linear_restraints(Out& out) {
   }
 }
 
-void pattern_closing(Out& out, const Context& ctx) {
-  auto& J = job::Job();
+void pattern_closing(job::Refinement_Job& J, Out& out, const Context& ctx) {
   // The reader reads a range line for each pattern by its own Ls2.
   for (int p = 1; p <= J.Control.Num_Patterns; ++p)
     if (J.Control.Rpa == 2 || std::abs(J.Control.Ls2(p)) == 4 ||
@@ -138,21 +133,19 @@ void pattern_closing(Out& out, const Context& ctx) {
 
 }  // namespace
 
-int written_Nre() {
-  auto& J = job::Job();
+int written_Nre(job::Refinement_Job& J) {
   if (J.Control.Nre <= 0 || J.Files.Numbering.Dropped == 0) return J.Control.Nre;
   int n = J.Control.Nre;
-  for (int e = 1; e <= limit_lines(); ++e)
+  for (int e = 1; e <= limit_lines(J); ++e)
     if (J.Arrays.ILI(e) >= 1 && J.Files.Numbering.Number(J.Arrays.ILI(e)) == 0) --n;
   return n;
 }
 
-void write_phase_end(Out& out, int ph) {
-  auto& J = job::Job();
+void write_phase_end(job::Refinement_Job& J, Out& out, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   if (f.Nvk != 0) {
     out.put("! Propagation vectors: ");
-    for (int k = 1; k <= std::min(std::abs(written_Nvk(ph)), Max_Prop_Vectors); ++k) {
+    for (int k = 1; k <= std::min(std::abs(written_Nvk(J, ph)), Max_Prop_Vectors); ++k) {
       Line v, c;
       for (int i = 1; i <= 3; ++i) {
         v.f(J.Control.Prop_Vectors.Value(i, k, ph), 12, 7);
@@ -203,11 +196,11 @@ void write_phase_end(Out& out, int ph) {
   }
 }
 
-void write_closing_blocks(Out& out, const Context& ctx) {
-  limits(out);
-  search_settings(out);
-  linear_restraints(out);
-  pattern_closing(out, ctx);
+void write_closing_blocks(job::Refinement_Job& J, Out& out, const Context& ctx) {
+  limits(J, out);
+  search_settings(J, out);
+  linear_restraints(J, out);
+  pattern_closing(J, out, ctx);
 }
 
 }  // namespace tavrel::control_writer

@@ -11,8 +11,8 @@ namespace tavrel::control_writer {
 
 namespace {
 
-double pv(int slot, int p) { return job::Job().Control.Pattern_Params.Value(slot, p); }
-double pc(int slot, int p) { return job::Job().Control.Pattern_Params.Code(slot, p); }
+double pv(job::Refinement_Job& J, int slot, int p) { return J.Control.Pattern_Params.Value(slot, p); }
+double pc(job::Refinement_Job& J, int slot, int p) { return J.Control.Pattern_Params.Code(slot, p); }
 
 // A real in F(w,d) when that keeps it to 1e-9, else with more decimals in a wider field.
 Line& exact_f(Line& l, double v, int w, int d) {
@@ -22,8 +22,7 @@ Line& exact_f(Line& l, double v, int w, int d) {
   return l.f(v, w + 4, d + 4);
 }
 
-void stored_command_lines(Out& out, int p) {
-  auto& J = job::Job();
+void stored_command_lines(job::Refinement_Job& J, Out& out, int p) {
   if (J.Reader.Has_Vary(p) != 0) {
     out.put("!");
     out.put(trim(J.Reader.Vary_Line(p)));
@@ -31,16 +30,15 @@ void stored_command_lines(Out& out, int p) {
   if (J.Reader.Has_Fix(p) != 0) out.put(trim(J.Reader.Fix_Line(p)));
 }
 
-void six_per_line(Out& out, int p, int first, int n) {
+void six_per_line(job::Refinement_Job& J, Out& out, int p, int first, int n) {
   for (int s = first; s < first + n; s += 6) {
     Line l;
-    for (int k = s; k < s + 6 && k < first + n; ++k) l.f(pv(k, p), 12, 5);
+    for (int k = s; k < s + 6 && k < first + n; ++k) l.f(pv(J, k, p), 12, 5);
     out.put(l);
   }
 }
 
-void integrated_set_block(Out& out, int p) {
-  auto& J = job::Job();
+void integrated_set_block(job::Refinement_Job& J, Out& out, int p) {
   if (J.Control.Inc_Spect(p) == 0 && J.Control.Abs_Model(p) == 0 && J.Control.Det_Eff(p) == 0) {
     out.put("!   Information about Monochromatic multiphasic single crystals");
     out.put("! SXtal_Sets  Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)");
@@ -54,7 +52,7 @@ void integrated_set_block(Out& out, int p) {
   out.put("!   List of Intensity files:");
   // The reader takes 80 columns: a long name is written without the indentation.
   for (const std::string& f : files) out.put(trim(f).size() <= 75 ? "     " + trim(f) : trim(f));
-  stored_command_lines(out, p);
+  stored_command_lines(J, out, p);
   if (J.Reader.Has_Fix(p) != 0) out.put("!");
   const int spect = J.Control.Inc_Spect(p);
   if (spect == 1) {
@@ -64,7 +62,7 @@ void integrated_set_block(Out& out, int p) {
     out.put("!   Lambda_min     Lambda_max    Lambda_norm");
     out.put(Line().f(J.Control.Lambda_min(p), 15, 5).f(J.Control.Lambda_max(p), 15, 5).f(J.Control.Lambda_norm(p), 15, 5));
     out.put("!");
-    six_per_line(out, p, 41, 60);
+    six_per_line(J, out, p, 41, 60);
   } else if (spect == 2) {
     out.put("! The incident spectrum is fixed and stored in the file below");
     out.put("W_HISTOGRAM  " + trim(J.Control.Histogram_File_Name(p)));
@@ -74,41 +72,40 @@ void integrated_set_block(Out& out, int p) {
     out.put("! Histogram coefficients for interpolating the incident spectrum ");
     out.put("!    Wavelength         Flux             Code");
     for (int i = 1; i <= std::min(spect, 260); ++i)
-      out.put(Line().f(J.Control.Bkg_Pos(i, p), 15, 5).f(pv(40 + i, p), 15, 5).code(pc(40 + i, p), 15, 2));
+      out.put(Line().f(J.Control.Bkg_Pos(i, p), 15, 5).f(pv(J, 40 + i, p), 15, 5).code(pc(J, 40 + i, p), 15, 2));
   }
   if (J.Control.Abs_Model(p) == 1) {
     out.put("!");
     out.put("! Coefficients for modelling the absorption correction");
     out.put("! A, B, C, D coefficients (exponential) and codes");
-    out.values_codes(pat_values(p, 13, 4), pat_codes(p, 13, 4), 12, 5, 12, 2);
+    out.values_codes(pat_values(J, p, 13, 4), pat_codes(J, p, 13, 4), 12, 5, 12, 2);
     out.put("! Absorption Chebychev coefficients for horizontal variable ");
     out.put("! Codes are hidden, for refining use: VARY abs_n (max: VARY abs_12)");
-    six_per_line(out, p, 17, 12);
+    six_per_line(J, out, p, 17, 12);
     out.put("! Absorption Chebychev coefficients for vertical variable ");
-    six_per_line(out, p, 29, 12);
+    six_per_line(J, out, p, 29, 12);
     out.put("!");
   } else if (J.Control.Abs_Model(p) == 2) {
     out.put("!");
     out.put("! Absorption Coefficients for pseudo-spherical correction ");
-    out.values_codes(pat_values(p, 13, 6), pat_codes(p, 13, 6), 12, 5, 12, 2);
+    out.values_codes(pat_values(J, p, 13, 6), pat_codes(J, p, 13, 6), 12, 5, 12, 2);
   }
   if (J.Control.Det_Eff(p) == 1) {
     out.put("!");
     out.put("! Detector Efficiency correction coefficients ... (codes hidden, use VARY eff_n)");
     if (J.Control.Job(p) == 0 || J.Control.Job(p) == 2) out.put("! The First coefficient is the synchrotron polarisation: rho ");
-    six_per_line(out, p, 1, 12);
+    six_per_line(J, out, p, 1, 12);
   }
 }
 
-void instrument_block(Out& out, int p) {
-  auto& J = job::Job();
+void instrument_block(job::Refinement_Job& J, Out& out, int p) {
   const double ratio = J.Control.Lambda2_UVW(p) == 1 ? -std::abs(J.Control.Ratio(p)) : J.Control.Ratio(p);
-  if (J.Control.Uni(p) == 10) return integrated_set_block(out, p);
+  if (J.Control.Uni(p) == 10) return integrated_set_block(J, out, p);
   if (J.Control.Cry != 0) return;
   if (J.Control.Uni(p) == 1 || J.Control.Uni(p) == 2) {
     out.put(Line("!  Bkpos        Wdt    Iabscor for Pattern#").i(p, 3));
     out.put(Line().f(J.Control.Bkpos(p), 12, 3).f(J.Control.Wdt(p), 8, 2).i(J.Control.Iabscor(p), 6));
-    stored_command_lines(out, p);
+    stored_command_lines(J, out, p);
     return;
   }
   const double mur = J.Control.Iabscor(p) == 4 ? -std::abs(J.Control.muR(p)) : J.Control.muR(p);
@@ -127,20 +124,18 @@ void instrument_block(Out& out, int p) {
               .x(1)
               .f(J.Control.Rpolarz(p), 9, 4)
               .f(J.Control.muR2(p), 8, 4));
-  stored_command_lines(out, p);
+  stored_command_lines(J, out, p);
   out.put("!");
 }
 
-void cycle_fields(Line& l) {
-  auto& J = job::Job();
+void cycle_fields(job::Refinement_Job& J, Line& l) {
   l.i(J.Control.NCY, 3).x(1);
   for (double v : {J.Control.Eps, J.Control.R_at, J.Control.R_an, J.Control.R_pr, J.Control.R_gl}) exact_f(l, v, 5, 2).x(1);
 }
 
 // Range of a pattern: time of flight 3F12.4; energy and 2theta (every other kind, as the reader
 // reads a range for every powder pattern) in the 2theta columns.
-void range_fields(Line& l, int p) {
-  auto& J = job::Job();
+void range_fields(job::Refinement_Job& J, Line& l, int p) {
   if (J.Control.Uni(p) == 1) {
     l.f(J.Control.Thmin(p), 12, 4).f(J.Control.Step(p), 12, 4).f(J.Control.Thmax(p), 12, 4);
   } else {
@@ -149,8 +144,7 @@ void range_fields(Line& l, int p) {
   }
 }
 
-void cycle_block(Out& out, const Context& ctx) {
-  auto& J = job::Job();
+void cycle_block(job::Refinement_Job& J, Out& out, const Context& ctx) {
   if (ctx.classic) {
     const int u = J.Control.Uni(1);
     const char* names = u == 1   ? "    TOF-min      <Step>       TOF-max "
@@ -159,13 +153,13 @@ void cycle_block(Out& out, const Context& ctx) {
                                   : "     Thmin       Step       Thmax    PSD    Sent0";
     out.put(std::string("!NCY  Eps  R_at  R_an  R_pr  R_gl") + names);
     Line l;
-    cycle_fields(l);
-    if (u != 10) range_fields(l, 1);
+    cycle_fields(J, l);
+    if (u != 10) range_fields(J, l, 1);
     out.put(l);
   } else {
     out.put("!NCY  Eps  R_at  R_an  R_pr  R_gl");
     Line l;
-    cycle_fields(l);
+    cycle_fields(J, l);
     out.put(l);
     for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
       // The reader takes no range for integrated data: the Int flag, or pattern 1 of a
@@ -177,24 +171,23 @@ void cycle_block(Out& out, const Context& ctx) {
                                        : "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:";
       out.put(Line(head).i(p, 2));
       Line r;
-      range_fields(r, p);
+      range_fields(J, r, p);
       out.put(r);
     }
   }
   out.put("!");
 }
 
-void points_and_regions(Out& out) {
-  auto& J = job::Job();
+void points_and_regions(job::Refinement_Job& J, Out& out) {
   if (J.Control.Cry != 0) return;
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     if (J.Control.Int(p) != 0) continue;
-    const int nba = signed_Nba(p);
+    const int nba = signed_Nba(J, p);
     // Spline points (Nba < -5) carry their codes too: the reader reads a code column for them.
     if (nba < -5 || nba >= 2) {
       out.put(Line("!2Theta/TOF/E(Kev)   Background  for Pattern#").i(p, 3));
       for (int i = 1; i <= std::abs(nba) && i <= Max_Background_Points; ++i)
-        out.put(Line().x(1).f(J.Control.Bkg_Pos(i, p), 14, 4).x(1).f(pv(13 + i, p), 14, 4).code(pc(13 + i, p), 14, 2));
+        out.put(Line().x(1).f(J.Control.Bkg_Pos(i, p), 14, 4).x(1).f(pv(J, 13 + i, p), 14, 4).code(pc(J, 13 + i, p), 14, 2));
       out.put("! ");
     }
     if (J.Control.Nex(p) >= 1) {
@@ -214,8 +207,7 @@ void points_and_regions(Out& out) {
 // Scattering-factor entries, written under the reader's rules: neutron entries of kind 0 and
 // entries of kind 2 have no further lines; a table ends with the -100 line unless it holds the
 // 59 pairs the reader takes at most.
-void scattering_factors(Out& out) {
-  auto& J = job::Job();
+void scattering_factors(job::Refinement_Job& J, Out& out) {
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     if (J.Control.Nsc(p) == 0) continue;
     out.put(Line("! Additional scattering factors for Pattern#").i(p, 3));
@@ -251,69 +243,67 @@ void scattering_factors(Out& out) {
   out.put(Line().i(std::max(J.Control.Refined_Count - J.Files.Numbering.Dropped, 0), 8).a("    !Number of refined parameters"));
 }
 
-void zero_line(Out& out, int p) {
-  auto& J = job::Job();
+void zero_line(job::Refinement_Job& J, Out& out, int p) {
   out.put("!");
   if (J.Control.Uni(p) == 1) {
     const double bank = J.Reader.Bank_Angle(p);
     if (J.Control.Res(p) == 5) {
       out.put("!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are refined)");
-      out.put(Line("!").f(J.Control.Zero_Shf(p) + pv(1, p), 14, 5).f(J.Control.Dtt1_Shf(p) + pv(2, p), 14, 5)
-                  .f(J.Control.Dtt2_Shf(p) + pv(3, p), 14, 5).f(bank, 14, 5));
+      out.put(Line("!").f(J.Control.Zero_Shf(p) + pv(J, 1, p), 14, 5).f(J.Control.Dtt1_Shf(p) + pv(J, 2, p), 14, 5)
+                  .f(J.Control.Dtt2_Shf(p) + pv(J, 3, p), 14, 5).f(bank, 14, 5));
     } else if (J.Control.Res(p) == 6) {
       out.put("! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
-      out.put(Line("!").f(J.Control.Zero_Shf(p) + pv(1, p), 14, 5).f(J.Control.Dtt1_Shf(p) + pv(2, p), 14, 5).f(bank, 14, 5));
+      out.put(Line("!").f(J.Control.Zero_Shf(p) + pv(J, 1, p), 14, 5).f(J.Control.Dtt1_Shf(p) + pv(J, 2, p), 14, 5).f(bank, 14, 5));
     }
     out.put(Line("!    Zero    Code      Dtt1    Code").a("      Dtt2    Code   2ThetaBank  -> Patt#").i(p, 2));
     // The bank angle is followed by its (fixed) code and MORE, the fields the reader expects.
     Line l;
-    for (int s : {1, 2, 3}) l.f(pv(s, p), 10, 3).code(pc(s, p), 8, 2);
+    for (int s : {1, 2, 3}) l.f(pv(J, s, p), 10, 3).code(pc(J, s, p), 8, 2);
     out.put(l.f(bank, 10, 3).f(0.0, 8, 2).i(J.Reader.Pattern_More(p), 4));
     if (J.Control.Npr(p) == 10) {
       if (J.Control.Res(p) == 6) {
         out.put("! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF");
-        out.put(Line("!").f(J.Control.Zerot_Shf(p) + pv(4, p), 14, 5).f(J.Control.Dtt1t_Shf(p) + pv(5, p), 14, 5)
-                    .f(J.Control.Dtt2t_Shf(p) + pv(6, p), 14, 5).f(J.Control.Xcross_Shf(p) + pv(7, p), 14, 5)
-                    .f(J.Control.Wcross_Shf(p) + pv(8, p), 14, 5));
+        out.put(Line("!").f(J.Control.Zerot_Shf(p) + pv(J, 4, p), 14, 5).f(J.Control.Dtt1t_Shf(p) + pv(J, 5, p), 14, 5)
+                    .f(J.Control.Dtt2t_Shf(p) + pv(J, 6, p), 14, 5).f(J.Control.Xcross_Shf(p) + pv(J, 7, p), 14, 5)
+                    .f(J.Control.Wcross_Shf(p) + pv(J, 8, p), 14, 5));
       }
       out.put("!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code");
-      out.values_codes(pat_values(p, 4, 5), pat_codes(p, 4, 5), 14, 4, 14, 2);
+      out.values_codes(pat_values(J, p, 4, 5), pat_codes(J, p, 4, 5), 14, 4, 14, 2);
     }
   } else if (J.Control.Uni(p) == 2) {
     const double bank = J.Reader.Bank_Angle(p);
     if (J.Control.Res(p) != 0) {
       out.put("!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are refined)");
-      out.put(Line("!").f(J.Control.Zero_Shf(p) + pv(1, p), 14, 5).f(J.Control.StE1_Shf(p) + pv(2, p), 14, 5)
-                  .f(J.Control.StE2_Shf(p) + pv(3, p), 14, 5).f(bank, 14, 5));
+      out.put(Line("!").f(J.Control.Zero_Shf(p) + pv(J, 1, p), 14, 5).f(J.Control.StE1_Shf(p) + pv(J, 2, p), 14, 5)
+                  .f(J.Control.StE2_Shf(p) + pv(J, 3, p), 14, 5).f(bank, 14, 5));
     }
     out.put(Line("!    Zero    Code      StE1    Code").a("      StE2    Code    2ThetaBank  -> Patt#").i(p, 2));
     Line l;
-    for (int s : {1, 2, 3}) l.f(pv(s, p), 10, 5).code(pc(s, p), 8, 2);
+    for (int s : {1, 2, 3}) l.f(pv(J, s, p), 10, 5).code(pc(J, s, p), 8, 2);
     out.put(l.f(bank, 10, 3).f(0.0, 8, 2).i(J.Reader.Pattern_More(p), 4));
   } else {
     // 2theta, and every other kind of powder pattern (the reader reads this line for each).
     out.put(Line("!  Zero    Code    SyCos    Code   SySin").a("    Code  Lambda     Code MORE ->Patt#").i(p, 2));
     Line l;
-    for (int s : {1, 2, 3}) l.f(pv(s, p), 9, 5).code(pc(s, p), 8, 2);
-    out.put(l.f(pv(9, p), 9, 6).code(pc(9, p), 8, 2).i(J.Reader.Pattern_More(p), 4));
+    for (int s : {1, 2, 3}) l.f(pv(J, s, p), 9, 5).code(pc(J, s, p), 8, 2);
+    out.put(l.f(pv(J, 9, p), 9, 6).code(pc(J, 9, p), 8, 2).i(J.Reader.Pattern_More(p), 4));
   }
 }
 
-void coefficient_groups(Out& out, int p, int first, int groups) {
+void coefficient_groups(job::Refinement_Job& J, Out& out, int p, int first, int groups) {
   for (int g = 0; g < groups; ++g) {
-    out.values_codes(pat_values(p, first + 6 * g, 6), pat_codes(p, first + 6 * g, 6), 12, 3, 12, 2);
+    out.values_codes(pat_values(J, p, first + 6 * g, 6), pat_codes(J, p, first + 6 * g, 6), 12, 3, 12, 2);
   }
 }
 
-void background_block(Out& out, int p) {
-  auto& J = job::Job();
+void background_block(job::Refinement_Job& J, Out& out, int p) {
   const int more = J.Reader.Pattern_More(p);
   if (more == 1 || more == 3) {
     out.put("!");
     out.put(Line("! Microabsorption coefficients for Pattern#").i(p, 3));
     out.put("!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau");
     Line l;
-    for (int s : {10, 11, 12}) l.f(pv(s, p), 8, 4).code(pc(s, p), 8, 2);
+    for (int s : {10, 11, 12}) l.f(pv(J, s, p), 8, 4).code(pc(J, s, p), 8, 2);
     out.put(l);
   }
   if (more == 2 || more == 3) {
@@ -324,8 +314,8 @@ void background_block(Out& out, int p) {
     v.i(n, 4);
     c.x(4);
     for (int s = 291; s <= 290 + n; ++s) {
-      v.f(pv(s, p), 12, 4);
-      c.code(pc(s, p), 12, 4);
+      v.f(pv(J, s, p), 12, 4);
+      c.code(pc(J, s, p), 12, 4);
     }
     out.put(v);
     out.put(c);
@@ -337,7 +327,7 @@ void background_block(Out& out, int p) {
       out.put(l);
     }
   }
-  const int nba = signed_Nba(p);
+  const int nba = signed_Nba(J, p);
   if (nba == -2) {
     out.put("!");
     out.put(Line().f(J.Reader.Fourier_Window(p), 10, 2).a("    Window for Fourier filtering for Pattern#").i(p, 3));
@@ -352,35 +342,34 @@ void background_block(Out& out, int p) {
       Line("!   Background coefficients/codes  for Pattern#").i(p, 3).str() + trim(label);
   if (nba == 0 || nba == -1 || nba == -3) {
     out.put(heading);
-    coefficient_groups(out, p, 14, nba == -3 ? 2 : 1);
+    coefficient_groups(J, out, p, 14, nba == -3 ? 2 : 1);
   } else if (nba == -4 || nba == -5) {
     out.put("!");
     out.put(heading);
-    coefficient_groups(out, p, 14, nba == -5 ? 4 : 3);
+    coefficient_groups(J, out, p, 14, nba == -5 ? 4 : 3);
   } else if (nba == 1) {
     out.put(Line("!   Background Tranf_coefficients/codes for Pattern#").i(p, 3));
-    out.values_codes(pat_values(p, 14, 4), pat_codes(p, 14, 4), 14, 5, 14, 5);
+    out.values_codes(pat_values(J, p, 14, 4), pat_codes(J, p, 14, 4), 14, 5, 14, 5);
   }
   if (nba == -1) {
     out.put(Line("!  Additional background coefficients/codes for Pattern#").i(p, 3));
-    coefficient_groups(out, p, 26, 2);
+    coefficient_groups(J, out, p, 26, 2);
   }
 }
 
 }  // namespace
 
-void write_pattern_blocks(Out& out, const Context& ctx) {
-  auto& J = job::Job();
+void write_pattern_blocks(job::Refinement_Job& J, Out& out, const Context& ctx) {
   for (int p = 1; p <= J.Control.Num_Patterns; ++p)
-    if (J.Control.Int(p) == 0 || J.Control.Uni(p) == 10) instrument_block(out, p);
-  cycle_block(out, ctx);
-  points_and_regions(out);
-  scattering_factors(out);
+    if (J.Control.Int(p) == 0 || J.Control.Uni(p) == 10) instrument_block(J, out, p);
+  cycle_block(J, out, ctx);
+  points_and_regions(J, out);
+  scattering_factors(J, out);
   if (J.Control.Cry != 0) return;
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     if (J.Control.Int(p) != 0) continue;
-    zero_line(out, p);
-    background_block(out, p);
+    zero_line(J, out, p);
+    background_block(J, out, p);
   }
 }
 

@@ -27,8 +27,7 @@ void matrix_line(Out& out, int code, double phase) {
 }
 
 // Operator j of the phase as the reader kept it: signed rotation number and translation.
-KSX_Crystallographic_Symmetry::SymOp_Type stored_operator(int ph, int j) {
-  auto& J = job::Job();
+KSX_Crystallographic_Symmetry::SymOp_Type stored_operator(job::Refinement_Job& J, int ph, int j) {
   KSX_Crystallographic_Symmetry::SymOp_Type op{};
   const int code = J.Reader.Sym_Op_Code(j, ph), k = std::abs(code);
   for (int r = 0; r < 3; ++r) {
@@ -50,8 +49,7 @@ bool operator_line(const std::string& line) {
   return key != "MSYM" && key != "DSYM" && key != "BASR" && key != "BASI";
 }
 
-void symmetry_lines(Out& out, int ph) {
-  auto& J = job::Job();
+void symmetry_lines(job::Refinement_Job& J, Out& out, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const Phase_Model_Data_Type& m = J.Control.Phase_Model_Data(ph);
   const int jbt = std::abs(f.Jbt);
@@ -93,7 +91,7 @@ void symmetry_lines(Out& out, int ph) {
       const int held = own ? Max_Phase_Ops : static_cast<int>(spg.Ops.size());
       const int n = std::min({f.Nsym, Max_Phase_Ops, held});
       for (int j = 0; j < n; ++j) {
-        const KSX_Crystallographic_Symmetry::SymOp_Type op = own ? stored_operator(ph, j + 1) : spg.Ops[j];
+        const KSX_Crystallographic_Symmetry::SymOp_Type op = own ? stored_operator(J, ph, j + 1) : spg.Ops[j];
         Line l;
         for (int r = 0; r < 3; ++r) {
           for (int c = 0; c < 3; ++c) l.i(op.Rotation[r][c], 4);
@@ -121,8 +119,7 @@ void symmetry_lines(Out& out, int ph) {
   }
 }
 
-void space_group_line(Out& out, int ph) {
-  auto& J = job::Job();
+void space_group_line(job::Refinement_Job& J, Out& out, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const std::string sym = trim(J.Control.Space_Group_Symbol(ph));
   // The reader takes the first 20 columns as the symbol (with the word HALL) and looks for the
@@ -138,8 +135,7 @@ void space_group_line(Out& out, int ph) {
     out.put(fixfmt::pad(sym, 20) + "     <--Space group symbol");
 }
 
-void bond_valence(Out& out, int ph) {
-  auto& J = job::Job();
+void bond_valence(job::Refinement_Job& J, Out& out, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   if (f.More == 0 || (f.Jdi != 3 && f.Jdi != 4)) return;
   out.put("! Max_dst(dist) (angles)  Bond-Valence Calc.");
@@ -157,8 +153,7 @@ void bond_valence(Out& out, int ph) {
 
 }  // namespace
 
-void write_phase_head(Out& out, Context& ctx, int ph) {
-  auto& J = job::Job();
+void write_phase_head(job::Refinement_Job& J, Out& out, Context& ctx, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const std::string sep = "!" + std::string(79, '-');
   out.put(sep);
@@ -199,7 +194,7 @@ void write_phase_head(Out& out, Context& ctx, int ph) {
     }
     out.put("END COMMANDS");
   }
-  const int nvk = written_Nvk(ph);
+  const int nvk = written_Nvk(J, ph);
   const bool mag = magnetic_kind(f.Jbt);
   // The third value of the phase line: the moment restraints of a magnetic phase (the reader
   // keeps them in Mom), the angle restraints of any other.
@@ -255,9 +250,9 @@ void write_phase_head(Out& out, Context& ctx, int ph) {
     }
     out.put("!");
   }
-  bond_valence(out, ph);
-  space_group_line(out, ph);
-  symmetry_lines(out, ph);
+  bond_valence(J, out, ph);
+  space_group_line(J, out, ph);
+  symmetry_lines(J, out, ph);
 }
 
 }  // namespace tavrel::control_writer

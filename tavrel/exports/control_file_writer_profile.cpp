@@ -84,18 +84,18 @@ const std::vector<Model_Row>& shift_table() {
   return t;
 }
 
-double V(int ph, int s, int p) { return job::Job().Control.Phase_Pattern_Params.Value(ph, s, p); }
-double K(int ph, int s, int p) { return job::Job().Control.Phase_Pattern_Params.Code(ph, s, p); }
+double V(job::Refinement_Job& J, int ph, int s, int p) { return J.Control.Phase_Pattern_Params.Value(ph, s, p); }
+double K(job::Refinement_Job& J, int ph, int s, int p) { return J.Control.Phase_Pattern_Params.Code(ph, s, p); }
 
 // n slots from first: values (Fw.d) on one line, codes (Fwc.dc) on the next.
-void run(Out& out, int ph, int p, int first, int n, int w, int d, int wc, int dc) {
-  out.values_codes(pp_values(ph, p, first, n), pp_codes(ph, p, first, n), w, d, wc, dc);
+void run(job::Refinement_Job& J, Out& out, int ph, int p, int first, int n, int w, int d, int wc, int dc) {
+  out.values_codes(pp_values(J, ph, p, first, n), pp_codes(J, ph, p, first, n), w, d, wc, dc);
 }
-void grun(Out& out, int ph, int p, int first, int n, int w, int d, int wc, int dc) {
-  out.values_codes(pp_values(ph, p, first, n), pp_codes(ph, p, first, n), w, d, wc, dc, true);
+void grun(job::Refinement_Job& J, Out& out, int ph, int p, int first, int n, int w, int d, int wc, int dc) {
+  out.values_codes(pp_values(J, ph, p, first, n), pp_codes(J, ph, p, first, n), w, d, wc, dc, true);
 }
-void slots(Out& out, int ph, int p, std::initializer_list<int> s, int w, int d, int wc, int dc) {
-  out.values_codes(pp_values(ph, p, s), pp_codes(ph, p, s), w, d, wc, dc);
+void slots(job::Refinement_Job& J, Out& out, int ph, int p, std::initializer_list<int> s, int w, int d, int wc, int dc) {
+  out.values_codes(pp_values(J, ph, p, s), pp_codes(J, ph, p, s), w, d, wc, dc);
 }
 
 // Whether a Laue-class strain block follows that rewrites slots 18 to 20.
@@ -109,27 +109,25 @@ bool size_lines_rewrite_51(int str, int z) {
   return (str <= 1 || str == 4) && (z >= 15 || (z >= -9 && z <= -2));
 }
 
-void quadratic_size(Out& out, int ph, int p, bool header, const char* title) {
+void quadratic_size(job::Refinement_Job& J, Out& out, int ph, int p, bool header, const char* title) {
   out.put(title);
   if (header) out.put("!      h2           k2           l2          2hk          2hl          2kl");
-  grun(out, ph, p, 51, 6, 13, 5, 13, 2);
+  grun(J, out, ph, p, 51, 6, 13, 5, 13, 2);
 }
 
-void cell_lines(Out& out, int ph, int p) {
-  auto& J = job::Job();
+void cell_lines(job::Refinement_Job& J, Out& out, int ph, int p) {
   out.put(std::string("!     a          b         c        alpha") + "      beta       gamma      #Cell Info");
   Line v, c;
   for (int k = 1; k <= 6; ++k) {
     v.f(J.Control.Cell_Constants(ph, k, p), 11, 6);
-    c.code(K(ph, 5 + k, p), 11, 5);
+    c.code(K(J, ph, 5 + k, p), 11, 5);
   }
   v.x(3).a(trim(J.Control.Phase_Text(ph)));
   out.put(trim(v.str()));
   out.put(c);
 }
 
-void integrated_block(Out& out, int ph, int p) {
-  auto& J = job::Job();
+void integrated_block(job::Refinement_Job& J, Out& out, int ph, int p) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   out.put(Line("!-------> Scale, Extinction and  Cell Parameters for Pattern #").i(p, 3));
   static const int sc_slot[24] = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
@@ -140,8 +138,8 @@ void integrated_block(Out& out, int ph, int p) {
     auto six = [&](int g, bool with_count) {
       Line v, c;
       for (int k = 6 * g; k < 6 * g + 6; ++k) {
-        v.g(V(ph, sc_slot[k], p), 12, 4);
-        c.code(K(ph, sc_slot[k], p), 12, 2);
+        v.g(V(J, ph, sc_slot[k], p), 12, 4);
+        c.code(K(J, ph, sc_slot[k], p), 12, 2);
       }
       if (with_count) v.i(nsf, 6);
       out.put(v);
@@ -168,8 +166,8 @@ void integrated_block(Out& out, int ph, int p) {
     std::vector<double> dom(25), code(25);
     double sum = 0.0;
     for (int j = 1; j < n; ++j) {
-      dom[j] = V(ph, sc_slot[j], p);
-      code[j] = K(ph, sc_slot[j], p);
+      dom[j] = V(J, ph, sc_slot[j], p);
+      code[j] = K(J, ph, sc_slot[j], p);
       sum += dom[j];
     }
     dom[n] = 1.0 - sum;
@@ -181,14 +179,14 @@ void integrated_block(Out& out, int ph, int p) {
     auto values = [&](int from, int to, bool scale) {
       Line l;
       l.x(1);
-      if (scale) l.g(V(ph, 1, p), 12, 4);
+      if (scale) l.g(V(J, ph, 1, p), 12, 4);
       for (int j = from; j <= to; ++j) l.f(dom[j], 12, 6);
       out.put(l);
     };
     auto codes = [&](int from, int to, bool scale) {
       Line l;
       l.x(1);
-      if (scale) l.code(K(ph, 1, p), 12, 2);
+      if (scale) l.code(K(J, ph, 1, p), 12, 2);
       for (int j = from; j <= to; ++j) l.code(code[j], 12, 2);
       out.put(l);
     };
@@ -219,32 +217,31 @@ void integrated_block(Out& out, int ph, int p) {
   // G12.4: a negative value in E form fills eleven columns.
   Line v, c;
   for (int s = 13; s <= 19; ++s) {
-    v.g(V(ph, s, p), 12, 4);
-    c.code(K(ph, s, p), 11, 2);
+    v.g(V(J, ph, s, p), 12, 4);
+    c.code(K(J, ph, s, p), 11, 2);
   }
   out.put(v.i(f.Ext_Model, 4));
   out.put(c);
-  cell_lines(out, ph, p);
+  cell_lines(J, out, ph, p);
   out.put("! x-Lambda/2  +          Not yet used parameters");
-  run(out, ph, p, 35, 5, 12, 5, 12, 2);
+  run(J, out, ph, p, 35, 5, 12, 5, 12, 2);
 }
 
-void profile_block(Out& out, int ph, int p, bool zero_str, bool zero_lorsiz) {
-  auto& J = job::Job();
+void profile_block(job::Refinement_Job& J, Out& out, int ph, int p, bool zero_str, bool zero_lorsiz) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const int npr = J.Control.Phase_Npr(ph, p);
   const bool tof = J.Control.Uni(p) == 1;
   const Resolution_Params_Type& r = J.Control.Resolution_Params(p);
   out.put(Line("!-------> Profile Parameters for Pattern #").i(p, 3));
-  auto str_v = [&](int s) { return zero_str ? 0.0 : V(ph, s, p); };
-  auto str_c = [&](int s) { return zero_str ? 0.0 : K(ph, s, p); };
-  const double lorsiz = zero_lorsiz ? 0.0 : V(ph, 51, p);
-  const double lorsiz_c = zero_lorsiz ? 0.0 : K(ph, 51, p);
+  auto str_v = [&](int s) { return zero_str ? 0.0 : V(J, ph, s, p); };
+  auto str_c = [&](int s) { return zero_str ? 0.0 : K(J, ph, s, p); };
+  const double lorsiz = zero_lorsiz ? 0.0 : V(J, ph, 51, p);
+  const double lorsiz_c = zero_lorsiz ? 0.0 : K(J, ph, 51, p);
   // Scale, Shape1 (Extinc), Bov, Str1 to Str3 and the strain model; codes below.
   auto first_line = [&](int w, int d, int dc) {
     Line v, c;
-    v.g(V(ph, 1, p), 12, 5).f(V(ph, 17, p), w, d).f(V(ph, 2, p), w, d);
-    c.code(K(ph, 1, p), 12, 5).code(K(ph, 17, p), w, dc).code(K(ph, 2, p), w, dc);
+    v.g(V(J, ph, 1, p), 12, 5).f(V(J, ph, 17, p), w, d).f(V(J, ph, 2, p), w, d);
+    c.code(K(J, ph, 1, p), 12, 5).code(K(J, ph, 17, p), w, dc).code(K(J, ph, 2, p), w, dc);
     for (int s = 18; s <= 20; ++s) {
       v.f(str_v(s), w, d);
       c.code(str_c(s), w, dc);
@@ -256,8 +253,8 @@ void profile_block(Out& out, int ph, int p, bool zero_str, bool zero_lorsiz) {
   auto widths_line = [&](int d, int dc, int wi) {
     Line w, wc;
     for (int s : {3, 4, 5, 15, 16, 34}) {
-      w.f(V(ph, s, p), 11, d);
-      wc.code(K(ph, s, p), 11, dc);
+      w.f(V(J, ph, s, p), 11, d);
+      wc.code(K(J, ph, s, p), 11, dc);
     }
     out.put(w.f(lorsiz, 11, d).i(f.Size_Model, wi));
     out.put(wc.code(lorsiz_c, 11, dc));
@@ -282,7 +279,7 @@ void profile_block(Out& out, int ph, int p, bool zero_str, bool zero_lorsiz) {
         out.put(Line("!").f(r.Gamma2_i, 9, 3).f(r.Gamma1_i, 10, 3).f(r.Gamma0_i, 10, 3)
                     .a(" <- Instr. par. + shifts. Only shifts are refined"));
     }
-    run(out, ph, p, 46, 5, 10, 3, 10, 2);
+    run(J, out, ph, p, 46, 5, 10, 3, 10, 2);
   } else {
     out.put(std::string("!  Scale        Shape1      Bov      Str1") + "      Str2      Str3   Strain-Model");
     first_line(10, 5, 3);
@@ -291,10 +288,10 @@ void profile_block(Out& out, int ph, int p, bool zero_str, bool zero_lorsiz) {
     widths_line(6, 3, 5);
     if (npr == 11) {
       out.put("!       Ur        Vr         Wr        Etar0       Xr   ");
-      run(out, ph, p, 46, 5, 11, 6, 11, 2);
+      run(J, out, ph, p, 46, 5, 11, 6, 11, 2);
     }
   }
-  cell_lines(out, ph, p);
+  cell_lines(J, out, ph, p);
   if (tof) {
     out.put(npr == 13 ? "!      Pref1      Pref2        alph0       beta0       alph1       Kappa"
                       : "!      Pref1      Pref2        alph0       beta0       alph1       beta1");
@@ -305,24 +302,24 @@ void profile_block(Out& out, int ph, int p, bool zero_str, bool zero_lorsiz) {
         out.put(Line("!  Instr. par. + shifts:").f(r.Alpha0_i, 12, 6).f(r.Beta0_i, 12, 6).f(r.Alpha1_i, 12, 6)
                     .f(r.Beta1_i, 12, 6).a(" <- Only shifts are refined"));
     }
-    slots(out, ph, p, {12, 13, 14, 35, 36, 37}, 12, 6, 12, 2);
+    slots(J, out, ph, p, {12, 13, 14, 35, 36, 37}, 12, 6, 12, 2);
     if (npr == 10) {
       out.put("!     alph0t      beta0t      alph1t      beta1t");
       if (J.Control.Res(p) != 0)
         out.put(Line("!  Instr. par. + shifts:").f(r.Alpha0t_i, 12, 6).f(r.Beta0t_i, 12, 6).f(r.Alpha1t_i, 12, 6)
                     .f(r.Beta1t_i, 12, 6).a(" <- Only shifts are refined"));
-      run(out, ph, p, 60, 4, 12, 6, 12, 2);
+      run(J, out, ph, p, 60, 4, 12, 6, 12, 2);
     }
   } else if (npr == 7) {
     out.put("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
-    slots(out, ph, p, {12, 13, 14, 35, 36, 37, 41, 42}, 9, 5, 9, 2);
+    slots(J, out, ph, p, {12, 13, 14, 35, 36, 37, 41, 42}, 9, 5, 9, 2);
   } else {
     out.put("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ");
-    slots(out, ph, p, {12, 13, 14, 35, 36, 37}, 9, 5, 9, 2);
+    slots(J, out, ph, p, {12, 13, 14, 35, 36, 37}, 9, 5, 9, 2);
   }
   if (J.Control.Ph_Shift(ph, p) != 0) {
     out.put("!      Zero_ph      SyCos_ph      SySin_ph ");
-    out.values_codes(pp_values(ph, p, 95, 3), pp_codes(ph, p, 95, 3), 14, 6, 14, 6);
+    out.values_codes(pp_values(J, ph, p, 95, 3), pp_codes(J, ph, p, 95, 3), 14, 6, 14, 6);
   }
   // Axis lines only for the two models whose axes the reader reads.
   const int nor = J.Control.Nor(p);
@@ -339,21 +336,20 @@ void profile_block(Out& out, int ph, int p, bool zero_str, bool zero_lorsiz) {
       Line l;
       for (int k = 1; k <= 3; ++k) l.f(J.Reader.Pref_Axis(ph, p, j, k), 6, 2);
       const int md = 83 + 2 * j, fr = 84 + 2 * j;
-      l.f(V(ph, md, p), 12, 4).code(K(ph, md, p), 9, 3).f(V(ph, fr, p), 12, 4).code(K(ph, fr, p), 9, 3);
+      l.f(V(J, ph, md, p), 12, 4).code(K(J, ph, md, p), 9, 3).f(V(J, ph, fr, p), 12, 4).code(K(J, ph, fr, p), 9, 3);
       out.put(l);
     }
   }
 }
 
-void tail_lines(Out& out, int ph, int p) {
-  auto& J = job::Job();
+void tail_lines(job::Refinement_Job& J, Out& out, int ph, int p) {
   const int npr = J.Control.Phase_Npr(ph, p);
   if (J.Control.Lambda2_UVW(p) == 1) {
     out.put("!Additional U,V,W parameters for Lambda2");
     Line v, c;
     for (int s = 43; s <= 45; ++s) {
-      v.f(V(ph, s, p), 11, 6);
-      c.code(K(ph, s, p), 11, 6);
+      v.f(V(J, ph, s, p), 11, 6);
+      c.code(K(J, ph, s, p), 11, 6);
     }
     out.put(v.a("   <--  U2,V2,W2 for lambda(2) "));
     out.put(c);
@@ -367,15 +363,15 @@ void tail_lines(Out& out, int ph, int p) {
       out.put(npr == 12 ? "!Additional asymmetry parameters (S_L, D_L)" : "!Additional shape parameters");
       text = "            Shape: Shp1 CShp1 & Shp2 CShp2";
     }
-    out.put(Line().f(V(ph, 41, p), 10, 5).code(K(ph, 41, p), 8, 2).f(V(ph, 42, p), 10, 5).code(K(ph, 42, p), 8, 2).a(text));
+    out.put(Line().f(V(J, ph, 41, p), 10, 5).code(K(J, ph, 41, p), 8, 2).f(V(J, ph, 42, p), 10, 5).code(K(J, ph, 42, p), 8, 2).a(text));
   }
   // The shift lines are read for Sol = 1 only: the same test here.
   if (J.Control.Phase_Flags(ph).Sol == 1) {
     out.put("!   Shift1    Shift2    Shift3    ModS");
     Line v, c;
     for (int s = 38; s <= 40; ++s) {
-      v.f(V(ph, s, p), 10, 5);
-      c.code(K(ph, s, p), 10, 2);
+      v.f(V(J, ph, s, p), 10, 5);
+      c.code(K(J, ph, s, p), 10, 2);
     }
     out.put(v.i(J.Control.ModS(ph), 8));
     out.put(c);
@@ -387,18 +383,17 @@ void axis_line(Out& out, const ksx::Array<double, 2>& axis, int ph, const char* 
   out.put(Line().f(axis(1, ph), 8, 4).f(axis(2, ph), 8, 4).f(axis(3, ph), 8, 4).x(12).a(text));
 }
 
-void model_lines(Out& out, int ph, int p, const std::vector<Comment>& lines, int first, int w, int d, int wc,
+void model_lines(job::Refinement_Job& J, Out& out, int ph, int p, const std::vector<Comment>& lines, int first, int w, int d, int wc,
                  int dc) {
   int s = first;
   for (const Comment& c : lines) {
     out.put(c.text);
-    run(out, ph, p, s, c.count, w, d, wc, dc);
+    run(J, out, ph, p, s, c.count, w, d, wc, dc);
     s += c.count;
   }
 }
 
-void shift_models(Out& out, int ph, int p) {
-  auto& J = job::Job();
+void shift_models(job::Refinement_Job& J, Out& out, int ph, int p) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   if (f.Sol != 1) return;
   const int mods = J.Control.ModS(ph);
@@ -410,7 +405,7 @@ void shift_models(Out& out, int ph, int p) {
       Line l;
       l.x(13);
       for (int c = 1; c <= 5; ++c) l.i(J.Reader.Shift_Conditions(c, j, ph), 7);
-      out.put(l.f(V(ph, 63 + j, p), 12, 5).code(K(ph, 63 + j, p), 10, 3));
+      out.put(l.f(V(J, ph, 63 + j, p), 12, 5).code(K(J, ph, 63 + j, p), 10, 3));
     }
   } else {
     for (const Model_Row& row : shift_table())
@@ -420,7 +415,7 @@ void shift_models(Out& out, int ph, int p) {
         for (const Comment& c : row.lines) {
           out.put(c.text);
           int& s = first ? quad : quart;
-          run(out, ph, p, s, c.count, 12, 5, 12, 2);
+          run(J, out, ph, p, s, c.count, 12, 5, 12, 2);
           s += c.count;
           first = false;
         }
@@ -428,8 +423,7 @@ void shift_models(Out& out, int ph, int p) {
   }
 }
 
-void size_and_strain_models(Out& out, int ph, int p) {
-  auto& J = job::Job();
+void size_and_strain_models(job::Refinement_Job& J, Out& out, int ph, int p) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const int z = f.Size_Model, e = f.Strain_Model, str = f.Str;
   // Size lines and strain vectors: read only for Str <= 1 or Str = 4.
@@ -444,35 +438,35 @@ void size_and_strain_models(Out& out, int ph, int p) {
         for (int k = 1; k <= 3; ++k) l.i(J.Reader.Size_Conditions(k, i, ph), 3);
         l.x(4);
         for (int k = 4; k <= 8; ++k) l.i(J.Reader.Size_Conditions(k, i, ph), 7);
-        out.put(l.f(V(ph, 50 + i, p), 12, 5).code(K(ph, 50 + i, p), 10, 3));
+        out.put(l.f(V(J, ph, 50 + i, p), 12, 5).code(K(J, ph, 50 + i, p), 10, 3));
       }
     } else if (std::abs(z) >= 15 && z != 30) {
       bool found = false;
       for (const Model_Row& row : size_table())
         if (row.n == std::abs(z)) {
-          model_lines(out, ph, p, row.lines, 51, 11, 6, 11, 2);
+          model_lines(J, out, ph, p, row.lines, 51, 11, 6, 11, 2);
           found = true;
         }
       // Other harmonic models: the reader takes six coefficients from slot 51.
       if (!found) {
         out.put("!   Size coefficients 1 to 6");
-        run(out, ph, p, 51, 6, 11, 6, 11, 2);
+        run(J, out, ph, p, 51, 6, 11, 6, 11, 2);
       }
     }
     if (str == 0 && e == 7) axis_line(out, J.Reader.Strain_Axis, ph, " Axial vector for microstrains");
     if (str == 0 && e > 8) {
       out.put("! 5 additional strain parameters (IstrainModel>8)");
-      run(out, ph, p, 21, 5, 14, 5, 14, 2);
+      run(J, out, ph, p, 21, 5, 14, 5, 14, 2);
     }
   }
-  if (str == 2 || z == 30) quadratic_size(out, ph, p, true, "! Generalised size parameters (quadratic form): ");
+  if (str == 2 || z == 30) quadratic_size(J, out, ph, p, true, "! Generalised size parameters (quadratic form): ");
   if (std::abs(str) == 1 || str == 4) {
     if (e == 0) {
       out.put("! 12 General strain parameters:");
-      grun(out, ph, p, 21, 6, 13, 5, 13, 2);
-      grun(out, ph, p, 27, 6, 13, 5, 13, 2);
+      grun(J, out, ph, p, 21, 6, 13, 5, 13, 2);
+      grun(J, out, ph, p, 27, 6, 13, 5, 13, 2);
     } else {
-      if (str == -1) quadratic_size(out, ph, p, false, "! Generalised size parameters (quadratic form):");
+      if (str == -1) quadratic_size(J, out, ph, p, false, "! Generalised size parameters (quadratic form):");
       if (laue_strain_follows(str, e))
         for (const Laue_Strain_Row& row : strain_table())
           if (row.n == e) {
@@ -482,35 +476,34 @@ void size_and_strain_models(Out& out, int ph, int p) {
               out.put(lines[k].text);
               const int n = lines[k].count;
               if (n == 6)
-                run(out, ph, p, s, n, 13, 6, 13, 2);
+                run(J, out, ph, p, s, n, 13, 6, 13, 2);
               else if (str != 4 && e == 2 && k == 0)
-                run(out, ph, p, s, n, 14, 6, 14, 6);
+                run(J, out, ph, p, s, n, 14, 6, 14, 6);
               else
-                run(out, ph, p, s, n, 14, 6, 14, 2);
+                run(J, out, ph, p, s, n, 14, 6, 14, 2);
               s += n;
             }
           }
     }
   } else if (str == 3) {
-    quadratic_size(out, ph, p, false, "! Generalised size parameters (quadratic form):");
+    quadratic_size(J, out, ph, p, false, "! Generalised size parameters (quadratic form):");
     out.put("! 12 Additional strain parameters:");
-    grun(out, ph, p, 21, 6, 13, 5, 13, 2);
-    grun(out, ph, p, 27, 6, 13, 5, 13, 2);
+    grun(J, out, ph, p, 21, 6, 13, 5, 13, 2);
+    grun(J, out, ph, p, 27, 6, 13, 5, 13, 2);
   }
   // The Lorentzian strain line is read when a strain model is given and Npr >= 7.
   if (e != 0 && J.Control.Phase_Npr(ph, p) >= 7) {
     out.put("!  Lorentzian strain coeff.+ code ");
-    out.put(Line().f(V(ph, 33, p), 14, 5).code(K(ph, 33, p), 14, 5));
+    out.put(Line().f(V(J, ph, 33, p), 14, 5).code(K(J, ph, 33, p), 14, 5));
   }
 }
 
-void further_and_special(Out& out, int ph, int p) {
-  auto& J = job::Job();
+void further_and_special(job::Refinement_Job& J, Out& out, int ph, int p) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   if (f.Furth != 0 && std::abs(f.Jbt) == 4) {
     out.put("! TLS parameters: ");
     for (int i = 1; i <= f.Furth && 97 + i <= MPAR; ++i)
-      out.put(Line(fixfmt::pad(J.Control.Further_Param_Name(97 + i, ph), 14)).f(V(ph, 97 + i, p), 14, 6).code(K(ph, 97 + i, p), 14, 6));
+      out.put(Line(fixfmt::pad(J.Control.Further_Param_Name(97 + i, ph), 14)).f(V(J, ph, 97 + i, p), 14, 6).code(K(J, ph, 97 + i, p), 14, 6));
   }
   const int nsp = J.Control.Nsp_Ref(ph, p);
   if (nsp == 0) return;
@@ -527,32 +520,31 @@ void further_and_special(Out& out, int ph, int p) {
     Line l;
     l.i(r[0], 4).i(r[1], 4).i(r[2], 4).i(r[3], 5);
     if (J.Control.Uni(p) == 1)
-      l.f(V(ph, s, p), 12, 3);
+      l.f(V(J, ph, s, p), 12, 3);
     else
-      l.g(V(ph, s, p), 13, 5);
-    l.code(K(ph, s, p), 12, 3).f(V(ph, s + 1, p), 12, 5).code(K(ph, s + 1, p), 12, 3).f(V(ph, s + 2, p), 12, 5)
-        .code(K(ph, s + 2, p), 12, 3);
+      l.g(V(J, ph, s, p), 13, 5);
+    l.code(K(J, ph, s, p), 12, 3).f(V(J, ph, s + 1, p), 12, 5).code(K(J, ph, s + 1, p), 12, 3).f(V(J, ph, s + 2, p), 12, 5)
+        .code(K(J, ph, s + 2, p), 12, 3);
     out.put(l);
   }
 }
 
 }  // namespace
 
-void write_profile_blocks(Out& out, const Context&, int ph) {
-  auto& J = job::Job();
+void write_profile_blocks(job::Refinement_Job& J, Out& out, const Context&, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     if (J.Control.Contributes(ph, p) == 0) continue;
     const bool zero_str = laue_strain_follows(f.Str, f.Strain_Model);
     const bool zero_lorsiz = size_lines_rewrite_51(f.Str, f.Size_Model);
     if (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4)
-      integrated_block(out, ph, p);
+      integrated_block(J, out, ph, p);
     else
-      profile_block(out, ph, p, zero_str, zero_lorsiz);
-    tail_lines(out, ph, p);
-    shift_models(out, ph, p);
-    size_and_strain_models(out, ph, p);
-    further_and_special(out, ph, p);
+      profile_block(J, out, ph, p, zero_str, zero_lorsiz);
+    tail_lines(J, out, ph, p);
+    shift_models(J, out, ph, p);
+    size_and_strain_models(J, out, ph, p);
+    further_and_special(J, out, ph, p);
   }
 }
 

@@ -11,17 +11,15 @@ namespace tavrel {
 
 namespace {
 
-double phase_value(int S, int slot, int u) { return job::Job().Control.Phase_Pattern_Params.Value(S, slot, u); }
+double phase_value(job::Refinement_Job& J, int S, int slot, int u) { return J.Control.Phase_Pattern_Params.Value(S, slot, u); }
 
 }  // namespace
 
-double Point_Background(int i, int p) {
-  auto& J = job::Job();
+double Point_Background(job::Refinement_Job& J, int i, int p) {
   return J.Results.Background_Override ? J.Results.Background_Override(i, p) : Get_Background(J, i, p);
 }
 
-double Phase_Cell_Value(int k, int j, int p) {
-  auto& J = job::Job();
+double Phase_Cell_Value(job::Refinement_Job& J, int k, int j, int p) {
   if (J.Control.Cell_Constants(k, 1, p) != 0.0) return J.Control.Cell_Constants(k, j, p);
   const auto& c = J.Control.Phase_Cells(k);
   return j <= 3 ? c.cell_len[j - 1] : c.cell_ang[j - 4];
@@ -39,8 +37,8 @@ Refl_Code_Fields Decode_Refl_Code(int code) {
   return f;
 }
 
-std::string Quoted_Title() {
-  const std::string t = fixfmt::pad(job::Job().Control.Title, 150);
+std::string Quoted_Title(job::Refinement_Job& J) {
+  const std::string t = fixfmt::pad(J.Control.Title, 150);
   if (t.compare(0, 4, "COMM") == 0) return fixfmt::trimmed(t.substr(4));
   return fixfmt::trimmed(t);
 }
@@ -55,19 +53,19 @@ void Put_Lines(int unit, const std::string& text) {
   }
 }
 
-double Reflection_Shape_Value(int S, int u, int code, int r, double P) {
-  const double e0 = phase_value(S, Slot_Shape1, u), e1 = phase_value(S, Slot_PX, u);
+double Reflection_Shape_Value(job::Refinement_Job& J, int S, int u, int code, int r, double P) {
+  const double e0 = phase_value(J, S, Slot_Shape1, u), e1 = phase_value(J, S, Slot_PX, u);
   switch (code) {
     case 5:
     case 11:
     case 12:
       return e0 + e1 * P;
     case 6:
-      return P != 0.0 ? e0 + 100.0 * e1 / P + 1.0e4 * phase_value(S, Slot_PY, u) / (P * P) : e0;
+      return P != 0.0 ? e0 + 100.0 * e1 / P + 1.0e4 * phase_value(J, S, Slot_PY, u) / (P * P) : e0;
     case 7:
     case 9:
     case 10:
-      return job::Job().Arrays.GAM(r, u);
+      return J.Arrays.GAM(r, u);
     default:
       return e0;
   }

@@ -36,15 +36,14 @@ constexpr double Eight_Pi2 = 78.95683;
 void put(int unit, const std::string& line) { file_units::write_line(unit, line); }
 
 // Opens the file of option on its unit (pattern argument n); a failure stops the run.
-void open_export(int option, int n) {
-  auto& J = job::Job();
+void open_export(job::Refinement_Job& J, int option, int n) {
   J.Status.Run_Error = false;
   Open_Run_File(option, n, 1);
   if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
 }
 
-std::string cell_values(int w) {
-  const KSX_Crystal_Metrics::Cell_Type& c = job::Job().Control.Phase_Cells(1);
+std::string cell_values(job::Refinement_Job& J, int w) {
+  const KSX_Crystal_Metrics::Cell_Type& c = J.Control.Phase_Cells(1);
   std::string s;
   for (double v : c.cell_len) s += F(v, w, 4);
   for (double v : c.cell_ang) s += F(v, w, 4);
@@ -60,8 +59,7 @@ struct Species_Content {
   double Content = 0.0;
 };
 
-std::vector<Species_Content> cell_contents(int p, int nlat) {
-  auto& J = job::Job();
+std::vector<Species_Content> cell_contents(job::Refinement_Job& J, int p, int nlat) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   const int code = f.Cen == 2 ? 2 : 1;
   std::vector<Species_Content> list;
@@ -82,13 +80,13 @@ std::vector<Species_Content> cell_contents(int p, int nlat) {
 // occupancies given to five decimals (1/3 as 0.33333) still count whole atoms.
 long content_count(double c) { return std::lround(c); }
 
-sym::Work_Lattice_Type phase_lattice() { return sym::latsym(trimmed(job::Job().Control.Space_Group_Symbol(1))); }
+sym::Work_Lattice_Type phase_lattice(job::Refinement_Job& J) { return sym::latsym(trimmed(J.Control.Space_Group_Symbol(1))); }
 
 int lattice_points(const sym::Work_Lattice_Type& lattice) {
   return std::max(1, lattice.Work_Num_Lattice);
 }
 
-std::string atom_label(int a) { return fixfmt::pad(job::Job().Control.Atom_Label(a), 6); }
+std::string atom_label(job::Refinement_Job& J, int a) { return fixfmt::pad(J.Control.Atom_Label(a), 6); }
 
 // ---- composition text and operator lines of the two keyword files ----
 
@@ -101,9 +99,9 @@ std::string element_name(const std::string& name) {
 }
 
 // "composition   Fe8  O12", or the comment line when phase 1 has no atoms.
-std::string composition_line(int p) {
+std::string composition_line(job::Refinement_Job& J, int p) {
   std::string text;
-  for (const Species_Content& s : cell_contents(p, lattice_points(phase_lattice()))) {
+  for (const Species_Content& s : cell_contents(J, p, lattice_points(phase_lattice(J)))) {
     std::string count = I(content_count(s.Content), 4);
     count.erase(0, count.find_first_not_of(' '));
     text += "  " + trimmed(element_name(s.Name)) + count;
@@ -112,13 +110,13 @@ std::string composition_line(int p) {
   return "composition " + text;
 }
 
-void operator_lines(int unit) {
-  const sym::SpaceGroup_Type& g = job::Job().Control.Phase_Space_Groups(1);
+void operator_lines(job::Refinement_Job& J, int unit) {
+  const sym::SpaceGroup_Type& g = J.Control.Phase_Space_Groups(1);
   const int m = std::min<int>(g.Multiplicity, static_cast<int>(g.Op_Texts.size()));
   for (int k = 0; k < m; ++k) put(unit, Operator_Field(g.Op_Texts[static_cast<std::size_t>(k)]));
 }
 
-std::string symbol_comment() { return "# Space group  " + trimmed(job::Job().Control.Space_Group_Symbol(1)); }
+std::string symbol_comment(job::Refinement_Job& J) { return "# Space group  " + trimmed(J.Control.Space_Group_Symbol(1)); }
 
 }  // namespace
 
@@ -133,34 +131,33 @@ std::string Operator_Field(const std::string& text) {
   return s;
 }
 
-void Write_Fourier_Exports(int p) {
-  const int fou = std::abs(job::Job().Control.Fou(p));
+void Write_Fourier_Exports(job::Refinement_Job& J, int p) {
+  const int fou = std::abs(J.Control.Fou(p));
   if (fou == 2) {
-    Write_Shelx_Ins(p);
+    Write_Shelx_Ins(J, p);
   } else if (fou == 7) {
-    Write_Superflip_Input(p);
-    Write_Edma_Input(p);
+    Write_Superflip_Input(J, p);
+    Write_Edma_Input(J, p);
   } else if (fou > 2) {
-    Write_Fourier_Template(p);
+    Write_Fourier_Template(J, p);
   }
 }
 
-void Write_Shelx_Ins(int p) {
-  auto& J = job::Job();
-  open_export(17, 0);
+void Write_Shelx_Ins(job::Refinement_Job& J, int p) {
+  open_export(J, 17, 0);
   const int u = Unit::Ins;
   const Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   const sym::SpaceGroup_Type& g = J.Control.Phase_Space_Groups(1);
   const KSX_Crystal_Metrics::Cell_Type& cell = J.Control.Phase_Cells(1);
 
-  put(u, "TITL " + Quoted_Title());
+  put(u, "TITL " + Quoted_Title(J));
   const double lambda = (std::abs(J.Control.Irf(1, p)) == 4 || J.Control.Cry == 4) ? J.Reflections.Int_Stats(1, p).Lambda : J.Control.Lambda1(p);
-  put(u, "CELL " + F(lambda, 8, 4) + cell_values(10));
+  put(u, "CELL " + F(lambda, 8, 4) + cell_values(J, 10));
   put(u, "ZERR " + I(1, 4) + F(0.001, 10, 4) + F(0.001, 10, 4) + F(0.001, 10, 4) + F(0.0, 10, 4) +
              F(0.0, 10, 4) + F(0.0, 10, 4));
 
   // SHELX lattice numbers of P A B C I R F (other: 1); negative without an inversion at the origin.
-  const sym::Work_Lattice_Type lattice = phase_lattice();
+  const sym::Work_Lattice_Type lattice = phase_lattice(J);
   const int nlat = lattice_points(lattice);
   static constexpr std::array<int, 8> shelx_lattice = {1, 5, 6, 7, 2, 3, 4, 1};
   const int index = std::clamp(lattice.Work_Lattice_Index, 1, 8);
@@ -171,7 +168,7 @@ void Write_Shelx_Ins(int p) {
 
   // Species: SFAC names in the order of first occurrence, one count each on UNIT. A card holds
   // 80 characters: names beyond go on a further SFAC card.
-  const std::vector<Species_Content> species = cell_contents(p, nlat);
+  const std::vector<Species_Content> species = cell_contents(J, p, nlat);
   std::string sfac = "SFAC", unit_line = "UNIT ";
   for (const Species_Content& s : species) {
     if (sfac.size() + 2 + s.Name.size() > 80) {
@@ -191,7 +188,6 @@ void Write_Shelx_Ins(int p) {
   // Occupancies scaled so that the first atom has the occupancy of a full site, plus 10 (not
   // refined). A first atom of zero occupancy leaves the occupancies as they are.
   auto mult = [&](int a) {
-    auto& J = job::Job();
     return J.Control.Atom_Mult(a) > 0 ? J.Control.Atom_Mult(a)
                             : sym::get_multip_pos({J.Control.Atom_Params.Value(a, Slot_X), J.Control.Atom_Params.Value(a, Slot_Y),
                                                    J.Control.Atom_Params.Value(a, Slot_Z)},
@@ -206,7 +202,7 @@ void Write_Shelx_Ins(int p) {
   for (int a = 1; a <= f.Nat; ++a) {
     const int s = std::abs(J.Structure.Atom_Species(a, 1, p));
     const double w = J.Control.Atom_Params.Value(a, Slot_Occ) * factor + 10.0;
-    std::string line = atom_label(a) + " " + I(s, 2) + " ";
+    std::string line = atom_label(J, a) + " " + I(s, 2) + " ";
     const double x = J.Control.Atom_Params.Value(a, Slot_X), y = J.Control.Atom_Params.Value(a, Slot_Y),
                  z = J.Control.Atom_Params.Value(a, Slot_Z);
     if (J.Control.Atom_N_t(a) == 2 && !rigid) {
@@ -228,9 +224,8 @@ void Write_Shelx_Ins(int p) {
   Close_Result_File(u);
 }
 
-void Write_Fourier_Template(int p) {
-  auto& J = job::Job();
-  open_export(17, 1);
+void Write_Fourier_Template(job::Refinement_Job& J, int p) {
+  open_export(J, 17, 1);
   const int u = Unit::Ins;
   const Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   const sym::SpaceGroup_Type& g = J.Control.Phase_Space_Groups(1);
@@ -258,14 +253,14 @@ void Write_Fourier_Template(int p) {
 
   put(u, "  ! Template file to be used with the program FOURIER");
   put(u, "  ! Title of the job");
-  put(u, "Titl  " + Quoted_Title());
+  put(u, "Titl  " + Quoted_Title(J));
   put(u, "");
   put(u, "  ! Cell parameters");
-  put(u, "Cell  " + cell_values(10));
+  put(u, "Cell  " + cell_values(J, 10));
   put(u, "");
   if (nat > 0) put(u, "  ! Atoms in the asymmetric unit ");
   for (int j = 1; j <= nat; ++j)
-    put(u, "Atom  " + atom_label(j) + F(J.Control.Atom_Params.Value(j, Slot_X), 10, 5) + F(J.Control.Atom_Params.Value(j, Slot_Y), 10, 5) +
+    put(u, "Atom  " + atom_label(J, j) + F(J.Control.Atom_Params.Value(j, Slot_X), 10, 5) + F(J.Control.Atom_Params.Value(j, Slot_Y), 10, 5) +
                F(J.Control.Atom_Params.Value(j, Slot_Z), 10, 5) + F(occ[static_cast<std::size_t>(j - 1)], 10, 5));
   put(u, "");
   put(u, "  ! Space group symbol");
@@ -305,44 +300,44 @@ void Write_Fourier_Template(int p) {
   Close_Result_File(u);
 }
 
-void Write_Superflip_Input(int p) {
-  open_export(25, 0);
+void Write_Superflip_Input(job::Refinement_Job& J, int p) {
+  open_export(J, 25, 0);
   const int u = Unit::Spf;
   for (const std::string& l :
-       {std::string("# Superflip input file from Tavrel"), std::string(), "title " + Quoted_Title(),
+       {std::string("# Superflip input file from Tavrel"), std::string(), "title " + Quoted_Title(J),
         std::string("perform CF"), std::string("terminal yes"), std::string("# keywords describing the file output"),
         std::string(), std::string("outputfile superflip.xplor"), std::string("outputformat xplor"), std::string(),
         std::string("# keywords describing crystallographic data"), std::string(), std::string("dimension 3"),
-        std::string("realdimension 3"), std::string("voxel  AUTO"), "cell " + cell_values(10), std::string(),
-        symbol_comment(), std::string(), std::string("symmetry")})
+        std::string("realdimension 3"), std::string("voxel  AUTO"), "cell " + cell_values(J, 10), std::string(),
+        symbol_comment(J), std::string(), std::string("symmetry")})
     put(u, l);
-  operator_lines(u);
+  operator_lines(J, u);
   for (const std::string& l :
        {std::string("endsymmetry"), std::string(), std::string("# keywords influencing the algorithm"), std::string(),
         std::string("derivesymmetry yes"), std::string("searchsymmetry average"), std::string("delta AUTO"),
         std::string("weakratio   0.00"), std::string("biso        2.500"), std::string("randomseed  AUTO"),
-        std::string("maxcycles 10000"), std::string("normalize no"), composition_line(p), std::string("polish yes"),
+        std::string("maxcycles 10000"), std::string("normalize no"), composition_line(J, p), std::string("polish yes"),
         std::string("coverage yes"), std::string("convergencemode normal       0.80"), std::string("expandedlog no"),
         std::string("bestdensities 1"), std::string("repeatmode  1"), std::string(),
         std::string("# Reflection list, as intensities (F**2)"), std::string(), std::string("dataformat shelx"),
         // The reflection file that this run writes for the pattern.
-        "fbegin  " + trimmed(job::Job().Status.File_Names(0)) + Pattern_Suffix(p) + ".fou", std::string("endf")})
+        "fbegin  " + trimmed(J.Status.File_Names(0)) + Pattern_Suffix(p) + ".fou", std::string("endf")})
     put(u, l);
   Close_Result_File(u);
 }
 
-void Write_Edma_Input(int p) {
-  open_export(26, 0);
+void Write_Edma_Input(job::Refinement_Job& J, int p) {
+  open_export(J, 26, 0);
   const int u = Unit::Edma;
   for (const std::string& l :
-       {std::string("# EDMA input file from Tavrel"), std::string(), "title " + Quoted_Title(),
+       {std::string("# EDMA input file from Tavrel"), std::string(), "title " + Quoted_Title(J),
         std::string("# keywords describing the file output"), std::string(), std::string("inputfile superflip.xplor"),
         std::string("outputbase superflip"), std::string("export edma.ins"), std::string("centerofcharge yes"),
-        composition_line(p), std::string("numberofatoms composition"), std::string("plimit 1.5 sigma"), std::string(),
-        std::string("# keywords describing crystallographic data"), "cell " + cell_values(10), std::string(),
-        symbol_comment(), std::string(), std::string("symmetry")})
+        composition_line(J, p), std::string("numberofatoms composition"), std::string("plimit 1.5 sigma"), std::string(),
+        std::string("# keywords describing crystallographic data"), "cell " + cell_values(J, 10), std::string(),
+        symbol_comment(J), std::string(), std::string("symmetry")})
     put(u, l);
-  operator_lines(u);
+  operator_lines(J, u);
   put(u, "endsymmetry");
   Close_Result_File(u);
 }

@@ -21,16 +21,15 @@ namespace {
 
 void listing(const std::string& t) { Put_Lines(Unit::Listing, t); }
 
-std::string point_group(int i, int p) {
-  auto& J = job::Job();
+std::string point_group(job::Refinement_Job& J, int i, int p) {
   const char* xf = J.Control.Uni(p) == 0 ? "(1x,f7.3,3f8.0)" : "(1x,f7.0,3f8.0)";
   return fixfmt::write(xf, J.Arrays.TXV(i, p), J.Arrays.Y(i, p), J.Arrays.YC(i, p), J.Arrays.VAR(i, p));
 }
 
 // The row of a page whose first point is b + 1: points b + k, b + 60 + k, ... for groups.
-std::string table_row(int p, int b, int k, int groups) {
+std::string table_row(job::Refinement_Job& J, int p, int b, int k, int groups) {
   std::string row;
-  for (int c = 0; c < groups; ++c) row += point_group(b + 60 * c + k, p);
+  for (int c = 0; c < groups; ++c) row += point_group(J, b + 60 * c + k, p);
   return row;
 }
 
@@ -57,7 +56,7 @@ void List_Pattern_Points(job::Refinement_Job& J, int p) {
   }
   for (int pg = 0; pg < pages; ++pg) {
     listing(header);
-    for (int k = 1; k <= 60; ++k) listing(table_row(p, 240 * pg, k, 4));
+    for (int k = 1; k <= 60; ++k) listing(table_row(J, p, 240 * pg, k, 4));
     listing("");
   }
   const int rest = n - 240 * pages;
@@ -65,7 +64,7 @@ void List_Pattern_Points(job::Refinement_Job& J, int p) {
   listing("");
   listing(header);
   const int full = rest / 60, r = rest - 60 * full;
-  for (int k = 1; k <= 60; ++k) listing(table_row(p, 240 * pages, k, k <= r ? full + 1 : full));
+  for (int k = 1; k <= 60; ++k) listing(table_row(J, p, 240 * pages, k, k <= r ? full + 1 : full));
 }
 
 void List_Pattern_Points_B(job::Refinement_Job& J, int p, int& sy, int& sd) {

@@ -30,7 +30,7 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-std::string code() { return fixfmt::trimmed(job::Job().Status.File_Names(0)); }
+std::string code(job::Refinement_Job& J) { return fixfmt::trimmed(J.Status.File_Names(0)); }
 
 // Phase field of a packed reflection code (negative for phases 9 to 16).
 int phase_field(int code) { return code / (1 << 27); }
@@ -51,8 +51,7 @@ long long trunc_ll(double v) { return std::isfinite(v) ? static_cast<long long>(
 
 // Index i of the ascending x values with x(i) <= v < x(i+1); 1 at or below the first, n at or
 // above the last.
-int locate_point(int p, double v) {
-  auto& J = job::Job();
+int locate_point(job::Refinement_Job& J, int p, double v) {
   const int n = J.Control.NPTS(p);
   if (n < 1 || v <= J.Arrays.TXV(1, p)) return 1;
   if (v >= J.Arrays.TXV(n, p)) return n;
@@ -68,11 +67,11 @@ struct Plot_Units {
   int pl1 = 0, pl2 = 0;
 };
 
-Plot_Units open_plot_files(int p) {
-  const std::string stem = code() + Pattern_Suffix(p);
+Plot_Units open_plot_files(job::Refinement_Job& J, int p) {
+  const std::string stem = code(J) + Pattern_Suffix(p);
   Plot_Units u;
-  u.pl1 = Open_Own_Result_File(stem + ".pl1");
-  u.pl2 = Open_Own_Result_File(stem + ".pl2");
+  u.pl1 = Open_Own_Result_File(J, stem + ".pl1");
+  u.pl2 = Open_Own_Result_File(J, stem + ".pl2");
   return u;
 }
 
@@ -83,8 +82,7 @@ void close_plot_files(const Plot_Units& u) {
 
 // The reflection lines of the second and third layouts; height(iph) gives the tick height.
 template <typename Height>
-void write_tick_lines(int p, int nrefl, int unit, Height height) {
-  auto& J = job::Job();
+void write_tick_lines(job::Refinement_Job& J, int p, int nrefl, int unit, Height height) {
   for (int r = 1; r <= nrefl; ++r) {
     const Refl_Code_Fields c = Decode_Refl_Code(J.Arrays.IREFS(r, p));
     file_units::write_line(unit, fixfmt::write("(f14.4,i8,a,3i3,a,i3)", Prf_Reflection_Position(p, r),
@@ -94,8 +92,7 @@ void write_tick_lines(int p, int nrefl, int unit, Height height) {
 
 }  // namespace
 
-int Open_Own_Result_File(const std::string& name, int unit, file_units::Access access) {
-  auto& J = job::Job();
+int Open_Own_Result_File(job::Refinement_Job& J, const std::string& name, int unit, file_units::Access access) {
   if (unit == 0) KSX_String_Utilities::get_logunit(unit);
   J.Files.Run_File_Name = name;
   if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace, access) != file_units::IO_OK) {
@@ -119,14 +116,14 @@ void Write_Plot_File_1(job::Refinement_Job& J, int p, int nrefl, double bg_min, 
       b = static_cast<int>(trunc_ll((J.Control.LowT(j, p) - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5));
       e = static_cast<int>(trunc_ll((J.Control.HighT(j, p) - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5));
     } else {
-      b = locate_point(p, J.Control.LowT(j, p));
-      e = locate_point(p, J.Control.HighT(j, p));
+      b = locate_point(J, p, J.Control.LowT(j, p));
+      e = locate_point(J, p, J.Control.HighT(j, p));
     }
     b = std::clamp(b, 1, std::max(n, 1));
     e = std::clamp(e, 1, std::max(n, 1));
     for (int i = b; i <= e && i <= n; ++i) y[i] = yc[i] = 0.0;
   }
-  const Plot_Units u = open_plot_files(p);
+  const Plot_Units u = open_plot_files(J, p);
   for (int i = 1; i <= n; ++i) {
     const double x = J.Arrays.TXV(i, p);
     file_units::write_line(u.pl1, free_record({x, y[i], yc[i], y[i] - yc[i]}));
@@ -152,27 +149,27 @@ void Write_Plot_File_1(job::Refinement_Job& J, int p, int nrefl, double bg_min, 
 
 void Write_Plot_File_2(job::Refinement_Job& J, int p, int nrefl, double bg_min, double y_max) {
   const long long b4 = trunc_ll(bg_min / 4.0), y4 = trunc_ll(y_max / 4.0), y16 = trunc_ll(y_max / 16.0);
-  const Plot_Units u = open_plot_files(p);
+  const Plot_Units u = open_plot_files(J, p);
   for (int i = 1; i <= J.Control.NPTS(p); ++i) {
     const double x = J.Arrays.TXV(i, p);
-    const long long d = In_Excluded_Region(p, x) ? 0 : trunc_ll(J.Arrays.Y(i, p) - J.Arrays.YC(i, p));
+    const long long d = In_Excluded_Region(J, p, x) ? 0 : trunc_ll(J.Arrays.Y(i, p) - J.Arrays.YC(i, p));
     file_units::write_line(u.pl1, fixfmt::write("(f14.4,4(1x,i8))", x, trunc_ll(J.Arrays.Y(i, p)), trunc_ll(J.Arrays.YC(i, p)),
                                                 d - y4, trunc_ll(J.Arrays.BK(i, p)) - b4));
   }
-  write_tick_lines(p, nrefl, u.pl2, [&](int iph) { return (1 - iph) * y16; });
+  write_tick_lines(J, p, nrefl, u.pl2, [&](int iph) { return (1 - iph) * y16; });
   close_plot_files(u);
 }
 
 void Write_Plot_File_3(job::Refinement_Job& J, int p, int nrefl, double bg_min, double y_max) {
-  const Plot_Units u = open_plot_files(p);
+  const Plot_Units u = open_plot_files(J, p);
   for (int i = 1; i <= J.Control.NPTS(p); ++i) {
     const double x = J.Arrays.TXV(i, p);
-    const double d = In_Excluded_Region(p, x) ? 0.0 : J.Arrays.Y(i, p) - J.Arrays.YC(i, p);
+    const double d = In_Excluded_Region(J, p, x) ? 0.0 : J.Arrays.Y(i, p) - J.Arrays.YC(i, p);
     file_units::write_line(u.pl1, fixfmt::write("(5f14.4)", x, J.Arrays.Y(i, p), J.Arrays.YC(i, p), d - y_max / 4.0,
                                                 J.Arrays.BK(i, p) - bg_min / 4.0));
   }
   // The product is formed in single precision, then truncated toward zero.
-  write_tick_lines(p, nrefl, u.pl2, [&](int iph) {
+  write_tick_lines(J, p, nrefl, u.pl2, [&](int iph) {
     return trunc_ll(static_cast<float>(-(iph - 1)) * static_cast<float>(y_max / 16.0));
   });
   close_plot_files(u);
@@ -227,7 +224,7 @@ void put_axis(int unit, const char* axis, bool x, const std::string& label, long
 void Write_Grace_File(job::Refinement_Job& J, int n, int nrefl, double i_max, int npts) {
   std::string date, time;
   Get_Date_Time(date, time);
-  const int unit = Open_Own_Result_File(code() + Pattern_Suffix(n) + ".agr");
+  const int unit = Open_Own_Result_File(J, code(J) + Pattern_Suffix(n) + ".agr");
   auto put = [unit](const std::string& line) { file_units::write_line(unit, line); };
   const bool tof = J.Control.Uni(n) == 1;
 
@@ -235,7 +232,7 @@ void Write_Grace_File(job::Refinement_Job& J, int n, int nrefl, double i_max, in
   std::vector<double> diff(npts + 1);
   double y_min = 3.4028235e38;
   for (int i = 1; i <= npts; ++i) {
-    diff[i] = (In_Excluded_Region(n, J.Arrays.TXV(i, n)) ? 0.0 : J.Arrays.Y(i, n) - J.Arrays.YC(i, n)) - 0.25 * i_max;
+    diff[i] = (In_Excluded_Region(J, n, J.Arrays.TXV(i, n)) ? 0.0 : J.Arrays.Y(i, n) - J.Arrays.YC(i, n)) - 0.25 * i_max;
     y_min = std::min(y_min, diff[i]);
   }
   if (npts < 1) y_min = 0.0;
@@ -296,7 +293,7 @@ void Write_Grace_File(job::Refinement_Job& J, int n, int nrefl, double i_max, in
   for (const char* l : {"@    stack world 0, 0, 0, 0", "@    znorm 1", "@    view xmin 0.1500", "@    view xmax 1.1500",
                         "@    view ymin 0.1500", "@    view ymax 0.8500"})
     put(l);
-  put("@    title \" " + Quoted_Title() + " \" ");
+  put("@    title \" " + Quoted_Title(J) + " \" ");
   for (const char* l : {"@    title font 0", "@    title size 1.50000", "@    title color 1", "@    subtitle \"\"",
                         "@    subtitle font 0", "@    subtitle size 1.00", "@    subtitle color 1",
                         "@    xaxes scale Normal", "@    yaxes scale Normal", "@    xaxes invert off",
@@ -353,7 +350,7 @@ void Write_Grace_File(job::Refinement_Job& J, int n, int nrefl, double i_max, in
     put("@type xy");
     for (int i = 1; i <= npts; ++i) {
       const double x = J.Arrays.TXV(i, n);
-      if (In_Excluded_Region(n, x)) continue;
+      if (In_Excluded_Region(J, n, x)) continue;
       put(fixfmt::write(row, x, set == 0 ? J.Arrays.Y(i, n) : set == 1 ? J.Arrays.YC(i, n) : diff[i]));
     }
   }
@@ -362,7 +359,7 @@ void Write_Grace_File(job::Refinement_Job& J, int n, int nrefl, double i_max, in
   const long long B = trunc_ll(0.0625 * i_max);
   for (int j = 1; j <= nrefl; ++j) {
     const double P = Prf_Reflection_Position(n, j);
-    if (In_Excluded_Region(n, P)) continue;
+    if (In_Excluded_Region(J, n, P)) continue;
     put(fixfmt::write("(" + xf + ",i10)", P, B * (1 - Decode_Refl_Code(J.Arrays.IREFS(j, n)).Phase)));
   }
   Close_Result_File(unit);
@@ -462,7 +459,7 @@ void Write_Igor_File(job::Refinement_Job& J, int n, int nrefl, int nph, int npts
     names += fixfmt::trimmed(J.Control.Phase_Name(k)).substr(0, 30);
   }
   names = names.substr(0, 240);
-  const std::string c = code();
+  const std::string c = code(J);
   if (refinement) {
     put("X TextBox /F=2/S=3/A=RT \"Files: " + c + "\\rDate of fit: \\Z09 " + day + "/ " + clock + "\\Z12\\r" + names +
         "\\rChi2 = " + fixfmt::F(J.Reflections.Agreement_Stats(n).All.Chi2, 7, 2) + "\"");
@@ -477,7 +474,7 @@ void Write_Igor_File(job::Refinement_Job& J, int n, int nrefl, int nph, int npts
   put(std::string("X Label bottom \"") + (tof ? "\\Z14 TOF(in micro-seconds)" : "\\Z142-Theta (in degrees)") + "\"");
   put("X TileWindows/O=1/C");
   put("X ShowInfo");
-  put("X | Title of data set: " + Quoted_Title());
+  put("X | Title of data set: " + Quoted_Title(J));
   put("X | Date of run: " + day + " / " + clock);
   put("X Beep");
   put("X Beep");
@@ -509,12 +506,12 @@ std::vector<double> resample_on_grid(const std::vector<double>& x, const std::ve
 
 
 // The settings lines of a GVZ file up to the curve count; one main-legend line per legend.
-void write_gvz_head(int unit, const std::vector<std::string>& legends, const std::string& x_legend,
+void write_gvz_head(job::Refinement_Job& J, int unit, const std::vector<std::string>& legends, const std::string& x_legend,
                     const std::array<double, 4>& x, const std::array<double, 4>& y, int curves) {
   std::string date, time;
   Get_Date_Time(date, time);
   auto put = [unit](const std::string& l) { file_units::write_line(unit, l); };
-  const auto& d = job::Job().Status.Date_Values;
+  const auto& d = J.Status.Date_Values;
   put("");
   put("# .GVZ (Graviel Graphics file) created by Tavrel:");
   put("# " + fixfmt::I(d[2], 2, 2) + "-" + fixfmt::I(d[1], 2, 2) + "-" + fixfmt::I(d[0], 4, 4) + "  at " +
@@ -563,8 +560,7 @@ struct Corrected_Pattern {
 };
 
 // Net observed and calculated values over the Lorentz-polarisation factor, at s = 2 sin(theta)/lambda.
-Corrected_Pattern corrected(int p, int npts) {
-  auto& J = job::Job();
+Corrected_Pattern corrected(job::Refinement_Job& J, int p, int npts) {
   Corrected_Pattern c;
   const double zero = J.Control.Pattern_Params.Value(Slot_Zero, p), R = J.Control.Rpolarz(p);
   for (int k = 1; k <= npts; ++k) {
@@ -572,7 +568,7 @@ Corrected_Pattern corrected(int p, int npts) {
     const double sn = std::sin(th), s2 = sn * sn;
     const double L = 0.5 * (1.0 - R + R * std::pow(1.0 - 2.0 * s2, 2)) / (std::cos(th) * s2);
     c.s.push_back(J.Control.Lambda1(p) != 0.0 ? 2.0 * sn / J.Control.Lambda1(p) : 0.0);
-    c.obs.push_back((J.Arrays.Y(k, p) - Point_Background(k, p)) / L);
+    c.obs.push_back((J.Arrays.Y(k, p) - Point_Background(J, k, p)) / L);
     c.calc.push_back(J.Arrays.YC(k, p) / L);
     c.calc_sum += c.calc.back();
   }
@@ -583,7 +579,7 @@ Corrected_Pattern corrected(int p, int npts) {
 
 void Write_GVZ_File(job::Refinement_Job& J, int r, int n, int npts_r, int npts_n) {
   if (npts_r < 1 || npts_n < 1) return;
-  Corrected_Pattern a = corrected(r, npts_r), b = corrected(n, npts_n);
+  Corrected_Pattern a = corrected(J, r, npts_r), b = corrected(J, n, npts_n);
   // The resonant pattern on the scale of the reference (unscaled when it has no intensity).
   const double f = a.calc_sum != 0.0 ? b.calc_sum / a.calc_sum : 1.0;
   for (int k = 0; k < npts_r; ++k) a.obs[k] *= f, a.calc[k] *= f;
@@ -607,8 +603,8 @@ void Write_GVZ_File(job::Refinement_Job& J, int r, int n, int npts_r, int npts_n
     y_max = std::max(y_max, d_obs[j]);
   }
 
-  const int unit = Open_Own_Result_File(code() + "_" + std::to_string(r) + std::to_string(n) + ".gvz");
-  write_gvz_head(unit, {fixfmt::trimmed(J.Control.Title)}, "# X LEGEND TEXT   : SinTheta/Lambda (1/Angtr.)",
+  const int unit = Open_Own_Result_File(J, code(J) + "_" + std::to_string(r) + std::to_string(n) + ".gvz");
+  write_gvz_head(J, unit, {fixfmt::trimmed(J.Control.Title)}, "# X LEGEND TEXT   : SinTheta/Lambda (1/Angtr.)",
                  {x_min, x_max, x_min, x_max}, {y_min, y_max, y_min, y_max}, 3);
   const std::string files = fixfmt::trimmed(J.Status.File_Names(r)) + " minus " + fixfmt::trimmed(J.Status.File_Names(n));
   auto grid = [&](int j) { return static_cast<double>(j) * dx + x_min; };
@@ -626,32 +622,29 @@ void Write_GVZ_File(job::Refinement_Job& J, int r, int n, int npts_r, int npts_n
 namespace {
 
 // Whether phase ph takes part in at least one pattern in use.
-bool phase_included(int ph) {
-  auto& J = job::Job();
+bool phase_included(job::Refinement_Job& J, int ph) {
   for (int u = 1; u <= std::min(J.Control.Num_Patterns, NPATT); ++u)
     if (J.Control.Pattern_Flag(u) == 1 && J.Control.Contributes(ph, u) == 1) return true;
   return false;
 }
 
-int included_reflections(int p) {
-  auto& J = job::Job();
+int included_reflections(job::Refinement_Job& J, int p) {
   int n = 0;
   for (int ph = 1; ph <= NPHT; ++ph)
-    if (phase_included(ph)) n += J.Control.Phase_Refl_Count(ph, p);
+    if (phase_included(J, ph)) n += J.Control.Phase_Refl_Count(ph, p);
   return std::min(n, static_cast<int>(J.Arrays.IREFS.extent(1)));
 }
 
 // The calculated profile of pattern p with the squared structure factors of the partner
 // reflections of pattern q (reflections without a partner give nothing).
-std::vector<double> non_resonant_profile(int p, int q, int npts, const std::vector<int>& partner) {
-  auto& J = job::Job();
+std::vector<double> non_resonant_profile(job::Refinement_Job& J, int p, int q, int npts, const std::vector<int>& partner) {
   std::vector<double> cn(static_cast<std::size_t>(npts) + 1, 0.0);
   const int M = J.Run_Dimensions.MaxREFLX;
   const double zero = J.Control.Pattern_Params.Value(Slot_Zero, p);
   const bool cos2 = J.Control.Job(p) == 1 || J.Control.Job(p) == 3 || J.Control.Ilo(p) == 3 || J.Control.Ilo(p) == -2;
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
-    if (!phase_included(ph)) continue;
-    auto par = [&](int slot) { return job::Job().Control.Phase_Pattern_Params.Value(ph, slot, p); };
+    if (!phase_included(J, ph)) continue;
+    auto par = [&](int slot) { return J.Control.Phase_Pattern_Params.Value(ph, slot, p); };
     const int code = J.Control.Phase_Npr(ph, p) != 0 ? J.Control.Phase_Npr(ph, p) : J.Control.Npr(p);
     for (int i = 1; i <= npts; ++i) {
       const int kr = J.Arrays.KR(i, p);
@@ -677,7 +670,7 @@ std::vector<double> non_resonant_profile(int p, int q, int npts, const std::vect
         if (!(H > 0.0)) continue;
         const double q2 = delta * delta / (H * H);
         if (q2 > J.Control.Wdt(p) * J.Control.Wdt(p)) continue;
-        const double eta = Reflection_Shape_Value(ph, p, code, r, t);
+        const double eta = Reflection_Shape_Value(J, ph, p, code, r, t);
         J.Cycle.Peak_Eta(ph, p) = eta;
         if (code == 11) J.Cycle.Peak_Eta_Right(ph, p) = par(Slot_Shp1) + par(Slot_Shp2) * t;
         if (code == 6) Pearson_VII_Norm(J, p);
@@ -719,12 +712,12 @@ std::vector<double> non_resonant_profile(int p, int q, int npts, const std::vect
 
 void Write_Anomalous_Files(job::Refinement_Job& J, int p, int q, int npts) {
   if (npts < 1) return;
-  const int n_p = included_reflections(p), n_q = included_reflections(q);
+  const int n_p = included_reflections(J, p), n_q = included_reflections(J, q);
   // Net observed and resonant calculated values; the largest net observed value becomes 100.
   std::vector<double> no(static_cast<std::size_t>(npts) + 1), cr(no.size()), bg(no.size());
   double top = 0.0;
   for (int i = 1; i <= npts; ++i) {
-    bg[i] = Point_Background(i, p);
+    bg[i] = Point_Background(J, i, p);
     no[i] = J.Arrays.Y(i, p) - bg[i];
     top = std::max(top, no[i]);
   }
@@ -743,7 +736,7 @@ void Write_Anomalous_Files(job::Refinement_Job& J, int p, int q, int npts) {
         break;
       }
 
-  std::vector<double> cn = non_resonant_profile(p, q, npts, partner), sn(cn.size());
+  std::vector<double> cn = non_resonant_profile(J, p, q, npts, partner), sn(cn.size());
   Put_Random_Seed({1, 1, 0, 0, 0, 0, 0, 0});
   for (int i = 1; i <= npts; ++i) {
     const double mu = cn[i] + bg[i];
@@ -754,10 +747,10 @@ void Write_Anomalous_Files(job::Refinement_Job& J, int p, int q, int npts) {
   std::vector<double> d_o, d_c;
   for (int i = 1; i <= npts; ++i) d_o.push_back(no[i] - sn[i]), d_c.push_back(cr[i] - cn[i]);
 
-  const std::string stem = code() + "_" + std::to_string(p) + std::to_string(q);
+  const std::string stem = code(J) + "_" + std::to_string(p) + std::to_string(q);
   // Block layout with the differences in place of the profiles.
   Prf_Block_Content c;
-  c.Title = "Anomalous-Difference patterns for : " + Quoted_Title();
+  c.Title = "Anomalous-Difference patterns for : " + Quoted_Title(J);
   c.Zero = J.Control.Pattern_Params.Value(Slot_Zero, p);
   c.Zero_Terms = {J.Control.Pattern_Params.Value(Slot_Zero, p), J.Control.Pattern_Params.Value(Slot_SyCos, p),
                   J.Control.Pattern_Params.Value(Slot_SySin, p)};
@@ -767,10 +760,10 @@ void Write_Anomalous_Files(job::Refinement_Job& J, int p, int q, int npts) {
   c.Nrefl = n_p;
   int nvk = 0;
   for (int ph = 1; ph <= J.Control.Nph; ++ph)
-    if (phase_included(ph)) nvk += J.Control.Phase_Flags(ph).Nvk;
+    if (phase_included(J, ph)) nvk += J.Control.Phase_Flags(ph).Nvk;
   c.Vectors = nvk > 0;
-  Open_Own_Result_File(stem + ".prf", Unit::Prf);
-  Write_Prf_Blocks(p, c);
+  Open_Own_Result_File(J, stem + ".prf", Unit::Prf);
+  Write_Prf_Blocks(J, p, c);
   Close_Result_File(Unit::Prf);
 
   // Plot file: observed, resonant and non-resonant calculated profiles, and the calculated
@@ -779,9 +772,9 @@ void Write_Anomalous_Files(job::Refinement_Job& J, int p, int q, int npts) {
   for (double v : d_o) lowest = std::min(lowest, v), y_hi = std::max(y_hi, v);
   const double o = 1.2 * lowest;
   for (std::size_t j = 0; j < d_o.size(); ++j) y_lo = std::min(y_lo, d_o[j] - d_c[j] + o);
-  const int unit = Open_Own_Result_File(stem + ".gvz");
-  write_gvz_head(unit,
-                 {fixfmt::trimmed(J.Control.Title), "Anomalous dispersion patterns for : " + Quoted_Title()},
+  const int unit = Open_Own_Result_File(J, stem + ".gvz");
+  write_gvz_head(J, unit,
+                 {fixfmt::trimmed(J.Control.Title), "Anomalous dispersion patterns for : " + Quoted_Title(J)},
                  "# X LEGEND TEXT   : 2Theta (degrees)", {J.Control.Thmin(p), J.Control.Thmax(p), J.Control.Thmin(p), J.Control.Thmax(p)},
                  {y_lo, y_hi, y_lo, y_hi}, 4);
   const std::string files = fixfmt::trimmed(J.Status.File_Names(p)) + " minus " + fixfmt::trimmed(J.Status.File_Names(q));

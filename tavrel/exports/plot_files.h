@@ -42,7 +42,7 @@ void Write_Anomalous_Files(job::Refinement_Job& J, int p, int q, int npts);
 // Opens a result file that a writer names itself on a free unit, through a temporary file
 // renamed into place when it is closed with Close_Result_File; stops the run when the file
 // cannot be created. Returns the unit (the given one when it is not 0).
-int Open_Own_Result_File(const std::string& name, int unit = 0,
+int Open_Own_Result_File(job::Refinement_Job& J, const std::string& name, int unit = 0,
                          file_units::Access access = file_units::Access::Sequential);
 
 }  // namespace tavrel

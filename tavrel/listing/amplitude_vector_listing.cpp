@@ -26,12 +26,11 @@ std::array<double, 3> vector_row(const std::vector<std::array<double, 3>>& v, in
   return su(k) < v.size() ? v[su(k)] : std::array<double, 3>{};
 }
 
-bool minus_k_equivalent(int k, int ph) { return k <= 48 && job::Job().Setup.Vector_Minus_K(k, ph) != 0; }
+bool minus_k_equivalent(job::Refinement_Job& J, int k, int ph) { return k <= 48 && J.Setup.Vector_Minus_K(k, ph) != 0; }
 
 }  // namespace
 
-void List_Amplitudes(int p, int ph, int listing_flags, int summary_flags) {
-  auto& J = job::Job();
+void List_Amplitudes(job::Refinement_Job& J, int p, int ph, int listing_flags, int summary_flags) {
   const Phase_Flags_Type& fl = J.Control.Phase_Flags(ph);
   const bool listing = (listing_flags & 1) != 0, summary = (summary_flags & 1) != 0;
   const int jbt = std::abs(fl.Jbt);
@@ -58,17 +57,16 @@ void List_Amplitudes(int p, int ph, int listing_flags, int summary_flags) {
   if (summary) Sum_Line("\n ");
 }
 
-void List_Propagation_Vectors(int, int ph, int listing_flags, int summary_flags) {
-  auto& J = job::Job();
+void List_Propagation_Vectors(job::Refinement_Job& J, int, int ph, int listing_flags, int summary_flags) {
   const Phase_Flags_Type& fl = J.Control.Phase_Flags(ph);
   const int nvk = std::min(std::abs(fl.Nvk), Max_Prop_Vectors);
   const bool no_note = std::abs(fl.Jbt) == 5;
   const Phase_Call_Tables& t = J.Listing.Phase_Tables;
-  auto component = [&](int c, int k) { return job::Job().Control.Prop_Vectors.Value(c, k, ph); };
+  auto component = [&](int c, int k) { return J.Control.Prop_Vectors.Value(c, k, ph); };
   if (listing_flags & 1) {
     bool first = true;
     for (int k = 1; k <= nvk; ++k) {
-      const bool equivalent = minus_k_equivalent(k, ph);
+      const bool equivalent = minus_k_equivalent(J, k, ph);
       if (k > nvk / 2 && equivalent) continue;
       if (first) {
         Out_Line("\n" + std::string(35, ' ') +
@@ -89,7 +87,7 @@ void List_Propagation_Vectors(int, int ph, int listing_flags, int summary_flags)
     Sum_Line("\n => Propagation vectors [K]:\n");
     for (int k = 1; k <= nvk; ++k) {
       const std::string note = no_note ? " "
-                               : minus_k_equivalent(k, ph) ? " K equivalent to -K "
+                               : minus_k_equivalent(J, k, ph) ? " K equivalent to -K "
                                                            : "K non-equivalent to -K (1/2 * Fourier_C)";
       const std::array<double, 3> sg = vector_row(t.Vector_Sigma, k);
       std::string l = fixfmt::I(k, 5), ls = std::string(5, ' ');

@@ -22,35 +22,33 @@ using fixfmt::I;
 
 constexpr double Rad_Deg = 57.29577951308232;
 
-int abs_jbt(int ph) { return std::abs(job::Job().Control.Phase_Flags(ph).Jbt); }
-bool rigid_phase(int ph) { return abs_jbt(ph) == 4; }
-bool stored_intensities(int ph) { return abs_jbt(ph) == 2 || abs_jbt(ph) == 3; }
-bool magnetic_phase(int ph) {
-  const int j = abs_jbt(ph);
-  return j == 1 || j == 5 || ((j == 10 || j == 15) && job::Job().Control.Phase_Flags(ph).MagMat != 0);
+int abs_jbt(job::Refinement_Job& J, int ph) { return std::abs(J.Control.Phase_Flags(ph).Jbt); }
+bool rigid_phase(job::Refinement_Job& J, int ph) { return abs_jbt(J, ph) == 4; }
+bool stored_intensities(job::Refinement_Job& J, int ph) { return abs_jbt(J, ph) == 2 || abs_jbt(J, ph) == 3; }
+bool magnetic_phase(job::Refinement_Job& J, int ph) {
+  const int j = abs_jbt(J, ph);
+  return j == 1 || j == 5 || ((j == 10 || j == 15) && J.Control.Phase_Flags(ph).MagMat != 0);
 }
-bool any_pattern_active() {
-  auto& J = job::Job();
+bool any_pattern_active(job::Refinement_Job& J) {
   for (int p = 1; p <= J.Control.Num_Patterns; ++p)
     if (J.Control.Pattern_Flag(p) != 0) return true;
   return false;
 }
-int atom_offset(int ph) {
+int atom_offset(job::Refinement_Job& J, int ph) {
   int o = 0;
-  for (int k = 1; k < ph; ++k) o += job::Job().Control.Phase_Flags(k).Nat;
+  for (int k = 1; k < ph; ++k) o += J.Control.Phase_Flags(k).Nat;
   return o;
 }
-std::string label6(int a) { return fixfmt::pad(job::Job().Control.Atom_Label(a), 6); }
+std::string label6(job::Refinement_Job& J, int a) { return fixfmt::pad(J.Control.Atom_Label(a), 6); }
 // Standard deviation in units of the last digit, truncated toward zero.
 long long trunc_dev(double s) { return static_cast<long long>(std::trunc(s)); }
 
 // What the atoms of a phase carry: the decoded moment kind, or, when the decoder left none, 1
 // for anisotropic or rigid-body atoms and 3 for form-factor atoms.
-int moment_kind(int ph) {
-  auto& J = job::Job();
+int moment_kind(job::Refinement_Job& J, int ph) {
   if (J.Control.Phase_Flags(ph).Moment_Kind != 0) return J.Control.Phase_Flags(ph).Moment_Kind;
-  int kind = rigid_phase(ph) ? 1 : 0;
-  const int o = atom_offset(ph);
+  int kind = rigid_phase(J, ph) ? 1 : 0;
+  const int o = atom_offset(J, ph);
   for (int a = o + 1; a <= o + J.Control.Phase_Flags(ph).Nat; ++a) {
     if (J.Control.Atom_N_t(a) >= 4) return 3;
     if (J.Control.Atom_N_t(a) == 2) kind = 1;
@@ -59,8 +57,7 @@ int moment_kind(int ph) {
 }
 
 // Axis scales of the layer axis: the cell length of that axis, 1 for the others.
-std::array<double, 3> axis_scales(int ph) {
-  auto& J = job::Job();
+std::array<double, 3> axis_scales(job::Refinement_Job& J, int ph) {
   std::array<double, 3> s{1.0, 1.0, 1.0};
   const int ax = J.Reflections.Layer_Axis(ph);
   if (ax >= 1 && ax <= 3) s[static_cast<std::size_t>(ax - 1)] = J.Control.Phase_Cells(ph).cell_len[static_cast<std::size_t>(ax - 1)];
@@ -72,12 +69,11 @@ struct Slot_Result {
 };
 
 // Shifts one atom slot by the rule with relaxation factor r.
-Slot_Result shift_atom_slot(int a, int slot, double r, Listing_Call& call) {
-  auto& J = job::Job();
+Slot_Result shift_atom_slot(job::Refinement_Job& J, int a, int slot, double r, Listing_Call& call) {
   Slot_Result res;
   const int n = J.Control.Atom_Params.Num(a, slot);
   const double m = Code_Multiplier(J.Control.Atom_Params.Code(a, slot), n);
-  Shift_And_Record(J.Control.Atom_Params.Value(a, slot), n, m, r, res.shift, res.sigma, call);
+  Shift_And_Record(J, J.Control.Atom_Params.Value(a, slot), n, m, r, res.shift, res.sigma, call);
   return res;
 }
 
@@ -86,8 +82,7 @@ double shown(double s) { return s >= 1.0 ? 0.999999 : s; }
 // Slots 7 and 8 hold orientation angles (radians inside the run, listed in degrees) only on the
 // first atom of a group or molecule given in degrees, the atoms whose angles the set-up turned
 // to radians; on the further atoms of a molecule they hold reference-atom numbers.
-bool orientation_in_degrees(int a) {
-  auto& J = job::Job();
+bool orientation_in_degrees(job::Refinement_Job& J, int a) {
   return J.Control.Atom_Orient_Code(a) > 0 && Label_Number_Is_One(J.Control.Atom_Label(a));
 }
 
@@ -99,8 +94,8 @@ std::string triple(double v, double d, double s, int w, int dd) {
 
 void List_Atom_Positions(job::Refinement_Job& J, int ph, Listing_Call& call) {
   const Phase_Flags_Type& fl = J.Control.Phase_Flags(ph);
-  const bool rigid = rigid_phase(ph), stored = stored_intensities(ph);
-  const auto s = axis_scales(ph);
+  const bool rigid = rigid_phase(J, ph), stored = stored_intensities(J, ph);
+  const auto s = axis_scales(J, ph);
   if (call.Listed) {
     Out_Line(" " + std::string(87, '-') + "\n => Phase " + I(ph, 2) + " Name: " +
              fixfmt::trimmed(fixfmt::pad(J.Control.Phase_Name(ph), 70)) + "\n " + std::string(87, '-'));
@@ -132,7 +127,7 @@ void List_Atom_Positions(job::Refinement_Job& J, int ph, Listing_Call& call) {
       Rpa_Line("PHAS" + I(ph, ph >= 10 ? 2 : 1) + " " + fixfmt::trimmed(fixfmt::pad(J.Control.Phase_Name(ph), 30)));
       Rpa_Line("SPGR " + fixfmt::trimmed(fixfmt::pad(J.Control.Space_Group_Symbol(ph), 20)));
       Rpa_Line("NATM " + I(fl.Nat, 4));
-      Rpa_Line("COND " + I(fl.Jbt, 4) + I(moment_kind(ph), 4) + I(fl.Str, 4) + I(fl.Furth, 4));
+      Rpa_Line("COND " + I(fl.Jbt, 4) + I(moment_kind(J, ph), 4) + I(fl.Str, 4) + I(fl.Furth, 4));
     }
     if (!stored) {
       if (rigid)
@@ -144,19 +139,19 @@ void List_Atom_Positions(job::Refinement_Job& J, int ph, Listing_Call& call) {
                  "  Name      x     sx       y     sy       z      sz      B   sB   occ. socc.  Mult");
     }
   }
-  const int K = (!magnetic_phase(ph) && any_pattern_active()) ? 8 : 5;
-  const int o = atom_offset(ph);
+  const int K = (!magnetic_phase(J, ph) && any_pattern_active(J)) ? 8 : 5;
+  const int o = atom_offset(J, ph);
   for (int a = o + 1; a <= o + fl.Nat; ++a) {
     std::array<Slot_Result, 9> r{};
     for (int k = 1; k <= K; ++k) {
-      r[static_cast<std::size_t>(k)] = shift_atom_slot(a, k, J.Control.R_at, call);
+      r[static_cast<std::size_t>(k)] = shift_atom_slot(J, a, k, J.Control.R_at, call);
       r[static_cast<std::size_t>(k)].sigma = shown(r[static_cast<std::size_t>(k)].sigma);
     }
     auto v = [&](int k) { return J.Control.Atom_Params.Value(a, k); };
     auto sg = [&](int k) { return r[static_cast<std::size_t>(k)].sigma; };
     auto dl = [&](int k) { return r[static_cast<std::size_t>(k)].shift; };
     if (call.Final && !stored && J.Control.Rpa > 0) {
-      std::string line = "ATOM " + label6(a);
+      std::string line = "ATOM " + label6(J, a);
       for (int k = 1; k <= 5; ++k) line += F(v(k), 10, 5);
       Rpa_Line(line + I(J.Control.Atom_In(a), 3) + I(J.Control.Atom_Fin(a), 3) + I(J.Control.Atom_Spc(a), 5));
       line = "SIGM     ";
@@ -164,16 +159,16 @@ void List_Atom_Positions(job::Refinement_Job& J, int ph, Listing_Call& call) {
       Rpa_Line(line);
     }
     if (call.Listed) {
-      std::string line = " " + label6(a) + "  ";
+      std::string line = " " + label6(J, a) + "  ";
       for (int k = 1; k <= 5; ++k) {
         const double f = k <= 3 ? s[static_cast<std::size_t>(k - 1)] : 1.0;
         line += triple(v(k) * f, dl(k) * f, sg(k) * f, 8, 5) + " ";
       }
       Out_Line(line);
-      if (rigid && any_pattern_active()) {
+      if (rigid && any_pattern_active(J)) {
         line = std::string(9, ' ');
         for (int k = 7; k <= 8; ++k)
-          line += (orientation_in_degrees(a)
+          line += (orientation_in_degrees(J, a)
                        ? triple(v(k) * Rad_Deg, dl(k) * Rad_Deg, sg(k) * Rad_Deg, 8, 3)
                        : triple(v(k), dl(k), sg(k), 8, 5)) +
                   " ";
@@ -181,7 +176,7 @@ void List_Atom_Positions(job::Refinement_Job& J, int ph, Listing_Call& call) {
       }
     }
     if (call.Final && !stored) {
-      std::string line = " " + label6(a) + " ";
+      std::string line = " " + label6(J, a) + " ";
       for (int k = 1; k <= 3; ++k) {
         const double f = s[static_cast<std::size_t>(k - 1)];
         line += F(v(k) * f, 8, 5) + "(" + I(trunc_dev(sg(k) * 100000.0 * f), 4) + ") ";
@@ -191,7 +186,7 @@ void List_Atom_Positions(job::Refinement_Job& J, int ph, Listing_Call& call) {
       if (rigid) {
         line = std::string(8, ' ');
         for (int k = 7; k <= 8; ++k)
-          line += orientation_in_degrees(a)
+          line += orientation_in_degrees(J, a)
                       ? F(v(k) * Rad_Deg, 8, 3) + "(" + I(trunc_dev(sg(k) * 57295.77951308232), 4) + ") "
                       : F(v(k), 8, 5) + "(" + I(trunc_dev(sg(k) * 100000.0), 4) + ") ";
         Sum_Line(line);
@@ -201,14 +196,14 @@ void List_Atom_Positions(job::Refinement_Job& J, int ph, Listing_Call& call) {
 }
 
 void List_Atom_Further_Blocks(job::Refinement_Job& J, int ph, Listing_Call& call) {
-  if (stored_intensities(ph)) return;
+  if (stored_intensities(J, ph)) return;
   const Phase_Flags_Type& fl = J.Control.Phase_Flags(ph);
-  const int o = atom_offset(ph);
-  const auto s = axis_scales(ph);
-  const bool rigid = rigid_phase(ph);
+  const int o = atom_offset(J, ph);
+  const auto s = axis_scales(J, ph);
+  const bool rigid = rigid_phase(J, ph);
 
   // Displacement vectors of nuclear-and-magnetic phases.
-  if (abs_jbt(ph) == 15 && fl.DepMat != 0) {
+  if (abs_jbt(J, ph) == 15 && fl.DepMat != 0) {
     if (call.Listed)
       Out_Line("\n\n => Atomic Displacement parameters, shifts, and standard deviations\n\n"
                " Atom      Dx     dDx    sDx     Dy     dDy    sDy     Dz     dDz    sDz         "
@@ -222,7 +217,7 @@ void List_Atom_Further_Blocks(job::Refinement_Job& J, int ph, Listing_Call& call
         std::array<Slot_Result, 7> r{};
         for (int c = 0; c < 7; ++c) {
           const int slot = 19 + 7 * k + c;
-          if (k < K) r[static_cast<std::size_t>(c)] = shift_atom_slot(a, slot, J.Control.R_at, call);
+          if (k < K) r[static_cast<std::size_t>(c)] = shift_atom_slot(J, a, slot, J.Control.R_at, call);
           r[static_cast<std::size_t>(c)].sigma = shown(r[static_cast<std::size_t>(c)].sigma);
         }
         auto trip = [&](int c) {
@@ -233,14 +228,14 @@ void List_Atom_Further_Blocks(job::Refinement_Job& J, int ph, Listing_Call& call
           return F(J.Control.Atom_Params.Value(a, 19 + 7 * k + c), 8, 5) + "(" +
                  I(trunc_dev(r[static_cast<std::size_t>(c)].sigma * 100000.0), 4) + ") ";
         };
-        const std::string lead = k == 0 ? " " + label6(a) + "  " : std::string(9, ' ');
+        const std::string lead = k == 0 ? " " + label6(J, a) + "  " : std::string(9, ' ');
         if (call.Listed) {
           Out_Line(lead + trip(0) + trip(1) + trip(2));
           Out_Line((k == 0 ? std::string(7, ' ') : std::string(9, ' ')) + trip(3) + trip(4) +
                    trip(5) + trip(6) + "  <-- imaginary component+phase");
         }
         if (call.Final) {
-          Sum_Line(" " + label6(a) + "  " + pair(0) + pair(1) + pair(2));
+          Sum_Line(" " + label6(J, a) + "  " + pair(0) + pair(1) + pair(2));
           Sum_Line((k == 0 ? std::string(9, ' ') : std::string(7, ' ')) + pair(3) + pair(4) +
                    pair(5) + pair(6) + " <-- imaginary components");
         }
@@ -249,9 +244,9 @@ void List_Atom_Further_Blocks(job::Refinement_Job& J, int ph, Listing_Call& call
   }
 
   // Anisotropic temperature factors, or internal coordinates of rigid-body atoms.
-  const int kind = moment_kind(ph);
+  const int kind = moment_kind(J, ph);
   bool run_b = kind == 1 || kind == 4;
-  if (!run_b && magnetic_phase(ph))
+  if (!run_b && magnetic_phase(J, ph))
     for (int a = o + 1; a <= o + fl.Nat; ++a) run_b = run_b || J.Control.Atom_N_t(a) == 3;
   if (run_b) {
     if (rigid) {
@@ -276,7 +271,7 @@ void List_Atom_Further_Blocks(job::Refinement_Job& J, int ph, Listing_Call& call
     for (int a = o + 1; a <= o + fl.Nat; ++a) {
       std::array<double, 19> v{}, d{}, sg{};
       for (int k = first; k <= last; ++k) {
-        const Slot_Result r = shift_atom_slot(a, k, J.Control.R_an, call);
+        const Slot_Result r = shift_atom_slot(J, a, k, J.Control.R_an, call);
         v[static_cast<std::size_t>(k)] = J.Control.Atom_Params.Value(a, k);
         d[static_cast<std::size_t>(k)] = r.shift;
         sg[static_cast<std::size_t>(k)] = r.sigma;
@@ -287,11 +282,11 @@ void List_Atom_Further_Blocks(job::Refinement_Job& J, int ph, Listing_Call& call
       };
       if (!rigid) {
         if (call.Listed) {
-          Out_Line(" " + label6(a) + tr(13, 1, 10, 6) + tr(14, 1, 10, 6) + tr(15, 1, 10, 6));
+          Out_Line(" " + label6(J, a) + tr(13, 1, 10, 6) + tr(14, 1, 10, 6) + tr(15, 1, 10, 6));
           Out_Line(std::string(7, ' ') + tr(16, 1, 10, 6) + tr(17, 1, 10, 6) + tr(18, 1, 10, 6));
         }
         if (call.Final) {
-          std::string l1 = " " + label6(a) + " ", l2 = std::string(8, ' ');
+          std::string l1 = " " + label6(J, a) + " ", l2 = std::string(8, ' ');
           std::array<double, 6> beta{};
           for (int k = 13; k <= 18; ++k) {
             l1 += F(v[static_cast<std::size_t>(k)] * 1.0e4, 8, 1);
@@ -300,20 +295,20 @@ void List_Atom_Further_Blocks(job::Refinement_Job& J, int ph, Listing_Call& call
           }
           Sum_Line(l1);
           Sum_Line(l2);
-          List_U_Eigen(ph, beta);
+          List_U_Eigen(J, ph, beta);
         }
       } else if (J.Control.Atom_Orient_Code(a) > 0) {
         const int t = J.Control.Atom_Coord_Type(a);
         const double ft = t == 1 ? 1.0 : Rad_Deg;
         const double fp = (t == 0 || t == 3) ? Rad_Deg : 1.0;
         if (call.Listed) {
-          Out_Line(" " + label6(a) + tr(9, 1, 10, 6) + tr(10, ft, 10, 3) + tr(11, fp, 10, 3));
+          Out_Line(" " + label6(J, a) + tr(9, 1, 10, 6) + tr(10, ft, 10, 3) + tr(11, fp, 10, 3));
           Out_Line(std::string(7, ' ') + tr(12, s[0], 10, 6) + tr(13, s[1], 10, 6) + tr(14, s[2], 10, 6));
           Out_Line(std::string(7, ' ') + tr(15, Rad_Deg, 10, 3));
         }
         if (call.Final) {
           auto vf = [&](double x, int dd) { return " " + F(x, 9, dd); };
-          Sum_Line(" " + label6(a) + vf(v[9], 5) + vf(sg[9], 5) + vf(v[10] * ft, 3) +
+          Sum_Line(" " + label6(J, a) + vf(v[9], 5) + vf(sg[9], 5) + vf(v[10] * ft, 3) +
                    vf(sg[10] * ft, 3) + vf(v[11] * fp, 3) + vf(sg[11] * fp, 3));
           Sum_Line(std::string(7, ' ') + vf(v[12] * s[0], 5) + vf(sg[12] * s[0], 5) +
                    vf(v[13] * s[1], 5) + vf(sg[13] * s[1], 5) + vf(v[14] * s[2], 5) +
@@ -321,7 +316,7 @@ void List_Atom_Further_Blocks(job::Refinement_Job& J, int ph, Listing_Call& call
         }
       } else {
         if (call.Listed) {
-          std::string l = " " + label6(a);
+          std::string l = " " + label6(J, a);
           int count = 0;
           for (int k = 9; k <= 15; ++k)
             for (const double x : {v[static_cast<std::size_t>(k)], d[static_cast<std::size_t>(k)],
@@ -337,7 +332,7 @@ void List_Atom_Further_Blocks(job::Refinement_Job& J, int ph, Listing_Call& call
         }
         if (call.Final) {
           auto vf = [&](double x) { return " " + F(x, 9, 5); };
-          Sum_Line(" " + label6(a) + vf(v[9]) + vf(v[10]) + vf(v[11]) + vf(v[12] * s[0]) +
+          Sum_Line(" " + label6(J, a) + vf(v[9]) + vf(v[10]) + vf(v[11]) + vf(v[12] * s[0]) +
                    vf(v[13] * s[1]) + vf(v[14] * s[2]));
           std::string l = std::string(7, ' ') + vf(v[15]);
           for (int k = 9; k <= 15; ++k) l += vf(sg[static_cast<std::size_t>(k)]);
@@ -370,7 +365,7 @@ void List_Atom_Further_Blocks(job::Refinement_Job& J, int ph, Listing_Call& call
         double& val = J.Control.Atom_Params.Value(a, k);
         const double before = val;
         double sh = 0.0, sig = 0.0;
-        Shift_Value(val, n, m, J.Control.R_an, sh, sig, call);
+        Shift_Value(J, val, n, m, J.Control.R_an, sh, sig, call);
         if (std::abs(sh) > 10.0) {
           val = before;
           sh = 0.0;
@@ -380,7 +375,7 @@ void List_Atom_Further_Blocks(job::Refinement_Job& J, int ph, Listing_Call& call
           Out_Line("\n ----> Warning! Some form-factor parameter is undergoing a crazy variation!\n"
                    "       Program is fixing such parameter to its previous value (s.d. unreliable)");
         }
-        Record_Shift(val, n, m, sh, sig, call);
+        Record_Shift(J, val, n, m, sh, sig, call);
         d[static_cast<std::size_t>(k)] = sh;
         sg[static_cast<std::size_t>(k)] = sig;
       }
@@ -408,9 +403,9 @@ void List_Atom_Further_Blocks(job::Refinement_Job& J, int ph, Listing_Call& call
           l += " " + F(sigma ? sg[static_cast<std::size_t>(k)] : val(k), 9, 5);
         Sum_Line(l);
       };
-      if (call.Listed) list_pairs(13, 32, " " + label6(a), std::string(7, ' '));
+      if (call.Listed) list_pairs(13, 32, " " + label6(J, a), std::string(7, ' '));
       if (call.Final) {
-        sum_values(19, 25, " " + label6(a), false);
+        sum_values(19, 25, " " + label6(J, a), false);
         sum_values(19, 25, std::string(7, ' '), true);
         sum_values(26, 32, std::string(7, ' '), false);
         sum_values(26, 32, std::string(7, ' '), true);
@@ -437,9 +432,9 @@ void List_Atom_Further_Blocks(job::Refinement_Job& J, int ph, Listing_Call& call
         }
       }
       if (J.Control.Atom_N_t(a) == 5) {
-        if (call.Listed) list_pairs(13, 18, " " + label6(a), std::string(7, ' '));
+        if (call.Listed) list_pairs(13, 18, " " + label6(J, a), std::string(7, ' '));
         if (call.Final) {
-          sum_values(13, 18, " " + label6(a), false);
+          sum_values(13, 18, " " + label6(J, a), false);
           sum_values(13, 18, std::string(5, ' '), true);
         }
       }

@@ -32,7 +32,7 @@ bool pattern_active(const job::Refinement_Job& J, int p) { return J.Control.Patt
 
 void List_Atom_Shifts(job::Refinement_Job& J, int cycle, int final_code) {
   Listing_Call& call = J.Listing.Current_Listing;
-  const int npar = Listing_NPAR();
+  const int npar = Listing_NPAR(J);
   Reset_Listing_Call(call, npar);
   call.Final = cycle == J.Control.NCY || final_code == 123;
   call.Listed = call.Final || J.Control.Sho == 0;

@@ -34,8 +34,8 @@ Mat3 product(const Mat3& a, const Mat3& b) {
 
 }  // namespace
 
-void List_U_Eigen(int phase, const std::array<double, 6>& beta) {
-  const KSX_Crystal_Metrics::Cell_Type& cell = job::Job().Control.Phase_Cells(phase);
+void List_U_Eigen(job::Refinement_Job& J, int phase, const std::array<double, 6>& beta) {
+  const KSX_Crystal_Metrics::Cell_Type& cell = J.Control.Phase_Cells(phase);
   const Mat3& orth = cell.Cr_Orth_cel;
 
   // Row i of d: the unit vector along cell axis i.

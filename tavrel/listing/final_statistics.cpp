@@ -36,8 +36,7 @@ int refl_phase(int irefs) {
 int refl_kind(int irefs) { return (std::abs(irefs) / (1 << 24)) % 8; }
 
 // Corrected peak position of reflection r of pattern p (phase ph).
-double corrected_position(int r, int p, int ph) {
-  auto& J = job::Job();
+double corrected_position(job::Refinement_Job& J, int r, int p, int ph) {
   const double T = J.Arrays.REFS(r, 2, p), d = J.Arrays.REFS(r, 4, p);
   const double zero = J.Control.Pattern_Params.Value(1, p);
   if (J.Control.Uni(p) == 1) return T + zero + J.Control.Pattern_Params.Value(3, p) * d * d;
@@ -59,8 +58,7 @@ struct Pattern_Points {
 };
 
 // Point index of x: from the step on equal-step data, else by bisection; kept in 1..n.
-int point_index(const Pattern_Points& pts, int p, double x) {
-  auto& J = job::Job();
+int point_index(job::Refinement_Job& J, const Pattern_Points& pts, int p, double x) {
   int i;
   if (J.Control.Constant_Step(p) != 0 && J.Control.Step(p) != 0.0) {
     i = static_cast<int>((x - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5);
@@ -73,10 +71,9 @@ int point_index(const Pattern_Points& pts, int p, double x) {
 
 }  // namespace
 
-void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1>& rb,
+void Write_Final_Statistics(job::Refinement_Job& J, int p, int nph, int npar, const ksx::Array<double, 1>& rb,
                             const ksx::Array<double, 1>& rf, ksx::Array<double, 1>& xi,
                             const ksx::Array<double, 1>& chi2num) {
-  auto& J = job::Job();
   J.Listing.Final_Stats = Final_Stats_Type{};
   Final_Stats_Type& st = J.Listing.Final_Stats;
   const int maxr = J.Run_Dimensions.MaxREFLX;
@@ -105,7 +102,7 @@ void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1
   // 3. Points: simulated counting noise and the residuals of four regions.
   std::vector<char> excluded(static_cast<std::size_t>(pts.n) + 1, 0);
   for (int k = 1; k <= std::min(J.Control.Nex(p), Max_Excluded); ++k) {
-    const int lo = point_index(pts, p, J.Control.LowT(k, p)), hi = point_index(pts, p, J.Control.HighT(k, p));
+    const int lo = point_index(J, pts, p, J.Control.LowT(k, p)), hi = point_index(J, pts, p, J.Control.HighT(k, p));
     for (int i = lo; i <= hi; ++i) excluded[static_cast<std::size_t>(i)] = 1;
   }
   const int q = pts.n / 4;
@@ -132,7 +129,6 @@ void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1
   std::vector<int> cls(static_cast<std::size_t>(std::max(npar, 0)) + 1, 0),
       appear(cls.size(), 0), distinct(cls.size(), 0);
   auto atom_range = [&](int ph) {
-    auto& J = job::Job();
     int o = 0;
     for (int k = 1; k < ph; ++k) o += J.Control.Phase_Flags(k).Nat;
     return std::pair<int, int>(o + 1, std::min(o + J.Control.Phase_Flags(ph).Nat, NATS));
@@ -205,7 +201,7 @@ void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1
   for (int r = 1; r <= nr; ++r) {
     const int ph = refl_phase(J.Arrays.IREFS(r, p));
     const double fwhm = J.Arrays.REFS(r, 1, p), T = J.Arrays.REFS(r, 2, p);
-    const double pos = corrected_position(r, p, ph);
+    const double pos = corrected_position(J, r, p, ph);
     const double W = J.Control.Wdt(p) * fwhm;
     bool out = false;
     for (int k = 1; k <= std::min(J.Control.Nex(p), Max_Excluded) && !out; ++k)
@@ -221,7 +217,7 @@ void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1
       st.Sharpest_Pos(ph) = T;
     }
     if (pts.n < 1) continue;
-    const int kr = J.Arrays.KR(point_index(pts, p, pos), p);
+    const int kr = J.Arrays.KR(point_index(J, pts, p, pos), p);
     const int f = std::max(kr % maxr, 1), l = (kr / maxr) % maxr;
     for (int lv = 0; lv < 3; ++lv) {
       const double lo = pos - levels[static_cast<std::size_t>(lv)] * fwhm,
@@ -230,7 +226,7 @@ void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1
       for (int j = f; j <= std::min(l, nr); ++j) {
         if (refl_kind(J.Arrays.IREFS(j, p)) != 1) continue;
         const int phj = refl_phase(J.Arrays.IREFS(j, p));
-        const double pj = corrected_position(j, p, phj);
+        const double pj = corrected_position(J, j, p, phj);
         if (pj < lo || pj > hi) continue;
         near += x_of(phj);
         if (phj == ph) same += x_of(ph);
@@ -247,7 +243,6 @@ void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1
   else if (pts.n > 1)
     st.Fwhm_Step = safe_div((pts.n - 1) * st.Fwhm_Av, pts.x.back() - pts.x[1]);
   auto recip = [&](double T) {
-    auto& J = job::Job();
     if (J.Control.Uni(p) == 1) return safe_div(J.Control.Pattern_Params.Value(2, p), T);
     if (J.Control.Uni(p) == 2) return safe_div(T, J.Control.Pattern_Params.Value(2, p));
     return safe_div(2.0 * std::sin(0.5 * T * Deg), J.Control.Lambda1(p));
@@ -314,7 +309,7 @@ void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1
   }
 
   // 9-10. Phase tables.
-  auto phase_listed = [&](int ph) { auto& J = job::Job(); return J.Control.Contributes(ph, p) != 0 && J.Control.Irf(ph, p) != 4; };
+  auto phase_listed = [&](int ph) { return J.Control.Contributes(ph, p) != 0 && J.Control.Irf(ph, p) != 4; };
   Sum_Line("\n => PHASE DEPENDENT INDICATORS:\n");
   Sum_Line(" => Positions and FWHM of the sharpest reflection");
   Sum_Line("\n     Phase  2Theta/TOF  FWHM     Q       DQ      Delta   Dd/d(%)\n");

@@ -10,7 +10,7 @@ namespace tavrel {
 // pattern, nph, npar; per phase (1..nph) the Bragg R factor, the RF factor, the sum of observed
 // integrated intensities (returned as the fraction of the total) and the sum of
 // ((Iobs - Icalc)/sigma)^2 of its reflections.
-void Write_Final_Statistics(int pattern, int nph, int npar, const ksx::Array<double, 1>& rb,
+void Write_Final_Statistics(job::Refinement_Job& J, int pattern, int nph, int npar, const ksx::Array<double, 1>& rb,
                             const ksx::Array<double, 1>& rf, ksx::Array<double, 1>& sum_iobs,
                             const ksx::Array<double, 1>& chi2_int);
 

@@ -15,23 +15,23 @@ void List_Linear_Restraints(job::Refinement_Job& J, bool listed, bool final);
 // Magnetic moments and domain populations of a magnetic phase.
 void List_Moment_Shifts(job::Refinement_Job& J, int phase, Listing_Call& call);
 // Mode or TLS amplitudes of a phase (Furth > 0), listed with the first pattern it contributes to.
-void List_Amplitudes(int pattern, int phase, int listing_flags, int summary_flags);
+void List_Amplitudes(job::Refinement_Job& J, int pattern, int phase, int listing_flags, int summary_flags);
 // Propagation vectors of a phase (Nvk > 0): listing, and with the summary flag summary and .rpa.
-void List_Propagation_Vectors(int pattern, int phase, int listing_flags, int summary_flags);
+void List_Propagation_Vectors(job::Refinement_Job& J, int pattern, int phase, int listing_flags, int summary_flags);
 // Overall block of an integrated-intensity phase (summary): scale factors or domain fractions
 // and extinction, from the phase slots and Phase_Tables.
-void List_Overall_Params(int pattern, int phase, int summary_flags);
+void List_Overall_Params(job::Refinement_Job& J, int pattern, int phase, int summary_flags);
 // Phase-dependent zero and displacement shifts (called when Ph_Shift /= 0).
-void List_Shift_Params(int pattern, int phase, int listing_flags, int summary_flags);
+void List_Shift_Params(job::Refinement_Job& J, int pattern, int phase, int listing_flags, int summary_flags);
 // Additional peak-shift parameters of the phase's shift model ModS (called when Sol /= 0).
-void List_Additional_Shifts(int pattern, int phase, int listing_flags, int summary_flags);
+void List_Additional_Shifts(job::Refinement_Job& J, int pattern, int phase, int listing_flags, int summary_flags);
 // Parameters of the special reflections of the phase in the pattern, listing only (called when
 // Nsp_Ref /= 0; a negative count lists the headings only).
-void List_Special_Reflections(int pattern, int phase, int listing_flags);
+void List_Special_Reflections(job::Refinement_Job& J, int pattern, int phase, int listing_flags);
 // Multi-axial March-Dollase preferred orientation (naxes > 1).
-void List_Multiaxial_Pref(int pattern, int phase, int listing_flags, int summary_flags,
+void List_Multiaxial_Pref(job::Refinement_Job& J, int pattern, int phase, int listing_flags, int summary_flags,
                           Listing_Call& call);
 // Anisotropic size and strain models of a phase.
-void List_Size_Strain(int pattern, int phase, int listing_flags, int summary_flags);
+void List_Size_Strain(job::Refinement_Job& J, int pattern, int phase, int listing_flags, int summary_flags);
 
 }  // namespace tavrel

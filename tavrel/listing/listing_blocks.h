@@ -10,7 +10,7 @@
 namespace tavrel {
 
 // NPAR: the number of refined parameters of the run that the parameter arrays hold.
-int Listing_NPAR();
+int Listing_NPAR(job::Refinement_Job& J);
 
 // Resets the state for a call: flags for parameters 1..npar, no clamp.
 void Reset_Listing_Call(Listing_Call& call, int npar);
@@ -24,13 +24,13 @@ void Scale_Multiplier(double& code, int n, double f);
 // and sigma receive the shift computed and the standard deviation; both 0 when n = 0 or n is
 // above NPAR (not refined). The value goes through the limits when the control file has a
 // limits block. Does not make the record (Record_Shift does).
-void Shift_Value(double& value, int n, double m, double r, double& shift, double& sigma,
+void Shift_Value(job::Refinement_Job& J, double& value, int n, double m, double r, double& shift, double& sigma,
                  Listing_Call& call);
 // The record of parameter n: the first occurrence with m > 0 in the call stores value, sigma,
 // shift in VALX, SVALX, DVX. True when this occurrence made it.
-bool Record_Shift(double value, int n, double m, double shift, double sigma, Listing_Call& call);
+bool Record_Shift(job::Refinement_Job& J, double value, int n, double m, double shift, double sigma, Listing_Call& call);
 // Shift_Value then Record_Shift.
-void Shift_And_Record(double& value, int n, double m, double r, double& shift, double& sigma,
+void Shift_And_Record(job::Refinement_Job& J, double& value, int n, double m, double r, double& shift, double& sigma,
                       Listing_Call& call);
 
 // The limits step of one occurrence: value (in/out), the computed shift, the multiplier of this
@@ -38,7 +38,7 @@ void Shift_And_Record(double& value, int n, double m, double r, double& shift, d
 // parameter in the call makes the limit test and keeps the parameter's own applied shift in
 // SHF(n) (applied change / multiplier); later occurrences move by SHF(n) x their multiplier, so
 // parameters tied by multipliers stay tied after a clamp. A zero shift moves nothing.
-void Apply_Shift_Box(double& value, double shift, double mult, int n, std::vector<int>& clamped);
+void Apply_Shift_Box(job::Refinement_Job& J, double& value, double shift, double mult, int n, std::vector<int>& clamped);
 
 // The out-of-limits report of the clamps of the call.
 void List_Out_Of_Limits(job::Refinement_Job& J, bool final, const std::vector<int>& clamped);
@@ -56,7 +56,7 @@ void List_Phase_Shifts(job::Refinement_Job& J, int pattern, int phase, int listi
 void List_Pattern_Globals(job::Refinement_Job& J, int pattern, int cycle, Listing_Call& call);
 // Background coefficients of a powder pattern; shift and sigma are the work arrays of the
 // pattern's global parameters (index 1..300).
-void List_Background_Params(int pattern, bool listed, bool final, std::vector<double>& shift,
+void List_Background_Params(job::Refinement_Job& J, int pattern, bool listed, bool final, std::vector<double>& shift,
                             std::vector<double>& sigma);
 
 }  // namespace tavrel

@@ -43,23 +43,24 @@ enum class Form { User, Basis, Cartesian, Mr_Mi, Spherical };
 
 // The state of one atom's moment slots in this call.
 struct Atom_Slots {
+  job::Refinement_Job& J;
   int a = 0;
   std::array<double, 16> shift{}, sigma{};
-  double v(int k) const { return job::Job().Control.Atom_Params.Value(a, k); }
-  int n(int k) const { return job::Job().Control.Atom_Params.Num(a, k); }
-  double m(int k) const { return Code_Multiplier(job::Job().Control.Atom_Params.Code(a, k), n(k)); }
+  double v(int k) const { return J.Control.Atom_Params.Value(a, k); }
+  int n(int k) const { return J.Control.Atom_Params.Num(a, k); }
+  double m(int k) const { return Code_Multiplier(J.Control.Atom_Params.Code(a, k), n(k)); }
 };
 
 // Covariance of the parameters behind slots ks of the atom: mult x mult x RJAC, 0 for a slot that
 // is not refined.
-Mat3 covariance(const Atom_Slots& s, const std::array<int, 3>& ks) {
+Mat3 covariance(job::Refinement_Job& J, const Atom_Slots& s, const std::array<int, 3>& ks) {
   Mat3 c{};
-  const int P = Listing_NPAR();
+  const int P = Listing_NPAR(J);
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
       const int ni = s.n(ks[su(i)]), nj = s.n(ks[su(j)]);
       if (ni <= 0 || nj <= 0 || ni > P || nj > P) continue;
-      c[su(i)][su(j)] = s.m(ks[su(i)]) * s.m(ks[su(j)]) * job::Job().Arrays.RJAC(ni, nj);
+      c[su(i)][su(j)] = s.m(ks[su(i)]) * s.m(ks[su(j)]) * J.Arrays.RJAC(ni, nj);
     }
   return c;
 }
@@ -77,12 +78,12 @@ Vec3 mat_vec(const Mat3& m, const Vec3& x) {
 }
 
 // Modulus of a moment given by components along the cell axes, and its deviation.
-void cartesian_modulus(const Atom_Slots& s, int first, const Cell_Frame& c, bool real, double& M, double& sM) {
+void cartesian_modulus(job::Refinement_Job& J, const Atom_Slots& s, int first, const Cell_Frame& c, bool real, double& M, double& sM) {
   const Vec3 m = {s.v(first), s.v(first + 1), s.v(first + 2)};
   const Vec3 X = mat_vec(c.Cr_Orth, {m[0] / c.L[0], m[1] / c.L[1], m[2] / c.L[2]});
   M = std::sqrt(X[0] * X[0] + X[1] * X[1] + X[2] * X[2]);
   const Vec3 D = mat_vec(c.G, m);
-  const Mat3 V = covariance(s, {first, first + 1, first + 2});
+  const Mat3 V = covariance(J, s, {first, first + 1, first + 2});
   double var = 0.0;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) var += D[su(i)] * D[su(j)] * V[su(i)][su(j)];
@@ -92,7 +93,7 @@ void cartesian_modulus(const Atom_Slots& s, int first, const Cell_Frame& c, bool
 
 // Components along the cell axes of a moment given by modulus and angles (slots first .. +2),
 // with their deviations.
-void spherical_components(const Atom_Slots& s, int first, const Cell_Frame& c, Vec3& K, Vec3& sK) {
+void spherical_components(job::Refinement_Job& J, const Atom_Slots& s, int first, const Cell_Frame& c, Vec3& K, Vec3& sK) {
   const double mom = s.v(first), ph = s.v(first + 1), th = s.v(first + 2);
   auto to_cell = [&](const Vec3& x) {
     const Vec3 y = mat_vec(c.Orth_Cr, x);
@@ -108,7 +109,7 @@ void spherical_components(const Atom_Slots& s, int first, const Cell_Frame& c, V
     dph[su(i)] *= Deg_Rad;
     dth[su(i)] *= Deg_Rad;
   }
-  const Mat3 V = covariance(s, {first, first + 1, first + 2});
+  const Mat3 V = covariance(J, s, {first, first + 1, first + 2});
   for (int i = 0; i < 3; ++i) {
     const Vec3 J = {dmom[su(i)], dph[su(i)], dth[su(i)]};
     double var = 0.0;
@@ -180,8 +181,7 @@ void headings(Form form, const Phase_Flags_Type& fl, bool listed, bool final) {
 }
 
 // Domain populations: shift, renormalisation so that they sum to 1, records and listing.
-void domain_populations(int ph, Listing_Call& call) {
-  auto& J = job::Job();
+void domain_populations(job::Refinement_Job& J, int ph, Listing_Call& call) {
   const int set = J.Control.Phase_Flags(ph).Mag_Dom_Index;
   if (set < 1 || set > Max_Magnetic_Domain_Sets) return;
   Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(set);
@@ -191,7 +191,7 @@ void domain_populations(int ph, Listing_Call& call) {
   for (int i = 1; i <= nd; ++i)
     for (int j = 1; j <= 2; ++j) {
       const int n = static_cast<int>(std::lround(d.Num(j, i)));
-      Shift_Value(d.Population(j, i), n, Code_Multiplier(d.Code(j, i), n), J.Control.R_pr, shift[su(j)][su(i)],
+      Shift_Value(J, d.Population(j, i), n, Code_Multiplier(d.Code(j, i), n), J.Control.R_pr, shift[su(j)][su(i)],
                   sigma[su(j)][su(i)], call);
     }
   double sum1 = 0.0, sum2 = 0.0;
@@ -204,7 +204,7 @@ void domain_populations(int ph, Listing_Call& call) {
   for (int i = 1; i <= nd; ++i)
     for (int j = 1; j <= 2; ++j) {
       const int n = static_cast<int>(std::lround(d.Num(j, i)));
-      Record_Shift(d.Population(j, i), n, Code_Multiplier(d.Code(j, i), n), shift[su(j)][su(i)], sigma[su(j)][su(i)],
+      Record_Shift(J, d.Population(j, i), n, Code_Multiplier(d.Code(j, i), n), shift[su(j)][su(i)], sigma[su(j)][su(i)],
                    call);
     }
   auto lines = [&](bool with_shift) {
@@ -222,8 +222,7 @@ void domain_populations(int ph, Listing_Call& call) {
 }
 
 // The cell frame of the phase with the angles of the first pattern in use that holds it.
-Cell_Frame cell_frame(int ph) {
-  auto& J = job::Job();
+Cell_Frame cell_frame(job::Refinement_Job& J, int ph) {
   const KSX_Crystal_Metrics::Cell_Type& cell = J.Control.Phase_Cells(ph);
   Cell_Frame c;
   c.L = cell.cell_len;
@@ -241,8 +240,7 @@ Cell_Frame cell_frame(int ph) {
 }
 
 // True when the atom's moment belongs to a propagation vector equivalent to -k.
-bool k_equivalent(int a, int ph) {
-  auto& J = job::Job();
+bool k_equivalent(job::Refinement_Job& J, int a, int ph) {
   const int vek = J.Control.Atom_Ikv(a);
   if (vek == 0) return false;
   int k = vek;
@@ -262,7 +260,7 @@ void List_Moment_Shifts(job::Refinement_Job& J, int ph, Listing_Call& call) {
   const bool spherical = fl.Jbt < 0;
   const int ajbt = std::abs(fl.Jbt);
 
-  domain_populations(ph, call);
+  domain_populations(J, ph, call);
 
   Form head = Form::Cartesian;
   if (ajbt == 5)
@@ -278,20 +276,20 @@ void List_Moment_Shifts(job::Refinement_Job& J, int ph, Listing_Call& call) {
   const int kmax = (head == Form::User || head == Form::Basis) ? 15 : 12;
   headings(head, fl, listed, final);
 
-  const Cell_Frame cell = cell_frame(ph);
+  const Cell_Frame cell = cell_frame(J, ph);
   int offset = 0;
   for (int q = 1; q < ph; ++q) offset += J.Control.Phase_Flags(q).Nat;
   for (int i = 1; i <= fl.Nat; ++i) {
-    Atom_Slots s;
+    Atom_Slots s{J};
     s.a = offset + i;
     const int a = s.a;
     if (J.Control.Atom_N_t(a) == 0 || J.Control.Atom_N_t(a) == 2) continue;
-    const bool equivalent = k_equivalent(a, ph);
+    const bool equivalent = k_equivalent(J, a, ph);
     const std::string label = fixfmt::pad(J.Control.Atom_Label(a), 6);
 
     for (int k = 6; k <= kmax; ++k) {
       double& v = J.Control.Atom_Params.Value(a, k);
-      Shift_Value(v, s.n(k), s.m(k), J.Control.R_at, s.shift[su(k)], s.sigma[su(k)], call);
+      Shift_Value(J, v, s.n(k), s.m(k), J.Control.R_at, s.shift[su(k)], s.sigma[su(k)], call);
       if (fl.Hel == 2) {
         for (int r : {6, 7})
           if (std::abs(J.Control.Atom_Params.Value(a, r)) < 0.0001) J.Control.Atom_Params.Value(a, r) = 0.0001;
@@ -305,7 +303,7 @@ void List_Moment_Shifts(job::Refinement_Job& J, int ph, Listing_Call& call) {
           v -= std::trunc(v);
         }
       }
-      Record_Shift(v, s.n(k), s.m(k), s.shift[su(k)], s.sigma[su(k)], call);
+      Record_Shift(J, v, s.n(k), s.m(k), s.shift[su(k)], s.sigma[su(k)], call);
     }
 
     // Helix: the imaginary part perpendicular to the real part.
@@ -379,7 +377,7 @@ void List_Moment_Shifts(job::Refinement_Job& J, int ph, Listing_Call& call) {
     } else if (spherical) {
       if (listed) Out_Line(fixfmt::write("(1X,A,2X,3(3F8.3,1X),3F7.4)", label, triples({6, 7, 8, 12})));
       Vec3 K{}, sK{};
-      spherical_components(s, 6, cell, K, sK);
+      spherical_components(J, s, 6, cell, K, sK);
       if (final) {
         Sum_Line(" " + label + " " + value_sigma_f6(s.v(6), s.sigma[6]) + " " + value_sigma_f6(s.v(7), s.sigma[7]) + " " +
                  value_sigma_f6(s.v(8), s.sigma[8]) + " " + "  " + F(s.v(12), 7, 4) + "(" +
@@ -395,7 +393,7 @@ void List_Moment_Shifts(job::Refinement_Job& J, int ph, Listing_Call& call) {
       if (imaginary) {
         if (listed) Out_Line(fixfmt::write("(9X,3(3F8.3,1X),A)", triples({9, 10, 11}), "-> Imaginary components"));
         Vec3 KI{}, sKI{};
-        spherical_components(s, 9, cell, KI, sKI);
+        spherical_components(J, s, 9, cell, KI, sKI);
         if (final) {
           std::string l = std::string(8, ' ');
           for (int k = 9; k <= 11; ++k) l += value_sigma_f6(s.v(k), s.sigma[su(k)]) + " ";
@@ -411,7 +409,7 @@ void List_Moment_Shifts(job::Refinement_Job& J, int ph, Listing_Call& call) {
       }
     } else {
       double M = 0.0, sM = 0.0;
-      cartesian_modulus(s, 6, cell, true, M, sM);
+      cartesian_modulus(J, s, 6, cell, true, M, sM);
       auto comp = [&](int k) { return F(s.v(k), 7, 3) + "(" + I(trunc_int(1000.0 * s.sigma[su(k)]), 3) + ") "; };
       if (final) {
         Sum_Line(" " + label + " " + comp(6) + comp(7) + comp(8) + "  " + F(M, 7, 4) + "(" + I(trunc_int(1.0e4 * sM), 4) +
@@ -431,7 +429,7 @@ void List_Moment_Shifts(job::Refinement_Job& J, int ph, Listing_Call& call) {
       }
       if (imaginary) {
         double MI = 0.0, sMI = 0.0;
-        cartesian_modulus(s, 9, cell, false, MI, sMI);
+        cartesian_modulus(J, s, 9, cell, false, MI, sMI);
         if (MI < 1.0e-12) MI = sMI = 0.0;
         if (final) {
           Sum_Line(std::string(6, ' ') + comp(9) + comp(10) + comp(11) + "  " + F(MI, 7, 4) + "(" +
@@ -453,7 +451,7 @@ void List_Moment_Shifts(job::Refinement_Job& J, int ph, Listing_Call& call) {
   }
 
   if (fl.Mom != 0) {
-    const std::string l = Restraint_Sums_Lines({" => Restraints(mag):", "         Sum{W(Mobs-Mcal)**2}/",
+    const std::string l = Restraint_Sums_Lines(J, {" => Restraints(mag):", "         Sum{W(Mobs-Mcal)**2}/",
                                                 "    SM=Chi2*Sum{W(Mobs-Mcal)**2} =", "    S2=     Sum{w(yobs-ycal)**2} =",
                                                 "   Rms=Sqrt{Sum[Mobs-Mcal]**2/"},
                                                J.Cycle.Restraint_Sums(Restraint_Moment, ph), 2);

@@ -29,23 +29,20 @@ void warn(const std::string& text) {
 
 }  // namespace
 
-void List_Multiaxial_Pref(int p, int ph, int listing_flags, int summary_flags, Listing_Call&) {
-  auto& J = job::Job();
+void List_Multiaxial_Pref(job::Refinement_Job& J, int p, int ph, int listing_flags, int summary_flags, Listing_Call&) {
   const int naxes = std::min(J.Reader.Naxes(ph, p), Max_MD_Axes);
   if (naxes < 1) return;
   const Phase_Call_Tables& t = J.Listing.Phase_Tables;
-  auto value = [&](int s) -> double& { return job::Job().Control.Phase_Pattern_Params.Value(ph, s, p); };
+  auto value = [&](int s) -> double& { return J.Control.Phase_Pattern_Params.Value(ph, s, p); };
   auto at = [&](const std::vector<double>& v, int s) { return su(s) < v.size() ? v[su(s)] : 0.0; };
   // The record of the slot's parameter follows a changed value when this slot made it.
   auto rerecord = [&](int s) {
-    auto& J = job::Job();
     const int n = J.Control.Phase_Pattern_Params.Num(ph, s, p);
-    if (su(s) < t.Recorded_Here.size() && t.Recorded_Here[su(s)] && n > 0 && n <= Listing_NPAR())
+    if (su(s) < t.Recorded_Here.size() && t.Recorded_Here[su(s)] && n > 0 && n <= Listing_NPAR(J))
       J.Arrays.VALX(n) = value(s);
   };
   // A slot put back to its value before this cycle's shift, its multiplier halved.
   auto reset = [&](int s) {
-    auto& J = job::Job();
     if (su(s) < t.Before.size()) value(s) = t.Before[su(s)];
     Scale_Multiplier(J.Control.Phase_Pattern_Params.Code(ph, s, p), J.Control.Phase_Pattern_Params.Num(ph, s, p), 0.5);
     rerecord(s);

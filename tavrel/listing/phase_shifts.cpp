@@ -29,11 +29,12 @@ constexpr std::array<int, 24> Scale_Slots = {1,  2,  3,  4,  5,  12, 20, 21, 22,
                                              26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
 
 struct Slot_Ref {
+  job::Refinement_Job& J;
   int ph, p;
-  double& value(int j) const { return job::Job().Control.Phase_Pattern_Params.Value(ph, j, p); }
-  int num(int j) const { return job::Job().Control.Phase_Pattern_Params.Num(ph, j, p); }
-  double mult(int j) const { return Code_Multiplier(job::Job().Control.Phase_Pattern_Params.Code(ph, j, p), num(j)); }
-  void halve(int j) const { Scale_Multiplier(job::Job().Control.Phase_Pattern_Params.Code(ph, j, p), num(j), 0.5); }
+  double& value(int j) const { return J.Control.Phase_Pattern_Params.Value(ph, j, p); }
+  int num(int j) const { return J.Control.Phase_Pattern_Params.Num(ph, j, p); }
+  double mult(int j) const { return Code_Multiplier(J.Control.Phase_Pattern_Params.Code(ph, j, p), num(j)); }
+  void halve(int j) const { Scale_Multiplier(J.Control.Phase_Pattern_Params.Code(ph, j, p), num(j), 0.5); }
 };
 
 void warn(const std::string& screen, const std::string& listing) {
@@ -42,8 +43,7 @@ void warn(const std::string& screen, const std::string& listing) {
 }
 
 // The first pattern in use to which the phase contributes.
-int first_pattern(int ph) {
-  auto& J = job::Job();
+int first_pattern(job::Refinement_Job& J, int ph) {
   for (int p = 1; p <= J.Control.Num_Patterns; ++p)
     if (J.Control.Pattern_Flag(p) != 0 && J.Control.Contributes(ph, p) != 0) return p;
   return 0;
@@ -59,7 +59,7 @@ std::string rpa_num(double v, int w, int d) {
 // Cell volume from the reciprocal-metric coefficients A..F and its variance through their
 // covariance (slots 6..11, multipliers and RJAC), so that constrained and correlated metric
 // parameters count as they are refined.
-void volume_and_variance(const Slot_Ref& s, double& vol, double& var) {
+void volume_and_variance(job::Refinement_Job& J, const Slot_Ref& s, double& vol, double& var) {
   std::array<double, 6> c{}, g{};
   std::array<int, 6> n{};
   std::array<double, 6> m{};
@@ -77,12 +77,12 @@ void volume_and_variance(const Slot_Ref& s, double& vol, double& var) {
                                       4.0 * A * B - Fc * Fc,    E * Fc - 2.0 * A * D,
                                       D * Fc - 2.0 * B * E,     D * E - 2.0 * C * Fc};
   for (int i = 0; i < 6; ++i) g[su(i)] = -0.5 * vol / det * ddet[su(i)];
-  const int P = Listing_NPAR();
+  const int P = Listing_NPAR(J);
   for (int i = 0; i < 6; ++i)
     for (int j = 0; j < 6; ++j) {
       const int a = n[su(i)], b = n[su(j)];
       if (a <= 0 || b <= 0 || a > P || b > P) continue;
-      var += g[su(i)] * g[su(j)] * m[su(i)] * m[su(j)] * job::Job().Arrays.RJAC(a, b);
+      var += g[su(i)] * g[su(j)] * m[su(i)] * m[su(j)] * J.Arrays.RJAC(a, b);
     }
   if (var < 0.0) var = 0.0;
 }
@@ -139,8 +139,7 @@ std::string summary_profile_format(bool tof, bool strain) {
 
 // Domain fractions 1..N_Domains (at most 23) of an integrated-intensity phase into the tables:
 // slots 2, 3, 4, 5, 12, 20.. hold the first N - 1, the last one is 1 minus the others.
-void derive_domain_fractions(const Slot_Ref& s, int ph) {
-  auto& J = job::Job();
+void derive_domain_fractions(job::Refinement_Job& J, const Slot_Ref& s, int ph) {
   Phase_Call_Tables& t = J.Listing.Phase_Tables;
   t.Domain_Fraction.clear();
   t.Domain_Sigma.clear();
@@ -162,8 +161,7 @@ void derive_domain_fractions(const Slot_Ref& s, int ph) {
 }
 
 // Listing of the integrated-intensity blocks (|Irf| = 4).
-void list_integrated(const Slot_Ref& s, int ph, int p) {
-  auto& J = job::Job();
+void list_integrated(job::Refinement_Job& J, const Slot_Ref& s, int ph, int p) {
   const Phase_Call_Tables& t = J.Listing.Phase_Tables;
   auto line = [&](int j) {
     return "     " + F(s.value(j), 16, 6) + F(t.Shift[su(j)], 16, 6) + F(t.Sigma[su(j)], 16, 6);
@@ -201,7 +199,7 @@ void list_integrated(const Slot_Ref& s, int ph, int p) {
 
 void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags, int summary_flags, Listing_Call& call) {
   const bool listing = (listing_flags & 1) != 0, summary = (summary_flags & 1) != 0;
-  const Slot_Ref s{ph, p};
+  const Slot_Ref s{J, ph, p};
   Phase_Call_Tables& t = J.Listing.Phase_Tables;
   t.Shift.assign(MPAR + 1, 0.0);
   t.Sigma.assign(MPAR + 1, 0.0);
@@ -222,7 +220,7 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
     double& v = s.value(j);
     const double before = v;
     double d = 0.0, sg = 0.0;
-    Shift_Value(v, n, m, J.Control.R_pr, d, sg, call);
+    Shift_Value(J, v, n, m, J.Control.R_pr, d, sg, call);
     if (airf != 4) {
       const bool pv = npr == 7 || npr == 4;
       auto clamp = [&](double nv, double nsg, const std::string& msg) {
@@ -250,7 +248,7 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
     }
     t.Shift[su(j)] = d;
     t.Sigma[su(j)] = sg;
-    recorded_here[su(j)] = Record_Shift(v, n, m, d, sg, call) ? 1 : 0;
+    recorded_here[su(j)] = Record_Shift(J, v, n, m, d, sg, call) ? 1 : 0;
   }
   // A slot clamped after its record keeps the record in step with the value.
   auto rerecord = [&](int j) {
@@ -258,7 +256,7 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
   };
 
   // 2. Amplitudes of mode and TLS phases, with the first pattern of the phase.
-  if (fl.Furth > 0 && p == first_pattern(ph)) {
+  if (fl.Furth > 0 && p == first_pattern(J, ph)) {
     if (fl.Mode_Limit_On) {
       const double lim = J.Control.Max_Amplitude(ph);
       for (int j = 98; j <= std::min(97 + fl.Furth, MPAR); ++j) {
@@ -266,7 +264,7 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
         rerecord(j);
       }
     }
-    List_Amplitudes(p, ph, listing_flags, summary_flags);
+    List_Amplitudes(J, p, ph, listing_flags, summary_flags);
   }
 
   // 3. Heading.
@@ -336,7 +334,7 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
         const int n = J.Control.Prop_Vectors.Num(c, k, ph);
         if (n == 0) continue;
         const double m = Code_Multiplier(J.Control.Prop_Vectors.Code(c, k, ph), n);
-        Shift_And_Record(J.Control.Prop_Vectors.Value(c, k, ph), n, m, J.Control.R_pr,
+        Shift_And_Record(J, J.Control.Prop_Vectors.Value(c, k, ph), n, m, J.Control.R_pr,
                          t.Vector_Shift[su(k)][su(c - 1)], t.Vector_Sigma[su(k)][su(c - 1)], call);
       }
   }
@@ -359,7 +357,7 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
     t.Cell_Change[su(i)] = cell[su(i)] - J.Control.Cell_Constants(ph, i + 1, p);
     J.Control.Cell_Constants(ph, i + 1, p) = cell[su(i)];
     const int n = s.num(Slot_Cell + i);
-    if (n > 0 && n <= Listing_NPAR() && (!hex_axes || i == 0 || i == 2)) {
+    if (n > 0 && n <= Listing_NPAR(J) && (!hex_axes || i == 0 || i == 2)) {
       J.Arrays.VALX(n) = cell[su(i)];
       J.Arrays.SVALX(n) = sig[su(i)];
     }
@@ -367,7 +365,7 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
   t.Cell = cell;
   t.Cell_Sigma = sig;
   double vol = 0.0, var = 0.0;
-  volume_and_variance(s, vol, var);
+  volume_and_variance(J, s, vol, var);
   J.Control.Phase_Volume_Stats(ph, 1, p) = vol;
   J.Control.Phase_Volume_Stats(ph, 2, p) = var;
   J.Control.Phase_Volume_Stats(ph, 3, p) = t.Sigma[1] * t.Sigma[1];
@@ -378,7 +376,7 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
   ct.cell_ang_std = {sig[3], sig[4], sig[5]};
 
   // 7. The listing blocks.
-  if (airf == 4) derive_domain_fractions(s, ph);
+  if (airf == 4) derive_domain_fractions(J, s, ph);
   const bool strain = fl.Str == 0;
   auto tri = [&](int j) { return std::array<double, 3>{s.value(j), t.Shift[su(j)], t.Sigma[su(j)]}; };
   if (listing && (fl.Str != 0 || airf != 4)) {
@@ -417,7 +415,7 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
                              it));
     }
   }
-  if (listing && airf == 4) list_integrated(s, ph, p);
+  if (listing && airf == 4) list_integrated(J, s, ph, p);
   if (listing && airf != 4) {
     if (J.Control.Lambda2_UVW(p) == 1) {
       std::string l = " => U,V,W for Lambda(2): ";
@@ -430,7 +428,7 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
       Out_Line(l);
     }
   }
-  if (nvk > 0 && airf != 4 && listing) List_Propagation_Vectors(p, ph, listing_flags, 0);
+  if (nvk > 0 && airf != 4 && listing) List_Propagation_Vectors(J, p, ph, listing_flags, 0);
 
   if (summary && airf != 4) {
     std::string l = "\n => Cell parameters      :";
@@ -446,7 +444,7 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
       Rpa_Line(g);
       Rpa_Line("NNVK " + I(fl.Nvk, 5));
     }
-    if (nvk > 0) List_Propagation_Vectors(p, ph, 0, summary_flags);
+    if (nvk > 0) List_Propagation_Vectors(J, p, ph, 0, summary_flags);
     std::vector<double> items;
     auto add2 = [&](int j) {
       items.push_back(s.value(j));
@@ -501,13 +499,13 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
       Sum_Line(l2 + "\n\n");
     }
   }
-  if (summary && airf == 4) List_Overall_Params(p, ph, summary_flags);
-  if (J.Control.Ph_Shift(ph, p) != 0) List_Shift_Params(p, ph, listing_flags, summary_flags);
-  if (J.Control.Nor(p) == 2 || J.Control.Nor(p) == 3) List_Multiaxial_Pref(p, ph, listing_flags, summary_flags, call);
-  if (fl.Sol != 0) List_Additional_Shifts(p, ph, listing_flags, summary_flags);
+  if (summary && airf == 4) List_Overall_Params(J, p, ph, summary_flags);
+  if (J.Control.Ph_Shift(ph, p) != 0) List_Shift_Params(J, p, ph, listing_flags, summary_flags);
+  if (J.Control.Nor(p) == 2 || J.Control.Nor(p) == 3) List_Multiaxial_Pref(J, p, ph, listing_flags, summary_flags, call);
+  if (fl.Sol != 0) List_Additional_Shifts(J, p, ph, listing_flags, summary_flags);
   if (fl.Str != 0 || fl.Size_Model != 0 || fl.Strain_Model != 0)
-    List_Size_Strain(p, ph, listing_flags, summary_flags);
-  if (J.Control.Nsp_Ref(ph, p) != 0) List_Special_Reflections(p, ph, listing_flags);
+    List_Size_Strain(J, p, ph, listing_flags, summary_flags);
+  if (J.Control.Nsp_Ref(ph, p) != 0) List_Special_Reflections(J, p, ph, listing_flags);
 }
 
 }  // namespace tavrel

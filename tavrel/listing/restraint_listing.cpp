@@ -37,16 +37,14 @@ struct Both {
 };
 
 // The value of parameter n before this cycle's shift; 0 for a number outside the parameters.
-double value_before_shift(int n) {
-  auto& J = job::Job();
-  if (n < 1 || n > Listing_NPAR()) return 0.0;
+double value_before_shift(job::Refinement_Job& J, int n) {
+  if (n < 1 || n > Listing_NPAR(J)) return 0.0;
   return J.Arrays.VALX(n) - J.Arrays.DVX(n);
 }
 
 }  // namespace
 
-std::string Restraint_Sums_Lines(const Sums_Texts& t, const Restraint_Stats& st, int count_width) {
-  auto& J = job::Job();
+std::string Restraint_Sums_Lines(job::Refinement_Job& J, const Sums_Texts& t, const Restraint_Stats& st, int count_width) {
   const double chi2 = J.Control.Global_Chi2, s2 = J.Cycle.Weighted_Residual_Sum;
   const double sm = static_cast<double>(st.N) * chi2 * st.V;
   return "\n" + std::string(t.Heading) + "\n" + t.Mean + I(st.N, count_width) + " =" + G(st.V, 12, 3) + "    " +
@@ -67,7 +65,7 @@ void List_Phase_Restraints(job::Refinement_Job& J, int ph, bool listed, bool fin
            F(r.Calc, 10, 5) + F(ratio(r.Dist - r.Calc, r.Sigma), 12, 5);
     }
     write(l);
-    write(Restraint_Sums_Lines({" => Restraints(dist):", "         Sum{W(Dobs-Dcal)**2}/",
+    write(Restraint_Sums_Lines(J, {" => Restraints(dist):", "         Sum{W(Dobs-Dcal)**2}/",
                       "    SM= Chi2*Sum{W(Dobs-Dcal)**2} =", "    S2=      Sum{w(yobs-ycal)**2} =",
                       "   Rms=Sqrt{Sum[Dobs-Dcal]**2/"},
                                J.Cycle.Restraint_Sums(Restraint_Distance, ph), 3));
@@ -82,7 +80,7 @@ void List_Phase_Restraints(job::Refinement_Job& J, int ph, bool listed, bool fin
            F(r.Angle, 10, 2) + F(r.Calc, 10, 2) + F(ratio(r.Angle - r.Calc, r.Sigma), 12, 5);
     }
     write(l);
-    write(Restraint_Sums_Lines({" => Restraints(Angles):", "         Sum{W(Angobs-Angcal)**2}/",
+    write(Restraint_Sums_Lines(J, {" => Restraints(Angles):", "         Sum{W(Angobs-Angcal)**2}/",
                       "    SM= Chi2*Sum{W(Angobs-Angcal)**2} =", "    S2=      Sum{w(yobs-ycal)**2}     =",
                       "   Rms=Sqrt{Sum[Angobs-Angcal]**2/"},
                                J.Cycle.Restraint_Sums(Restraint_Angle, ph), 3));
@@ -104,7 +102,7 @@ void List_Linear_Restraints(job::Refinement_Job& J, bool listed, bool final) {
       const int terms = std::clamp(c.N, 0, static_cast<int>(c.Coeff.size()));
       for (int j = 0; j < terms; ++j)
         eq += F(c.Coeff[static_cast<std::size_t>(j)], 10, 5) + "*" +
-              F(value_before_shift(c.Param[static_cast<std::size_t>(j)]), 10, 5) + "+";
+              F(value_before_shift(J, c.Param[static_cast<std::size_t>(j)]), 10, 5) + "+";
       if (terms > 0) eq.pop_back();
       eq += " = " + F(c.Current, 10, 5) + "        Obs:" + F(c.Value, 10, 5);
       Out_Line(fixfmt::trim_right(eq));

@@ -6,6 +6,8 @@
 
 #include "tavrel/cycle/restraint_results.h"
 
+#include "tavrel/job/refinement_job.h"
+
 namespace tavrel {
 
 struct Sums_Texts {
@@ -18,6 +20,6 @@ struct Sums_Texts {
 
 // An empty line, the heading, the mean weighted square with SM/S2, SM, S2 and the r.m.s. line,
 // with SM = N chi2 V from the cycle's chi2 and S2; the counts in I(count_width).
-std::string Restraint_Sums_Lines(const Sums_Texts& texts, const Restraint_Stats& stats, int count_width);
+std::string Restraint_Sums_Lines(job::Refinement_Job& J, const Sums_Texts& texts, const Restraint_Stats& stats, int count_width);
 
 }  // namespace tavrel

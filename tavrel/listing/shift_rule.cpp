@@ -12,7 +12,7 @@
 
 namespace tavrel {
 
-int Listing_NPAR() { auto& J = job::Job(); return std::min(J.Control.Nref_Par, static_cast<int>(J.Arrays.VX.size())); }
+int Listing_NPAR(job::Refinement_Job& J) { return std::min(J.Control.Nref_Par, static_cast<int>(J.Arrays.VX.size())); }
 
 void Reset_Listing_Call(Listing_Call& call, int npar) {
   call.Recorded.assign(static_cast<std::size_t>(std::max(npar, 0)) + 1, 0);
@@ -31,8 +31,7 @@ void Scale_Multiplier(double& code, int n, double f) {
   }
 }
 
-void Apply_Shift_Box(double& value, double shift, double mult, int n, std::vector<int>& clamped) {
-  auto& J = job::Job();
+void Apply_Shift_Box(job::Refinement_Job& J, double& value, double shift, double mult, int n, std::vector<int>& clamped) {
   if (J.Arrays.NUMPAR(n) == 0) {
     value += shift;
     return;
@@ -62,12 +61,11 @@ void Apply_Shift_Box(double& value, double shift, double mult, int n, std::vecto
   J.Arrays.SHF(n) = applied / mult;  // the parameter's own shift
 }
 
-void Shift_Value(double& value, int n, double m, double r, double& shift, double& sigma,
+void Shift_Value(job::Refinement_Job& J, double& value, int n, double m, double r, double& shift, double& sigma,
                  Listing_Call& call) {
-  auto& J = job::Job();
   shift = 0.0;
   sigma = 0.0;
-  if (n <= 0 || n > Listing_NPAR()) return;
+  if (n <= 0 || n > Listing_NPAR(J)) return;
   const double d = J.Arrays.RJAC(n, n);
   sigma = std::abs(m * std::sqrt(std::abs(d)));
   if (d < 0.0 && call.Listed)
@@ -75,14 +73,13 @@ void Shift_Value(double& value, int n, double m, double r, double& shift, double
              fixfmt::I(n, 4));
   shift = r * m * J.Arrays.VX(n);
   if (J.Control.Nre > 0)
-    Apply_Shift_Box(value, shift, m, n, call.Clamped);
+    Apply_Shift_Box(J, value, shift, m, n, call.Clamped);
   else
     value += shift;
 }
 
-bool Record_Shift(double value, int n, double m, double shift, double sigma, Listing_Call& call) {
-  auto& J = job::Job();
-  if (n <= 0 || n > Listing_NPAR() || m <= 0.0) return false;
+bool Record_Shift(job::Refinement_Job& J, double value, int n, double m, double shift, double sigma, Listing_Call& call) {
+  if (n <= 0 || n > Listing_NPAR(J) || m <= 0.0) return false;
   if (static_cast<std::size_t>(n) >= call.Recorded.size()) return false;
   if (call.Recorded[static_cast<std::size_t>(n)]) return false;
   J.Arrays.VALX(n) = value;
@@ -92,10 +89,10 @@ bool Record_Shift(double value, int n, double m, double shift, double sigma, Lis
   return true;
 }
 
-void Shift_And_Record(double& value, int n, double m, double r, double& shift, double& sigma,
+void Shift_And_Record(job::Refinement_Job& J, double& value, int n, double m, double r, double& shift, double& sigma,
                       Listing_Call& call) {
-  Shift_Value(value, n, m, r, shift, sigma, call);
-  Record_Shift(value, n, m, shift, sigma, call);
+  Shift_Value(J, value, n, m, r, shift, sigma, call);
+  Record_Shift(J, value, n, m, shift, sigma, call);
 }
 
 void List_Out_Of_Limits(job::Refinement_Job& J, bool final, const std::vector<int>& clamped) {

@@ -73,10 +73,11 @@ std::vector<Strain_Group> strain_groups(int model) {
 }
 
 struct Slots {
+  job::Refinement_Job& J;
   int ph, p;
-  double v(int s) const { return job::Job().Control.Phase_Pattern_Params.Value(ph, s, p); }
-  double d(int s) const { auto& J = job::Job(); return su(s) < J.Listing.Phase_Tables.Shift.size() ? J.Listing.Phase_Tables.Shift[su(s)] : 0.0; }
-  double sg(int s) const { auto& J = job::Job(); return su(s) < J.Listing.Phase_Tables.Sigma.size() ? J.Listing.Phase_Tables.Sigma[su(s)] : 0.0; }
+  double v(int s) const { return J.Control.Phase_Pattern_Params.Value(ph, s, p); }
+  double d(int s) const { return su(s) < J.Listing.Phase_Tables.Shift.size() ? J.Listing.Phase_Tables.Shift[su(s)] : 0.0; }
+  double sg(int s) const { return su(s) < J.Listing.Phase_Tables.Sigma.size() ? J.Listing.Phase_Tables.Sigma[su(s)] : 0.0; }
   // V, shift, sigma of slots first .. last, in that order per slot.
   std::vector<double> triples(int first, int last) const {
     std::vector<double> x;
@@ -136,13 +137,12 @@ void rpa_strain(const Slots& s, int first, int count) {
 
 }  // namespace
 
-void List_Size_Strain(int p, int ph, int listing_flags, int summary_flags) {
-  auto& J = job::Job();
+void List_Size_Strain(job::Refinement_Job& J, int p, int ph, int listing_flags, int summary_flags) {
   const bool listing = (listing_flags & 1) != 0, summary = (summary_flags & 1) != 0;
   const bool rpa = summary && J.Control.Rpa > 0;
   const Phase_Flags_Type& fl = J.Control.Phase_Flags(ph);
   const int str = fl.Str, model = fl.Strain_Model, size = fl.Size_Model;
-  const Slots s{ph, p};
+  const Slots s{J, ph, p};
 
   // 1. Additional strain parameters.
   if (model > 8 && str == 0) {
@@ -163,7 +163,7 @@ void List_Size_Strain(int p, int ph, int listing_flags, int summary_flags) {
     auto items = [&](int j, bool with_shift) {
       std::vector<fixfmt::Value> v;
       for (int c = 1; c <= 5; ++c) {
-        v.emplace_back(static_cast<long long>(job::Job().Reader.Size_Conditions(c, j, ph)));
+        v.emplace_back(static_cast<long long>(J.Reader.Size_Conditions(c, j, ph)));
         v.emplace_back(std::string_view(texts[c - 1]));
       }
       v.emplace_back(s.v(50 + j));

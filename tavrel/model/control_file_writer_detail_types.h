@@ -110,28 +110,4 @@ inline std::string upper(std::string s) {
 // Magnetic phases whose third flag value is the moment-restraint count.
 inline bool magnetic_kind(int jbt) { return jbt == 1 || jbt == -1 || jbt == 5 || jbt == -5; }
 
-// Nre as written: the limits lines of dropped parameters are left out.
-int written_Nre();
-
-// Signed values of the quantities kept as magnitudes.
-int signed_Nba(int pat);
-int written_Nvk(int ph);
-
-// Slot runs of the parameter blocks.
-std::vector<double> pp_values(int ph, int pat, std::initializer_list<int> slots);
-std::vector<double> pp_codes(int ph, int pat, std::initializer_list<int> slots);
-std::vector<double> pp_values(int ph, int pat, int first, int n);
-std::vector<double> pp_codes(int ph, int pat, int first, int n);
-// The same for the pattern parameters of a pattern.
-std::vector<double> pat_values(int pat, int first, int n);
-std::vector<double> pat_codes(int pat, int first, int n);
-
-// The blocks, in file order.
-void write_pattern_blocks(Out& out, const Context& ctx);                 // instrument .. background
-void write_phase_head(Out& out, Context& ctx, int ph);                   // separator .. symmetry
-void write_atoms(Out& out, Context& ctx, int ph, int first_atom);  // atoms of the phase
-void write_profile_blocks(Out& out, const Context& ctx, int ph);         // per-pattern blocks
-void write_phase_end(Out& out, int ph);                                  // k vectors, restraints
-void write_closing_blocks(Out& out, const Context& ctx);                 // limits .. Iscale
-
 }  // namespace tavrel::control_writer

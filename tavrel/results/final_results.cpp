@@ -77,12 +77,12 @@ void write_control_file(job::Refinement_Job& J, bool save_permission, int sy, in
   if (std::abs(J.Control.Cry) < 2 && save_permission && J.Control.Pcr != 2 && J.Status.Seq_Mode == 0 &&
       Parameters_To_New_File(J.Control.Initial_Global_Chi2, J.Control.Global_Chi2)) {
     J.Control.Pcr = 2;
-    Write_Control_File(sy, sd);
+    Write_Control_File(J, sy, sd);
     Write_Message(" W A R N I N G! ");
     Write_Message(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
     Write_Message(" Current parameters are saved in a file of extension NEW ");
   } else {
-    Write_Control_File(sy, sd);
+    Write_Control_File(J, sy, sd);
   }
   if (J.Status.Run_Error) J.Status.Job_Abnormal_End = true;
   J.Status.Run_Error = false;  // reported by the writer: the files opened after it are tested afresh
@@ -100,9 +100,9 @@ void write_densities(job::Refinement_Job& J, int patterns) {
         p = q;
         break;
       }
-    const double a = Phase_Cell_Value(k, 1, p), b = Phase_Cell_Value(k, 2, p), c = Phase_Cell_Value(k, 3, p);
-    const double ca = std::cos(Phase_Cell_Value(k, 4, p) * Deg), cb = std::cos(Phase_Cell_Value(k, 5, p) * Deg),
-                 cg = std::cos(Phase_Cell_Value(k, 6, p) * Deg);
+    const double a = Phase_Cell_Value(J, k, 1, p), b = Phase_Cell_Value(J, k, 2, p), c = Phase_Cell_Value(J, k, 3, p);
+    const double ca = std::cos(Phase_Cell_Value(J, k, 4, p) * Deg), cb = std::cos(Phase_Cell_Value(J, k, 5, p) * Deg),
+                 cg = std::cos(Phase_Cell_Value(J, k, 6, p) * Deg);
     const double q = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
     const double volume = q > 0.0 ? a * b * c * std::sqrt(q) : 0.0;
     const double rho = volume > 0.0 ? J.Results.Phase_Cell_Mass(k) * 1.66058 / volume : 0.0;
@@ -189,7 +189,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
     if (J.Control.Ipr(p) == -1 && J.Control.Cry == 0) Write_Spr_File(J, p, J.Control.NPTS(p));
     bg_min(p) = 1.0e20;
     for (int i = 1; i <= J.Control.NPTS(p); ++i) {
-      const double bg = Point_Background(i, p);
+      const double bg = Point_Background(J, i, p);
       const double yc = J.Arrays.YC(i, p) + bg;
       bg_min(p) = std::min(bg_min(p), bg);
       y_max(p) = std::max({J.Arrays.Y(i, p), yc, y_max(p)});
@@ -198,18 +198,18 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
     }
   }
 
-  Open_Tof_Resolution_File();
+  Open_Tof_Resolution_File(J);
   // Main pattern pass.
   bool first = true, seeded = false;
   for (int u = 1; u <= patterns; ++u) {
     if (!in_use(J, u)) continue;
     const int nrefl = reflection_count(J, u);
-    Tof_Resolution_Bank_Header(u);
+    Tof_Resolution_Bank_Header(J, u);
     Calc_Weight_Fractions(J, u);
     if (first) Write_Structure_Files(J);
     first = false;
-    Open_Pattern_Reflection_Files(u);
-    Write_Fourier_Exports(u);
+    Open_Pattern_Reflection_Files(J, u);
+    Write_Fourier_Exports(J, u);
     for (int S = 1; S <= J.Control.Nph; ++S) {
       if (J.Control.Phase_Skip(S) || J.Control.Contributes(S, u) != 1) continue;
       // Integrated-intensity phases: their agreement factors and final reflection lists.
@@ -229,15 +229,15 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
         continue;
       }
       const bool profile_matching = std::abs(J.Control.Phase_Flags(S).Jbt) == 2;
-      if (profile_matching) Open_Phase_Reflection_File(u, S);
+      if (profile_matching) Open_Phase_Reflection_File(J, u, S);
       const int jvi = std::abs(J.Control.Phase_Flags(S).Jvi);
       Extracted_Reflections extracted;
       const bool magnetic_list = J.Control.Phase_Flags(S).Isy != 0 && J.Control.Irf(S, u) <= 0 && J.Control.Irf(S, u) != -4;
-      if (J.Control.Res(u) != 0) Open_Micro_Report(u, S);
-      Write_Reflection_Phase_Headers(u, S);
-      Analyse_Phase_Reflections(u, S, jvi == 11 || jvi == 12 || magnetic_list ? &extracted : nullptr);
-      End_Reflection_Phase(u);
-      if (J.Control.Res(u) != 0) Close_Micro_Report(u, S);
+      if (J.Control.Res(u) != 0) Open_Micro_Report(J, u, S);
+      Write_Reflection_Phase_Headers(J, u, S);
+      Analyse_Phase_Reflections(J, u, S, jvi == 11 || jvi == 12 || magnetic_list ? &extracted : nullptr);
+      End_Reflection_Phase(J, u);
+      if (J.Control.Res(u) != 0) Close_Micro_Report(J, u, S);
       if (profile_matching) Close_Phase_Reflection_File();
       // Regrouped intensities (Jvi 11 and 12; moduli for Jvi -11).
       if (jvi == 11 || jvi == 12) {
@@ -260,7 +260,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
       }
     }
     if (J.Control.Cry == 0 && !J.Control.Int(u)) Write_Bragg_Block(J, u);
-    Close_Pattern_Sav_File(u);
+    Close_Pattern_Sav_File(J, u);
     if (simulation(J, u) && J.Control.Dum != 0) {
       Write_Sim_File(J, u, !seeded);
       seeded = true;
@@ -273,7 +273,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
       }
     if (u == 1)
       for (int k = 1; k <= J.Control.Nph; ++k)
-        if (J.Control.Phase_Flags(k).Jdi != 0) Write_Atm_File(k, code_places::atoms_before(k));
+        if (J.Control.Phase_Flags(k).Jdi != 0) Write_Atm_File(J, k, code_places::atoms_before(k));
     if (J.Control.Cry != 0) break;
     if (J.Status.Seq_Mode != 0 && J.Status.Write_Calc_Files) Write_Calc_File(J, u, y_max(u));
     if (J.Control.Prf(u) != 0 && !J.Control.Int(u)) {
@@ -287,34 +287,34 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
         Open_Run_File(11, u, 1);
         if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
         if (J.Control.Prf(u) == 1)
-          Write_Prf_File_B(u, total_nvk(J), nrefl, J.Control.Pattern_Params.Value(Slot_Zero, u), y_max(u));
+          Write_Prf_File_B(J, u, total_nvk(J), nrefl, J.Control.Pattern_Params.Value(Slot_Zero, u), y_max(u));
         else if (J.Control.Prf(u) == 2)
           Write_Igor_File(J, u, nrefl, J.Control.Nph, J.Control.NPTS(u));
         else
-          Write_Prf_File(u, nrefl, total_nvk(J), bg_min(u), y_max(u));
+          Write_Prf_File(J, u, nrefl, total_nvk(J), bg_min(u), y_max(u));
         Close_Result_File(Unit::Prf);
       }
     }
     if (J.Control.Ipr(u) == 1) List_Pattern_Points(J, u);
     if (J.Control.Ppl(u) == 1) List_Pattern_Points_B(J, u, sy, sd);
-    Tof_Resolution_Bank_End(u);
+    Tof_Resolution_Bank_End(J, u);
   }
 
   write_densities(J, patterns);
-  Close_Tof_Resolution_File();
+  Close_Tof_Resolution_File(J);
   Close_Reflection_Files();
   if (J.Control.Cry == 0)
     for (int p = 1; p <= patterns; ++p)
       if (in_use(J, p) && !J.Control.Int(p) && std::abs(J.Control.Job(p)) < 2 && J.Control.Refined_Count != 0 && J.Control.Ana(p) != 0)
       {
         ksx::Array<double, 1> sum_iobs = column(J.Results.Sum_Iobs, p);  // returned as fractions
-        Write_Final_Statistics(p, J.Control.Nph, J.Control.Refined_Count, column(J.Results.R_Bragg, p), column(J.Results.R_F, p), sum_iobs,
+        Write_Final_Statistics(J, p, J.Control.Nph, J.Control.Refined_Count, column(J.Results.R_Bragg, p), column(J.Results.R_F, p), sum_iobs,
                                column(J.Results.Chi2_Intens, p));
       }
 
   List_Final_Parameters(J);
   for (int p = 1; p <= patterns; ++p)
-    for (int i = 1; i <= J.Control.NPTS(p); ++i) J.Arrays.BK(i, p) = Point_Background(i, p);
+    for (int i = 1; i <= J.Control.NPTS(p); ++i) J.Arrays.BK(i, p) = Point_Background(J, i, p);
   Write_Cif_Files(J);
 
   if (J.Control.Rpa <= -2) Write_Sequential_Summary(J);

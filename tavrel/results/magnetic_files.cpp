@@ -24,19 +24,17 @@ namespace {
 using cd = std::complex<double>;
 constexpr double Deg = 0.017453292519943295;
 
-int vector_count(int ph) { return std::min(std::abs(job::Job().Control.Phase_Flags(ph).Nvk), Max_Prop_Vectors); }
+int vector_count(job::Refinement_Job& J, int ph) { return std::min(std::abs(J.Control.Phase_Flags(ph).Nvk), Max_Prop_Vectors); }
 
-std::array<double, 3> real_indices(int ph, int i, int p, const Refl_Code_Fields& c) {
-  auto& J = job::Job();
+std::array<double, 3> real_indices(job::Refinement_Job& J, int ph, int i, int p, const Refl_Code_Fields& c) {
   std::array<double, 3> h = {double(c.H), double(c.K), double(c.L)};
-  const int nu = vector_count(ph) > 0 ? J.Arrays.IHKL(i, p) : 0;
+  const int nu = vector_count(J, ph) > 0 ? J.Arrays.IHKL(i, p) : 0;
   if (nu >= 1 && nu <= Max_Prop_Vectors)
     for (int k = 0; k < 3; ++k) h[static_cast<std::size_t>(k)] += J.Control.Prop_Vectors.Value(k + 1, nu, ph);
   return h;
 }
 
-void write_mstf_file(int n, int ph) {
-  auto& J = job::Job();
+void write_mstf_file(job::Refinement_Job& J, int n, int ph) {
   const std::string name =
       KSX_String_Utilities::pack_string(fixfmt::trimmed(J.Status.File_Names(0)) + "_ph" + fixfmt::I(ph, 2) + ".mstf");
   int Mstf_Unit = 0;
@@ -55,8 +53,8 @@ void write_mstf_file(int n, int ph) {
   for (int i = 1; i <= n; ++i) {
     const Refl_Code_Fields c = Decode_Refl_Code(J.Arrays.IREFS(i, 1));
     if (c.Phase != ph) continue;
-    const int nu = vector_count(ph) > 0 ? J.Arrays.IHKL(i, 1) : 0;
-    const std::array<double, 3> h = real_indices(ph, i, 1, c);
+    const int nu = vector_count(J, ph) > 0 ? J.Arrays.IHKL(i, 1) : 0;
+    const std::array<double, 3> h = real_indices(J, ph, i, 1, c);
     const double d = J.Arrays.REFS(i, 4, 1);
     std::array<double, 3> e{}, q{};
     for (int k = 0; k < 3; ++k) e[static_cast<std::size_t>(k)] = d * h[static_cast<std::size_t>(k)];
@@ -97,7 +95,7 @@ struct Entry {
 }  // namespace
 
 void Write_Mstf(job::Refinement_Job& J, int p, int n, int ph) {
-  if (J.Reader.Save_Mag_Strf(ph) != 0 && p == 1) write_mstf_file(n, ph);
+  if (J.Reader.Save_Mag_Strf(ph) != 0 && p == 1) write_mstf_file(J, n, ph);
 
   J.Status.Run_Error = false;
   Open_Run_File(10, p, ph);
@@ -151,7 +149,7 @@ void Write_Mstf(job::Refinement_Job& J, int p, int n, int ph) {
   if (den < 1e-20) den = 1.0;
   Put_Lines(unit, fixfmt::write("(2I8,F8.2,A,F6.2)", static_cast<int>(entries.size()), J.Control.Numor(p), J.Control.Tsample(p),
                                 " RF2 = Sum{|F2obs-F2cal|}/Sum{F2obs} = ", 100.0 * num / den));
-  const int nvk = vector_count(ph);
+  const int nvk = vector_count(J, ph);
   if (nvk > 0) {
     Put_Lines(unit, fixfmt::write("(A,I3)", " Number of propagation vectors:", nvk));
     Put_Lines(unit, "          Kx        Ky        Kz ");
@@ -169,7 +167,7 @@ void Write_Mstf(job::Refinement_Job& J, int p, int n, int ph) {
     const std::string remark = e.excluded ? "Excluded from RF2" : std::string(17, ' ');
     const double d = J.Arrays.REFS(e.refl, 4, 1);
     if (nvk > 0) {
-      const std::array<double, 3> h = real_indices(ph, e.refl, p, c);
+      const std::array<double, 3> h = real_indices(J, ph, e.refl, p, c);
       Put_Lines(unit, fixfmt::write("(4I4,I5,2F14.3,2X,3F8.4,F12.5,3X,A)", c.H, c.K, c.L, J.Arrays.IHKL(e.refl, p), e.mult,
                                     fobs, fcalc, std::vector<double>(h.begin(), h.end()), d, remark));
     } else {
@@ -179,8 +177,7 @@ void Write_Mstf(job::Refinement_Job& J, int p, int n, int ph) {
   Close_Result_File(unit);
 }
 
-void Write_Moment_Fourier(int p, int ph, int A) {
-  auto& J = job::Job();
+void Write_Moment_Fourier(job::Refinement_Job& J, int p, int ph, int A) {
   (void)p;
   Put_Lines(Unit::Listing, "");
   Put_Lines(Unit::Listing, " => Crystallographic components of Fourier Coefficients of Magnetic Moments");
@@ -190,7 +187,6 @@ void Write_Moment_Fourier(int p, int ph, int A) {
   const auto& cell = J.Control.Phase_Cells(ph);
   for (int j = A + 1; j <= A + J.Control.Phase_Flags(ph).Nat; ++j) {
     const auto part = [&](int first) {
-      auto& J = job::Job();
       const double m = J.Control.Atom_Params.Value(j, first), phi = J.Control.Atom_Params.Value(j, first + 1) * Deg,
                    th = J.Control.Atom_Params.Value(j, first + 2) * Deg;
       const std::array<double, 3> u = {m * std::sin(th) * std::cos(phi), m * std::sin(th) * std::sin(phi), m * std::cos(th)};

@@ -14,6 +14,6 @@ void Write_Mstf(job::Refinement_Job& J, int p, int n, int ph);
 
 // Crystallographic components of the Fourier coefficients of the moments of phase ph (cell of
 // pattern p), atoms after the first A of the run, to the listing.
-void Write_Moment_Fourier(int p, int ph, int A);
+void Write_Moment_Fourier(job::Refinement_Job& J, int p, int ph, int A);
 
 }  // namespace tavrel

@@ -30,7 +30,7 @@ constexpr int Slot_Xi = 33, Slot_Sig1 = 4, Slot_Gam2 = 46, Slot_Gam1 = 47, Slot_
 
 void put(const std::string& line) { file_units::write_line(Unit::Mic, line); }
 
-int profile_code(int q, int n) { auto& J = job::Job(); return J.Control.Phase_Npr(q, n) != 0 ? J.Control.Phase_Npr(q, n) : J.Control.Npr(n); }
+int profile_code(job::Refinement_Job& J, int q, int n) { return J.Control.Phase_Npr(q, n) != 0 ? J.Control.Phase_Npr(q, n) : J.Control.Npr(n); }
 
 // Integral breadth of a pseudo-Voigt of FWHM h and mixing eta (in the unit of h).
 double pv_breadth(double h, double eta) {
@@ -97,8 +97,7 @@ const char* const Header_2Theta[] = {
 
 }  // namespace
 
-void Open_Micro_Report(int n, int q) {
-  auto& J = job::Job();
+void Open_Micro_Report(job::Refinement_Job& J, int n, int q) {
   J.Results.Micro_Report_Sums = Micro_Sums{};
   J.Status.Run_Error = false;
   Open_Run_File(24, n, q);
@@ -116,8 +115,7 @@ void Open_Micro_Report(int n, int q) {
   for (const char* l : Header_2Theta) put(l);
 }
 
-void Write_Micro_Report(int n, int k, double icalc, double iobs, Micro_Sums& sums, int& no_size, int& no_strain) {
-  auto& J = job::Job();
+void Write_Micro_Report(job::Refinement_Job& J, int n, int k, double icalc, double iobs, Micro_Sums& sums, int& no_size, int& no_strain) {
   no_size = no_strain = 0;
   const int uni = J.Control.Uni(n);
   // Reflections of other units carry no breadths: no line.
@@ -130,7 +128,7 @@ void Write_Micro_Report(int n, int k, double icalc, double iobs, Micro_Sums& sum
   const Refl_Code_Fields c = Decode_Refl_Code(J.Arrays.IREFS(k, n));
   q = c.Phase;
   ih = c.H, ik = c.K, il = c.L;
-  auto par = [&](int slot) { return job::Job().Control.Phase_Pattern_Params.Value(q, slot, n); };
+  auto par = [&](int slot) { return J.Control.Phase_Pattern_Params.Value(q, slot, n); };
   const double d = J.Arrays.REFS(k, 4, n), twtet = J.Arrays.REFS(k, 2, n), hpvo = J.Arrays.REFS(k, 1, n), eta = J.Arrays.GAM(k, n);
   const double s = d != 0.0 ? 1.0 / d : 0.0;
   const Resolution_Params_Type& res = J.Control.Resolution_Params(n);
@@ -238,20 +236,18 @@ void Write_Micro_Report(int n, int k, double icalc, double iobs, Micro_Sums& sum
       fixfmt::write("(2x,3f8.4,2f10.2,f10.4)", twtet, hpvo, eta, icalc, iobs, 1000.0 * beta_tch));
 }
 
-void Micro_Report_Reflection(int n, int k, double icalc, double iobs) {
-  auto& J = job::Job();
+void Micro_Report_Reflection(job::Refinement_Job& J, int n, int k, double icalc, double iobs) {
   if (J.Control.Res(n) == 0 || !file_units::is_connected(Unit::Mic)) return;
   int no_size = 0, no_strain = 0;
-  Write_Micro_Report(n, k, icalc, iobs, J.Results.Micro_Report_Sums, no_size, no_strain);
+  Write_Micro_Report(J, n, k, icalc, iobs, J.Results.Micro_Report_Sums, no_size, no_strain);
   if (no_size == 0) ++J.Results.Micro_Report_Sums.Nsize;
   if (no_strain == 0) ++J.Results.Micro_Report_Sums.Nstrain;
 }
 
-void Close_Micro_Report(int n, int q) {
-  auto& J = job::Job();
+void Close_Micro_Report(job::Refinement_Job& J, int n, int q) {
   if (!file_units::is_connected(Unit::Mic)) return;
   const Micro_Sums& m = J.Results.Micro_Report_Sums;
-  if (profile_code(q, n) == 7) {
+  if (profile_code(J, q, n) == 7) {
     const char* const reason1 = "  Possible reasons: (1) The broadening of reflections is resolution limited";
     const char* const reason3 = "                    (3) The resolution function is not properly given";
     if (m.Nsize < 1) {
@@ -282,8 +278,8 @@ void Close_Micro_Report(int n, int q) {
   }
   Close_Result_File(Unit::Mic);
   if (std::abs(J.Control.Phase_Flags(q).Jvi) == 5) {
-    if (m.Nsize > 0) Write_Siz_File(q, n);
-    if (m.Nstrain > 0) Write_Str_File(q, n);
+    if (m.Nsize > 0) Write_Siz_File(J, q, n);
+    if (m.Nstrain > 0) Write_Str_File(J, q, n);
   }
 }
 

@@ -16,8 +16,7 @@ namespace tavrel {
 namespace {
 
 // NPAR as far as the parameter arrays hold it.
-int refined_count() {
-  auto& J = job::Job();
+int refined_count(job::Refinement_Job& J) {
   long long n = J.Control.Refined_Count;
   for (long long size : {static_cast<long long>(J.Arrays.NAMPAR.size()), static_cast<long long>(J.Arrays.VX.size()),
                          static_cast<long long>(J.Arrays.VALX.size()) - 1, static_cast<long long>(J.Arrays.SVALX.size()) - 1})
@@ -27,14 +26,13 @@ int refined_count() {
   return static_cast<int>(std::max(0LL, n));
 }
 
-std::string name_of(int k) { return fixfmt::pad(job::Job().Arrays.NAMPAR(k), 20); }
+std::string name_of(job::Refinement_Job& J, int k) { return fixfmt::pad(J.Arrays.NAMPAR(k), 20); }
 
 void listing(const std::string& text) { Put_Lines(Unit::Listing, text); }
 
 }  // namespace
 
-int Correlation_Percent(int i, int j) {
-  auto& J = job::Job();
+int Correlation_Percent(job::Refinement_Job& J, int i, int j) {
   const double p = J.Arrays.RJAC(i, i) * J.Arrays.RJAC(j, j);
   const double s = p < 0.0 ? -1.0 : 1.0;
   const double rho = 100.0 * J.Arrays.RJAC(i, j) * s / std::sqrt(std::fabs(p));
@@ -45,7 +43,7 @@ int Correlation_Percent(int i, int j) {
 }
 
 void List_Correlations(job::Refinement_Job& J) {
-  const int npar = refined_count();
+  const int npar = refined_count(J);
   if (npar < 2 || J.Control.Mat == 0) return;
   if (J.Control.Mat == 3) {
     const std::string row = "(i4," + std::to_string(npar) + "g11.3,g14.3)";
@@ -62,15 +60,15 @@ void List_Correlations(job::Refinement_Job& J) {
   listing(fixfmt::write("(/,/,a)", " => Parameters with Correlation greater that 50% ==>"));
   for (int i = 1; i < npar; ++i)
     for (int j = i + 1; j <= npar; ++j) {
-      const int n = Correlation_Percent(i, j);
+      const int n = Correlation_Percent(J, i, j);
       if (n > 50)
-        listing(fixfmt::write("(a,a,a,a,i4,a)", " -> Correlation of parameter: ", name_of(i), "      with: ",
-                              name_of(j) + "  -> ", n, "%"));
+        listing(fixfmt::write("(a,a,a,a,i4,a)", " -> Correlation of parameter: ", name_of(J, i), "      with: ",
+                              name_of(J, j) + "  -> ", n, "%"));
     }
 }
 
 void List_Final_Parameters(job::Refinement_Job& J) {
-  const int npar = refined_count();
+  const int npar = refined_count(J);
   const bool annealing = J.Control.Cry == 3;
   const std::string rule(annealing ? 87 : 65, '-');
   listing(fixfmt::write("(/,5x,a)", rule));
@@ -80,7 +78,7 @@ void List_Final_Parameters(job::Refinement_Job& J) {
                                       : " SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:"));
   listing(fixfmt::write("(5x,a,/)", rule));
   for (int k = 1; k <= npar; ++k)
-    listing(fixfmt::write("(5x,a,i4,a,a,g18.8,a,g18.8,a)", " ->  Parameter number ", k, " : ", name_of(k), J.Arrays.VALX(k),
+    listing(fixfmt::write("(5x,a,i4,a,a,g18.8,a,g18.8,a)", " ->  Parameter number ", k, " : ", name_of(J, k), J.Arrays.VALX(k),
                           "( +/-", J.Arrays.SVALX(k), " )"));
 }
 

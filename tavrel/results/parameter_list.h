@@ -17,6 +17,6 @@ void List_Correlations(job::Refinement_Job& J);
 void List_Final_Parameters(job::Refinement_Job& J);
 
 // Correlation in per cent of parameters i and j from RJAC, rounded half away from zero.
-int Correlation_Percent(int i, int j);
+int Correlation_Percent(job::Refinement_Job& J, int i, int j);
 
 }  // namespace tavrel

@@ -18,21 +18,19 @@ namespace tavrel {
 
 namespace {
 
-int vector_count(int S) { return std::min(std::abs(job::Job().Control.Phase_Flags(S).Nvk), Max_Prop_Vectors); }
+int vector_count(job::Refinement_Job& J, int S) { return std::min(std::abs(J.Control.Phase_Flags(S).Nvk), Max_Prop_Vectors); }
 
-bool refinement_job(int u) { auto& J = job::Job(); return std::abs(J.Control.Job(u)) < 2 || J.Control.Job(u) == 4; }
+bool refinement_job(job::Refinement_Job& J, int u) { return std::abs(J.Control.Job(u)) < 2 || J.Control.Job(u) == 4; }
 
 // Phases of integrated data write their own reflection lists (and .hkl files).
-bool integrated_pattern(int u) {
-  auto& J = job::Job();
+bool integrated_pattern(job::Refinement_Job& J, int u) {
   if (J.Control.Cry == 4) return true;
   for (int S = 1; S <= J.Control.Nph; ++S)
     if (!J.Control.Phase_Skip(S) && J.Control.Contributes(S, u) == 1 && std::abs(J.Control.Irf(S, u)) == 4) return true;
   return false;
 }
 
-void open_or_stop(int option, int u) {
-  auto& J = job::Job();
+void open_or_stop(job::Refinement_Job& J, int option, int u) {
   J.Status.Run_Error = false;
   Open_Run_File(option, u, 1);
   if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
@@ -42,17 +40,16 @@ void put(int unit, const std::string& text) {
   if (file_units::is_connected(unit)) Put_Lines(unit, text);
 }
 
-std::vector<double> cell_of(int S, int u) {
+std::vector<double> cell_of(job::Refinement_Job& J, int S, int u) {
   std::vector<double> cell;
-  for (int j = 1; j <= 6; ++j) cell.push_back(Phase_Cell_Value(S, j, u));
+  for (int j = 1; j <= 6; ++j) cell.push_back(Phase_Cell_Value(J, S, j, u));
   return cell;
 }
 
 // The Hkl = 4 section of the phase being written, headed by a format line whose fields are wide
 // enough for every value (F12.4 unless a value needs more), so that each line reads back
 // through it.
-void write_hkl4_section(int u) {
-  auto& J = job::Job();
+void write_hkl4_section(job::Refinement_Job& J, int u) {
   std::vector<Hkl4_Row>& hkl4_rows = J.Results.hkl4_rows;
   const int S = J.Results.hkl4_phase;
   J.Results.hkl4_phase = 0;
@@ -62,7 +59,7 @@ void write_hkl4_section(int u) {
   int w = 12;  // F12.4 holds magnitudes below 10^6 with its sign, 10^7 without
   while (w < 30 && top >= std::pow(10.0, w - 6) - 0.00005) ++w;
   const std::string fw = std::to_string(w);
-  const int nvk = vector_count(S);
+  const int nvk = vector_count(J, S);
   const int unit = Unit::Hkl;
   put(unit, nvk == 0 ? "(3i4,2f" + fw + ".4,i4,3f8.4)" : "(4i4,2f" + fw + ".4,i4,3f8.0)");
   // The wavelength with the data kind (0), the powder switch (0) and the five further header
@@ -82,35 +79,32 @@ void write_hkl4_section(int u) {
   hkl4_rows.clear();
 }
 
-void vector_lines(int unit, int S, const char* format) {
-  auto& J = job::Job();
-  for (int j = 1; j <= vector_count(S); ++j)
+void vector_lines(job::Refinement_Job& J, int unit, int S, const char* format) {
+  for (int j = 1; j <= vector_count(J, S); ++j)
     put(unit, fixfmt::write(format, j, J.Control.Prop_Vectors.Value(1, j, S), J.Control.Prop_Vectors.Value(2, j, S),
                             J.Control.Prop_Vectors.Value(3, j, S)));
 }
 
 }  // namespace
 
-void Open_Pattern_Reflection_Files(int u) {
-  auto& J = job::Job();
+void Open_Pattern_Reflection_Files(job::Refinement_Job& J, int u) {
   if (J.Control.Fou(u) != 0) {
     if (file_units::is_connected(Unit::Fou)) Close_Result_File(Unit::Fou);
-    open_or_stop(7, u);
+    open_or_stop(J, 7, u);
   }
-  if (J.Control.Hkl(u) != 0 && J.Control.Hkl(u) != 10 && !integrated_pattern(u)) {
+  if (J.Control.Hkl(u) != 0 && J.Control.Hkl(u) != 10 && !integrated_pattern(J, u)) {
     if (file_units::is_connected(Unit::Hkl)) Close_Result_File(Unit::Hkl);
-    open_or_stop(8, u);
+    open_or_stop(J, 8, u);
   }
   if (J.Control.Rpa == 2) {
     if (file_units::is_connected(Unit::Sav)) Close_Result_File(Unit::Sav);
-    open_or_stop(9, u);
-    put(Unit::Sav, Quoted_Title());
+    open_or_stop(J, 9, u);
+    put(Unit::Sav, Quoted_Title(J));
     put(Unit::Sav, fixfmt::write("(2i8,f8.2)", J.Control.Nph, J.Control.Numor(u), J.Control.Tsample(u)));
   }
 }
 
-void Write_Reflection_Phase_Headers(int u, int S) {
-  auto& J = job::Job();
+void Write_Reflection_Phase_Headers(job::Refinement_Job& J, int u, int S) {
   if (J.Control.Fou(u) != 0 && J.Control.Fou(u) != 7)
     put(Unit::Fou, fixfmt::write("(a,i3,1x,a30)", " Phase no.: ", S, fixfmt::pad(J.Control.Phase_Name(S), 30)));
   const int hkl = J.Control.Hkl(u);
@@ -123,11 +117,11 @@ void Write_Reflection_Phase_Headers(int u, int S) {
   put(unit, fixfmt::write("(a,i3,1x,a15,1x,i6,a,i8,f8.2,a)", ">Phase no.: ", S, fixfmt::pad(J.Control.Phase_Name(S), 15),
                           J.Control.Phase_Refl_Count(S, u), " reflections, N&T: ", J.Control.Numor(u), J.Control.Tsample(u),
                           "    (The # of eff. reflections may be lower)"));
-  put(unit, fixfmt::write("(a,6f12.5)", "!  SPGR: " + fixfmt::trimmed(J.Control.Space_Group_Symbol(S)) + ";  CELL: ", cell_of(S, u)));
-  const int nvk = vector_count(S);
+  put(unit, fixfmt::write("(a,6f12.5)", "!  SPGR: " + fixfmt::trimmed(J.Control.Space_Group_Symbol(S)) + ";  CELL: ", cell_of(J, S, u)));
+  const int nvk = vector_count(J, S);
   switch (hkl) {
     case 1:
-      put(unit, refinement_job(u)
+      put(unit, refinement_job(J, u)
                     ? " Code h   k   l  Mult     D(A)      2T         HW       Iobs    Icalc   io-ic"
                     : "   h   k   l Mult    Intensity    S.Factor      2T         D(A)    Q(A-1 )");
       break;
@@ -146,15 +140,14 @@ void Write_Reflection_Phase_Headers(int u, int S) {
       } else {
         put(unit, "   h   k   l ivk Mult     S.Factor        2T             D(A)        Q(A-1)         F^2");
         put(unit, fixfmt::write("(a,i3)", " Number of propagation vectors:", nvk));
-        vector_lines(unit, S, "(i3,2x,3f10.5)");
+        vector_lines(J, unit, S, "(i3,2x,3f10.5)");
       }
       break;
     default: break;
   }
 }
 
-void Write_Reflection_File_Lines(int u, int S, int r, const Reflection_Values& v) {
-  auto& J = job::Job();
+void Write_Reflection_File_Lines(job::Refinement_Job& J, int u, int S, int r, const Reflection_Values& v) {
   const Refl_Code_Fields c = Decode_Refl_Code(J.Arrays.IREFS(r, u));
   const double H = J.Arrays.REFS(r, 1, u), P = J.Arrays.REFS(r, 2, u), L = J.Arrays.REFS(r, 3, u), d = J.Arrays.REFS(r, 4, u);
   const double F2 = J.Arrays.FF(r, u), A = J.Arrays.ASFA(r, u), B = J.Arrays.BSFA(r, u), phi = J.Arrays.FHASEN(r, u);
@@ -164,7 +157,7 @@ void Write_Reflection_File_Lines(int u, int S, int r, const Reflection_Values& v
   const double lsc = L * scale * J.Arrays.CORR(r, u);
   const double sigma_f2 = lsc != 0.0 ? v.Sigma / lsc : 0.0;
   const int mult = J.Arrays.MLT(r, u), ivk = J.Arrays.IHKL(r, u);
-  const int nvk = vector_count(S);
+  const int nvk = vector_count(J, S);
   const bool code1 = c.Type == 1;
   const int jbt = std::abs(J.Control.Phase_Flags(S).Jbt);
 
@@ -178,7 +171,7 @@ void Write_Reflection_File_Lines(int u, int S, int r, const Reflection_Values& v
       modulus = bP;
     } else {
       double a6;
-      if (!refinement_job(u))
+      if (!refinement_job(J, u))
         a6 = 0.5 * std::sqrt(std::fabs(v.Icalc));
       else if (v.A > 1.0e-8)
         a6 = std::sqrt(std::fabs(v.V)) * 0.5 / (v.A * v.Dp);
@@ -212,7 +205,7 @@ void Write_Reflection_File_Lines(int u, int S, int r, const Reflection_Values& v
     const int unit = Unit::Hkl;
     const double sf = std::sqrt(std::fabs(F2));
     std::string line;
-    if (hkl == 1 && refinement_job(u)) {
+    if (hkl == 1 && refinement_job(J, u)) {
       const bool tof = J.Control.Uni(u) == 1;
       if (nvk == 0) {
         line = fixfmt::write(tof ? "(i3,3i4,i6,f10.6,2f10.3,3f9.1)" : "(i3,3i4,i6,f10.6,f10.3,f10.6,3f9.1)", c.Type, c.H,
@@ -251,14 +244,13 @@ void Write_Reflection_File_Lines(int u, int S, int r, const Reflection_Values& v
     put(Unit::Sav, fixfmt::write("(4i4,f14.3,f12.4,f12.6)", c.H, c.K, c.L, mult, std::max(v.Iobs, 0.001), P, d));
 }
 
-void End_Reflection_Phase(int u) {
-  auto& J = job::Job();
-  if (J.Control.Hkl(u) == 4) write_hkl4_section(u);
+void End_Reflection_Phase(job::Refinement_Job& J, int u) {
+  if (J.Control.Hkl(u) == 4) write_hkl4_section(J, u);
   if (J.Control.Hkl(u) == 1) put(Unit::Hkl, "        ");
 }
 
-void Close_Pattern_Sav_File(int /*u*/) {
-  if (job::Job().Control.Rpa != 2 || !file_units::is_connected(Unit::Sav)) return;
+void Close_Pattern_Sav_File(job::Refinement_Job& J, int /*u*/) {
+  if (J.Control.Rpa != 2 || !file_units::is_connected(Unit::Sav)) return;
   put(Unit::Sav, fixfmt::write("(i4)", -100));
   Close_Result_File(Unit::Sav);
 }

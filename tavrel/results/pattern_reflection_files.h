@@ -4,6 +4,8 @@
 // Every value comes from the reflection analysis of the phase; these routines only place them.
 #pragma once
 
+#include "tavrel/job/refinement_job.h"
+
 namespace tavrel {
 
 // What the reflection analysis computed for one reflection.
@@ -18,19 +20,19 @@ struct Reflection_Values {
 // pattern on the unit is closed first) and writes the .sav block header. Patterns whose phases
 // are integrated data keep their .hkl to the integrated-data routines. A file that cannot be
 // opened stops the program.
-void Open_Pattern_Reflection_Files(int u);
+void Open_Pattern_Reflection_Files(job::Refinement_Job& J, int u);
 
 // The .fou and .hkl header lines of phase S.
-void Write_Reflection_Phase_Headers(int u, int S);
+void Write_Reflection_Phase_Headers(job::Refinement_Job& J, int u, int S);
 
 // The lines of reflection r of phase S in the .fou, .hkl and .sav files.
-void Write_Reflection_File_Lines(int u, int S, int r, const Reflection_Values& v);
+void Write_Reflection_File_Lines(job::Refinement_Job& J, int u, int S, int r, const Reflection_Values& v);
 
 // End of phase S: the blank terminator line of the .hkl file when Hkl = 1.
-void End_Reflection_Phase(int u);
+void End_Reflection_Phase(job::Refinement_Job& J, int u);
 
 // End of pattern u: the .sav block's end line; the file is closed.
-void Close_Pattern_Sav_File(int u);
+void Close_Pattern_Sav_File(job::Refinement_Job& J, int u);
 
 // After the last pattern: the .fou and .hkl files still open are closed.
 void Close_Reflection_Files();

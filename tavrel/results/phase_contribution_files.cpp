@@ -26,9 +26,8 @@ constexpr double Deg = std::numbers::pi / 180.0;
 
 // The calculated profile of reflection k (of phase q) at point i of a 2theta pattern, with the
 // peak values the cycle uses: mixing value, position corrections, asymmetry.
-double reflection_profile_cw(int k, int n, int q, int i) {
-  auto& J = job::Job();
-  const auto par = [&](int slot) { return job::Job().Control.Phase_Pattern_Params.Value(q, slot, n); };
+double reflection_profile_cw(job::Refinement_Job& J, int k, int n, int q, int i) {
+  const auto par = [&](int slot) { return J.Control.Phase_Pattern_Params.Value(q, slot, n); };
   const int code = J.Control.Phase_Npr(q, n) != 0 ? J.Control.Phase_Npr(q, n) : J.Control.Npr(n);
   const double H = J.Arrays.REFS(k, 1, n), P = J.Arrays.REFS(k, 2, n);
   if (!(H > 0.0)) return 0.0;
@@ -83,10 +82,9 @@ double reflection_profile_cw(int k, int n, int q, int i) {
 
 }  // namespace
 
-double Reflection_Profile_Value(int k, int n, int i) {
-  auto& J = job::Job();
+double Reflection_Profile_Value(job::Refinement_Job& J, int k, int n, int i) {
   const int q = Refl_Phase(J.Arrays.IREFS(k, n));
-  if (J.Control.Uni(n) == 0) return reflection_profile_cw(k, n, q, i);
+  if (J.Control.Uni(n) == 0) return reflection_profile_cw(J, k, n, q, i);
   double peak = 0.0;
   return J.Arrays.REFS(k, 1, n) > 0.0 ? Tof_Ed_Peak_Value(J, k, n, J.Arrays.TXV(i, n), peak) : 0.0;
 }
@@ -118,7 +116,7 @@ void Write_Sub_Files(job::Refinement_Job& J, int n, int q) {
     if (kr != M && first != 0 && last != 0 && first <= last) {
       for (int k = first; k <= last && k <= nrefl; ++k) {
         if (Refl_Phase(J.Arrays.IREFS(k, n)) != q) continue;
-        S += scale * J.Arrays.REFS(k, 3, n) * J.Arrays.FF(k, n) * J.Arrays.CORR(k, n) * Reflection_Profile_Value(k, n, i);
+        S += scale * J.Arrays.REFS(k, 3, n) * J.Arrays.FF(k, n) * J.Arrays.CORR(k, n) * Reflection_Profile_Value(J, k, n, i);
       }
     }
     w[static_cast<std::size_t>(i - 1)] = J.Control.Ipr(n) == 2 ? S : J.Arrays.BK(i, n) + S;

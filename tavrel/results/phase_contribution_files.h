@@ -10,7 +10,7 @@ namespace tavrel {
 
 // The normalised profile value of reflection k of pattern n at point i, as the cycle
 // calculates it (asymmetry included; 0 beyond the reflection's range).
-double Reflection_Profile_Value(int k, int n, int i);
+double Reflection_Profile_Value(job::Refinement_Job& J, int k, int n, int i);
 
 // Writes the contribution of phase q to pattern n; a file that cannot be opened stops the
 // program. BK holds the background of every point.

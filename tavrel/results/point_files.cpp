@@ -21,30 +21,28 @@ namespace tavrel {
 
 namespace {
 
-void stop_on_open_error() {
-  auto& J = job::Job();
+void stop_on_open_error(job::Refinement_Job& J) {
   if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
 }
 
 // x-shifted header and values in one of the two layouts of the background and difference files.
-void write_xy_kind(int p, int unit, const std::string& equal_lead, const std::string& other_lead,
-                   const std::string& name, double (*value)(int, int)) {
-  auto& J = job::Job();
+void write_xy_kind(job::Refinement_Job& J, int p, int unit, const std::string& equal_lead, const std::string& other_lead,
+                   const std::string& name, double (*value)(job::Refinement_Job&, int, int)) {
   const double x0 = J.Control.Pattern_Params.Value(Slot_Zero, p) + J.Control.Zero_i(p);
   if (J.Control.Constant_Step(p) == 1) {
     Put_Lines(unit, fixfmt::write("(3f16.6,a,a)", J.Control.Thmin(p) - x0, J.Control.Step(p), J.Control.Thmax(p) - x0, equal_lead,
                                   fixfmt::pad(name, 512)));
     std::vector<long long> v;
-    for (int k = 1; k <= J.Control.NPTS(p); ++k) v.push_back(std::llround(value(k, p)));
+    for (int k = 1; k <= J.Control.NPTS(p); ++k) v.push_back(std::llround(value(J, k, p)));
     Put_Lines(unit, fixfmt::write("(10i8)", v));
   } else {
     Put_Lines(unit, fixfmt::write("(a,a)", other_lead, fixfmt::pad(name, 512)));
-    for (int k = 1; k <= J.Control.NPTS(p); ++k) Put_Lines(unit, fixfmt::write("(2f14.4)", J.Arrays.TXV(k, p) - x0, value(k, p)));
+    for (int k = 1; k <= J.Control.NPTS(p); ++k) Put_Lines(unit, fixfmt::write("(2f14.4)", J.Arrays.TXV(k, p) - x0, value(J, k, p)));
   }
 }
 
-double background_value(int k, int p) { return Point_Background(k, p); }
-double difference_value(int k, int p) { auto& J = job::Job(); return J.Arrays.Y(k, p) - Point_Background(k, p) - J.Arrays.YC(k, p); }
+double background_value(job::Refinement_Job& J, int k, int p) { return Point_Background(J, k, p); }
+double difference_value(job::Refinement_Job& J, int k, int p) { return J.Arrays.Y(k, p) - Point_Background(J, k, p) - J.Arrays.YC(k, p); }
 
 // A Poisson deviate of mean mu; no counts for a mean that is not positive or not finite, and a
 // normal approximation in floating point where the integer deviate could overflow.
@@ -59,13 +57,13 @@ double counting_noise(double mu) {
 void Write_Point_File(job::Refinement_Job& J, int p) {
   if (J.Control.Ppl(p) < 2 || J.Control.Ppl(p) > 4) return;
   Open_Run_File(-12, p, 1);
-  stop_on_open_error();
+  stop_on_open_error(J);
   const int unit = Unit::Background;
   const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
   if (J.Control.Ppl(p) == 2) {
-    write_xy_kind(p, unit, "  Background of: ", "!  Background of: ", J.Status.File_Names(p), background_value);
+    write_xy_kind(J, p, unit, "  Background of: ", "!  Background of: ", J.Status.File_Names(p), background_value);
   } else if (J.Control.Ppl(p) == 3) {
-    write_xy_kind(p, unit, "  Difference of: ", "!  Difference pattern for : ", code, difference_value);
+    write_xy_kind(J, p, unit, "  Difference of: ", "!  Difference pattern for : ", code, difference_value);
   } else {
     const double x0 = J.Control.Pattern_Params.Value(Slot_Zero, p) + J.Control.Zero_i(p);
     Put_Lines(unit, "XYDATA");
@@ -82,10 +80,10 @@ void Write_Point_File(job::Refinement_Job& J, int p) {
 
 void Write_Sim_File(job::Refinement_Job& J, int u, bool seed) {
   Open_Run_File(14, u, 1);
-  stop_on_open_error();
+  stop_on_open_error(J);
   if (seed) Put_Random_Seed(std::vector<int>(Random_Seed.begin(), Random_Seed.end()));
   for (int k = 1; k <= J.Control.NPTS(u); ++k) J.Arrays.Y(k, u) = counting_noise(J.Arrays.Y(k, u));
-  const std::string title = Quoted_Title();
+  const std::string title = Quoted_Title(J);
   if (J.Control.Constant_Step(u) != 1) {
     // Points of unequal steps cannot be given by a range: x and counts per point.
     Put_Lines(Unit::Sim, "!  Simulated pattern of: " + title);

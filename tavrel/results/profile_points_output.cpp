@@ -89,7 +89,7 @@ void Write_Spr_File(job::Refinement_Job& J, int n, int npts) {
     int R1 = 1;
     for (std::size_t j = 0; j < points.size(); ++j) {
       const int i = points[j];
-      const double b = Point_Background(i, n);
+      const double b = Point_Background(J, i, n);
       const double net = std::max(J.Arrays.Y(i, n) - b, 0.0);
       const int kr = J.Arrays.KR(i, n);
       const int first = kr % M, last = (kr / M) % M;
@@ -100,7 +100,7 @@ void Write_Spr_File(job::Refinement_Job& J, int n, int npts) {
         if (Refl_Phase(J.Arrays.IREFS(k, n)) != phase || seq[static_cast<std::size_t>(k)] == 0) continue;
         if (g.empty()) R1 = seq[static_cast<std::size_t>(k)], k_first = k;
         k_last = k;
-        const double coefficient = Reflection_Profile_Value(k, n, i) * J.Arrays.REFS(k, 3, n) * J.Arrays.CORR(k, n);
+        const double coefficient = Reflection_Profile_Value(J, k, n, i) * J.Arrays.REFS(k, 3, n) * J.Arrays.CORR(k, n);
         g.push_back(coefficient);
         S += coefficient * scale * J.Arrays.FF(k, n);
       }

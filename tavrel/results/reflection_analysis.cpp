@@ -29,13 +29,12 @@ namespace {
 
 constexpr double Deg = 3.14159265358979323846 / 180.0;
 
-int profile_code(int S, int u) { auto& J = job::Job(); return J.Control.Phase_Npr(S, u) != 0 ? J.Control.Phase_Npr(S, u) : J.Control.Npr(u); }
+int profile_code(job::Refinement_Job& J, int S, int u) { return J.Control.Phase_Npr(S, u) != 0 ? J.Control.Phase_Npr(S, u) : J.Control.Npr(u); }
 
-double phase_value(int S, int slot, int u) { return job::Job().Control.Phase_Pattern_Params.Value(S, slot, u); }
+double phase_value(job::Refinement_Job& J, int S, int slot, int u) { return J.Control.Phase_Pattern_Params.Value(S, slot, u); }
 
 // Index i of the ascending x values with x(i) <= v < x(i+1); 1 below the first, n above the last.
-int locate(int u, double v) {
-  auto& J = job::Job();
+int locate(job::Refinement_Job& J, int u, double v) {
   const int n = J.Control.NPTS(u);
   if (n < 1 || v <= J.Arrays.TXV(1, u)) return 1;
   if (v >= J.Arrays.TXV(n, u)) return n;
@@ -47,18 +46,18 @@ int locate(int u, double v) {
   return lo;
 }
 
-double shape_value(int S, int u, int code, int r, double P) { return Reflection_Shape_Value(S, u, code, r, P); }
+double shape_value(job::Refinement_Job& J, int S, int u, int code, int r, double P) { return Reflection_Shape_Value(J, S, u, code, r, P); }
 
 struct Phase_Sums {
   double Iobs = 0, dI = 0, Fobs = 0, dF = 0, Chi2 = 0;
   int Count = 0;
 };
 
-void heading_of_phase(int u, int S) {
+void heading_of_phase(job::Refinement_Job& J, int u, int S) {
   const std::string dashes(110, '-');
   Put_Lines(Unit::Listing, "\n " + dashes);
   Put_Lines(Unit::Listing, fixfmt::write("(2(a,i3),a,a30)", " Pattern#", u, " Phase No: ", S, " Phase name: ",
-                                         fixfmt::pad(job::Job().Control.Phase_Name(S), 30)));
+                                         fixfmt::pad(J.Control.Phase_Name(S), 30)));
   Put_Lines(Unit::Listing, " " + dashes);
 }
 
@@ -98,14 +97,13 @@ void write_table_heading(const Table_Kind& t, int uni) {
 
 }  // namespace
 
-void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
-  auto& J = job::Job();
-  heading_of_phase(u, S);
-  const int code = profile_code(S, u);
+void Analyse_Phase_Reflections(job::Refinement_Job& J, int u, int S, Extracted_Reflections* extracted) {
+  heading_of_phase(J, u, S);
+  const int code = profile_code(J, S, u);
   const int uni = J.Control.Uni(u);
   const bool refinement = std::abs(J.Control.Job(u)) < 2 || J.Control.Job(u) == 4;
   const double x0 = J.Control.Pattern_Params.Value(Slot_Zero, u);
-  const double scale = phase_value(S, Slot_Scale, u);
+  const double scale = phase_value(J, S, Slot_Scale, u);
   const double threshold = 1.0e-6 * J.Results.Observed_Max(u);
   const double margin = J.Control.Dum == 3 ? 1.0 : 0.0;
   const int jbt = std::abs(J.Control.Phase_Flags(S).Jbt);
@@ -153,8 +151,8 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
         i1 = static_cast<int>((xr - e_left - J.Control.Thmin(u)) / J.Control.Step(u) + 1.5);
         i2 = static_cast<int>((xr + e_right - J.Control.Thmin(u)) / J.Control.Step(u) + 1.5);
       } else {
-        i1 = locate(u, xr - e_left);
-        i2 = locate(u, xr + e_right);
+        i1 = locate(J, u, xr - e_left);
+        i2 = locate(J, u, xr + e_right);
       }
       i1 = std::min(J.Control.NPTS(u), std::max(1, i1));
       i2 = std::min(J.Control.NPTS(u), i2);
@@ -162,9 +160,9 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
       const bool asym = uni == 0 && P <= J.Control.AsyLim(u) && code != 7 && code != 12;
       const bool own_asym = uni == 0 && P <= J.Control.AsyLim(u) && (code == 7 || code == 12);
       const double t1 = std::tan(P / 2.0 * Deg), t2 = std::tan(P * Deg);
-      const double eta = shape_value(S, u, code, r, P);
+      const double eta = shape_value(J, S, u, code, r, P);
       J.Cycle.Peak_Eta(S, u) = eta;
-      if (code == 11) J.Cycle.Peak_Eta_Right(S, u) = phase_value(S, Slot_Shp1, u) + phase_value(S, Slot_Shp2, u) * P;
+      if (code == 11) J.Cycle.Peak_Eta_Right(S, u) = phase_value(J, S, Slot_Shp1, u) + phase_value(J, S, Slot_Shp2, u) * P;
       if (code == 6) Pearson_VII_Norm(J, u);
       double I_omega = 0.0, a = 0.0, v = 0.0;
       for (int m = i1; m <= i2; ++m) {
@@ -197,12 +195,12 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
         if (asym) {
           double fa, fb;
           Calc_Asym_Terms(dx / H, fa, fb);
-          double A = 1.0 - (phase_value(S, Slot_Asy1, u) * fa + phase_value(S, Slot_Asy2, u) * fb) / t1 -
-                     (phase_value(S, Slot_Asy3, u) * fa + phase_value(S, Slot_Asy4, u) * fb) / t2;
+          double A = 1.0 - (phase_value(J, S, Slot_Asy1, u) * fa + phase_value(J, S, Slot_Asy2, u) * fb) / t1 -
+                     (phase_value(J, S, Slot_Asy3, u) * fa + phase_value(J, S, Slot_Asy4, u) * fb) / t2;
           if (A <= 0.0) A = 1.0e-4;
           omega *= A;
         }
-        const double B = Point_Background(m, u);
+        const double B = Point_Background(J, m, u);
         const double D = J.Arrays.YC(m, u) - B;
         double ratio = 1.0, w = 0.0;
         if (std::fabs(D) >= threshold && D != 0.0) {
@@ -247,14 +245,14 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
       sums.Iobs = 1.0;
       sums.Fobs = 1.0;
     }
-    Write_Reflection_File_Lines(u, S, r, {Iobs, Icalc, sig, Fobs, Fcalc, sigF, a_sum, v_sum, dp, k_int});
+    Write_Reflection_File_Lines(J, u, S, r, {Iobs, Icalc, sig, Fobs, Fcalc, sigF, a_sum, v_sum, dp, k_int});
     // A profile-matching phase keeps its intensities (Jbt = 2) or moduli (Jbt = -2) in its
     // per-phase reflection file, from which a later run starts.
     if (jbt == 2 && c.Type == 1 && file_units::is_connected(Unit::Hkl_Phase)) {
       const double j = J.Control.Phase_Flags(S).Jbt / 4.0;
       const double stored = std::max(k_int / dp, 1.0e-6) * (0.5 + j) + std::sqrt(std::fabs(J.Arrays.FF(r, u) / dp)) * (0.5 - j);
       const double stored_sigma = (0.5 + j) * sig + (0.5 - j) * sigF;
-      Write_Phase_Reflection_Line(u, S, r, stored, stored_sigma);
+      Write_Phase_Reflection_Line(J, u, S, r, stored, stored_sigma);
     }
 
     if (extracted) {
@@ -268,7 +266,7 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
     const int before = sums.Count++;
     if (J.Control.Ioc(u) == 0) continue;
     if (before % 60 == 0) write_table_heading(table, uni);
-    const double eta = shape_value(S, u, code, r, P);
+    const double eta = shape_value(J, S, u, code, r, P);
     // A time-of-flight reflection is listed at its peak, where the plot files put its tick (the
     // stored value lacks the zero and the d^2 term); its Gaussian width is kept as a variance
     // and listed as the FWHM the HwG heading names, in simulations as in refinements.
@@ -288,8 +286,8 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
                              J.Arrays.HALFL(r, u), eta, d, J.Arrays.REFS(r, 5, u), J.Arrays.REFS(r, 6, u));
     }
     Put_Lines(Unit::Listing, line);
-    if (code == 7 || code == 9 || code == 10 || code == 13) Micro_Report_Reflection(u, r, Icalc, Iobs);
-    Tof_Resolution_Line(u, S, r, code, xr);
+    if (code == 7 || code == 9 || code == 10 || code == 13) Micro_Report_Reflection(J, u, r, Icalc, Iobs);
+    Tof_Resolution_Line(J, u, S, r, code, xr);
     if (jbt != 2) J.Arrays.FOBS(r, u) = J.Arrays.FF(r, u) / dp;
   }
 

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "tavrel/job/refinement_job.h"
+
 namespace tavrel {
 
 // The phase's reflections in list order with their extracted intensities and moduli and their
@@ -18,6 +20,6 @@ struct Extracted_Reflections {
 
 // Phase S of pattern u; YC already includes the background. extracted, when given, receives
 // the phase's reflections.
-void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted = nullptr);
+void Analyse_Phase_Reflections(job::Refinement_Job& J, int u, int S, Extracted_Reflections* extracted = nullptr);
 
 }  // namespace tavrel

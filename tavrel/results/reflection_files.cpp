@@ -17,24 +17,23 @@ namespace tavrel {
 
 namespace {
 
-int vector_count(int S) { return std::min(std::abs(job::Job().Control.Phase_Flags(S).Nvk), Max_Prop_Vectors); }
+int vector_count(job::Refinement_Job& J, int S) { return std::min(std::abs(J.Control.Phase_Flags(S).Nvk), Max_Prop_Vectors); }
 
 }  // namespace
 
-void Open_Phase_Reflection_File(int u, int S) {
-  auto& J = job::Job();
+void Open_Phase_Reflection_File(job::Refinement_Job& J, int u, int S) {
   J.Status.Run_Error = false;
   Open_Run_File(10, u, S);
   if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
   std::vector<double> cell;
-  for (int j = 1; j <= 6; ++j) cell.push_back(Phase_Cell_Value(S, j, u));
+  for (int j = 1; j <= 6; ++j) cell.push_back(Phase_Cell_Value(J, S, j, u));
   const int unit = Unit::Hkl_Phase;
   Put_Lines(unit, fixfmt::write("(2(a,i3),1x,a20,a,f9.6,a,6f10.4)", " Pattern#", u, " Phase No: ", S,
                                 fixfmt::pad(J.Control.Phase_Name(S), 20), " Lambda: ", J.Control.Lambda1(u), " CELL: ", cell));
   Put_Lines(unit, fixfmt::write("(2i8,f8.2,3a)", J.Control.Phase_Refl_Count(S, u), J.Control.Numor(u), J.Control.Tsample(u), "  SPGr: ",
                                 fixfmt::trimmed(J.Control.Space_Group_Symbol(S)),
                                 "  <-- The number of effective reflections may be lower"));
-  const int nvk = vector_count(S);
+  const int nvk = vector_count(J, S);
   if (nvk == 0) return;
   Put_Lines(unit, fixfmt::write("(a,i3)", " Number of propagation vectors:", nvk));
   for (int j = 1; j <= nvk; ++j)
@@ -42,13 +41,12 @@ void Open_Phase_Reflection_File(int u, int S) {
                                   J.Control.Prop_Vectors.Value(2, j, S), J.Control.Prop_Vectors.Value(3, j, S)));
 }
 
-void Write_Phase_Reflection_Line(int u, int S, int r, double value, double sigma) {
-  auto& J = job::Job();
+void Write_Phase_Reflection_Line(job::Refinement_Job& J, int u, int S, int r, double value, double sigma) {
   const Refl_Code_Fields c = Decode_Refl_Code(J.Arrays.IREFS(r, u));
   const double v = std::max(value, 0.001), s = std::max(sigma, 0.002);
   const double P = J.Arrays.REFS(r, 2, u), H = J.Arrays.REFS(r, 1, u);
   Put_Lines(Unit::Hkl_Phase,
-            vector_count(S) != 0
+            vector_count(J, S) != 0
                 ? fixfmt::write("(4i4,i5,2f15.3,2(1x,f12.4))", c.H, c.K, c.L, J.Arrays.IHKL(r, u), J.Arrays.MLT(r, u), v, s, P, H)
                 : fixfmt::write("(3i4,i5,2f15.3,2(1x,f12.4))", c.H, c.K, c.L, J.Arrays.MLT(r, u), v, s, P, H));
 }

@@ -3,15 +3,17 @@
 // run can start from them with Irf = 2.
 #pragma once
 
+#include "tavrel/job/refinement_job.h"
+
 namespace tavrel {
 
 // Opens the per-phase reflection file of phase S in pattern u and writes its header; a file
 // that cannot be opened stops the program.
-void Open_Phase_Reflection_File(int u, int S);
+void Open_Phase_Reflection_File(job::Refinement_Job& J, int u, int S);
 
 // The line of reflection r: indices (with the propagation-vector number when the phase has
 // vectors), multiplicity, the stored value and its sigma, the stored position and the width.
-void Write_Phase_Reflection_Line(int u, int S, int r, double value, double sigma);
+void Write_Phase_Reflection_Line(job::Refinement_Job& J, int u, int S, int r, double value, double sigma);
 
 // Closes the per-phase reflection file, keeping it.
 void Close_Phase_Reflection_File();

@@ -21,8 +21,7 @@ namespace {
 constexpr int Seq_Unit = 35;
 constexpr long long Static_Bytes = 19038868;
 
-int parameter_count() {
-  auto& J = job::Job();
+int parameter_count(job::Refinement_Job& J) {
   long long n = J.Control.Refined_Count;
   n = std::min<long long>(n, static_cast<long long>(J.Arrays.NAMPAR.size()));
   n = std::min<long long>(n, static_cast<long long>(J.Arrays.VALX.size()) - 1);
@@ -43,7 +42,7 @@ void Write_Sequential_Summary(job::Refinement_Job& J) {
   }
   if (fresh) J.Control.Rpa = -2;
   const auto put = [](const std::string& t) { Put_Lines(Seq_Unit, t); };
-  const int npar = parameter_count();
+  const int npar = parameter_count(J);
   const int patterns = std::min(J.Control.Num_Patterns, NPATT);
   put("NEW_REFINEMENT       " + fixfmt::trimmed(J.Status.File_Names(1)));
   put(fixfmt::write("(a,i5)", "NUMPAR ", npar));

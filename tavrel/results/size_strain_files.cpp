@@ -30,27 +30,26 @@ constexpr double Eta_Weight = 0.15140873;  // 1/sqrt(pi/ln2) - 1/pi
 constexpr int Slot_Xi = 33, Slot_Sig1 = 4, Slot_Gam1 = 47, Slot_LStr = 49;
 
 struct Phase_Values {
+  job::Refinement_Job& J;
   int q, n;
-  double value(int slot) const { return job::Job().Control.Phase_Pattern_Params.Value(q, slot, n); }
-  int number(int slot) const { return job::Job().Control.Phase_Pattern_Params.Num(q, slot, n); }
+  double value(int slot) const { return J.Control.Phase_Pattern_Params.Value(q, slot, n); }
+  int number(int slot) const { return J.Control.Phase_Pattern_Params.Num(q, slot, n); }
   double sigma(int slot) const {
-    auto& J = job::Job();
     const int k = number(slot);
     return k > 0 && k <= static_cast<int>(J.Arrays.SVALX.extent(1)) - 1 ? J.Arrays.SVALX(k) : 0.0;
   }
   std::string name(int slot) const {
-    auto& J = job::Job();
     const int k = number(slot);
     return k > 0 && k <= static_cast<int>(J.Arrays.NAMPAR.extent(1)) ? J.Arrays.NAMPAR(k) : std::string();
   }
 };
 
-std::string stem_of(const char* kind, int q) {
-  return fixfmt::trimmed(job::Job().Status.File_Names(0)) + kind + fixfmt::I(q, q < 10 ? 1 : 2);
+std::string stem_of(job::Refinement_Job& J, const char* kind, int q) {
+  return fixfmt::trimmed(J.Status.File_Names(0)) + kind + fixfmt::I(q, q < 10 ? 1 : 2);
 }
 
-void write_cell(int unit, int q) {
-  const auto& c = job::Job().Control.Phase_Cells(q);
+void write_cell(job::Refinement_Job& J, int unit, int q) {
+  const auto& c = J.Control.Phase_Cells(q);
   file_units::write_line(unit, " => Unit cell parameters: ");
   file_units::write_line(unit, fixfmt::write("(6f10.4)", c.cell_len[0], c.cell_len[1], c.cell_len[2], c.cell_ang[0],
                                              c.cell_ang[1], c.cell_ang[2]));
@@ -68,11 +67,11 @@ void write_parameter_lines(int unit, const Phase_Values& v, int first, int count
 struct Direction {
   std::array<double, 3> u, h;
 };
-Direction direction(int q, int theta, int phi) {
+Direction direction(job::Refinement_Job& J, int q, int theta, int phi) {
   Direction d;
   const double st = std::sin(theta * Deg), ct = std::cos(theta * Deg);
   d.u = {st * std::cos(phi * Deg), st * std::sin(phi * Deg), ct};
-  const auto& c = job::Job().Control.Phase_Cells(q);
+  const auto& c = J.Control.Phase_Cells(q);
   std::array<double, 3> x{};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) x[i] += c.Orth_Cr_cel[i][j] * d.u[j];
@@ -82,18 +81,18 @@ Direction direction(int q, int theta, int phi) {
   return d;
 }
 
-double inverse_d2(int q, const std::array<double, 3>& h) {
-  const auto& g = job::Job().Control.Phase_Cells(q).GR;
+double inverse_d2(job::Refinement_Job& J, int q, const std::array<double, 3>& h) {
+  const auto& g = J.Control.Phase_Cells(q).GR;
   double s = 0.0;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) s += h[i] * g[i][j] * h[j];
   return s;
 }
 
-Refl_Broadening broadening(const Phase_Values& v, const std::array<double, 3>& h) {
+Refl_Broadening broadening(job::Refinement_Job& J, const Phase_Values& v, const std::array<double, 3>& h) {
   std::array<double, 6> cf;
   for (int j = 0; j < 6; ++j) cf[static_cast<std::size_t>(j)] = v.value(Slot_Cell + j);
-  return refl_broadening(job::Job(), v.n, 1, 1, h[0], h[1], h[2], v.q, 0.0, inverse_d2(v.q, h), cf);
+  return refl_broadening(J, v.n, 1, 1, h[0], h[1], h[2], v.q, 0.0, inverse_d2(J, v.q, h), cf);
 }
 
 // TCH width and mixing of (HG, HL) with the deviations of both from those of HG and HL; all
@@ -116,30 +115,29 @@ void write_direction(int unit, int theta, int phi, double value, double sigma, c
 }
 
 // The table scaled by 1.05 times its largest value, then the map.
-void finish(ksx::Array<double, 2>& table, const char* kind, const std::string& stem, int q) {
+void finish(job::Refinement_Job& J, ksx::Array<double, 2>& table, const char* kind, const std::string& stem, int q) {
   double top = 0.0;
   for (int t = 0; t <= 90; ++t)
     for (int p = 0; p <= 360; ++p) top = std::max(top, table(t, p));
   if (top > 0.0)
     for (int t = 0; t <= 90; ++t)
       for (int p = 0; p <= 360; ++p) table(t, p) /= 1.05 * top;
-  Write_Size_Strain_Bin(table, kind, stem, q);
+  Write_Size_Strain_Bin(J, table, kind, stem, q);
 }
 
 ksx::Array<double, 2> direction_table() { return ksx::Array<double, 2>(ksx::Bounds{0, 90}, ksx::Bounds{0, 360}); }
 
 }  // namespace
 
-void Write_Siz_File(int q, int n) {
-  auto& J = job::Job();
-  const Phase_Values v{q, n};
-  const std::string stem = stem_of("_size_", q);
-  const int unit = Open_Own_Result_File(stem + ".siz");
+void Write_Siz_File(job::Refinement_Job& J, int q, int n) {
+  const Phase_Values v{J, q, n};
+  const std::string stem = stem_of(J, "_size_", q);
+  const int unit = Open_Own_Result_File(J, stem + ".siz");
   auto put = [unit](const std::string& l) { file_units::write_line(unit, l); };
   put("  FILE containing size/correlation length (Angstroms) along any direction in space");
   put("  --------------------------------------------------------------------------------");
   put("  ");
-  write_cell(unit, q);
+  write_cell(J, unit, q);
   put(" => Size parameters:  ");
   put(fixfmt::write("(2(a,f10.6))", "        Isotropic   Gaussian size parameter: ", v.value(Slot_GauSiz), "   +/-",
                     v.sigma(Slot_GauSiz)));
@@ -158,8 +156,8 @@ void Write_Siz_File(int q, int n) {
   double previous = 10.0;
   for (int t = 0; t <= 90; ++t)
     for (int p = 0; p <= 360; ++p) {
-      const Direction d = direction(q, t, p);
-      const Refl_Broadening b = broadening(v, d.h);
+      const Direction d = direction(J, q, t, p);
+      const Refl_Broadening b = broadening(J, v, d.h);
       double F = b.Z;
       if (F < 0.0) F = previous;
       previous = F;
@@ -179,15 +177,14 @@ void Write_Siz_File(int q, int n) {
       table(t, p) = size;
     }
   Close_Result_File(unit);
-  finish(table, "size", stem, q);
+  finish(J, table, "size", stem, q);
 }
 
-void Write_Str_File(int q, int n) {
-  auto& J = job::Job();
-  const Phase_Values v{q, n};
+void Write_Str_File(job::Refinement_Job& J, int q, int n) {
+  const Phase_Values v{J, q, n};
   const bool tof = J.Control.Uni(n) == 1;
-  const std::string stem = stem_of("_strain_", q);
-  const int unit = Open_Own_Result_File(stem + ".str");
+  const std::string stem = stem_of(J, "_strain_", q);
+  const int unit = Open_Own_Result_File(J, stem + ".str");
   auto put = [unit](const std::string& l) { file_units::write_line(unit, l); };
   const double g_iso = v.value(tof ? Slot_Sig1 : Slot_U), s_g = v.sigma(tof ? Slot_Sig1 : Slot_U);
   const double l_iso = tof ? v.value(Slot_Gam1) + v.value(Slot_LStr) : v.value(Slot_PX);
@@ -196,7 +193,7 @@ void Write_Str_File(int q, int n) {
   put("  FILE containing strain along any direction in space");
   put("  ---------------------------------------------------");
   put("  ");
-  write_cell(unit, q);
+  write_cell(J, unit, q);
   put(" => Strain parameters:  ");
   put(fixfmt::write("(2(a,f10.6))", "        Isotropic   Gaussian strain: ", g_iso, "   +/-", s_g));
   put(fixfmt::write("(2(a,f10.6))", "        Isotropic Lorentzian strain: ", l_iso, "   +/-", s_l));
@@ -212,8 +209,8 @@ void Write_Str_File(int q, int n) {
   const double Fs = J.Control.Uni(n) == 0 ? 21.816616 : tof ? 1250.0 : 0.0;
   for (int t = 0; t <= 90; ++t)
     for (int p = 0; p <= 360; ++p) {
-      const Direction d = direction(q, t, p);
-      const Refl_Broadening b = broadening(v, d.h);
+      const Direction d = direction(J, q, t, p);
+      const Refl_Broadening b = broadening(J, v, d.h);
       const double dst2 = b.S;
       const double hl = std::sqrt(std::fabs(dst2)) * xi + l_iso;
       const double hg = g * std::sqrt(std::fabs(dst2 * (1.0 - xi) * (1.0 - xi) + g_iso));
@@ -241,12 +238,12 @@ void Write_Str_File(int q, int n) {
       table(t, p) = strain;
     }
   Close_Result_File(unit);
-  finish(table, "strain", stem, q);
+  finish(J, table, "strain", stem, q);
 }
 
-void Write_Size_Strain_Bin(const ksx::Array<double, 2>& table, const std::string& kind, const std::string& stem,
+void Write_Size_Strain_Bin(job::Refinement_Job& J, const ksx::Array<double, 2>& table, const std::string& kind, const std::string& stem,
                            int q) {
-  const int unit = Open_Own_Result_File(stem + ".bin", 0, file_units::Access::Stream);
+  const int unit = Open_Own_Result_File(J, stem + ".bin", 0, file_units::Access::Stream);
   auto text = [unit](const std::string& s, std::size_t n) {
     const std::string f = fixfmt::pad(s, n);
     file_units::write_bytes(unit, f.data(), f.size());
@@ -262,7 +259,7 @@ void Write_Size_Strain_Bin(const ksx::Array<double, 2>& table, const std::string
   KSX_Crystal_Metrics::Cell_Type cell;
   KSX_Crystal_Metrics::set_crystal_cell({5.0, 5.0, 5.0}, {90.0, 90.0, 90.0}, cell, std::string("A"));
   KSX_Crystal_Metrics::write_bin_crystal_cell(cell, unit);
-  KSX_Crystallographic_Symmetry::write_bin_spacegroup(job::Job().Control.Phase_Space_Groups(q), unit);
+  KSX_Crystallographic_Symmetry::write_bin_spacegroup(J.Control.Phase_Space_Groups(q), unit);
   KSX_Atoms::Xtal_Atom_List_Type atoms;
   KSX_Atoms::Init_Atom_List(1, atoms);
   if (!atoms.Atom.empty()) {

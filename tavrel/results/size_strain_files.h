@@ -7,13 +7,15 @@
 
 #include "math/ksx_array.h"
 
+#include "tavrel/job/refinement_job.h"
+
 namespace tavrel {
 
-void Write_Siz_File(int q, int n);
-void Write_Str_File(int q, int n);
+void Write_Siz_File(job::Refinement_Job& J, int q, int n);
+void Write_Str_File(job::Refinement_Job& J, int q, int n);
 // table(theta 0..90, phi 0..360) of the surface, already scaled to at most 1; kind "size" or
 // "strain"; the file is stem + ".bin".
-void Write_Size_Strain_Bin(const ksx::Array<double, 2>& table, const std::string& kind, const std::string& stem,
+void Write_Size_Strain_Bin(job::Refinement_Job& J, const ksx::Array<double, 2>& table, const std::string& kind, const std::string& stem,
                            int q);
 
 }  // namespace tavrel

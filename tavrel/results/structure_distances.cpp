@@ -30,8 +30,7 @@ namespace {
 
 namespace su = KSX_String_Utilities;
 
-void write_kxf_file(int p, const std::string& name, bool& symbol_known) {
-  auto& J = job::Job();
+void write_kxf_file(job::Refinement_Job& J, int p, const std::string& name, bool& symbol_known) {
   const int unit = Open_Structure_File(name);
   auto put = [&](const std::string& s) { file_units::write_line(unit, s); };
   put("!");
@@ -57,15 +56,15 @@ void write_kxf_file(int p, const std::string& name, bool& symbol_known) {
   if (nat > 0) {
     put("!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
     for (int k = offset + 1; k <= offset + nat; ++k) {
-      std::string l = "Atom " + fixfmt::pad(J.Control.Atom_Label(k), 6) + " " + fixfmt::pad(Bvs_Species(p, k), 4);
+      std::string l = "Atom " + fixfmt::pad(J.Control.Atom_Label(k), 6) + " " + fixfmt::pad(Bvs_Species(J, p, k), 4);
       const int slots[5] = {Slot_X, Slot_Y, Slot_Z, Slot_Biso, Slot_Occ};
       const std::size_t at[5] = {18, 32, 46, 60, 74};
-      for (int s = 0; s < 5; ++s) Continue_At(l, at[s], Value_Text(J.Control.Atom_Params.Value(k, slots[s]), Atom_Sigma(k, slots[s])));
+      for (int s = 0; s < 5; ++s) Continue_At(l, at[s], Value_Text(J.Control.Atom_Params.Value(k, slots[s]), Atom_Sigma(J, k, slots[s])));
       put(fixfmt::trimmed(l));
     }
     put("!");
   }
-  Write_Valsum_Instructions(p, unit);
+  Write_Valsum_Instructions(J, p, unit);
   Close_Result_File(unit);
 }
 
@@ -81,14 +80,12 @@ void Continue_At(std::string& line, std::size_t n, const std::string& text) {
   line = fixfmt::pad(line, n).substr(0, n) + text;
 }
 
-double Atom_Sigma(int k, int slot) {
-  auto& J = job::Job();
+double Atom_Sigma(job::Refinement_Job& J, int k, int slot) {
   const int n = J.Control.Atom_Params.Num(k, slot);
   return n > 0 && n <= J.Arrays.SVALX.extent(1) - 1 ? J.Arrays.SVALX(n) : 0.0;
 }
 
-std::string Bvs_Species(int p, int k) {
-  auto& J = job::Job();
+std::string Bvs_Species(job::Refinement_Job& J, int p, int k) {
   if (fixfmt::trimmed(J.Reader.Bvs_Flag(p)) != "BVS") return J.Control.Atom_Typ(k);
   const int s = J.Control.Atom_Spc(k), nc = J.Reader.N_Cations(p);
   if (s >= 1 && s <= nc) return J.Reader.Cations(s, p);
@@ -96,8 +93,7 @@ std::string Bvs_Species(int p, int k) {
   return J.Control.Atom_Typ(k);
 }
 
-void Write_Valsum_Instructions(int p, int unit) {
-  auto& J = job::Job();
+void Write_Valsum_Instructions(job::Refinement_Job& J, int p, int unit) {
   auto put = [&](const std::string& s) { file_units::write_line(unit, s); };
   put("!   Valsum instructions ");
   if (J.Control.Phase_Flags(p).Jdi != 4) {
@@ -108,8 +104,7 @@ void Write_Valsum_Instructions(int p, int unit) {
   put("TOL  " + fixfmt::F(J.Reader.Bvs_Tolerance(p), 8, 4));
 }
 
-void Write_Distance_Report(int p) {
-  auto& J = job::Job();
+void Write_Distance_Report(job::Refinement_Job& J, int p) {
   namespace geo = KSX_Structure_Geometry;
   namespace bvs = KSX_Bond_Valence;
   namespace inp = KSX_Structure_Input;
@@ -127,7 +122,7 @@ void Write_Distance_Report(int p) {
 
   if (std::abs(J.Control.Phase_Flags(p).Jbt) != 6) {
     bool known = true;
-    write_kxf_file(p, B + ".kxf", known);
+    write_kxf_file(J, p, B + ".kxf", known);
     if (!known) return;
   }
 

@@ -18,27 +18,26 @@ namespace {
 
 void put(const std::string& line) { file_units::write_line(Unit::Sch, line); }
 
-std::string cell_numbers(int p) {
+std::string cell_numbers(job::Refinement_Job& J, int p) {
   std::string s;
-  for (int j = 1; j <= 6; ++j) s += fixfmt::F(Phase_Cell_Value(p, j, 1), 10, 4);
+  for (int j = 1; j <= 6; ++j) s += fixfmt::F(Phase_Cell_Value(J, p, j, 1), 10, 4);
   return s;
 }
 
-double coordinate(int k, int slot) { return job::Job().Control.Atom_Params.Value(k, slot); }
+double coordinate(job::Refinement_Job& J, int k, int slot) { return J.Control.Atom_Params.Value(k, slot); }
 
-std::string xyz(int k) {
-  return fixfmt::write("(3f10.5)", coordinate(k, Slot_X), coordinate(k, Slot_Y), coordinate(k, Slot_Z));
+std::string xyz(job::Refinement_Job& J, int k) {
+  return fixfmt::write("(3f10.5)", coordinate(J, k, Slot_X), coordinate(J, k, Slot_Y), coordinate(J, k, Slot_Z));
 }
 
-void schakal(int p) {
-  auto& J = job::Job();
+void schakal(job::Refinement_Job& J, int p) {
   const std::string name = fixfmt::pad(J.Control.Phase_Name(p), 164), symbol = fixfmt::pad(J.Control.Space_Group_Symbol(p), 20);
   put("TITL " + name.substr(0, 70));
   put("Remark: " + symbol);
-  put("CELL " + cell_numbers(p));
+  put("CELL " + cell_numbers(J, p));
   const int offset = code_places::atoms_before(p), nat = J.Control.Phase_Flags(p).Nat;
   if (nat <= 0) put("");
-  for (int k = offset + 1; k <= offset + nat; ++k) put("ATOM " + fixfmt::pad(J.Control.Atom_Label(k), 6) + " " + xyz(k));
+  for (int k = offset + 1; k <= offset + nat; ++k) put("ATOM " + fixfmt::pad(J.Control.Atom_Label(k), 6) + " " + xyz(J, k));
   const auto& spg = J.Control.Phase_Space_Groups(p);
   for (int j = 1; j <= J.Control.Phase_Flags(p).Nsym && j <= static_cast<int>(spg.Ops.size()); ++j) {
     const auto& op = spg.Ops[static_cast<std::size_t>(j - 1)];
@@ -80,11 +79,10 @@ void schakal(int p) {
   put("END");
 }
 
-void struplo(int p) {
-  auto& J = job::Job();
+void struplo(job::Refinement_Job& J, int p) {
   const std::string name = fixfmt::pad(J.Control.Phase_Name(p), 164), symbol = fixfmt::pad(J.Control.Space_Group_Symbol(p), 20);
   put("TITL " + name.substr(0, 70) + "   " + symbol.substr(0, 1));
-  put("CELL " + cell_numbers(p));
+  put("CELL " + cell_numbers(J, p));
   put("SPGR " + symbol);
   for (const char* line : {"FORM 4", "VIEW 1 0 0", "XYZR  -0.2 1.2 -0.2 1.2 -0.20 1.20", "OCTA 90 10 2.1 0.1",
                            "TETR 109 10 1.7 0.36", "SHAD -1 ", "BZRR 3.25 !Put here the correct information",
@@ -105,19 +103,18 @@ void struplo(int p) {
       E = L.substr(0, 2);
       N = " 1";
     }
-    put(E + " " + N + xyz(k));
+    put(E + " " + N + xyz(J, k));
   }
 }
 
 }  // namespace
 
-void Write_Sch_File(int p) {
-  auto& J = job::Job();
+void Write_Sch_File(job::Refinement_Job& J, int p) {
   J.Status.Run_Error = false;
   Open_Run_File(15, 1, p);
   if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
-  if (J.Control.Phase_Flags(p).Jvi == 1) schakal(p);
-  if (J.Control.Phase_Flags(p).Jvi == 2) struplo(p);
+  if (J.Control.Phase_Flags(p).Jvi == 1) schakal(J, p);
+  if (J.Control.Phase_Flags(p).Jvi == 2) struplo(J, p);
   Close_Result_File(Unit::Sch);
 }
 

@@ -32,11 +32,10 @@ const std::string Box_Line = "box -0.29 1.29  -0.31 1.31 -0.25 1.25";
 void out(const std::string& s) { file_units::write_line(Unit::Listing, s); }
 void sum(const std::string& s) { file_units::write_line(Unit::Summary, s); }
 
-double amplitude(int p, int m) { return job::Job().Control.Phase_Pattern_Params.Value(p, 97 + m, 1); }
-int amplitude_param(int p, int m) { return job::Job().Control.Phase_Pattern_Params.Num(p, 97 + m, 1); }
-double amplitude_sigma(int p, int m) {
-  auto& J = job::Job();
-  const int n = amplitude_param(p, m);
+double amplitude(job::Refinement_Job& J, int p, int m) { return J.Control.Phase_Pattern_Params.Value(p, 97 + m, 1); }
+int amplitude_param(job::Refinement_Job& J, int p, int m) { return J.Control.Phase_Pattern_Params.Num(p, 97 + m, 1); }
+double amplitude_sigma(job::Refinement_Job& J, int p, int m) {
+  const int n = amplitude_param(J, p, m);
   return n > 0 && n <= J.Arrays.SVALX.extent(1) - 1 ? J.Arrays.SVALX(n) : 0.0;
 }
 
@@ -84,16 +83,16 @@ struct Mode_Phase {
   std::array<std::array<double, 3>, 3> GD{};
 };
 
-Vec parent(int k) { auto& J = job::Job(); return {J.Control.Atom_Params.Value(k, Slot_X), J.Control.Atom_Params.Value(k, Slot_Y), J.Control.Atom_Params.Value(k, Slot_Z)}; }
+Vec parent(job::Refinement_Job& J, int k) { return {J.Control.Atom_Params.Value(k, Slot_X), J.Control.Atom_Params.Value(k, Slot_Y), J.Control.Atom_Params.Value(k, Slot_Z)}; }
 
 // The parent position of atom k moved by the records that select applies to.
 template <typename Select>
-Vec displaced(const Mode_Phase& mp, int k, Select select) {
-  Vec x = parent(k);
-  const std::string label = fixfmt::trimmed(job::Job().Control.Atom_Label(k));
+Vec displaced(job::Refinement_Job& J, const Mode_Phase& mp, int k, Select select) {
+  Vec x = parent(J, k);
+  const std::string label = fixfmt::trimmed(J.Control.Atom_Label(k));
   for (const Pol& v : mp.pol)
     if (fixfmt::trimmed(v.Atm) == label && select(v))
-      for (int j = 0; j < 3; ++j) x[j] += amplitude(mp.p, v.Nm) * v.V[j] * v.Coeff;
+      for (int j = 0; j < 3; ++j) x[j] += amplitude(J, mp.p, v.Nm) * v.V[j] * v.Coeff;
   return x;
 }
 
@@ -104,8 +103,7 @@ double length(const Mode_Phase& mp, const Vec& d) {
   return std::sqrt(std::max(s, 0.0));
 }
 
-void arrow_block(const Mode_Phase& mp, int unit, const std::vector<Vec>& D, double Dmax) {
-  auto& J = job::Job();
+void arrow_block(job::Refinement_Job& J, const Mode_Phase& mp, int unit, const std::vector<Vec>& D, double Dmax) {
   auto put = [&](const std::string& s) { file_units::write_line(unit, s); };
   // No displacement at all gives no arrow, so the scale is never divided by zero.
   const double S = Dmax > 0.0 ? 1.2 / Dmax : 0.0;
@@ -121,7 +119,7 @@ void arrow_block(const Mode_Phase& mp, int unit, const std::vector<Vec>& D, doub
     const Vec& d = D[static_cast<std::size_t>(i - 1)];
     if (std::abs(d[0]) + std::abs(d[1]) + std::abs(d[2]) < 1e-5) continue;
     const int k = mp.offset + i;
-    const Vec x = parent(k);
+    const Vec x = parent(J, k);
     std::string L = "MATOM " + fixfmt::pad(J.Control.Atom_Label(k), 6) + " " + J.Control.Atom_Typ(k);
     Continue_At(L, 17, fixfmt::write("(3f10.5)", x[0], x[1], x[2]));
     put(fixfmt::trimmed(L) + "   Scale " + fixfmt::F(S, 8, 4));
@@ -133,13 +131,12 @@ void arrow_block(const Mode_Phase& mp, int unit, const std::vector<Vec>& D, doub
 // One structure (a single mode or representation): the viewer file (when wanted) and the
 // listing of positions and displacements.
 template <typename Select>
-void one_structure(const Mode_Phase& mp, int unit, bool show_parent, bool arrows, Select select) {
-  auto& J = job::Job();
+void one_structure(job::Refinement_Job& J, const Mode_Phase& mp, int unit, bool show_parent, bool arrows, Select select) {
   std::vector<Vec> D(static_cast<std::size_t>(mp.nat));
   double Dmax = 0.0;
   for (int i = 1; i <= mp.nat; ++i) {
     const int k = mp.offset + i;
-    const Vec x0 = parent(k), x = displaced(mp, k, select);
+    const Vec x0 = parent(J, k), x = displaced(J, mp, k, select);
     std::string L = "Atom " + fixfmt::pad(J.Control.Atom_Label(k), 6) + " " + fixfmt::pad(J.Control.Atom_Typ(k), 4);
     const std::size_t at[3] = {16, 28, 40};
     for (int j = 0; j < 3; ++j) Continue_At(L, at[j], Value_Text(show_parent ? x0[j] : x[j], 0.0));
@@ -149,14 +146,14 @@ void one_structure(const Mode_Phase& mp, int unit, bool show_parent, bool arrows
       Di[j] = 10.0 * mp.len[j] * d[j];
       Dmax = std::max(Dmax, std::abs(Di[j]));
     }
-    if (unit >= 0) file_units::write_line(unit, fixfmt::trimmed(L) + "  " + Atom_Display_Tail(k));
+    if (unit >= 0) file_units::write_line(unit, fixfmt::trimmed(L) + "  " + Atom_Display_Tail(J, k));
     Continue_At(L, 51, fixfmt::write("(3f10.5)", d[0], d[1], d[2]) + fixfmt::F(length(mp, d), 12, 5));
     out("     " + fixfmt::trimmed(L));
   }
   if (unit < 0) return;
   for (int i = 1; i <= mp.nat; ++i)
-    for (const std::string& line : Structure_Instruction_Lines(mp.offset + i)) file_units::write_line(unit, line);
-  if (arrows) arrow_block(mp, unit, D, Dmax);
+    for (const std::string& line : Structure_Instruction_Lines(J, mp.offset + i)) file_units::write_line(unit, line);
+  if (arrows) arrow_block(J, mp, unit, D, Dmax);
 }
 
 int open_viewer(const Mode_Phase& mp, const std::string& name, const std::string& title) {
@@ -225,7 +222,7 @@ void Write_Mode_Structures(job::Refinement_Job& J, int p, int nat) {
     for (int m = 1; m <= modes; ++m) {
       const int F = flag(m);
       const std::string name_text = " with amplitude " + fixfmt::trimmed(J.Control.Further_Param_Name(97 + m, p)) + " :";
-      const std::string amp = fixfmt::F(amplitude(p, m), 10, 5);
+      const std::string amp = fixfmt::F(amplitude(J, p, m), 10, 5);
       int unit = -1;
       if (F >= 0) {
         std::string number = std::to_string(m);
@@ -235,7 +232,7 @@ void Write_Mode_Structures(job::Refinement_Job& J, int p, int nat) {
       out("");
       out(" => Structure corresponding to the single mode #" + fixfmt::I(m, 3) + name_text + amp);
       out(Column_Header);
-      one_structure(mp, unit, F == 1, F == 1, [m](const Pol& v) { return v.Nm == m; });
+      one_structure(J, mp, unit, F == 1, F == 1, [m](const Pol& v) { return v.Nm == m; });
       if (unit >= 0) Close_Result_File(unit);
       out("");
     }
@@ -251,7 +248,7 @@ void Write_Mode_Structures(job::Refinement_Job& J, int p, int nat) {
         if (fixfmt::trimmed(v.Irrep) == r && std::find(used.begin(), used.end(), v.Nm) == used.end()) {
           used.push_back(v.Nm);
           // A fixed amplitude counts with its value and no deviation.
-          const double a = amplitude(p, v.Nm), s = amplitude_sigma(p, v.Nm);
+          const double a = amplitude(J, p, v.Nm), s = amplitude_sigma(J, p, v.Nm);
           A2 += a * a;
           S2 += (a * s) * (a * s);
         }
@@ -263,7 +260,7 @@ void Write_Mode_Structures(job::Refinement_Job& J, int p, int nat) {
       out(Column_Header);
       // The viewer file's lines and the listing's are independent: the global amplitude
       // follows the atoms in the listing.
-      one_structure(mp, unit, first == 2, first == 2, [&r](const Pol& v) { return fixfmt::trimmed(v.Irrep) == r; });
+      one_structure(J, mp, unit, first == 2, first == 2, [&r](const Pol& v) { return fixfmt::trimmed(v.Irrep) == r; });
       const std::string global =
           "   => Global Amplitude of Representation " + fixfmt::pad(r, 12) + " : " + Value_Text(A, SA);
       out("");
@@ -285,17 +282,17 @@ void Write_Mode_Structures(job::Refinement_Job& J, int p, int nat) {
   kput("!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
   for (int i = 1; i <= mp.nat; ++i) {
     const int k = mp.offset + i;
-    const Vec x0 = parent(k), x = displaced(mp, k, [](const Pol&) { return true; });
+    const Vec x0 = parent(J, k), x = displaced(J, mp, k, [](const Pol&) { return true; });
     Vec sx{};
     const std::string label = fixfmt::trimmed(J.Control.Atom_Label(k));
     for (const Pol& v : mp.pol)
-      if (fixfmt::trimmed(v.Atm) == label && amplitude_param(p, v.Nm) > 0)
-        for (int j = 0; j < 3; ++j) sx[j] += std::pow(v.V[j] * v.Coeff * amplitude_sigma(p, v.Nm), 2);
-    std::string L = "Atom " + fixfmt::pad(J.Control.Atom_Label(k), 6) + " " + fixfmt::pad(Bvs_Species(p, k), 4);
+      if (fixfmt::trimmed(v.Atm) == label && amplitude_param(J, p, v.Nm) > 0)
+        for (int j = 0; j < 3; ++j) sx[j] += std::pow(v.V[j] * v.Coeff * amplitude_sigma(J, p, v.Nm), 2);
+    std::string L = "Atom " + fixfmt::pad(J.Control.Atom_Label(k), 6) + " " + fixfmt::pad(Bvs_Species(J, p, k), 4);
     const std::size_t at[5] = {18, 32, 46, 60, 74};
     for (int j = 0; j < 3; ++j) Continue_At(L, at[j], Value_Text(x[j], std::sqrt(sx[j])));
-    Continue_At(L, at[3], Value_Text(J.Control.Atom_Params.Value(k, Slot_Biso), Atom_Sigma(k, Slot_Biso)));
-    Continue_At(L, at[4], Value_Text(J.Control.Atom_Params.Value(k, Slot_Occ), Atom_Sigma(k, Slot_Occ)));
+    Continue_At(L, at[3], Value_Text(J.Control.Atom_Params.Value(k, Slot_Biso), Atom_Sigma(J, k, Slot_Biso)));
+    Continue_At(L, at[4], Value_Text(J.Control.Atom_Params.Value(k, Slot_Occ), Atom_Sigma(J, k, Slot_Occ)));
     kput(fixfmt::trimmed(L));
     sum("     " + fixfmt::trimmed(L));
     const Vec d{x[0] - x0[0], x[1] - x0[1], x[2] - x0[2]};
@@ -308,7 +305,7 @@ void Write_Mode_Structures(job::Refinement_Job& J, int p, int nat) {
   kput("!");
   sum("");
   out("");
-  Write_Valsum_Instructions(p, kxf);
+  Write_Valsum_Instructions(J, p, kxf);
   Close_Result_File(kxf);
 }
 

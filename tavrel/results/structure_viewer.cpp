@@ -68,8 +68,8 @@ std::string part(const std::string& s, std::size_t from, std::size_t to) {
 void put(int unit, const std::string& line) { file_units::write_line(unit, line); }
 
 // The atom's display text: its control-file line from the "#" on.
-std::string display_text(int k) {
-  const std::string& t = job::Job().Control.Atom_Text(k);
+std::string display_text(job::Refinement_Job& J, int k) {
+  const std::string& t = J.Control.Atom_Text(k);
   const std::size_t h = t.find('#');
   return h == std::string::npos ? std::string(80, ' ') : fixfmt::pad(t.substr(h), 80);
 }
@@ -98,8 +98,7 @@ std::string display_element(const std::string& typ) {
   return t.substr(1, 2);
 }
 
-void write_atom_part(int n, int offset, int unit, int mode) {
-  auto& J = job::Job();
+void write_atom_part(job::Refinement_Job& J, int n, int offset, int unit, int mode) {
   const int nat = J.Control.Phase_Flags(n).Nat;
   for (int i = 1; i <= nat; ++i) {
     const int k = offset + i;
@@ -108,10 +107,10 @@ void write_atom_part(int n, int offset, int unit, int mode) {
     put(unit, "ATOM " + fixfmt::pad(J.Control.Atom_Label(k), 6) + "  " + fixfmt::pad(species, 4) + "  " +
                   fixfmt::write("(3f9.5)", J.Control.Atom_Params.Value(k, Slot_X), J.Control.Atom_Params.Value(k, Slot_Y),
                                 J.Control.Atom_Params.Value(k, Slot_Z)) +
-                  "  " + fixfmt::trimmed(tail_text(display_text(k))));
+                  "  " + fixfmt::trimmed(tail_text(display_text(J, k))));
   }
   for (int i = 1; i <= nat; ++i)
-    for (const std::string& line : Structure_Instruction_Lines(offset + i)) put(unit, line);
+    for (const std::string& line : Structure_Instruction_Lines(J, offset + i)) put(unit, line);
 }
 
 
@@ -127,20 +126,19 @@ struct Domain_Op {
   bool Move = false;
 };
 
-double moment(int k, int slot) { return job::Job().Control.Atom_Params.Value(k, slot); }
+double moment(job::Refinement_Job& J, int k, int slot) { return J.Control.Atom_Params.Value(k, slot); }
 
-Coord_Vector position(int k) {
-  auto& J = job::Job();
+Coord_Vector position(job::Refinement_Job& J, int k) {
   return {J.Control.Atom_Params.Value(k, Slot_X), J.Control.Atom_Params.Value(k, Slot_Y), J.Control.Atom_Params.Value(k, Slot_Z)};
 }
 
 std::string vec3(const Coord_Vector& v) { return fixfmt::write("(3f9.5)", v[0], v[1], v[2]); }
 
-bool is_magnetic(int k) { auto& J = job::Job(); return J.Control.Atom_N_t(k) == 1 || J.Control.Atom_N_t(k) == 3; }
+bool is_magnetic(job::Refinement_Job& J, int k) { return J.Control.Atom_N_t(k) == 1 || J.Control.Atom_N_t(k) == 3; }
 
 // L(i) (Orth_Cr_cel u)(i): the Cartesian vector u along the unit vectors of the cell axes.
-Coord_Vector along_cell(int n, const Coord_Vector& u) {
-  const auto& c = job::Job().Control.Phase_Cells(n);
+Coord_Vector along_cell(job::Refinement_Job& J, int n, const Coord_Vector& u) {
+  const auto& c = J.Control.Phase_Cells(n);
   Coord_Vector r{};
   for (int i = 0; i < 3; ++i)
     r[i] = c.cell_len[i] * (c.Orth_Cr_cel[i][0] * u[0] + c.Orth_Cr_cel[i][1] * u[1] + c.Orth_Cr_cel[i][2] * u[2]);
@@ -149,8 +147,7 @@ Coord_Vector along_cell(int n, const Coord_Vector& u) {
 
 Coord_Vector scaled(double f, const Coord_Vector& v) { return {f * v[0], f * v[1], f * v[2]}; }
 
-std::string k_line(int n, int j) {
-  auto& J = job::Job();
+std::string k_line(job::Refinement_Job& J, int n, int j) {
   return "K  " + fixfmt::write("(3f10.5)", J.Control.Prop_Vectors.Value(1, j, n), J.Control.Prop_Vectors.Value(2, j, n),
                                J.Control.Prop_Vectors.Value(3, j, n));
 }
@@ -164,8 +161,8 @@ void identity_pair(int unit) {
 
 // The display text read for a magnetic atom: ENVELOP sets the group text (kept for the atoms
 // that follow) and leaves the tail blank.
-std::string magnetic_tail(int k, bool poly_ends, std::string& group) {
-  const std::string text = display_text(k);
+std::string magnetic_tail(job::Refinement_Job& J, int k, bool poly_ends, std::string& group) {
+  const std::string text = display_text(J, k);
   if (const std::size_t iE = pos1(upper(text), "ENVELOP")) {
     group = part(text, iE, 80);
     return {};
@@ -204,10 +201,9 @@ Coord_Vector moved(const Domain_Op* d, const Coord_Vector& x) {
   return r;
 }
 
-int k_index(int k) { auto& J = job::Job(); return J.Control.Atom_Ikv(k) == 0 ? 1 : std::abs(J.Control.Atom_Ikv(k)); }
+int k_index(job::Refinement_Job& J, int k) { return J.Control.Atom_Ikv(k) == 0 ? 1 : std::abs(J.Control.Atom_Ikv(k)); }
 
-void write_general_atoms(int n, int offset, int unit, Situation where, const Domain_Op* domain) {
-  auto& J = job::Job();
+void write_general_atoms(job::Refinement_Job& J, int n, int offset, int unit, Situation where, const Domain_Op* domain) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(n);
   const bool poly_ends = !domain && where == Situation::Linked;
   const Coord_Vector L{J.Control.Phase_Cells(n).cell_len[0], J.Control.Phase_Cells(n).cell_len[1], J.Control.Phase_Cells(n).cell_len[2]};
@@ -215,44 +211,43 @@ void write_general_atoms(int n, int offset, int unit, Situation where, const Dom
   std::string group;
   for (int i = 1; i <= f.Nat; ++i) {
     const int k = offset + i;
-    if (!domain && where == Situation::Combined && !is_magnetic(k)) continue;
-    const std::string tail = magnetic_tail(k, poly_ends, group);
+    if (!domain && where == Situation::Combined && !is_magnetic(J, k)) continue;
+    const std::string tail = magnetic_tail(J, k, poly_ends, group);
     Coord_Vector R{}, I{};
     if (f.Hel == 2) {
-      const double Mr = moment(k, 6), Mi = moment(k, 7), chi = moment(k, 8), phi = moment(k, 9), th = moment(k, 10);
+      const double Mr = moment(J, k, 6), Mi = moment(J, k, 7), chi = moment(J, k, 8), phi = moment(J, k, 9), th = moment(J, k, 10);
       const double cf = KSX_Math_General::cosd_dp(phi), sf = KSX_Math_General::sind_dp(phi);
       const double ct = KSX_Math_General::cosd_dp(th), st = KSX_Math_General::sind_dp(th);
       const double cc = KSX_Math_General::cosd_dp(chi), sc = KSX_Math_General::sind_dp(chi);
       const Coord_Vector e1{cf * ct * cc - sf * sc, sf * ct * cc + cf * sc, -st * cc};
       const Coord_Vector e2{-cf * ct * sc - sf * cc, cf * cc - sf * ct * sc, st * sc};
-      R = along_cell(n, scaled(Mr, e1));
-      I = along_cell(n, scaled(Mi, e2));
+      R = along_cell(J, n, scaled(Mr, e1));
+      I = along_cell(J, n, scaled(Mi, e2));
     } else if (domain ? f.Jbt == -1 : f.Jbt < 0) {
       // Domain files read spherical components only for Jbt -1 (a cone phase is written with
       // its stored columns there).
-      Sph_To_Cryst_Vector(moment(k, 6), moment(k, 7), moment(k, 8), A, L, R);
-      Sph_To_Cryst_Vector(moment(k, 9), moment(k, 10), moment(k, 11), A, L, I);
+      Sph_To_Cryst_Vector(moment(J, k, 6), moment(J, k, 7), moment(J, k, 8), A, L, R);
+      Sph_To_Cryst_Vector(moment(J, k, 9), moment(J, k, 10), moment(J, k, 11), A, L, I);
     } else {
-      R = {moment(k, 6), moment(k, 7), moment(k, 8)};
-      I = {moment(k, 9), moment(k, 10), moment(k, 11)};
+      R = {moment(J, k, 6), moment(J, k, 7), moment(J, k, 8)};
+      I = {moment(J, k, 9), moment(J, k, 10), moment(J, k, 11)};
     }
     bool shared = false;
-    const Coord_Vector x = position(k);
+    const Coord_Vector x = position(J, k);
     if (!domain)
       for (int e = 1; e < i && !shared; ++e) {
-        const Coord_Vector y = position(offset + e);
+        const Coord_Vector y = position(J, offset + e);
         shared = std::abs(x[0] - y[0]) + std::abs(x[1] - y[1]) + std::abs(x[2] - y[2]) < 0.001;
       }
     if (!shared)
       put(unit, matom_line(fixfmt::pad(J.Control.Atom_Label(k), 6), display_element(J.Control.Atom_Typ(k)), moved(domain, x), group));
-    put(unit, skp_line(k_index(k), J.Control.Atom_Imag(k), turned(domain, R), turned(domain, I), moment(k, 12), tail));
+    put(unit, skp_line(k_index(J, k), J.Control.Atom_Imag(k), turned(domain, R), turned(domain, I), moment(J, k, 12), tail));
   }
 }
 
 // Basis model: every magnetic atom expanded over the operators of the phase, its moment the
 // sum of the basis functions of its representation weighted by its coefficients.
-void write_basis_atoms(int n, int offset, int unit, Situation where, const Domain_Op* domain) {
-  auto& J = job::Job();
+void write_basis_atoms(job::Refinement_Job& J, int n, int offset, int unit, Situation where, const Domain_Op* domain) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(n);
   const bool poly_ends = !domain && where != Situation::Stand_Alone;
   const auto& spg = J.Control.Phase_Space_Groups(n);
@@ -261,9 +256,9 @@ void write_basis_atoms(int n, int offset, int unit, Situation where, const Domai
   std::string group;
   for (int i = 1; i <= f.Nat; ++i) {
     const int k = offset + i;
-    if (!is_magnetic(k)) continue;
-    const std::string tail = magnetic_tail(k, poly_ends, group);
-    const Coord_Vector x = moved(domain, position(k));
+    if (!is_magnetic(J, k)) continue;
+    const std::string tail = magnetic_tail(J, k, poly_ends, group);
+    const Coord_Vector x = moved(domain, position(J, k));
     const int r = J.Control.Atom_Imag(k);
     for (int j = 1; j <= f.Nsym && j <= static_cast<int>(spg.Ops.size()); ++j) {
       const auto& op = spg.Ops[static_cast<std::size_t>(j - 1)];
@@ -282,22 +277,21 @@ void write_basis_atoms(int n, int offset, int unit, Situation where, const Domai
         for (int l = 1; l <= nb && l <= static_cast<int>(br.size()); ++l) {
           std::array<double, 3> bi{};
           if (has_imag && l <= static_cast<int>(basis[j - 1].Imag[r - 1].size())) bi = basis[j - 1].Imag[r - 1][l - 1];
-          const double C = moment(k, coefficient_slot[l - 1]);
+          const double C = moment(J, k, coefficient_slot[l - 1]);
           const std::complex<double> c = f.Basis_Imag[l - 1] == 1 ? std::complex<double>(0.0, C) : C;
           for (int a = 0; a < 3; ++a) M[a] += c * std::complex<double>(br[l - 1][a], bi[a]);
         }
       }
       const Coord_Vector R{M[0].real(), M[1].real(), M[2].real()}, I{M[0].imag(), M[1].imag(), M[2].imag()};
       put(unit, matom_line(fixfmt::pad(name, 10), display_element(J.Control.Atom_Typ(k)), p, group));
-      put(unit, skp_line(k_index(k), 1, turned(domain, R), turned(domain, I), moment(k, 12), tail));
+      put(unit, skp_line(k_index(J, k), 1, turned(domain, R), turned(domain, I), moment(J, k, 12), tail));
     }
   }
 }
 
 // Cone model: the first atom fixes the cone axis; each moment is a rotating part (real and
 // imaginary) and, for Irf 0, a fixed part along the axis on the zero propagation vector.
-void write_cone_atoms(int n, int offset, int unit, Situation where) {
-  auto& J = job::Job();
+void write_cone_atoms(job::Refinement_Job& J, int n, int offset, int unit, Situation where) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(n);
   const bool linked = where == Situation::Linked;
   const bool fixed_part = J.Control.Irf(n, 1) == 0;
@@ -306,25 +300,25 @@ void write_cone_atoms(int n, int offset, int unit, Situation where) {
   for (int i = 1; i <= f.Nat; ++i) {
     const int k = offset + i;
     if (i == 1) {
-      const double phi = moment(k, 9), th = moment(k, 10);
+      const double phi = moment(J, k, 9), th = moment(J, k, 10);
       const double cf = KSX_Math_General::cosd_dp(phi), sf = KSX_Math_General::sind_dp(phi);
       const double ct = KSX_Math_General::cosd_dp(th), st = KSX_Math_General::sind_dp(th);
       u1 = {cf * ct, sf * ct, -st};
       u2 = {-sf, cf, 0.0};
       u3 = {cf * st, sf * st, ct};
     }
-    const std::string tail = magnetic_tail(k, linked, group);
-    const double M = moment(k, 6), psi = moment(k, 7);
+    const std::string tail = magnetic_tail(J, k, linked, group);
+    const double M = moment(J, k, 6), psi = moment(J, k, 7);
     const double sp = KSX_Math_General::sind_dp(psi), cp = KSX_Math_General::cosd_dp(psi);
     // The cell lengths are applied after the Cartesian-to-fractional matrix, so that the
     // moment keeps its length in oblique cells.
-    const Coord_Vector R = along_cell(n, scaled(M * sp, u1)), I = along_cell(n, scaled(M * sp, u2));
-    const Coord_Vector x = position(k);
+    const Coord_Vector R = along_cell(J, n, scaled(M * sp, u1)), I = along_cell(J, n, scaled(M * sp, u2));
+    const Coord_Vector x = position(J, k);
     const double ph = J.Control.Prop_Vectors.Value(1, 1, n) * x[0] + J.Control.Prop_Vectors.Value(2, 1, n) * x[1] +
-                      J.Control.Prop_Vectors.Value(3, 1, n) * x[2] + moment(k, 8) + moment(k, 12);
+                      J.Control.Prop_Vectors.Value(3, 1, n) * x[2] + moment(J, k, 8) + moment(J, k, 12);
     put(unit, matom_line(fixfmt::pad(J.Control.Atom_Label(k), 6), display_element(J.Control.Atom_Typ(k)), x, group));
     if (fixed_part) {
-      put(unit, skp_line(1, 1, along_cell(n, scaled(M * cp, u3)), {0, 0, 0}, 0.0, tail));
+      put(unit, skp_line(1, 1, along_cell(J, n, scaled(M * cp, u3)), {0, 0, 0}, 0.0, tail));
       put(unit, skp_line(2, 1, R, I, ph, linked ? std::optional<std::string>(tail) : std::nullopt));
     } else {
       put(unit, skp_line(1, 1, R, I, ph, tail));
@@ -332,8 +326,7 @@ void write_cone_atoms(int n, int offset, int unit, Situation where) {
   }
 }
 
-void write_magnetic_block(int n, int offset, int unit, Situation where, const Domain_Op* domain = nullptr) {
-  auto& J = job::Job();
+void write_magnetic_block(job::Refinement_Job& J, int n, int offset, int unit, Situation where, const Domain_Op* domain = nullptr) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(n);
   const bool cone = !domain && std::abs(f.Jbt) == 5 && where != Situation::Combined;
   put(unit, " ");
@@ -341,9 +334,9 @@ void write_magnetic_block(int n, int offset, int unit, Situation where, const Do
   put(unit, "LATTICE " + fixfmt::pad(J.Control.Space_Group_Symbol(n), 1).substr(0, 1));
   if (cone) {
     if (J.Control.Irf(n, 1) == 0) put(unit, Zero_K);
-    put(unit, k_line(n, 1));
+    put(unit, k_line(J, n, 1));
     identity_pair(unit);
-    write_cone_atoms(n, offset, unit, where);
+    write_cone_atoms(J, n, offset, unit, where);
     put(unit, "}");
     return;
   }
@@ -351,7 +344,7 @@ void write_magnetic_block(int n, int offset, int unit, Situation where, const Do
     put(unit, Zero_K);
   } else {
     const int m = fixfmt::trimmed(J.Control.Minus_K_Flag(n)) == "Y" ? f.Nvk / 2 : f.Nvk;
-    for (int j = 1; j <= m; ++j) put(unit, k_line(n, j));
+    for (int j = 1; j <= m; ++j) put(unit, k_line(J, n, j));
   }
   const auto& spg = J.Control.Phase_Space_Groups(n);
   if (!J.Reader.Sym_Lines(n).empty() && f.Isy != -2) {
@@ -371,17 +364,17 @@ void write_magnetic_block(int n, int offset, int unit, Situation where, const Do
     identity_pair(unit);
   }
   if (f.Isy == -2)
-    write_basis_atoms(n, offset, unit, where, domain);
+    write_basis_atoms(J, n, offset, unit, where, domain);
   else
-    write_general_atoms(n, offset, unit, where, domain);
+    write_general_atoms(J, n, offset, unit, where, domain);
   put(unit, "}");
 }
 
 // The cell line and the box line from the phase's cell display text; keep_blanks writes the
 // pieces of the text with their trailing blanks (domain files).
-void write_cell_and_box(int n, int unit, bool keep_blanks) {
+void write_cell_and_box(job::Refinement_Job& J, int n, int unit, bool keep_blanks) {
   auto piece = [&](const std::string& s) { return keep_blanks ? s : fixfmt::trimmed(s); };
-  const std::string cell_text = fixfmt::pad(job::Job().Reader.Cell_Info(n), 80);
+  const std::string cell_text = fixfmt::pad(J.Reader.Cell_Info(n), 80);
   const std::string ucell = upper(cell_text);
   const std::size_t b = pos1(ucell, "BOX"), h = pos1(ucell, "#");
   std::string after_angles, box = Default_Box;
@@ -392,19 +385,19 @@ void write_cell_and_box(int n, int unit, bool keep_blanks) {
     box = piece(part(cell_text, b, 80));
   }
   std::string cell = "CELL ";
-  for (int j = 1; j <= 3; ++j) cell += fixfmt::F(Phase_Cell_Value(n, j, 1), 12, 6);
-  for (int j = 4; j <= 6; ++j) cell += fixfmt::F(Phase_Cell_Value(n, j, 1), 9, 4);
+  for (int j = 1; j <= 3; ++j) cell += fixfmt::F(Phase_Cell_Value(J, n, j, 1), 12, 6);
+  for (int j = 4; j <= 6; ++j) cell += fixfmt::F(Phase_Cell_Value(J, n, j, 1), 9, 4);
   put(unit, cell + "  " + after_angles);
   put(unit, box);
 }
 
 }  // namespace
 
-std::string Atom_Display_Tail(int k) { return fixfmt::trimmed(tail_text(display_text(k))); }
+std::string Atom_Display_Tail(job::Refinement_Job& J, int k) { return fixfmt::trimmed(tail_text(display_text(J, k))); }
 
-std::vector<std::string> Structure_Instruction_Lines(int k) {
+std::vector<std::string> Structure_Instruction_Lines(job::Refinement_Job& J, int k) {
   std::vector<std::string> lines;
-  const std::string text = display_text(k);
+  const std::string text = display_text(J, k);
   if (fixfmt::trimmed(text).empty()) return lines;
   const std::string u = upper(text);
   for (const char* key : {"BOND", "CONN", "POLY"})
@@ -422,8 +415,7 @@ std::string Find_Colour(const std::string& text, std::size_t& position) {
   return {};
 }
 
-void Write_Phase_Vst(int n, int offset, int unit, int mode) {
-  auto& J = job::Job();
+void Write_Phase_Vst(job::Refinement_Job& J, int n, int offset, int unit, int mode) {
   const std::string name = fixfmt::pad(J.Control.Phase_Name(n), 164);
   const std::string uname = upper(name.substr(0, 132));
   std::string view, background;
@@ -439,7 +431,7 @@ void Write_Phase_Vst(int n, int offset, int unit, int mode) {
   }
   // A linked magnetic phase adds only its magnetic block to the nuclear phase's file.
   if (mode != 0 && mode != -1 && mode != -10) {
-    write_magnetic_block(n, offset, unit, Situation::Linked);
+    write_magnetic_block(J, n, offset, unit, Situation::Linked);
     return;
   }
 
@@ -471,7 +463,7 @@ void Write_Phase_Vst(int n, int offset, int unit, int mode) {
     put(unit, "SPACEG " + symbol);
   }
 
-  write_cell_and_box(n, unit, false);
+  write_cell_and_box(J, n, unit, false);
   if (!fixfmt::trimmed(view).empty()) put(unit, fixfmt::trimmed(view));
   if (!fixfmt::trimmed(background).empty()) {
     std::size_t q = 0;
@@ -479,9 +471,9 @@ void Write_Phase_Vst(int n, int offset, int unit, int mode) {
     if (!rgba.empty()) background = rgba;
     put(unit, "BKG " + fixfmt::trimmed(background));
   }
-  if (mode == 0 || mode == -10) write_atom_part(n, offset, unit, mode);
-  if (mode == -1) write_magnetic_block(n, offset, unit, Situation::Stand_Alone);
-  if (mode == -10) write_magnetic_block(n, offset, unit, Situation::Combined);
+  if (mode == 0 || mode == -10) write_atom_part(J, n, offset, unit, mode);
+  if (mode == -1) write_magnetic_block(J, n, offset, unit, Situation::Stand_Alone);
+  if (mode == -10) write_magnetic_block(J, n, offset, unit, Situation::Combined);
 }
 
 int Open_Structure_File(const std::string& name) {
@@ -526,8 +518,8 @@ void Write_Domain_Vst(job::Refinement_Job& J, int p) {
     put(unit, "!   FILE for Vistrel: Magnetic Domain #" + fixfmt::I(e, 2));
     put(unit, "!Title: " + fixfmt::pad(J.Control.Phase_Name(p), 164));
     put(unit, "SPACEG " + fixfmt::pad(J.Control.Space_Group_Symbol(p), 20));
-    write_cell_and_box(p, unit, true);
-    write_magnetic_block(p, offset, unit, Situation::Stand_Alone, &d);
+    write_cell_and_box(J, p, unit, true);
+    write_magnetic_block(J, p, offset, unit, Situation::Stand_Alone, &d);
     Close_Result_File(unit);
   }
 }
@@ -541,7 +533,7 @@ void Write_Structure_Files(job::Refinement_Job& J) {
       const Phase_Flags_Type& f = J.Control.Phase_Flags(k);
       const int jbt = std::abs(f.Jbt);
       // Phases drawn by the structure-drawing program and profile-matching phases get no file.
-      if (f.Jvi == 1 || f.Jvi == 2) Write_Sch_File(k);
+      if (f.Jvi == 1 || f.Jvi == 2) Write_Sch_File(J, k);
       if (f.Jvi != 1 && f.Jvi != 2 && jbt != 2 && jbt != 3) {
         int link = 0;
         if (jbt == 1 || jbt == 5) {
@@ -552,16 +544,16 @@ void Write_Structure_Files(job::Refinement_Job& J) {
           if (link && !opened(link)) link = 0;
         }
         if (link) {
-          Write_Phase_Vst(k, offset, 130 + link, link);
+          Write_Phase_Vst(J, k, offset, 130 + link, link);
         } else {
           const std::string name = code + std::to_string(k) + ".vzm";
           if (file_units::open(130 + k, name, file_units::Mode::Replace) != file_units::IO_OK)
             Write_Message_Stop(" => Error opening file: " + name + Failure_Reason_Text(), true);
           opened(k) = 1;
-          Write_Phase_Vst(k, offset, 130 + k, (jbt == 1 || jbt == 5) ? -1 : jbt == 10 ? -10 : 0);
+          Write_Phase_Vst(J, k, offset, 130 + k, (jbt == 1 || jbt == 5) ? -1 : jbt == 10 ? -10 : 0);
         }
       }
-      if (f.Jdi == 3 || f.Jdi == 4) Write_Distance_Report(k);
+      if (f.Jdi == 3 || f.Jdi == 4) Write_Distance_Report(J, k);
       offset += f.Nat;
     }
   } catch (...) {

@@ -16,7 +16,7 @@ namespace tavrel {
 // Writes phase n (atoms offset+1 .. offset+Nat) to the open unit. mode 0 nuclear phase, -1
 // magnetic phase on its own, -10 nuclear and magnetic in one, v >= 1 a magnetic phase appended
 // to the file of phase v (only its magnetic block).
-void Write_Phase_Vst(int n, int offset, int unit, int mode);
+void Write_Phase_Vst(job::Refinement_Job& J, int n, int offset, int unit, int mode);
 
 // The RGBA text (four F5.2 fields) of a colour of the viewer's table, found in text searched
 // from the last entry down; empty when none is found. position receives where the name starts
@@ -25,10 +25,10 @@ std::string Find_Colour(const std::string& text, std::size_t& position);
 
 // What follows the coordinates on the viewer's atom line of atom k (trimmed): its display text
 // after "#" up to BOND, CONN or POLY, a colour name turned into its RGBA values.
-std::string Atom_Display_Tail(int k);
+std::string Atom_Display_Tail(job::Refinement_Job& J, int k);
 // The bond, connectivity and polyhedron lines of atom k: its display text from each of BOND,
 // CONN and POLY on, in that order.
-std::vector<std::string> Structure_Instruction_Lines(int k);
+std::vector<std::string> Structure_Instruction_Lines(job::Refinement_Job& J, int k);
 
 // The moment part of a magnetic operator in u,v,w form (20 characters): the rotation, times
 // the time-reversal sign (its opposite for an improper rotation), with no translation.

@@ -19,12 +19,12 @@ namespace {
 
 constexpr int Dtt1_Slot = 2, Dtt2_Slot = 3;
 
-Tof_Resolution_File_State& state() { return job::Job().Results.Tof_Resolution_File; }
+Tof_Resolution_File_State& state(job::Refinement_Job& J) { return J.Results.Tof_Resolution_File; }
 
-bool switch_of(int u) { auto& J = job::Job(); return J.Control.Res(u) == 0 && J.Control.Uni(u) == 1; }
+bool switch_of(job::Refinement_Job& J, int u) { return J.Control.Res(u) == 0 && J.Control.Uni(u) == 1; }
 
-void add(const std::string& line) {
-  std::string& content = state().content;
+void add(job::Refinement_Job& J, const std::string& line) {
+  std::string& content = state(J).content;
   content += line;
   content += '\n';
 }
@@ -32,13 +32,13 @@ void add(const std::string& line) {
 // Moves the open bank's table into the file. The resolution-file reader takes at most
 // Max_Table_Points points a table, so a longer table is thinned evenly, keeping its first and
 // last points; returns the number of points written.
-int flush_bank_lines() {
-  std::vector<std::string>& bank_lines = state().bank_lines;
+int flush_bank_lines(job::Refinement_Job& J) {
+  std::vector<std::string>& bank_lines = state(J).bank_lines;
   const int n = static_cast<int>(bank_lines.size());
   const int keep = std::min(n, Resolution_Params_Type::Max_Table_Points);
   for (int i = 0; i < keep; ++i) {
     const int at = keep == n ? i : static_cast<int>(std::lround(double(i) * (n - 1) / (keep - 1)));
-    add(bank_lines[static_cast<std::size_t>(at)]);
+    add(J, bank_lines[static_cast<std::size_t>(at)]);
   }
   bank_lines.clear();
   return keep;
@@ -46,44 +46,42 @@ int flush_bank_lines() {
 
 }  // namespace
 
-void Open_Tof_Resolution_File() {
-  Tof_Resolution_File_State& f = state();
+void Open_Tof_Resolution_File(job::Refinement_Job& J) {
+  Tof_Resolution_File_State& f = state(J);
   f.started = false;
   f.content.clear();
   f.bank_lines.clear();
   for (int u = 1; u <= NPATT; ++u)
-    if (switch_of(u)) f.started = true;
+    if (switch_of(J, u)) f.started = true;
   if (!f.started) return;
-  add("  Instrumental Resolution Parameters for TOF (numerical look-up table)");
-  add("! To be used with function NPROF=9 in Tavrel (Res=5)");
+  add(J, "  Instrumental Resolution Parameters for TOF (numerical look-up table)");
+  add(J, "! To be used with function NPROF=9 in Tavrel (Res=5)");
 }
 
-void Tof_Resolution_Bank_Header(int u) {
-  auto& J = job::Job();
+void Tof_Resolution_Bank_Header(job::Refinement_Job& J, int u) {
   Tof_Resolution_File_State& f = J.Results.Tof_Resolution_File;
-  if (!f.started || !switch_of(u)) return;
-  add(fixfmt::write("(a,i2)", "! ----------------------------------------------------  Bank", u));
-  add("!  Type of profile function: back-to-back expon * pseudo-Voigt");
-  add("NPROF   9");
-  add("!       Tof-min(us)       step      Tof-max(us)");
-  add(fixfmt::write("(a,3f14.5)", "TOFRG", J.Control.Thmin(u), J.Control.Step(u), J.Control.Thmax(u)));
-  add("!             Zero        Dtt1              Dtt2");
-  add(fixfmt::write("(a,3f14.5)", "ZD2TOF", J.Control.Pattern_Params.Value(Slot_Zero, u), J.Control.Pattern_Params.Value(Dtt1_Slot, u),
+  if (!f.started || !switch_of(J, u)) return;
+  add(J, fixfmt::write("(a,i2)", "! ----------------------------------------------------  Bank", u));
+  add(J, "!  Type of profile function: back-to-back expon * pseudo-Voigt");
+  add(J, "NPROF   9");
+  add(J, "!       Tof-min(us)       step      Tof-max(us)");
+  add(J, fixfmt::write("(a,3f14.5)", "TOFRG", J.Control.Thmin(u), J.Control.Step(u), J.Control.Thmax(u)));
+  add(J, "!             Zero        Dtt1              Dtt2");
+  add(J, fixfmt::write("(a,3f14.5)", "ZD2TOF", J.Control.Pattern_Params.Value(Slot_Zero, u), J.Control.Pattern_Params.Value(Dtt1_Slot, u),
                     J.Control.Pattern_Params.Value(Dtt2_Slot, u)));
-  add("!     TOF-TWOTH of the bank");
-  add(fixfmt::write("(a,f12.3)", "TWOTH", J.Reader.Bank_Angle(u)));
-  add(fixfmt::write("(a,i2)",
+  add(J, "!     TOF-TWOTH of the bank");
+  add(J, fixfmt::write("(a,f12.3)", "TWOTH", J.Reader.Bank_Angle(u)));
+  add(J, fixfmt::write("(a,i2)",
                     "!  d-spacing       Sigma^2         Gamma         Alpha          Beta        Shift    for pattern #",
                     u));
-  add("LIST_SIG_GAM_ALF_BET_SHIFT    NPOINTS <- Put here the number of points by editing NPOINTS below");
+  add(J, "LIST_SIG_GAM_ALF_BET_SHIFT    NPOINTS <- Put here the number of points by editing NPOINTS below");
   f.bank_lines.clear();
   f.last_d = 0.0;
 }
 
-void Tof_Resolution_Line(int u, int S, int r, int code, double xr) {
-  auto& J = job::Job();
+void Tof_Resolution_Line(job::Refinement_Job& J, int u, int S, int r, int code, double xr) {
   Tof_Resolution_File_State& f = J.Results.Tof_Resolution_File;
-  if (!f.started || !switch_of(u)) return;
+  if (!f.started || !switch_of(J, u)) return;
   if (code != 7 && code != 9 && code != 10 && code != 13) return;
   const double d = J.Arrays.REFS(r, 4, u);
   if (d - f.last_d <= 0.001) return;
@@ -94,20 +92,20 @@ void Tof_Resolution_Line(int u, int S, int r, int code, double xr) {
   f.last_d = d;
 }
 
-void Tof_Resolution_Bank_End(int u) {
-  if (!state().started || !switch_of(u)) return;
-  const int count = flush_bank_lines();
-  add(fixfmt::write("(a,i6,a)", "NPOINTS", count,
+void Tof_Resolution_Bank_End(job::Refinement_Job& J, int u) {
+  if (!state(J).started || !switch_of(J, u)) return;
+  const int count = flush_bank_lines(J);
+  add(J, fixfmt::write("(a,i6,a)", "NPOINTS", count,
                     "   <- Remove this line and put NPOINTS in the item LIST_SIG_GAM_ALF_BET"));
-  add("END");
+  add(J, "END");
 }
 
-void Close_Tof_Resolution_File() {
-  Tof_Resolution_File_State& f = state();
+void Close_Tof_Resolution_File(job::Refinement_Job& J) {
+  Tof_Resolution_File_State& f = state(J);
   if (!f.started) return;
   f.started = false;
   // A bank left without its closing lines (a run that stops after its first pattern) keeps its table.
-  flush_bank_lines();
+  flush_bank_lines(J);
   const int unit = Open_Result_File("TOF_irf_file.irf");
   if (unit < 0) {
     f.content.clear();

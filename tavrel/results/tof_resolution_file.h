@@ -6,22 +6,24 @@
 // it is closed.
 #pragma once
 
+#include "tavrel/job/refinement_job.h"
+
 namespace tavrel {
 
 // Starts the file when any pattern slot has Res = 0 and Uni = 1 (its two header lines).
-void Open_Tof_Resolution_File();
+void Open_Tof_Resolution_File(job::Refinement_Job& J);
 
 // The bank header of pattern u (when its switch is set).
-void Tof_Resolution_Bank_Header(int u);
+void Tof_Resolution_Bank_Header(job::Refinement_Job& J, int u);
 
 // The table line of listed reflection r of phase S (profile codes 7, 9, 10 and 13) at
 // position xr, unless its d is not more than 0.001 above the last d written in the bank.
-void Tof_Resolution_Line(int u, int S, int r, int code, double xr);
+void Tof_Resolution_Line(job::Refinement_Job& J, int u, int S, int r, int code, double xr);
 
 // The closing lines of the bank of pattern u.
-void Tof_Resolution_Bank_End(int u);
+void Tof_Resolution_Bank_End(job::Refinement_Job& J, int u);
 
 // Writes the file (when it was started) and forgets it.
-void Close_Tof_Resolution_File();
+void Close_Tof_Resolution_File(job::Refinement_Job& J);
 
 }  // namespace tavrel

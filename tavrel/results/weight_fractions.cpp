@@ -14,8 +14,8 @@ namespace tavrel {
 
 namespace {
 
-bool magnetic(int k) {
-  const int j = std::abs(job::Job().Control.Phase_Flags(k).Jbt);
+bool magnetic(job::Refinement_Job& J, int k) {
+  const int j = std::abs(J.Control.Phase_Flags(k).Jbt);
   return j == 1 || j == 5;
 }
 
@@ -24,7 +24,7 @@ bool magnetic(int k) {
 void Calc_Weight_Fractions(job::Refinement_Job& J, int u) {
   ksx::Array<double, 1> w(NPHT), r(NPHT);
   for (int k = 1; k <= J.Control.Nph; ++k) {
-    if (J.Control.Phase_Skip(k) || magnetic(k)) continue;
+    if (J.Control.Phase_Skip(k) || magnetic(J, k)) continue;
     if (J.Reader.Brind(k, u) < 1.0e-4) J.Reader.Brind(k, u) = 1.0;
     const int j = std::abs(J.Control.Phase_Flags(k).Jbt);
     const bool nuclear = J.Control.Phase_Flags(k).Jbt == 0 || j == 3 || j == 4 || j == 6 || j == 10;
@@ -57,7 +57,7 @@ void Write_Bragg_Block(job::Refinement_Job& J, int u) {
     if (std::abs(J.Control.Irf(k, u)) == 4) continue;
     const std::string name = fixfmt::trimmed(J.Control.Phase_Name(k));
     std::string text;
-    if (magnetic(k)) {
+    if (magnetic(J, k)) {
       text = fixfmt::write("(/,' => Phase:',i3,5x,a,/,' => Magnetic R-factor: ',g10.3)", k, name, J.Results.R_Bragg(k, u));
     } else {
       text = fixfmt::write(

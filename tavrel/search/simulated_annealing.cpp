@@ -114,7 +114,7 @@ void structure_output(int ph, int offset, int p) {
     // A structure file that cannot be opened is skipped for this cycle.
     if (!Open_Replace_File(Structure_Unit, "simann.vzm")) return;
     if (jbt == 6) Write_SA_Mode_Structure(ph);
-    else Write_Phase_Vst(ph, offset, Structure_Unit, mode);
+    else Write_Phase_Vst(J, ph, offset, Structure_Unit, mode);
     if (!Close_Run_File(Structure_Unit)) J.Status.Run_Error = false;  // a structure file lost: the next cycle writes it again
   } else if (J.Control.Ls2(p) == 6) {
     if (jbt == 0 || jbt == 4) atom_frame(ph, offset);
@@ -614,7 +614,7 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
       for (int i = 1; i <= npar; ++i) v[static_cast<std::size_t>(i)] = J.Arrays.SOLUC(J.Arrays.ILI(i), j);
       parameter_block(npar, {v}, true);
     }
-    if (pf.Jbt < 0) Write_Moment_Fourier(p, k, offset);
+    if (pf.Jbt < 0) Write_Moment_Fourier(J, p, k, offset);
   }
 
   if (annealed)

@@ -56,7 +56,7 @@ class ModelEditing : public ::testing::Test {
     if (J.Control.Ls2(J.Reader.Plot_Pattern) == 0) J.Control.Ls2(J.Reader.Plot_Pattern) = 4;
     const tavrel::testing::Model_Snapshot edited = tavrel::testing::take_snapshot();
     std::string text;
-    for (const std::string& l : Control_File_Lines(0, 0)) text += l + "\n";
+    for (const std::string& l : Control_File_Lines(J, 0, 0)) text += l + "\n";
     tavrel::testing::write_file("written.pcr", text);
     Deallocate_Global_Arrays();
     read("written.pcr");

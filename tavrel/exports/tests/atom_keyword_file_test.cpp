@@ -67,6 +67,7 @@ void one_wave(int dep_rot) {
 }
 
 TEST(AtomDisplacement, WaveFollowsTheTranslationAndTheMatrixSign) {
+  auto& J = job::Job();
   struct Case {
     int dep_rot, t1;
     double expected_x;
@@ -74,7 +75,7 @@ TEST(AtomDisplacement, WaveFollowsTheTranslationAndTheMatrixSign) {
   for (const Case& c : std::vector<Case>{{1, 0, 0.01}, {1, 1, -0.01}, {1, 2, 0.01}, {-1, 0, -0.01}}) {
     one_wave(c.dep_rot);
     std::array<double, 3> d{};
-    Calc_Atom_Displacement(d, 1, 1, 1, c.t1, 0, 0);
+    Calc_Atom_Displacement(J, d, 1, 1, 1, c.t1, 0, 0);
     EXPECT_NEAR(d[0], c.expected_x, 1e-12) << c.dep_rot << " " << c.t1;
     EXPECT_NEAR(d[1], 0.0, 1e-12);
     EXPECT_NEAR(d[2], 0.0, 1e-12);
@@ -83,7 +84,7 @@ TEST(AtomDisplacement, WaveFollowsTheTranslationAndTheMatrixSign) {
   one_wave(1);
   job::Job().Control.Atom_Nki(1) = 0;
   std::array<double, 3> d{1, 1, 1};
-  Calc_Atom_Displacement(d, 1, 1, 1, 1, 0, 0);
+  Calc_Atom_Displacement(J, d, 1, 1, 1, 1, 0, 0);
   EXPECT_EQ(d, (std::array<double, 3>{0, 0, 0}));
 }
 

@@ -70,7 +70,7 @@ TEST(CalculatedPatternFile, TabLayoutReadsBackItsNumbers) {
   const double ymax = m.y_max();  // below 1000: 3 decimals, no scaling
   ASSERT_GT(ymax, 100.0);
   ASSERT_LT(ymax, 1000.0);
-  const auto l = written([&] { Write_Prf_File(1, 3, 0, 20.05, ymax); });
+  const auto l = written([&] { Write_Prf_File(J, 1, 3, 0, 20.05, ymax); });
   ASSERT_EQ(l.size(), 5u + 120u + 3u);
   EXPECT_EQ(l[0].substr(0, 24), " PbSO4 test run    CELL:");  // COMM dropped, blank kept
   EXPECT_NE(l[0].find("SPGR: P n m a"), std::string::npos);
@@ -115,7 +115,7 @@ TEST(CalculatedPatternFile, ScalingAndDecimalsFollowTheLargestValue) {
                {std::numeric_limits<double>::infinity(), 1.0, 0},
                {std::numeric_limits<double>::quiet_NaN(), 1.0, 0}};
   for (const auto& c : cases) {
-    const auto l = written([&] { Write_Prf_File(1, 0, 0, 0.0, c.y_max); });
+    const auto l = written([&] { Write_Prf_File(J, 1, 0, 0, 0.0, c.y_max); });
     ASSERT_EQ(l.size(), 5u + 20u) << c.y_max;
     const auto f = split_tabs(l[4 + 3]);
     EXPECT_NEAR(std::stod(f[1]), c.sc * J.Arrays.Y(3, 1), 0.6 * std::pow(10.0, -c.decimals)) << c.y_max;
@@ -130,7 +130,7 @@ TEST(CalculatedPatternFile, CombinedLayoutAndItsSwitchToTheTabLayout) {
   Prf_Model m(5);
   // 5 points, 3 reflections: three combined lines, then two plain point lines.
   J.Control.Prf(1) = -3;
-  auto l = written([&] { Write_Prf_File(1, 3, 0, 0.0, 100.0); });
+  auto l = written([&] { Write_Prf_File(J, 1, 3, 0, 0.0, 100.0); });
   ASSERT_EQ(l.size(), 5u + 5u);
   EXPECT_EQ(l[4].size(), 52u);
   EXPECT_EQ(split_tabs(l[5]).size(), 9u);
@@ -139,7 +139,7 @@ TEST(CalculatedPatternFile, CombinedLayoutAndItsSwitchToTheTabLayout) {
   EXPECT_EQ(J.Control.Prf(1), -3);
   // More reflections than points: the tab layout, and the switch stays 3.
   J.Control.NPTS(1) = 2;
-  l = written([&] { Write_Prf_File(1, 3, 0, 0.0, 100.0); });
+  l = written([&] { Write_Prf_File(J, 1, 3, 0, 0.0, 100.0); });
   EXPECT_EQ(J.Control.Prf(1), 3);
   EXPECT_EQ(l[4].size(), 46u);
   EXPECT_EQ(l.size(), 5u + 2u + 3u);
@@ -152,7 +152,7 @@ TEST(CalculatedPatternFile, ManyPhasesSplitTheCountLine) {
   J.Control.Nph = 11;
   J.Control.Prf(1) = 3;
   J.Control.Nex(1) = 0;
-  const auto l = written([&] { Write_Prf_File(1, 0, 0, 0.0, 10.0); });
+  const auto l = written([&] { Write_Prf_File(J, 1, 0, 0, 0.0, 10.0); });
   EXPECT_EQ(l[2], "     2     1     0     0     0     0     0     0     0     0     0     0     0     0     0     0");
   EXPECT_EQ(l[3], "     0     0     0     0     0     0     0");
 }
@@ -161,7 +161,7 @@ TEST(CalculatedPatternFile, BlockLayoutReadsBack) {
   Scratch_Folder dir("prf_block");
   Prf_Model m(10);
   const int r = m.Add(10, 1, 2, 3, 21.0, 0.3, 10.0);  // phase 10: a negative code
-  const auto l = written([&] { Write_Prf_File_B(1, 0, r, 0.0125, 800.0); });
+  const auto l = written([&] { Write_Prf_File_B(job::Job(), 1, 0, r, 0.0125, 800.0); });
   EXPECT_EQ(l[1], "3111   1.0000   0.0125");
   EXPECT_EQ(l[2], "  10.900  10.000 0.10000       8       0");
   // Y and YC blocks, eight values a line, three decimals.

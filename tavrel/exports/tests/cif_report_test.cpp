@@ -74,7 +74,7 @@ TEST(CifReport, HexagonalCellTitleAndBlockNames) {
   J.Arrays.SVALX(1) = 0.00012;
   J.Arrays.VALX(2) = 5.21013;
   J.Arrays.SVALX(2) = 0.00031;
-  Write_Cif_Report("hex.cif", 2, 1);
+  Write_Cif_Report(J, "hex.cif", 2, 1);
   const std::vector<std::string> lines = lines_of(read_file("hex.cif"));
   ASSERT_FALSE(lines.empty());
 
@@ -133,7 +133,7 @@ TEST(CifReport, EquivalentUOfAMonoclinicAtomIsATraceOfItsCartesianTensor) {
   J.Control.Atom_Params.Value(1, Slot_Occ) = 1.0;
   const std::array<double, 6> beta = {0.004, 0.003, 0.0012, 0.0, 0.0009, 0.0};
   for (int k = 0; k < 6; ++k) J.Control.Atom_Params.Value(1, Slot_Beta + k) = beta[static_cast<std::size_t>(k)];
-  Write_Cif_Report("mono.cif", 1, 1);
+  Write_Cif_Report(J, "mono.cif", 1, 1);
   const std::vector<std::string> lines = lines_of(read_file("mono.cif"));
 
   // U_cart = A (beta / 2 pi^2) A^T, A the matrix whose columns are the cell axes.

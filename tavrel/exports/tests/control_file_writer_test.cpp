@@ -55,7 +55,7 @@ double num(const std::vector<std::string>& w, std::size_t i) { return i < w.size
 
 TEST(ControlFileWriter, XrayJobWritesTheReadersLayout) {
   fill_pbso4_xray();
-  const Lines l = Control_File_Lines(0, 0);
+  const Lines l = Control_File_Lines(job::Job(), 0, 0);
   EXPECT_EQ(l[0], "PbSO4 X-rays (Cu Ka1/Ka2), TCH pseudo-Voigt");
   EXPECT_EQ(l[1], "! Current global Chi2 (Bragg contrib.) =      2.310    ");
   EXPECT_EQ(l[2], "NPATT      1       1 <- Flags for patterns (1:refined, 0: excluded)");
@@ -90,7 +90,7 @@ TEST(ControlFileWriter, XrayJobWritesTheReadersLayout) {
 
 TEST(ControlFileWriter, NeutronJobWritesPointsLimitsAndConstraint) {
   fill_pbso4_neutrons();
-  const Lines l = Control_File_Lines(0, 0);
+  const Lines l = Control_File_Lines(job::Job(), 0, 0);
   // Eight background points with their codes, then the refined-parameter count.
   const int pts = find_line(l, "!2Theta/TOF/E(Kev)   Background  for Pattern#  1");
   ASSERT_GE(pts, 0);
@@ -144,7 +144,7 @@ TEST(ControlFileWriter, MultiplierTooSmallForItsFieldIsWrittenFixed) {
     J.Control.Phase_Pattern_Params.Code(1, 15, 1) = c.x_multiplier < 0 ? -x : x;
     const double z = 20.0 + std::fabs(c.zero_multiplier);
     J.Control.Pattern_Params.Code(1, 1) = c.zero_multiplier < 0 ? -z : z;
-    const Lines l = Control_File_Lines(0, 0);
+    const Lines l = Control_File_Lines(J, 0, 0);
     const auto codes = read_as(after(l, "!       U         V          W           X", 2), "fffffff");
     ASSERT_EQ(codes.size(), 7u);
     EXPECT_EQ(codes[3], c.x_code);
@@ -157,10 +157,11 @@ TEST(ControlFileWriter, MultiplierTooSmallForItsFieldIsWrittenFixed) {
 // Dropping a parameter renumbers what refers to it: its limits line goes (Nre one less), the
 // later limits and the linear restraints follow; one warning names it.
 TEST(ControlFileWriter, DroppedParameterLeavesNoHole) {
+  auto& J = job::Job();
   fill_pbso4_neutrons();
   job::Job().Control.Atom_Params.Code(1, 1) = 70.0 + 1.0 / 4096;  // X_Pb, parameter 7
   testing::Captured_Console console;
-  const Lines l = Control_File_Lines(0, 0);
+  const Lines l = Control_File_Lines(J, 0, 0);
   EXPECT_EQ(read_as(after(l, "!Nph Dum Ias Nre Cry Opt Aut"), "iiiiiii").at(3), "1");
   EXPECT_EQ(after(l, "! Limits for selected parameters :"), "  30      8.0000      9.0000      0.0000   0  Cell_A_ph1_pat1");
   EXPECT_EQ(after(l, "! Limits for selected parameters :", 2).rfind("!", 0), 0u);
@@ -174,7 +175,7 @@ TEST(ControlFileWriter, DroppedParameterLeavesNoHole) {
   ASSERT_GE(pb.size(), 3u);
   EXPECT_EQ(num(pb, 0), 0.0);
   EXPECT_EQ(num(pb, 2), 71.0);
-  Report_Fixed_Multipliers();
+  Report_Fixed_Multipliers(J);
   EXPECT_TRUE(console.has_line(
       " => WARNING! Multiplier of parameter no.   7 (X_Pb_ph1) too small for its code field: written as fixed"));
   EXPECT_EQ(console.lines.size(), 1u);
@@ -194,7 +195,7 @@ class WriterFaults : public ::testing::TestWithParam<Fault_Case> {};
 TEST_P(WriterFaults, LineReadsBack) {
   fill_pbso4_xray();
   GetParam().setup();
-  GetParam().check(Control_File_Lines(0, 0));
+  GetParam().check(Control_File_Lines(job::Job(), 0, 0));
 }
 
 const Fault_Case fault_cases[] = {
@@ -760,8 +761,8 @@ TEST(ControlFileWriter, SignedValuesWithoutChangingTheModel) {
   J.Control.Minus_K_Flag(1) = "Y";
   for (int pass = 0; pass < 2; ++pass) {
     const testing::Model_Snapshot before = testing::take_snapshot();
-    const Lines first = Control_File_Lines(0, 0);
-    EXPECT_EQ(Control_File_Lines(0, 0), first);
+    const Lines first = Control_File_Lines(J, 0, 0);
+    EXPECT_EQ(Control_File_Lines(J, 0, 0), first);
     EXPECT_EQ(testing::compare_snapshots(before, testing::take_snapshot()), std::vector<std::string>{});
     if (pass == 0) {
       EXPECT_EQ(read_as(after(first, "!Job Npr Nba Nex Nsc Nor"), "iii")[2], "-5");
@@ -802,7 +803,7 @@ TEST(ControlFileWriter, HeaderVariants) {
   J.Control.Phase_Flags(1).Jbt = 2;
   J.Control.Num_Patterns = 2;
   J.Control.Contributes(1, 2) = 0;  // Irf 0 in a pattern of the profile-matching phase
-  const Lines l = Control_File_Lines(0, 0);
+  const Lines l = Control_File_Lines(J, 0, 0);
   EXPECT_LT(find_line(l, "! Current global Chi2"), 0);
   EXPECT_EQ(read_as(after(l, "!Mat Pcr NLI Rpa Sym Sho"), "iiiiii")[3], "-2");
   EXPECT_EQ(read_as(after(l, "!Nph Dum Ias Nre Cry Opt Aut"), "iiiiiii")[6], "0");
@@ -828,17 +829,17 @@ TEST_F(ControlFileOutput, NewFileOrControlFileReplacedWhole) {
   testing::write_file("pbso4x.pcr", "old control file\n");
   int iscale = 0, idif = 0;
   J.Control.Pcr = 2;
-  Write_Control_File(iscale, idif);
+  Write_Control_File(J, iscale, idif);
   ASSERT_FALSE(J.Status.Run_Error) << J.Status.Run_Error_Text;
   EXPECT_EQ(testing::read_file("pbso4x.pcr"), "old control file\n");
   const std::string written = testing::read_file("pbso4x.new");
   std::string expected;
-  for (const std::string& s : Control_File_Lines(0, 0)) expected += s + "\n";
+  for (const std::string& s : Control_File_Lines(J, 0, 0)) expected += s + "\n";
   EXPECT_EQ(written, expected);
   EXPECT_NE(written.find("\n   0   2   0   0   0   0\n"), std::string::npos);  // Pcr = 2 is kept
 
   J.Control.Pcr = 1;
-  Write_Control_File(iscale, idif);
+  Write_Control_File(J, iscale, idif);
   ASSERT_FALSE(J.Status.Run_Error) << J.Status.Run_Error_Text;
   EXPECT_EQ(testing::read_file("pbso4x.pcr").rfind("PbSO4 X-rays", 0), 0u);
   std::size_t files = 0;
@@ -853,7 +854,7 @@ TEST_F(ControlFileOutput, FailureNamesTheFileAndKeepsTheOldOne) {
   // The target is a folder: the temporary file cannot be renamed onto it.
   std::filesystem::create_directory("pbso4x.new");
   J.Control.Pcr = 2;
-  Write_Control_File(iscale, idif);
+  Write_Control_File(J, iscale, idif);
   EXPECT_TRUE(J.Status.Run_Error);
   EXPECT_EQ(J.Status.Run_Error_Text, "Error writing file: pbso4x.new (" + std::system_category().message(EISDIR) + ")");
   EXPECT_TRUE(std::filesystem::is_directory("pbso4x.new"));
@@ -864,7 +865,7 @@ TEST_F(ControlFileOutput, FailureNamesTheFileAndKeepsTheOldOne) {
   J.Status.Run_Error = false;
   J.Status.File_Names(0) = "no_such_folder/pbso4x";
   J.Control.Pcr = 1;
-  Write_Control_File(iscale, idif);
+  Write_Control_File(J, iscale, idif);
   EXPECT_TRUE(J.Status.Run_Error);
   EXPECT_EQ(J.Status.Run_Error_Text, "Error opening file: no_such_folder/pbso4x.pcr (No such file or directory)");
 }
@@ -887,7 +888,7 @@ TEST_P(RoundTrip, ReadingTheWrittenFileGivesTheSameModel) {
   J.Status.Run_Error = false;
   std::filesystem::remove(code + ".pcr");
   int iscale = 0, idif = 0;
-  Write_Control_File(iscale, idif);
+  Write_Control_File(J, iscale, idif);
   ASSERT_FALSE(J.Status.Run_Error) << J.Status.Run_Error_Text;
 
   testing::reset_model();

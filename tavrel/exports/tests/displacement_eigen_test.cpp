@@ -36,7 +36,7 @@ class UEigen : public ::testing::Test {
   // The listing lines of one call for phase 2.
   std::vector<std::string> listing(const std::array<double, 6>& beta) {
     file_units::open(Unit::Listing, "u.out", file_units::Mode::Write);
-    List_U_Eigen(2, beta);
+    List_U_Eigen(job::Job(), 2, beta);
     file_units::close(Unit::Listing);
     return lines_of(testing::read_file("u.out"));
   }

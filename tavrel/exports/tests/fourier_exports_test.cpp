@@ -154,7 +154,7 @@ TEST(ShelxIns, LatticeCardAndOperatorsRebuildTheSameGroup) {
     SCOPED_TRACE(c.symbol);
     Scratch_Folder dir("shelx_latt");
     set_phase(c.symbol, {8.0, 8.0, 8.0, 90.0, 90.0, 90.0}, {{"Fe1", "FE", general[0], general[1], general[2], 0.5, 1.0}});
-    Write_Shelx_Ins(1);
+    Write_Shelx_Ins(job::Job(), 1);
     const std::vector<std::string> l = lines_of(read_file("exp.ins"));
     ASSERT_EQ(cards(l, "LATT").size(), 1u);
     EXPECT_EQ(cards(l, "LATT")[0], "LATT " + fixfmt::I(c.latt, 3));
@@ -177,7 +177,7 @@ TEST(ShelxIns, StructureReadsBackThroughTheLibraryReader) {
   set_phase("P n m a", Pbso4_Cell, pbso4_atoms());
   J.Control.Title = "COMM PbSO4 export";
   J.Structure.Atom_Species(2, 1, 1) = -2;  // a species stored with its sign: written by its number
-  Write_Shelx_Ins(1);
+  Write_Shelx_Ins(J, 1);
   const std::vector<std::string> l = lines_of(read_file("exp.ins"));
   for (const std::string& s : l) EXPECT_LE(s.size(), 80u) << s;
   EXPECT_EQ(l.front(), "TITL  PbSO4 export");
@@ -230,13 +230,14 @@ TEST(ShelxIns, StructureReadsBackThroughTheLibraryReader) {
 // Occupancies are scaled to a full first site; contents count whole atoms even where the
 // occupancy is a rounded third; species of the same kind share one SFAC entry.
 TEST(ShelxIns, OccupanciesAndContents) {
+  auto& J = job::Job();
   Scratch_Folder dir("shelx_occ");
   // P 63/m, 4f (1/3, 2/3, z): M = 12, Occ = 4/12 written 0.33333; the cell holds 4 atoms.
   set_phase("P 63/m", {5.0, 5.0, 8.0, 90.0, 90.0, 120.0},
             {{"Ca1", "CA", 1.0 / 3.0, 2.0 / 3.0, 0.02, 0.5, 0.33333},
              {"Ca2", "CA", 0.1, 0.2, 0.25, 0.5, 0.5},
              {"O1", "O", 0.3, 0.1, 0.4, 0.5, 0.5}});  // half a general site
-  Write_Shelx_Ins(1);
+  Write_Shelx_Ins(J, 1);
   const std::vector<std::string> l = lines_of(read_file("exp.ins"));
   EXPECT_EQ(cards(l, "SFAC"), std::vector<std::string>{"SFAC  CA  O"});
   EXPECT_EQ(cards(l, "UNIT"), std::vector<std::string>{"UNIT   10   6"});
@@ -247,7 +248,7 @@ TEST(ShelxIns, OccupanciesAndContents) {
 
   // A first atom that fills half of its site: every occupancy doubles.
   set_phase("P n m a", Pbso4_Cell, {{"Pb", "PB", 0.19, 0.25, 0.17, 1.0, 0.25}, {"O3", "O", 0.08, 0.03, 0.81, 1.0, 0.5}});
-  Write_Shelx_Ins(1);
+  Write_Shelx_Ins(J, 1);
   const Shelx_Read h = read_shelx("exp.ins");
   ASSERT_EQ(h.atoms.N_Atoms, 2);
   EXPECT_NEAR(h.atoms.Atom[0].Occ, 0.5, 1.0e-5);
@@ -263,7 +264,7 @@ TEST(ShelxIns, LongSpeciesListContinuesOnASecondCard) {
     atoms.push_back({"A" + std::to_string(i + 1), "X" + std::string(1, static_cast<char>('A' + i)) + "3+",
                      0.05 * i + 0.01, 0.2, 0.3, 0.5, 1.0});
   set_phase("P 1", {5.0, 6.0, 7.0, 90.0, 90.0, 90.0}, atoms);
-  Write_Shelx_Ins(1);
+  Write_Shelx_Ins(job::Job(), 1);
   const std::vector<std::string> l = lines_of(read_file("exp.ins"));
   const std::vector<std::string> sfac = cards(l, "SFAC");
   ASSERT_EQ(sfac.size(), 2u);
@@ -295,7 +296,7 @@ TEST(ShelxIns, FailedWriteKeepsTheEarlierFile) {
   const rlimit small{200, saved.rlim_max};
   const auto old_handler = signal(SIGXFSZ, SIG_IGN);
   setrlimit(RLIMIT_FSIZE, &small);
-  Write_Shelx_Ins(1);
+  Write_Shelx_Ins(J, 1);
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, old_handler);
   EXPECT_TRUE(J.Status.Job_Abnormal_End);
@@ -308,7 +309,7 @@ TEST(ShelxIns, FailedWriteKeepsTheEarlierFile) {
 
   J.Status.File_Names(0) = "no_such_folder/exp";
   try {
-    Write_Shelx_Ins(1);
+    Write_Shelx_Ins(J, 1);
     ADD_FAILURE() << "the run goes on without its file";
   } catch (const Program_Stop& stop) {
     EXPECT_NE(stop.Text.find("Error opening file: no_such_folder/exp.ins"), std::string::npos) << stop.Text;
@@ -376,7 +377,7 @@ TEST(FourierTemplate, PbSO4InputReadsBackToThePhase) {
   Scratch_Folder dir("fourier_pbso4");
   set_phase("P n m a", Pbso4_Cell, pbso4_atoms());
   job::Job().Control.Fou(1) = 4;
-  Write_Fourier_Template(1);
+  Write_Fourier_Template(job::Job(), 1);
   const Fourier_Input in = parse_fourier("exp.inp");
   EXPECT_TRUE(in.ended);
   EXPECT_EQ(in.title, "Exported structure");
@@ -440,7 +441,7 @@ TEST(FourierTemplate, SwitchesAndOccupancies) {
     J.Control.Phase_Flags(1).Jbt = c.jbt;
     J.Control.Num_Patterns = c.patterns;
     J.Files.Pattern_Suffix_On = c.patterns > 1;
-    Write_Fourier_Template(c.pattern);
+    Write_Fourier_Template(J, c.pattern);
     J.Files.Pattern_Suffix_On = false;
     const Fourier_Input in = parse_fourier("exp.inp");
     EXPECT_EQ(in.kind, c.kind);
@@ -466,7 +467,7 @@ TEST(FourierTemplate, SwitchesAndOccupancies) {
   for (int i = 0; i < 12; ++i) many.push_back({"C" + std::to_string(i + 1), "C", 0.05 * i + 0.01, 0.2, 0.3, 0.5, 1.0});
   set_phase("P -1", {5.0, 6.0, 7.0, 80.0, 85.0, 95.0}, many);
   J.Control.Fou(1) = 3;
-  Write_Fourier_Template(1);
+  Write_Fourier_Template(J, 1);
   EXPECT_NE(read_file("exp.inp").find("\nScan  12\n"), std::string::npos);
 }
 
@@ -487,6 +488,7 @@ std::vector<std::string> operators_between(const std::vector<std::string>& l, st
 }
 
 TEST(SuperflipAndEdma, CrystalDataReadBackToThePhase) {
+  auto& J = job::Job();
   Scratch_Folder dir("superflip");
   // Fe and O on general sites of P 21/c: 8 Fe and 12 O in the cell.
   set_phase("P 21/c", {5.0, 6.0, 7.0, 90.0, 100.0, 90.0},
@@ -495,8 +497,8 @@ TEST(SuperflipAndEdma, CrystalDataReadBackToThePhase) {
              {"Fe2", "FE", 0.6, 0.7, 0.8, 0.5, 1.0},
              {"O2", "O", 0.2, 0.4, 0.1, 0.5, 1.0},
              {"O3", "O", 0.7, 0.6, 0.4, 0.5, 1.0}});
-  Write_Superflip_Input(1);
-  Write_Edma_Input(1);
+  Write_Superflip_Input(J, 1);
+  Write_Edma_Input(J, 1);
   for (const char* name : {"exp.spf", "edma.input"}) {
     SCOPED_TRACE(name);
     const std::vector<std::string> l = lines_of(read_file(name));
@@ -526,6 +528,7 @@ TEST(SuperflipAndEdma, CrystalDataReadBackToThePhase) {
 // Element names from the species names; whole atoms from rounded thirds; a phase without atoms
 // gets the comment line in both files.
 TEST(SuperflipAndEdma, CompositionLine) {
+  auto& J = job::Job();
   const struct {
     const char* name;
     std::vector<Test_Atom> atoms;
@@ -538,8 +541,8 @@ TEST(SuperflipAndEdma, CompositionLine) {
     SCOPED_TRACE(c.name);
     Scratch_Folder dir("composition");
     set_phase("P -1", {5.0, 6.0, 7.0, 80.0, 85.0, 95.0}, c.atoms);
-    Write_Superflip_Input(1);
-    Write_Edma_Input(1);
+    Write_Superflip_Input(J, 1);
+    Write_Edma_Input(J, 1);
     for (const char* f : {"exp.spf", "edma.input"}) {
       const std::vector<std::string> l = lines_of(read_file(f));
       EXPECT_NE(std::find(l.begin(), l.end(), c.line), l.end()) << f;
@@ -547,7 +550,7 @@ TEST(SuperflipAndEdma, CompositionLine) {
   }
   Scratch_Folder dir("composition_third");
   set_phase("P 63/m", {5.0, 5.0, 8.0, 90.0, 90.0, 120.0}, {{"Ca1", "CA", 1.0 / 3.0, 2.0 / 3.0, 0.02, 0.5, 0.33333}});
-  Write_Edma_Input(1);
+  Write_Edma_Input(J, 1);
   const std::vector<std::string> l = lines_of(read_file("edma.input"));
   EXPECT_NE(std::find(l.begin(), l.end(), "composition   Ca4"), l.end());
 }

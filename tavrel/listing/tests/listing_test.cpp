@@ -39,12 +39,12 @@ TEST_F(Listing, ShiftRuleRelaxationLimitsAndTiedOccurrences) {
   J.Arrays.VX(1) = 0.2;
   J.Arrays.RJAC(1, 1) = 9.0e-4;
   double v = 1.0;
-  Shift_And_Record(v, 1, 1.0, 0.5, shift, sigma, call);
+  Shift_And_Record(J, v, 1, 1.0, 0.5, shift, sigma, call);
   EXPECT_DOUBLE_EQ(v, 1.1);
   EXPECT_DOUBLE_EQ(sigma, 0.03);
   EXPECT_DOUBLE_EQ(J.Arrays.VALX(1), 1.1);
   double w = 2.0;  // second occurrence with multiplier -1 moves the other way, no new record
-  Shift_And_Record(w, 1, -1.0, 0.5, shift, sigma, call);
+  Shift_And_Record(J, w, 1, -1.0, 0.5, shift, sigma, call);
   EXPECT_DOUBLE_EQ(w, 1.9);
   EXPECT_DOUBLE_EQ(J.Arrays.VALX(1), 1.1);
 
@@ -71,7 +71,7 @@ TEST_F(Listing, ShiftRuleRelaxationLimitsAndTiedOccurrences) {
     call.Clamped.clear();
     J.Arrays.VX(c.n) = c.vx;
     double x = c.start;
-    Shift_And_Record(x, c.n, c.m, 1.0, shift, sigma, call);
+    Shift_And_Record(J, x, c.n, c.m, 1.0, shift, sigma, call);
     EXPECT_NEAR(x, c.expect, 1e-12) << "parameter " << c.n;
     if (c.clamp == 0)
       EXPECT_TRUE(call.Clamped.empty());
@@ -82,10 +82,10 @@ TEST_F(Listing, ShiftRuleRelaxationLimitsAndTiedOccurrences) {
   // Later occurrences move by the parameter's own applied shift times their multiplier, so
   // values tied by multipliers stay tied after a clamp.
   double o2 = 0.95;
-  Shift_And_Record(o2, 2, -1.0, 1.0, shift, sigma, call);
+  Shift_And_Record(J, o2, 2, -1.0, 1.0, shift, sigma, call);
   EXPECT_NEAR(o2, 1.0, 1e-12);  // 0.05 + 0.95 stays 1
   double o5 = 0.5;
-  Shift_And_Record(o5, 5, 1.0, 1.0, shift, sigma, call);
+  Shift_And_Record(J, o5, 5, 1.0, 1.0, shift, sigma, call);
   EXPECT_NEAR(o5, 0.3, 1e-12);
 
   // A converged call (zero solution) moves nothing, even a value outside its limits.
@@ -93,17 +93,17 @@ TEST_F(Listing, ShiftRuleRelaxationLimitsAndTiedOccurrences) {
   J.Arrays.IANA.fill(0);
   J.Arrays.VX(2) = 0.0;
   double out_of_range = 1.5;
-  Shift_And_Record(out_of_range, 2, 1.0, 1.0, shift, sigma, call);
+  Shift_And_Record(J, out_of_range, 2, 1.0, 1.0, shift, sigma, call);
   EXPECT_DOUBLE_EQ(out_of_range, 1.5);
   EXPECT_TRUE(call.Clamped.empty());
   // Negative multipliers only: the previous record stays. Beyond NPAR: not refined.
   J.Arrays.VALX(6) = 7.0;
   J.Arrays.VX(6) = 1.0;
   double neg = 0.0;
-  Shift_And_Record(neg, 6, -1.0, 1.0, shift, sigma, call);
+  Shift_And_Record(J, neg, 6, -1.0, 1.0, shift, sigma, call);
   EXPECT_DOUBLE_EQ(J.Arrays.VALX(6), 7.0);
   double beyond = 3.0;
-  Shift_And_Record(beyond, 15, 1.0, 1.0, shift, sigma, call);
+  Shift_And_Record(J, beyond, 15, 1.0, 1.0, shift, sigma, call);
   EXPECT_DOUBLE_EQ(beyond, 3.0);
   EXPECT_EQ(sigma, 0.0);
 }
@@ -424,7 +424,7 @@ TEST_F(Listing, FinalStatisticsEffectiveReflectionsAndVerdict) {
   rf(1) = 2.0;
   iobs(1) = 500.0;
   c2(1) = 8.0;
-  Write_Final_Statistics(1, 1, 2, rb, rf, iobs, c2);
+  Write_Final_Statistics(J, 1, 1, 2, rb, rf, iobs, c2);
   const Final_Stats_Type st = J.Listing.Final_Stats;
   EXPECT_DOUBLE_EQ(iobs(1), 1.0);  // fractions come back in place
   EXPECT_EQ(st.Nref, 5);
@@ -444,12 +444,12 @@ TEST_F(Listing, FinalStatisticsEffectiveReflectionsAndVerdict) {
   EXPECT_NE(sum.find(" => Your refinement seems to be very good!"), std::string::npos);
   // The same call again draws the same noise.
   iobs(1) = 500.0;
-  Write_Final_Statistics(1, 1, 2, rb, rf, iobs, c2);
+  Write_Final_Statistics(J, 1, 1, 2, rb, rf, iobs, c2);
   EXPECT_DOUBLE_EQ(J.Listing.Final_Stats.Expected_Rp, st.Expected_Rp);
   // A parameter shared by an atom and the pattern's globals reduces the verdict to a warning.
   J.Control.Pattern_Params.Num(Slot_SyCos, 1) = 1;
   iobs(1) = 500.0;
-  Write_Final_Statistics(1, 1, 2, rb, rf, iobs, c2);
+  Write_Final_Statistics(J, 1, 1, 2, rb, rf, iobs, c2);
   EXPECT_NE(file("t.sum").find(" => Please, check carefully what are you doing!"), std::string::npos);
 }
 

@@ -36,7 +36,7 @@ class MomentListing : public Listing {
     for (int a = 1; a <= 5; ++a) J.Control.Atom_N_t(a) = 0;
     J.Control.Atom_N_t(1) = 1;
     cell({5.0, 6.0, 7.0}, {90.0, 100.0, 90.0});
-    Reset_Listing_Call(J.Listing.Current_Listing, Listing_NPAR());
+    Reset_Listing_Call(J.Listing.Current_Listing, Listing_NPAR(J));
     J.Listing.Current_Listing.Listed = J.Listing.Current_Listing.Final = true;
   }
   static void cell(std::array<double, 3> len, std::array<double, 3> ang) {

@@ -33,7 +33,7 @@ class PhaseBlocks : public Listing {
   void SetUp() override {
     Listing::SetUp();
     pbso4_model();
-    Reset_Listing_Call(job::Job().Listing.Current_Listing, Listing_NPAR());
+    Reset_Listing_Call(job::Job().Listing.Current_Listing, Listing_NPAR(job::Job()));
   }
   void run(int phase, int listing_flags, int summary_flags) {
     List_Phase_Shifts(job::Job(), 1, phase, listing_flags, summary_flags, job::Job().Listing.Current_Listing);
@@ -463,7 +463,7 @@ TEST_F(PhaseBlocks, PropagationVectorsAndTheirEquivalenceToMinusK) {
   J.Control.Phase_Flags(1).Jbt = 5;
   file_units::close(Unit::Listing);
   file_units::open(Unit::Listing, "t.out", file_units::Mode::Write);
-  Reset_Listing_Call(J.Listing.Current_Listing, Listing_NPAR());
+  Reset_Listing_Call(J.Listing.Current_Listing, Listing_NPAR(J));
   run(1, 1, 0);
   o = out();
   const std::vector<std::string> rows = block(o, head, 5);
@@ -515,7 +515,7 @@ TEST_F(PhaseBlocks, SizeAndStrainBlocksByModel) {
       file_units::close(u);
       file_units::open(u, u == Unit::Listing ? "t.out" : u == Unit::Summary ? "t.sum" : "t.rpa", file_units::Mode::Write);
     }
-    Reset_Listing_Call(J.Listing.Current_Listing, Listing_NPAR());
+    Reset_Listing_Call(J.Listing.Current_Listing, Listing_NPAR(J));
     run(1, 1, 1);
     const std::vector<std::string> o = out();
     std::size_t last = 0;

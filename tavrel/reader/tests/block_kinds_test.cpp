@@ -410,7 +410,7 @@ TEST_P(BlockRoundTrip, WrittenFileReadsBackToTheSameModel) {
   for (int ph = 1; ph <= job::Job().Control.Nph; ++ph) setup::Convert_Layer_Coordinates(ph);
   const tavrel::testing::Model_Snapshot set_up = tavrel::testing::take_snapshot();
   std::string text;
-  for (const std::string& l : Control_File_Lines(0, 0)) text += l + "\n";
+  for (const std::string& l : Control_File_Lines(job::Job(), 0, 0)) text += l + "\n";
   // Writing leaves the model as it was.
   EXPECT_EQ(tavrel::testing::compare_snapshots(set_up, tavrel::testing::take_snapshot(), 0.0),
             std::vector<std::string>{});

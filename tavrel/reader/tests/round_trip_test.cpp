@@ -55,7 +55,7 @@ TEST_P(FixtureRoundTrip, WrittenFileReadsBackToTheSameModel) {
   const tavrel::testing::Model_Snapshot first = tavrel::testing::take_snapshot();
 
   std::string text;
-  for (const std::string& l : Control_File_Lines(0, 0)) text += l + "\n";
+  for (const std::string& l : Control_File_Lines(job::Job(), 0, 0)) text += l + "\n";
   tavrel::testing::write_file("written.pcr", text);
   Deallocate_Global_Arrays();
   read("written.pcr");
@@ -108,7 +108,7 @@ TEST_F(MagneticRoundTrip, MomentRestraintsReadBack) {
   J.Reader.Restraints_Present = true;
 
   std::string text;
-  for (const std::string& l : Control_File_Lines(0, 0)) text += l + "\n";
+  for (const std::string& l : Control_File_Lines(J, 0, 0)) text += l + "\n";
   tavrel::testing::write_file("written.pcr", text);
   Deallocate_Global_Arrays();
   tavrel::testing::read_control("written.pcr");

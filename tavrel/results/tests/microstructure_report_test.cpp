@@ -53,12 +53,12 @@ TEST(MicrostructureReport, ResolutionLimitedNoSizeAndSatelliteReflections) {
   auto& J = job::Job();
   Scratch_Folder dir("micro_report");
   Micro_Model m;
-  Open_Micro_Report(1, 1);
-  for (int r = 1; r <= 3; ++r) Micro_Report_Reflection(1, r, 10.0, 11.0);
+  Open_Micro_Report(J, 1, 1);
+  for (int r = 1; r <= 3; ++r) Micro_Report_Reflection(J, 1, r, 10.0, 11.0);
   EXPECT_EQ(J.Results.Micro_Report_Sums.Nsize, 0);
   EXPECT_EQ(J.Results.Micro_Report_Sums.Nstrain, 2);
   EXPECT_EQ(J.Results.Micro_Report_Sums.Size, 0.0);
-  Close_Micro_Report(1, 1);
+  Close_Micro_Report(J, 1, 1);
   const std::vector<std::string> l = lines("job1.mic");
   std::vector<std::string> rows;
   for (const std::string& x : l)
@@ -82,11 +82,12 @@ TEST(MicrostructureReport, ResolutionLimitedNoSizeAndSatelliteReflections) {
 
 // A time-of-flight pattern gets the one-line header.
 TEST(MicrostructureReport, TimeOfFlightHeader) {
+  auto& J = job::Job();
   Scratch_Folder dir("micro_tof");
   Micro_Model m;
   job::Job().Control.Uni(1) = 1;
-  Open_Micro_Report(1, 1);
-  Close_Micro_Report(1, 1);
+  Open_Micro_Report(J, 1, 1);
+  Close_Micro_Report(J, 1, 1);
   const std::vector<std::string> l = lines("job1.mic");
   ASSERT_FALSE(l.empty());
   EXPECT_EQ(l[0], "!   Microstructural analysis not available at present for T.O.F.");
@@ -116,8 +117,8 @@ TEST(MicrostructureReport, TimeOfFlightSizesAndStrainsDoNotDependOnD) {
     J.Arrays.GGI(r, 1) = J.Arrays.CCI(r, 1) = 0.0;
     J.Arrays.IHKL(r, 1) = 0;
   }
-  Open_Micro_Report(1, 1);
-  for (int r = 1; r <= 3; ++r) Micro_Report_Reflection(1, r, 10.0, 11.0);
+  Open_Micro_Report(J, 1, 1);
+  for (int r = 1; r <= 3; ++r) Micro_Report_Reflection(J, 1, r, 10.0, 11.0);
   EXPECT_EQ(J.Results.Micro_Report_Sums.Nsize, 3);
   EXPECT_EQ(J.Results.Micro_Report_Sums.Nstrain, 3);
   const double pi = 3.14159265358979;
@@ -128,7 +129,7 @@ TEST(MicrostructureReport, TimeOfFlightSizesAndStrainsDoNotDependOnD) {
   EXPECT_NEAR(J.Results.Micro_Report_Sums.Size2 / 3.0, size * size, 2e-3 * size * size);  // no spread over d
   EXPECT_NEAR(J.Results.Micro_Report_Sums.Strain / 3.0, strain, 1e-4 * strain);
   EXPECT_NEAR(J.Results.Micro_Report_Sums.Strain2 / 3.0, strain * strain, 2e-4 * strain * strain);
-  Close_Micro_Report(1, 1);
+  Close_Micro_Report(J, 1, 1);
 }
 
 }  // namespace

@@ -60,8 +60,8 @@ TEST(ReflectionAnalysis, PartitionGivesObservedIntensitiesAndBraggFactors) {
   for (double scale : {1.0, 1.0e-4}) {  // the second gives a sum of Iobs below 1
     Two_Phase_Model m(scale);
     Listing_File out;
-    Analyse_Phase_Reflections(1, 1);
-    Analyse_Phase_Reflections(1, 2);
+    Analyse_Phase_Reflections(J, 1, 1);
+    Analyse_Phase_Reflections(J, 1, 2);
     const std::string text = out.text();
     EXPECT_NEAR(J.Results.R_Bragg(1, 1), 100.0 * 0.2 / 1.2, 0.02) << scale;
     EXPECT_NEAR(J.Results.R_Bragg(2, 1), 100.0 * 0.1 / 0.9, 0.02) << scale;
@@ -131,7 +131,7 @@ TEST(ReflectionAnalysis, AxialDivergenceProfileAndItsTable) {
     J.Arrays.Y(i, 1) = J.Arrays.BK(i, 1) + 1.2 * net;
   }
   Listing_File out;
-  Analyse_Phase_Reflections(1, 1);
+  Analyse_Phase_Reflections(J, 1, 1);
   const std::string text = out.text();
   EXPECT_NEAR(J.Results.R_Bragg(1, 1), 100.0 * 0.2 / 1.2, 0.02);
   EXPECT_NE(text.find("   No.  Code     H   K   L  Mult     Hw         2theta      Icalc       Iobs      Sigma      HwG"),
@@ -160,7 +160,7 @@ TEST(ReflectionAnalysis, SimulationAndSilentListing) {
     Two_Phase_Model m(1.0);
     J.Control.Job(1) = 2;
     Listing_File out;
-    Analyse_Phase_Reflections(1, 1);
+    Analyse_Phase_Reflections(J, 1, 1);
     out.text();
     EXPECT_EQ(J.Results.R_Bragg(1, 1), 0.0);
     EXPECT_EQ(J.Results.R_F(1, 1), 0.0);
@@ -169,7 +169,7 @@ TEST(ReflectionAnalysis, SimulationAndSilentListing) {
     Two_Phase_Model m(1.0);
     J.Control.Ioc(1) = 0;
     Listing_File out;
-    Analyse_Phase_Reflections(1, 1);
+    Analyse_Phase_Reflections(J, 1, 1);
     const std::string text = out.text();
     EXPECT_NEAR(J.Results.R_Bragg(1, 1), 100.0 * 0.2 / 1.2, 0.02);
     EXPECT_EQ(text.find("StrFactor^2"), std::string::npos);
@@ -180,7 +180,7 @@ TEST(ReflectionAnalysis, SimulationAndSilentListing) {
     Two_Phase_Model m(1.0);
     Captured_Console con;
     Listing_File out;
-    Analyse_Phase_Reflections(1, 3);
+    Analyse_Phase_Reflections(J, 1, 3);
     out.text();
     EXPECT_TRUE(con.has_line(" => Sum(Iobs)=0: have you really reflections?"));
     EXPECT_EQ(J.Results.Sum_Iobs(3, 1), 1.0);

@@ -28,7 +28,7 @@ TEST(SizeStrainMap, PointsBelowThePlaneTakeTheOppositeDirection) {
   ksx::Array<double, 2> table(ksx::Bounds{0, 90}, ksx::Bounds{0, 360});
   for (int t = 0; t <= 90; ++t)
     for (int p = 0; p <= 360; ++p) table(t, p) = p < 180 ? 0.9 : 0.3;
-  Write_Size_Strain_Bin(table, "strain", "map", 1);
+  Write_Size_Strain_Bin(job::Job(), table, "strain", "map", 1);
 
   // The header read back by the library's readers.
   const int unit = 61;

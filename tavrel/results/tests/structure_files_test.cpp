@@ -53,7 +53,7 @@ void set_atom(int k, const char* label, const char* typ, std::array<double, 3> x
 
 std::vector<std::string> write_phase(int n, int mode) {
   file_units::open(140, "phase.vzm", file_units::Mode::Write);
-  Write_Phase_Vst(n, 0, 140, mode);
+  Write_Phase_Vst(job::Job(), n, 0, 140, mode);
   file_units::close(140);
   return lines_of(testing::read_file("phase.vzm"));
 }
@@ -243,7 +243,7 @@ TEST(StructureFiles, DrawingInputInBothLayouts) {
     J.Control.Atom_Params.Value(k, 1) = 0.125 * k;
   }
   J.Control.Phase_Flags(1).Jvi = 1;
-  Write_Sch_File(1);
+  Write_Sch_File(J, 1);
   auto l = lines_of(testing::read_file("job1.sch"));
   ASSERT_EQ(l.size(), 16u);
   EXPECT_EQ(l[1], "Remark: F m -3 m            ");
@@ -255,7 +255,7 @@ TEST(StructureFiles, DrawingInputInBothLayouts) {
   EXPECT_EQ(l[13], "BOX    0.05  0.05  0.05");
 
   J.Control.Phase_Flags(1).Jvi = 2;
-  Write_Sch_File(1);
+  Write_Sch_File(J, 1);
   l = lines_of(testing::read_file("job1.sch"));
   ASSERT_EQ(l.size(), 16u);
   EXPECT_EQ(l[0].size(), 79u);
@@ -406,13 +406,13 @@ TEST(StructureFiles, DistanceReportFailures) {
   file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
   J.Control.Phase_Flags(1).Jdi = 4;
   J.Control.Phase_Space_Groups(1).HM_Symbol = "unknown";
-  Write_Distance_Report(1);
+  Write_Distance_Report(J, 1);
   const std::string kxf = testing::read_file("job_1.kxf");
   EXPECT_NE(kxf.find(" Space group unknown! Calculation impossible!"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists("job_1.dis"));
   J.Control.Phase_Flags(2).Jbt = 6;
   J.Control.Phase_Flags(2).Jdi = 4;
-  Write_Distance_Report(2);
+  Write_Distance_Report(J, 2);
   file_units::close(Unit::Listing);
   EXPECT_FALSE(std::filesystem::exists("job_2.dis"));
   const std::string out = testing::read_file("job.out");

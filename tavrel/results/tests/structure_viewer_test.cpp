@@ -40,7 +40,7 @@ void set_pbso4(int phase, int offset) {
 
 std::vector<std::string> write_phase(int n, int offset, int mode) {
   file_units::open(140, "phase.vzm", file_units::Mode::Write);
-  Write_Phase_Vst(n, offset, 140, mode);
+  Write_Phase_Vst(job::Job(), n, offset, 140, mode);
   file_units::close(140);
   return lines_of(testing::read_file("phase.vzm"));
 }
