@@ -227,13 +227,16 @@ void structure_factors(int hkl_lines, int last_count) {
   else if (Radiation.find("elec") != std::string::npos) Scatt_Type = "ELE";
   else Scatt_Type = "XRA";
   namespace SF = KSX_Structure_Factors;
+  SF::SF_Tables_Type tables;
   if (hkl_lines > 0 && last_count == 5) {
-    if (Scatt_Type == "XRA") SF::Init_Scattering_Species(Atom_List, Scatt_Type, Wavelength);
-    else SF::Init_Scattering_Species(Atom_List, Scatt_Type);
+    if (Scatt_Type == "XRA")
+      SF::Init_Scattering_Species(tables, Atom_List, Scatt_Type, Wavelength);
+    else
+      SF::Init_Scattering_Species(tables, Atom_List, Scatt_Type);
     const std::string rad(1, Scatt_Type[0] == 'N' ? 'N' : Scatt_Type[0] == 'E' ? 'E' : 'X');
     for (RU::Refl_Type& r : *Reflections.refl) {
       double sf2 = 0.0;
-      SF::Calc_Single_SF("S", rad, r.hkl, r.stl * r.stl, Atom_List, Space_Group, sf2);
+      SF::Calc_Single_SF(tables, "S", rad, r.hkl, r.stl * r.stl, Atom_List, Space_Group, sf2);
       r.fcalc = sf2;
     }
     return;
@@ -248,8 +251,8 @@ void structure_factors(int hkl_lines, int last_count) {
   int count = 0;
   RU::hkl_gen_sxtal_list(Current_Cell, Space_Group, 0.0001, 1.0 / Dmin, count, Reflections);
   if (!Reflections.refl || Reflections.nref <= 0) return;
-  SF::Setup_SF_Tables(Reflections, Atom_List, Space_Group, Scatt_Type);
-  SF::Calc_Structure_Factors(Atom_List, Space_Group, Reflections, Scatt_Type);
+  SF::Setup_SF_Tables(tables, Reflections, Atom_List, Space_Group, Scatt_Type);
+  SF::Calc_Structure_Factors(tables, Atom_List, Space_Group, Reflections, Scatt_Type);
 }
 
 bool read_reffil(const Lines& lines) {

@@ -35,6 +35,8 @@ struct CW_Model_State {
   std::array<double, 2> bx{};
   std::vector<Component> ka1, ka2;
   bool use_asym = false, use_hps = false;
+  // The asymmetric profile's geometry of the last peak evaluated, kept from run to run.
+  KSX_PowderProfiles_Finger::Finger_Geometry_Type geometry;
 } cw;
 
 void component_widths(Component& c, double theta, double U, double V, double W, double Z,
@@ -276,8 +278,8 @@ void Fit_CW_Model(int i, double x, double& y, const std::vector<double>& values,
       if (comp == 0 ? !(r < 80.0) : !(r <= 80.0)) continue;
       const double eta = comp == 0 ? std::max(c.eta, 1e-6) : c.eta;
       double dt, dg, de, ds, dd, phi;
-      KSX_PowderProfiles_Finger::prof_val(eta, c.fwhm, S_L, D_L, x, c.twoth, dt, dg, de, ds, dd,
-                                          phi, cw.use_asym, cw.use_hps);
+      KSX_PowderProfiles_Finger::prof_val(cw.geometry, eta, c.fwhm, S_L, D_L, x, c.twoth, dt, dg,
+                                          de, ds, dd, phi, cw.use_asym, cw.use_hps);
       const double term = phi * c.intensity;
       y += term;
       sum_all += term;

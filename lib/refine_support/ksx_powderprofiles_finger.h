@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 namespace KSX_PowderProfiles_Finger {
 
@@ -41,12 +42,62 @@ void psvoigtian(double x, double x0, double eta, double gamma, double& dprdt, do
 double dfunc_int(double twopsi, double twoth0);
 double extra_int(double psi);
 
+// Geometry of the last peak that a caller computed with asymmetry, keyed by its position, the
+// two ratios and how they are read (S_L and D_L, or their sum and difference). The caller holds
+// one record for its sequence of peaks and passes it to every prof_val call; prof_val rebuilds
+// it when the key changes by more than 1e-6.
+struct Finger_Geometry_Type {
+  // One part of the range of angles delta reached by the cone, with its own Gauss-Legendre
+  // rule. The weight has a kink at the inflection angle, so that a single rule across it would
+  // give slopes that jump each time one of its points passes the kink; and it grows as one over
+  // the square root of the distance to the peak, so the rule runs in v = sqrt|2theta0 - delta|,
+  // in which the integrand is smooth. The ends move with S_L, D_L and the peak position.
+  struct piece {
+    bool flat = false;  // beyond the inflection angle (weight 2 min(S_L, D_L) F / |k|)
+    double far = 0.0;   // v at the end away from the peak
+    double near = 0.0;  // v at the end towards the peak
+    // Slopes of the ends with respect to S_L, D_L and the peak position.
+    double far_ds = 0.0, far_dd = 0.0, far_dt = 0.0;
+    double near_ds = 0.0, near_dd = 0.0, near_dt = 0.0;
+    int half = 0;    // N/2 of its rule
+    int offset = 0;  // start of the rule's block in the tables
+  };
+  // A point of the quadrature: the angle delta, its weight omega (rule weight times the weight
+  // function), and their slopes with respect to 2theta0, S_L and D_L.
+  struct node {
+    double delta = 0.0;
+    double delta_t = 0.0, delta_s = 0.0, delta_d = 0.0;
+    double omega = 0.0;
+    double omega_t = 0.0, omega_s = 0.0, omega_d = 0.0;
+  };
+
+  bool valid = false;
+  double twoth0 = 0.0;
+  double asym1 = 0.0;
+  double asym2 = 0.0;
+  bool use_hps = false;
+  double c0 = 0.0;         // cos 2theta0
+  double s0 = 0.0;         // sin 2theta0
+  double dc0 = 0.0;        // its slope with respect to 2theta0 (degrees)
+  double sl = 0.0;         // S_L
+  double dl = 0.0;         // D_L
+  double a = 0.0;          // S_L + D_L
+  double side = 1.0;       // +1 when the cone reaches below the peak (below 90 degrees), else -1
+  bool one_ratio = false;  // S_L or D_L is 0 (the other not): the limit of the weight
+  int pieces = 0;          // 0 where the range is empty (at 90 degrees)
+  std::array<piece, 2> part;
+  std::vector<node> nodes;
+  // Sums of the weights and of their slopes with respect to 2theta0, S_L and D_L.
+  double sum_w = 0.0, sum_wt = 0.0, sum_ws = 0.0, sum_wd = 0.0;
+};
+
 // Peak value at twoth for the peak at twoth0, with the derivatives with respect to twoth0,
 // gamma, eta, asym1 and asym2. Without use_asym it is the pseudo-Voigt at twoth - twoth0. With
 // use_hps off, asym1 = S_L and asym2 = D_L; with it on, asym1 = S_L + D_L, asym2 = D_L - S_L,
 // and the derivatives are with respect to these two. The tables must be ready (init_prof_val).
-void prof_val(double eta, double gamma, double asym1, double asym2, double twoth, double twoth0,
-              double& dprdt, double& dprdg, double& dprde, double& dprds, double& dprdd,
-              double& profval, bool use_asym, bool use_hps);
+// The geometry of the peak is taken from saved, or built there when saved holds another peak.
+void prof_val(Finger_Geometry_Type& saved, double eta, double gamma, double asym1, double asym2,
+              double twoth, double twoth0, double& dprdt, double& dprdg, double& dprde,
+              double& dprds, double& dprdd, double& profval, bool use_asym, bool use_hps);
 
 }  // namespace KSX_PowderProfiles_Finger

@@ -23,55 +23,9 @@ constexpr double gauss_slope = 5.545177444479562;
 constexpr double lor_norm = 0.6366197723675814;
 constexpr double lor_slope = 5.092958178940651;
 
-// One part of the range of angles delta reached by the cone, with its own Gauss-Legendre
-// rule. The weight has a kink at the inflection angle, so that a single rule across it would
-// give slopes that jump each time one of its points passes the kink; and it grows as one over
-// the square root of the distance to the peak, so the rule runs in v = sqrt|2theta0 - delta|,
-// in which the integrand is smooth. The ends move with S_L, D_L and the peak position.
-struct piece {
-  bool flat = false;  // beyond the inflection angle (weight 2 min(S_L, D_L) F / |k|)
-  double far = 0.0;   // v at the end away from the peak
-  double near = 0.0;  // v at the end towards the peak
-  // Slopes of the ends with respect to S_L, D_L and the peak position.
-  double far_ds = 0.0, far_dd = 0.0, far_dt = 0.0;
-  double near_ds = 0.0, near_dd = 0.0, near_dt = 0.0;
-  int half = 0;    // N/2 of its rule
-  int offset = 0;  // start of the rule's block in the tables
-};
-
-// A point of the quadrature: the angle delta, its weight omega (rule weight times the weight
-// function), and their slopes with respect to 2theta0, S_L and D_L.
-struct node {
-  double delta = 0.0;
-  double delta_t = 0.0, delta_s = 0.0, delta_d = 0.0;
-  double omega = 0.0;
-  double omega_t = 0.0, omega_s = 0.0, omega_d = 0.0;
-};
-
-// Geometry of the peak last computed with asymmetry, keyed by its position, the two ratios and
-// how they are read (S_L and D_L, or their sum and difference).
-struct geometry {
-  bool valid = false;
-  double twoth0 = 0.0;
-  double asym1 = 0.0;
-  double asym2 = 0.0;
-  bool use_hps = false;
-  double c0 = 0.0;    // cos 2theta0
-  double s0 = 0.0;    // sin 2theta0
-  double dc0 = 0.0;   // its slope with respect to 2theta0 (degrees)
-  double sl = 0.0;    // S_L
-  double dl = 0.0;    // D_L
-  double a = 0.0;     // S_L + D_L
-  double side = 1.0;  // +1 when the cone reaches below the peak (below 90 degrees), else -1
-  bool one_ratio = false;  // S_L or D_L is 0 (the other not): the limit of the weight
-  int pieces = 0;     // 0 where the range is empty (at 90 degrees)
-  std::array<piece, 2> part;
-  std::vector<node> nodes;
-  // Sums of the weights and of their slopes with respect to 2theta0, S_L and D_L.
-  double sum_w = 0.0, sum_wt = 0.0, sum_ws = 0.0, sum_wd = 0.0;
-};
-
-geometry saved;
+using piece = Finger_Geometry_Type::piece;
+using node = Finger_Geometry_Type::node;
+using geometry = Finger_Geometry_Type;
 
 void gaussian_at(double d, double gamma, double& dgdt, double& dgdg, double& g) {
   if (std::abs(d) / gamma > 6.0) {
@@ -313,8 +267,7 @@ void build_nodes(geometry& g) {
   }
 }
 
-void compute_geometry(double asym1, double asym2, double twoth0, bool use_hps) {
-  geometry& g = saved;
+void compute_geometry(geometry& g, double asym1, double asym2, double twoth0, bool use_hps) {
   g.valid = true;
   g.twoth0 = twoth0;
   g.asym1 = asym1;
@@ -425,9 +378,9 @@ double extra_int(double psi) {
   return 0.25 * (std::log(std::abs(1.0 + s)) - std::log(std::abs(s - 1.0)));
 }
 
-void prof_val(double eta, double gamma, double asym1, double asym2, double twoth, double twoth0,
-              double& dprdt, double& dprdg, double& dprde, double& dprds, double& dprdd,
-              double& profval, bool use_asym, bool use_hps) {
+void prof_val(Finger_Geometry_Type& saved, double eta, double gamma, double asym1, double asym2,
+              double twoth, double twoth0, double& dprdt, double& dprdg, double& dprde,
+              double& dprds, double& dprdd, double& profval, bool use_asym, bool use_hps) {
   if (!use_asym) {
     psvoigtian(twoth, twoth0, eta, gamma, dprdt, dprdg, dprde, profval);
     dprds = 0.0;
@@ -436,7 +389,7 @@ void prof_val(double eta, double gamma, double asym1, double asym2, double twoth
   }
   if (!saved.valid || saved.use_hps != use_hps || std::abs(twoth0 - saved.twoth0) > 1.0e-6 ||
       std::abs(asym1 - saved.asym1) > 1.0e-6 || std::abs(asym2 - saved.asym2) > 1.0e-6)
-    compute_geometry(asym1, asym2, twoth0, use_hps);
+    compute_geometry(saved, asym1, asym2, twoth0, use_hps);
   const geometry& g = saved;
 
   if (g.pieces == 0) {

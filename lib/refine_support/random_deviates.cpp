@@ -73,64 +73,11 @@ double ratio_of_uniforms() {
   }
 }
 
-// ---- Saved set-ups ----
-struct Large_Gamma_Setup {
-  bool ready = false;
-  double b = 0, q = 0;
-} large_gamma_setup;
-
-struct Small_Gamma_Setup {
-  bool ready = false;
-  double a = 0, p = 0, g = 0, lower = 0, upper = 1, d = 0;
-} small_gamma_setup;
-
-struct Beta_Setup {
-  bool ready = false;
-  bool swap = false;
-  double d = 0, f = 0, h = 0, t = 0, K = 0;
-} beta_setup;
-
-struct T_Setup {
-  int m = 0;  // degrees of freedom the constants were made for (0: none)
-  double s = 0, e = 0, a = 0, f = 0, g = 0;
-} t_setup;
-
-struct Von_Mises_Setup {
-  bool ready = false;
-  int nk = 0;
-  std::array<double, 21> theta{};  // theta(0 .. nk)
-  std::array<double, 21> p{};      // p(1 .. nk)
-} von_mises_setup;
-
-struct Inverse_Gaussian_Setup {
-  bool ready = false;
-  double bound = 0, d = 0, k = 0, g = 0;
-} inverse_gaussian_setup;
-
-struct Multinormal_Setup {
-  int n2 = -1;  // 2n of the last set-up (-1: none)
-} multinormal_setup;
-
-struct Binomial_Inversion_Setup {
-  bool ready = false;
-  int mode = 0;
-  double pmode = 0, odds = 0;
-} binomial_inversion_setup;
-
-struct Btpe_Setup {
-  bool ready = false;
-  double p = 0, q = 0, xnp = 0;
-  // inverse transform
-  double qn = 0, r = 0, g = 0;
-  // BTPE
-  int m = 0;
-  double ffm = 0, fm = 0, xnpq = 0, p1 = 0, xm = 0, xl = 0, xr = 0, c = 0, xll = 0, xlr = 0,
-         p2 = 0, p3 = 0, p4 = 0;
-} btpe_setup;
+using Setups = Deviate_Setups_Type;
 
 // ---- Gamma methods (no error handling: the callers check the shape) ----
-double large_gamma(double s, bool first) {
-  auto& st = large_gamma_setup;
+double large_gamma(Setups& setups, double s, bool first) {
+  auto& st = setups.large_gamma_setup;
   if (first || !st.ready) {
     st.b = s - 1.0;
     st.q = std::sqrt(3.0 * s - 0.75);
@@ -152,8 +99,8 @@ double large_gamma(double s, bool first) {
 }
 
 // Returns false (with the error set) when the set-up fails.
-bool small_gamma(double s, bool first, double& result) {
-  auto& st = small_gamma_setup;
+bool small_gamma(Setups& setups, double s, bool first, double& result) {
+  auto& st = setups.small_gamma_setup;
   if (first || !st.ready) {
     const double a = 1.0 - s;
     const double p = a / (a + s * std::exp(-a));
@@ -192,11 +139,11 @@ bool small_gamma(double s, bool first, double& result) {
 }
 
 // Gamma(s) by the branch the shape selects; s > 0.
-double gamma_by_shape(double s, bool first) {
-  if (s > 1.0) return large_gamma(s, first);
+double gamma_by_shape(Setups& setups, double s, bool first) {
+  if (s > 1.0) return large_gamma(setups, s, first);
   if (s == 1.0) return Exponential_Deviate();
   double x = 0.0;
-  small_gamma(s, first, x);
+  small_gamma(setups, s, first, x);
   return x;
 }
 
@@ -273,52 +220,52 @@ double Exponential_Deviate() {
   return -std::log(r);
 }
 
-double Gamma_Deviate(double s, bool first) {
+double Gamma_Deviate(Deviate_Setups_Type& setups, double s, bool first) {
   clear_error();
   if (s <= 0.0) {
     set_error("Shape Parameter Value Must Be Positive");
     return 0.0;
   }
-  return gamma_by_shape(s, first);
+  return gamma_by_shape(setups, s, first);
 }
 
-double Gamma_Large_Shape_Deviate(double s, bool first) {
+double Gamma_Large_Shape_Deviate(Deviate_Setups_Type& setups, double s, bool first) {
   clear_error();
   if (s <= 1.0) {
     set_error("Impermissible Shape Parameter Value");
     return 0.0;
   }
-  return large_gamma(s, first);
+  return large_gamma(setups, s, first);
 }
 
-double Gamma_Small_Shape_Deviate(double s, bool first) {
+double Gamma_Small_Shape_Deviate(Deviate_Setups_Type& setups, double s, bool first) {
   clear_error();
   if (s <= 0.0 || s >= 1.0) {
     set_error("Shape Parameter Value Outside Permitted Range");
     return 0.0;
   }
   double x = 0.0;
-  small_gamma(s, first, x);
+  small_gamma(setups, s, first, x);
   return x;
 }
 
-double Chi_Square_Deviate(int ndf, bool first) {
+double Chi_Square_Deviate(Deviate_Setups_Type& setups, int ndf, bool first) {
   clear_error();
   const double s = 0.5 * ndf;
   if (s <= 0.0) {
     set_error("Shape Parameter Value Must Be Positive");
     return 0.0;
   }
-  return 2.0 * gamma_by_shape(s, first);
+  return 2.0 * gamma_by_shape(setups, s, first);
 }
 
-double Beta_Deviate(double a, double b, bool first) {
+double Beta_Deviate(Deviate_Setups_Type& setups, double a, double b, bool first) {
   clear_error();
   if (a <= 0.0 || b <= 0.0) {
     set_error("Impermissible Shape Parameter Value(s)");
     return 0.0;
   }
-  auto& st = beta_setup;
+  auto& st = setups.beta_setup;
   if (first || !st.ready) {
     st.swap = b > a;
     const double A = st.swap ? b : a;
@@ -364,19 +311,20 @@ double T_Deviate(int m) {
     set_error("Impermissible Degrees Of Freedom");
     return 0.0;
   }
-  auto& st = t_setup;
-  if (m != st.m) {
-    st.s = m;
-    st.e = -0.25 * (st.s + 1.0);
-    st.a = 4.0 / std::pow(1.0 + 1.0 / st.s, st.e);
-    st.f = 16.0 / st.a;
-    if (m > 1) {
-      const double g = st.s - 1.0;
-      st.g = std::sqrt(2.0 * st.s / g) * std::pow((st.s + 1.0) / g, st.e);
-    } else {
-      st.g = 1.0;
-    }
-    st.m = m;
+  // The constants of m degrees of freedom, made on each call: a few operations beside those of
+  // the draw itself.
+  struct {
+    double s = 0, e = 0, a = 0, f = 0, g = 0;
+  } st;
+  st.s = m;
+  st.e = -0.25 * (st.s + 1.0);
+  st.a = 4.0 / std::pow(1.0 + 1.0 / st.s, st.e);
+  st.f = 16.0 / st.a;
+  if (m > 1) {
+    const double g = st.s - 1.0;
+    st.g = std::sqrt(2.0 * st.s / g) * std::pow((st.s + 1.0) / g, st.e);
+  } else {
+    st.g = 1.0;
   }
   for (;;) {
     const double r = U();
@@ -418,9 +366,9 @@ void Von_Mises_Integral(double a, double b, double& result, double k) {
   result = h * sum;
 }
 
-double random_von_Mises(double k, bool first) {
+double random_von_Mises(Deviate_Setups_Type& setups, double k, bool first) {
   clear_error();
-  auto& st = von_mises_setup;
+  auto& st = setups.von_mises_setup;
   if (first || !st.ready) {
     const double nkd = std::trunc(2.0 * k + 1.0);
     if (k < 0.0 || !(nkd <= 20.0)) {
@@ -481,13 +429,13 @@ double random_von_Mises(double k, bool first) {
   return (u - e) / (1.0 - e) - 0.5 >= 0.0 ? std::fabs(th) : -std::fabs(th);
 }
 
-double Inverse_Gaussian_Deviate(double h, double b, bool first) {
+double Inverse_Gaussian_Deviate(Deviate_Setups_Type& setups, double h, double b, bool first) {
   clear_error();
   if (h < 0.0 || b <= 0.0) {
     set_error("Impermissible Distribution Parameter Values");
     return 0.0;
   }
-  auto& st = inverse_gaussian_setup;
+  auto& st = setups.inverse_gaussian_setup;
   if (first || !st.ready) {
     if (h > 4.6116857e18 * b) {
       set_error("The Ratio H:B Is Too Small");
@@ -523,7 +471,7 @@ double Inverse_Gaussian_Deviate(double h, double b, bool first) {
   }
 }
 
-void Multinormal_Deviate(int n, const std::vector<double>& means,
+void Multinormal_Deviate(Deviate_Setups_Type& setups, int n, const std::vector<double>& means,
                          const std::vector<double>& covariance, std::vector<double>& factor,
                          bool first, std::vector<double>& x, int& failure) {
   clear_error();
@@ -532,7 +480,7 @@ void Multinormal_Deviate(int n, const std::vector<double>& means,
     return;
   }
   failure = 0;
-  auto& st = multinormal_setup;
+  auto& st = setups.multinormal_setup;
   const std::size_t packed = static_cast<std::size_t>(n) * static_cast<std::size_t>(n + 1) / 2;
   // 1-based views of the packed arrays: covariance by rows, factor by columns.
   auto sigma = [&](int j, int i) { return covariance[static_cast<std::size_t>(j * (j - 1) / 2 + i - 1)]; };
@@ -639,8 +587,8 @@ int Poisson_Approx_Deviate(double mu, int method, int kind) {
   return std::max(0, k);
 }
 
-int Binomial_Inversion_Deviate(int n, double p, bool first) {
-  auto& st = binomial_inversion_setup;
+int Binomial_Inversion_Deviate(Deviate_Setups_Type& setups, int n, double p, bool first) {
+  auto& st = setups.binomial_inversion_setup;
   if (first || !st.ready) {
     // The mode, at most n (p = 1 would otherwise give n + 1).
     st.mode = std::min(n, trunc_int((static_cast<double>(n) + 1.0) * p));
@@ -670,8 +618,8 @@ int Binomial_Inversion_Deviate(int n, double p, bool first) {
   return st.mode;
 }
 
-int Binomial_Deviate(int n, double pp, bool first) {
-  auto& st = btpe_setup;
+int Binomial_Deviate(Deviate_Setups_Type& setups, int n, double pp, bool first) {
+  auto& st = setups.btpe_setup;
   const bool setup = first || !st.ready;
   if (setup) {
     st.p = std::min(pp, 1.0 - pp);

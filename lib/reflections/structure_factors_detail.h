@@ -17,11 +17,6 @@ namespace KSX_Structure_Factors::detail {
 
 inline constexpr double two_pi = 6.283185307179586;
 
-// Per reflection of the tabulated list: whether the lattice centring lets it through. The
-// tables carry the centring factor NumLat; a reflection that the centring forbids gets zero.
-// Filled with HR and HTR, sized as they are.
-inline std::optional<std::vector<unsigned char>> lattice_allowed;
-
 inline int atom_count(const Xtal_Atom_List_Type& Atm) {
   return std::clamp(Atm.N_Atoms, 0, static_cast<int>(Atm.Atom.size()));
 }
@@ -99,12 +94,14 @@ void combine_sf(bool powder, double sn, const Xtal_Atom_List_Type& Atm, int n,
 bool lists_consistent(const Refl_List_Type* Reflex, const Xtal_Atom_List_Type* Atm);
 
 // TH(a, r) = occ_a exp(-Biso_a s_r^2) for reflections 1..nref and atoms 1..natoms.
-void fill_th(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm, int nref, int natoms);
+void fill_th(SF_Tables_Type& Tables, const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,
+             int nref, int natoms);
 // HR, HTR and the centring flags of reflections 1..nref.
-void fill_hr_htr(const Refl_List_Type& Reflex, const SpaceGroup_Type& Grp, int nref, int nops);
+void fill_hr_htr(SF_Tables_Type& Tables, const Refl_List_Type& Reflex, const SpaceGroup_Type& Grp,
+                 int nref, int nops);
 
 // Whether every list table is allocated with the shapes of (natoms, nref, nops).
-bool list_tables_match(int natoms, int nref, int nops);
+bool list_tables_match(const SF_Tables_Type& Tables, int natoms, int nref, int nops);
 
 // Species by form-factor symbol. Needs the X-ray form-factor table built. atom_record[a-1] is the
 // table record (1-based) of atom a, 0 when its symbol is not found; species k has the record
@@ -125,12 +122,13 @@ std::string missing_species_text(const Xtal_Atom_List_Type& Atm, int a);
 
 // f' and f'' of every atom at the wavelength into AFP and AFPP (sized n at least), through the
 // anomalous-dispersion table built and released here.
-void set_anomalous(const Xtal_Atom_List_Type& Atm, int n, double Lambda);
+void set_anomalous(SF_Tables_Type& Tables, const Xtal_Atom_List_Type& Atm, int n, double Lambda);
 
 // Pieces of the information report (lines numbered as in the X-ray and electron forms).
 void write_xray_head(int unit);            // lines 1-4
 void write_missed_lambda(int unit);        // line 5
-void write_xray_tail(int unit, const Xtal_Atom_List_Type& Atm, const species_gathering& g);
+void write_xray_tail(const SF_Tables_Type& Tables, int unit, const Xtal_Atom_List_Type& Atm,
+                     const species_gathering& g);
 void write_electron_head(int unit);        // lines 1-4
 void write_electron_tail(int unit, const Xtal_Atom_List_Type& Atm, const species_gathering& g);
 

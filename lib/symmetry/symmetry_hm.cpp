@@ -33,9 +33,6 @@ constexpr double half = 0.5;
 constexpr double quarter = 0.25;
 constexpr double hm_tol = 0.0002;
 
-// Symbol grid of the interpreter (rebuilt by every call).
-hm_symbol_grid hm_grid;
-
 Mat3i identity_rot() { return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}; }
 
 Mat3i diagonal(int a, int b, int c) { return {{{a, 0, 0}, {0, b, 0}, {0, 0, c}}}; }
@@ -72,17 +69,20 @@ bool is_plane_char(char c) {
 }
 bool is_axis_char(char c) { return c >= '1' && c <= '6'; }
 
-// Cell G(d, p) of the working grid, 1-based as in the symbol.
-char G(int d, int p) { return hm_grid[d - 1][p - 1]; }
+// Reads cell G(d, p) of a call's symbol grid, 1-based as in the symbol.
+struct grid_cell {
+  const hm_symbol_grid& grid;
+  char operator()(int d, int p) const { return grid[d - 1][p - 1]; }
+};
 
-bool term_holds(int d, char c) {
+bool term_holds(const grid_cell& G, int d, char c) {
   for (int p = 1; p <= 4; ++p)
     if (G(d, p) == c) return true;
   return false;
 }
 
 // Digit value of a screw subscript at G(d, 2) when it is one of '1' .. max_digit, else 0.
-int screw_subscript(int d, char max_digit) {
+int screw_subscript(const grid_cell& G, int d, char max_digit) {
   const char c = G(d, 2);
   return (c >= '1' && c <= max_digit) ? c - '0' : 0;
 }
@@ -98,7 +98,7 @@ void store(const std::vector<hm_op>& ops, int& N, std::span<Mat3i> Rot, std::spa
 
 // ---- Families ----
 
-std::vector<hm_op> monoclinic_ops() {
+std::vector<hm_op> monoclinic_ops(const grid_cell& G) {
   const int u = G(3, 1) != '1' ? 3 : (G(2, 1) != '1' ? 2 : 1);
   hm_op g;
   if (G(u, 1) == '2') {
@@ -123,7 +123,7 @@ std::vector<hm_op> monoclinic_ops() {
   return {op_of(identity_rot()), g};
 }
 
-std::vector<hm_op> orthorhombic_ops(bool& acentric, char lattice) {
+std::vector<hm_op> orthorhombic_ops(const grid_cell& G, bool& acentric, char lattice) {
   hm_op g[3];
   bool any_two = false;
   for (int d = 1; d <= 3; ++d) {
@@ -226,8 +226,8 @@ std::vector<hm_op> orthorhombic_ops(bool& acentric, char lattice) {
       one_to_zero(g[2].t[2]);
 
       // Origin shift onto the inversion for some centred lattices.
-      const int m[3] = {term_holds(1, 'M') ? 1 : 0, term_holds(2, 'M') ? 1 : 0,
-                        term_holds(3, 'M') ? 1 : 0};
+      const int m[3] = {term_holds(G, 1, 'M') ? 1 : 0, term_holds(G, 2, 'M') ? 1 : 0,
+                        term_holds(G, 3, 'M') ? 1 : 0};
       const int k = m[0] + m[1] + m[2];
       bool shift = false;
       Vec3 s{quarter, quarter, quarter};
@@ -256,13 +256,13 @@ std::vector<hm_op> orthorhombic_ops(bool& acentric, char lattice) {
   return {op_of(identity_rot()), g[0], g[1], g[2]};
 }
 
-std::vector<hm_op> tetragonal_ops(bool acentric, char lattice, int nterms) {
+std::vector<hm_op> tetragonal_ops(const grid_cell& G, bool acentric, char lattice, int nterms) {
   const bool bar4 = G(1, 1) == '-';
   hm_op g;
   g.r =
       bar4 ? Mat3i{{{0, 1, 0}, {-1, 0, 0}, {0, 0, -1}}} : Mat3i{{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
   if (!bar4) {
-    const int m = screw_subscript(1, '3');
+    const int m = screw_subscript(G, 1, '3');
     g.t[2] = m / 4.0;
 
     double a = 0.0, b = 0.0;
@@ -324,7 +324,7 @@ std::vector<hm_op> tetragonal_ops(bool acentric, char lattice, int nterms) {
       if (G(3, 1) == 'C') h.t[2] += half;
       if (G(3, 1) == 'D') h.t = {0.0, half, quarter};
     } else if (G(2, 2) != '1' && lattice == 'P') {
-      const int m = screw_subscript(1, '3');
+      const int m = screw_subscript(G, 1, '3');
       double v = -m / 4.0;
       v -= std::floor(v);
       h.t[2] = v;
@@ -343,9 +343,9 @@ std::vector<hm_op> tetragonal_ops(bool acentric, char lattice, int nterms) {
   return ops;
 }
 
-std::vector<hm_op> trigonal_ops(int nterms) {
+std::vector<hm_op> trigonal_ops(const grid_cell& G, int nterms) {
   hm_op g{Mat3i{{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}, {}};
-  const int m = G(1, 1) == '3' ? screw_subscript(1, '2') : 0;
+  const int m = G(1, 1) == '3' ? screw_subscript(G, 1, '2') : 0;
   g.t[2] = m / 3.0;
 
   hm_op h;
@@ -372,7 +372,7 @@ std::vector<hm_op> trigonal_ops(int nterms) {
   return ops;
 }
 
-std::vector<hm_op> hexagonal_ops(int nterms) {
+std::vector<hm_op> hexagonal_ops(const grid_cell& G, int nterms) {
   std::vector<hm_op> ops{op_of(identity_rot())};
   double screw = 0.0;
   if (G(1, 1) == '-') {
@@ -386,7 +386,7 @@ std::vector<hm_op> hexagonal_ops(int nterms) {
     ops.push_back(product(m, ops[2]));
   } else {
     hm_op g{Mat3i{{{1, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, {}};
-    const int m = screw_subscript(1, '5');
+    const int m = screw_subscript(G, 1, '5');
     screw = m / 6.0;
     g.t[2] = screw;
     for (int k = 1; k < 6; ++k) ops.push_back(product(g, ops.back()));
@@ -405,7 +405,7 @@ std::vector<hm_op> hexagonal_ops(int nterms) {
   return ops;
 }
 
-std::vector<hm_op> cubic_ops(char lattice, int nterms) {
+std::vector<hm_op> cubic_ops(const grid_cell& G, char lattice, int nterms) {
   hm_op two[3] = {{diagonal(1, -1, -1), {}}, {diagonal(-1, 1, -1), {}}, {diagonal(-1, -1, 1), {}}};
   if (G(1, 1) == 'N') {
     two[0].t = {0.0, half, half};
@@ -425,7 +425,7 @@ std::vector<hm_op> cubic_ops(char lattice, int nterms) {
   const hm_op t2 = product(t, t);
 
   const bool axis4 = G(1, 1) == '4';
-  const int screw = axis4 ? screw_subscript(1, '3') : 0;
+  const int screw = axis4 ? screw_subscript(G, 1, '3') : 0;
   hm_op h;
   h.r = G(3, 1) == '2' ? Mat3i{{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}}
                        : Mat3i{{{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}};
@@ -554,7 +554,9 @@ Work_Lattice_Type get_so_from_hms(int& Crystal_System, int& Centred, int& Lattic
     Rot[k] = Mat3i{};
   }
   if (!Rot.empty()) Rot[0] = identity_rot();
+  hm_symbol_grid hm_grid;  // the symbol's grid, this call's own
   for (auto& row : hm_grid) row.fill(' ');
+  const grid_cell G{hm_grid};
   init_err_symm();
   std::string hm_work_symbol;
   {
@@ -698,24 +700,24 @@ Work_Lattice_Type get_so_from_hms(int& Crystal_System, int& Centred, int& Lattic
       ops = {op_of(identity_rot())};
       break;
     case family::monoclinic:
-      ops = monoclinic_ops();
+      ops = monoclinic_ops(G);
       break;
     case family::orthorhombic:
-      ops = orthorhombic_ops(acentric, lattice_letter);
+      ops = orthorhombic_ops(G, acentric, lattice_letter);
       break;
     case family::tetragonal:
-      ops = tetragonal_ops(acentric, lattice_letter, nterms);
+      ops = tetragonal_ops(G, acentric, lattice_letter, nterms);
       break;
     case family::trigonal:
       if (G(1, 1) == '-' && G(1, 2) == '3') acentric = false;
-      ops = trigonal_ops(nterms);
+      ops = trigonal_ops(G, nterms);
       break;
     case family::hexagonal:
-      ops = hexagonal_ops(nterms);
+      ops = hexagonal_ops(G, nterms);
       break;
     case family::cubic:
       if (G(1, 1) != '2' && G(1, 1) != '4' && G(1, 1) != '-') acentric = false;
-      ops = cubic_ops(lattice_letter, nterms);
+      ops = cubic_ops(G, lattice_letter, nterms);
       break;
     case family::none:
       break;

@@ -1,14 +1,17 @@
 // What the profile routines of the points keep from one call to the next: the derivative rows
 // of the overlap slots, the parameter classes, the constants of each reflection in a pass, the
 // summed normal-equation terms and the ring of per-point sums of a pass, the values of the
-// axial-divergence quadrature, and the values of the time-of-flight and energy-dispersive
-// passes. Kept in the refinement job (tavrel/job/profile_state.h).
+// axial-divergence quadrature and the geometry of its last peak, and the values of the
+// time-of-flight and energy-dispersive passes. Kept in the refinement job
+// (tavrel/job/profile_state.h).
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <utility>
 #include <vector>
+
+#include "refine_support/ksx_powderprofiles_finger.h"
 
 namespace tavrel {
 

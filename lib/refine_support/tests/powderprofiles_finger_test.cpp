@@ -23,6 +23,8 @@ class PowderProfilesFinger : public ::testing::Test {
   void SetUp() override {
     if (!tables_ready) init_prof_val();
   }
+  // The geometry this test's peaks share, as one caller's sequence of peaks does.
+  Finger_Geometry_Type geometry;
 };
 
 struct Profile {
@@ -34,10 +36,10 @@ struct Profile {
   double d2 = 0.0;   // d/d asym2
 };
 
-Profile profile(double eta, double gamma, double a1, double a2, double tt, double tt0,
-                bool asym = true, bool hps = false) {
+Profile profile(Finger_Geometry_Type& geometry, double eta, double gamma, double a1, double a2,
+                double tt, double tt0, bool asym = true, bool hps = false) {
   Profile r;
-  prof_val(eta, gamma, a1, a2, tt, tt0, r.dt0, r.dg, r.de, r.d1, r.d2, r.p, asym, hps);
+  prof_val(geometry, eta, gamma, a1, a2, tt, tt0, r.dt0, r.dg, r.de, r.d1, r.d2, r.p, asym, hps);
   return r;
 }
 
@@ -175,7 +177,7 @@ TEST_F(PowderProfilesFinger, ClosedFormIntegralsOfTheWeight) {
 
 TEST_F(PowderProfilesFinger, WithoutAsymmetryItIsThePseudoVoigt) {
   for (double tt : {19.0, 19.9, 20.0, 20.05, 21.0}) {
-    const Profile r = profile(0.4, 0.15, 0.03, 0.05, tt, 20.0, false);
+    const Profile r = profile(geometry, 0.4, 0.15, 0.03, 0.05, tt, 20.0, false);
     double p = 0.0, dt = 0.0, dg = 0.0, de = 0.0;
     psvoigtian(tt, 20.0, 0.4, 0.15, dt, dg, de, p);
     EXPECT_EQ(r.p, p);
@@ -200,7 +202,8 @@ TEST_F(PowderProfilesFinger, AsymmetricPeakHasUnitArea) {
     const double lo = std::min(lowest, c.tt0) - 5.0;
     const double hi = std::max(lowest, c.tt0) + 5.0;
     const double area = simpson(
-        [&](double tt) { return profile(c.eta, gamma, c.sl, c.dl, tt, c.tt0).p; }, lo, hi, 10000);
+        [&](double tt) { return profile(geometry, c.eta, gamma, c.sl, c.dl, tt, c.tt0).p; }, lo,
+        hi, 10000);
     // The Lorentzian tails beyond 5 degrees on either side.
     const double tails = c.eta * (1.0 - 2.0 / std::numbers::pi * std::atan(2.0 * 5.0 / gamma));
     EXPECT_NEAR(area + tails, 1.0, 2e-4);
@@ -256,11 +259,11 @@ TEST_F(PowderProfilesFinger, AsymmetricPeakIsTheIntegralOverTheCone) {
   const double gamma = 0.08;
   for (const Case& c : cases) {
     const double low = lowest_angle(c.tt0, c.sl + c.dl);
-    const double peak = profile(eta, gamma, c.sl, c.dl, c.tt0, c.tt0).p;
+    const double peak = profile(geometry, eta, gamma, c.sl, c.dl, c.tt0, c.tt0).p;
     for (double tt : {low - 0.1, low + 0.5 * (c.tt0 - low), c.tt0 + 0.25 * (low - c.tt0),
                       c.tt0 - 0.02, c.tt0, c.tt0 + 0.05}) {
       SCOPED_TRACE(testing::Message() << c.tt0 << " " << c.sl << " " << c.dl << " at " << tt);
-      EXPECT_NEAR(profile(eta, gamma, c.sl, c.dl, tt, c.tt0).p,
+      EXPECT_NEAR(profile(geometry, eta, gamma, c.sl, c.dl, tt, c.tt0).p,
                   reference_profile(eta, gamma, c.sl, c.dl, tt, c.tt0), 1e-6 * peak);
     }
   }
@@ -291,13 +294,13 @@ TEST_F(PowderProfilesFinger, AsymmetricDerivativesMatchFiniteDifferences) {
         std::vector<Profile> got, diff;
         Profile scale;
         for (double tt : points) {
-          got.push_back(profile(eta, gamma, a1, a2, tt, tt0, true, hps));
+          got.push_back(profile(geometry, eta, gamma, a1, a2, tt, tt0, true, hps));
           // Slope of P with respect to argument i of (eta, gamma, asym1, asym2, 2theta0).
           auto slope = [&](int i, double h) {
             auto at = [&](double step) {
               double x[5] = {eta, gamma, a1, a2, tt0};
               x[i] += step;
-              return profile(x[0], x[1], x[2], x[3], tt, x[4], true, hps).p;
+              return profile(geometry, x[0], x[1], x[2], x[3], tt, x[4], true, hps).p;
             };
             const auto central = [&](double s) { return (at(s) - at(-s)) / (2.0 * s); };
             return (4.0 * central(h) - central(2.0 * h)) / 3.0;
@@ -336,25 +339,37 @@ TEST_F(PowderProfilesFinger, AsymmetricDerivativesMatchFiniteDifferences) {
 TEST_F(PowderProfilesFinger, GeometryIsKeyedByPositionRatiosAndSwitch) {
   // asym1 = 0.04, asym2 = 0.02 read as S_L + D_L and D_L - S_L (S_L 0.01, D_L 0.03), or as
   // S_L and D_L themselves.
-  const double hps_value = profile(0.3, 0.1, 0.04, 0.02, 19.95, 20.0, true, true).p;
-  const double plain = profile(0.3, 0.1, 0.04, 0.02, 19.95, 20.0, true, false).p;
+  const double hps_value = profile(geometry, 0.3, 0.1, 0.04, 0.02, 19.95, 20.0, true, true).p;
+  const double plain = profile(geometry, 0.3, 0.1, 0.04, 0.02, 19.95, 20.0, true, false).p;
   EXPECT_GT(std::abs(hps_value - plain), 1e-3 * plain);
-  EXPECT_DOUBLE_EQ(profile(0.3, 0.1, 0.06, -0.02, 19.95, 20.0, true, true).p, plain);
+  EXPECT_DOUBLE_EQ(profile(geometry, 0.3, 0.1, 0.06, -0.02, 19.95, 20.0, true, true).p, plain);
   // The switch flipped back with the same numbers: S_L and D_L are read anew.
-  EXPECT_EQ(profile(0.3, 0.1, 0.04, 0.02, 19.95, 20.0, true, true).p, hps_value);
-  const double same = profile(0.3, 0.1, 0.01, 0.03, 19.95, 20.0, true, false).p;
+  EXPECT_EQ(profile(geometry, 0.3, 0.1, 0.04, 0.02, 19.95, 20.0, true, true).p, hps_value);
+  const double same = profile(geometry, 0.3, 0.1, 0.01, 0.03, 19.95, 20.0, true, false).p;
   EXPECT_DOUBLE_EQ(same, hps_value);
   // A change of a number by less than 1e-6 keeps the saved geometry.
-  EXPECT_EQ(profile(0.3, 0.1, 0.01 + 5e-7, 0.03, 19.95, 20.0, true, false).p, same);
-  EXPECT_NE(profile(0.3, 0.1, 0.01 + 2e-6, 0.03, 19.95, 20.0, true, false).p, same);
+  EXPECT_EQ(profile(geometry, 0.3, 0.1, 0.01 + 5e-7, 0.03, 19.95, 20.0, true, false).p, same);
+  EXPECT_NE(profile(geometry, 0.3, 0.1, 0.01 + 2e-6, 0.03, 19.95, 20.0, true, false).p, same);
+}
+
+TEST_F(PowderProfilesFinger, EachCallerKeepsItsOwnGeometry) {
+  // Within 1e-6 of the first caller's peak, a second caller still builds the geometry of its
+  // own peak, and leaves the first caller's geometry as it was.
+  Finger_Geometry_Type first, second, fresh;
+  const double a = profile(first, 0.3, 0.1, 0.01, 0.03, 19.95, 20.0).p;
+  const double b = profile(second, 0.3, 0.1, 0.01 + 5e-7, 0.03, 19.95, 20.0).p;
+  EXPECT_EQ(b, profile(fresh, 0.3, 0.1, 0.01 + 5e-7, 0.03, 19.95, 20.0).p);
+  EXPECT_NE(b, a);
+  EXPECT_EQ(profile(first, 0.3, 0.1, 0.01 + 5e-7, 0.03, 19.95, 20.0).p, a);
+  EXPECT_DOUBLE_EQ(first.asym1, 0.01);
 }
 
 TEST_F(PowderProfilesFinger, EqualRatiosJoinTheGeneralCase) {
   // Within 1e-5 of S_L = D_L the inflection angle is the peak position; the profile and its
   // slopes run on continuously on both sides.
-  const Profile eq = profile(0.3, 0.1, 0.02, 0.02, 19.9, 20.0);
+  const Profile eq = profile(geometry, 0.3, 0.1, 0.02, 0.02, 19.9, 20.0);
   for (double b : {-2e-5, 2e-5}) {
-    const Profile r = profile(0.3, 0.1, 0.02, 0.02 + b, 19.9, 20.0);
+    const Profile r = profile(geometry, 0.3, 0.1, 0.02, 0.02 + b, 19.9, 20.0);
     EXPECT_NEAR(r.p, eq.p, 1e-3 * eq.p);
     EXPECT_NEAR(r.d1, eq.d1, 0.01 * std::abs(eq.d1));
     EXPECT_NEAR(r.d2, eq.d2, 0.01 * std::abs(eq.d2));
@@ -374,7 +389,8 @@ TEST_F(PowderProfilesFinger, OneRatioZeroIsTheLimitOfSmallRatios) {
         auto at = [&](double small, double tt) {
           const double sl = zero_is_sl ? small : other;
           const double dl = zero_is_sl ? other : small;
-          return profile(eta, gamma, hps ? sl + dl : sl, hps ? dl - sl : dl, tt, tt0, true, hps);
+          return profile(geometry, eta, gamma, hps ? sl + dl : sl, hps ? dl - sl : dl, tt, tt0,
+                         true, hps);
         };
         const double low = lowest_angle(tt0, other);
         for (double f : {0.3, 0.9, 1.0}) {
@@ -406,13 +422,13 @@ TEST_F(PowderProfilesFinger, OneRatioZeroIsTheLimitOfSmallRatios) {
 
 TEST_F(PowderProfilesFinger, GaussianCutOffInTheAsymmetricPeak) {
   // Far above the peak (beyond 6 FWHM of every angle of the cone) only the Lorentzian counts.
-  const Profile g = profile(0.0, 0.05, 0.02, 0.03, 21.0, 20.0);
+  const Profile g = profile(geometry, 0.0, 0.05, 0.02, 0.03, 21.0, 20.0);
   EXPECT_EQ(g.p, 0.0);
   EXPECT_EQ(g.dt0, 0.0);
   EXPECT_EQ(g.dg, 0.0);
   EXPECT_EQ(g.d1, 0.0);
   EXPECT_EQ(g.d2, 0.0);
-  const Profile l = profile(0.2, 0.05, 0.02, 0.03, 21.0, 20.0);
+  const Profile l = profile(geometry, 0.2, 0.05, 0.02, 0.03, 21.0, 20.0);
   EXPECT_GT(l.p, 0.0);
   EXPECT_GT(l.de, 0.0);
 }
@@ -423,7 +439,7 @@ TEST_F(PowderProfilesFinger, FiniteForAllAnglesAndRatios) {
     for (double sl : {0.0, 0.01, 0.05}) {
       for (double dl : {0.0, 0.01, 0.05}) {
         for (double off : {-1.0, -0.05, 0.0, 0.05, 1.0}) {
-          const Profile r = profile(0.3, 0.1, sl, dl, tt0 + off, tt0);
+          const Profile r = profile(geometry, 0.3, 0.1, sl, dl, tt0 + off, tt0);
           ASSERT_TRUE(std::isfinite(r.p) && std::isfinite(r.dt0) && std::isfinite(r.dg) &&
                       std::isfinite(r.de) && std::isfinite(r.d1) && std::isfinite(r.d2))
               << tt0 << " " << sl << " " << dl << " " << off;
@@ -434,8 +450,8 @@ TEST_F(PowderProfilesFinger, FiniteForAllAnglesAndRatios) {
   }
   // At 90 degrees the cone meets the detector at the peak only: the plain pseudo-Voigt.
   for (double off : {-0.1, 0.0, 0.03}) {
-    const Profile r = profile(0.3, 0.1, 0.02, 0.03, 90.0 + off, 90.0);
-    const Profile plain = profile(0.3, 0.1, 0.02, 0.03, 90.0 + off, 90.0, false);
+    const Profile r = profile(geometry, 0.3, 0.1, 0.02, 0.03, 90.0 + off, 90.0);
+    const Profile plain = profile(geometry, 0.3, 0.1, 0.02, 0.03, 90.0 + off, 90.0, false);
     EXPECT_NEAR(r.p, plain.p, 1e-12 * plain.p);
     EXPECT_EQ(r.d1, 0.0);
   }

@@ -55,6 +55,7 @@ std::complex<double> dispersion_of(const std::string& element) {
 constexpr double cu_ka1 = 1.54059;
 
 TEST(StructureFactorsIons, SpellingsFindTheirRows) {
+  SF::SF_Tables_Type Tables;
   struct Case {
     const char* symbol;
     const char* row;  // "" when no row is found
@@ -71,7 +72,7 @@ TEST(StructureFactorsIons, SpellingsFindTheirRows) {
       {"Xx2+", "", false},     {"Fe3", "", false},      {"Fe++", "", false},
       {"O12-", "", false},     {"3+", "", false},
   };
-  reset_state();
+  reset_state(Tables);
   ST::Init_Xray_Form_Table();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.symbol);
@@ -91,29 +92,30 @@ TEST(StructureFactorsIons, SpellingsFindTheirRows) {
 }
 
 TEST(StructureFactorsIons, SpeciesWarningAndFailure) {
-  reset_state();
+  SF::SF_Tables_Type Tables;
+  reset_state(Tables);
   // Two spellings of one ion are one species; the ions without rows are named once each.
   const auto atoms = make_atoms({{"O", "O2-", {0, 0, 0}},
                                  {"Ca", "Ca1+", {0.1, 0, 0}},
                                  {"O", "o-2", {0.2, 0, 0}},
                                  {"Ca", "Ca1+", {0.3, 0, 0}},
                                  {"Cl", "Cl+", {0.4, 0, 0}}});
-  SF::Init_Scattering_Species(atoms, "XRA", cu_ka1);
+  SF::Init_Scattering_Species(Tables, atoms, "XRA", cu_ka1);
   ASSERT_FALSE(SF::SFac_Error) << SF::SFac_Error_Text;
-  EXPECT_EQ(SF::N_Species, 3);
-  EXPECT_EQ(*SF::Species_Index, (std::vector<int>{1, 2, 1, 2, 3}));
+  EXPECT_EQ(Tables.N_Species, 3);
+  EXPECT_EQ(*Tables.Species_Index, (std::vector<int>{1, 2, 1, 2, 3}));
   EXPECT_EQ(SF::SFac_Warning_Text,
             "Neutral-atom form factors used for ions not in the table: ca1+ (ca), cl+ (cl)");
   // The neutral calcium row stands for Ca1+; f' and f'' are the element's as always.
-  EXPECT_EQ((*SF::Species_C)[1], row_of("ca").c);
-  EXPECT_EQ((*SF::Species_Z)[1], 20.0);
-  EXPECT_EQ(std::complex((*SF::AFP)[1], (*SF::AFPP)[1]), dispersion_of("ca"));
+  EXPECT_EQ((*Tables.Species_C)[1], row_of("ca").c);
+  EXPECT_EQ((*Tables.Species_Z)[1], 20.0);
+  EXPECT_EQ(std::complex((*Tables.AFP)[1], (*Tables.AFPP)[1]), dispersion_of("ca"));
 
   // The next set-up starts without a warning; an unknown element still fails.
-  SF::Init_Scattering_Species(atoms, "NUC");
+  SF::Init_Scattering_Species(Tables, atoms, "NUC");
   EXPECT_FALSE(SF::SFac_Error);
   EXPECT_EQ(SF::SFac_Warning_Text, "");
-  SF::Init_Scattering_Species(make_atoms({{"Xx", "Xx2+", {0, 0, 0}}}), "XRA");
+  SF::Init_Scattering_Species(Tables, make_atoms({{"Xx", "Xx2+", {0, 0, 0}}}), "XRA");
   EXPECT_TRUE(SF::SFac_Error);
   EXPECT_EQ(SF::SFac_Error_Text, "The Species xx2+ was not found");
 }
@@ -154,13 +156,14 @@ Paths structure_factors(const Structure& s, const std::vector<std::array<int, 3>
                         std::optional<double> lambda) {
   Paths out;
   SF::Refl_List_Type list = orthogonal_list(hs, s.cell);
-  reset_state();
-  SF::Setup_SF_Tables(list, s.atoms, s.spg, mode, lambda);
+  SF::SF_Tables_Type Tables;
+  reset_state(Tables);
+  SF::Setup_SF_Tables(Tables, list, s.atoms, s.spg, mode, lambda);
   EXPECT_FALSE(SF::SFac_Error) << mode << ": " << SF::SFac_Error_Text;
   EXPECT_EQ(SF::SFac_Warning_Text, "") << mode;
-  SF::Calc_Structure_Factors(s.atoms, s.spg, list, mode, lambda);
+  SF::Calc_Structure_Factors(Tables, s.atoms, s.spg, list, mode, lambda);
   EXPECT_FALSE(SF::SFac_Error) << mode << ": " << SF::SFac_Error_Text;
-  SF::Init_Scattering_Species(s.atoms, mode, lambda);
+  SF::Init_Scattering_Species(Tables, s.atoms, mode, lambda);
   EXPECT_FALSE(SF::SFac_Error) << mode << ": " << SF::SFac_Error_Text;
   EXPECT_EQ(SF::SFac_Warning_Text, "") << mode;
   for (const auto& r : *list.refl) {
@@ -168,7 +171,7 @@ Paths structure_factors(const Structure& s, const std::vector<std::array<int, 3>
     EXPECT_NEAR(r.fcalc, std::abs(out.list.back()), 1e-6 * (1.0 + r.fcalc));
     std::complex<double> fc;
     double sf2 = 0.0;
-    SF::Calc_Single_SF("S", mode, r.hkl, r.stl * r.stl, s.atoms, s.spg, sf2, nullptr, &fc);
+    SF::Calc_Single_SF(Tables, "S", mode, r.hkl, r.stl * r.stl, s.atoms, s.spg, sf2, nullptr, &fc);
     out.single.push_back(fc);
   }
   return out;
