@@ -15,7 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ksx_fuzz_patterns::write_scratch(path, data + 1, size - 1);
   std::vector<id::Powder_Numor_Type> list(1);
   id::Read_Powder_Numor(path, instrm, list[0], header);
-  if (id::Header_Only) std::abort();
   if (!id::Instrm_Data_Error) {
     const id::Powder_Numor_Type& n = list[0];
     if (!n.counts.empty() && static_cast<int>(n.counts.size()) !=

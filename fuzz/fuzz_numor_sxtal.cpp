@@ -18,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     id::SXTAL_Numor_Type num;
     const std::vector<int> frames = {3, 1, 2, 2};
     id::Read_SXTAL_Numor(path, names[pick], num, header, (data[0] / 16) % 2 ? &frames : nullptr);
-    if (id::Header_Only) std::abort();
     if (!id::Instrm_Data_Error && !num.counts.empty() && num.counts.extent(1) < num.n_pixels) std::abort();
     // The frame reader keeps its file connected; the next input replaces the file.
     file_units::close(file_units::unit_of(path));

@@ -29,8 +29,6 @@ inline bool Instrm_Data_Error = false;
 inline std::string Instrm_Data_Error_Text;
 // The numor file being read when the error arose (blank outside the readers).
 inline std::string Instrm_Data_Error_File;
-// Header-only request: set by Read_Powder_Numor for one call; the readers then skip the counts.
-inline bool Header_Only = false;
 
 // One numor of a powder or liquids diffractometer. The 2-D arrays hold one frame per column
 // (element (i, k) belongs to frame k); an empty array is an unallocated one.
@@ -153,10 +151,24 @@ void Read_Calibration_QK5(std::string_view filename, Calibration_Type& calib);
 
 inline constexpr int N_Block_Kinds = 7;  // R, A, S, F, I, J, V
 
+// What a numor reader works with while it reads one file: the file, named with every error set
+// meanwhile; the first block value that was no finite number, kept across the later blocks (each
+// block read clears the error state) so that the dispatcher still reports it after the read; and
+// the header-only option, with which the reader skips the counts. The dispatchers hold one for
+// their call; a reader called without one uses its own.
+struct Numor_Reader_Type {
+  std::string current_file;
+  std::string damaged_value_text;
+  bool Header_Only = false;
+};
+
 // The blocks of one numor file image, held by its reader: the count of each kind, where each
 // block lies, and what the block readers took last (the text lines of any block, the reals of
 // an F block, the integers of an I or J block).
 struct Numor_Blocks_Type {
+  // The reader whose file the blocks come from (none for blocks read on their own): its file is
+  // named with the errors of the block readers, and it keeps the first damaged value.
+  Numor_Reader_Type* Reader = nullptr;
   std::array<int, N_Block_Kinds> Block_Counts{};
   ksx::Array<int, 3> Block_Lines;  // (kind, occurrence, 1: marker line / 2: last line)
   std::vector<std::string> Block_Text;
@@ -220,25 +232,36 @@ void Locate_Numor_File(int numor, std::string_view instrm, std::string& path,
 
 void Read_Powder_Numor(std::string_view filevar, std::string_view instrm, Powder_Numor_Type& num,
                        std::optional<bool> info = std::nullopt);
+// Each reader also takes the context it reads with (see Numor_Reader_Type).
 void Read_Numor_QK5(std::string_view filename, Powder_Numor_Type& num);
+void Read_Numor_QK5(std::string_view filename, Powder_Numor_Type& num, Numor_Reader_Type& reader);
 // Every parameter block of a QK5 numor with the names of its parameters.
 void Read_Numor_Info_QK5(std::string_view filename, Numor_Info_Type& info);
 void Read_Numor_QA7(std::string_view filename, Powder_Numor_Type& num);
+void Read_Numor_QA7(std::string_view filename, Powder_Numor_Type& num, Numor_Reader_Type& reader);
 void Read_Numor_QB3(std::string_view filename, Powder_Numor_Type& num);
+void Read_Numor_QB3(std::string_view filename, Powder_Numor_Type& num, Numor_Reader_Type& reader);
 void Read_Numor_QC5(std::string_view filename, Powder_Numor_Type& num);
+void Read_Numor_QC5(std::string_view filename, Powder_Numor_Type& num, Numor_Reader_Type& reader);
 
 // Single-crystal numors; frames (QJ9 only) selects the frames to read, all when absent.
 void Read_SXTAL_Numor(std::string_view filevar, std::string_view instrm, SXTAL_Numor_Type& num,
                       std::optional<bool> info = std::nullopt, const std::vector<int>* frames = nullptr);
 void Read_Numor_QE8(std::string_view filename, SXTAL_Numor_Type& num);
+void Read_Numor_QE8(std::string_view filename, SXTAL_Numor_Type& num, Numor_Reader_Type& reader);
 void Read_Numor_QF4(std::string_view filename, SXTAL_Numor_Type& num);
+void Read_Numor_QF4(std::string_view filename, SXTAL_Numor_Type& num, Numor_Reader_Type& reader);
 void Read_Numor_QH1(std::string_view filename, SXTAL_Numor_Type& num);
+void Read_Numor_QH1(std::string_view filename, SXTAL_Numor_Type& num, Numor_Reader_Type& reader);
 // QJ9 frame files: the header once per file (the record keeps its file name), then the selected
 // frames; the file stays connected to its unit between calls.
 void Read_Numor_QJ9(std::string_view filename, SXTAL_Numor_Type& num, const std::vector<int>* frames = nullptr);
+void Read_Numor_QJ9(std::string_view filename, SXTAL_Numor_Type& num, const std::vector<int>* frames,
+                    Numor_Reader_Type& reader);
 // Lines before the first frame and lines of one frame of a QJ9 file.
 void Count_Numor_Lines(std::string_view filename, int& header_lines, int& frame_lines);
 void Read_Numor_QD2(std::string_view filevar, Powder_Numor_Type& num);
+void Read_Numor_QD2(std::string_view filevar, Powder_Numor_Type& num, Numor_Reader_Type& reader);
 
 // ---- Numors to diffraction patterns ----
 

@@ -27,11 +27,11 @@ void start_record(Calibration_Type& c, std::string_view instrm, int n_det, int n
 }
 
 // On a failure after the start the lists are released, the dimensions kept.
-void fail_released(Calibration_Type& c, std::string_view message) {
+void fail_released(Calibration_Type& c, std::string_view message, std::string_view file) {
   c.positions.clear();
   c.effic = ksx::Array<double, 2>();
   c.active = ksx::Array<std::uint8_t, 2>();
-  detail::set_error(message);
+  detail::set_error(message, file);
 }
 
 void mark_negative(Calibration_Type& c) {
@@ -77,11 +77,10 @@ void reset(Calibration_Type& calib) {
 
 void Read_Calibration_QA7(std::string_view filename, Calibration_Type& calib) {
   const std::string file = fixfmt::trimmed(filename);
-  detail::File_Scope scope(file);
   reset(calib);
   std::vector<std::string> lines;
   if (!load_lines(file, lines)) {
-    detail::set_error(" Problems reading Calibration File for QA7 Instrument");
+    detail::set_error(" Problems reading Calibration File for QA7 Instrument", file);
     return;
   }
   start_record(calib, "QA7", 25, 1, true);
@@ -89,12 +88,12 @@ void Read_Calibration_QA7(std::string_view filename, Calibration_Type& calib) {
   std::vector<int> iv;
   const auto line = [&](int i) { return i <= static_cast<int>(lines.size()) ? std::string_view(lines[i - 1]) : std::string_view(); };
   if (numbers(line(3), v, iv) != 25) {
-    detail::set_error(" Problems reading Positions of Detectors for QA7 Instrument");
+    detail::set_error(" Problems reading Positions of Detectors for QA7 Instrument", file);
     return;
   }
   std::copy(v.begin(), v.begin() + 25, calib.positions.begin());
   if (numbers(line(4), v, iv) != 25) {
-    detail::set_error(" Problems reading Efficiency values for Detectors of QA7 Instrument");
+    detail::set_error(" Problems reading Efficiency values for Detectors of QA7 Instrument", file);
     return;
   }
   for (int d = 1; d <= 25; ++d) calib.effic(1, d) = v[d - 1];
@@ -103,11 +102,10 @@ void Read_Calibration_QA7(std::string_view filename, Calibration_Type& calib) {
 
 void Read_Calibration_QC5(std::string_view filename, Calibration_Type& calib) {
   const std::string file = fixfmt::trimmed(filename);
-  detail::File_Scope scope(file);
   reset(calib);
   std::vector<std::string> lines;
   if (!load_lines(file, lines)) {
-    detail::set_error(" Problems reading Calibration File for QC5 Instrument");
+    detail::set_error(" Problems reading Calibration File for QC5 Instrument", file);
     return;
   }
   start_record(calib, "QC5", 128, 128, false);
@@ -117,33 +115,33 @@ void Read_Calibration_QC5(std::string_view filename, Calibration_Type& calib) {
 
   const std::string angles_error = " Problems reading Angles positions for Detectors in QC5 Instrument";
   int at = find_line(lines, "angles");
-  if (at < 0) return fail_released(calib, angles_error);
+  if (at < 0) return fail_released(calib, angles_error, file);
   int stored = 0;
   for (int i = at + 1; i < nl && stored < 128; ++i) {
     const int n = numbers(lines[i], v, iv);
-    if (n < 1) return fail_released(calib, angles_error);
+    if (n < 1) return fail_released(calib, angles_error, file);
     // A line holds at most six positions.
     for (int j = 0; j < std::min(n, 6) && stored < 128; ++j) calib.positions[stored++] = v[j];
   }
 
   at = find_line(lines, "zones");
-  if (at < 0) return fail_released(calib, " Problems reading Zones values for Detectors in QC5 Instrument");
+  if (at < 0) return fail_released(calib, " Problems reading Zones values for Detectors in QC5 Instrument", file);
   for (int m = 1, i = at + 1; m <= 64 && i < nl; ++m, ++i) {
     const int n = numbers(lines[i], v, iv);
     if (n != 4 || iv[0] < 1 || iv[1] > 128 || iv[2] < 129 || iv[3] > 256)
-      return fail_released(calib, " Problems reading active zones for Detectors in QC5 Instrument");
+      return fail_released(calib, " Problems reading active zones for Detectors in QC5 Instrument", file);
     for (int c = iv[0]; c <= iv[1]; ++c) calib.active(c, 2 * m - 1) = 1;
     for (int c = 257 - iv[3]; c <= 257 - iv[2]; ++c) calib.active(c, 2 * m) = 1;
   }
 
   const std::string effic_error = " Problems reading Efficiencies values for Detectors in QC5 Instrument";
   at = find_line(lines, "efficiencies");
-  if (at < 0) return fail_released(calib, effic_error);
+  if (at < 0) return fail_released(calib, effic_error, file);
   std::vector<double> buffer(128, 1.0);
   int filled = 0, d = 1;
   for (int i = at + 1; i < nl && d <= 128; ++i) {
     const int n = numbers(lines[i], v, iv);
-    if (n != 2 && n != 6) return fail_released(calib, effic_error);
+    if (n != 2 && n != 6) return fail_released(calib, effic_error, file);
     for (int j = 0; j < n; ++j)
       if (filled < 128) buffer[filled++] = v[j];
     if (n == 2) {
@@ -158,11 +156,10 @@ void Read_Calibration_QC5(std::string_view filename, Calibration_Type& calib) {
 
 void Read_Calibration_QD2(std::string_view filename, Calibration_Type& calib) {
   const std::string file = fixfmt::trimmed(filename);
-  detail::File_Scope scope(file);
   reset(calib);
   std::vector<std::string> lines;
   if (!load_lines(file, lines)) {
-    detail::set_error(" Problems reading Calibration File for QD2 Instrument");
+    detail::set_error(" Problems reading Calibration File for QD2 Instrument", file);
     return;
   }
   start_record(calib, "QD2", 9, 64, true);
@@ -178,20 +175,20 @@ void Read_Calibration_QD2(std::string_view filename, Calibration_Type& calib) {
   std::string line;
   const std::string angles_error = " Problems reading Angles positions for Detectors in QD2 Instrument";
   int at = find_line(lines, "angles");
-  if (at < 0) return fail_released(calib, angles_error);
+  if (at < 0) return fail_released(calib, angles_error, file);
   for (int i = at + 1, d = 1; i < nl && d <= 9; ++i) {
     if (!data_line(i, line)) continue;
-    if (numbers(line, v, iv) != 2) return fail_released(calib, angles_error);
+    if (numbers(line, v, iv) != 2) return fail_released(calib, angles_error, file);
     calib.positions[d++ - 1] = v[1];
   }
   const std::string effic_error = " Problems reading Efficiencies values for Detectors in QD2 Instrument";
   at = find_line(lines, "effic");
-  if (at < 0) return fail_released(calib, effic_error);
+  if (at < 0) return fail_released(calib, effic_error, file);
   for (int i = at + 1; i < nl; ++i) {
     if (!data_line(i, line)) continue;
-    if (numbers(line, v, iv) != 3) return fail_released(calib, effic_error);
+    if (numbers(line, v, iv) != 3) return fail_released(calib, effic_error, file);
     // Cells outside the nine banks of 64 are a damaged file.
-    if (iv[0] < 1 || iv[0] > 9 || iv[1] < 1 || iv[1] > 64) return fail_released(calib, effic_error);
+    if (iv[0] < 1 || iv[0] > 9 || iv[1] < 1 || iv[1] > 64) return fail_released(calib, effic_error, file);
     calib.effic(iv[1], iv[0]) = v[2];
   }
   mark_negative(calib);
@@ -199,11 +196,10 @@ void Read_Calibration_QD2(std::string_view filename, Calibration_Type& calib) {
 
 void Read_Calibration_QK5(std::string_view filename, Calibration_Type& calib) {
   const std::string file = fixfmt::trimmed(filename);
-  detail::File_Scope scope(file);
   reset(calib);
   std::vector<std::string> lines;
   if (!load_lines(file, lines)) {
-    detail::set_error(" Problems reading Calibration File for QK5 Instrument");
+    detail::set_error(" Problems reading Calibration File for QK5 Instrument", file);
     return;
   }
   start_record(calib, "QK5", 1600, 1, true);
@@ -222,12 +218,12 @@ void Read_Calibration_QK5(std::string_view filename, Calibration_Type& calib) {
   const std::size_t got = values.size();
   std::copy(values.begin(), values.begin() + std::min<std::size_t>(got, 1600), calib.positions.begin());
   if (got < 1600) {
-    detail::set_error(" Problem reading cell positions of QK5 detector");
+    detail::set_error(" Problem reading cell positions of QK5 detector", file);
     return;
   }
   for (std::size_t j = 1600; j < got; ++j) calib.effic(1, static_cast<int>(j - 1599)) = values[j];
   if (got < 3200) {
-    detail::set_error(" Problem reading efficiencies of QK5 detector");
+    detail::set_error(" Problem reading efficiencies of QK5 detector", file);
     return;
   }
   mark_negative(calib);

@@ -10,19 +10,12 @@
 
 namespace KSX_Instrm_Data::detail {
 
-// Sets the module error with text cut to 150 characters, noting the file being read.
-void set_error(std::string_view text);
-// The numor file being read, named with every error set while it is current.
-inline std::string current_file;
-// The first value of a block that was no finite number, kept across the later blocks of the
-// numor (each block read clears the error state), so that the numor reader still reports it.
-inline std::string damaged_value_text;
-struct File_Scope {
-  explicit File_Scope(std::string_view path) { current_file = std::string(path); }
-  ~File_Scope() { current_file.clear(); }
-  File_Scope(const File_Scope&) = delete;
-  File_Scope& operator=(const File_Scope&) = delete;
-};
+// Sets the module error with text cut to 150 characters, noting the file it arose in (blank when
+// it is tied to no file).
+void set_error(std::string_view text, std::string_view file = {});
+// The same for the file the reader reads, or the file the blocks come from.
+void set_error(const Numor_Reader_Type& reader, std::string_view text);
+void set_error(const Numor_Blocks_Type& blocks, std::string_view text);
 // The numor number with six digits and leading zeros (I6.6).
 std::string numor_text(int numor);
 // The name without leading blanks, in upper case, cut to four characters, trailing blanks removed.
@@ -36,7 +29,8 @@ char separator();
 // blocks. False (with nothing read) when the file is missing or has no line.
 bool load_numor_file(std::string_view path, std::vector<std::string>& lines,
                      Numor_Blocks_Type& blocks);
-// The same; on failure the error is set to problem followed by the file name.
+// The same; on failure the error is set to problem followed by the file name, for the file of
+// the blocks' reader.
 bool load_numor_file(std::string_view path, std::vector<std::string>& lines,
                      Numor_Blocks_Type& blocks, const std::string& problem);
 // The block counts equal the given pattern R, A, S, F, I, J, V.

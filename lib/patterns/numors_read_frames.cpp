@@ -86,7 +86,7 @@ bool sxtal_header(Numor_Blocks_Type& blocks, const std::vector<std::string>& lin
   read_i(blocks, lines, 1);
   if (blocks.N_Block_Ints > 0) {
     if (!point_test.empty() && int_value(blocks, 2) != 2) {
-      set_error("This numor was made using Point detector in the " + std::string(point_test) + " Instrument");
+      set_error(blocks, "This numor was made using Point detector in the " + std::string(point_test) + " Instrument");
       return false;
     }
     header_ints(blocks, num);
@@ -112,20 +112,26 @@ bool sxtal_header(Numor_Blocks_Type& blocks, const std::vector<std::string>& lin
 }  // namespace detail
 
 void Read_Numor_QC5(std::string_view filename, Powder_Numor_Type& num) {
+  Numor_Reader_Type reader;
+  Read_Numor_QC5(filename, num, reader);
+}
+
+void Read_Numor_QC5(std::string_view filename, Powder_Numor_Type& num, Numor_Reader_Type& reader) {
   const std::string file = fixfmt::trimmed(filename);
-  detail::File_Scope scope(file);
+  reader.current_file = file;
   num.frame_values = ksx::Array<double, 2>();
   num.counts = ksx::Array<double, 2>();
   Instrm_Data_Error = false;
   std::vector<std::string> lines;
   Numor_Blocks_Type blocks;
+  blocks.Reader = &reader;
   if (!detail::load_numor_file(file, lines, blocks,
                                " Problems trying to read the Numor for QC5 Instrument in file "))
     return;
   std::string text;
   read_a(blocks, lines, 1, text, 80);
   if (KSX_String_Utilities::u_case(detail::columns(text, 1, 4)).find("QC5") == std::string::npos) {
-    detail::set_error("This numor does not correspond to QC5 Format");
+    detail::set_error(reader, "This numor does not correspond to QC5 Format");
     return;
   }
   read_r(blocks, lines, num.numor);
@@ -140,7 +146,7 @@ void Read_Numor_QC5(std::string_view filename, Powder_Numor_Type& num) {
     for (int i = 0; i < 5; ++i) num.conditions[i] = real_value(blocks, 46 + i);
   }
   if (!allocate_frames(num)) {
-    detail::set_error("Problem reading Counts in Frame: " + detail::frame_text(1));
+    detail::set_error(reader, "Problem reading Counts in Frame: " + detail::frame_text(1));
     return;
   }
   num.time = 0.0;
@@ -149,16 +155,16 @@ void Read_Numor_QC5(std::string_view filename, Powder_Numor_Type& num) {
   for (int k = 1; k <= num.n_frames; ++k) {
     read_f(blocks, lines, k + 1);
     if (blocks.N_Block_Reals < 1 || blocks.N_Block_Reals != num.n_angles + 3) {
-      detail::set_error(frame_error(k, "") + " Numor:" + detail::numor_text(num.numor));
+      detail::set_error(reader, frame_error(k, "") + " Numor:" + detail::numor_text(num.numor));
       return;
     }
     frame_column(blocks, num, k, blocks.N_Block_Reals);
     num.time += num.frame_values(1, k);
     num.monitor += num.frame_values(2, k);
-    if (Header_Only) return;
+    if (reader.Header_Only) return;
     read_i(blocks, lines, k + 1);
     if (blocks.N_Block_Ints != num.n_pixels) {
-      detail::set_error("Problem reading Counts in Frame: " + detail::frame_text(k));
+      detail::set_error(reader, "Problem reading Counts in Frame: " + detail::frame_text(k));
       return;
     }
     take_counts(blocks, num, k);
@@ -170,16 +176,17 @@ namespace {
 
 enum class Check { Lenient, Strict };
 
-void read_sxtal(std::string_view filename, SXTAL_Numor_Type& num, std::string_view name, bool point_test,
-                Check check) {
+void read_sxtal(std::string_view filename, SXTAL_Numor_Type& num, Numor_Reader_Type& reader, std::string_view name,
+                bool point_test, Check check) {
   const std::string file = fixfmt::trimmed(filename);
-  detail::File_Scope scope(file);
+  reader.current_file = file;
   num.frame_list.clear();
   num.frame_values = ksx::Array<double, 2>();
   num.counts = ksx::Array<double, 2>();
   Instrm_Data_Error = false;
   std::vector<std::string> lines;
   Numor_Blocks_Type blocks;
+  blocks.Reader = &reader;
   if (!detail::load_numor_file(
           file, lines, blocks,
           " Problems trying to read the Numor for " + std::string(name) + " Instrument in file "))
@@ -187,13 +194,13 @@ void read_sxtal(std::string_view filename, SXTAL_Numor_Type& num, std::string_vi
   std::string text;
   read_a(blocks, lines, 1, text, 80);
   if (detail::columns(text, 1, 4).find(name) == std::string::npos) {
-    detail::set_error("This numor does not correspond with " + std::string(name) + " Format");
+    detail::set_error(reader, "This numor does not correspond with " + std::string(name) + " Format");
     return;
   }
   if (!detail::sxtal_header(blocks, lines, num, point_test ? name : std::string_view(), true)) return;
-  if (Header_Only) return;
+  if (reader.Header_Only) return;
   if (!allocate_frames(num)) {
-    detail::set_error("Problem reading Counts in the Frame: " + detail::frame_text(1));
+    detail::set_error(reader, "Problem reading Counts in the Frame: " + detail::frame_text(1));
     return;
   }
   if (num.n_frames < 1) return;
@@ -203,14 +210,14 @@ void read_sxtal(std::string_view filename, SXTAL_Numor_Type& num, std::string_vi
     const int n = blocks.N_Block_Reals;
     const bool bad = check == Check::Strict ? (n < 1 || n != num.n_angles + 3) : (n >= 1 && n <= 3);
     if (bad) {
-      detail::set_error(frame_error(k, "the ") + ", Numor:" + detail::numor_text(num.numor));
+      detail::set_error(reader, frame_error(k, "the ") + ", Numor:" + detail::numor_text(num.numor));
       return;
     }
     if (n >= 4 || check == Check::Strict) frame_column(blocks, num, k, n);
     if (n >= 6 && check == Check::Lenient) q_scan = true;
     read_i(blocks, lines, k + 1);
     if (blocks.N_Block_Ints != num.n_pixels) {
-      detail::set_error("Problem reading Counts in the Frame: " + detail::frame_text(k));
+      detail::set_error(reader, "Problem reading Counts in the Frame: " + detail::frame_text(k));
       return;
     }
     take_counts(blocks, num, k);
@@ -221,47 +228,56 @@ void read_sxtal(std::string_view filename, SXTAL_Numor_Type& num, std::string_vi
 }  // namespace
 
 void Read_Numor_QE8(std::string_view filename, SXTAL_Numor_Type& num) {
-  read_sxtal(filename, num, "QE8", false, Check::Lenient);
+  Numor_Reader_Type reader;
+  Read_Numor_QE8(filename, num, reader);
+}
+
+void Read_Numor_QE8(std::string_view filename, SXTAL_Numor_Type& num, Numor_Reader_Type& reader) {
+  read_sxtal(filename, num, reader, "QE8", false, Check::Lenient);
 }
 
 void Read_Numor_QF4(std::string_view filename, SXTAL_Numor_Type& num) {
-  read_sxtal(filename, num, "QF4", true, Check::Lenient);
+  Numor_Reader_Type reader;
+  Read_Numor_QF4(filename, num, reader);
+}
+
+void Read_Numor_QF4(std::string_view filename, SXTAL_Numor_Type& num, Numor_Reader_Type& reader) {
+  read_sxtal(filename, num, reader, "QF4", true, Check::Lenient);
 }
 
 void Read_Numor_QH1(std::string_view filename, SXTAL_Numor_Type& num) {
-  read_sxtal(filename, num, "QH1", true, Check::Strict);
+  Numor_Reader_Type reader;
+  Read_Numor_QH1(filename, num, reader);
+}
+
+void Read_Numor_QH1(std::string_view filename, SXTAL_Numor_Type& num, Numor_Reader_Type& reader) {
+  read_sxtal(filename, num, reader, "QH1", true, Check::Strict);
 }
 
 void Read_SXTAL_Numor(std::string_view filevar, std::string_view instrm, SXTAL_Numor_Type& num,
                       std::optional<bool> info, const std::vector<int>* frames) {
   Reset_Instrm_Data_Error();
-  detail::damaged_value_text.clear();
   if (fixfmt::trimmed(filevar).empty() || fixfmt::trimmed(instrm).empty()) return;
   const std::string key = detail::instrument_key(instrm);
   const std::string path = fixfmt::trimmed(filevar);
   if (path.find(".Z") != std::string::npos) {
-    detail::set_error(" Numor file is compressed. Please uncompress the numor before to use this routine");
-    Instrm_Data_Error_File = path;
+    detail::set_error(" Numor file is compressed. Please uncompress the numor before to use this routine", path);
     return;
   }
-  const bool header = info.value_or(false);
-  if (header) Header_Only = true;
+  Numor_Reader_Type reader;
+  reader.Header_Only = info.value_or(false);
   if (key == "QE8") {
-    Read_Numor_QE8(path, num);
+    Read_Numor_QE8(path, num, reader);
   } else if (key == "QF4") {
-    Read_Numor_QF4(path, num);
+    Read_Numor_QF4(path, num, reader);
   } else if (key == "QH1") {
-    Read_Numor_QH1(path, num);
+    Read_Numor_QH1(path, num, reader);
   } else if (key == "QJ9") {
-    Read_Numor_QJ9(path, num, frames);
+    Read_Numor_QJ9(path, num, frames, reader);
   } else {
     detail::set_error(" Not Implemented for the SXTAL Instrument name: " + fixfmt::trimmed(instrm));
   }
-  if (header) Header_Only = false;
-  if (!Instrm_Data_Error && !detail::damaged_value_text.empty()) {
-    detail::set_error(detail::damaged_value_text);
-    Instrm_Data_Error_File = path;
-  }
+  if (!Instrm_Data_Error && !reader.damaged_value_text.empty()) detail::set_error(reader.damaged_value_text, path);
 }
 
 }  // namespace KSX_Instrm_Data

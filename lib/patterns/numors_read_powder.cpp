@@ -84,17 +84,23 @@ std::string cut(std::string s, std::size_t n) {
 }  // namespace
 
 void Read_Numor_QK5(std::string_view filename, Powder_Numor_Type& num) {
+  Numor_Reader_Type reader;
+  Read_Numor_QK5(filename, num, reader);
+}
+
+void Read_Numor_QK5(std::string_view filename, Powder_Numor_Type& num, Numor_Reader_Type& reader) {
   const std::string file = fixfmt::trimmed(filename);
-  detail::File_Scope scope(file);
+  reader.current_file = file;
   num = Powder_Numor_Type{};
   Instrm_Data_Error = false;
   std::vector<std::string> lines;
   Numor_Blocks_Type blocks;
+  blocks.Reader = &reader;
   if (!detail::load_numor_file(file, lines, blocks,
                                " Problems trying to read the numor for QK5 Instrument in file "))
     return;
   if (!detail::blocks_match(blocks, {1, 2, 1, 6, 0, 1, 0})) {
-    detail::set_error("This numor does not correspond with QK5 Format");
+    detail::set_error(reader, "This numor does not correspond with QK5 Format");
     return;
   }
   Init_Powder_Numor(num);
@@ -138,7 +144,7 @@ void Read_Numor_QK5(std::string_view filename, Powder_Numor_Type& num) {
     num.conditions[2] = detail::real_value(blocks, 4);
     num.scans[0] = detail::real_value(blocks, 5);
   }
-  if (!Header_Only) {
+  if (!reader.Header_Only) {
     Read_J_Block(blocks, lines, detail::block_first(blocks, J_Kind, 1), detail::block_last(blocks, J_Kind, 1));
     if (blocks.N_Block_Ints > 0 && blocks.N_Block_Ints == num.n_pixels) {
       num.counts = ksx::Array<double, 2>(num.n_pixels, 1);
@@ -149,16 +155,18 @@ void Read_Numor_QK5(std::string_view filename, Powder_Numor_Type& num) {
 
 void Read_Numor_Info_QK5(std::string_view filename, Numor_Info_Type& info) {
   const std::string file = fixfmt::trimmed(filename);
-  detail::File_Scope scope(file);
+  Numor_Reader_Type reader;
+  reader.current_file = file;
   info = Numor_Info_Type{};
   Instrm_Data_Error = false;
   std::vector<std::string> lines;
   Numor_Blocks_Type blocks;
+  blocks.Reader = &reader;
   if (!detail::load_numor_file(file, lines, blocks,
                                " Problems trying to read the numor for QK5 Instrument in file "))
     return;
   if (!detail::blocks_match(blocks, {1, 2, 1, 6, 0, 1, 0})) {
-    detail::set_error("This numor does not correspond with QK5 Format");
+    detail::set_error(reader, "This numor does not correspond with QK5 Format");
     return;
   }
   read_r(blocks, lines, info.numor);
@@ -225,19 +233,25 @@ void Read_Numor_Info_QK5(std::string_view filename, Numor_Info_Type& info) {
 }
 
 void Read_Numor_QD2(std::string_view filevar, Powder_Numor_Type& num) {
+  Numor_Reader_Type reader;
+  Read_Numor_QD2(filevar, num, reader);
+}
+
+void Read_Numor_QD2(std::string_view filevar, Powder_Numor_Type& num, Numor_Reader_Type& reader) {
   const std::string file = fixfmt::trimmed(filevar);
-  detail::File_Scope scope(file);
+  reader.current_file = file;
   num = Powder_Numor_Type{};
   Instrm_Data_Error = false;
   std::vector<std::string> lines;
   Numor_Blocks_Type blocks;
+  blocks.Reader = &reader;
   if (!detail::load_numor_file(file, lines, blocks,
                                " Problems trying to read the Numor for QD2 Instrument in file "))
     return;
   std::string text;
   const int n1 = read_a(blocks, lines, 1, text, 80);
   if (KSX_String_Utilities::u_case(detail::columns(text, 1, 4)).find("QD2") == std::string::npos) {
-    detail::set_error("This numor does not correspond with QD2 Format");
+    detail::set_error(reader, "This numor does not correspond with QD2 Format");
     return;
   }
   num.n_frames = 9;
@@ -280,12 +294,12 @@ void Read_Numor_QD2(std::string_view filevar, Powder_Numor_Type& num) {
     num.conditions[1] = detail::real_value(blocks, 2);
     num.conditions[0] = detail::real_value(blocks, 3);
   }
-  if (Header_Only) return;
+  if (reader.Header_Only) return;
   for (int d = 1; d <= num.n_frames; ++d) {
     read_i(blocks, lines, d);
     if (blocks.N_Block_Ints != num.n_pixels) {
       const std::string bank = fixfmt::I(d, 3);
-      detail::set_error("Problem reading Counts for Detector " + bank.substr(bank.find_first_not_of(' ')) +
+      detail::set_error(reader, "Problem reading Counts for Detector " + bank.substr(bank.find_first_not_of(' ')) +
                         " for QD2 Instrument");
       return;
     }
@@ -294,24 +308,30 @@ void Read_Numor_QD2(std::string_view filevar, Powder_Numor_Type& num) {
 }
 
 void Read_Numor_QA7(std::string_view filename, Powder_Numor_Type& num) {
+  Numor_Reader_Type reader;
+  Read_Numor_QA7(filename, num, reader);
+}
+
+void Read_Numor_QA7(std::string_view filename, Powder_Numor_Type& num, Numor_Reader_Type& reader) {
   const std::string file = fixfmt::trimmed(filename);
-  detail::File_Scope scope(file);
+  reader.current_file = file;
   num = Powder_Numor_Type{};
   Instrm_Data_Error = false;
   std::vector<std::string> lines;
   Numor_Blocks_Type blocks;
+  blocks.Reader = &reader;
   if (!detail::load_numor_file(file, lines, blocks,
                                " Problems trying to read the Numor for QA7 Instrument in file "))
     return;
   if (!detail::blocks_match(blocks, {1, 2, 1, 1, 2, 0, 0})) {
-    detail::set_error("This numor does not correspond with QA7 Format");
+    detail::set_error(reader, "This numor does not correspond with QA7 Format");
     return;
   }
   read_r(blocks, lines, num.numor);
   std::string text;
   if (read_a(blocks, lines, 1, text, 80) > 0) set_instrument_header(text, num.instrm, num.header);
   if (KSX_String_Utilities::u_case(num.instrm).find("QA7") == std::string::npos) {
-    detail::set_error("This numor does not correspond with QA7 Format");
+    detail::set_error(reader, "This numor does not correspond with QA7 Format");
     return;
   }
   if (read_a(blocks, lines, 2, text, 80) > 0) num.title = first_field(text, 32);
@@ -328,13 +348,13 @@ void Read_Numor_QA7(std::string_view filename, Powder_Numor_Type& num) {
     num.wave = detail::real_value(blocks, 18);
     for (int c = 0; c < 5; ++c) num.conditions[c] = detail::real_value(blocks, 46 + c);
   }
-  if (Header_Only) return;
+  if (reader.Header_Only) return;
   // Rows: time, monitor, the step's first value after them, then its angles from row 4 on, where
   // the merging of the detectors and the frame report take the scan angle.
   const long long rows_wanted = std::max(num.n_angles + 3LL, 0LL);
   if (!sizes_fit(std::max(num.n_pixels, 0), std::max(num.n_frames, 0)) ||
       !sizes_fit(rows_wanted, std::max(num.n_frames, 0)) || rows_wanted > detail::Max_Numor_Values) {
-    detail::set_error("Counts problems in Numor format for QA7 Instrument");
+    detail::set_error(reader, "Counts problems in Numor format for QA7 Instrument");
     return;
   }
   const int rows_fv = static_cast<int>(rows_wanted);
@@ -344,7 +364,7 @@ void Read_Numor_QA7(std::string_view filename, Powder_Numor_Type& num) {
   if (blocks.N_Block_Ints <= 0) return;
   const long long step = static_cast<long long>(num.n_pixels) + num.n_angles + 2;
   if (blocks.N_Block_Ints != step * num.n_frames || num.n_pixels < 0 || num.n_frames < 1) {
-    detail::set_error("Counts problems in Numor format for QA7 Instrument");
+    detail::set_error(reader, "Counts problems in Numor format for QA7 Instrument");
     return;
   }
   double time_sum = 0.0, monitor_sum = 0.0;
@@ -366,18 +386,24 @@ void Read_Numor_QA7(std::string_view filename, Powder_Numor_Type& num) {
 }
 
 void Read_Numor_QB3(std::string_view filename, Powder_Numor_Type& num) {
+  Numor_Reader_Type reader;
+  Read_Numor_QB3(filename, num, reader);
+}
+
+void Read_Numor_QB3(std::string_view filename, Powder_Numor_Type& num, Numor_Reader_Type& reader) {
   const std::string file = fixfmt::trimmed(filename);
-  detail::File_Scope scope(file);
+  reader.current_file = file;
   num = Powder_Numor_Type{};
   Instrm_Data_Error = false;
   std::vector<std::string> lines;
   Numor_Blocks_Type blocks;
+  blocks.Reader = &reader;
   if (!detail::load_numor_file(file, lines, blocks,
                                " Problems trying to read the Numor for QB3 Instrument in file "))
     return;
   const bool single_f = detail::blocks_match(blocks, {1, 2, 1, 1, 2, 0, 0});
   if (!single_f && !detail::blocks_match(blocks, {1, 2, 1, 2, 2, 0, 0})) {
-    detail::set_error("This numor does not correspond with QB3 Format");
+    detail::set_error(reader, "This numor does not correspond with QB3 Format");
     return;
   }
   Init_Powder_Numor(num);
@@ -414,14 +440,14 @@ void Read_Numor_QB3(std::string_view filename, Powder_Numor_Type& num) {
     num.monitor = int_value(blocks, 1);
     num.time = int_value(blocks, 2) * 0.001;
     num.scans[0] = int_value(blocks, 3) * 0.001;
-    if (Header_Only || num.n_pixels < 1) return;
+    if (reader.Header_Only || num.n_pixels < 1) return;
     num.counts = ksx::Array<double, 2>(num.n_pixels, 1);
     for (int k = 1; k <= num.n_pixels; ++k) num.counts(k, 1) = int_value(blocks, k + 3);
     return;
   }
   const int rows_fv = std::max(num.n_angles + 4, 0);
   if (!sizes_fit(std::max(num.n_pixels, 0), 1) || !sizes_fit(rows_fv, 1)) {
-    detail::set_error("Problem reading Counts in in Numor:" + detail::numor_text(num.numor));
+    detail::set_error(reader, "Problem reading Counts in in Numor:" + detail::numor_text(num.numor));
     return;
   }
   num.counts = ksx::Array<double, 2>(std::max(num.n_pixels, 0), 1);
@@ -430,7 +456,7 @@ void Read_Numor_QB3(std::string_view filename, Powder_Numor_Type& num) {
   num.time = 0.0;
   read_f(blocks, lines, 2);
   if (blocks.N_Block_Reals <= 0) {
-    detail::set_error("Problem reading Time, Monitor, Counts, Angles parameters in Numor:" +
+    detail::set_error(reader, "Problem reading Time, Monitor, Counts, Angles parameters in Numor:" +
                       detail::numor_text(num.numor));
     return;
   }
@@ -442,10 +468,10 @@ void Read_Numor_QB3(std::string_view filename, Powder_Numor_Type& num) {
     num.time = num.frame_values(1, 1);
     num.monitor = num.frame_values(2, 1);
   }
-  if (Header_Only) return;
+  if (reader.Header_Only) return;
   read_i(blocks, lines, 2);
   if (blocks.N_Block_Ints != num.n_pixels) {
-    detail::set_error("Problem reading Counts in in Numor:" + detail::numor_text(num.numor));
+    detail::set_error(reader, "Problem reading Counts in in Numor:" + detail::numor_text(num.numor));
     return;
   }
   for (int k = 1; k <= num.n_pixels; ++k) num.counts(k, 1) = int_value(blocks, k);
@@ -455,7 +481,6 @@ void Read_Powder_Numor(std::string_view filevar, std::string_view instrm, Powder
                        std::optional<bool> info) {
   num = Powder_Numor_Type{};
   Reset_Instrm_Data_Error();
-  detail::damaged_value_text.clear();
   if (fixfmt::trimmed(filevar).empty() || fixfmt::trimmed(instrm).empty()) return;
   const std::string key = detail::instrument_key(instrm);
   const std::string path = fixfmt::trimmed(filevar);
@@ -465,31 +490,26 @@ void Read_Powder_Numor(std::string_view filevar, std::string_view instrm, Powder
   if (dir.size() > 512) dir.resize(512);
   if (name.size() > 80) name.resize(80);
   if (name.find(".Z") != std::string::npos) {
-    detail::set_error(" Numor file is compressed. Please uncompress the numor before to use this routine");
-    Instrm_Data_Error_File = path;
+    detail::set_error(" Numor file is compressed. Please uncompress the numor before to use this routine", path);
     return;
   }
-  const bool header = info.value_or(false);
-  if (header) Header_Only = true;
+  Numor_Reader_Type reader;
+  reader.Header_Only = info.value_or(false);
   const std::string file = fixfmt::trimmed(dir) + fixfmt::trimmed(name);
   if (key == "QA7") {
-    Read_Numor_QA7(file, num);
+    Read_Numor_QA7(file, num, reader);
   } else if (key == "QB3") {
-    Read_Numor_QB3(file, num);
+    Read_Numor_QB3(file, num, reader);
   } else if (key == "QC5") {
-    Read_Numor_QC5(file, num);
+    Read_Numor_QC5(file, num, reader);
   } else if (key == "QD2") {
-    Read_Numor_QD2(file, num);
+    Read_Numor_QD2(file, num, reader);
   } else if (key == "QK5") {
-    Read_Numor_QK5(file, num);
+    Read_Numor_QK5(file, num, reader);
   } else {
     detail::set_error(" Not Implemented for the Powder Instrument name: " + fixfmt::trimmed(instrm));
   }
-  if (header) Header_Only = false;
-  if (!Instrm_Data_Error && !detail::damaged_value_text.empty()) {
-    detail::set_error(detail::damaged_value_text);
-    Instrm_Data_Error_File = file;
-  }
+  if (!Instrm_Data_Error && !reader.damaged_value_text.empty()) detail::set_error(reader.damaged_value_text, file);
 }
 
 }  // namespace KSX_Instrm_Data

@@ -48,20 +48,19 @@ bool read_lines(int unit, long long n, std::vector<std::string>* lines) {
   return true;
 }
 
-}  // namespace
-
-void Count_Numor_Lines(std::string_view filename, int& header_lines, int& frame_lines) {
+// Count_Numor_Lines with its errors named for the given file (the file a reader reads).
+void count_numor_lines(std::string_view filename, int& header_lines, int& frame_lines, std::string_view error_file) {
   Reset_Instrm_Data_Error();
   header_lines = 0;
   frame_lines = 1;
   const std::string path = fixfmt::trimmed(filename);
   if (!file_exists(path)) {
-    detail::set_error(" The file " + path + " does not exist.");
+    detail::set_error(" The file " + path + " does not exist.", error_file);
     return;
   }
   const int u = connect(path);
   if (u < 0) {
-    detail::set_error(" The file " + path + " does not exist.");
+    detail::set_error(" The file " + path + " does not exist.", error_file);
     return;
   }
   file_units::rewind(u);
@@ -76,7 +75,7 @@ void Count_Numor_Lines(std::string_view filename, int& header_lines, int& frame_
   }
   if (header_lines == 0 || !marker) {
     // A file without an S marker line has no frame after its header.
-    detail::set_error(" " + path + (header_lines == 0 ? " has no header." : " has no frame."));
+    detail::set_error(" " + path + (header_lines == 0 ? " has no header." : " has no frame."), error_file);
     return;
   }
   while (file_units::read_line(u, line) == file_units::IO_OK) {
@@ -84,32 +83,46 @@ void Count_Numor_Lines(std::string_view filename, int& header_lines, int& frame_
     ++frame_lines;
   }
   if (frame_lines == 1) {
-    detail::set_error(" " + path + " has no frame.");
+    detail::set_error(" " + path + " has no frame.", error_file);
     return;
   }
   file_units::rewind(u);
 }
 
+}  // namespace
+
+void Count_Numor_Lines(std::string_view filename, int& header_lines, int& frame_lines) {
+  count_numor_lines(filename, header_lines, frame_lines, {});
+}
+
 void Read_Numor_QJ9(std::string_view filename, SXTAL_Numor_Type& num, const std::vector<int>* frames) {
+  Numor_Reader_Type reader;
+  Read_Numor_QJ9(filename, num, frames, reader);
+}
+
+void Read_Numor_QJ9(std::string_view filename, SXTAL_Numor_Type& num, const std::vector<int>* frames,
+                    Numor_Reader_Type& reader) {
   Reset_Instrm_Data_Error();
   const std::string path = fixfmt::trimmed(filename);
-  detail::File_Scope scope(path);
+  reader.current_file = path;
   if (!file_exists(path)) {
-    detail::set_error(" The file " + path + " does not exist.");
+    detail::set_error(reader, " The file " + path + " does not exist.");
     return;
   }
   const int u = connect(path);
   if (u < 0) {
-    detail::set_error(" The file " + path + " does not exist.");
+    detail::set_error(reader, " The file " + path + " does not exist.");
     return;
   }
   if (path != fixfmt::trimmed(num.filename)) {
     Init_SXTAL_Numor(num);
     num.filename = path;
-    Count_Numor_Lines(path, num.header_lines, num.frame_lines);
+    count_numor_lines(path, num.header_lines, num.frame_lines, path);
     if (Instrm_Data_Error) return;
     std::vector<std::string> lines;
     Numor_Blocks_Type blocks;
+    blocks.Reader = &reader;
+  blocks.Reader = &reader;
     read_lines(u, num.header_lines, &lines);
     const int n = static_cast<int>(lines.size());
     Count_Numor_Blocks(blocks, lines, n);
@@ -119,12 +132,12 @@ void Read_Numor_QJ9(std::string_view filename, SXTAL_Numor_Type& num, const std:
     Read_A_Block(blocks, lines, detail::block_first(blocks, detail::A_Kind, 1),
                  detail::block_last(blocks, detail::A_Kind, 1), nc, text, 80);
     if (detail::columns(text, 1, 4).find("QJ9") == std::string::npos) {
-      detail::set_error("This numor does not match with QJ9 Format");
+      detail::set_error(reader, "This numor does not match with QJ9 Format");
       return;
     }
     detail::sxtal_header(blocks, lines, num, {}, false);
   }
-  if (Header_Only) return;
+  if (reader.Header_Only) return;
 
   num.frame_list.clear();
   if (!frames) {
@@ -133,7 +146,7 @@ void Read_Numor_QJ9(std::string_view filename, SXTAL_Numor_Type& num, const std:
     for (int f : *frames)
       if (f >= 1 && f <= num.n_frames) num.frame_list.push_back(f);
     if (num.frame_list.empty()) {
-      detail::set_error(" Invalid frames selection.");
+      detail::set_error(reader, " Invalid frames selection.");
       return;
     }
   }
@@ -147,7 +160,7 @@ void Read_Numor_QJ9(std::string_view filename, SXTAL_Numor_Type& num, const std:
   int last = 0;
   const int pixels = std::max(num.n_pixels, 0), rows = std::max(num.n_angles + 3, 0);
   if (!detail::sizes_fit(pixels, m) || !detail::sizes_fit(rows, m)) {
-    detail::set_error("Problem reading Counts in the Frame: " + detail::frame_text(num.frame_list[0]));
+    detail::set_error(reader, "Problem reading Counts in the Frame: " + detail::frame_text(num.frame_list[0]));
     return;
   }
   // Every count and frame value takes at least one character of the file: a header announcing
@@ -155,7 +168,7 @@ void Read_Numor_QJ9(std::string_view filename, SXTAL_Numor_Type& num, const std:
   std::error_code ec;
   const auto bytes = static_cast<long double>(std::filesystem::file_size(path, ec));
   if (ec || static_cast<long double>(pixels) * m > bytes || static_cast<long double>(rows) * m > bytes) {
-    detail::set_error(" The numor " + path + " announces more frames or counts than the file holds");
+    detail::set_error(reader, " The numor " + path + " announces more frames or counts than the file holds");
     return;
   }
   num.counts = ksx::Array<double, 2>(pixels, m);
@@ -171,6 +184,8 @@ void Read_Numor_QJ9(std::string_view filename, SXTAL_Numor_Type& num, const std:
     }
     std::vector<std::string> lines;
     Numor_Blocks_Type blocks;
+    blocks.Reader = &reader;
+  blocks.Reader = &reader;
     read_lines(u, num.frame_lines, &lines);
     const int n = static_cast<int>(lines.size());
     Count_Numor_Blocks(blocks, lines, n);
@@ -178,7 +193,7 @@ void Read_Numor_QJ9(std::string_view filename, SXTAL_Numor_Type& num, const std:
     Read_F_Block(blocks, lines, detail::block_first(blocks, detail::F_Kind, 1),
                  detail::block_last(blocks, detail::F_Kind, 1));
     if (blocks.N_Block_Reals < 1 || blocks.N_Block_Reals != num.n_angles + 3) {
-      detail::set_error("Problem reading Time, Monitor, Counts, Angles parameters in the Frame: " +
+      detail::set_error(reader, "Problem reading Time, Monitor, Counts, Angles parameters in the Frame: " +
                         detail::frame_text(t) + ", Numor:" + detail::numor_text(num.numor));
       to_frame_1();
       return;
@@ -190,7 +205,7 @@ void Read_Numor_QJ9(std::string_view filename, SXTAL_Numor_Type& num, const std:
     Read_I_Block(blocks, lines, detail::block_first(blocks, detail::I_Kind, 1),
                  detail::block_last(blocks, detail::I_Kind, 1));
     if (blocks.N_Block_Ints != num.n_pixels) {
-      detail::set_error("Problem reading Counts in the Frame: " + detail::frame_text(t));
+      detail::set_error(reader, "Problem reading Counts in the Frame: " + detail::frame_text(t));
       to_frame_1();
       return;
     }

@@ -12,10 +12,16 @@ namespace KSX_Instrm_Data {
 
 namespace detail {
 
-void set_error(std::string_view text) {
+void set_error(std::string_view text, std::string_view file) {
   Instrm_Data_Error = true;
   Instrm_Data_Error_Text = std::string(text.substr(0, std::min<std::size_t>(150, text.size())));
-  Instrm_Data_Error_File = current_file;
+  Instrm_Data_Error_File = std::string(file);
+}
+
+void set_error(const Numor_Reader_Type& reader, std::string_view text) { set_error(text, reader.current_file); }
+
+void set_error(const Numor_Blocks_Type& blocks, std::string_view text) {
+  set_error(text, blocks.Reader ? std::string_view(blocks.Reader->current_file) : std::string_view());
 }
 
 std::string numor_text(int numor) { return fixfmt::I(numor, 6, 6); }
@@ -66,7 +72,7 @@ bool load_numor_file(std::string_view path, std::vector<std::string>& lines,
 bool load_numor_file(std::string_view path, std::vector<std::string>& lines,
                      Numor_Blocks_Type& blocks, const std::string& problem) {
   if (load_numor_file(path, lines, blocks)) return true;
-  set_error(problem + std::string(path));
+  set_error(blocks, problem + std::string(path));
   return false;
 }
 
@@ -127,7 +133,7 @@ bool start_block(Numor_Blocks_Type& blocks, const std::vector<std::string>& line
     blocks.N_Block_Ints = 0;
   }
   if (marker_kind(line_at(lines, first)) != kind) {
-    detail::set_error(" A bad Block Type has been found");
+    detail::set_error(blocks, " A bad Block Type has been found");
     return false;
   }
   return true;
@@ -148,7 +154,7 @@ bool copy_text(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines,
   for (int i = 1; i <= t; ++i) {
     const int l = first + 1 + i;
     if (check && l > last) {
-      detail::set_error("  Impossible to read a line for this block!");
+      detail::set_error(blocks, "  Impossible to read a line for this block!");
       return false;
     }
     // Text lines beyond the end of the file are not kept.
@@ -158,15 +164,23 @@ bool copy_text(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines,
   return true;
 }
 
+// Sets the error of a value that is no number; the first such error of a file is also kept by
+// its reader.
+void note_damaged(Numor_Blocks_Type& blocks, const std::string& text) {
+  detail::set_error(blocks, text);
+  if (blocks.Reader && blocks.Reader->damaged_value_text.empty())
+    blocks.Reader->damaged_value_text = Instrm_Data_Error_Text;
+}
+
 // Values of an F, I or J block into values (N of them), p per line in the given line format.
 template <class T>
-bool read_values_block(const std::vector<std::string>& lines, int first, int last, int t, int n, int p,
-                       std::string_view fmt, std::vector<T>& values) {
+bool read_values_block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
+                       int last, int t, int n, int p, std::string_view fmt, std::vector<T>& values) {
   if (n < 1) return true;
   // The block's lines cannot hold more than p values each: a larger count is a damaged file.
   const long long room = static_cast<long long>(p) * std::max(0, last - first);
   if (n > room) {
-    detail::set_error(" The number of values of a block exceeds what its lines hold");
+    detail::set_error(blocks, " The number of values of a block exceeds what its lines hold");
     return false;
   }
   values.assign(n, T{});
@@ -183,14 +197,12 @@ bool read_values_block(const std::vector<std::string>& lines, int first, int las
     // A real value that is not finite (an infinity or NaN) is refused with its line.
     const int st = fixfmt::read_finite_values(line_at(lines, l), fmt, targets);
     if (st == fixfmt::Read_Not_Finite) {
-      detail::set_error(" A value of the block at line " + std::to_string(l) + " is not a finite number");
-      if (detail::damaged_value_text.empty()) detail::damaged_value_text = Instrm_Data_Error_Text;
+      note_damaged(blocks, " A value of the block at line " + std::to_string(l) + " is not a finite number");
       return false;
     }
     // A field that is no number (a count "1x0") would leave this and every later value at zero.
     if (st == fixfmt::Read_Bad_Integer || st == fixfmt::Read_Bad_Real) {
-      detail::set_error(" A value of the block at line " + std::to_string(l) + " is not a number");
-      if (detail::damaged_value_text.empty()) detail::damaged_value_text = Instrm_Data_Error_Text;
+      note_damaged(blocks, " A value of the block at line " + std::to_string(l) + " is not a number");
       return false;
     }
     std::copy(got.begin(), got.end(), values.begin() + pos);
@@ -336,7 +348,7 @@ void Read_F_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lin
   const auto v = count_line(lines, first);
   const int t = std::max(v[1], 0);
   copy_text(blocks, lines, first, last, t, false);
-  if (!read_values_block(lines, first, last, t, v[0], 5, "(5e16.8)", blocks.Block_Reals)) return;
+  if (!read_values_block(blocks, lines, first, last, t, v[0], 5, "(5e16.8)", blocks.Block_Reals)) return;
   blocks.N_Block_Reals = std::max(v[0], 0);
 }
 
@@ -349,8 +361,8 @@ void read_int_block(Numor_Blocks_Type& blocks, const std::vector<std::string>& l
   const int t = std::max(v[1], 0);
   copy_text(blocks, lines, first, last, t, false);
   auto& ints = blocks.Block_Ints;
-  const bool ok = kind == detail::I_Kind ? read_values_block(lines, first, last, t, v[0], 10, "(10i8)", ints)
-                                         : read_values_block(lines, first, last, t, v[0], 8, "(8i10)", ints);
+  const bool ok = kind == detail::I_Kind ? read_values_block(blocks, lines, first, last, t, v[0], 10, "(10i8)", ints)
+                                         : read_values_block(blocks, lines, first, last, t, v[0], 8, "(8i10)", ints);
   if (ok) blocks.N_Block_Ints = std::max(v[0], 0);
 }
 }  // namespace

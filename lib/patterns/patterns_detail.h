@@ -28,15 +28,18 @@ int nint(double v);
 // Integer part (toward zero), held within the int range (a NaN gives 0).
 int int_part(double v);
 
+class Line_Input;
+
 // Free-format items: one number written as a classic list-directed read takes it. A value that is
-// not finite is refused (see refuse_non_finite).
-bool parse_real(std::string_view token, double& v);
+// not finite is refused at the current line of the input (see refuse_non_finite).
+bool parse_real(const Line_Input& in, std::string_view token, double& v);
 bool parse_int(std::string_view token, int& v);
 // The items of a line, separated by blanks, tabs or commas.
 std::vector<std::string> free_items(std::string_view line);
-// Reads the first n reals of the line; false when there are fewer or one is not a number. A line
-// of numbers one of which is not finite is refused; a line of other text is no error.
-bool read_reals(std::string_view line, std::span<double> values);
+// Reads the first n reals of the line last read from the input; false when there are fewer or one
+// is not a number. A line of numbers one of which is not finite is refused; a line of other text
+// is no error.
+bool read_reals(const Line_Input& in, std::string_view line, std::span<double> values);
 
 // Lines of an open unit, each cut to width characters, with a step back over the last line read.
 class Line_Input {
@@ -54,8 +57,6 @@ class Line_Input {
   void set_width(std::size_t w) { width_ = w; }
   // Sets the module error with text at the current line.
   void fail(std::string_view text) const { set_error(text, file_, line_no_); }
-  // The latest input of the readers is the one whose line a refused value names.
-  ~Line_Input();
   Line_Input(const Line_Input&) = delete;
   Line_Input& operator=(const Line_Input&) = delete;
 
@@ -67,30 +68,29 @@ class Line_Input {
   std::string last_;
   bool have_last_ = false;
   bool pushed_ = false;
-  const Line_Input* before_;  // the latest input when this one was made
 };
 
 // A value of a data file that is not finite (an infinity or NaN, written so or beyond the range)
 // fails the read that meets it: the error " A value is not a finite number: <item>" (without the
 // item for a fixed-column field) is set at
-// once, at the file and line of the latest input (or those given), and no later error of the same
-// read replaces it, so that a reader that goes on past the value still ends in this error.
+// once, at the current line of the input (or the file and line given), and no later error of the
+// same read replaces it, so that a reader that goes on past the value still ends in this error.
 // parse_real, read_reals, read_free, read_fixed and read_data refuse such values themselves.
-void refuse_non_finite(std::string_view item);
+void refuse_non_finite(std::string_view item, const Line_Input& in);
 void refuse_non_finite(std::string_view item, std::string_view file, int line);
-// False, with the refusal made, when an item of the line is a value that is not finite.
-bool finite_items(std::string_view line);
-// Forgets the refusal (Reset_Pattern_Error).
-void clear_non_finite();
+// False, with the refusal made, when an item of the line last read from the input is a value that
+// is not finite.
+bool finite_items(const Line_Input& in, std::string_view line);
 
-// fixfmt::read_values and fixfmt::read for a line of a data file: a real field that is not finite
-// is refused and gives fixfmt::Read_Not_Finite.
-int read_data_values(std::string_view text, std::string_view format, std::span<const fixfmt::Target> targets);
+// fixfmt::read_values and fixfmt::read for a line last read from the input: a real field that is
+// not finite is refused and gives fixfmt::Read_Not_Finite.
+int read_data_values(const Line_Input& in, std::string_view text, std::string_view format,
+                     std::span<const fixfmt::Target> targets);
 template <class... T>
-int read_data(std::string_view text, std::string_view format, T&... targets) {
+int read_data(const Line_Input& in, std::string_view text, std::string_view format, T&... targets) {
   std::vector<fixfmt::Target> list;
   (fixfmt::detail::add_target(list, targets), ...);
-  return read_data_values(text, format, list);
+  return read_data_values(in, text, format, list);
 }
 
 enum class Read_Status { OK, End, Bad };

@@ -12,12 +12,17 @@
 namespace KSX_Diffraction_Patterns::detail {
 
 namespace {
-const Line_Input* latest_input = nullptr;
-bool refused = false;
+
+// The start of the error of a refused value.
+constexpr std::string_view Refused_Text = " A value is not a finite number";
+
+// The error in force is the refusal of a value.
+bool refusal_stands() { return Pattern_Error && Pattern_Error_Text.starts_with(Refused_Text); }
+
 }  // namespace
 
 void set_error(std::string_view text, std::string_view file, int line) {
-  if (refused && Pattern_Error) return;  // the refused value is the cause
+  if (refusal_stands()) return;  // the refused value is the cause
   Pattern_Error = true;
   Pattern_Error_Text = cut(text, 150);
   Pattern_Error_File = std::string(file);
@@ -46,37 +51,34 @@ int nint(double v) { return clamp_int(std::round(v)); }
 int int_part(double v) { return clamp_int(std::trunc(v)); }
 
 void refuse_non_finite(std::string_view item, std::string_view file, int line) {
-  set_error(item.empty() ? std::string(" A value is not a finite number (an infinity or NaN)")
-                         : " A value is not a finite number: " + std::string(item.substr(0, 40)),
+  set_error(item.empty() ? std::string(Refused_Text) + " (an infinity or NaN)"
+                         : std::string(Refused_Text) + ": " + std::string(item.substr(0, 40)),
             file, line);
-  refused = true;
 }
 
-void refuse_non_finite(std::string_view item) {
-  if (latest_input) refuse_non_finite(item, latest_input->file(), latest_input->line_number());
-  else refuse_non_finite(item, {}, 0);
+void refuse_non_finite(std::string_view item, const Line_Input& in) {
+  refuse_non_finite(item, in.file(), in.line_number());
 }
 
-bool finite_items(std::string_view line) {
+bool finite_items(const Line_Input& in, std::string_view line) {
   for (const auto& item : free_items(line))
     if (fixfmt::is_non_finite_real(item)) {
-      refuse_non_finite(item);
+      refuse_non_finite(item, in);
       return false;
     }
   return true;
 }
 
-void clear_non_finite() { refused = false; }
-
-int read_data_values(std::string_view text, std::string_view format, std::span<const fixfmt::Target> targets) {
+int read_data_values(const Line_Input& in, std::string_view text, std::string_view format,
+                     std::span<const fixfmt::Target> targets) {
   const int status = fixfmt::read_finite_values(text, format, targets);
-  if (status == fixfmt::Read_Not_Finite) refuse_non_finite({});
+  if (status == fixfmt::Read_Not_Finite) refuse_non_finite({}, in);
   return status;
 }
 
-bool parse_real(std::string_view t, double& v) {
+bool parse_real(const Line_Input& in, std::string_view t, double& v) {
   if (fixfmt::parse_free_real(t, v)) return true;
-  if (fixfmt::is_non_finite_real(t)) refuse_non_finite(t);
+  if (fixfmt::is_non_finite_real(t)) refuse_non_finite(t, in);
   return false;
 }
 
@@ -108,25 +110,19 @@ std::vector<std::string> free_items(std::string_view line) {
   return items;
 }
 
-bool read_reals(std::string_view line, std::span<double> values) {
+bool read_reals(const Line_Input& in, std::string_view line, std::span<double> values) {
   const auto items = free_items(line);
   if (items.size() < values.size()) return false;
   // Text that is no line of numbers (a title, say) is refused by no word of it.
   for (std::size_t k = 0; k < values.size(); ++k)
     if (double v = 0.0; !fixfmt::parse_free_real(items[k], v) && !fixfmt::is_non_finite_real(items[k])) return false;
   for (std::size_t k = 0; k < values.size(); ++k)
-    if (!parse_real(items[k], values[k])) return false;
+    if (!parse_real(in, items[k], values[k])) return false;
   return true;
 }
 
 Line_Input::Line_Input(int unit, std::size_t width)
-    : unit_(unit), width_(width), file_(file_units::name_of(unit)), before_(latest_input) {
-  latest_input = this;
-}
-
-Line_Input::~Line_Input() {
-  if (latest_input == this) latest_input = before_;
-}
+    : unit_(unit), width_(width), file_(file_units::name_of(unit)) {}
 
 bool Line_Input::next(std::string& line) {
   if (pushed_) {
@@ -177,7 +173,7 @@ Read_Status read_free(Line_Input& in, std::span<double> values) {
     if (!in.next(line)) return Read_Status::End;
     for (const auto& item : free_items(line)) {
       if (k == values.size()) break;
-      if (!parse_real(item, values[k])) return Read_Status::Bad;
+      if (!parse_real(in, item, values[k])) return Read_Status::Bad;
       ++k;
     }
   }
@@ -192,7 +188,7 @@ Read_Status read_fixed(Line_Input& in, std::string_view line_format, int per_lin
   while (k < values.size()) {
     if (!in.next(line)) return Read_Status::End;
     const std::size_t take = std::min(values.size() - k, static_cast<std::size_t>(per_line));
-    if (read_data_values(line, line_format, values.subspan(k, take)) != fixfmt::Read_OK) {
+    if (read_data_values(in, line, line_format, values.subspan(k, take)) != fixfmt::Read_OK) {
       in.back();
       return Read_Status::Bad;
     }

@@ -105,7 +105,7 @@ void Read_Background_File(std::string_view filename, std::string_view mode, Diff
     if (!in.next(line)) break;
     if (blank(line)) continue;
     double pv[2];
-    if (!detail::read_reals(line, pv)) {
+    if (!detail::read_reals(in, line, pv)) {
       in.fail(" Error reading background file!");
       return finish();
     }

@@ -18,8 +18,7 @@ void free_array(std::vector<T>& a) {
 }  // namespace
 
 void Allocate_Diffraction_Pattern(Diffraction_Pattern& pattern, std::optional<int> npts) {
-  // The error of an earlier call does not stand for this one; a value refused by the reader
-  // that called it is its own record and stays.
+  // The error of an earlier call does not stand for this one.
   Pattern_Error = false;
   Pattern_Error_Text.clear();
   Pattern_Error_File.clear();
@@ -68,7 +67,6 @@ void Release_Pattern_Arrays(Diffraction_Pattern& pattern, std::string_view mode)
 }
 
 void Reset_Pattern_Error() {
-  detail::clear_non_finite();
   Pattern_Error = false;
   Pattern_Error_Text.clear();
   Pattern_Error_File.clear();

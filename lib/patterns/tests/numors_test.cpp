@@ -208,9 +208,53 @@ TEST(PowderNumors, QK5FullAndHeaderOnly) {
   EXPECT_DOUBLE_EQ(n.counts(1600, 1), 1609.0);
 
   Read_Powder_Numor(f, "QK5", n, true);
-  EXPECT_FALSE(Header_Only);
   EXPECT_EQ(n.numor, 123456);
   EXPECT_TRUE(n.counts.empty());
+  // The option was for that call only.
+  Read_Powder_Numor(f, "QK5", n);
+  EXPECT_EQ(n.counts.extent(1), 1600);
+}
+
+TEST(PowderNumors, EachReaderRecordKeepsItsOwnContext) {
+  // A QK5 numor whose last F block holds a NaN: the block reader meets it, the J block read after
+  // it clears the error, and the damaged value is what the read ends in.
+  auto lines = qk5_numor(7);
+  std::size_t j_marker = 0;
+  while (lines[j_marker].rfind("JJJJJJJJJJ", 0) != 0) ++j_marker;
+  lines[j_marker - 1] = fixfmt::E(0.0, 16, 8) + std::string(13, ' ') + "NaN";
+  const std::string damaged = numor_file("qk5_damaged", lines);
+  const std::string damage = " A value of the block at line " + std::to_string(j_marker) + " is not a finite number";
+  const std::string good = numor_file("qk5_good", qk5_numor(8));
+
+  Numor_Reader_Type first;
+  first.Header_Only = true;
+  Powder_Numor_Type a;
+  Read_Numor_QK5(damaged, a, first);
+  // Without the counts the read ends at the damaged block, whose error names the file.
+  EXPECT_EQ(Instrm_Data_Error_Text, damage);
+  EXPECT_EQ(Instrm_Data_Error_File, damaged);
+  EXPECT_EQ(first.current_file, damaged);
+  EXPECT_EQ(first.damaged_value_text, damage);
+  EXPECT_TRUE(a.counts.empty());
+
+  Numor_Reader_Type second;
+  Powder_Numor_Type b;
+  Read_Numor_QK5(good, b, second);
+  ASSERT_FALSE(Instrm_Data_Error) << Instrm_Data_Error_Message();
+  EXPECT_EQ(second.current_file, good);
+  EXPECT_TRUE(second.damaged_value_text.empty());
+  EXPECT_EQ(b.counts.extent(1), 1600);
+  EXPECT_EQ(first.current_file, damaged);
+  EXPECT_EQ(first.damaged_value_text, damage);
+  EXPECT_TRUE(first.Header_Only);
+
+  // The dispatcher reports the damaged value of its call, with the file, and not in the next call.
+  Read_Powder_Numor(damaged, "QK5", a);
+  EXPECT_TRUE(Instrm_Data_Error);
+  EXPECT_EQ(Instrm_Data_Error_Text, damage);
+  EXPECT_EQ(Instrm_Data_Error_File, damaged);
+  Read_Powder_Numor(good, "QK5", b);
+  EXPECT_FALSE(Instrm_Data_Error) << Instrm_Data_Error_Message();
 }
 
 TEST(PowderNumors, QA7QB3AndQD2) {

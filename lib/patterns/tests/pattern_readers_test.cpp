@@ -10,6 +10,8 @@
 #include "pattern_layouts.h"
 #include "pattern_test_support.h"
 #include "patterns/ksx_diffraction_patterns.h"
+#include "patterns/patterns_detail.h"
+#include "text/file_units.h"
 
 namespace dp = KSX_Diffraction_Patterns;
 namespace pl = pattern_layouts;
@@ -503,4 +505,41 @@ TEST(FormatRules, PanalyticalDetails) {
   read_text("y.xrdml", "<a><b>", "PANALYTICAL");
   EXPECT_EQ(dp::Pattern_Error_Text, " Error reading a profile XRDML-DATA file: end of file");
   EXPECT_EQ(dp::Pattern_Error_Line, 1);
+}
+
+TEST(PatternLineInput, EachInputKeepsItsOwnFileAndLine) {
+  namespace dd = dp::detail;
+  const std::string one = write_file("input_one.dat", "1 2\n3 inf\n");
+  const std::string two = write_file("input_two.dat", "5 6\n");
+  dp::Reset_Pattern_Error();
+  int u1 = -1, u2 = -1;
+  ASSERT_TRUE(dd::open_existing(one, u1, " open "));
+  ASSERT_TRUE(dd::open_existing(two, u2, " open "));
+  dd::Line_Input first(u1, 80);
+  std::string line1, line2;
+  ASSERT_TRUE(first.next(line1) && first.next(line1));
+  dd::Line_Input second(u2, 80);
+  ASSERT_TRUE(second.next(line2));
+  EXPECT_EQ(first.line_number(), 2);
+  EXPECT_EQ(second.line_number(), 1);
+
+  // The value refused through the first input names its file and line, though the second input
+  // was made after it; the refusal stands against later errors of the read.
+  double v[2];
+  EXPECT_FALSE(dd::read_reals(first, line1, v));
+  EXPECT_EQ(dp::Pattern_Error_Text, " A value is not a finite number: inf");
+  EXPECT_EQ(dp::Pattern_Error_File, first.file());
+  EXPECT_EQ(dp::Pattern_Error_Line, 2);
+  second.fail(" later");
+  EXPECT_EQ(dp::Pattern_Error_Text, " A value is not a finite number: inf");
+  ASSERT_TRUE(dd::read_reals(second, line2, v));
+  EXPECT_DOUBLE_EQ(v[1], 6.0);
+
+  dp::Reset_Pattern_Error();
+  second.fail(" later");
+  EXPECT_EQ(dp::Pattern_Error_Text, " later");
+  EXPECT_EQ(dp::Pattern_Error_File, second.file());
+  dd::close_read(u1);
+  dd::close_read(u2);
+  dp::Reset_Pattern_Error();
 }
