@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "math/ksx_array.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel::editing {
 
@@ -50,11 +51,11 @@ void move_slots(ksx::Array<T, R>& a, int dim, int src, int dst, int count) {
   }
 }
 
-void Move_Pattern_Slots(int src, int dst, int count);
-void Move_Phase_Slots(int src, int dst, int count);
-void Move_Atom_Slots(int src, int dst, int count);
+void Move_Pattern_Slots(job::Refinement_Job& J, int src, int dst, int count);
+void Move_Phase_Slots(job::Refinement_Job& J, int src, int dst, int count);
+void Move_Atom_Slots(job::Refinement_Job& J, int src, int dst, int count);
 // The scattering tables' share of the two (they live apart from the cycle's state).
-void Move_Scattering_Pattern_Slots(int src, int dst, int count);
-void Move_Scattering_Atom_Slots(int src, int dst, int count);
+void Move_Scattering_Pattern_Slots(job::Refinement_Job& J, int src, int dst, int count);
+void Move_Scattering_Atom_Slots(job::Refinement_Job& J, int src, int dst, int count);
 
 }  // namespace tavrel::editing
