@@ -20,7 +20,7 @@ double C(int a, int k) { return job::Job().Control.Atom_Params.Code(a, k); }
 // Slot k of atom a as the file gives it: the layer coordinate that the set-up turned into a
 // fraction goes back to angstroms; every other value is written as held.
 double layered(const Context& ctx, int ph, int a, int k) {
-  if (k != setup::Layer_Coordinate_Slot(ph, a)) return P(a, k);
+  if (k != setup::Layer_Coordinate_Slot(job::Job(), ph, a)) return P(a, k);
   return P(a, k) * ctx.layer[static_cast<std::size_t>((k > 3 ? k - 11 : k) - 1)];
 }
 
