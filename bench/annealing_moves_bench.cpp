@@ -44,7 +44,7 @@ void BM_PbSO4_Annealing_Move(benchmark::State& state) {
     const std::array<std::array<double, 3>, 3> metric = {{{V(1, 6, 1), V(1, 11, 1), V(1, 10, 1)},
                                                           {0.0, V(1, 7, 1), V(1, 9, 1)},
                                                           {0.0, 0.0, V(1, 8, 1)}}};
-    Fill_Atom_Refl_Table(1, 1, 0, last, first, metric);
+    Fill_Atom_Refl_Table(J, 1, 1, 0, last, first, metric);
     const int window = std::min(static_cast<int>(state.range(0)), last - first + 1);
     const int first_w = last - window + 1;
     double sum = 0.0;
@@ -57,8 +57,8 @@ void BM_PbSO4_Annealing_Move(benchmark::State& state) {
       int cursor = J.Control.Nre;
       double delta = 0.01 * sign;
       bool halved = false;
-      Apply_SA_Move(1, 1, 1, cursor, 1, atoms, phases, domains, delta, halved);
-      Calc_SA_Cost(1, 1, 0, last, first_w, sum, cost);
+      Apply_SA_Move(J, 1, 1, 1, cursor, 1, atoms, phases, domains, delta, halved);
+      Calc_SA_Cost(J, 1, 1, 0, last, first_w, sum, cost);
       benchmark::DoNotOptimize(cost);
       sign = -sign;
     }

@@ -172,7 +172,7 @@ void Edit_Patterns_Info() {
           v.after_move();
         } else {
           // The new pattern starts as a copy of the one shown (the first has nothing to copy).
-          const bool made = v.cur > 0 ? tavrel::Copy_Pattern_Slot(v.cur) : tavrel::Increase_Patterns();
+          const bool made = v.cur > 0 ? tavrel::Copy_Pattern_Slot(J, v.cur) : tavrel::Increase_Patterns(J);
           if (made) {
             ++J.Control.Num_Patterns;
             v.cur = J.Control.Num_Patterns;
@@ -191,7 +191,7 @@ void Edit_Patterns_Info() {
         v.store_weight();
         // The shared deletion moves the later patterns down and shrinks the pattern arrays; the
         // last pattern left has no arrays to shrink: only the count falls.
-        if (n >= 2 && !tavrel::Delete_Pattern(v.cur)) break;
+        if (n >= 2 && !tavrel::Delete_Pattern(J, v.cur)) break;
         J.Control.Num_Patterns = std::max(n - 1, 0);
         const int left = J.Control.Num_Patterns;
         if (v.cur > left) v.cur = left;

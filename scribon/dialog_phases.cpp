@@ -129,7 +129,7 @@ void Edit_Phases_Info() {
         }
         // The new phase starts as a copy of the one shown, with its atoms (the first has nothing
         // to copy); a copy refused for the atom limit adds nothing.
-        if (v.cur > 0 && !tavrel::Copy_Phase(v.cur)) {
+        if (v.cur > 0 && !tavrel::Copy_Phase(J, v.cur)) {
           info_box("The phase cannot be copied: the atoms of all phases would exceed the limit");
           break;
         }
@@ -142,7 +142,7 @@ void Edit_Phases_Info() {
       case 1139: {
         if (v.cur == 0) break;
         const int n = J.Control.Nph;
-        tavrel::Delete_Phase(v.cur);
+        tavrel::Delete_Phase(J, v.cur);
         J.Control.Nph = std::max(n - 1, 0);
         const int left = J.Control.Nph;
         if (v.cur > left) v.cur = left;

@@ -41,8 +41,7 @@ struct Console_Call {
   bool Series_Ended = false;
 };
 
-void start_state() {
-  auto& J = job::Job();
+void start_state(job::Refinement_Job& J) {
   J.Status.Message_Unit = Screen_Unit;
   J.Status.OS_Tag = Host_OS_Tag();
   J.Status.Prompt_At_End = false;
@@ -55,7 +54,7 @@ void start_state() {
 }
 
 // A job that ended abnormally ends the program with the failure status.
-int run_status() { return job::Job().Status.Job_Abnormal_End ? Exit_Failure : Exit_Normal; }
+int run_status(job::Refinement_Job& J) { return J.Status.Job_Abnormal_End ? Exit_Failure : Exit_Normal; }
 
 // The final stop with the status of the series (or of the single job).
 [[noreturn]] void end_series(Console_Call& call, int status) {
@@ -65,9 +64,8 @@ int run_status() { return job::Job().Status.Job_Abnormal_End ? Exit_Failure : Ex
 }
 
 // Everything of Main_Console up to its final stop.
-void main_body(const std::vector<std::string>& args, Console_Call& call) {
-  auto& J = job::Job();
-  start_state();
+void main_body(job::Refinement_Job& J, const std::vector<std::string>& args, Console_Call& call) {
+  start_state(J);
   J.Status.Command_Line = Join_Command_Line(args);
   bool given = !fixfmt::trimmed(J.Status.Command_Line).empty();
   bool ask = !given;
@@ -157,7 +155,7 @@ void main_body(const std::vector<std::string>& args, Console_Call& call) {
     std::string dummy;
     Read_Console_Line(dummy, 1);
   }
-  end_series(call, run_status());
+  end_series(call, run_status(J));
 }
 
 }  // namespace
@@ -229,7 +227,7 @@ int Main_Console(const std::vector<std::string>& args) {
   Console_Call call;
   std::optional<Program_Stop> stop;
   try {
-    main_body(args, call);
+    main_body(J, args, call);
   } catch (const Program_Stop& s) {
     stop = s;
   } catch (const std::exception& e) {

@@ -27,14 +27,13 @@ void write_both(const std::string& line) {
   file_units::write_line(Unit::Summary, line);
 }
 
-void stop_on_run_error() {
-  auto& J = job::Job();
+void stop_on_run_error(job::Refinement_Job& J) {
   if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
 }
 
-void stop_with_pcr_messages(const char* head) {
+void stop_with_pcr_messages(job::Refinement_Job& J, const char* head) {
   Write_Message(head);
-  for (const std::string& line : job::Job().Reader.Pcr_Messages) Write_Message(line.substr(0, 132));
+  for (const std::string& line : J.Reader.Pcr_Messages) Write_Message(line.substr(0, 132));
   Write_Message_Stop(" Program interrupted", true);
 }
 
@@ -65,7 +64,7 @@ struct Run_Scope {
   std::unique_ptr<job::Refinement_Job> Run;
 };
 
-void run_one_job(int new_pcr, std::optional<int> reader_arg);
+void run_one_job(job::Refinement_Job& J, int new_pcr, std::optional<int> reader_arg);
 
 }  // namespace
 
@@ -151,20 +150,19 @@ std::string Run_Date_Line(const std::string& lead, const std::string& date, cons
 
 void Run_Job(int new_pcr, std::optional<int> reader_arg) {
   Run_Scope run(job::Job());
-  run_one_job(new_pcr, reader_arg);
+  run_one_job(job::Job(), new_pcr, reader_arg);
 }
 
 namespace {
 
-void run_one_job(int new_pcr, std::optional<int> reader_arg) {
-  auto& J = job::Job();
+void run_one_job(job::Refinement_Job& J, int new_pcr, std::optional<int> reader_arg) {
   J.Status.Pending_Warning = false;
   J.Status.Run_Error = false;
   Run_Clock(1);
   Open_Run_File(new_pcr == 1 ? -1 : 1, 1, 1);
-  stop_on_run_error();
+  stop_on_run_error(J);
   Open_Run_File(2, 1, 1);
-  stop_on_run_error();
+  stop_on_run_error(J);
 
   const std::vector<std::string> banner = Banner_Lines();
   for (int unit : {Unit::Listing, Unit::Summary}) {
@@ -188,13 +186,13 @@ void run_one_job(int new_pcr, std::optional<int> reader_arg) {
   J.Reader.Pcr_Error = 0;
   J.Reader.Pcr_Messages.clear();
   Read_Control_File(J, reader_arg);
-  stop_on_run_error();
-  if (J.Reader.Pcr_Error != 0) stop_with_pcr_messages(" Error reading the PCR file:");
+  stop_on_run_error(J);
+  if (J.Reader.Pcr_Error != 0) stop_with_pcr_messages(J, " Error reading the PCR file:");
   if (J.Control.Num_Patterns > 1) Open_Run_File(1000, 1, 1);
 
   Set_Run_Conditions(J);
-  stop_on_run_error();
-  if (J.Reader.Pcr_Error > 0) stop_with_pcr_messages(" Error during treating the content of the PCR file:");
+  stop_on_run_error(J);
+  if (J.Reader.Pcr_Error > 0) stop_with_pcr_messages(J, " Error during treating the content of the PCR file:");
 
   int status = 0;
   switch (std::abs(J.Control.Cry)) {

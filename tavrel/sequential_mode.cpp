@@ -39,8 +39,7 @@ bool yes(char c) { return c == 'y' || c == 'Y'; }
 
 std::string number_text(int n, int width) { return width == 0 ? std::to_string(n) : fixfmt::I(n, width, width); }
 
-void split_data_word(const std::string& word, std::string& stem) {
-  auto& J = job::Job();
+void split_data_word(job::Refinement_Job& J, const std::string& word, std::string& stem) {
   const auto dot = file_names::first_dot(word);
   if (dot == std::string::npos) {
     stem = word;
@@ -67,8 +66,7 @@ constexpr std::size_t Stop_Context_Lines = 3;
 // While it lives, keeps the last message lines of a job (which still go where they went).
 class Job_Messages {
  public:
-  Job_Messages() : previous_(job::Job().Status.Message_Output) {
-    auto& J = job::Job();
+  explicit Job_Messages(job::Refinement_Job& J) : job_(J), previous_(J.Status.Message_Output) {
     J.Status.Message_Output = [this](const std::string& line) {
       if (tail_.size() == Stop_Context_Lines) tail_.erase(tail_.begin());
       tail_.push_back(line);
@@ -79,12 +77,13 @@ class Job_Messages {
       }
     };
   }
-  ~Job_Messages() { job::Job().Status.Message_Output = previous_; }
+  ~Job_Messages() { job_.Status.Message_Output = previous_; }
   Job_Messages(const Job_Messages&) = delete;
   Job_Messages& operator=(const Job_Messages&) = delete;
   const std::vector<std::string>& tail() const { return tail_; }
 
  private:
+  job::Refinement_Job& job_;
   std::function<void(const std::string&)> previous_;
   std::vector<std::string> tail_;
 };
@@ -92,12 +91,11 @@ class Job_Messages {
 // Runs the job of one file of the series. A job that stops the program shows its file, the
 // last lines it wrote and the reason on the screen (the log gets them through the main);
 // true when the job ran but its refinement ended abnormally.
-bool run_series_job(const std::string& file) {
-  auto& J = job::Job();
+bool run_series_job(job::Refinement_Job& J, const std::string& file) {
   const bool earlier = J.Status.Job_Abnormal_End;
   J.Status.Job_Abnormal_End = false;
   {
-    Job_Messages messages;
+    Job_Messages messages(J);
     try {
       Run_Job(0);
     } catch (const Program_Stop& stop) {
@@ -143,7 +141,7 @@ int Run_Sequential(const std::string& line) {
       Write_Message_Stop("  ==> Error in command line! cmd_line=" + remaining, true);
     }
     J.Status.File_Names(0) = words[0];
-    split_data_word(words[1], data_code);
+    split_data_word(J, words[1], data_code);
     // Answers: one character each, together or separated by blanks, then "n" and a count.
     std::size_t i = 0;
     int k = 0;
@@ -172,7 +170,7 @@ int Run_Sequential(const std::string& line) {
     Write_Prompt("                               (<cr> =" + fixfmt::pad(fixfmt::trimmed(J.Status.File_Names(0)), std::max<std::size_t>(17, fixfmt::trimmed(J.Status.File_Names(0)).size())) + "): ");
     Read_Console_Line(answer, std::string::npos);
     answer = fixfmt::trimmed(answer);
-    split_data_word(answer.empty() ? fixfmt::trimmed(J.Status.File_Names(0)) : answer, data_code);
+    split_data_word(J, answer.empty() ? fixfmt::trimmed(J.Status.File_Names(0)) : answer, data_code);
     Write_Prompt("  ==> Number of the starting *.dat file: ");
     Read_Console_Line(answer, 256);
     read_int(answer, first);
@@ -255,7 +253,7 @@ int Run_Sequential(const std::string& line) {
     const std::string name = fixfmt::trimmed(J.Status.File_Names(1));
     if (!exists(name + ext)) continue;
     J.Status.Data_Ext(1) = ext;
-    const bool failed = run_series_job(name + ext);
+    const bool failed = run_series_job(J, name + ext);
     ++J.Status.Processed_Count;
     if (failed) ++failed_count;
     screen(processing_head(name + ext) + ": Chi2 = " + fixfmt::E(J.Control.Global_Chi2, 12, 3) +

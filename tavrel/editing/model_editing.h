@@ -12,36 +12,38 @@
 // (phase, atom), over the full range of its other indices (tavrel/editing/model_slots.h).
 #pragma once
 
+#include "tavrel/job/refinement_job.h"
+
 namespace tavrel {
 
 // Gives the dynamic per-pattern arrays (the reflection and point blocks, WGHT) room for pattern
 // Num_Patterns + 1, keeping every column they hold; the new column holds zeros (WGHT its default
 // record). Refused at 50 patterns. Allocated_Memory grows by the bytes added.
-bool Increase_Patterns();
+bool Increase_Patterns(job::Refinement_Job& J);
 
 // Removes column n (1..Num_Patterns) of the dynamic per-pattern arrays: the later columns move
 // down, the arrays lose one column (VAR keeps at least two, as the allocation gives it) and
 // Allocated_Memory falls by the bytes released. Refused with fewer than two patterns.
-bool Decrease_Patterns(int n);
+bool Decrease_Patterns(job::Refinement_Job& J, int n);
 
 // Copies pattern n (1..Num_Patterns) into slot Num_Patterns + 1: every per-pattern item and the
 // pattern's column of every dynamic array. Refused at 50 patterns.
-bool Copy_Pattern_Slot(int n);
+bool Copy_Pattern_Slot(job::Refinement_Job& J, int n);
 
 // Deletes pattern n (1..Num_Patterns): the later patterns move down one slot in every item and
 // Decrease_Patterns(n) drops the column of the dynamic arrays. The slot after the new last
 // pattern keeps a copy of the last pattern.
-bool Delete_Pattern(int n);
+bool Delete_Pattern(job::Refinement_Job& J, int n);
 
 // Copies phase n (1..Nph) into slot Nph + 1 and its atoms after the last atom of the last
 // phase; the copy's restraints name the copied atoms and its magnetic-domain set is a copy of
 // phase n's (sets are numbered in phase order, three at most). Refused at 16 phases, or when the atoms
 // would pass NATS.
-bool Copy_Phase(int n);
+bool Copy_Phase(job::Refinement_Job& J, int n);
 
 // Deletes phase n (1..Nph): the later phases move down one slot, their atoms move down over the
 // atoms of phase n, their restraints follow their atoms and the magnetic-domain sets are
 // numbered again in phase order. Refused when there is no phase.
-bool Delete_Phase(int n);
+bool Delete_Phase(job::Refinement_Job& J, int n);
 
 }  // namespace tavrel

@@ -34,8 +34,7 @@ void block(F& f, Param_Block_3& b, int dim) {
 
 // Every array with a pattern index, and the dimension of that index.
 template <class F>
-void visit_pattern_items(F&& f) {
-  auto& J = job::Job();
+void visit_pattern_items(job::Refinement_Job& J, F&& f) {
   // Parameters of the pattern and of the phases in the pattern.
   block(f, J.Control.Pattern_Params, 2);
   block(f, J.Control.Phase_Pattern_Params, 3);
@@ -89,8 +88,7 @@ void visit_pattern_items(F&& f) {
 
 // Every array with a phase index, and the dimension of that index.
 template <class F>
-void visit_phase_items(F&& f) {
-  auto& J = job::Job();
+void visit_phase_items(job::Refinement_Job& J, F&& f) {
   block(f, J.Control.Phase_Pattern_Params, 1);
   block(f, J.Control.Prop_Vectors, 3);
   f(J.Control.Phase_Flags, 1), f(J.Control.Phase_Space_Groups, 1), f(J.Control.Phase_Cells, 1), f(J.Control.Phase_Model_Data, 1);
@@ -131,8 +129,7 @@ void visit_phase_items(F&& f) {
 
 // Every array with an atom index, and the dimension of that index.
 template <class F>
-void visit_atom_items(F&& f) {
-  auto& J = job::Job();
+void visit_atom_items(job::Refinement_Job& J, F&& f) {
   block(f, J.Control.Atom_Params, 1);
   for (auto* a : {&J.Control.Atom_Label, &J.Control.Atom_Typ, &J.Control.Atom_Text, &J.Structure.Atom_Label_Prefix}) f(*a, 1);
   for (auto* a : {&J.Control.Atom_In, &J.Control.Atom_Fin, &J.Control.Atom_N_t, &J.Control.Atom_Spc, &J.Control.Atom_Imag, &J.Control.Atom_Ikv, &J.Control.Atom_Mult, &J.Control.Atom_Orient_Code,
@@ -144,18 +141,18 @@ void visit_atom_items(F&& f) {
 
 }  // namespace
 
-void Move_Pattern_Slots(int src, int dst, int count) {
-  visit_pattern_items([&](auto& a, int dim) { move_slots(a, dim, src, dst, count); });
-  Move_Scattering_Pattern_Slots(src, dst, count);
+void Move_Pattern_Slots(job::Refinement_Job& J, int src, int dst, int count) {
+  visit_pattern_items(J, [&](auto& a, int dim) { move_slots(a, dim, src, dst, count); });
+  Move_Scattering_Pattern_Slots(J, src, dst, count);
 }
 
-void Move_Phase_Slots(int src, int dst, int count) {
-  visit_phase_items([&](auto& a, int dim) { move_slots(a, dim, src, dst, count); });
+void Move_Phase_Slots(job::Refinement_Job& J, int src, int dst, int count) {
+  visit_phase_items(J, [&](auto& a, int dim) { move_slots(a, dim, src, dst, count); });
 }
 
-void Move_Atom_Slots(int src, int dst, int count) {
-  visit_atom_items([&](auto& a, int dim) { move_slots(a, dim, src, dst, count); });
-  Move_Scattering_Atom_Slots(src, dst, count);
+void Move_Atom_Slots(job::Refinement_Job& J, int src, int dst, int count) {
+  visit_atom_items(J, [&](auto& a, int dim) { move_slots(a, dim, src, dst, count); });
+  Move_Scattering_Atom_Slots(J, src, dst, count);
 }
 
 }  // namespace tavrel::editing

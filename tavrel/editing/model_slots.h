@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "math/ksx_array.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel::editing {
 
@@ -65,11 +66,11 @@ void move_slots(ksx::On_Demand_Array<T, R>& a, int dim, int src, int dst, int co
   move_slot_elements(a, dim, src, dst, count, [&a](std::size_t from, std::size_t to) { a.copy_element(from, to); });
 }
 
-void Move_Pattern_Slots(int src, int dst, int count);
-void Move_Phase_Slots(int src, int dst, int count);
-void Move_Atom_Slots(int src, int dst, int count);
+void Move_Pattern_Slots(job::Refinement_Job& J, int src, int dst, int count);
+void Move_Phase_Slots(job::Refinement_Job& J, int src, int dst, int count);
+void Move_Atom_Slots(job::Refinement_Job& J, int src, int dst, int count);
 // The scattering tables' share of the two (they live apart from the cycle's state).
-void Move_Scattering_Pattern_Slots(int src, int dst, int count);
-void Move_Scattering_Atom_Slots(int src, int dst, int count);
+void Move_Scattering_Pattern_Slots(job::Refinement_Job& J, int src, int dst, int count);
+void Move_Scattering_Atom_Slots(job::Refinement_Job& J, int src, int dst, int count);
 
 }  // namespace tavrel::editing

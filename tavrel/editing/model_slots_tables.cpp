@@ -4,8 +4,7 @@
 
 namespace tavrel::editing {
 
-void Move_Scattering_Pattern_Slots(int src, int dst, int count) {
-  auto& J = job::Job();
+void Move_Scattering_Pattern_Slots(job::Refinement_Job& J, int src, int dst, int count) {
   move_slots(J.Structure.N_Species, 1, src, dst, count);
   move_slots(J.Structure.Species_Code, 2, src, dst, count);
   move_slots(J.Structure.Dfp, 2, src, dst, count);
@@ -16,6 +15,6 @@ void Move_Scattering_Pattern_Slots(int src, int dst, int count) {
   move_slots(J.Structure.Atom_Species, 3, src, dst, count);
 }
 
-void Move_Scattering_Atom_Slots(int src, int dst, int count) { move_slots(job::Job().Structure.Atom_Species, 1, src, dst, count); }
+void Move_Scattering_Atom_Slots(job::Refinement_Job& J, int src, int dst, int count) { move_slots(J.Structure.Atom_Species, 1, src, dst, count); }
 
 }  // namespace tavrel::editing

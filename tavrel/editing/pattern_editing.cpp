@@ -67,8 +67,7 @@ void stage(Staging& s, ksx::Array<T, R>& a, int rows, int mid, int cols, int byt
 // Stages the thirty per-pattern arrays and WGHT for count patterns; source maps a new column to
 // the old column it takes.
 template <class Source>
-void stage_all(Staging& s, int count, bool keep_more, Source source) {
-  auto& J = job::Job();
+void stage_all(job::Refinement_Job& J, Staging& s, int count, bool keep_more, Source source) {
   const int R = J.Run_Dimensions.MaxREFLX, P = J.Run_Dimensions.MaxPOINT;
   // The number of columns of an array: count (VAR at least 2); an enlargement never drops a
   // column that an array already has (Y of the simulated annealing may have more).
@@ -90,8 +89,7 @@ void stage_all(Staging& s, int count, bool keep_more, Source source) {
 }
 
 // Puts the staged arrays in place, or reports that they could not be made.
-bool commit(Staging& s) {
-  auto& J = job::Job();
+bool commit(job::Refinement_Job& J, Staging& s) {
   const std::int64_t total = J.Arrays.Allocated_Memory - s.old_bytes + s.new_bytes;
   if (J.Arrays.Memory_Limit > 0 && total > J.Arrays.Memory_Limit) {
     Write_Message(" => Error Allocating the incremented Pattern Arrays");
@@ -104,50 +102,47 @@ bool commit(Staging& s) {
 
 }  // namespace
 
-bool Increase_Patterns() {
-  auto& J = job::Job();
+bool Increase_Patterns(job::Refinement_Job& J) {
   if (J.Control.Num_Patterns > 49) {
     Write_Message(" => Error increasing the number of Patterns. You have the maximum possible!");
     return false;
   }
   Staging s;
   try {
-    stage_all(s, J.Control.Num_Patterns + 1, true, [](int c) { return c; });
+    stage_all(J, s, J.Control.Num_Patterns + 1, true, [](int c) { return c; });
   } catch (const std::bad_alloc&) {
     Write_Message(" => Error Allocating the incremented Pattern Arrays");
     return false;
   }
-  return commit(s);
+  return commit(J, s);
 }
 
-bool Decrease_Patterns(int n) {
-  auto& J = job::Job();
+bool Decrease_Patterns(job::Refinement_Job& J, int n) {
   if (J.Control.Num_Patterns <= 1) {
     Write_Message(" => Error decreasing the number of Patterns. You have 0 Patterns to delete!");
     return false;
   }
   Staging s;
   try {
-    stage_all(s, J.Control.Num_Patterns - 1, false, [n](int c) { return c < n ? c : c + 1; });
+    stage_all(J, s, J.Control.Num_Patterns - 1, false, [n](int c) { return c < n ? c : c + 1; });
   } catch (const std::bad_alloc&) {
     Write_Message(" => Error Allocating the incremented Pattern Arrays");
     return false;
   }
-  if (!commit(s)) return false;
+  if (!commit(J, s)) return false;
   // The reflection phase codes keep their 50 columns; the later patterns' columns move down.
   editing::move_slots(J.Arrays.Code_ph, 2, n + 1, n, J.Control.Num_Patterns - n);
   return true;
 }
 
-bool Copy_Pattern_Slot(int n) {
-  auto& J = job::Job();
+bool Copy_Pattern_Slot(job::Refinement_Job& J, int n) {
   if (J.Control.Num_Patterns > 49) {
     Write_Message(" => Error copying the Pattern. You already have the maximum number of patterns allowed!");
     return false;
   }
   const int slot = J.Control.Num_Patterns + 1;
-  if (!Increase_Patterns()) return false;
-  editing::Move_Pattern_Slots(n, slot, 1);
+  if (!Increase_Patterns(J)) return false;
+  editing::Move_Pattern_Slots(J, n, slot, 1);
   auto column = [&](auto& a) {
     constexpr int rank = editing::rank_of<std::remove_cvref_t<decltype(a)>>;
     editing::move_slots(a, rank, n, slot, 1);
@@ -161,10 +156,10 @@ bool Copy_Pattern_Slot(int n) {
   return true;
 }
 
-bool Delete_Pattern(int n) {
+bool Delete_Pattern(job::Refinement_Job& J, int n) {
   // The dynamic arrays first: when they cannot shrink, nothing has moved.
-  if (!Decrease_Patterns(n)) return false;
-  editing::Move_Pattern_Slots(n + 1, n, job::Job().Control.Num_Patterns - n);
+  if (!Decrease_Patterns(J, n)) return false;
+  editing::Move_Pattern_Slots(J, n + 1, n, J.Control.Num_Patterns - n);
   return true;
 }
 

@@ -11,15 +11,14 @@ namespace tavrel {
 
 namespace {
 
-int atoms_before(int p) {
+int atoms_before(job::Refinement_Job& J, int p) {
   int n = 0;
-  for (int k = 1; k < p; ++k) n += job::Job().Control.Phase_Flags(k).Nat;
+  for (int k = 1; k < p; ++k) n += J.Control.Phase_Flags(k).Nat;
   return n;
 }
 
 // Adds shift to every atom slot of the restraints of phase p that lies in first..last.
-void shift_restraint_atoms(int p, int first, int last, int shift) {
-  auto& J = job::Job();
+void shift_restraint_atoms(job::Refinement_Job& J, int p, int first, int last, int shift) {
   auto move = [&](int& slot) {
     if (slot >= first && slot <= last) slot += shift;
   };
@@ -29,8 +28,7 @@ void shift_restraint_atoms(int p, int first, int last, int shift) {
 
 // Numbers the magnetic-domain sets of phases 1..count in phase order, as the reader numbers
 // them; a phase beyond the last set keeps none.
-void renumber_domain_sets(int count) {
-  auto& J = job::Job();
+void renumber_domain_sets(job::Refinement_Job& J, int count) {
   const auto old = J.Control.Magnetic_Domain_Sets;
   J.Control.Magnetic_Domain_Sets.fill(Magnetic_Domain_Set{});
   int next = 0;
@@ -48,40 +46,38 @@ void renumber_domain_sets(int count) {
 
 }  // namespace
 
-bool Copy_Phase(int n) {
-  auto& J = job::Job();
+bool Copy_Phase(job::Refinement_Job& J, int n) {
   if (J.Control.Nph > 15) {
     Write_Message(" => Error copying the Phase. You already have the maximum number of phases allowed!");
     return false;
   }
-  const int total = J.Control.Nph < 1 ? 0 : atoms_before(J.Control.Nph + 1);
+  const int total = J.Control.Nph < 1 ? 0 : atoms_before(J, J.Control.Nph + 1);
   const int nat = J.Control.Phase_Flags(n).Nat;
   if (total + nat > NATS) {
     Write_Message(" => Error copying the Phase. The maximum number of atoms allowed was superada!");
     return false;
   }
-  const int first = atoms_before(n);
-  editing::Move_Phase_Slots(n, J.Control.Nph + 1, 1);
-  editing::Move_Atom_Slots(first + 1, total + 1, NATS - total);
+  const int first = atoms_before(J, n);
+  editing::Move_Phase_Slots(J, n, J.Control.Nph + 1, 1);
+  editing::Move_Atom_Slots(J, first + 1, total + 1, NATS - total);
   // The copy's restraints name the copy's atoms, as reading them by their labels would.
-  shift_restraint_atoms(J.Control.Nph + 1, first + 1, first + nat, total - first);
-  renumber_domain_sets(J.Control.Nph + 1);
+  shift_restraint_atoms(J, J.Control.Nph + 1, first + 1, first + nat, total - first);
+  renumber_domain_sets(J, J.Control.Nph + 1);
   return true;
 }
 
-bool Delete_Phase(int n) {
-  auto& J = job::Job();
+bool Delete_Phase(job::Refinement_Job& J, int n) {
   if (J.Control.Nph == 0) {
     Write_Message(" => Error deleting Phase. None phase is defined at the moment!");
     return false;
   }
-  const int first = atoms_before(n);
+  const int first = atoms_before(J, n);
   const int nat = J.Control.Phase_Flags(n).Nat;
-  editing::Move_Phase_Slots(n + 1, n, J.Control.Nph - n);
-  if (nat > 0) editing::Move_Atom_Slots(first + nat + 1, first + 1, NATS - first - nat);
+  editing::Move_Phase_Slots(J, n + 1, n, J.Control.Nph - n);
+  if (nat > 0) editing::Move_Atom_Slots(J, first + nat + 1, first + 1, NATS - first - nat);
   // The restraints of the later phases follow their atoms down.
-  for (int p = n; p < J.Control.Nph; ++p) shift_restraint_atoms(p, first + nat + 1, NATS, -nat);
-  renumber_domain_sets(J.Control.Nph - 1);
+  for (int p = n; p < J.Control.Nph; ++p) shift_restraint_atoms(J, p, first + nat + 1, NATS, -nat);
+  renumber_domain_sets(J, J.Control.Nph - 1);
   return true;
 }
 

@@ -20,7 +20,7 @@ double C(job::Refinement_Job& J, int a, int k) { return J.Control.Atom_Params.Co
 // Slot k of atom a as the file gives it: the layer coordinate that the set-up turned into a
 // fraction goes back to angstroms; every other value is written as held.
 double layered(job::Refinement_Job& J, const Context& ctx, int ph, int a, int k) {
-  if (k != setup::Layer_Coordinate_Slot(ph, a)) return P(J, a, k);
+  if (k != setup::Layer_Coordinate_Slot(J, ph, a)) return P(J, a, k);
   return P(J, a, k) * ctx.layer[static_cast<std::size_t>((k > 3 ? k - 11 : k) - 1)];
 }
 

@@ -28,9 +28,8 @@ constexpr std::array<int, 24> Scale_Slots = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 
 // Magnetic intensity of reflection r: the kernel the phase's flags choose, summed over the
 // domains of its set or mixed by chirality. fundamental: the magnetic part of a reflection
 // without propagation vector of a |Jbt| = 10 phase (no chirality terms, Hel not consulted).
-double magnetic_intensity(int p, int r_hi, int r, int ph, int nsym, int nat, int offset, int cen,
+double magnetic_intensity(job::Refinement_Job& J, int p, int r_hi, int r, int ph, int nsym, int nat, int offset, int cen,
                           const std::array<double, 3>& h, double s2, char& mode, bool fundamental) {
-  auto& J = job::Job();
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   auto K = [&](bool conj, const Magnetic_Domain_Arg* dom) {
     double v = 0.0;
@@ -67,18 +66,17 @@ double magnetic_intensity(int p, int r_hi, int r, int ph, int nsym, int nat, int
   return K(false, nullptr);
 }
 
-double& magnetic_store(int r, int p) { auto& J = job::Job(); return J.Arrays.BK(J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + r, p); }
+double& magnetic_store(job::Refinement_Job& J, int r, int p) { return J.Arrays.BK(J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + r, p); }
 
 }  // namespace
 
-void Calc_SA_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, double sum_obs, double& cost,
+void Calc_SA_Cost(job::Refinement_Job& J, int pattern, int phase, int offset, int r_hi, int r_lo, double sum_obs, double& cost,
                   const char* mode_text) {
-  auto& J = job::Job();
   const int p = pattern, ph = phase;
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const int nsym = f.Nsym, nat = f.Nat, cen = f.Cen;
   char mode = 'N';
-  Clear_Int_Mode_Positions(ph);
+  Clear_Int_Mode_Positions(J, ph);
   if (ph >= 1 && ph <= static_cast<int>(J.Structure.Moments_Ready.size())) J.Structure.Moments_Ready(ph) = 0;
   const bool store_mag = J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + r_lo >= 1;
   for (int r = r_hi; r >= r_lo; --r) {
@@ -92,32 +90,32 @@ void Calc_SA_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, double
     const double s2 = J.Arrays.REFS(r, 4, p) * J.Arrays.REFS(r, 4, p);
     double I = 0.0;
     switch (f.Jbt) {
-      case 0: Calc_SF_Int_Nuclear(p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, I); break;
+      case 0: Calc_SF_Int_Nuclear(J, p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, I); break;
       case 4: Calc_SF_Rigid_Int(p, r, ph, nsym, nat, offset, cen, h, s2, I); break;
       case 1:
       case -1:
-        I = magnetic_intensity(p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, mode, false);
-        if (store_mag) magnetic_store(r, p) = I;
+        I = magnetic_intensity(J, p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, mode, false);
+        if (store_mag) magnetic_store(J, r, p) = I;
         break;
       case 5:
       case -5:
         Calc_SF_Magnetic_J5(p, r, ph, nsym, nat, offset, cen, hi, h, s2, I);
-        if (store_mag) magnetic_store(r, p) = I;
+        if (store_mag) magnetic_store(J, r, p) = I;
         break;
       case 6:
-      case -6: Calc_SF_Int_Modes(p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, I); break;
+      case -6: Calc_SF_Int_Modes(J, p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, I); break;
       case 10:
       case -10:
         if (J.Reader.Itypd == 2) {
           Calc_SF_Multipole(p, r, ph, nsym, nat, offset, cen, h, s2, I);
         } else if (n != 0) {
-          I = magnetic_intensity(p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, mode, false);
-          if (store_mag) magnetic_store(r, p) = I;
+          I = magnetic_intensity(J, p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, mode, false);
+          if (store_mag) magnetic_store(J, r, p) = I;
         } else {
-          Calc_SF_Int_Nuclear(p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, I);
+          Calc_SF_Int_Nuclear(J, p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, I);
           if ((f.MagMat > 0 && f.Nvk == 0) || J.Reader.Mag_Symmetry_Below(ph) != 0) {
-            const double M0 = magnetic_intensity(p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, mode, true);
-            if (store_mag) magnetic_store(r, p) = M0;
+            const double M0 = magnetic_intensity(J, p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, mode, true);
+            if (store_mag) magnetic_store(J, r, p) = M0;
             I += M0;
           }
         }
@@ -134,7 +132,6 @@ void Calc_SA_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, double
     // Profile points: y_c = S sum P(n - l) FF(r0 + l).
     double S = J.Control.Phase_Pattern_Params.Value(ph, 1, p);
     auto yc_of = [&](const Spr_Point& pt) {
-      auto& J = job::Job();
       double y = 0.0;
       const int n = pt.N_Contrib, r0 = pt.Last_From_End;
       for (int l = 0; l < n; ++l) {
@@ -184,7 +181,6 @@ void Calc_SA_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, double
   }
 
   auto scale_of = [&](int r) {
-    auto& J = job::Job();
     const int d = std::abs(J.Arrays.ICOD(r, p));
     return d >= 1 && d <= 24 ? J.Control.Phase_Pattern_Params.Value(ph, Scale_Slots[static_cast<std::size_t>(d - 1)], p) : 0.0;
   };

@@ -45,8 +45,7 @@ std::string upper(std::string s) {
 
 }  // namespace
 
-void Write_SA_Magnetic_Frame(int phase, int offset, int unit) {
-  auto& J = job::Job();
+void Write_SA_Magnetic_Frame(job::Refinement_Job& J, int phase, int offset, int unit) {
   const int ph = phase;
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   const auto& grp = J.Control.Phase_Space_Groups(ph);
@@ -93,13 +92,12 @@ void Write_SA_Magnetic_Frame(int phase, int offset, int unit) {
   const bool minus_k = fixfmt::trimmed(J.Control.Minus_K_Flag(ph)) == "Y";
   const auto& cell = J.Control.Phase_Cells(ph);
   auto kvec = [&](int v) {
-    auto& J = job::Job();
     return Vec3{J.Control.Prop_Vectors.Value(1, v, ph), J.Control.Prop_Vectors.Value(2, v, ph), J.Control.Prop_Vectors.Value(3, v, ph)};
   };
   auto dot = [](const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
   for (int a = offset + 1; a <= offset + pf.Nat; ++a) {
     if (J.Control.Atom_N_t(a) != 1) continue;
-    auto P = [&](int s) { return job::Job().Control.Atom_Params.Value(a, s); };
+    auto P = [&](int s) { return J.Control.Atom_Params.Value(a, s); };
     Vec3 r0 = {P(1), P(2), P(3)}, t0{};
     int v = 1;
     double phi0 = P(12);
@@ -166,8 +164,7 @@ void Write_SA_Magnetic_Frame(int phase, int offset, int unit) {
   }
 }
 
-void Write_SA_Mode_Structure(int phase) {
-  auto& J = job::Job();
+void Write_SA_Mode_Structure(job::Refinement_Job& J, int phase) {
   const int ph = phase;
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   if (pf.Nat < 1) return;

@@ -23,8 +23,7 @@ namespace {
 
 constexpr double Two_Pi = 2.0 * M_PI;
 
-std::array<double, 3> real_indices(int ph, int p, int r) {
-  auto& J = job::Job();
+std::array<double, 3> real_indices(job::Refinement_Job& J, int ph, int p, int r) {
   int f = 0, w = 0, h = 0, k = 0, l = 0;
   Unpack_Reflection(J.Arrays.IREFS(r, p), f, w, h, k, l);
   std::array<double, 3> x = {double(h), double(k), double(l)};
@@ -36,10 +35,9 @@ std::array<double, 3> real_indices(int ph, int p, int r) {
 
 // The operator sums of steps 1-5 of the nuclear kernel, with the positions of the atoms given by
 // pos (three per atom of the phase) or slots 1-3 when pos is null.
-void nuclear_sum(int p, int r_hi, int r, int ph, int nsym, int nat, int offset, int cen,
+void nuclear_sum(job::Refinement_Job& J, int p, int r_hi, int r, int ph, int nsym, int nat, int offset, int cen,
                  const std::array<double, 3>& h, double s2, double& intensity,
                  const std::array<double, 3>* pos) {
-  auto& J = job::Job();
   const auto& grp = J.Control.Phase_Space_Groups(ph);
   // Centrosymmetric groups sum the cosines over the reduced set; an inversion centre off the
   // origin (Cen 0) adds the inverted copies stored after the operators.
@@ -109,9 +107,8 @@ void nuclear_sum(int p, int r_hi, int r, int ph, int nsym, int nat, int offset, 
 
 }  // namespace
 
-void Fill_Atom_Refl_Table(int pattern, int phase, int offset, int r_hi, int r_lo,
+void Fill_Atom_Refl_Table(job::Refinement_Job& J, int pattern, int phase, int offset, int r_hi, int r_lo,
                           const std::array<std::array<double, 3>, 3>& metric) {
-  auto& J = job::Job();
   const int p = pattern, ph = phase;
   const int nat = J.Control.Phase_Flags(ph).Nat;
   const long long N = static_cast<long long>(r_hi - r_lo + 1) * nat;
@@ -124,7 +121,7 @@ void Fill_Atom_Refl_Table(int pattern, int phase, int offset, int r_hi, int r_lo
   const int nsc = J.Control.Nsc(p);
   int e = 0;
   for (int r = r_hi; r >= r_lo; --r) {
-    const std::array<double, 3> h = real_indices(ph, p, r);
+    const std::array<double, 3> h = real_indices(J, ph, p, r);
     const double s2 = 0.25 * (metric[0][0] * h[0] * h[0] + metric[1][1] * h[1] * h[1] + metric[2][2] * h[2] * h[2] +
                               metric[1][2] * h[1] * h[2] + metric[0][2] * h[0] * h[2] + metric[0][1] * h[0] * h[1]);
     const double lambda = J.Control.Jtyp(ph, p) == -1 ? J.Arrays.REFS(r, 5, p) : J.Reflections.Int_Stats(ph, p).Lambda;
@@ -154,7 +151,7 @@ void Fill_Atom_Refl_Table(int pattern, int phase, int offset, int r_hi, int r_lo
         if (nsc < 0 && mspec <= -nsc) {
           Interp_FormFactor_Table(p, 2000.0 * s, mspec, g);
         } else {
-          const auto c = [&](int k) { return job::Job().Structure.Form_Values(k, mspec, p); };
+          const auto c = [&](int k) { return J.Structure.Form_Values(k, mspec, p); };
           g = c(1) * std::exp(-c(2) * s2) + c(3) * std::exp(-c(4) * s2) + c(5) * std::exp(-c(6) * s2) + c(7);
         }
         J.Arrays.VAR(e, 2) = g;
@@ -163,20 +160,19 @@ void Fill_Atom_Refl_Table(int pattern, int phase, int offset, int r_hi, int r_lo
   }
 }
 
-void Calc_SF_Int_Nuclear(int pattern, int r_hi, int r, int phase, int nsym, int nat, int offset, int cen,
+void Calc_SF_Int_Nuclear(job::Refinement_Job& J, int pattern, int r_hi, int r, int phase, int nsym, int nat, int offset, int cen,
                          const std::array<double, 3>& hkl, double s2, double& intensity) {
-  nuclear_sum(pattern, r_hi, r, phase, nsym, nat, offset, cen, hkl, s2, intensity, nullptr);
+  nuclear_sum(J, pattern, r_hi, r, phase, nsym, nat, offset, cen, hkl, s2, intensity, nullptr);
 }
 
-void Clear_Int_Mode_Positions(int phase) {
-  auto& mode_ready = job::Job().Search.mode_ready;
+void Clear_Int_Mode_Positions(job::Refinement_Job& J, int phase) {
+  auto& mode_ready = J.Search.mode_ready;
   if (phase <= 0) mode_ready.fill(false);
   else if (phase <= NPHT) mode_ready[static_cast<std::size_t>(phase)] = false;
 }
 
-void Calc_SF_Int_Modes(int pattern, int r_hi, int r, int phase, int nsym, int nat, int offset, int cen,
+void Calc_SF_Int_Modes(job::Refinement_Job& J, int pattern, int r_hi, int r, int phase, int nsym, int nat, int offset, int cen,
                        const std::array<double, 3>& hkl, double s2, double& intensity) {
-  auto& J = job::Job();
   const int ph = phase;
   auto& mode_positions = J.Search.mode_positions;
   auto& mode_ready = J.Search.mode_ready;
@@ -195,7 +191,7 @@ void Calc_SF_Int_Modes(int pattern, int r_hi, int r, int phase, int nsym, int na
     }
     mode_ready[static_cast<std::size_t>(ph)] = true;
   }
-  nuclear_sum(pattern, r_hi, r, ph, nsym, nat, offset, cen, hkl, s2, intensity, mode_positions.data() + offset + 1);
+  nuclear_sum(J, pattern, r_hi, r, ph, nsym, nat, offset, cen, hkl, s2, intensity, mode_positions.data() + offset + 1);
 }
 
 }  // namespace tavrel

@@ -37,11 +37,10 @@ void to_units(const std::string& text) {
 }
 
 // RF2 of the current configuration over the reflections L down to F; g the scale factor used.
-double evaluate(int p, int ph, int offset, int L, int F, const std::array<double, 6>& cell, double S, double& g) {
-  auto& J = job::Job();
+double evaluate(job::Refinement_Job& J, int p, int ph, int offset, int L, int F, const std::array<double, 6>& cell, double S, double& g) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   double T = 0.0;
-  auto a_d = [&](int r) { auto& J = job::Job(); return J.Control.Phase_Pattern_Params.Value(ph, Scale_Slot(std::abs(J.Arrays.ICOD(r, p))), p); };
+  auto a_d = [&](int r) { return J.Control.Phase_Pattern_Params.Value(ph, Scale_Slot(std::abs(J.Arrays.ICOD(r, p))), p); };
   const bool store_mag = J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + F >= 1;
   Clear_Moments_Ready();
   for (int r = L; r >= F; --r) {
@@ -56,7 +55,6 @@ double evaluate(int p, int ph, int offset, int L, int F, const std::array<double
     const double s2 = 0.25 * (cell[0] * H[0] * H[0] + cell[1] * H[1] * H[1] + cell[2] * H[2] * H[2] +
                               cell[3] * H[1] * H[2] + cell[4] * H[0] * H[2] + cell[5] * H[0] * H[1]);
     auto magnetic = [&]() {
-      auto& J = job::Job();
       double M = 0.0;
       if (f.Hel == 2) {
         Calc_SF_Magnetic_Complex(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, M);
@@ -127,7 +125,7 @@ double evaluate(int p, int ph, int offset, int L, int F, const std::array<double
 
 void Run_Grid_Search(job::Refinement_Job& J, int pattern) {
   const int p = pattern;
-  Reset_Search_State();
+  Reset_Search_State(J);
   Put_Random_Seed(std::vector<int>(J.Reader.Seeds.begin(), J.Reader.Seeds.end()));
   const int nsolu = std::min(J.Control.Nsolu, NSOL);
   std::string title;
@@ -154,8 +152,8 @@ void Run_Grid_Search(job::Refinement_Job& J, int pattern) {
       J.Cycle.Current_Cycle = 1;
       int improvements = 0;
       for (int q = 1; q <= J.Control.NCyclM; ++q) {
-        Draw_Random_Configuration(p, ph, offset, nat);
-        const double rf2 = evaluate(p, ph, offset, L, F, cell, Sw, g);
+        Draw_Random_Configuration(J, p, ph, offset, nat);
+        const double rf2 = evaluate(J, p, ph, offset, L, F, cell, Sw, g);
         if (J.Control.NCyclM < 2) {
           Write_Message("");
           Write_Message(fixfmt::write("(A,F8.3)", " => RF2-Factor for the best solution (all reflections): ", rf2));
@@ -176,7 +174,7 @@ void Run_Grid_Search(job::Refinement_Job& J, int pattern) {
             ++improvements;
             Write_Message("");
             Write_Message(fixfmt::write("(A,I2,A,F8.3)", " => RF2-Factor for the best", j, "th solution: ", rf2));
-            Store_Solution(p, j, q, ph, offset, nat, rf2, 1);
+            Store_Solution(J, p, j, q, ph, offset, nat, rf2, 1);
             stored = true;
           }
         }
@@ -187,7 +185,7 @@ void Run_Grid_Search(job::Refinement_Job& J, int pattern) {
     }
     // Final pass. Only a configuration met by the search is applied: without one (Cry -2,
     // fewer than two configurations, no kept solution) the control file's stays.
-    if (stored) Apply_Solution(p, ph, offset, nat);
+    if (stored) Apply_Solution(J, p, ph, offset, nat);
     const int Fall = first;
     const double Sall = J.Reflections.Int_Stats(ph, p).SumF2;
     Write_Message("");
@@ -219,7 +217,7 @@ void Run_Grid_Search(job::Refinement_Job& J, int pattern) {
       }
     }
     ++J.Cycle.Current_Cycle;
-    const double rf2 = evaluate(p, ph, offset, L, Fall, cell, Sall, g);
+    const double rf2 = evaluate(J, p, ph, offset, L, Fall, cell, Sall, g);
     J.Reflections.Int_Stats(ph, p).RF2 = rf2;
     Write_Message("");
     Write_Message(fixfmt::write("(A,F8.3)", " => RF2-Factor for the best solution (all reflections): ", rf2));
@@ -228,7 +226,7 @@ void Run_Grid_Search(job::Refinement_Job& J, int pattern) {
       for (int s : {1, 2, 3, 4, 5, 12}) J.Control.Phase_Pattern_Params.Value(ph, s, p) *= g;
   }
   // Solution files only of configurations met by the search.
-  Write_Config_Pcr(p);
+  Write_Config_Pcr(J, p);
 }
 
 }  // namespace tavrel

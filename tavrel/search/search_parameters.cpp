@@ -14,8 +14,7 @@
 
 namespace tavrel {
 
-void Write_Orbit_Positions(int phase, int offset, int unit) {
-  auto& J = job::Job();
+void Write_Orbit_Positions(job::Refinement_Job& J, int phase, int offset, int unit) {
   file_units::write_line(unit, "   ");
   std::string text(16, ' ');
   for (int a = offset + 1; a <= offset + J.Control.Phase_Flags(phase).Nat; ++a) {
@@ -30,7 +29,7 @@ void Write_Orbit_Positions(int phase, int offset, int unit) {
   J.Search.Labels_Pending = false;
 }
 
-void Locate_Search_Params(int pattern, int phase, int nat, int offset, int nsel, std::vector<int>& counts,
+void Locate_Search_Params(job::Refinement_Job& J, int pattern, int phase, int nat, int offset, int nsel, std::vector<int>& counts,
                           std::vector<int>& atom_codes, std::vector<int>& slot_codes, std::vector<int>& domain_codes) {
   const std::size_t size = std::max<std::size_t>({atom_codes.size(), slot_codes.size(), domain_codes.size(),
                                                   static_cast<std::size_t>(nsel + 1)});
@@ -47,41 +46,39 @@ void Locate_Search_Params(int pattern, int phase, int nat, int offset, int nsel,
     }
   };
   for (int i = 1; i <= nsel; ++i) {
-    const int v = job::Job().Arrays.ILI(i);
+    const int v = J.Arrays.ILI(i);
     int count = 0;
-    for_each_place(pattern, phase, offset, nat, Place_Atoms, [&](Place& pl) {
+    for_each_place(J, pattern, phase, offset, nat, Place_Atoms, [&](Place& pl) {
       if (pl.num == v) store(atom_codes, i, ++count, pl.code);
     });
     if (count > 0) {
       counts[static_cast<std::size_t>(i)] = count;
       continue;
     }
-    for_each_place(pattern, phase, offset, nat, Place_Slots, [&](Place& pl) {
+    for_each_place(J, pattern, phase, offset, nat, Place_Slots, [&](Place& pl) {
       if (pl.num == v) store(slot_codes, i, ++count, pl.code);
     });
     if (count == 0)
-      for_each_place(pattern, phase, offset, nat, Place_Domains, [&](Place& pl) {
+      for_each_place(J, pattern, phase, offset, nat, Place_Domains, [&](Place& pl) {
         if (pl.num == v) store(domain_codes, i, ++count, pl.code);
       });
     counts[static_cast<std::size_t>(i)] = -count;
   }
 }
 
-void Mark_Phase_Params(int pattern, int phase, int offset, int nat) {
-  clear_iana();
-  for_each_place(pattern, phase, offset, nat, Place_All, [&](Place& pl) {
-    auto& J = job::Job();
+void Mark_Phase_Params(job::Refinement_Job& J, int pattern, int phase, int offset, int nat) {
+  clear_iana(J);
+  for_each_place(J, pattern, phase, offset, nat, Place_All, [&](Place& pl) {
     if (pl.num < 1 || pl.num > static_cast<int>(J.Arrays.IANA.size()) || J.Arrays.IANA(pl.num) != 0) return;
     J.Arrays.IANA(pl.num) = 1;
     J.Arrays.DVX(pl.num) = *pl.value;
   });
 }
 
-void Set_Search_Param(int pattern, int phase, int offset, int nat, int number, double value) {
-  clear_iana();
-  if (number < 1 || number > static_cast<int>(job::Job().Arrays.IANA.size())) return;
-  for_each_place(pattern, phase, offset, nat, Place_All, [&](Place& pl) {
-    auto& J = job::Job();
+void Set_Search_Param(job::Refinement_Job& J, int pattern, int phase, int offset, int nat, int number, double value) {
+  clear_iana(J);
+  if (number < 1 || number > static_cast<int>(J.Arrays.IANA.size())) return;
+  for_each_place(J, pattern, phase, offset, nat, Place_All, [&](Place& pl) {
     if (pl.num != number) return;
     if (J.Arrays.IANA(number) == 0) {
       J.Arrays.DERIV(number) = *pl.value;

@@ -23,16 +23,14 @@ struct Place {
   double mult = 0.0;
 };
 
-inline bool selected(int n) { auto& J = job::Job(); return n >= 1 && n <= static_cast<int>(J.Arrays.NUMPAR.size()) && J.Arrays.NUMPAR(n) != 0; }
+inline bool selected(job::Refinement_Job& J, int n) { return n >= 1 && n <= static_cast<int>(J.Arrays.NUMPAR.size()) && J.Arrays.NUMPAR(n) != 0; }
 
-inline void clear_iana() {
-  auto& J = job::Job();
+inline void clear_iana(job::Refinement_Job& J) {
   for (int n = 1; n <= static_cast<int>(J.Arrays.IANA.size()); ++n) J.Arrays.IANA(n) = 0;
 }
 
 // Calls visit for every place of the phase in the kinds of the mask, in scan order.
-inline void for_each_place(int p, int ph, int offset, int nat, int mask, const std::function<void(Place&)>& visit) {
-  auto& J = job::Job();
+inline void for_each_place(job::Refinement_Job& J, int p, int ph, int offset, int nat, int mask, const std::function<void(Place&)>& visit) {
   if (mask & Place_Atoms)
     for (int a = offset + 1; a <= offset + nat; ++a)
       for (int s = 1; s <= NAT_P; ++s) {
@@ -61,12 +59,11 @@ inline void for_each_place(int p, int ph, int offset, int nat, int mask, const s
 // The rule of first and later places: every selected parameter n carried by the places of the
 // mask takes value(n) at its first place (old value in DERIV, shift in SHF, IANA set); every
 // later place moves by its multiplier times that shift.
-inline void set_parameters(int p, int ph, int offset, int nat, int mask, const std::function<double(int)>& value,
+inline void set_parameters(job::Refinement_Job& J, int p, int ph, int offset, int nat, int mask, const std::function<double(int)>& value,
                            bool = false) {
-  clear_iana();
-  for_each_place(p, ph, offset, nat, mask, [&](Place& pl) {
-    auto& J = job::Job();
-    if (!selected(pl.num)) return;
+  clear_iana(J);
+  for_each_place(J, p, ph, offset, nat, mask, [&](Place& pl) {
+    if (!selected(J, pl.num)) return;
     if (J.Arrays.IANA(pl.num) == 0) {
       const double v = value(pl.num);
       J.Arrays.DERIV(pl.num) = *pl.value;

@@ -39,19 +39,18 @@ void put(const std::string& text) { file_units::write_line(Solution_Unit, text);
 double code_of(int n, double m) { return n == 0 ? 0.0 : Code_Word_Of(n, m); }
 
 // Values and codes of atom slots from..to.
-std::vector<double> slot_values(int a, int from, int to, double factor = 1.0) {
+std::vector<double> slot_values(job::Refinement_Job& J, int a, int from, int to, double factor = 1.0) {
   std::vector<double> v;
-  for (int s = from; s <= to; ++s) v.push_back(job::Job().Control.Atom_Params.Value(a, s) * factor);
+  for (int s = from; s <= to; ++s) v.push_back(J.Control.Atom_Params.Value(a, s) * factor);
   return v;
 }
-std::vector<double> slot_codes(int a, int from, int to) {
-  auto& J = job::Job();
+std::vector<double> slot_codes(job::Refinement_Job& J, int a, int from, int to) {
   std::vector<double> v;
   for (int s = from; s <= to; ++s) v.push_back(code_of(J.Control.Atom_Params.Num(a, s), J.Control.Atom_Params.Code(a, s)));
   return v;
 }
-double val(int a, int s) { return job::Job().Control.Atom_Params.Value(a, s); }
-double cod(int a, int s) { auto& J = job::Job(); return code_of(J.Control.Atom_Params.Num(a, s), J.Control.Atom_Params.Code(a, s)); }
+double val(job::Refinement_Job& J, int a, int s) { return J.Control.Atom_Params.Value(a, s); }
+double cod(job::Refinement_Job& J, int a, int s) { return code_of(J.Control.Atom_Params.Num(a, s), J.Control.Atom_Params.Code(a, s)); }
 
 bool has_no_digit(const std::string& t) {
   for (char c : fixfmt::trimmed(t))
@@ -75,8 +74,7 @@ bool label_number_is_one(const std::string& label) {
   }
 }
 
-void command_lines(int ph) {
-  auto& J = job::Job();
+void command_lines(job::Refinement_Job& J, int ph) {
   const int n = J.Control.Phase_Command_Count(ph);
   if (n <= 0) return;
   Magnetic_Domain_Set* dom = code_places::domain_set(ph);
@@ -105,8 +103,7 @@ void command_lines(int ph) {
   put("END COMMANDS");
 }
 
-void symmetry_block(int ph, int p) {
-  auto& J = job::Job();
+void symmetry_block(job::Refinement_Job& J, int ph, int p) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const int jbt = std::abs(f.Jbt);
   const std::string sym = fixfmt::pad(fixfmt::trimmed(J.Control.Space_Group_Symbol(ph)), 20);
@@ -154,8 +151,7 @@ void symmetry_block(int ph, int p) {
   }
 }
 
-void atom_lines(int ph, int offset) {
-  auto& J = job::Job();
+void atom_lines(job::Refinement_Job& J, int ph, int offset) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const int nat = f.Nat;
   if (f.Jbt == 0) {
@@ -164,14 +160,14 @@ void atom_lines(int ph, int offset) {
       put(std::string("!      beta11   beta22   beta33   beta12") + "   beta13   beta23  /Codes");
     for (int a = offset + 1; a <= offset + nat; ++a) {
       put(fixfmt::write("(a,1x,a,2x,5f9.5,3i4/13x,5f9.2)", fixfmt::pad(J.Control.Atom_Label(a), 4), fixfmt::pad(J.Control.Atom_Typ(a), 4),
-                        slot_values(a, 1, 5), J.Control.Atom_In(a), J.Control.Atom_Fin(a), J.Control.Atom_N_t(a), slot_codes(a, 1, 5)));
+                        slot_values(J, a, 1, 5), J.Control.Atom_In(a), J.Control.Atom_Fin(a), J.Control.Atom_N_t(a), slot_codes(J, a, 1, 5)));
       const int nt = std::abs(J.Control.Atom_N_t(a));
-      if (nt == 2) put(fixfmt::write("(4X,6F9.5,/,4X,6F9.2)", slot_values(a, 13, 18), slot_codes(a, 13, 18)));
+      if (nt == 2) put(fixfmt::write("(4X,6F9.5,/,4X,6F9.2)", slot_values(J, a, 13, 18), slot_codes(J, a, 13, 18)));
       if (nt == 4 || nt == 5) {
         put("! Form-factor refinable parameters");
-        put(fixfmt::write("(4X,7F9.5,/,4X,7F9.2)", slot_values(a, 19, 25), slot_codes(a, 19, 25)));
-        put(fixfmt::write("(4X,7F9.5,/,4X,7F9.2)", slot_values(a, 26, 32), slot_codes(a, 26, 32)));
-        if (nt == 5) put(fixfmt::write("(4X,6F9.5,/,4X,6F9.2)", slot_values(a, 13, 18), slot_codes(a, 13, 18)));
+        put(fixfmt::write("(4X,7F9.5,/,4X,7F9.2)", slot_values(J, a, 19, 25), slot_codes(J, a, 19, 25)));
+        put(fixfmt::write("(4X,7F9.5,/,4X,7F9.2)", slot_values(J, a, 26, 32), slot_codes(J, a, 26, 32)));
+        if (nt == 5) put(fixfmt::write("(4X,6F9.5,/,4X,6F9.2)", slot_values(J, a, 13, 18), slot_codes(J, a, 13, 18)));
       }
     }
     return;
@@ -186,29 +182,29 @@ void atom_lines(int ph, int offset) {
       const std::string lab = fixfmt::pad(J.Control.Atom_Label(a), 4), typ = fixfmt::pad(J.Control.Atom_Typ(a), 4);
       const std::string text = fixfmt::trimmed(J.Control.Atom_Text(a));
       if (first && deg < 1) {
-        put(fixfmt::write("(a,1x,a,2x,8f9.5,i3,2x,a/11x,8f9.2/2x,8f9.5,2i6/ 2x,7f9.2)", lab, typ, slot_values(a, 1, 8),
-                          J.Control.Atom_Spc(a), text, slot_codes(a, 1, 8), slot_values(a, 9, 16), deg, kind,
-                          slot_codes(a, 9, 15)));
+        put(fixfmt::write("(a,1x,a,2x,8f9.5,i3,2x,a/11x,8f9.2/2x,8f9.5,2i6/ 2x,7f9.2)", lab, typ, slot_values(J, a, 1, 8),
+                          J.Control.Atom_Spc(a), text, slot_codes(J, a, 1, 8), slot_values(J, a, 9, 16), deg, kind,
+                          slot_codes(J, a, 9, 15)));
       } else if (first) {
         put(fixfmt::write("(A,1X,A,2X,6F9.5,2F9.3,I3,2X,A,/,13X,8F9.2,/,4X,F9.5,2F9.3,3F9.5,2F9.3,2I6,/,4X,7F9.2)",
-                          lab, typ, slot_values(a, 1, 6), val(a, 7) * fct, val(a, 8) * fct, J.Control.Atom_Spc(a), text,
-                          slot_codes(a, 1, 8), val(a, 9), val(a, 10) * fct, val(a, 11) * fct, slot_values(a, 12, 14),
-                          val(a, 15) * fct, val(a, 16), deg, kind, slot_codes(a, 9, 15)));
+                          lab, typ, slot_values(J, a, 1, 6), val(J, a, 7) * fct, val(J, a, 8) * fct, J.Control.Atom_Spc(a), text,
+                          slot_codes(J, a, 1, 8), val(J, a, 9), val(J, a, 10) * fct, val(J, a, 11) * fct, slot_values(J, a, 12, 14),
+                          val(J, a, 15) * fct, val(J, a, 16), deg, kind, slot_codes(J, a, 9, 15)));
       } else {
-        put(fixfmt::write("(A,1X,A,2X,5F9.5,20X,A,I3,2X,A)", lab, typ, slot_values(a, 1, 5), " 0 0 0 ", J.Control.Atom_Spc(a),
+        put(fixfmt::write("(A,1X,A,2X,5F9.5,20X,A,I3,2X,A)", lab, typ, slot_values(J, a, 1, 5), " 0 0 0 ", J.Control.Atom_Spc(a),
                           text));
         if (has_no_digit(J.Control.Atom_Label(a)))
-          put(fixfmt::write("(13X,5F9.2,/,4X,6F9.5,/,4X,6F9.2)", slot_codes(a, 1, 5), slot_values(a, 9, 14),
-                            slot_codes(a, 9, 14)));
+          put(fixfmt::write("(13X,5F9.2,/,4X,6F9.5,/,4X,6F9.2)", slot_codes(J, a, 1, 5), slot_values(J, a, 9, 14),
+                            slot_codes(J, a, 9, 14)));
         else if (deg < 1 || kind == 1)
-          put(fixfmt::write("(13X,5F9.2,/,4X,3F9.5,/,4X,3F9.2)", slot_codes(a, 1, 5), slot_values(a, 9, 11),
-                            slot_codes(a, 9, 11)));
+          put(fixfmt::write("(13X,5F9.2,/,4X,3F9.5,/,4X,3F9.2)", slot_codes(J, a, 1, 5), slot_values(J, a, 9, 11),
+                            slot_codes(J, a, 9, 11)));
         else if (kind == 0 || kind == 3)
-          put(fixfmt::write("(13X,5F9.2,/,4X,F9.5,2F9.3,/,4X,3F9.2)", slot_codes(a, 1, 5), val(a, 9),
-                            val(a, 10) * fct, val(a, 11) * fct, slot_codes(a, 9, 11)));
+          put(fixfmt::write("(13X,5F9.2,/,4X,F9.5,2F9.3,/,4X,3F9.2)", slot_codes(J, a, 1, 5), val(J, a, 9),
+                            val(J, a, 10) * fct, val(J, a, 11) * fct, slot_codes(J, a, 9, 11)));
         else if (kind == 2)
-          put(fixfmt::write("(13X,5F9.2,/,4X,F9.5,F9.3,F9.5,/,4X,3F9.2)", slot_codes(a, 1, 5), val(a, 9),
-                            val(a, 10) * fct, val(a, 11), slot_codes(a, 9, 11)));
+          put(fixfmt::write("(13X,5F9.2,/,4X,F9.5,F9.3,F9.5,/,4X,3F9.2)", slot_codes(J, a, 1, 5), val(J, a, 9),
+                            val(J, a, 10) * fct, val(J, a, 11), slot_codes(J, a, 9, 11)));
       }
     }
     return;
@@ -224,16 +220,16 @@ void atom_lines(int ph, int offset) {
     put(std::string("!    beta11   beta22   beta33   beta12") + "   beta13   beta23  /Line below:Codes");
     for (int a = offset + 1; a <= offset + nat; ++a) {
       put(fixfmt::write("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,I5)", fixfmt::pad(J.Control.Atom_Label(a), 4),
-                        fixfmt::pad(J.Control.Atom_Typ(a), 4), J.Control.Atom_Imag(a), J.Control.Atom_Ikv(a), slot_values(a, 1, 5), J.Control.Atom_N_t(a)));
-      put(fixfmt::write("(22X,5F10.2)", slot_codes(a, 1, 5)));
+                        fixfmt::pad(J.Control.Atom_Typ(a), 4), J.Control.Atom_Imag(a), J.Control.Atom_Ikv(a), slot_values(J, a, 1, 5), J.Control.Atom_N_t(a)));
+      put(fixfmt::write("(22X,5F10.2)", slot_codes(J, a, 1, 5)));
       const int nt = J.Control.Atom_N_t(a);
       if (nt == 1 || nt == 3) {
-        put(fixfmt::write("(7F10.5,A)", slot_values(a, 6, 12), " <-MagPar"));
-        put(fixfmt::write("(7F10.2)", slot_codes(a, 6, 12)));
+        put(fixfmt::write("(7F10.5,A)", slot_values(J, a, 6, 12), " <-MagPar"));
+        put(fixfmt::write("(7F10.2)", slot_codes(J, a, 6, 12)));
       }
       if (nt == 2 || nt == 3) {
-        put(fixfmt::write("(6F10.5,A)", slot_values(a, 13, 18), " <-Betas"));
-        put(fixfmt::write("(6F10.2)", slot_codes(a, 13, 18)));
+        put(fixfmt::write("(6F10.5,A)", slot_values(J, a, 13, 18), " <-Betas"));
+        put(fixfmt::write("(6F10.2)", slot_codes(J, a, 13, 18)));
       }
     }
     return;
@@ -253,10 +249,10 @@ void atom_lines(int ph, int offset) {
     put("!     Phi & Theta  of Cone-axis + unused params");
   }
   for (int a = offset + 1; a <= offset + nat; ++a) {
-    std::vector<double> v2 = {val(a, 9), val(a, 10), val(a, 11), val(a, 13), val(a, 14), val(a, 15), val(a, 12)};
-    std::vector<double> c2 = {cod(a, 9), cod(a, 10), cod(a, 11), cod(a, 13), cod(a, 14), cod(a, 15), cod(a, 12)};
+    std::vector<double> v2 = {val(J, a, 9), val(J, a, 10), val(J, a, 11), val(J, a, 13), val(J, a, 14), val(J, a, 15), val(J, a, 12)};
+    std::vector<double> c2 = {cod(J, a, 9), cod(J, a, 10), cod(J, a, 11), cod(J, a, 13), cod(J, a, 14), cod(J, a, 15), cod(J, a, 12)};
     put(fixfmt::write("(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3/18x,8f8.2/2x,6f8.3,f8.5/2x,7f8.2)", fixfmt::pad(J.Control.Atom_Label(a), 4),
-                      fixfmt::pad(J.Control.Atom_Typ(a), 4), J.Control.Atom_Imag(a), J.Control.Atom_Ikv(a), slot_values(a, 1, 8), slot_codes(a, 1, 8),
+                      fixfmt::pad(J.Control.Atom_Typ(a), 4), J.Control.Atom_Imag(a), J.Control.Atom_Ikv(a), slot_values(J, a, 1, 8), slot_codes(J, a, 1, 8),
                       v2, c2));
   }
 }
@@ -265,18 +261,16 @@ void atom_lines(int ph, int offset) {
 
 int Search_Atom_Offset(int ph) { return code_places::atoms_before(ph); }
 
-void Reset_Search_State() {
-  auto& J = job::Job();
+void Reset_Search_State(job::Refinement_Job& J) {
   J.Search.Solution_Cost.fill(0.0);
   J.Search.Solution_Filled.fill(false);
   if (J.Arrays.SOLUC.size() > 0) J.Arrays.SOLUC.fill(0.0);
 }
 
-void Store_Solution(int pattern, int sol, int config_no, int phase, int offset, int nat, double cost, int list_flag) {
-  auto& J = job::Job();
+void Store_Solution(job::Refinement_Job& J, int pattern, int sol, int config_no, int phase, int offset, int nat, double cost, int list_flag) {
   const int nmax = J.Arrays.SOLUC.size() > 0 ? J.Arrays.SOLUC.extent(1) : 0;
   const int nsolu = std::min(J.Control.Nsolu, NSOL);
-  clear_iana();
+  clear_iana(J);
   if (sol < 1 || sol > NSOL) return;
   if (sol < nsolu)
     for (int j = nsolu; j >= sol + 1; --j) {
@@ -286,9 +280,8 @@ void Store_Solution(int pattern, int sol, int config_no, int phase, int offset, 
     }
   J.Search.Solution_Cost[static_cast<std::size_t>(sol)] = cost;
   J.Search.Solution_Filled[static_cast<std::size_t>(sol)] = true;
-  for_each_place(pattern, phase, offset, nat, Place_All, [&](Place& pl) {
-    auto& J = job::Job();
-    if (!selected(pl.num) || J.Arrays.IANA(pl.num) != 0) return;
+  for_each_place(J, pattern, phase, offset, nat, Place_All, [&](Place& pl) {
+    if (!selected(J, pl.num) || J.Arrays.IANA(pl.num) != 0) return;
     J.Arrays.SOLUC(pl.num, sol) = *pl.value;
     J.Arrays.IANA(pl.num) = 1;
   });
@@ -305,21 +298,19 @@ void Store_Solution(int pattern, int sol, int config_no, int phase, int offset, 
   }
 }
 
-void Apply_Solution(int pattern, int phase, int offset, int nat) {
-  if (!job::Job().Search.Solution_Filled[1]) return;
-  set_parameters(pattern, phase, offset, nat, Place_All, [](int n) { return job::Job().Arrays.SOLUC(n, 1); });
+void Apply_Solution(job::Refinement_Job& J, int pattern, int phase, int offset, int nat) {
+  if (!J.Search.Solution_Filled[1]) return;
+  set_parameters(J, pattern, phase, offset, nat, Place_All, [&J](int n) { return J.Arrays.SOLUC(n, 1); });
 }
 
-void Draw_Random_Configuration(int pattern, int phase, int offset, int nat) {
-  set_parameters(pattern, phase, offset, nat, Place_Atoms | Place_Slots, [](int n) {
-    auto& J = job::Job();
+void Draw_Random_Configuration(job::Refinement_Job& J, int pattern, int phase, int offset, int nat) {
+  set_parameters(J, pattern, phase, offset, nat, Place_Atoms | Place_Slots, [&J](int n) {
     const double u = KSX_Random_Deviates::uniform_deviate();
     return J.Arrays.VLIM1(n) + u * (J.Arrays.VLIM2(n) - J.Arrays.VLIM1(n));
   });
 }
 
-void Write_Config_Pcr(int pattern) {
-  auto& J = job::Job();
+void Write_Config_Pcr(job::Refinement_Job& J, int pattern) {
   const int N = std::min(J.Control.Nsolu, 9);
   if (N <= 0) return;
   const int p = pattern;
@@ -338,7 +329,7 @@ void Write_Config_Pcr(int pattern) {
       if (std::abs(f.Jbt) == 2 && J.Control.Irf(ph, p) != 2) J.Control.Irf(ph, p) = 2;
       put(fixfmt::trimmed(J.Control.Phase_Name(ph)).empty() ? " " : fixfmt::trimmed(J.Control.Phase_Name(ph)));
       put("!");
-      command_lines(ph);
+      command_lines(J, ph);
       put(std::string("!Nat Dis Mom Pr1 Pr2 Pr3 Jbt") + " Irf Isy Str Furth     ATZ   Nvk Npr More");
       const int nvk = fixfmt::trimmed(J.Control.Minus_K_Flag(ph)) == "Y" ? -(std::abs(f.Nvk) / 2) : f.Nvk;
       put(fixfmt::write("(3I4,3F4.1,5I4,F12.2,3I4)", f.Nat, f.Dis, f.Ang, J.Reader.Pref_Axis(ph, p, 1, 1), J.Reader.Pref_Axis(ph, p, 1, 2),
@@ -351,10 +342,10 @@ void Write_Config_Pcr(int pattern) {
                           J.Reader.RMub(ph, p), J.Reader.RMuc(ph, p), J.Control.Jtyp(ph, p)));
         put("!");
       }
-      symmetry_block(ph, p);
+      symmetry_block(J, ph, p);
       // The atoms of solution k; the phase-pattern and domain places keep their values.
-      set_parameters(p, ph, offset, f.Nat, Place_Atoms, [k](int n) { return job::Job().Arrays.SOLUC(n, k); }, MaxPARAM_Clear);
-      atom_lines(ph, offset);
+      set_parameters(J, p, ph, offset, f.Nat, Place_Atoms, [&J, k](int n) { return J.Arrays.SOLUC(n, k); }, MaxPARAM_Clear);
+      atom_lines(J, ph, offset);
     }
     Close_Result_File(Solution_Unit);
   }

@@ -49,16 +49,16 @@ void everywhere(const std::string& text) {
   to_units(text);
 }
 
-std::string name8(int i) { auto& J = job::Job(); return fixfmt::A(fixfmt::pad(fixfmt::trimmed(J.Arrays.NAMPAR(J.Arrays.ILI(i))), 8), 8); }
+std::string name8(job::Refinement_Job& J, int i) { return fixfmt::A(fixfmt::pad(fixfmt::trimmed(J.Arrays.NAMPAR(J.Arrays.ILI(i))), 8), 8); }
 
 // Parameter block: names, numbers and the value rows, eight parameters at a time.
-void parameter_block(int npar, const std::vector<std::vector<double>>& rows, bool screen) {
+void parameter_block(job::Refinement_Job& J, int npar, const std::vector<std::vector<double>>& rows, bool screen) {
   for (int i0 = 1; i0 <= npar; i0 += 8) {
     std::string names = "  ", nums = "  ";
     std::vector<std::string> vals(rows.size(), "  ");
     for (int i = i0; i <= std::min(npar, i0 + 7); ++i) {
-      names += " " + name8(i);
-      nums += fixfmt::I(job::Job().Arrays.ILI(i), 9);
+      names += " " + name8(J, i);
+      nums += fixfmt::I(J.Arrays.ILI(i), 9);
       for (std::size_t r = 0; r < rows.size(); ++r) vals[r] += fixfmt::F(rows[r][static_cast<std::size_t>(i)], 9, 4);
     }
     auto out = [&](const std::string& l) { screen ? everywhere(l) : to_units(l); };
@@ -68,9 +68,9 @@ void parameter_block(int npar, const std::vector<std::vector<double>>& rows, boo
   }
 }
 
-std::string names_row(int npar) {
+std::string names_row(job::Refinement_Job& J, int npar) {
   std::string s;
-  for (int i = 1; i <= std::min(npar, 46); ++i) s += "  " + name8(i);
+  for (int i = 1; i <= std::min(npar, 46); ++i) s += "  " + name8(J, i);
   return s;
 }
 
@@ -86,8 +86,7 @@ void open_or_stop(int unit, const std::string& name) {
 }
 
 // Atom frame of the movie file: the orbit of every atom of the phase.
-void atom_frame(int ph, int offset) {
-  auto& J = job::Job();
+void atom_frame(job::Refinement_Job& J, int ph, int offset) {
   file_units::write_line(Movie_Unit, "   ");
   for (int a = offset + 1; a <= offset + J.Control.Phase_Flags(ph).Nat; ++a) {
     int mult = 0;
@@ -102,8 +101,7 @@ void atom_frame(int ph, int offset) {
   J.Search.Labels_Pending = false;
 }
 
-void structure_output(int ph, int offset, int p) {
-  auto& J = job::Job();
+void structure_output(job::Refinement_Job& J, int ph, int offset, int p) {
   const int jbt = std::abs(J.Control.Phase_Flags(ph).Jbt);
   if (J.Control.Ls2(p) == 4 || J.Control.Ls2(p) == 5) {
     int mode = 1;
@@ -113,12 +111,12 @@ void structure_output(int ph, int offset, int p) {
     if (mode == 1 && jbt != 6) return;
     // A structure file that cannot be opened is skipped for this cycle.
     if (!Open_Replace_File(Structure_Unit, "simann.vzm")) return;
-    if (jbt == 6) Write_SA_Mode_Structure(ph);
+    if (jbt == 6) Write_SA_Mode_Structure(J, ph);
     else Write_Phase_Vst(J, ph, offset, Structure_Unit, mode);
     if (!Close_Run_File(Structure_Unit)) J.Status.Run_Error = false;  // a structure file lost: the next cycle writes it again
   } else if (J.Control.Ls2(p) == 6) {
-    if (jbt == 0 || jbt == 4) atom_frame(ph, offset);
-    else if (jbt == 1 || jbt == 5 || jbt == 10) Write_SA_Magnetic_Frame(ph, offset, Movie_Unit);
+    if (jbt == 0 || jbt == 4) atom_frame(J, ph, offset);
+    else if (jbt == 1 || jbt == 5 || jbt == 10) Write_SA_Magnetic_Frame(J, ph, offset, Movie_Unit);
   }
 }
 
@@ -131,8 +129,8 @@ struct Anneal_State {
   ksx::Array<int, 1> domain_list{ksx::Array<int, 1>(Other_List_Size)};
 };
 
-bool flagged(int i) { return job::Job().Arrays.VX(i) > 0.01; }
-double range_of(int i) { auto& J = job::Job(); return J.Arrays.VLIM2(J.Arrays.ILI(i)) - J.Arrays.VLIM1(J.Arrays.ILI(i)); }
+bool flagged(job::Refinement_Job& J, int i) { return J.Arrays.VX(i) > 0.01; }
+double range_of(job::Refinement_Job& J, int i) { return J.Arrays.VLIM2(J.Arrays.ILI(i)) - J.Arrays.VLIM1(J.Arrays.ILI(i)); }
 
 // The remainder population of a domain set: domain nd, column 2 when the set is chiral.
 double& remainder_population(Magnetic_Domain_Set& s) {
@@ -140,7 +138,7 @@ double& remainder_population(Magnetic_Domain_Set& s) {
   return s.Population(s.Chiral ? 2 : 1, nd);
 }
 
-void build_place_lists(Anneal_State& st, int p, int ph, int offset, int nat) {
+void build_place_lists(job::Refinement_Job& J, Anneal_State& st, int p, int ph, int offset, int nat) {
   const int npar = st.npar;
   st.atom_list.fill(0);
   st.phase_list.fill(0);
@@ -159,20 +157,20 @@ void build_place_lists(Anneal_State& st, int p, int ph, int offset, int nat) {
     list(over) = code;
   };
   for (int i = 1; i <= npar; ++i) {
-    const int n = job::Job().Arrays.ILI(i);
+    const int n = J.Arrays.ILI(i);
     int count = 0;
-    for_each_place(p, ph, offset, nat, Place_Atoms, [&](Place& pl) {
+    for_each_place(J, p, ph, offset, nat, Place_Atoms, [&](Place& pl) {
       if (pl.num == n) add(st.atom_list, i, ++count, pl.code);
     });
     if (count > 0) {
       st.cnt[static_cast<std::size_t>(i)] = count;
       continue;
     }
-    for_each_place(p, ph, offset, nat, Place_Slots, [&](Place& pl) {
+    for_each_place(J, p, ph, offset, nat, Place_Slots, [&](Place& pl) {
       if (pl.num == n) add(st.phase_list, i, ++count, pl.code);
     });
     if (count == 0)
-      for_each_place(p, ph, offset, nat, Place_Domains, [&](Place& pl) {
+      for_each_place(J, p, ph, offset, nat, Place_Domains, [&](Place& pl) {
         if (pl.num == n) add(st.domain_list, i, ++count, pl.code);
       });
     st.cnt[static_cast<std::size_t>(i)] = -count;
@@ -181,12 +179,10 @@ void build_place_lists(Anneal_State& st, int p, int ph, int offset, int nat) {
 
 // x(1..npar) takes the control file's values of the searched parameters (the first place of
 // each parameter number).
-void control_file_values(int p, int ph, int offset, int nat, int npar, std::vector<double>& x) {
-  auto& J = job::Job();
-  clear_iana();
+void control_file_values(job::Refinement_Job& J, int p, int ph, int offset, int nat, int npar, std::vector<double>& x) {
+  clear_iana(J);
   std::vector<double> first(static_cast<std::size_t>(J.Arrays.IANA.size() + 1), 0.0);
-  for_each_place(p, ph, offset, nat, Place_All, [&](Place& pl) {
-    auto& J = job::Job();
+  for_each_place(J, p, ph, offset, nat, Place_All, [&](Place& pl) {
     if (pl.num < 1 || pl.num > static_cast<int>(J.Arrays.IANA.size()) || J.Arrays.IANA(pl.num) != 0) return;
     J.Arrays.IANA(pl.num) = 1;
     first[static_cast<std::size_t>(pl.num)] = *pl.value;
@@ -194,26 +190,25 @@ void control_file_values(int p, int ph, int offset, int nat, int npar, std::vect
   for (int i = 1; i <= npar; ++i) x[static_cast<std::size_t>(i)] = first[static_cast<std::size_t>(J.Arrays.ILI(i))];
 }
 
-void initial_configuration(Anneal_State& st, int p, int ph, int offset, int nat) {
-  auto& J = job::Job();
+void initial_configuration(job::Refinement_Job& J, Anneal_State& st, int p, int ph, int offset, int nat) {
   const int npar = st.npar;
   if (J.Control.InitConf == 1) {
-    control_file_values(p, ph, offset, nat, npar, st.x);
+    control_file_values(J, p, ph, offset, nat, npar, st.x);
     return;
   }
   Magnetic_Domain_Set* dom = code_places::domain_set(ph);
   std::vector<double> x = st.x;
   // Flagged parameters start at their value in the control file unless they are domain
   // populations drawn below.
-  control_file_values(p, ph, offset, nat, npar, x);
+  control_file_values(J, p, ph, offset, nat, npar, x);
   if (dom && code_places::domain_count(*dom) >= 1) {
     std::vector<int> F;
     for (int i = 1; i <= npar; ++i)
-      if (flagged(i)) F.push_back(i);
+      if (flagged(J, i)) F.push_back(i);
     if (!F.empty()) {
       std::vector<double> v;
-      for (int i : F) v.push_back(J.Arrays.VLIM1(J.Arrays.ILI(i)) + uniform() * range_of(i));
-      v.push_back(J.Arrays.VLIM1(J.Arrays.ILI(F.back())) + uniform() * range_of(F.back()));
+      for (int i : F) v.push_back(J.Arrays.VLIM1(J.Arrays.ILI(i)) + uniform() * range_of(J, i));
+      v.push_back(J.Arrays.VLIM1(J.Arrays.ILI(F.back())) + uniform() * range_of(J, F.back()));
       double sum = 0.0;
       for (double t : v) sum += t;
       if (sum != 0.0)
@@ -230,14 +225,13 @@ void initial_configuration(Anneal_State& st, int p, int ph, int offset, int nat)
     }
   }
   for (int i = 1; i <= npar; ++i)
-    if (!flagged(i)) x[static_cast<std::size_t>(i)] = J.Arrays.VLIM1(J.Arrays.ILI(i)) + uniform() * range_of(i);
+    if (!flagged(J, i)) x[static_cast<std::size_t>(i)] = J.Arrays.VLIM1(J.Arrays.ILI(i)) + uniform() * range_of(J, i);
   st.x = x;
   for (int i = 1; i <= npar; ++i) {
     const int n = J.Arrays.ILI(i);
     const double v = x[static_cast<std::size_t>(i)];
     bool first_done = false;
-    for_each_place(p, ph, offset, nat, Place_All, [&](Place& pl) {
-      auto& J = job::Job();
+    for_each_place(J, p, ph, offset, nat, Place_All, [&](Place& pl) {
       if (pl.num != n) return;
       if (!first_done) {
         first_done = true;
@@ -253,19 +247,17 @@ void initial_configuration(Anneal_State& st, int p, int ph, int offset, int nat)
 
 }  // namespace
 
-void Apply_SA_Move(int pattern, int phase, int i, int& cursor, int cnt_i, const ksx::Array<int, 1>& atom_list,
+void Apply_SA_Move(job::Refinement_Job& J, int pattern, int phase, int i, int& cursor, int cnt_i, const ksx::Array<int, 1>& atom_list,
                    const ksx::Array<int, 1>& phase_list, const ksx::Array<int, 1>& domain_list, double& delta,
                    bool& halved) {
   halved = false;
   if (cnt_i == 0) return;  // no place carries the parameter: nothing moves
   const int p = pattern, ph = phase;
   auto move_atom = [&](int code, bool first) {
-    auto& J = job::Job();
     const int a = code / 65, s = code % 65;
     J.Control.Atom_Params.Value(a, s) += (first ? 1.0 : J.Control.Atom_Params.Code(a, s)) * delta;
   };
   auto move_slot = [&](int s, bool first) {
-    auto& J = job::Job();
     J.Control.Phase_Pattern_Params.Value(ph, s, p) += (first ? 1.0 : J.Control.Phase_Pattern_Params.Code(ph, s, p)) * delta;
   };
   // The first place carries the parameter's value and takes the shift itself; every later
@@ -315,7 +307,7 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
   const std::size_t n1 = static_cast<std::size_t>(npar + 1);
   st.step.assign(n1, 0.0), st.c.assign(n1, 2.0), st.x.assign(n1, 0.0), st.w.assign(n1, 0.0);
   st.Sx.assign(n1, 0.0), st.Sxx.assign(n1, 0.0), st.nacc.assign(n1, 0), st.cnt.assign(n1, 0);
-  Reset_Search_State();
+  Reset_Search_State(J);
   Put_Random_Seed(std::vector<int>(J.Reader.Seeds.begin(), J.Reader.Seeds.end()));
 
   J.Search.Cost_Label = (J.Control.Ipr(p) == -1 || J.Control.Ipr(p) == -2) ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
@@ -336,7 +328,7 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
     const Phase_Flags_Type& pf = J.Control.Phase_Flags(k);
     const int offset = Search_Atom_Offset(k), nat = pf.Nat;
     // Phase headers.
-    const std::string names = names_row(npar);
+    const std::string names = names_row(J, npar);
     file_units::write_line(Temp_Unit, "! " + fixfmt::A(fixfmt::pad(J.Control.Phase_Name(k), 30), 30));
     file_units::write_line(Temp_Unit, "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " + names);
     file_units::write_line(Config_Unit, "! NT    Temp   R-optimum" + names);
@@ -376,7 +368,7 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
     metric[1][2] = J.Control.Phase_Pattern_Params.Value(k, 9, p);
     metric[0][2] = J.Control.Phase_Pattern_Params.Value(k, 10, p);
     metric[0][1] = J.Control.Phase_Pattern_Params.Value(k, 11, p);
-    Fill_Atom_Refl_Table(p, k, offset, last, first, metric);
+    Fill_Atom_Refl_Table(J, p, k, offset, last, first, metric);
     if (J.Control.Num_Ref == 0 || J.Control.Num_Ref > nref) J.Control.Num_Ref = nref;
     const int first_w = last - J.Control.Num_Ref + 1;
     J.Cycle.Current_Cycle = 0;
@@ -385,18 +377,18 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
       if (J.Arrays.FOBS(j, p) >= J.Reader.RMub(k, p) * J.Arrays.SIGM(j, p) && J.Arrays.FOBS(j, p) > 0.0) sum_w += J.Arrays.FOBS(j, p);
     for (int j = 1; j <= std::min(J.Control.Nsolu, NSOL); ++j) J.Search.Solution_Cost[static_cast<std::size_t>(j)] = 9.9999e34;
     for (int i = 1; i <= npar; ++i) {
-      st.step[static_cast<std::size_t>(i)] = J.Control.NAlgor == 0 && !flagged(i) ? range_of(i) : J.Arrays.DVX(i);
+      st.step[static_cast<std::size_t>(i)] = J.Control.NAlgor == 0 && !flagged(J, i) ? range_of(J, i) : J.Arrays.DVX(i);
       st.c[static_cast<std::size_t>(i)] = 2.0;
     }
-    initial_configuration(st, p, k, offset, nat);
+    initial_configuration(J, st, p, k, offset, nat);
     st.w = st.x;
-    build_place_lists(st, p, k, offset, nat);
+    build_place_lists(J, st, p, k, offset, nat);
 
     ++J.Cycle.Current_Cycle;
     double cost = 0.0;
-    Calc_SA_Cost(p, k, offset, last, first_w, sum_w, cost);
+    Calc_SA_Cost(J, p, k, offset, last, first_w, sum_w, cost);
     double best = cost;
-    Store_Solution(p, 1, 1, k, offset, nat, best, 0);
+    Store_Solution(J, p, 1, 1, k, offset, nat, best, 0);
     // Initial-configuration report.
     Write_Message("");
     Write_Message(" **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****");
@@ -406,7 +398,7 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
     Write_Message("");
     everywhere(fixfmt::write("(A,F8.2)", " => Initial configuration cost: ", cost));
     everywhere(" => Initial configuration state vector: ");
-    parameter_block(npar, {st.x}, true);
+    parameter_block(J, npar, {st.x}, true);
 
     // Temperature loop.
     double T = J.Control.NumTemps >= 1 ? J.Control.T_ini / J.Control.Anneal : J.Control.T_ini;
@@ -442,19 +434,19 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
           }
           double delta = xi - st.w[ii];
           bool halved = false;
-          Apply_SA_Move(p, k, i, cursor, st.cnt[ii], st.atom_list, st.phase_list, st.domain_list, delta, halved);
+          Apply_SA_Move(J, p, k, i, cursor, st.cnt[ii], st.atom_list, st.phase_list, st.domain_list, delta, halved);
           if (halved) xi = st.w[ii] + delta;
           st.x[ii] = xi;
           ++J.Cycle.Current_Cycle;
           double c1 = 0.0;
-          Calc_SA_Cost(p, k, offset, last, first_w, sum_w, c1);
+          Calc_SA_Cost(J, p, k, offset, last, first_w, sum_w, c1);
           ++moves;
           dC = c1 - cost;
           if (!metropolis(dC)) {
             if (st.atom_list(i) != 0 || st.phase_list(i) != 0) cursor -= std::abs(st.cnt[ii]) - 1;
             double back = -delta;
             bool h2 = false;
-            Apply_SA_Move(p, k, i, cursor, st.cnt[ii], st.atom_list, st.phase_list, st.domain_list, back, h2);
+            Apply_SA_Move(J, p, k, i, cursor, st.cnt[ii], st.atom_list, st.phase_list, st.domain_list, back, h2);
             st.x[ii] = st.w[ii];
             continue;
           }
@@ -462,7 +454,7 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
           st.w[ii] = xi;
           if (best > cost) {
             best = cost;
-            Store_Solution(p, 1, static_cast<int>(std::min<long long>(moves, 2147483647)), k, offset, nat, best, 0);
+            Store_Solution(J, p, 1, static_cast<int>(std::min<long long>(moves, 2147483647)), k, offset, nat, best, 0);
           }
           if (t > J.Control.NumThCyc) {
             st.nacc[ii] += 1;
@@ -475,7 +467,7 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
         }
         // Cycle output.
         file_units::write_line(Config_Unit, fixfmt::write("(I4,2F10.4)", NT, T, cost) + values_row(st.w, npar));
-        structure_output(k, offset, p);
+        structure_output(J, k, offset, p);
         if (t > J.Control.NumThCyc)
           for (int i = 1; i <= npar; ++i) {
             const std::size_t ii = static_cast<std::size_t>(i);
@@ -493,7 +485,7 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
             sw = uniform() < 0.5 ? 0 : 1;
             ++J.Cycle.Current_Cycle;
             double c1 = 0.0;
-            Calc_SA_Cost(p, k, offset, last, first_w, sum_w, c1);
+            Calc_SA_Cost(J, p, k, offset, last, first_w, sum_w, c1);
             ++moves;
             dC = c1 - cost;
             if (!metropolis(dC)) {
@@ -503,7 +495,7 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
             cost = c1;
             if (best > cost) {
               best = cost;
-              Store_Solution(p, 1, static_cast<int>(std::min<long long>(moves, 2147483647)), k, offset, nat, best, 0);
+              Store_Solution(J, p, 1, static_cast<int>(std::min<long long>(moves, 2147483647)), k, offset, nat, best, 0);
             }
             if (t > J.Control.NumThCyc) {
               ++nsw;
@@ -549,7 +541,7 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
       everywhere(fixfmt::write("(A,F10.4,A,G14.5,A,I10)", "   Abs|R-F|:", meanAbs, "     Cp:", Cp,
                                "     Num-RF-Evaluations: ", static_cast<int>(std::min<long long>(moves, 2147483647))));
       to_units(" => Average value of parameters, sigmas and steps:");
-      parameter_block(npar, {a, sg, st.step}, false);
+      parameter_block(J, npar, {a, sg, st.step}, false);
       for (int i = 1; i <= npar; ++i) {
         J.Arrays.VALX(J.Arrays.ILI(i)) = a[static_cast<std::size_t>(i)];
         J.Arrays.SVALX(J.Arrays.ILI(i)) = sg[static_cast<std::size_t>(i)];
@@ -557,7 +549,7 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
       file_units::write_line(Temp_Unit, fixfmt::write("(I4,5F10.4)", NT, T, meanR, acc, mean_step, Cp) + values_row(a, npar));
       if (J.Control.Ls2(p) == 4) {
         double unused = 0.0;
-        Calc_SA_Cost(p, k, offset, last, first_w, sum_w, unused, "plot");
+        Calc_SA_Cost(J, p, k, offset, last, first_w, sum_w, unused, "plot");
         int nt = NT;
         Show_Progress(nt);
       }
@@ -569,7 +561,7 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
           const double r = st.nacc[ii] / Ms;
           if (r > 0.6) st.step[ii] *= 1.0 + st.c[ii] * (r - 0.6) / 0.4;
           else if (r < 0.4) st.step[ii] /= 1.0 + st.c[ii] * (0.4 - r) / 0.4;
-          st.step[ii] = std::min(st.step[ii], range_of(i));
+          st.step[ii] = std::min(st.step[ii], range_of(J, i));
         }
       }
       Magnetic_Domain_Set* dom = code_places::domain_set(k);
@@ -586,10 +578,10 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
     }
 
     // End of the phase: the best configuration over the whole block.
-    Apply_Solution(p, k, offset, nat);
+    Apply_Solution(J, p, k, offset, nat);
     ++J.Cycle.Current_Cycle;
     double final_cost = 0.0;
-    Calc_SA_Cost(p, k, offset, last, first, J.Reflections.Int_Stats(k, p).SumF2, final_cost);
+    Calc_SA_Cost(J, p, k, offset, last, first, J.Reflections.Int_Stats(k, p).SumF2, final_cost);
     J.Reflections.Int_Stats(k, p).RF2 = final_cost;
     // Best-configuration report.
     Write_Message("");
@@ -612,7 +604,7 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
       file_units::write_line(Unit::Listing, sol);
       std::vector<double> v(n1, 0.0);
       for (int i = 1; i <= npar; ++i) v[static_cast<std::size_t>(i)] = J.Arrays.SOLUC(J.Arrays.ILI(i), j);
-      parameter_block(npar, {v}, true);
+      parameter_block(J, npar, {v}, true);
     }
     if (pf.Jbt < 0) Write_Moment_Fourier(J, p, k, offset);
   }
@@ -622,7 +614,7 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
   Close_Result_File(Temp_Unit);
   Close_Result_File(Config_Unit);
   if (J.Control.Ls2(p) == 6) Close_Result_File(Movie_Unit);
-  Write_Config_Pcr(p);
+  Write_Config_Pcr(J, p);
   if (J.Control.Ipr(p) == -1 || J.Control.Ipr(p) == -2) {
     const std::string dash(92, '-');
     file_units::write_line(Unit::Listing, "");

@@ -26,8 +26,7 @@ namespace tavrel::setup {
 using fixfmt::F;
 using fixfmt::I;
 
-void Write_Parameter_Limits() {
-  auto& J = job::Job();
+void Write_Parameter_Limits(job::Refinement_Job& J) {
   if (J.Control.Nre != 0) {
     out("");
     out(" => The following parameter limits have been read:");
@@ -82,8 +81,7 @@ void Write_Parameter_Limits() {
   }
 }
 
-void Write_Parameter_Names() {
-  auto& J = job::Job();
+void Write_Parameter_Names(job::Refinement_Job& J) {
   const int n = std::min(J.Control.Refined_Count, static_cast<int>(J.Arrays.NAMPAR.size()));
   if (n <= 0) return;
   Build_Param_Names(n);
@@ -116,8 +114,7 @@ void Write_Parameter_Names() {
         fixfmt::G(J.Arrays.VALX(i), 18, 8));
 }
 
-void Check_Normal_Matrix() {
-  auto& J = job::Job();
+void Check_Normal_Matrix(job::Refinement_Job& J) {
   // Every number up to the highest one in use must be carried by some value: numbers beyond
   // the stated count would otherwise fall outside the normal matrix unchecked.
   int highest = 0;
@@ -184,10 +181,9 @@ void Check_Normal_Matrix() {
   }
 }
 
-void Fix_Zero_Variance_Points() {
-  auto& J = job::Job();
+void Fix_Zero_Variance_Points(job::Refinement_Job& J) {
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
-    if (!profile_pattern(p) || calculated_pattern(p)) continue;
+    if (!profile_pattern(J, p) || calculated_pattern(J, p)) continue;
     for (int i = 1; i <= J.Control.NPTS(p); ++i) {
       if (J.Arrays.VAR(i, p) > 1.0e-6) continue;
       out(" => Zero counts at step no." + I(i, 7) + " at 2theta/TOF/E(KeV): " + F(J.Arrays.TXV(i, p), 14, 4) +
@@ -198,15 +194,14 @@ void Fix_Zero_Variance_Points() {
   }
 }
 
-void Check_Capacities() {
-  auto& J = job::Job();
+void Check_Capacities(job::Refinement_Job& J) {
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     long long reflections = 0;
     for (int ph = 1; ph <= J.Control.Nph; ++ph) {
       reflections += J.Control.Phase_Refl_Count(ph, p);
       if (std::abs(J.Control.Phase_Flags(ph).Jbt) == 2 && J.Control.Irf(ph, p) != 2) J.Control.Irf(ph, p) = 2;
     }
-    if (calculated_pattern(p)) continue;
+    if (calculated_pattern(J, p)) continue;
     if (static_cast<long long>(J.Run_Dimensions.MaxPOINT) - reflections <= J.Control.NPTS(p)) {
       // Which limit, and the value of tavrel.dim that the pattern needs.
       Write_Message(" => Pattern " + std::to_string(p) + ": " + std::to_string(J.Control.NPTS(p)) + " points and " +
@@ -218,8 +213,7 @@ void Check_Capacities() {
   }
 }
 
-void Prescale_Integrated_Phases() {
-  auto& J = job::Job();
+void Prescale_Integrated_Phases(job::Refinement_Job& J) {
   if (J.Control.Cry == 4 || J.Control.Num_Patterns != 1 || J.Control.Uni(1) == 10) return;
   bool flag = false;
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {

@@ -31,18 +31,18 @@ using fixfmt::trimmed;
 
 namespace {
 
-double val(int k, int p) { return job::Job().Control.Pattern_Params.Value(k, p); }
-double cod(int k, int p) { return job::Job().Control.Pattern_Params.Code(k, p); }
+double val(job::Refinement_Job& J, int k, int p) { return J.Control.Pattern_Params.Value(k, p); }
+double cod(job::Refinement_Job& J, int k, int p) { return J.Control.Pattern_Params.Code(k, p); }
 
 // Values of n slots from first (Gw.d or Fw.d), or their codes (F12.2).
-std::string row(int p, int first, int n, int w, int d, bool g) {
+std::string row(job::Refinement_Job& J, int p, int first, int n, int w, int d, bool g) {
   std::string l;
-  for (int k = first; k < first + n; ++k) l += g ? G(val(k, p), w, d) : F(val(k, p), w, d);
+  for (int k = first; k < first + n; ++k) l += g ? G(val(J, k, p), w, d) : F(val(J, k, p), w, d);
   return l;
 }
-std::string code_row(int p, int first, int n, int w = 12, int d = 2) {
+std::string code_row(job::Refinement_Job& J, int p, int first, int n, int w = 12, int d = 2) {
   std::string l;
-  for (int k = first; k < first + n; ++k) l += F(cod(k, p), w, d);
+  for (int k = first; k < first + n; ++k) l += F(cod(J, k, p), w, d);
   return l;
 }
 
@@ -50,15 +50,14 @@ bool numbers_of(const std::string& line, std::vector<double>& v) { return Free_F
 
 }  // namespace
 
-void Write_Pattern_Coefficients(int p) {
-  auto& J = job::Job();
+void Write_Pattern_Coefficients(job::Refinement_Job& J, int p) {
   const int more = J.Reader.Pattern_More(p);
   const bool minus = J.Control.Nba_Sign(p) < 0;
   const int nba = J.Control.Nba(p);
   if ((more == 1 || more == 3) && (J.Control.Ilo(p) == 0 || J.Control.Ilo(p) == 3 || J.Control.Ilo(p) == -1)) {
     sum(" => Microabsorption is refined");
-    out(" => Microabsorption parameters P0,Cp,Tau: " + F(val(10, p), 8, 4) + F(cod(10, p), 8, 2) +
-        F(val(11, p), 8, 4) + F(cod(11, p), 8, 2) + F(val(12, p), 8, 4) + F(cod(12, p), 8, 2));
+    out(" => Microabsorption parameters P0,Cp,Tau: " + F(val(J, 10, p), 8, 4) + F(cod(J, 10, p), 8, 2) +
+        F(val(J, 11, p), 8, 4) + F(cod(J, 11, p), 8, 2) + F(val(J, 12, p), 8, 4) + F(cod(J, 12, p), 8, 2));
   }
   if (nba == 2 && minus) both(" => Window for Fourier filtering :" + F(J.Reader.Fourier_Window(p), 8, 2));
   if (nba == 0 || (nba == 3 && minus)) {
@@ -66,23 +65,23 @@ void Write_Pattern_Coefficients(int p) {
     // An origin in microseconds (time of flight, up to 1e5) or keV needs a wider field than 2theta.
     const int origin_width = J.Control.Uni(p) == 1 || J.Control.Uni(p) == 2 ? 12 : 8;
     out(" => Origin of polynomial at 2theta/TOF/E(KeV): " + F(J.Control.Bkpos(p), origin_width, 3) + "  ");
-    out(row(p, 14, 6, 12, 5, true));
-    out(code_row(p, 14, 6));
+    out(row(J, p, 14, 6, 12, 5, true));
+    out(code_row(J, p, 14, 6));
     if (nba == 3) {
-      out(row(p, 20, 6, 12, 5, true));
-      out(code_row(p, 20, 6));
+      out(row(J, p, 20, 6, 12, 5, true));
+      out(code_row(J, p, 20, 6));
     }
   } else if (nba == 5 && minus) {
     out(" => Background parameters and codes for Chebychev polynomials ==>");
     for (int first : {14, 20, 26, 32}) {
-      out(row(p, first, 6, 12, 5, false));
-      out(code_row(p, first, 6));
+      out(row(J, p, first, 6, 12, 5, false));
+      out(code_row(J, p, first, 6));
     }
   } else if (nba == 4 && minus) {
     out(" => Background parameters and codes for cosine Fourier series ==>");
     for (int first : {14, 20, 26}) {
-      out(row(p, first, 6, 12, 5, true));
-      out(code_row(p, first, 6));
+      out(row(J, p, first, 6, 12, 5, true));
+      out(code_row(J, p, first, 6));
     }
   } else if (nba == 1 && minus) {
     const std::pair<const char*, int> blocks[3] = {{" => Background Polynomial parameters and codes ==>", 14},
@@ -91,8 +90,8 @@ void Write_Pattern_Coefficients(int p) {
     for (const auto& [title, first] : blocks) {
       out(title);
       out("");
-      out(row(p, first, 6, 12, 5, true));
-      out(code_row(p, first, 6));
+      out(row(J, p, first, 6, 12, 5, true));
+      out(code_row(J, p, first, 6));
     }
   } else if (nba == 1) {
     out("");
@@ -101,38 +100,37 @@ void Write_Pattern_Coefficients(int p) {
     out("");
     out(" => Background coefficients a,b,c,d and codes ==>");
     out("");
-    out(std::string(10, ' ') + row(p, 14, 4, 12, 6, false));
-    out(std::string(10, ' ') + code_row(p, 14, 4));
+    out(std::string(10, ' ') + row(J, p, 14, 4, 12, 6, false));
+    out(std::string(10, ' ') + code_row(J, p, 14, 4));
   }
   if (J.Control.Uni(p) == 2) {
-    out(" =>    s=1/d to Energy(Kev) coefficient dtt1 and code: " + F(J.Reader.Dtt1_Total(p), 10, 3) + F(cod(2, p), 10, 3));
-    out(" =>    s=1/d to Energy(Kev) coefficient dtt2 and code: " + F(J.Reader.Dtt2_Total(p), 10, 3) + F(cod(3, p), 10, 3));
+    out(" =>    s=1/d to Energy(Kev) coefficient dtt1 and code: " + F(J.Reader.Dtt1_Total(p), 10, 3) + F(cod(J, 2, p), 10, 3));
+    out(" =>    s=1/d to Energy(Kev) coefficient dtt2 and code: " + F(J.Reader.Dtt2_Total(p), 10, 3) + F(cod(J, 3, p), 10, 3));
     out(" => X-rays Energy Dispersive 2theta detector angle: " + F(J.Reader.Bank_Angle(p), 10, 3));
   } else if (J.Control.Uni(p) == 1) {
-    out(" => D-spacing to T.O.F. coefficient dtt1 and code: " + F(J.Reader.Dtt1_Total(p), 10, 3) + F(cod(2, p), 10, 3));
-    out(" => D-spacing to T.O.F. coefficient dtt2 and code: " + F(J.Reader.Dtt2_Total(p), 10, 3) + F(cod(3, p), 10, 3));
+    out(" => D-spacing to T.O.F. coefficient dtt1 and code: " + F(J.Reader.Dtt1_Total(p), 10, 3) + F(cod(J, 2, p), 10, 3));
+    out(" => D-spacing to T.O.F. coefficient dtt2 and code: " + F(J.Reader.Dtt2_Total(p), 10, 3) + F(cod(J, 3, p), 10, 3));
     out(" => T.O.F. 2theta average detector angle      : " + F(J.Reader.Bank_Angle(p), 10, 3));
     if (J.Control.Npr(p) == 10) {
-      out(" => T.O.F. Zero for Thermal spectrum and code : " + F(val(4, p), 10, 3) + F(cod(4, p), 10, 3));
-      out(" => D-spacing to T.O.F. coefficient 1 and code: " + F(J.Reader.Dtt1t_Total(p), 10, 3) + F(cod(5, p), 10, 3));
-      out(" => D-spacing to T.O.F. coefficient 2 and code: " + F(J.Reader.Dtt2t_Total(p), 10, 3) + F(cod(6, p), 10, 3));
-      out(" => Cross-over position in s=1/d      and code: " + F(val(7, p), 10, 3) + F(cod(7, p), 10, 3));
-      out(" => Width of the cross-over region    and code: " + F(val(8, p), 10, 3) + F(cod(8, p), 10, 3));
+      out(" => T.O.F. Zero for Thermal spectrum and code : " + F(val(J, 4, p), 10, 3) + F(cod(J, 4, p), 10, 3));
+      out(" => D-spacing to T.O.F. coefficient 1 and code: " + F(J.Reader.Dtt1t_Total(p), 10, 3) + F(cod(J, 5, p), 10, 3));
+      out(" => D-spacing to T.O.F. coefficient 2 and code: " + F(J.Reader.Dtt2t_Total(p), 10, 3) + F(cod(J, 6, p), 10, 3));
+      out(" => Cross-over position in s=1/d      and code: " + F(val(J, 7, p), 10, 3) + F(cod(J, 7, p), 10, 3));
+      out(" => Width of the cross-over region    and code: " + F(val(J, 8, p), 10, 3) + F(cod(J, 8, p), 10, 3));
     }
   } else {
-    const double s2 = val(2, p), s3 = val(3, p);
+    const double s2 = val(J, 2, p), s3 = val(J, 3, p);
     if (J.Control.Job(p) == 1 || J.Control.Job(p) == 3 || J.Control.Ilo(p) == 3 || J.Control.Ilo(p) == -2) {
-      out(" => Perpendicular Displacement parameter and code: " + F(s2, 8, 2) + F(cod(2, p), 8, 2));
-      out(" => Parallel      Displacement parameter and code: " + F(s3, 8, 2) + F(cod(3, p), 8, 2));
+      out(" => Perpendicular Displacement parameter and code: " + F(s2, 8, 2) + F(cod(J, 2, p), 8, 2));
+      out(" => Parallel      Displacement parameter and code: " + F(s3, 8, 2) + F(cod(J, 3, p), 8, 2));
     } else {
-      out(" => Displacement peak-shift parameter and code: " + F(s2, 8, 2) + F(cod(2, p), 8, 2));
-      out(" => Transparency peak-shift parameter and code: " + F(s3, 8, 2) + F(cod(3, p), 8, 2));
+      out(" => Displacement peak-shift parameter and code: " + F(s2, 8, 2) + F(cod(J, 2, p), 8, 2));
+      out(" => Transparency peak-shift parameter and code: " + F(s3, 8, 2) + F(cod(J, 3, p), 8, 2));
     }
   }
 }
 
-void Read_Background_File(int p) {
-  auto& J = job::Job();
+void Read_Background_File(job::Refinement_Job& J, int p) {
   Open_Run_File(12, p, 1);
   if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
   const std::string name = file_units::name_of(Unit::Background);
@@ -170,8 +168,7 @@ void Read_Background_File(int p) {
   Close_Run_File(Unit::Background);
 }
 
-void Read_Additional_Backgrounds(int p) {
-  auto& J = job::Job();
+void Read_Additional_Backgrounds(job::Refinement_Job& J, int p) {
   const int nadd = std::clamp(J.Reader.Num_Bkg_Profiles(p), 0, 10);
   if (!J.Setup.Bgr_Profiles_Allocated) {
     int points = 0, profiles = 0;
@@ -185,7 +182,6 @@ void Read_Additional_Backgrounds(int p) {
     J.Arrays.Allocated_Memory += static_cast<std::int64_t>(J.Setup.Bgr_Profiles.size()) * 8;
   }
   auto file_name = [&](int j) {
-    auto& J = job::Job();
     const std::string given = trimmed(J.Reader.Bkg_Profile_Codes(j, p));
     if (!given.empty()) return given + ".bac";
     return trimmed(J.Status.File_Names(p)) + "_" + std::to_string(j) + ".bac";
@@ -237,8 +233,8 @@ void Read_Additional_Backgrounds(int p) {
   out("    Coefficients of the linear combination and codes : ");
   std::string v, c;
   for (int j = 1; j <= nadd; ++j) {
-    v += F(val(290 + j, p), 12, 4);
-    c += F(cod(290 + j, p), 12, 4);
+    v += F(val(J, 290 + j, p), 12, 4);
+    c += F(cod(J, 290 + j, p), 12, 4);
   }
   out(v);
   out(c);
@@ -247,8 +243,7 @@ void Read_Additional_Backgrounds(int p) {
   out(" ");
 }
 
-void Write_Integrated_Pattern(int p) {
-  auto& J = job::Job();
+void Write_Integrated_Pattern(job::Refinement_Job& J, int p) {
   out("");
   out(" => Number of Integrated intensity files to be read: " + I(J.Control.Laue_Sets(p), 4));
   const auto& names = J.Control.Intensity_File_Names(p);
@@ -259,7 +254,7 @@ void Write_Integrated_Pattern(int p) {
   out(" => Calculated intensities to be generated in the sinTheta/Lambda range: " + F(J.Control.Thmin(p), 9, 5) +
       F(J.Control.Thmax(p), 9, 5) + " reciprocal angstroms");
   out(" => The width for indexing is Delta(sinTheta/Lambda): " + F(J.Control.Delta_SinTL(p), 9, 5) + " reciprocal angstroms");
-  auto value_row = [&](int first) { return row(p, first, 6, 12, 5, false); };
+  auto value_row = [&](int first) { return row(J, p, first, 6, 12, 5, false); };
   const int spect = J.Control.Inc_Spect(p);
   if (spect == 0) {
     out("");
@@ -272,7 +267,7 @@ void Write_Integrated_Pattern(int p) {
     out(" -> Chebychev coefficients and refinement codes:  ");
     for (int first = 41; first <= 95; first += 6) {
       out(value_row(first));
-      out(code_row(p, first, 6));
+      out(code_row(J, p, first, 6));
     }
   } else if (spect == 2) {
     const std::string name = trimmed(J.Control.Histogram_File_Name(p));
@@ -321,7 +316,7 @@ void Write_Integrated_Pattern(int p) {
     out("=> Histogram coefficients for interpolating the incident spectrum ");
     out("    Wavelength       Flux             Code ");
     for (int k = 1; k <= n; ++k)
-      out(F(J.Control.Bkg_Pos(k, p), 15, 5) + F(val(40 + k, p), 15, 5) + F(cod(40 + k, p), 15, 2));
+      out(F(J.Control.Bkg_Pos(k, p), 15, 5) + F(val(J, 40 + k, p), 15, 5) + F(cod(J, 40 + k, p), 15, 2));
     if (n >= 1) {
       J.Control.Lambda_min(p) = J.Control.Bkg_Pos(1, p);
       J.Control.Lambda_max(p) = J.Control.Bkg_Pos(n, p);
@@ -337,17 +332,17 @@ void Write_Integrated_Pattern(int p) {
       out("!");
       out(" => Coefficients for modelling the absorption correction");
       out(" -> A, B, C, D coefficients (exponential) and codes");
-      out(row(p, 13, 4, 12, 5, false));
-      out(code_row(p, 13, 4));
+      out(row(J, p, 13, 4, 12, 5, false));
+      out(code_row(J, p, 13, 4));
       out(" -> Absorption Chebychev coefficients for horizontal variable ");
       for (int first : {17, 23}) {
         out(value_row(first));
-        out(code_row(p, first, 6));
+        out(code_row(J, p, first, 6));
       }
       out(" -> Absorption Chebychev coefficients for vertical variable ");
       for (int first : {29, 35}) {
         out(value_row(first));
-        out(code_row(p, first, 6));
+        out(code_row(J, p, first, 6));
       }
       out(" ");
       break;
@@ -355,7 +350,7 @@ void Write_Integrated_Pattern(int p) {
       out("");
       out(" =>  Absorption Coefficients for pseudo-spherical correction ");
       out(value_row(13));
-      out(code_row(p, 13, 6));
+      out(code_row(J, p, 13, 6));
       break;
     default:
       break;
@@ -369,7 +364,7 @@ void Write_Integrated_Pattern(int p) {
     if (J.Control.Job(p) == 0 || J.Control.Job(p) == 2) out(" -> The First coefficient is the synchrotron polarisation: rho ");
     for (int first : {1, 7}) {
       out(value_row(first));
-      out(code_row(p, first, 6));
+      out(code_row(J, p, first, 6));
     }
   }
 }

@@ -21,8 +21,7 @@
 
 namespace tavrel {
 
-void Init_Setup_Data() {
-  auto& J = job::Job();
+void Init_Setup_Data(job::Refinement_Job& J) {
   for (auto* a : {&J.Setup.Xray_Flag, &J.Setup.Bgr_File_Flag, &J.Setup.Anom_Index, &J.Setup.Cor_Count, &J.Setup.Cor_Kind, &J.Setup.Cor_Mode})
     a->fill(0);
   J.Setup.Cor_Position.fill(0.0);
@@ -67,21 +66,19 @@ void both(std::string_view line) {
   sum(line);
 }
 
-std::string title_text() {
-  const std::string t = trimmed(job::Job().Control.Title);
+std::string title_text(job::Refinement_Job& J) {
+  const std::string t = trimmed(J.Control.Title);
   if (t.compare(0, 4, "COMM") == 0) return trimmed(t.substr(4));
   return t;
 }
 
-bool calculated_pattern(int p) {
-  auto& J = job::Job();
+bool calculated_pattern(job::Refinement_Job& J, int p) {
   return std::abs(J.Control.Job(p)) == 2 || std::abs(J.Control.Job(p)) == 3 || J.Control.Job(p) == -4;
 }
 
-bool profile_pattern(int p) { return job::Job().Control.Int(p) == 0; }
+bool profile_pattern(job::Refinement_Job& J, int p) { return J.Control.Int(p) == 0; }
 
-void Write_Data_File_Lines() {
-  auto& J = job::Job();
+void Write_Data_File_Lines(job::Refinement_Job& J) {
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     std::string name = trimmed(J.Status.File_Names(p)) + trimmed(J.Status.Data_Ext(p));
     if (name.empty()) name = " ";
@@ -93,9 +90,8 @@ void Write_Data_File_Lines() {
 
 namespace {
 
-void weighting_scheme(int p) {
-  auto& J = job::Job();
-  const bool profile = profile_pattern(p);
+void weighting_scheme(job::Refinement_Job& J, int p) {
+  const bool profile = profile_pattern(J, p);
   const std::string wght = fixfmt::pad("    WGHT", 36);
   const auto c = static_cast<int>(J.Arrays.WGHT.size()) >= p ? J.Arrays.WGHT(p).Coeff : Wght_Record{}.Coeff;
   switch (J.Control.Iwg(p)) {
@@ -135,8 +131,7 @@ void weighting_scheme(int p) {
 
 }  // namespace
 
-void Read_Correction_File(int p) {
-  auto& J = job::Job();
+void Read_Correction_File(job::Refinement_Job& J, int p) {
   Open_Run_File(21, p, 1);
   if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
   std::string line;
@@ -226,10 +221,9 @@ void Read_Correction_File(int p) {
   }
 }
 
-void Write_Pattern_Conditions(int p) {
-  auto& J = job::Job();
-  if (J.Control.Npr(p) == 8) Read_Numerical_Profile(p);
-  if (J.Control.Cor(p) != 0) Read_Correction_File(p);
+void Write_Pattern_Conditions(job::Refinement_Job& J, int p) {
+  if (J.Control.Npr(p) == 8) Read_Numerical_Profile(J, p);
+  if (J.Control.Cor(p) != 0) Read_Correction_File(J, p);
   J.Setup.Bgr_File_Flag(p) =
       (J.Control.Nba(p) == 1 && J.Control.Nba_Sign(p) > 0) || ((J.Control.Nba(p) == 2 || J.Control.Nba(p) == 3) && J.Control.Nba_Sign(p) < 0);
   both("");
@@ -244,32 +238,31 @@ void Write_Pattern_Conditions(int p) {
     both(J.Setup.Job_Text);
     if (J.Control.Uni(p) == 2) both(" => Energy Dispersive X-ray data");
   }
-  Write_Job_Kind(p);
+  Write_Job_Kind(J, p);
   if (J.Control.Cor(p) != 0) both(" => Intensities corrections in file *.cor");
   if (J.Control.Cry != 0) return;
-  Write_Calculation_Texts(p);
-  out(" => Title:" + title_text());
+  Write_Calculation_Texts(J, p);
+  out(" => Title:" + title_text(J));
   out("");
   out(" => Number of phases: " + I(J.Control.Nph, 4));
   out(" => Number of excluded regions: " + I(J.Control.Nex(p), 4));
   out(" => Number of scattering factors supplied: " + I(std::abs(J.Control.Nsc(p)), 4));
-  Write_Orientation_Model(p);
-  weighting_scheme(p);
+  Write_Orientation_Model(J, p);
+  weighting_scheme(J, p);
   if (J.Control.Int(p) != 0) return;
   out(" => Asymmetry correction as in J.Appl.Cryst. 26,128(1993)");
-  Write_Background_Kind(p);
+  Write_Background_Kind(J, p);
   both(" => The " + I(J.Control.Npr(p), 4) + "th default profile function was selected");
-  Write_Profile_Description(p);
+  Write_Profile_Description(J, p);
 }
 
-void Write_Output_Options() {
-  auto& J = job::Job();
+void Write_Output_Options(job::Refinement_Job& J) {
   const int npatt = J.Control.Num_Patterns;
   if (J.Control.Cry == 0)
     for (int p = 1; p <= npatt; ++p) {
-      if (!profile_pattern(p)) continue;
+      if (!profile_pattern(J, p)) continue;
       if (J.Control.Ipr(p) != 0) out(" => Output Obs and Calc intensities on last cycle");
-      Write_Plot_Option(p);
+      Write_Plot_Option(J, p);
       if (J.Control.Prf(p) != 0) out(" => Generate file *.PRF for plot");
       if (J.Control.Ioc(p) != 0) out(" => Output Integrated Intensities");
       if (J.Control.Ls1(p) != 0) out(" => Print reflection list");
@@ -278,28 +271,27 @@ void Write_Output_Options() {
   if (J.Control.Pcr != 0) out(" => Generate new input file *.PCR");
   if (J.Control.Cry != 0) return;
   for (int p = 1; p <= npatt; ++p) {
-    if (!profile_pattern(p)) continue;
+    if (!profile_pattern(J, p)) continue;
     if (J.Control.Ins(p) == 0) {
       both("");
       both(" => Data supplied in free format for pattern:" + I(p, 3));
-    } else if (!Write_Data_Format(p)) {
+    } else if (!Write_Data_Format(J, p)) {
       sum(" => Invalid instr parameter for pattern:" + I(p, 3));
     }
     if (J.Control.Nph == 1)
       J.Control.Ls3(p) = 0;
     else if (J.Control.Ls3(p) != 0)
       out(" => Print merged reflection list");
-    Write_Pattern_Options(p);
+    Write_Pattern_Options(J, p);
     if (J.Control.Uni(p) <= 0)
-      Write_Instrument_Lines(p);
+      Write_Instrument_Lines(J, p);
     else
       both(" => Absorption correction type:" + I(J.Control.Iabscor(p), 2));
     both(" => Base of peaks: 2.0*HW*" + F(J.Control.Wdt(p), 8, 2));
   }
 }
 
-void Write_Cycle_Settings() {
-  auto& J = job::Job();
+void Write_Cycle_Settings(job::Refinement_Job& J) {
   for (int p = 1; p <= J.Control.Num_Patterns; ++p)
     if (std::abs(J.Control.Job(p)) == 2 || std::abs(J.Control.Job(p)) == 3 || J.Control.Job(p) == -4 || J.Control.Cry >= 2) J.Control.NCY = 1;
   out("");
@@ -316,14 +308,12 @@ void Write_Cycle_Settings() {
 namespace {
 
 // Background kinds given as positions with heights (linear interpolation or splines).
-bool point_background(int p) {
-  auto& J = job::Job();
+bool point_background(job::Refinement_Job& J, int p) {
   if (J.Setup.Bgr_File_Flag(p) != 0) return false;
   return (J.Control.Nba_Sign(p) > 0 && J.Control.Nba(p) >= 2) || (J.Control.Nba_Sign(p) < 0 && J.Control.Nba(p) >= 6);
 }
 
-bool heights_refined(int p) {
-  auto& J = job::Job();
+bool heights_refined(job::Refinement_Job& J, int p) {
   const int n = std::min(J.Control.Nba(p), Max_Background_Points);
   for (int k = 1; k <= n; ++k)
     if (std::fabs(J.Control.Pattern_Params.Code(Slot_Background + k, p)) > 0.001) return true;
@@ -336,8 +326,7 @@ void blank_every_twenty(int k, int n) {
 
 }  // namespace
 
-void Write_Background_And_Regions(int p) {
-  auto& J = job::Job();
+void Write_Background_And_Regions(job::Refinement_Job& J, int p) {
   const int n = std::min(J.Control.Nba(p), Max_Background_Points);
   if (J.Control.Nba(p) >= 6 && J.Setup.Bgr_File_Flag(p) == 0) {
     out(" => Background ==> ");
@@ -353,7 +342,7 @@ void Write_Background_And_Regions(int p) {
   if (nex <= 0) return;
   // Only heights of a point background are fixed inside excluded regions: for the analytic
   // kinds the same slots hold coefficients.
-  if (point_background(p) && heights_refined(p)) {
+  if (point_background(J, p) && heights_refined(J, p)) {
     for (int r = 1; r <= nex; ++r)
       for (int k = 1; k <= n; ++k) {
         const double x = J.Control.Bkg_Pos(k, p);
@@ -374,8 +363,7 @@ void Write_Background_And_Regions(int p) {
   }
 }
 
-void Write_Scattering_Factors(int p) {
-  auto& J = job::Job();
+void Write_Scattering_Factors(job::Refinement_Job& J, int p) {
   const int n = std::min(std::abs(J.Control.Nsc(p)), Max_Scatt_Entries);
   const bool neutron = std::abs(J.Control.Job(p)) == 1 || std::abs(J.Control.Job(p)) == 3;
   int kinds = 0;
@@ -428,14 +416,13 @@ void Write_Scattering_Factors(int p) {
   }
 }
 
-void Write_Pattern_Block(int p) {
-  auto& J = job::Job();
+void Write_Pattern_Block(job::Refinement_Job& J, int p) {
   out("");
   out(" =>--------------------------->");
   out(" =>------->  PATTERN number:" + I(p, 3));
   out(" =>--------------------------->");
   if (J.Control.Uni(p) == 10) {
-    Write_Integrated_Pattern(p);
+    Write_Integrated_Pattern(J, p);
     return;
   }
   out(" => Global parameters and codes ==>");
@@ -451,10 +438,10 @@ void Write_Pattern_Block(int p) {
     sum(" => Wavelength is refined");
     out(" => Refined Wavelength: " + F(lam, 9, 6) + F(lam_code, 8, 2));
   }
-  Write_Pattern_Coefficients(p);
+  Write_Pattern_Coefficients(J, p);
   const int max_point = J.Run_Dimensions.MaxPOINT;
   if (std::abs(J.Control.Job(p)) <= 1 || J.Control.Job(p) == 4) {
-    Read_Observed_Pattern(p);
+    Read_Observed_Pattern(J, p);
   } else {
     // The grid is sized and checked before anything is written into the point arrays.
     J.Control.Constant_Step(p) = 1;
@@ -470,11 +457,10 @@ void Write_Pattern_Block(int p) {
     Write_Message(" Too many data points NPTS>MaxPOINT!");
     Write_Message_Stop(" Too many data points ", true);
   }
-  if (J.Control.Nba(p) == 2 && J.Control.Nba_Sign(p) < 0) Check_Fourier_Grid(p);
+  if (J.Control.Nba(p) == 2 && J.Control.Nba_Sign(p) < 0) Check_Fourier_Grid(J, p);
 }
 
-void Set_Anomalous_Index() {
-  auto& J = job::Job();
+void Set_Anomalous_Index(job::Refinement_Job& J) {
   constexpr double T[4] = {2.28962, 1.93597, 1.54051, 0.70926};
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     J.Setup.Anom_Index(p) = 0;

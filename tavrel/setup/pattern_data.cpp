@@ -23,8 +23,7 @@ using fixfmt::F;
 using fixfmt::I;
 using fixfmt::trimmed;
 
-void Read_Observed_Pattern(int p) {
-  auto& J = job::Job();
+void Read_Observed_Pattern(job::Refinement_Job& J, int p) {
   std::string msg = " => Reading intensity file of pattern " + I(p, 2);
   msg = trimmed(msg) + "  " + trimmed(J.Status.File_Names(p));
   if (!trimmed(J.Status.Data_Ext(p)).empty()) msg += trimmed(J.Status.Data_Ext(p));
@@ -54,8 +53,7 @@ void Read_Observed_Pattern(int p) {
   }
 }
 
-void Check_Fourier_Grid(int p) {
-  auto& J = job::Job();
+void Check_Fourier_Grid(job::Refinement_Job& J, int p) {
   const long long w = std::llround(J.Reader.Fourier_Window(p));
   const long long M = 2 * (static_cast<long long>(J.Control.NPTS(p)) + w);
   long long K = 2;
@@ -71,64 +69,59 @@ void Check_Fourier_Grid(int p) {
 
 namespace {
 
-double slot(int k, int p) { return job::Job().Control.Pattern_Params.Value(k, p); }
+double slot(job::Refinement_Job& J, int k, int p) { return J.Control.Pattern_Params.Value(k, p); }
 
-void polynomial_background(int p) {
-  auto& J = job::Job();
+void polynomial_background(job::Refinement_Job& J, int p) {
   const double origin = J.Control.Bkpos(p);
   for (int j = 1; j <= J.Control.NPTS(p); ++j) {
     const double x = J.Arrays.TXV(j, p);
     const double t = origin != 0.0 ? x / origin - 1.0 : x;
     double b = 0.0, tp = 1.0;
     for (int k = 14; k <= 22; ++k) {
-      b += slot(k, p) * tp;
+      b += slot(J, k, p) * tp;
       tp *= t;
     }
-    if (x != 0.0) b += slot(23, p) / x + slot(24, p) / (x * x) + slot(25, p) / (x * x * x);
+    if (x != 0.0) b += slot(J, 23, p) / x + slot(J, 24, p) / (x * x) + slot(J, 25, p) / (x * x * x);
     J.Arrays.BK(j, p) = b;
   }
 }
 
-void debye_terms(int p) {
-  auto& J = job::Job();
+void debye_terms(job::Refinement_Job& J, int p) {
   constexpr double four_pi = 12.566371;
   constexpr double deg = 3.14159265358979323846 / 180.0;
   for (int i = 1; i <= J.Control.NPTS(p); ++i) {
     const double q = J.Control.Lambda1(p) != 0.0 ? four_pi * std::sin(J.Arrays.TXV(i, p) * deg / 2.0) / J.Control.Lambda1(p) : 0.0;
     for (int k = 1; k <= 6; ++k) {
-      const double a = slot(25 + k, p), u = q * slot(31 + k, p);
+      const double a = slot(J, 25 + k, p), u = q * slot(J, 31 + k, p);
       J.Arrays.BK(i, p) += std::fabs(u) < 1.0e-4 ? a : a * std::sin(u) / u;
     }
   }
 }
 
-void cosine_series(int p) {
-  auto& J = job::Job();
+void cosine_series(job::Refinement_Job& J, int p) {
   constexpr double deg = 3.14159265358979323846 / 180.0;
   const double f = (J.Control.Uni(p) == 1 && J.Control.Thmax(p) != 0.0) ? 180.0 / J.Control.Thmax(p) : 1.0;
   for (int i = 1; i <= J.Control.NPTS(p); ++i) {
-    double b = slot(14, p);
-    for (int n = 1; n <= 17; ++n) b += slot(14 + n, p) * std::cos(n * f * J.Arrays.TXV(i, p) * deg);
+    double b = slot(J, 14, p);
+    for (int n = 1; n <= 17; ++n) b += slot(J, 14 + n, p) * std::cos(n * f * J.Arrays.TXV(i, p) * deg);
     J.Arrays.BK(i, p) = b;
   }
 }
 
-void chebyshev(int p) {
-  auto& J = job::Job();
+void chebyshev(job::Refinement_Job& J, int p) {
   const double x0 = (J.Control.Thmin(p) + J.Control.Thmax(p)) / 2.0, w = J.Control.Thmax(p) - J.Control.Thmin(p);
   for (int i = 1; i <= J.Control.NPTS(p); ++i) {
     double u = w != 0.0 ? 2.0 * (J.Arrays.TXV(i, p) - x0) / w : 0.0;
     u = std::clamp(u, -1.0, 1.0);
     const double t = std::acos(u);
-    double b = slot(14, p);
-    for (int n = 1; n <= 23; ++n) b += slot(14 + n, p) * std::cos(n * t);
+    double b = slot(J, 14, p);
+    for (int n = 1; n <= 23; ++n) b += slot(J, 14 + n, p) * std::cos(n * t);
     J.Arrays.BK(i, p) = b;
   }
 }
 
 // Index of the last point whose abscissa is not beyond x (at least 1, at most NPTS).
-int start_point(int p, double x) {
-  auto& J = job::Job();
+int start_point(job::Refinement_Job& J, int p, double x) {
   int j;
   if (J.Control.Constant_Step(p) == 1 && J.Control.Step(p) > 0.0) {
     j = static_cast<int>((x - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5);
@@ -142,14 +135,13 @@ int start_point(int p, double x) {
 
 // Positions and heights of the point background, with the end point added when the data reach
 // beyond the last position (strictly for splines); one slot is kept for it.
-void background_points(int p, bool strict_end, std::vector<double>& B, std::vector<double>& H) {
-  auto& J = job::Job();
+void background_points(job::Refinement_Job& J, int p, bool strict_end, std::vector<double>& B, std::vector<double>& H) {
   const int n = std::min(J.Control.Nba(p), Max_Background_Points - 1);
   B.clear();
   H.clear();
   for (int k = 1; k <= n; ++k) {
     B.push_back(J.Control.Bkg_Pos(k, p));
-    H.push_back(slot(Slot_Background + k, p));
+    H.push_back(slot(J, Slot_Background + k, p));
   }
   if (n < 1) return;
   if (strict_end ? J.Control.Thmax(p) > B.back() : B.back() <= J.Control.Thmax(p)) {
@@ -158,14 +150,13 @@ void background_points(int p, bool strict_end, std::vector<double>& B, std::vect
   }
 }
 
-void linear_background(int p) {
-  auto& J = job::Job();
+void linear_background(job::Refinement_Job& J, int p) {
   std::vector<double> B, H;
-  background_points(p, false, B, H);
+  background_points(J, p, false, B, H);
   if (B.empty() || J.Control.NPTS(p) < 1) return;
   int j = 1;
   if (B[0] >= J.Control.Thmin(p)) {
-    j = start_point(p, B[0]);
+    j = start_point(J, p, B[0]);
     for (int i = 1; i <= j; ++i) J.Arrays.BK(i, p) = H[0];
   }
   const int m = static_cast<int>(B.size());
@@ -185,14 +176,13 @@ void linear_background(int p) {
   if (J.Control.NPTS(p) >= 2) J.Arrays.BK(J.Control.NPTS(p), p) = J.Arrays.BK(J.Control.NPTS(p) - 1, p);
 }
 
-void spline_background(int p) {
-  auto& J = job::Job();
+void spline_background(job::Refinement_Job& J, int p) {
   std::vector<double> B, H;
-  background_points(p, true, B, H);
+  background_points(J, p, true, B, H);
   if (B.size() < 2 || J.Control.NPTS(p) < 1) return;
   int j = 1;
   if (B[0] > J.Control.Thmin(p)) {
-    j = start_point(p, B[0]);
+    j = start_point(J, p, B[0]);
     for (int i = 1; i <= j; ++i) J.Arrays.BK(i, p) = H[0];
   }
   const int m = static_cast<int>(B.size());
@@ -203,31 +193,30 @@ void spline_background(int p) {
 
 }  // namespace
 
-void Prepare_Background(int p) {
-  auto& J = job::Job();
+void Prepare_Background(job::Refinement_Job& J, int p) {
   if (J.Control.NPTS(p) < 1) return;
   const int n = J.Control.Nba(p);
   const bool minus = J.Control.Nba_Sign(p) < 0;
   if (n == 0 || (minus && (n == 1 || n == 3))) {
-    polynomial_background(p);
-    if (n == 1) debye_terms(p);
+    polynomial_background(J, p);
+    if (n == 1) debye_terms(J, p);
   } else if (minus && n == 4) {
-    cosine_series(p);
+    cosine_series(J, p);
   } else if (minus && n == 5) {
-    chebyshev(p);
+    chebyshev(J, p);
   } else if (J.Setup.Bgr_File_Flag(p) != 0) {
-    Read_Background_File(p);
+    Read_Background_File(J, p);
   } else if (minus && n > 2) {
-    spline_background(p);
+    spline_background(J, p);
   } else {
-    linear_background(p);
+    linear_background(J, p);
   }
   // The additional background profiles with their coefficients.
   if (J.Setup.Bgr_Profiles_Allocated && (J.Reader.Pattern_More(p) == 2 || J.Reader.Pattern_More(p) == 3) && p <= J.Setup.Bgr_Profiles.ubound(3)) {
     const int n = std::min(J.Reader.Num_Bkg_Profiles(p), J.Setup.Bgr_Profiles.ubound(2));
     const int m = std::min(J.Control.NPTS(p), J.Setup.Bgr_Profiles.ubound(1));
     for (int j = 1; j <= n; ++j)
-      for (int i = 1; i <= m; ++i) J.Arrays.BK(i, p) += slot(290 + j, p) * J.Setup.Bgr_Profiles(i, j, p);
+      for (int i = 1; i <= m; ++i) J.Arrays.BK(i, p) += slot(J, 290 + j, p) * J.Setup.Bgr_Profiles(i, j, p);
   }
 }
 

@@ -43,8 +43,7 @@ void axial_divergence_lines() {
 
 }  // namespace
 
-void Write_Job_Kind(int p) {
-  auto& J = job::Job();
+void Write_Job_Kind(job::Refinement_Job& J, int p) {
   const int job = J.Control.Job(p);
   if (std::abs(job) == 1) {
     J.Setup.Job_Text = (J.Control.Cry != 0 || J.Control.Int(p) != 0)
@@ -61,8 +60,7 @@ void Write_Job_Kind(int p) {
   }
 }
 
-void Write_Calculation_Texts(int p) {
-  auto& J = job::Job();
+void Write_Calculation_Texts(job::Refinement_Job& J, int p) {
   if (J.Control.Job(p) == 2) {
     out(" => Pattern calculation, X-ray");
     J.Setup.Xray_Flag(p) = 1;
@@ -89,8 +87,8 @@ void Write_Calculation_Texts(int p) {
   if (std::abs(J.Control.Job(p)) > 4) Write_Message_Stop(" Invalid JOBTYP ", true);
 }
 
-void Write_Orientation_Model(int p) {
-  switch (job::Job().Control.Nor(p)) {
+void Write_Orientation_Model(job::Refinement_Job& J, int p) {
+  switch (J.Control.Nor(p)) {
     case 1: out(" => March-Dollase model for preferred orientation"); break;
     case 2: out(" => Multi-axial March-Dollase model for preferred orientation"); break;
     case 3: out(" => Multi-axial March-Dollase-Wright model for preferred orientation"); break;
@@ -98,8 +96,7 @@ void Write_Orientation_Model(int p) {
   }
 }
 
-void Write_Background_Kind(int p) {
-  auto& J = job::Job();
+void Write_Background_Kind(job::Refinement_Job& J, int p) {
   const int n = J.Control.Nba(p);
   const bool minus = J.Control.Nba_Sign(p) < 0;
   if (n == 0) {
@@ -122,8 +119,7 @@ void Write_Background_Kind(int p) {
   }
 }
 
-void Write_Profile_Description(int p) {
-  auto& J = job::Job();
+void Write_Profile_Description(job::Refinement_Job& J, int p) {
   switch (J.Control.Npr(p)) {
     case 4:
       outs({" => Tripled pseudo-Voigt function (ETA unique)", "      p4(x) = X*pV(x-D) + (1-X-Y)*pV(x) + Y*pV(x+D) ",
@@ -176,16 +172,15 @@ void Write_Profile_Description(int p) {
   }
 }
 
-void Write_Low_Angle_Notes() {
-  auto& J = job::Job();
+void Write_Low_Angle_Notes(job::Refinement_Job& J) {
   for (int p = 1; p <= J.Control.Num_Patterns; ++p)
-    if (profile_pattern(p) && J.Control.Sent0(p) > 0.0 && J.Setup.Xray_Flag(p) == 1 &&
+    if (profile_pattern(J, p) && J.Control.Sent0(p) > 0.0 && J.Setup.Xray_Flag(p) == 1 &&
         (J.Control.Ilo(p) == 0 || J.Control.Ilo(p) == 3 || J.Control.Ilo(p) == -1))
       out(" => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=" + F(J.Control.Sent0(p), 8, 2));
 }
 
-void Write_Plot_Option(int p) {
-  switch (job::Job().Control.Ppl(p)) {
+void Write_Plot_Option(job::Refinement_Job& J, int p) {
+  switch (J.Control.Ppl(p)) {
     case 1: out(" => Generate line printer plot"); break;
     case 2: out(" => Generate bacground file *.bac"); break;
     case 3: out(" => Difference curve in file *.bac "); break;
@@ -193,7 +188,7 @@ void Write_Plot_Option(int p) {
   }
 }
 
-bool Write_Data_Format(int p) {
+bool Write_Data_Format(job::Refinement_Job& J, int p) {
   static const char* const text[12] = {
       " => Data in QA7,QC5 (Ostrel) format for pattern:",
       " => Data in QB3(Ostrel) format, Step=0.2 in 2theta for pattern:",
@@ -207,7 +202,7 @@ bool Write_Data_Format(int p) {
       " => X-Y type of data: 2theta/TOF/E(Kev) Intens sigma for pattern:",
       " => Variable time data collection (format as LHPM) for pattern:",
       " => Data read from GSAS file for pattern:"};
-  int ins = job::Job().Control.Ins(p);
+  int ins = J.Control.Ins(p);
   if (ins == -4 || ins == -11) ins = -ins;
   if (ins < 1 || ins > 12) return false;
   both("");
@@ -215,15 +210,13 @@ bool Write_Data_Format(int p) {
   return true;
 }
 
-void Write_Pattern_Options(int p) {
-  auto& J = job::Job();
+void Write_Pattern_Options(job::Refinement_Job& J, int p) {
   if (J.Control.Ls2(p) == 1) out(" => Print corrected data");
   if (std::abs(J.Control.Ls2(p)) == 4) out(" => Plot pattern at each cycle");
   if (J.Control.Ana(p) == 1) sum(" => Analysis of refinement at the end");
 }
 
-void Write_Instrument_Lines(int p) {
-  auto& J = job::Job();
+void Write_Instrument_Lines(job::Refinement_Job& J, int p) {
   both(" => Wavelengths: " + F(J.Control.Lambda1(p), 8, 5) + F(J.Control.Lambda2(p), 8, 5));
   out(" => Alpha2/Alpha1 ratio: " + F(J.Control.Ratio(p), 8, 4));
   if (J.Control.Lambda2_UVW(p) != 0) out(" => Different U,V,W parameters for Lambda(2) will be read");
@@ -241,8 +234,7 @@ void Write_Instrument_Lines(int p) {
   }
 }
 
-void Read_Numerical_Profile(int p) {
-  auto& J = job::Job();
+void Read_Numerical_Profile(job::Refinement_Job& J, int p) {
   if (J.Setup.Num_Prof_Read) return;
   Open_Run_File(20, p, 1);
   if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
@@ -300,8 +292,7 @@ void Read_Numerical_Profile(int p) {
   J.Setup.Num_Prof_Read = true;
 }
 
-void Write_Search_Count() {
-  auto& J = job::Job();
+void Write_Search_Count(job::Refinement_Job& J) {
   if (J.Control.Cry == 2) {
     both(" => Montecarlo search for a number of " + I(J.Control.Nre, 3) + " parameters");
     if (J.Control.Nre == 0) Write_Message_Stop("Montecarlo search for 0 parameters???", true);
@@ -311,8 +302,8 @@ void Write_Search_Count() {
   }
 }
 
-void Write_Sym_Title() {
-  if (job::Job().Control.Sym == 1) file_units::write_line(Unit::Sym, " " + title_text());
+void Write_Sym_Title(job::Refinement_Job& J) {
+  if (J.Control.Sym == 1) file_units::write_line(Unit::Sym, " " + title_text(J));
 }
 
 }  // namespace tavrel::setup

@@ -39,47 +39,46 @@ namespace symm = KSX_Crystallographic_Symmetry;
 
 namespace {
 
-double pv(int ph, int s, int p) { return job::Job().Control.Phase_Pattern_Params.Value(ph, s, p); }
-double pc(int ph, int s, int p) { return job::Job().Control.Phase_Pattern_Params.Code(ph, s, p); }
-double av(int a, int s) { return job::Job().Control.Atom_Params.Value(a, s); }
-double ac(int a, int s) { return job::Job().Control.Atom_Params.Code(a, s); }
+double pv(job::Refinement_Job& J, int ph, int s, int p) { return J.Control.Phase_Pattern_Params.Value(ph, s, p); }
+double pc(job::Refinement_Job& J, int ph, int s, int p) { return J.Control.Phase_Pattern_Params.Code(ph, s, p); }
+double av(job::Refinement_Job& J, int a, int s) { return J.Control.Atom_Params.Value(a, s); }
+double ac(job::Refinement_Job& J, int a, int s) { return J.Control.Atom_Params.Code(a, s); }
 
-std::string phase_values(int ph, int p, std::initializer_list<int> slots, int w, int d) {
+std::string phase_values(job::Refinement_Job& J, int ph, int p, std::initializer_list<int> slots, int w, int d) {
   std::string l;
-  for (int s : slots) l += F(pv(ph, s, p), w, d);
+  for (int s : slots) l += F(pv(J, ph, s, p), w, d);
   return l;
 }
-std::string phase_run(int ph, int p, int first, int n, int w, int d, bool codes = false) {
+std::string phase_run(job::Refinement_Job& J, int ph, int p, int first, int n, int w, int d, bool codes = false) {
   std::string l;
-  for (int s = first; s < first + n; ++s) l += F(codes ? pc(ph, s, p) : pv(ph, s, p), w, d);
+  for (int s = first; s < first + n; ++s) l += F(codes ? pc(J, ph, s, p) : pv(J, ph, s, p), w, d);
   return l;
 }
 // Atom slots in the given order, values or codes, Fw.d each.
-std::string atom_slots(int a, std::initializer_list<int> slots, int w, int d, bool codes) {
+std::string atom_slots(job::Refinement_Job& J, int a, std::initializer_list<int> slots, int w, int d, bool codes) {
   std::string l;
-  for (int s : slots) l += F(codes ? ac(a, s) : av(a, s), w, d);
+  for (int s : slots) l += F(codes ? ac(J, a, s) : av(J, a, s), w, d);
   return l;
 }
-std::string atom_run(int a, int first, int n, int w, int d, bool codes) {
+std::string atom_run(job::Refinement_Job& J, int a, int first, int n, int w, int d, bool codes) {
   std::string l;
-  for (int s = first; s < first + n && s <= NAT_P; ++s) l += F(codes ? ac(a, s) : av(a, s), w, d);
+  for (int s = first; s < first + n && s <= NAT_P; ++s) l += F(codes ? ac(J, a, s) : av(J, a, s), w, d);
   return l;
 }
 
 const std::string Blank17(17, ' ');
 
-std::pair<int, int> atom_range(int ph) {
+std::pair<int, int> atom_range(job::Refinement_Job& J, int ph) {
   const int before = code_places::atoms_before(ph);
-  return {before + 1, std::min(before + job::Job().Control.Phase_Flags(ph).Nat, NATS)};
+  return {before + 1, std::min(before + J.Control.Phase_Flags(ph).Nat, NATS)};
 }
 
 // Site multiplicity and occupation ratio of an atom, as for the nuclear table.
-void set_site(int a, int ph) {
-  auto& J = job::Job();
+void set_site(job::Refinement_Job& J, int a, int ph) {
   const symm::SpaceGroup_Type& spg = J.Control.Phase_Space_Groups(ph);
   const double M = spg.Multiplicity > 0 ? spg.Multiplicity : 1.0;
-  J.Control.Atom_Mult(a) = symm::get_multip_pos({av(a, 1), av(a, 2), av(a, 3)}, spg);
-  J.Setup.Occ_Ratio(a) = J.Control.Atom_Mult(a) > 0 ? av(a, Slot_Occ) / (J.Control.Atom_Mult(a) / M) : 0.0;
+  J.Control.Atom_Mult(a) = symm::get_multip_pos({av(J, a, 1), av(J, a, 2), av(J, a, 3)}, spg);
+  J.Setup.Occ_Ratio(a) = J.Control.Atom_Mult(a) > 0 ? av(J, a, Slot_Occ) / (J.Control.Atom_Mult(a) / M) : 0.0;
 }
 
 std::string phase_number(int ph) { return I(ph, 2); }
@@ -88,8 +87,8 @@ std::string phase_number(int ph) { return I(ph, 2); }
 
 // ---- Notes of a phase ----
 
-void Write_Phase_Files_Note(int ph) {
-  const Phase_Flags_Type& f = job::Job().Control.Phase_Flags(ph);
+void Write_Phase_Files_Note(job::Refinement_Job& J, int ph) {
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   if (f.More == 0) return;
   const char* text = nullptr;
   if (f.Jvi == 1) text = " => Schakal File (*.sch) is output for phase:";
@@ -98,8 +97,8 @@ void Write_Phase_Files_Note(int ph) {
   if (text != nullptr) both(trimmed(text) + phase_number(ph));
 }
 
-void Write_Data_Kind(int ph, int p) {
-  switch (job::Job().Control.Jtyp(ph, p)) {
+void Write_Data_Kind(job::Refinement_Job& J, int ph, int p) {
+  switch (J.Control.Jtyp(ph, p)) {
     case 0: both("    X-ray diffraction data"); break;
     case 1: both("    Neutron diffraction data"); break;
     case -1: both("    Neutron T.O.F. diffraction data"); break;
@@ -108,8 +107,7 @@ void Write_Data_Kind(int ph, int p) {
   }
 }
 
-void Write_Phase_Notes(int ph, int p) {
-  auto& J = job::Job();
+void Write_Phase_Notes(job::Refinement_Job& J, int ph, int p) {
   Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const std::string n = phase_number(ph);
   if (std::abs(J.Control.Irf(ph, p)) == 4) {
@@ -175,8 +173,7 @@ void Write_Phase_Notes(int ph, int p) {
   if (J.Control.Time_Reversal_Used(ph) == 1) out(" => Time reversal operations used to describe magnetic symmetry");
 }
 
-void Write_Magnetic_Domains(int ph, int p) {
-  auto& J = job::Job();
+void Write_Magnetic_Domains(job::Refinement_Job& J, int ph, int p) {
   const int index = J.Control.Phase_Flags(ph).Mag_Dom_Index;
   if (index < 1 || index > Max_Magnetic_Domain_Sets) return;
   const Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(index);
@@ -231,8 +228,7 @@ void Write_Magnetic_Domains(int ph, int p) {
   md(labels);
 }
 
-void Write_Matching_Notes(int ph, int p) {
-  auto& J = job::Job();
+void Write_Matching_Notes(job::Refinement_Job& J, int ph, int p) {
   const int jbt = J.Control.Phase_Flags(ph).Jbt;
   const std::string n = phase_number(ph);
   if (std::abs(jbt) == 2) {
@@ -290,8 +286,7 @@ std::string Constraint_Operator_Text(int itnum) {
   return k >= 1 && k <= 24 ? hexagonal_text(k) : std::string("(  ?  )");
 }
 
-void Write_Soft_Constraints(int ph) {
-  auto& J = job::Job();
+void Write_Soft_Constraints(job::Refinement_Job& J, int ph) {
   const std::string n = I(ph, 3);
   auto op_line = [](int itnum, const std::array<double, 3>& t) {
     return "     (" + I(itnum, 2) + ") " + fixfmt::A(Constraint_Operator_Text(itnum), 14) + " + {" + F(t[0], 8, 4) +
@@ -353,8 +348,7 @@ void Write_Soft_Constraints(int ph) {
 
 // ---- Symmetry modes ----
 
-void Write_Symmetry_Modes(int ph) {
-  auto& J = job::Job();
+void Write_Symmetry_Modes(job::Refinement_Job& J, int ph) {
   const auto& vectors = J.Control.Phase_Model_Data(ph).Pol_Vectors;
   out("");
   out(" ==>  Polarisation Vectors of Symmetry Modes for each atom ");
@@ -366,7 +360,7 @@ void Write_Symmetry_Modes(int ph) {
            F(v.V[0], 10, 6) + F(v.V[1], 10, 6) + F(v.V[2], 10, 6);
   };
   for (const auto& v : vectors) out(vline(v) + F(v.Coeff, 12, 6));
-  const auto [first, last] = atom_range(ph);
+  const auto [first, last] = atom_range(J, ph);
   for (const auto& v : vectors) {
     bool found = false;
     for (int a = first; a <= last && !found; ++a) found = pad(J.Control.Atom_Label(a), 6) == pad(v.Atm, 6);
@@ -384,16 +378,15 @@ void Write_Symmetry_Modes(int ph) {
   out("");
   out("   Amplitude_Name         Amplitude_value      Refinement_code     ");
   for (int i = 1; i <= modes; ++i)
-    out("      " + pad(J.Control.Further_Param_Name(97 + i, ph), 14) + "   " + F(pv(ph, 97 + i, 1), 14, 6) +
-        std::string(10, ' ') + F(pc(ph, 97 + i, 1), 10, 4));
+    out("      " + pad(J.Control.Further_Param_Name(97 + i, ph), 14) + "   " + F(pv(J, ph, 97 + i, 1), 14, 6) +
+        std::string(10, ' ') + F(pc(J, ph, 97 + i, 1), 10, 4));
 }
 
 // ---- Further atom lines ----
 
 namespace {
 
-void harmonics_lines(int a) {
-  auto& J = job::Job();
+void harmonics_lines(job::Refinement_Job& J, int a) {
   const int spc = J.Control.Atom_Spc(a);
   if (spc < 1 || spc > Max_Frame_Records) return;
   const Shape_Record& h = J.Control.Shape_Records(spc);
@@ -418,31 +411,29 @@ void harmonics_lines(int a) {
   out(l);
 }
 
-void betas(int a, int dc) {
-  out(Blank17 + "Betas: " + atom_run(a, Slot_Beta, 6, 10, 5, false));
-  out(Blank17 + "Codes: " + atom_run(a, Slot_Beta, 6, 10, dc, true));
+void betas(job::Refinement_Job& J, int a, int dc) {
+  out(Blank17 + "Betas: " + atom_run(J, a, Slot_Beta, 6, 10, 5, false));
+  out(Blank17 + "Codes: " + atom_run(J, a, Slot_Beta, 6, 10, dc, true));
 }
 
 }  // namespace
 
-void Write_Atom_Extra_Lines(int a) {
-  auto& J = job::Job();
+void Write_Atom_Extra_Lines(job::Refinement_Job& J, int a) {
   const int t = std::abs(J.Control.Atom_N_t(a));
-  if (t == 2 || t == 5) betas(a, 5);
+  if (t == 2 || t == 5) betas(J, a, 5);
   if (t == 4) {
     // Fourteen form-factor parameters after the betas.
     for (int first : {19, 26}) {
-      out(Blank17 + "Formf: " + atom_run(a, first, 7, 10, 5, false));
-      out(Blank17 + "Codes: " + atom_run(a, first, 7, 10, 5, true));
+      out(Blank17 + "Formf: " + atom_run(J, a, first, 7, 10, 5, false));
+      out(Blank17 + "Codes: " + atom_run(J, a, first, 7, 10, 5, true));
     }
-    if (trimmed(J.Control.Atom_Typ(a)) == "SASH") harmonics_lines(a);
+    if (trimmed(J.Control.Atom_Typ(a)) == "SASH") harmonics_lines(J, a);
   }
 }
 
 // ---- Size and strain ----
 
-void Write_Size_Strain_Conditions(int ph, int p) {
-  auto& J = job::Job();
+void Write_Size_Strain_Conditions(job::Refinement_Job& J, int ph, int p) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   if (f.Str > 1) return;
   const int s = f.Size_Model, t = f.Strain_Model;
@@ -457,10 +448,10 @@ void Write_Size_Strain_Conditions(int ph, int p) {
     } else if (s <= -2 && s >= -9) {
       out(" => Size-Broadening hkl-conditions and corresponding size parameter (p=1000/D): ");
       for (int j = 1; j <= -s; ++j) {
-        auto c = [&](int k) { return job::Job().Reader.Size_Conditions(k, j, ph); };
+        auto c = [&](int k) { return J.Reader.Size_Conditions(k, j, ph); };
         out("   " + I(c(1), 3) + "H + " + I(c(2), 3) + "K + " + I(c(3), 3) + "L = " + I(c(4), 3) + "n +/- " +
-            I(c(5), 3) + " ; " + "   Size-param:" + F(pv(ph, 50 + j, p), 12, 5) + "  Code: " +
-            F(pc(ph, 50 + j, p), 10, 3) + "  Additional condition:" + I(c(6), 3) + I(c(7), 3) + I(c(8), 3));
+            I(c(5), 3) + " ; " + "   Size-param:" + F(pv(J, ph, 50 + j, p), 12, 5) + "  Code: " +
+            F(pc(J, ph, 50 + j, p), 10, 3) + "  Additional condition:" + I(c(6), 3) + I(c(7), 3) + I(c(8), 3));
       }
     } else if (std::abs(s) >= 15 && std::abs(s) <= 22) {
       struct Block {
@@ -491,12 +482,12 @@ void Write_Size_Strain_Conditions(int ph, int p) {
                             : " => Coefficients of Spherical Harmonics for anisotropic size ");
       out(b.title);
       out(b.columns);
-      out(phase_run(ph, p, 51, b.n, 11, 6));
-      out(phase_run(ph, p, 51, b.n, 11, 4, true));
+      out(phase_run(J, ph, p, 51, b.n, 11, 6));
+      out(phase_run(J, ph, p, 51, b.n, 11, 4, true));
       if (b.more != nullptr) {
         out(b.more);
-        out(phase_run(ph, p, 51 + b.n, b.extra, 11, 6));
-        out(phase_run(ph, p, 51 + b.n, b.extra, 11, 4, true));
+        out(phase_run(J, ph, p, 51 + b.n, b.extra, 11, 6));
+        out(phase_run(J, ph, p, 51 + b.n, b.extra, 11, 4, true));
       }
     }
   }
@@ -514,49 +505,47 @@ void Write_Size_Strain_Conditions(int ph, int p) {
 
 // ---- Time of flight and shape conditions ----
 
-void Write_Tof_Profile(int ph, int p) {
-  auto& J = job::Job();
+void Write_Tof_Profile(job::Refinement_Job& J, int ph, int p) {
   std::string cell;
   for (int k = 1; k <= 6; ++k) cell += F(J.Control.Cell_Constants(ph, k, p), 9, 4);
   out("");
-  out(" => Overall scale factor: " + E(pv(ph, 1, p), 14, 6));
-  out(" => T.O.F. Extinction parameter: " + F(pv(ph, 17, p), 8, 4));
-  out(" => Overall temperature factor: " + F(pv(ph, 2, p), 12, 5));
-  out(" => T.O.F. Gaussian variances Sig-2, Sig-1, Sig-0: " + phase_values(ph, p, {3, 4, 5}, 12, 5));
-  out(" => T.O.F. <Unused> Xt,Yt parameters: " + phase_values(ph, p, {15, 16}, 12, 4));
-  out(" => T.O.F. Gaussian and <unused> Size parameters Z1,Z0  : " + phase_values(ph, p, {34, 51}, 12, 5));
-  out(" => T.O.F. Lorentzian FWHM Gam-2, Gam-1, Gam-0: " + phase_values(ph, p, {46, 47, 48}, 12, 5));
-  out(" => T.O.F. Lorentzian strain and size parameters (LStr,LSiz): " + phase_values(ph, p, {49, 50}, 12, 5));
+  out(" => Overall scale factor: " + E(pv(J, ph, 1, p), 14, 6));
+  out(" => T.O.F. Extinction parameter: " + F(pv(J, ph, 17, p), 8, 4));
+  out(" => Overall temperature factor: " + F(pv(J, ph, 2, p), 12, 5));
+  out(" => T.O.F. Gaussian variances Sig-2, Sig-1, Sig-0: " + phase_values(J, ph, p, {3, 4, 5}, 12, 5));
+  out(" => T.O.F. <Unused> Xt,Yt parameters: " + phase_values(J, ph, p, {15, 16}, 12, 4));
+  out(" => T.O.F. Gaussian and <unused> Size parameters Z1,Z0  : " + phase_values(J, ph, p, {34, 51}, 12, 5));
+  out(" => T.O.F. Lorentzian FWHM Gam-2, Gam-1, Gam-0: " + phase_values(J, ph, p, {46, 47, 48}, 12, 5));
+  out(" => T.O.F. Lorentzian strain and size parameters (LStr,LSiz): " + phase_values(J, ph, p, {49, 50}, 12, 5));
   out(" => Direct cell parameters: " + cell);
-  out(" => Preferred orientation parameters: " + phase_values(ph, p, {12, 13}, 8, 4));
-  out(" => T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: " + phase_values(ph, p, {14, 35, 36, 37}, 12, 5));
-  out(" => Strain parameters s2,s1,s0: " + phase_values(ph, p, {18, 19, 20}, 12, 5));
+  out(" => Preferred orientation parameters: " + phase_values(J, ph, p, {12, 13}, 8, 4));
+  out(" => T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: " + phase_values(J, ph, p, {14, 35, 36, 37}, 12, 5));
+  out(" => Strain parameters s2,s1,s0: " + phase_values(J, ph, p, {18, 19, 20}, 12, 5));
   out("");
   if (J.Control.Phase_Npr(ph, p) == 10)
     out(" => Thermal alpha0t,beta0t,alpha1t,beta1t (R. Vessen formulation): " +
-        phase_values(ph, p, {60, 61, 62, 63}, 10, 4));
+        phase_values(J, ph, p, {60, 61, 62, 63}, 10, 4));
 }
 
-void Write_Shape_Conditions(int ph, int p) {
-  auto& J = job::Job();
+void Write_Shape_Conditions(job::Refinement_Job& J, int ph, int p) {
   const int npr = J.Control.Phase_Npr(ph, p);
-  if (J.Control.Lambda2_UVW(p) != 0) out(" => U2,V2,W2 for lambda(2) :" + phase_values(ph, p, {43, 44, 45}, 10, 5));
+  if (J.Control.Lambda2_UVW(p) != 0) out(" => U2,V2,W2 for lambda(2) :" + phase_values(J, ph, p, {43, 44, 45}, 10, 5));
   if (npr == 11) {
-    out(" => Split pV right halfwidth parameters Ur,Vr,Wr: " + phase_values(ph, p, {46, 47, 48}, 10, 5));
-    out(" => Split pV right EtaR0 and Xr parameters: " + phase_values(ph, p, {49, 50}, 10, 5));
-    out(" => Left and right Par (FWHM ~ Par/tanT):" + phase_values(ph, p, {41, 42}, 10, 5));
+    out(" => Split pV right halfwidth parameters Ur,Vr,Wr: " + phase_values(J, ph, p, {46, 47, 48}, 10, 5));
+    out(" => Split pV right EtaR0 and Xr parameters: " + phase_values(J, ph, p, {49, 50}, 10, 5));
+    out(" => Left and right Par (FWHM ~ Par/tanT):" + phase_values(J, ph, p, {41, 42}, 10, 5));
   } else if (npr == 4) {
-    out(" => Further shape parameters :" + phase_values(ph, p, {41, 42}, 10, 5));
+    out(" => Further shape parameters :" + phase_values(J, ph, p, {41, 42}, 10, 5));
   } else if (npr == 12 || (npr == 7 && J.Control.Uni(p) == 0)) {
-    out(" => Further shape parameters (S_L and D_L):" + phase_values(ph, p, {41, 42}, 10, 5));
+    out(" => Further shape parameters (S_L and D_L):" + phase_values(J, ph, p, {41, 42}, 10, 5));
     out("    S_L is source width/detector distance");
     out("    D_L is detector width/detector distance");
   }
-  if (npr == 7 && (pv(ph, 15, p) < 0.0 || pv(ph, 16, p) < 0.0)) {
+  if (npr == 7 && (pv(J, ph, 15, p) < 0.0 || pv(J, ph, 16, p) < 0.0)) {
     Write_Message(" Input X and/or Y parameters negative!");
     Write_Message("                (value fixed at 0.001)");
     for (int s : {15, 16})
-      if (pv(ph, s, p) < 0.0) J.Control.Phase_Pattern_Params.Value(ph, s, p) = 0.001;
+      if (pv(J, ph, s, p) < 0.0) J.Control.Phase_Pattern_Params.Value(ph, s, p) = 0.001;
   }
   if (J.Control.Nor(p) == 2 || J.Control.Nor(p) == 3) {
     const int naxes = std::clamp(J.Reader.Naxes(ph, p), 0, 5);
@@ -566,15 +555,14 @@ void Write_Shape_Conditions(int ph, int p) {
     for (int j = 1; j <= naxes; ++j) {
       const int s = 85 + 2 * (j - 1);
       out(F(J.Reader.Pref_Axis(ph, p, j, 1), 6, 2) + F(J.Reader.Pref_Axis(ph, p, j, 2), 6, 2) + F(J.Reader.Pref_Axis(ph, p, j, 3), 6, 2) +
-          F(pv(ph, s, p), 12, 4) + F(pc(ph, s, p), 9, 3) + F(pv(ph, s + 1, p), 12, 4) + F(pc(ph, s + 1, p), 9, 3));
+          F(pv(J, ph, s, p), 12, 4) + F(pc(J, ph, s, p), 9, 3) + F(pv(J, ph, s + 1, p), 12, 4) + F(pc(J, ph, s + 1, p), 9, 3));
     }
   }
 }
 
 // ---- Integrated data ----
 
-void Write_Integrated_Phase(int ph, int p) {
-  auto& J = job::Job();
+void Write_Integrated_Phase(job::Refinement_Job& J, int ph, int p) {
   const int* sc = Integrated_Scale_Slot;
   const int nd = J.Control.Phase_Flags(ph).N_Domains;
   if (nd == 0) {
@@ -583,7 +571,7 @@ void Write_Integrated_Phase(int ph, int p) {
     for (int g = 0; g < 4; ++g) {
       if (g > 0 && J.Control.Num_ScaleFact(ph, p) <= 6 * g) break;
       std::string l = labels[g];
-      for (int k = 6 * g; k < 6 * g + 6; ++k) l += E(pv(ph, sc[k], p), 14, 6);
+      for (int k = 6 * g; k < 6 * g + 6; ++k) l += E(pv(J, ph, sc[k], p), 14, 6);
       out("");
       out(l);
     }
@@ -591,12 +579,12 @@ void Write_Integrated_Phase(int ph, int p) {
     out("");
     out(" ==> Scale and Domain Fractions:");
     out("");
-    out(" => Scale factor : " + F(pv(ph, 1, p), 8, 3));
+    out(" => Scale factor : " + F(pv(J, ph, 1, p), 8, 3));
     if (nd <= 24) {
       const int n = nd - 1;
       auto fr = [&](int from, int to) {
         std::string l;
-        for (int k = from; k <= std::min(to, n); ++k) l += F(pv(ph, sc[k], p), 8, 3);
+        for (int k = from; k <= std::min(to, n); ++k) l += F(pv(J, ph, sc[k], p), 8, 3);
         return l;
       };
       out("");
@@ -613,14 +601,13 @@ void Write_Integrated_Phase(int ph, int p) {
   std::string cell;
   for (int k = 1; k <= 6; ++k) cell += F(J.Control.Cell_Constants(ph, k, p), 14, 4);
   out("");
-  out(" => Extinction  parameters: " + phase_run(ph, p, 13, 7, 14, 4));
+  out(" => Extinction  parameters: " + phase_run(J, ph, p, 13, 7, 14, 4));
   out(" => Direct cell parameters: " + cell);
-  out(" => Lambda/2    parameters: " + F(pv(ph, 35, p), 14, 4));
+  out(" => Lambda/2    parameters: " + F(pv(J, ph, 35, p), 14, 4));
   out("");
 }
 
-void Write_Multiple_Cell(int ph) {
-  auto& J = job::Job();
+void Write_Multiple_Cell(job::Refinement_Job& J, int ph) {
   const int jdi = J.Control.Phase_Flags(ph).Jdi;
   if (std::abs(jdi) != 2) return;
   out(" => Transformation Matrix for Multiple Cell coordinate calculations: ");
@@ -633,8 +620,7 @@ void Write_Multiple_Cell(int ph) {
 
 // ---- Magnetic tables ----
 
-void Write_Magnetic_Table(int ph) {
-  auto& J = job::Job();
+void Write_Magnetic_Table(job::Refinement_Job& J, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const int jbt = f.Jbt;
   const char *title = nullptr, *c1 = nullptr, *c2 = nullptr;
@@ -666,23 +652,22 @@ void Write_Magnetic_Table(int ph) {
     out(c2);
   }
   const std::string prefix = std::abs(jbt) == 5 ? "P9-15->" : (f.Isy == -2 || f.Hel == 2) ? "       " : " Imm-> ";
-  const auto [first, last] = atom_range(ph);
+  const auto [first, last] = atom_range(J, ph);
   for (int a = first; a <= last; ++a) {
     out(" " + pad(J.Control.Atom_Label(a), 6) + " " + pad(J.Control.Atom_Typ(a), 4) + "   " + I(J.Control.Atom_Imag(a), 4) + "  " +
-        I(J.Control.Atom_Ikv(a), 2) + " " + atom_run(a, 1, 8, 10, 5, false));
-    out(Blank17 + "Codes: " + atom_run(a, 1, 8, 10, 2, true));
-    out(Blank17 + prefix + atom_slots(a, {9, 10, 11, 13, 14, 15, 12}, 10, 5, false));
-    out(Blank17 + "Codes: " + atom_slots(a, {9, 10, 11, 13, 14, 15, 12}, 10, 5, true));
+        I(J.Control.Atom_Ikv(a), 2) + " " + atom_run(J, a, 1, 8, 10, 5, false));
+    out(Blank17 + "Codes: " + atom_run(J, a, 1, 8, 10, 2, true));
+    out(Blank17 + prefix + atom_slots(J, a, {9, 10, 11, 13, 14, 15, 12}, 10, 5, false));
+    out(Blank17 + "Codes: " + atom_slots(J, a, {9, 10, 11, 13, 14, 15, 12}, 10, 5, true));
     const int k = J.Control.Atom_Ikv(a);
     if (J.Control.Atom_Imag(a) != 0 && k >= 1 && k <= Max_Prop_Vectors) J.Setup.Vector_Used(k, ph) = 1;
   }
-  Write_Multiple_Cell(ph);
+  Write_Multiple_Cell(J, ph);
 }
 
 namespace {
 
-void multipole_lines(int a, int ph) {
-  auto& J = job::Job();
+void multipole_lines(job::Refinement_Job& J, int a, int ph) {
   const std::string typ = trimmed(J.Control.Atom_Typ(a));
   const int spc = J.Control.Atom_Spc(a);
   if (spc < 1 || spc > Max_Frame_Records) return;
@@ -737,64 +722,62 @@ void multipole_lines(int a, int ph) {
 
 }  // namespace
 
-void Write_Nuclear_Magnetic_Table(int ph) {
-  auto& J = job::Job();
+void Write_Nuclear_Magnetic_Table(job::Refinement_Job& J, int ph) {
   const int jbt = std::abs(J.Control.Phase_Flags(ph).Jbt);
   out("");
   out(" => Initial parameters ==>");
   out(jbt == 10 ? " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod  Spc  Mult"
                 : " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod   Mult ");
-  const auto [first, last] = atom_range(ph);
+  const auto [first, last] = atom_range(J, ph);
   for (int a = first; a <= last; ++a) {
-    set_site(a, ph);
-    if (jbt == 10 && J.Control.Sym == 1) Write_Sym_Site_Block(a, ph);
+    set_site(J, a, ph);
+    if (jbt == 10 && J.Control.Sym == 1) Write_Sym_Site_Block(J, a, ph);
     std::string l = " " + pad(J.Control.Atom_Label(a), 6) + " " + pad(J.Control.Atom_Typ(a), 4) + "   " + I(J.Control.Atom_Imag(a), 4) + "  " +
-                    I(J.Control.Atom_Ikv(a), 2) + " " + atom_run(a, 1, 5, 10, 5, false);
+                    I(J.Control.Atom_Ikv(a), 2) + " " + atom_run(J, a, 1, 5, 10, 5, false);
     l += jbt == 10 ? I(J.Control.Atom_N_t(a), 8) + I(J.Control.Atom_Spc(a), 5) + I(J.Control.Atom_Mult(a), 5)
                    : I(J.Control.Atom_N_t(a), 4) + I(J.Control.Atom_N_Dvec(a), 4) + I(J.Control.Atom_Mult(a), 5);
     out(l);
-    out(Blank17 + "Codes: " + atom_run(a, 1, 5, 10, 2, true));
+    out(Blank17 + "Codes: " + atom_run(J, a, 1, 5, 10, 2, true));
     const int t = J.Control.Atom_N_t(a);
     auto mag = [&] {
-      out(std::string(16, ' ') + "Mag Par " + atom_run(a, 6, 7, 10, 5, false));
-      out(Blank17 + "Codes: " + atom_run(a, 6, 7, 10, 2, true));
+      out(std::string(16, ' ') + "Mag Par " + atom_run(J, a, 6, 7, 10, 5, false));
+      out(Blank17 + "Codes: " + atom_run(J, a, 6, 7, 10, 2, true));
     };
     if (jbt == 10) {
       if (t == 1 || t == 3) mag();
-      if (t == 2 || t == 3 || t == 5) betas(a, 2);
+      if (t == 2 || t == 3 || t == 5) betas(J, a, 2);
       if (t == 4 || t == 5) {
         const int groups = trimmed(J.Control.Atom_Typ(a)) == "MULT" ? 5 : 2;
         for (int g = 0; g < groups; ++g) {
-          out(Blank17 + "Formf: " + atom_run(a, 19 + 7 * g, 7, 10, 5, false));
-          out(Blank17 + "Codes: " + atom_run(a, 19 + 7 * g, 7, 10, 5, true));
+          out(Blank17 + "Formf: " + atom_run(J, a, 19 + 7 * g, 7, 10, 5, false));
+          out(Blank17 + "Codes: " + atom_run(J, a, 19 + 7 * g, 7, 10, 5, true));
         }
-        if (trimmed(J.Control.Atom_Typ(a)) == "SASH") harmonics_lines(a);
-        else multipole_lines(a, ph);
+        if (trimmed(J.Control.Atom_Typ(a)) == "SASH") harmonics_lines(J, a);
+        else multipole_lines(J, a, ph);
       }
     } else {
       if (t == 4) {
         for (int first7 : {19, 26}) {
-          out(Blank17 + "Formf: " + atom_run(a, first7, 7, 10, 5, false));
-          out(Blank17 + "Codes: " + atom_run(a, first7, 7, 10, 5, true));
+          out(Blank17 + "Formf: " + atom_run(J, a, first7, 7, 10, 5, false));
+          out(Blank17 + "Codes: " + atom_run(J, a, first7, 7, 10, 5, true));
         }
       } else if (t == 2) {
-        betas(a, 2);
+        betas(J, a, 2);
       } else if (t != 0) {
         mag();
       }
       const int terms = std::clamp(J.Control.Atom_N_Dvec(a), 0, Max_Further_K);
       for (int k = 1; k <= terms; ++k) {
         const int s = 19 + 7 * (k - 1);
-        out(Blank17 + "depla: " + atom_run(a, s, 7, 10, 5, false) + I(J.Control.Atom_Dep(k, a), 4) + I(J.Control.Atom_Dvek(k, a), 4));
-        out(Blank17 + "Codes: " + atom_run(a, s, 7, 10, 2, true));
+        out(Blank17 + "depla: " + atom_run(J, a, s, 7, 10, 5, false) + I(J.Control.Atom_Dep(k, a), 4) + I(J.Control.Atom_Dvek(k, a), 4));
+        out(Blank17 + "Codes: " + atom_run(J, a, s, 7, 10, 2, true));
       }
     }
   }
-  Write_Multiple_Cell(ph);
+  Write_Multiple_Cell(J, ph);
 }
 
-void Write_Rigid_Body_Table(int ph) {
-  auto& J = job::Job();
+void Write_Rigid_Body_Table(job::Refinement_Job& J, int ph) {
   out("");
   out(" => Initial parameters ==>");
   out(" => The meaning of the following list of 15 (Pi,i=1,15) atomic parameters");
@@ -806,23 +789,23 @@ void Write_Rigid_Body_Table(int ph) {
   out("                               P9       P10       P11       P12       P13       P14       P15       P16");
   out("");
   constexpr double to_rad = 0.017453292519943295;
-  const auto [first, last] = atom_range(ph);
+  const auto [first, last] = atom_range(J, ph);
   for (int a = first; a <= last; ++a) {
-    set_site(a, ph);
+    set_site(J, a, ph);
     // DEG and KIND of the rigid-body line (kept where other phases keep Ikv and Imag).
     const int deg = J.Control.Atom_Orient_Code(a), kind = J.Control.Atom_Coord_Type(a);
     auto value = [&](int s) {
       const bool angle = deg != 0 && (s == 7 || s == 8 || s == 10 || s == 11 || s == 15 || s == 16);
-      return F(av(a, s), 10, angle ? 3 : 5);
+      return F(av(J, a, s), 10, angle ? 3 : 5);
     };
     std::string l1 = " " + pad(J.Control.Atom_Label(a), 6) + " " + pad(J.Control.Atom_Typ(a), 4) + std::string(12, ' ');
     for (int s = 1; s <= 8; ++s) l1 += value(s);
     out(l1 + I(J.Control.Atom_Spc(a), 5) + I(J.Control.Atom_Mult(a), 5));
-    out(Blank17 + "Codes: " + atom_run(a, 1, 8, 10, 2, true));
+    out(Blank17 + "Codes: " + atom_run(J, a, 1, 8, 10, 2, true));
     std::string l3 = Blank17 + " P9--> ";
     for (int s = 9; s <= 16; ++s) l3 += value(s);
     out(l3);
-    out(Blank17 + "Codes: " + atom_run(a, 9, 7, 10, 2, true));
+    out(Blank17 + "Codes: " + atom_run(J, a, 9, 7, 10, 2, true));
     if (deg <= 0) continue;
     std::vector<int> angles;
     if (Label_Number_Is_One(J.Control.Atom_Label(a))) angles = {7, 8, 15};
@@ -838,7 +821,6 @@ void Write_Rigid_Body_Table(int ph) {
       const int k = J.Arrays.ILI(i);
       if (J.Arrays.VL_Ch(i) != 0 || k < 1) continue;
       const bool drives_angle = std::any_of(angles.begin(), angles.end(), [&](int s) {
-        auto& J = job::Job();
         const int n = J.Codes.Codes_Decoded ? static_cast<int>(J.Control.Atom_Params.Num(a, s)) : Code_Number(J.Control.Atom_Params.Code(a, s));
         return n == k;
       });
@@ -856,12 +838,12 @@ void Write_Rigid_Body_Table(int ph) {
           F(ok ? J.Arrays.VLIM1(k) : 0.0, 10, 4) + F(ok ? J.Arrays.VLIM2(k) : 0.0, 10, 4) + F(J.Arrays.DVX(i), 10, 4));
     }
   }
-  Write_Multiple_Cell(ph);
+  Write_Multiple_Cell(J, ph);
 }
 
 // ---- Symmetry file ----
 
-void Write_Sym_Phase_Block(int ph) {
+void Write_Sym_Phase_Block(job::Refinement_Job& J, int ph) {
   auto sym = [](const std::string& l) { file_units::write_line(Unit::Sym, fixfmt::trim_right(l)); };
   sym("");
   sym("            --------------------------------");
@@ -869,7 +851,7 @@ void Write_Sym_Phase_Block(int ph) {
   sym("            --------------------------------");
   sym("");
   Write_Symmetry_Listing(ph, Unit::Sym);
-  symm::write_spacegroup(job::Job().Control.Phase_Space_Groups(ph), Unit::Sym, true);
+  symm::write_spacegroup(J.Control.Phase_Space_Groups(ph), Unit::Sym, true);
   sym("");
   sym("       -------------------------------------------------");
   sym("       INFORMATION ON SITE SYMMETRY OF ATOMS IN PHASE:" + I(ph, 2));
@@ -877,11 +859,10 @@ void Write_Sym_Phase_Block(int ph) {
   sym("");
 }
 
-void Write_Sym_Site_Block(int a, int ph) {
-  auto& J = job::Job();
+void Write_Sym_Site_Block(job::Refinement_Job& J, int a, int ph) {
   auto sym = [](const std::string& l) { file_units::write_line(Unit::Sym, fixfmt::trim_right(l)); };
   const symm::SpaceGroup_Type& spg = J.Control.Phase_Space_Groups(ph);
-  const std::array<double, 3> x{av(a, 1), av(a, 2), av(a, 3)};
+  const std::array<double, 3> x{av(J, a, 1), av(J, a, 2), av(J, a, 3)};
   int mult = 0, order = 0;
   std::vector<std::array<double, 3>> orbit, atr;
   std::vector<int> ptr, stab;
@@ -915,8 +896,8 @@ void Write_Sym_Site_Block(int a, int ph) {
       sym(l);
     }
     if (J.Control.Aut) {
-      sym("     Codes for atom coordinates  (Automatic Constraints):" + atom_run(a, 1, 3, 10, 4, true));
-      sym("     Codes for anisotropic betas (Automatic Constraints):" + atom_run(a, Slot_Beta, 6, 10, 4, true));
+      sym("     Codes for atom coordinates  (Automatic Constraints):" + atom_run(J, a, 1, 3, 10, 4, true));
+      sym("     Codes for anisotropic betas (Automatic Constraints):" + atom_run(J, a, Slot_Beta, 6, 10, 4, true));
     }
   } else {
     sym("     The above atom is in a general position (no constraints in atom positions)");

@@ -31,26 +31,25 @@ using fixfmt::pad;
 using fixfmt::trimmed;
 namespace symm = KSX_Crystallographic_Symmetry;
 
-void Write_Phase_Conditions(int ph) {
-  auto& J = job::Job();
+void Write_Phase_Conditions(job::Refinement_Job& J, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const std::string dashes = " " + std::string(80, '-');
   out(dashes);
   out(" => Phase  No." + I(ph, 2));
   out("      " + trimmed(J.Control.Phase_Name(ph)).substr(0, 70));
   out(dashes);
-  Write_Phase_Files_Note(ph);
+  Write_Phase_Files_Note(J, ph);
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     if (J.Control.Contributes(ph, p) == 0) continue;
     both(" =>-------> Pattern#" + I(p, 3));
     if (J.Control.Jtyp(ph, p) != J.Control.Job(p)) {
       both(" => Different job for phase: " + I(ph, 2));
-      Write_Data_Kind(ph, p);
+      Write_Data_Kind(J, ph, p);
     }
-    Write_Phase_Notes(ph, p);
-    Write_Magnetic_Domains(ph, p);
+    Write_Phase_Notes(J, ph, p);
+    Write_Magnetic_Domains(J, ph, p);
     if (J.Control.Int(p) != 0) continue;
-    Write_Matching_Notes(ph, p);
+    Write_Matching_Notes(J, ph, p);
     if (J.Control.Phase_Npr(ph, p) != J.Control.Npr(p) && std::abs(J.Control.Irf(ph, p)) != 4 && J.Control.Cry != 4) {
       both(" => The " + I(J.Control.Phase_Npr(ph, p), 4) + "th profile function was selected for phase no. " +
            I(ph, 2));
@@ -74,23 +73,22 @@ void Write_Phase_Conditions(int ph) {
   }
   Write_Symmetry_Listing(ph, Unit::Listing);
   symm::write_spacegroup(J.Control.Phase_Space_Groups(ph), Unit::Listing);
-  if (J.Control.Sym == 1) Write_Sym_Phase_Block(ph);
+  if (J.Control.Sym == 1) Write_Sym_Phase_Block(J, ph);
 }
 
 namespace {
 
 bool structure_table(int jbt) { return jbt == 0 || std::abs(jbt) == 2 || std::abs(jbt) == 6; }
 
-std::string codes_line(int a) {
+std::string codes_line(job::Refinement_Job& J, int a) {
   std::string l = std::string(17, ' ') + "Codes: ";
-  for (int k = 1; k <= 5; ++k) l += F(job::Job().Control.Atom_Params.Code(a, k), 10, 5);
+  for (int k = 1; k <= 5; ++k) l += F(J.Control.Atom_Params.Code(a, k), 10, 5);
   return l;
 }
 
 }  // namespace
 
-void Write_Atom_Table(int ph) {
-  auto& J = job::Job();
+void Write_Atom_Table(job::Refinement_Job& J, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   J.Results.Phase_Cell_Mass(ph) = 0.0;
   if (std::abs(f.Jbt) == 3 || (std::abs(f.Jbt) == 2 && f.Nat == 0)) return;
@@ -108,12 +106,12 @@ void Write_Atom_Table(int ph) {
   if (!structure_table(f.Jbt)) {
     const int j = std::abs(f.Jbt);
     if (j == 4)
-      Write_Rigid_Body_Table(ph);
+      Write_Rigid_Body_Table(J, ph);
     else if (j == 10 || j == 15)
-      Write_Nuclear_Magnetic_Table(ph);
+      Write_Nuclear_Magnetic_Table(J, ph);
     else
-      Write_Magnetic_Table(ph);
-    if (j == 4 || j == 10) Write_Chemical_Content(ph);
+      Write_Magnetic_Table(J, ph);
+    if (j == 4 || j == 10) Write_Chemical_Content(J, ph);
     KSX_Math_General::set_epsg_default();
     return;
   }
@@ -129,25 +127,24 @@ void Write_Atom_Table(int ph) {
     J.Control.Atom_Mult(a) = symm::get_multip_pos(x, spg);
     J.Setup.Occ_Ratio(a) = J.Control.Atom_Mult(a) > 0 ? J.Control.Atom_Params.Value(a, Slot_Occ) / (J.Control.Atom_Mult(a) / M) : 0.0;
     if (J.Control.Atom_N_t(a) == 1) J.Control.Atom_N_t(a) = 0;
-    if (J.Control.Sym == 1) Write_Sym_Site_Block(a, ph);
+    if (J.Control.Sym == 1) Write_Sym_Site_Block(J, a, ph);
     std::string l = " " + pad(J.Control.Atom_Label(a), 6) + " " + pad(J.Control.Atom_Typ(a), 4) + std::string(12, ' ');
     for (int k = 1; k <= 5; ++k) l += F(J.Control.Atom_Params.Value(a, k), 10, 5);
     l += std::string(7, ' ') + I(J.Control.Atom_In(a), 5) + I(J.Control.Atom_Fin(a), 5) + I(J.Control.Atom_Spc(a), 5) +
          I(J.Control.Atom_Mult(a), 5);
     out(l);
-    out(codes_line(a));
-    Write_Atom_Extra_Lines(a);
+    out(codes_line(J, a));
+    Write_Atom_Extra_Lines(J, a);
   }
-  if (std::abs(f.Jbt) == 6) Write_Symmetry_Modes(ph);
-  Write_Multiple_Cell(ph);
-  if (f.Jbt == 0 || std::abs(f.Jbt) == 6) Write_Chemical_Content(ph);
+  if (std::abs(f.Jbt) == 6) Write_Symmetry_Modes(J, ph);
+  Write_Multiple_Cell(J, ph);
+  if (f.Jbt == 0 || std::abs(f.Jbt) == 6) Write_Chemical_Content(J, ph);
   KSX_Math_General::set_epsg_default();
 }
 
 namespace {
 
-std::string element_of(int a) {
-  auto& J = job::Job();
+std::string element_of(job::Refinement_Job& J, int a) {
   const int t = J.Control.Atom_N_t(a);
   std::string src = t == 4 ? J.Control.Atom_Label(a) : J.Control.Atom_Typ(a);
   const std::size_t from = t == 1 ? 1 : 0;
@@ -164,8 +161,7 @@ std::string element_of(int a) {
 // atom table ends with the chemical content convert it: x, y or z of their atoms, and in a
 // rigid-body phase the centre of each group, held by the first atom of the body. Free atoms
 // of a rigid-body phase and the atoms of other phases keep their coordinates as read.
-int Layer_Coordinate_Slot(int ph, int a) {
-  auto& J = job::Job();
+int Layer_Coordinate_Slot(job::Refinement_Job& J, int ph, int a) {
   const int axis = J.Reflections.Layer_Axis(ph);
   if (axis < 1 || axis > 3) return 0;
   const int jbt = std::abs(J.Control.Phase_Flags(ph).Jbt);
@@ -175,8 +171,7 @@ int Layer_Coordinate_Slot(int ph, int a) {
 }
 
 // The layer coordinate becomes a fraction of the cell length.
-void Convert_Layer_Coordinates(int ph) {
-  auto& J = job::Job();
+void Convert_Layer_Coordinates(job::Refinement_Job& J, int ph) {
   const int axis = J.Reflections.Layer_Axis(ph);
   if (axis < 1 || axis > 3) return;
   const double len = J.Control.Phase_Cells(ph).cell_len[static_cast<std::size_t>(axis - 1)];
@@ -184,15 +179,14 @@ void Convert_Layer_Coordinates(int ph) {
   const int before = code_places::atoms_before(ph);
   const int last = std::min(before + J.Control.Phase_Flags(ph).Nat, NATS);
   for (int a = before + 1; a <= last; ++a)
-    if (const int slot = Layer_Coordinate_Slot(ph, a); slot != 0) J.Control.Atom_Params.Value(a, slot) /= len;
+    if (const int slot = Layer_Coordinate_Slot(J, ph, a); slot != 0) J.Control.Atom_Params.Value(a, slot) /= len;
 }
 
-void Write_Chemical_Content(int ph) {
-  auto& J = job::Job();
+void Write_Chemical_Content(job::Refinement_Job& J, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const int before = code_places::atoms_before(ph);
   const int n = std::max(0, std::min(before + f.Nat, NATS) - before);
-  auto x = [](int a, int k) { return job::Job().Control.Atom_Params.Value(a, k); };
+  auto x = [&J](int a, int k) { return J.Control.Atom_Params.Value(a, k); };
   double scale = n >= 1 ? J.Setup.Occ_Ratio(before + 1) : 0.0;
   if (n >= 2) {
     const int a1 = before + 1, a2 = before + 2;
@@ -213,7 +207,7 @@ void Write_Chemical_Content(int ph) {
     else if (avg >= 1.0)
       out("    The given occupation factors have been obtained mutiplying m/M by " + F(scale, 8, 4));
   }
-  Convert_Layer_Coordinates(ph);
+  Convert_Layer_Coordinates(J, ph);
   // An empty first site gives no scale: the occupations are then taken as they are.
   if (n >= 1 && !(scale > 0.0)) {
     Write_Message(" => WARNING: the first site of phase " + std::to_string(ph) +
@@ -223,7 +217,7 @@ void Write_Chemical_Content(int ph) {
   J.Setup.Occ_Scale(ph) = scale;
   double mass = 0.0;
   for (int a = before + 1; a <= before + n; ++a) {
-    const std::string e = element_of(a);
+    const std::string e = element_of(J, a);
     double fct = 1.0;
     if (J.Control.Atom_N_t(a) == 4 && trimmed(J.Control.Atom_Typ(a)) != "MULT") fct = x(a, 20);
     J.Setup.Occ_Ratio(a) /= scale;

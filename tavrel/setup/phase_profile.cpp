@@ -36,13 +36,12 @@ namespace {
 
 constexpr double deg = 3.14159265358979323846 / 180.0;
 
-double pv(int ph, int s, int p) { return job::Job().Control.Phase_Pattern_Params.Value(ph, s, p); }
-double pc(int ph, int s, int p) { return job::Job().Control.Phase_Pattern_Params.Code(ph, s, p); }
+double pv(job::Refinement_Job& J, int ph, int s, int p) { return J.Control.Phase_Pattern_Params.Value(ph, s, p); }
+double pc(job::Refinement_Job& J, int ph, int s, int p) { return J.Control.Phase_Pattern_Params.Code(ph, s, p); }
 
 // The initial magnetic form factor of every multipolar and MPOL atom of the phase in pattern p
 // at sin(theta)/lambda = 0.01 .. 1.00, ten values a line.
-void list_initial_form_factors(int p, int ph) {
-  auto& J = job::Job();
+void list_initial_form_factors(job::Refinement_Job& J, int p, int ph) {
   const int first = code_places::atoms_before(ph);
   for (int a = first + 1; a <= first + J.Control.Phase_Flags(ph).Nat; ++a) {
     const std::string& t = J.Control.Atom_Typ(a);
@@ -71,14 +70,13 @@ void list_initial_form_factors(int p, int ph) {
   }
 }
 
-std::string values(int ph, int p, std::initializer_list<int> slots, int w, int d) {
+std::string values(job::Refinement_Job& J, int ph, int p, std::initializer_list<int> slots, int w, int d) {
   std::string s;
-  for (int k : slots) s += F(pv(ph, k, p), w, d);
+  for (int k : slots) s += F(pv(J, ph, k, p), w, d);
   return s;
 }
 
-void shift_model(int ph, int p) {
-  auto& J = job::Job();
+void shift_model(job::Refinement_Job& J, int ph, int p) {
   const int m = J.Control.ModS(ph);
   if (m == 0) return;
   out("");
@@ -86,8 +84,8 @@ void shift_model(int ph, int p) {
   out("");
   Write_Shift_Model(m);
   out("");
-  out(" => Shift parameters: " + values(ph, p, {38, 39, 40}, 10, 5));
-  out("              Codes : " + F(pc(ph, 38, p), 10, 5) + F(pc(ph, 39, p), 10, 5) + F(pc(ph, 40, p), 10, 5));
+  out(" => Shift parameters: " + values(J, ph, p, {38, 39, 40}, 10, 5));
+  out("              Codes : " + F(pc(J, ph, 38, p), 10, 5) + F(pc(J, ph, 39, p), 10, 5) + F(pc(J, ph, 40, p), 10, 5));
   out("");
   if (std::abs(m) == 1) {
     out(" => Shift-cos(1) or Shift-sin(-1) axis: " + F(J.Reader.Shift_Axis(1, ph), 8, 4) + F(J.Reader.Shift_Axis(2, ph), 8, 4) +
@@ -98,10 +96,10 @@ void shift_model(int ph, int p) {
     out(" => Shift conditions and shift parameters");
     J.Setup.Zero_Multiplier_Shifts(ph) = 0;
     for (int i = 1; i <= std::min(-m, 10); ++i) {
-      auto c = [&](int k) { return job::Job().Reader.Shift_Conditions(k, i, ph); };
+      auto c = [&](int k) { return J.Reader.Shift_Conditions(k, i, ph); };
       out("   " + I(c(1), 3) + "H + " + I(c(2), 3) + "K + " + I(c(3), 3) + "L = " + I(c(4), 3) + "n +/- " +
-          I(c(5), 3) + " ; " + "   Shift-param:" + F(pv(ph, 63 + i, p), 12, 5) + "  Code: " +
-          F(pc(ph, 63 + i, p), 10, 3));
+          I(c(5), 3) + " ; " + "   Shift-param:" + F(pv(J, ph, 63 + i, p), 12, 5) + "  Code: " +
+          F(pc(J, ph, 63 + i, p), 10, 3));
       if (c(1) == 0 && c(2) == 0 && c(3) == 0) ++J.Setup.Zero_Multiplier_Shifts(ph);
     }
   }
@@ -109,8 +107,7 @@ void shift_model(int ph, int p) {
 
 }  // namespace
 
-void Write_Phase_Profile(int ph) {
-  auto& J = job::Job();
+void Write_Phase_Profile(job::Refinement_Job& J, int ph) {
   bool first = true;
   const KSX_Crystal_Metrics::Cell_Type& cell = J.Control.Phase_Cells(ph);
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
@@ -132,39 +129,39 @@ void Write_Phase_Profile(int ph) {
     // every profile function, so the coefficients are set whatever the phase's Npr.
     if (J.Control.Uni(p) == 1 && (J.Control.Iabscor(p) == 2 || J.Control.Iabscor(p) == 4))
       Set_Absorption_Coeffs(0.5 * J.Control.Pattern_Params.Value(Slot_Lambda, p), p);
-    if (std::abs(J.Control.Phase_Flags(ph).Jbt) == 2 && std::fabs(pc(ph, Slot_Scale, p)) >= 1.0e-7) {
+    if (std::abs(J.Control.Phase_Flags(ph).Jbt) == 2 && std::fabs(pc(J, ph, Slot_Scale, p)) >= 1.0e-7) {
       Write_Message_Num(" Scale factor fixed for phase:", ph, 0.0, 1);
       J.Control.Phase_Pattern_Params.Code(ph, Slot_Scale, p) = 0.0;
       J.Setup.Codes_Changed = true;
     }
     if (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4) {
-      Write_Integrated_Phase(ph, p);
+      Write_Integrated_Phase(J, ph, p);
     } else {
       // A refined March-Dollase parameter of exactly 1 would leave the model without slope.
-      if (J.Control.Nor(p) == 1 && std::fabs(pc(ph, Slot_Pref1, p)) >= 0.2 && std::fabs(pv(ph, Slot_Pref1, p) - 1.0) < 1.0e-5)
+      if (J.Control.Nor(p) == 1 && std::fabs(pc(J, ph, Slot_Pref1, p)) >= 0.2 && std::fabs(pv(J, ph, Slot_Pref1, p) - 1.0) < 1.0e-5)
         J.Control.Phase_Pattern_Params.Value(ph, Slot_Pref1, p) = 0.999;
       if (J.Control.Uni(p) == 1) {
-        Write_Tof_Profile(ph, p);
+        Write_Tof_Profile(J, ph, p);
       } else {
         out("");
-        out(" => Overall scale factor: " + G(pv(ph, Slot_Scale, p), 14, 6));
-        out(" => ETA (p-Voigt) OR M (Pearson VII): " + F(pv(ph, Slot_Shape1, p), 8, 4));
-        out(" => Overall temperature factor: " + F(pv(ph, Slot_Bov, p), 12, 5));
-        out(" => Halfwidth U,V,W: " + values(ph, p, {3, 4, 5}, 12, 5));
-        out(" => X and Y parameters: " + values(ph, p, {15, 16}, 12, 4));
+        out(" => Overall scale factor: " + G(pv(J, ph, Slot_Scale, p), 14, 6));
+        out(" => ETA (p-Voigt) OR M (Pearson VII): " + F(pv(J, ph, Slot_Shape1, p), 8, 4));
+        out(" => Overall temperature factor: " + F(pv(J, ph, Slot_Bov, p), 12, 5));
+        out(" => Halfwidth U,V,W: " + values(J, ph, p, {3, 4, 5}, 12, 5));
+        out(" => X and Y parameters: " + values(J, ph, p, {15, 16}, 12, 4));
         std::string c;
         for (int k = 1; k <= 6; ++k) c += F(J.Control.Cell_Constants(ph, k, p), 9, 4);
         out(" => Direct cell parameters: " + c);
-        out(" => Preferred orientation parameters: " + values(ph, p, {12, 13}, 8, 4));
-        out(" => Asymmetry parameters     : " + values(ph, p, {14, 35, 36, 37}, 12, 5));
-        out(" => Strain parameters        : " + values(ph, p, {18, 19, 20}, 12, 5));
-        out(" => Size   parameters        : " + values(ph, p, {34, 51}, 12, 5));
+        out(" => Preferred orientation parameters: " + values(J, ph, p, {12, 13}, 8, 4));
+        out(" => Asymmetry parameters     : " + values(J, ph, p, {14, 35, 36, 37}, 12, 5));
+        out(" => Strain parameters        : " + values(J, ph, p, {18, 19, 20}, 12, 5));
+        out(" => Size   parameters        : " + values(J, ph, p, {34, 51}, 12, 5));
       }
-      Write_Shape_Conditions(ph, p);
+      Write_Shape_Conditions(J, ph, p);
     }
-    Write_Size_Strain_Conditions(ph, p);
+    Write_Size_Strain_Conditions(J, ph, p);
     Write_Codeword_Listing(ph, p);
-    shift_model(ph, p);
+    shift_model(J, ph, p);
     out("");
     out(" => Cell constraints according to Laue symmetry: " + J.Control.Phase_Space_Groups(ph).Laue);
     if (first) {
@@ -178,8 +175,7 @@ void Write_Phase_Profile(int ph) {
   }
 }
 
-void Write_Propagation_Vectors(int ph) {
-  auto& J = job::Job();
+void Write_Propagation_Vectors(job::Refinement_Job& J, int ph) {
   const int n = std::min(J.Control.Phase_Flags(ph).Nvk, Max_Prop_Vectors);
   if (n <= 0) return;
   const bool augmented = fixfmt::trimmed(J.Control.Minus_K_Flag(ph)) == "Y";
@@ -213,8 +209,7 @@ void Write_Propagation_Vectors(int ph) {
 
 // The list of a simulation of integrated data: the data kind and wavelength of the control
 // file's single-crystal line, then the generated reflections.
-static void Setup_SXtal_Simulation(int ph) {
-  auto& J = job::Job();
+static void Setup_SXtal_Simulation(job::Refinement_Job& J, int ph) {
   Integrated_Stats_Type& st = J.Reflections.Int_Stats(ph, 1);
   st.Lambda = J.Reader.SX_Lambda;
   st.Itypdata = J.Reader.Itypd;
@@ -230,8 +225,7 @@ static void Setup_SXtal_Simulation(int ph) {
 // intensities of a single crystal or of peak clusters were measured at the wavelength of their
 // own data line, which need not be the pattern's: the first tabulated wavelength (Cr, Fe, Cu, Mo,
 // Ag) below that wavelength + 0.1 A, Ag below them all. Laue patterns keep the pattern's column.
-static int anomalous_index(int ph, int p) {
-  auto& J = job::Job();
+static int anomalous_index(job::Refinement_Job& J, int ph, int p) {
   constexpr double T[5] = {2.28962, 1.93597, 1.54051, 0.70926, 0.556363};
   const int jtyp = std::abs(J.Control.Jtyp(ph, p));
   if (!(jtyp == 0 || jtyp == 2 || jtyp == 4) || J.Control.Uni(p) == 10) return std::min(J.Setup.Anom_Index(p), 5);
@@ -243,30 +237,29 @@ static int anomalous_index(int ph, int p) {
   return 5;
 }
 
-void Prepare_Phase_Reflections(int ph) {
-  auto& J = job::Job();
+void Prepare_Phase_Reflections(job::Refinement_Job& J, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     if (J.Control.Contributes(ph, p) == 0) continue;
     // Widths: the pattern keeps those of the last phase that contributes to it.
     for (int k = 0; k < 3; ++k) {
-      J.Setup.Pattern_UVW(k + 1, 1, p) = pv(ph, 3 + k, p);
-      J.Setup.Pattern_UVW(k + 1, 2, p) = J.Control.Lambda2_UVW(p) != 0 ? pv(ph, 43 + k, p) : pv(ph, 3 + k, p);
+      J.Setup.Pattern_UVW(k + 1, 1, p) = pv(J, ph, 3 + k, p);
+      J.Setup.Pattern_UVW(k + 1, 2, p) = J.Control.Lambda2_UVW(p) != 0 ? pv(J, ph, 43 + k, p) : pv(J, ph, 3 + k, p);
     }
     if (J.Control.Phase_Npr(ph, p) == 7) {
-      J.Setup.Pattern_XY(1, p) = pv(ph, Slot_PX, p);
-      J.Setup.Pattern_XY(2, p) = pv(ph, Slot_PY, p);
+      J.Setup.Pattern_XY(1, p) = pv(J, ph, Slot_PX, p);
+      J.Setup.Pattern_XY(2, p) = pv(J, ph, Slot_PY, p);
     }
     auto& g = J.Setup.Pattern_Metric(p);
-    g[0][0] = pv(ph, 6, p);
-    g[1][1] = pv(ph, 7, p);
-    g[2][2] = pv(ph, 8, p);
-    g[1][2] = pv(ph, 9, p);
-    g[0][2] = pv(ph, 10, p);
-    g[0][1] = pv(ph, 11, p);
+    g[0][0] = pv(J, ph, 6, p);
+    g[1][1] = pv(J, ph, 7, p);
+    g[2][2] = pv(J, ph, 8, p);
+    g[1][2] = pv(J, ph, 9, p);
+    g[0][2] = pv(J, ph, 10, p);
+    g[0][1] = pv(J, ph, 11, p);
     const int irf = J.Control.Irf(ph, p);
     if (J.Control.Cry == 4) {
-      if (p == 1) Setup_SXtal_Simulation(ph);
+      if (p == 1) Setup_SXtal_Simulation(J, ph);
     } else if (irf == 0 || irf == -1) {
       if (J.Control.Pattern_Flag(p) != 0) {
         Write_Message_Num(" => Generating reflections for pattern: ", p, 0.0, 1);
@@ -307,21 +300,20 @@ void Prepare_Phase_Reflections(int ph) {
     }
     if (J.Control.Range_Th1(p) <= 0.0 || J.Control.Range_Th1(p) < t1) J.Control.Range_Th1(p) = t1;
     if (J.Control.Range_Th2(p) <= 0.0 || J.Control.Range_Th2(p) > t2) J.Control.Range_Th2(p) = t2;
-    const int index = anomalous_index(ph, p);
+    const int index = anomalous_index(J, ph, p);
     if (!(std::abs(f.Jbt) == 3 || (std::abs(f.Jbt) == 2 && f.Nat == 0)))
       Set_Scattering_Tables(p, ph, f.Nat, std::abs(J.Control.Nsc(p)), index, std::abs(J.Control.Jtyp(ph, p)));
-    list_initial_form_factors(p, ph);
+    list_initial_form_factors(J, p, ph);
     int last = 0;
     for (int q = 1; q <= ph; ++q) last += J.Control.Phase_Refl_Count(q, p);
     const int first = last - J.Control.Phase_Refl_Count(ph, p) + 1;
     if (J.Control.Phase_Refl_Count(ph, p) <= 0) continue;
-    if (J.Control.Ls1(p) == 1) Write_Reflection_List(p, ph, first, last);
+    if (J.Control.Ls1(p) == 1) Write_Reflection_List(J, p, ph, first, last);
     for (int r = first; r <= last; ++r) J.Arrays.REFS(r, 3, p) *= J.Arrays.MLT(r, p);
   }
 }
 
-void Write_Reflection_List(int p, int ph, int first, int last) {
-  auto& J = job::Job();
+void Write_Reflection_List(job::Refinement_Job& J, int p, int ph, int first, int last) {
   const bool pv7 = J.Control.Phase_Npr(ph, p) == 7;
   const bool vectors = J.Control.Phase_Flags(ph).Nvk != 0;
   for (int n = first; n <= last; ++n) {

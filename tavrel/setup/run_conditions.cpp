@@ -52,7 +52,7 @@ void stop_on_open_error(job::Refinement_Job& J) {
 bool only_calculated_patterns(job::Refinement_Job& J) {
   if (J.Control.Num_Patterns < 1) return false;
   for (int p = 1; p <= J.Control.Num_Patterns; ++p)
-    if (!calculated_pattern(p)) return false;
+    if (!calculated_pattern(J, p)) return false;
   return true;
 }
 
@@ -97,7 +97,7 @@ void close_numbering_gaps(job::Refinement_Job& J) {
 
 void Set_Run_Conditions(job::Refinement_Job& J) {
   const int npatt = J.Control.Num_Patterns;
-  Init_Setup_Data();
+  Init_Setup_Data(J);
   J.Setup.Codes_Changed = false;
 
   // 1-2: tables, codes.
@@ -107,14 +107,14 @@ void Set_Run_Conditions(job::Refinement_Job& J) {
   Encode_Codes();
 
   // 3-5: data-file lines, title, pattern conditions.
-  Write_Data_File_Lines();
-  sum(" => Title:" + title_text());
-  for (int p = 1; p <= npatt; ++p) Write_Pattern_Conditions(p);
+  Write_Data_File_Lines(J);
+  sum(" => Title:" + title_text(J));
+  for (int p = 1; p <= npatt; ++p) Write_Pattern_Conditions(J, p);
 
   // 6-8: search counts and global restraints.
-  if (J.Control.Cry == 2) Write_Search_Count();
-  if (J.Control.NLI > 0) Write_Global_Restraints();
-  if (J.Control.Cry == 3) Write_Search_Count();
+  if (J.Control.Cry == 2) Write_Search_Count(J);
+  if (J.Control.NLI > 0) Write_Global_Restraints(J);
+  if (J.Control.Cry == 3) Write_Search_Count(J);
 
   // 9-10: .sym and .rpa.
   if (J.Control.Sym > 0) {
@@ -128,20 +128,20 @@ void Set_Run_Conditions(job::Refinement_Job& J) {
   out("");
   out(" ==> INPUT/OUTPUT OPTIONS:");
   out("");
-  Write_Sym_Title();
-  if (J.Control.Rpa > 0) Write_Rpa_Summary();
+  Write_Sym_Title(J);
+  if (J.Control.Rpa > 0) Write_Rpa_Summary(J);
 
   // 11-13: options, cycles.
-  Write_Output_Options();
-  Write_Cycle_Settings();
-  Write_Low_Angle_Notes();
+  Write_Output_Options(J);
+  Write_Cycle_Settings(J);
+  Write_Low_Angle_Notes(J);
 
   // 14-17: backgrounds and excluded regions, scattering factors, resolution, count.
   if (J.Control.Cry == 0)
     for (int p = 1; p <= npatt; ++p)
-      if (profile_pattern(p)) Write_Background_And_Regions(p);
+      if (profile_pattern(J, p)) Write_Background_And_Regions(J, p);
   for (int p = 1; p <= npatt; ++p)
-    if (J.Control.Nsc(p) != 0) Write_Scattering_Factors(p);
+    if (J.Control.Nsc(p) != 0) Write_Scattering_Factors(J, p);
   for (int p = 1; p <= npatt; ++p)
     if (J.Control.Res(p) != 0) Write_Resolution_Info(p);
   out(" => Number of Least-Squares parameters varied: " + fixfmt::I(J.Control.Refined_Count, 5));
@@ -149,26 +149,26 @@ void Set_Run_Conditions(job::Refinement_Job& J) {
   // 18: pattern data.
   for (int p = 1; p <= npatt; ++p)
     // Integrated data of a single-crystal run have no observed profile.
-    if ((profile_pattern(p) && J.Reader.Int_Data(p) == 0) || J.Control.Uni(p) == 10) Write_Pattern_Block(p);
+    if ((profile_pattern(J, p) && J.Reader.Int_Data(p) == 0) || J.Control.Uni(p) == 10) Write_Pattern_Block(J, p);
 
   // 19: additional background profiles.
   for (int p = 1; p <= npatt; ++p)
-    if (profile_pattern(p) && (J.Reader.Pattern_More(p) == 2 || J.Reader.Pattern_More(p) == 3))
-      Read_Additional_Backgrounds(p);
+    if (profile_pattern(J, p) && (J.Reader.Pattern_More(p) == 2 || J.Reader.Pattern_More(p) == 3))
+      Read_Additional_Backgrounds(J, p);
 
   // 20-21: starting backgrounds, anomalous-dispersion index.
   for (int p = 1; p <= npatt; ++p)
-    if (profile_pattern(p)) Prepare_Background(p);
-  Set_Anomalous_Index();
+    if (profile_pattern(J, p)) Prepare_Background(J, p);
+  Set_Anomalous_Index(J);
 
   // 22: phases.
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
-    Write_Phase_Conditions(ph);
-    Write_Atom_Table(ph);
-    Write_Phase_Profile(ph);
-    Write_Propagation_Vectors(ph);
-    Write_Soft_Constraints(ph);
-    Prepare_Phase_Reflections(ph);
+    Write_Phase_Conditions(J, ph);
+    Write_Atom_Table(J, ph);
+    Write_Phase_Profile(J, ph);
+    Write_Propagation_Vectors(J, ph);
+    Write_Soft_Constraints(J, ph);
+    Prepare_Phase_Reflections(J, ph);
   }
 
   // 23-24: Laue wavelengths, second decoding.
@@ -183,17 +183,17 @@ void Set_Run_Conditions(job::Refinement_Job& J) {
 
   // 25-26: fixed structures, limits, names.
   Mark_Fixed_Structures();
-  Write_Parameter_Limits();
-  Write_Parameter_Names();
+  Write_Parameter_Limits(J);
+  Write_Parameter_Names(J);
   out("  ");
   Write_Message(" => End of preliminary calculations !");
 
   // 27-31: closing checks and calculation modes.
   if (only_calculated_patterns(J)) return;
-  if (std::abs(J.Control.Cry) < 2 && J.Control.Refined_Count > 0) Check_Normal_Matrix();
-  if (J.Control.Cry == 0) Fix_Zero_Variance_Points();
-  Check_Capacities();
-  Prescale_Integrated_Phases();
+  if (std::abs(J.Control.Cry) < 2 && J.Control.Refined_Count > 0) Check_Normal_Matrix(J);
+  if (J.Control.Cry == 0) Fix_Zero_Variance_Points(J);
+  Check_Capacities(J);
+  Prescale_Integrated_Phases(J);
   if (J.Control.Sym == 1) Close_Result_File(Unit::Sym);
   free_tables();
   Set_Calculation_Modes();

@@ -30,8 +30,7 @@ std::string ints(std::initializer_list<int> v, bool wide) {
 
 }  // namespace
 
-void Write_Rpa_Summary() {
-  auto& J = job::Job();
+void Write_Rpa_Summary(job::Refinement_Job& J) {
   const int n = J.Control.Num_Patterns;
   std::string title = fixfmt::trimmed(J.Control.Title);
   if (title.compare(0, 4, "COMM") == 0) title = fixfmt::trimmed(fixfmt::pad(title, 150).substr(4));
@@ -67,8 +66,7 @@ void Write_Rpa_Summary() {
   for (int p = 1; p <= n; ++p) rpa("OUT3 " + ints({J.Control.Prf(p), J.Control.Ins(p), J.Control.Hkl(p), J.Control.Fou(p), J.Control.Ana(p)}, false));
 }
 
-void Write_Global_Restraints() {
-  auto& J = job::Job();
+void Write_Global_Restraints(job::Refinement_Job& J) {
   out("");
   out(" ==>  GLOBAL LINEAR RESTRAINTS");
   out("");

@@ -7,6 +7,6 @@
 
 namespace tavrel {
 
-void Init_Setup_Data();
+void Init_Setup_Data(job::Refinement_Job& J);
 
 }  // namespace tavrel

@@ -94,7 +94,7 @@ std::string pattern_probe(int p) {
 // values in every kind of item).
 void make_three_banks() {
   auto& J = job::Job();
-  ASSERT_TRUE(Copy_Pattern_Slot(1));
+  ASSERT_TRUE(Copy_Pattern_Slot(J, 1));
   J.Control.Num_Patterns = 3;
   J.Status.File_Names(3) = "bank3";
   tavrel::testing::write_file("bank3.dat", "");
@@ -121,7 +121,7 @@ TEST_F(ModelEditing, DeletingAPatternMovesTheLaterOnesDownAndLeavesNoTrace) {
     for (int p = 1; p <= c.patterns; ++p) before.push_back(pattern_probe(p));
     const std::int64_t memory = J.Arrays.Allocated_Memory;
 
-    ASSERT_TRUE(Delete_Pattern(c.deleted));
+    ASSERT_TRUE(Delete_Pattern(J, c.deleted));
     J.Control.Num_Patterns = c.patterns - 1;
     for (int p = 1; p <= J.Control.Num_Patterns; ++p) EXPECT_EQ(pattern_probe(p), before[c.remaining[p - 1]]) << p;
     EXPECT_EQ(J.Arrays.Y.extent(2), J.Control.Num_Patterns);
@@ -139,7 +139,7 @@ TEST_F(ModelEditing, TheOnlyPatternIsNotDeleted) {
   if (HasFatalFailure()) return;
   const std::string before = pattern_probe(1);
   const std::int64_t memory = J.Arrays.Allocated_Memory;
-  EXPECT_FALSE(Delete_Pattern(1));
+  EXPECT_FALSE(Delete_Pattern(J, 1));
   EXPECT_EQ(messages.back(), " => Error decreasing the number of Patterns. You have 0 Patterns to delete!");
   EXPECT_EQ(pattern_probe(1), before);
   EXPECT_EQ(J.Arrays.Allocated_Memory, memory);
@@ -153,7 +153,7 @@ TEST_F(ModelEditing, ACopiedPatternEqualsItsSourceAndReadsBack) {
     load("tof_two_banks/twobanks.pcr", "pbso4_banks.dat");
     if (HasFatalFailure()) return;
     const std::string first = pattern_probe(1), second = pattern_probe(2);
-    ASSERT_TRUE(Copy_Pattern_Slot(source));
+    ASSERT_TRUE(Copy_Pattern_Slot(J, source));
     EXPECT_EQ(J.Control.Num_Patterns, 2);  // the caller raises the count
     J.Control.Num_Patterns = 3;
     EXPECT_EQ(pattern_probe(1), first);
@@ -170,13 +170,13 @@ TEST_F(ModelEditing, CopyAndDeleteBackRestoresTheModel) {
   if (HasFatalFailure()) return;
   const tavrel::testing::Model_Snapshot original = tavrel::testing::take_snapshot();
   const std::int64_t memory = J.Arrays.Allocated_Memory;
-  ASSERT_TRUE(Copy_Pattern_Slot(1));
+  ASSERT_TRUE(Copy_Pattern_Slot(J, 1));
   J.Control.Num_Patterns = 3;
-  ASSERT_TRUE(Delete_Pattern(1));  // the copy of bank 1 is now pattern 2, bank 2 pattern 1
+  ASSERT_TRUE(Delete_Pattern(J, 1));  // the copy of bank 1 is now pattern 2, bank 2 pattern 1
   J.Control.Num_Patterns = 2;
-  ASSERT_TRUE(Copy_Pattern_Slot(1));
+  ASSERT_TRUE(Copy_Pattern_Slot(J, 1));
   J.Control.Num_Patterns = 3;
-  ASSERT_TRUE(Delete_Pattern(1));
+  ASSERT_TRUE(Delete_Pattern(J, 1));
   J.Control.Num_Patterns = 2;
   EXPECT_EQ(tavrel::testing::compare_snapshots(original, tavrel::testing::take_snapshot(), 0.0),
             std::vector<std::string>{});
@@ -193,7 +193,7 @@ TEST_F(ModelEditing, DynamicArraysGrowAndShrinkByOneColumnKeepingTheirContents) 
   const std::int64_t refl = R * (5 * 4 + 15 * 8 + 16 * 8 + 6 * 8), points = P * (4 * 8 + 2 * 4), wght = 4 + 6 * 8;
   std::int64_t memory = J.Arrays.Allocated_Memory;
 
-  ASSERT_TRUE(Increase_Patterns());
+  ASSERT_TRUE(Increase_Patterns(J));
   EXPECT_EQ(J.Control.Num_Patterns, 1);
   EXPECT_EQ(J.Arrays.Y.extent(2), 2);
   EXPECT_EQ(J.Arrays.VAR.extent(2), 2);  // already two columns
@@ -208,19 +208,19 @@ TEST_F(ModelEditing, DynamicArraysGrowAndShrinkByOneColumnKeepingTheirContents) 
 
   J.Control.Num_Patterns = 2;
   memory = J.Arrays.Allocated_Memory;
-  ASSERT_TRUE(Increase_Patterns());
+  ASSERT_TRUE(Increase_Patterns(J));
   EXPECT_EQ(J.Arrays.VAR.extent(2), 3);
   EXPECT_EQ(J.Arrays.Allocated_Memory - memory, refl + points + wght + P * 8);
 
   J.Control.Num_Patterns = 3;
   J.Arrays.Y(7, 3) = 8.0, J.Arrays.VAR(7, 3) = 9.0;
-  ASSERT_TRUE(Decrease_Patterns(2));
+  ASSERT_TRUE(Decrease_Patterns(J, 2));
   J.Control.Num_Patterns = 2;
   EXPECT_EQ(J.Arrays.Allocated_Memory, memory);
   EXPECT_EQ(J.Arrays.Y(7, 1), 3.0);
   EXPECT_EQ(J.Arrays.Y(7, 2), 8.0);
   EXPECT_EQ(J.Arrays.VAR(7, 2), 9.0);
-  ASSERT_TRUE(Decrease_Patterns(1));
+  ASSERT_TRUE(Decrease_Patterns(J, 1));
   J.Control.Num_Patterns = 1;
   EXPECT_EQ(J.Arrays.Y.extent(2), 1);
   EXPECT_EQ(J.Arrays.Y(7, 1), 8.0);
@@ -235,9 +235,9 @@ TEST_F(ModelEditing, PatternLimitsRefuseWithTheirMessage) {
   J.Control.Num_Patterns = 50;
   const std::int64_t memory = J.Arrays.Allocated_Memory;
   const std::string before = pattern_probe(1);
-  EXPECT_FALSE(Copy_Pattern_Slot(1));
+  EXPECT_FALSE(Copy_Pattern_Slot(J, 1));
   EXPECT_EQ(messages.back(), " => Error copying the Pattern. You already have the maximum number of patterns allowed!");
-  EXPECT_FALSE(Increase_Patterns());
+  EXPECT_FALSE(Increase_Patterns(J));
   EXPECT_EQ(messages.back(), " => Error increasing the number of Patterns. You have the maximum possible!");
   EXPECT_EQ(J.Arrays.Y.extent(2), 1);
   EXPECT_EQ(J.Arrays.Allocated_Memory, memory);
@@ -245,7 +245,7 @@ TEST_F(ModelEditing, PatternLimitsRefuseWithTheirMessage) {
   EXPECT_EQ(pattern_probe(1), before);
   // An enlargement that would pass the memory ceiling changes nothing.
   J.Arrays.Memory_Limit = J.Arrays.Allocated_Memory + 10;
-  EXPECT_FALSE(Copy_Pattern_Slot(1));
+  EXPECT_FALSE(Copy_Pattern_Slot(J, 1));
   J.Arrays.Memory_Limit = 0;
   EXPECT_EQ(messages.back(), " => Error Allocating the incremented Pattern Arrays");
   EXPECT_EQ(J.Arrays.Y.extent(2), 1);
@@ -282,14 +282,14 @@ std::string phase_probe(int ph) {
 // first whose restraint names two of its atoms.
 void make_three_phases() {
   auto& J = job::Job();
-  ASSERT_TRUE(Copy_Phase(1));
+  ASSERT_TRUE(Copy_Phase(J, 1));
   J.Control.Nph = 2;
   J.Control.Phase_Flags(2).Nat = 4;
   J.Control.Phase_Name(2) = "PbSO4 second";
   for (int a = 6; a <= 9; ++a) J.Control.Atom_Label(a) += "b";
   J.Control.Atom_Params.Value(6, Slot_X) = 0.2;
   J.Control.Phase_Pattern_Params.Value(2, Slot_Scale, 1) *= 3.0;
-  ASSERT_TRUE(Copy_Phase(1));
+  ASSERT_TRUE(Copy_Phase(J, 1));
   J.Control.Nph = 3;
   J.Control.Phase_Name(3) = "PbSO4 third";
   for (int a = 10; a <= 14; ++a) J.Control.Atom_Label(a) += "c";
@@ -315,7 +315,7 @@ TEST_F(ModelEditing, DeletingAPhaseMovesTheLaterPhasesAndTheirAtomsDown) {
     for (int ph = 1; ph <= c.phases; ++ph) before.push_back(phase_probe(ph));
     const std::string last = phase_probe(c.phases);
 
-    ASSERT_TRUE(Delete_Phase(c.deleted));
+    ASSERT_TRUE(Delete_Phase(J, c.deleted));
     EXPECT_EQ(J.Control.Nph, c.phases);  // the caller lowers the count
     EXPECT_EQ(phase_probe(c.phases).substr(0, 40), last.substr(0, 40)) << "the last slot keeps its phase";
     J.Control.Nph = c.phases - 1;
@@ -332,7 +332,7 @@ TEST_F(ModelEditing, ACopiedPhaseOwnsCopiesOfItsAtomsAndRestraints) {
   make_three_phases();
   if (HasFatalFailure()) return;
   const std::string third = phase_probe(3);
-  ASSERT_TRUE(Copy_Phase(3));
+  ASSERT_TRUE(Copy_Phase(J, 3));
   J.Control.Nph = 4;
   EXPECT_EQ(phase_probe(4), third);
   EXPECT_EQ(J.Reader.Distance_Restraints(4)[0].Atom1, 15);  // the copy's own Pbc
@@ -347,22 +347,22 @@ TEST_F(ModelEditing, MagneticDomainSetsFollowTheirPhasesInPhaseOrder) {
   J.Control.Phase_Flags(1).Mag_Dom_Index = 1;
   J.Control.Magnetic_Domain_Sets(1).Count = 2;
   J.Control.Magnetic_Domain_Sets(1).Population(1, 2) = 0.3;
-  ASSERT_TRUE(Copy_Phase(1));  // phase 2 gets set 2, a copy of set 1
+  ASSERT_TRUE(Copy_Phase(J, 1));  // phase 2 gets set 2, a copy of set 1
   J.Control.Nph = 2;
   EXPECT_EQ(J.Control.Phase_Flags(2).Mag_Dom_Index, 2);
   EXPECT_EQ(J.Control.Magnetic_Domain_Sets(2).Population(1, 2), 0.3);
   J.Control.Magnetic_Domain_Sets(2).Population(1, 2) = 0.6;
-  ASSERT_TRUE(Delete_Phase(1));  // the remaining phase owns set 1
+  ASSERT_TRUE(Delete_Phase(J, 1));  // the remaining phase owns set 1
   J.Control.Nph = 1;
   EXPECT_EQ(J.Control.Phase_Flags(1).Mag_Dom_Index, 1);
   EXPECT_EQ(J.Control.Magnetic_Domain_Sets(1).Population(1, 2), 0.6);
   EXPECT_EQ(J.Control.Magnetic_Domain_Sets(2).Count, 0);
   // A fourth set does not exist: the copy of a phase beyond it has none.
   for (int k = 1; k <= 2; ++k) {
-    ASSERT_TRUE(Copy_Phase(1));
+    ASSERT_TRUE(Copy_Phase(J, 1));
     ++J.Control.Nph;
   }
-  ASSERT_TRUE(Copy_Phase(1));
+  ASSERT_TRUE(Copy_Phase(J, 1));
   J.Control.Nph = 4;
   EXPECT_EQ(J.Control.Phase_Flags(3).Mag_Dom_Index, 3);
   EXPECT_EQ(J.Control.Phase_Flags(4).Mag_Dom_Index, 0);
@@ -387,7 +387,7 @@ TEST_F(ModelEditing, PhaseLimitsRefuseWithTheirMessage) {
     J.Control.Nph = c.nph;
     J.Control.Phase_Flags(1).Nat = c.nat;
     const std::string name2 = J.Control.Phase_Name(2), label = J.Control.Atom_Label(c.nat + 1);
-    EXPECT_FALSE(Copy_Phase(1));
+    EXPECT_FALSE(Copy_Phase(J, 1));
     EXPECT_EQ(messages.back(), c.message);
     EXPECT_EQ(J.Control.Phase_Name(2), name2);
     EXPECT_EQ(J.Control.Atom_Label(c.nat + 1), label);
@@ -395,9 +395,9 @@ TEST_F(ModelEditing, PhaseLimitsRefuseWithTheirMessage) {
   // Exactly NATS atoms fit.
   J.Control.Nph = 1;
   J.Control.Phase_Flags(1).Nat = 415;
-  EXPECT_TRUE(Copy_Phase(1));
+  EXPECT_TRUE(Copy_Phase(J, 1));
   J.Control.Nph = 0;
-  EXPECT_FALSE(Delete_Phase(1));
+  EXPECT_FALSE(Delete_Phase(J, 1));
   EXPECT_EQ(messages.back(), " => Error deleting Phase. None phase is defined at the moment!");
   J.Control.Nph = 1;
   J.Control.Phase_Flags(1).Nat = 5;

@@ -407,7 +407,7 @@ TEST_P(BlockRoundTrip, WrittenFileReadsBackToTheSameModel) {
   if (HasFatalFailure()) return;
   const tavrel::testing::Model_Snapshot first = tavrel::testing::take_snapshot();
   // The set-up's changes that the writer undoes.
-  for (int ph = 1; ph <= job::Job().Control.Nph; ++ph) setup::Convert_Layer_Coordinates(ph);
+  for (int ph = 1; ph <= job::Job().Control.Nph; ++ph) setup::Convert_Layer_Coordinates(job::Job(), ph);
   const tavrel::testing::Model_Snapshot set_up = tavrel::testing::take_snapshot();
   std::string text;
   for (const std::string& l : Control_File_Lines(job::Job(), 0, 0)) text += l + "\n";
@@ -530,7 +530,7 @@ TEST_F(BlockValues, LayerCoordinatesThatTheSetUpConverts) {
     read_case(r.name);
     if (HasFatalFailure()) return;
     EXPECT_NEAR(v(r.atom, r.slot), r.read, 1e-12);
-    setup::Convert_Layer_Coordinates(1);
+    setup::Convert_Layer_Coordinates(job::Job(), 1);
     EXPECT_NEAR(v(r.atom, r.slot), r.set_up, 1e-12);
     Deallocate_Global_Arrays();
   }

@@ -60,7 +60,7 @@ TEST(ModeStructureFile, PlacesAtomsByTheirModesAndKeepsTheirDisplayRequests) {
   const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                      ("tavrel_mode_structure_" + std::to_string(::getpid()) + ".vzm");
   ASSERT_EQ(file_units::open(30, file.string(), file_units::Mode::Replace), file_units::IO_OK);
-  Write_SA_Mode_Structure(1);
+  Write_SA_Mode_Structure(J, 1);
   file_units::close(30);
   const auto l = lines(file);
   std::filesystem::remove(file);
@@ -96,26 +96,26 @@ TEST(SearchParameters, LocateMarkAndSetByNumber) {
   J.Control.Phase_Pattern_Params.Num(1, 1, 1) = 2, J.Control.Phase_Pattern_Params.Code(1, 1, 1) = 1.0;
   J.Control.Phase_Pattern_Params.Value(1, 1, 1) = 3.0;
   std::vector<int> counts, atoms, slots, domains;
-  Locate_Search_Params(1, 1, 5, 0, 3, counts, atoms, slots, domains);
+  Locate_Search_Params(J, 1, 1, 5, 0, 3, counts, atoms, slots, domains);
   EXPECT_EQ(counts[1], 2);
   EXPECT_EQ(atoms[1], 65 * 1 + 1);
   EXPECT_EQ(atoms[4], 65 * 2 + 1);  // the further place after the three first ones
   EXPECT_EQ(counts[2], -1);
   EXPECT_EQ(slots[2], 1);
   EXPECT_EQ(counts[3], 0);
-  Mark_Phase_Params(1, 1, 0, 5);
+  Mark_Phase_Params(J, 1, 1, 0, 5);
   EXPECT_EQ(J.Arrays.IANA(1), 1);
   EXPECT_EQ(J.Arrays.IANA(2), 1);
   EXPECT_EQ(J.Arrays.IANA(3), 0);
   EXPECT_NEAR(J.Arrays.DVX(1), 0.1879, 1e-12);
   EXPECT_EQ(J.Arrays.DVX(2), 3.0);
   const double x_s = J.Control.Atom_Params.Value(2, 1);
-  Set_Search_Param(1, 1, 0, 5, 1, 0.2);
+  Set_Search_Param(J, 1, 1, 0, 5, 1, 0.2);
   EXPECT_EQ(J.Control.Atom_Params.Value(1, 1), 0.2);
   EXPECT_NEAR(J.Control.Atom_Params.Value(2, 1), x_s - (0.2 - 0.1879), 1e-12);
   EXPECT_NEAR(J.Arrays.DERIV(1), 0.1879, 1e-12);
   // A number acting nowhere changes nothing but the marks.
-  Set_Search_Param(1, 1, 0, 5, 3, 9.0);
+  Set_Search_Param(J, 1, 1, 0, 5, 3, 9.0);
   EXPECT_EQ(J.Arrays.IANA(1), 0);
   EXPECT_EQ(J.Control.Atom_Params.Value(1, 1), 0.2);
   EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, 1, 1), 3.0);

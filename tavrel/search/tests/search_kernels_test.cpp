@@ -128,14 +128,14 @@ TEST_P(FastKernel, EqualsTheDirectSumOverTheWholeGroup) {
   crystal(c.group, c.ipow);
   int first = 0, last = 0;
   Integrated_Range(1, 1, first, last);
-  Fill_Atom_Refl_Table(1, 1, 0, last, first, metric_of(1));
+  Fill_Atom_Refl_Table(J, 1, 1, 0, last, first, metric_of(1));
   bool bijvoet_seen = false;
   for (int r = last; r >= first; --r) {
     const auto& h = Hkl[static_cast<std::size_t>(J.Run_Dimensions.MaxREFLX - r)];
     const double s2 = J.Arrays.REFS(r, 4, 1) * J.Arrays.REFS(r, 4, 1);
     double I = 0.0;
     const Phase_Flags_Type& f = J.Control.Phase_Flags(1);
-    Calc_SF_Int_Nuclear(1, last, r, 1, f.Nsym, f.Nat, 0, f.Cen, {double(h[0]), double(h[1]), double(h[2])}, s2, I);
+    Calc_SF_Int_Nuclear(J, 1, last, r, 1, f.Nsym, f.Nat, 0, f.Cen, {double(h[0]), double(h[1]), double(h[2])}, s2, I);
     const double plus = direct_intensity(h, s2), minus = direct_intensity({-h[0], -h[1], -h[2]}, s2);
     const double expected = c.ipow >= 2 ? 0.5 * (plus + minus) : plus;
     EXPECT_NEAR(I, expected, 1e-9 * std::max(1.0, expected)) << c.name << " " << h[0] << h[1] << h[2];
@@ -162,7 +162,7 @@ TEST(FastModeKernel, MovesTheAtomsByTheirModesAtEveryEvaluation) {
   crystal("P n m a", 0);
   int first = 0, last = 0;
   Integrated_Range(1, 1, first, last);
-  Fill_Atom_Refl_Table(1, 1, 0, last, first, metric_of(1));
+  Fill_Atom_Refl_Table(J, 1, 1, 0, last, first, metric_of(1));
   auto& model = J.Control.Phase_Model_Data(1);
   model.Pol_Vectors.clear();
   model.Pol_Vectors.push_back({1, "Pb", "GM1+", 0.5, {0.1, 0.0, -0.2}});
@@ -175,15 +175,15 @@ TEST(FastModeKernel, MovesTheAtomsByTheirModesAtEveryEvaluation) {
       const auto& h = Hkl[static_cast<std::size_t>(J.Run_Dimensions.MaxREFLX - r)];
       const std::array<double, 3> hr = {double(h[0]), double(h[1]), double(h[2])};
       double I = 0.0;
-      if (modes) Calc_SF_Int_Modes(1, last, r, 1, f.Nsym, f.Nat, 0, f.Cen, hr, J.Arrays.REFS(r, 4, 1) * J.Arrays.REFS(r, 4, 1), I);
-      else Calc_SF_Int_Nuclear(1, last, r, 1, f.Nsym, f.Nat, 0, f.Cen, hr, J.Arrays.REFS(r, 4, 1) * J.Arrays.REFS(r, 4, 1), I);
+      if (modes) Calc_SF_Int_Modes(J, 1, last, r, 1, f.Nsym, f.Nat, 0, f.Cen, hr, J.Arrays.REFS(r, 4, 1) * J.Arrays.REFS(r, 4, 1), I);
+      else Calc_SF_Int_Nuclear(J, 1, last, r, 1, f.Nsym, f.Nat, 0, f.Cen, hr, J.Arrays.REFS(r, 4, 1) * J.Arrays.REFS(r, 4, 1), I);
       v.push_back(I);
     }
     return v;
   };
   for (double q : {0.3, -0.6}) {
     J.Control.Phase_Pattern_Params.Value(1, 98, 1) = q;
-    Clear_Int_Mode_Positions(1);
+    Clear_Int_Mode_Positions(J, 1);
     const std::vector<double> by_modes = intensities(true);
     // The same atoms moved by hand.
     const double pb_x = J.Control.Atom_Params.Value(1, 1), pb_z = J.Control.Atom_Params.Value(1, 3);
@@ -199,10 +199,10 @@ TEST(FastModeKernel, MovesTheAtomsByTheirModesAtEveryEvaluation) {
   J.Control.Phase_Flags(1).Jbt = 6;
   double cost = 0.0;
   J.Control.Phase_Pattern_Params.Value(1, 98, 1) = 0.0;
-  Calc_SA_Cost(1, 1, 0, last, first, 1.0, cost);
+  Calc_SA_Cost(J, 1, 1, 0, last, first, 1.0, cost);
   const double ff0 = J.Arrays.FF(last, 1);
   J.Control.Phase_Pattern_Params.Value(1, 98, 1) = 0.5;
-  Calc_SA_Cost(1, 1, 0, last, first, 1.0, cost);
+  Calc_SA_Cost(J, 1, 1, 0, last, first, 1.0, cost);
   EXPECT_NE(J.Arrays.FF(last, 1), ff0);
   J.Control.Phase_Flags(1).Jbt = 0;
   model.Pol_Vectors.clear();
@@ -215,9 +215,9 @@ TEST(AtomReflectionTable, TakesMaxPointEntriesAndStopsBeyond) {
   J.Status.Message_Output = [&](const std::string& l) { lines.push_back(l); };
   // 5 atoms: 80 reflections fill 400 entries exactly, 81 one block more.
   const int top = J.Run_Dimensions.MaxREFLX;
-  EXPECT_NO_THROW(Fill_Atom_Refl_Table(1, 1, 0, top, top - 79, metric_of(1)));
+  EXPECT_NO_THROW(Fill_Atom_Refl_Table(J, 1, 1, 0, top, top - 79, metric_of(1)));
   try {
-    Fill_Atom_Refl_Table(1, 1, 0, top, top - 80, metric_of(1));
+    Fill_Atom_Refl_Table(J, 1, 1, 0, top, top - 80, metric_of(1));
     ADD_FAILURE() << "no stop";
   } catch (const Program_Stop& s) {
     EXPECT_NE(s.Text.find("increase MaxPOINT above NATM x NREF in tavrel.dim"), std::string::npos);
@@ -232,7 +232,7 @@ TEST(AnnealingCost, GroupsObservationsAndSkipsUnusedReflections) {
   crystal("P n m a", 0);
   int first = 0, last = 0;
   Integrated_Range(1, 1, first, last);
-  Fill_Atom_Refl_Table(1, 1, 0, last, first, metric_of(1));
+  Fill_Atom_Refl_Table(J, 1, 1, 0, last, first, metric_of(1));
   J.Control.Phase_Pattern_Params.Value(1, 1, 1) = 2.0;
   // From the top: observed, a negative one joining the next, observed (closes both), unused
   // (ICOD 0, whatever its FOBS), observed, ..., and two negative ones at the bottom that no
@@ -242,7 +242,7 @@ TEST(AnnealingCost, GroupsObservationsAndSkipsUnusedReflections) {
   J.Arrays.ICOD(last - 3, 1) = 0;
   J.Arrays.FOBS(first, 1) = J.Arrays.FOBS(first + 1, 1) = -1.0;
   double cost = 0.0;
-  Calc_SA_Cost(1, 1, 0, last, first, 1000.0, cost);
+  Calc_SA_Cost(J, 1, 1, 0, last, first, 1000.0, cost);
   auto Ic = [](int r) { return 2.0 * job::Job().Arrays.FF(r, 1); };  // CORR 1, scale 2
   double num = std::abs(J.Arrays.FOBS(last, 1) - Ic(last)) + std::abs(J.Arrays.FOBS(last - 2, 1) - Ic(last - 1) - Ic(last - 2));
   for (int r = last - 4; r >= first + 2; --r) num += std::abs(J.Arrays.FOBS(r, 1) - Ic(r));
@@ -251,7 +251,7 @@ TEST(AnnealingCost, GroupsObservationsAndSkipsUnusedReflections) {
   // block takes the sum of the observations given.
   EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, 1, 1), 2.0);
   J.Control.Nscalef = 1;
-  Calc_SA_Cost(1, 1, 0, last, first, 1000.0, cost);
+  Calc_SA_Cost(J, 1, 1, 0, last, first, 1000.0, cost);
   double sum = 0.0;
   for (int r = first; r <= last; ++r)
     if (J.Arrays.ICOD(r, 1) != 0) sum += J.Control.Phase_Pattern_Params.Value(1, 1, 1) * J.Arrays.FF(r, 1);
@@ -264,9 +264,9 @@ TEST(AnnealingCost, ProfilePointsTakeTheirReflectionsWeightsInReverseAndChi2ItsD
   crystal("P n m a", 0);
   int first = 0, last = 0;
   Integrated_Range(1, 1, first, last);
-  Fill_Atom_Refl_Table(1, 1, 0, last, first, metric_of(1));
+  Fill_Atom_Refl_Table(J, 1, 1, 0, last, first, metric_of(1));
   double cost = 0.0;
-  Calc_SA_Cost(1, 1, 0, last, first, 1.0, cost);  // FF of every reflection
+  Calc_SA_Cost(J, 1, 1, 0, last, first, 1.0, cost);  // FF of every reflection
   // Three points: two reflections (weights 0.3, 0.7), none, one.
   J.Control.Ipr(1) = -1;
   J.Reader.Spr_Points.assign(3, Spr_Point{});
@@ -277,7 +277,7 @@ TEST(AnnealingCost, ProfilePointsTakeTheirReflectionsWeightsInReverseAndChi2ItsD
   J.Reader.Spr_Points[2].Contrib = {1.0};
   J.Reader.Spr_Sum_Yobs = 135.0;
   J.Control.Phase_Pattern_Params.Value(1, 1, 1) = 0.5;
-  Calc_SA_Cost(1, 1, 0, last, first, 1.0, cost);
+  Calc_SA_Cost(J, 1, 1, 0, last, first, 1.0, cost);
   const double y0 = 0.5 * (0.7 * J.Arrays.FF(first, 1) + 0.3 * J.Arrays.FF(first + 1, 1)), y2 = 0.5 * J.Arrays.FF(first + 2, 1);
   EXPECT_NEAR(J.Reader.Spr_Points[0].Ycal, y0, 1e-12);
   EXPECT_EQ(J.Reader.Spr_Points[1].Ycal, 0.0);
@@ -286,7 +286,7 @@ TEST(AnnealingCost, ProfilePointsTakeTheirReflectionsWeightsInReverseAndChi2ItsD
   // The chi-square: variances of the points over (points - search parameters).
   J.Reader.Accept_Negative = true;
   J.Control.Nre = 1;
-  Calc_SA_Cost(1, 1, 0, last, first, 1.0, cost);
+  Calc_SA_Cost(J, 1, 1, 0, last, first, 1.0, cost);
   EXPECT_NEAR(cost, ((50.0 - y0) * (50.0 - y0) / 4.0 + 25.0 + (80.0 - y2) * (80.0 - y2) / 9.0) / 2.0, 1e-9);
   J.Reader.Accept_Negative = false;
   J.Control.Ipr(1) = 0;
@@ -318,7 +318,7 @@ TEST(AnnealingMoves, EveryPlaceOfAParameterFollowsAndARejectionRestoresThem) {
   int cursor = 3;
   double d = 0.01;
   bool halved = true;
-  Apply_SA_Move(1, 1, 1, cursor, 2, atoms, phases, domains, d, halved);
+  Apply_SA_Move(J, 1, 1, 1, cursor, 2, atoms, phases, domains, d, halved);
   EXPECT_FALSE(halved);
   EXPECT_EQ(cursor, 4);
   EXPECT_NEAR(J.Control.Atom_Params.Value(1, 1), x_pb + 0.01, 1e-15);
@@ -327,16 +327,16 @@ TEST(AnnealingMoves, EveryPlaceOfAParameterFollowsAndARejectionRestoresThem) {
   // parameter then moves its own place only.
   cursor -= 1;
   double back = -d;
-  Apply_SA_Move(1, 1, 1, cursor, 2, atoms, phases, domains, back, halved);
+  Apply_SA_Move(J, 1, 1, 1, cursor, 2, atoms, phases, domains, back, halved);
   EXPECT_EQ(J.Control.Atom_Params.Value(1, 1), x_pb);
   EXPECT_EQ(J.Control.Atom_Params.Value(2, 1), x_s);
   double d2 = 0.02;
-  Apply_SA_Move(1, 1, 2, cursor, 1, atoms, phases, domains, d2, halved);
+  Apply_SA_Move(J, 1, 1, 2, cursor, 1, atoms, phases, domains, d2, halved);
   EXPECT_NEAR(J.Control.Atom_Params.Value(5, 3), z_o3 + 0.02, 1e-15);
   // A first place with a multiplier other than 1 takes the shift itself, as the rule of first
   // and later places sets it.
   double d3 = 0.2;
-  Apply_SA_Move(1, 1, 3, cursor, 1, atoms, phases, domains, d3, halved);
+  Apply_SA_Move(J, 1, 1, 3, cursor, 1, atoms, phases, domains, d3, halved);
   EXPECT_NEAR(J.Control.Atom_Params.Value(3, 4), b_o1 + 0.2, 1e-15);
   EXPECT_EQ(cursor, 4);
 }
@@ -355,7 +355,7 @@ TEST(AnnealingMoves, ADomainPopulationMoveIsHalvedUntilTheRemainderStaysInZeroTo
   int cursor = 1;
   double d = 0.7;
   bool halved = false;
-  Apply_SA_Move(1, 1, 1, cursor, -1, atoms, phases, domains, d, halved);
+  Apply_SA_Move(J, 1, 1, 1, cursor, -1, atoms, phases, domains, d, halved);
   EXPECT_TRUE(halved);
   EXPECT_EQ(d, 0.35);
   EXPECT_NEAR(set.Population(1, 1), 0.95, 1e-15);
@@ -371,13 +371,13 @@ TEST(SolutionStore, InsertsShiftsTheLaterOnesAndAppliesTheBest) {
   J.Control.Atom_Params.Num(2, 1) = 1, J.Control.Atom_Params.Code(2, 1) = -1.0;
   J.Control.Nre = 1, J.Arrays.ILI(1) = 1, J.Arrays.NUMPAR(1) = 1;
   J.Control.Nsolu = 4;
-  Reset_Search_State();
+  Reset_Search_State(J);
   for (int j = 1; j <= 4; ++j) {
     J.Control.Atom_Params.Value(1, 1) = 0.1 * j;
-    Store_Solution(1, j, j, 1, 0, 5, 10.0 * j, 0);
+    Store_Solution(J, 1, j, j, 1, 0, 5, 10.0 * j, 0);
   }
   J.Control.Atom_Params.Value(1, 1) = 0.05;
-  Store_Solution(1, 2, 9, 1, 0, 5, 15.0, 0);
+  Store_Solution(J, 1, 2, 9, 1, 0, 5, 15.0, 0);
   const std::array<double, 5> cost = {0, 10, 15, 20, 30}, value = {0, 0.1, 0.05, 0.2, 0.3};
   for (int j = 1; j <= 4; ++j) {
     EXPECT_EQ(J.Search.Solution_Cost[static_cast<std::size_t>(j)], cost[static_cast<std::size_t>(j)]) << j;
@@ -385,7 +385,7 @@ TEST(SolutionStore, InsertsShiftsTheLaterOnesAndAppliesTheBest) {
   }
   // Applying solution 1: the first place takes its value, the later one moves by -1 x shift.
   const double x_s = J.Control.Atom_Params.Value(2, 1);
-  Apply_Solution(1, 1, 0, 5);
+  Apply_Solution(J, 1, 1, 0, 5);
   EXPECT_NEAR(J.Control.Atom_Params.Value(1, 1), 0.1, 1e-15);
   EXPECT_NEAR(J.Control.Atom_Params.Value(2, 1), x_s - (0.1 - 0.05), 1e-15);
 }

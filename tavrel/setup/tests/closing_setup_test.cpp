@@ -30,7 +30,7 @@ TEST_F(Setup_Job, HoleCheckOverEveryNumberInUse) {
       else J.Control.Pattern_Params.Num(static_cast<int>(i), 1) = c.numbers[i];
     }
     J.Control.Refined_Count = c.count;
-    const std::string stop = stop_of([] { setup::Check_Normal_Matrix(); });
+    const std::string stop = stop_of([&] { setup::Check_Normal_Matrix(J); });
     EXPECT_EQ(stop, c.stops ? " Hole(s) in the Normal Matrix " : "") << c.count;
     TearDown();
   }
@@ -38,7 +38,7 @@ TEST_F(Setup_Job, HoleCheckOverEveryNumberInUse) {
   J.Control.Atom_Params.Num(1, 1) = 1;
   J.Control.Atom_Params.Num(1, 2) = 3;
   J.Control.Refined_Count = 4;
-  EXPECT_EQ(stop_of([] { setup::Check_Normal_Matrix(); }), " Hole(s) in the Normal Matrix ");
+  EXPECT_EQ(stop_of([&] { setup::Check_Normal_Matrix(J); }), " Hole(s) in the Normal Matrix ");
   EXPECT_TRUE(has_line(" => Hole in the matrix!, element   2in the Normal matrix is missing"));
   EXPECT_TRUE(has_line(" => Hole in the matrix!, element   4in the Normal matrix is missing"));
 }
@@ -49,7 +49,7 @@ TEST_F(Setup_Job, RefinedAtomParametersCountOnlyNumbersNotFoundBefore) {
   J.Control.Atom_Params.Num(2, 1) = 2;
   J.Control.Pattern_Params.Num(1, 1) = 2;  // the zero point carries 2 as well
   J.Control.Refined_Count = 2;
-  setup::Check_Normal_Matrix();
+  setup::Check_Normal_Matrix(J);
   EXPECT_EQ(J.Setup.Refined_Atom_Params(1), 1);
 }
 
@@ -60,7 +60,7 @@ TEST_F(Setup_Job, ZeroVariancePointsAreNeutralised) {
   J.Arrays.VAR(2, 1) = 1.1e-6;
   J.Arrays.VAR(3, 1) = 0.0;
   J.Arrays.Y(2, 1) = 7.0;
-  setup::Fix_Zero_Variance_Points();
+  setup::Fix_Zero_Variance_Points(J);
   EXPECT_EQ(J.Arrays.VAR(1, 1), 1.0e6);
   EXPECT_EQ(J.Arrays.Y(1, 1), 1.0);
   EXPECT_EQ(J.Arrays.VAR(2, 1), 1.1e-6);
@@ -72,9 +72,9 @@ TEST_F(Setup_Job, PointsAndReflectionsAgainstTheCapacity) {
   auto& J = job::Job();
   J.Control.Phase_Refl_Count(1, 1) = 100;
   J.Control.NPTS(1) = 4096 - 100 - 1;
-  EXPECT_EQ(stop_of([] { setup::Check_Capacities(); }), "");
+  EXPECT_EQ(stop_of([&] { setup::Check_Capacities(J); }), "");
   J.Control.NPTS(1) = 4096 - 100;
-  EXPECT_EQ(stop_of([] { setup::Check_Capacities(); }), " Too many reflections or too many points! ");
+  EXPECT_EQ(stop_of([&] { setup::Check_Capacities(J); }), " Too many reflections or too many points! ");
   // The message before the stop names the limit and the value the dimension file needs.
   EXPECT_TRUE(console_.has_line(" => Pattern 1: 3996 points and 100 reflections need MaxPOINT = 4097 or more in tavrel.dim (it is 4096)"));
 }
@@ -107,7 +107,7 @@ TEST_F(Setup_Job, SymbolicNamesShowTheCellAsLengths) {
   J.Control.Phase_Pattern_Params.Code(1, 8, 1) = 1.0;
   J.Codes.Codes_Decoded = true;
   J.Control.Refined_Count = 2;
-  setup::Write_Parameter_Names();
+  setup::Write_Parameter_Names(J);
   EXPECT_EQ(J.Arrays.VALX(1), 8.4804);
   EXPECT_EQ(J.Arrays.VALX(2), 6.9632);
   const std::string l = listing();

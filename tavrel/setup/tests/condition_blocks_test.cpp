@@ -119,7 +119,7 @@ TEST_F(Setup_Job, RunSummaryRecordsOfThePatterns) {
   J.Control.Job(2) = -1;
   J.Control.Npr(2) = 13;
   J.Control.Title = "COMM a comment title";
-  setup::Write_Rpa_Summary();
+  setup::Write_Rpa_Summary(J);
   Close_Run_File(Unit::Rpa);
   const std::vector<std::string> lines = lines_of(read_file("job.rpa"));
   ASSERT_GE(lines.size(), 3u);
@@ -136,7 +136,7 @@ TEST_F(Setup_Job, RunSummaryRecordsOfThePatterns) {
   // 25 patterns: codes 1..20 in the record, codes 21..25 in the next.
   Open_Run_File(4, 1, 1);
   J.Control.Num_Patterns = 25;
-  setup::Write_Rpa_Summary();
+  setup::Write_Rpa_Summary(J);
   Close_Run_File(Unit::Rpa);
   int dat = 0;
   for (const std::string& l : lines_of(read_file("job.rpa"))) dat += l.rfind("FILES => DAT-files: ", 0) == 0;
@@ -167,36 +167,36 @@ TEST_F(Setup_Job, PatternTextsChosenByValue) {
   for (const Case& c : cases) {
     J.Control.Nba(1) = c.nba;
     J.Control.Nba_Sign(1) = c.sign;
-    setup::Write_Background_Kind(1);
+    setup::Write_Background_Kind(J, 1);
     EXPECT_TRUE(has_line(c.text)) << c.text;
   }
   J.Control.Nba(1) = 2;
   J.Control.Nba_Sign(1) = -1;
-  setup::Write_Background_Kind(1);
+  setup::Write_Background_Kind(J, 1);
   EXPECT_EQ(J.Control.Ppl(1), 2);
   // Job 1 has no geometry text; Job 2 sets the X-ray flag and gets one.
   J.Control.Job(1) = 1;
   J.Control.Ilo(1) = 0;
-  setup::Write_Calculation_Texts(1);
+  setup::Write_Calculation_Texts(J, 1);
   EXPECT_FALSE(contains(listing(), "Bragg-Brentano"));
   J.Control.Job(1) = 2;
-  setup::Write_Calculation_Texts(1);
+  setup::Write_Calculation_Texts(J, 1);
   EXPECT_EQ(J.Setup.Xray_Flag(1), 1);
   EXPECT_TRUE(has_line("    Bragg-Brentano(X-rays) or Debye-Scherrer geometry(Neutrons)"));
   J.Control.Job(1) = 5;
-  EXPECT_EQ(stop_of([] { setup::Write_Calculation_Texts(1); }), " Invalid JOBTYP ");
+  EXPECT_EQ(stop_of([&] { setup::Write_Calculation_Texts(J, 1); }), " Invalid JOBTYP ");
   // The low-angle note only for the listed geometries.
   J.Control.Job(1) = 0;
   J.Control.Sent0(1) = 5.0;
   J.Control.Ilo(1) = 1;
-  setup::Write_Low_Angle_Notes();
+  setup::Write_Low_Angle_Notes(J);
   EXPECT_FALSE(contains(listing(), "Low angle scale"));
   J.Control.Ilo(1) = 3;
-  setup::Write_Low_Angle_Notes();
+  setup::Write_Low_Angle_Notes(J);
   EXPECT_TRUE(contains(listing(), "where t0=    5.00"));
   // Neutron time of flight: two kind-of-data lines.
   J.Control.Job(1) = -1;
-  setup::Write_Job_Kind(1);
+  setup::Write_Job_Kind(J, 1);
   EXPECT_TRUE(has_line(" => Global Refinement of neutron powder data", Unit::Summary));
   EXPECT_TRUE(has_line(" => Neutron Time-Of-Flight data", Unit::Summary));
 }
@@ -209,15 +209,15 @@ TEST_F(Setup_Job, NumericalProfileFileReadOncePerRun) {
     write_file("job.shp", t);
   };
   file(151);
-  EXPECT_EQ(stop_of([] { setup::Read_Numerical_Profile(1); }), " => Too many points in numerical profile!");
+  EXPECT_EQ(stop_of([&] { setup::Read_Numerical_Profile(J, 1); }), " => Too many points in numerical profile!");
   file(150);
-  EXPECT_EQ(stop_of([] { setup::Read_Numerical_Profile(1); }), "");
+  EXPECT_EQ(stop_of([&] { setup::Read_Numerical_Profile(J, 1); }), "");
   EXPECT_EQ(J.Setup.Num_Prof_Points, 150);
   EXPECT_EQ(J.Setup.Num_Prof_Columns, 2);
   EXPECT_DOUBLE_EQ(J.Setup.Num_Prof_Column_Par(2), 0.2);
   EXPECT_DOUBLE_EQ(J.Setup.Num_Prof_Value(150, 2), 2.0);
   std::filesystem::remove("job.shp");
-  EXPECT_EQ(stop_of([] { setup::Read_Numerical_Profile(1); }), "");  // not read again
+  EXPECT_EQ(stop_of([&] { setup::Read_Numerical_Profile(J, 1); }), "");  // not read again
 }
 
 TEST_F(Setup_Job, BackgroundFilesAndAdditionalProfiles) {
@@ -226,13 +226,13 @@ TEST_F(Setup_Job, BackgroundFilesAndAdditionalProfiles) {
   J.Control.Constant_Step(1) = 0;
   for (int i = 1; i <= 4; ++i) J.Arrays.BK(i, 1) = -1.0;
   write_file("job.bac", "title\n10 5\n! comment\n11 6\n12 7\n");
-  setup::Read_Background_File(1);
+  setup::Read_Background_File(J, 1);
   EXPECT_EQ(J.Arrays.BK(1, 1), 5.0);
   EXPECT_EQ(J.Arrays.BK(3, 1), 7.0);
   EXPECT_EQ(J.Arrays.BK(4, 1), -1.0);  // fewer records than points: the rest keeps its content
   J.Control.Constant_Step(1) = 1;
   write_file("job.bac", "title\n1 2\n3\n");
-  EXPECT_EQ(stop_of([] { setup::Read_Background_File(1); }), " End of file *.BAC ");
+  EXPECT_EQ(stop_of([&] { setup::Read_Background_File(J, 1); }), " End of file *.BAC ");
   // An unnamed second profile is read from <data>_2.bac.
   J.Reader.Pattern_More(1) = 2;
   J.Reader.Num_Bkg_Profiles(1) = 2;
@@ -240,15 +240,15 @@ TEST_F(Setup_Job, BackgroundFilesAndAdditionalProfiles) {
   write_file("first.bac", "head\n1 2 3 4\n");
   write_file("pbso4_2.bac", "head\n5 6\n7 8\n");
   J.Control.Pattern_Params.Value(291, 1) = 0.5;
-  setup::Read_Additional_Backgrounds(1);
+  setup::Read_Additional_Backgrounds(J, 1);
   EXPECT_EQ(J.Setup.Bgr_Profiles(4, 1, 1), 4.0);
   EXPECT_EQ(J.Setup.Bgr_Profiles(3, 2, 1), 7.0);
   EXPECT_TRUE(has_line("    Background profile #2 read from file: pbso4_2.bac"));
   write_file("pbso4_2.bac", "head\n5 6\n");
-  EXPECT_EQ(stop_of([] { setup::Read_Additional_Backgrounds(1); }),
+  EXPECT_EQ(stop_of([&] { setup::Read_Additional_Backgrounds(J, 1); }),
             " Error reading background profile in the file: pbso4_2.bac");
   std::filesystem::remove("first.bac");
-  EXPECT_EQ(stop_of([] { setup::Read_Additional_Backgrounds(1); }),
+  EXPECT_EQ(stop_of([&] { setup::Read_Additional_Backgrounds(J, 1); }),
             " Error opening additional background file: first.bac (No such file or directory)");
 }
 
@@ -260,14 +260,14 @@ TEST_F(Setup_Job, IntegratedPatternSpectrumModels) {
   J.Control.Abs_Model(1) = 3;
   J.Control.Det_Eff(1) = 1;
   J.Control.Job(1) = 0;
-  setup::Write_Integrated_Pattern(1);
+  setup::Write_Integrated_Pattern(J, 1);
   EXPECT_DOUBLE_EQ(J.Control.Lambda_norm(1), (0.75 + 1.75) / 2.0);
   EXPECT_TRUE(has_line(" -> The First coefficient is the synchrotron polarisation: rho"));
   EXPECT_FALSE(contains(listing(), "absorption"));
   J.Control.Inc_Spect(1) = 2;
   J.Control.Histogram_File_Name(1) = "spectrum.his";
   write_file("spectrum.his", "TITLE spectrum\nXY data\n! note\n0.8 10\n1.0 20\n1.2 30\n");
-  setup::Write_Integrated_Pattern(1);
+  setup::Write_Integrated_Pattern(J, 1);
   EXPECT_EQ(J.Setup.Hist_Count(1), 3);
   EXPECT_DOUBLE_EQ(J.Control.Lambda_max(1), 1.2);
   EXPECT_EQ(J.Arrays.BK(2, 1), 20.0);
@@ -294,9 +294,9 @@ TEST_F(Setup_Job, PhaseNotesAndTheJbtIrfRule) {
     J.Control.Phase_Flags(1).Jbt = c.jbt;
     J.Control.Phase_Flags(1).Str = 2;
     J.Control.Irf(1, 1) = c.irf;
-    const std::string stop = stop_of([] {
-      setup::Write_Phase_Notes(1, 1);
-      setup::Write_Matching_Notes(1, 1);
+    const std::string stop = stop_of([&] {
+      setup::Write_Phase_Notes(J, 1, 1);
+      setup::Write_Matching_Notes(J, 1, 1);
     });
     if (c.stops) {
       EXPECT_EQ(stop, c.text);
@@ -310,7 +310,7 @@ TEST_F(Setup_Job, PhaseNotesAndTheJbtIrfRule) {
   }
   J.Control.Phase_Flags(1).Jbt = 2;
   J.Control.Least_Squares_On = 1;
-  setup::Write_Matching_Notes(1, 1);
+  setup::Write_Matching_Notes(J, 1, 1);
   EXPECT_EQ(J.Control.Least_Squares_On, 0);
 }
 
@@ -324,10 +324,10 @@ TEST_F(Setup_Job, MagneticDomainsStartTheDomainFile) {
   for (int k = 1; k <= 2; ++k)
     for (int i = 1; i <= 3; ++i) d.Rotation(i, i, k) = 1;
   J.Control.Hkl(1) = 0;
-  setup::Write_Magnetic_Domains(1, 1);
+  setup::Write_Magnetic_Domains(J, 1, 1);
   EXPECT_FALSE(std::filesystem::exists("job_mdom.hkl"));
   J.Control.Hkl(1) = 10;
-  setup::Write_Magnetic_Domains(1, 1);
+  setup::Write_Magnetic_Domains(J, 1, 1);
   file_units::close(Mdom_Unit);
   const std::vector<std::string> l = lines_of(read_file("job_mdom.hkl"));
   ASSERT_FALSE(l.empty());
@@ -348,7 +348,7 @@ TEST_F(Setup_Job, SymmetryModesReportVectorsOfMissingAtoms) {
     p.Atm = label;
     v.push_back(p);
   }
-  setup::Write_Symmetry_Modes(1);
+  setup::Write_Symmetry_Modes(J, 1);
   int warnings = 0;
   for (const std::string& l : console_.lines)
     warnings += contains(l, "W A R N I N G! The atom label pb is not in the asymmetric unit!");
@@ -384,7 +384,7 @@ TEST_F(Setup_Job, RigidBodyAnglesAndTheirLimitsToRadians) {
     }
     J.Arrays.VLIM1(4) = J.Arrays.VLIM1(5) = 0.0;
     J.Arrays.VLIM2(4) = J.Arrays.VLIM2(5) = 180.0;
-    setup::Write_Rigid_Body_Table(1);
+    setup::Write_Rigid_Body_Table(J, 1);
     const double to_rad = 0.017453292519943295;
     EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, 7), 90.0 * to_rad);  // orientation of the body's first atom
     EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(2, 7), 90.0);           // not the second's
@@ -408,7 +408,7 @@ TEST_F(Setup_Job, MagneticTableMarksTheVectorsOfMagneticAtoms) {
   J.Control.Atom_Imag(1) = 1;
   J.Control.Atom_Ikv(1) = 2;
   J.Control.Atom_Ikv(2) = 3;
-  setup::Write_Magnetic_Table(1);
+  setup::Write_Magnetic_Table(J, 1);
   EXPECT_EQ(J.Setup.Vector_Used(2, 1), 1);
   EXPECT_EQ(J.Setup.Vector_Used(3, 1), 0);
   EXPECT_TRUE(contains(listing(), "Mr        Mi        Chi"));
@@ -425,8 +425,8 @@ TEST_F(Setup_Job, SiteSymmetryBlocksOfTheSymmetryFile) {
   J.Control.Atom_Mult(1) = 2;
   J.Control.Atom_Mult(2) = 1;
   Open_Run_File(3, 1, 1);
-  setup::Write_Sym_Site_Block(1, 1);
-  setup::Write_Sym_Site_Block(2, 1);
+  setup::Write_Sym_Site_Block(J, 1, 1);
+  setup::Write_Sym_Site_Block(J, 2, 1);
   Close_Run_File(Unit::Sym);
   const std::vector<std::string> l = lines_of(read_file("job.sym"));
   int general = 0, operators = 0, orbit = 0;
@@ -448,7 +448,7 @@ TEST_F(Setup_Job, ShapeConditionsMendXYAndTheMarchDollaseOne) {
   J.Control.Nor(1) = 1;
   J.Control.Phase_Pattern_Params.Value(1, Slot_Pref1, 1) = 1.000001;
   J.Control.Phase_Pattern_Params.Code(1, Slot_Pref1, 1) = 31.0;
-  setup::Write_Phase_Profile(1);
+  setup::Write_Phase_Profile(J, 1);
   EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, Slot_PX, 1), 0.001);
   EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, Slot_PY, 1), 0.02);
   bool told = false;
@@ -462,14 +462,14 @@ TEST_F(Setup_Job, IntegratedPhaseScalesAndDomainFractions) {
   auto& J = job::Job();
   J.Control.Irf(1, 1) = 4;
   J.Control.Phase_Flags(1).N_Domains = 7;
-  setup::Write_Integrated_Phase(1, 1);
+  setup::Write_Integrated_Phase(J, 1, 1);
   bool second_empty = false;
   for (const std::string& l : listing_lines())
     if (l.rfind("                     ( 7:12):", 0) == 0) second_empty = fixfmt::trimmed(l).size() == 29;
   EXPECT_TRUE(second_empty);
   J.Control.Phase_Flags(1).N_Domains = 0;
   J.Control.Num_ScaleFact(1, 1) = 7;
-  setup::Write_Integrated_Phase(1, 1);
+  setup::Write_Integrated_Phase(J, 1, 1);
   EXPECT_TRUE(contains(listing(), " => Scale factors ( 7:12) :"));
   EXPECT_FALSE(contains(listing(), " => Scale factors (13:18) :"));
 }
@@ -493,7 +493,7 @@ TEST_F(Setup_Job, NuclearAndMagneticAtomLines) {
   J.Control.Multipole_Frame_Lines(1).By_Atoms = true;
   J.Control.Multipole_Frame_Lines(1).Line = "1 2 Pb S Pb O1";
   J.Control.Atom_N_t(2) = 5;
-  setup::Write_Nuclear_Magnetic_Table(1);
+  setup::Write_Nuclear_Magnetic_Table(J, 1);
   const std::string l = listing();
   std::size_t formf = 0;
   for (std::size_t at = l.find("Formf: "); at != std::string::npos; at = l.find("Formf: ", at + 1)) ++formf;
@@ -509,7 +509,7 @@ TEST_F(Setup_Job, NuclearAndMagneticAtomLines) {
   J.Control.Atom_N_t(1) = 0;
   J.Control.Atom_N_Dvec(1) = 3;
   J.Control.Atom_Params.Value(1, 39) = 0.125;
-  setup::Write_Nuclear_Magnetic_Table(1);
+  setup::Write_Nuclear_Magnetic_Table(J, 1);
   std::size_t depla = 0;
   bool third = false;
   for (const std::string& s : listing_lines()) {
@@ -533,7 +533,7 @@ TEST_F(Setup_Job, LocalFrameOfAMultipolarAtomFromAngleAndAxis) {
   J.Control.Multipole_Frame_Lines(1).Angle = 30.0;
   J.Control.Multipole_Frame_Lines(1).Axis = {0, 0, 1};
   J.Control.Multipole_Frame_Lines(1).Exponents = {5, -2, 0, 0, 0, 0};
-  setup::Write_Nuclear_Magnetic_Table(1);
+  setup::Write_Nuclear_Magnetic_Table(J, 1);
   // The radial model of an orbital is the second integer after its exponent.
   EXPECT_TRUE(has_line("   Radial Model (n): -2"));
   const auto& m = J.Control.Multipole_Frame_Lines(1).Matrix;
@@ -551,14 +551,14 @@ TEST_F(Setup_Job, SuppliedScatteringFactors) {
   J.Reader.Scatt_Entries(1, 1).Kind = 1;
   J.Reader.Scatt_Entries(1, 1).Count = 2;
   J.Reader.Scatt_Entries(1, 1).X[1] = 100.0;
-  setup::Write_Scattering_Factors(1);
+  setup::Write_Scattering_Factors(J, 1);
   EXPECT_TRUE(has_line("     *(Tables for Linear Interpolation)*"));
   EXPECT_TRUE(has_line("     100.00000       0.00000"));
   // Electron data: the Mott-formula note and f', f'' set to 0.
   J.Control.Job(1) = 4;
   J.Control.Nsc(1) = 1;
   J.Reader.Scatt_Entries(1, 1).A = 0.5;
-  setup::Write_Scattering_Factors(1);
+  setup::Write_Scattering_Factors(J, 1);
   EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).A, 0.0);
   EXPECT_NE(listing().find(" => Electron diffraction, scattering factors calculated using the Mott formula"),
             std::string::npos);
@@ -566,7 +566,7 @@ TEST_F(Setup_Job, SuppliedScatteringFactors) {
   J.Control.Job(1) = 1;
   J.Reader.Scatt_Entries(1, 1).Kind = 0;
   J.Reader.Scatt_Entries(1, 1).F[0] = 3.0;
-  setup::Write_Scattering_Factors(1);
+  setup::Write_Scattering_Factors(J, 1);
   EXPECT_TRUE(has_line(" => Scattering lengths (real & imaginary parts) ==>"));
   EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).F[0], 0.0);
 }
@@ -576,7 +576,7 @@ TEST_F(Setup_Job, AngleAndMomentConstraints) {
   J.Control.Phase_Flags(1).Ang = 1;
   J.Reader.Angle_Restraints(1) = {Angle_Restraint{"O1", "S", "O2", -5, 27, {}, {}, 109.5, 0.5}};
   J.Reader.Moment_Restraints(1) = {Moment_Restraint{"Fe", 4.5, 0.1}};
-  setup::Write_Soft_Constraints(1);
+  setup::Write_Soft_Constraints(J, 1);
   const std::string l = listing();
   EXPECT_NE(l.find("     (-5)     (-z,-x,-y) + {"), std::string::npos);
   EXPECT_NE(l.find("     (27) (-x+y,-x  , z) + {"), std::string::npos);  // the hexagonal table
@@ -605,10 +605,10 @@ TEST_F(Setup_Job, PatternCoefficientsByAbscissaAndBackgroundKind) {
   J.Control.Npr(1) = 9;
   J.Control.Nba(1) = 2;  // a point background: no coefficient lines
   J.Control.Nba_Sign(1) = 1;
-  setup::Write_Pattern_Coefficients(1);
+  setup::Write_Pattern_Coefficients(J, 1);
   EXPECT_EQ(count(" and code") + count("detector angle"), 3);
   J.Control.Npr(1) = 10;
-  setup::Write_Pattern_Coefficients(1);
+  setup::Write_Pattern_Coefficients(J, 1);
   EXPECT_EQ(count(" and code") + count("detector angle"), 3 + 8);
   // Microabsorption only for the listed geometries; no window for a positive Nba = 2.
   J.Control.Uni(1) = 0;
@@ -616,12 +616,12 @@ TEST_F(Setup_Job, PatternCoefficientsByAbscissaAndBackgroundKind) {
   J.Control.Ilo(1) = 1;
   J.Control.Nba(1) = 2;
   J.Control.Nba_Sign(1) = 1;
-  setup::Write_Pattern_Coefficients(1);
+  setup::Write_Pattern_Coefficients(J, 1);
   EXPECT_EQ(count("Microabsorption"), 0);
   EXPECT_EQ(count("Window for Fourier"), 0);
   J.Control.Ilo(1) = 0;
   J.Control.Nba(1) = 1;
-  setup::Write_Pattern_Coefficients(1);
+  setup::Write_Pattern_Coefficients(J, 1);
   EXPECT_EQ(count(" => Microabsorption parameters P0,Cp,Tau:"), 1);
   EXPECT_EQ(count("    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b"), 1);
 }
@@ -642,7 +642,7 @@ TEST_F(Setup_Job, PolynomialOriginFitsEveryAbscissa) {
     J.Control.Nba(1) = 0;
     J.Control.Nba_Sign(1) = 1;
     J.Control.Bkpos(1) = c.origin;
-    setup::Write_Pattern_Coefficients(1);
+    setup::Write_Pattern_Coefficients(J, 1);
     const std::string want = std::string(" => Origin of polynomial at 2theta/TOF/E(KeV): ") + c.field;
     std::string written;
     for (const std::string& l : listing_lines())
@@ -657,7 +657,7 @@ TEST_F(Setup_Job, ChebyshevSpectrumListsSixtyCoefficients) {
   J.Control.Uni(1) = 10;
   J.Control.Inc_Spect(1) = 1;
   for (int k = 41; k <= 100; ++k) J.Control.Pattern_Params.Value(k, 1) = k;
-  setup::Write_Integrated_Pattern(1);
+  setup::Write_Integrated_Pattern(J, 1);
   const std::vector<std::string> l = listing_lines();
   std::size_t at = 0;
   while (at < l.size() && l[at] != " -> Chebychev coefficients and refinement codes:") ++at;
@@ -676,10 +676,10 @@ TEST_F(Setup_Job, HarmonicsOfAShapeAtom) {
   J.Control.Shape_Records(1).Kind = "klj";
   J.Control.Shape_Records(1).Terms = 2;
   J.Control.Shape_Records(1).Index[1] = {4, 1, 0};
-  setup::Write_Atom_Extra_Lines(1);
+  setup::Write_Atom_Extra_Lines(J, 1);
   EXPECT_TRUE(has_line("  Indices of Klj (l,j):   0  0    4  1"));
   J.Control.Shape_Records(1).Kind = "Klj";
-  setup::Write_Atom_Extra_Lines(1);
+  setup::Write_Atom_Extra_Lines(J, 1);
   int index_lines = 0;
   for (const std::string& l : listing_lines()) index_lines += l.find("Indices of") != std::string::npos;
   EXPECT_EQ(index_lines, 1);

@@ -18,17 +18,17 @@ TEST_F(Setup_Job, PatternConditionsOfXraysAndNeutrons) {
   auto& J = job::Job();
   J.Control.Job(1) = 0;
   J.Control.Nba(1) = 4;
-  setup::Write_Pattern_Conditions(1);
+  setup::Write_Pattern_Conditions(J, 1);
   EXPECT_EQ(J.Setup.Xray_Flag(1), 1);
   EXPECT_TRUE(has_line(" => Global Refinement of X-ray powder diffraction data", Unit::Summary));
   EXPECT_TRUE(has_line(" => Background linearly interpolated between the    4 points given"));
   EXPECT_TRUE(has_line(" => The    7th default profile function was selected", Unit::Summary));
   J.Control.Job(1) = 1;
   J.Setup.Xray_Flag(1) = 0;
-  setup::Write_Pattern_Conditions(1);
+  setup::Write_Pattern_Conditions(J, 1);
   EXPECT_EQ(J.Setup.Xray_Flag(1), 0);
   J.Control.Job(1) = 5;
-  EXPECT_EQ(stop_of([] { setup::Write_Pattern_Conditions(1); }), " Invalid JOBTYP ");
+  EXPECT_EQ(stop_of([&] { setup::Write_Pattern_Conditions(J, 1); }), " Invalid JOBTYP ");
 }
 
 TEST_F(Setup_Job, BackgroundFileFlagByKindAndSign) {
@@ -40,7 +40,7 @@ TEST_F(Setup_Job, BackgroundFileFlagByKindAndSign) {
                        Case{0, 1, 0}, Case{6, -1, 0}}) {
     J.Control.Nba(1) = c.nba;
     J.Control.Nba_Sign(1) = c.sign;
-    setup::Write_Pattern_Conditions(1);
+    setup::Write_Pattern_Conditions(J, 1);
     EXPECT_EQ(J.Setup.Bgr_File_Flag(1), c.flag) << c.nba << " " << c.sign;
   }
 }
@@ -51,7 +51,7 @@ TEST_F(Setup_Job, CalculatedPatternGrid) {
   J.Control.Thmin(1) = 10.0;
   J.Control.Thmax(1) = 20.0;
   J.Control.Step(1) = 0.05;
-  setup::Write_Pattern_Block(1);
+  setup::Write_Pattern_Block(J, 1);
   EXPECT_EQ(J.Control.NPTS(1), 201);
   EXPECT_EQ(J.Control.Constant_Step(1), 1);
   EXPECT_NEAR(J.Arrays.TXV(201, 1), 20.0, 1e-12);
@@ -63,17 +63,17 @@ TEST_F(Setup_Job, CalculatedGridBeyondTheCapacityStopsBeforeFilling) {
   J.Control.Thmin(1) = 1.0;
   J.Control.Thmax(1) = 150.0;
   J.Control.Step(1) = 0.001;  // 149,001 points against 4,096
-  EXPECT_EQ(stop_of([] { setup::Write_Pattern_Block(1); }), " Too many data points ");
+  EXPECT_EQ(stop_of([&] { setup::Write_Pattern_Block(J, 1); }), " Too many data points ");
   EXPECT_TRUE(has_line(" => Program can handle only 4096 points"));
   EXPECT_TRUE(has_line("      149001 points were input"));  // in full, after a blank
   EXPECT_TRUE(console_.has_line(Message_Line(" Too many data points NPTS>MaxPOINT!")));
   J.Control.Step(1) = 0.0;
-  EXPECT_FALSE(stop_of([] { setup::Write_Pattern_Block(1); }).empty());
+  EXPECT_FALSE(stop_of([&] { setup::Write_Pattern_Block(J, 1); }).empty());
   // Exactly the capacity passes.
   J.Control.Thmin(1) = 0.0;
   J.Control.Step(1) = 1.0;
   J.Control.Thmax(1) = 4095.0;
-  EXPECT_EQ(stop_of([] { setup::Write_Pattern_Block(1); }), "");
+  EXPECT_EQ(stop_of([&] { setup::Write_Pattern_Block(J, 1); }), "");
   EXPECT_EQ(J.Control.NPTS(1), 4096);
 }
 
@@ -88,7 +88,7 @@ TEST_F(Setup_Job, RefinedWavelengthMovesBothLinesAndKeepsTheirRatio) {
     J.Control.Lambda1(1) = 1.54056;
     J.Control.Lambda2(1) = 1.54439;
     J.Control.Pattern_Params.Code(Slot_Lambda, 1) = code;
-    setup::Write_Pattern_Block(1);
+    setup::Write_Pattern_Block(J, 1);
     if (code == 0.5) {
       EXPECT_EQ(J.Control.Lambda1(1), 1.54056);
     } else {
@@ -108,7 +108,7 @@ TEST_F(Setup_Job, AnomalousDispersionIndexByWavelength) {
   for (const auto& c : cases) {
     J.Control.Job(1) = c.job;
     J.Control.Lambda1(1) = c.lambda;
-    setup::Set_Anomalous_Index();
+    setup::Set_Anomalous_Index(J);
     EXPECT_EQ(J.Setup.Anom_Index(1), c.index) << c.lambda;
   }
 }
@@ -141,7 +141,7 @@ TEST_F(Background, LinearInterpolationBetweenPoints) {
   grid(10.0, 20.0, 1.0);
   points({{12.0, 100.0}, {16.0, 200.0}});
   J.Control.Nba_Sign(1) = 1;
-  setup::Prepare_Background(1);
+  setup::Prepare_Background(J, 1);
   EXPECT_EQ(J.Arrays.BK(1, 1), 100.0);  // before the first position: its height
   EXPECT_EQ(J.Arrays.BK(3, 1), 100.0);
   EXPECT_NEAR(J.Arrays.BK(5, 1), 150.0, 1e-12);
@@ -154,7 +154,7 @@ TEST_F(Background, FirstPositionBeyondTheDataWritesNoPointOutsideThem) {
   grid(10.0, 20.0, 1.0);
   points({{25.0, 100.0}, {30.0, 200.0}});
   J.Control.Nba_Sign(1) = 1;
-  setup::Prepare_Background(1);
+  setup::Prepare_Background(J, 1);
   for (int i = 1; i <= J.Control.NPTS(1); ++i) EXPECT_EQ(J.Arrays.BK(i, 1), 100.0);
   EXPECT_EQ(J.Arrays.BK(J.Control.NPTS(1) + 1, 1), 0.0);
 }
@@ -168,7 +168,7 @@ TEST_F(Background, SplinesPassThroughThePoints) {
   J.Control.Bkg_Pos(6, 1) = 30.0;
   J.Control.Pattern_Params.Value(Slot_Background + 6, 1) = 40.0;
   J.Control.Nba_Sign(1) = -1;
-  setup::Prepare_Background(1);
+  setup::Prepare_Background(J, 1);
   EXPECT_NEAR(J.Arrays.BK(1, 1), 50.0, 1e-9);
   EXPECT_NEAR(J.Arrays.BK(11, 1), 80.0, 1e-9);
   EXPECT_NEAR(J.Arrays.BK(21, 1), 60.0, 1e-9);
@@ -182,7 +182,7 @@ TEST_F(Background, AnalyticKinds) {
   J.Control.Nba(1) = 5;
   J.Control.Nba_Sign(1) = -1;
   for (int n = 0; n <= 3; ++n) J.Control.Pattern_Params.Value(14 + n, 1) = 10.0 * (n + 1);
-  setup::Prepare_Background(1);
+  setup::Prepare_Background(J, 1);
   EXPECT_NEAR(J.Arrays.BK(1, 1), 10 - 20 + 30 - 40, 1e-9);
   EXPECT_NEAR(J.Arrays.BK(J.Control.NPTS(1), 1), 10 + 20 + 30 + 40, 1e-9);
   // Polynomial (Nba 0) about its origin.
@@ -193,13 +193,13 @@ TEST_F(Background, AnalyticKinds) {
   J.Control.Nba(1) = 0;
   J.Control.Nba_Sign(1) = 1;
   J.Control.Bkpos(1) = 40.0;
-  setup::Prepare_Background(1);
+  setup::Prepare_Background(J, 1);
   EXPECT_NEAR(J.Arrays.BK(71, 1), 5.0 + 2.0 * (80.0 / 40.0 - 1.0), 1e-12);
   // Debye-like terms with zero distances add the amplitudes.
   J.Control.Nba(1) = 1;
   J.Control.Nba_Sign(1) = -1;
   for (int k = 1; k <= 6; ++k) J.Control.Pattern_Params.Value(25 + k, 1) = k;
-  setup::Prepare_Background(1);
+  setup::Prepare_Background(J, 1);
   EXPECT_NEAR(J.Arrays.BK(31, 1), 5.0 + 2.0 * (40.0 / 40.0 - 1.0) + 21.0, 1e-12);
 }
 
@@ -215,14 +215,14 @@ TEST_F(Background, OnlyPointHeightsAreFixedInsideExcludedRegions) {
     J.Control.Bkg_Pos(k, 1) = k;
     J.Control.Pattern_Params.Code(Slot_Background + k, 1) = 10.0 * k + 1.0;
   }
-  setup::Write_Background_And_Regions(1);
+  setup::Write_Background_And_Regions(J, 1);
   for (int k = 1; k <= 5; ++k) EXPECT_EQ(J.Control.Pattern_Params.Code(Slot_Background + k, 1), 10.0 * k + 1.0);
   EXPECT_FALSE(J.Setup.Codes_Changed);
   // A point background: the heights inside the region (limits included) are fixed.
   J.Control.Nba(1) = 6;
   J.Control.Nba_Sign(1) = 1;
   J.Control.Bkg_Pos(6, 1) = 6.0;
-  setup::Write_Background_And_Regions(1);
+  setup::Write_Background_And_Regions(J, 1);
   for (int k = 1; k <= 5; ++k) EXPECT_EQ(J.Control.Pattern_Params.Code(Slot_Background + k, 1), 0.0);
   EXPECT_EQ(J.Control.Pattern_Params.Code(Slot_Background + 6, 1), 0.0);  // never refined
   EXPECT_TRUE(J.Setup.Codes_Changed);
@@ -234,7 +234,7 @@ TEST_F(Setup_Job, CorrectionFileOfBothKinds) {
   auto& J = job::Job();
   J.Control.Cor(1) = 1;
   testing::write_file(scratch_.path() / "job.cor", "title\n10.0 1.1\n20.0 1.2\n30 1.3\n");
-  setup::Read_Correction_File(1);
+  setup::Read_Correction_File(J, 1);
   EXPECT_EQ(J.Setup.Cor_Count(1), 3);
   EXPECT_EQ(J.Setup.Cor_Position(3, 1), 30.0);
   EXPECT_EQ(J.Setup.Cor_Value(2, 1), 1.2);
@@ -242,16 +242,16 @@ TEST_F(Setup_Job, CorrectionFileOfBothKinds) {
   EXPECT_NEAR(Calc_Corr_Function(1, 15.0), 1.15, 1e-12);
   J.Control.Cor(1) = 2;
   testing::write_file(scratch_.path() / "job.cor", "title\n2 1 2\n1.5 0.1\n0.01 0.001\n");
-  setup::Read_Correction_File(1);
+  setup::Read_Correction_File(J, 1);
   EXPECT_EQ(J.Setup.Cor_Kind(1), 2);
   EXPECT_EQ(J.Setup.Cor_Mode(1), 1);
   EXPECT_EQ(J.Setup.Cor_Count(1), 2);
   EXPECT_EQ(J.Setup.Cor_Value(2, 1), 0.01);
   EXPECT_EQ(J.Setup.Cor_Position(2, 1), 0.001);
   testing::write_file(scratch_.path() / "job.cor", "title\n2 1 2\n1.5 x\n");
-  EXPECT_EQ(stop_of([] { setup::Read_Correction_File(1); }), " Error reading the file *.cor");
+  EXPECT_EQ(stop_of([&] { setup::Read_Correction_File(J, 1); }), " Error reading the file *.cor");
   std::filesystem::remove(scratch_.path() / "job.cor");
-  EXPECT_NE(stop_of([] { setup::Read_Correction_File(1); }).find("Error opening file"), std::string::npos);
+  EXPECT_NE(stop_of([&] { setup::Read_Correction_File(J, 1); }).find("Error opening file"), std::string::npos);
 }
 
 TEST_F(Setup_Job, FourierFilterGridAgainstTheCapacity) {
@@ -259,9 +259,9 @@ TEST_F(Setup_Job, FourierFilterGridAgainstTheCapacity) {
   J.Control.NPTS(1) = 1000;
   J.Reader.Fourier_Window(1) = 24.5;  // w = 25, M = 2050, K = 4096
   J.Run_Dimensions.MaxPOINT = 4096;
-  EXPECT_EQ(stop_of([] { setup::Check_Fourier_Grid(1); }), "");
+  EXPECT_EQ(stop_of([&] { setup::Check_Fourier_Grid(J, 1); }), "");
   J.Run_Dimensions.MaxPOINT = 4095;
-  EXPECT_EQ(stop_of([] { setup::Check_Fourier_Grid(1); }), " You should diminish your maximum 2Theta/TOF/En ! ");
+  EXPECT_EQ(stop_of([&] { setup::Check_Fourier_Grid(J, 1); }), " You should diminish your maximum 2Theta/TOF/En ! ");
 }
 
 TEST_F(Setup_Job, OutputOptionsAndCycles) {
@@ -269,18 +269,18 @@ TEST_F(Setup_Job, OutputOptionsAndCycles) {
   J.Control.Ls3(1) = 1;
   J.Control.Prf(1) = 1;
   J.Control.Cry = 0;
-  setup::Write_Output_Options();
+  setup::Write_Output_Options(J);
   EXPECT_EQ(J.Control.Ls3(1), 0);  // one phase: no merged list
   EXPECT_TRUE(has_line(" => Generate file *.PRF for plot"));
   EXPECT_TRUE(has_line(" => Data supplied in free format for pattern:  1", Unit::Summary));
   J.Control.NCY = 20;
   J.Control.Cry = 3;
-  setup::Write_Cycle_Settings();
+  setup::Write_Cycle_Settings(J);
   EXPECT_EQ(J.Control.NCY, 1);
   J.Control.Cry = 0;
   J.Control.NCY = 20;
   J.Control.Job(1) = 0;
-  setup::Write_Cycle_Settings();
+  setup::Write_Cycle_Settings(J);
   EXPECT_EQ(J.Control.NCY, 20);
   EXPECT_TRUE(has_line(" => EPS-value for convergence:    0.1"));
 }

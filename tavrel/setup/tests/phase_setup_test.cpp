@@ -20,7 +20,7 @@ using testing::Setup_Job;
 
 TEST_F(Setup_Job, AtomTableGivesSiteMultiplicitiesAndFullOccupations) {
   auto& J = job::Job();
-  setup::Write_Atom_Table(1);
+  setup::Write_Atom_Table(J, 1);
   const int mult[5] = {4, 4, 4, 4, 8};
   for (int a = 1; a <= 5; ++a) {
     EXPECT_EQ(J.Control.Atom_Mult(a), mult[a - 1]) << J.Control.Atom_Label(a);
@@ -33,7 +33,7 @@ TEST_F(Setup_Job, AtomTableGivesSiteMultiplicitiesAndFullOccupations) {
 
 TEST_F(Setup_Job, ChemicalContentAtzAndDensityOfPbSO4) {
   auto& J = job::Job();
-  setup::Write_Atom_Table(1);
+  setup::Write_Atom_Table(J, 1);
   double pb = 0, s = 0, o = 0;
   KSX_Scattering_Tables::Lookup_Chem_Weight("PB", pb);
   KSX_Scattering_Tables::Lookup_Chem_Weight("S ", s);
@@ -58,16 +58,16 @@ TEST_F(Setup_Job, LayeredPhaseCoordinatesBecomeCellFractions) {
   const double z[5] = {J.Control.Atom_Params.Value(1, 3), J.Control.Atom_Params.Value(2, 3), J.Control.Atom_Params.Value(3, 3),
                        J.Control.Atom_Params.Value(4, 3), J.Control.Atom_Params.Value(5, 3)};
   for (int a = 1; a <= 5; ++a) J.Control.Atom_Params.Value(a, 3) = z[a - 1] * PbSO4_Cell[2];
-  setup::Write_Atom_Table(1);
+  setup::Write_Atom_Table(J, 1);
   for (int a = 1; a <= 5; ++a) EXPECT_NEAR(J.Control.Atom_Params.Value(a, 3), z[a - 1], 1e-12) << J.Control.Atom_Label(a);
   EXPECT_NEAR(J.Control.Atom_Params.Value(1, 1), 0.1879, 1e-12);  // the other axes stay
   // Profile matching lists its atoms without a chemical content: they stay as read, and the
   // control-file writer leaves them so too.
   J.Control.Phase_Flags(1).Jbt = 2;
   for (int a = 1; a <= 5; ++a) J.Control.Atom_Params.Value(a, 3) = z[a - 1] * PbSO4_Cell[2];
-  setup::Write_Atom_Table(1);
+  setup::Write_Atom_Table(J, 1);
   for (int a = 1; a <= 5; ++a) EXPECT_NEAR(J.Control.Atom_Params.Value(a, 3), z[a - 1] * PbSO4_Cell[2], 1e-12);
-  EXPECT_EQ(setup::Layer_Coordinate_Slot(1, 1), 0);
+  EXPECT_EQ(setup::Layer_Coordinate_Slot(J, 1, 1), 0);
   J.Control.Phase_Flags(1).Jbt = 0;
   J.Reflections.Layer_Axis(1) = 0;
 }
@@ -98,7 +98,7 @@ TEST_F(Setup_Job, OccupationScaleRulesOfTheFirstSite) {
       J.Control.Atom_Params.Value(5, 5) = 1.2;
     }
     J.Control.ATZ(1) = c.atz_given;
-    setup::Write_Atom_Table(1);
+    setup::Write_Atom_Table(J, 1);
     EXPECT_NEAR(J.Setup.Occ_Scale(1), c.scale, 1e-12) << c.occ1;
     EXPECT_TRUE(std::isfinite(J.Control.ATZ(1)));
     if (c.atz > 0) {
@@ -113,7 +113,7 @@ TEST_F(Setup_Job, OccupationScaleRulesOfTheFirstSite) {
 }
 
 TEST_F(Setup_Job, PhaseConditionsAndSymmetryListing) {
-  setup::Write_Phase_Conditions(1);
+  setup::Write_Phase_Conditions(job::Job(), 1);
   EXPECT_EQ(job::Job().Control.Phase_Flags(1).Laue, 3);  // mmm
   EXPECT_TRUE(has_line(" => Number of atoms:    5"));
   EXPECT_TRUE(has_line(" -> The multiplicity of the general position is:   8"));
@@ -125,13 +125,13 @@ TEST_F(Setup_Job, MagneticPhaseListsItsMomentRestraints) {
   J.Control.Phase_Flags(1).Jbt = 1;
   J.Control.Phase_Flags(1).Mom = 2;
   J.Control.Phase_Flags(1).Ang = 0;
-  setup::Write_Phase_Conditions(1);
+  setup::Write_Phase_Conditions(J, 1);
   EXPECT_TRUE(has_line(" => Number of magnetic moment constraints:    2"));
 }
 
 TEST_F(Setup_Job, CentreAwayFromTheOriginKeepsCenAtLeastOne) {
   set_phase("P n n n", {10.0, 11.0, 12.0}, {90.0, 90.0, 90.0});
-  setup::Write_Phase_Conditions(1);
+  setup::Write_Phase_Conditions(job::Job(), 1);
   EXPECT_GE(job::Job().Control.Phase_Flags(1).Cen, 1);
 }
 
@@ -139,20 +139,20 @@ TEST_F(Setup_Job, UnknownSpaceGroupStops) {
   auto& J = job::Job();
   J.Control.Phase_Space_Groups(1).Number = 0;
   J.Control.Space_Group_Symbol(1) = "X 9 9";
-  EXPECT_EQ(stop_of([] { setup::Write_Phase_Conditions(1); }),
+  EXPECT_EQ(stop_of([&] { setup::Write_Phase_Conditions(J, 1); }),
             " Space Group Symbol X 9 9 is illegal: reflections cannot be generated!");
 }
 
 TEST_F(Setup_Job, ProfileBlockListsCellAndVolumeAndFixesScaleOfProfileMatching) {
   auto& J = job::Job();
-  setup::Write_Phase_Profile(1);
+  setup::Write_Phase_Profile(J, 1);
   EXPECT_NEAR(J.Setup.Phase_Cell_Volume(1, 1), PbSO4_Cell[0] * PbSO4_Cell[1] * PbSO4_Cell[2], 1e-9);
   EXPECT_TRUE(has_line(" => Direct cell parameters:    8.4804   5.3988   6.9632  90.0000  90.0000  90.0000"));
   EXPECT_TRUE(has_line(" => Cell constraints according to Laue symmetry: mmm"));
   EXPECT_FALSE(J.Setup.Codes_Changed);
   J.Control.Phase_Flags(1).Jbt = 2;
   J.Control.Phase_Pattern_Params.Code(1, Slot_Scale, 1) = 11.0;
-  setup::Write_Phase_Profile(1);
+  setup::Write_Phase_Profile(J, 1);
   EXPECT_EQ(J.Control.Phase_Pattern_Params.Code(1, Slot_Scale, 1), 0.0);
   EXPECT_TRUE(J.Setup.Codes_Changed);
 }
@@ -173,7 +173,7 @@ TEST_F(Setup_Job, TimeOfFlightBankGetsItsCylinderAbsorptionCoefficients) {
     J.Control.Iabscor(1) = r.iabscor;
     J.Control.Phase_Npr(1, 1) = r.npr;
     J.Control.Pattern_Params.Value(Slot_Lambda, 1) = 1.0;
-    setup::Write_Phase_Profile(1);
+    setup::Write_Phase_Profile(J, 1);
     EXPECT_NEAR(J.Reflections.Absorption_Coeffs(1, 1), r.filled ? 1.7041 : 0.0, 1e-12);
     EXPECT_NEAR(J.Reflections.Absorption_Coeffs(3, 1), r.filled ? 1.697653 : 0.0, 1e-12);
     EXPECT_NEAR(J.Reflections.Absorption_Coeffs(9, 1), r.filled ? 1.0942634944758978 : 0.0, 1e-12);
@@ -200,7 +200,7 @@ TEST_F(Setup_Job, ReflectionsOfThePhaseGetMultiplicityInTheirLorentzFactor) {
   J.Control.Range_Th2(1) = 10.5;
   J.Control.Ls1(1) = 1;
   J.Arrays.IREFS(1, 1) = 2 * (1 << 24) + 128 * (1 << 16) + 128 * (1 << 8) + 133;
-  setup::Prepare_Phase_Reflections(1);
+  setup::Prepare_Phase_Reflections(J, 1);
   for (int r = 1; r <= 3; ++r) EXPECT_EQ(J.Arrays.REFS(r, 3, 1), 4.0 * r);
   EXPECT_EQ(J.Control.Range_Th1(1), 12.0);
   EXPECT_EQ(J.Control.Range_Th2(1), 120.0);
@@ -208,7 +208,7 @@ TEST_F(Setup_Job, ReflectionsOfThePhaseGetMultiplicityInTheirLorentzFactor) {
   EXPECT_NE(l.find("    1   2      0   0   5     2"), std::string::npos);
   EXPECT_EQ(stop_of([] {
               job::Job().Control.Irf(1, 1) = 7;
-              setup::Prepare_Phase_Reflections(1);
+              setup::Prepare_Phase_Reflections(job::Job(), 1);
             }),
             " Illegal IRF value ");
 }
@@ -234,7 +234,7 @@ TEST_F(Setup_Job, IntegratedXrayDataTakeAnomalousTermsAtTheirOwnWavelength) {
     J.Control.Thmin(1) = 5.0;
     J.Control.Thmax(1) = 30.0;
     J.Reader.SX_Lambda = c.lambda;
-    setup::Prepare_Phase_Reflections(1);
+    setup::Prepare_Phase_Reflections(J, 1);
     const int k = J.Structure.Atom_Species(1, 1, 1);
     ASSERT_GT(k, 0) << c.lambda;
     EXPECT_NEAR(J.Structure.Dfp(k, 1), pb.f_prime[c.column - 1], 1e-6) << c.lambda;
@@ -257,7 +257,7 @@ TEST_F(Setup_Job, ReflectionListsOfThePhaseAreReadFromItsFile) {
   J.Control.Thmax(1) = 120.0;
   testing::write_file(scratch_.path() / "pbso4.hkl", "PbSO4 intensities\nheader\n 2 0 0 2 20.0\n 1 1 1 8 30.0\n");
   J.Control.File_Hkl_Names(1, 1) = (scratch_.path() / "pbso4.hkl").string();
-  setup::Prepare_Phase_Reflections(1);
+  setup::Prepare_Phase_Reflections(J, 1);
   ASSERT_EQ(J.Control.Phase_Refl_Count(1, 1), 2);
   EXPECT_TRUE(console_.has_line("    => Reading reflections for pattern:       1"));
   EXPECT_TRUE(console_.has_line(" =>                       Phase number:       1"));
@@ -266,7 +266,7 @@ TEST_F(Setup_Job, ReflectionListsOfThePhaseAreReadFromItsFile) {
   for (int irf : {-2, -3})
     EXPECT_EQ(stop_of([irf] {
                 job::Job().Control.Irf(1, 1) = irf;
-                setup::Prepare_Phase_Reflections(1);
+                setup::Prepare_Phase_Reflections(job::Job(), 1);
               }),
               " Reflection lists of phases with Irf = -2 or -3 cannot be read");
 }
@@ -294,7 +294,7 @@ TEST_F(Setup_Job, InitialMagneticFormFactorsAreListed) {
   J.Control.Multipole_Frame_Lines(1).Exponents = {0, 3};
   J.Control.Multipole_Frame_Lines(1).Matrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   for (int k = 19; k <= 25; ++k) J.Control.Atom_Params.Value(2, k) = std::vector<double>{1.0, 0, 0, 0, 1.0, 0, 4.0}[k - 19];
-  setup::Prepare_Phase_Reflections(1);
+  setup::Prepare_Phase_Reflections(J, 1);
   const std::vector<std::string> lines = listing_lines();
   std::size_t at = 0;
   while (at < lines.size() && lines[at].find("Initial magnetic form-factor for atom: Fe1") == std::string::npos) ++at;

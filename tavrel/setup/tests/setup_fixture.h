@@ -57,7 +57,7 @@ class Setup_Job : public ::testing::Test {
     J.Control.Pattern_Flag.fill(1);
     Deallocate_Global_Arrays();
     Allocate_Global_Arrays();
-    Init_Setup_Data();
+    Init_Setup_Data(J);
     J.Setup.Codes_Changed = false;
     J.Codes.Codes_Decoded = false;
     J.Reader.Pcr_Error = 0;
