@@ -85,8 +85,8 @@ bool routines(job::Refinement_Job& J, int p, Refl_Routine& refl, Point_Routine& 
 void point_loop(job::Refinement_Job& J, int p, Refl_Routine refl, Point_Routine point, bool& ng, bool& nl) {
   const int maxr = J.Run_Dimensions.MaxREFLX;
   int next = 1;
-  const SF_Nuclear_Pass sf_pass;  // the atoms stay as they are during the pass
-  Clear_Moments_Ready();          // moments prepared afresh from the current parameters
+  const SF_Nuclear_Pass sf_pass(J);  // the atoms stay as they are during the pass
+  Clear_Moments_Ready(J);          // moments prepared afresh from the current parameters
   const bool bkg_refined = J.Cycle.Background_Refined(p) != 0 || Profile_Coefs_Refined(p);
   Invalidate_Param_Classes();
   const Profile_Pass pass;
@@ -226,7 +226,7 @@ void Calc_Pattern_CW(int pattern, bool& neg_gauss, bool& neg_lorentz) {
 void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
   const int P = J.Control.Nref_Par;
   J.Cycle.Run_First_Chi2 = 0.0;  // a job run again in the same process starts from the same state
-  Forget_Held_LP();      // the intensity factors of the lists are those of the present cell
+  Forget_Held_LP(J);      // the intensity factors of the lists are those of the present cell
   J.Cycle.Background_Filter_Change.fill(0.0);
   // A phase in profile matching at fixed scale (the set-up turned the least-squares switch
   // off) makes the refinement converge on chi2 instead of the shifts.
@@ -270,7 +270,7 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
   }
   while (true) {
     J.Cycle.Current_Cycle = n;
-    Clear_Mode_Positions();  // the amplitudes moved: symmetry-mode positions are rebuilt
+    Clear_Mode_Positions(J);  // the amplitudes moved: symmetry-mode positions are rebuilt
     Write_Message("   ");
     Write_Message_Num(" ===================>>> CYCLE:", n, 0.0, 1);
     Write_Message("   ");

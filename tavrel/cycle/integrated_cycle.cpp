@@ -180,7 +180,7 @@ double integrated_pass(int p, int ph, int np, bool twin) {
   auto& J = job::Job();
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   int first = 0, last = 0;
-  Integrated_Range(p, ph, first, last);
+  Integrated_Range(J, p, ph, first, last);
   const bool l2 = pnum(ph, Lambda2_Slot, p) != 0 || pv(ph, Lambda2_Slot, p) > 0.0001;
   const double x2 = pv(ph, Lambda2_Slot, p);
   const int offset = atom_offset(ph);
@@ -203,7 +203,7 @@ double integrated_pass(int p, int ph, int np, bool twin) {
     if (J.Arrays.ICOD(r, p) == 0) {
       J.Arrays.FF(r, p) = 0.0;
       J.Arrays.CORR(r, p) = 1.0;
-      if (l2) s = code_scale(ph, p, Harmonic_Code(r, p));
+      if (l2) s = code_scale(ph, p, Harmonic_Code(J, r, p));
     } else {
       Calc_Refl_Int(p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, x.hi, x.h, x.s2, J.Arrays.FF(r, p));
       if (flip) {
@@ -213,7 +213,7 @@ double integrated_pass(int p, int ph, int np, bool twin) {
       } else {
         s = code_scale(ph, p, J.Arrays.ICOD(r, p));
         if (J.Control.Jtyp(ph, p) == -1) lam = J.Arrays.REFS(r, 5, p);
-        Calc_Extinction(p, r, ph, x.h, x.s2, lam);
+        Calc_Extinction(J, p, r, ph, x.h, x.s2, lam);
         if (np > 0) {
           for (int j = 1; j <= np; ++j) J.Arrays.DERIV(j) *= s;
           scale_derivs(ph, p, J.Arrays.ICOD(r, p), J.Arrays.FF(r, p));
@@ -223,7 +223,7 @@ double integrated_pass(int p, int ph, int np, bool twin) {
         for (int j = 1; j <= np; ++j) G[static_cast<std::size_t>(j)] += J.Arrays.DERIV(j) * J.Arrays.CORR(r, p);
     }
     double H = 0.0;
-    if (l2 && Harmonic_Code(r, p) != 0) {
+    if (l2 && Harmonic_Code(J, r, p) != 0) {
       ++m;
       const int rh = maxr - T - m;
       if (rh >= 1) {
@@ -232,12 +232,12 @@ double integrated_pass(int p, int ph, int np, bool twin) {
         const std::array<int, 3> hi2 = {2 * x.hi[0], 2 * x.hi[1], 2 * x.hi[2]};
         if (np > 0) clear_deriv();
         Calc_Refl_Int(p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, hi2, h2, 4.0 * x.s2, J.Arrays.FF(rh, p));
-        Calc_Extinction(p, rh, ph, h2, 4.0 * x.s2, lam / 2.0);
+        Calc_Extinction(J, p, rh, ph, h2, 4.0 * x.s2, lam / 2.0);
         if (np > 0) {
           for (int j = 1; j <= np; ++j) J.Arrays.DERIV(j) *= s;
           // The harmonic of a code-0 reflection refines its domain's scale only with twin domains.
           if (J.Arrays.ICOD(r, p) != 0) scale_derivs(ph, p, J.Arrays.ICOD(r, p), J.Arrays.FF(rh, p));
-          else if (twin) scale_derivs(ph, p, Harmonic_Code(r, p), J.Arrays.FF(rh, p));
+          else if (twin) scale_derivs(ph, p, Harmonic_Code(J, r, p), J.Arrays.FF(rh, p));
           for (int j = 1; j <= np; ++j) G[static_cast<std::size_t>(j)] += J.Arrays.DERIV(j) * J.Arrays.CORR(rh, p) * x2;
           const int nx = pnum(ph, Lambda2_Slot, p);
           if (nx > 0 && nx <= np) G[static_cast<std::size_t>(nx)] += psign(ph, Lambda2_Slot, p) * J.Arrays.FF(rh, p) * s * J.Arrays.CORR(rh, p);
@@ -327,11 +327,11 @@ double magnetic_call(const Int_Call& c, bool full, bool conj, const Magnetic_Dom
   const Phase_Flags_Type& pf = job::Job().Control.Phase_Flags(c.ph);
   double v = 0.0;
   if (full && pf.Hel == 2)
-    Calc_SF_Magnetic_Complex(c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
+    Calc_SF_Magnetic_Complex(job::Job(), c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
   else if (pf.Isy == -2)
-    Calc_SF_Magnetic_Basis(c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
+    Calc_SF_Magnetic_Basis(job::Job(), c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
   else
-    Calc_SF_Magnetic(c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
+    Calc_SF_Magnetic(job::Job(), c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
   return v;
 }
 
@@ -400,7 +400,7 @@ double magnetic_value(const Int_Call& c, bool full, bool chiral, bool derivs) {
 // lattice count (that of its symbol for listed operators), so nothing is rescaled here.
 double nuclear_of_magnetic(const Int_Call& c) {
   double v = 0.0;
-  Calc_SF_Nuclear(c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v);
+  Calc_SF_Nuclear(job::Job(), c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v);
   return v;
 }
 
@@ -444,14 +444,14 @@ void refl_value(int p, int r, int ph, int nsym, int nat, int offset, int cen, co
   bool has_m = false;
   double M = 0.0;
   switch (pf.Jbt) {
-    case 0: Calc_SF_Nuclear(p, r, ph, nsym, nat, offset, cen, h, s2, value); break;
+    case 0: Calc_SF_Nuclear(J, p, r, ph, nsym, nat, offset, cen, h, s2, value); break;
     case 4:
-      if (sim) Calc_SF_Rigid_Int(p, r, ph, nsym, nat, offset, cen, h, s2, value);
-      else Calc_SF_Rigid(p, r, ph, nsym, nat, offset, cen, h, s2, value);
+      if (sim) Calc_SF_Rigid_Int(J, p, r, ph, nsym, nat, offset, cen, h, s2, value);
+      else Calc_SF_Rigid(J, p, r, ph, nsym, nat, offset, cen, h, s2, value);
       break;
-    case 6: case -6: Calc_SF_Modes(p, r, ph, nsym, nat, offset, cen, h, s2, value); break;
+    case 6: case -6: Calc_SF_Modes(J, p, r, ph, nsym, nat, offset, cen, h, s2, value); break;
     case 5: case -5:
-      Calc_SF_Magnetic_J5(p, r, ph, nsym, nat, offset, cen, hi, h, s2, value);
+      Calc_SF_Magnetic_J5(J, p, r, ph, nsym, nat, offset, cen, hi, h, s2, value);
       has_m = true;
       M = value;
       break;
@@ -462,12 +462,12 @@ void refl_value(int p, int r, int ph, int nsym, int nat, int offset, int cen, co
     case 10: case -10:
       if (J.Reflections.Int_Stats(ph, p).Itypdata == 2) {
         J.Structure.Nuclear_SF_Given = J.Reflections.Flip_Nuclear_Flag == 1;
-        Calc_SF_Multipole(p, r, ph, nsym, nat, offset, cen, h, s2, value);
+        Calc_SF_Multipole(J, p, r, ph, nsym, nat, offset, cen, h, s2, value);
       } else if (J.Arrays.IHKL(r, p) != 0) {
         M = value = magnetic_value(c, true, true, !sim);
         has_m = true;
       } else {
-        const double N = J.Arrays.ICOD(r, p) >= 1 || Harmonic_Code(r, p) >= 1 ? nuclear_of_magnetic(c) : 0.0;
+        const double N = J.Arrays.ICOD(r, p) >= 1 || Harmonic_Code(J, r, p) >= 1 ? nuclear_of_magnetic(c) : 0.0;
         const bool m0 = (pf.MagMat > 0 && pf.Nvk == 0) || J.Reader.Mag_Symmetry_Below(ph) == 1;
         M = m0 ? magnetic_value(c, false, false, false) : 0.0;
         value = N + M;
@@ -478,7 +478,7 @@ void refl_value(int p, int r, int ph, int nsym, int nat, int offset, int cen, co
       const int v = J.Arrays.IHKL(r, p);
       const bool in = v >= 0 && v <= Max_Prop_Vectors;
       double N = 0.0;
-      if (v == 0 || (in && J.Reader.Dep_Vector_Flag(ph, v) == 1)) Calc_SF_Nuclear_Mag(p, r, ph, nsym, nat, offset, cen, h, s2, N);
+      if (v == 0 || (in && J.Reader.Dep_Vector_Flag(ph, v) == 1)) Calc_SF_Nuclear_Mag(J, p, r, ph, nsym, nat, offset, cen, h, s2, N);
       if (in && J.Reader.Mag_Vector_Flag(ph, v) == 1 && pf.MagMat > 0) {
         if (J.Reader.Chiral_Flag(ph) != 0) {
           const double chi = pv(ph, 39, p);
@@ -502,8 +502,8 @@ void refl_value(int p, int r, int ph, int nsym, int nat, int offset, int cen, co
 }
 
 void normal_eqs(int p, int np, bool twin) {
-  const SF_Nuclear_Pass sf_pass;
-  Clear_Moments_Ready();  // moments prepared afresh from the current parameters
+  const SF_Nuclear_Pass sf_pass(job::Job());
+  Clear_Moments_Ready(job::Job());  // moments prepared afresh from the current parameters
   for (int ph = 1; ph <= job::Job().Control.Nph; ++ph)
     if (takes_part(ph, p)) integrated_pass(p, ph, np, twin);
   write_pending_warning();
@@ -521,8 +521,8 @@ void Calc_Int_Normal_Eqs_B(int pattern, int np) { normal_eqs(pattern, np, true);
 
 void Sim_Flipping_Ratios(int pattern, std::vector<double>& ratio) {
   auto& J = job::Job();
-  const SF_Nuclear_Pass sf_pass;
-  Clear_Moments_Ready();
+  const SF_Nuclear_Pass sf_pass(J);
+  Clear_Moments_Ready(J);
   ratio.assign(static_cast<std::size_t>(J.Control.Nph + 1), 0.0);
   for (int ph = 1; ph <= J.Control.Nph; ++ph)
     if (takes_part(ph, pattern)) ratio[static_cast<std::size_t>(ph)] = integrated_pass(pattern, ph, 0, false);
@@ -537,13 +537,13 @@ void Sim_Flipping_Ratios(int pattern) {
 void Sim_SXtal_Intensities(int pattern) {
   auto& J = job::Job();
   const int p = pattern;
-  const SF_Nuclear_Pass sf_pass;
-  Clear_Moments_Ready();
+  const SF_Nuclear_Pass sf_pass(J);
+  Clear_Moments_Ready(J);
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     if (!takes_part(ph, p)) continue;
     const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
     int first = 0, last = 0;
-    Integrated_Range(p, ph, first, last);
+    Integrated_Range(J, p, ph, first, last);
     const int offset = atom_offset(ph);
     for (int r = last; r >= first; --r) {
       const Refl_Indices x = indices(ph, p, r);
@@ -554,7 +554,7 @@ void Sim_SXtal_Intensities(int pattern) {
         J.Arrays.CORR(r, p) = 1.0;
       } else {
         const double lam = J.Control.Jtyp(ph, p) == -1 ? J.Arrays.REFS(r, 5, p) : J.Reflections.Int_Stats(ph, p).Lambda;
-        Calc_Extinction(p, r, ph, x.h, x.s2, lam);
+        Calc_Extinction(J, p, r, ph, x.h, x.s2, lam);
       }
     }
   }
@@ -619,7 +619,7 @@ void Write_Simulated_Int(int phase, int pattern) {
     put(u, "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
   }
   int first = 0, last = 0;
-  Integrated_Range(p, ph, first, last);
+  Integrated_Range(J, p, ph, first, last);
   for (int i = last; i >= first; --i) {
     int f = 0, w = 0, h = 0, k = 0, l = 0;
     Unpack_Reflection(J.Arrays.IREFS(i, p), f, w, h, k, l);
@@ -653,7 +653,7 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
   const bool flip = st.Itypdata == 2;
   const int maxr = J.Run_Dimensions.MaxREFLX, maxp = J.Run_Dimensions.MaxPOINT;
   int first = 0, last = 0;
-  Integrated_Range(p, n, first, last);
+  Integrated_Range(J, p, n, first, last);
   const int T = total_integrated(p);
   // 1. Domain fractions.
   std::array<double, 25> frac{};
@@ -738,8 +738,8 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
     if (cod == 0 && !l2) {
       mark = " Excl";
     } else {
-      if (cod == 0) s_i = scale_of(Harmonic_Code(i, p));
-      if (l2 && Harmonic_Code(i, p) != 0) {
+      if (cod == 0) s_i = scale_of(Harmonic_Code(J, i, p));
+      if (l2 && Harmonic_Code(J, i, p) != 0) {
         ++k2;
         const int j = maxr - T - k2;
         if (j >= 1) L = s_i * x2 * J.Arrays.CORR(j, p) * J.Arrays.FF(j, p);
@@ -866,7 +866,7 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
       }
     }
     if (J.Control.Fou(p) == 5 && J.Control.Cry != 0 && n == J.Control.Nph && file_units::is_connected(Unit::Fou)) {
-      for (const std::string& l : Merge_Reflections(J.Cycle.Fourier_Merge_Lines, 1)) put(Unit::Fou, l);
+      for (const std::string& l : Merge_Reflections(J, J.Cycle.Fourier_Merge_Lines, 1)) put(Unit::Fou, l);
       J.Cycle.Fourier_Merge_Lines.clear();
       Close_Result_File(Unit::Fou);
     }
@@ -953,7 +953,7 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
     }
     if ((std::abs(pf.Jbt) == 1 || std::abs(pf.Jbt) == 5) && J.Reader.Mag_Merge(n) != 0) {
       double rf = 0.0;
-      Write_Merged_Int(p, n, rf);
+      Write_Merged_Int(J, p, n, rf);
     }
   }
   (void)n_arg;

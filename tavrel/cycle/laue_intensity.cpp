@@ -86,13 +86,13 @@ double weighted_magnetic(Mag_Kernel kind, double w, int p, int i, int ph, int ns
   double value = 0.0;
   switch (kind) {
     case Mag_Kernel::Moment:
-      Calc_SF_Magnetic(p, i, ph, nsym, nat, n0, cen, hr, s2, value, conj, dom, v);
+      Calc_SF_Magnetic(J, p, i, ph, nsym, nat, n0, cen, hr, s2, value, conj, dom, v);
       break;
     case Mag_Kernel::Basis:
-      Calc_SF_Magnetic_Basis(p, i, ph, nsym, nat, n0, cen, hr, s2, value, conj, dom, v);
+      Calc_SF_Magnetic_Basis(J, p, i, ph, nsym, nat, n0, cen, hr, s2, value, conj, dom, v);
       break;
     case Mag_Kernel::Complex:
-      Calc_SF_Magnetic_Complex(p, i, ph, nsym, nat, n0, cen, hr, s2, value, conj, dom, nullptr, v);
+      Calc_SF_Magnetic_Complex(J, p, i, ph, nsym, nat, n0, cen, hr, s2, value, conj, dom, nullptr, v);
       break;
   }
   if (!before.empty())
@@ -206,7 +206,7 @@ void Calc_Refl_Int_Laue(int p, int i, int ph, int nsym, int nat, int n0, int cen
   const Mag_Kernel kind = pf.Hel == 2 ? Mag_Kernel::Complex : pf.Isy == -2 ? Mag_Kernel::Basis : Mag_Kernel::Moment;
   switch (aj) {
     case 0:
-      Calc_SF_Nuclear(p, i, ph, nsym, nat, n0, cen, hr, s2, f2);
+      Calc_SF_Nuclear(J, p, i, ph, nsym, nat, n0, cen, hr, s2, f2);
       break;
     case 1:
       f2 = f2mag = magnetic_evaluation(kind, true, p, i, ph, nsym, nat, n0, cen, hr, s2, v, domain_values);
@@ -214,17 +214,17 @@ void Calc_Refl_Int_Laue(int p, int i, int ph, int nsym, int nat, int n0, int cen
       evaluated = true;
       break;
     case 4:
-      if (jbt != -4) Calc_SF_Rigid(p, i, ph, nsym, nat, n0, cen, hr, s2, f2);
+      if (jbt != -4) Calc_SF_Rigid(J, p, i, ph, nsym, nat, n0, cen, hr, s2, f2);
       break;
     case 5: {
       double value = 0.0;
-      Calc_SF_Magnetic_J5(p, i, ph, nsym, nat, n0, cen, h, hr, s2, value, v);
+      Calc_SF_Magnetic_J5(J, p, i, ph, nsym, nat, n0, cen, h, hr, s2, value, v);
       f2 = value;
       store_magnetic_part(p, i, f2);
       break;
     }
     case 6:
-      Calc_SF_Modes(p, i, ph, nsym, nat, n0, cen, hr, s2, f2);
+      Calc_SF_Modes(J, p, i, ph, nsym, nat, n0, cen, hr, s2, f2);
       break;
     case 10:
       if (v != 0) {
@@ -233,7 +233,7 @@ void Calc_Refl_Int_Laue(int p, int i, int ph, int nsym, int nat, int n0, int cen
         evaluated = true;
       } else {
         double nuclear = 0.0;
-        Calc_SF_Nuclear(p, i, ph, nsym, nat, n0, cen, hr, s2, nuclear);
+        Calc_SF_Nuclear(J, p, i, ph, nsym, nat, n0, cen, hr, s2, nuclear);
         f2 = nuclear;
         if ((pf.MagMat >= 1 && pf.Nvk == 0) || J.Reader.Mag_Symmetry_Below(ph) == 1) {
           const Mag_Kernel main_kind = pf.Isy == -2 ? Mag_Kernel::Basis : Mag_Kernel::Moment;
@@ -247,7 +247,7 @@ void Calc_Refl_Int_Laue(int p, int i, int ph, int nsym, int nat, int n0, int cen
     case 15: {
       // The nuclear part of a commensurately modulated phase, |F(h)|^2 of single-crystal data.
       double value = 0.0;
-      Calc_SF_Nuclear_Mag(p, i, ph, nsym, nat, n0, cen, hr, s2, value);
+      Calc_SF_Nuclear_Mag(J, p, i, ph, nsym, nat, n0, cen, hr, s2, value);
       f2 = value;
       break;
     }

@@ -121,8 +121,8 @@ void Calc_Laue_Normal_Eqs(int p, int n) {
   auto& J = job::Job();
   const int maxr = J.Run_Dimensions.MaxREFLX;
   for (int i = 1; i <= maxr; ++i) J.Arrays.FF(i, p) = 0.0;
-  const SF_Nuclear_Pass pass;
-  Clear_Moments_Ready();  // moments prepared afresh from the current parameters
+  const SF_Nuclear_Pass pass(J);
+  Clear_Moments_Ready(J);  // moments prepared afresh from the current parameters
   // Derivatives of F^2 of the reference reflections of the phase, one row per reflection: kept
   // apart from the overlap store of the powder patterns.
   std::vector<double> ref_derivs;
@@ -206,7 +206,7 @@ void twin_extinction(int p, int i, int ph, const std::array<double, 3>& hr, doub
   const bool pending = J.Reflections.Pending_Warning_Flag;
   const std::string pending_text = J.Status.Pending_Warning_Text;
   J.Reflections.Pending_Warning_Flag = false;
-  Calc_Extinction(p, i, ph, hr, s2, lambda);
+  Calc_Extinction(J, p, i, ph, hr, s2, lambda);
   if (J.Reflections.Pending_Warning_Flag) {
     J.Cycle.Extinction_Warning_Flag = true;
     J.Cycle.Extinction_Warning_Text = J.Status.Pending_Warning_Text;
@@ -218,8 +218,8 @@ void twin_extinction(int p, int i, int ph, const std::array<double, 3>& hr, doub
 
 void Calc_Laue_Normal_Eqs_B(int p, int n) {
   auto& J = job::Job();
-  const SF_Nuclear_Pass pass;
-  Clear_Moments_Ready();  // moments prepared afresh from the current parameters
+  const SF_Nuclear_Pass pass(J);
+  Clear_Moments_Ready(J);  // moments prepared afresh from the current parameters
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     if (!(std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4)) continue;
     const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);

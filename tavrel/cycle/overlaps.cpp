@@ -76,7 +76,7 @@ void Order_Overlaps(int n, int npts) {
   int nr = 0;
   for (int ph = 1; ph <= J.Control.Nph; ++ph) nr += J.Control.Phase_Refl_Count(ph, n);
   Write_Message_Num(" Ordering reflections contributing to each point for pattern:", n, 0.0, 1);
-  if (J.Control.Nph > 1) Sort_Reflections(n, maxr, 1000);
+  if (J.Control.Nph > 1) Sort_Reflections(J, n, maxr, 1000);
 
   if (J.Control.Ls3(n) != 0) list_reflections(n, nr);
   std::vector<int> first(static_cast<std::size_t>(npts) + 1, 0), last(first);
@@ -96,7 +96,7 @@ void Order_Overlaps(int n, int npts) {
     const double elo = H * W;
     const double ehi = npr == 11 ? J.Arrays.HALFL(k, n) * W : H * W;
     double s = 0.0;
-    if (J.Control.Uni(n) == 0) s = Position_Correction(ph, n, P);
+    if (J.Control.Uni(n) == 0) s = Position_Correction(J, ph, n, P);
     if (J.Control.Uni(n) == 1 || J.Control.Uni(n) == 2) s = Tof_Ed_Peak_Position(k, n) - P;
     const int ilo = std::min(npts, std::max(1, index_of(P - elo + s)));
     const int ihi = std::min(npts, index_of(P + ehi + s));

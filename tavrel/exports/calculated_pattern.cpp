@@ -80,7 +80,7 @@ void write_vectors() {
 
 bool excluded(int p, double x) { return In_Excluded_Region(p, x); }
 
-double reflection_position(int p, int r) { return Prf_Reflection_Position(p, r); }
+double reflection_position(int p, int r) { return Prf_Reflection_Position(job::Job(), p, r); }
 
 }  // namespace
 

@@ -35,11 +35,11 @@ double magnetic_intensity(int p, int r_hi, int r, int ph, int nsym, int nat, int
   auto K = [&](bool conj, const Magnetic_Domain_Arg* dom) {
     double v = 0.0;
     if (!fundamental && f.Hel == 2)
-      Calc_SF_Magnetic_Complex(p, r, ph, nsym, nat, offset, cen, h, s2, v, conj, dom);
+      Calc_SF_Magnetic_Complex(J, p, r, ph, nsym, nat, offset, cen, h, s2, v, conj, dom);
     else if (f.Isy == -2)
-      Calc_SF_Magnetic_Basis_Pol(p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, v, conj, dom);
+      Calc_SF_Magnetic_Basis_Pol(J, p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, v, conj, dom);
     else
-      Calc_SF_Magnetic_Pol(p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, v, conj, dom);
+      Calc_SF_Magnetic_Pol(J, p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, v, conj, dom);
     return v;
   };
   Magnetic_Domain_Set* set = code_places::domain_set(ph);
@@ -93,7 +93,7 @@ void Calc_SA_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, double
     double I = 0.0;
     switch (f.Jbt) {
       case 0: Calc_SF_Int_Nuclear(p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, I); break;
-      case 4: Calc_SF_Rigid_Int(p, r, ph, nsym, nat, offset, cen, h, s2, I); break;
+      case 4: Calc_SF_Rigid_Int(J, p, r, ph, nsym, nat, offset, cen, h, s2, I); break;
       case 1:
       case -1:
         I = magnetic_intensity(p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, mode, false);
@@ -101,7 +101,7 @@ void Calc_SA_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, double
         break;
       case 5:
       case -5:
-        Calc_SF_Magnetic_J5(p, r, ph, nsym, nat, offset, cen, hi, h, s2, I);
+        Calc_SF_Magnetic_J5(J, p, r, ph, nsym, nat, offset, cen, hi, h, s2, I);
         if (store_mag) magnetic_store(r, p) = I;
         break;
       case 6:
@@ -109,7 +109,7 @@ void Calc_SA_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, double
       case 10:
       case -10:
         if (J.Reader.Itypd == 2) {
-          Calc_SF_Multipole(p, r, ph, nsym, nat, offset, cen, h, s2, I);
+          Calc_SF_Multipole(J, p, r, ph, nsym, nat, offset, cen, h, s2, I);
         } else if (n != 0) {
           I = magnetic_intensity(p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, mode, false);
           if (store_mag) magnetic_store(r, p) = I;

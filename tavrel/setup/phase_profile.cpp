@@ -58,9 +58,9 @@ void list_initial_form_factors(int p, int ph) {
       if (t == "MPOL") {
         int status = 0;
         const int species = std::abs(J.Structure.Atom_Species(a, 2, p));
-        if (species >= 1 && species <= N_SPE) Calc_Exp_FormFactor(p, species, a, s * s, re, status);
+        if (species >= 1 && species <= N_SPE) Calc_Exp_FormFactor(J, p, species, a, s * s, re, status);
       } else {
-        Calc_Multipole_Terms(p, a, s * s, {1.0, 0.0, 0.0}, re, im);
+        Calc_Multipole_Terms(J, p, a, s * s, {1.0, 0.0, 0.0}, re, im);
       }
       line += F(re, 12, 5);
       if (i % 10 == 0) {
@@ -131,7 +131,7 @@ void Write_Phase_Profile(int ph) {
     // the bank, half of pattern parameter 9. The intensity corrections apply these models for
     // every profile function, so the coefficients are set whatever the phase's Npr.
     if (J.Control.Uni(p) == 1 && (J.Control.Iabscor(p) == 2 || J.Control.Iabscor(p) == 4))
-      Set_Absorption_Coeffs(0.5 * J.Control.Pattern_Params.Value(Slot_Lambda, p), p);
+      Set_Absorption_Coeffs(J, 0.5 * J.Control.Pattern_Params.Value(Slot_Lambda, p), p);
     if (std::abs(J.Control.Phase_Flags(ph).Jbt) == 2 && std::fabs(pc(ph, Slot_Scale, p)) >= 1.0e-7) {
       Write_Message_Num(" Scale factor fixed for phase:", ph, 0.0, 1);
       J.Control.Phase_Pattern_Params.Code(ph, Slot_Scale, p) = 0.0;
@@ -223,7 +223,7 @@ static void Setup_SXtal_Simulation(int ph) {
   if (std::fabs(J.Reader.Polarm) < 1.0e-5) J.Reader.Polarm = 1.0;
   J.Reflections.Phase_UB_Flag(ph) = J.Reader.UB_Given ? 1 : 0;
   if (J.Reader.UB_Given) J.Reflections.Phase_UB(ph) = J.Reader.UB_Matrix;
-  Gen_SXtal_Reflections(J.Run_Dimensions.MaxREFLX, ph, J.Reader.UB_Given ? &J.Reflections.Phase_UB(ph) : nullptr);
+  Gen_SXtal_Reflections(J, J.Run_Dimensions.MaxREFLX, ph, J.Reader.UB_Given ? &J.Reflections.Phase_UB(ph) : nullptr);
 }
 
 // The column of the anomalous-dispersion table for the phase in pattern p. X-ray and electron
@@ -271,13 +271,13 @@ void Prepare_Phase_Reflections(int ph) {
       if (J.Control.Pattern_Flag(p) != 0) {
         Write_Message_Num(" => Generating reflections for pattern: ", p, 0.0, 1);
         Write_Message_Num("                          Phase number: ", ph, 0.0, 1);
-        Gen_Powder_Reflections(p, J.Run_Dimensions.MaxREFLX, ph);
+        Gen_Powder_Reflections(J, p, J.Run_Dimensions.MaxREFLX, ph);
       }
     } else if (irf >= 1 && irf <= 3) {
       if (J.Control.Pattern_Flag(p) != 0) {
         Write_Message_Num(" => Reading reflections for pattern: ", p, 0.0, 1);
         Write_Message_Num("                       Phase number: ", ph, 0.0, 1);
-        Read_Hkl_List(p, J.Run_Dimensions.MaxREFLX, ph);
+        Read_Hkl_List(J, p, J.Run_Dimensions.MaxREFLX, ph);
       }
     } else if (irf == -2 || irf == -3) {
       // No layout of a reflection line is known for these: the list is refused rather than
@@ -289,7 +289,7 @@ void Prepare_Phase_Reflections(int ph) {
       if (J.Control.Uni(p) != 10) {
         Write_Message_Num(" => Reading integrated intensities for pattern: ", p, 0.0, 1);
         Write_Message_Num("                                  Phase number: ", ph, 0.0, 1);
-        Read_Integrated_Intensities(p, ph);
+        Read_Integrated_Intensities(J, p, ph);
       }
     } else {
       Write_Message_Stop(" Illegal IRF value ", true);
@@ -309,7 +309,7 @@ void Prepare_Phase_Reflections(int ph) {
     if (J.Control.Range_Th2(p) <= 0.0 || J.Control.Range_Th2(p) > t2) J.Control.Range_Th2(p) = t2;
     const int index = anomalous_index(ph, p);
     if (!(std::abs(f.Jbt) == 3 || (std::abs(f.Jbt) == 2 && f.Nat == 0)))
-      Set_Scattering_Tables(p, ph, f.Nat, std::abs(J.Control.Nsc(p)), index, std::abs(J.Control.Jtyp(ph, p)));
+      Set_Scattering_Tables(J, p, ph, f.Nat, std::abs(J.Control.Nsc(p)), index, std::abs(J.Control.Jtyp(ph, p)));
     list_initial_form_factors(p, ph);
     int last = 0;
     for (int q = 1; q <= ph; ++q) last += J.Control.Phase_Refl_Count(q, p);
@@ -345,7 +345,7 @@ void Write_Reflection_List(int p, int ph, int first, int last) {
     // Time of flight: the peak position, as the plot files place it, and the FWHM of the
     // Gaussian width that is held as a variance.
     const bool tof = J.Control.Uni(p) == 1;
-    const double pos = tof ? Prf_Reflection_Position(p, n) : J.Arrays.REFS(n, 2, p);
+    const double pos = tof ? Prf_Reflection_Position(J, p, n) : J.Arrays.REFS(n, 2, p);
     row += F(J.Arrays.REFS(n, 1, p), 12, 3) + F(pos, 12, 3) + F(J.Arrays.REFS(n, 3, p), 14, 4);
     if (pv7) {
       const double hg = tof ? std::sqrt(std::fabs(5.545177 * J.Arrays.HALFG(n, p))) : J.Arrays.HALFG(n, p);

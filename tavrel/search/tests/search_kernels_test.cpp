@@ -25,7 +25,7 @@
 #include "tavrel/structure_factors/scattering_tables.h"
 
 namespace tavrel {
-void Set_Scattering_Tables(int pattern, int phase, int nat, int nsc, int wave_index, int jtyp);
+void Set_Scattering_Tables(job::Refinement_Job& J, int pattern, int phase, int nat, int nsc, int wave_index, int jtyp);
 }
 
 using namespace tavrel;
@@ -65,7 +65,7 @@ void crystal(const std::string& group, int ipow) {
   J.Control.Irf(1, 1) = 4;
   J.Control.Jtyp(1, 1) = 0;
   J.Reflections.Int_Data_Type(1, 1) = ipow;
-  Set_Scattering_Tables(1, 1, nat, 0, 1, 0);
+  Set_Scattering_Tables(J, 1, 1, nat, 0, 1, 0);
   const double b[6] = {0.004, 0.006, 0.003, 0.001, -0.0005, 0.0008};
   for (int k = 0; k < 6; ++k) J.Control.Atom_Params.Value(nat, 13 + k) = b[k];
   J.Reflections.Int_Stats(1, 1).Lambda = 1.5406;
@@ -127,7 +127,7 @@ TEST_P(FastKernel, EqualsTheDirectSumOverTheWholeGroup) {
   const Kernel_Case& c = GetParam();
   crystal(c.group, c.ipow);
   int first = 0, last = 0;
-  Integrated_Range(1, 1, first, last);
+  Integrated_Range(J, 1, 1, first, last);
   Fill_Atom_Refl_Table(1, 1, 0, last, first, metric_of(1));
   bool bijvoet_seen = false;
   for (int r = last; r >= first; --r) {
@@ -161,7 +161,7 @@ TEST(FastModeKernel, MovesTheAtomsByTheirModesAtEveryEvaluation) {
   auto& J = job::Job();
   crystal("P n m a", 0);
   int first = 0, last = 0;
-  Integrated_Range(1, 1, first, last);
+  Integrated_Range(J, 1, 1, first, last);
   Fill_Atom_Refl_Table(1, 1, 0, last, first, metric_of(1));
   auto& model = J.Control.Phase_Model_Data(1);
   model.Pol_Vectors.clear();
@@ -231,7 +231,7 @@ TEST(AnnealingCost, GroupsObservationsAndSkipsUnusedReflections) {
   auto& J = job::Job();
   crystal("P n m a", 0);
   int first = 0, last = 0;
-  Integrated_Range(1, 1, first, last);
+  Integrated_Range(J, 1, 1, first, last);
   Fill_Atom_Refl_Table(1, 1, 0, last, first, metric_of(1));
   J.Control.Phase_Pattern_Params.Value(1, 1, 1) = 2.0;
   // From the top: observed, a negative one joining the next, observed (closes both), unused
@@ -263,7 +263,7 @@ TEST(AnnealingCost, ProfilePointsTakeTheirReflectionsWeightsInReverseAndChi2ItsD
   auto& J = job::Job();
   crystal("P n m a", 0);
   int first = 0, last = 0;
-  Integrated_Range(1, 1, first, last);
+  Integrated_Range(J, 1, 1, first, last);
   Fill_Atom_Refl_Table(1, 1, 0, last, first, metric_of(1));
   double cost = 0.0;
   Calc_SA_Cost(1, 1, 0, last, first, 1.0, cost);  // FF of every reflection
