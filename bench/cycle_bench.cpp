@@ -140,7 +140,7 @@ void reflection_step(benchmark::State& state, bool optimised) {
     Refine_LSQ(J, status);
     const int nref = J.Control.Phase_Refl_Count(1, 1);
     for (auto _ : state) {
-      const SF_Nuclear_Pass sf_pass;
+      const SF_Nuclear_Pass sf_pass(J);
       bool ng = false, nl = false;
       for (int k = 1; k <= nref; ++k) {
         if (optimised) {
@@ -227,7 +227,7 @@ void store_reflection(int k, int reflections, int params) {
   const int dense = std::min(params, Dense_Params);
   const int banded = params - dense;
   const double pos = J.Arrays.REFS(k, 2, 1);
-  const int s = Ring_Slot(k);
+  const int s = Ring_Slot(job::Job(), k);
   J.Arrays.TANN(s) = std::tan(pos * M_PI / 360.0);
   J.Arrays.TANN2(s) = std::tan(pos * M_PI / 180.0);
   for (int p = 1; p <= params; ++p) J.Arrays.DERSTO(s, p) = p <= dense ? 0.1 * p : 0.0;

@@ -97,14 +97,14 @@ Setup set_up(bool deriv, bool basis) {
 void run(benchmark::State& state, bool deriv, bool basis) {
   const Setup s = set_up(deriv, basis);
   for (auto _ : state) {
-    Clear_Moments_Ready();
+    Clear_Moments_Ready(job::Job());
     double total = 0.0;
     for (int r = 0; r < N_Refl; ++r) {
       double v = 0.0;
       if (basis)
-        Calc_SF_Magnetic_Basis(1, r + 1, 1, N_Ops, N_Atoms, 0, 1, s.h[static_cast<std::size_t>(r)], s.s2[static_cast<std::size_t>(r)], v);
+        Calc_SF_Magnetic_Basis(job::Job(), 1, r + 1, 1, N_Ops, N_Atoms, 0, 1, s.h[static_cast<std::size_t>(r)], s.s2[static_cast<std::size_t>(r)], v);
       else
-        Calc_SF_Magnetic(1, r + 1, 1, N_Ops, N_Atoms, 0, 1, s.h[static_cast<std::size_t>(r)], s.s2[static_cast<std::size_t>(r)], v);
+        Calc_SF_Magnetic(job::Job(), 1, r + 1, 1, N_Ops, N_Atoms, 0, 1, s.h[static_cast<std::size_t>(r)], s.s2[static_cast<std::size_t>(r)], v);
       total += v;
     }
     benchmark::DoNotOptimize(total);

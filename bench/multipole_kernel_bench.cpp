@@ -107,7 +107,7 @@ void run(benchmark::State& state, const std::string& typ, bool deriv) {
     double sum = 0.0;
     for (int r = 1; r <= N_Refl; ++r) {
       double R = 0.0;
-      Calc_SF_Multipole(1, r, 1, nsym, N_Mag + N_Nuc, 0, 1, s.h[r - 1], s.s2[r - 1], R);
+      Calc_SF_Multipole(job::Job(), 1, r, 1, nsym, N_Mag + N_Nuc, 0, 1, s.h[r - 1], s.s2[r - 1], R);
       sum += R;
     }
     benchmark::DoNotOptimize(sum);

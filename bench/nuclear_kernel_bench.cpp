@@ -58,7 +58,7 @@ Setup set_up(const char* symbol, bool deriv) {
   J.Arrays.ASFA = ksx::Array<double, 2>(N_Refl, 1);
   J.Arrays.BSFA = ksx::Array<double, 2>(N_Refl, 1);
   J.Arrays.FHASEN = ksx::Array<double, 2>(N_Refl, 1);
-  Set_Scattering_Tables(1, 1, N_Atoms, 0, 3, 0);
+  Set_Scattering_Tables(job::Job(), 1, 1, N_Atoms, 0, 3, 0);
   KSX_Crystal_Metrics::Cell_Type cell;
   KSX_Crystal_Metrics::set_crystal_cell({10.0, 10.0, 10.0}, {90.0, 90.0, 90.0}, cell);
   Setup s;
@@ -84,7 +84,7 @@ void run(benchmark::State& state, const char* symbol, bool deriv, bool pass = tr
     for (int r = 0; r < N_Refl; ++r) {
       if (deriv) J.Arrays.DERIV.fill(0.0);
       double f2 = 0.0;
-      Calc_SF_Nuclear(1, r + 1, 1, nops, N_Atoms, 0, J.Control.Phase_Flags(1).Cen, s.h[r], s.s2[r], f2);
+      Calc_SF_Nuclear(job::Job(), 1, r + 1, 1, nops, N_Atoms, 0, J.Control.Phase_Flags(1).Cen, s.h[r], s.s2[r], f2);
       sum += f2;
     }
     benchmark::DoNotOptimize(sum);

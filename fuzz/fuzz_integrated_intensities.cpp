@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(out);
   bool stopped = false;
   try {
-    Read_Integrated_Intensities(1, 1);
+    Read_Integrated_Intensities(job::Job(), 1, 1);
   } catch (const Program_Stop&) {
     stopped = true;
   }

@@ -225,7 +225,7 @@ void Calc_Pattern_CW(job::Refinement_Job& J, int pattern, bool& neg_gauss, bool&
 void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
   const int P = J.Control.Nref_Par;
   J.Cycle.Run_First_Chi2 = 0.0;  // a job run again in the same process starts from the same state
-  Forget_Held_LP();      // the intensity factors of the lists are those of the present cell
+  Forget_Held_LP(J);      // the intensity factors of the lists are those of the present cell
   J.Cycle.Background_Filter_Change.fill(0.0);
   // A phase in profile matching at fixed scale (the set-up turned the least-squares switch
   // off) makes the refinement converge on chi2 instead of the shifts.
@@ -269,7 +269,7 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
   }
   while (true) {
     J.Cycle.Current_Cycle = n;
-    Clear_Mode_Positions();  // the amplitudes moved: symmetry-mode positions are rebuilt
+    Clear_Mode_Positions(J);  // the amplitudes moved: symmetry-mode positions are rebuilt
     Write_Message("   ");
     Write_Message_Num(" ===================>>> CYCLE:", n, 0.0, 1);
     Write_Message("   ");

@@ -205,7 +205,7 @@ double integrated_pass(job::Refinement_Job& J, int p, int ph, int np, bool twin)
       } else {
         s = code_scale(J, ph, p, J.Arrays.ICOD(r, p));
         if (J.Control.Jtyp(ph, p) == -1) lam = J.Arrays.REFS(r, 5, p);
-        Calc_Extinction(p, r, ph, x.h, x.s2, lam);
+        Calc_Extinction(J, p, r, ph, x.h, x.s2, lam);
         if (np > 0) {
           for (int j = 1; j <= np; ++j) J.Arrays.DERIV(j) *= s;
           scale_derivs(J, ph, p, J.Arrays.ICOD(r, p), J.Arrays.FF(r, p));
@@ -215,7 +215,7 @@ double integrated_pass(job::Refinement_Job& J, int p, int ph, int np, bool twin)
         for (int j = 1; j <= np; ++j) G[static_cast<std::size_t>(j)] += J.Arrays.DERIV(j) * J.Arrays.CORR(r, p);
     }
     double H = 0.0;
-    if (l2 && Harmonic_Code(r, p) != 0) {
+    if (l2 && Harmonic_Code(J, r, p) != 0) {
       ++m;
       const int rh = maxr - T - m;
       if (rh >= 1) {
@@ -318,11 +318,11 @@ double magnetic_call(job::Refinement_Job& J, const Int_Call& c, bool full, bool 
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(c.ph);
   double v = 0.0;
   if (full && pf.Hel == 2)
-    Calc_SF_Magnetic_Complex(c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
+    Calc_SF_Magnetic_Complex(job::Job(), c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
   else if (pf.Isy == -2)
-    Calc_SF_Magnetic_Basis(c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
+    Calc_SF_Magnetic_Basis(job::Job(), c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
   else
-    Calc_SF_Magnetic(c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
+    Calc_SF_Magnetic(job::Job(), c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
   return v;
 }
 
@@ -389,7 +389,7 @@ double magnetic_value(job::Refinement_Job& J, const Int_Call& c, bool full, bool
 // lattice count (that of its symbol for listed operators), so nothing is rescaled here.
 double nuclear_of_magnetic(const Int_Call& c) {
   double v = 0.0;
-  Calc_SF_Nuclear(c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v);
+  Calc_SF_Nuclear(job::Job(), c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v);
   return v;
 }
 
@@ -430,14 +430,14 @@ void refl_value(job::Refinement_Job& J, int p, int r, int ph, int nsym, int nat,
   bool has_m = false;
   double M = 0.0;
   switch (pf.Jbt) {
-    case 0: Calc_SF_Nuclear(p, r, ph, nsym, nat, offset, cen, h, s2, value); break;
+    case 0: Calc_SF_Nuclear(J, p, r, ph, nsym, nat, offset, cen, h, s2, value); break;
     case 4:
-      if (sim) Calc_SF_Rigid_Int(p, r, ph, nsym, nat, offset, cen, h, s2, value);
-      else Calc_SF_Rigid(p, r, ph, nsym, nat, offset, cen, h, s2, value);
+      if (sim) Calc_SF_Rigid_Int(J, p, r, ph, nsym, nat, offset, cen, h, s2, value);
+      else Calc_SF_Rigid(J, p, r, ph, nsym, nat, offset, cen, h, s2, value);
       break;
-    case 6: case -6: Calc_SF_Modes(p, r, ph, nsym, nat, offset, cen, h, s2, value); break;
+    case 6: case -6: Calc_SF_Modes(J, p, r, ph, nsym, nat, offset, cen, h, s2, value); break;
     case 5: case -5:
-      Calc_SF_Magnetic_J5(p, r, ph, nsym, nat, offset, cen, hi, h, s2, value);
+      Calc_SF_Magnetic_J5(J, p, r, ph, nsym, nat, offset, cen, hi, h, s2, value);
       has_m = true;
       M = value;
       break;
@@ -448,12 +448,12 @@ void refl_value(job::Refinement_Job& J, int p, int r, int ph, int nsym, int nat,
     case 10: case -10:
       if (J.Reflections.Int_Stats(ph, p).Itypdata == 2) {
         J.Structure.Nuclear_SF_Given = J.Reflections.Flip_Nuclear_Flag == 1;
-        Calc_SF_Multipole(p, r, ph, nsym, nat, offset, cen, h, s2, value);
+        Calc_SF_Multipole(J, p, r, ph, nsym, nat, offset, cen, h, s2, value);
       } else if (J.Arrays.IHKL(r, p) != 0) {
         M = value = magnetic_value(J, c, true, true, !sim);
         has_m = true;
       } else {
-        const double N = J.Arrays.ICOD(r, p) >= 1 || Harmonic_Code(r, p) >= 1 ? nuclear_of_magnetic(c) : 0.0;
+        const double N = J.Arrays.ICOD(r, p) >= 1 || Harmonic_Code(J, r, p) >= 1 ? nuclear_of_magnetic(c) : 0.0;
         const bool m0 = (pf.MagMat > 0 && pf.Nvk == 0) || J.Reader.Mag_Symmetry_Below(ph) == 1;
         M = m0 ? magnetic_value(J, c, false, false, false) : 0.0;
         value = N + M;
@@ -464,7 +464,7 @@ void refl_value(job::Refinement_Job& J, int p, int r, int ph, int nsym, int nat,
       const int v = J.Arrays.IHKL(r, p);
       const bool in = v >= 0 && v <= Max_Prop_Vectors;
       double N = 0.0;
-      if (v == 0 || (in && J.Reader.Dep_Vector_Flag(ph, v) == 1)) Calc_SF_Nuclear_Mag(p, r, ph, nsym, nat, offset, cen, h, s2, N);
+      if (v == 0 || (in && J.Reader.Dep_Vector_Flag(ph, v) == 1)) Calc_SF_Nuclear_Mag(J, p, r, ph, nsym, nat, offset, cen, h, s2, N);
       if (in && J.Reader.Mag_Vector_Flag(ph, v) == 1 && pf.MagMat > 0) {
         if (J.Reader.Chiral_Flag(ph) != 0) {
           const double chi = pv(J, ph, 39, p);
@@ -521,8 +521,8 @@ void Sim_Flipping_Ratios(job::Refinement_Job& J, int pattern) {
 
 void Sim_SXtal_Intensities(job::Refinement_Job& J, int pattern) {
   const int p = pattern;
-  const SF_Nuclear_Pass sf_pass;
-  Clear_Moments_Ready();
+  const SF_Nuclear_Pass sf_pass(J);
+  Clear_Moments_Ready(J);
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     if (!takes_part(J, ph, p)) continue;
     const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
@@ -538,7 +538,7 @@ void Sim_SXtal_Intensities(job::Refinement_Job& J, int pattern) {
         J.Arrays.CORR(r, p) = 1.0;
       } else {
         const double lam = J.Control.Jtyp(ph, p) == -1 ? J.Arrays.REFS(r, 5, p) : J.Reflections.Int_Stats(ph, p).Lambda;
-        Calc_Extinction(p, r, ph, x.h, x.s2, lam);
+        Calc_Extinction(J, p, r, ph, x.h, x.s2, lam);
       }
     }
   }
@@ -601,7 +601,7 @@ void Write_Simulated_Int(job::Refinement_Job& J, int phase, int pattern) {
     put(u, "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
   }
   int first = 0, last = 0;
-  Integrated_Range(p, ph, first, last);
+  Integrated_Range(J, p, ph, first, last);
   for (int i = last; i >= first; --i) {
     int f = 0, w = 0, h = 0, k = 0, l = 0;
     Unpack_Reflection(J.Arrays.IREFS(i, p), f, w, h, k, l);
@@ -719,8 +719,8 @@ void Calc_Rfactors_Flip(job::Refinement_Job& J, int pattern, int phase, int mode
     if (cod == 0 && !l2) {
       mark = " Excl";
     } else {
-      if (cod == 0) s_i = scale_of(Harmonic_Code(i, p));
-      if (l2 && Harmonic_Code(i, p) != 0) {
+      if (cod == 0) s_i = scale_of(Harmonic_Code(J, i, p));
+      if (l2 && Harmonic_Code(J, i, p) != 0) {
         ++k2;
         const int j = maxr - T - k2;
         if (j >= 1) L = s_i * x2 * J.Arrays.CORR(j, p) * J.Arrays.FF(j, p);
@@ -847,7 +847,7 @@ void Calc_Rfactors_Flip(job::Refinement_Job& J, int pattern, int phase, int mode
       }
     }
     if (J.Control.Fou(p) == 5 && J.Control.Cry != 0 && n == J.Control.Nph && file_units::is_connected(Unit::Fou)) {
-      for (const std::string& l : Merge_Reflections(J.Cycle.Fourier_Merge_Lines, 1)) put(Unit::Fou, l);
+      for (const std::string& l : Merge_Reflections(J, J.Cycle.Fourier_Merge_Lines, 1)) put(Unit::Fou, l);
       J.Cycle.Fourier_Merge_Lines.clear();
       Close_Result_File(Unit::Fou);
     }
@@ -934,7 +934,7 @@ void Calc_Rfactors_Flip(job::Refinement_Job& J, int pattern, int phase, int mode
     }
     if ((std::abs(pf.Jbt) == 1 || std::abs(pf.Jbt) == 5) && J.Reader.Mag_Merge(n) != 0) {
       double rf = 0.0;
-      Write_Merged_Int(p, n, rf);
+      Write_Merged_Int(J, p, n, rf);
     }
   }
   (void)n_arg;

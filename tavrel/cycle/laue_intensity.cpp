@@ -79,13 +79,13 @@ double weighted_magnetic(job::Refinement_Job& J, Mag_Kernel kind, double w, int 
   double value = 0.0;
   switch (kind) {
     case Mag_Kernel::Moment:
-      Calc_SF_Magnetic(p, i, ph, nsym, nat, n0, cen, hr, s2, value, conj, dom, v);
+      Calc_SF_Magnetic(J, p, i, ph, nsym, nat, n0, cen, hr, s2, value, conj, dom, v);
       break;
     case Mag_Kernel::Basis:
-      Calc_SF_Magnetic_Basis(p, i, ph, nsym, nat, n0, cen, hr, s2, value, conj, dom, v);
+      Calc_SF_Magnetic_Basis(J, p, i, ph, nsym, nat, n0, cen, hr, s2, value, conj, dom, v);
       break;
     case Mag_Kernel::Complex:
-      Calc_SF_Magnetic_Complex(p, i, ph, nsym, nat, n0, cen, hr, s2, value, conj, dom, nullptr, v);
+      Calc_SF_Magnetic_Complex(J, p, i, ph, nsym, nat, n0, cen, hr, s2, value, conj, dom, nullptr, v);
       break;
   }
   if (!before.empty())
@@ -195,7 +195,7 @@ void Calc_Refl_Int_Laue(job::Refinement_Job& J, int p, int i, int ph, int nsym, 
   const Mag_Kernel kind = pf.Hel == 2 ? Mag_Kernel::Complex : pf.Isy == -2 ? Mag_Kernel::Basis : Mag_Kernel::Moment;
   switch (aj) {
     case 0:
-      Calc_SF_Nuclear(p, i, ph, nsym, nat, n0, cen, hr, s2, f2);
+      Calc_SF_Nuclear(J, p, i, ph, nsym, nat, n0, cen, hr, s2, f2);
       break;
     case 1:
       f2 = f2mag = magnetic_evaluation(J, kind, true, p, i, ph, nsym, nat, n0, cen, hr, s2, v, domain_values);
@@ -203,17 +203,17 @@ void Calc_Refl_Int_Laue(job::Refinement_Job& J, int p, int i, int ph, int nsym, 
       evaluated = true;
       break;
     case 4:
-      if (jbt != -4) Calc_SF_Rigid(p, i, ph, nsym, nat, n0, cen, hr, s2, f2);
+      if (jbt != -4) Calc_SF_Rigid(J, p, i, ph, nsym, nat, n0, cen, hr, s2, f2);
       break;
     case 5: {
       double value = 0.0;
-      Calc_SF_Magnetic_J5(p, i, ph, nsym, nat, n0, cen, h, hr, s2, value, v);
+      Calc_SF_Magnetic_J5(J, p, i, ph, nsym, nat, n0, cen, h, hr, s2, value, v);
       f2 = value;
       store_magnetic_part(J, p, i, f2);
       break;
     }
     case 6:
-      Calc_SF_Modes(p, i, ph, nsym, nat, n0, cen, hr, s2, f2);
+      Calc_SF_Modes(J, p, i, ph, nsym, nat, n0, cen, hr, s2, f2);
       break;
     case 10:
       if (v != 0) {
@@ -222,7 +222,7 @@ void Calc_Refl_Int_Laue(job::Refinement_Job& J, int p, int i, int ph, int nsym, 
         evaluated = true;
       } else {
         double nuclear = 0.0;
-        Calc_SF_Nuclear(p, i, ph, nsym, nat, n0, cen, hr, s2, nuclear);
+        Calc_SF_Nuclear(J, p, i, ph, nsym, nat, n0, cen, hr, s2, nuclear);
         f2 = nuclear;
         if ((pf.MagMat >= 1 && pf.Nvk == 0) || J.Reader.Mag_Symmetry_Below(ph) == 1) {
           const Mag_Kernel main_kind = pf.Isy == -2 ? Mag_Kernel::Basis : Mag_Kernel::Moment;
@@ -236,7 +236,7 @@ void Calc_Refl_Int_Laue(job::Refinement_Job& J, int p, int i, int ph, int nsym, 
     case 15: {
       // The nuclear part of a commensurately modulated phase, |F(h)|^2 of single-crystal data.
       double value = 0.0;
-      Calc_SF_Nuclear_Mag(p, i, ph, nsym, nat, n0, cen, hr, s2, value);
+      Calc_SF_Nuclear_Mag(J, p, i, ph, nsym, nat, n0, cen, hr, s2, value);
       f2 = value;
       break;
     }

@@ -117,8 +117,8 @@ void Laue_Weight_Terms(job::Refinement_Job& J, int p, int ph, double io, double 
 void Calc_Laue_Normal_Eqs(job::Refinement_Job& J, int p, int n) {
   const int maxr = J.Run_Dimensions.MaxREFLX;
   for (int i = 1; i <= maxr; ++i) J.Arrays.FF(i, p) = 0.0;
-  const SF_Nuclear_Pass pass;
-  Clear_Moments_Ready();  // moments prepared afresh from the current parameters
+  const SF_Nuclear_Pass pass(J);
+  Clear_Moments_Ready(J);  // moments prepared afresh from the current parameters
   // Derivatives of F^2 of the reference reflections of the phase, one row per reflection: kept
   // apart from the overlap store of the powder patterns.
   std::vector<double> ref_derivs;
@@ -201,7 +201,7 @@ void twin_extinction(job::Refinement_Job& J, int p, int i, int ph, const std::ar
   const bool pending = J.Reflections.Pending_Warning_Flag;
   const std::string pending_text = J.Status.Pending_Warning_Text;
   J.Reflections.Pending_Warning_Flag = false;
-  Calc_Extinction(p, i, ph, hr, s2, lambda);
+  Calc_Extinction(J, p, i, ph, hr, s2, lambda);
   if (J.Reflections.Pending_Warning_Flag) {
     J.Cycle.Extinction_Warning_Flag = true;
     J.Cycle.Extinction_Warning_Text = J.Status.Pending_Warning_Text;

@@ -68,7 +68,7 @@ void merged_int(job::Refinement_Job& J, int p, int ph) {
     J.Reflections.Int_Stats(q, p).NREF_INT = J.Cycle.Nref_Obs(q, p);
   }
   double rf = 0.0;
-  Write_Merged_Int(p, ph, rf);
+  Write_Merged_Int(J, p, ph, rf);
   for (int q = 1; q <= ph; ++q) J.Reflections.Int_Stats(q, p).NREF_INT = saved[static_cast<std::size_t>(q - 1)];
 }
 
@@ -267,7 +267,7 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
   }
   if (fourier && ph == J.Control.Nph) {
     if (J.Control.Fou(p) == 5) {
-      for (const std::string& l : Merge_Reflections(J.Cycle.Fourier_Merge_Lines, 1)) file_units::write_line(Unit::Fou, l);
+      for (const std::string& l : Merge_Reflections(J, J.Cycle.Fourier_Merge_Lines, 1)) file_units::write_line(Unit::Fou, l);
       J.Cycle.Fourier_Merge_Lines.clear();
     }
     Close_Result_File(Unit::Fou);

@@ -73,7 +73,7 @@ void Order_Overlaps(job::Refinement_Job& J, int n, int npts) {
   int nr = 0;
   for (int ph = 1; ph <= J.Control.Nph; ++ph) nr += J.Control.Phase_Refl_Count(ph, n);
   Write_Message_Num(" Ordering reflections contributing to each point for pattern:", n, 0.0, 1);
-  if (J.Control.Nph > 1) Sort_Reflections(n, maxr, 1000);
+  if (J.Control.Nph > 1) Sort_Reflections(J, n, maxr, 1000);
 
   if (J.Control.Ls3(n) != 0) list_reflections(J, n, nr);
   std::vector<int> first(static_cast<std::size_t>(npts) + 1, 0), last(first);

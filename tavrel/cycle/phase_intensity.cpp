@@ -28,13 +28,13 @@ double Phase_Structure_Intensity(job::Refinement_Job& J, int p, int i, int ph, c
   double I = 0.0;
   switch (jbt) {
     case 0:
-      Calc_SF_Nuclear(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
+      Calc_SF_Nuclear(J, p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
       break;
     case 4:
-      Calc_SF_Rigid(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
+      Calc_SF_Rigid(J, p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
       break;
     case 6:
-      Calc_SF_Modes(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
+      Calc_SF_Modes(J, p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
       break;
     case 15: {
       // The nuclear part of a modulated phase, plus the magnetic part when the phase has
@@ -48,11 +48,11 @@ double Phase_Structure_Intensity(job::Refinement_Job& J, int p, int i, int ph, c
       if (kv > 0 && magnetic_vector && J.Reader.Dep_Vector_Flag(ph, kv) == 0) {
         if (J.Control.Irf(ph, p) != 3 && J.Control.Irf(ph, p) != -4) J.Arrays.ASFA(i, p) = J.Arrays.BSFA(i, p) = 0.0;
       } else {
-        Calc_SF_Nuclear_Mag(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
+        Calc_SF_Nuclear_Mag(J, p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
       }
       if (pf.MagMat > 0 && magnetic_vector) {
         double M = 0.0;
-        Magnetic_Intensity(p, i, ph, H, h, s2 / 4.0, M);
+        Magnetic_Intensity(J, p, i, ph, H, h, s2 / 4.0, M);
         I += M;
       }
       break;
@@ -62,10 +62,10 @@ double Phase_Structure_Intensity(job::Refinement_Job& J, int p, int i, int ph, c
     case 10: {
       // Magnetic phases; a nuclear and magnetic phase adds its nuclear part at the zero vector.
       const bool nuclear_part = jbt == 10 && J.Arrays.IHKL(i, p) == 0;
-      if (nuclear_part) Calc_SF_Nuclear(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
+      if (nuclear_part) Calc_SF_Nuclear(J, p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
       if (jbt != 10 || pf.MagMat != 0) {
         double M = 0.0;
-        Magnetic_Intensity(p, i, ph, H, h, s2 / 4.0, M);
+        Magnetic_Intensity(J, p, i, ph, H, h, s2 / 4.0, M);
         I += M;
         // The magnetic part of a nuclear and magnetic reflection is kept beside the points (never
         // over the background of a point of the pattern).

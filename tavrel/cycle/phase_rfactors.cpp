@@ -141,7 +141,7 @@ void phase_pattern(job::Refinement_Job& J, int n, int ph, bool print) {
       c.Asym_SL = par(Slot_Shp1) + J.Arrays.SL_I(k, n);
       c.Asym_DL = par(Slot_Shp2) + J.Arrays.DL_I(k, n);
     }
-    const double Pp = P + (two_theta ? Position_Correction(ph, n, P) : J.Control.Pattern_Params.Value(Slot_Zero, n));
+    const double Pp = P + (two_theta ? Position_Correction(J, ph, n, P) : J.Control.Pattern_Params.Value(Slot_Zero, n));
     c.Two_Theta_Peak = Pp;
     bool excluded = false;
     for (int r = 1; r <= J.Control.Nex(n) && !excluded; ++r)

@@ -648,7 +648,7 @@ const Slot_Angles& slot_angles(job::Refinement_Job& J, int s, int k, int n, doub
   if (a.k != k || a.n != n || a.two_theta != tk || a.shift != J.Control.Displacement_Shift(n)) {
     a.k = k, a.n = n, a.two_theta = tk, a.shift = J.Control.Displacement_Shift(n);
     a.sin_2theta = std::sin(tk * std::numbers::pi / 180.0);
-    a.sycos = SyCos_Factor(n, tk);
+    a.sycos = SyCos_Factor(J, n, tk);
   }
   return a;
 }
@@ -694,7 +694,7 @@ void fill_consts(job::Refinement_Job& J, Refl_Consts& r, int k, int n, int s) {
   if (code == 11) {
     r.HR = J.Arrays.HALFL(k, n);
     r.norm11 = ((1.0126586 * r.eta + 2.128934) * Hk + (1.0126586 * r.eta_r + 2.128934) * r.HR) * 0.25;
-    const double disp = tk + gp(Slot_SyCos, n) * SyCos_Factor(n, tk) +
+    const double disp = tk + gp(Slot_SyCos, n) * SyCos_Factor(J, n, tk) +
                         gp(Slot_SySin, n) * std::sin(tk * 3.14159265358979 / 180.0);
     r.disp_low = disp <= 90.0;
   }
@@ -1161,7 +1161,7 @@ bool window_point(job::Refinement_Job& J, int i, int n, double x, int k1, int k2
     return false;
   const int MaxOVERL = J.Run_Dimensions.MaxOVERL;
   for (int k = w.done + 1; k <= k2; ++k) {
-    const int s = Ring_Slot(k);
+    const int s = Ring_Slot(J, k);
     if (!window_add(J, k, s, i, n, consts_of(J, k, n, s))) return off();
     w.done = k;
   }
@@ -1171,7 +1171,7 @@ bool window_point(job::Refinement_Job& J, int i, int n, double x, int k1, int k2
   const int* const slot_k = w.slot_k.data();
   const std::size_t nslots = w.slot_k.size();
   const Refl_Consts* last = nullptr;
-  for (int k = k2, s = Ring_Slot(k2); k >= k1; --k, s = s == 1 ? MaxOVERL : s - 1) {
+  for (int k = k2, s = Ring_Slot(J, k2); k >= k1; --k, s = s == 1 ? MaxOVERL : s - 1) {
     if (static_cast<std::size_t>(s) >= nslots || slot_k[s] != k) return off();
     if (last != nullptr) continue;
     const Refl_Consts& r = S.refl_consts[static_cast<std::size_t>(s)];
@@ -1260,7 +1260,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
     int* const act = active.data();
     std::size_t na = 0;
     // The slots of k1..k2 follow each other round the ring (no division per reflection).
-    const int MaxOVERL = J.Run_Dimensions.MaxOVERL, s1 = Ring_Slot(k1);
+    const int MaxOVERL = J.Run_Dimensions.MaxOVERL, s1 = Ring_Slot(J, k1);
     const auto next_slot = [MaxOVERL](int s) { return s == MaxOVERL ? 1 : s + 1; };
     std::size_t ne = 0;
     for (int k = k1, s = s1; k <= k2; ++k, s = next_slot(s)) {

@@ -64,7 +64,7 @@ void Calc_Peak_FWHM(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool&
   const auto [h, k, l, nv, cf, s2] = refl_indices(J, rc, i, p);
   const double lambda = rc.wave == 2 ? J.Control.Lambda2(p) : J.Control.Lambda1(p);
   const double sin2 = s2 * lambda * lambda / 4.0;
-  const int slot = Ring_Slot(i);
+  const int slot = Ring_Slot(J, i);
   if (!(sin2 < sin2_limit) || !(s2 > 0.0)) {
     J.Arrays.REFS(i, 1, p) = 0.0;
     J.Arrays.FF(i, p) = 0.0;
@@ -113,7 +113,7 @@ void Calc_Peak_FWHM(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool&
   const double pos = shift_sp + shift + theta * two_deg;
   J.Arrays.REFS(i, 2, p) = pos;
   J.Arrays.REFS(i, 4, p) = 1.0 / std::sqrt(s2);
-  Follow_Cell_LP(i, p, ph, sin2, sinth, costh, theta * two_deg + shift, rc.wave);
+  Follow_Cell_LP(J, i, p, ph, sin2, sinth, costh, theta * two_deg + shift, rc.wave);
   const bool asym = pos <= J.Control.AsyLim(p);
 
   const double HG2 = W + J.Arrays.GGI(i, p) + dHG2_sp + par(Slot_GauSiz) / cos2 + T * T + (Vv + Up * tanth) * tanth;
@@ -136,7 +136,7 @@ void Calc_Peak_FWHM(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool&
 
   double I = Phase_Structure_Intensity(J, p, i, ph, {rc.h, rc.k, rc.l}, {h, k, l}, s2);
   J.Arrays.FF(i, p) = I;
-  Calc_Pref_Orient(p, rc.wave, i, ph, s2, s2 / 4.0, {h, k, l}, g, sin2, I, NP);
+  Calc_Pref_Orient(J, p, rc.wave, i, ph, s2, s2 / 4.0, {h, k, l}, g, sin2, I, NP);
   if (NP == 0) return;
 
   // Inner derivatives as the general routine stores them; the strain and size terms, zero

@@ -249,7 +249,7 @@ int Calc_Profile_TOF(job::Refinement_Job& J, int i, int n, double x) {
       if (J.Control.Contributes(ph, n) == 0) continue;
       const double H = J.Arrays.REFS(k, 1, n);
       if (!(H > 0.0)) continue;
-      const int s = Ring_Slot(k);
+      const int s = Ring_Slot(J, k);
       std::array<double, 6> dp{};
       double tpeak = 0.0;
       const double om = tof_shape(J, k, n, x, derivs ? &dp : nullptr, tpeak);
@@ -305,7 +305,7 @@ int Calc_Profile_ED(job::Refinement_Job& J, int i, int n, double x) {
     for (int k = k1; k <= k2; ++k) {
       const int ph = Refl_Phase(J.Arrays.IREFS(k, n));
       if (J.Control.Contributes(ph, n) == 0) continue;
-      const int s = Ring_Slot(k);
+      const int s = Ring_Slot(J, k);
       double om = 0.0, epeak = 0.0;
       ED_Factors f;
       if (!ed_shape(J, k, n, x, om, epeak, derivs ? &f : nullptr)) continue;

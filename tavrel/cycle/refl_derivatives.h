@@ -119,9 +119,9 @@ inline Refl_Broadening refl_broadening(job::Refinement_Job& J, int p, int i, int
   b.g[0] = {A, F / 2, E / 2};
   b.g[1] = {F / 2, B, D / 2};
   b.g[2] = {E / 2, D / 2, C};
-  if (pf.Str != 0 || pf.Strain_Model != 0) STRAIN(p, i, h, k, l, ph, b.S, s2, b.g, b.dS);
-  if (pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3) Calc_Aniso_Size(p, i, wave, h, k, l, ph, b.Z, s2, b.g, b.dZ);
-  if (J.Control.ModS(ph) != 0) Calc_Aniso_Shift(p, i, wave, h, k, l, ph, at, b.shift, s2, b.g, b.dShift);
+  if (pf.Str != 0 || pf.Strain_Model != 0) STRAIN(J, p, i, h, k, l, ph, b.S, s2, b.g, b.dS);
+  if (pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3) Calc_Aniso_Size(J, p, i, wave, h, k, l, ph, b.Z, s2, b.g, b.dZ);
+  if (J.Control.ModS(ph) != 0) Calc_Aniso_Shift(J, p, i, wave, h, k, l, ph, at, b.shift, s2, b.g, b.dShift);
   return b;
 }
 

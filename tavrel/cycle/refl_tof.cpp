@@ -161,7 +161,7 @@ void Calc_Refl_TOF(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, 
   const auto par = [&](int slot) { return PV(ph, slot, p); };
   const auto gp = [&](int slot) { return J.Control.Pattern_Params.Value(slot, p); };
   const Resolution_Params_Type& ri = J.Control.Resolution_Params(p);
-  const int slot = Ring_Slot(i);
+  const int slot = Ring_Slot(J, i);
 
   // 2. Metric and the special reflection.
   const auto [h, k, l, nv, cf, s2] = refl_indices(J, rc, i, p);
@@ -245,7 +245,7 @@ void Calc_Refl_TOF(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, 
     J.Arrays.REFS(i, 2, p) = shift + J.Arrays.SL_I(i, p) + shift_sp + dtt1 * d;
   }
   J.Arrays.REFS(i, 4, p) = d;
-  Follow_Cell_LP(i, p, ph, d, 0.0, 0.0, lp_x, rc.wave);
+  Follow_Cell_LP(J, i, p, ph, d, 0.0, 0.0, lp_x, rc.wave);
   J.Arrays.REFS(i, 5, p) = alpha;
   J.Arrays.REFS(i, 6, p) = beta;
 
@@ -278,7 +278,7 @@ void Calc_Refl_TOF(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, 
   // 18. Intensity with the corrections of this data kind.
   double I = Phase_Structure_Intensity(J, p, i, ph, {rc.h, rc.k, rc.l}, {h, k, l}, s2);
   J.Arrays.FF(i, p) = I;
-  Calc_Pref_Orient_TOF(p, i, ph, s2, s2 / 4.0, {h, k, l}, g, I, NP);
+  Calc_Pref_Orient_TOF(J, p, i, ph, s2, s2 / 4.0, {h, k, l}, g, I, NP);
   if (NP == 0) return;
 
   // 19. Inner derivatives.
@@ -405,7 +405,7 @@ void Calc_Refl_ED(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
   const double pos = shift + E0;
   J.Arrays.REFS(i, 2, p) = pos;
   J.Arrays.REFS(i, 4, p) = 1.0 / s;
-  Follow_Cell_LP(i, p, ph, 1.0 / s, 0.0, 0.0, E0, rc.wave);
+  Follow_Cell_LP(J, i, p, ph, 1.0 / s, 0.0, 0.0, E0, rc.wave);
 
   const double HG2 = J.Arrays.GGI(i, p) + par(Slot_W) + par(Slot_GauSiz) + par(Slot_V) * E0 + (par(Slot_U) + SG) * E0 * E0;
   if (HG2 < 0.0) {
@@ -425,7 +425,7 @@ void Calc_Refl_ED(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
 
   double I = Phase_Structure_Intensity(J, p, i, ph, {rc.h, rc.k, rc.l}, {h, k, l}, s2);
   J.Arrays.FF(i, p) = I;
-  Calc_Pref_Orient_ED(p, ph, i, s2, s2 / 4.0, {h, k, l}, g, I, NP);
+  Calc_Pref_Orient_ED(J, p, ph, i, s2, s2 / 4.0, {h, k, l}, g, I, NP);
   if (NP == 0) return;
 
   const auto add = [&](int slot, double v) { add_phase_deriv(J, ph, p, NP, slot, v); };

@@ -208,7 +208,7 @@ void Write_Atm_File(job::Refinement_Job& J, int G, int before) {
 
   std::array<int, 3> m = {1, 1, 1};
   if (enlarged) {
-    Calc_Cell_Multipliers(G, nvk, m);
+    Calc_Cell_Multipliers(J, G, nvk, m);
     out.push_back("M_CEL" + I(m[0], 4) + I(m[1], 4) + I(m[2], 4));
     for (int i = 0; i < 3; ++i) out.push_back("CELL_T" + f_list({P[i][0], P[i][1], P[i][2]}, 6, 1) + F(o[i], 8, 3));
   }

@@ -76,7 +76,7 @@ void write_vectors(job::Refinement_Job& J) {
 
 bool excluded(job::Refinement_Job& J, int p, double x) { return In_Excluded_Region(J, p, x); }
 
-double reflection_position(int p, int r) { return Prf_Reflection_Position(p, r); }
+double reflection_position(int p, int r) { return Prf_Reflection_Position(job::Job(), p, r); }
 
 }  // namespace
 

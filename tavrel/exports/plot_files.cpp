@@ -85,7 +85,7 @@ template <typename Height>
 void write_tick_lines(job::Refinement_Job& J, int p, int nrefl, int unit, Height height) {
   for (int r = 1; r <= nrefl; ++r) {
     const Refl_Code_Fields c = Decode_Refl_Code(J.Arrays.IREFS(r, p));
-    file_units::write_line(unit, fixfmt::write("(f14.4,i8,a,3i3,a,i3)", Prf_Reflection_Position(p, r),
+    file_units::write_line(unit, fixfmt::write("(f14.4,i8,a,3i3,a,i3)", Prf_Reflection_Position(J, p, r),
                                                height(c.Phase), " (", c.H, c.K, c.L, ") ", J.Arrays.IHKL(r, p)));
   }
 }
@@ -141,7 +141,7 @@ void Write_Plot_File_1(job::Refinement_Job& J, int p, int nrefl, double bg_min, 
     for (int j = 1; j <= regions; ++j)
       if (trunc_ll(10.0 * J.Control.LowT(j, p)) < t && t < trunc_ll(10.0 * J.Control.HighT(j, p))) skip = true;
     if (skip) continue;
-    file_units::write_line(u.pl2, free_record({Prf_Reflection_Position(p, r),
+    file_units::write_line(u.pl2, free_record({Prf_Reflection_Position(J, p, r),
                                                10.0 - phase_field(J.Arrays.IREFS(r, p)), 0.8}));
   }
   close_plot_files(u);

@@ -25,8 +25,8 @@ namespace {
 
 constexpr double deg = 3.14159265358979323846 / 180.0;
 
-double par(int phase, int slot, int pattern) {
-  return job::Job().Control.Phase_Pattern_Params.Value(phase, slot, pattern);
+double par(job::Refinement_Job& J, int phase, int slot, int pattern) {
+  return J.Control.Phase_Pattern_Params.Value(phase, slot, pattern);
 }
 
 // Scalar product H.G*.A of two reciprocal vectors.
@@ -114,8 +114,8 @@ const std::vector<Harm>& laue_harmonics(int laue) {
 }
 
 // Unit vector of the reflection in the Cartesian frame of the phase's cell.
-std::array<double, 3> unit_cartesian(int phase, double h, double k, double l, double q) {
-  const std::array<double, 3> c = KSX_Crystal_Metrics::cart_vector("r", {h, k, l}, job::Job().Control.Phase_Cells(phase));
+std::array<double, 3> unit_cartesian(job::Refinement_Job& J, int phase, double h, double k, double l, double q) {
+  const std::array<double, 3> c = KSX_Crystal_Metrics::cart_vector("r", {h, k, l}, J.Control.Phase_Cells(phase));
   const double s = q > 0.0 ? 1.0 / std::sqrt(q) : 0.0;
   return {c[0] * s, c[1] * s, c[2] * s};
 }
@@ -132,8 +132,7 @@ std::vector<double> harmonic_values(const std::vector<Harm>& list, std::array<do
 
 // ---- Strain ----
 
-double strain_unit(int pattern) {
-  auto& J = job::Job();
+double strain_unit(job::Refinement_Job& J, int pattern) {
   switch (J.Control.Uni(pattern)) {
     case 0: return 0.00018203743;
     case 1: return J.Reader.Dtt1_Total(pattern) * J.Reader.Dtt1_Total(pattern) * 2.5e-9;
@@ -171,13 +170,13 @@ std::vector<double> quartic_monomials(int laue, double h, double k, double l) {
 }
 
 // Variance of 1/d^2 from correlated fluctuations of the cell constants.
-void cell_fluctuation(int pattern, int phase, double h, double k, double l, double q, double w,
+void cell_fluctuation(job::Refinement_Job& J, int pattern, int phase, double h, double k, double l, double q, double w,
                       double& value, std::array<double, 15>& deriv) {
-  auto S = [&](int m) { return par(phase, Slot_Str1 + m - 1, pattern); };
-  auto cell = [&](int i) { return job::Job().Control.Cell_Constants(phase, i, pattern); };
+  auto S = [&](int m) { return par(J, phase, Slot_Str1 + m - 1, pattern); };
+  auto cell = [&](int i) { return J.Control.Cell_Constants(phase, i, pattern); };
   std::vector<double> sig, g;
   std::vector<std::array<int, 3>> corr;  // (i, j, slot of the angle), indices from 0
-  const int laue = job::Job().Control.Phase_Flags(phase).Laue;
+  const int laue = J.Control.Phase_Flags(phase).Laue;
   if (laue >= 6 && laue <= 12) {
     const double a = cell(1), c = cell(3);
     sig = {S(1), S(2)};
@@ -217,11 +216,10 @@ void cell_fluctuation(int pattern, int phase, double h, double k, double l, doub
   value = scale * var;
 }
 
-void strain_models(int pattern, int phase, double h, double k, double l, double q,
+void strain_models(job::Refinement_Job& J, int pattern, int phase, double h, double k, double l, double q,
                    const Metric3& gstar, double w, double& value, std::array<double, 15>& d) {
-  auto& J = job::Job();
-  auto S = [&](int m) { return par(phase, Slot_Str1 + m - 1, pattern); };
-  auto cell = [&](int i) { return job::Job().Control.Cell_Constants(phase, i, pattern); };
+  auto S = [&](int m) { return par(J, phase, Slot_Str1 + m - 1, pattern); };
+  auto cell = [&](int i) { return J.Control.Cell_Constants(phase, i, pattern); };
   const double h2 = h * h, k2 = k * k, l2 = l * l;
   // Models of the form w (S1 v)^2.
   auto single = [&](double v) {
@@ -356,28 +354,27 @@ bool multiple_of(long n, long m) { return m == 0 ? n == 0 : n % m == 0; }
 
 }  // namespace
 
-void STRAIN(int pattern, int refl, double h, double k, double l, int phase, double& value,
+void STRAIN(job::Refinement_Job& J, int pattern, int refl, double h, double k, double l, int phase, double& value,
             double q, const Metric3& gstar, std::array<double, 15>& deriv) {
-  auto& J = job::Job();
   if (refl > J.Run_Dimensions.MaxREFLX) {
     Write_Message_Stop("  Too many reflections passed to STRAIN!", true);
     return;
   }
   value = 0.0;
   deriv.fill(0.0);
-  const double w = strain_unit(pattern);
+  const double w = strain_unit(J, pattern);
   const int str = J.Control.Phase_Flags(phase).Str;
   const int model = J.Control.Phase_Flags(phase).Strain_Model;
-  auto S = [&](int m) { return par(phase, Slot_Str1 + m - 1, pattern); };
+  auto S = [&](int m) { return par(J, phase, Slot_Str1 + m - 1, pattern); };
   if (str == 0) {
-    strain_models(pattern, phase, h, k, l, q, gstar, w, value, deriv);
+    strain_models(J, pattern, phase, h, k, l, q, gstar, w, value, deriv);
     return;
   }
   const bool laue_ok = model >= -2 && model <= 14 && model != 0 && model != -1;
   if (str == 4) {
     if (!laue_ok || !(q > 0.0)) return;
     const auto& list = laue_harmonics(model);
-    const auto y = harmonic_values(list, unit_cartesian(phase, h, k, l, q), model == 2);
+    const auto y = harmonic_values(list, unit_cartesian(J, phase, h, k, l, q), model == 2);
     double F = 0.0;
     for (std::size_t m = 0; m < y.size(); ++m) F += S(static_cast<int>(m) + 1) * y[m];
     value = w * F * F;
@@ -394,12 +391,11 @@ void STRAIN(int pattern, int refl, double h, double k, double l, int phase, doub
     }
     return;
   }
-  cell_fluctuation(pattern, phase, h, k, l, q, w, value, deriv);
+  cell_fluctuation(J, pattern, phase, h, k, l, q, w, value, deriv);
 }
 
-void Calc_Aniso_Size(int pattern, int refl, int wave, double h, double k, double l, int phase,
+void Calc_Aniso_Size(job::Refinement_Job& J, int pattern, int refl, int wave, double h, double k, double l, int phase,
                      double& value, double q, const Metric3& gstar, std::array<double, 9>& deriv) {
-  auto& J = job::Job();
   value = 0.0;
   deriv.fill(0.0);
   double w = 0.0;
@@ -409,7 +405,7 @@ void Calc_Aniso_Size(int pattern, int refl, int wave, double h, double k, double
     case 2: w = 0.00063661975 * J.Control.Pattern_Params.Value(2, pattern); break;
     default: break;
   }
-  auto S = [&](int m) { return par(phase, Slot_LorSiz + m - 1, pattern); };
+  auto S = [&](int m) { return par(J, phase, Slot_LorSiz + m - 1, pattern); };
   const int str = J.Control.Phase_Flags(phase).Str;
   const int m = J.Control.Phase_Flags(phase).Size_Model;
   if (!(q > 0.0)) return;
@@ -466,11 +462,11 @@ void Calc_Aniso_Size(int pattern, int refl, int wave, double h, double k, double
       one(!all_even && !all_odd);
       break;
     }
-    case 15: harmonics(laue_harmonics(2), unit_cartesian(phase, h, k, l, q), true); break;
-    case 16: harmonics(laue_harmonics(7), unit_cartesian(phase, h, k, l, q), false); break;
-    case 17: harmonics(laue_harmonics(13), unit_cartesian(phase, h, k, l, q), false); break;
-    case 18: harmonics(laue_harmonics(3), unit_cartesian(phase, h, k, l, q), false); break;
-    case 22: harmonics(laue_harmonics(1), unit_cartesian(phase, h, k, l, q), false); break;
+    case 15: harmonics(laue_harmonics(2), unit_cartesian(J, phase, h, k, l, q), true); break;
+    case 16: harmonics(laue_harmonics(7), unit_cartesian(J, phase, h, k, l, q), false); break;
+    case 17: harmonics(laue_harmonics(13), unit_cartesian(J, phase, h, k, l, q), false); break;
+    case 18: harmonics(laue_harmonics(3), unit_cartesian(J, phase, h, k, l, q), false); break;
+    case 22: harmonics(laue_harmonics(1), unit_cartesian(J, phase, h, k, l, q), false); break;
     case 19: case 20: {
       const auto u = scaled(std::sqrt(gstar[0][0]) * (h + k / 2.0),
                             std::sqrt(gstar[1][1]) * 0.8660254 * k, std::sqrt(gstar[2][2]) * l);
@@ -488,7 +484,7 @@ void Calc_Aniso_Size(int pattern, int refl, int wave, double h, double k, double
         const int n = -m - J.Reader.N_Plain_Size_Cond(phase);
         const long idx[3] = {ih, ik, il};
         for (int j = 1; j <= n && j <= 9; ++j) {
-          auto c = [&](int i) { return static_cast<long>(job::Job().Reader.Size_Conditions(i, j, phase)); };
+          auto c = [&](int i) { return static_cast<long>(J.Reader.Size_Conditions(i, j, phase)); };
           bool ok = true;
           for (int i = 0; i < 3 && ok; ++i) {
             const long r = c(i + 1);
@@ -518,10 +514,9 @@ void Calc_Aniso_Size(int pattern, int refl, int wave, double h, double k, double
   }
 }
 
-void Calc_Aniso_Shift(int pattern, int refl, int wave, double h, double k, double l, int phase,
+void Calc_Aniso_Shift(job::Refinement_Job& J, int pattern, int refl, int wave, double h, double k, double l, int phase,
                       double g, double& value, double q, const Metric3& gstar,
                       std::array<double, 21>& deriv) {
-  auto& J = job::Job();
   value = 0.0;
   deriv.fill(0.0);
   const int mods = J.Control.ModS(phase);
@@ -533,8 +528,8 @@ void Calc_Aniso_Shift(int pattern, int refl, int wave, double h, double k, doubl
     case 2: if (g != 0.0) f = 0.01 * 0.5 * J.Control.Pattern_Params.Value(2, pattern) / g; break;
     default: break;
   }
-  auto D = [&](int j) { return par(phase, Slot_ShiftModel + j - 1, pattern); };
-  const double shift1 = par(phase, Slot_Shift1, pattern);
+  auto D = [&](int j) { return par(J, phase, Slot_ShiftModel + j - 1, pattern); };
+  const double shift1 = par(J, phase, Slot_Shift1, pattern);
   if (mods == -102 || (mods >= 101 && mods <= 114)) {
     const Shift_Form form = shift_form(mods, h, k, l);
     for (std::size_t i = 0; i < form.second.size(); ++i) {
@@ -572,7 +567,7 @@ void Calc_Aniso_Shift(int pattern, int refl, int wave, double h, double k, doubl
         ++plain;
     const int n = -mods - plain;
     for (int j = 1; j <= n; ++j) {
-      auto c = [&](int i) { return static_cast<long>(job::Job().Reader.Shift_Conditions(i, j, phase)); };
+      auto c = [&](int i) { return static_cast<long>(J.Reader.Shift_Conditions(i, j, phase)); };
       const long N = std::lround(c(1) * h + c(2) * k + c(3) * l);
       const long n4 = c(4), n5 = c(5);
       bool applies;

@@ -10,9 +10,9 @@
 
 namespace tavrel {
 
-void Set_Absorption_Coeffs(double a, int pattern) {
+void Set_Absorption_Coeffs(job::Refinement_Job& J, double a, int pattern) {
   const double b = a * a, sa = std::sqrt(a), a4 = std::sqrt(sa), a32 = a * sa;
-  auto c = [&](int i) -> double& { return job::Job().Reflections.Absorption_Coeffs(i, pattern); };
+  auto c = [&](int i) -> double& { return J.Reflections.Absorption_Coeffs(i, pattern); };
   c(1) = 1.7133 - 0.0368 * b;
   c(2) = -0.0927 - 0.375 * b;
   c(3) = 1.697653;
@@ -56,14 +56,12 @@ double Corr_Series_Value(const Intensity_Corr_Type& c, double x) {
   return v;
 }
 
-double Calc_Corr_Function(int m, double x) {
-  auto& J = job::Job();
+double Calc_Corr_Function(job::Refinement_Job& J, int m, double x) {
   const Intensity_Corr_Type& c = J.Reflections.Intensity_Corr_Data(m);
   return J.Control.Cor(m) == 1 ? Corr_Table_Value(c, x) : Corr_Series_Value(c, x);
 }
 
-void Calc_Corr_Function_X4(int m, double a, double x, double& value) {
-  auto& J = job::Job();
+void Calc_Corr_Function_X4(job::Refinement_Job& J, int m, double a, double x, double& value) {
   const Intensity_Corr_Type& c = J.Reflections.Intensity_Corr_Data(m);
   const double d = 0.5 * a * a * a * a * J.Control.Pattern_Params.Value(Slot_Lambda, m);
   if (J.Control.Cor(m) == 1)

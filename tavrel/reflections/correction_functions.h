@@ -6,11 +6,15 @@
 
 #include "tavrel/reflections/reflection_lists.h"
 
+namespace tavrel::job {
+struct Refinement_Job;
+}  // namespace tavrel::job
+
 namespace tavrel {
 
 // The ten coefficients of the cylinder absorption models 2 and 4 of a time-of-flight bank for
 // a = sin(theta) of the bank, into Absorption_Coeffs(1..10, pattern).
-void Set_Absorption_Coeffs(double a, int pattern);
+void Set_Absorption_Coeffs(job::Refinement_Job& J, double a, int pattern);
 
 // The tabulated correction of a pattern at x: linear between the points around x (the first
 // interval below the table), the last value at and beyond the last point, 1 for an empty table.
@@ -19,8 +23,8 @@ double Corr_Table_Value(const Intensity_Corr_Type& c, double x);
 double Corr_Series_Value(const Intensity_Corr_Type& c, double x);
 
 // The pattern's correction function at x: the table when Cor = 1, the series otherwise.
-double Calc_Corr_Function(int m, double x);
+double Calc_Corr_Function(job::Refinement_Job& J, int m, double x);
 // value = 0.5 a^4 P9 times the table (Cor = 1) or the series (power-series switch set) at x.
-void Calc_Corr_Function_X4(int m, double a, double x, double& value);
+void Calc_Corr_Function_X4(job::Refinement_Job& J, int m, double a, double x, double& value);
 
 }  // namespace tavrel

@@ -34,14 +34,12 @@ int Scale_Slot(int cod) {
   return cod <= 24 ? slots[cod] : 1;
 }
 
-int Harmonic_Code(int i, int p) { auto& J = job::Job(); return i >= 1 && i <= J.Arrays.IWW.ubound(1) ? J.Arrays.IWW(i, p) : 0; }
-void Set_Harmonic_Code(int i, int p, int code) {
-  auto& J = job::Job();
+int Harmonic_Code(job::Refinement_Job& J, int i, int p) { return i >= 1 && i <= J.Arrays.IWW.ubound(1) ? J.Arrays.IWW(i, p) : 0; }
+void Set_Harmonic_Code(job::Refinement_Job& J, int i, int p, int code) {
   if (i >= 1 && i <= J.Arrays.IWW.ubound(1)) J.Arrays.IWW(i, p) = code;
 }
 
-void Integrated_Range(int p, int ph, int& first, int& last) {
-  auto& J = job::Job();
+void Integrated_Range(job::Refinement_Job& J, int p, int ph, int& first, int& last) {
   int S = 0;
   for (int j = 1; j <= ph; ++j) S += J.Reflections.Int_Stats(j, p).NREF_INT;
   first = std::max(0, J.Run_Dimensions.MaxREFLX - S) + 1;
@@ -66,8 +64,8 @@ using fixfmt::I;
 
 void listing(const std::string& s) { file_units::write_line(Unit::Listing, s); }
 
-double cell_volume(int ph) {
-  const auto& c = job::Job().Control.Phase_Cells(ph);
+double cell_volume(job::Refinement_Job& J, int ph) {
+  const auto& c = J.Control.Phase_Cells(ph);
   const double ca = std::cos(c.cell_ang[0] * Rad), cb = std::cos(c.cell_ang[1] * Rad),
                cg = std::cos(c.cell_ang[2] * Rad);
   return c.cell_len[0] * c.cell_len[1] * c.cell_len[2] *
@@ -153,8 +151,7 @@ double powder_cluster_factor(double muR, double sin2, double cost, double cos2m,
 
 }  // namespace
 
-void Read_Integrated_Intensities(int pattern, int phase) {
-  auto& J = job::Job();
+void Read_Integrated_Intensities(job::Refinement_Job& J, int pattern, int phase) {
   const int p = pattern, f = phase;
   const int maxr = J.Run_Dimensions.MaxREFLX;
   Integrated_Stats_Type& st = J.Reflections.Int_Stats(f, p);
@@ -252,7 +249,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     }
     auto row = [&](int r) {
       std::string s;
-      for (int c = 0; c < 3; ++c) s += F(job::Job().Reflections.Phase_UB(f)[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], 9, 5);
+      for (int c = 0; c < 3; ++c) s += F(J.Reflections.Phase_UB(f)[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], 9, 5);
       return s;
     };
     listing(" -> Orientation Matrix (UB): " + row(0));
@@ -305,7 +302,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
   if (dlim > 0.001) listing(" => Only reflections with d > dmin: " + F(dlim, 7, 4) + " Angstroms are considered");
 
   // 5. Reflection loop.
-  const double V = cell_volume(f);
+  const double V = cell_volume(J, f);
   const double n_sig = J.Reader.RMub(f, p);
   const bool lambda2 = std::fabs(J.Control.Phase_Pattern_Params.Code(f, 35, p)) > 0.001 || J.Control.Phase_Pattern_Params.Value(f, 35, p) > 0.0001;
   const bool mag_symmetry = J.Reflections.Mag_Symbol(f) != 0 || pf.MagMat != 0;
@@ -360,7 +357,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     for (int c : {1, 2, 3, 5, 6}) J.Arrays.REFS(i, c, p) = 0.0;
     J.Arrays.GAM(i, p) = 1.0;
     J.Arrays.MLT(i, p) = 1;
-    Set_Harmonic_Code(i, p, 0);
+    Set_Harmonic_Code(J, i, p, 0);
     std::string extra = ncol > 0 && static_cast<int>(line.size()) > ncol ? line.substr(static_cast<std::size_t>(ncol)) : "";
     J.Reflections.Extra_SX_Text[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] = fixfmt::trimmed(extra.substr(0, std::min<std::size_t>(60, extra.size())));
     const std::array<int, 3> hi = {ii[0], ii[1], ii[2]};
@@ -377,7 +374,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
       }
       if (lambda2) {
         const bool absent2 = KSX_Reflections_Utilities::hkl_absenti({2 * ii[0], 2 * ii[1], 2 * ii[2]}, grp);
-        Set_Harmonic_Code(i, p, absent2 && (pf.Jbt == 0 || pf.Jbt == 10) ? 0 : dom);
+        Set_Harmonic_Code(J, i, p, absent2 && (pf.Jbt == 0 || pf.Jbt == 10) ? 0 : dom);
       }
     } else {
       J.Arrays.ICOD(i, p) = dom;
@@ -491,7 +488,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
 
   // 9. Final sums.
   int first = 0, last = 0;
-  Integrated_Range(p, f, first, last);
+  Integrated_Range(J, p, f, first, last);
   if (st.Itypdata == 1) {
     st.SumF2 = st.SumF2w = 0.0;
     st.SumF2_Part = st.SumF2w_Part = {0.0, 0.0};
@@ -551,8 +548,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
   listing("");
 }
 
-void Gen_SXtal_Reflections(int maxreflx, int phase, const std::array<std::array<double, 3>, 3>* ub) {
-  auto& J = job::Job();
+void Gen_SXtal_Reflections(job::Refinement_Job& J, int maxreflx, int phase, const std::array<std::array<double, 3>, 3>* ub) {
   namespace R = KSX_Reflections_Utilities;
   const int f = phase, p = 1;
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(f);
@@ -594,11 +590,9 @@ void Gen_SXtal_Reflections(int maxreflx, int phase, const std::array<std::array<
   std::vector<std::array<double, 3>> stored;
   const int cap = maxreflx / 2 - 2;
   auto kvec = [&](int j) {
-    auto& J = job::Job();
     return std::array<double, 3>{J.Control.Prop_Vectors.Value(1, j, f), J.Control.Prop_Vectors.Value(2, j, f), J.Control.Prop_Vectors.Value(3, j, f)};
   };
   auto store = [&](const std::array<int, 3>& hi, const std::array<double, 3>& x, int j, int mult, bool origin) {
-    auto& J = job::Job();
     if (nvk > 0 && !origin)
       for (const auto& v : stored)
         if (R::hkl_equivr(x, v, grp, false)) return;
@@ -626,7 +620,7 @@ void Gen_SXtal_Reflections(int maxreflx, int phase, const std::array<std::array<
     const int ext = pf.Ext_Model == 2 ? 1 : pf.Ext_Model == 3 ? 2 : 0;
     J.Arrays.REFS(n, 1, p) = J.Arrays.REFS(n, 3, p) = 0.0;
     if (ext != 0 && s * lambda < 1.0) {
-      const double th = std::asin(s * lambda), s2t = std::sin(2.0 * th), V = cell_volume(f);
+      const double th = std::asin(s * lambda), s2t = std::sin(2.0 * th), V = cell_volume(J, f);
       J.Arrays.REFS(n, 1, p) = s2t != 0.0 ? 2.0 * 1000.0 * lambda * lambda * lambda / (s2t * V * V) : 0.0;
       double A = 0.0, B = 0.0;
       BC_Coefficients(ext, std::cos(2.0 * th), A, B);
@@ -680,7 +674,7 @@ void Gen_SXtal_Reflections(int maxreflx, int phase, const std::array<std::array<
   }
   // 7. End.
   J.Control.Phase_Refl_Count(f, p) = n;
-  Sort_Reflections(p, maxreflx, f);
+  Sort_Reflections(J, p, maxreflx, f);
   int top_before = 0;
   for (int j = 1; j < f; ++j) top_before += J.Reflections.Int_Stats(j, p).NREF_INT;
   for (int i = 1; i <= n; ++i) {
@@ -694,7 +688,7 @@ void Gen_SXtal_Reflections(int maxreflx, int phase, const std::array<std::array<
     J.Arrays.ICOD(t, p) = 1;
     J.Arrays.SIGM(t, p) = 0.1;
     J.Arrays.FOBS(t, p) = 0.0;
-    Set_Harmonic_Code(t, p, 0);
+    Set_Harmonic_Code(J, t, p, 0);
   }
   listing(" => The final number of reflections is: " + I(n, 6));
   st.Ext_Code = pf.Ext_Model == 2 ? 1 : pf.Ext_Model == 3 ? 2 : 0;
@@ -704,8 +698,7 @@ void Gen_SXtal_Reflections(int maxreflx, int phase, const std::array<std::array<
   J.Control.Phase_Refl_Count(f, p) = 0;  // the powder part of the arrays is free again
 }
 
-void Calc_Extinction(int pattern, int k, int phase, const std::array<double, 3>& hv, double s2, double lambda) {
-  auto& J = job::Job();
+void Calc_Extinction(job::Refinement_Job& J, int pattern, int k, int phase, const std::array<double, 3>& hv, double s2, double lambda) {
   const int p = pattern, ph = phase;
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   auto& V = J.Control.Phase_Pattern_Params;

@@ -22,8 +22,7 @@ constexpr double Deg = M_PI / 180.0;
 double sind(double a) { return std::sin(a * Deg); }
 
 // Intensity corrections of the pattern applied to value at x.
-double apply_corrections(int pattern, double x, double value) {
-  auto& J = job::Job();
+double apply_corrections(job::Refinement_Job& J, int pattern, double x, double value) {
   const Intensity_Corr_Type& c = J.Reflections.Intensity_Corr_Data(pattern);
   if (J.Control.Cor(pattern) == 1 && !c.Poly && c.N >= 1) return value * Corr_Table_Value(c, x);
   if (c.Poly && c.N >= 1) return value * Corr_Series_Value(c, x);
@@ -32,18 +31,16 @@ double apply_corrections(int pattern, double x, double value) {
 
 }  // namespace
 
-void Forget_Held_LP(int pattern, int first, int last) {
-  auto& J = job::Job();
+void Forget_Held_LP(job::Refinement_Job& J, int pattern, int first, int last) {
   if (J.Reflections.LP_Held.size() == 0 || pattern < 1 || pattern > J.Reflections.LP_Held.extent(2)) return;
   for (int r = std::max(first, 1); r <= std::min(last, J.Reflections.LP_Held.extent(1)); ++r)
     J.Reflections.LP_Held(r, pattern) = J.Reflections.LP_Held_V(r, pattern) = J.Reflections.LP_Held_R(r, pattern) = 0.0;
 }
 
-void Forget_Held_LP() { auto& J = job::Job(); J.Reflections.LP_Held = J.Reflections.LP_Held_V = J.Reflections.LP_Held_R = ksx::Array<double, 2>(); }
+void Forget_Held_LP(job::Refinement_Job& J) { J.Reflections.LP_Held = J.Reflections.LP_Held_V = J.Reflections.LP_Held_R = ksx::Array<double, 2>(); }
 
-void Follow_Cell_LP(int i, int pattern, int phase, double v, double sin_theta, double cos_theta,
+void Follow_Cell_LP(job::Refinement_Job& J, int i, int pattern, int phase, double v, double sin_theta, double cos_theta,
                     double x, int wave) {
-  auto& J = job::Job();
   const int p = pattern;
   if (J.Reflections.LP_Held.extent(1) != J.Arrays.FF.extent(1) || J.Reflections.LP_Held.extent(2) != J.Arrays.FF.extent(2)) {
     J.Reflections.LP_Held = ksx::Array<double, 2>(J.Arrays.FF.extent(1), J.Arrays.FF.extent(2));
@@ -60,7 +57,7 @@ void Follow_Cell_LP(int i, int pattern, int phase, double v, double sin_theta, d
   const bool known = held != 0.0 && held_r == factor;
   if (known && held_v == v) return;
   double lp = 0.0;
-  Calc_LP_Absorption(phase, p, v, sin_theta, cos_theta, x, lp, wave);
+  Calc_LP_Absorption(J, phase, p, v, sin_theta, cos_theta, x, lp, wave);
   if (!std::isfinite(lp) || lp == 0.0) return;
   if (known) factor *= lp / held;
   held = lp;
@@ -68,14 +65,13 @@ void Follow_Cell_LP(int i, int pattern, int phase, double v, double sin_theta, d
   held_r = factor;
 }
 
-void Calc_LP_Absorption(int phase, int pattern, double v, double sin_theta, double cos_theta,
+void Calc_LP_Absorption(job::Refinement_Job& J, int phase, int pattern, double v, double sin_theta, double cos_theta,
                         double x, double& F_LP, int wave) {
-  auto& J = job::Job();
   const int p = pattern;
   const int uni = J.Control.Uni(p);
   if (uni == 1) {
     const double d = v;
-    F_LP = apply_corrections(p, x, 0.5 * J.Control.Pattern_Params.Value(Slot_Lambda, p) * d * d * d * d);
+    F_LP = apply_corrections(J, p, x, 0.5 * J.Control.Pattern_Params.Value(Slot_Lambda, p) * d * d * d * d);
     return;
   }
   if (uni == 2) {
@@ -172,7 +168,7 @@ void Calc_LP_Absorption(int phase, int pattern, double v, double sin_theta, doub
     F *= (2.0 * s * tS / (s2 - tS * tS * cth * cth)) /
          ((1.0 / sind(S + th) + 1.0 / sind(th - S)) * sind(S));
   }
-  F_LP = apply_corrections(p, x, F);
+  F_LP = apply_corrections(J, p, x, F);
 }
 
 namespace {
@@ -199,8 +195,7 @@ std::array<double, 3> row_times(const std::array<double, 3>& h, const std::array
 }
 
 // The equivalents R H of the reduced set (their negatives give the same angles).
-std::vector<std::array<double, 3>> equivalents(int phase, const std::array<double, 3>& H) {
-  auto& J = job::Job();
+std::vector<std::array<double, 3>> equivalents(job::Refinement_Job& J, int phase, const std::array<double, 3>& H) {
   const auto& g = J.Control.Phase_Space_Groups(phase);
   const int n = std::clamp(J.Control.Phase_Flags(phase).Nsym > 0 ? J.Control.Phase_Flags(phase).Nsym : g.Num_Ops, 1, 96);
   std::vector<std::array<double, 3>> out;
@@ -215,16 +210,14 @@ double cos2_angle(const std::array<double, 3>& H, const Metric_Type& g, const st
   return hn * hn / (hh * nn);
 }
 
-std::array<double, 3> pref_dir(int phase, int pattern) {
-  auto& J = job::Job();
+std::array<double, 3> pref_dir(job::Refinement_Job& J, int phase, int pattern) {
   return {J.Reader.Pref_Axis(phase, pattern, 1, 1), J.Reader.Pref_Axis(phase, pattern, 1, 2),
           J.Reader.Pref_Axis(phase, pattern, 1, 3)};
 }
 
 double sign_of(double code) { return code < 0.0 ? -1.0 : 1.0; }
 
-void add_deriv(int num, double code, double value) {
-  auto& J = job::Job();
+void add_deriv(job::Refinement_Job& J, int num, double code, double value) {
   if (num > 0 && num <= static_cast<int>(J.Arrays.DERIV.size())) J.Arrays.DERIV(num) += sign_of(code) * value;
 }
 
@@ -237,9 +230,8 @@ struct PO_Result {
   std::vector<double> dR, dF;
 };
 
-PO_Result pref_orient(int pattern, int phase, const std::array<double, 3>& H,
+PO_Result pref_orient(job::Refinement_Job& J, int pattern, int phase, const std::array<double, 3>& H,
                       const Metric_Type& metric, double sin2, int kind /*0 2theta 1 tof 2 ed*/) {
-  auto& J = job::Job();
   PO_Result r;
   const int nori = J.Control.Nor(pattern);
   const double G1 = J.Control.Phase_Pattern_Params.Value(phase, Slot_Pref1, pattern);
@@ -251,7 +243,7 @@ PO_Result pref_orient(int pattern, int phase, const std::array<double, 3>& H,
   if (kind == 1 && nori == 3) Write_Message_Stop(" Illegal value of NORI for TOF ", true);
   if (nori < 0 || nori > 3) Write_Message_Stop(" Illegal value of NORI  ", true);
   r.active = true;
-  const auto n = pref_dir(phase, pattern);
+  const auto n = pref_dir(J, phase, pattern);
   if (nori == 0) {
     const double chi = cos2_angle(H, metric, n);
     const double a2 = std::abs(chi) >= 1e-8 ? std::pow(std::atan(std::sqrt(std::abs((1.0 - chi) / chi))), 2)
@@ -264,7 +256,7 @@ PO_Result pref_orient(int pattern, int phase, const std::array<double, 3>& H,
   }
   if (nori == 1) {
     double mean = 0.0, dmean = 0.0;
-    const auto eq = kind == 2 ? std::vector<std::array<double, 3>>{H} : equivalents(phase, H);
+    const auto eq = kind == 2 ? std::vector<std::array<double, 3>>{H} : equivalents(J, phase, H);
     for (const auto& h : eq) {
       double d = 0.0;
       mean += march(G1, cos2_angle(h, metric, n), &d);
@@ -284,7 +276,7 @@ PO_Result pref_orient(int pattern, int phase, const std::array<double, 3>& H,
     r.active = false;
     return r;
   }
-  const auto eq = equivalents(phase, H);
+  const auto eq = equivalents(J, phase, H);
   const int nint = nori == 3 ? std::max(ax.N_Int, 1) : 1;
   std::vector<double> m(static_cast<std::size_t>(nax)), dm(static_cast<std::size_t>(nax));
   double fsum = 0.0;
@@ -323,57 +315,54 @@ PO_Result pref_orient(int pattern, int phase, const std::array<double, 3>& H,
 
 // Scales DERIV by the correction, then adds the derivatives common to the three routines (the
 // overall displacement factor and preferred orientation). L is the corrected intensity.
-bool derivatives_wanted(int deriv) { auto& J = job::Job(); return deriv != 0 && J.Control.Nref_Par > 0 && J.Arrays.DERIV.size() > 0; }
+bool derivatives_wanted(job::Refinement_Job& J, int deriv) { return deriv != 0 && J.Control.Nref_Par > 0 && J.Arrays.DERIV.size() > 0; }
 
-void scale_deriv(double corr) {
-  auto& J = job::Job();
+void scale_deriv(job::Refinement_Job& J, double corr) {
   const int n = std::min<int>(J.Control.Nref_Par, static_cast<int>(J.Arrays.DERIV.size()));
   for (int k = 1; k <= n; ++k) J.Arrays.DERIV(k) *= corr;
 }
 
-void common_derivs(int pattern, int phase, double s2, const PO_Result& po, double L) {
-  auto& J = job::Job();
-  add_deriv(J.Control.Phase_Pattern_Params.Num(phase, Slot_Bov, pattern),
+void common_derivs(job::Refinement_Job& J, int pattern, int phase, double s2, const PO_Result& po, double L) {
+  add_deriv(J, J.Control.Phase_Pattern_Params.Num(phase, Slot_Bov, pattern),
             J.Control.Phase_Pattern_Params.Code(phase, Slot_Bov, pattern), -2.0 * s2 * L);
   if (!po.active || po.P == 0.0) return;
-  add_deriv(J.Control.Phase_Pattern_Params.Num(phase, Slot_Pref1, pattern),
+  add_deriv(J, J.Control.Phase_Pattern_Params.Num(phase, Slot_Pref1, pattern),
             J.Control.Phase_Pattern_Params.Code(phase, Slot_Pref1, pattern), po.dG1 * L / po.P);
-  add_deriv(J.Control.Phase_Pattern_Params.Num(phase, Slot_Pref2, pattern),
+  add_deriv(J, J.Control.Phase_Pattern_Params.Num(phase, Slot_Pref2, pattern),
             J.Control.Phase_Pattern_Params.Code(phase, Slot_Pref2, pattern), po.dG2 * L / po.P);
   const Pref_Axes_Type& ax = J.Reflections.Pref_Axes(phase, pattern);
   for (std::size_t j = 0; j < po.dR.size() && j < ax.Axes.size(); ++j) {
     const Pref_Axis_Type& a = ax.Axes[j];
-    if (a.R_Num > 0) add_deriv(a.R_Num, a.R_Sign, po.dR[j] * L / po.P);
-    if (j + 1 < ax.Axes.size()) add_deriv(a.Fraction_Num, a.Fraction_Sign, po.dF[j] * L / po.P);
+    if (a.R_Num > 0) add_deriv(J, a.R_Num, a.R_Sign, po.dR[j] * L / po.P);
+    if (j + 1 < ax.Axes.size()) add_deriv(J, a.Fraction_Num, a.Fraction_Sign, po.dF[j] * L / po.P);
   }
 }
 
 // Stores CORR, multiplies V by it and, when derivatives are wanted, scales DERIV and adds the
 // common derivatives; tells whether derivatives are wanted.
-bool apply_correction(int p, int n, int phase, double s2, const PO_Result& po, double corr,
+bool apply_correction(job::Refinement_Job& J, int p, int n, int phase, double s2, const PO_Result& po, double corr,
                       double& V, int deriv) {
-  job::Job().Arrays.CORR(n, p) = corr;
+  J.Arrays.CORR(n, p) = corr;
   V *= corr;
-  if (!derivatives_wanted(deriv)) return false;
-  scale_deriv(corr);
-  common_derivs(p, phase, s2, po, V);
+  if (!derivatives_wanted(J, deriv)) return false;
+  scale_deriv(J, corr);
+  common_derivs(J, p, phase, s2, po, V);
   return true;
 }
 
 }  // namespace
 
-double Pref_Orient_Factor(int pattern, int phase, const std::array<double, 3>& H,
+double Pref_Orient_Factor(job::Refinement_Job& J, int pattern, int phase, const std::array<double, 3>& H,
                           const Metric_Type& metric, double sin2, bool energy) {
-  return pref_orient(pattern, phase, H, metric, sin2, energy ? 2 : job::Job().Control.Uni(pattern) == 1 ? 1 : 0).P;
+  return pref_orient(J, pattern, phase, H, metric, sin2, energy ? 2 : J.Control.Uni(pattern) == 1 ? 1 : 0).P;
 }
 
-void Calc_Pref_Orient(int pattern, int wave, int n, int phase, double inv_d2, double s2,
+void Calc_Pref_Orient(job::Refinement_Job& J, int pattern, int wave, int n, int phase, double inv_d2, double s2,
                       const std::array<double, 3>& H, const Metric_Type& metric, double w,
                       double& V, int deriv) {
-  auto& J = job::Job();
   (void)inv_d2;
   const int p = pattern;
-  const PO_Result po = pref_orient(p, phase, H, metric, w, 0);
+  const PO_Result po = pref_orient(J, p, phase, H, metric, w, 0);
   const double Bov = J.Control.Phase_Pattern_Params.Value(phase, Slot_Bov, p);
   const double temp = std::exp(-2.0 * Bov * s2);
   // Surface roughness, tau = Tau / sin(theta).
@@ -388,24 +377,23 @@ void Calc_Pref_Orient(int pattern, int wave, int n, int phase, double inv_d2, do
     SR = 1.0 - P0 - Cp * tau * (1.0 - tau);
   }
   const double wi = wave == 2 ? std::abs(J.Control.Ratio(p)) : 1.0;
-  if (!apply_correction(p, n, phase, s2, po, po.P * temp * SR * wi, V, deriv)) return;
+  if (!apply_correction(J, p, n, phase, s2, po, po.P * temp * SR * wi, V, deriv)) return;
   const double L = V;
-  if (wave == 2 && wi != 0.0) add_deriv(J.Control.Pattern_Params.Num(13, p), J.Control.Pattern_Params.Code(13, p), L / wi);
+  if (wave == 2 && wi != 0.0) add_deriv(J, J.Control.Pattern_Params.Num(13, p), J.Control.Pattern_Params.Code(13, p), L / wi);
   if (rough && SR != 0.0) {
-    add_deriv(J.Control.Pattern_Params.Num(10, p), J.Control.Pattern_Params.Code(10, p), -L / SR);
-    add_deriv(J.Control.Pattern_Params.Num(11, p), J.Control.Pattern_Params.Code(11, p), -tau * (1.0 - tau) * L / SR);
-    add_deriv(J.Control.Pattern_Params.Num(12, p), J.Control.Pattern_Params.Code(12, p),
+    add_deriv(J, J.Control.Pattern_Params.Num(10, p), J.Control.Pattern_Params.Code(10, p), -L / SR);
+    add_deriv(J, J.Control.Pattern_Params.Num(11, p), J.Control.Pattern_Params.Code(11, p), -tau * (1.0 - tau) * L / SR);
+    add_deriv(J, J.Control.Pattern_Params.Num(12, p), J.Control.Pattern_Params.Code(12, p),
               -Cp * (1.0 - 2.0 * tau) / std::sqrt(w) * L / SR);
   }
 }
 
-void Calc_Pref_Orient_TOF(int pattern, int n, int phase, double inv_d2, double s2,
+void Calc_Pref_Orient_TOF(job::Refinement_Job& J, int pattern, int n, int phase, double inv_d2, double s2,
                           const std::array<double, 3>& H, const Metric_Type& metric, double& V,
                           int deriv) {
-  auto& J = job::Job();
   (void)inv_d2;
   const int p = pattern;
-  const PO_Result po = pref_orient(p, phase, H, metric, 0.0, 1);
+  const PO_Result po = pref_orient(J, p, phase, H, metric, 0.0, 1);
   const double temp = std::exp(-2.0 * J.Control.Phase_Pattern_Params.Value(phase, Slot_Bov, p) * s2);
   const double d = J.Arrays.REFS(n, 4, p);
   const double two_sin = J.Control.Pattern_Params.Value(Slot_Lambda, p);
@@ -416,7 +404,7 @@ void Calc_Pref_Orient_TOF(int pattern, int n, int phase, double inv_d2, double s
   const double abs2 = J.Control.Phase_Pattern_Params.Value(phase, Slot_Abs2, p);
   const double x = abs1 * lambda;
   double A = 1.0, dA1 = 0.0, dA2 = 0.0;  // derivatives of A with respect to ABS1, ABS2
-  const auto coeff = [&](int i) { return job::Job().Reflections.Absorption_Coeffs(i, p); };
+  const auto coeff = [&](int i) { return J.Reflections.Absorption_Coeffs(i, p); };
   switch (J.Control.Iabscor(p)) {
     case 1: {
       const double mu = abs1 * lambda + abs2;
@@ -478,23 +466,23 @@ void Calc_Pref_Orient_TOF(int pattern, int n, int phase, double inv_d2, double s
     E = EL * (1.0 - sb2) + EB * sb2;
     dE = (dEL * (1.0 - sb2) + dEB * sb2) * q;
   }
-  if (!apply_correction(p, n, phase, s2, po, po.P * A * E * temp, V, deriv)) return;
+  if (!apply_correction(J, p, n, phase, s2, po, po.P * A * E * temp, V, deriv)) return;
   const double L = V;
   if (A != 0.0) {
-    add_deriv(J.Control.Phase_Pattern_Params.Num(phase, Slot_Abs1, p), J.Control.Phase_Pattern_Params.Code(phase, Slot_Abs1, p), dA1 * L / A);
-    add_deriv(J.Control.Phase_Pattern_Params.Num(phase, Slot_Abs2, p), J.Control.Phase_Pattern_Params.Code(phase, Slot_Abs2, p), dA2 * L / A);
+    add_deriv(J, J.Control.Phase_Pattern_Params.Num(phase, Slot_Abs1, p), J.Control.Phase_Pattern_Params.Code(phase, Slot_Abs1, p), dA1 * L / A);
+    add_deriv(J, J.Control.Phase_Pattern_Params.Num(phase, Slot_Abs2, p), J.Control.Phase_Pattern_Params.Code(phase, Slot_Abs2, p), dA2 * L / A);
   }
   if (E != 0.0)
-    add_deriv(J.Control.Phase_Pattern_Params.Num(phase, Slot_ExtTOF, p), J.Control.Phase_Pattern_Params.Code(phase, Slot_ExtTOF, p), dE * L / E);
+    add_deriv(J, J.Control.Phase_Pattern_Params.Num(phase, Slot_ExtTOF, p), J.Control.Phase_Pattern_Params.Code(phase, Slot_ExtTOF, p), dE * L / E);
 }
 
-void Calc_Pref_Orient_ED(int pattern, int phase, int n, double inv_d2, double s2,
+void Calc_Pref_Orient_ED(job::Refinement_Job& J, int pattern, int phase, int n, double inv_d2, double s2,
                          const std::array<double, 3>& H, const Metric_Type& metric, double& V,
                          int deriv) {
   (void)inv_d2;
-  const PO_Result po = pref_orient(pattern, phase, H, metric, 0.0, 2);
-  const double temp = std::exp(-2.0 * job::Job().Control.Phase_Pattern_Params.Value(phase, Slot_Bov, pattern) * s2);
-  apply_correction(pattern, n, phase, s2, po, po.P * temp, V, deriv);
+  const PO_Result po = pref_orient(J, pattern, phase, H, metric, 0.0, 2);
+  const double temp = std::exp(-2.0 * J.Control.Phase_Pattern_Params.Value(phase, Slot_Bov, pattern) * s2);
+  apply_correction(J, pattern, n, phase, s2, po, po.P * temp, V, deriv);
 }
 
 }  // namespace tavrel

@@ -20,13 +20,12 @@ namespace {
 constexpr int Slot_Dtt1 = 2, Slot_Dtt2 = 3, Slot_Zerot = 4, Slot_Dtt1t = 5, Slot_Dtt2t = 6,
               Slot_Xcross = 7, Slot_Width = 8;
 
-double gpv(int slot, int p) { return job::Job().Control.Pattern_Params.Value(slot, p); }
+double gpv(job::Refinement_Job& J, int slot, int p) { return J.Control.Pattern_Params.Value(slot, p); }
 
 double erfc_approx(double x) { return std::erfc(x); }
 
 // The pattern's point nearest to x.
-int nearest_point(int p, double x) {
-  auto& J = job::Job();
+int nearest_point(job::Refinement_Job& J, int p, double x) {
   const int n = J.Control.NPTS(p);
   if (J.Control.Constant_Step(p) == 1 && J.Control.Step(p) != 0.0) return std::clamp(static_cast<int>((x - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5), 1, std::max(n, 1));
   if (n < 1 || J.Arrays.TXV.size() == 0) return 1;
@@ -42,9 +41,8 @@ int nearest_point(int p, double x) {
 
 }  // namespace
 
-void setup_listed_reflection(const Listed_Reflection_Line& line, int pattern, int phase,
+void setup_listed_reflection(job::Refinement_Job& J, const Listed_Reflection_Line& line, int pattern, int phase,
                              double x_min, double x_max, double rho, int& n) {
-  auto& J = job::Job();
   const int p = pattern, f = phase;
   const double l1 = J.Control.Lambda1(p), l2 = J.Control.Lambda2(p);
   const int nw = (std::abs(l2) < 0.001 || std::abs(l2 - l1) < 1e-6) ? 1 : 2;
@@ -55,7 +53,7 @@ void setup_listed_reflection(const Listed_Reflection_Line& line, int pattern, in
   const auto& cell = J.Control.Phase_Cells(f);
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(f);
   const int jbt = pf.Jbt, irf = J.Control.Irf(f, p);
-  const double zero = gpv(Slot_Zero, p);
+  const double zero = gpv(J, Slot_Zero, p);
   for (int w = 1; w <= nw; ++w) {
     const double lam = w == 1 ? l1 : l2;
     const double wi = w == 1 ? 1.0 : std::abs(J.Control.Ratio(p));
@@ -67,30 +65,30 @@ void setup_listed_reflection(const Listed_Reflection_Line& line, int pattern, in
         if (sin2 < 1e-10 || sin2 >= 1.0) continue;
         tant = std::sqrt(sin2 / (1.0 - sin2));
         const double two_theta = 2.0 * std::atan(tant);
-        Calc_Aniso_Shift(p, n + 1, w, H[0], H[1], H[2], f, tant, shift, inv_d2, cell, 0);
+        Calc_Aniso_Shift(J, p, n + 1, w, H[0], H[1], H[2], f, tant, shift, inv_d2, cell, 0);
         main = two_theta * 180.0 / M_PI + shift;
         sint = std::sqrt(sin2), cost = std::sqrt(1.0 - sin2);
-        const double disp = gpv(Slot_SySin, p) * std::sin(two_theta) +
-                            gpv(Slot_SyCos, p) * (Displacement_Geometry(p) ? std::cos(two_theta) : cost);
+        const double disp = gpv(J, Slot_SySin, p) * std::sin(two_theta) +
+                            gpv(J, Slot_SyCos, p) * (Displacement_Geometry(J, p) ? std::cos(two_theta) : cost);
         x = main + zero + disp;
         break;
       }
       case 1:
-        Calc_Aniso_Shift(p, n + 1, w, H[0], H[1], H[2], f, d, shift, inv_d2, cell, 0);
+        Calc_Aniso_Shift(J, p, n + 1, w, H[0], H[1], H[2], f, d, shift, inv_d2, cell, 0);
         if (J.Control.Npr(p) == 10) {
-          nf = 0.5 * erfc_approx((gpv(Slot_Width, p) + J.Control.Wcross_Shf(p)) * (gpv(Slot_Xcross, p) + J.Control.Xcross_Shf(p) - inv_d));
-          main = nf * (gpv(Slot_Dtt1, p) * d + zero) +
-                 (1.0 - nf) * (gpv(Slot_Dtt1t, p) * d - gpv(Slot_Dtt2t, p) / d + gpv(Slot_Zerot, p));
+          nf = 0.5 * erfc_approx((gpv(J, Slot_Width, p) + J.Control.Wcross_Shf(p)) * (gpv(J, Slot_Xcross, p) + J.Control.Xcross_Shf(p) - inv_d));
+          main = nf * (gpv(J, Slot_Dtt1, p) * d + zero) +
+                 (1.0 - nf) * (gpv(J, Slot_Dtt1t, p) * d - gpv(J, Slot_Dtt2t, p) / d + gpv(J, Slot_Zerot, p));
           x = main + shift;
         } else {
-          main = gpv(Slot_Dtt1, p) * d;
-          x = zero + main + gpv(Slot_Dtt2, p) * d * d + shift;
+          main = gpv(J, Slot_Dtt1, p) * d;
+          x = zero + main + gpv(J, Slot_Dtt2, p) * d * d + shift;
         }
         break;
       case 2:
-        Calc_Aniso_Shift(p, n + 1, w, H[0], H[1], H[2], f, inv_d, shift, inv_d2, cell, 0);
-        main = gpv(Slot_Dtt1, p) * inv_d;
-        x = zero + main + gpv(Slot_Dtt2, p) * inv_d2 + shift;
+        Calc_Aniso_Shift(J, p, n + 1, w, H[0], H[1], H[2], f, inv_d, shift, inv_d2, cell, 0);
+        main = gpv(J, Slot_Dtt1, p) * inv_d;
+        x = zero + main + gpv(J, Slot_Dtt2, p) * inv_d2 + shift;
         break;
       case 3: main = 4.0 * M_PI * s, x = zero + main; break;
       case 4: main = inv_d, x = zero + main; break;
@@ -99,7 +97,7 @@ void setup_listed_reflection(const Listed_Reflection_Line& line, int pattern, in
     if (x < x_min || x > x_max) continue;
     ++n;
     double FLP = 0.0;
-    Calc_LP_Absorption(f, p, uni == 0 ? sin2 : d, sint, cost, main, FLP, w);
+    Calc_LP_Absorption(J, f, p, uni == 0 ? sin2 : d, sint, cost, main, FLP, w);
     J.Arrays.IREFS(n, p) = Pack_Reflection(f, w, line.h, line.k, line.l);
     J.Arrays.MLT(n, p) = line.mult;
     J.Arrays.IHKL(n, p) = line.ivk;
@@ -125,8 +123,8 @@ void setup_listed_reflection(const Listed_Reflection_Line& line, int pattern, in
       else if (uni == 2) Calc_Instr_Profile(p, w, n, x, x * x, x, 1.0);
     }
     double D = 0.0, S = 0.0;
-    STRAIN(p, n, H[0], H[1], H[2], f, D, inv_d2, cell, 0);
-    Calc_Aniso_Size(p, n, w, H[0], H[1], H[2], f, S, inv_d2, cell, 0);
+    STRAIN(J, p, n, H[0], H[1], H[2], f, D, inv_d2, cell, 0);
+    Calc_Aniso_Size(J, p, n, w, H[0], H[1], H[2], f, S, inv_d2, cell, 0);
     double L = 0.0, layer = 1.0;
     if (const int ax = J.Reflections.Layer_Axis(f); ax >= 1 && ax <= 3) {
       const int a = ax - 1, o1 = (a + 1) % 3, o2 = (a + 2) % 3;
@@ -135,11 +133,11 @@ void setup_listed_reflection(const Listed_Reflection_Line& line, int pattern, in
       const int order = J.Reflections.Layer_Order(f);
       if (off_zero && order >= 1 && std::lround(H[static_cast<std::size_t>(a)]) % order == 0) layer = order;
     }
-    Initial_Widths(p, f, n, w, main, tant, cost, d, D, S, L, nf, x);
+    Initial_Widths(J, p, f, n, w, main, tant, cost, d, D, S, L, nf, x);
     // The stored position leaves out the zero and displacement terms, as for generated lists.
     J.Arrays.REFS(n, 2, p) = main;
     J.Arrays.REFS(n, 3, p) = FLP * layer;
-    Forget_Held_LP(p, n, n);
+    Forget_Held_LP(J, p, n, n);
     J.Arrays.REFS(n, 4, p) = uni == 0 ? sin2 : d;
     // Structure-factor data of the line.
     const double scale = J.Control.Phase_Pattern_Params.Value(f, Slot_Scale, p);
@@ -147,9 +145,9 @@ void setup_listed_reflection(const Listed_Reflection_Line& line, int pattern, in
     if (std::abs(jbt) == 2 || std::abs(jbt) == 3) {
       if (jbt == -3 || (jbt == -2 && irf == 2)) J.Arrays.FF(n, p) = line.Y * line.Y;
       double one = 1.0;
-      if (uni == 0) Calc_Pref_Orient(p, w, n, f, inv_d2, s * s, H, cell.GR, sin2, one, 0);
-      else if (uni == 1) Calc_Pref_Orient_TOF(p, n, f, inv_d2, s * s, H, cell.GR, one, 0);
-      else if (uni == 2) Calc_Pref_Orient_ED(p, f, n, inv_d2, s * s, H, cell.GR, one, 0);
+      if (uni == 0) Calc_Pref_Orient(J, p, w, n, f, inv_d2, s * s, H, cell.GR, sin2, one, 0);
+      else if (uni == 1) Calc_Pref_Orient_TOF(J, p, n, f, inv_d2, s * s, H, cell.GR, one, 0);
+      else if (uni == 2) Calc_Pref_Orient_ED(J, p, f, n, inv_d2, s * s, H, cell.GR, one, 0);
     } else if (irf == 2) {
       J.Arrays.REFS(n, 3, p) = line.Y * FLP;
     }
@@ -158,7 +156,7 @@ void setup_listed_reflection(const Listed_Reflection_Line& line, int pattern, in
     if (jbt == 3) J.Arrays.FF(n, p) = divided(line.Y * wi, line.mult * FLP * J.Arrays.CORR(n, p));
     if (jbt == 2 && irf == 2) J.Arrays.FF(n, p) = divided(line.Y * wi, line.mult * FLP * scale * J.Arrays.CORR(n, p));
     if (std::abs(jbt) == 2 && irf == 1) {
-      const int j = nearest_point(p, x);
+      const int j = nearest_point(J, p, x);
       const int npr = J.Control.Phase_Npr(f, p);
       const double rho_l = uni == 0 && npr != 7 ? rho * cost * sin2
                            : uni == 1           ? rho / (d * d * d * d)

@@ -7,6 +7,10 @@
 
 #include <array>
 
+namespace tavrel::job {
+struct Refinement_Job;
+}  // namespace tavrel::job
+
 namespace tavrel {
 
 // The numbers of one line of a reflection file.
@@ -20,7 +24,7 @@ struct Listed_Reflection_Line {
 
 // n: the reflections already in the pattern's list, raised by the entries added. rho: the
 // pattern's density factor for starting intensities.
-void setup_listed_reflection(const Listed_Reflection_Line& line, int pattern, int phase,
+void setup_listed_reflection(job::Refinement_Job& J, const Listed_Reflection_Line& line, int pattern, int phase,
                              double x_min, double x_max, double rho, int& n);
 
 }  // namespace tavrel

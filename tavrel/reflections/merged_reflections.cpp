@@ -33,7 +33,7 @@ constexpr int Mrg_Unit = 201;
 // Writes the records of a formatted text (separated by '\n') to a unit.
 void put(int unit, const std::string& text) { file_units::write_line(unit, text); }
 
-std::string code() { return fixfmt::trimmed(job::Job().Status.File_Names(0)); }
+std::string code(job::Refinement_Job& J) { return fixfmt::trimmed(J.Status.File_Names(0)); }
 
 }  // namespace
 
@@ -109,8 +109,7 @@ Merge_Statistics Merge_Agreement(const std::vector<Merge_Entry>& e, const std::v
   return s;
 }
 
-std::vector<std::string> Merge_Reflections(const std::vector<std::string>& lines, int phase) {
-  auto& J = job::Job();
+std::vector<std::string> Merge_Reflections(job::Refinement_Job& J, const std::vector<std::string>& lines, int phase) {
   namespace R = KSX_Reflections_Utilities;
   std::vector<Merge_Entry> e;
   for (const std::string& l : lines) {
@@ -130,8 +129,8 @@ std::vector<std::string> Merge_Reflections(const std::vector<std::string>& lines
   const auto& grp = J.Control.Phase_Space_Groups(phase);
   const bool friedel = J.Control.Job(1) != 0;
   std::vector<int> order;
-  if (file_units::open(Mrg_Unit, code() + ".mrg", file_units::Mode::Replace) != file_units::IO_OK) {
-    Write_Message(" => Error opening file: " + code() + ".mrg" + Failure_Reason_Text());
+  if (file_units::open(Mrg_Unit, code(J) + ".mrg", file_units::Mode::Replace) != file_units::IO_OK) {
+    Write_Message(" => Error opening file: " + code(J) + ".mrg" + Failure_Reason_Text());
     return lines;
   }
   put(Mrg_Unit, " DATA REDUCTION FILE ");
@@ -180,14 +179,13 @@ std::vector<std::string> Merge_Reflections(const std::vector<std::string>& lines
   return out;
 }
 
-void Write_Merged_Int(int pattern, int phase, double& rf) {
-  auto& J = job::Job();
+void Write_Merged_Int(job::Refinement_Job& J, int pattern, int phase, double& rf) {
   const int p = pattern, ph = phase;
   rf = 0.0;
   const Integrated_Stats_Type& st = J.Reflections.Int_Stats(ph, p);
   const int nvk = std::min(std::abs(J.Control.Phase_Flags(ph).Nvk), Max_Prop_Vectors);
   int first = 0, last = 0;
-  Integrated_Range(p, ph, first, last);
+  Integrated_Range(J, p, ph, first, last);
   std::vector<Merge_Entry> e;
   for (int i = last; i >= first; --i) {
     Merge_Entry x;
@@ -203,7 +201,7 @@ void Write_Merged_Int(int pattern, int phase, double& rf) {
     e.push_back(x);
   }
   const std::string n1 = ph <= 9 ? std::to_string(ph) : "*", n2 = p <= 9 ? std::to_string(p) : "*";
-  const std::string base = code() + "_" + n1 + "_" + n2;
+  const std::string base = code(J) + "_" + n1 + "_" + n2;
   Close_Run_File(Unit::Hkl_Input);
   if (file_units::open(Unit::Hkl_Input, base + "_merged.int", file_units::Mode::Replace) != file_units::IO_OK ||
       file_units::open(Mrg_Unit, base + ".mrg", file_units::Mode::Replace) != file_units::IO_OK) {

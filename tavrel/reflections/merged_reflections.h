@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace tavrel::job {
+struct Refinement_Job;
+}  // namespace tavrel::job
+
 namespace tavrel {
 
 struct Merge_Entry {
@@ -40,9 +44,9 @@ Merge_Statistics Merge_Agreement(const std::vector<Merge_Entry>& e, const std::v
 
 // Reduces the reflection lines of the Fourier list (3I4,5F14.6) to one line per unique
 // reflection (3I4,2F14.8,F12.4) under the group of phase, writing the listing <code>.mrg.
-std::vector<std::string> Merge_Reflections(const std::vector<std::string>& lines, int phase);
+std::vector<std::string> Merge_Reflections(job::Refinement_Job& J, const std::vector<std::string>& lines, int phase);
 // Merges the reflections of a magnetic phase with equal sin(theta)/lambda and calculated
 // intensity; writes <code>_<ph>_<p>.mrg and <code>_<ph>_<p>_merged.int; rf the R-factor.
-void Write_Merged_Int(int pattern, int phase, double& rf);
+void Write_Merged_Int(job::Refinement_Job& J, int pattern, int phase, double& rf);
 
 }  // namespace tavrel

@@ -3,6 +3,10 @@
 // combination of Gaussian and Lorentzian widths.
 #pragma once
 
+namespace tavrel::job {
+struct Refinement_Job;
+}  // namespace tavrel::job
+
 namespace tavrel {
 
 // Reflection r of pattern m: REFS(r, 1) total width, REFS(r, 2) 2theta, REFS(r, 4) d, HALFG,
@@ -11,7 +15,7 @@ namespace tavrel {
 // and writes one listing line. Returns false, storing nothing, when the phase does not
 // contribute or the reflection cannot be reached (sin^2(theta) at or above 1, also when a cell
 // or wavelength shift pushed it there): the caller gives it no intensity in this cycle.
-bool Calc_Peak_FWHM(int r, int m, int& neg_gauss, int& neg_lorentz);
+bool Calc_Peak_FWHM(job::Refinement_Job& J, int r, int m, int& neg_gauss, int& neg_lorentz);
 
 // TCH combination of the Gaussian width HG and the Lorentzian width HL. Mode 0: H and q = HL/H,
 // and eta when given. Mode 1: with H given, dH/dHG and dH/dHL when both are given. Mode 2: with

@@ -68,12 +68,11 @@ std::string laue_suffix(const std::string& laue) {
   return " -1";
 }
 
-double ppv(int phase, int slot, int pattern) { return job::Job().Control.Phase_Pattern_Params.Value(phase, slot, pattern); }
-double gpv(int slot, int pattern) { return job::Job().Control.Pattern_Params.Value(slot, pattern); }
+double ppv(job::Refinement_Job& J, int phase, int slot, int pattern) { return J.Control.Phase_Pattern_Params.Value(phase, slot, pattern); }
+double gpv(job::Refinement_Job& J, int slot, int pattern) { return J.Control.Pattern_Params.Value(slot, pattern); }
 
 // HALFG and HALFL, and the total width and mixing of their TCH combination.
-void store_tch(int n, int p, double HG, double HL) {
-  auto& J = job::Job();
+void store_tch(job::Refinement_Job& J, int n, int p, double HG, double HL) {
   J.Arrays.HALFG(n, p) = HG;
   J.Arrays.HALFL(n, p) = HL;
   double H = 0.0, eta = 0.0;
@@ -84,17 +83,16 @@ void store_tch(int n, int p, double HG, double HL) {
 
 }  // namespace
 
-void Initial_Widths(int p, int f, int n, int w, double main, double tant, double cost, double d,
+void Initial_Widths(job::Refinement_Job& J, int p, int f, int n, int w, double main, double tant, double cost, double d,
                     double D, double S, double L, double nf, double pos) {
-  auto& J = job::Job();
   const int uni = J.Control.Uni(p), npr = J.Control.Phase_Npr(f, p);
   const double lam = w == 1 ? J.Control.Lambda1(p) : J.Control.Lambda2(p);
-  const double xi = ppv(f, Slot_LorStr, p), IG = ppv(f, Slot_GauSiz, p);
-  const double dtt1 = gpv(Slot_Dtt1, p), inv_d = d > 0.0 ? 1.0 / d : 0.0;
+  const double xi = ppv(J, f, Slot_LorStr, p), IG = ppv(J, f, Slot_GauSiz, p);
+  const double dtt1 = gpv(J, Slot_Dtt1, p), inv_d = d > 0.0 ? 1.0 / d : 0.0;
   const bool l2uvw = w == 2 && J.Control.Lambda2_UVW(p);
-  const double U = ppv(f, l2uvw ? 43 : Slot_U, p), Vv = ppv(f, l2uvw ? 44 : Slot_V, p),
-               W = ppv(f, l2uvw ? 45 : Slot_W, p);
-  const double X = ppv(f, Slot_PX, p), Y = ppv(f, Slot_PY, p);
+  const double U = ppv(J, f, l2uvw ? 43 : Slot_U, p), Vv = ppv(J, f, l2uvw ? 44 : Slot_V, p),
+               W = ppv(J, f, l2uvw ? 45 : Slot_W, p);
+  const double X = ppv(J, f, Slot_PX, p), Y = ppv(J, f, Slot_PY, p);
   auto root = [](double v) { return v < 0.0 ? 0.0 : std::sqrt(v); };
   if (uni == 0) {
     const double t = tant, c2 = cost * cost;
@@ -103,24 +101,24 @@ void Initial_Widths(int p, int f, int n, int w, double main, double tant, double
       const double HG2 = J.Arrays.GGI(n, p) + lt * lt / c2 + Vv * t + W + (U + (1 - xi) * (1 - xi) * D) * t * t + IG / c2;
       const double HG = root(HG2);
       const double HL = (S + Y) / cost + J.Arrays.CCI(n, p) + (X + xi * root(D)) * t;
-      store_tch(n, p, HG, HL);
+      store_tch(J, n, p, HG, HL);
     } else {
       double H2 = U * t * t + Vv * t + W + IG / c2 + D * t * t;
       if (npr == 11) {
-        if (pos <= 90.0) H2 += ppv(f, Slot_Shp1, p) / (t * t);
-        double R2 = IG / c2 + ppv(f, Slot_Vr, p) * t + ppv(f, Slot_Wr, p) + (ppv(f, Slot_Ur, p) + D) * t * t;
-        if (pos > 90.0) R2 += ppv(f, Slot_Shp2, p) / (t * t);
+        if (pos <= 90.0) H2 += ppv(J, f, Slot_Shp1, p) / (t * t);
+        double R2 = IG / c2 + ppv(J, f, Slot_Vr, p) * t + ppv(J, f, Slot_Wr, p) + (ppv(J, f, Slot_Ur, p) + D) * t * t;
+        if (pos > 90.0) R2 += ppv(J, f, Slot_Shp2, p) / (t * t);
         J.Arrays.HALFL(n, p) = root(R2);
       }
       J.Arrays.REFS(n, 1, p) = root(H2);
     }
   } else if (uni == 1) {
-    const double s2v = ppv(f, Slot_Sig0, p) + (npr == 7 ? std::pow(L * dtt1 * d, 2) / (8.0 * std::log(2.0)) : 0.0) +
-                       J.Arrays.GGI(n, p) + ((ppv(f, Slot_Sig2, p) + IG) * d * d + ppv(f, Slot_Sig1, p) + (1 - xi) * (1 - xi) * D) * d * d;
+    const double s2v = ppv(J, f, Slot_Sig0, p) + (npr == 7 ? std::pow(L * dtt1 * d, 2) / (8.0 * std::log(2.0)) : 0.0) +
+                       J.Arrays.GGI(n, p) + ((ppv(J, f, Slot_Sig2, p) + IG) * d * d + ppv(J, f, Slot_Sig1, p) + (1 - xi) * (1 - xi) * D) * d * d;
     J.Arrays.HALFG(n, p) = s2v;
     const double HG = root(8.0 * std::log(2.0) * s2v);
-    const double HL = (ppv(f, Slot_Gam2, p) + S) * d * d + ppv(f, Slot_Gam0, p) +
-                      ((ppv(f, Slot_Gam1, p) + ppv(f, Slot_LStr, p)) + xi * root(D)) * d + J.Arrays.CCI(n, p);
+    const double HL = (ppv(J, f, Slot_Gam2, p) + S) * d * d + ppv(J, f, Slot_Gam0, p) +
+                      ((ppv(J, f, Slot_Gam1, p) + ppv(J, f, Slot_LStr, p)) + xi * root(D)) * d + J.Arrays.CCI(n, p);
     J.Arrays.HALFL(n, p) = HL;
     double H = 0.0, eta = 0.0;
     Calc_TCH_FWHM_Eta(HG, HL, H, eta);
@@ -129,23 +127,23 @@ void Initial_Widths(int p, int f, int n, int w, double main, double tant, double
     if (npr <= 7) {
       J.Arrays.REFS(n, 5, p) = J.Arrays.REFS(n, 6, p) = 0.0;
     } else if (J.Control.Npr(p) == 9) {
-      J.Arrays.REFS(n, 5, p) = ppv(f, Slot_Alph0, p) + J.Arrays.ALFI(n, p) + ppv(f, Slot_Alph1, p) / d;
-      J.Arrays.REFS(n, 6, p) = ppv(f, Slot_Beta0, p) + J.Arrays.BETI(n, p) + ppv(f, Slot_Beta1, p) / (d * d * d * d);
+      J.Arrays.REFS(n, 5, p) = ppv(J, f, Slot_Alph0, p) + J.Arrays.ALFI(n, p) + ppv(J, f, Slot_Alph1, p) / d;
+      J.Arrays.REFS(n, 6, p) = ppv(J, f, Slot_Beta0, p) + J.Arrays.BETI(n, p) + ppv(J, f, Slot_Beta1, p) / (d * d * d * d);
     } else if (J.Control.Npr(p) == 10) {
-      J.Arrays.REFS(n, 5, p) = 1.0 / ((ppv(f, Slot_Alph0, p) + ppv(f, Slot_Alph1, p) * d) * nf +
-                             (ppv(f, Slot_Alph0t, p) - ppv(f, Slot_Alph1t, p) / d) * (1.0 - nf));
-      J.Arrays.REFS(n, 6, p) = 1.0 / ((ppv(f, Slot_Beta0, p) + ppv(f, Slot_Beta1, p) * d) * nf +
-                             (ppv(f, Slot_Beta0t, p) - ppv(f, Slot_Beta1t, p) / d) * (1.0 - nf));
+      J.Arrays.REFS(n, 5, p) = 1.0 / ((ppv(J, f, Slot_Alph0, p) + ppv(J, f, Slot_Alph1, p) * d) * nf +
+                             (ppv(J, f, Slot_Alph0t, p) - ppv(J, f, Slot_Alph1t, p) / d) * (1.0 - nf));
+      J.Arrays.REFS(n, 6, p) = 1.0 / ((ppv(J, f, Slot_Beta0, p) + ppv(J, f, Slot_Beta1, p) * d) * nf +
+                             (ppv(J, f, Slot_Beta0t, p) - ppv(J, f, Slot_Beta1t, p) / d) * (1.0 - nf));
     } else if (J.Control.Npr(p) == 13) {
-      J.Arrays.REFS(n, 5, p) = 1.0 / (ppv(f, Slot_Alph1, p) * gpv(Slot_Lambda, p) * d + ppv(f, Slot_Alph0, p)) + J.Arrays.ALFI(n, p);
-      J.Arrays.REFS(n, 6, p) = 1.0 / ppv(f, Slot_Beta0, p) + J.Arrays.BETI(n, p);
+      J.Arrays.REFS(n, 5, p) = 1.0 / (ppv(J, f, Slot_Alph1, p) * gpv(J, Slot_Lambda, p) * d + ppv(J, f, Slot_Alph0, p)) + J.Arrays.ALFI(n, p);
+      J.Arrays.REFS(n, 6, p) = 1.0 / ppv(J, f, Slot_Beta0, p) + J.Arrays.BETI(n, p);
     }
   } else if (uni == 2) {
     const double E = main;
     if (npr == 7) {
       const double HG = root((U + (1 - xi) * (1 - xi) * D) * E * E + Vv * E + W + IG + J.Arrays.GGI(n, p));
       const double HL = S + Y + J.Arrays.CCI(n, p) + E * (X + xi * root(D));
-      store_tch(n, p, HG, HL);
+      store_tch(J, n, p, HG, HL);
     } else {
       J.Arrays.REFS(n, 1, p) = root((U + D) * E * E + Vv * E + W + IG + S);
     }
@@ -156,18 +154,16 @@ void Initial_Widths(int p, int f, int n, int w, double main, double tant, double
   }
 }
 
-bool Displacement_Geometry(int pattern) {
-  auto& J = job::Job();
+bool Displacement_Geometry(job::Refinement_Job& J, int pattern) {
   return J.Control.Job(pattern) == 1 || J.Control.Job(pattern) == 3 || J.Control.Ilo(pattern) == 3 || J.Control.Ilo(pattern) == -2;
 }
 
-void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
-  auto& J = job::Job();
+void Gen_Powder_Reflections(job::Refinement_Job& J, int pattern, int maxreflx, int phase) {
   const int p = pattern, f = phase;
   const int uni = J.Control.Uni(p);
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(f);
   const int jbt = std::abs(pf.Jbt);
-  const SF_Nuclear_Pass sf_pass;  // the atoms stay as they are while the list is made
+  const SF_Nuclear_Pass sf_pass(J);  // the atoms stay as they are while the list is made
   // 1. Start.
   int n = 0, atoms_before = 0, spec_before = 0;
   for (int j = 1; j < f; ++j) {
@@ -182,7 +178,7 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
   const double tau = eff ? 1e-5 : 1e-4;
   const int npts = J.Control.NPTS(p);
   const double step = npts > 1 && J.Arrays.TXV.size() ? (J.Arrays.TXV(npts, p) - J.Arrays.TXV(1, p)) / (npts - 1) : J.Control.Step(p);
-  const double zero = gpv(Slot_Zero, p) + J.Control.Zero_Shf(p);
+  const double zero = gpv(J, Slot_Zero, p) + J.Control.Zero_Shf(p);
 
   // 2. Generation space group.
   CS::SpaceGroup_Type grp;
@@ -213,7 +209,7 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
   const double l1 = J.Control.Lambda1(p), l2 = J.Control.Lambda2(p);
   double s_min = 0.0, s_max = 0.0, d_max = 0.0, d_min = 0.0, x_min = 0.0, x_max = 0.0, K = 0.0;
   const double V = cell.cell_volume;
-  const double dtt1 = gpv(Slot_Dtt1, p);
+  const double dtt1 = gpv(J, Slot_Dtt1, p);
   const double dlim = J.Control.Dlim(p, f);
   switch (uni) {
     case 0: {
@@ -222,12 +218,12 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
       double ext = 0.0;
       if (jbt != 2) {
         const double th = 0.5 * thmax, t = std::tan(th), c = std::cos(th);
-        const double H2 = (ppv(f, Slot_U, p) * t + ppv(f, Slot_V, p)) * t + ppv(f, Slot_W, p) +
-                          ppv(f, Slot_GauSiz, p) / (c * c);
+        const double H2 = (ppv(J, f, Slot_U, p) * t + ppv(J, f, Slot_V, p)) * t + ppv(J, f, Slot_W, p) +
+                          ppv(J, f, Slot_GauSiz, p) / (c * c);
         double H = H2 < 1e-20 ? 1e-10 : std::sqrt(H2);
         if (J.Control.Phase_Npr(f, p) == 7) {
           double eta = 0.0, Ht = 0.0;
-          Calc_TCH_FWHM_Eta(H, ppv(f, Slot_PX, p) * t + ppv(f, Slot_PY, p) / c, Ht, eta);
+          Calc_TCH_FWHM_Eta(H, ppv(J, f, Slot_PX, p) * t + ppv(J, f, Slot_PY, p) / c, Ht, eta);
           H = Ht;
         }
         ext = H * J.Control.Wdt(p) * (nvk > 0 ? 6.0 : 2.0);
@@ -247,7 +243,7 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
     case 1: {
       double start = J.Control.Thmin(p);
       if (J.Control.Nex(p) >= 1 && J.Control.LowT(1, p) <= start && start <= J.Control.HighT(1, p)) start = J.Control.HighT(1, p);
-      d_max = J.Control.Thmax(p) / (J.Control.Npr(p) == 10 ? gpv(Slot_Dtt1t, p) : dtt1);
+      d_max = J.Control.Thmax(p) / (J.Control.Npr(p) == 10 ? gpv(J, Slot_Dtt1t, p) : dtt1);
       const double d0 = start / dtt1;
       d_min = d0 < 0.5 ? d0 - 0.05 : d0 < 0.6 ? d0 - 0.08 : d0 < 0.7 ? d0 - 0.1 : d0 - 0.15;
       d_min = std::max(d_min, 0.1);
@@ -336,7 +332,6 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
   const bool satellites = nvk > 0;
 
   auto store = [&](const V3& x, int sign, int hh, int kk, int ll, int j, int mult, bool origin) {
-    auto& J = job::Job();
     const double s = RU::hs_r(x, cell);
     const double inv_d = 2.0 * s, inv_d2 = inv_d * inv_d, d = inv_d > 0 ? 1.0 / inv_d : 0.0;
     for (int w = 1; w <= nw; ++w) {
@@ -349,30 +344,30 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
         tant = std::sqrt(sin2 / (1.0 - sin2));
         const double two_theta = 2.0 * std::atan(tant);
         double sa = 0.0;
-        Calc_Aniso_Shift(p, n + 1, w, x[0], x[1], x[2], f, tant, sa, inv_d2, cell, 0);
+        Calc_Aniso_Shift(J, p, n + 1, w, x[0], x[1], x[2], f, tant, sa, inv_d2, cell, 0);
         main = two_theta * Rad_To_Deg + sa;
         sint = std::sqrt(sin2);
         cost = std::sqrt(1.0 - sin2);
-        shift = gpv(Slot_SySin, p) * std::sin(two_theta) +
-                gpv(Slot_SyCos, p) * (Displacement_Geometry(p) ? std::cos(two_theta) : cost);
+        shift = gpv(J, Slot_SySin, p) * std::sin(two_theta) +
+                gpv(J, Slot_SyCos, p) * (Displacement_Geometry(J, p) ? std::cos(two_theta) : cost);
       } else if (uni == 1) {
         double sa = 0.0;
-        Calc_Aniso_Shift(p, n + 1, w, x[0], x[1], x[2], f, d, sa, inv_d2, cell, 0);
+        Calc_Aniso_Shift(J, p, n + 1, w, x[0], x[1], x[2], f, d, sa, inv_d2, cell, 0);
         if (J.Control.Npr(p) == 10) {
-          nf = 0.5 * erfcc((gpv(Slot_Xcross, p) + J.Control.Xcross_Shf(p) - inv_d) * (gpv(Slot_Width, p) + J.Control.Wcross_Shf(p)));
+          nf = 0.5 * erfcc((gpv(J, Slot_Xcross, p) + J.Control.Xcross_Shf(p) - inv_d) * (gpv(J, Slot_Width, p) + J.Control.Wcross_Shf(p)));
           main = nf * (zero + dtt1 * d) +
-                 (1.0 - nf) * (gpv(Slot_Zerot, p) + J.Control.Zerot_Shf(p) + gpv(Slot_Dtt1t, p) * d - gpv(Slot_Dtt2t, p) / d);
+                 (1.0 - nf) * (gpv(J, Slot_Zerot, p) + J.Control.Zerot_Shf(p) + gpv(J, Slot_Dtt1t, p) * d - gpv(J, Slot_Dtt2t, p) / d);
           shift = sa;
           zterm = 0.0;
         } else {
           main = dtt1 * d;
-          shift = gpv(Slot_Dtt2, p) * d * d + sa;
+          shift = gpv(J, Slot_Dtt2, p) * d * d + sa;
         }
       } else if (uni == 2) {
         double sa = 0.0;
-        Calc_Aniso_Shift(p, n + 1, w, x[0], x[1], x[2], f, inv_d, sa, inv_d2, cell, 0);
+        Calc_Aniso_Shift(J, p, n + 1, w, x[0], x[1], x[2], f, inv_d, sa, inv_d2, cell, 0);
         main = dtt1 / d;
-        shift = gpv(Slot_Dtt2, p) / (d * d) + sa;
+        shift = gpv(J, Slot_Dtt2, p) / (d * d) + sa;
       } else if (uni == 3) {
         main = 2.0 * M_PI * inv_d;
       } else if (uni == 4) {
@@ -400,7 +395,7 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
         }
       }
       double LP = 0.0;
-      Calc_LP_Absorption(f, p, uni == 0 ? sin2 : d, sint, cost, main, LP, w);
+      Calc_LP_Absorption(J, f, p, uni == 0 ? sin2 : d, sint, cost, main, LP, w);
       J.Arrays.GGI(n, p) = J.Arrays.CCI(n, p) = J.Arrays.ALFI(n, p) = J.Arrays.BETI(n, p) = 0.0;
       if (J.Control.Res(p) != 0) {
         if (uni == 0) Calc_Instr_Profile(p, w, n, main, tant * tant, tant, cost);
@@ -408,8 +403,8 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
         else if (uni == 1) Interp_Resolution_Table(p, n, d);
       }
       double D = 0.0, S = 0.0;
-      STRAIN(p, n, x[0], x[1], x[2], f, D, inv_d2, cell, 0);
-      Calc_Aniso_Size(p, n, w, x[0], x[1], x[2], f, S, inv_d2, cell, 0);
+      STRAIN(J, p, n, x[0], x[1], x[2], f, D, inv_d2, cell, 0);
+      Calc_Aniso_Size(J, p, n, w, x[0], x[1], x[2], f, S, inv_d2, cell, 0);
       // Layer term and layer factor.
       double L = 0.0, g = 1.0;
       if (layer >= 1 && layer <= 3) {
@@ -418,22 +413,22 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
         if (!off_zero) L = x[static_cast<std::size_t>(ax)] * astar[ax] * astar[ax] * d;
         if (off_zero && order >= 1 && std::lround(x[static_cast<std::size_t>(ax)]) % order == 0) g = order;
       }
-      Initial_Widths(p, f, n, w, main, tant, cost, d, D, S, L, nf, pos);
+      Initial_Widths(J, p, f, n, w, main, tant, cost, d, D, S, L, nf, pos);
       J.Arrays.REFS(n, 2, p) = main;
       J.Arrays.REFS(n, 3, p) = LP * mom_mult * g;
-      Forget_Held_LP(p, n, n);
+      Forget_Held_LP(J, p, n, n);
       J.Arrays.REFS(n, 4, p) = uni == 0 ? sin2 : d;
       // 10. Starting intensities of phases whose intensities are free.
       if (jbt == 2) {
         if (pf.Nat > 0) {
           double F2 = 0.0;
-          Calc_SF_Nuclear(p, n, f, pf.Nsym, pf.Nat, atoms_before, pf.Cen, x, s * s, F2);
+          Calc_SF_Nuclear(J, p, n, f, pf.Nsym, pf.Nat, atoms_before, pf.Cen, x, s * s, F2);
           J.Arrays.FF(n, p) = F2;
         } else {
           double one = 1.0;
-          if (uni == 0) Calc_Pref_Orient(p, w, n, f, inv_d2, s * s, x, cell.GR, sin2, one, 0);
-          else if (uni == 1) Calc_Pref_Orient_TOF(p, n, f, inv_d2, s * s, x, cell.GR, one, 0);
-          else if (uni == 2) Calc_Pref_Orient_ED(p, f, n, inv_d2, s * s, x, cell.GR, one, 0);
+          if (uni == 0) Calc_Pref_Orient(J, p, w, n, f, inv_d2, s * s, x, cell.GR, sin2, one, 0);
+          else if (uni == 1) Calc_Pref_Orient_TOF(J, p, n, f, inv_d2, s * s, x, cell.GR, one, 0);
+          else if (uni == 2) Calc_Pref_Orient_ED(J, p, f, n, inv_d2, s * s, x, cell.GR, one, 0);
           int i = 1;
           if (J.Control.Constant_Step(p) == 1 && J.Control.Step(p) != 0.0) {
             i = static_cast<int>((pos - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5);
@@ -453,7 +448,7 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
           i = std::clamp(i, 1, std::max(npts, 1));
           const double P = uni == 0 ? K * sin2 * cost : uni == 1 ? K / (d * d * d * d) : uni == 2 ? K / (d * d) : 0.0;
           const double yb = (J.Arrays.Y.size() && J.Arrays.BK.size() && npts >= 1) ? std::abs(J.Arrays.Y(i, p) - J.Arrays.BK(i, p)) : 0.0;
-          const double denom = LP * ppv(f, Slot_Scale, p) * J.Arrays.CORR(n, p) * J.Arrays.MLT(n, p);
+          const double denom = LP * ppv(J, f, Slot_Scale, p) * J.Arrays.CORR(n, p) * J.Arrays.MLT(n, p);
           J.Arrays.FF(n, p) = std::max(yb * J.Arrays.REFS(n, 1, p) / std::max(1.0, P), 0.001) / (denom != 0.0 ? denom : 1.0);
         }
       }
@@ -476,7 +471,6 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
       continue;
     }
     auto kvec = [&](int j) {
-      auto& J = job::Job();
       return V3{J.Control.Prop_Vectors.Value(1, j, f), J.Control.Prop_Vectors.Value(2, j, f),
                 J.Control.Prop_Vectors.Value(3, j, f)};
     };
@@ -514,7 +508,7 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
   // 11. End.
   if (dlim > 0.001) listing(" => The effective number of generated reflections is: " + fixfmt::I(n, 8));
   J.Control.Phase_Refl_Count(f, p) = n - n0;
-  Sort_Reflections(p, maxreflx, f);
+  Sort_Reflections(J, p, maxreflx, f);
 }
 
 }  // namespace tavrel

@@ -4,13 +4,17 @@
 // Writes its summary to the listing (unit 7) and ends by sorting the pattern's list.
 #pragma once
 
+namespace tavrel::job {
+struct Refinement_Job;
+}  // namespace tavrel::job
+
 namespace tavrel {
 
 // Phases of a pattern are generated in ascending order.
-void Gen_Powder_Reflections(int pattern, int maxreflx, int phase);
+void Gen_Powder_Reflections(job::Refinement_Job& J, int pattern, int maxreflx, int phase);
 
 // Whether a 2theta pattern has Debye-Scherrer or transmission geometry (Job 1 or 3, Ilo 3 or
 // -2): its SyCos term then goes with cos 2theta instead of cos theta.
-bool Displacement_Geometry(int pattern);
+bool Displacement_Geometry(job::Refinement_Job& J, int pattern);
 
 }  // namespace tavrel

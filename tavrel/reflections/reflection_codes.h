@@ -9,6 +9,10 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/dimensions.h"
 
+namespace tavrel::job {
+struct Refinement_Job;
+}  // namespace tavrel::job
+
 namespace tavrel {
 
 inline constexpr int Slot_LorStr = 33;
@@ -45,13 +49,13 @@ inline int Pack_Refl_Code(int h, int k, int l, int wave, int phase) {
 }
 
 // Overlap ring slot of reflection k.
-inline int Ring_Slot(int k) { return k % job::Job().Run_Dimensions.MaxOVERL + 1; }
+inline int Ring_Slot(job::Refinement_Job& J, int k) { return k % J.Run_Dimensions.MaxOVERL + 1; }
 
 // cos-term factor of SyCos at the peak 2theta (degrees): cos theta, or cos 2theta when the
 // pattern's displacement flag is set.
-inline double SyCos_Factor(int n, double two_theta) {
+inline double SyCos_Factor(job::Refinement_Job& J, int n, double two_theta) {
   const double t = two_theta * std::numbers::pi / 180.0;
-  return job::Job().Control.Displacement_Shift(n) != 0 ? std::cos(t) : std::cos(0.5 * t);
+  return J.Control.Displacement_Shift(n) != 0 ? std::cos(t) : std::cos(0.5 * t);
 }
 
 // Zero, sample-displacement and per-phase corrections of a peak, from sin 2theta and the
@@ -62,8 +66,7 @@ inline double Position_Correction_Values(double zero, double ph_zero, double sys
                                          double sin_2theta, double sycos_factor) {
   return zero + ph_zero + (sysin + ph_sysin) * sin_2theta + (sycos + ph_sycos) * sycos_factor;
 }
-inline double Position_Correction_Terms(int ph, int n, double sin_2theta, double sycos_factor) {
-  auto& J = job::Job();
+inline double Position_Correction_Terms(job::Refinement_Job& J, int ph, int n, double sin_2theta, double sycos_factor) {
   const auto& pp = J.Control.Phase_Pattern_Params.Value;
   const auto& gp = J.Control.Pattern_Params.Value;
   return Position_Correction_Values(gp(Slot_Zero, n), pp(ph, Slot_PhZero, n), gp(Slot_SySin, n),
@@ -72,9 +75,9 @@ inline double Position_Correction_Terms(int ph, int n, double sin_2theta, double
 }
 
 // Zero, sample-displacement and per-phase corrections of a peak at two_theta (degrees).
-inline double Position_Correction(int ph, int n, double two_theta) {
-  return Position_Correction_Terms(ph, n, std::sin(two_theta * std::numbers::pi / 180.0),
-                                   SyCos_Factor(n, two_theta));
+inline double Position_Correction(job::Refinement_Job& J, int ph, int n, double two_theta) {
+  return Position_Correction_Terms(J, ph, n, std::sin(two_theta * std::numbers::pi / 180.0),
+                                   SyCos_Factor(J, n, two_theta));
 }
 
 }  // namespace tavrel

@@ -8,8 +8,7 @@ namespace tavrel {
 
 // The phase-and-pattern shifts of the zero and the displacement terms are not part of the data
 // model yet and count as 0.
-double Prf_Reflection_Position(int p, int r) {
-  auto& J = job::Job();
+double Prf_Reflection_Position(job::Refinement_Job& J, int p, int r) {
   const double t = J.Arrays.REFS(r, 2, p);
   const double d = J.Arrays.REFS(r, 4, p);
   const double zero = J.Control.Pattern_Params.Value(Slot_Zero, p);

@@ -16,6 +16,6 @@ void Unpack_Reflection(int word, int& phase, int& wave, int& h, int& k, int& l);
 
 // The position of reflection r of pattern p as the plots mark it: the stored position with the
 // zero and displacement terms, or the time-of-flight and energy terms.
-double Prf_Reflection_Position(int p, int r);
+double Prf_Reflection_Position(job::Refinement_Job& J, int p, int r);
 
 }  // namespace tavrel

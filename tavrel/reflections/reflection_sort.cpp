@@ -26,8 +26,7 @@ void reorder(ksx::Array<T, 2>& a, int p, int first, const std::vector<int>& perm
 
 }  // namespace
 
-void Sort_Reflections(int pattern, int maxreflx, int mode) {
-  auto& J = job::Job();
+void Sort_Reflections(job::Refinement_Job& J, int pattern, int maxreflx, int mode) {
   const int p = pattern;
   int first = 1, m = 0;
   if (mode == 1000) {
@@ -39,7 +38,7 @@ void Sort_Reflections(int pattern, int maxreflx, int mode) {
   if (m < 1) return;
   std::vector<int> perm(static_cast<std::size_t>(m));
   std::iota(perm.begin(), perm.end(), 0);
-  auto key = [&](int k) { return job::Job().Arrays.REFS(first + k, 2, p); };
+  auto key = [&](int k) { return J.Arrays.REFS(first + k, 2, p); };
   bool undefined = false;
   for (int k = 0; k < m; ++k) undefined = undefined || std::isnan(key(k));
   if (!undefined) {

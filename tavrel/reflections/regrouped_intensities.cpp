@@ -29,8 +29,7 @@ int lattice_code(const KSX_Crystallographic_Symmetry::SpaceGroup_Type& g) {
   return g.Centred == 2 ? -code : code;
 }
 
-void write_cdr(int p, const std::string& code) {
-  auto& J = job::Job();
+void write_cdr(job::Refinement_Job& J, int p, const std::string& code) {
   int unit = 0;
   KSX_String_Utilities::get_logunit(unit);
   if (file_units::open(unit, code + ".cdr", file_units::Mode::Replace) != 0) return;
@@ -59,9 +58,8 @@ void write_cdr(int p, const std::string& code) {
 
 }  // namespace
 
-void Write_Pow_Cdr(int p, int m, const std::vector<int>& refl, std::vector<double>& fobs,
+void Write_Pow_Cdr(job::Refinement_Job& J, int p, int m, const std::vector<int>& refl, std::vector<double>& fobs,
                    std::vector<double>& sigm) {
-  auto& J = job::Job();
   const int jvi = J.Control.Phase_Flags(p).Jvi;
   if (std::abs(jvi) != 11 && std::abs(jvi) != 12) return;
   const int n = static_cast<int>(refl.size());
@@ -76,7 +74,7 @@ void Write_Pow_Cdr(int p, int m, const std::vector<int>& refl, std::vector<doubl
       Write_Message(" => Error opening file: " + code + ".pow" + Failure_Reason_Text());
       unit = 0;
     }
-    write_cdr(p, code);
+    write_cdr(J, p, code);
   } else {
     Open_Run_File(22, m, p);
     if (J.Status.Run_Error) {
@@ -183,7 +181,6 @@ void Write_Pow_Cdr(int p, int m, const std::vector<int>& refl, std::vector<doubl
 
   // Reflection lines.
   auto line_of = [&](int k) {
-    auto& J = job::Job();
     const int r = refl[static_cast<std::size_t>(k)];
     int ph = 0, w = 0, h = 0, kk = 0, l = 0;
     Unpack_Reflection(J.Arrays.IREFS(r, m), ph, w, h, kk, l);

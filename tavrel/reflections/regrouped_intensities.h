@@ -6,6 +6,10 @@
 
 #include <vector>
 
+namespace tavrel::job {
+struct Refinement_Job;
+}  // namespace tavrel::job
+
 namespace tavrel {
 
 // Phase p in pattern m; refl holds the reflection numbers of the phase's reflections in list
@@ -13,7 +17,7 @@ namespace tavrel {
 // place: a merged member becomes -1 and the group's closing reflection carries the sum of the
 // group and the root of the sum of its squared sigmas; for Jvi = +-12 every member then carries
 // its group's total. Phases of other Jvi are left alone.
-void Write_Pow_Cdr(int p, int m, const std::vector<int>& refl, std::vector<double>& fobs,
+void Write_Pow_Cdr(job::Refinement_Job& J, int p, int m, const std::vector<int>& refl, std::vector<double>& fobs,
                    std::vector<double>& sigm);
 
 }  // namespace tavrel

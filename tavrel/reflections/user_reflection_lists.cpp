@@ -76,8 +76,7 @@ struct Hkl_File {
 
 }  // namespace
 
-void Read_Hkl_List(int pattern, int maxreflx, int phase) {
-  auto& J = job::Job();
+void Read_Hkl_List(job::Refinement_Job& J, int pattern, int maxreflx, int phase) {
   const int p = pattern, f = phase;
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(f);
   const int jbt = std::abs(pf.Jbt), irf = J.Control.Irf(f, p), uni = J.Control.Uni(p);
@@ -234,7 +233,7 @@ void Read_Hkl_List(int pattern, int maxreflx, int phase) {
       Write_Message_Num(" For pattern number: ", p, 0.0, 1);
       Write_Message_Stop(" Too many reflections ", true);
     }
-    setup_listed_reflection(line, p, f, x_min, x_max, rho, n);
+    setup_listed_reflection(J, line, p, f, x_min, x_max, rho, n);
   }
 
   // 8. Count, summary and sort.
@@ -243,7 +242,7 @@ void Read_Hkl_List(int pattern, int maxreflx, int phase) {
   listing(" => The Number of Reflections read for phase " + fixfmt::I(f, 5) + " and pattern# " + fixfmt::I(p, 3) +
           " is: " + fixfmt::I(J.Control.Phase_Refl_Count(f, p), 3));
   Close_Run_File(Unit::Hkl_Input);
-  Sort_Reflections(p, maxreflx, f);
+  Sort_Reflections(J, p, maxreflx, f);
 }
 
 }  // namespace tavrel

@@ -9,6 +9,6 @@ namespace tavrel {
 
 // Stops the run when a file cannot be opened or read, on a wrong count of propagation vectors
 // and when the pattern's list is full.
-void Read_Hkl_List(int pattern, int maxreflx, int phase);
+void Read_Hkl_List(job::Refinement_Job& J, int pattern, int maxreflx, int phase);
 
 }  // namespace tavrel

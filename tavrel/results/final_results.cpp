@@ -242,7 +242,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
       // Regrouped intensities (Jvi 11 and 12; moduli for Jvi -11).
       if (jvi == 11 || jvi == 12) {
         const bool moduli = J.Control.Phase_Flags(S).Jvi == -11;
-        Write_Pow_Cdr(S, u, extracted.Refl, moduli ? extracted.Fobs : extracted.Iobs,
+        Write_Pow_Cdr(J, S, u, extracted.Refl, moduli ? extracted.Fobs : extracted.Iobs,
                       moduli ? extracted.Sigma_F : extracted.Sigma);
       }
       // Phases with their own symmetry operators: the observed squared structure factors
@@ -269,7 +269,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
     if (u == 1 && J.Control.Fou(1) == 4 && J.Reader.Itypd == 2)
       for (int k = 1; k <= J.Control.Nph; ++k) {
         Write_Message(" => Generating binary file with calculated spin density ...");
-        Write_Density_Map(k, code_places::atoms_before(k), J.Control.Phase_Flags(k).Nat);
+        Write_Density_Map(J, k, code_places::atoms_before(k), J.Control.Phase_Flags(k).Nat);
       }
     if (u == 1)
       for (int k = 1; k <= J.Control.Nph; ++k)

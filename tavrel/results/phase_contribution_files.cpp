@@ -32,7 +32,7 @@ double reflection_profile_cw(job::Refinement_Job& J, int k, int n, int q, int i)
   const double H = J.Arrays.REFS(k, 1, n), P = J.Arrays.REFS(k, 2, n);
   if (!(H > 0.0)) return 0.0;
   const double x = J.Arrays.TXV(i, n);
-  const double position = P + Position_Correction(q, n, P);
+  const double position = P + Position_Correction(J, q, n, P);
   const double delta = x - position;
   const double width = code == 11 && delta > 0.0 ? J.Arrays.HALFL(k, n) : H;
   if (!(width > 0.0)) return 0.0;
@@ -130,7 +130,7 @@ void Write_Sub_Files(job::Refinement_Job& J, int n, int q) {
     const double sycos = J.Control.Pattern_Params.Value(Slot_SyCos, n), sysin = J.Control.Pattern_Params.Value(Slot_SySin, n);
     for (int i = 1; i <= npts; ++i) {
       const double x = J.Arrays.TXV(i, n);
-      Put_Lines(unit, fixfmt::write("(f14.6,f14.4)", x - (zero + sycos * SyCos_Factor(n, x) + sysin * std::sin(x * Deg)),
+      Put_Lines(unit, fixfmt::write("(f14.6,f14.4)", x - (zero + sycos * SyCos_Factor(J, n, x) + sysin * std::sin(x * Deg)),
                                     w[static_cast<std::size_t>(i - 1)]));
     }
   } else if (J.Control.Uni(n) == 1) {

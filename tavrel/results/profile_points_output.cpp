@@ -59,7 +59,7 @@ void Write_Spr_File(job::Refinement_Job& J, int n, int npts) {
       w = J.Control.Phase_Npr(phase, n) == 10 ? P : zero + P + J.Control.Pattern_Params.Value(3, n) * d * d;
     } else {
       const auto& pp = J.Control.Phase_Pattern_Params.Value;
-      w = zero + P + (J.Control.Pattern_Params.Value(Slot_SyCos, n) + pp(phase, Slot_PhSyCos, n)) * SyCos_Factor(n, P) +
+      w = zero + P + (J.Control.Pattern_Params.Value(Slot_SyCos, n) + pp(phase, Slot_PhSyCos, n)) * SyCos_Factor(J, n, P) +
           (J.Control.Pattern_Params.Value(Slot_SySin, n) + pp(phase, Slot_PhSySin, n)) * std::sin(P * 3.14159265358979323846 / 180.0);
     }
     if (w > J.Control.Thmax(n)) continue;

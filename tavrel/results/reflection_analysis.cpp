@@ -126,7 +126,7 @@ void Analyse_Phase_Reflections(job::Refinement_Job& J, int u, int S, Extracted_R
     } else {
       // The position the cycle gives the peak: the pattern's and the phase's zero and
       // displacement terms (the zero x0 is added below).
-      s = Position_Correction(S, u, P) - x0;
+      s = Position_Correction(J, S, u, P) - x0;
     }
     const double xr = P + s + x0;
     if (xr > J.Control.Thmax(u)) continue;
@@ -270,7 +270,7 @@ void Analyse_Phase_Reflections(job::Refinement_Job& J, int u, int S, Extracted_R
     // A time-of-flight reflection is listed at its peak, where the plot files put its tick (the
     // stored value lacks the zero and the d^2 term); its Gaussian width is kept as a variance
     // and listed as the FWHM the HwG heading names, in simulations as in refinements.
-    const double pos = uni == 1 ? Prf_Reflection_Position(u, r) : P;
+    const double pos = uni == 1 ? Prf_Reflection_Position(J, u, r) : P;
     std::string line;
     if (table.Columns == 0) {
       line = fixfmt::write(table.Format, sums.Count, c.Type, c.H, c.K, c.L, J.Arrays.MLT(r, u), H, eta, pos, Icalc, Iobs, sig,

@@ -34,11 +34,11 @@ double magnetic_intensity(job::Refinement_Job& J, int p, int r_hi, int r, int ph
   auto K = [&](bool conj, const Magnetic_Domain_Arg* dom) {
     double v = 0.0;
     if (!fundamental && f.Hel == 2)
-      Calc_SF_Magnetic_Complex(p, r, ph, nsym, nat, offset, cen, h, s2, v, conj, dom);
+      Calc_SF_Magnetic_Complex(J, p, r, ph, nsym, nat, offset, cen, h, s2, v, conj, dom);
     else if (f.Isy == -2)
-      Calc_SF_Magnetic_Basis_Pol(p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, v, conj, dom);
+      Calc_SF_Magnetic_Basis_Pol(J, p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, v, conj, dom);
     else
-      Calc_SF_Magnetic_Pol(p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, v, conj, dom);
+      Calc_SF_Magnetic_Pol(J, p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, v, conj, dom);
     return v;
   };
   Magnetic_Domain_Set* set = code_places::domain_set(ph);
@@ -107,7 +107,7 @@ void Calc_SA_Cost(job::Refinement_Job& J, int pattern, int phase, int offset, in
       case 10:
       case -10:
         if (J.Reader.Itypd == 2) {
-          Calc_SF_Multipole(p, r, ph, nsym, nat, offset, cen, h, s2, I);
+          Calc_SF_Multipole(J, p, r, ph, nsym, nat, offset, cen, h, s2, I);
         } else if (n != 0) {
           I = magnetic_intensity(J, p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, mode, false);
           if (store_mag) magnetic_store(J, r, p) = I;

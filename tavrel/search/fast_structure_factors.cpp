@@ -44,7 +44,7 @@ void nuclear_sum(job::Refinement_Job& J, int p, int r_hi, int r, int ph, int nsy
   const int nred = std::clamp(nsym, 0, 96);
   const int nops = cen == 0 ? std::min(2 * nred, static_cast<int>(grp.Ops.size())) : std::min(nred, static_cast<int>(grp.Ops.size()));
   const bool acentric = cen != 2;
-  const double m = Phase_Lattice_Count(ph) * (cen == 2 ? 2.0 : 1.0);
+  const double m = Phase_Lattice_Count(J, ph) * (cen == 2 ? 2.0 : 1.0);
   // Rotated indices and the phase of the translation of every operator.
   std::array<std::array<double, 4>, 192> hr;  // only the first nops are set and read
   for (int j = 0; j < nops; ++j) {
@@ -125,7 +125,7 @@ void Fill_Atom_Refl_Table(job::Refinement_Job& J, int pattern, int phase, int of
     const double s2 = 0.25 * (metric[0][0] * h[0] * h[0] + metric[1][1] * h[1] * h[1] + metric[2][2] * h[2] * h[2] +
                               metric[1][2] * h[1] * h[2] + metric[0][2] * h[0] * h[2] + metric[0][1] * h[0] * h[1]);
     const double lambda = J.Control.Jtyp(ph, p) == -1 ? J.Arrays.REFS(r, 5, p) : J.Reflections.Int_Stats(ph, p).Lambda;
-    Calc_Extinction(p, r, ph, h, s2, lambda);
+    Calc_Extinction(J, p, r, ph, h, s2, lambda);
     const double s = std::sqrt(std::max(s2, 0.0));
     for (int i = 1; i <= nat; ++i) {
       ++e;
@@ -134,7 +134,7 @@ void Fill_Atom_Refl_Table(job::Refinement_Job& J, int pattern, int phase, int of
       double f = 0.0;
       if (n > 0 && n <= N_SPE) {
         if (nsc < 0 && n <= -nsc && J.Structure.Form_Points(n, p) > 0) {
-          Interp_FormFactor_Table(p, 2000.0 * s, n, f);
+          Interp_FormFactor_Table(J, p, 2000.0 * s, n, f);
           f += J.Structure.Dfp(n, p);
         } else {
           for (int k = 0; k < 4; ++k) f += J.Structure.Form_Values(2 * k + 1, n, p) * std::exp(-J.Structure.Form_Values(2 * k + 2, n, p) * s2);
@@ -149,7 +149,7 @@ void Fill_Atom_Refl_Table(job::Refinement_Job& J, int pattern, int phase, int of
       if (mspec > 0 && mspec <= N_SPE) {
         double g = 0.0;
         if (nsc < 0 && mspec <= -nsc) {
-          Interp_FormFactor_Table(p, 2000.0 * s, mspec, g);
+          Interp_FormFactor_Table(J, p, 2000.0 * s, mspec, g);
         } else {
           const auto c = [&](int k) { return J.Structure.Form_Values(k, mspec, p); };
           g = c(1) * std::exp(-c(2) * s2) + c(3) * std::exp(-c(4) * s2) + c(5) * std::exp(-c(6) * s2) + c(7);

@@ -42,7 +42,7 @@ double evaluate(job::Refinement_Job& J, int p, int ph, int offset, int L, int F,
   double T = 0.0;
   auto a_d = [&](int r) { return J.Control.Phase_Pattern_Params.Value(ph, Scale_Slot(std::abs(J.Arrays.ICOD(r, p))), p); };
   const bool store_mag = J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + F >= 1;
-  Clear_Moments_Ready();
+  Clear_Moments_Ready(J);
   for (int r = L; r >= F; --r) {
     if (J.Arrays.ICOD(r, p) == 0) continue;
     int fph = 0, w = 0;
@@ -57,15 +57,15 @@ double evaluate(job::Refinement_Job& J, int p, int ph, int offset, int L, int F,
     auto magnetic = [&]() {
       double M = 0.0;
       if (f.Hel == 2) {
-        Calc_SF_Magnetic_Complex(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, M);
+        Calc_SF_Magnetic_Complex(J, p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, M);
       } else if (f.Isy == -2) {
-        Calc_SF_Magnetic_Basis(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, M);
+        Calc_SF_Magnetic_Basis(J, p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, M);
       } else if (J.Reader.Chiral_Flag(ph) == 0) {
-        Calc_SF_Magnetic(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, M);
+        Calc_SF_Magnetic(J, p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, M);
       } else {
         double Mp = 0.0, Mm = 0.0;
-        Calc_SF_Magnetic(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, Mp);
-        Calc_SF_Magnetic(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, Mm, true);
+        Calc_SF_Magnetic(J, p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, Mp);
+        Calc_SF_Magnetic(J, p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, Mm, true);
         const double chi = J.Control.Phase_Pattern_Params.Value(ph, 39, p);
         M = (1.0 - chi) * Mp + chi * Mm;
       }
@@ -73,11 +73,11 @@ double evaluate(job::Refinement_Job& J, int p, int ph, int offset, int L, int F,
     };
     double I = 0.0;
     switch (f.Jbt) {
-      case 0: Calc_SF_Nuclear(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, I); break;
-      case 4: Calc_SF_Rigid(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, I); break;
+      case 0: Calc_SF_Nuclear(J, p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, I); break;
+      case 4: Calc_SF_Rigid(J, p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, I); break;
       case 5:
       case -5:
-        Calc_SF_Magnetic_J5(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, hi, H, s2, I);
+        Calc_SF_Magnetic_J5(J, p, r, ph, f.Nsym, f.Nat, offset, f.Cen, hi, H, s2, I);
         if (store_mag) J.Arrays.BK(J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + r, p) = I;
         break;
       case 1:
@@ -88,11 +88,11 @@ double evaluate(job::Refinement_Job& J, int p, int ph, int offset, int L, int F,
       case 10:
       case -10:
         if (v == 0) {
-          Calc_SF_Nuclear(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, I);
+          Calc_SF_Nuclear(J, p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, I);
           if (f.MagMat >= 1 && f.Isy != 0 && f.Nvk == 0) {
             double M0 = 0.0;
-            if (f.Isy == -2) Calc_SF_Magnetic_Basis(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, M0);
-            else Calc_SF_Magnetic(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, M0);
+            if (f.Isy == -2) Calc_SF_Magnetic_Basis(J, p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, M0);
+            else Calc_SF_Magnetic(J, p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, M0);
             if (store_mag) J.Arrays.BK(J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + r, p) = M0;
             I += M0;
           }
@@ -105,7 +105,7 @@ double evaluate(job::Refinement_Job& J, int p, int ph, int offset, int L, int F,
     }
     J.Arrays.FF(r, p) = I;
     const double lam = J.Control.Jtyp(ph, p) == -1 ? J.Arrays.REFS(r, 5, p) : J.Reflections.Int_Stats(ph, p).Lambda;
-    Calc_Extinction(p, r, ph, H, s2, lam);
+    Calc_Extinction(J, p, r, ph, H, s2, lam);
     T += a_d(r) * J.Arrays.FF(r, p) * J.Arrays.CORR(r, p);
   }
   g = J.Control.Nscalef != 0 && T != 0.0 ? S / T : 1.0;
@@ -133,7 +133,7 @@ void Run_Grid_Search(job::Refinement_Job& J, int pattern) {
     title = J.Control.Cry == 2 ? " **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****"
                      : " **** GRID SEARCH FOR STARTING CONFIGURATION ****";
     int first = 0, L = 0;
-    Integrated_Range(p, ph, first, L);
+    Integrated_Range(J, p, ph, first, L);
     const int nref = L - first + 1;
     if (J.Control.Num_Ref == 0 || J.Control.Num_Ref > nref) J.Control.Num_Ref = nref;
     const int F = std::max(first, L - J.Control.Num_Ref + 1);

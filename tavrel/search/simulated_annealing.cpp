@@ -355,7 +355,7 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
     }
     // Reflection block and the atom-reflection table.
     int first = 0, last = 0;
-    Integrated_Range(p, k, first, last);
+    Integrated_Range(J, p, k, first, last);
     const int nref = last - first + 1;
     if (static_cast<long long>(nat) * nref > J.Run_Dimensions.MaxPOINT) {
       Write_Message_Num("W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =", nat * nref, 0.0, 1);

@@ -370,7 +370,7 @@ void Write_Scattering_Factors(job::Refinement_Job& J, int p) {
   for (int k = 1; k <= n; ++k) {
     Scatt_Factor_Entry& e = J.Reader.Scatt_Entries(k, p);
     if (!neutron && e.Kind == 0) KSX_String_Utilities::lcase(e.Name);
-    if (e.Kind == 2) Check_Scattering_Coeffs(k, p);
+    if (e.Kind == 2) Check_Scattering_Coeffs(J, k, p);
     kinds += e.Kind;
   }
   auto coefficients = [&](const Scatt_Factor_Entry& e) {

@@ -57,9 +57,9 @@ void list_initial_form_factors(job::Refinement_Job& J, int p, int ph) {
       if (t == "MPOL") {
         int status = 0;
         const int species = std::abs(J.Structure.Atom_Species(a, 2, p));
-        if (species >= 1 && species <= N_SPE) Calc_Exp_FormFactor(p, species, a, s * s, re, status);
+        if (species >= 1 && species <= N_SPE) Calc_Exp_FormFactor(J, p, species, a, s * s, re, status);
       } else {
-        Calc_Multipole_Terms(p, a, s * s, {1.0, 0.0, 0.0}, re, im);
+        Calc_Multipole_Terms(J, p, a, s * s, {1.0, 0.0, 0.0}, re, im);
       }
       line += F(re, 12, 5);
       if (i % 10 == 0) {
@@ -218,7 +218,7 @@ static void Setup_SXtal_Simulation(job::Refinement_Job& J, int ph) {
   if (std::fabs(J.Reader.Polarm) < 1.0e-5) J.Reader.Polarm = 1.0;
   J.Reflections.Phase_UB_Flag(ph) = J.Reader.UB_Given ? 1 : 0;
   if (J.Reader.UB_Given) J.Reflections.Phase_UB(ph) = J.Reader.UB_Matrix;
-  Gen_SXtal_Reflections(J.Run_Dimensions.MaxREFLX, ph, J.Reader.UB_Given ? &J.Reflections.Phase_UB(ph) : nullptr);
+  Gen_SXtal_Reflections(J, J.Run_Dimensions.MaxREFLX, ph, J.Reader.UB_Given ? &J.Reflections.Phase_UB(ph) : nullptr);
 }
 
 // The column of the anomalous-dispersion table for the phase in pattern p. X-ray and electron
@@ -264,13 +264,13 @@ void Prepare_Phase_Reflections(job::Refinement_Job& J, int ph) {
       if (J.Control.Pattern_Flag(p) != 0) {
         Write_Message_Num(" => Generating reflections for pattern: ", p, 0.0, 1);
         Write_Message_Num("                          Phase number: ", ph, 0.0, 1);
-        Gen_Powder_Reflections(p, J.Run_Dimensions.MaxREFLX, ph);
+        Gen_Powder_Reflections(J, p, J.Run_Dimensions.MaxREFLX, ph);
       }
     } else if (irf >= 1 && irf <= 3) {
       if (J.Control.Pattern_Flag(p) != 0) {
         Write_Message_Num(" => Reading reflections for pattern: ", p, 0.0, 1);
         Write_Message_Num("                       Phase number: ", ph, 0.0, 1);
-        Read_Hkl_List(p, J.Run_Dimensions.MaxREFLX, ph);
+        Read_Hkl_List(J, p, J.Run_Dimensions.MaxREFLX, ph);
       }
     } else if (irf == -2 || irf == -3) {
       // No layout of a reflection line is known for these: the list is refused rather than
@@ -282,7 +282,7 @@ void Prepare_Phase_Reflections(job::Refinement_Job& J, int ph) {
       if (J.Control.Uni(p) != 10) {
         Write_Message_Num(" => Reading integrated intensities for pattern: ", p, 0.0, 1);
         Write_Message_Num("                                  Phase number: ", ph, 0.0, 1);
-        Read_Integrated_Intensities(p, ph);
+        Read_Integrated_Intensities(J, p, ph);
       }
     } else {
       Write_Message_Stop(" Illegal IRF value ", true);
@@ -337,7 +337,7 @@ void Write_Reflection_List(job::Refinement_Job& J, int p, int ph, int first, int
     // Time of flight: the peak position, as the plot files place it, and the FWHM of the
     // Gaussian width that is held as a variance.
     const bool tof = J.Control.Uni(p) == 1;
-    const double pos = tof ? Prf_Reflection_Position(p, n) : J.Arrays.REFS(n, 2, p);
+    const double pos = tof ? Prf_Reflection_Position(J, p, n) : J.Arrays.REFS(n, 2, p);
     row += F(J.Arrays.REFS(n, 1, p), 12, 3) + F(pos, 12, 3) + F(J.Arrays.REFS(n, 3, p), 14, 4);
     if (pv7) {
       const double hg = tof ? std::sqrt(std::fabs(5.545177 * J.Arrays.HALFG(n, p))) : J.Arrays.HALFG(n, p);

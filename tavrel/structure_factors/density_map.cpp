@@ -43,8 +43,7 @@ bool keyword_atom(const std::string& t) {
 
 }  // namespace
 
-void Write_Density_Map(int p, int q, int Nat, std::optional<std::array<int, 3>> sizes) {
-  auto& J = job::Job();
+void Write_Density_Map(job::Refinement_Job& J, int p, int q, int Nat, std::optional<std::array<int, 3>> sizes) {
   const KSX_Crystal_Metrics::Cell_Type& cell = J.Control.Phase_Cells(p);
   const KSX_Crystallographic_Symmetry::SpaceGroup_Type& spg = J.Control.Phase_Space_Groups(p);
   int Na, Nb, Nc;
@@ -76,11 +75,11 @@ void Write_Density_Map(int p, int q, int Nat, std::optional<std::array<int, 3>> 
     lab.resize(10, ' ');
     rec.Label = lab;
     for (int k = 0; k < 3; ++k) rec.X[static_cast<std::size_t>(k)] = J.Control.Atom_Params.Value(a, k + 1);
-    if (t == "DIPO") Calc_Dipo_Density(p, a, xl, yl, zl, Na, Nb, Nc, atom_grid);
-    else if (t == "DISP") Calc_Disp_Density(p, a, xl, yl, zl, Na, Nb, Nc, atom_grid);
-    else if (t == "QUAD") Calc_Quad_Density(p, a, xl, yl, zl, Na, Nb, Nc, atom_grid);
-    else if (t == "HXAP") Calc_Hxap_Density(p, a, xl, yl, zl, Na, Nb, Nc, atom_grid);
-    else if (t == "MULT") Calc_Mult_Density(p, a, xl, yl, zl, Na, Nb, Nc, atom_grid);
+    if (t == "DIPO") Calc_Dipo_Density(J, p, a, xl, yl, zl, Na, Nb, Nc, atom_grid);
+    else if (t == "DISP") Calc_Disp_Density(J, p, a, xl, yl, zl, Na, Nb, Nc, atom_grid);
+    else if (t == "QUAD") Calc_Quad_Density(J, p, a, xl, yl, zl, Na, Nb, Nc, atom_grid);
+    else if (t == "HXAP") Calc_Hxap_Density(J, p, a, xl, yl, zl, Na, Nb, Nc, atom_grid);
+    else if (t == "MULT") Calc_Mult_Density(J, p, a, xl, yl, zl, Na, Nb, Nc, atom_grid);
   }
 
   // Symmetrisation: each operator moves the grid values; translations in whole grid steps.

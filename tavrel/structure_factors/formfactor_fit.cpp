@@ -17,9 +17,9 @@ double model(const std::array<double, 10>& P, double x) {
 }
 
 // Gradient of the cost with respect to P(1..npar).
-void cost_gradient(const std::array<double, 10>& P, int npar, int n, int pattern, std::array<double, 10>& g) {
+void cost_gradient(job::Refinement_Job& J, const std::array<double, 10>& P, int npar, int n, int pattern, std::array<double, 10>& g) {
   g.fill(0.0);
-  const auto& pts = job::Job().Structure.FormFactor_Fit_Points(pattern);
+  const auto& pts = J.Structure.FormFactor_Fit_Points(pattern);
   for (int i = 0; i < n; ++i) {
     const double x = pts[static_cast<std::size_t>(i)][0] * pts[static_cast<std::size_t>(i)][0];
     const double r = model(P, x) - pts[static_cast<std::size_t>(i)][1];
@@ -34,8 +34,8 @@ void cost_gradient(const std::array<double, 10>& P, int npar, int n, int pattern
 
 }  // namespace
 
-double FormFactor_Fit_Cost(const std::array<double, 10>& P, int n, int pattern) {
-  const auto& pts = job::Job().Structure.FormFactor_Fit_Points(pattern);
+double FormFactor_Fit_Cost(job::Refinement_Job& J, const std::array<double, 10>& P, int n, int pattern) {
+  const auto& pts = J.Structure.FormFactor_Fit_Points(pattern);
   double c = 0.0;
   for (int i = 0; i < n; ++i) {
     const double x = pts[static_cast<std::size_t>(i)][0] * pts[static_cast<std::size_t>(i)][0];
@@ -45,15 +45,15 @@ double FormFactor_Fit_Cost(const std::array<double, 10>& P, int n, int pattern) 
   return c;
 }
 
-void Minimise_FormFactor_Fit(std::array<double, 10>& P, int rounds, int npar, int n, int pattern) {
+void Minimise_FormFactor_Fit(job::Refinement_Job& J, std::array<double, 10>& P, int rounds, int npar, int n, int pattern) {
   const int m = std::clamp(npar, 0, 10);
   for (int round = 0; round < rounds; ++round) {
     // Each round restarts the inverse-Hessian estimate from the unit matrix.
     std::array<std::array<double, 10>, 10> Hinv{};
     for (int i = 0; i < m; ++i) Hinv[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = 1.0;
     std::array<double, 10> g{}, gn{}, d{}, Pn{}, s{}, y{};
-    cost_gradient(P, m, n, pattern, g);
-    double c = FormFactor_Fit_Cost(P, n, pattern);
+    cost_gradient(J, P, m, n, pattern, g);
+    double c = FormFactor_Fit_Cost(J, P, n, pattern);
     for (int it = 0; it < 2000; ++it) {
       double gg = 0.0;
       for (int i = 0; i < m; ++i) gg += g[static_cast<std::size_t>(i)] * g[static_cast<std::size_t>(i)];
@@ -79,7 +79,7 @@ void Minimise_FormFactor_Fit(std::array<double, 10>& P, int rounds, int npar, in
       for (int ls = 0; ls < 60; ++ls) {
         Pn = P;
         for (int i = 0; i < m; ++i) Pn[static_cast<std::size_t>(i)] += t * d[static_cast<std::size_t>(i)];
-        cn = FormFactor_Fit_Cost(Pn, n, pattern);
+        cn = FormFactor_Fit_Cost(J, Pn, n, pattern);
         if (std::isfinite(cn) && cn <= c + 1e-4 * t * slope) {
           moved = true;
           break;
@@ -87,7 +87,7 @@ void Minimise_FormFactor_Fit(std::array<double, 10>& P, int rounds, int npar, in
         t *= 0.5;
       }
       if (!moved) break;
-      cost_gradient(Pn, m, n, pattern, gn);
+      cost_gradient(J, Pn, m, n, pattern, gn);
       double sy = 0.0;
       for (int i = 0; i < m; ++i) {
         s[static_cast<std::size_t>(i)] = Pn[static_cast<std::size_t>(i)] - P[static_cast<std::size_t>(i)];
@@ -119,13 +119,12 @@ void Minimise_FormFactor_Fit(std::array<double, 10>& P, int rounds, int npar, in
   }
 }
 
-void Fit_FormFactor_Coeffs(int k, int n, int pattern) {
-  auto& J = job::Job();
+void Fit_FormFactor_Coeffs(job::Refinement_Job& J, int k, int n, int pattern) {
   n = std::clamp(n, 0, std::min<int>(60, static_cast<int>(J.Structure.FormFactor_Fit_Points(pattern).size())));
   const int m = std::min(n, 9);
   std::array<double, 10> P{};
   for (int i = 0; i < m; ++i) P[static_cast<std::size_t>(i)] = i + 1;
-  Minimise_FormFactor_Fit(P, 3, m, n, pattern);
+  Minimise_FormFactor_Fit(J, P, 3, m, n, pattern);
   if (std::abs(P[2]) <= 1e-10) P[2] = -1e-6;
   for (int i = 1; i <= 9; ++i) J.Structure.Form_Values(i, k, pattern) = P[static_cast<std::size_t>(i - 1)];
   J.Structure.Form_Values(10, k, pattern) = P[0] + P[2] + P[4] + P[6] + P[8];

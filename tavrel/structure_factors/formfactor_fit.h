@@ -9,11 +9,11 @@ namespace tavrel {
 
 // The sum of squared residuals of F(x) = sum_{j=1..5} P(2j-1) exp(-P(2j) x), x = s^2, over
 // the n first fit points of pattern p (P(10) is held at 0, so the fifth term is constant).
-double FormFactor_Fit_Cost(const std::array<double, 10>& P, int n, int pattern);
+double FormFactor_Fit_Cost(job::Refinement_Job& J, const std::array<double, 10>& P, int n, int pattern);
 // Minimises the cost over P(1..npar) by rounds of a variable-metric (BFGS) iteration.
-void Minimise_FormFactor_Fit(std::array<double, 10>& P, int rounds, int npar, int n, int pattern);
+void Minimise_FormFactor_Fit(job::Refinement_Job& J, std::array<double, 10>& P, int rounds, int npar, int n, int pattern);
 // Fits the first n (<= 60) points of pattern p and writes Form_Values 1-10 of species k:
 // a1 b1 a2 b2 a3 b3 a4 b4, the constant c and f(0) = a1 + a2 + a3 + a4 + c.
-void Fit_FormFactor_Coeffs(int k, int n, int pattern);
+void Fit_FormFactor_Coeffs(job::Refinement_Job& J, int k, int n, int pattern);
 
 }  // namespace tavrel

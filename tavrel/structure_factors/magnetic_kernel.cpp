@@ -41,8 +41,8 @@ using magnetic_kernel::Cone_Axis;
 using magnetic_kernel::Prepared_Atom;
 using magnetic_kernel::Prepared_Phase;
 
-std::vector<Prepared_Phase>& prepared() { return job::Job().Caches.Magnetic.prepared; }
-std::vector<Cone_Axis>& cones() { return job::Job().Caches.Magnetic.cones; }
+std::vector<Prepared_Phase>& prepared(job::Refinement_Job& J) { return J.Caches.Magnetic.prepared; }
+std::vector<Cone_Axis>& cones(job::Refinement_Job& J) { return J.Caches.Magnetic.cones; }
 
 M3 rotation_of(int code) {
   M3 m{};
@@ -62,8 +62,8 @@ V3 mat_vec(const M3& m, const V3& v) {
 }
 
 // Crystallographic components (along the unit cell axes) of a Cartesian vector.
-V3 crystal_components(int phase, const V3& u) {
-  const auto& cell = job::Job().Control.Phase_Cells(phase);
+V3 crystal_components(job::Refinement_Job& J, int phase, const V3& u) {
+  const auto& cell = J.Control.Phase_Cells(phase);
   const V3 v = mat_vec(cell.Orth_Cr_cel, u);
   return {cell.cell_len[0] * v[0], cell.cell_len[1] * v[1], cell.cell_len[2] * v[2]};
 }
@@ -72,21 +72,20 @@ V3 spherical(double m, double phi, double theta) {
   return {m * std::sin(theta) * std::cos(phi), m * std::sin(theta) * std::sin(phi), m * std::cos(theta)};
 }
 
-double& AV(int a, int s) { return job::Job().Control.Atom_Params.Value(a, s); }
+double& AV(job::Refinement_Job& J, int a, int s) { return J.Control.Atom_Params.Value(a, s); }
 
-void prepare_moments(int phase, int offset, int nat, Kind kind) {
-  auto& J = job::Job();
-  Prepared_Phase& pp = prepared()[static_cast<std::size_t>(phase)];
+void prepare_moments(job::Refinement_Job& J, int phase, int offset, int nat, Kind kind) {
+  Prepared_Phase& pp = prepared(J)[static_cast<std::size_t>(phase)];
   pp.atoms.assign(static_cast<std::size_t>(std::max(nat, 0)), Prepared_Atom{});
   const int jbt = J.Control.Phase_Flags(phase).Jbt;
   for (int j = 0; j < nat; ++j) {
     const int a = offset + 1 + j;
-    if (J.Control.Atom_Params.Num(a, 12) != 0) AV(a, 12) -= std::trunc(AV(a, 12));
+    if (J.Control.Atom_Params.Num(a, 12) != 0) AV(J, a, 12) -= std::trunc(AV(J, a, 12));
     Prepared_Atom& pa = pp.atoms[static_cast<std::size_t>(j)];
     if (kind == Kind::Basis) continue;
     if (kind == Kind::Complex) {
-      const double mr = AV(a, 6), mi = AV(a, 7);
-      const double chi = AV(a, 8) * Deg, Phi = AV(a, 9) * Deg, Th = AV(a, 10) * Deg;
+      const double mr = AV(J, a, 6), mi = AV(J, a, 7);
+      const double chi = AV(J, a, 8) * Deg, Phi = AV(J, a, 9) * Deg, Th = AV(J, a, 10) * Deg;
       const double cf = std::cos(Phi), sf = std::sin(Phi), ct = std::cos(Th), st = std::sin(Th);
       const double cc = std::cos(chi), sc = std::sin(chi);
       const V3 e1 = {cf * ct * cc - sf * sc, sf * ct * cc + cf * sc, -st * cc};
@@ -99,30 +98,30 @@ void prepare_moments(int phase, int offset, int nat, Kind kind) {
       const V3 e1t = {-cf * st * cc, -sf * st * cc, -ct * cc};
       const V3 e2t = {cf * st * sc, sf * st * sc, ct * sc};
       auto scaled = [](const V3& v, double f) { return V3{v[0] * f, v[1] * f, v[2] * f}; };
-      pa.R = crystal_components(phase, scaled(e1, mr));
-      pa.I = crystal_components(phase, scaled(e2, mi));
-      pa.dR[0] = crystal_components(phase, e1);
-      pa.dI[0] = crystal_components(phase, e2);
-      pa.dR[1] = crystal_components(phase, scaled(e1c, mr * Deg));
-      pa.dI[1] = crystal_components(phase, scaled(e2c, mi * Deg));
-      pa.dR[2] = crystal_components(phase, scaled(e1f, mr * Deg));
-      pa.dI[2] = crystal_components(phase, scaled(e2f, mi * Deg));
-      pa.dR[3] = crystal_components(phase, scaled(e1t, mr * Deg));
-      pa.dI[3] = crystal_components(phase, scaled(e2t, mi * Deg));
+      pa.R = crystal_components(J, phase, scaled(e1, mr));
+      pa.I = crystal_components(J, phase, scaled(e2, mi));
+      pa.dR[0] = crystal_components(J, phase, e1);
+      pa.dI[0] = crystal_components(J, phase, e2);
+      pa.dR[1] = crystal_components(J, phase, scaled(e1c, mr * Deg));
+      pa.dI[1] = crystal_components(J, phase, scaled(e2c, mi * Deg));
+      pa.dR[2] = crystal_components(J, phase, scaled(e1f, mr * Deg));
+      pa.dI[2] = crystal_components(J, phase, scaled(e2f, mi * Deg));
+      pa.dR[3] = crystal_components(J, phase, scaled(e1t, mr * Deg));
+      pa.dI[3] = crystal_components(J, phase, scaled(e2t, mi * Deg));
       continue;
     }
     if (jbt >= 1) {
-      pa.R = {AV(a, 6), AV(a, 7), AV(a, 8)};
-      pa.I = {AV(a, 9), AV(a, 10), AV(a, 11)};
+      pa.R = {AV(J, a, 6), AV(J, a, 7), AV(J, a, 8)};
+      pa.I = {AV(J, a, 9), AV(J, a, 10), AV(J, a, 11)};
       continue;
     }
     auto part = [&](int first, V3& value, std::array<V3, 4>& d) {
-      const double m = AV(a, first), phi = AV(a, first + 1) * Deg, th = AV(a, first + 2) * Deg;
-      value = crystal_components(phase, spherical(m, phi, th));
-      d[0] = crystal_components(phase, spherical(1.0, phi, th));
-      d[1] = crystal_components(phase, {-m * std::sin(th) * std::sin(phi) * Deg,
+      const double m = AV(J, a, first), phi = AV(J, a, first + 1) * Deg, th = AV(J, a, first + 2) * Deg;
+      value = crystal_components(J, phase, spherical(m, phi, th));
+      d[0] = crystal_components(J, phase, spherical(1.0, phi, th));
+      d[1] = crystal_components(J, phase, {-m * std::sin(th) * std::sin(phi) * Deg,
                                         m * std::sin(th) * std::cos(phi) * Deg, 0.0});
-      d[2] = crystal_components(phase, {m * std::cos(th) * std::cos(phi) * Deg,
+      d[2] = crystal_components(J, phase, {m * std::cos(th) * std::cos(phi) * Deg,
                                         m * std::cos(th) * std::sin(phi) * Deg, -m * std::sin(th) * Deg});
     };
     part(6, pa.R, pa.dR);
@@ -132,41 +131,39 @@ void prepare_moments(int phase, int offset, int nat, Kind kind) {
 }
 
 // The magnetic form factor of atom a for the pattern: the tabulated factor or <j0>.
-double form_factor(int p, int a, double s2) {
-  auto& J = job::Job();
+double form_factor(job::Refinement_Job& J, int p, int a, double s2) {
   int k = J.Structure.Atom_Species(a, 2, p);
   if (k < 0) k = -k;  // a user-supplied magnetic object: the <j0> of its ion
   if (k < 1 || k > N_SPE) return 0.0;
   if (J.Control.Nsc(p) < 0 && k <= -J.Control.Nsc(p) && J.Structure.Form_Points(k, p) > 0) {
     double f = 0.0;
-    Interp_FormFactor_Table(p, 2000.0 * std::sqrt(s2), k, f);
+    Interp_FormFactor_Table(J, p, 2000.0 * std::sqrt(s2), k, f);
     return f;
   }
   const double* c = &J.Structure.Form_Values(1, k, p);
   return c[0] * std::exp(-c[1] * s2) + c[2] * std::exp(-c[3] * s2) + c[4] * std::exp(-c[5] * s2) + c[6];
 }
 
-int half_count(int phase) { return std::abs(job::Job().Control.Phase_Flags(phase).Nvk) / 2; }
-bool minus_k_added(int phase) {
-  const std::string& m = job::Job().Control.Minus_K_Flag(phase);
+int half_count(job::Refinement_Job& J, int phase) { return std::abs(J.Control.Phase_Flags(phase).Nvk) / 2; }
+bool minus_k_added(job::Refinement_Job& J, int phase) {
+  const std::string& m = J.Control.Minus_K_Flag(phase);
   return !m.empty() && m[0] == 'Y';
 }
-bool kmk(int phase, int n) {
+bool kmk(job::Refinement_Job& J, int phase, int n) {
   if (n < 1 || n > Max_Prop_Vectors) return false;
-  return job::Job().Setup.Vector_Minus_K(n, phase) != 0;
+  return J.Setup.Vector_Minus_K(n, phase) != 0;
 }
 
 // K_Sign of propagation vector n.
-double k_sign(int phase, int n) {
-  if (n <= half_count(phase)) return -1.0;
-  return kmk(phase, n) ? -1.0 : 1.0;
+double k_sign(job::Refinement_Job& J, int phase, int n) {
+  if (n <= half_count(J, phase)) return -1.0;
+  return kmk(J, phase, n) ? -1.0 : 1.0;
 }
 
 // An atom takes part in the reflections of vector n.
 // With propagation vectors, the moments are the Fourier components of the listed vectors: the
 // reflections of no vector (the nuclear positions) receive none of them.
-bool admits(int phase, int a, int n) {
-  auto& J = job::Job();
+bool admits(job::Refinement_Job& J, int phase, int a, int n) {
   const int nt = J.Control.Atom_N_t(a);
   if (nt == 0 || nt == 2) return false;
   if (n == 0 && J.Control.Phase_Flags(phase).Nvk != 0) return false;
@@ -174,12 +171,11 @@ bool admits(int phase, int a, int n) {
   if (vek == 0) return true;
   if (vek > 0) return n == vek;
   const int v = -vek;
-  return n == v || n == v + (minus_k_added(phase) ? half_count(phase) : 1);
+  return n == v || n == v + (minus_k_added(J, phase) ? half_count(J, phase) : 1);
 }
 
 // The centring count of the phase (without the inversion).
-double lattice_count(int phase) {
-  auto& J = job::Job();
+double lattice_count(job::Refinement_Job& J, int phase) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(phase);
   double c = J.Reader.Cen_Lat_Factor(phase);
   if (f.MagMat == 0 && f.Cen >= 1) c /= f.Cen;
@@ -228,9 +224,9 @@ struct Projection {
   }
 };
 
-Projection projection(int phase, const V3& h, double s2) {
+Projection projection(job::Refinement_Job& J, int phase, const V3& h, double s2) {
   Projection pr;
-  const auto& cell = job::Job().Control.Phase_Cells(phase);
+  const auto& cell = J.Control.Phase_Cells(phase);
   pr.len = cell.cell_len;
   const double ca = std::cos(cell.cell_ang[0] * Deg), cb = std::cos(cell.cell_ang[1] * Deg),
                cgm = std::cos(cell.cell_ang[2] * Deg);
@@ -243,10 +239,9 @@ Projection projection(int phase, const V3& h, double s2) {
   return pr;
 }
 
-void set_up(Call& c, int pattern, int reflection, int phase, int nop, int nat, int offset,
+void set_up(job::Refinement_Job& J, Call& c, int pattern, int reflection, int phase, int nop, int nat, int offset,
             int centric, const V3& hkl, double s2, bool conj, const Magnetic_Domain_Arg* domain,
             std::optional<int> kvec, Kind kind) {
-  auto& J = job::Job();
   const Phase_Flags_Type& f = J.Control.Phase_Flags(phase);
   c.p = pattern, c.i = reflection, c.phase = phase, c.nat = nat, c.offset = offset;
   c.nop = std::clamp(nop, 1, Max_Phase_Ops);
@@ -280,10 +275,10 @@ void set_up(Call& c, int pattern, int reflection, int phase, int nop, int nat, i
   } else if (f.Hel == 1) {
     c.f = 0.5;
   } else {
-    c.f = kmk(phase, c.n) ? 1.0 : 0.5;
+    c.f = kmk(J, phase, c.n) ? 1.0 : 0.5;
   }
-  c.sigma = k_sign(phase, c.n);
-  c.pm = lattice_count(phase) * (f.Cen == 2 ? 2.0 : 1.0);
+  c.sigma = k_sign(J, phase, c.n);
+  c.pm = lattice_count(J, phase) * (f.Cen == 2 ? 2.0 : 1.0);
   c.deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && J.Control.Fixed_Structure(phase) == 0;
 }
 
@@ -294,8 +289,7 @@ struct Op {
   M3 R{};
 };
 
-std::vector<Op> operators(const Call& c) {
-  auto& J = job::Job();
+std::vector<Op> operators(job::Refinement_Job& J, const Call& c) {
   std::vector<Op> ops(static_cast<std::size_t>(c.nop));
   for (int s = 1; s <= c.nop; ++s) {
     Op& o = ops[static_cast<std::size_t>(s - 1)];
@@ -362,8 +356,7 @@ CV3 cmat_vec(const CM3& m, const CV3& v) {
 
 // Adds the derivative dF (complex vector derivative of the structure-factor vector) of a
 // parameter to DERIV.
-void add_deriv(int a, int slot, const CV3& dF, const V3& gA, const V3& gB, double pm2) {
-  auto& J = job::Job();
+void add_deriv(job::Refinement_Job& J, int a, int slot, const CV3& dF, const V3& gA, const V3& gB, double pm2) {
   const int n = J.Control.Atom_Params.Num(a, slot);
   if (n <= 0 || n > J.Control.Nref_Par) return;
   double s = 0.0;
@@ -377,28 +370,28 @@ struct Species_Factors {
   std::array<bool, N_SPE + 1> known{};
 };
 
-double atom_weight(const Call& c, int a, int j, double& without_occ, Species_Factors& sf) {
+double atom_weight(job::Refinement_Job& J, const Call& c, int a, int j, double& without_occ, Species_Factors& sf) {
   double ff = 0.0;
   if (c.table != nullptr) {
     ff = c.table[j];
   } else {
-    const int k = std::abs(job::Job().Structure.Atom_Species(a, 2, c.p));
+    const int k = std::abs(J.Structure.Atom_Species(a, 2, c.p));
     if (k >= 1 && k <= N_SPE) {
       if (!sf.known[static_cast<std::size_t>(k)]) {
-        sf.f[static_cast<std::size_t>(k)] = form_factor(c.p, a, c.s2);
+        sf.f[static_cast<std::size_t>(k)] = form_factor(J, c.p, a, c.s2);
         sf.known[static_cast<std::size_t>(k)] = true;
       }
       ff = sf.f[static_cast<std::size_t>(k)];
     }
   }
-  without_occ = std::exp(-AV(a, Slot_Biso) * c.s2) * Magnetic_Form_Scale * ff;
-  return without_occ * AV(a, Slot_Occ);
+  without_occ = std::exp(-AV(J, a, Slot_Biso) * c.s2) * Magnetic_Form_Scale * ff;
+  return without_occ * AV(J, a, Slot_Occ);
 }
 
 // The atom's position as it enters the phase angle, and the matrix that carries the derivative
 // with respect to it to the stored coordinates.
-V3 position(const Call& c, int a) {
-  V3 r = {AV(a, 1), AV(a, 2), AV(a, 3)};
+V3 position(job::Refinement_Job& J, const Call& c, int a) {
+  V3 r = {AV(J, a, 1), AV(J, a, 2), AV(J, a, 3)};
   if (c.shifted) {
     V3 pr = mat_vec(c.P, r);
     for (int k = 0; k < 3; ++k) pr[k] += c.t[k];
@@ -415,9 +408,8 @@ V3 position_gradient(const Call& c, const V3& hs) {
   return g;
 }
 
-void finish(const Call& c, const CV3& F, double& value) {
-  auto& J = job::Job();
-  const Projection pr = projection(c.phase, c.h, c.s2);
+void finish(job::Refinement_Job& J, const Call& c, const CV3& F, double& value) {
+  const Projection pr = projection(J, c.phase, c.h, c.s2);
   V3 A{}, B{};
   for (int k = 0; k < 3; ++k) A[k] = F[k].real(), B[k] = F[k].imag();
   value = c.pm * c.pm * (pr.value(A) + pr.value(B));
@@ -426,16 +418,15 @@ void finish(const Call& c, const CV3& F, double& value) {
 }
 
 // Kernels with a moment per atom (components, spherical or complex): F = sum_j w_j Q_j V_j.
-void moment_kernel(Call& c, Kind kind, double& value, Mag_Vector* mperp) {
-  auto& J = job::Job();
+void moment_kernel(job::Refinement_Job& J, Call& c, Kind kind, double& value, Mag_Vector* mperp) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(c.phase);
   if (J.Structure.Moments_Ready(c.phase) == 0 ||
-      prepared()[static_cast<std::size_t>(c.phase)].atoms.size() != static_cast<std::size_t>(c.nat))
-    prepare_moments(c.phase, c.offset, c.nat, kind);
-  const auto& atoms = prepared()[static_cast<std::size_t>(c.phase)].atoms;
-  const std::vector<Op> ops = operators(c);
+      prepared(J)[static_cast<std::size_t>(c.phase)].atoms.size() != static_cast<std::size_t>(c.nat))
+    prepare_moments(J, c.phase, c.offset, c.nat, kind);
+  const auto& atoms = prepared(J)[static_cast<std::size_t>(c.phase)].atoms;
+  const std::vector<Op> ops = operators(J, c);
   const double g = c.eps * c.f * c.sigma;
-  const Projection pr = projection(c.phase, c.h, c.s2);
+  const Projection pr = projection(J, c.phase, c.h, c.s2);
   const double pm2 = c.pm * c.pm;
   CV3 F{};
 
@@ -476,15 +467,15 @@ void moment_kernel(Call& c, Kind kind, double& value, Mag_Vector* mperp) {
     }
   for (int j = 0; j < c.nat; ++j) {
     const int a = c.offset + 1 + j;
-    if (!admits(c.phase, a, c.n)) continue;
+    if (!admits(J, c.phase, a, c.n)) continue;
     const int m = J.Control.Atom_Imag(a);
     if (m < 1 || m > nsets) continue;
     Atom_Sums& as = sums[static_cast<std::size_t>(j)];
     as.used = true;
-    const V3 r = position(c, a);
-    const double magph = AV(a, 12);
+    const V3 r = position(J, c, a);
+    const double magph = AV(J, a, 12);
     double be[6];
-    for (int q = 0; q < 6; ++q) be[q] = AV(a, Slot_Beta + q);
+    for (int q = 0; q < 6; ++q) be[q] = AV(J, a, Slot_Beta + q);
     const bool aniso = kind != Kind::Basis && (be[0] != 0.0 || be[1] != 0.0 || be[2] != 0.0 ||
                                                be[3] != 0.0 || be[4] != 0.0 || be[5] != 0.0);
     as.betas = false;
@@ -528,11 +519,11 @@ void moment_kernel(Call& c, Kind kind, double& value, Mag_Vector* mperp) {
     const Prepared_Atom& pa = atoms[static_cast<std::size_t>(j)];
     for (int k = 0; k < 3; ++k)
       as.V[k] = c.mode == 2 ? cd(c.f * pa.R[k], 0.0) : cd(c.f * pa.R[k], -g * pa.I[k]);
-    as.w = atom_weight(c, a, j, as.w0, species);
+    as.w = atom_weight(J, c, a, j, as.w0, species);
     const CV3 QV = cmat_vec(as.Q, as.V);
     for (int k = 0; k < 3; ++k) F[k] += as.w * QV[k];
   }
-  finish(c, F, value);
+  finish(J, c, F, value);
   if (mperp != nullptr) {
     // M - (M . Q^)Q^ with Q^ the unit scattering vector, along the unit cell axes.
     const auto& cell = J.Control.Phase_Cells(c.phase);
@@ -553,12 +544,12 @@ void moment_kernel(Call& c, Kind kind, double& value, Mag_Vector* mperp) {
     if (!as.used) continue;
     const int a = c.offset + 1 + j;
     const CV3 QV = cmat_vec(as.Q, as.V);
-    for (int k = 0; k < 3; ++k) add_deriv(a, 1 + k, times(cmat_vec(as.Qx[k], as.V), as.w), gA, gB, pm2);
-    add_deriv(a, Slot_Biso, times(QV, -c.s2 * as.w), gA, gB, pm2);
-    add_deriv(a, Slot_Occ, times(QV, as.w0), gA, gB, pm2);
-    add_deriv(a, 12, times(cmat_vec(as.Qp, as.V), as.w * c.sigma), gA, gB, pm2);
+    for (int k = 0; k < 3; ++k) add_deriv(J, a, 1 + k, times(cmat_vec(as.Qx[k], as.V), as.w), gA, gB, pm2);
+    add_deriv(J, a, Slot_Biso, times(QV, -c.s2 * as.w), gA, gB, pm2);
+    add_deriv(J, a, Slot_Occ, times(QV, as.w0), gA, gB, pm2);
+    add_deriv(J, a, 12, times(cmat_vec(as.Qp, as.V), as.w * c.sigma), gA, gB, pm2);
     if (as.betas)
-      for (int q = 0; q < 6; ++q) add_deriv(a, Slot_Beta + q, times(cmat_vec(as.Qb[q], as.V), as.w), gA, gB, pm2);
+      for (int q = 0; q < 6; ++q) add_deriv(J, a, Slot_Beta + q, times(cmat_vec(as.Qb[q], as.V), as.w), gA, gB, pm2);
     const Prepared_Atom& pa = atoms[static_cast<std::size_t>(j)];
     // The Fourier component of a real and an imaginary part.
     const auto real_part = [&](const V3& d) {
@@ -574,33 +565,32 @@ void moment_kernel(Call& c, Kind kind, double& value, Mag_Vector* mperp) {
     };
     const auto sum = [](const CV3& x, const CV3& y) { return CV3{x[0] + y[0], x[1] + y[1], x[2] + y[2]}; };
     if (kind == Kind::Complex) {
-      add_deriv(a, 6, real_part(pa.dR[0]), gA, gB, pm2);
-      add_deriv(a, 7, imag_part(pa.dI[0]), gA, gB, pm2);
-      for (int q = 1; q <= 3; ++q) add_deriv(a, 7 + q, sum(real_part(pa.dR[q]), imag_part(pa.dI[q])), gA, gB, pm2);
+      add_deriv(J, a, 6, real_part(pa.dR[0]), gA, gB, pm2);
+      add_deriv(J, a, 7, imag_part(pa.dI[0]), gA, gB, pm2);
+      for (int q = 1; q <= 3; ++q) add_deriv(J, a, 7 + q, sum(real_part(pa.dR[q]), imag_part(pa.dI[q])), gA, gB, pm2);
     } else if (J.Control.Phase_Flags(c.phase).Jbt >= 1) {
       for (int k = 0; k < 3; ++k) {
         V3 u{};
         u[k] = 1.0;
-        add_deriv(a, 6 + k, real_part(u), gA, gB, pm2);
-        add_deriv(a, 9 + k, imag_part(u), gA, gB, pm2);
+        add_deriv(J, a, 6 + k, real_part(u), gA, gB, pm2);
+        add_deriv(J, a, 9 + k, imag_part(u), gA, gB, pm2);
       }
     } else {
       for (int q = 0; q < 3; ++q) {
-        add_deriv(a, 6 + q, real_part(pa.dR[q]), gA, gB, pm2);
-        add_deriv(a, 9 + q, imag_part(pa.dI[q]), gA, gB, pm2);
+        add_deriv(J, a, 6 + q, real_part(pa.dR[q]), gA, gB, pm2);
+        add_deriv(J, a, 9 + q, imag_part(pa.dI[q]), gA, gB, pm2);
       }
     }
   }
 }
 
 // Basis-function kernel: the moment of every equivalent atom from the coefficients C_i.
-void basis_kernel(Call& c, double& value) {
-  auto& J = job::Job();
+void basis_kernel(job::Refinement_Job& J, Call& c, double& value) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(c.phase);
   if (J.Structure.Moments_Ready(c.phase) == 0 ||
-      prepared()[static_cast<std::size_t>(c.phase)].atoms.size() != static_cast<std::size_t>(c.nat))
-    prepare_moments(c.phase, c.offset, c.nat, Kind::Basis);
-  const std::vector<Op> ops = operators(c);
+      prepared(J)[static_cast<std::size_t>(c.phase)].atoms.size() != static_cast<std::size_t>(c.nat))
+    prepare_moments(J, c.phase, c.offset, c.nat, Kind::Basis);
+  const std::vector<Op> ops = operators(J, c);
   const auto& basis = J.Reader.Basis_Functions(c.phase);
   const int nb = std::clamp(f.N_Bas, 0, 12);
   // Coefficient slots: C1..C6 in 6-11, C7..C9 in 13-15.
@@ -644,17 +634,17 @@ void basis_kernel(Call& c, double& value) {
   };
   for (int j = 0; j < c.nat; ++j) {
     const int a = c.offset + 1 + j;
-    if (!admits(c.phase, a, c.n)) continue;
+    if (!admits(J, c.phase, a, c.n)) continue;
     const int g = J.Control.Atom_Imag(a);
     if (g < 1 || g > std::abs(f.MagMat)) continue;
     Atom_Sums& as = sums[static_cast<std::size_t>(j)];
     as.used = true;
     as.Fc.assign(static_cast<std::size_t>(nb), CV3{});
-    const V3 r = position(c, a);
-    const double magph = AV(a, 12);
+    const V3 r = position(J, c, a);
+    const double magph = AV(J, a, 12);
     const std::vector<CV3>& vecs = vectors_of(g);
     std::array<double, 12> C{};
-    for (int b = 0; b < nb; ++b) C[static_cast<std::size_t>(b)] = c.f * AV(a, coef_slot(b + 1));
+    for (int b = 0; b < nb; ++b) C[static_cast<std::size_t>(b)] = c.f * AV(J, a, coef_slot(b + 1));
     for (int s = 1; s <= c.nop; ++s) {
       if (s > static_cast<int>(basis.size())) break;
       const Op& o = ops[static_cast<std::size_t>(s - 1)];
@@ -679,16 +669,16 @@ void basis_kernel(Call& c, double& value) {
         for (int x = 0; x < 3; ++x) as.Fx[x][k] += cd(0.0, Two_Pi * gx[x]) * term;
       }
     }
-    as.w = atom_weight(c, a, j, as.w0, species);
+    as.w = atom_weight(J, c, a, j, as.w0, species);
     for (int k = 0; k < 3; ++k) F[k] += as.w * as.Fj[k];
   }
   // Centric: only the real part enters.
   const bool real_only = c.mode == 2;
   if (real_only)
     for (auto& x : F) x = cd(x.real(), 0.0);
-  finish(c, F, value);
+  finish(J, c, F, value);
   if (!c.deriv) return;
-  const Projection pr = projection(c.phase, c.h, c.s2);
+  const Projection pr = projection(J, c.phase, c.h, c.s2);
   V3 A{}, B{};
   for (int k = 0; k < 3; ++k) A[k] = F[k].real(), B[k] = F[k].imag();
   const V3 gA = pr.gradient(A), gB = real_only ? V3{} : pr.gradient(B);
@@ -698,16 +688,15 @@ void basis_kernel(Call& c, double& value) {
     const Atom_Sums& as = sums[static_cast<std::size_t>(j)];
     if (!as.used) continue;
     const int a = c.offset + 1 + j;
-    for (int k = 0; k < 3; ++k) add_deriv(a, 1 + k, times(as.Fx[k], as.w), gA, gB, pm2);
-    add_deriv(a, Slot_Biso, times(as.Fj, -c.s2 * as.w), gA, gB, pm2);
-    add_deriv(a, Slot_Occ, times(as.Fj, as.w0), gA, gB, pm2);
-    add_deriv(a, 12, times(as.Fj, cd(0.0, Two_Pi * c.sigma) * as.w), gA, gB, pm2);
-    for (int b = 0; b < nb; ++b) add_deriv(a, coef_slot(b + 1), times(as.Fc[static_cast<std::size_t>(b)], as.w), gA, gB, pm2);
+    for (int k = 0; k < 3; ++k) add_deriv(J, a, 1 + k, times(as.Fx[k], as.w), gA, gB, pm2);
+    add_deriv(J, a, Slot_Biso, times(as.Fj, -c.s2 * as.w), gA, gB, pm2);
+    add_deriv(J, a, Slot_Occ, times(as.Fj, as.w0), gA, gB, pm2);
+    add_deriv(J, a, 12, times(as.Fj, cd(0.0, Two_Pi * c.sigma) * as.w), gA, gB, pm2);
+    for (int b = 0; b < nb; ++b) add_deriv(J, a, coef_slot(b + 1), times(as.Fc[static_cast<std::size_t>(b)], as.w), gA, gB, pm2);
   }
 }
 
-std::vector<double> table_of(int p, int table_ref, int reflection, int nat) {
-  auto& J = job::Job();
+std::vector<double> table_of(job::Refinement_Job& J, int p, int table_ref, int reflection, int nat) {
   std::vector<double> t(static_cast<std::size_t>(std::max(nat, 0)), 0.0);
   const long row = static_cast<long>(table_ref) - reflection;
   for (int j = 1; j <= nat; ++j) {
@@ -721,79 +710,78 @@ std::vector<double> table_of(int p, int table_ref, int reflection, int nat) {
 
 }  // namespace
 
-void Clear_Moments_Ready() { job::Job().Structure.Moments_Ready.fill(0); }
+void Clear_Moments_Ready(job::Refinement_Job& J) { J.Structure.Moments_Ready.fill(0); }
 
-void Calc_SF_Magnetic(int pattern, int reflection, int phase, int nop, int nat, int atom_offset,
+void Calc_SF_Magnetic(job::Refinement_Job& J, int pattern, int reflection, int phase, int nop, int nat, int atom_offset,
                       int centric, const std::array<double, 3>& hkl, double s2, double& value,
                       bool conj, const Magnetic_Domain_Arg* domain, std::optional<int> kvec) {
   Call c;
-  set_up(c, pattern, reflection, phase, nop, nat, atom_offset, centric, hkl, s2, conj, domain, kvec, Kind::Moment);
-  moment_kernel(c, Kind::Moment, value, nullptr);
+  set_up(J, c, pattern, reflection, phase, nop, nat, atom_offset, centric, hkl, s2, conj, domain, kvec, Kind::Moment);
+  moment_kernel(J, c, Kind::Moment, value, nullptr);
 }
 
-void Calc_SF_Magnetic_Basis(int pattern, int reflection, int phase, int nop, int nat,
+void Calc_SF_Magnetic_Basis(job::Refinement_Job& J, int pattern, int reflection, int phase, int nop, int nat,
                             int atom_offset, int centric, const std::array<double, 3>& hkl,
                             double s2, double& value, bool conj,
                             const Magnetic_Domain_Arg* domain, std::optional<int> kvec) {
   Call c;
-  set_up(c, pattern, reflection, phase, nop, nat, atom_offset, centric, hkl, s2, conj, domain, kvec, Kind::Basis);
-  basis_kernel(c, value);
+  set_up(J, c, pattern, reflection, phase, nop, nat, atom_offset, centric, hkl, s2, conj, domain, kvec, Kind::Basis);
+  basis_kernel(J, c, value);
 }
 
-void Calc_SF_Magnetic_Complex(int pattern, int reflection, int phase, int nop, int nat,
+void Calc_SF_Magnetic_Complex(job::Refinement_Job& J, int pattern, int reflection, int phase, int nop, int nat,
                               int atom_offset, int centric, const std::array<double, 3>& hkl,
                               double s2, double& value, bool conj,
                               const Magnetic_Domain_Arg* domain, Mag_Vector* mperp,
                               std::optional<int> kvec) {
   Call c;
-  set_up(c, pattern, reflection, phase, nop, nat, atom_offset, centric, hkl, s2, conj, domain, kvec, Kind::Complex);
-  moment_kernel(c, Kind::Complex, value, mperp);
+  set_up(J, c, pattern, reflection, phase, nop, nat, atom_offset, centric, hkl, s2, conj, domain, kvec, Kind::Complex);
+  moment_kernel(J, c, Kind::Complex, value, mperp);
 }
 
-void Calc_SF_Magnetic_Pol(int pattern, int table_ref, int reflection, int phase, int nop, int nat,
+void Calc_SF_Magnetic_Pol(job::Refinement_Job& J, int pattern, int table_ref, int reflection, int phase, int nop, int nat,
                           int atom_offset, int centric, const std::array<double, 3>& hkl,
                           double s2, double& value, bool conj,
                           const Magnetic_Domain_Arg* domain) {
   Call c;
-  set_up(c, pattern, reflection, phase, nop, nat, atom_offset, centric, hkl, s2, conj, domain, std::nullopt, Kind::Moment);
+  set_up(J, c, pattern, reflection, phase, nop, nat, atom_offset, centric, hkl, s2, conj, domain, std::nullopt, Kind::Moment);
   c.deriv = false;
-  const std::vector<double> t = table_of(pattern, table_ref, reflection, nat);
+  const std::vector<double> t = table_of(J, pattern, table_ref, reflection, nat);
   c.table = t.data();
-  moment_kernel(c, Kind::Moment, value, nullptr);
+  moment_kernel(J, c, Kind::Moment, value, nullptr);
 }
 
-void Calc_SF_Magnetic_Basis_Pol(int pattern, int table_ref, int reflection, int phase, int nop,
+void Calc_SF_Magnetic_Basis_Pol(job::Refinement_Job& J, int pattern, int table_ref, int reflection, int phase, int nop,
                                 int nat, int atom_offset, int centric,
                                 const std::array<double, 3>& hkl, double s2, double& value,
                                 bool conj, const Magnetic_Domain_Arg* domain) {
   Call c;
-  set_up(c, pattern, reflection, phase, nop, nat, atom_offset, centric, hkl, s2, conj, domain, std::nullopt, Kind::Basis);
+  set_up(J, c, pattern, reflection, phase, nop, nat, atom_offset, centric, hkl, s2, conj, domain, std::nullopt, Kind::Basis);
   c.deriv = false;
-  const std::vector<double> t = table_of(pattern, table_ref, reflection, nat);
+  const std::vector<double> t = table_of(J, pattern, table_ref, reflection, nat);
   c.table = t.data();
-  basis_kernel(c, value);
+  basis_kernel(J, c, value);
 }
 
-void Calc_SF_Magnetic_J5(int pattern, int reflection, int phase, int nsym, int nat,
+void Calc_SF_Magnetic_J5(job::Refinement_Job& J, int pattern, int reflection, int phase, int nsym, int nat,
                          int atom_offset, int icent, const std::array<int, 3>& hkl_int,
                          const std::array<double, 3>& hkl, double s2, double& value,
                          std::optional<int> kvec) {
-  auto& J = job::Job();
   const int p = pattern;
   const int n = kvec ? *kvec : J.Arrays.IHKL(reflection, pattern);
-  const double sigma = k_sign(phase, n);
+  const double sigma = k_sign(J, phase, n);
   const int first = atom_offset + 1;
-  Cone_Axis& ax = cones()[static_cast<std::size_t>(phase)];
+  Cone_Axis& ax = cones(J)[static_cast<std::size_t>(phase)];
   if (J.Structure.Moments_Ready(phase) == 0) {
     if (nsym != 0) Write_Listing(" Warning! NSYM should be equal to 0");
     if (icent != 1) Write_Listing(" Warning! ICENT should be equal to 1");
-    const double phi = AV(first, 9) * Deg, th = AV(first, 10) * Deg;
+    const double phi = AV(J, first, 9) * Deg, th = AV(J, first, 10) * Deg;
     const auto& T = J.Control.Phase_Cells(phase).Orth_Cr_cel;
     ax.d = mat_vec(T, spherical(1.0, phi, th));
     ax.dphi = mat_vec(T, {-std::sin(th) * std::sin(phi) * Deg, std::sin(th) * std::cos(phi) * Deg, 0.0});
     ax.dtheta = mat_vec(T, {std::cos(th) * std::cos(phi) * Deg, std::cos(th) * std::sin(phi) * Deg, -std::sin(th) * Deg});
     for (int j = 0; j < nat; ++j)
-      if (J.Control.Atom_Params.Num(first + j, 8) != 0) AV(first + j, 8) -= std::trunc(AV(first + j, 8));
+      if (J.Control.Atom_Params.Num(first + j, 8) != 0) AV(J, first + j, 8) -= std::trunc(AV(J, first + j, 8));
     J.Structure.Moments_Ready(phase) = 1;
   }
   const double s = std::sqrt(s2);
@@ -807,35 +795,34 @@ void Calc_SF_Magnetic_J5(int pattern, int reflection, int phase, int nsym, int n
   std::vector<Term> terms(static_cast<std::size_t>(std::max(nat, 0)));
   for (int j = 0; j < nat; ++j) {
     const int a = first + j;
-    const double psi = AV(a, 7) * Deg;
+    const double psi = AV(J, a, 7) * Deg;
     Term& tm = terms[static_cast<std::size_t>(j)];
     tm.t = n == 0 ? std::cos(psi) : std::sin(psi);
     tm.tp = n == 0 ? -std::sin(psi) * Deg : std::cos(psi) * Deg;
-    const double tau = n == 0 ? 0.0 : sigma * AV(a, 8);
-    const double alpha = Two_Pi * (hkl_int[0] * AV(a, 1) + hkl_int[1] * AV(a, 2) + hkl_int[2] * AV(a, 3) + tau);
+    const double tau = n == 0 ? 0.0 : sigma * AV(J, a, 8);
+    const double alpha = Two_Pi * (hkl_int[0] * AV(J, a, 1) + hkl_int[1] * AV(J, a, 2) + hkl_int[2] * AV(J, a, 3) + tau);
     tm.ca = std::cos(alpha), tm.sa = std::sin(alpha);
-    tm.w = std::exp(-AV(a, Slot_Biso) * s2) * Magnetic_Form_Scale * AV(a, Slot_Occ) * form_factor(p, a, s2);
-    A += tm.w * AV(a, 6) * tm.t * tm.ca;
-    B += tm.w * AV(a, 6) * tm.t * tm.sa;
+    tm.w = std::exp(-AV(J, a, Slot_Biso) * s2) * Magnetic_Form_Scale * AV(J, a, Slot_Occ) * form_factor(J, p, a, s2);
+    A += tm.w * AV(J, a, 6) * tm.t * tm.ca;
+    B += tm.w * AV(J, a, 6) * tm.t * tm.sa;
   }
   value = P * (A * A + B * B);
   if (!(J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && J.Control.Fixed_Structure(phase) == 0)) return;
   const auto add = [&](int a, int slot, double d) {
-    auto& J = job::Job();
     const int np = J.Control.Atom_Params.Num(a, slot);
     if (np > 0 && np <= J.Control.Nref_Par) J.Arrays.DERIV(np) += J.Control.Atom_Params.Code(a, slot) * d;
   };
   for (int j = 0; j < nat; ++j) {
     const int a = first + j;
     const Term& tm = terms[static_cast<std::size_t>(j)];
-    const double M = AV(a, 6);
+    const double M = AV(J, a, 6);
     const double aj = tm.w * M * tm.t * tm.ca, bj = tm.w * M * tm.t * tm.sa;
     for (int k = 0; k < 3; ++k) add(a, 1 + k, 2.0 * P * Two_Pi * hkl_int[static_cast<std::size_t>(k)] * (B * aj - A * bj));
     add(a, Slot_Biso, -s2 * 2.0 * P * (A * aj + B * bj));
     // Occupation and moment: the contribution per unit of each, without dividing by them.
     const double unit = tm.w * tm.t;
-    const double occ = AV(a, Slot_Occ);
-    const double w0 = occ != 0.0 ? tm.w / occ : std::exp(-AV(a, Slot_Biso) * s2) * Magnetic_Form_Scale * form_factor(p, a, s2);
+    const double occ = AV(J, a, Slot_Occ);
+    const double w0 = occ != 0.0 ? tm.w / occ : std::exp(-AV(J, a, Slot_Biso) * s2) * Magnetic_Form_Scale * form_factor(J, p, a, s2);
     add(a, Slot_Occ, 2.0 * P * w0 * M * tm.t * (A * tm.ca + B * tm.sa));
     add(a, 6, 2.0 * P * unit * (A * tm.ca + B * tm.sa));
     add(a, 7, 2.0 * P * tm.w * M * tm.tp * (A * tm.ca + B * tm.sa));
@@ -848,21 +835,20 @@ void Calc_SF_Magnetic_J5(int pattern, int reflection, int phase, int nsym, int n
   }
 }
 
-void Magnetic_Intensity(int p, int i, int phase, const std::array<int, 3>& H,
+void Magnetic_Intensity(job::Refinement_Job& J, int p, int i, int phase, const std::array<int, 3>& H,
                         const std::array<double, 3>& h, double s2, double& value) {
-  auto& J = job::Job();
   const Phase_Flags_Type& f = J.Control.Phase_Flags(phase);
   int offset = 0;
   for (int q = 1; q < phase; ++q) offset += J.Control.Phase_Flags(q).Nat;
   value = 0.0;
   if (std::abs(f.Jbt) == 5) {
-    Calc_SF_Magnetic_J5(p, i, phase, f.Nsym, f.Nat, offset, f.Cen, H, h, s2, value);
+    Calc_SF_Magnetic_J5(J, p, i, phase, f.Nsym, f.Nat, offset, f.Cen, H, h, s2, value);
   } else if (f.Isy == -2) {
-    Calc_SF_Magnetic_Basis(p, i, phase, f.Nsym, f.Nat, offset, f.Cen, h, s2, value);
+    Calc_SF_Magnetic_Basis(J, p, i, phase, f.Nsym, f.Nat, offset, f.Cen, h, s2, value);
   } else if (f.Hel == 2) {
-    Calc_SF_Magnetic_Complex(p, i, phase, f.Nsym, f.Nat, offset, f.Cen, h, s2, value);
+    Calc_SF_Magnetic_Complex(J, p, i, phase, f.Nsym, f.Nat, offset, f.Cen, h, s2, value);
   } else {
-    Calc_SF_Magnetic(p, i, phase, f.Nsym, f.Nat, offset, f.Cen, h, s2, value);
+    Calc_SF_Magnetic(J, p, i, phase, f.Nsym, f.Nat, offset, f.Cen, h, s2, value);
   }
 }
 

@@ -28,13 +28,12 @@ using modes_kernel::Atom_Sums;
 
 }  // namespace
 
-void Calc_SF_Plain(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
+void Calc_SF_Plain(job::Refinement_Job& J, int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                    const std::array<double, 3>& h, double s2, double& result, const double* pos,
                    double* dpos) {
-  auto& J = job::Job();
   const int p = pattern, i = reflection;
   const auto& grp = J.Control.Phase_Space_Groups(phase);
-  const double m = Phase_Lattice_Count(phase) * (cen == 2 ? 2.0 : 1.0);
+  const double m = Phase_Lattice_Count(J, phase) * (cen == 2 ? 2.0 : 1.0);
   const double m2 = m * m;
   const bool acentric = cen != 2;
   const bool deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && J.Control.Fixed_Structure(phase) == 0 && nat > 0;
@@ -59,7 +58,7 @@ void Calc_SF_Plain(int pattern, int reflection, int phase, int nsym, int nat, in
       std::fill_n(at.dbr.begin(), n, 0.0), std::fill_n(at.dbi.begin(), n, 0.0);
     }
     double f = 1.0, fpp = 0.0;
-    if (k > 0) species_scattering_factor(p, phase, k, s2, f, fpp, true);
+    if (k > 0) species_scattering_factor(J, p, phase, k, s2, f, fpp, true);
     const bool object = k < 0;
     const bool harmonic = object && fixfmt::trimmed(J.Control.Atom_Typ(g)) == "SASH";
     const double x[3] = {pos ? pos[3 * a] : J.Control.Atom_Params.Value(g, Slot_X),
@@ -88,8 +87,8 @@ void Calc_SF_Plain(int pattern, int reflection, int phase, int nsym, int nat, in
       if (object) {
         Object_Derivs* dr = deriv ? &dffr : nullptr;
         Object_Derivs* di = deriv ? &dffi : nullptr;
-        if (harmonic) Calc_Object_Harmonics(p, phase, k, g, s2, hr, ffr, ffi, dr, di);
-        else Get_Object_FF(p, phase, k, g, s2, hr, ffr, ffi, dr, di);
+        if (harmonic) Calc_Object_Harmonics(J, p, phase, k, g, s2, hr, ffr, ffi, dr, di);
+        else Get_Object_FF(J, p, phase, k, g, s2, hr, ffr, ffi, dr, di);
       }
       const double phi = Two_Pi * (hr[0] * x[0] + hr[1] * x[1] + hr[2] * x[2] + ht);
       const double c = std::cos(phi), s = std::sin(phi);
@@ -193,7 +192,6 @@ void Calc_SF_Plain(int pattern, int reflection, int phase, int nsym, int nat, in
              c[5] * dwpp * at.bi + c[6] * dw * at.bi + c[7] * dwpp * at.br + c[8] * dw * at.br;
     };
     const auto add = [&](int slot, double v) {
-      auto& J = job::Job();
       const int n = J.Control.Atom_Params.Num(g, slot);
       if (n != 0) J.Arrays.DERIV(n) += (J.Control.Atom_Params.Code(g, slot) < 0.0 ? -v : v);
     };
@@ -218,8 +216,7 @@ using modes_kernel::Mode_Table;
 
 // What the positions are built from: a change of any of it (a shift applied after the last
 // clearing, a value changed by a caller) rebuilds them as a cleared flag does.
-std::vector<double> mode_inputs(int phase, int offset, int nat) {
-  auto& J = job::Job();
+std::vector<double> mode_inputs(job::Refinement_Job& J, int phase, int offset, int nat) {
   std::vector<double> in;
   for (int g = offset + 1; g <= offset + nat; ++g)
     for (int u = 0; u < 3; ++u) in.push_back(J.Control.Atom_Params.Value(g, Slot_X + u));
@@ -231,12 +228,11 @@ std::vector<double> mode_inputs(int phase, int offset, int nat) {
   return in;
 }
 
-std::vector<Mode_Table>& mode_tables() { return job::Job().Caches.Modes.mode_tables; }
+std::vector<Mode_Table>& mode_tables(job::Refinement_Job& J) { return J.Caches.Modes.mode_tables; }
 
-Mode_Table& build_positions(int phase, int offset, int nat) {
-  auto& J = job::Job();
-  Mode_Table& t = mode_tables()[static_cast<std::size_t>(phase)];
-  std::vector<double> inputs = mode_inputs(phase, offset, nat);
+Mode_Table& build_positions(job::Refinement_Job& J, int phase, int offset, int nat) {
+  Mode_Table& t = mode_tables(J)[static_cast<std::size_t>(phase)];
+  std::vector<double> inputs = mode_inputs(J, phase, offset, nat);
   if (t.set && t.offset == offset && t.nat == nat && t.inputs == inputs) return t;
   t.offset = offset, t.nat = nat;
   t.inputs = std::move(inputs);
@@ -270,8 +266,8 @@ Mode_Table& build_positions(int phase, int offset, int nat) {
 
 }  // namespace
 
-void Clear_Mode_Positions(int phase) {
-  auto& t = mode_tables();
+void Clear_Mode_Positions(job::Refinement_Job& J, int phase) {
+  auto& t = mode_tables(J);
   if (phase == 0) {
     for (auto& e : t) e.set = false;
   } else if (phase > 0 && static_cast<std::size_t>(phase) < t.size()) {
@@ -279,23 +275,22 @@ void Clear_Mode_Positions(int phase) {
   }
 }
 
-std::array<double, 3> Mode_Position(int phase, int offset, int nat, int g) {
-  const Mode_Table& t = build_positions(phase, offset, nat);
+std::array<double, 3> Mode_Position(job::Refinement_Job& J, int phase, int offset, int nat, int g) {
+  const Mode_Table& t = build_positions(J, phase, offset, nat);
   const int a = g - offset - 1;
   if (a < 0 || a >= nat) return {};
   const std::size_t b = static_cast<std::size_t>(3 * a);
   return {t.pos[b], t.pos[b + 1], t.pos[b + 2]};
 }
 
-void Calc_SF_Modes(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
+void Calc_SF_Modes(job::Refinement_Job& J, int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                    const std::array<double, 3>& h, double s2, double& result) {
-  auto& J = job::Job();
   const int na = std::max(nat, 0);
-  const Mode_Table& t = build_positions(phase, offset, na);
+  const Mode_Table& t = build_positions(J, phase, offset, na);
   const bool deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && J.Control.Fixed_Structure(phase) == 0 && na > 0;
   std::vector<double>& dpos = J.Caches.Modes.dpos;
   dpos.assign(static_cast<std::size_t>(3 * na), 0.0);
-  Calc_SF_Plain(pattern, reflection, phase, nsym, na, offset, cen, h, s2, result, t.pos.data(),
+  Calc_SF_Plain(J, pattern, reflection, phase, nsym, na, offset, cen, h, s2, result, t.pos.data(),
                 deriv ? dpos.data() : nullptr);
   if (!deriv) return;
   for (int a = 0; a < na; ++a) {

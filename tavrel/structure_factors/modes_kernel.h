@@ -18,22 +18,26 @@
 
 #include <array>
 
+namespace tavrel::job {
+struct Refinement_Job;
+}  // namespace tavrel::job
+
 namespace tavrel {
 
-void Calc_SF_Modes(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
+void Calc_SF_Modes(job::Refinement_Job& J, int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                    const std::array<double, 3>& h, double s2, double& result);
 
 // Forgets the displaced positions of every phase (phase 0) or of one phase.
-void Clear_Mode_Positions(int phase = 0);
+void Clear_Mode_Positions(job::Refinement_Job& J, int phase = 0);
 // The displaced position of atom g (run numbering) of a symmetry-mode phase, building the
 // positions of the phase when they are not built.
-std::array<double, 3> Mode_Position(int phase, int offset, int nat, int g);
+std::array<double, 3> Mode_Position(job::Refinement_Job& J, int phase, int offset, int nat, int g);
 
 // The nuclear sum over the phase's atoms at the positions pos (three per atom of the phase,
 // in the order of the atoms; null: slots 1-3). Coded coordinates receive their derivatives;
 // when dpos is given (and derivatives are produced) it receives as well, per atom and
 // coordinate, the derivative of the result before the sign of any code (3 values per atom).
-void Calc_SF_Plain(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
+void Calc_SF_Plain(job::Refinement_Job& J, int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                    const std::array<double, 3>& h, double s2, double& result,
                    const double* pos = nullptr, double* dpos = nullptr);
 

@@ -28,7 +28,7 @@ constexpr int Slots = 64;
 
 // Denominator of the first fraction n/q (n 1..500, q 2..1000) within 0.001 of |k|; 1 when
 // none is (the component is then taken as it stands, in one cell).
-std::vector<char>& phases_reduced() { return job::Job().Caches.Modulated.phases_reduced; }
+std::vector<char>& phases_reduced(job::Refinement_Job& J) { return J.Caches.Modulated.phases_reduced; }
 
 // Denominator of the smallest fraction within 0.001 of |k|: 1 for a component within 0.001 of
 // a whole number, which is commensurate with the cell; else the first numerator up to 500 with
@@ -54,8 +54,7 @@ struct Wave {
 
 }  // namespace
 
-void Calc_Cell_Multipliers(int phase, int count, std::array<int, 3>& m) {
-  auto& J = job::Job();
+void Calc_Cell_Multipliers(job::Refinement_Job& J, int phase, int count, std::array<int, 3>& m) {
   m = {1, 1, 1};
   const int n = std::min(count, Max_Prop_Vectors);
   for (int j = 0; j < 3; ++j)
@@ -66,27 +65,26 @@ void Calc_Cell_Multipliers(int phase, int count, std::array<int, 3>& m) {
     }
 }
 
-std::array<int, 3> Commensurate_Cell(int phase) {
+std::array<int, 3> Commensurate_Cell(job::Refinement_Job& J, int phase) {
   std::array<int, 3> L;
-  Calc_Cell_Multipliers(phase, std::max(std::min(job::Job().Control.Phase_Flags(phase).Nvk, Max_Prop_Vectors), 1), L);
+  Calc_Cell_Multipliers(J, phase, std::max(std::min(J.Control.Phase_Flags(phase).Nvk, Max_Prop_Vectors), 1), L);
   return L;
 }
 
-void Calc_SF_Nuclear_Mag(int pattern, int reflection, int phase, int nsym, int nat, int offset,
+void Calc_SF_Nuclear_Mag(job::Refinement_Job& J, int pattern, int reflection, int phase, int nsym, int nat, int offset,
                          int cen, const std::array<double, 3>& h, double s2, double& result) {
-  auto& J = job::Job();
   const int p = pattern, i = reflection;
   const auto& grp = J.Control.Phase_Space_Groups(phase);
   const Phase_Flags_Type& fl = J.Control.Phase_Flags(phase);
   const Phase_Model_Data_Type& md = J.Control.Phase_Model_Data(phase);
-  const double m = Phase_Lattice_Count(phase) * (cen == 2 ? 2.0 : 1.0);
+  const double m = Phase_Lattice_Count(J, phase) * (cen == 2 ? 2.0 : 1.0);
   const bool deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && nat > 0;
   const int na = std::max(nat, 0);
   const int nops = std::clamp(nsym, 0, 48);
   const int depmat = std::clamp(fl.DepMat, 0, 8);
 
   // Magnetic phases refined as cycles: reduced once to their fractional part.
-  auto& reduced = phases_reduced();
+  auto& reduced = phases_reduced(J);
   if (phase >= 1 && phase <= NPHT && reduced[static_cast<std::size_t>(phase)] == 0) {
     for (int g = offset + 1; g <= offset + na; ++g)
       if (J.Control.Atom_Params.Num(g, 12) != 0) {
@@ -96,7 +94,7 @@ void Calc_SF_Nuclear_Mag(int pattern, int reflection, int phase, int nsym, int n
     reduced[static_cast<std::size_t>(phase)] = 1;
   }
 
-  const std::array<int, 3> L = Commensurate_Cell(phase);
+  const std::array<int, 3> L = Commensurate_Cell(J, phase);
   const int ncell = L[0] * L[1] * L[2];
   const double norm = 1.0 / (ncell * (cen == 2 ? 2.0 : 1.0));
   const std::array<double, 3> e = J.Control.Phase_Cells(phase).cell_len;
@@ -141,7 +139,7 @@ void Calc_SF_Nuclear_Mag(int pattern, int reflection, int phase, int nsym, int n
     const int g = offset + 1 + a;
     Atom_Sums& at = sums[static_cast<std::size_t>(a)];
     const int sp = J.Structure.Atom_Species(g, 1, p);
-    if (sp > 0) species_scattering_factor(p, phase, sp, s2, at.f, at.fpp, true);
+    if (sp > 0) species_scattering_factor(J, p, phase, sp, s2, at.f, at.fpp, true);
     std::vector<Wave> waves;
     for (int w = 1; w <= std::min(J.Control.Atom_Nki(g), Max_Further_K); ++w) {
       const int slot = 19 + 7 * (w - 1);
@@ -160,7 +158,7 @@ void Calc_SF_Nuclear_Mag(int pattern, int reflection, int phase, int nsym, int n
       for (int q = 0; q < 6; ++q) arg += (q < 3 ? 1.0 : 2.0) * beta[q] * pr[q];
       const double taniso = std::exp(-arg);
       double ffr = 1.0, ffi = 0.0;
-      if (sp < 0) Get_Object_FF(p, phase, sp, g, s2, hr, ffr, ffi, deriv ? &dffr : nullptr, deriv ? &dffi : nullptr);
+      if (sp < 0) Get_Object_FF(J, p, phase, sp, g, s2, hr, ffr, ffi, deriv ? &dffr : nullptr, deriv ? &dffi : nullptr);
       const double t = taniso * ffr;
       const double th0 = Two_Pi * (hr[0] * x[0] + hr[1] * x[1] + hr[2] * x[2] + o.ht);
       for (int nx = 0; nx < L[0]; ++nx)
@@ -264,7 +262,6 @@ void Calc_SF_Nuclear_Mag(int pattern, int reflection, int phase, int nsym, int n
       gw = 2.0 * (A * at.f * at.C + B * at.f * at.S + App * at.fpp * at.C + Bpp * at.fpp * at.S);
     }
     const auto add = [&](int slot, double v) {
-      auto& J = job::Job();
       const int n = J.Control.Atom_Params.Num(g, slot);
       if (n != 0) J.Arrays.DERIV(n) += m2 * (J.Control.Atom_Params.Code(g, slot) < 0.0 ? -v : v);
     };

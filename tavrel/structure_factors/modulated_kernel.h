@@ -16,18 +16,22 @@
 
 #include <array>
 
+namespace tavrel::job {
+struct Refinement_Job;
+}  // namespace tavrel::job
+
 namespace tavrel {
 
-void Calc_SF_Nuclear_Mag(int pattern, int reflection, int phase, int nsym, int nat, int offset,
+void Calc_SF_Nuclear_Mag(job::Refinement_Job& J, int pattern, int reflection, int phase, int nsym, int nat, int offset,
                          int cen, const std::array<double, 3>& h, double s2, double& result);
 
 // Common denominator L_a of each component over the phase's propagation vectors (those with
 // a magnetic contribution count as integers).
-std::array<int, 3> Commensurate_Cell(int phase);
+std::array<int, 3> Commensurate_Cell(job::Refinement_Job& J, int phase);
 
 // Cells spanned along a, b, c by the cell in which the first count propagation vectors of the
 // phase become commensurate: per axis the least common multiple of the denominators of the
 // vectors' components (1 for a whole component or a vector that carries magnetic atoms).
-void Calc_Cell_Multipliers(int phase, int count, std::array<int, 3>& multipliers);
+void Calc_Cell_Multipliers(job::Refinement_Job& J, int phase, int count, std::array<int, 3>& multipliers);
 
 }  // namespace tavrel

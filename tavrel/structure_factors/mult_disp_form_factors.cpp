@@ -45,15 +45,14 @@ void sp_overlap(int np, int ns, double Zp, double Zs, double Q, double& v, doubl
 
 }  // namespace
 
-void Calc_Mult_FormFactor(int atom, double s2, const std::array<double, 3>& u, double& F_re,
+void Calc_Mult_FormFactor(job::Refinement_Job& J, int atom, double s2, const std::array<double, 3>& u, double& F_re,
                           double& F_im, FF_Derivs* dF_re, FF_Derivs* dF_im) {
-  auto& J = job::Job();
   F_re = F_im = 0.0;
   const bool der = dF_re != nullptr && dF_im != nullptr;
   if (der)
     for (int k = 19; k <= 50; ++k) (*dF_re)(k) = (*dF_im)(k) = 0.0;
   const double Q = 4.0 * Pi * std::sqrt(s2);
-  const std::array<int, 6> pw = record_integers(atom);
+  const std::array<int, 6> pw = record_integers(J, atom);
   const Harmonic_Values Y = harmonic_values(u, 4);
   struct Term {
     int l, zslot, first, power;
@@ -107,9 +106,8 @@ void Calc_Mult_FormFactor(int atom, double s2, const std::array<double, 3>& u, d
     }
 }
 
-void Calc_Disp_FormFactor(int atom, double s2, const std::array<double, 3>& u, double& F_re,
+void Calc_Disp_FormFactor(job::Refinement_Job& J, int atom, double s2, const std::array<double, 3>& u, double& F_re,
                           double& F_im, FF_Derivs* dF_re, FF_Derivs* dF_im) {
-  auto& J = job::Job();
   F_re = F_im = 0.0;
   const bool der = dF_re != nullptr && dF_im != nullptr;
   if (der)
@@ -140,7 +138,7 @@ void Calc_Disp_FormFactor(int atom, double s2, const std::array<double, 3>& u, d
   for (int i = 0; i < 4; ++i) a[static_cast<std::size_t>(i)] = A[static_cast<std::size_t>(i)] / e;
   const double occ = J.Control.Atom_Params.Value(atom, 19);
   const double Zp = J.Control.Atom_Params.Value(atom, 27), Zs = J.Control.Atom_Params.Value(atom, 28);
-  const std::array<int, 6> rec = record_integers(atom);
+  const std::array<int, 6> rec = record_integers(J, atom);
   const int np = std::abs(rec[0]), ns = std::abs(rec[1]);
 
   std::array<double, 2> jpp{}, dpp{};
@@ -237,12 +235,11 @@ void Calc_Disp_FormFactor(int atom, double s2, const std::array<double, 3>& u, d
   (*dF_im)(28) = Four_Pi * occ * dsp_s * Ang;
 }
 
-void Calc_Exp_FormFactor(int pattern, int species, int atom, double s2, double& f, int& status,
+void Calc_Exp_FormFactor(job::Refinement_Job& J, int pattern, int species, int atom, double s2, double& f, int& status,
                          FF_Derivs* dF, FF_Derivs* W) {
-  auto& J = job::Job();
   std::array<double, 4> j{};
   for (int g = 0; g < 4; ++g) {
-    auto c = [&](int i) { return job::Job().Structure.Form_Values(7 * g + i, species, pattern); };
+    auto c = [&](int i) { return J.Structure.Form_Values(7 * g + i, species, pattern); };
     const double v = c(1) * std::exp(-c(2) * s2) + c(3) * std::exp(-c(4) * s2) +
                      c(5) * std::exp(-c(6) * s2) + c(7);
     j[static_cast<std::size_t>(g)] = g == 0 ? v : s2 * v;
@@ -259,23 +256,22 @@ void Calc_Exp_FormFactor(int pattern, int species, int atom, double s2, double& 
   if (W) W->clear();
 }
 
-void Calc_Multipole_Terms(int pattern, int atom, double s2, const std::array<double, 3>& u,
+void Calc_Multipole_Terms(job::Refinement_Job& J, int pattern, int atom, double s2, const std::array<double, 3>& u,
                           double& F_re, double& F_im, FF_Derivs* dF_re, FF_Derivs* dF_im) {
-  auto& J = job::Job();
   if (dF_re) dF_re->clear();
   if (dF_im) dF_im->clear();
   const std::string& t = J.Control.Atom_Typ(atom);
   bool called = true;
   if (t == "DIPO") {
-    Calc_Dipo_FormFactor(pattern, atom, s2, u, F_re, F_im, dF_re, dF_im);
+    Calc_Dipo_FormFactor(J, pattern, atom, s2, u, F_re, F_im, dF_re, dF_im);
   } else if (t == "QUAD") {
-    Calc_Quad_FormFactor(pattern, atom, s2, u, F_re, F_im, dF_re, dF_im);
+    Calc_Quad_FormFactor(J, pattern, atom, s2, u, F_re, F_im, dF_re, dF_im);
   } else if (t == "HXAP") {
-    Calc_Hxap_FormFactor(pattern, atom, s2, u, F_re, F_im, dF_re, dF_im);
+    Calc_Hxap_FormFactor(J, pattern, atom, s2, u, F_re, F_im, dF_re, dF_im);
   } else if (t == "DISP") {
-    Calc_Disp_FormFactor(atom, s2, u, F_re, F_im, dF_re, dF_im);
+    Calc_Disp_FormFactor(J, atom, s2, u, F_re, F_im, dF_re, dF_im);
   } else if (t == "MULT") {
-    Calc_Mult_FormFactor(atom, s2, u, F_re, F_im, dF_re, dF_im);
+    Calc_Mult_FormFactor(J, atom, s2, u, F_re, F_im, dF_re, dF_im);
   } else {
     called = false;
   }

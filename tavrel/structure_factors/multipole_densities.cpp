@@ -40,11 +40,10 @@ Radial slater(int N, double zeta) {
 
 // Calls f(i, j, k, w, r) for every distinct grid point, w the local-frame vector from the atom.
 template <class F>
-void grid_loop(int phase, int atom, const std::array<double, 2>& xl, const std::array<double, 2>& yl,
+void grid_loop(job::Refinement_Job& J, int phase, int atom, const std::array<double, 2>& xl, const std::array<double, 2>& yl,
                const std::array<double, 2>& zl, int Na, int Nb, int Nc, F&& f) {
-  auto& J = job::Job();
   const KSX_Crystal_Metrics::Cell_Type& cell = J.Control.Phase_Cells(phase);
-  const std::array<std::array<double, 3>, 3> M = local_matrix(atom);
+  const std::array<std::array<double, 3>, 3> M = local_matrix(J, atom);
   const std::array<double, 3> xa = {J.Control.Atom_Params.Value(atom, 1), J.Control.Atom_Params.Value(atom, 2),
                                     J.Control.Atom_Params.Value(atom, 3)};
   auto near = [](double d) { return d >= 0.5 ? d - 1.0 : (d < -0.5 ? d + 1.0 : d); };
@@ -70,10 +69,9 @@ void grid_loop(int phase, int atom, const std::array<double, 2>& xl, const std::
       }
 }
 
-void orbital_density(int l, int phase, int atom, const std::array<double, 2>& xl,
+void orbital_density(job::Refinement_Job& J, int l, int phase, int atom, const std::array<double, 2>& xl,
                      const std::array<double, 2>& yl, const std::array<double, 2>& zl, int Na,
                      int Nb, int Nc, Density_Grid& G) {
-  auto& J = job::Job();
   const int K = 2 * l + 1;
   const std::vector<Harm> H = orbital_harmonics(l);
   std::array<double, 7> c{}, cp{}, sp{};
@@ -94,12 +92,12 @@ void orbital_density(int l, int phase, int atom, const std::array<double, 2>& xl
   if (l == 1 && std::abs(P) <= 1e-15) message("    P-orbital without occupacy");
   const double occ = J.Control.Atom_Params.Value(atom, Slot_Occ);
   const double zeta = J.Control.Atom_Params.Value(atom, 2 * K + 19);
-  const int n = record_integers(atom)[1];
+  const int n = record_integers(J, atom)[1];
   Radial R;
   if (n < 0) R = slater(-n, zeta);
   else if (n >= l + 1) R = {2, l, n, zeta, 0.0};
   if (R.kind == 0) return;
-  grid_loop(phase, atom, xl, yl, zl, Na, Nb, Nc, [&](int i, int j, int k, const std::array<double, 3>& w, double r) {
+  grid_loop(J, phase, atom, xl, yl, zl, Na, Nb, Nc, [&](int i, int j, int k, const std::array<double, 3>& w, double r) {
     double re = Y00, im = 0.0;
     if (r > 1e-5) {
       const std::array<double, 3> u = {w[0] / r, w[1] / r, w[2] / r};
@@ -134,30 +132,29 @@ double Hydrogenic_Radial_Value(int l, int n, double zeta, double r) {
          std::pow(Bohr_Radius, -1.5) * std::exp(-rho / 2.0) * ipow(rho, l) * sum;
 }
 
-void Calc_Dipo_Density(int phase, int atom, const std::array<double, 2>& xl,
+void Calc_Dipo_Density(job::Refinement_Job& J, int phase, int atom, const std::array<double, 2>& xl,
                        const std::array<double, 2>& yl, const std::array<double, 2>& zl, int Na,
                        int Nb, int Nc, Density_Grid& G) {
-  orbital_density(1, phase, atom, xl, yl, zl, Na, Nb, Nc, G);
+  orbital_density(J, 1, phase, atom, xl, yl, zl, Na, Nb, Nc, G);
 }
 
-void Calc_Quad_Density(int phase, int atom, const std::array<double, 2>& xl,
+void Calc_Quad_Density(job::Refinement_Job& J, int phase, int atom, const std::array<double, 2>& xl,
                        const std::array<double, 2>& yl, const std::array<double, 2>& zl, int Na,
                        int Nb, int Nc, Density_Grid& G) {
-  orbital_density(2, phase, atom, xl, yl, zl, Na, Nb, Nc, G);
+  orbital_density(J, 2, phase, atom, xl, yl, zl, Na, Nb, Nc, G);
 }
 
-void Calc_Hxap_Density(int phase, int atom, const std::array<double, 2>& xl,
+void Calc_Hxap_Density(job::Refinement_Job& J, int phase, int atom, const std::array<double, 2>& xl,
                        const std::array<double, 2>& yl, const std::array<double, 2>& zl, int Na,
                        int Nb, int Nc, Density_Grid& G) {
-  orbital_density(3, phase, atom, xl, yl, zl, Na, Nb, Nc, G);
+  orbital_density(J, 3, phase, atom, xl, yl, zl, Na, Nb, Nc, G);
 }
 
-void Calc_Disp_Density(int phase, int atom, const std::array<double, 2>& xl,
+void Calc_Disp_Density(job::Refinement_Job& J, int phase, int atom, const std::array<double, 2>& xl,
                        const std::array<double, 2>& yl, const std::array<double, 2>& zl, int Na,
                        int Nb, int Nc, Density_Grid& G) {
-  auto& J = job::Job();
   const double P = J.Control.Atom_Params.Value(atom, 19);
-  const std::array<int, 6> rec = record_integers(atom);
+  const std::array<int, 6> rec = record_integers(J, atom);
   const int nh = rec[2];
   if (std::abs(P) <= 1e-15) message("    S-P hybrid without occupacy");
   if (nh >= 0 && nh <= 1) message("    Radial part taken from ITB not accounted in the density");
@@ -182,7 +179,7 @@ void Calc_Disp_Density(int phase, int atom, const std::array<double, 2>& xl,
     return;
   }
   const Harm hp[3] = {{1, 1, 1}, {1, 1, -1}, {1, 0, 1}};
-  grid_loop(phase, atom, xl, yl, zl, Na, Nb, Nc, [&](int i, int j, int k, const std::array<double, 3>& w, double r) {
+  grid_loop(J, phase, atom, xl, yl, zl, Na, Nb, Nc, [&](int i, int j, int k, const std::array<double, 3>& w, double r) {
     double rep = Y00, imp = 0.0;
     if (r > 1e-5) {
       const std::array<double, 3> u = {w[0] / r, w[1] / r, w[2] / r};
@@ -200,10 +197,9 @@ void Calc_Disp_Density(int phase, int atom, const std::array<double, 2>& xl,
   });
 }
 
-void Calc_Mult_Density(int phase, int atom, const std::array<double, 2>& xl,
+void Calc_Mult_Density(job::Refinement_Job& J, int phase, int atom, const std::array<double, 2>& xl,
                        const std::array<double, 2>& yl, const std::array<double, 2>& zl, int Na,
                        int Nb, int Nc, Density_Grid& G) {
-  auto& J = job::Job();
   // Shells c, 0 .. 4: first population slot, population count, exponent slot, order. The
   // angular functions and exponents are those of the form factor (density-normalised
   // harmonics, exponents per bohr), so that density and form factor describe one another.
@@ -211,7 +207,7 @@ void Calc_Mult_Density(int phase, int atom, const std::array<double, 2>& xl,
     int first, l, zslot;
   };
   const Shell sh[6] = {{19, 0, 20}, {21, 0, 22}, {23, 1, 26}, {27, 2, 32}, {33, 3, 40}, {41, 4, 50}};
-  const std::array<int, 6> pw = record_integers(atom);
+  const std::array<int, 6> pw = record_integers(J, atom);
   std::array<double, 6> zeta{}, norm{};
   for (int s = 0; s < 6; ++s) {
     zeta[static_cast<std::size_t>(s)] = J.Control.Atom_Params.Value(atom, sh[s].zslot) / Bohr_Radius;
@@ -220,7 +216,7 @@ void Calc_Mult_Density(int phase, int atom, const std::array<double, 2>& xl,
         n >= 1 ? ipow(zeta[static_cast<std::size_t>(s)], n + 3) / fact(n + 2) : 0.0;
   }
   const double occ = J.Control.Atom_Params.Value(atom, Slot_Occ);
-  grid_loop(phase, atom, xl, yl, zl, Na, Nb, Nc, [&](int i, int j, int k, const std::array<double, 3>& w, double r) {
+  grid_loop(J, phase, atom, xl, yl, zl, Na, Nb, Nc, [&](int i, int j, int k, const std::array<double, 3>& w, double r) {
     double sum = 0.0;
     const std::array<double, 3> u = r > 1e-5 ? std::array<double, 3>{w[0] / r, w[1] / r, w[2] / r}
                                              : std::array<double, 3>{0, 0, 1};
@@ -233,7 +229,7 @@ void Calc_Mult_Density(int phase, int atom, const std::array<double, 2>& xl,
         T = 0.0;
         const int l = sh[s].l;
         for (int m = -l; m <= l; ++m)
-          T += job::Job().Control.Atom_Params.Value(atom, sh[s].first + m + l) * Real_Harmonic_Norm(l, std::abs(m), m < 0 ? -1 : 1, u);
+          T += J.Control.Atom_Params.Value(atom, sh[s].first + m + l) * Real_Harmonic_Norm(l, std::abs(m), m < 0 ? -1 : 1, u);
       }
       sum += norm[static_cast<std::size_t>(s)] * ipow(r, n) * std::exp(-zeta[static_cast<std::size_t>(s)] * r) * T;
     }

@@ -7,6 +7,10 @@
 
 #include "math/ksx_array.h"
 
+namespace tavrel::job {
+struct Refinement_Job;
+}  // namespace tavrel::job
+
 namespace tavrel {
 
 // A density grid G(i, j, k), i = 0 .. Na - 1, j = 0 .. Nb - 1, k = 0 .. Nc - 1.
@@ -18,19 +22,19 @@ Density_Grid Make_Density_Grid(int Na, int Nb, int Nc);
 // x0 + (x1 - x0) i / (Na - 1) and likewise along b and c. The atom's local frame and radial
 // powers are those of its multipole record. Densities are per cubic angstrom, so that their
 // integral over the cell is the atom's population (times its occupancy).
-void Calc_Dipo_Density(int phase, int atom, const std::array<double, 2>& xl,
+void Calc_Dipo_Density(job::Refinement_Job& J, int phase, int atom, const std::array<double, 2>& xl,
                        const std::array<double, 2>& yl, const std::array<double, 2>& zl, int Na,
                        int Nb, int Nc, Density_Grid& G);
-void Calc_Quad_Density(int phase, int atom, const std::array<double, 2>& xl,
+void Calc_Quad_Density(job::Refinement_Job& J, int phase, int atom, const std::array<double, 2>& xl,
                        const std::array<double, 2>& yl, const std::array<double, 2>& zl, int Na,
                        int Nb, int Nc, Density_Grid& G);
-void Calc_Hxap_Density(int phase, int atom, const std::array<double, 2>& xl,
+void Calc_Hxap_Density(job::Refinement_Job& J, int phase, int atom, const std::array<double, 2>& xl,
                        const std::array<double, 2>& yl, const std::array<double, 2>& zl, int Na,
                        int Nb, int Nc, Density_Grid& G);
-void Calc_Disp_Density(int phase, int atom, const std::array<double, 2>& xl,
+void Calc_Disp_Density(job::Refinement_Job& J, int phase, int atom, const std::array<double, 2>& xl,
                        const std::array<double, 2>& yl, const std::array<double, 2>& zl, int Na,
                        int Nb, int Nc, Density_Grid& G);
-void Calc_Mult_Density(int phase, int atom, const std::array<double, 2>& xl,
+void Calc_Mult_Density(job::Refinement_Job& J, int phase, int atom, const std::array<double, 2>& xl,
                        const std::array<double, 2>& yl, const std::array<double, 2>& zl, int Na,
                        int Nb, int Nc, Density_Grid& G);
 
@@ -41,6 +45,6 @@ double Hydrogenic_Radial_Value(int l, int n, double zeta, double r);
 // Writes <code>_dens_<phase>.bin and .vts of phase p (atoms q+1 .. q+Nat): the density of its
 // multipolar and orbital atoms over the whole cell, symmetrised with the space-group operators.
 // Without sizes the grid has int(5 a), int(5 b), int(5 c) points, each within 32 .. 61.
-void Write_Density_Map(int p, int q, int Nat, std::optional<std::array<int, 3>> sizes = std::nullopt);
+void Write_Density_Map(job::Refinement_Job& J, int p, int q, int Nat, std::optional<std::array<int, 3>> sizes = std::nullopt);
 
 }  // namespace tavrel

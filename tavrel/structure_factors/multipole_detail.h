@@ -5,6 +5,10 @@
 #include <cmath>
 #include <vector>
 
+namespace tavrel::job {
+struct Refinement_Job;
+}  // namespace tavrel::job
+
 namespace tavrel::multipole_detail {
 
 // A real spherical harmonic y(l, m, p): p = +1 cosine type, -1 sine type.
@@ -70,8 +74,8 @@ struct Harmonic_Values {
 Harmonic_Values harmonic_values(const std::array<double, 3>& u, int lmax);
 
 // The local matrix of an atom's multipole record (identity when it has none).
-std::array<std::array<double, 3>, 3> local_matrix(int atom);
+std::array<std::array<double, 3>, 3> local_matrix(job::Refinement_Job& J, int atom);
 // The six integers of an atom's multipole record (zeros when it has none).
-std::array<int, 6> record_integers(int atom);
+std::array<int, 6> record_integers(job::Refinement_Job& J, int atom);
 
 }  // namespace tavrel::multipole_detail

@@ -9,7 +9,7 @@
 namespace tavrel {
 
 // The number of the multipole record of an atom (0 when it has none).
-int Multipole_Index(int atom);
+int Multipole_Index(job::Refinement_Job& J, int atom);
 
 // ---- Radial integrals <j_L>(Q) of normalised radial densities ----
 // V(i) = <j_{2(i-1)}>, D(i) = its derivative with respect to the density's parameter; both are
@@ -24,36 +24,36 @@ void Slater_Radial_Integrals(int n, int lmax, double zeta, double Q, std::span<d
 void Hydrogenic_SP_Overlap(int n, double Z_p, double Z_s, double Q, std::span<double> V,
                            std::span<double> D);
 // The species' tabulated <j0>, <j2>, <j4>, <j6> (the last three already times s2); D zero.
-void Tabulated_Radial_Integrals(int pattern, int species, double s2, std::span<double> V,
+void Tabulated_Radial_Integrals(job::Refinement_Job& J, int pattern, int species, double s2, std::span<double> V,
                                 std::span<double> D);
 
 // ---- Form factors of one atom for one direction u (in the atom's local Cartesian frame) ----
 // The derivative arrays are passed or omitted together. Phases of the atom are reduced modulo
 // 360 (keeping their sign) and stored back. A zero amplitude vector writes "Zero norm of an
 // orbital, nothing is calculated" on the console and gives zero results and derivatives.
-void Calc_Dipo_FormFactor(int pattern, int atom, double s2, const std::array<double, 3>& u,
+void Calc_Dipo_FormFactor(job::Refinement_Job& J, int pattern, int atom, double s2, const std::array<double, 3>& u,
                           double& F_re, double& F_im, FF_Derivs* dF_re = nullptr,
                           FF_Derivs* dF_im = nullptr);
-void Calc_Quad_FormFactor(int pattern, int atom, double s2, const std::array<double, 3>& u,
+void Calc_Quad_FormFactor(job::Refinement_Job& J, int pattern, int atom, double s2, const std::array<double, 3>& u,
                           double& F_re, double& F_im, FF_Derivs* dF_re = nullptr,
                           FF_Derivs* dF_im = nullptr);
-void Calc_Hxap_FormFactor(int pattern, int atom, double s2, const std::array<double, 3>& u,
+void Calc_Hxap_FormFactor(job::Refinement_Job& J, int pattern, int atom, double s2, const std::array<double, 3>& u,
                           double& F_re, double& F_im, FF_Derivs* dF_re = nullptr,
                           FF_Derivs* dF_im = nullptr);
-void Calc_Mult_FormFactor(int atom, double s2, const std::array<double, 3>& u, double& F_re,
+void Calc_Mult_FormFactor(job::Refinement_Job& J, int atom, double s2, const std::array<double, 3>& u, double& F_re,
                           double& F_im, FF_Derivs* dF_re = nullptr, FF_Derivs* dF_im = nullptr);
-void Calc_Disp_FormFactor(int atom, double s2, const std::array<double, 3>& u, double& F_re,
+void Calc_Disp_FormFactor(job::Refinement_Job& J, int atom, double s2, const std::array<double, 3>& u, double& F_re,
                           double& F_im, FF_Derivs* dF_re = nullptr, FF_Derivs* dF_im = nullptr);
 
 // Keyword dispatch: clears the derivative arrays, calls the routine of Atom_Typ(atom), zeroes
 // the derivatives of slots 19 .. 32 that are not refined and multiplies everything by 0.2696.
-void Calc_Multipole_Terms(int pattern, int atom, double s2, const std::array<double, 3>& u,
+void Calc_Multipole_Terms(job::Refinement_Job& J, int pattern, int atom, double s2, const std::array<double, 3>& u,
                           double& F_re, double& F_im, FF_Derivs* dF_re = nullptr,
                           FF_Derivs* dF_im = nullptr);
 
 // MPOL: f = 0.2696 (P19 <j0> + P20 <j2> + P21 <j4> + P22 <j6>) of the species; status 0.
 // dF (when given) gets the derivatives of the refined coefficients, W (when given) is cleared.
-void Calc_Exp_FormFactor(int pattern, int species, int atom, double s2, double& f, int& status,
+void Calc_Exp_FormFactor(job::Refinement_Job& J, int pattern, int species, int atom, double s2, double& f, int& status,
                          FF_Derivs* dF = nullptr, FF_Derivs* W = nullptr);
 
 // y = (1 + 2x + A x^2 / (1 + B x))^(-1/2) of a reflection of intensity Q. rec = (k0, k1, A, B):
@@ -70,7 +70,7 @@ void Calc_Extinction_BC(double Q, const std::array<double, 4>& rec, double T, do
 // by extinction parameter; dmag: dy+/dA_M, dy+/dB_M, dy-/dA_M, dy-/dB_M, dy_sf/dA_M,
 // dy_sf/dB_M. An argument of a factor that is not positive (or lambda sqrt(s2) > 1) gives
 // that factor 1 with zero derivatives.
-void Calc_Polarised_Extinction(int pattern, int reflection, int phase,
+void Calc_Polarised_Extinction(job::Refinement_Job& J, int pattern, int reflection, int phase,
                                const std::array<double, 3>& hkl, double s2, double A_N,
                                double B_N, double A_M, double B_M, double& y_plus,
                                double& y_minus, double& y_sf, std::array<double, 6>& dplus,
@@ -81,7 +81,7 @@ void Calc_Polarised_Extinction(int pattern, int reflection, int phase,
 // Same arguments as every structure-factor kernel (see nuclear_kernel.h); R = I+ / I-.
 // Stores GGI, CCI, ASFA, BSFA, BK (and FHASEN when Fou of the pattern is set) of the reflection
 // and adds dR/dp to DERIV when parameters are refined and |Cry| < 2.
-void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat, int first,
+void Calc_SF_Multipole(job::Refinement_Job& J, int pattern, int reflection, int phase, int nsym, int nat, int first,
                        int ic, const std::array<double, 3>& h, double s2, double& R);
 
 }  // namespace tavrel

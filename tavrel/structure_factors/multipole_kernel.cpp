@@ -34,8 +34,7 @@ bool is_object(const std::string& t) {
   return false;
 }
 
-void add_deriv(int num, double code, double value) {
-  auto& J = job::Job();
+void add_deriv(job::Refinement_Job& J, int num, double code, double value) {
   if (num < 1 || num > J.Arrays.DERIV.ubound(1)) return;
   J.Arrays.DERIV(num) += (code < 0.0 ? -1.0 : 1.0) * value;
 }
@@ -54,9 +53,8 @@ void add_structural(cd w, double phi, int ic, const std::array<double, 3>& H, cd
 
 }  // namespace
 
-void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat, int first,
+void Calc_SF_Multipole(job::Refinement_Job& J, int pattern, int reflection, int phase, int nsym, int nat, int first,
                        int ic, const std::array<double, 3>& h, double s2, double& R) {
-  auto& J = job::Job();
   const bool derivs = J.Control.Nref_Par > 0 && std::abs(J.Control.Cry) < 2;
   const KSX_Crystallographic_Symmetry::SpaceGroup_Type& G = J.Control.Phase_Space_Groups(phase);
   const KSX_Crystal_Metrics::Cell_Type& cell = J.Control.Phase_Cells(phase);
@@ -90,7 +88,7 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
         int status = 0;
         const int ms = std::abs(J.Structure.Atom_Species(a, 2, pattern));
         if (ms >= 1 && ms <= N_SPE)
-          Calc_Exp_FormFactor(pattern, ms, a, s2, fM, status, derivs ? &as.dmpol : nullptr);
+          Calc_Exp_FormFactor(J, pattern, ms, a, s2, fM, status, derivs ? &as.dmpol : nullptr);
         unit_F = true;
         as.mpol = true;
       } else {
@@ -98,7 +96,7 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
         multipolar = is_multipolar(typ);
       }
     }
-    const std::array<std::array<double, 3>, 3> L = local_matrix(a);
+    const std::array<std::array<double, 3>, 3> L = local_matrix(J, a);
     const std::array<double, 3> x = {J.Control.Atom_Params.Value(a, 1), J.Control.Atom_Params.Value(a, 2), J.Control.Atom_Params.Value(a, 3)};
     const double b11 = J.Control.Atom_Params.Value(a, Slot_Beta), b22 = J.Control.Atom_Params.Value(a, Slot_Beta + 1),
                  b33 = J.Control.Atom_Params.Value(a, Slot_Beta + 2), b12 = J.Control.Atom_Params.Value(a, Slot_Beta + 3),
@@ -123,7 +121,7 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
         // Only shaped and anomalous objects have an object form factor of their own.
         if (j < 0 && is_object(typ)) {
           double ore = 1.0, oim = 0.0;
-          Get_Object_FF(pattern, phase, j, a, s2, H, ore, oim);
+          Get_Object_FF(J, pattern, phase, j, a, s2, H, ore, oim);
           of = cd(ore, oim);
         }
         nsum += of * T * e;
@@ -140,7 +138,7 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
                                            L[static_cast<std::size_t>(r)][1] * uc[1] +
                                            L[static_cast<std::size_t>(r)][2] * uc[2];
         double Fr = 0.0, Fi = 0.0;
-        Calc_Multipole_Terms(pattern, a, s2, u, Fr, Fi, derivs ? &dre : nullptr, derivs ? &dim : nullptr);
+        Calc_Multipole_Terms(J, pattern, a, s2, u, Fr, Fi, derivs ? &dre : nullptr, derivs ? &dim : nullptr);
         F = cd(Fr, Fi);
         if (derivs)
           for (int p = 19; p <= 64; ++p)
@@ -194,7 +192,7 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
   std::array<double, 6> dyp{}, dym{}, dysf{}, dmag{};
   if (ext) {
     double yp = 1, ym = 1, ysf = 1;
-    Calc_Polarised_Extinction(pattern, reflection, phase, h, s2, AN, BN, AM, BM, yp, ym, ysf, dyp,
+    Calc_Polarised_Extinction(J, pattern, reflection, phase, h, s2, AN, BN, AM, BM, yp, ym, ysf, dyp,
                               dym, dysf, dmag);
     const double Sp = (yp * (1 + P) + ym * (1 - P)) / 2, Dp = (yp * (1 + P) - ym * (1 - P)) / 2;
     const double Sm = (yp * (1 - e) + ym * (1 + e)) / 2, Dm = (yp * (1 - e) - ym * (1 + e)) / 2;
@@ -268,7 +266,7 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
   if (kslot != 0 && k > 1e-4) {
     const int num = J.Control.Phase_Pattern_Params.Num(phase, kslot, pattern);
     if (num != 0)
-      add_deriv(num, J.Control.Phase_Pattern_Params.Code(phase, kslot, pattern), (AM * dR_dA + BM * dR_dB) / k);
+      add_deriv(J, num, J.Control.Phase_Pattern_Params.Code(phase, kslot, pattern), (AM * dR_dA + BM * dR_dB) / k);
   }
   if (ext) {
     for (int jx = 0; jx < 6; ++jx) {
@@ -277,7 +275,7 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
       const std::size_t u = static_cast<std::size_t>(jx);
       const double dIp = dIp_dy[0] * dyp[u] + dIp_dy[1] * dym[u] + dIp_dy[2] * dysf[u];
       const double dIm = dIm_dy[0] * dyp[u] + dIm_dy[1] * dym[u] + dIm_dy[2] * dysf[u];
-      add_deriv(num, J.Control.Phase_Pattern_Params.Code(phase, 13 + jx, pattern), dR(dIp, dIm));
+      add_deriv(J, num, J.Control.Phase_Pattern_Params.Code(phase, 13 + jx, pattern), dR(dIp, dIm));
     }
   }
   // Positions, displacements and occupancies of every atom (the nuclear part only when it is
@@ -288,12 +286,11 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
     const Atom_Sums& as = sums[static_cast<std::size_t>(i)];
     const double occ = J.Control.Atom_Params.Value(a, Slot_Occ);
     auto add = [&](int slot, cd dN, cd dM) {
-      auto& J = job::Job();
       const int num = J.Control.Atom_Params.Num(a, slot);
       if (num == 0) return;
       if (J.Structure.Nuclear_SF_Given) dN = {};
       dM *= k;
-      add_deriv(num, J.Control.Atom_Params.Code(a, slot),
+      add_deriv(J, num, J.Control.Atom_Params.Code(a, slot),
                 dR_dAN * dN.real() + dR_dBN * dN.imag() + dR_dA * dM.real() + dR_dB * dM.imag());
     };
     for (int c = 0; c < 3; ++c)
@@ -318,7 +315,7 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
       } else {
         dM = k * as.fm * as.dF[static_cast<std::size_t>(p - 1)];
       }
-      add_deriv(num, J.Control.Atom_Params.Code(a, p), dR_dA * dM.real() + dR_dB * dM.imag());
+      add_deriv(J, num, J.Control.Atom_Params.Code(a, p), dR_dA * dM.real() + dR_dB * dM.imag());
     }
   }
 }

@@ -399,11 +399,11 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void isotropic_exps
 
 
 
-Work& work() { return job::Job().Caches.Nuclear; }
+Work& work(job::Refinement_Job& J) { return J.Caches.Nuclear; }
 
 // Scattering factors at s2 of the species of a phase's factor table (entries 0..nu-1): the four
 // Gaussians evaluated four species at a time; species read from a table are interpolated.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void species_factors(
+__attribute__((target_clones("avx512f", "avx2", "default"))) void species_factors(job::Refinement_Job& J,
     const Phase_Tables& t, int p, double s2, double* out) {
   for (std::size_t a = 0; a < static_cast<std::size_t>(t.nu); a += Half) {
     vbd f, v, e;
@@ -425,14 +425,13 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void species_factor
   }
   for (const auto& [entry, k] : t.tabulated) {
     double f = 0.0;
-    Interp_FormFactor_Table(p, 2000.0 * std::sqrt(s2), k, f);
-    out[entry] = f + job::Job().Structure.Dfp(k, p);
+    Interp_FormFactor_Table(J, p, 2000.0 * std::sqrt(s2), k, f);
+    out[entry] = f + J.Structure.Dfp(k, p);
   }
 }
 
 // The species table of a phase from the data model.
-void pack_species(Phase_Tables& t, int p, int phase, int offset, int na) {
-  auto& J = job::Job();
+void pack_species(job::Refinement_Job& J, Phase_Tables& t, int p, int phase, int offset, int na) {
   const int ns = std::clamp(J.Structure.N_Species(p), 0, N_SPE);
   const int g0 = offset + 1;
   const int* csp = &J.Structure.Atom_Species(g0, 1, p);
@@ -498,10 +497,10 @@ constexpr int Deriv_Slots[N_Dslots] = {Slot_X,        Slot_Y,        Slot_Z,    
 
 // The list of derivatives of a phase, in the order of the atoms, then of the slots. num and
 // code: the parameter numbers and code words of the slots (the atoms of a slot contiguous).
-void pack_derivs(Phase_Tables& t, int offset, int na, const int* const* num,
+void pack_derivs(job::Refinement_Job& J, Phase_Tables& t, int offset, int na, const int* const* num,
                  const double* const* code) {
   t.derivs.clear();
-  const int* nt = &job::Job().Control.Atom_N_t(offset + 1);
+  const int* nt = &J.Control.Atom_N_t(offset + 1);
   for (int a = 0; a < na; ++a) {
     const Atom_Block& blk = t.blocks[static_cast<std::size_t>(a / Lanes)];
     const int nq = blk.beta_deriv && nt[a] >= 2 ? N_Dslots : 5;
@@ -515,8 +514,7 @@ void pack_derivs(Phase_Tables& t, int offset, int na, const int* const* num,
 
 // The tables of a phase: found by key, compared with the data model (once per pass inside a
 // pass, at every call outside one) and rebuilt when anything they hold changed.
-Phase_Tables& phase_tables(Work& wk, int p, int phase, int offset, int na, int nred, bool deriv) {
-  auto& J = job::Job();
+Phase_Tables& phase_tables(job::Refinement_Job& J, Work& wk, int p, int phase, int offset, int na, int nred, bool deriv) {
   Phase_Tables* t = nullptr;
   for (auto& e : wk.tables)
     if (e.key_p == p && e.key_phase == phase && e.key_offset == offset && e.key_nat == na &&
@@ -535,11 +533,11 @@ Phase_Tables& phase_tables(Work& wk, int p, int phase, int offset, int na, int n
   const int nb = (na + Lanes - 1) / Lanes;
   if (na == 0) {
     t->blocks.clear(), t->biso.clear(), t->derivs.clear();
-    pack_species(*t, p, phase, offset, na);
+    pack_species(J, *t, p, phase, offset, na);
     return *t;
   }
   const int g0 = offset + 1;
-  auto column = [&](int slot) { return &job::Job().Control.Atom_Params.Value(g0, slot); };
+  auto column = [&](int slot) { return &J.Control.Atom_Params.Value(g0, slot); };
   const double* dcol[11] = {column(Slot_X), column(Slot_Y), column(Slot_Z), column(Slot_Biso),
                             column(Slot_Occ)};
   for (int q = 0; q < 6; ++q) dcol[5 + q] = column(Slot_Beta + q);
@@ -577,8 +575,8 @@ Phase_Tables& phase_tables(Work& wk, int p, int phase, int offset, int na, int n
     }
   }
   if (same) {
-    pack_species(*t, p, phase, offset, na);
-    if (!same_codes) pack_derivs(*t, offset, na, num, code);
+    pack_species(J, *t, p, phase, offset, na);
+    if (!same_codes) pack_derivs(J, *t, offset, na, num, code);
     return *t;
   }
 
@@ -621,30 +619,29 @@ Phase_Tables& phase_tables(Work& wk, int p, int phase, int offset, int na, int n
     }
   }
   t->biso.resize((t->biso.size() + Lanes - 1) / Lanes * Lanes, 0.0);
-  pack_species(*t, p, phase, offset, na);
+  pack_species(J, *t, p, phase, offset, na);
   t->derivs.clear();
-  if (deriv) pack_derivs(*t, offset, na, num, code);
+  if (deriv) pack_derivs(J, *t, offset, na, num, code);
   return *t;
 }
 
 }  // namespace
 
-SF_Nuclear_Pass::SF_Nuclear_Pass() {
-  Work& wk = work();
+SF_Nuclear_Pass::SF_Nuclear_Pass(job::Refinement_Job& J) : J_(J) {
+  Work& wk = work(J);
   for (auto& t : wk.tables) t.checked = false;
   ++wk.pass_depth;
 }
 
 SF_Nuclear_Pass::~SF_Nuclear_Pass() {
-  Work& wk = work();
+  Work& wk = work(J_);
   if (--wk.pass_depth <= 0) {
     wk.pass_depth = 0;
     for (auto& t : wk.tables) t.checked = false;
   }
 }
 
-double Phase_Lattice_Count(int phase) {
-  auto& J = job::Job();
+double Phase_Lattice_Count(job::Refinement_Job& J, int phase) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(phase);
   if (f.Isy == 0) return std::max(J.Control.Phase_Space_Groups(phase).Num_Lattice, 1);
   // The symmetry block stores the lattice count times Cen, or the lattice count alone when
@@ -654,18 +651,17 @@ double Phase_Lattice_Count(int phase) {
   return c >= 1.0 ? c : 1.0;
 }
 
-void Calc_SF_Nuclear(int pattern, int reflection, int phase, int nsym, int nat, int offset,
+void Calc_SF_Nuclear(job::Refinement_Job& J, int pattern, int reflection, int phase, int nsym, int nat, int offset,
                      int cen, const std::array<double, 3>& h, double s2, double& result) {
-  auto& J = job::Job();
   const int p = pattern, i = reflection;
   const auto& grp = J.Control.Phase_Space_Groups(phase);
-  const double lattice = Phase_Lattice_Count(phase);
+  const double lattice = Phase_Lattice_Count(J, phase);
   const double m = lattice * (cen == 2 ? 2.0 : 1.0);
   const double m2 = m * m;
   const bool acentric = cen != 2;
   const bool deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && !J.Control.Fixed_Structure.begin()[phase - 1] && nat > 0;
 
-  Work& wk = work();
+  Work& wk = work(J);
   // Operators: the reduced set, and for an off-origin centre its inverted copies.
   const int nred = std::clamp(nsym, 0, 96);
   const int nops = cen == 0 ? std::min(2 * nred, 192) : nred;
@@ -682,25 +678,25 @@ void Calc_SF_Nuclear(int pattern, int reflection, int phase, int nsym, int nat, 
 
   const int na = std::max(nat, 0);
   const int nb = (na + Lanes - 1) / Lanes;
-  const Phase_Tables& tb = phase_tables(wk, p, phase, offset, na, nred, deriv);
+  const Phase_Tables& tb = phase_tables(J, wk, p, phase, offset, na, nred, deriv);
   // Objects depend on the direction of each rotated h and carry derivatives of their own
   // parameters: the plain sum evaluates them per operator.
   if (!tb.objects.empty()) {
-    Calc_SF_Plain(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result);
+    Calc_SF_Plain(J, pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result);
     return;
   }
   wk.sums.resize(static_cast<std::size_t>(nb));
   // Factors of the reflection: the species, the unit entry and the objects; the isotropic
   // exponentials of the distinct Biso values.
   wk.f.resize(tb.fpp.size());
-  species_factors(tb, p, s2, wk.f.data());
+  species_factors(J, tb, p, s2, wk.f.data());
   const std::size_t unit = static_cast<std::size_t>((tb.nu + Lanes - 1) / Lanes * Lanes);
   if (unit < wk.f.size()) wk.f[unit] = 1.0;
   for (std::size_t o = 0; o < tb.objects.size(); ++o) {
     // A user-supplied object: its form factor comes from the object routines.
     const auto [entry, a] = tb.objects[o];
     double f = 1.0, ffi = 0.0;
-    Get_Object_FF(p, phase, tb.object_species[o], offset + 1 + a, s2, {0.0, 0.0, 0.0}, f, ffi);
+    Get_Object_FF(J, p, phase, tb.object_species[o], offset + 1 + a, s2, {0.0, 0.0, 0.0}, f, ffi);
     wk.f[static_cast<std::size_t>(entry)] = f;
   }
   wk.tiso.resize(tb.biso.size());

@@ -22,6 +22,10 @@
 
 #include <array>
 
+namespace tavrel::job {
+struct Refinement_Job;
+}  // namespace tavrel::job
+
 namespace tavrel {
 
 // A pass of kernel calls over the reflections of a pattern during which neither the atoms (values,
@@ -31,18 +35,21 @@ namespace tavrel {
 // makes the comparison. The kernel keeps its tables for one thread.
 class SF_Nuclear_Pass {
  public:
-  SF_Nuclear_Pass();
+  explicit SF_Nuclear_Pass(job::Refinement_Job& J);
   ~SF_Nuclear_Pass();
   SF_Nuclear_Pass(const SF_Nuclear_Pass&) = delete;
   SF_Nuclear_Pass& operator=(const SF_Nuclear_Pass&) = delete;
+
+ private:
+  job::Refinement_Job& J_;
 };
 
 // The lattice centring count by which the kernels scale their sums over the operators: that
 // of the phase's space group, or, for a phase given by its listed operators (which leave the
 // centring copies out), that of its symbol as the phase's symmetry block gives it.
-double Phase_Lattice_Count(int phase);
+double Phase_Lattice_Count(job::Refinement_Job& J, int phase);
 
-void Calc_SF_Nuclear(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
+void Calc_SF_Nuclear(job::Refinement_Job& J, int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                      const std::array<double, 3>& h, double s2, double& result);
 
 }  // namespace tavrel

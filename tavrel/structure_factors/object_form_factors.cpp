@@ -27,7 +27,7 @@
 
 namespace tavrel {
 
-int Object_Setup_Cycle();  // object_setup_cycle.cpp
+int Object_Setup_Cycle(job::Refinement_Job& J);  // object_setup_cycle.cpp
 
 namespace {
 
@@ -84,53 +84,53 @@ Mat3 rotation(double t, double p, double c, int wrt) {
 }
 
 using object_form_factors::Object_Setup;
-std::vector<Object_Setup>& setups() { return job::Job().Caches.Objects.setups; }
-int& heading_cycle() { return job::Job().Caches.Objects.heading_cycle; }
+std::vector<Object_Setup>& setups(job::Refinement_Job& J) { return J.Caches.Objects.setups; }
+int& heading_cycle(job::Refinement_Job& J) { return J.Caches.Objects.heading_cycle; }
 
-double P_(int g, int s) { return job::Job().Control.Atom_Params.Value(g, s); }
-bool coded(int g, int s) { return job::Job().Control.Atom_Params.Num(g, s) != 0; }
+double P_(job::Refinement_Job& J, int g, int s) { return J.Control.Atom_Params.Value(g, s); }
+bool coded(job::Refinement_Job& J, int g, int s) { return J.Control.Atom_Params.Num(g, s) != 0; }
 
-void describe(int g, const std::string& code) {
+void describe(job::Refinement_Job& J, int g, const std::string& code) {
   auto l3 = [&](const char* a, const char* b, const char* c, int s, int w, int d) {
-    return std::string(a) + F(P_(g, s), w, d) + b + F(P_(g, s + 1), w, d) + c + F(P_(g, s + 2), w, d);
+    return std::string(a) + F(P_(J, g, s), w, d) + b + F(P_(J, g, s + 1), w, d) + c + F(P_(J, g, s + 2), w, d);
   };
-  Out_Line(" ==> " + fixfmt::trimmed(job::Job().Control.Atom_Label(g)) + F(P_(g, 1), 8, 5) + F(P_(g, 2), 8, 5) +
-           F(P_(g, 3), 8, 5));
+  Out_Line(" ==> " + fixfmt::trimmed(J.Control.Atom_Label(g)) + F(P_(J, g, 1), 8, 5) + F(P_(J, g, 2), 8, 5) +
+           F(P_(J, g, 3), 8, 5));
   if (code == "ELLI") {
-    Out_Line(l3("       R1=", "   R2=", "   R3=", 19, 6, 3) + "   Exc.=" + F(P_(g, 22), 7, 3));
+    Out_Line(l3("       R1=", "   R2=", "   R3=", 19, 6, 3) + "   Exc.=" + F(P_(J, g, 22), 7, 3));
     Out_Line(l3("       Th.=", "   Phi=", "   Chi=", 26, 6, 3));
     Out_Line(l3("       D.sh1.=", "   D.sh2=", "   D.sh3=", 29, 8, 3));
   } else if (code == "CYLI") {
     Out_Line(l3("         Rint.=", "   Rext.=", "   Height=", 19, 7, 3));
     Out_Line(l3("         Th.=", "   Phi=", "   Chi=", 26, 6, 3));
-    Out_Line("         D.Sh1=" + F(P_(g, 29), 8, 3) + "   D.sh2=" + F(P_(g, 30), 8, 3));
+    Out_Line("         D.Sh1=" + F(P_(J, g, 29), 8, 3) + "   D.sh2=" + F(P_(J, g, 30), 8, 3));
   } else if (code == "PARA") {
     Out_Line(l3("         XL1=", "   YL1=", "   ZL1=", 19, 6, 3));
     Out_Line(l3("         XL2=", "   YL2=", "   ZL2=", 22, 6, 3));
     Out_Line(l3("         Th.=", "   Phi=", "   Chi=", 26, 6, 3));
-    Out_Line("         D.Sh1=" + F(P_(g, 29), 8, 3) + "   D.sh2=" + F(P_(g, 30), 8, 3));
+    Out_Line("         D.Sh1=" + F(P_(J, g, 29), 8, 3) + "   D.sh2=" + F(P_(J, g, 30), 8, 3));
   }
 }
 
 // The setup of a shaped object: once per cycle (with its listing lines), and the matrices again
 // whenever its angles changed.
-const Object_Setup& setup(int g, const std::string& code) {
+const Object_Setup& setup(job::Refinement_Job& J, int g, const std::string& code) {
   if (g > Max_Objects || g < 1) {
     Write_Message_Num(" => Number of objects greater than the maximum:", Max_Objects, 0.0, 1);
     Write_Message_Stop(" Too many form factors ", true);
   }
-  Object_Setup& s = setups()[static_cast<std::size_t>(g)];
-  const int cycle = Object_Setup_Cycle();
+  Object_Setup& s = setups(J)[static_cast<std::size_t>(g)];
+  const int cycle = Object_Setup_Cycle(J);
   if (s.cycle != cycle) {
-    if (heading_cycle() != cycle) {
+    if (heading_cycle(J) != cycle) {
       Out_Line("\n " + std::string(52, '-') + "\n  Form factor option\n " + std::string(52, '='));
-      heading_cycle() = cycle;
+      heading_cycle(J) = cycle;
     }
-    describe(g, code);
+    describe(J, g, code);
     s.cycle = cycle;
     s.angles = {std::nan(""), 0.0, 0.0};
   }
-  const std::array<double, 3> a = {P_(g, 26), P_(g, 27), P_(g, 28)};
+  const std::array<double, 3> a = {P_(J, g, 26), P_(J, g, 27), P_(J, g, 28)};
   if (a != s.angles) {
     for (int k = 0; k < 4; ++k) s.M[static_cast<std::size_t>(k)] = rotation(a[0], a[1], a[2], k);
     s.angles = a;
@@ -139,63 +139,61 @@ const Object_Setup& setup(int g, const std::string& code) {
 }
 
 // Scattering factor of the object's chemical species |k| (with the electron conversion).
-void species_ff(int p, int phase, int k, double s2, double& f, double& fpp, bool electrons) {
-  species_scattering_factor(p, phase, std::abs(k), s2, f, fpp, electrons);
+void species_ff(job::Refinement_Job& J, int p, int phase, int k, double s2, double& f, double& fpp, bool electrons) {
+  species_scattering_factor(J, p, phase, std::abs(k), s2, f, fpp, electrons);
 }
 
-bool derivatives_wanted(int phase) {
-  auto& J = job::Job();
+bool derivatives_wanted(job::Refinement_Job& J, int phase) {
   return J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && J.Control.Fixed_Structure(phase) == 0;
 }
 
 // Writes d into the slot of the vector when the slot is refined.
-void put(Object_Derivs* d, int g, int slot, double v) {
-  if (d && coded(g, slot)) (*d)[static_cast<std::size_t>(slot - 1)] = v;
+void put(job::Refinement_Job& J, Object_Derivs* d, int g, int slot, double v) {
+  if (d && coded(J, g, slot)) (*d)[static_cast<std::size_t>(slot - 1)] = v;
 }
 
 }  // namespace
 
-void Get_Object_FF(int pattern, int phase, int species, int atom, double s2,
+void Get_Object_FF(job::Refinement_Job& J, int pattern, int phase, int species, int atom, double s2,
                    const std::array<double, 3>& hr, double& ffr, double& ffi, Object_Derivs* dffr,
                    Object_Derivs* dffi) {
-  auto& J = job::Job();
   const int p = pattern, g = atom;
   ffr = 1.0, ffi = 0.0;
   if (dffr) dffr->fill(0.0);
   if (dffi) dffi->fill(0.0);
-  const bool want = derivatives_wanted(phase);
+  const bool want = derivatives_wanted(J, phase);
   if (!want) dffr = dffi = nullptr;
   const std::string code = fixfmt::trimmed(J.Control.Atom_Typ(g).substr(0, std::min<std::size_t>(4, J.Control.Atom_Typ(g).size())));
   const double Q = static_cast<double>(12.566370614359172 * std::sqrt(s2));
 
   if (code == "SPHS") {
     double f = 1.0, fpp = 0.0;
-    species_ff(p, phase, species, s2, f, fpp, true);
-    const double R = P_(g, 19), N = P_(g, 20), x = Q * R;
+    species_ff(J, p, phase, species, s2, f, fpp, true);
+    const double R = P_(J, g, 19), N = P_(J, g, 20), x = Q * R;
     ffr = f * N * sinc(x);
     ffi = fpp;
-    put(dffr, g, 19, f * N * dsinc(x) * Q);
-    put(dffr, g, 20, f * sinc(x));
+    put(J, dffr, g, 19, f * N * dsinc(x) * Q);
+    put(J, dffr, g, 20, f * sinc(x));
     return;
   }
   if (code == "ANOM") {
     double f = 1.0, fpp = 0.0;
-    species_ff(p, phase, species, s2, f, fpp, false);
+    species_ff(J, p, phase, species, s2, f, fpp, false);
     const int k = std::abs(species);
     if (k >= 1 && k <= N_SPE) f -= J.Structure.Dfp(k, p);  // the refined f' takes the table's place
-    ffr = f + P_(g, 19);
-    ffi = P_(g, 20);
-    put(dffr, g, 19, 1.0);
-    put(dffi, g, 20, 1.0);
+    ffr = f + P_(J, g, 19);
+    ffi = P_(J, g, 20);
+    put(J, dffr, g, 19, 1.0);
+    put(J, dffi, g, 20, 1.0);
     return;
   }
   if (code == "SPHE") {
-    const int model = static_cast<int>(P_(g, 21));
-    const double R = P_(g, 19), N = P_(g, 20), x = Q * R;
+    const int model = static_cast<int>(P_(J, g, 21));
+    const double R = P_(J, g, 19), N = P_(J, g, 20), x = Q * R;
     if (model == 1) {
       ffr = N * gsph(x);
-      put(dffr, g, 20, gsph(x));
-      put(dffr, g, 19, N * dgsph(x) * Q);
+      put(J, dffr, g, 20, gsph(x));
+      put(J, dffr, g, 19, N * dgsph(x) * Q);
     } else if (model == 2) {
       // h(x) / x^5 with h = 60 (x cos x - 3 sin x + 2x); its series near 0.
       double v, dv;
@@ -211,8 +209,8 @@ void Get_Object_FF(int pattern, int phase, int species, int atom, double s2,
         dv = hp / (x4 * x) - 5.0 * h / (x4 * x * x);
       }
       ffr = N * v;
-      put(dffr, g, 20, v);
-      put(dffr, g, 19, N * dv * Q);
+      put(J, dffr, g, 20, v);
+      put(J, dffr, g, 19, N * dv * Q);
     } else {
       ffr = 1.0;
     }
@@ -220,7 +218,7 @@ void Get_Object_FF(int pattern, int phase, int species, int atom, double s2,
   }
   if (code != "ELLI" && code != "CYLI" && code != "PARA") return;  // multipoles and others: 1
 
-  const Object_Setup& st = setup(g, code);
+  const Object_Setup& st = setup(J, g, code);
   // Direction of the scattering vector in the object frame.
   const auto& O = J.Control.Phase_Cells(phase).Orth_Cr_cel;
   std::array<double, 3> q{};
@@ -240,21 +238,21 @@ void Get_Object_FF(int pattern, int phase, int species, int atom, double s2,
   // The slots of the angles.
   auto put_angles = [&](const std::array<double, 3>& dfde) {
     for (int k = 0; k < 3; ++k)
-      put(dffr, g, 26 + k, dfde[0] * de[k][0] + dfde[1] * de[k][1] + dfde[2] * de[k][2]);
+      put(J, dffr, g, 26 + k, dfde[0] * de[k][0] + dfde[1] * de[k][1] + dfde[2] * de[k][2]);
   };
 
   if (code == "ELLI") {
-    const double eps = P_(g, 22), c = e[2];
+    const double eps = P_(J, g, 22), c = e[2];
     const double u2 = std::max(1.0 - c * c * (1.0 - eps * eps), 0.0), u = std::sqrt(u2);
     const double k43 = 4.1887902047863905;
     ffr = 0.0;
     double dfdc = 0.0, dfdeps = 0.0;
     for (int i = 0; i < 3; ++i) {
-      const double R = P_(g, 19 + i), D = P_(g, 29 + i), x = Q * u * R;
+      const double R = P_(J, g, 19 + i), D = P_(J, g, 29 + i), x = Q * u * R;
       const double gi = gsph(x), dg = dgsph(x), R3 = R * R * R;
       ffr += k43 * eps * D * R3 * gi;
-      put(dffr, g, 19 + i, k43 * eps * D * (3.0 * R * R * gi + R3 * dg * Q * u));
-      put(dffr, g, 29 + i, k43 * eps * R3 * gi);
+      put(J, dffr, g, 19 + i, k43 * eps * D * (3.0 * R * R * gi + R3 * dg * Q * u));
+      put(J, dffr, g, 29 + i, k43 * eps * R3 * gi);
       if (u > 1e-12) {
         dfdc += k43 * eps * D * R3 * dg * Q * R * (-c * (1.0 - eps * eps) / u);
         dfdeps += k43 * D * R3 * (gi + eps * dg * Q * R * (eps * c * c / u));
@@ -262,28 +260,28 @@ void Get_Object_FF(int pattern, int phase, int species, int atom, double s2,
         dfdeps += k43 * D * R3 * gi;
       }
     }
-    put(dffr, g, 22, dfdeps);
+    put(J, dffr, g, 22, dfdeps);
     put_angles({0.0, 0.0, dfdc});
     return;
   }
   if (code == "CYLI") {
-    const double H = P_(g, 21), c = e[2], s = std::sqrt(std::max(1.0 - c * c, 0.0));
+    const double H = P_(J, g, 21), c = e[2], s = std::sqrt(std::max(1.0 - c * c, 0.0));
     const double xh = Q * H * c;
     ffr = 0.0;
     double dfdc = 0.0, dfdh = 0.0;
     for (int i = 0; i < 2; ++i) {
-      const double R = P_(g, 19 + i), D = P_(g, 29 + i), xr = Q * R * s;
+      const double R = P_(J, g, 19 + i), D = P_(J, g, 29 + i), xr = Q * R * s;
       const double V = M_PI * R * R * H;
       const double sz = sinc(xh), jr = jinc(xr);
       ffr += D * V * sz * jr;
       // d jinc(xr)/dR = jinc'(xr) Q s = (jinc'/x) Q^2 R s^2.
-      put(dffr, g, 19 + i, D * M_PI * H * sz * (2.0 * R * jr + R * R * djinc_over_x(xr) * Q * Q * R * s * s));
-      put(dffr, g, 29 + i, V * sz * jr);
+      put(J, dffr, g, 19 + i, D * M_PI * H * sz * (2.0 * R * jr + R * R * djinc_over_x(xr) * Q * Q * R * s * s));
+      put(J, dffr, g, 29 + i, V * sz * jr);
       dfdh += D * M_PI * R * R * jr * (sz + H * dsinc(xh) * Q * c);
       // d/dc: through cos in the sinc and through s = sqrt(1 - c^2) in the jinc.
       dfdc += D * V * (dsinc(xh) * Q * H * jr - sz * c * djinc_over_x(xr) * Q * Q * R * R);
     }
-    put(dffr, g, 21, dfdh);
+    put(J, dffr, g, 21, dfdh);
     put_angles({0.0, 0.0, dfdc});
     return;
   }
@@ -292,11 +290,11 @@ void Get_Object_FF(int pattern, int phase, int species, int atom, double s2,
   ffr = 0.0;
   std::array<double, 3> dfde{};
   for (int b = 0; b < 2; ++b) {
-    const double L[3] = {P_(g, 19 + 3 * b), P_(g, 20 + 3 * b), P_(g, 21 + 3 * b)};
-    const double D = P_(g, 29 + b);
+    const double L[3] = {P_(J, g, 19 + 3 * b), P_(J, g, 20 + 3 * b), P_(J, g, 21 + 3 * b)};
+    const double D = P_(J, g, 29 + b);
     if (std::abs(L[0]) < 1e-8 || std::abs(L[1]) < 1e-8 || std::abs(L[2]) < 1e-8) {
       ffr += D;
-      put(dffr, g, 29 + b, 1.0);
+      put(J, dffr, g, 29 + b, 1.0);
       continue;
     }
     double sz[3], dz[3];
@@ -304,31 +302,30 @@ void Get_Object_FF(int pattern, int phase, int species, int atom, double s2,
     const double V = 8.0 * L[0] * L[1] * L[2];
     const double P = V * sz[0] * sz[1] * sz[2];
     ffr += D * P;
-    put(dffr, g, 29 + b, P);
+    put(J, dffr, g, 29 + b, P);
     for (int a = 0; a < 3; ++a) {
       const double others = sz[(a + 1) % 3] * sz[(a + 2) % 3];
       // d(L sinc(Q_a L))/dL times the other two edges.
       const double dL = 8.0 * L[(a + 1) % 3] * L[(a + 2) % 3] * others * (sz[a] + L[a] * dz[a] * Qc[a]);
-      put(dffr, g, 19 + 3 * b + a, D * dL);
+      put(J, dffr, g, 19 + 3 * b + a, D * dL);
       dfde[a] += D * V * others * dz[a] * L[a] * Q;
     }
   }
   put_angles(dfde);
 }
 
-void Calc_Object_Harmonics(int pattern, int phase, int species, int atom, double s2,
+void Calc_Object_Harmonics(job::Refinement_Job& J, int pattern, int phase, int species, int atom, double s2,
                            const std::array<double, 3>& hr, double& ffr, double& ffi,
                            Object_Derivs* dffr, Object_Derivs* dffi) {
-  auto& J = job::Job();
   const int p = pattern, g = atom;
   ffr = 1.0, ffi = 0.0;
   if (dffr) dffr->fill(0.0);
   if (dffi) dffi->fill(0.0);
-  const bool want = derivatives_wanted(phase) && dffr && dffi;
+  const bool want = derivatives_wanted(J, phase) && dffr && dffi;
   double f = 1.0, fpp = 0.0;
-  species_ff(p, phase, species, s2, f, fpp, true);
+  species_ff(J, p, phase, species, s2, f, fpp, true);
   const double Q = static_cast<double>(12.566370614359172 * std::sqrt(s2));
-  const double R = P_(g, 19), P = P_(g, 20), x = Q * R;
+  const double R = P_(J, g, 19), P = P_(J, g, 20), x = Q * R;
   const int rec = J.Control.Atom_Spc(g);
   if (rec < 1 || rec > J.Control.Shape_Count) {
     ffr = 0.0;
@@ -367,7 +364,7 @@ void Calc_Object_Harmonics(int pattern, int phase, int species, int atom, double
     for (int k = 0; k < ((l % 4) + 4) % 4; ++k) il *= I;
     const double jl = l >= 0 && l <= nm ? sj[static_cast<std::size_t>(l)] : 0.0;
     const double djl = l >= 0 && l <= nm ? dj[static_cast<std::size_t>(l)] : 0.0;
-    const double ci = P_(g, 20 + i + 1);
+    const double ci = P_(J, g, 20 + i + 1);
     term[static_cast<std::size_t>(i)] = il * y * jl;
     S += il * y * ci * jl;
     dS += il * y * ci * djl;
@@ -375,13 +372,13 @@ void Calc_Object_Harmonics(int pattern, int phase, int species, int atom, double
   const std::complex<double> F = pref * S;
   ffr = F.real(), ffi = F.imag();
   if (!want) return;
-  if (coded(g, 19)) {
+  if (coded(J, g, 19)) {
     const std::complex<double> d = Q * pref * dS;
     (*dffr)[18] = d.real(), (*dffi)[18] = d.imag();
   }
-  if (coded(g, 20) && P != 0.0) (*dffr)[19] = ffr / P, (*dffi)[19] = ffi / P;
+  if (coded(J, g, 20) && P != 0.0) (*dffr)[19] = ffr / P, (*dffi)[19] = ffi / P;
   for (int i = 0; i < n && 21 + i <= 64; ++i)
-    if (coded(g, 21 + i)) {
+    if (coded(J, g, 21 + i)) {
       const std::complex<double> d = pref * term[static_cast<std::size_t>(i)];
       (*dffr)[static_cast<std::size_t>(20 + i)] = d.real(), (*dffi)[static_cast<std::size_t>(20 + i)] = d.imag();
     }

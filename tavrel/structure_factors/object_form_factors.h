@@ -5,16 +5,20 @@
 
 #include <array>
 
+namespace tavrel::job {
+struct Refinement_Job;
+}  // namespace tavrel::job
+
 namespace tavrel {
 
 using Object_Derivs = std::array<double, 64>;
 
 // Every object code except "SASH".
-void Get_Object_FF(int pattern, int phase, int species, int atom, double s2,
+void Get_Object_FF(job::Refinement_Job& J, int pattern, int phase, int species, int atom, double s2,
                    const std::array<double, 3>& hr, double& ffr, double& ffi,
                    Object_Derivs* dffr = nullptr, Object_Derivs* dffi = nullptr);
 // "SASH" objects.
-void Calc_Object_Harmonics(int pattern, int phase, int species, int atom, double s2,
+void Calc_Object_Harmonics(job::Refinement_Job& J, int pattern, int phase, int species, int atom, double s2,
                            const std::array<double, 3>& hr, double& ffr, double& ffi,
                            Object_Derivs* dffr = nullptr, Object_Derivs* dffi = nullptr);
 

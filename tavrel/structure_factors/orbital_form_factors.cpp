@@ -161,22 +161,21 @@ Harmonic_Values harmonic_values(const std::array<double, 3>& u, int lmax) {
   return h;
 }
 
-std::array<std::array<double, 3>, 3> local_matrix(int atom) {
-  const int r = Multipole_Index(atom);
+std::array<std::array<double, 3>, 3> local_matrix(job::Refinement_Job& J, int atom) {
+  const int r = Multipole_Index(J, atom);
   if (r < 1) return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-  return job::Job().Control.Multipole_Frame_Lines(r).Matrix;
+  return J.Control.Multipole_Frame_Lines(r).Matrix;
 }
 
-std::array<int, 6> record_integers(int atom) {
-  const int r = Multipole_Index(atom);
+std::array<int, 6> record_integers(job::Refinement_Job& J, int atom) {
+  const int r = Multipole_Index(J, atom);
   if (r < 1) return {};
-  return job::Job().Control.Multipole_Frame_Lines(r).Exponents;
+  return J.Control.Multipole_Frame_Lines(r).Exponents;
 }
 
 }  // namespace multipole_detail
 
-int Multipole_Index(int atom) {
-  auto& J = job::Job();
+int Multipole_Index(job::Refinement_Job& J, int atom) {
   const std::string& t = J.Control.Atom_Typ(atom);
   if (t != "MULT" && t != "DIPO" && t != "QUAD" && t != "HXAP" && t != "DISP") return 0;
   const int r = J.Control.Atom_Spc(atom);
@@ -196,9 +195,8 @@ void zero_norm(FF_Derivs* dre, FF_Derivs* dim, double& F_re, double& F_im) {
 
 // The orbital of order l of an atom: slots 19 (Occ), 20 (first amplitude), then amplitude and
 // phase pairs, then Zeff.
-void orbital_form_factor(int l, int pattern, int atom, double s2, const std::array<double, 3>& u,
+void orbital_form_factor(job::Refinement_Job& J, int l, int pattern, int atom, double s2, const std::array<double, 3>& u,
                          double& F_re, double& F_im, FF_Derivs* dre, FF_Derivs* dim) {
-  auto& J = job::Job();
   const Gaunt_Table& T = gaunt_table(l);
   const int K = T.K;
   const int zslot = 2 * K + 19;
@@ -230,7 +228,7 @@ void orbital_form_factor(int l, int pattern, int atom, double s2, const std::arr
   // an atom, evaluated in a row, reuse those of the first.
   using orbital_form_factors::Radial_Cache;
   Radial_Cache& cache = J.Caches.Orbital.cache;
-  const int rm = record_integers(atom)[1];
+  const int rm = record_integers(J, atom)[1];
   const int species = std::abs(J.Structure.Atom_Species(atom, 2, pattern));
   // Tabulated integrals are read afresh each time (the species table is the caller's).
   const bool tabulated = rm >= 0 && rm <= l;
@@ -242,7 +240,7 @@ void orbital_form_factor(int l, int pattern, int atom, double s2, const std::arr
     if (rm < 0) {
       Slater_Radial_Integrals(-rm, 2 * l, zeff, Q, V, D);
     } else if (tabulated) {
-      Tabulated_Radial_Integrals(pattern, species, s2, V, D);
+      Tabulated_Radial_Integrals(J, pattern, species, s2, V, D);
       cache.valid = false;
     } else {
       cache.valid = false;  // a stop inside leaves no half-made entry
@@ -311,19 +309,19 @@ void orbital_form_factor(int l, int pattern, int atom, double s2, const std::arr
 
 }  // namespace
 
-void Calc_Dipo_FormFactor(int pattern, int atom, double s2, const std::array<double, 3>& u,
+void Calc_Dipo_FormFactor(job::Refinement_Job& J, int pattern, int atom, double s2, const std::array<double, 3>& u,
                           double& F_re, double& F_im, FF_Derivs* dF_re, FF_Derivs* dF_im) {
-  orbital_form_factor(1, pattern, atom, s2, u, F_re, F_im, dF_re, dF_im);
+  orbital_form_factor(J, 1, pattern, atom, s2, u, F_re, F_im, dF_re, dF_im);
 }
 
-void Calc_Quad_FormFactor(int pattern, int atom, double s2, const std::array<double, 3>& u,
+void Calc_Quad_FormFactor(job::Refinement_Job& J, int pattern, int atom, double s2, const std::array<double, 3>& u,
                           double& F_re, double& F_im, FF_Derivs* dF_re, FF_Derivs* dF_im) {
-  orbital_form_factor(2, pattern, atom, s2, u, F_re, F_im, dF_re, dF_im);
+  orbital_form_factor(J, 2, pattern, atom, s2, u, F_re, F_im, dF_re, dF_im);
 }
 
-void Calc_Hxap_FormFactor(int pattern, int atom, double s2, const std::array<double, 3>& u,
+void Calc_Hxap_FormFactor(job::Refinement_Job& J, int pattern, int atom, double s2, const std::array<double, 3>& u,
                           double& F_re, double& F_im, FF_Derivs* dF_re, FF_Derivs* dF_im) {
-  orbital_form_factor(3, pattern, atom, s2, u, F_re, F_im, dF_re, dF_im);
+  orbital_form_factor(J, 3, pattern, atom, s2, u, F_re, F_im, dF_re, dF_im);
 }
 
 }  // namespace tavrel

@@ -33,13 +33,12 @@ void Calc_Extinction_BC(double Q, const std::array<double, 4>& rec, double T, do
   if (dG != nullptr) *dG = 1.5 * D * w * x * h * f / g;
 }
 
-void Calc_Polarised_Extinction(int pattern, int reflection, int phase,
+void Calc_Polarised_Extinction(job::Refinement_Job& J, int pattern, int reflection, int phase,
                                const std::array<double, 3>& hkl, double s2, double A_N,
                                double B_N, double A_M, double B_M, double& y_plus,
                                double& y_minus, double& y_sf, std::array<double, 6>& dplus,
                                std::array<double, 6>& dminus, std::array<double, 6>& dsf,
                                std::array<double, 6>& dmag) {
-  auto& J = job::Job();
   dplus.fill(0.0);
   dminus.fill(0.0);
   dsf.fill(0.0);
@@ -55,7 +54,7 @@ void Calc_Polarised_Extinction(int pattern, int reflection, int phase,
   std::array<double*, 3> y = {&y_plus, &y_minus, &y_sf};
   std::array<std::array<double, 6>*, 3> dp = {&dplus, &dminus, &dsf};
   const int model = J.Control.Phase_Flags(phase).Ext_Model;
-  auto ext = [&](int j) { return job::Job().Control.Phase_Pattern_Params.Value(phase, 12 + j, pattern); };
+  auto ext = [&](int j) { return J.Control.Phase_Pattern_Params.Value(phase, 12 + j, pattern); };
   const double sl2 = s2 * lam * lam;
   if (sl2 > 1.0) return;  // no valid factor: left at 1
   // dy/dI of each factor (models 1 and 4), 0 when the intensity is under the model's threshold.

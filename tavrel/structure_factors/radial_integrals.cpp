@@ -103,14 +103,14 @@ void Hydrogenic_SP_Overlap(int n, double Z_p, double Z_s, double Q, std::span<do
   if (D.size() > 1) D[1] = ds * w / (n * Bohr_Radius);
 }
 
-void Tabulated_Radial_Integrals(int pattern, int species, double s2, std::span<double> V,
+void Tabulated_Radial_Integrals(job::Refinement_Job& J, int pattern, int species, double s2, std::span<double> V,
                                 std::span<double> D) {
   clear(V);
   clear(D);
   if (species < 1 || species > N_SPE) return;
   const int ng = std::min<int>(static_cast<int>(V.size()), 4);
   for (int g = 0; g < ng; ++g) {
-    auto c = [&](int i) { return job::Job().Structure.Form_Values(7 * g + i, species, pattern); };
+    auto c = [&](int i) { return J.Structure.Form_Values(7 * g + i, species, pattern); };
     double v = c(7) + c(1) * std::exp(-c(2) * s2) + c(3) * std::exp(-c(4) * s2) +
                c(5) * std::exp(-c(6) * s2);
     if (g > 0) v *= s2;

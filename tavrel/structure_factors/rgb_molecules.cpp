@@ -39,11 +39,11 @@ double angle_deg(const RB_Vec3& a, const RB_Vec3& b) {
   return std::acos(std::clamp(q, -1.0, 1.0)) * Deg;
 }
 
-std::vector<std::vector<Molecule_Jacobian_Entry>>& jacobians() { return job::Job().Caches.RGB_Molecules.jacobians; }
+std::vector<std::vector<Molecule_Jacobian_Entry>>& jacobians(job::Refinement_Job& J) { return J.Caches.RGB_Molecules.jacobians; }
 
 // Fractional positions of the n atoms of a molecule from the given slot values (index
 // [atom - first atom][slot]).
-std::vector<RB_Vec3> place(int phase, int n, const std::vector<std::array<double, 17>>& v) {
+std::vector<RB_Vec3> place(job::Refinement_Job& J, int phase, int n, const std::vector<std::array<double, 17>>& v) {
   RGB_Molecule_Type w;
   Init_RGB_Molecule(w, n);
   const auto& f = v[0];
@@ -57,14 +57,14 @@ std::vector<RB_Vec3> place(int phase, int n, const std::vector<std::array<double
   }
   w.Conn[0] = {0, 0, 0};
   Zmatrix_to_Cartesian(w);
-  Cartesian_to_Fractional(w, job::Job().Control.Phase_Cells(phase));
+  Cartesian_to_Fractional(w, J.Control.Phase_Cells(phase));
   return w.Coor;
 }
 
 }  // namespace
 
-const std::vector<Molecule_Jacobian_Entry>& Molecule_Jacobians(int phase) {
-  return jacobians()[static_cast<std::size_t>(std::clamp(phase, 0, NPHT))];
+const std::vector<Molecule_Jacobian_Entry>& Molecule_Jacobians(job::Refinement_Job& J, int phase) {
+  return jacobians(J)[static_cast<std::size_t>(std::clamp(phase, 0, NPHT))];
 }
 
 void Init_RGB_Molecule(RGB_Molecule_Type& m, int n) {
@@ -220,8 +220,7 @@ void List_Molecule(const RGB_Molecule_Type& m, std::optional<int> unit) {
   for (const auto& row : m.Euler) put(col + F(row[0], 10, 5) + F(row[1], 10, 5) + F(row[2], 10, 5));
 }
 
-void Connectivity(RGB_Molecule_Type& m, std::optional<double> d_min, std::optional<double> d_max) {
-  auto& J = job::Job();
+void Connectivity(job::Refinement_Job& J, RGB_Molecule_Type& m, std::optional<double> d_min, std::optional<double> d_max) {
   const double lo = d_min.value_or(0.6), hi = d_max.value_or(3.0);
   const int n = std::min<int>(m.Natoms, static_cast<int>(m.Coor.size()));
   std::vector<std::vector<double>> D(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n), 0.0));
@@ -277,12 +276,11 @@ void Connectivity(RGB_Molecule_Type& m, std::optional<double> d_min, std::option
   }
 }
 
-void Cartesian_to_Zmatrix(RGB_Molecule_Type& m, const KSX_Crystal_Metrics::Cell_Type& cell,
+void Cartesian_to_Zmatrix(job::Refinement_Job& J, RGB_Molecule_Type& m, const KSX_Crystal_Metrics::Cell_Type& cell,
                           std::optional<double> d_min, std::optional<double> d_max) {
-  auto& J = job::Job();
   const int n = std::min<int>(m.Natoms, static_cast<int>(m.Coor.size()));
   if (!m.Conn_Known) {
-    Connectivity(m, d_min, d_max);
+    Connectivity(J, m, d_min, d_max);
     if (J.Structure.Err_RGB_Molec) {
       J.Structure.Err_RGB_Molec_Mess = "Error in Cartesian_to_Zmatrix: the connectivity is wrong";
       return;
@@ -332,11 +330,10 @@ void Cartesian_to_Zmatrix(RGB_Molecule_Type& m, const KSX_Crystal_Metrics::Cell_
   m = w;
 }
 
-void Calc_Molecule_Atoms(int p) {
-  auto& J = job::Job();
+void Calc_Molecule_Atoms(job::Refinement_Job& J, int p) {
   int m0 = 0;
   for (int q = 1; q < p; ++q) m0 += J.Structure.Phase_Molecule_Count(q);
-  auto& jac = jacobians()[static_cast<std::size_t>(std::clamp(p, 0, NPHT))];
+  auto& jac = jacobians(J)[static_cast<std::size_t>(std::clamp(p, 0, NPHT))];
   jac.clear();
   for (int m = m0 + 1; m <= m0 + J.Structure.Phase_Molecule_Count(p) && m <= Max_RB_Molecules; ++m) {
     const int f = J.Structure.Molecule_First_Atom(m), n = J.Structure.Molecule_Atom_Count(m);
@@ -349,7 +346,7 @@ void Calc_Molecule_Atoms(int p) {
       J.Structure.Atom_Label_Prefix(f) = prefix;
       J.Structure.Atom_Group_Seq(f) = number;
     }
-    auto V = [&](int a, int s) { return job::Job().Control.Atom_Params.Value(a, s); };
+    auto V = [&](int a, int s) { return J.Control.Atom_Params.Value(a, s); };
     R.Name = "RGB_" + fixfmt::pad(J.Structure.Atom_Label_Prefix(f), 2);
     R.Coor_Type = "Z";
     R.Therm_Type = "ISO";
@@ -402,7 +399,7 @@ void Calc_Molecule_Atoms(int p) {
       auto up = slots, down = slots;
       up[static_cast<std::size_t>(a - f)][static_cast<std::size_t>(s)] += h;
       down[static_cast<std::size_t>(a - f)][static_cast<std::size_t>(s)] -= h;
-      const auto xu = place(p, n, up), xd = place(p, n, down);
+      const auto xu = place(J, p, n, up), xd = place(J, p, n, down);
       for (int i = 0; i < n; ++i) {
         const std::size_t k = static_cast<std::size_t>(i);
         const RB_Vec3 d = {(xu[k][0] - xd[k][0]) / (2 * h), (xu[k][1] - xd[k][1]) / (2 * h),

@@ -8,7 +8,7 @@
 namespace tavrel {
 
 // Clears the block (start of a run of the process).
-void Reset_Rigid_Body_Groups();
+void Reset_Rigid_Body_Groups(job::Refinement_Job& J);
 
 // Label prefix (2 characters, blank-padded) and sequence number of a label: the text before the
 // first digit and the integer from it on; no digit gives 0 and the first two characters. A
@@ -19,19 +19,19 @@ void Get_Atomic_Mass(std::string& symbol, double& mass, int& error);
 
 // Set-up of the groups of one phase for the powder kernel (TLS tensors from the pattern's phase
 // values) and its listing; the reduced set-up for integrated data and the global search.
-void Set_Rigid_Body_Groups(int pattern, int phase, int natoms, int atom_offset);
-void Set_Atom_Groups_Int(int phase, int natoms, int atom_offset);
+void Set_Rigid_Body_Groups(job::Refinement_Job& J, int pattern, int phase, int natoms, int atom_offset);
+void Set_Atom_Groups_Int(job::Refinement_Job& J, int phase, int natoms, int atom_offset);
 // The set-up of Set_Rigid_Body_Groups without banner, check file and listing.
-void Refresh_Rigid_Body_Groups(int pattern, int phase, int natoms, int atom_offset);
+void Refresh_Rigid_Body_Groups(job::Refinement_Job& J, int pattern, int phase, int natoms, int atom_offset);
 // Sets up the groups and molecules of a phase at its first call in a cycle (the listing with
 // it), and again whenever what the set-up reads changed since. powder: the set-up of the powder
 // kernel, else that of the integrated-data kernels.
-void Ensure_Rigid_Groups(int pattern, int phase, int nat, int offset, bool powder);
+void Ensure_Rigid_Groups(job::Refinement_Job& J, int pattern, int phase, int nat, int offset, bool powder);
 
 // Structure factors of a rigid-body phase, with the arguments of every kernel.
-void Calc_SF_Rigid(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
+void Calc_SF_Rigid(job::Refinement_Job& J, int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                    const std::array<double, 3>& h, double s2, double& result);
-void Calc_SF_Rigid_Int(int pattern, int reflection, int phase, int nsym, int nat, int offset,
+void Calc_SF_Rigid_Int(job::Refinement_Job& J, int pattern, int reflection, int phase, int nsym, int nat, int offset,
                        int cen, const std::array<double, 3>& h, double s2, double& result);
 
 // d_k = -dE/dp_k of E = 2 pi^2 s^T U s, s = M^T h', for the 21 TLS values of a block (T, L, S11
@@ -48,7 +48,7 @@ void Calc_Spher_Jacobian(double theta, double phi, double chi, double r, double 
                          std::array<RB_Vec3, 6>& J);
 // Jacobian of the Cartesian position of atom n of the standard group g with respect to the
 // group's three angles and the atom's internal coordinates; returns the atom's KIND.
-int Calc_Group_Atom_Jacobian(int g, int n, std::array<RB_Vec3, 6>& J);
+int Calc_Group_Atom_Jacobian(job::Refinement_Job& J, int g, int n, std::array<RB_Vec3, 6>& jac);
 // Principal axes of T (100 A^2) and L (degrees^2) on unit1, and on unit2 too when k1 = k2.
 void List_TL_Eigen(const std::string& label, const std::array<double, 6>& T,
                    const std::array<double, 6>& L, int group, int unit1, int unit2, int k1, int k2);
@@ -65,12 +65,12 @@ void Zmatrix_to_Cartesian(RGB_Molecule_Type& m);
 void Cartesian_to_Fractional(RGB_Molecule_Type& m, const KSX_Crystal_Metrics::Cell_Type& cell);
 // The molecule report on a text unit, or on the standard output without one.
 void List_Molecule(const RGB_Molecule_Type& m, std::optional<int> unit = std::nullopt);
-void Connectivity(RGB_Molecule_Type& m, std::optional<double> d_min = std::nullopt,
+void Connectivity(job::Refinement_Job& J, RGB_Molecule_Type& m, std::optional<double> d_min = std::nullopt,
                   std::optional<double> d_max = std::nullopt);
-void Cartesian_to_Zmatrix(RGB_Molecule_Type& m, const KSX_Crystal_Metrics::Cell_Type& cell,
+void Cartesian_to_Zmatrix(job::Refinement_Job& J, RGB_Molecule_Type& m, const KSX_Crystal_Metrics::Cell_Type& cell,
                           std::optional<double> d_min = std::nullopt,
                           std::optional<double> d_max = std::nullopt);
 // Places the molecule atoms of phase p from their Z-matrix parameters.
-void Calc_Molecule_Atoms(int p);
+void Calc_Molecule_Atoms(job::Refinement_Job& J, int p);
 
 }  // namespace tavrel

@@ -51,12 +51,12 @@ constexpr Mass_Entry Element_Mass_Table[] = {
 using fixfmt::F;
 using fixfmt::I;
 
-double& V(int a, int s) { return job::Job().Control.Atom_Params.Value(a, s); }
+double& V(job::Refinement_Job& J, int a, int s) { return J.Control.Atom_Params.Value(a, s); }
 
-RB_Vec3 frac_to_cart(int ph, const RB_Vec3& x) { return RB_Apply(job::Job().Control.Phase_Cells(ph).Cr_Orth_cel, x); }
+RB_Vec3 frac_to_cart(job::Refinement_Job& J, int ph, const RB_Vec3& x) { return RB_Apply(J.Control.Phase_Cells(ph).Cr_Orth_cel, x); }
 RB_Vec3 add(const RB_Vec3& a, const RB_Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
 RB_Vec3 sub(const RB_Vec3& a, const RB_Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-RB_Vec3 position(int a) { return {V(a, 1), V(a, 2), V(a, 3)}; }
+RB_Vec3 position(job::Refinement_Job& J, int a) { return {V(J, a, 1), V(J, a, 2), V(J, a, 3)}; }
 RB_Mat3 transpose(const RB_Mat3& m) {
   RB_Mat3 t{};
   for (int i = 0; i < 3; ++i)
@@ -78,16 +78,16 @@ RB_Vec3 spherical(const RB_Vec3& v) {
 }
 
 // Off while a quiet set-up runs the second pass for its conversions only.
-bool& Listing_On() { return job::Job().Caches.Rigid_Groups.Listing_On; }
-void listing(const std::string& l) {
-  if (Listing_On()) file_units::write_line(Listing_Unit, fixfmt::trim_right(l));
+bool& Listing_On(job::Refinement_Job& J) { return J.Caches.Rigid_Groups.Listing_On; }
+void listing(job::Refinement_Job& J, const std::string& l) {
+  if (Listing_On(J)) file_units::write_line(Listing_Unit, fixfmt::trim_right(l));
 }
-void screen(const std::string& l) {
-  if (Listing_On()) Write_Message(l);
+void screen(job::Refinement_Job& J, const std::string& l) {
+  if (Listing_On(J)) Write_Message(l);
 }
-void both(const std::string& l) {
-  screen(l);
-  listing(l);
+void both(job::Refinement_Job& J, const std::string& l) {
+  screen(J, l);
+  listing(J, l);
 }
 
 [[noreturn]] void stop(const std::string& text) {
@@ -96,8 +96,7 @@ void both(const std::string& l) {
 }
 
 // Orientation of group j from its three angles, with the derivative matrices.
-void set_orientation(int j, double theta, double phi, double chi) {
-  auto& J = job::Job();
+void set_orientation(job::Refinement_Job& J, int j, double theta, double phi, double chi) {
   J.Structure.Group_Angles(j) = {chi, phi, theta};
   J.Structure.Group_Orient(j) = RB_Mul(RB_Rz(phi), RB_Ry(theta));
   J.Structure.Group_Rot_Chi(j) = RB_Rz(chi);
@@ -108,16 +107,15 @@ void set_orientation(int j, double theta, double phi, double chi) {
 }
 
 // Spherical internal coordinates of a group atom by its KIND.
-void internal_coordinates(int I_atom) {
-  auto& J = job::Job();
+void internal_coordinates(job::Refinement_Job& J, int I_atom) {
   const int kind = J.Control.Atom_Coord_Type(I_atom);
   if (kind == 0) {
-    J.Structure.Atom_Local_Sph(I_atom) = {V(I_atom, 9), V(I_atom, 10), V(I_atom, 11)};
+    J.Structure.Atom_Local_Sph(I_atom) = {V(J, I_atom, 9), V(J, I_atom, 10), V(J, I_atom, 11)};
   } else if (kind == 1) {
-    J.Structure.Atom_Local_Sph(I_atom) = spherical({V(I_atom, 9), V(I_atom, 10), V(I_atom, 11)});
+    J.Structure.Atom_Local_Sph(I_atom) = spherical({V(J, I_atom, 9), V(J, I_atom, 10), V(J, I_atom, 11)});
   } else if (kind == 2) {
     RB_Vec3 c{};
-    KSX_Math_3D::get_cart_from_cylin_dp(V(I_atom, 9), V(I_atom, 10), V(I_atom, 11), c);
+    KSX_Math_3D::get_cart_from_cylin_dp(V(J, I_atom, 9), V(J, I_atom, 10), V(J, I_atom, 11), c);
     J.Structure.Atom_Local_Sph(I_atom) = spherical(c);
   }
 }
@@ -133,8 +131,7 @@ void decode(double code, int& t, int& n) {
   n = std::abs(static_cast<int>(std::lround(100.0 * (code - t))));
 }
 
-void split_or_stop(int a) {
-  auto& J = job::Job();
+void split_or_stop(job::Refinement_Job& J, int a) {
   std::string prefix;
   int number = 0;
   if (!Split_Atom_Label(J.Control.Atom_Label(a), prefix, number))
@@ -143,8 +140,7 @@ void split_or_stop(int a) {
   J.Structure.Atom_Group_Seq(a) = number;
 }
 
-void check_prefix(int a, int j) {
-  auto& J = job::Job();
+void check_prefix(job::Refinement_Job& J, int a, int j) {
   if (j >= 1 && J.Structure.Atom_Label_Prefix(a) == J.Structure.Group_Prefix(j)) return;
   Write_Message(" =>PB : Atoms in a group must have the same label i.e \"" +
                 (j >= 1 ? J.Structure.Group_Prefix(j) : std::string("  ")) + "\"");
@@ -153,12 +149,11 @@ void check_prefix(int a, int j) {
 
 // The satellite decoding shared by both set-ups: reference group and atoms, origin and the
 // angles theta, phi (stored back in columns 7 and 8).
-void satellite(int ph, int natoms, int atom_offset, int first_offset, int I_atom, int j, int n,
+void satellite(job::Refinement_Job& J, int ph, int natoms, int atom_offset, int first_offset, int I_atom, int j, int n,
                double& theta, double& phi) {
-  auto& J = job::Job();
   J.Structure.Group_Ref_Group(j) = n;
   int a1 = 0, a2 = 0;
-  decode(V(I_atom, 16), a1, a2);
+  decode(V(J, I_atom, 16), a1, a2);
   J.Structure.Group_Ref_Atoms(j) = {a1, a2};
   int counter = first_offset;
   bool found = false;
@@ -176,10 +171,10 @@ void satellite(int ph, int natoms, int atom_offset, int first_offset, int I_atom
     stop(" Satellite group without ref. group");
   }
   if (n >= j) stop("Put Main Group before its satellites");
-  J.Structure.Group_Ref_Point1(j) = position(a1);
+  J.Structure.Group_Ref_Point1(j) = position(J, a1);
   if (a2 != 0 && a2 >= 1 && a2 <= NATS) {
-    J.Structure.Group_Ref_Point2(j) = position(a2);
-    const RB_Vec3 v = frac_to_cart(ph, sub(position(a1), position(a2)));
+    J.Structure.Group_Ref_Point2(j) = position(J, a2);
+    const RB_Vec3 v = frac_to_cart(J, ph, sub(position(J, a1), position(J, a2)));
     const RB_Vec3 s = spherical(v);
     theta = s[1];
     phi = s[2];
@@ -188,76 +183,74 @@ void satellite(int ph, int natoms, int atom_offset, int first_offset, int I_atom
     theta = J.Structure.Group_Angles(n)[2];
     phi = J.Structure.Group_Angles(n)[1];
   }
-  V(I_atom, 7) = theta;
-  V(I_atom, 8) = phi;
+  V(J, I_atom, 7) = theta;
+  V(J, I_atom, 8) = phi;
 }
 
 // ---- Listing of the groups and conversion of free-atom ADPs ----
 
-std::string prefix2(int j) { return fixfmt::pad(job::Job().Structure.Group_Prefix(j), 2); }
+std::string prefix2(job::Refinement_Job& J, int j) { return fixfmt::pad(J.Structure.Group_Prefix(j), 2); }
 // An atom label as the listing writes it: its whole 6-character field (blank for no atom).
-std::string label6(int a) {
-  return fixfmt::pad(a >= 1 && a <= NATS ? job::Job().Control.Atom_Label(a) : std::string(), 6).substr(0, 6);
+std::string label6(job::Refinement_Job& J, int a) {
+  return fixfmt::pad(a >= 1 && a <= NATS ? J.Control.Atom_Label(a) : std::string(), 6).substr(0, 6);
 }
 
-void list_phase(int ph, int natoms, int atom_offset, int first_offset, bool listed_phase) {
-  auto& J = job::Job();
+void list_phase(job::Refinement_Job& J, int ph, int natoms, int atom_offset, int first_offset, bool listed_phase) {
   const int p_first = first_offset;
   if (listed_phase) {
-    screen(" ");
-    screen("==========> Phase " + I(ph, 2));
-    listing("");
-    listing(" ==========> Phase " + I(ph, 2));
+    screen(J, " ");
+    screen(J, "==========> Phase " + I(ph, 2));
+    listing(J, "");
+    listing(J, " ==========> Phase " + I(ph, 2));
   }
   const auto& O = J.Control.Phase_Cells(ph).Orth_Cr_cel;
   for (int j = p_first + 1; j <= J.Structure.Group_Count; ++j) {
     if (std::abs(J.Structure.Group_Type(j)) == 3 && J.Structure.Group_Com_Flag(j) == 1) {
-      listing("");
-      listing(" => Mass of RBG no.: " + I(j, 2) + " is " + F(J.Structure.Group_Mass(j), 8, 1) + " atomic units");
+      listing(J, "");
+      listing(J, " => Mass of RBG no.: " + I(j, 2) + " is " + F(J.Structure.Group_Mass(j), 8, 1) + " atomic units");
       const RB_Vec3 c = add(J.Structure.Group_Origin(j), RB_Apply(O, J.Structure.Group_Com(j)));
-      listing(" => Fractional coordinates of the Center of Mass:" + F(c[0], 9, 4) + F(c[1], 9, 4) +
+      listing(J, " => Fractional coordinates of the Center of Mass:" + F(c[0], 9, 4) + F(c[1], 9, 4) +
               F(c[2], 9, 4));
-      listing("");
+      listing(J, "");
     }
   }
   int j = p_first;
   int t = 0;
   const std::string header = " Nr   X     Y     Z     Biso      D     Alpha     Rz";
   auto row = [&](int a) {
-    auto& J = job::Job();
     const RB_Vec3& s = J.Structure.Atom_Local_Sph(a);
-    both(" " + I(J.Structure.Atom_Group_Seq(a), 2) + F(V(a, 1), 6, 3) + F(V(a, 2), 6, 3) + F(V(a, 3), 6, 3) +
-         F(V(a, 4), 8, 3) + F(s[0], 8, 3) + F(s[1], 8, 3) + F(s[2], 8, 3));
+    both(J, " " + I(J.Structure.Atom_Group_Seq(a), 2) + F(V(J, a, 1), 6, 3) + F(V(J, a, 2), 6, 3) + F(V(J, a, 3), 6, 3) +
+         F(V(J, a, 4), 8, 3) + F(s[0], 8, 3) + F(s[1], 8, 3) + F(s[2], 8, 3));
   };
   for (int i = 1; i <= natoms; ++i) {
     const int a = atom_offset + i;
     const std::string label = fixfmt::pad(J.Control.Atom_Label(a), 6);
     if (J.Structure.Atom_Group_Seq(a) == 0) {
-      const bool list = V(a, 6) < 0.0;
+      const bool list = V(J, a, 6) < 0.0;
       if (list)
-        both(" " + label + F(V(a, 1), 6, 3) + F(V(a, 2), 6, 3) + F(V(a, 3), 6, 3) + "  Biso:" +
-             F(V(a, 4), 6, 3));
+        both(J, " " + label + F(V(J, a, 1), 6, 3) + F(V(J, a, 2), 6, 3) + F(V(J, a, 3), 6, 3) + "  Biso:" +
+             F(V(J, a, 4), 6, 3));
       double sum = 0.0;
-      for (int k = 9; k <= 14; ++k) sum += std::abs(V(a, k));
+      for (int k = 9; k <= 14; ++k) sum += std::abs(V(J, a, k));
       if (sum >= 1e-7) {
-        const long f = std::lround(V(a, 15));
+        const long f = std::lround(V(J, a, 15));
         bool converted = false;
         if (f == 1) {
           // Cartesian Uij into the betas of the exponent exp(-h^T beta h).
-          const double u[3][3] = {{V(a, 9), V(a, 12), V(a, 13)},
-                                  {V(a, 12), V(a, 10), V(a, 14)},
-                                  {V(a, 13), V(a, 14), V(a, 11)}};
+          const double u[3][3] = {{V(J, a, 9), V(J, a, 12), V(J, a, 13)},
+                                  {V(J, a, 12), V(J, a, 10), V(J, a, 14)},
+                                  {V(J, a, 13), V(J, a, 14), V(J, a, 11)}};
           double b[3][3] = {};
           for (int p = 0; p < 3; ++p)
             for (int q = 0; q < 3; ++q)
               for (int k = 0; k < 3; ++k)
                 for (int l = 0; l < 3; ++l) b[p][q] += O[p][k] * u[k][l] * O[q][l];
-          V(a, 9) = Two_Pi2 * b[0][0];
-          V(a, 10) = Two_Pi2 * b[1][1];
-          V(a, 11) = Two_Pi2 * b[2][2];
-          V(a, 12) = Two_Pi2 * b[0][1];
-          V(a, 13) = Two_Pi2 * b[0][2];
-          V(a, 14) = Two_Pi2 * b[1][2];
+          V(J, a, 9) = Two_Pi2 * b[0][0];
+          V(J, a, 10) = Two_Pi2 * b[1][1];
+          V(J, a, 11) = Two_Pi2 * b[2][2];
+          V(J, a, 12) = Two_Pi2 * b[0][1];
+          V(J, a, 13) = Two_Pi2 * b[0][2];
+          V(J, a, 14) = Two_Pi2 * b[1][2];
           J.Control.Dum = 1;
           converted = true;
         } else if (f != 0) {
@@ -265,12 +258,12 @@ void list_phase(int ph, int natoms, int atom_offset, int first_offset, bool list
           stop("Parameter xl(iat,15) is 1 (Uij)");
         }
         if (list) {
-          if (converted) both("==> Converting Uij factors into Betaij factors");
+          if (converted) both(J, "==> Converting Uij factors into Betaij factors");
           std::string l = " Betaij: ";
-          for (int k = 9; k <= 14; ++k) l += F(V(a, k), 10, 5);
-          both(l);
+          for (int k = 9; k <= 14; ++k) l += F(V(J, a, k), 10, 5);
+          both(J, l);
         }
-        V(a, 15) = 0.0;
+        V(J, a, 15) = 0.0;
       }
       continue;
     }
@@ -278,22 +271,22 @@ void list_phase(int ph, int natoms, int atom_offset, int first_offset, bool list
       ++j;
       t = J.Structure.Group_Type(j);
       if (t == -1 || t == -3 || t == -5) {
-        screen(" ");
-        screen(" ==> Standard option : rigid-body group " + prefix2(j) + " Nr " + I(j, 2));
-        listing("");
-        listing(" ==> Standard option : rigid-body group " + prefix2(j) + " Nr " + I(j, 2));
-        if (t == -3) both(" ==> Generating spherical coordinates");
+        screen(J, " ");
+        screen(J, " ==> Standard option : rigid-body group " + prefix2(J, j) + " Nr " + I(j, 2));
+        listing(J, "");
+        listing(J, " ==> Standard option : rigid-body group " + prefix2(J, j) + " Nr " + I(j, 2));
+        if (t == -3) both(J, " ==> Generating spherical coordinates");
       } else if (t == -2) {
         const auto [a1, a2] = J.Structure.Group_Ref_Atoms(j);
-        const std::string l1 = label6(a1);
-        const std::string l2 = a2 >= 1 && a2 <= NATS ? label6(a2) : l1;
-        both(" ==> Satellite group " + prefix2(j) + " Nr " + I(j, 2) + "  -> reference atoms : (" + l1 +
+        const std::string l1 = label6(J, a1);
+        const std::string l2 = a2 >= 1 && a2 <= NATS ? label6(J, a2) : l1;
+        both(J, " ==> Satellite group " + prefix2(J, j) + " Nr " + I(j, 2) + "  -> reference atoms : (" + l1 +
              "," + l2 + ") of group Nr " + I(J.Structure.Group_Ref_Group(j), 2));
       }
       if (t < 0 && t != -4) {
         const RB_Vec3& o = J.Structure.Group_Origin(j);
         const RB_Vec3& g = J.Structure.Group_Angles(j);
-        both(" " + prefix2(j) + " :" + F(o[0], 6, 3) + F(o[1], 6, 3) + F(o[2], 6, 3) + "    Theta :" +
+        both(J, " " + prefix2(J, j) + " :" + F(o[0], 6, 3) + F(o[1], 6, 3) + F(o[2], 6, 3) + "    Theta :" +
              F(g[2], 6, 3) + "  Phi :" + F(g[1], 6, 3) + "  Chi :" + F(g[0], 6, 3));
       }
       if (t == -5) {
@@ -302,7 +295,7 @@ void list_phase(int ph, int natoms, int atom_offset, int first_offset, bool list
         const auto& L = J.Structure.Group_L(j);
         const auto& S = J.Structure.Group_S(j);
         constexpr double k = 3282.8064, d = 57.29578;
-        listing(" ==> TLS option: coord. of centre of mass:" + F(c[0], 6, 3) + F(c[1], 6, 3) + F(c[2], 6, 3));
+        listing(J, " ==> TLS option: coord. of centre of mass:" + F(c[0], 6, 3) + F(c[1], 6, 3) + F(c[2], 6, 3));
         // T (11 12 13 / 22 23 / 33), L in degrees^2, S in degrees A, row by row.
         const std::string r1 = "    |" + F(T[0], 6, 4) + " " + F(T[3], 6, 4) + " " + F(T[4], 6, 4) + " |    |" +
                                F(k * L[0], 6, 2) + " " + F(k * L[3], 6, 2) + " " + F(k * L[4], 6, 2) + " |    |" +
@@ -313,9 +306,9 @@ void list_phase(int ph, int natoms, int atom_offset, int first_offset, bool list
         const std::string r3 = "    |              " + F(T[2], 6, 4) + " |    |              " +
                                F(k * L[2], 6, 2) + " |    |" + F(d * S[7], 6, 4) + " " + F(d * S[8], 6, 4) +
                                " " + F(d * S[2], 6, 4) + " |";
-        listing(r1);
-        listing(r2);
-        listing(r3);
+        listing(J, r1);
+        listing(J, r2);
+        listing(J, r3);
         // The screen has its own, narrower frame: "|   |" between the tensors and "T=|".
         const std::string s1 = "   |" + F(T[0], 6, 4) + " " + F(T[3], 6, 4) + " " + F(T[4], 6, 4) + " |   |" +
                                F(k * L[0], 6, 2) + " " + F(k * L[3], 6, 2) + " " + F(k * L[4], 6, 2) + " |   |" +
@@ -326,16 +319,16 @@ void list_phase(int ph, int natoms, int atom_offset, int first_offset, bool list
         const std::string s3 = "   |              " + F(T[2], 6, 4) + " |   |              " +
                                F(k * L[2], 6, 2) + " |   |" + F(d * S[7], 6, 4) + " " + F(d * S[8], 6, 4) +
                                " " + F(d * S[2], 6, 4) + " |";
-        screen(" ==> TLS option: coord. of centre of mass:" + F(c[0], 7, 3) + F(c[1], 7, 3) + F(c[2], 7, 3));
-        screen(s1);
-        screen(s2);
-        screen(s3);
+        screen(J, " ==> TLS option: coord. of centre of mass:" + F(c[0], 7, 3) + F(c[1], 7, 3) + F(c[2], 7, 3));
+        screen(J, s1);
+        screen(J, s2);
+        screen(J, s3);
         const bool last = J.Cycle.Current_Cycle == J.Control.NCY;
-        if (Listing_On()) List_TL_Eigen(J.Structure.Group_Prefix(j), T, L, j, Listing_Unit, Summary_Unit, last ? 1 : 0, 1);
+        if (Listing_On(J)) List_TL_Eigen(J.Structure.Group_Prefix(j), T, L, j, Listing_Unit, Summary_Unit, last ? 1 : 0, 1);
       }
       if (t == -1 || t == -3 || t == -5) {
-        listing(header);
-        screen(header);
+        listing(J, header);
+        screen(J, header);
         row(a);
       }
       if (std::abs(t) != 2) continue;
@@ -352,11 +345,11 @@ void list_phase(int ph, int natoms, int atom_offset, int first_offset, bool list
         return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
       };
       const auto [a1, a2] = J.Structure.Group_Ref_Atoms(j);
-      const std::string lab = label6(a), lab1 = label6(a1), lab2 = label6(a2);
+      const std::string lab = label6(J, a), lab1 = label6(J, a1), lab2 = label6(J, a2);
       auto zero = [&](const std::string& x, const std::string& y) {
-        both(" **** The distance (" + x + ")-(" + y + ") is zero ****");
+        both(J, " **** The distance (" + x + ")-(" + y + ") is zero ****");
       };
-      const RB_Vec3 x = position(a), P1 = J.Structure.Group_Ref_Point1(j), P2 = J.Structure.Group_Ref_Point2(j);
+      const RB_Vec3 x = position(J, a), P1 = J.Structure.Group_Ref_Point1(j), P2 = J.Structure.Group_Ref_Point2(j);
       const double d1 = dist(x, P1);
       if (d1 < 1e-6) zero(lab, lab1);
       double alpha = 0.0;
@@ -364,7 +357,7 @@ void list_phase(int ph, int natoms, int atom_offset, int first_offset, bool list
       if (a2 != 0) {
         const double d2 = dist(P1, P2);
         if (d2 < 1e-6) {
-          screen(" *** PB of distance in the main chain ***");
+          screen(J, " *** PB of distance in the main chain ***");
           zero(lab2, lab1);
         }
         const double d3 = dist(x, P2);
@@ -375,13 +368,13 @@ void list_phase(int ph, int natoms, int atom_offset, int first_offset, bool list
         }
       }
       const int sq = J.Structure.Atom_Group_Seq(a);
-      const std::string head = " " + I(sq, 2) + F(x[0], 6, 3) + F(x[1], 6, 3) + F(x[2], 6, 3) + F(V(a, 4), 8, 3);
+      const std::string head = " " + I(sq, 2) + F(x[0], 6, 3) + F(x[1], 6, 3) + F(x[2], 6, 3) + F(V(J, a, 4), 8, 3);
       if (std::abs(alpha) <= 1e-7) {
-        both(head + " D(" + I(sq, 2) + "-" + I(s1, 2) + ") :" + F(d1, 6, 3) + "                      RZ:" +
+        both(J, head + " D(" + I(sq, 2) + "-" + I(s1, 2) + ") :" + F(d1, 6, 3) + "                      RZ:" +
              F(J.Structure.Atom_Local_Sph(a)[2], 6, 3));
       } else {
         const int s2 = a2 >= 1 && a2 <= NATS ? J.Structure.Atom_Group_Seq(a2) : 0;
-        both(head + " D(" + I(sq, 2) + "-" + I(s1, 2) + ") :" + F(d1, 6, 3) + " (" + I(sq, 2) + "-" +
+        both(J, head + " D(" + I(sq, 2) + "-" + I(s1, 2) + ") :" + F(d1, 6, 3) + " (" + I(sq, 2) + "-" +
              I(s1, 2) + "-" + I(s2, 2) + ") :" + F(alpha, 8, 3) + " RZ:" + F(J.Structure.Atom_Local_Sph(a)[2], 6, 3));
       }
     }
@@ -408,8 +401,7 @@ RB_Vec3 RB_Apply(const RB_Mat3& a, const RB_Vec3& v) {
           a[2][0] * v[0] + a[2][1] * v[1] + a[2][2] * v[2]};
 }
 
-void Reset_Rigid_Body_Groups() {
-  auto& J = job::Job();
+void Reset_Rigid_Body_Groups(job::Refinement_Job& J) {
   J.Structure.Atom_Group_Seq.fill(0);
   J.Structure.Atom_Label_Prefix.fill("");
   J.Structure.Atom_Local_Sph.fill({});
@@ -466,24 +458,23 @@ void Get_Atomic_Mass(std::string& symbol, double& mass, int& error) {
 namespace {
 
 // full: the set-up of the powder kernel (banner, check file, listing).
-void setup_groups(int pattern, int phase, int natoms, int atom_offset, bool full) {
-  auto& J = job::Job();
+void setup_groups(job::Refinement_Job& J, int pattern, int phase, int natoms, int atom_offset, bool full) {
   if (full && !J.Structure.RB_Banner_Done) {
     J.Structure.RB_Banner_Done = true;
     const std::string version = "Rigid-body-constraints / TLS option  Version 2.0 (January 2005)";
     const std::string credit = "Rigid bodies, satellites, TLS groups and Z-matrix molecules";
     const std::string rule(72, '=');
-    screen(" ");
-    screen(std::string(8, ' ') + version);
-    screen(" ");
-    screen("    " + credit);
-    screen("    " + rule);
-    listing("");
-    listing(std::string(8, ' ') + version);
-    listing("");
-    listing("    " + credit);
-    listing("    " + rule);
-    listing("");
+    screen(J, " ");
+    screen(J, std::string(8, ' ') + version);
+    screen(J, " ");
+    screen(J, "    " + credit);
+    screen(J, "    " + rule);
+    listing(J, "");
+    listing(J, std::string(8, ' ') + version);
+    listing(J, "");
+    listing(J, "    " + credit);
+    listing(J, "    " + rule);
+    listing(J, "");
   }
   J.Structure.Phase_Groups_Done(phase) = 1;
   J.Structure.TLS_Param_Start = TLS_First_Position;
@@ -504,18 +495,18 @@ void setup_groups(int pattern, int phase, int natoms, int atom_offset, bool full
   double chi = 0.0;
   for (int i = 1; i <= natoms; ++i) {
     const int a = atom_offset + i;
-    split_or_stop(a);
+    split_or_stop(J, a);
     if (J.Structure.Atom_Group_Seq(a) == 0) {
-      J.Structure.Atom_Local_Cart(a) = RB_Apply(C, position(a));
+      J.Structure.Atom_Local_Cart(a) = RB_Apply(C, position(J, a));
       continue;
     }
     if (J.Structure.Atom_Group_Seq(a) == 1) {
       const int j = ++J.Structure.Group_Count;
       if (j > Max_RB_Groups) stop("  Number of groups greater than maximum: " + I(Max_RB_Groups, 3));
       J.Structure.Group_Prefix(j) = J.Structure.Atom_Label_Prefix(a);
-      if (std::abs(J.Control.Cry) >= 2) V(a, 6) = std::abs(V(a, 6));
+      if (std::abs(J.Control.Cry) >= 2) V(J, a, 6) = std::abs(V(J, a, 6));
       int t = 0, n = 0;
-      decode(V(a, 6), t, n);
+      decode(V(J, a, 6), t, n);
       J.Structure.Group_Com_Flag(j) = n;
       if (t < 0) listed = true;
       chi = 0.0;
@@ -525,16 +516,16 @@ void setup_groups(int pattern, int phase, int natoms, int atom_offset, bool full
       J.Structure.Group_TLS_Block(j) = 0;
       if (t == 0) {
         t = 1;
-        V(a, 6) = 1.0;
+        V(J, a, 6) = 1.0;
       }
       J.Structure.Group_Type(j) = t;
-      double theta = V(a, 7), phi = V(a, 8);
+      double theta = V(J, a, 7), phi = V(J, a, 8);
       switch (std::abs(t)) {
         case 1:
-          chi = V(a, 15);
+          chi = V(J, a, 15);
           break;
         case 5: {
-          chi = V(a, 15);
+          chi = V(J, a, 15);
           J.Structure.Group_T(j) = {};
           J.Structure.Group_L(j) = {};
           J.Structure.Group_S(j) = {};
@@ -560,22 +551,22 @@ void setup_groups(int pattern, int phase, int natoms, int atom_offset, bool full
           break;
         }
         case 2:
-          satellite(phase, natoms, atom_offset, first_offset, a, j, n, theta, phi);
-          chi = V(a, 15);
+          satellite(J, phase, natoms, atom_offset, first_offset, a, j, n, theta, phi);
+          chi = V(J, a, 15);
           break;
         case 3: {
           double ph = 0.0, th = 0.0, ch = 0.0;
           RB_Mat3 M{};
-          KSX_Structure_Geometry::Get_Molecule_Frame_Angles(position(a), {V(a, 9), V(a, 10), V(a, 11)},
-                                                            {V(a, 12), V(a, 13), V(a, 14)}, C, ph, th, ch, &M);
+          KSX_Structure_Geometry::Get_Molecule_Frame_Angles(position(J, a), {V(J, a, 9), V(J, a, 10), V(J, a, 11)},
+                                                            {V(J, a, 12), V(J, a, 13), V(J, a, 14)}, C, ph, th, ch, &M);
           J.Structure.Group_Frame(j) = M;
           theta = th;
           phi = ph;
           chi = ch;
-          V(a, 7) = th;
-          V(a, 8) = ph;
-          V(a, 15) = ch;
-          V(a, 6) = V(a, 6) < 0.0 ? -1.0 : 1.0;
+          V(J, a, 7) = th;
+          V(J, a, 8) = ph;
+          V(J, a, 15) = ch;
+          V(J, a, 6) = V(J, a, 6) < 0.0 ? -1.0 : 1.0;
           break;
         }
         case 4:
@@ -584,17 +575,17 @@ void setup_groups(int pattern, int phase, int natoms, int atom_offset, bool full
           J.Structure.Molecule_First_Atom(mol) = a;
           J.Structure.Molecule_Atom_Count(mol) = 0;
           ++n_molecules;
-          chi = V(a, 15);
+          chi = V(J, a, 15);
           break;
         default:
           Write_Message(" => Group No" + I(j, 2) + " unknown option");
           stop(" abs(P6) must be equal to: 1, 2, 3, 4 OR 5");
       }
-      set_orientation(j, theta, phi, chi);
-      J.Structure.Group_Origin(j) = std::abs(t) == 2 ? J.Structure.Group_Ref_Point1(j) : RB_Vec3{V(a, 12), V(a, 13), V(a, 14)};
+      set_orientation(J, j, theta, phi, chi);
+      J.Structure.Group_Origin(j) = std::abs(t) == 2 ? J.Structure.Group_Ref_Point1(j) : RB_Vec3{V(J, a, 12), V(J, a, 13), V(J, a, 14)};
     }
     const int j = J.Structure.Group_Count;
-    check_prefix(a, j);
+    check_prefix(J, a, j);
     const int t = std::abs(J.Structure.Group_Type(j));
     if (t == 4) {
       ++J.Structure.Molecule_Atom_Count(mol);
@@ -604,19 +595,19 @@ void setup_groups(int pattern, int phase, int natoms, int atom_offset, bool full
       int first = a;
       while (first > atom_offset + 1 && J.Structure.Atom_Group_Seq(first) != 1) --first;
       const RB_Mat3& M = J.Structure.Group_Frame(j);
-      const RB_Vec3 w = RB_Apply(transpose(M), RB_Apply(C, sub(position(a), {V(first, 12), V(first, 13), V(first, 14)})));
+      const RB_Vec3 w = RB_Apply(transpose(M), RB_Apply(C, sub(position(J, a), {V(J, first, 12), V(J, first, 13), V(J, first, 14)})));
       J.Structure.Atom_Local_Sph(a) = spherical(w);
-      for (int k = 0; k < 3; ++k) V(a, 9 + k) = J.Structure.Atom_Local_Sph(a)[k];
+      for (int k = 0; k < 3; ++k) V(J, a, 9 + k) = J.Structure.Atom_Local_Sph(a)[k];
       // The converted values are spherical: the next set-up reads them so.
       J.Control.Atom_Coord_Type(a) = 0;
       J.Structure.Atom_Local_Cart(a) = RB_Apply(M, from_spherical(J.Structure.Atom_Local_Sph(a)));
       const RB_Vec3 x = add(J.Structure.Group_Origin(j), RB_Apply(O, J.Structure.Atom_Local_Cart(a)));
-      for (int k = 0; k < 3; ++k) V(a, 1 + k) = x[k];
+      for (int k = 0; k < 3; ++k) V(J, a, 1 + k) = x[k];
     } else {
-      internal_coordinates(a);
+      internal_coordinates(J, a);
       J.Structure.Atom_Local_Cart(a) = RB_Apply(J.Structure.Group_Rot(j), from_spherical(J.Structure.Atom_Local_Sph(a)));
       const RB_Vec3 x = add(J.Structure.Group_Origin(j), RB_Apply(O, J.Structure.Atom_Local_Cart(a)));
-      for (int k = 0; k < 3; ++k) V(a, 1 + k) = x[k];
+      for (int k = 0; k < 3; ++k) V(J, a, 1 + k) = x[k];
     }
     // Centre of mass, relative to the main group's origin (a satellite atom through its first
     // reference atom).
@@ -644,32 +635,32 @@ void setup_groups(int pattern, int phase, int natoms, int atom_offset, bool full
   J.Structure.Phase_Group_Offset(phase + 1) = J.Structure.Group_Count;
   J.Structure.Phase_Molecule_Count(phase) = n_molecules;
   struct Quiet {
-    explicit Quiet(bool full) { Listing_On() = full; }
-    ~Quiet() { Listing_On() = true; }
-  } quiet(full);
-  list_phase(phase, natoms, atom_offset, first_offset, listed);
+    bool& on;
+    Quiet(bool& listing_on, bool full) : on(listing_on) { on = full; }
+    ~Quiet() { on = true; }
+  } quiet(Listing_On(J), full);
+  list_phase(J, phase, natoms, atom_offset, first_offset, listed);
 }
 
 }  // namespace
 
-void Set_Rigid_Body_Groups(int pattern, int phase, int natoms, int atom_offset) {
-  setup_groups(pattern, phase, natoms, atom_offset, true);
+void Set_Rigid_Body_Groups(job::Refinement_Job& J, int pattern, int phase, int natoms, int atom_offset) {
+  setup_groups(J, pattern, phase, natoms, atom_offset, true);
 }
 
-void Refresh_Rigid_Body_Groups(int pattern, int phase, int natoms, int atom_offset) {
-  setup_groups(pattern, phase, natoms, atom_offset, false);
+void Refresh_Rigid_Body_Groups(job::Refinement_Job& J, int pattern, int phase, int natoms, int atom_offset) {
+  setup_groups(J, pattern, phase, natoms, atom_offset, false);
 }
 
 namespace {
 
 // What the set-up of a phase reads: the values of the atoms' slots, labels and kinds, the TLS
 // values of the pattern and the cell.
-void setup_inputs(int pattern, int phase, int nat, int offset, std::vector<double>& v) {
-  auto& J = job::Job();
+void setup_inputs(job::Refinement_Job& J, int pattern, int phase, int nat, int offset, std::vector<double>& v) {
   v.clear();
   v.push_back(pattern);
   for (int a = offset + 1; a <= offset + nat && a <= NATS; ++a) {
-    for (int s = 1; s <= 16; ++s) v.push_back(V(a, s));
+    for (int s = 1; s <= 16; ++s) v.push_back(V(J, a, s));
     v.push_back(J.Control.Atom_Coord_Type(a));
     for (char c : J.Control.Atom_Label(a)) v.push_back(c);
   }
@@ -680,47 +671,46 @@ void setup_inputs(int pattern, int phase, int nat, int offset, std::vector<doubl
     for (double x : row) v.push_back(x);
 }
 
-std::vector<std::vector<double>>& phase_inputs() { return job::Job().Caches.Rigid_Groups.phase_inputs; }
+std::vector<std::vector<double>>& phase_inputs(job::Refinement_Job& J) { return J.Caches.Rigid_Groups.phase_inputs; }
 
 }  // namespace
 
-void Ensure_Rigid_Groups(int pattern, int phase, int nat, int offset, bool powder) {
-  auto& J = job::Job();
+void Ensure_Rigid_Groups(job::Refinement_Job& J, int pattern, int phase, int nat, int offset, bool powder) {
   bool cycle_changed = false;
   if (J.Cycle.Current_Cycle != J.Structure.Group_Setup_Cycle) {
     J.Structure.Phase_Groups_Done.fill(0);
     J.Structure.Group_Setup_Cycle = J.Cycle.Current_Cycle;
     cycle_changed = true;
   }
-  auto& snapshot = phase_inputs()[static_cast<std::size_t>(phase)];
+  auto& snapshot = phase_inputs(J)[static_cast<std::size_t>(phase)];
   std::vector<double>& now = J.Caches.Rigid_Groups.now;
   const bool done = J.Structure.Phase_Groups_Done(phase) == 1;
   if (done) {
-    setup_inputs(pattern, phase, nat, offset, now);
+    setup_inputs(J, pattern, phase, nat, offset, now);
     if (now == snapshot) return;
   }
   // A new cycle sets the phase up with its listing; parameters changed within a cycle (the
   // final calculation after the last shifts) set it up again quietly.
   const bool full = !done || cycle_changed;
   if (full && powder)
-    Set_Rigid_Body_Groups(pattern, phase, nat, offset);
+    Set_Rigid_Body_Groups(J, pattern, phase, nat, offset);
   else if (full)
-    Set_Atom_Groups_Int(phase, nat, offset);
+    Set_Atom_Groups_Int(J, phase, nat, offset);
   else
-    Refresh_Rigid_Body_Groups(pattern, phase, nat, offset);
+    Refresh_Rigid_Body_Groups(J, pattern, phase, nat, offset);
   if (J.Structure.Phase_Molecule_Count(phase) != 0) {
     J.Structure.Molecule_Listing_On = full && powder && J.Structure.Group_Setup_Cycle == 1;
-    Calc_Molecule_Atoms(phase);
+    Calc_Molecule_Atoms(J, phase);
     J.Structure.Molecule_Listing_On = false;
   }
-  setup_inputs(pattern, phase, nat, offset, snapshot);
+  setup_inputs(J, pattern, phase, nat, offset, snapshot);
 }
 
 // The integrated-data kernels see the same structure as the powder kernel (satellites with
 // their chi, converted groups, TLS groups with their tensors of the first pattern): the same
 // set-up without its banner, check file and listing.
-void Set_Atom_Groups_Int(int phase, int natoms, int atom_offset) {
-  setup_groups(1, phase, natoms, atom_offset, false);
+void Set_Atom_Groups_Int(job::Refinement_Job& J, int phase, int natoms, int atom_offset) {
+  setup_groups(J, 1, phase, natoms, atom_offset, false);
 }
 
 }  // namespace tavrel

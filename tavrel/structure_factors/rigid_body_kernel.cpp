@@ -22,7 +22,7 @@
 namespace tavrel {
 
 // Jacobians of molecule atom positions (rgb_molecules.cpp), refreshed with every set-up.
-const std::vector<Molecule_Jacobian_Entry>& Molecule_Jacobians(int phase);
+const std::vector<Molecule_Jacobian_Entry>& Molecule_Jacobians(job::Refinement_Job& J, int phase);
 
 namespace {
 
@@ -50,28 +50,25 @@ RB_Mat3 full_s(const std::array<double, 9>& s) {
 
 using namespace rigid_body_kernel;
 
-Kernel_Work& work() { return job::Job().Caches.Rigid_Body; }
+Kernel_Work& work(job::Refinement_Job& J) { return J.Caches.Rigid_Body; }
 
-void add_deriv(int n, double code, double v) {
-  auto& J = job::Job();
+void add_deriv(job::Refinement_Job& J, int n, double code, double v) {
   if (n <= 0 || n > J.Arrays.DERIV.ubound(1)) return;
   J.Arrays.DERIV(n) += (code < 0.0 ? -1.0 : 1.0) * v;
 }
-void add_atom(int a, int slot, double v) {
-  auto& J = job::Job();
-  add_deriv(J.Control.Atom_Params.Num(a, slot), J.Control.Atom_Params.Code(a, slot), v);
+void add_atom(job::Refinement_Job& J, int a, int slot, double v) {
+  add_deriv(J, J.Control.Atom_Params.Num(a, slot), J.Control.Atom_Params.Code(a, slot), v);
 }
 
 // Scattering factor f (with f') and f'' of an atom in the pattern.
-void scattering(int p, int phase, int a, double s2, double& f, double& fpp) {
-  auto& J = job::Job();
+void scattering(job::Refinement_Job& J, int p, int phase, int a, double s2, double& f, double& fpp) {
   const int k = J.Structure.Atom_Species(a, 1, p);
   const int ns = std::clamp(J.Structure.N_Species(p), 0, N_SPE);
   f = 1.0;
   fpp = 0.0;
   if (k < 0) {
     double fi = 0.0;
-    Get_Object_FF(p, phase, k, a, s2, {0.0, 0.0, 0.0}, f, fi);
+    Get_Object_FF(J, p, phase, k, a, s2, {0.0, 0.0, 0.0}, f, fi);
     return;
   }
   if (k == 0 || k > ns) return;
@@ -79,7 +76,7 @@ void scattering(int p, int phase, int a, double s2, double& f, double& fpp) {
   const int ntab = J.Control.Nsc(p) < 0 ? -J.Control.Nsc(p) : 0;
   if (k <= ntab && J.Structure.Form_Points(k, p) > 0) {
     double t = 0.0;
-    Interp_FormFactor_Table(p, 2000.0 * std::sqrt(s2), k, t);
+    Interp_FormFactor_Table(J, p, 2000.0 * std::sqrt(s2), k, t);
     f = t + J.Structure.Dfp(k, p);
     return;
   }
@@ -91,8 +88,7 @@ void scattering(int p, int phase, int a, double s2, double& f, double& fpp) {
 }
 
 // Kinds, positions and displacement tensors of the phase's atoms.
-void prepare_atoms(Kernel_Work& wk, int phase, int nat, int offset) {
-  auto& J = job::Job();
+void prepare_atoms(job::Refinement_Job& J, Kernel_Work& wk, int phase, int nat, int offset) {
   wk.atoms.assign(static_cast<std::size_t>(nat), Atom_Work{});
   const auto& O = J.Control.Phase_Cells(phase).Orth_Cr_cel;
   int g = phase == 1 ? 0 : J.Structure.Phase_Group_Offset(phase);
@@ -136,8 +132,7 @@ void prepare_atoms(Kernel_Work& wk, int phase, int nat, int offset) {
   }
 }
 
-void write_check_file(int phase, int nat, int offset, const Kernel_Work& wk) {
-  auto& J = job::Job();
+void write_check_file(job::Refinement_Job& J, int phase, int nat, int offset, const Kernel_Work& wk) {
   const int unit = 139 + phase;
   if (file_units::is_connected(unit)) {
     using fixfmt::F;
@@ -157,8 +152,7 @@ void write_check_file(int phase, int nat, int offset, const Kernel_Work& wk) {
 }
 
 // The sums of the phase and, with deriv, their derivative pieces.
-void symmetry_sums(Kernel_Work& wk, int phase, int nsym, int cen, const std::array<double, 3>& h, bool deriv) {
-  auto& J = job::Job();
+void symmetry_sums(job::Refinement_Job& J, Kernel_Work& wk, int phase, int nsym, int cen, const std::array<double, 3>& h, bool deriv) {
   const auto& grp = J.Control.Phase_Space_Groups(phase);
   const auto& O = J.Control.Phase_Cells(phase).Orth_Cr_cel;
   const int nred = std::clamp(nsym, 0, 96);
@@ -229,21 +223,20 @@ struct Sf_Terms {
   bool single = false;
 };
 
-Sf_Terms structure_factor(int p, int i, int phase, int nsym, int nat, int offset, int cen,
+Sf_Terms structure_factor(job::Refinement_Job& J, int p, int i, int phase, int nsym, int nat, int offset, int cen,
                        const std::array<double, 3>& h, double s2, bool deriv, bool powder, double& result) {
-  auto& J = job::Job();
-  Ensure_Rigid_Groups(p, phase, nat, offset, powder);
-  Kernel_Work& wk = work();
-  prepare_atoms(wk, phase, nat, offset);
-  symmetry_sums(wk, phase, nsym, cen, h, deriv);
-  if (powder && !J.Structure.Ort_File_Done) write_check_file(phase, nat, offset, wk);
+  Ensure_Rigid_Groups(J, p, phase, nat, offset, powder);
+  Kernel_Work& wk = work(J);
+  prepare_atoms(J, wk, phase, nat, offset);
+  symmetry_sums(J, wk, phase, nsym, cen, h, deriv);
+  if (powder && !J.Structure.Ort_File_Done) write_check_file(J, phase, nat, offset, wk);
   Sf_Terms P;
-  P.m = Phase_Lattice_Count(phase) * (cen == 2 ? 2.0 : 1.0);
+  P.m = Phase_Lattice_Count(J, phase) * (cen == 2 ? 2.0 : 1.0);
   P.m2 = P.m * P.m;
   for (int k = 1; k <= nat; ++k) {
     Atom_Work& w = wk.atoms[static_cast<std::size_t>(k - 1)];
     const int a = offset + k;
-    scattering(p, phase, a, s2, w.f, w.fpp);
+    scattering(J, p, phase, a, s2, w.f, w.fpp);
     w.tiso = std::exp(-s2 * J.Control.Atom_Params.Value(a, 4));
     const double fr = w.f * w.occ * w.tiso, fi = w.fpp * w.occ * w.tiso;
     P.Ar += fr * w.C;
@@ -331,8 +324,7 @@ void Calc_Spher_Jacobian(double theta, double phi, double chi, double r, double 
   J[5] = RB_Apply(R, daz);
 }
 
-int Calc_Group_Atom_Jacobian(int g, int n, std::array<RB_Vec3, 6>& jac) {
-  auto& J = job::Job();
+int Calc_Group_Atom_Jacobian(job::Refinement_Job& J, int g, int n, std::array<RB_Vec3, 6>& jac) {
   const RB_Vec3& q = J.Structure.Atom_Local_Sph(n);
   const double r = q[0], t = q[1], p = q[2];
   const RB_Vec3 v = {r * std::sin(t) * std::cos(p), r * std::sin(t) * std::sin(p), r * std::cos(t)};
@@ -391,17 +383,16 @@ void List_TL_Eigen(const std::string& label, const std::array<double, 6>& T,
   if (second) put(unit2, " ");
 }
 
-void Calc_SF_Rigid_Int(int pattern, int reflection, int phase, int nsym, int nat, int offset,
+void Calc_SF_Rigid_Int(job::Refinement_Job& J, int pattern, int reflection, int phase, int nsym, int nat, int offset,
                        int cen, const std::array<double, 3>& h, double s2, double& result) {
-  structure_factor(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, false, false, result);
+  structure_factor(J, pattern, reflection, phase, nsym, nat, offset, cen, h, s2, false, false, result);
 }
 
-void Calc_SF_Rigid(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
+void Calc_SF_Rigid(job::Refinement_Job& J, int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                    const std::array<double, 3>& h, double s2, double& result) {
-  auto& J = job::Job();
   const int p = pattern, i = reflection;
   const bool deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && J.Control.Fixed_Structure(phase) == 0 && nat > 0;
-  const Sf_Terms P = structure_factor(p, i, phase, nsym, nat, offset, cen, h, s2, deriv, true, result);
+  const Sf_Terms P = structure_factor(J, p, i, phase, nsym, nat, offset, cen, h, s2, deriv, true, result);
   const double A = P.Ar - P.Bm, B = P.Am + P.Br;
   if (J.Control.Fou(p) != 0 || J.Control.Rpa == -1) {
     const double q = A * A + B * B;
@@ -417,7 +408,7 @@ void Calc_SF_Rigid(int pattern, int reflection, int phase, int nsym, int nat, in
   const double gAr = P.single ? 2.0 * A : 2.0 * P.Ar, gBm = P.single ? -2.0 * A : 2.0 * P.Bm;
   const double gAm = P.single ? 2.0 * B : 2.0 * P.Am, gBr = P.single ? 2.0 * B : 2.0 * P.Br;
   const double m2 = P.m2;
-  Kernel_Work& wk = work();
+  Kernel_Work& wk = work(J);
   const auto& O = J.Control.Phase_Cells(phase).Orth_Cr_cel;
   std::vector<RB_Vec3> D(static_cast<std::size_t>(nat));
   std::vector<RB_Vec3> G(static_cast<std::size_t>(nat));  // Cartesian gradients of group atoms
@@ -431,11 +422,11 @@ void Calc_SF_Rigid(int pattern, int reflection, int phase, int nsym, int nat, in
     RB_Vec3& d = D[static_cast<std::size_t>(k - 1)];
     for (int j = 0; j < 3; ++j) d[j] = Wc * w.dCx[j] + Ws * w.dSx[j];
     const double G0 = Wc * w.C + Ws * w.S;
-    add_atom(a, 4, m2 * (-s2 * G0));
-    add_atom(a, 5, m2 * (Wc1 * w.C + Ws1 * w.S));
+    add_atom(J, a, 4, m2 * (-s2 * G0));
+    add_atom(J, a, 5, m2 * (Wc1 * w.C + Ws1 * w.S));
     if (w.kind == Free) {
-      for (int j = 0; j < 3; ++j) add_atom(a, 1 + j, m2 * d[j]);
-      for (int q = 0; q < 6; ++q) add_atom(a, 9 + q, m2 * (Wc * w.dCb[q] + Ws * w.dSb[q]));
+      for (int j = 0; j < 3; ++j) add_atom(J, a, 1 + j, m2 * d[j]);
+      for (int q = 0; q < 6; ++q) add_atom(J, a, 9 + q, m2 * (Wc * w.dCb[q] + Ws * w.dSb[q]));
       continue;
     }
     groups = true;
@@ -445,7 +436,7 @@ void Calc_SF_Rigid(int pattern, int reflection, int phase, int nsym, int nat, in
       for (int q = 0; q < 21; ++q) {
         const int pos = b + 1 + q;
         if (b <= 0 || pos > MPAR) break;
-        add_deriv(J.Control.Phase_Pattern_Params.Num(phase, pos, p), J.Control.Phase_Pattern_Params.Code(phase, pos, p),
+        add_deriv(J, J.Control.Phase_Pattern_Params.Num(phase, pos, p), J.Control.Phase_Pattern_Params.Code(phase, pos, p),
                   m2 * (Wc * w.dCt[q] + Ws * w.dSt[q]));
       }
       for (int j = 0; j < 3; ++j) g[j] += Wc * w.dCr[j] + Ws * w.dSr[j];
@@ -512,10 +503,10 @@ void Calc_SF_Rigid(int pattern, int reflection, int phase, int nsym, int nat, in
       if (wk.atoms[static_cast<std::size_t>(k - 1)].group != j) continue;
       const int n = offset + k;
       const RB_Vec3 g = G[static_cast<std::size_t>(k - 1)];
-      Calc_Group_Atom_Jacobian(j, n, J.Structure.Atom_Pos_Jacobian);
+      Calc_Group_Atom_Jacobian(J, j, n, J.Structure.Atom_Pos_Jacobian);
       const double st = dot(J.Structure.Atom_Pos_Jacobian[0], g), sp = dot(J.Structure.Atom_Pos_Jacobian[1], g);
-      if (head > 0) add_atom(head, 15, m2 * dot(J.Structure.Atom_Pos_Jacobian[2], g));
-      for (int c = 0; c < 3; ++c) add_atom(n, 9 + c, m2 * dot(J.Structure.Atom_Pos_Jacobian[static_cast<std::size_t>(3 + c)], g));
+      if (head > 0) add_atom(J, head, 15, m2 * dot(J.Structure.Atom_Pos_Jacobian[2], g));
+      for (int c = 0; c < 3; ++c) add_atom(J, n, 9 + c, m2 * dot(J.Structure.Atom_Pos_Jacobian[static_cast<std::size_t>(3 + c)], g));
       auto& D1 = D[static_cast<std::size_t>(k1 - 1)];
       auto& G1 = G[static_cast<std::size_t>(k1 - 1)];
       D1 = add(D1, D[static_cast<std::size_t>(k - 1)]);
@@ -529,8 +520,8 @@ void Calc_SF_Rigid(int pattern, int reflection, int phase, int nsym, int nat, in
         D[static_cast<std::size_t>(k2 - 1)] = sub(D[static_cast<std::size_t>(k2 - 1)], qf);
         G[static_cast<std::size_t>(k2 - 1)] = sub(G[static_cast<std::size_t>(k2 - 1)], qc);
       } else if (!pair && ref_head > 0) {
-        add_atom(ref_head, 7, m2 * st);
-        add_atom(ref_head, 8, m2 * sp);
+        add_atom(J, ref_head, 7, m2 * st);
+        add_atom(J, ref_head, 8, m2 * sp);
       }
     }
   }
@@ -555,22 +546,22 @@ void Calc_SF_Rigid(int pattern, int reflection, int phase, int nsym, int nat, in
     if (J.Structure.Group_Ref_Group(j) >= 1) continue;  // satellites: above
     const int t = std::abs(J.Structure.Group_Type(j));
     if (J.Structure.Atom_Group_Seq(n) == 1) {
-      for (int c = 0; c < 3; ++c) add_atom(n, 12 + c, m2 * J.Structure.Group_Trans_Grad(j)[c]);
+      for (int c = 0; c < 3; ++c) add_atom(J, n, 12 + c, m2 * J.Structure.Group_Trans_Grad(j)[c]);
     }
     if (t == 4) continue;  // molecules: through their position Jacobians below
     const RB_Vec3& g = G[static_cast<std::size_t>(k - 1)];
-    Calc_Group_Atom_Jacobian(j, n, J.Structure.Atom_Pos_Jacobian);
+    Calc_Group_Atom_Jacobian(J, j, n, J.Structure.Atom_Pos_Jacobian);
     const int angles[3] = {7, 8, 15};
     for (int c = 0; c < 3; ++c) {
-      if (first > 0) add_atom(first, angles[c], m2 * dot(J.Structure.Atom_Pos_Jacobian[static_cast<std::size_t>(c)], g));
-      add_atom(n, 9 + c, m2 * dot(J.Structure.Atom_Pos_Jacobian[static_cast<std::size_t>(3 + c)], g));
+      if (first > 0) add_atom(J, first, angles[c], m2 * dot(J.Structure.Atom_Pos_Jacobian[static_cast<std::size_t>(c)], g));
+      add_atom(J, n, 9 + c, m2 * dot(J.Structure.Atom_Pos_Jacobian[static_cast<std::size_t>(3 + c)], g));
     }
   }
   // Molecule atoms: every parameter that places them, through the Jacobians of their positions.
-  for (const auto& e : Molecule_Jacobians(phase)) {
+  for (const auto& e : Molecule_Jacobians(J, phase)) {
     const int k = e.atom - offset;
     if (k < 1 || k > nat) continue;
-    add_atom(e.param_atom, e.slot, m2 * dot(D[static_cast<std::size_t>(k - 1)], e.dx));
+    add_atom(J, e.param_atom, e.slot, m2 * dot(D[static_cast<std::size_t>(k - 1)], e.dx));
   }
 }
 

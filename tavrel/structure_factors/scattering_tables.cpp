@@ -50,15 +50,14 @@ char at(const std::string& s, std::size_t i) { return i < s.size() ? s[i] : ' ';
 void listing(const std::string& line) { file_units::write_line(Listing_Unit, line); }
 
 // Species j of pattern p whose code equals code, among 1..ns; 0 when none.
-int find_species(int p, int ns, std::string_view code) {
+int find_species(job::Refinement_Job& J, int p, int ns, std::string_view code) {
   for (int j = 1; j <= ns; ++j)
-    if (same(job::Job().Structure.Species_Code(j, p), code)) return j;
+    if (same(J.Structure.Species_Code(j, p), code)) return j;
   return 0;
 }
 
 // A new species index; stops at the limit.
-int new_species(int p, int& ns) {
-  auto& J = job::Job();
+int new_species(job::Refinement_Job& J, int p, int& ns) {
   if (ns >= N_SPE) {
     Write_Message(" => Maximum number of chemical species: " + fixfmt::I(N_SPE, 2));
     Write_Message_Stop(" Too many chemical species", true);
@@ -107,8 +106,7 @@ int xray_record(const std::string& code) {
 }
 
 // Fills X-ray species k of pattern p from table record rec (coefficients, f(0), Z).
-void fill_xray(int p, int k, int rec) {
-  auto& J = job::Job();
+void fill_xray(job::Refinement_Job& J, int p, int k, int rec) {
   const ST::Xray_FF_Type& r = (*ST::Xray_Form_Table)[rec - 1];
   for (int i = 0; i < 4; ++i) {
     J.Structure.Form_Values(2 * i + 1, k, p) = r.a[i];
@@ -130,17 +128,16 @@ void anomalous(int z, int w, double& fp, double& fpp) {
   }
 }
 
-std::string xray_line(const std::string& key, int p, int k) {
-  auto& J = job::Job();
+std::string xray_line(job::Refinement_Job& J, const std::string& key, int p, int k) {
   std::string line = " " + fixfmt::pad(upper(key), 4) + " ";
   for (int i = 1; i <= 11; ++i) line += fixfmt::F(J.Structure.Form_Values(i, k, p), 9, 4);
   line += fixfmt::F(J.Structure.Dfp(k, p), 9, 4) + fixfmt::F(J.Structure.Dfpp(k, p), 9, 4);
   return line;
 }
 
-std::string magnetic_values(int p, int k, int first) {
+std::string magnetic_values(job::Refinement_Job& J, int p, int k, int first) {
   std::string s;
-  for (int i = first; i < first + 7; ++i) s += fixfmt::F(job::Job().Structure.Form_Values(i, k, p), 9, 4);
+  for (int i = first; i < first + 7; ++i) s += fixfmt::F(J.Structure.Form_Values(i, k, p), 9, 4);
   return s;
 }
 
@@ -168,8 +165,7 @@ std::string ion_element(const std::string& code) {
   return trimmed(r);
 }
 
-void xray_pass(int p, int n, int offset, int nat, int nsc, int w, int jtyp, int& ns) {
-  auto& J = job::Job();
+void xray_pass(job::Refinement_Job& J, int p, int n, int offset, int nat, int nsc, int w, int jtyp, int& ns) {
   listing("");
   listing(" => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)");
   listing("");
@@ -187,18 +183,18 @@ void xray_pass(int p, int n, int offset, int nat, int nsc, int w, int jtyp, int&
     std::string code = lower(left_adjust(J.Control.Atom_Typ(a)));
     if ((jbt == 10 || jbt == 15) && (J.Control.Atom_N_t(a) == 1 || J.Control.Atom_N_t(a) == 3))
       code = ion_element(code);
-    if (const int j = find_species(p, ns, code)) {
+    if (const int j = find_species(J, p, ns, code)) {
       J.Structure.Atom_Species(a, 1, p) = j;
       continue;
     }
     if (const int rec = xray_record(code)) {
-      const int k = new_species(p, ns);
+      const int k = new_species(J, p, ns);
       J.Structure.Atom_Species(a, 1, p) = k;
-      fill_xray(p, k, rec);
+      fill_xray(J, p, k, rec);
       J.Structure.Species_Code(k, p) = code;
       anomalous(static_cast<int>(J.Structure.Form_Values(11, k, p)), w, J.Structure.Dfp(k, p), J.Structure.Dfpp(k, p));
       if (jtyp == 4) J.Structure.Dfp(k, p) = J.Structure.Dfpp(k, p) = 0.0;
-      listing(xray_line(code, p, k));
+      listing(xray_line(J, code, p, k));
       continue;
     }
     const std::string typ = trimmed(J.Control.Atom_Typ(a));
@@ -206,13 +202,13 @@ void xray_pass(int p, int n, int offset, int nat, int nsc, int w, int jtyp, int&
     if (m == 0) coefficients_not_found(typ);
     // X-ray object: its chemical species from the first two characters of the label.
     const std::string code2 = lower(trimmed(std::string{at(J.Control.Atom_Label(a), 0), at(J.Control.Atom_Label(a), 1)}));
-    int k = find_species(p, ns, code2);
+    int k = find_species(J, p, ns, code2);
     bool known = k != 0;
     if (k == 0) {
-      k = new_species(p, ns);
+      k = new_species(J, p, ns);
       J.Structure.Dfp(k, p) = 1.0;
       if (const int rec = xray_record(code2)) {
-        fill_xray(p, k, rec);
+        fill_xray(J, p, k, rec);
         J.Structure.Species_Code(k, p) = code2;
         anomalous(static_cast<int>(J.Structure.Form_Values(11, k, p)), w, J.Structure.Dfp(k, p), J.Structure.Dfpp(k, p));
         known = true;
@@ -222,13 +218,12 @@ void xray_pass(int p, int n, int offset, int nat, int nsc, int w, int jtyp, int&
     listing(" " + Object_Codes[m - 1] + " " + "  Form-factor of an user-supplied object");
     if (known) {
       listing(" => X-ray chemical Species form-factor associated to the object:");
-      listing(xray_line(code2, p, k));
+      listing(xray_line(J, code2, p, k));
     }
   }
 }
 
-void neutron_pass(int p, int n, int offset, int nat, int nsc, int& ns) {
-  auto& J = job::Job();
+void neutron_pass(job::Refinement_Job& J, int p, int n, int offset, int nat, int nsc, int& ns) {
   listing(" => Scattering lengths:");
   listing("");
   const int jbt = std::abs(J.Control.Phase_Flags(n).Jbt);
@@ -237,12 +232,12 @@ void neutron_pass(int p, int n, int offset, int nat, int nsc, int& ns) {
     std::string code = left_adjust(J.Control.Atom_Typ(a));
     if ((jbt == 10 || jbt == 15) && (J.Control.Atom_N_t(a) == 1 || J.Control.Atom_N_t(a) == 3))
       code = ion_element(code);
-    if (const int j = find_species(p, ns, code)) {
+    if (const int j = find_species(J, p, ns, code)) {
       J.Structure.Atom_Species(a, 1, p) = j;
       continue;
     }
     if (const int e = element_record(code); e >= 0) {
-      const int k = new_species(p, ns);
+      const int k = new_species(J, p, ns);
       J.Structure.Atom_Species(a, 1, p) = k;
       J.Structure.Dfp(k, p) = (*ST::Chem_Table)[e].fermi_length;
       J.Structure.Species_Code(k, p) = code;
@@ -256,10 +251,10 @@ void neutron_pass(int p, int n, int offset, int nat, int nsc, int& ns) {
     const int m = object_index(typ, 1, 15);
     if (m == 0)
       not_found(" => scattering length NOT FOUND for ", code, " Some scattering length NOT FOUND");
-    int k = find_species(p, ns, code2);
+    int k = find_species(J, p, ns, code2);
     bool known = k != 0;
     if (k == 0) {
-      k = new_species(p, ns);
+      k = new_species(J, p, ns);
       if (const int e = element_record(code2); e >= 0) {
         J.Structure.Dfp(k, p) = (*ST::Chem_Table)[e].fermi_length;
         J.Structure.Species_Code(k, p) = trimmed(code2);
@@ -285,24 +280,23 @@ int j0_record(const std::string& key) {
   return 0;
 }
 
-void magnetic_pass(int p, int offset, int nat, int nsc, int& ns) {
-  auto& J = job::Job();
+void magnetic_pass(job::Refinement_Job& J, int p, int offset, int nat, int nsc, int& ns) {
   listing("");
   listing(" => Magnetic form-factor coeff. (A,a,B,b,C,c,D)");
   listing("");
   for (int a = offset + 1; a <= offset + nat; ++a) {
     ns = std::max(ns, nsc);
     const std::string code = trimmed(J.Control.Atom_Typ(a));
-    if (const int j = find_species(p, ns, code)) {
+    if (const int j = find_species(J, p, ns, code)) {
       J.Structure.Atom_Species(a, 2, p) = j;
       continue;
     }
     if (const int r = j0_record(code)) {
-      const int k = new_species(p, ns);
+      const int k = new_species(J, p, ns);
       J.Structure.Atom_Species(a, 2, p) = k;
       for (int i = 0; i < 7; ++i) J.Structure.Form_Values(i + 1, k, p) = (*ST::Magnetic_j0)[r - 1].coefficients[i];
       J.Structure.Species_Code(k, p) = code;
-      listing(" " + code + " " + magnetic_values(p, k, 1));
+      listing(" " + code + " " + magnetic_values(J, p, k, 1));
       continue;
     }
     const std::string& label = J.Control.Atom_Label(a);
@@ -315,18 +309,18 @@ void magnetic_pass(int p, int offset, int nat, int nsc, int& ns) {
     // integrals from the ion's tables needs the ion entered as for MPOL; other multipole atoms
     // need no magnetic species.
     if (m >= 10) {
-      const int rm = m <= 12 ? multipole_detail::record_integers(a)[1] : -1;
+      const int rm = m <= 12 ? multipole_detail::record_integers(J, a)[1] : -1;
       if (rm < 0 || rm > m - 9) continue;
     }
-    if (const int j = find_species(p, ns, key)) {
+    if (const int j = find_species(J, p, ns, key)) {
       J.Structure.Atom_Species(a, 2, p) = -j;
       listing(" => Spin component of the magnetic moment <j0> :");
-      listing(" " + J.Structure.Species_Code(j, p) + " " + magnetic_values(p, j, 1));
+      listing(" " + J.Structure.Species_Code(j, p) + " " + magnetic_values(J, p, j, 1));
       continue;
     }
     const int r = j0_record(key);
     if (r == 0) coefficients_not_found(code);
-    const int k = new_species(p, ns);
+    const int k = new_species(J, p, ns);
     J.Structure.Atom_Species(a, 2, p) = -k;
     for (int i = 0; i < 7; ++i) {
       J.Structure.Form_Values(i + 1, k, p) = (*ST::Magnetic_j0)[r - 1].coefficients[i];
@@ -338,16 +332,15 @@ void magnetic_pass(int p, int offset, int nat, int nsc, int& ns) {
     }
     J.Structure.Species_Code(k, p) = key;
     listing(" " + code + "   Magnetic Form-factor of an user-supplied object");
-    listing(" " + key + " <j0>: " + magnetic_values(p, k, 1));
-    listing(" " + key + " <j2>: " + magnetic_values(p, k, 8));
-    listing(" " + key + " <j4>: " + magnetic_values(p, k, 15));
+    listing(" " + key + " <j0>: " + magnetic_values(J, p, k, 1));
+    listing(" " + key + " <j2>: " + magnetic_values(J, p, k, 8));
+    listing(" " + key + " <j4>: " + magnetic_values(J, p, k, 15));
   }
 }
 
 }  // namespace
 
-void Set_Scattering_Tables(int pattern, int phase, int nat, int nsc, int wave_index, int jtyp) {
-  auto& J = job::Job();
+void Set_Scattering_Tables(job::Refinement_Job& J, int pattern, int phase, int nat, int nsc, int wave_index, int jtyp) {
   const int p = pattern, n = phase;
   int ns = n <= 1 ? 0 : J.Structure.N_Species(p);
   int offset = 0;
@@ -356,35 +349,33 @@ void Set_Scattering_Tables(int pattern, int phase, int nat, int nsc, int wave_in
   listing("");
   const int jbt = std::abs(J.Control.Phase_Flags(n).Jbt);
   if (jtyp != 1 && jtyp != 3) {
-    xray_pass(p, n, offset, nat, nsc, wave_index, jtyp, ns);
+    xray_pass(J, p, n, offset, nat, nsc, wave_index, jtyp, ns);
     J.Structure.N_Species(p) = ns;
     return;
   }
   if (jbt != 1 && jbt != 5) {
-    neutron_pass(p, n, offset, nat, nsc, ns);
+    neutron_pass(J, p, n, offset, nat, nsc, ns);
     J.Structure.N_Species(p) = ns;
     if (jbt != 10 && jbt != 15) return;
   }
-  magnetic_pass(p, offset, nat, nsc, ns);
+  magnetic_pass(J, p, offset, nat, nsc, ns);
   J.Structure.N_Species(p) = ns;
 }
 
-void Check_Scattering_Coeffs(int k, int pattern) {
-  auto& J = job::Job();
+void Check_Scattering_Coeffs(job::Refinement_Job& J, int k, int pattern) {
   const std::string code = lower(trimmed(J.Structure.Species_Code(k, pattern)));
   if (!ST::Xray_Form_Table) ST::Init_Xray_Form_Table();
   const auto& t = *ST::Xray_Form_Table;
   for (std::size_t r = 0; r < t.size(); ++r) {
     if (!same(t[r].species, code)) continue;
-    fill_xray(pattern, k, static_cast<int>(r) + 1);
+    fill_xray(J, pattern, k, static_cast<int>(r) + 1);
     J.Structure.Species_Code(k, pattern) = code;
     return;
   }
   coefficients_not_found(J.Structure.Species_Code(k, pattern));
 }
 
-void Interp_FormFactor_Table(int pattern, double x, int k, double& f) {
-  auto& J = job::Job();
+void Interp_FormFactor_Table(job::Refinement_Job& J, int pattern, double x, int k, double& f) {
   const int n = J.Structure.Form_Points(k, pattern);
   if (n < 1) return;
   if (x <= J.Structure.Form_S(1, k, pattern)) {
@@ -405,14 +396,13 @@ void Interp_FormFactor_Table(int pattern, double x, int k, double& f) {
   }
 }
 
-void species_scattering_factor(int p, int phase, int k, double s2, double& f, double& fpp,
+void species_scattering_factor(job::Refinement_Job& J, int p, int phase, int k, double s2, double& f, double& fpp,
                                bool electrons) {
-  auto& J = job::Job();
   f = 1.0, fpp = 0.0;
   if (k <= 0 || k > N_SPE) return;
   fpp = J.Structure.Dfpp(k, p);
   if (J.Control.Nsc(p) < 0 && k <= -J.Control.Nsc(p) && J.Structure.Form_Points(k, p) > 0) {
-    Interp_FormFactor_Table(p, 2000.0 * std::sqrt(s2), k, f);
+    Interp_FormFactor_Table(J, p, 2000.0 * std::sqrt(s2), k, f);
     f += J.Structure.Dfp(k, p);
     return;
   }

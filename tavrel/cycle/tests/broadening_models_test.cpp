@@ -82,7 +82,7 @@ double strain(const Cell& c, double h, double k, double l, std::array<double, 15
   std::array<double, 15> dd{};
   double v = -1;
   const Metric3 g = gstar_of(c);
-  STRAIN(1, 1, h, k, l, 1, v, q_of(g, h, k, l), g, dd);
+  STRAIN(job::Job(), 1, 1, h, k, l, 1, v, q_of(g, h, k, l), g, dd);
   if (d) *d = dd;
   return v;
 }
@@ -90,7 +90,7 @@ double size(const Cell& c, double h, double k, double l, std::array<double, 9>* 
   std::array<double, 9> dd{};
   double v = -1;
   const Metric3 g = gstar_of(c);
-  Calc_Aniso_Size(1, 1, 1, h, k, l, 1, v, q_of(g, h, k, l), g, dd);
+  Calc_Aniso_Size(job::Job(), 1, 1, 1, h, k, l, 1, v, q_of(g, h, k, l), g, dd);
   if (d) *d = dd;
   return v;
 }
@@ -100,7 +100,7 @@ double shift(const Cell& c, double h, double k, double l, std::array<double, 21>
   double v = -1;
   const Metric3 g = gstar_of(c);
   // The caller's tan(theta); its value does not matter to the models.
-  Calc_Aniso_Shift(1, 1, 1, h, k, l, 1, kTanTheta, v, q_of(g, h, k, l), g, dd);
+  Calc_Aniso_Shift(job::Job(), 1, 1, 1, h, k, l, 1, kTanTheta, v, q_of(g, h, k, l), g, dd);
   if (d) *d = dd;
   return v;
 }
@@ -325,7 +325,7 @@ TEST(Strain, TooManyReflectionsStops) {
   std::array<double, 15> d{};
   double v = 0;
   const Metric3 g = gstar_of(kCubic);
-  EXPECT_THROW(STRAIN(1, job::Job().Run_Dimensions.MaxREFLX + 1, 1, 0, 0, 1, v, 0.04, g, d), Program_Stop);
+  EXPECT_THROW(STRAIN(job::Job(), 1, job::Job().Run_Dimensions.MaxREFLX + 1, 1, 0, 0, 1, v, 0.04, g, d), Program_Stop);
 }
 
 // ---- Shift ----
@@ -382,7 +382,7 @@ TEST(Shift, ModelsAgainstHandValues) {
     const Metric3 gt = gstar_of(kTetra);
     const double q = q_of(gt, 1, 1, 0), s2 = q * 1.5 * 1.5 / 4;
     double v = 0;
-    Calc_Aniso_Shift(1, 1, 1, 1, 1, 0, 1, 9.9, v, q, gt, d);
+    Calc_Aniso_Shift(J, 1, 1, 1, 1, 1, 0, 1, 9.9, v, q, gt, d);
     EXPECT_NEAR(v, 0.3 * 0.5 * std::sqrt(s2 / (1 - s2)), 1e-12);
     EXPECT_NEAR(d[0], 0.5 * std::sqrt(s2 / (1 - s2)), 1e-12);
   }
@@ -406,7 +406,7 @@ TEST(Shift, ConditionsAndUnitFactors) {
   auto tof = [&](double h, double k, double l) {
     const double q = q_of(g, h, k, l);
     double v = 0;
-    Calc_Aniso_Shift(1, 1, 1, h, k, l, 1, 1 / std::sqrt(q), v, q, g, d);
+    Calc_Aniso_Shift(J, 1, 1, 1, h, k, l, 1, 1 / std::sqrt(q), v, q, g, d);
     return v / (-0.01 * 5000 * std::pow(q, -1.5));
   };
   EXPECT_NEAR(tof(1, 0, 0), 1.0, 1e-12);
@@ -418,7 +418,7 @@ TEST(Shift, ConditionsAndUnitFactors) {
   J.Control.Pattern_Params.Value(2, 1) = 30;
   const double q = q_of(g, 1, 0, 0);
   double v = 0;
-  Calc_Aniso_Shift(1, 1, 1, 1, 0, 0, 1, std::sqrt(q), v, q, g, d);
+  Calc_Aniso_Shift(J, 1, 1, 1, 1, 0, 0, 1, std::sqrt(q), v, q, g, d);
   EXPECT_NEAR(v, 0.005 * 30 / std::sqrt(q) * 1.0, 1e-12);
 }
 

@@ -910,7 +910,7 @@ TEST(ReflectionsCw, WidthsAndAnglesOutsideTheirRange) {
   J.Control.Phase_Pattern_Params.Num(1, Slot_Scale, 1) = 1;
   Calc_Refl_CW(J, 4, 1, ng, nl);
   EXPECT_EQ(J.Arrays.FF(4, 1), 0.0);
-  EXPECT_EQ(J.Arrays.DERSTO(Ring_Slot(4), 1), 0.0);
+  EXPECT_EQ(J.Arrays.DERSTO(Ring_Slot(J, 4), 1), 0.0);
   J.Cycle.Refl_First(1) = 4;
   J.Cycle.Refl_Last(1) = 4;
   Calc_Profile_CW(J, 100, 1, J.Arrays.TXV(100, 1));
@@ -959,7 +959,7 @@ double axial_bragg_sum(int code, int i) {
   Profile_Context_Type& c = J.Cycle.Profile_Context;
   for (int k = 1; k <= J.Control.Phase_Refl_Count(1, 1); ++k) {
     const double H = J.Arrays.REFS(k, 1, 1), tk = J.Arrays.REFS(k, 2, 1);
-    const double P = tk + Position_Correction(1, 1, tk);
+    const double P = tk + Position_Correction(J, 1, 1, tk);
     const double x = J.Arrays.TXV(i, 1);
     if ((x - P) * (x - P) / (H * H) > J.Control.Wdt(1) * J.Control.Wdt(1)) continue;
     c.Cur_Phase = 1;
@@ -1043,7 +1043,7 @@ TEST(ProfileCw, AxialValuesFollowChangesBetweenPasses) {
   const auto window_points = [](int k) {
     auto& J = job::Job();
     const double H = J.Arrays.REFS(k, 1, 1), tk = J.Arrays.REFS(k, 2, 1);
-    const double P = tk + Position_Correction(1, 1, tk);
+    const double P = tk + Position_Correction(J, 1, 1, tk);
     unsigned long points = 0;
     for (int i = 1; i <= kNpts; ++i) points += (J.Arrays.TXV(i, 1) - P) * (J.Arrays.TXV(i, 1) - P) / (H * H) <= J.Control.Wdt(1) * J.Control.Wdt(1);
     return points;
@@ -1054,8 +1054,8 @@ TEST(ProfileCw, AxialValuesFollowChangesBetweenPasses) {
     mark_refined(Block::Phase, Slot_W, 1);
     mark_refined(Block::Phase, Slot_Shp1, 2);
     calc_point(1);
-    ASSERT_EQ(Ring_Slot(1), Ring_Slot(3));
-    ASSERT_EQ(Ring_Slot(2), Ring_Slot(4));
+    ASSERT_EQ(Ring_Slot(job::Job(), 1), Ring_Slot(job::Job(), 3));
+    ASSERT_EQ(Ring_Slot(job::Job(), 2), Ring_Slot(job::Job(), 4));
     // One pass of the cycle: every point's count and derivatives, and the points at which the
     // quadrature was taken.
     std::vector<std::array<double, 3>> last(kNpts + 1), now(kNpts + 1);

@@ -36,7 +36,7 @@
 #include <unistd.h>
 
 namespace tavrel {
-void Set_Scattering_Tables(int pattern, int phase, int nat, int nsc, int wave_index, int jtyp);
+void Set_Scattering_Tables(job::Refinement_Job& J, int pattern, int phase, int nat, int nsc, int wave_index, int jtyp);
 }
 
 using namespace tavrel;
@@ -96,8 +96,8 @@ double kernel_of(const Refl& x, int d, bool conj) {
     dom.mode = 'N';
   }
   double v = 0.0;
-  Clear_Moments_Ready();
-  Calc_SF_Magnetic(1, x.r, 1, f.Nsym, f.Nat, 0, f.Cen, x.h, x.s2, v, conj, d > 0 ? &dom : nullptr);
+  Clear_Moments_Ready(J);
+  Calc_SF_Magnetic(J, 1, x.r, 1, f.Nsym, f.Nat, 0, f.Cen, x.h, x.s2, v, conj, d > 0 ? &dom : nullptr);
   return v;
 }
 
@@ -181,7 +181,7 @@ TEST_F(IntegratedMagnetic, NuclearLatticeReflectionOfANuclearAndMagneticPhase) {
   auto& J = job::Job();
   J.Control.Phase_Flags(1).Jbt = 10;
   try {
-    Set_Scattering_Tables(1, 1, 2, 0, 3, 1);
+    Set_Scattering_Tables(J, 1, 1, 2, 0, 3, 1);
   } catch (const Program_Stop& s) {
     FAIL() << s.Text;
   }
@@ -197,8 +197,8 @@ TEST_F(IntegratedMagnetic, NuclearLatticeReflectionOfANuclearAndMagneticPhase) {
   const auto nuclear = [&] {
     double v = 0.0;
     try {
-      const SF_Nuclear_Pass pass;
-      Calc_SF_Nuclear(1, x.r, 1, f.Nsym, f.Nat, 0, f.Cen, x.h, x.s2, v);
+      const SF_Nuclear_Pass pass(J);
+      Calc_SF_Nuclear(J, 1, x.r, 1, f.Nsym, f.Nat, 0, f.Cen, x.h, x.s2, v);
     } catch (const Program_Stop& s) {
       ADD_FAILURE() << s.Text;
     }
@@ -206,8 +206,8 @@ TEST_F(IntegratedMagnetic, NuclearLatticeReflectionOfANuclearAndMagneticPhase) {
   };
   const auto magnetic = [&] {
     double v = 0.0;
-    Clear_Moments_Ready();
-    Calc_SF_Magnetic(1, x.r, 1, f.Nsym, f.Nat, 0, f.Cen, x.h, x.s2, v);
+    Clear_Moments_Ready(J);
+    Calc_SF_Magnetic(J, 1, x.r, 1, f.Nsym, f.Nat, 0, f.Cen, x.h, x.s2, v);
     return v;
   };
   const int at = J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + x.r;
@@ -218,7 +218,7 @@ TEST_F(IntegratedMagnetic, NuclearLatticeReflectionOfANuclearAndMagneticPhase) {
   // With a propagation vector the moments belong to the satellites: no magnetic part here.
   for (const Case c : {Case{1, 0, 0, true, true}, Case{0, 0, 0, false, true}, Case{1, 1, 0, true, false}}) {
     J.Arrays.ICOD(x.r, 1) = c.icod;
-    Set_Harmonic_Code(x.r, 1, 0);
+    Set_Harmonic_Code(J, x.r, 1, 0);
     J.Control.Phase_Flags(1).Nvk = c.nvk;
     J.Reader.Mag_Symmetry_Below(1) = c.explicit_symmetry;
     J.Control.Phase_Flags(1).Nvk = 0;

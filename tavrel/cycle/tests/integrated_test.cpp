@@ -37,7 +37,7 @@
 #include "text/file_units.h"
 
 namespace tavrel {
-void Set_Scattering_Tables(int pattern, int phase, int nat, int nsc, int wave_index, int jtyp);
+void Set_Scattering_Tables(job::Refinement_Job& J, int pattern, int phase, int nat, int nsc, int wave_index, int jtyp);
 }
 
 using namespace tavrel;
@@ -79,7 +79,7 @@ void crystal_model(int ext_model, int domains = 0, bool half_lambda = false) {
   J.Control.Jtyp(1, 1) = 1;
   J.Reader.RMua(1, 1) = 1.0;
   const int nat = cycle_testing::pbso4_phase();
-  Set_Scattering_Tables(1, 1, nat, 0, 3, 1);
+  Set_Scattering_Tables(J, 1, 1, nat, 0, 3, 1);
   auto& V = J.Control.Phase_Pattern_Params.Value;
   V.fill(0.0);
   V(1, 1, 1) = 2.0;
@@ -227,22 +227,22 @@ TEST(Extinction, EdgeCasesOfTheCorrection) {
   const int r = J.Run_Dimensions.MaxREFLX;
   J.Arrays.FF(r, 1) = 50.0;
   // The origin gets the prefactor without any model.
-  Calc_Extinction(1, r, 1, {0.0, 0.0, 0.0}, 0.0, Lambda);
+  Calc_Extinction(J, 1, r, 1, {0.0, 0.0, 0.0}, 0.0, Lambda);
   EXPECT_EQ(J.Arrays.CORR(r, 1), 1.0);
   // A negative isotropic parameter is set to 1e-5 and kept.
   J.Control.Phase_Pattern_Params.Value(1, 13, 1) = -3.0;
-  Calc_Extinction(1, r, 1, {1, 0, 1}, 0.01, Lambda);
+  Calc_Extinction(J, 1, r, 1, {1, 0, 1}, 0.01, Lambda);
   EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, 13, 1), 1.0e-5);
   // sin(theta) above 1: no correction and the warning with the indices.
   J.Reflections.Pending_Warning_Flag = false;
-  Calc_Extinction(1, r, 1, {9, 9, 9}, 4.0, Lambda);
+  Calc_Extinction(J, 1, r, 1, {9, 9, 9}, 4.0, Lambda);
   EXPECT_EQ(J.Arrays.CORR(r, 1), 1.0);
   EXPECT_TRUE(J.Reflections.Pending_Warning_Flag);
   EXPECT_NE(J.Status.Pending_Warning_Text.find("    9.00    9.00    9.00  Check cell parameters"), std::string::npos);
   // Powder clusters take the reader's cluster factor whatever the model.
   J.Reflections.Int_Data_Type(1, 1) = 2;
   J.Arrays.REFS(r, 1, 1) = 0.37;
-  Calc_Extinction(1, r, 1, {1, 0, 1}, 0.01, Lambda);
+  Calc_Extinction(J, 1, r, 1, {1, 0, 1}, 0.01, Lambda);
   EXPECT_EQ(J.Arrays.CORR(r, 1), 0.37);
 }
 
@@ -267,7 +267,7 @@ Reader_Run read_int(const std::string& text, int max_reflx = 200) {
   Reader_Run out;
   tavrel::testing::Captured_Console console;
   try {
-    Read_Integrated_Intensities(1, 1);
+    Read_Integrated_Intensities(J, 1, 1);
   } catch (const Program_Stop& s) {
     out.stop = s.Text;
   }
@@ -368,10 +368,10 @@ TEST(IntReader, TwoPhasesFollowEachOtherDownwards) {
   tavrel::testing::Captured_Console console;
   J.Files.Pattern_Suffix_On = false;
   // Each phase has its own file, <code><phase>.hkl.
-  Read_Integrated_Intensities(1, 1);
-  Read_Integrated_Intensities(1, 2);
+  Read_Integrated_Intensities(J, 1, 1);
+  Read_Integrated_Intensities(J, 1, 2);
   int first = 0, last = 0;
-  Integrated_Range(1, 2, first, last);
+  Integrated_Range(J, 1, 2, first, last);
   EXPECT_EQ(last, 198 + 0);
   EXPECT_EQ(first, 198);
   int f = 0, w = 0, h = 0, k = 0, l = 0;
@@ -405,7 +405,7 @@ TEST(MergeReflections, MeansAndSigmasAgainstABruteForceAverage) {
     lines.push_back(buf);
   }
   tavrel::testing::Captured_Console console;
-  const std::vector<std::string> out = Merge_Reflections(lines, 1);
+  const std::vector<std::string> out = Merge_Reflections(J, lines, 1);
   // Brute force: classes of |h|, |k|, |l| (mmm with Friedel's law), weighted means, sigma the
   // larger of sqrt(n / sum w) and the weighted spread.
   std::map<std::array<int, 3>, std::vector<In>> classes;
@@ -446,7 +446,7 @@ TEST(MergeReflections, UniqueReflectionsGiveZeroInternalFactors) {
   const std::vector<std::string> lines = {"   1   0   1      1.000000      0.000000     10.000000      1.000000      0.100000",
                                           "   0   2   0      1.000000      0.000000     20.000000      2.000000      0.200000"};
   tavrel::testing::Captured_Console console;
-  EXPECT_EQ(Merge_Reflections(lines, 1).size(), 2u);
+  EXPECT_EQ(Merge_Reflections(job::Job(), lines, 1).size(), 2u);
   const std::string mrg = tavrel::testing::read_file("job.mrg");
   EXPECT_NE(mrg.find(" => R-internal for equivalent reflections (%):   0.00"), std::string::npos);
   EXPECT_NE(mrg.find(" => R-weighted for equivalent reflections (%):   0.00"), std::string::npos);
@@ -467,7 +467,7 @@ TEST(SXtalReflections, LimitsAndSatellitesOfEveryEntry) {
   J.Control.Thmax(1) = 40.0;
   J.Reflections.Int_Stats(1, 1) = Integrated_Stats_Type{};
   J.Reflections.Int_Stats(1, 1).Lambda = Lambda;
-  Gen_SXtal_Reflections(2000, 1, nullptr);
+  Gen_SXtal_Reflections(J, 2000, 1, nullptr);
   const int n = J.Reflections.Int_Stats(1, 1).NREF_INT;
   EXPECT_GT(n, 20);
   std::set<std::array<int, 3>> seen;
@@ -489,7 +489,7 @@ TEST(SXtalReflections, LimitsAndSatellitesOfEveryEntry) {
   J.Control.Prop_Vectors.Value(3, 1, 1) = 0.3;
   KSX_Crystallographic_Symmetry::Set_SpaceGroup("P -1", J.Control.Phase_Space_Groups(1));
   J.Reflections.Int_Stats(1, 1).NREF_INT = 0;
-  Gen_SXtal_Reflections(2000, 1, nullptr);
+  Gen_SXtal_Reflections(J, 2000, 1, nullptr);
   Close_Run_File(Unit::Listing);
   file_units::close(Unit::Listing);
   std::set<std::array<double, 3>> sat;
@@ -574,7 +574,7 @@ TEST(MergedInt, EqualCalculatedIntensitiesMergeAndWeakGroupsStayInTheListing) {
   J.Control.Phase_Pattern_Params.Value(3, 1, 1) = 1.0;
   double rf = -1.0;
   tavrel::testing::Captured_Console console;
-  Write_Merged_Int(1, 3, rf);
+  Write_Merged_Int(J, 1, 3, rf);
   EXPECT_TRUE(std::filesystem::exists("code_3_1.mrg"));
   const std::string merged = tavrel::testing::read_file("code_3_1_merged.int");
   const std::string mrg = tavrel::testing::read_file("code_3_1.mrg");
@@ -738,7 +738,7 @@ TEST(SimulatedInt, WrittenFileReadsBackWithItsSatellites) {
   // Read back as the data of a refinement.
   J.Control.Cry = 1;
   J.Reflections.Int_Stats(1, 1) = Integrated_Stats_Type{};
-  Read_Integrated_Intensities(1, 1);
+  Read_Integrated_Intensities(J, 1, 1);
   file_units::close(Unit::Listing);
   ASSERT_EQ(J.Reflections.Int_Stats(1, 1).NREF_INT, n);
   for (int r = 400; r > 400 - n; --r) {

@@ -33,7 +33,7 @@
 #include "text/file_units.h"
 
 namespace tavrel {
-void Set_Scattering_Tables(int pattern, int phase, int nat, int nsc, int wave_index, int jtyp);
+void Set_Scattering_Tables(job::Refinement_Job& J, int pattern, int phase, int nat, int nsc, int wave_index, int jtyp);
 }
 
 using namespace tavrel;
@@ -49,7 +49,7 @@ void arrays() {
   J.Run_Dimensions = Run_Dimensions_Type{2000, 200, 40, 200};
   Deallocate_Global_Arrays();
   Allocate_Global_Arrays();
-  Clear_Moments_Ready();
+  Clear_Moments_Ready(J);
   J.Control.Nph = 1;
   J.Control.Pattern_Flag(1) = 1;
   J.Control.Job(1) = 1;
@@ -71,7 +71,7 @@ void magnetic_phase(bool complex) {
   if (complex)
     for (int a = 1; a <= 2; ++a)
       for (int s = 0; s < 5; ++s) job::Job().Control.Atom_Params.Value(a, 6 + s) = cplx[a - 1][s];
-  Set_Scattering_Tables(1, 1, 2, 0, 3, 1);
+  Set_Scattering_Tables(job::Job(), 1, 1, 2, 0, 3, 1);
 }
 
 // Two magnetic domains, the second its mirror image across the plane normal to b; chiral: each also has
@@ -104,7 +104,7 @@ constexpr int Tls_First = 98;
 void rigid_phase() {
   auto& J = job::Job();
   arrays();
-  Reset_Rigid_Body_Groups();
+  Reset_Rigid_Body_Groups(J);
   J.Structure.Ort_File_Done = true;
   Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   f.Jbt = 4;
@@ -139,7 +139,7 @@ void rigid_phase() {
   const double tls[21] = {0.010, 0.014, 0.009, 0.001, 0.0, 0.0, 0.004, 0.006, 0.003, 0.0, 0.0005, 0.0,
                           0.001, 0.0, 0.0008, 0.0006, 0.0, 0.0, 0.0004, 0.0, 0.0};
   for (int k = 0; k < 21; ++k) J.Control.Phase_Pattern_Params.Value(1, Tls_First + k, 1) = tls[k];
-  Set_Scattering_Tables(1, 1, 6, 0, 3, 1);
+  Set_Scattering_Tables(J, 1, 1, 6, 0, 3, 1);
 }
 
 // PbSO4 in P n m a described by two symmetry-mode amplitudes over the atoms' positions (each
@@ -175,8 +175,8 @@ void modes_phase() {
   }
   J.Control.Phase_Pattern_Params.Value(1, 98, 1) = 0.02;
   J.Control.Phase_Pattern_Params.Value(1, 99, 1) = -0.015;
-  Clear_Mode_Positions();
-  Set_Scattering_Tables(1, 1, 5, 0, 3, 1);
+  Clear_Mode_Positions(J);
+  Set_Scattering_Tables(J, 1, 1, 5, 0, 3, 1);
 }
 
 struct Laue_Refl {
@@ -196,8 +196,8 @@ double laue_f2(int i, const Laue_Refl& r, bool derivs) {
   for (int k = 1; k <= std::max(J.Control.Nref_Par, 1); ++k) J.Arrays.DERIV(k) = 0.0;
   const int n = J.Control.Nref_Par;
   if (!derivs) J.Control.Nref_Par = 0;
-  Clear_Moments_Ready();
-  Clear_Mode_Positions();
+  Clear_Moments_Ready(J);
+  Clear_Mode_Positions(J);
   const Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   double f2 = 0.0;
   Calc_Refl_Int_Laue(J, 1, i, 1, f.Nsym, f.Nat, 0, f.Cen, r.H, hr, q / 4.0, f2, r.v);

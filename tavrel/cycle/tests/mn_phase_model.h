@@ -26,7 +26,7 @@
 #include "tavrel/structure_factors/scattering_tables.h"
 
 namespace tavrel {
-void Set_Scattering_Tables(int pattern, int phase, int nat, int nsc, int wave_index, int jtyp);
+void Set_Scattering_Tables(job::Refinement_Job& J, int pattern, int phase, int nat, int nsc, int wave_index, int jtyp);
 }
 
 namespace tavrel::cycle_testing {
@@ -47,7 +47,7 @@ inline void mn_phase(int jbt, int isy, int hel, int nsym, const char* group) {
   J.Run_Dimensions = Run_Dimensions_Type{2000, 1500, 40, 1500};
   Deallocate_Global_Arrays();
   Allocate_Global_Arrays();
-  Clear_Moments_Ready();
+  Clear_Moments_Ready(J);
   J.Control.Nph = 1;
   J.Control.Pattern_Flag(1) = 1;
   J.Control.Job(1) = 1;
@@ -117,7 +117,7 @@ inline void mn_atoms(int jbt, int isy, int hel, int nsym, const char* group) {
 // and generates the reflections of the model as for a powder.
 inline void finish_mn_model() {
   auto& J = job::Job();
-  Set_Scattering_Tables(1, 1, 2, 0, 3, 1);
+  Set_Scattering_Tables(J, 1, 1, 2, 0, 3, 1);
 
   auto& V = J.Control.Phase_Pattern_Params.Value;
   V.fill(0.0);
@@ -132,7 +132,7 @@ inline void finish_mn_model() {
   J.Control.Pattern_Params.Value.fill(0.0);
   J.Control.Pattern_Params.Value(Slot_Background + 1, 1) = 100.0;
   J.Control.Nref_Par = 0;
-  Gen_Powder_Reflections(1, J.Run_Dimensions.MaxREFLX, 1);
+  Gen_Powder_Reflections(J, 1, J.Run_Dimensions.MaxREFLX, 1);
   J.Control.Phase_Refl_Count(1, 1) = J.Control.Phase_Refl_Count(1, 1);
   for (int r = 1; r <= J.Control.Phase_Refl_Count(1, 1); ++r) J.Arrays.REFS(r, 3, 1) *= J.Arrays.MLT(r, 1);
 }

@@ -99,7 +99,7 @@ void ring_model(const Ring_Case& c) {
 // last structure-like one zero on every other reflection).
 void store_reflection(int k, double extra = 0.0) {
   auto& J = job::Job();
-  const int s = Ring_Slot(k);
+  const int s = Ring_Slot(J, k);
   const double pos = J.Arrays.REFS(k, 2, 1);
   J.Arrays.TANN(s) = std::tan(pos * M_PI / 360.0);
   J.Arrays.TANN2(s) = std::tan(pos * M_PI / 180.0);

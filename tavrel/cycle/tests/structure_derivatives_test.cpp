@@ -30,7 +30,7 @@
 // The scattering-table header defines the listing unit a second time beside the cycle's state
 // header, so the one routine needed from it is declared here.
 namespace tavrel {
-void Set_Scattering_Tables(int pattern, int phase, int nat, int nsc, int wave_index, int jtyp);
+void Set_Scattering_Tables(job::Refinement_Job& J, int pattern, int phase, int nat, int nsc, int wave_index, int jtyp);
 }
 
 using namespace tavrel;
@@ -76,7 +76,7 @@ constexpr int Rigid_Head = 2, Rigid_O3 = 5;
 constexpr int Tls_First = 98;  // T11; L22 is 105, S12 is 113
 void rigid_atoms() {
   auto& J = job::Job();
-  Reset_Rigid_Body_Groups();
+  Reset_Rigid_Body_Groups(J);
   J.Structure.Ort_File_Done = true;
   J.Control.Phase_Flags(1).Jbt = 4;
   J.Control.Phase_Flags(1).Furth = 21;
@@ -187,7 +187,7 @@ void pbso4_model(Model model) {
   auto& V = J.Control.Phase_Pattern_Params.Value;
   V.fill(0.0);
   if (model == Model::Rigid) rigid_atoms();
-  Set_Scattering_Tables(1, 1, J.Control.Phase_Flags(1).Nat, 0, 3, J.Control.Jtyp(1, 1));
+  Set_Scattering_Tables(J, 1, 1, J.Control.Phase_Flags(1).Nat, 0, 3, J.Control.Jtyp(1, 1));
   V(1, Slot_Scale, 1) = 0.5;
   if (model == Model::Modes) V(1, 98, 1) = 0.02, V(1, 99, 1) = -0.015;
   for (int s = 0; s < 3; ++s) V(1, Slot_Cell + s, 1) = J.Control.Phase_Cells(1).GR[s][s];
@@ -207,7 +207,7 @@ void pbso4_model(Model model) {
   J.Control.Nref_Par = 0;
 
   // The reflection list as the set-up makes it: generated, sorted, multiplicities in REFS(., 3).
-  Gen_Powder_Reflections(1, J.Run_Dimensions.MaxREFLX, 1);
+  Gen_Powder_Reflections(J, 1, J.Run_Dimensions.MaxREFLX, 1);
   J.Control.Phase_Refl_Count(1, 1) = J.Control.Phase_Refl_Count(1, 1);
   for (int r = 1; r <= J.Control.Phase_Refl_Count(1, 1); ++r) {
     J.Arrays.REFS(r, 3, 1) *= J.Arrays.MLT(r, 1);
@@ -264,7 +264,7 @@ TEST_P(StructureDerivatives, AgreeWithCentralDifferences) {
     const int nr = J.Control.Phase_Refl_Count(1, 1);
     edges.resize(static_cast<std::size_t>(nr) + 1);
     for (int k = 1; k <= nr; ++k) {
-      const double P = J.Arrays.REFS(k, 2, 1) + Position_Correction(1, 1, J.Arrays.REFS(k, 2, 1));
+      const double P = J.Arrays.REFS(k, 2, 1) + Position_Correction(J, 1, 1, J.Arrays.REFS(k, 2, 1));
       const double w = J.Control.Wdt(1) * J.Arrays.REFS(k, 1, 1);
       const std::array<double, 2> e = {P - w, P + w};
       auto& before = edges[static_cast<std::size_t>(k)];

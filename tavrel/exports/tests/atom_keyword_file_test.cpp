@@ -44,7 +44,7 @@ TEST(CellMultipliers, LeastCommonDenominatorsPerAxis) {
       for (int j = 0; j < 3; ++j) J.Control.Prop_Vectors.Value(j + 1, static_cast<int>(v) + 1, 1) = c.vectors[v][static_cast<std::size_t>(j)];
     if (c.magnetic_vector) J.Reader.Mag_Vector_Flag(1, c.magnetic_vector) = 1;
     std::array<int, 3> m{};
-    Calc_Cell_Multipliers(1, c.count, m);
+    Calc_Cell_Multipliers(J, 1, c.count, m);
     EXPECT_EQ(m, c.expected) << c.what;
   }
 }

@@ -74,7 +74,7 @@ TEST(Extinction, FactorOfBothMosaicModelsAndTheirDerivatives) {
 TEST(AbsorptionCoefficients, BankAtZeroAndAtHalfAndPerPattern) {
   auto& J = job::Job();
   Init_Reflection_Lists();
-  Set_Absorption_Coeffs(0.0, 1);
+  Set_Absorption_Coeffs(J, 0.0, 1);
   const std::array<double, 10> at0 = {1.7133, -0.0927, 1.697653, 25.99978 - 26.0456, -0.02489,
                                       0.003045, 0.01433902, 0.013869 + 0.337894, 1.163198 + 1.933433,
                                       4.4365e-4 - 0.004259};
@@ -82,7 +82,7 @@ TEST(AbsorptionCoefficients, BankAtZeroAndAtHalfAndPerPattern) {
   const std::array<double, 10> at_half = {1.7041, -0.18645, 1.697653, -0.3009566747565633,
                                           0.005353127259966159, 0.003866, 0.0581970525,
                                           0.4084737886311379, 1.0942634944758978, 0.0004436499999960595};
-  Set_Absorption_Coeffs(0.5, 2);
+  Set_Absorption_Coeffs(J, 0.5, 2);
   for (int i = 1; i <= 10; ++i) {
     EXPECT_NEAR(J.Reflections.Absorption_Coeffs(i, 1), at0[static_cast<std::size_t>(i - 1)], 1e-12) << "c" << i;
     EXPECT_NEAR(J.Reflections.Absorption_Coeffs(i, 2), at_half[static_cast<std::size_t>(i - 1)], 1e-12) << "c" << i;
@@ -110,19 +110,19 @@ TEST_F(CorrFunction, TableAndPowerSeriesAtTheirEdges) {
   // Linear between the points, the first interval below the table, the last value at and
   // beyond the last point.
   for (const At& t : std::vector<At>{{15, 2}, {20, 3}, {30, 3.5}, {10, 1}, {5, 0}, {40, 4}, {55, 4}})
-    EXPECT_DOUBLE_EQ(Calc_Corr_Function(1, t.x), t.value) << "x = " << t.x;
+    EXPECT_DOUBLE_EQ(Calc_Corr_Function(J, 1, t.x), t.value) << "x = " << t.x;
   // One point: its value everywhere; an empty table: no correction.
   J.Reflections.Intensity_Corr_Data(1).N = 1;
-  EXPECT_DOUBLE_EQ(Calc_Corr_Function(1, 15), 1.0);
-  EXPECT_DOUBLE_EQ(Calc_Corr_Function(1, 5), 1.0);
+  EXPECT_DOUBLE_EQ(Calc_Corr_Function(J, 1, 15), 1.0);
+  EXPECT_DOUBLE_EQ(Calc_Corr_Function(J, 1, 5), 1.0);
   J.Reflections.Intensity_Corr_Data(1).N = 0;
-  EXPECT_DOUBLE_EQ(Calc_Corr_Function(1, 15), 1.0);
+  EXPECT_DOUBLE_EQ(Calc_Corr_Function(J, 1, 15), 1.0);
   // Any other Cor: the series 1 + 3x + 4x^2; below two terms just the first.
   J.Control.Cor(1) = 0;
   J.Reflections.Intensity_Corr_Data(1).N = 3;
-  EXPECT_DOUBLE_EQ(Calc_Corr_Function(1, 0.5), 1 + 1.5 + 1.0);
+  EXPECT_DOUBLE_EQ(Calc_Corr_Function(J, 1, 0.5), 1 + 1.5 + 1.0);
   J.Reflections.Intensity_Corr_Data(1).N = 1;
-  EXPECT_DOUBLE_EQ(Calc_Corr_Function(1, 0.5), 1.0);
+  EXPECT_DOUBLE_EQ(Calc_Corr_Function(J, 1, 0.5), 1.0);
 }
 
 TEST_F(CorrFunction, X4ScalesByHalfA4P9) {
@@ -130,13 +130,13 @@ TEST_F(CorrFunction, X4ScalesByHalfA4P9) {
   J.Control.Pattern_Params.Value(Slot_Lambda, 1) = 1.6;
   double v = 0;
   // d = 0.5 * 2^4 * 1.6 = 12.8.
-  Calc_Corr_Function_X4(1, 2.0, 30, v);
+  Calc_Corr_Function_X4(J, 1, 2.0, 30, v);
   EXPECT_DOUBLE_EQ(v, 12.8 * 3.5);
   J.Control.Cor(1) = 0;
-  Calc_Corr_Function_X4(1, 2.0, 0.5, v);
+  Calc_Corr_Function_X4(J, 1, 2.0, 0.5, v);
   EXPECT_DOUBLE_EQ(v, 12.8);
   J.Reflections.Intensity_Corr_Data(1).Poly = true;
-  Calc_Corr_Function_X4(1, 2.0, 0.5, v);
+  Calc_Corr_Function_X4(J, 1, 2.0, 0.5, v);
   EXPECT_DOUBLE_EQ(v, 12.8 * 3.5);
   J.Control.Pattern_Params.Value(Slot_Lambda, 1) = 0;
 }

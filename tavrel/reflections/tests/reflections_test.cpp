@@ -112,7 +112,7 @@ TEST(PowderReflections, PbSO4CountsMultiplicitiesAndPositionsFollowBraggsLaw) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     pbso4_phase(c.l1, c.l2, c.thmin, c.thmax);
-    Gen_Powder_Reflections(1, J.Run_Dimensions.MaxREFLX, 1);
+    Gen_Powder_Reflections(J, 1, J.Run_Dimensions.MaxREFLX, 1);
     auto expected = enumerate(c.l1, c.l2, c.thmin, std::min(c.thmax + 1.0, 179.0));
     ASSERT_EQ(J.Control.Phase_Refl_Count(1, 1), static_cast<int>(expected.size()));
     ASSERT_GT(expected.size(), 50u);
@@ -157,7 +157,7 @@ TEST(PowderReflections, PhasesNineToSixteenAndCapacity) {
   J.Control.Lambda1(1) = 1.54056, J.Control.Lambda2(1) = 0.0, J.Control.Thmin(1) = 10, J.Control.Thmax(1) = 100, J.Control.Wdt(1) = 5;
   J.Control.Phase_Pattern_Params.Value(1, Slot_W, 1) = 0.01;
   try {
-    Gen_Powder_Reflections(1, 10, 1);
+    Gen_Powder_Reflections(J, 1, 10, 1);
     FAIL() << "no stop";
   } catch (const Program_Stop& s) {
     EXPECT_EQ(s.Text, " Too many reflections ");
@@ -179,7 +179,7 @@ TEST(SortReflections, OrdersByPositionCarryingEveryArray) {
     J.Arrays.IREFS(n, 1) = n, J.Arrays.MLT(n, 1) = 10 + n, J.Arrays.SPEC_REF(n, 1) = n, J.Arrays.FHASEN(n, 1) = n + 0.5;
     J.Arrays.HALFG(n, 1) = n + 0.25, J.Arrays.HALFL(n, 1) = n + 0.75, J.Arrays.FF(n, 1) = 2.0 * n, J.Arrays.CORR(n, 1) = 3.0 * n;
   }
-  Sort_Reflections(1, 20, 1);
+  Sort_Reflections(J, 1, 20, 1);
   const int order1[8] = {5, 2, 4, 3, 1, 6, 7, 8};
   for (int n = 1; n <= 8; ++n) {
     const int o = order1[n - 1];
@@ -194,7 +194,7 @@ TEST(SortReflections, OrdersByPositionCarryingEveryArray) {
     EXPECT_EQ(J.Arrays.FF(n, 1), 2.0 * o);
     EXPECT_EQ(J.Arrays.CORR(n, 1), 3.0 * o);
   }
-  Sort_Reflections(1, 20, 1000);
+  Sort_Reflections(J, 1, 20, 1000);
   double last = -1;
   for (int n = 1; n <= 8; ++n) {
     EXPECT_GE(J.Arrays.REFS(n, 2, 1), last);
@@ -221,7 +221,7 @@ TEST(PeakWidths, WidthsFixesAndReachability) {
   J.Arrays.IREFS(1, 1) = Pack_Reflection(1, 1, 1, 1, 1);
   J.Arrays.GGI(1, 1) = 0.001;
   int ng = 0, nl = 0;
-  ASSERT_TRUE(Calc_Peak_FWHM(1, 1, ng, nl));
+  ASSERT_TRUE(Calc_Peak_FWHM(J, 1, 1, ng, nl));
   const double s2 = 0.25 * 1.54056 * 1.54056 * 3.0 / 25.0, t = std::sqrt(s2 / (1 - s2));
   const double HG = std::sqrt(0.02 * t * t - 0.01 * t + 0.005 + 0.001);
   const double HL = 0.01 * t + 0.02 / std::sqrt(1 - s2);
@@ -237,7 +237,7 @@ TEST(PeakWidths, WidthsFixesAndReachability) {
   // Negative squares and widths are fixed and flagged.
   J.Control.Phase_Pattern_Params.Value(1, Slot_W, 1) = -1.0;
   J.Control.Phase_Pattern_Params.Value(1, Slot_PY, 1) = -1.0;
-  ASSERT_TRUE(Calc_Peak_FWHM(1, 1, ng, nl));
+  ASSERT_TRUE(Calc_Peak_FWHM(J, 1, 1, ng, nl));
   EXPECT_EQ(J.Arrays.HALFG(1, 1), 1e-10);
   EXPECT_EQ(J.Arrays.HALFL(1, 1), 1e-10);
   EXPECT_EQ(ng, -1);
@@ -247,11 +247,11 @@ TEST(PeakWidths, WidthsFixesAndReachability) {
   for (double a : {2.0 * 1.54056 / 2.0 * std::sqrt(3.0) / 2.0 * 2.0 / std::sqrt(3.0) * std::sqrt(3.0) / 2.0, 1.0}) {
     KSX_Crystal_Metrics::set_crystal_cell({a, a, a}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
     for (int i = 0; i < 3; ++i) J.Control.Phase_Pattern_Params.Value(1, 6 + i, 1) = 1.0 / (a * a);
-    EXPECT_FALSE(Calc_Peak_FWHM(1, 1, ng, nl)) << a;
+    EXPECT_FALSE(Calc_Peak_FWHM(J, 1, 1, ng, nl)) << a;
     EXPECT_EQ(J.Arrays.REFS(1, 2, 1), -7.0);
   }
   J.Control.Contributes(1, 1) = 0;
-  EXPECT_FALSE(Calc_Peak_FWHM(1, 1, ng, nl));
+  EXPECT_FALSE(Calc_Peak_FWHM(J, 1, 1, ng, nl));
 }
 
 // Lorentz-polarisation and absorption factor against its formulas, case by case.
@@ -279,15 +279,15 @@ TEST(LPAbsorption, FactorsByGeometry) {
     J.Control.Ilo(1) = k.ilo, J.Control.Job(1) = k.job, J.Control.muR(1) = k.mur, J.Control.PSD(1) = k.psd, J.Control.Sent0(1) = k.sent0;
     J.Control.Cthm(1) = 0.9, J.Control.Iabscor(1) = 2, J.Control.Uni(1) = 0;
     double F = 0;
-    Calc_LP_Absorption(1, 1, s2, s, c, tt, F, 1);
+    Calc_LP_Absorption(J, 1, 1, s2, s, c, tt, F, 1);
     EXPECT_NEAR(F, k.expected, 1e-12 * k.expected);
   }
   // Ilo 4 at omega = theta: the 0/0 of the formula takes its limit, continuous with nearby angles.
   J.Control.Ilo(1) = 4, J.Control.Job(1) = 1, J.Control.muR(1) = 0.5, J.Control.PSD(1) = 45.0;
   const double s90 = std::sin(45 * Deg), c90 = std::cos(45 * Deg);
   double at = 0, near = 0;
-  Calc_LP_Absorption(1, 1, s90 * s90, s90, c90, 90.0, at, 1);
-  Calc_LP_Absorption(1, 1, s90 * s90, s90, c90, 90.0001, near, 1);
+  Calc_LP_Absorption(J, 1, 1, s90 * s90, s90, c90, 90.0, at, 1);
+  Calc_LP_Absorption(J, 1, 1, s90 * s90, s90, c90, 90.0001, near, 1);
   EXPECT_TRUE(std::isfinite(at));
   EXPECT_NEAR(at, near, 1e-5 * near);
   EXPECT_NEAR(at, 0.5 / s90 * std::exp(-0.5 / s90) / (2 * s90 * s90 * c90), 1e-12);
@@ -298,10 +298,10 @@ TEST(LPAbsorption, FactorsByGeometry) {
   J.Reflections.Intensity_Corr_Data(1).Xc = {0, 40, 60};
   J.Reflections.Intensity_Corr_Data(1).Yc = {1, 2, 4};
   double F = 0;
-  Calc_LP_Absorption(1, 1, s2, s, c, tt, F, 1);
+  Calc_LP_Absorption(J, 1, 1, s2, s, c, tt, F, 1);
   EXPECT_NEAR(F, 3.0 / (2 * s2 * c), 1e-12);
   J.Control.Uni(1) = 2;
-  Calc_LP_Absorption(1, 1, 1.7, 0, 0, 20, F, 1);
+  Calc_LP_Absorption(J, 1, 1, 1.7, 0, 0, 20, F, 1);
   EXPECT_DOUBLE_EQ(F, 1.7 * 1.7);
 }
 
@@ -333,7 +333,7 @@ TEST(PrefOrient, ModelsAgainstCartesianAngles) {
   J.Control.Nor(1) = 0;
   const double a2 = std::pow(std::acos(std::sqrt(cos2(H))), 2);
   double V = 2.0;
-  Calc_Pref_Orient(1, 2, 1, 1, 4 * s2, s2, H, cell.GR, sin2, V, 0);
+  Calc_Pref_Orient(J, 1, 2, 1, 1, 4 * s2, s2, H, cell.GR, sin2, V, 0);
   const double P0 = G2 + (1 - G2) * std::exp(G1 * a2);
   EXPECT_NEAR(J.Arrays.CORR(1, 1), P0 * std::exp(-2 * 0.3 * s2) * 0.5, 1e-12);
   EXPECT_NEAR(V, 2.0 * J.Arrays.CORR(1, 1), 1e-12);
@@ -342,21 +342,21 @@ TEST(PrefOrient, ModelsAgainstCartesianAngles) {
   auto M = [&](double chi) { return std::pow(G1 * G1 * chi + std::abs(1 - chi) / G1, -1.5); };
   const double mean = 0.5 * (M(cos2(H)) + M(cos2({-H[0], H[1], -H[2]})));
   V = 1.0;
-  Calc_Pref_Orient(1, 1, 1, 1, 4 * s2, s2, H, cell.GR, sin2, V, 0);
+  Calc_Pref_Orient(J, 1, 1, 1, 1, 4 * s2, s2, H, cell.GR, sin2, V, 0);
   EXPECT_NEAR(J.Arrays.CORR(1, 1), (G2 + (1 - G2) * mean) * std::exp(-2 * 0.3 * s2), 1e-12);
   // No texture: both parameters 0 and fixed.
   J.Control.Phase_Pattern_Params.Value(1, Slot_Pref1, 1) = 0;
   J.Control.Phase_Pattern_Params.Value(1, Slot_Pref2, 1) = 0;
   V = 1.0;
-  Calc_Pref_Orient(1, 1, 1, 1, 4 * s2, s2, H, cell.GR, sin2, V, 0);
+  Calc_Pref_Orient(J, 1, 1, 1, 1, 4 * s2, s2, H, cell.GR, sin2, V, 0);
   EXPECT_NEAR(J.Arrays.CORR(1, 1), std::exp(-2 * 0.3 * s2), 1e-15);
   // Multi-axial model without axes: no texture rather than a zero intensity.
   J.Control.Nor(1) = 2;
   J.Control.Phase_Pattern_Params.Value(1, Slot_Pref1, 1) = G1;
   V = 1.0;
-  Calc_Pref_Orient(1, 1, 1, 1, 4 * s2, s2, H, cell.GR, sin2, V, 0);
+  Calc_Pref_Orient(J, 1, 1, 1, 1, 4 * s2, s2, H, cell.GR, sin2, V, 0);
   EXPECT_NEAR(J.Arrays.CORR(1, 1), std::exp(-2 * 0.3 * s2), 1e-15);
-  EXPECT_THROW(Calc_Pref_Orient_ED(1, 1, 1, 4 * s2, s2, H, cell.GR, V, 0), Program_Stop);
+  EXPECT_THROW(Calc_Pref_Orient_ED(J, 1, 1, 1, 4 * s2, s2, H, cell.GR, V, 0), Program_Stop);
   // Derivatives of Pref1, Pref2 (negative code), Bov and the surface roughness.
   for (int model : {0, 1}) {
     SCOPED_TRACE(model);
@@ -381,12 +381,12 @@ TEST(PrefOrient, ModelsAgainstCartesianAngles) {
     for (int k = 0; k < 6; ++k) *pars[k].num = k + 1, *pars[k].code = (k == 1 ? -1 : 1) * (10.0 * (k + 1) + 1);
     auto value = [&]() {
       double v = 3.0;
-      Calc_Pref_Orient(1, 1, 1, 1, 4 * s2, s2, H, cell.GR, sin2, v, 0);
+      Calc_Pref_Orient(J, 1, 1, 1, 1, 4 * s2, s2, H, cell.GR, sin2, v, 0);
       return v;
     };
     J.Arrays.DERIV.fill(0.0);
     double v = 3.0;
-    Calc_Pref_Orient(1, 1, 1, 1, 4 * s2, s2, H, cell.GR, sin2, v, 1);
+    Calc_Pref_Orient(J, 1, 1, 1, 1, 4 * s2, s2, H, cell.GR, sin2, v, 1);
     for (int k = 0; k < 6; ++k) {
       const double v0 = *pars[k].value, h = 1e-6;
       *pars[k].value = v0 + h;
@@ -428,7 +428,7 @@ TEST(ListedReflections, EntriesPerWavelengthAndLineData) {
   J.Control.Special_Refl_Base(1) = 97;
   J.Arrays.SPEC_REF(2, 1) = -1;  // left over from an earlier list
   J.Control.Phase_Flags(1).Jbt = 3;
-  setup_listed_reflection(line, 1, 1, 0.0, mid, 1.0, n);
+  setup_listed_reflection(J, line, 1, 1, 0.0, mid, 1.0, n);
   ASSERT_EQ(n, 1);
   int ph, w, h, k, l;
   Unpack_Reflection(J.Arrays.IREFS(1, 1), ph, w, h, k, l);
@@ -439,7 +439,7 @@ TEST(ListedReflections, EntriesPerWavelengthAndLineData) {
   EXPECT_NEAR(J.Arrays.FF(1, 1), 50.0 / (8 * J.Arrays.REFS(1, 3, 1) * J.Arrays.CORR(1, 1)), 1e-12);
   // Both wavelengths in range; the second is weighted by the ratio; no special entry now.
   J.Control.Nsp_Ref(1, 1) = 0;
-  setup_listed_reflection(line, 1, 1, 0.0, 180.0, 1.0, n);
+  setup_listed_reflection(J, line, 1, 1, 0.0, 180.0, 1.0, n);
   ASSERT_EQ(n, 3);
   Unpack_Reflection(J.Arrays.IREFS(3, 1), ph, w, h, k, l);
   EXPECT_EQ(w, 2);
@@ -450,10 +450,10 @@ TEST(ListedReflections, EntriesPerWavelengthAndLineData) {
   J.Control.Phase_Flags(1).Jbt = 0;
   J.Control.Irf(1, 1) = 2;
   n = 0;
-  setup_listed_reflection(line, 1, 1, 0.0, mid, 1.0, n);
+  setup_listed_reflection(J, line, 1, 1, 0.0, mid, 1.0, n);
   double FLP = 0;
   const double s1 = std::sin(0.5 * tt1 * Deg);
-  Calc_LP_Absorption(1, 1, s1 * s1, s1, std::cos(0.5 * tt1 * Deg), tt1, FLP, 1);
+  Calc_LP_Absorption(J, 1, 1, s1 * s1, s1, std::cos(0.5 * tt1 * Deg), tt1, FLP, 1);
   EXPECT_NEAR(J.Arrays.REFS(1, 3, 1), 50.0 * FLP, 1e-9);
 }
 
@@ -487,7 +487,7 @@ TEST(PrefOrient, TimeOfFlightAbsorptionAndExtinction) {
                             : std::sqrt(2 / (M_PI * y)) * (1 - 1 / (8 * y) - 3 / (128 * y * y) - 15 / (1024 * y * y * y));
     const double E = EL * 0.5 + EB * 0.5;
     double v = 1.0;
-    Calc_Pref_Orient_TOF(1, 1, 1, 0.1, 0.025, H, J.Control.Phase_Cells(1).GR, v, 0);
+    Calc_Pref_Orient_TOF(J, 1, 1, 1, 0.1, 0.025, H, J.Control.Phase_Cells(1).GR, v, 0);
     EXPECT_NEAR(J.Arrays.CORR(1, 1), A * E * std::exp(-2 * 0 * 0.025), 1e-12);
     // Derivatives of TOF_Abs1, TOF_Abs2 and the extinction parameter.
     const int slots[3] = {41, 42, 17};
@@ -495,15 +495,15 @@ TEST(PrefOrient, TimeOfFlightAbsorptionAndExtinction) {
     for (int k = 0; k < 3; ++k) J.Control.Phase_Pattern_Params.Num(1, slots[k], 1) = k + 1, J.Control.Phase_Pattern_Params.Code(1, slots[k], 1) = 10.0 * (k + 1) + 1;
     J.Arrays.DERIV.fill(0.0);
     v = 2.0;
-    Calc_Pref_Orient_TOF(1, 1, 1, 0.1, 0.025, H, J.Control.Phase_Cells(1).GR, v, 1);
+    Calc_Pref_Orient_TOF(J, 1, 1, 1, 0.1, 0.025, H, J.Control.Phase_Cells(1).GR, v, 1);
     for (int k = 0; k < 3; ++k) {
       double& par = J.Control.Phase_Pattern_Params.Value(1, slots[k], 1);
       const double p0 = par, h = 1e-6;
       double vp = 2.0, vm = 2.0;
       par = p0 + h;
-      Calc_Pref_Orient_TOF(1, 1, 1, 0.1, 0.025, H, J.Control.Phase_Cells(1).GR, vp, 0);
+      Calc_Pref_Orient_TOF(J, 1, 1, 1, 0.1, 0.025, H, J.Control.Phase_Cells(1).GR, vp, 0);
       par = p0 - h;
-      Calc_Pref_Orient_TOF(1, 1, 1, 0.1, 0.025, H, J.Control.Phase_Cells(1).GR, vm, 0);
+      Calc_Pref_Orient_TOF(J, 1, 1, 1, 0.1, 0.025, H, J.Control.Phase_Cells(1).GR, vm, 0);
       par = p0;
       EXPECT_NEAR(J.Arrays.DERIV(k + 1), (vp - vm) / (2 * h), 1e-6) << slots[k];
     }
@@ -541,7 +541,7 @@ class UserReflectionList : public ::testing::Test {
   std::string read(const std::string& text, int maxreflx = 0) {
     tavrel::testing::write_file("pbso4.hkl", text);
     try {
-      Read_Hkl_List(1, maxreflx > 0 ? maxreflx : job::Job().Run_Dimensions.MaxREFLX, 1);
+      Read_Hkl_List(job::Job(), 1, maxreflx > 0 ? maxreflx : job::Job().Run_Dimensions.MaxREFLX, 1);
     } catch (const Program_Stop& s) {
       return s.Text;
     }

@@ -25,7 +25,7 @@
 #include "tavrel/structure_factors/scattering_tables.h"
 
 namespace tavrel {
-void Set_Scattering_Tables(int pattern, int phase, int nat, int nsc, int wave_index, int jtyp);
+void Set_Scattering_Tables(job::Refinement_Job& J, int pattern, int phase, int nat, int nsc, int wave_index, int jtyp);
 }
 
 using namespace tavrel;
@@ -65,7 +65,7 @@ void crystal(const std::string& group, int ipow) {
   J.Control.Irf(1, 1) = 4;
   J.Control.Jtyp(1, 1) = 0;
   J.Reflections.Int_Data_Type(1, 1) = ipow;
-  Set_Scattering_Tables(1, 1, nat, 0, 1, 0);
+  Set_Scattering_Tables(J, 1, 1, nat, 0, 1, 0);
   const double b[6] = {0.004, 0.006, 0.003, 0.001, -0.0005, 0.0008};
   for (int k = 0; k < 6; ++k) J.Control.Atom_Params.Value(nat, 13 + k) = b[k];
   J.Reflections.Int_Stats(1, 1).Lambda = 1.5406;

@@ -239,7 +239,7 @@ TEST_F(Setup_Job, CorrectionFileOfBothKinds) {
   EXPECT_EQ(J.Setup.Cor_Position(3, 1), 30.0);
   EXPECT_EQ(J.Setup.Cor_Value(2, 1), 1.2);
   // The table is the pattern's correction function: 1.15 half way between 10 and 20.
-  EXPECT_NEAR(Calc_Corr_Function(1, 15.0), 1.15, 1e-12);
+  EXPECT_NEAR(Calc_Corr_Function(J, 1, 15.0), 1.15, 1e-12);
   J.Control.Cor(1) = 2;
   testing::write_file(scratch_.path() / "job.cor", "title\n2 1 2\n1.5 0.1\n0.01 0.001\n");
   setup::Read_Correction_File(J, 1);

@@ -309,7 +309,7 @@ TEST_F(Setup_Job, InitialMagneticFormFactorsAreListed) {
   while (at < lines.size() && lines[at].find("Cu1  DIPO") == std::string::npos) ++at;
   ASSERT_LE(at + 13, lines.size());
   double re = 0.0, im = 0.0;
-  Calc_Multipole_Terms(1, 2, 0.0001, {1, 0, 0}, re, im);
+  Calc_Multipole_Terms(J, 1, 2, 0.0001, {1, 0, 0}, re, im);
   EXPECT_EQ(lines[at + 3].substr(0, 12), fixfmt::F(re, 12, 5));
 }
 

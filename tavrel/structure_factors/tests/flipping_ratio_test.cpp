@@ -65,7 +65,7 @@ double mpol_f(int a, double s2) {
 double kernel(const std::array<double, 3>& h, double s2, int nat, int ic = 1) {
   double R = 0.0;
   const auto& G = tavrel::job::Job().Control.Phase_Space_Groups(1);
-  Calc_SF_Multipole(1, 1, 1, G.Num_Ops, nat, 0, ic, h, s2, R);
+  Calc_SF_Multipole(job::Job(), 1, 1, 1, G.Num_Ops, nat, 0, ic, h, s2, R);
   return R;
 }
 
@@ -248,7 +248,7 @@ struct Ext_Result {
 
 Ext_Result ext(const std::array<double, 3>& hkl, double s2, double AN, double BN, double AM, double BM) {
   Ext_Result r{};
-  Calc_Polarised_Extinction(1, 1, 1, hkl, s2, AN, BN, AM, BM, r.yp, r.ym, r.ysf, r.dp, r.dm, r.dsf, r.dmag);
+  Calc_Polarised_Extinction(job::Job(), 1, 1, 1, hkl, s2, AN, BN, AM, BM, r.yp, r.ym, r.ysf, r.dp, r.dm, r.dsf, r.dmag);
   return r;
 }
 

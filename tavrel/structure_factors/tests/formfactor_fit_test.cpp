@@ -27,12 +27,12 @@ TEST(FormFactorFit, ReproducesTheTabulatedPointsAndItsOwnForwardValue) {
   for (int i = 0; i <= 30; ++i) pts.push_back({0.04 * i, fe(0.04 * i)});
   // The cost vanishes at the generating coefficients (fifth term the constant).
   const std::array<double, 10> exact = {11.7695, 4.7611, 7.3573, 0.3072, 3.5222, 15.3535, 2.3045, 76.8805, 1.0369, 0};
-  EXPECT_LT(FormFactor_Fit_Cost(exact, 31, 2), 1e-20);
+  EXPECT_LT(FormFactor_Fit_Cost(J, exact, 31, 2), 1e-20);
   J.Structure.Form_Values(11, 3, 2) = 26.0;  // Z is left alone
-  Fit_FormFactor_Coeffs(3, 31, 2);
+  Fit_FormFactor_Coeffs(J, 3, 31, 2);
   std::array<double, 10> P{};
   for (int i = 0; i < 9; ++i) P[i] = J.Structure.Form_Values(i + 1, 3, 2);
-  EXPECT_LT(std::sqrt(FormFactor_Fit_Cost(P, 31, 2) / 31), 1e-3 * fe(0));
+  EXPECT_LT(std::sqrt(FormFactor_Fit_Cost(J, P, 31, 2) / 31), 1e-3 * fe(0));
   for (double s : {0.0, 0.1, 0.37, 0.9}) {
     double f = P[8];
     for (int j = 0; j < 4; ++j) f += P[2 * j] * std::exp(-P[2 * j + 1] * s * s);

@@ -14,7 +14,7 @@
 #include "tavrel/structure_factors/scattering_tables.h"
 
 namespace tavrel {
-void Set_Scattering_Tables(int pattern, int phase, int nat, int nsc, int wave_index, int jtyp);
+void Set_Scattering_Tables(job::Refinement_Job& J, int pattern, int phase, int nat, int nsc, int wave_index, int jtyp);
 }
 
 namespace {
@@ -41,7 +41,7 @@ TEST(MagneticIons, MpolAtomsTakeTheRadialIntegralsOfTheirIon) {
     J.Control.Atom_Typ(a) = typ[a - 1];
     J.Control.Atom_Label(a) = label[a - 1];
   }
-  Set_Scattering_Tables(1, 1, 4, 0, 0, 1);
+  Set_Scattering_Tables(J, 1, 1, 4, 0, 0, 1);
   auto values = [](int a, int from) {
     auto& J = job::Job();
     const int k = std::abs(J.Structure.Atom_Species(a, 2, 1));
@@ -77,7 +77,7 @@ TEST(MagneticIons, MpolAtomsTakeTheRadialIntegralsOfTheirIon) {
   for (double s2 : {0.0, 0.05, 0.2}) {
     double fm = 0.0;
     int status = -1;
-    Calc_Exp_FormFactor(1, -J.Structure.Atom_Species(1, 2, 1), 1, s2, fm, status);
+    Calc_Exp_FormFactor(J, 1, -J.Structure.Atom_Species(1, 2, 1), 1, s2, fm, status);
     EXPECT_NEAR(fm, 0.2696 * (gauss3(Fe3_j0, s2) + 0.7 * s2 * gauss3(Fe3_j2, s2)), 1e-12) << s2;
   }
 }

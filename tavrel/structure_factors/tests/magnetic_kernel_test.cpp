@@ -54,7 +54,7 @@ void magnetic_phase(int jbt, const V3& cell, const V3& angles, const std::vector
   J.Arrays.DERIV = ksx::Array<double, 1>(200);
   J.Control.Nref_Par = 0;
   J.Control.Cry = 0;
-  Clear_Moments_Ready();
+  Clear_Moments_Ready(J);
   KSX_Crystal_Metrics::set_crystal_cell(cell, angles, J.Control.Phase_Cells(1));
   Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   f.Jbt = jbt;
@@ -107,7 +107,7 @@ double s2_of(const V3& h) {
 double moment_value(const V3& h, int reflection = 1) {
   double v = 0.0;
   const auto& f = job::Job().Control.Phase_Flags(1);
-  Calc_SF_Magnetic(1, reflection, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2_of(h), v);
+  Calc_SF_Magnetic(job::Job(), 1, reflection, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2_of(h), v);
   return v;
 }
 
@@ -187,12 +187,12 @@ TEST(MagneticKernel, BodyCentredAntiferromagnetInEveryDescription) {
     J.Reader.Basis_Functions(1) = {Operator_Basis{{{{0, 0, 1}}}, {{{0, 0, 0}}}}};
     J.Arrays.IHKL(1, 1) = 1;
     double v = 0.0;
-    Calc_SF_Magnetic_Basis(1, 1, 1, 1, 1, 0, 1, h, s2_of(h), v);
+    Calc_SF_Magnetic_Basis(J, 1, 1, 1, 1, 1, 0, 1, h, s2_of(h), v);
     EXPECT_NEAR(v, expected, 1e-9 * (1 + expected)) << "basis";
     // An imaginary coefficient gives the same intensity.
     J.Control.Phase_Flags(1).Basis_Imag[0] = 1;
-    Clear_Moments_Ready();
-    Calc_SF_Magnetic_Basis(1, 1, 1, 1, 1, 0, 1, h, s2_of(h), v);
+    Clear_Moments_Ready(J);
+    Calc_SF_Magnetic_Basis(J, 1, 1, 1, 1, 1, 0, 1, h, s2_of(h), v);
     EXPECT_NEAR(v, expected, 1e-9 * (1 + expected)) << "imaginary basis coefficient";
     // A nuclear and magnetic phase in I -1: the inversion without time reversal.
     magnetic_phase(10, Tetragonal, Right, {{{0, 0, 0}, {0, 0, Mz}, {}, 0.5}}, {identity}, 2, 2);
@@ -247,7 +247,7 @@ TEST(MagneticKernel, HelixAgainstSupercell) {
     one_vector({0, 0, kz}, false);
     J.Arrays.IHKL(1, 1) = 1;
     double v = 0.0;
-    Calc_SF_Magnetic_Complex(1, 1, 1, 1, 1, 0, 1, h, s2_of(h), v);
+    Calc_SF_Magnetic_Complex(J, 1, 1, 1, 1, 1, 0, 1, h, s2_of(h), v);
     EXPECT_NEAR(v, expected, 1e-9 * (1 + expected)) << "complex " << H[0] << H[1] << H[2];
     // The same helix by components: R along x, I along y, Fourier factor 1/2.
     magnetic_phase(1, Tetragonal, Right, {{r, {m, 0, 0}, {0, m, 0}}}, {{1, {0, 0, 0}}}, 1, 1);
@@ -261,7 +261,7 @@ TEST(MagneticKernel, HelixAgainstSupercell) {
     J.Control.Phase_Flags(1).Hel = 2;
     one_vector({0, 0, kz}, false);
     J.Arrays.IHKL(1, 1) = 1;
-    Calc_SF_Magnetic_Complex(1, 1, 1, 1, 1, 0, 1, h, s2_of(h), v, false, nullptr, &mp);
+    Calc_SF_Magnetic_Complex(J, 1, 1, 1, 1, 1, 0, 1, h, s2_of(h), v, false, nullptr, &mp);
     cd dot = 0.0;
     double len = 0.0;
     for (int i = 0; i < 3; ++i) dot += mp[i] * (h[i] / Tetragonal[i]), len += std::norm(mp[i]);
@@ -272,7 +272,7 @@ TEST(MagneticKernel, HelixAgainstSupercell) {
     J.Control.Phase_Flags(1).Hel = 2;
     one_vector({0, 0, kz}, false);
     J.Arrays.IHKL(1, 1) = 1;
-    Calc_SF_Magnetic_Complex(1, 1, 1, 1, 1, 0, 1, h, s2_of(h), v);
+    Calc_SF_Magnetic_Complex(J, 1, 1, 1, 1, 1, 0, 1, h, s2_of(h), v);
     EXPECT_NEAR(v, expected, 1e-9 * (1 + expected)) << "chi";
   }
 }
@@ -304,7 +304,7 @@ TEST(MagneticKernel, ConeAgainstSupercell) {
       const V3 h = {H[0], H[1], H[2] + (n == 1 ? kz : 0.0)};
       const double expected = perp2(direct_sum(moments, h, 1.0 / N), h, Tetragonal);
       double v = 0.0;
-      Calc_SF_Magnetic_J5(1, 1, 1, 0, 1, 0, 1, {int(H[0]), int(H[1]), int(H[2])}, h, s2_of(h), v, n);
+      Calc_SF_Magnetic_J5(J, 1, 1, 1, 0, 1, 0, 1, {int(H[0]), int(H[1]), int(H[2])}, h, s2_of(h), v, n);
       EXPECT_NEAR(v, expected, 1e-9 * (1 + expected)) << "n " << n << " " << H[0] << H[1] << H[2];
     }
   }
@@ -317,14 +317,14 @@ TEST(MagneticKernel, DomainsAndTheStoredVector) {
   Magnetic_Domain_Arg id;
   id.mode = 'T';
   double v = 0.0;
-  Calc_SF_Magnetic(1, 1, 1, 1, 1, 0, 1, h, s2_of(h), v, false, &id);
+  Calc_SF_Magnetic(job::Job(), 1, 1, 1, 1, 1, 0, 1, h, s2_of(h), v, false, &id);
   EXPECT_NEAR(v, plain, 1e-12);
   // A fourfold about c as a domain: the structure turned equals the indices turned back.
   Magnetic_Domain_Arg rot;
   rot.P = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
   rot.shift = V3{0.0, 0.0, 0.0};
   double turned = 0.0;
-  Calc_SF_Magnetic(1, 1, 1, 1, 1, 0, 1, h, s2_of(h), turned, false, &rot);
+  Calc_SF_Magnetic(job::Job(), 1, 1, 1, 1, 1, 0, 1, h, s2_of(h), turned, false, &rot);
   const V3 m = {1.0, 2.0, 0.5};
   const V3 pr = {-0.2, 0.1, 0.3}, pm = {-m[1], m[0], m[2]};
   const double expected = perp2(direct_sum({{pr, pm}}, h, 1.0), h, Tetragonal);
@@ -426,11 +426,11 @@ TEST(MagneticKernel, TabulatedFormFactorVariantsEqualTheirTwins) {
     J.Arrays.VAR(6, 2) = f;
     double twin = 0.0, tab = 0.0;
     if (basis) {
-      Calc_SF_Magnetic_Basis(1, reflection, 1, 2, 2, 0, 1, h, s2_of(h), twin);
-      Calc_SF_Magnetic_Basis_Pol(1, table_ref, reflection, 1, 2, 2, 0, 1, h, s2_of(h), tab);
+      Calc_SF_Magnetic_Basis(J, 1, reflection, 1, 2, 2, 0, 1, h, s2_of(h), twin);
+      Calc_SF_Magnetic_Basis_Pol(J, 1, table_ref, reflection, 1, 2, 2, 0, 1, h, s2_of(h), tab);
     } else {
-      Calc_SF_Magnetic(1, reflection, 1, 2, 2, 0, 1, h, s2_of(h), twin);
-      Calc_SF_Magnetic_Pol(1, table_ref, reflection, 1, 2, 2, 0, 1, h, s2_of(h), tab);
+      Calc_SF_Magnetic(J, 1, reflection, 1, 2, 2, 0, 1, h, s2_of(h), twin);
+      Calc_SF_Magnetic_Pol(J, 1, table_ref, reflection, 1, 2, 2, 0, 1, h, s2_of(h), tab);
     }
     EXPECT_GT(twin, 0.0);
     EXPECT_NEAR(tab, twin, 1e-12 * twin) << (basis ? "basis" : "moments");
@@ -513,14 +513,14 @@ double model_value(int kind, const V3& h) {
   J.Arrays.IHKL(1, 1) = kind == 4 ? 1 : 1;
   const double s2 = s2_of(h);
   switch (kind) {
-    case 2: Calc_SF_Magnetic_Complex(1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2, v); break;
-    case 3: Calc_SF_Magnetic_Basis(1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2, v); break;
+    case 2: Calc_SF_Magnetic_Complex(J, 1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2, v); break;
+    case 3: Calc_SF_Magnetic_Basis(J, 1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2, v); break;
     case 4: {
       const V3 k = {0.1, 0.0, 0.3};
-      Calc_SF_Magnetic_J5(1, 1, 1, 0, f.Nat, 0, 1, {int(std::lround(h[0] - k[0])), int(std::lround(h[1] - k[1])), int(std::lround(h[2] - k[2]))}, h, s2, v);
+      Calc_SF_Magnetic_J5(J, 1, 1, 1, 0, f.Nat, 0, 1, {int(std::lround(h[0] - k[0])), int(std::lround(h[1] - k[1])), int(std::lround(h[2] - k[2]))}, h, s2, v);
       break;
     }
-    default: Calc_SF_Magnetic(1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2, v); break;
+    default: Calc_SF_Magnetic(J, 1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2, v); break;
   }
   return v;
 }
@@ -539,16 +539,16 @@ TEST_P(MagneticDerivatives, AgreeWithCentralDifferences) {
   for (const V3& H : std::vector<V3>{{1, 0, 0}, {0, 1, 1}, {1, 2, -1}, {2, 1, 1}, {-1, 1, 2}}) {
     const V3 h = {H[0] + k[0], H[1] + k[1], H[2] + k[2]};
     J.Arrays.DERIV(1) = 0.0;
-    Clear_Moments_Ready();
+    Clear_Moments_Ready(J);
     model_value(r.kind, h);
     const double analytic = J.Arrays.DERIV(1);
     double& x = J.Control.Atom_Params.Value(r.atom, r.slot);
     const double x0 = x;
     x = x0 + r.step;
-    Clear_Moments_Ready();
+    Clear_Moments_Ready(J);
     const double up = model_value(r.kind, h);
     x = x0 - r.step;
-    Clear_Moments_Ready();
+    Clear_Moments_Ready(J);
     const double down = model_value(r.kind, h);
     x = x0;
     const double numeric = (up - down) / (2.0 * r.step);

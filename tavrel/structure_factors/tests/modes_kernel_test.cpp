@@ -43,7 +43,7 @@ void load_phase(const std::string& symbol) {
   J.Arrays.BSFA = ksx::Array<double, 2>(10, NPATT);
   J.Arrays.FHASEN = ksx::Array<double, 2>(10, NPATT);
   J.Arrays.DERIV = ksx::Array<double, 1>(100);
-  Clear_Mode_Positions();
+  Clear_Mode_Positions(J);
   CS::Set_SpaceGroup(symbol, J.Control.Phase_Space_Groups(1));
   KSX_Crystal_Metrics::set_crystal_cell({7.1, 8.3, 9.2}, {90.0, 90.0, 90.0}, cell);
   auto& f = J.Control.Phase_Flags(1);
@@ -61,7 +61,7 @@ void load_phase(const std::string& symbol) {
   }
   const double be[6] = {0.004, 0.006, 0.003, 0.001, -0.0007, 0.0005};
   for (int q = 0; q < 6; ++q) J.Control.Atom_Params.Value(3, Slot_Beta + q) = be[q];
-  Set_Scattering_Tables(1, 1, N_Atoms, 0, 3, 0);
+  Set_Scattering_Tables(J, 1, 1, N_Atoms, 0, 3, 0);
   auto& v = J.Control.Phase_Model_Data(1).Pol_Vectors;
   v = {{1, "Fe1", "GM1", 1.0, {0.3, -0.2, 0.1}}, {1, "Fe1", "GM1", 0.5, {0.0, 0.4, 0.2}},
        {1, "Pb1", "GM1", 2.0, {0.1, 0.1, -0.1}}, {2, "Pb1", "GM2", 1.0, {0.0, 0.0, 0.5}},
@@ -73,7 +73,7 @@ void load_phase(const std::string& symbol) {
 double modes(const std::array<double, 3>& h, double s2) {
   double r = 0.0;
   const auto& f = job::Job().Control.Phase_Flags(1);
-  Calc_SF_Modes(1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2, r);
+  Calc_SF_Modes(job::Job(), 1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2, r);
   return r;
 }
 
@@ -147,7 +147,7 @@ TEST(ModesKernel, DisplacedStructureAsBruteForceAndReferenceForZeroAmplitudes) {
       J.Control.Phase_Pattern_Params.Value(1, 98, 1) = J.Control.Phase_Pattern_Params.Value(1, 99, 1) = 0.0;
       for (const auto& h : Reflections) {
         double ref = 0.0;
-        Calc_SF_Nuclear(1, 1, 1, J.Control.Phase_Flags(1).Nsym, N_Atoms, 0, J.Control.Phase_Flags(1).Cen, h, s2_of(h), ref);
+        Calc_SF_Nuclear(J, 1, 1, 1, J.Control.Phase_Flags(1).Nsym, N_Atoms, 0, J.Control.Phase_Flags(1).Cen, h, s2_of(h), ref);
         EXPECT_NEAR(modes(h, s2_of(h)), ref, 1e-9 * std::max(1.0, ref));
       }
     }

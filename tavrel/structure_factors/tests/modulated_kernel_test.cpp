@@ -93,7 +93,7 @@ void modulated_phase(const std::string& symbol) {
     J.Control.Atom_Params.Value(a, Slot_Occ) = st.occ;
     J.Control.Atom_Nki(a) = 1, J.Control.Atom_Dvek(1, a) = 1, J.Control.Atom_Dep(1, a) = 1;
   }
-  Set_Scattering_Tables(1, 1, N_Sites, 0, 3, 0);
+  Set_Scattering_Tables(J, 1, 1, N_Sites, 0, 3, 0);
 }
 
 // Phase 2: the same structure written out in P 1 on the supercell: every operator (and for a
@@ -150,13 +150,13 @@ void supercell_phase() {
   }
   auto& f = J.Control.Phase_Flags(2);
   f.Jbt = 0, f.Nat = n_atoms, f.Nsym = 1, f.Cen = 1;
-  Set_Scattering_Tables(1, 2, n_atoms, 0, 3, 0);
+  Set_Scattering_Tables(J, 1, 2, n_atoms, 0, 3, 0);
 }
 
 double modulated(const V3& h, double s2) {
   double r = 0.0;
   const auto& f = job::Job().Control.Phase_Flags(1);
-  Calc_SF_Nuclear_Mag(1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2, r);
+  Calc_SF_Nuclear_Mag(job::Job(), 1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2, r);
   return r;
 }
 double s2_of(const V3& h) {
@@ -183,7 +183,7 @@ TEST(ModulatedKernel, MatchesTheExplicitSupercellThroughTheNuclearKernel) {
         const double s2 = s2_of(h);
         const V3 H = {h[0] * L[0], h[1] * L[1], h[2] * L[2]};
         double super = 0.0;
-        Calc_SF_Nuclear(1, 2, 2, 1, J.Control.Phase_Flags(2).Nat, N_Sites, 1, H, s2, super);
+        Calc_SF_Nuclear(J, 1, 2, 2, 1, J.Control.Phase_Flags(2).Nat, N_Sites, 1, H, s2, super);
         const double got = modulated(h, s2);
         EXPECT_GT(super, 1e-3) << "a reflection without intensity shows nothing";
         EXPECT_NEAR(got * N * N, super, 1e-8 * std::max(1.0, super)) << h[0] << " " << h[1] << " " << h[2];
@@ -255,7 +255,7 @@ TEST(ModulatedKernel, CommensurateCellOfThePropagationVectors) {
       for (int a = 0; a < 3; ++a) J.Control.Prop_Vectors.Value(a + 1, static_cast<int>(m) + 1, 1) = c.k[m][a];
       J.Reader.Mag_Vector_Flag(1, static_cast<int>(m) + 1) = c.magnetic[m];
     }
-    EXPECT_EQ(Commensurate_Cell(1), c.cell) << c.k[0][0] << " " << c.k[0][1];
+    EXPECT_EQ(Commensurate_Cell(J, 1), c.cell) << c.k[0][0] << " " << c.k[0][1];
   }
 }
 

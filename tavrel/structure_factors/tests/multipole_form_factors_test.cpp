@@ -115,10 +115,10 @@ TEST(RadialIntegrals, OrdersTablesAndInvalidInput) {
                         0.7, 8.0, 0.2, 2.0, 0.1, 1.5, 0.0, 0.3, 7.0, 0.1, 3.0, 0.2, 2.0, 0.0};
   for (int i = 0; i < 28; ++i) tavrel::job::Job().Structure.Form_Values(i + 1, 2, 1) = c[i];
   std::vector<double> T(4, 9.0), TD(4, 9.0);
-  Tabulated_Radial_Integrals(1, 2, 0.0, T, TD);
+  Tabulated_Radial_Integrals(job::Job(), 1, 2, 0.0, T, TD);
   EXPECT_DOUBLE_EQ(T[0], 0.4 + 0.5 + 0.1 + 0.02);
   EXPECT_EQ(T[1] + T[2] + T[3] + TD[0], 0.0);
-  Tabulated_Radial_Integrals(1, 2, 0.25, T, TD);
+  Tabulated_Radial_Integrals(job::Job(), 1, 2, 0.25, T, TD);
   EXPECT_NEAR(T[1], 0.25 * (1.1 * std::exp(-9.0 * 0.25) + 0.5 * std::exp(-3.0 * 0.25) + 0.3 * std::exp(-0.25) + 0.01), 1e-14);
 
   for (auto bad : {std::array<double, 3>{3, 3, 2.0}, std::array<double, 3>{3, 1, -1.0}}) {
@@ -138,11 +138,11 @@ TEST(RadialIntegrals, OrdersTablesAndInvalidInput) {
 std::array<double, 2> ff(double s2, const std::array<double, 3>& u, FF_Derivs* dr = nullptr, FF_Derivs* di = nullptr) {
   double re = 0, im = 0;
   const std::string t = tavrel::job::Job().Control.Atom_Typ(1);
-  if (t == "DIPO") Calc_Dipo_FormFactor(1, 1, s2, u, re, im, dr, di);
-  if (t == "QUAD") Calc_Quad_FormFactor(1, 1, s2, u, re, im, dr, di);
-  if (t == "HXAP") Calc_Hxap_FormFactor(1, 1, s2, u, re, im, dr, di);
-  if (t == "MULT") Calc_Mult_FormFactor(1, s2, u, re, im, dr, di);
-  if (t == "DISP") Calc_Disp_FormFactor(1, s2, u, re, im, dr, di);
+  if (t == "DIPO") Calc_Dipo_FormFactor(job::Job(), 1, 1, s2, u, re, im, dr, di);
+  if (t == "QUAD") Calc_Quad_FormFactor(job::Job(), 1, 1, s2, u, re, im, dr, di);
+  if (t == "HXAP") Calc_Hxap_FormFactor(job::Job(), 1, 1, s2, u, re, im, dr, di);
+  if (t == "MULT") Calc_Mult_FormFactor(job::Job(), 1, s2, u, re, im, dr, di);
+  if (t == "DISP") Calc_Disp_FormFactor(job::Job(), 1, s2, u, re, im, dr, di);
   return {re, im};
 }
 
@@ -329,15 +329,15 @@ TEST(MultipoleFormFactors, DerivativesOfEveryParameterMatchCentralDifferences) {
     for (int s = 19; s <= last; ++s) J.Control.Atom_Params.Num(1, s) = s;
     FF_Derivs dr, di, w1, w2;
     double re = 0, im = 0;
-    Calc_Multipole_Terms(1, 1, s2, u, re, im, &dr, &di);
+    Calc_Multipole_Terms(job::Job(), 1, 1, s2, u, re, im, &dr, &di);
     for (int s = 19; s <= last; ++s) {
       const double v = J.Control.Atom_Params.Value(1, s);
       const double h = 1e-5 * std::max(1.0, std::abs(v));
       double rp, ip, rm, imm;
       J.Control.Atom_Params.Value(1, s) = v + h;
-      Calc_Multipole_Terms(1, 1, s2, u, rp, ip, &w1, &w2);
+      Calc_Multipole_Terms(job::Job(), 1, 1, s2, u, rp, ip, &w1, &w2);
       J.Control.Atom_Params.Value(1, s) = v - h;
-      Calc_Multipole_Terms(1, 1, s2, u, rm, imm, &w1, &w2);
+      Calc_Multipole_Terms(job::Job(), 1, 1, s2, u, rm, imm, &w1, &w2);
       J.Control.Atom_Params.Value(1, s) = v;
       EXPECT_NEAR(dr(s), (rp - rm) / (2 * h), 1e-5) << "slot " << s;
       EXPECT_NEAR(di(s), (ip - imm) / (2 * h), 1e-5) << "slot " << s;
@@ -353,14 +353,14 @@ TEST(MultipoleFormFactors, DispatchScalesAndDropsFixedParameters) {
   FF_Derivs dr, di, d0, d1;
   double re, im, r0, i0;
   const std::array<double, 3> u = {0, 0.6, 0.8};
-  Calc_Multipole_Terms(1, 1, 0.1, u, re, im, &dr, &di);
-  Calc_Quad_FormFactor(1, 1, 0.1, u, r0, i0, &d0, &d1);
+  Calc_Multipole_Terms(job::Job(), 1, 1, 0.1, u, re, im, &dr, &di);
+  Calc_Quad_FormFactor(job::Job(), 1, 1, 0.1, u, r0, i0, &d0, &d1);
   EXPECT_NEAR(re, 0.2696 * r0, 1e-14);
   EXPECT_NEAR(dr(29), 0.2696 * d0(29), 1e-14);
   EXPECT_EQ(dr(19), 0.0);  // not refined
   J.Control.Atom_Typ(1) = "OCTU";
   re = im = 0.0;
-  Calc_Multipole_Terms(1, 1, 0.1, u, re, im, &dr, &di);
+  Calc_Multipole_Terms(job::Job(), 1, 1, 0.1, u, re, im, &dr, &di);
   EXPECT_EQ(re, 0.0);
 }
 
@@ -376,7 +376,7 @@ TEST(OrbitalFormFactors, TabulatedRadialModelUsesTheIonOfTheScatteringTables) {
   set_atom(2, "QUAD", {0.8, 0.3, 0.2, 40, -0.5, 10, 0.1, 100, 0.6, 200, 3.5}, {0, 2});
   set_atom(3, "DIPO", {0.9, 0.5, 0.4, 30, 0.3, -70, 3.0}, {0, -2});
   J.Control.Atom_Label(1) = "Fe3a", J.Control.Atom_Label(2) = "Fe3b", J.Control.Atom_Label(3) = "Co2";
-  Set_Scattering_Tables(1, 1, 3, 0, 3, 1);
+  Set_Scattering_Tables(job::Job(), 1, 1, 3, 0, 3, 1);
   const int k = -J.Structure.Atom_Species(1, 2, 1);
   ASSERT_GE(k, 1);
   EXPECT_EQ(J.Structure.Species_Code(k, 1), "MFE3");
@@ -387,7 +387,7 @@ TEST(OrbitalFormFactors, TabulatedRadialModelUsesTheIonOfTheScatteringTables) {
   EXPECT_NEAR(j0, 1.0, 0.02);
   const std::array<double, 3> u = {0.36, -0.48, 0.8};
   double re = 0, im = 0;
-  Calc_Hxap_FormFactor(1, 1, 0.0, u, re, im);
+  Calc_Hxap_FormFactor(job::Job(), 1, 1, 0.0, u, re, im);
   EXPECT_NEAR(re, 1.3 * j0, 1e-6);
   // An ion without tables stops the run as for MPOL.
   reset_phase({6, 6, 6});
@@ -396,7 +396,7 @@ TEST(OrbitalFormFactors, TabulatedRadialModelUsesTheIonOfTheScatteringTables) {
   set_atom(1, "HXAP", f, {0, 1});
   J.Control.Atom_Label(1) = "Xq1";
   try {
-    Set_Scattering_Tables(1, 1, 1, 0, 3, 1);
+    Set_Scattering_Tables(job::Job(), 1, 1, 1, 0, 3, 1);
     FAIL() << "no stop";
   } catch (const Program_Stop& s) {
     EXPECT_EQ(s.Text, " Some scattering coefficients NOT FOUND");
@@ -410,7 +410,7 @@ TEST(MpolFormFactor, CombinationOfTheTabulatedIntegrals) {
   set_atom(1, "MPOL", {2.0, 0.5, 0.2, 0.1});
   double f;
   int status = 7;
-  Calc_Exp_FormFactor(1, 3, 1, 0.0, f, status);
+  Calc_Exp_FormFactor(job::Job(), 1, 3, 1, 0.0, f, status);
   EXPECT_EQ(status, 0);
   EXPECT_NEAR(f, 0.2696 * 2.0 * (0.05 + 0.15 + 0.25 + 0.35), 1e-14);
   const double s2 = 0.2;
@@ -421,7 +421,7 @@ TEST(MpolFormFactor, CombinationOfTheTabulatedIntegrals) {
   FF_Derivs dF, W;
   W(5) = 3.0;
   J.Control.Atom_Params.Num(1, 20) = 4;
-  Calc_Exp_FormFactor(1, 3, 1, s2, f, status, &dF, &W);
+  Calc_Exp_FormFactor(job::Job(), 1, 3, 1, s2, f, status, &dF, &W);
   EXPECT_NEAR(f, 0.2696 * (2.0 * g(0) + s2 * (0.5 * g(1) + 0.2 * g(2) + 0.1 * g(3))), 1e-14);
   EXPECT_NEAR(dF(20), 0.2696 * s2 * g(1), 1e-14);
   EXPECT_EQ(dF(19), 0.0);

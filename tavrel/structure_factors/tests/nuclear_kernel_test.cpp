@@ -64,13 +64,13 @@ void load_phase(const Model& m, int jtyp) {
     J.Control.Atom_Typ(a) = at.Species.empty() ? at.Chem_Symbol : at.Species;
     J.Control.Atom_Label(a) = at.Label;
   }
-  Set_Scattering_Tables(1, 1, m.atoms.N_Atoms, 0, 3, jtyp);
+  Set_Scattering_Tables(J, 1, 1, m.atoms.N_Atoms, 0, 3, jtyp);
 }
 
 double kernel(const std::array<double, 3>& h, double s2, int refl = 1) {
   auto& J = job::Job();
   double r = 0.0;
-  Calc_SF_Nuclear(1, refl, 1, J.Control.Phase_Flags(1).Nsym, J.Control.Phase_Flags(1).Nat, 0, J.Control.Phase_Flags(1).Cen, h,
+  Calc_SF_Nuclear(J, 1, refl, 1, J.Control.Phase_Flags(1).Nsym, J.Control.Phase_Flags(1).Nat, 0, J.Control.Phase_Flags(1).Cen, h,
                   s2, r);
   return r;
 }
@@ -451,7 +451,7 @@ TEST(ScatteringTables, SpeciesEntryAndLookups) {
   reset_model();
   J.Control.Phase_Flags(1).Nat = 3;
   J.Control.Atom_Typ(1) = "Fe+3", J.Control.Atom_Typ(2) = "Fe3+", J.Control.Atom_Typ(3) = "O";
-  Set_Scattering_Tables(1, 1, 3, 0, 3, 0);
+  Set_Scattering_Tables(J, 1, 1, 3, 0, 3, 0);
   // Species are told apart by their codes; "Fe3+" (charge before the sign) finds the same row.
   EXPECT_EQ(J.Structure.N_Species(1), 3);
   EXPECT_EQ(J.Structure.Species_Code(1, 1), "fe+3");
@@ -465,28 +465,28 @@ TEST(ScatteringTables, SpeciesEntryAndLookups) {
   // Second phase in the same pattern starts from the species already entered.
   J.Control.Phase_Flags(2).Nat = 1;
   J.Control.Atom_Typ(4) = "o";
-  Set_Scattering_Tables(1, 2, 1, 0, 3, 0);
+  Set_Scattering_Tables(J, 1, 2, 1, 0, 3, 0);
   EXPECT_EQ(J.Structure.N_Species(1), 3);
   EXPECT_EQ(J.Structure.Atom_Species(4, 1, 1), 3);
   // Neutrons in pattern 2 after X-rays there: no coefficients left over.
-  Set_Scattering_Tables(2, 1, 3, 0, 3, 0);
-  Set_Scattering_Tables(2, 1, 3, 0, 3, 1);
+  Set_Scattering_Tables(J, 2, 1, 3, 0, 3, 0);
+  Set_Scattering_Tables(J, 2, 1, 3, 0, 3, 1);
   EXPECT_EQ(J.Structure.N_Species(2), 3);
   for (int i = 1; i <= N_FORM; ++i) EXPECT_EQ(J.Structure.Form_Values(i, 1, 2), 0.0);
   EXPECT_NEAR(J.Structure.Dfp(1, 2), 0.945, 0.01);  // Fe coherent length, 1e-12 cm
   // Electrons: no dispersion terms.
-  Set_Scattering_Tables(3, 1, 3, 0, 3, 4);
+  Set_Scattering_Tables(J, 3, 1, 3, 0, 3, 4);
   EXPECT_EQ(J.Structure.Dfp(1, 3), 0.0);
   EXPECT_EQ(J.Structure.Dfpp(1, 3), 0.0);
   // Unknown code stops the run.
   J.Control.Atom_Typ(3) = "Qq";
-  EXPECT_THROW(Set_Scattering_Tables(4, 1, 3, 0, 3, 0), Program_Stop);
+  EXPECT_THROW(Set_Scattering_Tables(J, 4, 1, 3, 0, 3, 0), Program_Stop);
   // Seventeen species are too many.
   const char* el[] = {"H", "C", "N", "O", "F", "Na", "Mg", "Al", "Si", "P", "S", "Cl", "K", "Ca", "Ti", "V", "Cr"};
   J.Control.Phase_Flags(1).Nat = 17;
   for (int a = 1; a <= 17; ++a) J.Control.Atom_Typ(a) = el[a - 1];
   try {
-    Set_Scattering_Tables(5, 1, 17, 0, 3, 0);
+    Set_Scattering_Tables(J, 5, 1, 17, 0, 3, 0);
     FAIL() << "no stop";
   } catch (const Program_Stop& s) {
     EXPECT_EQ(s.Text, " Too many chemical species");
@@ -504,12 +504,12 @@ TEST(ScatteringTables, InterpolatedFactor) {
   } cases[] = {{-5, 10}, {0, 10}, {50, 9}, {100, 8}, {200, 6}, {300, 4}, {900, 4}};
   for (const auto& c : cases) {
     double f = -1;
-    Interp_FormFactor_Table(1, c.x, 1, f);
+    Interp_FormFactor_Table(J, 1, c.x, 1, f);
     EXPECT_DOUBLE_EQ(f, c.f) << c.x;
   }
   J.Structure.Form_Points(1, 1) = 1;
   double f = -1;
-  Interp_FormFactor_Table(1, 1234.0, 1, f);
+  Interp_FormFactor_Table(J, 1, 1234.0, 1, f);
   EXPECT_EQ(f, 10.0);
 }
 
@@ -526,7 +526,7 @@ TEST(NuclearKernel, ElectronAndTabulatedFactors) {
   J.Control.Phase_Flags(1).Nat = 1, J.Control.Phase_Flags(1).Nsym = 1, J.Control.Phase_Flags(1).Cen = 1;
   J.Control.Atom_Typ(1) = "Fe";
   J.Control.Atom_Params.Value(1, Slot_Occ) = 1.0;
-  Set_Scattering_Tables(1, 1, 1, 0, 3, 4);
+  Set_Scattering_Tables(J, 1, 1, 1, 0, 3, 4);
   J.Control.Jtyp(1, 1) = 4;
   const double s2 = 0.04;
   double fx = J.Structure.Form_Values(9, 1, 1);

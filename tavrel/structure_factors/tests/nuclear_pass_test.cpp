@@ -60,8 +60,8 @@ void two_phases() {
   J.Arrays.ASFA = ksx::Array<double, 2>(N_Refl, 1);
   J.Arrays.BSFA = ksx::Array<double, 2>(N_Refl, 1);
   J.Arrays.FHASEN = ksx::Array<double, 2>(N_Refl, 1);
-  Set_Scattering_Tables(1, 1, nat[0], 0, 3, 0);
-  Set_Scattering_Tables(1, 2, nat[1], nat[0], 3, 0);
+  Set_Scattering_Tables(J, 1, 1, nat[0], 0, 3, 0);
+  Set_Scattering_Tables(J, 1, 2, nat[1], nat[0], 3, 0);
 }
 
 // F^2 and the derivatives of reflections of phases 1 and 2 in turn.
@@ -79,7 +79,7 @@ Results alternate() {
     const double s2 = 0.01 * (h[0] * h[0] + h[1] * h[1] + h[2] * h[2]) + 0.002;
     J.Arrays.DERIV.fill(0.0);
     double f2 = 0.0;
-    Calc_SF_Nuclear(1, i, ph, pf.Nsym, pf.Nat, ph == 1 ? 0 : J.Control.Phase_Flags(1).Nat, pf.Cen, h, s2, f2);
+    Calc_SF_Nuclear(J, 1, i, ph, pf.Nsym, pf.Nat, ph == 1 ? 0 : J.Control.Phase_Flags(1).Nat, pf.Cen, h, s2, f2);
     r.f2.push_back(f2);
     for (int k = 1; k <= J.Control.Nref_Par; ++k) r.deriv.push_back(J.Arrays.DERIV(k));
   }
@@ -98,10 +98,10 @@ TEST(NuclearKernelPass, PhasesInTurnGiveTheResultsOfCallsOutsideAPass) {
   const Results bare = alternate();
   for (double v : bare.f2) EXPECT_GT(v, 0.0);
   {
-    const SF_Nuclear_Pass pass;
+    const SF_Nuclear_Pass pass(job::Job());
     expect_same(alternate(), bare);
     {
-      const SF_Nuclear_Pass inner;  // passes nest
+      const SF_Nuclear_Pass inner(job::Job());  // passes nest
       expect_same(alternate(), bare);
     }
     expect_same(alternate(), bare);
@@ -113,7 +113,7 @@ TEST(NuclearKernelPass, ChangesBetweenPassesAreSeen) {
   two_phases();
   Results before;
   {
-    const SF_Nuclear_Pass pass;
+    const SF_Nuclear_Pass pass(J);
     before = alternate();
   }
   // An atom moved, a Biso and an occupancy changed, a dispersion term changed, a parameter
@@ -126,7 +126,7 @@ TEST(NuclearKernelPass, ChangesBetweenPassesAreSeen) {
   const Results bare = alternate();
   Results after;
   {
-    const SF_Nuclear_Pass pass;
+    const SF_Nuclear_Pass pass(J);
     after = alternate();
   }
   expect_same(after, bare);

@@ -116,13 +116,13 @@ void object_phase(const std::string& code, int jtyp = 0) {
   J.Control.Atom_Typ(1) = code;
   J.Control.Atom_Params.Value(1, Slot_Occ) = 1.0;
   J.Control.Jtyp(1, 1) = jtyp;
-  Set_Scattering_Tables(1, 1, 1, 0, 3, jtyp);
+  Set_Scattering_Tables(J, 1, 1, 1, 0, 3, jtyp);
 }
 
 double ff(const std::array<double, 3>& h, double* ffi_out = nullptr) {
   const double s = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]) / (2.0 * Cell_Edge);
   double ffr = 0.0, ffi = 0.0;
-  Get_Object_FF(1, 1, job::Job().Structure.Atom_Species(1, 1, 1), 1, s * s, h, ffr, ffi);
+  Get_Object_FF(job::Job(), 1, 1, job::Job().Structure.Atom_Species(1, 1, 1), 1, s * s, h, ffr, ffi);
   if (ffi_out) *ffi_out = ffi;
   return ffr;
 }
@@ -226,7 +226,7 @@ TEST(ObjectFormFactors, HarmonicObjectIsTheTransformOfItsShell) {
       // P (f + i f'') times the shell's transform, its monopole normalised to 2 sqrt(pi) c_1.
       const cd want = P * cd(f, J.Structure.Dfpp(k, 1)) * shell / (2.0 * std::sqrt(M_PI));
       double ffr = 0.0, ffi = 0.0;
-      Calc_Object_Harmonics(1, 1, -k, 1, s * s, h, ffr, ffi);
+      Calc_Object_Harmonics(J, 1, 1, -k, 1, s * s, h, ffr, ffi);
       EXPECT_NEAR(ffr, want.real(), 1e-9 * std::abs(want) + 1e-9) << h[0] << h[1] << h[2];
       EXPECT_NEAR(ffi, want.imag(), 1e-9 * std::abs(want) + 1e-9) << h[0] << h[1] << h[2];
     }
@@ -281,7 +281,7 @@ TEST(ObjectFormFactors, FixedCodesAndLimits) {
   J.Control.Atom_Typ(101) = "ELLI";
   double r = 0.0, i = 0.0;
   try {
-    Get_Object_FF(1, 1, -1, 101, 0.01, {1, 0, 0}, r, i);
+    Get_Object_FF(J, 1, 1, -1, 101, 0.01, {1, 0, 0}, r, i);
     FAIL() << "no stop";
   } catch (const Program_Stop& s) {
     EXPECT_EQ(s.Text, " Too many form factors ");
@@ -329,7 +329,7 @@ TEST(ObjectFormFactors, DerivativesThroughTheKernelAgreeWithCentralDifferences) 
         J.Control.Atom_Params.Value(a, Slot_Biso) = 0.5;
         J.Control.Atom_Params.Value(a, Slot_Occ) = 1.0;
       }
-      Set_Scattering_Tables(1, 1, 2, 0, 3, 0);
+      Set_Scattering_Tables(J, 1, 1, 2, 0, 3, 0);
       // The harmonic object: y00, y21 (cosine) and y32 (sine) in a turned frame.
       J.Control.Shape_Count = 1;
       J.Control.Shape_Records(1) = {"ylmp", 3, {0.0, 1.0, 0.0, -0.6, 0.0, 0.8, 0.8, 0.0, 0.6}, {{{0, 0, 1}, {2, 1, 1}, {3, 2, 0}}}};
@@ -350,7 +350,7 @@ TEST(ObjectFormFactors, DerivativesThroughTheKernelAgreeWithCentralDifferences) 
       const double s2 = 0.25 * RU::hs_r(h, J.Control.Phase_Cells(1)) * RU::hs_r(h, J.Control.Phase_Cells(1));
       auto kernel = [&] {
         double r = 0.0;
-        Calc_SF_Nuclear(1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2, r);
+        Calc_SF_Nuclear(J, 1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2, r);
         return r;
       };
       J.Arrays.DERIV.fill(0.0);

@@ -168,7 +168,7 @@ TEST(RgbMolecule, ConnectivityRules) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     RGB_Molecule_Type m = cartesian(r.atoms);
-    Connectivity(m);
+    Connectivity(J, m);
     EXPECT_EQ(m.Conn.back(), r.last);
   }
   EXPECT_FALSE(J.Structure.Err_RGB_Molec);
@@ -184,7 +184,7 @@ TEST(RgbMolecule, CartesianToZmatrixAndBack) {
   m.Euler = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   m.Xcentre = {0.1, 0.2, 0.3};
   const RGB_Molecule_Type before = m;
-  Cartesian_to_Zmatrix(m, cell);
+  Cartesian_to_Zmatrix(J, m, cell);
   ASSERT_FALSE(J.Structure.Err_RGB_Molec) << J.Structure.Err_RGB_Molec_Mess;
   EXPECT_EQ(m.Coor_Type, "Z");
   EXPECT_TRUE(m.Conn_Known);
@@ -201,12 +201,12 @@ TEST(RgbMolecule, CartesianToZmatrixAndBack) {
   RGB_Molecule_Type k = before;
   k.Conn_Known = true;
   k.Conn = {{{0, 0, 0}}, {{1, 0, 0}}, {{1, 2, 0}}, {{3, 0, 2}}, {{3, 2, 1}}};
-  Cartesian_to_Zmatrix(k, cell);
+  Cartesian_to_Zmatrix(J, k, cell);
   EXPECT_TRUE(J.Structure.Err_RGB_Molec);
   EXPECT_EQ(J.Structure.Err_RGB_Molec_Mess, "Error in Cartesian_to_Zmatrix: the connectivity is wrong for atom: O4    ");
   EXPECT_EQ(k.Coor_Type, "C");
   RGB_Molecule_Type again = before;
-  Cartesian_to_Zmatrix(again, cell);
+  Cartesian_to_Zmatrix(J, again, cell);
   EXPECT_EQ(J.Structure.Err_RGB_Molec_Mess, "Error in Cartesian_to_Zmatrix: the connectivity is wrong");
   EXPECT_EQ(again.Coor_Type, "C");
   J.Structure.Err_RGB_Molec = false;

@@ -76,7 +76,7 @@ void load(const std::string& group, int nat = 16) {
   auto& J = job::Job();
   Init_Run_Globals();
   Init_Reflection_Lists();
-  Reset_Rigid_Body_Groups();
+  Reset_Rigid_Body_Groups(J);
   J.Structure.Ort_File_Done = true;
   J.Arrays.ASFA = ksx::Array<double, 2>(20, NPATT);
   J.Arrays.BSFA = ksx::Array<double, 2>(20, NPATT);
@@ -99,7 +99,7 @@ void load(const std::string& group, int nat = 16) {
     J.Control.Atom_Coord_Type(a) = at.kind;
   }
   for (int k = 0; k < 21; ++k) J.Control.Phase_Pattern_Params.Value(1, Tls_Block + 1 + k, 1) = Tls[k];
-  Set_Scattering_Tables(1, 1, nat, 0, 3, 0);
+  Set_Scattering_Tables(J, 1, 1, nat, 0, 3, 0);
 }
 
 double s2_of(const Vec& h) {
@@ -112,7 +112,7 @@ double s2_of(const Vec& h) {
 double rigid(const Vec& h) {
   double r = 0.0;
   const auto& f = job::Job().Control.Phase_Flags(1);
-  Calc_SF_Rigid(1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2_of(h), r);
+  Calc_SF_Rigid(job::Job(), 1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2_of(h), r);
   return r;
 }
 
@@ -264,7 +264,7 @@ TEST(RigidBodyKernel, GeneratedAtomsThroughTheNuclearKernelGiveTheSameIntensity)
       for (int q = 0; q < 6; ++q) J.Control.Atom_Params.Value(a, Slot_Beta + q) = beta[static_cast<std::size_t>(a)][static_cast<std::size_t>(q)];
     for (std::size_t i = 0; i < hs.size(); ++i) {
       double got = 0.0;
-      Calc_SF_Nuclear(1, 2, 1, J.Control.Phase_Flags(1).Nsym, nat, 0, J.Control.Phase_Flags(1).Cen, hs[i], s2_of(hs[i]), got);
+      Calc_SF_Nuclear(J, 1, 2, 1, J.Control.Phase_Flags(1).Nsym, nat, 0, J.Control.Phase_Flags(1).Cen, hs[i], s2_of(hs[i]), got);
       EXPECT_NEAR(got, want[i], 1e-9 * want[i]) << i;
     }
   }
@@ -456,7 +456,7 @@ TEST(RigidBodyKernel, IntegratedKernelFixedPartAndCentricStorage) {
   const double powder = rigid(h);
   double integrated = 0.0;
   const auto& f = J.Control.Phase_Flags(1);
-  Calc_SF_Rigid_Int(1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2_of(h), integrated);
+  Calc_SF_Rigid_Int(J, 1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2_of(h), integrated);
   EXPECT_NEAR(integrated, powder, 1e-12 * powder);
   const double A = J.Arrays.ASFA(1, 1), B = J.Arrays.BSFA(1, 1);
   J.Control.Irf(1, 1) = 3;
@@ -494,7 +494,7 @@ TEST(RigidBodyGroups, PrincipalAxesAndStandardGroupJacobian) {
   load("P 1", 8);
   rigid({1, 0, 0});
   std::array<RB_Vec3, 6> J{};
-  EXPECT_EQ(Calc_Group_Atom_Jacobian(1, 4, J), 1);  // C3 has Cartesian internal coordinates
+  EXPECT_EQ(Calc_Group_Atom_Jacobian(job::Job(), 1, 4, J), 1);  // C3 has Cartesian internal coordinates
   for (int c = 0; c < 3; ++c)
     for (int r = 0; r < 3; ++r) EXPECT_NEAR(J[static_cast<std::size_t>(3 + c)][r], job::Job().Structure.Group_Rot(1)[r][c], 1e-15);
 }
