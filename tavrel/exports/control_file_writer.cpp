@@ -152,7 +152,7 @@ void write_header_and_flags(Out& out, Context& ctx) {
   if (ctx.classic)
     out.put("! Files => DAT-file: " + trim(J.Status.File_Names(1)) + trim(J.Status.Data_Ext(1)) + ",  PCR-file: " +
             trim(J.Status.File_Names(0)));
-  if (J.Codes.Codes_Decoded) Encode_Codes();
+  if (J.Codes.Codes_Decoded) Encode_Codes(J);
   const bool aut_off = aut_check(ctx);
   if (aut_off) J.Control.Refined_Count = 0;
   const int aut = (J.Control.Aut && !aut_off) ? 1 : 0;
@@ -277,7 +277,7 @@ std::vector<std::string> Control_File_Lines(int Iscale, int Idif) {
   if (J.Files.Editor_Writing) {
     // The parameter numbers that some value of the control data carries.
     std::vector<char>& present = J.Files.Numbering.Present;
-    code_places::for_each_place(
+    code_places::for_each_place(J,
         [&present](double, double code, auto& num) {
           const int n = job::Job().Codes.Codes_Decoded ? static_cast<int>(num) : Code_Number(code);
           if (n < 1 || n > 1000000) return;

@@ -42,7 +42,7 @@ double magnetic_intensity(int p, int r_hi, int r, int ph, int nsym, int nat, int
       Calc_SF_Magnetic_Pol(p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, v, conj, dom);
     return v;
   };
-  Magnetic_Domain_Set* set = code_places::domain_set(ph);
+  Magnetic_Domain_Set* set = code_places::domain_set(J, ph);
   if (set) {
     if (set->Twin) mode = 'T';
     const int nd = code_places::domain_count(*set);

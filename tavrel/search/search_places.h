@@ -46,7 +46,7 @@ inline void for_each_place(int p, int ph, int offset, int nat, int mask, const s
       visit(pl);
     }
   if (mask & Place_Domains) {
-    Magnetic_Domain_Set* dom = code_places::domain_set(ph);
+    Magnetic_Domain_Set* dom = code_places::domain_set(J, ph);
     if (!dom) return;
     const int nd = code_places::domain_count(*dom);
     for (int d = 1; d <= nd; ++d)

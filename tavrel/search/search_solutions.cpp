@@ -79,7 +79,7 @@ void command_lines(int ph) {
   auto& J = job::Job();
   const int n = J.Control.Phase_Command_Count(ph);
   if (n <= 0) return;
-  Magnetic_Domain_Set* dom = code_places::domain_set(ph);
+  Magnetic_Domain_Set* dom = code_places::domain_set(J, ph);
   put("COMMANDS");
   int d = 0;
   for (int k = 1; k <= std::min(n, Max_Command_Lines); ++k) {
@@ -263,7 +263,7 @@ void atom_lines(int ph, int offset) {
 
 }  // namespace
 
-int Search_Atom_Offset(int ph) { return code_places::atoms_before(ph); }
+int Search_Atom_Offset(int ph) { return code_places::atoms_before(job::Job(), ph); }
 
 void Reset_Search_State() {
   auto& J = job::Job();

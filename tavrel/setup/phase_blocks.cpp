@@ -69,7 +69,7 @@ std::string atom_run(int a, int first, int n, int w, int d, bool codes) {
 const std::string Blank17(17, ' ');
 
 std::pair<int, int> atom_range(int ph) {
-  const int before = code_places::atoms_before(ph);
+  const int before = code_places::atoms_before(job::Job(), ph);
   return {before + 1, std::min(before + job::Job().Control.Phase_Flags(ph).Nat, NATS)};
 }
 
@@ -725,7 +725,7 @@ void multipole_lines(int a, int ph) {
   if (m.By_Atoms) {
     out("   Local cartesian axes obtained from the following info: ");
     out("   -> V1 V2  Atoms 1->4 : " + trimmed(m.Line));
-    Calc_Local_Frame(code_places::atoms_before(ph), ph, pad(m.Line, 80), 80, m.Matrix);
+    Calc_Local_Frame(J, code_places::atoms_before(J, ph), ph, pad(m.Line, 80), 80, m.Matrix);
   } else {
     out("   Rotation to local cartesian axes: ");
     out(std::string(15, ' ') + " -> Angle: " + F(m.Angle, 8, 4) + "    -> Axis: " + F(m.Axis[0], 8, 4) +
@@ -868,7 +868,7 @@ void Write_Sym_Phase_Block(int ph) {
   sym("            SYMMETRY INFORMATION ON PHASE:" + I(ph, 2));
   sym("            --------------------------------");
   sym("");
-  Write_Symmetry_Listing(ph, Unit::Sym);
+  Write_Symmetry_Listing(job::Job(), ph, Unit::Sym);
   symm::write_spacegroup(job::Job().Control.Phase_Space_Groups(ph), Unit::Sym, true);
   sym("");
   sym("       -------------------------------------------------");

@@ -43,7 +43,7 @@ double pc(int ph, int s, int p) { return job::Job().Control.Phase_Pattern_Params
 // at sin(theta)/lambda = 0.01 .. 1.00, ten values a line.
 void list_initial_form_factors(int p, int ph) {
   auto& J = job::Job();
-  const int first = code_places::atoms_before(ph);
+  const int first = code_places::atoms_before(J, ph);
   for (int a = first + 1; a <= first + J.Control.Phase_Flags(ph).Nat; ++a) {
     const std::string& t = J.Control.Atom_Typ(a);
     if (t != "MULT" && t != "DIPO" && t != "QUAD" && t != "HXAP" && t != "DISP" && t != "MPOL") continue;
@@ -163,7 +163,7 @@ void Write_Phase_Profile(int ph) {
       Write_Shape_Conditions(ph, p);
     }
     Write_Size_Strain_Conditions(ph, p);
-    Write_Codeword_Listing(ph, p);
+    Write_Codeword_Listing(J, ph, p);
     shift_model(ph, p);
     out("");
     out(" => Cell constraints according to Laue symmetry: " + J.Control.Phase_Space_Groups(ph).Laue);
