@@ -70,12 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   J.Files.GSAS_BINTYP.clear();
   J.Files.GSAS_COEFFS.fill(0.0);
   if (file_units::open(tavrel::Unit::Data, path, file_units::Mode::Read) != file_units::IO_OK) std::abort();
-  tavrel::data_file::reset_input();
+  tavrel::data_file::reset_input(J);
   try {
     // The first pattern searches the heading; the second continues behind the first bank.
     for (int p = 1; p <= 2; ++p) {
       J.Files.Data_File_Open = p == 1 ? 0 : -1;
-      tavrel::Read_GSAS_Data(p);
+      tavrel::Read_GSAS_Data(J, p);
       const int n = J.Control.NPTS(p);
       if (n < 0 || n > J.Run_Dimensions.MaxPOINT) std::abort();
     }

@@ -63,7 +63,7 @@ inline void read_as_pattern_file(const std::string& tag, const std::uint8_t* dat
   J.Status.Run_Error = false;
   try {
     for (int p = 1; p <= 2; ++p) {
-      tavrel::Read_Pattern_Data(p);
+      tavrel::Read_Pattern_Data(J, p);
       const int n = J.Control.NPTS(p);
       if (n > J.Run_Dimensions.MaxPOINT) std::abort();
     }

@@ -304,7 +304,7 @@ void Delete_Constraint(int k) {
 // The symmetry constraints and the numbering derived again, as saving does.
 void rederive_codes() {
   Reapply_Symmetry_Constraints();
-  tavrel::Encode_Codes();
+  tavrel::Encode_Codes(tavrel::job::Job());
 }
 
 void close_dialog() {

@@ -454,7 +454,7 @@ void Edit_Pattern_Geometry(int& i) {
         continue;
       }
       if (J.Control.Res(i) != 0 && Editor_State.New_File) {
-        tavrel::Read_Resolution_File(i);
+        tavrel::Read_Resolution_File(J, i);
         for (int ph = 1; ph <= tavrel::NPHT; ++ph)
           for (int s : {0, 1, 2, 11, 12, 13, 30, 31, 32, 33, 34, 40, 41, 42, 43, 44, 45, 46, 57, 58, 59, 60}) {
             const int slot = s == 0 ? tavrel::Slot_U : s == 1 ? tavrel::Slot_V : s == 2 ? tavrel::Slot_W : tavrel::Slot_U + s;

@@ -161,8 +161,8 @@ std::string read_code(const std::string& code) {
 // What a successful read is followed by.
 void after_read() {
   // The file's own automatic-numbering switch is kept, so that saving does not change it.
-  tavrel::Decode_Codes();
-  tavrel::Encode_Codes();
+  tavrel::Decode_Codes(tavrel::job::Job());
+  tavrel::Encode_Codes(tavrel::job::Job());
   take_baseline();
 }
 
@@ -174,9 +174,9 @@ void Reapply_Symmetry_Constraints() {
   for (int p = 1; p <= J.Control.Nph && p <= tavrel::NPHT; ++p)
     if (fixfmt::trimmed(J.Control.Minus_K_Flag(p)) == "Y") J.Control.Phase_Flags(p).Nvk /= 2;
   J.Codes.Editor_Beta_Codes = true;
-  tavrel::Set_Symmetry_Constraints(false);
+  tavrel::Set_Symmetry_Constraints(J, false);
   J.Codes.Editor_Beta_Codes = false;
-  tavrel::Decode_Codes();
+  tavrel::Decode_Codes(J);
 }
 
 namespace {
@@ -246,7 +246,7 @@ void Control_Data_Defaults() {
   tavrel::Init_Run_Globals();
   // The reader's per-job switches too (a pattern's MORE, VARY/FIX lines ...): a new job must not
   // take them over from the job held before.
-  tavrel::Reset_Reader_Data();
+  tavrel::Reset_Reader_Data(J);
   J.Control.Nph = 1;
   J.Control.Pcr = 1;
   J.Status.Run_Error = false;
@@ -329,8 +329,8 @@ void Open_Control_File() {
       if (file_units::open(tavrel::Pcr_Unit, tmp, file_units::Mode::Read) == file_units::IO_OK) {
         J.Status.File_Names(0) = kept_code;
         if (read_open_file().empty()) take_header_comments(tmp);
-        tavrel::Decode_Codes();
-        tavrel::Encode_Codes();
+        tavrel::Decode_Codes(J);
+        tavrel::Encode_Codes(J);
       }
       platform::delete_file(tmp);
       Editor_State.File_Code = fixfmt::trimmed(kept_code);

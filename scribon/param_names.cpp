@@ -96,13 +96,13 @@ std::string Get_Pattern_Param_Name(int slot, int pattern) {
 
 std::string Get_Atom_Param_Name(int atom, int slot, int phase) {
   std::string name;
-  tavrel::Build_Atom_Param_Names(atom, slot, phase, name, Name_Length);
+  tavrel::Build_Atom_Param_Names(tavrel::job::Job(), atom, slot, phase, name, Name_Length);
   return name;
 }
 
 std::string Get_Phase_Param_Name(int phase, int slot, int pattern) {
   std::string name;
-  tavrel::Build_Global_Param_Names(phase, slot, pattern, name, Name_Length);
+  tavrel::Build_Global_Param_Names(tavrel::job::Job(), phase, slot, pattern, name, Name_Length);
   return name;
 }
 
@@ -221,7 +221,7 @@ void Decode_Param_Name(std::string_view name_in, Decoded_Param& d, int& status) 
   read(ph != npos ? ph + 3 : 2, name.size(), d.Phase);
   if (status != 0) return;
   if (d.Phase < 1 || d.Phase > J.Control.Nph || J.Control.Phase_Flags(d.Phase).Nat < 1) return fail(d, status);
-  const int first = tavrel::First_Atom_Of_Phase(d.Phase);
+  const int first = tavrel::First_Atom_Of_Phase(J, d.Phase);
   const int last = std::min(first + J.Control.Phase_Flags(d.Phase).Nat - 1, NATS);
   // A built name decodes to the atom and slot that gave it, whatever labels contain others.
   for (int a = first; a <= last; ++a)

@@ -415,8 +415,8 @@ std::string read_from_text(const std::string& text) {
   if (failure.empty() && J.Reader.Pcr_Error != 0)
     for (const std::string& l : J.Reader.Pcr_Messages) failure += (failure.empty() ? "" : "\r") + fixfmt::trimmed(l);
   if (failure.empty()) {
-    tavrel::Decode_Codes();
-    tavrel::Encode_Codes();
+    tavrel::Decode_Codes(J);
+    tavrel::Encode_Codes(J);
   }
   return failure;
 }

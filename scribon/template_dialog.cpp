@@ -121,7 +121,7 @@ bool accept(bool imported) {
       J.Status.Run_Error = false;
       std::string failure;
       try {
-        tavrel::Read_Resolution_File(1);
+        tavrel::Read_Resolution_File(J, 1);
         if (J.Status.Run_Error) failure = fixfmt::trimmed(J.Status.Run_Error_Text);
       } catch (const tavrel::Program_Stop& stop) {
         failure = fixfmt::trimmed(stop.Text);

@@ -33,7 +33,7 @@ struct Resolution_Against_Tavrel : resolution_test::Resolution_Test {
     J.Control.Res_File_Names(1) = path;
     J.Control.Res(1) = res;
     J.Control.Uni(1) = uni;
-    tavrel::Read_Resolution_File(1);
+    tavrel::Read_Resolution_File(J, 1);
     EXPECT_FALSE(J.Status.Run_Error) << J.Status.Run_Error_Text;
     return J.Control.Resolution_Params(1);
   }

@@ -112,8 +112,8 @@ TEST(ModalixProgram, ExampleBlockIsReadByTheControlFileReader) {
   J.Reader.Basis_Functions(1).clear();
   J.Reader.Sym_Lines(1).clear();
   ASSERT_EQ(file_units::open(Pcr_Unit, (dir / "block.pcr").string(), file_units::Mode::Read), file_units::IO_OK);
-  ASSERT_TRUE(pcr::Load_From_Unit(Pcr_Unit));
-  Read_Pcr_Basis_Functions(1, "P -1");
+  ASSERT_TRUE(pcr::Load_From_Unit(J, Pcr_Unit));
+  Read_Pcr_Basis_Functions(J, 1, "P -1");
   file_units::close(Pcr_Unit);
   ASSERT_EQ(J.Reader.Pcr_Error, 0) << testing::PrintToString(J.Reader.Pcr_Messages);
   EXPECT_EQ(J.Control.Phase_Flags(1).Nsym, 4);

@@ -133,8 +133,8 @@ inline std::vector<fs::path> example_control_files() {
 
 // The model as a run sees it: codes given as bare multipliers numbered.
 inline tavrel::testing::Model_Snapshot numbered_snapshot() {
-  tavrel::Decode_Codes();
-  tavrel::Encode_Codes();
+  tavrel::Decode_Codes(tavrel::job::Job());
+  tavrel::Encode_Codes(tavrel::job::Job());
   return tavrel::testing::take_snapshot();
 }
 

@@ -54,7 +54,7 @@ void tavrel_reads(const fs::path& file, int res, int uni) {
   J.Control.Res_File_Names(1) = file.string();
   J.Status.Run_Error = false;
   try {
-    tavrel::Read_Resolution_File(1);
+    tavrel::Read_Resolution_File(J, 1);
   } catch (const tavrel::Program_Stop& stop) {
     FAIL() << stop.Text;
   }

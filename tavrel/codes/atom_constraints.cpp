@@ -447,9 +447,9 @@ void Set_Beta_Codes(const std::array<double, 3>& x, std::array<double, 6>& beta,
   }
 }
 
-void Convert_Biso_To_Betas(int phase, double b, double b_code, std::array<double, 6>& betas,
+void Convert_Biso_To_Betas(job::Refinement_Job& J, int phase, double b, double b_code, std::array<double, 6>& betas,
                            std::array<double, 6>& codes) {
-  const auto& M = job::Job().Control.Phase_Cells(phase).Orth_Cr_cel;
+  const auto& M = J.Control.Phase_Cells(phase).Orth_Cr_cel;
   static constexpr int pairs[6][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
   for (int k = 0; k < 6; ++k) {
     const int i = pairs[k][0], j = pairs[k][1];

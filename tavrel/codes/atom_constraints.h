@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "symmetry/ksx_crystallographic_symmetry.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel {
 
@@ -47,7 +48,7 @@ void Set_Beta_Codes(const std::array<double, 3>& x, std::array<double, 6>& beta,
                     std::array<double, 6>& codes, const Site_Stabilizer* stabilizer = nullptr,
                     std::optional<int> unit = std::nullopt);
 // beta = (B / 4) G* of the phase's cell; b11 takes the code of B, the others 1.0.
-void Convert_Biso_To_Betas(int phase, double b, double b_code, std::array<double, 6>& betas,
+void Convert_Biso_To_Betas(job::Refinement_Job& J, int phase, double b, double b_code, std::array<double, 6>& betas,
                            std::array<double, 6>& codes);
 
 }  // namespace tavrel

@@ -7,18 +7,17 @@
 namespace tavrel::code_places {
 
 // Stores the bad-code error (Pcr_Error 100 and its two message lines) for code word w.
-void report_bad_code(double w);
+void report_bad_code(job::Refinement_Job& J, double w);
 
 // Global index of the atom before the first atom of a phase.
-inline int atoms_before(int phase) {
+inline int atoms_before(job::Refinement_Job& J, int phase) {
   int n = 0;
-  for (int q = 1; q < phase; ++q) n += job::Job().Control.Phase_Flags(q).Nat;
+  for (int q = 1; q < phase; ++q) n += J.Control.Phase_Flags(q).Nat;
   return n;
 }
 
 // The magnetic-domain set of a phase, or nullptr when it has none.
-inline Magnetic_Domain_Set* domain_set(int phase) {
-  auto& J = job::Job();
+inline Magnetic_Domain_Set* domain_set(job::Refinement_Job& J, int phase) {
   const int k = J.Control.Phase_Flags(phase).Mag_Dom_Index;
   if (k < 1 || k > Max_Magnetic_Domain_Sets) return nullptr;
   return &J.Control.Magnetic_Domain_Sets(k);
@@ -28,14 +27,14 @@ inline int domain_count(const Magnetic_Domain_Set& s) {
   return s.Count < Max_Magnetic_Domains ? s.Count : Max_Magnetic_Domains;
 }
 
-inline int vector_count(int phase) {
-  const int n = job::Job().Control.Phase_Flags(phase).Nvk;
+inline int vector_count(job::Refinement_Job& J, int phase) {
+  const int n = J.Control.Phase_Flags(phase).Nvk;
   return n < Max_Prop_Vectors ? n : Max_Prop_Vectors;
 }
 
 // Atoms whose codes the decoding leaves encoded (phases of stored intensities).
-inline bool atoms_undecoded(int phase) {
-  const int j = job::Job().Control.Phase_Flags(phase).Jbt;
+inline bool atoms_undecoded(job::Refinement_Job& J, int phase) {
+  const int j = J.Control.Phase_Flags(phase).Jbt;
   return j == 2 || j == 3 || j == -2 || j == -3;
 }
 
@@ -45,8 +44,7 @@ inline bool atoms_undecoded(int phase) {
 // for the domain populations (double&). Atoms of phases whose atom codes are never decoded are
 // visited only when with_undecoded_atoms is set.
 template <class F>
-void for_each_place(F&& f, bool with_undecoded_atoms) {
-  auto& J = job::Job();
+void for_each_place(job::Refinement_Job& J, F&& f, bool with_undecoded_atoms) {
   const int npat = J.Control.Num_Patterns;
   for (int p = 1; p <= npat; ++p)
     for (int k = 1; k <= NGL; ++k)
@@ -57,13 +55,13 @@ void for_each_place(F&& f, bool with_undecoded_atoms) {
     for (int p = 1; p <= npat; ++p)
       for (int k = 1; k <= MPAR; ++k) f(P.Value(q, k, p), P.Code(q, k, p), P.Num(q, k, p));
     auto& V = J.Control.Prop_Vectors;
-    for (int v = 1; v <= vector_count(q); ++v)
+    for (int v = 1; v <= vector_count(J, q); ++v)
       for (int c = 1; c <= 3; ++c) f(V.Value(c, v, q), V.Code(c, v, q), V.Num(c, v, q));
-    if (Magnetic_Domain_Set* s = domain_set(q))
+    if (Magnetic_Domain_Set* s = domain_set(J, q))
       for (int d = 1; d <= domain_count(*s); ++d)
         for (int k = 1; k <= 2; ++k) f(s->Population(k, d), s->Code(k, d), s->Num(k, d));
     const int nat = J.Control.Phase_Flags(q).Nat;
-    if (with_undecoded_atoms || !atoms_undecoded(q))
+    if (with_undecoded_atoms || !atoms_undecoded(J, q))
       for (int a = before + 1; a <= before + nat && a <= NATS; ++a)
         for (int k = 1; k <= NAT_P; ++k)
           f(J.Control.Atom_Params.Value(a, k), J.Control.Atom_Params.Code(a, k), J.Control.Atom_Params.Num(a, k));

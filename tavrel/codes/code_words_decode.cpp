@@ -24,8 +24,7 @@ double multiplier_of(double w, int n) {
 
 }  // namespace
 
-void code_places::report_bad_code(double w) {
-  auto& J = job::Job();
+void code_places::report_bad_code(job::Refinement_Job& J, double w) {
   J.Reader.Pcr_Error = 100;
   J.Reader.Pcr_Messages = {fixfmt::pad("                        Error in a code: " + fixfmt::F(w, 12, 2), 132),
                   fixfmt::pad("    The maximum number of parameters is: " +
@@ -37,12 +36,11 @@ namespace {
 
 // Decodes one value; false (and the error reported) for a number above MaxPARAM.
 template <class Num>
-bool decode_value(double value, double& code, Num& num, int& highest) {
-  auto& J = job::Job();
+bool decode_value(job::Refinement_Job& J, double value, double& code, Num& num, int& highest) {
   const double w = code;
   const int n = Code_Number(w);
   if (n > J.Run_Dimensions.MaxPARAM) {
-    code_places::report_bad_code(w);
+    code_places::report_bad_code(J, w);
     return false;
   }
   const double m = multiplier_of(w, n);
@@ -59,16 +57,14 @@ struct Cell_Cosines {
   double cos_alpha = 0.0, cos_beta = 0.0, cos_gamma = 0.0;
 };
 
-Cell_Cosines phase_cosines(int q) {
-  auto& J = job::Job();
+Cell_Cosines phase_cosines(job::Refinement_Job& J, int q) {
   // The cell constants: once the cell is set up, slots 9-11 hold metric coefficients.
   return {std::cos(J.Control.Cell_Constants(q, 4, 1) * deg_to_rad), std::cos(J.Control.Cell_Constants(q, 5, 1) * deg_to_rad),
           std::cos(J.Control.Cell_Constants(q, 6, 1) * deg_to_rad)};
 }
 
 // The imaginary part of the moment kept perpendicular to the real part.
-void tie_imaginary_moment(int q, int a, const Cell_Cosines& cell) {
-  auto& J = job::Job();
+void tie_imaginary_moment(job::Refinement_Job& J, int q, int a, const Cell_Cosines& cell) {
   const auto [cos_alpha, cos_beta, cos_gamma] = cell;
   auto& v = J.Control.Atom_Params.Value;
   const int jbt = J.Control.Phase_Flags(q).Jbt;
@@ -100,10 +96,9 @@ void tie_imaginary_moment(int q, int a, const Cell_Cosines& cell) {
 }
 
 // Atoms before+1..before+count of phase q; false when a bad code stopped it.
-bool decode_atoms(int q, int count, int before, int& highest, bool clear) {
-  auto& J = job::Job();
+bool decode_atoms(job::Refinement_Job& J, int q, int count, int before, int& highest, bool clear) {
   const int jbt = J.Control.Phase_Flags(q).Jbt;
-  const Cell_Cosines cell = J.Control.Phase_Flags(q).Hel == 1 ? phase_cosines(q) : Cell_Cosines{};
+  const Cell_Cosines cell = J.Control.Phase_Flags(q).Hel == 1 ? phase_cosines(J, q) : Cell_Cosines{};
   int level = 0;
   for (int a = before + 1; a <= before + count && a <= NATS; ++a) {
     const int nt = J.Control.Atom_N_t(a);
@@ -111,7 +106,7 @@ bool decode_atoms(int q, int count, int before, int& highest, bool clear) {
     if (nt == 4 || nt == 5) level = std::max(level, 3);
     for (int k = 1; k <= NAT_P; ++k) {
       if (clear) J.Control.Atom_Params.Code(a, k) = 0.0;
-      if (!decode_value(J.Control.Atom_Params.Value(a, k), J.Control.Atom_Params.Code(a, k), J.Control.Atom_Params.Num(a, k),
+      if (!decode_value(J, J.Control.Atom_Params.Value(a, k), J.Control.Atom_Params.Code(a, k), J.Control.Atom_Params.Num(a, k),
                         highest)) {
         J.Codes.Atom_Detail_Level(q) = level;
         return false;
@@ -119,26 +114,26 @@ bool decode_atoms(int q, int count, int before, int& highest, bool clear) {
       if (std::fabs(J.Control.Atom_Params.Value(a, k)) >= 1e-9 && k >= 9 && k <= 11)
         level = std::max(level, 2);
     }
-    if (J.Control.Phase_Flags(q).Hel == 1) tie_imaginary_moment(q, a, cell);
+    if (J.Control.Phase_Flags(q).Hel == 1) tie_imaginary_moment(J, q, a, cell);
   }
   if (std::abs(jbt) == 4) level = 1;
   J.Codes.Atom_Detail_Level(q) = level;
   return true;
 }
 
-bool decode_vectors(int q, int& highest, bool clear) {
-  auto& V = job::Job().Control.Prop_Vectors;
-  for (int v = 1; v <= code_places::vector_count(q); ++v)
+bool decode_vectors(job::Refinement_Job& J, int q, int& highest, bool clear) {
+  auto& V = J.Control.Prop_Vectors;
+  for (int v = 1; v <= code_places::vector_count(J, q); ++v)
     for (int c = 1; c <= 3; ++c) {
       if (clear) V.Code(c, v, q) = 0.0;
-      if (!decode_value(V.Value(c, v, q), V.Code(c, v, q), V.Num(c, v, q), highest)) return false;
+      if (!decode_value(J, V.Value(c, v, q), V.Code(c, v, q), V.Num(c, v, q), highest)) return false;
     }
   return true;
 }
 
 // The last population of a set is always fixed; without chirality the second values too.
-bool decode_domains(int q, int& highest) {
-  Magnetic_Domain_Set* s = code_places::domain_set(q);
+bool decode_domains(job::Refinement_Job& J, int q, int& highest) {
+  Magnetic_Domain_Set* s = code_places::domain_set(J, q);
   if (s == nullptr) return true;
   const int n = code_places::domain_count(*s);
   if (n < 1) return true;
@@ -152,24 +147,23 @@ bool decode_domains(int q, int& highest) {
   }
   for (int d = 1; d <= n; ++d)
     for (int k = 1; k <= kmax; ++k)
-      if (!decode_value(s->Population(k, d), s->Code(k, d), s->Num(k, d), highest)) return false;
+      if (!decode_value(J, s->Population(k, d), s->Code(k, d), s->Num(k, d), highest)) return false;
   return true;
 }
 
-bool decode_pattern_blocks(int& highest) {
-  auto& J = job::Job();
+bool decode_pattern_blocks(job::Refinement_Job& J, int& highest) {
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     const bool clear = J.Control.Pattern_Flag(p) == 0;
     auto& P = J.Control.Phase_Pattern_Params;
     for (int q = 1; q <= J.Control.Nph; ++q)
       for (int k = 1; k <= MPAR; ++k) {
         if (clear) P.Code(q, k, p) = 0.0;
-        if (!decode_value(P.Value(q, k, p), P.Code(q, k, p), P.Num(q, k, p), highest))
+        if (!decode_value(J, P.Value(q, k, p), P.Code(q, k, p), P.Num(q, k, p), highest))
           return false;
       }
     for (int k = 1; k <= NGL; ++k) {
       if (clear) J.Control.Pattern_Params.Code(k, p) = 0.0;
-      if (!decode_value(J.Control.Pattern_Params.Value(k, p), J.Control.Pattern_Params.Code(k, p),
+      if (!decode_value(J, J.Control.Pattern_Params.Value(k, p), J.Control.Pattern_Params.Code(k, p),
                         J.Control.Pattern_Params.Num(k, p), highest))
         return false;
     }
@@ -177,8 +171,7 @@ bool decode_pattern_blocks(int& highest) {
   return true;
 }
 
-void mark_inactive_phases() {
-  auto& J = job::Job();
+void mark_inactive_phases(job::Refinement_Job& J) {
   for (int q = 1; q <= J.Control.Nph; ++q) {
     bool active = false;
     for (int p = 1; p <= J.Control.Num_Patterns; ++p)
@@ -188,24 +181,22 @@ void mark_inactive_phases() {
 }
 
 // Steps over the phases and the patterns; false when a bad code outside the atoms stopped it.
-bool decode_all(int& highest) {
-  auto& J = job::Job();
+bool decode_all(job::Refinement_Job& J, int& highest) {
   int before = 0;
   for (int q = 1; q <= J.Control.Nph; ++q) {
     const bool inactive = J.Codes.Phase_Inactive(q) != 0;
-    if (!code_places::atoms_undecoded(q))
-      decode_atoms(q, J.Control.Phase_Flags(q).Nat, before, highest, inactive);
+    if (!code_places::atoms_undecoded(J, q))
+      decode_atoms(J, q, J.Control.Phase_Flags(q).Nat, before, highest, inactive);
     before += J.Control.Phase_Flags(q).Nat;
-    if (!decode_vectors(q, highest, inactive)) return false;
-    if (!decode_domains(q, highest)) return false;
+    if (!decode_vectors(J, q, highest, inactive)) return false;
+    if (!decode_domains(J, q, highest)) return false;
   }
-  return decode_pattern_blocks(highest);
+  return decode_pattern_blocks(J, highest);
 }
 
 // After decoding: a value of the phases and patterns in use marked for refinement without a
 // number.
-bool marked_without_number() {
-  auto& J = job::Job();
+bool marked_without_number(job::Refinement_Job& J) {
   auto marked = [](double m, int n) { return n == 0 && std::fabs(m) > 0.001; };
   int atoms = 0;
   for (int q = 1; q <= J.Control.Nph; ++q) {
@@ -229,19 +220,18 @@ bool marked_without_number() {
 
 }  // namespace
 
-void Decode_Codes() {
-  auto& J = job::Job();
+void Decode_Codes(job::Refinement_Job& J) {
   const bool keep_off = !J.Control.Aut && J.Control.Refined_Count == 0;
   int flags = 0;
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) flags += J.Control.Pattern_Flag(p);
   if (flags < J.Control.Num_Patterns) J.Control.Aut = true;
-  mark_inactive_phases();
+  mark_inactive_phases(J);
   int highest = 0;
-  const bool complete = decode_all(highest);
+  const bool complete = decode_all(J, highest);
   J.Codes.Codes_Decoded = true;
   if (!complete || J.Reader.Pcr_Error != 0) return;
-  if (J.Control.Aut || (J.Codes.Editor_Numbering && marked_without_number())) {
-    Renumber_Codes(highest);
+  if (J.Control.Aut || (J.Codes.Editor_Numbering && marked_without_number(J))) {
+    Renumber_Codes(J, highest);
     if (J.Reader.Pcr_Error != 0) return;
   }
   J.Codes.Highest_Code_Number = highest;
@@ -251,20 +241,20 @@ void Decode_Codes() {
   }
 }
 
-void Decode_Codes_Only(int& highest) {
+void Decode_Codes_Only(job::Refinement_Job& J, int& highest) {
   highest = 0;
-  mark_inactive_phases();
-  decode_all(highest);
+  mark_inactive_phases(J);
+  decode_all(J, highest);
 }
 
-void Decode_Phase_Atom_Codes(int phase, int count, int before, int& highest, bool clear) {
-  if (code_places::atoms_undecoded(phase)) return;
-  decode_atoms(phase, count, before, highest, clear);
+void Decode_Phase_Atom_Codes(job::Refinement_Job& J, int phase, int count, int before, int& highest, bool clear) {
+  if (code_places::atoms_undecoded(J, phase)) return;
+  decode_atoms(J, phase, count, before, highest, clear);
 }
 
-void Get_Max_Code_Number(int& highest) {
+void Get_Max_Code_Number(job::Refinement_Job& J, int& highest) {
   highest = 0;
-  code_places::for_each_place(
+  code_places::for_each_place(J,
       [&](double, double code, auto&) {
         const int n = Code_Number(code);
         if (n > highest) highest = n;

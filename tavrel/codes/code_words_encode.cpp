@@ -10,21 +10,20 @@ namespace tavrel {
 namespace {
 
 template <class Num>
-void encode_value(double& code, const Num& num) {
+void encode_value(job::Refinement_Job& J, double& code, const Num& num) {
   const int n = static_cast<int>(num);
-  code = (job::Job().Control.Aut || n != 0) ? Code_Word_Of(n, code) : 0.0;
+  code = (J.Control.Aut || n != 0) ? Code_Word_Of(n, code) : 0.0;
 }
 
 }  // namespace
 
-void Encode_Codes() {
-  code_places::for_each_place([](double, double& code, auto& num) { encode_value(code, num); },
+void Encode_Codes(job::Refinement_Job& J) {
+  code_places::for_each_place(J, [&J](double, double& code, auto& num) { encode_value(J, code, num); },
                               true);
-  job::Job().Codes.Codes_Decoded = false;
+  J.Codes.Codes_Decoded = false;
 }
 
-void Mark_Fixed_Structures() {
-  auto& J = job::Job();
+void Mark_Fixed_Structures(job::Refinement_Job& J) {
   int before = 0;
   for (int q = 1; q <= J.Control.Nph; ++q) {
     const Phase_Flags_Type& f = J.Control.Phase_Flags(q);

@@ -20,8 +20,7 @@ int number_index(double n) { return n == std::floor(n) ? static_cast<int>(n) : -
 
 bool is_marked(double m, int number) { return number == 0 && std::fabs(m) > 0.001; }
 
-void set_start_value(int n, double value) {
-  auto& J = job::Job();
+void set_start_value(job::Refinement_Job& J, int n, double value) {
   if (n >= J.Arrays.VALX.lbound(1) && n <= J.Arrays.VALX.ubound(1)) J.Arrays.VALX(n) = value;
 }
 
@@ -32,8 +31,7 @@ double marked_multiplier(double m) {
 
 }  // namespace
 
-void Renumber_Codes(int highest) {
-  auto& J = job::Job();
+void Renumber_Codes(job::Refinement_Job& J, int highest) {
   const int u = highest > 0 ? highest : 0;
   // Atoms whose codes stay encoded (stored-intensity phases) hold code words, not multipliers:
   // they are neither counted nor numbered.
@@ -41,7 +39,7 @@ void Renumber_Codes(int highest) {
 
   std::vector<int> carried(static_cast<std::size_t>(u) + 1, 0);
   int marked = 0;
-  code_places::for_each_place(
+  code_places::for_each_place(J,
       [&](double, double m, auto& num) {
         const int n = number_index(num);
         if (n >= 1 && n <= u) ++carried[static_cast<std::size_t>(n)];
@@ -66,12 +64,12 @@ void Renumber_Codes(int highest) {
                            (J.Run_Dimensions.MaxPARAM - u > 0 ? J.Run_Dimensions.MaxPARAM - u : 0) + 1;
     int seen = 0;
     bool reported = false;
-    code_places::for_each_place(
+    code_places::for_each_place(J,
         [&](double, double m, auto& num) {
           if (reported || !is_marked(m, number_index(num))) return;
           if (++seen == first_over) {
-            code_places::report_bad_code(
-                Code_Word_Of(job::Job().Run_Dimensions.MaxPARAM + 1, marked_multiplier(m)));
+            code_places::report_bad_code(J,
+                Code_Word_Of(J.Run_Dimensions.MaxPARAM + 1, marked_multiplier(m)));
             reported = true;
           }
         },
@@ -82,13 +80,13 @@ void Renumber_Codes(int highest) {
   std::size_t next_free = 0;
   int last = u;
   int newly = 0;
-  code_places::for_each_place(
+  code_places::for_each_place(J,
       [&](double value, double& m, auto& num) {
         if (!is_marked(m, number_index(num))) return;
         m = marked_multiplier(m);
         const int n = next_free < Free_Number_List.size() ? Free_Number_List[next_free++] : ++last;
         num = n;
-        set_start_value(n, value);
+        set_start_value(J, n, value);
         ++newly;
       },
       with_undecoded_atoms);
@@ -103,11 +101,11 @@ void Renumber_Codes(int highest) {
     if (next_free >= Free_Number_List.size()) break;
     const int f = Free_Number_List[next_free];
     bool any = false;
-    code_places::for_each_place(
+    code_places::for_each_place(J,
         [&](double value, double m, auto& num) {
           if (number_index(num) != h) return;
           num = f;
-          if (m > 0.0) set_start_value(f, value);
+          if (m > 0.0) set_start_value(J, f, value);
           any = true;
         },
         with_undecoded_atoms);

@@ -33,36 +33,36 @@ std::size_t group_width(std::string_view group) {
   return width;
 }
 
-[[noreturn]] void not_finite(std::string_view item, std::string_view what) {
-  stop((what.empty() ? std::string() : std::string(what) + ": ") + "\"" + std::string(item) +
+[[noreturn]] void not_finite(job::Refinement_Job& J, std::string_view item, std::string_view what) {
+  stop(J, (what.empty() ? std::string() : std::string(what) + ": ") + "\"" + std::string(item) +
        "\" is not a finite number");
 }
 
 // A fixed-column read of the data file's line; a bad field or a value that is not finite stops.
-void read_fixed_fields(std::string_view line, std::string_view format, std::span<const fixfmt::Target> targets,
+void read_fixed_fields(job::Refinement_Job& J, std::string_view line, std::string_view format, std::span<const fixfmt::Target> targets,
                        std::string_view what) {
   const int status = fixfmt::read_finite_values(line, format, targets);
-  if (status == fixfmt::Read_Not_Finite) stop(std::string(what) + ": a value is not a finite number (an infinity or NaN)");
-  if (status != fixfmt::Read_OK) stop(std::string(what) + ": a field cannot be read as a number");
+  if (status == fixfmt::Read_Not_Finite) stop(J, std::string(what) + ": a value is not a finite number (an infinity or NaN)");
+  if (status != fixfmt::Read_OK) stop(J, std::string(what) + ": a field cannot be read as a number");
 }
 
 }  // namespace
 
-bool real(std::string_view item, double& value) {
+bool real(job::Refinement_Job& J, std::string_view item, double& value) {
   if (parse_free_real(item, value)) return true;
-  if (fixfmt::is_non_finite_real(item)) not_finite(item, {});
+  if (fixfmt::is_non_finite_real(item)) not_finite(J, item, {});
   return false;
 }
 
-bool first_real(std::string_view text, double& value) {
+bool first_real(job::Refinement_Job& J, std::string_view text, double& value) {
   const auto items = free_format_items(text, 1);
   double v = 0.0;
-  if (items.empty() || !real(items[0], v)) return false;
+  if (items.empty() || !real(J, items[0], v)) return false;
   value = v;
   return true;
 }
 
-bool reals(std::string_view text, std::vector<double>& values) {
+bool reals(job::Refinement_Job& J, std::string_view text, std::vector<double>& values) {
   // A line that is no line of numbers (a title, say) is no error here, even where one of its
   // words reads as an infinity; a line of numbers with one that is not finite is.
   const auto items = free_format_items(text, static_cast<int>(values.size()));
@@ -74,38 +74,38 @@ bool reals(std::string_view text, std::vector<double>& values) {
       return read_free_reals(text, values);
     }
   }
-  if (bad && items.size() == values.size()) not_finite(*bad, {});
+  if (bad && items.size() == values.size()) not_finite(J, *bad, {});
   return read_free_reals(text, values);
 }
 
-void reset_input() { job::Job().Files.input.reset(); }
+void reset_input(job::Refinement_Job& J) { J.Files.input.reset(); }
 
-KSX_Pattern_Layouts::Line_Source& source() {
-  std::optional<KSX_Pattern_Layouts::Line_Source>& input = job::Job().Files.input;
+KSX_Pattern_Layouts::Line_Source& source(job::Refinement_Job& J) {
+  std::optional<KSX_Pattern_Layouts::Line_Source>& input = J.Files.input;
   // A source made for an earlier file of the unit (opened again without a reset) is made anew.
   if (input && input->file() != file_name()) input.reset();
   if (!input)
     input.emplace(KSX_Pattern_Layouts::Line_Source::Counted_Unit{
-        Unit::Data, [] { stop("the line cannot be read"); }});
+        Unit::Data, [] { stop(job::Job(), "the line cannot be read"); }});
   return *input;
 }
 
-bool next_line(std::string& line) {
-  std::optional<KSX_Pattern_Layouts::Line_Source>& input = job::Job().Files.input;
-  if (!input) source();
+bool next_line(job::Refinement_Job& J, std::string& line) {
+  std::optional<KSX_Pattern_Layouts::Line_Source>& input = J.Files.input;
+  if (!input) source(J);
   std::string_view l;
   if (!input->next(l)) return false;
   line.assign(l);
   return true;
 }
 
-void push_back() {
-  std::optional<KSX_Pattern_Layouts::Line_Source>& input = job::Job().Files.input;
+void push_back(job::Refinement_Job& J) {
+  std::optional<KSX_Pattern_Layouts::Line_Source>& input = J.Files.input;
   if (input) input->back();
 }
 
-int line_number() {
-  const auto& input = job::Job().Files.input;
+int line_number(job::Refinement_Job& J) {
+  const auto& input = J.Files.input;
   return input ? input->line_number() : 0;
 }
 
@@ -113,7 +113,7 @@ std::string file_name() { return file_units::name_of(Unit::Data); }
 
 void listing(std::string_view text) { file_units::write_line(Unit::Listing, fixfmt::trim_right(text)); }
 
-void stop(std::string_view what, std::string_view message) { stop_at(line_number(), what, message); }
+void stop(job::Refinement_Job& J, std::string_view what, std::string_view message) { stop_at(line_number(J), what, message); }
 
 void stop_at(int line, std::string_view what, std::string_view message) {
   Write_Message(" => Data file " + file_name() + ", line " + std::to_string(line) + ": " + std::string(what));
@@ -127,45 +127,45 @@ void stop_in_file(std::string_view what, std::string_view message) {
   throw Program_Stop{std::string(message)};  // not reached: the stop above throws
 }
 
-void profile_line_error(const std::string& line, std::string_view what) {
+void profile_line_error(job::Refinement_Job& J, const std::string& line, std::string_view what) {
   Write_Message(" Error reading a profile DATA file:");
   Write_Message(" '" + fixfmt::trimmed(line) + "'");
-  Write_Message(" => Please check your input file at line: " + fixfmt::I(line_number(), 6) + " !");
-  stop(what, " Program interrupted");
+  Write_Message(" => Please check your input file at line: " + fixfmt::I(line_number(J), 6) + " !");
+  stop(J, what, " Program interrupted");
 }
 
 void summary(std::string_view text) {
   if (file_units::is_connected(Unit::Summary)) file_units::write_line(Unit::Summary, fixfmt::trim_right(text));
 }
 
-void read_values(int n, std::vector<double>& values, std::string_view what) {
+void read_values(job::Refinement_Job& J, int n, std::vector<double>& values, std::string_view what) {
   values.assign(static_cast<std::size_t>(std::max(n, 0)), 0.0);
   int k = 0;
   std::string line;
   while (k < n) {
-    if (!next_line(line)) stop(std::string(what) + ": end of file after " + std::to_string(k) + " of " +
+    if (!next_line(J, line)) stop(J, std::string(what) + ": end of file after " + std::to_string(k) + " of " +
                                std::to_string(n) + " values");
     for (std::string_view item : free_format_items(line)) {
       if (k == n) break;
-      if (fixfmt::is_non_finite_real(item)) not_finite(item, what);
+      if (fixfmt::is_non_finite_real(item)) not_finite(J, item, what);
       if (!parse_free_real(item, values[static_cast<std::size_t>(k)]))
-        stop(std::string(what) + ": \"" + std::string(item) + "\" is not a number");
+        stop(J, std::string(what) + ": \"" + std::string(item) + "\" is not a number");
       ++k;
     }
   }
 }
 
-std::string need_line(std::string_view what) {
+std::string need_line(job::Refinement_Job& J, std::string_view what) {
   std::string line;
-  if (!next_line(line)) stop(std::string(what) + ": the file ends here");
+  if (!next_line(J, line)) stop(J, std::string(what) + ": the file ends here");
   return line;
 }
 
-void read_fixed_line(std::string_view format, const std::vector<fixfmt::Target>& targets, std::string_view what) {
-  read_fixed_fields(need_line(what), format, targets, what);
+void read_fixed_line(job::Refinement_Job& J, std::string_view format, const std::vector<fixfmt::Target>& targets, std::string_view what) {
+  read_fixed_fields(J, need_line(J, what), format, targets, what);
 }
 
-void read_fixed_records(int count, int per_line, std::string_view group_format,
+void read_fixed_records(job::Refinement_Job& J, int count, int per_line, std::string_view group_format,
                         const std::function<void(int, std::vector<fixfmt::Target>&)>& targets,
                         std::string_view what) {
   const std::string format = "(" + std::to_string(per_line) + "(" + std::string(group_format) + "))";
@@ -173,18 +173,18 @@ void read_fixed_records(int count, int per_line, std::string_view group_format,
   std::string line;
   std::vector<fixfmt::Target> list;
   for (int done = 0; done < count;) {
-    if (!next_line(line))
-      stop(std::string(what) + ": the file ends after " + std::to_string(done) + " of " + std::to_string(count) +
+    if (!next_line(J, line))
+      stop(J, std::string(what) + ": the file ends after " + std::to_string(done) + " of " + std::to_string(count) +
            " points");
     const int m = std::min(per_line, count - done);
     // A line that ends before the columns of a point it must hold is cut short.
     const std::size_t used = fixfmt::trim_right(line).size();
     if (used <= width * static_cast<std::size_t>(m - 1))
-      stop(std::string(what) + ": the line ends before point " + std::to_string(done + m) + " of " +
+      stop(J, std::string(what) + ": the line ends before point " + std::to_string(done + m) + " of " +
            std::to_string(count));
     list.clear();
     for (int k = 0; k < m; ++k) targets(done + k + 1, list);
-    read_fixed_fields(line, format, list, what);
+    read_fixed_fields(J, line, format, list, what);
     done += m;
   }
 }
@@ -196,12 +196,12 @@ long long points_on_step(double first, double step, double last, double add) {
   return static_cast<long long>(n);  // truncation toward zero
 }
 
-void check_step(double step, std::string_view what) {
-  if (!(step > 0.0)) stop(std::string(what) + ": the step is zero or negative");
+void check_step(job::Refinement_Job& J, double step, std::string_view what) {
+  if (!(step > 0.0)) stop(J, std::string(what) + ": the step is zero or negative");
 }
 
-void check_point_limit(long long count) {
-  const int max_point = job::Job().Run_Dimensions.MaxPOINT;
+void check_point_limit(job::Refinement_Job& J, long long count) {
+  const int max_point = J.Run_Dimensions.MaxPOINT;
   if (count <= max_point) return;
   const long long shown = std::min<long long>(count, INT_MAX);
   const int w = Point_Count_Width({max_point, shown});
@@ -210,7 +210,7 @@ void check_point_limit(long long count) {
   Write_Message(fixfmt::pad(" => Program can handle" + fixfmt::I(max_point, w) + " points, " +
                                 fixfmt::I(shown, w) + " points were input",
                             80));
-  stop("more points than the run can hold", " Too many points ");
+  stop(J, "more points than the run can hold", " Too many points ");
 }
 
 }  // namespace tavrel::data_file

@@ -33,9 +33,8 @@ using data_file::stop_at;
 
 // ---- Ins 0 ----
 
-void Read_Free_Format_Pattern(int p) {
-  auto& J = job::Job();
-  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
+void Read_Free_Format_Pattern(job::Refinement_Job& J, int p) {
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
   const pl::Layout_Result r = pl::read_free_format(in);
   const pl::Layout_Failure& f = r.failure;
   switch (f.code) {
@@ -52,7 +51,7 @@ void Read_Free_Format_Pattern(int p) {
   J.Control.Step(p) = r.step;
   J.Control.Thmax(p) = r.xmax;
   if (r.t_sample) J.Control.Tsample(p) = *r.t_sample;
-  data_file::check_point_limit(static_cast<long long>(r.points()));
+  data_file::check_point_limit(J, static_cast<long long>(r.points()));
   const int n = static_cast<int>(r.points());
   J.Control.NPTS(p) = n;
   for (int i = 1; i <= n; ++i) {
@@ -60,7 +59,7 @@ void Read_Free_Format_Pattern(int p) {
     J.Arrays.VAR(i, p) = J.Arrays.Y(i, p);
     J.Arrays.TXV(i, p) = r.x[static_cast<std::size_t>(i - 1)];
   }
-  Write_DATT_Line(p);
+  Write_DATT_Line(J, p);
 }
 
 // ---- Ins 10 ----
@@ -96,10 +95,9 @@ std::vector<double> interpolate(const std::vector<double>& x, const std::vector<
 
 }  // namespace
 
-void Read_XY_Sigma_Data(int p) {
-  auto& J = job::Job();
+void Read_XY_Sigma_Data(job::Refinement_Job& J, int p) {
   J.Control.Constant_Step(p) = 0;
-  pl::Line_Source& in = data_file::source();
+  pl::Line_Source& in = data_file::source(J);
   const pl::XY_Sigma_Result xy = pl::read_xy_sigma(in);
   const pl::Layout_Result& d = xy.data;
   const pl::Layout_Failure& f = d.failure;
@@ -109,7 +107,7 @@ void Read_XY_Sigma_Data(int p) {
     case pl::Failure_Code::Bad_Value:
       if (f.key == "TEMP") stop_at(f.line, f.detail);
       if (f.key == "INTER" && f.detail.find("interpolation mode") != std::string::npos) stop_at(f.line, f.detail);
-      data_file::profile_line_error(std::string(in.last_line()), f.key == "INTER" ? "the INTER line does not give fac_x, fac_y, mode and step"
+      data_file::profile_line_error(J, std::string(in.last_line()), f.key == "INTER" ? "the INTER line does not give fac_x, fac_y, mode and step"
                                                                 : "three numbers x, y, sigma expected");
     case pl::Failure_Code::Too_Few_Points: stop_at(f.line, "fewer than two data points");
     default: stop_at(f.line, f.detail);
@@ -136,14 +134,14 @@ void Read_XY_Sigma_Data(int p) {
     J.Control.Tsample(p) = *d.t_sample;
     J.Control.Numor(p) = 1;
     J.Files.Bank_Number = 1;
-    Write_DATT_Line(p);
+    Write_DATT_Line(J, p);
   }
   const int mode = xy.inter_mode;
   const double inter_step = xy.inter_step;
   // Mode 2 without a step (as the library's XYSIGMA writer puts it): the points are on their
   // constant step already and are taken as they are.
   const bool on_their_step = mode == 2 && inter_step <= 0.0;
-  if (mode == 1 && inter_step <= 0.0) stop("the interpolation step of the INTER line is zero or negative");
+  if (mode == 1 && inter_step <= 0.0) stop(J, "the interpolation step of the INTER line is zero or negative");
   if (mode == 1) {
     listing(" -> Internal interpolation for constant STEP =" + fixfmt::F(inter_step, 9, 5));
     J.Control.Constant_Step(p) = 1;
@@ -178,8 +176,8 @@ void Read_XY_Sigma_Data(int p) {
     ratio += J.Arrays.VAR(i, p) / std::max(J.Arrays.Y(i, p), 0.001);
     if (i >= 2) increments += J.Arrays.TXV(i, p) - J.Arrays.TXV(i - 1, p);
   }
-  data_file::check_point_limit(n);
-  if (n < 2) stop("fewer than two data points");
+  data_file::check_point_limit(J, n);
+  if (n < 2) stop(J, "fewer than two data points");
   const int N = static_cast<int>(n);
   J.Control.NPTS(p) = N;
   J.Control.Thmin(p) = J.Arrays.TXV(1, p);
@@ -207,11 +205,11 @@ void Read_XY_Sigma_Data(int p) {
     x[static_cast<std::size_t>(i - 1)] = J.Arrays.TXV(i, p);
     y[static_cast<std::size_t>(i - 1)] = J.Arrays.Y(i, p);
     v[static_cast<std::size_t>(i - 1)] = J.Arrays.VAR(i, p);
-    if (i >= 2 && !(J.Arrays.TXV(i, p) > J.Arrays.TXV(i - 1, p))) stop("x values must ascend for the interpolation");
+    if (i >= 2 && !(J.Arrays.TXV(i, p) > J.Arrays.TXV(i - 1, p))) stop(J, "x values must ascend for the interpolation");
   }
   J.Control.Step(p) = inter_step;
   const long long grid = points_on_step(x.front(), inter_step, x.back(), 1.05);
-  data_file::check_point_limit(grid);
+  data_file::check_point_limit(J, grid);
   const int G = static_cast<int>(grid);
   const std::vector<double> yi = interpolate(x, y, G, J.Control.Thmin(p), inter_step, false);
   const std::vector<double> vi = interpolate(x, v, G, J.Control.Thmin(p), inter_step, true);

@@ -50,12 +50,11 @@ constexpr const char* Bank_Not_Found = " => Error in the input GSAS-file: BANK n
 
 }  // namespace
 
-void Read_GSAS_Data(int p) {
-  auto& J = job::Job();
+void Read_GSAS_Data(job::Refinement_Job& J, int p) {
   // 1. The bank: the heading of a freshly opened file holds its BANK line among its first seven
   // lines; a file kept open goes on with the BANK line of its next bank.
   const bool fresh = J.Files.Data_File_Open != -1;
-  KSX_Pattern_Layouts::Line_Source& source = data_file::source();
+  KSX_Pattern_Layouts::Line_Source& source = data_file::source(J);
   pl::Gsas_Options options;
   options.time_of_flight = J.Control.Job(p) < 0;  // coefficients in microseconds, counts as ten f8 fields
   options.lines_before_bank = fresh ? 7 : 1;
@@ -90,7 +89,7 @@ void Read_GSAS_Data(int p) {
   listing(" -> DATTYP          : " + bank.dattyp);
 
   // 3. Point limit, then the faults of the data records.
-  data_file::check_point_limit(nchan);
+  data_file::check_point_limit(J, nchan);
   const bool ralf = bank.dattyp == "ALT" && J.Files.GSAS_BINTYP == "RALF";
   if (ralf && ok) {
     listing(" => Input Data for format RALF are internally modified");
@@ -150,7 +149,7 @@ void Read_GSAS_Data(int p) {
       J.Arrays.Y(kept, p) = J.Arrays.Y(i, p);
       J.Arrays.VAR(kept, p) = J.Arrays.VAR(i, p);
     }
-    if (kept == 0) stop("no point of the bank lies in the TOFRG range of the resolution file");
+    if (kept == 0) stop(J, "no point of the bank lies in the TOFRG range of the resolution file");
     J.Control.NPTS(p) = kept;
     J.Control.Thmin(p) = J.Arrays.TXV(1, p);
     J.Control.Thmax(p) = J.Arrays.TXV(kept, p);

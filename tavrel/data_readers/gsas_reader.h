@@ -9,6 +9,6 @@ namespace tavrel {
 
 // Reads the next bank of the open data file into pattern p (called by Read_Pattern_Data for
 // Ins 12). Stops the run on a file it cannot use.
-void Read_GSAS_Data(int p);
+void Read_GSAS_Data(job::Refinement_Job& J, int p);
 
 }  // namespace tavrel

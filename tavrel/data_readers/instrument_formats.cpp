@@ -61,9 +61,8 @@ void check(const pl::Instrument_Result& r) {
 
 // The points of the result on the constant step of pattern p: count, x, y; the point limit
 // applies.
-int take_grid(const pl::Instrument_Result& r, int p) {
-  auto& J = job::Job();
-  data_file::check_point_limit(static_cast<long long>(r.points()));
+int take_grid(job::Refinement_Job& J, const pl::Instrument_Result& r, int p) {
+  data_file::check_point_limit(J, static_cast<long long>(r.points()));
   const int n = static_cast<int>(r.points());
   J.Control.NPTS(p) = n;
   J.Control.Thmin(p) = r.xmin;
@@ -78,8 +77,7 @@ int take_grid(const pl::Instrument_Result& r, int p) {
 
 // Counts with their numbers of counters: a count at or below 1e-5 becomes 1, a counter number
 // at or below 0 becomes 1, and the variance is count * ratio / counters.
-void counter_weights(const pl::Instrument_Result& r, int p, double ratio) {
-  auto& J = job::Job();
+void counter_weights(job::Refinement_Job& J, const pl::Instrument_Result& r, int p, double ratio) {
   for (int i = 1; i <= J.Control.NPTS(p); ++i) {
     J.Arrays.IWW(i, p) = static_cast<int>(r.counters[static_cast<std::size_t>(i - 1)]);
     if (J.Arrays.Y(i, p) <= 1.0e-5) J.Arrays.Y(i, p) = 1.0;
@@ -94,8 +92,8 @@ double esd(const pl::Instrument_Result& r, int i) { return r.esd[static_cast<std
 
 // ---- Ins 1: old QA7 ----
 
-void Read_QA7_Data(int p) {
-  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
+void Read_QA7_Data(job::Refinement_Job& J, int p) {
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
   const auto r = pl::read_old_qa7(in);
   if (r.failure.code == Failure_Code::Bad_Step && r.failure.key != "Step")
     refuse(r, "the range Thmin Step Thmax gives no point");
@@ -105,17 +103,16 @@ void Read_QA7_Data(int p) {
     check(named_pairs);
   }
   check(r);
-  take_grid(r, p);
-  counter_weights(r, p, 1.0);
-  Write_DATT_Line(p);
+  take_grid(J, r, p);
+  counter_weights(J, r, p, 1.0);
+  Write_DATT_Line(J, p);
 }
 
 // ---- Ins 3: QB3 ----
 
-void Read_QB3_Data(int p) {
-  auto& J = job::Job();
-  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
-  const int start = data_file::line_number();
+void Read_QB3_Data(job::Refinement_Job& J, int p) {
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
+  const int start = data_file::line_number(J);
   const auto r = pl::read_qb3(in);
   if (!r.ok() && r.failure.key == "the point count" && r.failure.code == Failure_Code::Bad_Value)
     refuse(r, "the line of the point count: columns 1 to 4 are not an integer");
@@ -131,7 +128,7 @@ void Read_QB3_Data(int p) {
     stop_at(start + 1, "the number of data sets: a field cannot be read as a number");
   if (!r.run_line) stop_at(start + 3, "the line of the run number: 2 integers expected");
   if (!r.closing_bank)
-    stop_at(data_file::line_number(), r.closing_line ? "the closing line of the data set: a field cannot be read as a number"
+    stop_at(data_file::line_number(J), r.closing_line ? "the closing line of the data set: a field cannot be read as a number"
                                                      : "the closing line of the data set: the file ends here");
 
   listing("  -> Parameters from *.dat file:");
@@ -146,7 +143,7 @@ void Read_QB3_Data(int p) {
   J.Control.Tsample(p) = *r.t_sample;
   const int n = static_cast<int>(r.points());
   listing(fixfmt::I(n, 4) + " " + r.count_text);
-  data_file::check_point_limit(n);
+  data_file::check_point_limit(J, n);
   listing(" -> Numor & Tsample: " + fixfmt::I(J.Control.Numor(p), 6) + fixfmt::F(J.Control.Tsample(p), 8, 4));
   if (J.Control.Rpa > 0) {
     std::string datt = "DATT " + fixfmt::I(J.Control.Numor(p), 8) + fixfmt::I(1, 4) + fixfmt::F(J.Control.Tsample(p), 12, 2);
@@ -157,17 +154,16 @@ void Read_QB3_Data(int p) {
   // Ten pairs a line; a count that is not a multiple of ten ends in a shorter line.
   listing(" => Number of data lines: " + fixfmt::I((n + 9) / 10, 5));
   listing(" ");
-  take_grid(r, p);
+  take_grid(J, r, p);
   J.Files.Bank_Number = r.bank;
-  counter_weights(r, p, 1.0);
+  counter_weights(J, r, p, 1.0);
 }
 
 // ---- Ins 2: 400-channel detector ----
 
-void Read_400_Channel_Data(int p) {
-  auto& J = job::Job();
+void Read_400_Channel_Data(job::Refinement_Job& J, int p) {
   constexpr int channels = 400;
-  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
   const auto r = pl::read_400_channel(in);
   if (!r.ok() && r.failure.key == "the run line") refuse(r, "the line of the run number: 2 integers expected");
   if (!r.ok() && r.failed_record > 0) {
@@ -182,12 +178,12 @@ void Read_400_Channel_Data(int p) {
   J.Control.Numor(p) = r.numor;
   J.Files.Bank_Number = 1;
   J.Control.Tsample(p) = J.Control.Numor(p);
-  Write_DATT_Line(p);
+  Write_DATT_Line(J, p);
   data_file::summary(" -> Numor & Tsample: " + fixfmt::I(J.Control.Numor(p), 6) + fixfmt::F(J.Control.Tsample(p), 8, 2));
   listing(" => Numor: " + fixfmt::I(J.Control.Numor(p), 7) + " Title of experiment: " + r.title.substr(0, 80));
   listing(std::string(11, ' ') + r.heading[0].substr(0, 80));
   listing(std::string(11, ' ') + r.heading[1].substr(0, 80) + "IO: " + fixfmt::I(r.identifier, 5));
-  take_grid(r, p);
+  take_grid(J, r, p);
   // The edge channels are copies of their neighbours.
   J.Arrays.Y(1, p) = J.Arrays.Y(2, p);
   J.Arrays.Y(channels, p) = J.Arrays.Y(channels - 1, p);
@@ -197,9 +193,8 @@ void Read_400_Channel_Data(int p) {
 
 // ---- Ins 4: synchrotron counts with standard deviations ----
 
-void Read_Synchrotron_Sigma_Data(int p) {
-  auto& J = job::Job();
-  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
+void Read_Synchrotron_Sigma_Data(job::Refinement_Job& J, int p) {
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
   const auto r = pl::read_synchrotron_sigma(in);
   if (!r.ok() && r.failed_record > 0) {
     auto in_block = r;
@@ -211,7 +206,7 @@ void Read_Synchrotron_Sigma_Data(int p) {
     refuse(r, "the range line: the step is zero or negative");
   if (r.failure.code == Failure_Code::Bad_Step) refuse(r, "the range line gives no point");
   check(r);
-  const int n = take_grid(r, p);
+  const int n = take_grid(J, r, p);
   // A deviation below 1e-5 after the first point counts as 1; a count below 1e-5 takes the
   // count before it.
   double sum = 0.0;
@@ -225,16 +220,15 @@ void Read_Synchrotron_Sigma_Data(int p) {
     sum += J.Arrays.VAR(i, p) / std::max(J.Arrays.Y(i, p), 0.001);
   }
   J.Control.Variance_Ratio(p) = sum / n;
-  Write_DATT_Line(p);
+  Write_DATT_Line(J, p);
 }
 
 // ---- Ins -4: raw synchrotron scans ----
 
-void Read_Synchrotron_Scans(int p) {
-  auto& J = job::Job();
+void Read_Synchrotron_Scans(job::Refinement_Job& J, int p) {
   constexpr double tau = 2.4621e-6;  // dead time of the detector
-  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
-  const int start = data_file::line_number();
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
+  const int start = data_file::line_number(J);
   const auto r = pl::read_synchrotron_scans(in);
   const auto& f = r.failure;
   if (!(f.code == Failure_Code::End_Of_File && f.key == "date and title")) listing(r.title);
@@ -252,7 +246,7 @@ void Read_Synchrotron_Scans(int p) {
     check(in_scan);
   }
   check(r);
-  data_file::check_point_limit(static_cast<long long>(r.points()));
+  data_file::check_point_limit(J, static_cast<long long>(r.points()));
   const double r_mon = *r.monitor;
   int i = 0;
   int line = start + 2;  // the line of the scan count
@@ -286,14 +280,13 @@ void Read_Synchrotron_Scans(int p) {
   J.Control.Thmax(p) = r.xmax;
   J.Control.NPTS(p) = i;
   J.Control.Variance_Ratio(p) = sum / i;
-  Write_DATT_Line(p);
+  Write_DATT_Line(J, p);
 }
 
 // ---- Ins 5: K5.3 ----
 
-void Read_K53_Data(int p) {
-  auto& J = job::Job();
-  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
+void Read_K53_Data(job::Refinement_Job& J, int p) {
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
   const auto r = pl::read_k53(in);
   if (r.failure.code == Failure_Code::Bad_Value && r.failure.key.rfind("point count", 0) == 0)
     refuse(r, "the line of point count, temperatures, sigma switch and monitors cannot be read");
@@ -303,12 +296,12 @@ void Read_K53_Data(int p) {
   listing(" ");
   for (const auto& h : r.header) listing("   -> " + h);
   const int n = static_cast<int>(r.points());
-  data_file::check_point_limit(n);
+  data_file::check_point_limit(J, n);
   J.Control.Tsample(p) = *r.t_sample;
   const double treg = *r.t_setting, mon1 = *r.monitor, mon2 = r.monitor2;
   listing("   -> NPTS: " + fixfmt::I(n, 5) + " Temperature (Sample & Regul): " + fixfmt::F(J.Control.Tsample(p), 8, 2) +
           fixfmt::F(treg, 8, 2));
-  take_grid(r, p);
+  take_grid(J, r, p);
   listing("   -> THMIN,STEP,THMAX,MONITs: " + fixfmt::F(J.Control.Thmin(p), 12, 5) + fixfmt::F(J.Control.Step(p), 12, 5) +
           fixfmt::F(J.Control.Thmax(p), 12, 5) + fixfmt::F(mon1, 12, 1) + fixfmt::F(mon2, 12, 1));
   if (!r.esd.empty()) {
@@ -334,14 +327,13 @@ void Read_K53_Data(int p) {
     J.Control.Variance_Ratio(p) = cnorm;
     for (int i = 1; i <= n; ++i) J.Arrays.VAR(i, p) = cnorm * J.Arrays.Y(i, p);
   }
-  Write_DATT_Line(p);
+  Write_DATT_Line(J, p);
 }
 
 // ---- Ins 7: x, y, sigma triplets ----
 
-void Read_Triplet_Data(int p) {
-  auto& J = job::Job();
-  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
+void Read_Triplet_Data(job::Refinement_Job& J, int p) {
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
   const auto r = pl::read_triplets(in);
   if (r.failure.code == Failure_Code::Too_Few_Points) refuse(r, "the heading line gives no point");
   if (!r.ok() && r.failure.key != "the triplets x, y, sigma") {
@@ -351,7 +343,7 @@ void Read_Triplet_Data(int p) {
   }
   check(r);
   J.Control.Tsample(p) = *r.t_sample;
-  const int n = take_grid(r, p);
+  const int n = take_grid(J, r, p);
   J.Control.Constant_Step(p) = 0;
   double sum = 0.0;
   for (int i = 1; i <= n; ++i) {
@@ -360,14 +352,13 @@ void Read_Triplet_Data(int p) {
     sum += J.Arrays.VAR(i, p) / std::max(J.Arrays.Y(i, p), 0.001);
   }
   J.Control.Variance_Ratio(p) = sum / n;
-  Write_DATT_Line(p);
+  Write_DATT_Line(J, p);
 }
 
 // ---- Ins 6: multidetector counts with counter numbers ----
 
-void Read_Multidetector_Data(int p) {
-  auto& J = job::Job();
-  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
+void Read_Multidetector_Data(job::Refinement_Job& J, int p) {
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
   const auto r = pl::read_qa7(in);
   const auto& f = r.failure;
   if (f.code == Failure_Code::Bad_Step)
@@ -398,16 +389,15 @@ void Read_Multidetector_Data(int p) {
     J.Control.Variance_Ratio(p) = mon1 / mon2;
   }
   listing("   -> Monitors: " + fixfmt::F(mon1, 8, 0) + fixfmt::F(mon2, 8, 0));
-  take_grid(r, p);
-  counter_weights(r, p, J.Control.Variance_Ratio(p));
-  Write_DATT_Line(p);
+  take_grid(J, r, p);
+  counter_weights(J, r, p, J.Control.Variance_Ratio(p));
+  Write_DATT_Line(J, p);
 }
 
 // ---- Ins 8: count and sigma blocks ----
 
-void Read_Count_Sigma_Blocks(int p) {
-  auto& J = job::Job();
-  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
+void Read_Count_Sigma_Blocks(job::Refinement_Job& J, int p) {
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
   const auto r = pl::read_count_sigma_blocks(in);
   const auto& f = r.failure;
   if (f.code == Failure_Code::Bad_Step && f.key != "Step") refuse(r, "the range gives fewer than 20 points");
@@ -416,14 +406,14 @@ void Read_Count_Sigma_Blocks(int p) {
   const int np = static_cast<int>(r.points());
   // Every point has its deviation in the second block.
   if (r.esd.empty())
-    stop_at(data_file::line_number(),
+    stop_at(data_file::line_number(J),
             "the standard deviations: the file ends after 0 of " + std::to_string(np) + " points");
   listing(" -> Heading of input data:");
   listing(" ");
   listing("   -> " + r.header[0]);
   listing("   -> " + r.header[1]);
   listing(" ");
-  take_grid(r, p);
+  take_grid(J, r, p);
   double sum = 0.0;
   for (int i = 1; i <= np; ++i) {
     J.Arrays.VAR(i, p) = esd(r, i) * esd(r, i);
@@ -431,14 +421,13 @@ void Read_Count_Sigma_Blocks(int p) {
     sum += J.Arrays.VAR(i, p) / std::max(J.Arrays.Y(i, p), 0.001);
   }
   J.Control.Variance_Ratio(p) = sum / np;
-  Write_DATT_Line(p);
+  Write_DATT_Line(J, p);
 }
 
 // ---- Ins 11: variable counting time ----
 
-void Read_Variable_Time_Data(int p) {
-  auto& J = job::Job();
-  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
+void Read_Variable_Time_Data(job::Refinement_Job& J, int p) {
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
   const auto r = pl::read_variable_time(in);
   if (!r.ok() && r.failure.key == "counting time and count") {
     auto pairs = r;
@@ -452,7 +441,7 @@ void Read_Variable_Time_Data(int p) {
   const int np = static_cast<int>(r.points());
   listing("   -> THMIN,STEP,THMAX, NPTS: " + fixfmt::F(r.xmin, 10, 4) + fixfmt::F(r.step, 10, 4) +
           fixfmt::F(r.xmax, 10, 4) + fixfmt::I(np, 8));
-  take_grid(r, p);
+  take_grid(J, r, p);
   double sum = 0.0;
   for (int i = 1; i <= np; ++i) {
     const double t = r.times[static_cast<std::size_t>(i - 1)];

@@ -37,18 +37,18 @@ void list_wavelengths(const pl::Panalytical_Scan& r) {
 }
 
 // The end of the file where the header goes on: the format's message, then the stop.
-[[noreturn]] void header_end(const char* message) {
+[[noreturn]] void header_end(job::Refinement_Job& J, const char* message) {
   Write_Message(message);
-  data_file::stop("the file ends within its header", " Program interrupted");
+  data_file::stop(J, "the file ends within its header", " Program interrupted");
 }
 
 // Stops at the line of the parser's fault: the end of the header as the format's message, a value
 // that is not finite by its item, any other with what(failure).
 template <class What>
-[[noreturn]] void stop_for(const pl::Panalytical_Scan& r, std::string_view header_key, const char* eof_message,
+[[noreturn]] void stop_for(job::Refinement_Job& J, const pl::Panalytical_Scan& r, std::string_view header_key, const char* eof_message,
                            What what) {
   const pl::Layout_Failure& f = r.failure;
-  if (f.code == Failure_Code::End_Of_File && f.key == header_key) header_end(eof_message);
+  if (f.code == Failure_Code::End_Of_File && f.key == header_key) header_end(J, eof_message);
   data_file::stop_at(f.line, what(f));
 }
 
@@ -60,10 +60,9 @@ std::string not_finite(const pl::Layout_Failure& f, std::string_view what = {}) 
 
 // The points into the run's arrays, with the variances of counts: the count, or 1 for a count
 // at or below 1e-5.
-void keep_points(const pl::Panalytical_Scan& r, int p) {
-  auto& J = job::Job();
+void keep_points(job::Refinement_Job& J, const pl::Panalytical_Scan& r, int p) {
   const long long n = static_cast<long long>(r.points());
-  data_file::check_point_limit(n);
+  data_file::check_point_limit(J, n);
   J.Control.NPTS(p) = static_cast<int>(n);
   for (int i = 1; i <= J.Control.NPTS(p); ++i) {
     J.Arrays.TXV(i, p) = r.x[static_cast<std::size_t>(i - 1)];
@@ -76,15 +75,14 @@ void keep_points(const pl::Panalytical_Scan& r, int p) {
 
 // ---- JCP ----
 
-void Read_JCP_Data(int p) {
-  auto& J = job::Job();
+void Read_JCP_Data(job::Refinement_Job& J, int p) {
   listing(" ");
   listing(" => Reading a profile DATA file in format: PANalytical-JCP");
   J.Control.Constant_Step(p) = 0;
-  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
   const pl::Panalytical_Scan r = pl::parse_jcp(in);
   if (!r.ok()) {
-    stop_for(r, "## END=", " Error reading a profile JCP-DATA file: end of file!", [&r](const pl::Layout_Failure& f) {
+    stop_for(J, r, "## END=", " Error reading a profile JCP-DATA file: end of file!", [&r](const pl::Layout_Failure& f) {
       const bool data_line = f.key == "## XYDATA=" || (f.code == Failure_Code::Not_Finite && f.detail == "## XYDATA=");
       if (!data_line) return f.code == Failure_Code::Not_Finite ? not_finite(f) : f.detail;
       // A data line: named by its first point.
@@ -102,20 +100,19 @@ void Read_JCP_Data(int p) {
   if (r.last_x) listing(" -> Final   angle: " + fixfmt::F(J.Control.Thmax(p) = *r.last_x, 10, 5));
   if (r.step_size) listing(" -> Scan step size: " + fixfmt::F(J.Control.Step(p) = *r.step_size, 10, 6));
   listing(" -> No. of points: " + fixfmt::I(r.points(), 5));
-  keep_points(r, p);
+  keep_points(J, r, p);
 }
 
 // ---- UDF ----
 
-void Read_UDF_Data(int p) {
-  auto& J = job::Job();
+void Read_UDF_Data(job::Refinement_Job& J, int p) {
   listing(" ");
   listing(" => Reading a profile DATA file in format: PANalytical-UDF");
   J.Control.Constant_Step(p) = 1;
-  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
   const pl::Panalytical_Scan r = pl::parse_udf(in);
   if (!r.ok()) {
-    stop_for(r, "RawScan", " Error reading a profile UDF-DATA file: end of file!", [](const pl::Layout_Failure& f) {
+    stop_for(J, r, "RawScan", " Error reading a profile UDF-DATA file: end of file!", [](const pl::Layout_Failure& f) {
       if (f.code == Failure_Code::Not_Finite) return not_finite(f, "the counts");
       if (f.key == "RawScan")
         return "the counts: " + (f.code == Failure_Code::Bad_Value ? std::string("a field cannot be read as a number") : f.detail);
@@ -131,20 +128,19 @@ void Read_UDF_Data(int p) {
   listing(" -> Data angle range: " + fixfmt::F(J.Control.Thmin(p), 10, 5) + fixfmt::F(J.Control.Thmax(p), 10, 5));
   listing(" -> Scan step size: " + fixfmt::F(J.Control.Step(p), 10, 6));
   listing(" -> No. of points: " + fixfmt::I(r.points(), 5));
-  keep_points(r, p);
+  keep_points(J, r, p);
 }
 
 // ---- CSV ----
 
-void Read_CSV_Data(int p) {
-  auto& J = job::Job();
+void Read_CSV_Data(job::Refinement_Job& J, int p) {
   listing(" ");
   listing(" => Reading a profile DATA file in format: Philips_Xcelerator (csv)");
   J.Control.Constant_Step(p) = 0;
-  KSX_Pattern_Layouts::Line_Source& in = data_file::source();
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
   const pl::Panalytical_Scan r = pl::parse_csv(in);
   if (!r.ok()) {
-    stop_for(r, "[Scan points]", " Error reading a profile CSV-DATA file: end of file!", [](const pl::Layout_Failure& f) {
+    stop_for(J, r, "[Scan points]", " Error reading a profile CSV-DATA file: end of file!", [](const pl::Layout_Failure& f) {
       if (f.code == Failure_Code::Not_Finite) return not_finite(f);
       if (f.code == Failure_Code::Bad_Value && f.key != "scan point") return "the " + f.key + " line: " + f.detail;
       return f.detail;
@@ -159,7 +155,7 @@ void Read_CSV_Data(int p) {
   }
   if (r.step_size) listing(" -> Scan step size: " + fixfmt::F(J.Control.Step(p) = *r.step_size, 10, 6));
   if (r.declared_points) listing(" -> No. of points: " + fixfmt::I(*r.declared_points, 5));
-  keep_points(r, p);
+  keep_points(J, r, p);
   if (r.headerless) {  // the grid of the first and last points
     J.Control.Thmin(p) = r.xmin;
     J.Control.Thmax(p) = r.xmax;

@@ -24,70 +24,66 @@ namespace tavrel {
 namespace {
 
 // Name and extension of pattern p's data file, as the keep-open rule compares them.
-std::string joined_name(int p) {
-  auto& J = job::Job();
+std::string joined_name(job::Refinement_Job& J, int p) {
   return fixfmt::trimmed(J.Status.File_Names(p)) + fixfmt::trimmed(J.Status.Data_Ext(p));
 }
 
-void close_data_file() {
+void close_data_file(job::Refinement_Job& J) {
   Close_Run_File(Unit::Data);
-  data_file::reset_input();
-  job::Job().Files.Data_File_Open = 0;
-  job::Job().Files.kept_name.clear();
+  data_file::reset_input(J);
+  J.Files.Data_File_Open = 0;
+  J.Files.kept_name.clear();
 }
 
 // Ins 13: the PANalytical reader chosen by the extension found, in any case of its letters (as
 // every program of the suite reads these files); another extension stops the run, since no
 // reader would fill the pattern.
-void read_panalytical(int p) {
-  auto& J = job::Job();
+void read_panalytical(job::Refinement_Job& J, int p) {
   const std::string ext = fixfmt::trimmed(J.Status.Data_Ext(p));
   data_file::listing("      Data from PANalytical formats");
   data_file::listing("      Extension:  " + fixfmt::pad(J.Status.Data_Ext(p), 6));
   std::string upper = ext;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (upper == ".CSV") return Read_CSV_Data(p);
-  if (upper == ".UDF") return Read_UDF_Data(p);
-  if (upper == ".JCP") return Read_JCP_Data(p);
-  if (upper == ".XRDML") return Read_XRDML_Data(p);
+  if (upper == ".CSV") return Read_CSV_Data(J, p);
+  if (upper == ".UDF") return Read_UDF_Data(J, p);
+  if (upper == ".JCP") return Read_JCP_Data(J, p);
+  if (upper == ".XRDML") return Read_XRDML_Data(J, p);
   data_file::stop_in_file("the extension \"" + ext + "\" is none of the PANalytical formats (.csv, .udf, .jcp, .xrdml)");
 }
 
-void dispatch(int p) {
-  auto& J = job::Job();
+void dispatch(job::Refinement_Job& J, int p) {
   const int ins = J.Control.Ins(p);
   switch (ins) {
-    case 0: return Read_Free_Format_Pattern(p);
-    case 10: return Read_XY_Sigma_Data(p);
-    case 12: return Read_GSAS_Data(p);
-    case 13: return read_panalytical(p);
+    case 0: return Read_Free_Format_Pattern(J, p);
+    case 10: return Read_XY_Sigma_Data(J, p);
+    case 12: return Read_GSAS_Data(J, p);
+    case 13: return read_panalytical(J, p);
     case 9:
-      Read_UXD_Data(p);
+      Read_UXD_Data(J, p);
       for (int i = 1; i <= J.Control.NPTS(p); ++i) J.Arrays.TXV(i, p) = J.Control.Thmin(p) + (i - 1) * J.Control.Step(p);
       return;
-    case 1: return Read_QA7_Data(p);
-    case 2: return Read_400_Channel_Data(p);
-    case 3: return Read_QB3_Data(p);
-    case 4: return Read_Synchrotron_Sigma_Data(p);
-    case -4: return Read_Synchrotron_Scans(p);
-    case 5: return Read_K53_Data(p);
-    case 6: return Read_Multidetector_Data(p);
-    case 7: return Read_Triplet_Data(p);
-    case 8: return Read_Count_Sigma_Blocks(p);
-    case 11: case -11: return Read_Variable_Time_Data(p);
-    case 14: case -14: return Read_TOF_Multibank_Data(p);
-    default: data_file::stop("no data format has the code Ins =" + fixfmt::I(ins, 4), " Invalid INSTR parameter ");
+    case 1: return Read_QA7_Data(J, p);
+    case 2: return Read_400_Channel_Data(J, p);
+    case 3: return Read_QB3_Data(J, p);
+    case 4: return Read_Synchrotron_Sigma_Data(J, p);
+    case -4: return Read_Synchrotron_Scans(J, p);
+    case 5: return Read_K53_Data(J, p);
+    case 6: return Read_Multidetector_Data(J, p);
+    case 7: return Read_Triplet_Data(J, p);
+    case 8: return Read_Count_Sigma_Blocks(J, p);
+    case 11: case -11: return Read_Variable_Time_Data(J, p);
+    case 14: case -14: return Read_TOF_Multibank_Data(J, p);
+    default: data_file::stop(J, "no data format has the code Ins =" + fixfmt::I(ins, 4), " Invalid INSTR parameter ");
   }
 }
 
 // Common end of every format.
-void finish_pattern(int p) {
-  auto& J = job::Job();
-  if (J.Control.Num_Patterns <= 1 || p >= J.Control.Num_Patterns || joined_name(p + 1) != joined_name(p)) {
-    close_data_file();
+void finish_pattern(job::Refinement_Job& J, int p) {
+  if (J.Control.Num_Patterns <= 1 || p >= J.Control.Num_Patterns || joined_name(J, p + 1) != joined_name(J, p)) {
+    close_data_file(J);
   } else {
     J.Files.Data_File_Open = -1;
-    J.Files.kept_name = joined_name(p + 1);
+    J.Files.kept_name = joined_name(J, p + 1);
   }
 
   const int max_point = J.Run_Dimensions.MaxPOINT;
@@ -119,26 +115,24 @@ void finish_pattern(int p) {
 
 }  // namespace
 
-void Write_DATT_Line(int p) {
-  auto& J = job::Job();
+void Write_DATT_Line(job::Refinement_Job& J, int p) {
   if (J.Control.Rpa <= 0) return;
   file_units::write_line(Unit::Rpa, "DATT " + fixfmt::I(J.Control.Numor(p), 8) + fixfmt::I(J.Files.Bank_Number, 4) +
                                         fixfmt::F(J.Control.Tsample(p), 12, 2));
 }
 
-void Read_Pattern_Data(int p) {
-  auto& J = job::Job();
+void Read_Pattern_Data(job::Refinement_Job& J, int p) {
   J.Control.Constant_Step(p) = 1;
   J.Control.Variance_Ratio(p) = 1.0;
 
   // A file kept open for another name (the pattern after the previous one reads no data) is
   // closed, so that this pattern reads its own file from its start.
-  if (J.Files.Data_File_Open != 0 && (J.Files.kept_name != joined_name(p) || !file_units::is_connected(Unit::Data)))
-    close_data_file();
+  if (J.Files.Data_File_Open != 0 && (J.Files.kept_name != joined_name(J, p) || !file_units::is_connected(Unit::Data)))
+    close_data_file(J);
   if (J.Files.Data_File_Open == 0) {
-    data_file::reset_input();
+    data_file::reset_input(J);
     const bool ext_given = !fixfmt::trimmed(J.Status.Data_Ext(p)).empty();
-    const std::string given = joined_name(p);
+    const std::string given = joined_name(J, p);
     Open_Run_File(5, p, 0);
     if (J.Status.Run_Error) {
       // A name given with its extension is the file meant: say that it is not there.
@@ -157,12 +151,12 @@ void Read_Pattern_Data(int p) {
   for (int i = 1; i <= J.Run_Dimensions.MaxPOINT; ++i) J.Arrays.IWW(i, p) = 1;
 
   try {
-    dispatch(p);
+    dispatch(J, p);
   } catch (const Program_Stop&) {
-    close_data_file();
+    close_data_file(J);
     throw;
   }
-  finish_pattern(p);
+  finish_pattern(J, p);
 }
 
 }  // namespace tavrel

@@ -29,15 +29,14 @@ using data_file::stop_at;
 constexpr double eps = 1.0e-5;
 
 // The heading of a freshly opened file, up to its first BANK line.
-void read_heading(int p) {
-  auto& J = job::Job();
+void read_heading(job::Refinement_Job& J, int p) {
   J.Files.Tof_Instrument.clear();
   J.Files.Tof_fac_y = 1000.0;
   J.Files.Tof_Ralf = false;  // the binning of a file holds for that file only
-  KSX_Pattern_Layouts::Line_Source& source = data_file::source();
+  KSX_Pattern_Layouts::Line_Source& source = data_file::source(J);
   pl::Tof_Multibank_Heading h;
   const bool ok = pl::read_tof_multibank_heading(source, h);
-  if (!ok && h.failure.key == "title") stop("the title line: the file ends here");
+  if (!ok && h.failure.key == "title") stop(J, "the title line: the file ends here");
   listing(" -> Format ISIS multi-bank ");
   listing(" -> Title: " + h.title);
   for (const auto& c : h.comments) listing(" -> COMMENT: " + c);
@@ -61,9 +60,8 @@ int counter_number(double y, double var) {
 
 }  // namespace
 
-void Read_TOF_Multibank_Data(int p) {
-  auto& J = job::Job();
-  if (J.Files.Data_File_Open == 0) read_heading(p);
+void Read_TOF_Multibank_Data(job::Refinement_Job& J, int p) {
+  if (J.Files.Data_File_Open == 0) read_heading(J, p);
   J.Control.Constant_Step(p) = 0;
   J.Control.Variance_Ratio(p) = 1.0;
   const bool ralf = J.Files.Tof_Ralf || J.Files.Tof_First_Bank_Line.find("RALF") != std::string::npos;
@@ -79,17 +77,17 @@ void Read_TOF_Multibank_Data(int p) {
   const int max_point = J.Run_Dimensions.MaxPOINT;
   // A file kept open stands before the BANK line of its next bank.
   std::string line;
-  if (J.Files.Data_File_Open != 0 && data_file::next_line(line) && !pl::is_gsas_bank_line(line)) data_file::push_back();
-  KSX_Pattern_Layouts::Line_Source& source = data_file::source();
+  if (J.Files.Data_File_Open != 0 && data_file::next_line(J, line) && !pl::is_gsas_bank_line(line)) data_file::push_back(J);
+  KSX_Pattern_Layouts::Line_Source& source = data_file::source(J);
   pl::Layout_Result bank;
   std::string next_bank;
   if (!pl::read_tof_multibank_bank(source, bank, next_bank)) {
     // The line at fault, read again for this program's own report of it.
     source.back();
-    data_file::next_line(line);
+    data_file::next_line(J, line);
     std::vector<double> xys(3);
-    data_file::reals(line, xys);
-    data_file::profile_line_error(line, "three numbers tof, y, sigma expected");
+    data_file::reals(J, line, xys);
+    data_file::profile_line_error(J, line, "three numbers tof, y, sigma expected");
   }
   int n = 0;
   double sum_var = 0.0;
@@ -97,7 +95,7 @@ void Read_TOF_Multibank_Data(int p) {
     const double x = bank.x[k], y = bank.y[k], s = bank.esd[k];
     if ((J.Control.TOF_Range1(p) > 1.0 && x < J.Control.TOF_Range1(p)) || (J.Control.TOF_Range2(p) > 1.0 && x > J.Control.TOF_Range2(p)))
       continue;
-    if (n + 1 > max_point) data_file::check_point_limit(n + 1);
+    if (n + 1 > max_point) data_file::check_point_limit(J, n + 1);
     ++n;
     const double yy = fac_y * y;
     double v = (fac_y * s) * (fac_y * s);
@@ -118,17 +116,17 @@ void Read_TOF_Multibank_Data(int p) {
 
   if (ralf) {
     // Counts per bin become counts per unit of time of flight; the last point closes the last bin.
-    if (n < 3) stop("the RALF bank has fewer than three lines");
+    if (n < 3) stop(J, "the RALF bank has fewer than three lines");
     for (int i = 1; i < n; ++i) {
       const double delta = J.Arrays.TXV(i + 1, p) - J.Arrays.TXV(i, p);
-      if (!(delta > 0.0)) stop("the times of flight of the RALF bank do not ascend");
+      if (!(delta > 0.0)) stop(J, "the times of flight of the RALF bank do not ascend");
       J.Arrays.Y(i, p) /= delta;
       J.Arrays.VAR(i, p) /= delta * delta;
       J.Arrays.IWW(i, p) = counter_number(J.Arrays.Y(i, p), J.Arrays.VAR(i, p));
     }
     --n;
   }
-  if (n < 2) stop("the bank has fewer than two points");
+  if (n < 2) stop(J, "the bank has fewer than two points");
   J.Control.NPTS(p) = n;
   J.Control.Thmin(p) = J.Arrays.TXV(1, p);
   J.Control.Thmax(p) = J.Arrays.TXV(n, p);

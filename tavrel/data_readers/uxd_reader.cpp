@@ -55,13 +55,12 @@ int Count_Line_Items(std::string_view text) {
   return count;
 }
 
-void Read_UXD_Data(int p) {
-  auto& J = job::Job();
+void Read_UXD_Data(job::Refinement_Job& J, int p) {
   data_file::listing(" ");
   data_file::listing(" => Reading intensity in a UXD file, the heading of the file is written below:");
   data_file::listing(" ");
 
-  KSX_Pattern_Layouts::Line_Source& source = data_file::source();
+  KSX_Pattern_Layouts::Line_Source& source = data_file::source(J);
   const pl::Uxd_Scan scan = pl::read_uxd(source);
   const pl::Layout_Result& r = scan.pattern;
   for (const std::string& line : r.header) data_file::listing("    " + line);
@@ -71,7 +70,7 @@ void Read_UXD_Data(int p) {
   if (scan.has_start) J.Control.Thmin(p) = r.xmin;
   if (scan.has_step) J.Control.Step(p) = r.step;
   if (scan.step_count) {
-    data_file::check_point_limit(*scan.step_count);
+    data_file::check_point_limit(J, *scan.step_count);
     J.Control.NPTS(p) = static_cast<int>(*scan.step_count);
   }
   if (!(J.Control.Step(p) > 0.0)) data_file::stop_at(scan.block_line, "the step (_STEPSIZE) is zero or negative", Uxd_Error);
@@ -82,7 +81,7 @@ void Read_UXD_Data(int p) {
   const double step_time = r.count_time.value_or(1.0);
 
   const long long n = static_cast<long long>(r.points());
-  if (n > J.Run_Dimensions.MaxPOINT) data_file::check_point_limit(n);
+  if (n > J.Run_Dimensions.MaxPOINT) data_file::check_point_limit(J, n);
   const int np = static_cast<int>(n);
   J.Control.NPTS(p) = np;
   J.Control.Thmax(p) = J.Control.Thmin(p) + (np - 1) * J.Control.Step(p);

@@ -5,11 +5,13 @@
 
 #include <string_view>
 
+namespace tavrel::job { struct Refinement_Job; }
+
 namespace tavrel {
 
 // Reads the open data file into pattern p (called by Read_Pattern_Data for Ins 9, which then
 // puts every x on the constant step). Stops the run on a file it cannot use.
-void Read_UXD_Data(int p);
+void Read_UXD_Data(job::Refinement_Job& J, int p);
 
 // Number of blank-separated items of text; a blank text counts as one.
 int Count_Line_Items(std::string_view text);

@@ -57,13 +57,12 @@ constexpr const char* Interrupted = " Program interrupted";
 
 }  // namespace
 
-void Read_XRDML_Data(int p) {
-  auto& J = job::Job();
-  KSX_Pattern_Layouts::Line_Source& source = data_file::source();
+void Read_XRDML_Data(job::Refinement_Job& J, int p) {
+  KSX_Pattern_Layouts::Line_Source& source = data_file::source(J);
   const pl::Xrdml_Scan scan = pl::read_xrdml(source);
   const pl::Layout_Result& r = scan.result;
   if (r.failure.code == pl::Failure_Code::Too_Few_Points || r.ok())
-    data_file::check_point_limit(static_cast<long long>(r.points()));
+    data_file::check_point_limit(J, static_cast<long long>(r.points()));
   if (!r.ok()) stop_on(r.failure);
   const int n = static_cast<int>(r.points());
   J.Control.NPTS(p) = n;

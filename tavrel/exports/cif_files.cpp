@@ -755,7 +755,7 @@ void Write_Cif_Report(job::Refinement_Job& J, const std::string& name, int nph, 
   const bool powder = J.Control.Cry == 0 && !J.Control.Int(p);
   const std::vector<std::string> blocks = block_names(J, nph);
   for (int ph = 1; ph <= nph; ++ph) {
-    const int before = code_places::atoms_before(ph);
+    const int before = code_places::atoms_before(J, ph);
     r.blank();
     r.line("data_" + blocks[static_cast<std::size_t>(ph - 1)]);
     r.blank();

@@ -26,8 +26,7 @@ namespace tavrel {
 
 using pcr::Fields;
 
-void Reset_Reader_Data() {
-  auto& J = job::Job();
+void Reset_Reader_Data(job::Refinement_Job& J) {
   J.Reader.Single_Layout = true;
   J.Reader.Debug_Pcr = false;
   J.Reader.Plot_Range.fill(0.0);
@@ -127,10 +126,10 @@ std::string i3(int v) { return fixfmt::I(v, 3); }
 std::string i4(int v) { return fixfmt::I(v, 4); }
 
 // Lines of 132 (or 512) characters, leading blanks removed, skipping those that begin with "!".
-bool read_name_line(std::string& line) {
+bool read_name_line(job::Refinement_Job& J, std::string& line) {
   for (;;) {
-    if (!pcr::Read_Line(line)) return false;
-    pcr::Debug_Echo(pcr::Trim(line));
+    if (!pcr::Read_Line(J, line)) return false;
+    pcr::Debug_Echo(J, pcr::Trim(line));
     line = pcr::Left(line);
     if (!pcr::Starts_With(line, "!")) return true;
   }
@@ -138,19 +137,18 @@ bool read_name_line(std::string& line) {
 
 // WGHT lines of pattern p; c1 takes fail_c1 on an unreadable line. With one_line the pattern
 // takes only the next weighting line (several patterns share the run of WGHT lines).
-void read_wght_lines(int p, double fail_c1, bool one_line = false) {
-  auto& J = job::Job();
+void read_wght_lines(job::Refinement_Job& J, int p, double fail_c1, bool one_line = false) {
   std::string line;
   for (bool taken = false; !(one_line && taken);) {
-    if (!pcr::Read_Line(line)) return;
+    if (!pcr::Read_Line(J, line)) return;
     const std::string l = pcr::Left(line);
     if (pcr::Starts_With(l, "!")) continue;
     const std::string key = l.substr(0, 4);
     if (key != "WGHT" && key != "Wght" && key != "wght") {
-      pcr::Step_Back();
+      pcr::Step_Back(J);
       return;
     }
-    pcr::Debug_Echo(l);
+    pcr::Debug_Echo(J, l);
     std::vector<double> c;
     const std::string rest = l.size() > 4 ? l.substr(4) : std::string();
     const int n = pcr::Read_Reals(rest, 6, c);
@@ -184,17 +182,17 @@ void read_wght_lines(int p, double fail_c1, bool one_line = false) {
 
 // False, with a content error naming the value, for an x unit that the program does not know
 // (2theta, time of flight, energy, Q, 1/d and integrated data are).
-bool known_x_unit(int p) {
-  const int u = job::Job().Control.Uni(p);
+bool known_x_unit(job::Refinement_Job& J, int p) {
+  const int u = J.Control.Uni(p);
   if ((u >= 0 && u <= 4) || u == 10) return true;
-  pcr::Content_Error({" Unknown x unit (Uni):" + i4(u) + " of pattern " + i3(p)});
+  pcr::Content_Error(J, {" Unknown x unit (Uni):" + i4(u) + " of pattern " + i3(p)});
   return false;
 }
 
 bool read_flag_lines(job::Refinement_Job& J) {
   Fields f;
   if (J.Reader.Single_Layout) {
-    if (!pcr::Find_Fmt("iiiiiiiiiiiiiiiiiii", f)) return false;
+    if (!pcr::Find_Fmt(J, "iiiiiiiiiiiiiiiiiii", f)) return false;
     J.Control.Job(1) = f.i(0);
     J.Control.Npr(1) = f.i(1);
     J.Control.Nph = f.i(2);
@@ -214,10 +212,10 @@ bool read_flag_lines(job::Refinement_Job& J) {
     J.Control.Cor(1) = f.i(16);
     J.Control.Opt = f.i(17) == 1;
     J.Control.Aut = f.i(18) == 1;
-    if (!known_x_unit(1)) return false;
+    if (!known_x_unit(J, 1)) return false;
     if (J.Control.Uni(1) == 10 && J.Control.Cry == 0) J.Control.Cry = 1;
   } else {
-    if (!pcr::Find_Fmt("iiiiiii", f)) return false;
+    if (!pcr::Find_Fmt(J, "iiiiiii", f)) return false;
     J.Control.Nph = f.i(0);
     J.Control.Dum = f.i(1);
     J.Control.Ias = f.i(2);
@@ -226,7 +224,7 @@ bool read_flag_lines(job::Refinement_Job& J) {
     J.Control.Opt = f.i(5) == 1;
     J.Control.Aut = f.i(6) == 1;
     for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
-      if (!pcr::Find_Fmt("iiiiiiiiiiiiii", f)) return false;
+      if (!pcr::Find_Fmt(J, "iiiiiiiiiiiiii", f)) return false;
       J.Control.Job(p) = f.i(0);
       J.Control.Npr(p) = f.i(1);
       J.Control.Nba(p) = f.i(2);
@@ -241,14 +239,14 @@ bool read_flag_lines(job::Refinement_Job& J) {
       J.Control.Cor(p) = f.i(11);
       J.Control.Anm(p) = f.i(12);
       J.Control.Int(p) = f.i(13);
-      if (!known_x_unit(p)) return false;
+      if (!known_x_unit(J, p)) return false;
     }
   }
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     if (J.Control.Job(p) == 1 || J.Control.Job(p) == 3 || J.Control.Ilo(p) == 3 || J.Control.Ilo(p) == -2) J.Control.Displacement_Shift(p) = 1;
     if (!J.Reader.Single_Layout && J.Control.Int(p) != 0) J.Reader.Int_Data(p) = 1;
   }
-  if (J.Reader.Single_Layout && J.Control.Iwg(1) == 3) read_wght_lines(1, 0.1);
+  if (J.Reader.Single_Layout && J.Control.Iwg(1) == 3) read_wght_lines(J, 1, 0.1);
   // A search (Cry 2 or -2), an annealing or a single-crystal job works on integrated data.
   if (J.Control.Cry != 0) J.Reader.Int_Data(1) = 1;
   if (J.Control.Cry == 3) Allocate_SimAnneal_Profile();
@@ -257,7 +255,7 @@ bool read_flag_lines(job::Refinement_Job& J) {
     int weighted = 0;
     for (int p = 1; p <= J.Control.Num_Patterns; ++p) weighted += J.Control.Iwg(p) == 3 ? 1 : 0;
     for (int p = 1; p <= J.Control.Num_Patterns; ++p)
-      if (J.Control.Iwg(p) == 3) read_wght_lines(p, 0.2, weighted > 1);
+      if (J.Control.Iwg(p) == 3) read_wght_lines(J, p, 0.2, weighted > 1);
   }
   return true;
 }
@@ -266,8 +264,8 @@ bool read_data_file_names(job::Refinement_Job& J) {
   if (J.Reader.Single_Layout) return true;
   std::string line;
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
-    if (!read_name_line(line)) {
-      pcr::Content_Error({" Error reading the name of the data file of pattern " + i3(p)});
+    if (!read_name_line(J, line)) {
+      pcr::Content_Error(J, {" Error reading the name of the data file of pattern " + i3(p)});
       return false;
     }
     line = pcr::Trim(line);
@@ -288,7 +286,7 @@ bool read_data_file_names(job::Refinement_Job& J) {
     // calculation job writes back names the code of the run here).
     if (std::abs(J.Control.Job(p)) > 1 && J.Control.Job(p) != 4) continue;
     if (!file_exists(full)) {
-      pcr::Content_Error({" The data file: " + full + " does not exist! -> Pattern#" + i3(p)});
+      pcr::Content_Error(J, {" The data file: " + full + " does not exist! -> Pattern#" + i3(p)});
       return false;
     }
   }
@@ -299,13 +297,13 @@ bool read_resolution_names(job::Refinement_Job& J) {
   std::string line;
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     if (J.Control.Res(p) == 0) continue;
-    if (!read_name_line(line)) {
-      pcr::Content_Error({" Error reading the name of resolution file of pattern " + i3(p)});
+    if (!read_name_line(J, line)) {
+      pcr::Content_Error(J, {" Error reading the name of resolution file of pattern " + i3(p)});
       return false;
     }
     J.Control.Res_File_Names(p) = pcr::Trim(line);
     if (!file_exists(J.Control.Res_File_Names(p))) {
-      pcr::Content_Error({" The IRF file: " + J.Control.Res_File_Names(p) +
+      pcr::Content_Error(J, {" The IRF file: " + J.Control.Res_File_Names(p) +
                           " does not exist! -> Pattern#" + i3(p)});
       return false;
     }
@@ -323,37 +321,36 @@ bool check_counts_and_resolution(job::Refinement_Job& J) {
     }
     const int max_background = J.Reader.Editor_Reading ? Editor_Max_Background : 277;
     if (J.Control.Nba(p) > max_background) {
-      pcr::Content_Error({"         Number of backg. points/pattern:" + i4(J.Control.Nba(p)),
+      pcr::Content_Error(J, {"         Number of backg. points/pattern:" + i4(J.Control.Nba(p)),
                           " Maximum Number of backg. points/pattern:" + i4(max_background),
                           " Too many background points "});
       return false;
     }
     if (J.Control.Nex(p) >= 31) {
-      pcr::Content_Error({"          Number of excl. regions/pattern: " + i4(J.Control.Nex(p)),
+      pcr::Content_Error(J, {"          Number of excl. regions/pattern: " + i4(J.Control.Nex(p)),
                           "  Maximum number of excl. regions/pattern: " + i4(30),
                           " Too many excluded regions "});
       return false;
     }
     if (std::abs(J.Control.Nsc(p)) > Max_Scatt_Entries) {
-      pcr::Content_Error({"          Number of scattering factors/pattern: " + i4(std::abs(J.Control.Nsc(p))),
+      pcr::Content_Error(J, {"          Number of scattering factors/pattern: " + i4(std::abs(J.Control.Nsc(p))),
                           "  Maximum number of scattering factors/pattern: " + i4(Max_Scatt_Entries),
                           " Too many scattering factor entries "});
       return false;
     }
     if (J.Control.Res(p) != 0) {
-      Read_Resolution_File(p);
+      Read_Resolution_File(J, p);
       if (J.Status.Run_Error) return false;
     }
   }
   return true;
 }
 
-bool read_spr_name(int p) {
-  auto& J = job::Job();
+bool read_spr_name(job::Refinement_Job& J, int p) {
   if (J.Control.Ipr(p) == -2) {
     std::string line;
-    if (!read_name_line(line)) {
-      pcr::Content_Error({" Error reading the name of *.spr file of pattern " + i3(p)});
+    if (!read_name_line(J, line)) {
+      pcr::Content_Error(J, {" Error reading the name of *.spr file of pattern " + i3(p)});
       return false;
     }
     J.Reader.Spr_File_Names(p) = pcr::Trim(line);
@@ -366,7 +363,7 @@ bool read_spr_name(int p) {
 bool read_output_lines(job::Refinement_Job& J, std::optional<int> reader_switch) {
   Fields f;
   if (J.Reader.Single_Layout) {
-    if (!pcr::Find_Fmt("iiiiiiiiiiiiiiiii", f)) return false;
+    if (!pcr::Find_Fmt(J, "iiiiiiiiiiiiiiiii", f)) return false;
     J.Control.Ipr(1) = f.i(0);
     J.Control.Ppl(1) = f.i(1);
     J.Control.Ioc(1) = f.i(2);
@@ -385,9 +382,9 @@ bool read_output_lines(job::Refinement_Job& J, std::optional<int> reader_switch)
     J.Control.Sho = f.i(15);
     J.Control.Ana(1) = f.i(16);
     if (J.Control.Res(1) != 0 && J.Control.Ioc(1) == 0) J.Control.Ioc(1) = 1;
-    if (!read_spr_name(1)) return false;
+    if (!read_spr_name(J, 1)) return false;
   } else {
-    if (!pcr::Find_Fmt("iiiiii", f)) return false;
+    if (!pcr::Find_Fmt(J, "iiiiii", f)) return false;
     J.Control.Mat = f.i(0);
     J.Control.Pcr = f.i(1);
     J.Control.NLI = f.i(2);
@@ -395,7 +392,7 @@ bool read_output_lines(job::Refinement_Job& J, std::optional<int> reader_switch)
     J.Control.Sym = f.i(4);
     J.Control.Sho = f.i(5);
     for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
-      if (!pcr::Find_Fmt("iiiiiiiiiii", f)) return false;
+      if (!pcr::Find_Fmt(J, "iiiiiiiiiii", f)) return false;
       J.Control.Ipr(p) = f.i(0);
       J.Control.Ppl(p) = f.i(1);
       J.Control.Ioc(p) = f.i(2);
@@ -408,7 +405,7 @@ bool read_output_lines(job::Refinement_Job& J, std::optional<int> reader_switch)
       J.Control.Fou(p) = f.i(9);
       J.Control.Ana(p) = f.i(10);
       if (J.Control.Res(p) != 0 && J.Control.Ioc(p) == 0) J.Control.Ioc(p) = 1;
-      if (!read_spr_name(p)) return false;
+      if (!read_spr_name(J, p)) return false;
     }
   }
   if (reader_switch && *reader_switch == 1) {
@@ -465,17 +462,17 @@ bool read_instrument_lines(job::Refinement_Job& J) {
   }
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     if (J.Control.Uni(p) == 10) {
-      Read_Pcr_File_Names(p);
+      Read_Pcr_File_Names(J, p);
       if (J.Reader.Pcr_Error != 0) return false;
       continue;
     }
     if (J.Reader.Int_Data(p) != 0) continue;
     if (J.Control.Uni(p) == 1 || J.Control.Uni(p) == 2) {
-      if (!pcr::Find_Fmt("ffi", f)) return false;
+      if (!pcr::Find_Fmt(J, "ffi", f)) return false;
       J.Control.Bkpos(p) = f.f(0);
       J.Control.Wdt(p) = f.f(1);
       J.Control.Iabscor(p) = f.i(2);
-      Read_Pattern_Vary_Fix(p);
+      Read_Pattern_Vary_Fix(J, p);
       J.Control.Lambda1(p) = J.Control.Lambda2(p) = 1.0;
       J.Control.Weight1(p) = J.Control.Ratio(p) = 1.0;
       if (J.Control.Uni(p) == 1) {
@@ -484,7 +481,7 @@ bool read_instrument_lines(job::Refinement_Job& J) {
       }
       continue;
     }
-    if (!pcr::Find_Fmt("ffffffffff", f)) return false;
+    if (!pcr::Find_Fmt(J, "ffffffffff", f)) return false;
     // Values the resolution file supplied are kept only when it gave them; without the
     // record of what it supplied the line's values are taken.
     J.Control.Lambda1(p) = f.f(0);
@@ -512,7 +509,7 @@ bool read_instrument_lines(job::Refinement_Job& J) {
     J.Control.Weight1(p) = 1.0;
     if (J.Control.Ratio(p) > 0.0 && J.Control.Ratio(p) < 1.0 && J.Control.muR2(p) < 1.0e-9) J.Control.muR2(p) = J.Control.muR(p);
     if (J.Control.Wdt(p) < 3.0) J.Control.Wdt(p) = 3.0;
-    Read_Pattern_Vary_Fix(p);
+    Read_Pattern_Vary_Fix(J, p);
     if (J.Reader.Has_Vary(p) && pcr::Has_Keyword(J.Reader.Vary_Line(p), "ratio")) {
       J.Control.Pattern_Params.Value(13, p) = J.Control.Ratio(p);
       J.Control.Pattern_Params.Code(13, p) = 1.0;
@@ -521,8 +518,7 @@ bool read_instrument_lines(job::Refinement_Job& J) {
   return true;
 }
 
-void take_range(int p, const Fields& f, int k0) {
-  auto& J = job::Job();
+void take_range(job::Refinement_Job& J, int p, const Fields& f, int k0) {
   ksx::Array<double, 1>* r[5] = {&J.Control.Thmin, &J.Control.Step, &J.Control.Thmax, &J.Control.PSD, &J.Control.Sent0};
   for (int k = 0; k < 5; ++k) {
     const double v = f.f(k0 + k);
@@ -533,9 +529,9 @@ void take_range(int p, const Fields& f, int k0) {
 bool read_cycle_lines(job::Refinement_Job& J) {
   Fields f;
   if (J.Reader.Single_Layout) {
-    if (!pcr::Find_Fmt("iffffffffff", f)) return false;
+    if (!pcr::Find_Fmt(J, "iffffffffff", f)) return false;
   } else {
-    if (!pcr::Find_Fmt("ifffff", f)) return false;
+    if (!pcr::Find_Fmt(J, "ifffff", f)) return false;
   }
   J.Control.NCY = f.i(0);
   J.Control.Eps = f.f(1);
@@ -544,14 +540,14 @@ bool read_cycle_lines(job::Refinement_Job& J) {
   J.Control.R_pr = f.f(4);
   J.Control.R_gl = f.f(5);
   if (J.Reader.Single_Layout) {
-    if (J.Control.Uni(1) != 10) take_range(1, f, 6);
+    if (J.Control.Uni(1) != 10) take_range(J, 1, f, 6);
   } else {
     for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
       // A simulation of integrated data (Cry 4) takes pattern 1's range for its reflections.
       if (J.Reader.Int_Data(p) != 0 && !(p == 1 && J.Control.Cry == 4 && J.Control.Int(p) == 0)) continue;
       Fields g;
-      if (!pcr::Find_Fmt("fffff", g)) return false;
-      take_range(p, g, 0);
+      if (!pcr::Find_Fmt(J, "fffff", g)) return false;
+      take_range(J, p, g, 0);
     }
   }
   // A calculated pattern takes its points from this range: one that gives none stops here.
@@ -559,7 +555,7 @@ bool read_cycle_lines(job::Refinement_Job& J) {
     const bool calculated = std::abs(J.Control.Job(p)) > 1 && J.Control.Job(p) != 4;
     if (!calculated || J.Control.Uni(p) == 10 || !(J.Control.Step(p) > 0.0)) continue;
     if ((J.Control.Thmax(p) - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5 < 1.0) {
-      pcr::Content_Error({" The range Thmin Step Thmax of pattern " + i3(p) +
+      pcr::Content_Error(J, {" The range Thmin Step Thmax of pattern " + i3(p) +
                           " gives no point (Thmax is below Thmin)"});
       return false;
     }
@@ -578,15 +574,15 @@ bool read_background_points(job::Refinement_Job& J) {
     const int nb = J.Control.Nba(p);
     if (nb >= 2 && (J.Control.Nba_Sign(p) == 1 || nb >= 6)) {
       for (int i = 1; i <= nb; ++i) {
-        if (!pcr::Find_Fmt("fff", f)) return false;
+        if (!pcr::Find_Fmt(J, "fff", f)) return false;
         J.Control.Bkg_Pos(i, p) = f.f(0);
         J.Control.Pattern_Params.Value(13 + i, p) = f.f(1);
-        J.Control.Pattern_Params.Code(13 + i, p) = pcr::Code_Word(f.f(2));
+        J.Control.Pattern_Params.Code(13 + i, p) = pcr::Code_Word(J, f.f(2));
         if (std::abs(f.f(2)) > 0.5) J.Control.Interp_Heights_Refined(p) = 1;
       }
     }
     for (int i = 1; i <= J.Control.Nex(p); ++i) {
-      if (!pcr::Find_Fmt("ff", f)) return false;
+      if (!pcr::Find_Fmt(J, "ff", f)) return false;
       J.Control.LowT(i, p) = f.f(0);
       J.Control.HighT(i, p) = f.f(1);
     }
@@ -613,7 +609,7 @@ bool read_scattering_factors(job::Refinement_Job& J) {
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     if (J.Control.Nsc(p) == 0) continue;
     for (int i = 1; i <= std::abs(J.Control.Nsc(p)); ++i) {
-      if (!pcr::Find_Fmt("4ffi", f)) return false;
+      if (!pcr::Find_Fmt(J, "4ffi", f)) return false;
       Scatt_Factor_Entry& e = J.Reader.Scatt_Entries(i, p);
       e.Name = f.t(0);
       e.A = f.f(1);
@@ -627,7 +623,7 @@ bool read_scattering_factors(job::Refinement_Job& J) {
       if (J.Control.Nsc(p) < 0) {
         int k = 0;
         while (k < Max_Scatt_Pairs) {
-          if (!pcr::Find_Fmt("ff", f)) return false;
+          if (!pcr::Find_Fmt(J, "ff", f)) return false;
           if (std::abs(f.f(0) + 100.0) <= 1.0e-4) break;
           e.X[static_cast<std::size_t>(k)] = f.f(0);
           e.F[static_cast<std::size_t>(k)] = f.f(1);
@@ -637,12 +633,12 @@ bool read_scattering_factors(job::Refinement_Job& J) {
         // A table of the full 59 pairs may still carry its end line: it is not a species.
         if (k == Max_Scatt_Pairs) {
           std::string next;
-          while (pcr::Read_Line(next)) {
+          while (pcr::Read_Line(J, next)) {
             const std::string t = pcr::Trim(next);
             if (t.empty() || next[0] == '!' || next[0] == '#') continue;
             std::vector<double> v;
             if (!(pcr::Read_Reals(t, 1, v) == 1 && std::abs(v[0] + 100.0) <= 1.0e-4))
-              pcr::Step_Back();
+              pcr::Step_Back(J);
             break;
           }
         }
@@ -650,13 +646,13 @@ bool read_scattering_factors(job::Refinement_Job& J) {
         J.Reader.Scatt_Extra_Count(p) = 0;
         e.Pairs.clear();
         for (;;) {
-          if (!pcr::Find_Fmt("fffffffff", f)) return false;
+          if (!pcr::Find_Fmt(J, "fffffffff", f)) return false;
           if (std::abs(f.f(2)) > 1.0e-6) {
             for (int k = 0; k < 9; ++k) e.F[static_cast<std::size_t>(k)] = f.f(k);
             break;
           }
           if (J.Reader.Scatt_Extra_Count(p) >= Max_Scatt_Pairs) {
-            pcr::Content_Error({" Too many scattering factor entries "});
+            pcr::Content_Error(J, {" Too many scattering factor entries "});
             return false;
           }
           ++J.Reader.Scatt_Extra_Count(p);
@@ -678,8 +674,8 @@ void read_range_lines(job::Refinement_Job& J) {
     const bool kept_only = J.Reader.Editor_Reading && J.Control.Ls2(p) == 0 && J.Control.Rpa != 2;
     if (!(J.Control.Rpa == 2 || std::abs(J.Control.Ls2(p)) == 4 || kept_only)) continue;
     bool got = false;
-    while (pcr::Read_Line(line)) {
-      pcr::Debug_Echo(pcr::Trim(line));
+    while (pcr::Read_Line(J, line)) {
+      pcr::Debug_Echo(J, pcr::Trim(line));
       if (!pcr::Starts_With(line, "!")) {
         got = true;
         break;
@@ -689,7 +685,7 @@ void read_range_lines(job::Refinement_Job& J) {
     std::vector<double> v;
     const int n = pcr::Read_Reals(line, 3, v);
     if (kept_only && n < 3) {
-      pcr::Step_Back();
+      pcr::Step_Back(J);
       return;
     }
     if (n >= 1) J.Reader.Plot_Range(1, p) = v[0];
@@ -712,7 +708,7 @@ void close_debug() {
 bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
   std::string line;
   // Title.
-  if (!pcr::Read_Line(line)) {
+  if (!pcr::Read_Line(J, line)) {
     J.Reader.Pcr_Error = -2;
     J.Reader.Pcr_Messages = {"  Error reading the *.PCR at the first line"};
     return false;
@@ -720,18 +716,18 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
   J.Control.Title = line.substr(0, 150);
   if (KSX_String_Utilities::l_case(J.Control.Title).find("print_pcr") != std::string::npos) {
     J.Reader.Debug_Pcr = true;
-    pcr::Debug_Echo(J.Control.Title);
+    pcr::Debug_Echo(J, J.Control.Title);
   }
   // Comment lines.
   const std::string chi2_key = "! Current global Chi2 (Bragg contrib.) = ";
   for (;;) {
-    if (!pcr::Read_Line(line)) {
+    if (!pcr::Read_Line(J, line)) {
       J.Reader.Pcr_Error = -1;
       J.Reader.Pcr_Messages = {" => Non FATAL End of file !,  logical unit: " + fixfmt::I(Pcr_Unit, 4)};
       return false;
     }
     line = line.substr(0, 132);
-    pcr::Debug_Echo(line);
+    pcr::Debug_Echo(J, line);
     line = pcr::Left(line);
     const std::size_t at = line.find(chi2_key);
     if (at != std::string::npos) {
@@ -749,11 +745,11 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
       pcr::Read_Reals(rest, 1 + NPATT + 1, v);
       int n = 0;
       if (v.empty() || v[0] != std::floor(v[0]) || !pcr::Read_Int(rest, n)) {
-        pcr::Content_Error({" Error reading the number of patterns on the NPATT line"});
+        pcr::Content_Error(J, {" Error reading the number of patterns on the NPATT line"});
         return false;
       }
       if (n < 1 || n > NPATT) {
-        pcr::Content_Error({" Number of patterns (NPATT):" + i4(n) + " outside 1 to " +
+        pcr::Content_Error(J, {" Number of patterns (NPATT):" + i4(n) + " outside 1 to " +
                             std::to_string(NPATT)});
         return false;
       }
@@ -765,11 +761,11 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
       if (flags_read)
         for (int p = 1; p <= n; ++p) J.Control.Pattern_Flag(p) = static_cast<int>(v[static_cast<std::size_t>(p)]);
     }
-    if (!pcr::Read_Line(line)) {
-      pcr::Content_Error({" Error reading the W_PAT line"});
+    if (!pcr::Read_Line(J, line)) {
+      pcr::Content_Error(J, {" Error reading the W_PAT line"});
       return false;
     }
-    pcr::Debug_Echo(line);
+    pcr::Debug_Echo(J, line);
     std::vector<double> w;
     const std::string rest = line.size() > 5 ? line.substr(5) : std::string();
     if (pcr::Read_Reals(rest, J.Control.Num_Patterns, w) == J.Control.Num_Patterns) {
@@ -779,7 +775,7 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
     }
     J.Reader.Single_Layout = false;
   } else {
-    pcr::Step_Back();
+    pcr::Step_Back(J);
     if (pcr::Trim(J.Status.File_Names(1)).empty() && !J.Reader.Editor_Reading) {
       Write_Message("==> Give the name of data file (yy for yy.dat)  ");
       Write_Message("                           (yy.uxd, or yy.acq)  ");
@@ -825,7 +821,7 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
   if (J.Control.Dum == 3) J.Reader.Dum_Factor.fill(1.0);
   if (J.Control.Nph == 0) J.Control.Nph = 1;
   if (J.Control.Nph < 0 || J.Control.Nph > NPHT) {
-    pcr::Content_Error({" Number of phases (Nph):" + i4(J.Control.Nph) + " outside 1 to " +
+    pcr::Content_Error(J, {" Number of phases (Nph):" + i4(J.Control.Nph) + " outside 1 to " +
                         std::to_string(NPHT)});
     return false;
   }
@@ -836,10 +832,10 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
   if (!read_cycle_lines(J)) return false;
   if (!read_background_points(J)) return false;
   if (!read_scattering_factors(J)) return false;
-  Read_Pcr_Blocks();
+  Read_Pcr_Blocks(J);
   if (J.Reader.Pcr_Error != 0) return false;
-  if (!pcr::Check_Code_Words()) return false;
-  Set_Symmetry_Constraints(false);
+  if (!pcr::Check_Code_Words(J)) return false;
+  Set_Symmetry_Constraints(J, false);
   read_range_lines(J);
   if (J.Control.Num_Patterns == 1 && J.Control.Cry == 0) {
     for (int k = 1; k <= J.Control.Nph; ++k)
@@ -860,11 +856,10 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
 
 }  // namespace
 
-void Read_Pattern_Vary_Fix(int p) {
-  auto& J = job::Job();
+void Read_Pattern_Vary_Fix(job::Refinement_Job& J, int p) {
   std::string line;
   auto next_data = [&]() -> bool {
-    while (pcr::Read_Line(line)) {
+    while (pcr::Read_Line(J, line)) {
       if (!pcr::Starts_With(line, "!")) return true;
     }
     return false;
@@ -873,18 +868,18 @@ void Read_Pattern_Vary_Fix(int p) {
     if (line.find("VARY") != std::string::npos) {
       J.Reader.Vary_Line(p) = line.substr(0, 512);
       J.Reader.Has_Vary(p) = 1;
-      pcr::Debug_Echo(line);
+      pcr::Debug_Echo(J, line);
     } else {
-      pcr::Step_Back();
+      pcr::Step_Back(J);
     }
   }
   if (next_data()) {
     if (line.find("FIX") != std::string::npos) {
       J.Reader.Fix_Line(p) = line.substr(0, 512);
       J.Reader.Has_Fix(p) = 1;
-      pcr::Debug_Echo(line);
+      pcr::Debug_Echo(J, line);
     } else {
-      pcr::Step_Back();
+      pcr::Step_Back(J);
     }
   }
 }
@@ -892,7 +887,7 @@ void Read_Pattern_Vary_Fix(int p) {
 void Read_Control_File(job::Refinement_Job& J, std::optional<int> reader_switch) {
   J.Reader.Pcr_Error = 0;
   J.Reader.Pcr_Messages.clear();
-  Reset_Reader_Data();
+  Reset_Reader_Data(J);
   J.Control.Opt = J.Control.Aut = false;
   J.Control.Num_Patterns = 1;
   J.Control.Pattern_Weight(1) = 1.0;
@@ -901,7 +896,7 @@ void Read_Control_File(job::Refinement_Job& J, std::optional<int> reader_switch)
   J.Control.Phase_Cell_Set.fill(0);
   J.Reader.Plot_Pattern = 0;
   close_debug();
-  if (!pcr::Load_From_Unit(Pcr_Unit)) {
+  if (!pcr::Load_From_Unit(J, Pcr_Unit)) {
     J.Reader.Pcr_Error = -2;
     J.Reader.Pcr_Messages = {"  Error reading the *.PCR at the first line"};
     append_location(J);

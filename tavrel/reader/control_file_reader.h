@@ -12,13 +12,13 @@ namespace tavrel {
 void Read_Control_File(job::Refinement_Job& J, std::optional<int> reader_switch = std::nullopt);
 
 // Block readers, in the order of the file.
-void Read_Pcr_Blocks();
-void Read_Pattern_Vary_Fix(int pattern);
-void Read_Pcr_Phase(int phase, int& nat);
-void Read_Pcr_Basis_Functions(int phase, const std::string& spg_symbol);
-void Read_Pcr_Atoms(int phase, int nat);
-void Read_Pcr_Profile(int phase);
-void Read_Pcr_Restraints(int phase);
+void Read_Pcr_Blocks(job::Refinement_Job& J);
+void Read_Pattern_Vary_Fix(job::Refinement_Job& J, int pattern);
+void Read_Pcr_Phase(job::Refinement_Job& J, int phase, int& nat);
+void Read_Pcr_Basis_Functions(job::Refinement_Job& J, int phase, const std::string& spg_symbol);
+void Read_Pcr_Atoms(job::Refinement_Job& J, int phase, int nat);
+void Read_Pcr_Profile(job::Refinement_Job& J, int phase);
+void Read_Pcr_Restraints(job::Refinement_Job& J, int phase);
 
 // Atom-label tests.
 bool Has_No_Digit(const std::string& text);

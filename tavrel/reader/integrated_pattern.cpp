@@ -18,8 +18,8 @@ namespace {
 
 constexpr int Max_Histogram_Points = 260;
 
-double& val(int slot, int p) { return job::Job().Control.Pattern_Params.Value(slot, p); }
-double& code(int slot, int p) { return job::Job().Control.Pattern_Params.Code(slot, p); }
+double& val(job::Refinement_Job& J, int slot, int p) { return J.Control.Pattern_Params.Value(slot, p); }
+double& code(job::Refinement_Job& J, int slot, int p) { return J.Control.Pattern_Params.Code(slot, p); }
 
 bool file_exists(const std::string& name) {
   std::error_code ec;
@@ -28,10 +28,10 @@ bool file_exists(const std::string& name) {
 
 // Next line read directly, 80 characters, leading blanks removed; lines beginning with "!"
 // or "#" are passed over. False at the end of the file.
-bool name_line(std::string& out) {
+bool name_line(job::Refinement_Job& J, std::string& out) {
   std::string line;
-  while (pcr::Read_Line(line)) {
-    pcr::Debug_Echo(line);
+  while (pcr::Read_Line(J, line)) {
+    pcr::Debug_Echo(J, line);
     const std::string t = pcr::Left(line.substr(0, std::min<std::size_t>(80, line.size())));
     if (t.empty() || t[0] == '!' || t[0] == '#') continue;
     out = pcr::Trim(t);
@@ -40,11 +40,11 @@ bool name_line(std::string& out) {
   return false;
 }
 
-bool read_lines_of_six(int p, int first, int n) {
+bool read_lines_of_six(job::Refinement_Job& J, int p, int first, int n) {
   Fields f;
   for (int s = first; s < first + n; s += 6) {
-    if (!pcr::Find_Fmt("ffffff", f)) return false;
-    for (int k = 0; k < 6 && s + k < first + n; ++k) val(s + k, p) = f.f(k);
+    if (!pcr::Find_Fmt(J, "ffffff", f)) return false;
+    for (int k = 0; k < 6 && s + k < first + n; ++k) val(J, s + k, p) = f.f(k);
   }
   return true;
 }
@@ -56,11 +56,10 @@ bool keyword_count(const std::string& line, const char* word, int& n) {
 
 }  // namespace
 
-void Read_Pcr_File_Names(int p) {
-  auto& J = job::Job();
+void Read_Pcr_File_Names(job::Refinement_Job& J, int p) {
   Fields f;
   const std::string pat = fixfmt::I(p, 3);
-  if (!pcr::Find_Fmt("iiiifff", f)) return;
+  if (!pcr::Find_Fmt(J, "iiiifff", f)) return;
   J.Control.Laue_Sets(p) = f.i(0);
   J.Control.Inc_Spect(p) = f.i(1);
   J.Control.Abs_Model(p) = f.i(2);
@@ -69,44 +68,44 @@ void Read_Pcr_File_Names(int p) {
   J.Control.Thmax(p) = f.f(5);
   J.Control.Delta_SinTL(p) = f.f(6) <= 1.0e-6 ? 0.01 : f.f(6);
   if (J.Control.Laue_Sets(p) < 1) {
-    pcr::Content_Error({" The number of data sets (Laue_Sets) must be at least 1 -> Pattern#" + pat});
+    pcr::Content_Error(J, {" The number of data sets (Laue_Sets) must be at least 1 -> Pattern#" + pat});
     return;
   }
   if (J.Control.Inc_Spect(p) < 0 || J.Control.Inc_Spect(p) > Max_Histogram_Points) {
-    pcr::Content_Error({" Wrong Inc_Spect (0 to 260 allowed) -> Pattern#" + pat});
+    pcr::Content_Error(J, {" Wrong Inc_Spect (0 to 260 allowed) -> Pattern#" + pat});
     return;
   }
   J.Control.Intensity_File_Names(p).clear();
   for (int k = 1; k <= J.Control.Laue_Sets(p); ++k) {
     std::string name;
-    if (!name_line(name)) {
-      pcr::Content_Error({" Error reading the names of Laue reflections files of pattern " + pat});
+    if (!name_line(J, name)) {
+      pcr::Content_Error(J, {" Error reading the names of Laue reflections files of pattern " + pat});
       return;
     }
     if (!file_exists(name)) {
-      pcr::Content_Error({" The LAUE reflection file: " + name + " does not exist! -> Pattern#" + pat});
+      pcr::Content_Error(J, {" The LAUE reflection file: " + name + " does not exist! -> Pattern#" + pat});
       return;
     }
     J.Control.Intensity_File_Names(p).push_back(name);
   }
-  Read_Pattern_Vary_Fix(p);
+  Read_Pattern_Vary_Fix(J, p);
   if (J.Reader.Pcr_Error != 0) return;
   J.Control.Lambda_min(p) = J.Control.Lambda_max(p) = 0.0;
   const int spect = J.Control.Inc_Spect(p);
   if (spect == 1) {
-    if (!pcr::Find_Fmt("fff", f)) return;
+    if (!pcr::Find_Fmt(J, "fff", f)) return;
     J.Control.Lambda_min(p) = f.f(0);
     J.Control.Lambda_max(p) = f.f(1);
     J.Control.Lambda_norm(p) = f.f(2);
-    if (!read_lines_of_six(p, 41, 60)) return;
+    if (!read_lines_of_six(J, p, 41, 60)) return;
   } else if (spect == 2) {
     std::string line;
     for (;;) {
-      if (!pcr::Read_Line(line)) {
-        pcr::Content_Error({" Error reading the name of Flux vs. wavelength histogram file of pattern " + pat});
+      if (!pcr::Read_Line(J, line)) {
+        pcr::Content_Error(J, {" Error reading the name of Flux vs. wavelength histogram file of pattern " + pat});
         return;
       }
-      pcr::Debug_Echo(line);
+      pcr::Debug_Echo(J, line);
       const std::string t = pcr::Left(line.substr(0, std::min<std::size_t>(80, line.size())));
       const std::size_t at = t.find("W_HISTOGRAM");
       if (t.empty() || t[0] == '!' || t[0] == '#' || at == std::string::npos) continue;
@@ -114,57 +113,57 @@ void Read_Pcr_File_Names(int p) {
       break;
     }
     if (!file_exists(J.Control.Histogram_File_Name(p))) {
-      pcr::Content_Error({" The F(L) histogram file: " + J.Control.Histogram_File_Name(p) +
+      pcr::Content_Error(J, {" The F(L) histogram file: " + J.Control.Histogram_File_Name(p) +
                           " does not exist! -> Pattern#" + pat});
       return;
     }
   } else if (spect >= 3) {
     for (int k = 1; k <= spect; ++k) {
-      if (!pcr::Find_Fmt("fff", f)) return;
+      if (!pcr::Find_Fmt(J, "fff", f)) return;
       J.Control.Bkg_Pos(k, p) = f.f(0);
-      val(40 + k, p) = f.f(1);
-      code(40 + k, p) = pcr::Code_Word(f.f(2));
+      val(J, 40 + k, p) = f.f(1);
+      code(J, 40 + k, p) = pcr::Code_Word(J, f.f(2));
     }
     J.Control.Lambda_min(p) = J.Control.Bkg_Pos(1, p);
     J.Control.Lambda_max(p) = J.Control.Bkg_Pos(spect, p);
   }
   auto pair_lines = [&](int first, int n) {
     const std::string t(static_cast<std::size_t>(n), 'f');
-    if (!pcr::Find_Fmt(t, f)) return false;
-    for (int k = 0; k < n; ++k) val(first + k, p) = f.f(k);
-    if (!pcr::Find_Fmt(t, f)) return false;
-    for (int k = 0; k < n; ++k) code(first + k, p) = pcr::Code_Word(f.f(k));
+    if (!pcr::Find_Fmt(J, t, f)) return false;
+    for (int k = 0; k < n; ++k) val(J, first + k, p) = f.f(k);
+    if (!pcr::Find_Fmt(J, t, f)) return false;
+    for (int k = 0; k < n; ++k) code(J, first + k, p) = pcr::Code_Word(J, f.f(k));
     return true;
   };
   if (J.Control.Abs_Model(p) == 1) {
-    if (!pair_lines(13, 4) || !read_lines_of_six(p, 17, 24)) return;
+    if (!pair_lines(13, 4) || !read_lines_of_six(J, p, 17, 24)) return;
   } else if (J.Control.Abs_Model(p) == 2) {
     if (!pair_lines(13, 6)) return;
   }
-  if (J.Control.Det_Eff(p) == 1 && !read_lines_of_six(p, 1, 12)) return;
+  if (J.Control.Det_Eff(p) == 1 && !read_lines_of_six(J, p, 1, 12)) return;
   if (J.Reader.Has_Vary(p)) {
     const std::string& v = J.Reader.Vary_Line(p);
     int n = 0;
     if (keyword_count(v, "eff_", n))
       for (int s = 1; s <= std::min(n, 11); ++s)
-        if (std::abs(code(s, p)) < 0.001) code(s, p) = 1.0;
+        if (std::abs(code(J, s, p)) < 0.001) code(J, s, p) = 1.0;
     if (keyword_count(v, "flux_", n))
       for (int s = 41; s <= 40 + std::min(n, Max_Histogram_Points); ++s)
-        if (std::abs(code(s, p)) < 0.001) code(s, p) = 1.0;
+        if (std::abs(code(J, s, p)) < 0.001) code(J, s, p) = 1.0;
     if (keyword_count(v, "abs_", n)) {
       n = std::min(n, 12);
-      for (int s = 17; s <= 16 + n; ++s) code(s, p) = 1.0;
-      for (int s = 29; s <= 28 + n; ++s) code(s, p) = 1.0;
+      for (int s = 17; s <= 16 + n; ++s) code(J, s, p) = 1.0;
+      for (int s = 29; s <= 28 + n; ++s) code(J, s, p) = 1.0;
     }
   }
   if (J.Reader.Has_Fix(p)) {
     const std::string& x = J.Reader.Fix_Line(p);
     int n = 0;
     if (keyword_count(x, "flux_", n) && n >= 1 && n <= Max_Histogram_Points)
-      for (int s = 40 + n; s <= NGL; ++s) code(s, p) = 0.0;
+      for (int s = 40 + n; s <= NGL; ++s) code(J, s, p) = 0.0;
     if (keyword_count(x, "abs_", n) && n >= 1 && n <= 12) {
-      for (int s = 16 + n; s <= 28; ++s) code(s, p) = 0.0;
-      for (int s = 28 + n; s <= 40; ++s) code(s, p) = 0.0;
+      for (int s = 16 + n; s <= 28; ++s) code(J, s, p) = 0.0;
+      for (int s = 28 + n; s <= 40; ++s) code(J, s, p) = 0.0;
     }
   }
   if (J.Reader.Has_Vary(p) && pcr::Has_Keyword(J.Reader.Vary_Line(p), "multiphase")) J.Reader.Laue_Multiphase(p) = 1;

@@ -49,9 +49,9 @@ bool Same_Param_Name(const std::string& built, const std::string& up) {
   return !built.empty() && built.find("..?") == std::string::npos && upper(built) == up;
 }
 
-int First_Atom_Of_Phase(int phase) {
+int First_Atom_Of_Phase(job::Refinement_Job& J, int phase) {
   int a = 1;
-  for (int q = 1; q < phase; ++q) a += std::max(job::Job().Control.Phase_Flags(q).Nat, 0);
+  for (int q = 1; q < phase; ++q) a += std::max(J.Control.Phase_Flags(q).Nat, 0);
   return a;
 }
 
@@ -102,8 +102,7 @@ int not_recognised(Decoded_Name& d) {
 
 }  // namespace
 
-int Decode_Param_Name(std::string_view name_in, Decoded_Name& d) {
-  auto& J = job::Job();
+int Decode_Param_Name(job::Refinement_Job& J, std::string_view name_in, Decoded_Name& d) {
   d = Decoded_Name{};
   const std::string name = pcr::Left(name_in);
   const std::string up = upper(fixfmt::trimmed(name.substr(0, std::min<std::size_t>(Field, name.size()))));
@@ -116,7 +115,7 @@ int Decode_Param_Name(std::string_view name_in, Decoded_Name& d) {
     if (d.Phase < 1 || d.Phase > NPHT || d.Pattern < 1 || d.Pattern > NPATT) return not_recognised(d);
     for (int s = 1; s <= MPAR; ++s) {
       std::string built;
-      Build_Global_Param_Names(d.Phase, s, d.Pattern, built, Field);
+      Build_Global_Param_Names(J, d.Phase, s, d.Pattern, built, Field);
       if (Same_Param_Name(built, up)) {
         d.Slot = s;
         return 0;
@@ -155,7 +154,7 @@ int Decode_Param_Name(std::string_view name_in, Decoded_Name& d) {
     if (d.Pattern < 1 || d.Pattern > NPATT) return not_recognised(d);
     for (int s = 1; s <= NGL; ++s) {
       std::string built;
-      Build_Pattern_Param_Names(s, d.Pattern, built, Field);
+      Build_Pattern_Param_Names(J, s, d.Pattern, built, Field);
       if (Same_Param_Name(built, up)) {
         d.Slot = s;
         return 0;
@@ -185,12 +184,12 @@ int Decode_Param_Name(std::string_view name_in, Decoded_Name& d) {
   d.Kind = 2;
   if (h == npos || !Param_Number_In(name, h + 3, name.size(), d.Phase)) return 2;
   if (d.Phase < 1 || d.Phase > NPHT || J.Control.Phase_Flags(d.Phase).Nat < 1) return not_recognised(d);
-  const int first = First_Atom_Of_Phase(d.Phase);
+  const int first = First_Atom_Of_Phase(J, d.Phase);
   const int last = std::min(first + J.Control.Phase_Flags(d.Phase).Nat - 1, NATS);
   for (int at = first; at <= last; ++at)
     for (int s = 1; s <= NAT_P; ++s) {
       std::string built;
-      Build_Atom_Param_Names(at, s, d.Phase, built, Field);
+      Build_Atom_Param_Names(J, at, s, d.Phase, built, Field);
       if (Same_Param_Name(built, up)) {
         d.Slot = s;
         d.Atom_Number = at;
@@ -218,8 +217,7 @@ int Decode_Param_Name(std::string_view name_in, Decoded_Name& d) {
   return not_recognised(d);
 }
 
-void Build_Param_Name_List(int& count) {
-  auto& J = job::Job();
+void Build_Param_Name_List(job::Refinement_Job& J, int& count) {
   count = 0;
   long long atoms = 0, furth = 0, vectors = 0;
   for (int p = 1; p <= NPHT; ++p) atoms += std::max(J.Control.Phase_Flags(p).Nat, 0);
@@ -228,8 +226,7 @@ void Build_Param_Name_List(int& count) {
     const int nvk = std::abs(J.Control.Phase_Flags(p).Nvk);
     vectors += 3LL * (fixfmt::trimmed(J.Control.Minus_K_Flag(p)) == "Y" ? nvk / 2 : nvk);
   }
-  auto background = [](int pat) {
-    auto& J = job::Job();
+  auto background = [&J](int pat) {
     const int nba = J.Control.Nba_Sign(pat) < 0 ? -std::abs(J.Control.Nba(pat)) : J.Control.Nba(pat);
     if (nba == 0) return 6;
     if (nba == -1 || nba == -4) return 18;
@@ -245,7 +242,6 @@ void Build_Param_Name_List(int& count) {
   }
   J.Reader.Name_List.assign(static_cast<std::size_t>(std::max(0LL, total)), std::string());
   auto add = [&](const std::string& n) {
-    auto& J = job::Job();
     if (count >= static_cast<int>(J.Reader.Name_List.size())) return false;
     J.Reader.Name_List[static_cast<std::size_t>(count++)] = fixfmt::pad(n, Field);
     return true;
@@ -254,7 +250,7 @@ void Build_Param_Name_List(int& count) {
   if (J.Control.Cry <= 0)
     for (int pat = 1; pat <= J.Control.Num_Patterns; ++pat)
       for (int s = 1; s <= std::min(13 + background(pat), NGL); ++s) {
-        Build_Pattern_Param_Names(s, pat, n, Field);
+        Build_Pattern_Param_Names(J, s, pat, n, Field);
         if (!add(n)) return;
       }
   int atom = 1;
@@ -268,7 +264,7 @@ void Build_Param_Name_List(int& count) {
       else if (nt == 2 || nt == 3) q = 18;
       else if (nt == 4 || nt == 5) q = 32;
       for (int s = 1; s <= q; ++s) {
-        Build_Atom_Param_Names(atom, s, p, n, Field);
+        Build_Atom_Param_Names(J, atom, s, p, n, Field);
         if (!add(n)) return;
       }
     }
@@ -283,13 +279,13 @@ void Build_Param_Name_List(int& count) {
     for (int pat = 1; pat <= J.Control.Num_Patterns; ++pat)
       for (int p = 1; p <= J.Control.Nph; ++p)
         for (int s = 1; s <= MPAR; ++s) {
-          Build_Global_Param_Names(p, s, pat, n, Field);
+          Build_Global_Param_Names(J, p, s, pat, n, Field);
           if (!add(n)) return;
         }
   } else {
     for (int p = 1; p <= J.Control.Nph; ++p)
       for (int s = 1; s <= 19; ++s) {
-        Build_Global_Param_Names(p, s, 1, n, Field);
+        Build_Global_Param_Names(J, p, s, 1, n, Field);
         if (!add(n)) return;
       }
   }

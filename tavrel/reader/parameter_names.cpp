@@ -47,8 +47,8 @@ class Name_Field {
   bool stopped_ = false;
 };
 
-std::string trimmed_label(int atom) {
-  return atom >= 1 && atom <= NATS ? fixfmt::trimmed(job::Job().Control.Atom_Label(atom)) : std::string();
+std::string trimmed_label(job::Refinement_Job& J, int atom) {
+  return atom >= 1 && atom <= NATS ? fixfmt::trimmed(J.Control.Atom_Label(atom)) : std::string();
 }
 
 // The word of atom slots 6..11, chosen by the kind of the phase.
@@ -107,8 +107,7 @@ Slot_Name profile_width(int uni, int npr, const char* tof, const char* left, con
   return none();
 }
 
-Slot_Name phase_slot_name(int p, int k, int n) {
-  auto& J = job::Job();
+Slot_Name phase_slot_name(job::Refinement_Job& J, int p, int k, int n) {
   const bool irf4 = J.Control.Irf(p, n) == 4;
   const bool domains = J.Control.Phase_Flags(p).N_Domains != 0;
   const int uni = J.Control.Uni(n);
@@ -215,17 +214,17 @@ std::string counted_name(const std::string& word, int number, int phase, int len
 }
 
 // The place's parameter number: the decoded one, or the one its code word names.
-int place_number(double code, double num) {
-  if (job::Job().Codes.Codes_Decoded) return static_cast<int>(num);
+int place_number(job::Refinement_Job& J, double code, double num) {
+  if (J.Codes.Codes_Decoded) return static_cast<int>(num);
   return Code_Number(code);
 }
 
 }  // namespace
 
-void Build_Atom_Param_Names(int atom, int slot, int phase, std::string& name, int length) {
+void Build_Atom_Param_Names(job::Refinement_Job& J, int atom, int slot, int phase, std::string& name, int length) {
   Name_Field f(length);
-  const Phase_Flags_Type& flags = job::Job().Control.Phase_Flags(phase);
-  const std::string label = trimmed_label(atom);
+  const Phase_Flags_Type& flags = J.Control.Phase_Flags(phase);
+  const std::string label = trimmed_label(J, atom);
   if (slot >= 19) {
     f.put("FF" + std::to_string(slot - 18) + "_" + label + "_ph");
   } else {
@@ -246,11 +245,11 @@ void Build_MagDom_Param_Names(int phase, int kind, int domain, std::string& name
   name = counted_name(word, domain, phase, length, "PMagD_unknown");
 }
 
-void Build_Global_Param_Names(int phase, int slot, int pattern, std::string& name, int length) {
+void Build_Global_Param_Names(job::Refinement_Job& J, int phase, int slot, int pattern, std::string& name, int length) {
   Name_Field f(length);
   const std::string suffix = KSX_String_Utilities::pack_string(
       "_ph" + fixfmt::I(phase, 3) + "_pat" + fixfmt::I(pattern, 3));
-  const Slot_Name s = phase_slot_name(phase, slot, pattern);
+  const Slot_Name s = phase_slot_name(J, phase, slot, pattern);
   switch (s.kind) {
     case Slot_Name::Plain:
       f.put(s.base + suffix);
@@ -269,8 +268,7 @@ void Build_Global_Param_Names(int phase, int slot, int pattern, std::string& nam
   name = f.result();
 }
 
-void Build_Pattern_Param_Names(int slot, int pattern, std::string& name, int length) {
-  auto& J = job::Job();
+void Build_Pattern_Param_Names(job::Refinement_Job& J, int slot, int pattern, std::string& name, int length) {
   Name_Field f(length);
   if (J.Control.Uni(pattern) == 10) {
     // Detector efficiency in slots 1-12, absorption in 13-40, incident flux from 41.
@@ -302,14 +300,12 @@ void Build_Pattern_Param_Names(int slot, int pattern, std::string& name, int len
   name = f.result();
 }
 
-void Build_Param_Names(int N) {
-  auto& J = job::Job();
+void Build_Param_Names(job::Refinement_Job& J, int N) {
   if (N <= 0) return;
   std::vector<char> named(static_cast<std::size_t>(N) + 1, 0);
   std::string name;
   auto visit = [&](double code, double num, auto&& build) {
-    auto& J = job::Job();
-    const int n = place_number(code, num);
+    const int n = place_number(J, code, num);
     if (n < 1 || n > N || named[static_cast<std::size_t>(n)]) return;
     named[static_cast<std::size_t>(n)] = 1;
     if (n > J.Arrays.NAMPAR.ubound(1)) return;
@@ -322,7 +318,7 @@ void Build_Param_Names(int N) {
     for (int a = before + 1; a <= before + flags.Nat && a <= NATS; ++a)
       for (int s = 1; s <= NAT_P; ++s)
         visit(J.Control.Atom_Params.Code(a, s), J.Control.Atom_Params.Num(a, s),
-              [&](std::string& nm) { Build_Atom_Param_Names(a, s, p, nm); });
+              [&](std::string& nm) { Build_Atom_Param_Names(J, a, s, p, nm); });
     before += flags.Nat;
     auto& V = J.Control.Prop_Vectors;
     for (int v = 1; v <= flags.Nvk && v <= Max_Prop_Vectors; ++v)
@@ -342,10 +338,10 @@ void Build_Param_Names(int N) {
     for (int p = 1; p <= J.Control.Nph; ++p)
       for (int s = 1; s <= MPAR; ++s)
         visit(J.Control.Phase_Pattern_Params.Code(p, s, i), J.Control.Phase_Pattern_Params.Num(p, s, i),
-              [&](std::string& nm) { Build_Global_Param_Names(p, s, i, nm); });
+              [&](std::string& nm) { Build_Global_Param_Names(J, p, s, i, nm); });
     for (int s = 1; s <= NGL; ++s)
       visit(J.Control.Pattern_Params.Code(s, i), J.Control.Pattern_Params.Num(s, i),
-            [&](std::string& nm) { Build_Pattern_Param_Names(s, i, nm); });
+            [&](std::string& nm) { Build_Pattern_Param_Names(J, s, i, nm); });
   }
 }
 

@@ -61,8 +61,7 @@ bool to_int(const std::string& w, int& v) {
 
 }  // namespace
 
-bool Load_From_Unit(int unit) {
-  auto& J = job::Job();
+bool Load_From_Unit(job::Refinement_Job& J, int unit) {
   J.Reader.Input = Source{};
   if (!file_units::is_connected(unit)) return false;
   J.Reader.Input.File = file_units::name_of(unit);
@@ -74,8 +73,7 @@ bool Load_From_Unit(int unit) {
   return true;
 }
 
-bool Read_Line(std::string& line) {
-  auto& J = job::Job();
+bool Read_Line(job::Refinement_Job& J, std::string& line) {
   if (J.Reader.Input.Next >= static_cast<int>(J.Reader.Input.Lines.size())) {
     line.clear();
     return false;
@@ -84,15 +82,13 @@ bool Read_Line(std::string& line) {
   return true;
 }
 
-void Step_Back() {
-  auto& J = job::Job();
+void Step_Back(job::Refinement_Job& J) {
   if (J.Reader.Input.Next > 0) --J.Reader.Input.Next;
 }
 
-bool At_End() { auto& J = job::Job(); return J.Reader.Input.Next >= static_cast<int>(J.Reader.Input.Lines.size()); }
+bool At_End(job::Refinement_Job& J) { return J.Reader.Input.Next >= static_cast<int>(J.Reader.Input.Lines.size()); }
 
-void Debug_Echo(std::string_view line) {
-  auto& J = job::Job();
+void Debug_Echo(job::Refinement_Job& J, std::string_view line) {
   if (!J.Reader.Debug_Pcr) return;
   if (!file_units::is_connected(Debug_Unit)) {
     if (file_units::open(Debug_Unit, "debug_PCR.lst", file_units::Mode::Write) !=
@@ -104,15 +100,13 @@ void Debug_Echo(std::string_view line) {
   file_units::write_line(Debug_Unit, fixfmt::trim_right(line));
 }
 
-void Content_Error(const std::vector<std::string>& lines) {
-  auto& J = job::Job();
+void Content_Error(job::Refinement_Job& J, const std::vector<std::string>& lines) {
   J.Reader.Pcr_Error = 100;
   J.Reader.Pcr_Messages.clear();
   for (const auto& l : lines) J.Reader.Pcr_Messages.push_back(l.substr(0, 132));
 }
 
-double Code_Word(double c) {
-  auto& J = job::Job();
+double Code_Word(job::Refinement_Job& J, double c) {
   if (J.Reader.Input.Huge_Code_Line == 0 && Code_Number(c) == INT_MAX) {
     J.Reader.Input.Huge_Code = c;
     J.Reader.Input.Huge_Code_Line = J.Reader.Input.Next;
@@ -120,17 +114,15 @@ double Code_Word(double c) {
   return c;
 }
 
-bool Check_Code_Words() {
-  auto& J = job::Job();
+bool Check_Code_Words(job::Refinement_Job& J) {
   if (J.Reader.Input.Huge_Code_Line == 0) return true;
-  Content_Error({" => Code word too large to name a parameter: " +
+  Content_Error(J, {" => Code word too large to name a parameter: " +
                  KSX_String_Utilities::pack_string(fixfmt::ES(J.Reader.Input.Huge_Code, 12, 4, 3))});
   J.Reader.Input.Error_Line = J.Reader.Input.Huge_Code_Line;
   return false;
 }
 
-bool Check_Fmt(std::string line, std::string_view tmpl, Fields& out) {
-  auto& J = job::Job();
+bool Check_Fmt(job::Refinement_Job& J, std::string line, std::string_view tmpl, Fields& out) {
   su::FindFMT_Reader_Type reader;
   reader.FindFMT_Line_Number = J.Reader.Input.Next - 1;
   std::string fmt;
@@ -152,7 +144,6 @@ bool Check_Fmt(std::string line, std::string_view tmpl, Fields& out) {
   const std::vector<std::string> words = split_words(line);
   // A number the template accepts but that does not fit its variable is a read error.
   auto unreadable = [&] {
-    auto& J = job::Job();
     J.Reader.Pcr_Error = 2;
     J.Reader.Pcr_Messages.push_back(" => Please check your input file at line: " +
                            fixfmt::I(J.Reader.Input.Next, 6) + " !");
@@ -186,22 +177,21 @@ bool Check_Fmt(std::string line, std::string_view tmpl, Fields& out) {
   return true;
 }
 
-bool Find_Fmt(std::string_view tmpl, Fields& out) {
-  auto& J = job::Job();
+bool Find_Fmt(job::Refinement_Job& J, std::string_view tmpl, Fields& out) {
   std::string line;
   for (;;) {
-    if (!Read_Line(line)) {
+    if (!Read_Line(J, line)) {
       J.Reader.Pcr_Error = -1;
       J.Reader.Pcr_Messages.push_back(" => Non FATAL End of file !,  logical unit: " +
                              fixfmt::I(Pcr_Unit, 4));
       return false;
     }
-    Debug_Echo(line);
+    Debug_Echo(J, line);
     const std::string t = Trim(line);
     if (t.empty() || line[0] == '!' || line[0] == '#') continue;
     break;
   }
-  return Check_Fmt(line, tmpl, out);
+  return Check_Fmt(J, line, tmpl, out);
 }
 
 std::string Trim(std::string_view s) {

@@ -8,31 +8,31 @@
 namespace tavrel::pcr {
 
 // Loads the lines of the file open on unit; false when the unit has no file.
-bool Load_From_Unit(int unit);
+bool Load_From_Unit(job::Refinement_Job& J, int unit);
 // Reads the next physical line (CR removed, tabs kept); false at the end of the file.
-bool Read_Line(std::string& line);
+bool Read_Line(job::Refinement_Job& J, std::string& line);
 // Gives the last line back.
-void Step_Back();
-bool At_End();
+void Step_Back(job::Refinement_Job& J);
+bool At_End(job::Refinement_Job& J);
 
 // Reads the next data line (blank lines and lines with "!" or "#" in column 1 skipped) and
 // checks it against the template; false with Pcr_Error and Pcr_Messages set otherwise.
-bool Find_Fmt(std::string_view tmpl, Fields& out);
+bool Find_Fmt(job::Refinement_Job& J, std::string_view tmpl, Fields& out);
 // Checks an already read line against the template (nothing is read).
-bool Check_Fmt(std::string line, std::string_view tmpl, Fields& out);
+bool Check_Fmt(job::Refinement_Job& J, std::string line, std::string_view tmpl, Fields& out);
 
 // A content error: Pcr_Error = 100 and the message list replaced by these lines.
-void Content_Error(const std::vector<std::string>& lines);
+void Content_Error(job::Refinement_Job& J, const std::vector<std::string>& lines);
 
 // A code word of the line just read, returned as it is. One too large to name a parameter
 // (its number does not fit an int) is kept with its line, the first one met, for
 // Check_Code_Words.
-double Code_Word(double c);
+double Code_Word(job::Refinement_Job& J, double c);
 // False, with a content error that names the word and its line, when such a word was read.
-bool Check_Code_Words();
+bool Check_Code_Words(job::Refinement_Job& J);
 
 // Echo to the debug listing when it is on.
-void Debug_Echo(std::string_view line);
+void Debug_Echo(job::Refinement_Job& J, std::string_view line);
 
 // Helpers of the texts.
 std::string Trim(std::string_view s);

@@ -23,13 +23,13 @@ std::string i2(int v) { return fixfmt::I(v, 2); }
 
 // False, with a content error naming the value and the phase, for a structure type that no
 // structure-factor kernel serves.
-bool known_structure_type(int jbt, int p) {
+bool known_structure_type(job::Refinement_Job& J, int jbt, int p) {
   switch (std::abs(jbt)) {
     case 0: case 1: case 2: case 3: case 5: case 6: case 10: case 15: return true;
     case 4: if (jbt == 4) return true; break;
     default: break;
   }
-  pcr::Content_Error({" Unknown structure type (Jbt):" + fixfmt::I(jbt, 4) + " of phase " + i2(p)});
+  pcr::Content_Error(J, {" Unknown structure type (Jbt):" + fixfmt::I(jbt, 4) + " of phase " + i2(p)});
   return false;
 }
 std::string i3(int v) { return fixfmt::I(v, 3); }
@@ -40,9 +40,8 @@ bool is_magnetic(int jbt) {
 }
 
 // Stores operator (rot, tr) of phase p unless a lattice-centring copy of a stored one.
-bool store_operator(int p, int code, const std::array<double, 3>& tr,
+bool store_operator(job::Refinement_Job& J, int p, int code, const std::array<double, 3>& tr,
                     const std::vector<std::array<double, 3>>& lattice, int& nstored) {
-  auto& J = job::Job();
   if (nstored > 0 && lattice.size() > 1) {
     for (int s = nstored; s >= 1; --s) {
       if (J.Reader.Sym_Op_Code(s, p) != code) continue;
@@ -79,40 +78,39 @@ int rotation_code(const std::array<std::array<int, 3>, 3>& rot, bool hexagonal) 
 }
 
 // The first six switches of the phase's "More" line, common to both layouts.
-void read_more_switches(Phase_Flags_Type& ph, int p, const Fields& f) {
+void read_more_switches(job::Refinement_Job& J, Phase_Flags_Type& ph, int p, const Fields& f) {
   ph.Jvi = f.i(0);
   ph.Jdi = f.i(1);
   ph.Hel = f.i(2);
   ph.Sol = f.i(3);
-  job::Job().Reader.More_Mom(p) = f.i(4);
+  J.Reader.More_Mom(p) = f.i(4);
   ph.Ter = f.i(5);
 }
 
-void set_domains(Phase_Flags_Type& ph, int n) {
+void set_domains(job::Refinement_Job& J, Phase_Flags_Type& ph, int n) {
   ph.N_Domains = n;
-  if (n != 0) job::Job().Reader.Domain_Fractions_Present = true;
+  if (n != 0) J.Reader.Domain_Fractions_Present = true;
 }
 
 }  // namespace
 
-void Read_Pcr_Phase(int p, int& nat) {
-  auto& J = job::Job();
+void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
   Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   std::string line;
   // Name line: only "!" in column 1 is a comment here.
   for (;;) {
-    if (!pcr::Read_Line(line)) {
-      pcr::Content_Error({" Error reading the phase name in PCR file. Phase: " + i3(p)});
+    if (!pcr::Read_Line(J, line)) {
+      pcr::Content_Error(J, {" Error reading the phase name in PCR file. Phase: " + i3(p)});
       return;
     }
     if (!pcr::Starts_With(line, "!")) break;
   }
   J.Control.Phase_Name(p) = line.substr(0, 164);
-  pcr::Debug_Echo(J.Control.Phase_Name(p));
+  pcr::Debug_Echo(J, J.Control.Phase_Name(p));
   // Command block.
   for (;;) {
-    if (!pcr::Read_Line(line)) {
-      pcr::Content_Error({" Error reading the command lines of Phase: " + i3(p)});
+    if (!pcr::Read_Line(J, line)) {
+      pcr::Content_Error(J, {" Error reading the command lines of Phase: " + i3(p)});
       return;
     }
     const std::string l = pcr::Left(line);
@@ -122,30 +120,30 @@ void Read_Pcr_Phase(int p, int& nat) {
   if (su::u_case(pcr::Left(line)).substr(0, 8) == "COMMANDS") {
     J.Control.Phase_Command_Count(p) = 0;
     for (;;) {
-      if (!pcr::Read_Line(line)) {
-        pcr::Content_Error({" Error reading the command lines of Phase: " + i3(p)});
+      if (!pcr::Read_Line(J, line)) {
+        pcr::Content_Error(J, {" Error reading the command lines of Phase: " + i3(p)});
         return;
       }
-      pcr::Debug_Echo(line);
+      pcr::Debug_Echo(J, line);
       if (pcr::Starts_With(su::u_case(pcr::Left(line)), "END")) break;
       if (J.Control.Phase_Command_Count(p) >= Max_Command_Lines) {
-        pcr::Content_Error({" Too many command lines for Phase: " + i3(p) + " # limited to: " +
+        pcr::Content_Error(J, {" Too many command lines for Phase: " + i3(p) + " # limited to: " +
                             i3(Max_Command_Lines)});
         return;
       }
       ++J.Control.Phase_Command_Count(p);
       J.Control.Phase_Command_Lines(J.Control.Phase_Command_Count(p), p) = line.substr(0, 132);
-      Interpret_Phase_Command(p, J.Control.Phase_Command_Lines(J.Control.Phase_Command_Count(p), p));
+      Interpret_Phase_Command(J, p, J.Control.Phase_Command_Lines(J.Control.Phase_Command_Count(p), p));
       if (J.Reader.Pcr_Error != 0) return;
     }
   } else {
-    pcr::Step_Back();
+    pcr::Step_Back(J);
   }
   // Phase flag lines.
   Fields f;
   int third = 0;
   if (J.Control.Num_Patterns == 1 && J.Reader.Single_Layout) {
-    if (!pcr::Find_Fmt("iiifffiiiiifiii", f)) return;
+    if (!pcr::Find_Fmt(J, "iiifffiiiiifiii", f)) return;
     ph.Nat = f.i(0);
     ph.Dis = f.i(1);
     third = f.i(2);
@@ -161,29 +159,29 @@ void Read_Pcr_Phase(int p, int& nat) {
     ph.Nvk = f.i(12);
     J.Control.Phase_Npr(p, 1) = f.i(13);
     ph.More = f.i(14);
-    if (!known_structure_type(ph.Jbt, p)) return;
+    if (!known_structure_type(J, ph.Jbt, p)) return;
     if (std::abs(ph.Jbt) == 2 && J.Control.Irf(p, 1) == 0 && J.Control.Job(1) >= 2) {
-      pcr::Content_Error(
+      pcr::Content_Error(J,
           {"  ERROR: You are trying to perform a calculation of intensities without atoms for phase " +
                i2(p),
            "  Introduce atoms or, if you have experimental data, just do a Profile Matching refinement!!! "});
       return;
     }
     if (ph.More != 0) {
-      if (!pcr::Find_Fmt("iiiiiiffffiiii", f)) return;
-      read_more_switches(ph, p, f);
+      if (!pcr::Find_Fmt(J, "iiiiiiffffiiii", f)) return;
+      read_more_switches(J, ph, p, f);
       J.Reader.Brind(p, 1) = f.f(6);
       J.Reader.RMua(p, 1) = f.f(7);
       J.Reader.RMub(p, 1) = f.f(8);
       J.Reader.RMuc(p, 1) = f.f(9);
       J.Control.Nsp_Ref(p, 1) = f.i(11);
       J.Control.Ph_Shift(p, 1) = f.i(12);
-      set_domains(ph, f.i(13));
+      set_domains(J, ph, f.i(13));
     }
     J.Control.Contributes(p, 1) = 1;
     J.Control.Jtyp(p, 1) = J.Control.Job(1);
   } else {
-    if (!pcr::Find_Fmt("iiiiiiifii", f)) return;
+    if (!pcr::Find_Fmt(J, "iiiiiiifii", f)) return;
     ph.Nat = f.i(0);
     ph.Dis = f.i(1);
     third = f.i(2);
@@ -194,32 +192,32 @@ void Read_Pcr_Phase(int p, int& nat) {
     J.Control.ATZ(p) = f.f(7);
     ph.Nvk = f.i(8);
     ph.More = f.i(9);
-    if (!known_structure_type(ph.Jbt, p)) return;
+    if (!known_structure_type(J, ph.Jbt, p)) return;
     if (ph.More != 0) {
-      if (!pcr::Find_Fmt("iiiiiii", f)) return;
-      read_more_switches(ph, p, f);
-      set_domains(ph, f.i(6));
+      if (!pcr::Find_Fmt(J, "iiiiiii", f)) return;
+      read_more_switches(J, ph, p, f);
+      set_domains(J, ph, f.i(6));
     }
-    if (!pcr::Find_Fmt(std::string(static_cast<std::size_t>(J.Control.Num_Patterns), 'i'), f)) return;
+    if (!pcr::Find_Fmt(J, std::string(static_cast<std::size_t>(J.Control.Num_Patterns), 'i'), f)) return;
     for (int i = 1; i <= J.Control.Num_Patterns; ++i) J.Control.Contributes(p, i) = f.i(i - 1);
     bool first = true;
     for (int i = 1; i <= J.Control.Num_Patterns; ++i) {
       if (J.Control.Contributes(p, i) == 0) continue;
-      if (!pcr::Find_Fmt("iiiii", f)) return;
+      if (!pcr::Find_Fmt(J, "iiiii", f)) return;
       J.Control.Irf(p, i) = f.i(0);
       J.Control.Phase_Npr(p, i) = f.i(1);
       J.Control.Jtyp(p, i) = J.Control.Job(i);
       J.Control.Nsp_Ref(p, i) = f.i(3);
       J.Control.Ph_Shift(p, i) = f.i(4);
       if (first && std::abs(ph.Jbt) == 2 && J.Control.Irf(p, i) == 0 && J.Control.Job(i) >= 2) {
-        pcr::Content_Error(
+        pcr::Content_Error(J,
             {"  ERROR: You are trying to perform a calculation of intensities without atoms for phase " +
                  i2(p) + " and pattern #" + i2(i),
              "  Introduce atoms or, if you have experimental data, just do a Profile Matching refinement!!! "});
         return;
       }
       first = false;
-      if (!pcr::Find_Fmt("fffffff", f)) return;
+      if (!pcr::Find_Fmt(J, "fffffff", f)) return;
       for (int c = 1; c <= 3; ++c) J.Reader.Pref_Axis(p, i, 1, c) = f.f(c - 1);
       J.Reader.Brind(p, i) = f.f(3);
       J.Reader.RMua(p, i) = f.f(4);
@@ -247,7 +245,7 @@ void Read_Pcr_Phase(int p, int& nat) {
     ph.Ang = 0;
   }
   if (std::abs(ph.Jbt) == 3) {
-    Apply_Hkl_File_Commands(p);
+    Apply_Hkl_File_Commands(J, p);
     if (J.Reader.Pcr_Error != 0) return;
   }
   nat = ph.Nat;
@@ -255,12 +253,12 @@ void Read_Pcr_Phase(int p, int& nat) {
   long long before = 0;
   for (int k = 1; k < p; ++k) before += J.Control.Phase_Flags(k).Nat;
   if (ph.Nat < 0) {
-    pcr::Content_Error({" Number of atoms (Nat) of phase " + i3(p) + ":" + fixfmt::I(ph.Nat, 6) +
+    pcr::Content_Error(J, {" Number of atoms (Nat) of phase " + i3(p) + ":" + fixfmt::I(ph.Nat, 6) +
                         " (it must be 0 or more)"});
     return;
   }
   if (before + ph.Nat > NATS) {
-    pcr::Content_Error({" Too many atoms: phase " + i3(p) + " brings the total to " +
+    pcr::Content_Error(J, {" Too many atoms: phase " + i3(p) + " brings the total to " +
                         std::to_string(before + ph.Nat) + ", the limit is " +
                         std::to_string(NATS)});
     return;
@@ -290,41 +288,41 @@ void Read_Pcr_Phase(int p, int& nat) {
     J.Control.Minus_K_Flag(p) = "N";
   }
   if (ph.Nvk > Max_Prop_Vectors) {
-    pcr::Content_Error({" Too many propagation vectors (Nvk):" + fixfmt::I(ph.Nvk, 4) +
+    pcr::Content_Error(J, {" Too many propagation vectors (Nvk):" + fixfmt::I(ph.Nvk, 4) +
                         " in phase " + i2(p) + ", the limit is " + std::to_string(Max_Prop_Vectors)});
     return;
   }
   // Distance and bond-valence lines.
   if (ph.More != 0 && (ph.Jdi == 3 || ph.Jdi == 4)) {
-    if (!pcr::Find_Fmt("ff3", f)) return;
+    if (!pcr::Find_Fmt(J, "ff3", f)) return;
     J.Control.Max_dst(p) = f.f(0);
     J.Control.Max_Angle(p) = f.f(1);
     J.Reader.Bvs_Flag(p) = su::u_case(f.t(2));
     if (J.Reader.Bvs_Flag(p) == "BVS") {
-      if (!pcr::Find_Fmt("iif", f)) return;
+      if (!pcr::Find_Fmt(J, "iif", f)) return;
       J.Reader.N_Cations(p) = f.i(0);
       J.Reader.N_Anions(p) = f.i(1);
       J.Reader.Bvs_Tolerance(p) = f.f(2);
       if (J.Reader.N_Cations(p) < 0 || J.Reader.N_Cations(p) > 16 || J.Reader.N_Anions(p) < 0 || J.Reader.N_Anions(p) > 16) {
-        pcr::Content_Error({" Too many bond-valence species in phase " + i2(p) +
+        pcr::Content_Error(J, {" Too many bond-valence species in phase " + i2(p) +
                             " (at most 16 cations and 16 anions)"});
         return;
       }
-      if (!pcr::Find_Fmt("4444444444444444", f)) return;
+      if (!pcr::Find_Fmt(J, "4444444444444444", f)) return;
       for (int k = 1; k <= J.Reader.N_Cations(p); ++k) J.Reader.Cations(k, p) = f.t(k - 1);
-      if (!pcr::Find_Fmt("4444444444444444", f)) return;
+      if (!pcr::Find_Fmt(J, "4444444444444444", f)) return;
       for (int k = 1; k <= J.Reader.N_Anions(p); ++k) J.Reader.Anions(k, p) = f.t(k - 1);
     }
   }
   // Space-group line.
   std::string symbol, marker;
   for (;;) {
-    if (!pcr::Read_Line(line)) {
+    if (!pcr::Read_Line(J, line)) {
       J.Reader.Pcr_Error = 100;
       J.Reader.Pcr_Messages.push_back("  Error reading the space group symbol of phase " + i2(p));
       return;
     }
-    pcr::Debug_Echo(line);
+    pcr::Debug_Echo(J, line);
     const std::string l = pcr::Left(line.substr(0, 512));
     symbol = l.substr(0, 20);
     marker = l.size() > 20 ? l.substr(20, 10) : std::string();
@@ -335,7 +333,7 @@ void Read_Pcr_Phase(int p, int& nat) {
   symbol = fixfmt::trimmed(symbol);
   for (std::size_t k; (k = symbol.find("  ")) != std::string::npos;) symbol.erase(k, 1);
   const int ajbt = std::abs(ph.Jbt);
-  if (ajbt == 3) Apply_Hkl_File_Space_Group(p, symbol);
+  if (ajbt == 3) Apply_Hkl_File_Space_Group(J, p, symbol);
   if (ajbt == 2) {
     J.Control.Ias = 1;
     if (J.Control.Dum == 0) J.Control.Dum = 1;
@@ -361,7 +359,7 @@ void Read_Pcr_Phase(int p, int& nat) {
     }
     // An unknown symbol fails here rather than leaving an empty or stale group.
     if (sym::Symm_Error || hm.empty()) {
-      pcr::Content_Error({" Unknown space group: \"" + hm + "\" of phase " + i2(p) + " " +
+      pcr::Content_Error(J, {" Unknown space group: \"" + hm + "\" of phase " + i2(p) + " " +
                           fixfmt::trimmed(sym::Symm_Error_Text).substr(0, 80)});
       sym::init_err_symm();
       return;
@@ -371,7 +369,7 @@ void Read_Pcr_Phase(int p, int& nat) {
   J.Control.Space_Group_Symbol(p) = symbol;
   J.Reader.Cen_Lat_Factor_Sq(p) = 1;
   J.Reader.Cen_Lat_Factor(p) = 1.0;
-  Read_Pcr_Basis_Functions(p, symbol);
+  Read_Pcr_Basis_Functions(J, p, symbol);
 }
 
 namespace {
@@ -396,15 +394,15 @@ int matrix_code(const std::array<std::array<int, 3>, 3>& rot) {
 
 // The next line read directly; comment lines ("!" in column 1) before it are passed over and
 // kept with the stored lines when keep_comments.
-bool symmetry_line(int p, std::string& line, bool keep_comments) {
+bool symmetry_line(job::Refinement_Job& J, int p, std::string& line, bool keep_comments) {
   for (;;) {
-    if (!pcr::Read_Line(line)) {
-      pcr::Content_Error({" Error reading the symmetry operators of phase " + fixfmt::I(p, 2)});
+    if (!pcr::Read_Line(J, line)) {
+      pcr::Content_Error(J, {" Error reading the symmetry operators of phase " + fixfmt::I(p, 2)});
       return false;
     }
-    pcr::Debug_Echo(line);
+    pcr::Debug_Echo(J, line);
     if (!pcr::Starts_With(line, "!")) return true;
-    if (keep_comments) job::Job().Reader.Sym_Lines(p).push_back(line.substr(0, 256));
+    if (keep_comments) J.Reader.Sym_Lines(p).push_back(line.substr(0, 256));
   }
 }
 
@@ -423,10 +421,9 @@ Op_Matrix text_matrix(const std::string& line) {
 
 // The lines that follow an operator: basis functions (BASR, BASI) in basis mode, else the
 // displacement matrices of a |Jbt| = 15 phase and the magnetic matrices of a magnetic phase.
-bool read_operator_matrices(int p, bool basis, std::vector<Op_Matrix>& dep, std::vector<Op_Matrix>& mag,
+bool read_operator_matrices(job::Refinement_Job& J, int p, bool basis, std::vector<Op_Matrix>& dep, std::vector<Op_Matrix>& mag,
                             std::vector<std::vector<std::array<double, 3>>>& basr,
                             std::vector<std::vector<std::array<double, 3>>>& basi) {
-  auto& J = job::Job();
   const Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   const bool magnetic = is_magnetic(ph.Jbt);
   std::string line;
@@ -434,12 +431,12 @@ bool read_operator_matrices(int p, bool basis, std::vector<Op_Matrix>& dep, std:
     const int nb = ph.N_Bas;
     for (int k = 1; k <= std::abs(ph.MagMat); ++k)
       for (int part = 0; part < (ph.MagMat < 0 ? 2 : 1); ++part) {
-        if (!symmetry_line(p, line, false)) return false;
+        if (!symmetry_line(J, p, line, false)) return false;
         J.Reader.Sym_Lines(p).push_back(line.substr(0, 256));
         std::vector<double> v;
         const std::string text = line.size() > 4 ? line.substr(4) : std::string();
         if (pcr::Read_Reals(text, 3 * nb, v) < 3 * nb) {
-          pcr::Content_Error({std::string(part == 0 ? " Error Reading BASR!" : " Error Reading BASI!") +
+          pcr::Content_Error(J, {std::string(part == 0 ? " Error Reading BASR!" : " Error Reading BASI!") +
                               " ...less Basis Functions than asked. Phase: " + fixfmt::I(p, 2)});
           return false;
         }
@@ -454,12 +451,12 @@ bool read_operator_matrices(int p, bool basis, std::vector<Op_Matrix>& dep, std:
   for (int k = 0; k < ndep + nmag; ++k) {
     Op_Matrix m;
     if (ph.Isy < 0) {
-      if (!symmetry_line(p, line, true)) return false;
+      if (!symmetry_line(J, p, line, true)) return false;
       J.Reader.Sym_Lines(p).push_back(line.substr(0, 256));
       m = text_matrix(line);
     } else {
       Fields f;
-      if (!pcr::Find_Fmt("IIIIIIIIIF", f)) return false;
+      if (!pcr::Find_Fmt(J, "IIIIIIIIIF", f)) return false;
       for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) m.rot[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = f.i(3 * r + c);
       m.phase = f.f(9);
@@ -472,8 +469,7 @@ bool read_operator_matrices(int p, bool basis, std::vector<Op_Matrix>& dep, std:
 // Time-reversal symbols of a magnetic space group given by its symbol: one per operator, one
 // more for the inversion; each operator gets one magnetic matrix, its own rotation times the
 // symbol.
-void read_time_reversal(int p) {
-  auto& J = job::Job();
+void read_time_reversal(job::Refinement_Job& J, int p) {
   Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   ph.MagMat = 1;
   // Up to 49 symbols (48 operators and the inversion), 25 on a line: the lines are read until
@@ -481,10 +477,10 @@ void read_time_reversal(int p) {
   const int n = std::min(ph.Nsym + (ph.Cen != 1 ? 1 : 0), 49);
   for (int k = 0; k < n;) {
     Fields f;
-    if (!pcr::Find_Fmt(std::string(25, 'i'), f)) return;
+    if (!pcr::Find_Fmt(J, std::string(25, 'i'), f)) return;
     for (int i = 0; i < 25 && k < n; ++i, ++k) {
       if (f.i(i) == 0) {
-        pcr::Content_Error({" Error Reading time reversal symbols! ...please provide +1 or -1 for the first " +
+        pcr::Content_Error(J, {" Error Reading time reversal symbols! ...please provide +1 or -1 for the first " +
                             fixfmt::I(n, 2) + " symmetry operators"});
         return;
       }
@@ -502,8 +498,7 @@ void read_time_reversal(int p) {
 
 }  // namespace
 
-void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
-  auto& J = job::Job();
+void Read_Pcr_Basis_Functions(job::Refinement_Job& J, int p, const std::string& spg_symbol) {
   Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   const bool magnetic = is_magnetic(ph.Jbt);
   Fields f;
@@ -524,9 +519,9 @@ void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
       const auto& op = g.Ops[static_cast<std::size_t>(j)];
       const int code = rotation_code(op.Rotation, g.Hexagonal);
       if (j > 0 && nlat > 1) {
-        store_operator(p, code, op.Translation, lattice, nstored);
+        store_operator(J, p, code, op.Translation, lattice, nstored);
       } else {
-        store_operator(p, code, op.Translation, {}, nstored);
+        store_operator(J, p, code, op.Translation, {}, nstored);
       }
     }
     int kept = 0;
@@ -538,29 +533,29 @@ void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
     }
     ph.Nsym = kept;
     if ((std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15) && J.Reader.Mag_Symmetry_Below(p) == 1)
-      read_time_reversal(p);
+      read_time_reversal(J, p);
     return;
   }
   // Explicit operators.
   const int ajbt = std::abs(ph.Jbt);
   const bool basis = ph.Isy == -2 && magnetic;
   if (ajbt == 15) {
-    if (!pcr::Find_Fmt("iiiii", f)) return;
+    if (!pcr::Find_Fmt(J, "iiiii", f)) return;
     ph.DepMat = f.i(3);
     ph.MagMat = f.i(4);
   } else if (ph.Isy == -2) {
-    if (!pcr::Find_Fmt("iiiii", f)) return;
+    if (!pcr::Find_Fmt(J, "iiiii", f)) return;
     ph.MagMat = f.i(3);
     ph.N_Bas = f.i(4);
     Fields b;
-    if (!pcr::Find_Fmt("iiiiiiiiiiii", b)) return;
+    if (!pcr::Find_Fmt(J, "iiiiiiiiiiii", b)) return;
     if (ph.N_Bas < 0 || ph.N_Bas > 12) {
-      pcr::Content_Error({" Number of basis functions (N_Bas) outside 0 to 12 in phase " + i2(p)});
+      pcr::Content_Error(J, {" Number of basis functions (N_Bas) outside 0 to 12 in phase " + i2(p)});
       return;
     }
     for (int k = 0; k < ph.N_Bas; ++k) ph.Basis_Imag[static_cast<std::size_t>(k)] = b.i(k);
   } else {
-    if (!pcr::Find_Fmt("iiii", f)) return;
+    if (!pcr::Find_Fmt(J, "iiii", f)) return;
     ph.MagMat = f.i(3);
     ph.DepMat = 0;
   }
@@ -571,18 +566,18 @@ void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
     int total = std::abs(ph.MagMat);
     for (int q = 1; q < p; ++q) total += std::abs(J.Control.Phase_Flags(q).MagMat);
     if (total > 9) {
-      pcr::Content_Error({" Too many irreducible representations. Phase: " + i3(p)});
+      pcr::Content_Error(J, {" Too many irreducible representations. Phase: " + i3(p)});
       return;
     }
   }
   if (!magnetic) ph.MagMat = 0;
   if (ajbt != 15) ph.DepMat = 0;
   if (ph.MagMat > 8) {
-    pcr::Content_Error({" Too many magnetic rotation matrices in phase " + i2(p)});
+    pcr::Content_Error(J, {" Too many magnetic rotation matrices in phase " + i2(p)});
     return;
   }
   if (ph.DepMat > 8) {
-    pcr::Content_Error({" Too many atomic shifts rotation matrices in phase " + i2(p)});
+    pcr::Content_Error(J, {" Too many atomic shifts rotation matrices in phase " + i2(p)});
     return;
   }
   if (ph.MagMat < 0 && !basis) ph.MagMat = 0;
@@ -611,13 +606,13 @@ void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
     std::array<double, 3> tr{};
     if (ph.Isy < 0) {
       for (;;) {
-        if (!pcr::Read_Line(line)) {
-          pcr::Content_Error({" Error reading the symmetry operators of phase " + i2(p)});
+        if (!pcr::Read_Line(J, line)) {
+          pcr::Content_Error(J, {" Error reading the symmetry operators of phase " + i2(p)});
           return;
         }
         if (!pcr::Starts_With(line, "!")) break;
       }
-      pcr::Debug_Echo(line);
+      pcr::Debug_Echo(J, line);
       J.Reader.Sym_Lines(p).push_back(line.substr(0, 256));
       if (j == 1 && (pcr::Starts_With(line, "gen") || pcr::Starts_With(line, "GEN")))
         generators = true;
@@ -625,14 +620,14 @@ void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
       sym::init_err_symm();
       sym::read_xsym(op, 1, rot, tr);
       if (sym::Symm_Error) {
-        pcr::Content_Error({" Wrong symmetry operator: " + pcr::Trim(op).substr(0, 60) +
+        pcr::Content_Error(J, {" Wrong symmetry operator: " + pcr::Trim(op).substr(0, 60) +
                             " in phase " + i2(p)});
         sym::init_err_symm();
         return;
       }
       texts.push_back(pcr::Trim(op).substr(0, 80));
     } else {
-      if (!pcr::Find_Fmt("iiifiiifiiif", f)) return;
+      if (!pcr::Find_Fmt(J, "iiifiiifiiif", f)) return;
       for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c)
           rot[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = f.i(4 * r + c);
@@ -644,9 +639,9 @@ void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
     }
     std::vector<Op_Matrix> dep, mag;
     std::vector<std::vector<std::array<double, 3>>> basr, basi;
-    if (!read_operator_matrices(p, basis, dep, mag, basr, basi)) return;
+    if (!read_operator_matrices(J, p, basis, dep, mag, basr, basi)) return;
     const int before = nstored;
-    if (store_operator(p, rotation_code(rot, hexagonal), tr, j > 1 ? lattice : decltype(lattice){},
+    if (store_operator(J, p, rotation_code(rot, hexagonal), tr, j > 1 ? lattice : decltype(lattice){},
                        nstored) && nstored > before) {
       Phase_Model_Data_Type& md = J.Control.Phase_Model_Data(p);
       const auto at = static_cast<std::size_t>(nstored - 1);
@@ -665,7 +660,7 @@ void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
   sym::Set_SpaceGroup(spg_symbol, J.Control.Phase_Space_Groups(p), &texts, static_cast<int>(texts.size()),
                       generators ? "GEN" : "FIX");
   if (sym::Symm_Error) {
-    pcr::Content_Error({" The symmetry operators of phase " + i2(p) + " give no space group: " +
+    pcr::Content_Error(J, {" The symmetry operators of phase " + i2(p) + " give no space group: " +
                         fixfmt::trimmed(sym::Symm_Error_Text).substr(0, 80)});
     sym::init_err_symm();
     return;

@@ -40,8 +40,7 @@ std::vector<std::string> words_of(std::string_view s) {
 }
 
 // CONTENT pairs (symbol, count) from column 8 of the line as written.
-void content_line(int p, const std::string& line) {
-  auto& J = job::Job();
+void content_line(job::Refinement_Job& J, int p, const std::string& line) {
   const std::vector<std::string> w = words_of(line.size() > 7 ? std::string_view(line).substr(7) : std::string_view{});
   std::array<Content_Entry, Max_Content_Species> entries{};
   for (int k = 0; k < Max_Content_Species; ++k) {
@@ -75,8 +74,7 @@ void content_line(int p, const std::string& line) {
 }
 
 // Set number of the phase's MAGDOM lines: one after the last earlier phase that has a set.
-int domain_set_number(int p) {
-  auto& J = job::Job();
+int domain_set_number(job::Refinement_Job& J, int p) {
   for (int q = p - 1; q >= 1; --q)
     if (J.Control.Phase_Flags(q).Mag_Dom_Index != 0) return J.Control.Phase_Flags(q).Mag_Dom_Index + 1;
   return 1;
@@ -90,9 +88,8 @@ double operator_phase(std::string_view text) {
   return pcr::Read_Reals(text.substr(c + 1), 1, v) == 1 ? v[0] : 0.0;
 }
 
-bool magdom_line(int p, const std::string& u) {
-  auto& J = job::Job();
-  const int s = domain_set_number(p);
+bool magdom_line(job::Refinement_Job& J, int p, const std::string& u) {
+  const int s = domain_set_number(J, p);
   if (s > Max_Magnetic_Domain_Sets) return true;  // stored only
   Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   Magnetic_Domain_Set& set = J.Control.Magnetic_Domain_Sets(s);
@@ -131,27 +128,26 @@ bool magdom_line(int p, const std::string& u) {
   std::vector<double> v;
   const int want = set.Chiral ? 4 : 2;
   if (pcr::Read_Reals(rest, want, v) != want) {
-    pcr::Content_Error({" Error reading population of magnetic domains. Phase: " + i3(p)});
+    pcr::Content_Error(J, {" Error reading population of magnetic domains. Phase: " + i3(p)});
     return false;
   }
   if (set.Chiral) {
     set.Population(1, n) = v[0];
     set.Population(2, n) = v[1];
-    set.Code(1, n) = pcr::Code_Word(v[2]);
-    set.Code(2, n) = pcr::Code_Word(v[3]);
+    set.Code(1, n) = pcr::Code_Word(J, v[2]);
+    set.Code(2, n) = pcr::Code_Word(J, v[3]);
   } else {
     set.Population(1, n) = v[0];
-    set.Code(1, n) = pcr::Code_Word(v[1]);
+    set.Code(1, n) = pcr::Code_Word(J, v[1]);
   }
   return true;
 }
 
 }  // namespace
 
-void Interpret_Phase_Command(int p, const std::string& line) {
-  auto& J = job::Job();
+void Interpret_Phase_Command(job::Refinement_Job& J, int p, const std::string& line) {
   const std::string u = KSX_String_Utilities::u_case(pcr::Left(line));
-  if (u.find("CONTENT") != npos) content_line(p, line);
+  if (u.find("CONTENT") != npos) content_line(J, p, line);
   static constexpr const char* const layers[3] = {"LAYER_A", "LAYER_B", "LAYER_C"};
   for (int axis = 1; axis <= 3; ++axis) {
     const std::size_t at = u.find(layers[axis - 1]);
@@ -162,7 +158,7 @@ void Interpret_Phase_Command(int p, const std::string& line) {
     const std::string first = pcr::Word(rest, 0);
     // The order of the enlarged cell is a positive whole number.
     if (!pcr::Read_Int(rest, order) || first.find_first_of(".EDed") != npos || order < 1) {
-      pcr::Content_Error({" Error reading the order of the supercell in layered structure. Phase: " + i3(p)});
+      pcr::Content_Error(J, {" Error reading the order of the supercell in layered structure. Phase: " + i3(p)});
       return;
     }
     J.Reflections.Layer_Order(p) = order;
@@ -175,12 +171,11 @@ void Interpret_Phase_Command(int p, const std::string& line) {
   } else if (u.find("SAVE_MAG_STRF") != npos) {
     J.Reader.Save_Mag_Strf(p) = 1;
   } else if (u.find("MAGDOM") != npos) {
-    magdom_line(p, u);
+    magdom_line(J, p, u);
   }
 }
 
-void Apply_Hkl_File_Commands(int p) {
-  auto& J = job::Job();
+void Apply_Hkl_File_Commands(job::Refinement_Job& J, int p) {
   for (int i = 1; i <= J.Control.Phase_Command_Count(p) && i <= Max_Command_Lines; ++i) {
     const std::string& l = J.Control.Phase_Command_Lines(i, p);
     const std::string u = KSX_String_Utilities::u_case(pcr::Left(l));
@@ -191,7 +186,7 @@ void Apply_Hkl_File_Commands(int p) {
     const std::size_t blank = t.find_last_of(" \t");
     const std::string name = blank == npos ? t : t.substr(blank + 1);
     if (pat < 1 || pat > NPATT) {
-      pcr::Content_Error({" Wrong pattern number in FILE_HKL command of Phase: " + i3(p)});
+      pcr::Content_Error(J, {" Wrong pattern number in FILE_HKL command of Phase: " + i3(p)});
       return;
     }
     J.Control.File_Hkl_Names(p, pat) = name;
@@ -210,8 +205,7 @@ std::string Hkl_File_Header(const std::string& name, const std::string& checking
   return line.substr(0, 512);
 }
 
-void Apply_Hkl_File_Space_Group(int p, std::string& symbol) {
-  auto& J = job::Job();
+void Apply_Hkl_File_Space_Group(job::Refinement_Job& J, int p, std::string& symbol) {
   // The symbol without the word that marks a Hall symbol: the files hold it without that word.
   std::string own = pcr::Trim(symbol);
   if (KSX_String_Utilities::u_case(own.substr(0, 4)) == "HALL") own = pcr::Trim(own.substr(4));

@@ -28,7 +28,7 @@ std::string_view after(std::string_view s, std::size_t pos, std::size_t n) {
 }
 
 // One DLIM entry: "DLIM" at pos, then the pattern number and the limit.
-void dlim_entry(int phase, std::string_view line, std::size_t pos) {
+void dlim_entry(job::Refinement_Job& J, int phase, std::string_view line, std::size_t pos) {
   const std::string_view text = after(line, pos, 4);
   std::vector<double> v;
   const bool ok = pcr::Read_Reals(text, 2, v) == 2 && std::fabs(v[0]) < 1.0e9 &&
@@ -40,15 +40,15 @@ void dlim_entry(int phase, std::string_view line, std::size_t pos) {
     Write_Message(" => W A R N I N G: Dlim not applied!");
     return;
   }
-  if (n_pat >= 1 && n_pat <= NPATT) job::Job().Control.Dlim(n_pat, phase) = dlim;
+  if (n_pat >= 1 && n_pat <= NPATT) J.Control.Dlim(n_pat, phase) = dlim;
 }
 
 // Every DLIM entry of a text: the first at first_pos, each further one searched from the
 // second character after the previous keyword's last letter.
-void dlim_entries(int phase, std::string_view line, std::size_t first_pos) {
+void dlim_entries(job::Refinement_Job& J, int phase, std::string_view line, std::size_t first_pos) {
   std::size_t pos = first_pos;
   while (pos != npos) {
-    dlim_entry(phase, line, pos);
+    dlim_entry(J, phase, line, pos);
     pos = line.find("DLIM", pos + 5);
   }
 }
@@ -104,8 +104,8 @@ std::vector<std::string> words_from(std::string_view line, std::size_t column, i
   return words;
 }
 
-void name_line(int phase, Phase_Command_State& st) {
-  const std::string& line = job::Job().Control.Phase_Name(phase);
+void name_line(job::Refinement_Job& J, int phase, Phase_Command_State& st) {
+  const std::string& line = J.Control.Phase_Name(phase);
   const std::size_t v = line.find("VARY");
   const std::size_t f = line.find("FIX");
   if (v != npos) {
@@ -134,8 +134,7 @@ void name_line(int phase, Phase_Command_State& st) {
 }
 
 // SAME: the pairs, the stored line without minus signs, one new number per pair.
-void same_line(int phase, int i, std::string_view line, Phase_Command_State& st) {
-  auto& J = job::Job();
+void same_line(job::Refinement_Job& J, int phase, int i, std::string_view line, Phase_Command_State& st) {
   st.same_words = words_from(line, 10, Max_Same_Words, 12);
   std::string& stored = J.Control.Phase_Command_Lines(i, phase);
   const std::size_t last = stored.find_last_not_of(' ');
@@ -150,15 +149,14 @@ void same_line(int phase, int i, std::string_view line, Phase_Command_State& st)
 
 }  // namespace
 
-void Read_Phase_Name_Dlim(int phase) {
-  const std::string& name = job::Job().Control.Phase_Name(phase);
-  dlim_entries(phase, name, name.find("DLIM"));
+void Read_Phase_Name_Dlim(job::Refinement_Job& J, int phase) {
+  const std::string& name = J.Control.Phase_Name(phase);
+  dlim_entries(J, phase, name, name.find("DLIM"));
 }
 
-void Build_Phase_Command_State(int phase, Phase_Command_State& state) {
-  auto& J = job::Job();
+void Build_Phase_Command_State(job::Refinement_Job& J, int phase, Phase_Command_State& state) {
   state = Phase_Command_State{};
-  name_line(phase, state);
+  name_line(J, phase, state);
   const Label_Lists vary{&state.vary_xyz_labels, &state.vary_x_labels, &state.vary_y_labels,
                          &state.vary_z_labels, &state.vary_b_labels};
   const Label_Lists fix{&state.fix_xyz_labels, &state.fix_x_labels, &state.fix_y_labels,
@@ -167,10 +165,10 @@ void Build_Phase_Command_State(int phase, Phase_Command_State& state) {
     const std::string line(left_adjusted(J.Control.Phase_Command_Lines(i, phase)));
     const std::string key = fixfmt::pad(line.substr(0, std::min<std::size_t>(line.size(), 4)), 4);
     if (key == "DLIM") {
-      dlim_entry(phase, line, 0);
+      dlim_entry(J, phase, line, 0);
       if (line.size() > 5) {
         const std::size_t next = line.find("DLIM", 5);
-        if (next != npos) dlim_entries(phase, line, next);
+        if (next != npos) dlim_entries(J, phase, line, next);
       }
     } else if (key == "VARY") {
       vary_fix_line(line, state.vary_xyz, state.vary_b, state.vary_cell, &state.mult_xyz,
@@ -178,7 +176,7 @@ void Build_Phase_Command_State(int phase, Phase_Command_State& state) {
     } else if (key == "FIX_") {
       state.fix_species = words_from(line, 8, Max_Fix_Species, 4);
     } else if (key == "SAME") {
-      same_line(phase, i, line, state);
+      same_line(J, phase, i, line, state);
     } else if (key == "FIX ") {
       vary_fix_line(line, state.fix_xyz, state.fix_b, state.fix_cell, nullptr, nullptr, fix);
     }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tavrel::job { struct Refinement_Job; }
+
 namespace tavrel {
 
 // Longest label list and word lists of the commands; the surplus is ignored.
@@ -28,9 +30,9 @@ struct Phase_Command_State {
 };
 
 // The DLIM entries of the phase name line (stored in Dlim).
-void Read_Phase_Name_Dlim(int phase);
+void Read_Phase_Name_Dlim(job::Refinement_Job& J, int phase);
 // The state of a phase from its name line and command lines (also their DLIM entries and the
 // numbers of the SAME pairs; SAME lines lose their minus signs in the stored command lines).
-void Build_Phase_Command_State(int phase, Phase_Command_State& state);
+void Build_Phase_Command_State(job::Refinement_Job& J, int phase, Phase_Command_State& state);
 
 }  // namespace tavrel

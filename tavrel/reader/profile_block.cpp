@@ -22,20 +22,21 @@ namespace {
 
 // The block being read: phase P in pattern N, and its values and codes by slot.
 struct Block {
+  job::Refinement_Job& J;
   int P = 1, N = 1;
-  double& val(int slot) const { return job::Job().Control.Phase_Pattern_Params.Value(P, slot, N); }
-  double& code(int slot) const { return job::Job().Control.Phase_Pattern_Params.Code(P, slot, N); }
+  double& val(int slot) const { return J.Control.Phase_Pattern_Params.Value(P, slot, N); }
+  double& code(int slot) const { return J.Control.Phase_Pattern_Params.Code(P, slot, N); }
 };
 
 // Values of the listed slots from one line, their codes from the next line.
-bool read_pair(const Block& b, const std::vector<int>& slots, std::size_t fields = 0) {
+bool read_pair(job::Refinement_Job& J, const Block& b, const std::vector<int>& slots, std::size_t fields = 0) {
   if (fields == 0) fields = slots.size();
   const std::string t(fields, 'f');
   Fields f;
-  if (!pcr::Find_Fmt(t, f)) return false;
+  if (!pcr::Find_Fmt(J, t, f)) return false;
   for (std::size_t k = 0; k < slots.size(); ++k) b.val(slots[k]) = f.f(static_cast<int>(k));
-  if (!pcr::Find_Fmt(t, f)) return false;
-  for (std::size_t k = 0; k < slots.size(); ++k) b.code(slots[k]) = pcr::Code_Word(f.f(static_cast<int>(k)));
+  if (!pcr::Find_Fmt(J, t, f)) return false;
+  for (std::size_t k = 0; k < slots.size(); ++k) b.code(slots[k]) = pcr::Code_Word(J, f.f(static_cast<int>(k)));
   return true;
 }
 
@@ -45,11 +46,11 @@ std::vector<int> run(int first, int n) {
   return s;
 }
 
-bool read_run(const Block& b, int first, int n) { return read_pair(b, run(first, n)); }
+bool read_run(job::Refinement_Job& J, const Block& b, int first, int n) { return read_pair(J, b, run(first, n)); }
 
-bool read_axis(const Block& b, ksx::Array<double, 2>& axis) {
+bool read_axis(job::Refinement_Job& J, const Block& b, ksx::Array<double, 2>& axis) {
   Fields f;
-  if (!pcr::Find_Fmt("fff", f)) return false;
+  if (!pcr::Find_Fmt(J, "fff", f)) return false;
   for (int c = 1; c <= 3; ++c) axis(c, b.P) = f.f(c - 1);
   return true;
 }
@@ -69,8 +70,7 @@ std::vector<int> strain_pairs(int e, int s) {
   }
 }
 
-bool read_size_strain(const Block& b) {
-  auto& J = job::Job();
+bool read_size_strain(job::Refinement_Job& J, const Block& b) {
   const int Z = J.Control.Phase_Flags(b.P).Size_Model;
   const int E = J.Reader.IstrainModel(b.P);
   const int S = J.Control.Phase_Flags(b.P).Str;
@@ -78,66 +78,65 @@ bool read_size_strain(const Block& b) {
   // A.
   if (S <= 1 || S == 4) {
     if (std::abs(Z) == 1) {
-      if (!read_axis(b, J.Reader.Size_Axis)) return false;
+      if (!read_axis(J, b, J.Reader.Size_Axis)) return false;
     } else if (Z >= -9 && Z <= -2) {
       J.Reader.N_Plain_Size_Cond(b.P) = 0;
       for (int i = 1; i <= -Z; ++i) {
-        if (!pcr::Find_Fmt("iiiiiiiiff", f)) return false;
+        if (!pcr::Find_Fmt(J, "iiiiiiiiff", f)) return false;
         for (int c = 1; c <= 8; ++c) J.Reader.Size_Conditions(c, i, b.P) = f.i(c - 1);
         b.val(50 + i) = f.f(8);
-        b.code(50 + i) = pcr::Code_Word(f.f(9));
+        b.code(50 + i) = pcr::Code_Word(J, f.f(9));
         if (f.i(3) == 0 && f.i(4) == 0 && f.i(5) == 0) ++J.Reader.N_Plain_Size_Cond(b.P);
       }
     } else if (std::abs(Z) >= 15 && Z != 30) {
-      if (!read_run(b, 51, 6)) return false;
+      if (!read_run(J, b, 51, 6)) return false;
       const int az = std::abs(Z);
       if (az == 15 || az == 16 || az == 21)
-        if (!read_run(b, 57, 3)) return false;
+        if (!read_run(J, b, 57, 3)) return false;
     }
     if (S == 0) {
       if (E == 7) {
-        if (!read_axis(b, J.Reader.Strain_Axis)) return false;
+        if (!read_axis(J, b, J.Reader.Strain_Axis)) return false;
       } else if (E > 8) {
-        if (!read_run(b, 21, 5)) return false;
+        if (!read_run(J, b, 21, 5)) return false;
       }
     }
   }
   // B.
   if (S == 2 || Z == 30)
-    if (!read_run(b, 51, 6)) return false;
+    if (!read_run(J, b, 51, 6)) return false;
   // C.
   if (std::abs(S) == 1 || S == 4) {
     if (E == 0) {
-      if (!read_run(b, 21, 6) || !read_run(b, 27, 6)) return false;
+      if (!read_run(J, b, 21, 6) || !read_run(J, b, 27, 6)) return false;
     } else {
       if (S == -1)
-        if (!read_run(b, 51, 6)) return false;
+        if (!read_run(J, b, 51, 6)) return false;
       int slot = 18;
       for (int n : strain_pairs(E, S)) {
-        if (!read_run(b, slot, n)) return false;
+        if (!read_run(J, b, slot, n)) return false;
         slot += n;
       }
     }
   } else if (S == 3) {
-    if (!read_run(b, 51, 6) || !read_run(b, 21, 6) || !read_run(b, 27, 6)) return false;
+    if (!read_run(J, b, 51, 6) || !read_run(J, b, 21, 6) || !read_run(J, b, 27, 6)) return false;
   }
   // D.
   if (E != 0 && J.Control.Phase_Npr(b.P, b.N) >= 7) {
-    if (!pcr::Find_Fmt("ff", f)) return false;
+    if (!pcr::Find_Fmt(J, "ff", f)) return false;
     b.val(33) = f.f(0);
-    b.code(33) = pcr::Code_Word(f.f(1));
+    b.code(33) = pcr::Code_Word(J, f.f(1));
   }
   return true;
 }
 
-bool read_shift_lines(const Block& b) {
-  auto& J = job::Job();
+bool read_shift_lines(job::Refinement_Job& J, const Block& b) {
   Fields f;
-  if (!pcr::Find_Fmt("fffi", f)) return false;
+  if (!pcr::Find_Fmt(J, "fffi", f)) return false;
   for (int k = 0; k < 3; ++k) b.val(38 + k) = f.f(k);
   J.Control.ModS(b.P) = f.i(3);
-  if (!pcr::Find_Fmt("fff", f)) return false;
-  for (int k = 0; k < 3; ++k) b.code(38 + k) = pcr::Code_Word(f.f(k));
+  if (!pcr::Find_Fmt(J, "fff", f)) return false;
+  for (int k = 0; k < 3; ++k) b.code(38 + k) = pcr::Code_Word(J, f.f(k));
   const int m = J.Control.ModS(b.P);
   struct Rows {
     int quad;
@@ -154,28 +153,28 @@ bool read_shift_lines(const Block& b) {
       default: return {0, {}};
     }
   };
-  if (std::abs(m) == 1) return read_axis(b, J.Reader.Shift_Axis);
+  if (std::abs(m) == 1) return read_axis(J, b, J.Reader.Shift_Axis);
   if (m == -102 || (m >= 101 && m <= 114)) {
     const Rows r = laue_rows(m);
-    if (!read_run(b, 64, r.quad)) return false;
+    if (!read_run(J, b, 64, r.quad)) return false;
     int slot = 70;
     for (int n : r.quart) {
-      if (!read_run(b, slot, n)) return false;
+      if (!read_run(J, b, slot, n)) return false;
       slot += n;
     }
     return true;
   }
   if (m >= -10 && m <= -2) {
     for (int i = 1; i <= -m; ++i) {
-      if (!pcr::Find_Fmt("iiiiiff", f)) return false;
+      if (!pcr::Find_Fmt(J, "iiiiiff", f)) return false;
       for (int c = 1; c <= 5; ++c) J.Reader.Shift_Conditions(c, i, b.P) = f.i(c - 1);
       b.val(63 + i) = f.f(5);
-      b.code(63 + i) = pcr::Code_Word(f.f(6));
+      b.code(63 + i) = pcr::Code_Word(J, f.f(6));
     }
     return true;
   }
   if (m < -10) {
-    pcr::Content_Error({" Too many shift conditions! "});
+    pcr::Content_Error(J, {" Too many shift conditions! "});
     return false;
   }
   return true;
@@ -187,11 +186,10 @@ double q_of(const Block& b, const double* hkl) {
          b.val(11) * h * k;
 }
 
-bool cell_setup(const Block& b) {
-  auto& J = job::Job();
+bool cell_setup(job::Refinement_Job& J, const Block& b) {
   for (int c = 1; c <= 6; ++c) J.Control.Cell_Work(c) = b.val(5 + c);
   if (!Set_Phase_Cell(b.P, b.N)) {
-    pcr::Content_Error({" The cell of phase " + fixfmt::I(b.P, 2) + " for pattern " +
+    pcr::Content_Error(J, {" The cell of phase " + fixfmt::I(b.P, 2) + " for pattern " +
                         fixfmt::I(b.N, 2) + " cannot be set up (singular metric)"});
     return false;
   }
@@ -215,34 +213,32 @@ bool cell_setup(const Block& b) {
 }
 
 // The cell line (with Cell_Info) and its codes.
-bool read_cell_lines(const Block& b) {
-  auto& J = job::Job();
+bool read_cell_lines(job::Refinement_Job& J, const Block& b) {
   const int p = b.P, n = b.N;
   Fields f;
-  if (!pcr::Find_Fmt("ffffff", f)) return false;
+  if (!pcr::Find_Fmt(J, "ffffff", f)) return false;
   for (int k = 0; k < 6; ++k) {
     b.val(6 + k) = f.f(k);
     J.Control.Cell_Constants(p, k + 1, n) = f.f(k);
   }
   const std::size_t hash = f.Line.find('#');
   if (hash != std::string::npos && n == 1) J.Reader.Cell_Info(p) = f.Line.substr(hash, 80);
-  if (std::abs(J.Control.Phase_Flags(p).Jbt) == 3) Apply_Hkl_File_Cell(p, n);
+  if (std::abs(J.Control.Phase_Flags(p).Jbt) == 3) Apply_Hkl_File_Cell(J, p, n);
   // Missing fields read as 0: a cell without edges or angles cannot be set up.
   if (b.val(6) <= 0.0 || b.val(7) <= 0.0 || b.val(8) <= 0.0 || b.val(9) <= 0.0 || b.val(10) <= 0.0 ||
       b.val(11) <= 0.0 || b.val(9) >= 180.0 || b.val(10) >= 180.0 || b.val(11) >= 180.0) {
-    pcr::Content_Error({" Wrong cell parameters of phase " + fixfmt::I(b.P, 2) + " for pattern " +
+    pcr::Content_Error(J, {" Wrong cell parameters of phase " + fixfmt::I(b.P, 2) + " for pattern " +
                         fixfmt::I(b.N, 2) + ": edges must be positive, angles between 0 and 180"});
     return false;
   }
-  if (!pcr::Find_Fmt("ffffff", f)) return false;
-  for (int k = 0; k < 6; ++k) b.code(6 + k) = pcr::Code_Word(f.f(k));
+  if (!pcr::Find_Fmt(J, "ffffff", f)) return false;
+  for (int k = 0; k < 6; ++k) b.code(6 + k) = pcr::Code_Word(J, f.f(k));
   return true;
 }
 
 }  // namespace
 
-void Apply_Hkl_File_Cell(int p, int n) {
-  auto& J = job::Job();
+void Apply_Hkl_File_Cell(job::Refinement_Job& J, int p, int n) {
   const std::string name = pcr::Trim(J.Control.File_Hkl_Names(p, n));
   if (name.empty()) return;
   const std::string line = Hkl_File_Header(name, "cell parameters");
@@ -262,14 +258,13 @@ void Apply_Hkl_File_Cell(int p, int n) {
 namespace {
 
 // Rows 1 to 7 of the powder form.
-bool read_powder_head(const Block& b) {
-  auto& J = job::Job();
+bool read_powder_head(job::Refinement_Job& J, const Block& b) {
   const int p = b.P, n = b.N;
   Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   const int npr = J.Control.Phase_Npr(p, n);
   Fields f;
   // Row 1.
-  if (!pcr::Find_Fmt("ffffffi", f)) return false;
+  if (!pcr::Find_Fmt(J, "ffffffi", f)) return false;
   b.val(1) = f.f(0);
   b.val(17) = f.f(1);
   b.val(2) = f.f(2);
@@ -280,15 +275,15 @@ bool read_powder_head(const Block& b) {
   ph.Strain_Model = f.i(6);
   if (npr < 4 || npr == 7) b.val(17) = 0.0;
   else if (npr == 5) b.val(17) = std::max(b.val(17), 1.0e-5);
-  if (!pcr::Find_Fmt("ffffff", f)) return false;
+  if (!pcr::Find_Fmt(J, "ffffff", f)) return false;
   const int c1[6] = {1, 17, 2, 18, 19, 20};
-  for (int k = 0; k < 6; ++k) b.code(c1[k]) = pcr::Code_Word(f.f(k));
+  for (int k = 0; k < 6; ++k) b.code(c1[k]) = pcr::Code_Word(J, f.f(k));
   if (npr < 4)
     for (int s : {17, 18, 19, 20}) b.code(s) = 0.0;
   // Row 3.
   if (std::abs(ph.Jbt) == 2 && J.Control.Uni(n) == 1) b.val(17) = b.code(17) = 0.0;
   // Row 4.
-  if (!pcr::Find_Fmt("fffffffi", f)) return false;
+  if (!pcr::Find_Fmt(J, "fffffffi", f)) return false;
   const int w[7] = {3, 4, 5, 15, 16, 34, 51};
   double sum = 0.0;
   for (int k = 0; k < 7; ++k) {
@@ -297,35 +292,35 @@ bool read_powder_head(const Block& b) {
   }
   ph.Size_Model = f.i(7);
   if (sum < 1.0e-6 && J.Control.Res(n) == 0) {
-    pcr::Content_Error({" Zero half-width parameters for phase" + fixfmt::I(p, 2) +
+    pcr::Content_Error(J, {" Zero half-width parameters for phase" + fixfmt::I(p, 2) +
                             " and NO resolution-file provided! ",
                         " Please provide a resolution file (Res/=0) or give appropriate values "
                         "for U,V,W,X,Y .."});
     return false;
   }
-  if (!pcr::Find_Fmt("fffffff", f)) return false;
-  for (int k = 0; k < 7; ++k) b.code(w[k]) = pcr::Code_Word(f.f(k));
+  if (!pcr::Find_Fmt(J, "fffffff", f)) return false;
+  for (int k = 0; k < 7; ++k) b.code(w[k]) = pcr::Code_Word(J, f.f(k));
   // Row 5.
   if (npr == 11 || J.Control.Uni(n) == 1)
-    if (!read_run(b, 46, 5)) return false;
+    if (!read_run(J, b, 46, 5)) return false;
   // Row 6.
-  if (!read_cell_lines(b)) return false;
+  if (!read_cell_lines(J, b)) return false;
   // Row 7.
   if (npr == 7) {
-    if (!read_pair(b, {12, 13, 14, 35, 36, 37, 41, 42})) return false;
+    if (!read_pair(J, b, {12, 13, 14, 35, 36, 37, 41, 42})) return false;
     if (J.Control.Uni(n) == 1)
       for (int s : {14, 35, 36, 37, 41, 42}) b.val(s) = b.code(s) = 0.0;
   } else {
-    if (!read_pair(b, {12, 13, 14, 35, 36, 37})) return false;
+    if (!read_pair(J, b, {12, 13, 14, 35, 36, 37})) return false;
   }
   if (J.Control.Uni(n) == 1 && npr == 10)
-    if (!read_pair(b, {60, 61, 62, 63}, 6)) return false;
+    if (!read_pair(J, b, {60, 61, 62, 63}, 6)) return false;
   if (J.Control.Ph_Shift(p, n) != 0)
-    if (!read_run(b, 95, 3)) return false;
+    if (!read_run(J, b, 95, 3)) return false;
   if (J.Control.Nor(n) == 1) {
     if (b.val(12) < 1.0e-5) b.val(12) = 1.0;
   } else if (J.Control.Nor(n) == 2 || J.Control.Nor(n) == 3) {
-    if (!pcr::Find_Fmt("ii", f)) return false;
+    if (!pcr::Find_Fmt(J, "ii", f)) return false;
     J.Reader.Naxes(p, n) = f.i(0);
     J.Reader.N_Int_Steps(p, n) = f.i(1);
     if (J.Reader.N_Int_Steps(p, n) == 0 && J.Control.Nor(n) == 3) J.Reader.N_Int_Steps(p, n) = 20;
@@ -335,12 +330,12 @@ bool read_powder_head(const Block& b) {
       return false;
     }
     for (int m = 1; m <= J.Reader.Naxes(p, n); ++m) {
-      if (!pcr::Find_Fmt("fffffff", f)) return false;
+      if (!pcr::Find_Fmt(J, "fffffff", f)) return false;
       for (int c = 1; c <= 3; ++c) J.Reader.Pref_Axis(p, n, m, c) = f.f(c - 1);
       b.val(83 + 2 * m) = f.f(3);
-      b.code(83 + 2 * m) = pcr::Code_Word(f.f(4));
+      b.code(83 + 2 * m) = pcr::Code_Word(J, f.f(4));
       b.val(84 + 2 * m) = f.f(5);
-      b.code(84 + 2 * m) = pcr::Code_Word(f.f(6));
+      b.code(84 + 2 * m) = pcr::Code_Word(J, f.f(6));
       if (b.val(83 + 2 * m) < 1.0e-5) b.val(83 + 2 * m) = 1.0;
     }
     if (J.Reader.Naxes(p, n) >= 1) b.code(84 + 2 * J.Reader.Naxes(p, n)) = 0.0;
@@ -350,8 +345,7 @@ bool read_powder_head(const Block& b) {
 
 // Rows 1 to 7 of the integrated form: scale factors or domain fractions, extinction, cell
 // (not refined) and the x-Lambda/2 line.
-bool read_integrated_head(const Block& b) {
-  auto& J = job::Job();
+bool read_integrated_head(job::Refinement_Job& J, const Block& b) {
   const int p = b.P, n = b.N;
   Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   const int npr = J.Control.Phase_Npr(p, n);
@@ -361,98 +355,96 @@ bool read_integrated_head(const Block& b) {
   ph.Strain_Model = 0;
   const std::vector<int> first{1, 2, 3, 4, 5, 12};
   if (ph.N_Domains == 0) {
-    if (!pcr::Find_Fmt("ffffffi", f)) return false;
+    if (!pcr::Find_Fmt(J, "ffffffi", f)) return false;
     J.Control.Num_ScaleFact(p, n) = f.i(6);
   } else {
-    if (!pcr::Find_Fmt("ffffff", f)) return false;
+    if (!pcr::Find_Fmt(J, "ffffff", f)) return false;
   }
   for (int k = 0; k < 6; ++k) b.val(first[static_cast<std::size_t>(k)]) = f.f(k);
-  if (!pcr::Find_Fmt("ffffff", f)) return false;
-  for (int k = 0; k < 6; ++k) b.code(first[static_cast<std::size_t>(k)]) = pcr::Code_Word(f.f(k));
+  if (!pcr::Find_Fmt(J, "ffffff", f)) return false;
+  for (int k = 0; k < 6; ++k) b.code(first[static_cast<std::size_t>(k)]) = pcr::Code_Word(J, f.f(k));
   const int nsf = ph.N_Domains == 0 ? J.Control.Num_ScaleFact(p, n) : 0;
   const int dom = ph.N_Domains;
   if (nsf > 6 || (dom > 6 && irf4)) {
-    if (!read_run(b, 20, 6)) return false;
+    if (!read_run(J, b, 20, 6)) return false;
     if (nsf > 12 || dom > 12) {
-      if (!read_run(b, 26, 6)) return false;
+      if (!read_run(J, b, 26, 6)) return false;
       if (nsf > 18 || dom > 18)
-        if (!read_pair(b, {32, 33, 34, 36, 37, 38})) return false;
+        if (!read_pair(J, b, {32, 33, 34, 36, 37, 38})) return false;
     }
   }
   if (std::abs(ph.Jbt) == 2 && J.Control.Uni(n) == 1) b.val(17) = b.code(17) = 0.0;
   ph.Size_Model = 0;
-  if (!pcr::Find_Fmt("fffffffi", f)) return false;
+  if (!pcr::Find_Fmt(J, "fffffffi", f)) return false;
   for (int k = 0; k < 7; ++k) b.val(13 + k) = f.f(k);
   ph.Ext_Model = f.i(7);
-  if (!pcr::Find_Fmt("fffffff", f)) return false;
-  for (int k = 0; k < 7; ++k) b.code(13 + k) = pcr::Code_Word(f.f(k));
+  if (!pcr::Find_Fmt(J, "fffffff", f)) return false;
+  for (int k = 0; k < 7; ++k) b.code(13 + k) = pcr::Code_Word(J, f.f(k));
   if (std::abs(b.code(13)) > 0.001 && ph.Ext_Model == 0) ph.Ext_Model = 1;
   if (!irf4 && (npr == 11 || J.Control.Uni(n) == 1))
-    if (!read_run(b, 46, 5)) return false;
-  if (!read_cell_lines(b)) return false;
+    if (!read_run(J, b, 46, 5)) return false;
+  if (!read_cell_lines(J, b)) return false;
   for (int k = 6; k <= 11; ++k) b.code(k) = 0.0;
-  return read_run(b, 35, 5);
+  return read_run(J, b, 35, 5);
 }
 
-bool read_pattern(int p, int n) {
-  auto& J = job::Job();
-  const Block b{p, n};
+bool read_pattern(job::Refinement_Job& J, int p, int n) {
+  const Block b{J, p, n};
   Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   const int npr = J.Control.Phase_Npr(p, n);
   Fields f;
   if (std::abs(J.Control.Irf(p, n)) == 4 || J.Control.Cry == 4) {
-    if (!read_integrated_head(b)) return false;
-  } else if (!read_powder_head(b)) {
+    if (!read_integrated_head(J, b)) return false;
+  } else if (!read_powder_head(J, b)) {
     return false;
   }
   // Row 8.
   if (J.Control.Lambda2_UVW(n) != 0)
-    if (!read_run(b, 43, 3)) return false;
+    if (!read_run(J, b, 43, 3)) return false;
   // Row 9.
   if (npr == 4 || npr > 7) {
-    if (!pcr::Find_Fmt("ffff", f)) return false;
+    if (!pcr::Find_Fmt(J, "ffff", f)) return false;
     b.val(41) = f.f(0);
-    b.code(41) = pcr::Code_Word(f.f(1));
+    b.code(41) = pcr::Code_Word(J, f.f(1));
     b.val(42) = f.f(2);
-    b.code(42) = pcr::Code_Word(f.f(3));
+    b.code(42) = pcr::Code_Word(J, f.f(3));
   }
   // Row 10.
   if (ph.Sol == 1)
-    if (!read_shift_lines(b)) return false;
+    if (!read_shift_lines(J, b)) return false;
   // Row 11.
-  if (!read_size_strain(b)) return false;
+  if (!read_size_strain(J, b)) return false;
   // Row 12.
   if (ph.Furth != 0 && std::abs(ph.Jbt) == 4) {
     if (ph.Furth < 0 || ph.Furth > MPAR - 97) {
-      pcr::Content_Error({" Too many further parameters (Furth) in phase " + fixfmt::I(p, 2)});
+      pcr::Content_Error(J, {" Too many further parameters (Furth) in phase " + fixfmt::I(p, 2)});
       return false;
     }
     for (int i = 1; i <= ph.Furth; ++i) {
-      if (!pcr::Find_Fmt("9ff", f)) return false;
+      if (!pcr::Find_Fmt(J, "9ff", f)) return false;
       J.Control.Further_Param_Name(97 + i, p) = fixfmt::pad(f.t(0), 14);
       b.val(97 + i) = f.f(1);
-      b.code(97 + i) = pcr::Code_Word(f.f(2));
+      b.code(97 + i) = pcr::Code_Word(J, f.f(2));
     }
     J.Control.Special_Refl_Base(p) = 97 + ph.Furth;
   }
   // Row 13.
-  if (!cell_setup(b)) return false;
+  if (!cell_setup(J, b)) return false;
   // Row 14.
-  Read_Special_Reflections(p, n);
+  Read_Special_Reflections(J, p, n);
   if (J.Reader.Pcr_Error != 0) return false;
   return true;
 }
 
-bool read_propagation_vectors(int p) {
-  auto& J = job::Job();
+bool read_propagation_vectors(job::Refinement_Job& J, int p) {
   const Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   if (ph.Nvk == 0) return true;
   Fields f;
   for (int k = 1; k <= ph.Nvk; ++k) {
-    if (!pcr::Find_Fmt("fff", f)) return false;
+    if (!pcr::Find_Fmt(J, "fff", f)) return false;
     for (int c = 1; c <= 3; ++c) J.Control.Prop_Vectors.Value(c, k, p) = f.f(c - 1);
-    if (!pcr::Find_Fmt("fff", f)) return false;
-    for (int c = 1; c <= 3; ++c) J.Control.Prop_Vectors.Code(c, k, p) = pcr::Code_Word(f.f(c - 1));
+    if (!pcr::Find_Fmt(J, "fff", f)) return false;
+    for (int c = 1; c <= 3; ++c) J.Control.Prop_Vectors.Code(c, k, p) = pcr::Code_Word(J, f.f(c - 1));
   }
   if (std::abs(ph.Jbt) != 1) return true;
   J.Reader.Chiral_Flag(p) = 0;
@@ -469,17 +461,17 @@ bool read_propagation_vectors(int p) {
   }
   if (J.Reader.Chiral_Flag(p)) {
     std::string line;
-    if (!pcr::Read_Line(line)) {
+    if (!pcr::Read_Line(J, line)) {
       J.Reader.Chiral_Flag(p) = 0;
     } else if (line.find("Chiral") != std::string::npos) {
       for (int n = 1; n <= J.Control.Num_Patterns; ++n) {
-        if (!pcr::Find_Fmt("ff", f)) return false;
+        if (!pcr::Find_Fmt(J, "ff", f)) return false;
         J.Control.Phase_Pattern_Params.Value(p, 39, n) = f.f(0);
-        J.Control.Phase_Pattern_Params.Code(p, 39, n) = pcr::Code_Word(f.f(1));
+        J.Control.Phase_Pattern_Params.Code(p, 39, n) = pcr::Code_Word(J, f.f(1));
       }
     } else {
       J.Reader.Chiral_Flag(p) = 0;
-      pcr::Step_Back();
+      pcr::Step_Back(J);
     }
   }
   for (int n = 1; n <= J.Control.Num_Patterns; ++n)
@@ -489,14 +481,13 @@ bool read_propagation_vectors(int p) {
 
 }  // namespace
 
-void Read_Special_Reflections(int p, int n) {
-  auto& J = job::Job();
+void Read_Special_Reflections(job::Refinement_Job& J, int p, int n) {
   const int count = J.Control.Nsp_Ref(p, n);
   if (count <= 0) return;
   int d = 0;
   for (int q = 1; q < p; ++q) d += std::max(J.Control.Nsp_Ref(q, n), 0);
   if (J.Control.Special_Refl_Base(p) + 3 * (d + count) > MPAR) {
-    pcr::Content_Error({" Too many special reflections in phase " + fixfmt::I(p, 2) +
+    pcr::Content_Error(J, {" Too many special reflections in phase " + fixfmt::I(p, 2) +
                         ": their parameters exceed the phase's slots"});
     return;
   }
@@ -504,24 +495,23 @@ void Read_Special_Reflections(int p, int n) {
   hkl.assign(static_cast<std::size_t>(std::max(80, count)), std::array<int, 4>{});
   Fields f;
   for (int i = 1; i <= count; ++i) {
-    if (!pcr::Find_Fmt("iiiiffffff", f)) return;
+    if (!pcr::Find_Fmt(J, "iiiiffffff", f)) return;
     hkl[static_cast<std::size_t>(i - 1)] = {f.i(0), f.i(1), f.i(2), f.i(3)};
     const int s = J.Control.Special_Refl_Base(p) + 3 * (d + i);
     for (int k = 0; k < 3; ++k) {
       J.Control.Phase_Pattern_Params.Value(p, s - 2 + k, n) = f.f(4 + 2 * k);
-      J.Control.Phase_Pattern_Params.Code(p, s - 2 + k, n) = pcr::Code_Word(f.f(5 + 2 * k));
+      J.Control.Phase_Pattern_Params.Code(p, s - 2 + k, n) = pcr::Code_Word(J, f.f(5 + 2 * k));
     }
   }
   hkl.resize(static_cast<std::size_t>(count));
 }
 
-void Read_Pcr_Profile(int p) {
-  auto& J = job::Job();
+void Read_Pcr_Profile(job::Refinement_Job& J, int p) {
   for (int n = 1; n <= J.Control.Num_Patterns; ++n) {
     if (J.Control.Contributes(p, n) == 0) continue;
-    if (!read_pattern(p, n)) return;
+    if (!read_pattern(J, p, n)) return;
   }
-  read_propagation_vectors(p);
+  read_propagation_vectors(J, p);
 }
 
 }  // namespace tavrel

@@ -30,15 +30,14 @@ bool fixed_real(const std::string& line, std::size_t from, double& v) {
 
 }  // namespace
 
-void Read_Spr_File(int n) {
-  auto& J = job::Job();
+void Read_Spr_File(job::Refinement_Job& J, int n) {
   const int max_refl = J.Run_Dimensions.MaxREFLX;
   const std::string stored = pcr::Trim(J.Reader.Spr_File_Names(n));
   const bool has_ext = file_names::has_dot(stored);
   const std::string name = has_ext ? stored : stored + ".spr";
   std::ifstream in(name);
   if (!in) {
-    pcr::Content_Error({" Error reading the profile intensity file: " + stored + ".spr" + Read_Failure_Reason_Text(name)});
+    pcr::Content_Error(J, {" Error reading the profile intensity file: " + stored + ".spr" + Read_Failure_Reason_Text(name)});
     return;
   }
   int line_no = 0;
@@ -50,7 +49,7 @@ void Read_Spr_File(int n) {
     return true;
   };
   auto bad = [&]() {
-    pcr::Content_Error({" Error reading the profile intensity file: " + name + "  line: " +
+    pcr::Content_Error(J, {" Error reading the profile intensity file: " + name + "  line: " +
                         std::to_string(line_no)});
   };
   std::vector<double> v;

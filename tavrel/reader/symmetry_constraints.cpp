@@ -25,7 +25,7 @@ using fixfmt::F;
 using fixfmt::I;
 
 // The next parameter number with multiplier 1.
-double next_numbered() { return 10.0 * ++job::Job().Codes.Highest_Code_Number + 1.0; }
+double next_numbered(job::Refinement_Job& J) { return 10.0 * ++J.Codes.Highest_Code_Number + 1.0; }
 
 bool in_list(const std::vector<std::string>& list, const std::string& word) {
   const std::string w = fixfmt::trimmed(word);
@@ -37,8 +37,7 @@ bool in_list(const std::vector<std::string>& list, const std::string& word) {
 std::string first4(const std::string& s) { return fixfmt::trimmed(s.substr(0, 4)); }
 
 // The -k vectors: vector Nvk + i refines with the numbers of vector i and opposite multipliers.
-void append_minus_k(int p) {
-  auto& J = job::Job();
+void append_minus_k(job::Refinement_Job& J, int p) {
   auto& V = J.Control.Prop_Vectors;
   const int nvk = J.Control.Phase_Flags(p).Nvk;
   for (int i = 1; i <= nvk && i <= Max_Prop_Vectors; ++i) {
@@ -57,16 +56,15 @@ void append_minus_k(int p) {
   J.Control.Phase_Flags(p).Nvk = std::min(2 * nvk, Max_Prop_Vectors);
 }
 
-void constrain_cell(int p, const Phase_Command_State& st) {
-  auto& J = job::Job();
+void constrain_cell(job::Refinement_Job& J, int p, const Phase_Command_State& st) {
   for (int n = 1; n <= J.Control.Num_Patterns; ++n) {
-    auto code = [&](int k) -> double& { return job::Job().Control.Phase_Pattern_Params.Code(p, Slot_Cell + k - 1, n); };
+    auto code = [&](int k) -> double& { return J.Control.Phase_Pattern_Params.Code(p, Slot_Cell + k - 1, n); };
     for (int k = 1; k <= 6; ++k) {
       if (st.vary_cell && std::fabs(code(k)) < 0.001) code(k) = 1.0;
       if (st.fix_cell) code(k) = 0.0;
     }
     auto number_if_marked = [&](int k) {
-      if (Code_Number(code(k)) == 0 && std::fabs(code(k)) >= 0.01) code(k) = next_numbered();
+      if (Code_Number(code(k)) == 0 && std::fabs(code(k)) >= 0.01) code(k) = next_numbered(J);
     };
     number_if_marked(1);
     const int laue = J.Control.Phase_Flags(p).Laue;
@@ -85,22 +83,21 @@ void put_six(ksx::Array<double, 2>& a, int atom, const std::array<double, 6>& v)
   for (int k = 0; k < 6; ++k) a(atom, Slot_Beta + k) = v[k];
 }
 
-bool anisotropic(int atom) { auto& J = job::Job(); return J.Control.Atom_N_t(atom) == 2 || J.Control.Atom_N_t(atom) == 5; }
+bool anisotropic(job::Refinement_Job& J, int atom) { return J.Control.Atom_N_t(atom) == 2 || J.Control.Atom_N_t(atom) == 5; }
 
 // Marks the displacement parameters of an atom for refinement under new numbers.
-void vary_displacement(int a) {
-  auto& C = job::Job().Control.Atom_Params.Code;
-  if (anisotropic(a)) {
+void vary_displacement(job::Refinement_Job& J, int a) {
+  auto& C = J.Control.Atom_Params.Code;
+  if (anisotropic(J, a)) {
     for (int k = Slot_Beta; k < Slot_Beta + 6; ++k)
-      if (std::fabs(C(a, k)) < 0.001) C(a, k) = next_numbered();
+      if (std::fabs(C(a, k)) < 0.001) C(a, k) = next_numbered(J);
   } else if (std::fabs(C(a, Slot_Biso)) < 0.001) {
-    C(a, Slot_Biso) = next_numbered();
+    C(a, Slot_Biso) = next_numbered(J);
   }
 }
 
 // An earlier atom of the phase on the same site with the same atom type; 0 when none.
-int shared_site(int first, int a) {
-  auto& J = job::Job();
+int shared_site(job::Refinement_Job& J, int first, int a) {
   const std::array<double, 3> x{J.Control.Atom_Params.Value(a, 1), J.Control.Atom_Params.Value(a, 2),
                                 J.Control.Atom_Params.Value(a, 3)};
   for (int b = a - 1; b >= first; --b) {
@@ -111,24 +108,23 @@ int shared_site(int first, int a) {
   return 0;
 }
 
-void constrain_atom(int p, int first, int a, const Phase_Command_State& st,
+void constrain_atom(job::Refinement_Job& J, int p, int first, int a, const Phase_Command_State& st,
                     std::optional<int> debug_unit) {
-  auto& J = job::Job();
   auto& V = J.Control.Atom_Params.Value;
   auto& C = J.Control.Atom_Params.Code;
   const std::string& label = J.Control.Atom_Label(a);
   if (J.Control.Atom_N_t(a) == -2 || J.Control.Atom_N_t(a) == -5) {
     J.Control.Atom_N_t(a) = -J.Control.Atom_N_t(a);
     std::array<double, 6> betas{}, codes{};
-    Convert_Biso_To_Betas(p, V(a, Slot_Biso), C(a, Slot_Biso), betas, codes);
+    Convert_Biso_To_Betas(J, p, V(a, Slot_Biso), C(a, Slot_Biso), betas, codes);
     put_six(V, a, betas);
     put_six(C, a, codes);
     V(a, Slot_Biso) = 0.0;
     C(a, Slot_Biso) = 0.0;
   }
-  if (st.vary_b) vary_displacement(a);
-  if (in_list(st.vary_b_labels, label)) vary_displacement(a);
-  if (const int b = shared_site(first, a); b != 0) {
+  if (st.vary_b) vary_displacement(J, a);
+  if (in_list(st.vary_b_labels, label)) vary_displacement(J, a);
+  if (const int b = shared_site(J, first, a); b != 0) {
     for (int k = 1; k <= 3; ++k) {
       V(a, k) = V(b, k);
       C(a, k) = C(b, k);
@@ -170,7 +166,7 @@ void constrain_atom(int p, int first, int a, const Phase_Command_State& st,
   if (in_list(st.fix_y_labels, label)) C(a, 2) = 0.0;
   if (in_list(st.fix_z_labels, label)) C(a, 3) = 0.0;
   if (in_list(st.fix_b_labels, label)) {
-    if (anisotropic(a)) {
+    if (anisotropic(J, a)) {
       for (int k = Slot_Beta; k < Slot_Beta + 6; ++k) C(a, k) = 0.0;
     } else {
       C(a, Slot_Biso) = 0.0;
@@ -180,13 +176,13 @@ void constrain_atom(int p, int first, int a, const Phase_Command_State& st,
     for (int k = 1; k <= 3; ++k) C(a, k) = 0.0;
   if (st.fix_b) {
     C(a, Slot_Biso) = 0.0;
-    if (anisotropic(a))
+    if (anisotropic(J, a))
       for (int k = Slot_Beta; k < Slot_Beta + 6; ++k) C(a, k) = 0.0;
   }
   std::array<double, 3> xyz_codes{C(a, 1), C(a, 2), C(a, 3)};
   Get_atompos_ctr(x, J.Control.Phase_Space_Groups(p), J.Codes.Highest_Code_Number, xyz_codes, &site, debug_unit);
   for (int k = 1; k <= 3; ++k) C(a, k) = xyz_codes[k - 1];
-  if (anisotropic(a)) {
+  if (anisotropic(J, a)) {
     std::array<double, 6> betas = six(V, a), codes = six(C, a);
     if (J.Codes.Editor_Beta_Codes)
       Set_Beta_Codes(x, betas, J.Control.Phase_Space_Groups(p), J.Codes.Highest_Code_Number, codes, &site, debug_unit);
@@ -203,11 +199,11 @@ void constrain_atom(int p, int first, int a, const Phase_Command_State& st,
 struct Debug_Listing {
   std::optional<int> unit;
   bool done = false;
-  explicit Debug_Listing(bool debug) {
+  explicit Debug_Listing(job::Refinement_Job& J, bool debug) {
     if (!debug) return;
     int u = 40;
     while (file_units::is_connected(u)) ++u;
-    if (file_units::open(u, job::Job().Status.File_Names(0) + "_debug.inf", file_units::Mode::Replace) ==
+    if (file_units::open(u, J.Status.File_Names(0) + "_debug.inf", file_units::Mode::Replace) ==
         file_units::IO_OK)
       unit = u;
   }
@@ -222,15 +218,14 @@ struct Debug_Listing {
 
 }  // namespace
 
-void Set_Symmetry_Constraints(bool debug) {
-  auto& J = job::Job();
-  Get_Max_Code_Number(J.Codes.Highest_Code_Number);
+void Set_Symmetry_Constraints(job::Refinement_Job& J, bool debug) {
+  Get_Max_Code_Number(J, J.Codes.Highest_Code_Number);
   // Positions compare within 0.001; the default tolerance comes back also after a stop.
   KSX_Math_General::set_epsg(0.001);
   struct Tolerance_Back {
     ~Tolerance_Back() { KSX_Math_General::set_epsg_default(); }
   } tolerance_back;
-  Debug_Listing dbg(debug);
+  Debug_Listing dbg(J, debug);
   const std::string dashes = "    " + std::string(65, '-');
   dbg.put(dashes + "\n    Debug symmetry constraints on PCR-file: " +
           fixfmt::trimmed(J.Status.File_Names(0)) + ".pcr\n" + dashes + "\n");
@@ -238,7 +233,7 @@ void Set_Symmetry_Constraints(bool debug) {
   for (int p = 1; p <= J.Control.Nph; ++p) {
     const int first = before + 1;
     before += J.Control.Phase_Flags(p).Nat;
-    if (fixfmt::trimmed(J.Control.Minus_K_Flag(p)) == "Y") append_minus_k(p);
+    if (fixfmt::trimmed(J.Control.Minus_K_Flag(p)) == "Y") append_minus_k(J, p);
     if (dbg) {
       const auto& sg = J.Control.Phase_Space_Groups(p);
       dbg.put("\n\n    Space Group        of phase: " + I(p, 4) + "    " +
@@ -247,18 +242,18 @@ void Set_Symmetry_Constraints(bool debug) {
               "\n    Hall Symbol of Space Group : " + fixfmt::pad(sg.Hall_Symbol, 16) +
               "\n    Maximum_Lcode before CELL_const: " + I(J.Codes.Highest_Code_Number, 4) + "\n");
     }
-    Read_Phase_Name_Dlim(p);
+    Read_Phase_Name_Dlim(J, p);
     if (!J.Control.Aut || J.Control.Cry == 3) continue;
     Phase_Command_State st;
-    Build_Phase_Command_State(p, st);
+    Build_Phase_Command_State(J, p, st);
     if (st.vary_xyz) dbg.put("    Multiplier for xyz: " + F(st.mult_xyz, 8, 4) + "\n");
     if (st.vary_b) dbg.put("    Multiplier for   b: " + F(st.mult_b, 8, 4) + "\n");
-    constrain_cell(p, st);
+    constrain_cell(J, p, st);
     dbg.put("    Maximum_Lcode  after CELL_const: " + I(J.Codes.Highest_Code_Number, 4) + "\n");
     const int jbt = J.Control.Phase_Flags(p).Jbt;
     if (jbt != 0 && std::abs(jbt) != 6 && std::abs(jbt) != 10) continue;
     KSX_Crystallographic_Symmetry::latsym(J.Control.Phase_Space_Groups(p).Lattice_Letter);
-    for (int a = first; a <= before && a <= NATS; ++a) constrain_atom(p, first, a, st, dbg.unit);
+    for (int a = first; a <= before && a <= NATS; ++a) constrain_atom(J, p, first, a, st, dbg.unit);
     dbg.put("    Maximum_Lcode after Get_atompos_ctr/get_atombet_ctr: " +
             I(J.Codes.Highest_Code_Number, 4) + "\n");
   }

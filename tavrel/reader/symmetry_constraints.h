@@ -8,6 +8,6 @@
 namespace tavrel {
 
 // debug: write the diagnostic listing <code>_debug.inf.
-void Set_Symmetry_Constraints(bool debug);
+void Set_Symmetry_Constraints(job::Refinement_Job& J, bool debug);
 
 }  // namespace tavrel

@@ -118,9 +118,9 @@ void setup_listed_reflection(job::Refinement_Job& J, const Listed_Reflection_Lin
     }
     J.Arrays.GGI(n, p) = J.Arrays.CCI(n, p) = J.Arrays.ALFI(n, p) = J.Arrays.BETI(n, p) = 0.0;
     if (J.Control.Res(p) != 0) {
-      if (uni == 0) Calc_Instr_Profile(p, w, n, x, tant * tant, tant, cost);
-      else if (uni == 1) Interp_Resolution_Table(p, n, d);
-      else if (uni == 2) Calc_Instr_Profile(p, w, n, x, x * x, x, 1.0);
+      if (uni == 0) Calc_Instr_Profile(J, p, w, n, x, tant * tant, tant, cost);
+      else if (uni == 1) Interp_Resolution_Table(J, p, n, d);
+      else if (uni == 2) Calc_Instr_Profile(J, p, w, n, x, x * x, x, 1.0);
     }
     double D = 0.0, S = 0.0;
     STRAIN(J, p, n, H[0], H[1], H[2], f, D, inv_d2, cell, 0);

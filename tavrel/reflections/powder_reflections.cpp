@@ -398,9 +398,9 @@ void Gen_Powder_Reflections(job::Refinement_Job& J, int pattern, int maxreflx, i
       Calc_LP_Absorption(J, f, p, uni == 0 ? sin2 : d, sint, cost, main, LP, w);
       J.Arrays.GGI(n, p) = J.Arrays.CCI(n, p) = J.Arrays.ALFI(n, p) = J.Arrays.BETI(n, p) = 0.0;
       if (J.Control.Res(p) != 0) {
-        if (uni == 0) Calc_Instr_Profile(p, w, n, main, tant * tant, tant, cost);
-        else if (uni == 2) Calc_Instr_Profile(p, w, n, main, main * main, main, 1.0);
-        else if (uni == 1) Interp_Resolution_Table(p, n, d);
+        if (uni == 0) Calc_Instr_Profile(J, p, w, n, main, tant * tant, tant, cost);
+        else if (uni == 2) Calc_Instr_Profile(J, p, w, n, main, main * main, main, 1.0);
+        else if (uni == 1) Interp_Resolution_Table(J, p, n, d);
       }
       double D = 0.0, S = 0.0;
       STRAIN(J, p, n, x[0], x[1], x[2], f, D, inv_d2, cell, 0);

@@ -54,9 +54,8 @@ double at(const Column& v, int lo, int hi, double f) {
 
 }  // namespace
 
-void Calc_Instr_Profile(int pattern, int wavelength, int reflection, double position, double T2,
+void Calc_Instr_Profile(job::Refinement_Job& J, int pattern, int wavelength, int reflection, double position, double T2,
                         double T1, double T0) {
-  auto& J = job::Job();
   const Resolution_Params_Type& r = J.Control.Resolution_Params(pattern);
   const int w = wavelength == 2 ? 1 : 0;
   const double U = r.U_inst[w], V = r.V_inst[w], W = r.W_inst[w];
@@ -110,8 +109,7 @@ void Calc_Instr_Profile(int pattern, int wavelength, int reflection, double posi
   }
 }
 
-void Interp_Resolution_Table(int pattern, int reflection, double d_spacing) {
-  auto& J = job::Job();
+void Interp_Resolution_Table(job::Refinement_Job& J, int pattern, int reflection, double d_spacing) {
   const Resolution_Params_Type& r = J.Control.Resolution_Params(pattern);
   int lo = 0, hi = 0;
   double f = 0.0;

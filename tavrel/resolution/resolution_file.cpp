@@ -17,10 +17,10 @@ namespace {
 
 constexpr std::size_t Line_Length = 132;
 
-Irf_Input_State& input_state() { return job::Job().Files.Irf_Input; }
+Irf_Input_State& input_state(job::Refinement_Job& J) { return J.Files.Irf_Input; }
 
-bool next_line(std::string& line) {
-  Irf_Input_State& in = input_state();
+bool next_line(job::Refinement_Job& J, std::string& line) {
+  Irf_Input_State& in = input_state(J);
   if (in.pending) {
     line = std::move(*in.pending);
     in.pending.reset();
@@ -35,25 +35,25 @@ bool next_line(std::string& line) {
   return true;
 }
 
-void push_back(const std::string& line) {
-  Irf_Input_State& in = input_state();
+void push_back(job::Refinement_Job& J, const std::string& line) {
+  Irf_Input_State& in = input_state(J);
   in.pending = line;
   --in.line_count;
 }
 
-void close_file() {
+void close_file(job::Refinement_Job& J) {
   Close_Run_File(Unit::Resolution);
-  Irf_Input_State& in = input_state();
+  Irf_Input_State& in = input_state(J);
   in.pending.reset();
-  job::Job().Files.Irf_Kept_Open = false;
+  J.Files.Irf_Kept_Open = false;
   in.open_name.clear();
 }
 
-[[noreturn]] void read_error(const std::string& what) {
-  const Irf_Input_State& in = input_state();
+[[noreturn]] void read_error(job::Refinement_Job& J, const std::string& what) {
+  const Irf_Input_State& in = input_state(J);
   const std::string text = " => Error reading the instrumental resolution file " + in.open_name + " at line " +
                            std::to_string(in.line_count) + ": " + what;
-  close_file();
+  close_file(J);
   Write_Message_Stop(text, true);
   throw Program_Stop{text};  // not reached
 }
@@ -85,11 +85,11 @@ std::string first_word(const std::string& a, std::size_t col) {
 
 // Reads count free-format reals over the following lines; false at the end of the file or at
 // an item that is not a number.
-bool values_over_lines(int count, std::vector<double>& v) {
+bool values_over_lines(job::Refinement_Job& J, int count, std::vector<double>& v) {
   v.assign(static_cast<std::size_t>(count), 0.0);
   std::string line;
   for (int k = 0; k < count;) {
-    if (!next_line(line)) return false;
+    if (!next_line(J, line)) return false;
     for (std::string_view item : free_format_items(line)) {
       if (k == count) break;
       if (!parse_free_real(item, v[static_cast<std::size_t>(k)])) return false;
@@ -99,14 +99,13 @@ bool values_over_lines(int count, std::vector<double>& v) {
   return true;
 }
 
-int table_count(int n) {
+int table_count(job::Refinement_Job& J, int n) {
   if (n < 0 || n > Resolution_Params_Type::Max_Table_Points)
-    read_error("a table holds 0 to " + std::to_string(Resolution_Params_Type::Max_Table_Points) + " points");
+    read_error(J, "a table holds 0 to " + std::to_string(Resolution_Params_Type::Max_Table_Points) + " points");
   return n;
 }
 
-void set_wave(int p, const std::vector<double>& v) {
-  auto& J = job::Job();
+void set_wave(job::Refinement_Job& J, int p, const std::vector<double>& v) {
   Resolution_Params_Type& r = J.Control.Resolution_Params(p);
   J.Control.Lambda1(p) = v[0];
   J.Control.Lambda2(p) = v[1];
@@ -131,13 +130,12 @@ bool number_after(const std::string& a, std::string_view lower, std::string_view
 }
 
 // ---- Constant-wavelength and energy keyword layout ----
-void read_cw_part(int p) {
-  auto& J = job::Job();
+void read_cw_part(job::Refinement_Job& J, int p) {
   Resolution_Params_Type& r = J.Control.Resolution_Params(p);
   std::string line;
   std::vector<double> v;
   for (;;) {
-    if (!next_line(line)) read_error("the file ends before the line of resolution parameters U V W X Y Z");
+    if (!next_line(J, line)) read_error(J, "the file ends before the line of resolution parameters U V W X Y Z");
     const std::string a = adjusted(line);
     if (is_comment(a)) continue;
     if (starts(a, "JOBT")) {
@@ -150,7 +148,7 @@ void read_cw_part(int p) {
       if (starts(w, "XR") && J.Control.Job(p) != 2) J.Control.Job(p) = 0;
       if (starts(w, "xrc") || starts(w, "XRC")) J.Control.Job(p) = 2;
     } else if (starts(a, "WAVE")) {
-      if (reals(a, 5, 3, v)) set_wave(p, v);
+      if (reals(a, 5, 3, v)) set_wave(J, p, v);
     } else if (starts(a, "THRG") || starts(a, "ENRG")) {
       if (reals(a, 5, 3, v)) {
         J.Control.Thmin(p) = v[0], J.Control.Step(p) = v[1], J.Control.Thmax(p) = v[2];
@@ -208,18 +206,18 @@ void read_cw_part(int p) {
       }
     } else {
       // The line of resolution parameters of the first wavelength.
-      if (!reals(a, 1, 6, v)) read_error("the line of resolution parameters does not hold six numbers");
+      if (!reals(a, 1, 6, v)) read_error(J, "the line of resolution parameters does not hold six numbers");
       r.U_inst[0] = v[0], r.V_inst[0] = v[1], r.W_inst[0] = v[2];
       r.X_inst[0] = v[3], r.Y_inst[0] = v[4], r.Z_inst[0] = v[5];
       // The next line gives the second wavelength's when it holds six numbers; otherwise it
       // belongs to what follows (the next pattern's part of a shared file).
       std::string next;
-      const bool got = next_line(next);
+      const bool got = next_line(J, next);
       if (got && reals(adjusted(next), 1, 6, v)) {
         r.U_inst[1] = v[0], r.V_inst[1] = v[1], r.W_inst[1] = v[2];
         r.X_inst[1] = v[3], r.Y_inst[1] = v[4], r.Z_inst[1] = v[5];
       } else {
-        if (got && !adjusted(next).empty()) push_back(next);
+        if (got && !adjusted(next).empty()) push_back(J, next);
         r.U_inst[1] = r.U_inst[0], r.V_inst[1] = r.V_inst[0], r.W_inst[1] = r.W_inst[0];
         r.X_inst[1] = r.X_inst[0], r.Y_inst[1] = r.Y_inst[0], r.Z_inst[1] = r.Z_inst[0];
       }
@@ -229,23 +227,23 @@ void read_cw_part(int p) {
 }
 
 // ---- Time-of-flight keyword layout ----
-void read_tof_table(int p, const std::string& a, std::size_t col, int columns, bool with_shift) {
-  Resolution_Params_Type& r = job::Job().Control.Resolution_Params(p);
+void read_tof_table(job::Refinement_Job& J, int p, const std::string& a, std::size_t col, int columns, bool with_shift) {
+  Resolution_Params_Type& r = J.Control.Resolution_Params(p);
   int n = 0;
   if (!one_int(from_column(a, col), n)) return;
-  r.Table_N = table_count(n);
+  r.Table_N = table_count(J, n);
   const std::string eof_text = with_shift
       ? " => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha, beta & Shift"
       : " => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha & beta";
   std::string line;
   std::vector<double> v;
   for (int i = 0; i < n; ++i) {
-    if (!next_line(line)) {
+    if (!next_line(J, line)) {
       file_units::write_line(Unit::Listing, eof_text);
-      close_file();
+      close_file(J);
       Write_Message_Stop(eof_text, true);
     }
-    if (!reals(line, 1, columns, v)) read_error("a point of the table does not hold " + std::to_string(columns) + " numbers");
+    if (!reals(line, 1, columns, v)) read_error(J, "a point of the table does not hold " + std::to_string(columns) + " numbers");
     r.Table_X[i] = v[0], r.Table_HG[i] = v[1], r.Table_HL[i] = v[2];
     r.Table_Alpha[i] = v[3], r.Table_Beta[i] = v[4];
     r.Table_Shift[i] = with_shift ? v[5] : 0.0;
@@ -257,13 +255,13 @@ void read_tof_table(int p, const std::string& a, std::size_t col, int columns, b
 // LISTALFBET, LIST_SHIFT, LISTSIGGAM: per point the d-spacing and one or two values in free
 // format over the following lines; the flag only when all were read.
 template <class Store>
-void read_tof_list(int p, const std::string& a, int per_point, bool& flag, Store store) {
-  Resolution_Params_Type& r = job::Job().Control.Resolution_Params(p);
+void read_tof_list(job::Refinement_Job& J, int p, const std::string& a, int per_point, bool& flag, Store store) {
+  Resolution_Params_Type& r = J.Control.Resolution_Params(p);
   int n = 0;
   if (!one_int(from_column(a, 11), n)) return;
-  r.Table_N = table_count(n);
+  r.Table_N = table_count(J, n);
   std::vector<double> v;
-  if (!values_over_lines(n * per_point, v)) return;
+  if (!values_over_lines(J, n * per_point, v)) return;
   for (int i = 0; i < n; ++i) {
     r.Table_X[i] = v[static_cast<std::size_t>(i * per_point)];
     store(i, &v[static_cast<std::size_t>(i * per_point) + 1]);
@@ -271,12 +269,11 @@ void read_tof_list(int p, const std::string& a, int per_point, bool& flag, Store
   flag = true;
 }
 
-void read_tof_part(int p) {
-  auto& J = job::Job();
+void read_tof_part(job::Refinement_Job& J, int p) {
   Resolution_Params_Type& r = J.Control.Resolution_Params(p);
   std::string line;
   std::vector<double> v;
-  while (next_line(line)) {
+  while (next_line(J, line)) {
     const std::string a = adjusted(line);
     if (a.empty() || is_comment(a)) continue;
     if (starts(a, "END")) break;
@@ -327,19 +324,19 @@ void read_tof_part(int p) {
     } else if (starts(a, "ALFBT")) {
       if (reals(a, 6, 4, v)) r.Alpha0t_i = v[0], r.Beta0t_i = v[1], r.Alpha1t_i = v[2], r.Beta1t_i = v[3];
     } else if (starts(a, "LIST_SIG_GAM_ALF_BET_SHIFT")) {
-      read_tof_table(p, a, 27, 6, true);
+      read_tof_table(J, p, a, 27, 6, true);
     } else if (starts(a, "LIST_SIG_GAM_ALF_BET")) {
-      read_tof_table(p, a, 21, 5, false);
+      read_tof_table(J, p, a, 21, 5, false);
     } else if (starts(a, "LISTALFBET")) {
-      read_tof_list(p, a, 3, r.Alf_Bet_Table, [&](int i, const double* x) {
+      read_tof_list(J, p, a, 3, r.Alf_Bet_Table, [&](int i, const double* x) {
         r.Table_Alpha[static_cast<std::size_t>(i)] = x[0];
         r.Table_Beta[static_cast<std::size_t>(i)] = x[1];
       });
     } else if (starts(a, "LIST_SHIFT")) {
-      read_tof_list(p, a, 2, r.Shift_Table,
+      read_tof_list(J, p, a, 2, r.Shift_Table,
                     [&](int i, const double* x) { r.Table_Shift[static_cast<std::size_t>(i)] = x[0]; });
     } else if (starts(a, "LISTSIGGAM")) {
-      read_tof_list(p, a, 3, r.Sig_Gam_Table, [&](int i, const double* x) {
+      read_tof_list(J, p, a, 3, r.Sig_Gam_Table, [&](int i, const double* x) {
         r.Table_HG[static_cast<std::size_t>(i)] = x[0];
         r.Table_HL[static_cast<std::size_t>(i)] = x[1];
       });
@@ -348,18 +345,17 @@ void read_tof_part(int p) {
 }
 
 // ---- Table layouts (Res 4 and 8) ----
-void read_table_part(int p) {
-  auto& J = job::Job();
+void read_table_part(job::Refinement_Job& J, int p) {
   Resolution_Params_Type& r = J.Control.Resolution_Params(p);
   const int columns = J.Control.Res(p) == 8 ? 5 : 3;
   std::string line;
   std::vector<double> v;
   for (;;) {
-    if (!next_line(line)) read_error("the file ends before the number of table points");
+    if (!next_line(J, line)) read_error(J, "the file ends before the number of table points");
     const std::string a = adjusted(line);
     if (is_comment(a)) continue;
     if (starts(a, "WAVE")) {
-      if (reals(a, 5, 3, v)) set_wave(p, v);
+      if (reals(a, 5, 3, v)) set_wave(J, p, v);
       continue;
     }
     if (J.Control.Res(p) == 4 && starts(a, "S2ENRG")) {
@@ -367,9 +363,9 @@ void read_table_part(int p) {
       continue;
     }
     int n = 0;
-    if (!one_int(a, n)) read_error("the line of the number of table points holds no integer");
-    r.Table_N = table_count(n);
-    if (!values_over_lines(n * columns, v)) read_error("the table points hold fewer numbers than " +
+    if (!one_int(a, n)) read_error(J, "the line of the number of table points holds no integer");
+    r.Table_N = table_count(J, n);
+    if (!values_over_lines(J, n * columns, v)) read_error(J, "the table points hold fewer numbers than " +
                                                       std::to_string(n) + " points need, or one that is no number");
     for (int i = 0; i < n; ++i) {
       const double* x = &v[static_cast<std::size_t>(i * columns)];
@@ -396,8 +392,7 @@ int Count_Separated_Items(std::string_view text, char separator) {
   return count;
 }
 
-void Read_Resolution_File(int pattern) {
-  auto& J = job::Job();
+void Read_Resolution_File(job::Refinement_Job& J, int pattern) {
   if (pattern > NPATT) {
     J.Status.Run_Error = true;
     J.Status.Run_Error_Text = "The external instrumental function can be given only for " + fixfmt::I(NPATT, 3) +
@@ -407,7 +402,7 @@ void Read_Resolution_File(int pattern) {
   const int p = pattern;
   const std::string name = fixfmt::trimmed(J.Control.Res_File_Names(p));
   Irf_Input_State& in = J.Files.Irf_Input;
-  if (J.Files.Irf_Kept_Open && (name != in.open_name || !file_units::is_connected(Unit::Resolution))) close_file();
+  if (J.Files.Irf_Kept_Open && (name != in.open_name || !file_units::is_connected(Unit::Resolution))) close_file(J);
   Resolution_Params_Type& r = J.Control.Resolution_Params(p);
   if (!J.Files.Irf_Kept_Open) {
     in.pending.reset();
@@ -416,7 +411,7 @@ void Read_Resolution_File(int pattern) {
     if (J.Status.Run_Error) return;
     in.open_name = name;
     std::string title;
-    if (!next_line(title)) read_error("the file has no title line");
+    if (!next_line(J, title)) read_error(J, "the file has no title line");
     r.Irf_Title = fixfmt::trimmed(title);
   } else {
     r.Irf_Title = p > 1 ? J.Control.Resolution_Params(p - 1).Irf_Title : std::string();
@@ -426,15 +421,15 @@ void Read_Resolution_File(int pattern) {
   r.Sig_Gam_Table = r.Alf_Bet_Table = r.Shift_Table = false;
 
   if (J.Control.Res(p) == 4 || J.Control.Res(p) == 8) {
-    read_table_part(p);
+    read_table_part(J, p);
   } else if (J.Control.Uni(p) == 1) {
-    read_tof_part(p);
+    read_tof_part(J, p);
   } else {
-    read_cw_part(p);
+    read_cw_part(J, p);
   }
 
   if (J.Control.Num_Patterns <= 1 || p >= J.Control.Num_Patterns || fixfmt::trimmed(J.Control.Res_File_Names(p + 1)) != name) {
-    close_file();
+    close_file(J);
   } else {
     J.Files.Irf_Kept_Open = true;
   }

@@ -91,8 +91,7 @@ void zero_tabulated_coefficients(Resolution_Params_Type& r) {
 
 }  // namespace
 
-void Write_Resolution_Info(int p) {
-  auto& J = job::Job();
+void Write_Resolution_Info(job::Refinement_Job& J, int p) {
   Resolution_Params_Type& r = J.Control.Resolution_Params(p);
   const int res = J.Control.Res(p);
   out(" => Instrumental Resolution read from file: " + fixfmt::trimmed(J.Control.Res_File_Names(p)));

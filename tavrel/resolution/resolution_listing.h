@@ -5,8 +5,10 @@
 // the tables alone.
 #pragma once
 
+namespace tavrel::job { struct Refinement_Job; }
+
 namespace tavrel {
 
-void Write_Resolution_Info(int pattern);
+void Write_Resolution_Info(job::Refinement_Job& J, int pattern);
 
 }  // namespace tavrel

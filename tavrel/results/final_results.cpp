@@ -58,7 +58,7 @@ bool in_use(const job::Refinement_Job& J, int p) { return J.Control.Pattern_Flag
 // holds the control file's lines and stands after its last block.
 void read_plot_steps(int& sy, int& sd) {
   std::string line;
-  while (pcr::Read_Line(line)) {
+  while (pcr::Read_Line(job::Job(), line)) {
     if (!line.empty() && line[0] == '!') continue;
     for (char& c : line)
       if (c == ',') c = ' ';

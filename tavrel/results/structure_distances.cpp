@@ -52,7 +52,7 @@ void write_kxf_file(job::Refinement_Job& J, int p, const std::string& name, bool
   }
   put("SpGR  " + symbol);
   put("!");
-  const int offset = code_places::atoms_before(p), nat = J.Control.Phase_Flags(p).Nat;
+  const int offset = code_places::atoms_before(J, p), nat = J.Control.Phase_Flags(p).Nat;
   if (nat > 0) {
     put("!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
     for (int k = offset + 1; k <= offset + nat; ++k) {

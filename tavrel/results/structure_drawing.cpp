@@ -88,7 +88,7 @@ void struplo(job::Refinement_Job& J, int p) {
                            "TETR 109 10 1.7 0.36", "SHAD -1 ", "BZRR 3.25 !Put here the correct information",
                            "PARA 1 1 1 1 1 1 1 3.3", "END"})
     put(line);
-  const int offset = code_places::atoms_before(p), nat = J.Control.Phase_Flags(p).Nat;
+  const int offset = code_places::atoms_before(J, p), nat = J.Control.Phase_Flags(p).Nat;
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
   for (int k = offset + 1; k <= offset + nat; ++k) {
     const std::string L = fixfmt::pad(J.Control.Atom_Label(k), 4).substr(0, 4);

@@ -170,7 +170,7 @@ int open_viewer(const Mode_Phase& mp, const std::string& name, const std::string
 void Write_Mode_Structures(job::Refinement_Job& J, int p, int nat) {
   Mode_Phase mp;
   mp.p = p;
-  mp.offset = code_places::atoms_before(p);
+  mp.offset = code_places::atoms_before(J, p);
   mp.nat = nat;
   mp.pol = J.Control.Phase_Model_Data(p).Pol_Vectors;
   mp.base = fixfmt::trimmed(J.Status.File_Names(0)) + "_" + std::to_string(p);

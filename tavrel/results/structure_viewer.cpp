@@ -504,7 +504,7 @@ void Write_Domain_Vst(job::Refinement_Job& J, int p) {
   if (index < 1 || index > Max_Magnetic_Domain_Sets) return;
   const Magnetic_Domain_Set& set = J.Control.Magnetic_Domain_Sets(index);
   if (set.Twin || set.Count <= 0) return;
-  const int offset = code_places::atoms_before(p);
+  const int offset = code_places::atoms_before(J, p);
   const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
   for (int e = 1; e <= set.Count && e <= Max_Magnetic_Domains; ++e) {
     Domain_Op d;

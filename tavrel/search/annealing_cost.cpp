@@ -41,7 +41,7 @@ double magnetic_intensity(job::Refinement_Job& J, int p, int r_hi, int r, int ph
       Calc_SF_Magnetic_Pol(J, p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, v, conj, dom);
     return v;
   };
-  Magnetic_Domain_Set* set = code_places::domain_set(ph);
+  Magnetic_Domain_Set* set = code_places::domain_set(J, ph);
   if (set) {
     if (set->Twin) mode = 'T';
     const int nd = code_places::domain_count(*set);

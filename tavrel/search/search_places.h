@@ -44,7 +44,7 @@ inline void for_each_place(job::Refinement_Job& J, int p, int ph, int offset, in
       visit(pl);
     }
   if (mask & Place_Domains) {
-    Magnetic_Domain_Set* dom = code_places::domain_set(ph);
+    Magnetic_Domain_Set* dom = code_places::domain_set(J, ph);
     if (!dom) return;
     const int nd = code_places::domain_count(*dom);
     for (int d = 1; d <= nd; ++d)

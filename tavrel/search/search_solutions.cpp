@@ -77,7 +77,7 @@ bool label_number_is_one(const std::string& label) {
 void command_lines(job::Refinement_Job& J, int ph) {
   const int n = J.Control.Phase_Command_Count(ph);
   if (n <= 0) return;
-  Magnetic_Domain_Set* dom = code_places::domain_set(ph);
+  Magnetic_Domain_Set* dom = code_places::domain_set(J, ph);
   put("COMMANDS");
   int d = 0;
   for (int k = 1; k <= std::min(n, Max_Command_Lines); ++k) {
@@ -259,7 +259,7 @@ void atom_lines(job::Refinement_Job& J, int ph, int offset) {
 
 }  // namespace
 
-int Search_Atom_Offset(int ph) { return code_places::atoms_before(ph); }
+int Search_Atom_Offset(int ph) { return code_places::atoms_before(job::Job(), ph); }
 
 void Reset_Search_State(job::Refinement_Job& J) {
   J.Search.Solution_Cost.fill(0.0);

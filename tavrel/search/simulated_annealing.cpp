@@ -196,7 +196,7 @@ void initial_configuration(job::Refinement_Job& J, Anneal_State& st, int p, int 
     control_file_values(J, p, ph, offset, nat, npar, st.x);
     return;
   }
-  Magnetic_Domain_Set* dom = code_places::domain_set(ph);
+  Magnetic_Domain_Set* dom = code_places::domain_set(J, ph);
   std::vector<double> x = st.x;
   // Flagged parameters start at their value in the control file unless they are domain
   // populations drawn below.
@@ -279,7 +279,7 @@ void Apply_SA_Move(job::Refinement_Job& J, int pattern, int phase, int i, int& c
     }
     return;
   }
-  Magnetic_Domain_Set* dom = code_places::domain_set(ph);
+  Magnetic_Domain_Set* dom = code_places::domain_set(job::Job(), ph);
   const int l = domain_list(i);
   if (!dom || l == 0) return;
   const int nd = code_places::domain_count(*dom);
@@ -564,7 +564,7 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
           st.step[ii] = std::min(st.step[ii], range_of(J, i));
         }
       }
-      Magnetic_Domain_Set* dom = code_places::domain_set(k);
+      Magnetic_Domain_Set* dom = code_places::domain_set(J, k);
       if (dom && code_places::domain_count(*dom) >= 1) {
         const int nd = code_places::domain_count(*dom);
         double s = 0.0;

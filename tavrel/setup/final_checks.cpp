@@ -40,7 +40,7 @@ void Write_Parameter_Limits(job::Refinement_Job& J) {
           I(J.Arrays.JPOUT(i), 5));
     }
     bool converted = false;
-    Convert_Cell_Limits(converted);
+    Convert_Cell_Limits(J, converted);
     if (converted)
       for (int p = 1; p <= J.Control.Num_Patterns; ++p)
         for (int ph = 1; ph <= J.Control.Nph; ++ph)
@@ -84,7 +84,7 @@ void Write_Parameter_Limits(job::Refinement_Job& J) {
 void Write_Parameter_Names(job::Refinement_Job& J) {
   const int n = std::min(J.Control.Refined_Count, static_cast<int>(J.Arrays.NAMPAR.size()));
   if (n <= 0) return;
-  Build_Param_Names(n);
+  Build_Param_Names(J, n);
   if (std::abs(J.Control.Cry) > 0)
     for (int i = 1; i <= n; ++i) {
       std::string& name = J.Arrays.NAMPAR(i);
@@ -118,7 +118,7 @@ void Check_Normal_Matrix(job::Refinement_Job& J) {
   // Every number up to the highest one in use must be carried by some value: numbers beyond
   // the stated count would otherwise fall outside the normal matrix unchecked.
   int highest = 0;
-  code_places::for_each_place(
+  code_places::for_each_place(J,
       [&](double, double, auto& num) {
         const double n = num;
         if (n >= 1.0 && n <= 1.0e9 && static_cast<int>(n) > highest) highest = static_cast<int>(n);
@@ -142,7 +142,7 @@ void Check_Normal_Matrix(job::Refinement_Job& J) {
         if (n >= 1 && n <= top) found[static_cast<std::size_t>(n)] = 1;
       }
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
-    const int before = code_places::atoms_before(ph);
+    const int before = code_places::atoms_before(J, ph);
     for (int a = before + 1; a <= before + J.Control.Phase_Flags(ph).Nat && a <= NATS; ++a)
       for (int k = 1; k <= NAT_P; ++k) {
         const int n = J.Control.Atom_Params.Num(a, k);
@@ -153,12 +153,12 @@ void Check_Normal_Matrix(job::Refinement_Job& J) {
   }
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     auto& V = J.Control.Prop_Vectors;
-    for (int v = 1; v <= code_places::vector_count(ph); ++v)
+    for (int v = 1; v <= code_places::vector_count(J, ph); ++v)
       for (int c = 1; c <= 3; ++c) {
         const int n = V.Num(c, v, ph);
         if (n >= 1 && n <= top && found[static_cast<std::size_t>(n)] == 0) found[static_cast<std::size_t>(n)] = 1;
       }
-    if (Magnetic_Domain_Set* s = code_places::domain_set(ph))
+    if (Magnetic_Domain_Set* s = code_places::domain_set(J, ph))
       for (int d = 1; d <= code_places::domain_count(*s); ++d)
         for (int k = 1; k <= 2; ++k) {
           const double n = s->Num(k, d);
@@ -248,6 +248,6 @@ void Prescale_Integrated_Phases(job::Refinement_Job& J) {
   }
 }
 
-void Set_Calculation_Modes() { Select_Calculation_Modes(true); }
+void Set_Calculation_Modes() { Select_Calculation_Modes(job::Job(), true); }
 
 }  // namespace tavrel::setup

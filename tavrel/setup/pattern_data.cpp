@@ -28,14 +28,14 @@ void Read_Observed_Pattern(job::Refinement_Job& J, int p) {
   msg = trimmed(msg) + "  " + trimmed(J.Status.File_Names(p));
   if (!trimmed(J.Status.Data_Ext(p)).empty()) msg += trimmed(J.Status.Data_Ext(p));
   Write_Message(msg);
-  Read_Pattern_Data(p);
+  Read_Pattern_Data(J, p);
   if (J.Control.Cor(p) == 2 && J.Setup.Cor_Kind(p) == 2 && (J.Setup.Cor_Mode(p) == 1 || J.Setup.Cor_Mode(p) == 2))
-    Normalize_By_Spectrum(p);
+    Normalize_By_Spectrum(J, p);
   if (J.Control.Constant_Step(p) == 0 && J.Control.Prf(p) == 1) J.Control.Prf(p) = -3;
   if (J.Control.Iwg(p) == 2)
     for (int i = 1; i <= J.Control.NPTS(p); ++i) J.Arrays.VAR(i, p) = 1.0;
   else if (J.Control.Iwg(p) == 3)
-    Read_Var_Correction(p, J.Control.NPTS(p));
+    Read_Var_Correction(J, p, J.Control.NPTS(p));
   if (J.Control.Ste(p) > 1) out(" => The number of data points has been reduced by a factor of " + I(J.Control.Ste(p), 2));
   if (J.Control.Uni(p) == 1 || J.Control.Uni(p) == 2) {
     const bool tof = J.Control.Uni(p) == 1;

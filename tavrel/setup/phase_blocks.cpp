@@ -710,7 +710,7 @@ void multipole_lines(job::Refinement_Job& J, int a, int ph) {
   if (m.By_Atoms) {
     out("   Local cartesian axes obtained from the following info: ");
     out("   -> V1 V2  Atoms 1->4 : " + trimmed(m.Line));
-    Calc_Local_Frame(code_places::atoms_before(ph), ph, pad(m.Line, 80), 80, m.Matrix);
+    Calc_Local_Frame(J, code_places::atoms_before(J, ph), ph, pad(m.Line, 80), 80, m.Matrix);
   } else {
     out("   Rotation to local cartesian axes: ");
     out(std::string(15, ' ') + " -> Angle: " + F(m.Angle, 8, 4) + "    -> Axis: " + F(m.Axis[0], 8, 4) +

@@ -71,7 +71,7 @@ void Write_Phase_Conditions(job::Refinement_Job& J, int ph) {
     out(" => Number of distance  constraints: " + I(f.Dis, 4));
     out(" => Number of angle     constraints: " + I(f.Ang, 4));
   }
-  Write_Symmetry_Listing(ph, Unit::Listing);
+  Write_Symmetry_Listing(J, ph, Unit::Listing);
   symm::write_spacegroup(J.Control.Phase_Space_Groups(ph), Unit::Listing);
   if (J.Control.Sym == 1) Write_Sym_Phase_Block(J, ph);
 }
@@ -92,7 +92,7 @@ void Write_Atom_Table(job::Refinement_Job& J, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   J.Results.Phase_Cell_Mass(ph) = 0.0;
   if (std::abs(f.Jbt) == 3 || (std::abs(f.Jbt) == 2 && f.Nat == 0)) return;
-  const int before = code_places::atoms_before(ph);
+  const int before = code_places::atoms_before(J, ph);
   const int last = std::min(before + f.Nat, NATS);
   if (f.Jbt == 0 || std::abs(f.Jbt) == 4 || std::abs(f.Jbt) == 10 ||
       (std::abs(f.Jbt) == 6 && (f.Jdi == 3 || f.Jdi == 4))) {
@@ -176,7 +176,7 @@ void Convert_Layer_Coordinates(job::Refinement_Job& J, int ph) {
   if (axis < 1 || axis > 3) return;
   const double len = J.Control.Phase_Cells(ph).cell_len[static_cast<std::size_t>(axis - 1)];
   if (!(len > 0.0)) return;
-  const int before = code_places::atoms_before(ph);
+  const int before = code_places::atoms_before(J, ph);
   const int last = std::min(before + J.Control.Phase_Flags(ph).Nat, NATS);
   for (int a = before + 1; a <= last; ++a)
     if (const int slot = Layer_Coordinate_Slot(J, ph, a); slot != 0) J.Control.Atom_Params.Value(a, slot) /= len;
@@ -184,7 +184,7 @@ void Convert_Layer_Coordinates(job::Refinement_Job& J, int ph) {
 
 void Write_Chemical_Content(job::Refinement_Job& J, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
-  const int before = code_places::atoms_before(ph);
+  const int before = code_places::atoms_before(J, ph);
   const int n = std::max(0, std::min(before + f.Nat, NATS) - before);
   auto x = [&J](int a, int k) { return J.Control.Atom_Params.Value(a, k); };
   double scale = n >= 1 ? J.Setup.Occ_Ratio(before + 1) : 0.0;

@@ -61,7 +61,7 @@ bool only_calculated_patterns(job::Refinement_Job& J) {
 // start value in VALX.
 void close_numbering_gaps(job::Refinement_Job& J) {
   int highest = 0;
-  code_places::for_each_place(
+  code_places::for_each_place(J,
       [&](double, double, auto& num) {
         const int n = static_cast<int>(num);
         if (n > highest) highest = n;
@@ -69,7 +69,7 @@ void close_numbering_gaps(job::Refinement_Job& J) {
       false);
   highest = std::max(highest, J.Control.Refined_Count);
   std::vector<int> new_number(static_cast<std::size_t>(highest) + 1, 0);
-  code_places::for_each_place(
+  code_places::for_each_place(J,
       [&](double, double, auto& num) {
         const int n = static_cast<int>(num);
         if (n >= 1) new_number[static_cast<std::size_t>(n)] = 1;
@@ -82,7 +82,7 @@ void close_numbering_gaps(job::Refinement_Job& J) {
       if (used != n && n <= J.Arrays.VALX.ubound(1)) J.Arrays.VALX(used) = J.Arrays.VALX(n);
     }
   if (used == highest && used == J.Control.Refined_Count) return;
-  code_places::for_each_place(
+  code_places::for_each_place(J,
       [&](double, double, auto& num) {
         const int n = static_cast<int>(num);
         if (n >= 1) num = new_number[static_cast<std::size_t>(n)];
@@ -102,9 +102,9 @@ void Set_Run_Conditions(job::Refinement_Job& J) {
 
   // 1-2: tables, codes.
   load_tables();
-  Decode_Codes();
+  Decode_Codes(J);
   if (J.Reader.Pcr_Error != 0) return;  // the driver reports the bad code and stops
-  Encode_Codes();
+  Encode_Codes(J);
 
   // 3-5: data-file lines, title, pattern conditions.
   Write_Data_File_Lines(J);
@@ -143,7 +143,7 @@ void Set_Run_Conditions(job::Refinement_Job& J) {
   for (int p = 1; p <= npatt; ++p)
     if (J.Control.Nsc(p) != 0) Write_Scattering_Factors(J, p);
   for (int p = 1; p <= npatt; ++p)
-    if (J.Control.Res(p) != 0) Write_Resolution_Info(p);
+    if (J.Control.Res(p) != 0) Write_Resolution_Info(J, p);
   out(" => Number of Least-Squares parameters varied: " + fixfmt::I(J.Control.Refined_Count, 5));
 
   // 18: pattern data.

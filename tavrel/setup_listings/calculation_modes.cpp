@@ -15,8 +15,7 @@ namespace tavrel {
 namespace {
 
 // Mode a phase proposes for pattern p.
-int phase_mode(int ph, int p) {
-  auto& J = job::Job();
+int phase_mode(job::Refinement_Job& J, int ph, int p) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const int npr = J.Control.Phase_Npr(ph, p), t = J.Control.Jtyp(ph, p);
   const bool simple = f.Size_Model == 0 && f.Str == 0 && f.Strain_Model == 0 &&
@@ -30,8 +29,7 @@ int phase_mode(int ph, int p) {
 
 }  // namespace
 
-void Select_Calculation_Modes(bool every_slot) {
-  auto& J = job::Job();
+void Select_Calculation_Modes(job::Refinement_Job& J, bool every_slot) {
   using listings::lst;
   lst(" ");
   J.Setup.Phase_Calc_Mode.fill(0);
@@ -47,7 +45,7 @@ void Select_Calculation_Modes(bool every_slot) {
     bool all1 = true, all5 = true, any = false;
     for (int ph = 1; ph <= J.Control.Nph; ++ph) {
       if (J.Control.Contributes(ph, p) == 0) continue;
-      J.Setup.Phase_Calc_Mode(ph) = phase_mode(ph, p);
+      J.Setup.Phase_Calc_Mode(ph) = phase_mode(J, ph, p);
       any = true;
       all1 = all1 && J.Setup.Phase_Calc_Mode(ph) == 1;
       all5 = all5 && J.Setup.Phase_Calc_Mode(ph) == 5;
@@ -70,13 +68,12 @@ void Select_Calculation_Modes(bool every_slot) {
   lst(" ");
 }
 
-void Normalize_By_Spectrum(int p) {
-  auto& J = job::Job();
+void Normalize_By_Spectrum(job::Refinement_Job& J, int p) {
   const int type = J.Setup.Cor_Mode(p);
   if (type != 1 && type != 2) return;
   const int n = std::min(J.Setup.Cor_Count(p), Max_Cor_Entries);
-  auto C = [&](int j) { return j >= 1 && j <= n ? job::Job().Setup.Cor_Value(j, p) : 0.0; };
-  auto s = [&](int j) { return j >= 1 && j <= n ? job::Job().Setup.Cor_Position(j, p) : 0.0; };
+  auto C = [&](int j) { return j >= 1 && j <= n ? J.Setup.Cor_Value(j, p) : 0.0; };
+  auto s = [&](int j) { return j >= 1 && j <= n ? J.Setup.Cor_Position(j, p) : 0.0; };
   for (int i = 1; i <= J.Control.NPTS(p); ++i) {
     const double x = J.Arrays.TXV(i, p);
     double T = 0.0, varT = 0.0;

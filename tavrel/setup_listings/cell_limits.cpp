@@ -9,8 +9,7 @@
 
 namespace tavrel {
 
-void Convert_Cell_Limits(bool& converted) {
-  auto& J = job::Job();
+void Convert_Cell_Limits(job::Refinement_Job& J, bool& converted) {
   converted = false;
   const int nre = std::min(J.Control.Nre, static_cast<int>(J.Arrays.ILI.size()));
   const int nlim = static_cast<int>(std::min(J.Arrays.VLIM1.size(), J.Arrays.VLIM2.size()));

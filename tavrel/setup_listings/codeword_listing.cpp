@@ -23,9 +23,10 @@ using listings::lst;
 constexpr const int* Scale_Slot = Integrated_Scale_Slot;
 
 struct Pair {
+  job::Refinement_Job& J;
   int ph, p;
-  double code(int s) const { return job::Job().Control.Phase_Pattern_Params.Code(ph, s, p); }
-  double value(int s) const { return job::Job().Control.Phase_Pattern_Params.Value(ph, s, p); }
+  double code(int s) const { return J.Control.Phase_Pattern_Params.Code(ph, s, p); }
+  double value(int s) const { return J.Control.Phase_Pattern_Params.Value(ph, s, p); }
   std::string codes(std::initializer_list<int> slots, int w, int d) const {
     std::string l;
     for (int s : slots) l += F(code(s), w, d);
@@ -41,8 +42,7 @@ struct Pair {
   }
 };
 
-void integrated_codes(const Pair& x) {
-  auto& J = job::Job();
+void integrated_codes(job::Refinement_Job& J, const Pair& x) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(x.ph);
   const int nd = f.N_Domains;
   if (nd > 0) {
@@ -87,8 +87,7 @@ void integrated_codes(const Pair& x) {
   lst("");
 }
 
-void powder_codes(const Pair& x) {
-  auto& J = job::Job();
+void powder_codes(job::Refinement_Job& J, const Pair& x) {
   const int p = x.p;
   const int npr = J.Control.Phase_Npr(x.ph, p);
   lst("");
@@ -173,8 +172,8 @@ std::vector<Strain_Line> strain_lines(int model) {
 const char* const Laue_Symbol[14] = {" -1  ", " 2/m ", " mmm ", " 4/m ", "4/mmm", " -3 R", "-3m R",
                                      " -3  ", " -3m1", " -31m", " 6/m ", "6/mmm", " m3  ", " m3m "};
 
-void generalized_blocks(const Pair& x) {
-  const Phase_Flags_Type& f = job::Job().Control.Phase_Flags(x.ph);
+void generalized_blocks(job::Refinement_Job& J, const Pair& x) {
+  const Phase_Flags_Type& f = J.Control.Phase_Flags(x.ph);
   const int str = f.Str, model = f.Strain_Model;
   if (str == 1 || str > 2 || str < 0) {
     if (model != 0) {
@@ -215,15 +214,14 @@ void generalized_blocks(const Pair& x) {
 
 }  // namespace
 
-void Write_Codeword_Listing(int ph, int p) {
-  auto& J = job::Job();
+void Write_Codeword_Listing(job::Refinement_Job& J, int ph, int p) {
   if (J.Control.Contributes(ph, p) == 0) return;
-  const Pair x{ph, p};
+  const Pair x{J, ph, p};
   Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   if (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4)
-    integrated_codes(x);
+    integrated_codes(J, x);
   else
-    powder_codes(x);
+    powder_codes(J, x);
   if (f.Strain_Model > 8) {
     lst(" => Additional strain parameters and codes: ");
     lst(x.run(21, 5, 14, 5, true, true));
@@ -253,7 +251,7 @@ void Write_Codeword_Listing(int ph, int p) {
       }
     }
   }
-  generalized_blocks(x);
+  generalized_blocks(J, x);
   if (f.Strain_Model != 0 && J.Control.Phase_Npr(ph, p) >= 7) {
     lst(" =>  Lorentzian strain coeff.+ code ");
     lst(F(x.value(33), 14, 5) + F(x.code(33), 14, 5));

@@ -34,8 +34,7 @@ bool read_int(const std::string& w, int& v) {
 }
 
 // The frame from the line, or false when the line cannot be used.
-bool frame_from_line(int first_minus_one, int ph, const std::string& line, Matrix3& m) {
-  auto& J = job::Job();
+bool frame_from_line(job::Refinement_Job& J, int first_minus_one, int ph, const std::string& line, Matrix3& m) {
   std::vector<std::string> words(10);
   int count = 0;
   KSX_String_Utilities::getword(line, words, count);
@@ -85,12 +84,12 @@ bool frame_from_line(int first_minus_one, int ph, const std::string& line, Matri
 
 }  // namespace
 
-void Calc_Local_Frame(int first_minus_one, int ph, const std::string& line, int length,
+void Calc_Local_Frame(job::Refinement_Job& J, int first_minus_one, int ph, const std::string& line, int length,
                       Matrix3& rotation) {
   rotation = unit_matrix();
   const std::string text = line.substr(0, static_cast<std::size_t>(std::max(0, length)));
   Matrix3 m = unit_matrix();
-  if (frame_from_line(first_minus_one, ph, text, m)) {
+  if (frame_from_line(J, first_minus_one, ph, text, m)) {
     rotation = m;
     return;
   }

@@ -8,15 +8,17 @@
 #include <array>
 #include <string>
 
+namespace tavrel::job { struct Refinement_Job; }
+
 namespace tavrel {
 
 // Iwg = 3: damps the variances of pattern p by the table of <data>.wgt (or corr_var.wgt) and
 // writes test_var.xy and test_var2.xy. A missing or unusable table leaves the variances as read.
-void Read_Var_Correction(int p, int npts);
+void Read_Var_Correction(job::Refinement_Job& J, int p, int npts);
 
 // Code words of the non-atomic parameters of phase ph in pattern p (clamps the symmetry-mode
 // amplitudes of a limited |Jbt| = 6 phase).
-void Write_Codeword_Listing(int ph, int p);
+void Write_Codeword_Listing(job::Refinement_Job& J, int ph, int p);
 
 // Explanatory texts of the size, strain and shift models by model number.
 void Write_Size_Model(int model);
@@ -27,7 +29,7 @@ void Write_Shift_Model(int model);
 // atoms of phase ph, whose first atom is number first_minus_one + 1): column k of the matrix is
 // the unit vector of local axis k; the unit matrix and a warning when the line cannot be used.
 using Matrix3 = std::array<std::array<double, 3>, 3>;
-void Calc_Local_Frame(int first_minus_one, int ph, const std::string& line, int length,
+void Calc_Local_Frame(job::Refinement_Job& J, int first_minus_one, int ph, const std::string& line, int length,
                       Matrix3& rotation);
 // p along p, r along p x q, q = r x p (unit vectors); flag 1 when p or p x q vanishes.
 using Vector3 = std::array<double, 3>;
@@ -35,15 +37,15 @@ void Orthonormal_Frame(Vector3& p, Vector3& q, Vector3& r, int& flag);
 
 // Turns limits of direct-cell parameters into limits of the refined metric coefficients and
 // keeps the direct-cell limits of every phase (Phase_Model_Data.Saved_Cell_Limits).
-void Convert_Cell_Limits(bool& converted);
+void Convert_Cell_Limits(job::Refinement_Job& J, bool& converted);
 
 // Calculation modes of the patterns (Calc_Mode) with their listing.
 // every_slot: a pattern gets the simple modes only when all 16 phase slots hold them (the rule
 // of the closing stage of the set-up, which keeps the paths the cycle has built).
-void Select_Calculation_Modes(bool every_slot = false);
+void Select_Calculation_Modes(job::Refinement_Job& J, bool every_slot = false);
 // Divides the counts of pattern p by its fitted incident spectrum (Cor_Mode 1: power series,
 // 2: Maxwellian with exponential terms; coefficients Cor_Value, deviations Cor_Position).
-void Normalize_By_Spectrum(int p);
+void Normalize_By_Spectrum(job::Refinement_Job& J, int p);
 
 void Write_Rigid_Body_Banner(int ph);
 void Write_Conical_Comments(int ph);

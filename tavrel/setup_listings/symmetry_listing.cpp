@@ -57,8 +57,7 @@ void line(int unit, const std::string& text) { file_units::write_line(unit, fixf
 
 }  // namespace
 
-void Write_Symmetry_Listing(int phase, int unit) {
-  auto& J = job::Job();
+void Write_Symmetry_Listing(job::Refinement_Job& J, int phase, int unit) {
   Phase_Flags_Type& f = J.Control.Phase_Flags(phase);
   const symm::SpaceGroup_Type& spg = J.Control.Phase_Space_Groups(phase);
   int nsym = 0;

@@ -5,9 +5,11 @@
 // hexagonal-axes flag and lattice type. A phase whose symbol was not recognised stops the run.
 #pragma once
 
+namespace tavrel::job { struct Refinement_Job; }
+
 namespace tavrel {
 
 // phase 1..Nph; unit the listing (7) or the symmetry file (3).
-void Write_Symmetry_Listing(int phase, int unit);
+void Write_Symmetry_Listing(job::Refinement_Job& J, int phase, int unit);
 
 }  // namespace tavrel

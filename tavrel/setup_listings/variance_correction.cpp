@@ -56,8 +56,7 @@ void not_used(const std::string& why) {
 
 }  // namespace
 
-void Read_Var_Correction(int p, int npts) {
-  auto& J = job::Job();
+void Read_Var_Correction(job::Refinement_Job& J, int p, int npts) {
   std::string name = fixfmt::trimmed(J.Status.File_Names(p)) + ".wgt";
   std::error_code ec;
   if (!std::filesystem::is_regular_file(name, ec)) name = "corr_var.wgt";

@@ -10,7 +10,7 @@ namespace tavrel::testing {
 
 void Reset_Model_State() {
   Init_Run_Globals();
-  Reset_Reader_Data();
+  Reset_Reader_Data(job::Job());
 }
 
 }  // namespace tavrel::testing

@@ -30,7 +30,7 @@ TEST_F(Code_Model, DecodingSplitsEachCodeWordIntoNumberAndMultiplier) {
                         {5009.0, 500, 9.0}};
   int slot = 1;
   for (const Case& c : cases) J.Control.Pattern_Params.Code(slot++, 1) = c.w;
-  Decode_Codes();
+  Decode_Codes(J);
   EXPECT_EQ(J.Reader.Pcr_Error, 0);
   EXPECT_TRUE(J.Codes.Codes_Decoded);
   slot = 1;
@@ -56,13 +56,13 @@ TEST_F(Code_Model, FirstPositiveMultiplierGivesTheStartValue) {
   J.Control.Pattern_Params.Code(4, 1) = 21.0;
   J.Control.Pattern_Params.Value(5, 1) = 6.0;
   J.Control.Pattern_Params.Code(5, 1) = 11.0;
-  Decode_Codes();
+  Decode_Codes(J);
   EXPECT_DOUBLE_EQ(J.Arrays.VALX(2), 4.0);
   EXPECT_DOUBLE_EQ(J.Arrays.VALX(1), 6.0);
   // A start value from an earlier decoding stays.
   J.Arrays.VALX(2) = 9.0;
-  Encode_Codes();
-  Decode_Codes();
+  Encode_Codes(J);
+  Decode_Codes(J);
   EXPECT_DOUBLE_EQ(J.Arrays.VALX(2), 9.0);
 }
 
@@ -73,7 +73,7 @@ TEST_F(Code_Model, CodeAboveMaxParamIsReportedWithBothMessageLines) {
   J.Codes.Highest_Code_Number = 77;
   J.Control.Refined_Count = 4;
   J.Control.Aut = true;
-  Decode_Codes();
+  Decode_Codes(J);
   EXPECT_EQ(J.Reader.Pcr_Error, 100);
   ASSERT_EQ(J.Reader.Pcr_Messages.size(), 2u);
   EXPECT_EQ(J.Reader.Pcr_Messages[0],
@@ -102,7 +102,7 @@ TEST_F(Code_Model, CodeWhoseNumberDoesNotFitAnIntIsABadCode) {
   J.Control.Nph = 1;
   J.Control.Phase_Flags(1).Nat = 1;
   J.Control.Atom_Params.Code(1, 1) = 1e308;
-  Decode_Codes();
+  Decode_Codes(J);
   EXPECT_EQ(J.Reader.Pcr_Error, 100);
   ASSERT_EQ(J.Reader.Pcr_Messages.size(), 2u);
   EXPECT_EQ(J.Reader.Pcr_Messages[0], fixfmt::pad("                        Error in a code: ************", 132));
@@ -120,7 +120,7 @@ TEST_F(Code_Model, BadAtomCodeSkipsTheRestOfThePhaseOnlyAndTheLastBadCodeIsNamed
   J.Control.Atom_Params.Code(3, 1) = 21.0;    // phase 2: decoded
   J.Control.Phase_Pattern_Params.Code(1, 1, 1) = 7002.0;  // bad again, in the patterns: named
   J.Control.Pattern_Params.Code(1, 1) = 31.0;             // after the stop: not decoded
-  Decode_Codes();
+  Decode_Codes(J);
   EXPECT_EQ(J.Reader.Pcr_Error, 100);
   EXPECT_NE(J.Reader.Pcr_Messages[0].find("7002.00"), std::string::npos);
   EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(2, 1), 11.0);
@@ -141,7 +141,7 @@ TEST_F(Code_Model, ExcludedPatternClearsItsCodesAndForcesAutomaticNumbering) {
     SCOPED_TRACE(refined_count);
     J.Control.Aut = false;
     J.Control.Refined_Count = refined_count;
-    Decode_Codes();
+    Decode_Codes(J);
     EXPECT_EQ(J.Control.Pattern_Params.Num(1, 2), 0);
     EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(1, 2), 0.0);
     EXPECT_EQ(J.Control.Phase_Pattern_Params.Num(1, 1, 2), 0);
@@ -155,7 +155,7 @@ TEST_F(Code_Model, ExcludedPatternClearsItsCodesAndForcesAutomaticNumbering) {
       EXPECT_TRUE(J.Control.Aut);
       EXPECT_EQ(J.Control.Refined_Count, 2);
     }
-    Encode_Codes();
+    Encode_Codes(J);
     J.Control.Pattern_Params.Code(1, 2) = 21.0;
     J.Control.Phase_Pattern_Params.Code(1, 1, 2) = 31.0;
     J.Control.Phase_Pattern_Params.Code(1, 1, 1) = 41.0;
@@ -176,7 +176,7 @@ TEST_F(Code_Model, InactivePhaseLosesAtomAndVectorCodesButKeepsDomainsAndPattern
   J.Control.Prop_Vectors.Code(1, 1, 2) = 21.0;
   J.Control.Phase_Pattern_Params.Code(2, 1, 1) = 31.0;
   J.Control.Atom_Params.Code(1, 1) = 41.0;  // active phase 1
-  Decode_Codes();
+  Decode_Codes(J);
   EXPECT_EQ(J.Codes.Phase_Inactive(1), 0);
   EXPECT_EQ(J.Codes.Phase_Inactive(2), 1);
   EXPECT_EQ(J.Control.Atom_Params.Num(2, 1), 0);
@@ -193,7 +193,7 @@ TEST_F(Code_Model, StoredIntensityPhaseKeepsItsAtomCodesEncoded) {
   J.Control.Phase_Flags(1).Jbt = -2;
   J.Codes.Atom_Detail_Level(1) = 3;
   J.Control.Atom_Params.Code(1, 1) = 11.0;
-  Decode_Codes();
+  Decode_Codes(J);
   EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, 1), 11.0);
   EXPECT_EQ(J.Control.Atom_Params.Num(1, 1), 0);
   EXPECT_EQ(J.Codes.Atom_Detail_Level(1), 3);
@@ -213,12 +213,12 @@ TEST_F(Code_Model, MagneticDomainsFixTheLastPopulation) {
       s.Code(2, d) = 10.0 * (d + 3) + 1.0;
       s.Num(1, d) = s.Num(2, d) = 0.0;
     }
-    Decode_Codes();
+    Decode_Codes(J);
     for (int d = 1; d <= 3; ++d) {
       EXPECT_DOUBLE_EQ(s.Num(1, d), d == 3 && !chiral ? 0.0 : d);
       EXPECT_DOUBLE_EQ(s.Num(2, d), chiral && d < 3 ? d + 3.0 : 0.0);
     }
-    Encode_Codes();
+    Encode_Codes(J);
   }
 }
 
@@ -237,7 +237,7 @@ TEST_F(Code_Model, AtomDetailLevelSummarisesTheAtoms) {
     J.Control.Phase_Flags(1).Jbt = c.jbt;
     J.Control.Atom_N_t(1) = c.n_t;
     J.Control.Atom_Params.Value(1, 10) = c.slot10;
-    Decode_Codes();
+    Decode_Codes(J);
     EXPECT_EQ(J.Codes.Atom_Detail_Level(1), c.level) << c.jbt << " " << c.n_t << " " << c.slot10;
   }
 }
@@ -258,7 +258,7 @@ TEST_F(Code_Model, ImaginaryMomentIsTiedPerpendicularToTheRealMoment) {
   v(1, 9) = 1.0, v(1, 10) = 1.0, v(1, 11) = 7.0;  // I
   J.Control.Atom_Params.Code(1, 8) = 11.0;
   J.Control.Atom_Params.Code(1, 11) = 21.0;
-  Decode_Codes();
+  Decode_Codes(J);
   // R.G.I = 0 with cos(beta) = -1/2: Iz = -(Ix cos(beta) + Iy cos(alpha)) = 0.5.
   EXPECT_NEAR(v(1, 11), 0.5, 1e-6);
   EXPECT_EQ(J.Control.Atom_Params.Num(1, 11), 0);
@@ -281,7 +281,7 @@ TEST_F(Code_Model, SphericalImaginaryMomentFollowsTheRealOne) {
     v(1, 7) = 30.0, v(1, 8) = c.rtheta, v(1, 11) = c.itheta;
     J.Control.Atom_Params.Code(1, 7) = 11.0;
     J.Control.Atom_Params.Code(1, 10) = 21.0;
-    Decode_Codes();
+    Decode_Codes(J);
     EXPECT_NEAR(v(1, 10), c.iphi, 1e-4);
     EXPECT_NEAR(v(1, 11), c.itheta_after, 1e-9);
     EXPECT_EQ(J.Control.Atom_Params.Num(1, 10), 0);
@@ -296,7 +296,7 @@ TEST_F(Code_Model, DecodeCodesOnlyLeavesTheRunStateAlone) {
   J.Control.Refined_Count = 2;
   J.Control.Aut = true;
   int highest = -1;
-  Decode_Codes_Only(highest);
+  Decode_Codes_Only(J, highest);
   EXPECT_EQ(highest, 7);
   EXPECT_EQ(J.Control.Pattern_Params.Num(1, 1), 0);
   EXPECT_EQ(J.Codes.Highest_Code_Number, 3);
@@ -312,7 +312,7 @@ TEST_F(Code_Model, MaxCodeNumberReadsEveryBlockWithoutChangingIt) {
   J.Control.Atom_Params.Code(1, 64) = -91.5;
   J.Control.Pattern_Params.Code(300, 1) = 41.0;
   int highest = 0;
-  Get_Max_Code_Number(highest);
+  Get_Max_Code_Number(J, highest);
   EXPECT_EQ(highest, 9);
   EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, 64), -91.5);
 }
@@ -344,7 +344,7 @@ TEST_F(Code_Model, NumberingClosesTheGapsAsTheWorkedExamples) {
     J.Control.Aut = true;
     for (std::size_t k = 0; k < c.codes.size(); ++k)
       J.Control.Pattern_Params.Code(static_cast<int>(k) + 1, 1) = c.codes[k];
-    Decode_Codes();
+    Decode_Codes(J);
     EXPECT_EQ(numbers(static_cast<int>(c.codes.size())), c.numbers);
     EXPECT_EQ(J.Control.Refined_Count, c.refined);
   }
@@ -359,7 +359,7 @@ TEST_F(Code_Model, NumberingKeepsNumberedMultipliersAndReducesMarkedOnes) {
     J.Control.Pattern_Params.Code(k + 1, 1) = codes[k];
     J.Control.Pattern_Params.Value(k + 1, 1) = -(k + 1.0);
   }
-  Decode_Codes();
+  Decode_Codes(J);
   for (int k = 0; k < 5; ++k) EXPECT_NEAR(J.Control.Pattern_Params.Code(k + 1, 1), multipliers[k], 1e-9);
   // The marked values give their start values whatever the sign of the multiplier.
   EXPECT_DOUBLE_EQ(J.Arrays.VALX(J.Control.Pattern_Params.Num(4, 1)), -4.0);
@@ -371,7 +371,7 @@ TEST_F(Code_Model, PatternParametersAreNumberedBeforeAtoms) {
   J.Control.Phase_Flags(1).Nat = 1;
   J.Control.Atom_Params.Code(1, 1) = 1.0;
   J.Control.Pattern_Params.Code(5, 1) = 1.0;
-  Decode_Codes();
+  Decode_Codes(J);
   EXPECT_EQ(J.Control.Pattern_Params.Num(5, 1), 1);
   EXPECT_EQ(J.Control.Atom_Params.Num(1, 1), 2);
 }
@@ -383,11 +383,11 @@ TEST_F(Code_Model, StoredIntensityAtomsAreNotNumberedAndKeepTheirCodeWords) {
   J.Control.Phase_Flags(1).Jbt = 2;
   J.Control.Atom_Params.Code(1, 1) = 11.0;
   J.Control.Phase_Pattern_Params.Code(1, 1, 1) = 1.0;
-  Decode_Codes();
+  Decode_Codes(J);
   EXPECT_EQ(J.Control.Atom_Params.Num(1, 1), 0);
   EXPECT_EQ(J.Control.Phase_Pattern_Params.Num(1, 1, 1), 1);
   EXPECT_EQ(J.Control.Refined_Count, 1);
-  Encode_Codes();
+  Encode_Codes(J);
   EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, 1), 11.0);
 }
 
@@ -397,7 +397,7 @@ TEST_F(Code_Model, NumberingBeyondMaxParamStopsWithTheCodeError) {
   J.Control.Aut = true;
   for (int k = 1; k <= 8; ++k) J.Control.Pattern_Params.Code(k, 1) = 10.0 * k + 1.0;
   for (int k = 9; k <= 13; ++k) J.Control.Pattern_Params.Code(k, 1) = 1.0;
-  Decode_Codes();
+  Decode_Codes(J);
   EXPECT_EQ(J.Reader.Pcr_Error, 100);
   ASSERT_EQ(J.Reader.Pcr_Messages.size(), 2u);
   EXPECT_EQ(fixfmt::trimmed(J.Reader.Pcr_Messages[0]), "                        Error in a code:       111.00");
@@ -409,7 +409,7 @@ TEST_F(Code_Model, NumberingBeyondMaxParamStopsWithTheCodeError) {
   J.Control.Aut = true;
   for (int k = 1; k <= 8; ++k) J.Control.Pattern_Params.Code(k, 1) = 10.0 * k + 1.0;
   for (int k = 9; k <= 10; ++k) J.Control.Pattern_Params.Code(k, 1) = 1.0;
-  Decode_Codes();
+  Decode_Codes(J);
   EXPECT_EQ(J.Reader.Pcr_Error, 0);
   EXPECT_EQ(J.Control.Refined_Count, 10);
 }
@@ -432,7 +432,7 @@ TEST_F(Code_Model, NumberingLeavesNoHoleAndKeepsSharedNumbersShared) {
       original[k] = kind == 1 ? -1 : n;  // -1: marked
       J.Control.Pattern_Params.Code(k, 1) = kind == 1 ? 1.0 : (n == 0 ? 0.0 : 10.0 * n + 1.0);
     }
-    Decode_Codes();
+    Decode_Codes(J);
     ASSERT_EQ(J.Reader.Pcr_Error, 0);
     std::set<int> used;
     std::map<int, int> renamed;
@@ -477,8 +477,8 @@ TEST_F(Code_Model, EncodingRestoresTheCodeWords) {
     J.Control.Phase_Flags(1).Nat = 1;
     J.Control.Atom_Params.Code(1, 5) = c.w;
     int highest = 0;
-    Decode_Codes_Only(highest);
-    Encode_Codes();
+    Decode_Codes_Only(J, highest);
+    Encode_Codes(J);
     EXPECT_NEAR(J.Control.Pattern_Params.Code(1, 1), c.back, 1e-9) << c.w << " aut " << c.aut;
     EXPECT_NEAR(J.Control.Atom_Params.Code(1, 5), c.back, 1e-9) << c.w << " aut " << c.aut;
     EXPECT_FALSE(J.Codes.Codes_Decoded);
@@ -496,7 +496,7 @@ TEST_F(Code_Model, EncodingUsesTheNumberSlots) {
   J.Control.Phase_Flags(1).Jbt = 3;
   J.Control.Atom_Params.Code(1, 2) = 11.0;
   J.Codes.Codes_Decoded = true;
-  Encode_Codes();
+  Encode_Codes(J);
   EXPECT_DOUBLE_EQ(J.Control.Magnetic_Domain_Sets(2).Code(1, 1), 21.0);
   EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, 2), 0.0);
 }
@@ -512,13 +512,13 @@ TEST_F(Code_Model, FixedStructuresAreThePhasesWithoutRefinedStructureParameters)
   J.Control.Phase_Flags(2).Furth = 3;
   J.Control.Phase_Pattern_Params.Num(2, 101, 1) = 6;
   J.Control.Phase_Pattern_Params.Num(3, 1, 1) = 7;  // structure type 0: a scale does not count
-  Mark_Fixed_Structures();
+  Mark_Fixed_Structures(J);
   EXPECT_FALSE(J.Control.Fixed_Structure(1));
   EXPECT_TRUE(J.Control.Fixed_Structure(2));
   EXPECT_TRUE(J.Control.Fixed_Structure(3));
   J.Control.Atom_Params.Num(3, 4) = 2;
   J.Control.Fixed_Structure.fill(0);
-  Mark_Fixed_Structures();
+  Mark_Fixed_Structures(J);
   EXPECT_FALSE(J.Control.Fixed_Structure(3));
 }
 

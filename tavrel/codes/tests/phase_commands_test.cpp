@@ -29,7 +29,7 @@ class Phase_Commands : public tavrel::testing::Code_Model {
   }
   Phase_Command_State build() {
     Phase_Command_State st;
-    Build_Phase_Command_State(1, st);
+    Build_Phase_Command_State(job::Job(), 1, st);
     return st;
   }
 };
@@ -97,7 +97,7 @@ TEST_F(Phase_Commands, DlimEntriesOfNameAndCommandLines) {
   auto& J = job::Job();
   J.Control.Dlim.fill(0.0);
   J.Control.Phase_Name(1) = "PbSO4 DLIM 2 0.75 DLIM x y DLIM 51 0.3";
-  Read_Phase_Name_Dlim(1);
+  Read_Phase_Name_Dlim(J, 1);
   EXPECT_DOUBLE_EQ(J.Control.Dlim(2, 1), 0.75);
   // Pattern 51 lies outside the patterns: the entry is shown and not applied.
   EXPECT_EQ(messages, (std::vector<std::string>{" =>  Values of n_pat and dlim:   2   0.750",

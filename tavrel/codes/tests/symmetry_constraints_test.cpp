@@ -57,7 +57,7 @@ TEST_F(Constraints, MinusKVectorsAreAppendedAndNumberedOnlyUnderAutomaticNumberi
     V.Value(1, 1, 1) = 0.5, V.Value(3, 1, 1) = 0.25;
     V.Code(1, 1, 1) = 1.0;
     J.Control.Phase_Pattern_Params.Code(1, Slot_Cell, 1) = 1.0;
-    Set_Symmetry_Constraints(false);
+    Set_Symmetry_Constraints(J, false);
     EXPECT_EQ(J.Control.Phase_Flags(1).Nvk, 2);
     const double k_code = aut ? 311.0 : 1.0;
     EXPECT_DOUBLE_EQ(V.Code(1, 1, 1), k_code);
@@ -75,7 +75,7 @@ TEST_F(Constraints, MinusKVectorsNeverRunPastTheTable) {
   J.Control.Minus_K_Flag(1) = "Y";
   J.Control.Phase_Flags(1).Nvk = 30;
   J.Control.Prop_Vectors.Value(1, 30, 1) = 0.3;
-  Set_Symmetry_Constraints(false);
+  Set_Symmetry_Constraints(J, false);
   EXPECT_EQ(J.Control.Phase_Flags(1).Nvk, Max_Prop_Vectors);
   EXPECT_DOUBLE_EQ(J.Control.Prop_Vectors.Value(1, 48, 1), 0.0);  // -k of vector 18
 }
@@ -104,7 +104,7 @@ TEST_F(Constraints, CellCodesFollowTheLaueClass) {
     space_group(1, c.symbol, c.laue);
     cubic_cell(1, 5.0);
     for (int k = 1; k <= 6; ++k) J.Control.Phase_Pattern_Params.Code(1, Slot_Cell + k - 1, 1) = c.codes[k - 1];
-    Set_Symmetry_Constraints(false);
+    Set_Symmetry_Constraints(J, false);
     for (int k = 1; k <= 6; ++k) EXPECT_DOUBLE_EQ(cell_code(1, k), c.expected[k - 1]) << k;
   }
 }
@@ -121,7 +121,7 @@ TEST_F(Constraints, HexagonalCellIsNumberedPerPattern) {
     J.Control.Phase_Pattern_Params.Code(1, Slot_Cell, n) = 1.0;
     J.Control.Phase_Pattern_Params.Code(1, Slot_Cell + 2, n) = 1.0;
   }
-  Set_Symmetry_Constraints(false);
+  Set_Symmetry_Constraints(J, false);
   const std::array<double, 6> expected1{311, 311, 1, 0, 0, 311}, expected2{321, 321, 1, 0, 0, 321};
   for (int k = 1; k <= 6; ++k) {
     EXPECT_DOUBLE_EQ(cell_code(1, k, 1), expected1[k - 1]) << k;
@@ -144,7 +144,7 @@ TEST_F(Constraints, AtomsOnOneSiteShareTheFirstAtomsCodes) {
   J.Control.Atom_Params.Code(1, 1) = 1.0, J.Control.Atom_Params.Code(1, 2) = 0.5, J.Control.Atom_Params.Code(1, 4) = 41.0;
   J.Control.Atom_Params.Code(2, 1) = 0.0, J.Control.Atom_Params.Code(2, 4) = 1.0;
   J.Control.Atom_Params.Code(3, 1) = 1.0;
-  Set_Symmetry_Constraints(false);
+  Set_Symmetry_Constraints(J, false);
   // Atom 1, general position: the marked codes get the next numbers (threshold 0.001).
   EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, 1), 111.0);
   EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, 2), 120.5);
@@ -169,7 +169,7 @@ TEST_F(Constraints, IsotropicAtomTurnedAnisotropicGetsBetasOfTheCell) {
   J.Control.Atom_Params.Value(1, 1) = 0.11, J.Control.Atom_Params.Value(1, 2) = 0.23, J.Control.Atom_Params.Value(1, 3) = 0.37;
   J.Control.Atom_Params.Value(1, Slot_Biso) = 0.8;
   J.Control.Atom_Params.Code(1, Slot_Biso) = 41.0;
-  Set_Symmetry_Constraints(false);
+  Set_Symmetry_Constraints(J, false);
   EXPECT_EQ(J.Control.Atom_N_t(1), 2);
   EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, Slot_Biso), 0.0);
   EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, Slot_Biso), 0.0);
@@ -188,7 +188,7 @@ TEST_F(Constraints, OnlyPhasesOfStructureTypes0And6And10GetAtomConstraints) {
   J.Control.Phase_Flags(1).Jbt = 4;
   cubic_cell(1, 5.0);
   J.Control.Atom_Params.Code(1, 1) = 1.0;
-  Set_Symmetry_Constraints(false);
+  Set_Symmetry_Constraints(J, false);
   EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, 1), 1.0);
 }
 
@@ -208,7 +208,7 @@ TEST_F(Constraints, AtomsOnSpecialPositionsTakeTheirSiteConstraints) {
     J.Control.Atom_Params.Value(2, Slot_Beta + k) = betas[k];
     J.Control.Atom_Params.Code(2, Slot_Beta + k) = 1.0;
   }
-  Set_Symmetry_Constraints(false);
+  Set_Symmetry_Constraints(J, false);
   for (int k = 1; k <= 3; ++k) EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, k), 0.0) << k;
   EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(2, 1), 0.0);
   EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(2, 2), 51.0);
@@ -233,7 +233,7 @@ TEST_F(Constraints, DiagnosticListingIsWrittenOnRequest) {
   J.Control.Phase_Flags(1).Nat = 1;
   J.Control.Atom_Params.Value(1, 1) = 0.5;
   J.Control.Atom_Params.Code(1, 1) = 1.0;
-  Set_Symmetry_Constraints(true);
+  Set_Symmetry_Constraints(J, true);
   std::ifstream in(dir / "run_debug.inf");
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);

@@ -124,7 +124,7 @@ class LaueJob : public ::testing::Test {
 
   // Moves every place driven by parameter r by d times its multiplier.
   static void move(int r, double d) {
-    code_places::for_each_place(
+    code_places::for_each_place(job::Job(),
         [&](double& v, double& c, auto& num) {
           if (static_cast<int>(num) == r) v += d * c;
         },

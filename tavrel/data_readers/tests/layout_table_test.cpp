@@ -103,12 +103,13 @@ class FormatSourceTest : public testing::Pattern_Test {
 // A parser reading through the data file's source leaves the file where it stopped: the line it
 // gave back is the next one the program reads, with the same line numbers.
 TEST_F(FormatSourceTest, ParsersReadOnFromWhereTheDataFileStands) {
+  auto& J = job::Job();
   testing::write_file("kept.dat", "one\r\ntwo\nthree\nfour\n");
   ASSERT_EQ(file_units::open(Unit::Data, "kept.dat", file_units::Mode::Read), file_units::IO_OK);
-  data_file::reset_input();
+  data_file::reset_input(J);
   std::string line;
-  ASSERT_TRUE(data_file::next_line(line));
-  KSX_Pattern_Layouts::Line_Source& source = data_file::source();
+  ASSERT_TRUE(data_file::next_line(J, line));
+  KSX_Pattern_Layouts::Line_Source& source = data_file::source(J);
   EXPECT_EQ(source.file(), "kept.dat");
   std::string_view l;
   ASSERT_TRUE(source.next(l));
@@ -118,13 +119,13 @@ TEST_F(FormatSourceTest, ParsersReadOnFromWhereTheDataFileStands) {
   EXPECT_EQ(source.line_number(), 3);
   source.back();
   EXPECT_EQ(source.line_number(), 2);
-  ASSERT_TRUE(data_file::next_line(line));
+  ASSERT_TRUE(data_file::next_line(J, line));
   EXPECT_EQ(line, "three");
-  EXPECT_EQ(data_file::line_number(), 3);
+  EXPECT_EQ(data_file::line_number(J), 3);
   ASSERT_TRUE(source.next(l));
   EXPECT_EQ(l, "four");
   EXPECT_FALSE(source.next(l));
-  data_file::reset_input();
+  data_file::reset_input(J);
 }
 
 }  // namespace

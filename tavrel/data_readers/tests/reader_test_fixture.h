@@ -110,7 +110,7 @@ class Pattern_Test : public Reader_Test {
   }
   // The text of the stop that reading pattern p ends with ("" when it reads).
   std::string stop_of(int p) {
-    return stop_text([p] { Read_Pattern_Data(p); });
+    return stop_text([p] { Read_Pattern_Data(job::Job(), p); });
   }
 };
 

@@ -64,7 +64,7 @@ void set_phase(const std::string& symbol, const std::array<double, 6>& cell, con
   sym::init_err_symm();
   sym::Set_SpaceGroup(symbol, J.Control.Phase_Space_Groups(1));
   ASSERT_FALSE(sym::Symm_Error) << symbol << ": " << sym::Symm_Error_Text;
-  Read_Pcr_Basis_Functions(1, symbol);
+  Read_Pcr_Basis_Functions(J, 1, symbol);
   KSX_Crystal_Metrics::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, J.Control.Phase_Cells(1));
   std::vector<std::string> names;
   for (std::size_t i = 0; i < atoms.size(); ++i) {

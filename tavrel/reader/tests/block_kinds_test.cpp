@@ -815,7 +815,7 @@ TEST_F(BlockValues, ReflectionFileThatCannotBeOpenedStops) {
   read_case("reflection_file");
   if (HasFatalFailure()) return;
   std::filesystem::remove("pbso4.hkl");
-  EXPECT_EQ(stop_text([] { Apply_Hkl_File_Cell(1, 1); }),
+  EXPECT_EQ(stop_text([] { Apply_Hkl_File_Cell(job::Job(), 1, 1); }),
             " => Error opening the file pbso4.hkl when checking cell parameters");
 }
 

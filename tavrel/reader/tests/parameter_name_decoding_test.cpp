@@ -57,7 +57,7 @@ TEST_F(Decoding, NamesOfThePartsEdgeCases) {
   };
   for (const Row& r : rows) {
     Decoded_Name d;
-    EXPECT_EQ(Decode_Param_Name(r.name, d), r.status) << r.name;
+    EXPECT_EQ(Decode_Param_Name(job::Job(), r.name, d), r.status) << r.name;
     EXPECT_EQ(d.Kind, r.d.Kind) << r.name;
     EXPECT_EQ(d.Slot, r.d.Slot) << r.name;
     EXPECT_EQ(d.Atom_Number, r.d.Atom_Number) << r.name;
@@ -71,7 +71,7 @@ TEST_F(Decoding, NamesOfThePartsEdgeCases) {
 TEST_F(Decoding, EveryListedNameDecodesToItsPlace) {
   auto& J = job::Job();
   int count = 0;
-  Build_Param_Name_List(count);
+  Build_Param_Name_List(J, count);
   // 19 + 19 pattern slots, 5 + 18 + 5 + 5 and 5 + 5 + 5 atom slots, 3 vector components,
   // 800 slots per phase and pattern.
   EXPECT_EQ(count, 38 + 48 + 3 + 3200);
@@ -82,12 +82,12 @@ TEST_F(Decoding, EveryListedNameDecodesToItsPlace) {
     if (name.empty() || name.find("..?") != std::string::npos || name.find("unknown") != std::string::npos)
       continue;
     Decoded_Name d;
-    ASSERT_EQ(Decode_Param_Name(name, d), 0) << name;
+    ASSERT_EQ(Decode_Param_Name(J, name, d), 0) << name;
     std::string again;
     switch (d.Kind) {
-      case 1: Build_Pattern_Param_Names(d.Slot, d.Pattern, again, 30); break;
-      case 2: Build_Atom_Param_Names(d.Atom_Number, d.Slot, d.Phase, again, 30); break;
-      case 3: Build_Global_Param_Names(d.Phase, d.Slot, d.Pattern, again, 30); break;
+      case 1: Build_Pattern_Param_Names(J, d.Slot, d.Pattern, again, 30); break;
+      case 2: Build_Atom_Param_Names(J, d.Atom_Number, d.Slot, d.Phase, again, 30); break;
+      case 3: Build_Global_Param_Names(J, d.Phase, d.Slot, d.Pattern, again, 30); break;
       case 4: Build_PVK_Param_Names(d.Phase, d.Vector, d.Slot, again, 30); break;
       default: ADD_FAILURE() << name;
     }
@@ -104,7 +104,7 @@ TEST_F(Decoding, SingleCrystalListHasNineteenPhaseSlots) {
   J.Control.Phase_Flags(2).Nat = 10;
   for (int a = 1; a <= 20; ++a) J.Control.Atom_N_t(a) = a <= 10 ? 0 : 2;
   int count = 0;
-  Build_Param_Name_List(count);
+  Build_Param_Name_List(J, count);
   EXPECT_EQ(count, 10 * 5 + 10 * 18 + 2 * 19);
 }
 

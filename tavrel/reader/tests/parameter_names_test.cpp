@@ -24,17 +24,17 @@ class Names : public ::testing::Test {
   }
   static std::string phase_name(int p, int k, int n, int length = 20) {
     std::string s;
-    Build_Global_Param_Names(p, k, n, s, length);
+    Build_Global_Param_Names(job::Job(), p, k, n, s, length);
     return s;
   }
   static std::string pattern_name(int k, int n, int length = 20) {
     std::string s;
-    Build_Pattern_Param_Names(k, n, s, length);
+    Build_Pattern_Param_Names(job::Job(), k, n, s, length);
     return s;
   }
   static std::string atom_name(int a, int k, int p) {
     std::string s;
-    Build_Atom_Param_Names(a, k, p, s);
+    Build_Atom_Param_Names(job::Job(), a, k, p, s);
     return s;
   }
 };
@@ -250,22 +250,22 @@ class PbSO4_Names : public Names {
 };
 
 TEST_F(PbSO4_Names, EncodedCodeWordsNameTheParameters) {
-  Build_Param_Names(13);
+  Build_Param_Names(job::Job(), 13);
   expect_names();
 }
 
 TEST_F(PbSO4_Names, DecodedNumbersGiveTheSameNames) {
   auto& J = job::Job();
   J.Control.Refined_Count = 13;  // explicit numbering
-  Decode_Codes();
+  Decode_Codes(J);
   ASSERT_TRUE(J.Codes.Codes_Decoded);
-  Build_Param_Names(13);
+  Build_Param_Names(J, 13);
   expect_names();
-  Encode_Codes();
+  Encode_Codes(J);
 }
 
 TEST_F(PbSO4_Names, NoRefinedParameterNamesNothing) {
-  Build_Param_Names(0);
+  Build_Param_Names(job::Job(), 0);
   for (int n = 1; n <= 50; ++n) EXPECT_EQ(job::Job().Arrays.NAMPAR(n), "");
 }
 

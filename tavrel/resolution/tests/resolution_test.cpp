@@ -37,7 +37,7 @@ class Resolution : public testing::Reader_Test {
     J.Control.Uni(p) = uni;
   }
   std::string stop_of(int p) {
-    return stop_text([p] { Read_Resolution_File(p); });
+    return stop_text([p] { Read_Resolution_File(job::Job(), p); });
   }
 };
 
@@ -307,7 +307,7 @@ TEST_F(Instrumental_Profile, FormulasByModel) {
     SCOPED_TRACE(c.res);
     J.Control.Res(1) = c.res;
     J.Arrays.GGI(1, 1) = J.Arrays.CCI(1, 1) = 0.0;
-    Calc_Instr_Profile(1, 1, 1, P, T2, T1, T0);
+    Calc_Instr_Profile(J, 1, 1, 1, P, T2, T1, T0);
     EXPECT_NEAR(J.Arrays.GGI(1, 1), c.ggi, 1e-15);
     EXPECT_NEAR(J.Arrays.CCI(1, 1), c.cci, 1e-15);
   }
@@ -316,7 +316,7 @@ TEST_F(Instrumental_Profile, FormulasByModel) {
   r.Asym_Given = true;
   r.Table_SL[0] = 0.02;
   r.Table_DL[0] = 0.03;
-  Calc_Instr_Profile(1, 2, 2, 50.0, 2500.0, 50.0, 1.0);
+  Calc_Instr_Profile(J, 1, 2, 2, 50.0, 2500.0, 50.0, 1.0);
   EXPECT_DOUBLE_EQ(J.Arrays.GGI(2, 1), 2500.0 + 50.0 + 1.0);
   EXPECT_DOUBLE_EQ(J.Arrays.CCI(2, 1), 50.0 + 1.0 + 1.0);
   EXPECT_DOUBLE_EQ(J.Arrays.SL_I(2, 1), 0.02);
@@ -325,7 +325,7 @@ TEST_F(Instrumental_Profile, FormulasByModel) {
   J.Control.Res(1) = -1;
   r.X_inst[0] = 0.3;
   r.Y_inst[0] = 0.01;
-  Calc_Instr_Profile(1, 1, 3, P, T2, T1, T0);
+  Calc_Instr_Profile(J, 1, 1, 3, P, T2, T1, T0);
   double HG = 0, HL = 0;
   Split_Voigt_Breadth(std::sqrt(0.01 * T2 - 0.02 * T1 + 0.03), 0.3 + 0.01 * P, HG, HL);
   EXPECT_DOUBLE_EQ(J.Arrays.GGI(3, 1), HG * HG);
@@ -348,7 +348,7 @@ TEST_F(Instrumental_Profile, TablesByPosition) {
                {30, 0.3, 0.03, 3}, {40, 0.4, 0.04, 4}, {50, 0.4, 0.04, 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.P);
-    Calc_Instr_Profile(1, 1, 1, c.P, 0, 0, 1);
+    Calc_Instr_Profile(J, 1, 1, 1, c.P, 0, 0, 1);
     EXPECT_NEAR(J.Arrays.GGI(1, 1), c.hg * c.hg, 1e-15);
     EXPECT_NEAR(J.Arrays.CCI(1, 1), c.hl, 1e-15);
     EXPECT_NEAR(J.Arrays.SL_I(1, 1), c.sl, 1e-12);
@@ -358,21 +358,21 @@ TEST_F(Instrumental_Profile, TablesByPosition) {
   r.Table_Alpha[0] = 0.5, r.Table_Alpha[1] = 0.7, r.Table_Beta[1] = 0.9;
   r.Alf_Bet_Table = true;
   J.Arrays.GGI(1, 1) = J.Arrays.CCI(1, 1) = J.Arrays.ALFI(1, 1) = J.Arrays.BETI(1, 1) = 0.0;
-  Interp_Resolution_Table(1, 1, 15.0);
+  Interp_Resolution_Table(J, 1, 1, 15.0);
   EXPECT_DOUBLE_EQ(J.Arrays.ALFI(1, 1), 0.6);
   EXPECT_DOUBLE_EQ(J.Arrays.BETI(1, 1), 0.45);
   EXPECT_DOUBLE_EQ(J.Arrays.GGI(1, 1), 0.0);
   r.Sig_Gam_Table = r.Shift_Table = true;
   r.Table_Shift[1] = 3.0;
-  Interp_Resolution_Table(1, 1, 20.0);
+  Interp_Resolution_Table(J, 1, 1, 20.0);
   EXPECT_DOUBLE_EQ(J.Arrays.GGI(1, 1), 0.2);
   EXPECT_DOUBLE_EQ(J.Arrays.SL_I(1, 1), 3.0);
   // An empty table writes nothing.
   r.Table_N = 0;
   J.Arrays.GGI(1, 1) = -1.0;
-  Interp_Resolution_Table(1, 1, 20.0);
+  Interp_Resolution_Table(J, 1, 1, 20.0);
   J.Control.Res(1) = 4;
-  Calc_Instr_Profile(1, 1, 1, 20, 0, 0, 1);
+  Calc_Instr_Profile(J, 1, 1, 1, 20, 0, 0, 1);
   EXPECT_DOUBLE_EQ(J.Arrays.GGI(1, 1), -1.0);
 }
 
@@ -387,7 +387,7 @@ TEST_F(Resolution, ListingOfConstantWavelengthAndTableModels) {
   r.Z_inst = {0.5, 0.6};
   J.Control.Res(1) = 1;
   J.Control.Npr(1) = 7;
-  Write_Resolution_Info(1);
+  Write_Resolution_Info(J, 1);
   const std::string cw = listing();
   EXPECT_NE(cw.find(" => Instrumental Resolution read from file: inst.irf\n => Title of data: Diffractometer\n\n"
                     " => The resolution function is IRESOL:   1 for profile function #   7\n"
@@ -402,7 +402,7 @@ TEST_F(Resolution, ListingOfConstantWavelengthAndTableModels) {
   J.Control.Uni(1) = 2;
   r.Table_N = 1;
   r.Table_X[0] = 12.5, r.Table_HG[0] = 0.1, r.Table_HL[0] = 0.02;
-  Write_Resolution_Info(1);
+  Write_Resolution_Info(J, 1);
   const std::string t = listing();
   EXPECT_NE(t.find(" =>    Zero-inst:    0.00000\n |\n =>    StE1-inst:    0.00000\n"
                    "  > En(k)= Zero-inst + StE1-inst * S + StE2-inst * S^2\n"),
@@ -420,7 +420,7 @@ TEST_F(Resolution, ListingOfTimeOfFlightModelsAndTheirTables) {
   J.Control.Npr(1) = 13;
   r.Alpha0_i = 0.25;
   r.Sig1_i = 2.0;
-  Write_Resolution_Info(1);
+  Write_Resolution_Info(J, 1);
   std::string out = listing();
   // Both alpha headings without tables, coefficients kept.
   EXPECT_NE(out.find("      Alpha0_i       Beta0_i       Alpha1_i      Kappa_i\n\n"
@@ -441,7 +441,7 @@ TEST_F(Resolution, ListingOfTimeOfFlightModelsAndTheirTables) {
     r.Range_Given = true;
     J.Control.TOF_Range1(1) = 1000;
     J.Control.TOF_Range2(1) = 20000;
-    Write_Resolution_Info(1);
+    Write_Resolution_Info(J, 1);
     EXPECT_EQ(r.Alpha0_i, 0.0);
     EXPECT_EQ(r.Sig1_i, 0.0);
   }

@@ -46,7 +46,7 @@ class Setup_Job : public ::testing::Test {
   void SetUp() override {
     auto& J = job::Job();
     Init_Run_Globals();
-    Reset_Reader_Data();
+    Reset_Reader_Data(J);
     Init_Reflection_Lists();
     J.Run_Dimensions = Standard_Dimensions;
     J.Run_Dimensions.MaxPOINT = max_point_;

@@ -28,7 +28,7 @@ TEST_F(Setup_Job, CellLimitsBecomeLimitsOfTheMetricCoefficients) {
   auto& J = job::Job();
   bool converted = true;
   J.Control.Nre = 0;
-  Convert_Cell_Limits(converted);
+  Convert_Cell_Limits(J, converted);
   EXPECT_FALSE(converted);
 
   // Cubic a between 10.0 and 10.2: lower limit from the upper length.
@@ -36,7 +36,7 @@ TEST_F(Setup_Job, CellLimitsBecomeLimitsOfTheMetricCoefficients) {
   J.Control.Phase_Pattern_Params.Num(1, Slot_Cell, 1) = 1;
   J.Control.Nre = 1;
   limit(1, 1, 10.0, 10.2);
-  Convert_Cell_Limits(converted);
+  Convert_Cell_Limits(J, converted);
   EXPECT_TRUE(converted);
   EXPECT_NEAR(J.Arrays.VLIM1(1), 1.0 / (10.2 * 10.2), 1e-12);
   EXPECT_NEAR(J.Arrays.VLIM2(1), 1.0 / (10.0 * 10.0), 1e-12);
@@ -53,7 +53,7 @@ TEST_F(Setup_Job, CellLimitsBecomeLimitsOfTheMetricCoefficients) {
   J.Control.Nre = 2;
   limit(1, 2, 6.9, 7.1);
   limit(2, 3, 95.0, 105.0);
-  Convert_Cell_Limits(converted);
+  Convert_Cell_Limits(J, converted);
   EXPECT_TRUE(converted);
   KSX_Crystal_Metrics::Cell_Type lo, hi;
   KSX_Crystal_Metrics::set_crystal_cell({6.9, 8.0, 9.0}, {90.0, 95.0, 90.0}, lo, "A");
@@ -88,7 +88,7 @@ TEST_F(Setup_Job, CalculationModesOfThePhasesTakingPart) {
     J.Control.Contributes(2, 1) = J.Control.Nph == 2;
     J.Control.Jtyp(2, 1) = c.jtyp2;
     J.Control.Phase_Npr(2, 1) = c.npr1;
-    Select_Calculation_Modes();
+    Select_Calculation_Modes(J);
     EXPECT_EQ(J.Control.Calc_Mode(1), c.mode) << c.name;
     EXPECT_TRUE(has_line(" => Calculation mode for patter#:   1  " + std::string(c.name))) << c.name;
   }
@@ -96,10 +96,10 @@ TEST_F(Setup_Job, CalculationModesOfThePhasesTakingPart) {
   J.Control.Nph = 1;
   J.Control.Jtyp(1, 1) = 1;
   J.Control.Phase_Npr(1, 1) = 5;
-  Select_Calculation_Modes(true);
+  Select_Calculation_Modes(J, true);
   EXPECT_EQ(J.Control.Calc_Mode(1), 0);
   J.Control.Opt = false;
-  Select_Calculation_Modes();
+  Select_Calculation_Modes(J);
   EXPECT_TRUE(has_line(" => No optimization for routine tasks"));
 }
 
@@ -114,7 +114,7 @@ TEST_F(Setup_Job, SpectrumNormalisationDividesCountsAndPropagatesVariances) {
   J.Setup.Cor_Mode(1) = 1;
   J.Setup.Cor_Count(1) = 1;
   J.Setup.Cor_Value(1, 1) = 2.0;
-  Normalize_By_Spectrum(1);
+  Normalize_By_Spectrum(J, 1);
   for (int i = 1; i <= 3; ++i) {
     EXPECT_DOUBLE_EQ(J.Arrays.Y(i, 1), 50.0 * i);
     EXPECT_DOUBLE_EQ(J.Arrays.VAR(i, 1), 25.0 * i);
@@ -123,7 +123,7 @@ TEST_F(Setup_Job, SpectrumNormalisationDividesCountsAndPropagatesVariances) {
   J.Arrays.Y(1, 1) = 100.0;
   J.Arrays.VAR(1, 1) = 100.0;
   J.Setup.Cor_Position(1, 1) = 0.2;
-  Normalize_By_Spectrum(1);
+  Normalize_By_Spectrum(J, 1);
   EXPECT_DOUBLE_EQ(J.Arrays.VAR(1, 1), 25.0 + 100.0 * 100.0 * 0.04 / 16.0);
 }
 
@@ -138,14 +138,14 @@ TEST_F(Setup_Job, LocalFrameFromTheAtomsOfThePhase) {
     for (int k = 0; k < 3; ++k) J.Control.Atom_Params.Value(a, k + 1) = pos[a - 1][k];
   }
   Matrix3 m{};
-  Calc_Local_Frame(0, 1, "3 1 A1 A2 A3 A4", 80, m);
+  Calc_Local_Frame(J, 0, 1, "3 1 A1 A2 A3 A4", 80, m);
   const Matrix3 expected{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) EXPECT_NEAR(m[i][j], expected[i][j], 1e-12);
   // Unusable lines: the unit matrix and a warning each.
   for (const char* bad : {"1 1 A1 A2 A3 A4", "4 1 A1 A2 A3 A4", "3 1 A1 A1 A3 A4", "3 1 A1 A2 A1 A2",
                           "3 1 A1 A2 A3 a4"}) {
-    Calc_Local_Frame(0, 1, bad, 80, m);
+    Calc_Local_Frame(J, 0, 1, bad, 80, m);
     EXPECT_EQ(m, expected) << bad;
   }
   const std::string l = listing();
@@ -180,16 +180,16 @@ TEST_F(Setup_Job, VarianceCorrectionFromTheTableOfTheDataFile) {
     for (int k = 0; k < entries; ++k) o << 25.0 + 10.0 * k << " " << v << "\n";
   };
   // No file: the variances stay.
-  Read_Var_Correction(1, 10);
+  Read_Var_Correction(J, 1, 10);
   EXPECT_TRUE(has_line(" => WARNING: File corr_var.wgt, for correcting variances, not found!"));
   EXPECT_EQ(J.Arrays.VAR(1, 1), 1000.0);
   // Five entries are too few (the last counted one never serves).
   table("corr_var.wgt", 1000.0, 5);
-  Read_Var_Correction(1, 10);
+  Read_Var_Correction(J, 1, 10);
   EXPECT_TRUE(has_line(" => WARNING: too small number of points in file => corr_var.wgt"));
   // The data file's own table wins over corr_var.wgt; nodes 25..75 (the last entry, 85, unused).
   table("pbso4.wgt", 1000.0, 7);
-  Read_Var_Correction(1, 10);
+  Read_Var_Correction(J, 1, 10);
   EXPECT_TRUE(has_line(" => File for modifying variances => pbso4.wgt"));
   EXPECT_EQ(J.Arrays.VAR(1, 1), 1000.0);  // 20 lies below the first node, 80..110 above the last (75)
   for (int i = 2; i <= 6; ++i) EXPECT_NEAR(J.Arrays.VAR(i, 1), 1000.0 / (1.0 + 1.0e6 / 3.0e7), 1e-9) << i;
@@ -199,7 +199,7 @@ TEST_F(Setup_Job, VarianceCorrectionFromTheTableOfTheDataFile) {
   // Values of 0.001 leave the variances practically unchanged.
   for (int i = 1; i <= 10; ++i) J.Arrays.VAR(i, 1) = 1000.0;
   table("pbso4.wgt", 0.001, 7);
-  Read_Var_Correction(1, 10);
+  Read_Var_Correction(J, 1, 10);
   for (int i = 2; i <= 7; ++i) EXPECT_NEAR(J.Arrays.VAR(i, 1), 1000.0, 1e-6);
 }
 
@@ -207,14 +207,14 @@ TEST_F(Setup_Job, CodeWordsOfAPhaseInAPattern) {
   auto& J = job::Job();
   J.Control.Phase_Pattern_Params.Code(1, Slot_Scale, 1) = 11.0;
   J.Control.Phase_Pattern_Params.Code(1, Slot_Str1, 1) = 21.0;
-  Write_Codeword_Listing(1, 1);
+  Write_Codeword_Listing(J, 1, 1);
   EXPECT_TRUE(has_line(" ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#  1"));
   EXPECT_TRUE(has_line(" => Overall scale factor:   11.000"));
   EXPECT_TRUE(has_line(" => Strain parameters        :   21.000   0.000   0.000"));
   // Strain codes show 0 with a generalized strain; no generalized block for Str = 0.
   J.Control.Phase_Flags(1).Str = 1;
   J.Control.Phase_Flags(1).Strain_Model = 3;
-  Write_Codeword_Listing(1, 1);
+  Write_Codeword_Listing(J, 1, 1);
   EXPECT_TRUE(has_line(" => Strain parameters        :    0.000   0.000   0.000"));
   EXPECT_TRUE(has_line(" => Generalized S_HKL Strain parameters and codes for Laue Class  mmm"));
   // Integrated data with nine domains: eight fractions, six and two.
@@ -222,7 +222,7 @@ TEST_F(Setup_Job, CodeWordsOfAPhaseInAPattern) {
   J.Control.Phase_Flags(1).Strain_Model = 0;
   J.Control.Irf(1, 1) = 4;
   J.Control.Phase_Flags(1).N_Domains = 9;
-  Write_Codeword_Listing(1, 1);
+  Write_Codeword_Listing(J, 1, 1);
   const std::vector<std::string> lines = listing_lines();
   bool first = false, second = false;
   for (const std::string& l : lines) {
@@ -239,14 +239,14 @@ TEST_F(Setup_Job, CodeWordsOfAPhaseInAPattern) {
   J.Control.Phase_Flags(1).Mode_Limit = 0.5;
   J.Control.Phase_Pattern_Params.Value(1, 98, 1) = 0.8;
   J.Control.Phase_Pattern_Params.Value(1, 99, 1) = -0.7;
-  Write_Codeword_Listing(1, 1);
+  Write_Codeword_Listing(J, 1, 1);
   EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, 98, 1), 0.5);
   EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, 99, 1), -0.5);
   EXPECT_TRUE(has_line(" => Amplitudes of symmetry modes limited to interval: ( -0.5000  0.5000 )"));
   // A phase absent from the pattern writes nothing.
   const std::size_t before = listing().size();
   J.Control.Contributes(1, 1) = 0;
-  Write_Codeword_Listing(1, 1);
+  Write_Codeword_Listing(J, 1, 1);
   EXPECT_EQ(listing().size(), before);
 }
 

@@ -26,7 +26,7 @@ std::vector<std::string> listing_of(const char* symbol) {
   KSX_Crystallographic_Symmetry::Set_SpaceGroup(symbol, J.Control.Phase_Space_Groups(1));
   const std::string name = (dir.path() / "s.out").string();
   file_units::open(3, name, file_units::Mode::Write);
-  Write_Symmetry_Listing(1, 3);
+  Write_Symmetry_Listing(J, 1, 3);
   file_units::close(3);
   std::istringstream in(testing::read_file(name));
   std::vector<std::string> lines;
@@ -80,7 +80,7 @@ TEST(SymmetryListing, OperatorsReadFromTheControlFile) {
   J.Control.Phase_Flags(1).Cen = 1;
   J.Control.Phase_Flags(1).Laue = 2;
   file_units::open(3, (dir.path() / "s.out").string(), file_units::Mode::Write);
-  Write_Symmetry_Listing(1, 3);
+  Write_Symmetry_Listing(J, 1, 3);
   file_units::close(3);
   const std::string text = testing::read_file(dir.path() / "s.out");
   EXPECT_NE(text.find(" -> The structure is treated as non-centrosymmetric"), std::string::npos);
