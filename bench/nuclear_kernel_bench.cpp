@@ -79,7 +79,7 @@ void run(benchmark::State& state, const char* symbol, bool deriv, bool pass = tr
   const int nops = J.Control.Phase_Flags(1).Nsym;
   for (auto _ : state) {
     std::optional<SF_Nuclear_Pass> scope;
-    if (pass) scope.emplace();
+    if (pass) scope.emplace(J);
     double sum = 0.0;
     for (int r = 0; r < N_Refl; ++r) {
       if (deriv) J.Arrays.DERIV.fill(0.0);

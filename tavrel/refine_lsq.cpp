@@ -85,8 +85,8 @@ bool routines(job::Refinement_Job& J, int p, Refl_Routine& refl, Point_Routine& 
 void point_loop(job::Refinement_Job& J, int p, Refl_Routine refl, Point_Routine point, bool& ng, bool& nl) {
   const int maxr = J.Run_Dimensions.MaxREFLX;
   int next = 1;
-  const SF_Nuclear_Pass sf_pass;  // the atoms stay as they are during the pass
-  Clear_Moments_Ready();          // moments prepared afresh from the current parameters
+  const SF_Nuclear_Pass sf_pass(J);  // the atoms stay as they are during the pass
+  Clear_Moments_Ready(J);          // moments prepared afresh from the current parameters
   const bool bkg_refined = J.Cycle.Background_Refined(p) != 0 || Profile_Coefs_Refined(J, p);
   Invalidate_Param_Classes(J);
   const Profile_Pass pass(J);

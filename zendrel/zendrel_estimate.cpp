@@ -57,7 +57,7 @@ void add_estimate(int& n, const Vec3& x, double d, const Mat3& m) {
   r.hkl = {static_cast<int>(std::lround(x[0])), static_cast<int>(std::lround(x[1])),
            static_cast<int>(std::lround(x[2]))};
   r.stl = d;
-  Plane_Refl_XY[static_cast<std::size_t>(n)] = apply(m, x);
+  Plane_Refl_XY[static_cast<std::size_t>(n)] = mat3::apply(m, x);
   ++n;
 }
 
@@ -219,7 +219,7 @@ void LIST_REFLEC_3D(const std::optional<Mat3>& rotation) {
   Reflec_Inside.assign(static_cast<std::size_t>(rows), true);
   for (int r = 0; r < rows; ++r) {
     const RU::Refl_Type& rec = (*Reflections.refl)[static_cast<std::size_t>(r)];
-    const Vec3 c = apply(m, {double(rec.hkl[0]), double(rec.hkl[1]), double(rec.hkl[2])});
+    const Vec3 c = mat3::apply(m, {double(rec.hkl[0]), double(rec.hkl[1]), double(rec.hkl[2])});
     auto& row = Reflec_Cart[static_cast<std::size_t>(r)];
     row[0] = c[0];
     row[1] = c[1];
@@ -234,7 +234,7 @@ void LIST_REFLEC_3D(const std::optional<Mat3>& rotation) {
       default: break;
     }
     if (rotation) {
-      const Vec3 t = apply(*rotation, c);
+      const Vec3 t = mat3::apply(*rotation, c);
       row[0] = t[0];
       row[1] = t[1];
       row[2] = t[2];
@@ -280,12 +280,12 @@ void REFLEC_ANG_3D(const std::optional<Mat3>& rotation) {
       return {w[5] / len, Det_Sample_Dist / len, w[6] / len};
     };
     switch (Geometry) {
-      case 0: kf = apply(rz(2.0 * w[2]), k0); break;
-      case 1: kf = apply(rz(w[0]), k0); break;
-      case 2: kf = apply(rz(w[0]), spot()); break;
-      case 3: kf = apply(product(rz(w[0]), rz(w[1])), k0); sample = false; break;
+      case 0: kf = mat3::apply(rz(2.0 * w[2]), k0); break;
+      case 1: kf = mat3::apply(rz(w[0]), k0); break;
+      case 2: kf = mat3::apply(rz(w[0]), spot()); break;
+      case 3: kf = mat3::apply(product(rz(w[0]), rz(w[1])), k0); sample = false; break;
       case 4:
-      case 5: kf = apply(product(rz(w[0]), rz(w[1])), spot()); sample = false; break;
+      case 5: kf = mat3::apply(product(rz(w[0]), rz(w[1])), spot()); sample = false; break;
       default: continue;
     }
     if (sample) r = product(product(rz(w[2]), ry(w[3])), rz(w[4]));
@@ -310,7 +310,7 @@ void REFLEC_ANG_3D(const std::optional<Mat3>& rotation) {
     row[4] = 1.0 / std::sqrt(w[7] * w[7] + w[8] * w[8] + w[9] * w[9]);
     Reflec_Inside[static_cast<std::size_t>(p)] = inside;
     if (rotation) {
-      const Vec3 t = apply(*rotation, {row[0], row[1], row[2]});
+      const Vec3 t = mat3::apply(*rotation, {row[0], row[1], row[2]});
       row[0] = t[0];
       row[1] = t[1];
       row[2] = t[2];

@@ -73,7 +73,7 @@ std::array<double, 6> direct_cell(const Mat3& m) {
 double rfactor(const Mat3& a, const std::vector<Vec3>& groups) {
   double sum = 0.0;
   for (const Vec3& v : groups) {
-    const Vec3 h = apply(a, v);
+    const Vec3 h = mat3::apply(a, v);
     for (double x : h) sum += std::fabs(x - static_cast<double>(std::lround(x)));
   }
   return sum / static_cast<double>(groups.size());
@@ -159,9 +159,9 @@ void RECIP_CELL_3D() {
     Mat3 m{};
     GET_RECIP_TO_CART({1, 0, 0}, {0, 1, 0}, Dmin, cell, m);
     Cell_Axes[i][0] = {0, 0, 0};
-    Cell_Axes[i][1] = apply(m, {1, 0, 0});
-    Cell_Axes[i][2] = apply(m, {0, 1, 0});
-    Cell_Axes[i][3] = apply(m, {0, 0, 1});
+    Cell_Axes[i][1] = mat3::apply(m, {1, 0, 0});
+    Cell_Axes[i][2] = mat3::apply(m, {0, 1, 0});
+    Cell_Axes[i][3] = mat3::apply(m, {0, 0, 1});
     if (i == 0) Cell1_Cart_Inverse = m;
   }
   Cell1_Cart_Inverse = inverse(Cell1_Cart_Inverse);
@@ -411,7 +411,7 @@ void SEARCH_SHORTEST_VECTORS(bool& ok) {
                                         {best.cell[3], best.cell[4], best.cell[5]}, Current_Cell);
   if (static_cast<int>(Reflec_Hkl.size()) < np) Reflec_Hkl.resize(np);
   for (int p = 0; p < np; ++p) {
-    const Vec3 h = apply(best.index, point(p));
+    const Vec3 h = mat3::apply(best.index, point(p));
     for (int q = 0; q < 3; ++q) Reflec_Hkl[p][q] = static_cast<int>(std::lround(h[q]));
   }
 

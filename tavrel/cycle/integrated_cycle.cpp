@@ -172,7 +172,7 @@ bool flipping(job::Refinement_Job& J, int ph, int p) { return std::abs(J.Control
 double integrated_pass(job::Refinement_Job& J, int p, int ph, int np, bool twin) {
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   int first = 0, last = 0;
-  Integrated_Range(p, ph, first, last);
+  Integrated_Range(J, p, ph, first, last);
   const bool l2 = pnum(J, ph, Lambda2_Slot, p) != 0 || pv(J, ph, Lambda2_Slot, p) > 0.0001;
   const double x2 = pv(J, ph, Lambda2_Slot, p);
   const int offset = atom_offset(J, ph);
@@ -195,7 +195,7 @@ double integrated_pass(job::Refinement_Job& J, int p, int ph, int np, bool twin)
     if (J.Arrays.ICOD(r, p) == 0) {
       J.Arrays.FF(r, p) = 0.0;
       J.Arrays.CORR(r, p) = 1.0;
-      if (l2) s = code_scale(J, ph, p, Harmonic_Code(r, p));
+      if (l2) s = code_scale(J, ph, p, Harmonic_Code(J, r, p));
     } else {
       Calc_Refl_Int(J, p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, x.hi, x.h, x.s2, J.Arrays.FF(r, p));
       if (flip) {
@@ -224,12 +224,12 @@ double integrated_pass(job::Refinement_Job& J, int p, int ph, int np, bool twin)
         const std::array<int, 3> hi2 = {2 * x.hi[0], 2 * x.hi[1], 2 * x.hi[2]};
         if (np > 0) clear_deriv();
         Calc_Refl_Int(J, p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, hi2, h2, 4.0 * x.s2, J.Arrays.FF(rh, p));
-        Calc_Extinction(p, rh, ph, h2, 4.0 * x.s2, lam / 2.0);
+        Calc_Extinction(J, p, rh, ph, h2, 4.0 * x.s2, lam / 2.0);
         if (np > 0) {
           for (int j = 1; j <= np; ++j) J.Arrays.DERIV(j) *= s;
           // The harmonic of a code-0 reflection refines its domain's scale only with twin domains.
           if (J.Arrays.ICOD(r, p) != 0) scale_derivs(J, ph, p, J.Arrays.ICOD(r, p), J.Arrays.FF(rh, p));
-          else if (twin) scale_derivs(J, ph, p, Harmonic_Code(r, p), J.Arrays.FF(rh, p));
+          else if (twin) scale_derivs(J, ph, p, Harmonic_Code(J, r, p), J.Arrays.FF(rh, p));
           for (int j = 1; j <= np; ++j) G[static_cast<std::size_t>(j)] += J.Arrays.DERIV(j) * J.Arrays.CORR(rh, p) * x2;
           const int nx = pnum(J, ph, Lambda2_Slot, p);
           if (nx > 0 && nx <= np) G[static_cast<std::size_t>(nx)] += psign(J, ph, Lambda2_Slot, p) * J.Arrays.FF(rh, p) * s * J.Arrays.CORR(rh, p);
@@ -488,8 +488,8 @@ void refl_value(job::Refinement_Job& J, int p, int r, int ph, int nsym, int nat,
 }
 
 void normal_eqs(job::Refinement_Job& J, int p, int np, bool twin) {
-  const SF_Nuclear_Pass sf_pass;
-  Clear_Moments_Ready();  // moments prepared afresh from the current parameters
+  const SF_Nuclear_Pass sf_pass(J);
+  Clear_Moments_Ready(J);  // moments prepared afresh from the current parameters
   for (int ph = 1; ph <= J.Control.Nph; ++ph)
     if (takes_part(J, ph, p)) integrated_pass(J, p, ph, np, twin);
   write_pending_warning(J);
@@ -506,8 +506,8 @@ void Calc_Int_Normal_Eqs(job::Refinement_Job& J, int pattern, int np) { normal_e
 void Calc_Int_Normal_Eqs_B(job::Refinement_Job& J, int pattern, int np) { normal_eqs(J, pattern, np, true); }
 
 void Sim_Flipping_Ratios(job::Refinement_Job& J, int pattern, std::vector<double>& ratio) {
-  const SF_Nuclear_Pass sf_pass;
-  Clear_Moments_Ready();
+  const SF_Nuclear_Pass sf_pass(J);
+  Clear_Moments_Ready(J);
   ratio.assign(static_cast<std::size_t>(J.Control.Nph + 1), 0.0);
   for (int ph = 1; ph <= J.Control.Nph; ++ph)
     if (takes_part(J, ph, pattern)) ratio[static_cast<std::size_t>(ph)] = integrated_pass(J, pattern, ph, 0, false);
@@ -527,7 +527,7 @@ void Sim_SXtal_Intensities(job::Refinement_Job& J, int pattern) {
     if (!takes_part(J, ph, p)) continue;
     const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
     int first = 0, last = 0;
-    Integrated_Range(p, ph, first, last);
+    Integrated_Range(J, p, ph, first, last);
     const int offset = atom_offset(J, ph);
     for (int r = last; r >= first; --r) {
       const Refl_Indices x = indices(J, ph, p, r);
@@ -634,7 +634,7 @@ void Calc_Rfactors_Flip(job::Refinement_Job& J, int pattern, int phase, int mode
   const bool flip = st.Itypdata == 2;
   const int maxr = J.Run_Dimensions.MaxREFLX, maxp = J.Run_Dimensions.MaxPOINT;
   int first = 0, last = 0;
-  Integrated_Range(p, n, first, last);
+  Integrated_Range(J, p, n, first, last);
   const int T = total_integrated(J, p);
   // 1. Domain fractions.
   std::array<double, 25> frac{};

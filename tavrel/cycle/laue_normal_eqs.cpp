@@ -212,8 +212,8 @@ void twin_extinction(job::Refinement_Job& J, int p, int i, int ph, const std::ar
 }  // namespace
 
 void Calc_Laue_Normal_Eqs_B(job::Refinement_Job& J, int p, int n) {
-  const SF_Nuclear_Pass pass;
-  Clear_Moments_Ready();  // moments prepared afresh from the current parameters
+  const SF_Nuclear_Pass pass(J);
+  Clear_Moments_Ready(J);  // moments prepared afresh from the current parameters
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     if (!(std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4)) continue;
     const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);

@@ -92,7 +92,7 @@ void Order_Overlaps(job::Refinement_Job& J, int n, int npts) {
     const double elo = H * W;
     const double ehi = npr == 11 ? J.Arrays.HALFL(k, n) * W : H * W;
     double s = 0.0;
-    if (J.Control.Uni(n) == 0) s = Position_Correction(ph, n, P);
+    if (J.Control.Uni(n) == 0) s = Position_Correction(J, ph, n, P);
     if (J.Control.Uni(n) == 1 || J.Control.Uni(n) == 2) s = Tof_Ed_Peak_Position(J, k, n) - P;
     const int ilo = std::min(npts, std::max(1, index_of(P - elo + s)));
     const int ihi = std::min(npts, index_of(P + ehi + s));

@@ -372,7 +372,7 @@ void Calc_Refl_ED(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
   const auto& PV = J.Control.Phase_Pattern_Params.Value;
   const auto par = [&](int slot) { return PV(ph, slot, p); };
   const auto gp = [&](int slot) { return J.Control.Pattern_Params.Value(slot, p); };
-  const int slot = Ring_Slot(i);
+  const int slot = Ring_Slot(J, i);
 
   const auto [h, k, l, nv, cf, s2] = refl_indices(J, rc, i, p);
   if (!(s2 > 0.0)) {

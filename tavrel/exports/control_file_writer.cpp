@@ -148,7 +148,7 @@ void write_header_and_flags(job::Refinement_Job& J, Out& out, Context& ctx) {
   if (ctx.classic)
     out.put("! Files => DAT-file: " + trim(J.Status.File_Names(1)) + trim(J.Status.Data_Ext(1)) + ",  PCR-file: " +
             trim(J.Status.File_Names(0)));
-  if (J.Codes.Codes_Decoded) Encode_Codes();
+  if (J.Codes.Codes_Decoded) Encode_Codes(J);
   const bool aut_off = aut_check(J, ctx);
   if (aut_off) J.Control.Refined_Count = 0;
   const int aut = (J.Control.Aut && !aut_off) ? 1 : 0;
@@ -270,7 +270,7 @@ std::vector<std::string> Control_File_Lines(job::Refinement_Job& J, int Iscale, 
   if (J.Files.Editor_Writing) {
     // The parameter numbers that some value of the control data carries.
     std::vector<char>& present = J.Files.Numbering.Present;
-    code_places::for_each_place(
+    code_places::for_each_place(J,
         [&present, &J](double, double code, auto& num) {
           const int n = J.Codes.Codes_Decoded ? static_cast<int>(num) : Code_Number(code);
           if (n < 1 || n > 1000000) return;

@@ -358,7 +358,7 @@ void Write_Grace_File(job::Refinement_Job& J, int n, int nrefl, double i_max, in
   put("@type xy");
   const long long B = trunc_ll(0.0625 * i_max);
   for (int j = 1; j <= nrefl; ++j) {
-    const double P = Prf_Reflection_Position(n, j);
+    const double P = Prf_Reflection_Position(J, n, j);
     if (In_Excluded_Region(J, n, P)) continue;
     put(fixfmt::write("(" + xf + ",i10)", P, B * (1 - Decode_Refl_Code(J.Arrays.IREFS(j, n)).Phase)));
   }

@@ -269,11 +269,11 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
     if (u == 1 && J.Control.Fou(1) == 4 && J.Reader.Itypd == 2)
       for (int k = 1; k <= J.Control.Nph; ++k) {
         Write_Message(" => Generating binary file with calculated spin density ...");
-        Write_Density_Map(J, k, code_places::atoms_before(k), J.Control.Phase_Flags(k).Nat);
+        Write_Density_Map(J, k, code_places::atoms_before(J, k), J.Control.Phase_Flags(k).Nat);
       }
     if (u == 1)
       for (int k = 1; k <= J.Control.Nph; ++k)
-        if (J.Control.Phase_Flags(k).Jdi != 0) Write_Atm_File(J, k, code_places::atoms_before(k));
+        if (J.Control.Phase_Flags(k).Jdi != 0) Write_Atm_File(J, k, code_places::atoms_before(J, k));
     if (J.Control.Cry != 0) break;
     if (J.Status.Seq_Mode != 0 && J.Status.Write_Calc_Files) Write_Calc_File(J, u, y_max(u));
     if (J.Control.Prf(u) != 0 && !J.Control.Int(u)) {

@@ -35,7 +35,7 @@ void schakal(job::Refinement_Job& J, int p) {
   put("TITL " + name.substr(0, 70));
   put("Remark: " + symbol);
   put("CELL " + cell_numbers(J, p));
-  const int offset = code_places::atoms_before(p), nat = J.Control.Phase_Flags(p).Nat;
+  const int offset = code_places::atoms_before(J, p), nat = J.Control.Phase_Flags(p).Nat;
   if (nat <= 0) put("");
   for (int k = offset + 1; k <= offset + nat; ++k) put("ATOM " + fixfmt::pad(J.Control.Atom_Label(k), 6) + " " + xyz(J, k));
   const auto& spg = J.Control.Phase_Space_Groups(p);

@@ -91,7 +91,7 @@ void Calc_SA_Cost(job::Refinement_Job& J, int pattern, int phase, int offset, in
     double I = 0.0;
     switch (f.Jbt) {
       case 0: Calc_SF_Int_Nuclear(J, p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, I); break;
-      case 4: Calc_SF_Rigid_Int(p, r, ph, nsym, nat, offset, cen, h, s2, I); break;
+      case 4: Calc_SF_Rigid_Int(J, p, r, ph, nsym, nat, offset, cen, h, s2, I); break;
       case 1:
       case -1:
         I = magnetic_intensity(J, p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, mode, false);
@@ -99,7 +99,7 @@ void Calc_SA_Cost(job::Refinement_Job& J, int pattern, int phase, int offset, in
         break;
       case 5:
       case -5:
-        Calc_SF_Magnetic_J5(p, r, ph, nsym, nat, offset, cen, hi, h, s2, I);
+        Calc_SF_Magnetic_J5(J, p, r, ph, nsym, nat, offset, cen, hi, h, s2, I);
         if (store_mag) magnetic_store(J, r, p) = I;
         break;
       case 6:

@@ -69,7 +69,7 @@ std::string atom_run(job::Refinement_Job& J, int a, int first, int n, int w, int
 const std::string Blank17(17, ' ');
 
 std::pair<int, int> atom_range(job::Refinement_Job& J, int ph) {
-  const int before = code_places::atoms_before(ph);
+  const int before = code_places::atoms_before(J, ph);
   return {before + 1, std::min(before + J.Control.Phase_Flags(ph).Nat, NATS)};
 }
 
@@ -850,7 +850,7 @@ void Write_Sym_Phase_Block(job::Refinement_Job& J, int ph) {
   sym("            SYMMETRY INFORMATION ON PHASE:" + I(ph, 2));
   sym("            --------------------------------");
   sym("");
-  Write_Symmetry_Listing(ph, Unit::Sym);
+  Write_Symmetry_Listing(J, ph, Unit::Sym);
   symm::write_spacegroup(J.Control.Phase_Space_Groups(ph), Unit::Sym, true);
   sym("");
   sym("       -------------------------------------------------");

@@ -42,7 +42,7 @@ double pc(job::Refinement_Job& J, int ph, int s, int p) { return J.Control.Phase
 // The initial magnetic form factor of every multipolar and MPOL atom of the phase in pattern p
 // at sin(theta)/lambda = 0.01 .. 1.00, ten values a line.
 void list_initial_form_factors(job::Refinement_Job& J, int p, int ph) {
-  const int first = code_places::atoms_before(ph);
+  const int first = code_places::atoms_before(J, ph);
   for (int a = first + 1; a <= first + J.Control.Phase_Flags(ph).Nat; ++a) {
     const std::string& t = J.Control.Atom_Typ(a);
     if (t != "MULT" && t != "DIPO" && t != "QUAD" && t != "HXAP" && t != "DISP" && t != "MPOL") continue;
@@ -128,7 +128,7 @@ void Write_Phase_Profile(job::Refinement_Job& J, int ph) {
     // the bank, half of pattern parameter 9. The intensity corrections apply these models for
     // every profile function, so the coefficients are set whatever the phase's Npr.
     if (J.Control.Uni(p) == 1 && (J.Control.Iabscor(p) == 2 || J.Control.Iabscor(p) == 4))
-      Set_Absorption_Coeffs(0.5 * J.Control.Pattern_Params.Value(Slot_Lambda, p), p);
+      Set_Absorption_Coeffs(J, 0.5 * J.Control.Pattern_Params.Value(Slot_Lambda, p), p);
     if (std::abs(J.Control.Phase_Flags(ph).Jbt) == 2 && std::fabs(pc(J, ph, Slot_Scale, p)) >= 1.0e-7) {
       Write_Message_Num(" Scale factor fixed for phase:", ph, 0.0, 1);
       J.Control.Phase_Pattern_Params.Code(ph, Slot_Scale, p) = 0.0;
@@ -160,7 +160,7 @@ void Write_Phase_Profile(job::Refinement_Job& J, int ph) {
       Write_Shape_Conditions(J, ph, p);
     }
     Write_Size_Strain_Conditions(J, ph, p);
-    Write_Codeword_Listing(ph, p);
+    Write_Codeword_Listing(J, ph, p);
     shift_model(J, ph, p);
     out("");
     out(" => Cell constraints according to Laue symmetry: " + J.Control.Phase_Space_Groups(ph).Laue);
@@ -302,7 +302,7 @@ void Prepare_Phase_Reflections(job::Refinement_Job& J, int ph) {
     if (J.Control.Range_Th2(p) <= 0.0 || J.Control.Range_Th2(p) > t2) J.Control.Range_Th2(p) = t2;
     const int index = anomalous_index(J, ph, p);
     if (!(std::abs(f.Jbt) == 3 || (std::abs(f.Jbt) == 2 && f.Nat == 0)))
-      Set_Scattering_Tables(p, ph, f.Nat, std::abs(J.Control.Nsc(p)), index, std::abs(J.Control.Jtyp(ph, p)));
+      Set_Scattering_Tables(J, p, ph, f.Nat, std::abs(J.Control.Nsc(p)), index, std::abs(J.Control.Jtyp(ph, p)));
     list_initial_form_factors(J, p, ph);
     int last = 0;
     for (int q = 1; q <= ph; ++q) last += J.Control.Phase_Refl_Count(q, p);

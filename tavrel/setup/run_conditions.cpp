@@ -173,7 +173,7 @@ void Set_Run_Conditions(job::Refinement_Job& J) {
 
   // 23-24: Laue wavelengths, second decoding.
   Prepare_Laue_Patterns(J);
-  Decode_Codes();
+  Decode_Codes(J);
   if (J.Reader.Pcr_Error > 0) {
     Write_Message(" => W A R N I N G : error after modifying codes! ");
     return;
@@ -182,7 +182,7 @@ void Set_Run_Conditions(job::Refinement_Job& J) {
   if (J.Setup.Codes_Changed && !J.Control.Aut) close_numbering_gaps(J);
 
   // 25-26: fixed structures, limits, names.
-  Mark_Fixed_Structures();
+  Mark_Fixed_Structures(J);
   Write_Parameter_Limits(J);
   Write_Parameter_Names(J);
   out("  ");

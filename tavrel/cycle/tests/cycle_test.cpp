@@ -1239,9 +1239,9 @@ TEST(ProfileCw, SingleReflectionRowsOfTheOtherModes) {
     const double u = om * J.Arrays.REFS(1, 3, 1) * J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1);
     J.Arrays.DERIV.fill(0.0);
     if (code == 7) {
-      Calc_TCH_Derivs(J, 1, 1, Ring_Slot(1), 0, u, om, 0.0, 0.0, 1.0, 0);
+      Calc_TCH_Derivs(J, 1, 1, Ring_Slot(job::Job(), 1), 0, u, om, 0.0, 0.0, 1.0, 0);
     } else {
-      Calc_Peak_Derivs(J, 1, Ring_Slot(1), 0, u, om, 0.0, 0.0, 0.0, 1.0);
+      Calc_Peak_Derivs(J, 1, Ring_Slot(job::Job(), 1), 0, u, om, 0.0, 0.0, 0.0, 1.0);
     }
     for (int j = 1; j <= 4; ++j)
       EXPECT_NEAR(J.Arrays.DERIV(j), row[static_cast<std::size_t>(j)], 1e-9 * std::abs(row[static_cast<std::size_t>(j)]))

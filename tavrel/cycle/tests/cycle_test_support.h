@@ -23,7 +23,7 @@ inline void calc_pattern() {
   auto& J = job::Job();
   // The model's intensity factors as it sets them: the derivatives of a cycle take them as
   // fixed (between cycles they follow the cell), and so does every value computed here.
-  Forget_Held_LP();
+  Forget_Held_LP(job::Job());
   Set_Background_Flags(J, 1);
   // Positions and widths of the list before the ordering, as the list generation gives them.
   int nr = 0;

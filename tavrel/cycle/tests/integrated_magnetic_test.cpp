@@ -79,7 +79,7 @@ Refl reflection(int r) {
 double value_of(const Refl& x) {
   const Phase_Flags_Type& f = job::Job().Control.Phase_Flags(1);
   double v = 0.0;
-  Clear_Moments_Ready();
+  Clear_Moments_Ready(job::Job());
   Calc_Refl_Int(job::Job(), 1, x.r, 1, f.Nsym, f.Nat, 0, f.Cen, x.hi, x.h, x.s2, v);
   return v;
 }
@@ -229,8 +229,8 @@ TEST_F(IntegratedMagnetic, NuclearLatticeReflectionOfANuclearAndMagneticPhase) {
     J.Arrays.BK(at, 1) = -1.0;
     double v = 0.0;
     try {
-      const SF_Nuclear_Pass pass;
-      Clear_Moments_Ready();
+      const SF_Nuclear_Pass pass(job::Job());
+      Clear_Moments_Ready(job::Job());
       Calc_Refl_Int(J, 1, x.r, 1, f.Nsym, f.Nat, 0, f.Cen, x.hi, x.h, x.s2, v);
     } catch (const Program_Stop& s) {
       FAIL() << s.Text;

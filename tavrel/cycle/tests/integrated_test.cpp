@@ -720,7 +720,7 @@ TEST(SimulatedInt, WrittenFileReadsBackWithItsSatellites) {
   J.Reflections.Int_Stats(1, 1) = Integrated_Stats_Type{};
   J.Reflections.Int_Stats(1, 1).Lambda = Lambda;
   ASSERT_EQ(file_units::open(Unit::Listing, "job.out", file_units::Mode::Write), file_units::IO_OK);
-  Gen_SXtal_Reflections(400, 1, nullptr);
+  Gen_SXtal_Reflections(job::Job(), 400, 1, nullptr);
   Sim_SXtal_Intensities(J, 1);
   double chi2 = 0.0;
   Calc_Rfactors_Flip(J, 1, 1, 2, 1, chi2);  // copies the values into the observations, writes job.int

@@ -106,7 +106,7 @@ void calc_pattern() {
   auto& J = job::Job();
   // The model's intensity factors as it sets them: the derivatives of a cycle take them as
   // fixed (between cycles they follow the cell), and so does every value computed here.
-  Forget_Held_LP();
+  Forget_Held_LP(job::Job());
   Set_Background_Flags(J, 1);
   bool g = false, l = false;
   for (int k = 1; k <= 4; ++k) {

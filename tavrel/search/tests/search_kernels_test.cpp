@@ -127,7 +127,7 @@ TEST_P(FastKernel, EqualsTheDirectSumOverTheWholeGroup) {
   const Kernel_Case& c = GetParam();
   crystal(c.group, c.ipow);
   int first = 0, last = 0;
-  Integrated_Range(1, 1, first, last);
+  Integrated_Range(job::Job(), 1, 1, first, last);
   Fill_Atom_Refl_Table(J, 1, 1, 0, last, first, metric_of(1));
   bool bijvoet_seen = false;
   for (int r = last; r >= first; --r) {
@@ -161,7 +161,7 @@ TEST(FastModeKernel, MovesTheAtomsByTheirModesAtEveryEvaluation) {
   auto& J = job::Job();
   crystal("P n m a", 0);
   int first = 0, last = 0;
-  Integrated_Range(1, 1, first, last);
+  Integrated_Range(job::Job(), 1, 1, first, last);
   Fill_Atom_Refl_Table(J, 1, 1, 0, last, first, metric_of(1));
   auto& model = J.Control.Phase_Model_Data(1);
   model.Pol_Vectors.clear();
@@ -231,7 +231,7 @@ TEST(AnnealingCost, GroupsObservationsAndSkipsUnusedReflections) {
   auto& J = job::Job();
   crystal("P n m a", 0);
   int first = 0, last = 0;
-  Integrated_Range(1, 1, first, last);
+  Integrated_Range(job::Job(), 1, 1, first, last);
   Fill_Atom_Refl_Table(J, 1, 1, 0, last, first, metric_of(1));
   J.Control.Phase_Pattern_Params.Value(1, 1, 1) = 2.0;
   // From the top: observed, a negative one joining the next, observed (closes both), unused
@@ -263,7 +263,7 @@ TEST(AnnealingCost, ProfilePointsTakeTheirReflectionsWeightsInReverseAndChi2ItsD
   auto& J = job::Job();
   crystal("P n m a", 0);
   int first = 0, last = 0;
-  Integrated_Range(1, 1, first, last);
+  Integrated_Range(job::Job(), 1, 1, first, last);
   Fill_Atom_Refl_Table(J, 1, 1, 0, last, first, metric_of(1));
   double cost = 0.0;
   Calc_SA_Cost(J, 1, 1, 0, last, first, 1.0, cost);  // FF of every reflection
