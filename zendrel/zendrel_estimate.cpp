@@ -19,7 +19,6 @@ namespace zendrel {
 namespace {
 
 using Vec3 = std::array<double, 3>;
-using mat3::apply;
 using mat3::product;
 namespace RU = KSX_Reflections_Utilities;
 

@@ -22,7 +22,6 @@ namespace zendrel {
 namespace {
 
 using Vec3 = std::array<double, 3>;
-using mat3::apply;
 using mat3::product;
 using Mat3f = std::array<std::array<float, 3>, 3>;
 

@@ -318,11 +318,11 @@ double magnetic_call(job::Refinement_Job& J, const Int_Call& c, bool full, bool 
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(c.ph);
   double v = 0.0;
   if (full && pf.Hel == 2)
-    Calc_SF_Magnetic_Complex(job::Job(), c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
+    Calc_SF_Magnetic_Complex(J, c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
   else if (pf.Isy == -2)
-    Calc_SF_Magnetic_Basis(job::Job(), c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
+    Calc_SF_Magnetic_Basis(J, c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
   else
-    Calc_SF_Magnetic(job::Job(), c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
+    Calc_SF_Magnetic(J, c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
   return v;
 }
 
@@ -387,9 +387,9 @@ double magnetic_value(job::Refinement_Job& J, const Int_Call& c, bool full, bool
 
 // Nuclear part of a nuclear and magnetic phase: the nuclear kernel scales by the phase's own
 // lattice count (that of its symbol for listed operators), so nothing is rescaled here.
-double nuclear_of_magnetic(const Int_Call& c) {
+double nuclear_of_magnetic(job::Refinement_Job& J, const Int_Call& c) {
   double v = 0.0;
-  Calc_SF_Nuclear(job::Job(), c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v);
+  Calc_SF_Nuclear(J, c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v);
   return v;
 }
 
@@ -453,7 +453,7 @@ void refl_value(job::Refinement_Job& J, int p, int r, int ph, int nsym, int nat,
         M = value = magnetic_value(J, c, true, true, !sim);
         has_m = true;
       } else {
-        const double N = J.Arrays.ICOD(r, p) >= 1 || Harmonic_Code(J, r, p) >= 1 ? nuclear_of_magnetic(c) : 0.0;
+        const double N = J.Arrays.ICOD(r, p) >= 1 || Harmonic_Code(J, r, p) >= 1 ? nuclear_of_magnetic(J, c) : 0.0;
         const bool m0 = (pf.MagMat > 0 && pf.Nvk == 0) || J.Reader.Mag_Symmetry_Below(ph) == 1;
         M = m0 ? magnetic_value(J, c, false, false, false) : 0.0;
         value = N + M;

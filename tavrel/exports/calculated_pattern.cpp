@@ -76,8 +76,6 @@ void write_vectors(job::Refinement_Job& J) {
 
 bool excluded(job::Refinement_Job& J, int p, double x) { return In_Excluded_Region(J, p, x); }
 
-double reflection_position(int p, int r) { return Prf_Reflection_Position(job::Job(), p, r); }
-
 }  // namespace
 
 bool In_Excluded_Region(job::Refinement_Job& J, int p, double x) {
@@ -139,7 +137,7 @@ void Write_Prf_File(job::Refinement_Job& J, int p, int nrefl, int nvk_total, dou
     const std::string blank8(8, ' ');
     for (int r = 1; r <= nrefl; ++r) {
       const auto [c, level] = reflection(r);
-      put(fixfmt::write("(f12.4,9a,i8,a,3i3,a,2i3)", reflection_position(p, r), tab, blank8, tab, blank8, tab, blank8, tab, blank8, tab,
+      put(fixfmt::write("(f12.4,9a,i8,a,3i3,a,2i3)", Prf_Reflection_Position(J, p, r), tab, blank8, tab, blank8, tab, blank8, tab, blank8, tab,
                         level, open, c.H, c.K, c.L, close, J.Arrays.IHKL(r, p), c.Type));
     }
     return;
@@ -148,7 +146,7 @@ void Write_Prf_File(job::Refinement_Job& J, int p, int nrefl, int nvk_total, dou
   for (int i = 1; i <= both; ++i) {
     std::vector<fixfmt::Value> v = point_values(i);
     const auto [c, level] = reflection(i);
-    const double pos = reflection_position(p, i);
+    const double pos = Prf_Reflection_Position(J, p, i);
     for (fixfmt::Value x : std::vector<fixfmt::Value>{tab, pos, tab, static_cast<long long>(level), open,
                                                       static_cast<long long>(c.H), static_cast<long long>(c.K),
                                                       static_cast<long long>(c.L), close,

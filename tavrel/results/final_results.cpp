@@ -56,9 +56,9 @@ bool in_use(const job::Refinement_Job& J, int p) { return J.Control.Pattern_Flag
 // The two character-plot steps after the control file's last block: the first line that does
 // not begin with "!" holds them; both stay 100 when it is missing or unreadable. The reader
 // holds the control file's lines and stands after its last block.
-void read_plot_steps(int& sy, int& sd) {
+void read_plot_steps(job::Refinement_Job& J, int& sy, int& sd) {
   std::string line;
-  while (pcr::Read_Line(job::Job(), line)) {
+  while (pcr::Read_Line(J, line)) {
     if (!line.empty() && line[0] == '!') continue;
     for (char& c : line)
       if (c == ',') c = ' ';
@@ -154,7 +154,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
     for (int i = 1; i <= J.Control.NPTS(p); ++i) J.Results.Observed_Max(p) = std::max(J.Results.Observed_Max(p), J.Arrays.Y(i, p));
     if (simulation(J, p)) save_permission = false;
     if (J.Control.Ppl(p) == 1)
-      read_plot_steps(sy, sd);
+      read_plot_steps(J, sy, sd);
     else
       Write_Point_File(J, p);
   }

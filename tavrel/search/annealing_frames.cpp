@@ -168,7 +168,7 @@ void Write_SA_Mode_Structure(job::Refinement_Job& J, int phase) {
   const int ph = phase;
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   if (pf.Nat < 1) return;
-  const int offset = Search_Atom_Offset(ph);
+  const int offset = Search_Atom_Offset(J, ph);
   const int u = Structure_Unit;
   file_units::write_line(u, "!Title: Current Structure output by Simulated Annealing");
   file_units::write_line(u, fixfmt::pad("SPACEG " + fixfmt::trimmed(J.Control.Phase_Space_Groups(ph).HM_Symbol), 80));

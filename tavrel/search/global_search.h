@@ -12,7 +12,7 @@ void Reset_Search_State(job::Refinement_Job& J);
 
 // ---- Places and solutions ----
 // Number of atoms of the phases before phase ph.
-int Search_Atom_Offset(int ph);
+int Search_Atom_Offset(job::Refinement_Job& J, int ph);
 // Inserts the current configuration of the selected parameters of the phase as solution sol,
 // shifting the later ones down; list_flag != 0 lists it.
 void Store_Solution(job::Refinement_Job& J, int pattern, int sol, int config_no, int phase, int offset, int nat, double cost,

@@ -139,7 +139,7 @@ void Run_Grid_Search(job::Refinement_Job& J, int pattern) {
     const int F = std::max(first, L - J.Control.Num_Ref + 1);
     if (std::abs(J.Control.Irf(ph, p)) != 4) continue;
     const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
-    const int offset = Search_Atom_Offset(ph), nat = f.Nat;
+    const int offset = Search_Atom_Offset(J, ph), nat = f.Nat;
     std::array<double, 6> cell{};
     for (int c = 0; c < 6; ++c) cell[static_cast<std::size_t>(c)] = J.Control.Phase_Pattern_Params.Value(ph, 6 + c, p);
     double Sw = 0.0;

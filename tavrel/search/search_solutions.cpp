@@ -259,7 +259,7 @@ void atom_lines(job::Refinement_Job& J, int ph, int offset) {
 
 }  // namespace
 
-int Search_Atom_Offset(int ph) { return code_places::atoms_before(job::Job(), ph); }
+int Search_Atom_Offset(job::Refinement_Job& J, int ph) { return code_places::atoms_before(J, ph); }
 
 void Reset_Search_State(job::Refinement_Job& J) {
   J.Search.Solution_Cost.fill(0.0);
@@ -322,7 +322,7 @@ void Write_Config_Pcr(job::Refinement_Job& J, int pattern) {
     }
     for (int ph = 1; ph <= J.Control.Nph; ++ph) {
       const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
-      const int offset = Search_Atom_Offset(ph);
+      const int offset = Search_Atom_Offset(J, ph);
       put("!");
       put(fixfmt::write("(A,I3,A,F8.2)", "!  Data for PHASE number: ", ph, "  ==> Current R_Bragg: ",
                         J.Search.Solution_Cost[static_cast<std::size_t>(k)]));

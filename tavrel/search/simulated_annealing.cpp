@@ -279,7 +279,7 @@ void Apply_SA_Move(job::Refinement_Job& J, int pattern, int phase, int i, int& c
     }
     return;
   }
-  Magnetic_Domain_Set* dom = code_places::domain_set(job::Job(), ph);
+  Magnetic_Domain_Set* dom = code_places::domain_set(J, ph);
   const int l = domain_list(i);
   if (!dom || l == 0) return;
   const int nd = code_places::domain_count(*dom);
@@ -326,7 +326,7 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
     if (std::abs(J.Control.Irf(k, p)) != 4) continue;
     annealed = true;
     const Phase_Flags_Type& pf = J.Control.Phase_Flags(k);
-    const int offset = Search_Atom_Offset(k), nat = pf.Nat;
+    const int offset = Search_Atom_Offset(J, k), nat = pf.Nat;
     // Phase headers.
     const std::string names = names_row(J, npar);
     file_units::write_line(Temp_Unit, "! " + fixfmt::A(fixfmt::pad(J.Control.Phase_Name(k), 30), 30));

@@ -196,7 +196,7 @@ void Set_Run_Conditions(job::Refinement_Job& J) {
   Prescale_Integrated_Phases(J);
   if (J.Control.Sym == 1) Close_Result_File(Unit::Sym);
   free_tables();
-  Set_Calculation_Modes();
+  Set_Calculation_Modes(J);
 }
 
 }  // namespace tavrel

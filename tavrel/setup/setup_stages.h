@@ -99,6 +99,6 @@ void Fix_Zero_Variance_Points(job::Refinement_Job& J);         // stage 28: zero
 void Check_Capacities(job::Refinement_Job& J);                 // stage 29
 // Rescales the phases of a single integrated pattern by observed over calculated sums.
 void Prescale_Integrated_Phases(job::Refinement_Job& J);
-void Set_Calculation_Modes();            // stage 31
+void Set_Calculation_Modes(job::Refinement_Job& J);            // stage 31
 
 }  // namespace tavrel::setup

@@ -82,7 +82,7 @@ TEST_F(Setup_Job, PointsAndReflectionsAgainstTheCapacity) {
 TEST_F(Setup_Job, CalculationModes) {
   auto& J = job::Job();
   J.Control.Opt = false;
-  setup::Set_Calculation_Modes();
+  setup::Set_Calculation_Modes(job::Job());
   EXPECT_EQ(J.Control.Calc_Mode(1), 0);
   EXPECT_TRUE(has_line(" => No optimization for routine tasks"));
   J.Control.Opt = true;
@@ -90,12 +90,12 @@ TEST_F(Setup_Job, CalculationModes) {
   J.Control.Contributes(2, 1) = 1;
   J.Control.Phase_Npr(2, 1) = 7;
   J.Control.Jtyp(2, 1) = 0;
-  setup::Set_Calculation_Modes();
+  setup::Set_Calculation_Modes(job::Job());
   EXPECT_EQ(J.Control.Calc_Mode(1), 10);
   EXPECT_EQ(J.Setup.Phase_Calc_Mode(1), 5);
   EXPECT_TRUE(has_line(" => Calculation mode for patter#:   1  CM_PSEUDO_VOIGT"));
   J.Control.Phase_Npr(2, 1) = 5;
-  setup::Set_Calculation_Modes();
+  setup::Set_Calculation_Modes(job::Job());
   EXPECT_EQ(J.Control.Calc_Mode(1), 0);
 }
 
