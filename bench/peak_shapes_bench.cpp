@@ -17,7 +17,6 @@ constexpr int points_per_reflection = 1000;  // 10^6 points in all
 // +-1 degree around the peak: the geometry is recomputed once per reflection.
 void BM_prof_val_axial_divergence_1e6_points(benchmark::State& state) {
   using namespace KSX_PowderProfiles_Finger;
-  if (!tables_ready) init_prof_val();
   Finger_Geometry_Type geometry;
   for (auto _ : state) {
     double sum = 0.0;

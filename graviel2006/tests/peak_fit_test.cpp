@@ -49,7 +49,6 @@ Diffraction_Pattern simulate(const Case& c, unsigned seed) {
   p.npts = n;
   p.title = std::string("simulated ") + c.name;
   p.scat_var = "2theta";
-  if (c.S_L + c.D_L > 0 && !KSX_PowderProfiles_Finger::tables_ready) KSX_PowderProfiles_Finger::init_prof_val();
   KSX_PowderProfiles_Finger::Finger_Geometry_Type geometry;
   for (int i = 0; i < n; ++i) {
     const double x = c.x1 - 0.5 + i * step;

@@ -316,7 +316,6 @@ void Prepare_CW_Run() {
   cw.use_asym = Fit_State.pv[1] + Fit_State.pv[2] >= 1e-5;
   cw.use_hps = Fit_State.pv[2] <= 1e-5;
   if (cw.use_hps) Fit_State.pv[2] = 0.0;
-  if (!KSX_PowderProfiles_Finger::tables_ready) KSX_PowderProfiles_Finger::init_prof_val();
 }
 
 void Run_CW_Cycles(Fit_Work& work, int lun, const std::function<bool()>& ask_continue) {

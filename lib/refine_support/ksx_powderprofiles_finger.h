@@ -20,14 +20,10 @@ inline constexpr std::array<int, 14> gl_orders = {6,   10,  20,  40,  60,  80,  
 inline constexpr std::array<int, 14> gl_offsets = {0,   3,   8,   18,  38,  68,  108,
                                                    158, 233, 333, 483, 683, 983, 1383};
 // For each order in turn, its N/2 positive Gauss-Legendre abscissae on [-1, 1] in increasing
-// order and their weights; filled by init_prof_val.
-inline std::array<double, 1883> gl_abscissae{};
-inline std::array<double, 1883> gl_weights{};
-// False until init_prof_val has filled the tables; the caller tests it before calling.
-inline bool tables_ready = false;
-
-// Fills gl_abscissae and gl_weights and sets tables_ready.
-void init_prof_val();
+// order and their weights (constants: the roots found by Newton's method on the Legendre
+// recurrence, written out exactly, so that no run pays for finding them again).
+extern const std::array<double, 1883> gl_abscissae;
+extern const std::array<double, 1883> gl_weights;
 
 // Normalised Gaussian of FWHM gamma at x - x0 (0, with zero derivatives, beyond 6 FWHM).
 void gaussian(double x, double x0, double gamma, double& dgdt, double& dgdg, double& g);
@@ -94,7 +90,7 @@ struct Finger_Geometry_Type {
 // Peak value at twoth for the peak at twoth0, with the derivatives with respect to twoth0,
 // gamma, eta, asym1 and asym2. Without use_asym it is the pseudo-Voigt at twoth - twoth0. With
 // use_hps off, asym1 = S_L and asym2 = D_L; with it on, asym1 = S_L + D_L, asym2 = D_L - S_L,
-// and the derivatives are with respect to these two. The tables must be ready (init_prof_val).
+// and the derivatives are with respect to these two.
 // The geometry of the peak is taken from saved, or built there when saved holds another peak.
 void prof_val(Finger_Geometry_Type& saved, double eta, double gamma, double asym1, double asym2,
               double twoth, double twoth0, double& dprdt, double& dprdg, double& dprde,

@@ -65,58 +65,6 @@ void pseudo_voigt_at(double d, double eta, double gamma, double& dpdt, double& d
   dpde = l - g;
 }
 
-// Positive Gauss-Legendre abscissae of order n (even) in increasing order, and their weights.
-void gauss_legendre(int n, double* x, double* w) {
-  // Newton's method on the Legendre recurrence, for several roots side by side: each root does
-  // exactly the operations it would do alone (a converged root is only left alone), but the
-  // independent chains of the recurrence overlap, which makes the tables several times quicker
-  // to build.
-  constexpr int lanes = 8;
-  const int half = n / 2;
-  for (int first = 1; first <= half; first += lanes) {
-    const int count = std::min(lanes, half - first + 1);
-    double z[lanes], pp[lanes];
-    bool done[lanes];
-    for (int l = 0; l < lanes; ++l) {
-      z[l] = l < count ? std::cos(pi * (first + l - 0.25) / (n + 0.5)) : 0.0;
-      pp[l] = 1.0;
-      done[l] = l >= count;
-    }
-    for (int it = 0; it < 100; ++it) {
-      double p1[lanes], p2[lanes];
-      for (int l = 0; l < lanes; ++l) {
-        p1[l] = 1.0;
-        p2[l] = 0.0;
-      }
-      for (int j = 1; j <= n; ++j) {
-        const double a = 2.0 * j - 1.0;
-        const double b = j - 1.0;
-        for (int l = 0; l < lanes; ++l) {
-          const double p3 = p2[l];
-          p2[l] = p1[l];
-          p1[l] = (a * z[l] * p2[l] - b * p3) / j;
-        }
-      }
-      bool all_done = true;
-      for (int l = 0; l < lanes; ++l) {
-        if (done[l]) continue;
-        pp[l] = n * (z[l] * p1[l] - p2[l]) / (z[l] * z[l] - 1.0);
-        const double z1 = z[l];
-        z[l] = z1 - p1[l] / pp[l];
-        done[l] = std::abs(z[l] - z1) <= 1.0e-15;
-        all_done = all_done && done[l];
-      }
-      if (all_done) break;
-    }
-    // Root i counts down from the largest.
-    for (int l = 0; l < count; ++l) {
-      const int i = first + l;
-      x[half - i] = z[l];
-      w[half - i] = 2.0 / ((1.0 - z[l] * z[l]) * pp[l] * pp[l]);
-    }
-  }
-}
-
 // Gauss-Legendre rule for a piece: the order grows with its range of angles in thousandths of
 // a degree.
 void choose_rule(piece& p) {
@@ -340,14 +288,6 @@ void compute_geometry(geometry& g, double asym1, double asym2, double twoth0, bo
 }
 
 }  // namespace
-
-void init_prof_val() {
-  for (std::size_t i = 0; i < gl_orders.size(); ++i) {
-    const auto off = static_cast<std::size_t>(gl_offsets[i]);
-    gauss_legendre(gl_orders[i], gl_abscissae.data() + off, gl_weights.data() + off);
-  }
-  tables_ready = true;
-}
 
 void gaussian(double x, double x0, double gamma, double& dgdt, double& dgdg, double& g) {
   gaussian_at(x - x0, gamma, dgdt, dgdg, g);

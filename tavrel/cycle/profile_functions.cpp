@@ -172,7 +172,6 @@ double Calc_Profile_Function(job::Refinement_Job& J, int pattern, int code, doub
     case 7:
     case 12: {
       namespace F = KSX_PowderProfiles_Finger;
-      if (!F::tables_ready) F::init_prof_val();
       double value = 0.0;
       F::prof_val(J.Profile.finger_geometry, J.Cycle.Peak_Eta(c.Cur_Phase, pattern), H, c.Asym_SL,
                   c.Asym_DL, c.Two_Theta, c.Two_Theta_Peak, c.Dprof_D2theta, c.Dprof_Dfwhm,

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "refine_support/ksx_powderprofiles_finger.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/messages.h"
@@ -27,10 +26,6 @@ namespace {
 
 void outs(std::initializer_list<const char*> lines) {
   for (const char* l : lines) out(l);
-}
-
-void asymmetry_tables() {
-  if (!KSX_PowderProfiles_Finger::tables_ready) KSX_PowderProfiles_Finger::init_prof_val();
 }
 
 void axial_divergence_lines() {
@@ -141,7 +136,6 @@ void Write_Profile_Description(job::Refinement_Job& J, int p) {
         out(" => T-C-H Pseudo-Voigt function ");
         axial_divergence_lines();
       }
-      asymmetry_tables();
       break;
     case 8: out(" => Numerical profile provided by user in file GLOBAL.SHP"); break;
     case 9:
@@ -161,7 +155,6 @@ void Write_Profile_Description(job::Refinement_Job& J, int p) {
       outs({" => Pseudo-Voigt function (ETA variable)", "                 X-parameter correspond to: ETA=ETA0+X*2theta",
             "                       pV(x)= ETA*L(x)+(1-ETA)*G(x)"});
       axial_divergence_lines();
-      asymmetry_tables();
       break;
     case 13:
       outs({" => T.O.F Profile Function #3 ", "    Ikeda-Carpenter function convoluted with pseudo-Voigt:",

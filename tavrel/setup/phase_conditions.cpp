@@ -12,7 +12,6 @@
 #include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/codes/code_places.h"
 #include "tavrel/control_data/control_data.h"
-#include "refine_support/ksx_powderprofiles_finger.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/job/refinement_job.h"
 #include "tavrel/messages.h"
@@ -53,9 +52,6 @@ void Write_Phase_Conditions(job::Refinement_Job& J, int ph) {
     if (J.Control.Phase_Npr(ph, p) != J.Control.Npr(p) && std::abs(J.Control.Irf(ph, p)) != 4 && J.Control.Cry != 4) {
       both(" => The " + I(J.Control.Phase_Npr(ph, p), 4) + "th profile function was selected for phase no. " +
            I(ph, 2));
-      const int npr = J.Control.Phase_Npr(ph, p);
-      if ((npr == 7 || npr == 12) && !KSX_PowderProfiles_Finger::tables_ready)
-        KSX_PowderProfiles_Finger::init_prof_val();
     }
     out(" => Preferred orientation vector: " + F(J.Reader.Pref_Axis(ph, p, 1, 1), 8, 4) +
         F(J.Reader.Pref_Axis(ph, p, 1, 2), 8, 4) + F(J.Reader.Pref_Axis(ph, p, 1, 3), 8, 4));

@@ -20,9 +20,6 @@ constexpr double deg = std::numbers::pi / 180.0;
 
 class PowderProfilesFinger : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!tables_ready) init_prof_val();
-  }
   // The geometry this test's peaks share, as one caller's sequence of peaks does.
   Finger_Geometry_Type geometry;
 };
@@ -59,8 +56,43 @@ double lowest_angle(double tt0, double a) {
   return std::acos(t) / deg;
 }
 
+// Positive Gauss-Legendre abscissae of order n (even) in increasing order and their weights,
+// by Newton's method on the Legendre recurrence: the computation the built-in tables hold.
+void newton_rule(int n, double* x, double* w) {
+  const int half = n / 2;
+  for (int i = 1; i <= half; ++i) {
+    double z = std::cos(std::numbers::pi * (i - 0.25) / (n + 0.5));
+    double pp = 1.0;
+    for (int it = 0; it < 100; ++it) {
+      double p1 = 1.0, p2 = 0.0;
+      for (int j = 1; j <= n; ++j) {
+        const double p3 = p2;
+        p2 = p1;
+        p1 = ((2.0 * j - 1.0) * z * p2 - (j - 1.0) * p3) / j;
+      }
+      pp = n * (z * p1 - p2) / (z * z - 1.0);
+      const double z1 = z;
+      z = z1 - p1 / pp;
+      if (std::abs(z - z1) <= 1.0e-15) break;
+    }
+    x[half - i] = z;
+    w[half - i] = 2.0 / ((1.0 - z * z) * pp * pp);
+  }
+}
+
+TEST_F(PowderProfilesFinger, QuadratureTablesAreTheNewtonRoots) {
+  std::array<double, 1883> x{}, w{};
+  for (std::size_t i = 0; i < gl_orders.size(); ++i) {
+    const auto off = static_cast<std::size_t>(gl_offsets[i]);
+    newton_rule(gl_orders[i], x.data() + off, w.data() + off);
+  }
+  for (std::size_t j = 0; j < x.size(); ++j) {
+    ASSERT_EQ(gl_abscissae[j], x[j]) << "abscissa " << j;
+    ASSERT_EQ(gl_weights[j], w[j]) << "weight " << j;
+  }
+}
+
 TEST_F(PowderProfilesFinger, QuadratureTables) {
-  EXPECT_TRUE(tables_ready);
   for (std::size_t i = 0; i + 1 < gl_orders.size(); ++i)
     EXPECT_EQ(gl_offsets[i + 1], gl_offsets[i] + gl_orders[i] / 2);
   EXPECT_EQ(gl_offsets[13] + gl_orders[13] / 2, 1883);
