@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = fuzz_graviel::write_input("fuzz_graviel_pik", ".pik", data, size);
   Pik_Header header;
   const std::string error = Read_PIK_File(path, header);
-  const auto& s = KSX_Peak_Fitting::Fit_Settings;
+  const auto& s = peak_fit.Fit_Settings;
   if (error.empty() && (s.peak_count < 1 || s.peak_count > KSX_Peak_Fitting::Max_Fit_Peaks)) __builtin_trap();
   if (!error.empty() && error.find(path) == std::string::npos) __builtin_trap();
   std::remove(path.c_str());

@@ -78,7 +78,7 @@ double caglioti_fwhm(double two_theta) {
 
 // Background of the two points at x.
 double background_at(double x) {
-  const auto& b = PF::Fit_Settings.background;
+  const auto& b = peak_fit.Fit_Settings.background;
   return b[1].x != b[0].x ? b[0].y + (x - b[0].x) * (b[1].y - b[0].y) / (b[1].x - b[0].x) : b[0].y;
 }
 
@@ -111,11 +111,11 @@ double net_height(const PF::Fit_Peak_Record& k) { return std::max(k.height - bac
 // The resolution's width, or the width read from the data when that lies within a factor 4 of it:
 // the FWHM shift starts at the difference.
 void cw_start_values(int p) {
-  auto& s = PF::Fit_Settings;
+  auto& s = peak_fit.Fit_Settings;
   s.profile = {fit_parameter(4), fit_parameter(5), fit_parameter(6), fit_parameter(7), 0.5, 0.0};
   hold_profile_refine_background(s);
   for (int r = 0; r < s.peak_count; ++r) {
-    PF::Fit_Peak_Record& k = PF::Fit_Peak_Table[r];
+    PF::Fit_Peak_Record& k = peak_fit.Fit_Peak_Table[r];
     const double net = net_height(k);
     const double resolution = caglioti_fwhm(k.position), seen = half_height_width(p, k.position, net);
     const double H = seen > 0.25 * resolution && seen < 4.0 * resolution ? seen : resolution;
@@ -127,14 +127,14 @@ void cw_start_values(int p) {
 }
 
 void tof_start_values() {
-  auto& s = PF::Fit_Settings;
+  auto& s = peak_fit.Fit_Settings;
   const Irf_Values& v = irf_values;
   const Irf_Tof_Fit& t = irf_tof_fit;
   s.d_to_tof = t.Dtt1;
   s.profile = {v.Alpha0 > 0.0 ? v.Alpha0 : 0.1, v.Beta0 > 0.0 ? v.Beta0 : 0.05, t.Sig2, t.Sig1, t.Sig0, 0.0};
   hold_profile_refine_background(s);
   for (int r = 0; r < s.peak_count; ++r) {
-    PF::Fit_Peak_Record& k = PF::Fit_Peak_Table[r];
+    PF::Fit_Peak_Record& k = peak_fit.Fit_Peak_Table[r];
     const double net = net_height(k);
     const double d = s.d_to_tof > 0.0 ? k.position / s.d_to_tof : 0.0;
     const double var = std::max((s.profile[2] * d * d + s.profile[3]) * d * d + s.profile[4], 1.0);
@@ -147,7 +147,7 @@ void tof_start_values() {
 // The wavelengths of a constant-wavelength fit: the program's two lines and their ratio, a
 // single line when they are equal.
 void cw_wavelengths() {
-  auto& s = PF::Fit_Settings;
+  auto& s = peak_fit.Fit_Settings;
   s.lambda1 = alpha1 > 0.0 ? alpha1 : longueur_d_onde(current_pattern());
   const bool doublet = alpha2 > 0.0 && std::abs(alpha2 - alpha1) > 1e-6 && ratio_I > 0.0;
   s.lambda2 = doublet ? alpha2 : s.lambda1;
@@ -162,8 +162,8 @@ bool start_from_peak_search() {
     message("No peak to fit: run the peak search first !");
     return false;
   }
-  PF::Reset_Peak_Fit_Table();
-  auto& s = PF::Fit_Settings;
+  PF::Reset_Peak_Fit_Table(peak_fit);
+  auto& s = peak_fit.Fit_Settings;
   const int nb = f.fit_nb_background;
   const double bx1 = f.fit_background_x.front(), by1 = f.fit_param[9];
   const double bx2 = f.fit_background_x.back(), by2 = f.fit_param[9 + nb - 1];
@@ -174,8 +174,8 @@ bool start_from_peak_search() {
   for (int k = 0; k < n; ++k) {
     const std::size_t j = static_cast<std::size_t>(9 + nb + 4 * k);
     if (j + 1 >= f.fit_param.size()) break;
-    PF::Fit_Peak_Table[k].position = f.fit_param[j];
-    PF::Fit_Peak_Table[k].height = f.fit_param[j + 1] + line(f.fit_param[j]);
+    peak_fit.Fit_Peak_Table[k].position = f.fit_param[j];
+    peak_fit.Fit_Peak_Table[k].height = f.fit_param[j + 1] + line(f.fit_param[j]);
     s.peak_count = k + 1;
   }
   if (f.fit_mode == 1) {
@@ -216,9 +216,9 @@ struct Fitted_Peak {
 // The fitted range and peaks in the layout of the profile readers' format 100.
 std::string write_cvx(const std::string& name, const Pik_Header& h, const std::string& data, const PF::Fit_Work& work,
                       const std::vector<Fitted_Peak>& peaks) {
-  const auto& v = PF::Fit_State.pv;
+  const auto& v = peak_fit.Fit_State.pv;
   const int bg = h.tof ? 6 : 9;
-  const double x1 = PF::Fit_Settings.background[0].x, x2 = PF::Fit_Settings.background[1].x;
+  const double x1 = peak_fit.Fit_Settings.background[0].x, x2 = peak_fit.Fit_Settings.background[1].x;
   double top = 0.0;
   for (double y : work.y) top = std::max(top, y);
   const double posr = -0.05 * top;
@@ -230,8 +230,8 @@ std::string write_cvx(const std::string& name, const Pik_Header& h, const std::s
   w("Data file : " + data);
   w("Format    : " + std::to_string(h.format));
   w("Title     : " + h.title);
-  w(h.tof ? "d to TOF  : " + F(PF::Fit_Settings.d_to_tof, 12, 4)
-          : "Wavelength: " + F(PF::Fit_Settings.lambda1, 10, 6) + F(PF::Fit_Settings.lambda2, 10, 6));
+  w(h.tof ? "d to TOF  : " + F(peak_fit.Fit_Settings.d_to_tof, 12, 4)
+          : "Wavelength: " + F(peak_fit.Fit_Settings.lambda1, 10, 6) + F(peak_fit.Fit_Settings.lambda2, 10, 6));
   w("Number of points: " + std::to_string(n));
   w("Number of peaks : " + std::to_string(m));
   w(std::string(h.tof ? "       TOF" : "    2Theta") +
@@ -274,14 +274,14 @@ std::string run_peak_fit(bool tof, const Pik_Header& h, const std::string& data,
   std::vector<double> x, y, var;
   pattern_points(p, x, y, var);
   if (tof)
-    PF::tof_diffraction::Lay_TOF_Vector(), PF::tof_diffraction::Prepare_TOF_Run();
+    PF::tof_diffraction::Lay_TOF_Vector(peak_fit), PF::tof_diffraction::Prepare_TOF_Run(peak_fit);
   else
-    PF::cw_diffraction_pv::Lay_CW_Vector(), PF::cw_diffraction_pv::Prepare_CW_Run();
-  const auto& s = PF::Fit_Settings;
+    PF::cw_diffraction_pv::Lay_CW_Vector(peak_fit), PF::cw_diffraction_pv::Prepare_CW_Run(peak_fit);
+  const auto& s = peak_fit.Fit_Settings;
   PF::Fit_Work work = PF::Work_Points(x, y, var, static_cast<int>(x.size()), s.background[0].x, s.background[1].x);
   if (work.size() == 0) return "No point of the pattern lies inside the fitted range!";
   if (tof && s.d_to_tof == 0.0) return "The d to TOF coefficient is 0: type it or load an IRF file!";
-  const int npk = PF::Used_Peak_Count();
+  const int npk = PF::Used_Peak_Count(peak_fit);
   fit_out_file = base + "_pf.out";
   const int lun = free_unit();
   if (lun < 0 || file_units::open(lun, fit_out_file, file_units::Mode::Replace) != file_units::IO_OK)
@@ -290,37 +290,37 @@ std::string run_peak_fit(bool tof, const Pik_Header& h, const std::string& data,
   // A batch run never waits on a question: a fit that has not converged ends with its cycles.
   const std::function<bool()> go_on = batch ? std::function<bool()>() : std::function<bool()>(ask_continue);
   if (tof) {
-    PF::tof_diffraction::Write_TOF_Listing(lun, h.title, subtitle, npk);
-    PF::tof_diffraction::Run_TOF_Cycles(work, lun, go_on);
+    PF::tof_diffraction::Write_TOF_Listing(peak_fit, lun, h.title, subtitle, npk);
+    PF::tof_diffraction::Run_TOF_Cycles(peak_fit, work, lun, go_on);
   } else {
-    PF::cw_diffraction_pv::Write_CW_Listing(lun, h.title, subtitle, npk);
-    PF::cw_diffraction_pv::Run_CW_Cycles(work, lun, go_on);
+    PF::cw_diffraction_pv::Write_CW_Listing(peak_fit, lun, h.title, subtitle, npk);
+    PF::cw_diffraction_pv::Run_CW_Cycles(peak_fit, work, lun, go_on);
   }
   if (file_units::close(lun) != file_units::IO_OK)
     return " => Error writing file: " + fit_out_file + " (" + file_units::failure_reason() + ")";
   std::vector<Fitted_Peak> peaks;
-  const auto& v = PF::Fit_State.pv;
+  const auto& v = peak_fit.Fit_State.pv;
   for (int k = 0; k < npk; ++k) {
     Fitted_Peak f;
     const int b = tof ? 8 + 6 * k : 11 + 4 * k;
     f.position = v[b];
     f.intensity = v[b + 1];
     if (tof)
-      PF::tof_diffraction::Peak_Shape(k, f.fwhm, f.eta);
+      PF::tof_diffraction::Peak_Shape(peak_fit, k, f.fwhm, f.eta);
     else
-      PF::cw_diffraction_pv::Peak_Shape(k, f.fwhm, f.eta);
+      PF::cw_diffraction_pv::Peak_Shape(peak_fit, k, f.fwhm, f.eta);
     peaks.push_back(f);
   }
   fit_cvx_file = base + ".CVX";
   std::string error = write_cvx(fit_cvx_file, h, data, work, peaks);
   if (tof)
-    PF::tof_diffraction::Store_TOF_Results();
+    PF::tof_diffraction::Store_TOF_Results(peak_fit);
   else
-    PF::cw_diffraction_pv::Store_CW_Results();
+    PF::cw_diffraction_pv::Store_CW_Results(peak_fit);
   fit_new_file = base + ".NEW";
   if (error.empty()) error = Write_PIK_File(fit_new_file, h);
   if (!error.empty()) return error;
-  log_line(" => Profile fitting: " + fit_cvx_file + " (chi2:" + F(PF::Fit_Chi2, 12, 4) + ")");
+  log_line(" => Profile fitting: " + fit_cvx_file + " (chi2:" + F(peak_fit.Fit_Chi2, 12, 4) + ")");
   if (!batch) show_cvx(fit_cvx_file);
   return "";
 }
@@ -361,8 +361,8 @@ void corvek_procedure(bool tof) {
       return;
     }
     const Pik_Header keep = h;
-    const auto settings = PF::Fit_Settings;
-    const auto table = PF::Fit_Peak_Table;
+    const auto settings = peak_fit.Fit_Settings;
+    const auto table = peak_fit.Fit_Peak_Table;
     Num_file_format = h.format;
     data = data_path(pik_file_name, h.data_file);
     fit_file_name = data;
@@ -370,7 +370,7 @@ void corvek_procedure(bool tof) {
     current_file_name = data;
     lecture_fichier();
     if (!Lecture_ok || Npat < 1) return;
-    PF::Fit_Settings = settings, PF::Fit_Peak_Table = table;
+    peak_fit.Fit_Settings = settings, peak_fit.Fit_Peak_Table = table;
     h = keep;
     p = Npat;
     num_file_on_screen = p;
@@ -387,15 +387,15 @@ void corvek_procedure(bool tof) {
       // The values of the last fit, on the observed profile of its file.
       p = 1;
       base = base_of(fit_cvx_file.empty() ? h.data_file : fit_cvx_file);
-      if (PF::Used_Peak_Count() == 0) {
+      if (PF::Used_Peak_Count(peak_fit) == 0) {
         message("No peak to fit: run the peak search first !");
         return;
       }
     } else {
       if (peak_search) {
         if (!start_from_peak_search()) return;
-      } else if (corvek_selected_point < 2 || PF::Fit_Settings.peak_count < 1 || !PF::Fit_Settings.background[1].defined) {
-        PF::Reset_Peak_Fit_Table();
+      } else if (corvek_selected_point < 2 || peak_fit.Fit_Settings.peak_count < 1 || !peak_fit.Fit_Settings.background[1].defined) {
+        PF::Reset_Peak_Fit_Table(peak_fit);
         start_mouse_selection();
         return;
       }
@@ -424,16 +424,16 @@ void corvek_click(bool tof, int event, double fx, double fy) {
   double x = 0, y = 0;
   get_position_curseur("X", fx, x);
   get_position_curseur("Y", fy, y);
-  auto& s = PF::Fit_Settings;
+  auto& s = peak_fit.Fit_Settings;
   if (event == Mouse_Left_Click) {
     if (x < first_X || x > last_X || y < first_y || y > last_y) return;
     if (corvek_selected_point == 0) {
-      PF::Reset_Peak_Fit_Table();
+      PF::Reset_Peak_Fit_Table(peak_fit);
       s.background[0] = {x, y, true};
       set_status_item(1, "Mouse: Left: select peak / Right: select right background, fit & exit");
     } else if (s.peak_count < PF::Max_Fit_Peaks) {
-      PF::Fit_Peak_Table[s.peak_count].position = x;
-      PF::Fit_Peak_Table[s.peak_count].height = y;
+      peak_fit.Fit_Peak_Table[s.peak_count].position = x;
+      peak_fit.Fit_Peak_Table[s.peak_count].height = y;
       ++s.peak_count;
     } else {
       return;

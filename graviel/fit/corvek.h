@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "peak_fitting/ksx_peak_fitting.h"
+
 namespace graviel {
 
 // Switches of the fit commands.
@@ -37,13 +39,16 @@ inline int itype = 0;                  // profile-format code of the fitted patt
 // The last .PIK/.NEW file chosen and the files the last fit wrote.
 inline std::string pik_file_name;
 inline std::string fit_cvx_file, fit_new_file, fit_out_file;
+// The settings, peak table and parameter vector of the fit, shared by the fit commands, the
+// single-peak fits and the .PIK/.NEW files.
+inline KSX_Peak_Fitting::Peak_Fit_Type peak_fit;
 
 // Asked after a fit that did not converge; true continues. When empty the program asks
 // "Convergence not reached!. Do you want continue?" in a Yes/No box.
 extern std::function<bool()> Ask_Continue_Corvek;
 
-// What a .PIK/.NEW file held besides the fit settings and peak table (filled into the library's
-// Fit_Settings and Fit_Peak_Table).
+// What a .PIK/.NEW file held besides the fit settings and peak table (filled into
+// peak_fit.Fit_Settings and peak_fit.Fit_Peak_Table).
 struct Pik_Header {
   std::string title, data_file;
   int format = 1;

@@ -131,8 +131,8 @@ std::string fit(const Fit_Kind& kind) {
                                    : 0.25 * (x2 - x1);
   if (!(H > 0.0)) H = 0.25 * (x2 - x1);
 
-  PF::Reset_Peak_Fit_Table();
-  auto& s = PF::Fit_Settings;
+  PF::Reset_Peak_Fit_Table(peak_fit);
+  auto& s = peak_fit.Fit_Settings;
   // The background points lie half a step outside the range, so that every point of it is fitted.
   const double half_step = 0.5 * (x2 - x1) / (n - 1);
   s.background[0] = {x1 - half_step, y1, true};
@@ -151,7 +151,7 @@ std::string fit(const Fit_Kind& kind) {
     s.lambda1 = s.lambda2 = l, s.ratio = 0.0;
   }
   s.peak_count = 1;
-  PF::Fit_Peak_Record& k = PF::Fit_Peak_Table[0];
+  PF::Fit_Peak_Record& k = peak_fit.Fit_Peak_Table[0];
   k.position = x[static_cast<std::size_t>(top)];
   // The pseudo-Voigt of eta 0.5 holds 1.3171 times height times FWHM.
   k.height = net[static_cast<std::size_t>(top)] * H * 1.3171 * (1.0 + s.ratio);
@@ -166,9 +166,9 @@ std::string fit(const Fit_Kind& kind) {
   h.tof = false;
   const std::string error = run_peak_fit(false, h, h.data_file, base_name(p), p, kind.batch);
   if (!error.empty()) return error;
-  const auto& v = PF::Fit_State.pv;
+  const auto& v = peak_fit.Fit_State.pv;
   double fwhm = 0.0, eta = 0.0;
-  PF::cw_diffraction_pv::Peak_Shape(0, fwhm, eta);
+  PF::cw_diffraction_pv::Peak_Shape(peak_fit, 0, fwhm, eta);
   log_line(" => Position:" + F(v[11], 12, 5) + "  Intensity:" + F(v[12], 14, 3) + "  FWHM:" + F(fwhm, 10, 5) +
            "  Eta:" + F(eta, 8, 4));
   return "";

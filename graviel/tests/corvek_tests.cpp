@@ -42,7 +42,7 @@ struct Corvek : ::testing::Test {
     fit_file_name.clear();
     fit_file_format = 0;
     pik_file_name.clear();
-    PF::Reset_Peak_Fit_Table();
+    peak_fit = PF::Peak_Fit_Type{};
     Ask_Continue_Corvek = [] { return false; };
     X_space = 1;
     data_2theta = true;
@@ -133,8 +133,8 @@ TEST_F(Corvek, ConstantWavelengthPeaksFromAPikFile) {
     graviel_test::write_file(dir / "peaks.pik", pik.str());
     ASSERT_TRUE(rw_control(614));
     ASSERT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts().front();
-    const auto& v = PF::Fit_State.pv;
-    const auto& s = PF::Fit_State.spv;
+    const auto& v = peak_fit.Fit_State.pv;
+    const auto& s = peak_fit.Fit_State.spv;
     for (std::size_t k = 0; k < c.peaks.size(); ++k) {
       const int b = 11 + 4 * static_cast<int>(k);
       EXPECT_GT(s[b], 0.0);
@@ -165,10 +165,10 @@ TEST_F(Corvek, ConstantWavelengthPeaksFromAPikFile) {
     ASSERT_EQ(Read_PIK_File(fit_new_file, h), "");
     EXPECT_EQ(h.data_file, "data.xy");
     EXPECT_FALSE(h.tof);
-    ASSERT_EQ(PF::Fit_Settings.peak_count, static_cast<int>(c.peaks.size()));
+    ASSERT_EQ(peak_fit.Fit_Settings.peak_count, static_cast<int>(c.peaks.size()));
     for (std::size_t k = 0; k < c.peaks.size(); ++k) {
-      EXPECT_NEAR(PF::Fit_Peak_Table[k].position, fitted[4 * k], 1e-6);
-      EXPECT_NEAR(PF::Fit_Peak_Table[k].width, fitted[4 * k + 2], 1e-6);
+      EXPECT_NEAR(peak_fit.Fit_Peak_Table[k].position, fitted[4 * k], 1e-6);
+      EXPECT_NEAR(peak_fit.Fit_Peak_Table[k].width, fitted[4 * k + 2], 1e-6);
     }
     EXPECT_TRUE(fs::exists(dir / "peaks_pf.out"));
     // 612 on the result shown fits its observed profile again from the refined values.
@@ -218,8 +218,8 @@ TEST_F(Corvek, TimeOfFlightPeakFromAPikFile) {
                            "PEAKS 1\n20004 45000 0 0 0 0 1 1 1 0 0 0\n");
   ASSERT_TRUE(rw_control(615));
   ASSERT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts().front();
-  const auto& v = PF::Fit_State.pv;
-  const auto& s = PF::Fit_State.spv;
+  const auto& v = peak_fit.Fit_State.pv;
+  const auto& s = peak_fit.Fit_State.spv;
   EXPECT_NEAR(v[8], P, 3.5 * s[8]);
   EXPECT_NEAR(v[9], I0, 3.5 * s[9]);
   EXPECT_NEAR(v[10], 0.0, 3.5 * s[10]);  // the variance shift
@@ -228,7 +228,7 @@ TEST_F(Corvek, TimeOfFlightPeakFromAPikFile) {
   Pik_Header h;
   ASSERT_EQ(Read_PIK_File(fit_new_file, h), "");
   EXPECT_TRUE(h.tof);
-  EXPECT_NEAR(PF::Fit_Peak_Table[0].position, v[8], 1e-5);
+  EXPECT_NEAR(peak_fit.Fit_Peak_Table[0].position, v[8], 1e-5);
 }
 
 // The time-of-flight selection by mouse: without a resolution the fit asks its resolution file
@@ -250,9 +250,9 @@ TEST_F(Corvek, TimeOfFlightMouseSelectionReadsTheResolutionFile) {
   graviel_test::button(3, fx_of(20290.0), fy_of(20.0));
   ASSERT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts().front();
   EXPECT_EQ(IRESO, 5);
-  EXPECT_DOUBLE_EQ(PF::Fit_Settings.d_to_tof, 5000.0);
-  const auto& v = PF::Fit_State.pv;
-  const auto& s = PF::Fit_State.spv;
+  EXPECT_DOUBLE_EQ(peak_fit.Fit_Settings.d_to_tof, 5000.0);
+  const auto& v = peak_fit.Fit_State.pv;
+  const auto& s = peak_fit.Fit_State.spv;
   EXPECT_DOUBLE_EQ(v[4], 36.0);
   EXPECT_NEAR(v[8], P, 3.5 * s[8]);
   EXPECT_NEAR(v[9], I0, 3.5 * s[9]);
@@ -329,8 +329,8 @@ TEST_F(Corvek, MouseSelectionAsksTheDiffractometerThenFits) {
   EXPECT_FALSE(corvek_calcul);
   ASSERT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts().front();
   EXPECT_EQ(my_diffracto(1), 1);
-  const auto& v = PF::Fit_State.pv;
-  const auto& s = PF::Fit_State.spv;
+  const auto& v = peak_fit.Fit_State.pv;
+  const auto& s = peak_fit.Fit_State.spv;
   EXPECT_DOUBLE_EQ(v[3], u);
   EXPECT_NEAR(v[11], 30.0, 3.5 * s[11]);
   EXPECT_NEAR(v[12], peak.intensity, 3.5 * s[12]);
@@ -392,9 +392,9 @@ TEST_F(Corvek, PeakSearchPeaksAreFittedAtOnce) {
   ASSERT_TRUE(rw_control(612));
   EXPECT_FALSE(corvek_calcul);  // no mouse selection
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);  // the search's result only
-  EXPECT_EQ(PF::Fit_State.pv[0], 0.0);  // one wavelength
-  const auto& v = PF::Fit_State.pv;
-  const auto& s = PF::Fit_State.spv;
+  EXPECT_EQ(peak_fit.Fit_State.pv[0], 0.0);  // one wavelength
+  const auto& v = peak_fit.Fit_State.pv;
+  const auto& s = peak_fit.Fit_State.spv;
   ASSERT_EQ(cvx_peaks.size(), 2u);
   for (int k = 0; k < 2; ++k) {
     const int b = 11 + 4 * k;

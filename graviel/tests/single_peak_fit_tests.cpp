@@ -72,8 +72,7 @@ void expect_fitted(const Peak& p, double position, double intensity, double fwhm
 }
 
 void clear_fit_state() {
-  PF::Reset_Peak_Fit_Table();
-  PF::Fit_State = {};
+  peak_fit = PF::Peak_Fit_Type{};
   fit_cvx_file.clear();
   fit_new_file.clear();
   fit_out_file.clear();
@@ -136,11 +135,11 @@ TEST_F(Single_Peak_Fit, Menu_Commands_Fit_The_Displayed_Peak) {
     ASSERT_TRUE(rw_control(c.command));
     ASSERT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts().front();
     // The doublet keeps the anode's wavelengths and the ratio 0.5; one peak has no second line.
-    const auto& v = PF::Fit_State.pv;
+    const auto& v = peak_fit.Fit_State.pv;
     EXPECT_EQ(v[0], c.peak.lambda1 > 0.0 ? 0.5 : 0.0);
-    EXPECT_EQ(PF::Fit_State.code[0], 0);
+    EXPECT_EQ(peak_fit.Fit_State.code[0], 0);
     if (c.peak.lambda1 > 0.0) {
-      EXPECT_DOUBLE_EQ(PF::Fit_Lambda_Ratio, c.peak.lambda2 / c.peak.lambda1);
+      EXPECT_DOUBLE_EQ(peak_fit.Fit_Lambda_Ratio, c.peak.lambda2 / c.peak.lambda1);
     }
     // The result shown is the fit's CVX file, its peak read back by the profile reader.
     EXPECT_TRUE(fs::equivalent(fit_cvx_file, dir / "scan.CVX"));

@@ -27,7 +27,7 @@ bool shown_ok(bool error, const std::string& message) {
 }
 
 void enter_fit_selection() {
-  Reset_Peak_Fit_Table();
+  Reset_Peak_Fit_Table(Peak_Fit);
   int mode = 1;
   Set_MoveMode_Menus(mode);
   Set_Status(1, "Select the range for fitting procedure on two Background points");
@@ -80,7 +80,7 @@ bool Run_Peak_Command(int command) {
       return true;
     case 40146:
       pk::WMenuSetState(40194, 2, 0);
-      Reset_Peak_Fit_Table();
+      Reset_Peak_Fit_Table(Peak_Fit);
       Set_Status(1, "Select the range for fitting procedure on two Background points");
       Plot_Redraw();
       return true;

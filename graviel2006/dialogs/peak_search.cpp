@@ -334,7 +334,7 @@ bool search_settings_dialog(int id) {
 }
 
 void set_fit_wavelengths() {
-  auto& s = Fit_Settings;
+  auto& s = Peak_Fit.Fit_Settings;
   switch (Peak_Type) {
     case 1: {
       const double w = nperfiles >= 1 ? Slot(1).pattern.wavelength1 : 0.0;
@@ -425,7 +425,7 @@ void Search_Fit_Peaks() {
     const int i = mg::locate_r(p.x, n, v);
     return i >= 1 && i <= n ? p.y[u(i - 1)] : 0.0;
   };
-  auto& s = Fit_Settings;
+  auto& s = Peak_Fit.Fit_Settings;
   s.background[0] = {Limits.view_xmin, y_at(Limits.view_xmin), true};
   s.background[1] = {Limits.view_xmax, y_at(Limits.view_xmax), true};
   bool error = false;
@@ -447,7 +447,7 @@ void Search_Fit_Peaks() {
   for (int i = 0; i < count; ++i) {
     const auto& q = Peak_List.peaks[u(i)];
     const double fwhm = var == "2theta" ? KSX_Diffraction_Patterns::Peak_Half_Width(p, q[0], q[1], q[2]) : 0.0;
-    fill_fit_peak(Fit_Peak_Table[u(i)], q[0], q[1], q[2], var, fwhm);
+    fill_fit_peak(Peak_Fit.Fit_Peak_Table[u(i)], q[0], q[1], q[2], var, fwhm);
   }
   s.peak_count = count;
 }
@@ -503,7 +503,7 @@ void Edit_Background_Point(double x, double y, bool insert, bool remove) {
 }
 
 void Select_Fit_Range_Or_Peak(double x, double y, bool tof) {
-  auto& s = Fit_Settings;
+  auto& s = Peak_Fit.Fit_Settings;
   auto& low = s.background[0];
   auto& high = s.background[1];
   if (!low.defined) {
@@ -531,14 +531,14 @@ void Select_Fit_Range_Or_Peak(double x, double y, bool tof) {
   }
   const double tol = 0.001 * (high.x - low.x);
   for (int i = 0; i < s.peak_count; ++i)
-    if (std::fabs(Fit_Peak_Table[u(i)].position - x) <= tol) {
-      for (int j = i; j < s.peak_count - 1; ++j) Fit_Peak_Table[u(j)] = Fit_Peak_Table[u(j + 1)];
-      Fit_Peak_Table[u(s.peak_count - 1)] = Fit_Peak_Record{};
+    if (std::fabs(Peak_Fit.Fit_Peak_Table[u(i)].position - x) <= tol) {
+      for (int j = i; j < s.peak_count - 1; ++j) Peak_Fit.Fit_Peak_Table[u(j)] = Peak_Fit.Fit_Peak_Table[u(j + 1)];
+      Peak_Fit.Fit_Peak_Table[u(s.peak_count - 1)] = Fit_Peak_Record{};
       --s.peak_count;
       Set_Status(1, "A peak was deleted");
       return;
     }
-  Fit_Peak_Record& p = Fit_Peak_Table[u(s.peak_count)];
+  Fit_Peak_Record& p = Peak_Fit.Fit_Peak_Table[u(s.peak_count)];
   p = Fit_Peak_Record{};
   fill_fit_peak(p, x, y, bg, tof ? "tof" : "2theta", fwhm);
   ++s.peak_count;

@@ -24,7 +24,7 @@ std::string two_digits(int i) {
 }
 
 void put_wavelength() {
-  const auto& s = Fit_Settings;
+  const auto& s = Peak_Fit.Fit_Settings;
   pk::WGridPutCellReal(1614, 1, 1, s.lambda1);
   pk::WGridPutCellReal(1614, 2, 1, s.lambda2);
   pk::WGridPutCellReal(1614, 3, 1, s.ratio);
@@ -32,7 +32,7 @@ void put_wavelength() {
 }
 
 void put_asymmetry() {
-  const auto& s = Fit_Settings;
+  const auto& s = Peak_Fit.Fit_Settings;
   pk::WGridPutCellReal(1619, 1, 1, s.S_L);
   pk::WGridPutCellCheckBox(1619, 2, 1, s.asymmetry_flags[0]);
   pk::WGridPutCellReal(1619, 3, 1, s.D_L);
@@ -40,7 +40,7 @@ void put_asymmetry() {
 }
 
 void put_profile(bool flags) {
-  const auto& s = Fit_Settings;
+  const auto& s = Peak_Fit.Fit_Settings;
   for (int j = 0; j < 6; ++j) {
     pk::WGridPutCellReal(1615, 2 * j + 1, 1, s.profile[j]);
     if (flags) pk::WGridPutCellCheckBox(1615, 2 * j + 2, 1, s.profile_flags[j]);
@@ -69,7 +69,7 @@ bool pick_irf(int name_field) {
 // "Load IRF file": takes over the wavelengths, the asymmetry and the instrumental widths.
 void load_irf() {
   if (!pick_irf(1632)) return;
-  auto& s = Fit_Settings;
+  auto& s = Peak_Fit.Fit_Settings;
   if (IRF_Data.wave) {
     s.lambda1 = IRF_Data.wave_values[0], s.lambda2 = IRF_Data.wave_values[1], s.ratio = IRF_Data.wave_values[2];
     put_wavelength();
@@ -106,7 +106,7 @@ int wait_ok_or_cancel(int id, void (*load)()) {
 
 void Fit_CW_Setup(int& status) {
   status = 0;
-  auto& s = Fit_Settings;
+  auto& s = Peak_Fit.Fit_Settings;
   if (!s.background[0].defined || !s.background[1].defined) {
     Show_Error_Box("ERROR: The background line is not yet selected!");
     status = -1;
@@ -133,7 +133,7 @@ void Fit_CW_Setup(int& status) {
   const int rows = std::max(5, s.peak_count);
   pk::WGridRows(1625, rows);
   for (int i = 1; i <= s.peak_count; ++i) {
-    const auto& p = Fit_Peak_Table[i - 1];
+    const auto& p = Peak_Fit.Fit_Peak_Table[i - 1];
     pk::WGridPutCellCheckBox(1625, 1, i, p.use);
     pk::WGridPutCellReal(1625, 2, i, p.position);
     pk::WGridPutCellCheckBox(1625, 3, i, p.refine[0]);
@@ -157,9 +157,9 @@ void Fit_CW_Setup(int& status) {
     status = -1;
     pk::WDialogUnload();
   };
-  auto& v = Fit_State;
+  auto& v = Peak_Fit.Fit_State;
   pk::WDialogGetInteger(1612, s.cycles);
-  Fit_Conditions.icyc = s.cycles;
+  Peak_Fit.Fit_Conditions.icyc = s.cycles;
   int radio = 1;
   pk::WDialogGetRadioButton(1621, radio);
   CW_Output_Options = {radio == 2, radio == 3};
@@ -185,7 +185,7 @@ void Fit_CW_Setup(int& status) {
   pk::WGridGetCellCheckBox(1619, 2, 1, s.asymmetry_flags[0]);
   pk::WGridGetCellCheckBox(1619, 4, 1, s.asymmetry_flags[1]);
   for (int i = 1; i <= s.peak_count; ++i) {
-    auto& p = Fit_Peak_Table[i - 1];
+    auto& p = Peak_Fit.Fit_Peak_Table[i - 1];
     pk::WGridGetCellReal(1625, 2, i, p.position);
     pk::WGridGetCellReal(1625, 4, i, p.height);
     pk::WGridGetCellReal(1625, 6, i, p.width);
@@ -199,7 +199,7 @@ void Fit_CW_Setup(int& status) {
     pk::WGridGetCellCheckBox(1625, 1, i, p.use);
     for (int m = 0; m < 4; ++m) pk::WGridGetCellCheckBox(1625, 3 + 2 * m, i, p.refine[m]);
   }
-  cw_diffraction_pv::Lay_CW_Vector();
+  cw_diffraction_pv::Lay_CW_Vector(Peak_Fit);
   (void)v;
   pk::WDialogUnload();
   status = 0;
@@ -210,7 +210,7 @@ namespace {
 constexpr int Dialog_TOF = 178;
 
 void put_tof_profile(bool values_only_sig) {
-  const auto& s = Fit_Settings;
+  const auto& s = Peak_Fit.Fit_Settings;
   for (int j = 0; j < 6; ++j) {
     if (values_only_sig && (j < 2 || j > 4)) continue;
     pk::WGridPutCellReal(1053, 2 * j + 1, 1, s.profile[j]);
@@ -220,7 +220,7 @@ void put_tof_profile(bool values_only_sig) {
 
 void load_tof_irf() {
   if (!pick_irf(1035)) return;
-  auto& s = Fit_Settings;
+  auto& s = Peak_Fit.Fit_Settings;
   if (IRF_Data.d2tof) {
     s.d_to_tof = IRF_Data.d2tof_values[0];
     pk::WDialogPutReal(1631, s.d_to_tof);
@@ -237,7 +237,7 @@ void load_tof_irf() {
 
 void Fit_TOF_Setup(int& status) {
   status = 0;
-  auto& s = Fit_Settings;
+  auto& s = Peak_Fit.Fit_Settings;
   if (!s.background[0].defined || !s.background[1].defined) {
     Show_Error_Box("ERROR: The background line is not yet selected!");
     status = -1;
@@ -260,7 +260,7 @@ void Fit_TOF_Setup(int& status) {
   put_tof_profile(false);
   pk::WGridRows(1630, std::max(5, s.peak_count));
   for (int i = 1; i <= s.peak_count; ++i) {
-    const auto& p = Fit_Peak_Table[i - 1];
+    const auto& p = Peak_Fit.Fit_Peak_Table[i - 1];
     const double vals[6] = {p.position, p.height, p.width, p.alpha_shift, p.beta_shift, p.eta_shift};
     pk::WGridPutCellCheckBox(1630, 1, i, p.use);
     for (int m = 0; m < 6; ++m) {
@@ -280,7 +280,7 @@ void Fit_TOF_Setup(int& status) {
     // Background and profile errors keep the dialog open for correction.
     pk::InfoError(1);
     pk::WDialogGetInteger(1051, s.cycles);
-    Fit_Conditions.icyc = s.cycles;
+    Peak_Fit.Fit_Conditions.icyc = s.cycles;
     pk::WDialogGetReal(1631, s.d_to_tof);
     pk::WGridGetCellReal(1052, 1, 1, s.background[0].x);
     pk::WGridGetCellReal(1052, 2, 1, s.background[0].y);
@@ -303,7 +303,7 @@ void Fit_TOF_Setup(int& status) {
     break;
   }
   for (int i = 1; i <= s.peak_count; ++i) {
-    auto& p = Fit_Peak_Table[i - 1];
+    auto& p = Peak_Fit.Fit_Peak_Table[i - 1];
     double* vals[6] = {&p.position, &p.height, &p.width, &p.alpha_shift, &p.beta_shift, &p.eta_shift};
     for (int m = 0; m < 6; ++m) pk::WGridGetCellReal(1630, 2 + 2 * m, i, *vals[m]);
     if (pk::InfoError(1) != 0) {
@@ -315,7 +315,7 @@ void Fit_TOF_Setup(int& status) {
     pk::WGridGetCellCheckBox(1630, 1, i, p.use);
     for (int m = 0; m < 6; ++m) pk::WGridGetCellCheckBox(1630, 3 + 2 * m, i, p.refine[m]);
   }
-  tof_diffraction::Lay_TOF_Vector();
+  tof_diffraction::Lay_TOF_Vector(Peak_Fit);
   pk::WDialogUnload();
   status = 0;
 }

@@ -122,10 +122,10 @@ bool report_close(int u, const std::string& path) {
 void Fit_CW_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_Pattern& pattern,
                 int& status) {
   using namespace cw_diffraction_pv;
-  const int npk = KSX_Peak_Fitting::Used_Peak_Count();
-  Prepare_CW_Run();
+  const int npk = KSX_Peak_Fitting::Used_Peak_Count(Peak_Fit);
+  Prepare_CW_Run(Peak_Fit);
   const std::string base = Fit_Base_Name(name);
-  const double x1 = Fit_Settings.background[0].x, x2 = Fit_Settings.background[1].x;
+  const double x1 = Peak_Fit.Fit_Settings.background[0].x, x2 = Peak_Fit.Fit_Settings.background[1].x;
   KSX_Peak_Fitting::Fit_Work work = KSX_Peak_Fitting::Work_Points(pattern.x, pattern.y, pattern.sigma, pattern.npts, x1, x2);
   const int n = work.size();
   // No point inside the range: nothing to fit, and no file is written.
@@ -141,8 +141,8 @@ void Fit_CW_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_P
     status = 1;
     return;
   }
-  Write_CW_Listing(lun, pattern.title, "              (peak fitting of graviel-2006)", npk);
-  Run_CW_Cycles(work, lun, ask_continue);
+  Write_CW_Listing(Peak_Fit, lun, pattern.title, "              (peak fitting of graviel-2006)", npk);
+  Run_CW_Cycles(Peak_Fit, work, lun, ask_continue);
   if (!report_close(lun, out_path)) status = 1;
   if (CW_Output_Options.irf) {
     const std::string irf_path = base + "_pf.IRF";
@@ -156,11 +156,11 @@ void Fit_CW_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_P
         w(u, "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L");
         w(u, fixfmt::X(5) + I(npk, 3) + "    <<<< Include number of points in the following list");
       }
-      const double S_L = Fit_State.pv[1], D_L = Fit_State.pv[2];
+      const double S_L = Peak_Fit.Fit_State.pv[1], D_L = Peak_Fit.Fit_State.pv[2];
       for (int k = 0; k < npk; ++k) {
         double fwhm = 0.0, eta = 0.0;
-        Peak_Shape(k, fwhm, eta);
-        const double pos = Fit_State.pv[11 + 4 * k];
+        Peak_Shape(Peak_Fit, k, fwhm, eta);
+        const double pos = Peak_Fit.Fit_State.pv[11 + 4 * k];
         if (fwhm < 1e-6 || eta > 1.0 || eta < 1e-6) {
           w(u, " " + F(pos, 12, 6) + " " + "    ******" + "    ******" + F(S_L, 12, 6) +
                    F(D_L, 12, 6));
@@ -191,20 +191,20 @@ void Fit_CW_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_P
 
   {
     std::vector<double> positions;
-    for (int k = 0; k < npk; ++k) positions.push_back(Fit_State.pv[11 + 4 * k]);
+    for (int k = 0; k < npk; ++k) positions.push_back(Peak_Fit.Fit_State.pv[11 + 4 * k]);
     show_fit(pattern, wy, wc, positions, x1, x2);
   }
   // Write back: the refined values become the next starting values.
-  Store_CW_Results();
+  Store_CW_Results(Peak_Fit);
 }
 
 void Fit_TOF_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_Pattern& pattern,
                  int& status) {
   using namespace tof_diffraction;
-  const int npk = KSX_Peak_Fitting::Used_Peak_Count();
-  Prepare_TOF_Run();
+  const int npk = KSX_Peak_Fitting::Used_Peak_Count(Peak_Fit);
+  Prepare_TOF_Run(Peak_Fit);
   const std::string base = Fit_Base_Name(name);
-  const double x1 = Fit_Settings.background[0].x, x2 = Fit_Settings.background[1].x;
+  const double x1 = Peak_Fit.Fit_Settings.background[0].x, x2 = Peak_Fit.Fit_Settings.background[1].x;
   KSX_Peak_Fitting::Fit_Work work = KSX_Peak_Fitting::Work_Points(pattern.x, pattern.y, pattern.sigma, pattern.npts, x1, x2);
   const int n = work.size();
   if (n == 0) {
@@ -213,7 +213,7 @@ void Fit_TOF_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_
     return;
   }
   // Without a d-to-TOF coefficient no variance can be computed.
-  if (Fit_Settings.d_to_tof == 0.0) {
+  if (Peak_Fit.Fit_Settings.d_to_tof == 0.0) {
     Show_Error_Box("The d to TOF coefficient is 0: type it or load an IRF file!");
     status = 1;
     return;
@@ -225,8 +225,8 @@ void Fit_TOF_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_
     status = 1;
     return;
   }
-  Write_TOF_Listing(lun, pattern.title, "              (peak fitting of graviel-2006)", npk);
-  Run_TOF_Cycles(work, lun, ask_continue);
+  Write_TOF_Listing(Peak_Fit, lun, pattern.title, "              (peak fitting of graviel-2006)", npk);
+  Run_TOF_Cycles(Peak_Fit, work, lun, ask_continue);
   if (!report_close(lun, out_path)) status = 1;
 
   const std::vector<double>& wy = work.y;
@@ -239,10 +239,10 @@ void Fit_TOF_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_
 
   {
     std::vector<double> positions;
-    for (int k = 0; k < npk; ++k) positions.push_back(Fit_State.pv[8 + 6 * k]);
+    for (int k = 0; k < npk; ++k) positions.push_back(Peak_Fit.Fit_State.pv[8 + 6 * k]);
     show_fit(pattern, wy, wc, positions, x1, x2);
   }
-  Store_TOF_Results();
+  Store_TOF_Results(Peak_Fit);
 }
 
 void Load_IRF_File(const std::string& name, int& error) {

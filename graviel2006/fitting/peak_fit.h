@@ -16,18 +16,16 @@ namespace graviel2006 {
 
 // The fit's settings, peak table, state and models are the library's shared peak-fitting core.
 using KSX_Peak_Fitting::Fit_Background_Point;
-using KSX_Peak_Fitting::Fit_Chi2;
-using KSX_Peak_Fitting::Fit_Conditions;
-using KSX_Peak_Fitting::Fit_Lambda_Ratio;
 using KSX_Peak_Fitting::Fit_Peak_Record;
-using KSX_Peak_Fitting::Fit_Peak_Table;
-using KSX_Peak_Fitting::Fit_Settings;
-using KSX_Peak_Fitting::Fit_State;
 using KSX_Peak_Fitting::Max_Fit_Peaks;
 using KSX_Peak_Fitting::Peak_Fit_Settings;
+using KSX_Peak_Fitting::Peak_Fit_Type;
 using KSX_Peak_Fitting::Reset_Peak_Fit_Table;
 namespace cw_diffraction_pv = KSX_Peak_Fitting::cw_diffraction_pv;
 namespace tof_diffraction = KSX_Peak_Fitting::tof_diffraction;
+
+// The program's fit: the peaks picked or searched, the set-up's values and the last run.
+inline Peak_Fit_Type Peak_Fit;
 
 struct CW_Fit_Output_Options {
   bool irf = false;

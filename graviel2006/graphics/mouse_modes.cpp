@@ -764,7 +764,7 @@ void data_line(double xa, double ya, double xb, double yb) {
 }
 
 void Draw_Fit_Selection() {
-  const auto& s = Fit_Settings;
+  const auto& s = Peak_Fit.Fit_Settings;
   const double r = 0.003 * (Limits.view_xmax - Limits.view_xmin);
   const auto& p1 = s.background[0];
   const auto& p2 = s.background[1];
@@ -776,7 +776,7 @@ void Draw_Fit_Selection() {
   data_line(p1.x, p1.y, p2.x, p2.y);
   const double a = p2.x != p1.x ? (p2.y - p1.y) / (p2.x - p1.x) : 0.0, b = p1.y - a * p1.x;
   for (int i = 0; i < s.peak_count && i < Max_Fit_Peaks; ++i) {
-    const Fit_Peak_Record& f = Fit_Peak_Table[u(i)];
+    const Fit_Peak_Record& f = Peak_Fit.Fit_Peak_Table[u(i)];
     if (!f.marked) break;
     dot(f.position, f.height, r);
     pk::IGrColour(65536 * 255);

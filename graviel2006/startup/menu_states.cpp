@@ -121,7 +121,7 @@ void Set_Menus_Single() {
   plot_state(true, true, true, false, true, true);
   kinds(false, false, false, false, false);
   // A new single plot starts its profile fit from nothing.
-  Reset_Peak_Fit_Table();
+  Reset_Peak_Fit_Table(Peak_Fit);
 }
 
 void Set_Menus_Multi() {

@@ -110,17 +110,17 @@ TEST(MouseClicks, BackgroundPointsAndPeaksAreAddedAndRemovedWhereClicked) {
 TEST(MouseClicks, FitSelectionTakesTheRangeThenThePeaks) {
   Session session("mouse_fit");
   load_profiles(1);
-  Reset_Peak_Fit_Table();
+  Peak_Fit = Peak_Fit_Type{};
   calculation_mode(1);
   click(25, 100);
   click(35, 100);
   click(30, 1100);
-  ASSERT_TRUE(Fit_Settings.background[0].defined && Fit_Settings.background[1].defined);
-  EXPECT_NEAR(Fit_Settings.background[0].x, 25, 1e-9);
-  EXPECT_NEAR(Fit_Settings.background[1].x, 35, 1e-9);
-  ASSERT_EQ(Fit_Settings.peak_count, 1);
-  EXPECT_NEAR(Fit_Peak_Table[0].position, 30, 1e-9);
-  EXPECT_NEAR(Fit_Peak_Table[0].width, 2.3548 * 0.2, 0.05);  // the FWHM of the simulated peak
+  ASSERT_TRUE(Peak_Fit.Fit_Settings.background[0].defined && Peak_Fit.Fit_Settings.background[1].defined);
+  EXPECT_NEAR(Peak_Fit.Fit_Settings.background[0].x, 25, 1e-9);
+  EXPECT_NEAR(Peak_Fit.Fit_Settings.background[1].x, 35, 1e-9);
+  ASSERT_EQ(Peak_Fit.Fit_Settings.peak_count, 1);
+  EXPECT_NEAR(Peak_Fit.Fit_Peak_Table[0].position, 30, 1e-9);
+  EXPECT_NEAR(Peak_Fit.Fit_Peak_Table[0].width, 2.3548 * 0.2, 0.05);  // the FWHM of the simulated peak
   EXPECT_EQ(Status_Parts[0], "A peak was added");
 }
 

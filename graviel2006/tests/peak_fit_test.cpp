@@ -82,8 +82,8 @@ Diffraction_Pattern simulate(const Case& c, unsigned seed) {
 // Sets up the fit of the case: W gives the base width 0.1, widths and etas are reached through
 // the per-peak shifts, the starting values are off the true ones.
 void set_up(const Case& c) {
-  Reset_Peak_Fit_Table();
-  auto& s = Fit_Settings;
+  Peak_Fit = Peak_Fit_Type{};
+  auto& s = Peak_Fit.Fit_Settings;
   s.cycles = 60;
   s.lambda1 = c.lambda1, s.lambda2 = c.lambda2, s.ratio = c.ratio;
   s.S_L = c.S_L, s.D_L = c.D_L;
@@ -93,7 +93,7 @@ void set_up(const Case& c) {
   s.background_flags = {1, 1};
   s.peak_count = static_cast<int>(c.peaks.size());
   for (std::size_t k = 0; k < c.peaks.size(); ++k) {
-    auto& r = Fit_Peak_Table[k];
+    auto& r = Peak_Fit.Fit_Peak_Table[k];
     r.position = c.peaks[k].pos + 0.02;
     r.height = c.peaks[k].area * 0.8;  // an integrated intensity between set-up and run
     r.width = 0.0;
@@ -102,7 +102,7 @@ void set_up(const Case& c) {
     r.refine = {1, 1, 1, 1, 0, 0};
   }
   CW_Output_Options = {};
-  cw_diffraction_pv::Lay_CW_Vector();
+  cw_diffraction_pv::Lay_CW_Vector(Peak_Fit);
   Ask_Continue_Fit = [] { return false; };
 }
 
@@ -122,7 +122,7 @@ TEST(CwPeakFit, RecoversSimulatedPeaksWithinTheirDeviations) {
     Fit_CW_Run("sim.dat", pattern, status);
     ASSERT_EQ(status, 0);
     EXPECT_TRUE(session.errors().empty());
-    const auto& v = Fit_State;
+    const auto& v = Peak_Fit.Fit_State;
     for (std::size_t k = 0; k < c.peaks.size(); ++k) {
       const int b = 11 + 4 * static_cast<int>(k);
       const auto& t = c.peaks[k];
@@ -152,29 +152,29 @@ TEST(CwPeakFit, ModelDerivativesMatchFiniteDifferences) {
     Case c{"pair", {{40.0, 300.0, 0.12, 0.5}, {40.3, 200.0, 0.12, 0.5}}, 1.54056, 1.54439, 0.5, 0.03 * asym, 0.02 * asym,
            39.2, 41.0};
     set_up(c);
-    Fit_Settings.profile = {0.02, -0.01, 0.01, 0.005, 0.3, 0.002};
-    cw_diffraction_pv::Lay_CW_Vector();
-    for (int k = 0; k < Fit_State.np; ++k) Fit_State.code[k] = 1;
+    Peak_Fit.Fit_Settings.profile = {0.02, -0.01, 0.01, 0.005, 0.3, 0.002};
+    cw_diffraction_pv::Lay_CW_Vector(Peak_Fit);
+    for (int k = 0; k < Peak_Fit.Fit_State.np; ++k) Peak_Fit.Fit_State.code[k] = 1;
     // A run on an empty pattern sets the model's range and switches, then refuses.
     Session session("cwfit_derivatives", platform::Script{}.box(), false);
     Diffraction_Pattern empty;
     int status = 0;
     Fit_CW_Run("unused", empty, status);
     EXPECT_EQ(status, 1);
-    std::vector<double> vals(Fit_State.pv.begin(), Fit_State.pv.begin() + Fit_State.np);
+    std::vector<double> vals(Peak_Fit.Fit_State.pv.begin(), Peak_Fit.Fit_State.pv.begin() + Peak_Fit.Fit_State.np);
     for (double x : {39.9, 40.02, 40.31, 40.45}) {
       std::vector<double> d;
       double y;
-      cw_diffraction_pv::Fit_CW_Model(1, x, y, vals, &d);
-      ASSERT_EQ(static_cast<int>(d.size()), Fit_State.np);
-      for (int k = 0; k < Fit_State.np; ++k) {
+      cw_diffraction_pv::Fit_CW_Model(Peak_Fit, 1, x, y, vals, &d);
+      ASSERT_EQ(static_cast<int>(d.size()), Peak_Fit.Fit_State.np);
+      for (int k = 0; k < Peak_Fit.Fit_State.np; ++k) {
         if (k == 2) continue;  // D_L: the model works with its alternative form at small values
         const double h = std::max(1e-6, 1e-5 * std::abs(vals[k]));
         auto at = [&](double delta) {
           auto w = vals;
           w[k] += delta;
           double yy;
-          cw_diffraction_pv::Fit_CW_Model(1, x, yy, w, nullptr);
+          cw_diffraction_pv::Fit_CW_Model(Peak_Fit, 1, x, yy, w, nullptr);
           return yy;
         };
         const double fd = (at(h) - at(-h)) / (2 * h);
@@ -183,7 +183,7 @@ TEST(CwPeakFit, ModelDerivativesMatchFiniteDifferences) {
         // not exact. Every other derivative is exact.
         const bool position = k >= 11 && (k - 11) % 4 == 0;
         const double tol = position ? 1e-2 : 1e-3;
-        EXPECT_NEAR(d[k], fd, tol * (std::abs(fd) + 1.0)) << Fit_State.nampar[k] << " at " << x;
+        EXPECT_NEAR(d[k], fd, tol * (std::abs(fd) + 1.0)) << Peak_Fit.Fit_State.nampar[k] << " at " << x;
       }
     }
   }
@@ -228,20 +228,20 @@ TEST(CwPeakFit, ListingAndResolutionTableReadBack) {
   auto r = rows(read_file("run.one_pf.IRF"));
   ASSERT_EQ(r.size(), 1u);
   ASSERT_EQ(r[0].size(), 5u);
-  EXPECT_NEAR(r[0][0], Fit_State.pv[11], 1e-6);
+  EXPECT_NEAR(r[0][0], Peak_Fit.Fit_State.pv[11], 1e-6);
   const double hg = r[0][1], hl = r[0][2];
   const double h = std::pow(std::pow(hg, 5) + 2.69269 * std::pow(hg, 4) * hl + 2.42843 * std::pow(hg, 3) * hl * hl +
                                 4.47163 * hg * hg * std::pow(hl, 3) + 0.07842 * hg * std::pow(hl, 4) + std::pow(hl, 5),
                             0.2);
   const double q = hl / h;
-  EXPECT_NEAR(h, 0.1 + Fit_State.pv[13], 2e-5);
-  EXPECT_NEAR(1.36603 * q - 0.47719 * q * q + 0.11116 * q * q * q, 0.3 + Fit_State.pv[14], 2e-5);
+  EXPECT_NEAR(h, 0.1 + Peak_Fit.Fit_State.pv[13], 2e-5);
+  EXPECT_NEAR(1.36603 * q - 0.47719 * q * q + 0.11116 * q * q * q, 0.3 + Peak_Fit.Fit_State.pv[14], 2e-5);
   // Write-back: the height of a unit-area pseudo-Voigt peak times the area, as the set-up offers it.
-  EXPECT_NEAR(Fit_Peak_Table[0].height * 1.6064467 * Fit_Peak_Table[0].width, Fit_State.pv[12], 1e-6);
-  EXPECT_NEAR(Fit_Settings.background[0].y, Fit_State.pv[9], 0.0);
+  EXPECT_NEAR(Peak_Fit.Fit_Peak_Table[0].height * 1.6064467 * Peak_Fit.Fit_Peak_Table[0].width, Peak_Fit.Fit_State.pv[12], 1e-6);
+  EXPECT_NEAR(Peak_Fit.Fit_Settings.background[0].y, Peak_Fit.Fit_State.pv[9], 0.0);
 
   // A second run appends its rows and keeps the heading.
-  cw_diffraction_pv::Lay_CW_Vector();
+  cw_diffraction_pv::Lay_CW_Vector(Peak_Fit);
   Fit_CW_Run("run.one.dat", pattern, status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(rows(read_file("run.one_pf.IRF")).size(), 2u);
@@ -253,9 +253,9 @@ TEST(CwPeakFit, RefusedResolutionRowAndBaseNames) {
   auto pattern = simulate(c, 9u);
   set_up(c);
   // eta fixed above 1: the row cannot be split into Gaussian and Lorentzian widths.
-  Fit_Peak_Table[0].eta_shift = 0.9;
-  Fit_Peak_Table[0].refine = {1, 1, 1, 0, 0, 0};
-  cw_diffraction_pv::Lay_CW_Vector();
+  Peak_Fit.Fit_Peak_Table[0].eta_shift = 0.9;
+  Peak_Fit.Fit_Peak_Table[0].refine = {1, 1, 1, 0, 0, 0};
+  cw_diffraction_pv::Lay_CW_Vector(Peak_Fit);
   CW_Output_Options.irf = true;
   int status = 0;
   Fit_CW_Run("nodot", pattern, status);
@@ -267,7 +267,7 @@ TEST(CwPeakFit, RefusedResolutionRowAndBaseNames) {
   EXPECT_EQ(Fit_Base_Name(".hidden"), ".hidden");
 
   // No point inside the range: refused, nothing written.
-  Fit_Settings.background[0].x = 100.0, Fit_Settings.background[1].x = 101.0;
+  Peak_Fit.Fit_Settings.background[0].x = 100.0, Peak_Fit.Fit_Settings.background[1].x = 101.0;
   status = 0;
   Fit_CW_Run("empty.dat", pattern, status);
   EXPECT_EQ(status, 1);
@@ -275,42 +275,42 @@ TEST(CwPeakFit, RefusedResolutionRowAndBaseNames) {
 }
 
 TEST(CwPeakFit, ParameterNames) {
-  Reset_Peak_Fit_Table();
-  cw_diffraction_pv::set_nampar(2, 12);
-  EXPECT_EQ(Fit_State.nampar[0], "Ka2/Ka1-ratio");
-  EXPECT_EQ(Fit_State.nampar[9], "background_1");
-  EXPECT_EQ(Fit_State.nampar[11 + 4 * 8], "Bragg_Pos_9");
-  EXPECT_EQ(Fit_State.nampar[11 + 4 * 11 + 3], "Shf_EtaPV_12");
+  Peak_Fit = Peak_Fit_Type{};
+  cw_diffraction_pv::set_nampar(Peak_Fit, 2, 12);
+  EXPECT_EQ(Peak_Fit.Fit_State.nampar[0], "Ka2/Ka1-ratio");
+  EXPECT_EQ(Peak_Fit.Fit_State.nampar[9], "background_1");
+  EXPECT_EQ(Peak_Fit.Fit_State.nampar[11 + 4 * 8], "Bragg_Pos_9");
+  EXPECT_EQ(Peak_Fit.Fit_State.nampar[11 + 4 * 11 + 3], "Shf_EtaPV_12");
   // Two used peaks of four (rows 1 and 3): the second used one is numbered 2.
-  Fit_Settings.peak_count = 4;
-  Fit_Peak_Table[1].use = 0;
-  Fit_Peak_Table[3].use = 0;
-  Fit_Peak_Table[2].position = 41.2;
-  cw_diffraction_pv::Lay_CW_Vector();
-  EXPECT_EQ(Fit_State.np, 19);
-  EXPECT_EQ(Fit_State.nampar[15], "Bragg_Pos_2");
-  EXPECT_EQ(Fit_State.pv[15], 41.2);
+  Peak_Fit.Fit_Settings.peak_count = 4;
+  Peak_Fit.Fit_Peak_Table[1].use = 0;
+  Peak_Fit.Fit_Peak_Table[3].use = 0;
+  Peak_Fit.Fit_Peak_Table[2].position = 41.2;
+  cw_diffraction_pv::Lay_CW_Vector(Peak_Fit);
+  EXPECT_EQ(Peak_Fit.Fit_State.np, 19);
+  EXPECT_EQ(Peak_Fit.Fit_State.nampar[15], "Bragg_Pos_2");
+  EXPECT_EQ(Peak_Fit.Fit_State.pv[15], 41.2);
 }
 
 // Returning to the single plot mode empties the fit: 30 cycles, no peaks, every record used with
 // position, intensity and width refined.
 TEST(CwPeakFit, SinglePlotModeResetsTheFit) {
   Session session("cwfit_reset");
-  Fit_Settings.peak_count = 3;
-  Fit_Settings.cycles = 5;
-  Fit_Settings.profile[2] = 0.7;
-  Fit_Settings.background[0] = {1.0, 2.0, true};
-  Fit_Peak_Table[4].use = 0;
-  Fit_Peak_Table[4].refine = {0, 0, 0, 1, 1, 1};
-  Fit_Peak_Table[4].position = 12.0;
+  Peak_Fit.Fit_Settings.peak_count = 3;
+  Peak_Fit.Fit_Settings.cycles = 5;
+  Peak_Fit.Fit_Settings.profile[2] = 0.7;
+  Peak_Fit.Fit_Settings.background[0] = {1.0, 2.0, true};
+  Peak_Fit.Fit_Peak_Table[4].use = 0;
+  Peak_Fit.Fit_Peak_Table[4].refine = {0, 0, 0, 1, 1, 1};
+  Peak_Fit.Fit_Peak_Table[4].position = 12.0;
   Set_Menus_Single();
-  EXPECT_EQ(Fit_Settings.peak_count, 0);
-  EXPECT_EQ(Fit_Settings.cycles, 30);
-  EXPECT_EQ(Fit_Settings.profile[2], 0.0);
-  EXPECT_FALSE(Fit_Settings.background[0].defined);
-  EXPECT_EQ(Fit_Peak_Table[4].use, 1);
-  EXPECT_EQ(Fit_Peak_Table[4].position, 0.0);
-  EXPECT_EQ(Fit_Peak_Table[4].refine, (std::array<int, 6>{1, 1, 1, 0, 0, 0}));
+  EXPECT_EQ(Peak_Fit.Fit_Settings.peak_count, 0);
+  EXPECT_EQ(Peak_Fit.Fit_Settings.cycles, 30);
+  EXPECT_EQ(Peak_Fit.Fit_Settings.profile[2], 0.0);
+  EXPECT_FALSE(Peak_Fit.Fit_Settings.background[0].defined);
+  EXPECT_EQ(Peak_Fit.Fit_Peak_Table[4].use, 1);
+  EXPECT_EQ(Peak_Fit.Fit_Peak_Table[4].position, 0.0);
+  EXPECT_EQ(Peak_Fit.Fit_Peak_Table[4].refine, (std::array<int, 6>{1, 1, 1, 0, 0, 0}));
 }
 
 TEST(IrfReader, KeywordsPointsAndInstrumentalLines) {
@@ -414,8 +414,8 @@ TEST(TofPeakFit, RecoversBackToBackPeaksWithinTheirDeviations) {
     }
     p.npts = static_cast<int>(p.x.size());
 
-    Reset_Peak_Fit_Table();
-    auto& s = Fit_Settings;
+    Peak_Fit = Peak_Fit_Type{};
+    auto& s = Peak_Fit.Fit_Settings;
     s.cycles = 60;
     s.d_to_tof = 10000.0;
     // Sig-0 only: the variance 40 at every d; alpha 0.07, beta 0.04, no Lorentzian part.
@@ -425,7 +425,7 @@ TEST(TofPeakFit, RecoversBackToBackPeaksWithinTheirDeviations) {
     s.background_flags = {1, 1};
     s.peak_count = static_cast<int>(c.peaks.size());
     for (std::size_t k = 0; k < c.peaks.size(); ++k) {
-      auto& r = Fit_Peak_Table[k];
+      auto& r = Peak_Fit.Fit_Peak_Table[k];
       r.position = c.peaks[k].pos + 3.0;
       r.height = c.peaks[k].area * 0.8;
       r.refine = {1, 1, 1, 1, 1, 0};
@@ -434,14 +434,14 @@ TEST(TofPeakFit, RecoversBackToBackPeaksWithinTheirDeviations) {
     if (pair) {
       // A pair shares its rates: the global alpha and beta are refined, not the shifts.
       s.profile_flags = {1, 1, 0, 0, 0, 0};
-      for (std::size_t k = 0; k < c.peaks.size(); ++k) Fit_Peak_Table[k].refine = {1, 1, 1, 0, 0, 0};
+      for (std::size_t k = 0; k < c.peaks.size(); ++k) Peak_Fit.Fit_Peak_Table[k].refine = {1, 1, 1, 0, 0, 0};
     }
-    tof_diffraction::Lay_TOF_Vector();
+    tof_diffraction::Lay_TOF_Vector(Peak_Fit);
     Ask_Continue_Fit = [] { return false; };
     int status = 0;
     Fit_TOF_Run("tof.dat", p, status);
     ASSERT_EQ(status, 0);
-    const auto& v = Fit_State;
+    const auto& v = Peak_Fit.Fit_State;
     for (std::size_t k = 0; k < c.peaks.size(); ++k) {
       const int b = 8 + 6 * static_cast<int>(k);
       const auto& t = c.peaks[k];
@@ -467,21 +467,21 @@ TEST(TofPeakFit, RecoversBackToBackPeaksWithinTheirDeviations) {
     EXPECT_NE(out.find(" => Number of peaks :     " + std::to_string(c.peaks.size())), std::string::npos);
     EXPECT_NE(out.find(pair ? "      1 1 1 0 0 0" : "      1 1 1 1 1 0"), std::string::npos);
     // Write-back of the refined values.
-    EXPECT_EQ(Fit_Peak_Table[0].position, v.pv[8]);
-    EXPECT_EQ(Fit_Peak_Table[0].height, v.pv[9]);
+    EXPECT_EQ(Peak_Fit.Fit_Peak_Table[0].position, v.pv[8]);
+    EXPECT_EQ(Peak_Fit.Fit_Peak_Table[0].height, v.pv[9]);
   }
 }
 
 TEST(TofPeakFit, NamesAndRefusals) {
-  Reset_Peak_Fit_Table();
-  tof_diffraction::set_nampar(2, 3);
-  EXPECT_EQ(Fit_State.nampar[0], "Global-alpha");
-  EXPECT_EQ(Fit_State.nampar[7], "background_2");
-  EXPECT_EQ(Fit_State.nampar[8 + 12], "TOF___Pos_3");
-  EXPECT_EQ(Fit_State.nampar[8 + 12 + 4], "Shf__Beta_3");
-  Fit_Settings.peak_count = 3;
-  tof_diffraction::Lay_TOF_Vector();
-  EXPECT_EQ(Fit_State.np, 26);
+  Peak_Fit = Peak_Fit_Type{};
+  tof_diffraction::set_nampar(Peak_Fit, 2, 3);
+  EXPECT_EQ(Peak_Fit.Fit_State.nampar[0], "Global-alpha");
+  EXPECT_EQ(Peak_Fit.Fit_State.nampar[7], "background_2");
+  EXPECT_EQ(Peak_Fit.Fit_State.nampar[8 + 12], "TOF___Pos_3");
+  EXPECT_EQ(Peak_Fit.Fit_State.nampar[8 + 12 + 4], "Shf__Beta_3");
+  Peak_Fit.Fit_Settings.peak_count = 3;
+  tof_diffraction::Lay_TOF_Vector(Peak_Fit);
+  EXPECT_EQ(Peak_Fit.Fit_State.np, 26);
 
   // A coefficient of 0 (as after the reset) cannot give a d-spacing: refused, nothing written.
   Session session("toffit_refused", platform::Script{}.box(), false);
@@ -490,7 +490,7 @@ TEST(TofPeakFit, NamesAndRefusals) {
   p.y = {1.0, 1.0, 1.0};
   p.sigma = {1.0, 1.0, 1.0};
   p.npts = 3;
-  Fit_Settings.background[0].x = 0.0, Fit_Settings.background[1].x = 4.0;
+  Peak_Fit.Fit_Settings.background[0].x = 0.0, Peak_Fit.Fit_Settings.background[1].x = 4.0;
   int status = 0;
   Fit_TOF_Run("zero.dat", p, status);
   EXPECT_EQ(status, 1);
@@ -540,8 +540,8 @@ TEST(CwPeakFit, PbSO4RegionFallsOnTheRefinedReflections) {
     p.sigma.resize(p.npts);
     for (int i = 0; i < p.npts; ++i) p.sigma[i] = std::max(p.y[i], 1.0);
     auto y_at = [&](double x) { return p.y[static_cast<int>(std::lround((x - p.x[0]) / step))]; };
-    Reset_Peak_Fit_Table();
-    auto& s = Fit_Settings;
+    Peak_Fit = Peak_Fit_Type{};
+    auto& s = Peak_Fit.Fit_Settings;
     s.cycles = 60;
     s.lambda1 = 1.54056, s.lambda2 = 1.54433, s.ratio = 0.5;
     s.profile = {0.0, 0.0, 0.01, 0.0, 0.5, 0.0};
@@ -550,17 +550,17 @@ TEST(CwPeakFit, PbSO4RegionFallsOnTheRefinedReflections) {
     s.background_flags = {1, 1};
     s.peak_count = 2;
     for (int k = 0; k < 2; ++k) {
-      Fit_Peak_Table[k].position = positions[k] + 0.01;
-      Fit_Peak_Table[k].height = (y_at(positions[k]) - s.background[0].y) * 0.1;
-      Fit_Peak_Table[k].refine = {1, 1, 1, 1, 0, 0};
+      Peak_Fit.Fit_Peak_Table[k].position = positions[k] + 0.01;
+      Peak_Fit.Fit_Peak_Table[k].height = (y_at(positions[k]) - s.background[0].y) * 0.1;
+      Peak_Fit.Fit_Peak_Table[k].refine = {1, 1, 1, 1, 0, 0};
     }
-    cw_diffraction_pv::Lay_CW_Vector();
+    cw_diffraction_pv::Lay_CW_Vector(Peak_Fit);
     Ask_Continue_Fit = [] { return false; };
     int status = 0;
     Fit_CW_Run("pbso4.dat", p, status);
     ASSERT_EQ(status, 0);
     for (int k = 0; k < 2; ++k) {
-      const double fitted = Fit_State.pv[11 + 4 * k], sigma = Fit_State.spv[11 + 4 * k];
+      const double fitted = Peak_Fit.Fit_State.pv[11 + 4 * k], sigma = Peak_Fit.Fit_State.spv[11 + 4 * k];
       EXPECT_GT(sigma, 0.0);
       EXPECT_NEAR(fitted, positions[k], 0.1 * step + (observed ? 2.0 * sigma : 0.0)) << positions[k];
     }
@@ -585,27 +585,27 @@ TEST(CwFitSetup, DialogFillsTheVector) {
                                   .change(170, 1622, "1")
                                   .push(170, 1)
                                   .box());  // the bad row
-  Reset_Peak_Fit_Table();
+  Peak_Fit = Peak_Fit_Type{};
   int status = 0;
   Fit_CW_Setup(status);
   EXPECT_EQ(status, -1);
   write_file("inst.irf", "title\nWAVE 1.54056 1.54439 0.5\n");
-  auto& s = Fit_Settings;
+  auto& s = Peak_Fit.Fit_Settings;
   s.background[0] = {40.0, 10.0, true};
   s.background[1] = {43.0, 12.0, true};
   s.peak_count = 2;
-  Fit_Peak_Table[0].position = 41.2, Fit_Peak_Table[0].height = 1000.0, Fit_Peak_Table[0].width = 0.1;
-  Fit_Peak_Table[1].position = 42.0, Fit_Peak_Table[1].height = 500.0, Fit_Peak_Table[1].width = 0.1;
+  Peak_Fit.Fit_Peak_Table[0].position = 41.2, Peak_Fit.Fit_Peak_Table[0].height = 1000.0, Peak_Fit.Fit_Peak_Table[0].width = 0.1;
+  Peak_Fit.Fit_Peak_Table[1].position = 42.0, Peak_Fit.Fit_Peak_Table[1].height = 500.0, Peak_Fit.Fit_Peak_Table[1].width = 0.1;
   Fit_CW_Setup(status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(session.errors().back(), "Error in the Peak parameters on line:  2!");  // shown trimmed
   EXPECT_TRUE(CW_Output_Options.irf);
   EXPECT_DOUBLE_EQ(s.lambda2, 1.54439);
-  EXPECT_DOUBLE_EQ(Fit_State.pv[0], 0.5);
-  EXPECT_EQ(Fit_Peak_Table[1].use, 0);
-  EXPECT_EQ(Fit_State.np, 15);
-  EXPECT_DOUBLE_EQ(Fit_State.pv[11], 41.25);
-  EXPECT_NEAR(Fit_State.pv[12], 160.64467, 1e-4);
+  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_State.pv[0], 0.5);
+  EXPECT_EQ(Peak_Fit.Fit_Peak_Table[1].use, 0);
+  EXPECT_EQ(Peak_Fit.Fit_State.np, 15);
+  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_State.pv[11], 41.25);
+  EXPECT_NEAR(Peak_Fit.Fit_State.pv[12], 160.64467, 1e-4);
 }
 
 }  // namespace
@@ -626,8 +626,8 @@ TEST(TofFitSetup, DialogTakesOverTheResolutionFileAndWaitsForCorrections) {
                                    .change_cell(178, 1052, 2, 1, "35")
                                    .push(178, 1));
   write_file("tof.irf", "title\nD2TOF 7000.5\nSIGMA 1.0 2.0 3.0\n");
-  Reset_Peak_Fit_Table();
-  auto& s = Fit_Settings;
+  Peak_Fit = Peak_Fit_Type{};
+  auto& s = Peak_Fit.Fit_Settings;
   s.background[0] = {19000.0, 30.0, true};
   s.background[1] = {21000.0, 40.0, true};
   s.profile[0] = 0.07;
@@ -637,10 +637,10 @@ TEST(TofFitSetup, DialogTakesOverTheResolutionFileAndWaitsForCorrections) {
   ASSERT_EQ(status, 0);
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Background values were undefined! Please check it!"}));
   EXPECT_DOUBLE_EQ(s.d_to_tof, 7000.5);
-  EXPECT_EQ(Fit_State.np, 26);
-  EXPECT_DOUBLE_EQ(Fit_State.pv[0], 0.07);
-  EXPECT_DOUBLE_EQ(Fit_State.pv[4], 3.0);
-  EXPECT_DOUBLE_EQ(Fit_State.pv[6], 35.0);
+  EXPECT_EQ(Peak_Fit.Fit_State.np, 26);
+  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_State.pv[0], 0.07);
+  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_State.pv[4], 3.0);
+  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_State.pv[6], 35.0);
 }
 
 }  // namespace
@@ -666,7 +666,7 @@ TEST(CwPeakFit, ProfileOneShowsTheFit) {
   EXPECT_EQ(ProfilePRFactive, 1);
   EXPECT_EQ(Profiles[0].display.nphases, 1);
   ASSERT_EQ(Profiles[0].display.nrefl, 1);
-  EXPECT_DOUBLE_EQ(Profiles[0].display.ref_pos[0], Fit_State.pv[11]);
+  EXPECT_DOUBLE_EQ(Profiles[0].display.ref_pos[0], Peak_Fit.Fit_State.pv[11]);
   EXPECT_TRUE(session.errors().empty());
 }
 

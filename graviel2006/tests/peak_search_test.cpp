@@ -230,26 +230,26 @@ TEST(PeakSearch, DialogsFillThePeakListTheFitTableAndTheBackgroundPoints) {
   Search_Peaks_Dialog(error, message);
   ASSERT_FALSE(error) << message;
   EXPECT_EQ(Peak_Type, 3);
-  EXPECT_DOUBLE_EQ(Fit_Settings.lambda1, 0.70926);
-  EXPECT_DOUBLE_EQ(Fit_Settings.lambda2, 0.71354);
-  EXPECT_DOUBLE_EQ(Fit_Settings.ratio, 0.5);
+  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_Settings.lambda1, 0.70926);
+  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_Settings.lambda2, 0.71354);
+  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_Settings.ratio, 0.5);
   ASSERT_EQ(Peak_List.peaks.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(Peak_List.peaks[i][0], peaks[i].centre, 0.02);
 
   // A cancelled fit search still moves the fit range to the plotted window.
-  Reset_Peak_Fit_Table();
+  Peak_Fit = Peak_Fit_Type{};
   Limits.view_xmin = 15, Limits.view_xmax = 45;
   Search_Fit_Peaks();
-  EXPECT_TRUE(Fit_Settings.background[0].defined && Fit_Settings.background[1].defined);
-  EXPECT_DOUBLE_EQ(Fit_Settings.background[0].x, 15);
-  EXPECT_DOUBLE_EQ(Fit_Settings.background[1].x, 45);
-  EXPECT_EQ(Fit_Settings.peak_count, 0);
+  EXPECT_TRUE(Peak_Fit.Fit_Settings.background[0].defined && Peak_Fit.Fit_Settings.background[1].defined);
+  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_Settings.background[0].x, 15);
+  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_Settings.background[1].x, 45);
+  EXPECT_EQ(Peak_Fit.Fit_Settings.peak_count, 0);
   Search_Fit_Peaks();
-  ASSERT_EQ(Fit_Settings.peak_count, 3);
-  EXPECT_DOUBLE_EQ(Fit_Settings.lambda1, 1.2);  // single peaks: the profile's wavelength twice
-  EXPECT_DOUBLE_EQ(Fit_Settings.ratio, 1.0);
+  ASSERT_EQ(Peak_Fit.Fit_Settings.peak_count, 3);
+  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_Settings.lambda1, 1.2);  // single peaks: the profile's wavelength twice
+  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_Settings.ratio, 1.0);
   for (int i = 0; i < 3; ++i) {
-    const Fit_Peak_Record& f = Fit_Peak_Table[i];
+    const Fit_Peak_Record& f = Peak_Fit.Fit_Peak_Table[i];
     EXPECT_NEAR(f.position, peaks[i].centre, 0.02);
     EXPECT_NEAR(f.width, peaks[i].fwhm, 0.03);  // the FWHM of the simulated peak
     EXPECT_TRUE(f.marked && f.half_marked);
@@ -304,27 +304,27 @@ TEST(PeakSearch, FitSelectionTakesTheRangeThenAddsAndRemovesPeaks) {
   Session session("search_fit_clicks", platform::Script{}.box().box());
   Search_Settings_Reset reset;
   load(simulate({{30.0, 2000, 0.2}}, 20, 40, 0.02, 100, 0.0, false));
-  Reset_Peak_Fit_Table();
+  Peak_Fit = Peak_Fit_Type{};
   Select_Fit_Range_Or_Peak(35, 100, false);
   Select_Fit_Range_Or_Peak(25, 100, false);  // left of the first: refused
-  EXPECT_FALSE(Fit_Settings.background[1].defined);
+  EXPECT_FALSE(Peak_Fit.Fit_Settings.background[1].defined);
   Select_Fit_Range_Or_Peak(25, 100, false);  // the first limit stays at 35: refused again
-  Reset_Peak_Fit_Table();
+  Reset_Peak_Fit_Table(Peak_Fit);
   Select_Fit_Range_Or_Peak(25, 100, false);
   Select_Fit_Range_Or_Peak(35, 100, false);
-  ASSERT_TRUE(Fit_Settings.background[1].defined);
+  ASSERT_TRUE(Peak_Fit.Fit_Settings.background[1].defined);
   Select_Fit_Range_Or_Peak(30, 2100, false);
-  ASSERT_EQ(Fit_Settings.peak_count, 1);
-  EXPECT_NEAR(Fit_Peak_Table[0].width, 0.2, 0.03);
-  EXPECT_DOUBLE_EQ(Fit_Peak_Table[0].mark_y, 100 + 1000);
+  ASSERT_EQ(Peak_Fit.Fit_Settings.peak_count, 1);
+  EXPECT_NEAR(Peak_Fit.Fit_Peak_Table[0].width, 0.2, 0.03);
+  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_Peak_Table[0].mark_y, 100 + 1000);
   Select_Fit_Range_Or_Peak(33, 100, true);  // a time-of-flight peak: no width
-  ASSERT_EQ(Fit_Settings.peak_count, 2);
-  EXPECT_FALSE(Fit_Peak_Table[1].half_marked);
+  ASSERT_EQ(Peak_Fit.Fit_Settings.peak_count, 2);
+  EXPECT_FALSE(Peak_Fit.Fit_Peak_Table[1].half_marked);
   Select_Fit_Range_Or_Peak(30.005, 2100, false);  // within 0.1 % of the range: removed
-  ASSERT_EQ(Fit_Settings.peak_count, 1);
-  EXPECT_DOUBLE_EQ(Fit_Peak_Table[0].position, 33);
+  ASSERT_EQ(Peak_Fit.Fit_Settings.peak_count, 1);
+  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_Peak_Table[0].position, 33);
   Select_Fit_Range_Or_Peak(45, 100, false);  // outside the range: nothing
-  EXPECT_EQ(Fit_Settings.peak_count, 1);
+  EXPECT_EQ(Peak_Fit.Fit_Settings.peak_count, 1);
   EXPECT_EQ(session.errors().size(), 2u);
 }
 
@@ -333,9 +333,9 @@ TEST(PeakSearch, FitCommandsOfTheMainWindow) {
   Search_Settings_Reset reset;
   load(simulate({{30.0, 2000, 0.2}}, 20, 40, 0.02, 100, 0.0, false));
   Slot(1).pattern.scat_var = "Energy";
-  Fit_Settings.peak_count = 3;
+  Peak_Fit.Fit_Settings.peak_count = 3;
   EXPECT_TRUE(Run_Peak_Command(40095));  // Enable: a fresh fit selection
-  EXPECT_EQ(Fit_Settings.peak_count, 0);
+  EXPECT_EQ(Peak_Fit.Fit_Settings.peak_count, 0);
   EXPECT_EQ(Plot_Mode, "calculation");
   EXPECT_TRUE(Run_Peak_Command(40150));
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Fitting procedure is not available for this type of data"}));

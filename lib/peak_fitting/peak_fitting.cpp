@@ -22,22 +22,7 @@ namespace {
 // A number in a parameter name: one digit below 10, two from 10 on.
 std::string name_number(int k) { return k < 10 ? I(k, 1) : I(k, 2); }
 
-// Per-pass quantities of one peak component (Ka1 or Ka2).
-struct Component {
-  double intensity = 0.0, twoth = 0.0, fwhm = 0.0, eta = 0.0, dtt = 1.0;
-  std::array<double, 4> wf{};  // width factors of U, V, W, Z
-};
-
-struct CW_Model_State {
-  std::vector<double> full;
-  int first_peak = 12;
-  int doublet = 1;
-  std::array<double, 2> bx{};
-  std::vector<Component> ka1, ka2;
-  bool use_asym = false, use_hps = false;
-  // The asymmetric profile's geometry of the last peak evaluated, kept from run to run.
-  KSX_PowderProfiles_Finger::Finger_Geometry_Type geometry;
-} cw;
+using cw_diffraction_pv::Component;
 
 void component_widths(Component& c, double theta, double U, double V, double W, double Z,
                       double g) {
@@ -57,51 +42,52 @@ void component_widths(Component& c, double theta, double U, double V, double W, 
 void w(int u, const std::string& s) { file_units::write_line(u, s); }
 
 // Calls f(record, k) for each used record of the peak table, k counting them from 0.
-template <class F>
-void each_used_peak(F f) {
+template <class Fit, class F>
+void each_used_peak(Fit& fit, F f) {
   int k = 0;
-  for (int r = 0; r < Fit_Settings.peak_count && r < Max_Fit_Peaks; ++r)
-    if (Fit_Peak_Table[r].use > 0) f(Fit_Peak_Table[r], k++);
+  for (int r = 0; r < fit.Fit_Settings.peak_count && r < Max_Fit_Peaks; ++r)
+    if (fit.Fit_Peak_Table[r].use > 0) f(fit.Fit_Peak_Table[r], k++);
 }
 
-int refined_count() {
+int refined_count(const LSQ::Lsq_State& v) {
   int nref = 0;
-  for (int k = 0; k < Fit_State.np; ++k) nref += Fit_State.code[k] != 0;
+  for (int k = 0; k < v.np; ++k) nref += v.code[k] != 0;
   return nref;
 }
 
 // Names the vector of a model: its global values, nb background heights, then npk peaks of
 // per_peak.size() values each, numbered from 1.
-void name_vector(std::initializer_list<const char*> globals, int nb,
+void name_vector(LSQ::Lsq_State& v, std::initializer_list<const char*> globals, int nb,
                  std::initializer_list<const char*> per_peak, int npk) {
-  for (auto& n : Fit_State.nampar) n.clear();
+  for (auto& n : v.nampar) n.clear();
   const int ng = static_cast<int>(globals.size()), nv = static_cast<int>(per_peak.size());
   int i = 0;
-  for (const char* g : globals) Fit_State.nampar[i++] = g;
-  for (int j = 1; j <= nb; ++j) Fit_State.nampar[ng - 1 + j] = "background_" + name_number(j);
+  for (const char* g : globals) v.nampar[i++] = g;
+  for (int j = 1; j <= nb; ++j) v.nampar[ng - 1 + j] = "background_" + name_number(j);
   for (int k = 1; k <= npk; ++k) {
     int m = 0;
     for (const char* name : per_peak) {
       const int idx = ng + nb + nv * (k - 1) + m++;
-      if (idx < LSQ::Lsq_Max_Par) Fit_State.nampar[idx] = name + name_number(k);
+      if (idx < LSQ::Lsq_Max_Par) v.nampar[idx] = name + name_number(k);
     }
   }
 }
 
 // The full vector of a model evaluation: the free values at the refined places, the vector's
 // own values elsewhere.
-void expand_values(std::vector<double>& p, int np, const std::vector<double>& values) {
+void expand_values(const LSQ::Lsq_State& v, std::vector<double>& p, int np,
+                   const std::vector<double>& values) {
   p.assign(np, 0.0);
   std::size_t j = 0;
-  for (int k = 0; k < np; ++k)
-    p[k] = Fit_State.code[k] != 0 && j < values.size() ? values[j++] : Fit_State.pv[k];
+  for (int k = 0; k < np; ++k) p[k] = v.code[k] != 0 && j < values.size() ? values[j++] : v.pv[k];
 }
 
 // The derivatives of the refined values, in vector order, out of those of the full vector.
-void pack_derivatives(const std::vector<double>& d, std::vector<double>& derivatives) {
+void pack_derivatives(const LSQ::Lsq_State& v, const std::vector<double>& d,
+                      std::vector<double>& derivatives) {
   derivatives.clear();
-  for (int k = 0; k < Fit_State.np; ++k)
-    if (Fit_State.code[k] != 0) derivatives.push_back(d[k]);
+  for (int k = 0; k < v.np; ++k)
+    if (v.code[k] != 0) derivatives.push_back(d[k]);
 }
 
 // Where x stands between the two background points (0 at the first, 1 at the second).
@@ -111,7 +97,7 @@ double background_fraction(const std::array<double, 2>& bx, double x) {
 
 // The heading of a listing: the banner of program, the title, and the range of the scattering
 // variable (its two ends formatted by the caller), the peaks, background points and cycles.
-void write_listing_head(int u, const std::string& program, const std::string& subtitle,
+void write_listing_head(const Peak_Fit_Type& fit, int u, const std::string& program, const std::string& subtitle,
                         const std::string& title, const std::string& variable,
                         const std::string& x1, const std::string& x2, int npk) {
   w(u, "            ------------------------------------ ");
@@ -127,63 +113,70 @@ void write_listing_head(int u, const std::string& program, const std::string& su
   w(u, " => " + fixfmt::pad(variable + "(fin )", 16) + ": " + x2);
   w(u, " => Number of peaks : " + I(npk, 5));
   w(u, " => Number of background points : " + I(2, 5));
-  w(u, " => Number of cycles: " + I(Fit_Settings.cycles, 5));
+  w(u, " => Number of cycles: " + I(fit.Fit_Settings.cycles, 5));
 }
 
 // The two background points of a listing, their heights and flags at value first on.
-void write_listing_background(int u, int first) {
+void write_listing_background(const Peak_Fit_Type& fit, int u, int first) {
   w(u, " => Background parameters");
   w(u, "      Scatt. Variable     Background  Flag");
   for (int j = 0; j < 2; ++j)
-    w(u, F(Fit_Settings.background[j].x, 18, 4) + F(Fit_State.pv[first + j], 18, 4) +
-             I(Fit_State.code[first + j], 4));
+    w(u, F(fit.Fit_Settings.background[j].x, 18, 4) + F(fit.Fit_State.pv[first + j], 18, 4) +
+             I(fit.Fit_State.code[first + j], 4));
 }
 
 // The closing lines of a listing: the count of refined values.
-void write_listing_total(int u) {
+void write_listing_total(const Peak_Fit_Type& fit, int u) {
   w(u, "");
-  w(u, " => Total number of refined parameters: " + I(refined_count(), 4));
+  w(u, " => Total number of refined parameters: " + I(refined_count(fit.Fit_State), 4));
   w(u, "");
 }
 
-using Model = void (*)(int, double, double&, const std::vector<double>&, std::vector<double>*);
+using Model = void (*)(Peak_Fit_Type&, int, double, double&, const std::vector<double>&,
+                       std::vector<double>*);
 
 // The Marquardt cycles, continued while the fit has not converged and the caller says so, then
 // the model at the final values.
-void run_cycles(Model model, Fit_Work& work, int lun, const std::function<bool()>& ask_continue) {
+void run_cycles(Peak_Fit_Type& fit, Model model, Fit_Work& work, int lun,
+                const std::function<bool()>& ask_continue) {
   const int n = work.size();
   work.yc.assign(n, 0.0);
-  LSQ::Lsq_Fit fit;  // what the last cycles leave for their listing
-  LSQ::marquardt_fit_v1(model, work.x, work.y, work.w, work.yc, n, Fit_Conditions, Fit_State, fit,
-                        lun, Fit_Chi2);
-  while (!Fit_Conditions.reached) {
+  const LSQ::Marquardt_Model_V1 of_fit = [&fit, model](int i, double x, double& y,
+                                                        const std::vector<double>& values,
+                                                        std::vector<double>* derivatives) {
+    model(fit, i, x, y, values, derivatives);
+  };
+  auto& c = fit.Fit_Conditions;
+  auto& v = fit.Fit_State;
+  LSQ::Lsq_Fit lsq;  // what the last cycles leave for their listing
+  LSQ::marquardt_fit_v1(of_fit, work.x, work.y, work.w, work.yc, n, c, v, lsq, lun, fit.Fit_Chi2);
+  while (!c.reached) {
     if (!ask_continue || !ask_continue()) break;
-    LSQ::marquardt_fit_v1(model, work.x, work.y, work.w, work.yc, n, Fit_Conditions, Fit_State,
-                          fit, lun, Fit_Chi2);
+    LSQ::marquardt_fit_v1(of_fit, work.x, work.y, work.w, work.yc, n, c, v, lsq, lun, fit.Fit_Chi2);
   }
   std::vector<double> fv;
-  for (int k = 0; k < Fit_State.np; ++k)
-    if (Fit_State.code[k] != 0) fv.push_back(Fit_State.pv[k]);
-  for (int j = 0; j < n; ++j) model(j + 1, work.x[j], work.yc[j], fv, nullptr);
+  for (int k = 0; k < v.np; ++k)
+    if (v.code[k] != 0) fv.push_back(v.pv[k]);
+  for (int j = 0; j < n; ++j) model(fit, j + 1, work.x[j], work.yc[j], fv, nullptr);
 }
 
-void start_run() {
-  Fit_Chi2 = 0.0;
-  Fit_Conditions.reached = false;
-  Fit_Conditions.corrmax = 50;
-  Fit_Conditions.icyc = Fit_Settings.cycles;
+void start_run(Peak_Fit_Type& fit) {
+  fit.Fit_Chi2 = 0.0;
+  fit.Fit_Conditions.reached = false;
+  fit.Fit_Conditions.corrmax = 50;
+  fit.Fit_Conditions.icyc = fit.Fit_Settings.cycles;
 }
 
 }  // namespace
 
-void Reset_Peak_Fit_Table() {
-  Fit_Settings = Peak_Fit_Settings{};
-  for (auto& r : Fit_Peak_Table) r = Fit_Peak_Record{};
+void Reset_Peak_Fit_Table(Peak_Fit_Type& fit) {
+  fit.Fit_Settings = Peak_Fit_Settings{};
+  for (auto& r : fit.Fit_Peak_Table) r = Fit_Peak_Record{};
 }
 
-int Used_Peak_Count() {
+int Used_Peak_Count(const Peak_Fit_Type& fit) {
   int npk = 0;
-  each_used_peak([&](const Fit_Peak_Record&, int) { ++npk; });
+  each_used_peak(fit, [&](const Fit_Peak_Record&, int) { ++npk; });
   return npk;
 }
 
@@ -204,15 +197,15 @@ Fit_Work Work_Points(const std::vector<double>& x, const std::vector<double>& y,
 
 namespace cw_diffraction_pv {
 
-void set_nampar(int nb, int npk) {
-  name_vector({"Ka2/Ka1-ratio", "Asym-1(S_L)", "Asym-2(D_L)", "U-Caglioti", "V-Caglioti",
+void set_nampar(Peak_Fit_Type& fit, int nb, int npk) {
+  name_vector(fit.Fit_State, {"Ka2/Ka1-ratio", "Asym-1(S_L)", "Asym-2(D_L)", "U-Caglioti", "V-Caglioti",
                "W-Caglioti", "Z-parameter", "Eta0-PV", "X-PV"},
               nb, {"Bragg_Pos_", "Intensity_", "Shf_Gamma_", "Shf_EtaPV_"}, npk);
 }
 
-void Lay_CW_Vector() {
-  auto& s = Fit_Settings;
-  auto& v = Fit_State;
+void Lay_CW_Vector(Peak_Fit_Type& fit) {
+  auto& s = fit.Fit_Settings;
+  auto& v = fit.Fit_State;
   v.pv[0] = s.ratio, v.code[0] = s.ratio_flag;
   v.pv[1] = s.S_L, v.code[1] = s.asymmetry_flags[0];
   v.pv[2] = s.D_L, v.code[2] = s.asymmetry_flags[1];
@@ -220,24 +213,25 @@ void Lay_CW_Vector() {
   for (int j = 0; j < 2; ++j)
     v.pv[9 + j] = s.background[j].y, v.code[9 + j] = s.background_flags[j];
   int npk = 0;
-  each_used_peak([&](const Fit_Peak_Record& p, int k) {
+  each_used_peak(fit, [&](const Fit_Peak_Record& p, int k) {
     const int idx = 11 + 4 * k;
     const double vals[4] = {p.position, p.height, p.width, p.eta_shift};
     for (int m = 0; m < 4; ++m) v.pv[idx + m] = vals[m], v.code[idx + m] = p.refine[m];
     npk = k + 1;
   });
   v.np = 11 + 4 * npk;
-  Fit_Lambda_Ratio = s.lambda1 != 0.0 ? s.lambda2 / s.lambda1 : 1.0;
-  set_nampar(2, npk);
+  fit.Fit_Lambda_Ratio = s.lambda1 != 0.0 ? s.lambda2 / s.lambda1 : 1.0;
+  set_nampar(fit, 2, npk);
 }
 
-void Fit_CW_Model(int i, double x, double& y, const std::vector<double>& values,
+void Fit_CW_Model(Peak_Fit_Type& fit, int i, double x, double& y, const std::vector<double>& values,
                   std::vector<double>* derivatives) {
-  const int np = Fit_State.np;
+  const int np = fit.Fit_State.np;
+  auto& cw = fit.cw;
   auto& p = cw.full;
   const int npk = (np - cw.first_peak + 1) / 4;
   if (i == 1 || static_cast<int>(p.size()) != np) {
-    expand_values(p, np, values);
+    expand_values(fit.Fit_State, p, np, values);
     const double R = p[0], f = 1.0 / (1.0 + R);
     const double U = p[3], V = p[4], W = p[5], Z = p[6], eta0 = p[7], X = p[8];
     cw.ka1.assign(npk, {});
@@ -252,10 +246,10 @@ void Fit_CW_Model(int i, double x, double& y, const std::vector<double>& values,
       c1.eta = eta0 + X * P + e;
       c1.intensity = I0 * f;
       Component& c2 = cw.ka2[k];
-      const double s2 = std::clamp(Fit_Lambda_Ratio * std::sin(theta), -0.999999, 0.999999);
+      const double s2 = std::clamp(fit.Fit_Lambda_Ratio * std::sin(theta), -0.999999, 0.999999);
       const double theta2 = std::asin(s2);
       c2.twoth = theta2 * 114.59156;
-      c2.dtt = Fit_Lambda_Ratio * std::cos(theta) / std::sqrt(1.0 - s2 * s2);
+      c2.dtt = fit.Fit_Lambda_Ratio * std::cos(theta) / std::sqrt(1.0 - s2 * s2);
       c2.intensity = I0 * f * R;
       component_widths(c2, theta2, U, V, W, Z, g);
       c2.eta = eta0 + X * c2.twoth + e;
@@ -301,41 +295,45 @@ void Fit_CW_Model(int i, double x, double& y, const std::vector<double>& values,
     if (R != 0.0) d[0] = sum_ka2 / R - sum_all * f;
     d[9] = 1.0 - s;
     d[10] = s;
-    pack_derivatives(d, *derivatives);
+    pack_derivatives(fit.Fit_State, d, *derivatives);
   }
 }
 
-void Prepare_CW_Run() {
-  start_run();
-  const int npk = Used_Peak_Count();
+void Prepare_CW_Run(Peak_Fit_Type& fit) {
+  start_run(fit);
+  const int npk = Used_Peak_Count(fit);
+  auto& cw = fit.cw;
+  auto& v = fit.Fit_State;
   cw.doublet = 1;
   cw.first_peak = 12;
-  cw.bx = {Fit_Settings.background[0].x, Fit_Settings.background[1].x};
-  Fit_State.np = 2 + 4 * npk + 9;
-  Fit_Conditions.npvar = refined_count();
-  cw.use_asym = Fit_State.pv[1] + Fit_State.pv[2] >= 1e-5;
-  cw.use_hps = Fit_State.pv[2] <= 1e-5;
-  if (cw.use_hps) Fit_State.pv[2] = 0.0;
+  cw.bx = {fit.Fit_Settings.background[0].x, fit.Fit_Settings.background[1].x};
+  v.np = 2 + 4 * npk + 9;
+  fit.Fit_Conditions.npvar = refined_count(v);
+  cw.use_asym = v.pv[1] + v.pv[2] >= 1e-5;
+  cw.use_hps = v.pv[2] <= 1e-5;
+  if (cw.use_hps) v.pv[2] = 0.0;
 }
 
-void Run_CW_Cycles(Fit_Work& work, int lun, const std::function<bool()>& ask_continue) {
-  run_cycles(Fit_CW_Model, work, lun, ask_continue);
+void Run_CW_Cycles(Peak_Fit_Type& fit, Fit_Work& work, int lun,
+                   const std::function<bool()>& ask_continue) {
+  run_cycles(fit, Fit_CW_Model, work, lun, ask_continue);
 }
 
-void Peak_Shape(int k, double& fwhm, double& eta) {
+void Peak_Shape(const Peak_Fit_Type& fit, int k, double& fwhm, double& eta) {
   fwhm = eta = 0.0;
+  const auto& cw = fit.cw;
   if (k < 0 || k >= static_cast<int>(cw.ka1.size())) return;
   fwhm = cw.ka1[k].fwhm;
   eta = cw.ka1[k].eta;
 }
 
-void Store_CW_Results() {
-  auto& s = Fit_Settings;
-  const auto& v = Fit_State.pv;
+void Store_CW_Results(Peak_Fit_Type& fit) {
+  auto& s = fit.Fit_Settings;
+  const auto& v = fit.Fit_State.pv;
   s.ratio = v[0], s.S_L = v[1], s.D_L = v[2];
   for (int j = 0; j < 6; ++j) s.profile[j] = v[3 + j];
   s.background[0].y = v[9], s.background[1].y = v[10];
-  each_used_peak([&](Fit_Peak_Record& p, int k) {
+  each_used_peak(fit, [&](Fit_Peak_Record& p, int k) {
     const int b = 11 + 4 * k;
     p.position = v[b];
     p.height = v[b + 1] / (1.6064467 * v[b + 2]);
@@ -344,12 +342,13 @@ void Store_CW_Results() {
   });
 }
 
-void Write_CW_Listing(int u, const std::string& title, const std::string& subtitle, int npk) {
-  const auto& s = Fit_Settings;
-  const auto& v = Fit_State;
+void Write_CW_Listing(const Peak_Fit_Type& fit, int u, const std::string& title,
+                      const std::string& subtitle, int npk) {
+  const auto& s = fit.Fit_Settings;
+  const auto& v = fit.Fit_State;
   w(u, " ");
   w(u, " ");
-  write_listing_head(u, "Corvek", subtitle, title, "2Theta", F(s.background[0].x, 12, 6),
+  write_listing_head(fit, u, "Corvek", subtitle, title, "2Theta", F(s.background[0].x, 12, 6),
                      F(s.background[1].x, 12, 6), npk);
   w(u, " => Wave (A)               :" + F(s.lambda1, 14, 6) + F(s.lambda2, 14, 6));
   w(u, "");
@@ -368,7 +367,7 @@ void Write_CW_Listing(int u, const std::string& title, const std::string& subtit
                            " => Parameter Eta0         :", " => Parameter  X           :"};
   for (int j = 0; j < 6; ++j) w(u, labels[j] + F(v.pv[3 + j], 14, 6) + I(v.code[3 + j], 3));
   w(u, "");
-  write_listing_background(u, 9);
+  write_listing_background(fit, u, 9);
   w(u, "");
   w(u, "      Position      Intensity      D-Gamma         D-Eta          Flags");
   w(u, "");
@@ -378,7 +377,7 @@ void Write_CW_Listing(int u, const std::string& title, const std::string& subtit
              F(v.pv[b + 3], 14, 6) + fixfmt::X(5) + I(v.code[b], 3) + I(v.code[b + 1], 3) +
              I(v.code[b + 2], 3) + I(v.code[b + 3], 3));
   }
-  write_listing_total(u);
+  write_listing_total(fit, u);
 }
 
 }  // namespace cw_diffraction_pv
@@ -386,34 +385,27 @@ void Write_CW_Listing(int u, const std::string& title, const std::string& subtit
 namespace tof_diffraction {
 
 namespace {
-struct TOF_Model_State {
-  std::vector<double> full;
-  std::array<double, 2> bx{};
-  std::vector<std::array<double, 4>> var;  // per peak: sigma2, and the factors d^4, d^2, 1
-  bool lorentz = false;  // some peak has (or refines) a Lorentzian fraction
-} tof;
-
 // The FWHM of the Gaussian part of peak k (0-based) with its sigma shift.
-double gauss_fwhm(int k, double sigma_shift) {
+double gauss_fwhm(const TOF_Model_State_Type& tof, int k, double sigma_shift) {
   return 2.35482 * std::sqrt(std::abs(tof.var[k][0] + sigma_shift));
 }
 }  // namespace
 
-void set_nampar(int nb, int npk) {
-  name_vector({"Global-alpha", "Global-beta", "Global-Sig-2", "Global-Sig-1", "Global-Sig-0",
+void set_nampar(Peak_Fit_Type& fit, int nb, int npk) {
+  name_vector(fit.Fit_State, {"Global-alpha", "Global-beta", "Global-Sig-2", "Global-Sig-1", "Global-Sig-0",
                "Global-eta"},
               nb, {"TOF___Pos_", "Intensity_", "Shf_Sigma_", "Shf_Alpha_", "Shf__Beta_", "Shf___Eta_"},
               npk);
 }
 
-void Lay_TOF_Vector() {
-  auto& s = Fit_Settings;
-  auto& v = Fit_State;
+void Lay_TOF_Vector(Peak_Fit_Type& fit) {
+  auto& s = fit.Fit_Settings;
+  auto& v = fit.Fit_State;
   for (int j = 0; j < 6; ++j) v.pv[j] = s.profile[j], v.code[j] = s.profile_flags[j];
   for (int j = 0; j < 2; ++j)
     v.pv[6 + j] = s.background[j].y, v.code[6 + j] = s.background_flags[j];
   int npk = 0;
-  each_used_peak([&](const Fit_Peak_Record& p, int k) {
+  each_used_peak(fit, [&](const Fit_Peak_Record& p, int k) {
     const int idx = 8 + 6 * k;
     const double vals[6] = {p.position,    p.height,     p.width,
                             p.alpha_shift, p.beta_shift, p.eta_shift};
@@ -421,22 +413,24 @@ void Lay_TOF_Vector() {
     npk = k + 1;
   });
   v.np = 8 + 6 * npk;
-  set_nampar(2, npk);
+  set_nampar(fit, 2, npk);
 }
 
-void Fit_TOF_Model(int i, double x, double& y, const std::vector<double>& values,
+void Fit_TOF_Model(Peak_Fit_Type& fit, int i, double x, double& y, const std::vector<double>& values,
                    std::vector<double>* derivatives) {
-  const int np = Fit_State.np;
+  const auto& v = fit.Fit_State;
+  const int np = v.np;
   const int npk = (np - 8) / 6;
+  auto& tof = fit.tof;
   auto& p = tof.full;
   if (i == 1 || static_cast<int>(p.size()) != np) {
-    expand_values(p, np, values);
-    bool lorentz = std::abs(p[5]) > 1e-5 || Fit_State.code[5] == 1;
+    expand_values(v, p, np, values);
+    bool lorentz = std::abs(p[5]) > 1e-5 || v.code[5] == 1;
     tof.var.assign(npk, {});
     for (int k = 0; k < npk; ++k) {
       const int b = 8 + 6 * k;
-      if (std::abs(p[b + 5]) > 1e-5 || Fit_State.code[b + 5] == 1) lorentz = true;
-      const double d = p[b] / Fit_Settings.d_to_tof;
+      if (std::abs(p[b + 5]) > 1e-5 || v.code[b + 5] == 1) lorentz = true;
+      const double d = p[b] / fit.Fit_Settings.d_to_tof;
       const double d2 = d * d;
       const double s2 = (p[2] * d2 + p[3]) * d2 + p[4];
       tof.var[k] = s2 > 1e-4 ? std::array<double, 4>{s2, d2 * d2, d2, 1.0}
@@ -452,7 +446,7 @@ void Fit_TOF_Model(int i, double x, double& y, const std::vector<double>& values
     const double P = p[b], I0 = p[b + 1];
     const double dt = x - P;
     const double alpha = p[0] + p[b + 3], beta = p[1] + p[b + 4];
-    const double h = gauss_fwhm(k, p[b + 2]);
+    const double h = gauss_fwhm(tof, k, p[b + 2]);
     const double r = dt <= 0.0 ? alpha : beta;
     if (!(std::abs(dt) <= 15.0 * (1.3862944 / r + h))) continue;
     const double eta = p[5] + p[b + 5];
@@ -476,36 +470,37 @@ void Fit_TOF_Model(int i, double x, double& y, const std::vector<double>& values
   if (derivatives) {
     d[6] = 1.0 - s;
     d[7] = s;
-    pack_derivatives(d, *derivatives);
+    pack_derivatives(v, d, *derivatives);
   }
 }
 
-void Prepare_TOF_Run() {
-  start_run();
-  tof.bx = {Fit_Settings.background[0].x, Fit_Settings.background[1].x};
-  Fit_State.np = 2 + 6 * Used_Peak_Count() + 6;
-  Fit_Conditions.npvar = refined_count();
+void Prepare_TOF_Run(Peak_Fit_Type& fit) {
+  start_run(fit);
+  fit.tof.bx = {fit.Fit_Settings.background[0].x, fit.Fit_Settings.background[1].x};
+  fit.Fit_State.np = 2 + 6 * Used_Peak_Count(fit) + 6;
+  fit.Fit_Conditions.npvar = refined_count(fit.Fit_State);
 }
 
-void Run_TOF_Cycles(Fit_Work& work, int lun, const std::function<bool()>& ask_continue) {
-  run_cycles(Fit_TOF_Model, work, lun, ask_continue);
+void Run_TOF_Cycles(Peak_Fit_Type& fit, Fit_Work& work, int lun,
+                    const std::function<bool()>& ask_continue) {
+  run_cycles(fit, Fit_TOF_Model, work, lun, ask_continue);
 }
 
-void Peak_Shape(int k, double& fwhm, double& eta) {
+void Peak_Shape(const Peak_Fit_Type& fit, int k, double& fwhm, double& eta) {
   fwhm = eta = 0.0;
-  if (k < 0 || k >= static_cast<int>(tof.var.size())) return;
-  const auto& v = Fit_State.pv;
+  if (k < 0 || k >= static_cast<int>(fit.tof.var.size())) return;
+  const auto& v = fit.Fit_State.pv;
   const int b = 8 + 6 * k;
-  fwhm = gauss_fwhm(k, v[b + 2]);
+  fwhm = gauss_fwhm(fit.tof, k, v[b + 2]);
   eta = v[5] + v[b + 5];
 }
 
-void Store_TOF_Results() {
-  auto& s = Fit_Settings;
-  const auto& v = Fit_State.pv;
+void Store_TOF_Results(Peak_Fit_Type& fit) {
+  auto& s = fit.Fit_Settings;
+  const auto& v = fit.Fit_State.pv;
   for (int j = 0; j < 6; ++j) s.profile[j] = v[j];
   s.background[0].y = v[6], s.background[1].y = v[7];
-  each_used_peak([&](Fit_Peak_Record& p, int k) {
+  each_used_peak(fit, [&](Fit_Peak_Record& p, int k) {
     const int b = 8 + 6 * k;
     p.position = v[b];
     p.height = v[b + 1];
@@ -516,11 +511,12 @@ void Store_TOF_Results() {
   });
 }
 
-void Write_TOF_Listing(int u, const std::string& title, const std::string& subtitle, int npk) {
-  const auto& s = Fit_Settings;
-  const auto& v = Fit_State;
+void Write_TOF_Listing(const Peak_Fit_Type& fit, int u, const std::string& title,
+                       const std::string& subtitle, int npk) {
+  const auto& s = fit.Fit_Settings;
+  const auto& v = fit.Fit_State;
   w(u, " ");
-  write_listing_head(u, "Corvek-TOF", subtitle, title, "TOF", F(s.background[0].x, 14, 3),
+  write_listing_head(fit, u, "Corvek-TOF", subtitle, title, "TOF", F(s.background[0].x, 14, 3),
                      F(s.background[1].x, 14, 3), npk);
   w(u, "");
   w(u, " => Global parameters          Flag");
@@ -528,7 +524,7 @@ void Write_TOF_Listing(int u, const std::string& title, const std::string& subti
                            " => Sig-1       ", " => Sig-0       ", " => Global-Eta  "};
   for (int j = 0; j < 6; ++j) w(u, labels[j] + F(v.pv[j], 14, 6) + I(v.code[j], 3));
   w(u, "");
-  write_listing_background(u, 6);
+  write_listing_background(fit, u, 6);
   w(u, "");
   w(u, "    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags");
   w(u, "");
@@ -540,7 +536,7 @@ void Write_TOF_Listing(int u, const std::string& title, const std::string& subti
     for (int m = 0; m < 6; ++m) line += I(v.code[b + m], 2);
     w(u, line);
   }
-  write_listing_total(u);
+  write_listing_total(fit, u);
 }
 
 }  // namespace tof_diffraction
