@@ -69,7 +69,7 @@ void Open_Fourier_Input() {
   R.input_unit = Input_Unit;
   if (fu::open(Listing_Unit, R.listing_file, fu::Mode::Replace) != fu::IO_OK) {
     Console_Error_Message("Opening the Output File");
-    Console_Info_Message("File: " + R.listing_file + " (" + fu::failure_reason() + ")");
+    Console_Info_Message("File: " + R.listing_file + " (" + fu::failure_reason(Listing_Unit) + ")");
     R.Err = -1;
     return;
   }

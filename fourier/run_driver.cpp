@@ -174,7 +174,7 @@ void Close_Fourier_Files() {
     if (unit <= 0 || !fu::is_connected(unit)) continue;
     const std::string name = fu::name_of(unit);
     if (fu::close(unit, keep) != fu::IO_OK && keep) {
-      Console_Error_Message("Error writing file: " + name + " (" + fu::failure_reason() + ")");
+      Console_Error_Message("Error writing file: " + name + " (" + fu::failure_reason(unit) + ")");
       R.Err = -1;
     }
   }

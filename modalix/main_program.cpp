@@ -125,7 +125,7 @@ void run(const std::vector<std::string>& args) {
   Bsr_File = code + ".bsr";
   for (const auto& [unit, name] : {std::pair{Bsr_Unit, Bsr_File}, std::pair{Tv_Unit, code + ".tv"}}) {
     if (file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-      console(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")");
+      console(" => Error writing file: " + name + " (" + file_units::failure_reason(unit) + ")");
       throw Run_Stop{1};
     }
   }
@@ -169,7 +169,7 @@ int close_outputs(int status) {
     if (!file_units::is_connected(unit)) continue;
     if (write_failed || file_units::close(unit) != file_units::IO_OK) {
       if (write_failed) file_units::close(unit, false);
-      console(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")");
+      console(" => Error writing file: " + name + " (" + file_units::failure_reason(unit) + ")");
       status = 1;
     }
   }

@@ -198,7 +198,7 @@ bool write_model(const std::string& code) {
   const int unit = tavrel::Unit::New_Pcr;
   if (file_units::is_connected(unit)) file_units::close(unit);
   if (file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    const std::string reason = file_units::failure_reason();
+    const std::string reason = file_units::failure_reason(unit);
     error_box(" => Error writing file: " + name + (reason.empty() ? "" : " (" + reason + ")"));
     return false;
   }
@@ -210,7 +210,7 @@ bool write_model(const std::string& code) {
     }
   const int status = file_units::close(unit, ok);
   if (!ok || status != file_units::IO_OK) {
-    const std::string reason = file_units::failure_reason();
+    const std::string reason = file_units::failure_reason(unit);
     error_box(" => Error writing file: " + name + (reason.empty() ? "" : " (" + reason + ")"));
     return false;
   }

@@ -86,7 +86,7 @@ void take_line(const std::string& raw, bool& stop) {
 bool read_file(const std::string& name, std::string& failure) {
   if (file_units::is_connected(Settings_Unit)) file_units::close(Settings_Unit);
   if (file_units::open(Settings_Unit, name, file_units::Mode::Read) != file_units::IO_OK) {
-    const std::string reason = file_units::failure_reason();
+    const std::string reason = file_units::failure_reason(Settings_Unit);
     failure = " => Error opening file: " + name + (reason.empty() ? "" : " (" + reason + ")");
     return false;
   }
@@ -188,7 +188,7 @@ void Write_Settings() {
   lines.push_back(" ");
   if (file_units::is_connected(Settings_Unit)) file_units::close(Settings_Unit);
   if (file_units::open(Settings_Unit, name, file_units::Mode::Replace) != file_units::IO_OK)
-    return report(file_units::failure_reason());
+    return report(file_units::failure_reason(Settings_Unit));
   bool ok = true;
   for (const std::string& l : lines)
     if (file_units::write_line(Settings_Unit, l) != file_units::IO_OK) {
@@ -196,7 +196,7 @@ void Write_Settings() {
       break;
     }
   const int status = file_units::close(Settings_Unit, ok);
-  if (!ok || status != file_units::IO_OK) report(file_units::failure_reason());
+  if (!ok || status != file_units::IO_OK) report(file_units::failure_reason(Settings_Unit));
 }
 
 }  // namespace scribon

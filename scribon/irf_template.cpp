@@ -389,7 +389,7 @@ void save_form() {
     ok = file_units::close(unit, ok) == file_units::IO_OK && ok;
   }
   if (!ok) {
-    const std::string reason = file_units::failure_reason();
+    const std::string reason = file_units::failure_reason(unit);
     error_box(" => Error writing file: " + file + (reason.empty() ? "" : " (" + reason + ")"));
   }
 }

@@ -80,7 +80,7 @@ void Read_Dimension_File() {
   if (path.empty()) return;
   file_units::close(Dimension_Unit);
   if (file_units::open(Dimension_Unit, path, file_units::Mode::Read) != file_units::IO_OK) {
-    Write_Message("=>       WARNING: error opening file tavrel.dim (" + file_units::failure_reason() + ")");
+    Write_Message("=>       WARNING: error opening file tavrel.dim (" + file_units::failure_reason(Dimension_Unit) + ")");
     Write_Message("                  Standard dimensions are adopted");
     return;
   }

@@ -60,7 +60,7 @@ bool try_open(int unit, const std::string& name, Mode mode) {
     if (!J.Files.Run_File_Reason.empty()) return false;
   }
   if (file_units::open(unit, name, mode) != file_units::IO_OK) {
-    J.Files.Run_File_Reason = file_units::failure_reason();
+    J.Files.Run_File_Reason = file_units::failure_reason(unit);
     return false;
   }
   open_units()[unit] = (mode == Mode::Replace);
@@ -245,12 +245,12 @@ bool Close_Run_File(int unit) {
   open_units().erase(unit);
   if (status == file_units::IO_OK) return true;
   set_error((status == file_units::IO_Rename_Failed ? " => Error replacing file: " : " => Error writing file: ") +
-            name + Failure_Reason_Text());
+            name + Failure_Reason_Text(unit));
   return false;
 }
 
-std::string Failure_Reason_Text() {
-  const std::string reason = file_units::failure_reason();
+std::string Failure_Reason_Text(int unit) {
+  const std::string reason = file_units::failure_reason(unit);
   return reason.empty() ? std::string() : " (" + reason + ")";
 }
 
@@ -270,7 +270,7 @@ int Open_Result_File(const std::string& name) {
   int unit = 0;
   KSX_String_Utilities::get_logunit(unit);
   if (unit >= 0 && file_units::open(unit, name, Mode::Replace) == file_units::IO_OK) return unit;
-  Write_Message(" => Error opening file: " + name + Failure_Reason_Text());
+  Write_Message(" => Error opening file: " + name + Failure_Reason_Text(unit));
   job::Job().Status.Job_Abnormal_End = true;
   return -1;
 }

@@ -45,9 +45,9 @@ std::vector<std::string> Discard_Run_Files();
 // place failed; Run_Error and Run_Error_Text then hold " => Error writing file: <name>
 // (<reason>)" or " => Error replacing file: <name> (<reason>)", the reason the system's.
 bool Close_Run_File(int unit);
-// " (<reason>)", the system's reason for the last failed open or close of a file unit; blank
+// " (<reason>)", the system's reason for the last failed open or close of the file unit; blank
 // when it has none.
-std::string Failure_Reason_Text();
+std::string Failure_Reason_Text(int unit);
 // " (<reason>)", the system's reason why the file at path cannot be opened for reading (it is
 // missing, a folder, or its open fails); blank when it can be.
 std::string Read_Failure_Reason_Text(const std::string& path);

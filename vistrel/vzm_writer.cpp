@@ -150,7 +150,7 @@ void Write_Vst_File(const std::string& name, const Quaternion& view) {
   Write_Poly_Records(vzm_unit);
   if (file_units::close(vzm_unit) != file_units::IO_OK) {
     Save_Error = true;
-    Save_Message = (" => Error writing file: " + path + " (" + file_units::failure_reason() + ")").substr(0, 150);
+    Save_Message = (" => Error writing file: " + path + " (" + file_units::failure_reason(vzm_unit) + ")").substr(0, 150);
   }
 }
 

@@ -156,7 +156,7 @@ void SAVE_SETTINGS_ZENDREL() {
   }
   if (status != file_units::IO_OK) {
     // The earlier settings file stays; the run ends anyway, so the failure is only told.
-    const std::string reason = file_units::failure_reason();
+    const std::string reason = file_units::failure_reason(unit);
     std::fprintf(stderr, " => Error writing file: %s%s\n", path.c_str(), reason.empty() ? "" : (" (" + reason + ")").c_str());
   }
   if (!trim(Work_Dir).empty()) PK::IOsDirChange(trim_right(Work_Dir));

@@ -34,10 +34,11 @@ void error_box(const std::string& text) {
   Shell.error_flag = true;
 }
 
-void write_error(const std::string& name) {
+// The report of a file that could not be written, with the reason of its unit.
+void write_error(int unit, const std::string& name) {
   std::string text = " => Error writing file: ";
   text += name;
-  const std::string reason = fu::failure_reason();
+  const std::string reason = fu::failure_reason(unit);
   if (!reason.empty()) text += " (" + reason + ")";
   error_box(text);
 }
@@ -131,7 +132,7 @@ void Write_Map_Ascii() {
   // A failed write keeps the earlier file.
   const int status = fu::close(Ascii_Unit, ok);
   if (!ok || status != fu::IO_OK) {
-    write_error(name);
+    write_error(Ascii_Unit, name);
   }
 }
 
@@ -224,7 +225,7 @@ void Convert_Map_Ascii() {
     for (int j = 1; j <= n2; ++j)
       for (int k = 1; k <= n3; ++k) real(rho(i, j, k));
   if (fu::close(Map_Unit) != fu::IO_OK) {
-    write_error(bin);
+    write_error(Map_Unit, bin);
   }
 }
 

@@ -155,7 +155,7 @@ void Write_Fourier_Input() {
   bool ok = true;
   for (const std::string& line : Fourier_Input_Lines()) ok = ok && fu::write_line(Input_Unit, line) == fu::IO_OK;
   if (fu::close(Input_Unit, ok) != fu::IO_OK || !ok) {
-    const std::string reason = fu::failure_reason();
+    const std::string reason = fu::failure_reason(Input_Unit);
     std::string text = " => Error writing file: ";
     text += Job.input_file;
     if (!reason.empty()) text += " (" + reason + ")";

@@ -230,7 +230,7 @@ bool Write_Ombrel_Settings(const std::string& variable) {
   }
   if (file_units::is_connected(Settings_Unit)) file_units::close(Settings_Unit);
   if (file_units::open(Settings_Unit, name, file_units::Mode::Replace) != file_units::IO_OK)
-    return fail(file_units::failure_reason());
+    return fail(file_units::failure_reason(Settings_Unit));
   bool ok = true;
   for (const std::string& l : lines)
     if (file_units::write_line(Settings_Unit, l) != file_units::IO_OK) {
@@ -238,7 +238,7 @@ bool Write_Ombrel_Settings(const std::string& variable) {
       break;
     }
   const int status = file_units::close(Settings_Unit, ok);
-  if (!ok || status != file_units::IO_OK) return fail(file_units::failure_reason());
+  if (!ok || status != file_units::IO_OK) return fail(file_units::failure_reason(Settings_Unit));
   return true;
 }
 

@@ -155,9 +155,9 @@ void hkl_generation() {
   std::string folder = std::filesystem::current_path().string();
   h.hkl_file_out = folder + path_separator() + "gen_hkl.out";
   h.hkl_file_txt = folder + path_separator() + "gen_hkl_out.txt";
-  if (file_units::open(Out_Unit, h.hkl_file_out, file_units::Mode::Replace) != file_units::IO_OK ||
-      file_units::open(Txt_Unit, h.hkl_file_txt, file_units::Mode::Replace) != file_units::IO_OK) {
-    const std::string reason = file_units::failure_reason();
+  const bool out_open = file_units::open(Out_Unit, h.hkl_file_out, file_units::Mode::Replace) == file_units::IO_OK;
+  if (!out_open || file_units::open(Txt_Unit, h.hkl_file_txt, file_units::Mode::Replace) != file_units::IO_OK) {
+    const std::string reason = file_units::failure_reason(out_open ? Txt_Unit : Out_Unit);
     file_units::close(Out_Unit, false);
     calc_message(" => Error writing file: " + fixfmt::trimmed(h.hkl_file_out) + " (" + reason + ")",
                  "Graviel message:");
@@ -202,7 +202,7 @@ void hkl_generation() {
   if (st_out != file_units::IO_OK || st_txt != file_units::IO_OK) {
     calc_message(" => Error writing file: " +
                      fixfmt::trimmed(st_out != file_units::IO_OK ? h.hkl_file_out : h.hkl_file_txt) + " (" +
-                     file_units::failure_reason() + ")",
+                     file_units::failure_reason(st_out != file_units::IO_OK ? Out_Unit : Txt_Unit) + ")",
                  "Graviel message:");
     return;
   }

@@ -146,7 +146,7 @@ void change_wave_length() {
   const auto dot = file_names::last_dot(full);
   const std::string file = (dot != std::string::npos ? full.substr(0, dot) : full) + ".NWL";
   if (file_units::open(NWL_Unit, file, file_units::Mode::Replace) != file_units::IO_OK) {
-    calc_message(" => Error writing file: " + file + " (" + file_units::failure_reason() + ")",
+    calc_message(" => Error writing file: " + file + " (" + file_units::failure_reason(NWL_Unit) + ")",
                  "Graviel message: ");
     click_on_ok = false;
     return;
@@ -171,7 +171,7 @@ void change_wave_length() {
   trace_pattern(p) = 1;
   nb_pattern_to_plot = Npat;
   if (file_units::close(NWL_Unit) != file_units::IO_OK) {
-    calc_message(" => Error writing file: " + file + " (" + file_units::failure_reason() + ")",
+    calc_message(" => Error writing file: " + file + " (" + file_units::failure_reason(NWL_Unit) + ")",
                  "Graviel message: ");
     return;
   }

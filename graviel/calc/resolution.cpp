@@ -39,7 +39,7 @@ struct Curve_File {
   bool ok = true;
   Curve_File(int u, std::string n) : unit(u), name(std::move(n)) {
     if (file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-      message(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")");
+      message(" => Error writing file: " + name + " (" + file_units::failure_reason(unit) + ")");
       ok = false;
     }
   }
@@ -50,7 +50,7 @@ struct Curve_File {
     if (!file_units::is_connected(unit)) return false;
     const bool written = ok;
     if (file_units::close(unit, written) != file_units::IO_OK || !written) {
-      message(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")");
+      message(" => Error writing file: " + name + " (" + file_units::failure_reason(unit) + ")");
       return false;
     }
     return true;

@@ -285,7 +285,7 @@ std::string run_peak_fit(bool tof, const Pik_Header& h, const std::string& data,
   fit_out_file = base + "_pf.out";
   const int lun = free_unit();
   if (lun < 0 || file_units::open(lun, fit_out_file, file_units::Mode::Replace) != file_units::IO_OK)
-    return " => Error writing file: " + fit_out_file + " (" + file_units::failure_reason() + ")";
+    return " => Error writing file: " + fit_out_file + " (" + file_units::failure_reason(lun) + ")";
   const std::string subtitle = "              (peak fitting of graviel)";
   // A batch run never waits on a question: a fit that has not converged ends with its cycles.
   const std::function<bool()> go_on = batch ? std::function<bool()>() : std::function<bool()>(ask_continue);
@@ -297,7 +297,7 @@ std::string run_peak_fit(bool tof, const Pik_Header& h, const std::string& data,
     PF::cw_diffraction_pv::Run_CW_Cycles(peak_fit, work, lun, go_on);
   }
   if (file_units::close(lun) != file_units::IO_OK)
-    return " => Error writing file: " + fit_out_file + " (" + file_units::failure_reason() + ")";
+    return " => Error writing file: " + fit_out_file + " (" + file_units::failure_reason(lun) + ")";
   std::vector<Fitted_Peak> peaks;
   const auto& v = peak_fit.Fit_State.pv;
   for (int k = 0; k < npk; ++k) {
@@ -473,10 +473,10 @@ void corvek_click(bool tof, int event, double fx, double fy) {
 std::string write_fit_file(const std::string& name, const std::vector<std::string>& lines) {
   const int u = free_unit();
   if (u < 0 || file_units::open(u, name, file_units::Mode::Replace) != file_units::IO_OK)
-    return " => Error writing file: " + name + " (" + file_units::failure_reason() + ")";
+    return " => Error writing file: " + name + " (" + file_units::failure_reason(u) + ")";
   for (const std::string& line : lines) file_units::write_line(u, line);
   if (file_units::close(u) != file_units::IO_OK)
-    return " => Error writing file: " + name + " (" + file_units::failure_reason() + ")";
+    return " => Error writing file: " + name + " (" + file_units::failure_reason(u) + ")";
   return "";
 }
 

@@ -207,7 +207,7 @@ void save_as_mic_file() {
   const int a = num_file_on_screen;
   if (a < 1 || a > Npat) return;
   if (file_units::open(Mic_Unit, *chosen, file_units::Mode::Replace) != file_units::IO_OK) {
-    readers::box(" => Error writing file: " + *chosen + " (" + file_units::failure_reason() + ")", "Graviel message: ");
+    readers::box(" => Error writing file: " + *chosen + " (" + file_units::failure_reason(Mic_Unit) + ")", "Graviel message: ");
     return;
   }
   file_units::write_line(Mic_Unit, "! data file: " + trim(data_file(a).title));
@@ -221,7 +221,7 @@ void save_as_mic_file() {
     file_units::write_line(Mic_Unit, l);
   }
   if (file_units::close(Mic_Unit) != file_units::IO_OK)
-    readers::box(" => Error writing file: " + *chosen + " (" + file_units::failure_reason() + ")", "Graviel message: ");
+    readers::box(" => Error writing file: " + *chosen + " (" + file_units::failure_reason(Mic_Unit) + ")", "Graviel message: ");
 }
 
 }  // namespace graviel

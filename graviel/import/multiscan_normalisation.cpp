@@ -59,7 +59,7 @@ void constant_time_normalization(const std::string& origin) {
   const std::string out_name = stem + "_INSTRM10.dat";
   const std::string out_path = folder + out_name;
   if (file_units::open(Norm_Unit, out_path, file_units::Mode::Replace) != file_units::IO_OK) {
-    readers::box(" => Error writing file: " + out_path + " (" + file_units::failure_reason() + ")", "Graviel message:");
+    readers::box(" => Error writing file: " + out_path + " (" + file_units::failure_reason(Norm_Unit) + ")", "Graviel message:");
     return;
   }
 
@@ -136,7 +136,7 @@ void constant_time_normalization(const std::string& origin) {
     }
   }
   if (file_units::close(Norm_Unit) != file_units::IO_OK) {
-    readers::box(" => Error writing file: " + out_path + " (" + file_units::failure_reason() + ")", "Graviel message:");
+    readers::box(" => Error writing file: " + out_path + " (" + file_units::failure_reason(Norm_Unit) + ")", "Graviel message:");
     return;
   }
   normalisation_window =

@@ -67,13 +67,13 @@ std::string create_buffer_file() {
   std::sort(names.begin(), names.end());
   const std::string name = (folder / ("buffer_" + ext + ".buf")).string();
   if (file_units::open(Buffer_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    message(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")");
+    message(" => Error writing file: " + name + " (" + file_units::failure_reason(Buffer_Unit) + ")");
     return "";
   }
   file_units::write_line(Buffer_Unit, "! Buffer file created by Graviel: *." + ext + " files of " + folder.string());
   for (const std::string& n : names) file_units::write_line(Buffer_Unit, n);
   if (file_units::close(Buffer_Unit) != file_units::IO_OK) {
-    message(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")");
+    message(" => Error writing file: " + name + " (" + file_units::failure_reason(Buffer_Unit) + ")");
     return "";
   }
   info_box = push_kit::Message_Box("Edit buffer file ?", "Graviel message:", platform::Buttons_Yes_No,

@@ -49,7 +49,7 @@ std::string k_text(const Reflection_Record& h) {
 
 bool open_list(const std::string& name) {
   if (file_units::open(List_Unit, name, file_units::Mode::Replace) == file_units::IO_OK) return true;
-  message(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")");
+  message(" => Error writing file: " + name + " (" + file_units::failure_reason(List_Unit) + ")");
   return false;
 }
 
@@ -63,7 +63,7 @@ void put(const std::string& line) {
 // Closes the list; false (with the message) when it could not be written, the earlier file kept.
 bool close_list(const std::string& name) {
   if (file_units::close(List_Unit) == file_units::IO_OK) return true;
-  message(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")");
+  message(" => Error writing file: " + name + " (" + file_units::failure_reason(List_Unit) + ")");
   return false;
 }
 

@@ -45,12 +45,12 @@ void message(const std::string& text) {
 // the message) when the file cannot be written.
 bool write_file(const std::string& name, const std::function<void(int)>& body) {
   if (file_units::open(Writer_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    message(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")");
+    message(" => Error writing file: " + name + " (" + file_units::failure_reason(Writer_Unit) + ")");
     return false;
   }
   body(Writer_Unit);
   if (file_units::close(Writer_Unit) != file_units::IO_OK) {
-    message(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")");
+    message(" => Error writing file: " + name + " (" + file_units::failure_reason(Writer_Unit) + ")");
     return false;
   }
   last_written_file = name;

@@ -529,13 +529,13 @@ void write_style_lines() {
 
 bool open_for_writing(const std::string& path) {
   if (file_units::open(Gvz_Unit, path, file_units::Mode::Replace) == file_units::IO_OK) return true;
-  report(" => Error writing file: " + path + " (" + file_units::failure_reason() + ")");
+  report(" => Error writing file: " + path + " (" + file_units::failure_reason(Gvz_Unit) + ")");
   return false;
 }
 
 bool close_written(const std::string& path) {
   if (file_units::close(Gvz_Unit) != file_units::IO_OK) {
-    report(" => Error writing file: " + path + " (" + file_units::failure_reason() + ")");
+    report(" => Error writing file: " + path + " (" + file_units::failure_reason(Gvz_Unit) + ")");
     return false;
   }
   last_gvz_written = path;

@@ -35,7 +35,7 @@ int save_as_single_scans() {
     const std::string source = trim(data_file(q).name);
     const std::string name = stem(source) + "_scan_" + std::to_string(written + 1) + ".xy";
     auto fail = [&] {
-      message(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")");
+      message(" => Error writing file: " + name + " (" + file_units::failure_reason(Scan_Unit) + ")");
       return written;
     };
     if (file_units::open(Scan_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) return fail();

@@ -320,7 +320,7 @@ bool save_graviel_setup(bool report) {
   const std::vector<Old_Section> old = platform::file_exists(name) ? old_sections(name) : std::vector<Old_Section>{};
   const std::vector<std::string> lines = file_lines(old);
   auto fail = [&] {
-    push_kit::Message_Box(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")",
+    push_kit::Message_Box(" => Error writing file: " + name + " (" + file_units::failure_reason(Setup_Unit) + ")",
                           "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
     return false;
   };

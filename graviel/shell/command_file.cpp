@@ -297,7 +297,7 @@ std::string save_as_xy_file(const std::string& mode, const std::string& tag, dou
   // Beside the data file, never over it: "_gvl.xy", or the tag's own ending.
   const std::string name = command_output_name(trim(tag).empty() ? "_gvl.xy" : "_" + l_case(trim(tag)) + ".xy");
   if (file_units::open(Xy_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    message(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")", "Graviel message:");
+    message(" => Error writing file: " + name + " (" + file_units::failure_reason(Xy_Unit) + ")", "Graviel message:");
     return "";
   }
   std::string title = trim(tag) == "SUBSTRACT" && !trim(sup_comment).empty() ? trim(sup_comment) : "";
@@ -306,7 +306,7 @@ std::string save_as_xy_file(const std::string& mode, const std::string& tag, dou
   for (int i = 1; i <= nombre_de_points(q); ++i)
     file_units::write_line(Xy_Unit, fixfmt::F(X(i, q), 14, 5) + " " + fixfmt::F(factor * Y(i, q), 16, 4));
   if (file_units::close(Xy_Unit) != file_units::IO_OK) {
-    message(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")", "Graviel message:");
+    message(" => Error writing file: " + name + " (" + file_units::failure_reason(Xy_Unit) + ")", "Graviel message:");
     return "";
   }
   return name;

@@ -91,14 +91,14 @@ namespace {
 bool write_sg_out(const KSX_Crystallographic_Symmetry::SpaceGroup_Type& g) {
   const std::string name = "sg.out";
   if (file_units::open(Sg_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    info_box = push_kit::Message_Box(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")",
+    info_box = push_kit::Message_Box(" => Error writing file: " + name + " (" + file_units::failure_reason(Sg_Unit) + ")",
                                      "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
     return false;
   }
   KSX_Crystallographic_Symmetry::write_spacegroup(g, Sg_Unit, true);
   KSX_Reflections_Utilities::search_extinctions_iunit(g, Sg_Unit);
   if (file_units::close(Sg_Unit) != file_units::IO_OK) {
-    info_box = push_kit::Message_Box(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")",
+    info_box = push_kit::Message_Box(" => Error writing file: " + name + " (" + file_units::failure_reason(Sg_Unit) + ")",
                                      "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
     return false;
   }

@@ -30,7 +30,7 @@ std::string write_lines(const std::string& path, const std::vector<std::string>&
     return open_failure;
   for (const auto& l : lines) file_units::write_line(u, l);
   if (file_units::close(u) != file_units::IO_OK)
-    return " => Error writing file: " + path + " (" + file_units::failure_reason() + ")";
+    return " => Error writing file: " + path + " (" + file_units::failure_reason(u) + ")";
   return std::string();
 }
 

@@ -113,7 +113,7 @@ bool ask_continue() {
 
 bool report_close(int u, const std::string& path) {
   if (file_units::close(u) == file_units::IO_OK) return true;
-  Show_Error_Box(" => Error writing file: " + path + " (" + file_units::failure_reason() + ")");
+  Show_Error_Box(" => Error writing file: " + path + " (" + file_units::failure_reason(u) + ")");
   return false;
 }
 
@@ -137,7 +137,7 @@ void Fit_CW_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_P
   const std::string out_path = base + "_pf.out";
   const int lun = free_unit();
   if (lun < 0 || file_units::open(lun, out_path, file_units::Mode::Replace) != file_units::IO_OK) {
-    Show_Error_Box(" => Error writing file: " + out_path + " (" + file_units::failure_reason() + ")");
+    Show_Error_Box(" => Error writing file: " + out_path + " (" + file_units::failure_reason(lun) + ")");
     status = 1;
     return;
   }
@@ -149,7 +149,7 @@ void Fit_CW_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_P
     const bool exists = std::filesystem::exists(irf_path);
     const int u = free_unit();
     if (u < 0 || file_units::open(u, irf_path, file_units::Mode::Append) != file_units::IO_OK) {
-      Show_Error_Box(" => Error writing file: " + irf_path + " (" + file_units::failure_reason() + ")");
+      Show_Error_Box(" => Error writing file: " + irf_path + " (" + file_units::failure_reason(u) + ")");
       status = 1;
     } else {
       if (!exists) {
@@ -221,7 +221,7 @@ void Fit_TOF_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_
   const std::string out_path = base + "_pf.out";
   const int lun = free_unit();
   if (lun < 0 || file_units::open(lun, out_path, file_units::Mode::Replace) != file_units::IO_OK) {
-    Show_Error_Box(" => Error writing file: " + out_path + " (" + file_units::failure_reason() + ")");
+    Show_Error_Box(" => Error writing file: " + out_path + " (" + file_units::failure_reason(lun) + ")");
     status = 1;
     return;
   }

@@ -418,7 +418,7 @@ void View_Numor_Header() {
   int unit = 0;
   KSX_String_Utilities::get_logunit(unit);
   if (unit < 0 || file_units::open(unit, scratch, file_units::Mode::Write) != file_units::IO_OK) {
-    Show_Error_Box(" => Error writing file: " + scratch + " (" + file_units::failure_reason() + ")");
+    Show_Error_Box(" => Error writing file: " + scratch + " (" + file_units::failure_reason(unit) + ")");
     return;
   }
   const std::string inst = upper(trim(instrument));

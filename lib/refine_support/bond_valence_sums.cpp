@@ -31,9 +31,9 @@ long long iround(double v) {
 
 void put(int lun, std::string_view text) { file_units::write_line(lun, text); }
 
-// " (<reason>)", the system's reason for the last failed open or close of a unit; blank without.
-std::string reason() {
-  const std::string r = file_units::failure_reason();
+// " (<reason>)", the system's reason for the last failed open or close of lun; blank without.
+std::string reason(int lun) {
+  const std::string r = file_units::failure_reason(lun);
   return r.empty() ? std::string() : " (" + r + ")";
 }
 
@@ -110,7 +110,7 @@ void run_calc_bvs(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, int Lun,
   bool sum_open = lus > 0 && file_units::open(lus, name, file_units::Mode::Replace) == 0;
   if (!sum_open && !saved_error) {
     Bvs_Error = true;
-    Bvs_Error_Text = (" The summary file cannot be written: " + name + (lus > 0 ? reason() : std::string())).substr(0, 150);
+    Bvs_Error_Text = (" The summary file cannot be written: " + name + (lus > 0 ? reason(lus) : std::string())).substr(0, 150);
   }
   if (sum_open) {
     put(lus, "  Subroutine Calc_BVS (KSX library, bond-valence module of the crystallography"
@@ -256,7 +256,7 @@ void run_calc_bvs(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, int Lun,
   file_units::flush(Lun);
   if (sum_open && file_units::close(lus) != 0 && !Bvs_Error) {
     Bvs_Error = true;
-    Bvs_Error_Text = (" The summary file cannot be written: " + name + reason()).substr(0, 150);
+    Bvs_Error_Text = (" The summary file cannot be written: " + name + reason(lus)).substr(0, 150);
   }
   // An error of the parameter lines is the one reported.
   if (saved_error) {

@@ -25,9 +25,9 @@ void set_error(const std::string& text) {
   Grid_Writers_Error_Text = text.substr(0, 150);
 }
 
-// " (<reason>)", the system's reason for the last failed open or close of a unit; blank without.
-std::string reason() {
-  const std::string r = file_units::failure_reason();
+// " (<reason>)", the system's reason for the last failed open or close of lun; blank without.
+std::string reason(int lun) {
+  const std::string r = file_units::failure_reason(lun);
   return r.empty() ? std::string() : " (" + r + ")";
 }
 
@@ -36,7 +36,7 @@ int open_replace(const std::string& path, file_units::Access access) {
   int lun = 0;
   KSX_String_Utilities::get_logunit(lun);
   if (lun <= 0 || file_units::open(lun, path, file_units::Mode::Replace, access) != 0) {
-    set_error(" Error opening the file: " + path + (lun <= 0 ? std::string() : reason()));
+    set_error(" Error opening the file: " + path + (lun <= 0 ? std::string() : reason(lun)));
     return -1;
   }
   return lun;
@@ -46,10 +46,10 @@ int open_replace(const std::string& path, file_units::Access access) {
 void finish(int lun, bool ok, const std::string& path) {
   if (!ok) {
     file_units::close(lun, false);
-    set_error(" Error writing the file: " + path + reason());  // the reason of the failed write
+    set_error(" Error writing the file: " + path + reason(lun));  // the reason of the failed write
     return;
   }
-  if (file_units::close(lun, true) != 0) set_error(" Error writing the file: " + path + reason());
+  if (file_units::close(lun, true) != 0) set_error(" Error writing the file: " + path + reason(lun));
 }
 
 // Writes the values as 4-byte little-endian reals in one block.

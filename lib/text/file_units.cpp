@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 namespace file_units {
 namespace {
@@ -35,11 +36,22 @@ struct Unit {
   int signal_slot = -1;   // where the signal handlers find temp_path, -1 when it is not there
 };
 
-std::string failure_text;  // failure_reason()
-
 std::map<int, std::unique_ptr<Unit>>& units() {
   static std::map<int, std::unique_ptr<Unit>> table;
   return table;
+}
+
+// The reason of the last failed open() or close() of each unit number, for failure_reason(): a
+// unit whose last open() or close() succeeded has none.
+std::map<int, std::string>& failures() {
+  static std::map<int, std::string> table;
+  return table;
+}
+
+// Records the reason of a failed open() or close() of unit (none when blank).
+void note_failure(int unit, std::string reason) {
+  if (reason.empty()) return;
+  failures()[unit] = std::move(reason);
 }
 
 bool preconnected(int unit) {
@@ -156,7 +168,7 @@ void note_write_failure(Unit& u) {
 }  // namespace
 
 int open(int unit, const std::string& path, Mode mode, Access access) {
-  failure_text.clear();
+  failures().erase(unit);
   if (unit < 0) return IO_Bad_Unit;
   if (preconnected(unit) || find(unit) != nullptr) return IO_Unit_In_Use;
   auto u = std::make_unique<Unit>();
@@ -166,7 +178,7 @@ int open(int unit, const std::string& path, Mode mode, Access access) {
   if (mode == Mode::Read) {
     struct stat st{};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-      failure_text = "not a regular file";
+      note_failure(unit, "not a regular file");
       return IO_Open_Failed;
     }
   }
@@ -183,7 +195,7 @@ int open(int unit, const std::string& path, Mode mode, Access access) {
     held.emplace();
     u->temp_path = create_temporary(path);
     if (u->temp_path.empty()) {
-      failure_text = reason_of(errno);
+      note_failure(unit, reason_of(errno));
       return IO_Open_Failed;
     }
     target = u->temp_path;
@@ -191,7 +203,7 @@ int open(int unit, const std::string& path, Mode mode, Access access) {
   errno = 0;
   u->stream.open(target, om);
   if (!u->stream.is_open()) {
-    failure_text = reason_of(errno);
+    note_failure(unit, reason_of(errno));
     if (mode == Mode::Replace) ::unlink(u->temp_path.c_str());
     return IO_Open_Failed;
   }
@@ -202,7 +214,7 @@ int open(int unit, const std::string& path, Mode mode, Access access) {
 }
 
 int close(int unit, bool keep) {
-  failure_text.clear();
+  failures().erase(unit);
   if (unit == Stdout_Unit || unit == Stderr_Unit) return flush(unit);
   auto it = units().find(unit);
   if (it == units().end()) return IO_OK;
@@ -214,7 +226,7 @@ int close(int unit, bool keep) {
   int status = IO_OK;
   if (u.error != 0) {
     status = IO_Write_Failed;
-    failure_text = reason_of(u.error);
+    note_failure(unit, reason_of(u.error));
   }
   std::error_code ec;
   if (u.mode == Mode::Replace) {
@@ -224,7 +236,7 @@ int close(int unit, bool keep) {
       fs::rename(u.temp_path, u.path, ec);
       if (ec) {
         status = IO_Rename_Failed;
-        failure_text = ec.message();
+        note_failure(unit, ec.message());
         fs::remove(u.temp_path, ec);
       }
     } else {
@@ -237,7 +249,10 @@ int close(int unit, bool keep) {
   return status;
 }
 
-std::string failure_reason() { return failure_text; }
+std::string failure_reason(int unit) {
+  const auto it = failures().find(unit);
+  return it == failures().end() ? std::string() : it->second;
+}
 
 void remove_temporaries_on_signals() {
   struct sigaction action {};

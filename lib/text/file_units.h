@@ -43,19 +43,21 @@ enum class Mode {
 enum class Access { Sequential, Stream };  // Stream: unformatted bytes
 
 // Connects unit to path. Fails with IO_Unit_In_Use when the unit is already connected. For
-// reading, a FIFO, a device or a socket is refused (IO_Open_Failed, failure_reason() "not a
-// regular file"): it could wait for a writer or never end.
+// reading, a FIFO, a device or a socket is refused (IO_Open_Failed, failure_reason(unit) "not
+// a regular file"): it could wait for a writer or never end.
 int open(int unit, const std::string& path, Mode mode, Access access = Access::Sequential);
 
 // Disconnects unit; a Replace unit is renamed into place when keep is true, deleted otherwise.
 // Closing a unit that is not connected is no error; preconnected units are only flushed.
 // IO_Write_Failed when a write to the file failed (a Replace unit then keeps the older file),
-// IO_Rename_Failed when the new file could not be moved into place; failure_reason() tells why.
+// IO_Rename_Failed when the new file could not be moved into place; failure_reason(unit) tells
+// why.
 int close(int unit, bool keep = true);
 
-// The system's reason for the failure of the last open() or close() ("No space left on device",
-// "Is a directory"); blank when that call succeeded or its failure has no system reason.
-std::string failure_reason();
+// The system's reason for the failure of the last open() or close() of unit ("No space left on
+// device", "Is a directory"), kept on that unit number until its next open() or close(); blank
+// when that call succeeded, its failure has no system reason, or unit is no valid unit number.
+std::string failure_reason(int unit);
 
 // Installs handlers of SIGINT, SIGTERM and SIGHUP that delete the temporary files of the Replace
 // units still open and then end the process by the same signal, so that its status shows it. A

@@ -572,7 +572,7 @@ void Write_Simulated_Int(job::Refinement_Job& J, int phase, int pattern) {
   Close_Run_File(Unit::Hkl_Input);
   const std::string name = trimmed(J.Status.File_Names(0)) + ".int";
   if (file_units::open(Unit::Hkl_Input, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    Write_Message(" => Error opening file: " + name + Failure_Reason_Text());
+    Write_Message(" => Error opening file: " + name + Failure_Reason_Text(Unit::Hkl_Input));
     return;
   }
   const int u = Unit::Hkl_Input;

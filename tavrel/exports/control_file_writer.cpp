@@ -306,7 +306,7 @@ void Write_Control_File(job::Refinement_Job& J, int& Iscale, int& Idif) {
   if (J.Control.Pcr == 1) {
     if (file_units::is_connected(unit)) Close_Run_File(unit);
     if (file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK)
-      return set_write_error(J, "Error opening file: " + name + Failure_Reason_Text());
+      return set_write_error(J, "Error opening file: " + name + Failure_Reason_Text(unit));
   } else {
     Open_Run_File(16, 0, 0);
     if (J.Status.Run_Error) return set_write_error(J, "Error opening file: " + name + (J.Files.Run_File_Reason.empty() ? std::string() : " (" + J.Files.Run_File_Reason + ")"));
@@ -326,7 +326,7 @@ void Write_Control_File(job::Refinement_Job& J, int& Iscale, int& Idif) {
       break;
     }
   const int status = file_units::close(unit, ok);
-  const std::string reason = Failure_Reason_Text();
+  const std::string reason = Failure_Reason_Text(unit);
   Close_Run_File(unit);  // forget the unit in the file-opening service (already closed)
   if (!ok || status != file_units::IO_OK) return set_write_error(J, "Error writing file: " + name + reason);
   Report_Fixed_Multipliers(J);

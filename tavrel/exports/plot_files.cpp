@@ -96,7 +96,7 @@ int Open_Own_Result_File(job::Refinement_Job& J, const std::string& name, int un
   if (unit == 0) KSX_String_Utilities::get_logunit(unit);
   J.Files.Run_File_Name = name;
   if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace, access) != file_units::IO_OK) {
-    J.Files.Run_File_Reason = unit < 0 ? std::string() : file_units::failure_reason();
+    J.Files.Run_File_Reason = unit < 0 ? std::string() : file_units::failure_reason(unit);
     Open_File_Error(unit < 0 ? 0 : unit);
     Write_Message_Stop(J.Status.Run_Error_Text, true);
   }

@@ -71,7 +71,7 @@ void Write_Pow_Cdr(job::Refinement_Job& J, int p, int m, const std::vector<int>&
   // Files and headers.
   if (std::abs(jvi) == 12) {
     if (file_units::open(unit, code + ".pow", file_units::Mode::Replace) != 0) {
-      Write_Message(" => Error opening file: " + code + ".pow" + Failure_Reason_Text());
+      Write_Message(" => Error opening file: " + code + ".pow" + Failure_Reason_Text(unit));
       unit = 0;
     }
     write_cdr(J, p, code);

@@ -40,7 +40,7 @@ void write_mstf_file(job::Refinement_Job& J, int n, int ph) {
   int Mstf_Unit = 0;
   KSX_String_Utilities::get_logunit(Mstf_Unit);
   if (Mstf_Unit < 0 || file_units::open(Mstf_Unit, name, file_units::Mode::Replace) != file_units::IO_OK)
-    Write_Message_Stop(" => Error opening the file: " + name + " (" + file_units::failure_reason() + ")", true);
+    Write_Message_Stop(" => Error opening the file: " + name + " (" + file_units::failure_reason(Mstf_Unit) + ")", true);
   const auto put = [&](const std::string& t) { file_units::write_line(Mstf_Unit, t); };
   put("   Magnetic structure factor and Magnetic Interaction vector from Tavrel  ");
   put("   They are calculated per a volume corresponding to the conventional crystallographic cell");

@@ -36,7 +36,7 @@ void Write_Sequential_Summary(job::Refinement_Job& J) {
   const bool fresh = J.Control.Rpa == -3;
   if (file_units::open(Seq_Unit, name, fresh ? file_units::Mode::Replace : file_units::Mode::Append) !=
       file_units::IO_OK) {
-    Write_Message(" => Error opening file: " + name + " (" + file_units::failure_reason() + ")");
+    Write_Message(" => Error opening file: " + name + " (" + file_units::failure_reason(Seq_Unit) + ")");
     J.Status.Job_Abnormal_End = true;
     return;
   }

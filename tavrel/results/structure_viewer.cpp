@@ -480,7 +480,7 @@ int Open_Structure_File(const std::string& name) {
   int unit = 0;
   KSX_String_Utilities::get_logunit(unit);
   if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK)
-    Write_Message_Stop(" => Error opening file: " + name + Failure_Reason_Text(), true);
+    Write_Message_Stop(" => Error opening file: " + name + Failure_Reason_Text(unit), true);
   return unit;
 }
 
@@ -548,7 +548,7 @@ void Write_Structure_Files(job::Refinement_Job& J) {
         } else {
           const std::string name = code + std::to_string(k) + ".vzm";
           if (file_units::open(130 + k, name, file_units::Mode::Replace) != file_units::IO_OK)
-            Write_Message_Stop(" => Error opening file: " + name + Failure_Reason_Text(), true);
+            Write_Message_Stop(" => Error opening file: " + name + Failure_Reason_Text(130 + k), true);
           opened(k) = 1;
           Write_Phase_Vst(J, k, offset, 130 + k, (jbt == 1 || jbt == 5) ? -1 : jbt == 10 ? -10 : 0);
         }

@@ -318,7 +318,7 @@ void Write_Config_Pcr(job::Refinement_Job& J, int pattern) {
     if (!J.Search.Solution_Filled[static_cast<std::size_t>(k)]) continue;
     const std::string name = fixfmt::trimmed(J.Status.File_Names(0)) + std::to_string(k) + ".so";
     if (!Open_Replace_File(Solution_Unit, name)) {
-      Write_Message_Stop(" => Error opening file: " + name + Failure_Reason_Text(), true);
+      Write_Message_Stop(" => Error opening file: " + name + Failure_Reason_Text(Solution_Unit), true);
     }
     for (int ph = 1; ph <= J.Control.Nph; ++ph) {
       const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);

@@ -82,7 +82,7 @@ std::string values_row(const std::vector<double>& v, int npar) {
 
 void open_or_stop(int unit, const std::string& name) {
   if (!Open_Replace_File(unit, name))
-    Write_Message_Stop(" => Error opening file: " + name + Failure_Reason_Text(), true);
+    Write_Message_Stop(" => Error opening file: " + name + Failure_Reason_Text(unit), true);
 }
 
 // Atom frame of the movie file: the orbit of every atom of the phase.

@@ -201,7 +201,7 @@ void Write_Magnetic_Domains(job::Refinement_Job& J, int ph, int p) {
   if (file_units::is_connected(Mdom_Unit)) file_units::close(Mdom_Unit);
   const std::string name = trimmed(J.Status.File_Names(0)) + "_mdom.hkl";
   if (file_units::open(Mdom_Unit, name, file_units::Mode::Write) != file_units::IO_OK) {
-    const std::string reason = Failure_Reason_Text();
+    const std::string reason = Failure_Reason_Text(Mdom_Unit);
     Write_Message(" => Error opening file: " + name + reason);
     Write_Message_Stop(" => Error opening file: " + name + reason, true);
   }

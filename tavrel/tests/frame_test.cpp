@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/file_opening.h"
@@ -274,6 +276,26 @@ TEST_F(FileNaming, ReopenedUnitReportsTheFileItClosesWithoutFailingTheOpen) {
   EXPECT_TRUE(J.Status.Job_Abnormal_End);
   J.Status.Job_Abnormal_End = false;
   EXPECT_TRUE(std::filesystem::is_directory("abc2.hkl"));
+}
+
+// With no unit free a result file is refused without a reason: the reason of an earlier failure
+// on another unit is not its own.
+TEST_F(FileNaming, ResultFileRefusedForWantOfAUnitGivesNoOtherUnitsReason) {
+  auto& J = job::Job();
+  Scratch_Folder dir("naming_full");
+  Captured_Console con;
+  std::vector<int> taken;
+  for (int u = 1; u < 500; ++u)
+    if (!file_units::is_connected(u) && file_units::open(u, "/dev/null", file_units::Mode::Write) == file_units::IO_OK)
+      taken.push_back(u);
+  EXPECT_EQ(file_units::open(500, "missing.dat", file_units::Mode::Read), file_units::IO_Open_Failed);
+  J.Status.Job_Abnormal_End = false;
+  const int unit = Open_Result_File("abc.irf");
+  for (int u : taken) file_units::close(u);
+  EXPECT_EQ(unit, -1);
+  EXPECT_EQ(con.lines, std::vector<std::string>{" => Error opening file: abc.irf"});
+  EXPECT_TRUE(J.Status.Job_Abnormal_End);
+  J.Status.Job_Abnormal_End = false;
 }
 
 TEST_F(FileNaming, DiscardKeepsTheOlderFile) {

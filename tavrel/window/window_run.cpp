@@ -212,7 +212,7 @@ bool Run_Window(std::string& command, bool clear_plot) {
   // listings are deleted after each run): the series does not start.
   if (file_units::is_connected(Log_Unit)) file_units::close(Log_Unit);
   if (file_units::open(Log_Unit, R + ".log", file_units::Mode::Write) != file_units::IO_OK) {
-    Error_Message_Box("! Error opening the " + R + ".log file !" + Failure_Reason_Text());
+    Error_Message_Box("! Error opening the " + R + ".log file !" + Failure_Reason_Text(Log_Unit));
     return true;
   }
   J.Status.Message_Unit = Log_Unit;

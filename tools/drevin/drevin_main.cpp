@@ -29,8 +29,9 @@ std::string ask(const std::string& prompt, const std::string& fallback) {
   return line.empty() ? fallback : line;
 }
 
-std::string reason_text() {
-  const std::string r = fu::failure_reason();
+// " (<reason>)", the reason of the last failed open or close of unit; blank without.
+std::string reason_text(int unit) {
+  const std::string r = fu::failure_reason(unit);
   return r.empty() ? "" : " (" + r + ")";
 }
 
@@ -62,7 +63,7 @@ int Main_Drevin(const std::vector<std::string>& args) {
   // The report is written beside its final name and moved into place at the end; a run that
   // fails on its input leaves an earlier report as it was.
   if (fu::open(Report_Unit, output, fu::Mode::Replace) != fu::IO_OK) {
-    put(Con, " => Error opening file: " + output + reason_text());
+    put(Con, " => Error opening file: " + output + reason_text(Report_Unit));
     return 1;
   }
   int status = 0;
@@ -82,7 +83,7 @@ int Main_Drevin(const std::vector<std::string>& args) {
       put(u, fixfmt::write("(A,F14.2)", "             CPU-hours  : ", seconds / 3600.0));
     }
     if (fu::close(Report_Unit) != fu::IO_OK) {
-      put(Con, " => Error writing file: " + output + reason_text());
+      put(Con, " => Error writing file: " + output + reason_text(Report_Unit));
       status = 1;
     }
   }

@@ -229,13 +229,13 @@ std::string Import_CIF_To_Kxf(Gvalsum_Job& job, const std::string& cif_name) {
   int lun = 0;
   KSX_String_Utilities::get_logunit(lun);
   if (file_units::open(lun, out, file_units::Mode::Replace) != file_units::IO_OK)
-    return " => Error writing file: " + out + " (" + file_units::failure_reason() + ")";
+    return " => Error writing file: " + out + " (" + file_units::failure_reason(lun) + ")";
   file_units::write_line(lun, "Title   KXF-file imported from CIF-file:" + code + ".cif");
   si::Write_KXF(lun, cell, spg, atoms);
   file_units::write_line(lun, "DISTANCE");
   file_units::write_line(lun, "DMAX   3.200  0.000");
   if (file_units::close(lun) != file_units::IO_OK)
-    return " => Error writing file: " + out + " (" + file_units::failure_reason() + ")";
+    return " => Error writing file: " + out + " (" + file_units::failure_reason(lun) + ")";
   job.code = code + "_kxf";
   job.file_path = job.code;
   return {};

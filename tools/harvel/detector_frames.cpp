@@ -158,9 +158,9 @@ void Calc_Detector_Frames(const std::vector<ID::Powder_Numor_Type>& numors, int 
       for (int c = 0; c < Nc; ++c)
         file_units::write_i32(unit, static_cast<std::int32_t>(std::lround(IM[static_cast<std::size_t>(i) * Nc + c])));
     if (file_units::close(unit) != file_units::IO_OK)
-      detail::screen(" => Error writing file: qc5.bin (" + file_units::failure_reason() + ")");
+      detail::screen(" => Error writing file: qc5.bin (" + file_units::failure_reason(unit) + ")");
   } else {
-    detail::screen(" => Error opening file: qc5.bin (" + file_units::failure_reason() + ")");
+    detail::screen(" => Error opening file: qc5.bin (" + file_units::failure_reason(unit) + ")");
   }
   // The pattern.
   DP::Allocate_Diffraction_Pattern(pattern, G);

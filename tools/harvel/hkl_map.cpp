@@ -160,7 +160,7 @@ bool Write_HKL_Binary_Map(int& status, const std::vector<ID::SXTAL_Numor_Type>& 
   const std::string name = "Z_hkl_" + fixfmt::I(numors[0].numor, 6, 6) + "_" + fixfmt::I(numors[n - 1].numor, 6, 6) + ".bin";
   const int unit = 56;
   if (file_units::open(unit, name, file_units::Mode::Replace, file_units::Access::Stream) != file_units::IO_OK) {
-    screen(" => Error opening file: " + name + " (" + file_units::failure_reason() + ")");
+    screen(" => Error opening file: " + name + " (" + file_units::failure_reason(unit) + ")");
     return false;
   }
   const std::string head = fixfmt::pad("Z_HKL Binary File", 80);
@@ -171,7 +171,7 @@ bool Write_HKL_Binary_Map(int& status, const std::vector<ID::SXTAL_Numor_Type>& 
   for (int m = 0; m < 3; ++m) file_units::write_i32(unit, nd[m]);
   for (float v : S) file_units::write_f32(unit, v);
   if (file_units::close(unit) != file_units::IO_OK) {
-    screen(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")");
+    screen(" => Error writing file: " + name + " (" + file_units::failure_reason(unit) + ")");
     return false;
   }
   return true;

@@ -114,7 +114,7 @@ void write_calibration_image(const ID::Calibration_Type& cal) {
       file_units::write_i32(unit, on ? static_cast<std::int32_t>(std::lround(cal.effic(c, d) * 1000.0)) : 0);
     }
   if (file_units::close(unit) != file_units::IO_OK)
-    screen(" => Error writing file: calib_qc5.bin (" + file_units::failure_reason() + ")");
+    screen(" => Error writing file: calib_qc5.bin (" + file_units::failure_reason(unit) + ")");
 }
 
 // The file to read numor num from: the data directory's copy, or one unpacked from its ".Z"
@@ -186,7 +186,7 @@ Command_Result run_command(const std::string& command) {
   // The info file closed, its name announced; the command then ends the program.
   auto finish_info = [&](bool failed) -> Command_Result {
     if (file_units::close(Info_Unit) != file_units::IO_OK) {
-      screen(" => Error writing file: " + info_name + " (" + file_units::failure_reason() + ")");
+      screen(" => Error writing file: " + info_name + " (" + file_units::failure_reason(Info_Unit) + ")");
       return {true, true};
     }
     screen(" => The information about read Numors are in file: " + info_name);
@@ -438,7 +438,7 @@ Command_Result run_command(const std::string& command) {
     }
   }
   if (buf && file_units::close(Buf_Unit) != file_units::IO_OK) {
-    screen(" => Error writing file: " + o.code + ".buf (" + file_units::failure_reason() + ")");
+    screen(" => Error writing file: " + o.code + ".buf (" + file_units::failure_reason(Buf_Unit) + ")");
     res.failed = true;
   }
   return res;

@@ -76,7 +76,7 @@ bool write_replaced(const std::string& path, const std::string& text) {
     if (status == file_units::IO_OK && written != file_units::IO_OK) status = written;
   }
   if (status == file_units::IO_OK) return true;
-  std::string reason = file_units::failure_reason();
+  std::string reason = file_units::failure_reason(unit);
   Show_Error_Box(" => Error writing file: " + path + (reason.empty() ? "" : " (" + reason + ")"));
   return false;
 }

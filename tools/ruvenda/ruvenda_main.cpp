@@ -212,8 +212,9 @@ void read_molecules(Ruvenda_State& R, const std::vector<std::string>& lines) {
   }
 }
 
-std::string reason_text() {
-  const std::string r = fu::failure_reason();
+// " (<reason>)", the reason of the last failed open or close of unit; blank without.
+std::string reason_text(int unit) {
+  const std::string r = fu::failure_reason(unit);
   return r.empty() ? "" : " (" + r + ")";
 }
 
@@ -241,7 +242,7 @@ int Main_Ruvenda(const std::vector<std::string>& args) {
       lines.push_back(l);
     }
     if (fu::open(Report_Unit, R.Report_Name, fu::Mode::Replace) != fu::IO_OK) {
-      put(Con, " => Error opening file: " + R.Report_Name + reason_text());
+      put(Con, " => Error opening file: " + R.Report_Name + reason_text(Report_Unit));
       return 1;
     }
     report_open = true;
@@ -281,7 +282,7 @@ int Main_Ruvenda(const std::vector<std::string>& args) {
   Convert_Molecule_Coordinates();
   put(Con, " => Program finished ... see output file: " + R.Report_Name);
   if (fu::close(Report_Unit) != fu::IO_OK) {
-    put(Con, " => Error writing file: " + R.Report_Name + reason_text());
+    put(Con, " => Error writing file: " + R.Report_Name + reason_text(Report_Unit));
     return 1;
   }
   return 0;

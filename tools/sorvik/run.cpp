@@ -190,7 +190,7 @@ void summary(const Run_Data& run) {
 
 void open_output(int unit, const std::string& name) {
   if (file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK)
-    stop({" => Error opening file: " + name + " (" + file_units::failure_reason() + ")"});
+    stop({" => Error opening file: " + name + " (" + file_units::failure_reason(unit) + ")"});
 }
 
 void run_steps(Run_Data& run, const std::vector<std::string>& args) {
@@ -299,7 +299,7 @@ bool close_outputs(const Reduction_Options& o) {
   for (const auto& [unit, ext] : files) {
     if (!file_units::is_connected(unit)) continue;
     if (file_units::close(unit) != file_units::IO_OK) {
-      Screen(" => Error writing file: " + o.output_code + ext + " (" + file_units::failure_reason() + ")");
+      Screen(" => Error writing file: " + o.output_code + ext + " (" + file_units::failure_reason(unit) + ")");
       ok = false;
     }
   }

@@ -78,7 +78,7 @@ void banner(int lun, int indent) {
 // Reports of the files that could not be written, on the console.
 bool close_file(int unit, const std::string& name) {
   if (fu::close(unit) == fu::IO_OK) return true;
-  const std::string reason = fu::failure_reason();
+  const std::string reason = fu::failure_reason(unit);
   put(Con, " => Error writing file: " + name + (reason.empty() ? "" : " (" + reason + ")"));
   return false;
 }
@@ -144,7 +144,7 @@ int run_listing(Job& J) {
   if (J.Is_Cif) {
     put(Lst, " => Data obtained from CIF file: " + code + ".cif\n");
     if (fu::open(Kxf, "KXF_file.kxf", fu::Mode::Replace) != fu::IO_OK) {
-      const std::string reason = fu::failure_reason();
+      const std::string reason = fu::failure_reason(Kxf);
       put(Con, " => Error writing file: KXF_file.kxf" + (reason.empty() ? "" : " (" + reason + ")"));
     } else {
       // Moved into place with the listing at the end of a run that went well.
@@ -455,7 +455,7 @@ int Main_Valsum(const std::vector<std::string>& args) {
 
   const std::string listing = code + ".bvs";
   if (fu::open(Lst, listing, fu::Mode::Replace) != fu::IO_OK) {
-    const std::string reason = fu::failure_reason();
+    const std::string reason = fu::failure_reason(Lst);
     put(Con, " => Error writing file: " + listing + (reason.empty() ? "" : " (" + reason + ")"));
     return 1;
   }

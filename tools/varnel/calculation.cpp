@@ -299,11 +299,11 @@ void Calc_Powder_Pattern(Varnel_Data& d, unsigned seed) {
   int status = 0;
   write_pattern_file(d, d.powfile, status);
   if (status != file_units::IO_OK)
-    return report_error(d, " => Error writing file: " + d.powfile + " (" + file_units::failure_reason() + ")");
+    return report_error(d, " => Error writing file: " + d.powfile + " (" + file_units::failure_reason(Pattern_Unit) + ")");
   const std::string report = trim(d.code) + ".powder";
   write_report(d, report, status);
   if (status != file_units::IO_OK)
-    return report_error(d, " => Error writing file: " + report + " (" + file_units::failure_reason() + ")");
+    return report_error(d, " => Error writing file: " + report + " (" + file_units::failure_reason(Report_Unit) + ")");
 }
 
 }  // namespace varnel

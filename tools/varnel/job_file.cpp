@@ -77,7 +77,7 @@ bool write_lines(Varnel_Data& d, const std::string& name, const std::vector<std:
     st = file_units::close(Job_Unit);
   }
   if (st != file_units::IO_OK) {
-    report_error(d, " => Error writing file: " + name + " (" + file_units::failure_reason() + ")");
+    report_error(d, " => Error writing file: " + name + " (" + file_units::failure_reason(Job_Unit) + ")");
     return false;
   }
   return true;

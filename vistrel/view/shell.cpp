@@ -161,7 +161,7 @@ void list_moments() {
   }
   List_Magnetic_Structure(unit);
   if (file_units::close(unit) != file_units::IO_OK) {
-    show_error(" => Error writing file: temp.dat (" + file_units::failure_reason() + ")");
+    show_error(" => Error writing file: temp.dat (" + file_units::failure_reason(unit) + ")");
     return;
   }
   pull_kit::WindowOpenChild(listing_window, {"Vistrel Magnetic list", -1, -1, 700, 500});

@@ -110,6 +110,34 @@ TEST_F(FileUnits, OpenFailuresAreReported) {
   EXPECT_TRUE(is_connected(Stdin_Unit));
 }
 
+// A failure's reason stays on its unit number until that unit is opened or closed again: a later
+// failure or success of another unit leaves it as it was.
+TEST_F(FileUnits, EachUnitKeepsTheReasonOfItsOwnLastFailure) {
+  fs::create_directory(path("folder"));
+  EXPECT_EQ(open(30, path("missing.txt"), Mode::Read), IO_Open_Failed);
+  EXPECT_EQ(open(31, path("folder"), Mode::Write), IO_Open_Failed);
+  EXPECT_EQ(failure_reason(30), system_reason(ENOENT));
+  EXPECT_EQ(failure_reason(31), system_reason(EISDIR));
+
+  ASSERT_EQ(open(30, path("b.txt"), Mode::Write), IO_OK);
+  EXPECT_EQ(failure_reason(30), "");
+  EXPECT_EQ(failure_reason(31), system_reason(EISDIR));
+  // A refused open of a connected unit has no system reason.
+  EXPECT_EQ(open(30, path("missing.txt"), Mode::Read), IO_Unit_In_Use);
+  EXPECT_EQ(failure_reason(30), "");
+  EXPECT_EQ(file_units::close(30), IO_OK);
+  EXPECT_EQ(failure_reason(31), system_reason(EISDIR));
+  // Closing the unit that is not connected succeeds and clears its reason.
+  EXPECT_EQ(file_units::close(31), IO_OK);
+  EXPECT_EQ(failure_reason(31), "");
+
+  // No unit number (as a full unit table gives) has a reason, whatever failed before.
+  EXPECT_EQ(open(30, path("missing.txt"), Mode::Read), IO_Open_Failed);
+  EXPECT_EQ(open(-1, path("folder"), Mode::Write), IO_Bad_Unit);
+  EXPECT_EQ(failure_reason(-1), "");
+  EXPECT_EQ(failure_reason(30), system_reason(ENOENT));
+}
+
 // A FIFO or a device is not opened for reading (a FIFO would wait for a writer, a device may
 // never end); writing to a device, reading a folder or a link to a plain file are as before.
 TEST_F(FileUnits, ReadingRefusesWhatIsNotARegularFile) {
@@ -117,7 +145,7 @@ TEST_F(FileUnits, ReadingRefusesWhatIsNotARegularFile) {
   fs::create_symlink(path("pipe"), path("to_pipe"));
   for (const std::string& name : {path("pipe"), path("to_pipe"), std::string("/dev/null")}) {
     EXPECT_EQ(open(24, name, Mode::Read), IO_Open_Failed) << name;
-    EXPECT_EQ(failure_reason(), "not a regular file") << name;
+    EXPECT_EQ(failure_reason(24), "not a regular file") << name;
     EXPECT_FALSE(is_connected(24)) << name;
   }
   { std::ofstream(path("plain.txt")) << "text\n"; }
@@ -167,7 +195,7 @@ TEST_F(FileUnits, FailedWriteOrReplacementIsReportedWithTheSystemsReason) {
   ASSERT_EQ(open(22, path("out.txt"), Mode::Replace), IO_OK);
   ASSERT_EQ(write_line(22, "new"), IO_OK);
   EXPECT_EQ(file_units::close(22), IO_Rename_Failed);
-  EXPECT_EQ(failure_reason(), system_reason(EISDIR));
+  EXPECT_EQ(failure_reason(22), system_reason(EISDIR));
   EXPECT_EQ(names(), std::vector<std::string>{"out.txt"});
   EXPECT_TRUE(fs::is_directory(path("out.txt")));
 
@@ -176,17 +204,18 @@ TEST_F(FileUnits, FailedWriteOrReplacementIsReportedWithTheSystemsReason) {
   ASSERT_EQ(open(23, "/dev/full", Mode::Write), IO_OK);
   write_line(23, "lost");
   EXPECT_EQ(file_units::close(23), IO_Write_Failed);
-  EXPECT_EQ(failure_reason(), system_reason(ENOSPC));
+  EXPECT_EQ(failure_reason(23), system_reason(ENOSPC));
   ASSERT_EQ(open(23, "/dev/full", Mode::Write), IO_OK);
   int status = IO_OK;
   for (int k = 0; k < 10000 && status == IO_OK; ++k) status = write_line(23, std::string(80, 'x'));
   EXPECT_EQ(status, IO_Write_Failed);
   EXPECT_EQ(file_units::close(23), IO_Write_Failed);
-  EXPECT_EQ(failure_reason(), system_reason(ENOSPC));
-  // A clean close clears the reason.
+  EXPECT_EQ(failure_reason(23), system_reason(ENOSPC));
+  // A clean close clears the reason of its own unit only.
   ASSERT_EQ(open(23, path("b.txt"), Mode::Write), IO_OK);
   EXPECT_EQ(file_units::close(23), IO_OK);
-  EXPECT_EQ(failure_reason(), "");
+  EXPECT_EQ(failure_reason(23), "");
+  EXPECT_EQ(failure_reason(22), system_reason(EISDIR));
 }
 
 TEST_F(FileUnits, TemporaryFilesAreCreatedExclusively) {
