@@ -97,7 +97,7 @@ struct Scratch_Folder {
     std::filesystem::create_directories(dir);
     for (const char* f : files) std::filesystem::copy_file(example / f, dir / f);
     std::filesystem::current_path(dir);
-    tavrel::job::Job().Status.Message_Output = [](const std::string&) {};
+    tavrel::job::Job().Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   }
   ~Scratch_Folder() {
     Discard_Run_Files();

@@ -56,7 +56,7 @@ void model(int kind) {
   J.Run_Dimensions = Run_Dimensions_Type{200, Max_Reflections, 10, 100};
   Deallocate_Global_Arrays();
   Allocate_Global_Arrays();
-  J.Status.Message_Output = [](const std::string&) {};
+  J.Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   J.Control.Nph = 1;
   Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   f.Jbt = 0;

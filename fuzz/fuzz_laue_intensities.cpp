@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const auto dir = std::filesystem::temp_directory_path() / "tavrel_fuzz_laue_intensities";
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
-  tavrel::job::Job().Status.Message_Output = [](const std::string&) {};
+  tavrel::job::Job().Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   return 0;
 }
 

@@ -33,7 +33,7 @@ inline void read_as_pattern_file(const std::string& tag, const std::uint8_t* dat
   static bool done = false;
   if (!done) {
     done = true;
-    J.Status.Message_Output = [](const std::string&) {};
+    J.Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
     J.Run_Dimensions = tavrel::Run_Dimensions_Type{2000, 10, 10, 10};
     J.Control.Num_Patterns = 2;
     tavrel::Allocate_Global_Arrays();

@@ -130,7 +130,7 @@ std::vector<std::string> Merge_Reflections(job::Refinement_Job& J, const std::ve
   const bool friedel = J.Control.Job(1) != 0;
   std::vector<int> order;
   if (file_units::open(Mrg_Unit, code(J) + ".mrg", file_units::Mode::Replace) != file_units::IO_OK) {
-    Write_Message(" => Error opening file: " + code(J) + ".mrg" + Failure_Reason_Text());
+    Write_Message(J, " => Error opening file: " + code(J) + ".mrg" + Failure_Reason_Text());
     return lines;
   }
   put(Mrg_Unit, " DATA REDUCTION FILE ");
@@ -175,7 +175,7 @@ std::vector<std::string> Merge_Reflections(job::Refinement_Job& J, const std::ve
   put(Mrg_Unit, fixfmt::write("(A,F6.2)", " => R-internal for equivalent reflections (%): ", s.R_internal));
   put(Mrg_Unit, fixfmt::write("(A,F6.2)", " => R-weighted for equivalent reflections (%): ", s.R_weighted));
   put(Mrg_Unit, fixfmt::write("(A,F6.2)", " => Average sigfob  equivalent reflections   : ", s.Average_Sigma));
-  Close_Result_File(Mrg_Unit);
+  Close_Result_File(J, Mrg_Unit);
   return out;
 }
 
@@ -202,10 +202,10 @@ void Write_Merged_Int(job::Refinement_Job& J, int pattern, int phase, double& rf
   }
   const std::string n1 = ph <= 9 ? std::to_string(ph) : "*", n2 = p <= 9 ? std::to_string(p) : "*";
   const std::string base = code(J) + "_" + n1 + "_" + n2;
-  Close_Run_File(Unit::Hkl_Input);
+  Close_Run_File(J, Unit::Hkl_Input);
   if (file_units::open(Unit::Hkl_Input, base + "_merged.int", file_units::Mode::Replace) != file_units::IO_OK ||
       file_units::open(Mrg_Unit, base + ".mrg", file_units::Mode::Replace) != file_units::IO_OK) {
-    Write_Message(" => Error opening the merged-intensity files " + base + Failure_Reason_Text());
+    Write_Message(J, " => Error opening the merged-intensity files " + base + Failure_Reason_Text());
     return;
   }
   const int u = Unit::Hkl_Input;
@@ -281,8 +281,8 @@ void Write_Merged_Int(job::Refinement_Job& J, int pattern, int phase, double& rf
   put(Mrg_Unit, fixfmt::write("(A,F6.2)", " => R-weighted for equivalent reflections (%): ", s.R_weighted));
   put(Mrg_Unit, fixfmt::write("(A,F6.2)", " => Average sigfob  equivalent reflections   : ", s.Average_Sigma));
   put(Mrg_Unit, fixfmt::write("(A,F6.2)", " => RF-factor (obs-calc) after averaging     : ", rf));
-  Close_Result_File(Mrg_Unit);
-  Close_Result_File(u);
+  Close_Result_File(J, Mrg_Unit);
+  Close_Result_File(J, u);
 }
 
 }  // namespace tavrel
