@@ -96,7 +96,7 @@ void example_cycle(benchmark::State& state, const char* example_name, const char
   } catch (const Program_Stop& s) {
     state.SkipWithError(s.Text.c_str());
   }
-  Discard_Run_Files();
+  Discard_Run_Files(job::Job());
   fs::current_path(old);
   fs::remove_all(dir);
 }
@@ -155,7 +155,7 @@ void reflection_step(benchmark::State& state, bool optimised) {
   } catch (const Program_Stop& s) {
     state.SkipWithError(s.Text.c_str());
   }
-  Discard_Run_Files();
+  Discard_Run_Files(job::Job());
   fs::current_path(old);
   fs::remove_all(dir);
 }

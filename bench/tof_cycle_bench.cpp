@@ -64,7 +64,7 @@ void simulated_cycle(benchmark::State& state, const char* example_name, const st
   } catch (const Program_Stop& s) {
     state.SkipWithError(s.Text.c_str());
   }
-  Discard_Run_Files();
+  Discard_Run_Files(job::Job());
   fs::current_path(old);
   fs::remove_all(dir);
 }

@@ -163,7 +163,7 @@ TEST(CodeCells, PutGetAndClicksOnTheCheckBoxes) {
   Update_Code_Cell(2, "(f10.5)", click);
   EXPECT_EQ(platform::Scripted.records.size(), before);
   EXPECT_EQ(pull_kit::InfoError(1), 0);
-  tavrel::Init_Run_Globals(J);
+  tavrel::Init_Run_Globals(tavrel::job::Job());
 }
 
 }  // namespace

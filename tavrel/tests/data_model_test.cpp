@@ -31,15 +31,15 @@ TEST(MessageService, LeadAndMarkRules) {
       {" END ", " =>  END"},
       {"Reading", " => Reading"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Message_Line(J, c.text), c.line) << '"' << c.text << '"';
+  for (const auto& c : cases) EXPECT_EQ(Message_Line(job::Job(), c.text), c.line) << '"' << c.text << '"';
 }
 
 TEST(MessageService, NumberForms) {
   Captured_Console con;
-  Write_Message_Num(J, " ===================>>> CYCLE:", 12, 0.0, 1);
-  Write_Message_Num(J, "Value", 0, 1234.5, 2);
-  Write_Message_Num(J, "Both", 3, -0.25, 3);
-  Write_Message_Num(J, "None", 3, 1.0, 9);
+  Write_Message_Num(job::Job(), " ===================>>> CYCLE:", 12, 0.0, 1);
+  Write_Message_Num(job::Job(), "Value", 0, 1234.5, 2);
+  Write_Message_Num(job::Job(), "Both", 3, -0.25, 3);
+  Write_Message_Num(job::Job(), "None", 3, 1.0, 9);
   ASSERT_EQ(con.lines.size(), 4u);
   EXPECT_EQ(con.lines[0], "    ===================>>> CYCLE:      12");
   EXPECT_EQ(con.lines[1], " =>Value       1234.5000");
@@ -49,18 +49,18 @@ TEST(MessageService, NumberForms) {
 
 TEST(MessageService, StopThrowsWithTextAndStatusWithoutWriting) {
   Captured_Console con;
-  Write_Message_Stop(J, "Not a stop", false);
+  Write_Message_Stop(job::Job(), "Not a stop", false);
   ASSERT_EQ(con.lines.size(), 1u);
   try {
-    Write_Message_Stop(J, " END ", true, Exit_Normal);
+    Write_Message_Stop(job::Job(), " END ", true, Exit_Normal);
     FAIL() << "no stop";
   } catch (const Program_Stop& s) {
     EXPECT_EQ(s.Text, " END ");
     EXPECT_EQ(s.Exit_Status, 0);
-    EXPECT_EQ(Report_Program_Stop(J, s), 0);
+    EXPECT_EQ(Report_Program_Stop(job::Job(), s), 0);
   }
   try {
-    Write_Message_Stop(J, "=> Error opening file: abc.pcr Unit: 1", true);
+    Write_Message_Stop(job::Job(), "=> Error opening file: abc.pcr Unit: 1", true);
     FAIL() << "no stop";
   } catch (const Program_Stop& s) {
     EXPECT_NE(s.Exit_Status, 0);

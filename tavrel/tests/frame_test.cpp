@@ -150,7 +150,7 @@ class FileNaming : public ::testing::Test {
     J.Status.Run_Error = false;
   }
   void TearDown() override {
-    Close_Run_Files(J);
+    Close_Run_Files(job::Job());
     job::Job().Files.Pattern_Suffix_On = false;
   }
   std::string opened(int option, int n, int k) {
@@ -281,11 +281,11 @@ TEST_F(FileNaming, DiscardKeepsTheOlderFile) {
   write_file("abc.prf", "old\n");
   opened(11, 1, 1);
   file_units::write_line(Unit::Prf, "half-written");
-  Discard_Run_Files(J);
+  Discard_Run_Files(job::Job());
   EXPECT_EQ(read_file("abc.prf"), "old\n");
   opened(11, 1, 1);
   file_units::write_line(Unit::Prf, "new");
-  Close_Run_Files(J);
+  Close_Run_Files(job::Job());
   EXPECT_EQ(read_file("abc.prf"), "new\n");
 }
 

@@ -53,9 +53,9 @@ void Stop_Warning_Box(const std::string& text) {
 void Window_Run_Stop(const Program_Stop& stop) {
   Stop_Warning_Box(stop.Text);
   job::Job().Status.Message_Unit = Screen_Unit;
-  for (const std::string& failure : Discard_Run_Files(J)) Write_Message(J, failure);
+  for (const std::string& failure : Discard_Run_Files(job::Job())) Write_Message(job::Job(), failure);
   if (file_units::is_connected(Log_Unit)) file_units::close(Log_Unit);
-  Write_Message(J, stop.Text);
+  Write_Message(job::Job(), stop.Text);
 }
 
 void Set_Blank_Char(std::string& answer) { answer.clear(); }

@@ -57,12 +57,12 @@ bool keep_copy(const std::string& from, const std::string& to) {
 // One complete run; its open files are closed (kept) afterwards.
 void one_run(std::optional<int> display) {
   Run_Job(0, display);
-  for (const std::string& failure : Close_Run_Files(J)) Write_Message(J, failure);
+  for (const std::string& failure : Close_Run_Files(job::Job())) Write_Message(job::Job(), failure);
 }
 
 [[noreturn]] void command_error(const std::string& text) {
-  Write_Message(J, "  ==> Error in command line! cmd_line=" + fixfmt::trimmed(text));
-  Write_Message_Stop(J, "Tavrel stopped!", true);
+  Write_Message(job::Job(), "  ==> Error in command line! cmd_line=" + fixfmt::trimmed(text));
+  Write_Message_Stop(job::Job(), "Tavrel stopped!", true);
   throw Program_Stop{"Tavrel stopped!", Exit_Failure};  // not reached
 }
 
@@ -75,15 +75,15 @@ void Write_Window_Banner() {
                         "                  M U L T I -- P A T T E R N",
                         "       Rietveld, Profile Matching & Integrated Intensity",
                         "           Refinement of X-ray and/or Neutron Data"})
-    Write_Message(J, l);
+    Write_Message(job::Job(), l);
   const std::string& tag = Window_State().Window_OS_Tag;
   if (tag == "WIND") {
-    Write_Message(J, "              (Multi_Pattern: Windows-version)");
+    Write_Message(job::Job(), "              (Multi_Pattern: Windows-version)");
   } else if (tag == "UNIX") {
-    if (OS_Code() == "LIN") Write_Message(J, "              (Multi_Pattern:  Linux-version)");
-    if (OS_Code() == "MAC") Write_Message(J, "              (Multi_Pattern:  MAC OS-version)");
+    if (OS_Code() == "LIN") Write_Message(job::Job(), "              (Multi_Pattern:  Linux-version)");
+    if (OS_Code() == "MAC") Write_Message(job::Job(), "              (Multi_Pattern:  MAC OS-version)");
   }
-  Write_Message(J, " ");
+  Write_Message(job::Job(), " ");
 }
 
 void Run_Command() {

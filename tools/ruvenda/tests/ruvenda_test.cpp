@@ -217,7 +217,7 @@ TEST(RuvendaProgram, BlocksReadByTheControlFileReaderGiveTheSameMolecule) {
     }
     // The centre of the body is P3.
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(J.Control.Atom_Params.Value(1, 12 + c), frame_pts[2][c], 1e-5);
-    Deallocate_Global_Arrays();
+    Deallocate_Global_Arrays(job::Job());
   }
 }
 
