@@ -49,10 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
   }
   J.Control.Num_Patterns = 1;
-  Init_Run_Globals();
+  Init_Run_Globals(job::Job());
   J.Run_Dimensions = {400, 60, 20, 20};  // room for a few dozen observations
-  Deallocate_Global_Arrays();
-  Allocate_Global_Arrays();
+  Deallocate_Global_Arrays(job::Job());
+  Allocate_Global_Arrays(job::Job());
   J.Control.Nph = 1;
   J.Control.Uni(1) = 10;
   J.Control.Contributes(1, 1) = 1;
