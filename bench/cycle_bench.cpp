@@ -82,7 +82,7 @@ void example_cycle(benchmark::State& state, const char* example_name, const char
   fs::copy_file(data, dir / file);
   const fs::path old = fs::current_path();
   fs::current_path(dir);
-  J.Status.Message_Output = [](const std::string&) {};
+  J.Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   J.Status.File_Names.fill(std::string());
   J.Status.Data_Ext.fill(std::string());
   J.Status.File_Names(0) = code;
@@ -96,7 +96,7 @@ void example_cycle(benchmark::State& state, const char* example_name, const char
   } catch (const Program_Stop& s) {
     state.SkipWithError(s.Text.c_str());
   }
-  Discard_Run_Files();
+  Discard_Run_Files(job::Job());
   fs::current_path(old);
   fs::remove_all(dir);
 }
@@ -126,7 +126,7 @@ void reflection_step(benchmark::State& state, bool optimised) {
   fs::copy_file(data, dir / "PBSO4.XRA");
   const fs::path old = fs::current_path();
   fs::current_path(dir);
-  J.Status.Message_Output = [](const std::string&) {};
+  J.Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   J.Status.File_Names.fill(std::string());
   J.Status.Data_Ext.fill(std::string());
   J.Status.File_Names(0) = "pbso4";
@@ -155,7 +155,7 @@ void reflection_step(benchmark::State& state, bool optimised) {
   } catch (const Program_Stop& s) {
     state.SkipWithError(s.Text.c_str());
   }
-  Discard_Run_Files();
+  Discard_Run_Files(job::Job());
   fs::current_path(old);
   fs::remove_all(dir);
 }
@@ -177,7 +177,7 @@ constexpr int Dense_Params = 45;
 // `params` refined parameters (see the head of the file), profile code `code`.
 void made_up_pattern(int points, int reflections, int params, int code) {
   auto& J = tavrel::job::Job();
-  J.Status.Message_Output = [](const std::string&) {};
+  J.Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   cycle_testing::Pattern_Model m;
   m.points = points;
   m.thmin = 10.0;

@@ -23,12 +23,17 @@ void fill(Complex* v, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) v[i] = {u(gen), u(gen)};
 }
 
+// Each 3-D iteration transforms the same random map, refilled outside the timing: transforming
+// the result again would shrink (or, unnormalised, grow) the values by n^3 each time until they
+// turned subnormal, and every operation on them became many times slower.
 void BM_Fft3D(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   ksx::Array<Complex, 3> a(n, n, n);
-  fill(a.data(), static_cast<std::size_t>(n) * n * n);
   int err = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    fill(a.data(), static_cast<std::size_t>(n) * n * n);
+    state.ResumeTiming();
     KSX_FFT::Calc_FFT_3D(a, -1, err);
     benchmark::DoNotOptimize(a.data());
   }
@@ -40,8 +45,10 @@ void BM_Fftw3D(benchmark::State& state) {
   const std::size_t total = static_cast<std::size_t>(n) * n * n;
   fftw_complex* a = fftw_alloc_complex(total);
   fftw_plan plan = fftw_plan_dft_3d(n, n, n, a, a, FFTW_BACKWARD, FFTW_ESTIMATE);
-  fill(reinterpret_cast<Complex*>(a), total);
   for (auto _ : state) {
+    state.PauseTiming();
+    fill(reinterpret_cast<Complex*>(a), total);
+    state.ResumeTiming();
     fftw_execute(plan);
     benchmark::DoNotOptimize(a);
   }

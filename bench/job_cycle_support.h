@@ -26,9 +26,9 @@ namespace tavrel::bench_support {
 // Opens the job's files (File_Names set by the caller), reads its control file and sets it up.
 inline void set_up_job() {
   auto& J = job::Job();
-  Run_Clock(1);
-  Open_Run_File(1, 1, 1);
-  Open_Run_File(2, 1, 1);
+  Run_Clock(J, 1);
+  Open_Run_File(J, 1, 1, 1);
+  Open_Run_File(J, 2, 1, 1);
   Read_Control_File(J);
   Set_Run_Conditions(J);
 }
@@ -53,7 +53,7 @@ inline void run_simulation_job(const char* code) {
   int status = 0;
   Refine_LSQ(J, status);
   Write_Final_Results(J, 1);
-  Close_Run_Files();
+  Close_Run_Files(job::Job());
 }
 
 // The job's refinement first (its cycles from the start), then one cycle at a time from the
@@ -97,10 +97,10 @@ struct Scratch_Folder {
     std::filesystem::create_directories(dir);
     for (const char* f : files) std::filesystem::copy_file(example / f, dir / f);
     std::filesystem::current_path(dir);
-    tavrel::job::Job().Status.Message_Output = [](const std::string&) {};
+    tavrel::job::Job().Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   }
   ~Scratch_Folder() {
-    Discard_Run_Files();
+    Discard_Run_Files(job::Job());
     std::filesystem::current_path(old);
     std::filesystem::remove_all(dir);
   }

@@ -32,7 +32,7 @@ struct Setup {
 
 Setup set_up(bool deriv, bool basis) {
   auto& J = tavrel::job::Job();
-  Init_Run_Globals();
+  Init_Run_Globals(job::Job());
   KSX_Crystal_Metrics::set_crystal_cell({7.1, 7.1, 9.3}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
   Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   f.Jbt = 1;

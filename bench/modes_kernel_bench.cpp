@@ -24,7 +24,7 @@ constexpr int N_Atoms = 50, N_Modes = 20, N_Refl = 10000;
 
 void run(benchmark::State& state, bool deriv) {
   auto& J = tavrel::job::Job();
-  Init_Run_Globals();
+  Init_Run_Globals(job::Job());
   KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", J.Control.Phase_Space_Groups(1));
   const auto& g = J.Control.Phase_Space_Groups(1);
   auto& f = J.Control.Phase_Flags(1);

@@ -41,7 +41,7 @@ struct Setup {
 
 Setup set_up(const std::string& typ, bool deriv) {
   auto& J = tavrel::job::Job();
-  Init_Run_Globals();
+  Init_Run_Globals(job::Job());
   KSX_Crystal_Metrics::set_crystal_cell({7.1, 8.3, 9.2}, {90, 104, 90}, J.Control.Phase_Cells(1));
   KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", J.Control.Phase_Space_Groups(1));
   J.Run_Dimensions.MaxPOINT = 3 * N_Refl;

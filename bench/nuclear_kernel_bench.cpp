@@ -34,7 +34,7 @@ struct Setup {
 
 Setup set_up(const char* symbol, bool deriv) {
   auto& J = tavrel::job::Job();
-  Init_Run_Globals();
+  Init_Run_Globals(job::Job());
   KSX_Crystallographic_Symmetry::Set_SpaceGroup(symbol, J.Control.Phase_Space_Groups(1));
   const auto& g = J.Control.Phase_Space_Groups(1);
   J.Control.Phase_Flags(1).Nat = N_Atoms;

@@ -23,7 +23,7 @@ constexpr int N_Refl = 2000;
 
 std::vector<std::array<double, 3>> set_up(bool deriv) {
   auto& J = tavrel::job::Job();
-  Init_Run_Globals();
+  Init_Run_Globals(job::Job());
   Reset_Rigid_Body_Groups(job::Job());
   J.Structure.Ort_File_Done = true;
   KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", J.Control.Phase_Space_Groups(1));

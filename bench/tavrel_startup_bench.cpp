@@ -55,8 +55,8 @@ void whole_job(benchmark::State& state, const char* last) {
   }
   const fs::path old = fs::current_path();
   fs::current_path(dir);
-  J.Status.Message_Output = [](const std::string&) {};
-  J.Status.Stop_Message_Output = [](const std::string&) {};
+  J.Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
+  J.Status.Stop_Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   for (auto _ : state) {
     if (Main_Console({code}) != 0) {
       state.SkipWithError(("the job " + code + " failed").c_str());

@@ -46,7 +46,7 @@ void simulated_cycle(benchmark::State& state, const char* example_name, const st
   fs::copy_file(example / (fit + ".pcr"), dir / (fit + ".pcr"));
   const fs::path old = fs::current_path();
   fs::current_path(dir);
-  J.Status.Message_Output = [](const std::string&) {};
+  J.Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   if (Main_Console({sim}) != 0 || !fs::exists(sim + ".sim")) {
     state.SkipWithError(("the simulation job " + sim + " failed").c_str());
     fs::current_path(old);
@@ -64,7 +64,7 @@ void simulated_cycle(benchmark::State& state, const char* example_name, const st
   } catch (const Program_Stop& s) {
     state.SkipWithError(s.Text.c_str());
   }
-  Discard_Run_Files();
+  Discard_Run_Files(job::Job());
   fs::current_path(old);
   fs::remove_all(dir);
 }

@@ -54,8 +54,11 @@ void Split_Radix_FFT(std::vector<Complex>& Values, std::optional<std::string_vie
   if (Error) *Error = 0;
   const bool inverse = is_inverse_mode(Mode);
   Transform_Axis(Values.data(), {static_cast<int>(Values.size())}, 0, inverse ? 1 : -1);
-  if (inverse)
-    for (Complex& v : Values) v /= static_cast<double>(Values.size());
+  // 1/n of a power of two is exact: the product rounds as the quotient would.
+  if (inverse) {
+    const double inv = 1.0 / static_cast<double>(Values.size());
+    for (Complex& v : Values) v *= inv;
+  }
 }
 
 std::vector<Complex> Split_Radix_FFT_Copy(const std::vector<Complex>& Values, std::optional<std::string_view> Mode) {

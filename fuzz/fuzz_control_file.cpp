@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                                  "MaxOVERL = 100 !\n";
   // The data files the multi-pattern seeds name.
   for (const char* name : {"PBSO4.CWN", "neutrons.dat", "xrays.dat"}) std::ofstream(name) << "";
-  tavrel::job::Job().Status.Message_Output = [](const std::string&) {};
+  tavrel::job::Job().Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   return 0;
 }
 

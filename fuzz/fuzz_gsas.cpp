@@ -41,11 +41,11 @@ void set_up_once() {
   static bool done = false;
   if (done) return;
   done = true;
-  J.Status.Message_Output = [](const std::string&) {};
+  J.Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   J.Run_Dimensions = tavrel::Run_Dimensions_Type{2000, 10, 10, 10};
   J.Control.Num_Patterns = 2;
-  tavrel::Allocate_Global_Arrays();
-  tavrel::Init_Run_Globals();
+  tavrel::Allocate_Global_Arrays(tavrel::job::Job());
+  tavrel::Init_Run_Globals(tavrel::job::Job());
 }
 
 }  // namespace

@@ -51,12 +51,12 @@ void model(int kind) {
   auto& J = tavrel::job::Job();
   using namespace tavrel;
   J.Control.Num_Patterns = 1;
-  Init_Run_Globals();
-  Init_Reflection_Lists();
+  Init_Run_Globals(job::Job());
+  Init_Reflection_Lists(job::Job());
   J.Run_Dimensions = Run_Dimensions_Type{200, Max_Reflections, 10, 100};
-  Deallocate_Global_Arrays();
-  Allocate_Global_Arrays();
-  J.Status.Message_Output = [](const std::string&) {};
+  Deallocate_Global_Arrays(job::Job());
+  Allocate_Global_Arrays(job::Job());
+  J.Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   J.Control.Nph = 1;
   Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   f.Jbt = 0;
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const Program_Stop&) {
     stopped = true;
   }
-  Discard_Run_Files();
+  Discard_Run_Files(job::Job());
   if (!stopped) {
     const int n = J.Reflections.Int_Stats(1, 1).NREF_INT;
     if (n < 1 || n > Max_Reflections) std::abort();

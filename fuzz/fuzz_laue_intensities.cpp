@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const auto dir = std::filesystem::temp_directory_path() / "tavrel_fuzz_laue_intensities";
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
-  tavrel::job::Job().Status.Message_Output = [](const std::string&) {};
+  tavrel::job::Job().Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   return 0;
 }
 
@@ -49,10 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
   }
   J.Control.Num_Patterns = 1;
-  Init_Run_Globals();
+  Init_Run_Globals(job::Job());
   J.Run_Dimensions = {400, 60, 20, 20};  // room for a few dozen observations
-  Deallocate_Global_Arrays();
-  Allocate_Global_Arrays();
+  Deallocate_Global_Arrays(job::Job());
+  Allocate_Global_Arrays(job::Job());
   J.Control.Nph = 1;
   J.Control.Uni(1) = 10;
   J.Control.Contributes(1, 1) = 1;

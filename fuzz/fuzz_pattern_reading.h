@@ -33,11 +33,11 @@ inline void read_as_pattern_file(const std::string& tag, const std::uint8_t* dat
   static bool done = false;
   if (!done) {
     done = true;
-    J.Status.Message_Output = [](const std::string&) {};
+    J.Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
     J.Run_Dimensions = tavrel::Run_Dimensions_Type{2000, 10, 10, 10};
     J.Control.Num_Patterns = 2;
-    tavrel::Allocate_Global_Arrays();
-    tavrel::Init_Run_Globals();
+    tavrel::Allocate_Global_Arrays(tavrel::job::Job());
+    tavrel::Init_Run_Globals(tavrel::job::Job());
   }
   const char* dir = std::getenv("TMPDIR");
   const std::string base = std::string(dir && *dir ? dir : "/tmp") + "/ksx_fuzz_" + tag + "_" + std::to_string(getpid());

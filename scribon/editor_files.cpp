@@ -151,7 +151,7 @@ std::string read_code(const std::string& code) {
   Control_Data_Defaults();
   J.Status.File_Names(0) = code;
   J.Status.Run_Error = false;
-  tavrel::Open_Run_File(1, 0, 0);
+  tavrel::Open_Run_File(J, 1, 0, 0);
   if (J.Status.Run_Error) return fixfmt::trimmed(J.Status.Run_Error_Text).substr(0, 512);
   const std::string failure = read_open_file();
   if (failure.empty()) take_header_comments(code + ".pcr");
@@ -243,7 +243,7 @@ std::array<int, 7> File_Stamp(const std::string& path) {
 
 void Control_Data_Defaults() {
   auto& J = tavrel::job::Job();
-  tavrel::Init_Run_Globals();
+  tavrel::Init_Run_Globals(J);
   // The reader's per-job switches too (a pattern's MORE, VARY/FIX lines ...): a new job must not
   // take them over from the job held before.
   tavrel::Reset_Reader_Data(J);
@@ -277,8 +277,8 @@ void New_Control_File() {
   Editor_State.New_File = true;
   Editor_State.File_Code.clear();
   if (!Arrays_Allocated) {
-    tavrel::Read_Dimension_File();
-    tavrel::Allocate_Global_Arrays();
+    tavrel::Read_Dimension_File(J);
+    tavrel::Allocate_Global_Arrays(J);
     Arrays_Allocated = true;
   }
   Control_Data_Defaults();

@@ -269,7 +269,7 @@ void Start_Editor(const std::vector<std::string>& args) {
   auto& J = tavrel::job::Job();
   Reset_Editor();
   // Inside the editor the shared modules print nothing.
-  J.Status.Message_Output = [](const std::string&) {};
+  J.Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   // Values the dialogs mark for refinement get their numbers when the codes are decoded.
   J.Codes.Editor_Numbering = true;
   Get_Command_Line_Code(args);

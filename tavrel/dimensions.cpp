@@ -60,8 +60,7 @@ const Limit_Text limit_texts[4] = {
 
 }  // namespace
 
-std::string Find_Dimension_File() {
-  auto& J = job::Job();
+std::string Find_Dimension_File(job::Refinement_Job& J) {
   if (file_exists(Dimension_File_Name)) return Dimension_File_Name;
   const char* env = std::getenv("TAVREL");
   std::string dir = env ? std::string(env).substr(0, 256) : std::string();
@@ -73,15 +72,14 @@ std::string Find_Dimension_File() {
   return file_exists(path) ? path : std::string();
 }
 
-void Read_Dimension_File() {
-  auto& J = job::Job();
+void Read_Dimension_File(job::Refinement_Job& J) {
   J.Run_Dimensions = Standard_Dimensions;
-  const std::string path = Find_Dimension_File();
+  const std::string path = Find_Dimension_File(J);
   if (path.empty()) return;
   file_units::close(Dimension_Unit);
   if (file_units::open(Dimension_Unit, path, file_units::Mode::Read) != file_units::IO_OK) {
-    Write_Message("=>       WARNING: error opening file tavrel.dim (" + file_units::failure_reason(Dimension_Unit) + ")");
-    Write_Message("                  Standard dimensions are adopted");
+    Write_Message(J, "=>       WARNING: error opening file tavrel.dim (" + file_units::failure_reason(Dimension_Unit) + ")");
+    Write_Message(J, "                  Standard dimensions are adopted");
     return;
   }
   int* limits[4] = {&J.Run_Dimensions.MaxPOINT, &J.Run_Dimensions.MaxREFLX,
@@ -92,8 +90,8 @@ void Read_Dimension_File() {
     if (file_units::read_line(Dimension_Unit, line) == file_units::IO_OK && line_value(line, v)) {
       *limits[k] = v;
     } else {
-      Write_Message(limit_texts[k].warning);
-      Write_Message(limit_texts[k].standard);
+      Write_Message(J, limit_texts[k].warning);
+      Write_Message(J, limit_texts[k].standard);
     }
   }
   file_units::close(Dimension_Unit);

@@ -9,10 +9,10 @@ namespace tavrel {
 
 // The dimension file to read: tavrel.dim in the current folder, else in $TAVREL; empty when
 // neither exists.
-std::string Find_Dimension_File();
+std::string Find_Dimension_File(job::Refinement_Job& J);
 
 // Sets Run_Dimensions (messages through Write_Message; never stops).
-void Read_Dimension_File();
+void Read_Dimension_File(job::Refinement_Job& J);
 
 // Width of the column in which the point-limit messages write limits and counts (numbers that
 // share the column): 5, or wider so that each is written in full after a blank (70000 points,

@@ -25,11 +25,11 @@ namespace fs = std::filesystem;
 using file_units::Mode;
 
 // Units opened by this service and whether each replaces an older file.
-std::map<int, bool>& open_units() { return job::Job().Files.open_units; }
+std::map<int, bool>& open_units(job::Refinement_Job& J) { return J.Files.open_units; }
 
 std::string trim(const std::string& s) { return fixfmt::trimmed(s); }
-std::string code() { return trim(job::Job().Status.File_Names(0)); }
-std::string data_name(int n) { return (n >= 1 && n <= NPATT) ? trim(job::Job().Status.File_Names(n)) : code(); }
+std::string code(job::Refinement_Job& J) { return trim(J.Status.File_Names(0)); }
+std::string data_name(job::Refinement_Job& J, int n) { return (n >= 1 && n <= NPATT) ? trim(J.Status.File_Names(n)) : code(J); }
 std::string phase_text(int k) { return std::to_string(k < 0 ? -k : k); }
 
 std::string system_reason(int error) { return std::system_category().message(error); }
@@ -47,14 +47,13 @@ std::string not_a_file_reason(const std::string& path) {
 }
 
 // Opens name on unit in mode; records the unit. False on failure, with Run_File_Reason set.
-bool try_open(int unit, const std::string& name, Mode mode) {
-  auto& J = job::Job();
+bool try_open(job::Refinement_Job& J, int unit, const std::string& name, Mode mode) {
   J.Files.Run_File_Name = name;
   J.Files.Run_File_Reason.clear();
   J.Files.Run_File_Unit = unit;
   // A file still open on the unit is closed as a result of the job: its failure is reported and
   // ends the job with the failure status, and does not stop the file opened now.
-  if (file_units::is_connected(unit)) Close_Result_File(unit);
+  if (file_units::is_connected(unit)) Close_Result_File(J, unit);
   if (mode == Mode::Read) {
     J.Files.Run_File_Reason = not_a_file_reason(name);
     if (!J.Files.Run_File_Reason.empty()) return false;
@@ -63,22 +62,21 @@ bool try_open(int unit, const std::string& name, Mode mode) {
     J.Files.Run_File_Reason = file_units::failure_reason(unit);
     return false;
   }
-  open_units()[unit] = (mode == Mode::Replace);
+  open_units(J)[unit] = (mode == Mode::Replace);
   return true;
 }
 
 // " (<reason>)" for the reason of the name tried last; blank when it has none.
-std::string reason_text() { auto& J = job::Job(); return J.Files.Run_File_Reason.empty() ? std::string() : " (" + J.Files.Run_File_Reason + ")"; }
+std::string reason_text(job::Refinement_Job& J) { return J.Files.Run_File_Reason.empty() ? std::string() : " (" + J.Files.Run_File_Reason + ")"; }
 
 // Tries the names in order; reports the last failure through Open_File_Error.
-void open_first(int unit, const std::vector<std::string>& names, Mode mode) {
+void open_first(job::Refinement_Job& J, int unit, const std::vector<std::string>& names, Mode mode) {
   for (const std::string& n : names)
-    if (try_open(unit, n, mode)) return;
-  Open_File_Error(unit);
+    if (try_open(J, unit, n, mode)) return;
+  Open_File_Error(J, unit);
 }
 
-void set_error(const std::string& text) {
-  auto& J = job::Job();
+void set_error(job::Refinement_Job& J, const std::string& text) {
   J.Status.Run_Error = true;
   J.Status.Run_Error_Text = text.substr(0, 512);
 }
@@ -113,138 +111,137 @@ std::string why_not_opened(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::string Pattern_Suffix(int pattern) {
-  if (!job::Job().Files.Pattern_Suffix_On) return "";
+std::string Pattern_Suffix(job::Refinement_Job& J, int pattern) {
+  if (!J.Files.Pattern_Suffix_On) return "";
   if (pattern <= 0) return "_";
   return "_" + std::to_string(pattern);
 }
 
-void Open_File_Error(int unit) {
-  set_error(" => Error opening file: " + trim(job::Job().Files.Run_File_Name) + " Unit:" + fixfmt::I(unit, 2) + reason_text());
+void Open_File_Error(job::Refinement_Job& J, int unit) {
+  set_error(J, " => Error opening file: " + trim(J.Files.Run_File_Name) + " Unit:" + fixfmt::I(unit, 2) + reason_text(J));
 }
 
-void Open_Run_File(int option, int n, int k) {
-  auto& J = job::Job();
-  const std::string c = code();
-  const std::string sfx = Pattern_Suffix(n);
+void Open_Run_File(job::Refinement_Job& J, int option, int n, int k) {
+  const std::string c = code(J);
+  const std::string sfx = Pattern_Suffix(J, n);
   const std::string ph = phase_text(k);
   switch (option) {
     case -12:
       // Point files of Ppl 2 to 4, written through a temporary file.
-      if (!try_open(Unit::Background, c + sfx + ".bac", Mode::Replace) &&
-          !try_open(Unit::Background, data_name(n) + ".bac", Mode::Replace))
-        set_error(" => Error opening a BAC-file: " + data_name(n) + ".bac" + reason_text());
+      if (!try_open(J, Unit::Background, c + sfx + ".bac", Mode::Replace) &&
+          !try_open(J, Unit::Background, data_name(J, n) + ".bac", Mode::Replace))
+        set_error(J, " => Error opening a BAC-file: " + data_name(J, n) + ".bac" + reason_text(J));
       return;
     case -1:
-      open_first(Unit::Control, {c + ".new"}, Mode::Read);
+      open_first(J, Unit::Control, {c + ".new"}, Mode::Read);
       return;
     case 1:
-      open_first(Unit::Control, {c + ".pcr"}, Mode::Read);
+      open_first(J, Unit::Control, {c + ".pcr"}, Mode::Read);
       return;
     case 2:
-      if (!try_open(Unit::Listing, c + ".out", Mode::Replace)) return Open_File_Error(Unit::Listing);
-      if (!try_open(Unit::Summary, c + ".sum", Mode::Replace)) return Open_File_Error(Unit::Summary);
+      if (!try_open(J, Unit::Listing, c + ".out", Mode::Replace)) return Open_File_Error(J, Unit::Listing);
+      if (!try_open(J, Unit::Summary, c + ".sum", Mode::Replace)) return Open_File_Error(J, Unit::Summary);
       return;
     case 3:
-      return open_first(Unit::Sym, {c + ".sym"}, Mode::Replace);
+      return open_first(J, Unit::Sym, {c + ".sym"}, Mode::Replace);
     case 4:
-      return open_first(Unit::Rpa, {c + ".rpa"}, Mode::Append);
+      return open_first(J, Unit::Rpa, {c + ".rpa"}, Mode::Append);
     case 5: {
-      const std::string d = data_name(n);
+      const std::string d = data_name(J, n);
       if (trim(J.Status.Data_Ext(n)).empty()) J.Status.Data_Ext(n) = ".dat";
       std::vector<std::string> tried = {d + trim(J.Status.Data_Ext(n))};
-      if (try_open(Unit::Data, tried[0], Mode::Read)) return;
+      if (try_open(J, Unit::Data, tried[0], Mode::Read)) return;
       for (const char* ext : {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"}) {
         J.Status.Data_Ext(n) = ext;
         tried.push_back(d + ext);
-        if (try_open(Unit::Data, d + ext, Mode::Read)) return;
+        if (try_open(J, Unit::Data, d + ext, Mode::Read)) return;
       }
       tried.push_back(d);  // the name as given, which may be no file at all (/dev/null)
-      if (const std::string why = why_not_opened(tried); !why.empty()) return set_error(why);
-      set_error(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" + d +
-                " Unit:" + fixfmt::I(Unit::Data, 2) + reason_text());
+      if (const std::string why = why_not_opened(tried); !why.empty()) return set_error(J, why);
+      set_error(J, " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" + d +
+                " Unit:" + fixfmt::I(Unit::Data, 2) + reason_text(J));
       return;
     }
     case 6: {
       J.Files.Hkl_Generic_Input = false;
-      const std::string d = data_name(n);
+      const std::string d = data_name(J, n);
       const bool integrated = n >= 1 && n <= NPATT && J.Control.Int(n) != 0;
       const std::string first = integrated ? d + trim(J.Status.Data_Ext(n)) : c + ph + sfx + ".hkl";
-      if (try_open(Unit::Hkl_Input, first, Mode::Read)) return;
+      if (try_open(J, Unit::Hkl_Input, first, Mode::Read)) return;
       for (const std::string& name : {d + sfx + ".int", "hkl" + ph + sfx + ".hkl", c + ph + sfx + ".int"}) {
         J.Files.Hkl_Generic_Input = true;
-        if (try_open(Unit::Hkl_Input, name, Mode::Read)) return;
+        if (try_open(J, Unit::Hkl_Input, name, Mode::Read)) return;
       }
-      set_error(" => Error opening a (hkl)-file: " + c + ph + ".hkl" + "," + "hkl" + ph + ".hkl" + "," + d + sfx +
-                ".int" + " Unit:" + fixfmt::I(Unit::Hkl_Input, 2) + reason_text());
+      set_error(J, " => Error opening a (hkl)-file: " + c + ph + ".hkl" + "," + "hkl" + ph + ".hkl" + "," + d + sfx +
+                ".int" + " Unit:" + fixfmt::I(Unit::Hkl_Input, 2) + reason_text(J));
       return;
     }
     case 7:
-      return open_first(Unit::Fou, {c + sfx + ".fou"}, Mode::Replace);
+      return open_first(J, Unit::Fou, {c + sfx + ".fou"}, Mode::Replace);
     case 8:
-      return open_first(Unit::Hkl, {c + sfx + ".hkl"}, Mode::Replace);
+      return open_first(J, Unit::Hkl, {c + sfx + ".hkl"}, Mode::Replace);
     case 9:
-      return open_first(Unit::Sav, {c + ".sav"}, Mode::Append);
+      return open_first(J, Unit::Sav, {c + ".sav"}, Mode::Append);
     case 10:
-      return open_first(Unit::Hkl_Phase, {(J.Files.Hkl_Generic_Input ? "hkl_out" : c) + ph + sfx + ".hkl"},
+      return open_first(J, Unit::Hkl_Phase, {(J.Files.Hkl_Generic_Input ? "hkl_out" : c) + ph + sfx + ".hkl"},
                         Mode::Replace);
     case 11:
-      return open_first(Unit::Prf, {k <= -2 ? c + sfx + ph + ".prf" : c + sfx + ".prf"}, Mode::Replace);
+      return open_first(J, Unit::Prf, {k <= -2 ? c + sfx + ph + ".prf" : c + sfx + ".prf"}, Mode::Replace);
     case 12: {
       const std::string own = c + sfx + ".bac";
-      const std::string other = data_name(n) + ".bac";
-      if (try_open(Unit::Background, own, Mode::Read)) return;
-      if (try_open(Unit::Background, other, Mode::Read)) return;
-      set_error(" => Error opening a BAC-file: " + c + sfx + ".bac   - or - " + other + reason_text());
+      const std::string other = data_name(J, n) + ".bac";
+      if (try_open(J, Unit::Background, own, Mode::Read)) return;
+      if (try_open(J, Unit::Background, other, Mode::Read)) return;
+      set_error(J, " => Error opening a BAC-file: " + c + sfx + ".bac   - or - " + other + reason_text(J));
       return;
     }
     case 13: {
       const std::string name = (n >= 1 && n <= NPATT) ? J.Control.Res_File_Names(n) : std::string();
-      if (!try_open(Unit::Resolution, name, Mode::Read))
-        set_error("Error opening Instrumental Resolution File: " + trim(name) + reason_text());
+      if (!try_open(J, Unit::Resolution, name, Mode::Read))
+        set_error(J, "Error opening Instrumental Resolution File: " + trim(name) + reason_text(J));
       return;
     }
     case 14:
-      return open_first(Unit::Sim, {c + sfx + ".sim"}, Mode::Replace);
+      return open_first(J, Unit::Sim, {c + sfx + ".sim"}, Mode::Replace);
     case 15:
-      return open_first(Unit::Sch, {c + ph + ".sch"}, Mode::Replace);
+      return open_first(J, Unit::Sch, {c + ph + ".sch"}, Mode::Replace);
     case 16:
-      return open_first(Unit::New_Pcr, {c + ".new"}, Mode::Replace);
+      return open_first(J, Unit::New_Pcr, {c + ".new"}, Mode::Replace);
     case 17:
-      return open_first(Unit::Ins, {n == 0 ? c + ".ins" : c + ".inp"}, Mode::Replace);
+      return open_first(J, Unit::Ins, {n == 0 ? c + ".ins" : c + ".inp"}, Mode::Replace);
     case 18:
-      return open_first(Unit::Atm, {c + ph + ".atm"}, Mode::Replace);
+      return open_first(J, Unit::Atm, {c + ph + ".atm"}, Mode::Replace);
     case 19:
-      return open_first(Unit::Sub, {c + ph + sfx + ".sub"}, Mode::Replace);
+      return open_first(J, Unit::Sub, {c + ph + sfx + ".sub"}, Mode::Replace);
     case 20:
-      return open_first(Unit::Shape, {c + ".shp", "global.shp"}, Mode::Read);
+      return open_first(J, Unit::Shape, {c + ".shp", "global.shp"}, Mode::Read);
     case 21:
-      return open_first(Unit::Cor, {c + sfx + ".cor", "cor" + sfx + ".cor"}, Mode::Read);
+      return open_first(J, Unit::Cor, {c + sfx + ".cor", "cor" + sfx + ".cor"}, Mode::Read);
     case 22:
-      return open_first(Unit::Cltr, {n > 1 ? c + ph + sfx + "_cltr.int" : c + ph + "_cltr.int"}, Mode::Replace);
+      return open_first(J, Unit::Cltr, {n > 1 ? c + ph + sfx + "_cltr.int" : c + ph + "_cltr.int"}, Mode::Replace);
     case 24:
-      return open_first(Unit::Mic, {c + ph + sfx + ".mic"}, Mode::Replace);
+      return open_first(J, Unit::Mic, {c + ph + sfx + ".mic"}, Mode::Replace);
     case 25:
-      return open_first(Unit::Spf, {c + ".spf"}, Mode::Replace);
+      return open_first(J, Unit::Spf, {c + ".spf"}, Mode::Replace);
     case 26:
-      return open_first(Unit::Edma, {"edma.input"}, Mode::Replace);
+      return open_first(J, Unit::Edma, {"edma.input"}, Mode::Replace);
     case 1000:
       J.Files.Pattern_Suffix_On = true;
       return;
     default:
-      set_error(" => Illegal option nopf:" + std::to_string(option));
+      set_error(J, " => Illegal option nopf:" + std::to_string(option));
       return;
   }
 }
 
-bool Open_Replace_File(int unit, const std::string& name) { return try_open(unit, name, Mode::Replace); }
+bool Open_Replace_File(job::Refinement_Job& J, int unit, const std::string& name) { return try_open(J, unit, name, Mode::Replace); }
 
-bool Close_Run_File(int unit) {
+bool Close_Run_File(job::Refinement_Job& J, int unit) {
   const std::string name = file_units::name_of(unit);
   const int status = file_units::close(unit, true);
-  open_units().erase(unit);
+  open_units(J).erase(unit);
   if (status == file_units::IO_OK) return true;
-  set_error((status == file_units::IO_Rename_Failed ? " => Error replacing file: " : " => Error writing file: ") +
+  set_error(J, (status == file_units::IO_Rename_Failed ? " => Error replacing file: " : " => Error writing file: ") +
             name + Failure_Reason_Text(unit));
   return false;
 }
@@ -266,40 +263,39 @@ std::string Read_Failure_Reason_Text(const std::string& path) {
   return reason.empty() ? std::string() : " (" + reason + ")";
 }
 
-int Open_Result_File(const std::string& name) {
+int Open_Result_File(job::Refinement_Job& J, const std::string& name) {
   int unit = 0;
   KSX_String_Utilities::get_logunit(unit);
   if (unit >= 0 && file_units::open(unit, name, Mode::Replace) == file_units::IO_OK) return unit;
-  Write_Message(" => Error opening file: " + name + Failure_Reason_Text(unit));
-  job::Job().Status.Job_Abnormal_End = true;
+  Write_Message(J, " => Error opening file: " + name + Failure_Reason_Text(unit));
+  J.Status.Job_Abnormal_End = true;
   return -1;
 }
 
-void Close_Result_File(int unit) {
-  auto& J = job::Job();
-  if (Close_Run_File(unit)) return;
-  Write_Message(J.Status.Run_Error_Text);
+void Close_Result_File(job::Refinement_Job& J, int unit) {
+  if (Close_Run_File(J, unit)) return;
+  Write_Message(J, J.Status.Run_Error_Text);
   J.Status.Job_Abnormal_End = true;
   J.Status.Run_Error = false;  // reported: the files opened after it are tested afresh
 }
 
-std::vector<std::string> Close_Run_Files() {
+std::vector<std::string> Close_Run_Files(job::Refinement_Job& J) {
   std::vector<std::string> failures;
-  while (!open_units().empty())
-    if (!Close_Run_File(open_units().begin()->first)) failures.push_back(job::Job().Status.Run_Error_Text);
+  while (!open_units(J).empty())
+    if (!Close_Run_File(J, open_units(J).begin()->first)) failures.push_back(J.Status.Run_Error_Text);
   return failures;
 }
 
-std::vector<std::string> Discard_Run_Files() {
+std::vector<std::string> Discard_Run_Files(job::Refinement_Job& J) {
   std::vector<std::string> failures;
-  auto& units = open_units();
+  auto& units = open_units(J);
   while (!units.empty()) {
     const auto [unit, replace] = *units.begin();
     if (replace) {
       file_units::close(unit, false);  // drops the temporary file; the older file stays
       units.erase(unit);
-    } else if (!Close_Run_File(unit)) {
-      failures.push_back(job::Job().Status.Run_Error_Text);
+    } else if (!Close_Run_File(J, unit)) {
+      failures.push_back(J.Status.Run_Error_Text);
     }
   }
   return failures;

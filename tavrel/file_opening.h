@@ -22,29 +22,29 @@ void Write_Listing(std::string_view line);
 namespace tavrel {
 
 // Opens the file of option on its unit; on failure Run_Error and Run_Error_Text are set.
-void Open_Run_File(int option, int pattern, int phase);
+void Open_Run_File(job::Refinement_Job& J, int option, int pattern, int phase);
 // Opens a result file that its writer names itself (the searches' files) on unit, to replace
 // an older file of that name when it is closed, kept with the units of the options so that a
 // stop drops it. False when it cannot be opened (Run_File_Name holds the name).
-bool Open_Replace_File(int unit, const std::string& name);
+bool Open_Replace_File(job::Refinement_Job& J, int unit, const std::string& name);
 // " => Error opening file: <name> Unit:<I2> (<reason>)" into Run_Error_Text, the reason
 // Run_File_Reason (left out when blank); Run_Error := true.
-void Open_File_Error(int unit);
+void Open_File_Error(job::Refinement_Job& J, int unit);
 
 // The pattern suffix: "" when the suffix is off, "_" for n <= 0, else "_<n>".
-std::string Pattern_Suffix(int pattern);
+std::string Pattern_Suffix(job::Refinement_Job& J, int pattern);
 
 // Closes every unit opened here, keeping what was written (normal end of a job or program).
 // Returns the reports of the files that failed (Close_Run_File), in unit order.
-std::vector<std::string> Close_Run_Files();
+std::vector<std::string> Close_Run_Files(job::Refinement_Job& J);
 // Closes every unit opened here after a failure: files that replace older ones are dropped
 // (the older file stays), the others are closed as they are; returns the reports of those that
 // failed.
-std::vector<std::string> Discard_Run_Files();
+std::vector<std::string> Discard_Run_Files(job::Refinement_Job& J);
 // Closes one unit opened here, keeping it. False when a write to the file or its move into
 // place failed; Run_Error and Run_Error_Text then hold " => Error writing file: <name>
 // (<reason>)" or " => Error replacing file: <name> (<reason>)", the reason the system's.
-bool Close_Run_File(int unit);
+bool Close_Run_File(job::Refinement_Job& J, int unit);
 // " (<reason>)", the system's reason for the last failed open or close of the file unit; blank
 // when it has none.
 std::string Failure_Reason_Text(int unit);
@@ -54,10 +54,10 @@ std::string Read_Failure_Reason_Text(const std::string& path);
 // Opens a result file of the job on a free unit, to replace an older file of that name when it
 // is closed. -1 when it cannot be opened: " => Error opening file: <name> (<reason>)" is then
 // written and the job ends with the failure status (Job_Abnormal_End).
-int Open_Result_File(const std::string& name);
+int Open_Result_File(job::Refinement_Job& J, const std::string& name);
 // Closes the unit of a result file of the job (opened here or by the file's writer): a failure
 // is written as its report and ends the job with the failure status (Job_Abnormal_End); the job
 // goes on writing its other results, and Run_Error is left clear.
-void Close_Result_File(int unit);
+void Close_Result_File(job::Refinement_Job& J, int unit);
 
 }  // namespace tavrel

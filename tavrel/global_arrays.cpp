@@ -164,7 +164,7 @@ Entry* find(const std::string& name) {
 }
 
 // Allocates one entry of the arrays with the given shape, or reports the failure and stops.
-void allocate(job::Run_Arrays& r, Entry& e, const char* report_name, const Shape& shape) {
+void allocate(job::Refinement_Job& J, job::Run_Arrays& r, Entry& e, const char* report_name, const Shape& shape) {
   const std::int64_t bytes = count_of(shape) * e.elem_bytes;
   const bool over = r.Memory_Limit > 0 && r.Allocated_Memory + bytes > r.Memory_Limit;
   bool ok = !over;
@@ -177,7 +177,7 @@ void allocate(job::Run_Arrays& r, Entry& e, const char* report_name, const Shape
       ok = false;
     }
   }
-  if (!ok) Allocation_Error(report_name, r.Allocated_Memory);
+  if (!ok) Allocation_Error(J, report_name, r.Allocated_Memory);
   set_held(r, e, {true, bytes});
   r.Allocated_Memory += bytes;
 }
@@ -194,56 +194,54 @@ void release(job::Run_Arrays& r, Entry& e) {
 
 namespace job {
 
-Run_Arrays::Run_Arrays(const Run_Dimensions_Type& dims, int num_patterns, std::int64_t memory_limit)
+Run_Arrays::Run_Arrays(Refinement_Job& J, const Run_Dimensions_Type& dims, int num_patterns, std::int64_t memory_limit)
     : Memory_Limit(memory_limit) {
   const Sizes z = sizes_of(dims, num_patterns);
-  for (Entry& e : table()) allocate(*this, e, e.name, e.shape(z));
+  for (Entry& e : table()) allocate(J, *this, e, e.name, e.shape(z));
 }
 
 }  // namespace job
 
 // The arrays held before go first; every array is then allocated afresh with the shape of the
 // present dimensions, so that none is smaller than the indices the job will use.
-void Allocate_Global_Arrays() {
-  auto& J = job::Job();
+void Allocate_Global_Arrays(job::Refinement_Job& J) {
   const std::int64_t limit = J.Arrays.Memory_Limit;
-  Deallocate_Global_Arrays();
-  J.Arrays = job::Run_Arrays(J.Run_Dimensions, J.Control.Num_Patterns, limit);
+  Deallocate_Global_Arrays(J);
+  J.Arrays = job::Run_Arrays(J, J.Run_Dimensions, J.Control.Num_Patterns, limit);
 }
 
-void Deallocate_Global_Arrays() {
-  job::Run_Arrays& r = job::Job().Arrays;
+void Deallocate_Global_Arrays(job::Refinement_Job& J) {
+  job::Run_Arrays& r = J.Arrays;
   Entry* wght = find("WGHT");
   for (Entry& e : table())
     if (&e != wght) release(r, e);
   release(r, *wght);
 }
 
-void Allocate_SimAnneal_Profile() {
-  auto& J = job::Job();
+void Allocate_SimAnneal_Profile(job::Refinement_Job& J) {
   Entry& y = *find("Y");
   release(J.Arrays, y);
   // Two columns at least, one per pattern when there are more: the pattern readers fill one
   // column per pattern.
   const Sizes z = sizes_of(J.Run_Dimensions, J.Control.Num_Patterns);
-  allocate(J.Arrays, y, "Y_SimAnneal", Shape{to(z.P), to(std::max(z.N, 2))});
+  allocate(J, J.Arrays, y, "Y_SimAnneal", Shape{to(z.P), to(std::max(z.N, 2))});
 }
 
-void Allocation_Error(const std::string& name, std::int64_t memory) {
-  Write_Message(" => Error allocating " + name);
-  Write_Message("    Already allocated memory: " + fixfmt::I(memory, 10) + " bytes");
-  Deallocate_Global_Arrays();
-  Write_Message_Stop("    Deallocation of memory and stop proceeds", true);
+void Allocation_Error(job::Refinement_Job& J, const std::string& name, std::int64_t memory) {
+  Write_Message(J, " => Error allocating " + name);
+  Write_Message(J, "    Already allocated memory: " + fixfmt::I(memory, 10) + " bytes");
+  Deallocate_Global_Arrays(J);
+  Write_Message_Stop(J, "    Deallocation of memory and stop proceeds", true);
   throw Program_Stop{};  // not reached
 }
 
-bool Global_Array_Allocated(const std::string& name) {
+bool Global_Array_Allocated(job::Refinement_Job& J, const std::string& name) {
   const Entry* e = find(name);
-  return e && held(job::Job().Arrays, *e).allocated;
+  return e && held(J.Arrays, *e).allocated;
 }
 
-void Clear_Global_Arrays() {
-  job::Run_Arrays& r = job::Job().Arrays;
+void Clear_Global_Arrays(job::Refinement_Job& J) {
+  job::Run_Arrays& r = J.Arrays;
   for (Entry& e : table())
     if (e.clear && held(r, e).allocated) e.clear(r);
 }

@@ -7,16 +7,16 @@
 
 namespace tavrel {
 
-void Allocate_Global_Arrays();
-void Deallocate_Global_Arrays();
-void Allocate_SimAnneal_Profile();
+void Allocate_Global_Arrays(job::Refinement_Job& J);
+void Deallocate_Global_Arrays(job::Refinement_Job& J);
+void Allocate_SimAnneal_Profile(job::Refinement_Job& J);
 // Writes the failure report, releases everything and stops (throws Program_Stop).
-[[noreturn]] void Allocation_Error(const std::string& name, std::int64_t memory);
+[[noreturn]] void Allocation_Error(job::Refinement_Job& J, const std::string& name, std::int64_t memory);
 
 // Whether the array of that name (as in the shapes of global_arrays_types.h) is allocated now.
-bool Global_Array_Allocated(const std::string& name);
+bool Global_Array_Allocated(job::Refinement_Job& J, const std::string& name);
 // Zero-fills every allocated array (NAMPAR to blanks) except the overlap arrays (TANN, TANN2,
 // HSS, DERSTO), SOLUC, SPEC_REF and WGHT: the reset of the control data does this.
-void Clear_Global_Arrays();
+void Clear_Global_Arrays(job::Refinement_Job& J);
 
 }  // namespace tavrel

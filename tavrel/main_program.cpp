@@ -29,9 +29,9 @@ bool sequential_word(const std::string& text) {
   return head == "cyc" || head == "seq";
 }
 
-void write_banner() {
-  for (const std::string& line : Banner_Lines()) Write_Message(line);
-  Write_Message("");
+void write_banner(job::Refinement_Job& J) {
+  for (const std::string& line : Banner_Lines()) Write_Message(J, line);
+  Write_Message(J, "");
 }
 
 // What one call of Main_Console finds out on its way to its end.
@@ -57,9 +57,9 @@ void start_state(job::Refinement_Job& J) {
 int run_status(job::Refinement_Job& J) { return J.Status.Job_Abnormal_End ? Exit_Failure : Exit_Normal; }
 
 // The final stop with the status of the series (or of the single job).
-[[noreturn]] void end_series(Console_Call& call, int status) {
+[[noreturn]] void end_series(job::Refinement_Job& J, Console_Call& call, int status) {
   call.Series_Ended = true;
-  Write_Message_Stop(" END ", true, status);
+  Write_Message_Stop(J, " END ", true, status);
   throw Program_Stop{" END ", Exit_Failure};  // not reached
 }
 
@@ -72,7 +72,7 @@ void main_body(job::Refinement_Job& J, const std::vector<std::string>& args, Con
   if (given) {
     if (sequential_word(J.Status.Command_Line)) {
       J.Status.Seq_Mode = 1;
-      end_series(call, Run_Sequential(J.Status.Command_Line.size() > 4 ? J.Status.Command_Line.substr(4) : std::string()));
+      end_series(J, call, Run_Sequential(J.Status.Command_Line.size() > 4 ? J.Status.Command_Line.substr(4) : std::string()));
     }
     std::string rest;
     const std::vector<std::string> words = Split_Words(J.Status.Command_Line, 2, &rest);
@@ -95,52 +95,52 @@ void main_body(job::Refinement_Job& J, const std::vector<std::string>& args, Con
         std::string name = rest;
         if (name.find('\n') != std::string::npos) name.pop_back();
         name = fixfmt::trimmed(name) + ".log";
-        write_banner();
-        Write_Message("                       PCR file: " + fixfmt::trimmed(J.Status.File_Names(0)) + ".pcr");
+        write_banner(J);
+        Write_Message(J, "                       PCR file: " + fixfmt::trimmed(J.Status.File_Names(0)) + ".pcr");
         const std::string ext = fixfmt::trimmed(J.Status.Data_Ext(1));
-        Write_Message("                       DAT file: " + fixfmt::trimmed(J.Status.File_Names(1)) +
+        Write_Message(J, "                       DAT file: " + fixfmt::trimmed(J.Status.File_Names(1)) +
                       (ext.empty() ? ".dat" : ext));
-        Write_Message("    Tavrel log-output in file: " + name);
+        Write_Message(J, "    Tavrel log-output in file: " + name);
         file_units::close(Log_Unit);
         file_units::open(Log_Unit, name, file_units::Mode::Write);
         J.Status.Message_Unit = Log_Unit;
-        write_banner();
+        write_banner(J);
       }
     }
-    if (J.Status.Message_Unit == Screen_Unit) write_banner();
+    if (J.Status.Message_Unit == Screen_Unit) write_banner(J);
   }
   for (;;) {
     if (ask) {
-      write_banner();
-      Write_Prompt("  ==> Give the code of the files (xx for xx.pcr): ");
+      write_banner(J);
+      Write_Prompt(J, "  ==> Give the code of the files (xx for xx.pcr): ");
       std::string code;
-      Read_Console_Line(code, std::string::npos);
+      Read_Console_Line(J, code, std::string::npos);
       J.Status.File_Names(0) = fixfmt::trimmed(code);
-      if (J.Status.File_Names(0).empty()) Write_Message_Stop("  No input file has been provided! ", true);
+      if (J.Status.File_Names(0).empty()) Write_Message_Stop(J, "  No input file has been provided! ", true);
       J.Status.File_Names(1).clear();
       J.Status.Data_Ext(1).clear();
     }
     if (sequential_word(J.Status.File_Names(0))) {
       J.Status.Seq_Mode = 1;
       J.Status.Prompt_At_End = false;
-      end_series(call, Run_Sequential(J.Status.Command_Line));
+      end_series(J, call, Run_Sequential(J.Status.Command_Line));
     }
     J.Status.Seq_Mode = 0;
     J.Status.Processed_Count = 0;
     while (J.Status.Answer == 's' || J.Status.Answer == 'S') {
       Run_Job(0);
-      Write_Message("");
-      Write_Message(" => Data Files : ");
+      Write_Message(J, "");
+      Write_Message(J, " => Data Files : ");
       for (int n = 1; n <= J.Control.Num_Patterns; ++n)
-        Write_Message("            - " + fixfmt::trimmed(J.Status.File_Names(n)) + fixfmt::trimmed(J.Status.Data_Ext(n)));
-      Write_Message(" => PCR  File  : " + fixfmt::trimmed(J.Status.File_Names(0)));
+        Write_Message(J, "            - " + fixfmt::trimmed(J.Status.File_Names(n)) + fixfmt::trimmed(J.Status.Data_Ext(n)));
+      Write_Message(J, " => PCR  File  : " + fixfmt::trimmed(J.Status.File_Names(0)));
       if (given) {
         J.Status.Answer = 'q';
       } else {
-        Write_Message(" => Do you want to continue (<cr>=N)? ");
-        Write_Prompt("         (s:same, a:another problem): ");
+        Write_Message(J, " => Do you want to continue (<cr>=N)? ");
+        Write_Prompt(J, "         (s:same, a:another problem): ");
         std::string a;
-        Read_Console_Line(a, 1);
+        Read_Console_Line(J, a, 1);
         J.Status.Answer = a.empty() ? 'n' : a[0];
       }
     }
@@ -151,11 +151,11 @@ void main_body(job::Refinement_Job& J, const std::vector<std::string>& args, Con
     ask = true;
   }
   if (J.Status.Prompt_At_End) {
-    Write_Prompt("  ==> Please press <Enter> to finish ...  ");
+    Write_Prompt(J, "  ==> Please press <Enter> to finish ...  ");
     std::string dummy;
-    Read_Console_Line(dummy, 1);
+    Read_Console_Line(J, dummy, 1);
   }
-  end_series(call, run_status(J));
+  end_series(J, call, run_status(J));
 }
 
 }  // namespace
@@ -231,16 +231,16 @@ int Main_Console(const std::vector<std::string>& args) {
   } catch (const Program_Stop& s) {
     stop = s;
   } catch (const std::exception& e) {
-    Write_Message(std::string(" => Unexpected failure: ") + e.what());
+    Write_Message(J, std::string(" => Unexpected failure: ") + e.what());
   }
   int status = stop ? stop->Exit_Status : Exit_Failure;
   // Files still open are kept when the program reached its end and dropped after a stop on an
   // error; a file that cannot be written is reported before the closing message and ends the
   // program with the failure status.
-  const std::vector<std::string> failures = call.Series_Ended ? Close_Run_Files() : Discard_Run_Files();
-  for (const std::string& f : failures) Write_Message(f);
+  const std::vector<std::string> failures = call.Series_Ended ? Close_Run_Files(J) : Discard_Run_Files(J);
+  for (const std::string& f : failures) Write_Message(J, f);
   if (!failures.empty()) status = Exit_Failure;
-  if (stop) Report_Program_Stop(*stop);
+  if (stop) Report_Program_Stop(J, *stop);
   if (J.Status.Message_Unit == Log_Unit) file_units::close(Log_Unit);
   J.Status.Message_Unit = Screen_Unit;
   return status;

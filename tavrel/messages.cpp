@@ -9,37 +9,35 @@ namespace {
 bool has_mark(std::string_view text) {
   return (!text.empty() && text[0] == '=') || (text.size() > 1 && text[1] == '=');
 }
-void emit(const std::string& line) {
-  auto& J = job::Job();
+void emit(job::Refinement_Job& J, const std::string& line) {
   if (J.Status.Message_Output) {
-    J.Status.Message_Output(line);
+    J.Status.Message_Output(J, line);
   } else {
-    Write_To_Message_Unit(line);
+    Write_To_Message_Unit(J, line);
   }
 }
 }  // namespace
 
-std::string Message_Line(std::string_view text) {
+std::string Message_Line(job::Refinement_Job& J, std::string_view text) {
   const std::string_view body = fixfmt::trim_right(text);
   if (body.empty()) return "  ";
   if (has_mark(body)) return std::string(body);
-  return (job::Job().Status.Message_Style == Message_Form::Window ? " =>" : " => ") + std::string(body);
+  return (J.Status.Message_Style == Message_Form::Window ? " =>" : " => ") + std::string(body);
 }
 
-void Write_Message(std::string_view text) { emit(Message_Line(text)); }
+void Write_Message(job::Refinement_Job& J, std::string_view text) { emit(J, Message_Line(J, text)); }
 
-void Write_Message_Stop(std::string_view text, bool stop, int status) {
-  auto& J = job::Job();
+void Write_Message_Stop(job::Refinement_Job& J, std::string_view text, bool stop, int status) {
   if (stop) throw Program_Stop{std::string(text), status};
   if (J.Status.Stop_Message_Output) {
-    J.Status.Stop_Message_Output(fixfmt::trimmed(text));
+    J.Status.Stop_Message_Output(J, fixfmt::trimmed(text));
   } else {
-    Write_Message(text);
+    Write_Message(J, text);
   }
 }
 
-std::string Message_Num_Line(std::string_view text, int int_value, double real_value, int mode) {
-  const bool window = job::Job().Status.Message_Style == Message_Form::Window;
+std::string Message_Num_Line(job::Refinement_Job& J, std::string_view text, int int_value, double real_value, int mode) {
+  const bool window = J.Status.Message_Style == Message_Form::Window;
   const auto real = [&] { return window ? fixfmt::G(real_value, 12, 4) : fixfmt::F(real_value, 16, 4); };
   const std::string_view body = fixfmt::trim_right(text);
   std::string line = (has_mark(text) ? "   " : " =>") + std::string(body);
@@ -62,19 +60,18 @@ std::string Message_Num_Line(std::string_view text, int int_value, double real_v
   return fixfmt::trimmed(line);
 }
 
-void Write_Message_Num(std::string_view text, int int_value, double real_value, int mode) {
-  emit(Message_Num_Line(text, int_value, real_value, mode));
+void Write_Message_Num(job::Refinement_Job& J, std::string_view text, int int_value, double real_value, int mode) {
+  emit(J, Message_Num_Line(J, text, int_value, real_value, mode));
 }
 
-void Write_To_Message_Unit(const std::string& line) {
-  auto& J = job::Job();
+void Write_To_Message_Unit(job::Refinement_Job& J, const std::string& line) {
   const int unit = file_units::is_connected(J.Status.Message_Unit) ? J.Status.Message_Unit : Screen_Unit;
   file_units::write_line(unit, line);
   if (unit == Screen_Unit) file_units::flush(unit);
 }
 
-int Report_Program_Stop(const Program_Stop& stop) {
-  Write_Message(stop.Text);
+int Report_Program_Stop(job::Refinement_Job& J, const Program_Stop& stop) {
+  Write_Message(J, stop.Text);
   return stop.Exit_Status;
 }
 

@@ -6,22 +6,19 @@
 
 namespace tavrel {
 
-void Show_Progress(int& counter) {
-  auto& J = job::Job();
-  if (J.Status.Show_Progress_Hook) J.Status.Show_Progress_Hook(counter);
+void Show_Progress(job::Refinement_Job& J, int& counter) {
+  if (J.Status.Show_Progress_Hook) J.Status.Show_Progress_Hook(J, counter);
 }
 
-void Check_Stop_Request(int& cycle) {
-  auto& J = job::Job();
-  if (J.Status.Check_Stop_Request_Hook) J.Status.Check_Stop_Request_Hook(cycle);
+void Check_Stop_Request(job::Refinement_Job& J, int& cycle) {
+  if (J.Status.Check_Stop_Request_Hook) J.Status.Check_Stop_Request_Hook(J, cycle);
 }
 
-void Read_Console_Line(std::string& line, std::size_t max_len) {
-  auto& J = job::Job();
+void Read_Console_Line(job::Refinement_Job& J, std::string& line, std::size_t max_len) {
   line.clear();
   bool got = false;
   if (J.Status.Console_Input) {
-    got = J.Status.Console_Input(line);
+    got = J.Status.Console_Input(J, line);
   } else {
     got = static_cast<bool>(std::getline(std::cin, line));
     if (got && !line.empty() && line.back() == '\r') line.pop_back();
@@ -30,17 +27,15 @@ void Read_Console_Line(std::string& line, std::size_t max_len) {
   if (line.size() > max_len) line.resize(max_len);
 }
 
-void Write_Prompt(std::string_view text) {
-  auto& J = job::Job();
+void Write_Prompt(job::Refinement_Job& J, std::string_view text) {
   if (J.Status.Console_Prompt) {
-    J.Status.Console_Prompt(text);
+    J.Status.Console_Prompt(J, text);
   } else {
     std::cout << text << std::flush;
   }
 }
 
-void Reset_Console_Hooks() {
-  auto& J = job::Job();
+void Reset_Console_Hooks(job::Refinement_Job& J) {
   J.Status.Show_Progress_Hook = nullptr;
   J.Status.Check_Stop_Request_Hook = nullptr;
   J.Status.Console_Input = nullptr;

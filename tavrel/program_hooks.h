@@ -8,15 +8,15 @@
 namespace tavrel {
 
 // The calls the calculation makes; each does nothing when its hook is empty.
-void Show_Progress(int& counter);
-void Check_Stop_Request(int& cycle);
+void Show_Progress(job::Refinement_Job& J, int& counter);
+void Check_Stop_Request(job::Refinement_Job& J, int& cycle);
 
 // Sets line to the next keyboard line, cut to max_len characters (blank at the end of input).
-void Read_Console_Line(std::string& line, std::size_t max_len = 512);
+void Read_Console_Line(job::Refinement_Job& J, std::string& line, std::size_t max_len = 512);
 // Writes text without a line end, for a question on the screen.
-void Write_Prompt(std::string_view text);
+void Write_Prompt(job::Refinement_Job& J, std::string_view text);
 
 // Puts every hook of program_hooks_types.h and Message_Output back to the console program's behaviour.
-void Reset_Console_Hooks();
+void Reset_Console_Hooks(job::Refinement_Job& J);
 
 }  // namespace tavrel

@@ -254,14 +254,14 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
     if (J.Control.Num_Patterns >= 1 && std::abs(J.Control.Ls2(1)) == 4 && std::abs(J.Control.Job(1)) >= 2 && J.Control.Cry != 4) {
       for (int i = 1; i <= J.Control.NPTS(1); ++i) J.Arrays.Y(i, 1) = J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
       int one = 1;
-      Show_Progress(one);
+      Show_Progress(J, one);
     }
     if (neg_width) {
-      Write_Message(" Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
-      Write_Message(" Check the FWHM in the list of reflections given in the OUT file ...");
-      Write_Message(" Restart, eventually, with new values of half-width parameters ...");
+      Write_Message(J, " Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
+      Write_Message(J, " Check the FWHM in the list of reflections given in the OUT file ...");
+      Write_Message(J, " Restart, eventually, with new values of half-width parameters ...");
     }
-    Write_Message(" Normal end, final calculations and writing...");
+    Write_Message(J, " Normal end, final calculations and writing...");
   };
   if (J.Control.NCY < 1) {
     end_step();
@@ -270,10 +270,10 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
   while (true) {
     J.Cycle.Current_Cycle = n;
     Clear_Mode_Positions(J);  // the amplitudes moved: symmetry-mode positions are rebuilt
-    Write_Message("   ");
-    Write_Message_Num(" ===================>>> CYCLE:", n, 0.0, 1);
-    Write_Message("   ");
-    for (const auto& h : headers) Write_Message(h);
+    Write_Message(J, "   ");
+    Write_Message_Num(J, " ===================>>> CYCLE:", n, 0.0, 1);
+    Write_Message(J, "   ");
+    for (const auto& h : headers) Write_Message(J, h);
     for (int j = 1; j <= P; ++j) J.Arrays.VX(j) = 0.0;
     // Only the leading block of the normal matrix (the refined parameters) is summed, solved
     // and read.
@@ -293,22 +293,22 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
         J.Cycle.Bragg_Points(p) = 0;
         if (J.Cycle.Background_Refined(p) || Profile_Coefs_Refined(J, p)) Refresh_Background(J, p);
       }
-      Write_Message(" Calculation of Yi for all points + Normal Matrix & Vector...");
+      Write_Message(J, " Calculation of Yi for all points + Normal Matrix & Vector...");
       for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
         if (!pattern_used(J, p) || J.Control.Int(p) != 0) continue;
-        Write_Message_Num(" Calculation for pattern:", p, 0.0, 1);
+        Write_Message_Num(J, " Calculation for pattern:", p, 0.0, 1);
         Refl_Routine refl = nullptr;
         Point_Routine point = nullptr;
         if (!routines(J, p, refl, point)) continue;
         bool ng = false, nl = false;
         point_loop(J, p, refl, point, ng, nl);
         if (ng) {
-          Write_Message_Num(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", p, 0.0, 1);
-          Write_Message(" The program continue ... but check FWHM parameters next run!");
+          Write_Message_Num(J, " W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", p, 0.0, 1);
+          Write_Message(J, " The program continue ... but check FWHM parameters next run!");
         }
         if (nl) {
-          Write_Message_Num(" W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", p, 0.0, 1);
-          Write_Message(" The program continue ... but check FWHM parameters next run!");
+          Write_Message_Num(J, " W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", p, 0.0, 1);
+          Write_Message(J, " The program continue ... but check FWHM parameters next run!");
         }
         neg_width = ng || nl;
       }
@@ -318,15 +318,15 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
         if (!pattern_used(J, p)) continue;
         if (J.Control.Cry == 4) {
           if (J.Reflections.Int_Stats(1, p).Itypdata == 2) {
-            Write_Message(" Simulation of flipping ratios");
+            Write_Message(J, " Simulation of flipping ratios");
             Sim_Flipping_Ratios(J, p);
           } else {
-            Write_Message(" Simulation of single crystal intensities");
+            Write_Message(J, " Simulation of single crystal intensities");
             Sim_SXtal_Intensities(J, p);
           }
         } else {
           if (J.Cycle.Single_Pattern_Format)
-            Write_Message(" Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
+            Write_Message(J, " Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
           if (J.Control.Uni(p) == 10) {
             J.Cycle.Domains_Present ? Calc_Laue_Normal_Eqs_B(J, p, P) : Calc_Laue_Normal_Eqs(J, p, P);
           } else {
@@ -336,7 +336,7 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
       }
     }
     if (!(std::abs(J.Control.Job(1)) <= 1 || J.Control.Job(1) == 4)) break;  // calculation only
-    if (P > 0) Write_Message(" Solving L.S. equations...");
+    if (P > 0) Write_Message(J, " Solving L.S. equations...");
     double wres = 0.0;
     const double chi2 = cycle_chi2(J, n, 0, wres);
     J.Control.Global_Chi2 = chi2;
@@ -350,11 +350,11 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
       Write_Listing("  -> Check wrong box constraints, 0-initial values, etc");
       Write_Listing(" => Chi2_Previous: " + fixfmt::G(chi2_first, 14, 3));
       Write_Listing(" => Chi2__Current: " + fixfmt::G(chi2, 14, 3));
-      Write_Message_Num("==> Strong DIVERGENCE!!, at cycle no.:", n, 0.0, 1);
-      Write_Message("==> Please, fix some parameters in order to determine the origin of divergence");
-      Write_Message("==> Check wrong box constraints, 0-initial values, etc");
-      Write_Message_Stop(" Unrecoverable divergence!! ", false);
-      Write_Message(" WARNING: Abnormal end, final calculations and writing...");
+      Write_Message_Num(J, "==> Strong DIVERGENCE!!, at cycle no.:", n, 0.0, 1);
+      Write_Message(J, "==> Please, fix some parameters in order to determine the origin of divergence");
+      Write_Message(J, "==> Check wrong box constraints, 0-initial values, etc");
+      Write_Message_Stop(J, " Unrecoverable divergence!! ", false);
+      Write_Message(J, " WARNING: Abnormal end, final calculations and writing...");
       abnormal_end = 1;
       return;
     }
@@ -363,7 +363,7 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
     if (J.Control.Mat == 3) {
       const std::string h = " => LSQ matrix and vector before applying restraints and inversion at cycle:" +
                             fixfmt::I(n, 5);
-      Write_Message(h);
+      Write_Message(J, h);
       list_matrix(J, h, P);
     }
     if (J.Control.NLI > 0) Apply_Linear_Restraints(J, chi2);
@@ -377,8 +377,8 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
         const std::string name = trimmed(J.Arrays.NAMPAR(i));
         Write_Listing(" ==> Singular matrix!!, problem with parameter no.:" + fixfmt::I(i, 5) +
                       " ->" + name);
-        Write_Message(" ==> Singular matrix!!, problem with " + name + " no.:" + fixfmt::I(i, 5));
-        Write_Message_Stop(" Singular Matrix!! ", false);
+        Write_Message(J, " ==> Singular matrix!!, problem with " + name + " no.:" + fixfmt::I(i, 5));
+        Write_Message_Stop(J, " Singular Matrix!! ", false);
         abnormal_end = 1;
         return;
       }
@@ -390,7 +390,7 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
       if (singular != 0) {
         // Ends like a vanishing diagonal: no shift of this cycle is applied, the listing is
         // kept, the final results (control file, profiles) are not written.
-        Write_Message_Stop(" Singular Matrix!! ", false);
+        Write_Message_Stop(J, " Singular Matrix!! ", false);
         abnormal_end = 1;
         return;
       }
@@ -411,18 +411,18 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
         pv = s;
       }
     }
-    Write_Message_Num(" Writing results for cycle", n, 0.0, 1);
+    Write_Message_Num(J, " Writing results for cycle", n, 0.0, 1);
     List_Atom_Shifts(J, n, 0);
     if (J.Control.Ls2(1) == 5) write_structure_files(J);
     if (std::abs(J.Control.Ls2(1)) == 4) {
       int cyc = J.Cycle.Current_Cycle;
-      Show_Progress(cyc);
-      if (J.Control.Ls2(1) == -4) Check_Stop_Request(cyc);
+      Show_Progress(J, cyc);
+      if (J.Control.Ls2(1) == -4) Check_Stop_Request(J, cyc);
       if (cyc > J.Control.NCY) J.Control.NCY = J.Cycle.Current_Cycle - 1;  // the hook asked to stop after this cycle
     }
     if (J.Control.NCY < J.Cycle.Current_Cycle) {
-      Write_Message_Num(" Termination forced by user at cycle", n, 0.0, 1);
-      Write_Message(" The program proceeds with final calculations");
+      Write_Message_Num(J, " Termination forced by user at cycle", n, 0.0, 1);
+      Write_Message(J, " The program proceeds with final calculations");
       break;
     }
     bool converged = false;
@@ -434,9 +434,9 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
       }
     } else {
       if (J.Control.Dum == 2 && chi2_prev - chi2 <= 0.0) {
-        Write_Message_Num(" STOP at cycle", n, 0.0, 1);
-        Write_Message(" because of divergence");
-        Write_Message_Stop(" STOP because of divergence", true);
+        Write_Message_Num(J, " STOP at cycle", n, 0.0, 1);
+        Write_Message(J, " because of divergence");
+        Write_Message_Stop(J, " STOP because of divergence", true);
       }
       if (J.Control.Dum == 2) chi2_prev = chi2;
       int imax = 0;
@@ -461,10 +461,10 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
         }
       }
       if (imax > 0 && rmax > 1.0) {
-        Write_Message(" Conv. not yet reached -> [Max] Shift(" + trimmed(J.Arrays.NAMPAR(imax)) +
+        Write_Message(J, " Conv. not yet reached -> [Max] Shift(" + trimmed(J.Arrays.NAMPAR(imax)) +
                       ")/(eps*Sigma)=" + fixfmt::F(rsig, 8, 2) + " abs> 1");
       } else if (bmax_pattern > 0 && bmax > 1.0) {
-        Write_Message(" Conv. not yet reached -> [Max] Shift(Bck_Filter_pat" + std::to_string(bmax_pattern) +
+        Write_Message(J, " Conv. not yet reached -> [Max] Shift(Bck_Filter_pat" + std::to_string(bmax_pattern) +
                       ")/(eps*Sigma)=" + fixfmt::F(bmax, 8, 2) + " abs> 1");
       } else {
         converged = true;

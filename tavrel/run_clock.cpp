@@ -12,15 +12,13 @@ namespace tavrel {
 
 namespace {
 
-double elapsed_now() {
-  auto& J = job::Job();
+double elapsed_now(job::Refinement_Job& J) {
   if (J.Status.Clock_Elapsed) return J.Status.Clock_Elapsed();
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-Local_Time local_now() {
-  auto& J = job::Job();
+Local_Time local_now(job::Refinement_Job& J) {
   if (J.Status.Clock_Now) return J.Status.Clock_Now();
   using namespace std::chrono;
   const auto now = system_clock::now();
@@ -48,32 +46,31 @@ void write_both(const std::string& line) {
 
 }  // namespace
 
-void Run_Clock(int mode) {
+void Run_Clock(job::Refinement_Job& J, int mode) {
   if (mode == 1) {
-    job::Job().Status.clock_start = elapsed_now();
+    J.Status.clock_start = elapsed_now(J);
     return;
   }
   if (mode != 2) return;
   std::string date, time;
-  Get_Date_Time(date, time);
-  const double t = elapsed_now() - job::Job().Status.clock_start;
+  Get_Date_Time(J, date, time);
+  const double t = elapsed_now(J) - J.Status.clock_start;
   const std::string seconds = "              CPU Time:" + fixfmt::F(t, 10, 3) + " seconds";
-  Write_Message("");
-  Write_Message("");
-  Write_Message(seconds);
+  Write_Message(J, "");
+  Write_Message(J, "");
+  Write_Message(J, seconds);
   for (int unit : {Unit::Listing, Unit::Summary}) {
     file_units::write_line(unit, "");
     file_units::write_line(unit, " ");
     file_units::write_line(unit, seconds);
   }
   const std::string minutes = std::string(23, ' ') + fixfmt::F(t / 60.0, 10, 3) + " minutes";
-  Write_Message(minutes);
+  Write_Message(J, minutes);
   write_both(minutes);
 }
 
-void Get_Date_Time(std::string& date, std::string& time) {
-  auto& J = job::Job();
-  const Local_Time l = local_now();
+void Get_Date_Time(job::Refinement_Job& J, std::string& date, std::string& time) {
+  const Local_Time l = local_now(J);
   J.Status.Date_Values = {l.year, l.month, l.day, l.zone_minutes, l.hour, l.minute, l.second, l.millisecond};
   date = fixfmt::I(l.year, 4, 4) + two(l.month) + two(l.day);
   time = two(l.hour) + two(l.minute) + two(l.second) + "." + fixfmt::I(l.millisecond, 3, 3);

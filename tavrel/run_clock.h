@@ -9,9 +9,9 @@ namespace tavrel {
 
 // 1 starts the clock; 2 writes the elapsed time (messages, then units 7 and 8); other values
 // do nothing. The figure is the job's elapsed time, measured on the monotonic clock only.
-void Run_Clock(int mode);
+void Run_Clock(job::Refinement_Job& J, int mode);
 // date "yyyymmdd" and time "hhmmss.sss"; sets Date_Values and Date_Text.
-void Get_Date_Time(std::string& date, std::string& time);
+void Get_Date_Time(job::Refinement_Job& J, std::string& date, std::string& time);
 // dd/mm/yyyy and hh:mm:ss.sss of the two texts of Get_Date_Time.
 std::string Date_Slashed(const std::string& date);
 std::string Time_Colons(const std::string& time);

@@ -28,13 +28,13 @@ void write_both(const std::string& line) {
 }
 
 void stop_on_run_error(job::Refinement_Job& J) {
-  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+  if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
 }
 
 void stop_with_pcr_messages(job::Refinement_Job& J, const char* head) {
-  Write_Message(head);
-  for (const std::string& line : J.Reader.Pcr_Messages) Write_Message(line.substr(0, 132));
-  Write_Message_Stop(" Program interrupted", true);
+  Write_Message(J, head);
+  for (const std::string& line : J.Reader.Pcr_Messages) Write_Message(J, line.substr(0, 132));
+  Write_Message_Stop(J, " Program interrupted", true);
 }
 
 // The job of one run: built from the job current before it (Carry_Into_Next_Job) and made
@@ -158,10 +158,10 @@ namespace {
 void run_one_job(job::Refinement_Job& J, int new_pcr, std::optional<int> reader_arg) {
   J.Status.Pending_Warning = false;
   J.Status.Run_Error = false;
-  Run_Clock(1);
-  Open_Run_File(new_pcr == 1 ? -1 : 1, 1, 1);
+  Run_Clock(J, 1);
+  Open_Run_File(J, new_pcr == 1 ? -1 : 1, 1, 1);
   stop_on_run_error(J);
-  Open_Run_File(2, 1, 1);
+  Open_Run_File(J, 2, 1, 1);
   stop_on_run_error(J);
 
   const std::vector<std::string> banner = Banner_Lines();
@@ -173,22 +173,22 @@ void run_one_job(job::Refinement_Job& J, int new_pcr, std::optional<int> reader_
     file_units::write_line(unit, "");
   }
   std::string date, time;
-  Get_Date_Time(date, time);
+  Get_Date_Time(J, date, time);
   for (int unit : {Unit::Listing, Unit::Summary}) {
     file_units::write_line(unit, fixfmt::trimmed(J.Status.Date_Text));
     file_units::write_line(unit, "");
   }
-  Write_Message("");
-  Write_Message(Run_Date_Line("START", date, time));
+  Write_Message(J, "");
+  Write_Message(J, Run_Date_Line("START", date, time));
   write_both(" => PCR file code: " + fixfmt::trimmed(J.Status.File_Names(0)));
-  Write_Message(" => Reading control file *.PCR ...");
+  Write_Message(J, " => Reading control file *.PCR ...");
 
   J.Reader.Pcr_Error = 0;
   J.Reader.Pcr_Messages.clear();
   Read_Control_File(J, reader_arg);
   stop_on_run_error(J);
   if (J.Reader.Pcr_Error != 0) stop_with_pcr_messages(J, " Error reading the PCR file:");
-  if (J.Control.Num_Patterns > 1) Open_Run_File(1000, 1, 1);
+  if (J.Control.Num_Patterns > 1) Open_Run_File(J, 1000, 1, 1);
 
   Set_Run_Conditions(J);
   stop_on_run_error(J);
@@ -209,18 +209,18 @@ void run_one_job(job::Refinement_Job& J, int new_pcr, std::optional<int> reader_
       break;
   }
   if (status == 0) Write_Final_Results(J, NPHT);
-  if (status == 0 && J.Cycle.Extinction_Warning_Flag) Write_Message(J.Cycle.Extinction_Warning_Text);
+  if (status == 0 && J.Cycle.Extinction_Warning_Flag) Write_Message(J, J.Cycle.Extinction_Warning_Text);
   if (status != 0) J.Status.Job_Abnormal_End = true;
-  if (J.Status.Pending_Warning) Write_Message(J.Status.Pending_Warning_Text.substr(0, 120));
+  if (J.Status.Pending_Warning) Write_Message(J, J.Status.Pending_Warning_Text.substr(0, 120));
 
-  Run_Clock(2);
-  Get_Date_Time(date, time);
+  Run_Clock(J, 2);
+  Get_Date_Time(J, date, time);
   write_both("");
   write_both(" => Run finished at: " + fixfmt::trimmed(J.Status.Date_Text));
-  Write_Message("");
-  Write_Message(Run_Date_Line("END  ", date, time));
-  Close_Result_File(Unit::Listing);
-  Close_Result_File(Unit::Summary);
+  Write_Message(J, "");
+  Write_Message(J, Run_Date_Line("END  ", date, time));
+  Close_Result_File(J, Unit::Listing);
+  Close_Result_File(J, Unit::Summary);
 }
 
 }  // namespace

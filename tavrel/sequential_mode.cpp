@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void screen(const std::string& line) { Write_Prompt(line + "\n"); }
+void screen(job::Refinement_Job& J, const std::string& line) { Write_Prompt(J, line + "\n"); }
 void log_line(const std::string& line) { file_units::write_line(Log_Unit, line); }
 
 bool exists(const std::string& path) {
@@ -67,13 +67,13 @@ constexpr std::size_t Stop_Context_Lines = 3;
 class Job_Messages {
  public:
   explicit Job_Messages(job::Refinement_Job& J) : job_(J), previous_(J.Status.Message_Output) {
-    J.Status.Message_Output = [this](const std::string& line) {
+    J.Status.Message_Output = [this](job::Refinement_Job& caller, const std::string& line) {
       if (tail_.size() == Stop_Context_Lines) tail_.erase(tail_.begin());
       tail_.push_back(line);
       if (previous_) {
-        previous_(line);
+        previous_(caller, line);
       } else {
-        Write_To_Message_Unit(line);
+        Write_To_Message_Unit(caller, line);
       }
     };
   }
@@ -84,7 +84,7 @@ class Job_Messages {
 
  private:
   job::Refinement_Job& job_;
-  std::function<void(const std::string&)> previous_;
+  std::function<void(job::Refinement_Job&, const std::string&)> previous_;
   std::vector<std::string> tail_;
 };
 
@@ -99,9 +99,9 @@ bool run_series_job(job::Refinement_Job& J, const std::string& file) {
     try {
       Run_Job(0);
     } catch (const Program_Stop& stop) {
-      screen(processing_head(file) + ": Stopped");
-      for (const std::string& l : messages.tail()) screen(l);
-      screen(Message_Line(stop.Text));
+      screen(J, processing_head(file) + ": Stopped");
+      for (const std::string& l : messages.tail()) screen(J, l);
+      screen(J, Message_Line(J, stop.Text));
       throw;
     }
   }
@@ -138,7 +138,7 @@ int Run_Sequential(const std::string& line) {
       std::string remaining;
       Split_Words(line, std::min<std::size_t>(words.size(), 2), &remaining);
       // The log is not open yet: the main writes this on the screen.
-      Write_Message_Stop("  ==> Error in command line! cmd_line=" + remaining, true);
+      Write_Message_Stop(J, "  ==> Error in command line! cmd_line=" + remaining, true);
     }
     J.Status.File_Names(0) = words[0];
     split_data_word(J, words[1], data_code);
@@ -163,19 +163,19 @@ int Run_Sequential(const std::string& line) {
     }
   } else {
     std::string answer;
-    Write_Prompt("  ==> Code of the starting *.pcr file (xx for xx.pcr): ");
-    Read_Console_Line(answer, std::string::npos);
+    Write_Prompt(J, "  ==> Code of the starting *.pcr file (xx for xx.pcr): ");
+    Read_Console_Line(J, answer, std::string::npos);
     J.Status.File_Names(0) = fixfmt::trimmed(answer);
-    screen("  ==> Give the code of data files (yy for yynnn.dat,uxd,acq)  ");
-    Write_Prompt("                               (<cr> =" + fixfmt::pad(fixfmt::trimmed(J.Status.File_Names(0)), std::max<std::size_t>(17, fixfmt::trimmed(J.Status.File_Names(0)).size())) + "): ");
-    Read_Console_Line(answer, std::string::npos);
+    screen(J, "  ==> Give the code of data files (yy for yynnn.dat,uxd,acq)  ");
+    Write_Prompt(J, "                               (<cr> =" + fixfmt::pad(fixfmt::trimmed(J.Status.File_Names(0)), std::max<std::size_t>(17, fixfmt::trimmed(J.Status.File_Names(0)).size())) + "): ");
+    Read_Console_Line(J, answer, std::string::npos);
     answer = fixfmt::trimmed(answer);
     split_data_word(J, answer.empty() ? fixfmt::trimmed(J.Status.File_Names(0)) : answer, data_code);
-    Write_Prompt("  ==> Number of the starting *.dat file: ");
-    Read_Console_Line(answer, 256);
+    Write_Prompt(J, "  ==> Number of the starting *.dat file: ");
+    Read_Console_Line(J, answer, 256);
     read_int(answer, first);
-    Write_Prompt("  ==> Number of the     last *.dat file: ");
-    Read_Console_Line(answer, 256);
+    Write_Prompt(J, "  ==> Number of the     last *.dat file: ");
+    Read_Console_Line(J, answer, 256);
     read_int(answer, last);
     const char* questions[4] = {"  ==> Do you want to save PRF files (<cr>=n)?: ",
                                 "  ==> Do you want to save HKL files of each phase (<cr>=n)?: ",
@@ -183,8 +183,8 @@ int Run_Sequential(const std::string& line) {
                                 "  ==> Do you want to save DIS files of each phase (<cr>=n)?: "};
     bool* switches[4] = {&save_prf, &save_hkl, &save_mic, &save_dis};
     for (int q = 0; q < 4; ++q) {
-      Write_Prompt(questions[q]);
-      Read_Console_Line(answer, 1);
+      Write_Prompt(J, questions[q]);
+      Read_Console_Line(J, answer, 1);
       *switches[q] = !answer.empty() && yes(answer[0]);
     }
   }
@@ -215,8 +215,8 @@ int Run_Sequential(const std::string& line) {
   log_line(" => Analysis of data files of code: " + data_code);
   log_line("    between  numbers " + fixfmt::I(first, 4) + " and " + fixfmt::I(last, 4));
   log_line(" => The code of the starting *.pcr file is:" + code);
-  screen(" ");
-  screen("");
+  screen(J, " ");
+  screen(J, "");
 
   // Numbering: natural numbers, or the zero-filled width that exists for the smaller one.
   const int m = std::min(first, last);
@@ -233,18 +233,18 @@ int Run_Sequential(const std::string& line) {
       }
   }
   if (width < 0) {
-    screen(" => Abnormal end... Illegal format of names of data files! ");
-    Write_Prompt(" => Press <Enter> to close this session ....\n");
+    screen(J, " => Abnormal end... Illegal format of names of data files! ");
+    Write_Prompt(J, " => Press <Enter> to close this session ....\n");
     std::string dummy;
-    Read_Console_Line(dummy, 1);
+    Read_Console_Line(J, dummy, 1);
     return Exit_Failure;
   }
   const std::string dashes = "    ----------------------------------------------------------------------------";
-  screen("");
-  screen(dashes);
-  screen("              TAVREL (1.0) running in sequential mode");
-  screen(dashes);
-  screen("");
+  screen(J, "");
+  screen(J, dashes);
+  screen(J, "              TAVREL (1.0) running in sequential mode");
+  screen(J, dashes);
+  screen(J, "");
 
   const int step = last < first ? -1 : 1;
   int failed_count = 0;
@@ -256,7 +256,7 @@ int Run_Sequential(const std::string& line) {
     const bool failed = run_series_job(J, name + ext);
     ++J.Status.Processed_Count;
     if (failed) ++failed_count;
-    screen(processing_head(name + ext) + ": Chi2 = " + fixfmt::E(J.Control.Global_Chi2, 12, 3) +
+    screen(J, processing_head(name + ext) + ": Chi2 = " + fixfmt::E(J.Control.Global_Chi2, 12, 3) +
            (failed ? "  (abnormal end)" : ""));
     std::error_code ec;
     fs::remove(code + ".out", ec);
@@ -274,21 +274,21 @@ int Run_Sequential(const std::string& line) {
     }
     log_line(std::string(80, '-'));
   }
-  screen("");
-  screen("");
-  screen("    ");
-  if (J.Status.Processed_Count == 0) screen(" => No file processed! Check the input code for data files! ");
-  screen(" => Number of processed files: " + fixfmt::I(J.Status.Processed_Count, 5));
+  screen(J, "");
+  screen(J, "");
+  screen(J, "    ");
+  if (J.Status.Processed_Count == 0) screen(J, " => No file processed! Check the input code for data files! ");
+  screen(J, " => Number of processed files: " + fixfmt::I(J.Status.Processed_Count, 5));
   if (failed_count > 0) {
-    screen(" => Number of failed files:    " + fixfmt::I(failed_count, 5));
-    screen(" => Abnormal end...Details in " + code + ".log file");
+    screen(J, " => Number of failed files:    " + fixfmt::I(failed_count, 5));
+    screen(J, " => Abnormal end...Details in " + code + ".log file");
   } else {
-    screen(" => Normal end...Details in " + code + ".log file");
+    screen(J, " => Normal end...Details in " + code + ".log file");
   }
   if (final_prompt) {
-    Write_Prompt(" => Press <Enter> to close this session ....\n");
+    Write_Prompt(J, " => Press <Enter> to close this session ....\n");
     std::string dummy;
-    Read_Console_Line(dummy, 1);
+    Read_Console_Line(J, dummy, 1);
   }
   return failed_count > 0 ? Exit_Failure : Exit_Normal;
 }

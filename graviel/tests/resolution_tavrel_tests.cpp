@@ -26,7 +26,7 @@ struct Resolution_Against_Tavrel : resolution_test::Resolution_Test {
     data_2theta = uni != 1;
     read_irf_file("no");
     EXPECT_TRUE(irf_ok);
-    tavrel::Init_Run_Globals();
+    tavrel::Init_Run_Globals(J);
     J.Control.Num_Patterns = 1;
     J.Files.Irf_Kept_Open = false;
     J.Status.Run_Error = false;

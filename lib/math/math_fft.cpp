@@ -1,9 +1,12 @@
 // The transforms of KSX_Math_FFT. The engine: self-sorting (Stockham) mixed-radix passes over a
 // block of independent lines stored side by side ([n][width], the lines fastest), and Bluestein's
 // algorithm for lengths with a prime factor above 13; plans are built once per length and sign.
+// The butterflies of the radices up to 5 hold one complex value per SSE2 register.
 // The real transform keeps its own unpacking, positions counted from 1 as in its formulas: d[i]
 // is position i, its twiddle factors following a recurrence in double precision.
 #include "math/ksx_math_fft.h"
+
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,8 +31,6 @@ constexpr double Pi = 3.14159265358979323846264338327950288;
 inline Complex mul(const Complex& a, const Complex& b) {
   return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
 }
-// i * sign * a
-inline Complex rot(const Complex& a, double sign) { return {-sign * a.imag(), sign * a.real()}; }
 
 // exp(i * 2 pi * k / n) for the integer k, reduced first so that large k lose no accuracy.
 Complex unit_root(long long k, long long n, int sign) {
@@ -151,32 +152,59 @@ Complex* work_space(int which, std::size_t size) {
   return v.data();
 }
 
+// One complex value in an SSE2 register (real part low). Every operation below rounds exactly as
+// the scalar complex arithmetic written out part by part: the same products and sums, in the same
+// order, the negations and sign factors exact.
+using V = __m128d;
+inline V ld(const Complex* p) { return _mm_loadu_pd(reinterpret_cast<const double*>(p)); }
+inline void st(Complex* p, V v) { _mm_storeu_pd(reinterpret_cast<double*>(p), v); }
+inline V add(V a, V b) { return _mm_add_pd(a, b); }
+inline V sub(V a, V b) { return _mm_sub_pd(a, b); }
+inline V scale(V a, V f) { return _mm_mul_pd(a, f); }
+// i f a = (-f Im a, f Re a) for the real f, given as the register (-f, f).
+inline V rot(V a, V f) { return _mm_mul_pd(_mm_shuffle_pd(a, a, 1), f); }
+// A twiddle factor w held as (Re w, Re w) and (-Im w, Im w), made once per group of butterflies
+// that share it (stores through the outputs could otherwise alias the table and force a reload
+// for every butterfly). The factors are finite: flipping the sign bit is the exact negation.
+struct Twiddle {
+  V re, im;
+};
+inline Twiddle twiddle_at(const Complex* t) {
+  const V w = ld(t);
+  return {_mm_unpacklo_pd(w, w), _mm_xor_pd(_mm_unpackhi_pd(w, w), _mm_set_pd(0.0, -0.0))};
+}
+// a w: (Re a Re w + Im a (-Im w), Im a Re w + Re a Im w).
+inline V twiddle(V a, Twiddle w) { return _mm_add_pd(_mm_mul_pd(a, w.re), _mm_mul_pd(_mm_shuffle_pd(a, a, 1), w.im)); }
+
 // One radix pass from x to y over `s` interleaved values per element (s = lines times the
 // radices already applied); the elements of x are xs apart and those of y ys apart (both s
-// within a buffer, the row length of an array read or written in place).
+// within a buffer, the row length of an array read or written in place). With m = 1 (the last
+// pass) x and y may be the same buffer: each butterfly reads all its values before it writes.
 void radix_pass(const Pass& ps, int sign, const Complex* x, std::size_t xs, Complex* y, std::size_t ys,
                 std::size_t s) {
   const int r = ps.radix;
   const std::size_t m = static_cast<std::size_t>(ps.m);
   const double sg = static_cast<double>(sign);
+  const V i_sign = _mm_set_pd(sg, -sg);
   switch (r) {
     case 2:
       for (std::size_t p = 0; p < m; ++p) {
-        const Complex w1 = ps.tw[p];
+        const Twiddle w1 = twiddle_at(&ps.tw[p]);
         const Complex* x0 = x + xs * p;
         const Complex* x1 = x + xs * (p + m);
         Complex* y0 = y + ys * (2 * p);
         Complex* y1 = y0 + ys;
         for (std::size_t q = 0; q < s; ++q) {
-          const Complex a = x0[q], b = x1[q];
-          y0[q] = a + b;
-          y1[q] = mul(a - b, w1);
+          const V a = ld(x0 + q), b = ld(x1 + q);
+          st(y0 + q, add(a, b));
+          st(y1 + q, twiddle(sub(a, b), w1));
         }
       }
       break;
     case 4:
       for (std::size_t p = 0; p < m; ++p) {
-        const Complex w1 = ps.tw[3 * p], w2 = ps.tw[3 * p + 1], w3 = ps.tw[3 * p + 2];
+        const Complex* w = &ps.tw[3 * p];
+        const Twiddle w1 = twiddle_at(w), w2 = twiddle_at(w + 1), w3 = twiddle_at(w + 2);
         const Complex* x0 = x + xs * p;
         const Complex* x1 = x + xs * (p + m);
         const Complex* x2 = x + xs * (p + 2 * m);
@@ -187,29 +215,30 @@ void radix_pass(const Pass& ps, int sign, const Complex* x, std::size_t xs, Comp
         Complex* y3 = y2 + ys;
         if (p == 0) {
           for (std::size_t q = 0; q < s; ++q) {
-            const Complex a0 = x0[q], a1 = x1[q], a2 = x2[q], a3 = x3[q];
-            const Complex s02 = a0 + a2, d02 = a0 - a2, s13 = a1 + a3, d13 = rot(a1 - a3, sg);
-            y0[q] = s02 + s13;
-            y1[q] = d02 + d13;
-            y2[q] = s02 - s13;
-            y3[q] = d02 - d13;
+            const V a0 = ld(x0 + q), a1 = ld(x1 + q), a2 = ld(x2 + q), a3 = ld(x3 + q);
+            const V s02 = add(a0, a2), d02 = sub(a0, a2), s13 = add(a1, a3), d13 = rot(sub(a1, a3), i_sign);
+            st(y0 + q, add(s02, s13));
+            st(y1 + q, add(d02, d13));
+            st(y2 + q, sub(s02, s13));
+            st(y3 + q, sub(d02, d13));
           }
           continue;
         }
         for (std::size_t q = 0; q < s; ++q) {
-          const Complex a0 = x0[q], a1 = x1[q], a2 = x2[q], a3 = x3[q];
-          const Complex s02 = a0 + a2, d02 = a0 - a2, s13 = a1 + a3, d13 = rot(a1 - a3, sg);
-          y0[q] = s02 + s13;
-          y1[q] = mul(d02 + d13, w1);
-          y2[q] = mul(s02 - s13, w2);
-          y3[q] = mul(d02 - d13, w3);
+          const V a0 = ld(x0 + q), a1 = ld(x1 + q), a2 = ld(x2 + q), a3 = ld(x3 + q);
+          const V s02 = add(a0, a2), d02 = sub(a0, a2), s13 = add(a1, a3), d13 = rot(sub(a1, a3), i_sign);
+          st(y0 + q, add(s02, s13));
+          st(y1 + q, twiddle(add(d02, d13), w1));
+          st(y2 + q, twiddle(sub(s02, s13), w2));
+          st(y3 + q, twiddle(sub(d02, d13), w3));
         }
       }
       break;
     case 3: {
       const double h = sg * 0.86602540378443864676372317075294;  // sin 120 degrees
+      const V i_h = _mm_set_pd(h, -h), half = _mm_set1_pd(0.5);
       for (std::size_t p = 0; p < m; ++p) {
-        const Complex w1 = ps.tw[2 * p], w2 = ps.tw[2 * p + 1];
+        const Twiddle w1 = twiddle_at(&ps.tw[2 * p]), w2 = twiddle_at(&ps.tw[2 * p + 1]);
         const Complex* x0 = x + xs * p;
         const Complex* x1 = x + xs * (p + m);
         const Complex* x2 = x + xs * (p + 2 * m);
@@ -217,37 +246,40 @@ void radix_pass(const Pass& ps, int sign, const Complex* x, std::size_t xs, Comp
         Complex* y1 = y0 + ys;
         Complex* y2 = y1 + ys;
         for (std::size_t q = 0; q < s; ++q) {
-          const Complex a0 = x0[q], a1 = x1[q], a2 = x2[q];
-          const Complex t1 = a1 + a2;
-          const Complex t2 = a0 - 0.5 * t1;
-          const Complex t3 = rot(a1 - a2, h);
-          y0[q] = a0 + t1;
-          y1[q] = mul(t2 + t3, w1);
-          y2[q] = mul(t2 - t3, w2);
+          const V a0 = ld(x0 + q), a1 = ld(x1 + q), a2 = ld(x2 + q);
+          const V t1 = add(a1, a2);
+          const V t2 = sub(a0, scale(t1, half));
+          const V t3 = rot(sub(a1, a2), i_h);
+          st(y0 + q, add(a0, t1));
+          st(y1 + q, twiddle(add(t2, t3), w1));
+          st(y2 + q, twiddle(sub(t2, t3), w2));
         }
       }
       break;
     }
     case 5: {
-      const double c1 = 0.30901699437494742410229341718282;   // cos 72
-      const double c2 = -0.80901699437494742410229341718282;  // cos 144
-      const double s1 = sg * 0.95105651629515357211643933337938;
-      const double s2 = sg * 0.58778525229247312916870595463907;
+      const V c1 = _mm_set1_pd(0.30901699437494742410229341718282);   // cos 72
+      const V c2 = _mm_set1_pd(-0.80901699437494742410229341718282);  // cos 144
+      const V s1 = _mm_set1_pd(sg * 0.95105651629515357211643933337938);
+      const V s2 = _mm_set1_pd(sg * 0.58778525229247312916870595463907);
+      const V i_one = _mm_set_pd(1.0, -1.0);
       for (std::size_t p = 0; p < m; ++p) {
-        const Complex* tw = &ps.tw[4 * p];
+        const Complex* w = &ps.tw[4 * p];
+        const Twiddle w1 = twiddle_at(w), w2 = twiddle_at(w + 1), w3 = twiddle_at(w + 2), w4 = twiddle_at(w + 3);
         const Complex* x0 = x + xs * p;
         Complex* y0 = y + ys * (5 * p);
         for (std::size_t q = 0; q < s; ++q) {
-          const Complex a0 = x0[q], a1 = x0[q + xs * m], a2 = x0[q + 2 * xs * m], a3 = x0[q + 3 * xs * m],
-                        a4 = x0[q + 4 * xs * m];
-          const Complex t1 = a1 + a4, t2 = a2 + a3, t3 = a1 - a4, t4 = a2 - a3;
-          const Complex m1 = a0 + c1 * t1 + c2 * t2, m2 = a0 + c2 * t1 + c1 * t2;
-          const Complex n1 = s1 * t3 + s2 * t4, n2 = s2 * t3 - s1 * t4;
-          y0[q] = a0 + t1 + t2;
-          y0[q + ys] = mul(m1 + rot(n1, 1.0), tw[0]);
-          y0[q + 2 * ys] = mul(m2 + rot(n2, 1.0), tw[1]);
-          y0[q + 3 * ys] = mul(m2 - rot(n2, 1.0), tw[2]);
-          y0[q + 4 * ys] = mul(m1 - rot(n1, 1.0), tw[3]);
+          const V a0 = ld(x0 + q), a1 = ld(x0 + q + xs * m), a2 = ld(x0 + q + 2 * xs * m), a3 = ld(x0 + q + 3 * xs * m),
+                  a4 = ld(x0 + q + 4 * xs * m);
+          const V t1 = add(a1, a4), t2 = add(a2, a3), t3 = sub(a1, a4), t4 = sub(a2, a3);
+          const V m1 = add(add(a0, scale(t1, c1)), scale(t2, c2)), m2 = add(add(a0, scale(t1, c2)), scale(t2, c1));
+          const V n1 = add(scale(t3, s1), scale(t4, s2)), n2 = sub(scale(t3, s2), scale(t4, s1));
+          const V r1 = rot(n1, i_one), r2 = rot(n2, i_one);
+          st(y0 + q, add(add(a0, t1), t2));
+          st(y0 + q + ys, twiddle(add(m1, r1), w1));
+          st(y0 + q + 2 * ys, twiddle(add(m2, r2), w2));
+          st(y0 + q + 3 * ys, twiddle(sub(m2, r2), w3));
+          st(y0 + q + 4 * ys, twiddle(sub(m1, r1), w4));
         }
       }
       break;
@@ -272,16 +304,19 @@ void radix_pass(const Pass& ps, int sign, const Complex* x, std::size_t xs, Comp
 // Transforms the `width` lines of x ([n][width], lines fastest) through the passes; y is scratch
 // of the same size. The result ends in x.
 void run_passes(const Line_Plan& plan, Complex* x, Complex* y, int width) {
-  const std::size_t total = static_cast<std::size_t>(plan.n) * width;
+  const std::size_t count = plan.passes.size();
   std::size_t s = static_cast<std::size_t>(width);
   Complex* from = x;
   Complex* to = y;
-  for (const Pass& ps : plan.passes) {
+  for (std::size_t k = 0; k < count; ++k) {
+    const Pass& ps = plan.passes[k];
+    // After an even number of passes the values are back in x: an odd count runs its last pass
+    // in place there.
+    if (k + 1 == count && count % 2 == 1) to = from;
     radix_pass(ps, plan.sign, from, s, to, s, s);
     s *= static_cast<std::size_t>(ps.radix);
     std::swap(from, to);
   }
-  if (from != x) std::copy(from, from + total, x);
 }
 
 // Transforms the w columns c0 .. c0 + w - 1 of the n rows of `rows` (row length `inner`) where

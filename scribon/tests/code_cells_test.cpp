@@ -42,7 +42,7 @@ int colour_of(int column, int row) {
 // One phase of one atom and one pattern: stored codes a test can set.
 void one_atom_model() {
   auto& J = tavrel::job::Job();
-  tavrel::Init_Run_Globals();
+  tavrel::Init_Run_Globals(J);
   J.Control.Nph = 1;
   J.Control.Num_Patterns = 1;
   J.Control.Phase_Flags(1).Nat = 1;
@@ -98,7 +98,7 @@ TEST(CodeCells, StatusAndSharedUsesAgainstTheStoredCodes) {
   J.Control.Pattern_Params.Code(224, 1) = 21;
   J.Control.Prop_Vectors.Code(1, 2, 1) = 21;
   EXPECT_EQ(Code_Status(21), "refin");
-  tavrel::Init_Run_Globals();
+  tavrel::Init_Run_Globals(J);
 }
 
 TEST(CodeCells, PutGetAndClicksOnTheCheckBoxes) {
@@ -163,7 +163,7 @@ TEST(CodeCells, PutGetAndClicksOnTheCheckBoxes) {
   Update_Code_Cell(2, "(f10.5)", click);
   EXPECT_EQ(platform::Scripted.records.size(), before);
   EXPECT_EQ(pull_kit::InfoError(1), 0);
-  tavrel::Init_Run_Globals();
+  tavrel::Init_Run_Globals(tavrel::job::Job());
 }
 
 }  // namespace

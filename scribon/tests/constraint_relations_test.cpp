@@ -16,7 +16,7 @@ using namespace scribon;
 // One phase of three atoms, one pattern.
 void three_atoms() {
   auto& J = tavrel::job::Job();
-  tavrel::Init_Run_Globals();
+  tavrel::Init_Run_Globals(J);
   J.Control.Atom_Params.Code.fill(0.0);
   J.Control.Pattern_Params.Code.fill(0.0);
   J.Control.Phase_Pattern_Params.Code.fill(0.0);

@@ -66,7 +66,7 @@ int tavrel_run(const fs::path& dir, const std::string& code, const std::vector<s
   }
   tavrel::job::Job().Status.Message_Output = nullptr;
   fs::current_path(old);
-  tavrel::Deallocate_Global_Arrays();
+  tavrel::Deallocate_Global_Arrays(tavrel::job::Job());
   return status;
 }
 

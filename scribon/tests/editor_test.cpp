@@ -112,7 +112,7 @@ TEST(EditorFiles, EveryExampleOpensAndSavesToTheSameModel) {
       EXPECT_NE(saved.find(text.substr(dat, text.find(',', dat) - dat)), std::string::npos) << saved;
     }
     EXPECT_EQ(saved.find("Current global Chi2") != std::string::npos, text.find("Current global Chi2") != std::string::npos);
-    tavrel::Deallocate_Global_Arrays();
+    tavrel::Deallocate_Global_Arrays(tavrel::job::Job());
   }
 }
 

@@ -92,7 +92,7 @@ inline std::string tavrel_read(const std::string& file) {
   J.Status.File_Names.fill("");
   J.Status.Data_Ext.fill("");
   J.Status.File_Names(0) = fs::path(file).stem().string();
-  J.Status.Message_Output = [](const std::string&) {};
+  J.Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   if (file_units::open(tavrel::Pcr_Unit, file, file_units::Mode::Read) != file_units::IO_OK) return "cannot open";
   tavrel::Read_Control_File(J);
   file_units::close(tavrel::Pcr_Unit);

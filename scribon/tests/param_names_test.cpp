@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 // in time of flight.
 void small_model() {
   auto& J = tavrel::job::Job();
-  tavrel::Init_Run_Globals();
+  tavrel::Init_Run_Globals(J);
   J.Control.Nph = 2;
   J.Control.Num_Patterns = 3;
   J.Control.Phase_Flags(1).Nat = 4;
@@ -152,7 +152,7 @@ TEST(ParamNames, EveryRefinedPlaceOfTheExamplesRoundTrips) {
       ASSERT_NE(code, nullptr) << J.Arrays.NAMPAR(k);
       EXPECT_EQ(Code_Number(*code), k) << J.Arrays.NAMPAR(k);
     }
-    Deallocate_Global_Arrays();
+    Deallocate_Global_Arrays(J);
   }
   EXPECT_GT(checked, 100);
 }

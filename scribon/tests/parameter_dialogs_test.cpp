@@ -51,7 +51,7 @@ struct Example_Session {
     ASSERT_TRUE(Save_Control_File());
     ASSERT_EQ(tavrel_read(name), "");
   }
-  ~Example_Session() { tavrel::Deallocate_Global_Arrays(); }
+  ~Example_Session() { tavrel::Deallocate_Global_Arrays(tavrel::job::Job()); }
 };
 
 // What the script refused while run went on (a locked cell typed into, ...); blank when nothing.

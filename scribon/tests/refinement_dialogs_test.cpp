@@ -540,5 +540,5 @@ TEST(Restraints, MomentRestraintsOfAMagneticPhaseAreKeptBySaving) {
   EXPECT_EQ(tavrel_read("mnofit.pcr"), "") << read_file(dir / "mnofit.pcr");
   fs::current_path(home);
   check("saved and read again");
-  tavrel::Deallocate_Global_Arrays();
+  tavrel::Deallocate_Global_Arrays(tavrel::job::Job());
 }

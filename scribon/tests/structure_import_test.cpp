@@ -149,7 +149,7 @@ void expect_calculation_of(const fs::path& dir, const std::string& code, const s
   const int status = tavrel::Main_Console({code});
   fs::current_path(old);
   ASSERT_EQ(status, 0);
-  tavrel::job::Job().Status.Message_Output = [](const std::string&) {};
+  tavrel::job::Job().Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   const std::string prf = read_file(dir / (code + ".prf"));
   EXPECT_GT(std::count(prf.begin(), prf.end(), '\n'), 7000) << code << ".prf";
   KSX_Crystallographic_Symmetry::SpaceGroup_Type g;
@@ -243,7 +243,7 @@ TEST(StructureImport, EachSharedCifRunsAsACalculation) {
     for (int k = 0; k < 6; ++k) cell[k] = cif_number(text, items[k]);
     std::string symbol = cif_item(text, "_symmetry_space_group_name_H-M");
     expect_calculation_of(dir, code, cell, symbol, 1.54056);
-    tavrel::Deallocate_Global_Arrays();
+    tavrel::Deallocate_Global_Arrays(J);
   }
 }
 
@@ -311,7 +311,7 @@ TEST(StructureImport, ShelxFileRunsAsACalculation) {
     ASSERT_TRUE(Save_Control_File());
   }
   expect_calculation_of(dir, "small", {5, 6, 7, 90, 90, 90}, "P m m m", 0.71073);
-  tavrel::Deallocate_Global_Arrays();
+  tavrel::Deallocate_Global_Arrays(J);
 }
 
 // The lattice types of LATT: the inversion for a positive number, the centring translations by
@@ -389,7 +389,7 @@ TEST(StructureImport, KeywordFileThroughTheTemplate) {
     ASSERT_TRUE(Save_Control_File());
   }
   expect_calculation_of(dir, "spinel", {8.08, 8.08, 8.08, 90, 90, 90}, "F d -3 m", 1.54056);
-  tavrel::Deallocate_Global_Arrays();
+  tavrel::Deallocate_Global_Arrays(J);
 }
 
 // A CIF item by item: an ion's type without its charge, the occupancy of a special position,

@@ -18,8 +18,7 @@ void clear_block(B& b) {
 }
 }  // namespace
 
-void Init_Run_Switches() {
-  auto& J = job::Job();
+void Init_Run_Switches(job::Refinement_Job& J) {
   J.Status.Run_Error = false;
   J.Status.Run_Error_Text.clear();
   J.Control.Nph = 1;
@@ -62,8 +61,7 @@ void Init_Run_Switches() {
   J.Control.Shape_Count = 0;
 }
 
-void Init_Pattern_Globals() {
-  auto& J = job::Job();
+void Init_Pattern_Globals(job::Refinement_Job& J) {
   J.Control.Job.fill(2);
   J.Control.Npr.fill(7);
   J.Control.Prf.fill(1);
@@ -108,8 +106,7 @@ void Init_Pattern_Globals() {
   J.Control.Histogram_File_Name.fill(std::string());
 }
 
-void Init_Atom_Globals() {
-  auto& J = job::Job();
+void Init_Atom_Globals(job::Refinement_Job& J) {
   for (Phase_Flags_Type& f : J.Control.Phase_Flags) {
     const int ang = f.Ang;  // the third value of the phase line is not reset
     f = Phase_Flags_Type{};
@@ -126,8 +123,7 @@ void Init_Atom_Globals() {
   J.Control.Phase_Npr.fill(0);
 }
 
-void Init_Phase_Globals() {
-  auto& J = job::Job();
+void Init_Phase_Globals(job::Refinement_Job& J) {
   J.Control.Max_dst.fill(2.5);
   J.Control.Max_Angle.fill(0.0);
   clear_block(J.Control.Prop_Vectors);
@@ -152,8 +148,7 @@ void Init_Phase_Globals() {
   J.Control.Least_Squares_On = 1;
 }
 
-void Init_Param_Blocks() {
-  auto& J = job::Job();
+void Init_Param_Blocks(job::Refinement_Job& J) {
   clear_block(J.Control.Pattern_Params);
   clear_block(J.Control.Atom_Params);
   clear_block(J.Control.Phase_Pattern_Params);
@@ -162,7 +157,7 @@ void Init_Param_Blocks() {
   J.Control.Phase_Pattern_Params.Value(1, Slot_V, 1) = -0.007618;
   J.Control.Phase_Pattern_Params.Value(1, Slot_W, 1) = 0.006255;
   J.Control.Phase_Pattern_Params.Value(1, Slot_PX, 1) = 0.018961;
-  Clear_Global_Arrays();
+  Clear_Global_Arrays(J);
   J.Control.Phase_Command_Lines.fill(std::string());
   J.Control.Phase_Command_Count.fill(0);
   J.Control.File_Hkl_Names.fill(std::string());
@@ -176,23 +171,21 @@ void Init_Param_Blocks() {
   J.Control.Res_File_Names.fill(std::string());
 }
 
-void Init_Work_Globals() {
-  auto& J = job::Job();
+void Init_Work_Globals(job::Refinement_Job& J) {
   J.Control.Cell_Work.fill(0.0);
   J.Control.Metric_Coeffs = {};
 }
 
-void Init_Run_Globals() {
-  Init_Run_Switches();
-  Init_Pattern_Globals();
-  Init_Atom_Globals();
-  Init_Phase_Globals();
-  Init_Param_Blocks();
-  Init_Work_Globals();
+void Init_Run_Globals(job::Refinement_Job& J) {
+  Init_Run_Switches(J);
+  Init_Pattern_Globals(J);
+  Init_Atom_Globals(J);
+  Init_Phase_Globals(J);
+  Init_Param_Blocks(J);
+  Init_Work_Globals(J);
 }
 
-void Init_Reflection_Lists() {
-  auto& J = job::Job();
+void Init_Reflection_Lists(job::Refinement_Job& J) {
   J.Reflections.Int_Data_Type.fill(0);
   for (auto& v : J.Reflections.Special_Hkl) v.clear();
   J.Reflections.Layer_Axis.fill(0);

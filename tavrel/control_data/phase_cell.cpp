@@ -4,10 +4,9 @@
 
 namespace tavrel {
 
-bool Set_Phase_Cell(int phase, int pattern) {
-  auto& J = job::Job();
+bool Set_Phase_Cell(job::Refinement_Job& J, int phase, int pattern) {
   auto& c = J.Control.Cell_Work;  // c(1..6) = a b c alpha beta gamma
-  auto code = [&](int k) -> double& { return job::Job().Control.Phase_Pattern_Params.Code(phase, Slot_Cell + k - 1, pattern); };
+  auto code = [&](int k) -> double& { return J.Control.Phase_Pattern_Params.Code(phase, Slot_Cell + k - 1, pattern); };
   auto angles90 = [&](std::initializer_list<int> ks) {
     for (int k : ks) {
       c(k) = 90.0;

@@ -4,11 +4,13 @@
 // control file, by the first pattern that sets the phase up).
 #pragma once
 
+#include "tavrel/job/refinement_job.h"
+
 namespace tavrel {
 
 // phase 1..Nph, pattern 1..NPATT; Cell_Work holds the cell as read; Laue and the space group of
 // the phase are set. Returns false when the cell cannot be set up (a singular metric, such as a
 // zero edge): Metric_Coeffs and Phase_Cells are then left unchanged.
-bool Set_Phase_Cell(int phase, int pattern);
+bool Set_Phase_Cell(job::Refinement_Job& J, int phase, int pattern);
 
 }  // namespace tavrel

@@ -238,8 +238,8 @@ void Write_Agreement_Factors(job::Refinement_Job& J, int p, bool to_listing, boo
     lst(" => GoF-index:" + E(a.Npts > 0 ? std::sqrt(a.Residual / a.Npts) : 0.0, 9, 2) +
         "     Sqrt(Residual/N)");
     if (set == 0) {
-      Write_Message(l1);
-      Write_Message(l2);
+      Write_Message(J, l1);
+      Write_Message(J, l2);
     }
     sum("");
     sum(head + I(p, 3));
@@ -260,8 +260,8 @@ void Write_Agreement_Factors(job::Refinement_Job& J, int p, bool to_listing, boo
     lst(" =>  SumYnet, Sum(w Ynet**2): " + E(a.SumYnet, 14, 4) + E(a.SumwYnetSQ, 14, 4));
     lst("");
     if (set == 0) {
-      Write_Message_Num(" Conventional Rietveld R-factors for Pattern:", p, 0.0, 1);
-      Write_Message(" => Rp:" + E(a.Rp_c, 10, 3) + " Rwp:" + E(a.Rwp_c, 10, 3) + " Rexp:" +
+      Write_Message_Num(J, " Conventional Rietveld R-factors for Pattern:", p, 0.0, 1);
+      Write_Message(J, " => Rp:" + E(a.Rp_c, 10, 3) + " Rwp:" + E(a.Rwp_c, 10, 3) + " Rexp:" +
                     F(a.Rexp_c, 8, 2) + "                        Chi2:" + E(a.Chi2_c, 10, 3));
     }
     const std::string kind =

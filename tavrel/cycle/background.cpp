@@ -291,7 +291,7 @@ void Filter_Background(job::Refinement_Job& J, int p, int n) {
     if (i2 >= npts) break;
   }
   const double win = J.Reader.Fourier_Window(p);
-  Fourier_Filter(d, 2 * npts, win, 4 * (npts + static_cast<int>(std::lround(win))), n);
+  Fourier_Filter(J, d, 2 * npts, win, 4 * (npts + static_cast<int>(std::lround(win))), n);
   double change = 0.0;
   for (int i = 1; i <= npts; ++i) {
     const double step = 2.0 * d[static_cast<std::size_t>(i - 1)];

@@ -9,12 +9,12 @@
 
 namespace tavrel {
 
-void Fourier_Filter(std::vector<double>& a, int n2, double window, int /*size*/, int capacity) {
+void Fourier_Filter(job::Refinement_Job& J, std::vector<double>& a, int n2, double window, int /*size*/, int capacity) {
   const int target = static_cast<int>(n2 + 2.0 * window);
   int m = 2;
   while (m < target) m *= 2;
   if (capacity < m) {
-    Write_Message_Stop("=> Too many points for Fourier filtering!", true);
+    Write_Message_Stop(J, "=> Too many points for Fourier filtering!", true);
     return;
   }
   if (static_cast<int>(a.size()) < m) a.resize(static_cast<std::size_t>(m), 0.0);

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "tavrel/job/refinement_job.h"
+
 namespace tavrel {
 
 // Replaces the first values of a by their Fourier-filtered form; n2 is twice the number of
@@ -15,6 +17,6 @@ namespace tavrel {
 // removed), the Nyquist term by max(0, 1 - window^2 / 4), and the result is one half of the
 // inverse transform of the weighted spectrum: the caller doubles it. A capacity below m stops
 // the run with "=> Too many points for Fourier filtering!".
-void Fourier_Filter(std::vector<double>& a, int n2, double window, int size, int capacity);
+void Fourier_Filter(job::Refinement_Job& J, std::vector<double>& a, int n2, double window, int size, int capacity);
 
 }  // namespace tavrel

@@ -128,7 +128,7 @@ void scale_derivs(job::Refinement_Job& J, int ph, int p, int cod, double FFv) {
 
 void write_pending_warning(job::Refinement_Job& J) {
   if (!J.Reflections.Pending_Warning_Flag) return;
-  Write_Message(J.Status.Pending_Warning_Text.substr(0, std::min<std::size_t>(120, J.Status.Pending_Warning_Text.size())));
+  Write_Message(J, J.Status.Pending_Warning_Text.substr(0, std::min<std::size_t>(120, J.Status.Pending_Warning_Text.size())));
   J.Reflections.Pending_Warning_Flag = false;
 }
 
@@ -569,10 +569,10 @@ void Write_Simulated_Int(job::Refinement_Job& J, int phase, int pattern) {
   const int ph = phase, p = pattern;
   const Integrated_Stats_Type& st = J.Reflections.Int_Stats(ph, p);
   const int nvk = std::min(std::abs(J.Control.Phase_Flags(ph).Nvk), Max_Prop_Vectors);
-  Close_Run_File(Unit::Hkl_Input);
+  Close_Run_File(J, Unit::Hkl_Input);
   const std::string name = trimmed(J.Status.File_Names(0)) + ".int";
   if (file_units::open(Unit::Hkl_Input, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    Write_Message(" => Error opening file: " + name + Failure_Reason_Text(Unit::Hkl_Input));
+    Write_Message(J, " => Error opening file: " + name + Failure_Reason_Text(Unit::Hkl_Input));
     return;
   }
   const int u = Unit::Hkl_Input;
@@ -623,7 +623,7 @@ void Write_Simulated_Int(job::Refinement_Job& J, int phase, int pattern) {
                  fixfmt::write("(2X,F8.4,2X,F8.4)", J.Arrays.CORR(i, p), J.Arrays.GAM(i, p)));
     }
   }
-  Close_Run_File(u);
+  Close_Run_File(J, u);
 }
 
 void Calc_Rfactors_Flip(job::Refinement_Job& J, int pattern, int phase, int mode, int n_arg, double& chi2_out) {
@@ -664,8 +664,8 @@ void Calc_Rfactors_Flip(job::Refinement_Job& J, int pattern, int phase, int mode
   if (final_mode) {
     if (J.Control.Prf(p) != 0) {
       J.Status.Run_Error = false;
-      Open_Run_File(11, p, -n);
-      if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+      Open_Run_File(J, 11, p, -n);
+      if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
       const std::string t = trimmed(J.Control.Title);
       put(Unit::Prf, t.rfind("COMM", 0) == 0 ? t.substr(4) : t);
       put(Unit::Prf, std::string(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv") +
@@ -684,8 +684,8 @@ void Calc_Rfactors_Flip(job::Refinement_Job& J, int pattern, int phase, int mode
       put(Unit::Listing, "   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)      Mag(A)      Mag(B)   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)");
       if (J.Control.Hkl(p) == 2) {
         J.Status.Run_Error = false;
-        Open_Run_File(8, p, 1);
-        if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+        Open_Run_File(J, 8, p, 1);
+        if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
         put(Unit::Hkl, " => Flipping Ratios (I+/I-):");
         put(Unit::Hkl, "   h   k   l   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)      Mag(A)      Mag(B)   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)");
       }
@@ -694,7 +694,7 @@ void Calc_Rfactors_Flip(job::Refinement_Job& J, int pattern, int phase, int mode
       put(Unit::Listing, "   h   k   l ivk   cod      F2obs         F2cal      F2cal(mag)     Dif/sig   Extinction(y)      Sinthet/lamb  Lambda/2-Contr");
     }
     if (J.Control.Cry != 4) {
-      Close_Run_File(77);
+      Close_Run_File(J, 77);
       bad_open = file_units::open(77, code + "_bad_refl.hkl", file_units::Mode::Replace) == file_units::IO_OK;
       if (bad_open) {
         put(77, "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
@@ -849,11 +849,11 @@ void Calc_Rfactors_Flip(job::Refinement_Job& J, int pattern, int phase, int mode
     if (J.Control.Fou(p) == 5 && J.Control.Cry != 0 && n == J.Control.Nph && file_units::is_connected(Unit::Fou)) {
       for (const std::string& l : Merge_Reflections(J, J.Cycle.Fourier_Merge_Lines, 1)) put(Unit::Fou, l);
       J.Cycle.Fourier_Merge_Lines.clear();
-      Close_Result_File(Unit::Fou);
+      Close_Result_File(J, Unit::Fou);
     }
-    if (flip && J.Control.Hkl(p) == 2 && file_units::is_connected(Unit::Hkl)) Close_Result_File(Unit::Hkl);
-    if (bad_open) Close_Result_File(77);
-    if (J.Control.Prf(p) != 0) Close_Result_File(Unit::Prf);
+    if (flip && J.Control.Hkl(p) == 2 && file_units::is_connected(Unit::Hkl)) Close_Result_File(J, Unit::Hkl);
+    if (bad_open) Close_Result_File(J, 77);
+    if (J.Control.Prf(p) != 0) Close_Result_File(J, Unit::Prf);
   }
   // 8. Factors.
   const int N = st.Nobs, P = J.Control.Refined_Count;
@@ -894,21 +894,21 @@ void Calc_Rfactors_Flip(job::Refinement_Job& J, int pattern, int phase, int mode
   }
   const bool vectors = pf.Nvk > 0 && !flip && std::abs(ipow) < 2;
   if (mode == 0) {
-    Write_Message_Num(" => Phase:", n, 0.0, 1);
+    Write_Message_Num(J, " => Phase:", n, 0.0, 1);
     if (flip) {
-      Write_Message_Num(" =>    R(Flip)   -factor : ", 0, RFlip, 2);
-      Write_Message_Num(" =>    R(Flip)W  -factor : ", 0, RFlipW, 2);
-      Write_Message_Num(" =>    R(1-Flip) -factor : ", 0, RF2, 2);
-      Write_Message_Num(" =>    R(1-Flip)W-factor : ", 0, RF2w, 2);
-      Write_Message_Num(" =>    Chi2(I+/I-)       : ", 0, chi2, 2);
+      Write_Message_Num(J, " =>    R(Flip)   -factor : ", 0, RFlip, 2);
+      Write_Message_Num(J, " =>    R(Flip)W  -factor : ", 0, RFlipW, 2);
+      Write_Message_Num(J, " =>    R(1-Flip) -factor : ", 0, RF2, 2);
+      Write_Message_Num(J, " =>    R(1-Flip)W-factor : ", 0, RF2w, 2);
+      Write_Message_Num(J, " =>    Chi2(I+/I-)       : ", 0, chi2, 2);
     } else {
-      Write_Message_Num(" =>    RF2 -factor : ", 0, RF2, 2);
-      Write_Message_Num(" =>    RF2w-factor : ", 0, RF2w, 2);
-      if (std::abs(ipow) < 2) Write_Message_Num(" =>    RF  -factor : ", 0, RF, 2);
-      Write_Message_Num(" =>    Chi2(Intens): ", 0, chi2, 2);
+      Write_Message_Num(J, " =>    RF2 -factor : ", 0, RF2, 2);
+      Write_Message_Num(J, " =>    RF2w-factor : ", 0, RF2w, 2);
+      if (std::abs(ipow) < 2) Write_Message_Num(J, " =>    RF  -factor : ", 0, RF, 2);
+      Write_Message_Num(J, " =>    Chi2(Intens): ", 0, chi2, 2);
       if (vectors) {
-        Write_Message_Num(" => RF2-satellites : ", 0, pRF2[1], 2);
-        Write_Message_Num(" => RF -satellites : ", 0, pRF[1], 2);
+        Write_Message_Num(J, " => RF2-satellites : ", 0, pRF2[1], 2);
+        Write_Message_Num(J, " => RF -satellites : ", 0, pRF[1], 2);
       }
     }
     put(Unit::Listing, block);

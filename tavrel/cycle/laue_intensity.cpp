@@ -360,7 +360,7 @@ void Incident_Spectrum_Interpolate(job::Refinement_Job& J, int p, int i, int ph,
         set_pattern_deriv(J, 41 + i0, p, u * inv);
       }
     } else {
-      Write_Message("  Error in Incident_Spectrum_Interpolate");
+      Write_Message(J, "  Error in Incident_Spectrum_Interpolate");
       flux = 1.0;
     }
   }

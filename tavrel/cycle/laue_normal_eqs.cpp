@@ -184,7 +184,7 @@ void Calc_Laue_Normal_Eqs(job::Refinement_Job& J, int p, int n) {
     }
     J.Cycle.Laue_Obs_Count = k;
   }
-  if (J.Cycle.Extinction_Warning_Flag) Write_Message(J.Cycle.Extinction_Warning_Text);
+  if (J.Cycle.Extinction_Warning_Flag) Write_Message(J, J.Cycle.Extinction_Warning_Text);
 }
 
 // Extinction of a twinned observation through the correction of the integrated data: CORR,
@@ -276,7 +276,7 @@ void Calc_Laue_Normal_Eqs_B(job::Refinement_Job& J, int p, int n) {
       close_or_carry(J, g, p, ph, i, 1.0);
     }
   }
-  if (J.Cycle.Extinction_Warning_Flag) Write_Message(J.Cycle.Extinction_Warning_Text);
+  if (J.Cycle.Extinction_Warning_Flag) Write_Message(J, J.Cycle.Extinction_Warning_Text);
 }
 
 void Calc_Int_Scale_Ratio(job::Refinement_Job& J, int p, std::vector<double>& ratio) {
@@ -320,7 +320,7 @@ void Calc_Int_Scale_Ratio(job::Refinement_Job& J, int p, std::vector<double>& ra
     ratio[static_cast<std::size_t>(ph)] = sum_c > 0.0 ? sum_o / sum_c : 0.0;
   }
   J.Control.Nref_Par = np;
-  if (J.Cycle.Extinction_Warning_Flag) Write_Message(J.Cycle.Extinction_Warning_Text);
+  if (J.Cycle.Extinction_Warning_Flag) Write_Message(J, J.Cycle.Extinction_Warning_Text);
 }
 
 }  // namespace tavrel

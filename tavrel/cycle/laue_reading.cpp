@@ -64,9 +64,9 @@ bool to_int(const std::string& t, int& v) {
   return true;
 }
 
-[[noreturn]] void file_error(const std::string& name, int line, const std::string& what) {
-  Write_Message(" => Error in the Laue intensity file: " + name + "  line: " + std::to_string(line));
-  Write_Message_Stop(" => " + what, true);
+[[noreturn]] void file_error(job::Refinement_Job& J, const std::string& name, int line, const std::string& what) {
+  Write_Message(J, " => Error in the Laue intensity file: " + name + "  line: " + std::to_string(line));
+  Write_Message_Stop(J, " => " + what, true);
   throw Program_Stop{};
 }
 
@@ -153,11 +153,11 @@ void Read_Laue_Intensities(job::Refinement_Job& J, int p, int ph) {
     for (int set = 1; set <= J.Control.Laue_Sets(p) && set <= static_cast<int>(names.size()); ++set) {
       const std::string name = names[static_cast<std::size_t>(set - 1)];
       std::ifstream in(name);
-      if (!in) file_error(name, 0, "The file cannot be opened" + Read_Failure_Reason_Text(name));
-      Write_Message(" => Reading Laue intensities from file " + name);
+      if (!in) file_error(J, name, 0, "The file cannot be opened" + Read_Failure_Reason_Text(name));
+      Write_Message(J, " => Reading Laue intensities from file " + name);
       std::string line;
       int lineno = 1;
-      if (!std::getline(in, line)) file_error(name, 1, "The file has no title line");
+      if (!std::getline(in, line)) file_error(J, name, 1, "The file has no title line");
       while (std::getline(in, line)) {
         ++lineno;
         if (line.size() > 200) line.resize(200);
@@ -167,34 +167,34 @@ void Read_Laue_Intensities(job::Refinement_Job& J, int p, int ph) {
         int h = 0, k = 0, l = 0, ivk = 0;
         std::size_t at = 0;
         if (!to_int(it[0], h) || (it.size() > 1 && !to_int(it[1], k)) || (it.size() > 2 && !to_int(it[2], l)))
-          file_error(name, lineno, "The indices h, k, l must be integers");
+          file_error(J, name, lineno, "The indices h, k, l must be integers");
         // The reflection 0 0 0 (with ivk 0 or none) ends the data.
         if (it.size() >= 3 && h == 0 && k == 0 && l == 0) {
           if (!with_ivk || it.size() == 3) break;
           if (to_int(it[3], ivk) && ivk == 0) break;
         }
         if (it.size() < need)
-          file_error(name, lineno, "Too few items: " + std::to_string(need) + " expected, " +
+          file_error(J, name, lineno, "Too few items: " + std::to_string(need) + " expected, " +
                                        std::to_string(it.size()) + " found");
         at = 3;
-        if (with_ivk && !to_int(it[at++], ivk)) file_error(name, lineno, "The ivk column must be an integer");
+        if (with_ivk && !to_int(it[at++], ivk)) file_error(J, name, lineno, "The ivk column must be an integer");
         std::array<double, 9> v{};
         for (std::size_t m = 0; m < 9; ++m)
-          if (!to_real(it[at + m], v[m])) file_error(name, lineno, "Item " + std::to_string(at + m + 1) + " is not a number: " + it[at + m]);
+          if (!to_real(it[at + m], v[m])) file_error(J, name, lineno, "Item " + std::to_string(at + m + 1) + " is not a number: " + it[at + m]);
         at += 9;
         double code = 1.0;
-        if (multiphase && !to_real(it[at], code)) file_error(name, lineno, "The phase code is not a number: " + it[at]);
+        if (multiphase && !to_real(it[at], code)) file_error(J, name, lineno, "The phase code is not a number: " + it[at]);
         if (multiphase && !(code >= 1.0 && code < J.Control.Nph + 1.0))
-          file_error(name, lineno, "The phase code must be a phase number, 1 to " + std::to_string(J.Control.Nph));
+          file_error(J, name, lineno, "The phase code must be a phase number, 1 to " + std::to_string(J.Control.Nph));
         const double f2 = v[0], d = v[3], lambda = v[6];
         double sig = v[1];
-        if (!(d > 0.0)) file_error(name, lineno, "The d-spacing must be positive");
-        if (!(lambda > 0.0)) file_error(name, lineno, "The wavelength must be positive");
+        if (!(d > 0.0)) file_error(J, name, lineno, "The d-spacing must be positive");
+        if (!(lambda > 0.0)) file_error(J, name, lineno, "The wavelength must be positive");
         if (std::abs(h) > 127 || std::abs(k) > 127 || std::abs(l) > 127)
-          file_error(name, lineno, "Indices beyond 127 cannot be stored");
+          file_error(J, name, lineno, "Indices beyond 127 cannot be stored");
         // A measured intensity without a standard deviation has no weight: it is refused rather
         // than given an invented one.
-        if (f2 >= 0.0 && sig < 1.0e-8) file_error(name, lineno, "The standard deviation of a measured intensity must be positive");
+        if (f2 >= 0.0 && sig < 1.0e-8) file_error(J, name, lineno, "The standard deviation of a measured intensity must be positive");
         if (sig < 1.0e-8) sig = 2.0;
         if (d < dmin) continue;
         ++r;
@@ -202,9 +202,9 @@ void Read_Laue_Intensities(job::Refinement_Job& J, int p, int ph) {
         if (maxr < b + m || m > J.Run_Dimensions.MaxPOINT ||
             b + J.Run_Dimensions.MaxPOINT + m - maxr < J.Control.NPTS(p)) {
           Write_Listing(" -> Too many reflections!!! More than :" + I(maxr, 4));
-          Write_Message_Num(" Too many reflections, more than :", maxr, 0.0, 1);
-          Write_Message(" => Laue intensity file: " + name + "  line: " + std::to_string(lineno));
-          Write_Message_Stop(" Too many reflections ", true);
+          Write_Message_Num(J, " Too many reflections, more than :", maxr, 0.0, 1);
+          Write_Message(J, " => Laue intensity file: " + name + "  line: " + std::to_string(lineno));
+          Write_Message_Stop(J, " Too many reflections ", true);
         }
         const int i = std::max(0, maxr - m) + 1;
         J.Arrays.IREFS(i, p) = sgn * (P * (1 << 27) + (1 << 24) + 65536 * (h + 128) + 256 * (k + 128) + (l + 128));
@@ -247,8 +247,8 @@ void Read_Laue_Intensities(job::Refinement_Job& J, int p, int ph) {
     }
     const int m = w + r;
     if (m < 1) {
-      Write_Message(" No reflection read: Probably the format given in the INT file is wrong");
-      Write_Message_Stop(" Zero reflections!! ", true);
+      Write_Message(J, " No reflection read: Probably the format given in the INT file is wrong");
+      Write_Message_Stop(J, " Zero reflections!! ", true);
     }
   }
   J.Cycle.Laue_Files_Read(p) = 1;
@@ -388,10 +388,10 @@ void Write_Lambda_Histogram(job::Refinement_Job& J, int p) {
         ++unassigned;
       }
     }
-    Write_Message(" => Unasigned    reflections: " + I(unassigned, 5));
-    Write_Message(" => Asigned      reflections: " + I(assigned, 5));
-    Write_Message(" => Non measured reflections: " + I(count + lost, 5));
-    Write_Message(" => Non measured reflections% " + F(100.0 * (count + lost) / count, 8, 3));
+    Write_Message(J, " => Unasigned    reflections: " + I(unassigned, 5));
+    Write_Message(J, " => Asigned      reflections: " + I(assigned, 5));
+    Write_Message(J, " => Non measured reflections: " + I(count + lost, 5));
+    Write_Message(J, " => Non measured reflections% " + F(100.0 * (count + lost) / count, 8, 3));
   }
   // Replaces the earlier file only once the new one is complete.
   const std::string tmp = std::string(Lambda_Histogram_File) + ".tmp";
@@ -415,7 +415,7 @@ namespace {
 void read_histogram_spectrum(job::Refinement_Job& J, int p) {
   const std::string name = J.Control.Histogram_File_Name(p);
   std::ifstream in(name);
-  if (!in) file_error(name, 0, "The file of the incident spectrum cannot be opened" + Read_Failure_Reason_Text(name));
+  if (!in) file_error(J, name, 0, "The file of the incident spectrum cannot be opened" + Read_Failure_Reason_Text(name));
   std::string line;
   int lineno = 0, n = 0;
   const int cap = std::min(J.Control.Spectrum_Lambda.ubound(1), J.Run_Dimensions.MaxPOINT);
@@ -426,14 +426,14 @@ void read_histogram_spectrum(job::Refinement_Job& J, int p) {
     if (it.empty()) continue;
     double x = 0.0, y = 0.0;
     if (it.size() < 2 || !to_real(it[0], x) || !to_real(it[1], y))
-      file_error(name, lineno, "A wavelength and a flux value are expected");
-    if (n >= cap) file_error(name, lineno, "More than " + std::to_string(cap) + " points");
-    if (n > 0 && !(x > J.Control.Spectrum_Lambda(n, p))) file_error(name, lineno, "The wavelengths must ascend");
+      file_error(J, name, lineno, "A wavelength and a flux value are expected");
+    if (n >= cap) file_error(J, name, lineno, "More than " + std::to_string(cap) + " points");
+    if (n > 0 && !(x > J.Control.Spectrum_Lambda(n, p))) file_error(J, name, lineno, "The wavelengths must ascend");
     ++n;
     J.Control.Spectrum_Lambda(n, p) = x;
     J.Arrays.BK(n, p) = y;
   }
-  if (n < 2) file_error(name, lineno, "At least two points are needed");
+  if (n < 2) file_error(J, name, lineno, "At least two points are needed");
   J.Cycle.Spectrum_Points(p) = n;
   // The spectrum's wavelengths are the range of the pattern.
   J.Control.Lambda_min(p) = J.Control.Spectrum_Lambda(1, p);

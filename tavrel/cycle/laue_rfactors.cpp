@@ -144,8 +144,8 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
   const bool fourier = final && J.Control.Fou(p) != 0 && J.Control.Cry != 0;
   if (fourier) {
     if (!file_units::is_connected(Unit::Fou)) {
-      Open_Run_File(7, p, 1);
-      if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+      Open_Run_File(J, 7, p, 1);
+      if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
     }
     if (std::abs(J.Control.Fou(p)) <= 2) {
       std::string name = J.Control.Phase_Name(ph).substr(0, std::min<std::size_t>(30, J.Control.Phase_Name(ph).size()));
@@ -270,11 +270,11 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
       for (const std::string& l : Merge_Reflections(J, J.Cycle.Fourier_Merge_Lines, 1)) file_units::write_line(Unit::Fou, l);
       J.Cycle.Fourier_Merge_Lines.clear();
     }
-    Close_Result_File(Unit::Fou);
+    Close_Result_File(J, Unit::Fou);
   }
   if (prf && !kept.empty()) {
-    Open_Run_File(11, p, -ph);
-    if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+    Open_Run_File(J, 11, p, -ph);
+    if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
     const std::string title = J.Control.Title.substr(0, 4) == "COMM" ? J.Control.Title.substr(std::min<std::size_t>(4, J.Control.Title.size()), 146) : J.Control.Title.substr(0, 150);
     file_units::write_line(Unit::Prf, title);
     file_units::write_line(Unit::Prf, std::string(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv") +
@@ -289,12 +289,12 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
                                             F(r.ds, 12, 2) + I(r.hkl[0], 4) + I(r.hkl[1], 4) + I(r.hkl[2], 4) +
                                             I(r.hkl[3], 5));
     }
-    Close_Result_File(Unit::Prf);
+    Close_Result_File(J, Unit::Prf);
   }
   if (points && p == std::max(1, J.Reader.Plot_Pattern)) {
     J.Control.NPTS(p) = m;
     int c = cycle;
-    Show_Progress(c);
+    Show_Progress(J, c);
   }
   bad.reset();
   if (final && (std::abs(J.Control.Phase_Flags(ph).Jbt) == 1 || std::abs(J.Control.Phase_Flags(ph).Jbt) == 5) && J.Reader.Mag_Merge(ph) != 0)
@@ -351,11 +351,11 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
       }
     }
   } else if (mode == 0) {
-    Write_Message_Num(" => Phase:", ph, 0.0, 1);
-    Write_Message_Num(" =>    RF2 -factor : ", 0, rf2, 2);
-    Write_Message_Num(" =>    RF2w-factor : ", 0, rf2w, 2);
-    if (with_rf) Write_Message_Num(" =>    RF  -factor : ", 0, rf, 2);
-    Write_Message_Num(" =>    Chi2(Intens): ", 0, chi2, 2);
+    Write_Message_Num(J, " => Phase:", ph, 0.0, 1);
+    Write_Message_Num(J, " =>    RF2 -factor : ", 0, rf2, 2);
+    Write_Message_Num(J, " =>    RF2w-factor : ", 0, rf2w, 2);
+    if (with_rf) Write_Message_Num(J, " =>    RF  -factor : ", 0, rf, 2);
+    Write_Message_Num(J, " =>    Chi2(Intens): ", 0, chi2, 2);
     for (const std::string& s : block) Write_Listing(s);
   }
   if (final) {

@@ -27,7 +27,7 @@ void report_singular(job::Refinement_Job& J, int k) {
   if (k >= 1 && static_cast<std::size_t>(k) <= J.Arrays.NAMPAR.size()) name = J.Arrays.NAMPAR(k);
   Write_Listing(" ==> Parameter dependent on the others: no." + fixfmt::I(k, 5) + " -> " +
                 std::string(fixfmt::trim_right(name)));
-  Write_Message(" Singular matrix!!, fix some parameters!");
+  Write_Message(J, " Singular matrix!!, fix some parameters!");
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ void report_singular(job::Refinement_Job& J, int k) {
 void Solve_Normal_Eqs(job::Refinement_Job& J, ksx::Array<double, 2>& A, ksx::Array<double, 1>& b, int P, double& cond) {
   int singular = 0;
   Solve_Normal_Eqs(J, A, b, P, cond, singular);
-  if (singular != 0) Write_Message_Stop(" Singular Matrix!! ", true);
+  if (singular != 0) Write_Message_Stop(J, " Singular Matrix!! ", true);
 }
 
 void Solve_Normal_Eqs(job::Refinement_Job& J, ksx::Array<double, 2>& A, ksx::Array<double, 1>& b, int P, double& cond,

@@ -72,7 +72,7 @@ void Order_Overlaps(job::Refinement_Job& J, int n, int npts) {
   const int maxo = J.Run_Dimensions.MaxOVERL;
   int nr = 0;
   for (int ph = 1; ph <= J.Control.Nph; ++ph) nr += J.Control.Phase_Refl_Count(ph, n);
-  Write_Message_Num(" Ordering reflections contributing to each point for pattern:", n, 0.0, 1);
+  Write_Message_Num(J, " Ordering reflections contributing to each point for pattern:", n, 0.0, 1);
   if (J.Control.Nph > 1) Sort_Reflections(J, n, maxr, 1000);
 
   if (J.Control.Ls3(n) != 0) list_reflections(J, n, nr);
@@ -121,7 +121,7 @@ void Order_Overlaps(job::Refinement_Job& J, int n, int npts) {
     if (f == 0) continue;
     const int count = l - f + 1;
     if (count > maxo) {
-      Write_Message(" Excessive peak overlap! (see *.OUT)");
+      Write_Message(J, " Excessive peak overlap! (see *.OUT)");
       Write_Listing(" => Excessive peak overlap for pattern " + fixfmt::I(n, 3));
       Write_Listing("    at the " + fixfmt::I(i, 6) + "th step there are " + fixfmt::I(count, 6) +
                     " reflections");
@@ -131,7 +131,7 @@ void Order_Overlaps(job::Refinement_Job& J, int n, int npts) {
       Write_Listing("    Change the starting values of FWHM parameters!");
       Write_Listing("    The maximun allowed number of reflections contributing");
       Write_Listing("    to a single point is: " + fixfmt::I(maxo, 6));
-      Write_Message_Stop(" Excessive peak overlap", true);
+      Write_Message_Stop(J, " Excessive peak overlap", true);
     }
   }
   int i0 = 0;
@@ -148,15 +148,15 @@ void Order_Overlaps(job::Refinement_Job& J, int n, int npts) {
     if (std::abs(J.Control.Job(n)) <= 1 || J.Control.Job(n) == 4)
       took += std::string(npts == 1 ? " was" : " were") + " read from the data file " + fixfmt::trimmed(J.Status.File_Names(n)) + fixfmt::trimmed(J.Status.Data_Ext(n)) +
               " with the format Ins =" + I(J.Control.Ins(n), 4);
-    Write_Message(took);
-    Write_Message_Stop(" NO REFLECTIONS FOUND -> Check your input data", true);
+    Write_Message(J, took);
+    Write_Message_Stop(J, " NO REFLECTIONS FOUND -> Check your input data", true);
   }
   if (J.Control.Uni(n) == 0) {
     const int r = first[static_cast<std::size_t>(i0)];
     if (J.Control.AsyLim(n) <= J.Arrays.REFS(r, 2, n) && J.Control.Phase_Pattern_Params.Num(1, Slot_Asy1, n) > 0) {
       Write_Listing(" => Asymmetry parameters usage invalid !!");
-      Write_Message(" Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
-      Write_Message_Stop(" Asymmetry parameters usage invalid !!", true);
+      Write_Message(J, " Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
+      Write_Message_Stop(J, " Asymmetry parameters usage invalid !!", true);
     }
   }
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
@@ -164,8 +164,8 @@ void Order_Overlaps(job::Refinement_Job& J, int n, int npts) {
         std::abs(J.Control.Phase_Pattern_Params.Value(ph, Slot_Pref2, n)) <= 1.0e-7 &&
         J.Control.Phase_Pattern_Params.Num(ph, Slot_Pref2, n) > 0) {
       Write_Listing(" => Preferred orientation usage invalid !!");
-      Write_Message(" Preferred orientation usage invalid !!");
-      Write_Message_Stop(" Preferred orientation usage invalid !!", true);
+      Write_Message(J, " Preferred orientation usage invalid !!");
+      Write_Message_Stop(J, " Preferred orientation usage invalid !!", true);
     }
   }
 }

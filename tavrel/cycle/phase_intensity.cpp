@@ -76,7 +76,7 @@ double Phase_Structure_Intensity(job::Refinement_Job& J, int p, int i, int ph, c
     }
     default:
       // The control-file reader refuses these types; a phase set up otherwise stops here.
-      Write_Message_Stop(" Unknown structure type (Jbt):" + fixfmt::I(pf.Jbt, 4) + " of phase " +
+      Write_Message_Stop(J, " Unknown structure type (Jbt):" + fixfmt::I(pf.Jbt, 4) + " of phase " +
                              fixfmt::I(ph, 2),
                          true);
   }

@@ -294,8 +294,8 @@ void phase_pattern(job::Refinement_Job& J, int n, int ph, bool print) {
       Write_Listing(" => Phase:" + fixfmt::I(ph, 4));
       Write_Listing(" => Magnetic R-factor:" + fixfmt::F(RB, 8, 3));
     }
-    Write_Message_Num(" => Phase:", ph, 0.0, 1);
-    Write_Message_Num(" => Magnetic R-factor:", 0, RB, 2);
+    Write_Message_Num(J, " => Phase:", ph, 0.0, 1);
+    Write_Message_Num(J, " => Magnetic R-factor:", 0, RB, 2);
   } else {
     report_phase_rfactors(ph, RB, RF, print);
   }
@@ -309,9 +309,9 @@ void report_phase_rfactors(int ph, double RB, double RF, bool print) {
     Write_Listing(" =>    Bragg R-factor:" + fixfmt::F(RB, 8, 3));
     Write_Listing(" =>    RF-factor     :" + fixfmt::F(RF, 8, 3));
   }
-  Write_Message_Num(" => Phase:", ph, 0.0, 1);
-  Write_Message_Num(" =>    Bragg R-factor:", 0, RB, 2);
-  Write_Message_Num(" =>    RF-factor     :", 0, RF, 2);
+  Write_Message_Num(job::Job(), " => Phase:", ph, 0.0, 1);
+  Write_Message_Num(job::Job(), " =>    Bragg R-factor:", 0, RB, 2);
+  Write_Message_Num(job::Job(), " =>    RF-factor     :", 0, RF, 2);
 }
 
 void Calc_Phase_Rfactors(job::Refinement_Job& J, int print, int flip_flag) {
@@ -319,7 +319,7 @@ void Calc_Phase_Rfactors(job::Refinement_Job& J, int print, int flip_flag) {
   for (int n = 1; n <= J.Control.Num_Patterns; ++n) {
     if (J.Control.Pattern_Flag(n) == 0) continue;
     if (pr) Write_Listing(" => ---------> Pattern#" + fixfmt::I(n, 3));
-    Write_Message_Num(" => ---------> Pattern#", n, 0.0, 1);
+    Write_Message_Num(J, " => ---------> Pattern#", n, 0.0, 1);
     for (int ph = 1; ph <= J.Control.Nph; ++ph) {
       if ((std::abs(J.Control.Irf(ph, n)) == 4 && J.Control.Contributes(ph, n) != 0) || J.Control.Cry == 4) {
         if (J.Control.Uni(n) == 10) continue;  // rated after the cycle and in the final results

@@ -931,8 +931,9 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(job::Refinemen
         __builtin_memcpy(dl + q, &dv, sizeof dv);
         __builtin_memcpy(zs + q, &zv, sizeof zv);
         __builtin_memcpy(sq + q, &sv, sizeof sv);
+        // The three tests of a point joined without short-circuits: no branch per point.
         for (int l = 0; l < 4; ++l)
-          inc[q + l] = !(sv[l] > W2) && k >= kf[p + l] && k <= kl[p + l];
+          inc[q + l] = static_cast<unsigned char>(!(sv[l] > W2) & (k >= kf[p + l]) & (k <= kl[p + l]));
         pb = p + 3;
       }
       if (p > npts) break;

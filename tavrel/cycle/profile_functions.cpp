@@ -209,7 +209,7 @@ double Calc_Profile_Function(job::Refinement_Job& J, int pattern, int code, doub
       return value;
     }
     default:
-      Write_Message_Stop(" Illegal profile function request", true);
+      Write_Message_Stop(J, " Illegal profile function request", true);
       return 0.0;
   }
 }
@@ -220,7 +220,7 @@ void Pearson_VII_Norm(job::Refinement_Job& J, int pattern) {
   if (!(m >= 0.6) || !std::isfinite(m)) {
     Write_Listing(" => Unacceptable M value in calculating Pearson VII function" +
                   fixfmt::G(m, 14, 6));
-    Write_Message_Stop(" Pearson VII M-value unacceptable!", true);
+    Write_Message_Stop(J, " Pearson VII M-value unacceptable!", true);
   }
   // Reduce m into [0.6, 1.6), interpolate the table there, and step back up by the recurrence
   // R(a + 1) = R(a) a / (a - 1/2).

@@ -178,7 +178,7 @@ void Calc_Refl_TOF(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, 
   // 3. Profile quantities: the phase's value plus the instrument's.
   const int npr = J.Control.Phase_Npr(ph, p);
   if (npr != 7 && npr != 9 && npr != 10 && npr != 13)
-    Write_Message_Stop(" Profile function" + fixfmt::I(npr, 3) + " of phase" + fixfmt::I(ph, 3) +
+    Write_Message_Stop(J, " Profile function" + fixfmt::I(npr, 3) + " of phase" + fixfmt::I(ph, 3) +
                            " has no time-of-flight peak shape (use 7, 9, 10 or 13)",
                        true);
   const double sig2 = par(ts::Sig2) + ri.Sig2_i, sig1 = par(ts::Sig1) + ri.Sig1_i,
@@ -390,7 +390,7 @@ void Calc_Refl_ED(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
 
   const int npr = J.Control.Phase_Npr(ph, p);
   if (npr == 4 || npr > 7)
-    Write_Message_Stop(" Profile function" + fixfmt::I(npr, 3) + " of phase" + fixfmt::I(ph, 3) +
+    Write_Message_Stop(J, " Profile function" + fixfmt::I(npr, 3) + " of phase" + fixfmt::I(ph, 3) +
                            " has no energy-dispersive peak shape (use 0 to 3, 5, 6 or 7)",
                        true);
   const double xi = par(Slot_LorStr);

@@ -149,8 +149,8 @@ int phase_atom_offset(job::Refinement_Job& J, int ph) {
   return off;
 }
 
-void not_applied(const char* kind, int k) {
-  Write_Message(std::string(" => Warning ") + kind + " constraint: " + fixfmt::I(k, 3) + " not applied!");
+void not_applied(job::Refinement_Job& J, const char* kind, int k) {
+  Write_Message(J, std::string(" => Warning ") + kind + " constraint: " + fixfmt::I(k, 3) + " not applied!");
 }
 
 void apply_distances(job::Refinement_Job& J, int ph, double chi2, int P) {
@@ -160,7 +160,7 @@ void apply_distances(job::Refinement_Job& J, int ph, double chi2, int P) {
   for (int k = 1; k <= n; ++k) {
     Distance_Restraint& rs = list[static_cast<std::size_t>(k - 1)];
     if (rs.Atom1 == 0 || rs.Atom2 == 0 || !sym_op(rs.Rot).valid || rs.Sigma == 0.0) {
-      not_applied("distance", k);
+      not_applied(J, "distance", k);
       continue;
     }
     double d = 0.0;
@@ -189,7 +189,7 @@ void apply_angles(job::Refinement_Job& J, int ph, double chi2, int P) {
     Angle_Restraint& rs = list[static_cast<std::size_t>(k - 1)];
     if (rs.Atom1 == 0 || rs.Atom2 == 0 || rs.Atom3 == 0 || !sym_op(rs.Rot2).valid || !sym_op(rs.Rot3).valid ||
         rs.Sigma == 0.0) {
-      not_applied("angle", k);
+      not_applied(J, "angle", k);
       continue;
     }
     double th = 0.0;
@@ -220,7 +220,7 @@ void apply_moments(job::Refinement_Job& J, int ph, double chi2, int P) {
         const Moment_Restraint& rs = list[static_cast<std::size_t>(k - 1)];
         if (pad2(rs.Species) != pad2(J.Control.Atom_Label(a))) continue;
         if (rs.Sigma == 0.0) {
-          not_applied("moment", k);
+          not_applied(J, "moment", k);
           continue;
         }
         const double w = chi2 / (rs.Sigma * rs.Sigma);

@@ -113,24 +113,24 @@ std::string file_name() { return file_units::name_of(Unit::Data); }
 
 void listing(std::string_view text) { file_units::write_line(Unit::Listing, fixfmt::trim_right(text)); }
 
-void stop(job::Refinement_Job& J, std::string_view what, std::string_view message) { stop_at(line_number(J), what, message); }
+void stop(job::Refinement_Job& J, std::string_view what, std::string_view message) { stop_at(J, line_number(J), what, message); }
 
-void stop_at(int line, std::string_view what, std::string_view message) {
-  Write_Message(" => Data file " + file_name() + ", line " + std::to_string(line) + ": " + std::string(what));
-  Write_Message_Stop(message, true);
+void stop_at(job::Refinement_Job& J, int line, std::string_view what, std::string_view message) {
+  Write_Message(J, " => Data file " + file_name() + ", line " + std::to_string(line) + ": " + std::string(what));
+  Write_Message_Stop(J, message, true);
   throw Program_Stop{std::string(message)};  // not reached: the stop above throws
 }
 
-void stop_in_file(std::string_view what, std::string_view message) {
-  Write_Message(" => Data file " + file_name() + ": " + std::string(what));
-  Write_Message_Stop(message, true);
+void stop_in_file(job::Refinement_Job& J, std::string_view what, std::string_view message) {
+  Write_Message(J, " => Data file " + file_name() + ": " + std::string(what));
+  Write_Message_Stop(J, message, true);
   throw Program_Stop{std::string(message)};  // not reached: the stop above throws
 }
 
 void profile_line_error(job::Refinement_Job& J, const std::string& line, std::string_view what) {
-  Write_Message(" Error reading a profile DATA file:");
-  Write_Message(" '" + fixfmt::trimmed(line) + "'");
-  Write_Message(" => Please check your input file at line: " + fixfmt::I(line_number(J), 6) + " !");
+  Write_Message(J, " Error reading a profile DATA file:");
+  Write_Message(J, " '" + fixfmt::trimmed(line) + "'");
+  Write_Message(J, " => Please check your input file at line: " + fixfmt::I(line_number(J), 6) + " !");
   stop(J, what, " Program interrupted");
 }
 
@@ -207,7 +207,7 @@ void check_point_limit(job::Refinement_Job& J, long long count) {
   const int w = Point_Count_Width({max_point, shown});
   listing(" => Program can handle" + fixfmt::I(max_point, w) + " points, ");
   listing(std::string(22, ' ') + fixfmt::I(shown, w) + " points were input");
-  Write_Message(fixfmt::pad(" => Program can handle" + fixfmt::I(max_point, w) + " points, " +
+  Write_Message(J, fixfmt::pad(" => Program can handle" + fixfmt::I(max_point, w) + " points, " +
                                 fixfmt::I(shown, w) + " points were input",
                             80));
   stop(J, "more points than the run can hold", " Too many points ");

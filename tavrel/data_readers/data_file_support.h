@@ -42,10 +42,10 @@ void listing(std::string_view text);
 [[noreturn]] void stop(job::Refinement_Job& J, std::string_view what, std::string_view message = Intensity_Error);
 
 // The same for a given line (a reader that holds the whole file, such as the XML one).
-[[noreturn]] void stop_at(int line, std::string_view what, std::string_view message = Intensity_Error);
+[[noreturn]] void stop_at(job::Refinement_Job& J, int line, std::string_view what, std::string_view message = Intensity_Error);
 
 // Writes " => Data file <name>: <what>" and stops with message (for faults not tied to a line).
-[[noreturn]] void stop_in_file(std::string_view what, std::string_view message = Intensity_Error);
+[[noreturn]] void stop_in_file(job::Refinement_Job& J, std::string_view what, std::string_view message = Intensity_Error);
 
 // A line of the data file that does not hold the numbers its layout needs: " Error reading a
 // profile DATA file:", the line and its number, then the stop " Program interrupted".

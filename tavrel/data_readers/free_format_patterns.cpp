@@ -25,8 +25,8 @@ using data_file::points_on_step;
 using data_file::stop;
 using data_file::stop_at;
 
-[[noreturn]] void stop_not_finite(const pl::Layout_Failure& f, std::string_view what = {}) {
-  stop_at(f.line, (what.empty() ? std::string() : std::string(what) + ": ") + "\"" + f.key + "\" is not a finite number");
+[[noreturn]] void stop_not_finite(job::Refinement_Job& J, const pl::Layout_Failure& f, std::string_view what = {}) {
+  stop_at(J, f.line, (what.empty() ? std::string() : std::string(what) + ": ") + "\"" + f.key + "\" is not a finite number");
 }
 
 }  // namespace
@@ -39,12 +39,12 @@ void Read_Free_Format_Pattern(job::Refinement_Job& J, int p) {
   const pl::Layout_Failure& f = r.failure;
   switch (f.code) {
     case pl::Failure_Code::None: break;
-    case pl::Failure_Code::End_Of_File: stop_at(f.line, f.detail, " End of file *.DAT ");
-    case pl::Failure_Code::Not_Finite: stop_not_finite(f, f.detail == pl::Intensity_Not_Finite ? "intensities" : "");
+    case pl::Failure_Code::End_Of_File: stop_at(J, f.line, f.detail, " End of file *.DAT ");
+    case pl::Failure_Code::Not_Finite: stop_not_finite(J, f, f.detail == pl::Intensity_Not_Finite ? "intensities" : "");
     case pl::Failure_Code::Count_Mismatch:
     case pl::Failure_Code::Bad_Value:
-      stop_at(f.line, f.key == "intensities" ? "intensities: " + f.detail : f.detail);
-    default: stop_at(f.line, f.detail);
+      stop_at(J, f.line, f.key == "intensities" ? "intensities: " + f.detail : f.detail);
+    default: stop_at(J, f.line, f.detail);
   }
   if (!r.notes.empty() && r.notes.front() == pl::Bank_Line_Note) J.Files.Bank_Number = r.bank;
   J.Control.Thmin(p) = r.xmin;
@@ -103,14 +103,14 @@ void Read_XY_Sigma_Data(job::Refinement_Job& J, int p) {
   const pl::Layout_Failure& f = d.failure;
   switch (f.code) {
     case pl::Failure_Code::None: break;
-    case pl::Failure_Code::Not_Finite: stop_not_finite(f);
+    case pl::Failure_Code::Not_Finite: stop_not_finite(J, f);
     case pl::Failure_Code::Bad_Value:
-      if (f.key == "TEMP") stop_at(f.line, f.detail);
-      if (f.key == "INTER" && f.detail.find("interpolation mode") != std::string::npos) stop_at(f.line, f.detail);
+      if (f.key == "TEMP") stop_at(J, f.line, f.detail);
+      if (f.key == "INTER" && f.detail.find("interpolation mode") != std::string::npos) stop_at(J, f.line, f.detail);
       data_file::profile_line_error(J, std::string(in.last_line()), f.key == "INTER" ? "the INTER line does not give fac_x, fac_y, mode and step"
                                                                 : "three numbers x, y, sigma expected");
-    case pl::Failure_Code::Too_Few_Points: stop_at(f.line, "fewer than two data points");
-    default: stop_at(f.line, f.detail);
+    case pl::Failure_Code::Too_Few_Points: stop_at(J, f.line, "fewer than two data points");
+    default: stop_at(J, f.line, f.detail);
   }
 
   // The listing of the heading, or of the lines before the first point.

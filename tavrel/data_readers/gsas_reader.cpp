@@ -28,23 +28,23 @@ using data_file::stop_at;
 constexpr const char* Bank_Not_Found = " => Error in the input GSAS-file: BANK not found!";
 
 // Stops the run on a fault of the parser, with this program's texts.
-[[noreturn]] void stop_on(const pl::Gsas_Bank& bank, bool fresh) {
+[[noreturn]] void stop_on(job::Refinement_Job& J, const pl::Gsas_Bank& bank, bool fresh) {
   const pl::Layout_Failure& f = bank.result.failure;
   switch (f.code) {
     case pl::Failure_Code::Missing_Key:
-      if (!fresh) stop_at(f.line, "the next bank of the file does not start with a BANK line", Bank_Not_Found);
-      if (bank.result.header.size() < 7) stop_at(f.line, "the file ends before its BANK line", Bank_Not_Found);
-      stop_at(f.line, "no BANK line among the first seven lines", Bank_Not_Found);
+      if (!fresh) stop_at(J, f.line, "the next bank of the file does not start with a BANK line", Bank_Not_Found);
+      if (bank.result.header.size() < 7) stop_at(J, f.line, "the file ends before its BANK line", Bank_Not_Found);
+      stop_at(J, f.line, "no BANK line among the first seven lines", Bank_Not_Found);
     case pl::Failure_Code::Unknown_Type:
-      if (f.key == "DATTYP") stop_at(f.line, "the data type " + f.detail + " is not one of STD, ESD and ALT");
-      if (bank.dattyp == "STD") stop_at(f.line, "binning " + f.detail, " => Only BINTYP=CONST is allowed for standard data");
-      if (bank.dattyp == "ESD") stop_at(f.line, "binning " + f.detail, " => Only BINTYP=CONST is allowed for ESD data");
-      stop_at(f.line, "binning " + f.detail, " => Only BINTYP=RALF or CONST is allowed for ALT data");
+      if (f.key == "DATTYP") stop_at(J, f.line, "the data type " + f.detail + " is not one of STD, ESD and ALT");
+      if (bank.dattyp == "STD") stop_at(J, f.line, "binning " + f.detail, " => Only BINTYP=CONST is allowed for standard data");
+      if (bank.dattyp == "ESD") stop_at(J, f.line, "binning " + f.detail, " => Only BINTYP=CONST is allowed for ESD data");
+      stop_at(J, f.line, "binning " + f.detail, " => Only BINTYP=RALF or CONST is allowed for ALT data");
     case pl::Failure_Code::Not_Finite:
-      stop_at(f.line, "the data records of the bank: a value is not a finite number (an infinity or NaN)");
+      stop_at(J, f.line, "the data records of the bank: a value is not a finite number (an infinity or NaN)");
     default:
-      if (f.key == "data records") stop_at(f.line, "the data records of the bank: " + f.detail);
-      stop_at(f.line, f.detail);
+      if (f.key == "data records") stop_at(J, f.line, "the data records of the bank: " + f.detail);
+      stop_at(J, f.line, f.detail);
   }
 }
 
@@ -73,8 +73,8 @@ void Read_GSAS_Data(job::Refinement_Job& J, int p) {
     listing(" => Number of items read in BANK line: " + fixfmt::I(bank.items, 2));
   }
   if (!ok && bank.result.failure.line == bank.bank_line && bank.result.failure.code == pl::Failure_Code::Bad_Value)
-    stop_on(bank, fresh);
-  if (bank.bank_line == 0) stop_on(bank, fresh);
+    stop_on(J, bank, fresh);
+  if (bank.bank_line == 0) stop_on(J, bank, fresh);
 
   // 2. Listing of the BANK line; its binning and coefficients hold for the next bank.
   J.Files.GSAS_BINTYP = bank.bintyp;
@@ -100,7 +100,7 @@ void Read_GSAS_Data(job::Refinement_Job& J, int p) {
     listing("          Ycorr(i)=1000*Yread(i)/(TOF(i+1)-TOF(i))");
     listing("          Scorr(i)=1000*Sread(i)/(TOF(i+1)-TOF(i))");
   }
-  if (!ok) stop_on(bank, fresh);
+  if (!ok) stop_on(J, bank, fresh);
 
   const pl::Layout_Result& r = bank.result;
   const int n = static_cast<int>(r.points());

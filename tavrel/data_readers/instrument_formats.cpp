@@ -50,13 +50,13 @@ std::string what_of(const pl::Instrument_Result& r) {
   }
 }
 
-[[noreturn]] void refuse(const pl::Instrument_Result& r, const std::string& what) {
-  stop_at(r.failure.line, what);
+[[noreturn]] void refuse(job::Refinement_Job& J, const pl::Instrument_Result& r, const std::string& what) {
+  stop_at(J, r.failure.line, what);
 }
 
 // Refuses a failed read with the words of what_of.
-void check(const pl::Instrument_Result& r) {
-  if (!r.ok()) refuse(r, what_of(r));
+void check(job::Refinement_Job& J, const pl::Instrument_Result& r) {
+  if (!r.ok()) refuse(J, r, what_of(r));
 }
 
 // The points of the result on the constant step of pattern p: count, x, y; the point limit
@@ -96,13 +96,13 @@ void Read_QA7_Data(job::Refinement_Job& J, int p) {
   KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
   const auto r = pl::read_old_qa7(in);
   if (r.failure.code == Failure_Code::Bad_Step && r.failure.key != "Step")
-    refuse(r, "the range Thmin Step Thmax gives no point");
+    refuse(J, r, "the range Thmin Step Thmax gives no point");
   if (!r.ok() && r.failure.key == "counter number and count") {
     auto named_pairs = r;
     named_pairs.failure.key = "the pairs of counter number and count";
-    check(named_pairs);
+    check(J, named_pairs);
   }
-  check(r);
+  check(J, r);
   take_grid(J, r, p);
   counter_weights(J, r, p, 1.0);
   Write_DATT_Line(J, p);
@@ -115,20 +115,20 @@ void Read_QB3_Data(job::Refinement_Job& J, int p) {
   const int start = data_file::line_number(J);
   const auto r = pl::read_qb3(in);
   if (!r.ok() && r.failure.key == "the point count" && r.failure.code == Failure_Code::Bad_Value)
-    refuse(r, "the line of the point count: columns 1 to 4 are not an integer");
-  if (!r.ok() && r.failure.key == "the point count") refuse(r, "the line of the point count gives no point");
+    refuse(J, r, "the line of the point count: columns 1 to 4 are not an integer");
+  if (!r.ok() && r.failure.key == "the point count") refuse(J, r, "the line of the point count gives no point");
   if (!r.ok() && r.failure.key == "counter number and count") {
     auto named_pairs = r;
     named_pairs.failure.key = "the pairs of counter number and count";
-    check(named_pairs);
+    check(J, named_pairs);
   }
-  check(r);
+  check(J, r);
   int nset = 0;
   if (fixfmt::read(r.header[0], "(i5)", nset) != fixfmt::Read_OK)
-    stop_at(start + 1, "the number of data sets: a field cannot be read as a number");
-  if (!r.run_line) stop_at(start + 3, "the line of the run number: 2 integers expected");
+    stop_at(J, start + 1, "the number of data sets: a field cannot be read as a number");
+  if (!r.run_line) stop_at(J, start + 3, "the line of the run number: 2 integers expected");
   if (!r.closing_bank)
-    stop_at(data_file::line_number(J), r.closing_line ? "the closing line of the data set: a field cannot be read as a number"
+    stop_at(J, data_file::line_number(J), r.closing_line ? "the closing line of the data set: a field cannot be read as a number"
                                                      : "the closing line of the data set: the file ends here");
 
   listing("  -> Parameters from *.dat file:");
@@ -165,13 +165,13 @@ void Read_400_Channel_Data(job::Refinement_Job& J, int p) {
   constexpr int channels = 400;
   KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
   const auto r = pl::read_400_channel(in);
-  if (!r.ok() && r.failure.key == "the run line") refuse(r, "the line of the run number: 2 integers expected");
+  if (!r.ok() && r.failure.key == "the run line") refuse(J, r, "the line of the run number: 2 integers expected");
   if (!r.ok() && r.failed_record > 0) {
     auto at_line = r;
     at_line.failure.key = "data line " + std::to_string(r.failed_record) + " of 40";
-    check(at_line);
+    check(J, at_line);
   }
-  check(r);
+  check(J, r);
   listing("  -> Parameters from *.dat file:");
   listing(" ");
   listing("=> Date of experiment: " + r.date.substr(0, 80));
@@ -199,13 +199,13 @@ void Read_Synchrotron_Sigma_Data(job::Refinement_Job& J, int p) {
   if (!r.ok() && r.failed_record > 0) {
     auto in_block = r;
     in_block.failure.key = "the " + r.failure.key + " of block " + std::to_string(r.failed_record);
-    check(in_block);
+    check(J, in_block);
   }
-  if (r.failure.code == Failure_Code::Bad_Value) refuse(r, "the range line does not give Thmin Step Thmax");
+  if (r.failure.code == Failure_Code::Bad_Value) refuse(J, r, "the range line does not give Thmin Step Thmax");
   if (r.failure.code == Failure_Code::Bad_Step && r.failure.key == "Step")
-    refuse(r, "the range line: the step is zero or negative");
-  if (r.failure.code == Failure_Code::Bad_Step) refuse(r, "the range line gives no point");
-  check(r);
+    refuse(J, r, "the range line: the step is zero or negative");
+  if (r.failure.code == Failure_Code::Bad_Step) refuse(J, r, "the range line gives no point");
+  check(J, r);
   const int n = take_grid(J, r, p);
   // A deviation below 1e-5 after the first point counts as 1; a count below 1e-5 takes the
   // count before it.
@@ -232,20 +232,20 @@ void Read_Synchrotron_Scans(job::Refinement_Job& J, int p) {
   const auto r = pl::read_synchrotron_scans(in);
   const auto& f = r.failure;
   if (!(f.code == Failure_Code::End_Of_File && f.key == "date and title")) listing(r.title);
-  if (f.code == Failure_Code::Too_Few_Points) refuse(r, "the scan count is zero or negative");
+  if (f.code == Failure_Code::Too_Few_Points) refuse(J, r, "the scan count is zero or negative");
   if (f.code == Failure_Code::Unknown_Type) {
     listing("     When was this data taken. OCT85,FEB86 or AUG86 ?");
-    stop_at(start + 1, "the date " + r.date + " names no layout of the point lines");
+    stop_at(J, start + 1, "the date " + r.date + " names no layout of the point lines");
   }
   if (!r.ok() && !f.detail.empty()) {
     if (f.code == Failure_Code::Bad_Step)
-      refuse(r, f.key == "Step" ? f.detail + ": the step is zero or negative" : f.detail + " gives no new point");
+      refuse(J, r, f.key == "Step" ? f.detail + ": the step is zero or negative" : f.detail + " gives no new point");
     auto in_scan = r;
     in_scan.failure.key = f.detail;
     in_scan.failure.detail.clear();
-    check(in_scan);
+    check(J, in_scan);
   }
-  check(r);
+  check(J, r);
   data_file::check_point_limit(J, static_cast<long long>(r.points()));
   const double r_mon = *r.monitor;
   int i = 0;
@@ -255,7 +255,7 @@ void Read_Synchrotron_Scans(job::Refinement_Job& J, int p) {
     const auto& sc = r.scans[s];
     const std::string what = "scan " + std::to_string(s + 1);
     ++line;  // its header
-    if (!(sc.divisor > 0.0)) stop_at(line, "the count divisor K of " + what + " is zero or negative");
+    if (!(sc.divisor > 0.0)) stop_at(J, line, "the count divisor K of " + what + " is zero or negative");
     if (s > 0) ++line;  // the point line that repeats the last point of the scan before
     J.Control.Step(p) = sc.step;
     for (int k = 1; k <= sc.points; ++k) {
@@ -266,8 +266,8 @@ void Read_Synchrotron_Scans(job::Refinement_Job& J, int p) {
       const double y = count / sc.divisor;
       const double t = 1.0 - tau * y;
       const double mon = r.monitors[static_cast<std::size_t>(i - 1)] - sc.monitor_offset;
-      if (!(t > 0.0)) stop_at(line, pw + ": the count rate is beyond the dead-time correction");
-      if (!(mon > 0.0)) stop_at(line, pw + ": the monitor is zero or below");
+      if (!(t > 0.0)) stop_at(J, line, pw + ": the count rate is beyond the dead-time correction");
+      if (!(mon > 0.0)) stop_at(J, line, pw + ": the monitor is zero or below");
       J.Arrays.Y(i, p) = (y / t - sc.rate_offset) * r_mon / mon;
       if (std::abs(J.Arrays.Y(i, p)) < 0.01) J.Arrays.Y(i, p) = 1.0;
       const double w = sc.divisor * t * mon / r_mon;
@@ -289,9 +289,9 @@ void Read_K53_Data(job::Refinement_Job& J, int p) {
   KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
   const auto r = pl::read_k53(in);
   if (r.failure.code == Failure_Code::Bad_Value && r.failure.key.rfind("point count", 0) == 0)
-    refuse(r, "the line of point count, temperatures, sigma switch and monitors cannot be read");
-  if (r.failure.code == Failure_Code::Too_Few_Points) refuse(r, "the line of the point count gives no point");
-  check(r);
+    refuse(J, r, "the line of point count, temperatures, sigma switch and monitors cannot be read");
+  if (r.failure.code == Failure_Code::Too_Few_Points) refuse(J, r, "the line of the point count gives no point");
+  check(J, r);
   listing(" -> Heading of input data:");
   listing(" ");
   for (const auto& h : r.header) listing("   -> " + h);
@@ -335,13 +335,13 @@ void Read_K53_Data(job::Refinement_Job& J, int p) {
 void Read_Triplet_Data(job::Refinement_Job& J, int p) {
   KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
   const auto r = pl::read_triplets(in);
-  if (r.failure.code == Failure_Code::Too_Few_Points) refuse(r, "the heading line gives no point");
+  if (r.failure.code == Failure_Code::Too_Few_Points) refuse(J, r, "the heading line gives no point");
   if (!r.ok() && r.failure.key != "the triplets x, y, sigma") {
     auto heading = r;
     heading.failure.key = "the heading line";
-    check(heading);
+    check(J, heading);
   }
-  check(r);
+  check(J, r);
   J.Control.Tsample(p) = *r.t_sample;
   const int n = take_grid(J, r, p);
   J.Control.Constant_Step(p) = 0;
@@ -362,17 +362,17 @@ void Read_Multidetector_Data(job::Refinement_Job& J, int p) {
   const auto r = pl::read_qa7(in);
   const auto& f = r.failure;
   if (f.code == Failure_Code::Bad_Step)
-    refuse(r, r.step > 0.0 ? "the step leaves room for no data line" : "the line of the step: the step is zero or negative");
-  if (f.code == Failure_Code::Too_Few_Points) refuse(r, "the data lines before the end line gives no point");
+    refuse(J, r, r.step > 0.0 ? "the step leaves room for no data line" : "the line of the step: the step is zero or negative");
+  if (f.code == Failure_Code::Too_Few_Points) refuse(J, r, "the data lines before the end line gives no point");
   if (!r.ok() && r.failed_record > 0) {
     auto at_line = r;
     at_line.failure.key = "data line " + std::to_string(r.failed_record) + " (no end line before it)";
-    check(at_line);
+    check(J, at_line);
   }
   if (!r.ok()) {
     auto header = r;
     header.failure.key = f.key == "title" ? "the title line" : "the line of the " + f.key;
-    check(header);
+    check(J, header);
   }
   listing(" -> Heading of input data:");
   listing(" ");
@@ -400,13 +400,13 @@ void Read_Count_Sigma_Blocks(job::Refinement_Job& J, int p) {
   KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
   const auto r = pl::read_count_sigma_blocks(in);
   const auto& f = r.failure;
-  if (f.code == Failure_Code::Bad_Step && f.key != "Step") refuse(r, "the range gives fewer than 20 points");
-  if (r.declared_points > 0 && r.declared_points < 20) stop_at(r.first_data_line - 1, "the range gives fewer than 20 points");
-  check(r);
+  if (f.code == Failure_Code::Bad_Step && f.key != "Step") refuse(J, r, "the range gives fewer than 20 points");
+  if (r.declared_points > 0 && r.declared_points < 20) stop_at(J, r.first_data_line - 1, "the range gives fewer than 20 points");
+  check(J, r);
   const int np = static_cast<int>(r.points());
   // Every point has its deviation in the second block.
   if (r.esd.empty())
-    stop_at(data_file::line_number(J),
+    stop_at(J, data_file::line_number(J),
             "the standard deviations: the file ends after 0 of " + std::to_string(np) + " points");
   listing(" -> Heading of input data:");
   listing(" ");
@@ -432,9 +432,9 @@ void Read_Variable_Time_Data(job::Refinement_Job& J, int p) {
   if (!r.ok() && r.failure.key == "counting time and count") {
     auto pairs = r;
     pairs.failure.key = "the pairs of counting time and count";
-    check(pairs);
+    check(J, pairs);
   }
-  check(r);
+  check(J, r);
   listing(" -> Heading of input data:");
   listing(" ");
   for (const auto& h : r.header) listing("   -> " + h);
@@ -446,7 +446,7 @@ void Read_Variable_Time_Data(job::Refinement_Job& J, int p) {
   for (int i = 1; i <= np; ++i) {
     const double t = r.times[static_cast<std::size_t>(i - 1)];
     if (t < 1.0e-6)
-      stop_at(r.first_data_line + (i - 1) / 5, "point " + std::to_string(i) + " has no counting time",
+      stop_at(J, r.first_data_line + (i - 1) / 5, "point " + std::to_string(i) + " has no counting time",
               " Zero time in *.DAT ");
     sum += t;
   }

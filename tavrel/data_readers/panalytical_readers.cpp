@@ -38,7 +38,7 @@ void list_wavelengths(const pl::Panalytical_Scan& r) {
 
 // The end of the file where the header goes on: the format's message, then the stop.
 [[noreturn]] void header_end(job::Refinement_Job& J, const char* message) {
-  Write_Message(message);
+  Write_Message(J, message);
   data_file::stop(J, "the file ends within its header", " Program interrupted");
 }
 
@@ -49,7 +49,7 @@ template <class What>
                            What what) {
   const pl::Layout_Failure& f = r.failure;
   if (f.code == Failure_Code::End_Of_File && f.key == header_key) header_end(J, eof_message);
-  data_file::stop_at(f.line, what(f));
+  data_file::stop_at(J, f.line, what(f));
 }
 
 std::string not_finite(const pl::Layout_Failure& f, std::string_view what = {}) {

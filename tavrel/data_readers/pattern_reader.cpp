@@ -29,7 +29,7 @@ std::string joined_name(job::Refinement_Job& J, int p) {
 }
 
 void close_data_file(job::Refinement_Job& J) {
-  Close_Run_File(Unit::Data);
+  Close_Run_File(J, Unit::Data);
   data_file::reset_input(J);
   J.Files.Data_File_Open = 0;
   J.Files.kept_name.clear();
@@ -48,7 +48,7 @@ void read_panalytical(job::Refinement_Job& J, int p) {
   if (upper == ".UDF") return Read_UDF_Data(J, p);
   if (upper == ".JCP") return Read_JCP_Data(J, p);
   if (upper == ".XRDML") return Read_XRDML_Data(J, p);
-  data_file::stop_in_file("the extension \"" + ext + "\" is none of the PANalytical formats (.csv, .udf, .jcp, .xrdml)");
+  data_file::stop_in_file(J, "the extension \"" + ext + "\" is none of the PANalytical formats (.csv, .udf, .jcp, .xrdml)");
 }
 
 void dispatch(job::Refinement_Job& J, int p) {
@@ -133,12 +133,12 @@ void Read_Pattern_Data(job::Refinement_Job& J, int p) {
     data_file::reset_input(J);
     const bool ext_given = !fixfmt::trimmed(J.Status.Data_Ext(p)).empty();
     const std::string given = joined_name(J, p);
-    Open_Run_File(5, p, 0);
+    Open_Run_File(J, 5, p, 0);
     if (J.Status.Run_Error) {
       // A name given with its extension is the file meant: say that it is not there.
       std::error_code ec;
-      if (ext_given && !std::filesystem::exists(given, ec)) Write_Message(" => The data file " + given + " does not exist");
-      Write_Message_Stop(J.Status.Run_Error_Text, true);
+      if (ext_given && !std::filesystem::exists(given, ec)) Write_Message(J, " => The data file " + given + " does not exist");
+      Write_Message_Stop(J, J.Status.Run_Error_Text, true);
     }
     J.Files.GSAS_BINTYP.clear();
     J.Files.GSAS_COEFFS.fill(0.0);

@@ -42,9 +42,9 @@ void read_heading(job::Refinement_Job& J, int p) {
   for (const auto& c : h.comments) listing(" -> COMMENT: " + c);
   if (!ok) {
     const pl::Layout_Failure& f = h.failure;
-    if (f.code == pl::Failure_Code::Missing_Key) stop_at(f.line, "the file ends before its first BANK line");
-    if (f.key == "Run number") stop_at(f.line, f.detail);
-    stop_at(f.line, "the heading line gives no number after " + f.key);
+    if (f.code == pl::Failure_Code::Missing_Key) stop_at(J, f.line, "the file ends before its first BANK line");
+    if (f.key == "Run number") stop_at(J, f.line, f.detail);
+    stop_at(J, f.line, "the heading line gives no number after " + f.key);
   }
   J.Files.Tof_Instrument = h.instrument;
   if (h.fac_y) J.Files.Tof_fac_y = *h.fac_y;

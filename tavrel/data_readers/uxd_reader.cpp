@@ -18,28 +18,28 @@ namespace pl = KSX_Pattern_Layouts;
 constexpr const char* Uxd_Error = " Error on Socabim UXD Intensity file, check your instr parameter! ";
 
 // Stops the run on a fault of the parser, with the file and the line.
-[[noreturn]] void stop_on(const pl::Layout_Failure& f) {
+[[noreturn]] void stop_on(job::Refinement_Job& J, const pl::Layout_Failure& f) {
   using C = pl::Failure_Code;
   switch (f.code) {
     case C::End_Of_File:
-      data_file::stop_at(f.line,
+      data_file::stop_at(J, f.line,
                          f.key == "_COUNTS"        ? "the heading: the file ends here"
                          : f.key == "column names" ? "the line after the block keyword: the file ends here"
                                                    : "the first data line: the file ends here",
                          Uxd_Error);
     case C::Bad_Value:
-      data_file::stop_at(f.line,
+      data_file::stop_at(J, f.line,
                          f.key == "_STEPCOUNT" ? "the _STEPCOUNT value is not an integer"
                                                : "the value of the keyword line is not a number",
                          Uxd_Error);
     case C::Bad_Step:
-      data_file::stop_at(f.line, "the step (_STEPSIZE) is zero or negative", Uxd_Error);
+      data_file::stop_at(J, f.line, "the step (_STEPSIZE) is zero or negative", Uxd_Error);
     case C::Not_Finite:
-      data_file::stop_at(f.line, "\"" + f.key + "\" is not a finite number");
+      data_file::stop_at(J, f.line, "\"" + f.key + "\" is not a finite number");
     case C::Too_Few_Points:
-      data_file::stop_at(f.line, "the data block holds no intensity", Uxd_Error);
+      data_file::stop_at(J, f.line, "the data block holds no intensity", Uxd_Error);
     default:
-      data_file::stop_at(f.line, f.detail, Uxd_Error);
+      data_file::stop_at(J, f.line, f.detail, Uxd_Error);
   }
 }
 
@@ -64,7 +64,7 @@ void Read_UXD_Data(job::Refinement_Job& J, int p) {
   const pl::Uxd_Scan scan = pl::read_uxd(source);
   const pl::Layout_Result& r = scan.pattern;
   for (const std::string& line : r.header) data_file::listing("    " + line);
-  if (!r.ok()) stop_on(r.failure);
+  if (!r.ok()) stop_on(J, r.failure);
 
   // A file without start or step keeps the control file's.
   if (scan.has_start) J.Control.Thmin(p) = r.xmin;
@@ -73,11 +73,11 @@ void Read_UXD_Data(job::Refinement_Job& J, int p) {
     data_file::check_point_limit(J, *scan.step_count);
     J.Control.NPTS(p) = static_cast<int>(*scan.step_count);
   }
-  if (!(J.Control.Step(p) > 0.0)) data_file::stop_at(scan.block_line, "the step (_STEPSIZE) is zero or negative", Uxd_Error);
+  if (!(J.Control.Step(p) > 0.0)) data_file::stop_at(J, scan.block_line, "the step (_STEPSIZE) is zero or negative", Uxd_Error);
   // Only the 2-theta block of rates is turned into counts; a _CPS block is taken as it stands.
   const bool per_second = scan.block == pl::Uxd_Block::Theta_Cps;
   if (per_second && !r.count_time)
-    data_file::stop_at(scan.block_line, "counts per second without a _STEPTIME line", Uxd_Error);
+    data_file::stop_at(J, scan.block_line, "counts per second without a _STEPTIME line", Uxd_Error);
   const double step_time = r.count_time.value_or(1.0);
 
   const long long n = static_cast<long long>(r.points());

@@ -21,37 +21,37 @@ constexpr const char* Prefix = " Error reading a profile XRDML-DATA file: ";
 constexpr const char* Interrupted = " Program interrupted";
 
 // The message of the XRDML reader, then the file, the line and what was wrong.
-[[noreturn]] void xrdml_stop(const pl::Layout_Failure& f, const std::string& message, const std::string& what) {
-  Write_Message(Prefix + message);
-  data_file::stop_at(f.line, what, Interrupted);
+[[noreturn]] void xrdml_stop(job::Refinement_Job& J, const pl::Layout_Failure& f, const std::string& message, const std::string& what) {
+  Write_Message(J, Prefix + message);
+  data_file::stop_at(J, f.line, what, Interrupted);
 }
 
 // Stops on the parser's failure with this reader's texts.
-[[noreturn]] void stop_on(const pl::Layout_Failure& f) {
+[[noreturn]] void stop_on(job::Refinement_Job& J, const pl::Layout_Failure& f) {
   using pl::Failure_Code;
   const std::string tag = "<" + f.key + ">";
-  auto stop = [&f](const std::string& message, const std::string& what) { xrdml_stop(f, message, what); };
+  auto stop = [&J, &f](const std::string& message, const std::string& what) { xrdml_stop(J, f, message, what); };
   switch (f.code) {
     case Failure_Code::Bad_Layout:
-      Write_Message(std::string(Prefix) + "end of file!");
-      data_file::stop_in_file("not well-formed XML at line " + std::to_string(f.line) + f.detail.substr(f.detail.find(':')),
+      Write_Message(J, std::string(Prefix) + "end of file!");
+      data_file::stop_in_file(J, "not well-formed XML at line " + std::to_string(f.line) + f.detail.substr(f.detail.find(':')),
                               Interrupted);
     case Failure_Code::Not_Finite:
-      data_file::stop_at(f.line, f.detail.substr(0, f.detail.find(' ')) + ": \"" + f.key + "\" is not a finite number",
+      data_file::stop_at(J, f.line, f.detail.substr(0, f.detail.find(' ')) + ": \"" + f.key + "\" is not a finite number",
                          Interrupted);
     case Failure_Code::Missing_Key:
       if (f.key == "positions") stop("end of file!", "no <positions axis=\"2Theta\"> element");
       if (f.key == "intensities") stop("<intensities unit=\"counts\"> string not found!", f.detail);
-      xrdml_stop(f, tag + " string not found!", f.detail);
+      xrdml_stop(J, f, tag + " string not found!", f.detail);
     case Failure_Code::Bad_Step:
-      if (f.key == "endPosition") data_file::stop_at(f.line, "the 2Theta start and end positions: the step is zero or negative");
-      data_file::stop_at(f.line, f.detail + " (a zero or negative step)");
+      if (f.key == "endPosition") data_file::stop_at(J, f.line, "the 2Theta start and end positions: the step is zero or negative");
+      data_file::stop_at(J, f.line, f.detail + " (a zero or negative step)");
     default:
       if (f.key == "listPositions") stop("<startPosition> string not found!", f.detail);
       if (f.key == "startPosition" || f.key == "endPosition" || f.key == "commonCountingTime" || f.key == "kAlpha1" ||
           f.key == "kAlpha2" || f.key == "ratioKAlpha2KAlpha1")
         stop(tag + " string not found!", f.detail);
-      xrdml_stop(f, "error reading the intensities", f.detail);
+      xrdml_stop(J, f, "error reading the intensities", f.detail);
   }
 }
 
@@ -63,7 +63,7 @@ void Read_XRDML_Data(job::Refinement_Job& J, int p) {
   const pl::Layout_Result& r = scan.result;
   if (r.failure.code == pl::Failure_Code::Too_Few_Points || r.ok())
     data_file::check_point_limit(J, static_cast<long long>(r.points()));
-  if (!r.ok()) stop_on(r.failure);
+  if (!r.ok()) stop_on(J, r.failure);
   const int n = static_cast<int>(r.points());
   J.Control.NPTS(p) = n;
   if (!r.constant_step) J.Control.Constant_Step(p) = 0;  // listed positions

@@ -92,7 +92,7 @@ void stage_all(job::Refinement_Job& J, Staging& s, int count, bool keep_more, So
 bool commit(job::Refinement_Job& J, Staging& s) {
   const std::int64_t total = J.Arrays.Allocated_Memory - s.old_bytes + s.new_bytes;
   if (J.Arrays.Memory_Limit > 0 && total > J.Arrays.Memory_Limit) {
-    Write_Message(" => Error Allocating the incremented Pattern Arrays");
+    Write_Message(J, " => Error Allocating the incremented Pattern Arrays");
     return false;
   }
   for (auto& c : s.commits) c();
@@ -104,14 +104,14 @@ bool commit(job::Refinement_Job& J, Staging& s) {
 
 bool Increase_Patterns(job::Refinement_Job& J) {
   if (J.Control.Num_Patterns > 49) {
-    Write_Message(" => Error increasing the number of Patterns. You have the maximum possible!");
+    Write_Message(J, " => Error increasing the number of Patterns. You have the maximum possible!");
     return false;
   }
   Staging s;
   try {
     stage_all(J, s, J.Control.Num_Patterns + 1, true, [](int c) { return c; });
   } catch (const std::bad_alloc&) {
-    Write_Message(" => Error Allocating the incremented Pattern Arrays");
+    Write_Message(J, " => Error Allocating the incremented Pattern Arrays");
     return false;
   }
   return commit(J, s);
@@ -119,14 +119,14 @@ bool Increase_Patterns(job::Refinement_Job& J) {
 
 bool Decrease_Patterns(job::Refinement_Job& J, int n) {
   if (J.Control.Num_Patterns <= 1) {
-    Write_Message(" => Error decreasing the number of Patterns. You have 0 Patterns to delete!");
+    Write_Message(J, " => Error decreasing the number of Patterns. You have 0 Patterns to delete!");
     return false;
   }
   Staging s;
   try {
     stage_all(J, s, J.Control.Num_Patterns - 1, false, [n](int c) { return c < n ? c : c + 1; });
   } catch (const std::bad_alloc&) {
-    Write_Message(" => Error Allocating the incremented Pattern Arrays");
+    Write_Message(J, " => Error Allocating the incremented Pattern Arrays");
     return false;
   }
   if (!commit(J, s)) return false;
@@ -137,7 +137,7 @@ bool Decrease_Patterns(job::Refinement_Job& J, int n) {
 
 bool Copy_Pattern_Slot(job::Refinement_Job& J, int n) {
   if (J.Control.Num_Patterns > 49) {
-    Write_Message(" => Error copying the Pattern. You already have the maximum number of patterns allowed!");
+    Write_Message(J, " => Error copying the Pattern. You already have the maximum number of patterns allowed!");
     return false;
   }
   const int slot = J.Control.Num_Patterns + 1;

@@ -48,13 +48,13 @@ void renumber_domain_sets(job::Refinement_Job& J, int count) {
 
 bool Copy_Phase(job::Refinement_Job& J, int n) {
   if (J.Control.Nph > 15) {
-    Write_Message(" => Error copying the Phase. You already have the maximum number of phases allowed!");
+    Write_Message(J, " => Error copying the Phase. You already have the maximum number of phases allowed!");
     return false;
   }
   const int total = J.Control.Nph < 1 ? 0 : atoms_before(J, J.Control.Nph + 1);
   const int nat = J.Control.Phase_Flags(n).Nat;
   if (total + nat > NATS) {
-    Write_Message(" => Error copying the Phase. The maximum number of atoms allowed was superada!");
+    Write_Message(J, " => Error copying the Phase. The maximum number of atoms allowed was superada!");
     return false;
   }
   const int first = atoms_before(J, n);
@@ -68,7 +68,7 @@ bool Copy_Phase(job::Refinement_Job& J, int n) {
 
 bool Delete_Phase(job::Refinement_Job& J, int n) {
   if (J.Control.Nph == 0) {
-    Write_Message(" => Error deleting Phase. None phase is defined at the moment!");
+    Write_Message(J, " => Error deleting Phase. None phase is defined at the moment!");
     return false;
   }
   const int first = atoms_before(J, n);

@@ -198,7 +198,7 @@ void Write_Atm_File(job::Refinement_Job& J, int G, int before) {
   KSX_Math_3D::matrix_inverse(P, Pinv, singular);
   if (singular != 0) {
     // A singular transformation gives no new cell: the atoms are written in the old one.
-    Write_Message(" => Singular cell transformation of phase " + std::to_string(G) +
+    Write_Message(J, " => Singular cell transformation of phase " + std::to_string(G) +
                   ": the atom file keeps the old cell");
     P = Mat3{};
     o = Vec{};
@@ -448,15 +448,15 @@ void Write_Atm_File(job::Refinement_Job& J, int G, int before) {
   }
 
   J.Status.Run_Error = false;
-  Open_Run_File(18, 1, G);
+  Open_Run_File(J, 18, 1, G);
   if (J.Status.Run_Error) {
-    Write_Message(J.Status.Run_Error_Text);
+    Write_Message(J, J.Status.Run_Error_Text);
     J.Status.Job_Abnormal_End = true;
     J.Status.Run_Error = false;
     return;
   }
   for (const std::string& l : out) file_units::write_line(Unit::Atm, l);
-  Close_Result_File(Unit::Atm);
+  Close_Result_File(J, Unit::Atm);
 }
 
 }  // namespace tavrel

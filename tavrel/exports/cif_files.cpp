@@ -83,12 +83,12 @@ void write_file(job::Refinement_Job& J, const std::string& name, const Lines& li
     if (file_units::is_connected(unit)) KSX_String_Utilities::get_logunit(unit);
   }
   if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    Write_Message(" => Error opening file: " + name + Failure_Reason_Text(unit));
+    Write_Message(J, " => Error opening file: " + name + Failure_Reason_Text(unit));
     J.Status.Job_Abnormal_End = true;
     return;
   }
   for (const std::string& l : lines) file_units::write_line(unit, l);
-  Close_Result_File(unit);
+  Close_Result_File(J, unit);
 }
 
 // ---- Structure report ----

@@ -230,7 +230,7 @@ void write_header_and_flags(job::Refinement_Job& J, Out& out, Context& ctx) {
 void set_write_error(job::Refinement_Job& J, const std::string& text) {
   J.Status.Run_Error = true;
   J.Status.Run_Error_Text = text.substr(0, 512);
-  Write_Message(J.Status.Run_Error_Text);
+  Write_Message(J, J.Status.Run_Error_Text);
 }
 
 }  // namespace
@@ -292,7 +292,7 @@ void Report_Fixed_Multipliers(job::Refinement_Job& J) {
         n <= J.Arrays.NAMPAR.size() ? fixfmt::trimmed(J.Arrays.NAMPAR(static_cast<int>(n))) : std::string();
     const std::string text = " => WARNING! Multiplier of parameter no." + fixfmt::I(static_cast<long long>(n), 4) +
                              " (" + name + ") too small for its code field: written as fixed";
-    Write_Message(text);
+    Write_Message(J, text);
     if (file_units::is_connected(Unit::Listing)) file_units::write_line(Unit::Listing, text);
   }
 }
@@ -304,11 +304,11 @@ void Write_Control_File(job::Refinement_Job& J, int& Iscale, int& Idif) {
   const int unit = Unit::New_Pcr;
   // The control file itself (Pcr = 1) is replaced through a temporary file just as the new one.
   if (J.Control.Pcr == 1) {
-    if (file_units::is_connected(unit)) Close_Run_File(unit);
+    if (file_units::is_connected(unit)) Close_Run_File(J, unit);
     if (file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK)
       return set_write_error(J, "Error opening file: " + name + Failure_Reason_Text(unit));
   } else {
-    Open_Run_File(16, 0, 0);
+    Open_Run_File(J, 16, 0, 0);
     if (J.Status.Run_Error) return set_write_error(J, "Error opening file: " + name + (J.Files.Run_File_Reason.empty() ? std::string() : " (" + J.Files.Run_File_Reason + ")"));
   }
   std::vector<std::string> lines;
@@ -316,7 +316,7 @@ void Write_Control_File(job::Refinement_Job& J, int& Iscale, int& Idif) {
     lines = Control_File_Lines(J, Iscale, Idif);
   } catch (...) {
     file_units::close(unit, false);
-    Close_Run_File(unit);
+    Close_Run_File(J, unit);
     throw;
   }
   bool ok = true;
@@ -327,7 +327,7 @@ void Write_Control_File(job::Refinement_Job& J, int& Iscale, int& Idif) {
     }
   const int status = file_units::close(unit, ok);
   const std::string reason = Failure_Reason_Text(unit);
-  Close_Run_File(unit);  // forget the unit in the file-opening service (already closed)
+  Close_Run_File(J, unit);  // forget the unit in the file-opening service (already closed)
   if (!ok || status != file_units::IO_OK) return set_write_error(J, "Error writing file: " + name + reason);
   Report_Fixed_Multipliers(J);
 }

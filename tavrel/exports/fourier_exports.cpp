@@ -38,8 +38,8 @@ void put(int unit, const std::string& line) { file_units::write_line(unit, line)
 // Opens the file of option on its unit (pattern argument n); a failure stops the run.
 void open_export(job::Refinement_Job& J, int option, int n) {
   J.Status.Run_Error = false;
-  Open_Run_File(option, n, 1);
-  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+  Open_Run_File(J, option, n, 1);
+  if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
 }
 
 std::string cell_values(job::Refinement_Job& J, int w) {
@@ -221,7 +221,7 @@ void Write_Shelx_Ins(job::Refinement_Job& J, int p) {
   // SHELX programs stop reading at HKLF: it comes after the atoms.
   put(u, "HKLF 3");
   put(u, "END  ");
-  Close_Result_File(u);
+  Close_Result_File(J, u);
 }
 
 void Write_Fourier_Template(job::Refinement_Job& J, int p) {
@@ -273,7 +273,7 @@ void Write_Fourier_Template(job::Refinement_Job& J, int p) {
   put(u, jbt == 2 || jbt == 3 ? "Fourier Patt FOSQ" : fou == 6 ? "Fourier aabb" : "Fourier Fobs ");
   put(u, "");
   put(u, "  ! Name of the Fourier-reflection file");
-  put(u, "File  fou " + trimmed(J.Status.File_Names(0)) + Pattern_Suffix(p) + ".fou");
+  put(u, "File  fou " + trimmed(J.Status.File_Names(0)) + Pattern_Suffix(J, p) + ".fou");
   put(u, "");
   put(u, "  ! Format of the Fourier-reflection file");
   if (fou == 3) {
@@ -297,7 +297,7 @@ void Write_Fourier_Template(job::Refinement_Job& J, int p) {
   put(u, "");
   put(u, "  ! End of file");
   put(u, "End ");
-  Close_Result_File(u);
+  Close_Result_File(J, u);
 }
 
 void Write_Superflip_Input(job::Refinement_Job& J, int p) {
@@ -321,9 +321,9 @@ void Write_Superflip_Input(job::Refinement_Job& J, int p) {
         std::string("bestdensities 1"), std::string("repeatmode  1"), std::string(),
         std::string("# Reflection list, as intensities (F**2)"), std::string(), std::string("dataformat shelx"),
         // The reflection file that this run writes for the pattern.
-        "fbegin  " + trimmed(J.Status.File_Names(0)) + Pattern_Suffix(p) + ".fou", std::string("endf")})
+        "fbegin  " + trimmed(J.Status.File_Names(0)) + Pattern_Suffix(J, p) + ".fou", std::string("endf")})
     put(u, l);
-  Close_Result_File(u);
+  Close_Result_File(J, u);
 }
 
 void Write_Edma_Input(job::Refinement_Job& J, int p) {
@@ -339,7 +339,7 @@ void Write_Edma_Input(job::Refinement_Job& J, int p) {
     put(u, l);
   operator_lines(J, u);
   put(u, "endsymmetry");
-  Close_Result_File(u);
+  Close_Result_File(J, u);
 }
 
 }  // namespace tavrel

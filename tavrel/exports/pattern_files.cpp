@@ -98,7 +98,7 @@ void List_Pattern_Points_B(job::Refinement_Job& J, int p, int& sy, int& sd) {
 void Write_Calc_File(job::Refinement_Job& J, int p, double y_max) {
   const std::string data = fixfmt::trimmed(J.Status.File_Names(p));
   const std::string name = data + ".calc";
-  const int unit = Open_Result_File(name);
+  const int unit = Open_Result_File(J, name);
   if (unit < 0) {
     return;
   }
@@ -135,7 +135,7 @@ void Write_Calc_File(job::Refinement_Job& J, int p, double y_max) {
     for (int j = j1; j <= j2; ++j) values.push_back(J.Arrays.YC(j, p));
     if (!values.empty()) put(fixfmt::write(format, values));
   }
-  Close_Result_File(unit);
+  Close_Result_File(J, unit);
 }
 
 }  // namespace tavrel

@@ -68,16 +68,16 @@ struct Plot_Units {
 };
 
 Plot_Units open_plot_files(job::Refinement_Job& J, int p) {
-  const std::string stem = code(J) + Pattern_Suffix(p);
+  const std::string stem = code(J) + Pattern_Suffix(J, p);
   Plot_Units u;
   u.pl1 = Open_Own_Result_File(J, stem + ".pl1");
   u.pl2 = Open_Own_Result_File(J, stem + ".pl2");
   return u;
 }
 
-void close_plot_files(const Plot_Units& u) {
-  Close_Result_File(u.pl1);
-  Close_Result_File(u.pl2);
+void close_plot_files(job::Refinement_Job& J, const Plot_Units& u) {
+  Close_Result_File(J, u.pl1);
+  Close_Result_File(J, u.pl2);
 }
 
 // The reflection lines of the second and third layouts; height(iph) gives the tick height.
@@ -97,8 +97,8 @@ int Open_Own_Result_File(job::Refinement_Job& J, const std::string& name, int un
   J.Files.Run_File_Name = name;
   if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace, access) != file_units::IO_OK) {
     J.Files.Run_File_Reason = unit < 0 ? std::string() : file_units::failure_reason(unit);
-    Open_File_Error(unit < 0 ? 0 : unit);
-    Write_Message_Stop(J.Status.Run_Error_Text, true);
+    Open_File_Error(J, unit < 0 ? 0 : unit);
+    Write_Message_Stop(J, J.Status.Run_Error_Text, true);
   }
   return unit;
 }
@@ -144,7 +144,7 @@ void Write_Plot_File_1(job::Refinement_Job& J, int p, int nrefl, double bg_min, 
     file_units::write_line(u.pl2, free_record({Prf_Reflection_Position(J, p, r),
                                                10.0 - phase_field(J.Arrays.IREFS(r, p)), 0.8}));
   }
-  close_plot_files(u);
+  close_plot_files(J, u);
 }
 
 void Write_Plot_File_2(job::Refinement_Job& J, int p, int nrefl, double bg_min, double y_max) {
@@ -157,7 +157,7 @@ void Write_Plot_File_2(job::Refinement_Job& J, int p, int nrefl, double bg_min, 
                                                 d - y4, trunc_ll(J.Arrays.BK(i, p)) - b4));
   }
   write_tick_lines(J, p, nrefl, u.pl2, [&](int iph) { return (1 - iph) * y16; });
-  close_plot_files(u);
+  close_plot_files(J, u);
 }
 
 void Write_Plot_File_3(job::Refinement_Job& J, int p, int nrefl, double bg_min, double y_max) {
@@ -172,7 +172,7 @@ void Write_Plot_File_3(job::Refinement_Job& J, int p, int nrefl, double bg_min, 
   write_tick_lines(J, p, nrefl, u.pl2, [&](int iph) {
     return trunc_ll(static_cast<float>(-(iph - 1)) * static_cast<float>(y_max / 16.0));
   });
-  close_plot_files(u);
+  close_plot_files(J, u);
 }
 
 
@@ -223,8 +223,8 @@ void put_axis(int unit, const char* axis, bool x, const std::string& label, long
 
 void Write_Grace_File(job::Refinement_Job& J, int n, int nrefl, double i_max, int npts) {
   std::string date, time;
-  Get_Date_Time(date, time);
-  const int unit = Open_Own_Result_File(J, code(J) + Pattern_Suffix(n) + ".agr");
+  Get_Date_Time(J, date, time);
+  const int unit = Open_Own_Result_File(J, code(J) + Pattern_Suffix(J, n) + ".agr");
   auto put = [unit](const std::string& line) { file_units::write_line(unit, line); };
   const bool tof = J.Control.Uni(n) == 1;
 
@@ -362,13 +362,13 @@ void Write_Grace_File(job::Refinement_Job& J, int n, int nrefl, double i_max, in
     if (In_Excluded_Region(J, n, P)) continue;
     put(fixfmt::write("(" + xf + ",i10)", P, B * (1 - Decode_Refl_Code(J.Arrays.IREFS(j, n)).Phase)));
   }
-  Close_Result_File(unit);
+  Close_Result_File(J, unit);
 }
 
 
 void Write_Igor_File(job::Refinement_Job& J, int n, int nrefl, int nph, int npts) {
   std::string date, time;
-  Get_Date_Time(date, time);
+  Get_Date_Time(J, date, time);
   const std::string day = Date_Slashed(date), clock = Time_Colons(time).substr(0, 10);
   const int unit = Unit::Prf;
   auto put = [unit](const std::string& line) { file_units::write_line(unit, line); };
@@ -509,7 +509,7 @@ std::vector<double> resample_on_grid(const std::vector<double>& x, const std::ve
 void write_gvz_head(job::Refinement_Job& J, int unit, const std::vector<std::string>& legends, const std::string& x_legend,
                     const std::array<double, 4>& x, const std::array<double, 4>& y, int curves) {
   std::string date, time;
-  Get_Date_Time(date, time);
+  Get_Date_Time(J, date, time);
   auto put = [unit](const std::string& l) { file_units::write_line(unit, l); };
   const auto& d = J.Status.Date_Values;
   put("");
@@ -615,7 +615,7 @@ void Write_GVZ_File(job::Refinement_Job& J, int r, int n, int npts_r, int npts_n
   write_gvz_block(unit, 3, " Difference: " + files, " Difference {Delta(obs)-Delta(cal)}", "0.0",
                   "RGB(255,  0,  0) ", 1, grid, e);
   file_units::write_line(unit, "# END OF FILE ");
-  Close_Result_File(unit);
+  Close_Result_File(J, unit);
 }
 
 
@@ -764,7 +764,7 @@ void Write_Anomalous_Files(job::Refinement_Job& J, int p, int q, int npts) {
   c.Vectors = nvk > 0;
   Open_Own_Result_File(J, stem + ".prf", Unit::Prf);
   Write_Prf_Blocks(J, p, c);
-  Close_Result_File(Unit::Prf);
+  Close_Result_File(J, Unit::Prf);
 
   // Plot file: observed, resonant and non-resonant calculated profiles, and the calculated
   // difference below them.
@@ -788,7 +788,7 @@ void Write_Anomalous_Files(job::Refinement_Job& J, int p, int q, int npts) {
   write_gvz_block(unit, 4, " Calculated: " + files, "  Ycal(res)-Ycal(non-res)", "0.0", "RGB(  0,  0,  0) ", 1, x,
                   shifted);
   file_units::write_line(unit, "# END OF FILE ");
-  Close_Result_File(unit);
+  Close_Result_File(J, unit);
 }
 
 }  // namespace tavrel

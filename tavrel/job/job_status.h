@@ -9,6 +9,9 @@
 
 namespace tavrel::job {
 
+struct Refinement_Job;
+
+// The seams below receive the job that calls them.
 struct Job_Status {
   // ---- tavrel/messages.h ----
   int Message_Unit = Screen_Unit;
@@ -18,17 +21,17 @@ struct Job_Status {
   std::string Run_Error_Text;
   // Output seam: receives each finished line (without line end). The default writes it to
   // Message_Unit. The windowed build shows lines in its information window; tests capture them.
-  std::function<void(const std::string& line)> Message_Output;
+  std::function<void(Refinement_Job& J, const std::string& line)> Message_Output;
   Message_Form Message_Style = Message_Form::Console;
   // When set, Write_Message_Stop with stop false hands it the text without trailing blanks instead
   // of writing a line (the windowed build's "Stop/Warning Box").
-  std::function<void(const std::string& text)> Stop_Message_Output;
+  std::function<void(Refinement_Job& J, const std::string& text)> Stop_Message_Output;
 
   // ---- tavrel/program_hooks.h ----
-  std::function<void(int& counter)> Show_Progress_Hook;
-  std::function<void(int& cycle)> Check_Stop_Request_Hook;
-  std::function<bool(std::string& line)> Console_Input;
-  std::function<void(std::string_view text)> Console_Prompt;
+  std::function<void(Refinement_Job& J, int& counter)> Show_Progress_Hook;
+  std::function<void(Refinement_Job& J, int& cycle)> Check_Stop_Request_Hook;
+  std::function<bool(Refinement_Job& J, std::string& line)> Console_Input;
+  std::function<void(Refinement_Job& J, std::string_view text)> Console_Prompt;
 
   // ---- tavrel/run_clock.h ----
   // Year, month, day, time-zone offset in minutes, hours, minutes, seconds, milliseconds of the

@@ -9,14 +9,16 @@
 
 namespace tavrel::job {
 
+struct Refinement_Job;
+
 struct Run_Arrays {
   // No array allocated.
   Run_Arrays() = default;
   // Every array allocated, in the order of the allocation table (tavrel/global_arrays.cpp),
   // with the shapes that the dimensions and the number of patterns give; memory_limit becomes
-  // Memory_Limit. An allocation that fails reports and stops (Allocation_Error); what was
-  // allocated before it is released with the block. The arrays go with the block.
-  Run_Arrays(const Run_Dimensions_Type& dims, int num_patterns, std::int64_t memory_limit = 0);
+  // Memory_Limit. An allocation that fails reports and stops (Allocation_Error on the job J); what
+  // was allocated before it is released with the block. The arrays go with the block.
+  Run_Arrays(Refinement_Job& J, const Run_Dimensions_Type& dims, int num_patterns, std::int64_t memory_limit = 0);
 
   // ---- tavrel/global_arrays.h ----
   // ---- Parameter block (Param_Arrays) ----

@@ -370,8 +370,8 @@ void List_Atom_Further_Blocks(job::Refinement_Job& J, int ph, Listing_Call& call
           val = before;
           sh = 0.0;
           sig = 0.0;
-          Write_Message(" Warning! A form-factor parameter is undergoing a crazy variation!");
-          Write_Message(" Program is fixing such parameter to its previous value! ");
+          Write_Message(J, " Warning! A form-factor parameter is undergoing a crazy variation!");
+          Write_Message(J, " Program is fixing such parameter to its previous value! ");
           Out_Line("\n ----> Warning! Some form-factor parameter is undergoing a crazy variation!\n"
                    "       Program is fixing such parameter to its previous value (s.d. unreliable)");
         }

@@ -43,8 +43,8 @@ void List_Atom_Shifts(job::Refinement_Job& J, int cycle, int final_code) {
 
   if (call.Listed) Out_Line(" " + std::string(120, '+') + "\n\n => CYCLE No.: " + fixfmt::I(cycle, 4));
   if (final_code == 123) {
-    Write_Message("  ");
-    Write_Message_Num(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle, 0.0, 1);
+    Write_Message(J, "  ");
+    Write_Message_Num(J, " Convergence reached at this CYCLE !!!!: CYCLE No.", cycle, 0.0, 1);
     Out_Line(" =>  Convergence reached at this CYCLE !!!!\n =>  Parameter shifts set to zero");
   }
   if (call.Final)
@@ -77,7 +77,7 @@ void List_Atom_Shifts(job::Refinement_Job& J, int cycle, int final_code) {
     Out_Line("\n" + chi + fixfmt::G(J.Control.Global_Chi2, 10, 3));
   }
   if (call.Final) Sum_Line("\n" + chi + fixfmt::G(J.Control.Global_Chi2, 10, 3));
-  Write_Message_Num(chi, 0, J.Control.Global_Chi2, 2);
+  Write_Message_Num(J, chi, 0, J.Control.Global_Chi2, 2);
 
   const bool stored = last_phase > 0 && (std::abs(J.Control.Phase_Flags(last_phase).Jbt) == 2 ||
                                          std::abs(J.Control.Phase_Flags(last_phase).Jbt) == 3);

@@ -87,7 +87,7 @@ void cartesian_modulus(job::Refinement_Job& J, const Atom_Slots& s, int first, c
   double var = 0.0;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) var += D[su(i)] * D[su(j)] * V[su(i)][su(j)];
-  if (real && var < 0.0) Write_Message(" Something is going wrong in magnetic moment!");
+  if (real && var < 0.0) Write_Message(J, " Something is going wrong in magnetic moment!");
   sM = M > 0.0 ? std::sqrt(std::abs(var)) / M : 0.0;
 }
 

@@ -22,8 +22,8 @@ std::size_t su(int i) { return static_cast<std::size_t>(i); }
 
 constexpr int Max_MD_Axes = 8;
 
-void warn(const std::string& text) {
-  Write_Message(text);
+void warn(job::Refinement_Job& J, const std::string& text) {
+  Write_Message(J, text);
   Out_Line(text);
 }
 
@@ -54,11 +54,11 @@ void List_Multiaxial_Pref(job::Refinement_Job& J, int p, int ph, int listing_fla
     const int sr = 2 * i + 83, sf = 2 * i + 84;
     table[su(i)] = {value(sr), at(t.Sigma, sr), value(sf), at(t.Sigma, sf)};
     if (table[su(i)][0] < 0.0 || table[su(i)][0] > 3.0) {
-      warn(" WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier divided by 2");
+      warn(J, " WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier divided by 2");
       reset(sr);
     }
     if (table[su(i)][2] < 0.0 || table[su(i)][2] > 1.0) {
-      warn(" WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier "
+      warn(J, " WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier "
            "divided by 2");
       reset(sf);
     }
@@ -70,7 +70,7 @@ void List_Multiaxial_Pref(job::Refinement_Job& J, int p, int ph, int listing_fla
   value(2 * naxes + 84) = last;
   rerecord(2 * naxes + 84);
   if (last < 0.0) {
-    warn(" WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes");
+    warn(J, " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes");
     for (int i = 1; i <= naxes; ++i) {
       value(2 * i + 84) = 1.0 / naxes;
       rerecord(2 * i + 84);

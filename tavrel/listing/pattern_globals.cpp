@@ -157,7 +157,7 @@ void List_Pattern_Globals(job::Refinement_Job& J, int p, int cycle, Listing_Call
   if (more == 1 || more == 3) {
     if (gval(J, 10, p) > 1.0) {
       restore_previous(J, 10, p, micro_before);
-      Write_Message(" Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
+      Write_Message(J, " Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
       Out_Line("\n ----> Warning! Microabsorption parameter P0 >1 !\n"
                "       Program is fixing P0 to previous value (s.d. unreliable)");
     }
@@ -168,8 +168,8 @@ void List_Pattern_Globals(job::Refinement_Job& J, int p, int cycle, Listing_Call
         restored = true;
       }
     if (restored) {
-      Write_Message(" Warning! Some microabsorption parameter < 0");
-      Write_Message(" Program is fixing such parameters to previous values! ");
+      Write_Message(J, " Warning! Some microabsorption parameter < 0");
+      Write_Message(J, " Program is fixing such parameters to previous values! ");
       Out_Line("\n ----> Warning! Some microabsorption parameter is negative!\n"
                "    Program is fixing such parameters to previous values (s.d. unreliables)");
     }
@@ -334,7 +334,7 @@ void List_Background_Params(job::Refinement_Job& J, int p, bool listed, bool fin
         const std::string w = " WARNING, Background transforming coefficient " +
                               std::string(i == 16 ? "c" : "d") +
                               " out of range, fixed to 0: Multiplier divided by 2";
-        Write_Message(w);
+        Write_Message(J, w);
         Out_Line(w);
       }
     }

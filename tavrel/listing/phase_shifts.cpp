@@ -37,8 +37,8 @@ struct Slot_Ref {
   void halve(int j) const { Scale_Multiplier(J.Control.Phase_Pattern_Params.Code(ph, j, p), num(j), 0.5); }
 };
 
-void warn(const std::string& screen, const std::string& listing) {
-  Write_Message(screen);
+void warn(job::Refinement_Job& J, const std::string& screen, const std::string& listing) {
+  Write_Message(J, screen);
   Out_Line(listing);
 }
 
@@ -227,7 +227,7 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
         v = nv;
         sg = nsg;
         s.halve(j);
-        warn(msg, msg);
+        warn(J, msg, msg);
       };
       if (j == 15 && pv && v < 0.0)
         clamp(0.0001, 1.0, " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2");
@@ -284,41 +284,41 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
     for (const int j : Scale_Slots)
       if (s.value(j) < 0.0) {
         clamp_b(j, 1.0e-10);
-        Write_Message_Num(" WARNING, Negative Scale factor number:", j, 0.0, 1);
-        Write_Message(" Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
+        Write_Message_Num(J, " WARNING, Negative Scale factor number:", j, 0.0, 1);
+        Write_Message(J, " Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
         Out_Line(" WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
       }
   } else {
     if (s.value(1) < 0.0) {
       clamp_b(1, 1.0e-10);
-      Write_Message_Num(" WARNING, Negative Scale factor for phase:", ph, 0.0, 1);
-      Write_Message(" Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
+      Write_Message_Num(J, " WARNING, Negative Scale factor for phase:", ph, 0.0, 1);
+      Write_Message(J, " Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
       Out_Line(" WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
     }
     if (tof && s.value(17) < 0.0) {
       clamp_b(17, 0.0001);
-      Write_Message_Num(" WARNING, Negative Extinction for phase:", ph, 0.0, 1);
-      Write_Message(" Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts");
+      Write_Message_Num(J, " WARNING, Negative Extinction for phase:", ph, 0.0, 1);
+      Write_Message(J, " Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts");
       Out_Line(" WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2");
     }
     if (tof && J.Control.Iabscor(p) == 4 && s.value(41) < 0.0) {
       clamp_b(41, 0.0001);
-      Write_Message(" WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
+      Write_Message(J, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
       Out_Line(" WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");
     }
     if (s.value(13) < 0.0) {
       clamp_b(13, 0.0);
-      warn(" WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2",
+      warn(J, " WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2",
            " WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2");
     }
     if (s.value(13) > 1.0) {
       clamp_b(13, 1.0);
-      warn(" WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2",
+      warn(J, " WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2",
            " WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2");
     }
     if (J.Control.Nor(p) == 1 && s.value(12) < 0.0) {
       clamp_b(12, 1.0);
-      warn(" WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2",
+      warn(J, " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2",
            " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2");
     }
   }

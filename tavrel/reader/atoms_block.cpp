@@ -84,26 +84,26 @@ void position_warnings(job::Refinement_Job& J, int a, bool test_xyz, const char*
   if (test_xyz)
     for (int s = 1; s <= 3; ++s)
       if (std::abs(V(J, a, s)) > 1.2)
-        Write_Message(std::string(" Warning!!, Fractional ") + xyz_word + " of atom " + lab +
+        Write_Message(J, std::string(" Warning!!, Fractional ") + xyz_word + " of atom " + lab +
                       " exceeds 1.2!");
   if (V(J, a, Slot_Biso) < -1.0)
-    Write_Message(" Warning!!, Isotropic temperature factor of atom " + lab +
+    Write_Message(J, " Warning!!, Isotropic temperature factor of atom " + lab +
                   " is strongly negative !");
   if (V(J, a, Slot_Occ) < occ_limit)
-    Write_Message(" Warning!!, Occupation factor of atom " + lab + " is negative !");
+    Write_Message(J, " Warning!!, Occupation factor of atom " + lab + " is negative !");
 }
 
 void moment_warnings(job::Refinement_Job& J, int a) {
   for (int s = 6; s <= 11; ++s)
     if (std::abs(V(J, a, s)) > 14.0)
-      Write_Message(" Warning!!, Some magnetic moment component of atom " + label6(J.Control.Atom_Label(a)) +
+      Write_Message(J, " Warning!!, Some magnetic moment component of atom " + label6(J.Control.Atom_Label(a)) +
                     " exceeds 14 muB!");
 }
 
 void beta_warnings(job::Refinement_Job& J, int a) {
   for (int s = Slot_Beta; s < Slot_Beta + 6; ++s)
     if (std::abs(V(J, a, s)) > 0.5)
-      Write_Message(" Warning!!, Some anisotropic Beta of atom " + label6(J.Control.Atom_Label(a)) +
+      Write_Message(J, " Warning!!, Some anisotropic Beta of atom " + label6(J.Control.Atom_Label(a)) +
                     " exceeds 0.5!");
 }
 

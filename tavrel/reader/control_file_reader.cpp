@@ -249,7 +249,7 @@ bool read_flag_lines(job::Refinement_Job& J) {
   if (J.Reader.Single_Layout && J.Control.Iwg(1) == 3) read_wght_lines(J, 1, 0.1);
   // A search (Cry 2 or -2), an annealing or a single-crystal job works on integrated data.
   if (J.Control.Cry != 0) J.Reader.Int_Data(1) = 1;
-  if (J.Control.Cry == 3) Allocate_SimAnneal_Profile();
+  if (J.Control.Cry == 3) Allocate_SimAnneal_Profile(J);
   // One set of WGHT lines per pattern: in the single layout pattern 1's lines are used up.
   if (!J.Reader.Single_Layout) {
     int weighted = 0;
@@ -777,11 +777,11 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
   } else {
     pcr::Step_Back(J);
     if (pcr::Trim(J.Status.File_Names(1)).empty() && !J.Reader.Editor_Reading) {
-      Write_Message("==> Give the name of data file (yy for yy.dat)  ");
-      Write_Message("                           (yy.uxd, or yy.acq)  ");
-      Write_Message("                 (<cr> =" + pcr::Trim(J.Status.File_Names(0)) + "): ");
+      Write_Message(J, "==> Give the name of data file (yy for yy.dat)  ");
+      Write_Message(J, "                           (yy.uxd, or yy.acq)  ");
+      Write_Message(J, "                 (<cr> =" + pcr::Trim(J.Status.File_Names(0)) + "): ");
       std::string answer;
-      Read_Console_Line(answer, std::string::npos);
+      Read_Console_Line(J, answer, std::string::npos);
       answer = pcr::Trim(answer);
       if (answer.empty()) {
         J.Status.File_Names(1) = pcr::Trim(J.Status.File_Names(0));
@@ -798,10 +798,10 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
   // then the arrays are made with the shapes these give.
   const std::int64_t memory_limit = J.Arrays.Memory_Limit;
   J.Arrays = job::Run_Arrays();
-  Read_Dimension_File();
-  J.Arrays = job::Run_Arrays(J.Run_Dimensions, J.Control.Num_Patterns, memory_limit);
-  Init_Run_Globals();
-  Init_Reflection_Lists();  // the per-phase state of the reflection lists starts afresh per job
+  Read_Dimension_File(J);
+  J.Arrays = job::Run_Arrays(J, J.Run_Dimensions, J.Control.Num_Patterns, memory_limit);
+  Init_Run_Globals(J);
+  Init_Reflection_Lists(J);  // the per-phase state of the reflection lists starts afresh per job
   J.Reader.Dum_Factor.fill(0.0);
   J.Reader.Xray_Pattern.fill(0);
   // Weights: divided by the sum over the refined patterns (left as read when none is refined).

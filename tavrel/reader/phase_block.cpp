@@ -57,8 +57,8 @@ bool store_operator(job::Refinement_Job& J, int p, int code, const std::array<do
     }
   }
   if (nstored >= Max_Phase_Ops) {
-    Write_Message(" Warning!!, symmetry op. are possibly wrong!");
-    Write_Message(" Please, supply your own symmetry operators");
+    Write_Message(J, " Warning!!, symmetry op. are possibly wrong!");
+    Write_Message(J, " Please, supply your own symmetry operators");
     return false;
   }
   ++nstored;
@@ -381,12 +381,12 @@ struct Op_Matrix {
 
 // Signed number of a magnetic or displacement matrix in the rotation table (1..36); a matrix
 // that is not there gives the library's message and 0.
-int matrix_code(const std::array<std::array<int, 3>, 3>& rot) {
+int matrix_code(job::Refinement_Job& J, const std::array<std::array<int, 3>, 3>& rot) {
   int code = 0;
   sym::init_err_symm();
   sym::searchop(rot, 1, 36, code);
   if (sym::Symm_Error) {
-    Write_Message(sym::Symm_Error_Text);
+    Write_Message(J, sym::Symm_Error_Text);
     sym::init_err_symm();
   }
   return code;
@@ -646,11 +646,11 @@ void Read_Pcr_Basis_Functions(job::Refinement_Job& J, int p, const std::string& 
       Phase_Model_Data_Type& md = J.Control.Phase_Model_Data(p);
       const auto at = static_cast<std::size_t>(nstored - 1);
       for (std::size_t k = 0; k < dep.size() && k < 8; ++k) {
-        md.Dep_Rot[at][k] = matrix_code(dep[k].rot);
+        md.Dep_Rot[at][k] = matrix_code(J, dep[k].rot);
         md.Dep_Phase[at][k] = dep[k].phase;
       }
       for (std::size_t k = 0; k < mag.size() && k < 8; ++k) {
-        md.Mag_Rot[at][k] = matrix_code(mag[k].rot);
+        md.Mag_Rot[at][k] = matrix_code(J, mag[k].rot);
         md.Mag_Phase[at][k] = mag[k].phase;
       }
       if (basis) J.Reader.Basis_Functions(p).push_back({std::move(basr), std::move(basi)});

@@ -193,11 +193,11 @@ void Apply_Hkl_File_Commands(job::Refinement_Job& J, int p) {
   }
 }
 
-std::string Hkl_File_Header(const std::string& name, const std::string& checking) {
+std::string Hkl_File_Header(job::Refinement_Job& J, const std::string& name, const std::string& checking) {
   std::error_code ec;
   std::ifstream in;
   if (std::filesystem::is_regular_file(name, ec)) in.open(name);
-  if (!in.is_open()) Write_Message_Stop(" => Error opening the file " + name + " when checking " + checking, true);
+  if (!in.is_open()) Write_Message_Stop(J, " => Error opening the file " + name + " when checking " + checking, true);
   std::string line;
   for (int k = 1; k <= 2; ++k)
     if (!std::getline(in, line)) return {};
@@ -212,7 +212,7 @@ void Apply_Hkl_File_Space_Group(job::Refinement_Job& J, int p, std::string& symb
   for (int i = 1; i <= J.Control.Num_Patterns; ++i) {
     const std::string name = pcr::Trim(J.Control.File_Hkl_Names(p, i));
     if (name.empty()) continue;
-    const std::string line = Hkl_File_Header(name, "space group");
+    const std::string line = Hkl_File_Header(J, name, "space group");
     const std::size_t colon = line.find(':');
     if (colon == npos) continue;
     const std::size_t semi = line.find(';', colon + 1);

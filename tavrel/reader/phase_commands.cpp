@@ -35,9 +35,9 @@ void dlim_entry(job::Refinement_Job& J, int phase, std::string_view line, std::s
                  v[0] == std::trunc(v[0]);
   const int n_pat = ok ? static_cast<int>(v[0]) : 0;
   const double dlim = ok ? v[1] : 0.0;
-  Write_Message(" Values of n_pat and dlim: " + fixfmt::I(n_pat, 3) + fixfmt::F(dlim, 8, 3));
+  Write_Message(J, " Values of n_pat and dlim: " + fixfmt::I(n_pat, 3) + fixfmt::F(dlim, 8, 3));
   if (!ok) {
-    Write_Message(" => W A R N I N G: Dlim not applied!");
+    Write_Message(J, " => W A R N I N G: Dlim not applied!");
     return;
   }
   if (n_pat >= 1 && n_pat <= NPATT) J.Control.Dlim(n_pat, phase) = dlim;

@@ -188,7 +188,7 @@ double q_of(const Block& b, const double* hkl) {
 
 bool cell_setup(job::Refinement_Job& J, const Block& b) {
   for (int c = 1; c <= 6; ++c) J.Control.Cell_Work(c) = b.val(5 + c);
-  if (!Set_Phase_Cell(b.P, b.N)) {
+  if (!Set_Phase_Cell(J, b.P, b.N)) {
     pcr::Content_Error(J, {" The cell of phase " + fixfmt::I(b.P, 2) + " for pattern " +
                         fixfmt::I(b.N, 2) + " cannot be set up (singular metric)"});
     return false;
@@ -241,7 +241,7 @@ bool read_cell_lines(job::Refinement_Job& J, const Block& b) {
 void Apply_Hkl_File_Cell(job::Refinement_Job& J, int p, int n) {
   const std::string name = pcr::Trim(J.Control.File_Hkl_Names(p, n));
   if (name.empty()) return;
-  const std::string line = Hkl_File_Header(name, "cell parameters");
+  const std::string line = Hkl_File_Header(J, name, "cell parameters");
   const std::size_t at = line.find("CELL:");
   if (at == std::string::npos) return;
   std::vector<double> cell;

@@ -16,7 +16,7 @@ void Apply_Hkl_File_Commands(job::Refinement_Job& J, int phase);
 // The reflection file of a phase whose intensities it gives (|Jbt| = 3): its second line, cut to
 // 512 characters (empty when the file has fewer lines). A file that cannot be opened stops the
 // program with " => Error opening the file <name> when checking <checking>".
-std::string Hkl_File_Header(const std::string& name, const std::string& checking);
+std::string Hkl_File_Header(job::Refinement_Job& J, const std::string& name, const std::string& checking);
 // The space-group symbol of the phase's reflection files ("SPGR: <symbol>;" on their second
 // line) replaces symbol when it names another group.
 void Apply_Hkl_File_Space_Group(job::Refinement_Job& J, int phase, std::string& symbol);

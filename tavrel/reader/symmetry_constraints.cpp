@@ -69,7 +69,7 @@ void constrain_cell(job::Refinement_Job& J, int p, const Phase_Command_State& st
     number_if_marked(1);
     const int laue = J.Control.Phase_Flags(p).Laue;
     if (laue == 6 || laue == 7) number_if_marked(4);
-    Set_Phase_Cell(p, n);
+    Set_Phase_Cell(J, p, n);
   }
 }
 

@@ -357,7 +357,7 @@ bool multiple_of(long n, long m) { return m == 0 ? n == 0 : n % m == 0; }
 void STRAIN(job::Refinement_Job& J, int pattern, int refl, double h, double k, double l, int phase, double& value,
             double q, const Metric3& gstar, std::array<double, 15>& deriv) {
   if (refl > J.Run_Dimensions.MaxREFLX) {
-    Write_Message_Stop("  Too many reflections passed to STRAIN!", true);
+    Write_Message_Stop(J, "  Too many reflections passed to STRAIN!", true);
     return;
   }
   value = 0.0;

@@ -79,7 +79,7 @@ struct Int_File {
   [[noreturn]] void stop(const std::string& what, int line) const {
     std::string w = what;
     while (!w.empty() && w.back() == ' ') w.pop_back();
-    Write_Message_Stop(" => " + w + " (file " + name + ", line " + std::to_string(line) + ")", true);
+    Write_Message_Stop(job::Job(), " => " + w + " (file " + name + ", line " + std::to_string(line) + ")", true);
     throw Program_Stop{};
   }
   bool next(std::string& line) {
@@ -100,7 +100,7 @@ struct Int_File {
     line_no = reader.FindFMT_Line_Number;
     if (reader.FindFMT_Error_Number != 0) {
       for (int k = 0; k < reader.FindFMT_Messages.nlines; ++k)
-        Write_Message(reader.FindFMT_Messages.txt[static_cast<std::size_t>(k)]);
+        Write_Message(job::Job(), reader.FindFMT_Messages.txt[static_cast<std::size_t>(k)]);
       stop(std::string("Error reading ") + what, line_no);
     }
     std::vector<double> v(tmpl.size(), 0.0);
@@ -171,11 +171,11 @@ void Read_Integrated_Intensities(job::Refinement_Job& J, int pattern, int phase)
 
   Int_File in;
   struct Close_Input {
-    ~Close_Input() { Close_Run_File(Unit::Hkl_Input); }
+    ~Close_Input() { Close_Run_File(job::Job(), Unit::Hkl_Input); }
   } close_input;
   J.Status.Run_Error = false;
-  Open_Run_File(6, p, f);
-  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+  Open_Run_File(J, 6, p, f);
+  if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
   in.name = file_units::name_of(Unit::Hkl_Input);
 
   // 2. Title, format line and header.
@@ -266,8 +266,8 @@ void Read_Integrated_Intensities(job::Refinement_Job& J, int pattern, int phase)
   auto complete = [&](int want, const char* warning) {
     if (nreal >= want) return;
     fmt = fmt.substr(0, fmt.size() - 1) + "," + std::to_string(want - nreal) + "f8.0)";
-    Write_Message(warning);
-    Write_Message(" WARNING: The format has been changed accordingly to: " + fmt);
+    Write_Message(J, warning);
+    Write_Message(J, " WARNING: The format has been changed accordingly to: " + fmt);
     nreal = want;
   };
   if (flip) {
@@ -293,7 +293,7 @@ void Read_Integrated_Intensities(job::Refinement_Job& J, int pattern, int phase)
       const std::vector<double> v = in.header("ifff", "a propagation vector");
       for (int k = 0; k < 3; ++k)
         if (std::fabs(v[static_cast<std::size_t>(k + 1)] - J.Control.Prop_Vectors.Value(k + 1, j, f)) >= 0.0001) {
-          Write_Message_Num(" Difference between read and supplied K-vectors: ", j, 0.0, 1);
+          Write_Message_Num(J, " Difference between read and supplied K-vectors: ", j, 0.0, 1);
           break;
         }
     }
@@ -343,7 +343,7 @@ void Read_Integrated_Intensities(job::Refinement_Job& J, int pattern, int phase)
     // the magnetic parts of integrated reflections are kept.
     if (nr + powder > maxr || powder + J.Run_Dimensions.MaxPOINT + nr - maxr < J.Control.NPTS(p)) {
       listing(" -> Too many reflections!!! More than :" + I(maxr, 8));
-      Write_Message_Num(" Too many reflections, more than :", maxr, 0.0, 1);
+      Write_Message_Num(J, " Too many reflections, more than :", maxr, 0.0, 1);
       in.stop(" Too many reflections ", at);
     }
     const int i = std::max(maxr - nr, 0) + 1;
@@ -460,7 +460,7 @@ void Read_Integrated_Intensities(job::Refinement_Job& J, int pattern, int phase)
         const std::string msg = " ->  Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  Reflection:" +
                                 F(x[0], 6, 2) + F(x[1], 6, 2) + F(x[2], 6, 2);
         listing(msg);
-        Write_Message(msg);
+        Write_Message(J, msg);
         in.stop(" Error in the list of reflections ", at);
       }
       const double cost = std::sqrt(1.0 - sin2), cos2t = 1.0 - 2.0 * sin2;
@@ -477,11 +477,11 @@ void Read_Integrated_Intensities(job::Refinement_Job& J, int pattern, int phase)
   // 8. Counts.
   st.NREF_INT = nr;
   if (nr - nr0 < 1) {
-    Write_Message(" No reflection read: Probably the format given in the INT file is wrong");
-    Write_Message(" The used format is: " + fmt);
-    Write_Message(" Remember that, even if not given, the program expect to read four real numbers after  F^2  & Sigma(F^2)");
-    Write_Message(" In the case of flipping ratio data, the program expect to read five/six real numbers after  F^2  & Sigma(F^2)");
-    Write_Message_Stop(" Zero reflections!!  (file " + in.name + ")", true);
+    Write_Message(J, " No reflection read: Probably the format given in the INT file is wrong");
+    Write_Message(J, " The used format is: " + fmt);
+    Write_Message(J, " Remember that, even if not given, the program expect to read four real numbers after  F^2  & Sigma(F^2)");
+    Write_Message(J, " In the case of flipping ratio data, the program expect to read five/six real numbers after  F^2  & Sigma(F^2)");
+    Write_Message_Stop(J, " Zero reflections!!  (file " + in.name + ")", true);
   }
   st.NREF_INT = nr - nr0;
   J.Reflections.Int_Data_Type(f, p) = ipow;
@@ -605,8 +605,8 @@ void Gen_SXtal_Reflections(job::Refinement_Job& J, int maxreflx, int phase, cons
     ++n;
     if (nvk > 0) {
       if (static_cast<int>(stored.size()) >= maxreflx) {
-        Write_Message_Num(" Too many reflections", maxreflx, 0.0, 1);
-        Write_Message_Stop(" Too many reflections ", true);
+        Write_Message_Num(J, " Too many reflections", maxreflx, 0.0, 1);
+        Write_Message_Stop(J, " Too many reflections ", true);
       }
       stored.push_back(x);
     }

@@ -239,9 +239,9 @@ PO_Result pref_orient(job::Refinement_Job& J, int pattern, int phase, const std:
   const bool refined = J.Control.Phase_Pattern_Params.Num(phase, Slot_Pref1, pattern) != 0 ||
                        J.Control.Phase_Pattern_Params.Num(phase, Slot_Pref2, pattern) != 0;
   if ((nori < 2 || kind == 2) && !refined && std::abs(G1) < 1e-7 && std::abs(G2) < 1e-7) return r;
-  if (kind == 2 && nori == 2) Write_Message_Stop(" P.Orient. Model not available ", true);
-  if (kind == 1 && nori == 3) Write_Message_Stop(" Illegal value of NORI for TOF ", true);
-  if (nori < 0 || nori > 3) Write_Message_Stop(" Illegal value of NORI  ", true);
+  if (kind == 2 && nori == 2) Write_Message_Stop(J, " P.Orient. Model not available ", true);
+  if (kind == 1 && nori == 3) Write_Message_Stop(J, " Illegal value of NORI for TOF ", true);
+  if (nori < 0 || nori > 3) Write_Message_Stop(J, " Illegal value of NORI  ", true);
   r.active = true;
   const auto n = pref_dir(J, phase, pattern);
   if (nori == 0) {

@@ -130,7 +130,7 @@ std::vector<std::string> Merge_Reflections(job::Refinement_Job& J, const std::ve
   const bool friedel = J.Control.Job(1) != 0;
   std::vector<int> order;
   if (file_units::open(Mrg_Unit, code(J) + ".mrg", file_units::Mode::Replace) != file_units::IO_OK) {
-    Write_Message(" => Error opening file: " + code(J) + ".mrg" + Failure_Reason_Text(Mrg_Unit));
+    Write_Message(J, " => Error opening file: " + code(J) + ".mrg" + Failure_Reason_Text(Mrg_Unit));
     return lines;
   }
   put(Mrg_Unit, " DATA REDUCTION FILE ");
@@ -175,7 +175,7 @@ std::vector<std::string> Merge_Reflections(job::Refinement_Job& J, const std::ve
   put(Mrg_Unit, fixfmt::write("(A,F6.2)", " => R-internal for equivalent reflections (%): ", s.R_internal));
   put(Mrg_Unit, fixfmt::write("(A,F6.2)", " => R-weighted for equivalent reflections (%): ", s.R_weighted));
   put(Mrg_Unit, fixfmt::write("(A,F6.2)", " => Average sigfob  equivalent reflections   : ", s.Average_Sigma));
-  Close_Result_File(Mrg_Unit);
+  Close_Result_File(J, Mrg_Unit);
   return out;
 }
 
@@ -202,11 +202,11 @@ void Write_Merged_Int(job::Refinement_Job& J, int pattern, int phase, double& rf
   }
   const std::string n1 = ph <= 9 ? std::to_string(ph) : "*", n2 = p <= 9 ? std::to_string(p) : "*";
   const std::string base = code(J) + "_" + n1 + "_" + n2;
-  Close_Run_File(Unit::Hkl_Input);
+  Close_Run_File(J, Unit::Hkl_Input);
   const bool int_open =
       file_units::open(Unit::Hkl_Input, base + "_merged.int", file_units::Mode::Replace) == file_units::IO_OK;
   if (!int_open || file_units::open(Mrg_Unit, base + ".mrg", file_units::Mode::Replace) != file_units::IO_OK) {
-    Write_Message(" => Error opening the merged-intensity files " + base +
+    Write_Message(J, " => Error opening the merged-intensity files " + base +
                   Failure_Reason_Text(int_open ? Mrg_Unit : Unit::Hkl_Input));
     return;
   }
@@ -283,8 +283,8 @@ void Write_Merged_Int(job::Refinement_Job& J, int pattern, int phase, double& rf
   put(Mrg_Unit, fixfmt::write("(A,F6.2)", " => R-weighted for equivalent reflections (%): ", s.R_weighted));
   put(Mrg_Unit, fixfmt::write("(A,F6.2)", " => Average sigfob  equivalent reflections   : ", s.Average_Sigma));
   put(Mrg_Unit, fixfmt::write("(A,F6.2)", " => RF-factor (obs-calc) after averaging     : ", rf));
-  Close_Result_File(Mrg_Unit);
-  Close_Result_File(u);
+  Close_Result_File(J, Mrg_Unit);
+  Close_Result_File(J, u);
 }
 
 }  // namespace tavrel

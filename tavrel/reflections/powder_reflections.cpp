@@ -326,8 +326,8 @@ void Gen_Powder_Reflections(job::Refinement_Job& J, int pattern, int maxreflx, i
   const double astar[3] = {cell.rcell_len[0], cell.rcell_len[1], cell.rcell_len[2]};
   auto too_many = [&]() {
     listing(" " + fixfmt::I(maxreflx, 4) + "  Too many reflections");
-    Write_Message_Num(" Too many reflections", maxreflx, 0.0, 1);
-    Write_Message_Stop(" Too many reflections ", true);
+    Write_Message_Num(J, " Too many reflections", maxreflx, 0.0, 1);
+    Write_Message_Stop(J, " Too many reflections ", true);
   };
   const bool satellites = nvk > 0;
 

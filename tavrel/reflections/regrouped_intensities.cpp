@@ -71,14 +71,14 @@ void Write_Pow_Cdr(job::Refinement_Job& J, int p, int m, const std::vector<int>&
   // Files and headers.
   if (std::abs(jvi) == 12) {
     if (file_units::open(unit, code + ".pow", file_units::Mode::Replace) != 0) {
-      Write_Message(" => Error opening file: " + code + ".pow" + Failure_Reason_Text(unit));
+      Write_Message(J, " => Error opening file: " + code + ".pow" + Failure_Reason_Text(unit));
       unit = 0;
     }
     write_cdr(J, p, code);
   } else {
-    Open_Run_File(22, m, p);
+    Open_Run_File(J, 22, m, p);
     if (J.Status.Run_Error) {
-      Write_Message(J.Status.Run_Error_Text);
+      Write_Message(J, J.Status.Run_Error_Text);
       J.Status.Run_Error = false;
       unit = 0;
     } else {

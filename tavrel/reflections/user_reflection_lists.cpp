@@ -44,8 +44,8 @@ struct Hkl_File {
   }
   // Stops the run naming the file and the line where the record began.
   void bad(int at, const std::string& text) const {
-    Write_Message(" => Reflection line: " + fixfmt::trimmed(text));
-    Write_Message_Stop(" => Error reading the reflection file " + name + " at line " + std::to_string(at), true);
+    Write_Message(job::Job(), " => Reflection line: " + fixfmt::trimmed(text));
+    Write_Message_Stop(job::Job(), " => Error reading the reflection file " + name + " at line " + std::to_string(at), true);
   }
   // The next record of ints integers and reals reals; false at the end of the file before it.
   bool record(int ints, int reals, std::vector<int>& iv, std::vector<double>& rv) {
@@ -161,18 +161,18 @@ void Read_Hkl_List(job::Refinement_Job& J, int pattern, int maxreflx, int phase)
   Hkl_File in;
   // The file is closed however the reading ends, a stop included.
   struct Close_Input {
-    ~Close_Input() { Close_Run_File(Unit::Hkl_Input); }
+    ~Close_Input() { Close_Run_File(job::Job(), Unit::Hkl_Input); }
   } close_input;
   const std::string given = fixfmt::trimmed(J.Control.File_Hkl_Names(f, p));
   if (!given.empty()) {
     in.name = given;
     if (file_units::open(Unit::Hkl_Input, given, file_units::Mode::Read) != file_units::IO_OK)
-      Write_Message_Stop(" => Error opening the file " + given + Read_Failure_Reason_Text(given), true);
+      Write_Message_Stop(J, " => Error opening the file " + given + Read_Failure_Reason_Text(given), true);
     listing(" => Reflections file name: " + given);
   } else {
     J.Status.Run_Error = false;
-    Open_Run_File(6, p, f);
-    if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+    Open_Run_File(J, 6, p, f);
+    if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
     in.name = file_units::name_of(Unit::Hkl_Input);
   }
   const bool magnetic_list = irf == 1 && jbt == 1;
@@ -188,8 +188,8 @@ void Read_Hkl_List(job::Refinement_Job& J, int pattern, int maxreflx, int phase)
   if (nvk > 0) {
     int count = -1;
     if (!in.next_line() || !first_free_int(column_range(in.line, 32, 34), count) || count != nvk) {
-      Write_Message(" => Header: " + header);
-      Write_Message_Stop(" Wrong number of k-vectors!! ", true);
+      Write_Message(J, " => Header: " + header);
+      Write_Message_Stop(J, " Wrong number of k-vectors!! ", true);
     }
     if (magnetic_list) in.next_line();
     for (int i = 1; i <= nvk; ++i) {
@@ -198,7 +198,7 @@ void Read_Hkl_List(job::Refinement_Job& J, int pattern, int maxreflx, int phase)
       if (!in.record(1, 3, idx, k)) break;
       for (int c = 0; c < 3; ++c)
         if (std::fabs(k[static_cast<std::size_t>(c)] - J.Control.Prop_Vectors.Value(c + 1, i, f)) >= 0.0001) {
-          Write_Message_Num(" Warning! difference between read and supplied K-vectors:", idx[0], 0.0, 1);
+          Write_Message_Num(J, " Warning! difference between read and supplied K-vectors:", idx[0], 0.0, 1);
           break;
         }
     }
@@ -229,9 +229,9 @@ void Read_Hkl_List(job::Refinement_Job& J, int pattern, int maxreflx, int phase)
     if (line.s > s_max) continue;
     if (n > maxreflx - 2) {
       listing(" " + fixfmt::I(maxreflx, 4) + "  Too many reflections");
-      Write_Message_Num(" Too many reflections", maxreflx, 0.0, 1);
-      Write_Message_Num(" For pattern number: ", p, 0.0, 1);
-      Write_Message_Stop(" Too many reflections ", true);
+      Write_Message_Num(J, " Too many reflections", maxreflx, 0.0, 1);
+      Write_Message_Num(J, " For pattern number: ", p, 0.0, 1);
+      Write_Message_Stop(J, " Too many reflections ", true);
     }
     setup_listed_reflection(J, line, p, f, x_min, x_max, rho, n);
   }
@@ -241,7 +241,7 @@ void Read_Hkl_List(job::Refinement_Job& J, int pattern, int maxreflx, int phase)
   listing("");
   listing(" => The Number of Reflections read for phase " + fixfmt::I(f, 5) + " and pattern# " + fixfmt::I(p, 3) +
           " is: " + fixfmt::I(J.Control.Phase_Refl_Count(f, p), 3));
-  Close_Run_File(Unit::Hkl_Input);
+  Close_Run_File(J, Unit::Hkl_Input);
   Sort_Reflections(J, p, maxreflx, f);
 }
 

@@ -42,7 +42,7 @@ void push_back(job::Refinement_Job& J, const std::string& line) {
 }
 
 void close_file(job::Refinement_Job& J) {
-  Close_Run_File(Unit::Resolution);
+  Close_Run_File(J, Unit::Resolution);
   Irf_Input_State& in = input_state(J);
   in.pending.reset();
   J.Files.Irf_Kept_Open = false;
@@ -54,7 +54,7 @@ void close_file(job::Refinement_Job& J) {
   const std::string text = " => Error reading the instrumental resolution file " + in.open_name + " at line " +
                            std::to_string(in.line_count) + ": " + what;
   close_file(J);
-  Write_Message_Stop(text, true);
+  Write_Message_Stop(J, text, true);
   throw Program_Stop{text};  // not reached
 }
 
@@ -241,7 +241,7 @@ void read_tof_table(job::Refinement_Job& J, int p, const std::string& a, std::si
     if (!next_line(J, line)) {
       file_units::write_line(Unit::Listing, eof_text);
       close_file(J);
-      Write_Message_Stop(eof_text, true);
+      Write_Message_Stop(J, eof_text, true);
     }
     if (!reals(line, 1, columns, v)) read_error(J, "a point of the table does not hold " + std::to_string(columns) + " numbers");
     r.Table_X[i] = v[0], r.Table_HG[i] = v[1], r.Table_HL[i] = v[2];
@@ -407,7 +407,7 @@ void Read_Resolution_File(job::Refinement_Job& J, int pattern) {
   if (!J.Files.Irf_Kept_Open) {
     in.pending.reset();
     in.line_count = 0;
-    Open_Run_File(13, p, 0);
+    Open_Run_File(J, 13, p, 0);
     if (J.Status.Run_Error) return;
     in.open_name = name;
     std::string title;

@@ -78,9 +78,9 @@ void write_control_file(job::Refinement_Job& J, bool save_permission, int sy, in
       Parameters_To_New_File(J.Control.Initial_Global_Chi2, J.Control.Global_Chi2)) {
     J.Control.Pcr = 2;
     Write_Control_File(J, sy, sd);
-    Write_Message(" W A R N I N G! ");
-    Write_Message(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
-    Write_Message(" Current parameters are saved in a file of extension NEW ");
+    Write_Message(J, " W A R N I N G! ");
+    Write_Message(J, " Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
+    Write_Message(J, " Current parameters are saved in a file of extension NEW ");
   } else {
     Write_Control_File(J, sy, sd);
   }
@@ -166,16 +166,16 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
   for (int p = 1; p <= patterns && reference != 0; ++p)
     if (in_use(J, p) && J.Control.Anm(p) == 1) {
       Write_GVZ_File(J, p, reference, J.Control.NPTS(p), J.Control.NPTS(reference));
-      Write_Message(" Calculating Anomalous_Difference_Patterns ");
+      Write_Message(J, " Calculating Anomalous_Difference_Patterns ");
     }
   for (int p = 1; p <= patterns && reference != 0; ++p)
     if (in_use(J, p) && J.Control.Anm(p) == 2) {
       Write_Anomalous_Files(J, p, reference, J.Control.NPTS(p));
-      Write_Message(" Calculating Anomalous_Simulated_Difference_Patterns ");
+      Write_Message(J, " Calculating Anomalous_Simulated_Difference_Patterns ");
     }
 
   write_control_file(J, save_permission, sy, sd);
-  if (file_units::is_connected(Unit::Control)) Close_Run_File(Unit::Control);
+  if (file_units::is_connected(Unit::Control)) Close_Run_File(J, Unit::Control);
   for (int k = 1; k <= J.Control.Nph; ++k)
     if (std::abs(J.Control.Phase_Flags(k).Jbt) == 6) Write_Mode_Structures(J, k, J.Control.Phase_Flags(k).Nat);
   for (int k = 1; k <= J.Control.Nph; ++k)
@@ -217,8 +217,8 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
         if (J.Control.Uni(u) != 10) {
           if (J.Control.Fou(u) != 0 && J.Control.Cry != 0 && !file_units::is_connected(Unit::Fou)) {
             J.Status.Run_Error = false;
-            Open_Run_File(7, u, 1);
-            if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+            Open_Run_File(J, 7, u, 1);
+            if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
           }
           double chi2 = 0.0;
           Calc_Rfactors_Flip(J, u, S, 1, 1, chi2);
@@ -238,7 +238,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
       Analyse_Phase_Reflections(J, u, S, jvi == 11 || jvi == 12 || magnetic_list ? &extracted : nullptr);
       End_Reflection_Phase(J, u);
       if (J.Control.Res(u) != 0) Close_Micro_Report(J, u, S);
-      if (profile_matching) Close_Phase_Reflection_File();
+      if (profile_matching) Close_Phase_Reflection_File(J);
       // Regrouped intensities (Jvi 11 and 12; moduli for Jvi -11).
       if (jvi == 11 || jvi == 12) {
         const bool moduli = J.Control.Phase_Flags(S).Jvi == -11;
@@ -268,7 +268,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
     // Spin-density maps of the phases of polarised-neutron data (first pattern only).
     if (u == 1 && J.Control.Fou(1) == 4 && J.Reader.Itypd == 2)
       for (int k = 1; k <= J.Control.Nph; ++k) {
-        Write_Message(" => Generating binary file with calculated spin density ...");
+        Write_Message(J, " => Generating binary file with calculated spin density ...");
         Write_Density_Map(J, k, code_places::atoms_before(J, k), J.Control.Phase_Flags(k).Nat);
       }
     if (u == 1)
@@ -284,15 +284,15 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
       if (J.Control.Prf(u) == 7) Write_Grace_File(J, u, nrefl, y_max(u), J.Control.NPTS(u));
       if (J.Control.Prf(u) == 1 || J.Control.Prf(u) == 2 || J.Control.Prf(u) == 3 || J.Control.Prf(u) == -3) {
         J.Status.Run_Error = false;
-        Open_Run_File(11, u, 1);
-        if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+        Open_Run_File(J, 11, u, 1);
+        if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
         if (J.Control.Prf(u) == 1)
           Write_Prf_File_B(J, u, total_nvk(J), nrefl, J.Control.Pattern_Params.Value(Slot_Zero, u), y_max(u));
         else if (J.Control.Prf(u) == 2)
           Write_Igor_File(J, u, nrefl, J.Control.Nph, J.Control.NPTS(u));
         else
           Write_Prf_File(J, u, nrefl, total_nvk(J), bg_min(u), y_max(u));
-        Close_Result_File(Unit::Prf);
+        Close_Result_File(J, Unit::Prf);
       }
     }
     if (J.Control.Ipr(u) == 1) List_Pattern_Points(J, u);
@@ -302,7 +302,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
 
   write_densities(J, patterns);
   Close_Tof_Resolution_File(J);
-  Close_Reflection_Files();
+  Close_Reflection_Files(J);
   if (J.Control.Cry == 0)
     for (int p = 1; p <= patterns; ++p)
       if (in_use(J, p) && !J.Control.Int(p) && std::abs(J.Control.Job(p)) < 2 && J.Control.Refined_Count != 0 && J.Control.Ana(p) != 0)
@@ -319,7 +319,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
 
   if (J.Control.Rpa <= -2) Write_Sequential_Summary(J);
   if (J.Control.Rpa > 0 && file_units::is_connected(Unit::Rpa)) file_units::write_line(Unit::Rpa, std::string(80, '-'));
-  if (file_units::is_connected(Unit::Rpa)) Close_Result_File(Unit::Rpa);
+  if (file_units::is_connected(Unit::Rpa)) Close_Result_File(J, Unit::Rpa);
   for (int p = 1; p <= patterns; ++p)
     if (J.Control.Ipr(p) > 1)
       for (int k = 1; k <= J.Control.Nph; ++k)

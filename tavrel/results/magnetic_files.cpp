@@ -40,7 +40,7 @@ void write_mstf_file(job::Refinement_Job& J, int n, int ph) {
   int Mstf_Unit = 0;
   KSX_String_Utilities::get_logunit(Mstf_Unit);
   if (Mstf_Unit < 0 || file_units::open(Mstf_Unit, name, file_units::Mode::Replace) != file_units::IO_OK)
-    Write_Message_Stop(" => Error opening the file: " + name + " (" + file_units::failure_reason(Mstf_Unit) + ")", true);
+    Write_Message_Stop(J, " => Error opening the file: " + name + " (" + file_units::failure_reason(Mstf_Unit) + ")", true);
   const auto put = [&](const std::string& t) { file_units::write_line(Mstf_Unit, t); };
   put("   Magnetic structure factor and Magnetic Interaction vector from Tavrel  ");
   put("   They are calculated per a volume corresponding to the conventional crystallographic cell");
@@ -80,7 +80,7 @@ void write_mstf_file(job::Refinement_Job& J, int n, int ph) {
     put(fixfmt::write("(4I4,2X,3F9.4,6F12.5,2X,6F12.5,2X,F12.5)", c.H, c.K, c.L, nu,
                       std::vector<double>(h.begin(), h.end()), re, im, pre, pim, d));
   }
-  Close_Result_File(Mstf_Unit);
+  Close_Result_File(J, Mstf_Unit);
 }
 
 // A line of the magnetic reflection list: the coinciding reflections merged into it with their
@@ -98,8 +98,8 @@ void Write_Mstf(job::Refinement_Job& J, int p, int n, int ph) {
   if (J.Reader.Save_Mag_Strf(ph) != 0 && p == 1) write_mstf_file(J, n, ph);
 
   J.Status.Run_Error = false;
-  Open_Run_File(10, p, ph);
-  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+  Open_Run_File(J, 10, p, ph);
+  if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
   const int unit = Unit::Hkl_Phase;
   Put_Lines(unit, fixfmt::write("(A,I3,1X,A30)", "! Phase No: ", ph, fixfmt::pad(J.Control.Phase_Name(ph).substr(0, std::min<std::size_t>(30, J.Control.Phase_Name(ph).size())), 30)));
   // The kept reflections, in runs of equal position each ordered by decreasing F2.
@@ -174,7 +174,7 @@ void Write_Mstf(job::Refinement_Job& J, int p, int n, int ph) {
       Put_Lines(unit, fixfmt::write("(3I4,I5,2F14.3,F12.5,3X,A)", c.H, c.K, c.L, e.mult, fobs, fcalc, d, remark));
     }
   }
-  Close_Result_File(unit);
+  Close_Result_File(J, unit);
 }
 
 void Write_Moment_Fourier(job::Refinement_Job& J, int p, int ph, int A) {

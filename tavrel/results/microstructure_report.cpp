@@ -100,8 +100,8 @@ const char* const Header_2Theta[] = {
 void Open_Micro_Report(job::Refinement_Job& J, int n, int q) {
   J.Results.Micro_Report_Sums = Micro_Sums{};
   J.Status.Run_Error = false;
-  Open_Run_File(24, n, q);
-  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+  Open_Run_File(J, 24, n, q);
+  if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
   if (J.Control.Uni(n) == 1) {
     put("!   Microstructural analysis not available at present for T.O.F.");
     return;
@@ -276,7 +276,7 @@ void Close_Micro_Report(job::Refinement_Job& J, int n, int q) {
                         sd, ")"));
     }
   }
-  Close_Result_File(Unit::Mic);
+  Close_Result_File(J, Unit::Mic);
   if (std::abs(J.Control.Phase_Flags(q).Jvi) == 5) {
     if (m.Nsize > 0) Write_Siz_File(J, q, n);
     if (m.Nstrain > 0) Write_Str_File(J, q, n);

@@ -32,8 +32,8 @@ bool integrated_pattern(job::Refinement_Job& J, int u) {
 
 void open_or_stop(job::Refinement_Job& J, int option, int u) {
   J.Status.Run_Error = false;
-  Open_Run_File(option, u, 1);
-  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+  Open_Run_File(J, option, u, 1);
+  if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
 }
 
 void put(int unit, const std::string& text) {
@@ -89,15 +89,15 @@ void vector_lines(job::Refinement_Job& J, int unit, int S, const char* format) {
 
 void Open_Pattern_Reflection_Files(job::Refinement_Job& J, int u) {
   if (J.Control.Fou(u) != 0) {
-    if (file_units::is_connected(Unit::Fou)) Close_Result_File(Unit::Fou);
+    if (file_units::is_connected(Unit::Fou)) Close_Result_File(J, Unit::Fou);
     open_or_stop(J, 7, u);
   }
   if (J.Control.Hkl(u) != 0 && J.Control.Hkl(u) != 10 && !integrated_pattern(J, u)) {
-    if (file_units::is_connected(Unit::Hkl)) Close_Result_File(Unit::Hkl);
+    if (file_units::is_connected(Unit::Hkl)) Close_Result_File(J, Unit::Hkl);
     open_or_stop(J, 8, u);
   }
   if (J.Control.Rpa == 2) {
-    if (file_units::is_connected(Unit::Sav)) Close_Result_File(Unit::Sav);
+    if (file_units::is_connected(Unit::Sav)) Close_Result_File(J, Unit::Sav);
     open_or_stop(J, 9, u);
     put(Unit::Sav, Quoted_Title(J));
     put(Unit::Sav, fixfmt::write("(2i8,f8.2)", J.Control.Nph, J.Control.Numor(u), J.Control.Tsample(u)));
@@ -252,12 +252,12 @@ void End_Reflection_Phase(job::Refinement_Job& J, int u) {
 void Close_Pattern_Sav_File(job::Refinement_Job& J, int /*u*/) {
   if (J.Control.Rpa != 2 || !file_units::is_connected(Unit::Sav)) return;
   put(Unit::Sav, fixfmt::write("(i4)", -100));
-  Close_Result_File(Unit::Sav);
+  Close_Result_File(J, Unit::Sav);
 }
 
-void Close_Reflection_Files() {
-  if (file_units::is_connected(Unit::Fou)) Close_Result_File(Unit::Fou);
-  if (file_units::is_connected(Unit::Hkl)) Close_Result_File(Unit::Hkl);
+void Close_Reflection_Files(job::Refinement_Job& J) {
+  if (file_units::is_connected(Unit::Fou)) Close_Result_File(J, Unit::Fou);
+  if (file_units::is_connected(Unit::Hkl)) Close_Result_File(J, Unit::Hkl);
 }
 
 }  // namespace tavrel

@@ -35,6 +35,6 @@ void End_Reflection_Phase(job::Refinement_Job& J, int u);
 void Close_Pattern_Sav_File(job::Refinement_Job& J, int u);
 
 // After the last pattern: the .fou and .hkl files still open are closed.
-void Close_Reflection_Files();
+void Close_Reflection_Files(job::Refinement_Job& J);
 
 }  // namespace tavrel

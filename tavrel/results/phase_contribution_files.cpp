@@ -91,8 +91,8 @@ double Reflection_Profile_Value(job::Refinement_Job& J, int k, int n, int i) {
 
 void Write_Sub_Files(job::Refinement_Job& J, int n, int q) {
   J.Status.Run_Error = false;
-  Open_Run_File(19, n, q);
-  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+  Open_Run_File(J, 19, n, q);
+  if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
   const int unit = Unit::Sub;
   const int npts = J.Control.NPTS(n);
   const bool equal = J.Control.Constant_Step(n) == 1;
@@ -102,7 +102,7 @@ void Write_Sub_Files(job::Refinement_Job& J, int n, int q) {
                                   "   ! Phase No: ", q, fixfmt::pad(J.Control.Phase_Name(q), 30)));
   else
     Put_Lines(unit, fixfmt::write("(a,i3,1x,a30)", "! Phase No: ", q, fixfmt::pad(J.Control.Phase_Name(q), 30)));
-  Write_Message_Num(" Contribution to Yi for phase: ", q, 0.0, 1);
+  Write_Message_Num(J, " Contribution to Yi for phase: ", q, 0.0, 1);
 
   const int M = J.Run_Dimensions.MaxREFLX;
   const int nrefl = static_cast<int>(J.Arrays.IREFS.extent(1));
@@ -137,7 +137,7 @@ void Write_Sub_Files(job::Refinement_Job& J, int n, int q) {
     for (int i = 1; i <= npts; ++i)
       Put_Lines(unit, fixfmt::write("(f14.6,f14.4)", J.Arrays.TXV(i, n) - zero, w[static_cast<std::size_t>(i - 1)]));
   }
-  Close_Result_File(unit);
+  Close_Result_File(J, unit);
 }
 
 }  // namespace tavrel

@@ -22,7 +22,7 @@ namespace tavrel {
 namespace {
 
 void stop_on_open_error(job::Refinement_Job& J) {
-  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+  if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
 }
 
 // x-shifted header and values in one of the two layouts of the background and difference files.
@@ -56,7 +56,7 @@ double counting_noise(double mu) {
 
 void Write_Point_File(job::Refinement_Job& J, int p) {
   if (J.Control.Ppl(p) < 2 || J.Control.Ppl(p) > 4) return;
-  Open_Run_File(-12, p, 1);
+  Open_Run_File(J, -12, p, 1);
   stop_on_open_error(J);
   const int unit = Unit::Background;
   const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
@@ -75,11 +75,11 @@ void Write_Point_File(job::Refinement_Job& J, int p) {
     for (int k = 1; k <= J.Control.NPTS(p); ++k)
       Put_Lines(unit, fixfmt::write("(f17.4,2f14.2)", J.Arrays.TXV(k, p) - x0, J.Arrays.Y(k, p) - J.Arrays.YC(k, p), std::sqrt(std::fabs(J.Arrays.VAR(k, p)))));
   }
-  Close_Result_File(unit);
+  Close_Result_File(J, unit);
 }
 
 void Write_Sim_File(job::Refinement_Job& J, int u, bool seed) {
-  Open_Run_File(14, u, 1);
+  Open_Run_File(J, 14, u, 1);
   stop_on_open_error(J);
   if (seed) Put_Random_Seed(std::vector<int>(Random_Seed.begin(), Random_Seed.end()));
   for (int k = 1; k <= J.Control.NPTS(u); ++k) J.Arrays.Y(k, u) = counting_noise(J.Arrays.Y(k, u));
@@ -95,7 +95,7 @@ void Write_Sim_File(job::Refinement_Job& J, int u, bool seed) {
     for (int k = 1; k <= J.Control.NPTS(u); ++k) v.push_back(std::llround(J.Arrays.Y(k, u)));
     Put_Lines(Unit::Sim, fixfmt::write("(8i10)", v));
   }
-  Close_Result_File(Unit::Sim);
+  Close_Result_File(J, Unit::Sim);
 }
 
 void Apply_Point_Factors(job::Refinement_Job& J, int u) {
@@ -103,7 +103,7 @@ void Apply_Point_Factors(job::Refinement_Job& J, int u) {
   const int unit = Unit::Data;
   if (file_units::is_connected(unit)) file_units::close(unit, true);
   if (file_units::open(unit, name, file_units::Mode::Read) != file_units::IO_OK) {
-    Write_Message_Stop(" => Error opening the file of per-point factors: " + name + Read_Failure_Reason_Text(name), true);
+    Write_Message_Stop(J, " => Error opening the file of per-point factors: " + name + Read_Failure_Reason_Text(name), true);
     return;
   }
   std::string line;

@@ -31,7 +31,7 @@ int refl_type(int code) { return (std::abs(code) / (1 << 24)) % 8; }
 void Write_Spr_File(job::Refinement_Job& J, int n, int npts) {
   std::string name = fixfmt::trimmed(J.Reader.Spr_File_Names(n));
   if (!file_names::has_dot(name)) name += ".spr";
-  const int unit = Open_Result_File(name);
+  const int unit = Open_Result_File(J, name);
   if (unit < 0) {
     return;
   }
@@ -119,7 +119,7 @@ void Write_Spr_File(job::Refinement_Job& J, int n, int npts) {
       }
     }
   }
-  Close_Result_File(unit);
+  Close_Result_File(J, unit);
 }
 
 }  // namespace tavrel

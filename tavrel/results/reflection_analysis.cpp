@@ -292,7 +292,7 @@ void Analyse_Phase_Reflections(job::Refinement_Job& J, int u, int S, Extracted_R
   }
 
   if (std::fabs(sums.Iobs) < 1.0e-6) {
-    Write_Message("Sum(Iobs)=0: have you really reflections?");
+    Write_Message(J, "Sum(Iobs)=0: have you really reflections?");
     sums.Iobs = 1.0;
   }
   // Divided by the sums themselves, so normalised intensities give true percentages.

@@ -23,8 +23,8 @@ int vector_count(job::Refinement_Job& J, int S) { return std::min(std::abs(J.Con
 
 void Open_Phase_Reflection_File(job::Refinement_Job& J, int u, int S) {
   J.Status.Run_Error = false;
-  Open_Run_File(10, u, S);
-  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+  Open_Run_File(J, 10, u, S);
+  if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
   std::vector<double> cell;
   for (int j = 1; j <= 6; ++j) cell.push_back(Phase_Cell_Value(J, S, j, u));
   const int unit = Unit::Hkl_Phase;
@@ -51,8 +51,8 @@ void Write_Phase_Reflection_Line(job::Refinement_Job& J, int u, int S, int r, do
                 : fixfmt::write("(3i4,i5,2f15.3,2(1x,f12.4))", c.H, c.K, c.L, J.Arrays.MLT(r, u), v, s, P, H));
 }
 
-void Close_Phase_Reflection_File() {
-  if (file_units::is_connected(Unit::Hkl_Phase)) Close_Result_File(Unit::Hkl_Phase);
+void Close_Phase_Reflection_File(job::Refinement_Job& J) {
+  if (file_units::is_connected(Unit::Hkl_Phase)) Close_Result_File(J, Unit::Hkl_Phase);
 }
 
 }  // namespace tavrel

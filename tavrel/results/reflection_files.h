@@ -16,6 +16,6 @@ void Open_Phase_Reflection_File(job::Refinement_Job& J, int u, int S);
 void Write_Phase_Reflection_Line(job::Refinement_Job& J, int u, int S, int r, double value, double sigma);
 
 // Closes the per-phase reflection file, keeping it.
-void Close_Phase_Reflection_File();
+void Close_Phase_Reflection_File(job::Refinement_Job& J);
 
 }  // namespace tavrel

@@ -36,7 +36,7 @@ void Write_Sequential_Summary(job::Refinement_Job& J) {
   const bool fresh = J.Control.Rpa == -3;
   if (file_units::open(Seq_Unit, name, fresh ? file_units::Mode::Replace : file_units::Mode::Append) !=
       file_units::IO_OK) {
-    Write_Message(" => Error opening file: " + name + " (" + file_units::failure_reason(Seq_Unit) + ")");
+    Write_Message(J, " => Error opening file: " + name + " (" + file_units::failure_reason(Seq_Unit) + ")");
     J.Status.Job_Abnormal_End = true;
     return;
   }
@@ -68,7 +68,7 @@ void Write_Sequential_Summary(job::Refinement_Job& J) {
     put(fixfmt::write("(i6,a,2g18.8)", b, fixfmt::pad(J.Arrays.NAMPAR(b), 20), unsure ? 0.0 : J.Arrays.VALX(b),
                       unsure ? std::fabs(J.Arrays.VALX(b)) : J.Arrays.SVALX(b)));
   }
-  Close_Result_File(Seq_Unit);
+  Close_Result_File(J, Seq_Unit);
 }
 
 void Write_Dimensions_Report(job::Refinement_Job& J, int unit) {

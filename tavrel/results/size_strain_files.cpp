@@ -176,7 +176,7 @@ void Write_Siz_File(job::Refinement_Job& J, int q, int n) {
       write_direction(unit, t, p, size, sigma, d);
       table(t, p) = size;
     }
-  Close_Result_File(unit);
+  Close_Result_File(J, unit);
   finish(J, table, "size", stem, q);
 }
 
@@ -237,7 +237,7 @@ void Write_Str_File(job::Refinement_Job& J, int q, int n) {
       write_direction(unit, t, p, strain, sigma, d);
       table(t, p) = strain;
     }
-  Close_Result_File(unit);
+  Close_Result_File(J, unit);
   finish(J, table, "strain", stem, q);
 }
 
@@ -298,7 +298,7 @@ void Write_Size_Strain_Bin(job::Refinement_Job& J, const ksx::Array<double, 2>& 
         const int p = std::clamp(static_cast<int>(std::lround(phi)), 0, 360);
         file_units::write_f32(unit, r <= table(t, p) ? 5.0f : 0.0f);
       }
-  Close_Result_File(unit);
+  Close_Result_File(J, unit);
 }
 
 }  // namespace tavrel

@@ -31,7 +31,7 @@ namespace {
 namespace su = KSX_String_Utilities;
 
 void write_kxf_file(job::Refinement_Job& J, int p, const std::string& name, bool& symbol_known) {
-  const int unit = Open_Structure_File(name);
+  const int unit = Open_Structure_File(J, name);
   auto put = [&](const std::string& s) { file_units::write_line(unit, s); };
   put("!");
   put(fixfmt::trimmed("Title  KXF-file generated from Tavrel for phase: " + J.Control.Phase_Name(p)));
@@ -47,7 +47,7 @@ void write_kxf_file(job::Refinement_Job& J, int p, const std::string& name, bool
   if (!symbol_known) {
     put(" Space group unknown! Calculation impossible!");
     put(" In a future release the user-given symmetry operators will be used");
-    Close_Result_File(unit);
+    Close_Result_File(J, unit);
     return;
   }
   put("SpGR  " + symbol);
@@ -65,7 +65,7 @@ void write_kxf_file(job::Refinement_Job& J, int p, const std::string& name, bool
     put("!");
   }
   Write_Valsum_Instructions(J, p, unit);
-  Close_Result_File(unit);
+  Close_Result_File(J, unit);
 }
 
 }  // namespace
@@ -133,7 +133,7 @@ void Write_Distance_Report(job::Refinement_Job& J, int p) {
   inp::Init_Err_Input();
   inp::Read_Xtal_Structure_File(B + ".kxf", cell, spg, atoms, std::string("KXF"), std::nullopt, nullptr, &lines);
   if (inp::Input_Error) {
-    Write_Message(fixfmt::trimmed(inp::Input_Error_Text));
+    Write_Message(J, fixfmt::trimmed(inp::Input_Error_Text));
     out("");
     out(" => " + fixfmt::trimmed(inp::Input_Error_Text));
     out(" => PROGRAM VALSUM finished in error!");
@@ -151,7 +151,7 @@ void Write_Distance_Report(job::Refinement_Job& J, int p) {
     return;
   }
   std::optional<int> cif;
-  if (J.Control.Rpa == -1) cif = Open_Structure_File(B + "_dis.cif");
+  if (J.Control.Rpa == -1) cif = Open_Structure_File(J, B + "_dis.cif");
   auto put = [&](const std::string& s) { file_units::write_line(dis, s); };
 
   put("");
@@ -179,8 +179,8 @@ void Write_Distance_Report(job::Refinement_Job& J, int p) {
   KSX_Atoms::Write_Atoms_Table(atoms, std::nullopt, dis);
 
   auto finish = [&] {
-    Close_Result_File(dis);
-    if (cif) Close_Result_File(*cif);
+    Close_Result_File(J, dis);
+    if (cif) Close_Result_File(J, *cif);
   };
   bvs::Bvs_Atom_List_Type A;
   if (bvs_on) {
@@ -209,7 +209,7 @@ void Write_Distance_Report(job::Refinement_Job& J, int p) {
   }
   if (geo::Geometry_Error) {
     put(fixfmt::pad(geo::Geometry_Error_Text, 150));
-    Write_Message(fixfmt::pad(geo::Geometry_Error_Text, 150));
+    Write_Message(J, fixfmt::pad(geo::Geometry_Error_Text, 150));
   }
   if (bvs_on) {
     bvs::Calc_BVS(A, table, dis, B);

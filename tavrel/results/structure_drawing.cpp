@@ -111,11 +111,11 @@ void struplo(job::Refinement_Job& J, int p) {
 
 void Write_Sch_File(job::Refinement_Job& J, int p) {
   J.Status.Run_Error = false;
-  Open_Run_File(15, 1, p);
-  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+  Open_Run_File(J, 15, 1, p);
+  if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
   if (J.Control.Phase_Flags(p).Jvi == 1) schakal(J, p);
   if (J.Control.Phase_Flags(p).Jvi == 2) struplo(J, p);
-  Close_Result_File(Unit::Sch);
+  Close_Result_File(J, Unit::Sch);
 }
 
 }  // namespace tavrel

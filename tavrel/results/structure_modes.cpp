@@ -156,8 +156,8 @@ void one_structure(job::Refinement_Job& J, const Mode_Phase& mp, int unit, bool 
   if (arrows) arrow_block(J, mp, unit, D, Dmax);
 }
 
-int open_viewer(const Mode_Phase& mp, const std::string& name, const std::string& title) {
-  const int unit = Open_Structure_File(name);
+int open_viewer(job::Refinement_Job& J, const Mode_Phase& mp, const std::string& name, const std::string& title) {
+  const int unit = Open_Structure_File(J, name);
   file_units::write_line(unit, title);
   file_units::write_line(unit, fixfmt::pad(mp.spaceg, 80));
   file_units::write_line(unit, fixfmt::pad(mp.cell, 80));
@@ -196,7 +196,7 @@ void Write_Mode_Structures(job::Refinement_Job& J, int p, int nat) {
   sum(rule);
   sum("");
 
-  const int kxf = Open_Structure_File(mp.base + ".kxf");
+  const int kxf = Open_Structure_File(J, mp.base + ".kxf");
   auto kput = [&](const std::string& s) { file_units::write_line(kxf, s); };
   kput("!");
   kput(fixfmt::trimmed("Title  KXF-file generated from Tavrel for phase: " + J.Control.Phase_Name(p)));
@@ -226,14 +226,14 @@ void Write_Mode_Structures(job::Refinement_Job& J, int p, int nat) {
       int unit = -1;
       if (F >= 0) {
         std::string number = std::to_string(m);
-        unit = open_viewer(mp, mp.base + "_mode_" + number + ".vzm",
+        unit = open_viewer(J, mp, mp.base + "_mode_" + number + ".vzm",
                            "!Title: Structure corresponding to the single mode #" + fixfmt::I(m, 3) + name_text + amp);
       }
       out("");
       out(" => Structure corresponding to the single mode #" + fixfmt::I(m, 3) + name_text + amp);
       out(Column_Header);
       one_structure(J, mp, unit, F == 1, F == 1, [m](const Pol& v) { return v.Nm == m; });
-      if (unit >= 0) Close_Result_File(unit);
+      if (unit >= 0) Close_Result_File(J, unit);
       out("");
     }
   } else if (J.Control.Phase_Flags(p).Nat > 0 && std::abs(first) == 2) {
@@ -253,7 +253,7 @@ void Write_Mode_Structures(job::Refinement_Job& J, int p, int nat) {
           S2 += (a * s) * (a * s);
         }
       const double A = std::sqrt(A2), SA = A > 1e-6 ? std::sqrt(S2) / A : S2;
-      const int unit = open_viewer(mp, mp.base + "_Irrep_" + r + ".vzm",
+      const int unit = open_viewer(J, mp, mp.base + "_Irrep_" + r + ".vzm",
                                    "!Title: Structure corresponding to the single Irreducible representation:" + r);
       out("");
       out(" => Structure corresponding to the single Irreducible representation:" + r);
@@ -266,7 +266,7 @@ void Write_Mode_Structures(job::Refinement_Job& J, int p, int nat) {
       out("");
       out(global);
       sum(global);
-      Close_Result_File(unit);
+      Close_Result_File(J, unit);
       out("");
     }
     sum(" ");
@@ -306,7 +306,7 @@ void Write_Mode_Structures(job::Refinement_Job& J, int p, int nat) {
   sum("");
   out("");
   Write_Valsum_Instructions(J, p, kxf);
-  Close_Result_File(kxf);
+  Close_Result_File(J, kxf);
 }
 
 }  // namespace tavrel

@@ -476,11 +476,11 @@ void Write_Phase_Vst(job::Refinement_Job& J, int n, int offset, int unit, int mo
   if (mode == -10) write_magnetic_block(J, n, offset, unit, Situation::Combined);
 }
 
-int Open_Structure_File(const std::string& name) {
+int Open_Structure_File(job::Refinement_Job& J, const std::string& name) {
   int unit = 0;
   KSX_String_Utilities::get_logunit(unit);
   if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK)
-    Write_Message_Stop(" => Error opening file: " + name + Failure_Reason_Text(unit), true);
+    Write_Message_Stop(J, " => Error opening file: " + name + Failure_Reason_Text(unit), true);
   return unit;
 }
 
@@ -514,13 +514,13 @@ void Write_Domain_Vst(job::Refinement_Job& J, int p) {
     }
     d.Move = set.Translated;
     const std::string name = code + "_ph" + std::to_string(p) + "_dom" + std::to_string(e) + ".vzm";
-    const int unit = Open_Structure_File(name);
+    const int unit = Open_Structure_File(J, name);
     put(unit, "!   FILE for Vistrel: Magnetic Domain #" + fixfmt::I(e, 2));
     put(unit, "!Title: " + fixfmt::pad(J.Control.Phase_Name(p), 164));
     put(unit, "SPACEG " + fixfmt::pad(J.Control.Space_Group_Symbol(p), 20));
     write_cell_and_box(J, p, unit, true);
     write_magnetic_block(J, p, offset, unit, Situation::Stand_Alone, &d);
-    Close_Result_File(unit);
+    Close_Result_File(J, unit);
   }
 }
 
@@ -548,7 +548,7 @@ void Write_Structure_Files(job::Refinement_Job& J) {
         } else {
           const std::string name = code + std::to_string(k) + ".vzm";
           if (file_units::open(130 + k, name, file_units::Mode::Replace) != file_units::IO_OK)
-            Write_Message_Stop(" => Error opening file: " + name + Failure_Reason_Text(130 + k), true);
+            Write_Message_Stop(J, " => Error opening file: " + name + Failure_Reason_Text(130 + k), true);
           opened(k) = 1;
           Write_Phase_Vst(J, k, offset, 130 + k, (jbt == 1 || jbt == 5) ? -1 : jbt == 10 ? -10 : 0);
         }
@@ -562,7 +562,7 @@ void Write_Structure_Files(job::Refinement_Job& J) {
     throw;
   }
   for (int k = 1; k <= J.Control.Nph; ++k)
-    if (opened(k)) Close_Result_File(130 + k);
+    if (opened(k)) Close_Result_File(J, 130 + k);
 }
 
 }  // namespace tavrel

@@ -41,7 +41,7 @@ void Write_Domain_Vst(job::Refinement_Job& J, int p);
 
 // Opens a structure file of its own name on a free unit, replacing an older file when the unit
 // is closed (Close_Result_File); a file that cannot be opened stops the run with its name.
-int Open_Structure_File(const std::string& name);
+int Open_Structure_File(job::Refinement_Job& J, const std::string& name);
 
 // The structure files of every phase at the end of a run: <code><n>.vzm on unit 130 + n, a
 // magnetic phase linked by "magph<n>" in an earlier phase's name appended to that phase's file.

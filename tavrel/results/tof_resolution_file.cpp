@@ -106,14 +106,14 @@ void Close_Tof_Resolution_File(job::Refinement_Job& J) {
   f.started = false;
   // A bank left without its closing lines (a run that stops after its first pattern) keeps its table.
   flush_bank_lines(J);
-  const int unit = Open_Result_File("TOF_irf_file.irf");
+  const int unit = Open_Result_File(J, "TOF_irf_file.irf");
   if (unit < 0) {
     f.content.clear();
     return;
   }
   file_units::write_text(unit, f.content);
   f.content.clear();
-  Close_Result_File(unit);
+  Close_Result_File(J, unit);
 }
 
 }  // namespace tavrel

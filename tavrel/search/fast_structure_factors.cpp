@@ -113,9 +113,9 @@ void Fill_Atom_Refl_Table(job::Refinement_Job& J, int pattern, int phase, int of
   const int nat = J.Control.Phase_Flags(ph).Nat;
   const long long N = static_cast<long long>(r_hi - r_lo + 1) * nat;
   if (N > J.Run_Dimensions.MaxPOINT) {
-    Write_Message_Num("W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =", static_cast<int>(N), 0.0,
+    Write_Message_Num(J, "W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =", static_cast<int>(N), 0.0,
                       1);
-    Write_Message_Stop(" To overcome this problem increase MaxPOINT above NATM x NREF in tavrel.dim", true);
+    Write_Message_Stop(J, " To overcome this problem increase MaxPOINT above NATM x NREF in tavrel.dim", true);
   }
   if (r_hi < r_lo) return;
   const int nsc = J.Control.Nsc(p);

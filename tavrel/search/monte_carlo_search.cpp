@@ -155,9 +155,9 @@ void Run_Grid_Search(job::Refinement_Job& J, int pattern) {
         Draw_Random_Configuration(J, p, ph, offset, nat);
         const double rf2 = evaluate(J, p, ph, offset, L, F, cell, Sw, g);
         if (J.Control.NCyclM < 2) {
-          Write_Message("");
-          Write_Message(fixfmt::write("(A,F8.3)", " => RF2-Factor for the best solution (all reflections): ", rf2));
-          Write_Message("");
+          Write_Message(J, "");
+          Write_Message(J, fixfmt::write("(A,F8.3)", " => RF2-Factor for the best solution (all reflections): ", rf2));
+          Write_Message(J, "");
         } else if (nsolu > 0) {
           int j = 0;
           for (int s = 1; s <= nsolu; ++s)
@@ -167,13 +167,13 @@ void Run_Grid_Search(job::Refinement_Job& J, int pattern) {
             }
           if (j > 0) {
             if (improvements % 4 == 0) {
-              Write_Message("");
-              Write_Message(title);
-              Write_Message("");
+              Write_Message(J, "");
+              Write_Message(J, title);
+              Write_Message(J, "");
             }
             ++improvements;
-            Write_Message("");
-            Write_Message(fixfmt::write("(A,I2,A,F8.3)", " => RF2-Factor for the best", j, "th solution: ", rf2));
+            Write_Message(J, "");
+            Write_Message(J, fixfmt::write("(A,I2,A,F8.3)", " => RF2-Factor for the best", j, "th solution: ", rf2));
             Store_Solution(J, p, j, q, ph, offset, nat, rf2, 1);
             stored = true;
           }
@@ -188,20 +188,20 @@ void Run_Grid_Search(job::Refinement_Job& J, int pattern) {
     if (stored) Apply_Solution(J, p, ph, offset, nat);
     const int Fall = first;
     const double Sall = J.Reflections.Int_Stats(ph, p).SumF2;
-    Write_Message("");
-    Write_Message_Num("     => BEST STARTING CONFIGURATIONS FOR PHASE:", ph, 0.0, 1);
+    Write_Message(J, "");
+    Write_Message_Num(J, "     => BEST STARTING CONFIGURATIONS FOR PHASE:", ph, 0.0, 1);
     to_units("");
     to_units(fixfmt::write("(5X,A,I3)", "     => BEST STARTING CONFIGURATIONS FOR PHASE:", ph));
     to_units("");
     std::string refl = " -> Configuration parameters (       reflections):";
     refl.replace(30, 6, fixfmt::I(J.Control.Num_Ref, 6));
-    Write_Message(refl);
+    Write_Message(J, refl);
     to_units(refl);
     to_units("");
     for (int j = 1; j <= nsolu; ++j) {
       const std::string sol = fixfmt::write("(A,I2,A,F8.3,A)", " Sol#:", j, " RF2=", J.Search.Solution_Cost[static_cast<std::size_t>(j)], " :: ");
-      Write_Message("");
-      Write_Message(sol);
+      Write_Message(J, "");
+      Write_Message(J, sol);
       to_units("");
       to_units(sol);
       for (int i0 = 1; i0 <= J.Control.Nre; i0 += 8) {
@@ -210,18 +210,18 @@ void Run_Grid_Search(job::Refinement_Job& J, int pattern) {
           nums += fixfmt::I(J.Arrays.ILI(i), 9);
           vals += fixfmt::F(J.Arrays.SOLUC(J.Arrays.ILI(i), j), 9, 4);
         }
-        Write_Message(nums);
+        Write_Message(J, nums);
         to_units(nums);
-        Write_Message(vals);
+        Write_Message(J, vals);
         to_units(vals);
       }
     }
     ++J.Cycle.Current_Cycle;
     const double rf2 = evaluate(J, p, ph, offset, L, Fall, cell, Sall, g);
     J.Reflections.Int_Stats(ph, p).RF2 = rf2;
-    Write_Message("");
-    Write_Message(fixfmt::write("(A,F8.3)", " => RF2-Factor for the best solution (all reflections): ", rf2));
-    Write_Message("");
+    Write_Message(J, "");
+    Write_Message(J, fixfmt::write("(A,F8.3)", " => RF2-Factor for the best solution (all reflections): ", rf2));
+    Write_Message(J, "");
     if (J.Control.Nscalef != 0)
       for (int s : {1, 2, 3, 4, 5, 12}) J.Control.Phase_Pattern_Params.Value(ph, s, p) *= g;
   }

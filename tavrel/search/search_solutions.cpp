@@ -286,15 +286,15 @@ void Store_Solution(job::Refinement_Job& J, int pattern, int sol, int config_no,
     J.Arrays.IANA(pl.num) = 1;
   });
   if (list_flag == 0) return;
-  if (config_no != 1) Write_Message_Num(" -> Parameters of configuration no.: ", config_no, 0.0, 1);
+  if (config_no != 1) Write_Message_Num(J, " -> Parameters of configuration no.: ", config_no, 0.0, 1);
   for (int i0 = 1; i0 <= J.Control.Nre; i0 += 8) {
     std::string nums, vals;
     for (int i = i0; i <= std::min(J.Control.Nre, i0 + 7); ++i) {
       nums += fixfmt::I(J.Arrays.ILI(i), 9);
       vals += fixfmt::F(J.Arrays.SOLUC(J.Arrays.ILI(i), sol), 9, 4);
     }
-    Write_Message(nums);
-    Write_Message(vals);
+    Write_Message(J, nums);
+    Write_Message(J, vals);
   }
 }
 
@@ -317,8 +317,8 @@ void Write_Config_Pcr(job::Refinement_Job& J, int pattern) {
   for (int k = N; k >= 1; --k) {
     if (!J.Search.Solution_Filled[static_cast<std::size_t>(k)]) continue;
     const std::string name = fixfmt::trimmed(J.Status.File_Names(0)) + std::to_string(k) + ".so";
-    if (!Open_Replace_File(Solution_Unit, name)) {
-      Write_Message_Stop(" => Error opening file: " + name + Failure_Reason_Text(Solution_Unit), true);
+    if (!Open_Replace_File(J, Solution_Unit, name)) {
+      Write_Message_Stop(J, " => Error opening file: " + name + Failure_Reason_Text(Solution_Unit), true);
     }
     for (int ph = 1; ph <= J.Control.Nph; ++ph) {
       const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
@@ -347,7 +347,7 @@ void Write_Config_Pcr(job::Refinement_Job& J, int pattern) {
       set_parameters(J, p, ph, offset, f.Nat, Place_Atoms, [&J, k](int n) { return J.Arrays.SOLUC(n, k); }, MaxPARAM_Clear);
       atom_lines(J, ph, offset);
     }
-    Close_Result_File(Solution_Unit);
+    Close_Result_File(J, Solution_Unit);
   }
 }
 

@@ -44,8 +44,8 @@ void to_units(const std::string& text) {
   file_units::write_line(Unit::Listing, text);
   file_units::write_line(Unit::Summary, text);
 }
-void everywhere(const std::string& text) {
-  Write_Message(text);
+void everywhere(job::Refinement_Job& J, const std::string& text) {
+  Write_Message(J, text);
   to_units(text);
 }
 
@@ -61,7 +61,7 @@ void parameter_block(job::Refinement_Job& J, int npar, const std::vector<std::ve
       nums += fixfmt::I(J.Arrays.ILI(i), 9);
       for (std::size_t r = 0; r < rows.size(); ++r) vals[r] += fixfmt::F(rows[r][static_cast<std::size_t>(i)], 9, 4);
     }
-    auto out = [&](const std::string& l) { screen ? everywhere(l) : to_units(l); };
+    auto out = [&](const std::string& l) { screen ? everywhere(J, l) : to_units(l); };
     out(names);
     out(nums);
     for (const std::string& v : vals) out(v);
@@ -80,9 +80,9 @@ std::string values_row(const std::vector<double>& v, int npar) {
   return s;
 }
 
-void open_or_stop(int unit, const std::string& name) {
-  if (!Open_Replace_File(unit, name))
-    Write_Message_Stop(" => Error opening file: " + name + Failure_Reason_Text(unit), true);
+void open_or_stop(job::Refinement_Job& J, int unit, const std::string& name) {
+  if (!Open_Replace_File(J, unit, name))
+    Write_Message_Stop(J, " => Error opening file: " + name + Failure_Reason_Text(unit), true);
 }
 
 // Atom frame of the movie file: the orbit of every atom of the phase.
@@ -110,10 +110,10 @@ void structure_output(job::Refinement_Job& J, int ph, int offset, int p) {
     else if (jbt == 10) mode = -10;
     if (mode == 1 && jbt != 6) return;
     // A structure file that cannot be opened is skipped for this cycle.
-    if (!Open_Replace_File(Structure_Unit, "simann.vzm")) return;
+    if (!Open_Replace_File(J, Structure_Unit, "simann.vzm")) return;
     if (jbt == 6) Write_SA_Mode_Structure(J, ph);
     else Write_Phase_Vst(J, ph, offset, Structure_Unit, mode);
-    if (!Close_Run_File(Structure_Unit)) J.Status.Run_Error = false;  // a structure file lost: the next cycle writes it again
+    if (!Close_Run_File(J, Structure_Unit)) J.Status.Run_Error = false;  // a structure file lost: the next cycle writes it again
   } else if (J.Control.Ls2(p) == 6) {
     if (jbt == 0 || jbt == 4) atom_frame(J, ph, offset);
     else if (jbt == 1 || jbt == 5 || jbt == 10) Write_SA_Magnetic_Frame(J, ph, offset, Movie_Unit);
@@ -151,7 +151,7 @@ void build_place_lists(job::Refinement_Job& J, Anneal_State& st, int p, int ph, 
     }
     ++over;
     if (over > list.extent(1))
-      Write_Message_Stop(" => Too many places of the search parameters for the place lists (at most " +
+      Write_Message_Stop(J, " => Too many places of the search parameters for the place lists (at most " +
                              std::to_string(list.extent(1)) + ")",
                          true);
     list(over) = code;
@@ -312,10 +312,10 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
 
   J.Search.Cost_Label = (J.Control.Ipr(p) == -1 || J.Control.Ipr(p) == -2) ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
   const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
-  if (J.Control.Ls2(p) == 6) open_or_stop(Movie_Unit, code + ".snl");
-  open_or_stop(Temp_Unit, code + ".anl");
+  if (J.Control.Ls2(p) == 6) open_or_stop(J, Movie_Unit, code + ".snl");
+  open_or_stop(J, Temp_Unit, code + ".anl");
   file_units::write_line(Temp_Unit, "! Simulated Anneling Run from Tavrel 2000");
-  open_or_stop(Config_Unit, code + ".cfg");
+  open_or_stop(J, Config_Unit, code + ".cfg");
   file_units::write_line(Config_Unit, "! Simulated Anneling Run from Tavrel 2000");
   bool switches_disabled = false;
   bool annealed = false;
@@ -358,8 +358,8 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
     Integrated_Range(J, p, k, first, last);
     const int nref = last - first + 1;
     if (static_cast<long long>(nat) * nref > J.Run_Dimensions.MaxPOINT) {
-      Write_Message_Num("W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =", nat * nref, 0.0, 1);
-      Write_Message_Stop(" To overcome this problem increase MaxPOINT above NATM x NREF in tavrel.dim", true);
+      Write_Message_Num(J, "W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =", nat * nref, 0.0, 1);
+      Write_Message_Stop(J, " To overcome this problem increase MaxPOINT above NATM x NREF in tavrel.dim", true);
     }
     std::array<std::array<double, 3>, 3> metric{};
     metric[0][0] = J.Control.Phase_Pattern_Params.Value(k, 6, p);
@@ -390,14 +390,14 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
     double best = cost;
     Store_Solution(J, p, 1, 1, k, offset, nat, best, 0);
     // Initial-configuration report.
-    Write_Message("");
-    Write_Message(" **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****");
+    Write_Message(J, "");
+    Write_Message(J, " **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****");
     to_units("");
     to_units(" **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****");
     to_units("");
-    Write_Message("");
-    everywhere(fixfmt::write("(A,F8.2)", " => Initial configuration cost: ", cost));
-    everywhere(" => Initial configuration state vector: ");
+    Write_Message(J, "");
+    everywhere(J, fixfmt::write("(A,F8.2)", " => Initial configuration cost: ", cost));
+    everywhere(J, " => Initial configuration state vector: ");
     parameter_block(J, npar, {st.x}, true);
 
     // Temperature loop.
@@ -535,10 +535,10 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
       // Temperature report.
       const std::string line1 = fixfmt::write("(A,I3,2(A,F6.2),2(A,F8.4))", " => NT:", NT, " Temp:", T, " (%Acc):", acc,
                                               "  <Step>:", mean_step, "  " + J.Search.Cost_Label + ":", meanR);
-      Write_Message(line1);
+      Write_Message(J, line1);
       to_units("");
       to_units(line1);
-      everywhere(fixfmt::write("(A,F10.4,A,G14.5,A,I10)", "   Abs|R-F|:", meanAbs, "     Cp:", Cp,
+      everywhere(J, fixfmt::write("(A,F10.4,A,G14.5,A,I10)", "   Abs|R-F|:", meanAbs, "     Cp:", Cp,
                                "     Num-RF-Evaluations: ", static_cast<int>(std::min<long long>(moves, 2147483647))));
       to_units(" => Average value of parameters, sigmas and steps:");
       parameter_block(J, npar, {a, sg, st.step}, false);
@@ -551,7 +551,7 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
         double unused = 0.0;
         Calc_SA_Cost(J, p, k, offset, last, first_w, sum_w, unused, "plot");
         int nt = NT;
-        Show_Progress(nt);
+        Show_Progress(J, nt);
       }
       if (acc - J.Control.Accept <= 0.0) break;
       if (J.Control.NAlgor == 0 || J.Control.NAlgor == 1) {
@@ -584,20 +584,20 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
     Calc_SA_Cost(J, p, k, offset, last, first, J.Reflections.Int_Stats(k, p).SumF2, final_cost);
     J.Reflections.Int_Stats(k, p).RF2 = final_cost;
     // Best-configuration report.
-    Write_Message("");
-    Write_Message_Num("BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", k, 0.0, 1);
+    Write_Message(J, "");
+    Write_Message_Num(J, "BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", k, 0.0, 1);
     to_units("");
     to_units(fixfmt::write("(5X,A,I3)", "BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", k));
     to_units("");
     std::string refl = " -> Configuration parameters (       reflections):";
     refl.replace(30, 6, fixfmt::I(J.Control.Num_Ref, 6));
-    everywhere(refl);
+    everywhere(J, refl);
     to_units("");
     for (int j = 1; j <= std::min(J.Control.Nsolu, NSOL); ++j) {
       const std::string sol = fixfmt::write("(A,I2,A,F8.3,A)", " Sol#:", j, " " + fixfmt::trimmed(J.Search.Cost_Label) + ": ",
                                             J.Search.Solution_Cost[static_cast<std::size_t>(j)], " :: ");
-      Write_Message("   ");
-      Write_Message(sol);
+      Write_Message(J, "   ");
+      Write_Message(J, sol);
       file_units::write_line(Unit::Summary, "");
       file_units::write_line(Unit::Summary, sol);
       file_units::write_line(Unit::Listing, "");
@@ -611,9 +611,9 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
 
   if (annealed)
     for (int i = 1; i <= npar; ++i) J.Arrays.DVX(i) = st.step[static_cast<std::size_t>(i)];
-  Close_Result_File(Temp_Unit);
-  Close_Result_File(Config_Unit);
-  if (J.Control.Ls2(p) == 6) Close_Result_File(Movie_Unit);
+  Close_Result_File(J, Temp_Unit);
+  Close_Result_File(J, Config_Unit);
+  if (J.Control.Ls2(p) == 6) Close_Result_File(J, Movie_Unit);
   Write_Config_Pcr(J, p);
   if (J.Control.Ipr(p) == -1 || J.Control.Ipr(p) == -2) {
     const std::string dash(92, '-');

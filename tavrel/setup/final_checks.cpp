@@ -170,14 +170,14 @@ void Check_Normal_Matrix(job::Refinement_Job& J) {
   for (int n = 1; n <= top; ++n) {
     if (found[static_cast<std::size_t>(n)] != 0) continue;
     holes = true;
-    Write_Message_Num(" => Hole in the matrix!, missing element:", n, 0.0, 1);
+    Write_Message_Num(J, " => Hole in the matrix!, missing element:", n, 0.0, 1);
     out(" => Hole in the matrix!, element " + I(n, 3) + "in the Normal matrix is missing");
   }
-  if (holes) Write_Message_Stop(" Hole(s) in the Normal Matrix ", true);
+  if (holes) Write_Message_Stop(J, " Hole(s) in the Normal Matrix ", true);
   if (highest > J.Control.Refined_Count) {
-    Write_Message(" => The refined parameters are numbered up to " + std::to_string(highest) +
+    Write_Message(J, " => The refined parameters are numbered up to " + std::to_string(highest) +
                   ", more than the number given: " + std::to_string(J.Control.Refined_Count));
-    Write_Message_Stop(" Hole(s) in the Normal Matrix ", true);
+    Write_Message_Stop(J, " Hole(s) in the Normal Matrix ", true);
   }
 }
 
@@ -204,11 +204,11 @@ void Check_Capacities(job::Refinement_Job& J) {
     if (calculated_pattern(J, p)) continue;
     if (static_cast<long long>(J.Run_Dimensions.MaxPOINT) - reflections <= J.Control.NPTS(p)) {
       // Which limit, and the value of tavrel.dim that the pattern needs.
-      Write_Message(" => Pattern " + std::to_string(p) + ": " + std::to_string(J.Control.NPTS(p)) + " points and " +
+      Write_Message(J, " => Pattern " + std::to_string(p) + ": " + std::to_string(J.Control.NPTS(p)) + " points and " +
                     std::to_string(reflections) + " reflections need MaxPOINT = " +
                     std::to_string(J.Control.NPTS(p) + reflections + 1) + " or more in tavrel.dim (it is " +
                     std::to_string(J.Run_Dimensions.MaxPOINT) + ")");
-      Write_Message_Stop(" Too many reflections or too many points! ", true);
+      Write_Message_Stop(J, " Too many reflections or too many points! ", true);
     }
   }
 }

@@ -131,13 +131,13 @@ void Write_Pattern_Coefficients(job::Refinement_Job& J, int p) {
 }
 
 void Read_Background_File(job::Refinement_Job& J, int p) {
-  Open_Run_File(12, p, 1);
-  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+  Open_Run_File(J, 12, p, 1);
+  if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
   const std::string name = file_units::name_of(Unit::Background);
   std::string line;
   if (file_units::read_line(Unit::Background, line) != file_units::IO_OK) {
-    Close_Run_File(Unit::Background);
-    Write_Message_Stop(" End of file *.BAC ", true);
+    Close_Run_File(J, Unit::Background);
+    Write_Message_Stop(J, " End of file *.BAC ", true);
   }
   const int npts = std::min(J.Control.NPTS(p), J.Arrays.BK.ubound(1));
   if (J.Control.Constant_Step(p) == 1) {
@@ -150,10 +150,10 @@ void Read_Background_File(job::Refinement_Job& J, int p) {
         if (k < npts) J.Arrays.BK(++k, p) = x;
     }
     if (k < npts && !bad) {
-      Close_Run_File(Unit::Background);
-      Write_Message(" => Background file " + name + ": " + std::to_string(k) + " values for " +
+      Close_Run_File(J, Unit::Background);
+      Write_Message(J, " => Background file " + name + ": " + std::to_string(k) + " values for " +
                     std::to_string(npts) + " points");
-      Write_Message_Stop(" End of file *.BAC ", true);
+      Write_Message_Stop(J, " End of file *.BAC ", true);
     }
   } else {
     // Record k feeds point k; comment records are skipped; the storage ends at the points.
@@ -165,7 +165,7 @@ void Read_Background_File(job::Refinement_Job& J, int p) {
       J.Arrays.BK(++k, p) = v[1];
     }
   }
-  Close_Run_File(Unit::Background);
+  Close_Run_File(J, Unit::Background);
 }
 
 void Read_Additional_Backgrounds(job::Refinement_Job& J, int p) {
@@ -195,8 +195,8 @@ void Read_Additional_Backgrounds(job::Refinement_Job& J, int p) {
     if (!std::filesystem::is_regular_file(name, ec) ||
         file_units::open(unit, name, file_units::Mode::Read) != file_units::IO_OK) {
       const std::string reason = Read_Failure_Reason_Text(name);
-      Write_Message(" Error opening the file: " + name + reason);
-      Write_Message_Stop(" Error opening additional background file: " + name + reason, true);
+      Write_Message(J, " Error opening the file: " + name + reason);
+      Write_Message_Stop(J, " Error opening additional background file: " + name + reason, true);
     }
     std::string line;
     if (J.Control.Ins(p) == 10) {
@@ -204,7 +204,7 @@ void Read_Additional_Backgrounds(job::Refinement_Job& J, int p) {
       for (int i = 1; i <= npts; ++i) {
         std::vector<double> v;
         if (file_units::read_line(unit, line) != file_units::IO_OK || !numbers_of(line, v) || v.size() < 2) {
-          Write_Message(" Read background has been nullified at point: " + I(i, 6));
+          Write_Message(J, " Read background has been nullified at point: " + I(i, 6));
           J.Setup.Bgr_Profiles(i, j, p) = 0.0;
           continue;
         }
@@ -222,8 +222,8 @@ void Read_Additional_Backgrounds(job::Refinement_Job& J, int p) {
       }
       if (k < npts) {
         file_units::close(unit);
-        Write_Message(" Error reading background profile in the file: " + name);
-        Write_Message_Stop(" Error reading background profile in the file: " + name, true);
+        Write_Message(J, " Error reading background profile in the file: " + name);
+        Write_Message_Stop(J, " Error reading background profile in the file: " + name, true);
       }
     }
     file_units::close(unit);
@@ -279,8 +279,8 @@ void Write_Integrated_Pattern(job::Refinement_Job& J, int p) {
       if (!std::filesystem::is_regular_file(name, ec) ||
           file_units::open(unit, name, file_units::Mode::Read) != file_units::IO_OK) {
         const std::string reason = Read_Failure_Reason_Text(name);
-        Write_Message(" => The histogram file of the incident spectrum cannot be opened: " + name + reason);
-        Write_Message_Stop(" Error opening the histogram file: " + name + reason, true);
+        Write_Message(J, " => The histogram file of the incident spectrum cannot be opened: " + name + reason);
+        Write_Message_Stop(J, " Error opening the histogram file: " + name + reason, true);
       }
       for (std::string l; file_units::read_line(unit, l) == file_units::IO_OK;) lines.push_back(l);
       file_units::close(unit);

@@ -132,8 +132,8 @@ void weighting_scheme(job::Refinement_Job& J, int p) {
 }  // namespace
 
 void Read_Correction_File(job::Refinement_Job& J, int p) {
-  Open_Run_File(21, p, 1);
-  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+  Open_Run_File(J, 21, p, 1);
+  if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
   std::string line;
   const std::string name = file_units::name_of(Unit::Cor);
   int line_no = 0;
@@ -154,10 +154,10 @@ void Read_Correction_File(job::Refinement_Job& J, int p) {
         char* end = nullptr;
         const double x = std::strtod(w.c_str(), &end);
         if (end == w.c_str() || *end != '\0') {
-          Close_Run_File(Unit::Cor);
-          Write_Message(" => Error reading the intensity-correction file " + name + " at line " +
+          Close_Run_File(J, Unit::Cor);
+          Write_Message(J, " => Error reading the intensity-correction file " + name + " at line " +
                         std::to_string(line_no));
-          Write_Message_Stop(" Error reading the file *.cor", true);
+          Write_Message_Stop(J, " Error reading the file *.cor", true);
         }
         v.push_back(x);
         pos = e == std::string::npos ? line.size() : e;
@@ -179,16 +179,16 @@ void Read_Correction_File(job::Refinement_Job& J, int p) {
     std::vector<double> head;
     numbers(3, head);
     if (head.size() < 3) {
-      Close_Run_File(Unit::Cor);
-      Write_Message(" => The intensity-correction file " + name + " has no header of three numbers");
-      Write_Message_Stop(" Error reading the file *.cor", true);
+      Close_Run_File(J, Unit::Cor);
+      Write_Message(J, " => The intensity-correction file " + name + " has no header of three numbers");
+      Write_Message_Stop(J, " Error reading the file *.cor", true);
     }
     J.Setup.Cor_Kind(p) = static_cast<int>(head[0]);
     J.Setup.Cor_Mode(p) = static_cast<int>(head[1]);
     int n = static_cast<int>(head[2]);
     // The table holds 150 entries: a longer list is cut to them, with a note.
     if (n > Max_Cor_Entries) {
-      Write_Message(" => Only the first 150 corrections of the file *.cor are used");
+      Write_Message(J, " => Only the first 150 corrections of the file *.cor are used");
       n = Max_Cor_Entries;
     }
     if (n < 0) n = 0;
@@ -208,7 +208,7 @@ void Read_Correction_File(job::Refinement_Job& J, int p) {
       J.Setup.Cor_Count(p) = pairs;
     }
   }
-  Close_Run_File(Unit::Cor);
+  Close_Run_File(J, Unit::Cor);
   // The table of points is the correction that the reflections' intensity factors apply.
   if (J.Control.Cor(p) == 1) {
     Intensity_Corr_Type& t = J.Reflections.Intensity_Corr_Data(p);
@@ -445,7 +445,7 @@ void Write_Pattern_Block(job::Refinement_Job& J, int p) {
   } else {
     // The grid is sized and checked before anything is written into the point arrays.
     J.Control.Constant_Step(p) = 1;
-    if (!(J.Control.Step(p) > 0.0)) Write_Message_Stop(" The step of a calculated pattern must be positive", true);
+    if (!(J.Control.Step(p) > 0.0)) Write_Message_Stop(J, " The step of a calculated pattern must be positive", true);
     const double n = std::floor((J.Control.Thmax(p) - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5);
     J.Control.NPTS(p) = n > 2.0e9 ? 2000000000 : static_cast<int>(n);
     if (J.Control.NPTS(p) <= max_point)
@@ -454,8 +454,8 @@ void Write_Pattern_Block(job::Refinement_Job& J, int p) {
   if (J.Control.NPTS(p) > max_point) {
     out(" => Program can handle only" + I(max_point, Point_Count_Width({max_point})) + " points");
     out("     " + I(J.Control.NPTS(p), Point_Count_Width({J.Control.NPTS(p)})) + " points were input");
-    Write_Message(" Too many data points NPTS>MaxPOINT!");
-    Write_Message_Stop(" Too many data points ", true);
+    Write_Message(J, " Too many data points NPTS>MaxPOINT!");
+    Write_Message_Stop(J, " Too many data points ", true);
   }
   if (J.Control.Nba(p) == 2 && J.Control.Nba_Sign(p) < 0) Check_Fourier_Grid(J, p);
 }

@@ -27,7 +27,7 @@ void Read_Observed_Pattern(job::Refinement_Job& J, int p) {
   std::string msg = " => Reading intensity file of pattern " + I(p, 2);
   msg = trimmed(msg) + "  " + trimmed(J.Status.File_Names(p));
   if (!trimmed(J.Status.Data_Ext(p)).empty()) msg += trimmed(J.Status.Data_Ext(p));
-  Write_Message(msg);
+  Write_Message(J, msg);
   Read_Pattern_Data(J, p);
   if (J.Control.Cor(p) == 2 && J.Setup.Cor_Kind(p) == 2 && (J.Setup.Cor_Mode(p) == 1 || J.Setup.Cor_Mode(p) == 2))
     Normalize_By_Spectrum(J, p);
@@ -59,11 +59,11 @@ void Check_Fourier_Grid(job::Refinement_Job& J, int p) {
   long long K = 2;
   while (K < M) K *= 2;
   if (K > J.Run_Dimensions.MaxPOINT) {
-    Write_Message_Num(" Too many data points for Fourier filtering, NPTS= ", J.Control.NPTS(p), 0.0, 1);
-    Write_Message_Num("                                          FWINDOW= ", 0, J.Reader.Fourier_Window(p), 2);
-    Write_Message_Num(" Power of 2 higher than 2*(NPTS+FWINDOW)-> M(2^k)= ", static_cast<int>(K), 0.0, 1);
-    Write_Message_Num(" M(2^k) should be less than ", J.Run_Dimensions.MaxPOINT, 0.0, 1);
-    Write_Message_Stop(" You should diminish your maximum 2Theta/TOF/En ! ", true);
+    Write_Message_Num(J, " Too many data points for Fourier filtering, NPTS= ", J.Control.NPTS(p), 0.0, 1);
+    Write_Message_Num(J, "                                          FWINDOW= ", 0, J.Reader.Fourier_Window(p), 2);
+    Write_Message_Num(J, " Power of 2 higher than 2*(NPTS+FWINDOW)-> M(2^k)= ", static_cast<int>(K), 0.0, 1);
+    Write_Message_Num(J, " M(2^k) should be less than ", J.Run_Dimensions.MaxPOINT, 0.0, 1);
+    Write_Message_Stop(J, " You should diminish your maximum 2Theta/TOF/En ! ", true);
   }
 }
 

@@ -79,7 +79,7 @@ void Write_Calculation_Texts(job::Refinement_Job& J, int p) {
     default: break;
   }
   if (std::abs(J.Control.Job(p)) == 3) out(" => Pattern calculation, Neutrons");
-  if (std::abs(J.Control.Job(p)) > 4) Write_Message_Stop(" Invalid JOBTYP ", true);
+  if (std::abs(J.Control.Job(p)) > 4) Write_Message_Stop(J, " Invalid JOBTYP ", true);
 }
 
 void Write_Orientation_Model(job::Refinement_Job& J, int p) {
@@ -229,8 +229,8 @@ void Write_Instrument_Lines(job::Refinement_Job& J, int p) {
 
 void Read_Numerical_Profile(job::Refinement_Job& J, int p) {
   if (J.Setup.Num_Prof_Read) return;
-  Open_Run_File(20, p, 1);
-  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+  Open_Run_File(J, 20, p, 1);
+  if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
   const std::string name = file_units::name_of(Unit::Shape);
   std::vector<double> v;
   int line_no = 0;
@@ -240,17 +240,17 @@ void Read_Numerical_Profile(job::Refinement_Job& J, int p) {
     while (v.size() < wanted && file_units::read_line(Unit::Shape, line) == file_units::IO_OK) {
       ++line_no;
       if (!Free_Format_Numbers(line, v)) {
-        Close_Run_File(Unit::Shape);
-        Write_Message(" => Numerical profile file " + name + ", line " + std::to_string(line_no) +
+        Close_Run_File(J, Unit::Shape);
+        Write_Message(J, " => Numerical profile file " + name + ", line " + std::to_string(line_no) +
                       ": a number cannot be read");
-        Write_Message_Stop(" Error reading the numerical profile file", true);
+        Write_Message_Stop(J, " Error reading the numerical profile file", true);
       }
     }
     if (v.size() < wanted) {
-      Close_Run_File(Unit::Shape);
-      Write_Message(" => Numerical profile file " + name + ", line " + std::to_string(line_no) +
+      Close_Run_File(J, Unit::Shape);
+      Write_Message(J, " => Numerical profile file " + name + ", line " + std::to_string(line_no) +
                     ": the file ends too early");
-      Write_Message_Stop(" Error reading the numerical profile file", true);
+      Write_Message_Stop(J, " Error reading the numerical profile file", true);
     }
   };
   file_units::read_line(Unit::Shape, line);  // title
@@ -259,14 +259,14 @@ void Read_Numerical_Profile(job::Refinement_Job& J, int p) {
   const double np = v[0], nc = v[1];
   // The tables hold 150 points and 25 columns: other counts are refused.
   if (np > Max_Num_Prof_Points) {
-    Close_Run_File(Unit::Shape);
-    Write_Message_Stop(" => Too many points in numerical profile!", true);
+    Close_Run_File(J, Unit::Shape);
+    Write_Message_Stop(J, " => Too many points in numerical profile!", true);
   }
   if (np < 1 || nc < 1 || nc > Max_Num_Prof_Columns || np != std::floor(np) || nc != std::floor(nc)) {
-    Close_Run_File(Unit::Shape);
-    Write_Message(" => Numerical profile file " + name +
+    Close_Run_File(J, Unit::Shape);
+    Write_Message(J, " => Numerical profile file " + name +
                   ": the numbers of points (1-150) and columns (1-25) are not valid");
-    Write_Message_Stop(" Error reading the numerical profile file", true);
+    Write_Message_Stop(J, " Error reading the numerical profile file", true);
   }
   J.Setup.Num_Prof_Points = static_cast<int>(np);
   J.Setup.Num_Prof_Columns = static_cast<int>(nc);
@@ -281,17 +281,17 @@ void Read_Numerical_Profile(job::Refinement_Job& J, int p) {
       J.Setup.Num_Prof_Second(i, j) = v[static_cast<std::size_t>(2 * j)];
     }
   }
-  Close_Run_File(Unit::Shape);
+  Close_Run_File(J, Unit::Shape);
   J.Setup.Num_Prof_Read = true;
 }
 
 void Write_Search_Count(job::Refinement_Job& J) {
   if (J.Control.Cry == 2) {
     both(" => Montecarlo search for a number of " + I(J.Control.Nre, 3) + " parameters");
-    if (J.Control.Nre == 0) Write_Message_Stop("Montecarlo search for 0 parameters???", true);
+    if (J.Control.Nre == 0) Write_Message_Stop(J, "Montecarlo search for 0 parameters???", true);
   } else if (J.Control.Cry == 3) {
     both(" => Simulated Annealing for a number of " + I(J.Control.Nre, 3) + " parameters");
-    if (J.Control.Nre == 0) Write_Message_Stop("Simulated Annealing for 0 parameters???", true);
+    if (J.Control.Nre == 0) Write_Message_Stop(J, "Simulated Annealing for 0 parameters???", true);
   }
 }
 

@@ -202,8 +202,8 @@ void Write_Magnetic_Domains(job::Refinement_Job& J, int ph, int p) {
   const std::string name = trimmed(J.Status.File_Names(0)) + "_mdom.hkl";
   if (file_units::open(Mdom_Unit, name, file_units::Mode::Write) != file_units::IO_OK) {
     const std::string reason = Failure_Reason_Text(Mdom_Unit);
-    Write_Message(" => Error opening file: " + name + reason);
-    Write_Message_Stop(" => Error opening file: " + name + reason, true);
+    Write_Message(J, " => Error opening file: " + name + reason);
+    Write_Message_Stop(J, " => Error opening file: " + name + reason, true);
   }
   auto md = [](const std::string& l) { file_units::write_line(Mdom_Unit, fixfmt::trim_right(l)); };
   md(" => Contributions to the square of Magnetic interaction vector of Magnetic Domains for phase:" + I(ph, 2));
@@ -241,9 +241,9 @@ void Write_Matching_Notes(job::Refinement_Job& J, int ph, int p) {
     sum(" => Profile Matching (variable scale) for phase:" + n);
     out(jbt == 3 ? " => Input data if irf=2: Integrated Intensities" : " => Input data if irf=2: F(H)^2");
     if (J.Control.Irf(ph, p) != 2) {
-      Write_Message_Num("  Illegal JBT and IRF for phase:", ph, 0.0, 1);
-      Write_Message("  If ABS(JBT)=3 then IRF must be = 2");
-      Write_Message_Stop(" Illegal JBT and IRF ", true);
+      Write_Message_Num(J, "  Illegal JBT and IRF for phase:", ph, 0.0, 1);
+      Write_Message(J, "  If ABS(JBT)=3 then IRF must be = 2");
+      Write_Message_Stop(J, " Illegal JBT and IRF ", true);
     }
   }
   if (J.Control.Irf(ph, p) == 3) out(" => Reflection list & partial structure factors read from file");
@@ -369,7 +369,7 @@ void Write_Symmetry_Modes(job::Refinement_Job& J, int ph) {
     out("  W A R N I N G! The following polarisation vector contribution not applied ");
     out(vline(v));
     out("  The atom label " + v.Atm + " is not in the asymmetric unit! ");
-    Write_Message("  W A R N I N G! The atom label " + v.Atm + " is not in the asymmetric unit! ");
+    Write_Message(J, "  W A R N I N G! The atom label " + v.Atm + " is not in the asymmetric unit! ");
   }
   const int modes = std::clamp(J.Control.Phase_Flags(ph).Furth, 0, MPAR - 97);
   out("");
@@ -542,8 +542,8 @@ void Write_Shape_Conditions(job::Refinement_Job& J, int ph, int p) {
     out("    D_L is detector width/detector distance");
   }
   if (npr == 7 && (pv(J, ph, 15, p) < 0.0 || pv(J, ph, 16, p) < 0.0)) {
-    Write_Message(" Input X and/or Y parameters negative!");
-    Write_Message("                (value fixed at 0.001)");
+    Write_Message(J, " Input X and/or Y parameters negative!");
+    Write_Message(J, "                (value fixed at 0.001)");
     for (int s : {15, 16})
       if (pv(J, ph, s, p) < 0.0) J.Control.Phase_Pattern_Params.Value(ph, s, p) = 0.001;
   }

@@ -206,7 +206,7 @@ void Write_Chemical_Content(job::Refinement_Job& J, int ph) {
   Convert_Layer_Coordinates(J, ph);
   // An empty first site gives no scale: the occupations are then taken as they are.
   if (n >= 1 && !(scale > 0.0)) {
-    Write_Message(" => WARNING: the first site of phase " + std::to_string(ph) +
+    Write_Message(J, " => WARNING: the first site of phase " + std::to_string(ph) +
                   " has no occupation; the occupations are used as given");
     scale = 1.0;
   }

@@ -130,7 +130,7 @@ void Write_Phase_Profile(job::Refinement_Job& J, int ph) {
     if (J.Control.Uni(p) == 1 && (J.Control.Iabscor(p) == 2 || J.Control.Iabscor(p) == 4))
       Set_Absorption_Coeffs(J, 0.5 * J.Control.Pattern_Params.Value(Slot_Lambda, p), p);
     if (std::abs(J.Control.Phase_Flags(ph).Jbt) == 2 && std::fabs(pc(J, ph, Slot_Scale, p)) >= 1.0e-7) {
-      Write_Message_Num(" Scale factor fixed for phase:", ph, 0.0, 1);
+      Write_Message_Num(J, " Scale factor fixed for phase:", ph, 0.0, 1);
       J.Control.Phase_Pattern_Params.Code(ph, Slot_Scale, p) = 0.0;
       J.Setup.Codes_Changed = true;
     }
@@ -262,30 +262,30 @@ void Prepare_Phase_Reflections(job::Refinement_Job& J, int ph) {
       if (p == 1) Setup_SXtal_Simulation(J, ph);
     } else if (irf == 0 || irf == -1) {
       if (J.Control.Pattern_Flag(p) != 0) {
-        Write_Message_Num(" => Generating reflections for pattern: ", p, 0.0, 1);
-        Write_Message_Num("                          Phase number: ", ph, 0.0, 1);
+        Write_Message_Num(J, " => Generating reflections for pattern: ", p, 0.0, 1);
+        Write_Message_Num(J, "                          Phase number: ", ph, 0.0, 1);
         Gen_Powder_Reflections(J, p, J.Run_Dimensions.MaxREFLX, ph);
       }
     } else if (irf >= 1 && irf <= 3) {
       if (J.Control.Pattern_Flag(p) != 0) {
-        Write_Message_Num(" => Reading reflections for pattern: ", p, 0.0, 1);
-        Write_Message_Num("                       Phase number: ", ph, 0.0, 1);
+        Write_Message_Num(J, " => Reading reflections for pattern: ", p, 0.0, 1);
+        Write_Message_Num(J, "                       Phase number: ", ph, 0.0, 1);
         Read_Hkl_List(J, p, J.Run_Dimensions.MaxREFLX, ph);
       }
     } else if (irf == -2 || irf == -3) {
       // No layout of a reflection line is known for these: the list is refused rather than
       // read as something it may not be.
-      Write_Message_Stop(" Reflection lists of phases with Irf = -2 or -3 cannot be read", true);
+      Write_Message_Stop(J, " Reflection lists of phases with Irf = -2 or -3 cannot be read", true);
     } else if ((irf == 4 || irf == -4) && J.Control.Uni(p) == 10) {
       // Laue and monochromatic intensity files are read with the Laue patterns.
     } else if (irf == 4 || irf == -4) {
       if (J.Control.Uni(p) != 10) {
-        Write_Message_Num(" => Reading integrated intensities for pattern: ", p, 0.0, 1);
-        Write_Message_Num("                                  Phase number: ", ph, 0.0, 1);
+        Write_Message_Num(J, " => Reading integrated intensities for pattern: ", p, 0.0, 1);
+        Write_Message_Num(J, "                                  Phase number: ", ph, 0.0, 1);
         Read_Integrated_Intensities(J, p, ph);
       }
     } else {
-      Write_Message_Stop(" Illegal IRF value ", true);
+      Write_Message_Stop(J, " Illegal IRF value ", true);
     }
     // Range of the reflections within the measured range and outside the excluded ends.
     double t1 = J.Control.Thmin(p), t2 = J.Control.Thmax(p);

@@ -44,7 +44,7 @@ void free_tables() {
 }
 
 void stop_on_open_error(job::Refinement_Job& J) {
-  if (J.Status.Run_Error) Write_Message_Stop(J.Status.Run_Error_Text, true);
+  if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
 }
 
 
@@ -88,7 +88,7 @@ void close_numbering_gaps(job::Refinement_Job& J) {
         if (n >= 1) num = new_number[static_cast<std::size_t>(n)];
       },
       false);
-  Write_Message(" => Parameters fixed by the set-up: " + std::to_string(used) +
+  Write_Message(J, " => Parameters fixed by the set-up: " + std::to_string(used) +
                 " refined parameters remain");
   J.Control.Refined_Count = used;
 }
@@ -118,11 +118,11 @@ void Set_Run_Conditions(job::Refinement_Job& J) {
 
   // 9-10: .sym and .rpa.
   if (J.Control.Sym > 0) {
-    Open_Run_File(3, 1, 1);
+    Open_Run_File(J, 3, 1, 1);
     stop_on_open_error(J);
   }
   if (J.Control.Rpa > 0) {
-    Open_Run_File(4, 1, 1);
+    Open_Run_File(J, 4, 1, 1);
     stop_on_open_error(J);
   }
   out("");
@@ -175,7 +175,7 @@ void Set_Run_Conditions(job::Refinement_Job& J) {
   Prepare_Laue_Patterns(J);
   Decode_Codes(J);
   if (J.Reader.Pcr_Error > 0) {
-    Write_Message(" => W A R N I N G : error after modifying codes! ");
+    Write_Message(J, " => W A R N I N G : error after modifying codes! ");
     return;
   }
   // Codes fixed by the set-up itself must not leave holes in the numbering.
@@ -186,7 +186,7 @@ void Set_Run_Conditions(job::Refinement_Job& J) {
   Write_Parameter_Limits(J);
   Write_Parameter_Names(J);
   out("  ");
-  Write_Message(" => End of preliminary calculations !");
+  Write_Message(J, " => End of preliminary calculations !");
 
   // 27-31: closing checks and calculation modes.
   if (only_calculated_patterns(J)) return;
@@ -194,7 +194,7 @@ void Set_Run_Conditions(job::Refinement_Job& J) {
   if (J.Control.Cry == 0) Fix_Zero_Variance_Points(J);
   Check_Capacities(J);
   Prescale_Integrated_Phases(J);
-  if (J.Control.Sym == 1) Close_Result_File(Unit::Sym);
+  if (J.Control.Sym == 1) Close_Result_File(J, Unit::Sym);
   free_tables();
   Set_Calculation_Modes(J);
 }

@@ -83,7 +83,7 @@ void Write_Symmetry_Listing(job::Refinement_Job& J, int phase, int unit) {
     line(unit, " => Symmetry information on space group: " + fixfmt::A(symbol, 20));
     if (spg.Number == 0) {
       std::string msg = " Space Group Symbol " + symbol + " is illegal: reflections cannot be generated!";
-      Write_Message_Stop(msg.substr(0, 132), true);
+      Write_Message_Stop(J, msg.substr(0, 132), true);
     }
     symm::latsym(symbol);
     symm::init_err_symm();

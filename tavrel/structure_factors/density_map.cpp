@@ -113,7 +113,7 @@ void Write_Density_Map(job::Refinement_Job& J, int p, int q, int Nat, std::optio
   const std::string bin = base + ".bin";
   // A map that cannot be written ends the run, naming the file.
   if (file_units::open(unit, bin, file_units::Mode::Replace, file_units::Access::Stream) != file_units::IO_OK)
-    Write_Message_Stop(" => Error opening the spin-density file " + bin + ": " + file_units::failure_reason(unit), true);
+    Write_Message_Stop(J, " => Error opening the spin-density file " + bin + ": " + file_units::failure_reason(unit), true);
   {
     using namespace file_units;
     write_fixed(unit, Map_Title, 80);
@@ -142,10 +142,10 @@ void Write_Density_Map(job::Refinement_Job& J, int p, int q, int Nat, std::optio
       for (int j = 0; j < Nb; ++j)
         for (int k = 0; k < Nc; ++k) write_f32(unit, static_cast<float>(cell_grid(i, j, k)));
     if (file_units::close(unit) != IO_OK)
-      Write_Message_Stop(" => Error writing the spin-density file " + bin + ": " + failure_reason(unit), true);
+      Write_Message_Stop(J, " => Error writing the spin-density file " + bin + ": " + failure_reason(unit), true);
   }
   KSX_Grid_Writers::Write_Density_Vts(cell_grid, cell, 0.0, 1.0, 0.0, 1.0, 0.0, 1.0, base);
-  if (KSX_Grid_Writers::Grid_Writers_Error) Write_Message_Stop(KSX_Grid_Writers::Grid_Writers_Error_Text, true);
+  if (KSX_Grid_Writers::Grid_Writers_Error) Write_Message_Stop(J, KSX_Grid_Writers::Grid_Writers_Error_Text, true);
 }
 
 }  // namespace tavrel

@@ -116,8 +116,8 @@ void describe(job::Refinement_Job& J, int g, const std::string& code) {
 // whenever its angles changed.
 const Object_Setup& setup(job::Refinement_Job& J, int g, const std::string& code) {
   if (g > Max_Objects || g < 1) {
-    Write_Message_Num(" => Number of objects greater than the maximum:", Max_Objects, 0.0, 1);
-    Write_Message_Stop(" Too many form factors ", true);
+    Write_Message_Num(J, " => Number of objects greater than the maximum:", Max_Objects, 0.0, 1);
+    Write_Message_Stop(J, " Too many form factors ", true);
   }
   Object_Setup& s = setups(J)[static_cast<std::size_t>(g)];
   const int cycle = Object_Setup_Cycle(J);

@@ -26,9 +26,9 @@ void Hydrogenic_Radial_Integrals(int n, int l, int lmax, double Z, double Q, std
   clear(V);
   clear(D);
   const double alpha = 2.0 * Z / n / Bohr_Radius;
-  if (l >= n) Write_Message_Stop(" Invalid n in hydrogen-like radial function", true);
+  if (l >= n) Write_Message_Stop(job::Job(), " Invalid n in hydrogen-like radial function", true);
   if (alpha <= 0.0)
-    Write_Message_Stop("Zeff smaller or equal zero in hydrogen-like radial function", true);
+    Write_Message_Stop(job::Job(), "Zeff smaller or equal zero in hydrogen-like radial function", true);
   const double Nf = fact(n + l) * fact(n - l - 1) * 0.5 / n;
   const int k = n - l - 1;
   const int a = 2 * l + 1;
@@ -77,9 +77,9 @@ void Hydrogenic_SP_Overlap(int n, double Z_p, double Z_s, double Q, std::span<do
   clear(V);
   clear(D);
   const double bp = Z_p / n / Bohr_Radius, bs = Z_s / n / Bohr_Radius;
-  if (n < 2) Write_Message_Stop(" Invalid n in hydrogen-like radial function ", true);
+  if (n < 2) Write_Message_Stop(job::Job(), " Invalid n in hydrogen-like radial function ", true);
   if (bs <= 0.0 || bp <= 0.0)
-    Write_Message_Stop("Zeff smaller or equal zero in hydrogen-like radial function", true);
+    Write_Message_Stop(job::Job(), "Zeff smaller or equal zero in hydrogen-like radial function", true);
   const double w = 8.0 * std::sqrt(fact(n + 1) * fact(n) * fact(n - 1) * fact(n - 2)) / n;
   double v = 0.0, dp = 0.0, ds = 0.0;
   for (int G = 0; G <= 2 * n - 3; ++G) {

@@ -83,7 +83,7 @@ void listing(job::Refinement_Job& J, const std::string& l) {
   if (Listing_On(J)) file_units::write_line(Listing_Unit, fixfmt::trim_right(l));
 }
 void screen(job::Refinement_Job& J, const std::string& l) {
-  if (Listing_On(J)) Write_Message(l);
+  if (Listing_On(J)) Write_Message(J, l);
 }
 void both(job::Refinement_Job& J, const std::string& l) {
   screen(J, l);
@@ -91,7 +91,7 @@ void both(job::Refinement_Job& J, const std::string& l) {
 }
 
 [[noreturn]] void stop(const std::string& text) {
-  Write_Message_Stop(text, true);
+  Write_Message_Stop(job::Job(), text, true);
   throw Program_Stop{text};
 }
 
@@ -142,7 +142,7 @@ void split_or_stop(job::Refinement_Job& J, int a) {
 
 void check_prefix(job::Refinement_Job& J, int a, int j) {
   if (j >= 1 && J.Structure.Atom_Label_Prefix(a) == J.Structure.Group_Prefix(j)) return;
-  Write_Message(" =>PB : Atoms in a group must have the same label i.e \"" +
+  Write_Message(J, " =>PB : Atoms in a group must have the same label i.e \"" +
                 (j >= 1 ? J.Structure.Group_Prefix(j) : std::string("  ")) + "\"");
   stop("  Atoms in a group must have the same label");
 }
@@ -166,8 +166,8 @@ void satellite(job::Refinement_Job& J, int ph, int natoms, int atom_offset, int 
     }
   }
   if (!found) {
-    Write_Message(" => The satellite group No" + I(j, 2) + " has not a reference group");
-    Write_Message("   or the reference group is not correct");
+    Write_Message(J, " => The satellite group No" + I(j, 2) + " has not a reference group");
+    Write_Message(J, "   or the reference group is not correct");
     stop(" Satellite group without ref. group");
   }
   if (n >= j) stop("Put Main Group before its satellites");
@@ -254,7 +254,7 @@ void list_phase(job::Refinement_Job& J, int ph, int natoms, int atom_offset, int
           J.Control.Dum = 1;
           converted = true;
         } else if (f != 0) {
-          Write_Message("Error in converting atomic temperature factors");
+          Write_Message(J, "Error in converting atomic temperature factors");
           stop("Parameter xl(iat,15) is 1 (Uij)");
         }
         if (list) {
@@ -531,7 +531,7 @@ void setup_groups(job::Refinement_Job& J, int pattern, int phase, int natoms, in
           J.Structure.Group_S(j) = {};
           J.Structure.Group_Is_TLS(j) = 1;
           if (K > MPAR - 21) {
-            Write_Message("==> Dimension of MPAR = " + std::to_string(MPAR) + " too low ! Dimension required : " +
+            Write_Message(J, "==> Dimension of MPAR = " + std::to_string(MPAR) + " too low ! Dimension required : " +
                           std::to_string(K + 21));
             stop("Dimension out of range with TLS option");
           }
@@ -578,7 +578,7 @@ void setup_groups(job::Refinement_Job& J, int pattern, int phase, int natoms, in
           chi = V(J, a, 15);
           break;
         default:
-          Write_Message(" => Group No" + I(j, 2) + " unknown option");
+          Write_Message(J, " => Group No" + I(j, 2) + " unknown option");
           stop(" abs(P6) must be equal to: 1, 2, 3, 4 OR 5");
       }
       set_orientation(J, j, theta, phi, chi);
@@ -624,7 +624,7 @@ void setup_groups(job::Refinement_Job& J, int pattern, int phase, int natoms, in
       int err = 0;
       Get_Atomic_Mass(symbol, m, err);
       if (err != 0) {
-        Write_Message(" => Undefined atom : " + fixfmt::pad(J.Control.Atom_Typ(a), 4) + " in centre of mass calculations");
+        Write_Message(J, " => Undefined atom : " + fixfmt::pad(J.Control.Atom_Typ(a), 4) + " in centre of mass calculations");
         stop(" Problem with IPG=1 option");
       }
       const double Mg = J.Structure.Group_Mass(g);

@@ -59,8 +59,8 @@ int find_species(job::Refinement_Job& J, int p, int ns, std::string_view code) {
 // A new species index; stops at the limit.
 int new_species(job::Refinement_Job& J, int p, int& ns) {
   if (ns >= N_SPE) {
-    Write_Message(" => Maximum number of chemical species: " + fixfmt::I(N_SPE, 2));
-    Write_Message_Stop(" Too many chemical species", true);
+    Write_Message(J, " => Maximum number of chemical species: " + fixfmt::I(N_SPE, 2));
+    Write_Message_Stop(J, " Too many chemical species", true);
   }
   ++ns;
   for (int i = 1; i <= N_FORM; ++i) {
@@ -80,8 +80,8 @@ int new_species(job::Refinement_Job& J, int p, int& ns) {
   listing(line);
   std::string msg = line;
   if (msg.size() > 80) msg.resize(80);
-  Write_Message(msg);
-  Write_Message_Stop(stop_text, true);
+  Write_Message(job::Job(), msg);
+  Write_Message_Stop(job::Job(), stop_text, true);
   std::abort();  // not reached
 }
 
@@ -101,7 +101,7 @@ int xray_record(const std::string& code) {
   one.Atom[0].Species = code;
   const auto g = KSX_Structure_Factors::detail::gather_species(one, 1);
   if (!KSX_Structure_Factors::SFac_Warning_Text.empty())
-    Write_Message(KSX_Structure_Factors::SFac_Warning_Text);
+    Write_Message(job::Job(), KSX_Structure_Factors::SFac_Warning_Text);
   return g.atom_record.empty() ? 0 : g.atom_record[0];
 }
 

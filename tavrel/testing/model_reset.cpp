@@ -9,8 +9,9 @@
 namespace tavrel::testing {
 
 void Reset_Model_State() {
-  Init_Run_Globals();
-  Reset_Reader_Data(job::Job());
+  auto& J = job::Job();
+  Init_Run_Globals(J);
+  Reset_Reader_Data(J);
 }
 
 }  // namespace tavrel::testing

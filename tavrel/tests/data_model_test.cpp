@@ -31,15 +31,15 @@ TEST(MessageService, LeadAndMarkRules) {
       {" END ", " =>  END"},
       {"Reading", " => Reading"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Message_Line(c.text), c.line) << '"' << c.text << '"';
+  for (const auto& c : cases) EXPECT_EQ(Message_Line(job::Job(), c.text), c.line) << '"' << c.text << '"';
 }
 
 TEST(MessageService, NumberForms) {
   Captured_Console con;
-  Write_Message_Num(" ===================>>> CYCLE:", 12, 0.0, 1);
-  Write_Message_Num("Value", 0, 1234.5, 2);
-  Write_Message_Num("Both", 3, -0.25, 3);
-  Write_Message_Num("None", 3, 1.0, 9);
+  Write_Message_Num(job::Job(), " ===================>>> CYCLE:", 12, 0.0, 1);
+  Write_Message_Num(job::Job(), "Value", 0, 1234.5, 2);
+  Write_Message_Num(job::Job(), "Both", 3, -0.25, 3);
+  Write_Message_Num(job::Job(), "None", 3, 1.0, 9);
   ASSERT_EQ(con.lines.size(), 4u);
   EXPECT_EQ(con.lines[0], "    ===================>>> CYCLE:      12");
   EXPECT_EQ(con.lines[1], " =>Value       1234.5000");
@@ -49,18 +49,18 @@ TEST(MessageService, NumberForms) {
 
 TEST(MessageService, StopThrowsWithTextAndStatusWithoutWriting) {
   Captured_Console con;
-  Write_Message_Stop("Not a stop", false);
+  Write_Message_Stop(job::Job(), "Not a stop", false);
   ASSERT_EQ(con.lines.size(), 1u);
   try {
-    Write_Message_Stop(" END ", true, Exit_Normal);
+    Write_Message_Stop(job::Job(), " END ", true, Exit_Normal);
     FAIL() << "no stop";
   } catch (const Program_Stop& s) {
     EXPECT_EQ(s.Text, " END ");
     EXPECT_EQ(s.Exit_Status, 0);
-    EXPECT_EQ(Report_Program_Stop(s), 0);
+    EXPECT_EQ(Report_Program_Stop(job::Job(), s), 0);
   }
   try {
-    Write_Message_Stop("=> Error opening file: abc.pcr Unit: 1", true);
+    Write_Message_Stop(job::Job(), "=> Error opening file: abc.pcr Unit: 1", true);
     FAIL() << "no stop";
   } catch (const Program_Stop& s) {
     EXPECT_NE(s.Exit_Status, 0);
@@ -88,7 +88,7 @@ TEST_P(DimensionFile, ValuesAndWarnings) {
   if (c.file) write_file("tavrel.dim", c.file);
   Captured_Console con;
   J.Run_Dimensions = {1, 1, 1, 1};
-  Read_Dimension_File();
+  Read_Dimension_File(J);
   EXPECT_EQ(J.Run_Dimensions.MaxPOINT, c.expected.MaxPOINT);
   EXPECT_EQ(J.Run_Dimensions.MaxREFLX, c.expected.MaxREFLX);
   EXPECT_EQ(J.Run_Dimensions.MaxPARAM, c.expected.MaxPARAM);
@@ -121,13 +121,13 @@ TEST(DimensionFileSearch, CurrentFolderWinsOverTavrelFolder) {
   J.Status.OS_Tag = "LIN";
   setenv("TAVREL", (dir.path() / "suite").c_str(), 1);  // without a closing separator
   Captured_Console con;
-  Read_Dimension_File();
+  Read_Dimension_File(J);
   EXPECT_EQ(J.Run_Dimensions.MaxPOINT, 1000);
   setenv("TAVREL", ((dir.path() / "suite").string() + "/").c_str(), 1);
-  Read_Dimension_File();
+  Read_Dimension_File(J);
   EXPECT_EQ(J.Run_Dimensions.MaxPARAM, 100);
   write_file("tavrel.dim", "a=2000!\nb=2000!\nc=200!\nd=20!\n");
-  Read_Dimension_File();
+  Read_Dimension_File(J);
   EXPECT_EQ(J.Run_Dimensions.MaxPOINT, 2000);
   unsetenv("TAVREL");
   EXPECT_TRUE(con.lines.empty());
@@ -139,7 +139,7 @@ class GlobalArrays : public ::testing::Test {
  protected:
   void TearDown() override {
     auto& J = job::Job();
-    Deallocate_Global_Arrays();
+    Deallocate_Global_Arrays(J);
     J.Arrays.Memory_Limit = 0;
     J.Run_Dimensions = Standard_Dimensions;
     J.Control.Num_Patterns = 1;
@@ -150,7 +150,7 @@ TEST_F(GlobalArrays, ShapesFollowDimensionsAndPatterns) {
   auto& J = job::Job();
   J.Run_Dimensions = {300, 40, 7, 9};
   J.Control.Num_Patterns = 1;
-  Allocate_Global_Arrays();
+  Allocate_Global_Arrays(J);
   EXPECT_EQ(J.Arrays.VAR.extent(2), 2);  // never fewer than two columns
   EXPECT_EQ(J.Arrays.Y.extent(2), 1);
   EXPECT_EQ(J.Arrays.VALX.lbound(1), 0);
@@ -172,9 +172,9 @@ TEST_F(GlobalArrays, ShapesFollowDimensionsAndPatterns) {
                             16 * 8 * r * n + 48 * r * n + 48 * r;
   const std::int64_t points = 4 * 8 * p * n + 8 * p * 2 + 2 * 4 * p * n;
   EXPECT_EQ(J.Arrays.Allocated_Memory, param + overlap + refl + points);
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
   EXPECT_EQ(J.Arrays.Allocated_Memory, 0);
-  EXPECT_FALSE(Global_Array_Allocated("RJAC"));
+  EXPECT_FALSE(Global_Array_Allocated(J, "RJAC"));
   EXPECT_EQ(J.Arrays.TXV.size(), 0u);
 }
 
@@ -184,25 +184,25 @@ TEST_F(GlobalArrays, BlockBuiltFromDimensionsMatchesTheJobsAllocation) {
   auto& J = job::Job();
   J.Run_Dimensions = {300, 40, 7, 9};
   J.Control.Num_Patterns = 2;
-  Allocate_Global_Arrays();
+  Allocate_Global_Arrays(J);
   const std::int64_t job_memory = J.Arrays.Allocated_Memory;
   J.Run_Dimensions = Standard_Dimensions;
   J.Control.Num_Patterns = 1;
   {
-    const job::Run_Arrays block(Run_Dimensions_Type{300, 40, 7, 9}, 2);
+    const job::Run_Arrays block(J, Run_Dimensions_Type{300, 40, 7, 9}, 2);
     EXPECT_EQ(block.Allocated_Memory, job_memory);
     EXPECT_EQ(block.Y.extent(1), 300);
     EXPECT_EQ(block.REFS.extent(3), 2);
     EXPECT_EQ(block.VALX.lbound(1), 0);
     EXPECT_DOUBLE_EQ(block.WGHT(2).Coeff[5], 1.0 / 3.0);
-    const job::Run_Arrays small(Run_Dimensions_Type{20, 10, 5, 5}, 1);
+    const job::Run_Arrays small(J, Run_Dimensions_Type{20, 10, 5, 5}, 1);
     EXPECT_EQ(small.TXV.extent(1), 20);
   }
   EXPECT_EQ(J.Arrays.Allocated_Memory, job_memory);
   EXPECT_EQ(J.Arrays.Y.extent(2), 2);
   // A limit the block would pass stops as the job's allocation does, naming the array.
   Captured_Console con;
-  EXPECT_THROW(job::Run_Arrays(Run_Dimensions_Type{300, 40, 7, 9}, 2, 10), Program_Stop);
+  EXPECT_THROW(job::Run_Arrays(job::Job(), Run_Dimensions_Type{300, 40, 7, 9}, 2, 10), Program_Stop);
   EXPECT_EQ(con.lines.at(0), " => Error allocating NAMPAR");
 }
 
@@ -210,18 +210,18 @@ TEST_F(GlobalArrays, SecondJobStartsFromZeroWithItsOwnShapes) {
   auto& J = job::Job();
   J.Run_Dimensions = {100, 10, 5, 5};
   J.Control.Num_Patterns = 3;
-  Allocate_Global_Arrays();
+  Allocate_Global_Arrays(J);
   const std::int64_t first = J.Arrays.Allocated_Memory;
   EXPECT_EQ(J.Arrays.VAR.extent(2), 3);
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
   J.Run_Dimensions = {100, 10, 5, 5};
   J.Control.Num_Patterns = 3;
-  Allocate_Global_Arrays();
+  Allocate_Global_Arrays(J);
   EXPECT_EQ(J.Arrays.Allocated_Memory, first);
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
   J.Control.Num_Patterns = 1;
   J.Run_Dimensions = {50, 10, 5, 5};
-  Allocate_Global_Arrays();
+  Allocate_Global_Arrays(J);
   EXPECT_EQ(J.Arrays.TXV.extent(1), 50);
   EXPECT_EQ(J.Arrays.TXV.extent(2), 1);
 }
@@ -240,19 +240,19 @@ TEST_F(GlobalArrays, AllocatingAgainFollowsChangedDimensions) {
       {{100, 20, 5, 5}, {100, 20, 5, 5}, 1, 3},       // more patterns
   };
   for (const Case& c : cases) {
-    Deallocate_Global_Arrays();
+    Deallocate_Global_Arrays(J);
     J.Run_Dimensions = c.second;
     J.Control.Num_Patterns = c.patterns_second;
-    Allocate_Global_Arrays();
+    Allocate_Global_Arrays(J);
     const std::int64_t fresh = J.Arrays.Allocated_Memory;
-    Deallocate_Global_Arrays();
+    Deallocate_Global_Arrays(J);
     J.Run_Dimensions = c.first;
     J.Control.Num_Patterns = c.patterns_first;
-    Allocate_Global_Arrays();
+    Allocate_Global_Arrays(J);
     J.Arrays.REFS(J.Arrays.REFS.ubound(1), 6, J.Control.Num_Patterns) = 1.0;
     J.Run_Dimensions = c.second;
     J.Control.Num_Patterns = c.patterns_second;
-    Allocate_Global_Arrays();
+    Allocate_Global_Arrays(J);
     const int p = c.second.MaxPOINT, r = c.second.MaxREFLX, m = c.second.MaxPARAM, n = J.Control.Num_Patterns;
     ASSERT_EQ(J.Arrays.REFS.extent(1), r);
     ASSERT_EQ(J.Arrays.REFS.extent(3), n);
@@ -277,11 +277,11 @@ TEST_F(GlobalArrays, AllocatingAgainFollowsChangedDimensions) {
 TEST_F(GlobalArrays, NoParametersLeavesIndexZeroOnly) {
   auto& J = job::Job();
   J.Run_Dimensions = {10, 10, 0, 5};
-  Allocate_Global_Arrays();
+  Allocate_Global_Arrays(J);
   EXPECT_EQ(J.Arrays.VALX.size(), 1u);
   EXPECT_EQ(J.Arrays.SVALX.size(), 1u);
   EXPECT_EQ(J.Arrays.NAMPAR.size(), 0u);
-  EXPECT_TRUE(Global_Array_Allocated("NAMPAR"));
+  EXPECT_TRUE(Global_Array_Allocated(J, "NAMPAR"));
   EXPECT_EQ(J.Arrays.RJAC.size(), 0u);
 }
 
@@ -293,7 +293,7 @@ TEST_F(GlobalArrays, FailureAtRjacReportsTheFourteenBeforeItAndReleasesAll) {
   J.Arrays.Memory_Limit = before + 8 * m * m - 1;
   Captured_Console con;
   try {
-    Allocate_Global_Arrays();
+    Allocate_Global_Arrays(J);
     FAIL() << "no stop";
   } catch (const Program_Stop& s) {
     EXPECT_NE(s.Exit_Status, 0);
@@ -305,30 +305,30 @@ TEST_F(GlobalArrays, FailureAtRjacReportsTheFourteenBeforeItAndReleasesAll) {
   std::snprintf(expect, sizeof expect, " =>     Already allocated memory: %10lld bytes", static_cast<long long>(before));
   EXPECT_EQ(con.lines[1], expect);
   EXPECT_EQ(J.Arrays.Allocated_Memory, 0);
-  EXPECT_FALSE(Global_Array_Allocated("VALX"));
+  EXPECT_FALSE(Global_Array_Allocated(J, "VALX"));
 }
 
 TEST_F(GlobalArrays, SimAnnealProfileKeepsAColumnPerPattern) {
   auto& J = job::Job();
   J.Run_Dimensions = {20, 10, 5, 5};
   J.Control.Num_Patterns = 3;
-  Allocate_Global_Arrays();
+  Allocate_Global_Arrays(J);
   const std::int64_t mem = J.Arrays.Allocated_Memory;
-  Allocate_SimAnneal_Profile();
+  Allocate_SimAnneal_Profile(J);
   EXPECT_EQ(J.Arrays.Y.extent(1), 20);
   EXPECT_EQ(J.Arrays.Y.extent(2), 3);
   EXPECT_EQ(J.Arrays.Allocated_Memory, mem);
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
   J.Control.Num_Patterns = 1;
-  Allocate_Global_Arrays();
-  Allocate_SimAnneal_Profile();
+  Allocate_Global_Arrays(J);
+  Allocate_SimAnneal_Profile(J);
   EXPECT_EQ(J.Arrays.Y.extent(2), 2);
   J.Arrays.Memory_Limit = J.Arrays.Allocated_Memory;  // no room for anything more
-  Deallocate_Global_Arrays();
-  Allocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
+  Allocate_Global_Arrays(J);
   J.Arrays.Memory_Limit = J.Arrays.Allocated_Memory;
   Captured_Console con;
-  EXPECT_THROW(Allocate_SimAnneal_Profile(), Program_Stop);
+  EXPECT_THROW(Allocate_SimAnneal_Profile(J), Program_Stop);
   EXPECT_EQ(con.lines.at(0), " => Error allocating Y_SimAnneal");
 }
 

@@ -152,13 +152,13 @@ class FileNaming : public ::testing::Test {
     J.Status.Run_Error = false;
   }
   void TearDown() override {
-    Close_Run_Files();
+    Close_Run_Files(job::Job());
     job::Job().Files.Pattern_Suffix_On = false;
   }
   std::string opened(int option, int n, int k) {
     auto& J = job::Job();
     J.Status.Run_Error = false;
-    Open_Run_File(option, n, k);
+    Open_Run_File(J, option, n, k);
     EXPECT_FALSE(J.Status.Run_Error) << J.Status.Run_Error_Text;
     return std::filesystem::path(file_units::name_of(J.Files.Run_File_Unit)).filename().string();
   }
@@ -185,11 +185,11 @@ TEST_F(FileNaming, OutputNamesBySuffixAndPhase) {
   for (const auto& c : cases) {
     J.Files.Pattern_Suffix_On = c.suffix;
     J.Status.Run_Error = false;
-    Open_Run_File(c.option, c.pattern, c.phase);
+    Open_Run_File(J, c.option, c.pattern, c.phase);
     EXPECT_FALSE(J.Status.Run_Error) << c.name;
     EXPECT_EQ(J.Files.Run_File_Name, c.name);
   }
-  Close_Run_Files();
+  Close_Run_Files(J);
   EXPECT_TRUE(std::filesystem::exists("abc2_3_cltr.int"));
 }
 
@@ -201,7 +201,7 @@ TEST_F(FileNaming, DataFileExtensionsAreTriedInOrder) {
   EXPECT_EQ(J.Status.Data_Ext(1), ".xrdml");
   std::filesystem::remove("run5.xrdml");
   J.Status.Data_Ext(1) = "";
-  Open_Run_File(5, 1, 1);
+  Open_Run_File(J, 5, 1, 1);
   EXPECT_TRUE(J.Status.Run_Error);
   EXPECT_EQ(J.Status.Run_Error_Text,
             " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=run5 Unit: 4 (No such file or directory)");
@@ -215,20 +215,20 @@ TEST_F(FileNaming, FallbacksAppendAndErrors) {
   write_file("abc.rpa", "old\n");
   opened(4, 1, 1);
   file_units::write_line(Unit::Rpa, "new");
-  Close_Run_Files();
+  Close_Run_Files(J);
   EXPECT_EQ(read_file("abc.rpa"), "old\nnew\n");
-  Open_Run_File(0, 1, 1);
+  Open_Run_File(J, 0, 1, 1);
   EXPECT_TRUE(J.Status.Run_Error);
   EXPECT_EQ(J.Status.Run_Error_Text, " => Illegal option nopf:0");
   J.Status.Run_Error = false;
-  Open_Run_File(12, 1, 1);
+  Open_Run_File(J, 12, 1, 1);
   EXPECT_EQ(J.Status.Run_Error_Text, " => Error opening a BAC-file: abc.bac   - or - run5.bac (No such file or directory)");
   J.Files.Run_File_Name = "abc.sum";
   J.Files.Run_File_Reason = "Permission denied";
-  Open_File_Error(8);
+  Open_File_Error(J, 8);
   EXPECT_EQ(J.Status.Run_Error_Text, " => Error opening file: abc.sum Unit: 8 (Permission denied)");
   J.Files.Run_File_Reason.clear();
-  Open_File_Error(8);
+  Open_File_Error(J, 8);
   EXPECT_EQ(J.Status.Run_Error_Text, " => Error opening file: abc.sum Unit: 8");
 }
 
@@ -252,7 +252,7 @@ TEST_F(FileNaming, OpenFailuresGiveTheSystemsReason) {
   for (const auto& c : cases) {
     J.Status.File_Names(0) = c.code;
     J.Status.Run_Error = false;
-    Open_Run_File(c.option, 1, 1);
+    Open_Run_File(J, c.option, 1, 1);
     EXPECT_TRUE(J.Status.Run_Error) << c.text;
     EXPECT_EQ(J.Status.Run_Error_Text, c.text);
   }
@@ -270,7 +270,7 @@ TEST_F(FileNaming, ReopenedUnitReportsTheFileItClosesWithoutFailingTheOpen) {
   J.Status.Job_Abnormal_End = false;
   opened(10, 1, 2);
   J.Status.Run_Error = false;
-  Open_Run_File(10, 1, 3);
+  Open_Run_File(J, 10, 1, 3);
   EXPECT_FALSE(J.Status.Run_Error) << J.Status.Run_Error_Text;
   EXPECT_TRUE(con.has_line(" => Error replacing file: abc2.hkl (" + std::system_category().message(EISDIR) + ")"));
   EXPECT_TRUE(J.Status.Job_Abnormal_End);
@@ -303,11 +303,11 @@ TEST_F(FileNaming, DiscardKeepsTheOlderFile) {
   write_file("abc.prf", "old\n");
   opened(11, 1, 1);
   file_units::write_line(Unit::Prf, "half-written");
-  Discard_Run_Files();
+  Discard_Run_Files(job::Job());
   EXPECT_EQ(read_file("abc.prf"), "old\n");
   opened(11, 1, 1);
   file_units::write_line(Unit::Prf, "new");
-  Close_Run_Files();
+  Close_Run_Files(job::Job());
   EXPECT_EQ(read_file("abc.prf"), "new\n");
 }
 
@@ -317,21 +317,21 @@ TEST(RunClock, DateTextsAndElapsedTime) {
   auto& J = job::Job();
   J.Status.Clock_Now = [] { return Local_Time{2013, 1, 1, 60, 0, 0, 0, 0}; };
   std::string d, t;
-  Get_Date_Time(d, t);
+  Get_Date_Time(J, d, t);
   EXPECT_EQ(d, "20130101");
   EXPECT_EQ(t, "000000.000");
   EXPECT_EQ(J.Status.Date_Text, "    Date: 01/01/2013  Time: 00:00:00.000");
   J.Status.Clock_Now = [] { return Local_Time{2012, 3, 7, 0, 14, 5, 9, 375}; };
-  Get_Date_Time(d, t);
+  Get_Date_Time(J, d, t);
   EXPECT_EQ(fixfmt::trimmed(Run_Date_Line("START", d, t)), " => START Date:07/03/2012  Time => 14:05:09.375");
   // Across midnight and a month end the figure is the elapsed time alone.
   double now = 1000.0;
   J.Status.Clock_Elapsed = [&now] { return now; };
-  Run_Clock(1);
+  Run_Clock(J, 1);
   now += 90.0;
   J.Status.Clock_Now = [] { return Local_Time{2012, 4, 1, 0, 0, 1, 0, 0}; };
   Captured_Console con;
-  Run_Clock(2);
+  Run_Clock(J, 2);
   J.Status.Clock_Now = nullptr;
   J.Status.Clock_Elapsed = nullptr;
   ASSERT_EQ(con.lines.size(), 4u);
@@ -377,7 +377,7 @@ TEST_P(SequentialRuns, FilesRangeAndAnswers) {
     ran.push_back(fixfmt::trimmed(J.Status.File_Names(1)) + fixfmt::trimmed(J.Status.Data_Ext(1)));
   }
   file_units::close(Log_Unit);
-  Discard_Run_Files();
+  Discard_Run_Files(J);
   J.Status.Message_Unit = Screen_Unit;
   ASSERT_FALSE(c.order.empty());
   ASSERT_EQ(ran.size(), 1u);

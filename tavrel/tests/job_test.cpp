@@ -52,10 +52,10 @@ TEST(RefinementJob, EachTestRunsInAFreshJobOfItsOwnAgain) {
 TEST(RefinementJob, AllocationAndResetWorkOnTheJob) {
   auto& J = job::Job();
   testing::Reset_Model_State();
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
   J.Run_Dimensions = {100, 40, 7, 9};
   J.Control.Num_Patterns = 2;
-  Allocate_Global_Arrays();
+  Allocate_Global_Arrays(J);
   Refinement_Job& j = job::Job();
   EXPECT_EQ(j.Arrays.Y.extent(1), 100);
   EXPECT_EQ(j.Arrays.Y.extent(2), 2);
@@ -67,13 +67,13 @@ TEST(RefinementJob, AllocationAndResetWorkOnTheJob) {
   j.Control.Lambda1(1) = 0.7;
   j.Control.Ratio(2) = 0.3;
   j.Arrays.Y(5, 2) = 12.5;
-  Init_Run_Globals();
+  Init_Run_Globals(J);
   EXPECT_EQ(j.Control.Lambda1(1), 1.54056);
   EXPECT_EQ(j.Control.Ratio(2), 0.0);
   EXPECT_EQ(j.Arrays.Y(5, 2), 0.0);
   EXPECT_EQ(j.Arrays.Y.extent(1), 100);  // the reset keeps the allocation
 
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
   EXPECT_EQ(j.Arrays.Y.size(), 0u);
   EXPECT_EQ(j.Arrays.Allocated_Memory, 0);
   J.Run_Dimensions = Standard_Dimensions;
@@ -275,9 +275,9 @@ std::vector<const Refinement_Job*> jobs_of_two_prompted_runs(Refinement_Job& cal
   std::vector<const Refinement_Job*> seen;
   testing::Captured_Console console({"pbso4sim", "", "a", "pbso4sim", "", "n"});
   auto keep = caller.Status.Message_Output;
-  caller.Status.Message_Output = [&](const std::string& line) {
+  caller.Status.Message_Output = [&](job::Refinement_Job& J, const std::string& line) {
     if (line.find("Reading control file") != std::string::npos) seen.push_back(job::Current_Job);
-    keep(line);
+    keep(J, line);
   };
   EXPECT_EQ(Main_Console({}), 0);
   EXPECT_NE(console.lines.size(), 0u);
@@ -345,7 +345,7 @@ TEST(RefinementJob, TheSecondJobOfASeriesStartsFromTheCarriedSettingsOnly) {
   Refinement_Job& caller = job::Job();
   testing::Captured_Console console;
   auto keep = caller.Status.Message_Output;
-  caller.Status.Message_Output = [&](const std::string& line) {
+  caller.Status.Message_Output = [&](job::Refinement_Job&, const std::string& line) {
     auto& J = job::Job();
     if (line.find("Reading control file") != std::string::npos) {
       starts.push_back({J.Status.Seq_Mode, J.Status.Message_Unit, J.Status.Processed_Count,
@@ -359,7 +359,7 @@ TEST(RefinementJob, TheSecondJobOfASeriesStartsFromTheCarriedSettingsOnly) {
         J.Files.GSAS_BINTYP = "MARK";
       }
     }
-    keep(line);
+    keep(J, line);
   };
   EXPECT_EQ(Main_Console({"seq", "ser", "d.sim", "1", "2", "nnnnyn"}), 0);
   ASSERT_EQ(starts.size(), 2u);

@@ -70,15 +70,15 @@ class Captured_Console {
  public:
   explicit Captured_Console(std::vector<std::string> answers = {}) : answers_(std::move(answers)) {
     auto& J = job::Job();
-    J.Status.Message_Output = [this](const std::string& line) { lines.push_back(line); };
-    J.Status.Console_Prompt = [this](std::string_view text) { prompts.emplace_back(text); };
-    J.Status.Console_Input = [this](std::string& line) {
+    J.Status.Message_Output = [this](job::Refinement_Job&, const std::string& line) { lines.push_back(line); };
+    J.Status.Console_Prompt = [this](job::Refinement_Job&, std::string_view text) { prompts.emplace_back(text); };
+    J.Status.Console_Input = [this](job::Refinement_Job&, std::string& line) {
       if (next_ >= answers_.size()) return false;
       line = answers_[next_++];
       return true;
     };
   }
-  ~Captured_Console() { Reset_Console_Hooks(); }
+  ~Captured_Console() { Reset_Console_Hooks(job::Job()); }
   std::vector<std::string> lines;
   std::vector<std::string> prompts;
 

@@ -271,8 +271,8 @@ void Start_Window(const std::vector<std::string>& args) {
   if (!fixfmt::trimmed(W.Start_Folder).empty()) pull_kit::IOsDirChange(fixfmt::trimmed(W.Start_Folder));
 
   Install_Window_Messages();
-  J.Status.Show_Progress_Hook = [](int& n) { Show_Progress(n); };
-  J.Status.Check_Stop_Request_Hook = [](int& cycle) { window::Check_Stop_Request(cycle); };
+  J.Status.Show_Progress_Hook = [](job::Refinement_Job&, int& n) { Show_Progress(n); };
+  J.Status.Check_Stop_Request_Hook = [](job::Refinement_Job& J, int& cycle) { window::Check_Stop_Request(J, cycle); };
 
   S.Width = static_cast<int>(std::lround(pull_kit::WInfoScreen(1) * S.Shorten));
   S.Height = static_cast<int>(std::lround(pull_kit::WInfoScreen(2) * S.Shorten));

@@ -15,14 +15,14 @@ std::string Stop_Request_Path() {
   return tavrel_tmp::path_in(fixfmt::trimmed(pull_kit::IOsVariable("TAVREL")), Window_State().Dir_Separator);
 }
 
-void Check_Stop_Request(int& cycle) {
+void Check_Stop_Request(job::Refinement_Job& J, int& cycle) {
   const std::optional<std::string> line = tavrel_tmp::read_line(Stop_Request_Path());
   if (!line) return;
   const std::string& request = *line;
   if (request == "TAVREL STOP REQUIRED") {
     Stop_Warning_Box("TAVREL INTERRUPTED");
   } else if (request == "TAVREL FINISH REQUIRED") {
-    cycle = job::Job().Control.NCY + 1;
+    cycle = J.Control.NCY + 1;
   }
 }
 

@@ -13,6 +13,6 @@ namespace tavrel::window {
 std::string Stop_Request_Path();
 
 // The poll; cycle becomes NCY + 1 on a finish request.
-void Check_Stop_Request(int& cycle);
+void Check_Stop_Request(job::Refinement_Job& J, int& cycle);
 
 }  // namespace tavrel::window

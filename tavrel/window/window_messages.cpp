@@ -21,21 +21,20 @@ void Install_Window_Messages() {
   auto& J = job::Job();
   J.Status.Message_Style = Message_Form::Window;
   // A stop message that does not stop shows its box and the run goes on.
-  J.Status.Stop_Message_Output = [](const std::string& text) { Stop_Warning_Box(text); };
+  J.Status.Stop_Message_Output = [](job::Refinement_Job&, const std::string& text) { Stop_Warning_Box(text); };
   // A line for a unit that is not open reaches the pane, never the program's standard output.
-  J.Status.Message_Output = [](const std::string& line) {
-    auto& J = job::Job();
+  J.Status.Message_Output = [](job::Refinement_Job& J, const std::string& line) {
     if (J.Status.Message_Unit == Screen_Unit || !file_units::is_connected(J.Status.Message_Unit)) {
       Append_Output_Line(line);
     } else {
-      Write_To_Message_Unit(line);
+      Write_To_Message_Unit(J, line);
     }
   };
   // A question's prompt is shown as a line; its answer is blank.
-  J.Status.Console_Prompt = [](std::string_view text) {
-    if (job::Job().Status.Message_Unit == Screen_Unit) Append_Output_Line(std::string(text));
+  J.Status.Console_Prompt = [](job::Refinement_Job& J, std::string_view text) {
+    if (J.Status.Message_Unit == Screen_Unit) Append_Output_Line(std::string(text));
   };
-  J.Status.Console_Input = [](std::string& line) {
+  J.Status.Console_Input = [](job::Refinement_Job&, std::string& line) {
     Set_Blank_Char(line);
     return true;
   };
@@ -54,9 +53,9 @@ void Stop_Warning_Box(const std::string& text) {
 void Window_Run_Stop(const Program_Stop& stop) {
   Stop_Warning_Box(stop.Text);
   job::Job().Status.Message_Unit = Screen_Unit;
-  for (const std::string& failure : Discard_Run_Files()) Write_Message(failure);
+  for (const std::string& failure : Discard_Run_Files(job::Job())) Write_Message(job::Job(), failure);
   if (file_units::is_connected(Log_Unit)) file_units::close(Log_Unit);
-  Write_Message(stop.Text);
+  Write_Message(job::Job(), stop.Text);
 }
 
 void Set_Blank_Char(std::string& answer) { answer.clear(); }

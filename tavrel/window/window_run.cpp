@@ -49,7 +49,7 @@ bool keep_copy(const std::string& from, const std::string& to) {
   const std::string line = " => Error copying file: " + from + " to " + to;
   log_line(line);
   J.Status.Message_Unit = Screen_Unit;
-  Write_Message(line);
+  Write_Message(J, line);
   J.Status.Message_Unit = Log_Unit;
   return false;
 }
@@ -57,12 +57,12 @@ bool keep_copy(const std::string& from, const std::string& to) {
 // One complete run; its open files are closed (kept) afterwards.
 void one_run(std::optional<int> display) {
   Run_Job(0, display);
-  for (const std::string& failure : Close_Run_Files()) Write_Message(failure);
+  for (const std::string& failure : Close_Run_Files(job::Job())) Write_Message(job::Job(), failure);
 }
 
 [[noreturn]] void command_error(const std::string& text) {
-  Write_Message("  ==> Error in command line! cmd_line=" + fixfmt::trimmed(text));
-  Write_Message_Stop("Tavrel stopped!", true);
+  Write_Message(job::Job(), "  ==> Error in command line! cmd_line=" + fixfmt::trimmed(text));
+  Write_Message_Stop(job::Job(), "Tavrel stopped!", true);
   throw Program_Stop{"Tavrel stopped!", Exit_Failure};  // not reached
 }
 
@@ -75,15 +75,15 @@ void Write_Window_Banner() {
                         "                  M U L T I -- P A T T E R N",
                         "       Rietveld, Profile Matching & Integrated Intensity",
                         "           Refinement of X-ray and/or Neutron Data"})
-    Write_Message(l);
+    Write_Message(job::Job(), l);
   const std::string& tag = Window_State().Window_OS_Tag;
   if (tag == "WIND") {
-    Write_Message("              (Multi_Pattern: Windows-version)");
+    Write_Message(job::Job(), "              (Multi_Pattern: Windows-version)");
   } else if (tag == "UNIX") {
-    if (OS_Code() == "LIN") Write_Message("              (Multi_Pattern:  Linux-version)");
-    if (OS_Code() == "MAC") Write_Message("              (Multi_Pattern:  MAC OS-version)");
+    if (OS_Code() == "LIN") Write_Message(job::Job(), "              (Multi_Pattern:  Linux-version)");
+    if (OS_Code() == "MAC") Write_Message(job::Job(), "              (Multi_Pattern:  MAC OS-version)");
   }
-  Write_Message(" ");
+  Write_Message(job::Job(), " ");
 }
 
 void Run_Command() {
@@ -241,7 +241,7 @@ bool Run_Window(std::string& command, bool clear_plot) {
                         "            Rietveld, Profile Matching & Integrated Intensity",
                         "                 Refinement of X-ray and/or Neutron Data",
                         "                           Sequential Mode", " "})
-    Write_Message(l);
+    Write_Message(J, l);
 
   // How the numbers of the files are written: plain digits, or zero-padded to a fixed width.
   const int m = std::min(o.First, o.Last);
@@ -265,20 +265,20 @@ bool Run_Window(std::string& command, bool clear_plot) {
       padded.pop_back();
     }
     if (!found) {
-      Write_Message("  Command line: " + fixfmt::trimmed(copy));
-      Write_Message("  Initial file name: " + fixfmt::trimmed(J.Status.File_Names(1)) + ext);
+      Write_Message(J, "  Command line: " + fixfmt::trimmed(copy));
+      Write_Message(J, "  Initial file name: " + fixfmt::trimmed(J.Status.File_Names(1)) + ext);
       Error_Message_Box("Abnormal end... Illegal format of data files' names!: " + fixfmt::trimmed(padded));
       return true;
     }
   }
-  Write_Message("    ");
-  Write_Message("    ----------------------------------------------------------------------------");
-  Write_Message("    -- Running Tavrel (Version 5.20 - Jul2011-Ostrel THK) in sequential mode ... ");
-  Write_Message("    ----------------------------------------------------------------------------");
-  Write_Message("    ");
+  Write_Message(J, "    ");
+  Write_Message(J, "    ----------------------------------------------------------------------------");
+  Write_Message(J, "    -- Running Tavrel (Version 5.20 - Jul2011-Ostrel THK) in sequential mode ... ");
+  Write_Message(J, "    ----------------------------------------------------------------------------");
+  Write_Message(J, "    ");
   if (!fixfmt::trimmed(copy).empty()) {
-    Write_Message("  Command line: " + fixfmt::trimmed(copy));
-    Write_Message("    ");
+    Write_Message(J, "  Command line: " + fixfmt::trimmed(copy));
+    Write_Message(J, "    ");
   }
   J.Status.Message_Unit = Log_Unit;
   if (o.Save_Calc) J.Status.Write_Calc_Files = true;
@@ -303,7 +303,7 @@ bool Run_Window(std::string& command, bool clear_plot) {
     if (failed) ++failed_count;
     ++J.Status.Processed_Count;
     J.Status.Message_Unit = Screen_Unit;
-    Write_Message(Chi2_Line(D + ext, J.Reflections.Agreement_Stats(1).All.Chi2) + (failed ? "  (abnormal end)" : ""));
+    Write_Message(J, Chi2_Line(D + ext, J.Reflections.Agreement_Stats(1).All.Chi2) + (failed ? "  (abnormal end)" : ""));
     J.Status.Message_Unit = Log_Unit;
     pull_kit::IOsDeleteFile(R + ".out");
     pull_kit::IOsDeleteFile(R + ".sum");
@@ -327,14 +327,14 @@ bool Run_Window(std::string& command, bool clear_plot) {
   J.Status.Message_Unit = Screen_Unit;
   file_units::close(Log_Unit);
   if (J.Status.Processed_Count == 0) {
-    Write_Message(" WARNING!: No file processed! Check the input code for data files! ");
+    Write_Message(J, " WARNING!: No file processed! Check the input code for data files! ");
   } else {
-    Write_Message_Num(" Number of processed files: ", J.Status.Processed_Count, 0.0, 1);
+    Write_Message_Num(J, " Number of processed files: ", J.Status.Processed_Count, 0.0, 1);
     if (failed_count > 0) {
-      Write_Message_Num(" Number of failed files:    ", failed_count, 0.0, 1);
-      Write_Message(" => Abnormal end...Details in " + R + ".log file");
+      Write_Message_Num(J, " Number of failed files:    ", failed_count, 0.0, 1);
+      Write_Message(J, " => Abnormal end...Details in " + R + ".log file");
     } else {
-      Write_Message(" => Normal end...Details in " + R + ".log file");
+      Write_Message(J, " => Normal end...Details in " + R + ".log file");
     }
   }
   return true;

@@ -23,7 +23,7 @@ class Code_Model : public ::testing::Test {
 
   static void reset(int max_param) {
     auto& J = job::Job();
-    Init_Run_Globals();
+    Init_Run_Globals(J);
     J.Run_Dimensions.MaxPARAM = max_param;
     J.Arrays.VALX = ksx::Array<double, 1>(ksx::Bounds{0, max_param});
     J.Arrays.NAMPAR = ksx::Array<std::string, 1>(max_param);

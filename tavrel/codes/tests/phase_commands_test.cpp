@@ -16,7 +16,7 @@ class Phase_Commands : public tavrel::testing::Code_Model {
   std::vector<std::string> messages;
   void SetUp() override {
     Code_Model::SetUp();
-    job::Job().Status.Message_Output = [this](const std::string& l) { messages.push_back(l); };
+    job::Job().Status.Message_Output = [this](job::Refinement_Job&, const std::string& l) { messages.push_back(l); };
   }
   void TearDown() override {
     job::Job().Status.Message_Output = nullptr;

@@ -52,7 +52,7 @@ void dirty_everything() {
 TEST(ControlReset, ResetValuesHoldWhateverThePreviousJobLeft) {
   auto& J = job::Job();
   dirty_everything();
-  Init_Run_Globals();
+  Init_Run_Globals(J);
 
   EXPECT_EQ(J.Control.Nph, 1);  // one phase, not zero
   EXPECT_EQ(J.Control.Cry, 0);
@@ -120,9 +120,9 @@ TEST(ControlReset, AllocatedDynamicArraysAreClearedAndUnallocatedOnesSkipped) {
   auto& J = job::Job();
   J.Run_Dimensions = {100, 50, 10, 20};
   J.Control.Num_Patterns = 1;
-  Deallocate_Global_Arrays();
-  Init_Run_Globals();  // nothing allocated: nothing to clear, no failure
-  Allocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
+  Init_Run_Globals(J);  // nothing allocated: nothing to clear, no failure
+  Allocate_Global_Arrays(J);
   J.Arrays.NAMPAR(3) = "Scale_ph1";
   J.Arrays.VALX(0) = 1.0;
   J.Arrays.RJAC(2, 2) = 5.0;
@@ -130,7 +130,7 @@ TEST(ControlReset, AllocatedDynamicArraysAreClearedAndUnallocatedOnesSkipped) {
   J.Arrays.VAR(100, 2) = 7.0;
   J.Arrays.REFS(50, 6, 1) = 3.0;
   J.Arrays.WGHT(1).Refine = true;
-  Init_Run_Globals();
+  Init_Run_Globals(J);
   EXPECT_TRUE(J.Arrays.NAMPAR(3).empty());
   EXPECT_EQ(J.Arrays.VALX(0), 0.0);
   EXPECT_EQ(J.Arrays.RJAC(2, 2), 0.0);
@@ -138,7 +138,7 @@ TEST(ControlReset, AllocatedDynamicArraysAreClearedAndUnallocatedOnesSkipped) {
   EXPECT_EQ(J.Arrays.VAR(100, 2), 0.0);
   EXPECT_EQ(J.Arrays.REFS(50, 6, 1), 0.0);
   EXPECT_TRUE(J.Arrays.WGHT(1).Refine);  // the weighting record is not part of the reset
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
   J.Run_Dimensions = Standard_Dimensions;
 }
 

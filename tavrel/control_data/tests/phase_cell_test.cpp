@@ -23,7 +23,7 @@ class PhaseCell : public ::testing::TestWithParam<Cell_Case> {};
 TEST_P(PhaseCell, LatticeRulesOnValuesAndCodes) {
   auto& J = job::Job();
   const Cell_Case& c = GetParam();
-  Init_Run_Globals();
+  Init_Run_Globals(J);
   J.Control.Phase_Cell_Set.fill(0);
   J.Control.Phase_Flags(1).Laue = c.laue;
   J.Control.Phase_Space_Groups(1).Info = c.info;
@@ -31,7 +31,7 @@ TEST_P(PhaseCell, LatticeRulesOnValuesAndCodes) {
     J.Control.Cell_Work(k) = c.cell_in[k - 1];
     J.Control.Phase_Pattern_Params.Code(1, Slot_Cell + k - 1, 1) = 10.0 * k + 1.0;
   }
-  ASSERT_TRUE(Set_Phase_Cell(1, 1));
+  ASSERT_TRUE(Set_Phase_Cell(J, 1, 1));
   for (int k = 1; k <= 6; ++k) {
     EXPECT_DOUBLE_EQ(J.Control.Cell_Work(k), c.cell_out[k - 1]) << k;
     EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Code(1, Slot_Cell + k - 1, 1), c.codes_out[k - 1]) << k;
@@ -60,15 +60,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PhaseCellOnce, FirstPatternKeepsThePhaseCellAndMetricFollowsTheLatest) {
   auto& J = job::Job();
-  Init_Run_Globals();
+  Init_Run_Globals(J);
   J.Control.Phase_Cell_Set.fill(0);
   J.Control.Phase_Flags(1).Laue = 14;
   J.Control.Cell_Work(1) = 5.0;
   J.Control.Cell_Work(2) = J.Control.Cell_Work(3) = 0.0;
   for (int k = 4; k <= 6; ++k) J.Control.Cell_Work(k) = 90.0;
-  ASSERT_TRUE(Set_Phase_Cell(1, 1));
+  ASSERT_TRUE(Set_Phase_Cell(J, 1, 1));
   J.Control.Cell_Work(1) = 4.0;
-  ASSERT_TRUE(Set_Phase_Cell(1, 2));
+  ASSERT_TRUE(Set_Phase_Cell(J, 1, 2));
   EXPECT_DOUBLE_EQ(J.Control.Phase_Cells(1).cell_len[0], 5.0);
   EXPECT_NEAR(J.Control.Metric_Coeffs[0][0], 1.0 / 16.0, 1e-14);
   EXPECT_NEAR(J.Control.Metric_Coeffs[0][1], 0.0, 1e-14);
@@ -76,7 +76,7 @@ TEST(PhaseCellOnce, FirstPatternKeepsThePhaseCellAndMetricFollowsTheLatest) {
 
 TEST(PhaseCellOnce, ZeroEdgeIsRefusedAndLeavesTheMetric) {
   auto& J = job::Job();
-  Init_Run_Globals();
+  Init_Run_Globals(J);
   J.Control.Phase_Cell_Set.fill(0);
   J.Control.Phase_Flags(1).Laue = 1;
   J.Control.Metric_Coeffs[0][0] = 0.5;
@@ -84,7 +84,7 @@ TEST(PhaseCellOnce, ZeroEdgeIsRefusedAndLeavesTheMetric) {
   J.Control.Cell_Work(2) = 5.0;
   J.Control.Cell_Work(3) = 5.0;
   for (int k = 4; k <= 6; ++k) J.Control.Cell_Work(k) = 90.0;
-  EXPECT_FALSE(Set_Phase_Cell(1, 1));
+  EXPECT_FALSE(Set_Phase_Cell(J, 1, 1));
   EXPECT_EQ(J.Control.Metric_Coeffs[0][0], 0.5);
   EXPECT_FALSE(J.Control.Phase_Cell_Set(1));
   EXPECT_FALSE(std::isnan(J.Control.Metric_Coeffs[0][0]));

@@ -209,7 +209,7 @@ TEST(ProfileMatching, ConvergesOnChi2WithoutTheShiftTest) {
       EXPECT_NEAR(J.Control.Pattern_Params.Value(Slot_Zero, 1), 0.0, 1e-4);
       EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, Slot_W, 1), 0.01, 1e-4);
     }
-    EXPECT_TRUE(console.has_line(Message_Line(" Normal end, final calculations and writing...")));
+    EXPECT_TRUE(console.has_line(Message_Line(J, " Normal end, final calculations and writing...")));
   }
   EXPECT_LT(on_chi2, by_shifts);
   J.Control.Least_Squares_On = 1;
@@ -238,9 +238,9 @@ TEST(SingularMatrixJob, EndsWithFailureAndLeavesTheResultsAlone) {
   fs::copy_file(data, "PBSO4.XRA");
   tavrel::testing::Captured_Console console;
   EXPECT_NE(Main_Console({"pbso4", "PBSO4.XRA"}), 0);
-  EXPECT_TRUE(console.has_line(Message_Line(" ==> Singular matrix!!, problem with Y-cos_ph1_pat1 no.:   51")));
-  EXPECT_TRUE(console.has_line(Message_Line(" Singular Matrix!! ")));
-  EXPECT_FALSE(console.has_line(Message_Line(" Normal end, final calculations and writing...")));
+  EXPECT_TRUE(console.has_line(Message_Line(job::Job(), " ==> Singular matrix!!, problem with Y-cos_ph1_pat1 no.:   51")));
+  EXPECT_TRUE(console.has_line(Message_Line(job::Job(), " Singular Matrix!! ")));
+  EXPECT_FALSE(console.has_line(Message_Line(job::Job(), " Normal end, final calculations and writing...")));
   const std::string out = tavrel::testing::read_file("pbso4.out");
   EXPECT_NE(out.find(" ==> Singular matrix!!, problem with parameter no.:   51 ->Y-cos_ph1_pat1"), std::string::npos);
   EXPECT_NE(out.find(" => Run finished at: "), std::string::npos);
@@ -252,7 +252,7 @@ TEST(SingularMatrixJob, EndsWithFailureAndLeavesTheResultsAlone) {
   tavrel::testing::write_file("pbso4.pcr", text);
   tavrel::testing::Captured_Console series({"", "", ""});
   EXPECT_NE(Main_Console({"seq", "pbso4", "pb.XRA", "1", "1", "n", "n", "n", "n", "n", "n"}), 0);
-  EXPECT_TRUE(series.has_line(Message_Line(" Singular Matrix!! ")));
+  EXPECT_TRUE(series.has_line(Message_Line(job::Job(), " Singular Matrix!! ")));
 }
 
 }  // namespace

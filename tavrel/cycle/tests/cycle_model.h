@@ -24,10 +24,10 @@ struct Pattern_Model {
 inline void one_pattern_model(const Pattern_Model& m) {
   auto& J = job::Job();
   J.Control.Num_Patterns = 1;
-  Init_Run_Globals();
+  Init_Run_Globals(J);
   J.Run_Dimensions = m.dims;
-  Deallocate_Global_Arrays();
-  Allocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
+  Allocate_Global_Arrays(J);
   // No derivative row or class table of an earlier model's parameters.
   Invalidate_Param_Classes(J);
   for (int s = 1; s <= J.Run_Dimensions.MaxOVERL; ++s) Store_Ring_Row(J, s);

@@ -326,7 +326,7 @@ TEST(NormalEquations, ProportionalDerivativeColumnsStopWithTheMessage) {
     EXPECT_EQ(s.Text, " Singular Matrix!! ");
     EXPECT_NE(s.Exit_Status, Exit_Normal);
   }
-  EXPECT_TRUE(console.has_line(Message_Line(" Singular matrix!!, fix some parameters!")));
+  EXPECT_TRUE(console.has_line(Message_Line(job::Job(), " Singular matrix!!, fix some parameters!")));
 }
 
 TEST(Background, ModelsAgainstTheirFormulas) {
@@ -421,7 +421,7 @@ TEST(Overlaps, HandMadePattern) {
   } catch (const Program_Stop& s) {
     EXPECT_EQ(s.Text, " Excessive peak overlap");
   }
-  EXPECT_TRUE(console.has_line(Message_Line(" Excessive peak overlap! (see *.OUT)")));
+  EXPECT_TRUE(console.has_line(Message_Line(J, " Excessive peak overlap! (see *.OUT)")));
   // Every point excluded: no reflection found.
   J.Control.HighT(1, 1) = 50.0;
   J.Control.LowT(1, 1) = 0.0;
@@ -572,7 +572,7 @@ TEST(RefineLsq, ReturnsToTheModelFromAPerturbedStart) {
   EXPECT_NEAR(J.Control.Pattern_Params.Value(Slot_Background + 1, 1), 50.0, 1e-6);
   EXPECT_NEAR(V(1, Slot_Shape1, 1), 0.3, 1e-8);
   EXPECT_LT(J.Control.Global_Chi2, 1e-6);
-  EXPECT_TRUE(console.has_line(Message_Line(" Normal end, final calculations and writing...")));
+  EXPECT_TRUE(console.has_line(Message_Line(J, " Normal end, final calculations and writing...")));
   // A second run of the same job in the same process gives the same values.
   const double scale = V(1, Slot_Scale, 1);
   V(1, Slot_Scale, 1) = 1.8;
@@ -660,7 +660,7 @@ TEST(RefineLsq, SingularMatrixEndsAbnormallyWhereverItIsFound) {
     J.Control.NCY = 3;
     tavrel::testing::Captured_Console console;
     std::vector<std::string> boxes;
-    J.Status.Stop_Message_Output = [&boxes](const std::string& text) { boxes.push_back(text); };
+    J.Status.Stop_Message_Output = [&boxes](job::Refinement_Job&, const std::string& text) { boxes.push_back(text); };
     int abnormal = 0;
     try {
       Refine_LSQ(J, abnormal);
@@ -669,9 +669,9 @@ TEST(RefineLsq, SingularMatrixEndsAbnormallyWhereverItIsFound) {
     }
     J.Status.Stop_Message_Output = nullptr;
     EXPECT_EQ(abnormal, 1);
-    EXPECT_TRUE(console.has_line(Message_Line(c.message)));
+    EXPECT_TRUE(console.has_line(Message_Line(J, c.message)));
     EXPECT_EQ(boxes, std::vector<std::string>{" Singular Matrix!!"});
-    EXPECT_FALSE(console.has_line(Message_Line(" Normal end, final calculations and writing...")));
+    EXPECT_FALSE(console.has_line(Message_Line(J, " Normal end, final calculations and writing...")));
     EXPECT_EQ(J.Control.Pattern_Params.Value(Slot_Zero, 1), 0.02);
     EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1), 2.0);
   }
@@ -694,8 +694,8 @@ TEST(RefineLsq, StrongDivergenceAgainstTheFirstCycle) {
   Refine_LSQ(J, abnormal);
   J.Control.R_at = J.Control.R_an = J.Control.R_pr = J.Control.R_gl = 1.0;
   EXPECT_EQ(abnormal, 1);
-  EXPECT_TRUE(console.has_line(Message_Line(" WARNING: Abnormal end, final calculations and writing...")));
-  EXPECT_FALSE(console.has_line(Message_Line(" Normal end, final calculations and writing...")));
+  EXPECT_TRUE(console.has_line(Message_Line(J, " WARNING: Abnormal end, final calculations and writing...")));
+  EXPECT_FALSE(console.has_line(Message_Line(J, " Normal end, final calculations and writing...")));
 }
 
 TEST(RefineLsq, CalculationOnlyJobMakesOnePass) {
@@ -713,7 +713,7 @@ TEST(RefineLsq, CalculationOnlyJobMakesOnePass) {
   for (const auto& line : console.lines)
     if (line.find("CYCLE:") != std::string::npos) ++cycles;
   EXPECT_EQ(cycles, 1);
-  EXPECT_FALSE(console.has_line(Message_Line(" Solving L.S. equations...")));
+  EXPECT_FALSE(console.has_line(Message_Line(J, " Solving L.S. equations...")));
   EXPECT_GT(J.Arrays.YC(141, 1), 0.0);  // the 100 peak at 17.8 degrees
 }
 

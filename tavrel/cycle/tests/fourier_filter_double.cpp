@@ -6,6 +6,6 @@
 
 namespace tavrel {
 
-void Fourier_Filter(std::vector<double>&, int, double, int, int) {}
+void Fourier_Filter(job::Refinement_Job&, std::vector<double>&, int, double, int, int) {}
 
 }  // namespace tavrel

@@ -58,10 +58,10 @@ void crystal_model(int ext_model, int domains = 0, bool half_lambda = false) {
   auto& J = job::Job();
   J.Control.Num_Patterns = 1;
   tavrel::testing::Reset_Model_State();
-  Init_Reflection_Lists();
+  Init_Reflection_Lists(J);
   J.Run_Dimensions = Run_Dimensions_Type{600, 200, 40, 100};
-  Deallocate_Global_Arrays();
-  Allocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
+  Allocate_Global_Arrays(J);
   J.Control.Nph = 1;
   J.Control.Cry = 1;
   J.Control.Pattern_Flag(1) = 1;
@@ -259,8 +259,8 @@ Reader_Run read_int(const std::string& text, int max_reflx = 200) {
   tavrel::testing::write_file("job.int", text);
   crystal_model(1);
   J.Run_Dimensions.MaxREFLX = max_reflx;
-  Deallocate_Global_Arrays();
-  Allocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
+  Allocate_Global_Arrays(J);
   J.Reflections.Int_Stats(1, 1) = Integrated_Stats_Type{};
   J.Status.File_Names(0) = "job";
   J.Status.File_Names(1) = "job";
@@ -272,7 +272,7 @@ Reader_Run read_int(const std::string& text, int max_reflx = 200) {
     out.stop = s.Text;
   }
   for (const auto& l : console.lines) out.console += l + "\n";
-  Close_Run_File(Unit::Hkl_Input);
+  Close_Run_File(J, Unit::Hkl_Input);
   return out;
 }
 
@@ -461,8 +461,8 @@ TEST(SXtalReflections, LimitsAndSatellitesOfEveryEntry) {
   tavrel::testing::Captured_Console console;
   ASSERT_EQ(file_units::open(Unit::Listing, "gen.out", file_units::Mode::Write), file_units::IO_OK);
   J.Run_Dimensions.MaxREFLX = 2000;
-  Deallocate_Global_Arrays();
-  Allocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
+  Allocate_Global_Arrays(J);
   J.Control.Thmin(1) = 0.0;
   J.Control.Thmax(1) = 40.0;
   J.Reflections.Int_Stats(1, 1) = Integrated_Stats_Type{};
@@ -490,7 +490,7 @@ TEST(SXtalReflections, LimitsAndSatellitesOfEveryEntry) {
   KSX_Crystallographic_Symmetry::Set_SpaceGroup("P -1", J.Control.Phase_Space_Groups(1));
   J.Reflections.Int_Stats(1, 1).NREF_INT = 0;
   Gen_SXtal_Reflections(J, 2000, 1, nullptr);
-  Close_Run_File(Unit::Listing);
+  Close_Run_File(J, Unit::Listing);
   file_units::close(Unit::Listing);
   std::set<std::array<double, 3>> sat;
   for (int t = 2000; t > 2000 - J.Reflections.Int_Stats(1, 1).NREF_INT; --t) {
@@ -707,8 +707,8 @@ TEST(SimulatedInt, WrittenFileReadsBackWithItsSatellites) {
   tavrel::testing::Captured_Console console;
   crystal_model(1);
   J.Run_Dimensions.MaxREFLX = 400;
-  Deallocate_Global_Arrays();
-  Allocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
+  Allocate_Global_Arrays(J);
   J.Status.File_Names(0) = "job";
   J.Status.File_Names(1) = "job";
   J.Control.Title = "Simulated satellites";

@@ -44,11 +44,11 @@ namespace {
 void arrays() {
   auto& J = job::Job();
   J.Control.Num_Patterns = 1;
-  Init_Run_Globals();
-  Init_Reflection_Lists();
+  Init_Run_Globals(J);
+  Init_Reflection_Lists(J);
   J.Run_Dimensions = Run_Dimensions_Type{2000, 200, 40, 200};
-  Deallocate_Global_Arrays();
-  Allocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
+  Allocate_Global_Arrays(J);
   Clear_Moments_Ready(J);
   J.Control.Nph = 1;
   J.Control.Pattern_Flag(1) = 1;

@@ -50,8 +50,8 @@ class LaueJob : public ::testing::Test {
     J.Status.File_Names(0) = "pbso4laue";
     J.Status.File_Names(1) = "pbso4laue";
     J.Status.Run_Error = false;
-    Open_Run_File(1, 1, 1);
-    Open_Run_File(2, 1, 1);
+    Open_Run_File(J, 1, 1, 1);
+    Open_Run_File(J, 2, 1, 1);
     J.Reader.Pcr_Error = 0;
     Read_Control_File(J);
     ASSERT_EQ(J.Reader.Pcr_Error, 0);
@@ -62,7 +62,7 @@ class LaueJob : public ::testing::Test {
     top = base + J.Cycle.Nref_Obs(1, 1);
     ASSERT_EQ(J.Cycle.Nref_Obs(1, 1), 704);
   }
-  void TearDown() override { Close_Run_Files(); }
+  void TearDown() override { Close_Run_Files(job::Job()); }
 
   // A parameter that the test adds: the next number, multiplier 1.
   int add_phase_parameter(int slot) {
@@ -211,7 +211,7 @@ TEST_F(LaueJob, DerivativesOfEveryClassAgreeWithCentralDifferences) {
   const double hs = 1e-6;
   for (const Chain_Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Close_Run_Files();
+    Close_Run_Files(J);
     load();
     twinned = false;
     if (HasFatalFailure()) return;
@@ -330,7 +330,7 @@ TEST_F(LaueJob, CorrectionsAtTheirEdgeValues) {
   };
   for (const Edge_Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Close_Run_Files();
+    Close_Run_Files(J);
     load();
     console.lines.clear();
     J.Cycle.Laue_Obs_Flux[1] = J.Cycle.Laue_Obs_Eff[1] = 7.0;
@@ -502,7 +502,7 @@ TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
   // writes the group's Fourier lines (h k l Fc phi Fo sigma(Fo)).
   J.Control.Fou(1) = 1;
   Calc_Rfactors_Int(J, 1, 1, 1, 1, chi2);
-  Close_Run_Files();
+  Close_Run_Files(J);
   const std::vector<std::string> fou = testing::lines_of(testing::read_file("pbso4laue.fou"));
   ASSERT_GE(fou.size(), 3u);
   EXPECT_EQ(fou[0].rfind(" Phase no.:   1 PbSO4", 0), 0u) << fou[0];

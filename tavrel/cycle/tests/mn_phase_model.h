@@ -43,10 +43,10 @@ inline void mn_phase(int jbt, int isy, int hel, int nsym, const char* group) {
   auto& J = job::Job();
   J.Control.Num_Patterns = 1;
   tavrel::testing::Reset_Model_State();
-  Init_Reflection_Lists();
+  Init_Reflection_Lists(J);
   J.Run_Dimensions = Run_Dimensions_Type{2000, 1500, 40, 1500};
-  Deallocate_Global_Arrays();
-  Allocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
+  Allocate_Global_Arrays(J);
   Clear_Moments_Ready(J);
   J.Control.Nph = 1;
   J.Control.Pattern_Flag(1) = 1;

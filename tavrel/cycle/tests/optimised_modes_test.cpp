@@ -45,8 +45,8 @@ Job_Result refine_example(const std::string& example, const std::string& code,
   J.Status.File_Names(1) = name;
   J.Status.Data_Ext(1) = ext;
   J.Status.Run_Error = false;
-  Open_Run_File(1, 1, 1);
-  Open_Run_File(2, 1, 1);
+  Open_Run_File(J, 1, 1, 1);
+  Open_Run_File(J, 2, 1, 1);
   J.Reader.Pcr_Error = 0;
   Read_Control_File(J);
   EXPECT_EQ(J.Reader.Pcr_Error, 0);
@@ -61,7 +61,7 @@ Job_Result refine_example(const std::string& example, const std::string& code,
   for (int i = 1; i <= J.Control.NPTS(1); ++i) r.yc.push_back(J.Arrays.YC(i, 1));
   for (int j = 1; j <= J.Control.Nref_Par; ++j) r.values.push_back(J.Arrays.VALX(j));
   r.chi2 = J.Control.Global_Chi2;
-  Close_Run_Files();
+  Close_Run_Files(J);
   return r;
 }
 

@@ -45,7 +45,7 @@ struct Ring_Case {
 // 5 the zero, 6 eta, 7 Asy1, 8 Asy2, 9 and 10 of the intensity only (as structure parameters).
 void ring_model(const Ring_Case& c) {
   auto& J = job::Job();
-  J.Status.Message_Output = [](const std::string&) {};
+  J.Status.Message_Output = [](job::Refinement_Job&, const std::string&) {};
   cycle_testing::Pattern_Model m;
   m.points = kPoints;
   // As many parameters as the other tests of the program take: some keep the arrays they find.

@@ -33,12 +33,12 @@ constexpr int kParams = 12;
 // 3(a-1)+1..3(a-1)+3 with multipliers 1, -1 and 0.5, the moment of atom 1 parameters 10..12.
 void restraint_model(const std::array<double, 6>& cell = {5.1, 6.3, 7.2, 80.0, 95.0, 110.0}) {
   auto& J = job::Job();
-  Init_Run_Globals();
+  Init_Run_Globals(J);
   J.Run_Dimensions = {50, 10, 20, 10};
   // Arrays left by an earlier model (or another test) are freed first: allocating only fills in
   // the missing ones, which would keep their old shapes and values.
-  Deallocate_Global_Arrays();
-  Allocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
+  Allocate_Global_Arrays(J);
   J.Control.Nph = 1;
   J.Control.Num_Patterns = 1;
   J.Control.Nref_Par = kParams;
@@ -360,8 +360,8 @@ TEST(Restraints, StatisticsOfAPhaseAndSkippedRestraints) {
   tavrel::testing::Captured_Console console;
   clear_normal_equations();
   Apply_Distance_Restraints(J, 2.0);
-  EXPECT_TRUE(console.has_line(Message_Line(" => Warning distance constraint:   2 not applied!")));
-  EXPECT_TRUE(console.has_line(Message_Line(" => Warning angle constraint:   1 not applied!")));
+  EXPECT_TRUE(console.has_line(Message_Line(J, " => Warning distance constraint:   2 not applied!")));
+  EXPECT_TRUE(console.has_line(Message_Line(J, " => Warning angle constraint:   1 not applied!")));
   const Restraint_Stats& st = J.Cycle.Restraint_Sums(Restraint_Distance, 1);
   EXPECT_EQ(st.N, 2);
   // w r^2: 8 x 0.25 = 2 and 32 x 1 = 32.

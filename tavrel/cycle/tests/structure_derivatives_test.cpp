@@ -112,11 +112,11 @@ void pbso4_model(Model model) {
                         model == Model::Modulated;
   const bool fixed_widths = model == Model::Neutron_Fixed_Widths;
   J.Control.Num_Patterns = 1;
-  Init_Run_Globals();
-  Init_Reflection_Lists();
+  Init_Run_Globals(J);
+  Init_Reflection_Lists(J);
   J.Run_Dimensions = Run_Dimensions_Type{2000, 600, 40, 600};
-  Deallocate_Global_Arrays();
-  Allocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
+  Allocate_Global_Arrays(J);
   J.Control.Nph = 1;
   J.Control.Pattern_Flag(1) = 1;
   J.Control.Pattern_Weight(1) = 1.0;

@@ -487,8 +487,8 @@ TEST_F(PatternReader, XYSigmaWeightsAndInterpolation) {
 
   // More points than MaxPOINT stop instead of being cut off.
   J.Run_Dimensions.MaxPOINT = 3;
-  Deallocate_Global_Arrays();
-  Allocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
+  Allocate_Global_Arrays(J);
   write_file("many.dat", "1\n2\n3\n4\n5\n6\n1 1 1\n2 1 1\n3 1 1\n4 1 1\n5 1 1\n");
   use(1, "many", ".dat", 10);
   EXPECT_EQ(stop_of(1), " Too many points ");

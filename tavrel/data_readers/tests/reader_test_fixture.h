@@ -34,8 +34,8 @@ class Reader_Test : public ::testing::Test {
     clear_state();
     J.Run_Dimensions = dims_;
     J.Control.Num_Patterns = 3;
-    Allocate_Global_Arrays();
-    Init_Run_Globals();
+    Allocate_Global_Arrays(J);
+    Init_Run_Globals(J);
     ASSERT_EQ(file_units::open(Unit::Listing, "job.out", file_units::Mode::Write), file_units::IO_OK);
   }
   void TearDown() override {
@@ -79,7 +79,7 @@ class Reader_Test : public ::testing::Test {
     J.Files.Bank_Number = 0;
     J.Files.Irf_Kept_Open = false;
     J.Status.Run_Error = false;
-    Deallocate_Global_Arrays();
+    Deallocate_Global_Arrays(J);
   }
 
   std::string prefix_;

@@ -58,7 +58,7 @@ class ModelEditing : public ::testing::Test {
     std::string text;
     for (const std::string& l : Control_File_Lines(J, 0, 0)) text += l + "\n";
     tavrel::testing::write_file("written.pcr", text);
-    Deallocate_Global_Arrays();
+    Deallocate_Global_Arrays(J);
     read("written.pcr");
     if (HasFatalFailure()) return;
     EXPECT_EQ(tavrel::testing::compare_snapshots(edited, tavrel::testing::take_snapshot(), 1e-4),
@@ -129,7 +129,7 @@ TEST_F(ModelEditing, DeletingAPatternMovesTheLaterOnesDownAndLeavesNoTrace) {
     EXPECT_EQ(J.Arrays.WGHT.extent(1), J.Control.Num_Patterns);
     EXPECT_LT(J.Arrays.Allocated_Memory, memory);
     expect_round_trip();
-    Deallocate_Global_Arrays();
+    Deallocate_Global_Arrays(J);
   }
 }
 
@@ -160,7 +160,7 @@ TEST_F(ModelEditing, ACopiedPatternEqualsItsSourceAndReadsBack) {
     EXPECT_EQ(pattern_probe(2), second);
     EXPECT_EQ(pattern_probe(3), source == 1 ? first : second);
     expect_round_trip();
-    Deallocate_Global_Arrays();
+    Deallocate_Global_Arrays(J);
   }
 }
 
@@ -321,7 +321,7 @@ TEST_F(ModelEditing, DeletingAPhaseMovesTheLaterPhasesAndTheirAtomsDown) {
     J.Control.Nph = c.phases - 1;
     for (int ph = 1; ph <= J.Control.Nph; ++ph) EXPECT_EQ(phase_probe(ph), before[c.remaining[ph - 1]]) << ph;
     if (J.Control.Nph > 0) expect_round_trip();
-    Deallocate_Global_Arrays();
+    Deallocate_Global_Arrays(J);
   }
 }
 

@@ -38,7 +38,7 @@ TEST(CellMultipliers, LeastCommonDenominatorsPerAxis) {
       {"above one", {{1.5, 0, 0}}, 0, 1, {2, 1, 1}},
   };
   for (const Multiplier_Case& c : cases) {
-    Init_Run_Globals();
+    Init_Run_Globals(J);
     J.Reader.Mag_Vector_Flag.fill(0);
     for (std::size_t v = 0; v < c.vectors.size(); ++v)
       for (int j = 0; j < 3; ++j) J.Control.Prop_Vectors.Value(j + 1, static_cast<int>(v) + 1, 1) = c.vectors[v][static_cast<std::size_t>(j)];
@@ -52,7 +52,7 @@ TEST(CellMultipliers, LeastCommonDenominatorsPerAxis) {
 // One wave Rx = 0.01 a along k = (1/2 0 0) on atom 1 of a phase with a = 5 A.
 void one_wave(int dep_rot) {
   auto& J = job::Job();
-  Init_Run_Globals();
+  Init_Run_Globals(J);
   J.Control.Cell_Constants(1, 1, 1) = 5.0;
   J.Control.Cell_Constants(1, 2, 1) = 6.0;
   J.Control.Cell_Constants(1, 3, 1) = 7.0;

@@ -819,7 +819,7 @@ class ControlFileOutput : public ::testing::Test {
     J.Status.Run_Error = false;
     J.Status.Run_Error_Text.clear();
   }
-  void TearDown() override { Close_Run_Files(); }
+  void TearDown() override { Close_Run_Files(job::Job()); }
   testing::Captured_Console console;
 };
 
@@ -893,10 +893,10 @@ TEST_P(RoundTrip, ReadingTheWrittenFileGivesTheSameModel) {
 
   testing::reset_model();
   J.Status.File_Names(0) = code;
-  Open_Run_File(1, 0, 0);
+  Open_Run_File(J, 1, 0, 0);
   ASSERT_FALSE(J.Status.Run_Error) << J.Status.Run_Error_Text;
   Read_Control_File(J);
-  Close_Run_Files();
+  Close_Run_Files(J);
   ASSERT_EQ(J.Reader.Pcr_Error, 0) << (J.Reader.Pcr_Messages.empty() ? std::string() : J.Reader.Pcr_Messages[0]) << " at line "
                           << J.Reader.Input.Next << ": "
                           << (J.Reader.Input.Next > 0 ? J.Reader.Input.Lines[J.Reader.Input.Next - 1] : "");

@@ -21,8 +21,8 @@ inline void reset_model() {
   auto& J = job::Job();
   J.Run_Dimensions = Run_Dimensions_Type{2000, 500, 60, 64};
   J.Control.Num_Patterns = 1;
-  Deallocate_Global_Arrays();
-  Allocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
+  Allocate_Global_Arrays(J);
   Reset_Model_State();
   for (Phase_Flags_Type& f : J.Control.Phase_Flags) f.Ang = 0;  // not reset with the rest: the file sets it
   J.Codes.Codes_Decoded = false;

@@ -24,8 +24,8 @@ class Listing : public ::testing::Test {
     J.Run_Dimensions = {200, 100, 20, 50};
     J.Control.Num_Patterns = 1;
     J.Control.Pattern_Flag(1) = 1;
-    Deallocate_Global_Arrays();
-    Allocate_Global_Arrays();
+    Deallocate_Global_Arrays(J);
+    Allocate_Global_Arrays(J);
     testing::Reset_Model_State();
     J.Control.Refined_Count = J.Control.Nref_Par = 10;
     file_units::open(Unit::Listing, "t.out", file_units::Mode::Write);
@@ -34,7 +34,7 @@ class Listing : public ::testing::Test {
   }
   void TearDown() override {
     for (int u : {Unit::Listing, Unit::Summary, Unit::Rpa}) file_units::close(u);
-    Deallocate_Global_Arrays();
+    Deallocate_Global_Arrays(job::Job());
     job::Job().Run_Dimensions = Standard_Dimensions;
   }
   std::string file(const char* name) {

@@ -414,7 +414,7 @@ TEST_P(BlockRoundTrip, WrittenFileReadsBackToTheSameModel) {
   // Writing leaves the model as it was.
   EXPECT_EQ(tavrel::testing::compare_snapshots(set_up, tavrel::testing::take_snapshot(), 0.0),
             std::vector<std::string>{});
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(job::Job());
   read("written.pcr", text);
   if (HasFatalFailure()) return;
   EXPECT_EQ(tavrel::testing::compare_snapshots(first, tavrel::testing::take_snapshot(), 1e-4),
@@ -490,7 +490,7 @@ TEST_F(BlockValues, RigidBodyHeadsMembersAndUnits) {
   EXPECT_DOUBLE_EQ(v(3, 10), 109.47);
   EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(2, 7), 51.0);
   // Conversions: a head in radians to be converted, a member asking Cartesian to spherical.
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
   std::string t = replaced(case_named("rigid_body").text,
                            "  1.40000 90.00000 60.00000 0.25000 0.25000 0.25000 15.00000 0.00000 1 0\n",
                            "  1.40000 1.5708 0.0 0.25000 0.25000 0.25000 0.5 0.00000 -1 -10\n");
@@ -532,7 +532,7 @@ TEST_F(BlockValues, LayerCoordinatesThatTheSetUpConverts) {
     EXPECT_NEAR(v(r.atom, r.slot), r.read, 1e-12);
     setup::Convert_Layer_Coordinates(job::Job(), 1);
     EXPECT_NEAR(v(r.atom, r.slot), r.set_up, 1e-12);
-    Deallocate_Global_Arrays();
+    Deallocate_Global_Arrays(job::Job());
   }
 }
 
@@ -555,7 +555,7 @@ TEST_F(BlockValues, SymmetryModeFlagsAndAmplitudes) {
     read(replaced(case_named("symmetry_modes").text, "A_MODES    3    1 0 -1", r.line));
     ASSERT_EQ(J.Reader.Pcr_Error, 0) << r.line;
     EXPECT_EQ(J.Control.Phase_Model_Data(1).Amp_Flags, r.flags) << r.line;
-    Deallocate_Global_Arrays();
+    Deallocate_Global_Arrays(J);
   }
   // "6 3 1 -4 6": every flag -1, then amplitude 1 and 6 free, 4 fixed.
   std::string six = replaced(case_named("symmetry_modes").text, "A_MODES    3    1 0 -1", "A_MODES  6  3 1 -4 6");
@@ -598,7 +598,7 @@ TEST_F(BlockValues, MagneticAtomsDomainsAndCommands) {
   EXPECT_DOUBLE_EQ(J.Control.Dlim(1, 1), 1.2);  // DLIM on the name line
   // A chiral domain (phase 0.5 after the operator) takes two populations and two codes; a
   // layer command takes its order and lets coordinates exceed 1.2 without a warning.
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
   std::string t = replaced(case_named("magnetic").text, "MAGDOM  u,v,w  : 0.4 0.0\n",
                            "MAGDOM  x,y,z,0.5  : 0.4 0.3 0.0 0.0\nLAYER_C 3\n");
   t = replaced(t, "0.12500  0.25000  0.50000", "0.12500  0.25000  1.50000");
@@ -629,7 +629,7 @@ TEST_F(BlockValues, FormFactorShapeAndFrameRecords) {
   EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, 20), 31.0);
   EXPECT_DOUBLE_EQ(v(1, 26), 0.5);
   EXPECT_DOUBLE_EQ(v(2, 15), 0.003);  // the betas of the atom after it
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
   read_case("combined_10");
   if (HasFatalFailure()) return;
   ASSERT_EQ(J.Control.Local_Frame_Count, 2);
@@ -676,7 +676,7 @@ TEST_F(BlockValues, IntegratedPatternsAndProfiles) {
   EXPECT_EQ(J.Control.Num_ScaleFact(1, 1), 3);
   // eff_12 frees efficiencies 1 to 11 only; abs_2 frees two of each Chebyshev set; a FIX
   // flux_3 fixes the spectrum from its third point on.
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
   read(replaced(case_named("laue_pattern").text, "VARY flux_5 multiphase\n",
                 "VARY flux_5 eff_12 abs_2 multiphase\nFIX flux_3\n"),
        "laue_pattern");
@@ -687,7 +687,7 @@ TEST_F(BlockValues, IntegratedPatternsAndProfiles) {
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(19, 1), 0.0);
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(42, 1), 1.0);
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(43, 1), 0.0);
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
   read_case("integrated_profile");
   if (HasFatalFailure()) return;
   EXPECT_EQ(J.Control.Num_ScaleFact(1, 1), 8);
@@ -709,20 +709,20 @@ TEST_F(BlockValues, MagneticSymmetryBlocks) {
   EXPECT_EQ(J.Control.Phase_Model_Data(1).Mag_Rot[0][0], 1);   // the identity
   EXPECT_EQ(J.Control.Phase_Model_Data(1).Mag_Rot[1][0], 1);   // the moment keeps its sign under -1
   EXPECT_DOUBLE_EQ(J.Control.Phase_Model_Data(1).Mag_Phase[1][0], 0.5);
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
   read_case("magnetic_text_operators");
   if (HasFatalFailure()) return;
   EXPECT_EQ(J.Control.Phase_Model_Data(1).Mag_Rot[1][0], -1);
   EXPECT_DOUBLE_EQ(J.Control.Phase_Model_Data(1).Mag_Phase[1][0], 0.5);
   EXPECT_EQ(J.Reader.Sym_Lines(1).size(), 5u);  // the comment among the matrix lines is kept
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
   read_case("basis_functions");
   if (HasFatalFailure()) return;
   ASSERT_EQ(J.Reader.Basis_Functions(1).size(), 2u);
   EXPECT_EQ(J.Reader.Basis_Functions(1)[1].Real[0][1], (std::array<double, 3>{0, -1, 0}));
   EXPECT_EQ(J.Reader.Basis_Functions(1)[1].Imag[0][1], (std::array<double, 3>{0, 0, -1}));
   EXPECT_EQ(J.Control.Phase_Flags(1).Basis_Imag[1], 1);
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
   read_case("time_reversal");
   if (HasFatalFailure()) return;
   EXPECT_EQ(J.Control.Phase_Flags(1).MagMat, 1);
@@ -730,18 +730,18 @@ TEST_F(BlockValues, MagneticSymmetryBlocks) {
   EXPECT_EQ(J.Control.Phase_Model_Data(1).Mag_Rot[0][0], 1);
   EXPECT_EQ(J.Control.Time_Reversal_Used(1), 1);
   // A phase given by its operators does not use time reversal.
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
   read_case("magnetic_matrices");
   if (HasFatalFailure()) return;
   EXPECT_EQ(J.Control.Time_Reversal_Used(1), 0);
   // A zero among the symbols is refused; a BASR line with too few values too.
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
   read(replaced(case_named("time_reversal").text, "  1 -1\n", "  1 0\n"));
   EXPECT_EQ(J.Reader.Pcr_Error, 100);
   EXPECT_EQ(J.Reader.Pcr_Messages.front(),
             " Error Reading time reversal symbols! ...please provide +1 or -1 for the first  2 symmetry operators");
   EXPECT_EQ(J.Control.Time_Reversal_Used(1), 0);
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
   read(replaced(case_named("basis_functions").text, "BASR -1 0 0  0 -1 0", "BASR -1 0 0  0 -1"));
   EXPECT_EQ(J.Reader.Pcr_Messages.front(), " Error Reading BASR! ...less Basis Functions than asked. Phase:  1");
 }
@@ -751,7 +751,7 @@ TEST_F(BlockValues, ReflectionFileCommands) {
   read_case("reflection_file");
   if (HasFatalFailure()) return;
   EXPECT_EQ(J.Control.File_Hkl_Names(1, 1), "pbso4.hkl");  // without a number: pattern 1
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
   tavrel::testing::write_file("last.hkl", "");
   read(replaced(case_named("reflection_file").text, "FILE_HKL  pbso4.hkl", "FILE_HKL 1 other.hkl\nFILE_HKL 1 last.hkl"));
   ASSERT_EQ(J.Reader.Pcr_Error, 0);
@@ -786,7 +786,7 @@ TEST_F(BlockValues, ReflectionFileHeaderGivesSpaceGroupAndCell) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.header);
-    Deallocate_Global_Arrays();
+    Deallocate_Global_Arrays(J);
     tavrel::testing::write_file("pbso4.hkl", ">Phase no.:   1 PbSO4\n" + r.header + "\n   1   0   1    2   100.0   1.0\n");
     read(replaced(case_named("reflection_file").text, "P n m a\n", r.symbol_line + "\n"));
     ASSERT_EQ(J.Reader.Pcr_Error, 0) << (J.Reader.Pcr_Messages.empty() ? "" : J.Reader.Pcr_Messages[0]);
@@ -811,7 +811,7 @@ TEST_F(BlockValues, ReflectionFileThatCannotBeOpenedStops) {
   file_units::close(Pcr_Unit);  // the stop leaves it to the program's end
   // The cell is checked against the file of each pattern as its block is read: a file gone
   // since the space group was checked stops there.
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(job::Job());
   read_case("reflection_file");
   if (HasFatalFailure()) return;
   std::filesystem::remove("pbso4.hkl");
@@ -829,7 +829,7 @@ TEST_F(BlockValues, SpecialReflectionsAndProfilePoints) {
   EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Code(1, 98, 1), 251.0);
   EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 103, 1), 0.02);
   EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Code(1, 103, 1), 261.0);
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
   read_case("profile_points");
   if (HasFatalFailure()) return;
   EXPECT_EQ(J.Control.Num_Ref, 3);  // 0 on the control file: the file's Neff
@@ -840,7 +840,7 @@ TEST_F(BlockValues, SpecialReflectionsAndProfilePoints) {
   EXPECT_DOUBLE_EQ(J.Reader.Spr_Sum_Yobs, 300.0);
   EXPECT_DOUBLE_EQ(J.Reader.Spr_Mean_Var, 15.0);
   // Num_Ref 2: the first point reaches reflection 3, the reading stops before it.
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
   read(replaced(case_named("profile_points").text, "   10   1   0   0   0\n", "   10   1   2   0   0\n"), "profile_points");
   ASSERT_EQ(J.Reader.Pcr_Error, 0);
   EXPECT_EQ(J.Reader.N_Spr_Points, 0);
@@ -893,7 +893,7 @@ TEST_F(BlockValues, BadFilesStopWithTheirMessages) {
       EXPECT_EQ(J.Reader.Pcr_Messages.front(), r.message) << r.name;
     }
     EXPECT_EQ(J.Reader.Pcr_Messages.back(), " => Control file: job.pcr  line: " + std::to_string(line_of(text, r.at))) << r.name;
-    Deallocate_Global_Arrays();
+    Deallocate_Global_Arrays(J);
   }
 }
 

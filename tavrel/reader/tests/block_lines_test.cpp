@@ -45,7 +45,7 @@ class BlockLinesTest : public ::testing::Test {
                                       ::testing::UnitTest::GetInstance()->current_test_info()->name()};
   void SetUp() override {
     auto& J = job::Job();
-    J.Status.Message_Output = [](const std::string&) {};
+    J.Status.Message_Output = [](job::Refinement_Job&, const std::string&) {};
     J.Status.File_Names.fill("");
     J.Status.File_Names(0) = "job";
     J.Status.File_Names(1) = "data";
@@ -53,7 +53,7 @@ class BlockLinesTest : public ::testing::Test {
   }
   void TearDown() override {
     job::Job().Status.Message_Output = nullptr;
-    Deallocate_Global_Arrays();
+    Deallocate_Global_Arrays(job::Job());
   }
   void read(const std::vector<std::string>& lines) {
     std::string text;

@@ -193,7 +193,7 @@ TEST_F(ReaderTest, XrayFileOfOneCwPatternAndOnePhaseFillsTheModel) {
   EXPECT_EQ(J.Control.Ls2(1), 4);
   // The data file comes from the command line in this layout.
   EXPECT_EQ(J.Status.File_Names(1), "PBSO4");
-  EXPECT_TRUE(Global_Array_Allocated("REFS"));
+  EXPECT_TRUE(Global_Array_Allocated(J, "REFS"));
 }
 
 TEST_F(ReaderTest, NeutronFileOfTheMultiPatternLayoutFillsTheModel) {

@@ -28,20 +28,20 @@ inline void name_control_job() {
 
 // Captures the messages into messages and names the job.
 inline void start_control_reading(std::vector<std::string>& messages) {
-  job::Job().Status.Message_Output = [&messages](const std::string& l) { messages.push_back(l); };
+  job::Job().Status.Message_Output = [&messages](job::Refinement_Job&, const std::string& l) { messages.push_back(l); };
   name_control_job();
 }
 
 // The same with the messages discarded.
 inline void start_control_reading() {
-  job::Job().Status.Message_Output = [](const std::string&) {};
+  job::Job().Status.Message_Output = [](job::Refinement_Job&, const std::string&) {};
   name_control_job();
 }
 
 inline void end_control_reading() {
   job::Job().Status.Message_Output = nullptr;
   file_units::close(Pcr_Unit);
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(job::Job());
 }
 
 // Reads the file as the control file; the failure names the line the reader stopped at.

@@ -18,7 +18,7 @@ class Decoding : public ::testing::Test {
   // Two phases: four atoms, then three (O1 third in phase 2); one vector in phase 1.
   void SetUp() override {
     auto& J = job::Job();
-    Init_Run_Globals();
+    Init_Run_Globals(J);
     J.Control.Num_Patterns = 2;
     J.Control.Nph = 2;
     J.Control.Cry = 0;

@@ -16,7 +16,7 @@ class Names : public ::testing::Test {
  protected:
   void SetUp() override {
     auto& J = job::Job();
-    Init_Run_Globals();
+    Init_Run_Globals(J);
     J.Control.Num_Patterns = 1;
     J.Control.Pattern_Flag.fill(1);
     J.Control.Contributes(1, 1) = 1;

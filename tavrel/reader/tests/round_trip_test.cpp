@@ -57,7 +57,7 @@ TEST_P(FixtureRoundTrip, WrittenFileReadsBackToTheSameModel) {
   std::string text;
   for (const std::string& l : Control_File_Lines(job::Job(), 0, 0)) text += l + "\n";
   tavrel::testing::write_file("written.pcr", text);
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(job::Job());
   read("written.pcr");
   if (HasFatalFailure()) return;
   EXPECT_EQ(tavrel::testing::compare_snapshots(first, tavrel::testing::take_snapshot(), 1e-4),
@@ -110,7 +110,7 @@ TEST_F(MagneticRoundTrip, MomentRestraintsReadBack) {
   std::string text;
   for (const std::string& l : Control_File_Lines(J, 0, 0)) text += l + "\n";
   tavrel::testing::write_file("written.pcr", text);
-  Deallocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
   tavrel::testing::read_control("written.pcr");
   ASSERT_FALSE(HasFatalFailure()) << text;
   EXPECT_EQ(J.Control.Phase_Flags(2).Mom, 2) << text;

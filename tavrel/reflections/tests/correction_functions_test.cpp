@@ -73,7 +73,7 @@ TEST(Extinction, FactorOfBothMosaicModelsAndTheirDerivatives) {
 
 TEST(AbsorptionCoefficients, BankAtZeroAndAtHalfAndPerPattern) {
   auto& J = job::Job();
-  Init_Reflection_Lists();
+  Init_Reflection_Lists(J);
   Set_Absorption_Coeffs(J, 0.0, 1);
   const std::array<double, 10> at0 = {1.7133, -0.0927, 1.697653, 25.99978 - 26.0456, -0.02489,
                                       0.003045, 0.01433902, 0.013869 + 0.337894, 1.163198 + 1.933433,
@@ -93,7 +93,7 @@ class CorrFunction : public ::testing::Test {
  protected:
   void SetUp() override {
     auto& J = job::Job();
-    Init_Reflection_Lists();
+    Init_Reflection_Lists(J);
     J.Control.Cor(1) = 1;
     J.Reflections.Intensity_Corr_Data(1).N = 3;
     J.Reflections.Intensity_Corr_Data(1).Xc = {10, 20, 40};

@@ -38,16 +38,16 @@ constexpr double Deg = M_PI / 180.0;
 
 void fresh_run(int maxreflx = 3000) {
   auto& J = job::Job();
-  Init_Run_Globals();
-  Init_Reflection_Lists();
+  Init_Run_Globals(J);
+  Init_Reflection_Lists(J);
   J.Control.Num_Patterns = 1;
   J.Run_Dimensions = Run_Dimensions_Type{};
   J.Run_Dimensions.MaxREFLX = maxreflx;
   J.Run_Dimensions.MaxPOINT = 100;
   J.Run_Dimensions.MaxPARAM = 20;
   J.Run_Dimensions.MaxOVERL = 50;
-  Deallocate_Global_Arrays();  // arrays of these sizes, not those another test left
-  Allocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);  // arrays of these sizes, not those another test left
+  Allocate_Global_Arrays(J);
 }
 
 // PbSO4 (P n m a) as phase 1 of pattern 1, a pseudo-Voigt of width 0.1 deg and Wdt 5: the
@@ -535,7 +535,7 @@ class UserReflectionList : public ::testing::Test {
   void TearDown() override {
     file_units::close(Unit::Listing);
     file_units::close(Unit::Hkl_Input);
-    Deallocate_Global_Arrays();
+    Deallocate_Global_Arrays(job::Job());
   }
   // Reads the list text; the stop text, or "" when the read ends normally.
   std::string read(const std::string& text, int maxreflx = 0) {

@@ -35,15 +35,15 @@ struct Refl {
 // Phase 1 of pattern 1 holding the reflections in list order; the run's code is "grp".
 std::vector<int> phase_with(const std::vector<Refl>& rs, int jvi, const char* group) {
   auto& J = job::Job();
-  Init_Run_Globals();
-  Init_Reflection_Lists();
+  Init_Run_Globals(J);
+  Init_Reflection_Lists(J);
   J.Control.Num_Patterns = 1;
   J.Run_Dimensions = Run_Dimensions_Type{};
   J.Run_Dimensions.MaxREFLX = 50;
   J.Run_Dimensions.MaxPOINT = 100;
   J.Run_Dimensions.MaxPARAM = 10;
   J.Run_Dimensions.MaxOVERL = 10;
-  Allocate_Global_Arrays();
+  Allocate_Global_Arrays(J);
   J.Status.File_Names(0) = "grp";
   J.Control.Title = "Grouping test";
   J.Control.Phase_Name(1) = "Test phase";

@@ -138,7 +138,7 @@ TEST(FinalResults, FailedWriteKeepsThePreviousFiles) {
       return job::Job().Arrays.BK(i, p);
     };
     EXPECT_THROW(Write_Final_Results(job::Job(), 16), Program_Stop);
-    Discard_Run_Files();
+    Discard_Run_Files(job::Job());
     EXPECT_EQ(testing::read_file("job.prf"), "previous prf\n");
     if (failing_unit == Unit::Background) {
       EXPECT_EQ(testing::read_file("job.bac"), "previous bac\n");

@@ -37,8 +37,8 @@ struct Small_Model {
     J.Run_Dimensions = Run_Dimensions_Type{points, max_refl, 10, 10};
     J.Control.Num_Patterns = 1;
     J.Control.Pattern_Flag(1) = 1;
-    Deallocate_Global_Arrays();
-    Allocate_Global_Arrays();
+    Deallocate_Global_Arrays(J);
+    Allocate_Global_Arrays(J);
     Reset_Model_State();
     J.Status.File_Names(0) = "job";
     J.Status.File_Names(1) = "data";

@@ -25,10 +25,10 @@ namespace {
 void pbso4_model() {
   auto& J = job::Job();
   J.Control.Num_Patterns = 1;
-  Init_Run_Globals();
+  Init_Run_Globals(J);
   J.Run_Dimensions = Run_Dimensions_Type{400, 100, 40, 100};
-  Deallocate_Global_Arrays();
-  Allocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
+  Allocate_Global_Arrays(J);
   J.Control.Nph = 1;
   cycle_testing::pbso4_phase();
   const double c[6] = {8.478, 5.398, 6.958, 90, 90, 90};

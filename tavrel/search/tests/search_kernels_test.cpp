@@ -48,11 +48,11 @@ std::array<std::array<double, 3>, 3> metric_of(int ph) {
 void crystal(const std::string& group, int ipow) {
   auto& J = job::Job();
   J.Control.Num_Patterns = 1;
-  Init_Run_Globals();
-  Init_Reflection_Lists();
+  Init_Run_Globals(J);
+  Init_Reflection_Lists(J);
   J.Run_Dimensions = Run_Dimensions_Type{400, 100, 40, 100};
-  Deallocate_Global_Arrays();
-  Allocate_Global_Arrays();
+  Deallocate_Global_Arrays(J);
+  Allocate_Global_Arrays(J);
   J.Control.Nph = 1;
   J.Control.Cry = 3;
   J.Control.Job(1) = 0;
@@ -212,7 +212,7 @@ TEST(AtomReflectionTable, TakesMaxPointEntriesAndStopsBeyond) {
   auto& J = job::Job();
   crystal("P n m a", 0);
   std::vector<std::string> lines;
-  J.Status.Message_Output = [&](const std::string& l) { lines.push_back(l); };
+  J.Status.Message_Output = [&](job::Refinement_Job&, const std::string& l) { lines.push_back(l); };
   // 5 atoms: 80 reflections fill 400 entries exactly, 81 one block more.
   const int top = J.Run_Dimensions.MaxREFLX;
   EXPECT_NO_THROW(Fill_Atom_Refl_Table(J, 1, 1, 0, top, top - 79, metric_of(1)));

@@ -77,7 +77,7 @@ TEST_F(Blocks, EveryBlockTheControlDataSelectIsListed) {
            " => Constraints on distances for phase  1", "     (-5)     (-z,-x,-y) + {  0.5000  0.0000  0.0000}"})
     EXPECT_TRUE(contains(out, head)) << head;
   EXPECT_TRUE(contains(listing(Unit::Summary), "    (See output file *.OUT for symmetry details)"));
-  Close_Run_Files();
+  Close_Run_Files(J);
   const std::string rpa = read_file("job.rpa");
   EXPECT_TRUE(contains(rpa, "TITL PbSO4 test job"));
   EXPECT_TRUE(contains(rpa, "GLB1     2      12       5"));
@@ -113,14 +113,14 @@ TEST_F(Blocks, MicrostructureModelsAreListed) {
 TEST_F(Setup_Job, RunSummaryRecordsOfThePatterns) {
   auto& J = job::Job();
   J.Control.Rpa = 1;
-  Open_Run_File(4, 1, 1);
+  Open_Run_File(J, 4, 1, 1);
   J.Control.Num_Patterns = 3;
   for (int p = 1; p <= 3; ++p) J.Status.File_Names(p) = "data" + std::to_string(p);
   J.Control.Job(2) = -1;
   J.Control.Npr(2) = 13;
   J.Control.Title = "COMM a comment title";
   setup::Write_Rpa_Summary(J);
-  Close_Run_File(Unit::Rpa);
+  Close_Run_File(J, Unit::Rpa);
   const std::vector<std::string> lines = lines_of(read_file("job.rpa"));
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "TITL  a comment title");  // characters 5 on of the title
@@ -134,10 +134,10 @@ TEST_F(Setup_Job, RunSummaryRecordsOfThePatterns) {
     }
   EXPECT_EQ(glb1, 4);
   // 25 patterns: codes 1..20 in the record, codes 21..25 in the next.
-  Open_Run_File(4, 1, 1);
+  Open_Run_File(J, 4, 1, 1);
   J.Control.Num_Patterns = 25;
   setup::Write_Rpa_Summary(J);
-  Close_Run_File(Unit::Rpa);
+  Close_Run_File(J, Unit::Rpa);
   int dat = 0;
   for (const std::string& l : lines_of(read_file("job.rpa"))) dat += l.rfind("FILES => DAT-files: ", 0) == 0;
   EXPECT_EQ(dat, 2);
@@ -424,10 +424,10 @@ TEST_F(Setup_Job, SiteSymmetryBlocksOfTheSymmetryFile) {
   }
   J.Control.Atom_Mult(1) = 2;
   J.Control.Atom_Mult(2) = 1;
-  Open_Run_File(3, 1, 1);
+  Open_Run_File(J, 3, 1, 1);
   setup::Write_Sym_Site_Block(J, 1, 1);
   setup::Write_Sym_Site_Block(J, 2, 1);
-  Close_Run_File(Unit::Sym);
+  Close_Run_File(J, Unit::Sym);
   const std::vector<std::string> l = lines_of(read_file("job.sym"));
   int general = 0, operators = 0, orbit = 0;
   for (const std::string& s : l) {

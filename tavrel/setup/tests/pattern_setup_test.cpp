@@ -66,7 +66,7 @@ TEST_F(Setup_Job, CalculatedGridBeyondTheCapacityStopsBeforeFilling) {
   EXPECT_EQ(stop_of([&] { setup::Write_Pattern_Block(J, 1); }), " Too many data points ");
   EXPECT_TRUE(has_line(" => Program can handle only 4096 points"));
   EXPECT_TRUE(has_line("      149001 points were input"));  // in full, after a blank
-  EXPECT_TRUE(console_.has_line(Message_Line(" Too many data points NPTS>MaxPOINT!")));
+  EXPECT_TRUE(console_.has_line(Message_Line(J, " Too many data points NPTS>MaxPOINT!")));
   J.Control.Step(1) = 0.0;
   EXPECT_FALSE(stop_of([&] { setup::Write_Pattern_Block(J, 1); }).empty());
   // Exactly the capacity passes.

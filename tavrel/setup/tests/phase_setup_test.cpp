@@ -168,7 +168,7 @@ TEST_F(Setup_Job, TimeOfFlightBankGetsItsCylinderAbsorptionCoefficients) {
   };
   for (const Row& r : std::vector<Row>{{1, 2, 9, true}, {1, 4, 10, true}, {1, 2, 7, true}, {1, 1, 9, false}, {1, 3, 9, false}, {0, 2, 7, false}}) {
     SCOPED_TRACE(::testing::Message() << "Uni " << r.uni << " Iabscor " << r.iabscor << " Npr " << r.npr);
-    Init_Reflection_Lists();
+    Init_Reflection_Lists(J);
     J.Control.Uni(1) = r.uni;
     J.Control.Iabscor(1) = r.iabscor;
     J.Control.Phase_Npr(1, 1) = r.npr;

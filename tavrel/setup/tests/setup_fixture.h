@@ -45,9 +45,9 @@ class Setup_Job : public ::testing::Test {
  protected:
   void SetUp() override {
     auto& J = job::Job();
-    Init_Run_Globals();
+    Init_Run_Globals(J);
     Reset_Reader_Data(J);
-    Init_Reflection_Lists();
+    Init_Reflection_Lists(J);
     J.Run_Dimensions = Standard_Dimensions;
     J.Run_Dimensions.MaxPOINT = max_point_;
     J.Run_Dimensions.MaxREFLX = 2000;
@@ -55,8 +55,8 @@ class Setup_Job : public ::testing::Test {
     J.Run_Dimensions.MaxOVERL = 64;
     J.Control.Num_Patterns = 1;
     J.Control.Pattern_Flag.fill(1);
-    Deallocate_Global_Arrays();
-    Allocate_Global_Arrays();
+    Deallocate_Global_Arrays(J);
+    Allocate_Global_Arrays(J);
     Init_Setup_Data(J);
     J.Setup.Codes_Changed = false;
     J.Codes.Codes_Decoded = false;
@@ -87,7 +87,7 @@ class Setup_Job : public ::testing::Test {
     file_units::open(Unit::Summary, (scratch_.path() / "job.sum").string(), file_units::Mode::Write);
   }
   void TearDown() override {
-    Close_Run_Files();
+    Close_Run_Files(job::Job());
     file_units::close(Unit::Listing);
     file_units::close(Unit::Summary);
   }

@@ -21,7 +21,7 @@ namespace {
 std::vector<std::string> listing_of(const char* symbol) {
   auto& J = job::Job();
   testing::Scratch_Folder dir(std::string("symlist_") + (symbol[0] == 'R' ? "r" : "p"));
-  Init_Run_Globals();
+  Init_Run_Globals(J);
   J.Control.Space_Group_Symbol(1) = symbol;
   KSX_Crystallographic_Symmetry::Set_SpaceGroup(symbol, J.Control.Phase_Space_Groups(1));
   const std::string name = (dir.path() / "s.out").string();
@@ -73,7 +73,7 @@ TEST(SymmetryListing, HexagonalAxesUseTheHexagonalTable) {
 TEST(SymmetryListing, OperatorsReadFromTheControlFile) {
   auto& J = job::Job();
   testing::Scratch_Folder dir("symlist_file");
-  Init_Run_Globals();
+  Init_Run_Globals(J);
   KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", J.Control.Phase_Space_Groups(1));
   J.Control.Phase_Flags(1).Isy = 1;
   J.Control.Phase_Flags(1).Nsym = 2;

@@ -21,7 +21,7 @@ double fe(double s) {
 
 TEST(FormFactorFit, ReproducesTheTabulatedPointsAndItsOwnForwardValue) {
   auto& J = job::Job();
-  Init_Run_Globals();
+  Init_Run_Globals(J);
   auto& pts = J.Structure.FormFactor_Fit_Points(2);
   pts.clear();
   for (int i = 0; i <= 30; ++i) pts.push_back({0.04 * i, fe(0.04 * i)});

@@ -31,7 +31,7 @@ double gauss3(const std::array<double, 7>& c, double s2) {
 
 TEST(MagneticIons, MpolAtomsTakeTheRadialIntegralsOfTheirIon) {
   auto& J = job::Job();
-  Init_Run_Globals();
+  Init_Run_Globals(J);
   Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   f.Jbt = 1;
   f.Nat = 4;

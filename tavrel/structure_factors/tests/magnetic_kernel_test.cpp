@@ -47,8 +47,8 @@ struct Site {
 void magnetic_phase(int jbt, const V3& cell, const V3& angles, const std::vector<Site>& sites,
                     const std::vector<std::pair<int, V3>>& ops, int cen, int nlat) {
   auto& J = job::Job();
-  Init_Run_Globals();
-  Init_Reflection_Lists();
+  Init_Run_Globals(J);
+  Init_Reflection_Lists(J);
   J.Arrays.IHKL = ksx::Array<int, 2>(100, NPATT);
   J.Arrays.Mhv = ksx::Array<std::complex<double>, 2>(3, 100);
   J.Arrays.DERIV = ksx::Array<double, 1>(200);

@@ -37,8 +37,8 @@ KSX_Crystal_Metrics::Cell_Type cell;
 // betas; two modes: mode 1 moves atom 1 by two records and atom 3, mode 2 atoms 3 and 5.
 void load_phase(const std::string& symbol) {
   auto& J = job::Job();
-  Init_Run_Globals();
-  Init_Reflection_Lists();
+  Init_Run_Globals(J);
+  Init_Reflection_Lists(J);
   J.Arrays.ASFA = ksx::Array<double, 2>(10, NPATT);
   J.Arrays.BSFA = ksx::Array<double, 2>(10, NPATT);
   J.Arrays.FHASEN = ksx::Array<double, 2>(10, NPATT);

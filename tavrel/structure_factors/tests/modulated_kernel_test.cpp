@@ -60,8 +60,8 @@ const Structure_Case Structures[] = {
 // turned with it; P -1: centric), X-rays with dispersion.
 void modulated_phase(const std::string& symbol) {
   auto& J = job::Job();
-  Init_Run_Globals();
-  Init_Reflection_Lists();
+  Init_Run_Globals(J);
+  Init_Reflection_Lists(J);
   J.Arrays.ASFA = ksx::Array<double, 2>(4, NPATT);
   J.Arrays.BSFA = ksx::Array<double, 2>(4, NPATT);
   J.Arrays.FHASEN = ksx::Array<double, 2>(4, NPATT);

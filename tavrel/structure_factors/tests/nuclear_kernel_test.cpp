@@ -39,8 +39,8 @@ struct Model {
 
 void reset_model() {
   auto& J = job::Job();
-  Init_Run_Globals();
-  Init_Reflection_Lists();
+  Init_Run_Globals(J);
+  Init_Reflection_Lists(J);
   J.Arrays.ASFA = ksx::Array<double, 2>(100, NPATT);
   J.Arrays.BSFA = ksx::Array<double, 2>(100, NPATT);
   J.Arrays.FHASEN = ksx::Array<double, 2>(100, NPATT);

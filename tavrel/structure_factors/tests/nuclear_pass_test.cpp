@@ -29,8 +29,8 @@ constexpr int N_Refl = 12;
 // P 21 21 21. Every coordinate, Biso and Occ refined, with derivatives.
 void two_phases() {
   auto& J = job::Job();
-  Init_Run_Globals();
-  Init_Reflection_Lists();
+  Init_Run_Globals(J);
+  Init_Reflection_Lists(J);
   const int nat[2] = {11, 3};
   const char* symbol[2] = {"P 21/c", "P 21 21 21"};
   const char* species[] = {"Fe", "O", "Si", "Pb"};

@@ -107,8 +107,8 @@ constexpr double Cell_Edge = 10.0;
 // Phase 1 in P 1 with a cubic cell, atom 1 the object (label "Fe", X-rays, Cu column).
 void object_phase(const std::string& code, int jtyp = 0) {
   auto& J = job::Job();
-  Init_Run_Globals();
-  Init_Reflection_Lists();
+  Init_Run_Globals(J);
+  Init_Reflection_Lists(J);
   CS::Set_SpaceGroup("P 1", J.Control.Phase_Space_Groups(1));
   KSX_Crystal_Metrics::set_crystal_cell({Cell_Edge, Cell_Edge, Cell_Edge}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
   J.Control.Phase_Flags(1).Nat = 1, J.Control.Phase_Flags(1).Nsym = 1, J.Control.Phase_Flags(1).Cen = 1;
@@ -311,8 +311,8 @@ TEST(ObjectFormFactors, DerivativesThroughTheKernelAgreeWithCentralDifferences) 
   for (const Case& c : cases)
     for (int irf : {0, 4}) {
       SCOPED_TRACE(std::string(c.code) + " Irf " + std::to_string(irf));
-      Init_Run_Globals();
-      Init_Reflection_Lists();
+      Init_Run_Globals(J);
+      Init_Reflection_Lists(J);
       J.Arrays.ASFA = ksx::Array<double, 2>(4, NPATT);
       J.Arrays.BSFA = ksx::Array<double, 2>(4, NPATT);
       J.Arrays.FHASEN = ksx::Array<double, 2>(4, NPATT);

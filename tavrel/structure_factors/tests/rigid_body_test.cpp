@@ -74,8 +74,8 @@ const double Tls[21] = {0.011, 0.014, 0.009, 0.002, -0.001, 0.0015, 0.004, 0.003
 // The first nat atoms of the list: 8 without the molecule, 12 without the satellites.
 void load(const std::string& group, int nat = 16) {
   auto& J = job::Job();
-  Init_Run_Globals();
-  Init_Reflection_Lists();
+  Init_Run_Globals(J);
+  Init_Reflection_Lists(J);
   Reset_Rigid_Body_Groups(J);
   J.Structure.Ort_File_Done = true;
   J.Arrays.ASFA = ksx::Array<double, 2>(20, NPATT);
@@ -605,14 +605,14 @@ TEST(RigidBodyGroups, ListedGroupsKeepTheirLayouts) {
   EXPECT_TRUE(has(out, " T= |       " + t2 + "| L= |       " + l2 + "| S= |" + s2 + "|"));
   EXPECT_TRUE(has(out, "    |" + blank14 + t3 + "|    |" + blank14 + l3 + "|    |" + s3 + "|"));
   // Screen lines go through the message service, which marks them.
-  EXPECT_TRUE(has(screen, Message_Line("   |" + t1 + "|   |" + l1 + "|   |" + s1 + "|")));
-  EXPECT_TRUE(has(screen, Message_Line(" T=|       " + t2 + "| L=|       " + l2 + "| S=|" + s2 + "|")));
-  EXPECT_TRUE(has(screen, Message_Line("   |" + blank14 + t3 + "|   |" + blank14 + l3 + "|   |" + s3 + "|")));
+  EXPECT_TRUE(has(screen, Message_Line(J, "   |" + t1 + "|   |" + l1 + "|   |" + s1 + "|")));
+  EXPECT_TRUE(has(screen, Message_Line(J, " T=|       " + t2 + "| L=|       " + l2 + "| S=|" + s2 + "|")));
+  EXPECT_TRUE(has(screen, Message_Line(J, "   |" + blank14 + t3 + "|   |" + blank14 + l3 + "|   |" + s3 + "|")));
 
   // The satellite's head line, and its atoms' rows D(n-1) with the angle at the first
   // reference atom (row B): x, y, z, B, distance, angle and the azimuth in their fields.
   const std::string head = " ==> Satellite group D  Nr  4  -> reference atoms : (C2    ,C3    ) of group Nr  1";
-  EXPECT_TRUE(has(screen, Message_Line(head)));
+  EXPECT_TRUE(has(screen, Message_Line(J, head)));
   EXPECT_TRUE(has(out, head));
   const int a = 14;  // D2
   const Vec x = pos(a), p1 = J.Structure.Group_Ref_Point1(4), p2 = J.Structure.Group_Ref_Point2(4);
@@ -627,7 +627,7 @@ TEST(RigidBodyGroups, ListedGroupsKeepTheirLayouts) {
   std::snprintf(row, sizeof row, "  2%s%s%s%s D( 2- 2) :%s ( 2- 2- 3) :%s RZ:%s", fw(x[0], 6, 3).c_str(),
                 fw(x[1], 6, 3).c_str(), fw(x[2], 6, 3).c_str(), fw(J.Control.Atom_Params.Value(a, 4), 8, 3).c_str(),
                 fw(d1, 6, 3).c_str(), fw(alpha, 8, 3).c_str(), fw(J.Structure.Atom_Local_Sph(a)[2], 6, 3).c_str());
-  EXPECT_TRUE(has(screen, Message_Line(row))) << row;
+  EXPECT_TRUE(has(screen, Message_Line(J, row))) << row;
   EXPECT_TRUE(has(out, row)) << row;
 }
 

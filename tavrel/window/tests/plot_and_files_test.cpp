@@ -50,9 +50,9 @@ void small_pattern() {
   auto& J = job::Job();
   J.Run_Dimensions = Run_Dimensions_Type{20, 10, 10, 10};
   J.Control.Num_Patterns = 1;
-  Deallocate_Global_Arrays();
-  Allocate_Global_Arrays();
-  Init_Run_Globals();
+  Deallocate_Global_Arrays(job::Job());
+  Allocate_Global_Arrays(job::Job());
+  Init_Run_Globals(job::Job());
   J.Reader.Plot_Range.fill(0.0);
   J.Reader.Plot_Pattern = 1;
   J.Control.Nph = 4;
@@ -87,7 +87,7 @@ TEST(ProgressPlot, LimitsMarkersBlanksAndTitleOfAProfilePattern) {
   Start_Window({});
   small_pattern();
   int zero = 0;
-  tavrel::Show_Progress(zero);  // limits only
+  tavrel::Show_Progress(job::Job(), zero);  // limits only
   EXPECT_TRUE(platform::Scripted.of("plot").empty());
   EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.XMIN, 10.0);
   EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.XMAX, 19.0);
@@ -96,7 +96,7 @@ TEST(ProgressPlot, LimitsMarkersBlanksAndTitleOfAProfilePattern) {
   EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.DELTA, 0.08 * 9.0);
 
   int three = 3;
-  tavrel::Show_Progress(three);
+  tavrel::Show_Progress(job::Job(), three);
   ASSERT_EQ(platform::Scripted.of("plot").size(), 1u);
   const platform::Plot& p = *s.pane_plot();
   EXPECT_EQ(p.title, "Cycle:  3     Chi2:  1.23    data.dat");
@@ -122,14 +122,14 @@ TEST(ProgressPlot, LimitsMarkersBlanksAndTitleOfAProfilePattern) {
   // The limits stay for the rest of the run; after the run the calculated curve has no
   // background term, and the next run starts from the full range again.
   J.Arrays.Y(3, 1) = 500.0;
-  tavrel::Show_Progress(three);
+  tavrel::Show_Progress(job::Job(), three);
   EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.YMAX, 110.0);
   Draw_Progress_Plot(1);
   EXPECT_DOUBLE_EQ(s.pane_plot()->curves[1].y[0], 90.0);
   Window_State().Plot_Reset_Pending = true;
   J.Control.Pattern_Temperature(1) = 300.0;
   J.Cycle.Current_Cycle = 1234;
-  tavrel::Show_Progress(three);
+  tavrel::Show_Progress(job::Job(), three);
   EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.YMAX, 500.0);
   EXPECT_EQ(s.pane_plot()->title, "Temperature:   300.00    Cycle:***     Chi2:  1.23    data.dat");
 }
@@ -141,7 +141,7 @@ TEST(ProgressPlot, IntegratedDataAndAxisLabels) {
   small_pattern();
   J.Control.Int(1) = 1;
   int one = 1;
-  tavrel::Show_Progress(one);
+  tavrel::Show_Progress(job::Job(), one);
   EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.XMIN, 10.0 - 0.02);
   EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.YMIN, 0.0);
   const platform::Plot& p = *s.pane_plot();
@@ -180,7 +180,7 @@ TEST(ProgressPlot, ALegendNamesEachCurveWithItsColour) {
   Start_Window({});
   small_pattern();
   int one = 1;
-  tavrel::Show_Progress(one);
+  tavrel::Show_Progress(job::Job(), one);
   const std::vector<std::pair<std::string, int>> profile = {{"Yobs", platform::rgb(255, 0, 0)},
                                                            {"Ycal", platform::rgb(0, 0, 0)},
                                                            {"Yobs-Ycal", platform::rgb(0, 0, 255)},

@@ -56,12 +56,12 @@ TEST(WindowMessages, LinesReachThePaneOrTheLogAndBoxesCarryTheirTitles) {
   const fs::path dir = scratch("messages");
   Window_Session s(dir, Script{}.box().box().box());
   Start_Window({});
-  tavrel::Write_Message(" The program proceeds with final calculations");
-  tavrel::Write_Message(" => Normal end...Details in x.log file");
-  tavrel::Write_Message("");
+  tavrel::Write_Message(tavrel::job::Job(), " The program proceeds with final calculations");
+  tavrel::Write_Message(tavrel::job::Job(), " => Normal end...Details in x.log file");
+  tavrel::Write_Message(tavrel::job::Job(), "");
   J.Status.Message_Unit = tavrel::Log_Unit;
   file_units::open(tavrel::Log_Unit, "x.log", file_units::Mode::Write);
-  tavrel::Write_Message(" only in the log");
+  tavrel::Write_Message(tavrel::job::Job(), " only in the log");
   file_units::close(tavrel::Log_Unit);
   J.Status.Message_Unit = tavrel::Screen_Unit;
   const std::string pane = s.pane_text();
@@ -72,12 +72,12 @@ TEST(WindowMessages, LinesReachThePaneOrTheLogAndBoxesCarryTheirTitles) {
 
   // A question of the refinement code gets a blank answer.
   std::string answer = "old";
-  tavrel::Read_Console_Line(answer);
+  tavrel::Read_Console_Line(tavrel::job::Job(), answer);
   EXPECT_EQ(answer, "");
 
   // A line for a unit that is not open reaches the pane, not the program's standard output.
   J.Status.Message_Unit = tavrel::Log_Unit;
-  tavrel::Write_Message(" the log is closed");
+  tavrel::Write_Message(tavrel::job::Job(), " the log is closed");
   J.Status.Message_Unit = tavrel::Screen_Unit;
   EXPECT_NE(s.pane_text().find(" => the log is closed\r\n"), std::string::npos) << s.pane_text();
 
@@ -127,7 +127,7 @@ TEST(WindowMessages, WindowFormsOfTheComposedLines) {
   };
   for (const Case& c : cases) {
     const auto line = [&] {
-      return c.mode < 0 ? tavrel::Message_Line(c.text) : tavrel::Message_Num_Line(c.text, c.ival, c.rval, c.mode);
+      return c.mode < 0 ? tavrel::Message_Line(tavrel::job::Job(), c.text) : tavrel::Message_Num_Line(tavrel::job::Job(), c.text, c.ival, c.rval, c.mode);
     };
     J.Status.Message_Style = tavrel::Message_Form::Window;
     EXPECT_EQ(line(), c.window) << '"' << c.text << '"';
@@ -136,12 +136,12 @@ TEST(WindowMessages, WindowFormsOfTheComposedLines) {
   }
   J.Status.Message_Style = tavrel::Message_Form::Window;
   // The composed number line is cut to its 132-character buffer.
-  EXPECT_EQ(tavrel::Message_Num_Line(std::string(140, 'x'), 1, 0.0, 1).size(), 132u);
+  EXPECT_EQ(tavrel::Message_Num_Line(tavrel::job::Job(), std::string(140, 'x'), 1, 0.0, 1).size(), 132u);
 
   // Through the seam: an empty text is an empty pane line, a number line in the window form.
   platform::Windows[Window_State().Text_Pane].text.clear();
-  tavrel::Write_Message("");
-  tavrel::Write_Message_Num(" Chi2:", 0, 1234.56, 2);
+  tavrel::Write_Message(tavrel::job::Job(), "");
+  tavrel::Write_Message_Num(tavrel::job::Job(), " Chi2:", 0, 1234.56, 2);
   EXPECT_EQ(s.pane_text(), "\r\n => Chi2:   1235.\r\n");
 }
 
@@ -150,7 +150,7 @@ TEST(WindowMessages, AStopMessageThatDoesNotStopShowsItsBoxOnly) {
   Window_Session s(dir, Script{}.box());
   Start_Window({});
   platform::Windows[Window_State().Text_Pane].text.clear();
-  tavrel::Write_Message_Stop(" Singular Matrix!!  ", false);
+  tavrel::Write_Message_Stop(tavrel::job::Job(), " Singular Matrix!!  ", false);
   EXPECT_EQ(s.pane_text(), "");
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
@@ -158,7 +158,7 @@ TEST(WindowMessages, AStopMessageThatDoesNotStopShowsItsBoxOnly) {
   EXPECT_EQ(boxes[0].box.title, "Stop/Warning Box");
   EXPECT_EQ(boxes[0].box.icon, platform::Icon_Stop);
   // A stop still ends the run through its exception.
-  EXPECT_THROW(tavrel::Write_Message_Stop(" Fatal", true), tavrel::Program_Stop);
+  EXPECT_THROW(tavrel::Write_Message_Stop(tavrel::job::Job(), " Fatal", true), tavrel::Program_Stop);
 }
 
 TEST(StopRequest, OnlyTheExactPhrasesOnTheFirstLineAct) {
@@ -182,7 +182,7 @@ TEST(StopRequest, OnlyTheExactPhrasesOnTheFirstLineAct) {
     fs::remove("tavrel.tmp");
     if (c.file) std::ofstream("tavrel.tmp") << c.file;
     int cycle = 3;
-    tavrel::Check_Stop_Request(cycle);  // through the hook the program installed
+    tavrel::Check_Stop_Request(tavrel::job::Job(), cycle);  // through the hook the program installed
     boxes += static_cast<std::size_t>(c.boxes);
     EXPECT_EQ(cycle, c.cycle) << (c.file ? c.file : "no file");
     EXPECT_EQ(platform::Scripted.of("box").size(), boxes) << (c.file ? c.file : "no file");
@@ -198,7 +198,7 @@ TEST(StopRequest, OnlyTheExactPhrasesOnTheFirstLineAct) {
   EXPECT_EQ(Stop_Request_Path(), (dir / "suite" / "tavrel.tmp").string());
   std::ofstream("suite/tavrel.tmp") << "TAVREL FINISH REQUIRED\n";
   int cycle = 1;
-  tavrel::Check_Stop_Request(cycle);
+  tavrel::Check_Stop_Request(tavrel::job::Job(), cycle);
   EXPECT_EQ(cycle, 8);
   unsetenv("TAVREL");
 }

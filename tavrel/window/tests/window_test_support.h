@@ -58,11 +58,11 @@ struct Window_Session {
   }
   ~Window_Session() {
     auto& J = job::Job();
-    Reset_Console_Hooks();
+    Reset_Console_Hooks(job::Job());
     J.Status.Message_Style = Message_Form::Console;
     J.Status.Stop_Message_Output = nullptr;
     J.Status.Message_Unit = Screen_Unit;
-    Discard_Run_Files();
+    Discard_Run_Files(job::Job());
     if (file_units::is_connected(Log_Unit)) file_units::close(Log_Unit);
     current_state.reset();
     std::filesystem::current_path(old);

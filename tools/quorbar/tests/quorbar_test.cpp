@@ -465,8 +465,8 @@ TEST(QuorbarDimensions, TemplateValuesAsTheRefinementProgramReadsThem) {
             "MaxPARAM  =    300    ! Maximum number of free parameters\n"
             "MaxOVERL  =   2000    ! Maximum number of reflections contributing to a point\n"
             "shorten   =  0.800    ! Control the size of the window corresponding to the wtavrel program\n");
-  J.Status.Message_Output = [](const std::string&) {};
-  tavrel::Read_Dimension_File();
+  J.Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
+  tavrel::Read_Dimension_File(tavrel::job::Job());
   J.Status.Message_Output = nullptr;
   EXPECT_EQ(J.Run_Dimensions.MaxPOINT, 70000);
   EXPECT_EQ(J.Run_Dimensions.MaxREFLX, 1234567);

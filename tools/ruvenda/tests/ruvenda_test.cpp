@@ -190,7 +190,7 @@ TEST(RuvendaProgram, BlocksReadByTheControlFileReaderGiveTheSameMolecule) {
     write_file("data.dat", "");
     write_file("job.pcr", control_file(atom_lines, 3));
     std::vector<std::string> messages;
-    J.Status.Message_Output = [&](const std::string& l) { messages.push_back(l); };
+    J.Status.Message_Output = [&](tavrel::job::Refinement_Job&, const std::string& l) { messages.push_back(l); };
     J.Status.File_Names.fill("");
     J.Status.File_Names(0) = "job";
     J.Status.Data_Ext.fill("");
@@ -217,7 +217,7 @@ TEST(RuvendaProgram, BlocksReadByTheControlFileReaderGiveTheSameMolecule) {
     }
     // The centre of the body is P3.
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(J.Control.Atom_Params.Value(1, 12 + c), frame_pts[2][c], 1e-5);
-    Deallocate_Global_Arrays();
+    Deallocate_Global_Arrays(job::Job());
   }
 }
 
