@@ -290,7 +290,7 @@ TEST_F(FileNaming, ResultFileRefusedForWantOfAUnitGivesNoOtherUnitsReason) {
       taken.push_back(u);
   EXPECT_EQ(file_units::open(500, "missing.dat", file_units::Mode::Read), file_units::IO_Open_Failed);
   J.Status.Job_Abnormal_End = false;
-  const int unit = Open_Result_File("abc.irf");
+  const int unit = Open_Result_File(J, "abc.irf");
   for (int u : taken) file_units::close(u);
   EXPECT_EQ(unit, -1);
   EXPECT_EQ(con.lines, std::vector<std::string>{" => Error opening file: abc.irf"});
