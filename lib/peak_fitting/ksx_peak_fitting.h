@@ -134,7 +134,7 @@ void Lay_CW_Vector(Peak_Fit_Type& fit);
 void Fit_CW_Model(Peak_Fit_Type& fit, int i, double x, double& y, const std::vector<double>& values,
                   std::vector<double>* derivatives);
 // Readies the model for a run of the vector in Fit_State: the range of the background points,
-// the count of refined values, the asymmetry switches and the profile tables.
+// the count of refined values and the asymmetry switches.
 void Prepare_CW_Run(Peak_Fit_Type& fit);
 // The Marquardt cycles (written to unit lun) on the work points, asking ask_continue after a
 // fit that did not converge; then the model once more at the final values into work.yc, so that
