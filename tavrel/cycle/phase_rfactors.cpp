@@ -297,21 +297,21 @@ void phase_pattern(job::Refinement_Job& J, int n, int ph, bool print) {
     Write_Message_Num(J, " => Phase:", ph, 0.0, 1);
     Write_Message_Num(J, " => Magnetic R-factor:", 0, RB, 2);
   } else {
-    report_phase_rfactors(ph, RB, RF, print);
+    report_phase_rfactors(J, ph, RB, RF, print);
   }
 }
 
 }  // namespace
 
-void report_phase_rfactors(int ph, double RB, double RF, bool print) {
+void report_phase_rfactors(job::Refinement_Job& J, int ph, double RB, double RF, bool print) {
   if (print) {
     Write_Listing(" => Phase:" + fixfmt::I(ph, 4));
     Write_Listing(" =>    Bragg R-factor:" + fixfmt::F(RB, 8, 3));
     Write_Listing(" =>    RF-factor     :" + fixfmt::F(RF, 8, 3));
   }
-  Write_Message_Num(job::Job(), " => Phase:", ph, 0.0, 1);
-  Write_Message_Num(job::Job(), " =>    Bragg R-factor:", 0, RB, 2);
-  Write_Message_Num(job::Job(), " =>    RF-factor     :", 0, RF, 2);
+  Write_Message_Num(J, " => Phase:", ph, 0.0, 1);
+  Write_Message_Num(J, " =>    Bragg R-factor:", 0, RB, 2);
+  Write_Message_Num(J, " =>    RF-factor     :", 0, RF, 2);
 }
 
 void Calc_Phase_Rfactors(job::Refinement_Job& J, int print, int flip_flag) {

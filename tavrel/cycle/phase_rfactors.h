@@ -38,7 +38,7 @@ struct Phase_Rfactor_Sums {
 };
 
 // Bragg R and RF factors of phase ph on the console (and the listing when print is set).
-void report_phase_rfactors(int ph, double RB, double RF, bool print);
+void report_phase_rfactors(job::Refinement_Job& J, int ph, double RB, double RF, bool print);
 
 // Bit 0 of print: also to the listing. flip_flag is passed to the integrated-data routine.
 void Calc_Phase_Rfactors(job::Refinement_Job& J, int print, int flip_flag);

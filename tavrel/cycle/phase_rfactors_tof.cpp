@@ -70,7 +70,7 @@ void Phase_Rfactors_TOF_ED(job::Refinement_Job& J, int n, int ph, bool print) {
   const double RB = sums.RB(), RF = sums.RF();
   J.Cycle.Phase_Bragg_R(ph, n) = RB;
   J.Cycle.Phase_RF(ph, n) = RF;
-  report_phase_rfactors(ph, RB, RF, print);
+  report_phase_rfactors(J, ph, RB, RF, print);
 }
 
 }  // namespace tavrel

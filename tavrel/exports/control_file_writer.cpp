@@ -21,7 +21,7 @@ namespace tavrel {
 
 namespace control_writer {
 
-double Written_Code(double w, int width, int d) {
+double Written_Code(Written_Numbering& wn, double w, int width, int d) {
   const double a = std::fabs(w);
   if (!(a >= 10.0 && a < 1.0e9)) return w;  // no parameter number (or none the reader takes)
   const int n = static_cast<int>(a / 10.0);
@@ -30,7 +30,6 @@ double Written_Code(double w, int width, int d) {
   const std::string text = fixfmt::F(a, std::max(width, 12) + 20, d);
   const double back = std::strtod(text.c_str(), nullptr);
   const bool lost = back - 10.0 * static_cast<int>(back / 10.0) < 0.5 * std::pow(10.0, -d);
-  Written_Numbering& wn = job::Job().Files.Numbering;
   if (wn.Probing) {
     std::vector<char>& v = lost ? wn.Lost : wn.Kept;
     if (v.size() <= static_cast<std::size_t>(n)) v.resize(static_cast<std::size_t>(n) + 1, 0);
@@ -43,7 +42,7 @@ double Written_Code(double w, int width, int d) {
   return w < 0.0 ? -c : c;
 }
 
-void Written_Numbering::Settle() {
+void Written_Numbering::Settle(bool editor_writing) {
   Probing = false;
   New_Number.clear();
   Dropped = 0;
@@ -53,9 +52,9 @@ void Written_Numbering::Settle() {
   // The editor also closes the gaps that no value of the control data carries any more (a
   // deleted pattern or phase took its parameters with it), so that the file it writes has no
   // hole among its parameters.
-  auto dropped = [this](std::size_t n) {
+  auto dropped = [this, editor_writing](std::size_t n) {
     const bool present = n < Present.size() && Present[n];
-    return !Kept[n] && (Lost[n] || (job::Job().Files.Editor_Writing && !present));
+    return !Kept[n] && (Lost[n] || (editor_writing && !present));
   };
   for (std::size_t n = 1; n < top; ++n)
     if (dropped(n)) ++Dropped;
@@ -70,7 +69,7 @@ void Out::values_codes(const std::vector<double>& v, const std::vector<double>& 
                        int wc, int dc, bool g) {
   Line lv, lc;
   for (double x : v) g ? lv.g(x, wv, dv) : lv.f(x, wv, dv);
-  for (double x : c) lc.code(x, wc, dc);
+  for (double x : c) lc.code(numbering, x, wc, dc);
   put(lv);
   put(lc);
 }
@@ -241,7 +240,7 @@ namespace control_writer {
 namespace {
 
 std::vector<std::string> file_lines(job::Refinement_Job& J, int Iscale, int Idif) {
-  Out out;
+  Out out{J.Files.Numbering};
   Context ctx;
   ctx.Iscale = Iscale;
   ctx.Idif = Idif;
@@ -281,7 +280,7 @@ std::vector<std::string> Control_File_Lines(job::Refinement_Job& J, int Iscale, 
   }
   J.Files.Numbering.Probing = true;
   file_lines(J, Iscale, Idif);
-  J.Files.Numbering.Settle();
+  J.Files.Numbering.Settle(J.Files.Editor_Writing);
   return file_lines(J, Iscale, Idif);
 }
 

@@ -32,7 +32,7 @@ void slot_pair(job::Refinement_Job& J, Out& out, int a, int first, int last, int
   c.x(lead);
   for (int k = first; k <= last; ++k) {
     v.f(P(J, a, k), w, d);
-    c.code(C(J, a, k), wc, 2);
+    c.code(J.Files.Numbering, C(J, a, k), wc, 2);
   }
   out.put(v.a(tail));
   out.put(c);
@@ -44,7 +44,7 @@ void betas(job::Refinement_Job& J, Out& out, int a, std::string_view tail) {
   c.x(4);
   for (int k = 13; k <= 18; ++k) {
     v.f(P(J, a, k), k == 18 ? 10 : 9, 5);
-    c.code(C(J, a, k), k == 18 ? 10 : 9, 2);
+    c.code(J.Files.Numbering, C(J, a, k), k == 18 ? 10 : 9, 2);
   }
   out.put(v.a(tail));
   out.put(c);
@@ -90,8 +90,8 @@ void ordinary_atoms(job::Refinement_Job& J, Out& out, Context& ctx, int ph, int 
     out.put(trim(l.str()));
     Line c;
     c.x(13);
-    for (int k = 1; k <= 4; ++k) c.code(C(J, a, k), 9, 2);
-    out.put(c.code(C(J, a, 5), 10, 2));
+    for (int k = 1; k <= 4; ++k) c.code(J.Files.Numbering, C(J, a, k), 9, 2);
+    out.put(c.code(J.Files.Numbering, C(J, a, 5), 10, 2));
     // The reader takes betas for N_t = 2 and form factors for |N_t| = 4 or 5, betas after them
     // only for N_t = 5: the signed value decides here too.
     const int nt = J.Control.Atom_N_t(a);
@@ -191,7 +191,7 @@ void extended_magnetic_atoms(job::Refinement_Job& J, Out& out, Context& ctx, int
     out.put(trim(l.str()));
     Line c;
     c.x(22);
-    for (int k = 1; k <= 5; ++k) c.code(C(J, a, k), 10, 2);
+    for (int k = 1; k <= 5; ++k) c.code(J.Files.Numbering, C(J, a, k), 10, 2);
     out.put(c);
     const int nt = J.Control.Atom_N_t(a);
     if (nt == 1 || nt == 3) slot_pair(J, out, a, 6, 12, 2, 10, 5, " <-MagPar", 10);
@@ -238,7 +238,7 @@ void multi_k_magnetic_atoms(job::Refinement_Job& J, Out& out, int ph, int first,
     out.put(trim(l.str()));
     Line c;
     c.x(22);
-    for (int k = 1; k <= 5; ++k) c.code(C(J, a, k), 10, 2);
+    for (int k = 1; k <= 5; ++k) c.code(J.Files.Numbering, C(J, a, k), 10, 2);
     out.put(c);
     // The reader's lines by N_t: none for 0, betas for 2, form factors for 4, form factors and
     // betas for 5, moments for every other value.
@@ -257,7 +257,7 @@ void multi_k_magnetic_atoms(job::Refinement_Job& J, Out& out, int ph, int first,
       Line v, c;
       for (int k = s0; k < s0 + 7; ++k) {
         v.f(P(J, a, k), 10, 5);
-        c.code(C(J, a, k), 10, 2);
+        c.code(J.Files.Numbering, C(J, a, k), 10, 2);
       }
       out.put(v.i(J.Control.Atom_Dep(j, a), 5).i(J.Control.Atom_Dvek(j, a), 5).a(" <-DepPar"));
       out.put(c);
@@ -293,9 +293,9 @@ void compact_magnetic_atoms(job::Refinement_Job& J, Out& out, const Context& ctx
     out.put(trim(l.x(2).a(trim(J.Control.Atom_Text(a))).str()));
     Line c;
     c.x(18);
-    for (int k = 1; k <= 4; ++k) c.code(C(J, a, k), 8, 2);
-    c.code(C(J, a, 5), 9, 2);
-    for (int k = 6; k <= 8; ++k) c.code(C(J, a, k), 8, 2);
+    for (int k = 1; k <= 4; ++k) c.code(J.Files.Numbering, C(J, a, k), 8, 2);
+    c.code(J.Files.Numbering, C(J, a, 5), 9, 2);
+    for (int k = 6; k <= 8; ++k) c.code(J.Files.Numbering, C(J, a, k), 8, 2);
     out.put(c);
     // Slots 13 to 15 (betas or coefficients) keep five decimals.
     Line v, d;
@@ -303,14 +303,14 @@ void compact_magnetic_atoms(job::Refinement_Job& J, Out& out, const Context& ctx
     d.x(2);
     for (int k : {9, 10, 11}) {
       v.f(P(J, a, k), 8, 3);
-      d.code(C(J, a, k), 8, 2);
+      d.code(J.Files.Numbering, C(J, a, k), 8, 2);
     }
     for (int k : {13, 14, 15}) {
       v.f(P(J, a, k), 9, 5);
-      d.code(C(J, a, k), 9, 2);
+      d.code(J.Files.Numbering, C(J, a, k), 9, 2);
     }
     out.put(v.f(P(J, a, 12), 9, 5));
-    out.put(d.code(C(J, a, 12), 9, 2));
+    out.put(d.code(J.Files.Numbering, C(J, a, 12), 9, 2));
   }
 }
 
@@ -351,7 +351,7 @@ void rigid_body_atoms(job::Refinement_Job& J, Out& out, const Context& ctx, int 
     out.put(trim(l.i(J.Control.Atom_Spc(a), 3).x(2).a(trim(J.Control.Atom_Text(a))).str()));
     Line c;
     c.x(13);
-    for (int k = 1; k <= (head ? 8 : 5); ++k) c.code(C(J, a, k), 9, 2);
+    for (int k = 1; k <= (head ? 8 : 5); ++k) c.code(J.Files.Numbering, C(J, a, k), 9, 2);
     out.put(c);
     Line v;
     v.x(4);
@@ -361,9 +361,9 @@ void rigid_body_atoms(job::Refinement_Job& J, Out& out, const Context& ctx, int 
     if (head) {
       v.f(layered(J, ctx, ph, a, 12), 9, 5).f(layered(J, ctx, ph, a, 13), 9, 5).f(layered(J, ctx, ph, a, 14), 9, 5)
           .f(P(J, a, 15) * f, 9, degrees ? 3 : 5).f(P(J, a, 16), 9, 5).i(deg, 6).i(kind, 6);
-      for (int k = 9; k <= 15; ++k) d.code(C(J, a, k), 9, 2);
+      for (int k = 9; k <= 15; ++k) d.code(J.Files.Numbering, C(J, a, k), 9, 2);
     } else {
-      for (int k = 9; k <= 11; ++k) d.code(C(J, a, k), 9, 2);
+      for (int k = 9; k <= 11; ++k) d.code(J.Files.Numbering, C(J, a, k), 9, 2);
     }
     out.put(v);
     out.put(d);
@@ -413,7 +413,7 @@ void symmetry_modes(job::Refinement_Job& J, Out& out, int ph) {
   for (int j = 1; j <= static_cast<int>(m.Amp_Flags.size()) && 97 + j <= MPAR; ++j)
     out.put(Line(fixfmt::pad("      " + fixfmt::pad(J.Control.Further_Param_Name(97 + j, ph), 14), 20))
                 .f(J.Control.Phase_Pattern_Params.Value(ph, 97 + j, 1), 14, 6)
-                .code(J.Control.Phase_Pattern_Params.Code(ph, 97 + j, 1), 14, 6));
+                .code(J.Files.Numbering, J.Control.Phase_Pattern_Params.Code(ph, 97 + j, 1), 14, 6));
 }
 
 void cell_transformation(job::Refinement_Job& J, Out& out, int ph) {

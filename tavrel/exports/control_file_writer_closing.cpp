@@ -149,7 +149,7 @@ void write_phase_end(job::Refinement_Job& J, Out& out, int ph) {
       Line v, c;
       for (int i = 1; i <= 3; ++i) {
         v.f(J.Control.Prop_Vectors.Value(i, k, ph), 12, 7);
-        c.code(J.Control.Prop_Vectors.Code(i, k, ph), 12, 6);
+        c.code(J.Files.Numbering, J.Control.Prop_Vectors.Code(i, k, ph), 12, 6);
       }
       out.put(v.x(10).a("Propagation Vector ").i(k, 2));
       out.put(c);
@@ -158,7 +158,7 @@ void write_phase_end(job::Refinement_Job& J, Out& out, int ph) {
   if (J.Reader.Chiral_Flag(ph) != 0 && J.Control.Num_Patterns > 0)
     for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
       out.put("! Chiral fraction + code");
-      out.put(Line().f(J.Control.Phase_Pattern_Params.Value(ph, 39, p), 14, 5).code(J.Control.Phase_Pattern_Params.Code(ph, 39, p), 14, 5));
+      out.put(Line().f(J.Control.Phase_Pattern_Params.Value(ph, 39, p), 14, 5).code(J.Files.Numbering, J.Control.Phase_Pattern_Params.Code(ph, 39, p), 14, 5));
     }
   if (f.Dis > 0) {
     out.put("! Soft distance constraints:");

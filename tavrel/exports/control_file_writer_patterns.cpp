@@ -72,7 +72,7 @@ void integrated_set_block(job::Refinement_Job& J, Out& out, int p) {
     out.put("! Histogram coefficients for interpolating the incident spectrum ");
     out.put("!    Wavelength         Flux             Code");
     for (int i = 1; i <= std::min(spect, 260); ++i)
-      out.put(Line().f(J.Control.Bkg_Pos(i, p), 15, 5).f(pv(J, 40 + i, p), 15, 5).code(pc(J, 40 + i, p), 15, 2));
+      out.put(Line().f(J.Control.Bkg_Pos(i, p), 15, 5).f(pv(J, 40 + i, p), 15, 5).code(J.Files.Numbering, pc(J, 40 + i, p), 15, 2));
   }
   if (J.Control.Abs_Model(p) == 1) {
     out.put("!");
@@ -187,7 +187,7 @@ void points_and_regions(job::Refinement_Job& J, Out& out) {
     if (nba < -5 || nba >= 2) {
       out.put(Line("!2Theta/TOF/E(Kev)   Background  for Pattern#").i(p, 3));
       for (int i = 1; i <= std::abs(nba) && i <= Max_Background_Points; ++i)
-        out.put(Line().x(1).f(J.Control.Bkg_Pos(i, p), 14, 4).x(1).f(pv(J, 13 + i, p), 14, 4).code(pc(J, 13 + i, p), 14, 2));
+        out.put(Line().x(1).f(J.Control.Bkg_Pos(i, p), 14, 4).x(1).f(pv(J, 13 + i, p), 14, 4).code(J.Files.Numbering, pc(J, 13 + i, p), 14, 2));
       out.put("! ");
     }
     if (J.Control.Nex(p) >= 1) {
@@ -258,7 +258,7 @@ void zero_line(job::Refinement_Job& J, Out& out, int p) {
     out.put(Line("!    Zero    Code      Dtt1    Code").a("      Dtt2    Code   2ThetaBank  -> Patt#").i(p, 2));
     // The bank angle is followed by its (fixed) code and MORE, the fields the reader expects.
     Line l;
-    for (int s : {1, 2, 3}) l.f(pv(J, s, p), 10, 3).code(pc(J, s, p), 8, 2);
+    for (int s : {1, 2, 3}) l.f(pv(J, s, p), 10, 3).code(J.Files.Numbering, pc(J, s, p), 8, 2);
     out.put(l.f(bank, 10, 3).f(0.0, 8, 2).i(J.Reader.Pattern_More(p), 4));
     if (J.Control.Npr(p) == 10) {
       if (J.Control.Res(p) == 6) {
@@ -279,14 +279,14 @@ void zero_line(job::Refinement_Job& J, Out& out, int p) {
     }
     out.put(Line("!    Zero    Code      StE1    Code").a("      StE2    Code    2ThetaBank  -> Patt#").i(p, 2));
     Line l;
-    for (int s : {1, 2, 3}) l.f(pv(J, s, p), 10, 5).code(pc(J, s, p), 8, 2);
+    for (int s : {1, 2, 3}) l.f(pv(J, s, p), 10, 5).code(J.Files.Numbering, pc(J, s, p), 8, 2);
     out.put(l.f(bank, 10, 3).f(0.0, 8, 2).i(J.Reader.Pattern_More(p), 4));
   } else {
     // 2theta, and every other kind of powder pattern (the reader reads this line for each).
     out.put(Line("!  Zero    Code    SyCos    Code   SySin").a("    Code  Lambda     Code MORE ->Patt#").i(p, 2));
     Line l;
-    for (int s : {1, 2, 3}) l.f(pv(J, s, p), 9, 5).code(pc(J, s, p), 8, 2);
-    out.put(l.f(pv(J, 9, p), 9, 6).code(pc(J, 9, p), 8, 2).i(J.Reader.Pattern_More(p), 4));
+    for (int s : {1, 2, 3}) l.f(pv(J, s, p), 9, 5).code(J.Files.Numbering, pc(J, s, p), 8, 2);
+    out.put(l.f(pv(J, 9, p), 9, 6).code(J.Files.Numbering, pc(J, 9, p), 8, 2).i(J.Reader.Pattern_More(p), 4));
   }
 }
 
@@ -303,7 +303,7 @@ void background_block(job::Refinement_Job& J, Out& out, int p) {
     out.put(Line("! Microabsorption coefficients for Pattern#").i(p, 3));
     out.put("!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau");
     Line l;
-    for (int s : {10, 11, 12}) l.f(pv(J, s, p), 8, 4).code(pc(J, s, p), 8, 2);
+    for (int s : {10, 11, 12}) l.f(pv(J, s, p), 8, 4).code(J.Files.Numbering, pc(J, s, p), 8, 2);
     out.put(l);
   }
   if (more == 2 || more == 3) {
@@ -315,7 +315,7 @@ void background_block(job::Refinement_Job& J, Out& out, int p) {
     c.x(4);
     for (int s = 291; s <= 290 + n; ++s) {
       v.f(pv(J, s, p), 12, 4);
-      c.code(pc(J, s, p), 12, 4);
+      c.code(J.Files.Numbering, pc(J, s, p), 12, 4);
     }
     out.put(v);
     out.put(c);

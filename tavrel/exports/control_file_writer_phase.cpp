@@ -184,9 +184,9 @@ void write_phase_head(job::Refinement_Job& J, Out& out, Context& ctx, int ph) {
         const std::array<double, 2> code{dom->Code(1, next + 1), dom->Code(2, next + 1)};
         Line l(line.substr(0, colon + 1));
         if (dom->Chiral)
-          l.f(pop[0], 10, 5).f(pop[1], 10, 5).code(code[0], 8, 2).code(code[1], 8, 2);
+          l.f(pop[0], 10, 5).f(pop[1], 10, 5).code(J.Files.Numbering, code[0], 8, 2).code(J.Files.Numbering, code[1], 8, 2);
         else
-          l.f(pop[0], 10, 5).code(code[0], 8, 2);
+          l.f(pop[0], 10, 5).code(J.Files.Numbering, code[0], 8, 2);
         line = trim(l.x(4).a(dom->Twin ? "TWIN" : "").str());
         ++next;
       }

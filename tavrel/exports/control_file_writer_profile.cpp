@@ -120,7 +120,7 @@ void cell_lines(job::Refinement_Job& J, Out& out, int ph, int p) {
   Line v, c;
   for (int k = 1; k <= 6; ++k) {
     v.f(J.Control.Cell_Constants(ph, k, p), 11, 6);
-    c.code(K(J, ph, 5 + k, p), 11, 5);
+    c.code(J.Files.Numbering, K(J, ph, 5 + k, p), 11, 5);
   }
   v.x(3).a(trim(J.Control.Phase_Text(ph)));
   out.put(trim(v.str()));
@@ -139,7 +139,7 @@ void integrated_block(job::Refinement_Job& J, Out& out, int ph, int p) {
       Line v, c;
       for (int k = 6 * g; k < 6 * g + 6; ++k) {
         v.g(V(J, ph, sc_slot[k], p), 12, 4);
-        c.code(K(J, ph, sc_slot[k], p), 12, 2);
+        c.code(J.Files.Numbering, K(J, ph, sc_slot[k], p), 12, 2);
       }
       if (with_count) v.i(nsf, 6);
       out.put(v);
@@ -186,8 +186,8 @@ void integrated_block(job::Refinement_Job& J, Out& out, int ph, int p) {
     auto codes = [&](int from, int to, bool scale) {
       Line l;
       l.x(1);
-      if (scale) l.code(K(J, ph, 1, p), 12, 2);
-      for (int j = from; j <= to; ++j) l.code(code[j], 12, 2);
+      if (scale) l.code(J.Files.Numbering, K(J, ph, 1, p), 12, 2);
+      for (int j = from; j <= to; ++j) l.code(J.Files.Numbering, code[j], 12, 2);
       out.put(l);
     };
     if (n <= 6) {
@@ -218,7 +218,7 @@ void integrated_block(job::Refinement_Job& J, Out& out, int ph, int p) {
   Line v, c;
   for (int s = 13; s <= 19; ++s) {
     v.g(V(J, ph, s, p), 12, 4);
-    c.code(K(J, ph, s, p), 11, 2);
+    c.code(J.Files.Numbering, K(J, ph, s, p), 11, 2);
   }
   out.put(v.i(f.Ext_Model, 4));
   out.put(c);
@@ -241,10 +241,10 @@ void profile_block(job::Refinement_Job& J, Out& out, int ph, int p, bool zero_st
   auto first_line = [&](int w, int d, int dc) {
     Line v, c;
     v.g(V(J, ph, 1, p), 12, 5).f(V(J, ph, 17, p), w, d).f(V(J, ph, 2, p), w, d);
-    c.code(K(J, ph, 1, p), 12, 5).code(K(J, ph, 17, p), w, dc).code(K(J, ph, 2, p), w, dc);
+    c.code(J.Files.Numbering, K(J, ph, 1, p), 12, 5).code(J.Files.Numbering, K(J, ph, 17, p), w, dc).code(J.Files.Numbering, K(J, ph, 2, p), w, dc);
     for (int s = 18; s <= 20; ++s) {
       v.f(str_v(s), w, d);
-      c.code(str_c(s), w, dc);
+      c.code(J.Files.Numbering, str_c(s), w, dc);
     }
     out.put(v.i(f.Strain_Model, 8));
     out.put(c);
@@ -254,10 +254,10 @@ void profile_block(job::Refinement_Job& J, Out& out, int ph, int p, bool zero_st
     Line w, wc;
     for (int s : {3, 4, 5, 15, 16, 34}) {
       w.f(V(J, ph, s, p), 11, d);
-      wc.code(K(J, ph, s, p), 11, dc);
+      wc.code(J.Files.Numbering, K(J, ph, s, p), 11, dc);
     }
     out.put(w.f(lorsiz, 11, d).i(f.Size_Model, wi));
-    out.put(wc.code(lorsiz_c, 11, dc));
+    out.put(wc.code(J.Files.Numbering, lorsiz_c, 11, dc));
   };
   if (tof) {
     out.put(std::string("!  Scale       Extinc      Bov     Str1") + "     Str2     Str3    Strain-Model");
@@ -336,7 +336,7 @@ void profile_block(job::Refinement_Job& J, Out& out, int ph, int p, bool zero_st
       Line l;
       for (int k = 1; k <= 3; ++k) l.f(J.Reader.Pref_Axis(ph, p, j, k), 6, 2);
       const int md = 83 + 2 * j, fr = 84 + 2 * j;
-      l.f(V(J, ph, md, p), 12, 4).code(K(J, ph, md, p), 9, 3).f(V(J, ph, fr, p), 12, 4).code(K(J, ph, fr, p), 9, 3);
+      l.f(V(J, ph, md, p), 12, 4).code(J.Files.Numbering, K(J, ph, md, p), 9, 3).f(V(J, ph, fr, p), 12, 4).code(J.Files.Numbering, K(J, ph, fr, p), 9, 3);
       out.put(l);
     }
   }
@@ -349,7 +349,7 @@ void tail_lines(job::Refinement_Job& J, Out& out, int ph, int p) {
     Line v, c;
     for (int s = 43; s <= 45; ++s) {
       v.f(V(J, ph, s, p), 11, 6);
-      c.code(K(J, ph, s, p), 11, 6);
+      c.code(J.Files.Numbering, K(J, ph, s, p), 11, 6);
     }
     out.put(v.a("   <--  U2,V2,W2 for lambda(2) "));
     out.put(c);
@@ -363,7 +363,7 @@ void tail_lines(job::Refinement_Job& J, Out& out, int ph, int p) {
       out.put(npr == 12 ? "!Additional asymmetry parameters (S_L, D_L)" : "!Additional shape parameters");
       text = "            Shape: Shp1 CShp1 & Shp2 CShp2";
     }
-    out.put(Line().f(V(J, ph, 41, p), 10, 5).code(K(J, ph, 41, p), 8, 2).f(V(J, ph, 42, p), 10, 5).code(K(J, ph, 42, p), 8, 2).a(text));
+    out.put(Line().f(V(J, ph, 41, p), 10, 5).code(J.Files.Numbering, K(J, ph, 41, p), 8, 2).f(V(J, ph, 42, p), 10, 5).code(J.Files.Numbering, K(J, ph, 42, p), 8, 2).a(text));
   }
   // The shift lines are read for Sol = 1 only: the same test here.
   if (J.Control.Phase_Flags(ph).Sol == 1) {
@@ -371,7 +371,7 @@ void tail_lines(job::Refinement_Job& J, Out& out, int ph, int p) {
     Line v, c;
     for (int s = 38; s <= 40; ++s) {
       v.f(V(J, ph, s, p), 10, 5);
-      c.code(K(J, ph, s, p), 10, 2);
+      c.code(J.Files.Numbering, K(J, ph, s, p), 10, 2);
     }
     out.put(v.i(J.Control.ModS(ph), 8));
     out.put(c);
@@ -405,7 +405,7 @@ void shift_models(job::Refinement_Job& J, Out& out, int ph, int p) {
       Line l;
       l.x(13);
       for (int c = 1; c <= 5; ++c) l.i(J.Reader.Shift_Conditions(c, j, ph), 7);
-      out.put(l.f(V(J, ph, 63 + j, p), 12, 5).code(K(J, ph, 63 + j, p), 10, 3));
+      out.put(l.f(V(J, ph, 63 + j, p), 12, 5).code(J.Files.Numbering, K(J, ph, 63 + j, p), 10, 3));
     }
   } else {
     for (const Model_Row& row : shift_table())
@@ -438,7 +438,7 @@ void size_and_strain_models(job::Refinement_Job& J, Out& out, int ph, int p) {
         for (int k = 1; k <= 3; ++k) l.i(J.Reader.Size_Conditions(k, i, ph), 3);
         l.x(4);
         for (int k = 4; k <= 8; ++k) l.i(J.Reader.Size_Conditions(k, i, ph), 7);
-        out.put(l.f(V(J, ph, 50 + i, p), 12, 5).code(K(J, ph, 50 + i, p), 10, 3));
+        out.put(l.f(V(J, ph, 50 + i, p), 12, 5).code(J.Files.Numbering, K(J, ph, 50 + i, p), 10, 3));
       }
     } else if (std::abs(z) >= 15 && z != 30) {
       bool found = false;
@@ -494,7 +494,7 @@ void size_and_strain_models(job::Refinement_Job& J, Out& out, int ph, int p) {
   // The Lorentzian strain line is read when a strain model is given and Npr >= 7.
   if (e != 0 && J.Control.Phase_Npr(ph, p) >= 7) {
     out.put("!  Lorentzian strain coeff.+ code ");
-    out.put(Line().f(V(J, ph, 33, p), 14, 5).code(K(J, ph, 33, p), 14, 5));
+    out.put(Line().f(V(J, ph, 33, p), 14, 5).code(J.Files.Numbering, K(J, ph, 33, p), 14, 5));
   }
 }
 
@@ -503,7 +503,7 @@ void further_and_special(job::Refinement_Job& J, Out& out, int ph, int p) {
   if (f.Furth != 0 && std::abs(f.Jbt) == 4) {
     out.put("! TLS parameters: ");
     for (int i = 1; i <= f.Furth && 97 + i <= MPAR; ++i)
-      out.put(Line(fixfmt::pad(J.Control.Further_Param_Name(97 + i, ph), 14)).f(V(J, ph, 97 + i, p), 14, 6).code(K(J, ph, 97 + i, p), 14, 6));
+      out.put(Line(fixfmt::pad(J.Control.Further_Param_Name(97 + i, ph), 14)).f(V(J, ph, 97 + i, p), 14, 6).code(J.Files.Numbering, K(J, ph, 97 + i, p), 14, 6));
   }
   const int nsp = J.Control.Nsp_Ref(ph, p);
   if (nsp == 0) return;
@@ -523,8 +523,8 @@ void further_and_special(job::Refinement_Job& J, Out& out, int ph, int p) {
       l.f(V(J, ph, s, p), 12, 3);
     else
       l.g(V(J, ph, s, p), 13, 5);
-    l.code(K(J, ph, s, p), 12, 3).f(V(J, ph, s + 1, p), 12, 5).code(K(J, ph, s + 1, p), 12, 3).f(V(J, ph, s + 2, p), 12, 5)
-        .code(K(J, ph, s + 2, p), 12, 3);
+    l.code(J.Files.Numbering, K(J, ph, s, p), 12, 3).f(V(J, ph, s + 1, p), 12, 5).code(J.Files.Numbering, K(J, ph, s + 1, p), 12, 3).f(V(J, ph, s + 2, p), 12, 5)
+        .code(J.Files.Numbering, K(J, ph, s + 2, p), 12, 3);
     out.put(l);
   }
 }

@@ -29,12 +29,13 @@ struct Written_Numbering {
     if (n < 1 || New_Number.empty()) return n;
     return static_cast<std::size_t>(n) < New_Number.size() ? New_Number[static_cast<std::size_t>(n)] : n - Dropped;
   }
-  // Called after the first pass: fixes the numbering of the second.
-  void Settle();
+  // Called after the first pass: fixes the numbering of the second. The editor also closes the
+  // gaps that no value of the control data carries (editor_writing).
+  void Settle(bool editor_writing);
 };
 
-// The code word w as written in an Fw.d field by the rules above.
-double Written_Code(double w, int width, int d);
+// The code word w as written in an Fw.d field by the rules above, noted in wn while it probes.
+double Written_Code(Written_Numbering& wn, double w, int width, int d);
 
 // One output line built field by field with the classic edit descriptors. A numeric field
 // that would touch the text before it (a full-width field such as "-100" after "   7") gets one
@@ -61,9 +62,11 @@ class Line {
   Line& f(double v, int w, int d) { return num(widen([&](int ww) { return fixfmt::F(v, ww, d); }, w)); }
   Line& g(double v, int w, int d) { return num(widen([&](int ww) { return fixfmt::G(v, ww, d); }, w)); }
   // A code word (Fw.d) under the numbering of the file.
-  Line& code(double w, int wd, int d) { return f(Written_Code(w, wd, d), wd, d); }
+  Line& code(Written_Numbering& wn, double w, int wd, int d) { return f(Written_Code(wn, w, wd, d), wd, d); }
   // Value and code word side by side.
-  Line& vc(double v, int wv, int dv, double c, int wc, int dc) { return f(v, wv, dv).code(c, wc, dc); }
+  Line& vc(Written_Numbering& wn, double v, int wv, int dv, double c, int wc, int dc) {
+    return f(v, wv, dv).code(wn, c, wc, dc);
+  }
   const std::string& str() const { return text_; }
 
  private:
@@ -84,6 +87,8 @@ class Line {
 
 // The lines of the file, in order.
 struct Out {
+  explicit Out(Written_Numbering& wn) : numbering(wn) {}
+  Written_Numbering& numbering;  // of the file being written
   std::vector<std::string> lines;
   void put(std::string_view s) { lines.emplace_back(s); }
   void put(const Line& l) { lines.push_back(l.str()); }

@@ -74,12 +74,14 @@ double cell_volume(job::Refinement_Job& J, int ph) {
 
 // The open .int file, its name and the number of the line last read.
 struct Int_File {
+  explicit Int_File(job::Refinement_Job& j) : J(j) {}
+  job::Refinement_Job& J;
   std::string name;
   int line_no = 0;
   [[noreturn]] void stop(const std::string& what, int line) const {
     std::string w = what;
     while (!w.empty() && w.back() == ' ') w.pop_back();
-    Write_Message_Stop(job::Job(), " => " + w + " (file " + name + ", line " + std::to_string(line) + ")", true);
+    Write_Message_Stop(J, " => " + w + " (file " + name + ", line " + std::to_string(line) + ")", true);
     throw Program_Stop{};
   }
   bool next(std::string& line) {
@@ -100,7 +102,7 @@ struct Int_File {
     line_no = reader.FindFMT_Line_Number;
     if (reader.FindFMT_Error_Number != 0) {
       for (int k = 0; k < reader.FindFMT_Messages.nlines; ++k)
-        Write_Message(job::Job(), reader.FindFMT_Messages.txt[static_cast<std::size_t>(k)]);
+        Write_Message(J, reader.FindFMT_Messages.txt[static_cast<std::size_t>(k)]);
       stop(std::string("Error reading ") + what, line_no);
     }
     std::vector<double> v(tmpl.size(), 0.0);
@@ -169,10 +171,11 @@ void Read_Integrated_Intensities(job::Refinement_Job& J, int pattern, int phase)
   if (J.Reflections.Extra_SX_Text.size() < static_cast<std::size_t>(p + 1)) J.Reflections.Extra_SX_Text.resize(static_cast<std::size_t>(p + 1));
   J.Reflections.Extra_SX_Text[static_cast<std::size_t>(p)].resize(static_cast<std::size_t>(maxr + 1));
 
-  Int_File in;
+  Int_File in{J};
   struct Close_Input {
-    ~Close_Input() { Close_Run_File(job::Job(), Unit::Hkl_Input); }
-  } close_input;
+    job::Refinement_Job& J;
+    ~Close_Input() { Close_Run_File(J, Unit::Hkl_Input); }
+  } close_input{J};
   J.Status.Run_Error = false;
   Open_Run_File(J, 6, p, f);
   if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);

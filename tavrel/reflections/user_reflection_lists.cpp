@@ -33,6 +33,8 @@ void listing(const std::string& s) { file_units::write_line(Unit::Listing, s); }
 // The lines of the open reflection file, counted, with the items of a record gathered over as
 // many lines as it needs.
 struct Hkl_File {
+  explicit Hkl_File(job::Refinement_Job& j) : J(j) {}
+  job::Refinement_Job& J;
   std::string name;
   int line_no = 0;
   std::string line;
@@ -44,8 +46,8 @@ struct Hkl_File {
   }
   // Stops the run naming the file and the line where the record began.
   void bad(int at, const std::string& text) const {
-    Write_Message(job::Job(), " => Reflection line: " + fixfmt::trimmed(text));
-    Write_Message_Stop(job::Job(), " => Error reading the reflection file " + name + " at line " + std::to_string(at), true);
+    Write_Message(J, " => Reflection line: " + fixfmt::trimmed(text));
+    Write_Message_Stop(J, " => Error reading the reflection file " + name + " at line " + std::to_string(at), true);
   }
   // The next record of ints integers and reals reals; false at the end of the file before it.
   bool record(int ints, int reals, std::vector<int>& iv, std::vector<double>& rv) {
@@ -158,11 +160,12 @@ void Read_Hkl_List(job::Refinement_Job& J, int pattern, int maxreflx, int phase)
   // 4. The file, its header and propagation vectors.
   listing("");
   listing(" => Given Laue symmetry " + fixfmt::pad(J.Control.Phase_Space_Groups(f).Laue, 5) + " Indices are read from file");
-  Hkl_File in;
+  Hkl_File in{J};
   // The file is closed however the reading ends, a stop included.
   struct Close_Input {
-    ~Close_Input() { Close_Run_File(job::Job(), Unit::Hkl_Input); }
-  } close_input;
+    job::Refinement_Job& J;
+    ~Close_Input() { Close_Run_File(J, Unit::Hkl_Input); }
+  } close_input{J};
   const std::string given = fixfmt::trimmed(J.Control.File_Hkl_Names(f, p));
   if (!given.empty()) {
     in.name = given;

@@ -158,8 +158,8 @@ void Calc_Disp_FormFactor(job::Refinement_Job& J, int atom, double s2, const std
       dsp_s = (ns + 1.5) / Zs * jsp - I1;
     }
   } else {
-    Hydrogenic_Radial_Integrals(np, 1, 2, Zp, Q, jpp, dpp);
-    Hydrogenic_Radial_Integrals(ns, 0, 0, Zs, Q, jss, dss);
+    Hydrogenic_Radial_Integrals(J, np, 1, 2, Zp, Q, jpp, dpp);
+    Hydrogenic_Radial_Integrals(J, ns, 0, 0, Zs, Q, jss, dss);
     sp_overlap(np, ns, Zp, Zs, Q, jsp, dsp_p, dsp_s);
   }
 

@@ -15,13 +15,13 @@ int Multipole_Index(job::Refinement_Job& J, int atom);
 // V(i) = <j_{2(i-1)}>, D(i) = its derivative with respect to the density's parameter; both are
 // zeroed over their whole length first. Hydrogenic_Radial_Integrals stops the run (Program_Stop)
 // when l >= n or Z <= 0; Hydrogenic_SP_Overlap when n < 2 or a charge is <= 0.
-void Hydrogenic_Radial_Integrals(int n, int l, int lmax, double Z, double Q, std::span<double> V,
+void Hydrogenic_Radial_Integrals(job::Refinement_Job& J, int n, int l, int lmax, double Z, double Q, std::span<double> V,
                                  std::span<double> D);
 // Orbital r^n exp(-zeta r): density (2 zeta)^(2n+3)/(2n+2)! r^2n exp(-2 zeta r).
 void Slater_Radial_Integrals(int n, int lmax, double zeta, double Q, std::span<double> V,
                              std::span<double> D);
 // V(1) = <j_1> of the density R_n0(Z_s) R_n1(Z_p); D(1) = d/dZ_p, D(2) = d/dZ_s.
-void Hydrogenic_SP_Overlap(int n, double Z_p, double Z_s, double Q, std::span<double> V,
+void Hydrogenic_SP_Overlap(job::Refinement_Job& J, int n, double Z_p, double Z_s, double Q, std::span<double> V,
                            std::span<double> D);
 // The species' tabulated <j0>, <j2>, <j4>, <j6> (the last three already times s2); D zero.
 void Tabulated_Radial_Integrals(job::Refinement_Job& J, int pattern, int species, double s2, std::span<double> V,

@@ -244,7 +244,7 @@ void orbital_form_factor(job::Refinement_Job& J, int l, int pattern, int atom, d
       cache.valid = false;
     } else {
       cache.valid = false;  // a stop inside leaves no half-made entry
-      Hydrogenic_Radial_Integrals(rm, l, 2 * l, zeff, Q, V, D);
+      Hydrogenic_Radial_Integrals(J, rm, l, 2 * l, zeff, Q, V, D);
       cache.valid = true;
     }
   }

@@ -21,14 +21,14 @@ void clear(std::span<double> a) { std::fill(a.begin(), a.end(), 0.0); }
 
 }  // namespace
 
-void Hydrogenic_Radial_Integrals(int n, int l, int lmax, double Z, double Q, std::span<double> V,
+void Hydrogenic_Radial_Integrals(job::Refinement_Job& J, int n, int l, int lmax, double Z, double Q, std::span<double> V,
                                  std::span<double> D) {
   clear(V);
   clear(D);
   const double alpha = 2.0 * Z / n / Bohr_Radius;
-  if (l >= n) Write_Message_Stop(job::Job(), " Invalid n in hydrogen-like radial function", true);
+  if (l >= n) Write_Message_Stop(J, " Invalid n in hydrogen-like radial function", true);
   if (alpha <= 0.0)
-    Write_Message_Stop(job::Job(), "Zeff smaller or equal zero in hydrogen-like radial function", true);
+    Write_Message_Stop(J, "Zeff smaller or equal zero in hydrogen-like radial function", true);
   const double Nf = fact(n + l) * fact(n - l - 1) * 0.5 / n;
   const int k = n - l - 1;
   const int a = 2 * l + 1;
@@ -72,14 +72,14 @@ void Slater_Radial_Integrals(int n, int lmax, double zeta, double Q, std::span<d
   }
 }
 
-void Hydrogenic_SP_Overlap(int n, double Z_p, double Z_s, double Q, std::span<double> V,
+void Hydrogenic_SP_Overlap(job::Refinement_Job& J, int n, double Z_p, double Z_s, double Q, std::span<double> V,
                            std::span<double> D) {
   clear(V);
   clear(D);
   const double bp = Z_p / n / Bohr_Radius, bs = Z_s / n / Bohr_Radius;
-  if (n < 2) Write_Message_Stop(job::Job(), " Invalid n in hydrogen-like radial function ", true);
+  if (n < 2) Write_Message_Stop(J, " Invalid n in hydrogen-like radial function ", true);
   if (bs <= 0.0 || bp <= 0.0)
-    Write_Message_Stop(job::Job(), "Zeff smaller or equal zero in hydrogen-like radial function", true);
+    Write_Message_Stop(J, "Zeff smaller or equal zero in hydrogen-like radial function", true);
   const double w = 8.0 * std::sqrt(fact(n + 1) * fact(n) * fact(n - 1) * fact(n - 2)) / n;
   double v = 0.0, dp = 0.0, ds = 0.0;
   for (int G = 0; G <= 2 * n - 3; ++G) {

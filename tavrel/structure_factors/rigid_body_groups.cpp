@@ -90,8 +90,8 @@ void both(job::Refinement_Job& J, const std::string& l) {
   listing(J, l);
 }
 
-[[noreturn]] void stop(const std::string& text) {
-  Write_Message_Stop(job::Job(), text, true);
+[[noreturn]] void stop(job::Refinement_Job& J, const std::string& text) {
+  Write_Message_Stop(J, text, true);
   throw Program_Stop{text};
 }
 
@@ -135,7 +135,7 @@ void split_or_stop(job::Refinement_Job& J, int a) {
   std::string prefix;
   int number = 0;
   if (!Split_Atom_Label(J.Control.Atom_Label(a), prefix, number))
-    stop(" Error reading the number of the atom label: " + fixfmt::trimmed(J.Control.Atom_Label(a)));
+    stop(J, " Error reading the number of the atom label: " + fixfmt::trimmed(J.Control.Atom_Label(a)));
   J.Structure.Atom_Label_Prefix(a) = prefix;
   J.Structure.Atom_Group_Seq(a) = number;
 }
@@ -144,7 +144,7 @@ void check_prefix(job::Refinement_Job& J, int a, int j) {
   if (j >= 1 && J.Structure.Atom_Label_Prefix(a) == J.Structure.Group_Prefix(j)) return;
   Write_Message(J, " =>PB : Atoms in a group must have the same label i.e \"" +
                 (j >= 1 ? J.Structure.Group_Prefix(j) : std::string("  ")) + "\"");
-  stop("  Atoms in a group must have the same label");
+  stop(J, "  Atoms in a group must have the same label");
 }
 
 // The satellite decoding shared by both set-ups: reference group and atoms, origin and the
@@ -168,9 +168,9 @@ void satellite(job::Refinement_Job& J, int ph, int natoms, int atom_offset, int 
   if (!found) {
     Write_Message(J, " => The satellite group No" + I(j, 2) + " has not a reference group");
     Write_Message(J, "   or the reference group is not correct");
-    stop(" Satellite group without ref. group");
+    stop(J, " Satellite group without ref. group");
   }
-  if (n >= j) stop("Put Main Group before its satellites");
+  if (n >= j) stop(J, "Put Main Group before its satellites");
   J.Structure.Group_Ref_Point1(j) = position(J, a1);
   if (a2 != 0 && a2 >= 1 && a2 <= NATS) {
     J.Structure.Group_Ref_Point2(j) = position(J, a2);
@@ -255,7 +255,7 @@ void list_phase(job::Refinement_Job& J, int ph, int natoms, int atom_offset, int
           converted = true;
         } else if (f != 0) {
           Write_Message(J, "Error in converting atomic temperature factors");
-          stop("Parameter xl(iat,15) is 1 (Uij)");
+          stop(J, "Parameter xl(iat,15) is 1 (Uij)");
         }
         if (list) {
           if (converted) both(J, "==> Converting Uij factors into Betaij factors");
@@ -479,7 +479,7 @@ void setup_groups(job::Refinement_Job& J, int pattern, int phase, int natoms, in
   J.Structure.Phase_Groups_Done(phase) = 1;
   J.Structure.TLS_Param_Start = TLS_First_Position;
   int K = TLS_First_Position;
-  if (natoms > NATS) stop(" Number of atoms greater than the maximum:" + I(NATS, 3));
+  if (natoms > NATS) stop(J, " Number of atoms greater than the maximum:" + I(NATS, 3));
   const int first_offset = phase == 1 ? 0 : J.Structure.Phase_Group_Offset(phase);
   int mol = 0;
   for (int q = 1; q < phase; ++q) mol += J.Structure.Phase_Molecule_Count(q);
@@ -502,7 +502,7 @@ void setup_groups(job::Refinement_Job& J, int pattern, int phase, int natoms, in
     }
     if (J.Structure.Atom_Group_Seq(a) == 1) {
       const int j = ++J.Structure.Group_Count;
-      if (j > Max_RB_Groups) stop("  Number of groups greater than maximum: " + I(Max_RB_Groups, 3));
+      if (j > Max_RB_Groups) stop(J, "  Number of groups greater than maximum: " + I(Max_RB_Groups, 3));
       J.Structure.Group_Prefix(j) = J.Structure.Atom_Label_Prefix(a);
       if (std::abs(J.Control.Cry) >= 2) V(J, a, 6) = std::abs(V(J, a, 6));
       int t = 0, n = 0;
@@ -533,7 +533,7 @@ void setup_groups(job::Refinement_Job& J, int pattern, int phase, int natoms, in
           if (K > MPAR - 21) {
             Write_Message(J, "==> Dimension of MPAR = " + std::to_string(MPAR) + " too low ! Dimension required : " +
                           std::to_string(K + 21));
-            stop("Dimension out of range with TLS option");
+            stop(J, "Dimension out of range with TLS option");
           }
           const int p0 = K + 1;
           auto& P = J.Control.Phase_Pattern_Params.Value;
@@ -571,7 +571,7 @@ void setup_groups(job::Refinement_Job& J, int pattern, int phase, int natoms, in
         }
         case 4:
           ++mol;
-          if (mol > Max_RB_Molecules) stop("  Number of molecules greater than maximum: " + I(Max_RB_Molecules, 3));
+          if (mol > Max_RB_Molecules) stop(J, "  Number of molecules greater than maximum: " + I(Max_RB_Molecules, 3));
           J.Structure.Molecule_First_Atom(mol) = a;
           J.Structure.Molecule_Atom_Count(mol) = 0;
           ++n_molecules;
@@ -579,7 +579,7 @@ void setup_groups(job::Refinement_Job& J, int pattern, int phase, int natoms, in
           break;
         default:
           Write_Message(J, " => Group No" + I(j, 2) + " unknown option");
-          stop(" abs(P6) must be equal to: 1, 2, 3, 4 OR 5");
+          stop(J, " abs(P6) must be equal to: 1, 2, 3, 4 OR 5");
       }
       set_orientation(J, j, theta, phi, chi);
       J.Structure.Group_Origin(j) = std::abs(t) == 2 ? J.Structure.Group_Ref_Point1(j) : RB_Vec3{V(J, a, 12), V(J, a, 13), V(J, a, 14)};
@@ -625,7 +625,7 @@ void setup_groups(job::Refinement_Job& J, int pattern, int phase, int natoms, in
       Get_Atomic_Mass(symbol, m, err);
       if (err != 0) {
         Write_Message(J, " => Undefined atom : " + fixfmt::pad(J.Control.Atom_Typ(a), 4) + " in centre of mass calculations");
-        stop(" Problem with IPG=1 option");
+        stop(J, " Problem with IPG=1 option");
       }
       const double Mg = J.Structure.Group_Mass(g);
       for (int k = 0; k < 3; ++k) J.Structure.Group_Com(g)[k] = (J.Structure.Group_Com(g)[k] * Mg + m * r[k]) / (Mg + m);

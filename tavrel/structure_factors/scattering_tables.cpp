@@ -74,26 +74,26 @@ int new_species(job::Refinement_Job& J, int p, int& ns) {
   return ns;
 }
 
-[[noreturn]] void not_found(const std::string& lead, const std::string& code,
+[[noreturn]] void not_found(job::Refinement_Job& J, const std::string& lead, const std::string& code,
                             const std::string& stop_text) {
   const std::string line = lead + "*" + code + "*";
   listing(line);
   std::string msg = line;
   if (msg.size() > 80) msg.resize(80);
-  Write_Message(job::Job(), msg);
-  Write_Message_Stop(job::Job(), stop_text, true);
+  Write_Message(J, msg);
+  Write_Message_Stop(J, stop_text, true);
   std::abort();  // not reached
 }
 
-[[noreturn]] void coefficients_not_found(const std::string& code) {
-  not_found(" => Scattering coefficients NOT FOUND for ", code,
+[[noreturn]] void coefficients_not_found(job::Refinement_Job& J, const std::string& code) {
+  not_found(J, " => Scattering coefficients NOT FOUND for ", code,
             " Some scattering coefficients NOT FOUND");
 }
 
 // Record (1-based) of the X-ray form-factor table for code: the table's spelling, an ion with
 // the charge before the sign or a bare sign, or the neutral atom of an ion without a row (the
 // library's lookup); 0 when none.
-int xray_record(const std::string& code) {
+int xray_record(job::Refinement_Job& J, const std::string& code) {
   if (!ST::Xray_Form_Table) ST::Init_Xray_Form_Table();
   KSX_Atoms::Xtal_Atom_List_Type one;
   one.N_Atoms = 1;
@@ -101,7 +101,7 @@ int xray_record(const std::string& code) {
   one.Atom[0].Species = code;
   const auto g = KSX_Structure_Factors::detail::gather_species(one, 1);
   if (!KSX_Structure_Factors::SFac_Warning_Text.empty())
-    Write_Message(job::Job(), KSX_Structure_Factors::SFac_Warning_Text);
+    Write_Message(J, KSX_Structure_Factors::SFac_Warning_Text);
   return g.atom_record.empty() ? 0 : g.atom_record[0];
 }
 
@@ -187,7 +187,7 @@ void xray_pass(job::Refinement_Job& J, int p, int n, int offset, int nat, int ns
       J.Structure.Atom_Species(a, 1, p) = j;
       continue;
     }
-    if (const int rec = xray_record(code)) {
+    if (const int rec = xray_record(J, code)) {
       const int k = new_species(J, p, ns);
       J.Structure.Atom_Species(a, 1, p) = k;
       fill_xray(J, p, k, rec);
@@ -199,7 +199,7 @@ void xray_pass(job::Refinement_Job& J, int p, int n, int offset, int nat, int ns
     }
     const std::string typ = trimmed(J.Control.Atom_Typ(a));
     const int m = object_index(typ, 1, 8);
-    if (m == 0) coefficients_not_found(typ);
+    if (m == 0) coefficients_not_found(J, typ);
     // X-ray object: its chemical species from the first two characters of the label.
     const std::string code2 = lower(trimmed(std::string{at(J.Control.Atom_Label(a), 0), at(J.Control.Atom_Label(a), 1)}));
     int k = find_species(J, p, ns, code2);
@@ -207,7 +207,7 @@ void xray_pass(job::Refinement_Job& J, int p, int n, int offset, int nat, int ns
     if (k == 0) {
       k = new_species(J, p, ns);
       J.Structure.Dfp(k, p) = 1.0;
-      if (const int rec = xray_record(code2)) {
+      if (const int rec = xray_record(J, code2)) {
         fill_xray(J, p, k, rec);
         J.Structure.Species_Code(k, p) = code2;
         anomalous(static_cast<int>(J.Structure.Form_Values(11, k, p)), w, J.Structure.Dfp(k, p), J.Structure.Dfpp(k, p));
@@ -250,7 +250,7 @@ void neutron_pass(job::Refinement_Job& J, int p, int n, int offset, int nat, int
     const std::string typ = trimmed(J.Control.Atom_Typ(a));
     const int m = object_index(typ, 1, 15);
     if (m == 0)
-      not_found(" => scattering length NOT FOUND for ", code, " Some scattering length NOT FOUND");
+      not_found(J, " => scattering length NOT FOUND for ", code, " Some scattering length NOT FOUND");
     int k = find_species(J, p, ns, code2);
     bool known = k != 0;
     if (k == 0) {
@@ -304,7 +304,7 @@ void magnetic_pass(job::Refinement_Job& J, int p, int offset, int nat, int nsc, 
                                              : std::string{'M', at(label, 0), at(label, 1), at(label, 2)};
     key = trimmed(upper(key));
     const int m = object_index(code, 9, 15);
-    if (m == 0) coefficients_not_found(code);
+    if (m == 0) coefficients_not_found(J, code);
     // A p, d or f orbital (DIPO, QUAD, HXAP) whose radial model 0 .. l takes its radial
     // integrals from the ion's tables needs the ion entered as for MPOL; other multipole atoms
     // need no magnetic species.
@@ -319,7 +319,7 @@ void magnetic_pass(job::Refinement_Job& J, int p, int offset, int nat, int nsc, 
       continue;
     }
     const int r = j0_record(key);
-    if (r == 0) coefficients_not_found(code);
+    if (r == 0) coefficients_not_found(J, code);
     const int k = new_species(J, p, ns);
     J.Structure.Atom_Species(a, 2, p) = -k;
     for (int i = 0; i < 7; ++i) {
@@ -372,7 +372,7 @@ void Check_Scattering_Coeffs(job::Refinement_Job& J, int k, int pattern) {
     J.Structure.Species_Code(k, pattern) = code;
     return;
   }
-  coefficients_not_found(J.Structure.Species_Code(k, pattern));
+  coefficients_not_found(J, J.Structure.Species_Code(k, pattern));
 }
 
 void Interp_FormFactor_Table(job::Refinement_Job& J, int pattern, double x, int k, double& f) {

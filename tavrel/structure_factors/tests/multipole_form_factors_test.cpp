@@ -55,17 +55,17 @@ TEST(RadialIntegrals, HydrogenLikeMatchQuadratureAndDifferences) {
     SCOPED_TRACE(std::to_string(c.n) + "," + std::to_string(c.l));
     const int lmax = 2 * c.l;
     std::vector<double> V(c.l + 1), D(c.l + 1), Vp(c.l + 1), Vm(c.l + 1), W(c.l + 1);
-    Hydrogenic_Radial_Integrals(c.n, c.l, lmax, c.Z, c.Q, V, D);
+    Hydrogenic_Radial_Integrals(job::Job(), c.n, c.l, lmax, c.Z, c.Q, V, D);
     const double rmax = 60.0 * c.n * a0 / c.Z;
     for (int i = 0; i <= c.l; ++i) {
       const double q = simpson([&](double r) { const double R = hydrogen_R(c.n, c.l, c.Z, r); return R * R * jl(2 * i, c.Q * r) * r * r; }, rmax);
       EXPECT_NEAR(V[i], q, 1e-8);
     }
     const double h = 1e-5;
-    Hydrogenic_Radial_Integrals(c.n, c.l, lmax, c.Z + h, c.Q, Vp, W);
-    Hydrogenic_Radial_Integrals(c.n, c.l, lmax, c.Z - h, c.Q, Vm, W);
+    Hydrogenic_Radial_Integrals(job::Job(), c.n, c.l, lmax, c.Z + h, c.Q, Vp, W);
+    Hydrogenic_Radial_Integrals(job::Job(), c.n, c.l, lmax, c.Z - h, c.Q, Vm, W);
     for (int i = 0; i <= c.l; ++i) EXPECT_NEAR(D[i], (Vp[i] - Vm[i]) / (2 * h), 1e-6);
-    Hydrogenic_Radial_Integrals(c.n, c.l, lmax, c.Z, 0.0, V, D);
+    Hydrogenic_Radial_Integrals(job::Job(), c.n, c.l, lmax, c.Z, 0.0, V, D);
     EXPECT_NEAR(V[0], 1.0, 1e-12);
   }
 }
@@ -88,15 +88,15 @@ TEST(RadialIntegrals, SlaterAndSpOverlapMatchQuadrature) {
   const struct { int n; double zp, zs, Q; } sp[] = {{2, 2.0, 1.5, 3.0}, {3, 4.0, 3.0, 5.0}, {4, 5.0, 6.0, 2.0}};
   for (const auto& c : sp) {
     std::vector<double> V(1), D(2), Vp(1), Vm(1), W(2);
-    Hydrogenic_SP_Overlap(c.n, c.zp, c.zs, c.Q, V, D);
+    Hydrogenic_SP_Overlap(job::Job(), c.n, c.zp, c.zs, c.Q, V, D);
     const double q = simpson([&](double r) { return hydrogen_R(c.n, 0, c.zs, r) * hydrogen_R(c.n, 1, c.zp, r) * jl(1, c.Q * r) * r * r; },
                              60.0 * c.n * a0 / std::min(c.zp, c.zs));
     EXPECT_NEAR(V[0], q, 1e-8) << c.n;
-    Hydrogenic_SP_Overlap(c.n, c.zp + 1e-5, c.zs, c.Q, Vp, W);
-    Hydrogenic_SP_Overlap(c.n, c.zp - 1e-5, c.zs, c.Q, Vm, W);
+    Hydrogenic_SP_Overlap(job::Job(), c.n, c.zp + 1e-5, c.zs, c.Q, Vp, W);
+    Hydrogenic_SP_Overlap(job::Job(), c.n, c.zp - 1e-5, c.zs, c.Q, Vm, W);
     EXPECT_NEAR(D[0], (Vp[0] - Vm[0]) / 2e-5, 1e-6);
-    Hydrogenic_SP_Overlap(c.n, c.zp, c.zs + 1e-5, c.Q, Vp, W);
-    Hydrogenic_SP_Overlap(c.n, c.zp, c.zs - 1e-5, c.Q, Vm, W);
+    Hydrogenic_SP_Overlap(job::Job(), c.n, c.zp, c.zs + 1e-5, c.Q, Vp, W);
+    Hydrogenic_SP_Overlap(job::Job(), c.n, c.zp, c.zs - 1e-5, c.Q, Vm, W);
     EXPECT_NEAR(D[1], (Vp[0] - Vm[0]) / 2e-5, 1e-6);
   }
 }
@@ -123,7 +123,7 @@ TEST(RadialIntegrals, OrdersTablesAndInvalidInput) {
 
   for (auto bad : {std::array<double, 3>{3, 3, 2.0}, std::array<double, 3>{3, 1, -1.0}}) {
     try {
-      Hydrogenic_Radial_Integrals(static_cast<int>(bad[0]), static_cast<int>(bad[1]), 2, bad[2], 1.0, V, D);
+      Hydrogenic_Radial_Integrals(job::Job(), static_cast<int>(bad[0]), static_cast<int>(bad[1]), 2, bad[2], 1.0, V, D);
       ADD_FAILURE() << "no stop";
     } catch (const Program_Stop& s) {
       EXPECT_EQ(s.Text, bad[0] == bad[1] ? " Invalid n in hydrogen-like radial function"
