@@ -68,9 +68,18 @@ struct Pass {
   int radix = 0;
   int m = 0;                // length of the sub-transforms that follow
   std::vector<Complex> tw;  // tw[p * (radix - 1) + u - 1] = w^(p u), w = exp(sign 2 pi i / (radix m))
-  std::vector<Twiddle> split;  // the same factors split for the butterflies of radices up to 5
+  std::vector<Twiddle> split;  // the same factors split, for radices up to 5 and short tables
   std::vector<Complex> roots;  // exp(sign 2 pi i k / radix) for the direct sums
 };
+
+// The split factors take twice the memory: a long table (the first passes of a long line, where
+// every butterfly has its own factors) is split as it is read, which costs less than reading
+// the larger table from memory.
+constexpr std::size_t Max_Split_Table = 2048;
+
+inline Twiddle twiddle_of(const Pass& ps, std::size_t i) {
+  return ps.split.empty() ? split_twiddle(ps.tw[i]) : ps.split[i];
+}
 
 struct Line_Plan {
   int n = 1;
@@ -108,10 +117,11 @@ void factor_passes(Line_Plan& plan) {
     for (int q = 0; q < p.m; ++q)
       for (int u = 1; u < r; ++u)
         p.tw[static_cast<std::size_t>(q) * (r - 1) + u - 1] = unit_root(static_cast<long long>(q) * u, len, plan.sign);
-    if (r <= 5) {
+    if (r <= 5 && p.tw.size() <= Max_Split_Table) {
       p.split.reserve(p.tw.size());
       for (const Complex& t : p.tw) p.split.push_back(split_twiddle(t));
-    } else {
+    }
+    if (r > 5) {
       p.roots.resize(r);
       for (int k = 0; k < r; ++k) p.roots[k] = unit_root(k, r, plan.sign);
     }
@@ -205,7 +215,7 @@ void radix_pass(const Pass& ps, int sign, const Complex* x, std::size_t xs, Comp
   switch (r) {
     case 2:
       for (std::size_t p = 0; p < m; ++p) {
-        const Twiddle w1 = ps.split[p];
+        const Twiddle w1 = twiddle_of(ps, p);
         const Complex* x0 = x + xs * p;
         const Complex* x1 = x + xs * (p + m);
         Complex* y0 = y + ys * (2 * p);
@@ -221,8 +231,7 @@ void radix_pass(const Pass& ps, int sign, const Complex* x, std::size_t xs, Comp
       for (std::size_t p = 0; p < m; ++p) {
         // Copied once per group of butterflies that share them: stores through the outputs could
         // otherwise alias the table and force a reload for every butterfly.
-        const Twiddle* w = &ps.split[3 * p];
-        const Twiddle w1 = w[0], w2 = w[1], w3 = w[2];
+        const Twiddle w1 = twiddle_of(ps, 3 * p), w2 = twiddle_of(ps, 3 * p + 1), w3 = twiddle_of(ps, 3 * p + 2);
         const Complex* x0 = x + xs * p;
         const Complex* x1 = x + xs * (p + m);
         const Complex* x2 = x + xs * (p + 2 * m);
@@ -256,7 +265,7 @@ void radix_pass(const Pass& ps, int sign, const Complex* x, std::size_t xs, Comp
       const double h = sg * 0.86602540378443864676372317075294;  // sin 120 degrees
       const V i_h = _mm_set_pd(h, -h), half = _mm_set1_pd(0.5);
       for (std::size_t p = 0; p < m; ++p) {
-        const Twiddle w1 = ps.split[2 * p], w2 = ps.split[2 * p + 1];
+        const Twiddle w1 = twiddle_of(ps, 2 * p), w2 = twiddle_of(ps, 2 * p + 1);
         const Complex* x0 = x + xs * p;
         const Complex* x1 = x + xs * (p + m);
         const Complex* x2 = x + xs * (p + 2 * m);
@@ -282,8 +291,8 @@ void radix_pass(const Pass& ps, int sign, const Complex* x, std::size_t xs, Comp
       const V s2 = _mm_set1_pd(sg * 0.58778525229247312916870595463907);
       const V i_one = _mm_set_pd(1.0, -1.0);
       for (std::size_t p = 0; p < m; ++p) {
-        const Twiddle* w = &ps.split[4 * p];
-        const Twiddle w1 = w[0], w2 = w[1], w3 = w[2], w4 = w[3];
+        const Twiddle w1 = twiddle_of(ps, 4 * p), w2 = twiddle_of(ps, 4 * p + 1), w3 = twiddle_of(ps, 4 * p + 2),
+                      w4 = twiddle_of(ps, 4 * p + 3);
         const Complex* x0 = x + xs * p;
         Complex* y0 = y + ys * (5 * p);
         for (std::size_t q = 0; q < s; ++q) {

@@ -80,6 +80,24 @@ TEST(MathFFT, ScaledTransformAlongAnAxisIsTheTransformTimesTheFactor) {
   }
 }
 
+// A long line, whose first passes read their factors from the long tables, against direct sums
+// at output positions spread over the whole line, for both signs.
+TEST(MathFFT, LongLineIsTheDirectSumAtSpreadPositions) {
+  const int n = 3 * 4096;
+  std::vector<cplx> x(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) x[k] = cplx(sample(k), sample(k + 7));
+  for (int sign : {1, -1}) {
+    std::vector<cplx> X = x;
+    KSX_Math_FFT::Transform_Axis(X.data(), {n}, 0, sign);
+    for (int j : {0, 1, 2, 3, 5, 17, 1000, 4095, 4096, 6144, 8191, n - 2, n - 1}) {
+      cplx want{};
+      for (int k = 0; k < n; ++k)
+        want += x[k] * std::polar(1.0, sign * 2.0 * std::numbers::pi * static_cast<double>((static_cast<long long>(j) * k) % n) / n);
+      EXPECT_NEAR(std::abs(X[j] - want), 0.0, 1e-9 * n) << "position " << j << ", sign " << sign;
+    }
+  }
+}
+
 TEST(MathFFT, RealTransformPacksTheSpectrumAndItsInverseGivesHalfNTimesTheData) {
   for (int n : {2, 4, 16, 256, 2048}) {
     SCOPED_TRACE(::testing::Message() << n << " values");
