@@ -77,8 +77,15 @@ struct Pass {
 // the larger table from memory.
 constexpr std::size_t Max_Split_Table = 2048;
 
-inline Twiddle twiddle_of(const Pass& ps, std::size_t i) {
-  return ps.split.empty() ? split_twiddle(ps.tw[i]) : ps.split[i];
+// The tables are taken into locals once per pass: the stores of the results may alias anything,
+// and would otherwise force the vectors' pointers to be reloaded for every group.
+struct Twiddle_Table {
+  const Twiddle* split;
+  const Complex* tw;
+  Twiddle operator[](std::size_t i) const { return split ? split[i] : split_twiddle(tw[i]); }
+};
+inline Twiddle_Table twiddle_table(const Pass& ps) {
+  return {ps.split.empty() ? nullptr : ps.split.data(), ps.tw.data()};
 }
 
 struct Line_Plan {
@@ -212,10 +219,11 @@ void radix_pass(const Pass& ps, int sign, const Complex* x, std::size_t xs, Comp
   const std::size_t m = static_cast<std::size_t>(ps.m);
   const double sg = static_cast<double>(sign);
   const V i_sign = _mm_set_pd(sg, -sg);
+  const Twiddle_Table tws = twiddle_table(ps);
   switch (r) {
     case 2:
       for (std::size_t p = 0; p < m; ++p) {
-        const Twiddle w1 = twiddle_of(ps, p);
+        const Twiddle w1 = tws[p];
         const Complex* x0 = x + xs * p;
         const Complex* x1 = x + xs * (p + m);
         Complex* y0 = y + ys * (2 * p);
@@ -231,7 +239,7 @@ void radix_pass(const Pass& ps, int sign, const Complex* x, std::size_t xs, Comp
       for (std::size_t p = 0; p < m; ++p) {
         // Copied once per group of butterflies that share them: stores through the outputs could
         // otherwise alias the table and force a reload for every butterfly.
-        const Twiddle w1 = twiddle_of(ps, 3 * p), w2 = twiddle_of(ps, 3 * p + 1), w3 = twiddle_of(ps, 3 * p + 2);
+        const Twiddle w1 = tws[3 * p], w2 = tws[3 * p + 1], w3 = tws[3 * p + 2];
         const Complex* x0 = x + xs * p;
         const Complex* x1 = x + xs * (p + m);
         const Complex* x2 = x + xs * (p + 2 * m);
@@ -265,7 +273,7 @@ void radix_pass(const Pass& ps, int sign, const Complex* x, std::size_t xs, Comp
       const double h = sg * 0.86602540378443864676372317075294;  // sin 120 degrees
       const V i_h = _mm_set_pd(h, -h), half = _mm_set1_pd(0.5);
       for (std::size_t p = 0; p < m; ++p) {
-        const Twiddle w1 = twiddle_of(ps, 2 * p), w2 = twiddle_of(ps, 2 * p + 1);
+        const Twiddle w1 = tws[2 * p], w2 = tws[2 * p + 1];
         const Complex* x0 = x + xs * p;
         const Complex* x1 = x + xs * (p + m);
         const Complex* x2 = x + xs * (p + 2 * m);
@@ -291,8 +299,7 @@ void radix_pass(const Pass& ps, int sign, const Complex* x, std::size_t xs, Comp
       const V s2 = _mm_set1_pd(sg * 0.58778525229247312916870595463907);
       const V i_one = _mm_set_pd(1.0, -1.0);
       for (std::size_t p = 0; p < m; ++p) {
-        const Twiddle w1 = twiddle_of(ps, 4 * p), w2 = twiddle_of(ps, 4 * p + 1), w3 = twiddle_of(ps, 4 * p + 2),
-                      w4 = twiddle_of(ps, 4 * p + 3);
+        const Twiddle w1 = tws[4 * p], w2 = tws[4 * p + 1], w3 = tws[4 * p + 2], w4 = tws[4 * p + 3];
         const Complex* x0 = x + xs * p;
         Complex* y0 = y + ys * (5 * p);
         for (std::size_t q = 0; q < s; ++q) {
