@@ -5,8 +5,8 @@
 
 namespace KSX_FFT {
 
-void Transform_Axis(Complex* Values, const std::vector<int>& Shape, int Axis, int Sign) {
-  KSX_Math_FFT::Transform_Axis(Values, Shape, Axis, Sign);
+void Transform_Axis(Complex* Values, const std::vector<int>& Shape, int Axis, int Sign, double Scale) {
+  KSX_Math_FFT::Transform_Axis(Values, Shape, Axis, Sign, Scale);
 }
 
 }  // namespace KSX_FFT

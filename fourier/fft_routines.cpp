@@ -37,13 +37,10 @@ void Calc_FFT_3D(ksx::Array<Complex, 3>& Values, int Direction, int& Error) {
   Error = 0;
   if (Direction == 0) return;
   const int sign = Direction > 0 ? 1 : -1;
+  // The inverse's division by N is made as the last axis's transform writes its results.
+  const double scale = sign < 0 ? 1.0 / (static_cast<double>(shape[0]) * shape[1] * shape[2]) : 1.0;
   Complex* v = Values.data();
-  for (int axis = 0; axis < 3; ++axis) Transform_Axis(v, shape, axis, sign);
-  if (sign < 0) {
-    const double inv = 1.0 / (static_cast<double>(shape[0]) * shape[1] * shape[2]);
-    const std::size_t total = static_cast<std::size_t>(shape[0]) * shape[1] * shape[2];
-    for (std::size_t i = 0; i < total; ++i) v[i] *= inv;
-  }
+  for (int axis = 0; axis < 3; ++axis) Transform_Axis(v, shape, axis, sign, axis == 2 ? scale : 1.0);
 }
 
 void Split_Radix_FFT(std::vector<Complex>& Values, std::optional<std::string_view> Mode, int* Error) {
@@ -53,12 +50,9 @@ void Split_Radix_FFT(std::vector<Complex>& Values, std::optional<std::string_vie
   }
   if (Error) *Error = 0;
   const bool inverse = is_inverse_mode(Mode);
-  Transform_Axis(Values.data(), {static_cast<int>(Values.size())}, 0, inverse ? 1 : -1);
   // 1/n of a power of two is exact: the product rounds as the quotient would.
-  if (inverse) {
-    const double inv = 1.0 / static_cast<double>(Values.size());
-    for (Complex& v : Values) v *= inv;
-  }
+  Transform_Axis(Values.data(), {static_cast<int>(Values.size())}, 0, inverse ? 1 : -1,
+                 inverse ? 1.0 / static_cast<double>(Values.size()) : 1.0);
 }
 
 std::vector<Complex> Split_Radix_FFT_Copy(const std::vector<Complex>& Values, std::optional<std::string_view> Mode) {

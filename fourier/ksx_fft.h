@@ -23,9 +23,10 @@ namespace KSX_FFT {
 
 using Complex = std::complex<double>;
 
-// Unnormalised transform along one axis of a contiguous array (first axis fastest) of the given
-// shape: X(k) = sum_j x(j) exp(Sign 2 pi i jk/n), Sign +1 or -1, n = Shape[Axis] (Axis from 0).
-void Transform_Axis(Complex* Values, const std::vector<int>& Shape, int Axis, int Sign);
+// Transform along one axis of a contiguous array (first axis fastest) of the given shape:
+// X(k) = Scale sum_j x(j) exp(Sign 2 pi i jk/n), Sign +1 or -1, n = Shape[Axis] (Axis from 0),
+// each part of the unnormalised sum multiplied by Scale (1: left as it is).
+void Transform_Axis(Complex* Values, const std::vector<int>& Shape, int Axis, int Sign, double Scale = 1.0);
 
 // Three-dimensional transform in place. Direction > 0 forward, < 0 inverse (divided by N), 0
 // leaves the array unchanged. Error 1 (array unchanged) when an extent is below 1 or above

@@ -11,10 +11,12 @@
 
 namespace KSX_Math_FFT {
 
-// Unnormalised transform in place along one axis of a contiguous array (first axis fastest) of
-// the given shape: X(k) = sum_j x(j) exp(Sign 2 pi i jk/n), Sign +1 or -1, n = Shape[Axis] (Axis
-// from 0). Any length from 1 up; safe to call from several threads at once.
-void Transform_Axis(std::complex<double>* Values, const std::vector<int>& Shape, int Axis, int Sign);
+// Transform in place along one axis of a contiguous array (first axis fastest) of the given
+// shape: X(k) = Scale sum_j x(j) exp(Sign 2 pi i jk/n), Sign +1 or -1, n = Shape[Axis] (Axis from
+// 0). The factor rounds as multiplying each part of the unnormalised result would; 1 leaves the
+// result as it is. Any length from 1 up; safe to call from several threads at once.
+void Transform_Axis(std::complex<double>* Values, const std::vector<int>& Shape, int Axis, int Sign,
+                    double Scale = 1.0);
 
 // Complex transform in place of the nn complex values of data (2 nn reals, real and imaginary
 // parts alternating): G(j) = sum_k g(k) exp(isign 2 pi i j k / nn), isign +1 or -1,

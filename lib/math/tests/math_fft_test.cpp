@@ -53,6 +53,51 @@ TEST(MathFFT, ComplexTransformIsTheDirectSumForBothSigns) {
   }
 }
 
+// A factor given to the transform along an axis gives the bits of multiplying both parts of the
+// unnormalised result afterwards, on every way through: a lone line, a lone chirp line, long and
+// short contiguous lines, rows of one, several and direct-sum passes, rows of chirp lines, and an
+// axis of length 1.
+TEST(MathFFT, ScaledTransformAlongAnAxisIsTheTransformTimesTheFactor) {
+  struct Case {
+    std::vector<int> shape;
+    int axis;
+  };
+  const double factor = 1.0 / 3.0;
+  for (const Case& c : {Case{{64}, 0}, Case{{17}, 0}, Case{{16, 5}, 0}, Case{{6, 7}, 0}, Case{{5, 12}, 1},
+                        Case{{3, 7}, 1}, Case{{4, 17}, 1}, Case{{2, 9, 4}, 1}, Case{{4, 1}, 1}}) {
+    for (int sign : {1, -1}) {
+      SCOPED_TRACE(::testing::Message() << c.shape.size() << "-D, axis " << c.axis << ", sign " << sign);
+      std::size_t total = 1;
+      for (int n : c.shape) total *= static_cast<std::size_t>(n);
+      std::vector<cplx> want(total);
+      for (std::size_t k = 0; k < total; ++k) want[k] = cplx(sample(static_cast<int>(k)), sample(static_cast<int>(k) + 500));
+      std::vector<cplx> got = want;
+      KSX_Math_FFT::Transform_Axis(want.data(), c.shape, c.axis, sign);
+      for (cplx& v : want) v *= factor;
+      KSX_Math_FFT::Transform_Axis(got.data(), c.shape, c.axis, sign, factor);
+      EXPECT_EQ(got, want);
+    }
+  }
+}
+
+// A long line, whose first passes read their factors from the long tables, against direct sums
+// at output positions spread over the whole line, for both signs.
+TEST(MathFFT, LongLineIsTheDirectSumAtSpreadPositions) {
+  const int n = 3 * 4096;
+  std::vector<cplx> x(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) x[k] = cplx(sample(k), sample(k + 7));
+  for (int sign : {1, -1}) {
+    std::vector<cplx> X = x;
+    KSX_Math_FFT::Transform_Axis(X.data(), {n}, 0, sign);
+    for (int j : {0, 1, 2, 3, 5, 17, 1000, 4095, 4096, 6144, 8191, n - 2, n - 1}) {
+      cplx want{};
+      for (int k = 0; k < n; ++k)
+        want += x[k] * std::polar(1.0, sign * 2.0 * std::numbers::pi * static_cast<double>((static_cast<long long>(j) * k) % n) / n);
+      EXPECT_NEAR(std::abs(X[j] - want), 0.0, 1e-9 * n) << "position " << j << ", sign " << sign;
+    }
+  }
+}
+
 TEST(MathFFT, RealTransformPacksTheSpectrumAndItsInverseGivesHalfNTimesTheData) {
   for (int n : {2, 4, 16, 256, 2048}) {
     SCOPED_TRACE(::testing::Message() << n << " values");
