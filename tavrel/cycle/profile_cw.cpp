@@ -423,6 +423,8 @@ void open_normal_block(Normal_Block& nb, int np, double* rjac, std::ptrdiff_t ld
 }
 
 typedef long long v4i __attribute__((vector_size(32)));
+typedef int v4s __attribute__((vector_size(16)));
+typedef unsigned char v4b __attribute__((vector_size(4)));
 
 // Whether d[j] != 0 exactly where mask[j] has its bits set, j < n.
 [[gnu::always_inline]] inline bool same_nonzeros(const double* d, const long long* mask, std::size_t n) {
@@ -931,9 +933,13 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(job::Refinemen
         __builtin_memcpy(dl + q, &dv, sizeof dv);
         __builtin_memcpy(zs + q, &zv, sizeof zv);
         __builtin_memcpy(sq + q, &sv, sizeof sv);
-        // The three tests of a point joined without short-circuits: no branch per point.
-        for (int l = 0; l < 4; ++l)
-          inc[q + l] = static_cast<unsigned char>(!(sv[l] > W2) & (k >= kf[p + l]) & (k <= kl[p + l]));
+        // The three tests of the four points in vectors: no branch per point.
+        v4s fv, lv;
+        __builtin_memcpy(&fv, kf + p, sizeof fv);
+        __builtin_memcpy(&lv, kl + p, sizeof lv);
+        const v4i take = __builtin_convertvector((fv <= k) & (lv >= k), v4i) & ~(sv > W2);
+        const v4b tb = __builtin_convertvector(take & 1, v4b);
+        __builtin_memcpy(inc + q, &tb, sizeof tb);
         pb = p + 3;
       }
       if (p > npts) break;
