@@ -356,11 +356,17 @@ void decode_rgb_color(const std::string& s, int& colour, int& ok) {
   auto part = [&](std::size_t a, std::size_t b) {
     return b > a ? trim(adjustl(s.substr(a + 1, b - a - 1))) : std::string();
   };
-  const std::optional<int> r = read_int(part(open, c1));
+  // A component outside 0-255 is no colour component: it would overflow the packed value or
+  // stand for another colour.
+  auto component = [&](std::size_t a, std::size_t b) {
+    const std::optional<int> v = read_int(part(a, b));
+    return v && *v >= 0 && *v <= 255 ? v : std::nullopt;
+  };
+  const std::optional<int> r = component(open, c1);
   if (!r) return;
-  const std::optional<int> g = read_int(part(c1, c2));
+  const std::optional<int> g = component(c1, c2);
   if (!g) return;
-  const std::optional<int> b = read_int(part(c2, close));
+  const std::optional<int> b = component(c2, close);
   if (!b) return;
   colour = *r + 256 * *g + 65536 * *b;
   ok = 1;

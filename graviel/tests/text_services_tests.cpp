@@ -104,10 +104,12 @@ TEST(GravielText, ValuesWithDeviationColoursAndNames) {
   decode_rgb_color("RGB(0,128,255)", colour, ok);
   EXPECT_EQ(ok, 1);
   EXPECT_EQ(colour, 16744448);
-  colour = 7;
-  decode_rgb_color("RGB(0,x,255)", colour, ok);
-  EXPECT_EQ(ok, 0);
-  EXPECT_EQ(colour, 7);
+  for (const char* bad : {"RGB(0,x,255)", "RGB(0,0,333333333)", "RGB(256,0,0)", "RGB(0,-1,0)"}) {
+    colour = 7;
+    decode_rgb_color(bad, colour, ok);
+    EXPECT_EQ(ok, 0) << bad;
+    EXPECT_EQ(colour, 7) << bad;
+  }
 
   std::string name = "C:\\data\\run1";
   test_extension(name, ".prn");
