@@ -184,7 +184,7 @@ void Convert_Map_Ascii() {
   std::array<long long, 9> grid{};
   for (long long& v : grid)
     if (!(in >> v)) return error_box("Opening the Ascii File in MAP format (Grid Dimensions)");
-  if (grid[0] <= 0 || grid[1] <= 0 || grid[2] <= 0 || grid[0] * grid[1] * grid[2] > (1LL << 28))
+  if (!Grid_Size_Allowed(grid[0], grid[1], grid[2]))
     return error_box("Opening the Ascii File in MAP format (Grid Dimensions)");
   const int n1 = static_cast<int>(grid[0]), n2 = static_cast<int>(grid[1]), n3 = static_cast<int>(grid[2]);
   // The values are taken as they come, so that a grid larger than the file holds no memory.

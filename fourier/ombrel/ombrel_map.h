@@ -37,6 +37,14 @@ struct Fourier_Map {
 
 inline Fourier_Map Map;
 
+// The most points a map grid may hold, and whether a grid of n1 x n2 x n3 points (each extent
+// above 0) stays within it; tested without forming a product that could overflow.
+inline constexpr long long Max_Map_Points = 1LL << 28;
+inline bool Grid_Size_Allowed(long long n1, long long n2, long long n3) {
+  return n1 > 0 && n2 > 0 && n3 > 0 && n1 <= Max_Map_Points && n2 <= Max_Map_Points / n1 &&
+         n3 <= Max_Map_Points / (n1 * n2);
+}
+
 // Sizes cell_map and limits_map for the grid n1, n2, n3, keeping storage of the same extents.
 void Allocate_Map_Arrays(int n1, int n2, int n3);
 // Builds limits_map, rho_min, rho_max and the oblique flags from cell_map, the limits and steps.

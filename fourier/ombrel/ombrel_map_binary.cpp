@@ -78,7 +78,7 @@ void Read_Map_Binary_Header() {
        real(m.x_min) && real(m.x_max) && real(m.y_min) && real(m.y_max) && real(m.z_min) && real(m.z_max) &&
        real(m.dx) && real(m.dy) && real(m.dz);
   // A grid that no array can hold is as bad as a short file.
-  ok = ok && Job.Nx > 0 && Job.Ny > 0 && Job.Nz > 0 && static_cast<long long>(Job.Nx) * Job.Ny * Job.Nz <= (1LL << 28);
+  ok = ok && Grid_Size_Allowed(Job.Nx, Job.Ny, Job.Nz);
   if (!ok) return fail("Error reading the binary file...(Grid size of FFT...)");
   if (!real(m.rho_mean) || !real(m.rho_sigma)) return fail("Error reading the binary file...(Statistics...)");
 }

@@ -133,6 +133,10 @@ TEST_F(Ascii_Test, BadMapGridsAreRefusedWithTheirMessage) {
       {"x\nt\n5 6 7 90 90\n1 1 1 0 0 0 0 0 0\n1\n", "Not found the Cell Parameters in the MAP File!"},
       {"x\nt\n5 6 7 90 90 90\n2 0 2 0 0 0 0 0 0\n1\n", "Opening the Ascii File in MAP format (Grid Dimensions)"},
       {"x\nt\n5 6 7 90 90 90\n2 2 two\n", "Opening the Ascii File in MAP format (Grid Dimensions)"},
+      // Too many points, and a grid whose product of extents overflows.
+      {"x\nt\n5 6 7 90 90 90\n65536 65536 65536 0 0 0 0 0 0\n1\n", "Opening the Ascii File in MAP format (Grid Dimensions)"},
+      {"x\nt\n5 6 7 90 90 90\n45 1777777777777009023 45 0 0 0 0 0 0\n1\n",
+       "Opening the Ascii File in MAP format (Grid Dimensions)"},
       {"x\nt\n5 6 7 90 90 90\n2 2 2 0 0 0 0 0 0\n1 2 3 4 5 6 7\n", "Error reading the Ascii File in MAP format (data)"},
       {"x\nt\n", "bad.map: the MAP file ends before its cell line"},
   };

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "fourier/ombrel/ombrel_map.h"
 #include "fourier/ombrel/ombrel_plot.h"
@@ -103,6 +106,33 @@ TEST_F(Map_Binary_Test, FileCutInsideTheDensityIsReported) {
   Read_Map_Binary();
   EXPECT_TRUE(Shell.error_flag);
   EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "Error opening the binary file");
+}
+
+TEST_F(Map_Binary_Test, GridTooLargeForAnyArrayIsRefused) {
+  Shell.file_kind = 1;
+  Job.bin_file = "pbso4.bin";
+  Read_Map_Binary();
+  ASSERT_FALSE(Shell.error_flag);
+  std::ifstream in("pbso4.bin", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::int32_t grid[3] = {Job.Nx, Job.Ny, Job.Nz};
+  const std::size_t at = bytes.find(std::string(reinterpret_cast<const char*>(grid), sizeof grid));
+  ASSERT_NE(at, std::string::npos);
+  // Far above the limit, and so large that the product of the three would overflow.
+  for (const std::int32_t n : {1 << 15, 1 << 30}) {
+    const std::int32_t big[3] = {n, n, n};
+    std::string changed = bytes;
+    changed.replace(at, sizeof big, reinterpret_cast<const char*>(big), sizeof big);
+    std::ofstream("big.bin", std::ios::binary) << changed;
+    Init_Ombrel_State();
+    platform::use_scripted_backend(platform::Script{}.box());
+    Shell.file_kind = 1;
+    Job.bin_file = "big.bin";
+    Read_Map_Binary();
+    EXPECT_TRUE(Shell.error_flag) << n;
+    ASSERT_EQ(platform::Scripted.of("box").size(), 1u) << n;
+    EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "Error reading the binary file...(Grid size of FFT...)") << n;
+  }
 }
 
 TEST_F(Map_Binary_Test, SectionThroughThePbAtomsAgreesWithTheInterpolatedMap) {
