@@ -1,6 +1,7 @@
 // Reader of integrated intensities and flipping ratios (.int), single-crystal list of a
 // simulation, extinction of integrated intensities.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -118,6 +119,9 @@ struct Int_File {
       const std::string tok = line.substr(at, e == std::string::npos ? std::string::npos : e - at);
       at = e;
       if (!fixfmt::parse_free_real(tok, v[k])) stop(std::string("Error reading ") + what, line_no);
+      // An integer field must hold a value that an integer can take.
+      if (tmpl[k] == 'i' && !(std::fabs(v[k]) <= static_cast<double>(INT_MAX)))
+        stop(std::string("Error reading ") + what, line_no);
     }
     return v;
   }

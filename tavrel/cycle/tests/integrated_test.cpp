@@ -332,6 +332,7 @@ TEST(IntReader, BadFilesStopNamingTheFileAndLine) {
       {"no format line", "title\nno format\n", "format item in the integrated intensity file (file job.int, line 3)"},
       {"truncated header", Head + "  0.8000  0\n", "(file job.int, line 4)"},
       {"non-numeric header", Head + "  0.8000  x  0  0.0  0.0  0  0  0\n", "(file job.int, line 4)"},
+      {"header integer beyond any integer", Head + "  0.8000  0  0  0.0  0.0  0  99999999999  0\n", "Error reading the header line (file job.int, line 4)"},
       {"non-numeric reflection", Head + Header_F2 + good + "   2   0   0      1a0.00        5.00    1\n",
        "(file job.int, line 6)"},
       {"zero sigma", Head + Header_F2 + good + "   2   0   0      100.00        0.00    1\n",
