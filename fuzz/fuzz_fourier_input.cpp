@@ -57,7 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (static_cast<double>(R.grid[0]) * R.grid[1] * R.grid[2] <= 32768.0) {
       Calc_Density_FFT();
       if (R.Err == 0 && R.scan_given) Write_Map_Peaks();
-      if (R.Err == 0) Write_Fourier_Listing(R.listing_unit);
+      // The coordination table of the distance listing grows with the cube of the distance
+      // limit (gigabytes per atom at a few hundred angstroms, as allocated by design): the
+      // listing is written for the limits of a structure's distances.
+      if (R.Err == 0 && R.dist_max <= 10.0) Write_Fourier_Listing(R.listing_unit);
     }
   }
   Free_Fourier_Arrays();
