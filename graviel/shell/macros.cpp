@@ -353,14 +353,12 @@ void decode_rgb_color(const std::string& s, int& colour, int& ok) {
   ok = 0;
   const std::size_t open = s.find('('), c1 = s.find(','), c2 = s.rfind(','), close = s.find(')');
   if (open == std::string::npos || c1 == std::string::npos || close == std::string::npos || c1 == c2) return;
-  auto part = [&](std::size_t a, std::size_t b) {
-    return b > a ? trim(adjustl(s.substr(a + 1, b - a - 1))) : std::string();
-  };
-  // A component outside 0-255 is no colour component: it would overflow the packed value or
-  // stand for another colour.
-  auto component = [&](std::size_t a, std::size_t b) {
-    const std::optional<int> v = read_int(part(a, b));
-    return v && *v >= 0 && *v <= 255 ? v : std::nullopt;
+  // The text between a and b as a component; one outside 0-255 is no colour component (it
+  // would overflow the packed value or stand for another colour).
+  auto component = [&](std::size_t a, std::size_t b) -> std::optional<int> {
+    const std::optional<int> v = read_int(b > a ? trim(adjustl(s.substr(a + 1, b - a - 1))) : std::string());
+    if (v && *v >= 0 && *v <= 255) return v;
+    return std::nullopt;
   };
   const std::optional<int> r = component(open, c1);
   if (!r) return;
