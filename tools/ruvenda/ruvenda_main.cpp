@@ -164,6 +164,11 @@ void read_molecules(Ruvenda_State& R, const std::vector<std::string>& lines) {
     if (MC::Molecule_Error || next > nlines) {
       if (R.N_Molecules == 1)
         put(Con, "  Error in read_molecule: " + fixfmt::trimmed(MC::Molecule_Error_Text));
+      // The end of the file ends the reading; a block that is there but cannot be read is an
+      // error, not a molecule less.
+      for (int h = next; MC::Molecule_Error && h <= nlines; ++h)
+        if (lower(left_adjusted(lines[h - 1])).rfind("mole", 0) == 0)
+          throw Input_Error{h, "the molecule block cannot be read: " + fixfmt::trimmed(MC::Molecule_Error_Text)};
       --R.N_Molecules;
       break;
     }
@@ -176,17 +181,18 @@ void read_molecules(Ruvenda_State& R, const std::vector<std::string>& lines) {
       const std::string l = lower(left_adjusted(lines[k - 1].substr(0, 132)));
       if (l.rfind("xyz_frame", 0) == 0) {
         std::vector<double> v;
-        if (read_reals(l.size() > 9 ? l.substr(9) : "", 9, v)) {
-          if (!std::all_of(v.begin(), v.end(), sensible))
-            throw Input_Error{k, "XYZ_Frame points must be numbers no larger than 1e4 in size"};
-          const int m = R.N_Molecules - 1;
-          R.P1[m] = {v[0], v[1], v[2]};
-          R.P2[m] = {v[3], v[4], v[5]};
-          R.P3[m] = {v[6], v[7], v[8]};
-          R.Has_XYZ_Frame[m] = true;
-          ++k;
-          break;
-        }
+        // A frame line that cannot be read would leave the molecule without its frame.
+        if (!read_reals(l.size() > 9 ? l.substr(9) : "", 9, v))
+          throw Input_Error{k, "XYZ_Frame needs nine numbers, the fractional coordinates of its three points"};
+        if (!std::all_of(v.begin(), v.end(), sensible))
+          throw Input_Error{k, "XYZ_Frame points must be numbers no larger than 1e4 in size"};
+        const int m = R.N_Molecules - 1;
+        R.P1[m] = {v[0], v[1], v[2]};
+        R.P2[m] = {v[3], v[4], v[5]};
+        R.P3[m] = {v[6], v[7], v[8]};
+        R.Has_XYZ_Frame[m] = true;
+        ++k;
+        break;
       } else if (l.rfind("mole", 0) == 0) {
         break;
       }

@@ -308,6 +308,16 @@ TEST(RuvendaProgram, BadInputIsReportedAndTheEarlierReportStays) {
       {{"bad"}, "CELL 10 10 10 90 90 90\nMOLE 3 water F\nO1 O 0.1 0.2 0.3\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n"
                 "XYZ_FRAME 0 0 1  1 0 1e5  0 0 0\n",
        " => Error in the input file: bad.kxf, line 6: XYZ_Frame points must be numbers"},
+      {{"bad"}, "CELL 10 10 10 90 90 90\nMOLE 3 water F\nO1 O 0.1 0.2 0.3\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n"
+                "XYZ_FRAME 0 0 1  1 0 x  0 0 0\n",
+       " => Error in the input file: bad.kxf, line 6: XYZ_Frame needs nine numbers"},
+      {{"bad"}, "CELL 10 10 10 90 90 90\nMOLE 3 water F\nO1 O 0.1 0.2 0.3\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n"
+                "XYZ_FRAME 0 0 1  1 0 0  0 0\n",
+       " => Error in the input file: bad.kxf, line 6: XYZ_Frame needs nine numbers"},
+      // A later block that cannot be read is no molecule less.
+      {{"bad"}, "CELL 10 10 10 90 90 90\nMOLE 3 water F\nO1 O 0.1 0.2 0.3\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n"
+                "XYZ_FRAME 0 0 1  1 0 0  0 0 0\nMOLE three second F\nO1 O 0.1 0.2 0.3\n",
+       " => Error in the input file: bad.kxf, line 7: the molecule block cannot be read: Error reading the number of atoms"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -363,12 +373,11 @@ namespace {
 TEST(RuvendaProgram, TenMoleculesAtMostAndFrameLinesOfTheirOwnBlock) {
   const std::string atoms = "O1 O 0.10 0.20 0.30\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n";
   const std::string frame = "XYZ_FRAME 0.11 0.22 0.40  0.25 0.18 0.33  0.10 0.20 0.30\n";
-  // A frame line before the first block is nobody's; one of eight numbers is ignored; a
-  // frame line in lower case after the second block belongs to it.
+  // A frame line before the first block is nobody's; a frame line in lower case after the
+  // second block belongs to it.
   std::string text = "CELL 10 11 12 90 90 90\n" + frame;
   for (int i = 1; i <= 11; ++i) {
     text += "MOLE 3 m" + std::to_string(i) + " F\n" + atoms;
-    if (i == 1) text += "XYZ_FRAME 0.11 0.22 0.40  0.25 0.18 0.33  0.10 0.20\n";
     if (i == 2) text += "xyz_frame 0.11 0.22 0.40  0.25 0.18 0.33  0.10 0.20 0.30\n";
   }
   const fs::path dir = scratch("eleven");
