@@ -18,6 +18,13 @@ std::string line_ref(const std::string& file, std::size_t line) {
 
 }  // namespace
 
+bool Wavelength_Fits(double lambda) {
+  // Written with five decimals in nine columns: a value that shows as asterisks or as zero there
+  // is not the wavelength of the run.
+  double back = 0.0;
+  return lambda > 0.0 && fixfmt::parse_free_real(detail::left_adjust(fixfmt::F(lambda, 9, 5)), back) && back > 0.0;
+}
+
 void Read_Reduction_Control(const std::string& name, Run_Data& run) {
   Reduction_Options& o = run.opt;
   if (file_units::open(Control_Unit, name, file_units::Mode::Read) != file_units::IO_OK)
@@ -54,6 +61,10 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
         detail::stop({" => Error reading the value of the keyword " + std::string(what),
                       line_ref(name, lineno)});
     };
+    // A value that reads as a number but cannot be meant stops the run as well.
+    auto refuse = [&](const char* what, const std::string& why) {
+      detail::stop({" => Wrong value of the keyword " + std::string(what) + ": " + why, line_ref(name, lineno)});
+    };
     if (key == "KVEC ") {
       if (free_numbers(value, 3, v) < 3)
         detail::stop({" => Error reading the propagation vector", line_ref(name, lineno)});
@@ -68,6 +79,7 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
       o.trans_given = true;
     } else if (key == "SCALE") {
       need(1, "SCALE");
+      if (v[0] <= 0.0) refuse("SCALE", "the scale factor must be positive");
       o.scale = v[0];
       o.scale_given = true;
     } else if (key == "STATI") {
@@ -78,6 +90,7 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
       if (o.spgr_symbol.size() > 20) o.spgr_symbol = fixfmt::trimmed(o.spgr_symbol.substr(0, 20));
     } else if (key == "EPSIL") {
       need(1, "EPSIL");
+      if (v[0] < 0.0) refuse("EPSIL", "the tolerance must not be negative");
       o.eps = v[0];
       o.eps_given = true;
     } else if (key == "NFRDL") {
@@ -92,6 +105,8 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
       o.cell_given = true;
     } else if (key == "WAVE ") {
       need(1, "WAVE");
+      if (v[0] <= 0.0) refuse("WAVE", "the wavelength must be positive");
+      if (!Wavelength_Fits(v[0])) refuse("WAVE", "the wavelength does not fit the field f9.5 of the .int file");
       o.wavelength = v[0];
       o.wave_given = true;
     } else if (key == "HKL_T") {
@@ -101,6 +116,7 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
       o.hkl_type = static_cast<int>(v[0]);
     } else if (key == "WARN ") {
       need(1, "WARN");
+      if (v[0] < 0.0) refuse("WARN", "the relative deviation must not be negative");
       o.warn = v[0];
     } else if (key == "POWDE") {
       o.powder = true;

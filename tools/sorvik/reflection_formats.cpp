@@ -27,13 +27,17 @@ struct Reader {
     return true;
   }
   // Refuses an intensity or sigma that is not finite or too large (or a sigma too small) for
-  // the weights and sums of the averaging to stay finite.
-  // The sigma is tested after its floors.
-  void check_values(double inten, double sig) {
-    if (!Value_Can_Be_Averaged(inten) || !Value_Can_Be_Averaged(sig) || !std::isfinite(1.0 / (sig * sig)))
+  // the weights and sums of the averaging to stay finite. Returns the sigma to store: 0 for a
+  // reflection read without one (sigma 0 or below; in the lists of formats 0, 1 and 7, below
+  // 0.00001), which is given its sigma once the whole file is read.
+  double checked_sigma(double inten, double sig, bool small_is_missing) {
+    const bool missing = small_is_missing ? sig < 0.00001 : sig <= 0.0;
+    if (!Value_Can_Be_Averaged(inten) ||
+        (!missing && (!Value_Can_Be_Averaged(sig) || !std::isfinite(1.0 / (sig * sig)))))
       stop({" => Error reading the reflection file: " + run.opt.input_file + ", line: " + std::to_string(lineno),
             " => Last read line: " + fixfmt::trimmed(run.refl.last_line),
             " => The intensity or its sigma is not a finite number of a size that can be averaged"});
+    return missing ? 0.0 : sig;
   }
   [[noreturn]] void bad(const std::string& line) {
     stop({" => Error reading the reflection file: " + run.opt.input_file + ", line: " +
@@ -85,15 +89,32 @@ void add_reflection(Run_Data& run, Reader& rd, int num, Vec3 h, double inten, do
     const double x = o.wavelength * KSX_Reflections_Utilities::hs_r(h, o.cell);
     key = x > 1.0 ? 180.0 : 2.0 * KSX_Math_General::asind_dp(x);
   }
-  // The intensity is kept as measured (a weak reflection may be negative): only a missing sigma
-  // is replaced, so that equivalents average to what was measured.
-  if (first_floor && sig < 0.00001) sig = std::sqrt(std::fabs(inten));
-  if (sig <= 0.0) sig = 0.004;
-  rd.check_values(inten, sig);
+  // The intensity is kept as measured (a weak reflection may be negative).
+  sig = rd.checked_sigma(inten, sig, first_floor);
   if (run.refl.n >= Max_Reflections)
     stop({" => Too many reflections in file: " + o.input_file + " (at most " +
           std::to_string(Max_Reflections) + "), line: " + std::to_string(rd.lineno)});
   run.refl.push(num, h, inten, sig, key, a2, a3, a4);
+}
+
+// A reflection read without a sigma (0 stands in its place until the whole file is read) gets
+// the largest sigma of the file: it counts as the least precise measurement, never as a precise
+// one that the weights 1/sigma^2 of its equivalents would follow.
+void give_missing_sigmas(Run_Data& run) {
+  Reflection_Table& t = run.refl;
+  double largest = 0.0;
+  int missing = 0;
+  for (int k = 0; k < t.n; ++k) {
+    largest = std::max(largest, t.sigma[k]);
+    if (t.sigma[k] == 0.0) ++missing;
+  }
+  if (missing == 0) return;
+  if (largest == 0.0)
+    stop({" => No reflection of the file: " + run.opt.input_file + " has a sigma: the reflections cannot be weighted"});
+  for (double& s : t.sigma)
+    if (s == 0.0) s = largest;
+  t.no_sigma = missing;
+  t.no_sigma_value = largest;
 }
 
 void require(const Reduction_Options& o, bool wave) {
@@ -177,9 +198,7 @@ void read_sxd(Run_Data& run, Reader& rd) {
       for (int m = 0; m < 3; ++m) h[m] += t.sxd_kvectors[ivk - 1][m];
     }
     if (o.trans_given) h = detail::mat_vec(o.trans, h);
-    if (sg < 0.00001) sg = std::sqrt(std::fabs(in));
-    if (sg <= 0.0) sg = 0.004;
-    rd.check_values(in, sg);
+    sg = rd.checked_sigma(in, sg, true);
     if (t.n >= Max_Reflections)
       stop({" => Too many reflections in file: " + o.input_file + " (at most " + std::to_string(Max_Reflections) +
             "), line: " + std::to_string(rd.lineno)});
@@ -244,6 +263,11 @@ void Read_Reflections(Run_Data& run) {
       if (!rd.next(line) || !rd.next(layout) || !rd.next(line)) rd.bad(line);
       layout = detail::left_adjust(layout);
       if (detail::free_numbers(line, 1, v) < 1) rd.bad(line);
+      // 0 is the wavelength of a file written without one; it is passed on as it is.
+      if (v[0] != 0.0 && !Wavelength_Fits(v[0]))
+        stop({" => Error reading the reflection file: " + o.input_file + ", line: " + std::to_string(rd.lineno),
+              " => Last read line: " + fixfmt::trimmed(line),
+              " => The wavelength is not a positive number that fits the field f9.5 of the .int file"});
       o.wavelength = v[0];
       while (rd.next(line)) {
         if (blank(line)) continue;
@@ -293,6 +317,7 @@ void Read_Reflections(Run_Data& run) {
     default:
       break;
   }
+  give_missing_sigmas(run);
 }
 
 }  // namespace sorvik

@@ -121,6 +121,20 @@ void listing_head(Run_Data& run) {
               " => Reflection: " + fixfmt::write("(3f8.3)", run.refl.hkl[k])});
     }
   }
+  if (run.refl.no_sigma > 0) {
+    // Reflections read without a sigma weigh as the least precise one of the file.
+    const double given = run.refl.no_sigma_value * (o.scale_given ? o.scale : 1.0);
+    for (const std::string& l :
+         {fixfmt::write("(a,i6)",
+                        o.hkl_type == 0 || o.hkl_type == 1 || o.hkl_type == 7
+                            ? " => Number of reflections read without a sigma (below 0.00001): "
+                            : " => Number of reflections read without a sigma (0 or below): ",
+                        run.refl.no_sigma),
+          " => They are given the largest sigma of the file: " + fixfmt::G(given, 12, 5)}) {
+      put(Out_Unit, l);
+      Screen(l);
+    }
+  }
   if (run.refl.real_indices) {
     put(Out_Unit, " => hkl indices will be treated as real numbers ");
     Screen(" => hkl indices will be treated as real numbers ");

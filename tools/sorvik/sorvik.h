@@ -72,6 +72,8 @@ struct Reflection_Table {
   std::string sxd_layout;                  // the data layout given in the head of the file
   std::vector<Vec3> sxd_kvectors;          // the propagation vectors of its head
   bool real_indices = false;
+  int no_sigma = 0;             // reflections read without a sigma
+  double no_sigma_value = 0.0;  // the sigma they were given (the largest of the file)
   std::string last_line;  // the last line read from the reflection file
   void push(int num, const Vec3& h, double i, double s, double key, double a2, double a3, double a4);
   void reorder(const std::vector<int>& perm);  // perm[k] = 1-based old position of new k
@@ -123,6 +125,8 @@ bool Ask(const std::string& prompt, std::string& answer, bool same_line = false)
 
 // Reads the control file into opt; stops the run on a missing file or an unreadable value.
 void Read_Reduction_Control(const std::string& name, Run_Data& run);
+// True for a positive wavelength that the .int file's field (f9.5) shows as a positive number.
+bool Wavelength_Fits(double lambda);
 // True for a finite value of magnitude at most Max_Value.
 bool Value_Can_Be_Averaged(double v);
 // Reads the open reflection file by opt.hkl_type.

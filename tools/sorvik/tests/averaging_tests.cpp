@@ -71,6 +71,13 @@ TEST(SorvikAveraging, KnownGroups) {
        {{1, 2, 3, -50, 10, 20}, {1, 2, 3, 150, 10, 20}, Filler}, {{20, 50, 100, true}, {80, 10, 1, false}}, 0},
       {"a negative mean, spread within warn of its size", "P 1", "",
        {{1, 2, 3, -100, 10, 20}, {1, 2, 3, -140, 10, 20}, Filler}, {{20, -120, 20, false}, {80, 10, 1, false}}, 0},
+      // A reflection read without a sigma weighs as the least precise one of the file (here 10).
+      {"sigma 0 given the largest sigma", "P 1", "", {{1, 2, 3, 100, 10, 20}, {1, 2, 3, 140, 0, 20}, Filler},
+       {{20, 120, 20, false}, {80, 10, 1, false}}, 0},
+      // Weights 1/25 and 1/400 (the filler's 20): mean 4.35 / 0.0425, sigma the mean of 5 and 20.
+      {"negative sigma given the largest sigma", "P 1", "",
+       {{1, 2, 3, 100, 5, 20}, {1, 2, 3, 140, -1, 20}, {0, 0, 9, 10, 20, 80}},
+       {{20, 4.35 / 0.0425, 12.5, true}, {80, 10, 20, false}}, 0},
       {"absences rejected", "P 21/c", "",
        {{0, 1, 0, 100, 10, 10}, {1, 0, 2, 30, 3, 12}, {0, 3, 0, 50, 5, 14}, {0, 2, 0, 60, 6, 15}, {1, 1, 1, 10, 1, 80}},
        {{12, 30, 3, false}, {15, 60, 6, false}, {80, 10, 1, false}}, 2},
@@ -94,6 +101,24 @@ TEST(SorvikAveraging, KnownGroups) {
     EXPECT_EQ(lines_of(read_file(dir / "kk.rej")).size(), static_cast<std::size_t>(c.rejected));
     EXPECT_EQ(value_after(r.screen, " => Number of rejected (absences) reflections: "), c.rejected);
   }
+}
+
+TEST(SorvikAveraging, ReflectionsWithoutASigmaAreCountedInTheListing) {
+  // A free list: a sigma below 0.00001 is none. The scale applies to the sigma given as well.
+  const fs::path dir = scratch("no_sigma");
+  write_file(dir / "r.hkl", "1 0 0 100 10\n1 0 0 140 0.000001\n0 1 0 50 4\n");
+  write_file(dir / "k.red", "TITLE t\nINPFIL r.hkl\nOUTFIL kk\nCELL 5 5 5 90 90 90\nWAVE 1\nSPGR P 1\nSCALE 2\n");
+  const Run_Result r = run_sorvik(dir, {"k"});
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::string out = read_file(dir / "kk.out");
+  for (const std::string& text : {r.screen, out}) {
+    EXPECT_NE(text.find(" => Number of reflections read without a sigma (below 0.00001):      1\n"), std::string::npos) << text;
+    EXPECT_NEAR(value_after(text, " => They are given the largest sigma of the file: "), 20.0, 1e-9);
+  }
+  const auto got = read_int(dir / "kk.int");
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_NEAR(got[0].intensity, 240.0, 1e-4);  // 200 and 280, both with sigma 20
+  EXPECT_NEAR(got[0].sigma, 40.0, 1e-4);
 }
 
 TEST(SorvikAveraging, AgreementFactorsDoNotDependOnTheIntensityScale) {
