@@ -211,7 +211,8 @@ void run_steps(Run_Data& run, const std::vector<std::string>& args) {
   Reduction_Options& o = run.opt;
   std::string code;
   if (!args.empty() && !detail::left_adjust(args[0]).empty()) {
-    code = args[0].substr(0, args[0].find(' '));
+    // The code is taken whole: a name with blanks is one name.
+    code = detail::left_adjust(args[0]);
   }
   if (!code.empty() && !file_units::is_connected(Control_Unit)) {
     const std::string name = code + ".red";

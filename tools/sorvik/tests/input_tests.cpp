@@ -224,6 +224,18 @@ TEST(SorvikBadInput, ClearMessageFailureStatusAndEarlierResultsKept) {
   }
 }
 
+TEST(SorvikControl, ACodeWithBlanksIsTakenWhole) {
+  for (const char* arg : {"my job", "  my job"}) {
+    SCOPED_TRACE(arg);
+    const fs::path dir = scratch("blank_code");
+    write_file(dir / "r.hkl", "1 0 0 10 1\n0 1 0 10 1\n0 0 1 10 1\n");
+    write_file(dir / "my job.red", "T\nINPFIL r.hkl\nOUTFIL my res\nCELL 5 5 5 90 90 90\nWAVE 1\nSPGR P 1\n");
+    const Run_Result r = run_sorvik(dir, {arg});
+    ASSERT_EQ(r.status, 0) << r.screen;
+    EXPECT_EQ(read_int(dir / "my res.int").size(), 3u);
+  }
+}
+
 TEST(SorvikQuestions, AnswersFromTheKeyboard) {
   const fs::path dir = scratch("questions");
   write_file(dir / "q.col",
