@@ -1,6 +1,7 @@
 // Reader of the data-reduction control file <code>.red.
 #include <cmath>
 
+#include "math/ksx_math_3d.h"
 #include "math/ksx_math_general.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
@@ -23,6 +24,11 @@ bool Wavelength_Fits(double lambda) {
   // is not the wavelength of the run.
   double back = 0.0;
   return lambda > 0.0 && fixfmt::parse_free_real(detail::left_adjust(fixfmt::F(lambda, 9, 5)), back) && back > 0.0;
+}
+
+bool Transformation_Is_Regular(const Mat3& m) {
+  const double det = KSX_Math_3D::determ_a_r(m);
+  return std::isfinite(det) && std::fabs(det) > 1.0e-6;
 }
 
 void Read_Reduction_Control(const std::string& name, Run_Data& run) {
@@ -76,6 +82,8 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
         detail::stop({" => Error reading the value of the keyword TRANS", line_ref(name, lineno)});
       for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) o.trans[r][c] = v[3 * r + c];
+      if (!Transformation_Is_Regular(o.trans))
+        refuse("TRANS", "the matrix is singular: it does not give new indices to every reflection");
       o.trans_given = true;
     } else if (key == "SCALE") {
       need(1, "SCALE");
@@ -97,6 +105,8 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
       o.friedel = false;
     } else if (key == "CELL ") {
       need(6, "CELL");
+      for (int a = 3; a < 6; ++a)
+        if (v[a] < 0.0 || v[a] >= 180.0) refuse("CELL", "the angles of a cell lie between 0 and 180 degrees");
       KSX_Crystal_Metrics::Crys_Error = false;
       KSX_Crystal_Metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, o.cell);
       if (KSX_Crystal_Metrics::Crys_Error)

@@ -39,6 +39,16 @@ struct Reader {
             " => The intensity or its sigma is not a finite number of a size that can be averaged"});
     return missing ? 0.0 : sig;
   }
+  // Indices (after a change of indexation) that the .int file's four columns cannot hold would
+  // not round to integers either.
+  void check_indices(const Vec3& h) {
+    for (double x : h)
+      if (!(std::fabs(x) < 10000.0))
+        stop({" => Error reading the reflection file: " + run.opt.input_file + ", line: " + std::to_string(lineno),
+              " => Last read line: " + fixfmt::trimmed(run.refl.last_line),
+              std::string(" => The indices") + (run.opt.trans_given ? " transformed by the TRANS matrix" : "") +
+                  " are not below 10000 in size"});
+  }
   [[noreturn]] void bad(const std::string& line) {
     stop({" => Error reading the reflection file: " + run.opt.input_file + ", line: " +
               std::to_string(lineno),
@@ -84,6 +94,7 @@ bool index_reflection(Run_Data& run, Vec3& h, bool real_format) {
 void add_reflection(Run_Data& run, Reader& rd, int num, Vec3 h, double inten, double sig,
                     double key, double a2, double a3, double a4, bool real_format, bool first_floor) {
   if (!index_reflection(run, h, real_format)) return;
+  rd.check_indices(h);
   const Reduction_Options& o = run.opt;
   if (o.cell_given && o.wave_given) {
     const double x = o.wavelength * KSX_Reflections_Utilities::hs_r(h, o.cell);
@@ -198,6 +209,7 @@ void read_sxd(Run_Data& run, Reader& rd) {
       for (int m = 0; m < 3; ++m) h[m] += t.sxd_kvectors[ivk - 1][m];
     }
     if (o.trans_given) h = detail::mat_vec(o.trans, h);
+    rd.check_indices(h);
     sg = rd.checked_sigma(in, sg, true);
     if (t.n >= Max_Reflections)
       stop({" => Too many reflections in file: " + o.input_file + " (at most " + std::to_string(Max_Reflections) +

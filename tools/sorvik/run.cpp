@@ -53,6 +53,8 @@ void questions(Run_Data& run) {
     ask_numbers(" => Give the transformation matrix (by rows):", 9, v);
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) o.trans[r][c] = v[3 * r + c];
+    if (!Transformation_Is_Regular(o.trans))
+      stop({" => The transformation matrix is singular: it does not give new indices to every reflection"});
     o.trans_given = true;
   }
   ask_numbers(" => Raw data (hkl F2 sigma - 1) or angles also given ( hkl F2 sigma twotheta, .. -2): ", 1, v);

@@ -127,6 +127,8 @@ bool Ask(const std::string& prompt, std::string& answer, bool same_line = false)
 void Read_Reduction_Control(const std::string& name, Run_Data& run);
 // True for a positive wavelength that the .int file's field (f9.5) shows as a positive number.
 bool Wavelength_Fits(double lambda);
+// True for a change of indexation whose determinant is not (nearly) zero.
+bool Transformation_Is_Regular(const Mat3& m);
 // True for a finite value of magnitude at most Max_Value.
 bool Value_Can_Be_Averaged(double v);
 // Reads the open reflection file by opt.hkl_type.
