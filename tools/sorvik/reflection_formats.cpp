@@ -1,4 +1,5 @@
 // Readers of the reflection files of the data-reduction program, one layout per format number.
+#include <algorithm>
 #include <cmath>
 
 #include "math/ksx_math_general.h"
