@@ -216,6 +216,24 @@ TEST(ModalixProgram, BadInputFailsAndKeepsEarlierFiles) {
   }
 }
 
+// A report or block file that cannot be written (a folder stands in its place) is an error
+// naming it with the system's reason; the run does not end normally.
+TEST(ModalixProgram, ResultThatCannotBeWrittenIsAnError) {
+  for (const char* folder : {"job.tv", "job.bsr"}) {
+    const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_unwritable");
+    fs::remove_all(dir);
+    fs::create_directories(dir / folder);
+    fs::copy_file(fs::path(MODALIX_EXAMPLES) / "mn_p21m_modalix" / "mnp21m.smb", dir / "job.smb");
+    const auto r = run_modalix(dir, {"job"});
+    EXPECT_EQ(r.status, 1) << folder;
+    EXPECT_NE(r.output.find(" => Error writing file: " + std::string(folder) + " (Is a directory)"), std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::is_directory(dir / folder));
+    fs::remove_all(dir);
+  }
+}
+
 // Full Hermann-Mauguin symbols of the settings table name their group; the run is the same as
 // with the short symbol.
 TEST(ModalixProgram, FullHermannMauguinSymbol) {
