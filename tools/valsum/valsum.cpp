@@ -126,12 +126,12 @@ bool build_bvs_atoms(Job& J, bool& built) {
   return false;
 }
 
-// Number of the file line that holds BVPAR text k (0-based), as Scan_Keywords kept them.
-int bvpar_file_line(const KSX_Structure_Input::File_Lines_Type& lines, int k) {
+// Numbers of the file lines that Scan_Keywords takes for the keyword key, in file order.
+std::vector<int> keyword_lines(const KSX_Structure_Input::File_Lines_Type& lines, const std::string& key) {
+  std::vector<int> found;
   for (int n = 0; n < lines.N_Lines && n < static_cast<int>(lines.Line.size()); ++n)
-    if (fixfmt::trimmed(KSX_String_Utilities::u_case(lines.Line[n])).rfind("BVPAR", 0) == 0 && k-- == 0)
-      return n + 1;
-  return 0;
+    if (fixfmt::trimmed(KSX_String_Utilities::u_case(lines.Line[n])).rfind(key, 0) == 0) found.push_back(n + 1);
+  return found;
 }
 
 // The file line of the first BVPAR text that the bond-valence module refuses on its own (tried
@@ -145,7 +145,10 @@ int refused_bvpar_line(const Job& J) {
   for (int k = 0; k < J.N_Bvpar && line == 0; ++k) {
     Bvs_Atom_List_Type trial = J.Bvs_Atoms;
     Set_Bvs_Pair_Params(trial, 1, {J.Bvpar_Lines[k]});
-    if (Bvs_Error && Bvs_Error_Text == text) line = bvpar_file_line(J.Kxf_Lines, k);
+    if (Bvs_Error && Bvs_Error_Text == text) {
+      const std::vector<int> found = keyword_lines(J.Kxf_Lines, "BVPAR");
+      line = k < static_cast<int>(found.size()) ? found[k] : 0;
+    }
   }
   Bvs_Error = error;
   Bvs_Error_Text = text;
@@ -280,7 +283,9 @@ int run_listing(Job& J) {
     // structure, a grid too fine, a file that cannot be written) ends the run before the
     // summary file of an earlier run is replaced. The sums change nothing the map uses.
     if (J.Map_Wanted) {
-      const int map_line = line_of(J.Input_File, {"MAP"});
+      // The last MAP line is the one whose values are used.
+      const std::vector<int> found = keyword_lines(J.Kxf_Lines, "MAP");
+      const int map_line = found.empty() ? 0 : found.back();
       const auto& g = J.Map_Grid;
       if (g[0] < 1 || g[1] < 1 || g[2] < 1 || !std::isfinite(J.Map_Range) || !(J.Map_Range > 0.0)) {
         for (int u : {Lst, Con}) {

@@ -387,7 +387,9 @@ TEST(ValsumProgram, RunFailingAfterItsListingOpenedKeepsTheEarlierResults) {
                {"VDIST\nMAP 0 8 8 F-1 2.5\n", map_values},
                // A range that does not read gives the values of a MAP line without any.
                {"VDIST\nMAP 8 8 8 F-1 nan\n", "The point atom  is not in the Species Table"},
-               {"VDIST\nMAP 8 8 8 F-1 -1\n", map_values}};
+               {"VDIST\nMAP 8 8 8 F-1 -1\n", map_values},
+               // The last MAP line is the one used.
+               {"MAP 8 8 8 F-1 2.5\nMAP 0 8 8 F-1 2.5\n", map_values}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keywords);
     const fs::path dir = scratch("late_error");
