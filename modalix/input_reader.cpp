@@ -201,10 +201,12 @@ void atom_line(const std::string& line, int line_no) {
                              fixfmt::I(nso, 2) + " orbits");
     if (fixfmt::trimmed(label).size() < 5) label = fixfmt::trimmed(label) + "1";
   }
+  // A site beyond the tables ends the run at its line: no basis functions would be computed,
+  // and the block file of an earlier run stays.
   ++N_Sites;
   if (N_Sites > Max_Sites) {
     Too_Many_Sites = true;
-    return;
+    input_error(line_no, "too many sites (at most 250)", line);
   }
   Build_Site_Atoms(Cel_Option, x, label, N_Sites);
   for (int o = 2; o <= nso; ++o) {
@@ -213,7 +215,7 @@ void atom_line(const std::string& line, int line_no) {
     ++N_Sites;
     if (N_Sites > Max_Sites) {
       Too_Many_Sites = true;
-      break;
+      input_error(line_no, "too many sites (at most 250)", line);
     }
     Build_Site_Atoms(Cel_Option, reps[o - 1], label, N_Sites);
   }

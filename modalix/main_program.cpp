@@ -155,7 +155,6 @@ void run(const std::vector<std::string>& args) {
       Calc_Basis_Functions(s);
     }
   }
-  console(" => Normal End ... Results in file: " + Bsr_File);
 }
 
 // Closes the report and the block file. A run that stopped on an error, or whose writes failed,
@@ -229,6 +228,8 @@ int Modalix_Main(const std::vector<std::string>& args) {
     status = stop.status;
   }
   status = close_outputs(status);
+  // The end is normal only when the report and the block file are in place.
+  if (status == 0) console(" => Normal End ... Results in file: " + Bsr_File);
   file_units::flush(file_units::Stdout_Unit);
   return status;
 }

@@ -29,6 +29,12 @@ std::string species_element(const std::string& symb) {
   return fixfmt::trimmed(symb.substr(0, pos));
 }
 
+// " (<reason>)", the system's reason for the last failed open or close of lun; blank without.
+std::string reason_of(int lun) {
+  const std::string r = lun > 0 ? file_units::failure_reason(lun) : std::string();
+  return r.empty() ? std::string() : " (" + r + ")";
+}
+
 // Lowest and highest cell translation along one axis that Drmax can reach from u.
 void translation_range(double u, double r, int& lo, int& hi) {
   lo = static_cast<int>(std::trunc(u - r));
@@ -274,7 +280,7 @@ void Calc_Bvs_Map(Bvs_Atom_List_Type& A, const SpaceGroup_Type& SpG, const Cell_
   int lun = -1;
   KSX_String_Utilities::get_logunit(lun);
   if (lun < 1 || file_units::open(lun, name, file_units::Mode::Replace) != 0) {
-    set_error(" The map file cannot be written: " + name);
+    set_error(" The map file cannot be written: " + name + reason_of(lun));
     return;
   }
   using fixfmt::F;
@@ -298,7 +304,7 @@ void Calc_Bvs_Map(Bvs_Atom_List_Type& A, const SpaceGroup_Type& SpG, const Cell_
   // A failed write deletes the temporary file and leaves any earlier map in place.
   const bool ok = st == 0;
   const int cs = file_units::close(lun, ok);
-  if (!ok || cs != 0) set_error(" The map file cannot be written: " + name);
+  if (!ok || cs != 0) set_error(" The map file cannot be written: " + name + reason_of(lun));
 }
 
 }  // namespace KSX_Bond_Valence

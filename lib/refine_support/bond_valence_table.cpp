@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -28,14 +29,14 @@ int species_index(const Bvs_Atom_List_Type& A, const std::string& key) {
   return 0;
 }
 
-// A free-form real: the whole word must read as a number.
+// A free-form real: the whole word must read as a finite number ("nan" and "inf" do not).
 bool read_real(const std::string& word, double& v) {
   if (word.empty()) return false;
   const char* first = word.data();
   if (*first == '+') ++first;
   const char* last = word.data() + word.size();
   auto [p, ec] = std::from_chars(first, last, v);
-  return ec == std::errc{} && p == last;
+  return ec == std::errc{} && p == last && std::isfinite(v);
 }
 
 const std::string Tables_Not_Set =

@@ -177,6 +177,8 @@ TEST(ModalixProgram, BadInputFailsAndKeepsEarlierFiles) {
     const char* input;  // nullptr: no input file; "<dir>": job.smb is a directory
     std::string message;
   };
+  std::string many_atoms = "TITLE t\nSPGR  P 21/m\nKVEC 0 0.5 0  Z\n";
+  for (int i = 0; i < 1000; ++i) many_atoms += "ATOM Mn Mn 0.1 0.2 0.3\n";
   const std::vector<Bad> table = {
       {"missing", nullptr, "  => Error opening the input file of code: job"},
       {"directory", "<dir>", "  => Error opening the input file of code: job"},
@@ -190,6 +192,8 @@ TEST(ModalixProgram, BadInputFailsAndKeepsEarlierFiles) {
       {"ten", "TITLE t\nSPGR  P 21/m\nKVEC 0 -10 0  Z\n", "job.smb, line 3: KVEC components must be smaller than 10"},
       {"short_atom", "TITLE t\nSPGR  P 21/m\nKVEC 0 0.5 0  Z\nATOM Mn Mn 0.1\n", "job.smb, line 4: ATOM needs"},
       {"block_cut", "TITLE t\nSPGR  -P 2yb\nLITTLE_GROUP 2 1 1\nOp       x,y,z\n", "job.smb, line 4: LITTLE_GROUP block ends"},
+      // The 251st site: the tables hold 250.
+      {"too_many_sites", many_atoms.c_str(), "job.smb, line 254: too many sites (at most 250)"},
   };
   for (const auto& b : table) {
     const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_bad_" + b.name);
@@ -209,6 +213,24 @@ TEST(ModalixProgram, BadInputFailsAndKeepsEarlierFiles) {
     EXPECT_EQ(lines_of(dir / "job.tv"), std::vector<std::string>{"earlier block"}) << b.name;
     for (const auto& e : fs::directory_iterator(dir))
       EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << b.name << " left " << e.path();
+  }
+}
+
+// A report or block file that cannot be written (a folder stands in its place) is an error
+// naming it with the system's reason; the run does not end normally.
+TEST(ModalixProgram, ResultThatCannotBeWrittenIsAnError) {
+  for (const char* folder : {"job.tv", "job.bsr"}) {
+    const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_unwritable");
+    fs::remove_all(dir);
+    fs::create_directories(dir / folder);
+    fs::copy_file(fs::path(MODALIX_EXAMPLES) / "mn_p21m_modalix" / "mnp21m.smb", dir / "job.smb");
+    const auto r = run_modalix(dir, {"job"});
+    EXPECT_EQ(r.status, 1) << folder;
+    EXPECT_NE(r.output.find(" => Error writing file: " + std::string(folder) + " (Is a directory)"), std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::is_directory(dir / folder));
+    fs::remove_all(dir);
   }
 }
 

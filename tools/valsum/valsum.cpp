@@ -12,6 +12,7 @@
 #include "formats/ksx_structure_geometry.h"
 #include "formats/ksx_structure_input.h"
 #include "math/ksx_math_general.h"
+#include "text/file_names.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
@@ -83,8 +84,24 @@ bool close_file(int unit, const std::string& name) {
   return false;
 }
 
+int line_of(const std::string& file, const std::vector<std::string>& keys);
+std::string where(const std::string& file, int line);
+
+// The error report of the bond-valence module's species or table step ("    Species on list: ",
+// "    Setting Table: "), with the line of the input that caused it when one is known.
+void bvs_step_error(const std::string& step, const std::string& file, int line) {
+  const std::string mess = step + fixfmt::trimmed(KSX_Bond_Valence::Bvs_Error_Text);
+  put(Con, "\n" + mess);
+  if (line > 0) put(Con, where(file, line));
+  put(Con, " => PROGRAM VALSUM finished in error!\n");
+  put(Lst, "\n" + mess);
+  if (line > 0) put(Lst, where(file, line));
+  put(Lst, " => PROGRAM VALSUM finished in error!");
+}
+
 struct Job : Job_Keywords {
   std::string Job_Code;
+  std::string Input_File;  // the structure file read: CODE.kxf, CODE.cif or the name given
   bool Is_Cif = false;
   KSX_Crystal_Metrics::Cell_Type Cell;
   KSX_Crystallographic_Symmetry::SpaceGroup_Type SpG;
@@ -105,16 +122,38 @@ bool build_bvs_atoms(Job& J, bool& built) {
   for (int i = 0; i < J.Atoms.N_Atoms; ++i) J.Bvs_Atoms.Atom[i] = J.Atoms.Atom[i];
   Set_Bvs_Species(J.Bvs_Atoms, J.SpG.Multiplicity, J.Tolerance);
   if (!Bvs_Error) return true;
-  const std::string mess = "    Species on list: " + fixfmt::trimmed(Bvs_Error_Text);
-  put(Con, "\n" + mess);
-  put(Con, " => PROGRAM VALSUM finished in error!\n");
-  put(Lst, "\n" + mess);
-  put(Lst, " => PROGRAM VALSUM finished in error!");
+  bvs_step_error("    Species on list: ", J.Input_File, 0);
   return false;
 }
 
-int line_of(const std::string& file, const std::vector<std::string>& keys);
-std::string where(const std::string& file, int line);
+// Numbers of the file lines that Scan_Keywords takes for the keyword key, in file order.
+std::vector<int> keyword_lines(const KSX_Structure_Input::File_Lines_Type& lines, const std::string& key) {
+  std::vector<int> found;
+  for (int n = 0; n < lines.N_Lines && n < static_cast<int>(lines.Line.size()); ++n)
+    if (fixfmt::trimmed(KSX_String_Utilities::u_case(lines.Line[n])).rfind(key, 0) == 0) found.push_back(n + 1);
+  return found;
+}
+
+// The file line of the first BVPAR text that the bond-valence module refuses on its own (tried
+// on a copy of the configuration) with the error it reported; 0 when none does. The module's
+// error state is left as it was.
+int refused_bvpar_line(const Job& J) {
+  using namespace KSX_Bond_Valence;
+  const bool error = Bvs_Error;
+  const std::string text = Bvs_Error_Text;
+  int line = 0;
+  for (int k = 0; k < J.N_Bvpar && line == 0; ++k) {
+    Bvs_Atom_List_Type trial = J.Bvs_Atoms;
+    Set_Bvs_Pair_Params(trial, 1, {J.Bvpar_Lines[k]});
+    if (Bvs_Error && Bvs_Error_Text == text) {
+      const std::vector<int> found = keyword_lines(J.Kxf_Lines, "BVPAR");
+      line = k < static_cast<int>(found.size()) ? found[k] : 0;
+    }
+  }
+  Bvs_Error = error;
+  Bvs_Error_Text = text;
+  return line;
+}
 
 // Listing and console lines for the pairs whose internal-table parameters were replaced by a
 // BVPAR line (the values used and the table's values with their source).
@@ -142,13 +181,14 @@ int run_listing(Job& J) {
   namespace SG = KSX_Structure_Geometry;
   const std::string code = J.Job_Code;
   if (J.Is_Cif) {
-    put(Lst, " => Data obtained from CIF file: " + code + ".cif\n");
+    put(Lst, " => Data obtained from CIF file: " + J.Input_File + "\n");
     if (fu::open(Kxf, "KXF_file.kxf", fu::Mode::Replace) != fu::IO_OK) {
       const std::string reason = fu::failure_reason(Kxf);
       put(Con, " => Error writing file: KXF_file.kxf" + (reason.empty() ? "" : " (" + reason + ")"));
+      return 1;
     } else {
       // Moved into place with the listing at the end of a run that went well.
-      put(Kxf, "Title  KXF-file generated from CIF file: " + code + ".cif");
+      put(Kxf, "Title  KXF-file generated from CIF file: " + J.Input_File);
       KSX_Structure_Input::Write_KXF(Kxf, J.Cell, J.SpG, J.Atoms);
     }
   } else {
@@ -185,7 +225,7 @@ int run_listing(Job& J) {
                                      std::isfinite(q) ? q * q * q : 1e300);
     constexpr double Max_Places = 2.0e7;
     if (per_atom * J.Atoms.N_Atoms > Max_Places) {
-      const std::string input = code + (J.Is_Cif ? ".cif" : ".kxf");
+      const std::string& input = J.Input_File;
       const std::string mess = fixfmt::write(
           "(A,F10.3,A)", " => The distance limit DMAX =", J.Dmax,
           " is too large for the table of neighbours of this structure");
@@ -236,35 +276,59 @@ int run_listing(Job& J) {
       Set_Bvs_Table(J.Bvs_Atoms);
     }
     if (Bvs_Error) {
-      const std::string mess = "    Setting Table: " + fixfmt::trimmed(Bvs_Error_Text);
-      put(Con, "\n" + mess);
-      put(Con, " => PROGRAM VALSUM finished in error!\n");
-      put(Lst, "\n" + mess);
-      put(Lst, " => PROGRAM VALSUM finished in error!");
+      bvs_step_error("    Setting Table: ", J.Input_File, J.Bvpar_Given ? refused_bvpar_line(J) : 0);
       return 1;
+    }
+    // The map is made before the sums: a map that cannot be made (a test ion that is not in the
+    // structure, a grid too fine, a file that cannot be written) ends the run before the
+    // summary file of an earlier run is replaced. The sums change nothing the map uses.
+    if (J.Map_Wanted) {
+      // The last MAP line is the one whose values are used.
+      const std::vector<int> found = keyword_lines(J.Kxf_Lines, "MAP");
+      const int map_line = found.empty() ? 0 : found.back();
+      const auto& g = J.Map_Grid;
+      if (g[0] < 1 || g[1] < 1 || g[2] < 1 || !std::isfinite(J.Map_Range) || !(J.Map_Range > 0.0)) {
+        for (int u : {Lst, Con}) {
+          put(u, "\n => The MAP line needs three positive grid divisions, a test ion and a positive range");
+          put(u, where(J.Input_File, map_line));
+        }
+        put(Con, "\n => PROGRAM VALSUM finished in error!");
+        return 1;
+      }
+      Calc_Bvs_Map(J.Bvs_Atoms, J.SpG, J.Cell, code, g[0], g[1], g[2], J.Map_Atom, J.Map_Range);
+      if (Bvs_Error) {
+        const std::string text = fixfmt::trimmed(Bvs_Error_Text);
+        // A file that cannot be written is no fault of the MAP line's values.
+        const bool values = text.find("The map file cannot be written") == std::string::npos;
+        for (int u : {Lst, Con}) {
+          put(u, "\n" + fixfmt::pad(Bvs_Error_Text, 150));
+          if (values) put(u, where(J.Input_File, map_line));
+        }
+        put(Con, "\n => PROGRAM VALSUM finished in error!");
+        return 1;
+      }
     }
     if (J.Bvpar_Given)
       Calc_BVS(J.Bvs_Atoms, J.Coord, Lst, J.N_Bvpar, J.Bvpar_Lines,
                fixfmt::pad(J.Job_Code, 256));
     else
       Calc_BVS(J.Bvs_Atoms, J.Coord, Lst, fixfmt::pad(J.Job_Code, 256));
+    // An error of the sums (a summary file that cannot be written) ends the run in error.
+    if (Bvs_Error) {
+      const std::string mess = "\n" + fixfmt::pad(Bvs_Error_Text, 150);
+      put(Lst, mess);
+      put(Con, mess);
+      put(Con, "\n => PROGRAM VALSUM finished in error!");
+      return 1;
+    }
     sums_written = true;
-    if (J.Map_Wanted && !Bvs_Error)
-      Calc_Bvs_Map(J.Bvs_Atoms, J.SpG, J.Cell, code, J.Map_Grid[0], J.Map_Grid[1], J.Map_Grid[2],
-                   J.Map_Atom, J.Map_Range);
-  }
-  if (Bvs_Error) {
-    const std::string mess = "\n" + fixfmt::pad(Bvs_Error_Text, 150);
-    put(Lst, mess);
-    put(Con, mess);
   }
   if (!J.Is_Cif && J.Bvs_Possible && sums_written) {
     std::ifstream sum(code + "_sum.bvs");
     for (std::string l; std::getline(sum, l);) put(Con, l);
   }
-  put(Con, "\n => Normal End of: PROGRAM VALSUM ");
+  // The console's end lines follow when the listing has been written (Main_Valsum).
   put(Lst, "\n => Normal End of: PROGRAM VALSUM ");
-  put(Con, " => Results in File: " + code + ".bvs");
   return 0;
 }
 
@@ -341,6 +405,48 @@ int bad_atom_line(const KSX_Structure_Input::File_Lines_Type& lines, const KSX_A
   return 0;
 }
 
+// The first ATOM line of the KXF lines with a value after the coordinates (Biso, Occ, Spin,
+// Charge) that is no finite number: the reader stops at such a word and keeps the defaults of
+// the values from there on. The numbers end at the "#" of the free text or a "!" comment. 0 when
+// all are fine.
+int bad_value_line(const KSX_Structure_Input::File_Lines_Type& lines) {
+  for (int n = 0; n < lines.N_Lines && n < static_cast<int>(lines.Line.size()); ++n) {
+    std::string text = fixfmt::trimmed(lines.Line[n]);
+    if (const auto h = text.find('#'); h != std::string::npos) text.resize(h);
+    const auto w = free_words(text);
+    if (w.size() < 6 || KSX_String_Utilities::u_case(w[0]) != "ATOM") continue;
+    for (std::size_t i = 6; i < w.size() && i < 10 && w[i][0] != '!'; ++i) {
+      std::vector<double> v, sd;
+      int count = 0;
+      KSX_String_Utilities::getnum_std(w[i], v, sd, count);
+      if (KSX_String_Utilities::String_Error || count != 1 || !std::isfinite(v[0]) || !std::isfinite(sd[0]))
+        return n + 1;
+    }
+  }
+  return 0;
+}
+
+// What stands at the path of an input file.
+enum class Input_State { Missing, File, Unusable };
+
+// The state of path, found without following it into an exception: a symbolic-link loop, a name
+// too long for the system or a folder is Unusable, reported on the console with the system's
+// reason; a name that leads to nothing is Missing.
+Input_State input_state(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (st.type() == fs::file_type::not_found) return Input_State::Missing;
+  std::string reason;
+  if (ec)
+    reason = ec.message();
+  else if (fs::is_directory(st))
+    reason = "Is a directory";
+  if (reason.empty()) return Input_State::File;
+  put(Con, " => Error opening file: " + path + " (" + reason + ")");
+  return Input_State::Unusable;
+}
+
 }  // namespace
 
 void Scan_Keywords(const KSX_Structure_Input::File_Lines_Type& Lines, Job_Keywords& K) {
@@ -408,20 +514,45 @@ int Main_Valsum(const std::vector<std::string>& args) {
     J.Job_Code.erase(0, J.Job_Code.find_first_not_of(' '));
   }
   if (J.Job_Code.empty()) return 0;
-  const std::string code = J.Job_Code;
 
-  SI::Init_Err_Input();
-  if (std::filesystem::exists(code + ".kxf")) {
-    SI::Read_Xtal_Structure_File(code + ".kxf", J.Cell, J.SpG, J.Atoms, "KXF", std::nullopt,
-                                 nullptr, &J.Kxf_Lines);
-  } else if (std::filesystem::exists(code + ".cif")) {
-    J.Is_Cif = true;
-    SI::Read_Xtal_Structure_File(code + ".cif", J.Cell, J.SpG, J.Atoms, "CIF");
+  // A name given with the extension .kxf or .cif is that file, and the code is the name without
+  // it; otherwise CODE.kxf is read when it exists, else CODE.cif.
+  const std::size_t dot = file_names::last_dot(J.Job_Code);
+  const std::string ext = dot == std::string::npos ? "" : KSX_String_Utilities::u_case(J.Job_Code.substr(dot));
+  Input_State state = Input_State::Missing;
+  if (ext == ".KXF" || ext == ".CIF") {
+    J.Input_File = J.Job_Code;
+    J.Is_Cif = ext == ".CIF";
+    J.Job_Code.resize(dot);
+    state = input_state(J.Input_File);
+    if (state == Input_State::Missing) {
+      put(Con, " File: " + J.Input_File + " does'nt exist!");
+      return 1;
+    }
   } else {
-    put(Con, " File: " + code + ".kxf (or .cif) does'nt exist!");
+    for (const char* e : {".kxf", ".cif"}) {
+      J.Input_File = J.Job_Code + e;
+      J.Is_Cif = e[1] == 'c';
+      state = input_state(J.Input_File);
+      if (state != Input_State::Missing) break;
+    }
+    if (state == Input_State::Missing) {
+      put(Con, " File: " + J.Job_Code + ".kxf (or .cif) does'nt exist!");
+      return 1;
+    }
+  }
+  if (state == Input_State::Unusable) {
+    put(Con, "\n => PROGRAM VALSUM finished in error!");
     return 1;
   }
-  const std::string input = code + (J.Is_Cif ? ".cif" : ".kxf");
+  const std::string code = J.Job_Code;
+  const std::string& input = J.Input_File;
+
+  SI::Init_Err_Input();
+  if (J.Is_Cif)
+    SI::Read_Xtal_Structure_File(input, J.Cell, J.SpG, J.Atoms, "CIF");
+  else
+    SI::Read_Xtal_Structure_File(input, J.Cell, J.SpG, J.Atoms, "KXF", std::nullopt, nullptr, &J.Kxf_Lines);
   // A structure the readers accept without a usable group or without atoms cannot be treated
   // either: it is reported as an input error, naming the line where one can be found.
   std::string problem;
@@ -442,6 +573,9 @@ int Main_Valsum(const std::vector<std::string>& args) {
   } else if (const int n = J.Is_Cif ? 0 : bad_atom_line(J.Kxf_Lines, J.Atoms); n > 0) {
     problem = " => The atom of this line cannot be read: label, species and three coordinates within 1e9 are needed";
     line = n;
+  } else if (const int m = J.Is_Cif ? 0 : bad_value_line(J.Kxf_Lines); m > 0) {
+    problem = " => The atom of this line cannot be read: Biso, Occ, Spin and Charge must be numbers";
+    line = m;
   } else if (!possible_cell(J.Cell)) {
     problem = " => The cell of the file is not a possible cell (lengths, angles or volume)";
     line = J.Is_Cif ? line_of(input, {"_cell_length_a", "_cell_angle_alpha"}) : line_of(input, {"CELL"});
@@ -469,14 +603,25 @@ int Main_Valsum(const std::vector<std::string>& args) {
     fu::close(Lst, false);
     if (fu::is_connected(Kxf)) fu::close(Kxf, false);
   } else {
-    if (!close_file(Lst, listing)) status = 1;
+    // The KXF file first: when it cannot be written, the earlier listing stays too.
     if (fu::is_connected(Kxf)) {
-      if (status == 0 && close_file(Kxf, "KXF_file.kxf")) {
+      if (close_file(Kxf, "KXF_file.kxf")) {
         put(Con, " => A KXF-file has been generated from CIF -> KXF_file.kxf");
         put(Con, "    This file may be used to add instructions for VALSUM");
-      } else if (status != 0) {
-        fu::close(Kxf, false);
+      } else {
+        status = 1;
       }
+    }
+    if (status != 0)
+      fu::close(Lst, false);
+    else if (!close_file(Lst, listing))
+      status = 1;
+    // The run ended well only when its files are in place.
+    if (status == 0) {
+      put(Con, "\n => Normal End of: PROGRAM VALSUM ");
+      put(Con, " => Results in File: " + listing);
+    } else {
+      put(Con, "\n => PROGRAM VALSUM finished in error!");
     }
   }
   KSX_Bond_Valence::Free_Bvs_Atom_List(J.Bvs_Atoms);

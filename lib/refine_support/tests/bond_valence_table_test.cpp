@@ -145,6 +145,9 @@ TEST(BondValenceTable, Errors) {
       {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 S-2 2.0"},
        "The given Cation or Anion cannot be found in the atom list"},
       {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 two"}, "Cation-Anion d0 and B0 parameters must be provided"},
+      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 nan 0.37"}, "Cation-Anion d0 and B0 parameters must be provided"},
+      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 -inf"}, "Cation-Anion d0 and B0 parameters must be provided"},
+      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 2.0 inf"}, "Cation-Anion d0 and B0 parameters must be provided"},
       {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 2.0 0"},
        " The B0 parameter of a cation-anion pair must be positive: AG+4 O-2 2.0 0"},
   };

@@ -298,7 +298,6 @@ TEST(ValsumProgram, KeywordLines) {
       {"DMAX 3.5\nDISTAN", "(UP TO  3.200 )", true, ""},
       {"DMAX 3.5 0\ndistance", "(UP TO  3.500 )", true, ""},
       {" DISTAN", "(UP TO  3.200 )", false, ""},
-      {"MAP", "(UP TO  3.200 )", false, "is not in the Species Table"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keywords);
@@ -371,11 +370,26 @@ TEST(ValsumProgram, DistanceLimitBeyondTheTableOfNeighboursEndsInError) {
 }
 
 TEST(ValsumProgram, RunFailingAfterItsListingOpenedKeepsTheEarlierResults) {
+  // The values of a BVPAR or MAP line that cannot be used: the line is named, and neither the
+  // listing nor the summary or the map of an earlier run is replaced.
+  const std::string pair_error = "    Setting Table: Cation-Anion d0 and B0 parameters must be provided\n => File: f.kxf, line ";
+  const std::string map_values = " => The MAP line needs three positive grid divisions, a test ion and a positive range\n => File: f.kxf, line 7";
   const struct {
     const char* keywords;
-    const char* message;
+    std::string message;
   } cases[] = {{"DMAX 1000 0\n", "is too large for the table of neighbours"},
-               {"BVPAR SI+4 F-1 1.6 0.37\n", "    Setting Table: The given Cation or Anion cannot be found in the atom list"}};
+               {"BVPAR SI+4 F-1 1.6 0.37\n", "    Setting Table: The given Cation or Anion cannot be found in the atom list\n => File: f.kxf, line 6"},
+               {"BVPAR Ca+2 F-1 nan 0.37\n", pair_error + "6"},
+               {"BVPAR CA+2 F-1 1.9 0.37\nBVPAR CA+2 F-1 inf\n", pair_error + "7"},
+               {"BVPAR CA+2 F-1 1.9 nan\n", pair_error + "6"},
+               {"VDIST\nMAP\n", "The point atom  is not in the Species Table"},
+               {"VDIST\nMAP 8 8 8 LI+1 2.5\n", "The point atom LI+1 is not in the Species Table"},
+               {"VDIST\nMAP 0 8 8 F-1 2.5\n", map_values},
+               // A range that does not read gives the values of a MAP line without any.
+               {"VDIST\nMAP 8 8 8 F-1 nan\n", "The point atom  is not in the Species Table"},
+               {"VDIST\nMAP 8 8 8 F-1 -1\n", map_values},
+               // The last MAP line is the one used.
+               {"MAP 8 8 8 F-1 2.5\nMAP 0 8 8 F-1 2.5\n", map_values}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keywords);
     const fs::path dir = scratch("late_error");
@@ -384,10 +398,121 @@ TEST(ValsumProgram, RunFailingAfterItsListingOpenedKeepsTheEarlierResults) {
     const Run_Result r = run_tool(VALSUM_EXE, dir, {"f"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Normal End"), std::string::npos);
+    if (std::string(c.keywords).find("MAP") != std::string::npos) {
+      EXPECT_NE(r.output.find(" => File: f.kxf, line 7"), std::string::npos) << r.output;
+    }
     for (const char* f : {"f.bvs", "f_sum.bvs", "f.map"}) EXPECT_EQ(read_file(dir / f), "earlier result\n") << f;
-    for (const auto& e : fs::directory_iterator(dir))
-      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    EXPECT_TRUE(temporaries(dir).empty());
+    fs::remove_all(dir);
   }
+}
+
+// A result that cannot be written (here a folder stands in its place) is an error naming the
+// file and the system's reason, the run does not end normally and the folder stays.
+TEST(ValsumProgram, ResultThatCannotBeWrittenEndsInError) {
+  const std::string cif =
+      "data_f\n_cell_length_a 5.4625\n_cell_length_b 5.4625\n_cell_length_c 5.4625\n"
+      "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+      "_symmetry_space_group_name_H-M 'F m -3 m'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+      "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nCa1 Ca 0 0 0\nF1 F 0.25 0.25 0.25\n";
+  const struct {
+    const char* input;  // f.kxf or f.cif
+    const char* keywords;
+    const char* folder;
+    const char* message;
+    const char* kept;  // an earlier result that stays as it was, or ""
+  } cases[] = {
+      {"f.kxf", "MAP 8 8 8 F-1 2.5\n", "f.map", " The map file cannot be written: f.map (Is a directory)", "f_sum.bvs"},
+      {"f.kxf", "", "f_sum.bvs", " The summary file cannot be written: f_sum.bvs (Is a directory)", "f.bvs"},
+      {"f.kxf", "", "f.bvs", " => Error writing file: f.bvs (Is a directory)", ""},
+      {"f.cif", "", "KXF_file.kxf", " => Error writing file: KXF_file.kxf (Is a directory)", "f.bvs"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const fs::path dir = scratch("unwritable");
+    write_file(dir / c.input, std::string(c.input) == "f.cif" ? cif : fluorite_kxf(c.keywords));
+    if (*c.kept) write_file(dir / c.kept, "earlier result\n");
+    fs::create_directory(dir / c.folder);
+    const Run_Result r = run_tool(VALSUM_EXE, dir, {"f"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(" => PROGRAM VALSUM finished in error!"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(dir / c.folder));
+    if (*c.kept) {
+      EXPECT_EQ(read_file(dir / c.kept), "earlier result\n");
+    }
+    EXPECT_TRUE(temporaries(dir).empty());
+    fs::remove_all(dir);
+  }
+}
+
+// A name given with its extension .kxf or .cif is that file; the results are named after the
+// name without it. Any other dot is part of the code.
+TEST(ValsumProgram, NameGivenWithItsExtensionIsThatFile) {
+  const struct {
+    const char* file;   // the structure file written
+    const char* given;  // the command-line name
+    int status;
+    const char* listing;  // written, or "" when none
+    const char* message;
+  } cases[] = {
+      {"f.kxf", "f.kxf", 0, "f.bvs", " => Results in File: f.bvs"},
+      {"f.cif", "f.cif", 0, "f.bvs", " => A KXF-file has been generated from CIF -> KXF_file.kxf"},
+      {"F.CIF", "F.CIF", 0, "F.bvs", " => Results in File: F.bvs"},
+      {"run.1.kxf", "run.1", 0, "run.1.bvs", " => Results in File: run.1.bvs"},
+      {"f.kxf", "f.cif", 1, "", " File: f.cif does'nt exist!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    const fs::path dir = scratch("extension");
+    const bool cif = std::string(c.file).find(".kxf") == std::string::npos;
+    // The same structure both ways; the CIF one has no charges, so no sums.
+    write_file(dir / c.file,
+               cif ? "data_f\n_cell_length_a 5.4625\n_cell_length_b 5.4625\n_cell_length_c 5.4625\n"
+                     "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                     "_symmetry_space_group_name_H-M 'F m -3 m'\nloop_\n_atom_site_label\n"
+                     "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                     "Ca1 Ca 0 0 0\nF1 F 0.25 0.25 0.25\n"
+                   : fluorite_kxf(""));
+    const Run_Result r = run_tool(VALSUM_EXE, dir, {c.given});
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    std::string listings;  // the listings written
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() == ".bvs" && e.path().string().find("_sum.") == std::string::npos)
+        listings += e.path().filename().string();
+    EXPECT_EQ(listings, c.listing);
+    if (cif && *c.listing) {
+      EXPECT_NE(read_file(dir / c.listing).find(" => Data obtained from CIF file: " + std::string(c.file)), std::string::npos);
+    }
+    fs::remove_all(dir);
+  }
+}
+
+// An input name that the system cannot look up is refused with its reason, not by an abort.
+TEST(ValsumProgram, InputThatCannotBeLookedUpIsRefusedWithTheReason) {
+  const fs::path dir = scratch("lookup");
+  fs::create_symlink("loop.kxf", dir / "loop.kxf");
+  fs::create_directory(dir / "folder.kxf");
+  const std::string long_code(5000, 'x');
+  const struct {
+    std::string code;
+    std::string message;
+  } cases[] = {
+      {"loop", " => Error opening file: loop.kxf (Too many levels of symbolic links)"},
+      {"loop.kxf", " => Error opening file: loop.kxf (Too many levels of symbolic links)"},
+      {"folder", " => Error opening file: folder.kxf (Is a directory)"},
+      {long_code, " => Error opening file: " + long_code.substr(0, 256) + ".kxf (File name too long)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code.substr(0, 10));
+    const Run_Result r = run_tool(VALSUM_EXE, dir, {c.code});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(c.message + "\n\n => PROGRAM VALSUM finished in error!"), std::string::npos) << r.output;
+  }
+  fs::remove_all(dir);
 }
 
 TEST(ValsumProgram, PromptedCodeAndBlankAnswer) {
@@ -434,6 +559,17 @@ TEST(ValsumProgram, BadInputNamesTheFileAndKeepsTheEarlierListing) {
       {"far", "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 1e30 0 0\nATOM F1 F1- 0.25 0.25 0.25\n",
        " => The atom of this line cannot be read: label, species and three coordinates within 1e9 are needed\n"
        " => File: far.kxf, line 3"},
+      // A value after the coordinates that is no number: the reader would keep a default.
+      {"occupancy", "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0 0.5 0.02\n"
+                    "ATOM F1 F1- 0.25 0.25 0.25 0.5 abc\n",
+       " => The atom of this line cannot be read: Biso, Occ, Spin and Charge must be numbers\n"
+       " => File: occupancy.kxf, line 4"},
+      {"nan", "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0 0.5 nan # calcium\n"
+              "ATOM F1 F1- 0.25 0.25 0.25 0.5 0.04\n",
+       " => File: nan.kxf, line 3"},
+      {"charge", "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca 0 0 0 0.5 0.02 0 2\n"
+                 "ATOM F1 F 0.25 0.25 0.25 0.5 0.04(1) 0 -1x\n",
+       " => File: charge.kxf, line 4"},
       {"empty", "", " => File: empty.kxf"},
   };
   for (const Case& c : cases) {
