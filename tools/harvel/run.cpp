@@ -1,5 +1,7 @@
 // The retrieval run: the command line or the commands of an instructions file, each fetching its
 // numors, grouping and adding them and writing one pattern file per group.
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -444,7 +446,10 @@ Command_Result run_command(const std::string& command) {
   return res;
 }
 
+// The closing keypress keeps a console window open for a user at a terminal; input that is no
+// terminal (a script, a pipe that may stay open) never waits for a key.
 int finish(int status) {
+  if (Keyboard_Unit == file_units::Stdin_Unit && !::isatty(STDIN_FILENO)) return status;
   screen("");
   file_units::write_text(Screen_Unit, " => Press <enter> to finish ");
   file_units::flush(Screen_Unit);

@@ -469,3 +469,25 @@ TEST(HarvelRun, DamagedQJ9NumorRefusedBeforeItsFramesAreRead) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace numor_layouts;
+
+// Input that is no terminal (here a pipe that stays open) gets no closing keypress prompt: the
+// program ends by itself, after the usage text as after a run.
+TEST(HarvelProgram, NoPauseWhenInputIsNoTerminal) {
+  const fs::path dir = scratch("no_pause");
+  write_lines(dir / "data" / numor_name(1001), qk5_numor(1001));
+  for (const std::string& command : {std::string(), "-ins QK5 -num 1001 -dir " + (dir / "data").string()}) {
+    SCOPED_TRACE(command);
+    const Exe_Result r = run_exe(dir, split(command));
+    EXPECT_FALSE(r.hung) << r.output;
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("Press <enter>"), std::string::npos) << r.output;
+  }
+  EXPECT_TRUE(fs::exists(dir / "QK5_001001.xys"));
+  fs::remove_all(dir);
+}
+
+}  // namespace
