@@ -154,6 +154,7 @@ struct Sxtal_Numor {
   double wave = 1.0;
   std::array<double, 3> temperatures{};  // set point, regulation, sample
   int n_pixels = 4;
+  int announced_frames = -1;  // the frame count of the header; -1: the frames written
   std::vector<double> omegas;
   std::vector<std::vector<int>> counts;  // counts[frame][pixel]
 };
@@ -165,7 +166,7 @@ inline std::vector<std::string> sxtal_lines(const Sxtal_Numor& s) {
   std::vector<int> i1(31, 0);
   i1[1] = s.detector_kind;
   i1[4] = 2;  // angles per frame
-  i1[6] = frames;
+  i1[6] = s.announced_frames >= 0 ? s.announced_frames : frames;
   i1[23] = s.n_pixels;
   std::vector<double> f1(50, 0.0);
   for (int i = 0; i < 3; ++i) f1[i] = s.hmin[i], f1[21 + i] = s.hmax[i];

@@ -448,24 +448,65 @@ TEST(HarvelRun, BadInputIsRefusedByNameAndKeepsTheEarlierFiles) {
   EXPECT_NE(r.screen.find(" => The command failed in line 2 of commands.txt"), std::string::npos) << r.screen;
 }
 
-// A QJ9 numor whose header announces far more counts than the file holds is refused before
-// anything is allocated for them.
-TEST(HarvelRun, DamagedQJ9NumorRefusedBeforeItsFramesAreRead) {
-  const fs::path dir = scratch("qj9_damaged");
-  fs::create_directories(dir / "data");
-  Sxtal_Numor s;
-  s.instrument = "QJ9";
-  s.numor = 301;
-  s.n_pixels = 163840;  // the frames hold 4 counts each
-  s.omegas = {10.0, 10.1};
-  s.counts = {{7, 7, 7, 7}, {7, 7, 7, 7}};
-  write_sxtal(dir / "data", s);
-  const Run_Result r = run_harvel(dir, split("-ins QJ9 -num 301 -dir " + (dir / "data").string()));
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.screen.find(" The numor " + (dir / "data" / "000301").string() +
-                          " announces more frames or counts than the file holds"),
-            std::string::npos)
-      << r.screen;
+// A numor whose header announces far more frames or counts than the file holds is refused by its
+// reader before anything is allocated for them: the program runs in a small address space and
+// names the numor. (The address sanitizer reserves far more for itself: no limit there.)
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long Memory_Mb = 0;
+#else
+constexpr long Memory_Mb = 64;
+#endif
+
+TEST(HarvelRun, DamagedHeadersRefusedBeforeTheirFramesAreAllocated) {
+  const fs::path dir = scratch("damaged_headers");
+  const fs::path data = dir / "data";
+  auto frames_numor = [](const std::string& ins, int pixels, int announced_frames) {
+    Sxtal_Numor s;
+    s.instrument = ins;
+    s.numor = 301;
+    s.n_pixels = pixels;  // the frames hold 4 counts each
+    s.announced_frames = announced_frames;
+    s.omegas = {10.0, 10.1};
+    s.counts = {{7, 7, 7, 7}, {7, 7, 7, 7}};
+    return sxtal_lines(s);
+  };
+  // QA7: I(1) announces the detectors and steps, I(2) holds them; QB3 (two F blocks): I(1) the cells.
+  auto powder_numor = [](const std::string& ins, int pixels, int frames) {
+    std::vector<int> i1(31, 0);
+    i1[4] = 2;
+    i1[6] = frames;
+    i1[23] = pixels;
+    std::vector<Block> b = {r_block(301), a_block(header_text(ins, "exp", "date")), a_block("run"), s_block(),
+                            f_block(std::vector<double>(50, 1.0))};
+    if (ins == "QB3") b.push_back(f_block({1000.0, 5000.0, 0.0, 10000.0, 0.0, 0.0}));
+    b.push_back(int_block('I', i1));
+    b.push_back(int_block('I', std::vector<int>(12, 7)));
+    return join(b);
+  };
+  const std::string file = (data / "000301").string();
+  const std::string damaged = " The numor " + file + " announces more frames or counts than the file holds";
+  struct Case {
+    std::string name, ins;
+    std::vector<std::string> lines;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"QJ9 counts", "QJ9", frames_numor("QJ9", 163840, -1), damaged},
+      {"QJ9 frames", "QJ9", frames_numor("QJ9", 4, 99999999), damaged},
+      {"QE8 counts", "QE8", frames_numor("QE8", 8000000, -1), "Problem reading Counts in the Frame: 1 (file " + file + ")"},
+      {"QC5 counts", "QC5", frames_numor("QC5", 8000000, -1), "Problem reading Counts in Frame: 1 (file " + file + ")"},
+      {"QA7 counts", "QA7", powder_numor("QA7", 8000000, 2),
+       "Counts problems in Numor format for QA7 Instrument (file " + file + ")"},
+      {"QB3 counts", "QB3", powder_numor("QB3", 16000000, 1), "Problem reading Counts in in Numor:000301 (file " + file + ")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_lines(data / "000301", c.lines);
+    const Exe_Result r = run_exe(dir, split("-ins " + c.ins + " -num 301 -dir " + data.string()), Memory_Mb);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
