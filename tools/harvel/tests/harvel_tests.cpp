@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -514,6 +516,58 @@ TEST(HarvelRun, DamagedHeadersRefusedBeforeTheirFramesAreAllocated) {
 namespace {
 
 using namespace numor_layouts;
+
+// A result that cannot be written is an error naming the file and the system's reason, the run
+// fails and nothing is left half-written, whatever the layout.
+TEST(HarvelRun, AResultThatCannotBeWrittenIsAnErrorWithTheReason) {
+  const fs::path dir = scratch("unwritable");
+  const fs::path data = dir / "data";
+  for (int n = 1001; n <= 1002; ++n) write_lines(data / numor_name(n), qk5_numor(n));
+  const std::string sum = "-ins QK5 -num 1001 1002 -add -dir " + data.string();
+  fs::create_directories(dir / "ro");
+  fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  struct Case {
+    std::string name, options, message;
+    bool needs_permissions = false;
+  };
+  const std::vector<Case> cases = {
+      {"a folder in place of the XYSIGMA file", " -cod dir -fmt 1", " Error writing the file: dir_0001.xys ("},
+      {"a folder in place of the integer counts", " -cod dir -fmt 0", " Error writing the file: dir_0001.dat ("},
+      {"a folder in place of the counts", " -cod dir -fmt 2", " Error writing the file: dir_0001.dat ("},
+      {"a missing folder", " -cod none/run", " Error opening the file: none/run_0001.xys for writing! (" + std::string(std::strerror(ENOENT)) + ")"},
+      {"a read-only folder", " -cod ro/run", " Error opening the file: ro/run_0001.xys for writing! (" + std::string(std::strerror(EACCES)) + ")", true},
+  };
+  fs::create_directories(dir / "dir_0001.xys");
+  fs::create_directories(dir / "dir_0001.dat");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The superuser writes into a read-only folder.
+    if (c.needs_permissions && ::geteuid() == 0) continue;
+    const Run_Result r = run_harvel(dir, split(sum + c.options));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.screen.find(c.message), std::string::npos) << r.screen;
+    EXPECT_TRUE(fs::is_directory(dir / "dir_0001.xys"));
+    EXPECT_TRUE(fs::is_directory(dir / "dir_0001.dat"));
+    for (const fs::path& d : {dir, dir / "ro"})
+      for (const auto& e : fs::directory_iterator(d))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
+  // QC5: the 2theta-height image of the frames is a result of its own.
+  Sxtal_Numor qc5;
+  qc5.instrument = "QC5";
+  qc5.numor = 2001;
+  qc5.n_pixels = 16384;
+  qc5.omegas = {60.0, 60.5};
+  qc5.counts.assign(2, std::vector<int>(16384, 5));
+  write_sxtal(data, qc5);
+  fs::create_directories(dir / "qc5.bin");
+  const Run_Result r = run_harvel(dir, split("-ins QC5 -num 2001 -cod q -dir " + data.string()));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.screen.find(" => Error writing file: qc5.bin ("), std::string::npos) << r.screen;
+  EXPECT_TRUE(fs::exists(dir / "q_002001.xys")) << r.screen;
+  fs::permissions(dir / "ro", fs::perms::owner_all);
+  fs::remove_all(dir);
+}
 
 // Input that is no terminal (here a pipe that stays open) gets no closing keypress prompt: the
 // program ends by itself, after the usage text as after a run.
