@@ -47,6 +47,14 @@ inline constexpr long long Max_Numor_Values = 1LL << 24;
 inline bool sizes_fit(long long rows, long long cols) {
   return rows >= 0 && cols >= 0 && rows * cols <= Max_Numor_Values;
 }
+// Every value a header announces takes at least one character of the file after the header: a
+// header announcing more than those characters is damaged, and is refused before allocating.
+inline bool sizes_fit(long long rows, long long cols, long long room) {
+  return sizes_fit(rows, cols) && rows * cols <= room;
+}
+// The characters of the file image after line `after` (1-based; 0 for the whole image), each line
+// with its line end.
+long long image_chars(const std::vector<std::string>& lines, int after);
 // Frame number k in a field of five characters, left-adjusted and trimmed.
 std::string frame_text(int k);
 // The numor's file image helpers shared by the readers.

@@ -41,11 +41,14 @@ void frame_column(const Numor_Blocks_Type& blocks, Num& num, int k, int n) {
   }
 }
 
+// The frame arrays of the header's sizes; false when the frames the file holds after its header
+// (the lines after F(1)) cannot hold them.
 template <class Num>
-bool allocate_frames(Num& num) {
+bool allocate_frames(Num& num, const Numor_Blocks_Type& blocks, const std::vector<std::string>& lines) {
   const int pixels = std::max(num.n_pixels, 0), frames = std::max(num.n_frames, 0);
   const int rows = std::max(num.n_angles + 3, 0);
-  if (!detail::sizes_fit(pixels, frames) || !detail::sizes_fit(rows, frames)) return false;
+  const long long room = detail::image_chars(lines, detail::block_last(blocks, detail::F_Kind, 1));
+  if (!detail::sizes_fit(pixels, frames, room) || !detail::sizes_fit(rows, frames, room)) return false;
   num.counts = ksx::Array<double, 2>(pixels, frames);
   num.frame_values = ksx::Array<double, 2>(rows, frames);
   return true;
@@ -145,7 +148,7 @@ void Read_Numor_QC5(std::string_view filename, Powder_Numor_Type& num, Numor_Rea
     for (int i = 0; i < 3; ++i) num.scans[i] = real_value(blocks, 36 + i);
     for (int i = 0; i < 5; ++i) num.conditions[i] = real_value(blocks, 46 + i);
   }
-  if (!allocate_frames(num)) {
+  if (!allocate_frames(num, blocks, lines)) {
     detail::set_error(reader, "Problem reading Counts in Frame: " + detail::frame_text(1));
     return;
   }
@@ -199,7 +202,7 @@ void read_sxtal(std::string_view filename, SXTAL_Numor_Type& num, Numor_Reader_T
   }
   if (!detail::sxtal_header(blocks, lines, num, point_test ? name : std::string_view(), true)) return;
   if (reader.Header_Only) return;
-  if (!allocate_frames(num)) {
+  if (!allocate_frames(num, blocks, lines)) {
     detail::set_error(reader, "Problem reading Counts in the Frame: " + detail::frame_text(1));
     return;
   }

@@ -352,8 +352,9 @@ void Read_Numor_QA7(std::string_view filename, Powder_Numor_Type& num, Numor_Rea
   // Rows: time, monitor, the step's first value after them, then its angles from row 4 on, where
   // the merging of the detectors and the frame report take the scan angle.
   const long long rows_wanted = std::max(num.n_angles + 3LL, 0LL);
-  if (!sizes_fit(std::max(num.n_pixels, 0), std::max(num.n_frames, 0)) ||
-      !sizes_fit(rows_wanted, std::max(num.n_frames, 0)) || rows_wanted > detail::Max_Numor_Values) {
+  const long long room = detail::image_chars(lines, detail::block_last(blocks, detail::F_Kind, 1));
+  if (!sizes_fit(std::max(num.n_pixels, 0), std::max(num.n_frames, 0), room) ||
+      !sizes_fit(rows_wanted, std::max(num.n_frames, 0), room) || rows_wanted > detail::Max_Numor_Values) {
     detail::set_error(reader, "Counts problems in Numor format for QA7 Instrument");
     return;
   }
@@ -446,7 +447,8 @@ void Read_Numor_QB3(std::string_view filename, Powder_Numor_Type& num, Numor_Rea
     return;
   }
   const int rows_fv = std::max(num.n_angles + 4, 0);
-  if (!sizes_fit(std::max(num.n_pixels, 0), 1) || !sizes_fit(rows_fv, 1)) {
+  const long long room = detail::image_chars(lines, detail::block_last(blocks, detail::F_Kind, 1));
+  if (!sizes_fit(std::max(num.n_pixels, 0), 1, room) || !sizes_fit(rows_fv, 1, room)) {
     detail::set_error(reader, "Problem reading Counts in in Numor:" + detail::numor_text(num.numor));
     return;
   }

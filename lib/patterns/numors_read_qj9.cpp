@@ -122,7 +122,6 @@ void Read_Numor_QJ9(std::string_view filename, SXTAL_Numor_Type& num, const std:
     std::vector<std::string> lines;
     Numor_Blocks_Type blocks;
     blocks.Reader = &reader;
-  blocks.Reader = &reader;
     read_lines(u, num.header_lines, &lines);
     const int n = static_cast<int>(lines.size());
     Count_Numor_Blocks(blocks, lines, n);
@@ -139,6 +138,16 @@ void Read_Numor_QJ9(std::string_view filename, SXTAL_Numor_Type& num, const std:
   }
   if (reader.Header_Only) return;
 
+  // Every count and frame value takes at least one character of the file after the header, every
+  // frame its frame_lines lines: a header announcing more of them than the file holds is damaged
+  // (and would allocate far beyond it).
+  std::error_code ec;
+  const auto bytes = static_cast<long double>(std::filesystem::file_size(path, ec));
+  const auto damaged = [&] {
+    detail::set_error(reader, " The numor " + path + " announces more frames or counts than the file holds");
+  };
+  if (ec || (!frames && static_cast<long double>(std::max(num.n_frames, 0)) * std::max(num.frame_lines, 1) > bytes))
+    return damaged();
   num.frame_list.clear();
   if (!frames) {
     for (int f = 1; f <= num.n_frames; ++f) num.frame_list.push_back(f);
@@ -163,14 +172,7 @@ void Read_Numor_QJ9(std::string_view filename, SXTAL_Numor_Type& num, const std:
     detail::set_error(reader, "Problem reading Counts in the Frame: " + detail::frame_text(num.frame_list[0]));
     return;
   }
-  // Every count and frame value takes at least one character of the file: a header announcing
-  // more of them than the file has characters is damaged (and would allocate far beyond it).
-  std::error_code ec;
-  const auto bytes = static_cast<long double>(std::filesystem::file_size(path, ec));
-  if (ec || static_cast<long double>(pixels) * m > bytes || static_cast<long double>(rows) * m > bytes) {
-    detail::set_error(reader, " The numor " + path + " announces more frames or counts than the file holds");
-    return;
-  }
+  if (static_cast<long double>(pixels) * m > bytes || static_cast<long double>(rows) * m > bytes) return damaged();
   num.counts = ksx::Array<double, 2>(pixels, m);
   num.frame_values = ksx::Array<double, 2>(rows, m);
   for (int i = 1; i <= m; ++i) {
@@ -185,7 +187,6 @@ void Read_Numor_QJ9(std::string_view filename, SXTAL_Numor_Type& num, const std:
     std::vector<std::string> lines;
     Numor_Blocks_Type blocks;
     blocks.Reader = &reader;
-  blocks.Reader = &reader;
     read_lines(u, num.frame_lines, &lines);
     const int n = static_cast<int>(lines.size());
     Count_Numor_Blocks(blocks, lines, n);

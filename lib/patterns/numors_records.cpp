@@ -69,6 +69,13 @@ bool load_numor_file(std::string_view path, std::vector<std::string>& lines,
   return true;
 }
 
+long long image_chars(const std::vector<std::string>& lines, int after) {
+  long long n = 0;
+  for (std::size_t i = static_cast<std::size_t>(std::max(after, 0)); i < lines.size(); ++i)
+    n += static_cast<long long>(lines[i].size()) + 1;
+  return n;
+}
+
 bool load_numor_file(std::string_view path, std::vector<std::string>& lines,
                      Numor_Blocks_Type& blocks, const std::string& problem) {
   if (load_numor_file(path, lines, blocks)) return true;

@@ -17,6 +17,13 @@ namespace KSX_Diffraction_Patterns::detail {
 // Sets the module error with text (cut to 150 characters) and the place where it arose.
 void set_error(std::string_view text, std::string_view file = {}, int line = 0);
 
+// Opens name for writing on a free unit, replacing the file through a temporary one; -1 with the
+// error set (the name and the system's reason) when it cannot be opened.
+int open_replace(const std::string& name);
+// Closes a unit of open_replace, moving the new file into place; a failed write or move sets the
+// error with the name and the system's reason, and the earlier file stays.
+void close_replace(int unit, const std::string& name);
+
 // The text cut to n characters (a fixed-length field keeps no more).
 inline std::string cut(std::string_view s, std::size_t n) { return std::string(s.substr(0, std::min(n, s.size()))); }
 // The text without leading blanks.

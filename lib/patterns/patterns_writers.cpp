@@ -11,16 +11,33 @@ namespace KSX_Diffraction_Patterns {
 
 namespace {
 
-// Opens the file for writing (replacing it through a temporary file); -1 after an error.
-int open_write(const std::string& name) {
+// " (<reason>)", the system's reason for the last failed open or close of unit; blank without.
+std::string reason(int unit) {
+  const std::string r = file_units::failure_reason(unit);
+  return r.empty() ? std::string() : " (" + r + ")";
+}
+
+}  // namespace
+
+namespace detail {
+
+int open_replace(const std::string& name) {
   int unit = -1;
   KSX_String_Utilities::get_logunit(unit);
   if (unit < 1 || file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    detail::set_error(" Error opening the file: " + name + " for writing!");
+    set_error(" Error opening the file: " + name + " for writing!" + (unit < 1 ? std::string() : reason(unit)));
     return -1;
   }
   return unit;
 }
+
+void close_replace(int unit, const std::string& name) {
+  if (file_units::close(unit) != file_units::IO_OK) set_error(" Error writing the file: " + name + reason(unit));
+}
+
+}  // namespace detail
+
+namespace {
 
 int points(const Diffraction_Pattern& p, bool with_sigma) {
   std::size_t n = std::min(p.y.size(), static_cast<std::size_t>(std::max(p.npts, 0)));
@@ -33,7 +50,7 @@ int points(const Diffraction_Pattern& p, bool with_sigma) {
 void Write_Pattern_Integer_Counts(std::string_view filename, const Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
   const std::string name = fixfmt::trimmed(filename);
-  const int unit = open_write(name);
+  const int unit = detail::open_replace(name);
   if (unit < 0) return;
   file_units::write_line(unit, fixfmt::write("(3(1x,f14.6),2x,a)", pattern.xmin, pattern.step, pattern.xmax,
                                              fixfmt::trimmed(pattern.title)));
@@ -46,14 +63,14 @@ void Write_Pattern_Integer_Counts(std::string_view filename, const Diffraction_P
       line.clear();
     }
   }
-  file_units::close(unit);
+  detail::close_replace(unit, name);
 }
 
 void Write_Pattern_Counts(std::string_view filename, const Diffraction_Pattern& pattern,
                           std::optional<std::string_view> var) {
   Reset_Pattern_Error();
   const std::string name = fixfmt::trimmed(filename);
-  const int unit = open_write(name);
+  const int unit = detail::open_replace(name);
   if (unit < 0) return;
   auto put = [&](const std::string& s) { file_units::write_line(unit, s); };
   put(fixfmt::trimmed(pattern.title));
@@ -82,7 +99,7 @@ void Write_Pattern_Counts(std::string_view filename, const Diffraction_Pattern& 
   };
   block([&](int i) { return pattern.y[i]; });
   if (var) block([&](int i) { return std::sqrt(std::max(pattern.sigma[i], 0.0)); });
-  file_units::close(unit);
+  detail::close_replace(unit, name);
 }
 
 }  // namespace KSX_Diffraction_Patterns

@@ -7,13 +7,11 @@
 #include "patterns/ksx_layout_free.h"
 #include "patterns/patterns_detail.h"
 #include "text/file_units.h"
-#include "text/ksx_string_utilities.h"
 
 namespace KSX_Diffraction_Patterns {
 
 namespace {
 
-namespace su = KSX_String_Utilities;
 namespace mg = KSX_Math_General;
 namespace pl = KSX_Pattern_Layouts;
 using detail::cut;
@@ -113,10 +111,8 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& pattern) {
 void Write_Pattern_XYSigma(std::string_view filename, const Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
   const std::string name = fixfmt::trimmed(filename);
-  int unit = -1;
-  su::get_logunit(unit);
-  if (unit < 1 || file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK)
-    return detail::set_error(" Error opening the file: " + name + " for writing!");
+  const int unit = detail::open_replace(name);
+  if (unit < 0) return;
   auto put = [&](const std::string& s) { file_units::write_line(unit, s); };
   put("XYDATA");
   put("TITLE " + fixfmt::trimmed(pattern.title));
@@ -133,7 +129,7 @@ void Write_Pattern_XYSigma(std::string_view filename, const Diffraction_Pattern&
   for (int i = 0; i < n; ++i)
     put(fixfmt::F(pattern.x[i], 14, 5) + fixfmt::F(pattern.y[i], 14, 5) +
         fixfmt::F(std::sqrt(std::max(pattern.sigma[i], 0.0)), 14, 5));
-  file_units::close(unit);
+  detail::close_replace(unit, name);
 }
 
 }  // namespace KSX_Diffraction_Patterns

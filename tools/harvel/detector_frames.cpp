@@ -51,7 +51,7 @@ void Reset_Held_Calibration() { held() = Held{}; }
 void Calc_Detector_Frames(const std::vector<ID::Powder_Numor_Type>& numors, int n, const std::vector<bool>& active,
                           const std::array<bool, 128>& excluded, DP::Diffraction_Pattern& pattern,
                           std::optional<double> monitor, std::optional<double> percentage,
-                          const ID::Calibration_Type* calibration) {
+                          const ID::Calibration_Type* calibration, bool* image_written) {
   pattern = DP::Diffraction_Pattern{};
   const auto t0 = std::chrono::steady_clock::now();
   ID::Instrm_Data_Error = false;
@@ -157,10 +157,13 @@ void Calc_Detector_Frames(const std::vector<ID::Powder_Numor_Type>& numors, int 
     for (int i = 0; i < G; ++i)
       for (int c = 0; c < Nc; ++c)
         file_units::write_i32(unit, static_cast<std::int32_t>(std::lround(IM[static_cast<std::size_t>(i) * Nc + c])));
-    if (file_units::close(unit) != file_units::IO_OK)
+    if (file_units::close(unit) != file_units::IO_OK) {
       detail::screen(" => Error writing file: qc5.bin (" + file_units::failure_reason(unit) + ")");
+      if (image_written) *image_written = false;
+    }
   } else {
     detail::screen(" => Error opening file: qc5.bin (" + file_units::failure_reason(unit) + ")");
+    if (image_written) *image_written = false;
   }
   // The pattern.
   DP::Allocate_Diffraction_Pattern(pattern, G);

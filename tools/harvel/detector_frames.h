@@ -15,13 +15,15 @@ namespace harvel {
 // Rows of a frame's values in the numor record (per frame: time, monitor, total counts, angles).
 inline constexpr int Frame_Monitor_Row = 2, Frame_Angle_Row = 4;
 
-// Failures set the instrument-data module's error state.
+// Failures set the instrument-data module's error state. A 2theta-height image that cannot be
+// written is said on the screen and clears *image_written (the pattern is still made).
 void Calc_Detector_Frames(const std::vector<KSX_Instrm_Data::Powder_Numor_Type>& numors, int n,
                           const std::vector<bool>& active, const std::array<bool, 128>& excluded,
                           KSX_Diffraction_Patterns::Diffraction_Pattern& pattern,
                           std::optional<double> monitor = std::nullopt,
                           std::optional<double> percentage = std::nullopt,
-                          const KSX_Instrm_Data::Calibration_Type* calibration = nullptr);
+                          const KSX_Instrm_Data::Calibration_Type* calibration = nullptr,
+                          bool* image_written = nullptr);
 
 // Forgets the calibration held from an earlier call (efficiencies 1, every cell active).
 void Reset_Held_Calibration();

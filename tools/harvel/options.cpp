@@ -13,6 +13,9 @@ namespace harvel {
 
 namespace {
 
+// The largest monitor value that the pattern files record (F12.2).
+constexpr double Max_Monitor = 999999999.99;
+
 // An integer option value: numbers beyond the integer range are held at its ends (they name no
 // numor or setting, and the command then fails where the value is used).
 int to_int(double x) {
@@ -245,16 +248,24 @@ int Read_Harvel_Options(const std::string& command) {
     } else if (key == "-nor") {
       if (count != 1 || !all_numbers) return refuse("A value for Monitor normalization shoulb be given!");
       if (!std::isfinite(v[0])) return refuse("-nor: the monitor value " + arg + " is not a finite number");
+      // The pattern files record the normalising monitor in a field of twelve places with two
+      // decimals; a larger one cannot be meant (and overflows the normalised counts).
+      if (v[0] > Max_Monitor)
+        return refuse("-nor: the monitor value " + arg + " is larger than " + fixfmt::trimmed(fixfmt::F(Max_Monitor, 12, 2)) +
+                      ", the largest monitor the pattern files record");
       o.monitor = v[0];
     } else if (key == "-per") {
       if (count != 1 || !all_numbers)
         return refuse("The instruction -per needs a value for percentage of contributing vertical cells for QC5!");
+      if (!(v[0] >= 0.0 && v[0] <= 100.0)) return refuse("-per: the percentage " + arg + " is not a number from 0 to 100");
       o.percentage = v[0];
     } else if (key == "-lab") {
       if (arg.empty() || (arg[0] != 't' && arg[0] != 'T')) return refuse("At the moment the only option is -label T");
       o.label = true;
     } else if (key == "-det") {
       if (count != 1 || !all_numbers) return refuse("Need the number of detector!");
+      // The detector is named in the file names by three digits.
+      if (!(v[0] < 1000.0)) return refuse("-det: the detector number " + arg + " is not a number below 1000");
       o.detector = to_int(v[0]);
     } else if (key == "-inf") {
       o.info = true;

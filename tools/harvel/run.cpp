@@ -1,5 +1,7 @@
 // The retrieval run: the command line or the commands of an instructions file, each fetching its
 // numors, grouping and adding them and writing one pattern file per group.
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -69,6 +71,12 @@ using Clock = std::chrono::steady_clock;
 
 void error(const std::string& m) { KSX_Console_Messages::Console_Error_Message(m, Screen_Unit); }
 
+// " (<reason>)", the system's reason for the last failed open or close of unit; blank without.
+std::string reason(int unit) {
+  const std::string r = file_units::failure_reason(unit);
+  return r.empty() ? std::string() : " (" + r + ")";
+}
+
 std::string seconds_since(Clock::time_point t0) {
   return fixfmt::F(std::chrono::duration<double>(Clock::now() - t0).count(), 8, 2);
 }
@@ -98,12 +106,13 @@ bool unpack(const std::string& path) {
   return true;
 }
 
-// The efficiencies of the active cells times 1000 as four-byte integers, detector by detector.
-void write_calibration_image(const ID::Calibration_Type& cal) {
+// The efficiencies of the active cells times 1000 as four-byte integers, detector by detector;
+// false, with the message, when the file could not be written.
+bool write_calibration_image(const ID::Calibration_Type& cal) {
   const int unit = 55;
   if (file_units::open(unit, "calib_qc5.bin", file_units::Mode::Replace, file_units::Access::Stream) != file_units::IO_OK) {
-    error(" Error opening the file: calib_qc5.bin for writing!");
-    return;
+    error(" Error opening the file: calib_qc5.bin for writing!" + reason(unit));
+    return false;
   }
   file_units::write_i32(unit, 128);
   file_units::write_i32(unit, 128);
@@ -113,8 +122,11 @@ void write_calibration_image(const ID::Calibration_Type& cal) {
       const bool on = inside && cal.active(c, d) != 0;
       file_units::write_i32(unit, on ? static_cast<std::int32_t>(std::lround(cal.effic(c, d) * 1000.0)) : 0);
     }
-  if (file_units::close(unit) != file_units::IO_OK)
-    screen(" => Error writing file: calib_qc5.bin (" + file_units::failure_reason(unit) + ")");
+  if (file_units::close(unit) != file_units::IO_OK) {
+    screen(" => Error writing file: calib_qc5.bin" + reason(unit));
+    return false;
+  }
+  return true;
 }
 
 // The file to read numor num from: the data directory's copy, or one unpacked from its ".Z"
@@ -167,7 +179,7 @@ Command_Result run_command(const std::string& command) {
   const std::string info_name = "info_data_" + fixfmt::trimmed(o.instrument) + ".inf";
   if (o.info) {
     if (file_units::open(Info_Unit, info_name, file_units::Mode::Replace) != file_units::IO_OK) {
-      error(" Error opening the file: " + info_name + " for writing!");
+      error(" Error opening the file: " + info_name + " for writing!" + reason(Info_Unit));
       return {true, true};
     }
     std::string head = "  INFORMATION ABOUT NUMORS " + digits(first, 6) + " TO " + digits(last, 6);
@@ -362,7 +374,7 @@ Command_Result run_command(const std::string& command) {
   screen(" => CPU-time for copying-reading data: " + seconds_since(t0) + " seconds");
   const bool buf = ngroups >= 6;
   if (buf && file_units::open(Buf_Unit, o.code + ".buf", file_units::Mode::Replace) != file_units::IO_OK) {
-    error(" Error opening the file: " + o.code + ".buf for writing!");
+    error(" Error opening the file: " + o.code + ".buf for writing!" + reason(Buf_Unit));
     return {true, true};
   }
   for (int g = 1; g <= ngroups; ++g) {
@@ -405,9 +417,11 @@ Command_Result run_command(const std::string& command) {
     std::optional<int> det;
     if (instr == "QD2" && o.detector >= 1) det = o.detector;
     if (instr == "QC5") {
-      if (cal_ok) write_calibration_image(cal);
+      if (cal_ok && !write_calibration_image(cal)) res.failed = true;
+      bool image_written = true;
       Calc_Detector_Frames(list, nread, active, std::array<bool, 128>{}, pat, mon, o.percentage,
-                           cal_ok ? &cal : nullptr);
+                           cal_ok ? &cal : nullptr, &image_written);
+      if (!image_written) res.failed = true;
     } else {
       ID::Add_Powder_Numors(list, nread, active, pat, mon, det, cal_ok ? &cal : nullptr);
     }
@@ -444,7 +458,10 @@ Command_Result run_command(const std::string& command) {
   return res;
 }
 
+// The closing keypress keeps a console window open for a user at a terminal; input that is no
+// terminal (a script, a pipe that may stay open) never waits for a key.
 int finish(int status) {
+  if (Keyboard_Unit == file_units::Stdin_Unit && !::isatty(STDIN_FILENO)) return status;
   screen("");
   file_units::write_text(Screen_Unit, " => Press <enter> to finish ");
   file_units::flush(Screen_Unit);

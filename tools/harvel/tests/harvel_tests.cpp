@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -419,6 +421,11 @@ TEST(HarvelRun, BadInputIsRefusedByNameAndKeepsTheEarlierFiles) {
       {"a block larger than the numors", "-ins QK5 -num 1001 1003 -add N 5 -cod run" + d,
        "-add N 5: the last 3 numor(s), from 001001, make no full block and are not added", [] {}},
       {"a monitor value that is not finite", sum + " -nor 1e400", "-nor", [] {}},
+      {"a monitor value too large to record", sum + " -nor 1e308",
+       "-nor: the monitor value 1e308 is larger than 999999999.99, the largest monitor the pattern files record", [] {}},
+      {"a percentage above 100", sum + " -per 1e308", "-per: the percentage 1e308 is not a number from 0 to 100", [] {}},
+      {"a detector beyond a file name", sum + " -det 1000", "-det: the detector number 1000 is not a number below 1000", [] {}},
+      {"a detector beyond the integers", sum + " -det 1e300", "-det: the detector number 1e300 is not a number below 1000", [] {}},
       {"a temperature window that is not finite", "-ins QK5 -num 1001 1003 -add T nan -cod run" + d, "-add T", [] {}},
       {"a missing instructions file", "-fil nofile.txt",
        " File with instructions to run the program not found! (nofile.txt)", [] {}},
@@ -443,24 +450,139 @@ TEST(HarvelRun, BadInputIsRefusedByNameAndKeepsTheEarlierFiles) {
   EXPECT_NE(r.screen.find(" => The command failed in line 2 of commands.txt"), std::string::npos) << r.screen;
 }
 
-// A QJ9 numor whose header announces far more counts than the file holds is refused before
-// anything is allocated for them.
-TEST(HarvelRun, DamagedQJ9NumorRefusedBeforeItsFramesAreRead) {
-  const fs::path dir = scratch("qj9_damaged");
-  fs::create_directories(dir / "data");
-  Sxtal_Numor s;
-  s.instrument = "QJ9";
-  s.numor = 301;
-  s.n_pixels = 163840;  // the frames hold 4 counts each
-  s.omegas = {10.0, 10.1};
-  s.counts = {{7, 7, 7, 7}, {7, 7, 7, 7}};
-  write_sxtal(dir / "data", s);
-  const Run_Result r = run_harvel(dir, split("-ins QJ9 -num 301 -dir " + (dir / "data").string()));
+// A numor whose header announces far more frames or counts than the file holds is refused by its
+// reader before anything is allocated for them: the program runs in a small address space and
+// names the numor. (The address sanitizer reserves far more for itself: no limit there.)
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long Memory_Mb = 0;
+#else
+constexpr long Memory_Mb = 64;
+#endif
+
+TEST(HarvelRun, DamagedHeadersRefusedBeforeTheirFramesAreAllocated) {
+  const fs::path dir = scratch("damaged_headers");
+  const fs::path data = dir / "data";
+  auto frames_numor = [](const std::string& ins, int pixels, int announced_frames) {
+    Sxtal_Numor s;
+    s.instrument = ins;
+    s.numor = 301;
+    s.n_pixels = pixels;  // the frames hold 4 counts each
+    s.announced_frames = announced_frames;
+    s.omegas = {10.0, 10.1};
+    s.counts = {{7, 7, 7, 7}, {7, 7, 7, 7}};
+    return sxtal_lines(s);
+  };
+  // QA7: I(1) announces the detectors and steps, I(2) holds them; QB3 (two F blocks): I(1) the cells.
+  auto powder_numor = [](const std::string& ins, int pixels, int frames) {
+    std::vector<int> i1(31, 0);
+    i1[4] = 2;
+    i1[6] = frames;
+    i1[23] = pixels;
+    std::vector<Block> b = {r_block(301), a_block(header_text(ins, "exp", "date")), a_block("run"), s_block(),
+                            f_block(std::vector<double>(50, 1.0))};
+    if (ins == "QB3") b.push_back(f_block({1000.0, 5000.0, 0.0, 10000.0, 0.0, 0.0}));
+    b.push_back(int_block('I', i1));
+    b.push_back(int_block('I', std::vector<int>(12, 7)));
+    return join(b);
+  };
+  const std::string file = (data / "000301").string();
+  const std::string damaged = " The numor " + file + " announces more frames or counts than the file holds";
+  struct Case {
+    std::string name, ins;
+    std::vector<std::string> lines;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"QJ9 counts", "QJ9", frames_numor("QJ9", 163840, -1), damaged},
+      {"QJ9 frames", "QJ9", frames_numor("QJ9", 4, 99999999), damaged},
+      {"QE8 counts", "QE8", frames_numor("QE8", 8000000, -1), "Problem reading Counts in the Frame: 1 (file " + file + ")"},
+      {"QC5 counts", "QC5", frames_numor("QC5", 8000000, -1), "Problem reading Counts in Frame: 1 (file " + file + ")"},
+      {"QA7 counts", "QA7", powder_numor("QA7", 8000000, 2),
+       "Counts problems in Numor format for QA7 Instrument (file " + file + ")"},
+      {"QB3 counts", "QB3", powder_numor("QB3", 16000000, 1), "Problem reading Counts in in Numor:000301 (file " + file + ")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_lines(data / "000301", c.lines);
+    const Exe_Result r = run_exe(dir, split("-ins " + c.ins + " -num 301 -dir " + data.string()), Memory_Mb);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace numor_layouts;
+
+// A result that cannot be written is an error naming the file and the system's reason, the run
+// fails and nothing is left half-written, whatever the layout.
+TEST(HarvelRun, AResultThatCannotBeWrittenIsAnErrorWithTheReason) {
+  const fs::path dir = scratch("unwritable");
+  const fs::path data = dir / "data";
+  for (int n = 1001; n <= 1002; ++n) write_lines(data / numor_name(n), qk5_numor(n));
+  const std::string sum = "-ins QK5 -num 1001 1002 -add -dir " + data.string();
+  fs::create_directories(dir / "ro");
+  fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  struct Case {
+    std::string name, options, message;
+    bool needs_permissions = false;
+  };
+  const std::vector<Case> cases = {
+      {"a folder in place of the XYSIGMA file", " -cod dir -fmt 1", " Error writing the file: dir_0001.xys ("},
+      {"a folder in place of the integer counts", " -cod dir -fmt 0", " Error writing the file: dir_0001.dat ("},
+      {"a folder in place of the counts", " -cod dir -fmt 2", " Error writing the file: dir_0001.dat ("},
+      {"a missing folder", " -cod none/run", " Error opening the file: none/run_0001.xys for writing! (" + std::string(std::strerror(ENOENT)) + ")"},
+      {"a read-only folder", " -cod ro/run", " Error opening the file: ro/run_0001.xys for writing! (" + std::string(std::strerror(EACCES)) + ")", true},
+  };
+  fs::create_directories(dir / "dir_0001.xys");
+  fs::create_directories(dir / "dir_0001.dat");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The superuser writes into a read-only folder.
+    if (c.needs_permissions && ::geteuid() == 0) continue;
+    const Run_Result r = run_harvel(dir, split(sum + c.options));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.screen.find(c.message), std::string::npos) << r.screen;
+    EXPECT_TRUE(fs::is_directory(dir / "dir_0001.xys"));
+    EXPECT_TRUE(fs::is_directory(dir / "dir_0001.dat"));
+    for (const fs::path& d : {dir, dir / "ro"})
+      for (const auto& e : fs::directory_iterator(d))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
+  // QC5: the 2theta-height image of the frames is a result of its own.
+  Sxtal_Numor qc5;
+  qc5.instrument = "QC5";
+  qc5.numor = 2001;
+  qc5.n_pixels = 16384;
+  qc5.omegas = {60.0, 60.5};
+  qc5.counts.assign(2, std::vector<int>(16384, 5));
+  write_sxtal(data, qc5);
+  fs::create_directories(dir / "qc5.bin");
+  const Run_Result r = run_harvel(dir, split("-ins QC5 -num 2001 -cod q -dir " + data.string()));
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.screen.find(" The numor " + (dir / "data" / "000301").string() +
-                          " announces more frames or counts than the file holds"),
-            std::string::npos)
-      << r.screen;
+  EXPECT_NE(r.screen.find(" => Error writing file: qc5.bin ("), std::string::npos) << r.screen;
+  EXPECT_TRUE(fs::exists(dir / "q_002001.xys")) << r.screen;
+  fs::permissions(dir / "ro", fs::perms::owner_all);
+  fs::remove_all(dir);
+}
+
+// Input that is no terminal (here a pipe that stays open) gets no closing keypress prompt: the
+// program ends by itself, after the usage text as after a run.
+TEST(HarvelProgram, NoPauseWhenInputIsNoTerminal) {
+  const fs::path dir = scratch("no_pause");
+  write_lines(dir / "data" / numor_name(1001), qk5_numor(1001));
+  for (const std::string& command : {std::string(), "-ins QK5 -num 1001 -dir " + (dir / "data").string()}) {
+    SCOPED_TRACE(command);
+    const Exe_Result r = run_exe(dir, split(command));
+    EXPECT_FALSE(r.hung) << r.output;
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("Press <enter>"), std::string::npos) << r.output;
+  }
+  EXPECT_TRUE(fs::exists(dir / "QK5_001001.xys"));
+  fs::remove_all(dir);
 }
 
 }  // namespace
