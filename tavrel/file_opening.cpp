@@ -1,8 +1,5 @@
 #include "tavrel/file_opening.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -32,20 +29,6 @@ std::string code(job::Refinement_Job& J) { return trim(J.Status.File_Names(0)); 
 std::string data_name(job::Refinement_Job& J, int n) { return (n >= 1 && n <= NPATT) ? trim(J.Status.File_Names(n)) : code(J); }
 std::string phase_text(int k) { return std::to_string(k < 0 ? -k : k); }
 
-std::string system_reason(int error) { return std::system_category().message(error); }
-
-// Why path cannot be read as a file: blank when it is a regular file, else the system's reason
-// (a missing file, a folder, or what stopped the look-up).
-std::string not_a_file_reason(const std::string& path) {
-  std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
-  if (st.type() == fs::file_type::regular) return {};
-  if (st.type() == fs::file_type::directory) return system_reason(EISDIR);
-  if (ec) return ec.message();
-  if (!fs::exists(st)) return system_reason(ENOENT);
-  return "not a regular file";
-}
-
 // Opens name on unit in mode; records the unit. False on failure, with Run_File_Reason set.
 bool try_open(job::Refinement_Job& J, int unit, const std::string& name, Mode mode) {
   J.Files.Run_File_Name = name;
@@ -55,7 +38,7 @@ bool try_open(job::Refinement_Job& J, int unit, const std::string& name, Mode mo
   // ends the job with the failure status, and does not stop the file opened now.
   if (file_units::is_connected(unit)) Close_Result_File(J, unit);
   if (mode == Mode::Read) {
-    J.Files.Run_File_Reason = not_a_file_reason(name);
+    J.Files.Run_File_Reason = file_units::input_failure(name).reason;
     if (!J.Files.Run_File_Reason.empty()) return false;
   }
   if (file_units::open(unit, name, mode) != file_units::IO_OK) {
@@ -85,26 +68,20 @@ void set_error(job::Refinement_Job& J, const std::string& text) {
 // regular file (a directory, a FIFO, a device) or it cannot be read. Empty when none is there.
 std::string why_not_opened(const std::vector<std::string>& names) {
   for (const std::string& name : names) {
+    const file_units::Input_Failure failure = file_units::input_failure(name);
+    if (failure.missing || failure.reason.empty()) continue;
     std::error_code ec;
-    const fs::file_status st = fs::status(name, ec);
-    if (ec || !fs::exists(st)) continue;
     const char* kind = nullptr;
-    switch (st.type()) {
-      case fs::file_type::regular: break;
+    switch (fs::status(name, ec).type()) {
       case fs::file_type::directory: kind = "a directory"; break;
       case fs::file_type::fifo: kind = "a FIFO"; break;
       case fs::file_type::character:
       case fs::file_type::block: kind = "a device"; break;
       case fs::file_type::socket: kind = "a socket"; break;
-      default: kind = "not a regular file"; break;
+      default: break;
     }
     if (kind) return " ==> Data file " + name + " is " + kind + ", not a file of data";
-    const int fd = ::open(name.c_str(), O_RDONLY);
-    if (fd >= 0) {
-      ::close(fd);
-      continue;
-    }
-    return " ==> Data file " + name + " cannot be read: " + std::strerror(errno);
+    return " ==> Data file " + name + " cannot be read: " + failure.reason;
   }
   return {};
 }
@@ -252,15 +229,14 @@ std::string Failure_Reason_Text(int unit) {
 }
 
 std::string Read_Failure_Reason_Text(const std::string& path) {
-  std::string reason = not_a_file_reason(path);
-  if (reason.empty()) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0)
-      ::close(fd);
-    else
-      reason = system_reason(errno);
-  }
+  const std::string reason = file_units::input_failure(path).reason;
   return reason.empty() ? std::string() : " (" + reason + ")";
+}
+
+std::string Unreadable_Input_Text(const std::string& path) {
+  const file_units::Input_Failure failure = file_units::input_failure(path);
+  if (failure.missing) return " does not exist";
+  return failure.reason.empty() ? std::string() : " cannot be read (" + failure.reason + ")";
 }
 
 int Open_Result_File(job::Refinement_Job& J, const std::string& name) {

@@ -51,6 +51,11 @@ std::string Failure_Reason_Text(int unit);
 // " (<reason>)", the system's reason why the file at path cannot be opened for reading (it is
 // missing, a folder, or its open fails); blank when it can be.
 std::string Read_Failure_Reason_Text(const std::string& path);
+// What keeps the input file at path from being read, for a message that names it: " does not
+// exist" when nothing of that name is there, " cannot be read (<reason>)" when it is there but
+// is no regular file that opens for reading (a folder, a FIFO, a symbolic-link loop); blank when
+// it can be read.
+std::string Unreadable_Input_Text(const std::string& path);
 // Opens a result file of the job on a free unit, to replace an older file of that name when it
 // is closed. -1 when it cannot be opened: " => Error opening file: <name> (<reason>)" is then
 // written and the job ends with the failure status (Job_Abnormal_End).

@@ -254,6 +254,20 @@ std::string failure_reason(int unit) {
   return it == failures().end() ? std::string() : it->second;
 }
 
+Input_Failure input_failure(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) {
+    const int error = errno;
+    return {error == ENOENT || error == ENOTDIR, reason_of(error)};
+  }
+  if (S_ISDIR(st.st_mode)) return {false, reason_of(EISDIR)};
+  if (!S_ISREG(st.st_mode)) return {false, "not a regular file"};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {false, reason_of(errno)};
+  ::close(fd);
+  return {};
+}
+
 void remove_temporaries_on_signals() {
   struct sigaction action {};
   action.sa_handler = remove_temporaries_and_stop;

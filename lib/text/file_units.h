@@ -59,6 +59,17 @@ int close(int unit, bool keep = true);
 // when that call succeeded, its failure has no system reason, or unit is no valid unit number.
 std::string failure_reason(int unit);
 
+// Why path cannot be read as an input file; a blank reason when it is a regular file (or a link
+// to one) that opens for reading. missing: nothing of that name is there (no such file, or a
+// folder on its way is missing). The reason is the system's ("No such file or directory", "Is a
+// directory", "Too many levels of symbolic links", "Permission denied"), or "not a regular file"
+// for a FIFO, a device or a socket, which is not opened to find out (a FIFO waits for a writer).
+struct Input_Failure {
+  bool missing = false;
+  std::string reason;
+};
+Input_Failure input_failure(const std::string& path);
+
 // Installs handlers of SIGINT, SIGTERM and SIGHUP that delete the temporary files of the Replace
 // units still open and then end the process by the same signal, so that its status shows it. A
 // signal that the process ignores stays ignored. open() and close() hold these signals back

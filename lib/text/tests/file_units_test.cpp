@@ -162,6 +162,48 @@ TEST_F(FileUnits, ReadingRefusesWhatIsNotARegularFile) {
   EXPECT_EQ(file_units::close(24), IO_OK);
 }
 
+// What a path is when it cannot be read as an input file, found without opening what could wait.
+TEST_F(FileUnits, InputFailureSaysWhatThePathIs) {
+  { std::ofstream(path("plain.txt")) << "text\n"; }
+  fs::create_symlink(path("plain.txt"), path("to_plain"));
+  fs::create_directory(path("folder"));
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  fs::create_symlink(path("pipe"), path("to_pipe"));
+  fs::create_symlink(path("loop_b"), path("loop_a"));
+  fs::create_symlink(path("loop_a"), path("loop_b"));
+  fs::create_symlink(path("gone"), path("dangling"));
+  struct Case {
+    std::string name;
+    bool missing;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {path("plain.txt"), false, ""},
+      {path("to_plain"), false, ""},
+      {path("missing.txt"), true, system_reason(ENOENT)},
+      {path("dangling"), true, system_reason(ENOENT)},
+      {path("plain.txt") + "/x", true, system_reason(ENOTDIR)},
+      {"", true, system_reason(ENOENT)},
+      {path("folder"), false, system_reason(EISDIR)},
+      {path("pipe"), false, "not a regular file"},
+      {path("to_pipe"), false, "not a regular file"},
+      {"/dev/null", false, "not a regular file"},
+      {path("loop_a"), false, system_reason(ELOOP)},
+  };
+  for (const Case& c : cases) {
+    const Input_Failure f = input_failure(c.name);
+    EXPECT_EQ(f.missing, c.missing) << c.name;
+    EXPECT_EQ(f.reason, c.reason) << c.name;
+  }
+  // A file that the user may not read (root reads every file).
+  { std::ofstream(path("locked.txt")) << "text\n"; }
+  fs::permissions(path("locked.txt"), fs::perms::none);
+  if (::geteuid() != 0) {
+    EXPECT_FALSE(input_failure(path("locked.txt")).missing);
+    EXPECT_EQ(input_failure(path("locked.txt")).reason, system_reason(EACCES));
+  }
+}
+
 TEST_F(FileUnits, ReplaceKeepsTheOldFileUntilClose) {
   { std::ofstream(path("out.txt")) << "old\n"; }
   ASSERT_EQ(open(22, path("out.txt"), Mode::Replace), IO_OK);
