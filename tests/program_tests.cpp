@@ -128,6 +128,61 @@ TEST(TavrelProgram, UnreadableDataFileIsNamedWithTheReason) {
 }
 
 
+// An input that is there but is no file says what it is: the control file, the data file named
+// on the command line, the data file named in a control file of two patterns. A FIFO is refused
+// before it is opened (the run would wait for a writer); a missing file does not exist.
+TEST(TavrelProgram, AnInputThatIsNoFileSaysWhatItIs) {
+  const std::map<std::string, std::function<void(const fs::path&)>> make = {
+      {"missing", [](const fs::path&) {}},
+      {"folder", [](const fs::path& p) { fs::create_directory(p); }},
+      {"FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+      {"loop",
+       [](const fs::path& p) {
+         fs::create_symlink(p.filename().string() + ".loop", p);
+         fs::create_symlink(p.filename(), p.string() + ".loop");
+       }},
+  };
+  const std::string loop = " (Too many levels of symbolic links)";
+  const struct {
+    const char* input;  // which input is spoiled
+    const char* kind;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"control", "missing", {" => Error opening file: pbso4.pcr Unit: 1 (No such file or directory)"}},
+      {"control", "folder", {" => Error opening file: pbso4.pcr Unit: 1 (Is a directory)"}},
+      {"control", "FIFO", {" => Error opening file: pbso4.pcr Unit: 1 (not a regular file)"}},
+      {"control", "loop", {" => Error opening file: pbso4.pcr Unit: 1" + loop}},
+      {"data", "loop", {" ==> Data file data.dat cannot be read: Too many levels of symbolic links"}},
+      {"named data", "missing", {" The data file: pbso4_banks.dat does not exist! -> Pattern#  1"}},
+      {"named data", "folder", {" The data file: pbso4_banks.dat cannot be read (Is a directory)! -> Pattern#  1"}},
+      {"named data", "FIFO", {" The data file: pbso4_banks.dat cannot be read (not a regular file)! -> Pattern#  1"}},
+      {"named data", "loop", {" The data file: pbso4_banks.dat cannot be read" + loop + "! -> Pattern#  1"}},
+  };
+  for (const auto& c : cases) {
+    const std::string input = c.input;
+    SCOPED_TRACE(input + " " + c.kind);
+    const fs::path dir = scratch("no_file");
+    std::vector<std::string> args;
+    if (input == "named data") {
+      fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "tof_two_banks" / "twobanks.pcr", dir / "twobanks.pcr");
+      make.at(c.kind)(dir / "pbso4_banks.dat");
+      args = {"twobanks"};
+    } else {
+      ASSERT_TRUE(prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"));
+      if (input == "control") fs::remove(dir / "pbso4.pcr");
+      make.at(c.kind)(dir / (input == "control" ? "pbso4.pcr" : "data.dat"));
+      args = {"pbso4", input == "control" ? "PBSO4.XRA" : "data.dat"};
+    }
+    const Run_Result r = run_program(dir, args);
+    EXPECT_EQ(r.status, 1);
+    for (const std::string& part : c.said) EXPECT_NE(r.output.find(part), std::string::npos) << part << "\n" << r.output;
+    if (std::string(c.kind) != "missing") {
+      EXPECT_EQ(r.output.find("does not exist"), std::string::npos) << r.output;
+    }
+    fs::remove_all(dir);
+  }
+}
+
 // R. J. Hill, J. Appl. Cryst. 25 (1992) 589.
 std::vector<Published_Atom> pbso4_published(double heavy, double oxygen) {
   return {{"Pb", 0.1879, 0.25, 0.1673, heavy}, {"S", 0.0633, 0.25, 0.6842, heavy},

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <string>
 
 #include "tavrel/control_data/control_data.h"
@@ -136,8 +135,8 @@ void Read_Pattern_Data(job::Refinement_Job& J, int p) {
     Open_Run_File(J, 5, p, 0);
     if (J.Status.Run_Error) {
       // A name given with its extension is the file meant: say that it is not there.
-      std::error_code ec;
-      if (ext_given && !std::filesystem::exists(given, ec)) Write_Message(J, " => The data file " + given + " does not exist");
+      if (ext_given && file_units::input_failure(given).missing)
+        Write_Message(J, " => The data file " + given + " does not exist");
       Write_Message_Stop(J, J.Status.Run_Error_Text, true);
     }
     J.Files.GSAS_BINTYP.clear();

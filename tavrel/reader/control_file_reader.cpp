@@ -10,6 +10,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_reset.h"
 #include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/program_hooks.h"
@@ -285,8 +286,8 @@ bool read_data_file_names(job::Refinement_Job& J) {
     // A calculated pattern reads no data, so its file need not exist (the control file that a
     // calculation job writes back names the code of the run here).
     if (std::abs(J.Control.Job(p)) > 1 && J.Control.Job(p) != 4) continue;
-    if (!file_exists(full)) {
-      pcr::Content_Error(J, {" The data file: " + full + " does not exist! -> Pattern#" + i3(p)});
+    if (const std::string why = Unreadable_Input_Text(full); !why.empty()) {
+      pcr::Content_Error(J, {" The data file: " + full + why + "! -> Pattern#" + i3(p)});
       return false;
     }
   }
@@ -302,9 +303,8 @@ bool read_resolution_names(job::Refinement_Job& J) {
       return false;
     }
     J.Control.Res_File_Names(p) = pcr::Trim(line);
-    if (!file_exists(J.Control.Res_File_Names(p))) {
-      pcr::Content_Error(J, {" The IRF file: " + J.Control.Res_File_Names(p) +
-                          " does not exist! -> Pattern#" + i3(p)});
+    if (const std::string why = Unreadable_Input_Text(J.Control.Res_File_Names(p)); !why.empty()) {
+      pcr::Content_Error(J, {" The IRF file: " + J.Control.Res_File_Names(p) + why + "! -> Pattern#" + i3(p)});
       return false;
     }
   }

@@ -2,9 +2,9 @@
 // pattern's VARY and FIX lines, incident spectrum, absorption and detector efficiency.
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/file_opening.h"
 #include "tavrel/reader/control_file_reader.h"
 #include "tavrel/reader/pcr_input.h"
 #include "tavrel/reader/reader_data.h"
@@ -20,11 +20,6 @@ constexpr int Max_Histogram_Points = 260;
 
 double& val(job::Refinement_Job& J, int slot, int p) { return J.Control.Pattern_Params.Value(slot, p); }
 double& code(job::Refinement_Job& J, int slot, int p) { return J.Control.Pattern_Params.Code(slot, p); }
-
-bool file_exists(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(name, ec);
-}
 
 // Next line read directly, 80 characters, leading blanks removed; lines beginning with "!"
 // or "#" are passed over. False at the end of the file.
@@ -82,8 +77,8 @@ void Read_Pcr_File_Names(job::Refinement_Job& J, int p) {
       pcr::Content_Error(J, {" Error reading the names of Laue reflections files of pattern " + pat});
       return;
     }
-    if (!file_exists(name)) {
-      pcr::Content_Error(J, {" The LAUE reflection file: " + name + " does not exist! -> Pattern#" + pat});
+    if (const std::string why = Unreadable_Input_Text(name); !why.empty()) {
+      pcr::Content_Error(J, {" The LAUE reflection file: " + name + why + "! -> Pattern#" + pat});
       return;
     }
     J.Control.Intensity_File_Names(p).push_back(name);
@@ -112,9 +107,8 @@ void Read_Pcr_File_Names(job::Refinement_Job& J, int p) {
       J.Control.Histogram_File_Name(p) = pcr::Trim(t.substr(at + 11));
       break;
     }
-    if (!file_exists(J.Control.Histogram_File_Name(p))) {
-      pcr::Content_Error(J, {" The F(L) histogram file: " + J.Control.Histogram_File_Name(p) +
-                          " does not exist! -> Pattern#" + pat});
+    if (const std::string why = Unreadable_Input_Text(J.Control.Histogram_File_Name(p)); !why.empty()) {
+      pcr::Content_Error(J, {" The F(L) histogram file: " + J.Control.Histogram_File_Name(p) + why + "! -> Pattern#" + pat});
       return;
     }
   } else if (spect >= 3) {
