@@ -40,12 +40,20 @@ std::string first_word(const std::string& s) {
   return word;
 }
 
-// Opens a data file named by a "file" command for reading from its start.
-bool open_data_file(int& unit, int number, const std::string& name) {
+// " (<reason>)" for a message; blank without a reason.
+std::string reason_text(const std::string& reason) { return reason.empty() ? std::string() : " (" + reason + ")"; }
+
+// Opens a data file named by a "file" command for reading from its start; false with the reason
+// when it is no file that can be read.
+bool open_data_file(int& unit, int number, const std::string& name, std::string& reason) {
   if (unit > 0) fu::close(unit);
   unit = 0;
-  if (!file_exists(name)) return false;
-  if (fu::open(number, name, fu::Mode::Read) != fu::IO_OK) return false;
+  reason = fu::input_failure(name).reason;
+  if (!reason.empty()) return false;
+  if (fu::open(number, name, fu::Mode::Read) != fu::IO_OK) {
+    reason = fu::failure_reason(number);
+    return false;
+  }
   unit = number;
   return true;
 }
@@ -55,14 +63,18 @@ bool open_data_file(int& unit, int number, const std::string& name) {
 void Open_Fourier_Input() {
   Fourier_Run_Type& R = Fourier_Run;
   R.Err = 0;
-  if (!file_exists(R.input_file)) {
+  // A folder, a FIFO (never opened: it would wait for a writer) or a link that leads nowhere is
+  // named for what it is.
+  const fu::Input_Failure failure = fu::input_failure(R.input_file);
+  if (failure.missing) {
     Console_Error_Message("Input Control File does not exist");
     Console_Info_Message("File: " + R.input_file);
     R.Err = -1;
     return;
   }
-  if (fu::open(Input_Unit, R.input_file, fu::Mode::Read) != fu::IO_OK) {
-    Console_Error_Message("Opening the Input Control File: " + R.input_file);
+  if (!failure.reason.empty() || fu::open(Input_Unit, R.input_file, fu::Mode::Read) != fu::IO_OK) {
+    Console_Error_Message("Opening the Input Control File: " + R.input_file +
+                          reason_text(failure.reason.empty() ? fu::failure_reason(Input_Unit) : failure.reason));
     R.Err = -1;
     return;
   }
@@ -288,8 +300,9 @@ void Read_Fourier_Input() {
         if (!name.empty()) R.bin_file = file_names::has_dot(name) ? name : name + ".bin";
       } else if (sub == "fou ") {
         if (!name.empty()) R.hkl_file = name;
-        if (!open_data_file(R.hkl_unit, Hkl_Unit, R.hkl_file)) {
-          fail("Opening the HKL - F's Data File: " + R.hkl_file);
+        std::string reason;
+        if (!open_data_file(R.hkl_unit, Hkl_Unit, R.hkl_file, reason)) {
+          fail("Opening the HKL - F's Data File: " + R.hkl_file + reason_text(reason));
           break;
         }
         R.file_mode |= 1;
@@ -299,8 +312,9 @@ void Read_Fourier_Input() {
           break;
         }
         R.atom_file = name;
-        if (!open_data_file(R.atom_unit, Atom_Unit, R.atom_file)) {
-          fail("Opening the ATM Data File: " + R.atom_file);
+        std::string reason;
+        if (!open_data_file(R.atom_unit, Atom_Unit, R.atom_file, reason)) {
+          fail("Opening the ATM Data File: " + R.atom_file + reason_text(reason));
           break;
         }
         R.file_mode |= 2;

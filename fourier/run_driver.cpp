@@ -83,6 +83,7 @@ void Get_Fourier_Command_Line(const std::vector<std::string>& args) {
     if (fu::read_line(fu::Stdin_Unit, line) != fu::IO_OK) line.clear();
     R.input_file = left_adjust(line);
     if (R.input_file.empty()) {
+      Console_Error_Message("No name of the Input Data File was given");
       R.Err = -1;
       return;
     }
@@ -91,6 +92,7 @@ void Get_Fourier_Command_Line(const std::vector<std::string>& args) {
     if (fu::read_line(fu::Stdin_Unit, line) != fu::IO_OK) line.clear();
     second = left_adjust(line);
     if (second.empty()) {
+      Console_Error_Message("No name of the Output Data File was given");
       R.Err = -1;
       return;
     }
@@ -103,6 +105,7 @@ void Get_Fourier_Command_Line(const std::vector<std::string>& args) {
     return;
   }
   if (R.input_file.empty()) {
+    Console_Error_Message("No name of the Input Data File was given");
     R.Err = -1;
     return;
   }

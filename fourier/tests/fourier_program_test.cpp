@@ -1,6 +1,8 @@
 // Whole-program tests of the Fourier program: maps of known structures against direct sums,
 // the binary map file read back through the library, Patterson peaks, the chain from the
 // refinement program's reflection file, command lines and bad input.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -472,11 +474,25 @@ TEST(FourierProgram, CommandLineNamesTheFiles) {
   ASSERT_EQ(run_fourier(dir, {"run.1/y"}).status, 0);
   for (const char* f : {"y.fout", "y.pks", "y.bin"}) EXPECT_TRUE(fs::exists(dir / "run.1" / f)) << f;
   EXPECT_FALSE(fs::exists(dir / "run.fout"));
-  // Without arguments the names are asked for; a blank answer ends the run in error.
+  // Without arguments the names are asked for; a blank answer ends the run in error, saying
+  // which name is missing.
   const Run_Result asked = run_fourier(dir, {});
   EXPECT_EQ(asked.status, 1);
   EXPECT_NE(asked.output.find(" Input Data File (.inp): "), std::string::npos);
+  EXPECT_NE(asked.output.find(" => Message Error: No name of the Input Data File was given"), std::string::npos)
+      << asked.output;
   EXPECT_NE(asked.output.find("Fourier Program finished in Error"), std::string::npos);
+  write_text(dir / "answers.txt", "known\n\n");
+  const Run_Result no_listing = run_program(dir, {}, [&dir] {
+    const int in = ::open((dir / "answers.txt").c_str(), O_RDONLY);
+    if (in >= 0) ::dup2(in, 0);
+  }, FOURIER_EXE);
+  EXPECT_EQ(no_listing.status, 1);
+  EXPECT_NE(no_listing.output.find(" Output Data File (.out): "), std::string::npos);
+  EXPECT_NE(no_listing.output.find(" => Message Error: No name of the Output Data File was given"), std::string::npos)
+      << no_listing.output;
+  EXPECT_NE(no_listing.output.find("Fourier Program finished in Error"), std::string::npos);
+  fs::remove(dir / "answers.txt");
   // No folder leftovers of the files written through temporaries.
   for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
   fs::remove_all(dir);
@@ -515,10 +531,20 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
   const std::vector<Case> cases = {
       {"empty input", [](const fs::path& d) { write_text(d / "known.inp", ""); }, "You must provide cell parameters",
        "In file known.inp"},
+      // An input that is there but is no file says what it is (a FIFO is refused before it is
+      // opened: the run would wait for a writer).
       {"input is a directory", [](const fs::path& d) { fs::remove(d / "known.inp"), fs::create_directory(d / "known.inp"); },
-       "Input Control File does not exist", "known.inp"},
+       "Opening the Input Control File: known.inp (Is a directory)", "known.inp"},
+      {"input is a FIFO", [](const fs::path& d) { fs::remove(d / "known.inp"), ::mkfifo((d / "known.inp").c_str(), 0600); },
+       "Opening the Input Control File: known.inp (not a regular file)", "known.inp"},
+      {"input is a symbolic-link loop",
+       [](const fs::path& d) {
+         fs::remove(d / "known.inp");
+         fs::create_symlink("loop.inp", d / "known.inp"), fs::create_symlink("known.inp", d / "loop.inp");
+       },
+       "Opening the Input Control File: known.inp (Too many levels of symbolic links)", "known.inp"},
       {"reflection file is a directory", [](const fs::path& d) { fs::remove(d / "known.fou"), fs::create_directory(d / "known.fou"); },
-       "Opening the HKL - F's Data File: known.fou", "In file known.inp, line 9"},
+       "Opening the HKL - F's Data File: known.fou (Is a directory)", "In file known.inp, line 9"},
       {"empty reflection file", [](const fs::path& d) { write_text(d / "known.fou", ""); },
        "No reflections read from the Reflections File", "In file known.fou"},
       {"non-finite amplitude", set_fo(5, "nan"), "In the Reflections File...", "In file known.fou, line 5"},
@@ -533,7 +559,7 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
       {"non-finite cell", edit_inp("cell 5.0000", "cell nan"), "Cell Parameters in Input File", "In file known.inp, line 3"},
       {"missing input", [](const fs::path& d) { fs::remove(d / "known.inp"); }, "Input Control File does not exist", "known.inp"},
       {"missing reflection file", [](const fs::path& d) { fs::remove(d / "known.fou"); },
-       "Opening the HKL - F's Data File: known.fou", "In file known.inp, line 9"},
+       "Opening the HKL - F's Data File: known.fou (No such file or directory)", "In file known.inp, line 9"},
       {"truncated reflection line",
        [](const fs::path& d) {
          std::string s = read_file(d / "known.fou");

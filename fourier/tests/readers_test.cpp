@@ -98,7 +98,7 @@ TEST(FourierReaders, CommandsOfTheInputFile) {
       {"scan 7 peaks", "", [&] { EXPECT_EQ(R.npeaks, 7); EXPECT_TRUE(R.scan_given); }},
       {"scan", "You need indicate the number of peaks to found...", {}},
       {"file bin map", "", [&] { EXPECT_EQ(R.bin_file, "map.bin"); EXPECT_TRUE(R.bin_given); }},
-      {"file fou missing.hkl", "Opening the HKL - F's Data File: missing.hkl", {}},
+      {"file fou missing.hkl", "Opening the HKL - F's Data File: missing.hkl (No such file or directory)", {}},
       {"file what", "In File command...", {}},
       {"four fobs mem x.den sflist", "File with Maximum Entropy Density doesn't exist!", [&] { EXPECT_EQ(R.mem_file, "x.den sflist"); }},
       {"tran matr 1 0 0\n0 1 0\n0 0 1", "", [&] { EXPECT_EQ(R.Err, 0); }},
