@@ -99,8 +99,9 @@ bool valid_format(Run& run, int number) {
 }
 
 bool exists(Run& run, const std::string& name) {
-  if (platform::file_exists(trim(name))) return true;
-  run.fail(" ==> " + trim(name) + " does not exist in the current directory", "Graviel WARNING:");
+  const std::string why = unreadable_data_file(trim(name));
+  if (why.empty()) return true;
+  run.fail(why, "Graviel WARNING:");
   return false;
 }
 
@@ -319,8 +320,13 @@ bool run_command_file(const std::string& name) {
   batch_error = false;
   batch_file = name;
   batch_line = 0;
-  if (!platform::file_exists(trim(name))) {
+  // A folder, a FIFO (never opened: it would wait for a writer) or a link that leads nowhere is
+  // named for what it is.
+  if (const file_units::Input_Failure failure = file_units::input_failure(trim(name)); failure.missing) {
     message("! " + trim(name) + " command file does not exist !", "Graviel message:");
+    return false;
+  } else if (!failure.reason.empty()) {
+    message("! " + trim(name) + " command file cannot be read (" + failure.reason + ") !", "Graviel message:");
     return false;
   }
   std::ifstream in(trim(name), std::ios::binary);

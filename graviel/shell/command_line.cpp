@@ -19,6 +19,7 @@
 #include "platform/core/environment.h"
 #include "platform/push_kit/push_kit.h"
 #include "text/file_names.h"
+#include "text/file_units.h"
 
 namespace graviel {
 namespace {
@@ -192,6 +193,12 @@ void plot_from_cmd(bool ok) {
   push_kit::Run_Message_Loop(Exit_Command);
 }
 
+std::string unreadable_data_file(const std::string& name) {
+  const file_units::Input_Failure failure = file_units::input_failure(name);
+  if (failure.missing) return " ==> " + name + " does not exist in the current directory";
+  return failure.reason.empty() ? std::string() : " ==> " + name + " cannot be read (" + failure.reason + ")";
+}
+
 void ligne_commande() {
   const std::string line = command_line_text;
   if (trim(line).empty()) return;
@@ -256,8 +263,8 @@ void ligne_commande() {
     run_Graviel_by_command_line = false;
     return;
   }
-  if (!platform::file_exists(trim(current_file_name))) {
-    message(" ==> " + trim(current_file_name) + " does not exist in the current directory", "Graviel WARNING:");
+  if (const std::string why = unreadable_data_file(trim(current_file_name)); !why.empty()) {
+    message(why, "Graviel WARNING:");
     run_Graviel_by_command_line = false;
     return;
   }

@@ -15,5 +15,10 @@ void get_numero_format(const std::string& name, int& number);
 void test_format(int number, int& ok);
 void lecture_fichier_cmd(int number, int& error);
 void plot_from_cmd(bool ok);
+// The warning for a data file of the command line or a command file that cannot be read, naming
+// it: " ==> <name> does not exist in the current directory" when nothing of that name is there,
+// " ==> <name> cannot be read (<reason>)" when it is no file that can be read (a folder, a FIFO,
+// a symbolic-link loop); blank when it can be read.
+std::string unreadable_data_file(const std::string& name);
 
 }  // namespace graviel

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,6 +147,7 @@ TEST(Command_File, Errors_Name_The_File_And_Line_And_Keep_The_Patterns) {
       {"FILE " + (dir / "a.xy").string() + " 77", "! Erroneous Graviel format number !"},
       {"FILE " + (dir / "none.xy").string() + " 1",
        " ==> " + (dir / "none.xy").string() + " does not exist in the current directory"},
+      {"FILE " + dir.string() + " 1", " ==> " + dir.string() + " cannot be read (Is a directory)"},
       {"SUBSTRACT a b", " ! \"SUBSTRACT\" keyword needs at least 3 arguments (file_1, file_2, common format) !"},
       {"SUBSTRACT a b 14", "! Wrong format (#14) for SUBSTRACT routine !"},
       {"SUBSTRACT a b 1 x", " ! Error reading 'REMOVE_FILES' argument in " + cmd + " !"},
@@ -188,6 +190,33 @@ TEST(Command_File, Empty_Line_Ends_And_Comments_Are_Skipped) {
   const std::string err = testing::internal::GetCapturedStderr();
   const std::string missing = (dir / "missing.cmd").string();
   EXPECT_EQ(err, "graviel: ! " + missing + " command file does not exist ! (" + missing + ")\n");
+}
+
+// A command file that is there but is no file says what it is; a FIFO is not opened (it would
+// wait for a writer).
+TEST(Command_File, A_Command_File_That_Is_No_File_Says_What_It_Is) {
+  const path dir = graviel_test::scratch("cmdnofile");
+  fs::create_directory(dir / "folder.cmd");
+  ASSERT_EQ(::mkfifo((dir / "fifo.cmd").c_str(), 0600), 0);
+  fs::create_symlink(dir / "loop2.cmd", dir / "loop.cmd");
+  fs::create_symlink(dir / "loop.cmd", dir / "loop2.cmd");
+  const struct {
+    const char* name;
+    std::string what;
+  } cases[] = {
+      {"missing.cmd", "command file does not exist"},
+      {"folder.cmd", "command file cannot be read (Is a directory)"},
+      {"fifo.cmd", "command file cannot be read (not a regular file)"},
+      {"loop.cmd", "command file cannot be read (Too many levels of symbolic links)"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = (dir / c.name).string();
+    begin(Script());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(run_command_file(name)) << c.name;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "graviel: ! " + name + " " + c.what + " ! (" + name + ")\n");
+  }
+  fs::remove_all(dir);
 }
 
 TEST(Command_File, Shift_Staggers_The_Later_Patterns) {

@@ -1,5 +1,7 @@
 // Start-up of the plotting program: folders and limits, the settings' defaults, the command line
 // and the main routine with a profile file on its command line.
+#include <sys/stat.h>
+
 #include "graviel/shell/command_line.h"
 #include "graviel/shell/macros.h"
 #include "graviel/links/links_state.h"
@@ -335,6 +337,12 @@ TEST(GravielCommandLine, BadCommandLinesStartNormally) {
   const fs::path dir = graviel_test::scratch("cmd.line");
   graviel_test::write_file(dir / "a.abc", "1 2\n");
   graviel_test::write_file(dir / "a.xy", "1 2\n2 3\n");
+  // A data file that is there but is no file says what it is; a FIFO is not opened (it would
+  // wait for a writer).
+  fs::create_directory(dir / "folder.xy");
+  ASSERT_EQ(::mkfifo((dir / "fifo.xy").c_str(), 0600), 0);
+  fs::create_symlink(dir / "loop2.xy", dir / "loop.xy");
+  fs::create_symlink(dir / "loop.xy", dir / "loop2.xy");
   struct Case {
     std::string line;
     std::string message;
@@ -342,6 +350,10 @@ TEST(GravielCommandLine, BadCommandLinesStartNormally) {
   const Case cases[] = {
       {(dir / "a.abc").string(), "! Erroneous format in command line !"},
       {(dir / "none.xy").string(), " ==> " + (dir / "none.xy").string() + " does not exist in the current directory"},
+      {(dir / "folder.xy").string(), " ==> " + (dir / "folder.xy").string() + " cannot be read (Is a directory)"},
+      {(dir / "fifo.xy").string(), " ==> " + (dir / "fifo.xy").string() + " cannot be read (not a regular file)"},
+      {(dir / "loop.xy").string(),
+       " ==> " + (dir / "loop.xy").string() + " cannot be read (Too many levels of symbolic links)"},
       {(dir / "a.xy").string() + " 77", "! Erroneous Graviel format number !"},
       {"1 " + dir.string() + "/noext", "! No extension in the data file name !"},
   };
@@ -357,6 +369,7 @@ TEST(GravielCommandLine, BadCommandLinesStartNormally) {
   command_line_text = "   ";
   ligne_commande();
   EXPECT_FALSE(run_Graviel_by_command_line);
+  fs::remove_all(dir);
 }
 
 TEST(GravielCommandLine, ProfileFileOnTheCommandLineIsPlotted) {
