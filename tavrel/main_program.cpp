@@ -205,11 +205,7 @@ std::string Strip_Extension(const std::string& word, std::string* ext) {
 }
 
 std::string Control_File_Code(const std::string& word) {
-  const std::size_t n = word.size();
-  if (n > 4 && file_names::last_dot(word) == n - 4 &&
-      KSX_String_Utilities::l_case(word.substr(n - 4)) == ".pcr")
-    return word.substr(0, n - 4);
-  return word;
+  return file_names::has_extension(word, ".pcr") ? word.substr(0, word.size() - 4) : word;
 }
 
 int Main_Console(const std::vector<std::string>& args) {

@@ -29,4 +29,16 @@ inline std::size_t last_dot(std::string_view path) {
 // True when the file's own name holds a '.'.
 inline bool has_dot(std::string_view path) { return first_dot(path) != std::string_view::npos; }
 
+// True when the file's own name ends in the extension ext (".red"), letters compared without
+// case, and has more than the extension: a name given with its extension names that file.
+inline bool has_extension(std::string_view path, std::string_view ext) {
+  if (path.size() - name_start(path) <= ext.size()) return false;
+  const std::string_view tail = path.substr(path.size() - ext.size());
+  for (std::size_t k = 0; k < ext.size(); ++k) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(tail[k]) != lower(ext[k])) return false;
+  }
+  return true;
+}
+
 }  // namespace file_names

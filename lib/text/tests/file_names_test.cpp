@@ -36,4 +36,18 @@ TEST(FileNames, DotsAreLookedForInTheFileNameOnly) {
   }
 }
 
+// A name given with its extension: the extension ends the file's own name, in any case, after
+// at least one character of the name.
+TEST(FileNames, ExtensionIsTheEndOfTheFileNameInAnyCase) {
+  const struct {
+    const char* path;
+    bool red;
+  } cases[] = {
+      {"job.red", true},   {"job.RED", true},     {"a.b.Red", true},      {"run.2/job.red", true},
+      {"job", false},      {"job.redx", false},   {"jobred", false},      {".red", false},
+      {"run.red/", false}, {"dir/.red", false},   {"", false},            {"C:\\w\\x.red", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(file_names::has_extension(c.path, ".red"), c.red) << c.path;
+}
+
 }  // namespace
