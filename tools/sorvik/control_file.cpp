@@ -33,8 +33,7 @@ bool Transformation_Is_Regular(const Mat3& m) {
 
 void Read_Reduction_Control(const std::string& name, Run_Data& run) {
   Reduction_Options& o = run.opt;
-  if (file_units::open(Control_Unit, name, file_units::Mode::Read) != file_units::IO_OK)
-    detail::stop({" => File: " + fixfmt::trimmed(name) + " not found!"});
+  detail::open_input(Control_Unit, name);
   std::vector<std::string> lines;
   std::string line;
   while (file_units::read_line(Control_Unit, line) == file_units::IO_OK)

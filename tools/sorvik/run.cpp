@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "math/ksx_math_general.h"
+#include "text/file_names.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "tools/sorvik/sorvik_detail.h"
@@ -216,15 +217,15 @@ void run_steps(Run_Data& run, const std::vector<std::string>& args) {
     // The code is taken whole: a name with blanks is one name.
     code = detail::left_adjust(args[0]);
   }
+  // A code given with its extension (job.red) names that control file.
+  const std::string control = file_names::has_extension(code, ".red") ? code : code + ".red";
   if (!code.empty() && !file_units::is_connected(Control_Unit)) {
-    const std::string name = code + ".red";
-    if (file_units::open(Control_Unit, name, file_units::Mode::Read) != file_units::IO_OK)
-      stop({" => File: " + name + " not found!"});
+    detail::open_input(Control_Unit, control);
     file_units::close(Control_Unit);
   }
   for (const auto& l : Banner) Screen(l);
   if (!code.empty()) {
-    Read_Reduction_Control(code + ".red", run);
+    Read_Reduction_Control(control, run);
     Screen(" => Name of the input file: " + fixfmt::trimmed(o.input_file));
     Screen(" => Code of the output file: " + fixfmt::trimmed(o.output_code));
     if (o.twin && !run.twin.read_ok)
@@ -239,8 +240,7 @@ void run_steps(Run_Data& run, const std::vector<std::string>& args) {
     KSX_Math_General::set_epsg(0.01);
     Screen(" => Default value of Epsilon for integer/real comparisons : 0.0100");
   }
-  if (file_units::open(Input_Unit, o.input_file, file_units::Mode::Read) != file_units::IO_OK)
-    stop({" => File: " + fixfmt::trimmed(o.input_file) + " not found!"});
+  detail::open_input(Input_Unit, o.input_file);
   open_output(Out_Unit, o.output_code + ".out");
   open_output(Int_Unit, o.output_code + ".int");
   open_output(Rej_Unit, o.output_code + ".rej");

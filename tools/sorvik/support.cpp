@@ -84,6 +84,15 @@ void stop(const std::vector<std::string>& lines) {
   throw Stop{1};
 }
 
+void open_input(int unit, const std::string& name) {
+  const std::string shown = fixfmt::trimmed(name);
+  const file_units::Input_Failure failure = file_units::input_failure(name);
+  if (failure.missing) stop({" => File: " + shown + " not found!"});
+  if (failure.reason.empty() && file_units::open(unit, name, file_units::Mode::Read) == file_units::IO_OK) return;
+  const std::string reason = failure.reason.empty() ? file_units::failure_reason(unit) : failure.reason;
+  stop({" => Error opening file: " + shown + (reason.empty() ? "" : " (" + reason + ")")});
+}
+
 std::array<int, 3> nint3(const Vec3& h) {
   return {static_cast<int>(std::lround(h[0])), static_cast<int>(std::lround(h[1])),
           static_cast<int>(std::lround(h[2]))};

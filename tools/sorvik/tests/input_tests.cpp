@@ -1,6 +1,9 @@
 // Control-file keywords, the reflection layouts with their re-indexing and floors, and bad input:
 // a clear message naming the file and line, a failure status, and earlier results kept.
+#include <sys/stat.h>
+
 #include <cmath>
+#include <functional>
 
 #include "math/ksx_math_general.h"
 #include "sorvik_test_support.h"
@@ -171,7 +174,7 @@ TEST(SorvikBadInput, ClearMessageFailureStatusAndEarlierResultsKept) {
       {"scale factor that overflows", head + "SPGR P 1\nSCALE 1e300\n", good,
        {" => The SCALE factor of file: b.red makes an intensity or its sigma too large or too small to be averaged"}},
       {"a folder as reflection file", "T\nINPFIL .\nOUTFIL res\nSPGR P 1\n" + std::string("CELL 5 5 5 90 90 90\nWAVE 1\n"), good,
-       {" => Error reading the reflection file: ., line: 1"}},
+       {" => Error opening file: . (Is a directory)"}},
       {"wavelength too long for the .int file", head + "SPGR P 1\nWAVE 1e308\n", good,
        {" => Wrong value of the keyword WAVE: the wavelength does not fit the field f9.5 of the .int file",
         " => In file: b.red, line: 7"}},
@@ -244,6 +247,57 @@ TEST(SorvikControl, ACodeWithBlanksIsTakenWhole) {
     ASSERT_EQ(r.status, 0) << r.screen;
     EXPECT_EQ(read_int(dir / "my res.int").size(), 3u);
   }
+}
+
+// A control or reflection file that is there but is no file says what it is (a FIFO is refused
+// before it is opened: the run would wait for a writer); a missing one is not found.
+TEST(SorvikBadInput, AnInputThatIsNoFileSaysWhatItIs) {
+  const struct {
+    const char* kind;
+    std::function<void(const fs::path&)> make;
+    std::string reason;
+  } kinds[] = {
+      {"missing", [](const fs::path&) {}, ""},
+      {"folder", [](const fs::path& p) { fs::create_directory(p); }, "Is a directory"},
+      {"FIFO", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); }, "not a regular file"},
+      {"symbolic-link loop",
+       [](const fs::path& p) {
+         fs::create_symlink(p.filename().string() + ".loop", p);
+         fs::create_symlink(p.filename(), p.string() + ".loop");
+       },
+       "Too many levels of symbolic links"},
+  };
+  for (const char* input : {"b.red", "b.hkl"}) {
+    for (const auto& k : kinds) {
+      SCOPED_TRACE(std::string(input) + " " + k.kind);
+      const fs::path dir = scratch("no_file");
+      if (std::string(input) != "b.red") write_file(dir / "b.red", "T\nINPFIL b.hkl\nOUTFIL res\nSPGR P 1\n");
+      k.make(dir / input);
+      const Run_Result r = run_sorvik(dir, {"b"});
+      EXPECT_EQ(r.status, 1);
+      const std::string message = k.reason.empty() ? " => File: " + std::string(input) + " not found!"
+                                                   : " => Error opening file: " + std::string(input) + " (" + k.reason + ")";
+      EXPECT_NE(r.screen.find(message + "\n"), std::string::npos) << message << "\n" << r.screen;
+      EXPECT_FALSE(fs::exists(dir / "res.out"));
+      fs::remove_all(dir);
+    }
+  }
+}
+
+// A code given with its extension names that control file; the extension is not added again.
+TEST(SorvikControl, ControlFileGivenWithItsExtension) {
+  const fs::path dir = scratch("with_extension");
+  write_file(dir / "r.hkl", "1 0 0 10 1\n0 1 0 10 1\n0 0 1 10 1\n");
+  for (const char* name : {"job.v1.red", "up.RED"})
+    write_file(dir / name, "T\nINPFIL r.hkl\nOUTFIL o\nCELL 5 5 5 90 90 90\nWAVE 1\nSPGR P 1\n");
+  for (const char* given : {"job.v1.red", "job.v1", "up.RED"}) {
+    SCOPED_TRACE(given);
+    const Run_Result r = run_sorvik(dir, {given});
+    EXPECT_EQ(r.status, 0) << r.screen;
+    EXPECT_EQ(read_int(dir / "o.int").size(), 3u);
+    fs::remove(dir / "o.int");
+  }
+  fs::remove_all(dir);
 }
 
 TEST(SorvikQuestions, AnswersFromTheKeyboard) {
