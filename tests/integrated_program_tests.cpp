@@ -3,6 +3,7 @@
 // again, and a malformed intensity file stopping the run without touching earlier results.
 #include <unistd.h>
 
+#include <cstdio>
 #include <regex>
 
 #include "program_test_support.h"
@@ -73,6 +74,66 @@ TEST(IntegratedProgram, SingleCrystalExampleSimulatesAndRefinesBack) {
   const double chi2_first = value_after(again.output, "Chi2(Intens):");
   EXPECT_NEAR(chi2_first, chi2_written, 1e-6 + 1e-3 * chi2_written);
   EXPECT_NE(again.output.find("Convergence reached at this CYCLE !!!!: CYCLE No.       1"), std::string::npos) << again.output;
+}
+
+// The example's simulated intensities made to misfit: every third one 3 % low, every third one
+// 3 % high, with a standard deviation of 1 % + 0.02, so that the refinement ends with a chi2 well
+// above 1 (about 2.7) and its standard deviations are scaled by sqrt(chi2).
+void write_misfitting_intensities(const fs::path& dir) {
+  ASSERT_EQ(run_program(dir, {"pbso4sx"}).status, 0);
+  std::vector<std::string> lines = lines_of(read_file(dir / "pbso4sx.int"));
+  ASSERT_GT(lines.size(), 5u);
+  for (std::size_t k = 5; k < lines.size(); ++k) {
+    std::string& l = lines[k];
+    ASSERT_GT(l.size(), 38u) << l;
+    const double f2 = std::stod(l.substr(12, 13));
+    const double shifted = f2 * (1.0 + 0.03 * (static_cast<int>((k - 5) % 3) - 1));
+    char fields[40];
+    std::snprintf(fields, sizeof fields, "%13.4f%13.4f", shifted, 0.01 * f2 + 0.02);
+    l = l.substr(0, 12) + fields + l.substr(38);
+  }
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  write_text(dir / "pbso4sx.int", text);
+}
+
+// The lines of the listing that give each refined parameter's final value and deviation.
+std::vector<std::string> final_parameter_lines(const fs::path& listing) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines_of(read_file(listing)))
+    if (l.find("->  Parameter number") != std::string::npos && l.find("+/-") != std::string::npos) out.push_back(l);
+  return out;
+}
+
+TEST(IntegratedProgram, SingleCrystalDeviationsAreTheSameInBothLayoutsOfTheControlFile) {
+  const fs::path dir = scratch_sx("layouts");
+  copy_example(dir);
+  write_misfitting_intensities(dir);
+  if (HasFatalFailure()) return;
+  // One refinement under two codes: a title beginning with COMM keeps the written control file
+  // in the single-pattern layout, any other title has it written in the multi-pattern layout.
+  const std::string start = read_file(dir / "pbso4sxfit.pcr");
+  write_text(dir / "single.pcr", "COMM " + start);
+  write_text(dir / "multi.pcr", start);
+  for (const char* code : {"single", "multi"}) {
+    const Run_Result first = run_program(dir, {code, "pbso4sx"});
+    ASSERT_EQ(first.status, 0) << code << "\n" << first.output;
+  }
+  EXPECT_EQ(read_file(dir / "single.pcr").find("\nNPATT"), std::string::npos);
+  EXPECT_NE(read_file(dir / "multi.pcr").find("\nNPATT"), std::string::npos);
+  // Both written files hold the same refined values; run from them, each layout is read and
+  // refined again and must give every parameter the same value and standard deviation.
+  for (const char* code : {"single", "multi"}) {
+    const Run_Result again = run_program(dir, {code, "pbso4sx"});
+    ASSERT_EQ(again.status, 0) << code << "\n" << again.output;
+    EXPECT_NE(again.output.find("Convergence reached at this CYCLE"), std::string::npos) << again.output;
+  }
+  const std::vector<std::string> single = final_parameter_lines(dir / "single.out");
+  EXPECT_EQ(single.size(), 16u);
+  EXPECT_EQ(final_parameter_lines(dir / "multi.out"), single);
+  // The fit ends with chi2 well above 1: the deviations compared are the ones scaled by it.
+  const std::string sum = read_file(dir / "multi.sum");
+  EXPECT_GT(value_after(sum, " =>    Chi2(Intens):"), 2.0) << sum;
 }
 
 TEST(IntegratedProgram, MalformedIntensityFileStopsAndKeepsEarlierResults) {
