@@ -136,6 +136,53 @@ TEST(IntegratedProgram, SingleCrystalDeviationsAreTheSameInBothLayoutsOfTheContr
   EXPECT_GT(value_after(sum, " =>    Chi2(Intens):"), 2.0) << sum;
 }
 
+// The value text of a data item of a CIF ("?" when it waits for one), or "" when it is absent.
+std::string cif_item(const std::string& cif, const std::string& name) {
+  for (const std::string& l : lines_of(cif)) {
+    if (l.rfind(name + " ", 0) != 0) continue;
+    const std::size_t at = l.find_first_not_of(' ', name.size());
+    return at == std::string::npos ? std::string() : l.substr(at, l.find_last_not_of(' ') + 1 - at);
+  }
+  return "";
+}
+
+TEST(IntegratedProgram, SingleCrystalReportCarriesTheAgreementOfTheRefinement) {
+  const fs::path dir = scratch_sx("report");
+  copy_example(dir);
+  write_misfitting_intensities(dir);
+  if (HasFatalFailure()) return;
+  // Rpa = -1: the structure report is written.
+  std::string pcr = read_file(dir / "pbso4sxfit.pcr");
+  pcr = replace_start(pcr, "   0   0   1   0   1   0   0   0   0   1   0   0",
+                      "   0   0   1   0   1   0   0   0   0   1   0  -1");
+  write_text(dir / "pbso4sxfit.pcr", pcr);
+  const Run_Result fit = run_program(dir, {"pbso4sxfit", "pbso4sx"});
+  ASSERT_EQ(fit.status, 0) << fit.output;
+  const std::string sum = read_file(dir / "pbso4sxfit.sum"), cif = read_file(dir / "pbso4sxfit.cif");
+  ASSERT_FALSE(cif.empty());
+  const double chi2 = value_after(sum, " =>    Chi2(Intens):");
+  ASSERT_GT(chi2, 1.0) << sum;
+  // The factors as the summary lists them (per cent, three significant digits there).
+  const std::vector<std::pair<std::string, double>> factors = {
+      {"_refine_ls_R_Fsqd_factor", value_after(sum, " =>    RF2 -factor :")},
+      {"_refine_ls_R_factor_all", value_after(sum, " =>    RF  -factor :")},
+      {"_refine_ls_wR_factor_all", value_after(sum, " =>    RF2w-factor :")},
+      {"_refine_ls_goodness_of_fit_all", std::sqrt(chi2)}};
+  for (const auto& [name, expected] : factors) {
+    const std::string text = cif_item(cif, name);
+    ASSERT_FALSE(text.empty() || text == "?") << name << "\n" << cif;
+    EXPECT_GT(expected, 0.0) << name;
+    EXPECT_NEAR(std::stod(text), expected, 0.006 * expected) << name;
+  }
+  const std::vector<std::pair<std::string, std::string>> counts = {
+      {"_refine_ls_number_reflns", "755"}, {"_refine_ls_number_parameters", "16"}, {"_refine_ls_number_restraints", "0"}};
+  for (const auto& [name, expected] : counts) EXPECT_EQ(cif_item(cif, name), expected) << name;
+  // Items that the run does not know keep their place holder.
+  for (const char* name : {"_refine_ls_R_I_factor", "_refine_ls_restrained_S_all", "_refine_ls_number_constraints"})
+    EXPECT_EQ(cif_item(cif, name), "?") << name;
+  EXPECT_NE(cif.find("\n_refine_ls_R_factor_gt               ?   # Not in version 2.0.1\n"), std::string::npos);
+}
+
 TEST(IntegratedProgram, MalformedIntensityFileStopsAndKeepsEarlierResults) {
   const fs::path dir = scratch_sx("malformed");
   copy_example(dir);
