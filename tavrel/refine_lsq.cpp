@@ -120,7 +120,11 @@ double cycle_chi2(job::Refinement_Job& J, int cycle, int final, double& wres) {
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     if (!pattern_used(J, p)) continue;
     const double W = J.Control.Pattern_Weight(p);
-    if (J.Control.Cry != 0 && J.Control.Int(p) == 0 && J.Control.Uni(p) != 10 && !J.Cycle.Single_Pattern_Format) continue;
+    // Pattern 1 of a run with Cry /= 0 holds integrated data in either layout of the control
+    // file (the reader marks it): its chi2 scales the standard deviations in both alike.
+    if (J.Control.Cry != 0 && J.Control.Int(p) == 0 && J.Reader.Int_Data(p) == 0 && J.Control.Uni(p) != 10 &&
+        !J.Cycle.Single_Pattern_Format)
+      continue;
     if (J.Control.Int(p) == 0 && J.Control.Cry == 0) {
       J.Reflections.Agreement_Stats(p).All.Npts = J.Cycle.Points_Computed(p);
       J.Reflections.Agreement_Stats(p).Bragg.Npts = J.Cycle.Bragg_Points(p);

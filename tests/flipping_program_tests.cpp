@@ -136,4 +136,32 @@ TEST(FlippingRatioProgram, SetUpRescalesAPhaseWhoseSumsDifferByMoreThanHalf) {
   }
 }
 
+// The structure report of a flipping-ratio refinement: the goodness of fit and the counts of
+// the run; the R-factors on F and F^2 stay place holders (the run computes none for ratios).
+TEST(FlippingRatioProgram, ReportGivesTheFitOfTheRatiosAndNoFactorOnF) {
+  const fs::path dir = scratch_fr("report");
+  copy_example(dir);
+  ASSERT_EQ(run_program(dir, {"fesim"}).status, 0);
+  const std::string pcr = replace_start(read_file(dir / "fefit.pcr"), "   0   0   1   0   1   0   0   0   0   1   0   0",
+                                        "   0   0   1   0   1   0   0   0   0   1   0  -1");
+  write_text(dir / "fefit.pcr", pcr);
+  const Run_Result fit = run_program(dir, {"fefit", "fesim"});
+  ASSERT_EQ(fit.status, 0) << fit.output;
+  const std::string sum = read_file(dir / "fefit.sum");
+  const double chi2 = value_after(sum, "(Sum{w|Flipobs-Flipcalc|^2})/(N-P)                  =");
+  ASSERT_GT(chi2, 0.0) << sum;
+  std::map<std::string, std::string> items;
+  for (const std::string& l : lines_of(read_file(dir / "fefit.cif"))) {
+    std::istringstream in(l);
+    std::string name, value;
+    if (l.rfind("_refine_ls_", 0) == 0 && in >> name >> value) items[name] = value;
+  }
+  ASSERT_NE(items["_refine_ls_goodness_of_fit_all"], "?");
+  EXPECT_NEAR(std::stod(items["_refine_ls_goodness_of_fit_all"]), std::sqrt(chi2), 1e-4);
+  EXPECT_EQ(items["_refine_ls_number_reflns"], "23");
+  EXPECT_EQ(items["_refine_ls_number_parameters"], "2");
+  for (const char* name : {"_refine_ls_R_Fsqd_factor", "_refine_ls_R_factor_all", "_refine_ls_wR_factor_all"})
+    EXPECT_EQ(items[name], "?") << name;
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // again, and a malformed intensity file stopping the run without touching earlier results.
 #include <unistd.h>
 
+#include <cstdio>
 #include <regex>
 
 #include "program_test_support.h"
@@ -73,6 +74,113 @@ TEST(IntegratedProgram, SingleCrystalExampleSimulatesAndRefinesBack) {
   const double chi2_first = value_after(again.output, "Chi2(Intens):");
   EXPECT_NEAR(chi2_first, chi2_written, 1e-6 + 1e-3 * chi2_written);
   EXPECT_NE(again.output.find("Convergence reached at this CYCLE !!!!: CYCLE No.       1"), std::string::npos) << again.output;
+}
+
+// The example's simulated intensities made to misfit: every third one 3 % low, every third one
+// 3 % high, with a standard deviation of 1 % + 0.02, so that the refinement ends with a chi2 well
+// above 1 (about 2.7) and its standard deviations are scaled by sqrt(chi2).
+void write_misfitting_intensities(const fs::path& dir) {
+  ASSERT_EQ(run_program(dir, {"pbso4sx"}).status, 0);
+  std::vector<std::string> lines = lines_of(read_file(dir / "pbso4sx.int"));
+  ASSERT_GT(lines.size(), 5u);
+  for (std::size_t k = 5; k < lines.size(); ++k) {
+    std::string& l = lines[k];
+    ASSERT_GT(l.size(), 38u) << l;
+    const double f2 = std::stod(l.substr(12, 13));
+    const double shifted = f2 * (1.0 + 0.03 * (static_cast<int>((k - 5) % 3) - 1));
+    char fields[40];
+    std::snprintf(fields, sizeof fields, "%13.4f%13.4f", shifted, 0.01 * f2 + 0.02);
+    l = l.substr(0, 12) + fields + l.substr(38);
+  }
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  write_text(dir / "pbso4sx.int", text);
+}
+
+// The lines of the listing that give each refined parameter's final value and deviation.
+std::vector<std::string> final_parameter_lines(const fs::path& listing) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines_of(read_file(listing)))
+    if (l.find("->  Parameter number") != std::string::npos && l.find("+/-") != std::string::npos) out.push_back(l);
+  return out;
+}
+
+TEST(IntegratedProgram, SingleCrystalDeviationsAreTheSameInBothLayoutsOfTheControlFile) {
+  const fs::path dir = scratch_sx("layouts");
+  copy_example(dir);
+  write_misfitting_intensities(dir);
+  if (HasFatalFailure()) return;
+  // One refinement under two codes: a title beginning with COMM keeps the written control file
+  // in the single-pattern layout, any other title has it written in the multi-pattern layout.
+  const std::string start = read_file(dir / "pbso4sxfit.pcr");
+  write_text(dir / "single.pcr", "COMM " + start);
+  write_text(dir / "multi.pcr", start);
+  for (const char* code : {"single", "multi"}) {
+    const Run_Result first = run_program(dir, {code, "pbso4sx"});
+    ASSERT_EQ(first.status, 0) << code << "\n" << first.output;
+  }
+  EXPECT_EQ(read_file(dir / "single.pcr").find("\nNPATT"), std::string::npos);
+  EXPECT_NE(read_file(dir / "multi.pcr").find("\nNPATT"), std::string::npos);
+  // Both written files hold the same refined values; run from them, each layout is read and
+  // refined again and must give every parameter the same value and standard deviation.
+  for (const char* code : {"single", "multi"}) {
+    const Run_Result again = run_program(dir, {code, "pbso4sx"});
+    ASSERT_EQ(again.status, 0) << code << "\n" << again.output;
+    EXPECT_NE(again.output.find("Convergence reached at this CYCLE"), std::string::npos) << again.output;
+  }
+  const std::vector<std::string> single = final_parameter_lines(dir / "single.out");
+  EXPECT_EQ(single.size(), 16u);
+  EXPECT_EQ(final_parameter_lines(dir / "multi.out"), single);
+  // The fit ends with chi2 well above 1: the deviations compared are the ones scaled by it.
+  const std::string sum = read_file(dir / "multi.sum");
+  EXPECT_GT(value_after(sum, " =>    Chi2(Intens):"), 2.0) << sum;
+}
+
+// The value text of a data item of a CIF ("?" when it waits for one), or "" when it is absent.
+std::string cif_item(const std::string& cif, const std::string& name) {
+  for (const std::string& l : lines_of(cif)) {
+    if (l.rfind(name + " ", 0) != 0) continue;
+    const std::size_t at = l.find_first_not_of(' ', name.size());
+    return at == std::string::npos ? std::string() : l.substr(at, l.find_last_not_of(' ') + 1 - at);
+  }
+  return "";
+}
+
+TEST(IntegratedProgram, SingleCrystalReportCarriesTheAgreementOfTheRefinement) {
+  const fs::path dir = scratch_sx("report");
+  copy_example(dir);
+  write_misfitting_intensities(dir);
+  if (HasFatalFailure()) return;
+  // Rpa = -1: the structure report is written.
+  std::string pcr = read_file(dir / "pbso4sxfit.pcr");
+  pcr = replace_start(pcr, "   0   0   1   0   1   0   0   0   0   1   0   0",
+                      "   0   0   1   0   1   0   0   0   0   1   0  -1");
+  write_text(dir / "pbso4sxfit.pcr", pcr);
+  const Run_Result fit = run_program(dir, {"pbso4sxfit", "pbso4sx"});
+  ASSERT_EQ(fit.status, 0) << fit.output;
+  const std::string sum = read_file(dir / "pbso4sxfit.sum"), cif = read_file(dir / "pbso4sxfit.cif");
+  ASSERT_FALSE(cif.empty());
+  const double chi2 = value_after(sum, " =>    Chi2(Intens):");
+  ASSERT_GT(chi2, 1.0) << sum;
+  // The factors as the summary lists them (per cent, three significant digits there).
+  const std::vector<std::pair<std::string, double>> factors = {
+      {"_refine_ls_R_Fsqd_factor", value_after(sum, " =>    RF2 -factor :")},
+      {"_refine_ls_R_factor_all", value_after(sum, " =>    RF  -factor :")},
+      {"_refine_ls_wR_factor_all", value_after(sum, " =>    RF2w-factor :")},
+      {"_refine_ls_goodness_of_fit_all", std::sqrt(chi2)}};
+  for (const auto& [name, expected] : factors) {
+    const std::string text = cif_item(cif, name);
+    ASSERT_FALSE(text.empty() || text == "?") << name << "\n" << cif;
+    EXPECT_GT(expected, 0.0) << name;
+    EXPECT_NEAR(std::stod(text), expected, 0.006 * expected) << name;
+  }
+  const std::vector<std::pair<std::string, std::string>> counts = {
+      {"_refine_ls_number_reflns", "755"}, {"_refine_ls_number_parameters", "16"}, {"_refine_ls_number_restraints", "0"}};
+  for (const auto& [name, expected] : counts) EXPECT_EQ(cif_item(cif, name), expected) << name;
+  // Items that the run does not know keep their place holder.
+  for (const char* name : {"_refine_ls_R_I_factor", "_refine_ls_restrained_S_all", "_refine_ls_number_constraints"})
+    EXPECT_EQ(cif_item(cif, name), "?") << name;
+  EXPECT_NE(cif.find("\n_refine_ls_R_factor_gt               ?   # Not in version 2.0.1\n"), std::string::npos);
 }
 
 TEST(IntegratedProgram, MalformedIntensityFileStopsAndKeepsEarlierResults) {

@@ -874,6 +874,9 @@ void Calc_Rfactors_Flip(job::Refinement_Job& J, int pattern, int phase, int mode
     }
   const double RFlip = 100.0 * A2 / std::max(1.0, st.SumFlip);
   const double RFlipW = 100.0 * std::sqrt(W / std::max(1.0, st.SumFlipW));
+  if (final_mode)
+    J.Results.Int_Agreement(n, p) = {.Known = true, .With_RF = !flip && std::abs(ipow) < 2, .Flipping = flip,
+                                     .Nobs = N, .RF = RF, .RF2 = RF2, .RF2w = RF2w, .Chi2 = chi2};
   // 9. Printing.
   std::string block;
   if (std::abs(ipow) >= 2) {

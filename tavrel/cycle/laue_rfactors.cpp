@@ -324,6 +324,9 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
     }
   }
   const bool with_rf = std::abs(J.Reader.Ipow) < 2;
+  if (final)
+    J.Results.Int_Agreement(ph, p) = {.Known = true, .With_RF = with_rf, .Flipping = false, .Nobs = J.Cycle.Nobs_Int(ph, p),
+                                      .RF = rf, .RF2 = rf2, .RF2w = rf2w, .Chi2 = chi2};
   std::vector<std::string> block = {" => Phase:" + I(ph, 3), " =>    RF2 -factor : " + g103(rf2),
                                     " =>    RF2w-factor : " + g103(rf2w)};
   if (with_rf) block.push_back(" =>    RF  -factor : " + g103(rf));

@@ -533,16 +533,38 @@ void refinement_data(job::Refinement_Job& J, Report& r, int ph, int p, bool powd
     r.lines({"_reflns_number_gt                    ?  # Not in version 2.0.1",
              "_reflns_threshold_expression         ?  # Not in version 2.0.1"});
     r.blank();
-    r.q({"_refine_ls_structure_factor_coef", "_refine_ls_matrix_type", "_refine_ls_R_I_factor",
-         "_refine_ls_R_Fsqd_factor", "_refine_ls_R_factor_all"});
+    // The agreement of the phase's integrated data as the final listing gives it (per cent);
+    // "?" where the run computed no such value (no final pass, flipping ratios, no |F|).
+    const Integrated_Agreement& a = J.Results.Int_Agreement(ph, p);
+    const auto factor = [&r](std::string_view name, bool known, double v) {
+      if (known) {
+        r.line(pad(name, 32) + fixfmt::F(v, 12, 4));
+      } else {
+        r.q({name});
+      }
+    };
+    const auto count = [&r](std::string_view name, bool known, int n) {
+      if (known) {
+        r.line(pad(name, 34) + fixfmt::I(n, 12));
+      } else {
+        r.q({name});
+      }
+    };
+    const bool intensities = a.Known && !a.Flipping;
+    r.q({"_refine_ls_structure_factor_coef", "_refine_ls_matrix_type", "_refine_ls_R_I_factor"});
+    factor("_refine_ls_R_Fsqd_factor", intensities, a.RF2);
+    factor("_refine_ls_R_factor_all", intensities && a.With_RF, a.RF);
     r.line("_refine_ls_R_factor_gt               ?   # Not in version 2.0.1");
-    r.q({"_refine_ls_wR_factor_all"});
+    factor("_refine_ls_wR_factor_all", intensities, a.RF2w);
     r.line("_refine_ls_wR_factor_ref             ?   # Not in version 2.0.1");
-    r.q({"_refine_ls_goodness_of_fit_all"});
+    factor("_refine_ls_goodness_of_fit_all", a.Known, std::sqrt(std::max(a.Chi2, 0.0)));
     r.line("_refine_ls_goodness_of_fit_ref       ?   # Not in version 2.0.1");
-    r.q({"_refine_ls_restrained_S_all", "_refine_ls_restrained_S_obs", "_refine_ls_number_reflns",
-         "_refine_ls_number_parameters", "_refine_ls_number_restraints",
-         "_refine_ls_number_constraints", "_refine_ls_hydrogen_treatment",
+    r.q({"_refine_ls_restrained_S_all", "_refine_ls_restrained_S_obs"});
+    count("_refine_ls_number_reflns", a.Known, a.Nobs);
+    count("_refine_ls_number_parameters", true, J.Control.Refined_Count);
+    count("_refine_ls_number_restraints", true,
+          J.Cycle.Restraint_Sums(Restraint_Distance, ph).N + J.Cycle.Restraint_Sums(Restraint_Angle, ph).N);
+    r.q({"_refine_ls_number_constraints", "_refine_ls_hydrogen_treatment",
          "_refine_ls_weighting_scheme", "_refine_ls_weighting_details"});
     r.lines({"_refine_ls_shift/su_max              ?   # Not in version 2.0.1",
              "_refine_ls_shift/su_mean             ?   # Not in version 2.0.1"});

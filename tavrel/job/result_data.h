@@ -14,6 +14,9 @@ struct Result_Data {
   // and R-factor on |F| in per cent, sum((Iobs - Icalc)/sigma)^2 and sum Iobs of each phase.
   ksx::Array<double, 2> R_Bragg = ksx::Array<double, 2>(NPHT, NPATT), Chi2_Intens = ksx::Array<double, 2>(NPHT, NPATT), Sum_Iobs = ksx::Array<double, 2>(NPHT, NPATT),
       R_F = ksx::Array<double, 2>(NPHT, NPATT);
+  // Final agreement of the integrated data of each phase (set by the final pass of the
+  // agreement routines, read by the structure report).
+  ksx::Array<Integrated_Agreement, 2> Int_Agreement = ksx::Array<Integrated_Agreement, 2>(NPHT, NPATT);
   // Weight fraction (per cent) and its standard deviation per phase, for the last pattern done.
   ksx::Array<double, 1> Weight_Fraction = ksx::Array<double, 1>(NPHT), Weight_Fraction_Sd = ksx::Array<double, 1>(NPHT);
   // Mass of the content of each phase's cell in atomic mass units, from the chemical content of

@@ -11,6 +11,17 @@
 
 namespace tavrel {
 
+// Final agreement of the integrated data of a phase in a pattern (per cent, as listed), kept
+// by the agreement routines' final pass for the structure report. RF is the factor on |F|,
+// given only for intensities of single crystals (With_RF), not for flipping ratios or clusters.
+struct Integrated_Agreement {
+  bool Known = false;
+  bool With_RF = false;
+  bool Flipping = false;
+  int Nobs = 0;
+  double RF = 0.0, RF2 = 0.0, RF2w = 0.0, Chi2 = 0.0;
+};
+
 // Fields of a packed reflection code.
 struct Refl_Code_Fields {
   int Phase = 0, Type = 0, H = 0, K = 0, L = 0;
