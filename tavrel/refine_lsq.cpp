@@ -21,6 +21,7 @@
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/listing/cycle_listing.h"
+#include "tavrel/listing/listing_blocks.h"
 #include "tavrel/messages.h"
 #include "tavrel/program_hooks.h"
 #include "tavrel/reader/reader_data.h"
@@ -217,6 +218,21 @@ void write_structure_files(job::Refinement_Job& J) {
   for (int u : opened) file_units::close(u);
 }
 
+// Before a singular-matrix stop in cycle n: the parameters that a clamp held in cycle n - 1 (the
+// listing of that cycle keeps them), one line each to the listing and the screen. A parameter
+// held at a limit can take its own or another parameter's derivatives away (a texture
+// fraction held at 1 leaves the texture parameter no effect).
+void report_clamped_before(job::Refinement_Job& J, int n) {
+  if (n <= 1) return;  // the listing state is that of an earlier run
+  for (const int k : Clamped_Parameters(J.Listing.Current_Listing)) {
+    if (k > J.Arrays.NAMPAR.ubound(1)) continue;
+    const std::string line = " ==> " + trimmed(J.Arrays.NAMPAR(k)) + " no.:" + fixfmt::I(k, 5) +
+                             " was clamped at its limit in the cycle before";
+    Write_Listing(line);
+    Write_Message(J, line);
+  }
+}
+
 }  // namespace
 
 void Calc_Pattern_CW(job::Refinement_Job& J, int pattern, bool& neg_gauss, bool& neg_lorentz) {
@@ -382,6 +398,7 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
         Write_Listing(" ==> Singular matrix!!, problem with parameter no.:" + fixfmt::I(i, 5) +
                       " ->" + name);
         Write_Message(J, " ==> Singular matrix!!, problem with " + name + " no.:" + fixfmt::I(i, 5));
+        report_clamped_before(J, n);
         Write_Message_Stop(J, " Singular Matrix!! ", false);
         abnormal_end = 1;
         return;
@@ -394,6 +411,7 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
       if (singular != 0) {
         // Ends like a vanishing diagonal: no shift of this cycle is applied, the listing is
         // kept, the final results (control file, profiles) are not written.
+        report_clamped_before(J, n);
         Write_Message_Stop(J, " Singular Matrix!! ", false);
         abnormal_end = 1;
         return;

@@ -311,6 +311,29 @@ TEST(SearchProgram, AnnealingFileThatFailsKeepsTheEarlierOneAndIsReported) {
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
+// The structure file of every cycle (Ls2 5) that cannot be put in place (a folder holds its
+// name) is reported once with the system's reason and ends the run with the failure status; the
+// search itself goes on to its solutions, and no temporary file is left.
+TEST(SearchProgram, AnnealingStructureFileThatCannotBeWrittenIsReported) {
+  const fs::path dir = example_copy("structure_file");
+  std::string pcr = small_case(3, 0.15, 0.75);
+  pcr = replace_start(pcr, "   0   0   1   0   1   0   0   0   0   1", "   0   0   1   0   1   0   5   0   0   1");
+  pcr = replace_start(pcr, "   5.000   0.800   0.001       60        2        0          777",
+                      "   5.000   0.800   0.001        2        1        0          777");
+  write_text(dir / "st.pcr", pcr);
+  fs::create_directory(dir / "simann.vzm");
+  const Run_Result sa = run_program(dir, {"st", "pbso4f2"});
+  EXPECT_NE(sa.status, 0);
+  const std::string report = " => Error replacing file: simann.vzm (" + std::system_category().message(EISDIR) + ")";
+  const std::size_t at = sa.output.find(report);
+  ASSERT_NE(at, std::string::npos) << sa.output;
+  EXPECT_EQ(sa.output.find(report, at + 1), std::string::npos) << "reported more than once";
+  EXPECT_NE(read_file(dir / "st1.so").find("!  Data for PHASE number:   1"), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(dir / "simann.vzm"));
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
 // A rigid sulfate group (Jbt 4) on integrated intensities: the annealing of its centre (X0, Z0)
 // from the control file's wrong place returns it to the place that made the data.
 TEST(SearchProgram, AnnealingReturnsARigidGroupToItsSite) {

@@ -149,6 +149,16 @@ int phase_atom_offset(job::Refinement_Job& J, int ph) {
   return off;
 }
 
+// The first problem of a restraint's atoms and operators, blank when there is none.
+std::string unknown_atom(const std::string& label, int atom) {
+  if (atom != 0) return std::string();
+  const std::string l = fixfmt::trimmed(label);
+  return l.empty() ? "no atom" : "no atom " + l;
+}
+std::string unknown_operator(int code) {
+  return sym_op(code).valid ? std::string() : "no operator " + std::to_string(code);
+}
+
 void not_applied(job::Refinement_Job& J, const char* kind, int k) {
   Write_Message(J, std::string(" => Warning ") + kind + " constraint: " + fixfmt::I(k, 3) + " not applied!");
 }
@@ -159,7 +169,7 @@ void apply_distances(job::Refinement_Job& J, int ph, double chi2, int P) {
   Kind_Sums sums;
   for (int k = 1; k <= n; ++k) {
     Distance_Restraint& rs = list[static_cast<std::size_t>(k - 1)];
-    if (rs.Atom1 == 0 || rs.Atom2 == 0 || !sym_op(rs.Rot).valid || rs.Sigma == 0.0) {
+    if (!Restraint_Not_Applied(rs).empty()) {
       not_applied(J, "distance", k);
       continue;
     }
@@ -187,8 +197,7 @@ void apply_angles(job::Refinement_Job& J, int ph, double chi2, int P) {
   Kind_Sums sums;
   for (int k = 1; k <= n; ++k) {
     Angle_Restraint& rs = list[static_cast<std::size_t>(k - 1)];
-    if (rs.Atom1 == 0 || rs.Atom2 == 0 || rs.Atom3 == 0 || !sym_op(rs.Rot2).valid || !sym_op(rs.Rot3).valid ||
-        rs.Sigma == 0.0) {
+    if (!Restraint_Not_Applied(rs).empty()) {
       not_applied(J, "angle", k);
       continue;
     }
@@ -250,6 +259,19 @@ void apply_moments(job::Refinement_Job& J, int ph, double chi2, int P) {
 }
 
 }  // namespace
+
+std::string Restraint_Not_Applied(const Distance_Restraint& r) {
+  for (const std::string& why : {unknown_atom(r.Label1, r.Atom1), unknown_atom(r.Label2, r.Atom2), unknown_operator(r.Rot)})
+    if (!why.empty()) return why;
+  return r.Sigma == 0.0 ? "zero sigma" : std::string();
+}
+
+std::string Restraint_Not_Applied(const Angle_Restraint& r) {
+  for (const std::string& why : {unknown_atom(r.Label1, r.Atom1), unknown_atom(r.Label2, r.Atom2),
+                                 unknown_atom(r.Label3, r.Atom3), unknown_operator(r.Rot2), unknown_operator(r.Rot3)})
+    if (!why.empty()) return why;
+  return r.Sigma == 0.0 ? "zero sigma" : std::string();
+}
 
 void Calc_Distance_Restraint(job::Refinement_Job& J, const Restraint_Vec& x1, const Restraint_Vec& x2, double& d, Restraint_Vec& g1,
                              Restraint_Vec& g2, int ph, int k) {

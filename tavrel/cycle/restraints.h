@@ -7,8 +7,10 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "tavrel/job/refinement_job.h"
+#include "tavrel/model/reader_data_types.h"
 
 namespace tavrel {
 
@@ -18,6 +20,13 @@ using Restraint_Vec = std::array<double, 3>;
 void Apply_Linear_Restraints(job::Refinement_Job& J, double chi2);
 // Distance, angle and moment restraints of every phase; fills Restraint_Sums.
 void Apply_Distance_Restraints(job::Refinement_Job& J, double chi2);
+
+// Why a distance or angle restraint cannot be applied: blank when it can; otherwise what it
+// names that the run does not have ("no atom O9": a label that matched no atom of its phase;
+// "no operator 40": a symmetry code outside the rotation table). Such a restraint takes no part
+// in the normal equations or the sums, and the cycle listing shows it as not applied.
+std::string Restraint_Not_Applied(const Distance_Restraint& r);
+std::string Restraint_Not_Applied(const Angle_Restraint& r);
 
 // Distance restraint k of phase ph between the fractional positions x1 and x2 (x2 before its
 // symmetry operator and translation): the distance d and, for the first and the second atom,

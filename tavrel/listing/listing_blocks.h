@@ -43,6 +43,12 @@ void Apply_Shift_Box(job::Refinement_Job& J, double& value, double shift, double
 // The out-of-limits report of the clamps of the call.
 void List_Out_Of_Limits(job::Refinement_Job& J, bool final, const std::vector<int>& clamped);
 
+// Notes refined parameter n (nothing for 0) as set by a clamp of a listing block in this call.
+void Note_Held_Parameter(Listing_Call& call, int n);
+// The parameters a clamp held in the call, to a limit of the limits block or by a listing
+// block's own clamp: in increasing order, each once.
+std::vector<int> Clamped_Parameters(const Listing_Call& call);
+
 // ---- Blocks of one phase and of one pattern ----
 // Phase heading, summary banner, .rpa phase records and the positional atom block.
 void List_Atom_Positions(job::Refinement_Job& J, int phase, Listing_Call& call);

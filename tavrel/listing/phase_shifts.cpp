@@ -227,6 +227,7 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
         v = nv;
         sg = nsg;
         s.halve(j);
+        Note_Held_Parameter(call, n);
         warn(J, msg, msg);
       };
       if (j == 15 && pv && v < 0.0)
@@ -279,6 +280,7 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
     s.value(j) = nv;
     s.halve(j);
     rerecord(j);
+    Note_Held_Parameter(call, s.num(j));
   };
   if (airf == 4) {
     for (const int j : Scale_Slots)

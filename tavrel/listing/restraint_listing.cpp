@@ -7,6 +7,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/restraint_results.h"
+#include "tavrel/cycle/restraints.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/listing/later_blocks.h"
 #include "tavrel/listing/listing_blocks.h"
@@ -36,6 +37,12 @@ struct Both {
   }
 };
 
+// The calculated and diff/sigma columns of a restraint row; a restraint the cycle could not
+// apply has no calculated value, and the row says why instead.
+std::string calc_columns(const std::string& not_applied, const std::string& columns) {
+  return not_applied.empty() ? columns : "  not applied: " + not_applied;
+}
+
 // The value of parameter n before this cycle's shift; 0 for a number outside the parameters.
 double value_before_shift(job::Refinement_Job& J, int n) {
   if (n < 1 || n > Listing_NPAR(J)) return 0.0;
@@ -62,7 +69,7 @@ void List_Phase_Restraints(job::Refinement_Job& J, int ph, bool listed, bool fin
     for (int i = 0; i < n; ++i) {
       const Distance_Restraint& r = rs[static_cast<std::size_t>(i)];
       l += "\n    (" + label4(r.Label1) + " - " + label4(r.Label2) + "):       " + F(r.Dist, 10, 5) +
-           F(r.Calc, 10, 5) + F(ratio(r.Dist - r.Calc, r.Sigma), 12, 5);
+           calc_columns(Restraint_Not_Applied(r), F(r.Calc, 10, 5) + F(ratio(r.Dist - r.Calc, r.Sigma), 12, 5));
     }
     write(l);
     write(Restraint_Sums_Lines(J, {" => Restraints(dist):", "         Sum{W(Dobs-Dcal)**2}/",
@@ -77,7 +84,8 @@ void List_Phase_Restraints(job::Refinement_Job& J, int ph, bool listed, bool fin
     for (int i = 0; i < n; ++i) {
       const Angle_Restraint& r = rs[static_cast<std::size_t>(i)];
       l += "\n    (" + label4(r.Label1) + " - " + label4(r.Label2) + " - " + label4(r.Label3) + "):" +
-           F(r.Angle, 10, 2) + F(r.Calc, 10, 2) + F(ratio(r.Angle - r.Calc, r.Sigma), 12, 5);
+           F(r.Angle, 10, 2) +
+           calc_columns(Restraint_Not_Applied(r), F(r.Calc, 10, 2) + F(ratio(r.Angle - r.Calc, r.Sigma), 12, 5));
     }
     write(l);
     write(Restraint_Sums_Lines(J, {" => Restraints(Angles):", "         Sum{W(Angobs-Angcal)**2}/",

@@ -17,6 +17,7 @@ int Listing_NPAR(job::Refinement_Job& J) { return std::min(J.Control.Nref_Par, s
 void Reset_Listing_Call(Listing_Call& call, int npar) {
   call.Recorded.assign(static_cast<std::size_t>(std::max(npar, 0)) + 1, 0);
   call.Clamped.clear();
+  call.Held.clear();
   call.Vectors_Shifted.assign(NPHT + 1, 0);
   call.Method_Labels = ksx::Array<std::string, 1>(NPATT);
   call.Method_Labels.fill("L.S.");
@@ -93,6 +94,18 @@ void Shift_And_Record(job::Refinement_Job& J, double& value, int n, double m, do
                       Listing_Call& call) {
   Shift_Value(J, value, n, m, r, shift, sigma, call);
   Record_Shift(J, value, n, m, shift, sigma, call);
+}
+
+void Note_Held_Parameter(Listing_Call& call, int n) {
+  if (n > 0) call.Held.push_back(n);
+}
+
+std::vector<int> Clamped_Parameters(const Listing_Call& call) {
+  std::vector<int> all = call.Held;
+  for (const int e : call.Clamped) all.push_back(std::abs(e));
+  std::sort(all.begin(), all.end());
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+  return all;
 }
 
 void List_Out_Of_Limits(job::Refinement_Job& J, bool final, const std::vector<int>& clamped) {

@@ -35,6 +35,7 @@ struct Linear_Constraint {
   std::array<double, 10> Coeff{};
   std::array<int, 10> Param{};
   double Current = 0.0;  // value of the last cycle (refinement), written back beside it
+  int Line = 0;          // control-file line of its coefficients and parameter numbers
 };
 
 // Operators of a phase: the signed rotation-table code and the translation (48 per phase).

@@ -318,6 +318,7 @@ bool read_linear_constraints(job::Refinement_Job& J) {
       return false;
     }
     if (!pcr::Find_Fmt(J, "fifififififififififi", f)) return fail_quiet();
+    c.Line = J.Reader.Input.Next;
     for (int k = 0; k < c.N; ++k) {
       c.Coeff[static_cast<std::size_t>(k)] = f.f(2 * k);
       c.Param[static_cast<std::size_t>(k)] = f.i(2 * k + 1);

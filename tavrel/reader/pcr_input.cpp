@@ -106,6 +106,10 @@ void Content_Error(job::Refinement_Job& J, const std::vector<std::string>& lines
   for (const auto& l : lines) J.Reader.Pcr_Messages.push_back(l.substr(0, 132));
 }
 
+std::string Line_Location(job::Refinement_Job& J, int line) {
+  return " => Control file: " + J.Reader.Input.File + "  line: " + std::to_string(line);
+}
+
 double Code_Word(job::Refinement_Job& J, double c) {
   if (J.Reader.Input.Huge_Code_Line == 0 && Code_Number(c) == INT_MAX) {
     J.Reader.Input.Huge_Code = c;

@@ -23,6 +23,9 @@ bool Check_Fmt(job::Refinement_Job& J, std::string line, std::string_view tmpl, 
 
 // A content error: Pcr_Error = 100 and the message list replaced by these lines.
 void Content_Error(job::Refinement_Job& J, const std::vector<std::string>& lines);
+// " => Control file: <file>  line: <line>", the place a content error found after the reading
+// names.
+std::string Line_Location(job::Refinement_Job& J, int line);
 
 // A code word of the line just read, returned as it is. One too large to name a parameter
 // (its number does not fit an int) is kept with its line, the first one met, for

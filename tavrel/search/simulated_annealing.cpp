@@ -101,7 +101,17 @@ void atom_frame(job::Refinement_Job& J, int ph, int offset) {
   J.Search.Labels_Pending = false;
 }
 
-void structure_output(job::Refinement_Job& J, int ph, int offset, int p) {
+// A structure file that could not be written is reported with its reason, once per annealing
+// (it is tried again every cycle), and the job ends with the failure status; the search goes
+// on, and an earlier file stays as it was.
+void structure_file_failed(job::Refinement_Job& J, const std::string& report, bool& reported) {
+  J.Status.Job_Abnormal_End = true;
+  if (reported) return;
+  reported = true;
+  Write_Message(J, report);
+}
+
+void structure_output(job::Refinement_Job& J, int ph, int offset, int p, bool& failure_reported) {
   const int jbt = std::abs(J.Control.Phase_Flags(ph).Jbt);
   if (J.Control.Ls2(p) == 4 || J.Control.Ls2(p) == 5) {
     int mode = 1;
@@ -109,11 +119,17 @@ void structure_output(job::Refinement_Job& J, int ph, int offset, int p) {
     else if (jbt == 1 || jbt == 5) mode = -1;
     else if (jbt == 10) mode = -10;
     if (mode == 1 && jbt != 6) return;
-    // A structure file that cannot be opened is skipped for this cycle.
-    if (!Open_Replace_File(J, Structure_Unit, "simann.vzm")) return;
+    const std::string name = "simann.vzm";
+    if (!Open_Replace_File(J, Structure_Unit, name)) {
+      structure_file_failed(J, " => Error opening file: " + name + Failure_Reason_Text(Structure_Unit), failure_reported);
+      return;
+    }
     if (jbt == 6) Write_SA_Mode_Structure(J, ph);
     else Write_Phase_Vst(J, ph, offset, Structure_Unit, mode);
-    if (!Close_Run_File(J, Structure_Unit)) J.Status.Run_Error = false;  // a structure file lost: the next cycle writes it again
+    if (!Close_Run_File(J, Structure_Unit)) {
+      J.Status.Run_Error = false;  // reported here: the run goes on
+      structure_file_failed(J, J.Status.Run_Error_Text, failure_reported);
+    }
   } else if (J.Control.Ls2(p) == 6) {
     if (jbt == 0 || jbt == 4) atom_frame(J, ph, offset);
     else if (jbt == 1 || jbt == 5 || jbt == 10) Write_SA_Magnetic_Frame(J, ph, offset, Movie_Unit);
@@ -319,6 +335,7 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
   file_units::write_line(Config_Unit, "! Simulated Anneling Run from Tavrel 2000");
   bool switches_disabled = false;
   bool annealed = false;
+  bool structure_failure_reported = false;
 
   for (int k = 1; k <= J.Control.Nph; ++k) {
     if (J.Reflections.Int_Stats(k, p).Itypdata == 2) J.Search.Cost_Label = std::string("<R-factor(Flip)>").substr(0, 15);
@@ -467,7 +484,7 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
         }
         // Cycle output.
         file_units::write_line(Config_Unit, fixfmt::write("(I4,2F10.4)", NT, T, cost) + values_row(st.w, npar));
-        structure_output(J, k, offset, p);
+        structure_output(J, k, offset, p, structure_failure_reported);
         if (t > J.Control.NumThCyc)
           for (int i = 1; i <= npar; ++i) {
             const std::size_t ii = static_cast<std::size_t>(i);

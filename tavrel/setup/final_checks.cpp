@@ -14,6 +14,7 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/parameter_names.h"
+#include "tavrel/reader/pcr_input.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/reflections/integrated_data.h"
 #include "tavrel/setup/setup_data.h"
@@ -178,6 +179,25 @@ void Check_Normal_Matrix(job::Refinement_Job& J) {
     Write_Message(J, " => The refined parameters are numbered up to " + std::to_string(highest) +
                   ", more than the number given: " + std::to_string(J.Control.Refined_Count));
     Write_Message_Stop(J, " Hole(s) in the Normal Matrix ", true);
+  }
+}
+
+void Check_Linear_Restraints(job::Refinement_Job& J) {
+  // Number 0 is a term without a parameter (the control-file writer gives it to a parameter it
+  // dropped); any other number must be one of the refined parameters, or the restraint would
+  // silently read the value of a parameter that does not exist as 0.
+  const int n = std::min<int>(J.Control.NLI, static_cast<int>(J.Reader.Linear_Constraints.size()));
+  for (int i = 1; i <= n; ++i) {
+    const Linear_Constraint& c = J.Reader.Linear_Constraints[static_cast<std::size_t>(i - 1)];
+    for (int t = 0; t < std::clamp(c.N, 0, static_cast<int>(c.Param.size())); ++t) {
+      const int k = c.Param[static_cast<std::size_t>(t)];
+      if (k >= 0 && k <= J.Control.Refined_Count) continue;
+      pcr::Content_Error(J, {" Linear restraint " + I(i, 3) + " (" + fixfmt::trimmed(c.Name) + ") names parameter " +
+                                 std::to_string(k) + ": the run refines " + std::to_string(J.Control.Refined_Count) +
+                                 " parameters",
+                             pcr::Line_Location(J, c.Line)});
+      return;
+    }
   }
 }
 

@@ -191,6 +191,11 @@ void Set_Run_Conditions(job::Refinement_Job& J) {
   // 27-31: closing checks and calculation modes.
   if (only_calculated_patterns(J)) return;
   if (std::abs(J.Control.Cry) < 2 && J.Control.Refined_Count > 0) Check_Normal_Matrix(J);
+  // The least-squares cycle applies the linear restraints; the searches do not.
+  if (std::abs(J.Control.Cry) != 2 && std::abs(J.Control.Cry) != 3 && J.Control.NLI > 0) {
+    Check_Linear_Restraints(J);
+    if (J.Reader.Pcr_Error > 0) return;  // the driver reports it and stops
+  }
   if (J.Control.Cry == 0) Fix_Zero_Variance_Points(J);
   Check_Capacities(J);
   Prescale_Integrated_Phases(J);

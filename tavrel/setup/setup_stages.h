@@ -95,6 +95,9 @@ void Write_Sym_Site_Block(job::Refinement_Job& J, int a, int ph);  // .sym site 
 void Write_Parameter_Limits(job::Refinement_Job& J);           // stage 25: limits and search settings
 void Write_Parameter_Names(job::Refinement_Job& J);            // stage 25: names and initial values
 void Check_Normal_Matrix(job::Refinement_Job& J);              // stage 28: holes
+// A linear restraint whose term names a parameter the run does not refine is a content error
+// of the control file (Pcr_Error 100) naming the restraint and its line.
+void Check_Linear_Restraints(job::Refinement_Job& J);
 void Fix_Zero_Variance_Points(job::Refinement_Job& J);         // stage 28: zero-variance points
 void Check_Capacities(job::Refinement_Job& J);                 // stage 29
 // Rescales the phases of a single integrated pattern by observed over calculated sums.

@@ -670,10 +670,55 @@ TEST(RefineLsq, SingularMatrixEndsAbnormallyWhereverItIsFound) {
     J.Status.Stop_Message_Output = nullptr;
     EXPECT_EQ(abnormal, 1);
     EXPECT_TRUE(console.has_line(Message_Line(J, c.message)));
+    for (const std::string& l : console.lines) EXPECT_EQ(l.find("was clamped"), std::string::npos) << l;
     EXPECT_EQ(boxes, std::vector<std::string>{" Singular Matrix!!"});
     EXPECT_FALSE(console.has_line(Message_Line(J, " Normal end, final calculations and writing...")));
     EXPECT_EQ(J.Control.Pattern_Params.Value(Slot_Zero, 1), 0.02);
     EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1), 2.0);
+  }
+}
+
+// A texture fraction (Pref2, parameter 2) driven above 1 by the first cycle is held at 1, by
+// the listing's own clamp or by an upper limit of the limits block; at 1 the texture
+// parameter (Pref1, parameter 1) has no effect, and the second cycle stops on its vanishing
+// diagonal: the stop names the parameter held in the cycle before.
+TEST(RefineLsq, SingularMatrixAfterAClampNamesTheClampedParameter) {
+  auto& J = job::Job();
+  for (const bool limits : {false, true}) {
+    SCOPED_TRACE(limits ? "upper limit" : "fraction above 1");
+    small_model(5);
+    J.Control.Phase_Flags(1).Jbt = 3;
+    J.Control.Nor(1) = 0;
+    for (int c = 1; c <= 3; ++c) J.Reader.Pref_Axis(1, 1, 1, c) = c == 1 ? 1.0 : 0.0;
+    auto& V = J.Control.Phase_Pattern_Params.Value;
+    V(1, Slot_Pref1, 1) = -0.5;
+    V(1, Slot_Pref2, 1) = 1.3;
+    observe_model();
+    V(1, Slot_Pref2, 1) = 0.9;
+    const int slots[] = {Slot_Pref1, Slot_Pref2};
+    const bool pat[] = {false, false};
+    refine(2, slots, pat);
+    if (limits) {
+      J.Control.Nre = 1;
+      J.Arrays.NUMPAR(2) = 1;
+      J.Arrays.VLIM1(2) = 0.0;
+      J.Arrays.VLIM2(2) = 1.0;
+    }
+    J.Control.NCY = 5;
+    tavrel::testing::Captured_Console console;
+    int abnormal = 0;
+    try {
+      Refine_LSQ(J, abnormal);
+    } catch (const Program_Stop& s) {
+      ADD_FAILURE() << "stop: " << s.Text;
+    }
+    EXPECT_EQ(abnormal, 1);
+    EXPECT_EQ(V(1, Slot_Pref2, 1), 1.0);
+    EXPECT_TRUE(console.has_line(Message_Line(J, " ==> Singular matrix!!, problem with p1 no.:    1")));
+    EXPECT_TRUE(console.has_line(Message_Line(J, " ==> p2 no.:    2 was clamped at its limit in the cycle before")));
+    EXPECT_FALSE(console.has_line(Message_Line(J, " ==> p1 no.:    1 was clamped at its limit in the cycle before")));
+    J.Control.Nre = 0;
+    J.Arrays.NUMPAR(2) = 0;
   }
 }
 

@@ -33,10 +33,14 @@ class RestraintListing : public Listing {
   std::vector<std::string> sum() { return lines_of(file("t.sum")); }
 };
 
+// A restraint whose labels the reader resolved (atoms 1 and 2, the identity operator).
 Distance_Restraint distance(const char* a, const char* b, double obs, double sigma, double calc) {
   Distance_Restraint r;
   r.Label1 = a;
   r.Label2 = b;
+  r.Rot = 1;
+  r.Atom1 = 1;
+  r.Atom2 = 2;
   r.Dist = obs;
   r.Sigma = sigma;
   r.Calc = calc;
@@ -78,6 +82,10 @@ TEST_F(RestraintListing, AngleBlockAloneInAListedCycle) {
     r.Label1 = "O1";
     r.Label2 = "S";
     r.Label3 = i == 0 ? "O2" : "O3";
+    r.Atom1 = 3;
+    r.Atom2 = 2;
+    r.Atom3 = i == 0 ? 4 : 5;
+    r.Rot2 = r.Rot3 = 1;
     r.Angle = 109.47;
     r.Sigma = 0.5;
     r.Calc = calc[i];
@@ -100,6 +108,40 @@ TEST_F(RestraintListing, AngleBlockAloneInAListedCycle) {
       "   Rms=Sqrt{Sum[Angobs-Angcal]**2/  3}=    0.9000"};
   EXPECT_EQ(out(), expected);
   EXPECT_TRUE(sum().empty());
+}
+
+// Restraints the cycle could not apply (a label that matched no atom, an operator outside the
+// table) keep their rows but show why instead of a calculated value and a misfit in sigmas;
+// the sums count only the applied one.
+TEST_F(RestraintListing, RestraintsNotAppliedSayWhy) {
+  auto& J = job::Job();
+  J.Control.Phase_Flags(1).Dis = 3;
+  J.Control.Phase_Flags(1).Ang = 1;
+  Distance_Restraint lost = distance("Pb", "O9", 2.5, 0.0034, 0.0);
+  lost.Atom2 = 0;
+  Distance_Restraint bad_operator = distance("S", "O3", 1.47, 0.01, 0.0);
+  bad_operator.Rot = 40;
+  J.Reader.Distance_Restraints(1) = {lost, distance("S", "O1", 1.47, 0.01, 1.475), bad_operator};
+  Angle_Restraint angle;
+  angle.Label1 = "O1";
+  angle.Label2 = "S";
+  angle.Label3 = "O9";
+  angle.Atom1 = 3;
+  angle.Atom2 = 2;
+  angle.Rot2 = angle.Rot3 = 1;
+  angle.Angle = 109.47;
+  angle.Sigma = 0.5;
+  J.Reader.Angle_Restraints(1) = {angle};
+  J.Cycle.Restraint_Sums(Restraint_Distance, 1) = {1, 0.5, 0.005};
+  List_Phase_Restraints(J, 1, true, false);
+  const std::vector<std::string> l = out();
+  ASSERT_GT(l.size(), 15u);
+  EXPECT_EQ(l[3], "    (Pb   - O9  ):          2.50000  not applied: no atom O9");
+  EXPECT_EQ(l[4], "    (S    - O1  ):          1.47000   1.47500    -0.50000");
+  EXPECT_EQ(l[5], "    (S    - O3  ):          1.47000  not applied: no operator 40");
+  EXPECT_EQ(l[7], " => Restraints(dist):");
+  EXPECT_EQ(l[8].substr(0, 35), "         Sum{W(Dobs-Dcal)**2}/  1 =");
+  EXPECT_EQ(l[15], "    (O1   - S    - O9  ):    109.47  not applied: no atom O9");
 }
 
 // Two terms 1 x p1 - 1 x p2 with values 0.3 and 0.1 before the shift; in the final listing the

@@ -2,6 +2,7 @@
 // control file selects appear in .out, .rpa and .sym.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -66,6 +67,53 @@ TEST(SetupJob, PbSO4JobListsItsConditionsAndWritesRpaAndSym) {
             std::string::npos);
   EXPECT_NE(sym.find("     List of symmetry operators and symmetry elements of the site point group:"),
             std::string::npos);
+}
+
+// A linear restraint B(Pb) - B(S) = 0.90 (parameters 41 and 42 of the 50 the job refines)
+// whose second term names another number: one the run does not refine stops the job before its
+// first cycle with the restraint, the file and the line of its terms, and the failure status; 0
+// (a term without a parameter) and a refined number run.
+TEST(SetupJob, LinearRestraintNamingAParameterTheRunLacksStops) {
+  const fs::path data = fs::path(KSX_SHARED_DATA) / "pbso4" / "PBSO4.XRA";
+  const fs::path pcr = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr";
+  if (!fs::exists(data) || !fs::exists(pcr)) GTEST_SKIP() << "PBSO4.XRA or the example control file is absent";
+  struct Case {
+    int param;
+    bool refused;
+  };
+  for (const Case c : {Case{999, true}, Case{-3, true}, Case{51, true}, Case{0, false}, Case{42, false}}) {
+    SCOPED_TRACE(c.param);
+    testing::Scratch_Folder dir("linear_restraint");
+    std::string text = read_file(pcr);
+    text = replaced(text, "   0   0   1   0   0   0   0   0   0   1  12   0   0   0   0   0   0",
+                    "   0   0   1   0   0   0   0   0   1   1  12   0   0   0   0   0   0");
+    text = replaced(text, " 30  0.10  1.00", "  1  0.10  1.00");
+    // The block goes before the closing range line, where the control-file writer puts it.
+    const std::size_t at = text.find("!  2Th1/TOF1");
+    ASSERT_NE(at, std::string::npos);
+    const std::string block = "!  Set of  1 linear restraints:\n"
+                              "!  Identifier, number of coeff., value, sigma / List of coeff & Parameters\n"
+                              "BPb-BS     2        0.900000        0.010000\n";
+    const int terms_line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n')) + 4;
+    text.insert(at, block + "   1.0000   41   -1.0000 " + std::to_string(c.param) + "\n");
+    write_file("pbso4.pcr", text);
+    fs::copy_file(data, "PBSO4.XRA");
+    testing::Captured_Console console;
+    const int status = Main_Console({"pbso4", "PBSO4.XRA"});
+    const bool named = console.has_line(Message_Line(job::Job(), " Linear restraint   1 (BPb-BS) names parameter " +
+                                                                     std::to_string(c.param) +
+                                                                     ": the run refines 50 parameters"));
+    EXPECT_EQ(named, c.refused);
+    if (c.refused) {
+      EXPECT_EQ(status, 1);
+      EXPECT_TRUE(console.has_line(Message_Line(
+          job::Job(), " => Control file: pbso4.pcr  line: " + std::to_string(terms_line))));
+      EXPECT_EQ(read_file("pbso4.out").find("CYCLE"), std::string::npos);
+    } else {
+      EXPECT_EQ(status, 0);
+      EXPECT_NE(read_file("pbso4.out").find(" ==> GENERAL LINEAR RESTRAINTS:"), std::string::npos);
+    }
+  }
 }
 
 }  // namespace
