@@ -10,6 +10,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/qt/qt_backend.h"
 #include "qt_test_helpers.h"
+#include "tests/scratch_folders.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -63,7 +64,7 @@ TEST(QtMaps, PrintGoesToAPdfFile) {
   start_qt_backend();
   filled_plane();
   const fs::path dir = fs::temp_directory_path() / ("ksx_qt_print_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  scratch_folders::make(dir);
   Hardcopy_Request r;
   r.format = Hardcopy_Format::Printer;
   r.print.title = "Contour";
@@ -93,7 +94,7 @@ TEST(QtMaps, PrintGoesToAPdfFile) {
 TEST(QtMaps, TextFilePrintsPageAfterPage) {
   start_qt_backend();
   const fs::path dir = fs::temp_directory_path() / ("ksx_qt_text_print_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  scratch_folders::make(dir);
   const fs::path text = dir / "listing.out";
   {
     std::ofstream out(text);
