@@ -48,6 +48,7 @@ TEST(QtMaps, FilledContourIsDrawnInItsBandColours) {
   start_qt_backend();
   filled_plane();
   const std::string png = "qt_maps_filled.png";
+  scratch_folders::removed_after(png);
   ASSERT_TRUE(save_screenshot(0, png));
   const int red = png_colour_count(png, rgb(255, 0, 0), 10);
   const int blue = png_colour_count(png, rgb(0, 0, 255), 10);
@@ -140,6 +141,7 @@ TEST(QtMaps, SurfaceIsPaintedOnTheDrawingPane) {
   pull_kit::IGrColour(rgb(0, 0, 0));
   pull_kit::IPgSurfacePlot(z, 10, 10);
   const std::string png = "qt_maps_surface.png";
+  scratch_folders::removed_after(png);
   ASSERT_TRUE(save_screenshot(0, png));
   EXPECT_GT(png_colour_count(png, rgb(230, 204, 0), 30), 200);  // the high rim
   EXPECT_GT(png_colour_count(png, rgb(128, 0, 0), 40), 50);     // the low centre
