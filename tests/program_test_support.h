@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "scratch_folders.h"
+
 namespace program_tests {
 
 namespace fs = std::filesystem;
@@ -68,13 +70,11 @@ inline Run_Result run_program(const fs::path& dir, const std::vector<std::string
   return r;
 }
 
-// An empty scratch folder of this test process (test runs side by side never share one).
+// An empty scratch folder of this test process (test runs side by side never share one), removed
+// at the end of the test.
 inline fs::path scratch(const std::string& name) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("tavrel_program_" + name + "_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  return scratch_folders::make(fs::temp_directory_path() /
+                               ("tavrel_program_" + name + "_" + std::to_string(getpid())));
 }
 
 inline std::string read_file(const fs::path& p) {

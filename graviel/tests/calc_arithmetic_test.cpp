@@ -14,6 +14,7 @@
 #include "graviel/calc/pattern_arithmetic.h"
 #include "graviel/tests/calc_fixture.h"
 #include "platform/scripted/scripted_backend.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 
@@ -246,9 +247,8 @@ TEST_F(GravielFilters, FourierWindowTooLargeIsReported) {
 using GravielWavelength = Store;
 
 TEST_F(GravielWavelength, NewWavelengthFollowsBraggAndIsWritten) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("graviel_calc_nwl_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const auto dir = scratch_folders::make(std::filesystem::temp_directory_path() /
+                                         ("graviel_calc_nwl_" + std::to_string(::getpid())));
   const std::string source = (dir / "abc.dat").string();
   struct Case {
     double l0, l1, top;

@@ -16,6 +16,7 @@
 #include "graviel/tests/calc_fixture.h"
 #include "text/fixed_format.h"
 #include "platform/scripted/scripted_backend.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST_F(GravielMeasurements, IntegrationAboveTheClickedBackground) {
 
 TEST_F(GravielMeasurements, IntegrationSigmaAndTheResultsFile) {
   const auto dir = std::filesystem::temp_directory_path() / ("graviel_calc_int_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  scratch_folders::make(dir);
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir);
   load(1, {0, 0.5, 1.0, 1.5}, {10, 30, 50, 10}, "s.dat");

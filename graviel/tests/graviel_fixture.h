@@ -33,17 +33,16 @@
 #include "platform/core/resources.h"
 #include "platform/push_kit/push_kit.h"
 #include "platform/scripted/scripted_backend.h"
+#include "tests/scratch_folders.h"
 
 namespace graviel_test {
 
 namespace fs = std::filesystem;
 
-// A scratch folder of the test, emptied at its start.
+// A scratch folder of the test, emptied at its start and removed at its end.
 inline fs::path scratch(const std::string& name) {
-  const fs::path p = fs::temp_directory_path() / ("graviel_test_" + name + "_" + std::to_string(::getpid()));
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p;
+  return scratch_folders::make(fs::temp_directory_path() /
+                               ("graviel_test_" + name + "_" + std::to_string(::getpid())));
 }
 
 inline void write_file(const fs::path& p, const std::string& text) {

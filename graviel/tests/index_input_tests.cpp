@@ -15,6 +15,7 @@
 #include "graviel/shell/plot_state.h"
 #include "platform/core/resources.h"
 #include "platform/scripted/scripted_backend.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 
@@ -22,10 +23,8 @@ using namespace graviel;
 namespace fs = std::filesystem;
 
 fs::path scratch(const std::string& name) {
-  const fs::path p = fs::temp_directory_path() / ("graviel_nimrax_" + name + "_" + std::to_string(::getpid()));
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p;
+  return scratch_folders::make(fs::temp_directory_path() /
+                               ("graviel_nimrax_" + name + "_" + std::to_string(::getpid())));
 }
 
 std::vector<std::string> box_texts() {

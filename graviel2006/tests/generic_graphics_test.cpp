@@ -3,6 +3,7 @@
 #include "graviel2006/generic/generic_graphics.h"
 #include "graviel2006/io/preferences.h"
 #include "graviel2006_test_support.h"
+#include "tests/scratch_folders.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -206,7 +207,7 @@ TEST(SequentialSummary, DamagedSummariesAreRefused) {
 }
 
 TEST(GenericMode, OpensTheBannerReadsAFileAndLeavesByExit) {
-  write_file(std::filesystem::temp_directory_path() / "graviel2006_gdf_mode.gdf", Two_Curves);
+  write_file(scratch_folders::removed_after(std::filesystem::temp_directory_path() / "graviel2006_gdf_mode.gdf"), Two_Curves);
   Session session("generic_mode", platform::Script{}
                                       .event(platform::Event{platform::Event_Resize, 0, 1})
                                       .event(platform::Event{platform::Event_Menu, 40198, 1})  // reload = open

@@ -63,7 +63,7 @@ struct Session {
   ~Session() {
     std::filesystem::current_path(old);
     std::error_code ec;
-    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir, ec);
+    std::filesystem::remove_all(dir, ec);
   }
   // The texts of the error boxes shown so far.
   std::vector<std::string> errors() const {

@@ -5,6 +5,7 @@
 #include "graviel2006/graphics/model3d.h"
 #include "graviel2006_test_support.h"
 #include "platform/pull_kit/pull_kit_gl.h"
+#include "tests/scratch_folders.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -205,6 +206,7 @@ namespace {
 
 TEST(Model3DWindow, SaveAsPostScriptWritesThePageAndABlankNameIsRefused) {
   const std::string ps = (std::filesystem::temp_directory_path() / ("graviel2006_model_" + std::to_string(::getpid()) + ".ps")).string();
+  scratch_folders::removed_after(ps);
   Session session("model_export", platform::Script{}.dialog(122, {}, 1).file(ps).dialog(122, {}, 1).cancel_file().box());
   pull_kit::Reset_Gl_Kit();
   make_grid(12, 4);

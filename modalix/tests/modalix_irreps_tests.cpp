@@ -18,6 +18,7 @@
 
 #include "modalix/modalix_data.h"
 #include "modalix/tests/numerical_irreps.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -52,9 +53,8 @@ class ComputedIrreps : public ::testing::TestWithParam<Irreps_Case> {};
 
 TEST_P(ComputedIrreps, CountsCharactersProductsAndBasisFunctions) {
   const auto& c = GetParam();
-  const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_irreps_" + c.name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir =
+      scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_irreps_" + c.name));
   std::ofstream(dir / "job.smb") << "TITLE " << c.name << "\n"
                                  << c.group_line << "\nKVEC " << c.kvec << "\nBASIR AXIAL\nATOM " << c.atom << "\n";
   const fs::path here = fs::current_path();
@@ -268,9 +268,8 @@ namespace {
 // A position whose orbit under the space group falls into two orbits of G_k becomes two sites,
 // labelled with the digits 1 and 2; with CEL the generated atoms lie in the cell.
 TEST(ModalixSites, OrbitSplitsIntoSitesOfTheLittleGroup) {
-  const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_sites_split");
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir =
+      scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_sites_split"));
   std::ofstream(dir / "job.smb") << "SPGR  P 4/m m m\nKVEC 0.5 0 0  X\nBASIR AXIAL CEL\nATOM Fe Fe 0.1 0.2 0.3\n";
   const fs::path here = fs::current_path();
   fs::current_path(dir);

@@ -17,6 +17,7 @@
 
 #include "modalix/modalix_data.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -79,9 +80,8 @@ struct Job_Run {
 };
 
 Job_Run run_job(const std::string& name, const std::string& input, std::vector<std::string> args = {}) {
-  const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_test_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir =
+      scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_test_" + name));
   std::ofstream(dir / "job.smb") << input;
   const fs::path here = fs::current_path();
   fs::current_path(dir);
@@ -376,9 +376,8 @@ TEST(ModalixInput, FailedRunKeepsEarlierFiles) {
 // A missing input file, and an input without KVEC: the run says so and fails.
 TEST(ModalixInput, MissingInputOrNoKvecFails) {
   testing::internal::CaptureStdout();
-  const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_test_missing");
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir =
+      scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_test_missing"));
   const fs::path here = fs::current_path();
   fs::current_path(dir);
   const int status = Modalix::Modalix_Main({"modalix", "nothere"});
@@ -399,9 +398,8 @@ TEST(ModalixInput, CodeWithExtensionAndSnappedK) {
   const std::string input = "TITLE polar\nSPGR -P 1\nLITTLE_GROUP 2 2 1 -1\nOp       x,y,z\nMod      1\nMod      1\n"
                             "Phase    0\nOp       -x,-y,-z\nMod      1\nMod      1\nPhase    0.5\n"
                             "kvec 0.5003 0 -0.2500  X\nATOM Fe Fe 0.1 0.2 0.3\n";
-  const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_test_ext");
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir =
+      scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_test_ext"));
   std::ofstream(dir / "abc.xyz") << input;
   const fs::path here = fs::current_path();
   fs::current_path(dir);

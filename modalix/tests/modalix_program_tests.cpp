@@ -16,6 +16,7 @@
 #include "tavrel/reader/pcr_input.h"
 #include "tavrel/reader/reader_data.h"
 #include "text/file_units.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -63,9 +64,8 @@ std::vector<std::string> lines_of(const fs::path& p) {
 
 TEST(ModalixProgram, ExampleBlockIsReadByTheControlFileReader) {
   auto& J = tavrel::job::Job();
-  const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_example");
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir =
+      scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_example"));
   fs::copy_file(fs::path(MODALIX_EXAMPLES) / "mn_p21m_modalix" / "mnp21m.smb", dir / "mnp21m.smb");
   const auto r = run_modalix(dir, {"mnp21m"});
   ASSERT_EQ(r.status, 0) << r.output;
@@ -131,9 +131,8 @@ TEST(ModalixProgram, ExampleBlockIsReadByTheControlFileReader) {
 // Without an argument (or with a blank one) the code is read from standard input; a .kxf file
 // of that code is read before a .smb one.
 TEST(ModalixProgram, CodeFromStandardInputPrefersKxf) {
-  const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_stdin");
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir =
+      scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_stdin"));
   const fs::path ex = fs::path(MODALIX_EXAMPLES) / "mn_p21m_modalix";
   fs::copy_file(ex / "mnp21m_auto.smb", dir / "abc.kxf");
   fs::copy_file(ex / "mnp21m.smb", dir / "abc.smb");
@@ -151,9 +150,8 @@ TEST(ModalixProgram, CodeFromStandardInputPrefersKxf) {
 
 // The same job with the irreps left to the program: the same decomposition.
 TEST(ModalixProgram, ExampleWithComputedIrreps) {
-  const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_auto");
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir =
+      scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_auto"));
   fs::copy_file(fs::path(MODALIX_EXAMPLES) / "mn_p21m_modalix" / "mnp21m_auto.smb", dir / "mnp21m_auto.smb");
   const auto r = run_modalix(dir, {"mnp21m_auto.smb"});
   ASSERT_EQ(r.status, 0) << r.output;
@@ -196,9 +194,8 @@ TEST(ModalixProgram, BadInputFailsAndKeepsEarlierFiles) {
       {"too_many_sites", many_atoms.c_str(), "job.smb, line 254: too many sites (at most 250)"},
   };
   for (const auto& b : table) {
-    const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_bad_" + b.name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir =
+        scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_bad_" + b.name));
     std::ofstream(dir / "job.bsr") << "earlier report\n";
     std::ofstream(dir / "job.tv") << "earlier block\n";
     if (b.input && std::string(b.input) == "<dir>")
@@ -237,9 +234,8 @@ TEST(ModalixProgram, ResultThatCannotBeWrittenIsAnError) {
 // Full Hermann-Mauguin symbols of the settings table name their group; the run is the same as
 // with the short symbol.
 TEST(ModalixProgram, FullHermannMauguinSymbol) {
-  const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_full_hm");
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir =
+      scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_full_hm"));
   auto decomposition = [&](const std::string& symbol) {
     std::ofstream(dir / "job.smb") << "TITLE t\nSPGR  " << symbol
                                    << "\nKVEC 0 0.5 0  Z\nBASIR AXIAL\nATOM Mn Mn 0.1 0.2 0.3\n";

@@ -18,6 +18,7 @@
 #include "modalix/modalix_data.h"
 #include "modalix/zak_irreps.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -287,9 +288,8 @@ TEST(ZakIntertwiner, CarriesTheConjugateIntoTheIrrep) {
 }
 
 std::vector<std::string> run_job(const std::string& name, const std::string& input) {
-  const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_zak_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir =
+      scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_zak_" + name));
   std::ofstream(dir / "job.smb") << input;
   const fs::path here = fs::current_path();
   fs::current_path(dir);
@@ -404,6 +404,7 @@ TEST(ZakAllGroups, CosetsAndCharactersAgreeWithTheNumericalSplit) {
 namespace {
 
 std::vector<std::string> lines_of_unit2(const fs::path& p, const std::function<void()>& write) {
+  scratch_folders::removed_after(p);
   EXPECT_EQ(file_units::open(2, p.string(), file_units::Mode::Write), file_units::IO_OK);
   testing::internal::CaptureStdout();
   write();

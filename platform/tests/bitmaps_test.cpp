@@ -10,6 +10,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "platform/scripted/scripted_backend.h"
+#include "tests/scratch_folders.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -26,7 +27,8 @@ struct Bitmaps_Test : ::testing::Test {
 };
 
 std::string scratch(const std::string& name) {
-  return (fs::temp_directory_path() / ("ksx_bitmaps_" + std::to_string(getpid()) + "_" + name)).string();
+  return scratch_folders::removed_after(fs::temp_directory_path() / ("ksx_bitmaps_" + std::to_string(getpid()) + "_" + name))
+      .string();
 }
 
 // A PNG signature and header of width x height (enough for the scripted backend's reader).

@@ -9,6 +9,7 @@
 #include "platform/core/hardcopy.h"
 #include "platform/core/postscript.h"
 #include "platform/scripted/scripted_backend.h"
+#include "tests/scratch_folders.h"
 
 using namespace platform;
 
@@ -100,7 +101,7 @@ TEST(PostScript, TurnedTextsAreTurnedOnThePageAndInSvg) {
 TEST(PostScript, FileReplacesAnOldOneAndIsRecorded) {
   use_scripted_backend(Script{});
   const auto dir = std::filesystem::temp_directory_path() / ("ksx_ps_test" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  scratch_folders::make(dir);
   const std::string path = (dir / "plot.ps").string();
   { std::ofstream(path) << "old"; }
   Drawing d;

@@ -8,6 +8,7 @@
 #include "platform/push_kit/push_kit.h"
 #include "platform/scripted/scripted_backend.h"
 #include "platform/tests/dialog_fixture.h"
+#include "tests/scratch_folders.h"
 
 using namespace platform;
 
@@ -339,7 +340,7 @@ TEST(Selectors, TheChoiceOrTheCancelComesBack) {
 
 TEST(Help, PagesAreShownAndMissingFilesNamed) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ksx_help_test_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  scratch_folders::make(dir);
   const std::string page = (dir / "dialog_main.htm").string();
   std::ofstream(page) << "<html><body><a name=\"grid\">Grid</a></body></html>\n";
   start(Script{}.box(Answer_Yes));

@@ -6,13 +6,14 @@
 
 #include "platform/core/environment.h"
 #include "platform/scripted/scripted_backend.h"
+#include "tests/scratch_folders.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
 
 TEST(Process, ArgumentsReachTheProgramAsTheyAreWithoutAShell) {
   const fs::path dir = fs::temp_directory_path() / ("ksx_proc_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  scratch_folders::make(dir);
   Process_Request r;
   r.argv = {"touch", "a b;c", "$(x)"};
   r.folder = dir.string();
@@ -67,6 +68,7 @@ TEST(Process, CapturedOutputKeepsBothStreamsAndItsLastLines) {
 
   // A file named for standard output is left as it was while the output is captured.
   const fs::path kept = fs::temp_directory_path() / ("ksx_kept_" + std::to_string(::getpid()));
+  scratch_folders::removed_after(kept);
   std::ofstream(kept) << "earlier\n";
   r.argv = {"echo", "now"};
   r.timeout_seconds.reset();
@@ -99,7 +101,7 @@ TEST(Process, ScriptedBackendRecordsStartsAndRunsNothingUnlessAsked) {
 
 TEST(Environment, FilesAndFolders) {
   const fs::path dir = fs::temp_directory_path() / ("ksx_env_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  scratch_folders::make(dir);
   const std::string a = (dir / "a.new").string(), b = (dir / "a.pcr").string();
   ASSERT_TRUE(write_text_file(a, "new\n"));
   ASSERT_TRUE(write_text_file(b, "old old\n"));
@@ -122,6 +124,7 @@ TEST(Environment, FilesAndFolders) {
 
 TEST(Environment, SuiteProgramsAreFoundBesideTheRunningProgramOrOnThePath) {
   const fs::path dir = fs::temp_directory_path() / ("ksx_suite_" + std::to_string(::getpid()));
+  scratch_folders::removed_after(dir);
   const fs::path beside = dir / "bin", on_path = dir / "path";
   fs::create_directories(beside);
   fs::create_directories(on_path);
@@ -151,6 +154,7 @@ TEST(Environment, SuiteProgramsAreFoundBesideTheRunningProgramOrOnThePath) {
 // search path in its order), and the path found is absolute, also from a relative entry.
 TEST(Environment, TheFirstFolderHoldingOneOfSeveralProgramsGivesItsPath) {
   const fs::path dir = fs::temp_directory_path() / ("ksx_suite_path_" + std::to_string(::getpid()));
+  scratch_folders::removed_after(dir);
   for (const char* d : {"beside", "first", "second", "empty"}) fs::create_directories(dir / d);
   auto program = [](const fs::path& p, bool executable) {
     std::ofstream(p) << "#!/bin/sh\n";

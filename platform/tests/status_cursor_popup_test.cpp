@@ -12,6 +12,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
 #include "platform/scripted/scripted_backend.h"
+#include "tests/scratch_folders.h"
 
 using namespace platform;
 using namespace pull_kit;
@@ -165,7 +166,7 @@ TEST(LineStyles, StyleWidthAndJustificationReachThePrimitivesAndTheWriters) {
 
   // PostScript moves a right-aligned text back by its width, a centred one by half; SVG anchors.
   const std::string dir = (std::filesystem::temp_directory_path() / ("layer_justify_" + std::to_string(::getpid()))).string();
-  std::filesystem::create_directories(dir);
+  scratch_folders::make(dir);
   ASSERT_TRUE(write_postscript(window(0)->drawing, dir + "/t.ps"));
   const std::string ps = read_all(dir + "/t.ps");
   EXPECT_NE(ps.find("(Text) dup stringwidth pop neg 0 rmoveto show"), std::string::npos);

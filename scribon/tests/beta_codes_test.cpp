@@ -9,6 +9,7 @@
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "tavrel/codes/atom_constraints.h"
 #include "text/file_units.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 
@@ -73,7 +74,8 @@ TEST(BetaCodes, NothingRefinedChangesNothing) {
 }
 
 TEST(BetaCodes, NewNumbersFollowTheHighestAndDiagnosticsNeedTheUnit) {
-  const auto file = std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_scribon_beta_debug.inf");
+  const auto file = scratch_folders::removed_after(std::filesystem::temp_directory_path() /
+                                                   (std::to_string(::getpid()) + "_scribon_beta_debug.inf"));
   constexpr int unit = 78;
   ASSERT_EQ(file_units::open(unit, file.string(), file_units::Mode::Write), file_units::IO_OK);
   Six betas{0.010, 0.012, 0.014, 0.002, 0.003, 0.004}, codes{1, 1, 1, 1, 1, 1};

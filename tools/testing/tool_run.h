@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/scratch_folders.h"
+
 namespace tool_tests {
 
 namespace fs = std::filesystem;
@@ -64,13 +66,10 @@ inline Run_Result run_tool(const std::string& exe, const fs::path& dir,
   return r;
 }
 
-// An empty scratch folder of this test process.
+// An empty scratch folder of this test process, removed at the end of the test.
 inline fs::path scratch(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() /
-                       ("ksx_tool_" + name + "_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  return scratch_folders::make(fs::temp_directory_path() /
+                               ("ksx_tool_" + name + "_" + std::to_string(getpid())));
 }
 
 inline std::string read_file(const fs::path& p) {

@@ -13,6 +13,7 @@
 #include "platform/scripted/scripted_backend.h"
 #include "text/fixed_format.h"
 #include "vistrel/view/shell.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ int spheres_of_last_frame() {
 
 std::string write_file(const std::string& name, const std::string& text) {
   const std::string path = ::testing::TempDir() + name;
+  scratch_folders::removed_after(path);
   std::ofstream(path) << text;
   return path;
 }
@@ -106,6 +108,7 @@ int integer_field(int dialog, int field) {
 TEST(ViewerDialogs, AtomsAndBondsEditedAndSavedReadBack) {
   const std::string in = write_file("dialog_nacl.vzm", Rock_Salt);
   const std::string out = ::testing::TempDir() + "dialog_nacl_out.vzm";
+  scratch_folders::removed_after(out);
   std::remove(out.c_str());
   platform::Script s;
   s.menu(40015)
@@ -188,6 +191,7 @@ TEST(ViewerDialogs, AtomsAndBondsEditedAndSavedReadBack) {
 TEST(ViewerDialogs, BoxLimitsCellAndHiddenAtomsInTheFrame) {
   const std::string in = write_file("dialog_box.vzm", Rock_Salt);
   const std::string out = ::testing::TempDir() + "dialog_box_out.vzm";
+  scratch_folders::removed_after(out);
   std::remove(out.c_str());
   platform::Script s;
   s.menu(40025).change(103, 1017, "2.15").menu(40015).change(107, 1069, "1").change(114, 1101, "0")

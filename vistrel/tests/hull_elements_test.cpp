@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "vistrel/scene.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ TEST(VectorHelpers, SphericalAnglesOfTheAxes) {
 
 std::string write_temp(const std::string& name, const std::string& text) {
   const std::string path = ::testing::TempDir() + name;
+  scratch_folders::removed_after(path);
   std::ofstream(path) << text;
   return path;
 }

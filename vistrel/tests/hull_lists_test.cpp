@@ -13,6 +13,7 @@
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "platform/scripted/scripted_backend.h"
 #include "vistrel/hull.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 
@@ -307,6 +308,7 @@ TEST(HullDrawing, APolyhedronFollowsTheCellItIsDrawnIn) {
   pull_kit::Reset_Kit();
   pull_kit::Reset_Gl_Kit();
   const std::string path = ::testing::TempDir() + "hull_cell.vzm";
+  scratch_folders::removed_after(path);
   // Four oxygen atoms round a carbon atom, 1.2 A away in the 6 A cell.
   std::ofstream(path) << "CELL 6 6 6 90 90 90\nSPACEG P 1\nATOM C1 C 0.5 0.5 0.5\n"
                          "ATOM O1 O 0.7 0.5 0.5\nATOM O2 O 0.5 0.7 0.5\nATOM O3 O 0.5 0.5 0.7\nATOM O4 O 0.4 0.4 0.4\n"

@@ -11,6 +11,7 @@
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "platform/scripted/scripted_backend.h"
 #include "vistrel/scene.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ bool read_scene(const std::string& name, const std::string& text) {
   Reset_Kit();
   Reset_Gl_Kit();
   const std::string path = ::testing::TempDir() + name;
+  scratch_folders::removed_after(path);
   std::ofstream(path) << text;
   return vistrel::Read_Vst_File(path);
 }

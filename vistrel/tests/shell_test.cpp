@@ -12,6 +12,7 @@
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "platform/scripted/scripted_backend.h"
 #include "vistrel/view/shell.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ TEST(ViewerShell, CommandLineNames) {
 TEST(ViewerShell, OpensSavesAndExitsFromTheMenu) {
   const std::string dir = ::testing::TempDir();
   const std::string in = dir + "shell_in.vzm", out = dir + "shell_out.vzm";
+  scratch_folders::removed_after(in);
+  scratch_folders::removed_after(out);
   std::ofstream(in) << "CELL 5 5 5 90 90 90\nSPACEG P -1\nATOM Fe1 Fe 0.1 0.2 0.3\nATOM O1 O 0.1 0.2 0.6\n";
   std::remove(out.c_str());
   platform::Script script;
@@ -143,6 +146,7 @@ TEST(ViewerShell, TrackballPoints) {
 
 TEST(ViewerShell, EditorWindowReloadAndChildCloses) {
   const std::string in = ::testing::TempDir() + "shell_edit.vzm";
+  scratch_folders::removed_after(in);
   std::ofstream(in) << "CELL 5 5 5 90 90 90\nROTAX 30 0 0 1\nATOM Fe1 Fe 0.1 0.2 0.3\n";
   platform::Event close_child{platform::Event_Close_Request, 0, 1};
   platform::Script s;
@@ -174,6 +178,7 @@ TEST(ViewerShell, EditorWindowReloadAndChildCloses) {
 
 TEST(ViewerShell, ContinuousReadingFollowsTheFile) {
   const std::string in = ::testing::TempDir() + "shell_continuous.vzm";
+  scratch_folders::removed_after(in);
   std::ofstream(in) << "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0.1 0.2 0.3\nATOM O1 O 0.1 0.2 0.6\n";
   platform::Script s;
   s.change(101, 1208, "1")

@@ -11,6 +11,7 @@
 
 #include "formats/ksx_atoms.h"
 #include "text/file_units.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 constexpr int unit = 77;
 
 fs::path scratch(const std::string& name) {
-  return fs::temp_directory_path() / ("ksx_atoms_" + std::to_string(::getpid()) + "_" + name);
+  return scratch_folders::removed_after(fs::temp_directory_path() / ("ksx_atoms_" + std::to_string(::getpid()) + "_" + name));
 }
 
 std::vector<std::string> lines_of(const fs::path& p) {

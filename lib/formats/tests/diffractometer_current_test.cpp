@@ -9,6 +9,7 @@
 
 #include "formats/ksx_diffractometer_geometry.h"
 #include "patterns/ksx_instrm_data.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ class CurrentInstrument : public ::testing::Test {
     // One file per process: ctest runs the tests of this fixture side by side.
     const auto path = std::filesystem::path(::testing::TempDir()) /
                       ("ksx_current_instrm_" + std::to_string(::getpid()) + ".geo");
+    scratch_folders::removed_after(path);
     std::ofstream(path) << kInstrument;
     kid::Reset_Instrm_Data_Error();
     kid::Read_Current_Instrm(path.string());

@@ -13,6 +13,7 @@
 #include "math/ksx_math_general.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "text/file_units.h"
+#include "tests/scratch_folders.h"
 
 namespace dg = KSX_Diffractometer_Geometry;
 namespace cm = KSX_Crystal_Metrics;
@@ -269,6 +270,7 @@ TEST(DiffractometerUB, Report) {
   const std::string path = (std::filesystem::temp_directory_path() /
                             ("ksx_ub_report_" + std::to_string(getpid()) + ".txt"))
                                .string();
+  scratch_folders::removed_after(path);
   const int lun = 77;
   ASSERT_EQ(file_units::open(lun, path, file_units::Mode::Write), file_units::IO_OK);
   dg::Write_UB_Info(b, lun);

@@ -17,6 +17,7 @@
 #include "formats/ksx_atoms.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
+#include "tests/scratch_folders.h"
 
 namespace formats_test {
 
@@ -55,10 +56,11 @@ inline KSX_Atoms::Xtal_Atom_List_Type atoms(std::initializer_list<Site> sites) {
   return l;
 }
 
-// A path in the temporary folder unique to this process (ctest runs test programs in parallel).
+// A path in the temporary folder unique to this process (ctest runs test programs in parallel),
+// removed at the end of the test.
 inline std::string temp_path(const std::string& prefix, const std::string& name) {
-  return (std::filesystem::temp_directory_path() /
-          (prefix + "_" + std::to_string(::getpid()) + "_" + name))
+  return scratch_folders::removed_after(std::filesystem::temp_directory_path() /
+                                        (prefix + "_" + std::to_string(::getpid()) + "_" + name))
       .string();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/ksx_structure_input.h"
+#include "tests/scratch_folders.h"
 
 namespace si = KSX_Structure_Input;
 
@@ -209,6 +210,7 @@ TEST(StructureInputKxf, RangeReaders) {
 
 TEST(StructureInputKxf, ReadFileLines) {
   const auto path = std::filesystem::temp_directory_path() / ("ksx_structure_input_lines_" + std::to_string(::getpid()) + ".kxf");
+  scratch_folders::removed_after(path);
   {
     std::ofstream f(path);
     f << "TITLE x\n" << std::string(300, 'a') << "\nEND\n";

@@ -11,6 +11,7 @@
 
 #include "formats/ksx_structure_input.h"
 #include "symmetry/ksx_crystal_metrics.h"
+#include "tests/scratch_folders.h"
 
 namespace si = KSX_Structure_Input;
 
@@ -236,7 +237,7 @@ TEST(ShelxStructure, CardNamesInsideOtherLinesAreNotCards) {
 TEST(ShelxStructure, ResFileFromDisk) {
   const auto dir = std::filesystem::temp_directory_path() /
                    ("ksx_shelx_test_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  scratch_folders::make(dir);
   const auto file = dir / "sample.res";
   {
     std::ofstream out(file);

@@ -17,6 +17,7 @@
 #include "molecules/ksx_molecular_crystals.h"
 #include "reflections/ksx_scattering_tables.h"
 #include "symmetry/ksx_crystal_metrics.h"
+#include "tests/scratch_folders.h"
 
 namespace mol_test {
 
@@ -130,9 +131,10 @@ inline bool bonded(const std::string& s1, const std::string& s2, double d) {
   return d > 0.4 && d <= r1 + r2 + 0.45;
 }
 
+// A path in the temporary folder unique to this process, removed at the end of the test.
 inline std::string temp_path(const std::string& name) {
-  return (std::filesystem::temp_directory_path() /
-          ("ksx_mol_" + std::to_string(::getpid()) + "_" + name))
+  return scratch_folders::removed_after(std::filesystem::temp_directory_path() /
+                                        ("ksx_mol_" + std::to_string(::getpid()) + "_" + name))
       .string();
 }
 

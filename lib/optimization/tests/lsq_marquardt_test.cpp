@@ -11,6 +11,7 @@
 
 #include "lsq_test_support.h"
 #include "optimization/ksx_optimization_lsq.h"
+#include "tests/scratch_folders.h"
 
 namespace LSQ = KSX_Optimization_LSQ;
 using lsq_support::Listing;
@@ -269,7 +270,7 @@ TEST(MarquardtFit, CycleTrialLimitsAndFinalListing) {
   const std::vector<double> x = {1, 2, 3, 4}, y = {10, 20, 30, 40}, w = {0.1, 0.05, 0.25, 0.025};
   const auto cwd = std::filesystem::current_path();
   const auto dir = std::filesystem::temp_directory_path() / "ksx_lsq_curve";
-  std::filesystem::create_directories(dir);
+  scratch_folders::make(dir);
   std::filesystem::current_path(dir);
   std::filesystem::remove("LM_fit.xy");
   Listing out("marq_final");

@@ -14,6 +14,7 @@
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST(LayoutInput, BufferLinesStepBackAndLineNumbers) {
 
 TEST(LayoutInput, UnitSourceReadsLikeTheBufferAndLoadNamesWhyItFails) {
   const auto dir = std::filesystem::temp_directory_path() / "layout_input_test";
-  std::filesystem::create_directories(dir);
+  scratch_folders::make(dir);
   const std::string path = (dir / "lines.dat").string();
   std::ofstream(path, std::ios::binary) << "one\r\n two  \nthree-that-is-long\n";
   pl::Buffer_Source b;
@@ -80,7 +81,7 @@ TEST(LayoutInput, UnitSourceReadsLikeTheBufferAndLoadNamesWhyItFails) {
 // after the last line taken (a line stepped back over included), across a block's end too.
 TEST(LayoutInput, UnitSourceLeavesTheUnitAfterTheLastLineRead) {
   const auto dir = std::filesystem::temp_directory_path() / "layout_input_unit_test";
-  std::filesystem::create_directories(dir);
+  scratch_folders::make(dir);
   const std::string path = (dir / "long.dat").string();
   std::string text;
   for (int i = 1; i <= 20000; ++i) text += "line " + std::to_string(i) + (i % 3 ? "\n" : "\r\n");
@@ -125,7 +126,7 @@ TEST(LayoutInput, UnitSourceLeavesTheUnitAfterTheLastLineRead) {
 // after the last line read.
 TEST(LayoutInput, LookAheadComesBackToTheMark) {
   const auto dir = std::filesystem::temp_directory_path() / "layout_input_mark_test";
-  std::filesystem::create_directories(dir);
+  scratch_folders::make(dir);
   const std::string path = (dir / "mark.dat").string();
   std::string text;
   std::vector<std::size_t> ends;  // offset after each line
@@ -182,7 +183,7 @@ TEST(LayoutInput, LookAheadComesBackToTheMark) {
 // then ends.
 TEST(LayoutInput, CountedUnitKeepsItsOwnCountAndCallsTheCallersStop) {
   const auto dir = std::filesystem::temp_directory_path() / "layout_input_counted_test";
-  std::filesystem::create_directories(dir);
+  scratch_folders::make(dir);
   const std::string path = (dir / "counted.dat").string();
   const std::string other = (dir / "other.dat").string();
   std::ofstream(path, std::ios::binary) << "a\r\r\nb\n";

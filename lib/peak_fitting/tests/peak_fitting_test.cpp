@@ -11,6 +11,7 @@
 
 #include "peak_fitting/ksx_peak_fitting.h"
 #include "text/file_units.h"
+#include "tests/scratch_folders.h"
 
 namespace KSX_Peak_Fitting {
 namespace {
@@ -131,7 +132,7 @@ TEST(PeakFit, EachRecordKeepsItsOwnFit) {
       {"time of flight", true, 19500.0, 20500.0, 1.0, {0.1, 0.05, 0.0, 100.0, 20.0, 0.0}, 5000.0},
   };
   const fs::path dir = fs::path(::testing::TempDir()) / "ksx_peak_fitting_records";
-  fs::create_directories(dir);
+  scratch_folders::make(dir);
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.name);
     // The first record fits one peak; the second two others, of other widths, in the same range.

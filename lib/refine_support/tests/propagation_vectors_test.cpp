@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "text/file_units.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ KCS::SpaceGroup_Type group(const char* symbol) {
 std::vector<std::string> report_lines(const KPV::Little_Group_K& gk) {
   const auto path = std::filesystem::temp_directory_path() /
                     ("ksx_gk_report_" + std::to_string(::getpid()) + ".txt");
+  scratch_folders::removed_after(path);
   EXPECT_EQ(file_units::open(77, path.string(), file_units::Mode::Write), 0);
   KPV::Write_Group_K(gk, 77);
   file_units::close(77);

@@ -15,6 +15,7 @@
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "text/file_units.h"
+#include "tests/scratch_folders.h"
 
 namespace refl_test {
 
@@ -41,6 +42,7 @@ std::vector<std::string> capture(F write) {
   static int serial = 0;
   const auto path = std::filesystem::path(testing::TempDir()) /
                     ("refl_capture_" + std::to_string(::getpid()) + "_" + std::to_string(++serial) + ".txt");
+  scratch_folders::removed_after(path);
   const int unit = 77;
   EXPECT_EQ(file_units::open(unit, path.string(), file_units::Mode::Write), file_units::IO_OK);
   write(unit);

@@ -14,6 +14,7 @@
 
 #include "symmetry/ksx_crystal_metrics.h"
 #include "text/file_units.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 
@@ -24,7 +25,9 @@ using vec3 = std::array<double, 3>;
 constexpr int unit = 73;
 
 std::string scratch(const std::string& name) {
-  return (fs::path(testing::TempDir()) / ("crystal_metrics_" + std::to_string(::getpid()) + "_" + name)).string();
+  return scratch_folders::removed_after(fs::path(testing::TempDir()) /
+                                        ("crystal_metrics_" + std::to_string(::getpid()) + "_" + name))
+      .string();
 }
 
 std::vector<char> file_bytes(const std::string& path) {

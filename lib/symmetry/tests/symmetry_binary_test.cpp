@@ -14,6 +14,7 @@
 
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "text/file_units.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 
@@ -23,7 +24,9 @@ namespace fs = std::filesystem;
 constexpr int unit = 82;
 
 std::string scratch(const std::string& name) {
-  return (fs::path(testing::TempDir()) / ("symmetry_record_" + std::to_string(::getpid()) + "_" + name)).string();
+  return scratch_folders::removed_after(fs::path(testing::TempDir()) /
+                                        ("symmetry_record_" + std::to_string(::getpid()) + "_" + name))
+      .string();
 }
 
 std::vector<char> file_bytes(const std::string& path) {

@@ -12,6 +12,7 @@
 
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "text/file_units.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 
@@ -342,6 +343,7 @@ class SymmetryOperatorLine : public ::testing::Test {
                                     double phase = 0.0) {
     const std::string path =
         (std::filesystem::path(testing::TempDir()) / ("symmetry_operator_lines_" + std::to_string(::getpid()) + ".txt")).string();
+    scratch_folders::removed_after(path);
     EXPECT_EQ(file_units::open(unit, path, file_units::Mode::Write), 0);
     int n = 0;
     for (const auto& [text, magnetic] : ops) {

@@ -13,6 +13,7 @@
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "text/file_units.h"
 #include "text/ksx_string_utilities.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ template <class F>
 std::vector<std::string> lines_of(F write) {
   const std::string path =
       (std::filesystem::path(testing::TempDir()) / ("symmetry_report_" + std::to_string(::getpid()) + ".txt")).string();
+  scratch_folders::removed_after(path);
   EXPECT_EQ(file_units::open(unit, path, file_units::Mode::Write), 0);
   write();
   file_units::close(unit);

@@ -15,6 +15,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/qt/qt_backend.h"
 #include "qt_test_helpers.h"
+#include "tests/scratch_folders.h"
 
 using namespace platform;
 
@@ -66,6 +67,7 @@ TEST(QtBackend, MainWindowWithMenuTextPaneAndPlotPane) {
   pull_kit::IGrRectangle(0.6, 0.6, 0.9, 0.9);
 
   const std::string png = "qt_backend_main.png";
+  scratch_folders::removed_after(png);
   ASSERT_TRUE(save_screenshot(0, png));
   EXPECT_GT(png_colour_count(png, rgb(255, 0, 0)), 50);
   EXPECT_GT(png_colour_count(png, rgb(0, 0, 255)), 50);

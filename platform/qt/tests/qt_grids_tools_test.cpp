@@ -21,6 +21,7 @@
 
 #include "platform/push_kit/push_kit.h"
 #include "qt_test_helpers.h"
+#include "tests/scratch_folders.h"
 
 using namespace platform;
 
@@ -241,7 +242,7 @@ TEST(QtGrid, ColumnsAreSizedToTheirHeadingsAndValues) {
 TEST(QtHelp, AWindowShowsTheLocalPageAndAMissingFileIsNamed) {
   start();
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ksx_qt_help_test_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  scratch_folders::make(dir);
   const std::string page = (dir / "dialog_main.htm").string();
   std::ofstream(page) << "<html><body><h1>Main dialog</h1><p>Help of the main dialog.</p></body></html>\n";
   pull_kit::WHelpFile(page);

@@ -14,6 +14,7 @@
 
 #include "platform/qt/qt_parts.h"
 #include "qt_test_helpers.h"
+#include "tests/scratch_folders.h"
 
 using namespace platform;
 using namespace pull_kit;
@@ -55,8 +56,7 @@ end
 
 // A scratch folder holding the resource file's neighbour red.png (12 x 12, pure red).
 std::string scratch_folder() {
-  const fs::path dir = fs::temp_directory_path() / ("ksx_qt_images_" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const fs::path dir = scratch_folders::make(fs::temp_directory_path() / ("ksx_qt_images_" + std::to_string(getpid())));
   QImage red(12, 12, QImage::Format_RGB32);
   red.fill(QColor(255, 0, 0));
   EXPECT_TRUE(red.save(QString::fromStdString((dir / "red.png").string()), "PNG"));

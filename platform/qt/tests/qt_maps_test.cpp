@@ -10,6 +10,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/qt/qt_backend.h"
 #include "qt_test_helpers.h"
+#include "tests/scratch_folders.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -47,6 +48,7 @@ TEST(QtMaps, FilledContourIsDrawnInItsBandColours) {
   start_qt_backend();
   filled_plane();
   const std::string png = "qt_maps_filled.png";
+  scratch_folders::removed_after(png);
   ASSERT_TRUE(save_screenshot(0, png));
   const int red = png_colour_count(png, rgb(255, 0, 0), 10);
   const int blue = png_colour_count(png, rgb(0, 0, 255), 10);
@@ -63,7 +65,7 @@ TEST(QtMaps, PrintGoesToAPdfFile) {
   start_qt_backend();
   filled_plane();
   const fs::path dir = fs::temp_directory_path() / ("ksx_qt_print_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  scratch_folders::make(dir);
   Hardcopy_Request r;
   r.format = Hardcopy_Format::Printer;
   r.print.title = "Contour";
@@ -93,7 +95,7 @@ TEST(QtMaps, PrintGoesToAPdfFile) {
 TEST(QtMaps, TextFilePrintsPageAfterPage) {
   start_qt_backend();
   const fs::path dir = fs::temp_directory_path() / ("ksx_qt_text_print_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  scratch_folders::make(dir);
   const fs::path text = dir / "listing.out";
   {
     std::ofstream out(text);
@@ -139,6 +141,7 @@ TEST(QtMaps, SurfaceIsPaintedOnTheDrawingPane) {
   pull_kit::IGrColour(rgb(0, 0, 0));
   pull_kit::IPgSurfacePlot(z, 10, 10);
   const std::string png = "qt_maps_surface.png";
+  scratch_folders::removed_after(png);
   ASSERT_TRUE(save_screenshot(0, png));
   EXPECT_GT(png_colour_count(png, rgb(230, 204, 0), 30), 200);  // the high rim
   EXPECT_GT(png_colour_count(png, rgb(128, 0, 0), 40), 50);     // the low centre

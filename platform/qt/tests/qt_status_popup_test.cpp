@@ -17,6 +17,7 @@
 
 #include "platform/qt/qt_parts.h"
 #include "qt_test_helpers.h"
+#include "tests/scratch_folders.h"
 
 using namespace platform;
 using namespace pull_kit;
@@ -104,7 +105,7 @@ TEST(QtPopupMenu, TheChosenItemComesAsAMenuEvent) {
 TEST(QtDrawing, TextsAlignLeftCentredAndRightOnTheirAnchor) {
   start_qt_backend();
   const std::string dir = (std::filesystem::temp_directory_path() / ("qt_justify_" + std::to_string(::getpid()))).string();
-  std::filesystem::create_directories(dir);
+  scratch_folders::make(dir);
   const int width = 400;
   std::pair<int, int> ink[3];
   for (int j = 0; j < 3; ++j) {

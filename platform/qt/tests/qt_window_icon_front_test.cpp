@@ -13,6 +13,7 @@
 #include "platform/core/resources.h"
 #include "platform/push_kit/push_kit.h"
 #include "qt_test_helpers.h"
+#include "tests/scratch_folders.h"
 
 using namespace platform;
 
@@ -36,6 +37,7 @@ int child_window(const std::string& title) {
 std::string icon_file(const std::string& name, const char* colour) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ksx_qt_icon_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
+  scratch_folders::removed_after(dir);
   const std::string path = (dir / name).string();
   std::ofstream out(path);
   out << "/* XPM */\nstatic const char* icon[] = {\n\"4 4 1 1\",\n\"x c " << colour << "\",\n";

@@ -12,6 +12,7 @@
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "tavrel/codes/atom_constraints.h"
 #include "text/file_units.h"
+#include "tests/scratch_folders.h"
 
 namespace tavrel {
 namespace {
@@ -371,6 +372,7 @@ std::vector<std::string> lines_of(const std::filesystem::path& file) {
 
 TEST(SiteConstraints, DiagnosticLinesGoToTheDebugUnit) {
   const auto file = std::filesystem::temp_directory_path() / "tavrel_site_debug.inf";
+  scratch_folders::removed_after(file);
   constexpr int unit = 77;
   ASSERT_EQ(file_units::open(unit, file.string(), file_units::Mode::Write), file_units::IO_OK);
   const auto g = group("P 2/m");

@@ -17,6 +17,7 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/search/global_search.h"
 #include "text/file_units.h"
+#include "tests/scratch_folders.h"
 
 using namespace tavrel;
 
@@ -59,6 +60,7 @@ TEST(ModeStructureFile, PlacesAtomsByTheirModesAndKeepsTheirDisplayRequests) {
   J.Control.Atom_Text(5) = "# BOND O3 Pb 2.0 3.0 POLY Pb";
   const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                      ("tavrel_mode_structure_" + std::to_string(::getpid()) + ".vzm");
+  scratch_folders::removed_after(file);
   ASSERT_EQ(file_units::open(30, file.string(), file_units::Mode::Replace), file_units::IO_OK);
   Write_SA_Mode_Structure(J, 1);
   file_units::close(30);

@@ -13,6 +13,7 @@
 #include "symmetry/ksx_crystal_metrics.h"
 #include "text/file_units.h"
 #include "tavrel/structure_factors/rigid_bodies.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ TEST(RgbMolecule, FractionalCoordinatesAndTheReport) {
   m.AtLabel = {"C1", "C2", "X3", "O4"};
   const std::string file = (std::filesystem::temp_directory_path() /
                             ("rgb_molecule_" + std::to_string(getpid()) + ".txt")).string();
+  scratch_folders::removed_after(file);
   auto report = [&](const RGB_Molecule_Type& r) {
     file_units::open(91, file, file_units::Mode::Write);
     List_Molecule(r, 91);

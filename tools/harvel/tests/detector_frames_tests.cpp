@@ -11,6 +11,7 @@
 #include "harvel.h"
 #include "math/ksx_math_general.h"
 #include "text/file_units.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 
@@ -68,8 +69,7 @@ std::vector<std::int32_t> read_ints(const fs::path& p) {
 }
 
 TEST(HarvelFrames, ImageOfOneCountedPixel) {
-  const fs::path dir = fs::temp_directory_path() / ("harvel_frames_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const fs::path dir = scratch_folders::make(fs::temp_directory_path() / ("harvel_frames_" + std::to_string(::getpid())));
   // Pixel 256 is cell 1 of tube 2 (the second tube of a pair runs downwards); 1000 counts at a
   // frame monitor twice the reference.
   auto n = qc5({150.0}, 2000.0);
@@ -115,8 +115,8 @@ TEST(HarvelFrames, ImageOfOneCountedPixel) {
 }
 
 TEST(HarvelFrames, Refusals) {
-  const fs::path dir = fs::temp_directory_path() / ("harvel_frames_bad_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const fs::path dir =
+      scratch_folders::make(fs::temp_directory_path() / ("harvel_frames_bad_" + std::to_string(::getpid())));
   KSX_Diffraction_Patterns::Diffraction_Pattern p;
   run_frames(dir, {qc5({10.0, 10.5, 11.25}, 1000.0)}, {true}, p);
   EXPECT_FALSE(ID::Instrm_Data_Error) << ID::Instrm_Data_Error_Text;  // 1.25 degrees of travel

@@ -24,6 +24,7 @@
 #include "harvel.h"
 #include "numor_layouts.h"
 #include "patterns/ksx_diffraction_patterns.h"
+#include "tests/scratch_folders.h"
 #include "text/file_units.h"
 #include "tools/testing/in_process_run.h"
 
@@ -31,11 +32,9 @@ namespace harvel_tests {
 
 namespace fs = std::filesystem;
 
+// An empty scratch folder of the test, removed at its end.
 inline fs::path scratch(const std::string& name) {
-  const fs::path d = fs::temp_directory_path() / ("harvel_" + std::to_string(::getpid()) + "_" + name);
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
+  return scratch_folders::make(fs::temp_directory_path() / ("harvel_" + std::to_string(::getpid()) + "_" + name));
 }
 
 inline std::string read_file(const fs::path& p) {

@@ -14,6 +14,7 @@
 #include "harvel.h"
 #include "hkl_map.h"
 #include "text/file_units.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 
@@ -62,8 +63,7 @@ std::string run_map(const fs::path& dir, const std::vector<ID::SXTAL_Numor_Type>
 }
 
 TEST(HarvelMap, DialogueRefusalsAndFileLayout) {
-  const fs::path dir = fs::temp_directory_path() / ("harvel_map_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const fs::path dir = scratch_folders::make(fs::temp_directory_path() / ("harvel_map_" + std::to_string(::getpid())));
   ID::Set_Current_Orientation(1.0, {{{0.2, 0, 0}, {0, 0.2, 0}, {0, 0, 0.2}}});
   KSX_Diffractometer_Geometry::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 4, 4, 2);
   const std::vector<ID::SXTAL_Numor_Type> list = {omega_scan(123)};

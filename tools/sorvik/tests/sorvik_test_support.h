@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/scratch_folders.h"
 #include "text/file_units.h"
 #include "tools/sorvik/sorvik.h"
 #include "tools/testing/in_process_run.h"
@@ -20,12 +21,10 @@ namespace sorvik_tests {
 
 namespace fs = std::filesystem;
 
+// An empty scratch folder of the test, removed at its end.
 inline fs::path scratch(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() /
-                       ("sorvik_" + std::to_string(::getpid()) + "_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  return scratch_folders::make(fs::temp_directory_path() /
+                               ("sorvik_" + std::to_string(::getpid()) + "_" + name));
 }
 
 inline void write_file(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }

@@ -14,6 +14,7 @@
 
 #include "tools/varnel/tests/pbso4_structure.h"
 #include "tools/varnel/varnel.h"
+#include "tests/scratch_folders.h"
 
 #ifdef TAVREL_EXE
 namespace fs = std::filesystem;
@@ -54,6 +55,7 @@ std::vector<double> simulated_counts(const fs::path& sim) {
 
 TEST(VarnelRefinementProgram, PbSO4PatternIsTheRefinementProgramsUpToAScale) {
   const fs::path dir = fs::path(testing::TempDir()) / ("varnel_pbso4_" + std::to_string(getpid()));
+  scratch_folders::removed_after(dir);
   fs::remove_all(dir);
   fs::create_directories(dir);
   // The example's simulation job with a flat background of 300.

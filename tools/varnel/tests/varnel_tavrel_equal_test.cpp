@@ -23,6 +23,7 @@
 #include "tavrel/main_program.h"
 #include "tools/varnel/tests/pbso4_structure.h"
 #include "tools/varnel/varnel.h"
+#include "tests/scratch_folders.h"
 
 namespace fs = std::filesystem;
 using namespace varnel;
@@ -136,6 +137,7 @@ struct Comparison {
 Comparison compare(const Varnel_Job& job, double wdt, const std::string& tag, bool left_point = false) {
   auto& J = tavrel::job::Job();
   const fs::path dir = fs::path(testing::TempDir()) / ("varnel_equal_" + tag + std::to_string(::getpid()));
+  scratch_folders::removed_after(dir);
   fs::remove_all(dir);
   fs::create_directories(dir);
   Varnel_Data d;

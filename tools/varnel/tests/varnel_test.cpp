@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tools/varnel/varnel.h"
+#include "tests/scratch_folders.h"
 
 namespace fs = std::filesystem;
 using namespace varnel;
@@ -20,10 +21,9 @@ class VarnelInFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = fs::current_path();
-    dir_ = fs::path(testing::TempDir()) /
-           ("varnel_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = scratch_folders::make(fs::path(testing::TempDir()) /
+                                 ("varnel_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                  "_" + std::to_string(::getpid())));
     fs::current_path(dir_);
     Set_Start_Values(d.job);
     d.error_box = [this](const std::string& m) { messages.push_back(m); };

@@ -10,6 +10,7 @@
 #include "platform/scripted/scripted_backend.h"
 #include "text/file_units.h"
 #include "text/window/ksx_message_window.h"
+#include "tests/scratch_folders.h"
 
 using namespace KSX_Message_Window;
 namespace fs = std::filesystem;
@@ -119,6 +120,7 @@ TEST_F(Message_Window_Test, StopFlagFalseOrRoutineAbsent) {
 TEST(Message_Window_Stop, TheRealStopEndsTheProgramWithStatusOne) {
   // Without a backend's own stop the program ends with exit status 1 after the lines.
   const std::string path = (fs::temp_directory_path() / ("ksx_msgstop_" + std::to_string(::getpid()))).string();
+  scratch_folders::removed_after(path);
   EXPECT_EXIT(
       {
         platform::use_scripted_backend(platform::Script{}.box());
