@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -79,16 +78,12 @@ int unit_of(const std::string& path);
 std::string name_of(int unit);
 
 // Text records. A read line loses its line end: LF, CR LF or a lone CR (old Mac files); the last
-// line of a file may lack it. A UTF-8 byte-order mark at the start of a file is skipped.
+// line of a file may lack it. A UTF-8 byte-order mark at the start of a file is skipped. A reader
+// that holds a stream of its own reads its lines by the same rule (get_line, text/text_lines.h).
 int read_line(int unit, std::string& line);
 int write_line(int unit, std::string_view text);
 // Writes text without a line end (a prompt, or a record built in pieces).
 int write_text(int unit, std::string_view text);
-
-// One text line of a stream by the same rule as read_line (a byte-order mark is skipped where
-// the stream stands at its start), for a reader that holds a stream of its own. As std::getline,
-// the stream's state tells whether a line was read: `while (get_line(in, line))`.
-std::istream& get_line(std::istream& in, std::string& line);
 
 int rewind(int unit);
 int flush(int unit);

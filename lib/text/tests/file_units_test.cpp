@@ -1,4 +1,5 @@
 #include "text/file_units.h"
+#include "text/text_lines.h"
 
 #include <gtest/gtest.h>
 
