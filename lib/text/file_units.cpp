@@ -189,22 +189,27 @@ std::istream& text_line(std::istream& in, std::string& line, bool skip_mark) {
   if (!ok) return in;
   using traits = std::streambuf::traits_type;
   std::streambuf& buf = *in.rdbuf();
-  if (skip_mark) skip_byte_order_mark(buf);
   std::ios::iostate state = std::ios::goodbit;
-  bool any = false;
-  for (;;) {
-    const traits::int_type c = buf.sbumpc();
-    if (traits::eq_int_type(c, traits::eof())) {
-      state |= any ? std::ios::eofbit : std::ios::eofbit | std::ios::failbit;
-      break;
+  // A buffer that cannot read (a directory) throws; the stream then fails, as with std::getline.
+  try {
+    if (skip_mark) skip_byte_order_mark(buf);
+    bool any = false;
+    for (;;) {
+      const traits::int_type c = buf.sbumpc();
+      if (traits::eq_int_type(c, traits::eof())) {
+        state |= any ? std::ios::eofbit : std::ios::eofbit | std::ios::failbit;
+        break;
+      }
+      any = true;
+      if (c == '\n') break;
+      if (c == '\r') {
+        if (buf.sgetc() == '\n') buf.sbumpc();
+        break;
+      }
+      line.push_back(traits::to_char_type(c));
     }
-    any = true;
-    if (c == '\n') break;
-    if (c == '\r') {
-      if (buf.sgetc() == '\n') buf.sbumpc();
-      break;
-    }
-    line.push_back(traits::to_char_type(c));
+  } catch (...) {
+    state |= std::ios::badbit;
   }
   if (state != std::ios::goodbit) in.setstate(state);
   return in;
@@ -383,7 +388,11 @@ int read_block(int unit, char* data, std::size_t n, std::size_t& got) {
   Unit* u = find(unit);
   if (u == nullptr) return IO_Not_Connected;
   if (u->mode != Mode::Read) return IO_Wrong_Mode;
-  if (u->stream.good()) skip_byte_order_mark(*u->stream.rdbuf());
+  try {
+    if (u->stream.good()) skip_byte_order_mark(*u->stream.rdbuf());
+  } catch (...) {  // a buffer that cannot read (a directory) throws
+    return IO_Read_Failed;
+  }
   u->stream.read(data, static_cast<std::streamsize>(n));
   got = static_cast<std::size_t>(u->stream.gcount());
   if (got > 0 || u->stream.eof()) return got > 0 ? IO_OK : IO_EOF;

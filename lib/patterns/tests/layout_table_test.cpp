@@ -45,6 +45,31 @@ TEST(LayoutTable, EveryCaseReadsAlikeThroughTheLibrary) {
   }
 }
 
+// Every case reads the same points from a file that starts with a byte-order mark, and from one
+// whose lines end in lone carriage returns (old Mac files).
+TEST(LayoutTable, EveryCaseReadsAlikeAfterAByteOrderMarkAndWithLoneCarriageReturns) {
+  for (const Case& c : layout_cases::all_cases()) {
+    if (c.lib_mode.empty()) continue;
+    std::string mac;
+    for (std::size_t k = 0; k < c.text.size(); ++k)
+      if (c.text[k] != '\n' || (k > 0 && c.text[k - 1] != '\r')) mac += c.text[k] == '\n' ? '\r' : c.text[k];
+    for (const std::string& text : {"\xEF\xBB\xBF" + c.text, mac}) {
+      SCOPED_TRACE(c.name + (text == mac ? " (lone CRs)" : " (byte-order mark)"));
+      const std::string path = pattern_tests::write_file(c.file_name, text);
+      dp::Reset_Pattern_Error();
+      dp::Diffraction_Pattern p;
+      dp::Read_Diffraction_Pattern(path, p, c.lib_mode);
+      ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+      ASSERT_EQ(p.npts, c.npts);
+      for (const auto& pt : c.points) {
+        const auto i = static_cast<std::size_t>(pt.index);
+        EXPECT_NEAR(p.x[i], pt.x, 1e-6 * std::max(1.0, std::fabs(pt.x))) << pt.index;
+        EXPECT_NEAR(p.y[i], pt.y, 1e-6 * std::max(1.0, std::fabs(pt.y))) << pt.index;
+      }
+    }
+  }
+}
+
 TEST(LayoutTable, DamagedCasesNameTheFileAndLineThroughTheLibrary) {
   for (const Case& c : layout_cases::all_cases()) {
     if (c.lib_mode.empty()) continue;

@@ -147,6 +147,16 @@ TEST_F(FileUnits, LinesEndAtLfCrLfOrALoneCrAndAByteOrderMarkIsSkipped) {
       EXPECT_TRUE(in->eof());
     }
   }
+  // What cannot be read as text (a directory) is a read failure, never an exception.
+  ASSERT_EQ(open(21, dir_.string(), Mode::Read), IO_OK);
+  std::string line;
+  EXPECT_EQ(read_line(21, line), IO_Read_Failed);
+  char block[8];
+  std::size_t n = 0;
+  EXPECT_EQ(read_block(21, block, sizeof block, n), IO_Read_Failed);
+  std::ifstream folder(dir_);
+  EXPECT_FALSE(get_line(folder, line));
+  EXPECT_TRUE(folder.bad());
 }
 
 TEST_F(FileUnits, OpenFailuresAreReported) {
