@@ -9,7 +9,6 @@
 #include "platform/core/environment.h"
 #include "text/ksx_string_utilities.h"
 #include "tools/front_end/front_end.h"
-#include "text/text_lines.h"
 
 namespace gmodalix {
 namespace {
@@ -129,7 +128,7 @@ std::string Read_Modalix_Smb(Gmodalix_Job& job) {
   if (!platform::file_exists(name)) return "File not exists";
   std::ifstream in(name, std::ios::binary);
   job.file_lines.clear();
-  for (std::string raw; file_units::get_line(in, raw);) job.file_lines.push_back({item_of(raw), raw});
+  for (std::string raw; std::getline(in, raw);) job.file_lines.push_back({item_of(raw), raw});
   job.atom_count = 0;
   auto add_atom = [&job](const std::string& label, double x, double y, double z) {
     // The list holds ten atoms: further atoms of the file are dropped.

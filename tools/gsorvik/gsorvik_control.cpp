@@ -9,7 +9,6 @@
 
 #include "platform/core/environment.h"
 #include "text/ksx_string_utilities.h"
-#include "text/text_lines.h"
 
 namespace gsorvik {
 namespace {
@@ -240,7 +239,7 @@ std::string Read_Sorvik_Red(Sorvik_Input& in) {
   std::ifstream f(in.file_name, std::ios::binary);
   if (!f) return "Open procedure was impossible for the Input Sorvik File!";
   std::vector<std::string> raws;
-  for (std::string raw; file_units::get_line(f, raw);) raws.push_back(raw);
+  for (std::string raw; std::getline(f, raw);) raws.push_back(raw);
   in.file_lines = keyed_lines(raws);
   in.twin_other_lines.clear();
   const std::string msg = read_items(in, raws);
@@ -260,7 +259,7 @@ std::string Write_Sorvik_Red(Sorvik_Input& in) {
   // output files after its last OUTFIL line.
   std::vector<std::string> raws;
   std::istringstream lines(text);
-  for (std::string raw; file_units::get_line(lines, raw);) raws.push_back(raw);
+  for (std::string raw; std::getline(lines, raw);) raws.push_back(raw);
   in.file_lines = keyed_lines(raws);
   in.written_as_read = red_lines(in);
   for (const front_end::Keyed_Line& l : in.file_lines)

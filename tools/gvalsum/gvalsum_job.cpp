@@ -9,7 +9,6 @@
 #include "platform/core/environment.h"
 #include "text/file_names.h"
 #include "text/file_units.h"
-#include "text/text_lines.h"
 #include "text/ksx_string_utilities.h"
 #include "tools/front_end/front_end.h"
 
@@ -129,7 +128,7 @@ std::string Read_Valsum_Kxf(Gvalsum_Job& job) {
   job.file_lines.clear();
   {
     std::ifstream in(rtrim(job.code) + ".kxf", std::ios::binary);
-    for (std::string raw; file_units::get_line(in, raw);) job.file_lines.push_back({item_of(raw), raw});
+    for (std::string raw; std::getline(in, raw);) job.file_lines.push_back({item_of(raw), raw});
   }
 
   si::Cell_Type cell;
