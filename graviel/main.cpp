@@ -6,8 +6,11 @@
 #include "graviel/shell/startup.h"
 #include "platform/core/resources.h"
 #include "platform/qt/qt_backend.h"
+#include "text/file_units.h"
 
 int main(int argc, char** argv) {
+  // An interrupted run leaves no temporary files of the files it writes behind.
+  file_units::remove_temporaries_on_signals();
   std::vector<std::string> args(argv + 1, argv + argc);
   // A command file needs no display: without one its windows are drawn off screen.
   if (graviel::names_command_file(args) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))

@@ -15,6 +15,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
+#include "text/text_lines.h"
 
 namespace scribon {
 
@@ -71,7 +72,7 @@ std::pair<int, bool> import_points(const std::string& path, int p) {
   std::string line;
   std::vector<double> values;
   std::vector<int> ints;
-  while (in && std::getline(in, line) && count < tavrel::Max_Background_Points) {
+  while (in && file_units::get_line(in, line) && count < tavrel::Max_Background_Points) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     line = line.substr(0, 150);
     if (line.empty() || line[0] == ' ' || line[0] == '!') continue;

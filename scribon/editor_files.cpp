@@ -26,6 +26,7 @@
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/run_state.h"
 #include "text/file_units.h"
+#include "text/text_lines.h"
 #include "text/fixed_format.h"
 
 namespace scribon {
@@ -41,9 +42,9 @@ void take_header_comments(const std::string& file) {
   };
   std::ifstream in(file, std::ios::binary);
   std::string line;
-  std::getline(in, line);  // the title
+  file_units::get_line(in, line);  // the title
   bool chi2 = false;
-  while (std::getline(in, line)) {
+  while (file_units::get_line(in, line)) {
     const std::string l = strip(line.substr(0, 132));
     if (l.empty() || l[0] != '!') break;
     if (l.find("Current global Chi2") != std::string::npos) chi2 = true;

@@ -9,6 +9,7 @@
 #include "scribon/editor.h"
 #include "scribon/imports.h"
 #include "text/file_units.h"
+#include "text/text_lines.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
 
@@ -403,7 +404,7 @@ void load_form() {
   const std::string file = name + ".irf";
   std::ifstream in(file, std::ios::binary);
   std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) {
+  for (std::string l; file_units::get_line(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     lines.push_back(l);
   }

@@ -25,6 +25,7 @@
 #include "tavrel/reader/control_file_reader.h"
 #include "tavrel/run_state.h"
 #include "text/file_units.h"
+#include "text/text_lines.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
 
@@ -73,7 +74,7 @@ bool file_lines(const std::string& file, std::vector<std::string>& lines) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
   lines.clear();
-  for (std::string l; std::getline(in, l);) {
+  for (std::string l; file_units::get_line(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     lines.push_back(l);
   }

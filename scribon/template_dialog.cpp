@@ -15,6 +15,7 @@
 #include "tavrel/run_state.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
+#include "text/text_lines.h"
 
 namespace scribon {
 
@@ -194,7 +195,7 @@ void field_changed(const pull_kit::Win_Message& m, bool& magnetic) {
 int Get_Irf_Ireso(const std::string& file) {
   std::ifstream in(fixfmt::trimmed(file));
   std::string line;
-  if (!in || !std::getline(in, line)) return 0;
+  if (!in || !file_units::get_line(in, line)) return 0;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   line = line.substr(0, 150);
   const auto at = line.find("ireso");

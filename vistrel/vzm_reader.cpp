@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "vistrel/scene.h"
+#include "text/text_lines.h"
 
 namespace vistrel {
 
@@ -111,7 +112,7 @@ bool Read_Vst_File(const std::string& name, Quaternion* view) {
   if (view != nullptr) *view = {1.0, 0.0, 0.0, 0.0};
 
   std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) {
+  for (std::string l; file_units::get_line(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     lines.push_back(l.substr(0, 256));
   }

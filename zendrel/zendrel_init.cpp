@@ -8,6 +8,7 @@
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/file_units.h"
+#include "text/text_lines.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
 #include "text/window/ksx_message_window.h"
@@ -52,7 +53,7 @@ void LOAD_SETTINGS_ZENDREL() {
   if (!platform::file_exists(trim_right(path))) return;
   std::ifstream in(trim_right(path));
   std::string raw;
-  while (std::getline(in, raw)) {
+  while (file_units::get_line(in, raw)) {
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     // Whole lines are read: a folder of more than 62 characters, as the writer writes it, would
     // not fit an 80-character line and could never be read back.

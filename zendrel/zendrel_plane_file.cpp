@@ -10,6 +10,7 @@
 #include "text/fixed_format.h"
 #include "zendrel/zendrel_param.h"
 #include "zendrel/zendrel_proc.h"
+#include "text/text_lines.h"
 
 namespace zendrel {
 
@@ -52,7 +53,7 @@ void READ_INPUT_ED(std::istream& in) {
   bool block_read = false;
   double ref = -10.0;
   std::string line;
-  while (std::getline(in, line)) {
+  while (file_units::get_line(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > 132) line.resize(132);
     if (in_block) {

@@ -8,6 +8,7 @@
 #include "fourier/ombrel/ombrel_state.h"
 #include "platform/core/environment.h"
 #include "text/file_units.h"
+#include "text/text_lines.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
 
@@ -54,7 +55,7 @@ bool read_lines(const std::string& path, std::vector<std::string>& lines) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::string line;
-  while (std::getline(in, line)) {
+  while (file_units::get_line(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(left_adjusted(cut(line)));
   }

@@ -17,6 +17,7 @@
 #include "text/fixed_format.h"
 #include "platform/core/backend.h"
 #include "platform/push_kit/push_kit.h"
+#include "text/text_lines.h"
 
 namespace graviel {
 namespace {
@@ -30,7 +31,7 @@ struct Irf_Input {
   std::ifstream in;
   int line_number = 0;
   bool next(std::string& line) {
-    if (!std::getline(in, line)) return false;
+    if (!file_units::get_line(in, line)) return false;
     ++line_number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     for (char& c : line)

@@ -10,6 +10,7 @@
 #include "graviel/fit/corvek.h"
 #include "text/fixed_format.h"
 #include "peak_fitting/ksx_peak_fitting.h"
+#include "text/text_lines.h"
 
 namespace graviel {
 namespace {
@@ -63,7 +64,7 @@ std::string Read_PIK_File(const std::string& name, Pik_Header& header) {
   };
   bool have_job = false, have_background = false, have_peaks = false;
   std::vector<double> v;
-  for (std::string line; std::getline(in, line);) {
+  for (std::string line; file_units::get_line(in, line);) {
     ++line_no;
     const std::string t = trim(line);
     if (t.empty() || t[0] == '!') continue;
@@ -122,7 +123,7 @@ std::string Read_PIK_File(const std::string& name, Pik_Header& header) {
       for (int k = 0; k < n; ++k) {
         std::string peak;
         do {
-          if (!std::getline(in, peak)) return bad("the file ends before peak " + std::to_string(k + 1) + " of " + std::to_string(n));
+          if (!file_units::get_line(in, peak)) return bad("the file ends before peak " + std::to_string(k + 1) + " of " + std::to_string(n));
           ++line_no;
         } while (trim(peak).empty() || trim(peak)[0] == '!');
         if (!numbers(peak, 2 * values, v)) return bad("peak " + std::to_string(k + 1) + " needs " + std::to_string(values) + " values and their flags");

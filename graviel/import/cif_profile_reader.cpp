@@ -16,6 +16,7 @@
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
 #include "platform/push_kit/push_kit.h"
+#include "text/text_lines.h"
 
 namespace graviel {
 namespace {
@@ -26,7 +27,7 @@ constexpr double Store_Eps = 1.0E-6;
 std::vector<std::string> whole_file() {
   std::vector<std::string> lines;
   std::ifstream in(trim(current_file_name), std::ios::binary);
-  for (std::string l; std::getline(in, l);) {
+  for (std::string l; file_units::get_line(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     if (l.size() > 256) l.resize(256);
     for (char& c : l)

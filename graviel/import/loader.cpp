@@ -14,6 +14,7 @@
 #include "graviel/shell/plot_state.h"
 #include "patterns/ksx_layout_buffer_list.h"
 #include "platform/push_kit/push_kit.h"
+#include "text/text_lines.h"
 
 namespace graviel {
 
@@ -31,7 +32,7 @@ std::string at_line(const std::string& message) { return message + " (line " + s
 
 bool read_line(std::ifstream& unit, std::string& line, std::size_t max_length) {
   if (&unit == &data_unit) ++data_line;
-  if (!std::getline(unit, line)) {
+  if (!file_units::get_line(unit, line)) {
     line.clear();
     ier = unit.bad() ? 1 : -1;
     return false;

@@ -21,6 +21,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
 #include "text/fixed_format.h"
+#include "text/text_lines.h"
 
 namespace graviel {
 namespace {
@@ -146,7 +147,7 @@ std::vector<std::string> sequential_file_lines(const std::string& path, bool& ok
   std::vector<std::string> v;
   std::ifstream in(path);
   ok = static_cast<bool>(in);
-  for (std::string l; std::getline(in, l);) {
+  for (std::string l; file_units::get_line(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     if (l.size() > 256) l.resize(256);
     v.push_back(l);
@@ -164,7 +165,7 @@ void lecture_seq_file() {
     return;
   }
   std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) {
+  for (std::string l; file_units::get_line(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     if (l.size() > 256) l.resize(256);
     lines.push_back(l);

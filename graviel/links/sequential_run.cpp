@@ -19,6 +19,7 @@
 #include "platform/push_kit/push_kit.h"
 #include "text/file_names.h"
 #include "text/fixed_format.h"
+#include "text/text_lines.h"
 
 namespace graviel {
 namespace {
@@ -40,7 +41,7 @@ bool exists(const std::string& name) { return platform::file_exists(in_folder(na
 std::vector<std::string> read_lines(const std::string& path) {
   std::vector<std::string> v;
   std::ifstream in(path);
-  for (std::string l; std::getline(in, l);) {
+  for (std::string l; file_units::get_line(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     if (l.size() > 256) l.resize(256);
     v.push_back(trim(l));
@@ -158,7 +159,7 @@ void run_tv_seq() {
     if (platform::file_exists(trim(tavrel_dir))) {
       std::ifstream in(trim(tavrel_dir));
       std::string line;
-      if (std::getline(in, line)) {
+      if (file_units::get_line(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         data_directory = trim(adjustl(line));
         if (data_directory.empty() || data_directory.back() != path_separator()) data_directory += path_separator();

@@ -20,6 +20,7 @@
 #include "platform/core/environment.h"
 #include "platform/push_kit/push_kit.h"
 #include "text/file_names.h"
+#include "text/text_lines.h"
 
 namespace graviel {
 namespace {
@@ -49,7 +50,7 @@ void report(const std::string& file, int line_number, const std::string& label) 
 // Lines 1 and 2 of tavrel.dir; false when it cannot be read.
 bool read_tavrel_dir(std::string& folder, std::string& code) {
   std::ifstream in(trim(tavrel_dir));
-  if (!in || !std::getline(in, folder) || !std::getline(in, code)) return false;
+  if (!in || !file_units::get_line(in, folder) || !file_units::get_line(in, code)) return false;
   for (std::string* s : {&folder, &code})
     if (!s->empty() && s->back() == '\r') s->pop_back();
   folder = adjustl(trim(folder));
@@ -90,7 +91,7 @@ void append_history(const std::string& code, const std::string& pcr) {
   if (!in) {
     report(pcr, 0, "\"OPEN PCR file\" error");
   } else {
-    for (std::string l; std::getline(in, l);) {
+    for (std::string l; file_units::get_line(in, l);) {
       if (!l.empty() && l.back() == '\r') l.pop_back();
       rec << trim(l) << "\n";
     }
@@ -225,10 +226,10 @@ void run_tavrel() {
       return;
     }
     std::string line;
-    if (!std::getline(in, line)) return;  // end of file
+    if (!file_units::get_line(in, line)) return;  // end of file
     int number = 1;
     bool found = false;
-    while (std::getline(in, line)) {
+    while (file_units::get_line(in, line)) {
       ++number;
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.rfind("!", 0) == 0 || line.rfind("W_PAT", 0) == 0) continue;

@@ -18,6 +18,7 @@
 #include "graviel/shell/plot_state.h"
 #include "platform/core/environment.h"
 #include "platform/push_kit/push_kit.h"
+#include "text/text_lines.h"
 
 namespace graviel {
 namespace {
@@ -50,7 +51,7 @@ std::vector<std::string> read_lines(const std::string& path, bool& ok) {
   std::vector<std::string> lines;
   std::ifstream in(path);
   ok = static_cast<bool>(in);
-  for (std::string l; in && std::getline(in, l);) {
+  for (std::string l; in && file_units::get_line(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     lines.push_back(l);
   }

@@ -16,6 +16,7 @@
 #include "text/fixed_format.h"
 #include "platform/core/backend.h"
 #include "platform/push_kit/push_kit.h"
+#include "text/text_lines.h"
 
 namespace graviel {
 namespace {
@@ -82,7 +83,7 @@ void graviel_ins_text(const std::string& start_key, const std::string& end_key, 
   };
   std::string text, line, last;
   bool found = false;
-  while (std::getline(in, line)) {
+  while (file_units::get_line(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     last = line.substr(0, 120);
     if (begins(last, start_key, start_length)) {
@@ -92,7 +93,7 @@ void graviel_ins_text(const std::string& start_key, const std::string& end_key, 
   }
   text += trim(last) + "\n";  // the start line, or the last line read when there is none
   if (found) {
-    while (std::getline(in, line)) {
+    while (file_units::get_line(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       line = line.substr(0, 120);
       if (begins(line, end_key, end_length)) break;

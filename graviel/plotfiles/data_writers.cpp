@@ -24,6 +24,7 @@
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "platform/core/backend.h"
+#include "platform/core/environment.h"
 #include "platform/core/hardcopy.h"
 #include "platform/push_kit/push_kit.h"
 
@@ -111,7 +112,8 @@ bool picture(platform::Hardcopy_Format format, const std::string& path, bool lan
   r.landscape = landscape;
   r.path = path;
   if (!platform::hardcopy(0, r)) {
-    message(" => Error writing file: " + path);
+    const std::string why = platform::Write_Error_Text;
+    message(" => Error writing file: " + path + (why.empty() ? "" : " (" + why + ")"));
     return false;
   }
   last_written_file = path;

@@ -23,6 +23,7 @@
 #include "graviel/shell/plot_state.h"
 #include "graviel/shell/settings.h"
 #include "text/file_units.h"
+#include "text/text_lines.h"
 #include "text/fixed_format.h"
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
@@ -168,7 +169,7 @@ Gvz_Plot parse(std::istream& in, bool tpl) {
   std::string line;
   int n = 0;
   bool header = false;
-  while (std::getline(in, line)) {
+  while (file_units::get_line(in, line)) {
     ++n;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!header) {
@@ -321,7 +322,7 @@ Gvz_Plot parse(std::istream& in, bool tpl) {
       const int count = integer(w[4], n, "point count", 1, std::min(MaxPoints, MaxRefl));
       g.has_labelled = true;
       for (int k = 0; k < count; ++k) {
-        if (!std::getline(in, line)) throw Parse_Error{n + 1, "the file ends before the " + std::to_string(count) + " points of DATA: X Y TEXT"};
+        if (!file_units::get_line(in, line)) throw Parse_Error{n + 1, "the file ends before the " + std::to_string(count) + " points of DATA: X Y TEXT"};
         ++n;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const auto p = words_of(line, 2, &rest);
@@ -706,7 +707,7 @@ Gvl_State parse_gvl(std::istream& in) {
   int n = 0;
   int files_left = -1;
   bool ended = false;
-  while (std::getline(in, line)) {
+  while (file_units::get_line(in, line)) {
     ++n;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     message_line = line;

@@ -14,6 +14,7 @@
 #include "graviel/shell/settings.h"
 #include "graviel/shell/startup.h"
 #include "platform/core/environment.h"
+#include "text/text_lines.h"
 
 namespace graviel {
 namespace {
@@ -22,7 +23,7 @@ constexpr double Store_Eps = 1.0e-6;
 
 // A line of the settings file: at most 132 characters, without its carriage return.
 bool next_line(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
+  if (!file_units::get_line(in, line)) return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.size() > 132) line.resize(132);
   return true;
@@ -242,15 +243,15 @@ void read_dir_file() {
   std::ifstream in(name, std::ios::binary);
   if (!in) return;
   std::string line;
-  if (!std::getline(in, line)) return;
+  if (!file_units::get_line(in, line)) return;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   current_folder = clean(line);
   if (!current_folder.empty() && current_folder.back() != path_separator()) current_folder += path_separator();
-  if (!std::getline(in, line)) return;
+  if (!file_units::get_line(in, line)) return;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (trim(line).empty()) return;
   last_pattern_file = clean(line);
-  if (std::getline(in, line)) {
+  if (file_units::get_line(in, line)) {
     const std::vector<std::string> items = free_items(line);
     if (!items.empty())
       if (const std::optional<int> n = read_int(items[0])) data_format = *n;

@@ -21,6 +21,7 @@
 #include "graviel/shell/settings.h"
 #include "graviel/shell/startup.h"
 #include "text/file_units.h"
+#include "text/text_lines.h"
 #include "platform/core/environment.h"
 #include "platform/push_kit/push_kit.h"
 
@@ -104,7 +105,7 @@ std::vector<Old_Section> old_sections(const std::string& name) {
   std::vector<Old_Section> out;
   std::ifstream in(name, std::ios::binary);
   std::string line;
-  while (std::getline(in, line)) {
+  while (file_units::get_line(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (is_title(line)) out.push_back({section_id(line), {}});
     if (!out.empty()) out.back().lines.push_back(line);  // the lines before the first title: the old box

@@ -33,6 +33,7 @@
 #include "text/fixed_format.h"
 #include "platform/core/backend.h"
 #include "platform/push_kit/push_kit.h"
+#include "text/text_lines.h"
 
 namespace graviel {
 namespace {
@@ -229,8 +230,8 @@ void reload_data_file() {
   if (file_type.CVX) {  // a fit file names its data file and format on its first two lines
     std::ifstream in(trim(current_file_name));
     std::string l1, l2;
-    std::getline(in, l1);
-    std::getline(in, l2);
+    file_units::get_line(in, l1);
+    file_units::get_line(in, l2);
     auto after_colon = [](const std::string& l) {
       const auto c = l.find(':');
       return c == std::string::npos ? std::string() : trim(adjustl(l.substr(c + 1)));

@@ -28,6 +28,7 @@
 #include "graviel/shell/settings.h"
 #include "graviel/shell/startup.h"
 #include "text/file_units.h"
+#include "text/text_lines.h"
 #include "text/fixed_format.h"
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
@@ -171,7 +172,10 @@ void export_picture(Run& run, platform::Hardcopy_Format format, const std::strin
   r.format = format;
   r.landscape = true;
   r.path = command_output_name(ending);
-  if (!platform::hardcopy(0, r)) run.fail(" => Error writing file: " + r.path, "Graviel message:");
+  if (!platform::hardcopy(0, r)) {
+    const std::string why = platform::Write_Error_Text;
+    run.fail(" => Error writing file: " + r.path + (why.empty() ? "" : " (" + why + ")"), "Graviel message:");
+  }
 }
 
 using Action = std::function<void(Run&, const Command&)>;
@@ -333,9 +337,8 @@ bool run_command_file(const std::string& name) {
   Run run;
   run.file = name;
   std::string line;
-  while (!run.stop && std::getline(in, line)) {
+  while (!run.stop && file_units::get_line(in, line)) {
     batch_line = ++run.line_number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::vector<std::string> items = free_items(line);
     if (items.empty()) break;  // an empty line ends the file
     Command c;

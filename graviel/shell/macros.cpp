@@ -12,6 +12,7 @@
 #include "graviel/shell/plot_state.h"
 #include "platform/push_kit/push_kit.h"
 #include "text/file_names.h"
+#include "text/text_lines.h"
 
 namespace graviel {
 
@@ -171,7 +172,7 @@ void remove_character_left(char ch, std::string& s) {
 
 bool get_texte(std::istream& in, std::string& line) {
   do {
-    if (!std::getline(in, line)) return false;
+    if (!file_units::get_line(in, line)) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     line = adjustl(line);
   } while (!line.empty() && line[0] == '!');
@@ -270,7 +271,7 @@ void recherche(std::istream& in, std::string& keyword, int& found, std::string& 
   const std::string key = trim(keyword);
   found = 0;
   std::string l;
-  while (std::getline(in, l)) {
+  while (file_units::get_line(in, l)) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     l = adjustl(l);
     lower_case(l);

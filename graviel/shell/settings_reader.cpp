@@ -20,6 +20,7 @@
 #include "platform/core/drawing.h"
 #include "platform/core/environment.h"
 #include "platform/push_kit/push_kit.h"
+#include "text/text_lines.h"
 
 namespace graviel {
 namespace {
@@ -51,7 +52,7 @@ bool section(const Settings_File& f, std::istringstream& in, const std::string& 
 }
 
 bool next(std::istringstream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
+  if (!file_units::get_line(in, line)) return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.size() > 132) line.resize(132);
   return true;

@@ -27,6 +27,7 @@
 #include "platform/core/environment.h"
 #include "platform/push_kit/push_kit.h"
 #include "text/fixed_format.h"
+#include "text/text_lines.h"
 
 namespace graviel {
 
@@ -91,7 +92,7 @@ void read_dimensions() {
         throw Program_Stop{};
       }
       std::string line;
-      if (std::getline(in, line)) {
+      if (file_units::get_line(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() > 132) line.resize(132);
         data_directory = trim(adjustl(line));
@@ -139,7 +140,7 @@ void get_dimensions_arrays() {
   }
   auto value = [&](int fallback) {
     std::string l;
-    if (!std::getline(in, l)) return fallback;
+    if (!file_units::get_line(in, l)) return fallback;
     if (!l.empty() && l.back() == '\r') l.pop_back();
     const std::size_t eq = l.find('=');
     if (eq == std::string::npos) return fallback;
@@ -161,7 +162,7 @@ void get_quorbar_working_directory() {
   std::ifstream in(trim(tavrel_path_name) + path_separator() + "quorbar.set", std::ios::binary);
   if (!in) return;
   std::string line;
-  while (std::getline(in, line)) {
+  while (file_units::get_line(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find("LastDirectory =") == std::string::npos) continue;
     const std::string l = adjustl(line);

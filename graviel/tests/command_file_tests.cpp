@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "graviel/calc/calc_state.h"
@@ -279,39 +281,56 @@ TEST(Command_File, Postscript_Export_Writes_The_Plot) {
   EXPECT_EQ(first.rfind("%!PS", 0), 0u) << first;
 }
 
-// The program itself on a command file, without a display and without any variable of the
-// suite: it never waits, and its status and standard error tell how the run went.
+// The program started in dir on a command file there, without a display and without any
+// variable of the suite, standard error into dir/err.txt; its process, or 0.
+pid_t start_graviel(const path& dir, const std::string& command_file) {
+  fs::create_directories(dir / "home");
+  std::vector<std::string> env = {"HOME=" + (dir / "home").string(), "PATH=/usr/bin:/bin"};
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string exe = GRAVIEL_EXE, arg = command_file;
+  char* argv[] = {exe.data(), arg.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string err_file = (dir / "err.txt").string();
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  const path old = fs::current_path();
+  fs::current_path(dir);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = 0;
+  fs::current_path(old);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// The program itself on a command file: it never waits, and its status and standard error tell
+// how the run went; a picture that cannot be written is reported with the system's reason.
 TEST(Command_File, Runs_Unattended_Without_A_Display) {
   const path dir = graviel_test::scratch("cmdexe");
   write_xy(dir / "a.xy", sample(10.0, 1.0, 5, line));
+  write_xy(dir / "b.xy", sample(10.0, 1.0, 5, line));
+  fs::create_directories(dir / "b.eps");  // in the way of the pictures of b.xy
+  fs::create_directories(dir / "b.bmp");
   graviel_test::write_file(dir / "ok.cmd", "FILE a.xy 1\nMULTIPLY_Y 2\nSAVE_AS_XY\nEPS\nPLOT\n");
   graviel_test::write_file(dir / "bad.cmd", "FILE a.xy 1\nFILE gone.xy 1\nSAVE_AS_XY\n");
-  fs::create_directories(dir / "home");
+  graviel_test::write_file(dir / "eps.cmd", "FILE b.xy 1\nEPS\n");
+  graviel_test::write_file(dir / "bmp.cmd", "FILE b.xy 1\nBMP\n");
   struct Case {
     std::string file;
     int status;
     std::string error;  // a line of standard error, or blank
   };
+  const std::string in_the_way = " (" + std::system_category().message(EISDIR) + ")";
   for (const Case& c : {Case{"ok.cmd", 0, ""},
-                        Case{"bad.cmd", 1, "graviel: ==> gone.xy does not exist in the current directory (bad.cmd, line 2)"}}) {
+                        Case{"bad.cmd", 1, "graviel: ==> gone.xy does not exist in the current directory (bad.cmd, line 2)"},
+                        Case{"eps.cmd", 1, "graviel: => Error writing file: b.eps" + in_the_way + " (eps.cmd, line 2)"},
+                        Case{"bmp.cmd", 1, "graviel: => Error writing file: b.bmp" + in_the_way + " (bmp.cmd, line 2)"}}) {
     fs::remove(dir / "a_gvl.xy");
-    std::vector<std::string> env = {"HOME=" + (dir / "home").string(), "PATH=/usr/bin:/bin"};
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string exe = GRAVIEL_EXE, arg = c.file;
-    char* argv[] = {exe.data(), arg.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
+    const pid_t pid = start_graviel(dir, c.file);
+    ASSERT_NE(pid, 0);
     const std::string err_file = (dir / "err.txt").string();
-    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const path old = fs::current_path();
-    fs::current_path(dir);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()), 0);
-    fs::current_path(old);
-    posix_spawn_file_actions_destroy(&actions);
     // A run that waits for a user is killed after a minute and fails the test.
     int status = 0;
     bool ended = false;
@@ -333,9 +352,60 @@ TEST(Command_File, Runs_Unattended_Without_A_Display) {
       EXPECT_TRUE(fs::exists(dir / "a_gvl.xy"));
       EXPECT_TRUE(fs::exists(dir / "a.eps"));
     } else {
-      EXPECT_NE(std::find(lines.begin(), lines.end(), c.error), lines.end()) << c.file;
+      EXPECT_NE(std::find(lines.begin(), lines.end(), c.error), lines.end()) << c.file << ": " << testing::PrintToString(lines);
       EXPECT_FALSE(fs::exists(dir / "a_gvl.xy")) << "the run ended at the error";
     }
+  }
+}
+
+// A run ended by SIGTERM, SIGINT or SIGHUP while it writes a file leaves no temporary file
+// beside it, and ends by that signal.
+TEST(Command_File, A_Signal_Leaves_No_Temporary_File) {
+  const path dir = graviel_test::scratch("cmdsignal");
+  write_xy(dir / "big.xy", sample(10.0, 0.001, 14000, line));
+  std::string commands = "FILE big.xy 1\n";
+  for (int k = 0; k < 2000; ++k) commands += "SAVE_AS_XY\n";  // the same file, again and again
+  graviel_test::write_file(dir / "w.cmd", commands);
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    const pid_t pid = start_graviel(dir, "w.cmd");
+    ASSERT_NE(pid, 0);
+    // The signal comes while a temporary file is there.
+    bool seen = false;
+    int status = 0;
+    for (int i = 0; i < 60000 && !seen; ++i) {
+      seen = fs::exists(dir / "big_gvl.xy.tmp0");
+      if (!seen && waitpid(pid, &status, WNOHANG) == pid) break;
+      if (!seen) usleep(500);
+    }
+    if (seen) kill(pid, sig);
+    if (!seen) kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(seen) << "no temporary file was seen";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
+  fs::remove_all(dir);
+}
+
+// A command file whose lines end in lone carriage returns (old Mac files), or in CR LF after a
+// byte-order mark, runs all its commands as one with LF line ends does.
+TEST(Command_File, Lone_Carriage_Returns_End_Lines_And_A_Byte_Order_Mark_Is_Skipped) {
+  const path dir = graviel_test::scratch("cmdends");
+  write_xy(dir / "m.xy", sample(10.0, 1.0, 5, line));
+  const std::string file = "FILE " + (dir / "m.xy").string() + " 1";
+  for (const std::string& text : {file + "\rMULTIPLY_Y 3\rSAVE_AS_XY\r", file + "\rMULTIPLY_Y 3\rSAVE_AS_XY",
+                                  "\xEF\xBB\xBF" + file + "\r\nMULTIPLY_Y 3\r\nSAVE_AS_XY\r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    fs::remove(dir / "m_gvl.xy");
+    graviel_test::write_file(dir / "mac.cmd", text);
+    begin(Script());
+    EXPECT_TRUE(run_command_file((dir / "mac.cmd").string()));
+    EXPECT_TRUE(graviel_test::box_texts().empty());
+    const auto back = read_back(dir / "m_gvl.xy");
+    ASSERT_EQ(back.size(), 5u);
+    EXPECT_NEAR(back[2].y, 3 * line(12.0), 1e-4);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
 #include "text/file_names.h"
+#include "text/text_lines.h"
 
 namespace fs = std::filesystem;
 
@@ -61,7 +62,7 @@ bool Control_File_Needs_No_Data(const std::string& pcr_file) {
   if (!in) return false;
   std::vector<std::string> lines;
   std::string line;
-  for (int i = 0; i < 6 && std::getline(in, line); ++i) lines.push_back(line.substr(0, std::min<std::size_t>(line.size(), 256)));
+  for (int i = 0; i < 6 && file_units::get_line(in, line); ++i) lines.push_back(line.substr(0, std::min<std::size_t>(line.size(), 256)));
   for (std::size_t i = 0; i < lines.size() && i < 4; ++i)
     if (lines[i].find("NPATT") != std::string::npos) return true;
   for (std::size_t i = 0; i + 1 < lines.size(); ++i)

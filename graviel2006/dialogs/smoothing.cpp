@@ -16,6 +16,7 @@
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
+#include "text/text_lines.h"
 
 namespace graviel2006 {
 namespace {
@@ -408,7 +409,7 @@ void Read_Efficiency_File(bool& error, std::string& message) {
     return;
   }
   std::string line;
-  for (int r = 0; r < N && std::getline(in, line); ++r) {
+  for (int r = 0; r < N && file_units::get_line(in, line); ++r) {
     for (char& c : line)
       if (c == ',') c = ' ';
     std::istringstream l(line);

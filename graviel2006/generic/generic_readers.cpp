@@ -11,6 +11,7 @@
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/ksx_string_utilities.h"
+#include "text/text_lines.h"
 
 namespace graviel2006 {
 namespace {
@@ -26,7 +27,7 @@ std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::m
 std::vector<std::string> file_lines(const std::string& name) {
   std::vector<std::string> out;
   std::ifstream in(name, std::ios::binary);
-  for (std::string l; std::getline(in, l);) {
+  for (std::string l; file_units::get_line(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     out.push_back(cut(l, 132));
   }

@@ -13,6 +13,7 @@
 #include "graviel2006/startup/program_state.h"
 #include "platform/core/environment.h"
 #include "text/fixed_format.h"
+#include "text/text_lines.h"
 
 namespace graviel2006 {
 namespace {
@@ -188,7 +189,7 @@ void Read_Preferences(const std::string& path, bool& error, std::string& message
     return;
   }
   std::vector<std::string> lines;
-  for (std::string s; std::getline(in, s);) {
+  for (std::string s; file_units::get_line(in, s);) {
     if (!s.empty() && s.back() == '\r') s.pop_back();
     lines.push_back(s);
   }

@@ -14,6 +14,7 @@
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/file_names.h"
+#include "text/text_lines.h"
 
 namespace graviel2006 {
 namespace {
@@ -28,7 +29,7 @@ void Read_Recent_Files() {
   std::ifstream in(list_path());
   if (!in) return;
   std::string line;
-  for (std::size_t k = 0; k < 5 && std::getline(in, line); ++k) {
+  for (std::size_t k = 0; k < 5 && file_units::get_line(in, line); ++k) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     Recent_Files[k] = line.substr(0, std::min<std::size_t>(line.size(), 200));
   }

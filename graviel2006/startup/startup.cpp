@@ -42,6 +42,7 @@
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/file_units.h"
+#include "text/text_lines.h"
 #include "text/file_names.h"
 
 namespace fs = std::filesystem;
@@ -163,7 +164,7 @@ void Read_Configuration() {
       return;
     }
     std::string line;
-    while (std::getline(in, line)) {
+    while (file_units::get_line(in, line)) {
       line = trim(line.substr(0, 132));
       if (line.empty() || line[0] == '!') continue;
       std::string key = line.substr(0, 5);
@@ -182,7 +183,7 @@ void Read_Configuration() {
       return;
     }
     std::string line;
-    if (std::getline(in, line) && !trim(line).empty()) {
+    if (file_units::get_line(in, line) && !trim(line).empty()) {
       Last_Directory = trim(line.substr(0, 512));
       change_dir(Last_Directory);
     }
@@ -194,8 +195,8 @@ void Read_Configuration() {
       return;
     }
     std::string l1, l2;
-    std::getline(in, l1);
-    const bool second = static_cast<bool>(std::getline(in, l2));
+    file_units::get_line(in, l1);
+    const bool second = static_cast<bool>(file_units::get_line(in, l2));
     l1 = trim(l1.substr(0, std::min<std::size_t>(l1.size(), 512)));
     l2 = trim(l2.substr(0, std::min<std::size_t>(l2.size(), 132)));
     if (!second || l2.empty())

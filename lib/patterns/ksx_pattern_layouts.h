@@ -23,8 +23,9 @@ namespace KSX_Pattern_Layouts {
 // Line sources
 
 // Lines of a data file read one after another, with one line of step back and a saved position
-// to come back to. A line is given without its line end; a carriage return before the line feed
-// is dropped. The lines come from a text in memory or from a unit opened through file_units.
+// to come back to. A line is given without its line end: LF, CR LF or a lone CR (old Mac files),
+// as file_units reads lines. A UTF-8 byte-order mark at the start of the file is skipped. The
+// lines come from a text in memory or from a unit opened through file_units.
 class Line_Source {
  public:
   // No lines.
@@ -92,14 +93,16 @@ class Line_Source {
   std::size_t base_ = 0;       // offset in the file of buffer_[0] (bytes dropped before it)
   std::size_t pos_ = 0;        // start of the next line
   std::size_t last_pos_ = 0;   // start of the line read last
+  std::size_t last_len_ = 0;   // its length, without its line end
   std::size_t read_end_ = 0;   // end of the furthest line read, with its line end
+  std::size_t scan_ = 0;       // offset in the file of the next line feed after the line start,
+                               // or of the end of the bytes searched for one
   std::size_t keep_ = std::string::npos;  // offset in the file of the mark held, if any
   int lines_before_ = 0;
   int line_ = 0;
   void (*read_failed_)() = nullptr;
   bool at_end_ = true;         // no more bytes to read
   bool by_line_ = false;       // the unit is read line by line (it cannot step back)
-  bool drop_cr_ = true;        // a carriage return at the end of a line is dropped here
   bool can_back_ = false;
   bool have_last_ = false;
 };

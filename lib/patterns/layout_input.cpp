@@ -20,11 +20,14 @@ namespace KSX_Pattern_Layouts {
 // Line_Source
 
 Line_Source::Line_Source(std::string text, std::string file, int lines_before)
-    : file_(std::move(file)), buffer_(std::move(text)), lines_before_(lines_before), line_(lines_before) {}
+    : file_(std::move(file)), buffer_(std::move(text)), lines_before_(lines_before), line_(lines_before) {
+  // A text from the start of its file loses a UTF-8 byte-order mark there.
+  if (lines_before == 0 && buffer_.starts_with("\xEF\xBB\xBF")) buffer_.erase(0, 3);
+}
 
 Line_Source::Line_Source(int unit, std::size_t width)
     : unit_(unit), width_(width), file_(file_units::name_of(unit)), at_end_(false),
-      by_line_(unit == file_units::Stdin_Unit), drop_cr_(unit != file_units::Stdin_Unit) {}
+      by_line_(unit == file_units::Stdin_Unit) {}
 
 Line_Source::Line_Source(const Counted_Unit& unit)
     : unit_(unit.unit), file_(file_units::name_of(unit.unit)),
@@ -38,9 +41,9 @@ Line_Source::~Line_Source() { step_back_unit(); }
 
 Line_Source::Line_Source(Line_Source&& other) noexcept
     : unit_(other.unit_), width_(other.width_), file_(std::move(other.file_)), buffer_(std::move(other.buffer_)),
-      base_(other.base_), pos_(other.pos_), last_pos_(other.last_pos_), read_end_(other.read_end_),
-      keep_(other.keep_), lines_before_(other.lines_before_), line_(other.line_),
-      read_failed_(other.read_failed_), at_end_(other.at_end_), by_line_(other.by_line_), drop_cr_(other.drop_cr_),
+      base_(other.base_), pos_(other.pos_), last_pos_(other.last_pos_), last_len_(other.last_len_),
+      read_end_(other.read_end_), scan_(other.scan_), keep_(other.keep_), lines_before_(other.lines_before_),
+      line_(other.line_), read_failed_(other.read_failed_), at_end_(other.at_end_), by_line_(other.by_line_),
       can_back_(other.can_back_), have_last_(other.have_last_) {
   other.unit_ = -1;
 }
@@ -55,40 +58,60 @@ Line_Source& Line_Source::operator=(Line_Source&& other) noexcept {
   base_ = other.base_;
   pos_ = other.pos_;
   last_pos_ = other.last_pos_;
+  last_len_ = other.last_len_;
   read_end_ = other.read_end_;
+  scan_ = other.scan_;
   keep_ = other.keep_;
   lines_before_ = other.lines_before_;
   line_ = other.line_;
   read_failed_ = other.read_failed_;
   at_end_ = other.at_end_;
   by_line_ = other.by_line_;
-  drop_cr_ = other.drop_cr_;
   can_back_ = other.can_back_;
   have_last_ = other.have_last_;
   other.unit_ = -1;
   return *this;
 }
 
+// A line ends at LF, CR LF or a lone CR. The next line feed is searched once and remembered
+// (scan_), so that a file whose lines end in lone CRs is not searched to its end for every line.
 bool Line_Source::next(std::string_view& line) {
   for (;;) {
-    const std::size_t end = buffer_.find('\n', pos_);
-    if (end != std::string::npos || (at_end_ && pos_ < buffer_.size())) {
-      const std::size_t stop = end == std::string::npos ? buffer_.size() : end;
-      std::size_t len = stop - pos_;
-      if (drop_cr_ && len > 0 && buffer_[pos_ + len - 1] == '\r') --len;
-      line = std::string_view(buffer_).substr(pos_, std::min(len, width_));
-      last_pos_ = pos_;
-      pos_ = end == std::string::npos ? buffer_.size() : end + 1;
-      read_end_ = std::max(read_end_, pos_);
-      ++count();
-      can_back_ = true;
-      have_last_ = true;
-      return true;
+    const char* const b = buffer_.data();
+    const std::size_t size = buffer_.size();
+    std::size_t lf = std::max(scan_, base_ + pos_) - base_;
+    if (lf < size && b[lf] != '\n') {
+      const void* p = std::memchr(b + lf, '\n', size - lf);
+      lf = p != nullptr ? static_cast<std::size_t>(static_cast<const char*>(p) - b) : size;
     }
-    if (at_end_ || !refill()) {
-      can_back_ = false;
-      return false;
+    scan_ = base_ + lf;
+    std::size_t stop = 0, after = 0;
+    if (const void* r = std::memchr(b + pos_, '\r', lf - pos_)) {
+      stop = static_cast<std::size_t>(static_cast<const char*>(r) - b);
+      // A carriage return that ends the bytes read may be followed by a line feed not yet read.
+      if (stop + 1 == size && !at_end_ && refill()) continue;
+      after = stop + 1 < size && b[stop + 1] == '\n' ? stop + 2 : stop + 1;
+    } else if (lf < size) {
+      stop = lf;
+      after = lf + 1;
+    } else if (at_end_ && pos_ < size) {
+      stop = after = size;
+    } else {
+      if (at_end_ || !refill()) {
+        can_back_ = false;
+        return false;
+      }
+      continue;
     }
+    last_len_ = std::min(stop - pos_, width_);
+    line = std::string_view(buffer_).substr(pos_, last_len_);
+    last_pos_ = pos_;
+    pos_ = after;
+    read_end_ = std::max(read_end_, pos_);
+    ++count();
+    can_back_ = true;
+    have_last_ = true;
+    return true;
   }
 }
 
@@ -137,11 +160,7 @@ void Line_Source::back() {
 
 std::string_view Line_Source::last_line() const {
   if (!have_last_) return {};
-  const std::size_t end = buffer_.find('\n', last_pos_);
-  const std::size_t stop = end == std::string::npos ? buffer_.size() : end;
-  std::size_t len = stop - last_pos_;
-  if (drop_cr_ && len > 0 && buffer_[last_pos_ + len - 1] == '\r') --len;
-  return std::string_view(buffer_).substr(last_pos_, std::min(len, width_));
+  return std::string_view(buffer_).substr(last_pos_, last_len_);
 }
 
 Line_Source::Mark Line_Source::mark() {
@@ -151,6 +170,7 @@ Line_Source::Mark Line_Source::mark() {
 
 void Line_Source::rewind(const Mark& mark) {
   pos_ = mark.offset - base_;
+  scan_ = 0;
   count() = mark.line;
   can_back_ = false;
   keep_ = std::string::npos;
@@ -158,6 +178,7 @@ void Line_Source::rewind(const Mark& mark) {
 
 void Line_Source::rewind() {
   pos_ = last_pos_ = 0;
+  scan_ = 0;
   line_ = lines_before_;
   can_back_ = false;
   have_last_ = false;
@@ -165,8 +186,10 @@ void Line_Source::rewind() {
 
 int Line_Source::line_at(std::size_t offset) const {
   offset = std::min(offset, buffer_.size());
-  return lines_before_ + 1 +
-         static_cast<int>(std::count(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+  int ends = 0;  // LF, CR LF and lone CR, as next() ends lines
+  for (std::size_t k = 0; k < offset; ++k)
+    if (buffer_[k] == '\n' || (buffer_[k] == '\r' && (k + 1 == buffer_.size() || buffer_[k + 1] != '\n'))) ++ends;
+  return lines_before_ + 1 + ends;
 }
 
 bool load_file(const std::string& path, Line_Source& source, std::string& reason) {

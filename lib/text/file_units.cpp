@@ -1,4 +1,5 @@
 #include "text/file_units.h"
+#include "text/text_lines.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -165,6 +166,55 @@ void note_write_failure(Unit& u) {
   if (u.error == 0) u.error = errno != 0 ? errno : EIO;
 }
 
+constexpr char Byte_Order_Mark[] = "\xEF\xBB\xBF";
+constexpr std::size_t Mark_Size = 3;
+
+// Steps over a UTF-8 byte-order mark when the buffer stands at the start of its file. Only a
+// buffer whose next byte starts one is asked where it stands, so that a line read costs no seek.
+void skip_byte_order_mark(std::streambuf& in) {
+  using traits = std::streambuf::traits_type;
+  if (in.sgetc() != traits::to_int_type(Byte_Order_Mark[0])) return;
+  if (in.pubseekoff(0, std::ios::cur, std::ios::in) != std::streampos(0)) return;
+  char head[Mark_Size];
+  const auto got = in.sgetn(head, Mark_Size);
+  if (got == static_cast<std::streamsize>(Mark_Size) && std::memcmp(head, Byte_Order_Mark, Mark_Size) == 0) return;
+  in.pubseekpos(0, std::ios::in);  // no mark: read the bytes again as text
+}
+
+// One line of in: the bytes up to LF, CR LF or a lone CR, without it. The stream's state is set
+// as std::getline sets it.
+std::istream& text_line(std::istream& in, std::string& line, bool skip_mark) {
+  line.clear();
+  const std::istream::sentry ok(in, true);
+  if (!ok) return in;
+  using traits = std::streambuf::traits_type;
+  std::streambuf& buf = *in.rdbuf();
+  std::ios::iostate state = std::ios::goodbit;
+  // A buffer that cannot read (a directory) throws; the stream then fails, as with std::getline.
+  try {
+    if (skip_mark) skip_byte_order_mark(buf);
+    bool any = false;
+    for (;;) {
+      const traits::int_type c = buf.sbumpc();
+      if (traits::eq_int_type(c, traits::eof())) {
+        state |= any ? std::ios::eofbit : std::ios::eofbit | std::ios::failbit;
+        break;
+      }
+      any = true;
+      if (c == '\n') break;
+      if (c == '\r') {
+        if (buf.sgetc() == '\n') buf.sbumpc();
+        break;
+      }
+      line.push_back(traits::to_char_type(c));
+    }
+  } catch (...) {
+    state |= std::ios::badbit;
+  }
+  if (state != std::ios::goodbit) in.setstate(state);
+  return in;
+}
+
 }  // namespace
 
 int open(int unit, const std::string& path, Mode mode, Access access) {
@@ -309,14 +359,15 @@ int read_line(int unit, std::string& line) {
     if (u->mode != Mode::Read) return IO_Wrong_Mode;
     in = &u->stream;
   }
-  line.clear();
-  if (!std::getline(*in, line)) {
+  // Standard input is no file: it has no start to find a mark at, and a pipe cannot be asked.
+  if (!text_line(*in, line, unit != Stdin_Unit)) {
     if (in->eof() && line.empty()) return IO_EOF;
     if (!in->eof()) return IO_Read_Failed;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
   return IO_OK;
 }
+
+std::istream& get_line(std::istream& in, std::string& line) { return text_line(in, line, true); }
 
 int write_text(int unit, std::string_view text) {
   if (unit < 0) return IO_Bad_Unit;
@@ -351,6 +402,11 @@ int read_block(int unit, char* data, std::size_t n, std::size_t& got) {
   Unit* u = find(unit);
   if (u == nullptr) return IO_Not_Connected;
   if (u->mode != Mode::Read) return IO_Wrong_Mode;
+  try {
+    if (u->stream.good()) skip_byte_order_mark(*u->stream.rdbuf());
+  } catch (...) {  // a buffer that cannot read (a directory) throws
+    return IO_Read_Failed;
+  }
   u->stream.read(data, static_cast<std::streamsize>(n));
   got = static_cast<std::size_t>(u->stream.gcount());
   if (got > 0 || u->stream.eof()) return got > 0 ? IO_OK : IO_EOF;

@@ -88,7 +88,9 @@ int unit_of(const std::string& path);
 // The path a unit is connected to (blank for the preconnected units and free units).
 std::string name_of(int unit);
 
-// Text records. A read line loses its line end (LF or CR LF); the last line of a file may lack it.
+// Text records. A read line loses its line end: LF, CR LF or a lone CR (old Mac files); the last
+// line of a file may lack it. A UTF-8 byte-order mark at the start of a file is skipped. A reader
+// that holds a stream of its own reads its lines by the same rule (get_line, text/text_lines.h).
 int read_line(int unit, std::string& line);
 int write_line(int unit, std::string_view text);
 // Writes text without a line end (a prompt, or a record built in pieces).
@@ -99,8 +101,9 @@ int flush(int unit);
 
 // Text read in blocks (a reader that scans lines in memory): up to n bytes of a unit opened for
 // reading, from where it stands, into data; got tells how many (0 at the end of the file, with
-// IO_EOF). back() then steps the unit n bytes back, so that it stands after the last line the
-// reader took; false (IO_Read_Failed) where the unit cannot step back (standard input).
+// IO_EOF); a byte-order mark at the start of the file is skipped. back() then steps the unit n
+// bytes back, so that it stands after the last line the reader took; false (IO_Read_Failed)
+// where the unit cannot step back (standard input).
 int read_block(int unit, char* data, std::size_t n, std::size_t& got);
 int back(int unit, std::size_t n);
 

@@ -59,6 +59,7 @@ bool replace_with(const std::string& tmp, const std::string& target) {
   std::error_code ec;
   fs::rename(tmp, target, ec);
   if (ec) {
+    Write_Error_Text = ec.message();
     fs::remove(tmp, ec);
     return false;
   }
@@ -112,13 +113,19 @@ bool delete_file(const std::string& path) {
 }
 
 bool write_text_file(const std::string& path, const std::string& text) {
+  Write_Error_Text.clear();
   const std::string tmp = temporary_beside(path);
   {
+    errno = 0;
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    if (!out) {
+      Write_Error_Text = std::strerror(errno != 0 ? errno : EIO);
+      return false;
+    }
     out << text;
     out.flush();
     if (!out) {
+      Write_Error_Text = std::strerror(errno != 0 ? errno : EIO);
       out.close();
       std::error_code ec;
       fs::remove(tmp, ec);

@@ -26,6 +26,10 @@ bool copy_file(const std::string& from, const std::string& to);
 bool delete_file(const std::string& path);
 // Writes text into path through a temporary file renamed into place; reports it as written.
 bool write_text_file(const std::string& path, const std::string& text);
+// The system's reason why the last write_text_file failed ("Permission denied", "Is a
+// directory"); blank after one that succeeded, and cleared by a hardcopy (whose picture may
+// fail before it is written).
+inline std::string Write_Error_Text;
 
 struct Process_Request {
   std::vector<std::string> argv;  // argv[0] is the program, looked up on PATH when it has no '/'

@@ -13,6 +13,7 @@
 #include "platform/core/postscript.h"
 #include "platform/core/vector_files.h"
 #include "platform/core/vector_parts.h"
+#include "text/text_lines.h"
 
 namespace platform {
 
@@ -379,6 +380,7 @@ std::pair<int, int> hardcopy_page_size(const Hardcopy_Request& r) {
 }
 
 bool hardcopy(int handle, const Hardcopy_Request& r) {
+  Write_Error_Text.clear();
   const Window* w = window(handle);
   if (!w) return false;
   const Drawing picture = r.picture ? *r.picture : window_picture(*w);
@@ -416,7 +418,7 @@ bool print_text_file(const std::string& path, const Print_Request& request) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
+  for (std::string line; file_units::get_line(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }

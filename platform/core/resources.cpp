@@ -3,6 +3,7 @@
 #include "platform/core/environment.h"
 #include "platform/core/field_length.h"
 #include "text/ksx_string_utilities.h"
+#include "text/text_lines.h"
 
 #include <charconv>
 #include <filesystem>
@@ -502,7 +503,7 @@ struct Parser {
     int block_line = 0;
     std::string line;
     std::vector<Word> words;
-    while (std::getline(in, line)) {
+    while (file_units::get_line(in, line)) {
       ++line_no;
       // A comment line is skipped whole, whatever it holds (quotes included).
       const std::size_t first = line.find_first_not_of(" \t\r");

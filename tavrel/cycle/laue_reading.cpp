@@ -21,6 +21,7 @@
 #include "tavrel/messages.h"
 #include "tavrel/reader/reader_data.h"
 #include "text/file_units.h"
+#include "text/text_lines.h"
 #include "text/fixed_format.h"
 
 namespace tavrel {
@@ -157,8 +158,8 @@ void Read_Laue_Intensities(job::Refinement_Job& J, int p, int ph) {
       Write_Message(J, " => Reading Laue intensities from file " + name);
       std::string line;
       int lineno = 1;
-      if (!std::getline(in, line)) file_error(J, name, 1, "The file has no title line");
-      while (std::getline(in, line)) {
+      if (!file_units::get_line(in, line)) file_error(J, name, 1, "The file has no title line");
+      while (file_units::get_line(in, line)) {
         ++lineno;
         if (line.size() > 200) line.resize(200);
         if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
@@ -419,7 +420,7 @@ void read_histogram_spectrum(job::Refinement_Job& J, int p) {
   std::string line;
   int lineno = 0, n = 0;
   const int cap = std::min(J.Control.Spectrum_Lambda.ubound(1), J.Run_Dimensions.MaxPOINT);
-  while (std::getline(in, line)) {
+  while (file_units::get_line(in, line)) {
     ++lineno;
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     const std::vector<std::string> it = items_of(line);

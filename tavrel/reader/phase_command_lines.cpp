@@ -18,6 +18,7 @@
 #include "tavrel/job/refinement_job.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
+#include "text/text_lines.h"
 
 namespace tavrel {
 
@@ -200,7 +201,7 @@ std::string Hkl_File_Header(job::Refinement_Job& J, const std::string& name, con
   if (!in.is_open()) Write_Message_Stop(J, " => Error opening the file " + name + " when checking " + checking, true);
   std::string line;
   for (int k = 1; k <= 2; ++k)
-    if (!std::getline(in, line)) return {};
+    if (!file_units::get_line(in, line)) return {};
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line.substr(0, 512);
 }

@@ -14,6 +14,7 @@
 #include "tavrel/reader/pcr_input.h"
 #include "tavrel/reader/reader_data.h"
 #include "text/file_names.h"
+#include "text/text_lines.h"
 
 namespace tavrel {
 
@@ -43,7 +44,7 @@ void Read_Spr_File(job::Refinement_Job& J, int n) {
   int line_no = 0;
   std::string line;
   auto next = [&]() {
-    if (!std::getline(in, line)) return false;
+    if (!file_units::get_line(in, line)) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     ++line_no;
     return true;

@@ -14,6 +14,7 @@
 #include "tavrel/setup_listings/free_format.h"
 #include "tavrel/setup_listings/listing_output.h"
 #include "tavrel/setup_listings/setup_listings.h"
+#include "text/text_lines.h"
 
 namespace tavrel {
 
@@ -69,10 +70,10 @@ void Read_Var_Correction(job::Refinement_Job& J, int p, int npts) {
     return;
   }
   std::string header, line;
-  std::getline(in, header);
+  file_units::get_line(in, header);
   header = header.substr(0, 120);
   std::vector<double> head;
-  if (std::getline(in, line)) head = numbers(line, 2);
+  if (file_units::get_line(in, line)) head = numbers(line, 2);
   if (head.size() < 2 || std::floor(head[0]) != head[0]) {
     not_used(" => WARNING: error reading file => " + name);
     return;
@@ -98,7 +99,7 @@ void Read_Var_Correction(job::Refinement_Job& J, int p, int npts) {
   std::vector<double> x, w;
   int n = 0;
   const int room = std::max(npts, 0);
-  while (n < room && std::getline(in, line)) {
+  while (n < room && file_units::get_line(in, line)) {
     ++n;
     const std::vector<double> v = numbers(line, 2);
     if (v.size() < 2) break;

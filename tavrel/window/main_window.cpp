@@ -22,6 +22,7 @@
 #include "tavrel/window/window_state.h"
 #include "text/file_names.h"
 #include "text/fixed_format.h"
+#include "text/text_lines.h"
 
 namespace tavrel::window {
 
@@ -104,11 +105,11 @@ bool scan_control_file(const std::string& code) {
   }
   std::string line;
   for (int k = 0; k < 10; ++k) {
-    if (!std::getline(in, line)) continue;
+    if (!file_units::get_line(in, line)) continue;
     if (line.find("NPATT") != std::string::npos) return true;
     if (line.find("!Job") != std::string::npos) {
       std::string next;
-      if (!std::getline(in, next)) continue;
+      if (!file_units::get_line(in, next)) continue;
       ++k;
       std::istringstream values(next);
       int job = 0;
@@ -194,7 +195,7 @@ void open_last_folder_file(bool keep) {
     std::ifstream in(path);
     std::string line;
     W.Main_State.Last_Folder_Open = static_cast<bool>(in);
-    if (in && std::getline(in, line)) {
+    if (in && file_units::get_line(in, line)) {
       const auto first = line.find_first_not_of(' ');
       line = first == std::string::npos ? std::string() : line.substr(first);
       W.Start_Folder = with_separator(line);
@@ -210,7 +211,7 @@ void open_last_folder_file(bool keep) {
 double Read_Shorten_Factor(const std::string& dim_path) {
   std::ifstream in(dim_path);
   std::string line;
-  while (in && std::getline(in, line)) {
+  while (in && file_units::get_line(in, line)) {
     if (line.find("shorten") == std::string::npos) continue;
     const auto eq = line.find('=');
     if (eq == std::string::npos) return 0.7;

@@ -10,6 +10,7 @@
 #include "tavrel/window/window_messages.h"
 #include "tavrel/window/window_state.h"
 #include "text/fixed_format.h"
+#include "text/text_lines.h"
 
 namespace tavrel::window {
 
@@ -112,11 +113,11 @@ bool Select_Run_Files() {
   std::ifstream in(name);
   if (!in) Error_Message_Box("! error opening the " + name + " file !" + Read_Failure_Reason_Text(name));
   std::string line;
-  if (!std::getline(in, line)) {
+  if (!file_units::get_line(in, line)) {
     Error_Message_Box(read_error);
   } else {
     bool found = false;
-    while (std::getline(in, line)) {
+    while (file_units::get_line(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       const std::string head = line.substr(0, 5);
       if (head == "NPATT") multi = true;

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "text/text_lines.h"
+
 namespace tavrel_tmp {
 
 // "tavrel.tmp" in folder (the value of TAVREL), or in the current folder when folder is blank.
@@ -26,7 +28,7 @@ inline std::optional<std::string> read_line(const std::string& path) {
   if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
   std::ifstream in(path);
   std::string line;
-  if (!in || !std::getline(in, line)) return std::nullopt;
+  if (!in || !file_units::get_line(in, line)) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.size() > 256) line.resize(256);
   const auto first = line.find_first_not_of(' ');

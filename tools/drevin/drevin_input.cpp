@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text/file_units.h"
+#include "text/text_lines.h"
 #include "text/fixed_format.h"
 #include "tools/drevin/drevin.h"
 
@@ -224,7 +225,7 @@ bool Read_Drevin_Input(const std::string& Name) {
     return true;
   }
   std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) {
+  for (std::string l; file_units::get_line(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     lines.push_back(l.substr(0, std::min(l.size(), Line_Length)));
   }

@@ -10,6 +10,7 @@
 #include "symmetry/ksx_crystal_metrics.h"
 #include "text/file_names.h"
 #include "text/file_units.h"
+#include "text/text_lines.h"
 #include "text/fixed_format.h"
 #include "tools/ruvenda/ruvenda.h"
 
@@ -243,7 +244,7 @@ int Main_Ruvenda(const std::vector<std::string>& args) {
       return 1;
     }
     std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) {
+    for (std::string l; file_units::get_line(in, l);) {
       if (!l.empty() && l.back() == '\r') l.pop_back();
       lines.push_back(l);
     }

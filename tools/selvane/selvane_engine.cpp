@@ -15,6 +15,7 @@
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "symmetry/ksx_symmetry_tables.h"
 #include "text/file_names.h"
+#include "text/text_lines.h"
 
 namespace Selvane {
 namespace {
@@ -107,7 +108,7 @@ bool free_record(std::istream& in, size_t n, std::vector<std::string>& out) {
   out.clear();
   std::string line;
   while (out.size() < n) {
-    if (!std::getline(in, line)) return false;
+    if (!file_units::get_line(in, line)) return false;
     for (auto& w : words(line)) out.push_back(w);
   }
   return true;
@@ -153,7 +154,7 @@ void Read_Selvane_Kxf() {
     double x;
     if (!w.empty() && to_real(w[0], x)) v = x;
   };
-  while (std::getline(in, line)) {
+  while (file_units::get_line(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     line = line.substr(0, 132);
     std::string key = upper(col(line, 1, 4));
@@ -204,7 +205,7 @@ void Read_CIF_Item_Value(std::istream& in, const std::string& item, std::string&
   // The file read as CIF: the item's value wherever it stands (on its line or the next, as a
   // loop's first row), never a text in a comment or a text field.
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::string line; file_units::get_line(in, line);) lines.push_back(line);
   in.clear();
   cd::Cif_Tokens tok;
   cd::tokenize(lines, 1, static_cast<int>(lines.size()), tok);
@@ -230,14 +231,14 @@ void Read_CIF_Reflection_Items(std::istream& in, bool& cosines) {
   cosines = false;
   std::string line;
   bool found = false;
-  while (std::getline(in, line))
+  while (file_units::get_line(in, line))
     if (line.rfind("_refln_F_squared_sigma", 0) == 0) {
       found = true;
       break;
     }
   if (!found) return;  // every line consumed: empty list
   std::streampos pos = in.tellg();
-  while (std::getline(in, line)) {
+  while (file_units::get_line(in, line)) {
     if (line.empty() || line[0] != '_') {
       in.clear();
       in.seekg(pos);
@@ -255,16 +256,16 @@ bool Read_Reflections(const std::string& filename, Reflection_List& L) {
   L = Reflection_List{};
   std::ifstream in(filename);
   int n = 0;
-  for (std::string l; std::getline(in, l);) ++n;
+  for (std::string l; file_units::get_line(in, l);) ++n;
   L.capacity = std::max(n + 1, 100);
   in.clear();
   in.seekg(0);
   std::string line;
   if (S.powder) {
-    std::getline(in, line);  // title
+    file_units::get_line(in, line);  // title
     int N = 0;
     std::vector<std::string> w;
-    if (!std::getline(in, line) || (w = words(line)).empty() || !to_int(w[0], N)) {
+    if (!file_units::get_line(in, line) || (w = words(line)).empty() || !to_int(w[0], N)) {
       error_box("Error reading the number of reflections in file " + trim(filename));
       return false;
     }
@@ -301,19 +302,19 @@ bool Read_Reflections(const std::string& filename, Reflection_List& L) {
     bool cosines = false;
     Read_CIF_Reflection_Items(in, cosines);
     int d = cosines ? 5 : 2;
-    while (std::getline(in, line)) {
+    while (file_units::get_line(in, line)) {
       std::array<int, 3> h{};
       double I, s;
       if (!field_int(col(line, 1, 4), h[0]) || !field_int(col(line, 5, 9), h[1]) ||
           !field_int(col(line, 10, 14), h[2]) || !field_real(col(line, 15, 23), d, I) ||
           !field_real(col(line, 24, 32), d, s))
         break;
-      if (cosines && !std::getline(in, line)) break;
+      if (cosines && !file_units::get_line(in, line)) break;
       if (h == std::array<int, 3>{0, 0, 0}) break;
       keep(L, h, I, s);
     }
   } else {
-    while (std::getline(in, line)) {
+    while (file_units::get_line(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       std::array<int, 3> h{};
       double I, s;

@@ -13,6 +13,7 @@
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "symmetry/ksx_symmetry_tables.h"
 #include "text/window/ksx_message_window.h"
+#include "text/text_lines.h"
 
 namespace Selvane {
 namespace {
@@ -107,7 +108,7 @@ void Browse() {
   }
   std::ifstream in(name);
   std::string line;
-  if (!std::getline(in, line)) return;
+  if (!file_units::get_line(in, line)) return;
   line = line.substr(0, 150);
   if (line.find("Pattern") != std::string::npos) {
     S.powder = true;
@@ -138,7 +139,7 @@ void Browse() {
     auto b = c.find_first_not_of(' ');
     PK::WDialogPutString(1020, b == std::string::npos ? "" : c.substr(b));
   }
-  if (!std::getline(in, line)) return;
+  if (!file_units::get_line(in, line)) return;
   auto sp = line.find("SPGr:");
   if (sp == std::string::npos) return;
   std::string sym = line.substr(sp + 5);

@@ -14,6 +14,7 @@
 #include "math/ksx_math_general.h"
 #include "text/file_names.h"
 #include "text/file_units.h"
+#include "text/text_lines.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
 #include "tools/valsum/valsum.h"
@@ -325,7 +326,7 @@ int run_listing(Job& J) {
   }
   if (!J.Is_Cif && J.Bvs_Possible && sums_written) {
     std::ifstream sum(code + "_sum.bvs");
-    for (std::string l; std::getline(sum, l);) put(Con, l);
+    for (std::string l; file_units::get_line(sum, l);) put(Con, l);
   }
   // The console's end lines follow when the listing has been written (Main_Valsum).
   put(Lst, "\n => Normal End of: PROGRAM VALSUM ");
@@ -337,7 +338,7 @@ int run_listing(Job& J) {
 int line_of(const std::string& file, const std::vector<std::string>& keys) {
   std::ifstream in(file);
   int n = 0;
-  for (std::string l; std::getline(in, l);) {
+  for (std::string l; file_units::get_line(in, l);) {
     ++n;
     l = KSX_String_Utilities::u_case(l);
     l.erase(0, l.find_first_not_of(" \t"));

@@ -178,6 +178,67 @@ TEST(LayoutInput, LookAheadComesBackToTheMark) {
   std::filesystem::remove_all(dir);
 }
 
+// Lines ended by lone carriage returns, and a byte-order mark at the start of the file, are read
+// alike from a text in memory, a file loaded, a unit read in blocks (a CR LF split by a block's
+// end is one line end) and a unit read line by line; a line number found from an offset counts
+// lone CRs too, and a unit is left after the last line read.
+TEST(LayoutInput, LoneCarriageReturnsEndLinesAndAByteOrderMarkIsSkipped) {
+  const auto dir = std::filesystem::temp_directory_path() / "layout_input_cr_test";
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "mac.dat").string();
+  std::string text = "\xEF\xBB\xBF" "head\r";
+  std::vector<std::string> expected{"head"};
+  for (int i = 1; text.size() < 65000; ++i) {
+    expected.push_back("row " + std::to_string(i));
+    text += expected.back() + "\r";
+  }
+  // The first block, read after the mark, ends between the CR and the LF of this line.
+  expected.emplace_back(3 + 65536 - 1 - text.size(), 'x');
+  text += expected.back() + "\r\n";
+  for (int i = 1; i <= 5000; ++i) {
+    expected.push_back("tail " + std::to_string(i));
+    text += expected.back() + "\r";
+  }
+  expected.push_back("last");
+  text += "last";
+  std::ofstream(path, std::ios::binary) << text;
+  enum class Kind { Memory, Loaded, Blocks, By_Line };
+  for (const Kind kind : {Kind::Memory, Kind::Loaded, Kind::Blocks, Kind::By_Line}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    int unit = 0;
+    KSX_String_Utilities::get_logunit(unit);
+    ASSERT_EQ(file_units::open(unit, path, file_units::Mode::Read), file_units::IO_OK);
+    pl::Line_Source loaded;
+    std::string reason;
+    ASSERT_TRUE(pl::load_file(path, loaded, reason));
+    {
+      pl::Line_Source s = kind == Kind::Memory   ? pl::Line_Source(text, "mac.dat")
+                          : kind == Kind::Loaded ? std::move(loaded)
+                          : kind == Kind::Blocks ? pl::Line_Source(unit)
+                                                 : pl::Line_Source(pl::Line_Source::Counted_Unit{unit, nullptr});
+      EXPECT_EQ(all_lines(s), expected);
+      if (s.in_memory()) {
+        EXPECT_EQ(s.line_at(s.text().find("tail 2")),
+                  std::find(expected.begin(), expected.end(), "tail 2") - expected.begin() + 1);
+      }
+    }
+    if (kind == Kind::Blocks) {
+      file_units::rewind(unit);
+      {
+        pl::Line_Source s(unit);
+        std::string_view l;
+        ASSERT_TRUE(s.next(l) && s.next(l));
+        EXPECT_EQ(l, "row 1");
+      }
+      std::string rest;
+      ASSERT_EQ(file_units::read_line(unit, rest), file_units::IO_OK);
+      EXPECT_EQ(rest, "row 2");
+    }
+    file_units::close(unit);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // A unit read line by line keeps its own line count, which two sources of two files read in
 // turn do not share; a unit that cannot be read calls the caller's stop with the line counted,
 // then ends.
@@ -203,7 +264,7 @@ TEST(LayoutInput, CountedUnitKeepsItsOwnCountAndCallsTheCallersStop) {
     EXPECT_EQ(s.line_number(), 0);
     std::string_view l;
     ASSERT_TRUE(s.next(l));
-    EXPECT_EQ(l, "a");  // both carriage returns go
+    EXPECT_EQ(l, "a");
     EXPECT_EQ(s.line_number(), 1);
     ASSERT_TRUE(t.next(l) && t.next(l));
     EXPECT_EQ(l, "y");
@@ -211,8 +272,8 @@ TEST(LayoutInput, CountedUnitKeepsItsOwnCountAndCallsTheCallersStop) {
     EXPECT_EQ(s.line_number(), 1);
     s.back();
     EXPECT_EQ(s.line_number(), 0);
-    EXPECT_EQ(all_lines(s), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(s.line_number(), 2);
+    EXPECT_EQ(all_lines(s), (std::vector<std::string>{"a", "", "b"}));  // a lone CR, then CR LF
+    EXPECT_EQ(s.line_number(), 3);
     EXPECT_EQ(s.last_line(), "b");
     EXPECT_EQ(t.line_number(), 2);
     EXPECT_EQ(failed_at, 0);

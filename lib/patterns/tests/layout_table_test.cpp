@@ -14,34 +14,55 @@ namespace {
 namespace dp = KSX_Diffraction_Patterns;
 using layout_cases::Case;
 
+// Reads text as the file of case c through the library: the points, deviations and wavelengths
+// of the case.
+void expect_read_as_case(const Case& c, const std::string& text) {
+  const std::string path = pattern_tests::write_file(c.file_name, text);
+  dp::Reset_Pattern_Error();
+  dp::Diffraction_Pattern p;
+  dp::Read_Diffraction_Pattern(path, p, c.lib_mode);
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, c.npts);
+  for (const auto& pt : c.points) {
+    SCOPED_TRACE("point " + std::to_string(pt.index));
+    ASSERT_LT(pt.index, p.npts);
+    const auto i = static_cast<std::size_t>(pt.index);
+    EXPECT_NEAR(p.x[i], pt.x, 1e-6 * std::max(1.0, std::fabs(pt.x)));
+    EXPECT_NEAR(p.y[i], pt.y, 1e-6 * std::max(1.0, std::fabs(pt.y)));
+    if (!std::isnan(pt.sigma)) {
+      EXPECT_NEAR(std::sqrt(p.sigma[i]), pt.sigma, 1e-6 * std::max(1.0, pt.sigma));
+    }
+  }
+  if (c.wavelength1) {
+    EXPECT_NEAR(p.wavelength1, *c.wavelength1, 1e-9);
+  }
+  if (c.wavelength2) {
+    EXPECT_NEAR(p.wavelength2, *c.wavelength2, 1e-9);
+  }
+}
+
 TEST(LayoutTable, EveryCaseReadsAlikeThroughTheLibrary) {
   const auto cases = layout_cases::all_cases();
   if (cases.empty()) GTEST_SKIP() << "no layout cases yet";
   for (const Case& c : cases) {
     if (c.lib_mode.empty()) continue;
     SCOPED_TRACE(c.name);
-    const std::string path = pattern_tests::write_file(c.file_name, c.text);
-    dp::Reset_Pattern_Error();
-    dp::Diffraction_Pattern p;
-    dp::Read_Diffraction_Pattern(path, p, c.lib_mode);
-    ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
-    ASSERT_EQ(p.npts, c.npts);
-    for (const auto& pt : c.points) {
-      SCOPED_TRACE("point " + std::to_string(pt.index));
-      ASSERT_LT(pt.index, p.npts);
-      const auto i = static_cast<std::size_t>(pt.index);
-      EXPECT_NEAR(p.x[i], pt.x, 1e-6 * std::max(1.0, std::fabs(pt.x)));
-      EXPECT_NEAR(p.y[i], pt.y, 1e-6 * std::max(1.0, std::fabs(pt.y)));
-      if (!std::isnan(pt.sigma)) {
-        EXPECT_NEAR(std::sqrt(p.sigma[i]), pt.sigma, 1e-6 * std::max(1.0, pt.sigma));
-      }
-    }
-    if (c.wavelength1) {
-      EXPECT_NEAR(p.wavelength1, *c.wavelength1, 1e-9);
-    }
-    if (c.wavelength2) {
-      EXPECT_NEAR(p.wavelength2, *c.wavelength2, 1e-9);
-    }
+    expect_read_as_case(c, c.text);
+  }
+}
+
+// Every case reads the same from a file that starts with a byte-order mark, and from one whose
+// lines end in lone carriage returns (old Mac files).
+TEST(LayoutTable, EveryCaseReadsAlikeAfterAByteOrderMarkAndWithLoneCarriageReturns) {
+  for (const Case& c : layout_cases::all_cases()) {
+    if (c.lib_mode.empty()) continue;
+    std::string mac;
+    for (std::size_t k = 0; k < c.text.size(); ++k)
+      if (c.text[k] != '\n' || (k > 0 && c.text[k - 1] != '\r')) mac += c.text[k] == '\n' ? '\r' : c.text[k];
+    SCOPED_TRACE(c.name + " (byte-order mark)");
+    expect_read_as_case(c, "\xEF\xBB\xBF" + c.text);
+    SCOPED_TRACE(c.name + " (lone CRs)");
+    expect_read_as_case(c, mac);
   }
 }
 

@@ -1,4 +1,5 @@
 #include "text/file_units.h"
+#include "text/text_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -96,6 +98,65 @@ TEST_F(FileUnits, ReadsLinesWithEitherLineEnd) {
   while (read_line(21, line) == IO_OK) {
   }
   EXPECT_EQ(file_units::close(21), IO_OK);
+}
+
+// Every way of reading text lines takes the same lines: a line ends at LF, CR LF or a lone CR
+// (old Mac files), and a UTF-8 byte-order mark at the start of a file is no part of its first line,
+// also after a rewind; elsewhere, or incomplete, those bytes are text.
+TEST_F(FileUnits, LinesEndAtLfCrLfOrALoneCrAndAByteOrderMarkIsSkipped) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"one\rtwo\rthree\r", {"one", "two", "three"}},
+      {"one\r\rtwo", {"one", "", "two"}},
+      {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+      {"a\r\r\n", {"a", ""}},
+      {"\xEF\xBB\xBF" "   2.0 0.02 60.0\n10 11\n", {"   2.0 0.02 60.0", "10 11"}},
+      {"\xEF\xBB\xBF" "first\rsecond", {"first", "second"}},
+      {"\xEF\xBB\xBF", {}},
+      {"\xEF\xBB" "x\n", {"\xEF\xBB" "x"}},
+      {"x\xEF\xBB\xBF\n\xEF\xBB\xBF" "y", {"x\xEF\xBB\xBF", "\xEF\xBB\xBF" "y"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    { std::ofstream(path("c.txt"), std::ios::binary) << c.text; }
+    ASSERT_EQ(open(20, path("c.txt"), Mode::Read), IO_OK);
+    std::string line;
+    for (int pass = 0; pass < 2; ++pass) {
+      std::vector<std::string> got;
+      while (read_line(20, line) == IO_OK) got.push_back(line);
+      EXPECT_EQ(got, c.lines);
+      EXPECT_EQ(rewind(20), IO_OK);
+    }
+    // In blocks: the text after the mark.
+    char block[64];
+    std::size_t n = 0;
+    read_block(20, block, sizeof block, n);
+    const std::string all = c.text.starts_with("\xEF\xBB\xBF") ? c.text.substr(3) : c.text;
+    EXPECT_EQ(std::string(block, n), all);
+    EXPECT_EQ(file_units::close(20), IO_OK);
+    // A stream of the caller's own, from a file and from memory.
+    std::ifstream file(path("c.txt"), std::ios::binary);
+    std::istringstream memory(c.text);
+    for (std::istream* in : {static_cast<std::istream*>(&file), static_cast<std::istream*>(&memory)}) {
+      std::vector<std::string> got;
+      while (get_line(*in, line)) got.push_back(line);
+      EXPECT_EQ(got, c.lines);
+      EXPECT_TRUE(in->eof());
+    }
+  }
+  // What cannot be read as text (a directory) is a read failure, never an exception.
+  ASSERT_EQ(open(21, dir_.string(), Mode::Read), IO_OK);
+  std::string line;
+  EXPECT_EQ(read_line(21, line), IO_Read_Failed);
+  char block[8];
+  std::size_t n = 0;
+  EXPECT_EQ(read_block(21, block, sizeof block, n), IO_Read_Failed);
+  std::ifstream folder(dir_);
+  EXPECT_FALSE(get_line(folder, line));
+  EXPECT_TRUE(folder.bad());
 }
 
 TEST_F(FileUnits, OpenFailuresAreReported) {

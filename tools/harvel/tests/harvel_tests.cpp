@@ -176,6 +176,28 @@ TEST(HarvelRun, InstructionsFileMissingNumorsAndUsage) {
   EXPECT_NE(r.screen.find(" => The input cmdline was: -ins QK5 -num 4001 -dir /no/such/dir"), std::string::npos);
 }
 
+// An instructions file whose lines end in lone carriage returns (old Mac files), or one that
+// starts with a byte-order mark, runs each of its commands.
+TEST(HarvelRun, InstructionsWithLoneCarriageReturnsOrAByteOrderMark) {
+  const fs::path dir = scratch("instructions_cr");
+  fs::create_directories(dir / "data");
+  write_numors(dir / "data", 4001, 4002);
+  const std::string d = " -dir " + (dir / "data").string();
+  for (const char* head : {"", "\xEF\xBB\xBF"}) {
+    for (const char* end : {"\r", "\r\n"}) {
+      SCOPED_TRACE(testing::PrintToString(std::string(head) + end));
+      for (const char* f : {"a_004001.xys", "b_004002.xys"}) fs::remove(dir / f);
+      std::ofstream(dir / "mac.txt", std::ios::binary) << head << "-ins QK5 -num 4001 -cod a" << d << end
+                                                       << "-ins QK5 -num 4002 -cod b" << d << end;
+      const Run_Result r = run_harvel(dir, {"-fil", "mac.txt"});
+      ASSERT_EQ(r.status, 0) << r.screen;
+      EXPECT_TRUE(fs::exists(dir / "a_004001.xys"));
+      EXPECT_TRUE(fs::exists(dir / "b_004002.xys"));
+      EXPECT_NE(r.screen.find(" => Number of processed lines:  2"), std::string::npos) << r.screen;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
