@@ -56,6 +56,8 @@ inline bool Molecule_Mode = false;
 inline double Arrow_Displacement = -0.5;
 inline double Largest_Conn_Distance = 1.9;
 inline RGBA Background{0.0, 0.0, 0.0, 1.0};
+// The "!Title" comment line of the file read (blank when it had none), written back on saving.
+inline std::string File_Title;
 
 void Set_Box_Limits(double xmin, double xmax, double ymin, double ymax, double zmin, double zmax);
 void Reset_Box_Limits();

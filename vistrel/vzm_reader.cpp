@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "text/fixed_format.h"
 #include "vistrel/scene.h"
 #include "text/text_lines.h"
 
@@ -109,6 +110,7 @@ bool Read_Vst_File(const std::string& name, Quaternion* view) {
   Free_Magnetic_Atoms();
   Free_Polyhedra();
   Free_Magnetic_Symmetry();
+  File_Title.clear();
   if (view != nullptr) *view = {1.0, 0.0, 0.0, 0.0};
 
   std::vector<std::string> lines;
@@ -168,7 +170,10 @@ bool Read_Vst_File(const std::string& name, Quaternion* view) {
 
   for (std::size_t li = 0; li < lines.size(); ++li) {
     const std::string& line = lines[li];
-    if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+    if (!line.empty() && (line[0] == '!' || line[0] == '#')) {
+      if (File_Title.empty() && upper(line).rfind("!TITLE", 0) == 0) File_Title = fixfmt::trimmed(line);
+      continue;
+    }
     const std::string u = upper(line);
     auto at = [&](const char* kw) { return u.find(kw); };
     auto after = [&](const char* kw) { return u.find(kw) + std::char_traits<char>::length(kw); };

@@ -20,6 +20,13 @@ std::string rgba(const RGBA& c, int w, int d) {
   return s;
 }
 
+// A cell value in F10.4, or with as many more decimals (up to 8) as it needs to keep its digits.
+std::string cell_value(double v) {
+  int d = 4;
+  while (d < 8 && std::abs(std::round(v * std::pow(10.0, d)) - v * std::pow(10.0, d)) > 1e-6) ++d;
+  return F(v, d + 6, d);
+}
+
 std::string hidden_text(bool hidden) { return hidden ? " NODISPLAY" : std::string(10, ' '); }
 
 }  // namespace
@@ -111,11 +118,12 @@ void Write_Vst_File(const std::string& name, const Quaternion& view) {
     return;
   }
   auto line = [](const std::string& s) { file_units::write_line(vzm_unit, s); };
+  if (!File_Title.empty()) line(File_Title);
   line("BKG" + rgba(Background, 7, 3));
   if (Cell) {
     std::string s = "CELL ";
-    for (double v : Cell->lengths) s += F(v, 10, 4);
-    for (double v : Cell->angles) s += F(v, 10, 4);
+    for (double v : Cell->lengths) s += cell_value(v);
+    for (double v : Cell->angles) s += cell_value(v);
     s += " COLOR" + rgba(Cell->colour, 7, 3) + (Cell->multiple ? " MULTIPLE" : std::string(9, ' ')) +
          hidden_text(Cell->hidden);
     line(s);

@@ -441,4 +441,46 @@ TEST(ViewerDialogs, MomentsHiddenAndShownFromTheDisplayBar) {
   EXPECT_EQ(spheres_of_last_frame(), 1);
 }
 
+// The typed fields of a new bond (or atom) are what Insert and Apply take, also when the focus
+// leaves the list for the button: the "-New ...-" entry chosen again and the button clicked.
+TEST(ViewerDialogs, InsertAndApplyTakeTheTypedFieldsOfANewEntry) {
+  const std::string in = write_file("dialog_new_bond.vzm",
+                                    "CELL 5 5 5 90 90 90\nSPACEG P 1\nATOM Pb1 Pb 0 0 0\nATOM O1 O 0.5 0 0\n"
+                                    "CONN Pb Pb 9.0 9.5\n");
+  for (int button : {1142, 1170}) {
+    SCOPED_TRACE(button);
+    platform::Script s;
+    s.menu(40016)
+        .change(112, 1139, "2")  // "-New bond-"
+        .change(115, 1168, "Pb")
+        .change(115, 1169, "O")
+        .change(115, 1150, "2.8")
+        .focus(112, 1139, button)
+        .push(112, button)
+        .menu(40007);
+    run_viewer(s, in);
+    ASSERT_EQ(vistrel::Bond_Rules.size(), 2u);
+    const vistrel::Bond_Rule& r = vistrel::Bond_Rules[1];
+    EXPECT_EQ(fixfmt::trimmed(r.name1), "Pb");
+    EXPECT_EQ(fixfmt::trimmed(r.name2), "O");
+    EXPECT_DOUBLE_EQ(r.dmin, 0.0);
+    EXPECT_DOUBLE_EQ(r.dmax, 2.8);
+    EXPECT_TRUE(r.by_element);
+    EXPECT_EQ(bonds_of(r), 2);  // O1 at 2.5 A from Pb1 and from its copy at x = 1
+  }
+  platform::Script atom;
+  atom.menu(40015)
+      .change(107, 1069, "3")  // "-New atom-"
+      .change(109, 1080, "O2")
+      .change(109, 1081, "O")
+      .change(109, 1083, "0.5")
+      .focus(107, 1069, 1070)
+      .push(107, 1070)
+      .menu(40007);
+  run_viewer(atom, in);
+  ASSERT_EQ(vistrel::Atoms.size(), 3u);
+  EXPECT_EQ(fixfmt::trimmed(vistrel::Atoms[2].label), "O2");
+  EXPECT_DOUBLE_EQ(vistrel::Atoms[2].xyz[1], 0.5);
+}
+
 }  // namespace

@@ -133,4 +133,43 @@ TEST(VzmWriter, RefusesAFileHeldOpenAndReportsAFailedOpen) {
   EXPECT_EQ(vistrel::Save_Message, (" Error opening the file " + missing).substr(0, 80));
 }
 
+// Saving keeps the title comment of the file read and the cell's digits as read: a cell of
+// four decimals keeps its F10.4 columns, a finer one all its decimals.
+TEST(VzmWriter, KeepsTheTitleCommentAndTheCellDigits) {
+  const fs::path dir = scratch("vistrel_writer_title");
+  struct Case {
+    std::string head, cell, title, cell_line;
+  };
+  const std::vector<Case> cases{
+      {"!   FILE for Vistrel: generated automatically by Tavrel\n!Title: PbSO4 at 295 K   \n",
+       "CELL 8.479626 5.397812 6.958321 90 90 90\n", "!Title: PbSO4 at 295 K",
+       "CELL     8.479626    5.397812    6.958321   90.0000   90.0000   90.0000"},
+      {"", "CELL 5.4310 5.4310 5.4310 90 90 120.5\n", "",
+       "CELL     5.4310    5.4310    5.4310   90.0000   90.0000  120.5000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    write_text(dir / "in.vzm", c.head + c.cell + "ATOM Pb1 Pb 0.1 0.25 0.3\n");
+    ASSERT_TRUE(vistrel::Read_Vst_File((dir / "in.vzm").string()));
+    vistrel::Save_Error = false;
+    vistrel::Write_Vst_File((dir / "out.vzm").string(), {1, 0, 0, 0});
+    ASSERT_FALSE(vistrel::Save_Error) << vistrel::Save_Message;
+    const std::string out = read_file(dir / "out.vzm");
+    const std::string first = out.substr(0, out.find('\n'));
+    if (c.title.empty())
+      EXPECT_NE(first[0], '!');
+    else
+      EXPECT_EQ(first, c.title);
+    EXPECT_NE(out.find(c.cell_line + " COLOR"), std::string::npos) << out;
+    const vistrel::Viewer_Cell read = *vistrel::Cell;
+    ASSERT_TRUE(vistrel::Read_Vst_File((dir / "out.vzm").string()));
+    EXPECT_EQ(vistrel::File_Title, c.title);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_DOUBLE_EQ(vistrel::Cell->lengths[i], read.lengths[i]);
+      EXPECT_DOUBLE_EQ(vistrel::Cell->angles[i], read.angles[i]);
+    }
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace

@@ -372,19 +372,22 @@ void Refresh_K_Vectors() {
   show_selected_k_vector();
 }
 
-void On_Field_Changed(int dialog, int field, bool& continuous) {
+void On_Field_Changed(int dialog, int field, bool& continuous, std::optional<int> entered) {
+  // An entry of a list chosen is a message of the list alone; the focus leaving a list for
+  // another field (Insert or Apply clicked) chooses nothing and keeps what the tabs hold.
+  const bool chosen = !entered || *entered == field;
   switch (dialog) {
     case 101: view_bar(continuous); break;
     case 102: symbol_or_generators(true); break;
     case 103: box_from_fields(); break;
     case 107:
-      if (field == 1069) Refresh_Atom_Tabs();
+      if (field == 1069 && chosen) Refresh_Atom_Tabs();
       break;
     case 110:
-      if (field == 1113) show_selected_k_vector();
+      if (field == 1113 && chosen) show_selected_k_vector();
       break;
     case 112:
-      if (field == 1139) Refresh_Bond_Tabs();
+      if (field == 1139 && chosen) Refresh_Bond_Tabs();
       break;
     case 116:
       // The colour bars of a bond follow its colour choice; Apply takes them.

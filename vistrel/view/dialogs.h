@@ -3,6 +3,8 @@
 // scene, which the next render shows.
 #pragma once
 
+#include <optional>
+
 namespace vistrel {
 
 // Loads every dialog of the viewer once (they stay loaded) and sets them from the scene.
@@ -13,8 +15,9 @@ void Refresh_Dialogs();
 void Refresh_Atom_Tabs();
 void Refresh_Bond_Tabs();
 void Refresh_K_Vectors();
-// A field of dialog changed; continuous may be set by the view bar.
-void On_Field_Changed(int dialog, int field, bool& continuous);
+// A field of dialog changed (field left, with the field entered when the focus moved on to
+// another one); continuous may be set by the view bar.
+void On_Field_Changed(int dialog, int field, bool& continuous, std::optional<int> entered = std::nullopt);
 // The mouse mode chosen in the view bar: 1 rotate, 2 zoom, 3 pan.
 int View_Mode();
 // A push button of dialog (Enter 1, close box or Esc 2, the dialogs' own buttons by id).

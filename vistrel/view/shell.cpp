@@ -357,7 +357,7 @@ int Main_Viewer(const std::vector<std::string>& args) {
         redraw();
         break;
       case platform::Event_Field_Changed:
-        On_Field_Changed(m.dialog != 0 ? m.dialog : m.win, m.value, continuous);
+        On_Field_Changed(m.dialog != 0 ? m.dialog : m.win, m.value, continuous, m.value2);
         mouse_mode = View_Mode();
         follow_continuous(continuous);
         redraw();
