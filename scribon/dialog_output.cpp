@@ -573,6 +573,10 @@ void phases_modify(int grid, int column, int row) {
   else if (grid == Grid_Dis) distance_modify(column, row);
 }
 
+// Whether the PCR-update box was chosen in: the box has no entry for a Pcr of 0 (no update), so
+// the value is kept unless the user makes a choice.
+bool Pcr_Chosen = false;
+
 // The last field-change message, for the "M" mode of the tabs.
 pk::Win_Message Last_Change;
 
@@ -615,7 +619,7 @@ void store_all() {
   pk::WDialogSelect(Dlg_Output);
   int choice = 0;
   pk::WDialogGetOption(Opt_Pcr, choice);
-  J.Control.Pcr = choice == 2 ? 2 : 1;
+  if (Pcr_Chosen) J.Control.Pcr = choice == 2 ? 2 : 1;
   int classical = 0;
   pk::WDialogGetCheckBox(Chk_Classical, classical);
   if (classical != 0) {
@@ -684,6 +688,7 @@ bool Load_Output_Dialog() {
   auto& J = tavrel::job::Job();
   if (!pk::WDialogLoad(Dlg_Output)) return false;
   pk::WDialogPutOption(Opt_Pcr, J.Control.Pcr == 1 ? 1 : 2);
+  Pcr_Chosen = false;
   if (patterns() > 1) {
     pk::WDialogPutCheckBox(Chk_Classical, 0);
     pk::WDialogFieldState(Chk_Classical, platform::Field_Disabled);
@@ -738,6 +743,7 @@ void Edit_Output_Info() {
     }
     if (type != platform::Event_Field_Changed) continue;
     pk::WDialogSelect(Dlg_Output);
+    if (m.value == m.value2 && m.value == Opt_Pcr) Pcr_Chosen = true;
     if (m.value == m.value2 && (m.value == Chk_Rpa || m.value == Chk_Cif)) {
       int rpa = 0, cif = 0;
       pk::WDialogGetCheckBox(Chk_Rpa, rpa);

@@ -387,6 +387,36 @@ std::string read_pages() {
   return "";
 }
 
+// A page's count field and the grid of its rows.
+struct Counted_Grid {
+  int page, count, grid;
+};
+constexpr Counted_Grid Counted_Grids[] = {{Page_Limits, Limits_Count, Limits_Grid},
+                                          {Page_Linear, Linear_Count, Linear_Grid},
+                                          {Page_Dist, Dist_Count, Dist_Grid},
+                                          {Page_Angle, Angle_Count, Angle_Grid},
+                                          {Page_Moment, Moment_Count, Moment_Grid}};
+
+// The grid takes as many rows as its page's count asks for, and is editable when there are any;
+// rows already laid out for that count are left as typed. True when rows were added.
+bool follow_count(const Counted_Grid& g) {
+  pull_kit::WDialogSelect(g.page);
+  const int n = count_of(g.count);
+  pull_kit::WDialogFieldState(g.grid, n == 0 ? 0 : 1);
+  const int shown = pull_kit::WInfoGrid(g.grid, pull_kit::Grid_Rows);
+  if (n == 0 || n == shown) return false;
+  if (g.grid == Limits_Grid) {
+    variable_rows(g.grid, n, {1});
+  } else if (g.grid == Linear_Grid) {
+    std::vector<int> columns;
+    for (int b = 1; b <= 10; ++b) columns.push_back(2 * b + 4);
+    variable_rows(g.grid, n, columns);
+  } else {
+    pull_kit::WGridRows(g.grid, n);
+  }
+  return n > shown;
+}
+
 void close_dialog() {
   pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
   pull_kit::WDialogUnload(Dialog);
@@ -417,35 +447,22 @@ void Edit_Restraints() {
       if (m.value == 9) dialog_support::help("dialog_restraints.htm");
       if (m.value == 2) return close_dialog();
       if (m.value == 1) {
+        // A count spun and confirmed with Enter has sent no message of its own: its new rows
+        // are shown to be filled before anything is read.
+        bool grown = false;
+        for (const Counted_Grid& g : Counted_Grids) grown = follow_count(g) || grown;
+        if (grown) {
+          pull_kit::WDialogSelect(Dialog);
+          continue;
+        }
         const std::string failure = read_pages();
         if (failure.empty()) return close_dialog();
         // A cell of the distance or angle page that holds no value fails without a message.
         if (failure != "-") dialog_support::info_box(failure);
       }
-    } else if (type == platform::Event_Field_Changed && m.value == m.value2) {
-      int page = 0;
-      pull_kit::WDialogSelect(Dialog);
-      pull_kit::WDialogGetTab(Tabs, page);
-      pull_kit::WDialogSelect(page);
-      if (m.value == Limits_Count || m.value == Linear_Count) {
-        const bool limits = m.value == Limits_Count;
-        const int grid = limits ? Limits_Grid : Linear_Grid;
-        const int n = count_of(m.value);
-        pull_kit::WDialogFieldState(grid, n == 0 ? 0 : 1);
-        if (n != 0) {
-          std::vector<int> columns{1};
-          if (!limits) {
-            columns.clear();
-            for (int b = 1; b <= 10; ++b) columns.push_back(2 * b + 4);
-          }
-          variable_rows(grid, n, columns);
-        }
-      } else if (m.value == Dist_Count || m.value == Angle_Count || m.value == Moment_Count) {
-        const int grid = m.value == Dist_Count ? Dist_Grid : m.value == Angle_Count ? Angle_Grid : Moment_Grid;
-        const int n = count_of(m.value);
-        pull_kit::WDialogFieldState(grid, n == 0 ? 0 : 1);
-        if (n != 0) pull_kit::WGridRows(grid, n);
-      }
+    } else if (type == platform::Event_Field_Changed) {
+      for (const Counted_Grid& g : Counted_Grids)
+        if (m.value == g.count) follow_count(g);
     }
     pull_kit::WDialogSelect(Dialog);
   }

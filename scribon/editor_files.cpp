@@ -354,7 +354,10 @@ void Open_Control_File() {
 
 void Select_And_Open() {
   if (!Keep_Unsaved_Model()) return;
-  std::string name = fixfmt::trimmed(Editor_State.LastDirectory) + Editor_State.Dir_Sep + "*.pcr";
+  // No folder chosen yet: the selector starts in the working folder, not at the root.
+  std::string folder = fixfmt::trimmed(Editor_State.LastDirectory);
+  if (folder.empty()) folder = platform::current_folder();
+  std::string name = folder + Editor_State.Dir_Sep + "*.pcr";
   pull_kit::WSelectFile("Tavrel Input File|*.pcr|", 0, name, "Tavrel Files (PCR)");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
   const std::string previous_folder = platform::current_folder();

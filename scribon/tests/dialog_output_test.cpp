@@ -13,6 +13,7 @@
 #include "scribon/editor_shell.h"
 #include "scribon/tests/editor_test_support.h"
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/exports/tests/model_snapshot.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/control_file_reader.h"
 #include "tavrel/reader/reader_data.h"
@@ -240,5 +241,59 @@ TEST(OutputDialog, ReflectionListOfTheFile) {
     EXPECT_EQ(J.Control.Rpa, summary ? 1 : 2);
     EXPECT_DOUBLE_EQ(J.Control.Range_Th1(1), 12.0);
     EXPECT_DOUBLE_EQ(J.Control.Range_Th2(1), 88.0);
+  }
+}
+
+// OK without touching anything gives back every field (but the title, which the classical
+// layout marks with COMM), also a PCR-update value the box has no entry for (0: no update);
+// a choice made in the box still sets it.
+TEST(OutputDialog, OkUntouchedKeepsEveryFieldAndThePcrUpdate) {
+  auto& J = tavrel::job::Job();
+  struct Case {
+    const char* pcr;
+    platform::Script script;
+    int expected;
+  };
+  const Case cases[] = {
+      {"0", Script{}.push(326, 1), 0},
+      {"1", Script{}.push(326, 1), 1},
+      {"2", Script{}.push(326, 1), 2},
+      {"0", Script{}.change(326, 1016, "1").push(326, 1), 1},
+      {"0", Script{}.change(326, 1016, "2").push(326, 1), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("Pcr ") + c.pcr + " -> " + std::to_string(c.expected));
+    const fs::path dir = scratch("pcr");
+    std::string text;
+    {
+      std::ifstream in(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr");
+      text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string flags = "   0   0   1   0   0   0   0   0   0   1  12   0   0   0   0   0   0";
+    const auto at = text.find(flags);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, flags.size(), std::string("   0   0   1   0   ") + c.pcr + "   0   0   0   0   1  12   0   0   0   0   0   0");
+    fs::create_directories(dir);
+    std::ofstream(dir / "pbso4.pcr") << text;
+    {
+      Session s(dir, c.script);
+      Start_Editor({"pbso4"});
+      ASSERT_EQ(J.Control.Pcr, std::stoi(c.pcr));
+      const auto before = tavrel::testing::take_snapshot();
+      Push_Button(Btn_Output);
+      EXPECT_EQ(platform::Scripted.remaining(), 0u);
+      EXPECT_EQ(J.Control.Pcr, c.expected);
+      if (c.expected == std::stoi(c.pcr)) {
+        std::vector<std::string> differences;
+        for (const std::string& d : tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-9))
+          if (d.rfind("Title:", 0) != 0) differences.push_back(d);
+        EXPECT_EQ(differences, std::vector<std::string>{});
+      }
+      ASSERT_TRUE(Save_Control_File());
+    }
+    fs::current_path(dir);
+    ASSERT_EQ(tavrel_read("pbso4.pcr"), "");
+    fs::current_path(dir.parent_path());
+    EXPECT_EQ(J.Control.Pcr, c.expected);
   }
 }

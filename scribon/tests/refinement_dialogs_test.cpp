@@ -397,6 +397,65 @@ TEST(Restraints, BadOperatorOrTranslationKeepsTheDialogOpen) {
   }
 }
 
+// A count typed and left with Tab, or spun with the arrow and confirmed with Enter, gives its
+// grid the rows to fill. The real window sends no message of its own for either: Tab sends the
+// field left with the field entered, a spin nothing at all; the scripted change is made into that.
+TEST(Restraints, ACountTypedOrSpunOpensItsGrid) {
+  auto& J = tavrel::job::Job();
+  enum class Entry { Tab, Spin };
+  struct Case {
+    const char* what;
+    int page, count, next;
+    Entry entry;
+    std::vector<std::pair<int, const char*>> row;
+    std::function<void()> check;
+  };
+  const std::vector<std::pair<int, const char*>> dist = {{1, "Pb"}, {2, "S"}, {3, "7"}, {4, "1"}, {5, "0 1 0"}, {6, "3.5"}, {7, "0.01"}};
+  const std::vector<std::pair<int, const char*>> limit = {{1, "2"}, {2, "-0.1"}, {3, "0.1"}, {4, "0.01"}};
+  const auto one_distance = [] {
+    ASSERT_EQ(tavrel::job::Job().Control.Phase_Flags(1).Dis, 1) << Last_Saved;
+    EXPECT_NEAR(tavrel::job::Job().Reader.Distance_Restraints(1)[0].Dist, 3.5, 1e-6);
+  };
+  const auto one_limit = [&J] {
+    ASSERT_EQ(J.Control.Nre, 1) << Last_Saved;
+    const int zero = tavrel::Code_Number(J.Control.Pattern_Params.Code(1, 1));
+    EXPECT_EQ(J.Arrays.ILI(1), zero);
+    EXPECT_DOUBLE_EQ(J.Arrays.VLIM1(zero), -0.1);
+    EXPECT_DOUBLE_EQ(J.Arrays.VLIM2(zero), 0.1);
+  };
+  const Case cases[] = {
+      {"distance count typed, Tab", 297, 1256, 1507, Entry::Tab, dist, one_distance},
+      {"distance count spun, Enter", 297, 1256, 0, Entry::Spin, dist, one_distance},
+      {"limit count typed, Tab", 294, 1214, 1, Entry::Tab, limit, one_limit},
+      {"limit count spun, Enter", 294, 1214, 0, Entry::Spin, limit, one_limit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int grid = c.page == 297 ? 1320 : 1215;
+    Script s = Script{}.switch_tab(139, 1508, c.page).change(c.page, c.count, "1");
+    // Enter right after the spin: the dialog stays open with the new row to fill.
+    if (c.entry == Entry::Spin) s.push(139, 1);
+    for (const auto& [column, value] : c.row) s.change_cell(c.page, grid, column, 1, value);
+    s.push(139, 1);
+    const auto as_the_window_sends = [&c] {
+      platform::Backend b = platform::backend();
+      auto wait = b.wait_event;
+      b.wait_event = [wait, &c]() {
+        platform::Event e = wait();
+        if (e.type == platform::Event_Field_Changed && e.value == c.count && e.value2 == c.count) {
+          if (c.entry == Entry::Spin) return wait();
+          e.value2 = c.next;
+        }
+        return e;
+      };
+      platform::set_backend(std::move(b));
+    };
+    const auto boxes = edit_pbso4(std::move(s), as_the_window_sends, Btn_Restraints);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    c.check();
+  }
+}
+
 // The annealing example's limits: kept as read, one changed.
 TEST(Restraints, RangeLimitsKeepTheirParametersAndTakeAnEdit) {
   auto& J = tavrel::job::Job();
