@@ -22,6 +22,28 @@ bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::strin
 
 std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
 
+std::vector<Keyed_Line> read_job_lines(std::istream& in) {
+  std::vector<Keyed_Line> lines;
+  std::string text;
+  bool open = false;
+  for (int c; (c = in.get()) != std::char_traits<char>::eof();) {
+    open = true;
+    if (c == '\n') {
+      lines.push_back({"", text});
+      text.clear();
+      open = false;
+    } else if (c == '\r' && in.peek() != '\n') {
+      lines.push_back({"", text, "\r"});
+      text.clear();
+      open = false;
+    } else {
+      text += static_cast<char>(c);
+    }
+  }
+  if (open) lines.push_back({"", text});
+  return lines;
+}
+
 std::string merge_job_lines(const std::vector<Keyed_Line>& file_lines,
                             const std::vector<Keyed_Line>& written_as_read,
                             const std::vector<Keyed_Line>& written_now) {
@@ -53,7 +75,7 @@ std::string merge_job_lines(const std::vector<Keyed_Line>& file_lines,
   std::set<std::string> in_file, placed;
   for (const Keyed_Line& l : file_lines) {
     if (l.key.empty() || !edited(l.key)) {
-      put(l.text);
+      out += l.text + l.end;
       in_file.insert(l.key);
       continue;
     }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,15 @@ std::string cut(const std::string& s, std::size_t n);
 struct Keyed_Line {
   std::string key;
   std::string text;
+  // The line end written after text: a file line keeps its own ("\r" for a lone CR, old Mac
+  // files); a line the front-end writes ends in "\n".
+  std::string end = "\n";
 };
+
+// The lines of a job file, keyed "": a line ends at LF, CR LF or a lone CR. A line that ended in
+// CR LF keeps its CR in text (the readers drop it), so that it goes back as it came; one that
+// ended in a lone CR has end "\r". The last line of a file without a line end gets "\n".
+std::vector<Keyed_Line> read_job_lines(std::istream& in);
 
 // The text a front-end writes back over a job file it read: every line of the file as it was,
 // except the lines of the items that were edited. written_as_read are the lines the front-end

@@ -127,8 +127,8 @@ std::string Read_Modalix_Smb(Gmodalix_Job& job) {
   const std::string name = rtrim(job.file_path) + ".smb";
   if (!platform::file_exists(name)) return "File not exists";
   std::ifstream in(name, std::ios::binary);
-  job.file_lines.clear();
-  for (std::string raw; std::getline(in, raw);) job.file_lines.push_back({item_of(raw), raw});
+  job.file_lines = front_end::read_job_lines(in);
+  for (front_end::Keyed_Line& l : job.file_lines) l.key = item_of(l.text);
   job.atom_count = 0;
   auto add_atom = [&job](const std::string& label, double x, double y, double z) {
     // The list holds ten atoms: further atoms of the file are dropped.

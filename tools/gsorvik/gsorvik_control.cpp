@@ -73,12 +73,15 @@ const char* const Twin_Items[] = {"TWIN_nam", "TWIN_typ", "TWIN_trf", "TWIN_mat"
 
 // Each line of a control file with the item it holds: the keyword of an item the front-end
 // writes, "TWIN" for every line from a TWIN line to its TWIN_end, "" for the others (comments,
-// WARN, anything the front-end does not know), which are always written back as they were.
-std::vector<front_end::Keyed_Line> keyed_lines(const std::vector<std::string>& raws) {
-  std::vector<front_end::Keyed_Line> out;
+// WARN, anything the front-end does not know), which are always written back as they were. raws
+// gets the text of each line.
+std::vector<front_end::Keyed_Line> keyed_lines(std::vector<front_end::Keyed_Line> out,
+                                               std::vector<std::string>& raws) {
+  raws.clear();
   bool in_twin = false;
-  for (const std::string& raw : raws) {
-    const std::string line = ltrim(clean(raw));
+  for (front_end::Keyed_Line& l : out) {
+    raws.push_back(l.text);
+    const std::string line = ltrim(clean(l.text));
     std::string key;
     if (in_twin) {
       key = "TWIN";
@@ -93,7 +96,7 @@ std::vector<front_end::Keyed_Line> keyed_lines(const std::vector<std::string>& r
           if (kw == k) key = k;
       }
     }
-    out.push_back({key, raw});
+    l.key = key;
   }
   return out;
 }
@@ -239,8 +242,7 @@ std::string Read_Sorvik_Red(Sorvik_Input& in) {
   std::ifstream f(in.file_name, std::ios::binary);
   if (!f) return "Open procedure was impossible for the Input Sorvik File!";
   std::vector<std::string> raws;
-  for (std::string raw; std::getline(f, raw);) raws.push_back(raw);
-  in.file_lines = keyed_lines(raws);
+  in.file_lines = keyed_lines(front_end::read_job_lines(f), raws);
   in.twin_other_lines.clear();
   const std::string msg = read_items(in, raws);
   in.written_as_read = red_lines(in);
@@ -259,8 +261,7 @@ std::string Write_Sorvik_Red(Sorvik_Input& in) {
   // output files after its last OUTFIL line.
   std::vector<std::string> raws;
   std::istringstream lines(text);
-  for (std::string raw; std::getline(lines, raw);) raws.push_back(raw);
-  in.file_lines = keyed_lines(raws);
+  in.file_lines = keyed_lines(front_end::read_job_lines(lines), raws);
   in.written_as_read = red_lines(in);
   for (const front_end::Keyed_Line& l : in.file_lines)
     if (l.key == "OUTFI") in.output_code = after_blank(ltrim(clean(l.text)));

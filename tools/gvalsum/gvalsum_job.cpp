@@ -125,10 +125,10 @@ std::string Read_Valsum_Kxf(Gvalsum_Job& job) {
   if (rtrim(job.file_path).empty()) return {};
   if (!platform::file_exists(rtrim(job.file_path) + ".kxf"))
     return "Operation Cancelled: File does not exist";
-  job.file_lines.clear();
   {
     std::ifstream in(rtrim(job.code) + ".kxf", std::ios::binary);
-    for (std::string raw; std::getline(in, raw);) job.file_lines.push_back({item_of(raw), raw});
+    job.file_lines = front_end::read_job_lines(in);
+    for (front_end::Keyed_Line& l : job.file_lines) l.key = item_of(l.text);
   }
 
   si::Cell_Type cell;

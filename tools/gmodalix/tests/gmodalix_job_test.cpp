@@ -130,6 +130,17 @@ TEST_F(GmodalixJob, WrittenBackFileKeepsEveryLineThatWasNotEdited) {
   }
 }
 
+// Lines that end in a lone CR (old Mac files) are lines too, and go back with their own ends.
+TEST_F(GmodalixJob, LoneCrLinesAreReadAsLinesAndWrittenBackAsTheyWere) {
+  const std::string file = "TITLE Test job\rGEN x,y,z; -x,y+1/2,-z\r! comment\r\nATOM Fe Fe 0.1 0.2 0.3\r";
+  Gmodalix_Job job = read_text(file);
+  EXPECT_EQ(job.title, "Test job");
+  EXPECT_EQ(job.space_group, "x,y,z; -x,y+1/2,-z");
+  ASSERT_EQ(job.atom_count, 1);
+  EXPECT_DOUBLE_EQ(job.atoms[0].z, 0.3);
+  EXPECT_EQ(gmodalix::Modalix_Smb_Text(job), file);
+}
+
 // Switching to sublattices replaces the ATOM lines by the block with its position lines; an edit
 // of the block replaces the block and its position lines together.
 TEST_F(GmodalixJob, SublatticeBlockIsRewrittenWithItsPositionLines) {

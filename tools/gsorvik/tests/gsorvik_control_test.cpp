@@ -142,6 +142,25 @@ TEST_F(GsorvikControl, WrittenFileIsReadBySorvik) {
 // A hand-written file keeps its comments, the lines the front-end does not know (WARN, a
 // TWIN_rot domain, a comment in the twin block) and its own spelling when saved; an edited item
 // is rewritten in its place and an item the file did not have is added at the end.
+// Lines that end in a lone CR (old Mac files) are lines too, and go back with their own ends.
+TEST_F(GsorvikControl, LoneCrLinesAreReadAsLinesAndWrittenBackAsTheyWere) {
+  const std::string file =
+      "title   PbSO4\r"
+      "outfil pbso4red\r"
+      "spgr  P n m a\r"
+      "! comment\r\n"
+      "wave 0.8\r";
+  Sorvik_Input in = read_text(file, nullptr, "pbso4");
+  EXPECT_EQ(in.title, "PbSO4");
+  EXPECT_EQ(in.output_code, "pbso4red");
+  EXPECT_EQ(in.space_group, "P n m a");
+  EXPECT_EQ(gsorvik::Sorvik_Red_Text(in), file);
+  in.space_group = "P 21 21 21";
+  std::string edited = file;
+  edited.replace(edited.find("spgr  P n m a\r"), 14, "SPGR P 21 21 21\n");
+  EXPECT_EQ(gsorvik::Sorvik_Red_Text(in), edited);
+}
+
 TEST_F(GsorvikControl, SavedFileKeepsEveryLineThatWasNotEdited) {
   const std::string file =
       "title   PbSO4 crystal 2\r\n"

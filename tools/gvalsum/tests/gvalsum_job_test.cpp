@@ -109,6 +109,21 @@ TEST_F(GvalsumJob, WrittenBackFileKeepsEveryLineThatWasNotEdited) {
   EXPECT_EQ(atoms.N_Atoms, 2);
 }
 
+// Lines that end in a lone CR (old Mac files) are lines too, and go back with their own ends.
+TEST_F(GvalsumJob, LoneCrLinesAreReadAsLinesAndWrittenBackAsTheyWere) {
+  std::string structure = kStructure;
+  for (char& c : structure)
+    if (c == '\n') c = '\r';
+  const std::string file = "Title Fluorite\r! cell first\r\n" + structure + "TOL 12\r";
+  write("j.kxf", file);
+  Gvalsum_Job job = read("j");
+  EXPECT_EQ(job.title, "Fluorite");
+  EXPECT_EQ(job.space_group, "F m -3 m");
+  EXPECT_EQ(job.atom_count, 2);
+  EXPECT_EQ(job.tolerance_text, "  12.000");
+  EXPECT_EQ(gvalsum::Valsum_Kxf_Text(job), file);
+}
+
 TEST_F(GvalsumJob, NewJobIsWrittenInTheFrontEndsLayout) {
   Gvalsum_Job job;
   job.code = "n";
