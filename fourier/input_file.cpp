@@ -20,11 +20,6 @@ namespace CS = KSX_Crystallographic_Symmetry;
 using KSX_Console_Messages::Console_Error_Message;
 using KSX_Console_Messages::Console_Info_Message;
 
-bool file_exists(const std::string& name) {
-  std::error_code ec;
-  return !name.empty() && std::filesystem::is_regular_file(name, ec);
-}
-
 std::string left_adjust(const std::string& s) {
   const std::size_t p = s.find_first_not_of(' ');
   return p == std::string::npos ? std::string() : fixfmt::trimmed(s.substr(p));
@@ -183,8 +178,13 @@ void Read_Fourier_Input() {
         if (m != std::string::npos) {
           R.mem_mode = true;
           R.mem_file = left_adjust(rest.substr(m + 3));
-          if (!file_exists(R.mem_file)) {
+          const fu::Input_Failure failure = fu::input_failure(R.mem_file);
+          if (failure.missing) {
             fail("File with Maximum Entropy Density doesn't exist!");
+            break;
+          }
+          if (!failure.reason.empty()) {
+            fail("Opening the Maximum Entropy Density File: " + R.mem_file + reason_text(failure.reason));
             break;
           }
         }

@@ -1,5 +1,6 @@
 // The readers of the Fourier program: commands of the input file, the reflection file, the
 // ranges and the grid, and the peak table's columns.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -123,6 +124,29 @@ TEST(FourierReaders, CommandsOfTheInputFile) {
                 std::string::npos) << listing;
     }
     if (c.check) c.check();
+  }
+}
+
+// A maximum-entropy density file that is there but is no file that reads says what it is; a FIFO
+// is not opened (it would wait for a writer).
+TEST(FourierReaders, MaximumEntropyFileThatCannotBeReadSaysWhy) {
+  Scratch s;
+  fs::create_directory("folder.den");
+  ASSERT_EQ(::mkfifo("fifo.den", 0600), 0);
+  fs::create_symlink("loop2.den", "loop.den");
+  fs::create_symlink("loop.den", "loop2.den");
+  const std::pair<std::string, std::string> cases[] = {
+      {"none.den", "File with Maximum Entropy Density doesn't exist!"},
+      {"folder.den", "Opening the Maximum Entropy Density File: folder.den (Is a directory)"},
+      {"fifo.den", "Opening the Maximum Entropy Density File: fifo.den (not a regular file)"},
+      {"loop.den", "Opening the Maximum Entropy Density File: loop.den (Too many levels of symbolic links)"},
+  };
+  for (const auto& [name, message] : cases) {
+    SCOPED_TRACE(name);
+    const std::string listing = run_input(Head + "four fobs mem " + name + "\n");
+    EXPECT_NE(Fourier_Run.Err, 0);
+    EXPECT_NE(listing.find(" => Message Error: " + message + "\n => In file r.inp, line 3"), std::string::npos)
+        << listing;
   }
 }
 

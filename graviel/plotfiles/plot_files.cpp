@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "graviel/calc/conversions.h"
@@ -31,6 +32,14 @@
 
 namespace graviel {
 namespace {
+
+// Why a data file named in a plot file cannot be read ("does not exist", or what it is: a
+// folder, a FIFO, a link loop); blank when it can.
+std::string unreadable_plot_data(const std::string& name) {
+  const file_units::Input_Failure failure = file_units::input_failure(name);
+  if (failure.missing) return "the data file " + name + " does not exist";
+  return failure.reason.empty() ? std::string() : "the data file " + name + " cannot be read (" + failure.reason + ")";
+}
 
 constexpr int Gvz_Unit = 36;
 constexpr const char* Header = "# GVZ plot file created by Graviel";
@@ -652,11 +661,11 @@ void lecture_fichier_gvz(const std::string& kind, bool reset_first) {
   const std::string name = trim(current_file_name);
   Gvz_Plot g;
   if (!parse_file(name, g, k == "TPL")) return;
-  // A data file that is gone is refused before anything changes.
+  // A data file that is gone or is no file that reads is refused before anything changes.
   for (std::size_t f = 0; f < g.files.size(); ++f)
-    if (!platform::file_exists(trim(g.files[f].second))) {
+    if (std::string why = unreadable_plot_data(trim(g.files[f].second)); !why.empty()) {
       gvz_error_line = g.file_lines[f];
-      gvz_error_text = "the data file " + trim(g.files[f].second) + " does not exist";
+      gvz_error_text = std::move(why);
       return;
     }
   if (k == "TPL") {  // the features of the plot shown, without reading or resetting anything
@@ -858,12 +867,12 @@ void lecture_fichier_gvl() {
     gvz_error_text = e.text;
     return;
   }
-  // A data file that is gone is refused before anything changes.
+  // A data file that is gone or is no file that reads is refused before anything changes.
   for (std::size_t f = 0; f < pending.files.size(); ++f)
-    if (!platform::file_exists(pending.files[f].second)) {
+    if (std::string why = unreadable_plot_data(pending.files[f].second); !why.empty()) {
       gvz_error_line = pending.file_lines[f].first;
       message_line = pending.file_lines[f].second;
-      gvz_error_text = "the data file " + pending.files[f].second + " does not exist";
+      gvz_error_text = std::move(why);
       return;
     }
   Lecture_ok = true;

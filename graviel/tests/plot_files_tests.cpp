@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/conversions.h"
 #include "graviel/dialogs/format_dialogs.h"
@@ -202,6 +204,11 @@ TEST(Plot_Files, Damaged_Plot_Files_Name_The_Line_And_Keep_The_Plot) {
     return t;
   };
   std::string no_end = good.substr(0, good.rfind("END"));
+  // Data files that are there but are no files that read (a FIFO is not opened: it would wait).
+  graviel_test::fs::create_directory(dir / "folder.xy");
+  ASSERT_EQ(::mkfifo((dir / "fifo.xy").c_str(), 0600), 0);
+  graviel_test::fs::create_symlink(dir / "loop2.xy", dir / "loop.xy");
+  graviel_test::fs::create_symlink(dir / "loop.xy", dir / "loop2.xy");
   struct Case {
     std::string text;
     int line;
@@ -214,6 +221,12 @@ TEST(Plot_Files, Damaged_Plot_Files_Name_The_Line_And_Keep_The_Plot) {
       {with(2, "FILE 1"), 3, "FILE without a file name"},
       {with(2, "FILE 1 " + (dir / "gone.xy").string()), 3,
        "the data file " + (dir / "gone.xy").string() + " does not exist"},
+      {with(2, "FILE 1 " + (dir / "folder.xy").string()), 3,
+       "the data file " + (dir / "folder.xy").string() + " cannot be read (Is a directory)"},
+      {with(2, "FILE 1 " + (dir / "fifo.xy").string()), 3,
+       "the data file " + (dir / "fifo.xy").string() + " cannot be read (not a regular file)"},
+      {with(2, "FILE 1 " + (dir / "loop.xy").string()), 3,
+       "the data file " + (dir / "loop.xy").string() + " cannot be read (Too many levels of symbolic links)"},
       {with(4, "PATTERN 1 Y 0 0"), 5, "PATTERN needs 7 values"},
       {with(4, "PATTERN 3 Y 0 0 0 0 0 0"), 5, "pattern number beyond PATTERNS"},
       {with(4, "PATTERN 1 Y nan 0 0 0 0 0"), 5, "bad colour \"nan\""},
