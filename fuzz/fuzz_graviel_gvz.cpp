@@ -7,6 +7,7 @@
 
 #include "fuzz_graviel_support.h"
 #include "graviel/plotfiles/plot_files.h"
+#include "fuzz_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace graviel;
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)ready;
   const std::string path = fuzz_graviel::write_input("fuzz_graviel_gvz", ".gvz", data, size);
   std::size_t lines = 1;
-  for (std::size_t k = 0; k < size; ++k) lines += data[k] == '\n' ? 1 : 0;
+  lines += static_cast<std::size_t>(ksx_fuzz::line_ends({reinterpret_cast<const char*>(data), size}));
   const bool ok = gvz_file_valid(path);
   if (!ok && (gvz_error_line < 0 || static_cast<std::size_t>(gvz_error_line) > lines + 1)) __builtin_trap();
   if (ok && gvz_error_line != 0) __builtin_trap();

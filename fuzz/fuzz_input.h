@@ -18,14 +18,14 @@ namespace ksx_fuzz {
 // Inputs longer than this are ignored: the readers' cost grows with the file, not their faults.
 inline constexpr std::size_t Max_Input = 4096;
 
-// The bytes split at LF, a CR before it dropped, as a text file is read into lines.
+// The bytes split at LF, CR LF or a lone CR, as a text file is read into lines.
 inline std::vector<std::string> to_lines(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> lines;
   std::string cur;
   for (std::size_t i = 0; i < size; ++i) {
     const char c = static_cast<char>(data[i]);
-    if (c == '\n') {
-      if (!cur.empty() && cur.back() == '\r') cur.pop_back();
+    if (c == '\n' || c == '\r') {
+      if (c == '\r' && i + 1 < size && data[i + 1] == '\n') ++i;
       lines.push_back(cur);
       cur.clear();
     } else {

@@ -8,6 +8,7 @@
 
 #include "patterns/ksx_layout_microstructure.h"
 #include "patterns/ksx_layout_reflection_list.h"
+#include "fuzz_lines.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > (1u << 20)) return 0;
   const std::string text(reinterpret_cast<const char*>(data), size);
   int lines = 1;
-  for (char c : text) lines += c == '\n';
+  lines += ksx_fuzz::line_ends(text);
   for (auto read : {pl::read_whp_ass, pl::read_tvmic, pl::read_ipc}) {
     pl::Buffer_Source source(text, "fuzz.mic");
     pl::Mic_List list;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "patterns/ksx_layout_old_philips.h"
+#include "fuzz_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace pl = KSX_Pattern_Layouts;
@@ -14,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pl::Buffer_Source in(text, "fuzz");
   const pl::Old_Philips_File f = pl::parse_old_philips(in);
   int lines = 0;
-  for (char c : text) lines += c == '\n';
-  if (!text.empty() && text.back() != '\n') ++lines;
+  lines += ksx_fuzz::line_ends(text);
+  if (!text.empty() && !ksx_fuzz::last_line_ended(text)) ++lines;
   for (const pl::Old_Philips_Scan& s : f.scans) {
     const auto& r = s.points;
     if (r.x.size() != r.y.size()) std::abort();

@@ -8,13 +8,14 @@
 #include <string>
 
 #include "patterns/ksx_layout_outside_results.h"
+#include "fuzz_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace pl = KSX_Pattern_Layouts;
   if (size < 1 || size > (1u << 20)) return 0;
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   int lines = 1;
-  for (char c : text) lines += c == '\n';
+  lines += ksx_fuzz::line_ends(text);
   pl::Buffer_Source source(text, "fuzz.result");
   pl::Outside_Result r;
   bool ok = false;

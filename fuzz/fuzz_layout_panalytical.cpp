@@ -5,6 +5,7 @@
 #include <string>
 
 #include "patterns/ksx_layout_panalytical.h"
+#include "fuzz_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace pl = KSX_Pattern_Layouts;
@@ -18,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default: r = pl::parse_jcp(in); break;
   }
   int lines = 0;
-  for (char c : text) lines += c == '\n';
-  if (!text.empty() && text.back() != '\n') ++lines;
+  lines += ksx_fuzz::line_ends(text);
+  if (!text.empty() && !ksx_fuzz::last_line_ended(text)) ++lines;
   if (r.ok() && (r.x.size() != r.y.size() || r.y.empty())) std::abort();
   if (!r.ok() && (r.failure.line < 0 || r.failure.line > lines)) std::abort();
   return 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "patterns/ksx_layout_uxd.h"
+#include "fuzz_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace pl = KSX_Pattern_Layouts;
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pl::Uxd_Scans scans(source);
   pl::Uxd_Scan scan;
   int lines = 1;
-  for (char c : text) lines += c == '\n';
+  lines += ksx_fuzz::line_ends(text);
   while (scans.next(scan))
     if (scan.pattern.points() == 0 || !scan.pattern.ok()) std::abort();
   if (!scan.pattern.ok() && (scan.pattern.failure.line < 0 || scan.pattern.failure.line > lines)) std::abort();

@@ -7,13 +7,14 @@
 #include <string>
 
 #include "patterns/ksx_layout_xyy.h"
+#include "fuzz_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace pl = KSX_Pattern_Layouts;
   if (size > (1u << 20)) return 0;
   const std::string text(reinterpret_cast<const char*>(data), size);
   int lines = 1;
-  for (char c : text) lines += c == '\n';
+  lines += ksx_fuzz::line_ends(text);
   for (const std::size_t width : {std::string::npos, std::size_t{256}}) {
     pl::Buffer_Source source(text, "fuzz.xyy");
     pl::Xyy_Table t;
