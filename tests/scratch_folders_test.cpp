@@ -55,6 +55,9 @@ TEST(ScratchFolders, NoneIsLeftAfterTheTests) {
       [&] {
         ::setenv("TMPDIR", child_tmp.c_str(), 1);
         ::setenv("SCRATCH_FOLDERS_PROBE", "1", 1);
+        // The probes run whole and in their order, whatever sharding or shuffling this run has.
+        for (const char* name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHUFFLE", "GTEST_RANDOM_SEED"})
+          ::unsetenv(name);
       },
       fs::read_symlink("/proc/self/exe").string());
   EXPECT_EQ(r.status, 1) << r.output;  // the failing probe
