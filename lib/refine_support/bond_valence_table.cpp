@@ -52,7 +52,7 @@ bool tables_fit(const Bvs_Atom_List_Type& A) {
          static_cast<int>(A.Species.size()) >= n && static_cast<int>(A.Radius.size()) >= n;
 }
 
-void build_tables(Bvs_Atom_List_Type& A, const int* N, const std::vector<std::string>* Lines) {
+void build_tables(Bvs_Atom_List_Type& A, const int* N, const std::vector<std::string>* Lines, int* Refused) {
   if (A.N_Spec == 0) {
     set_error(" The number of different species was zero on Table_d0");
     return;
@@ -87,7 +87,7 @@ void build_tables(Bvs_Atom_List_Type& A, const int* N, const std::vector<std::st
         A.Table_ref(i, j) = A.Table_ref(j, i) = row->ref[col];
       }
     } else if (N && Lines) {
-      Set_Bvs_Pair_Params(A, *N, *Lines);
+      Set_Bvs_Pair_Params(A, *N, *Lines, Refused);
       if (Bvs_Error) return;
     } else {
       set_error(" Cation not found on the internal list: " + fixfmt::pad(cat, 4));
@@ -140,18 +140,25 @@ void Free_Bvs_Param_Table() { Bvs_Param_Table.reset(); }
 
 void Set_Bvs_Table(Bvs_Atom_List_Type& A) {
   Reset_Bvs_Error();
-  build_tables(A, nullptr, nullptr);
+  build_tables(A, nullptr, nullptr, nullptr);
 }
 
-void Set_Bvs_Table(Bvs_Atom_List_Type& A, int N, const std::vector<std::string>& Lines) {
+void Set_Bvs_Table(Bvs_Atom_List_Type& A, int N, const std::vector<std::string>& Lines, int* Refused) {
   Reset_Bvs_Error();
-  build_tables(A, &N, &Lines);
+  if (Refused) *Refused = 0;
+  build_tables(A, &N, &Lines, Refused);
 }
 
-void Set_Bvs_Pair_Params(Bvs_Atom_List_Type& A, int N, const std::vector<std::string>& Lines) {
+void Set_Bvs_Pair_Params(Bvs_Atom_List_Type& A, int N, const std::vector<std::string>& Lines, int* Refused) {
   Reset_Bvs_Error();
+  if (Refused) *Refused = 0;
   const int n = std::min(N, static_cast<int>(Lines.size()));
   for (int l = 0; l < n; ++l) {
+    // The error of line l, with its number for the caller.
+    const auto refuse = [&](const std::string& text) {
+      detail::set_error(text);
+      if (Refused) *Refused = l + 1;
+    };
     std::vector<std::string> words(5);
     int count = 0;
     KSX_String_Utilities::getword(Lines[l], words, count);
@@ -159,19 +166,19 @@ void Set_Bvs_Pair_Params(Bvs_Atom_List_Type& A, int N, const std::vector<std::st
     if (count <= 0) continue;
     for (std::string& w : words) w = fixfmt::trimmed(fixfmt::pad(w, 10));
     if (count < 3) {
-      set_error("Cation-Anion d0 and B0 parameters must be provided");
+      refuse("Cation-Anion d0 and B0 parameters must be provided");
       return;
     }
     const int ic = A.N_Spec == 0 ? 0 : species_index(A, species_key(words[0]));
     const int ia = A.N_Spec == 0 ? 0 : species_index(A, species_key(words[1]));
     if (ic == 0 || ia == 0) {
-      set_error("The given Cation or Anion cannot be found in the atom list");
+      refuse("The given Cation or Anion cannot be found in the atom list");
       return;
     }
     const int p = std::min(ic, ia);
     const int q = std::max(ic, ia);
     if (p > A.N_Cations) {
-      set_error("A given cation is not found in the atom list");
+      refuse("A given cation is not found in the atom list");
       return;
     }
     // A number that does not read leaves the pair as it was and is reported like a missing one.
@@ -179,12 +186,12 @@ void Set_Bvs_Pair_Params(Bvs_Atom_List_Type& A, int N, const std::vector<std::st
     double b0 = 0.0;
     const bool has_b0 = count >= 4;
     if (!read_real(words[2], d0) || (has_b0 && !read_real(words[3], b0))) {
-      set_error("Cation-Anion d0 and B0 parameters must be provided");
+      refuse("Cation-Anion d0 and B0 parameters must be provided");
       return;
     }
     // The sums divide by B0: a zero or negative B0 would give infinite or meaningless valences.
     if (has_b0 && !(b0 > 0.0)) {
-      set_error(" The B0 parameter of a cation-anion pair must be positive: " + fixfmt::trimmed(Lines[l]));
+      refuse(" The B0 parameter of a cation-anion pair must be positive: " + fixfmt::trimmed(Lines[l]));
       return;
     }
     // The tables are those of this configuration only when Set_Bvs_Table built them for it.

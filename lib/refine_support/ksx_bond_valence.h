@@ -103,10 +103,13 @@ void Bvs_Param_Table_Init();
 void Free_Bvs_Param_Table();
 // Species tables of A from the internal table; cations the table lacks take their parameters
 // from the N parameter lines ("cation anion d0 [B0]") when they are given.
+// Refused, when given, receives the number (from 1) of the line that set the error, 0 if none.
 void Set_Bvs_Table(Bvs_Atom_List_Type& A);
-void Set_Bvs_Table(Bvs_Atom_List_Type& A, int N, const std::vector<std::string>& Lines);
-// Writes the pairs of the first N lines into the species tables (ref 0).
-void Set_Bvs_Pair_Params(Bvs_Atom_List_Type& A, int N, const std::vector<std::string>& Lines);
+void Set_Bvs_Table(Bvs_Atom_List_Type& A, int N, const std::vector<std::string>& Lines,
+                   int* Refused = nullptr);
+// Writes the pairs of the first N lines into the species tables (ref 0); Refused as above.
+void Set_Bvs_Pair_Params(Bvs_Atom_List_Type& A, int N, const std::vector<std::string>& Lines,
+                         int* Refused = nullptr);
 
 // ---- Bond-valence sums and report ----
 

@@ -135,27 +135,6 @@ std::vector<int> keyword_lines(const KSX_Structure_Input::File_Lines_Type& lines
   return found;
 }
 
-// The file line of the first BVPAR text that the bond-valence module refuses on its own (tried
-// on a copy of the configuration) with the error it reported; 0 when none does. The module's
-// error state is left as it was.
-int refused_bvpar_line(const Job& J) {
-  using namespace KSX_Bond_Valence;
-  const bool error = Bvs_Error;
-  const std::string text = Bvs_Error_Text;
-  int line = 0;
-  for (int k = 0; k < J.N_Bvpar && line == 0; ++k) {
-    Bvs_Atom_List_Type trial = J.Bvs_Atoms;
-    Set_Bvs_Pair_Params(trial, 1, {J.Bvpar_Lines[k]});
-    if (Bvs_Error && Bvs_Error_Text == text) {
-      const std::vector<int> found = keyword_lines(J.Kxf_Lines, "BVPAR");
-      line = k < static_cast<int>(found.size()) ? found[k] : 0;
-    }
-  }
-  Bvs_Error = error;
-  Bvs_Error_Text = text;
-  return line;
-}
-
 // Listing and console lines for the pairs whose internal-table parameters were replaced by a
 // BVPAR line (the values used and the table's values with their source).
 void report_given_pairs(const Bvs_Atom_List_Type& A, const ksx::Matrix<double>& d0,
@@ -213,6 +192,7 @@ int run_listing(Job& J) {
     J.List_Distances = true;
   } else {
     J.Bvpar_Lines.assign(Job_Keywords::Max_Bvpar, "");
+    J.Bvpar_File_Line.assign(Job_Keywords::Max_Bvpar, 0);
     J.N_Bvpar = 0;
     Scan_Keywords(J.Kxf_Lines, J);
   }
@@ -263,21 +243,22 @@ int run_listing(Job& J) {
     put(Lst, "\n => Bond-Valence calculations imposible: ionic charges must be provided!");
   } else {
     if (!build_bvs_atoms(J, built)) return 1;
+    int refused = 0;  // number of the BVPAR text refused, 0 when none
     if (J.Bvpar_Given) {
       // The table fills the pairs it knows, the BVPAR lines those of other cations; then the
       // given lines are applied over all pairs, so that a given pair wins over the table.
-      Set_Bvs_Table(J.Bvs_Atoms, J.N_Bvpar, J.Bvpar_Lines);
+      Set_Bvs_Table(J.Bvs_Atoms, J.N_Bvpar, J.Bvpar_Lines, &refused);
       if (!Bvs_Error) {
         const ksx::Matrix<double> d0 = J.Bvs_Atoms.Table_d0, b0 = J.Bvs_Atoms.Table_b;
         const ksx::Matrix<int> ref = J.Bvs_Atoms.Table_ref;
-        Set_Bvs_Pair_Params(J.Bvs_Atoms, J.N_Bvpar, J.Bvpar_Lines);
+        Set_Bvs_Pair_Params(J.Bvs_Atoms, J.N_Bvpar, J.Bvpar_Lines, &refused);
         if (!Bvs_Error) report_given_pairs(J.Bvs_Atoms, d0, b0, ref);
       }
     } else {
       Set_Bvs_Table(J.Bvs_Atoms);
     }
     if (Bvs_Error) {
-      bvs_step_error("    Setting Table: ", J.Input_File, J.Bvpar_Given ? refused_bvpar_line(J) : 0);
+      bvs_step_error("    Setting Table: ", J.Input_File, refused > 0 ? J.Bvpar_File_Line[refused - 1] : 0);
       return 1;
     }
     // The map is made before the sums: a map that cannot be made (a test ion that is not in the
@@ -459,8 +440,10 @@ void Scan_Keywords(const KSX_Structure_Input::File_Lines_Type& Lines, Job_Keywor
     } else if (starts("BVPAR")) {
       K.Bvpar_Given = true;
       const std::size_t p = line.find(' ');
-      if (K.N_Bvpar < Job_Keywords::Max_Bvpar)
-        K.Bvpar_Lines[K.N_Bvpar++] = p == std::string::npos ? "" : line.substr(p + 1, 80);
+      if (K.N_Bvpar < Job_Keywords::Max_Bvpar) {
+        K.Bvpar_Lines[K.N_Bvpar] = p == std::string::npos ? "" : line.substr(p + 1, 80);
+        K.Bvpar_File_Line[K.N_Bvpar++] = n + 1;
+      }
     } else if (starts("DMAX")) {
       const auto w = free_words(values_after(line, 5));
       double a = 0, b = 0;

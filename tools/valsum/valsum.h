@@ -35,6 +35,7 @@ struct Job_Keywords {
   static constexpr int Max_Bvpar = 15;  // parameter lines kept; later ones are not used
   std::string Title;
   std::vector<std::string> Bvpar_Lines = std::vector<std::string>(Max_Bvpar);
+  std::vector<int> Bvpar_File_Line = std::vector<int>(Max_Bvpar);  // file line of each text
   int N_Bvpar = 0;
   double Dmax = 3.2;
   double Dangl = 0.0;

@@ -135,33 +135,50 @@ TEST(BondValenceTable, Errors) {
     std::vector<std::tuple<std::string, double>> atoms;
     std::vector<std::string> lines;  // empty: no parameter lines
     std::string message;
+    int refused;  // number of the line named as refused, 0 for none
   };
   const std::vector<Case> cases = {
-      {{{"Ag", 4.0}, {"O", -2.0}}, {}, " Cation not found on the internal list: AG+4"},
-      {{{"Fe", 3.0}, {"Sb", -3.0}}, {}, " Anion not found on the internal list: SB-3"},
+      {{{"Ag", 4.0}, {"O", -2.0}}, {}, " Cation not found on the internal list: AG+4", 0},
+      {{{"Fe", 3.0}, {"Sb", -3.0}}, {}, " Anion not found on the internal list: SB-3", 0},
+      {{{"Fe", 3.0}, {"Sb", -3.0}}, {"FE+3 SB-3 2.0"}, " Anion not found on the internal list: SB-3", 0},
       {{{"Ag", 4.0}, {"O", -2.0}, {"F", -1.0}}, {"F-1 O-2 1.5 0.37"},
-       "A given cation is not found in the atom list"},
-      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 2.0"}, "Cation-Anion d0 and B0 parameters must be provided"},
+       "A given cation is not found in the atom list", 1},
+      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 2.0"}, "Cation-Anion d0 and B0 parameters must be provided", 1},
       {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 S-2 2.0"},
-       "The given Cation or Anion cannot be found in the atom list"},
-      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 two"}, "Cation-Anion d0 and B0 parameters must be provided"},
-      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 nan 0.37"}, "Cation-Anion d0 and B0 parameters must be provided"},
-      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 -inf"}, "Cation-Anion d0 and B0 parameters must be provided"},
-      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 2.0 inf"}, "Cation-Anion d0 and B0 parameters must be provided"},
+       "The given Cation or Anion cannot be found in the atom list", 1},
+      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 two"}, "Cation-Anion d0 and B0 parameters must be provided", 1},
+      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 nan 0.37"}, "Cation-Anion d0 and B0 parameters must be provided", 1},
+      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 -inf"}, "Cation-Anion d0 and B0 parameters must be provided", 1},
+      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 2.0 inf"}, "Cation-Anion d0 and B0 parameters must be provided", 1},
       {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 2.0 0"},
-       " The B0 parameter of a cation-anion pair must be positive: AG+4 O-2 2.0 0"},
+       " The B0 parameter of a cation-anion pair must be positive: AG+4 O-2 2.0 0", 1},
+      // The first line that does not read is the one named, after blank and good ones.
+      {{{"Ag", 4.0}, {"O", -2.0}}, {"", "AG+4 O-2 2.0 0.4", "AG+4 O-2 2.0 0", "AG+4 O-2"},
+       " The B0 parameter of a cation-anion pair must be positive: AG+4 O-2 2.0 0", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     Reset_Bvs_Error();
     auto A = config(c.atoms);
+    int refused = -1;
     if (c.lines.empty())
       Set_Bvs_Table(A);
     else
-      Set_Bvs_Table(A, static_cast<int>(c.lines.size()), c.lines);
+      Set_Bvs_Table(A, static_cast<int>(c.lines.size()), c.lines, &refused);
     EXPECT_TRUE(Bvs_Error);
     EXPECT_EQ(Bvs_Error_Text, c.message);
+    if (!c.lines.empty()) EXPECT_EQ(refused, c.refused);
   }
+  // Over a table that is set, the pair lines name their refused line the same way.
+  auto B = config({{"Fe", 3.0}, {"O", -2.0}});
+  Set_Bvs_Table(B);
+  int refused = -1;
+  Set_Bvs_Pair_Params(B, 2, {"FE+3 O-2 1.7", "FE+3 O-2"}, &refused);
+  EXPECT_EQ(Bvs_Error_Text, "Cation-Anion d0 and B0 parameters must be provided");
+  EXPECT_EQ(refused, 2);
+  Set_Bvs_Pair_Params(B, 2, {"FE+3 O-2 1.7", "FE+3 O-2 1.8"}, &refused);
+  EXPECT_FALSE(Bvs_Error);
+  EXPECT_EQ(refused, 0);
   Reset_Bvs_Error();
   Bvs_Atom_List_Type empty;
   Set_Bvs_Table(empty);

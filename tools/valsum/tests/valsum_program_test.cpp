@@ -382,6 +382,10 @@ TEST(ValsumProgram, RunFailingAfterItsListingOpenedKeepsTheEarlierResults) {
                {"BVPAR Ca+2 F-1 nan 0.37\n", pair_error + "6"},
                {"BVPAR CA+2 F-1 1.9 0.37\nBVPAR CA+2 F-1 inf\n", pair_error + "7"},
                {"BVPAR CA+2 F-1 1.9 nan\n", pair_error + "6"},
+               // A cation the internal table lacks takes the lines while the table is set.
+               {"ATOM Ag1 Ag4+ 0.5 0.5 0.5 0.5 0.02\nBVPAR AG+4 F-1 2.0 0.37\nBVPAR AG+4 F-1 2.0 0\n",
+                "    Setting Table:  The B0 parameter of a cation-anion pair must be positive: AG+4 F-1 2.0 0\n"
+                " => File: f.kxf, line 8"},
                {"VDIST\nMAP\n", "The point atom  is not in the Species Table"},
                {"VDIST\nMAP 8 8 8 LI+1 2.5\n", "The point atom LI+1 is not in the Species Table"},
                {"VDIST\nMAP 0 8 8 F-1 2.5\n", map_values},
