@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,27 +13,18 @@
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "text/ksx_string_utilities.h"
+#include "text/text_lines.h"
 
 namespace ksx_fuzz {
 
 // Inputs longer than this are ignored: the readers' cost grows with the file, not their faults.
 inline constexpr std::size_t Max_Input = 4096;
 
-// The bytes split at LF, CR LF or a lone CR, as a text file is read into lines.
+// The bytes as a text file is read into lines (file_units::get_line).
 inline std::vector<std::string> to_lines(const std::uint8_t* data, std::size_t size) {
+  std::istringstream in{std::string(data, data + size)};
   std::vector<std::string> lines;
-  std::string cur;
-  for (std::size_t i = 0; i < size; ++i) {
-    const char c = static_cast<char>(data[i]);
-    if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < size && data[i + 1] == '\n') ++i;
-      lines.push_back(cur);
-      cur.clear();
-    } else {
-      cur.push_back(c);
-    }
-  }
-  if (!cur.empty()) lines.push_back(cur);
+  for (std::string line; file_units::get_line(in, line);) lines.push_back(line);
   return lines;
 }
 

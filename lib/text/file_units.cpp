@@ -181,10 +181,11 @@ void skip_byte_order_mark(std::streambuf& in) {
   in.pubseekpos(0, std::ios::in);  // no mark: read the bytes again as text
 }
 
-// One line of in: the bytes up to LF, CR LF or a lone CR, without it. The stream's state is set
-// as std::getline sets it.
-std::istream& text_line(std::istream& in, std::string& line, bool skip_mark) {
+// One line of in: the bytes up to LF, CR LF or a lone CR, without it; end (when given) gets the
+// end met. The stream's state is set as std::getline sets it.
+std::istream& text_line(std::istream& in, std::string& line, bool skip_mark, Line_End* end = nullptr) {
   line.clear();
+  if (end) *end = Line_End::None;
   const std::istream::sentry ok(in, true);
   if (!ok) return in;
   using traits = std::streambuf::traits_type;
@@ -201,9 +202,14 @@ std::istream& text_line(std::istream& in, std::string& line, bool skip_mark) {
         break;
       }
       any = true;
-      if (c == '\n') break;
+      if (c == '\n') {
+        if (end) *end = Line_End::LF;
+        break;
+      }
       if (c == '\r') {
-        if (buf.sgetc() == '\n') buf.sbumpc();
+        const bool lf = buf.sgetc() == '\n';
+        if (lf) buf.sbumpc();
+        if (end) *end = lf ? Line_End::CR_LF : Line_End::CR;
         break;
       }
       line.push_back(traits::to_char_type(c));
@@ -367,7 +373,9 @@ int read_line(int unit, std::string& line) {
   return IO_OK;
 }
 
-std::istream& get_line(std::istream& in, std::string& line) { return text_line(in, line, true); }
+std::istream& get_line(std::istream& in, std::string& line, Line_End* end) {
+  return text_line(in, line, true, end);
+}
 
 int write_text(int unit, std::string_view text) {
   if (unit < 0) return IO_Bad_Unit;

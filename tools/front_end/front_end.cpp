@@ -8,6 +8,7 @@
 #include "platform/core/environment.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "text/text_lines.h"
 
 namespace front_end {
 
@@ -25,22 +26,11 @@ std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::m
 std::vector<Keyed_Line> read_job_lines(std::istream& in) {
   std::vector<Keyed_Line> lines;
   std::string text;
-  bool open = false;
-  for (int c; (c = in.get()) != std::char_traits<char>::eof();) {
-    open = true;
-    if (c == '\n') {
-      lines.push_back({"", text});
-      text.clear();
-      open = false;
-    } else if (c == '\r' && in.peek() != '\n') {
-      lines.push_back({"", text, "\r"});
-      text.clear();
-      open = false;
-    } else {
-      text += static_cast<char>(c);
-    }
+  file_units::Line_End end = file_units::Line_End::None;
+  while (file_units::get_line(in, text, &end)) {
+    using E = file_units::Line_End;
+    lines.push_back({"", text, end == E::CR_LF ? "\r\n" : end == E::CR ? "\r" : "\n"});
   }
-  if (open) lines.push_back({"", text});
   return lines;
 }
 

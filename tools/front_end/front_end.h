@@ -23,14 +23,15 @@ std::string cut(const std::string& s, std::size_t n);
 struct Keyed_Line {
   std::string key;
   std::string text;
-  // The line end written after text: a file line keeps its own ("\r" for a lone CR, old Mac
-  // files); a line the front-end writes ends in "\n".
+  // The line end written after text: a file line keeps its own ("\r\n", or "\r" for a lone CR
+  // of old Mac files); a line the front-end writes ends in "\n".
   std::string end = "\n";
 };
 
-// The lines of a job file, keyed "": a line ends at LF, CR LF or a lone CR. A line that ended in
-// CR LF keeps its CR in text (the readers drop it), so that it goes back as it came; one that
-// ended in a lone CR has end "\r". The last line of a file without a line end gets "\n".
+// The lines of a job file, keyed "", read as the programs read them (file_units::get_line: a
+// line ends at LF, CR LF or a lone CR; a byte-order mark at the start is skipped). Each keeps
+// its own end ("\n", "\r\n" or "\r"), so that it goes back as it came; the last line of a file
+// without a line end gets "\n".
 std::vector<Keyed_Line> read_job_lines(std::istream& in);
 
 // The text a front-end writes back over a job file it read: every line of the file as it was,

@@ -159,6 +159,33 @@ TEST_F(FileUnits, LinesEndAtLfCrLfOrALoneCrAndAByteOrderMarkIsSkipped) {
   EXPECT_TRUE(folder.bad());
 }
 
+// get_line tells which end each line met, so that a caller can write a line back as it came.
+TEST(GetLine, ReportsTheEndOfEachLine) {
+  using E = Line_End;
+  struct Case {
+    std::string text;
+    std::vector<std::pair<std::string, E>> lines;
+  };
+  const Case cases[] = {
+      {"a\nb\r\nc\rd", {{"a", E::LF}, {"b", E::CR_LF}, {"c", E::CR}, {"d", E::None}}},
+      {"a\r\r\n", {{"a", E::CR}, {"", E::CR_LF}}},
+      {"\n\r", {{"", E::LF}, {"", E::CR}}},
+      {"\xEF\xBB\xBF" "x\r", {{"x", E::CR}}},
+      {"\xEF\xBB\xBF", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    std::istringstream in(c.text);
+    std::vector<std::pair<std::string, E>> got;
+    std::string line;
+    E end = E::LF;
+    while (get_line(in, line, &end)) got.emplace_back(line, end);
+    EXPECT_EQ(got, c.lines);
+    EXPECT_EQ(end, E::None);  // the failed read at the end met no end
+  }
+}
+
 TEST_F(FileUnits, OpenFailuresAreReported) {
   EXPECT_EQ(open(21, path("missing.txt"), Mode::Read), IO_Open_Failed);
   EXPECT_FALSE(is_connected(21));

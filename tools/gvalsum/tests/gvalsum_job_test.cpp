@@ -124,6 +124,16 @@ TEST_F(GvalsumJob, LoneCrLinesAreReadAsLinesAndWrittenBackAsTheyWere) {
   EXPECT_EQ(gvalsum::Valsum_Kxf_Text(job), file);
 }
 
+// A byte-order mark at the start is no part of the first line: that line is the title item, and
+// an edited title takes its place.
+TEST_F(GvalsumJob, FirstLineAfterAByteOrderMarkIsEditedInPlace) {
+  write("j.kxf", "\xEF\xBB\xBF" "Title Fluorite\r\n" + std::string(kStructure));
+  Gvalsum_Job job = read("j");
+  EXPECT_EQ(job.title, "Fluorite");
+  job.title = "Edited";
+  EXPECT_EQ(gvalsum::Valsum_Kxf_Text(job), "Title Edited\n" + std::string(kStructure));
+}
+
 TEST_F(GvalsumJob, NewJobIsWrittenInTheFrontEndsLayout) {
   Gvalsum_Job job;
   job.code = "n";
