@@ -2,13 +2,7 @@
 // screen and keyboard units, and numor files written in the layouts the library's readers read.
 #pragma once
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <chrono>
 
 #include <array>
 #include <cmath>
@@ -27,6 +21,7 @@
 #include "tests/scratch_folders.h"
 #include "text/file_units.h"
 #include "tools/testing/in_process_run.h"
+#include "tools/testing/tool_run.h"
 
 namespace harvel_tests {
 
@@ -58,63 +53,12 @@ inline Run_Result run_harvel(const fs::path& dir, const std::vector<std::string>
   return {r.status, r.screen};
 }
 
-// A run of the built program as its own process.
-struct Exe_Result {
-  int status = -1;        // exit status; -1 when it did not exit by itself
-  bool hung = false;      // still running after a minute (then killed)
-  std::string output;
-};
-
-// Runs the program in dir on args, its standard input a pipe that this side keeps open until the
-// program ends (as a script that feeds it would), its output read back. With address_space_mb the
-// program gets no more memory than that (an allocation beyond it ends the program).
-inline Exe_Result run_exe(const fs::path& dir, const std::vector<std::string>& args, long address_space_mb = 0) {
-  Exe_Result r;
-  int in_pipe[2], out_pipe[2];
-  if (pipe(in_pipe) != 0) return r;
-  if (pipe(out_pipe) != 0) {
-    close(in_pipe[0]);
-    close(in_pipe[1]);
-    return r;
-  }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0 || dup2(in_pipe[0], 0) < 0 || dup2(out_pipe[1], 1) < 0) _exit(127);
-    close(in_pipe[1]);
-    close(out_pipe[0]);
-    const rlimit limit{static_cast<rlim_t>(address_space_mb) << 20, static_cast<rlim_t>(address_space_mb) << 20};
-    if (address_space_mb > 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
-    std::vector<std::string> words = args;
-    std::string path = HARVEL_EXE;
-    std::vector<char*> argv{path.data()};
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
-    _exit(127);
-  }
-  close(in_pipe[0]);
-  close(out_pipe[1]);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  char buffer[4096];
-  for (;;) {
-    pollfd p{out_pipe[0], POLLIN, 0};
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      r.hung = true;
-      kill(pid, SIGKILL);
-      break;
-    }
-    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-    const ssize_t n = read(out_pipe[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    r.output.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(out_pipe[0]);
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  close(in_pipe[1]);
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  return r;
+// Runs the built program as its own process in dir on args, its standard input a pipe that this
+// side keeps open until the program ends (as a script that feeds it would). With
+// address_space_mb the program gets no more memory than that.
+inline tool_tests::Run_Result run_exe(const fs::path& dir, const std::vector<std::string>& args,
+                                      long address_space_mb = 0) {
+  return tool_tests::run_tool(HARVEL_EXE, dir, args, "", {.keep_input_open = true, .address_space_mb = address_space_mb});
 }
 
 inline std::vector<std::string> split(const std::string& s) {

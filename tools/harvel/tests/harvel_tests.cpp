@@ -526,7 +526,7 @@ TEST(HarvelRun, DamagedHeadersRefusedBeforeTheirFramesAreAllocated) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write_lines(data / "000301", c.lines);
-    const Exe_Result r = run_exe(dir, split("-ins " + c.ins + " -num 301 -dir " + data.string()), Memory_Mb);
+    const tool_tests::Run_Result r = run_exe(dir, split("-ins " + c.ins + " -num 301 -dir " + data.string()), Memory_Mb);
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
   }
@@ -598,7 +598,7 @@ TEST(HarvelProgram, NoPauseWhenInputIsNoTerminal) {
   write_lines(dir / "data" / numor_name(1001), qk5_numor(1001));
   for (const std::string& command : {std::string(), "-ins QK5 -num 1001 -dir " + (dir / "data").string()}) {
     SCOPED_TRACE(command);
-    const Exe_Result r = run_exe(dir, split(command));
+    const tool_tests::Run_Result r = run_exe(dir, split(command));
     EXPECT_FALSE(r.hung) << r.output;
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.find("Press <enter>"), std::string::npos) << r.output;
