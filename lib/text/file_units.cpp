@@ -324,6 +324,10 @@ Input_Failure input_failure(const std::string& path) {
   return {};
 }
 
+int remember_temporary_file(const std::string& path) { return remember_temporary(path); }
+
+void forget_temporary_file(int slot) { forget_temporary(slot); }
+
 void remove_temporaries_on_signals() {
   struct sigaction action {};
   action.sa_handler = remove_temporaries_and_stop;

@@ -77,6 +77,14 @@ Input_Failure input_failure(const std::string& path);
 // forgotten, so that no signal finds a temporary file that the handlers do not know of.
 void remove_temporaries_on_signals();
 
+// A temporary file that a writer of its own makes beside its target and then renames or removes
+// (the platform's file writer), known to those handlers from before it is created until after it
+// is gone: remember_temporary_file gives the slot that forget_temporary_file frees (-1 when all
+// are taken: that file stays after a signal). The name must be this process's own, so that a
+// handler that finds it already renamed deletes nothing else.
+int remember_temporary_file(const std::string& path);
+void forget_temporary_file(int slot);
+
 // Closes every unit that open() connected (a Replace unit is kept).
 void close_all();
 

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/core/backend.h"
+#include "text/file_units.h"
 
 extern char** environ;
 
@@ -54,6 +55,18 @@ namespace {
 std::string temporary_beside(const std::string& target) {
   return target + ".tmp" + std::to_string(::getpid());
 }
+
+// The temporary file beside a target, known to the signal cleanup of the file units while it
+// lives (its name holds the pid, so a cleanup that finds it renamed already deletes nothing else).
+struct Temporary_Beside {
+  explicit Temporary_Beside(const std::string& target)
+      : path(temporary_beside(target)), slot(file_units::remember_temporary_file(path)) {}
+  ~Temporary_Beside() { file_units::forget_temporary_file(slot); }
+  Temporary_Beside(const Temporary_Beside&) = delete;
+  Temporary_Beside& operator=(const Temporary_Beside&) = delete;
+  const std::string path;
+  const int slot;
+};
 
 bool replace_with(const std::string& tmp, const std::string& target) {
   std::error_code ec;
@@ -98,7 +111,8 @@ std::string read_captured(int fd) {
 }  // namespace
 
 bool copy_file(const std::string& from, const std::string& to) {
-  const std::string tmp = temporary_beside(to);
+  const Temporary_Beside temporary(to);
+  const std::string& tmp = temporary.path;
   std::error_code ec;
   if (!fs::copy_file(from, tmp, fs::copy_options::overwrite_existing, ec)) {
     fs::remove(tmp, ec);
@@ -114,7 +128,8 @@ bool delete_file(const std::string& path) {
 
 bool write_text_file(const std::string& path, const std::string& text) {
   Write_Error_Text.clear();
-  const std::string tmp = temporary_beside(path);
+  const Temporary_Beside temporary(path);
+  const std::string& tmp = temporary.path;
   {
     errno = 0;
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
 
 #include "platform/core/environment.h"
 #include "platform/scripted/scripted_backend.h"
+#include "text/file_units.h"
 #include "tests/scratch_folders.h"
 
 using namespace platform;
@@ -119,6 +126,46 @@ TEST(Environment, FilesAndFolders) {
   EXPECT_FALSE(change_folder((dir / "none").string()));
   EXPECT_EQ(os_info().separator, '/');
   EXPECT_EQ(environment_variable("KSX_SURELY_UNSET_VARIABLE"), "");
+  fs::remove_all(dir);
+}
+
+// A signal while a file is written removes the writer's temporary file (the cleanup of the file
+// units knows it). The temporary is made a FIFO that the test reads from, so the child is surely
+// inside the write when the signal comes.
+TEST(Environment, SignalDuringAWriteRemovesItsTemporaryFile) {
+  const fs::path dir = fs::temp_directory_path() / ("ksx_envsig_" + std::to_string(::getpid()));
+  scratch_folders::make(dir);
+  const std::string target = (dir / "plot.eps").string();
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    file_units::remove_temporaries_on_signals();
+    char c = 0;
+    if (::read(go[0], &c, 1) != 1) ::_exit(2);
+    write_text_file(target, std::string(1 << 20, 'x'));
+    ::_exit(3);
+  }
+  const std::string tmp = target + ".tmp" + std::to_string(child);
+  ASSERT_EQ(::mkfifo(tmp.c_str(), 0600), 0);
+  const int fifo = ::open(tmp.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fifo, 0);
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  // Some bytes arrive: the child has opened the temporary and is writing.
+  pollfd p{fifo, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 10000), 1);
+  char buffer[16];
+  EXPECT_GT(::read(fifo, buffer, sizeof buffer), 0);
+  ::kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::close(fifo);
+  ::close(go[0]);
+  ::close(go[1]);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tmp)));
+  EXPECT_FALSE(fs::exists(target));
   fs::remove_all(dir);
 }
 
