@@ -167,7 +167,9 @@ TEST(BondValenceTable, Errors) {
       Set_Bvs_Table(A, static_cast<int>(c.lines.size()), c.lines, &refused);
     EXPECT_TRUE(Bvs_Error);
     EXPECT_EQ(Bvs_Error_Text, c.message);
-    if (!c.lines.empty()) EXPECT_EQ(refused, c.refused);
+    if (!c.lines.empty()) {
+      EXPECT_EQ(refused, c.refused);
+    }
   }
   // Over a table that is set, the pair lines name their refused line the same way.
   auto B = config({{"Fe", 3.0}, {"O", -2.0}});
