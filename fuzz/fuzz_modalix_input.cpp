@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "modalix/modalix_data.h"
 #include "text/file_units.h"
@@ -16,7 +17,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const auto dir = std::filesystem::temp_directory_path() / "modalix_fuzz_input";
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
-  Modalix::Console_Quiet = true;
   return 0;
 }
 
@@ -26,7 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream out("job.smb", std::ios::binary);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  Modalix::Modalix_Main({"modalix", "job"});
+  // A fresh job a run, with no console lines.
+  const auto job = std::make_unique<Modalix::Modalix_Job>();
+  job->Main.Console_Quiet = true;
+  Modalix::Modalix_Main({"modalix", "job"}, *job);
   file_units::close_all();
   return 0;
 }

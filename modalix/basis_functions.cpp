@@ -61,20 +61,20 @@ std::string report_group(const std::vector<std::complex<float>>& f, int g, int h
 }
 }  // namespace
 
-void Calc_Basis_Functions(int s) {
+void Calc_Basis_Functions(Modalix_Job& M, int s) {
   const int si = s - 1;
-  const int N = Site_N_Atoms[si];
-  const auto& lg = Little_Group_Irreps;
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, std::string(80, '-'));
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, " => Atomic components of the BASIS FUNCTIONS using PROJECTION OPERATORS: ");
-  out(Bsr_Unit, "                    Calculation for SITE number: " + fixfmt::I(s, 2));
-  out(Bsr_Unit, "                (Only non-null functions are written) ");
-  out(Bsr_Unit, "");
+  const int N = M.Sites.Site_N_Atoms[si];
+  const auto& lg = M.Little_Group_Irreps;
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, std::string(80, '-'));
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, " => Atomic components of the BASIS FUNCTIONS using PROJECTION OPERATORS: ");
+  out(M, Bsr_Unit, "                    Calculation for SITE number: " + fixfmt::I(s, 2));
+  out(M, Bsr_Unit, "                (Only non-null functions are written) ");
+  out(M, Bsr_Unit, "");
   mg::set_epsg(0.002);
   for (int nu = 0; nu < lg.N_Irreps; ++nu) {
-    if (N_Nu[nu] == 0) continue;
+    if (M.Decomposition.N_Nu[nu] == 0) continue;
     mg::init_err_mathgen();
     const int d = lg.Irrep_Dim[nu];
     std::vector<std::vector<std::complex<float>>> basis;
@@ -84,12 +84,12 @@ void Calc_Basis_Functions(int s) {
         for (int alpha = 0; alpha < 3; ++alpha) {
           std::vector<std::complex<double>> proj(3 * N, 0.0);
           for (int g = 0; g < lg.N_Ops_Gk; ++g) {
-            const int w = Perm_Atom[g][0] - 1;
-            const double th = -two_pi * (Atom_Phase[g][0] + lg.Irrep_Phase[g][nu][p][q]);
+            const int w = M.Site_Representations.Perm_Atom[g][0] - 1;
+            const double th = -two_pi * (M.Site_Representations.Atom_Phase[g][0] + lg.Irrep_Phase[g][nu][p][q]);
             const std::complex<double> z =
                 lg.Irrep_Mod[g][nu][p][q] *
                 std::complex<double>(static_cast<float>(std::cos(th)), static_cast<float>(std::sin(th)));
-            for (int b = 0; b < 3; ++b) proj[3 * w + b] += z * double(Vec_Rep[g][b][alpha]);
+            for (int b = 0; b < 3; ++b) proj[3 * w + b] += z * double(M.Site_Representations.Vec_Rep[g][b][alpha]);
           }
           double s1 = 0, s2 = 0;
           for (const auto& z : proj) s1 += std::abs(z), s2 += std::fabs(z.imag());
@@ -108,7 +108,7 @@ void Calc_Basis_Functions(int s) {
             const auto a = unit(cand);
             mg::Linear_DependentC(a, 3 * N, b, 3 * N, nb, dependent);
             if (mg::MathGen_Error) {
-              console(mg::MathGen_Error_Text);
+              console(M, mg::MathGen_Error_Text);
               mg::init_err_mathgen();
             }
           }
@@ -117,7 +117,7 @@ void Calc_Basis_Functions(int s) {
           imag_flag.push_back(s2 > 0.002);
         }
     // Normalisation to small numbers.
-    Real_Constants.clear();
+    M.Basis.Real_Constants.clear();
     for (auto& f : basis) {
       std::vector<double> six, all;
       for (const auto& z : f) {
@@ -153,119 +153,119 @@ void Calc_Basis_Functions(int s) {
           if (mg::zbelongn(x)) continue;
           const double a = std::fabs(x);
           bool known = false;
-          for (double e : Real_Constants) known = known || std::fabs(a - e) < 0.001;
-          if (!known && Real_Constants.size() < Constant_Names.size()) Real_Constants.push_back(a);
+          for (double e : M.Basis.Real_Constants) known = known || std::fabs(a - e) < 0.001;
+          if (!known && M.Basis.Real_Constants.size() < Constant_Names.size()) M.Basis.Real_Constants.push_back(a);
         }
       }
     }
     const int nb = static_cast<int>(basis.size());
-    const int expected = N_Nu[nu] * d;
+    const int expected = M.Decomposition.N_Nu[nu] * d;
     // Banners of the report and of the block file.
     const std::string title = " => Basis functions of Representation IRrep(" + fixfmt::I(nu + 1, 2) +
-                              ") of dimension " + fixfmt::I(d, 2) + " contained" + fixfmt::I(N_Nu[nu], 2) +
+                              ") of dimension " + fixfmt::I(d, 2) + " contained" + fixfmt::I(M.Decomposition.N_Nu[nu], 2) +
                               " times in GAMMA";
-    out(Bsr_Unit, "");
-    out(Bsr_Unit, "   " + std::string(87, '+'));
-    out(Bsr_Unit, title);
-    out(Bsr_Unit, "   " + std::string(87, '+'));
-    out(Bsr_Unit, "");
+    out(M, Bsr_Unit, "");
+    out(M, Bsr_Unit, "   " + std::string(87, '+'));
+    out(M, Bsr_Unit, title);
+    out(M, Bsr_Unit, "   " + std::string(87, '+'));
+    out(M, Bsr_Unit, "");
     if (nu == 0) {
-      out(Tv_Unit, "                 X       Y       Z           for site: " + fixfmt::I(s, 2));
+      out(M, Tv_Unit, "                 X       Y       Z           for site: " + fixfmt::I(s, 2));
       for (int j = 0; j < N; ++j) {
-        const auto& x = Site_Atom_Pos[si][j];
-        out(Tv_Unit, " -> " + fixfmt::pad(Site_Atom_Label[si][j], 8) + ": " + fixfmt::F(x[0], 8, 4) +
+        const auto& x = M.Sites.Site_Atom_Pos[si][j];
+        out(M, Tv_Unit, " -> " + fixfmt::pad(M.Sites.Site_Atom_Label[si][j], 8) + ": " + fixfmt::F(x[0], 8, 4) +
                          fixfmt::F(x[1], 8, 4) + fixfmt::F(x[2], 8, 4) + "  : " +
-                         fixfmt::pad(Site_Atom_Op[si][j], 60));
+                         fixfmt::pad(M.Sites.Site_Atom_Op[si][j], 60));
       }
     }
-    out(Tv_Unit, "");
-    out(Tv_Unit, title);
-    out(Tv_Unit, "    Representation number    : " + fixfmt::I(nu + 1, 2) + " for Site: " + fixfmt::I(s, 2));
-    out(Tv_Unit, "    Number of basis functions: " + fixfmt::I(nb, 2));
+    out(M, Tv_Unit, "");
+    out(M, Tv_Unit, title);
+    out(M, Tv_Unit, "    Representation number    : " + fixfmt::I(nu + 1, 2) + " for Site: " + fixfmt::I(s, 2));
+    out(M, Tv_Unit, "    Number of basis functions: " + fixfmt::I(nb, 2));
     if (nb > expected) {
       const std::string w = " => Warning! more basis functions than allowed! Look for linear dependencies ...";
-      console(w);
-      out(Bsr_Unit, "");
-      out(Bsr_Unit, w);
-      out(Tv_Unit, w);
+      console(M, w);
+      out(M, Bsr_Unit, "");
+      out(M, Bsr_Unit, w);
+      out(M, Tv_Unit, w);
     } else if (nb < expected) {
-      console(" => Warning! less basis functions than expected ... continue ...");
-      out(Bsr_Unit, "");
-      out(Bsr_Unit, " => Warning! less basis functions than expected ... continue ...");
-      out(Tv_Unit, " => Warning! less basis functions than allowed! ");
+      console(M, " => Warning! less basis functions than expected ... continue ...");
+      out(M, Bsr_Unit, "");
+      out(M, Bsr_Unit, " => Warning! less basis functions than expected ... continue ...");
+      out(M, Tv_Unit, " => Warning! less basis functions than allowed! ");
     }
     // Report listing, four atoms to a group.
     for (int g = 0; g < N; g += 4) {
       const int h = std::min(N, g + 4);
       std::string symm = "              SYMM  ", atoms = "              Atoms:    ";
       for (int j = g; j < h; ++j) {
-        symm += fixfmt::trimmed(Site_Atom_Symop[si][j]) + "   ";
-        atoms += "  " + fixfmt::pad(Site_Atom_Label[si][j], 8) + std::string(8, ' ');
+        symm += fixfmt::trimmed(M.Sites.Site_Atom_Symop[si][j]) + "   ";
+        atoms += "  " + fixfmt::pad(M.Sites.Site_Atom_Label[si][j], 8) + std::string(8, ' ');
       }
-      out(Bsr_Unit, symm);
-      out(Bsr_Unit, atoms);
+      out(M, Bsr_Unit, symm);
+      out(M, Bsr_Unit, atoms);
       for (int n = 0; n < nb; ++n) {
-        out(Bsr_Unit, " BsV(" + fixfmt::I(n + 1, 2) + "," + fixfmt::I(g + 1, 2) + ":" + fixfmt::I(h, 2) +
+        out(M, Bsr_Unit, " BsV(" + fixfmt::I(n + 1, 2) + "," + fixfmt::I(g + 1, 2) + ":" + fixfmt::I(h, 2) +
                           "):Re " + report_group(basis[n], g, h, false));
-        if (imag_flag[n]) out(Bsr_Unit, "               Im " + report_group(basis[n], g, h, true));
+        if (imag_flag[n]) out(M, Bsr_Unit, "               Im " + report_group(basis[n], g, h, true));
       }
-      out(Bsr_Unit, " ");
+      out(M, Bsr_Unit, " ");
     }
-    out(Bsr_Unit, "");
-    out(Bsr_Unit, " ----- The Fourier coefficients are LINEAR COMBINATIONS of Basis Functions: coefficients u,v,w,p,q ....(may be complex!)");
-    out(Bsr_Unit, "       ");
-    out(Bsr_Unit, "       The general expressions of the Fourier coefficients Sk(j) of the atoms non-related ");
-    out(Bsr_Unit, "       by lattice translations are the following:");
+    out(M, Bsr_Unit, "");
+    out(M, Bsr_Unit, " ----- The Fourier coefficients are LINEAR COMBINATIONS of Basis Functions: coefficients u,v,w,p,q ....(may be complex!)");
+    out(M, Bsr_Unit, "       ");
+    out(M, Bsr_Unit, "       The general expressions of the Fourier coefficients Sk(j) of the atoms non-related ");
+    out(M, Bsr_Unit, "       by lattice translations are the following:");
     for (int j = 0; j < N; ++j) {
-      const auto& x = Site_Atom_Pos[si][j];
-      out(Bsr_Unit, "");
-      out(Bsr_Unit, "       SYMM " + fixfmt::pad(Site_Atom_Symop[si][j], 60) + "   Atom: " +
-                        fixfmt::pad(Site_Atom_Label[si][j], 8) + fixfmt::F(x[0], 8, 4) + fixfmt::F(x[1], 8, 4) +
+      const auto& x = M.Sites.Site_Atom_Pos[si][j];
+      out(M, Bsr_Unit, "");
+      out(M, Bsr_Unit, "       SYMM " + fixfmt::pad(M.Sites.Site_Atom_Symop[si][j], 60) + "   Atom: " +
+                        fixfmt::pad(M.Sites.Site_Atom_Label[si][j], 8) + fixfmt::F(x[0], 8, 4) + fixfmt::F(x[1], 8, 4) +
                         fixfmt::F(x[2], 8, 4));
-      out(Bsr_Unit, Sk_Expression(j, basis));
+      out(M, Bsr_Unit, Sk_Expression(M, j, basis));
     }
-    if (!Real_Constants.empty()) {
-      out(Bsr_Unit, "");
-      out(Bsr_Unit, "");
-      out(Bsr_Unit, "        Values of real constants r0,r1,...");
+    if (!M.Basis.Real_Constants.empty()) {
+      out(M, Bsr_Unit, "");
+      out(M, Bsr_Unit, "");
+      out(M, Bsr_Unit, "        Values of real constants r0,r1,...");
       std::string line = std::string(10, ' ');
-      for (std::size_t i = 0; i < Real_Constants.size(); ++i) {
-        line += "    " + Constant_Names[i] + " = " + fixfmt::F(Real_Constants[i], 10, 6);
-        if ((i + 1) % 10 == 0 || i + 1 == Real_Constants.size()) {
-          out(Bsr_Unit, line);
+      for (std::size_t i = 0; i < M.Basis.Real_Constants.size(); ++i) {
+        line += "    " + Constant_Names[i] + " = " + fixfmt::F(M.Basis.Real_Constants[i], 10, 6);
+        if ((i + 1) % 10 == 0 || i + 1 == M.Basis.Real_Constants.size()) {
+          out(M, Bsr_Unit, line);
           line = std::string(10, ' ');
         }
       }
-      out(Bsr_Unit, "");
+      out(M, Bsr_Unit, "");
       for (const char* t :
            {" To simplify the expressions of the Fourier vector coefficients Sk(j), check combinations of values by pairs ",
             " Usually these real constants are related to k-vector, they can constitute real and/or imaginary parts of exp{+/-2.pi.i.K.T },",
             " being T the translation associated to a symmetry operator",
             " In many simple cases r0=cos(2.pi.k.t) and r1=sin(2.pi.k.t), etc ...",
             " Look for common factors and conjugation operations to further simplify the expressions "})
-        out(Bsr_Unit, std::string("       ") + t);
+        out(M, Bsr_Unit, std::string("       ") + t);
     }
     // Block of lines for the control file.
-    out(Tv_Unit, "");
-    out(Tv_Unit, " ----- Block-of-lines for PCR start just below this line");
+    out(M, Tv_Unit, "");
+    out(M, Tv_Unit, " ----- Block-of-lines for PCR start just below this line");
     // The lattice letter of the group (a Hall symbol may begin with "-").
-    const std::string lattice = Lat_Type.empty() ? std::string("P") : Lat_Type.substr(0, 1);
-    out(Tv_Unit, lattice + " -1                           <--Space group symbol for hkl generation");
-    out(Tv_Unit, "! Nsym   Cen  Laue Ireps N_Bas ");
-    out(Tv_Unit, fixfmt::I(N, 6) + fixfmt::I(1, 6) + fixfmt::I(1, 6) + fixfmt::I(-1, 6) + fixfmt::I(nb, 6));
-    out(Tv_Unit, "! Real(0)-Imaginary(1) indicator for Ci");
+    const std::string lattice = M.Job.Lat_Type.empty() ? std::string("P") : M.Job.Lat_Type.substr(0, 1);
+    out(M, Tv_Unit, lattice + " -1                           <--Space group symbol for hkl generation");
+    out(M, Tv_Unit, "! Nsym   Cen  Laue Ireps N_Bas ");
+    out(M, Tv_Unit, fixfmt::I(N, 6) + fixfmt::I(1, 6) + fixfmt::I(1, 6) + fixfmt::I(-1, 6) + fixfmt::I(nb, 6));
+    out(M, Tv_Unit, "! Real(0)-Imaginary(1) indicator for Ci");
     // All indicators on one line: the control-file reader takes them from a single line.
     std::string ind;
     for (int n = 0; n < nb; ++n) ind += fixfmt::I(0, 3);
-    out(Tv_Unit, ind);
+    out(M, Tv_Unit, ind);
     for (int j = 0; j < N; ++j) {
-      out(Tv_Unit, "SYMM " + fixfmt::pad(Site_Atom_Symop[si][j], 60));
-      out(Tv_Unit, basis_line("BASR ", basis, j, false));
-      out(Tv_Unit, basis_line("BASI ", basis, j, true));
+      out(M, Tv_Unit, "SYMM " + fixfmt::pad(M.Sites.Site_Atom_Symop[si][j], 60));
+      out(M, Tv_Unit, basis_line("BASR ", basis, j, false));
+      out(M, Tv_Unit, basis_line("BASI ", basis, j, true));
     }
-    out(Tv_Unit, " ----- End-of-block of lines for PCR ");
+    out(M, Tv_Unit, " ----- End-of-block of lines for PCR ");
   }
-  out(Bsr_Unit, std::string(80, '-'));
+  out(M, Bsr_Unit, std::string(80, '-'));
 }
 
 }  // namespace Modalix

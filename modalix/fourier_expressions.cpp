@@ -27,7 +27,7 @@ std::string no_blanks(const std::string& s) {
 }
 
 // Appends the terms of one basis function (letter L, values v) to the three components.
-void append_terms(std::array<std::string, 3>& comp, const std::array<double, 3>& v, char L, int& h) {
+void append_terms(Modalix_Job& M, std::array<std::string, 3>& comp, const std::array<double, 3>& v, char L, int& h) {
   auto add = [&](int k, const std::string& t) {
     comp[k] = cut40(fixfmt::trimmed(comp[k]) + t);
     h += static_cast<int>(fixfmt::trimmed(comp[k]).size());
@@ -49,8 +49,8 @@ void append_terms(std::array<std::string, 3>& comp, const std::array<double, 3>&
       const long m = std::labs(std::lround(v[k]));
       if (m != 1) t += fixfmt::I(m, 1);
     } else {
-      for (std::size_t i = 0; i < Real_Constants.size(); ++i)
-        if (std::fabs(std::fabs(v[k]) - Real_Constants[i]) < 0.001) {
+      for (std::size_t i = 0; i < M.Basis.Real_Constants.size(); ++i)
+        if (std::fabs(std::fabs(v[k]) - M.Basis.Real_Constants[i]) < 0.001) {
           t += Constant_Names[i] + ".";
           break;
         }
@@ -68,7 +68,7 @@ void finish(std::array<std::string, 3>& comp, int h) {
 
 // One pass (real or imaginary parts) over the functions at atom j; returns the joined text or
 // blank when no term was written.
-std::string pass(int j, const std::vector<std::vector<std::complex<float>>>& basis, bool imaginary) {
+std::string pass(Modalix_Job& M, int j, const std::vector<std::vector<std::complex<float>>>& basis, bool imaginary) {
   std::array<std::string, 3> comp{};
   int h = 0;
   for (std::size_t n = 0; n < basis.size() && n < Coef_Letters.size(); ++n) {
@@ -77,22 +77,22 @@ std::string pass(int j, const std::vector<std::vector<std::complex<float>>>& bas
       const auto z = basis[n][3 * j + a];
       v[a] = imaginary ? z.imag() : z.real();
     }
-    append_terms(comp, v, Coef_Letters[n], h);
+    append_terms(M, comp, v, Coef_Letters[n], h);
   }
   finish(comp, h);
   if (h == 0) return {};
   return fixfmt::trimmed(Join_Component_Expressions(comp[0], comp[1], comp[2]));
 }
 
-double constant_value(const std::string& name) {
-  for (std::size_t i = 0; i < Real_Constants.size(); ++i)
-    if (Constant_Names[i] == name) return Real_Constants[i];
+double constant_value(Modalix_Job& M, const std::string& name) {
+  for (std::size_t i = 0; i < M.Basis.Real_Constants.size(); ++i)
+    if (Constant_Names[i] == name) return M.Basis.Real_Constants[i];
   return 0.0;
 }
 
 // Sk(j):F1.(A)+iF2.(B) with B = A or B = -A becomes (F1+i.F2).(A) or (F1-i.F2).(A); then the
 // blank after the colon, the "." after the "i", and the phase form of a complex constant.
-std::string simplify(std::string L) {
+std::string simplify(Modalix_Job& M, std::string L) {
   const std::size_t i1 = L.find('.'), i2 = L.rfind('.'), ii = L.find('i');
   const std::size_t n = L.size();
   if (i1 != std::string::npos && i2 != i1 && ii != std::string::npos && ii >= i1 + 4 && n >= i2 + 3) {
@@ -130,8 +130,8 @@ std::string simplify(std::string L) {
   if (const auto t = L.find(").("); t != std::string::npos && t >= 7) {
     const std::string F2 = L.substr(t - 2, 2), F1 = L.substr(t - 7, 2);
     const std::string E = L.substr(t + 2, 40);
-    const double x = constant_value(F1);
-    double y = constant_value(F2);
+    const double x = constant_value(M, F1);
+    double y = constant_value(M, F2);
     if (L[t - 5] == '-') y = -y;
     const double phi = std::atan2(y, x) * 0.15915494;
     L += " = " + E + (phi >= 0 ? " . exp{ 2.pi.i." : " . exp{-2.pi.i.") + fixfmt::F(std::fabs(phi), 10, 7) + "}";
@@ -172,15 +172,15 @@ std::string Join_Component_Expressions(const std::string& X, const std::string& 
   return F + ".(" + c[0] + "," + c[1] + "," + c[2] + ")";
 }
 
-std::string Sk_Expression(int j, const std::vector<std::vector<std::complex<float>>>& basis) {
+std::string Sk_Expression(Modalix_Job& M, int j, const std::vector<std::vector<std::complex<float>>>& basis) {
   const std::string head = "       Sk(" + fixfmt::I(j + 1, 2) + "): ";
-  const std::string re = pass(j, basis, false);
+  const std::string re = pass(M, j, basis, false);
   std::string sk = re.empty() ? head : head + re;
-  const std::string im_j = pass(j, basis, true);
+  const std::string im_j = pass(M, j, basis, true);
   std::string im;
   if (!im_j.empty()) im = (fixfmt::trimmed(sk).size() >= 16 ? "  + i  " : "    i  ") + im_j;
   const std::string L = no_blanks(sk) + no_blanks(im);
-  return "       " + fixfmt::trimmed(simplify(L));
+  return "       " + fixfmt::trimmed(simplify(M, L));
 }
 
 }  // namespace Modalix

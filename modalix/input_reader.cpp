@@ -72,17 +72,16 @@ std::string tabulated_hall_symbol(const std::string& symbol) {
 
 // Hall symbol of the last SPGR symbol when the settings table, not the table of standard
 // generators, knows it; that group is then built from it.
-std::string Table_Hall;
 
 // The SPGR text read as a Hall symbol.
-const std::string& hall_text() { return Table_Hall.empty() ? Spg_Symbol : Table_Hall; }
+const std::string& hall_text(Modalix_Job& M) { return M.Job.Table_Hall.empty() ? M.Job.Spg_Symbol : M.Job.Table_Hall; }
 
-[[noreturn]] void input_error(int line_no, std::string_view what, const std::string& line) {
-  const std::string msg = " => Error in the input file: " + Input_File + ", line " +
+[[noreturn]] void input_error(Modalix_Job& M, int line_no, std::string_view what, const std::string& line) {
+  const std::string msg = " => Error in the input file: " + M.Main.Input_File + ", line " +
                           std::to_string(line_no) + ": " + std::string(what);
-  console(msg);
-  console("    " + fixfmt::trimmed(line));
-  out(Bsr_Unit, msg);
+  console(M, msg);
+  console(M, "    " + fixfmt::trimmed(line));
+  out(M, Bsr_Unit, msg);
   throw Run_Stop{1};
 }
 
@@ -96,9 +95,9 @@ std::string packed_symop(const Mat3i& r, const Vec3& t) {
   return KSX_String_Utilities::pack_string(text);
 }
 
-Vec3 image(int g, const Vec3& x) {
-  const auto& r = Little_Group_Irreps.Rot_Gk[g];
-  const auto& t = Little_Group_Irreps.Tr_Gk[g];
+Vec3 image(Modalix_Job& M, int g, const Vec3& x) {
+  const auto& r = M.Little_Group_Irreps.Rot_Gk[g];
+  const auto& t = M.Little_Group_Irreps.Tr_Gk[g];
   Vec3 y{};
   for (int i = 0; i < 3; ++i) y[i] = r[i][0] * x[0] + r[i][1] * x[1] + r[i][2] * x[2] + t[i];
   return y;
@@ -108,17 +107,17 @@ Vec3 diff(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2]
 
 // Builds site s from the position x: the images of x under the operators of G_k that are not
 // lattice translates of atoms already in the site.
-void Build_Site_Atoms(int cel_option, const Vec3& x, const std::string& label, int s) {
+void Build_Site_Atoms(Modalix_Job& M, int cel_option, const Vec3& x, const std::string& label, int s) {
   const int si = s - 1;
-  auto& pos = Site_Atom_Pos[si];
+  auto& pos = M.Sites.Site_Atom_Pos[si];
   pos[0] = x;
-  Site_Atom_Label[si][0] = atom_label(label, 1);
-  Site_Atom_Op[si][0] = "(" + fixfmt::trimmed(Op_Text_Gk[0]) + ")";
-  Site_Atom_Symop[si][0] = fixfmt::trimmed(Op_Text_Gk[0]);
+  M.Sites.Site_Atom_Label[si][0] = atom_label(label, 1);
+  M.Sites.Site_Atom_Op[si][0] = "(" + fixfmt::trimmed(M.Gk_Operators.Op_Text_Gk[0]) + ")";
+  M.Sites.Site_Atom_Symop[si][0] = fixfmt::trimmed(M.Gk_Operators.Op_Text_Gk[0]);
   int n = 1;
-  const int nlat = Spg.Num_Lattice;
-  for (int g = 1; g < Little_Group_Irreps.N_Ops_Gk; ++g) {
-    Vec3 y = image(g, x);
+  const int nlat = M.Job.Spg.Num_Lattice;
+  for (int g = 1; g < M.Little_Group_Irreps.N_Ops_Gk; ++g) {
+    Vec3 y = image(M, g, x);
     Vec3 L{};
     for (int i = 0; i < 3; ++i) {
       // Whole cells at once: the same result as stepping by one, for any size of coordinate.
@@ -126,10 +125,10 @@ void Build_Site_Atoms(int cel_option, const Vec3& x, const std::string& label, i
       y[i] += L[i];
       if (y[i] >= 1.0) y[i] -= 1.0, L[i] -= 1.0;
     }
-    if (Lat_Type != "P" && nlat > 1) {
+    if (M.Job.Lat_Type != "P" && nlat > 1) {
       bool flag = true;
       for (int c = 1; c < nlat && flag; ++c) {
-        const auto& v = Spg.Lattice_Trans[c];
+        const auto& v = M.Job.Spg.Lattice_Trans[c];
         Vec3 yv = diff(y, v);
         if (yv[0] < 0 || yv[1] < 0 || yv[2] < 0) {
           flag = false;
@@ -142,33 +141,33 @@ void Build_Site_Atoms(int cel_option, const Vec3& x, const std::string& label, i
     }
     bool known = false;
     for (int i = 0; i < n && !known; ++i)
-      known = sym::lattice_trans(diff(pos[i], y), Lat_Type, sym::lattice_translations(Spg));
+      known = sym::lattice_trans(diff(pos[i], y), M.Job.Lat_Type, sym::lattice_translations(M.Job.Spg));
     if (known) continue;
     if (n >= Max_Site_Atoms) {
-      console(" => Warning! more than 48 atoms in site " + std::to_string(s) + ": further images dropped");
+      console(M, " => Warning! more than 48 atoms in site " + std::to_string(s) + ": further images dropped");
       break;
     }
-    const auto& r = Little_Group_Irreps.Rot_Gk[g];
-    const auto& t = Little_Group_Irreps.Tr_Gk[g];
+    const auto& r = M.Little_Group_Irreps.Rot_Gk[g];
+    const auto& t = M.Little_Group_Irreps.Tr_Gk[g];
     if (cel_option == 0) {
       pos[n] = y;
       std::string lt;
       KSX_String_Utilities::frac_trans_1dig(L, lt);
-      Site_Atom_Op[si][n] = "(" + fixfmt::trimmed(Op_Text_Gk[g]) + ") + " + fixfmt::trimmed(lt);
-      Site_Atom_Symop[si][n] = packed_symop(r, {t[0] + L[0], t[1] + L[1], t[2] + L[2]});
+      M.Sites.Site_Atom_Op[si][n] = "(" + fixfmt::trimmed(M.Gk_Operators.Op_Text_Gk[g]) + ") + " + fixfmt::trimmed(lt);
+      M.Sites.Site_Atom_Symop[si][n] = packed_symop(r, {t[0] + L[0], t[1] + L[1], t[2] + L[2]});
     } else {
       pos[n] = diff(y, L);
-      Site_Atom_Op[si][n] = "(" + fixfmt::trimmed(Op_Text_Gk[g]) + ")";
-      Site_Atom_Symop[si][n] = packed_symop(r, t);
+      M.Sites.Site_Atom_Op[si][n] = "(" + fixfmt::trimmed(M.Gk_Operators.Op_Text_Gk[g]) + ")";
+      M.Sites.Site_Atom_Symop[si][n] = packed_symop(r, t);
     }
     ++n;
-    Site_Atom_Label[si][n - 1] = atom_label(label, n);
+    M.Sites.Site_Atom_Label[si][n - 1] = atom_label(label, n);
   }
-  Site_N_Atoms[si] = n;
+  M.Sites.Site_N_Atoms[si] = n;
 }
 
-void atom_line(const std::string& line, int line_no) {
-  if (!Kvec_Done) input_error(line_no, "ATOM before KVEC (no little group yet)", line);
+void atom_line(Modalix_Job& M, const std::string& line, int line_no) {
+  if (!M.Job.Kvec_Done) input_error(M, line_no, "ATOM before KVEC (no little group yet)", line);
   std::string rest = line;
   KSX_String_Utilities::cutst(rest);
   std::string word;
@@ -176,17 +175,17 @@ void atom_line(const std::string& line, int line_no) {
   std::string label = word.substr(0, 5);
   KSX_String_Utilities::cutst(rest);
   std::vector<double> v;
-  if (!read_numbers(rest, 3, v)) input_error(line_no, "ATOM needs: label, type, x y z", line);
+  if (!read_numbers(rest, 3, v)) input_error(M, line_no, "ATOM needs: label, type, x y z", line);
   Vec3 x{v[0], v[1], v[2]};
-  if (Cel_Option == 0) x = modulo_lat(x);
+  if (M.Job.Cel_Option == 0) x = modulo_lat(x);
 
   std::vector<int> ptr;
-  for (int i = 0; i < Gk_Group.Num_Gk_Ops; ++i) ptr.push_back(Gk_Group.Op_List[i]);
+  for (int i = 0; i < M.Job.Gk_Group.Num_Gk_Ops; ++i) ptr.push_back(M.Job.Gk_Group.Op_List[i]);
   ptr.push_back(0);
   int mult = 0;
   std::vector<Vec3> orb;
   std::vector<int> ind;
-  sym::get_suborbits(x, Spg, ptr, mult, orb, ind);
+  sym::get_suborbits(x, M.Job.Spg, ptr, mult, orb, ind);
   int nso = 1;
   std::vector<Vec3> reps{x};
   for (int i = 0; i < mult; ++i) {
@@ -196,36 +195,36 @@ void atom_line(const std::string& line, int line_no) {
     }
   }
   if (nso > 1) {
-    ++N_Split;
-    Split_Messages.push_back("   -> The atom site: " + fixfmt::pad(label, 5) + " is split in " +
+    ++M.Sites.N_Split;
+    M.Sites.Split_Messages.push_back("   -> The atom site: " + fixfmt::pad(label, 5) + " is split in " +
                              fixfmt::I(nso, 2) + " orbits");
     if (fixfmt::trimmed(label).size() < 5) label = fixfmt::trimmed(label) + "1";
   }
   // A site beyond the tables ends the run at its line: no basis functions would be computed,
   // and the block file of an earlier run stays.
-  ++N_Sites;
-  if (N_Sites > Max_Sites) {
-    Too_Many_Sites = true;
-    input_error(line_no, "too many sites (at most 250)", line);
+  ++M.Sites.N_Sites;
+  if (M.Sites.N_Sites > Max_Sites) {
+    M.Sites.Too_Many_Sites = true;
+    input_error(M, line_no, "too many sites (at most 250)", line);
   }
-  Build_Site_Atoms(Cel_Option, x, label, N_Sites);
+  Build_Site_Atoms(M, M.Job.Cel_Option, x, label, M.Sites.N_Sites);
   for (int o = 2; o <= nso; ++o) {
     label = fixfmt::trimmed(label);
     label.back() = o >= 10 ? '*' : static_cast<char>('0' + o);
-    ++N_Sites;
-    if (N_Sites > Max_Sites) {
-      Too_Many_Sites = true;
-      input_error(line_no, "too many sites (at most 250)", line);
+    ++M.Sites.N_Sites;
+    if (M.Sites.N_Sites > Max_Sites) {
+      M.Sites.Too_Many_Sites = true;
+      input_error(M, line_no, "too many sites (at most 250)", line);
     }
-    Build_Site_Atoms(Cel_Option, reps[o - 1], label, N_Sites);
+    Build_Site_Atoms(M, M.Job.Cel_Option, reps[o - 1], label, M.Sites.N_Sites);
   }
-  Atoms_Given = true;
+  M.Sites.Atoms_Given = true;
 }
 
 // A SUBL block: the atoms of one site given explicitly; returns the number of lines it used.
-void subl_block(int i, int line_no) {
-  const std::string& line = Input_Lines[i];
-  if (N_Sites >= Max_Sites) input_error(line_no, "too many sites (at most 250)", line);
+void subl_block(Modalix_Job& M, int i, int line_no) {
+  const std::string& line = M.Job.Input_Lines[i];
+  if (M.Sites.N_Sites >= Max_Sites) input_error(M, line_no, "too many sites (at most 250)", line);
   std::string rest = line;
   KSX_String_Utilities::cutst(rest);
   std::string word;
@@ -233,68 +232,68 @@ void subl_block(int i, int line_no) {
   const std::string label = word.substr(0, 5);
   std::vector<double> v;
   if (!read_numbers(rest, 1, v) || v[0] != std::floor(v[0]) || v[0] < 1 || v[0] > Max_Site_Atoms)
-    input_error(line_no, "SUBL needs: label and a number of atoms from 1 to 48", line);
+    input_error(M, line_no, "SUBL needs: label and a number of atoms from 1 to 48", line);
   const int n = static_cast<int>(v[0]);
-  ++N_Sites;
-  const int si = N_Sites - 1;
+  ++M.Sites.N_Sites;
+  const int si = M.Sites.N_Sites - 1;
   for (int m = 1; m <= n; ++m) {
     const std::size_t k = static_cast<std::size_t>(i + m);
-    if (k >= Input_Lines.size())
-      input_error(line_no + m - 1, "SUBL block ends before its " + std::to_string(n) + " positions", line);
-    const std::string& pl = Input_Lines[k];
+    if (k >= M.Job.Input_Lines.size())
+      input_error(M, line_no + m - 1, "SUBL block ends before its " + std::to_string(n) + " positions", line);
+    const std::string& pl = M.Job.Input_Lines[k];
     if (!read_numbers(pl.size() >= 5 ? pl.substr(4) : std::string(), 3, v))
-      input_error(line_no + m, "sublattice position needs x y z after column 4", pl);
-    Site_Atom_Pos[si][m - 1] = {v[0], v[1], v[2]};
-    Site_Atom_Label[si][m - 1] = atom_label(label, m);
+      input_error(M, line_no + m, "sublattice position needs x y z after column 4", pl);
+    M.Sites.Site_Atom_Pos[si][m - 1] = {v[0], v[1], v[2]};
+    M.Sites.Site_Atom_Label[si][m - 1] = atom_label(label, m);
   }
-  Site_N_Atoms[si] = n;
+  M.Sites.Site_N_Atoms[si] = n;
   // The atoms must form one orbit of atom 1 under G_k.
   std::vector<bool> marked(n, false);
   int n_marked = 0;
-  const Vec3 x1 = Site_Atom_Pos[si][0];
-  for (int g = 0; g < Little_Group_Irreps.N_Ops_Gk && n_marked < n; ++g) {
-    const Vec3 y = image(g, x1);
+  const Vec3 x1 = M.Sites.Site_Atom_Pos[si][0];
+  for (int g = 0; g < M.Little_Group_Irreps.N_Ops_Gk && n_marked < n; ++g) {
+    const Vec3 y = image(M, g, x1);
     for (int j = 0; j < n; ++j) {
       if (marked[j]) continue;
-      const Vec3 d = diff(Site_Atom_Pos[si][j], y);
-      if (!sym::lattice_trans(d, Lat_Type, sym::lattice_translations(Spg))) continue;
+      const Vec3 d = diff(M.Sites.Site_Atom_Pos[si][j], y);
+      if (!sym::lattice_trans(d, M.Job.Lat_Type, sym::lattice_translations(M.Job.Spg))) continue;
       marked[j] = true;
       ++n_marked;
       std::string dt;
       KSX_String_Utilities::frac_trans_1dig(d, dt);
-      Site_Atom_Op[si][j] = "(" + fixfmt::trimmed(Op_Text_Gk[g]) + ") + " + fixfmt::trimmed(dt);
-      const auto& t = Little_Group_Irreps.Tr_Gk[g];
-      Site_Atom_Symop[si][j] =
-          packed_symop(Little_Group_Irreps.Rot_Gk[g], {d[0] + t[0], d[1] + t[1], d[2] + t[2]});
+      M.Sites.Site_Atom_Op[si][j] = "(" + fixfmt::trimmed(M.Gk_Operators.Op_Text_Gk[g]) + ") + " + fixfmt::trimmed(dt);
+      const auto& t = M.Little_Group_Irreps.Tr_Gk[g];
+      M.Sites.Site_Atom_Symop[si][j] =
+          packed_symop(M.Little_Group_Irreps.Rot_Gk[g], {d[0] + t[0], d[1] + t[1], d[2] + t[2]});
       break;
     }
   }
   if (n_marked < n) {
-    out(Bsr_Unit, "");
-    out(Bsr_Unit, "");
-    out(Bsr_Unit, " Fatal error: analysis for site " + fixfmt::I(N_Sites, 2));
+    out(M, Bsr_Unit, "");
+    out(M, Bsr_Unit, "");
+    out(M, Bsr_Unit, " Fatal error: analysis for site " + fixfmt::I(M.Sites.N_Sites, 2));
     for (int j = 0; j < n; ++j) {
       if (marked[j]) continue;
-      const auto& xj = Site_Atom_Pos[si][j];
+      const auto& xj = M.Sites.Site_Atom_Pos[si][j];
       const std::string m = " => The atom at (" + fixfmt::F(xj[0], 8, 4) + fixfmt::F(xj[1], 8, 4) +
                             fixfmt::F(xj[2], 8, 4) + ") does not belong to the same sublattice as that of (" +
                             fixfmt::F(x1[0], 8, 4) + fixfmt::F(x1[1], 8, 4) + fixfmt::F(x1[2], 8, 4) + ")";
-      out(Bsr_Unit, m);
-      console(m);  // the report of a failed run is discarded
+      out(M, Bsr_Unit, m);
+      console(M, m);  // the report of a failed run is discarded
     }
-    console(" => The atoms of SUBL block at line " + std::to_string(line_no) + " of " + Input_File +
+    console(M, " => The atoms of SUBL block at line " + std::to_string(line_no) + " of " + M.Main.Input_File +
             " are not one orbit of the little group");
-    console(" => The program has finished with errors!");
+    console(M, " => The program has finished with errors!");
     throw Run_Stop{1};
   }
-  Atoms_Given = true;
+  M.Sites.Atoms_Given = true;
 }
 
 // The LITTLE_GROUP block: operators of G_k and the matrices of its irreps.
-void little_group_block(std::size_t& i) {
-  const std::string& head = Input_Lines[i];
+void little_group_block(Modalix_Job& M, std::size_t& i) {
+  const std::string& head = M.Job.Input_Lines[i];
   const int head_no = static_cast<int>(i) + 1;
-  Lg_Given = true;
+  M.Job.Lg_Given = true;
   auto words = free_words(head.size() > 12 ? head.substr(12) : std::string());
   std::vector<int> nums;
   for (const auto& w : words) {
@@ -304,9 +303,9 @@ void little_group_block(std::size_t& i) {
   }
   if (nums.size() < 2 || nums[0] < 1 || nums[0] > Max_Ops || nums[1] < 1 || nums[1] > Max_Irreps ||
       static_cast<int>(nums.size()) < 2 + nums[1])
-    input_error(head_no, "LITTLE_GROUP needs: operators (1-48), irreps (1-24) and one dimension per irrep",
+    input_error(M, head_no, "LITTLE_GROUP needs: operators (1-48), irreps (1-24) and one dimension per irrep",
                 head);
-  auto& lg = Little_Group_Irreps;
+  auto& lg = M.Little_Group_Irreps;
   lg = Little_Group_Irreps_Type{};
   lg.N_Ops_Gk = nums[0];
   lg.N_Irreps = nums[1];
@@ -314,15 +313,15 @@ void little_group_block(std::size_t& i) {
   for (int j = 0; j < lg.N_Irreps; ++j) {
     declared[j] = nums[2 + j];
     if (declared[j] == 0 || std::abs(declared[j]) > Max_Dim)
-      input_error(head_no, "irrep dimensions must be 1 to 6 (negative for complex irreps)", head);
+      input_error(M, head_no, "irrep dimensions must be 1 to 6 (negative for complex irreps)", head);
   }
   std::size_t k = i;
   auto next_line = [&](const char* what) -> const std::string& {
     ++k;
-    if (k >= Input_Lines.size())
-      input_error(static_cast<int>(Input_Lines.size()), std::string("LITTLE_GROUP block ends before ") + what,
-                  Input_Lines.empty() ? head : Input_Lines.back());
-    return Input_Lines[k];
+    if (k >= M.Job.Input_Lines.size())
+      input_error(M, static_cast<int>(M.Job.Input_Lines.size()), std::string("LITTLE_GROUP block ends before ") + what,
+                  M.Job.Input_Lines.empty() ? head : M.Job.Input_Lines.back());
+    return M.Job.Input_Lines[k];
   };
   auto data_part = [](const std::string& l) { return l.size() > 9 ? l.substr(9) : std::string(); };
   for (int s = 0; s < lg.N_Ops_Gk; ++s) {
@@ -331,20 +330,20 @@ void little_group_block(std::size_t& i) {
     op = fixfmt::trimmed(op);
     sym::read_xsym(op, 1, lg.Rot_Gk[s], lg.Tr_Gk[s]);
     if (op.empty() || sym::Symm_Error)
-      input_error(static_cast<int>(k) + 1, "operator in x,y,z form expected after column 9", op_line);
+      input_error(M, static_cast<int>(k) + 1, "operator in x,y,z form expected after column 9", op_line);
     lg.Op_Label_Gk[s] = "SYMM_K(" + fixfmt::I(s + 1, 2) + ")";
     for (int j = 0; j < lg.N_Irreps; ++j) {
       const int d = std::abs(declared[j]);
       std::vector<double> v;
       const std::string& ml = next_line("its matrices");
       if (!read_numbers(data_part(ml), d * d, v))
-        input_error(static_cast<int>(k) + 1, "moduli of irrep " + std::to_string(j + 1) + " expected", ml);
+        input_error(M, static_cast<int>(k) + 1, "moduli of irrep " + std::to_string(j + 1) + " expected", ml);
       for (int r = 0; r < d; ++r)
         for (int c = 0; c < d; ++c) lg.Irrep_Mod[s][j][r][c] = v[r * d + c];
       if (declared[j] < 0) {
         const std::string& pl = next_line("its phases");
         if (!read_numbers(data_part(pl), d * d, v))
-          input_error(static_cast<int>(k) + 1, "phases of irrep " + std::to_string(j + 1) + " expected", pl);
+          input_error(M, static_cast<int>(k) + 1, "phases of irrep " + std::to_string(j + 1) + " expected", pl);
         for (int r = 0; r < d; ++r)
           for (int c = 0; c < d; ++c) lg.Irrep_Phase[s][j][r][c] = v[r * d + c];
       }
@@ -355,51 +354,51 @@ void little_group_block(std::size_t& i) {
   const auto& r0 = lg.Rot_Gk[0];
   const auto& t0 = lg.Tr_Gk[0];
   const bool identity = r0 == Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}} && zbelongv(t0);
-  if (!identity) input_error(head_no + 1, "the first operator of LITTLE_GROUP must be x,y,z", Input_Lines[i + 1]);
+  if (!identity) input_error(M, head_no + 1, "the first operator of LITTLE_GROUP must be x,y,z", M.Job.Input_Lines[i + 1]);
 }
 
 // The space group of a given little group: the SPGR text read as a Hall symbol.
-void Read_Little_Group_Irreps(int spgr_line) {
-  sym::Set_SpaceGroup(hall_text(), Spg, nullptr, std::nullopt, "HAL");
-  if (sym::Symm_Error || Spg.Num_Ops < 1)
-    input_error(spgr_line, "the space group \"" + fixfmt::trimmed(Spg_Symbol) +
+void Read_Little_Group_Irreps(Modalix_Job& M, int spgr_line) {
+  sym::Set_SpaceGroup(hall_text(M), M.Job.Spg, nullptr, std::nullopt, "HAL");
+  if (sym::Symm_Error || M.Job.Spg.Num_Ops < 1)
+    input_error(M, spgr_line, "the space group \"" + fixfmt::trimmed(M.Job.Spg_Symbol) +
                                "\" is not a Hall symbol (needed with LITTLE_GROUP)",
-                spgr_line >= 1 ? Input_Lines[spgr_line - 1] : std::string());
-  sym::write_spacegroup(Spg, Bsr_Unit);
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, "  ----------------------------------------------");
-  out(Bsr_Unit, "  LIST OF READ LITTLE GROUP OPERATORS AND IRREPS");
-  out(Bsr_Unit, "  ----------------------------------------------");
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, " => The conventional k-vector is: (" + fixfmt::F(Kvec[0], 9, 5) + fixfmt::F(Kvec[1], 9, 5) +
-                    fixfmt::F(Kvec[2], 9, 5) + " )  with label: " + fixfmt::trimmed(Bz_Label));
-  out(Bsr_Unit, " ");
-  const auto& lg = Little_Group_Irreps;
+                spgr_line >= 1 ? M.Job.Input_Lines[spgr_line - 1] : std::string());
+  sym::write_spacegroup(M.Job.Spg, Bsr_Unit);
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, "  ----------------------------------------------");
+  out(M, Bsr_Unit, "  LIST OF READ LITTLE GROUP OPERATORS AND IRREPS");
+  out(M, Bsr_Unit, "  ----------------------------------------------");
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, " => The conventional k-vector is: (" + fixfmt::F(M.Job.Kvec[0], 9, 5) + fixfmt::F(M.Job.Kvec[1], 9, 5) +
+                    fixfmt::F(M.Job.Kvec[2], 9, 5) + " )  with label: " + fixfmt::trimmed(M.Job.Bz_Label));
+  out(M, Bsr_Unit, " ");
+  const auto& lg = M.Little_Group_Irreps;
   std::size_t i = 0;
-  while (i < Input_Lines.size() && Input_Lines[i].compare(0, 12, "LITTLE_GROUP") != 0) ++i;
-  if (i >= Input_Lines.size()) return;
-  out(Bsr_Unit, Input_Lines[i]);
+  while (i < M.Job.Input_Lines.size() && M.Job.Input_Lines[i].compare(0, 12, "LITTLE_GROUP") != 0) ++i;
+  if (i >= M.Job.Input_Lines.size()) return;
+  out(M, Bsr_Unit, M.Job.Input_Lines[i]);
   for (int s = 0; s < lg.N_Ops_Gk; ++s) {
-    if (++i < Input_Lines.size()) out(Bsr_Unit, Input_Lines[i]);
+    if (++i < M.Job.Input_Lines.size()) out(M, Bsr_Unit, M.Job.Input_Lines[i]);
     for (int j = 0; j < lg.N_Irreps; ++j) {
-      if (++i < Input_Lines.size()) out(Bsr_Unit, Input_Lines[i]);
+      if (++i < M.Job.Input_Lines.size()) out(M, Bsr_Unit, M.Job.Input_Lines[i]);
       bool phases = false;
       for (const auto& row : lg.Irrep_Phase[s][j])
         for (double p : row) phases = phases || p > 0;
-      if (phases && ++i < Input_Lines.size()) out(Bsr_Unit, Input_Lines[i]);
+      if (phases && ++i < M.Job.Input_Lines.size()) out(M, Bsr_Unit, M.Job.Input_Lines[i]);
     }
   }
 }
 
-void kvec_line(const std::string& line, int line_no, int spgr_line, int gen_line) {
+void kvec_line(Modalix_Job& M, const std::string& line, int line_no, int spgr_line, int gen_line) {
   std::vector<double> v;
   const std::string rest = line.size() > 5 ? line.substr(5) : std::string();
-  if (!read_numbers(rest, 3, v)) input_error(line_no, "KVEC needs three numbers kx ky kz", line);
+  if (!read_numbers(rest, 3, v)) input_error(M, line_no, "KVEC needs three numbers kx ky kz", line);
   // A component is a fraction of a reciprocal axis; beyond 10 in size it is a slip of the pen
   // (and no longer fits the listings).
   for (double c : v)
     if (std::fabs(c) >= K_Component_Limit)
-      input_error(line_no, "KVEC components must be smaller than 10 in size", line);
+      input_error(M, line_no, "KVEC components must be smaller than 10 in size", line);
   for (int i = 0; i < 3; ++i) {
     const double a = std::fabs(v[i]);
     for (double t : Frac_Values) {
@@ -408,29 +407,29 @@ void kvec_line(const std::string& line, int line_no, int spgr_line, int gen_line
         break;
       }
     }
-    Kvec[i] = v[i];
+    M.Job.Kvec[i] = v[i];
   }
   const std::string tl = fixfmt::trimmed(line);
-  Bz_Label = tl.size() >= 2 ? tl.substr(tl.size() - 2) : tl;
-  out(Bsr_Unit, " => Propagation vector: " + fixfmt::F(Kvec[0], 8, 4) + fixfmt::F(Kvec[1], 8, 4) +
-                    fixfmt::F(Kvec[2], 8, 4));
-  out(Bsr_Unit, " => BZ-point labelled as " + Bz_Label);
-  if (!Gen_Known && !Spg_Given) {
-    out(Bsr_Unit, " => No information on space group is given, please provide SPGR/GEN before KVEC !");
-    console(" => No information on space group is given, please provide SPGR/GEN before KVEC !");
-    input_error(line_no, "KVEC before any SPGR or GEN line", line);
+  M.Job.Bz_Label = tl.size() >= 2 ? tl.substr(tl.size() - 2) : tl;
+  out(M, Bsr_Unit, " => Propagation vector: " + fixfmt::F(M.Job.Kvec[0], 8, 4) + fixfmt::F(M.Job.Kvec[1], 8, 4) +
+                    fixfmt::F(M.Job.Kvec[2], 8, 4));
+  out(M, Bsr_Unit, " => BZ-point labelled as " + M.Job.Bz_Label);
+  if (!M.Job.Gen_Known && !M.Job.Spg_Given) {
+    out(M, Bsr_Unit, " => No information on space group is given, please provide SPGR/GEN before KVEC !");
+    console(M, " => No information on space group is given, please provide SPGR/GEN before KVEC !");
+    input_error(M, line_no, "KVEC before any SPGR or GEN line", line);
   }
-  if (!Lg_Given) {
-    out(Bsr_Unit, " => The representations of Gk will be calculated ");
+  if (!M.Job.Lg_Given) {
+    out(M, Bsr_Unit, " => The representations of Gk will be calculated ");
     sym::init_err_symm();
     int group_line = spgr_line;
-    if (!Gen_Known) {
-      sym::Set_SpaceGroup(hall_text(), Spg, nullptr, std::nullopt, "HAL");
-    } else if (!Spg_Given) {
+    if (!M.Job.Gen_Known) {
+      sym::Set_SpaceGroup(hall_text(M), M.Job.Spg, nullptr, std::nullopt, "HAL");
+    } else if (!M.Job.Spg_Given) {
       group_line = gen_line;
       std::vector<std::string> gens;
       std::string cur;
-      for (char ch : Gen_Text + ";") {
+      for (char ch : M.Job.Gen_Text + ";") {
         if (ch == ';') {
           if (!fixfmt::trimmed(cur).empty()) gens.push_back(fixfmt::trimmed(left_adjusted(cur)));
           cur.clear();
@@ -438,161 +437,161 @@ void kvec_line(const std::string& line, int line_no, int spgr_line, int gen_line
           cur += ch;
         }
       }
-      sym::Set_SpaceGroup("", Spg, &gens, static_cast<int>(gens.size()), "GEN");
+      sym::Set_SpaceGroup("", M.Job.Spg, &gens, static_cast<int>(gens.size()), "GEN");
     } else {
-      sym::Set_SpaceGroup(Spg_Symbol, Spg);
+      sym::Set_SpaceGroup(M.Job.Spg_Symbol, M.Job.Spg);
     }
-    if (sym::Symm_Error || Spg.Num_Ops < 1)
-      input_error(group_line,
+    if (sym::Symm_Error || M.Job.Spg.Num_Ops < 1)
+      input_error(M, group_line,
                   "no space group from this line (" + fixfmt::trimmed(sym::Symm_Error_Text) + ")",
-                  group_line >= 1 ? Input_Lines[group_line - 1] : line);
+                  group_line >= 1 ? M.Job.Input_Lines[group_line - 1] : line);
     // The irreps by Zak's procedure, from the space group as the job names it.
-    if (!Gen_Known)
-      Calc_Little_Group_Irreps(Bsr_Unit, Kvec, 0, Bz_Label, hall_text(), 0, false, nullptr);
-    else if (!Spg_Given)
-      Calc_Little_Group_Irreps(Bsr_Unit, Kvec, 0, Bz_Label, Gen_Text, 0, true, nullptr);
+    if (!M.Job.Gen_Known)
+      Calc_Little_Group_Irreps(M, Bsr_Unit, M.Job.Kvec, 0, M.Job.Bz_Label, hall_text(M), 0, false, nullptr);
+    else if (!M.Job.Spg_Given)
+      Calc_Little_Group_Irreps(M, Bsr_Unit, M.Job.Kvec, 0, M.Job.Bz_Label, M.Job.Gen_Text, 0, true, nullptr);
     else
-      Calc_Little_Group_Irreps(Bsr_Unit, Kvec, 0, Bz_Label, Spg_Symbol, 0, false, &Spg_Symbol);
+      Calc_Little_Group_Irreps(M, Bsr_Unit, M.Job.Kvec, 0, M.Job.Bz_Label, M.Job.Spg_Symbol, 0, false, &M.Job.Spg_Symbol);
   } else {
-    out(Bsr_Unit, " => The representations of Gk are read from the input file ");
-    Read_Little_Group_Irreps(spgr_line);
+    out(M, Bsr_Unit, " => The representations of Gk are read from the input file ");
+    Read_Little_Group_Irreps(M, spgr_line);
   }
-  Lat_Type = Spg.Lattice_Letter.empty() ? "P" : Spg.Lattice_Letter.substr(0, 1);
-  for (auto& site : Site_Atom_Op) site.fill("");
-  for (auto& site : Site_Atom_Symop) site.fill("");
-  Write_Irreps_Symbolic();
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, " => Alternative evaluation of the propagation vector group. ");
-  out(Bsr_Unit, "    The ordering of the symmetry operators may be different ");
-  out(Bsr_Unit, "    than the sequence numbering given above                 ");
-  out(Bsr_Unit, "    --------------------------------------------------------");
-  KSX_Propagation_Vectors::Build_Little_Group_K(Kvec, Spg, Gk_Group);
-  KSX_Propagation_Vectors::Write_Group_K(Gk_Group, Bsr_Unit);
-  K_Equiv_Minus_K = Gk_Group.K_Equiv_Minus_K;
-  Kvec_Done = true;
+  M.Job.Lat_Type = M.Job.Spg.Lattice_Letter.empty() ? "P" : M.Job.Spg.Lattice_Letter.substr(0, 1);
+  for (auto& site : M.Sites.Site_Atom_Op) site.fill("");
+  for (auto& site : M.Sites.Site_Atom_Symop) site.fill("");
+  Write_Irreps_Symbolic(M);
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, " => Alternative evaluation of the propagation vector group. ");
+  out(M, Bsr_Unit, "    The ordering of the symmetry operators may be different ");
+  out(M, Bsr_Unit, "    than the sequence numbering given above                 ");
+  out(M, Bsr_Unit, "    --------------------------------------------------------");
+  KSX_Propagation_Vectors::Build_Little_Group_K(M.Job.Kvec, M.Job.Spg, M.Job.Gk_Group);
+  KSX_Propagation_Vectors::Write_Group_K(M.Job.Gk_Group, Bsr_Unit);
+  M.Job.K_Equiv_Minus_K = M.Job.Gk_Group.K_Equiv_Minus_K;
+  M.Job.Kvec_Done = true;
 }
 
-void atoms_report() {
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, "      DATA ABOUT ATOMS ");
-  out(Bsr_Unit, "      ================ ");
-  out(Bsr_Unit, "");
-  if (N_Split > 0) {
-    for (const auto& m : Split_Messages) out(Bsr_Unit, m);
-    out(Bsr_Unit, "   -> The total number of sites has been increased consequently");
+void atoms_report(Modalix_Job& M) {
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, "      DATA ABOUT ATOMS ");
+  out(M, Bsr_Unit, "      ================ ");
+  out(M, Bsr_Unit, "");
+  if (M.Sites.N_Split > 0) {
+    for (const auto& m : M.Sites.Split_Messages) out(M, Bsr_Unit, m);
+    out(M, Bsr_Unit, "   -> The total number of sites has been increased consequently");
   }
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, " => No. of sites:" + fixfmt::I(N_Sites, 5));
-  if (Too_Many_Sites) {
-    out(Bsr_Unit, " ");
-    out(Bsr_Unit, " => Too many sites! Diminish the input number of atoms!");
-    out(Bsr_Unit, " => The number of sites is limited to: " + fixfmt::I(Max_Sites, 3));
-    Atoms_Given = false;
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, " => No. of sites:" + fixfmt::I(M.Sites.N_Sites, 5));
+  if (M.Sites.Too_Many_Sites) {
+    out(M, Bsr_Unit, " ");
+    out(M, Bsr_Unit, " => Too many sites! Diminish the input number of atoms!");
+    out(M, Bsr_Unit, " => The number of sites is limited to: " + fixfmt::I(Max_Sites, 3));
+    M.Sites.Atoms_Given = false;
     return;
   }
-  if (!Basir_Given) {
-    out(Bsr_Unit, "");
-    out(Bsr_Unit, " => Warning no BASIR keyword given ... default calculation for polar vectors");
+  if (!M.Job.Basir_Given) {
+    out(M, Bsr_Unit, "");
+    out(M, Bsr_Unit, " => Warning no BASIR keyword given ... default calculation for polar vectors");
   }
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, Vector_Type == 0 ? " => Calculation for axial vectors" : " => Calculation for polar vectors");
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, " => List of atoms within a primitive unit cell: ");
-  for (int s = 0; s < N_Sites; ++s) {
-    out(Bsr_Unit, "                 X       Y       Z           for site: " + fixfmt::I(s + 1, 2));
-    for (int j = 0; j < Site_N_Atoms[s]; ++j) {
-      const auto& x = Site_Atom_Pos[s][j];
-      out(Bsr_Unit, " -> " + fixfmt::pad(Site_Atom_Label[s][j], 8) + ": " + fixfmt::F(x[0], 8, 4) +
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, M.Job.Vector_Type == 0 ? " => Calculation for axial vectors" : " => Calculation for polar vectors");
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, " => List of atoms within a primitive unit cell: ");
+  for (int s = 0; s < M.Sites.N_Sites; ++s) {
+    out(M, Bsr_Unit, "                 X       Y       Z           for site: " + fixfmt::I(s + 1, 2));
+    for (int j = 0; j < M.Sites.Site_N_Atoms[s]; ++j) {
+      const auto& x = M.Sites.Site_Atom_Pos[s][j];
+      out(M, Bsr_Unit, " -> " + fixfmt::pad(M.Sites.Site_Atom_Label[s][j], 8) + ": " + fixfmt::F(x[0], 8, 4) +
                         fixfmt::F(x[1], 8, 4) + fixfmt::F(x[2], 8, 4) + "  : " +
-                        fixfmt::pad(Site_Atom_Op[s][j], 60));
+                        fixfmt::pad(M.Sites.Site_Atom_Op[s][j], 60));
     }
   }
 }
 
 }  // namespace
 
-void Read_Modalix_Input(int n_lines) {
-  out(Bsr_Unit, " ");
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, "   +++++++++++++++++++++++++++++++++++++++++++++++++++++");
-  out(Bsr_Unit, "   +++ PROGRAM:Modalix (Version 4.10, November 2012)+++");
-  out(Bsr_Unit, "   +++                  (THK- Ostrel)                   +++");
-  out(Bsr_Unit, "   +++++++++++++++++++++++++++++++++++++++++++++++++++++");
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, "  The calculation of the IRREPS of the little group is based in ");
-  out(Bsr_Unit, "  the projective representations of the operators of G(k) modulo lattice translations,");
-  out(Bsr_Unit, "  with the factor system exp(2.pi.i.k.L) of the translations L left over by their products");
-  out(Bsr_Unit, "  Program based in Kestrix (Kestrix Modules Library)");
-  out(Bsr_Unit, "  Modalix -> (Version 4.10, November 2012), Ostrel-Hallvik  ");
-  out(Bsr_Unit, " ");
+void Read_Modalix_Input(Modalix_Job& M, int n_lines) {
+  out(M, Bsr_Unit, " ");
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, "   +++++++++++++++++++++++++++++++++++++++++++++++++++++");
+  out(M, Bsr_Unit, "   +++ PROGRAM:Modalix (Version 4.10, November 2012)+++");
+  out(M, Bsr_Unit, "   +++                  (THK- Ostrel)                   +++");
+  out(M, Bsr_Unit, "   +++++++++++++++++++++++++++++++++++++++++++++++++++++");
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, "  The calculation of the IRREPS of the little group is based in ");
+  out(M, Bsr_Unit, "  the projective representations of the operators of G(k) modulo lattice translations,");
+  out(M, Bsr_Unit, "  with the factor system exp(2.pi.i.k.L) of the translations L left over by their products");
+  out(M, Bsr_Unit, "  Program based in Kestrix (Kestrix Modules Library)");
+  out(M, Bsr_Unit, "  Modalix -> (Version 4.10, November 2012), Ostrel-Hallvik  ");
+  out(M, Bsr_Unit, " ");
 
-  Input_Lines.clear();
-  Table_Hall.clear();
+  M.Job.Input_Lines.clear();
+  M.Job.Table_Hall.clear();
   for (int i = 0; i < n_lines; ++i) {
     std::string line;
     if (file_units::read_line(Input_Unit, line) != file_units::IO_OK) break;
     line = left_adjusted(line);
     if (line.size() > 130) line.resize(130);
-    Input_Lines.push_back(line);
+    M.Job.Input_Lines.push_back(line);
   }
   file_units::close(Input_Unit);
 
-  N_Sites = 0;
-  Vector_Type = 1;
-  Cel_Option = 1;
+  M.Sites.N_Sites = 0;
+  M.Job.Vector_Type = 1;
+  M.Job.Cel_Option = 1;
   set_epsg(0.001);
   int spgr_line = 0, gen_line = 0;
-  for (std::size_t i = 0; i < Input_Lines.size(); ++i) {
-    const std::string& line = Input_Lines[i];
+  for (std::size_t i = 0; i < M.Job.Input_Lines.size(); ++i) {
+    const std::string& line = M.Job.Input_Lines[i];
     const int line_no = static_cast<int>(i) + 1;
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
     std::string key = line.substr(0, line.find(' '));
     if (key.size() > 12) key.resize(12);
     key = KSX_String_Utilities::u_case(key);
     if (key == "TITLE") {
-      Job_Title = columns(line, 6, 130);
-      out(Bsr_Unit, " => Title:" + Job_Title);
+      M.Job.Job_Title = columns(line, 6, 130);
+      out(M, Bsr_Unit, " => Title:" + M.Job.Job_Title);
     } else if (key == "SPGR") {
-      Spg_Symbol = columns(line, 6, 25);
+      M.Job.Spg_Symbol = columns(line, 6, 25);
       spgr_line = line_no;
-      out(Bsr_Unit, " => Symbol of the space group: " + Spg_Symbol);
-      Spg_Given = true;
-      Gen_Known = false;
-      Table_Hall.clear();
-      std::string gen = Gen_Text;
-      KSX_Symmetry_Tables::get_generators(Spg_Symbol, gen, 120);
+      out(M, Bsr_Unit, " => Symbol of the space group: " + M.Job.Spg_Symbol);
+      M.Job.Spg_Given = true;
+      M.Job.Gen_Known = false;
+      M.Job.Table_Hall.clear();
+      std::string gen = M.Job.Gen_Text;
+      KSX_Symmetry_Tables::get_generators(M.Job.Spg_Symbol, gen, 120);
       if (!KSX_Symmetry_Tables::Spg_Tables_Error) {
-        Gen_Text = fixfmt::trimmed(gen);
-        out(Bsr_Unit, " => The given space group " + Spg_Symbol + " is standard, IT generators will be used ");
-        out(Bsr_Unit, " => List of space group generators: " + Gen_Text);
-        Gen_Known = true;
-      } else if (Table_Hall = tabulated_hall_symbol(Spg_Symbol); !Table_Hall.empty()) {
-        out(Bsr_Unit, " => The given space group " + Spg_Symbol + " is tabulated, its Hall symbol " + Table_Hall +
+        M.Job.Gen_Text = fixfmt::trimmed(gen);
+        out(M, Bsr_Unit, " => The given space group " + M.Job.Spg_Symbol + " is standard, IT generators will be used ");
+        out(M, Bsr_Unit, " => List of space group generators: " + M.Job.Gen_Text);
+        M.Job.Gen_Known = true;
+      } else if (M.Job.Table_Hall = tabulated_hall_symbol(M.Job.Spg_Symbol); !M.Job.Table_Hall.empty()) {
+        out(M, Bsr_Unit, " => The given space group " + M.Job.Spg_Symbol + " is tabulated, its Hall symbol " + M.Job.Table_Hall +
                           " will be used ");
       }
     } else if (key == "GEN") {
-      Gen_Text = columns(line, 6, 130).substr(0, 120);
+      M.Job.Gen_Text = columns(line, 6, 130).substr(0, 120);
       gen_line = line_no;
-      out(Bsr_Unit, " => List of space group generators: " + fixfmt::trimmed(Gen_Text));
-      Gen_Known = true;
+      out(M, Bsr_Unit, " => List of space group generators: " + fixfmt::trimmed(M.Job.Gen_Text));
+      M.Job.Gen_Known = true;
     } else if (key == "LITTLE_GROUP") {
-      little_group_block(i);
+      little_group_block(M, i);
     } else if (key == "KVEC") {
-      kvec_line(line, line_no, spgr_line, gen_line);
+      kvec_line(M, line, line_no, spgr_line, gen_line);
     } else if (key == "BASIR") {
-      if (line.find("AXI") != std::string::npos) Vector_Type = 0;
-      if (line.find("CEL") != std::string::npos) Cel_Option = 0;
-      Basir_Given = true;
+      if (line.find("AXI") != std::string::npos) M.Job.Vector_Type = 0;
+      if (line.find("CEL") != std::string::npos) M.Job.Cel_Option = 0;
+      M.Job.Basir_Given = true;
     } else if (key == "ATOM") {
-      atom_line(line, line_no);
+      atom_line(M, line, line_no);
     } else if (key == "SUBL") {
-      if (!Kvec_Done) input_error(line_no, "SUBL before KVEC (no little group yet)", line);
-      subl_block(static_cast<int>(i), line_no);
+      if (!M.Job.Kvec_Done) input_error(M, line_no, "SUBL before KVEC (no little group yet)", line);
+      subl_block(M, static_cast<int>(i), line_no);
     }
   }
-  if (Atoms_Given || Too_Many_Sites) atoms_report();
+  if (M.Sites.Atoms_Given || M.Sites.Too_Many_Sites) atoms_report(M);
 }
 
 }  // namespace Modalix

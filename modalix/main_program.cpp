@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "modalix/modalix_data.h"
@@ -13,75 +14,73 @@
 namespace Modalix {
 namespace {
 
-bool write_failed = false;
-
-void explanatory_block(int s) {
-  const bool polar = Vector_Type == 1;
+void explanatory_block(Modalix_Job& M, int s) {
+  const bool polar = M.Job.Vector_Type == 1;
   const std::string dash = " " + std::string(124, '-');
   const std::string v7(7, ' ');
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, dash);
-  out(Bsr_Unit, polar ? "                     General information relating the calculated basis functions with the displacement vectors"
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, dash);
+  out(M, Bsr_Unit, polar ? "                     General information relating the calculated basis functions with the displacement vectors"
                       : "                     General information relating the calculated basis functions with the magnetic structure");
-  out(Bsr_Unit, dash);
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, "       The fundamental hypothesis of the representational analysis is that the vectorial Fourier coefficients are ");
-  out(Bsr_Unit, "       LINEAR COMBINATIONS of Basis Functions, in a simplified form: Sk(j) = Sum{n}{C(n).BsV(n,j)}");
+  out(M, Bsr_Unit, dash);
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, "       The fundamental hypothesis of the representational analysis is that the vectorial Fourier coefficients are ");
+  out(M, Bsr_Unit, "       LINEAR COMBINATIONS of Basis Functions, in a simplified form: Sk(j) = Sum{n}{C(n).BsV(n,j)}");
   std::string labels = "       The index 'j' labels the sublatices (j=1,2,...na) of the current site: ";
-  for (int j = 0; j < Site_N_Atoms[s - 1]; ++j) labels += fixfmt::trimmed(Site_Atom_Label[s - 1][j]) + " ";
-  out(Bsr_Unit, labels);
-  out(Bsr_Unit, "       The simplified notation for C(n) used below, is given by the symbols: u,v,w,p,q ....(may be complex!)");
-  out(Bsr_Unit, "       The Fourier coefficients are written as: Sk(j) = u BsV(1,j)+ v BsV(2,j)+ w BsV(3,j)+ p BsV(4,j)+ q BsV(5,j)+ ...");
-  out(Bsr_Unit, "       The atomic components of the basis functions BsV(n,j) are 3D constant vectors (may be complex) written as row matrices");
-  out(Bsr_Unit, "       BsV(n,j) represents the basis vector 'n' attached to the atom 'j' ");
-  out(Bsr_Unit, "       BsV(n,1:na) represents the basis vectors 'n' of the atoms 1 up to na (row of na 3D-vectors) ");
-  out(Bsr_Unit, polar ? "       The displacement vectors should be calculated from the Fourier coefficients using the general formula: "
+  for (int j = 0; j < M.Sites.Site_N_Atoms[s - 1]; ++j) labels += fixfmt::trimmed(M.Sites.Site_Atom_Label[s - 1][j]) + " ";
+  out(M, Bsr_Unit, labels);
+  out(M, Bsr_Unit, "       The simplified notation for C(n) used below, is given by the symbols: u,v,w,p,q ....(may be complex!)");
+  out(M, Bsr_Unit, "       The Fourier coefficients are written as: Sk(j) = u BsV(1,j)+ v BsV(2,j)+ w BsV(3,j)+ p BsV(4,j)+ q BsV(5,j)+ ...");
+  out(M, Bsr_Unit, "       The atomic components of the basis functions BsV(n,j) are 3D constant vectors (may be complex) written as row matrices");
+  out(M, Bsr_Unit, "       BsV(n,j) represents the basis vector 'n' attached to the atom 'j' ");
+  out(M, Bsr_Unit, "       BsV(n,1:na) represents the basis vectors 'n' of the atoms 1 up to na (row of na 3D-vectors) ");
+  out(M, Bsr_Unit, polar ? "       The displacement vectors should be calculated from the Fourier coefficients using the general formula: "
                       : "       The magnetic moments should be calculated from the Fourier coefficients using the general formula: ");
   const std::string q = polar ? "d(L,j)" : "m(L,j)";
-  out(Bsr_Unit, v7);
-  out(Bsr_Unit, std::string(33, ' ') + q + " = Sum{k}{ Sk(j) exp[-2pi.i.k.R(L)] }");
-  out(Bsr_Unit, v7);
-  out(Bsr_Unit, "       or for a single pair (k,-k)");
-  out(Bsr_Unit, v7);
-  out(Bsr_Unit, std::string(33, ' ') + q + " = Sk(j) exp{-2pi.i.k.R(L)} +  Sk*(j) exp{2pi.i.k.R(L)}");
-  out(Bsr_Unit, v7);
-  out(Bsr_Unit, "       Where R(L) is the LATTICE translation giving the vector position of the cell labelled 'L':  R(L) = L1 a + L2 b + L3 c ");
-  out(Bsr_Unit, std::string(12, ' '));
-  out(Bsr_Unit, "       If the lattice is CENTRED the expression of R(L) contains also fractional indices (L1,L2,L3) ");
-  out(Bsr_Unit, "       The components of " + q + ", Sk(j) and BsV(n,j) are given with respect to a frame with unit vectors along a,b,c");
-  out(Bsr_Unit, v7);
-  const std::string k = fixfmt::F(Kvec[0], 8, 5) + "," + fixfmt::F(Kvec[1], 8, 5) + "," + fixfmt::F(Kvec[2], 8, 5);
-  if (K_Equiv_Minus_K) {
-    out(Bsr_Unit, "       In the present case k = (" + k + ") is equivalent to -k and all Sk(j) should be real");
-    if (Kvec[0] * Kvec[0] + Kvec[1] * Kvec[1] + Kvec[2] * Kvec[2] < 0.001) {
-      out(Bsr_Unit, "       The magnetic moments are equal to the Fourier coefficients Sk(j):  m(L,j) = Sk(j) for all L  ");
+  out(M, Bsr_Unit, v7);
+  out(M, Bsr_Unit, std::string(33, ' ') + q + " = Sum{k}{ Sk(j) exp[-2pi.i.k.R(L)] }");
+  out(M, Bsr_Unit, v7);
+  out(M, Bsr_Unit, "       or for a single pair (k,-k)");
+  out(M, Bsr_Unit, v7);
+  out(M, Bsr_Unit, std::string(33, ' ') + q + " = Sk(j) exp{-2pi.i.k.R(L)} +  Sk*(j) exp{2pi.i.k.R(L)}");
+  out(M, Bsr_Unit, v7);
+  out(M, Bsr_Unit, "       Where R(L) is the LATTICE translation giving the vector position of the cell labelled 'L':  R(L) = L1 a + L2 b + L3 c ");
+  out(M, Bsr_Unit, std::string(12, ' '));
+  out(M, Bsr_Unit, "       If the lattice is CENTRED the expression of R(L) contains also fractional indices (L1,L2,L3) ");
+  out(M, Bsr_Unit, "       The components of " + q + ", Sk(j) and BsV(n,j) are given with respect to a frame with unit vectors along a,b,c");
+  out(M, Bsr_Unit, v7);
+  const std::string k = fixfmt::F(M.Job.Kvec[0], 8, 5) + "," + fixfmt::F(M.Job.Kvec[1], 8, 5) + "," + fixfmt::F(M.Job.Kvec[2], 8, 5);
+  if (M.Job.K_Equiv_Minus_K) {
+    out(M, Bsr_Unit, "       In the present case k = (" + k + ") is equivalent to -k and all Sk(j) should be real");
+    if (M.Job.Kvec[0] * M.Job.Kvec[0] + M.Job.Kvec[1] * M.Job.Kvec[1] + M.Job.Kvec[2] * M.Job.Kvec[2] < 0.001) {
+      out(M, Bsr_Unit, "       The magnetic moments are equal to the Fourier coefficients Sk(j):  m(L,j) = Sk(j) for all L  ");
     } else {
       std::array<long, 3> two_k{};
-      for (int i = 0; i < 3; ++i) two_k[i] = std::lround(2.0 * Kvec[i]);
-      out(Bsr_Unit, "       Up to a sign, the magnetic moments are identified to the Fourier coefficients Sk(j):  m(L,j) = Sk(j)(-1)^{" +
+      for (int i = 0; i < 3; ++i) two_k[i] = std::lround(2.0 * M.Job.Kvec[i]);
+      out(M, Bsr_Unit, "       Up to a sign, the magnetic moments are identified to the Fourier coefficients Sk(j):  m(L,j) = Sk(j)(-1)^{" +
                         std::to_string(two_k[0]) + " L1 + " + std::to_string(two_k[1]) + " L2 + " +
                         std::to_string(two_k[2]) + " L3 }");
     }
   } else {
-    out(Bsr_Unit, "       We consider only the propagation vector pair (k,-k) with k = (" + k + ")");
+    out(M, Bsr_Unit, "       We consider only the propagation vector pair (k,-k) with k = (" + k + ")");
   }
 }
 
-void run(const std::vector<std::string>& args) {
-  console(" ");
-  console(" ");
-  console("");
-  console("   +++++++++++++++++++++++++++++++++++++++++++++++++++");
-  console("   +++ PROGRAM:Modalix (Version 4.00, August 2007)+++");
-  console("   +++                  (THK- Ostrel)                 +++");
-  console("   +++++++++++++++++++++++++++++++++++++++++++++++++++");
-  console("");
-  console(" ");
+void run(Modalix_Job& M, const std::vector<std::string>& args) {
+  console(M, " ");
+  console(M, " ");
+  console(M, "");
+  console(M, "   +++++++++++++++++++++++++++++++++++++++++++++++++++");
+  console(M, "   +++ PROGRAM:Modalix (Version 4.00, August 2007)+++");
+  console(M, "   +++                  (THK- Ostrel)                 +++");
+  console(M, "   +++++++++++++++++++++++++++++++++++++++++++++++++++");
+  console(M, "");
+  console(M, " ");
   std::string code;
   if (args.size() >= 2 && !fixfmt::trimmed(args[1]).empty()) {
     code = args[1].substr(0, 132).substr(0, 40);
   } else {
-    if (!Console_Quiet)
+    if (!M.Main.Console_Quiet)
       file_units::write_text(file_units::Stdout_Unit, " => Code of the Input file (XX for XX.opr or XX.smb): ");
     file_units::flush(file_units::Stdout_Unit);
     std::string line;
@@ -94,65 +93,65 @@ void run(const std::vector<std::string>& args) {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (const auto dot = file_names::first_dot(code); dot != std::string::npos) {
-    Input_File = code;
+    M.Main.Input_File = code;
     code.resize(dot);
   } else if (fs::is_regular_file(code + ".kxf", ec)) {
-    Input_File = code + ".kxf";
+    M.Main.Input_File = code + ".kxf";
   } else {
-    Input_File = code + ".smb";
+    M.Main.Input_File = code + ".smb";
   }
-  File_Code = code;
-  const bool exists = fs::is_regular_file(Input_File, ec);
-  N_Input_Lines = 0;
+  M.Main.File_Code = code;
+  const bool exists = fs::is_regular_file(M.Main.Input_File, ec);
+  M.Main.N_Input_Lines = 0;
   if (!exists) {
     // A missing input is an error of the run (the report is written all the same).
-    console("  => Error opening the input file of code: " + code);
+    console(M, "  => Error opening the input file of code: " + code);
   } else {
-    const int ier = file_units::open(Input_Unit, Input_File, file_units::Mode::Read);
+    const int ier = file_units::open(Input_Unit, M.Main.Input_File, file_units::Mode::Read);
     if (ier != file_units::IO_OK) {
-      console("  IER: " + std::to_string(ier));
-      console(" => Error opening the input file of code: " + code);
+      console(M, "  IER: " + std::to_string(ier));
+      console(M, " => Error opening the input file of code: " + code);
       throw Run_Stop{1};
     }
     std::string line;
-    while (file_units::read_line(Input_Unit, line) == file_units::IO_OK) ++N_Input_Lines;
+    while (file_units::read_line(Input_Unit, line) == file_units::IO_OK) ++M.Main.N_Input_Lines;
     file_units::rewind(Input_Unit);
-    if (N_Input_Lines == 0) {
-      console(" => Error in the input file: " + Input_File + ": the file is empty");
+    if (M.Main.N_Input_Lines == 0) {
+      console(M, " => Error in the input file: " + M.Main.Input_File + ": the file is empty");
       throw Run_Stop{1};
     }
   }
-  Bsr_File = code + ".bsr";
-  for (const auto& [unit, name] : {std::pair{Bsr_Unit, Bsr_File}, std::pair{Tv_Unit, code + ".tv"}}) {
+  M.Main.Bsr_File = code + ".bsr";
+  for (const auto& [unit, name] : {std::pair{Bsr_Unit, M.Main.Bsr_File}, std::pair{Tv_Unit, code + ".tv"}}) {
     if (file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-      console(" => Error writing file: " + name + " (" + file_units::failure_reason(unit) + ")");
+      console(M, " => Error writing file: " + name + " (" + file_units::failure_reason(unit) + ")");
       throw Run_Stop{1};
     }
   }
-  out(Tv_Unit, "   -------------------------------");
-  out(Tv_Unit, "   Output of Modalix for Tavrel");
-  out(Tv_Unit, "   -------------------------------");
-  out(Tv_Unit, "   The group of lines starting with the symbol of space groups and ");
-  out(Tv_Unit, "   finishing with the last keyword BASI, may be pasted into the PCR file");
-  out(Tv_Unit, "  ");
-  Read_Modalix_Input(N_Input_Lines);
-  if (!Kvec_Done) {
+  out(M, Tv_Unit, "   -------------------------------");
+  out(M, Tv_Unit, "   Output of Modalix for Tavrel");
+  out(M, Tv_Unit, "   -------------------------------");
+  out(M, Tv_Unit, "   The group of lines starting with the symbol of space groups and ");
+  out(M, Tv_Unit, "   finishing with the last keyword BASI, may be pasted into the PCR file");
+  out(M, Tv_Unit, "  ");
+  Read_Modalix_Input(M, M.Main.N_Input_Lines);
+  if (!M.Job.Kvec_Done) {
     const char* m = " => Calculation of IRreps omitted ... no KVEC keyword given! ";
-    console(m);
-    out(Bsr_Unit, m);
+    console(M, m);
+    out(M, Bsr_Unit, m);
     throw Run_Stop{1};
   }
-  if (!Atoms_Given) {
-    const char* m = Too_Many_Sites ? " => Calculation of basis functions omitted ... too many atoms given! "
+  if (!M.Sites.Atoms_Given) {
+    const char* m = M.Sites.Too_Many_Sites ? " => Calculation of basis functions omitted ... too many atoms given! "
                                    : " => Calculation of basis functions omitted ... no ATOM keywords given! ";
-    console(m);
-    out(Bsr_Unit, m);
+    console(M, m);
+    out(M, Bsr_Unit, m);
   } else {
-    for (int s = 1; s <= N_Sites; ++s) {
-      Calc_Site_Representations(s);
-      Decompose_Representations();
-      explanatory_block(s);
-      Calc_Basis_Functions(s);
+    for (int s = 1; s <= M.Sites.N_Sites; ++s) {
+      Calc_Site_Representations(M, s);
+      Decompose_Representations(M);
+      explanatory_block(M, s);
+      Calc_Basis_Functions(M, s);
     }
   }
 }
@@ -160,15 +159,15 @@ void run(const std::vector<std::string>& args) {
 // Closes the report and the block file. A run that stopped on an error, or whose writes failed,
 // discards both new files, so that the report and block of an earlier run stay as they were; the
 // console has told why.
-int close_outputs(int status) {
+int close_outputs(Modalix_Job& M, int status) {
   if (status != 0)
     for (const int unit : {Bsr_Unit, Tv_Unit})
       if (file_units::is_connected(unit)) file_units::close(unit, false);
-  for (const auto& [unit, name] : {std::pair{Bsr_Unit, Bsr_File}, std::pair{Tv_Unit, File_Code + ".tv"}}) {
+  for (const auto& [unit, name] : {std::pair{Bsr_Unit, M.Main.Bsr_File}, std::pair{Tv_Unit, M.Main.File_Code + ".tv"}}) {
     if (!file_units::is_connected(unit)) continue;
-    if (write_failed || file_units::close(unit) != file_units::IO_OK) {
-      if (write_failed) file_units::close(unit, false);
-      console(" => Error writing file: " + name + " (" + file_units::failure_reason(unit) + ")");
+    if (M.Main.Write_Failed || file_units::close(unit) != file_units::IO_OK) {
+      if (M.Main.Write_Failed) file_units::close(unit, false);
+      console(M, " => Error writing file: " + name + " (" + file_units::failure_reason(unit) + ")");
       status = 1;
     }
   }
@@ -178,60 +177,32 @@ int close_outputs(int status) {
 
 }  // namespace
 
-void out(int unit, std::string_view text) {
-  if (file_units::write_line(unit, text) != file_units::IO_OK) write_failed = true;
+void out(Modalix_Job& M, int unit, std::string_view text) {
+  if (file_units::write_line(unit, text) != file_units::IO_OK) M.Main.Write_Failed = true;
 }
 
-void console(std::string_view text) {
-  if (!Console_Quiet) file_units::write_line(file_units::Stdout_Unit, text);
+void console(const Modalix_Job& M, std::string_view text) {
+  if (!M.Main.Console_Quiet) file_units::write_line(file_units::Stdout_Unit, text);
 }
 
-void Reset_Modalix_Data() {
-  Little_Group_Irreps = Little_Group_Irreps_Type{};
-  Op_Text_Gk.fill("");
-  Det_Gk.fill(0);
-  File_Code.clear();
-  Input_File.clear();
-  Bsr_File.clear();
-  N_Input_Lines = 0;
-  Input_Lines.clear();
-  Job_Title.clear();
-  Spg_Symbol.clear();
-  Gen_Text.clear();
-  Spg_Given = Gen_Known = Lg_Given = Kvec_Done = K_Equiv_Minus_K = Basir_Given = false;
-  Kvec = {};
-  Bz_Label.clear();
-  Vector_Type = 1;
-  Cel_Option = 1;
-  Spg = KSX_Crystallographic_Symmetry::SpaceGroup_Type{};
-  Lat_Type = "P";
-  Gk_Group = KSX_Propagation_Vectors::Little_Group_K{};
-  N_Sites = 0;
-  Site_N_Atoms.fill(0);
-  for (auto& a : Site_Atom_Label) a.fill("");
-  for (auto& a : Site_Atom_Op) a.fill("");
-  for (auto& a : Site_Atom_Symop) a.fill("");
-  Atoms_Given = Too_Many_Sites = false;
-  Split_Messages.clear();
-  N_Split = 0;
-  N_Nu.fill(0);
-  N_Nu_Perm.fill(0);
-  write_failed = false;
-}
-
-int Modalix_Main(const std::vector<std::string>& args) {
-  Reset_Modalix_Data();
+int Modalix_Main(const std::vector<std::string>& args, Modalix_Job& M) {
   int status = 0;
   try {
-    run(args);
+    run(M, args);
   } catch (const Run_Stop& stop) {
     status = stop.status;
   }
-  status = close_outputs(status);
+  status = close_outputs(M, status);
   // The end is normal only when the report and the block file are in place.
-  if (status == 0) console(" => Normal End ... Results in file: " + Bsr_File);
+  if (status == 0) console(M, " => Normal End ... Results in file: " + M.Main.Bsr_File);
   file_units::flush(file_units::Stdout_Unit);
   return status;
+}
+
+int Modalix_Main(const std::vector<std::string>& args) {
+  // The job's tables take about a megabyte: on the heap, not the stack.
+  const auto M = std::make_unique<Modalix_Job>();
+  return Modalix_Main(args, *M);
 }
 
 }  // namespace Modalix

@@ -18,24 +18,24 @@ namespace {
 namespace sym = KSX_Crystallographic_Symmetry;
 constexpr double two_pi = 2.0 * std::numbers::pi;
 
-std::string decomposition_text(const std::array<int, Max_Irreps>& n) {
+std::string decomposition_text(Modalix_Job& M, const std::array<int, Max_Irreps>& n) {
   std::string t = " ";
-  for (int v = 0; v < Little_Group_Irreps.N_Irreps; ++v)
+  for (int v = 0; v < M.Little_Group_Irreps.N_Irreps; ++v)
     if (n[v] != 0) t = fixfmt::trimmed(t) + " +" + fixfmt::I(n[v], 2) + " Irep_k(" + fixfmt::I(v + 1, 2) + ")";
   if (t.size() > 1) t[1] = ' ';
   return fixfmt::trimmed(t);
 }
 
-int rounded_multiplicity(std::complex<double> m, const char* what) {
+int rounded_multiplicity(Modalix_Job& M, std::complex<double> m, const char* what) {
   if (!KSX_Math_General::zbelongn(static_cast<float>(m.real())))
-    console(std::string(" => Warning! Non-integer ") + what + " ->" + fixfmt::F(m.real(), 8, 5));
+    console(M, std::string(" => Warning! Non-integer ") + what + " ->" + fixfmt::F(m.real(), 8, 5));
   if (std::fabs(m.imag()) > 0.0002)
-    console(std::string(" => Warning! Imaginary ") + what + " ->" + fixfmt::F(m.imag(), 8, 5));
+    console(M, std::string(" => Warning! Imaginary ") + what + " ->" + fixfmt::F(m.imag(), 8, 5));
   return static_cast<int>(std::lround(m.real()));
 }
 
-std::complex<double> chi(int v, int g) {
-  return {Little_Group_Irreps.Char_Re[v][g], Little_Group_Irreps.Char_Im[v][g]};
+std::complex<double> chi(Modalix_Job& M, int v, int g) {
+  return {M.Little_Group_Irreps.Char_Re[v][g], M.Little_Group_Irreps.Char_Im[v][g]};
 }
 }  // namespace
 
@@ -118,25 +118,25 @@ std::string Build_Seitz_Symbol(const std::string& op_text, const std::string& el
   return seitz;
 }
 
-void Write_Irreps_Symbolic() {
+void Write_Irreps_Symbolic(Modalix_Job& M) {
   namespace mg = KSX_Math_General;
-  auto& lg = Little_Group_Irreps;
+  auto& lg = M.Little_Group_Irreps;
   const int n_ops = lg.N_Ops_Gk;
   std::vector<std::string> seitz(n_ops), intl(n_ops);
   std::vector<double> consts;
   std::vector<std::string> symbols;
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, " " + std::string(58, '-') + " ");
-  out(Bsr_Unit, " => Number of elements of G_k: " + fixfmt::I(n_ops, 3));
-  out(Bsr_Unit, " => Number of irreducible representations of G_k: " + fixfmt::I(lg.N_Irreps, 3));
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, " " + std::string(58, '-') + " ");
+  out(M, Bsr_Unit, " => Number of elements of G_k: " + fixfmt::I(n_ops, 3));
+  out(M, Bsr_Unit, " => Number of irreducible representations of G_k: " + fixfmt::I(lg.N_Irreps, 3));
   std::string dims = " => Dimensions: ";
   for (int j = 0; j < lg.N_Irreps; ++j) dims += fixfmt::I(lg.Irrep_Dim[j], 2);
-  out(Bsr_Unit, dims);
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, " => Symmetry elements of G_k and irreps:");
-  out(Bsr_Unit, "    Symmetry elements reduced to the standard form (positive translations < 1) ");
-  out(Bsr_Unit, "    The matrices of IRreps have been multiplied by the appropriate phase factor");
-  out(Bsr_Unit, "");
+  out(M, Bsr_Unit, dims);
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, " => Symmetry elements of G_k and irreps:");
+  out(M, Bsr_Unit, "    Symmetry elements reduced to the standard form (positive translations < 1) ");
+  out(M, Bsr_Unit, "    The matrices of IRreps have been multiplied by the appropriate phase factor");
+  out(M, Bsr_Unit, "");
   for (int n = 0; n < n_ops; ++n) {
     Vec3 L{};
     auto& t = lg.Tr_Gk[n];
@@ -145,17 +145,17 @@ void Write_Irreps_Symbolic() {
       t[i] += L[i];
       if (t[i] >= 1) t[i] -= 1, L[i] -= 1;
     }
-    lg.Phase_Kt[n] = Kvec[0] * L[0] + Kvec[1] * L[1] + Kvec[2] * L[2] + 0.0;  // no -0
-    sym::get_symsymbi(lg.Rot_Gk[n], t, Op_Text_Gk[n], 30);
+    lg.Phase_Kt[n] = M.Job.Kvec[0] * L[0] + M.Job.Kvec[1] * L[1] + M.Job.Kvec[2] * L[2] + 0.0;  // no -0
+    sym::get_symsymbi(lg.Rot_Gk[n], t, M.Gk_Operators.Op_Text_Gk[n], 30);
     std::string element;
-    sym::get_symkov(lg.Rot_Gk[n], element, Spg.Hexagonal);
+    sym::get_symkov(lg.Rot_Gk[n], element, M.Job.Spg.Hexagonal);
     sym::init_err_symm();
-    seitz[n] = Build_Seitz_Symbol(fixfmt::trimmed(Op_Text_Gk[n]), element, intl[n]);
-    out(Bsr_Unit, " -> " + fixfmt::pad(lg.Op_Label_Gk[n], 10) + ":  " + fixfmt::pad(Op_Text_Gk[n], 25) + ": " +
+    seitz[n] = Build_Seitz_Symbol(fixfmt::trimmed(M.Gk_Operators.Op_Text_Gk[n]), element, intl[n]);
+    out(M, Bsr_Unit, " -> " + fixfmt::pad(lg.Op_Label_Gk[n], 10) + ":  " + fixfmt::pad(M.Gk_Operators.Op_Text_Gk[n], 25) + ": " +
                       fixfmt::pad(element, 30) + "  Int. symbol: " + fixfmt::trimmed(intl[n]));
-    out(Bsr_Unit, "    Phase factor for correcting input data:" + fixfmt::F(lg.Phase_Kt[n], 8, 4));
+    out(M, Bsr_Unit, "    Phase factor for correcting input data:" + fixfmt::F(lg.Phase_Kt[n], 8, 4));
     for (int j = 0; j < lg.N_Irreps; ++j) {
-      out(Bsr_Unit, "    Matrix of IRrep(" + fixfmt::I(j + 1, 2) + "):");
+      out(M, Bsr_Unit, "    Matrix of IRrep(" + fixfmt::I(j + 1, 2) + "):");
       const int d = lg.Irrep_Dim[j];
       for (int r = 0; r < d; ++r) {
         std::string row(20, ' ');
@@ -183,44 +183,44 @@ void Write_Irreps_Symbolic() {
           }
           row += " " + fixfmt::trimmed(left(cell_text(re, im))) + " ";
         }
-        out(Bsr_Unit, row);
+        out(M, Bsr_Unit, row);
       }
     }
   }
   // Symbolic table.
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, "    " + std::string(77, '='));
-  out(Bsr_Unit, "    Writing of Irreps matrices in symbolic form:  Module:Phase (fractions of 2pi)");
-  out(Bsr_Unit, "    Numeric values of symbols a,b,c,d, ... are given at the end of the table     ");
-  out(Bsr_Unit, "    " + std::string(77, '='));
-  out(Bsr_Unit, "   ");
-  out(Bsr_Unit, "   In this section the translations associated to Seitz symbols are simplified as");
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, "    " + std::string(77, '='));
+  out(M, Bsr_Unit, "    Writing of Irreps matrices in symbolic form:  Module:Phase (fractions of 2pi)");
+  out(M, Bsr_Unit, "    Numeric values of symbols a,b,c,d, ... are given at the end of the table     ");
+  out(M, Bsr_Unit, "    " + std::string(77, '='));
+  out(M, Bsr_Unit, "   ");
+  out(M, Bsr_Unit, "   In this section the translations associated to Seitz symbols are simplified as");
   std::string ft(6, ' '), fl(6, ' ');
   for (std::size_t m = 0; m < Frac_Texts.size(); ++m) {
     ft += fixfmt::A(Frac_Texts[m], 3) + "  ";
     fl += fixfmt::A(std::string(1, Trans_Letters[m]), 3) + "  ";
   }
-  out(Bsr_Unit, ft);
-  out(Bsr_Unit, fl);
-  out(Bsr_Unit, "   ");
-  out(Bsr_Unit, "    The rotational part of Seitz symbols contains information about the orientation as ");
-  out(Bsr_Unit, "   defined in Kovalev. The international symbols may be truncated (for format reasons) in");
-  out(Bsr_Unit, "   the table below. The complete international symbols can be found in the previous list.");
+  out(M, Bsr_Unit, ft);
+  out(M, Bsr_Unit, fl);
+  out(M, Bsr_Unit, "   ");
+  out(M, Bsr_Unit, "    The rotational part of Seitz symbols contains information about the orientation as ");
+  out(M, Bsr_Unit, "   defined in Kovalev. The international symbols may be truncated (for format reasons) in");
+  out(M, Bsr_Unit, "   the table below. The complete international symbols can be found in the previous list.");
   std::string dash;
   for (int n = 0; n <= n_ops; ++n) dash += "--------------";
-  out(Bsr_Unit, dash);
-  out(Bsr_Unit, "  Ireps               Symmetry operators ->");
+  out(M, Bsr_Unit, dash);
+  out(M, Bsr_Unit, "  Ireps               Symmetry operators ->");
   std::string l1 = "    v     ", l2 = "    v     ", l3 = "    v     ";
   for (int n = 0; n < n_ops; ++n) {
     l1 += fixfmt::pad(intl[n], 14).substr(0, 14);
     l2 += fixfmt::pad(seitz[n], 14).substr(0, 14);
     l3 += "   Symm(" + fixfmt::I(n + 1, 2) + ")   ";
   }
-  out(Bsr_Unit, l1);
-  out(Bsr_Unit, l2);
-  out(Bsr_Unit, l3);
-  out(Bsr_Unit, dash);
+  out(M, Bsr_Unit, l1);
+  out(M, Bsr_Unit, l2);
+  out(M, Bsr_Unit, l3);
+  out(M, Bsr_Unit, dash);
   for (int j = 0; j < lg.N_Irreps; ++j) {
     const int d = lg.Irrep_Dim[j];
     const int m = 11 / d, w = m + 1, N = m / 2 + 1;
@@ -249,20 +249,20 @@ void Write_Irreps_Symbolic() {
       }
       rows[r] = fixfmt::trimmed(line);
     }
-    out(Bsr_Unit, "");
-    out(Bsr_Unit, "");
-    out(Bsr_Unit, " IRrep(" + fixfmt::I(j + 1, 2) + "):" + rows[0]);
-    for (int r = 1; r < d; ++r) out(Bsr_Unit, std::string(11, ' ') + rows[r]);
+    out(M, Bsr_Unit, "");
+    out(M, Bsr_Unit, "");
+    out(M, Bsr_Unit, " IRrep(" + fixfmt::I(j + 1, 2) + "):" + rows[0]);
+    for (int r = 1; r < d; ++r) out(M, Bsr_Unit, std::string(11, ' ') + rows[r]);
   }
   // Constants.
-  out(Bsr_Unit, " ");
-  out(Bsr_Unit, " ");
-  out(Bsr_Unit, " " + std::string(62, '-'));
-  out(Bsr_Unit, " List of constants and phase factors defined in the above table");
-  out(Bsr_Unit, " " + std::string(62, '-'));
-  out(Bsr_Unit, " ");
-  out(Bsr_Unit, " The propagation vector is k=(" + fixfmt::F(Kvec[0], 8, 5) + "," + fixfmt::F(Kvec[1], 8, 5) + "," +
-                    fixfmt::F(Kvec[2], 8, 5) + ")");
+  out(M, Bsr_Unit, " ");
+  out(M, Bsr_Unit, " ");
+  out(M, Bsr_Unit, " " + std::string(62, '-'));
+  out(M, Bsr_Unit, " List of constants and phase factors defined in the above table");
+  out(M, Bsr_Unit, " " + std::string(62, '-'));
+  out(M, Bsr_Unit, " ");
+  out(M, Bsr_Unit, " The propagation vector is k=(" + fixfmt::F(M.Job.Kvec[0], 8, 5) + "," + fixfmt::F(M.Job.Kvec[1], 8, 5) + "," +
+                    fixfmt::F(M.Job.Kvec[2], 8, 5) + ")");
   for (std::size_t l = 0; l < consts.size(); ++l) {
     const double p = consts[l];
     auto fraction = [](double x) {
@@ -274,23 +274,23 @@ void Write_Irreps_Symbolic() {
     std::string e = fraction(p);
     const char* k_names[3] = {"kx", "ky", "kz"};
     for (int i = 0; i < 3 && e.empty(); ++i)
-      if (std::fabs(Kvec[i]) > 0.001) {
-        const std::string f = fraction(p / Kvec[i]);
+      if (std::fabs(M.Job.Kvec[i]) > 0.001) {
+        const std::string f = fraction(p / M.Job.Kvec[i]);
         if (!f.empty()) e = f + "." + k_names[i];
       }
     for (int i = 0; i < 3 && e.empty(); ++i)
-      for (std::size_t m = 0; m < Frac_Values.size() && e.empty() && std::fabs(Kvec[i]) > 0.001; ++m) {
-        const std::string f = fraction((p - Frac_Values[m]) / Kvec[i]);
+      for (std::size_t m = 0; m < Frac_Values.size() && e.empty() && std::fabs(M.Job.Kvec[i]) > 0.001; ++m) {
+        const std::string f = fraction((p - Frac_Values[m]) / M.Job.Kvec[i]);
         if (!f.empty()) e = f + "." + k_names[i] + "+" + Frac_Texts[m];
       }
     if (!e.empty() && e[0] == '+') e = left(e.substr(1));
-    out(Bsr_Unit, "  Phase factor: " + symbols[l] + " = exp{2.pi.i." + fixfmt::F(p, 8, 5) + "} = (" +
+    out(M, Bsr_Unit, "  Phase factor: " + symbols[l] + " = exp{2.pi.i." + fixfmt::F(p, 8, 5) + "} = (" +
                       fixfmt::F(std::cos(two_pi * p), 8, 5) + "," + fixfmt::F(std::sin(two_pi * p), 8, 5) +
                       (e.empty() ? std::string(")  ") : ")     Exponent(fraction 2pi) = " + e));
   }
   // Determinants and characters from the corrected matrices.
   for (int n = 0; n < n_ops; ++n) {
-    Det_Gk[n] = KSX_Math_3D::determ_a_i(lg.Rot_Gk[n]);
+    M.Gk_Operators.Det_Gk[n] = KSX_Math_3D::determ_a_i(lg.Rot_Gk[n]);
     for (int j = 0; j < lg.N_Irreps; ++j) {
       double cr = 0, ci = 0;
       for (int r = 0; r < lg.Irrep_Dim[j]; ++r) {
@@ -303,163 +303,163 @@ void Write_Irreps_Symbolic() {
   }
 }
 
-void Calc_Site_Representations(int s) {
+void Calc_Site_Representations(Modalix_Job& M, int s) {
   const int si = s - 1;
-  const int n = Site_N_Atoms[si];
-  const auto& lg = Little_Group_Irreps;
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, "     CALCULATIONS FOR SITE :" + fixfmt::I(s, 2));
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, std::string(80, '='));
-  out(Bsr_Unit, "       Sym.Op.     Atoms Numbers, phases and returning Vectors");
-  out(Bsr_Unit, "      Vector Rep.    Character(V)    Character(Perm)(r,i)  ChM ");
-  out(Bsr_Unit, std::string(80, '='));
+  const int n = M.Sites.Site_N_Atoms[si];
+  const auto& lg = M.Little_Group_Irreps;
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, "     CALCULATIONS FOR SITE :" + fixfmt::I(s, 2));
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, std::string(80, '='));
+  out(M, Bsr_Unit, "       Sym.Op.     Atoms Numbers, phases and returning Vectors");
+  out(M, Bsr_Unit, "      Vector Rep.    Character(V)    Character(Perm)(r,i)  ChM ");
+  out(M, Bsr_Unit, std::string(80, '='));
   for (int g = 0; g < lg.N_Ops_Gk; ++g) {
     std::string element;
-    sym::get_symkov(lg.Rot_Gk[g], element, Spg.Hexagonal);
+    sym::get_symkov(lg.Rot_Gk[g], element, M.Job.Spg.Hexagonal);
     sym::init_err_symm();
-    const int d = Vector_Type == 0 ? Det_Gk[g] : 1;
+    const int d = M.Job.Vector_Type == 0 ? M.Gk_Operators.Det_Gk[g] : 1;
     for (int a = 0; a < 3; ++a)
-      for (int b = 0; b < 3; ++b) Vec_Rep[g][a][b] = d * lg.Rot_Gk[g][a][b];
-    Chi_V[g] = Vec_Rep[g][0][0] + Vec_Rep[g][1][1] + Vec_Rep[g][2][2];
-    Chi_P_Re[g] = Chi_P_Im[g] = 0;
+      for (int b = 0; b < 3; ++b) M.Site_Representations.Vec_Rep[g][a][b] = d * lg.Rot_Gk[g][a][b];
+    M.Site_Representations.Chi_V[g] = M.Site_Representations.Vec_Rep[g][0][0] + M.Site_Representations.Vec_Rep[g][1][1] + M.Site_Representations.Vec_Rep[g][2][2];
+    M.Site_Representations.Chi_P_Re[g] = M.Site_Representations.Chi_P_Im[g] = 0;
     std::string mat;
-    sym::decodmatmag(Vec_Rep[g], mat);
+    sym::decodmatmag(M.Site_Representations.Vec_Rep[g], mat);
     sym::init_err_symm();
     std::array<std::string, Max_Site_Atoms> sign{};
     for (int j = 0; j < n; ++j) {
-      const auto& x = Site_Atom_Pos[si][j];
+      const auto& x = M.Sites.Site_Atom_Pos[si][j];
       Vec3 y{};
       for (int a = 0; a < 3; ++a)
         y[a] = lg.Rot_Gk[g][a][0] * x[0] + lg.Rot_Gk[g][a][1] * x[1] + lg.Rot_Gk[g][a][2] * x[2] + lg.Tr_Gk[g][a];
       int found = -1;
       Vec3 R{};
       for (int i = 0; i < n && found < 0; ++i) {
-        const auto& xi = Site_Atom_Pos[si][i];
+        const auto& xi = M.Sites.Site_Atom_Pos[si][i];
         R = {xi[0] - y[0], xi[1] - y[1], xi[2] - y[2]};
-        if (sym::lattice_trans(R, Lat_Type, sym::lattice_translations(Spg))) found = i;
+        if (sym::lattice_trans(R, M.Job.Lat_Type, sym::lattice_translations(M.Job.Spg))) found = i;
       }
       if (found < 0) {
         const std::string w = " => Warning! no returning vector found for atom at: " + fixfmt::F(y[0], 8, 4) +
                                fixfmt::F(y[1], 8, 4) + fixfmt::F(y[2], 8, 4);
-        console(w);
-        out(Bsr_Unit, w);
-        out(Bsr_Unit, " subsequent calculations are wrong!!!");
-        out(Bsr_Unit, " => Check the list of atoms in your input file!");
+        console(M, w);
+        out(M, Bsr_Unit, w);
+        out(M, Bsr_Unit, " subsequent calculations are wrong!!!");
+        out(M, Bsr_Unit, " => Check the list of atoms in your input file!");
         found = n - 1;
       }
-      Perm_Atom[g][j] = found + 1;
-      Ret_Vec[g][j] = R;
-      const double kr = Kvec[0] * R[0] + Kvec[1] * R[1] + Kvec[2] * R[2];
-      Atom_Phase[g][j] = kr;
-      if (!K_Equiv_Minus_K) {
+      M.Site_Representations.Perm_Atom[g][j] = found + 1;
+      M.Site_Representations.Ret_Vec[g][j] = R;
+      const double kr = M.Job.Kvec[0] * R[0] + M.Job.Kvec[1] * R[1] + M.Job.Kvec[2] * R[2];
+      M.Site_Representations.Atom_Phase[g][j] = kr;
+      if (!M.Job.K_Equiv_Minus_K) {
         if (found == j) {
-          Chi_P_Re[g] += static_cast<float>(std::cos(-two_pi * kr));
-          Chi_P_Im[g] += static_cast<float>(std::sin(-two_pi * kr));
+          M.Site_Representations.Chi_P_Re[g] += static_cast<float>(std::cos(-two_pi * kr));
+          M.Site_Representations.Chi_P_Im[g] += static_cast<float>(std::sin(-two_pi * kr));
         }
       } else {
         const long e = std::lround(std::cos(two_pi * kr));
         sign[j] = e > 0 ? "+" : e < 0 ? "-" : sign[j];
-        if (found == j) Chi_P_Re[g] += static_cast<double>(e);
+        if (found == j) M.Site_Representations.Chi_P_Re[g] += static_cast<double>(e);
       }
     }
     // Operator block: atoms in groups of four.
-    out(Bsr_Unit, " " + fixfmt::pad(lg.Op_Label_Gk[g], 10) + ": " + fixfmt::pad(Op_Text_Gk[g], 30) + " : " +
+    out(M, Bsr_Unit, " " + fixfmt::pad(lg.Op_Label_Gk[g], 10) + ": " + fixfmt::pad(M.Gk_Operators.Op_Text_Gk[g], 30) + " : " +
                       fixfmt::pad(element, 30));
     for (int first = 0; first < n; first += 4) {
       const int last = std::min(n, first + 4);
       std::string atoms = first == 0 ? "       Atoms:" : std::string(11, ' ');
-      std::string phase = K_Equiv_Minus_K ? "       Phase:          " : "       Phase:";
+      std::string phase = M.Job.K_Equiv_Minus_K ? "       Phase:          " : "       Phase:";
       std::string vec = "      Vector:";
       for (int j = first; j < last; ++j) {
-        atoms += fixfmt::I(Perm_Atom[g][j], j == first ? (first == 0 ? 11 : 13) : 16);
-        if (K_Equiv_Minus_K)
+        atoms += fixfmt::I(M.Site_Representations.Perm_Atom[g][j], j == first ? (first == 0 ? 11 : 13) : 16);
+        if (M.Job.K_Equiv_Minus_K)
           phase += (j == first ? "" : std::string(15, ' ')) + fixfmt::pad(sign[j], 1);
         else
-          phase += fixfmt::F(Atom_Phase[g][j], 13, 4) + "   ";
-        vec += "    " + fixfmt::F(Ret_Vec[g][j][0], 4, 1) + fixfmt::F(Ret_Vec[g][j][1], 4, 1) +
-               fixfmt::F(Ret_Vec[g][j][2], 4, 1);
+          phase += fixfmt::F(M.Site_Representations.Atom_Phase[g][j], 13, 4) + "   ";
+        vec += "    " + fixfmt::F(M.Site_Representations.Ret_Vec[g][j][0], 4, 1) + fixfmt::F(M.Site_Representations.Ret_Vec[g][j][1], 4, 1) +
+               fixfmt::F(M.Site_Representations.Ret_Vec[g][j][2], 4, 1);
       }
-      out(Bsr_Unit, atoms);
-      out(Bsr_Unit, phase);
-      out(Bsr_Unit, vec);
+      out(M, Bsr_Unit, atoms);
+      out(M, Bsr_Unit, phase);
+      out(M, Bsr_Unit, vec);
     }
-    out(Bsr_Unit, "      Vector Representation: " + mat);
-    if (K_Equiv_Minus_K)
-      out(Bsr_Unit, "      Ch(V): " + fixfmt::F(Chi_V[g], 4, 1) + "  Chr(P): " + fixfmt::F(Chi_P_Re[g], 4, 1) +
-                        "  Chr(T): " + fixfmt::F(Chi_V[g] * Chi_P_Re[g], 4, 1));
+    out(M, Bsr_Unit, "      Vector Representation: " + mat);
+    if (M.Job.K_Equiv_Minus_K)
+      out(M, Bsr_Unit, "      Ch(V): " + fixfmt::F(M.Site_Representations.Chi_V[g], 4, 1) + "  Chr(P): " + fixfmt::F(M.Site_Representations.Chi_P_Re[g], 4, 1) +
+                        "  Chr(T): " + fixfmt::F(M.Site_Representations.Chi_V[g] * M.Site_Representations.Chi_P_Re[g], 4, 1));
     else
-      out(Bsr_Unit, "      Ch(V): " + fixfmt::F(Chi_V[g], 6, 3) + " Chr(P): " + fixfmt::F(Chi_P_Re[g], 6, 3) +
-                        " Chi(P): " + fixfmt::F(Chi_P_Im[g], 6, 3) + " Chr(T): " +
-                        fixfmt::F(Chi_V[g] * Chi_P_Re[g], 6, 3) + " Chi(T): " +
-                        fixfmt::F(Chi_V[g] * Chi_P_Im[g], 6, 3));
-    out(Bsr_Unit, std::string(80, '-'));
+      out(M, Bsr_Unit, "      Ch(V): " + fixfmt::F(M.Site_Representations.Chi_V[g], 6, 3) + " Chr(P): " + fixfmt::F(M.Site_Representations.Chi_P_Re[g], 6, 3) +
+                        " Chi(P): " + fixfmt::F(M.Site_Representations.Chi_P_Im[g], 6, 3) + " Chr(T): " +
+                        fixfmt::F(M.Site_Representations.Chi_V[g] * M.Site_Representations.Chi_P_Re[g], 6, 3) + " Chi(T): " +
+                        fixfmt::F(M.Site_Representations.Chi_V[g] * M.Site_Representations.Chi_P_Im[g], 6, 3));
+    out(M, Bsr_Unit, std::string(80, '-'));
   }
 }
 
-void Decompose_Representations() {
-  const auto& lg = Little_Group_Irreps;
+void Decompose_Representations(Modalix_Job& M) {
+  const auto& lg = M.Little_Group_Irreps;
   const int n = lg.N_Ops_Gk;
   for (int v = 0; v < lg.N_Irreps; ++v) {
     std::complex<double> N = 0, NP = 0;
     for (int g = 0; g < n; ++g) {
-      const std::complex<double> cp(Chi_P_Re[g], Chi_P_Im[g]);
-      N += Chi_V[g] * cp * std::conj(chi(v, g));
-      NP += cp * std::conj(chi(v, g));
+      const std::complex<double> cp(M.Site_Representations.Chi_P_Re[g], M.Site_Representations.Chi_P_Im[g]);
+      N += M.Site_Representations.Chi_V[g] * cp * std::conj(chi(M, v, g));
+      NP += cp * std::conj(chi(M, v, g));
     }
-    N_Nu[v] = rounded_multiplicity(N / double(n), "N_nu!");
-    N_Nu_Perm[v] = rounded_multiplicity(NP / double(n), "N_nu(Perm)!");
+    M.Decomposition.N_Nu[v] = rounded_multiplicity(M, N / double(n), "N_nu!");
+    M.Decomposition.N_Nu_Perm[v] = rounded_multiplicity(M, NP / double(n), "N_nu(Perm)!");
   }
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, " => Decomposition of the Magnetic/Mechanic representation:");
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, " -> Characters of GAMMA and IRreps:");
-  out(Bsr_Unit, "");
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, " => Decomposition of the Magnetic/Mechanic representation:");
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, " -> Characters of GAMMA and IRreps:");
+  out(M, Bsr_Unit, "");
   std::string heads;
   for (int g = 0; g < n; ++g) heads += "    G(" + fixfmt::I(g + 1, 2) + ")";
-  out(Bsr_Unit, "  GAMMA   " + heads);
+  out(M, Bsr_Unit, "  GAMMA   " + heads);
   std::string line(10, ' ');
   for (int g = 0; g < n; ++g)
-    line += " " + fixfmt::F(Chi_V[g] * Chi_P_Re[g], 4, 1) + fixfmt::F(Chi_V[g] * Chi_P_Im[g], 4, 1);
-  out(Bsr_Unit, line);
+    line += " " + fixfmt::F(M.Site_Representations.Chi_V[g] * M.Site_Representations.Chi_P_Re[g], 4, 1) + fixfmt::F(M.Site_Representations.Chi_V[g] * M.Site_Representations.Chi_P_Im[g], 4, 1);
+  out(M, Bsr_Unit, line);
   for (int v = 0; v < lg.N_Irreps; ++v) {
-    out(Bsr_Unit, "");
-    out(Bsr_Unit, "Irep_k(" + fixfmt::I(v + 1, 2) + ")" + heads);
+    out(M, Bsr_Unit, "");
+    out(M, Bsr_Unit, "Irep_k(" + fixfmt::I(v + 1, 2) + ")" + heads);
     line = std::string(10, ' ');
     for (int g = 0; g < n; ++g) line += " " + fixfmt::F(lg.Char_Re[v][g], 4, 1) + fixfmt::F(lg.Char_Im[v][g], 4, 1);
-    out(Bsr_Unit, line);
+    out(M, Bsr_Unit, line);
   }
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, (Vector_Type == 0 ? " -> GAMMA(Magnetic):" : " -> GAMMA(Mechanic):") + decomposition_text(N_Nu));
-  out(Bsr_Unit, "  ");
-  out(Bsr_Unit, std::string(80, '-'));
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, " => Decomposition of the Permutational Representation:");
-  out(Bsr_Unit, "");
-  out(Bsr_Unit, " -> GAMMA(Permutation):" + decomposition_text(N_Nu_Perm));
-  if (Vector_Type == 0) {
-    out(Bsr_Unit, "");
-    out(Bsr_Unit, " => Exchange multiplets: ");
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, (M.Job.Vector_Type == 0 ? " -> GAMMA(Magnetic):" : " -> GAMMA(Mechanic):") + decomposition_text(M, M.Decomposition.N_Nu));
+  out(M, Bsr_Unit, "  ");
+  out(M, Bsr_Unit, std::string(80, '-'));
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, " => Decomposition of the Permutational Representation:");
+  out(M, Bsr_Unit, "");
+  out(M, Bsr_Unit, " -> GAMMA(Permutation):" + decomposition_text(M, M.Decomposition.N_Nu_Perm));
+  if (M.Job.Vector_Type == 0) {
+    out(M, Bsr_Unit, "");
+    out(M, Bsr_Unit, " => Exchange multiplets: ");
     bool any = false;
     for (int mu = 0; mu < lg.N_Irreps; ++mu) {
-      if (N_Nu_Perm[mu] == 0) continue;
+      if (M.Decomposition.N_Nu_Perm[mu] == 0) continue;
       std::array<int, Max_Irreps> exch{};
       for (int v = 0; v < lg.N_Irreps; ++v) {
-        std::complex<double> M = 0;
-        for (int g = 0; g < n; ++g) M += Chi_V[g] * chi(mu, g) * std::conj(chi(v, g));
-        exch[v] = rounded_multiplicity(M / double(n), "N_nu! (In exchange Multiplets)");
+        std::complex<double> sum = 0;
+        for (int g = 0; g < n; ++g) sum += M.Site_Representations.Chi_V[g] * chi(M, mu, g) * std::conj(chi(M, v, g));
+        exch[v] = rounded_multiplicity(M, sum / double(n), "N_nu! (In exchange Multiplets)");
       }
-      const std::string t = decomposition_text(exch);
+      const std::string t = decomposition_text(M, exch);
       if (t.empty()) continue;
       any = true;
-      out(Bsr_Unit, "");
-      out(Bsr_Unit, "    Representation Irep_k(" + fixfmt::I(mu + 1, 2) + ") x Axial:" + t);
+      out(M, Bsr_Unit, "");
+      out(M, Bsr_Unit, "    Representation Irep_k(" + fixfmt::I(mu + 1, 2) + ") x Axial:" + t);
     }
-    if (!any) out(Bsr_Unit, "    No mixing of representations allowed for isotropic exchange   ");
+    if (!any) out(M, Bsr_Unit, "    No mixing of representations allowed for isotropic exchange   ");
   }
-  out(Bsr_Unit, "  ");
-  out(Bsr_Unit, std::string(80, '-'));
+  out(M, Bsr_Unit, "  ");
+  out(M, Bsr_Unit, std::string(80, '-'));
 }
 
 }  // namespace Modalix

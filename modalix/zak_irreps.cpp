@@ -1,5 +1,5 @@
 // The space group and its coset representatives, the chain of G_k, and Zak's procedure of
-// extending and inducing irreps along that chain; the driver fills Little_Group_Irreps.
+// extending and inducing irreps along that chain; the driver fills M.Little_Group_Irreps.
 #include "modalix/zak_irreps.h"
 
 #include <algorithm>
@@ -46,7 +46,7 @@ Zak_Workspace::Zak_Workspace()
 
 // ---- Space-group generators ----
 
-void Get_Generators_From_Hall(int unit, const std::string& text, int& number, int& n_gen, std::vector<Op24>& gens,
+void Get_Generators_From_Hall(Modalix_Job& M, int unit, const std::string& text, int& number, int& n_gen, std::vector<Op24>& gens,
                               int& err, bool text_is_gen, const std::string* it_symbol) {
   err = 0;
   sym::init_err_symm();
@@ -63,21 +63,21 @@ void Get_Generators_From_Hall(int unit, const std::string& text, int& number, in
     }
     // Leading blanks of a piece are no part of the operator.
     for (auto& p : pieces) p.erase(0, p.find_first_not_of(' ') == std::string::npos ? p.size() : p.find_first_not_of(' '));
-    sym::Set_SpaceGroup(text, Spg, &pieces, static_cast<int>(pieces.size()), "GEN");
+    sym::Set_SpaceGroup(text, M.Job.Spg, &pieces, static_cast<int>(pieces.size()), "GEN");
   } else if (it_symbol) {
-    sym::Set_SpaceGroup(*it_symbol, Spg, nullptr, std::nullopt, "ITC");
+    sym::Set_SpaceGroup(*it_symbol, M.Job.Spg, nullptr, std::nullopt, "ITC");
   } else {
-    sym::Set_SpaceGroup(text, Spg, nullptr, std::nullopt, "HAL");
+    sym::Set_SpaceGroup(text, M.Job.Spg, nullptr, std::nullopt, "HAL");
   }
   // The generators are not determined when the set-up failed.
-  if (sym::Symm_Error || Spg.Num_Ops < 1) err = 1;
-  sym::write_spacegroup(Spg, Bsr_Unit, true);
-  number = Spg.Number;
-  const int ng = std::clamp(Spg.Num_Gen, 0, std::max(Spg.Num_Ops - 1, 0));
+  if (sym::Symm_Error || M.Job.Spg.Num_Ops < 1) err = 1;
+  sym::write_spacegroup(M.Job.Spg, Bsr_Unit, true);
+  number = M.Job.Spg.Number;
+  const int ng = std::clamp(M.Job.Spg.Num_Gen, 0, std::max(M.Job.Spg.Num_Ops - 1, 0));
   gens.clear();
   for (int i = 1; i <= ng; ++i) {
     Op24 a{};
-    const auto& op = Spg.Ops[i];
+    const auto& op = M.Job.Spg.Ops[i];
     for (int x = 0; x < 3; ++x) {
       for (int y = 0; y < 3; ++y) a[x][y] = op.Rotation[x][y];
       a[x][3] = nint(24 * op.Translation[x]);
@@ -85,34 +85,34 @@ void Get_Generators_From_Hall(int unit, const std::string& text, int& number, in
     a[3][3] = 1;
     gens.push_back(a);
   }
-  if (Spg.Centred == 2 || Spg.Centred == 0) {
+  if (M.Job.Spg.Centred == 2 || M.Job.Spg.Centred == 0) {
     Op24 a{};
     for (int x = 0; x < 3; ++x) a[x][x] = -1;
     a[3][3] = 1;
-    if (Spg.Centred == 0)
-      for (int x = 0; x < 3; ++x) a[x][3] = nint(24 * Spg.Ops[Spg.Num_Ops].Translation[x]);
+    if (M.Job.Spg.Centred == 0)
+      for (int x = 0; x < 3; ++x) a[x][3] = nint(24 * M.Job.Spg.Ops[M.Job.Spg.Num_Ops].Translation[x]);
     gens.push_back(a);
   }
   n_gen = static_cast<int>(gens.size());
-  out(unit, "");
-  out(unit, " => Number of generators of space group: " + fixfmt::I(ng, 3));
-  out(unit, "");
-  for (int i = 1; i <= ng; ++i) out(unit, " GEN(" + fixfmt::I(i, 1) + "): " + fixfmt::pad(Spg.Op_Texts[i], 40));
+  out(M, unit, "");
+  out(M, unit, " => Number of generators of space group: " + fixfmt::I(ng, 3));
+  out(M, unit, "");
+  for (int i = 1; i <= ng; ++i) out(M, unit, " GEN(" + fixfmt::I(i, 1) + "): " + fixfmt::pad(M.Job.Spg.Op_Texts[i], 40));
   if (n_gen > ng)
-    out(unit, " GEN(" + fixfmt::I(ng + 1, 1) + "): " + fixfmt::pad(Spg.Op_Texts[Spg.Num_Ops], 40));
+    out(M, unit, " GEN(" + fixfmt::I(ng + 1, 1) + "): " + fixfmt::pad(M.Job.Spg.Op_Texts[M.Job.Spg.Num_Ops], 40));
 }
 
 // ---- Coset representatives ----
 
-void Get_Coset_Representatives(int unit, const std::string& text, int skip_list, std::vector<int>& block_start,
+void Get_Coset_Representatives(Modalix_Job& M, int unit, const std::string& text, int skip_list, std::vector<int>& block_start,
                                int& n_gen, int& n_cosets, Op_List& cosets, bool text_is_gen,
                                const std::string* it_symbol) {
   int number = 0, err = 0;
   std::vector<Op24> gens;
-  Get_Generators_From_Hall(unit, text, number, n_gen, gens, err, text_is_gen, it_symbol);
+  Get_Generators_From_Hall(M, unit, text, number, n_gen, gens, err, text_is_gen, it_symbol);
   if (err == 1) {
-    console(" => Generators of the Space group: " + fixfmt::trimmed(text) + " not determined!");
-    console(" => Please provide the generators in a XX.in file");
+    console(M, " => Generators of the Space group: " + fixfmt::trimmed(text) + " not determined!");
+    console(M, " => Please provide the generators in a XX.in file");
     throw Run_Stop{1};
   }
   // The generators wait in a list of their own, so that a group of 48 overwrites none of them.
@@ -127,11 +127,11 @@ void Get_Coset_Representatives(int unit, const std::string& text, int skip_list,
   }
   n_cosets = q - 1;
   if (skip_list == 1) return;
-  out(unit, "");
-  out(unit, "  TRANSLATIONAL COSET REPRESENTATIVES OF SPACE GROUP: " + text);
-  out(unit, "");
-  out(unit, "  Num          Symmetry-Element                  Eqv. Positions ");
-  out(unit, " -------------------------------------------------------------- ");
+  out(M, unit, "");
+  out(M, unit, "  TRANSLATIONAL COSET REPRESENTATIVES OF SPACE GROUP: " + text);
+  out(M, unit, "");
+  out(M, unit, "  Num          Symmetry-Element                  Eqv. Positions ");
+  out(M, unit, " -------------------------------------------------------------- ");
   for (int n = 1; n <= n_cosets; ++n) {
     const std::string t = op_text(cosets[n], 30);
     // The symbol of the representative itself, so that every row describes one operator.
@@ -139,9 +139,9 @@ void Get_Coset_Representatives(int unit, const std::string& text, int skip_list,
     Vec3 tr{};
     for (int i = 0; i < 3; ++i) tr[i] = cosets[n][i][3] / 24.0;
     sym::symmetry_symbol_str(rot_of(cosets[n]), tr, symbol, 40);
-    out(unit, " (" + fixfmt::I(n, 3) + ")   " + fixfmt::pad(symbol, 40) + fixfmt::trimmed(t));
+    out(M, unit, " (" + fixfmt::I(n, 3) + ")   " + fixfmt::pad(symbol, 40) + fixfmt::trimmed(t));
   }
-  out(unit, " ");
+  out(M, unit, " ");
 }
 
 // ---- Members of G_k and their chain ----
@@ -220,14 +220,14 @@ void Build_Gk_Chain(const std::string& lattice, const Vec3& k, int n_cosets, con
 }
 
 namespace {
-void write_generator_lines(int unit, const Gk_Chain& ch) {
+void write_generator_lines(Modalix_Job& M, int unit, const Gk_Chain& ch) {
   if (ch.Steps >= 2)
-    out(unit, " The little group can be generated from the following " + fixfmt::I(ch.N_Gen_Gk, 1) + " elements:-");
+    out(M, unit, " The little group can be generated from the following " + fixfmt::I(ch.N_Gen_Gk, 1) + " elements:-");
   else
-    out(unit, " The little group can be generated from the following elements: ");
-  out(unit, "");
+    out(M, unit, " The little group can be generated from the following elements: ");
+  out(M, unit, "");
   for (int s = 1; s <= ch.Steps; ++s)
-    out(unit, "  => GENk(" + fixfmt::I(s, 1) + "): " + fixfmt::trimmed(op_text(ch.Seitz_Gk[ch.Gen_Pos_Gk[s]])));
+    out(M, unit, "  => GENk(" + fixfmt::I(s, 1) + "): " + fixfmt::trimmed(op_text(ch.Seitz_Gk[ch.Gen_Pos_Gk[s]])));
 }
 }  // namespace
 
@@ -292,12 +292,11 @@ bool Null_Space_Matrix(CMat45& A, int n, int npiv, const std::array<int, 46>& Pi
   return true;
 }
 
-void Calc_Intertwining_Matrix(int n_gen, int d, int i, const std::array<int, 8>& Gen_Pos_Gk,
+void Calc_Intertwining_Matrix(Zak_Workspace& w, int n_gen, int d, int i, const std::array<int, 8>& Gen_Pos_Gk,
                               const std::array<std::array<int, 25>, 4>& Conj_Index, int b,
                               std::array<std::array<double, 3>, 3>& U_Mod,
                               std::array<std::array<double, 3>, 3>& U_Phase, int& r0, int& l0, double& psi0, int p,
                               const std::array<std::array<int, 25>, 4>& Conj_Phase) {
-  auto& w = *Wk;
   CMat45 A{};
   auto var = [&](int r, int l) { return (r - 1) * d + l; };
   for (int J = 1; J <= n_gen; ++J) {
@@ -318,7 +317,7 @@ void Calc_Intertwining_Matrix(int n_gen, int d, int i, const std::array<int, 8>&
   std::array<int, 46> piv{};
   std::array<std::array<cplx, 3>, 3> U{};
   if (n_gen * d * d > 45 || d > 3) {
-    Zak_Failed = true;
+    w.Zak_Failed = true;
     return;
   }
   if (Row_Reduce_Complex(A, n_gen * d * d, d * d, npiv, piv), Null_Space_Matrix(A, d * d, npiv, piv, d)) {
@@ -328,7 +327,7 @@ void Calc_Intertwining_Matrix(int n_gen, int d, int i, const std::array<int, 8>&
     // No intertwiner within the tolerances: the identity keeps the matrices defined and the
     // driver reports the failure.
     for (int r = 0; r < d; ++r) U[r][r] = 1;
-    Zak_Failed = true;
+    w.Zak_Failed = true;
   }
   auto P = U;
   for (int a = 1; a < p; ++a) {
@@ -355,11 +354,10 @@ void Calc_Intertwining_Matrix(int n_gen, int d, int i, const std::array<int, 8>&
 
 // ---- Irreps along the chain ----
 
-void Build_Irreps_Chain(const Vec3& k, const std::array<int, 8>& Gen_Pos_Gk, int n, int N, int N_Gen_Gk,
+void Build_Irreps_Chain(Zak_Workspace& w, const Vec3& k, const std::array<int, 8>& Gen_Pos_Gk, int n, int N, int N_Gen_Gk,
                         const Op_List& Seitz_Gk, int& order) {
-  auto& w = *Wk;
   constexpr int MaxI = Zak_Workspace::Irreps;
-  Zak_Failed = false;
+  w.Zak_Failed = false;
   w.Buf = 1;
   w.N_Irreps[0] = 1;
   w.dim(1, 1) = 1;
@@ -377,7 +375,7 @@ void Build_Irreps_Chain(const Vec3& k, const std::array<int, 8>& Gen_Pos_Gk, int
     order = M;
     const int p = K > 0 ? M / K : 0;
     if (K > 24 || N > Max_Ops || (p != 2 && p != 3)) {  // not a chain of index 2 or 3
-      Zak_Failed = true;
+      w.Zak_Failed = true;
       return;
     }
     Op_List gi(1);
@@ -446,14 +444,14 @@ void Build_Irreps_Chain(const Vec3& k, const std::array<int, 8>& Gen_Pos_Gk, int
         if (d == 1) {
           Um[0][0] = 1;
         } else if (d <= 3) {
-          Calc_Intertwining_Matrix(s - 1, d, i, Gen_Pos_Gk, Conj_Index, b, Um, Up, r0, l0, psi0, p, Conj_Phase);
+          Calc_Intertwining_Matrix(w, s - 1, d, i, Gen_Pos_Gk, Conj_Index, b, Um, Up, r0, l0, psi0, p, Conj_Phase);
         } else {
-          Zak_Failed = true;  // beyond the procedure's limits
+          w.Zak_Failed = true;  // beyond the procedure's limits
           return;
         }
         for (int m = 1; m <= p; ++m) {
           if (w.N_Irreps[b2 - 1] >= MaxI) {
-            Zak_Failed = true;
+            w.Zak_Failed = true;
             return;
           }
           const int n2 = ++w.N_Irreps[b2 - 1];
@@ -488,7 +486,7 @@ void Build_Irreps_Chain(const Vec3& k, const std::array<int, 8>& Gen_Pos_Gk, int
       } else {
         // Induction of the orbit of irrep i: dimension p d.
         if (d > 3 || p * d > Max_Dim || w.N_Irreps[b2 - 1] >= MaxI) {
-          Zak_Failed = true;
+          w.Zak_Failed = true;
           return;
         }
         std::array<std::array<cplx, 3>, 3> Gp{};
@@ -542,75 +540,71 @@ void Build_Irreps_Chain(const Vec3& k, const std::array<int, 8>& Gen_Pos_Gk, int
 
 // ---- Driver ----
 
-void Calc_Little_Group_Irreps(int unit, const Vec3& k, int skip_cosets, const std::string& label,
+void Calc_Little_Group_Irreps(Modalix_Job& M, int unit, const Vec3& k, int skip_cosets, const std::string& label,
                               const std::string& group_text, int listing_mode, bool text_is_gen,
                               const std::string* it_symbol) {
   Zak_Workspace workspace;
-  Wk = &workspace;
-  struct Release {
-    ~Release() { Wk = nullptr; }
-  } release;
   workspace.mod(1, 1, 1, 1, 1) = 1;
   const std::string lab = label.substr(0, std::min<std::size_t>(2, label.size()));
   // Free-format lines carry one leading blank before their text.
-  auto free = [&](const std::string& t) { out(unit, " " + t); };
+  auto free = [&](const std::string& t) { out(M, unit, " " + t); };
   free(" ");
-  out(unit, "  ");
+  out(M, unit, "  ");
   std::vector<int> block_start;
   int n_gen = 0, n_cosets = 0;
   Op_List cosets;
-  Get_Coset_Representatives(unit, group_text, skip_cosets, block_start, n_gen, n_cosets, cosets, text_is_gen,
+  Get_Coset_Representatives(M, unit, group_text, skip_cosets, block_start, n_gen, n_cosets, cosets, text_is_gen,
                             it_symbol);
-  std::string lattice = fixfmt::pad(Spg.Lattice_Symbol, 2).substr(0, 2);
+  std::string lattice = fixfmt::pad(M.Job.Spg.Lattice_Symbol, 2).substr(0, 2);
   free(" ");
-  out(unit, " => The lattice symbol is " + lattice);
+  out(M, unit, " => The lattice symbol is " + lattice);
   for (auto& ch : lattice) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   free(" ");
   free(" ");
   free(" The conventional k-vector is");
-  out(unit, "   " + fixfmt::F(k[0], 9, 5) + "   " + fixfmt::F(k[1], 9, 5) + "   " + fixfmt::F(k[2], 9, 5));
+  out(M, unit, "   " + fixfmt::F(k[0], 9, 5) + "   " + fixfmt::F(k[1], 9, 5) + "   " + fixfmt::F(k[2], 9, 5));
   free(" ");
-  out(unit, " THE GENERATORS OF THE LITTLE GROUP OF BRILLOUIN ZONE POINT " + lab);
-  out(unit, "");
+  out(M, unit, " THE GENERATORS OF THE LITTLE GROUP OF BRILLOUIN ZONE POINT " + lab);
+  out(M, unit, "");
   Gk_Chain ch;
   Build_Gk_Chain(lattice, k, n_cosets, cosets, ch);
-  write_generator_lines(unit, ch);
+  write_generator_lines(M, unit, ch);
   int order = 0;
-  Build_Irreps_Chain(k, ch.Gen_Pos_Gk, ch.Steps, ch.N, ch.N_Gen_Gk, ch.Seitz_Gk, order);
+  Build_Irreps_Chain(workspace, k, ch.Gen_Pos_Gk, ch.Steps, ch.N, ch.N_Gen_Gk, ch.Seitz_Gk, order);
   const int b = workspace.Buf;
   // The irreps of G_k exhaust its order (sum of squared dimensions) unless the procedure failed.
   int sum = 0;
   for (int j = 1; j <= workspace.N_Irreps[b - 1]; ++j) sum += workspace.dim(j, b) * workspace.dim(j, b);
-  if (Zak_Failed || order == 0 || order != ch.N || sum != order) {
+  if (workspace.Zak_Failed || order == 0 || order != ch.N || sum != order) {
     const std::string msg = " => Error: the irreps of the little group could not be built (order" +
                             fixfmt::I(ch.N, 3) + ", sum of squared dimensions" + fixfmt::I(sum, 3) + ")";
-    out(unit, msg);
-    console(msg);
+    out(M, unit, msg);
+    console(M, msg);
     throw Run_Stop{1};
   }
-  out(unit, "");
-  out(unit, " REPRESENTATIVE ELEMENTS OF THE LITTLE GROUP OF BRILLOUIN ZONE POINT " + lab);
-  out(unit, "");
+  out(M, unit, "");
+  out(M, unit, " REPRESENTATIVE ELEMENTS OF THE LITTLE GROUP OF BRILLOUIN ZONE POINT " + lab);
+  out(M, unit, "");
   for (int n = 1; n <= order; ++n)
-    out(unit, "  Operator of Gk Number(" + fixfmt::I(n, 2) + "): " + fixfmt::trimmed(op_text(ch.Seitz_Gk[n])));
+    out(M, unit, "  Operator of Gk Number(" + fixfmt::I(n, 2) + "): " + fixfmt::trimmed(op_text(ch.Seitz_Gk[n])));
   const int n_irreps = workspace.N_Irreps[b - 1];
   if (listing_mode == 1) {
-    out(unit, "");
-    out(unit, " REPRESENTATIONS OF THE LITTLE GROUP OF BRILLOUIN ZONE POINT " + lab);
-    out(unit, "");
+    out(M, unit, "");
+    out(M, unit, " REPRESENTATIONS OF THE LITTLE GROUP OF BRILLOUIN ZONE POINT " + lab);
+    out(M, unit, "");
     if (n_irreps != 0) {
-      out(unit, " There are " + fixfmt::I(n_irreps, 2) + " little-group representations for this k-vector.");
-      out(unit, "");
+      out(M, unit, " There are " + fixfmt::I(n_irreps, 2) + " little-group representations for this k-vector.");
+      out(M, unit, "");
       std::string dims = " The dimensions are, respectively: ";
       for (int j = 1; j <= n_irreps; ++j) dims += fixfmt::I(workspace.dim(j, b), 2);
-      out(unit, dims);
-      out(unit, " The representative matrices are given in pairs  Ir=(M, PH): ");
-      out(unit, " Where M has as components the modul of the components of Ir  ");
-      out(unit, " PH has as components the phase (in fraction of 2PI) of the components of Ir  ");
-      out(unit, "");
+      out(M, unit, dims);
+      out(M, unit, " The representative matrices are given in pairs  Ir=(M, PH): ");
+      out(M, unit, " Where M has as components the modul of the components of Ir  ");
+      out(M, unit, " PH has as components the phase (in fraction of 2PI) of the components of Ir  ");
+      out(M, unit, "");
     }
   }
-  auto& lg = Little_Group_Irreps;
+  auto& lg = M.Little_Group_Irreps;
   lg.N_Irreps = n_irreps;
   lg.N_Ops_Gk = order;
   for (int j = 1; j <= n_irreps; ++j) lg.Irrep_Dim[j - 1] = workspace.dim(j, b);
@@ -623,11 +617,11 @@ void Calc_Little_Group_Irreps(int unit, const Vec3& k, int skip_cosets, const st
     lg.Op_Label_Gk[s] = "SYMM_K(" + fixfmt::I(n, 2) + ")";
     const std::string text = fixfmt::trimmed(op_text(ch.Seitz_Gk[n]));
     if (listing_mode == 1) {
-      out(unit, "");
-      out(unit, dash);
-      out(unit, "  REPRESENTATIVE MATRICES OF OPERATOR of Gk NUMBER(" + fixfmt::I(n, 2) + "): " + text);
-      out(unit, dash);
-      out(unit, "");
+      out(M, unit, "");
+      out(M, unit, dash);
+      out(M, unit, "  REPRESENTATIVE MATRICES OF OPERATOR of Gk NUMBER(" + fixfmt::I(n, 2) + "): " + text);
+      out(M, unit, dash);
+      out(M, unit, "");
     }
     for (int j = 1; j <= n_irreps; ++j) {
       lg.Char_Re[j - 1][s] = workspace.char_mod(j, n, b);
@@ -638,11 +632,11 @@ void Calc_Little_Group_Irreps(int unit, const Vec3& k, int skip_cosets, const st
           lg.Irrep_Phase[s][j - 1][r - 1][c - 1] = workspace.phase(r, c, j, n, b) / 24;
         }
       if (listing_mode != 1) continue;
-      out(unit, "");
-      out(unit, "  IRREP Number(" + fixfmt::I(j, 2) + ") for operator(" + fixfmt::I(n, 2) + "): " + text);
+      out(M, unit, "");
+      out(M, unit, "  IRREP Number(" + fixfmt::I(j, 2) + ") for operator(" + fixfmt::I(n, 2) + "): " + text);
       const int d = workspace.dim(j, b);
       if (d == 1) {
-        out(unit, std::string(21, ' ') + fixfmt::F(workspace.mod(1, 1, j, n, b), 8, 4) +
+        out(M, unit, std::string(21, ' ') + fixfmt::F(workspace.mod(1, 1, j, n, b), 8, 4) +
                       fixfmt::F(workspace.phase(1, 1, j, n, b) / 24, 8, 4));
       } else if (d <= 6) {
         for (int l = 1; l <= d; ++l) {
@@ -650,7 +644,7 @@ void Calc_Little_Group_Irreps(int unit, const Vec3& k, int skip_cosets, const st
           for (int r = 1; r <= d; ++r) line += fixfmt::F(workspace.mod(r, l, j, n, b), 10, 6);
           line += "    ";
           for (int r = 1; r <= d; ++r) line += fixfmt::F(workspace.phase(r, l, j, n, b) / 24, 10, 6);
-          out(unit, line);
+          out(M, unit, line);
         }
       }
     }
@@ -659,13 +653,13 @@ void Calc_Little_Group_Irreps(int unit, const Vec3& k, int skip_cosets, const st
 
 // ---- The generators alone ----
 
-void Write_Little_Group_Generators(int unit, const std::string& lattice, const std::string& label, const Vec3& k,
+void Write_Little_Group_Generators(Modalix_Job& M, int unit, const std::string& lattice, const std::string& label, const Vec3& k,
                                    int n_ops, const Op_List& cosets, std::array<int, 8>& Gen_Pos_Gk, int& steps,
                                    int& n_ops_gk, int& N_Gen_Gk, int& inversion, Op_List& Seitz_Gk,
                                    std::vector<double>& gen_phases) {
-  out(unit, " THE GENERATORS OF THE LITTLE GROUP OF BRILLOUIN ZONE POINT " +
+  out(M, unit, " THE GENERATORS OF THE LITTLE GROUP OF BRILLOUIN ZONE POINT " +
                 label.substr(0, std::min<std::size_t>(2, label.size())));
-  out(unit, "");
+  out(M, unit, "");
   Gk_Chain ch;
   Build_Gk_Chain(lattice, k, n_ops, cosets, ch);
   Gen_Pos_Gk = ch.Gen_Pos_Gk;
@@ -676,7 +670,7 @@ void Write_Little_Group_Generators(int unit, const std::string& lattice, const s
   Seitz_Gk = ch.Seitz_Gk;
   gen_phases.assign(steps, 0.0);
   for (int i = 1; i <= steps; ++i) gen_phases[i - 1] = Get_Phase_24(k, Seitz_Gk, Gen_Pos_Gk[i], Seitz_Gk, 1);
-  write_generator_lines(unit, ch);
+  write_generator_lines(M, unit, ch);
 }
 
 }  // namespace Modalix

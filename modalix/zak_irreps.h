@@ -52,9 +52,9 @@ double Get_Phase_24(const Vec3& k, const Op_List& A, int i, const Op_List& B, in
 
 // ---- Space group, generators and cosets ----
 // Sets up Spg from the group text and returns its generators modulo lattice translations.
-void Get_Generators_From_Hall(int unit, const std::string& text, int& number, int& n_gen, std::vector<Op24>& gens,
+void Get_Generators_From_Hall(Modalix_Job& M, int unit, const std::string& text, int& number, int& n_gen, std::vector<Op24>& gens,
                               int& err, bool text_is_gen, const std::string* it_symbol);
-void Get_Coset_Representatives(int unit, const std::string& text, int skip_list, std::vector<int>& block_start,
+void Get_Coset_Representatives(Modalix_Job& M, int unit, const std::string& text, int skip_list, std::vector<int>& block_start,
                                int& n_gen, int& n_cosets, Op_List& cosets, bool text_is_gen,
                                const std::string* it_symbol);
 
@@ -67,6 +67,9 @@ struct Zak_Workspace {
   std::array<std::array<int, Irreps + 1>, 2> Dim{};
   std::array<int, 2> N_Irreps{};
   int Buf = 1;
+  // Raised when an intertwining matrix could not be found or a step went beyond the limits of the
+  // workspace; the driver then reports that the irreps could not be built.
+  bool Zak_Failed = false;
   Zak_Workspace();
   double& mod(int r, int c, int i, int e, int b) { return Mod[idx(r, c, i, e, b)]; }
   double& phase(int r, int c, int i, int e, int b) { return Phase[idx(r, c, i, e, b)]; }
@@ -82,10 +85,6 @@ struct Zak_Workspace {
     return (static_cast<std::size_t>(b - 1) * 49 + e) * (Irreps + 1) + i;
   }
 };
-inline Zak_Workspace* Wk = nullptr;  // allocated by the driver for its call
-// Raised when an intertwining matrix could not be found or a step went beyond the limits of the
-// workspace; the driver then reports that the irreps could not be built.
-inline bool Zak_Failed = false;
 
 // The members of G_k among the coset representatives, and their chain (`Seitz_Gk`, `Gen_Pos_Gk`).
 struct Gk_Chain {
@@ -102,7 +101,7 @@ struct Gk_Chain {
 // lattice, upper case) among cosets(1..n_cosets), classifies them and builds the chain.
 void Build_Gk_Chain(const std::string& lattice, const Vec3& k, int n_cosets, const Op_List& cosets, Gk_Chain& ch);
 
-void Calc_Intertwining_Matrix(int n_gen, int d, int i, const std::array<int, 8>& Gen_Pos_Gk,
+void Calc_Intertwining_Matrix(Zak_Workspace& w, int n_gen, int d, int i, const std::array<int, 8>& Gen_Pos_Gk,
                               const std::array<std::array<int, 25>, 4>& Conj_Index, int b,
                               std::array<std::array<double, 3>, 3>& U_Mod,
                               std::array<std::array<double, 3>, 3>& U_Phase, int& r0, int& l0, double& psi0, int p,
@@ -114,17 +113,17 @@ void Row_Reduce_Complex(CMat45& A, int m, int n, int& npiv, std::array<int, 46>&
 // U written back into A(1..d, 1..d); returns false when the system has no free column.
 bool Null_Space_Matrix(CMat45& A, int n, int npiv, const std::array<int, 46>& Pivot_Col, int d);
 
-void Build_Irreps_Chain(const Vec3& k, const std::array<int, 8>& Gen_Pos_Gk, int n, int N, int N_Gen_Gk,
+void Build_Irreps_Chain(Zak_Workspace& w, const Vec3& k, const std::array<int, 8>& Gen_Pos_Gk, int n, int N, int N_Gen_Gk,
                         const Op_List& Seitz_Gk, int& order);
 
 // The driver: writes the space group, the cosets, the generators and the operators of G_k to
 // unit and fills Little_Group_Irreps.
-void Calc_Little_Group_Irreps(int unit, const Vec3& k, int skip_cosets, const std::string& label,
+void Calc_Little_Group_Irreps(Modalix_Job& M, int unit, const Vec3& k, int skip_cosets, const std::string& label,
                               const std::string& group_text, int listing_mode, bool text_is_gen,
                               const std::string* it_symbol);
 
 // The chain of generators of G_k alone, with its report lines and the phases of the generators.
-void Write_Little_Group_Generators(int unit, const std::string& lattice, const std::string& label, const Vec3& k,
+void Write_Little_Group_Generators(Modalix_Job& M, int unit, const std::string& lattice, const std::string& label, const Vec3& k,
                                    int n_ops, const Op_List& cosets, std::array<int, 8>& Gen_Pos_Gk, int& steps,
                                    int& n_ops_gk, int& N_Gen_Gk, int& inversion, Op_List& Seitz_Gk,
                                    std::vector<double>& gen_phases);

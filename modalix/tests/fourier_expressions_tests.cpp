@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "math/ksx_math_general.h"
 #include "modalix/modalix_data.h"
 
@@ -20,7 +22,9 @@ TEST(FourierExpressions, JoinFactorsACommonConstantOnly) {
 
 TEST(FourierExpressions, SkLines) {
   KSX_Math_General::set_epsg(0.002);
-  Modalix::Real_Constants = {0.8660254, 0.5};
+  auto job = std::make_unique<Modalix::Modalix_Job>();
+  Modalix::Modalix_Job& M = *job;
+  M.Basis.Real_Constants = {0.8660254, 0.5};
   struct Row {
     std::vector<std::vector<cf>> basis;  // functions at one atom
     std::string expected;
@@ -36,7 +40,7 @@ TEST(FourierExpressions, SkLines) {
       {{{cf(0.8660254f, -0.5f), 0, 0}, {0, cf(0.8660254f, -0.5f), 0}},
        "       Sk(1): (r0-i.r1).(u,v,0) = (u,v,0) . exp{-2.pi.i. 0.0833333}"},
   };
-  for (const auto& r : table) EXPECT_EQ(Modalix::Sk_Expression(0, r.basis), r.expected);
+  for (const auto& r : table) EXPECT_EQ(Modalix::Sk_Expression(M, 0, r.basis), r.expected);
   KSX_Math_General::set_epsg_default();
 }
 

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "modalix/modalix_data.h"
 #include "modalix/tests/numerical_irreps.h"
 #include "tests/scratch_folders.h"
@@ -37,8 +39,8 @@ struct Irreps_Case {
 
 void PrintTo(const Irreps_Case& c, std::ostream* os) { *os << c.name; }
 
-cplx element(int s, int j, int r, int c) {
-  const auto& lg = Modalix::Little_Group_Irreps;
+cplx element(const Modalix::Modalix_Job& M, int s, int j, int r, int c) {
+  const auto& lg = M.Little_Group_Irreps;
   return std::polar(lg.Irrep_Mod[s][j][r][c], two_pi * lg.Irrep_Phase[s][j][r][c]);
 }
 
@@ -59,13 +61,15 @@ TEST_P(ComputedIrreps, CountsCharactersProductsAndBasisFunctions) {
                                  << c.group_line << "\nKVEC " << c.kvec << "\nBASIR AXIAL\nATOM " << c.atom << "\n";
   const fs::path here = fs::current_path();
   fs::current_path(dir);
+  auto job = std::make_unique<Modalix::Modalix_Job>();
+  Modalix::Modalix_Job& M = *job;
   testing::internal::CaptureStdout();
-  const int status = Modalix::Modalix_Main({"modalix", "job"});
+  const int status = Modalix::Modalix_Main({"modalix", "job"}, M);
   const std::string console = testing::internal::GetCapturedStdout();
   fs::current_path(here);
   ASSERT_EQ(status, 0) << console;
 
-  const auto& lg = Modalix::Little_Group_Irreps;
+  const auto& lg = M.Little_Group_Irreps;
   const int n = lg.N_Ops_Gk;
   ASSERT_EQ(n, c.n_ops);
   std::vector<int> dims(lg.Irrep_Dim.begin(), lg.Irrep_Dim.begin() + lg.N_Irreps);
@@ -78,7 +82,7 @@ TEST_P(ComputedIrreps, CountsCharactersProductsAndBasisFunctions) {
   std::vector<std::vector<cplx>> chi(lg.N_Irreps, std::vector<cplx>(n));
   for (int j = 0; j < lg.N_Irreps; ++j)
     for (int s = 0; s < n; ++s)
-      for (int r = 0; r < dims[j]; ++r) chi[j][s] += element(s, j, r, r);
+      for (int r = 0; r < dims[j]; ++r) chi[j][s] += element(M, s, j, r, r);
   for (int a = 0; a < lg.N_Irreps; ++a)
     for (int b = 0; b < lg.N_Irreps; ++b) {
       cplx p = 0;
@@ -91,7 +95,7 @@ TEST_P(ComputedIrreps, CountsCharactersProductsAndBasisFunctions) {
   // The same characters as the irreps split numerically from the regular representation, each
   // irrep matched once: chi({R|t + L}) = exp(2 pi i k.L) chi({R|t}) relates the two operator lists.
   {
-    const auto num = Modalix::numerical::Numerical_Irreps(k, Modalix::Spg);
+    const auto num = Modalix::numerical::Numerical_Irreps(k, M.Job.Spg);
     ASSERT_EQ(static_cast<int>(num.ops.size()), n);
     ASSERT_EQ(num.chi.size(), static_cast<std::size_t>(lg.N_Irreps));
     std::vector<int> at(n, -1);
@@ -141,17 +145,17 @@ TEST_P(ComputedIrreps, CountsCharactersProductsAndBasisFunctions) {
         for (int r = 0; r < dims[j]; ++r)
           for (int q = 0; q < dims[j]; ++q) {
             cplx ab = 0;
-            for (int m = 0; m < dims[j]; ++m) ab += element(a, j, r, m) * element(b, j, m, q);
-            EXPECT_NEAR(std::abs(ab - w * element(p, j, r, q)), 0.0, 1e-4)
+            for (int m = 0; m < dims[j]; ++m) ab += element(M, a, j, r, m) * element(M, b, j, m, q);
+            EXPECT_NEAR(std::abs(ab - w * element(M, p, j, r, q)), 0.0, 1e-4)
                 << "irrep " << j + 1 << " operators " << a + 1 << " " << b + 1;
           }
     }
 
   // Magnetic representation: multiplicities times dimensions give three per atom of the site.
-  const int atoms = Modalix::Site_N_Atoms[0];
+  const int atoms = M.Sites.Site_N_Atoms[0];
   int total = 0;
-  for (int j = 0; j < lg.N_Irreps; ++j) total += Modalix::N_Nu[j] * dims[j];
-  EXPECT_EQ(total, 3 * atoms) << "site 1 of " << Modalix::N_Sites;
+  for (int j = 0; j < lg.N_Irreps; ++j) total += M.Decomposition.N_Nu[j] * dims[j];
+  EXPECT_EQ(total, 3 * atoms) << "site 1 of " << M.Sites.N_Sites;
 
   // Every basis function in the block file is kept by the projection operator of its irrep:
   // the operators act on the atoms with the returning vectors found here from the positions.
@@ -160,8 +164,8 @@ TEST_P(ComputedIrreps, CountsCharactersProductsAndBasisFunctions) {
   std::vector<std::vector<cplx>> f;
   auto check_block = [&]() {
     if (irrep == 0) return;
-    EXPECT_EQ(nbas, Modalix::N_Nu[irrep - 1] * dims[irrep - 1]) << "irrep " << irrep;
-    const auto& pos = Modalix::Site_Atom_Pos[0];
+    EXPECT_EQ(nbas, M.Decomposition.N_Nu[irrep - 1] * dims[irrep - 1]) << "irrep " << irrep;
+    const auto& pos = M.Sites.Site_Atom_Pos[0];
     for (const auto& fn : f) {
       std::vector<cplx> proj(fn.size());
       for (int g = 0; g < n; ++g) {
@@ -178,11 +182,11 @@ TEST_P(ComputedIrreps, CountsCharactersProductsAndBasisFunctions) {
           // Returning vectors are lattice vectors of the centred lattice.
           bool lat = false;
           for (; i < atoms && !lat; ++i)
-            for (int z = 0; z < std::max(Modalix::Spg.Num_Lattice, 1) && !lat; ++z) {
+            for (int z = 0; z < std::max(M.Job.Spg.Num_Lattice, 1) && !lat; ++z) {
               lat = true;
               for (int a = 0; a < 3; ++a) {
                 R[a] = pos[i][a] - y[a];
-                const double f = R[a] - Modalix::Spg.Lattice_Trans[z][a];
+                const double f = R[a] - M.Job.Spg.Lattice_Trans[z][a];
                 lat = lat && std::fabs(f - std::round(f)) < 1e-4;
               }
             }
@@ -273,18 +277,20 @@ TEST(ModalixSites, OrbitSplitsIntoSitesOfTheLittleGroup) {
   std::ofstream(dir / "job.smb") << "SPGR  P 4/m m m\nKVEC 0.5 0 0  X\nBASIR AXIAL CEL\nATOM Fe Fe 0.1 0.2 0.3\n";
   const fs::path here = fs::current_path();
   fs::current_path(dir);
+  auto job = std::make_unique<Modalix::Modalix_Job>();
+  Modalix::Modalix_Job& M = *job;
   testing::internal::CaptureStdout();
-  const int status = Modalix::Modalix_Main({"modalix", "job"});
+  const int status = Modalix::Modalix_Main({"modalix", "job"}, M);
   testing::internal::GetCapturedStdout();
   fs::current_path(here);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(Modalix::Little_Group_Irreps.N_Ops_Gk, 8);
-  ASSERT_EQ(Modalix::N_Sites, 2);
+  EXPECT_EQ(M.Little_Group_Irreps.N_Ops_Gk, 8);
+  ASSERT_EQ(M.Sites.N_Sites, 2);
   for (int s = 0; s < 2; ++s) {
-    EXPECT_EQ(Modalix::Site_N_Atoms[s], 8);
-    EXPECT_EQ(Modalix::Site_Atom_Label[s][0], std::string("Fe") + char('1' + s) + "_1");
+    EXPECT_EQ(M.Sites.Site_N_Atoms[s], 8);
+    EXPECT_EQ(M.Sites.Site_Atom_Label[s][0], std::string("Fe") + char('1' + s) + "_1");
     for (int j = 0; j < 8; ++j)
-      for (double x : Modalix::Site_Atom_Pos[s][j]) {
+      for (double x : M.Sites.Site_Atom_Pos[s][j]) {
         EXPECT_GE(x, 0.0);
         EXPECT_LT(x, 1.0);
       }

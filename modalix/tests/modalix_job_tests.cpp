@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "modalix/modalix_data.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "tests/scratch_folders.h"
@@ -77,6 +79,7 @@ std::string input_of(const Case& c) {
 struct Job_Run {
   int status = -1;
   std::string bsr, tv;
+  std::unique_ptr<Modalix::Modalix_Job> job = std::make_unique<Modalix::Modalix_Job>();  // the run's data
 };
 
 Job_Run run_job(const std::string& name, const std::string& input, std::vector<std::string> args = {}) {
@@ -87,7 +90,7 @@ Job_Run run_job(const std::string& name, const std::string& input, std::vector<s
   fs::current_path(dir);
   if (args.empty()) args = {"modalix", "job"};
   Job_Run r;
-  r.status = Modalix::Modalix_Main(args);
+  r.status = Modalix::Modalix_Main(args, *r.job);
   fs::current_path(here);
   r.bsr = read_file(dir / "job.bsr");
   r.tv = read_file(dir / "job.tv");
@@ -334,6 +337,27 @@ TEST(ModalixInput, BadInputNamesFileAndLine) {
   }
 }
 
+// Each run has its own job: a second run beside the first leaves the first one's data as it was,
+// and the same input run again gives the same files.
+TEST(ModalixJob, TwoRunsSideBySideKeepTheirOwnData) {
+  const std::string cubic = "SPGR P m -3 m\nKVEC 0.5 0.5 0.5  R\nBASIR AXIAL\nATOM Mn Mn 0 0 0\nATOM O O 0.5 0.5 0.5\n";
+  const std::string triclinic = "SPGR P -1\nKVEC 0.1 0.2 0.3  GP\nBASIR AXIAL\nATOM Fe Fe 0.1 0.2 0.3\n";
+  testing::internal::CaptureStdout();
+  const auto a = run_job("side_a", cubic);
+  const auto b = run_job("side_b", triclinic);
+  const auto again = run_job("side_a", cubic);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(a.status, 0);
+  ASSERT_EQ(b.status, 0);
+  EXPECT_EQ(a.job->Little_Group_Irreps.N_Ops_Gk, 48);
+  EXPECT_EQ(a.job->Sites.N_Sites, 2);
+  EXPECT_EQ(a.job->Job.Spg_Symbol, "P m -3 m");
+  EXPECT_EQ(b.job->Little_Group_Irreps.N_Ops_Gk, 1);
+  EXPECT_EQ(b.job->Job.Spg_Symbol, "P -1");
+  EXPECT_EQ(again.bsr, a.bsr);
+  EXPECT_EQ(again.tv, a.tv);
+}
+
 // Operators are brought to translations in [0, 1) and their matrices take the phase k.L of the
 // lattice vector L removed; the Seitz symbol names the element and the translation letters.
 TEST(ModalixInput, StandardFormOfOperatorsAndSeitzSymbols) {
@@ -343,7 +367,7 @@ TEST(ModalixInput, StandardFormOfOperatorsAndSeitzSymbols) {
   const auto r = run_job("standard_form", input);
   testing::internal::GetCapturedStdout();
   ASSERT_EQ(r.status, 0);
-  const auto& lg = Modalix::Little_Group_Irreps;
+  const auto& lg = r.job->Little_Group_Irreps;
   EXPECT_EQ(lg.Tr_Gk[1], (std::array<double, 3>{0, 0, 0}));
   EXPECT_DOUBLE_EQ(lg.Phase_Kt[1], 0.25);
   EXPECT_NEAR(lg.Irrep_Phase[1][0][0][0], 0.25, 1e-12);

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "modalix/modalix_data.h"
 #include "modalix/zak_irreps.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
@@ -147,6 +149,8 @@ struct Coset_Case {
   int n_cosets;
 };
 TEST(ZakCosets, RepresentativesModuloTranslations) {
+  auto job = std::make_unique<Modalix_Job>();
+  Modalix_Job& M = *job;
   const Coset_Case cases[] = {{"P 1", false, true, 1},          {"P -1", false, true, 2},
                               {"F m -3 m", false, true, 48},    {"I a -3 d", false, true, 48},
                               {"-x,y+1/2,-z", true, false, 2},  {"-x,-y,z;-x,y,-z", true, false, 4},
@@ -156,7 +160,7 @@ TEST(ZakCosets, RepresentativesModuloTranslations) {
     std::vector<int> start;
     int n_gen = 0, n = 0;
     Op_List cosets;
-    Get_Coset_Representatives(2, text, 1, start, n_gen, n, cosets, c.is_gen, c.standard ? &sym : nullptr);
+    Get_Coset_Representatives(M, 2, text, 1, start, n_gen, n, cosets, c.is_gen, c.standard ? &sym : nullptr);
     EXPECT_EQ(n, c.n_cosets) << c.text;
     EXPECT_EQ(cosets[1], Identity_Op24());
   }
@@ -170,7 +174,7 @@ TEST(ZakCosets, RepresentativesModuloTranslations) {
                         Gen_Case{"-x,y+1/2,-z", {0, 12, 0}}, Gen_Case{"-x+1/2,-y,-z", {12, 0, 0}}}) {
     std::vector<Op24> gens;
     int number = 0, n_gen = 0, err = 0;
-    Get_Generators_From_Hall(2, c.text, number, n_gen, gens, err, true, nullptr);
+    Get_Generators_From_Hall(M, 2, c.text, number, n_gen, gens, err, true, nullptr);
     EXPECT_EQ(err, 0);
     ASSERT_GE(n_gen, 1) << c.text;
     bool found = false;
@@ -182,7 +186,7 @@ TEST(ZakCosets, RepresentativesModuloTranslations) {
   int n = 0, n_gen = 0;
   Op_List cosets;
   testing::internal::CaptureStdout();
-  EXPECT_THROW(Get_Coset_Representatives(2, "Q 9 z", 1, start, n_gen, n, cosets, false, nullptr), Run_Stop);
+  EXPECT_THROW(Get_Coset_Representatives(M, 2, "Q 9 z", 1, start, n_gen, n, cosets, false, nullptr), Run_Stop);
   EXPECT_NE(testing::internal::GetCapturedStdout().find(" => Generators of the Space group: Q 9 z not determined!"),
             std::string::npos);
 }
@@ -197,6 +201,8 @@ struct Chain_Case {
   std::vector<int> gen_rot_traces;  // trace of the rotation of each chosen generator
 };
 TEST(ZakChain, MembersAndGenerators) {
+  auto job = std::make_unique<Modalix_Job>();
+  Modalix_Job& M = *job;
   const Chain_Case cases[] = {
       {"general k", "P -1", {0.1, 0.2, 0.3}, 1, 0, {3}},
       {"only the inversion", "P -1", {0.5, 0, 0}, 2, 1, {-3}},
@@ -214,8 +220,8 @@ TEST(ZakChain, MembersAndGenerators) {
     std::vector<int> start;
     int n_gen = 0, n = 0;
     Op_List cosets;
-    Get_Coset_Representatives(2, text, 1, start, n_gen, n, cosets, false, &text);
-    std::string lattice = Spg.Lattice_Symbol;
+    Get_Coset_Representatives(M, 2, text, 1, start, n_gen, n, cosets, false, &text);
+    std::string lattice = M.Job.Spg.Lattice_Symbol;
     for (auto& ch : lattice) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     Gk_Chain ch;
     Build_Gk_Chain(lattice, c.k, n, cosets, ch);
@@ -228,8 +234,8 @@ TEST(ZakChain, MembersAndGenerators) {
     }
     // Every index of the chain is 2 or 3 and the list holds G_k.
     for (int s = 1; s <= ch.N_Gen_Gk; ++s) {
-      const int K = ch.Gen_Pos_Gk[s] - 1, M = s < ch.N_Gen_Gk ? ch.Gen_Pos_Gk[s + 1] - 1 : ch.N;
-      EXPECT_TRUE(M == 2 * K || M == 3 * K) << c.name << " step " << s;
+      const int K = ch.Gen_Pos_Gk[s] - 1, L = s < ch.N_Gen_Gk ? ch.Gen_Pos_Gk[s + 1] - 1 : ch.N;
+      EXPECT_TRUE(L == 2 * K || L == 3 * K) << c.name << " step " << s;
     }
   }
 }
@@ -237,7 +243,6 @@ TEST(ZakChain, MembersAndGenerators) {
 // The intertwiner of a 2-dimensional irrep of H = <h1, h2> whose conjugate is known.
 TEST(ZakIntertwiner, CarriesTheConjugateIntoTheIrrep) {
   Zak_Workspace w;
-  Wk = &w;
   // D(E) = 1, D(h1) = diag(1, -1), D(h2) = sigma_x.
   auto set = [&](int e, std::array<std::array<cplx, 2>, 2> m) {
     for (int r = 0; r < 2; ++r)
@@ -261,7 +266,7 @@ TEST(ZakIntertwiner, CarriesTheConjugateIntoTheIrrep) {
     std::array<std::array<double, 3>, 3> Um{}, Up{};
     int r0 = 0, l0 = 0;
     double psi0 = -1;
-    Calc_Intertwining_Matrix(2, 2, 1, gen, idx, 1, Um, Up, r0, l0, psi0, 2, ph);
+    Calc_Intertwining_Matrix(w, 2, 2, 1, gen, idx, 1, Um, Up, r0, l0, psi0, 2, ph);
     M2 U{};
     for (int r = 0; r < 2; ++r)
       for (int l = 0; l < 2; ++l) {
@@ -284,17 +289,16 @@ TEST(ZakIntertwiner, CarriesTheConjugateIntoTheIrrep) {
     EXPECT_EQ(r0, 1);
     EXPECT_EQ(l0, 1);
   }
-  Wk = nullptr;
 }
 
-std::vector<std::string> run_job(const std::string& name, const std::string& input) {
+std::vector<std::string> run_job(const std::string& name, const std::string& input, Modalix_Job* job = nullptr) {
   const fs::path dir =
       scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_zak_" + name));
   std::ofstream(dir / "job.smb") << input;
   const fs::path here = fs::current_path();
   fs::current_path(dir);
   testing::internal::CaptureStdout();
-  const int status = Modalix_Main({"modalix", "job"});
+  const int status = job ? Modalix_Main({"modalix", "job"}, *job) : Modalix_Main({"modalix", "job"});
   const std::string console = testing::internal::GetCapturedStdout();
   fs::current_path(here);
   EXPECT_EQ(status, 0) << console;
@@ -311,6 +315,8 @@ bool has(const std::vector<std::string>& lines, const std::string& l) {
 }
 
 TEST(ZakReport, GeneratorsCosetsAndOperatorsOfGk) {
+  auto job = std::make_unique<Modalix_Job>();
+  Modalix_Job& M = *job;
   const auto r = run_job("r3m", "SPGR R -3 m\nKVEC 0 0 1.5  T\nBASIR AXIAL\nATOM Fe Fe 0 0 0.1\n");
   EXPECT_TRUE(has(r, "  TRANSLATIONAL COSET REPRESENTATIVES OF SPACE GROUP: R -3 m"));
   EXPECT_TRUE(has(r, " => The lattice symbol is hR"));
@@ -330,12 +336,12 @@ TEST(ZakReport, GeneratorsCosetsAndOperatorsOfGk) {
   EXPECT_EQ(cosets, 12);
 
   // A general k: G_k = {E}, listed once as its generator.
-  const auto g = run_job("general", "SPGR P -1\nKVEC 0.1 0.2 0.3  GP\nBASIR AXIAL\nATOM Fe Fe 0.1 0.2 0.3\n");
+  const auto g = run_job("general", "SPGR P -1\nKVEC 0.1 0.2 0.3  GP\nBASIR AXIAL\nATOM Fe Fe 0.1 0.2 0.3\n", &M);
   EXPECT_TRUE(has(g, " The little group can be generated from the following elements: "));
   EXPECT_TRUE(has(g, "  => GENk(1): x,y,z"));
   EXPECT_TRUE(has(g, "  Operator of Gk Number( 1): x,y,z"));
-  EXPECT_EQ(Little_Group_Irreps.N_Irreps, 1);
-  EXPECT_EQ(Little_Group_Irreps.Irrep_Dim[0], 1);
+  EXPECT_EQ(M.Little_Group_Irreps.N_Irreps, 1);
+  EXPECT_EQ(M.Little_Group_Irreps.Irrep_Dim[0], 1);
 }
 
 }  // namespace
@@ -347,19 +353,21 @@ namespace {
 // Every space group by its number: the cosets are all rotations of the group, and at the zone
 // centre and at points of the zone boundary the irreps have the characters of the numerical split.
 TEST(ZakAllGroups, CosetsAndCharactersAgreeWithTheNumericalSplit) {
+  auto job = std::make_unique<Modalix_Job>();
+  Modalix_Job& M = *job;
   for (int number = 1; number <= 230; ++number) {
     const std::string text = std::to_string(number);
     for (const Vec3& k : {Vec3{0, 0, 0}, Vec3{0.5, 0.5, 0.5}, Vec3{0, 0, 0.5}, Vec3{0.5, 0.5, 0}, Vec3{1, 0, 0}}) {
-      Little_Group_Irreps = Little_Group_Irreps_Type{};
+      M.Little_Group_Irreps = Little_Group_Irreps_Type{};
       testing::internal::CaptureStdout();
-      Calc_Little_Group_Irreps(2, k, 1, "XX", text, 0, false, &text);
+      Calc_Little_Group_Irreps(M, 2, k, 1, "XX", text, 0, false, &text);
       testing::internal::GetCapturedStdout();
       std::vector<Mat3i> rots;
-      for (int i = 0; i < KSX_Crystallographic_Symmetry::num_primitive_ops(Spg); ++i)
-        if (std::find(rots.begin(), rots.end(), Spg.Ops[i].Rotation) == rots.end()) rots.push_back(Spg.Ops[i].Rotation);
-      const auto& lg = Little_Group_Irreps;
+      for (int i = 0; i < KSX_Crystallographic_Symmetry::num_primitive_ops(M.Job.Spg); ++i)
+        if (std::find(rots.begin(), rots.end(), M.Job.Spg.Ops[i].Rotation) == rots.end()) rots.push_back(M.Job.Spg.Ops[i].Rotation);
+      const auto& lg = M.Little_Group_Irreps;
       const int n = lg.N_Ops_Gk;
-      const auto num = numerical::Numerical_Irreps(k, Spg);
+      const auto num = numerical::Numerical_Irreps(k, M.Job.Spg);
       ASSERT_EQ(static_cast<int>(num.ops.size()), n) << "group " << number << " k " << k[0];
       ASSERT_EQ(static_cast<int>(num.chi.size()), lg.N_Irreps) << "group " << number << " k " << k[0];
       if (k == Vec3{0, 0, 0}) {
@@ -419,11 +427,13 @@ std::vector<std::string> lines_of_unit2(const fs::path& p, const std::function<v
 // With listing_mode 1 the matrices follow the operators, column by column, as modulus and
 // phase; they are the matrices of the record.
 TEST(ZakReport, MatrixListingReadsBackToTheRecord) {
+  auto job = std::make_unique<Modalix_Job>();
+  Modalix_Job& M = *job;
   const std::string text = "P 21/c";
   const auto lines = lines_of_unit2(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_zak_listing.bsr"), [&] {
-    Calc_Little_Group_Irreps(2, {0, 0.5, 0}, 0, "Z ", text, 1, false, &text);
+    Calc_Little_Group_Irreps(M, 2, {0, 0.5, 0}, 0, "Z ", text, 1, false, &text);
   });
-  const auto& lg = Little_Group_Irreps;
+  const auto& lg = M.Little_Group_Irreps;
   ASSERT_EQ(lg.N_Irreps, 1);
   ASSERT_EQ(lg.N_Ops_Gk, 4);
   EXPECT_TRUE(has(lines, " There are  1 little-group representations for this k-vector."));
@@ -447,12 +457,14 @@ TEST(ZakReport, MatrixListingReadsBackToTheRecord) {
 }
 
 TEST(ZakGenerators, StandAloneChoiceAndPhases) {
-  auto cosets_of = [](const std::string& text) {
+  auto job = std::make_unique<Modalix_Job>();
+  Modalix_Job& M = *job;
+  auto cosets_of = [&M](const std::string& text) {
     std::vector<int> start;
     int n_gen = 0, n = 0;
     Op_List cosets;
     testing::internal::CaptureStdout();
-    Get_Coset_Representatives(2, text, 1, start, n_gen, n, cosets, false, &text);
+    Get_Coset_Representatives(M, 2, text, 1, start, n_gen, n, cosets, false, &text);
     testing::internal::GetCapturedStdout();
     return std::pair{n, cosets};
   };
@@ -465,7 +477,7 @@ TEST(ZakGenerators, StandAloneChoiceAndPhases) {
   auto n1 = p1.first;
   auto& c1 = p1.second;
   auto lines = lines_of_unit2(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_zak_gens.bsr"), [&] {
-    Write_Little_Group_Generators(2, "aP", "GP", {0.1, 0.2, 0.3}, n1, c1, pos, steps, n_gk, n_gen, inv, seitz, phases);
+    Write_Little_Group_Generators(M, 2, "aP", "GP", {0.1, 0.2, 0.3}, n1, c1, pos, steps, n_gk, n_gen, inv, seitz, phases);
   });
   EXPECT_EQ(n_gen, 0);
   EXPECT_EQ(steps, 1);
@@ -475,16 +487,16 @@ TEST(ZakGenerators, StandAloneChoiceAndPhases) {
   EXPECT_TRUE(has(lines, "  => GENk(1): x,y,z"));
   // The centring letter is compared as given: in lower case the I-lattice test is not made.
   auto [n2, c2] = cosets_of("I 4/m m m");
-  Write_Little_Group_Generators(2, "ci", "Z ", {0, 0, 0.5}, n2, c2, pos, steps, n_gk, n_gen, inv, seitz, phases);
+  Write_Little_Group_Generators(M, 2, "ci", "Z ", {0, 0, 0.5}, n2, c2, pos, steps, n_gk, n_gen, inv, seitz, phases);
   EXPECT_EQ(n_gk, 16);
-  Write_Little_Group_Generators(2, "CI", "Z ", {0, 0, 0.5}, n2, c2, pos, steps, n_gk, n_gen, inv, seitz, phases);
+  Write_Little_Group_Generators(M, 2, "CI", "Z ", {0, 0, 0.5}, n2, c2, pos, steps, n_gk, n_gen, inv, seitz, phases);
   EXPECT_EQ(n_gk, 8);
   // A screw whose k.t lies just below a whole turn has phase 0.
   auto [n3, c3] = cosets_of("P 21");
-  Write_Little_Group_Generators(2, "mP", "LD", {0, 1.9999958, 0}, n3, c3, pos, steps, n_gk, n_gen, inv, seitz, phases);
+  Write_Little_Group_Generators(M, 2, "mP", "LD", {0, 1.9999958, 0}, n3, c3, pos, steps, n_gk, n_gen, inv, seitz, phases);
   ASSERT_EQ(phases.size(), 1u);
   EXPECT_EQ(phases[0], 0.0);
-  Write_Little_Group_Generators(2, "mP", "LD", {0, 0.25, 0}, n3, c3, pos, steps, n_gk, n_gen, inv, seitz, phases);
+  Write_Little_Group_Generators(M, 2, "mP", "LD", {0, 0.25, 0}, n3, c3, pos, steps, n_gk, n_gen, inv, seitz, phases);
   EXPECT_NEAR(phases[0], 3.0, 1e-9);
 }
 
