@@ -2,6 +2,7 @@
 // numor and the path separator of the data tree.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,15 @@ bool load_numor_file(std::string_view path, std::vector<std::string>& lines,
                      Numor_Blocks_Type& blocks, const std::string& problem);
 // The block counts equal the given pattern R, A, S, F, I, J, V.
 bool blocks_match(const Numor_Blocks_Type& blocks, const std::array<int, N_Block_Kinds>& pattern);
+// The start of every numor reader: the reader takes the file (name trimmed), the module error is
+// cleared, and the file's lines and blocks are loaded for that reader; false, with the error set
+// to problem and the file name, where the file cannot be read.
+bool open_numor(std::string_view filename, Numor_Reader_Type& reader, std::vector<std::string>& lines,
+                Numor_Blocks_Type& blocks, const std::string& problem);
+// The block counts are one of the format's patterns; otherwise the error says that the numor is
+// not of the instrument's format.
+bool format_matches(const Numor_Reader_Type& reader, const Numor_Blocks_Type& blocks,
+                    std::initializer_list<std::array<int, N_Block_Kinds>> patterns, std::string_view instrument);
 // Marker line and last line of occurrence j (1-based) of kind k (0 R .. 6 V); 0, 0 when absent.
 int block_first(const Numor_Blocks_Type& blocks, int k, int j);
 int block_last(const Numor_Blocks_Type& blocks, int k, int j);

@@ -120,16 +120,12 @@ void Read_Numor_QC5(std::string_view filename, Powder_Numor_Type& num) {
 }
 
 void Read_Numor_QC5(std::string_view filename, Powder_Numor_Type& num, Numor_Reader_Type& reader) {
-  const std::string file = fixfmt::trimmed(filename);
-  reader.current_file = file;
   num.frame_values = ksx::Array<double, 2>();
   num.counts = ksx::Array<double, 2>();
-  Instrm_Data_Error = false;
   std::vector<std::string> lines;
   Numor_Blocks_Type blocks;
-  blocks.Reader = &reader;
-  if (!detail::load_numor_file(file, lines, blocks,
-                               " Problems trying to read the Numor for QC5 Instrument in file "))
+  if (!detail::open_numor(filename, reader, lines, blocks,
+                          " Problems trying to read the Numor for QC5 Instrument in file "))
     return;
   std::string text;
   read_a(blocks, lines, 1, text, 80);
@@ -181,18 +177,13 @@ enum class Check { Lenient, Strict };
 
 void read_sxtal(std::string_view filename, SXTAL_Numor_Type& num, Numor_Reader_Type& reader, std::string_view name,
                 bool point_test, Check check) {
-  const std::string file = fixfmt::trimmed(filename);
-  reader.current_file = file;
   num.frame_list.clear();
   num.frame_values = ksx::Array<double, 2>();
   num.counts = ksx::Array<double, 2>();
-  Instrm_Data_Error = false;
   std::vector<std::string> lines;
   Numor_Blocks_Type blocks;
-  blocks.Reader = &reader;
-  if (!detail::load_numor_file(
-          file, lines, blocks,
-          " Problems trying to read the Numor for " + std::string(name) + " Instrument in file "))
+  if (!detail::open_numor(filename, reader, lines, blocks,
+                          " Problems trying to read the Numor for " + std::string(name) + " Instrument in file "))
     return;
   std::string text;
   read_a(blocks, lines, 1, text, 80);

@@ -89,20 +89,13 @@ void Read_Numor_QK5(std::string_view filename, Powder_Numor_Type& num) {
 }
 
 void Read_Numor_QK5(std::string_view filename, Powder_Numor_Type& num, Numor_Reader_Type& reader) {
-  const std::string file = fixfmt::trimmed(filename);
-  reader.current_file = file;
   num = Powder_Numor_Type{};
-  Instrm_Data_Error = false;
   std::vector<std::string> lines;
   Numor_Blocks_Type blocks;
-  blocks.Reader = &reader;
-  if (!detail::load_numor_file(file, lines, blocks,
-                               " Problems trying to read the numor for QK5 Instrument in file "))
+  if (!detail::open_numor(filename, reader, lines, blocks,
+                          " Problems trying to read the numor for QK5 Instrument in file "))
     return;
-  if (!detail::blocks_match(blocks, {1, 2, 1, 6, 0, 1, 0})) {
-    detail::set_error(reader, "This numor does not correspond with QK5 Format");
-    return;
-  }
+  if (!detail::format_matches(reader, blocks, {{1, 2, 1, 6, 0, 1, 0}}, "QK5")) return;
   Init_Powder_Numor(num);
   num.scan_type = "2theta";
   num.n_frames = 1;
@@ -154,21 +147,14 @@ void Read_Numor_QK5(std::string_view filename, Powder_Numor_Type& num, Numor_Rea
 }
 
 void Read_Numor_Info_QK5(std::string_view filename, Numor_Info_Type& info) {
-  const std::string file = fixfmt::trimmed(filename);
   Numor_Reader_Type reader;
-  reader.current_file = file;
   info = Numor_Info_Type{};
-  Instrm_Data_Error = false;
   std::vector<std::string> lines;
   Numor_Blocks_Type blocks;
-  blocks.Reader = &reader;
-  if (!detail::load_numor_file(file, lines, blocks,
-                               " Problems trying to read the numor for QK5 Instrument in file "))
+  if (!detail::open_numor(filename, reader, lines, blocks,
+                          " Problems trying to read the numor for QK5 Instrument in file "))
     return;
-  if (!detail::blocks_match(blocks, {1, 2, 1, 6, 0, 1, 0})) {
-    detail::set_error(reader, "This numor does not correspond with QK5 Format");
-    return;
-  }
+  if (!detail::format_matches(reader, blocks, {{1, 2, 1, 6, 0, 1, 0}}, "QK5")) return;
   read_r(blocks, lines, info.numor);
   std::string text;
   if (read_a(blocks, lines, 1, text, 1024) > 0) {
@@ -238,15 +224,11 @@ void Read_Numor_QD2(std::string_view filevar, Powder_Numor_Type& num) {
 }
 
 void Read_Numor_QD2(std::string_view filevar, Powder_Numor_Type& num, Numor_Reader_Type& reader) {
-  const std::string file = fixfmt::trimmed(filevar);
-  reader.current_file = file;
   num = Powder_Numor_Type{};
-  Instrm_Data_Error = false;
   std::vector<std::string> lines;
   Numor_Blocks_Type blocks;
-  blocks.Reader = &reader;
-  if (!detail::load_numor_file(file, lines, blocks,
-                               " Problems trying to read the Numor for QD2 Instrument in file "))
+  if (!detail::open_numor(filevar, reader, lines, blocks,
+                          " Problems trying to read the Numor for QD2 Instrument in file "))
     return;
   std::string text;
   const int n1 = read_a(blocks, lines, 1, text, 80);
@@ -313,20 +295,13 @@ void Read_Numor_QA7(std::string_view filename, Powder_Numor_Type& num) {
 }
 
 void Read_Numor_QA7(std::string_view filename, Powder_Numor_Type& num, Numor_Reader_Type& reader) {
-  const std::string file = fixfmt::trimmed(filename);
-  reader.current_file = file;
   num = Powder_Numor_Type{};
-  Instrm_Data_Error = false;
   std::vector<std::string> lines;
   Numor_Blocks_Type blocks;
-  blocks.Reader = &reader;
-  if (!detail::load_numor_file(file, lines, blocks,
-                               " Problems trying to read the Numor for QA7 Instrument in file "))
+  if (!detail::open_numor(filename, reader, lines, blocks,
+                          " Problems trying to read the Numor for QA7 Instrument in file "))
     return;
-  if (!detail::blocks_match(blocks, {1, 2, 1, 1, 2, 0, 0})) {
-    detail::set_error(reader, "This numor does not correspond with QA7 Format");
-    return;
-  }
+  if (!detail::format_matches(reader, blocks, {{1, 2, 1, 1, 2, 0, 0}}, "QA7")) return;
   read_r(blocks, lines, num.numor);
   std::string text;
   if (read_a(blocks, lines, 1, text, 80) > 0) set_instrument_header(text, num.instrm, num.header);
@@ -392,21 +367,14 @@ void Read_Numor_QB3(std::string_view filename, Powder_Numor_Type& num) {
 }
 
 void Read_Numor_QB3(std::string_view filename, Powder_Numor_Type& num, Numor_Reader_Type& reader) {
-  const std::string file = fixfmt::trimmed(filename);
-  reader.current_file = file;
   num = Powder_Numor_Type{};
-  Instrm_Data_Error = false;
   std::vector<std::string> lines;
   Numor_Blocks_Type blocks;
-  blocks.Reader = &reader;
-  if (!detail::load_numor_file(file, lines, blocks,
-                               " Problems trying to read the Numor for QB3 Instrument in file "))
+  if (!detail::open_numor(filename, reader, lines, blocks,
+                          " Problems trying to read the Numor for QB3 Instrument in file "))
     return;
+  if (!detail::format_matches(reader, blocks, {{1, 2, 1, 1, 2, 0, 0}, {1, 2, 1, 2, 2, 0, 0}}, "QB3")) return;
   const bool single_f = detail::blocks_match(blocks, {1, 2, 1, 1, 2, 0, 0});
-  if (!single_f && !detail::blocks_match(blocks, {1, 2, 1, 2, 2, 0, 0})) {
-    detail::set_error(reader, "This numor does not correspond with QB3 Format");
-    return;
-  }
   Init_Powder_Numor(num);
   num.scan_type = "2theta";
   num.n_frames = 1;

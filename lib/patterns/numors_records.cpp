@@ -87,6 +87,22 @@ bool blocks_match(const Numor_Blocks_Type& blocks, const std::array<int, N_Block
   return std::equal(pattern.begin(), pattern.end(), blocks.Block_Counts.begin());
 }
 
+bool open_numor(std::string_view filename, Numor_Reader_Type& reader, std::vector<std::string>& lines,
+                Numor_Blocks_Type& blocks, const std::string& problem) {
+  reader.current_file = fixfmt::trimmed(filename);
+  Instrm_Data_Error = false;
+  blocks.Reader = &reader;
+  return load_numor_file(reader.current_file, lines, blocks, problem);
+}
+
+bool format_matches(const Numor_Reader_Type& reader, const Numor_Blocks_Type& blocks,
+                    std::initializer_list<std::array<int, N_Block_Kinds>> patterns, std::string_view instrument) {
+  for (const auto& pattern : patterns)
+    if (blocks_match(blocks, pattern)) return true;
+  set_error(reader, "This numor does not correspond with " + std::string(instrument) + " Format");
+  return false;
+}
+
 int block_first(const Numor_Blocks_Type& blocks, int k, int j) {
   const auto& lines = blocks.Block_Lines;
   if (lines.empty() || j < 1 || j > lines.extent(2)) return 0;

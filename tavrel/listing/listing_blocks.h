@@ -61,8 +61,8 @@ void List_Phase_Shifts(job::Refinement_Job& J, int pattern, int phase, int listi
 // Global parameters of a pattern, closed by its agreement factors for powder patterns.
 void List_Pattern_Globals(job::Refinement_Job& J, int pattern, int cycle, Listing_Call& call);
 // Background coefficients of a powder pattern; shift and sigma are the work arrays of the
-// pattern's global parameters (index 1..300).
+// pattern's global parameters (index 1..300). A coefficient put back in range is held in call.
 void List_Background_Params(job::Refinement_Job& J, int pattern, bool listed, bool final, std::vector<double>& shift,
-                            std::vector<double>& sigma);
+                            std::vector<double>& sigma, Listing_Call& call);
 
 }  // namespace tavrel

@@ -39,10 +39,12 @@ std::string gpair(job::Refinement_Job& J, const std::vector<double>& s, int i, i
   return G(gval(J, i, p), w, dd) + G(s[static_cast<std::size_t>(i)], w, dd);
 }
 
-// Puts a microabsorption parameter back to its value before the cycle and halves its multiplier.
-void restore_previous(job::Refinement_Job& J, int i, int p, const std::array<double, 3>& before) {
+// Puts a microabsorption parameter back to its value before the cycle and halves its multiplier;
+// the call remembers it as held.
+void restore_previous(job::Refinement_Job& J, int i, int p, const std::array<double, 3>& before, Listing_Call& call) {
   gval(J, i, p) = before[static_cast<std::size_t>(i - 10)];
   Scale_Multiplier(J.Control.Pattern_Params.Code(i, p), J.Control.Pattern_Params.Num(i, p), 0.5);
+  Note_Held_Parameter(call, J.Control.Pattern_Params.Num(i, p));
 }
 
 // Four-line groups of Values/Shifts/Sigmas of six globals from first.
@@ -156,7 +158,7 @@ void List_Pattern_Globals(job::Refinement_Job& J, int p, int cycle, Listing_Call
   const int more = J.Reader.Pattern_More(p);
   if (more == 1 || more == 3) {
     if (gval(J, 10, p) > 1.0) {
-      restore_previous(J, 10, p, micro_before);
+      restore_previous(J, 10, p, micro_before, call);
       Write_Message(J, " Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
       Out_Line("\n ----> Warning! Microabsorption parameter P0 >1 !\n"
                "       Program is fixing P0 to previous value (s.d. unreliable)");
@@ -164,7 +166,7 @@ void List_Pattern_Globals(job::Refinement_Job& J, int p, int cycle, Listing_Call
     bool restored = false;
     for (int i = 10; i <= 12; ++i)
       if (gval(J, i, p) < 0.0) {
-        restore_previous(J, i, p, micro_before);
+        restore_previous(J, i, p, micro_before, call);
         restored = true;
       }
     if (restored) {
@@ -200,7 +202,7 @@ void List_Pattern_Globals(job::Refinement_Job& J, int p, int cycle, Listing_Call
     }
   }
 
-  List_Background_Params(J, p, listed, final, d, s);
+  List_Background_Params(J, p, listed, final, d, s, call);
 
   if (J.Control.Uni(p) == 1) {
     if (listed) {
@@ -241,7 +243,7 @@ void List_Pattern_Globals(job::Refinement_Job& J, int p, int cycle, Listing_Call
 }
 
 void List_Background_Params(job::Refinement_Job& J, int p, bool listed, bool final, std::vector<double>& d,
-                            std::vector<double>& s) {
+                            std::vector<double>& s, Listing_Call& call) {
   const int nba = J.Control.Nba(p) * (J.Control.Nba_Sign(p) < 0 ? -1 : 1);
   auto su = [](int i) { return static_cast<std::size_t>(i); };
   auto rpa_six = [&](const char* key, int first, int count, bool sig) {
@@ -331,6 +333,7 @@ void List_Background_Params(job::Refinement_Job& J, int p, bool listed, bool fin
         gval(J, i, p) = 0.0;
         s[su(i)] = 0.9999;
         Scale_Multiplier(J.Control.Pattern_Params.Code(i, p), J.Control.Pattern_Params.Num(i, p), 0.5);
+        Note_Held_Parameter(call, J.Control.Pattern_Params.Num(i, p));
         const std::string w = " WARNING, Background transforming coefficient " +
                               std::string(i == 16 ? "c" : "d") +
                               " out of range, fixed to 0: Multiplier divided by 2";

@@ -88,6 +88,20 @@ void close_numbering_gaps(job::Refinement_Job& J) {
         if (n >= 1) num = new_number[static_cast<std::size_t>(n)];
       },
       false);
+  // The linear restraints name parameters by number: they follow the new numbers, and a term on
+  // a value the set-up fixed becomes a term without a parameter (number 0).
+  const int restraints = std::min<int>(J.Control.NLI, static_cast<int>(J.Reader.Linear_Constraints.size()));
+  for (int i = 1; i <= restraints; ++i) {
+    Linear_Constraint& c = J.Reader.Linear_Constraints[static_cast<std::size_t>(i - 1)];
+    for (int t = 0; t < std::clamp(c.N, 0, static_cast<int>(c.Param.size())); ++t) {
+      int& k = c.Param[static_cast<std::size_t>(t)];
+      if (k < 1 || k > highest) continue;  // out of range: the closing checks refuse it
+      if (new_number[static_cast<std::size_t>(k)] == 0)
+        Write_Message(J, " => Linear restraint " + fixfmt::I(i, 3) + " (" + fixfmt::trimmed(c.Name) + "): parameter " +
+                             fixfmt::I(k, 4) + " was fixed by the set-up, its term is dropped");
+      k = new_number[static_cast<std::size_t>(k)];
+    }
+  }
   Write_Message(J, " => Parameters fixed by the set-up: " + std::to_string(used) +
                 " refined parameters remain");
   J.Control.Refined_Count = used;

@@ -303,6 +303,36 @@ TEST(PowderNumors, QA7QB3AndQD2) {
   EXPECT_DOUBLE_EQ(n.counts(1, 5), 0.0);
 }
 
+// Every powder reader names its instrument when the file cannot be read, and when the file's
+// blocks are not its format's; a good read after a failed one clears the error.
+TEST(PowderNumors, EachReaderNamesItsInstrumentWhenTheFileIsNotItsOwn) {
+  Powder_Numor_Type n;
+  const std::string missing = (pattern_tests::scratch() / "numors" / "888888").string();
+  const std::string qk5 = numor_file("qk5_for_others", qk5_numor(5));
+  struct Case {
+    const char* instrument;
+    const char* noun;        // as each reader writes it
+    const char* wrong_file;  // the error for a QK5 numor, where the reader checks blocks
+  };
+  for (const Case& c : {Case{"QK5", "numor", nullptr}, Case{"QD2", "Numor", "This numor does not correspond with QD2 Format"},
+                        Case{"QA7", "Numor", "This numor does not correspond with QA7 Format"},
+                        Case{"QB3", "Numor", "This numor does not correspond with QB3 Format"},
+                        Case{"QC5", "Numor", "This numor does not correspond to QC5 Format"}}) {
+    SCOPED_TRACE(c.instrument);
+    Read_Powder_Numor(missing, c.instrument, n);
+    EXPECT_TRUE(Instrm_Data_Error);
+    EXPECT_EQ(Instrm_Data_Error_Text, std::string(" Problems trying to read the ") + c.noun + " for " + c.instrument +
+                                          " Instrument in file " + missing);
+    if (c.wrong_file == nullptr) continue;
+    Read_Powder_Numor(qk5, c.instrument, n);
+    EXPECT_TRUE(Instrm_Data_Error);
+    EXPECT_EQ(Instrm_Data_Error_Text, c.wrong_file);
+    EXPECT_NE(Instrm_Data_Error_Message().find(qk5), std::string::npos);
+  }
+  Read_Powder_Numor(qk5, "QK5", n);
+  EXPECT_FALSE(Instrm_Data_Error) << Instrm_Data_Error_Message();
+}
+
 TEST(PowderNumors, MissingCorruptCompressedAndUnknown) {
   Powder_Numor_Type n;
   const std::string missing = (pattern_tests::scratch() / "numors" / "999999").string();

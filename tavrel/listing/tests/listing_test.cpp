@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/control_data/control_data.h"
@@ -319,6 +320,8 @@ TEST_F(Listing, PatternGlobalsMicroabsorptionWavelengthAndBackground) {
     EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(10 + i, 1), start[i]) << "microabsorption " << i;
     EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(10 + i, 1), 0.5);
   }
+  // The three held values are remembered for a singular stop in the next cycle.
+  EXPECT_EQ(Clamped_Parameters(J.Listing.Current_Listing), (std::vector<int>{2, 3, 4}));
   // The refined wavelength moves both wavelengths and keeps their ratio.
   EXPECT_NEAR(J.Control.Lambda1(1), 1.5416, 1e-12);
   EXPECT_NEAR(J.Control.Lambda2(1) / J.Control.Lambda1(1), ratio, 1e-12);
@@ -351,6 +354,7 @@ TEST_F(Listing, TransformingBackgroundCoefficientsStayInRange) {
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(16, 1), 0.0);
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(16, 1), 0.5);
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(17, 1), 3.0);
+  EXPECT_EQ(Clamped_Parameters(J.Listing.Current_Listing), std::vector<int>{1});
   EXPECT_NE(file("t.sum").find("0.99990"), std::string::npos);
 }
 
