@@ -3,7 +3,9 @@
 // atom. Reported per reflection x atom x operator of the group (4 for P 21/c, 48 for P m -3 m,
 // as the library's list benchmark counts them), and per operator that the kernel sums (the
 // reduced set: the centre is taken through the cosine sums). The reflections of an iteration go
-// through the kernel in one pass, as in the cycle; the _No_Pass variants call it bare.
+// through the kernel in one pass, as in the cycle; the _No_Pass variants call it bare. The _Fast
+// variants time the single-precision kernel of the optimised modes (Calc_SF_Nuclear_Fast) on
+// the same work.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -73,7 +75,7 @@ Setup set_up(const char* symbol, bool deriv) {
 
 // pass: the reflections go through the kernel in one pass, as the cycle's intensity pass calls
 // it; without, every call compares the kernel's tables with the atoms.
-void run(benchmark::State& state, const char* symbol, bool deriv, bool pass = true) {
+void run(benchmark::State& state, const char* symbol, bool deriv, bool pass = true, bool fast = false) {
   auto& J = tavrel::job::Job();
   const Setup s = set_up(symbol, deriv);
   const int nops = J.Control.Phase_Flags(1).Nsym;
@@ -84,7 +86,8 @@ void run(benchmark::State& state, const char* symbol, bool deriv, bool pass = tr
     for (int r = 0; r < N_Refl; ++r) {
       if (deriv) J.Arrays.DERIV.fill(0.0);
       double f2 = 0.0;
-      Calc_SF_Nuclear(job::Job(), 1, r + 1, 1, nops, N_Atoms, 0, J.Control.Phase_Flags(1).Cen, s.h[r], s.s2[r], f2);
+      const auto kernel = fast ? Calc_SF_Nuclear_Fast : Calc_SF_Nuclear;
+      kernel(job::Job(), 1, r + 1, 1, nops, N_Atoms, 0, J.Control.Phase_Flags(1).Cen, s.h[r], s.s2[r], f2);
       sum += f2;
     }
     benchmark::DoNotOptimize(sum);
@@ -101,6 +104,10 @@ void BM_Nuclear_Kernel_P21c(benchmark::State& s) { run(s, "P 21/c", false); }
 void BM_Nuclear_Kernel_Pm3m(benchmark::State& s) { run(s, "P m -3 m", false); }
 void BM_Nuclear_Kernel_Derivs_P21c(benchmark::State& s) { run(s, "P 21/c", true); }
 void BM_Nuclear_Kernel_Derivs_Pm3m(benchmark::State& s) { run(s, "P m -3 m", true); }
+void BM_Nuclear_Kernel_Fast_P21c(benchmark::State& s) { run(s, "P 21/c", false, true, true); }
+void BM_Nuclear_Kernel_Fast_Pm3m(benchmark::State& s) { run(s, "P m -3 m", false, true, true); }
+void BM_Nuclear_Kernel_Fast_Derivs_P21c(benchmark::State& s) { run(s, "P 21/c", true, true, true); }
+void BM_Nuclear_Kernel_Fast_Derivs_Pm3m(benchmark::State& s) { run(s, "P m -3 m", true, true, true); }
 void BM_Nuclear_Kernel_P21c_No_Pass(benchmark::State& s) { run(s, "P 21/c", false, false); }
 void BM_Nuclear_Kernel_Derivs_P21c_No_Pass(benchmark::State& s) { run(s, "P 21/c", true, false); }
 
@@ -108,6 +115,10 @@ BENCHMARK(BM_Nuclear_Kernel_P21c)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Nuclear_Kernel_Pm3m)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Nuclear_Kernel_Derivs_P21c)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Nuclear_Kernel_Derivs_Pm3m)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Nuclear_Kernel_Fast_P21c)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Nuclear_Kernel_Fast_Pm3m)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Nuclear_Kernel_Fast_Derivs_P21c)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Nuclear_Kernel_Fast_Derivs_Pm3m)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Nuclear_Kernel_P21c_No_Pass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Nuclear_Kernel_Derivs_P21c_No_Pass)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 // Reflection and point routines of the optimised calculation modes.
 #include "tavrel/cycle/profile_modes.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -16,6 +17,7 @@
 #include "tavrel/messages.h"
 #include "tavrel/reflections/intensity_corrections.h"
 #include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/structure_factors/nuclear_kernel.h"
 #include "text/fixed_format.h"
 
 namespace tavrel {
@@ -42,13 +44,24 @@ bool plain_reflection(job::Refinement_Job& J, int i, int p, int ph) {
          (J.Arrays.SPEC_REF(i, p) & 1) == 0 && J.Arrays.IHKL(i, p) <= 0;
 }
 
-}  // namespace
+// The squared structure factor of a plain reflection: by the single-precision kernel for a
+// nuclear phase when fast, else as the general routine takes it.
+double plain_intensity(job::Refinement_Job& J, int p, int i, int ph, const Refl_Code& rc,
+                       const std::array<double, 3>& h, double s2, bool fast) {
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
+  if (!fast || pf.Jbt != 0) return Phase_Structure_Intensity(J, p, i, ph, {rc.h, rc.k, rc.l}, h, s2);
+  int offset = 0;  // atoms of the phases before this one
+  for (int q = 1; q < ph; ++q) offset += J.Control.Phase_Flags(q).Nat;
+  double I = 0.0;
+  Calc_SF_Nuclear_Fast(J, p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
+  return I;
+}
 
 // The steps of the general routine that such a reflection takes, in the same order and with the
-// same operations (so the same values): without the broadening and shift models and the
-// branches of other profile codes and reflection kinds. Anything else goes to the general
-// routine.
-void Calc_Peak_FWHM(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg_lorentz) {
+// same operations: without the broadening and shift models and the branches of other profile
+// codes and reflection kinds. Anything else goes to the general routine. fast: the structure
+// factor of a nuclear phase by the single-precision kernel.
+void plain_peak(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg_lorentz, bool fast) {
   const Refl_Code rc = Unpack_Refl_Code(J.Arrays.IREFS(i, p));
   const int ph = rc.phase;
   if (!plain_reflection(J, i, p, ph)) {
@@ -134,7 +147,7 @@ void Calc_Peak_FWHM(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool&
     J.Arrays.REFS(i, 1, p) = HG;
   }
 
-  double I = Phase_Structure_Intensity(J, p, i, ph, {rc.h, rc.k, rc.l}, {h, k, l}, s2);
+  double I = plain_intensity(J, p, i, ph, rc, {h, k, l}, s2, fast);
   J.Arrays.FF(i, p) = I;
   Calc_Pref_Orient(J, p, rc.wave, i, ph, s2, s2 / 4.0, {h, k, l}, g, sin2, I, NP);
   if (NP == 0) return;
@@ -181,11 +194,17 @@ void Calc_Peak_FWHM(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool&
   Store_Ring_Row(J, slot);
 }
 
-// A plain reflection takes the fast routine's steps here too; everything else (propagation
-// vectors, special reflections, broadening and shift models, all structure types) the general
-// routine's.
+}  // namespace
+
+void Calc_Peak_FWHM(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg_lorentz) {
+  plain_peak(J, i, p, neg_gauss, neg_lorentz, true);
+}
+
+// A plain reflection takes the fast routine's steps here too, with the structure factor of the
+// full kernel; everything else (propagation vectors, special reflections, broadening and shift
+// models, all structure types) the general routine's.
 void Calc_Phase_Contribution(job::Refinement_Job& J, int r, int m, bool& neg_gauss, bool& neg_lorentz) {
-  Calc_Peak_FWHM(J, r, m, neg_gauss, neg_lorentz);
+  plain_peak(J, r, m, neg_gauss, neg_lorentz, false);
 }
 
 int Calc_Profile_Value(job::Refinement_Job& J, int i, int m, double x) { return Calc_Profile_CW(J, i, m, x); }

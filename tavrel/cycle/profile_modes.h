@@ -6,10 +6,12 @@
 // with the plain width model (no strain, size, shift or layer broadening, no phase shift, not a
 // special reflection or satellite) is prepared by a reflection routine of its own, which takes
 // only the steps such a reflection needs, with the same operations as the general routine;
-// every other reflection and every point go through the general routines (the fast nuclear
-// kernel, the reflection constants kept per profile pass, the sparse normal-matrix update). The
-// modes thus give the same calculated pattern, the same derivatives (the cell coefficients with
-// the same factor in every mode) and the same refinement as the full mode.
+// every other reflection and every point go through the general routines (the reflection
+// constants kept per profile pass, the sparse normal-matrix update). In modes 1 and 5 the
+// structure factor of a nuclear phase comes from the single-precision kernel
+// (Calc_SF_Nuclear_Fast), so that their results agree with the full mode to single precision;
+// the pseudo-Voigt modes take the full kernels and give the full mode's results. The cell
+// coefficients get the same factor in every mode.
 #pragma once
 
 #include "tavrel/job/refinement_job.h"

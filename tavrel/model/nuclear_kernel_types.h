@@ -39,6 +39,12 @@ struct Op_Row {
   int reduced;            // number of the operator in the reduced set (1..Nsym)
 };
 
+// The same in single precision for the fast kernel (ht taken modulo whole cycles).
+struct Op_Row_F {
+  float h1, h2, h3, ht;
+  int reduced;
+};
+
 // A derivative of an atom's slot: where it goes in DERIV and with which sign.
 struct Deriv_Entry {
   int value;   // index into the table of values (block, slot, lane)
@@ -83,6 +89,7 @@ struct Work {
   int pass_depth = 0;
   std::vector<Block_Sums> sums;
   std::vector<Op_Row> ops;
+  std::vector<Op_Row_F> ops_f;
   std::vector<double> f, tiso, dvals;
   std::vector<double> fa, ta;  // f and T_iso of every atom
 };

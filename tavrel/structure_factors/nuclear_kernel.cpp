@@ -33,6 +33,7 @@ using nuclear_kernel::Deriv_Entry;
 using nuclear_kernel::Half;
 using nuclear_kernel::Lanes;
 using nuclear_kernel::Op_Row;
+using nuclear_kernel::Op_Row_F;
 using nuclear_kernel::Phase_Tables;
 using nuclear_kernel::Work;
 
@@ -398,6 +399,236 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void isotropic_exps
 }
 
 
+// ---- The single-precision operator loop of the fast kernel ----
+//
+// A whole block in one register of eight floats. The sums are taken in float, lane by lane as
+// in the double loop, and handed over in double: the derivatives and the squared modulus are
+// formed from them as in the full kernel.
+typedef float vbf __attribute__((vector_size(Lanes * sizeof(float))));
+typedef int vbi __attribute__((vector_size(Lanes * sizeof(int))));
+
+inline __attribute__((always_inline)) void load8(vbf& v, const double* p) {
+  float t[Lanes];
+  for (int i = 0; i < Lanes; ++i) t[i] = static_cast<float>(p[i]);
+  __builtin_memcpy(&v, t, sizeof v);
+}
+inline __attribute__((always_inline)) void store8(double* p, const vbf& v) {
+  for (int i = 0; i < Lanes; ++i) p[i] = v[i];
+}
+
+constexpr float Round_Magic_F = 12582912.0f;  // 1.5 2^23: adding and subtracting rounds
+
+// sin and cos of 2 pi t in single precision for phases t in cycles (|t| < 2^21): reduced
+// exactly to [-1/8, 1/8] cycles and a quarter-turn count, then the minimax polynomials of
+// degree 7 and 8 of [-pi/4, pi/4] (error about 1e-7).
+inline __attribute__((always_inline)) void sincos_cycles_f(const vbf& t, vbf& s, vbf& c) {
+  const vbf r = t - ((t + Round_Magic_F) - Round_Magic_F);
+  const vbf q = (4.0f * r + Round_Magic_F) - Round_Magic_F;
+  const vbf y = 6.28318548f * (r - 0.25f * q);
+  const vbf y2 = y * y;
+  const vbf sp = y + y * y2 * (-1.6666654611e-1f + y2 * (8.3321608736e-3f + y2 * -1.9515295891e-4f));
+  const vbf cp = 1.0f - 0.5f * y2 +
+                 y2 * y2 * (4.166664568298827e-2f + y2 * (-1.388731625493765e-3f + y2 * 2.443315711809948e-5f));
+  vbi qbits;
+  __builtin_memcpy(&qbits, &q, sizeof qbits);
+  qbits &= 0x7fffffff;
+  vbf aq;
+  __builtin_memcpy(&aq, &qbits, sizeof aq);
+  const vbf cq = 1.0f - aq;        // cos(q pi/2) for q in -2..2
+  const vbf sq = q * (2.0f - aq);  // sin(q pi/2)
+  s = sp * cq + cp * sq;
+  c = cp * cq - sp * sq;
+}
+
+// exp(x) in single precision: x = n ln 2 + r (ln 2 in two parts), the Taylor series of exp(r)
+// to degree 7, 2^n put into the exponent bits. Arguments are clamped to [-87, 87].
+inline __attribute__((always_inline)) void exp_vec_f(const vbf& x_in, vbf& out) {
+  vbf x = x_in < -87.0f ? -87.0f + 0.0f * x_in : x_in;
+  x = x > 87.0f ? 87.0f + 0.0f * x : x;
+  const vbf nm = x * 1.44269504f + Round_Magic_F;
+  const vbf n = nm - Round_Magic_F;
+  const vbf r = (x - n * 0.693359375f) - n * -2.12194440e-4f;
+  const vbf p =
+      1.0f + r * (1.0f + r * (0.5f + r * (1.66666667e-1f + r * (4.16666667e-2f + r * (8.33333333e-3f +
+                                                                                     r * (1.38888889e-3f + r * 1.98412698e-4f))))));
+  vbi ni, magic_bits;
+  const vbf magic = Round_Magic_F + 0.0f * x;
+  __builtin_memcpy(&ni, &nm, sizeof ni);
+  __builtin_memcpy(&magic_bits, &magic, sizeof ni);
+  const vbi bits = (ni - magic_bits + 127) << 23;
+  vbf scale;
+  __builtin_memcpy(&scale, &bits, sizeof scale);
+  out = p * scale;
+}
+
+// A block in single precision for the operator loop: coordinates, the betas of the exponent
+// (cross terms doubled) and the operator ranges of the lanes.
+struct Block_F {
+  vbf x, y, z;
+  vbf beta[6];
+  vbi first, last;
+};
+
+inline __attribute__((always_inline)) Block_F block_f(const Atom_Block& b) {
+  Block_F f;
+  load8(f.x, b.x), load8(f.y, b.y), load8(f.z, b.z);
+  for (int q = 0; q < 6; ++q) {
+    float t[Lanes] = {};
+    if (b.aniso)
+      for (int l = 0; l < Lanes; ++l) t[l] = static_cast<float>(b.beta[l][q] * (q >= 3 ? 2.0 : 1.0));
+    __builtin_memcpy(&f.beta[q], t, sizeof t);
+  }
+  __builtin_memcpy(&f.first, b.op_first.data(), sizeof f.first);
+  __builtin_memcpy(&f.last, b.op_last.data(), sizeof f.last);
+  return f;
+}
+
+// Cosine and sine terms of operator o for the block, weighted by the displacement factor (0 on
+// the lanes whose range leaves the operator out) when the block asks for it.
+template <bool weighted>
+inline __attribute__((always_inline)) void block_terms_f(const Block_F& b, const Op_Row_F& o, vbf& c, vbf& s) {
+  const vbf ph = o.h1 * b.x + o.h2 * b.y + o.h3 * b.z + o.ht;
+  sincos_cycles_f(ph, s, c);
+  if (!weighted) return;
+  const vbf arg = b.beta[0] * (o.h1 * o.h1) + b.beta[1] * (o.h2 * o.h2) + b.beta[2] * (o.h3 * o.h3) +
+                  b.beta[3] * (o.h1 * o.h2) + b.beta[4] * (o.h1 * o.h3) + b.beta[5] * (o.h2 * o.h3);
+  vbf T;
+  exp_vec_f(-arg, T);
+  const vbi red = o.reduced + 0 * b.first;
+  const vbf zero = 0.0f * T;
+  T = ((red >= b.first) & (red <= b.last)) ? T : zero;
+  c *= T;
+  s *= T;
+}
+
+// Weights of a block: f T_iso and f'' T_iso with the occupancy (w, wpp) and without it.
+struct Block_Weights_F {
+  vbf w, wpp, ft, fppt;
+};
+inline __attribute__((always_inline)) Block_Weights_F block_weights_f(const Atom_Block& b, const Reflection_Factors& rf) {
+  vbf f, fpp, t, occ;
+  load8(f, rf.f), load8(fpp, rf.fpp), load8(t, rf.t), load8(occ, b.occ);
+  Block_Weights_F w;
+  w.ft = f * t, w.fppt = fpp * t;
+  w.w = occ * w.ft, w.wpp = w.fppt * occ;
+  return w;
+}
+
+struct Phase_Sums_F {
+  vbf s1, s3, s7, s8;
+};
+
+// Sums of one block over the operators without derivatives, two operators per pass.
+template <bool acentric, bool weighted>
+inline __attribute__((always_inline)) void block_sums_plain_f(const Atom_Block& b, const Op_Row_F* ops, int nops,
+                                                              const Reflection_Factors& rf, Phase_Sums_F& ps) {
+  const Block_F bf = block_f(b);
+  vbf ar = 0.0f * bf.x, br = ar, ar2 = ar, br2 = ar;
+  int j = 0;
+  for (; j + 1 < nops; j += 2) {
+    vbf c1, s1, c2, s2;
+    block_terms_f<weighted>(bf, ops[j], c1, s1);
+    block_terms_f<weighted>(bf, ops[j + 1], c2, s2);
+    ar += c1, ar2 += c2;
+    if (acentric) br += s1, br2 += s2;
+  }
+  if (j < nops) {
+    vbf c1, s1;
+    block_terms_f<weighted>(bf, ops[j], c1, s1);
+    ar += c1;
+    if (acentric) br += s1;
+  }
+  ar += ar2, br += br2;
+  const Block_Weights_F w = block_weights_f(b, rf);
+  ps.s1 += w.w * ar, ps.s3 += w.wpp * ar;
+  if (acentric) ps.s7 += w.wpp * br, ps.s8 += w.w * br;
+}
+
+// Sums of one block over the operators with the x, y, z derivative pieces, and the beta pieces
+// when the block asks for them; the pieces go to out (in double) for the derivatives.
+template <bool acentric, bool weighted>
+inline __attribute__((always_inline)) void block_sums_deriv_f(const Atom_Block& b, const Op_Row_F* ops, int nops,
+                                                              const Reflection_Factors& rf, Block_Sums& out,
+                                                              Phase_Sums_F& ps) {
+  const Block_F bf = block_f(b);
+  const vbf zero = 0.0f * bf.x;
+  vbf ar = zero, br = zero, g0 = zero, g1 = zero, g2 = zero, h0 = zero, h1 = zero, h2 = zero;
+  vbf gb[6], hb[6];
+  for (int q = 0; q < 6; ++q) gb[q] = hb[q] = zero;
+  for (int j = 0; j < nops; ++j) {
+    const Op_Row_F& o = ops[j];
+    vbf Tc, Ts;
+    block_terms_f<weighted>(bf, o, Tc, Ts);
+    ar += Tc;
+    g0 += Ts * o.h1, g1 += Ts * o.h2, g2 += Ts * o.h3;
+    if (acentric) {
+      br += Ts;
+      h0 += Tc * o.h1, h1 += Tc * o.h2, h2 += Tc * o.h3;
+    }
+    if (b.beta_deriv) {
+      const float pr[6] = {o.h1 * o.h1, o.h2 * o.h2, o.h3 * o.h3, o.h1 * o.h2, o.h1 * o.h3, o.h2 * o.h3};
+      for (int q = 0; q < 6; ++q) {
+        gb[q] += Tc * pr[q];
+        if (acentric) hb[q] += Ts * pr[q];
+      }
+    }
+  }
+  const Block_Weights_F w = block_weights_f(b, rf);
+  ps.s1 += w.w * ar, ps.s3 += w.wpp * ar;
+  if (acentric) ps.s7 += w.wpp * br, ps.s8 += w.w * br;
+  store8(out.w, w.w), store8(out.wpp, w.wpp), store8(out.ft, w.ft), store8(out.fppt, w.fppt);
+  store8(out.ar, ar), store8(out.br, br);
+  store8(out.G[0], g0), store8(out.G[1], g1), store8(out.G[2], g2);
+  store8(out.H[0], h0), store8(out.H[1], h1), store8(out.H[2], h2);
+  if (b.beta_deriv)
+    for (int q = 0; q < 6; ++q) store8(out.G[3 + q], gb[q]), store8(out.H[3 + q], hb[q]);
+}
+
+template <bool acentric, bool deriv>
+inline __attribute__((always_inline)) void block_sums_f(const Atom_Block& b, const Op_Row_F* ops, int nops,
+                                                        const Reflection_Factors& rf, Block_Sums& out,
+                                                        Phase_Sums_F& ps) {
+  const bool weighted = b.aniso || b.masked;
+  if (deriv) {
+    if (weighted)
+      block_sums_deriv_f<acentric, true>(b, ops, nops, rf, out, ps);
+    else
+      block_sums_deriv_f<acentric, false>(b, ops, nops, rf, out, ps);
+  } else if (weighted) {
+    block_sums_plain_f<acentric, true>(b, ops, nops, rf, ps);
+  } else {
+    block_sums_plain_f<acentric, false>(b, ops, nops, rf, ps);
+  }
+}
+
+// Every block of the phase in single precision; the weighted sums S1, S3, S7, S8 on return.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void all_block_sums_f(
+    const Atom_Block* blocks, int nb, const Op_Row_F* ops, int nops, bool acentric, bool deriv,
+    const Reflection_Factors& rf, Block_Sums* out, double S[4]) {
+  Phase_Sums_F ps;
+  ps.s1 = ps.s3 = ps.s7 = ps.s8 = vbf{};
+  const auto at = [&](int k) {
+    const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(k) * Lanes;
+    return Reflection_Factors{rf.f + o, rf.fpp + o, rf.t + o};
+  };
+  if (acentric && deriv)
+    for (int k = 0; k < nb; ++k) block_sums_f<true, true>(blocks[k], ops, nops, at(k), out[k], ps);
+  else if (acentric)
+    for (int k = 0; k < nb; ++k) block_sums_f<true, false>(blocks[k], ops, nops, at(k), out[k], ps);
+  else if (deriv)
+    for (int k = 0; k < nb; ++k) block_sums_f<false, true>(blocks[k], ops, nops, at(k), out[k], ps);
+  else
+    for (int k = 0; k < nb; ++k) block_sums_f<false, false>(blocks[k], ops, nops, at(k), out[k], ps);
+  S[0] = S[1] = S[2] = S[3] = 0.0;
+  for (int l = 0; l < Lanes; ++l) {
+    S[0] += ps.s1[l];
+    S[1] += ps.s3[l];
+    S[2] += ps.s7[l];
+    S[3] += ps.s8[l];
+  }
+}
+
+
 
 Work& work(job::Refinement_Job& J) { return J.Caches.Nuclear; }
 
@@ -651,8 +882,11 @@ double Phase_Lattice_Count(job::Refinement_Job& J, int phase) {
   return c >= 1.0 ? c : 1.0;
 }
 
-void Calc_SF_Nuclear(job::Refinement_Job& J, int pattern, int reflection, int phase, int nsym, int nat, int offset,
-                     int cen, const std::array<double, 3>& h, double s2, double& result) {
+namespace {
+
+// The kernel of both precisions: fast takes the operator loop in single precision.
+void nuclear_sf(job::Refinement_Job& J, int pattern, int reflection, int phase, int nsym, int nat, int offset,
+                int cen, const std::array<double, 3>& h, double s2, double& result, bool fast) {
   const int p = pattern, i = reflection;
   const auto& grp = J.Control.Phase_Space_Groups(phase);
   const double lattice = Phase_Lattice_Count(J, phase);
@@ -715,7 +949,17 @@ void Calc_SF_Nuclear(job::Refinement_Job& J, int pattern, int reflection, int ph
   const Reflection_Factors rf{wk.fa.data(), tb.fpp_atoms.data(), wk.ta.data()};
 
   double S[4] = {0.0, 0.0, 0.0, 0.0};
-  all_block_sums(tb.blocks.data(), nb, wk.ops.data(), nops, acentric, deriv, rf, wk.sums.data(), S);
+  if (fast) {
+    wk.ops_f.resize(wk.ops.size());
+    for (std::size_t j = 0; j < wk.ops.size(); ++j) {
+      const Op_Row& o = wk.ops[j];
+      wk.ops_f[j] = {static_cast<float>(o.h1), static_cast<float>(o.h2), static_cast<float>(o.h3),
+                     static_cast<float>(o.ht - std::nearbyint(o.ht)), o.reduced};
+    }
+    all_block_sums_f(tb.blocks.data(), nb, wk.ops_f.data(), nops, acentric, deriv, rf, wk.sums.data(), S);
+  } else {
+    all_block_sums(tb.blocks.data(), nb, wk.ops.data(), nops, acentric, deriv, rf, wk.sums.data(), S);
+  }
   double S1 = S[0], S3 = S[1], S7 = S[2], S8 = S[3];
 
   // A fixed part read with the reflection list: F0(-h) is the conjugate of F0(h), so its
@@ -752,6 +996,18 @@ void Calc_SF_Nuclear(job::Refinement_Job& J, int pattern, int reflection, int ph
   const int dlo = J.Arrays.DERIV.lbound(1);
   const double* const vals = wk.dvals.data();
   for (const Deriv_Entry& e : tb.derivs) dv[e.number - dlo] += e.sign * vals[e.value];
+}
+
+}  // namespace
+
+void Calc_SF_Nuclear(job::Refinement_Job& J, int pattern, int reflection, int phase, int nsym, int nat, int offset,
+                     int cen, const std::array<double, 3>& h, double s2, double& result) {
+  nuclear_sf(J, pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result, false);
+}
+
+void Calc_SF_Nuclear_Fast(job::Refinement_Job& J, int pattern, int reflection, int phase, int nsym, int nat,
+                          int offset, int cen, const std::array<double, 3>& h, double s2, double& result) {
+  nuclear_sf(J, pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result, true);
 }
 
 }  // namespace tavrel

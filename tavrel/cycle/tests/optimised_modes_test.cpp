@@ -1,6 +1,7 @@
-// The optimised calculation modes on the PbSO4 examples: each job refined in the optimised
-// mode its phases allow gives the calculated pattern, the refined values and chi2 of the full
-// mode.
+// The optimised calculation modes on the examples whose phases they serve: each job refined
+// with Opt = 1 (in the mode its phases get, or a mode forced) gives the full mode's results to
+// single precision: the calculated pattern, refined values within 0.05 sigma, chi2 and the R
+// factors to their printed digits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,15 +27,17 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Job_Result {
-  std::vector<double> yc, values;
-  double chi2 = 0.0;
+  std::vector<double> yc, values, sigmas;
+  double chi2 = 0.0, rp = 0.0, rwp = 0.0;
+  int mode = 0;
 };
 
-// Three cycles of the example's job from its own start in calculation mode `mode`.
+// Three cycles of the example's job from its own start with Opt = opt; mode > 0 forces that
+// calculation mode.
 Job_Result refine_example(const std::string& example, const std::string& code,
-                          const std::string& name, const std::string& ext, int mode) {
+                          const std::string& name, const std::string& ext, int opt, int mode) {
   auto& J = job::Job();
-  testing::Scratch_Folder dir("opt_modes_" + code + "_" + std::to_string(mode));
+  testing::Scratch_Folder dir("opt_modes_" + code + "_" + std::to_string(opt) + "_" + std::to_string(mode));
   const fs::path from = fs::path(KSX_EXAMPLES_DIR) / example;
   fs::copy_file(from / (code + ".pcr"), code + ".pcr");
   fs::copy_file(from / (name + ext), name + ext);
@@ -50,8 +53,9 @@ Job_Result refine_example(const std::string& example, const std::string& code,
   J.Reader.Pcr_Error = 0;
   Read_Control_File(J);
   EXPECT_EQ(J.Reader.Pcr_Error, 0);
+  J.Control.Opt = opt;
   Set_Run_Conditions(J);
-  J.Control.Calc_Mode(1) = mode;
+  if (mode > 0) J.Control.Calc_Mode(1) = mode;
   J.Control.Nref_Par = J.Control.Refined_Count;
   J.Control.NCY = 3;
   int abnormal = 0;
@@ -60,37 +64,50 @@ Job_Result refine_example(const std::string& example, const std::string& code,
   Job_Result r;
   for (int i = 1; i <= J.Control.NPTS(1); ++i) r.yc.push_back(J.Arrays.YC(i, 1));
   for (int j = 1; j <= J.Control.Nref_Par; ++j) r.values.push_back(J.Arrays.VALX(j));
+  for (int j = 1; j <= J.Control.Nref_Par; ++j) r.sigmas.push_back(J.Arrays.SVALX(j));
   r.chi2 = J.Control.Global_Chi2;
+  r.rp = J.Reflections.Agreement_Stats(1).All.Rp;
+  r.rwp = J.Reflections.Agreement_Stats(1).All.Rwp;
+  r.mode = J.Control.Calc_Mode(1);
   Close_Run_Files(J);
   return r;
 }
 
-TEST(OptimisedModes, PbSO4ExamplesGiveTheFullModesPattern) {
+TEST(OptimisedModes, ExamplesGiveTheFullModesResultsToSinglePrecision) {
   struct Case {
     const char *example, *code, *name, *ext;
-    int mode;
+    int mode, expected;  // mode forced (0: the one Opt gives), the mode the run takes
   };
-  // X-rays, pseudo-Voigt with low-angle asymmetry: the fast mode; neutrons, TCH pseudo-Voigt
-  // with axial divergence: the fast neutron mode and the pseudo-Voigt mode.
-  const Case cases[] = {{"pbso4_xray", "pbso4", "PBSO4", ".XRA", 5},
-                        {"pbso4_neutron", "pbso4n", "PBSO4", ".CWN", 1},
-                        {"pbso4_neutron", "pbso4n", "PBSO4", ".CWN", 10}};
+  // Opt gives a pattern of fewer than 16 phases mode 10 when all its phases have profile code 7
+  // and mode 0 otherwise; the fast modes 1 and 5 are forced. X-rays, pseudo-Voigt with
+  // low-angle asymmetry: the fast X-ray mode; neutrons, TCH pseudo-Voigt with axial divergence:
+  // the pseudo-Voigt mode and the fast neutron mode; the rigid-body phase of profile code 7:
+  // the pseudo-Voigt mode.
+  const Case cases[] = {{"pbso4_xray", "pbso4", "PBSO4", ".XRA", 5, 5},
+                        {"pbso4_neutron", "pbso4n", "PBSO4", ".CWN", 0, 10},
+                        {"pbso4_neutron", "pbso4n", "PBSO4", ".CWN", 1, 1},
+                        {"pbso4_rigid", "pbso4r", "PBSO4", ".CWN", 0, 10}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.example) + " mode " + std::to_string(c.mode));
-    const Job_Result full = refine_example(c.example, c.code, c.name, c.ext, 0);
-    const Job_Result opt = refine_example(c.example, c.code, c.name, c.ext, c.mode);
+    SCOPED_TRACE(std::string(c.example) + " mode " + std::to_string(c.expected));
+    const Job_Result full = refine_example(c.example, c.code, c.name, c.ext, 0, 0);
+    const Job_Result opt = refine_example(c.example, c.code, c.name, c.ext, 1, c.mode);
+    EXPECT_EQ(full.mode, 0);
+    EXPECT_EQ(opt.mode, c.expected);
     ASSERT_EQ(full.yc.size(), opt.yc.size());
     ASSERT_GT(full.yc.size(), 1000u);
     double ymax = 0.0;
     for (double y : full.yc) ymax = std::max(ymax, std::abs(y));
     ASSERT_GT(ymax, 0.0);
     for (std::size_t i = 0; i < full.yc.size(); ++i)
-      ASSERT_NEAR(opt.yc[i], full.yc[i], 1e-6 * ymax) << "point " << i + 1;
+      ASSERT_NEAR(opt.yc[i], full.yc[i], 1e-5 * ymax) << "point " << i + 1;
     ASSERT_EQ(full.values.size(), opt.values.size());
-    for (std::size_t j = 0; j < full.values.size(); ++j)
-      EXPECT_NEAR(opt.values[j], full.values[j], 1e-9 * std::max(1.0, std::abs(full.values[j])))
-          << "parameter " << j + 1;
-    EXPECT_NEAR(opt.chi2, full.chi2, 1e-9 * full.chi2);
+    for (std::size_t j = 0; j < full.values.size(); ++j) {
+      EXPECT_GT(full.sigmas[j], 0.0) << "parameter " << j + 1;
+      EXPECT_NEAR(opt.values[j], full.values[j], 0.05 * full.sigmas[j]) << "parameter " << j + 1;
+    }
+    EXPECT_NEAR(opt.chi2, full.chi2, 0.005);
+    EXPECT_NEAR(opt.rp, full.rp, 0.005);
+    EXPECT_NEAR(opt.rwp, full.rwp, 0.005);
   }
 }
 

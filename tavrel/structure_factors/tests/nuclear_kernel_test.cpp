@@ -443,6 +443,93 @@ TEST(NuclearKernel, DerivativesAgreeWithCentralDifferences) {
   }
 }
 
+// The single-precision kernel of the optimised modes against the full one and the brute-force
+// sums: centric, acentric and off-origin centred groups, more atoms than a block, betas and an
+// atom on part of the operators, the Friedel cross term of single-crystal data with anomalous
+// scattering, electron factors; intensity, A, B, phase angle and derivatives to single precision.
+TEST(NuclearKernel, FastKernelAgreesToSinglePrecision) {
+  auto& J = job::Job();
+  struct Case {
+    const char* symbol;
+    int natoms, irf, data_kind, jtyp;
+    bool masked;  // atom 3 on operators 2.. only
+  };
+  const Case cases[] = {{"P n m a", 6, 0, 0, 0, false},   {"P 21 21 21", 6, 4, 0, 0, false},
+                        {"P 21 21 21", 6, 4, 2, 0, false}, {"P n n n:1", 6, 0, 0, 0, false},
+                        {"I a -3 d", 11, 0, 0, 0, true},   {"P 21/c", 6, 0, 0, 4, true},
+                        {"P 21", 6, 4, -1, 4, false}};
+  std::mt19937 gen(5);
+  std::uniform_int_distribution<int> idx(-9, 9);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.symbol) + " Irf " + std::to_string(c.irf) + " kind " + std::to_string(c.data_kind) +
+                 " Jtyp " + std::to_string(c.jtyp));
+    Model m = random_model(c.symbol, 3, c.natoms);
+    load_phase(m, c.jtyp);
+    const double be[6] = {0.004, 0.006, 0.003, 0.001, -0.0007, 0.0005};
+    for (int q = 0; q < 6; ++q) J.Control.Atom_Params.Value(2, Slot_Beta + q) = be[q];
+    if (c.masked) J.Control.Atom_In(3) = 2, J.Control.Atom_Fin(3) = m.spg.Num_Ops;
+    J.Control.Irf(1, 1) = c.irf;
+    J.Reflections.Int_Data_Type(1, 1) = c.data_kind;
+    J.Control.Fou(1) = 1;
+    int n = 0;
+    for (int a = 1; a <= c.natoms; ++a) {
+      for (int q : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) {
+        J.Control.Atom_Params.Num(a, q) = ++n;
+        J.Control.Atom_Params.Code(a, q) = (a == 4 && q == 2) ? -(10.0 * n + 1) : 10.0 * n + 1;
+      }
+      J.Control.Atom_N_t(a) = 2;
+    }
+    J.Control.Nref_Par = n;
+    const auto& pf = J.Control.Phase_Flags(1);
+    const bool cross = c.irf == 4 && std::abs(c.data_kind) < 2;
+    for (int done = 0, tries = 0; done < 40 && tries < 1000; ++tries) {
+      const std::array<int, 3> hi{idx(gen), idx(gen), idx(gen)};
+      if (RU::hkl_absenti(hi, m.spg) || (hi[0] == 0 && hi[1] == 0 && hi[2] == 0)) continue;
+      ++done;
+      const std::array<double, 3> h{double(hi[0]), double(hi[1]), double(hi[2])};
+      const double s2 = 0.25 * RU::hs_r(h, m.cell) * RU::hs_r(h, m.cell);
+      J.Arrays.DERIV.fill(0.0);
+      const double full = kernel(h, s2);
+      const double A = J.Arrays.ASFA(1, 1), B = J.Arrays.BSFA(1, 1), phi = J.Arrays.FHASEN(1, 1);
+      const auto dfull = J.Arrays.DERIV;
+      J.Arrays.DERIV.fill(0.0);
+      J.Arrays.FHASEN(1, 1) = -1.0;
+      double fast = 0.0;
+      Calc_SF_Nuclear_Fast(J, 1, 1, 1, pf.Nsym, pf.Nat, 0, pf.Cen, h, s2, fast);
+      // The scale of the sums: every atom's weight at every operator, in phase.
+      double scale = 0.0;
+      for (int a = 1; a <= c.natoms; ++a) {
+        cd fc;
+        double w = 0.0;
+        atom_terms(a, s2, fc, w);
+        const int k = J.Structure.Atom_Species(a, 1, 1);
+        if (c.jtyp == 4) fc = cd(0.023934 * (J.Structure.Form_Values(11, k, 1) - fc.real()) / s2, fc.imag());
+        scale += std::abs(fc) * w * m.spg.Multiplicity;
+      }
+      const std::string at = std::to_string(hi[0]) + " " + std::to_string(hi[1]) + " " + std::to_string(hi[2]);
+      EXPECT_NEAR(fast, full, 2e-6 * scale * scale) << at;
+      EXPECT_NEAR(J.Arrays.ASFA(1, 1), A, 2e-6 * scale) << at;
+      EXPECT_NEAR(J.Arrays.BSFA(1, 1), B, 2e-6 * scale) << at;
+      if (std::hypot(A, B) > 1e-3 * scale) {
+        const double dphi = std::remainder(J.Arrays.FHASEN(1, 1) - phi, 2.0 * M_PI);
+        EXPECT_NEAR(dphi, 0.0, 1e-4) << at;
+      }
+      // The position and beta derivatives carry 2 pi h and h h.
+      const double hh = 1.0 + h[0] * h[0] + h[1] * h[1] + h[2] * h[2];
+      for (int k = 1; k <= n; ++k)
+        EXPECT_NEAR(J.Arrays.DERIV(k), dfull(k), 2e-6 * hh * scale * scale) << at << " parameter " << k;
+      if (c.jtyp == 0 && !c.masked) {
+        const Brute b = brute_force(m.spg, c.natoms, h, s2);
+        EXPECT_NEAR(fast, cross ? b.single : b.powder, 2e-6 * scale * scale) << at;
+      }
+      if (pf.Cen == 2) {  // no sine sums: |F|^2 of A' and A''
+        const double a = J.Arrays.ASFA(1, 1), b = J.Arrays.BSFA(1, 1);
+        EXPECT_NEAR(fast, a * a + b * b, 1e-12 * scale * scale) << at;
+      }
+    }
+  }
+}
+
 // Scattering tables: ions and neutral fallback through the library's lookup, a second phase
 // reusing species, neutron species without X-ray coefficients, electrons without dispersion,
 // tabulated factors and the species limit.
