@@ -374,13 +374,21 @@ void Model3D_Build() {
   pk::W3dTranslate(-0.55 * W, 0, H / 3);
   pk::W3dRevolve(tick_rod(D), 8);
   pk::W3dJustify(2);
-  const auto y_at = [&](int index) { return label(Grid.y[static_cast<std::size_t>(std::clamp(index, 1, ny) - 1)]); };
+  // Each label is the profile-axis value at its disc: the rows lie evenly along the rod, so the
+  // disc at fraction f of the rod stands at row 1 + f (ny - 1), between two rows when that is
+  // not a whole number.
+  const auto y_at = [&](double f) {
+    const double row = f * (ny - 1);
+    const int below = std::clamp(static_cast<int>(row), 0, ny - 1), above = std::min(below + 1, ny - 1);
+    const double yb = Grid.y[static_cast<std::size_t>(below)], ya = Grid.y[static_cast<std::size_t>(above)];
+    return label(yb + (row - below) * (ya - yb));
+  };
   const bool middle = nperfiles > 4;
-  const std::array<std::pair<double, std::string>, 5> ticks = {{{D / 2, y_at(ny)},
-                                                                {D / 4, middle ? y_at(3 * ny / 4) : ""},
-                                                                {0, middle ? y_at(ny / 2) : ""},
-                                                                {-D / 4, middle ? y_at(ny / 4) : ""},
-                                                                {-D / 2, y_at(1)}}};
+  const std::array<std::pair<double, std::string>, 5> ticks = {{{D / 2, y_at(1.0)},
+                                                                {D / 4, middle ? y_at(0.75) : ""},
+                                                                {0, middle ? y_at(0.5) : ""},
+                                                                {-D / 4, middle ? y_at(0.25) : ""},
+                                                                {-D / 2, y_at(0.0)}}};
   for (const auto& [z, text] : ticks) flat_text(text, -0.56 * W, -H / 3, z, 0.05, 0.12, 0.08, false);
   pk::W3dJustify(1);
   flat_text(Grid.by_temperature ? "Temperature" : "Pattern", -0.7 * W, -H / 3, 0, 0.08, 0.15, 0.10, true);

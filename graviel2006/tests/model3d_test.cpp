@@ -81,12 +81,20 @@ TEST(Model3DBuild, SurfaceOfTenByFourWithRodsAndLabels) {
   near(at, -1.5, -2.5 / 3, 1.25);
   const auto& title = m.texts.back().place;
   near(title.point({0, 0, 0}), -2.1, -2.5 / 3, 0);
-  // Five rows of five profiles: the middle labels at 3ny/4, ny/2, ny/4 (truncated).
-  make_grid(10, 5);
-  Model3D_Build();
-  const auto t = texts();
-  EXPECT_EQ(std::vector<std::string>(t.begin() + 6, t.begin() + 11),
-            (std::vector<std::string>{"5.0", "3.0", "2.0", "1.0", "1.0"}));
+  // Each profile label is the value at its disc: five rows give the five pattern numbers, nine
+  // rows every other one, eight rows the values between rows at the middle discs.
+  const struct {
+    int ny;
+    std::vector<std::string> labels;
+  } rows[] = {{5, {"5.0", "4.0", "3.0", "2.0", "1.0"}},
+              {9, {"9.0", "7.0", "5.0", "3.0", "1.0"}},
+              {8, {"8.0", "6.2", "4.5", "2.8", "1.0"}}};
+  for (const auto& r : rows) {
+    make_grid(10, r.ny);
+    Model3D_Build();
+    const auto t = texts();
+    EXPECT_EQ(std::vector<std::string>(t.begin() + 6, t.begin() + 11), r.labels) << r.ny;
+  }
 }
 
 TEST(Model3DWindow, DragWheelAnimationAndScale) {
