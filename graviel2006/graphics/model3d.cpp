@@ -215,15 +215,13 @@ void sketch(int field, int background, int marker, double rotation, double eleva
   pk::IGrUnits(0, 0, 1200, 800);
 }
 
+// A text in a part of the model window's status bar; the current window is kept.
 void model_status(int part, const std::string& text) {
-  static std::array<std::string, 5> parts{"", "", "", "", "Model 3D"};
-  parts[static_cast<std::size_t>(part - 1)] = text;
-  if (platform::Window* w = platform::window(Model3D.Model3D_Handle)) {
-    std::string line;
-    for (std::size_t i = 0; i < parts.size(); ++i) line += (i ? " | " : "") + parts[i];
-    w->status = line;
-    platform::changed(Model3D.Model3D_Handle, platform::Change::Status);
-  }
+  if (!platform::window(Model3D.Model3D_Handle)) return;
+  const int current = pk::Current_Window();
+  pk::WindowSelect(Model3D.Model3D_Handle);
+  pk::WindowOutStatusBar(part, text);
+  pk::WindowSelect(current);
 }
 
 // The nested loop of a control dialog: track bars move the angles, the close button ends it.
@@ -420,6 +418,8 @@ void Model3D_Open() {
   pk::WindowOpenChild(m.Model3D_Handle, pk::Child_Window{trim(Program_Title) + " " + trim(Version_Text), -1, -1, Width, Height});
   pk::WindowSelect(m.Model3D_Handle);
   pk::WMenu(30002);
+  pk::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});
+  pk::WindowOutStatusBar(5, "Model 3D");
   pk::WMenuSetState(40051, 1, 0);
   pk::WMenuSetState(40055, 1, 0);
   pk::W3dBackground(192 + 256 * 192 + 65536 * 192);

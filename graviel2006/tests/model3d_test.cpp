@@ -200,6 +200,13 @@ TEST(Model3DControls, ViewAndLightDialogsMoveTheAnglesAndShowThePositions) {
   EXPECT_DOUBLE_EQ(Model3D.View_Elevation, 89);
   EXPECT_DOUBLE_EQ(Model3D.View_Distance, 10);
   EXPECT_NEAR(Model3D.View_Position[1], 10 * std::sin(89 * 0.017453292), 1e-9);
+  // The model window's own menu and status bar of five parts: the angles in parts 3 and 4.
+  const platform::Window& win = platform::Windows.at(Model3D.Model3D_Handle);
+  EXPECT_EQ(win.menu, 30002);
+  ASSERT_EQ(win.status_parts.size(), 5u);
+  EXPECT_EQ(win.status_parts[2].text, " Rotation :   -45.00");
+  EXPECT_EQ(win.status_parts[3].text, " Elevation :    89.00");
+  EXPECT_EQ(win.status_parts[4].text, "Model 3D");
   Light_Control_Dialog();
   EXPECT_EQ(Model3D.Light_Track, (std::array<int, 2>{89, 0}));
   EXPECT_NEAR(Model3D.Light_Position[1], 12 * std::sin(89 * 0.017453292), 1e-9);
